@@ -1,0 +1,35 @@
+# zel_add_library(<name> [LINK <libs>...])
+# Builds a static library from every source file of the calling folder (not its sub-folders).
+function(zel_add_library name)
+  cmake_parse_arguments(ARG "" "" "LINK" ${ARGN})
+  file(GLOB _sources CONFIGURE_DEPENDS
+       ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  if(NOT _sources)
+    set(_sources ${CMAKE_CURRENT_BINARY_DIR}/${name}_empty.cpp)
+    file(WRITE ${_sources} "// empty library\n")
+  endif()
+  add_library(${name} STATIC ${_sources})
+  target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${ARG_LINK})
+endfunction()
+
+# zel_add_test_folder(<name> [GUI] LINK <libs>...)
+# One test program per folder, every test registered with ctest on its own. GUI tests get a
+# QApplication on the offscreen platform.
+function(zel_add_test_folder name)
+  cmake_parse_arguments(ARG "GUI" "" "LINK" ${ARGN})
+  file(GLOB _sources CONFIGURE_DEPENDS
+       ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  if(NOT _sources)
+    return()
+  endif()
+  add_executable(${name} ${_sources})
+  if(ARG_GUI)
+    target_link_libraries(${name} PRIVATE zel_testmain_gui Qt6::Widgets)
+  else()
+    target_link_libraries(${name} PRIVATE zel_testmain)
+  endif()
+  target_link_libraries(${name} PRIVATE zel_testsupport ${ARG_LINK})
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+                       PROPERTIES TIMEOUT 300)
+endfunction()

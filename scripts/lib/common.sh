@@ -1,0 +1,86 @@
+# Shared by scripts/test, scripts/run and scripts/bench. Source it; do not run it.
+
+ZEL_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+
+zel_jobs() {
+  nproc 2>/dev/null || echo 2
+}
+
+# zel_build <build-dir> <build-type> [extra cmake args...]
+zel_build() {
+  local dir="$1" type="$2"; shift 2
+  if [ ! -f "$dir/build.ninja" ]; then
+    cmake -S "$ZEL_ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" "$@"
+  fi
+  cmake --build "$dir" -j "$(zel_jobs)"
+}
+
+# A private MariaDB server.
+# zel_db_start <data-dir> <port> <socket>: creates the data folder when new
+# (lower_case_table_names=1), starts the server on loopback, waits for it and makes sure the
+# program's account exists. Sets ZEL_DB_PIDFILE.
+zel_db_start() {
+  local data="$1" port="$2" sock="$3"
+  local me; me="$(id -un)"
+  local cnf="$data.cnf"
+  mkdir -p "$(dirname "$data")"
+  cat > "$cnf" <<CNF
+[mariadbd]
+datadir=$data
+port=$port
+socket=$sock
+bind-address=127.0.0.1
+lower_case_table_names=1
+pid-file=$data.pid
+log-error=$data.err
+skip-name-resolve
+character-set-server=utf8mb3
+collation-server=utf8mb3_general_ci
+innodb_buffer_pool_size=64M
+innodb_log_file_size=16M
+max_connections=500
+key_buffer_size=64M
+CNF
+  if [ ! -d "$data/mysql" ]; then
+    mariadb-install-db --defaults-file="$cnf" --user="$me" --auth-root-authentication-method=socket \
+      --skip-test-db >"$data.install.log" 2>&1 || { cat "$data.install.log"; return 1; }
+  fi
+  ZEL_DB_PIDFILE="$data.pid"
+  mariadbd --defaults-file="$cnf" --user="$me" >/dev/null 2>&1 &
+  local i
+  for i in $(seq 1 120); do
+    if mariadb-admin --socket="$sock" -u "$me" ping >/dev/null 2>&1; then break; fi
+    sleep 0.5
+  done
+  if ! mariadb-admin --socket="$sock" -u "$me" ping >/dev/null 2>&1; then
+    echo "No se pudo iniciar el servidor MariaDB (vea $data.err)" >&2
+    tail -20 "$data.err" >&2 || true
+    return 1
+  fi
+  local user="${ZEL_DB_USER:-tezmo}" pass="${ZEL_DB_PASSWORD:-14abr63}"
+  mariadb --socket="$sock" -u "$me" <<SQL
+CREATE USER IF NOT EXISTS '$user'@'localhost' IDENTIFIED BY '$pass';
+CREATE USER IF NOT EXISTS '$user'@'127.0.0.1' IDENTIFIED BY '$pass';
+GRANT ALL PRIVILEGES ON *.* TO '$user'@'localhost' WITH GRANT OPTION;
+GRANT ALL PRIVILEGES ON *.* TO '$user'@'127.0.0.1' WITH GRANT OPTION;
+FLUSH PRIVILEGES;
+SQL
+}
+
+zel_db_stop() {
+  local sock="$1"
+  mariadb-admin --socket="$sock" -u "$(id -un)" shutdown >/dev/null 2>&1 || true
+  if [ -n "${ZEL_DB_PIDFILE:-}" ] && [ -f "$ZEL_DB_PIDFILE" ]; then
+    kill "$(cat "$ZEL_DB_PIDFILE")" >/dev/null 2>&1 || true
+  fi
+}
+
+zel_free_port() {
+  python3 - <<'PY' 2>/dev/null || echo $((20000 + RANDOM % 20000))
+import socket
+s = socket.socket()
+s.bind(("127.0.0.1", 0))
+print(s.getsockname()[1])
+s.close()
+PY
+}

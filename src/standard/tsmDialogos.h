@@ -1,0 +1,90 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Modal results, numbered as the program has always stored and compared them.
+enum TModalResult : int {
+    mrNone = 0,
+    mrOk = 1,
+    mrCancel = 2,
+    mrAbort = 3,
+    mrRetry = 4,
+    mrIgnore = 5,
+    mrYes = 6,
+    mrNo = 7,
+};
+
+enum class TTipoMensaje { Informacion, Advertencia, Error, Confirmacion };
+
+enum TBotonMensaje : int {
+    mbOK = 0x01,
+    mbCancel = 0x02,
+    mbYes = 0x04,
+    mbNo = 0x08,
+    mbAbort = 0x10,
+    mbRetry = 0x20,
+    mbIgnore = 0x40,
+};
+using TBotonesMensaje = int;
+constexpr TBotonesMensaje mbOKCancel = mbOK | mbCancel;
+constexpr TBotonesMensaje mbYesNo = mbYes | mbNo;
+constexpr TBotonesMensaje mbYesNoCancel = mbYes | mbNo | mbCancel;
+
+// What the logic asks of the user: message boxes, questions, the text viewer, the password prompt
+// and file choices. The program installs a widget implementation; tests install a scripted one;
+// without either, a headless one answers with the default button and writes the day log.
+class TDialogos
+{
+public:
+    virtual ~TDialogos() = default;
+
+    // A message box; returns the modal result of the button pressed.
+    virtual int Mensaje(const QString& texto, TTipoMensaje tipo, TBotonesMensaje botones,
+                        const QString& titulo = {}) = 0;
+    // The text viewer: a caption, a prompt above a read-only text, OK and optionally "Cancelar".
+    virtual int MostrarTexto(const QString& caption, const QString& prompt, const QString& texto,
+                             bool mostrarCancelar) = 0;
+    // A masked one-line entry; false when cancelled. The value comes in selected.
+    virtual bool PedirContrasena(const QString& caption, const QString& prompt, QString& valor) = 0;
+    // A plain one-line entry; false when cancelled.
+    virtual bool PedirTexto(const QString& caption, const QString& prompt, QString& valor) = 0;
+    // File choices; an empty result means cancelled.
+    virtual QString ElegirArchivoAbrir(const QString& caption, const QString& carpeta,
+                                       const QString& filtro) = 0;
+    virtual QString ElegirArchivoGuardar(const QString& caption, const QString& archivo,
+                                         const QString& filtro) = 0;
+    virtual QString ElegirCarpeta(const QString& caption, const QString& carpeta) = 0;
+};
+
+// The process-wide implementation (never null).
+TDialogos& Dialogos();
+// Installs an implementation (not owned); nullptr restores the headless one.
+void EstablecerDialogos(TDialogos* dialogos);
+
+// Short forms used throughout the program.
+void MostrarError(const QString& texto);
+void MostrarInformacion(const QString& texto);
+void MostrarAdvertencia(const QString& texto);
+// Yes/No question; true for Yes.
+bool Confirmar(const QString& texto, TTipoMensaje tipo = TTipoMensaje::Confirmacion);
+
+// Answers every question with its default button (Yes/OK) and logs what was shown.
+class TDialogosSinVentanas : public TDialogos
+{
+public:
+    int Mensaje(const QString& texto, TTipoMensaje tipo, TBotonesMensaje botones,
+                const QString& titulo = {}) override;
+    int MostrarTexto(const QString& caption, const QString& prompt, const QString& texto,
+                     bool mostrarCancelar) override;
+    bool PedirContrasena(const QString& caption, const QString& prompt, QString& valor) override;
+    bool PedirTexto(const QString& caption, const QString& prompt, QString& valor) override;
+    QString ElegirArchivoAbrir(const QString& caption, const QString& carpeta,
+                               const QString& filtro) override;
+    QString ElegirArchivoGuardar(const QString& caption, const QString& archivo,
+                                 const QString& filtro) override;
+    QString ElegirCarpeta(const QString& caption, const QString& carpeta) override;
+};
+
+// The first button of a set, in the order Yes, OK, Retry, Ignore, No, Abort, Cancel.
+int BotonPorOmision(TBotonesMensaje botones);

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "tsmDialogos.h"
+
+#include <QStringList>
+
+#include <deque>
+
+// Scripted dialogs for tests: answers come from queues filled by the test; everything shown is
+// recorded. A question with no scripted answer fails the running test and gets the default button.
+class TDialogosGuion : public TDialogos
+{
+public:
+    TDialogosGuion();  // installs itself
+    ~TDialogosGuion() override; // restores the headless dialogs
+
+    std::deque<int> respuestas;           // for Mensaje with more than one button
+    std::deque<int> respuestasTexto;      // for MostrarTexto (default mrOk)
+    std::deque<QString> contrasenas;      // for PedirContrasena (empty queue: cancelled)
+    std::deque<QString> textos;           // for PedirTexto
+    std::deque<QString> archivos;         // for the file and folder choices
+
+    struct Mostrado {
+        TTipoMensaje tipo;
+        QString texto;
+        TBotonesMensaje botones;
+    };
+    std::vector<Mostrado> mensajes;
+    QStringList textosMostrados; // caption + "|" + prompt + "|" + text
+
+    int Mensaje(const QString& texto, TTipoMensaje tipo, TBotonesMensaje botones,
+                const QString& titulo = {}) override;
+    int MostrarTexto(const QString& caption, const QString& prompt, const QString& texto,
+                     bool mostrarCancelar) override;
+    bool PedirContrasena(const QString& caption, const QString& prompt, QString& valor) override;
+    bool PedirTexto(const QString& caption, const QString& prompt, QString& valor) override;
+    QString ElegirArchivoAbrir(const QString& caption, const QString& carpeta,
+                               const QString& filtro) override;
+    QString ElegirArchivoGuardar(const QString& caption, const QString& archivo,
+                                 const QString& filtro) override;
+    QString ElegirCarpeta(const QString& caption, const QString& carpeta) override;
+
+private:
+    QString SiguienteArchivo();
+};

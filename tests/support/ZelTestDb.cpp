@@ -1,0 +1,109 @@
+#include "ZelTestDb.h"
+
+#include "ZelTestEnv.h"
+
+#include <QCoreApplication>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <atomic>
+
+namespace {
+std::atomic<int> gContador{0};
+
+QSqlDatabase Administrador()
+{
+    const QString nombre = QStringLiteral("zt_admin");
+    if (QSqlDatabase::contains(nombre)) {
+        QSqlDatabase db = QSqlDatabase::database(nombre);
+        if (db.isOpen())
+            return db;
+    }
+    return AbrirConexionPrueba(nombre, QString());
+}
+
+void Ejecutar(QSqlDatabase db, const QString& sql)
+{
+    QSqlQuery q(db);
+    if (!q.exec(sql))
+        ADD_FAILURE() << sql.toStdString() << " -> " << q.lastError().text().toStdString();
+}
+} // namespace
+
+QSqlDatabase AbrirConexionPrueba(const QString& nombreConexion, const QString& bd)
+{
+    const TServidorPrueba& s = ServidorPrueba();
+    QSqlDatabase db = QSqlDatabase::contains(nombreConexion)
+                          ? QSqlDatabase::database(nombreConexion, false)
+                          : QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), nombreConexion);
+    db.setHostName(s.host);
+    db.setPort(s.puerto);
+    db.setUserName(s.usuario);
+    db.setPassword(s.password);
+    db.setDatabaseName(bd);
+    if (!db.open()) {
+        ADD_FAILURE() << "No se pudo conectar al servidor de pruebas " << s.host.toStdString()
+                      << ":" << s.puerto << " -> " << db.lastError().text().toStdString();
+        return db;
+    }
+    QSqlQuery q(db);
+    q.exec(QStringLiteral("SET SESSION sql_mode='NO_ENGINE_SUBSTITUTION'"));
+    return db;
+}
+
+void ZelDbTest::SetUp()
+{
+    if (!ServidorPrueba().disponible) {
+        if (qEnvironmentVariableIsSet("ZEL_TEST_REQUIRE_DB"))
+            FAIL() << "No hay servidor de pruebas (ZEL_TEST_DB_PORT)";
+        GTEST_SKIP() << "No hay servidor de pruebas: use scripts/test";
+    }
+    m_nombreBD = QStringLiteral("zt_%1_%2").arg(QCoreApplication::applicationPid()).arg(++gContador);
+    Ejecutar(Administrador(), QStringLiteral("DROP DATABASE IF EXISTS ") + m_nombreBD);
+    Ejecutar(Administrador(),
+             QStringLiteral("CREATE DATABASE ") + m_nombreBD + QStringLiteral(" COLLATE utf8_general_ci"));
+    m_conexion = QStringLiteral("zt_conexion_") + m_nombreBD;
+    AbrirConexionPrueba(m_conexion, m_nombreBD);
+}
+
+void ZelDbTest::TearDown()
+{
+    if (m_nombreBD.isEmpty())
+        return;
+    if (QSqlDatabase::contains(m_conexion)) {
+        QSqlDatabase::database(m_conexion, false).close();
+        QSqlDatabase::removeDatabase(m_conexion);
+    }
+    Ejecutar(Administrador(), QStringLiteral("DROP DATABASE IF EXISTS ") + m_nombreBD);
+    for (const QString& otra : m_otras)
+        Ejecutar(Administrador(), QStringLiteral("DROP DATABASE IF EXISTS ") + otra);
+}
+
+QSqlDatabase ZelDbTest::Db() const
+{
+    return QSqlDatabase::database(m_conexion, false);
+}
+
+void ZelDbTest::Sql(const QString& sql)
+{
+    Ejecutar(Db(), sql);
+}
+
+QVariant ZelDbTest::Valor(const QString& sql)
+{
+    QSqlQuery q(Db());
+    if (!q.exec(sql)) {
+        ADD_FAILURE() << sql.toStdString() << " -> " << q.lastError().text().toStdString();
+        return {};
+    }
+    return q.next() ? q.value(0) : QVariant();
+}
+
+QString ZelDbTest::CrearOtraBD(const QString& sufijo)
+{
+    const QString nombre = (m_nombreBD + QLatin1Char('_') + sufijo).toLower();
+    Ejecutar(Administrador(), QStringLiteral("DROP DATABASE IF EXISTS ") + nombre);
+    Ejecutar(Administrador(), QStringLiteral("CREATE DATABASE ") + nombre + QStringLiteral(" COLLATE utf8_general_ci"));
+    m_otras << nombre;
+    return nombre;
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariant>
+
+#include <gtest/gtest.h>
+
+// A scratch database on the test server for each test: created empty in SetUp, dropped in
+// TearDown. Tests run in parallel processes, so names carry the process ID and a counter.
+class ZelDbTest : public ::testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // The scratch database's name (lower case).
+    const QString& NombreBD() const { return m_nombreBD; }
+    // A plain Qt connection to the scratch database, with the program's session settings.
+    QSqlDatabase Db() const;
+    // Runs a statement on Db(); fails the test on error.
+    void Sql(const QString& sql);
+    // First column of the first row of a query on Db() (invalid when no row).
+    QVariant Valor(const QString& sql);
+
+    // Another scratch database dropped with this one (for catalogue/playout stand-ins).
+    QString CrearOtraBD(const QString& sufijo);
+
+private:
+    QString m_nombreBD;
+    QString m_conexion;
+    QStringList m_otras;
+};
+
+// Opens a Qt connection with the program's session settings; `bd` may be empty.
+QSqlDatabase AbrirConexionPrueba(const QString& nombreConexion, const QString& bd);

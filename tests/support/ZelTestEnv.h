@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+// The test server, as scripts/test announces it in the environment.
+struct TServidorPrueba {
+    QString host;     // ZEL_TEST_DB_HOST (default 127.0.0.1)
+    int puerto = 0;   // ZEL_TEST_DB_PORT (default 3306)
+    QString usuario;  // ZEL_TEST_DB_USER (default tezmo)
+    QString password; // ZEL_TEST_DB_PASSWORD (default 14abr63)
+    bool disponible = false; // a server was announced
+};
+const TServidorPrueba& ServidorPrueba();
+
+// Folder of this test process (ZEL_HOME lives below it); removed at exit.
+QString CarpetaPruebas();
+
+// Runs every test of the program. Sets ZEL_HOME and the settings store to temporary folders and
+// writes the INI file's [DB] section for the test server.
+int EjecutarPruebas(int argc, char** argv);
