@@ -1,7 +1,7 @@
 # Shared by scripts/test, scripts/run and scripts/bench. Source it; do not run it.
 
 ZEL_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
-export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$(dirname "$ZEL_ROOT")}"
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$ZEL_ROOT}"
 
 zel_jobs() {
   nproc 2>/dev/null || echo 2
