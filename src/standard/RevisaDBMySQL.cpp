@@ -2,6 +2,7 @@
 #include "RevisaDBMySQL.h"
 
 #include "RevisaDBMySQLEnlace.h"
+#include "tsmDebugUtils.h"
 #include "tsmDialogos.h"
 #include "tsmExcepciones.h"
 #include "tsmPlatform.h"
@@ -113,7 +114,7 @@ public:
         Anotar(sql);
         QSqlQuery q(Db());
         if (!q.exec(sql))
-            throw EDatabaseError(q.lastError().text());
+            Fallar(sql, q);
     }
     // Rows of a result.
     std::vector<QSqlRecord> Filas(const QString& sql)
@@ -122,7 +123,7 @@ public:
         QSqlQuery q(Db());
         q.setForwardOnly(true);
         if (!q.exec(sql))
-            throw EDatabaseError(q.lastError().text());
+            Fallar(sql, q);
         std::vector<QSqlRecord> r;
         while (q.next())
             r.push_back(q.record());
@@ -130,6 +131,15 @@ public:
     }
 
 private:
+    [[noreturn]] static void Fallar(const QString& sql, const QSqlQuery& q)
+    {
+        const EDatabaseError e(q.lastError().text());
+        try {
+            SaveSQLErrorFile(e, sql);
+        } catch (const std::exception&) {
+        }
+        throw e;
+    }
     static void Anotar(const QString& sql)
     {
         ++gSentencias;

@@ -2,6 +2,7 @@
 #include "RevisaDBMySQL.h"
 
 #include "RevisaDBMySQLEnlace.h"
+#include "TsmStrings.h"
 #include "tsmExcepciones.h"
 
 #include <algorithm>
@@ -31,30 +32,6 @@ bool EsComilla(QChar c)
 {
     return c == QLatin1Char('`') || c == QLatin1Char('\'') || c == QLatin1Char('"') ||
            c == QChar(0x00B4);
-}
-
-// A letter for the word scanner of the UNION check: lower-case letters (not "h"), and the
-// lower-case accented vowels and ñ.
-bool EsLetraMinuscula(QChar c)
-{
-    if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
-        return c != QLatin1Char('h');
-    static const QString acentos = QStringLiteral("áéíóúñ");
-    return acentos.contains(c);
-}
-
-// The first run of letters that follows a non-letter, scanning from `desde` (0-based).
-QString SiguientePalabraMinuscula(const QString& texto, int desde)
-{
-    int i = desde;
-    while (i < texto.size() && EsLetraMinuscula(texto[i]))
-        ++i;
-    while (i < texto.size() && !EsLetraMinuscula(texto[i]))
-        ++i;
-    const int inicio = i;
-    while (i < texto.size() && EsLetraMinuscula(texto[i]))
-        ++i;
-    return texto.mid(inicio, i - inicio);
 }
 
 // Removes blanks outside quotes ("DECIMAL(10, 2)" -> "DECIMAL(10,2)").
@@ -343,8 +320,7 @@ void RevisarUnion(const TDBObjectDefinition& definicion)
     int inicio = -1;
     for (int p = mayus.indexOf(QLatin1String("UNION")); p >= 0;
          p = mayus.indexOf(QLatin1String("UNION"), p + 1)) {
-        if (SiguientePalabraMinuscula(texto, qMax(0, p - 1)).toUpper() == QLatin1String("UNION") &&
-            (p == 0 || !EsLetraMinuscula(texto[p - 1]))) {
+        if (ObtenerSiguientePalabra(texto, qMax(1, p)).toUpper() == QLatin1String("UNION")) {
             inicio = p;
             break;
         }
@@ -352,7 +328,7 @@ void RevisarUnion(const TDBObjectDefinition& definicion)
     if (inicio < 0)
         return;
     for (int p = inicio; p >= 0; p = mayus.indexOf(QLatin1String("UNION"), p + 1)) {
-        const QString palabra = SiguientePalabraMinuscula(texto, p).toUpper();
+        const QString palabra = ObtenerSiguientePalabra(texto, p + 1).toUpper();
         if (palabra != QLatin1String("DISTINCT") && palabra != QLatin1String("ALL"))
             throw Exception(QStringLiteral("UNION sin validar en definición SQL: ") +
                             definicion.value(0));
