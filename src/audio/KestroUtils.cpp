@@ -2,7 +2,7 @@
 
 #include "KestroUtils.h"
 
-#include "ZelProvisional.h"
+#include "TsmStrings.h"
 #include "tsmCodec1252.h"
 #include "tsmExcepciones.h"
 
@@ -11,10 +11,6 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QSaveFile>
-
-using provisional::DesescaparTextoMySQL;
-using provisional::EscaparTextoMySQL;
-using provisional::QuitarAcentos;
 
 namespace {
 
