@@ -85,14 +85,17 @@ const std::array<std::pair<const char*, int>, NumTextos> kTextos = {{
 
 } // namespace
 
-// Rows of one table sent as INSERT statements of many VALUES groups each.
+// Rows of one table sent as INSERT statements of many VALUES groups each. A deferred insertion
+// keeps its statements until Terminar, so that tables can be filled in another order than their
+// rows are made.
 class TInsercionEnBloque
 {
 public:
+    enum TModo { Inmediato, Diferido, IgnorandoRepetidos };
     TInsercionEnBloque(QSqlDatabase& db, qint64& sentencias, const QString& tabla,
-                       const QString& columnas, bool ignorar = false)
-        : m_db(db), m_sentencias(sentencias),
-          m_encabezado(QStringLiteral("INSERT ") + (ignorar ? QStringLiteral("IGNORE ") : QString())
+                       const QString& columnas, TModo modo = Inmediato)
+        : m_db(db), m_sentencias(sentencias), m_diferir(modo == Diferido),
+          m_encabezado(QStringLiteral("INSERT ") + (modo == IgnorandoRepetidos ? QStringLiteral("IGNORE ") : QString())
                        + QStringLiteral("INTO ") + tabla + QStringLiteral(" (") + columnas
                        + QStringLiteral(") VALUES "))
     {}
@@ -111,7 +114,11 @@ public:
     // Sends what is left; returns the rows added.
     int Terminar()
     {
+        m_diferir = false;
         Enviar();
+        for (const QString& sql : std::as_const(m_pendientes))
+            Ejecutar(m_db, m_sentencias, sql);
+        m_pendientes.clear();
         return m_total;
     }
 
@@ -129,13 +136,18 @@ private:
     {
         if (m_filas == 0)
             return;
-        Ejecutar(m_db, m_sentencias, m_encabezado + m_sql);
+        if (m_diferir)
+            m_pendientes << m_encabezado + m_sql;
+        else
+            Ejecutar(m_db, m_sentencias, m_encabezado + m_sql);
         m_sql.clear();
         m_filas = 0;
     }
 
     QSqlDatabase& m_db;
     qint64& m_sentencias;
+    bool m_diferir;
+    QStringList m_pendientes;
     QString m_encabezado;
     QString m_sql;
     int m_filas = 0;
@@ -188,7 +200,8 @@ private:
     {
         // The system roles normally come with the schema; make sure they are there.
         TInsercionEnBloque roles(m_db, m_sentencias, QStringLiteral("RolesArtistas"),
-                                 QStringLiteral("ID,Nombre,EsDeSistema"), true);
+                                 QStringLiteral("ID,Nombre,EsDeSistema"),
+                                 TInsercionEnBloque::IgnorandoRepetidos);
         const std::array<const char*, 5> nombresRoles = {"Intérprete", "Autor", "Compositor",
                                                          "Director", "Solista"};
         for (int i = 0; i < 5; ++i)
@@ -281,18 +294,22 @@ private:
             "ID,id_disquera,Clave,Titulo,InterpreteAMostrar,genero,fecha_entrada,ritmo,EstadoAnimo,"
             "lastused,edad,Idioma,Ranking,Duracion,Intro,Cue,Album,Disquera,Year,BPM,TabKestro,"
             "TipoAudio,VigenciaInicio,VigenciaFin");
-        TInsercionEnBloque audio(m_db, m_sentencias, QStringLiteral("audio"), columnas);
+        TInsercionEnBloque audio(m_db, m_sentencias, QStringLiteral("audio"), columnas,
+                                 TInsercionEnBloque::Diferido);
         TInsercionEnBloque archivos(m_db, m_sentencias, QStringLiteral("AudioArchivos"),
                                     QStringLiteral("ID_Audio,Archivo,Duracion,Intro,Cue,"
                                                    "PuntoPisadaDefault,FadeTimeMS,"
-                                                   "PisadaVolAudioPrincipal"));
+                                                   "PisadaVolAudioPrincipal"),
+                                    TInsercionEnBloque::Diferido);
         TInsercionEnBloque artistas(m_db, m_sentencias, QStringLiteral("AudioArtistas"),
                                     QStringLiteral("ID_Audio,ID_Artista,ID_RolArtista,Orden,"
-                                                   "UsarParaSeparacion"));
+                                                   "UsarParaSeparacion"),
+                                    TInsercionEnBloque::Diferido);
         TInsercionEnBloque categorias(m_db, m_sentencias, QStringLiteral("AudioCategorias"),
                                       QStringLiteral("ID_Audio,ID_Categoria,Fecha"));
         TInsercionEnBloque codigos(m_db, m_sentencias, QStringLiteral("AudioCodigosSonoros"),
-                                   QStringLiteral("ID_Audio,ID_CodigoSonoro"));
+                                   QStringLiteral("ID_Audio,ID_CodigoSonoro"),
+                                   TInsercionEnBloque::Diferido);
 
         std::vector<int> sinMananas, soloNoche;
         QStringList titulos;
@@ -390,11 +407,16 @@ private:
                 categorias.Agregar({N(id), N(otra), entrada});
             }
         }
+        // The categories go in before the songs: their insert trigger averages the durations of
+        // the category's songs, which costs nothing while `audio` is empty (and grows with the
+        // square of the library otherwise). The averages are computed once at the end.
+        m_r.categoriasDeCanciones = categorias.Terminar();
         m_r.canciones = audio.Terminar();
         m_r.archivos = archivos.Terminar();
         m_r.artistasDeCanciones = artistas.Terminar();
-        m_r.categoriasDeCanciones = categorias.Terminar();
         codigos.Terminar();
+        for (const TCategoriaDef& c : kCategorias)
+            Sql(QStringLiteral("CALL P_ACTUALIZAR_DURACION_PROMEDIO_CATEGORIA(%1)").arg(c.id));
 
         // Hour restrictions: rock is kept out of the weekday morning show, the night category
         // out of the day.
