@@ -2,7 +2,10 @@
 // program's schema, fills it with a generated library (fixed seed) and schedules consecutive
 // days, one run per day, measuring seconds, statements and unfilled rows per day.
 //
-//   bench_programacion [canciones [dias [semilla]]] [--conservar]
+//   bench_programacion [canciones [dias [semilla]]] [--conservar] [--perfil]
+//
+// --perfil lists the statements that took the most server time while scheduling (the server
+// must run with performance_schema=ON; scripts/bench does so with ZEL_BENCH_PERFIL=1).
 //
 // The server comes from ZEL_BENCH_DB_HOST, ZEL_BENCH_DB_PORT, ZEL_BENCH_DB_USER and
 // ZEL_BENCH_DB_PASSWORD (scripts/bench starts a throwaway one and sets them).
@@ -22,6 +25,11 @@
 #include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QTextStream>
+
+#include <QHash>
+#include <QRegularExpression>
+
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -101,9 +109,72 @@ private:
     QStringList m_errores;
 };
 
+// CPU seconds of this process (the engine's own work, as opposed to the server's).
+double SegundosCPU()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+// Server time per kind of statement, from performance_schema. The day's work table and the
+// candidate tables are named per day and category: their names are folded so that the same
+// statement of every day adds up.
+void MostrarPerfil(QSqlDatabase& db, const QString& bd)
+{
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SELECT DIGEST_TEXT, COUNT_STAR, SUM_TIMER_WAIT / 1e12, "
+                               "SUM_ROWS_EXAMINED FROM performance_schema."
+                               "events_statements_summary_by_digest WHERE SCHEMA_NAME = ")
+                + TextoSQL(bd))) {
+        Salida() << "Perfil no disponible: " << q.lastError().text() << "\n";
+        return;
+    }
+    struct TSuma {
+        qint64 veces = 0;
+        double segundos = 0;
+        qint64 filas = 0;
+    };
+    QHash<QString, TSuma> sumas;
+    const QRegularExpression trabajo(QStringLiteral("tmp_NuevaProg_[0-9]+"),
+                                     QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpression candidatos(QStringLiteral("tmp_AudioDeCategoria_[A-Za-z0-9_]+"),
+                                        QRegularExpression::CaseInsensitiveOption);
+    double total = 0;
+    while (q.next()) {
+        QString texto = q.value(0).toString();
+        texto.replace(trabajo, QStringLiteral("tmp_NuevaProg_D"));
+        texto.replace(candidatos, QStringLiteral("tmp_AudioDeCategoria_X"));
+        TSuma& s = sumas[texto];
+        s.veces += q.value(1).toLongLong();
+        s.segundos += q.value(2).toDouble();
+        s.filas += q.value(3).toLongLong();
+        total += q.value(2).toDouble();
+    }
+    QList<QString> claves = sumas.keys();
+    std::sort(claves.begin(), claves.end(), [&](const QString& a, const QString& b) {
+        return sumas[a].segundos > sumas[b].segundos;
+    });
+    Salida() << "\nTiempo del servidor por sentencia (" << QString::number(total, 'f', 1)
+             << " s en total):\n| s | % | veces | ms c/u | filas examinadas c/u | sentencia |\n"
+             << "|---|---|---|---|---|---|\n";
+    for (int i = 0; i < std::min<qsizetype>(20, claves.size()); ++i) {
+        const TSuma& s = sumas[claves[i]];
+        QString texto = claves[i].simplified();
+        if (texto.size() > 220)
+            texto = texto.left(220) + QStringLiteral("…");
+        texto.replace(QLatin1Char('|'), QLatin1Char('/'));
+        Salida() << "| " << QString::number(s.segundos, 'f', 2) << " | "
+                 << QString::number(total > 0 ? 100 * s.segundos / total : 0, 'f', 1) << " | "
+                 << s.veces << " | " << QString::number(1000 * s.segundos / std::max<qint64>(1, s.veces), 'f', 2)
+                 << " | " << s.filas / std::max<qint64>(1, s.veces) << " | `" << texto << "` |\n";
+    }
+}
+
 struct TMedicionDia {
     QDate fecha;
     double segundos = 0;
+    double segundosCPU = 0; // of this process
     qint64 sentencias = -1; // counted by the engine
     qint64 preguntas = 0;   // counted by the server on the engine's session
     int filas = 0;
@@ -122,6 +193,7 @@ double Mediana(std::vector<double> v)
 struct TOpciones {
     TParametrosDatosProgramacion datos;
     bool conservar = false;
+    bool perfil = false;
 };
 
 TOpciones LeerOpciones(const QStringList& args)
@@ -134,12 +206,16 @@ TOpciones LeerOpciones(const QStringList& args)
             o.conservar = true;
             continue;
         }
+        if (a == QStringLiteral("--perfil")) {
+            o.perfil = true;
+            continue;
+        }
         bool ok = false;
         const qlonglong v = a.toLongLong(&ok);
         if (!ok || v <= 0)
             throw EConvertError(QStringLiteral("Argumento no válido: ") + a
                                 + QStringLiteral(" (uso: bench_programacion [canciones [dias "
-                                                 "[semilla]]] [--conservar])"));
+                                                 "[semilla]]] [--conservar] [--perfil])"));
         switch (pos++) {
         case 0: o.datos.canciones = int(v); break;
         case 1: o.datos.dias = int(v); break;
@@ -194,14 +270,19 @@ int Ejecutar(const TOpciones& o)
     if (!motor.Disponible()) {
         Salida() << "Programación: " << motor.Nombre() << "\n";
     } else {
+        if (o.perfil)
+            Ejecutar(admin, QStringLiteral(
+                                "TRUNCATE TABLE performance_schema.events_statements_summary_by_digest"));
         for (int i = 0; i < o.datos.dias; ++i) {
             TMedicionDia m;
             m.fecha = o.datos.inicio.addDays(i);
             const qint64 antes = Preguntas(db);
             QElapsedTimer t;
+            const double cpu = SegundosCPU();
             t.start();
             m.sentencias = motor.ProgramarDia(m.fecha);
             m.segundos = t.nsecsElapsed() / 1e9;
+            m.segundosCPU = SegundosCPU() - cpu;
             m.preguntas = Preguntas(db) - antes - 1;
             const QString f = FechaSQL(m.fecha);
             m.filas = Valor(db, QStringLiteral("SELECT COUNT(*) FROM programaciones WHERE fecha = ") + f)
@@ -214,7 +295,8 @@ int Ejecutar(const TOpciones& o)
                                                          " AND RazonNoProg IS NOT NULL))"))
                               .toInt();
             Salida() << m.fecha.toString(Qt::ISODate) << "  " << QString::number(m.segundos, 'f', 3)
-                     << " s  " << m.sentencias << " sentencias (" << m.preguntas
+                     << " s (" << QString::number(m.segundosCPU, 'f', 3) << " s de CPU)  "
+                     << m.sentencias << " sentencias (" << m.preguntas
                      << " en el servidor)  " << m.filas << " filas, " << m.sinLlenar
                      << " sin llenar\n";
             Salida().flush();
@@ -222,26 +304,30 @@ int Ejecutar(const TOpciones& o)
         }
         for (const QString& e : motor.Errores())
             Salida() << "Error del motor: " << e << "\n";
+        if (o.perfil)
+            MostrarPerfil(admin, bd);
     }
 
     if (!dias.empty()) {
-        std::vector<double> seg, sent, preg;
+        std::vector<double> seg, cpu, sent, preg;
         int sinLlenar = 0, filas = 0;
         for (const TMedicionDia& m : dias) {
             seg.push_back(m.segundos);
+            cpu.push_back(m.segundosCPU);
             sent.push_back(double(m.sentencias));
             preg.push_back(double(m.preguntas));
             sinLlenar += m.sinLlenar;
             filas += m.filas;
         }
         Salida() << "\n| canciones | días | mediana s/día | máx s/día | primer día s | último día s "
-                    "| sentencias/día (mediana) | en el servidor | filas | sin llenar |\n"
-                 << "|---|---|---|---|---|---|---|---|---|---|\n"
+                    "| CPU del programa s/día | sentencias/día (mediana) | en el servidor | filas | sin llenar |\n"
+                 << "|---|---|---|---|---|---|---|---|---|---|---|\n"
                  << "| " << o.datos.canciones << " | " << dias.size() << " | "
                  << QString::number(Mediana(seg), 'f', 2) << " | "
                  << QString::number(*std::max_element(seg.begin(), seg.end()), 'f', 2) << " | "
                  << QString::number(seg.front(), 'f', 2) << " | "
-                 << QString::number(seg.back(), 'f', 2) << " | " << qint64(Mediana(sent)) << " | "
+                 << QString::number(seg.back(), 'f', 2) << " | "
+                 << QString::number(Mediana(cpu), 'f', 2) << " | " << qint64(Mediana(sent)) << " | "
                  << qint64(Mediana(preg)) << " | " << filas << " | " << sinLlenar << " |\n";
     }
 

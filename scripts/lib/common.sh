@@ -42,6 +42,10 @@ innodb_log_file_size=16M
 max_connections=500
 key_buffer_size=64M
 CNF
+  # Extra server settings, one per line (scripts/bench turns performance_schema on with it).
+  if [ -n "${ZEL_DB_CNF_EXTRA:-}" ]; then
+    printf '%s\n' "$ZEL_DB_CNF_EXTRA" >> "$cnf"
+  fi
   if [ ! -d "$data/mysql" ]; then
     mariadb-install-db --defaults-file="$cnf" --user="$me" --auth-root-authentication-method=socket \
       --skip-test-db >"$data.install.log" 2>&1 || { cat "$data.install.log"; return 1; }
