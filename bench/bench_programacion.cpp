@@ -1,6 +1,6 @@
 // Benchmark of the automatic scheduling engine: builds a scratch broadcaster database with the
 // program's schema, fills it with a generated library (fixed seed) and schedules consecutive
-// days, one run per day, measuring seconds, statements and unfilled rows per day.
+// days in one run, measuring seconds, statements and unfilled rows per day.
 //
 //   bench_programacion [canciones [dias [semilla]]] [--conservar] [--perfil]
 //
@@ -10,8 +10,9 @@
 // The server comes from ZEL_BENCH_DB_HOST, ZEL_BENCH_DB_PORT, ZEL_BENCH_DB_USER and
 // ZEL_BENCH_DB_PASSWORD (scripts/bench starts a throwaway one and sets them).
 
-#include "EstructuraBDZel.h"
+#include "EsquemaMinimoProgramacion.h"
 #include "GeneradorDatosProgramacion.h"
+#include "ProgramadorAutomatico.h"
 #include "TsmStrings.h"
 #include "tsmExcepciones.h"
 #include "tsmPlatform.h"
@@ -25,7 +26,6 @@
 #include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QTextStream>
-
 #include <QHash>
 #include <QRegularExpression>
 
@@ -34,6 +34,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <random>
 #include <vector>
 
 namespace {
@@ -89,25 +90,6 @@ qint64 Preguntas(QSqlDatabase& db)
 {
     return Valor(db, QStringLiteral("SHOW SESSION STATUS LIKE 'Questions'")).toLongLong();
 }
-
-// ---- the engine under measurement --------------------------------------------------------------
-
-// Schedules one day at a time on the given connection. Without an engine in this build the
-// benchmark measures the data generation only.
-class TMotor
-{
-public:
-    explicit TMotor(QSqlDatabase db) : m_db(db) {}
-    bool Disponible() const { return false; }
-    QString Nombre() const { return QStringLiteral("(sin motor de programación)"); }
-    // Returns the statements the engine counted, or -1 when it does not count them.
-    qint64 ProgramarDia(const QDate&) { return -1; }
-    QStringList Errores() const { return m_errores; }
-
-private:
-    QSqlDatabase m_db;
-    QStringList m_errores;
-};
 
 // CPU seconds of this process (the engine's own work, as opposed to the server's).
 double SegundosCPU()
@@ -171,14 +153,95 @@ void MostrarPerfil(QSqlDatabase& db, const QString& bd)
     }
 }
 
+// ---- the engine under measurement --------------------------------------------------------------
+
+// One measured day.
 struct TMedicionDia {
     QDate fecha;
     double segundos = 0;
     double segundosCPU = 0; // of this process
-    qint64 sentencias = -1; // counted by the engine
+    qint64 sentencias = 0;  // counted by the engine
     qint64 preguntas = 0;   // counted by the server on the engine's session
     int filas = 0;
     int sinLlenar = 0;
+};
+
+// Schedules the whole range in one run, as the scheduling window does, on the benchmark's
+// connection. Days are told apart by the engine's stage label "Esquematizando: <date>": the
+// counters are read when it changes, and once more at the end.
+class TMotor
+{
+public:
+    TMotor(QSqlDatabase db, quint32 semilla, const QDate& inicio) : m_db(db), m_rng(semilla)
+    {
+        TEntornoProgramacion e;
+        e.identidad.idUsuario = 1;
+        e.identidad.nombreUsuario = QStringLiteral("Programador");
+        e.identidad.ip = QStringLiteral("127.0.0.1");
+        e.preguntar = [](const QString&) { return true; };
+        e.mostrarError = [this](const QString& m) { m_errores << m; };
+        e.progreso = [this](const QString& etiqueta, int, int) { Etapa(etiqueta); };
+        // A clock after the generated history, one second per reading: reproducible runs.
+        m_ahora = QDateTime(inicio.addDays(-1), QTime(9, 0));
+        e.reloj = [this] { return m_ahora = m_ahora.addSecs(1); };
+        e.aleatorio = [this](int n) { return std::uniform_int_distribution<int>(0, n - 1)(m_rng); };
+        m_motor = std::make_unique<TProgramadorAutomatico>(db, std::move(e));
+    }
+
+    std::vector<TMedicionDia> Programar(const QDate& inicio, int dias)
+    {
+        m_marcas.clear();
+        m_ultima.clear();
+        m_motor->Programar2(inicio, inicio.addDays(dias - 1));
+        Marcar();
+        std::vector<TMedicionDia> r;
+        for (size_t i = 0; i + 1 < m_marcas.size(); ++i) {
+            const TMarca& a = m_marcas[i];
+            const TMarca& b = m_marcas[i + 1];
+            TMedicionDia m;
+            m.fecha = inicio.addDays(qint64(i));
+            m.segundos = (b.ns - a.ns) / 1e9;
+            m.segundosCPU = b.cpu - a.cpu;
+            m.sentencias = b.sentencias - a.sentencias;
+            m.preguntas = b.preguntas - a.preguntas - 1; // the reading itself
+            r.push_back(m);
+        }
+        return r;
+    }
+
+    const QStringList& Errores() const { return m_errores; }
+
+private:
+    struct TMarca {
+        qint64 ns;
+        double cpu;
+        qint64 sentencias;
+        qint64 preguntas;
+    };
+
+    void Etapa(const QString& etiqueta)
+    {
+        if (etiqueta.startsWith(QStringLiteral("Esquematizando: ")) && etiqueta != m_ultima) {
+            m_ultima = etiqueta;
+            Marcar();
+        }
+    }
+    void Marcar()
+    {
+        if (!m_reloj.isValid())
+            m_reloj.start();
+        m_marcas.push_back({m_reloj.nsecsElapsed(), SegundosCPU(), m_motor->Sentencias(),
+                            Preguntas(m_db)});
+    }
+
+    QSqlDatabase m_db;
+    std::mt19937 m_rng;
+    QDateTime m_ahora;
+    std::unique_ptr<TProgramadorAutomatico> m_motor;
+    QStringList m_errores;
+    QString m_ultima;
+    QElapsedTimer m_reloj;
+    std::vector<TMarca> m_marcas;
 };
 
 double Mediana(std::vector<double> v)
@@ -248,12 +311,16 @@ int Ejecutar(const TOpciones& o)
     QSqlDatabase admin = Conectar(servidor, QStringLiteral("admin"), QString());
     Ejecutar(admin, QStringLiteral("DROP DATABASE IF EXISTS ") + bd);
 
+    Ejecutar(admin, QStringLiteral("CREATE DATABASE ") + bd + QStringLiteral(" COLLATE utf8_general_ci"));
+    QSqlDatabase db = Conectar(servidor, QStringLiteral("bench"), bd);
     QElapsedTimer reloj;
     reloj.start();
-    RevisarEstructuraBDZel(servidor.host, bd, false);
+    CrearEsquemaMinimoProgramacion(db);
+    // Record labels are not read by the engine, so its schema leaves them out.
+    Ejecutar(db, QStringLiteral("CREATE TABLE IF NOT EXISTS Disqueras (ID int(11) NOT NULL "
+                                "auto_increment, Nombre varchar(100) default NULL, PRIMARY KEY (ID)) "
+                                "ENGINE=MyISAM"));
     const double segEsquema = reloj.elapsed() / 1000.0;
-
-    QSqlDatabase db = Conectar(servidor, QStringLiteral("bench"), bd);
     const TResumenDatosProgramacion r = TGeneradorDatosProgramacion(db, o.datos).Generar();
     Salida() << "Esquema: " << QString::number(segEsquema, 'f', 1) << " s\n"
              << "Datos (semilla " << o.datos.semilla << "): " << r.canciones << " canciones, "
@@ -265,48 +332,38 @@ int Ejecutar(const TOpciones& o)
              << " sentencias en " << QString::number(r.milisegundos / 1000.0, 'f', 2) << " s\n";
     Salida().flush();
 
-    TMotor motor(db);
+    if (o.perfil)
+        Ejecutar(admin,
+                 QStringLiteral("TRUNCATE TABLE performance_schema.events_statements_summary_by_digest"));
     std::vector<TMedicionDia> dias;
-    if (!motor.Disponible()) {
-        Salida() << "Programación: " << motor.Nombre() << "\n";
-    } else {
-        if (o.perfil)
-            Ejecutar(admin, QStringLiteral(
-                                "TRUNCATE TABLE performance_schema.events_statements_summary_by_digest"));
-        for (int i = 0; i < o.datos.dias; ++i) {
-            TMedicionDia m;
-            m.fecha = o.datos.inicio.addDays(i);
-            const qint64 antes = Preguntas(db);
-            QElapsedTimer t;
-            const double cpu = SegundosCPU();
-            t.start();
-            m.sentencias = motor.ProgramarDia(m.fecha);
-            m.segundos = t.nsecsElapsed() / 1e9;
-            m.segundosCPU = SegundosCPU() - cpu;
-            m.preguntas = Preguntas(db) - antes - 1;
-            const QString f = FechaSQL(m.fecha);
-            m.filas = Valor(db, QStringLiteral("SELECT COUNT(*) FROM programaciones WHERE fecha = ") + f)
-                          .toInt();
-            // Song rows without a song and text rows that found no text.
-            m.sinLlenar = Valor(db, QStringLiteral(
-                                        "SELECT COUNT(*) FROM programaciones WHERE fecha = ") + f
-                                        + QStringLiteral(" AND ((tabla IN ('audio','=InterpreteAnterior')"
-                                                         " AND id_cancion IS NULL) OR (tabla = 'textos'"
-                                                         " AND RazonNoProg IS NOT NULL))"))
-                              .toInt();
-            Salida() << m.fecha.toString(Qt::ISODate) << "  " << QString::number(m.segundos, 'f', 3)
-                     << " s (" << QString::number(m.segundosCPU, 'f', 3) << " s de CPU)  "
-                     << m.sentencias << " sentencias (" << m.preguntas
-                     << " en el servidor)  " << m.filas << " filas, " << m.sinLlenar
-                     << " sin llenar\n";
-            Salida().flush();
-            dias.push_back(m);
-        }
-        for (const QString& e : motor.Errores())
-            Salida() << "Error del motor: " << e << "\n";
-        if (o.perfil)
-            MostrarPerfil(admin, bd);
+    QStringList errores;
+    {
+        TMotor motor(db, o.datos.semilla, o.datos.inicio);
+        dias = motor.Programar(o.datos.inicio, o.datos.dias);
+        errores = motor.Errores();
     }
+    for (TMedicionDia& m : dias) {
+        const QString f = FechaSQL(m.fecha);
+        m.filas = Valor(db, QStringLiteral("SELECT COUNT(*) FROM programaciones WHERE fecha = ") + f)
+                      .toInt();
+        // Song rows without a song and text rows that found no text.
+        m.sinLlenar =
+            Valor(db, QStringLiteral("SELECT COUNT(*) FROM programaciones WHERE fecha = ") + f
+                          + QStringLiteral(" AND ((tabla IN ('audio','=InterpreteAnterior') AND "
+                                           "id_cancion IS NULL) OR (tabla = 'textos' AND "
+                                           "RazonNoProg IS NOT NULL))"))
+                .toInt();
+        Salida() << m.fecha.toString(Qt::ISODate) << "  " << QString::number(m.segundos, 'f', 3)
+                 << " s (" << QString::number(m.segundosCPU, 'f', 3) << " s de CPU)  "
+                 << m.sentencias << " sentencias (" << m.preguntas << " en el servidor)  " << m.filas
+                 << " filas, " << m.sinLlenar << " sin llenar\n";
+    }
+    for (const QString& e : std::as_const(errores))
+        Salida() << "Error del motor: " << e << "\n";
+    if (o.perfil)
+        MostrarPerfil(admin, bd);
+    if (int(dias.size()) != o.datos.dias)
+        Salida() << "Se midieron " << dias.size() << " de " << o.datos.dias << " días\n";
 
     if (!dias.empty()) {
         std::vector<double> seg, cpu, sent, preg;

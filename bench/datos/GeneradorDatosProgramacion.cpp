@@ -179,6 +179,7 @@ public:
         Formulas();
         Asignaciones();
         Configuracion();
+        Usuario();
         m_r.sentencias = m_sentencias;
         m_r.milisegundos = reloj.elapsed();
         return m_r;
@@ -415,8 +416,9 @@ private:
         m_r.archivos = archivos.Terminar();
         m_r.artistasDeCanciones = artistas.Terminar();
         codigos.Terminar();
-        for (const TCategoriaDef& c : kCategorias)
-            Sql(QStringLiteral("CALL P_ACTUALIZAR_DURACION_PROMEDIO_CATEGORIA(%1)").arg(c.id));
+        Sql(QStringLiteral("UPDATE categorias c SET DuracionPromedio = (SELECT SEC_TO_TIME(AVG("
+                           "a.Duracion)) FROM audio a INNER JOIN AudioCategorias ac ON a.ID = "
+                           "ac.ID_Audio WHERE ac.ID_Categoria = c.ID)"));
 
         // Hour restrictions: rock is kept out of the weekday morning show, the night category
         // out of the day.
@@ -638,6 +640,13 @@ private:
             Sql(QStringLiteral("INSERT INTO configuracion (TiempoSeparacionArtista) VALUES ('01:30:00')"));
         else
             Sql(QStringLiteral("UPDATE configuracion SET TiempoSeparacionArtista = '01:30:00'"));
+    }
+
+    // The user on whose behalf the days are scheduled (the process locks name one).
+    void Usuario()
+    {
+        Sql(QStringLiteral("INSERT IGNORE INTO UsuariosZEL (ID, Nombre, Login) VALUES (1, "
+                           "'Programador', 'programador')"));
     }
 
     static constexpr int kDisqueras = 15;
