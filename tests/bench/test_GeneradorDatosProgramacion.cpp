@@ -1,7 +1,8 @@
-#include "EstructuraBDZel.h"
+#include "EsquemaMinimoProgramacion.h"
 #include "GeneradorDatosProgramacion.h"
 #include "ZelTestDb.h"
 #include "ZelTestEnv.h"
+#include "tsmExcepciones.h"
 
 #include <QSqlQuery>
 
@@ -40,7 +41,17 @@ protected:
         ZelDbTest::SetUp();
         if (IsSkipped() || HasFailure())
             return;
-        RevisarEstructuraBDZel(ServidorPrueba().host, NombreBD(), false);
+        QSqlDatabase db = Db();
+        CrearEsquema(db);
+    }
+
+    // The scheduling engine's tables plus the record labels, which the engine does not read.
+    static void CrearEsquema(QSqlDatabase& db)
+    {
+        CrearEsquemaMinimoProgramacion(db);
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec("CREATE TABLE Disqueras (ID int(11) NOT NULL auto_increment, Nombre "
+                           "varchar(100) default NULL, PRIMARY KEY (ID)) ENGINE=MyISAM"));
     }
 };
 
@@ -107,8 +118,8 @@ TEST_F(GeneradorDatosProgramacionTest, LaMismaSemillaDaLosMismosDatos)
     const QString primera = Valor(kHuella).toString();
 
     const QString otra = CrearOtraBD(QStringLiteral("b"));
-    RevisarEstructuraBDZel(ServidorPrueba().host, otra, false);
     QSqlDatabase db2 = AbrirConexionPrueba(QStringLiteral("generador_b"), otra);
+    CrearEsquema(db2);
     TGeneradorDatosProgramacion(db2, Pequenos(11)).Generar();
     QSqlQuery q(db2);
     q.exec(QLatin1String(kLargo));
@@ -116,8 +127,8 @@ TEST_F(GeneradorDatosProgramacionTest, LaMismaSemillaDaLosMismosDatos)
     EXPECT_EQ(q.value(0).toString(), primera);
 
     const QString tercera = CrearOtraBD(QStringLiteral("c"));
-    RevisarEstructuraBDZel(ServidorPrueba().host, tercera, false);
     QSqlDatabase db3 = AbrirConexionPrueba(QStringLiteral("generador_c"), tercera);
+    CrearEsquema(db3);
     TGeneradorDatosProgramacion(db3, Pequenos(12)).Generar();
     QSqlQuery q3(db3);
     q3.exec(QLatin1String(kLargo));
