@@ -61,7 +61,8 @@ void TIntegerList::SetAsString(const QString& texto)
         return;
     {
         BeginUpdate();
-        struct Cierre {
+        struct Cierre
+        {
             int& contador;
             ~Cierre() { --contador; }
         } cierre{m_actualizando};

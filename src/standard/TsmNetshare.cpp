@@ -38,8 +38,8 @@ QList<std::pair<QString, QString>> LeerSeccionINI(const QString& seccion)
             linea.startsWith(QLatin1Char('#')))
             continue;
         if (linea.startsWith(QLatin1Char('[')) && linea.endsWith(QLatin1Char(']'))) {
-            dentro = linea.mid(1, linea.size() - 2).trimmed().compare(seccion,
-                                                                      Qt::CaseInsensitive) == 0;
+            dentro =
+                linea.mid(1, linea.size() - 2).trimmed().compare(seccion, Qt::CaseInsensitive) == 0;
             continue;
         }
         const qsizetype igual = linea.indexOf(QLatin1Char('='));
@@ -173,8 +173,9 @@ bool EsNombreConfinado(const QString& nombre)
 QString UnirRutaConfinada(const QString& carpeta, const QString& nombre)
 {
     if (!EsNombreConfinado(nombre))
-        throw EInOutError(QStringLiteral("El nombre \"%1\" sale de la carpeta \"%2\"; no se acepta.")
-                              .arg(nombre, carpeta));
+        throw EInOutError(
+            QStringLiteral("El nombre \"%1\" sale de la carpeta \"%2\"; no se acepta.")
+                .arg(nombre, carpeta));
     QString relativo = nombre;
     relativo.replace(QLatin1Char('\\'), QLatin1Char('/'));
     return QDir::cleanPath(carpeta + QLatin1Char('/') + relativo);

@@ -15,7 +15,8 @@
 // The shares of this computer are the entries whose host is this computer (LOCALHOST, its name,
 // its first IP address or 127.0.0.1).
 
-struct TShareInfo {
+struct TShareInfo
+{
     QString Nombre; // share name
     QString Ruta;   // local folder
 };
@@ -46,12 +47,13 @@ QString UnirRutaConfinada(const QString& carpeta, const QString& nombre);
 QString ObtenerNombreComputadora();
 
 // A network interface as this computer's identity sees it.
-struct TInterfazRed {
+struct TInterfazRed
+{
     QString Nombre;
     bool Activa = false;
     bool Loopback = false;
-    QString Mac;         // "00-1A-2B-3C-4D-5E", empty when it has none
-    QStringList IPv4;    // dotted addresses in the order the system lists them
+    QString Mac;      // "00-1A-2B-3C-4D-5E", empty when it has none
+    QStringList IPv4; // dotted addresses in the order the system lists them
 };
 // The interfaces of this computer, in the order the system lists them.
 QList<TInterfazRed> ObtenerInterfacesDeRed();

@@ -64,9 +64,8 @@ QString CifrarTexto(const QString& texto, const QString& frase, bool cifrar)
         const QByteArray cifrado = Procesar(texto.toUtf8(), DerivarClave(frase, sal), true);
         return QString::fromLatin1((QByteArray(kMarca) + sal + cifrado).toBase64());
     }
-    const auto resultado =
-        QByteArray::fromBase64Encoding(texto.trimmed().toLatin1(),
-                                       QByteArray::AbortOnBase64DecodingErrors);
+    const auto resultado = QByteArray::fromBase64Encoding(texto.trimmed().toLatin1(),
+                                                          QByteArray::AbortOnBase64DecodingErrors);
     const QByteArray& decodificado = resultado.decoded;
     const int marca = int(sizeof(kMarca)) - 1;
     if (!resultado || decodificado.size() < marca + kSal + 16 || !decodificado.startsWith(kMarca))

@@ -9,8 +9,8 @@ namespace {
 constexpr std::array<int, 12> kInicioDeMes = {0,   31,  60,  91,  121, 152,
                                               182, 213, 244, 274, 305, 335};
 
-const std::array<const char*, 12> kMeses = {"Enero",   "Febrero", "Marzo",      "Abril",
-                                            "Mayo",    "Junio",   "Julio",      "Agosto",
+const std::array<const char*, 12> kMeses = {"Enero",      "Febrero", "Marzo",     "Abril",
+                                            "Mayo",       "Junio",   "Julio",     "Agosto",
                                             "Septiembre", "Octubre", "Noviembre", "Diciembre"};
 
 void RevisarDia(int dia)
@@ -56,8 +56,8 @@ int NumeroDeMes(const QString& nombre)
 QString NombreDelDia(int dia)
 {
     static const std::array<QString, 7> nombres = {
-        QStringLiteral("Lunes"),   QStringLiteral("Martes"), QStringLiteral("Miércoles"),
-        QStringLiteral("Jueves"),  QStringLiteral("Viernes"), QStringLiteral("Sábado"),
+        QStringLiteral("Lunes"),  QStringLiteral("Martes"),  QStringLiteral("Miércoles"),
+        QStringLiteral("Jueves"), QStringLiteral("Viernes"), QStringLiteral("Sábado"),
         QStringLiteral("Domingo")};
     RevisarDia(dia);
     return nombres[dia];

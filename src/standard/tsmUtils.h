@@ -32,9 +32,10 @@ void RestablecerParametros();
 // Mexican formats unless the switch "NOLOCALESETTINGS" is given, in which case the computer's
 // own settings stay; the first reader installs them when nobody did.
 
-struct TFormatSettings {
-    int CurrencyFormat = 0;     // 0 "$1", 1 "1$", 2 "$ 1", 3 "1 $"
-    int NegCurrFormat = 1;      // 1 "-$1"
+struct TFormatSettings
+{
+    int CurrencyFormat = 0; // 0 "$1", 1 "1$", 2 "$ 1", 3 "1 $"
+    int NegCurrFormat = 1;  // 1 "-$1"
     int CurrencyDecimals = 2;
     QChar ThousandSeparator;
     QChar DecimalSeparator;
@@ -71,7 +72,8 @@ QString ObtenerLlaveConfVisual(bool conVersionMayor = false);
 // ObtenerLlaveConfVisual(false) + "\" + nombre.
 QString ObtenerLlaveConfVisualDe(const QString& nombre);
 
-struct TInfoVersion {
+struct TInfoVersion
+{
     QString Producto; // upper case
     int Mayor = 0;
     int Menor = 0;
@@ -136,7 +138,8 @@ public:
 class TControlProgress
 {
 public:
-    struct TBarra {
+    struct TBarra
+    {
         int Maximo = 0;
         int Posicion = 0;
         QString Texto;
@@ -324,9 +327,18 @@ constexpr TColor RGBAColor(int rojo, int verde, int azul)
 {
     return TColor(rojo & 0xFF) | (TColor(verde & 0xFF) << 8) | (TColor(azul & 0xFF) << 16);
 }
-constexpr int RojoDe(TColor c) { return int(c & 0xFF); }
-constexpr int VerdeDe(TColor c) { return int((c >> 8) & 0xFF); }
-constexpr int AzulDe(TColor c) { return int((c >> 16) & 0xFF); }
+constexpr int RojoDe(TColor c)
+{
+    return int(c & 0xFF);
+}
+constexpr int VerdeDe(TColor c)
+{
+    return int((c >> 8) & 0xFF);
+}
+constexpr int AzulDe(TColor c)
+{
+    return int((c >> 16) & 0xFF);
+}
 // (red * 299 + green * 587 + blue * 114) / 1000, from 0 to 255.
 int Luminosidad(TColor color);
 // White when Luminosidad(color) is at or below the threshold, else black.

@@ -18,10 +18,12 @@
 #include <memory>
 
 namespace {
-struct TLiberarLector {
+struct TLiberarLector
+{
     void operator()(archive* a) const { archive_read_free(a); }
 };
-struct TLiberarEscritor {
+struct TLiberarEscritor
+{
     void operator()(archive* a) const { archive_write_free(a); }
 };
 using TLector = std::unique_ptr<archive, TLiberarLector>;
@@ -59,8 +61,7 @@ bool EsCarpeta(archive_entry* e, const QString& nombre)
 }
 
 // Walks the entries; the visitor reads or skips each entry's data.
-template <typename F>
-void RecorrerEntradas(archive* a, const QString& archivo, F&& visitar)
+template <typename F> void RecorrerEntradas(archive* a, const QString& archivo, F&& visitar)
 {
     archive_entry* e = nullptr;
     int r;
@@ -98,16 +99,16 @@ void PrepararCarpeta(const QString& carpeta, const QString& raizReal, const QStr
         throw EInOutError(QStringLiteral("No fue posible crear la carpeta \"%1\".").arg(carpeta));
     const QString real = QFileInfo(carpeta).canonicalFilePath();
     if (real != raizReal && !real.startsWith(ConSeparador(raizReal)))
-        throw EInOutError(QStringLiteral("La entrada \"%1\" sale de la carpeta de destino.")
-                              .arg(nombre));
+        throw EInOutError(
+            QStringLiteral("La entrada \"%1\" sale de la carpeta de destino.").arg(nombre));
 }
 
 void ExtraerEntrada(archive* a, const QString& destino, const QString& nombre)
 {
     QFile f(destino);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw EInOutError(QStringLiteral("No fue posible escribir \"%1\": %2")
-                              .arg(destino, f.errorString()));
+        throw EInOutError(
+            QStringLiteral("No fue posible escribir \"%1\": %2").arg(destino, f.errorString()));
     QByteArray bufer(1 << 16, Qt::Uninitialized);
     for (;;) {
         const la_ssize_t n = archive_read_data(a, bufer.data(), bufer.size());
@@ -117,12 +118,12 @@ void ExtraerEntrada(archive* a, const QString& destino, const QString& nombre)
         if (n == 0)
             break;
         if (f.write(bufer.constData(), n) != n)
-            throw EInOutError(QStringLiteral("No fue posible escribir \"%1\": %2")
-                                  .arg(destino, f.errorString()));
+            throw EInOutError(
+                QStringLiteral("No fue posible escribir \"%1\": %2").arg(destino, f.errorString()));
     }
     if (!f.flush())
-        throw EInOutError(QStringLiteral("No fue posible escribir \"%1\": %2")
-                              .arg(destino, f.errorString()));
+        throw EInOutError(
+            QStringLiteral("No fue posible escribir \"%1\": %2").arg(destino, f.errorString()));
 }
 } // namespace
 
@@ -226,16 +227,17 @@ void Comprimir7Zip(const QString& archivo, const QStringList& archivos, TNivelCo
             archive_write_set_format_option(a.get(), "7zip", "compression-level", nivelTexto) !=
                 ARCHIVE_OK ||
             archive_write_open_filename(a.get(), temporalNativo.constData()) != ARCHIVE_OK)
-            throw EInOutError(QStringLiteral("No fue posible crear el archivo comprimido \"%1\": %2")
-                                  .arg(archivo, ErrorDe(a.get())));
+            throw EInOutError(
+                QStringLiteral("No fue posible crear el archivo comprimido \"%1\": %2")
+                    .arg(archivo, ErrorDe(a.get())));
         qint64 hecho = 0;
         QByteArray bufer(1 << 16, Qt::Uninitialized);
         for (const QString& f : archivos) {
             const QFileInfo fi(f);
             QFile entrada(f);
             if (!entrada.open(QIODevice::ReadOnly))
-                throw EInOutError(QStringLiteral("No fue posible leer \"%1\": %2")
-                                      .arg(f, entrada.errorString()));
+                throw EInOutError(
+                    QStringLiteral("No fue posible leer \"%1\": %2").arg(f, entrada.errorString()));
             std::unique_ptr<archive_entry, decltype(&archive_entry_free)> e(archive_entry_new(),
                                                                             &archive_entry_free);
             archive_entry_set_pathname_utf8(e.get(), fi.fileName().toUtf8().constData());
@@ -244,8 +246,8 @@ void Comprimir7Zip(const QString& archivo, const QStringList& archivos, TNivelCo
             archive_entry_set_size(e.get(), fi.size());
             archive_entry_set_mtime(e.get(), fi.lastModified().toSecsSinceEpoch(), 0);
             if (archive_write_header(a.get(), e.get()) != ARCHIVE_OK)
-                throw EInOutError(QStringLiteral("No fue posible agregar \"%1\": %2")
-                                      .arg(f, ErrorDe(a.get())));
+                throw EInOutError(
+                    QStringLiteral("No fue posible agregar \"%1\": %2").arg(f, ErrorDe(a.get())));
             for (;;) {
                 const qint64 n = entrada.read(bufer.data(), bufer.size());
                 if (n < 0)
@@ -262,8 +264,9 @@ void Comprimir7Zip(const QString& archivo, const QStringList& archivos, TNivelCo
             }
         }
         if (archive_write_close(a.get()) != ARCHIVE_OK)
-            throw EInOutError(QStringLiteral("No fue posible escribir el archivo comprimido \"%1\": %2")
-                                  .arg(archivo, ErrorDe(a.get())));
+            throw EInOutError(
+                QStringLiteral("No fue posible escribir el archivo comprimido \"%1\": %2")
+                    .arg(archivo, ErrorDe(a.get())));
     } catch (...) {
         QFile::remove(temporal);
         throw;

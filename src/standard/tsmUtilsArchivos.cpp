@@ -59,7 +59,8 @@ QString SinSeparadorFinal(QString ruta)
     return ruta;
 }
 
-struct TRecorrido {
+struct TRecorrido
+{
     QString extensiones;
     bool recursivo;
     const TProcArchivo& alArchivo;
@@ -80,8 +81,8 @@ struct TRecorrido {
     {
         if (AplicacionTerminando())
             return;
-        QDirIterator it(carpeta, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden |
-                                     QDir::System);
+        QDirIterator it(carpeta,
+                        QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
         while (it.hasNext()) {
             if (AplicacionTerminando())
                 return;
@@ -145,7 +146,9 @@ namespace {
 // Adds the owner's write permission (and search, for folders), as clearing the read-only mark.
 void PermitirEscritura(const QByteArray& ruta, bool carpeta)
 {
-    struct stat st {};
+    struct stat st
+    {
+    };
     if (::lstat(ruta.constData(), &st) != 0)
         return;
     const mode_t falta = carpeta ? (S_IWUSR | S_IXUSR | S_IRUSR) : S_IWUSR;
@@ -178,7 +181,8 @@ bool EsAncestroOIgual(const QString& carpeta, const QString& ruta)
 {
     if (carpeta == ruta)
         return true;
-    const QString prefijo = carpeta.endsWith(QLatin1Char('/')) ? carpeta : carpeta + QLatin1Char('/');
+    const QString prefijo =
+        carpeta.endsWith(QLatin1Char('/')) ? carpeta : carpeta + QLatin1Char('/');
     return ruta.startsWith(prefijo);
 }
 } // namespace
@@ -276,11 +280,12 @@ bool ProbarEscrituraEnRuta(const QString& carpeta, QString& errores)
         local.clear();
     }
     if (local.isEmpty() || !QFileInfo(local).isDir()) {
-        zel::apoyo::AgregarMensaje(errores,
-                                   QStringLiteral("No fué posible accesar la ruta: ") + Citado(carpeta));
+        zel::apoyo::AgregarMensaje(errores, QStringLiteral("No fué posible accesar la ruta: ") +
+                                                Citado(carpeta));
         return false;
     }
-    const QString escritura = QStringLiteral("No fué posible escribir en la ruta: ") + Citado(carpeta);
+    const QString escritura =
+        QStringLiteral("No fué posible escribir en la ruta: ") + Citado(carpeta);
     const QString archivo =
         local + QStringLiteral("TEST_") +
         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmsszzz")) +
@@ -299,8 +304,9 @@ bool ProbarEscrituraEnRuta(const QString& carpeta, QString& errores)
     }
     QFile::remove(archivo);
     if (QFileInfo::exists(archivo)) {
-        zel::apoyo::AgregarMensaje(
-            errores, QStringLiteral("No fué posible borrar archivos de la ruta: ") + Citado(carpeta));
+        zel::apoyo::AgregarMensaje(errores,
+                                   QStringLiteral("No fué posible borrar archivos de la ruta: ") +
+                                       Citado(carpeta));
         return false;
     }
     return true;
@@ -313,9 +319,10 @@ bool ProbarConeccionYCarpetas(const QString& host, const QString& baseDeDatos,
     bool ok = true;
     if (!baseDeDatos.isEmpty() && !ProbarBaseDeDatos(host, baseDeDatos)) {
         ok = false;
-        zel::apoyo::AgregarMensaje(errores, QStringLiteral("No fuè posible conectarse a la base de datos ") +
-                                                Citado(baseDeDatos) + QStringLiteral(" en ") +
-                                                Citado(host) + QLatin1Char('.'));
+        zel::apoyo::AgregarMensaje(errores,
+                                   QStringLiteral("No fuè posible conectarse a la base de datos ") +
+                                       Citado(baseDeDatos) + QStringLiteral(" en ") + Citado(host) +
+                                       QLatin1Char('.'));
     }
     for (const QString& recurso : zel::apoyo::SepararTexto(recursos, QStringLiteral(","))) {
         if (recurso.isEmpty())

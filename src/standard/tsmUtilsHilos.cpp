@@ -16,7 +16,8 @@ namespace {
 // Dynamic initialisation runs on the thread that starts the program.
 const std::thread::id kHiloInicial = std::this_thread::get_id();
 
-struct TLlamada {
+struct TLlamada
+{
     enum class Estado { Pendiente, Ejecutando, Hecha, Retirada };
     std::function<void()> metodo;
     Estado estado = Estado::Pendiente;
@@ -115,7 +116,8 @@ bool EjecutarEnHiloPrincipal(const std::function<void()>& metodo, int limiteMs)
         gPendientes.push_back(ll);
     }
     gCambio.notify_all();
-    QMetaObject::invokeMethod(app, [] { EjecutarLlamadasPendientes(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        app, [] { EjecutarLlamadasPendientes(); }, Qt::QueuedConnection);
 
     std::unique_lock lock(gMutex);
     const auto terminada = [&] {

@@ -71,8 +71,7 @@ int Acotar(int posicion, int maximo)
 
 TControlProgress::TControlProgress(std::unique_ptr<TVistaProgress> vista)
     : m_vista(vista ? std::move(vista) : std::make_unique<TVistaProgressSinVentana>())
-{
-}
+{}
 
 TControlProgress::~TControlProgress() = default;
 
@@ -223,8 +222,7 @@ bool ProgressCancelado()
 TGuardaProgress::TGuardaProgress(int maximo, const QString& texto, int maximoBarras,
                                  const QString& caption, bool mostrarCancelar)
     : m_nivel(AgregarProgress(maximo, texto, maximoBarras, caption, mostrarCancelar))
-{
-}
+{}
 
 TGuardaProgress::~TGuardaProgress()
 {

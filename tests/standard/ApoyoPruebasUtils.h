@@ -16,7 +16,8 @@ inline void PrintTo(const QString& s, std::ostream* os)
 class TCapturaBitacora
 {
 public:
-    TCapturaBitacora() : m_anterior(qInstallMessageHandler(&TCapturaBitacora::Recibir))
+    TCapturaBitacora()
+        : m_anterior(qInstallMessageHandler(&TCapturaBitacora::Recibir))
     {
         Actual() = this;
     }

@@ -40,7 +40,8 @@ TEST(TIntegerList, LeerTextoSaltaPiezasMalasYLasAnota)
 
 TEST(TIntegerList, MaxCuentaDesdeCero)
 {
-    struct Caso {
+    struct Caso
+    {
         QString texto;
         int max;
     };

@@ -11,8 +11,6 @@
 #include <QHostInfo>
 #include <QRegularExpression>
 
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 namespace {
@@ -34,16 +32,20 @@ QString Carpeta(const QString& nombre)
 
 TEST(NombreConfinado, NoSaleDeSuCarpeta)
 {
-    struct Caso {
+    struct Caso
+    {
         QString nombre;
         bool confinado;
     };
     const Caso casos[] = {
-        {"a.mp3", true},          {"rock/a.mp3", true},        {"rock\\a.mp3", true},
-        {"a/../b.mp3", true},     {"./a", true},               {"..", false},
-        {"../x", false},          {"a/../../x", false},        {"a\\..\\..\\x", false},
-        {"/etc/passwd", false},   {"\\\\host\\x", false},      {"C:\\Windows", false},
-        {"c:x", false},           {"", false},                 {"..a/b..", true},
+        {"a.mp3", true},         {"rock/a.mp3", true},
+        {"rock\\a.mp3", true},   {"a/../b.mp3", true},
+        {"./a", true},           {"..", false},
+        {"../x", false},         {"a/../../x", false},
+        {"a\\..\\..\\x", false}, {"/etc/passwd", false},
+        {"\\\\host\\x", false},  {"C:\\Windows", false},
+        {"c:x", false},          {"", false},
+        {"..a/b..", true},
     };
     for (const Caso& c : casos)
         EXPECT_EQ(EsNombreConfinado(c.nombre), c.confinado) << c.nombre.toStdString();
@@ -61,7 +63,8 @@ TEST(ConvertirUNCARutaLocal, TablaDeRecursosYRaiz)
                                 "\\\\LOCALHOST\\audio = \"%3\"")
                      .arg(raiz, audio, musica));
     const QString yo = ObtenerNombreComputadora();
-    struct Caso {
+    struct Caso
+    {
         QString ruta;
         QString local;
     };
@@ -121,7 +124,8 @@ TEST(Identidad, InterfacesQueCuentan)
 TEST(Identidad, IPLocalHaciaUnPar)
 {
     const QStringList locales{"192.168.1.5", "10.0.0.7"};
-    struct Caso {
+    struct Caso
+    {
         QString par;
         QString local;
     };
@@ -133,15 +137,19 @@ TEST(Identidad, IPLocalHaciaUnPar)
         EXPECT_EQ(ObtenerIPLocalHacia(c.par, locales), c.local) << c.par.toStdString();
     EXPECT_EQ(ObtenerIPLocalHacia(QStringLiteral("10.0.0.1"), {}), QString());
 
-    struct Octetos {
+    struct Octetos
+    {
         QString a, b;
         int comunes;
     };
-    const Octetos octetos[] = {{"10.0.0.7", "10.0.0.200", 3}, {"10.0.0.7", "10.0.0.7", 4},
-                               {"192.168.1.5", "10.0.0.7", 0}, {"10.0.0.7", "010.0.1.7", 2},
+    const Octetos octetos[] = {{"10.0.0.7", "10.0.0.200", 3},
+                               {"10.0.0.7", "10.0.0.7", 4},
+                               {"192.168.1.5", "10.0.0.7", 0},
+                               {"10.0.0.7", "010.0.1.7", 2},
                                {"", "10.0.0.7", 0}};
     for (const Octetos& o : octetos)
-        EXPECT_EQ(OctetosComunes(o.a, o.b), o.comunes) << o.a.toStdString() << " " << o.b.toStdString();
+        EXPECT_EQ(OctetosComunes(o.a, o.b), o.comunes)
+            << o.a.toStdString() << " " << o.b.toStdString();
 }
 
 TEST(Identidad, EsteEquipo)
@@ -185,8 +193,8 @@ TEST_F(ProbarConeccion, BaseQueFallaYDosRecursosEscribibles)
     const QString host = ServidorPrueba().host;
     const QString audio = Carpeta(QStringLiteral("p_audio"));
     const QString guias = Carpeta(QStringLiteral("p_guias"));
-    AgregarAlINI(QStringLiteral("[RECURSOS]\n\\\\%1\\audio=%2\n\\\\%1\\guias=%3")
-                     .arg(host, audio, guias));
+    AgregarAlINI(
+        QStringLiteral("[RECURSOS]\n\\\\%1\\audio=%2\n\\\\%1\\guias=%3").arg(host, audio, guias));
     QString errores;
     EXPECT_FALSE(ProbarConeccionYCarpetas(host, QStringLiteral("zel_no_existe_jamas"),
                                           QStringLiteral("audio,guias"), errores));
@@ -204,17 +212,14 @@ TEST_F(ProbarConeccion, BaseQueFallaYDosRecursosEscribibles)
 
     errores.clear();
     EXPECT_FALSE(ProbarConeccionYCarpetas(host, QString(), QStringLiteral("audio,nada"), errores));
-    EXPECT_EQ(errores, QStringLiteral("No fué posible accesar la ruta: \"\\\\%1\\nada\"").arg(host));
+    EXPECT_EQ(errores,
+              QStringLiteral("No fué posible accesar la ruta: \"\\\\%1\\nada\"").arg(host));
 }
 
-TEST(ProbarEscrituraEnRuta, CarpetaSinPermiso)
+TEST(ProbarEscrituraEnRuta, CarpetaDondeNoSeEscribe)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root escribe en cualquier carpeta";
-    const QString c = Carpeta(QStringLiteral("sin_permiso"));
-    QFile::setPermissions(c, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-    QString errores;
-    EXPECT_FALSE(ProbarEscrituraEnRuta(c, errores));
-    EXPECT_EQ(errores, QStringLiteral("No fué posible escribir en la ruta: \"%1\"").arg(c));
-    QFile::setPermissions(c, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    // Nobody, not even root, creates files in /proc.
+    QString errores = QStringLiteral("previo");
+    EXPECT_FALSE(ProbarEscrituraEnRuta(QStringLiteral("/proc"), errores));
+    EXPECT_EQ(errores, QStringLiteral("previo\nNo fué posible escribir en la ruta: \"/proc\""));
 }

@@ -8,11 +8,12 @@
 
 TEST(DiaDelAnio, CalendarioFijoDe366Dias)
 {
-    struct Caso {
+    struct Caso
+    {
         int mes, dia, indice;
     };
-    const Caso casos[] = {{0, 1, 0},   {0, 31, 30},  {1, 1, 31},    {1, 29, 59},
-                          {2, 1, 60},  {5, 30, 181}, {11, 31, 365}, {10, 1, 305}};
+    const Caso casos[] = {{0, 1, 0},  {0, 31, 30},  {1, 1, 31},    {1, 29, 59},
+                          {2, 1, 60}, {5, 30, 181}, {11, 31, 365}, {10, 1, 305}};
     for (const Caso& c : casos) {
         EXPECT_EQ(DiaDelAnio(c.mes, c.dia), c.indice) << c.mes << "/" << c.dia;
         int mes = -1, dia = -1;
@@ -56,7 +57,8 @@ TEST(NombresDeFechas, MesesYDias)
 
 TEST(CalcularMD5, DigestosConocidos)
 {
-    struct Caso {
+    struct Caso
+    {
         QString texto;
         const char* digesto;
     };

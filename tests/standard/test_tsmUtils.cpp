@@ -25,7 +25,8 @@ protected:
 
 TEST_F(Parametros, FormasDeUnSwitch)
 {
-    struct Caso {
+    struct Caso
+    {
         QStringList linea;
         QString nombre;
         bool existe;
@@ -135,13 +136,14 @@ TEST(Version, DatosDeLaCompilacion)
 
 TEST(Redondear, CasosConocidos)
 {
-    struct Caso {
+    struct Caso
+    {
         int decimales;
         double valor, esperado;
     };
-    const Caso casos[] = {{1, 1.25, 1.3},  {0, 2.5, 3},    {0, -2.6, -2},   {2, 2.675, 2.67},
-                          {0, 0.5, 1},     {0, -0.5, 0},   {2, 1.005, 1.0}, {3, 7.0, 7.0},
-                          {2, 12.3456, 12.35}};
+    const Caso casos[] = {{1, 1.25, 1.3},   {0, 2.5, 3},   {0, -2.6, -2},
+                          {2, 2.675, 2.67}, {0, 0.5, 1},   {0, -0.5, 0},
+                          {2, 1.005, 1.0},  {3, 7.0, 7.0}, {2, 12.3456, 12.35}};
     // 2.675 and 1.005 are stored slightly below themselves, so they round down.
     for (const Caso& c : casos)
         EXPECT_DOUBLE_EQ(Redondear(c.decimales, c.valor), c.esperado)
@@ -150,7 +152,8 @@ TEST(Redondear, CasosConocidos)
 
 TEST(Colores, LuminosidadYTextoContrastante)
 {
-    struct Caso {
+    struct Caso
+    {
         TColor color;
         int luminosidad;
         TColor texto;
@@ -158,7 +161,7 @@ TEST(Colores, LuminosidadYTextoContrastante)
     const Caso casos[] = {
         {clBlack, 0, clWhite},
         {clWhite, 255, clBlack},
-        {RGBAColor(255, 0, 0), 76, clWhite},  // red is the low byte
+        {RGBAColor(255, 0, 0), 76, clWhite}, // red is the low byte
         {0x0000FF, 76, clWhite},
         {RGBAColor(0, 255, 0), 149, clBlack},
         {RGBAColor(0, 0, 255), 29, clWhite},
@@ -176,7 +179,8 @@ TEST(Colores, LuminosidadYTextoContrastante)
 // ----- Progress -------------------------------------------------------------------------------
 
 namespace {
-struct TRegistroVista {
+struct TRegistroVista
+{
     int barras = 0;
     int creadas = 0;
     int destruidas = 0;
@@ -187,7 +191,11 @@ struct TRegistroVista {
 class TVistaDePrueba : public TVistaProgress
 {
 public:
-    explicit TVistaDePrueba(TRegistroVista& r) : m_r(r) { ++m_r.creadas; }
+    explicit TVistaDePrueba(TRegistroVista& r)
+        : m_r(r)
+    {
+        ++m_r.creadas;
+    }
     ~TVistaDePrueba() override { ++m_r.destruidas; }
     void AsignarCaption(const QString& c) override { m_r.caption = c; }
     void PonerEnPrimerPlanoNormal() override {}
@@ -334,7 +342,8 @@ TEST_F(Progress, GuardaQuitaSuNivel)
 // ----- Busy cursor ---------------------------------------------------------------------------
 
 namespace {
-struct TCursorDePrueba : TCursorEspera {
+struct TCursorDePrueba : TCursorEspera
+{
     int puestos = 0, restaurados = 0;
     void Poner() override { ++puestos; }
     void Restaurar() override { ++restaurados; }
@@ -372,8 +381,8 @@ TEST(PedirContrasena, PasaPorLosDialogos)
     TDialogosGuion guion;
     guion.contrasenas.push_back(QStringLiteral("secreta"));
     QString valor = QStringLiteral("previa");
-    EXPECT_TRUE(PedirContrasena(QStringLiteral("Mantenimiento"), QStringLiteral("Contraseña:"),
-                                valor));
+    EXPECT_TRUE(
+        PedirContrasena(QStringLiteral("Mantenimiento"), QStringLiteral("Contraseña:"), valor));
     EXPECT_EQ(valor, QStringLiteral("secreta"));
     EXPECT_FALSE(PedirContrasena(QStringLiteral("Mantenimiento"), QStringLiteral("Contraseña:"),
                                  valor)); // cancelled

@@ -39,7 +39,8 @@ QString CarpetaNueva(const QString& nombre)
     return c;
 }
 
-struct TEntrada {
+struct TEntrada
+{
     QByteArray nombre;
     QByteArray datos;
     int tipo = AE_IFREG;
@@ -92,7 +93,8 @@ TEST(BuscarArchivos, ExtensionesRecursionYExcluidas)
     Escribir(c + "/Fuera/e.mp3", "x");
     QFile::link(c, c + "/sub/ciclo"); // a link back up is reported, never followed
 
-    struct Caso {
+    struct Caso
+    {
         QString extensiones;
         bool recursivo;
         QStringList excluidas;
@@ -101,14 +103,18 @@ TEST(BuscarArchivos, ExtensionesRecursionYExcluidas)
     const Caso casos[] = {
         {".mp3;.wav", false, {}, {"/.oculto.mp3", "/a.MP3", "/b.wav"}},
         {".mp3", true, {c + "/fuera/"}, {"/.oculto.mp3", "/a.MP3", "/sub/d.mp3"}},
-        {"", true, {}, {"/.oculto.mp3", "/Fuera/e.mp3", "/a.MP3", "/b.wav", "/c.txt", "/sub/d.mp3"}},
+        {"",
+         true,
+         {},
+         {"/.oculto.mp3", "/Fuera/e.mp3", "/a.MP3", "/b.wav", "/c.txt", "/sub/d.mp3"}},
     };
     for (const Caso& caso : casos) {
         QStringList archivos, carpetas;
-        BuscarArchivos(c, caso.extensiones, caso.recursivo,
-                       [&](const QString& r) { archivos << r.mid(c.size()); },
-                       [&](const QString& r) { carpetas << r.mid(c.size()); },
-                       QStringLiteral("*.*"), caso.excluidas);
+        BuscarArchivos(
+            c, caso.extensiones, caso.recursivo,
+            [&](const QString& r) { archivos << r.mid(c.size()); },
+            [&](const QString& r) { carpetas << r.mid(c.size()); }, QStringLiteral("*.*"),
+            caso.excluidas);
         archivos.sort();
         EXPECT_EQ(archivos, caso.archivos) << caso.extensiones.toStdString();
         if (caso.recursivo)
@@ -139,7 +145,8 @@ TEST(BorrarDirectorio, RechazaRutasPeligrosas)
 {
     const QString casa = QDir::homePath();
     const QString padreDeCasa = QFileInfo(casa).absolutePath();
-    struct Caso {
+    struct Caso
+    {
         QString ruta;
         QString parte;
     };
@@ -231,7 +238,8 @@ TEST(Archivo7z, ComprimirRechazaNombresRepetidosYCancela)
 TEST(Archivo7z, EntradasQueSalenDeLaCarpetaSeRechazan)
 {
     const QString c = CarpetaNueva(QStringLiteral("siete_hostil"));
-    struct Caso {
+    struct Caso
+    {
         const char* nombre;
         std::vector<TEntrada> entradas;
     };
@@ -249,9 +257,10 @@ TEST(Archivo7z, EntradasQueSalenDeLaCarpetaSeRechazan)
         QStringList nombres{QStringLiteral("previo")};
         EXPECT_FALSE(Extraer7Zip(archivo, destino, false, nombres)) << caso.nombre;
         EXPECT_TRUE(nombres.isEmpty());
-        EXPECT_EQ(bitacora.Contar("tsmUtils.Extraer7Zip -> No fue posible extraer los archivos de \"" +
-                                  archivo + "\"."),
-                  1)
+        EXPECT_EQ(
+            bitacora.Contar("tsmUtils.Extraer7Zip -> No fue posible extraer los archivos de \"" +
+                            archivo + "\"."),
+            1)
             << caso.nombre;
         EXPECT_FALSE(QFileInfo::exists(c + "/fuera.txt")) << caso.nombre;
         EXPECT_FALSE(QFileInfo::exists(destino + "/bien.txt")) << caso.nombre; // nothing written
