@@ -1,6 +1,6 @@
 #include "TsmLists.h"
 
-#include "tsmApoyoTemporal.h"
+#include "tsmDebugUtils.h"
 #include "tsmExcepciones.h"
 
 #include <algorithm>
@@ -56,6 +56,7 @@ QString TIntegerList::AsString() const
 
 void TIntegerList::SetAsString(const QString& texto)
 {
+    const TTrazaLog traza(QStringLiteral("TIntegerList.SetAsString"), true);
     Clear();
     if (texto.isEmpty())
         return;
@@ -73,10 +74,9 @@ void TIntegerList::SetAsString(const QString& texto)
             bool ok = false;
             const int v = t.toInt(&ok);
             if (!ok) {
-                const EConvertError e(QStringLiteral("'%1' no es un valor entero válido").arg(t));
-                zel::apoyo::EscribirBitacora(
-                    QStringLiteral("Silent except: TIntegerList.SetAsString -> ") + e.ClassName() +
-                    QStringLiteral(": ") + e.Message());
+                LogSilentExcept(
+                    QStringLiteral("TIntegerList.SetAsString"),
+                    EConvertError(QStringLiteral("'%1' no es un valor entero válido").arg(t)));
                 continue;
             }
             m_items.append(v);

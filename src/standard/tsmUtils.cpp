@@ -185,7 +185,7 @@ QString ObtenerLlaveRegistro(bool conVersionMayor)
     QString llave = QStringLiteral("TEZMO\\") + ObtenerNombreDelProducto();
     if (conVersionMayor)
         llave += QString::number(ObtenerVersionMayor());
-    const QString sub = zel::apoyo::SubLlaveRegistro;
+    const QString sub = SubLlaveRegistro;
     if (!sub.isEmpty())
         llave += QLatin1Char('\\') + sub;
     return llave;

@@ -2,7 +2,7 @@
 #include "tsmUtils.h"
 
 #include "TsmNetshare.h"
-#include "tsmApoyoTemporal.h"
+#include "tsmDebugUtils.h"
 #include "tsmDialogos.h"
 #include "tsmExcepciones.h"
 
@@ -184,12 +184,11 @@ bool Extraer7Zip(const QString& archivo, const QString& carpeta, bool mostrarMen
         return true;
     } catch (const std::exception& e) {
         nombres.clear();
-        zel::apoyo::EscribirBitacora(QStringLiteral("tsmUtils.Extraer7Zip -> ") +
-                                     MensajeDeExcepcion(e));
+        WriteLog(QStringLiteral("tsmUtils.Extraer7Zip -> ") + MensajeDeExcepcion(e));
         if (mostrarMensaje)
             MostrarError(QStringLiteral(" No fue posible extraer los archivos."));
         else
-            zel::apoyo::EscribirBitacora(
+            WriteLog(
                 QStringLiteral("tsmUtils.Extraer7Zip -> No fue posible extraer los archivos de ") +
                 QLatin1Char('"') + archivo + QStringLiteral("\"."));
         return false;

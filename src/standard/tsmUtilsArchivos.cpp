@@ -2,7 +2,7 @@
 #include "tsmUtils.h"
 
 #include "TsmNetshare.h"
-#include "tsmApoyoTemporal.h"
+#include "TsmStrings.h"
 #include "tsmExcepciones.h"
 #include "tsmPlatform.h"
 
@@ -100,7 +100,7 @@ struct TRecorrido
             if (!extensiones.isEmpty()) {
                 const QString ext =
                     fi.suffix().isEmpty() ? QString() : QLatin1Char('.') + fi.suffix();
-                if (!zel::apoyo::EstaEnLista(ext, extensiones, QStringLiteral(";")))
+                if (!EstaEnLista(ext, QStringLiteral(";"), extensiones))
                     continue;
             }
             if (alArchivo)
@@ -280,8 +280,8 @@ bool ProbarEscrituraEnRuta(const QString& carpeta, QString& errores)
         local.clear();
     }
     if (local.isEmpty() || !QFileInfo(local).isDir()) {
-        zel::apoyo::AgregarMensaje(errores, QStringLiteral("No fué posible accesar la ruta: ") +
-                                                Citado(carpeta));
+        AgregarMensaje(QStringLiteral("No fué posible accesar la ruta: ") + Citado(carpeta),
+                       errores);
         return false;
     }
     const QString escritura =
@@ -294,19 +294,19 @@ bool ProbarEscrituraEnRuta(const QString& carpeta, QString& errores)
         QFile f(archivo);
         if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly) || f.write("TEST\r\n") != 6 ||
             !f.flush()) {
-            zel::apoyo::AgregarMensaje(errores, escritura);
+            AgregarMensaje(escritura, errores);
             return false;
         }
     }
     if (!QFileInfo::exists(archivo)) {
-        zel::apoyo::AgregarMensaje(errores, escritura);
+        AgregarMensaje(escritura, errores);
         return false;
     }
     QFile::remove(archivo);
     if (QFileInfo::exists(archivo)) {
-        zel::apoyo::AgregarMensaje(errores,
-                                   QStringLiteral("No fué posible borrar archivos de la ruta: ") +
-                                       Citado(carpeta));
+        AgregarMensaje(QStringLiteral("No fué posible borrar archivos de la ruta: ") +
+                           Citado(carpeta),
+                       errores);
         return false;
     }
     return true;
@@ -319,12 +319,14 @@ bool ProbarConeccionYCarpetas(const QString& host, const QString& baseDeDatos,
     bool ok = true;
     if (!baseDeDatos.isEmpty() && !ProbarBaseDeDatos(host, baseDeDatos)) {
         ok = false;
-        zel::apoyo::AgregarMensaje(errores,
-                                   QStringLiteral("No fuè posible conectarse a la base de datos ") +
-                                       Citado(baseDeDatos) + QStringLiteral(" en ") + Citado(host) +
-                                       QLatin1Char('.'));
+        AgregarMensaje(QStringLiteral("No fuè posible conectarse a la base de datos ") +
+                           Citado(baseDeDatos) + QStringLiteral(" en ") + Citado(host) +
+                           QLatin1Char('.'),
+                       errores);
     }
-    for (const QString& recurso : zel::apoyo::SepararTexto(recursos, QStringLiteral(","))) {
+    QStringList lista;
+    SepararTexto(recursos, QStringLiteral(","), lista);
+    for (const QString& recurso : lista) {
         if (recurso.isEmpty())
             continue;
         if (!ProbarEscrituraEnRuta(QStringLiteral("\\\\") + host + QLatin1Char('\\') + recurso,

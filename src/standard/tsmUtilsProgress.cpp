@@ -1,7 +1,7 @@
 // The program-wide progress window and the busy cursor.
 #include "tsmUtils.h"
 
-#include "tsmApoyoTemporal.h"
+#include "tsmDebugUtils.h"
 #include "tsmDialogos.h"
 #include "tsmExcepciones.h"
 
@@ -54,10 +54,10 @@ bool FaltaVentana(const char* accion)
         QStringLiteral("La forma frmProgress no esta asignada. se está intentando %1 un progress "
                        "que no existe.")
             .arg(QString::fromUtf8(accion));
-    if (zel::apoyo::ModoDebug())
+    if (IsDebugMode())
         MostrarError(texto);
     else
-        zel::apoyo::EscribirBitacora(texto);
+        WriteLog(texto);
     return true;
 }
 

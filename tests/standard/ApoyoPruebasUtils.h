@@ -1,9 +1,12 @@
 #pragma once
 
-#include <QMutex>
+#include "tsmDebugUtils.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
-#include <QtGlobal>
 
 #include <ostream>
 
@@ -12,41 +15,33 @@ inline void PrintTo(const QString& s, std::ostream* os)
     *os << '"' << s.toStdString() << '"';
 }
 
-// Collects the lines the day log receives while it lives.
+// The lines the day log receives while it lives, without their time stamp and indentation.
 class TCapturaBitacora
 {
 public:
     TCapturaBitacora()
-        : m_anterior(qInstallMessageHandler(&TCapturaBitacora::Recibir))
+        : m_ruta(RutaLogDelDia(QDateTime::currentDateTime()))
     {
-        Actual() = this;
-    }
-    ~TCapturaBitacora()
-    {
-        qInstallMessageHandler(m_anterior);
-        Actual() = nullptr;
+        QFile f(m_ruta);
+        m_inicio = f.exists() ? f.size() : 0;
     }
     QStringList Lineas() const
     {
-        QMutexLocker l(&m_mutex);
-        return m_lineas;
+        QFile f(m_ruta);
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        f.seek(m_inicio);
+        static const QRegularExpression sello(
+            QStringLiteral("^\\d{4}/\\d\\d/\\d\\d - \\d\\d:\\d\\d:\\d\\d\\.\\d{3}: *"));
+        QStringList r;
+        for (const QString& l : QString::fromUtf8(f.readAll()).split(QRegularExpression("\r?\n")))
+            if (!l.isEmpty())
+                r << QString(l).remove(sello);
+        return r;
     }
     int Contar(const QString& parte) const { return int(Lineas().filter(parte).size()); }
 
 private:
-    static TCapturaBitacora*& Actual()
-    {
-        static TCapturaBitacora* a = nullptr;
-        return a;
-    }
-    static void Recibir(QtMsgType, const QMessageLogContext&, const QString& texto)
-    {
-        if (TCapturaBitacora* c = Actual()) {
-            QMutexLocker l(&c->m_mutex);
-            c->m_lineas << texto;
-        }
-    }
-    QtMessageHandler m_anterior;
-    mutable QMutex m_mutex;
-    QStringList m_lineas;
+    QString m_ruta;
+    qint64 m_inicio = 0;
 };

@@ -1,5 +1,6 @@
 #include "ApoyoPruebasUtils.h"
 #include "TsmNetshare.h"
+#include "TsmStrings.h"
 #include "ZelTestDb.h"
 #include "ZelTestEnv.h"
 #include "tsmExcepciones.h"
@@ -20,6 +21,15 @@ void AgregarAlINI(const QString& texto)
     QFile f(ObtenerArchivoINI());
     ASSERT_TRUE(f.open(QIODevice::Append));
     f.write(("\n" + texto + "\n").toUtf8());
+}
+
+// The error list as the routines build it, one message after another.
+QString Mensajes(const QStringList& mensajes)
+{
+    QString r;
+    for (const QString& m : mensajes)
+        AgregarMensaje(m, r);
+    return r;
 }
 
 QString Carpeta(const QString& nombre)
@@ -198,9 +208,9 @@ TEST_F(ProbarConeccion, BaseQueFallaYDosRecursosEscribibles)
     QString errores;
     EXPECT_FALSE(ProbarConeccionYCarpetas(host, QStringLiteral("zel_no_existe_jamas"),
                                           QStringLiteral("audio,guias"), errores));
-    EXPECT_EQ(errores, QStringLiteral("No fuè posible conectarse a la base de datos "
-                                      "\"zel_no_existe_jamas\" en \"%1\".")
-                           .arg(host));
+    EXPECT_EQ(errores, Mensajes({QStringLiteral("No fuè posible conectarse a la base de datos "
+                                                "\"zel_no_existe_jamas\" en \"%1\".")
+                                     .arg(host)}));
     EXPECT_TRUE(QDir(audio).isEmpty());
     EXPECT_TRUE(QDir(guias).isEmpty());
     EXPECT_EQ(ContadorCursorEspera(), 0);
@@ -213,13 +223,15 @@ TEST_F(ProbarConeccion, BaseQueFallaYDosRecursosEscribibles)
     errores.clear();
     EXPECT_FALSE(ProbarConeccionYCarpetas(host, QString(), QStringLiteral("audio,nada"), errores));
     EXPECT_EQ(errores,
-              QStringLiteral("No fué posible accesar la ruta: \"\\\\%1\\nada\"").arg(host));
+              Mensajes({QStringLiteral("No fué posible accesar la ruta: \"\\\\%1\\nada\"")
+                            .arg(host)}));
 }
 
 TEST(ProbarEscrituraEnRuta, CarpetaDondeNoSeEscribe)
 {
     // Nobody, not even root, creates files in /proc.
-    QString errores = QStringLiteral("previo");
+    QString errores = Mensajes({QStringLiteral("previo")});
     EXPECT_FALSE(ProbarEscrituraEnRuta(QStringLiteral("/proc"), errores));
-    EXPECT_EQ(errores, QStringLiteral("previo\nNo fué posible escribir en la ruta: \"/proc\""));
+    EXPECT_EQ(errores, Mensajes({QStringLiteral("previo"),
+                                 QStringLiteral("No fué posible escribir en la ruta: \"/proc\"")}));
 }

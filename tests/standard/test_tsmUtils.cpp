@@ -110,16 +110,16 @@ TEST_F(Parametros, NoLocaleSettingsDejaLosDelEquipo)
 
 TEST(LlaveRegistro, ConYSinEstacion)
 {
-    zel::apoyo::SubLlaveRegistro.clear();
+    SubLlaveRegistro.clear();
     EXPECT_EQ(ObtenerLlaveRegistro(), QStringLiteral("TEZMO\\ZEL"));
     EXPECT_EQ(ObtenerLlaveRegistro(true), QStringLiteral("TEZMO\\ZEL4"));
     EXPECT_EQ(ObtenerLlaveConfVisual(), QStringLiteral("TEZMO\\ZEL\\CONFVISUAL"));
-    zel::apoyo::SubLlaveRegistro = QStringLiteral("XHGO");
+    SubLlaveRegistro = QStringLiteral("XHGO");
     EXPECT_EQ(ObtenerLlaveRegistro(), QStringLiteral("TEZMO\\ZEL\\XHGO"));
     EXPECT_EQ(ObtenerLlaveConfVisual(true), QStringLiteral("TEZMO\\ZEL4\\XHGO\\CONFVISUAL"));
     EXPECT_EQ(ObtenerLlaveConfVisualDe(QStringLiteral("TfrmMain")),
               QStringLiteral("TEZMO\\ZEL\\XHGO\\CONFVISUAL\\TfrmMain"));
-    zel::apoyo::SubLlaveRegistro.clear();
+    SubLlaveRegistro.clear();
 }
 
 TEST(Version, DatosDeLaCompilacion)
