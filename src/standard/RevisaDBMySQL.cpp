@@ -18,6 +18,10 @@
 #include <algorithm>
 #include <atomic>
 
+using RevisaDBMySQL::TFieldDef;
+using RevisaDBMySQL::TFieldDefArray;
+using RevisaDBMySQL::BuscarCampo;
+
 namespace {
 
 const QString kCRLF = QStringLiteral("\r\n");

@@ -89,6 +89,8 @@ void DefinirTablaManejoArchivosKestro(TDBObjectDefinition& definicion);
 
 // ---- Parsing routines (also used by tests) ----
 
+namespace RevisaDBMySQL {
+
 // One live column from "SHOW FULL COLUMNS".
 struct TFieldDef {
     QString Field; // upper case
@@ -112,6 +114,11 @@ struct TForeignKey {
 using TForeignKeyArray = std::vector<TForeignKey>;
 
 int BuscarCampo(const QString& nombre, const TFieldDefArray& campos);
+
+} // namespace RevisaDBMySQL
+
+using RevisaDBMySQL::TForeignKey;
+using RevisaDBMySQL::TForeignKeyArray;
 // The n-th (1-based) blank-separated word of the trimmed line (the last when fewer), without one
 // enclosing quote character on each side and a trailing comma.
 QString ObtenerPalabra(const QString& linea, int n);
