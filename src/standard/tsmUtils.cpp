@@ -1,7 +1,7 @@
 #include "tsmUtils.h"
 
+#include "BaseVariables.h"
 #include "ZelVersion.h"
-#include "tsmApoyoTemporal.h"
 #include "tsmDialogos.h"
 #include "tsmExcepciones.h"
 

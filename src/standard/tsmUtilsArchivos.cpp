@@ -1,6 +1,8 @@
 // Files, folders, processes and the playout-link test.
 #include "tsmUtils.h"
 
+#include "BaseVariables.h"
+#include "TsmDBUtils.h"
 #include "TsmNetshare.h"
 #include "TsmStrings.h"
 #include "tsmExcepciones.h"
@@ -12,11 +14,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QSettings>
-#include <QSqlDatabase>
 #include <QStandardPaths>
 #include <QStorageInfo>
-#include <QUuid>
 
 #include <cerrno>
 #include <cstring>
@@ -246,23 +245,7 @@ namespace {
 // Tries a connection to the database on the host with the program's account (2 s, no retry).
 bool ProbarBaseDeDatos(const QString& host, const QString& baseDeDatos)
 {
-    const QSettings ini(ObtenerArchivoINI(), QSettings::IniFormat);
-    const QString nombre = QStringLiteral("ProbarConeccion_") + QUuid::createUuid().toString();
-    bool ok = false;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), nombre);
-        db.setHostName(host);
-        db.setPort(ini.value(QStringLiteral("DB/PORT"), 3306).toInt());
-        db.setUserName(ini.value(QStringLiteral("DB/USER"), QStringLiteral("tezmo")).toString());
-        db.setPassword(
-            ini.value(QStringLiteral("DB/PASSWORD"), QStringLiteral("14abr63")).toString());
-        db.setDatabaseName(baseDeDatos);
-        db.setConnectOptions(QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=2"));
-        ok = db.open();
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(nombre);
-    return ok;
+    return NuevaConeccion(host, baseDeDatos, UsuarioBD(), PasswordBD(), 2, false) != nullptr;
 }
 
 QString Citado(const QString& texto)

@@ -1,6 +1,6 @@
 #include "ApoyoPruebasUtils.h"
+#include "BaseVariables.h"
 #include "TDialogosGuion.h"
-#include "tsmApoyoTemporal.h"
 #include "tsmExcepciones.h"
 #include "tsmUtils.h"
 

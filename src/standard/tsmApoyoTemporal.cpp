@@ -1,5 +1,0 @@
-#include "tsmApoyoTemporal.h"
-
-#if !__has_include("BaseVariables.h")
-QString SubLlaveRegistro;
-#endif
