@@ -3,6 +3,7 @@
 #include "BaseVariables.h"
 #include "TDialogosGuion.h"
 #include "TsmDBUtils.h"
+#include "TsmStrings.h"
 #include "ZelTestDb.h"
 #include "ZelTestEnv.h"
 #include "ZelVersion.h"
@@ -74,6 +75,16 @@ TEST_F(ActividadTest, RegistrarActividadCreaLaTablaYGuardaElTextoTalCual)
     EXPECT_EQ(Valor("SELECT COUNT(*) FROM ActivityLog WHERE Usuario = 'Beto' AND Objeto IS NULL")
                   .toInt(),
               1);
+}
+
+TEST_F(ActividadTest, NotificarErroresQuedaEnElLog)
+{
+    TDialogosGuion dialogos;
+    ConeccionGlobal = con.get();
+    NotificarErrores("falla uno", {}, "Ver errores...", "Se produjeron los siguientes errores:");
+    ConeccionGlobal = nullptr;
+    EXPECT_EQ(Valor("SELECT Accion FROM ActivityLog").toString(),
+              "Se notificó al usuario de errores: \r\nfalla uno");
 }
 
 TEST_F(ActividadTest, AccionUnicaCorreUnaVez)
