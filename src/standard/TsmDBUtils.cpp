@@ -3,6 +3,7 @@
 #include "TsmDBUtils.h"
 
 #include "TsmDBUtilsInterno.h"
+#include "tsmDebugUtils.h"
 #include "tsmExcepciones.h"
 #include "tsmPlatform.h"
 
@@ -10,8 +11,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-
-using zel::db::Log;
 
 qint64 SegundosDeTiempoSQL(const QString& tiempo)
 {
@@ -85,9 +84,9 @@ std::unique_ptr<TZConnection> NuevaConeccion(const QString& host, const QString&
             c->Connect();
             return c;
         } catch (const Exception& e) {
-            Log(QStringLiteral("TsmDBUtils.NuevaConeccion: Error al conectarse(%1) -> %2: %3")
-                    .arg(k)
-                    .arg(e.ClassName(), e.Message()));
+            WriteLog(QStringLiteral("TsmDBUtils.NuevaConeccion: Error al conectarse(%1) -> %2: %3")
+                         .arg(k)
+                         .arg(e.ClassName(), e.Message()));
         }
     }
     return nullptr;
@@ -101,18 +100,15 @@ std::unique_ptr<TTSMZQuery> AbrirQry(TZConnection* coneccion, const QString& sql
     return q;
 }
 
-TQryConConeccion::TQryConConeccion(std::unique_ptr<TZConnection> c,
-                                   std::unique_ptr<TTSMZQuery> q)
+TQryConConeccion::TQryConConeccion(std::unique_ptr<TZConnection> c, std::unique_ptr<TTSMZQuery> q)
     : m_coneccion(std::move(c))
     , m_qry(std::move(q))
-{
-}
+{}
 
 TQryConConeccion::TQryConConeccion(TQryConConeccion&& o) noexcept
     : m_coneccion(std::move(o.m_coneccion))
     , m_qry(std::move(o.m_qry))
-{
-}
+{}
 
 TQryConConeccion& TQryConConeccion::operator=(TQryConConeccion&& o) noexcept
 {
@@ -231,8 +227,8 @@ int ObtenerEnteroSQL(TZConnection* coneccion, const QString& sql, const QString&
 {
     const QVariant v = ObtenerValorSQL(coneccion, sql, campo, porDefecto);
     bool ok = false;
-    const int r = v.metaType().id() == QMetaType::QString ? v.toString().trimmed().toInt(&ok)
-                                                           : v.toInt(&ok);
+    const int r =
+        v.metaType().id() == QMetaType::QString ? v.toString().trimmed().toInt(&ok) : v.toInt(&ok);
     if (!ok)
         throw EConvertError(QStringLiteral("'%1' no es un valor entero válido").arg(v.toString()));
     return r;
@@ -328,15 +324,15 @@ bool ConfigurarConeccion(TZConnection* coneccion, const QString& host, const QSt
     }
 }
 
-bool CrearBD(TZConnection* coneccion, const QString& bd, QString& errores,
-             const QString& collation)
+bool CrearBD(TZConnection* coneccion, const QString& bd, QString& errores, const QString& collation)
 {
     QString archivoDebug;
     try {
-        QString sql = QStringLiteral("CREATE DATABASE IF NOT EXISTS ") + ValidarIdentificadorSQL(bd);
+        QString sql =
+            QStringLiteral("CREATE DATABASE IF NOT EXISTS ") + ValidarIdentificadorSQL(bd);
         if (!collation.isEmpty())
             sql += QStringLiteral(" COLLATE ") + ValidarIdentificadorSQL(collation);
-        if (zel::db::ModoDebug()) {
+        if (IsDebugMode()) {
             archivoDebug =
                 RutaEnCarpetaPrograma(QStringLiteral("DEBUG/CreateDatabase_") + bd + ".sql", true);
             GuardarTexto(archivoDebug, sql);
