@@ -45,6 +45,20 @@ protected:
         CrearEsquema(db);
     }
 
+    // The digest of a library generated with `semilla` in another scratch database.
+    QString HuellaEnOtraBD(const QString& sufijo, quint32 semilla)
+    {
+        const QString bd = CrearOtraBD(sufijo);
+        QSqlDatabase db = AbrirConexionPrueba(QStringLiteral("generador_") + sufijo, bd);
+        CrearEsquema(db);
+        TGeneradorDatosProgramacion(db, Pequenos(semilla)).Generar();
+        QSqlQuery q(db);
+        q.exec(QLatin1String(kLargo));
+        if (!q.exec(QLatin1String(kHuella)) || !q.next())
+            return QStringLiteral("(sin huella)");
+        return q.value(0).toString();
+    }
+
     // The scheduling engine's tables plus the record labels, which the engine does not read.
     static void CrearEsquema(QSqlDatabase& db)
     {
@@ -117,23 +131,8 @@ TEST_F(GeneradorDatosProgramacionTest, LaMismaSemillaDaLosMismosDatos)
     Sql(QLatin1String(kLargo));
     const QString primera = Valor(kHuella).toString();
 
-    const QString otra = CrearOtraBD(QStringLiteral("b"));
-    QSqlDatabase db2 = AbrirConexionPrueba(QStringLiteral("generador_b"), otra);
-    CrearEsquema(db2);
-    TGeneradorDatosProgramacion(db2, Pequenos(11)).Generar();
-    QSqlQuery q(db2);
-    q.exec(QLatin1String(kLargo));
-    ASSERT_TRUE(q.exec(QLatin1String(kHuella)) && q.next());
-    EXPECT_EQ(q.value(0).toString(), primera);
-
-    const QString tercera = CrearOtraBD(QStringLiteral("c"));
-    QSqlDatabase db3 = AbrirConexionPrueba(QStringLiteral("generador_c"), tercera);
-    CrearEsquema(db3);
-    TGeneradorDatosProgramacion(db3, Pequenos(12)).Generar();
-    QSqlQuery q3(db3);
-    q3.exec(QLatin1String(kLargo));
-    ASSERT_TRUE(q3.exec(QLatin1String(kHuella)) && q3.next());
-    EXPECT_NE(q3.value(0).toString(), primera);
+    EXPECT_EQ(HuellaEnOtraBD(QStringLiteral("b"), 11), primera);
+    EXPECT_NE(HuellaEnOtraBD(QStringLiteral("c"), 12), primera);
 }
 
 TEST_F(GeneradorDatosProgramacionTest, UnaBaseConBibliotecaSeRechaza)
