@@ -597,7 +597,7 @@ private:
             if (EsLineaDeColumna(w)) {
                 RevisarColumna(linea, w);
             } else if (w.contains(QLatin1String("ENGINE="))) {
-                engineDefinido = w.mid(w.indexOf(QLatin1String("ENGINE=")) + 7);
+                engineDefinido = linea.mid(w.indexOf(QLatin1String("ENGINE=")) + 7);
                 engineDefinido = engineDefinido.section(QRegularExpression(QStringLiteral("[\\s;]")), 0, 0);
             } else if (w.contains(QLatin1String("PRIMARY KEY"))) {
                 RevisarLlavePrimaria();
