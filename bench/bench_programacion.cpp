@@ -181,9 +181,10 @@ public:
         e.preguntar = [](const QString&) { return true; };
         e.mostrarError = [this](const QString& m) { m_errores << m; };
         e.progreso = [this](const QString& etiqueta, int, int) { Etapa(etiqueta); };
-        // A clock after the generated history, one second per reading: reproducible runs.
+        // A fixed clock after the generated history: runs are reproducible (placed songs share
+        // their LastUsed and keep their order through Edad).
         m_ahora = QDateTime(inicio.addDays(-1), QTime(9, 0));
-        e.reloj = [this] { return m_ahora = m_ahora.addSecs(1); };
+        e.reloj = [this] { return m_ahora; };
         e.aleatorio = [this](int n) { return std::uniform_int_distribution<int>(0, n - 1)(m_rng); };
         m_motor = std::make_unique<TProgramadorAutomatico>(db, std::move(e));
     }
@@ -362,6 +363,15 @@ int Ejecutar(const TOpciones& o)
         Salida() << "Error del motor: " << e << "\n";
     if (o.perfil)
         MostrarPerfil(admin, bd);
+    // What was scheduled, in one digest: a faster engine must leave it unchanged.
+    Ejecutar(db, QStringLiteral("SET SESSION group_concat_max_len = 1073741824"));
+    Salida() << "Huella de resultados: "
+             << Valor(db, QStringLiteral("SELECT MD5(GROUP_CONCAT(CONCAT_WS(':', fecha, hora, posicion, "
+                                         "IFNULL(id_cancion, '-'), Clave, AlAire, OrdenProgramacion) "
+                                         "ORDER BY fecha, hora, posicion, ID SEPARATOR ';')) FROM "
+                                         "programaciones"))
+                    .toString()
+             << "\n";
     if (int(dias.size()) != o.datos.dias)
         Salida() << "Se midieron " << dias.size() << " de " << o.datos.dias << " días\n";
 
