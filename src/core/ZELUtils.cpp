@@ -5,8 +5,6 @@
 #include "tsmExcepciones.h"
 
 #include <QDateTime>
-#include <QSqlQuery>
-#include <QSqlRecord>
 
 #include <cmath>
 #include <random>
@@ -169,10 +167,10 @@ TZConnection* SesionODm(TZConnection* sesion)
 int IDDeArtista(const QString& nombre, TZConnection* sesion)
 {
     TZConnection* s = SesionODm(sesion);
-    QSqlQuery q = Abrir(s, QStringLiteral("SELECT ID FROM Artistas WHERE Nombre = ") +
+    auto q = Abrir(s, QStringLiteral("SELECT ID FROM Artistas WHERE Nombre = ") +
                                TextoSQL(nombre));
-    if (q.next())
-        return q.value(0).toInt();
+    if (!q->Eof())
+        return q->Value(0).toInt();
     return static_cast<int>(
         Ejecutar(s, QStringLiteral("INSERT INTO Artistas (Nombre) VALUES (") + TextoSQL(nombre) +
                         QLatin1Char(')')));
@@ -270,10 +268,10 @@ void ActualizarDuracionPromedioCategoria(TZConnection* sesion, int idCategoria)
             .arg(idCategoria),
         QStringLiteral("DuracionPromedio"), 0));
     Ejecutar(s, QStringLiteral("UPDATE Categorias SET DuracionPromedio = %1 WHERE ID = %2")
-                    .arg(HoraSQL(segundos))
+                    .arg(DuracionSQL(segundos))
                     .arg(idCategoria));
     Ejecutar(s, QStringLiteral("UPDATE Eventos_Formula SET Duracion = %1 WHERE ID_Categoria = %2")
-                    .arg(HoraSQL(segundos))
+                    .arg(DuracionSQL(segundos))
                     .arg(idCategoria));
 }
 
@@ -283,9 +281,9 @@ void BarajarTabla(TZConnection* s, const QString& sql, const QString& tabla, con
 {
     QVector<qint64> ids;
     {
-        QSqlQuery q = Abrir(s, sql);
-        while (q.next())
-            ids.append(q.value(0).toLongLong());
+        auto q = Abrir(s, sql);
+        for (; !q->Eof(); q->Next())
+            ids.append(q->Value(0).toLongLong());
     }
     const int n = ids.size();
     QVector<int> numeros(n);
@@ -361,15 +359,15 @@ TConfiguracionKestro& ConfiguracionKestro()
 void CargarConfiguracionKestro(TZConnection* sesion)
 {
     TConfiguracionKestro c;
-    QSqlQuery q = Abrir(SesionODm(sesion), QStringLiteral("SELECT * FROM ConfigZELKestro LIMIT 1"));
-    if (q.next()) {
+    auto q = Abrir(SesionODm(sesion), QStringLiteral("SELECT * FROM ConfigZELKestro LIMIT 1"));
+    if (!q->Eof()) {
         const auto texto = [&q](const char* campo, QString& destino) {
-            const QVariant v = q.value(QString::fromLatin1(campo));
+            const QVariant v = q->FieldByName(QString::fromLatin1(campo)).AsVariant();
             if (!v.isNull())
                 destino = v.toString();
         };
         const auto entero = [&q](const char* campo, int& destino) {
-            const QVariant v = q.value(QString::fromLatin1(campo));
+            const QVariant v = q->FieldByName(QString::fromLatin1(campo)).AsVariant();
             if (!v.isNull())
                 destino = v.toInt();
         };

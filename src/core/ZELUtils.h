@@ -6,10 +6,7 @@
 
 #include <functional>
 
-namespace zdmp {
 class TZConnection;
-}
-using zdmp::TZConnection;
 
 // ---- Hour clocks, as data (the clock widget draws them)
 

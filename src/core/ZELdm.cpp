@@ -13,8 +13,6 @@
 #include <QFile>
 #include <QSet>
 #include <QSettings>
-#include <QSqlQuery>
-#include <QSqlRecord>
 
 using namespace zdm;
 
@@ -97,9 +95,12 @@ QString PasswordInicial()
 TdmZEL::TdmZEL()
     : m_dbZEL(std::make_unique<TZConnection>()), m_dbEstaciones(std::make_unique<TZConnection>())
 {
-    m_dbZEL->HostName = QStringLiteral("localhost");
-    m_dbZEL->AfterConnect = [this] { dbZELAfterConnect(); };
-    m_dbEstaciones->Database = QStringLiteral("zel");
+    for (TZConnection* c : {m_dbZEL.get(), m_dbEstaciones.get()}) {
+        c->SetUser(UsuarioBD());
+        c->SetPassword(PasswordBD());
+    }
+    m_dbZEL->SetHostName(QStringLiteral("localhost"));
+    m_dbEstaciones->SetDatabase(QStringLiteral("zel"));
     dmZEL = this;
 }
 
@@ -137,16 +138,19 @@ void TdmZEL::ConectarCatalogoDeEstaciones()
         }
         host = ini.value(QStringLiteral("DB/HOST"), QStringLiteral("localhost")).toString();
     }
-    CrearBDSiNoExiste(host, QStringLiteral("zel"));
+    if (!ExisteBDEnServidor(host, UsuarioBD(), PasswordBD(), QStringLiteral("ZEL")))
+        EjecutarSQLEnNuevaConeccion(host, QStringLiteral("MySQL"), UsuarioBD(),
+                                    QStringLiteral("CREATE DATABASE IF NOT EXISTS ZEL"),
+                                    PasswordBD());
     RevisarTablaEstaciones(host);
     m_dbEstaciones->Disconnect();
-    m_dbEstaciones->HostName = host;
+    m_dbEstaciones->SetHostName(host);
     m_dbEstaciones->Connect();
 }
 
 bool TdmZEL::ConectarEstacion(const QString& bd)
 {
-    const QString host = m_dbZEL->HostName;
+    const QString host = m_dbZEL->HostName();
     if (DarMantenimientoADB(host, bd) == 2)
         throw EAbort(QStringLiteral("No fué posible dar mantenimiento a la base de datos ") + bd +
                      QStringLiteral(" en ") + host);
@@ -156,21 +160,21 @@ bool TdmZEL::ConectarEstacion(const QString& bd)
     ++m_generacion;
 
     TMensajeFlotante mensaje(m_ventanas);
-    ReiniciarVersionDB();
+    ReiniciarVersionDeBD();
     mensaje.Mostrar(QStringLiteral("Revisando estructura de base de datos ..."));
     m_dbZEL->Disconnect();
-    m_dbZEL->Database = bd;
+    m_dbZEL->SetDatabase(bd);
     RevisarEstructuraBDZel(host, bd);
     mensaje.Mostrar(QStringLiteral("Cargando base de datos ..."));
     try {
         m_dbZEL->Connect();
-    } catch (const EDatabaseError&) {
-        if (m_dbZEL->Connected())
-            throw; // the connection works: a completion failed
+    } catch (const EDatabaseError& e) {
+        WriteLog(QStringLiteral("TdmZEL.ConectarEstacion: ") + e.Message());
         return false;
     }
     if (!m_dbZEL->Connected())
         return false;
+    dbZELAfterConnect();
     if (Entero(m_dbZEL.get(), QStringLiteral("select count(*) as cuenta from configzelkestro"),
                QStringLiteral("cuenta")) == 0)
         Ejecutar(m_dbZEL.get(), QStringLiteral("INSERT INTO ConfigZELKestro (ID) Values(1)"));
@@ -188,10 +192,10 @@ void TdmZEL::dbZELAfterConnect()
                QStringLiteral("cuenta")) != 168) {
         mensaje.Mostrar(QStringLiteral("Cargando base de datos: Corrigiendo tabla de asignación ..."));
         QSet<int> existentes;
-        QSqlQuery q = Abrir(s, QStringLiteral("SELECT Dia, Hora FROM Asignacion"));
-        while (q.next())
-            if (!q.value(0).isNull() && !q.value(1).isNull())
-                existentes.insert(q.value(0).toInt() * 24 + q.value(1).toInt());
+        auto q = Abrir(s, QStringLiteral("SELECT Dia, Hora FROM Asignacion"));
+        for (; !q->Eof(); q->Next())
+            if (!q->Value(0).isNull() && !q->Value(1).isNull())
+                existentes.insert(q->Value(0).toInt() * 24 + q->Value(1).toInt());
         QStringList faltantes;
         for (int dia = 0; dia <= 6; ++dia)
             for (int hora = 0; hora <= 23; ++hora)
@@ -204,21 +208,20 @@ void TdmZEL::dbZELAfterConnect()
 
     // A user who may manage users must exist.
     mensaje.Mostrar(QStringLiteral("Cargando base de datos: Revisando usuarios ..."));
-    if (!Abrir(s, QStringLiteral("SELECT * FROM UsuariosZEL WHERE pUsuarios = 1")).next()) {
+    if (Abrir(s, QStringLiteral("SELECT * FROM UsuariosZEL WHERE pUsuarios = 1"))->Eof()) {
         const QString login = LoginInicial();
-        QSqlQuery q = Abrir(s, QStringLiteral("SELECT * FROM UsuariosZEL WHERE Login = ") +
+        auto q = Abrir(s, QStringLiteral("SELECT * FROM UsuariosZEL WHERE Login = ") +
                                    TextoSQL(login));
-        if (q.next()) {
+        if (!q->Eof()) {
             Ejecutar(s, QStringLiteral("UPDATE UsuariosZEL SET pUsuarios = 1 WHERE ID = ") +
-                            q.value(QStringLiteral("ID")).toString());
+                            q->FieldByName(QStringLiteral("ID")).AsVariant().toString());
         } else {
             QStringList columnas{QStringLiteral("Nombre"), QStringLiteral("Login"),
                                  QStringLiteral("Password")};
             QStringList valores{TextoSQL(QStringLiteral("Administrador de ZEL")), TextoSQL(login),
                                 TextoSQL(CalcularMD5(PasswordInicial()))};
-            const QSqlRecord r = q.record();
-            for (int i = 0; i < r.count(); ++i) {
-                const QString campo = r.fieldName(i);
+            for (int i = 0; i < q->FieldCount(); ++i) {
+                const QString campo = q->FieldDef(i).Name;
                 if (campo.startsWith(QLatin1Char('p'), Qt::CaseInsensitive) &&
                     campo.compare(QLatin1String("Password"), Qt::CaseInsensitive) != 0) {
                     columnas << QLatin1Char('`') + campo + QLatin1Char('`');
@@ -231,7 +234,7 @@ void TdmZEL::dbZELAfterConnect()
         }
     }
 
-    if (!Abrir(s, QStringLiteral("Select * from configuracion")).next())
+    if (Abrir(s, QStringLiteral("Select * from configuracion"))->Eof())
         Ejecutar(s, QStringLiteral("INSERT INTO configuracion () VALUES ()"));
 }
 
@@ -326,7 +329,7 @@ void TdmZEL::GuardarConfiguracion()
         visual.Escribir(QStringLiteral("FONTSIZE"), TamanoDeLetra);
         visual.Sincronizar();
     }
-    if (m_dbZEL->Connected() && !m_dbZEL->Database.isEmpty())
+    if (m_dbZEL->Connected() && !m_dbZEL->Database().isEmpty())
         EjecutarSQL(QStringLiteral("UPDATE ConfigZELKestro SET DURACIONCOMERCIALES = %1, "
                                    "DIASMANTENERPROGRAMACION = %2")
                         .arg(DuracionComerciales)
@@ -345,7 +348,7 @@ void TdmZEL::AbrirEstacion(const QString& host, const QString& bd, const QString
     EstacionActual = siglas;
     SubLlaveRegistro = siglas;
     ConeccionGlobal = m_dbZEL.get();
-    m_dbZEL->HostName = host;
+    m_dbZEL->SetHostName(host);
     if (!ConectarEstacion(bd))
         throw EDatabaseError(QStringLiteral("No fué posible conectarse a la base de datos ") +
                              bd + QStringLiteral(" en ") + host);

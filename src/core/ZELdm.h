@@ -11,12 +11,8 @@
 #include <functional>
 #include <memory>
 
-namespace zdmp {
+class TTSMZQuery;
 class TZConnection;
-}
-using zdmp::TZConnection;
-
-class QSqlQuery;
 class TdmZEL;
 
 // One field offered to rules and filters: table alias, field name, caption shown to the user.
@@ -138,7 +134,7 @@ public:
     void AsignarTamanoDeLetra(int puntos);
 
     // ---- Query, execute and activity services (ZELdmServicios.cpp)
-    std::unique_ptr<QSqlQuery> AbrirQry(const QString& sql, TZConnection* sesion = nullptr);
+    std::unique_ptr<TTSMZQuery> AbrirQry(const QString& sql, TZConnection* sesion = nullptr);
     qint64 EjecutarSQL(const QString& sql, const QString& archivo = {},
                        TZConnection* sesion = nullptr);
     void RegistrarActividad(const QString& accion, const QString& objeto, qint64 idObjeto,

@@ -5,7 +5,6 @@
 #include "ZELdmInterno.h"
 
 #include <QRegularExpression>
-#include <QSqlQuery>
 
 using namespace zdm;
 
@@ -13,13 +12,13 @@ namespace {
 TAtributosCancion LeerAtributos(TZConnection* s, const QString& sql)
 {
     TAtributosCancion lista;
-    QSqlQuery q = Abrir(s, sql);
-    while (q.next()) {
+    auto q = Abrir(s, sql);
+    for (; !q->Eof(); q->Next()) {
         TAtributoCancion a;
-        a.ID = q.value(0).toInt();
-        a.Nombre = q.value(1).toString();
-        a.TiempoSeparacionArtista = Segundos(q.value(2));
-        a.UsarTiempoSeparacionArtista = q.value(3).toInt() == 1;
+        a.ID = q->Value(0).toInt();
+        a.Nombre = q->Value(1).toString();
+        a.TiempoSeparacionArtista = Segundos(q->Value(2));
+        a.UsarTiempoSeparacionArtista = q->Value(3).toInt() == 1;
         lista.append(a);
     }
     return lista;
@@ -41,7 +40,7 @@ TDatosCancion TdmZEL::DatosDeCancion(int id, TZConnection* sesion)
 {
     TZConnection* s = Sesion(sesion);
     TDatosCancion d;
-    QSqlQuery q = Abrir(
+    auto q = Abrir(
         s, QStringLiteral(
                "SELECT DISTINCT a.ID, a.Clave, a.Titulo, IFNULL(InterpreteAMostrar, "
                "GROUP_CONCAT(DISTINCT IF(ai.ID_RolArtista = 1, i.nombre,NULL))) as Interpretes, "
@@ -50,27 +49,27 @@ TDatosCancion TdmZEL::DatosDeCancion(int id, TZConnection* sesion)
                "Artistas i ON i.ID = ai.ID_Artista LEFT JOIN audiocategorias ac ON a.ID = "
                "ac.ID_Audio LEFT JOIN categorias c ON c.ID = ac.ID_Categoria WHERE a.ID = %1")
                .arg(id));
-    if (q.next() && !q.value(0).isNull()) {
-        d.ID = q.value(0).toInt();
-        d.Clave = q.value(1).toString();
-        d.Titulo = q.value(2).toString();
-        d.Interpretes = q.value(3).toString();
-        d.Duracion = q.value(4).toDouble();
-        d.Genero = q.value(5).toString();
-        d.Ritmo = q.value(6).toInt();
-        d.EsVestidura = q.value(7).toDouble() > 0;
+    if (!q->Eof() && !q->Value(0).isNull()) {
+        d.ID = q->Value(0).toInt();
+        d.Clave = q->Value(1).toString();
+        d.Titulo = q->Value(2).toString();
+        d.Interpretes = q->Value(3).toString();
+        d.Duracion = q->Value(4).toDouble();
+        d.Genero = q->Value(5).toString();
+        d.Ritmo = q->Value(6).toInt();
+        d.EsVestidura = q->Value(7).toDouble() > 0;
     }
     d.Categorias = CategoriasDeCancion(id, s);
     d.Artistas = ArtistasDeCancion(id, s);
-    QSqlQuery f = Abrir(s, QStringLiteral("SELECT ID, ID_Audio, PuntoPisadaDefault, FadeTimeMS,"
+    auto f = Abrir(s, QStringLiteral("SELECT ID, ID_Audio, PuntoPisadaDefault, FadeTimeMS,"
                                           "PisadaVolAudioPrincipal FROM AudioArchivos WHERE "
                                           "ID_Audio = %1 LIMIT 2")
                                .arg(id));
-    if (f.next()) {
-        const double punto = f.value(2).toDouble();
-        const QVariant fade = f.value(3);
-        const int volumen = f.value(4).toInt();
-        if (!f.next()) {
+    if (!f->Eof()) {
+        const double punto = f->Value(2).toDouble();
+        const QVariant fade = f->Value(3);
+        const int volumen = f->Value(4).toInt();
+        if (f->Eof()) {
             d.PuntoPisada = punto;
             d.PisadaVolAudioPrincipal = volumen;
             if (!fade.isNull())
@@ -151,11 +150,11 @@ void TdmZEL::NombresDeCamposDeCancion(TNombresDeCampos& lista)
 void TdmZEL::NombresDeCamposParaReglas(TNombresDeCampos& lista, TZConnection* sesion)
 {
     lista.clear();
-    QSqlQuery q = Abrir(Sesion(sesion), QStringLiteral("SELECT ID, Nombre FROM RolesArtistas "
+    auto q = Abrir(Sesion(sesion), QStringLiteral("SELECT ID, Nombre FROM RolesArtistas "
                                                        "ORDER BY ID"));
-    while (q.next())
-        AgregarNombreDeCampo(lista, QStringLiteral("Rol") + q.value(0).toString(),
-                             QStringLiteral("a"), q.value(1).toString());
+    for (; !q->Eof(); q->Next())
+        AgregarNombreDeCampo(lista, QStringLiteral("Rol") + q->Value(0).toString(),
+                             QStringLiteral("a"), q->Value(1).toString());
     for (const TCampoCancion& c : kCamposDeCancion)
         AgregarNombreDeCampo(lista, QString::fromUtf8(c.campo), QStringLiteral("a"),
                              QString::fromUtf8(c.caption));
@@ -196,15 +195,15 @@ void TdmZEL::AgregarColumnasDeRoles(TVistaDeColumnas* vista, int& posicion, QStr
         AgregarColumnaDeRol(vista, posicion, QStringLiteral("Interprete"),
                             QStringLiteral("Intérprete"));
     }
-    QSqlQuery q = Abrir(Sesion(sesion),
+    auto q = Abrir(Sesion(sesion),
                         QStringLiteral("SELECT ID, Nombre FROM RolesArtistas WHERE ID <> 1"));
-    while (q.next()) {
-        const QString nombre = q.value(1).toString();
+    for (; !q->Eof(); q->Next()) {
+        const QString nombre = q->Value(1).toString();
         const QString alias = AliasDeRol(nombre);
         if (!select.isEmpty())
             select += QStringLiteral(",\n");
         select += QStringLiteral(" CAST(GROUP_CONCAT(DISTINCT IF(") + ai +
-                  QStringLiteral(".ID_RolArtista = ") + q.value(0).toString() +
+                  QStringLiteral(".ID_RolArtista = ") + q->Value(0).toString() +
                   QStringLiteral(", ") + i + QStringLiteral(".nombre,NULL) ORDER BY ai.Orden") +
                   separador + QStringLiteral(") AS CHAR) as ") + alias;
         QString campo = alias;

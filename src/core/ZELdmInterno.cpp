@@ -1,50 +1,17 @@
 #include "ZELdmInterno.h"
 
-#include "tsmExcepciones.h"
-
-#include <QSqlError>
-#include <QSqlRecord>
 #include <QTime>
 
 namespace zdm {
 
-namespace {
-[[noreturn]] void Fallo(const QSqlError& error, const QString& sql)
-{
-    throw EDatabaseError(error.text() + QStringLiteral("\n") + sql);
-}
-} // namespace
-
-QSqlQuery Abrir(TZConnection* sesion, const QString& sql)
-{
-    QSqlQuery q(sesion->Db());
-    q.setForwardOnly(true);
-    if (!q.exec(sql))
-        Fallo(q.lastError(), sql);
-    return q;
-}
-
-qint64 Ejecutar(TZConnection* sesion, const QString& sql)
-{
-    QSqlQuery q(sesion->Db());
-    if (!q.exec(sql))
-        Fallo(q.lastError(), sql);
-    const QString inicio = sql.trimmed().left(6).toUpper();
-    if (inicio == QLatin1String("INSERT"))
-        return q.lastInsertId().toLongLong();
-    if (inicio == QLatin1String("UPDATE") || inicio == QLatin1String("DELETE"))
-        return q.numRowsAffected();
-    return -1;
-}
-
 QVariant Valor(TZConnection* sesion, const QString& sql, const QString& campo,
                const QVariant& omision)
 {
-    QSqlQuery q = Abrir(sesion, sql);
-    if (!q.next())
+    auto q = Abrir(sesion, sql);
+    if (q->Eof())
         return omision;
-    const QVariant v = campo.isEmpty() ? q.value(0) : q.value(campo);
-    return v.isNull() ? omision : v;
+    const QVariant v = campo.isEmpty() ? q->Value(0) : q->FieldByName(campo).AsVariant();
+    return v.isNull() || !v.isValid() ? omision : v;
 }
 
 int Entero(TZConnection* sesion, const QString& sql, const QString& campo, int omision)
@@ -54,22 +21,21 @@ int Entero(TZConnection* sesion, const QString& sql, const QString& campo, int o
 
 int Segundos(const QVariant& valor)
 {
-    if (valor.isNull())
+    if (valor.isNull() || !valor.isValid())
         return 0;
     if (valor.typeId() == QMetaType::QTime) {
         const QTime t = valor.toTime();
         return t.isValid() ? t.msecsSinceStartOfDay() / 1000 : 0;
     }
     const QString texto = valor.toString().trimmed();
-    if (texto.contains(QLatin1Char(':'))) {
-        const bool negativo = texto.startsWith(QLatin1Char('-'));
-        const QStringList partes = texto.mid(negativo ? 1 : 0).split(QLatin1Char(':'));
-        int s = 0;
-        for (const QString& p : partes)
-            s = s * 60 + static_cast<int>(p.toDouble());
-        return negativo ? -s : s;
-    }
-    return static_cast<int>(texto.toDouble());
+    if (texto.contains(QLatin1Char(':')))
+        return int(SegundosDeTiempoSQL(texto));
+    return int(texto.toDouble());
+}
+
+QString DuracionSQL(qint64 segundos)
+{
+    return QLatin1Char('\'') + TiempoSQLDeSegundos(segundos) + QLatin1Char('\'');
 }
 
 } // namespace zdm

@@ -1,24 +1,41 @@
 #pragma once
 // Statement helpers shared by the data module's sources and ZELUtils (not for other units).
 
+#include "BaseVariables.h"
+#include "TsmDBUtils.h"
+#include "TsmStrings.h"
+#include "tsmDebugUtils.h"
 #include "zdmProvisional.h"
 
-#include <QSqlQuery>
 #include <QString>
 #include <QVariant>
 
 namespace zdm {
 using namespace zdmp;
 
-// Runs a SELECT; the query comes back positioned before its first row.
-QSqlQuery Abrir(TZConnection* sesion, const QString& sql);
-// Runs any statement: the insert ID for INSERT, rows affected for UPDATE and DELETE, else -1.
-qint64 Ejecutar(TZConnection* sesion, const QString& sql);
-// First row's field (or first column when `campo` is empty); `omision` when no row or NULL.
+// The open query on its first row (iterate with Eof/Next).
+inline std::unique_ptr<TTSMZQuery> Abrir(TZConnection* sesion, const QString& sql)
+{
+    return AbrirQry(sesion, sql);
+}
+// INSERT: the new ID; UPDATE and DELETE: rows affected; anything else -1.
+inline qint64 Ejecutar(TZConnection* sesion, const QString& sql)
+{
+    return EjecutarSQL(sesion, sql);
+}
+// The first row's field (the first column when `campo` is empty); `omision` when there is no row
+// or the value is NULL.
 QVariant Valor(TZConnection* sesion, const QString& sql, const QString& campo = {},
                const QVariant& omision = {});
 int Entero(TZConnection* sesion, const QString& sql, const QString& campo = {}, int omision = 0);
-// A TIME or number of seconds as seconds (TIME values of 24 h and more included).
+// A TIME text or a number of seconds as seconds.
 int Segundos(const QVariant& valor);
+// A duration as a quoted SQL time ('hh:nn:ss', hours may exceed 24).
+QString DuracionSQL(qint64 segundos);
+
+// Creates or brings table Estaciones of the catalogue database on that host to its definition.
+void RevisarTablaEstaciones(const QString& host);
+// The synchroniser's version gate runs again for the next database checked.
+void ReiniciarVersionDeBD();
 
 } // namespace zdm

@@ -7,7 +7,6 @@
 #include "tsmDialogos.h"
 #include "tsmExcepciones.h"
 
-#include <QSqlQuery>
 
 using namespace zdm;
 
@@ -27,7 +26,7 @@ namespace {
 const char* const kCamposNoCandidatos =
     "ts,borrado,fecha_entrada,intro,cue,info,archivo,tabkestro,wave,texto,artista,tipoaudio";
 
-QString Temporal() { return ModoDebug() ? QString() : QStringLiteral("TEMPORARY "); }
+QString Temporal() { return IsDebugMode() ? QString() : QStringLiteral("TEMPORARY "); }
 
 QString CampoBandera(const QDate& fecha, int hora)
 {
@@ -283,7 +282,7 @@ bool TdmZEL::HayAudiosRestringidos(TZConnection* sesion, int categoria, const QD
                   .arg(categoria)
                   .arg(condicion)
             : QStringLiteral("SELECT a.ID FROM audio a WHERE %1 LIMIT 1").arg(condicion);
-    const bool restringido = Abrir(s, sql).next();
+    const bool restringido = !Abrir(s, sql)->Eof();
     cache.restringidos.insert(clave, restringido);
     return restringido;
 }
@@ -292,10 +291,10 @@ QString TdmZEL::CrearTablaAudioDisponible(TZConnection* s, const QString& nombre
 {
     TCacheCandidatas& cache = Cache(s);
     if (cache.definicion.isEmpty()) {
-        QSqlQuery q = Abrir(s, QStringLiteral("SHOW CREATE TABLE audio"));
-        if (!q.next())
+        auto q = Abrir(s, QStringLiteral("SHOW CREATE TABLE audio"));
+        if (q->Eof())
             throw EDatabaseError(QStringLiteral("No existe la tabla audio"));
-        QStringList lineas = q.value(1).toString().split(QLatin1Char('\n'));
+        QStringList lineas = q->Value(1).toString().split(QLatin1Char('\n'));
         // Only the column and key lines, without their trailing commas.
         lineas.removeFirst();
         lineas.removeLast();
@@ -325,10 +324,10 @@ QString TdmZEL::CrearTablaAudioDisponible(TZConnection* s, const QString& nombre
 
         QStringList excluir = QString::fromLatin1(kCamposNoCandidatos).split(QLatin1Char(','));
         excluir << QStringLiteral("id");
-        QSqlQuery c = Abrir(s, QStringLiteral("SHOW COLUMNS FROM audio"));
+        auto c = Abrir(s, QStringLiteral("SHOW COLUMNS FROM audio"));
         cache.columnas.clear();
-        while (c.next()) {
-            const QString campo = c.value(0).toString();
+        for (; !c->Eof(); c->Next()) {
+            const QString campo = c->Value(0).toString();
             if (!excluir.contains(campo.toLower()))
                 cache.columnas << campo;
         }
@@ -387,26 +386,26 @@ QString TdmZEL::TablaAudioDisponibleCategoria(TZConnection* sesion, int categori
                         bandera + QStringLiteral(" = 1) AND (") + vigencia + QLatin1Char(')'));
     } else if (agrupa) {
         QString select, columnas;
-        QSqlQuery q = Abrir(
+        auto q = Abrir(
             s, QStringLiteral("SELECT DISTINCT i.ID, i.Lastused, i.Edad FROM Artistas i INNER "
                               "JOIN AudioArtistas ai ON i.ID = ai.ID_Artista INNER JOIN "
                               "AudioCategorias ac ON ac.ID_Audio = ai.ID_Audio WHERE "
                               "ac.ID_Categoria = %1 AND ai.ID_RolArtista = 1")
                    .arg(categoria));
         QVector<int> artistas;
-        while (q.next())
-            artistas << q.value(0).toInt();
+        for (; !q->Eof(); q->Next())
+            artistas << q->Value(0).toInt();
         for (int artista : artistas)
             AgregarAudioDeArtistaDisponible(s, nombre, artista, select, columnas, momento,
                                             bandera, categoria);
     } else {
         QString select, columnas;
-        QSqlQuery q = Abrir(s, QStringLiteral("SELECT ID, Lastused, Edad FROM Paquetes WHERE "
+        auto q = Abrir(s, QStringLiteral("SELECT ID, Lastused, Edad FROM Paquetes WHERE "
                                               "ID_Categoria = %1")
                                    .arg(categoria));
         QVector<int> paquetes;
-        while (q.next())
-            paquetes << q.value(0).toInt();
+        for (; !q->Eof(); q->Next())
+            paquetes << q->Value(0).toInt();
         for (int paquete : paquetes)
             AgregarAudioDePaqueteDisponible(s, nombre, paquete, select, columnas, momento,
                                             bandera);
@@ -516,13 +515,13 @@ void TdmZEL::ActualizarLastUsedDeAudioyAudiosDisponibles(TZConnection* sesion, i
     };
     QVector<TFila> filas;
     {
-        QSqlQuery q = Abrir(s, QStringLiteral("SELECT ID, TipoAudioDisponible, "
+        auto q = Abrir(s, QStringLiteral("SELECT ID, TipoAudioDisponible, "
                                               "IFNULL(ID_PaqueteOInterpretes,0) as "
                                               "ID_PaqueteOInterpretes FROM %1 WHERE ID_Audio = %2")
                                    .arg(nombre)
                                    .arg(cancion));
-        while (q.next())
-            filas.append({q.value(0).toInt(), q.value(1).toInt(), q.value(2).toInt()});
+        for (; !q->Eof(); q->Next())
+            filas.append({q->Value(0).toInt(), q->Value(1).toInt(), q->Value(2).toInt()});
     }
     QString select, columnas;
     for (const TFila& f : filas) {
@@ -575,19 +574,19 @@ void TdmZEL::DesprogramarFecha(TZConnection* sesion, const QDate& fecha)
     // A day that another user or computer is scheduling or editing is left alone.
     {
         const QString extra = TextoSQL(fecha.toString(QStringLiteral("yyyy-MM-dd")));
-        QSqlQuery q = Abrir(
+        auto q = Abrir(
             s, QStringLiteral("SELECT Extra, ID_Usuario, IP FROM ProcesosBloqueados WHERE "
                               "(ID_Usuario <> %1 OR IP <> %2) AND Proceso = 'PROGRAMACION' AND "
                               "Extra %3 %4 ORDER BY Extra LIMIT 1")
                    .arg(TextoSQL(QString::number(IDUsuarioActual())), TextoIPLocal(),
                         comparacion, extra));
-        if (q.next()) {
-            const QDate bloqueada = QDate::fromString(q.value(0).toString(), QStringLiteral("yyyy-MM-dd"));
+        if (!q->Eof()) {
+            const QDate bloqueada = QDate::fromString(q->Value(0).toString(), QStringLiteral("yyyy-MM-dd"));
             throw Exception(QStringLiteral("No es posible desprogramar la fecha ") +
                             bloqueada.toString(QStringLiteral("dd/MM/yyyy")) +
                             QStringLiteral(" porque está bloqueada por el usuario ") +
-                            NombreDeUsuario(q.value(1).toString().toInt(), s) +
-                            QStringLiteral(" desde ") + q.value(2).toString());
+                            NombreDeUsuario(q->Value(1).toString().toInt(), s) +
+                            QStringLiteral(" desde ") + q->Value(2).toString());
         }
     }
     const QString actividad =
@@ -604,14 +603,14 @@ void TdmZEL::DesprogramarFecha(TZConnection* sesion, const QDate& fecha)
     };
     QHash<int, TEstado> estados;
     {
-        QSqlQuery q = Abrir(
+        auto q = Abrir(
             s, QStringLiteral("SELECT ID_Cancion, LastusedAnterior, EdadAnterior FROM "
                               "Programaciones WHERE Fecha %1 %2 AND Tabla = \"audio\" AND NOT "
                               "LastusedAnterior IS NULL AND ID_Cancion > 0 ORDER BY Fecha desc, "
                               "OrdenProgramacion Desc")
                    .arg(comparacion, f));
-        while (q.next())
-            estados.insert(q.value(0).toInt(), {q.value(1), q.value(2).toLongLong()});
+        for (; !q->Eof(); q->Next())
+            estados.insert(q->Value(0).toInt(), {q->Value(1), q->Value(2).toLongLong()});
     }
     for (auto it = estados.cbegin(); it != estados.cend(); ++it) {
         const QDateTime anterior = it->lastUsed.toDateTime();
@@ -657,16 +656,16 @@ void TdmZEL::RecalcularDuracionPromedioEventos(TZConnection* sesion, const QDate
     // The engine's order of assignments: special date, then day of the year, then weekday.
     QString origen, condicion;
     const QString f = FechaSQL(fecha);
-    if (Abrir(s, QStringLiteral("SELECT ID FROM AsignacionesEspeciales WHERE Fecha = %1 LIMIT 1")
-                     .arg(f))
-            .next()) {
+    if (!Abrir(s, QStringLiteral("SELECT ID FROM AsignacionesEspeciales WHERE Fecha = %1 LIMIT 1")
+                      .arg(f))
+             ->Eof()) {
         origen = QStringLiteral("AsignacionesEspeciales");
         condicion = QStringLiteral("a.Fecha = ") + f;
-    } else if (Abrir(s, QStringLiteral("SELECT ID FROM AsignacionesAnuales WHERE Mes = %1 AND "
-                                       "Dia = %2 LIMIT 1")
-                            .arg(fecha.month())
-                            .arg(fecha.day()))
-                   .next()) {
+    } else if (!Abrir(s, QStringLiteral("SELECT ID FROM AsignacionesAnuales WHERE Mes = %1 AND "
+                                        "Dia = %2 LIMIT 1")
+                             .arg(fecha.month())
+                             .arg(fecha.day()))
+                    ->Eof()) {
         origen = QStringLiteral("AsignacionesAnuales");
         condicion = QStringLiteral("a.Mes = %1 AND a.Dia = %2").arg(fecha.month()).arg(fecha.day());
     } else {
@@ -680,7 +679,7 @@ void TdmZEL::RecalcularDuracionPromedioEventos(TZConnection* sesion, const QDate
     };
     QVector<TEvento> eventos;
     {
-        QSqlQuery q = Abrir(
+        auto q = Abrir(
             s, QStringLiteral("SELECT DISTINCT a.ID_Formula, ef.ID as ID_Evento_Formula, "
                               "ef.ID_Categoria, f.QryGlobal, ef.QryEvento, ef.tabla, ef.pos FROM "
                               "%1 a INNER JOIN formulas f on f.id = a.id_Formula INNER JOIN "
@@ -688,9 +687,9 @@ void TdmZEL::RecalcularDuracionPromedioEventos(TZConnection* sesion, const QDate
                               "0 AND ef.Tabla <> \"KESTRO\" AND %2 ORDER BY a.ID_Formula, ef.pos, "
                               "ef.ID")
                    .arg(origen, condicion));
-        while (q.next())
-            eventos.append({q.value(1).toInt(), q.value(2), q.value(3).toString().trimmed(),
-                            q.value(4).toString().trimmed(), q.value(5).toString().toUpper()});
+        for (; !q->Eof(); q->Next())
+            eventos.append({q->Value(1).toInt(), q->Value(2), q->Value(3).toString().trimmed(),
+                            q->Value(4).toString().trimmed(), q->Value(5).toString().toUpper()});
     }
     QHash<QString, int> cache;
     int anterior = 0;
@@ -734,7 +733,7 @@ void TdmZEL::RecalcularDuracionPromedioEventos(TZConnection* sesion, const QDate
                 duracion = qMax(0, comando.mid(13).trimmed().toInt());
         }
         Ejecutar(s, QStringLiteral("UPDATE eventos_formula SET Duracion = %1 WHERE ID = %2")
-                        .arg(HoraSQL(duracion))
+                        .arg(DuracionSQL(duracion))
                         .arg(e.id));
     }
 }

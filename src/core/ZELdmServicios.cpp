@@ -6,9 +6,6 @@
 #include "tsmExcepciones.h"
 
 #include <QFile>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QSqlRecord>
 
 using namespace zdm;
 
@@ -17,9 +14,9 @@ TZConnection* TdmZEL::Sesion(TZConnection* sesion) const
     return sesion ? sesion : m_dbZEL.get();
 }
 
-std::unique_ptr<QSqlQuery> TdmZEL::AbrirQry(const QString& sql, TZConnection* sesion)
+std::unique_ptr<TTSMZQuery> TdmZEL::AbrirQry(const QString& sql, TZConnection* sesion)
 {
-    return std::make_unique<QSqlQuery>(Abrir(Sesion(sesion), sql));
+    return Abrir(Sesion(sesion), sql);
 }
 
 qint64 TdmZEL::EjecutarSQL(const QString& sql, const QString& archivo, TZConnection* sesion)
@@ -46,19 +43,14 @@ void TdmZEL::RegistrarActividad(const QString& accion, const QString& objeto, qi
 
 bool TdmZEL::AbrirUsuarioActual(const QString& login, const QString& password)
 {
-    QSqlQuery q(m_dbZEL->Db());
-    q.prepare(QStringLiteral("select * from usuarioszel where Login = :LoginUsuario and "
-                             "Password = :Pass limit 1"));
-    q.bindValue(QStringLiteral(":LoginUsuario"), login);
-    q.bindValue(QStringLiteral(":Pass"), CalcularMD5(password));
-    if (!q.exec())
-        throw EDatabaseError(q.lastError().text());
+    auto q = Abrir(m_dbZEL.get(), QStringLiteral("select * from usuarioszel where Login = ") +
+                                      TextoSQL(login) + QStringLiteral(" and Password = ") +
+                                      TextoSQL(CalcularMD5(password)) + QStringLiteral(" limit 1"));
     m_usuario.clear();
-    if (!q.next())
+    if (q->Eof())
         return false;
-    const QSqlRecord r = q.record();
-    for (int i = 0; i < r.count(); ++i)
-        m_usuario.insert(r.fieldName(i).toUpper(), r.value(i));
+    for (int i = 0; i < q->FieldCount(); ++i)
+        m_usuario.insert(q->FieldDef(i).Name.toUpper(), q->Value(i));
     return true;
 }
 
@@ -111,16 +103,16 @@ bool TdmZEL::ProcesoBloqueado(const QString& proceso, QString& usuario, const QS
     usuario.clear();
     ip.clear();
     TZConnection* s = Sesion(sesion);
-    QSqlQuery q = Abrir(
+    auto q = Abrir(
         s, QStringLiteral("SELECT ID_Usuario, IP, Fecha FROM ProcesosBloqueados WHERE "
                           "(ID_Usuario <> %1 OR IP <> %2) AND Proceso IN (%3) AND Extra = %4 "
                           "LIMIT 1")
                .arg(TextoSQL(QString::number(IDUsuarioActual())), TextoIPLocal(),
                     TextoSQL(proceso), TextoSQL(extra)));
-    if (!q.next())
+    if (q->Eof())
         return false;
-    const QVariant idUsuario = q.value(0);
-    ip = q.value(1).toString();
+    const QVariant idUsuario = q->Value(0);
+    ip = q->Value(1).toString();
     bool ok = false;
     const int id = idUsuario.toString().toInt(&ok);
     usuario = ok ? NombreDeUsuario(id, s) : QString();
@@ -131,8 +123,8 @@ void TdmZEL::BloquearProceso(const QString& proceso, const QString& extra, TZCon
 {
     TZConnection* s = Sesion(sesion);
     const QString condicion = CondicionPropia(IDUsuarioActual(), TextoIPLocal(), proceso, extra);
-    QSqlQuery q = Abrir(s, QStringLiteral("SELECT ID FROM ProcesosBloqueados") + condicion);
-    if (!q.next()) {
+    auto q = Abrir(s, QStringLiteral("SELECT ID FROM ProcesosBloqueados") + condicion);
+    if (q->Eof()) {
         Ejecutar(s, QStringLiteral("INSERT INTO ProcesosBloqueados (Fecha, ID_Usuario, IP, "
                                    "Proceso, Extra, Cantidad) VALUES(NOW(), %1, %2, %3, %4, 1)")
                         .arg(TextoSQL(QString::number(IDUsuarioActual())), TextoIPLocal(),
@@ -141,7 +133,7 @@ void TdmZEL::BloquearProceso(const QString& proceso, const QString& extra, TZCon
     }
     Ejecutar(s, QStringLiteral("UPDATE ProcesosBloqueados SET Cantidad = IFNULL(Cantidad, 1) + 1 "
                                "WHERE ID = ") +
-                    q.value(0).toString());
+                    q->Value(0).toString());
 }
 
 void TdmZEL::DesbloquearProceso(const QString& proceso, const QString& extra,
@@ -149,12 +141,11 @@ void TdmZEL::DesbloquearProceso(const QString& proceso, const QString& extra,
 {
     TZConnection* s = Sesion(sesion);
     const QString condicion = CondicionPropia(IDUsuarioActual(), TextoIPLocal(), proceso, extra);
-    QSqlQuery q =
-        Abrir(s, QStringLiteral("SELECT ID, Cantidad FROM ProcesosBloqueados") + condicion);
-    if (!q.next())
+    auto q = Abrir(s, QStringLiteral("SELECT ID, Cantidad FROM ProcesosBloqueados") + condicion);
+    if (q->Eof())
         return;
-    const QString id = q.value(0).toString();
-    if (q.value(1).isNull() || q.value(1).toInt() <= 1)
+    const QString id = q->Value(0).toString();
+    if (q->Value(1).isNull() || q->Value(1).toInt() <= 1)
         Ejecutar(s, QStringLiteral("DELETE FROM ProcesosBloqueados WHERE ID = ") + id);
     else
         Ejecutar(s, QStringLiteral("UPDATE ProcesosBloqueados SET Cantidad = Cantidad - 1 "

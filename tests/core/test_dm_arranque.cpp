@@ -3,7 +3,7 @@
 #include "TDialogosGuion.h"
 #include "ZELUtils.h"
 #include "ZelTestEnv.h"
-#include "zdmProvisional.h"
+#include "TsmDBUtils.h"
 #include "tsmCodec1252.h"
 #include "tsmExcepciones.h"
 #include "tsmPlatform.h"

@@ -4,7 +4,7 @@
 #include "ZELUtils.h"
 #include "tsmExcepciones.h"
 
-#include <QSqlQuery>
+#include "TsmDBUtils.h"
 
 namespace {
 const QDate kLunes(2026, 3, 2);
@@ -24,7 +24,7 @@ protected:
     QVariant ValorDm(const QString& sql)
     {
         auto q = dm->AbrirQry(sql, s);
-        return q->next() ? q->value(0) : QVariant();
+        return q->Eof() ? QVariant() : q->Value(0);
     }
     QString Ids(const QString& tabla, const QString& donde = "1")
     {

@@ -4,7 +4,7 @@
 #include "tsmExcepciones.h"
 
 #include <QCryptographicHash>
-#include <QSqlQuery>
+#include "TsmDBUtils.h"
 
 namespace {
 const QString kProceso = QStringLiteral("PROGRAMACION");
@@ -154,8 +154,8 @@ TEST_F(ZelDmTest, ColumnasDeRolesYCamposParaReglas)
     auto q = dm->AbrirQry("SELECT a.ID, " + select + " FROM audio a LEFT JOIN AudioArtistas ai ON "
                           "ai.ID_Audio = a.ID LEFT JOIN Artistas i ON i.ID = ai.ID_Artista GROUP "
                           "BY a.ID");
-    ASSERT_TRUE(q->next());
-    EXPECT_EQ(q->value("Interprete").toString(), "Beto / Ana");
+    ASSERT_FALSE(q->Eof());
+    EXPECT_EQ(q->FieldByName("Interprete").AsString(), "Beto / Ana");
 
     TNombresDeCampos reglas;
     dm->NombresDeCamposParaReglas(reglas);
