@@ -6,7 +6,7 @@
 
 #include <QDateTime>
 
-#include <cmath>
+#include <optional>
 #include <random>
 
 using namespace zdm;
@@ -276,7 +276,8 @@ void ActualizarDuracionPromedioCategoria(TZConnection* sesion, int idCategoria)
 }
 
 namespace {
-void BarajarTabla(TZConnection* s, const QString& sql, const QString& tabla, const TAzar& azar,
+void BarajarTabla(TZConnection* s, const QString& sql, const QString& tabla,
+                  const QString& nombreCategoria, const TAzar& azar,
                   const TProgresoBarajar& progreso)
 {
     QVector<qint64> ids;
@@ -289,8 +290,12 @@ void BarajarTabla(TZConnection* s, const QString& sql, const QString& tabla, con
     QVector<int> numeros(n);
     for (int i = 0; i < n; ++i)
         numeros[i] = i;
+    std::optional<TGuardaProgress> nivel;
     if (progreso)
         progreso(0, n);
+    else
+        nivel.emplace(n, QStringLiteral("Barajando categoría ") + nombreCategoria +
+                             QStringLiteral(" ..."));
     for (int i = 0; i < n; ++i) {
         const int k = azar(numeros.size());
         if (k < 0 || k >= numeros.size())
@@ -302,6 +307,8 @@ void BarajarTabla(TZConnection* s, const QString& sql, const QString& tabla, con
                         .arg(ids.at(i)));
         if (progreso)
             progreso(i + 1, n);
+        else
+            IncrementarProgress(nivel->Nivel());
     }
 }
 } // namespace
@@ -309,8 +316,8 @@ void BarajarTabla(TZConnection* s, const QString& sql, const QString& tabla, con
 void BarajarCategoria(TZConnection* sesion, int idCategoria, const QString& nombreCategoria,
                       const TAzar& azar, const TProgresoBarajar& progreso)
 {
-    Q_UNUSED(nombreCategoria);
     TZConnection* s = SesionODm(sesion);
+    TGuardaCursorEspera cursor;
     // Whatever happens below, rotation may have changed: candidate tables are stale.
     struct TInvalidar {
         ~TInvalidar()
@@ -327,16 +334,16 @@ void BarajarCategoria(TZConnection* sesion, int idCategoria, const QString& nomb
     BarajarTabla(s,
                  QStringLiteral("SELECT id_Audio as ID FROM AudioCategorias WHERE id_categoria = %1")
                      .arg(idCategoria),
-                 QStringLiteral("Audio"), azar, progreso);
+                 QStringLiteral("Audio"), nombreCategoria, azar, progreso);
     BarajarTabla(s, QStringLiteral("SELECT ID FROM Paquetes WHERE id_categoria = %1").arg(idCategoria),
-                 QStringLiteral("Paquetes"), azar, progreso);
+                 QStringLiteral("Paquetes"), nombreCategoria, azar, progreso);
     if (porArtista)
         BarajarTabla(s,
                      QStringLiteral("SELECT distinct ai.ID_Artista AS ID FROM audiocategorias ac "
                                     "LEFT JOIN AudioArtistas ai ON ac.ID_Audio = ai.ID_Audio "
                                     "WHERE ac.ID_Categoria = %1 AND NOT ai.ID_Artista IS NULL")
                          .arg(idCategoria),
-                     QStringLiteral("Artistas"), azar, progreso);
+                     QStringLiteral("Artistas"), nombreCategoria, azar, progreso);
 }
 
 void BarajarCategoria(TZConnection* sesion, int idCategoria, const QString& nombreCategoria)

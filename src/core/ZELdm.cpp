@@ -151,7 +151,7 @@ void TdmZEL::ConectarCatalogoDeEstaciones()
 bool TdmZEL::ConectarEstacion(const QString& bd)
 {
     const QString host = m_dbZEL->HostName();
-    if (DarMantenimientoADB(host, bd) == 2)
+    if (DarMantenimientoADB(host, bd, UsuarioBD(), QString(), PasswordBD()) == 2)
         throw EAbort(QStringLiteral("No fué posible dar mantenimiento a la base de datos ") + bd +
                      QStringLiteral(" en ") + host);
 
@@ -186,6 +186,7 @@ void TdmZEL::dbZELAfterConnect()
 {
     TZConnection* s = m_dbZEL.get();
     TMensajeFlotante mensaje(m_ventanas);
+    TGuardaCursorEspera cursor;
 
     // asignacion: the 168 (Dia, Hora) rows; existing rows are never touched.
     if (Entero(s, QStringLiteral("SELECT COUNT(*) AS cuenta FROM Asignacion"),

@@ -39,6 +39,7 @@ QString AliasDeRol(const QString& nombre)
 TDatosCancion TdmZEL::DatosDeCancion(int id, TZConnection* sesion)
 {
     TZConnection* s = Sesion(sesion);
+    TGuardaCursorEspera cursor;
     TDatosCancion d;
     auto q = Abrir(
         s, QStringLiteral(
@@ -65,16 +66,11 @@ TDatosCancion TdmZEL::DatosDeCancion(int id, TZConnection* sesion)
                                           "PisadaVolAudioPrincipal FROM AudioArchivos WHERE "
                                           "ID_Audio = %1 LIMIT 2")
                                .arg(id));
-    if (!f->Eof()) {
-        const double punto = f->Value(2).toDouble();
-        const QVariant fade = f->Value(3);
-        const int volumen = f->Value(4).toInt();
-        if (f->Eof()) {
-            d.PuntoPisada = punto;
-            d.PisadaVolAudioPrincipal = volumen;
-            if (!fade.isNull())
-                d.FadeTimeMS = static_cast<int>(fade.toDouble());
-        }
+    if (f->RecordCount() == 1) {
+        d.PuntoPisada = f->Value(2).toDouble();
+        d.PisadaVolAudioPrincipal = f->Value(4).toInt();
+        if (!f->Value(3).isNull())
+            d.FadeTimeMS = static_cast<int>(f->Value(3).toDouble());
     }
     return d;
 }

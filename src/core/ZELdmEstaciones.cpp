@@ -1,5 +1,4 @@
-// The broadcaster catalogue table (kept apart: the synchroniser's header and the database
-// layer's both define a TFieldDef).
+// The broadcaster catalogue table of database zel.
 
 #include "BaseVariables.h"
 #include "RevisaDBMySQL.h"

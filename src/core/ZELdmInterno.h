@@ -4,7 +4,12 @@
 #include "BaseVariables.h"
 #include "TsmDBUtils.h"
 #include "TsmStrings.h"
+#include "TsmDBUtilsActividad.h"
+#include "TsmNetshare.h"
 #include "tsmDebugUtils.h"
+#include "tsmFechas.h"
+#include "tsmMD5.h"
+#include "tsmUtils.h"
 #include "zdmProvisional.h"
 
 #include <QString>

@@ -612,6 +612,7 @@ void TdmZEL::DesprogramarFecha(TZConnection* sesion, const QDate& fecha)
         for (; !q->Eof(); q->Next())
             estados.insert(q->Value(0).toInt(), {q->Value(1), q->Value(2).toLongLong()});
     }
+    TGuardaProgress progreso(int(estados.size()), QStringLiteral("Desprogamando fecha"));
     for (auto it = estados.cbegin(); it != estados.cend(); ++it) {
         const QDateTime anterior = it->lastUsed.toDateTime();
         const bool nulo = !anterior.isValid() || anterior.date() < QDate(1900, 1, 1);
@@ -619,6 +620,7 @@ void TdmZEL::DesprogramarFecha(TZConnection* sesion, const QDate& fecha)
                         .arg(nulo ? QStringLiteral("NULL") : FechaHoraSQL(anterior))
                         .arg(it->edad)
                         .arg(it.key()));
+        IncrementarProgress(progreso.Nivel());
     }
     RegistrarActividad(actividad, QStringLiteral("Programaciones"), -1, s);
     Ejecutar(s, QStringLiteral("DELETE FROM programaciones WHERE Fecha %1 %2").arg(comparacion, f));

@@ -32,11 +32,7 @@ qint64 TdmZEL::EjecutarSQL(const QString& sql, const QString& archivo, TZConnect
 void TdmZEL::RegistrarActividad(const QString& accion, const QString& objeto, qint64 idObjeto,
                                 TZConnection* sesion)
 {
-    // The activity log arrives with the foundation's table maintenance unit.
-    Q_UNUSED(accion);
-    Q_UNUSED(objeto);
-    Q_UNUSED(idObjeto);
-    Q_UNUSED(sesion);
+    ::RegistrarActividad(Sesion(sesion), accion, NombreUsuarioActual(), int(idObjeto), objeto);
 }
 
 // ---- Current user

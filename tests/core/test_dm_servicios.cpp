@@ -143,7 +143,7 @@ TEST_F(ZelDmTest, ColumnasDeRolesYCamposParaReglas)
     QStringList campos;
     for (const TColumnaDeRol& c : vista.Columnas)
         campos << c.Campo;
-    EXPECT_EQ(campos, QStringList({"Interprete", "Autor", "Solista", "Coro de ninos"}));
+    EXPECT_EQ(campos, QStringList({"Interprete", "Autor", "Solista", "Coro de niños"}));
     EXPECT_FALSE(vista.Columnas.first().Visible);
     // The select text runs as part of a song query.
     const int c = Cancion("X");
