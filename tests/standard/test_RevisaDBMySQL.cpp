@@ -4,11 +4,13 @@
 #include "ZelTestDb.h"
 #include "ZelTestEnv.h"
 #include "ZelVersion.h"
+#include "tsmDebugUtils.h"
 #include "tsmExcepciones.h"
 #include "tsmPlatform.h"
 
 #include <QFile>
 
+#include <QDateTime>
 #include <QDir>
 #include <QRegularExpression>
 #include <QSettings>
@@ -301,6 +303,13 @@ TEST_F(RevisaDBMySQLTest, BDVaciaLlegaALasDefinicionesYSegundaVezNoCambiaNada)
                     NombreBD() + "' AND index_name = 'IDXFecha'")
                   .toInt(),
               1);
+
+    // Every statement is in the day log.
+    QFile log(RutaLogDelDia(QDateTime::currentDateTime()));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString lineas = QString::fromUtf8(log.readAll());
+    EXPECT_TRUE(lineas.contains("RevisaDBMySQL: CREATE FUNCTION `F_DOBLE`"));
+    EXPECT_TRUE(lineas.contains("RevisaDBMySQL: SHOW TABLES"));
 
     // Same tables again, without the gate: the server's spellings equal the definitions'.
     sentencias.clear();
