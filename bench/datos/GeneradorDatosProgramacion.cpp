@@ -614,17 +614,18 @@ private:
                 especial.Agregar({fe, kNulo, N(h), N((w + 6) % 7), N(0), N(1), N(1)});
             else if (h == 23) // copy of hour 22 of the same day
                 especial.Agregar({fe, kNulo, N(h), N(7), N(22), N(1), N(1)});
-            else
-                especial.Agregar({fe, N((h + 6) % 24 + 1), N(h), N(0), N(0), N(0), N(1)});
+            else // neighbouring hours swapped: night formulas stay at night
+                especial.Agregar({fe, N((h % 2 ? h - 1 : h + 1) + 1), N(h), N(0), N(0), N(0), N(1)});
         }
         especial.Terminar();
 
-        // A day of the year with the hours' formulas in reverse order.
+        // A day of the year with the day hours' formulas in reverse order (06 takes 21's).
         m_r.fechaAnual = m_p.inicio.addDays(std::min(19, m_p.dias - 1));
         TInsercionEnBloque anual(m_db, m_sentencias, QStringLiteral("AsignacionesAnuales"),
                                  QStringLiteral("Mes,Dia,") + columnas);
         for (int h = 0; h < 24; ++h)
-            anual.Agregar({N(m_r.fechaAnual.month()), N(m_r.fechaAnual.day()), N(24 - h), N(h),
+            anual.Agregar({N(m_r.fechaAnual.month()), N(m_r.fechaAnual.day()),
+                           N((h >= 6 && h <= 21 ? 27 - h : h) + 1), N(h),
                            N(0), N(0), N(0), N(h < 12 ? 1 : 2)});
         anual.Terminar();
     }
