@@ -506,3 +506,13 @@ TEST(BaseVariablesPrueba, CuentaYPuertoDelArchivoINI)
     EXPECT_EQ(PasswordBD(), QStringLiteral("14abr63"));
     EXPECT_EQ(PuertoBD(), 3306);
 }
+
+TEST_F(DBUtils, ProcedimientoQueDevuelveFilasNoDesincronizaLaConexion)
+{
+    Sql(QStringLiteral("CREATE PROCEDURE p(IN n INT) BEGIN SELECT n AS N, n * 2 AS Doble; END"));
+    TZConnection* c = Coneccion();
+    auto q = AbrirQry(c, QStringLiteral("CALL p(21)"));
+    EXPECT_EQ(q->FieldByName(QStringLiteral("Doble")).AsInteger(), 42);
+    EXPECT_EQ(EjecutarSQL(c, QStringLiteral("CALL p(1)")), -1);
+    EXPECT_EQ(ObtenerEnteroSQL(c, QStringLiteral("SELECT 3 AS N"), QStringLiteral("N")), 3);
+}
