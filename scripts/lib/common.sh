@@ -47,7 +47,7 @@ CNF
       --skip-test-db >"$data.install.log" 2>&1 || { cat "$data.install.log"; return 1; }
   fi
   ZEL_DB_PIDFILE="$data.pid"
-  mariadbd --defaults-file="$cnf" --user="$me" >/dev/null 2>&1 &
+  setsid mariadbd --defaults-file="$cnf" --user="$me" >/dev/null 2>&1 &
   local i
   for i in $(seq 1 120); do
     if mariadb-admin --socket="$sock" -u "$me" ping >/dev/null 2>&1; then break; fi

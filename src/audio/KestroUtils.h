@@ -1,0 +1,124 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QtGlobal>
+
+class TZConnection;
+
+// Everything the tag file (".tz2") and the playout database row carry for one audio file.
+// An invalid date means "no validity" (-1).
+struct TtsmTAG2 {
+    QString Archivo;
+    QString Clave;
+    QString TabKestro;
+    QString Interprete;
+    QString Titulo;
+    QString Autor;
+    QString Director;
+    QString Categoria;
+    QString Ritmo;
+    QString Animo;
+    QString Album;
+    QString Disquera;
+    qint16 Year = 0;
+    QString BPM;
+    QString Info;
+    double Duracion = 0;
+    double Intro = 0;
+    double Cue = 0;
+    quint8 TipoAudio = 0;
+    QDateTime VigenciaInicio;
+    QDateTime VigenciaFin;
+    QString Texto;
+    QString Wave;
+    QString Idioma;
+    QString Genero;
+    qint32 Ranking = 0;
+    QString CategoriasZEL;
+    double PuntoPisadaDefault = 0;
+    qint32 PisadaVolAudioPrincipalDefault = 0;
+    double FadeTimeMS = 0;
+
+    bool operator==(const TtsmTAG2&) const = default;
+};
+
+// Writes the tag file. `destino` is a folder (the file takes the name of `Archivo` with ".tz2")
+// or the full path of a ".tz2" file. False when the folder does not exist or the write failed.
+bool GuardaTsmTag2(const TtsmTAG2& tag, const QString& destino);
+// Reads the tag file beside `archivo` (its name with ".tz2"). Leaves `tag` untouched when
+// `archivo` does not exist; missing keys and values that do not convert take their defaults.
+void LeeTsmTag2(const QString& archivo, TtsmTAG2& tag);
+// The bytes of a tag file (Windows-1252, CR LF), as GuardaTsmTag2 writes them.
+QByteArray TextoTsmTag2(const TtsmTAG2& tag);
+
+// ---- The playout computers -------------------------------------------------------------------
+
+// Results of EnviarArchivoAKestro.
+enum TResultadoEnvioKestro : int {
+    reFallo = 0,           // failed or cancelled
+    reNoExisteArchivo = 1, // the local file does not exist
+    reOmitido = 2,         // the user answered No or No to all
+    reEnviado = 3,
+};
+
+// Answer memory of the overwrite question, kept by the caller across one send (starts at 0).
+enum TRespuestaSobreescribir : quint8 {
+    rsNinguna = 0,
+    rsSi = 1,
+    rsSiATodo = 2,
+    rsNo = 3,
+    rsNoATodo = 4,
+    rsCancelar = 7,
+};
+
+// Kinds of ManejoArchivosKestro rows.
+enum TTipoManejoArchivo : int {
+    tmaCrea = 0,
+    tmaBorra = 1,
+    tmaBorraPorReemplazo = 2,
+    tmaModificarDatos = 3,
+};
+QString TextoTipoManejoArchivo(int tipo);
+
+// The playout database's name when the settings give none.
+inline const QString kBaseDatosKestro = QStringLiteral("Kestro");
+
+// "\\host\carpeta\" through the share table: the local folder of a playout computer's share,
+// ending with "/".
+QString RutaCompartidaKestro(const QString& host, const QString& carpeta);
+
+int EnviarArchivoAKestro(const QString& AArchivo, const QString& host, TtsmTAG2 ATag,
+                         TZConnection* conexion, bool escribirVigencia, const QString& carpeta,
+                         const QString& baseDatos, bool mostrarProgreso, QString& error,
+                         QString& ONuevoNombreArchivo, const QString& usuario, quint8& respuesta,
+                         bool BorrarArchivos);
+bool GuardaArchivoRemoto(const QString& host, const QString& archivoLocal,
+                         const QString& archivoRemoto, const QString& carpeta,
+                         bool mostrarProgreso, QString& error, const QString& usuario,
+                         TtsmTAG2 tag, const QString& baseDatos = kBaseDatosKestro);
+bool GuardaDBremota(const QString& host, const QString& archivoRemoto, const TtsmTAG2& tag,
+                    bool escribirVigencia, TZConnection* conexion,
+                    const QString& baseDatos = kBaseDatosKestro);
+bool ConfirmarSobreescribirClaveRemota(const QString& clave, TZConnection* conexion,
+                                       quint8& respuesta);
+bool ExisteClaveRemota(const QString& clave, TZConnection* conexion);
+bool BorraClaveRemota(const QString& clave, TZConnection* conexion, const QString& usuario,
+                      int tipo, const QString& carpeta = QStringLiteral("AUDIO"));
+void ReportaManejoDeArchivos(TZConnection* conexion, int tipo, const QString& usuario,
+                             const QString& archivo, const QString& clave);
+void ReportaManejoDeArchivosEnHost(const QString& host, int tipo, const QString& usuario,
+                                   const QString& baseDatos, const QString& archivo,
+                                   const QString& clave);
+void BorraArchivosPorBorrarEnEstacion(TZConnection* conexion, const QString& carpeta);
+void BorraArchivosPorBorrarEnEstacion(const QString& host, const QString& baseDatos);
+
+// The catalogue-refresh notice over TCP: "REFRESCA_CATALOGO", reply "201", "CLOSE". Never raises;
+// a peer that does not answer within `msEspera` is a failure.
+bool RefrescaCatalogoKestro(const QString& host, QString& error, quint16 puerto = 6001,
+                            int msEspera = 5000);
+// The same notice as one UDP datagram (playout version 10).
+bool RefrescaCatalogoKestroUDP(const QString& host, QString& error, quint16 puerto = 1002);
+
+QString NombreArchivoConFecha(const QString& archivo);
+QString QuitaPrefijoDeFecha(const QString& archivo);

@@ -1,0 +1,133 @@
+#include "FileCopy.h"
+#include "ZelTestEnv.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray Bytes(qint64 n, char semilla)
+{
+    QByteArray b(n, Qt::Uninitialized);
+    for (qint64 i = 0; i < n; ++i)
+        b[i] = static_cast<char>(semilla + i * 7);
+    return b;
+}
+
+void Escribir(const QString& ruta, const QByteArray& bytes)
+{
+    QFile f(ruta);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+QByteArray Leer(const QString& ruta)
+{
+    QFile f(ruta);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+class FileCopyTest : public ::testing::Test
+{
+protected:
+    QTemporaryDir dir{CarpetaPruebas() + QStringLiteral("/copia_XXXXXX")};
+    QString Ruta(const QString& nombre) const { return dir.filePath(nombre); }
+    QStringList Archivos() const
+    {
+        return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    }
+};
+
+} // namespace
+
+TEST_F(FileCopyTest, CopiaPorBloquesYAvanzaComoSeEspera)
+{
+    struct Caso {
+        qint64 tamano;
+        std::vector<int> avances;
+    };
+    const Caso casos[] = {
+        {0, {}},
+        {16384, {100}},           // one block, then an empty read
+        {40000, {82, 100, 100}},  // the first block does not move the bar
+    };
+    for (const Caso& c : casos) {
+        const QByteArray datos = Bytes(c.tamano, 3);
+        Escribir(Ruta("origen.bin"), datos);
+        std::vector<int> avances;
+        TtsmFileCopy copia;
+        copia.SetShowProgress(false);
+        copia.SetFileSource(Ruta("origen.bin"));
+        copia.SetFileDestination(Ruta("destino.bin"));
+        copia.SetAlAvanzar([&](int p) { avances.push_back(p); return true; });
+        EXPECT_TRUE(copia.Execute()) << copia.Error().toStdString();
+        EXPECT_TRUE(copia.Error().isEmpty());
+        EXPECT_EQ(Leer(Ruta("destino.bin")), datos) << c.tamano;
+        EXPECT_EQ(avances, c.avances) << c.tamano;
+        EXPECT_EQ(Archivos(), QStringList({"destino.bin", "origen.bin"}));
+    }
+}
+
+TEST_F(FileCopyTest, ReemplazaUnDestinoMasLargo)
+{
+    Escribir(Ruta("destino.bin"), Bytes(50000, 1));
+    Escribir(Ruta("origen.bin"), Bytes(100, 9));
+    TtsmFileCopy copia;
+    copia.SetFileSource(Ruta("origen.bin"));
+    copia.SetFileDestination(Ruta("destino.bin"));
+    ASSERT_TRUE(copia.Execute());
+    EXPECT_EQ(Leer(Ruta("destino.bin")), Bytes(100, 9));
+}
+
+TEST_F(FileCopyTest, CancelarDejaElArchivoAnteriorYNingunParcial)
+{
+    const QByteArray anterior = Bytes(1000, 5);
+    Escribir(Ruta("destino.bin"), anterior);
+    Escribir(Ruta("origen.bin"), Bytes(100000, 2));
+    TtsmFileCopy copia;
+    copia.SetFileSource(Ruta("origen.bin"));
+    copia.SetFileDestination(Ruta("destino.bin"));
+    int bloques = 0;
+    copia.SetAlAvanzar([&](int) { return ++bloques < 2; });
+    EXPECT_FALSE(copia.Execute());
+    EXPECT_EQ(bloques, 2);
+    EXPECT_FALSE(copia.Error().isEmpty());
+    EXPECT_EQ(Leer(Ruta("destino.bin")), anterior);
+    EXPECT_EQ(Archivos(), QStringList({"destino.bin", "origen.bin"}));
+
+    // Without an earlier file nothing is left at all.
+    copia.SetFileDestination(Ruta("nuevo.bin"));
+    bloques = 0;
+    EXPECT_FALSE(copia.Execute());
+    EXPECT_FALSE(QFile::exists(Ruta("nuevo.bin")));
+    EXPECT_EQ(Archivos(), QStringList({"destino.bin", "origen.bin"}));
+}
+
+TEST_F(FileCopyTest, FallasDejanElDestinoIntactoYDicenPorQue)
+{
+    const QByteArray anterior = Bytes(300, 4);
+    Escribir(Ruta("destino.bin"), anterior);
+    Escribir(Ruta("origen.bin"), Bytes(300, 8));
+
+    TtsmFileCopy copia;
+    copia.SetShowProgress(false);
+    copia.SetFileSource(Ruta("no_existe.bin"));
+    copia.SetFileDestination(Ruta("destino.bin"));
+    EXPECT_FALSE(copia.Execute());
+    EXPECT_TRUE(copia.Error().startsWith("EInOutError: ")) << copia.Error().toStdString();
+    EXPECT_TRUE(copia.Error().contains("no_existe.bin"));
+    EXPECT_EQ(Leer(Ruta("destino.bin")), anterior);
+
+    copia.SetFileSource(Ruta("origen.bin"));
+    copia.SetFileDestination(Ruta("falta/destino.bin"));
+    EXPECT_FALSE(copia.Execute());
+    EXPECT_TRUE(copia.Error().startsWith("EInOutError: "));
+
+    // A later success clears the error.
+    copia.SetFileDestination(Ruta("destino.bin"));
+    EXPECT_TRUE(copia.Execute());
+    EXPECT_TRUE(copia.Error().isEmpty());
+}
