@@ -143,24 +143,7 @@ bool RevisarElementoDB(const QString& host, const QString& bd, const QString&, c
 void BorrarTablasSobrantes(const QString&, const QString&, const QString&, const QString&) {}
 
 #include "tsmRegistro.h"
-
-QString TextoSQL(const QString& s)
-{
-    QString r;
-    for (QChar ch : s) {
-        switch (ch.unicode()) {
-        case 0: r += QStringLiteral("\\0"); break;
-        case '\n': r += QStringLiteral("\\n"); break;
-        case '\r': r += QStringLiteral("\\r"); break;
-        case '\\': r += QStringLiteral("\\\\"); break;
-        case '\'': r += QStringLiteral("\\'"); break;
-        case '"': r += QStringLiteral("\\\""); break;
-        case 26: r += QStringLiteral("\\Z"); break;
-        default: r += ch;
-        }
-    }
-    return QLatin1Char('\'') + r + QLatin1Char('\'');
-}
+#include "TsmStrings.h"
 
 void EjecutarSQL(TZConnection& c, const QString& sql) { Exec(c.Db(), sql); }
 

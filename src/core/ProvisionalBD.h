@@ -47,6 +47,7 @@ void BorrarTablasSobrantes(const QString& host, const QString& bd, const QString
                            const QString& password);
 int ProvisionalContadorSentencias();
 
+#include "TsmStrings.h"
 #include <QSqlRecord>
 #include <functional>
 using TProcAccionUnica = std::function<void(TZConnection&, QString&, QString&)>;
@@ -56,7 +57,6 @@ void EjecutarAccionUnica(TZConnection& c, int tipo, int idAccion, bool registro,
 void CrearBDSiNoExiste(const QString& host, const QString& bd, const QString& collation);
 void ConvertirCampoFechaDouble(TZConnection& c, const QString& tabla, const QString& campo,
                                const QString& tipo);
-QString TextoSQL(const QString& s);
 void EjecutarSQL(TZConnection& c, const QString& sql);
 QList<QSqlRecord> AbrirFilas(TZConnection& c, const QString& sql);
 bool ExisteTabla(TZConnection& c, const QString& bd, const QString& tabla);

@@ -1,18 +1,144 @@
 #include "EstructuraBDZel.h"
 
-#include "ZelTestDb.h"
+#include "ZelEsquemaTest.h"
 #include "ZelTestEnv.h"
 
-#include <QSqlQuery>
+#include "tsmExcepciones.h"
 
-class EstructuraBDZelTest : public ZelDbTest
+#include <QDate>
+
+namespace {
+const QStringList kTablas{
+    "accionesunicas", "activitylog", "artistas", "asignacion", "asignacionesanuales",
+    "asignacionesespeciales", "audio", "audioarchivos", "audioartistas", "audiocategorias",
+    "audiocodigossonoros", "categorias", "codigossonoros", "configuracion", "configzelkestro",
+    "definicion_reglas", "disqueras", "edicionprogramaciones", "eventos_formula", "formulas",
+    "paquetes", "paquetesaudio", "procesosbloqueados", "programaciones",
+    "programacionesporaudio", "programacionesverificadas", "reglas", "rolesartistas", "textos",
+    "usuarioszel", "versionesprogramas"};
+const QStringList kFunciones{"F_ARTISTAS_DE_AUDIO", "F_ARTISTAS_DE_AUDIO_POR_ROL",
+                             "F_CATEGORIAS_DE_AUDIO", "F_COLOR_DE_CATEGORIA",
+                             "F_GENERO_DE_AUDIO_POR_ROL", "F_INTERPRETES_DE_AUDIO",
+                             "F_INTERPRETE_A_MOSTRAR_DE_AUDIO", "F_NOMBRE_DE_ARTISTA",
+                             "F_NOMBRE_DE_CATEGORIA"};
+const QStringList kDisparadores{
+    "T_ARTISTAS_AFTER_UPDATE",         "T_AUDIOARTISTAS_AFTER_DELETE",
+    "T_AUDIOARTISTAS_AFTER_INSERT",    "T_AUDIOARTISTAS_AFTER_UPDATE",
+    "T_AUDIOCATEGORIAS_AFTER_DELETE",  "T_AUDIOCATEGORIAS_AFTER_INSERT",
+    "T_AUDIOCATEGORIAS_AFTER_UPDATE",  "T_AUDIOCATEGORIAS_BEFORE_INSERT",
+    "T_AUDIOCATEGORIAS_BEFORE_UPDATE", "T_FORMULAS_AFTER_UPDATE",
+    "T_PROGRAMACIONES_BEFORE_INSERT"};
+} // namespace
+
+class EstructuraBDZelTest : public ZelEsquemaTest
 {
-protected:
-    void Revisar() { RevisarEstructuraBDZel(ServidorPrueba().host, NombreBD(), false); }
 };
 
 TEST_F(EstructuraBDZelTest, ServidorVacioRecibeBaseCompleta)
 {
+    // The check creates the database itself.
+    const QString bd = CrearOtraBD(QStringLiteral("nueva"));
+    Sql(QStringLiteral("DROP DATABASE ") + bd);
+    RevisarEstructuraBDZel(ServidorPrueba().host, bd, false);
+
+    const QString enBD = QStringLiteral(" WHERE %1 = '%2' ORDER BY 1");
+    EXPECT_EQ(Valor("SELECT DEFAULT_COLLATION_NAME FROM information_schema.SCHEMATA WHERE SCHEMA_NAME = '" + bd + "'")
+                  .toString(),
+              "utf8mb3_general_ci");
+    QStringList tablas = Columna("SELECT TABLE_NAME FROM information_schema.TABLES" + enBD.arg("TABLE_SCHEMA", bd));
+    EXPECT_EQ(tablas, kTablas);
+    EXPECT_EQ(Columna("SELECT DISTINCT ENGINE FROM information_schema.TABLES" + enBD.arg("TABLE_SCHEMA", bd)),
+              QStringList{"MyISAM"});
+    EXPECT_EQ(Columna("SELECT ROUTINE_NAME FROM information_schema.ROUTINES" + enBD.arg("ROUTINE_SCHEMA", bd)
+                      .replace("ORDER BY 1", "AND ROUTINE_TYPE = 'FUNCTION' ORDER BY 1")),
+              kFunciones);
+    EXPECT_EQ(Columna("SELECT ROUTINE_NAME FROM information_schema.ROUTINES" + enBD.arg("ROUTINE_SCHEMA", bd)
+                      .replace("ORDER BY 1", "AND ROUTINE_TYPE = 'PROCEDURE' ORDER BY 1")),
+              QStringList{"P_ACTUALIZAR_DURACION_PROMEDIO_CATEGORIA"});
+    EXPECT_EQ(Columna("SELECT TRIGGER_NAME FROM information_schema.TRIGGERS" + enBD.arg("TRIGGER_SCHEMA", bd)),
+              kDisparadores);
+    // Routines keep the session's mode: non-strict.
+    EXPECT_EQ(Columna("SELECT DISTINCT SQL_MODE FROM information_schema.ROUTINES" + enBD.arg("ROUTINE_SCHEMA", bd)),
+              QStringList{"NO_ENGINE_SUBSTITUTION"});
+    EXPECT_EQ(Columna("SELECT DISTINCT SQL_MODE FROM information_schema.TRIGGERS" + enBD.arg("TRIGGER_SCHEMA", bd)),
+              QStringList{"NO_ENGINE_SUBSTITUTION"});
+
+    EXPECT_EQ(Columna("SELECT CONCAT(ID, ' ', Nombre, ' ', EsDeSistema) FROM " + bd + ".RolesArtistas ORDER BY ID"),
+              (QStringList{"1 Intérprete 1", "2 Autor 1", "3 Compositor 1", "4 Director 1", "5 Solista 1"}));
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM " + bd + ".configuracion").toInt(), 0);
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM " + bd + ".ConfigZELKestro").toInt(), 0);
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM " + bd + ".AccionesUnicas WHERE Tipo = 0").toInt(), 12);
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM " + bd + ".AccionesUnicas WHERE Tipo = 1").toInt(), 15);
+}
+
+TEST_F(EstructuraBDZelTest, AudioTieneSusColumnasYLas168BanderasEnOrden)
+{
     Revisar();
-    EXPECT_EQ(Valor("SELECT COUNT(*) FROM RolesArtistas").toInt(), 5);
+    const QStringList columnas = Columnas("audio");
+    ASSERT_EQ(columnas.size(), 4 + 26 + 168);
+    EXPECT_EQ(columnas.mid(0, 6), (QStringList{"ID", "TS", "Borrado", "Extra", "id_disquera", "Clave"}));
+    EXPECT_EQ(columnas[4 + 25], "VigenciaFin");
+    EXPECT_EQ(columnas[4 + 26], "ProgramarLun00");
+    EXPECT_EQ(columnas[4 + 27], "ProgramarLun01");
+    EXPECT_EQ(columnas[4 + 26 + 24], "ProgramarMar00");
+    EXPECT_EQ(columnas.last(), "ProgramarDom23");
+    EXPECT_EQ(Valor("SELECT COLUMN_DEFAULT FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = '" + NombreBD()
+                    + "' AND TABLE_NAME = 'audio' AND COLUMN_NAME = 'ProgramarVie13'").toString(), "1");
+    EXPECT_EQ(Columna("SELECT INDEX_NAME FROM information_schema.STATISTICS WHERE TABLE_SCHEMA = '" + NombreBD()
+                      + "' AND TABLE_NAME = 'audio' ORDER BY 1"),
+              (QStringList{"IDXClave", "IDXid_disquera", "IDXTitulo", "PRIMARY"}));
+}
+
+TEST_F(EstructuraBDZelTest, TablaDeCandidatosLlevaLaColumnaExtraAlFinal)
+{
+    auto d = DefinirTablaAudio("tmp_candidatos", "`Extra2` int(11) default NULL,", false);
+    RevisarDefinicion(std::move(d), ServidorPrueba().host, NombreBD(), true);
+    const QStringList columnas = Columnas("tmp_candidatos");
+    ASSERT_EQ(columnas.size(), 4 + 26 + 168 + 1);
+    EXPECT_EQ(columnas.last(), "Extra2");
+    EXPECT_EQ(columnas[columnas.size() - 2], "ProgramarDom23");
+}
+
+TEST_F(EstructuraBDZelTest, ConfiguracionYAsignacionesEnSuOrden)
+{
+    Revisar();
+    const QStringList conf = Columnas("configuracion");
+    ASSERT_EQ(conf.size(), 22 + 336 + 1);
+    EXPECT_EQ(conf[22], "EntradaDom00");
+    EXPECT_EQ(conf[23], "EntradaLun00");
+    EXPECT_EQ(conf[29], "SalidaDom00");
+    EXPECT_EQ(conf[36], "EntradaDom01");
+    const int ultima = conf.indexOf("SalidaSab23");
+    EXPECT_EQ(conf[ultima + 1], "NormalizarAudios");
+    EXPECT_EQ(Columnas("AsignacionesAnuales").mid(4, 3), (QStringList{"Mes", "Dia", "id_formula"}));
+    EXPECT_EQ(Columnas("asignacion").mid(4, 2), (QStringList{"Dia", "id_formula"}));
+    EXPECT_EQ(Valor("SELECT COLUMN_COMMENT FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = '" + NombreBD()
+                    + "' AND TABLE_NAME = 'categorias' AND COLUMN_NAME = 'AutoBarajar'").toString(),
+              "0=Desactivado, 1=Cada día, 2=Cada vuelta, 3=Inteligente");
+}
+
+TEST_F(EstructuraBDZelTest, CatalogoDeEstaciones)
+{
+    RevisarDefinicion(DefinirTablaEstaciones(), ServidorPrueba().host, NombreBD(), true);
+    EXPECT_EQ(Columnas("Estaciones"), (QStringList{"ID", "TS", "Borrado", "Extra", "Siglas", "Nombre",
+                                                   "Computadora", "BD", "LastBackup", "AutoBackup"}));
+}
+
+TEST_F(EstructuraBDZelTest, ServidorQueDistingueMayusculasEsRechazado)
+{
+    try {
+        ValidarLowerCaseTableNames(0, "servidor1");
+        FAIL() << "lower_case_table_names=0 aceptado";
+    } catch (const Exception& e) {
+        EXPECT_TRUE(e.Message().contains("lower_case_table_names=0"));
+        EXPECT_TRUE(e.Message().contains("servidor1"));
+    }
+    EXPECT_NO_THROW(ValidarLowerCaseTableNames(1, "servidor1"));
+}
+
+TEST_F(EstructuraBDZelTest, TablasDeReportesKestro)
+{
+    const QDate fecha(2024, 3, 5);
+    EXPECT_EQ(NombreBDReportesKestro(fecha), "REPORTES_KESTRO_2024");
+    EXPECT_EQ(NombreTablaReportesKestro(fecha), "R03");
 }
