@@ -50,6 +50,29 @@ qint64 DuracionPromedioCanciones(TZConnection& c)
         .toLongLong();
 }
 
+// A table an action creates and fills: dropped again unless the filling completes, so that the
+// action, not recorded, finds the database as before at its next run.
+class TTablaNueva
+{
+public:
+    TTablaNueva(TZConnection& c, QString tabla) : m_c(c), m_tabla(std::move(tabla)) {}
+    ~TTablaNueva()
+    {
+        if (m_confirmada)
+            return;
+        try {
+            EjecutarSQL(m_c, QStringLiteral("DROP TABLE IF EXISTS ") + m_tabla);
+        } catch (...) {
+        }
+    }
+    void Confirmar() { m_confirmada = true; }
+
+private:
+    TZConnection& m_c;
+    QString m_tabla;
+    bool m_confirmada = false;
+};
+
 // Runs one action once per database (or per user with `registro`); a failure names the action.
 void Accion(TZConnection& c, TTipoAccion tipo, int id, const QString& descripcion,
             const TProcAccionUnica& proc, bool registro = false)
@@ -113,6 +136,7 @@ void LlenarAudioArtistas(TZConnection& c, QString&, QString&)
     if (Existe(c, QStringLiteral("AudioArtistas")) || !Existe(c, QStringLiteral("Audio")))
         return;
     RevisarDefinicion(DefinirTablaAudioArtistas(), c.HostName(), c.Database(), true);
+    TTablaNueva nueva(c, QStringLiteral("AudioArtistas"));
     int orden = 1;
     const QString insertar = QStringLiteral(
         "INSERT INTO AudioArtistas(ID_Audio, ID_Artista, ID_RolArtista, UsarParaSeparacion, Orden) ");
@@ -126,8 +150,10 @@ void LlenarAudioArtistas(TZConnection& c, QString&, QString&)
     for (const TRol& r : {TRol{QStringLiteral("autor"), 2}, TRol{QStringLiteral("director"), 4}})
         if (TieneColumna(c, QStringLiteral("audio"), r.columna))
             roles << r;
-    if (roles.isEmpty())
+    if (roles.isEmpty()) {
+        nueva.Confirmar();
         return;
+    }
     QStringList columnas, condiciones;
     for (const TRol& r : roles) {
         columnas << r.columna;
@@ -148,6 +174,7 @@ void LlenarAudioArtistas(TZConnection& c, QString&, QString&)
                                           .arg(orden++));
         }
     }
+    nueva.Confirmar();
 }
 
 void LlenarAudioCategorias(TZConnection& c, QString&, QString&)
@@ -155,6 +182,7 @@ void LlenarAudioCategorias(TZConnection& c, QString&, QString&)
     if (Existe(c, QStringLiteral("AudioCategorias")) || !Existe(c, QStringLiteral("Audio")))
         return;
     RevisarDefinicion(DefinirTablaAudioCategorias(), c.HostName(), c.Database(), true);
+    TTablaNueva nueva(c, QStringLiteral("AudioCategorias"));
     const QVariant v = Valor(c, QStringLiteral("SELECT ID FROM Categorias WHERE Descripcion = \"Sin categoría\""));
     const QString sin = QString::number(v.isValid() ? v.toInt() : -1);
     EjecutarSQL(c, QStringLiteral("UPDATE audio SET ID_Categoria = NULL WHERE ID_Categoria = ") + sin);
@@ -164,6 +192,7 @@ void LlenarAudioCategorias(TZConnection& c, QString&, QString&)
                                   "SELECT ID, ID_Categoria, Fecha_Categoria1 FROM Audio WHERE NOT ID_Categoria IS NULL"));
     EjecutarSQL(c, QStringLiteral("INSERT INTO AudioCategorias(ID_Audio, ID_Categoria, Fecha) "
                                   "SELECT ID, ID_Categoria2, Fecha_Categoria2 FROM Audio WHERE NOT ID_Categoria2 IS NULL"));
+    nueva.Confirmar();
 }
 
 void InicializarSeparacionCategorias(TZConnection& c, QString&, QString&)
