@@ -2,8 +2,9 @@
 
 #include "KestroUtils.h"
 
-#include "ZelProvisional.h"
+#include "TsmStrings.h"
 #include "tsmCodec1252.h"
+#include "tsmDebugUtils.h"
 #include "tsmExcepciones.h"
 
 #include <QDir>
@@ -11,10 +12,6 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QSaveFile>
-
-using provisional::DesescaparTextoMySQL;
-using provisional::EscaparTextoMySQL;
-using provisional::QuitarAcentos;
 
 namespace {
 
@@ -184,8 +181,12 @@ bool GuardaTsmTag2(const TtsmTAG2& tag, const QString& destino)
                 carpeta += u'/';
             archivo = carpeta + ConExtensionTz2(SoloNombre(tag.Archivo));
         }
-        if (carpeta.isEmpty() || !QFileInfo(carpeta).isDir())
+        WriteLog(QStringLiteral("KestroUtils.GuardaTsmTag2: ") + archivo, -1, true, true);
+        if (carpeta.isEmpty() || !QFileInfo(carpeta).isDir()) {
+            WriteLog(QStringLiteral("KestroUtils.GuardaTsmTag2: no existe la carpeta ") + carpeta,
+                     -1, true, true);
             return false;
+        }
         // Written beside its target under a temporary name and renamed over it once complete.
         QSaveFile f(archivo);
         if (!f.open(QIODevice::WriteOnly))
@@ -195,11 +196,10 @@ bool GuardaTsmTag2(const TtsmTAG2& tag, const QString& destino)
         if (f.write(bytes) != bytes.size() || !f.commit())
             throw EInOutError(QStringLiteral("No se pudo escribir el archivo \"%1\": %2")
                                   .arg(archivo, f.errorString()));
+        WriteLog(QStringLiteral("KestroUtils.GuardaTsmTag2: escrito"), -1, true, true);
         return true;
     } catch (const std::exception& e) {
-        qWarning().noquote() << QStringLiteral("Silent except: KestroUtils.GuardaTSMTag2 -> ")
-                                    + ClaseDeExcepcion(e) + QStringLiteral(": ")
-                                    + MensajeDeExcepcion(e);
+        LogSilentExcept(QStringLiteral("KestroUtils.GuardaTSMTag2"), e);
         return false;
     }
 }

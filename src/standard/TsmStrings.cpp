@@ -1,5 +1,6 @@
 #include "TsmStrings.h"
 
+#include "tsmDebugUtils.h"
 #include "tsmDialogos.h"
 #include "tsmExcepciones.h"
 
@@ -7,6 +8,7 @@
 #include <QLocale>
 #include <QTime>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -143,29 +145,33 @@ QString TextoLikeSQL(const QString& texto, TComodinLike comodin)
 // ---------------------------------------------------------------------------------------------
 // Escaping
 
+namespace {
+// Character and the letter that follows the backslash for it.
+struct TSecuenciaMySQL
+{
+    char16_t caracter;
+    char16_t letra;
+};
+constexpr TSecuenciaMySQL kSecuencias[] = {{u'\\', u'\\'}, {0, u'0'},    {8, u'b'},
+                                           {9, u't'},      {10, u'n'},   {13, u'r'},
+                                           {26, u'Z'},     {u'"', u'"'}, {u'\'', u'\''}};
+} // namespace
+
 QString EscaparMySQL(const QString& texto, bool tambienPorcentajeYGuionBajo)
 {
     QString r;
     r.reserve(texto.size() + 8);
     for (QChar c : texto) {
-        switch (c.unicode()) {
-        case '\\': r += QStringLiteral("\\\\"); break;
-        case 0: r += QStringLiteral("\\0"); break;
-        case 8: r += QStringLiteral("\\b"); break;
-        case 9: r += QStringLiteral("\\t"); break;
-        case 10: r += QStringLiteral("\\n"); break;
-        case 13: r += QStringLiteral("\\r"); break;
-        case 26: r += QStringLiteral("\\Z"); break;
-        case '"': r += QStringLiteral("\\\""); break;
-        case '\'': r += QStringLiteral("\\'"); break;
-        case '%':
-        case '_':
-            if (tambienPorcentajeYGuionBajo)
-                r += QLatin1Char('\\');
-            r += c;
-            break;
-        default: r += c;
+        const auto it = std::find_if(std::begin(kSecuencias), std::end(kSecuencias),
+                                     [c](const TSecuenciaMySQL& s) { return s.caracter == c; });
+        if (it != std::end(kSecuencias)) {
+            r += QLatin1Char('\\');
+            r += QChar(it->letra);
+            continue;
         }
+        if (tambienPorcentajeYGuionBajo && (c == QLatin1Char('%') || c == QLatin1Char('_')))
+            r += QLatin1Char('\\');
+        r += c;
     }
     return r;
 }
@@ -186,30 +192,18 @@ QString DesescaparMySQL(const QString& texto, bool tambienPorcentajeYGuionBajo)
             continue;
         }
         const QChar s = texto.at(i + 1);
-        int decodificado = -1;
-        switch (s.unicode()) {
-        case '0': decodificado = 0; break;
-        case 'b': decodificado = 8; break;
-        case 't': decodificado = 9; break;
-        case 'n': decodificado = 10; break;
-        case 'r': decodificado = 13; break;
-        case 'Z': decodificado = 26; break;
-        case '"':
-        case '\'':
-        case '\\': decodificado = s.unicode(); break;
-        case '%':
-        case '_':
-            if (tambienPorcentajeYGuionBajo)
-                decodificado = s.unicode();
-            break;
-        default: break;
-        }
-        if (decodificado < 0) {
+        const auto it = std::find_if(std::begin(kSecuencias), std::end(kSecuencias),
+                                     [s](const TSecuenciaMySQL& q) { return q.letra == s; });
+        if (it != std::end(kSecuencias)) {
+            r += QChar(it->caracter);
+            ++i;
+        } else if (tambienPorcentajeYGuionBajo &&
+                   (s == QLatin1Char('%') || s == QLatin1Char('_'))) {
+            r += s;
+            ++i;
+        } else {
             r += c; // an unknown sequence stays as it is
-            continue;
         }
-        r += QChar(decodificado);
-        ++i;
     }
     return r;
 }
@@ -523,8 +517,8 @@ QString ExpandirVariables(const QString& plantilla, const QList<TVariablePlantil
         }
         // Name
         qsizetype j = i + 1;
-        while (j < n && plantilla.at(j) != QLatin1Char('%') && plantilla.at(j) != QLatin1Char(',') &&
-               plantilla.at(j) != QLatin1Char('('))
+        while (j < n && plantilla.at(j) != QLatin1Char('%') &&
+               plantilla.at(j) != QLatin1Char(',') && plantilla.at(j) != QLatin1Char('('))
             ++j;
         if (j >= n)
             return fallar(sinCierre, r);
@@ -543,7 +537,8 @@ QString ExpandirVariables(const QString& plantilla, const QList<TVariablePlantil
             j = fin;
         } else {
             qsizetype k = j + 1;
-            while (k < n && plantilla.at(k) != QLatin1Char(')') && plantilla.at(k) != QLatin1Char('%'))
+            while (k < n && plantilla.at(k) != QLatin1Char(')') &&
+                   plantilla.at(k) != QLatin1Char('%'))
                 ++k;
             if (k >= n || plantilla.at(k) != QLatin1Char(')'))
                 return fallar(QStringLiteral("No se encontró el parentesis de cierre"), r);
@@ -551,7 +546,8 @@ QString ExpandirVariables(const QString& plantilla, const QList<TVariablePlantil
             if (k + 1 >= n)
                 return fallar(sinCierre, r);
             if (plantilla.at(k + 1) != QLatin1Char('%'))
-                return fallar(QStringLiteral("Se encontró texto después del parentesis de cierre"), r);
+                return fallar(QStringLiteral("Se encontró texto después del parentesis de cierre"),
+                              r);
             original = parametro.isEmpty() ? QLatin1Char('%') + nombre + QLatin1Char('%')
                                            : QLatin1Char('%') + nombre + QLatin1Char('(') +
                                                  parametro + QStringLiteral(")%");
@@ -596,7 +592,8 @@ QString FormatearMensaje(const QString& mensaje, bool forzar)
         if (forzar || !linea.startsWith(prefijo))
             linea = prefijo + Capitalizar(SinBlancosIniciales(linea), true, false);
         const QString sinFinales = SinBlancosFinales(linea);
-        if (forzar || !(sinFinales.endsWith(QLatin1Char('.')) || sinFinales.endsWith(QLatin1Char(':'))))
+        if (forzar ||
+            !(sinFinales.endsWith(QLatin1Char('.')) || sinFinales.endsWith(QLatin1Char(':'))))
             linea = sinFinales + QLatin1Char('.');
     }
     return Recortar(lineas.join(kCrLf));
@@ -642,8 +639,10 @@ void RegistrarActividadDeErrores(const QString& texto)
     try {
         if (RegistroActividadErrores())
             RegistroActividadErrores()(texto);
-    } catch (...) {
+    } catch (const std::exception& e) {
         // A failed activity-log write never hides the errors from the user.
+        LogSilentExcept(QStringLiteral("TsmStrings.NotificarErrores"), e);
+    } catch (...) {
     }
 }
 } // namespace
@@ -656,11 +655,12 @@ int NotificarErrores(const QString& errores, const QString& pregunta, const QStr
         return 0;
     if (!Recortar(pregunta).isEmpty() &&
         Dialogos().Mensaje(pregunta, TTipoMensaje::Error, mbYesNo) != mrYes) {
-        RegistrarActividadDeErrores(QStringLiteral("El usuario eligió no ver los siguientes errores: ") +
-                                    kCrLf + texto);
+        RegistrarActividadDeErrores(
+            QStringLiteral("El usuario eligió no ver los siguientes errores: ") + kCrLf + texto);
         return mrCancel;
     }
-    RegistrarActividadDeErrores(QStringLiteral("Se notificó al usuario de errores: ") + kCrLf + texto);
+    RegistrarActividadDeErrores(QStringLiteral("Se notificó al usuario de errores: ") + kCrLf +
+                                texto);
     return Dialogos().MostrarTexto(caption, prompt, texto, mostrarCancelar);
 }
 
@@ -725,8 +725,7 @@ bool EstaEnLista(const QString& valor, const QString& separador, const QString& 
     return false;
 }
 
-QString AgregarConSeparador(const QString& texto, const QString& elemento,
-                            const QString& separador)
+QString AgregarConSeparador(const QString& texto, const QString& elemento, const QString& separador)
 {
     return texto.isEmpty() ? elemento : texto + separador + elemento;
 }
@@ -819,23 +818,15 @@ QString Capitalizar(const QString& texto, bool minusculasPrimero, bool cadaPalab
 
 int ClaseFonetica(QChar c)
 {
-    switch (c.unicode()) {
-    case 'e': case 'i': return 0;
-    case 'a': case 'o': case 'u': return 1;
-    case 'l': return 2;
-    case 'b': case 'f': case 'p': case 'v': return 3;
-    case 'c': return 4;
-    case 'k': case 'q': return 5;
-    case 'd': case 't': return 6;
-    case 'g': case 'j': case 'w': return 7;
-    case 'r': return 8;
-    case 'm': case 'n': case 0xF1: return 9; // ñ
-    case 's': case 'z': return 10;
-    case 'y': return 11;
-    case 'x': return 12;
-    case ' ': case '(': case ')': case ',': case '.': return 13;
-    default: return 14;
-    }
+    static const QString kClases[] = {
+        QStringLiteral("ei"), QStringLiteral("aou"),  QStringLiteral("l"),  QStringLiteral("bfpv"),
+        QStringLiteral("c"),  QStringLiteral("kq"),   QStringLiteral("dt"), QStringLiteral("gjw"),
+        QStringLiteral("r"),  QStringLiteral("mnñ"),  QStringLiteral("sz"), QStringLiteral("y"),
+        QStringLiteral("x"),  QStringLiteral(" (),.")};
+    for (int clase = 0; clase < 14; ++clase)
+        if (kClases[clase].contains(c))
+            return clase;
+    return 14;
 }
 
 QString ObtenerSiguientePalabra(const QString& texto, int desde)
@@ -879,16 +870,26 @@ QString QuitarAcentos(const QString& texto)
     QString r = texto;
     for (QChar& c : r) {
         const ushort u = c.unicode();
-        if (u >= 192 && u <= 197) c = QLatin1Char('A');
-        else if (u >= 200 && u <= 203) c = QLatin1Char('E');
-        else if (u >= 204 && u <= 207) c = QLatin1Char('I');
-        else if (u >= 210 && u <= 214) c = QLatin1Char('O');
-        else if (u >= 217 && u <= 220) c = QLatin1Char('U');
-        else if (u >= 224 && u <= 229) c = QLatin1Char('a');
-        else if (u >= 232 && u <= 235) c = QLatin1Char('e');
-        else if (u >= 236 && u <= 239) c = QLatin1Char('i');
-        else if (u >= 242 && u <= 246) c = QLatin1Char('o');
-        else if (u >= 249 && u <= 252) c = QLatin1Char('u');
+        if (u >= 192 && u <= 197)
+            c = QLatin1Char('A');
+        else if (u >= 200 && u <= 203)
+            c = QLatin1Char('E');
+        else if (u >= 204 && u <= 207)
+            c = QLatin1Char('I');
+        else if (u >= 210 && u <= 214)
+            c = QLatin1Char('O');
+        else if (u >= 217 && u <= 220)
+            c = QLatin1Char('U');
+        else if (u >= 224 && u <= 229)
+            c = QLatin1Char('a');
+        else if (u >= 232 && u <= 235)
+            c = QLatin1Char('e');
+        else if (u >= 236 && u <= 239)
+            c = QLatin1Char('i');
+        else if (u >= 242 && u <= 246)
+            c = QLatin1Char('o');
+        else if (u >= 249 && u <= 252)
+            c = QLatin1Char('u');
     }
     return r;
 }
@@ -903,9 +904,9 @@ QString BoolATexto(bool valor)
 
 QString NombreDeArchivoSinExtension(const QString& ruta)
 {
-    const qsizetype barra = std::max(ruta.lastIndexOf(QLatin1Char('\\')),
-                                     std::max(ruta.lastIndexOf(QLatin1Char('/')),
-                                              ruta.lastIndexOf(QLatin1Char(':'))));
+    const qsizetype barra =
+        std::max(ruta.lastIndexOf(QLatin1Char('\\')),
+                 std::max(ruta.lastIndexOf(QLatin1Char('/')), ruta.lastIndexOf(QLatin1Char(':'))));
     const QString nombre = ruta.mid(barra + 1);
     const qsizetype punto = nombre.lastIndexOf(QLatin1Char('.'));
     return punto < 0 ? nombre : nombre.left(punto);

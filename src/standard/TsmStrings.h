@@ -65,7 +65,8 @@ QString FormatearFechaHora(const QString& formato, const QDateTime& fechaHora);
 
 // One variable of a template: its placeholder with the percent signs ("%TITULO%"), its value and
 // the date-time that its date forms format.
-struct TVariablePlantilla {
+struct TVariablePlantilla
+{
     QString variable;
     QString valor;
     QDateTime fecha;

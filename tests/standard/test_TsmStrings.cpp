@@ -1,9 +1,11 @@
 #include "TDialogosGuion.h"
 #include "TsmStrings.h"
 #include "ZelTestDb.h"
+#include "tsmDebugUtils.h"
 #include "tsmExcepciones.h"
 
 #include <QDate>
+#include <QFile>
 #include <QSqlQuery>
 #include <QTime>
 
@@ -23,8 +25,8 @@ QStringList TextosDificiles()
         S(""),
         S("O'Brien"),
         S("dice \"hola\""),
-        S("C:\\musica\\nueva"),          // backslash followed by the letter n
-        S("termina en \\"),              // trailing backslash
+        S("C:\\musica\\nueva"), // backslash followed by the letter n
+        S("termina en \\"),     // trailing backslash
         S("\\\\ dos"),
         S("100% Pura_Banda"),
         S("\\% y \\_ ya escapados"),
@@ -40,7 +42,8 @@ QStringList TextosDificiles()
 
 TEST(TextoSQL, LiteralesDeEjemplo)
 {
-    struct Caso {
+    struct Caso
+    {
         QString texto;
         int maximo;
         QString esperado;
@@ -113,8 +116,8 @@ TEST_F(TextoSQLServidor, ElServidorLeeElMismoTexto)
         ASSERT_TRUE(q.next());
         EXPECT_EQ(q.value(0).toString(), t) << t.toStdString();
     }
-    ASSERT_TRUE(q.exec(QStringLiteral("SELECT ") + FechaHoraSQL(QDateTime(QDate(2026, 3, 5),
-                                                                          QTime(6, 7, 8)))));
+    ASSERT_TRUE(q.exec(QStringLiteral("SELECT ") +
+                       FechaHoraSQL(QDateTime(QDate(2026, 3, 5), QTime(6, 7, 8)))));
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.value(0).toString(), S("2026-03-05 06:07:08"));
 }
@@ -122,11 +125,13 @@ TEST_F(TextoSQLServidor, ElServidorLeeElMismoTexto)
 TEST_F(TextoSQLServidor, PatronesLikeSoloCoincidenConElTextoLiteral)
 {
     Sql(QStringLiteral("CREATE TABLE t (Titulo VARCHAR(100)) ENGINE=MyISAM"));
-    const QStringList filas = {S("100% Pura Banda"), S("1000 Pura Banda"), S("a_b"), S("axb"),
-                               S("C:\\x"), S("C:x"), S("O'Brien")};
+    const QStringList filas = {
+        S("100% Pura Banda"), S("1000 Pura Banda"), S("a_b"), S("axb"), S("C:\\x"), S("C:x"),
+        S("O'Brien")};
     for (const QString& f : filas)
         Sql(QStringLiteral("INSERT INTO t VALUES (") + TextoSQL(f) + QLatin1Char(')'));
-    struct Caso {
+    struct Caso
+    {
         QString texto;
         TComodinLike comodin;
         QStringList esperadas;
@@ -163,17 +168,18 @@ TEST(Versiones, ExtraerParte)
 
 TEST(Versiones, Comparar)
 {
-    struct Caso {
+    struct Caso
+    {
         const char* a;
         const char* b;
         int partes;
         int signo;
     } casos[] = {
-        {" 1.10 ", "1.9", 0, 1},  {"1.2", "1.2.0", 0, 0},   {"1.2", "1.2.0", 3, -1},
-        {"1.2", "1.2.3", 0, 0},   {"1.2", "1.2.3", 3, -1},  {"1.2.3", "1.2", 3, 1},
-        {"2.0.1", "2.0.7", 2, 0}, {"1.2.9", "1.2.10", 2, 0}, {"1.2.9", "1.2.10", 0, -1},
-        {"10", "9", 0, 1},        {"1a", "1b", 0, -1},      {"4.0.0", "4.0.0", 3, 0},
-        {"4.0.0", "3.9.99", 0, 1}, {"v1.x", "V1.X", 0, 0},  {"1.2", "1.2", 3, 0},
+        {" 1.10 ", "1.9", 0, 1},   {"1.2", "1.2.0", 0, 0},    {"1.2", "1.2.0", 3, -1},
+        {"1.2", "1.2.3", 0, 0},    {"1.2", "1.2.3", 3, -1},   {"1.2.3", "1.2", 3, 1},
+        {"2.0.1", "2.0.7", 2, 0},  {"1.2.9", "1.2.10", 2, 0}, {"1.2.9", "1.2.10", 0, -1},
+        {"10", "9", 0, 1},         {"1a", "1b", 0, -1},       {"4.0.0", "4.0.0", 3, 0},
+        {"4.0.0", "3.9.99", 0, 1}, {"v1.x", "V1.X", 0, 0},    {"1.2", "1.2", 3, 0},
     };
     for (const Caso& c : casos) {
         const int r = CompararVersiones(S(c.a), S(c.b), c.partes);
@@ -185,7 +191,8 @@ TEST(Versiones, Comparar)
 TEST(FormatearFechaHora, FormatosDeConfiguracion)
 {
     const QDateTime t(QDate(2026, 3, 5), QTime(14, 7, 9, 45));
-    struct Caso {
+    struct Caso
+    {
         const char* formato;
         const char* esperado;
     } casos[] = {
@@ -207,7 +214,8 @@ TEST(FormatearFechaHora, FormatosDeConfiguracion)
 TEST(ExpandirVariable, FormasDelMarcador)
 {
     const QDateTime fecha(QDate(2026, 3, 5), QTime(13, 0, 0));
-    struct Caso {
+    struct Caso
+    {
         const char* plantilla;
         const char* valor;
         const char* esperado;
@@ -235,7 +243,8 @@ TEST(ExpandirVariable, FormasDelMarcador)
         {"[%TITULO,LPAD(a,0)%]", "123", "[123]"},
         {"[%TITULO,OTRA(3)%]", "Amor", "[Amor]"},
         {"%INTERPRETE% - %TITULO%", "Amor", "%INTERPRETE% - Amor"},
-        {"%INTERPRETE,30% %INTERPRETE(MAX)% %X()%", "Amor", "%INTERPRETE,30% %INTERPRETE(MAX)% %X%"},
+        {"%INTERPRETE,30% %INTERPRETE(MAX)% %X()%", "Amor",
+         "%INTERPRETE,30% %INTERPRETE(MAX)% %X%"},
         {"100%% seguro", "Amor", "100%% seguro"},
     };
     for (const Caso& c : casos) {
@@ -248,7 +257,8 @@ TEST(ExpandirVariable, FormasDelMarcador)
 
 TEST(ExpandirVariable, PlantillaInconclusaTerminaElResultado)
 {
-    struct Caso {
+    struct Caso
+    {
         const char* plantilla;
         const char* esperado;
         const char* error;
@@ -287,7 +297,8 @@ TEST(ExpandirVariable, VariasVariablesNoReleenLosValores)
 
 TEST(FormatearMensaje, ConYSinForzar)
 {
-    struct Caso {
+    struct Caso
+    {
         const char* mensaje;
         bool forzar;
         const char* esperado;
@@ -343,18 +354,26 @@ TEST(NotificarErrores, MuestraPreguntaYRegistraActividad)
     EXPECT_EQ(dialogos.textosMostrados.size(), 1);
     EXPECT_EQ(actividad.value(1), S("El usuario eligió no ver los siguientes errores: \r\n- E2."));
 
-    // A failing activity log does not stop the window.
+    // A failing activity log does not stop the window; the failure goes to the day log.
+    const QDateTime ahora(QDate(2026, 4, 1), QTime(9, 0));
+    EstablecerRelojDebug([&] { return ahora; });
     EstablecerRegistroActividadErrores([](const QString&) { throw EDatabaseError(S("sin BD")); });
     dialogos.respuestas.push_back(mrYes);
     EXPECT_EQ(NotificarListaDeErrores({S("a"), S("b")}, S("¿Ver?"), S("C"), false, S("P")), mrOk);
     EXPECT_EQ(dialogos.textosMostrados.value(1), S("C|P|a\r\nb"));
+    QFile log(RutaLogDelDia(ahora));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(log.readAll().contains(
+        "Silent except: TsmStrings.NotificarErrores -> EDatabaseError: sin BD\r\n"));
+    EstablecerRelojDebug(nullptr);
     EXPECT_EQ(NotificarListaDeErrores({}), 0);
     EstablecerRegistroActividadErrores(nullptr);
 }
 
 TEST(Separar, PorSeparadores)
 {
-    struct Caso {
+    struct Caso
+    {
         const char* texto;
         QStringList separadores;
         QStringList esperado;
@@ -406,13 +425,16 @@ TEST(Numeros, EnTextos)
     EXPECT_TRUE(ContieneDigito(S("ab3")));
     EXPECT_FALSE(ContieneDigito(S("abc")));
 
-    struct Caso {
+    struct Caso
+    {
         const char* texto;
         const char* antes;
         const char* numero;
         const char* despues;
-    } casos[] = {{"AB-0012x", "AB-", "0012", "x"}, {" 12 ab 34 ", "12 ab ", "34", ""},
-                 {"sin", "", "", ""}, {"7", "", "7", ""}};
+    } casos[] = {{"AB-0012x", "AB-", "0012", "x"},
+                 {" 12 ab 34 ", "12 ab ", "34", ""},
+                 {"sin", "", "", ""},
+                 {"7", "", "7", ""}};
     for (const Caso& c : casos) {
         QString a, n, d;
         SepararNumeroFinal(S(c.texto), a, n, d);
@@ -424,11 +446,12 @@ TEST(Numeros, EnTextos)
 
 TEST(Numeros, IncrementarNumeroEnTexto)
 {
-    struct Caso {
+    struct Caso
+    {
         const char* texto;
         int delta;
         const char* esperado;
-    } casos[] = {{"C00099", 1, "C00100"}, {"C99", 1, "C100"},     {"A7B", 5, "A12B"},
+    } casos[] = {{"C00099", 1, "C00100"}, {"C99", 1, "C100"},        {"A7B", 5, "A12B"},
                  {" sin ", 1, "sin"},     {"Copia 2", 1, "Copia 3"}, {"X10", -3, "X07"}};
     for (const Caso& c : casos)
         EXPECT_EQ(IncrementarNumeroEnTexto(S(c.texto), c.delta), S(c.esperado)) << c.texto;
@@ -447,9 +470,9 @@ TEST(Letras, Capitalizar)
 TEST(Letras, ClasesFoneticas)
 {
     const std::pair<const char*, int> clases[] = {
-        {"ei", 0}, {"aou", 1}, {"l", 2}, {"bfpv", 3}, {"c", 4}, {"kq", 5}, {"dt", 6}, {"gjw", 7},
-        {"r", 8},  {"mnñ", 9}, {"sz", 10}, {"y", 11}, {"x", 12}, {" (),.", 13},
-        {"hAEZÑ09áé-", 14}};
+        {"ei", 0},  {"aou", 1}, {"l", 2},   {"bfpv", 3},   {"c", 4},
+        {"kq", 5},  {"dt", 6},  {"gjw", 7}, {"r", 8},      {"mnñ", 9},
+        {"sz", 10}, {"y", 11},  {"x", 12},  {" (),.", 13}, {"hAEZÑ09áé-", 14}};
     for (const auto& [letras, clase] : clases)
         for (QChar c : S(letras))
             EXPECT_EQ(ClaseFonetica(c), clase) << QString(c).toStdString();
@@ -457,14 +480,20 @@ TEST(Letras, ClasesFoneticas)
 
 TEST(Letras, ObtenerSiguientePalabra)
 {
-    struct Caso {
+    struct Caso
+    {
         const char* texto;
         int desde;
         const char* esperado;
     } casos[] = {
-        {" all other", 1, "all"}, {" ALL", 1, ""}, {" which", 1, "w"},
-        {"union all select", 1, "all"}, {"union all select", 7, "select"},
-        {"abc", 1, ""}, {"", 1, ""}, {" x", 0, "x"},
+        {" all other", 1, "all"},
+        {" ALL", 1, ""},
+        {" which", 1, "w"},
+        {"union all select", 1, "all"},
+        {"union all select", 7, "select"},
+        {"abc", 1, ""},
+        {"", 1, ""},
+        {" x", 0, "x"},
     };
     for (const Caso& c : casos)
         EXPECT_EQ(ObtenerSiguientePalabra(S(c.texto), c.desde), S(c.esperado)) << c.texto;

@@ -1,6 +1,7 @@
 #include "ZelTestDb.h"
 
 #include "ZelTestEnv.h"
+#include "TsmDBUtils.h"
 
 #include <QCoreApplication>
 #include <QSqlError>
@@ -68,6 +69,7 @@ void ZelDbTest::SetUp()
 
 void ZelDbTest::TearDown()
 {
+    m_coneccion.reset();
     if (m_nombreBD.isEmpty())
         return;
     if (QSqlDatabase::contains(m_conexion)) {
@@ -106,4 +108,19 @@ QString ZelDbTest::CrearOtraBD(const QString& sufijo)
     Ejecutar(Administrador(), QStringLiteral("CREATE DATABASE ") + nombre + QStringLiteral(" COLLATE utf8_general_ci"));
     m_otras << nombre;
     return nombre;
+}
+
+TZConnection* ZelDbTest::Coneccion()
+{
+    if (!m_coneccion) {
+        const TServidorPrueba& s = ServidorPrueba();
+        m_coneccion = std::make_shared<TZConnection>();
+        m_coneccion->SetHostName(s.host);
+        m_coneccion->SetPort(s.puerto);
+        m_coneccion->SetUser(s.usuario);
+        m_coneccion->SetPassword(s.password);
+        m_coneccion->SetDatabase(m_nombreBD);
+        m_coneccion->Connect();
+    }
+    return m_coneccion.get();
 }

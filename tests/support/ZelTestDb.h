@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
+class TZConnection;
+
 // A scratch database on the test server for each test: created empty in SetUp, dropped in
 // TearDown. Tests run in parallel processes, so names carry the process ID and a counter.
 class ZelDbTest : public ::testing::Test
@@ -26,10 +30,15 @@ protected:
     // Another scratch database dropped with this one (for catalogue/playout stand-ins).
     QString CrearOtraBD(const QString& sufijo);
 
+    // The program's own connection (TZConnection) to the scratch database, connected on first
+    // use and freed in TearDown.
+    TZConnection* Coneccion();
+
 private:
     QString m_nombreBD;
     QString m_conexion;
     QStringList m_otras;
+    std::shared_ptr<TZConnection> m_coneccion;
 };
 
 // Opens a Qt connection with the program's session settings; `bd` may be empty.

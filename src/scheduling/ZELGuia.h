@@ -1,0 +1,174 @@
+#pragma once
+
+// The daily guide file that the playout product plays from: one line per event of the day's saved
+// schedule, written from the templates of the broadcaster's `configuracion` row.
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <vector>
+
+class TZConnection;
+
+// Sets of placeholders allowed in each section (bit i = placeholder i of NombreComandoGuia).
+enum TConjuntoGuia : quint16 {
+    cgNombreArchivo = 0x0014,   // %FECHA%, %SIGLAS%
+    cgPrincipioFinal = 0x001C,  // %FECHA%, %FECHA_SIGUIENTE%, %SIGLAS%
+    cgHora = 0x011E,            // + %HORA%, %REINICIAR_DURACION_ACUMULADA%
+    cgEvento = 0x7EFF,          // all but %REINICIAR_DURACION_ACUMULADA%
+};
+
+// Flags of GenerarGuia.
+enum TOpcionGuia : int {
+    ogSinPisadores = 1,          // leave out talk-over rows
+    ogSinPisadoresHuerfanos = 2, // leave out orphan talk-over rows
+};
+
+// The placeholder of an index ("%EVENTO%" ... "%XML_EVENTO_KESTRO%"); "%SIGLAS%" for any other.
+QString NombreComandoGuia(int indice);
+constexpr int kNumeroComandosGuia = 15;
+// The key up to its first blank.
+QString PrimeraPalabraDeClave(const QString& clave);
+
+// The guide settings of the broadcaster's single `configuracion` row.
+struct TConfiguracionGuia {
+    QString RutaGuia;          // local folder ending with "/"; empty when not set
+    QString RutaGuiaRespaldo;  // same; empty = no backup copy
+    QString NombreArchivo;
+    QString Extension;
+    QString FormatoFecha = QStringLiteral("yyyymmdd"); // prepared: lower case, "a" -> "y"
+    QString FormatoHora = QStringLiteral("hh:nn");     // prepared: lower case, "m" -> "n"
+    bool JSON = false;
+    bool EscaparXML = false;
+    QString CharPrincipioGuia;
+    QString CharFinalGuia;
+    QString CharAntesHora;
+    QString CharDespuesHora;
+    QString CharClave;
+    QString CharComerciales;
+    bool IncluirTextos = false;
+    QString FormatoEntradas;
+    QString FormatoSalidas;
+    bool LigarEntradasYSalidas = false;
+    bool CodificarUTF8 = false;
+    // Entry and exit switches by weekday (0 Monday .. 6 Sunday) and hour.
+    bool Entrada[7][24] = {};
+    bool Salida[7][24] = {};
+
+    bool EsKS1() const { return Extension.toUpper() == QLatin1String("KS1"); }
+    bool EsXM1() const { return Extension.toUpper() == QLatin1String("XM1"); }
+    // Raw value of a column as text (NULL = empty), kept for LeerConfiguracionTexto.
+    QStringList Columnas;
+    QStringList Valores;
+};
+
+// What one line of the guide says about its event.
+struct TValoresLineaGuia {
+    int PisadaVolAudioPrincipal = 100; // 100 = none
+    double FadeTimeMS = -1;            // -1 = none
+    bool FadeOnCue = true;
+    double Cue = -1;                   // -1 = none
+    bool EsPisador = false;
+    double PuntoPisada = -1;           // -1 = none
+    int Ligado = 0;                    // 0 = not linked
+    QString Duracion;                  // whole seconds as text; empty when unknown
+    QString Titulo;
+    QString Interprete;
+    QString GUID;
+    QString Clave;
+    int Hora = 0;
+    qint64 DuracionEnHora = 0;         // seconds written before in this hour
+};
+
+// One template line with the placeholders of its set expanded; `duracionAcumulada` (seconds) is
+// reset by %REINICIAR_DURACION_ACUMULADA%. Values are inserted as they are: a value is never read
+// again as a template.
+QString ExpandirLineaGuia(const TConfiguracionGuia& conf, const QString& plantilla,
+                          quint16 conjunto, const QString& siglas, const TValoresLineaGuia& v,
+                          qint64& duracionAcumulada, const QDate& fecha);
+// The "    <EVENTO .../>" element of %XML_EVENTO_KESTRO% for a key already escaped as asked.
+QString ElementoXMLEventoKestro(const TValoresLineaGuia& v, const QString& clave);
+
+// One row of the day's schedule as the guide reads it.
+struct TRenglonGuia {
+    QString Tabla;
+    int Hora = 0;
+    int Posicion = 0;
+    QString Clave;
+    bool EsVestidura = false;
+    QString GUID;
+    QString Duracion; // whole seconds, empty when NULL
+    QString Titulo;
+    QString Interprete;
+    int Ligado = 0;
+    double PuntoPisada = -1;
+    bool EsPisador = false;
+    double Cue = -1;
+    bool FadeOnCue = true;
+    double FadeTimeMS = -1;
+    int PisadaVolAudioPrincipal = 100;
+    QString Automatizacion; // the song's own event template
+};
+
+// The lines of one day's guide, without line ends. `maxLigado` is the day's highest link number;
+// `comandosKestro` says whether a main playout computer is configured (command rows then use
+// CharComerciales).
+QStringList LineasGuia(const TConfiguracionGuia& conf, const std::vector<TRenglonGuia>& renglones,
+                       const QDate& fecha, const QString& siglas, int maxLigado,
+                       bool comandosKestro);
+// The file's bytes: Windows-1252 (or UTF-8 without byte-order mark), every line ended by CR LF.
+QByteArray BytesGuia(const TConfiguracionGuia& conf, const QStringList& lineas);
+
+// Generates and names guide files on one broadcaster database.
+class TGuiaDiaria
+{
+public:
+    struct TContexto {
+        TZConnection* Conexion = nullptr; // the broadcaster database
+        QString Siglas;
+        QString ComputadoraKestro;        // ENVIARCOMPUTADORA; empty when none
+        // Activity entry (action, object, object ID); optional.
+        std::function<void(const QString&, const QString&, qint64)> RegistrarActividad;
+        bool MostrarProgreso = true;
+    };
+
+    explicit TGuiaDiaria(TContexto contexto);
+
+    // Reads the settings of `configuracion` (again).
+    void CargarConfiguracion();
+    const TConfiguracionGuia& Configuracion() const { return m_conf; }
+    void AsignarConfiguracion(const TConfiguracionGuia& conf) { m_conf = conf; }
+
+    // Guide folder + expanded name + "." + extension; empty when one of them is empty.
+    QString NombreArchivo(const QDate& fecha) const;
+    // Writes the day's guide into the guide folder (and the backup folder), then stamps
+    // FechaAutomatizacion. False with Error() on failure; InformacionSinProgramacion() tells
+    // that the day simply has no schedule.
+    bool Generar(int opciones, const QDate& fecha);
+    const QString& Error() const { return m_error; }
+    bool SinProgramacion() const { return m_sinProgramacion; }
+
+private:
+    TContexto m_ctx;
+    TConfiguracionGuia m_conf;
+    QString m_error;
+    bool m_sinProgramacion = false;
+};
+
+// Settings of the open broadcaster's `configuracion` row (through the data module).
+QString LeerConfiguracionTexto(const QString& campo, bool recortar = true);
+bool LeerConfiguracionBooleana(const QString& campo);
+// The open broadcaster's guide file of a date (through the data module).
+QString NombreArchivoGuia(const QDate& fecha);
+// Writes the open broadcaster's guide of a date; errors are shown to the user.
+bool GenerarGuia(int opciones, const QDate& fecha);
+
+// Keys of the day that the main playout computer's catalogue lacks, separated by commas; a
+// connection failure puts its message in their place.
+void VerificarClavesEnCabina(const QString& host, QString& lista, const QDate& fecha,
+                             TZConnection* conexionZel = nullptr,
+                             const QString& baseDatosKestro = QStringLiteral("Kestro"));
+bool ExisteClaveEnCabina(const QString& clave, TZConnection* conexion,
+                         const QString& computadoraKestro);

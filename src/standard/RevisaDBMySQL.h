@@ -1,0 +1,135 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <exception>
+#include <functional>
+#include <vector>
+
+// Schema synchroniser: brings a live MySQL database into line with the CREATE text of each
+// object the program defines, guarded by a per-program schema version (`VersionesProgramas`).
+
+// Kinds of `TDBObjectDefinition::Tipo`.
+enum TTipoObjetoDB : int {
+    todbTabla = 0,
+    todbFuncion = 1,
+    todbProcedimiento = 2,
+    todbVista = 3,
+    todbOtro = 4,
+    todbTrigger = 5,
+    todbIndice = 6,
+};
+
+// One database object: the lines of its CREATE text plus its kind and name.
+class TDBObjectDefinition : public QStringList
+{
+public:
+    int Tipo = todbTabla;
+    QString Nombre;
+    QString Delimitador = QStringLiteral("|");
+    QString Tabla; // for an index: the table it belongs to
+
+    void Inicializar();
+    void SetNombre(const QString& nombre) { Nombre = nombre; }
+    void SetTipo(int tipo) { Tipo = tipo; }
+    // Appends a line; returns its index.
+    int Add(const QString& linea);
+    // The CREATE text, lines joined by CR LF.
+    QString Texto() const;
+
+    // Starts a table: "CREATE [TEMPORARY] TABLE name (" and the standard columns of `banderas`
+    // (1 ID, 2 primary key on ID, 4 TS, 8 Borrado, 16 Extra; 31 all). TEMPORARY is left out in
+    // debug mode.
+    void IniciarTabla(const QString& nombre, int banderas, bool temporal = false);
+    void AgregarCamposEstandar(int banderas);
+    // Adds the column and an index "IDX" + column on it (kind 1 UNIQUE, 2 FULLTEXT, 3 SPATIAL).
+    int AgregarCampoConIndice(const QString& campo, const QString& texto, int tipoIndice = 0);
+    // Same from a whole column line ("Fecha datetime default NULL"); -1 when it has no blank.
+    int AgregarCampoIndexado(const QString& linea, int tipoIndice = 0);
+    // Closes a table definition: commas, ")" and the COLLATE and ENGINE lines.
+    void TerminarTabla();
+};
+
+// Called before the program is told to end on a refused schema version.
+using TAlTerminar = std::function<void()>;
+
+// Synchronises one object. Throws for routine and trigger failures; other failures are reported
+// and the next line or object goes on.
+void RevisarElementoDB(const QString& host, const QString& database, const QString& user,
+                       const QString& password, TDBObjectDefinition& definicion,
+                       bool borrarCamposSobrantes = false, bool forzar = false,
+                       const TAlTerminar& alTerminar = {});
+// Drops every base table that no definition of this run named (except the foundation tables).
+void BorrarTablasSobrantes(const QString& host, const QString& database, const QString& user,
+                           const QString& password);
+// The version gate on a connection of its own; true: synchronise.
+bool RevisarVersionDB(const QString& host, const QString& database, const QString& user,
+                      const QString& password, bool forzar, const TAlTerminar& alTerminar = {});
+// Forgets the cached schema version (the next check reads it again).
+void ReiniciarVersionDB();
+bool ExisteTablaEnServidor(const QString& host, const QString& database, const QString& user,
+                           const QString& table, const QString& password);
+// Writes "Debug/<name>.sql": the SQL lines, an empty line and "class: message".
+void GuardarSQLFallido(const QStringList& sql, const std::exception& e, const QString& nombre);
+
+// The tables named so far in this run (plus VersionesProgramas, ActivityLog, AccionesUnicas).
+QStringList TablasConocidas();
+// Forgets the tables named so far (a new run over another schema).
+void ReiniciarTablasConocidas();
+
+// Statements run by the synchroniser: each is written to the day log and handed to the observer.
+using TObservadorSQLRevision = std::function<void(const QString& sql)>;
+void EstablecerObservadorSQLRevision(TObservadorSQLRevision observador);
+// Number of statements the synchroniser has run in this process.
+int SentenciasEjecutadasRevision();
+
+// Playout file log table.
+void DefinirTablaManejoArchivosKestro(TDBObjectDefinition& definicion);
+
+// ---- Parsing routines (also used by tests) ----
+
+// One live column from "SHOW FULL COLUMNS".
+struct TFieldDef {
+    QString Field; // upper case
+    QString Type;
+    bool Null = true;
+    QString Key;
+    QString Default; // "NULL" when the live default is NULL
+    QString Comment;
+    QString Extra; // upper case
+};
+using TFieldDefArray = std::vector<TFieldDef>;
+
+struct TForeignKey {
+    QString Nombre;
+    QString Columnas;
+    QString TablaReferida;
+    QString ColumnasReferidas;
+    QString OnUpdate;
+    QString OnDelete;
+};
+using TForeignKeyArray = std::vector<TForeignKey>;
+
+int BuscarCampo(const QString& nombre, const TFieldDefArray& campos);
+// The n-th (1-based) blank-separated word of the trimmed line (the last when fewer), without one
+// enclosing quote character on each side and a trailing comma.
+QString ObtenerPalabra(const QString& linea, int n);
+// Upper case up to the word COMMENT; the comment keeps its case.
+QString NormalizarDefinicion(const QString& linea);
+TForeignKey LeerForeignKey(const QString& linea);
+bool ForeignKeysIguales(const TForeignKey& a, const TForeignKey& b);
+// Raises when a lower-case "union" is not followed by DISTINCT or ALL.
+void RevisarUnion(const TDBObjectDefinition& definicion);
+
+// The type of a column line as the server reports it (upper case): INTEGER -> INT(11),
+// INT UNSIGNED -> INT(10) UNSIGNED, BOOLEAN -> TINYINT(1), DECIMAL -> DECIMAL(10,0)...
+QString NormalizarTipo(const QString& tipo, const QStringList& modificadores = {});
+// The default of a normalised column line (upper case, quotes removed); `tiene` tells whether the
+// line has a DEFAULT at all.
+QString DefaultDeDefinicion(const QString& w, bool* tiene = nullptr);
+// Whether a defined default equals the live one for a column of the given live type.
+bool DefaultsIguales(const QString& definido, const QString& vivo, const QString& tipoVivo);
+// Splits a routine script into statements at the delimiter (outside quotes and comments, at the
+// end of a line); DELIMITER lines are dropped.
+QStringList SepararScript(const QString& script, const QString& delimitador);

@@ -1,0 +1,24 @@
+#pragma once
+
+// What the schema synchroniser and the foundation tables take from the rest of the foundation,
+// gathered in one place.
+
+#include <QString>
+
+namespace revisa {
+
+bool ModoDebug();
+// A line in the day log (always written).
+void EscribirLog(const QString& texto);
+QString NombreProducto(); // upper case
+QString VersionPrograma();
+int CompararVersiones(const QString& a, const QString& b, int partes);
+QString TextoSQL(const QString& texto);
+// The maintenance password: INI [DB] PASSWORD, default "14abr63".
+QString ContrasenaMantenimiento();
+// The server port: INI [DB] PORT, default 3306.
+int PuertoServidor();
+bool AplicacionTerminando();
+void TerminarAplicacion();
+
+} // namespace revisa

@@ -1,0 +1,387 @@
+// Creating queries and connections, executing statements, lookups and existence tests.
+
+#include "TsmDBUtils.h"
+
+#include "TsmDBUtilsInterno.h"
+#include "tsmExcepciones.h"
+#include "tsmPlatform.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+using zel::db::Log;
+
+qint64 SegundosDeTiempoSQL(const QString& tiempo)
+{
+    const QString t = tiempo.trimmed();
+    if (t.isEmpty())
+        return 0;
+    const bool negativo = t.startsWith(QLatin1Char('-'));
+    const QStringList partes = (negativo ? t.mid(1) : t).split(QLatin1Char(':'));
+    qint64 r = 0;
+    for (const QString& p : partes) {
+        bool ok = false;
+        const qint64 n = p.section(QLatin1Char('.'), 0, 0).toLongLong(&ok);
+        if (!ok)
+            throw EConvertError(QStringLiteral("'%1' no es una hora válida").arg(tiempo));
+        r = r * 60 + n;
+    }
+    // "HH:MM" counts as hours and minutes.
+    if (partes.size() == 2)
+        r *= 60;
+    return negativo ? -r : r;
+}
+
+QString TiempoSQLDeSegundos(qint64 segundos)
+{
+    const bool negativo = segundos < 0;
+    const qint64 s = negativo ? -segundos : segundos;
+    return QStringLiteral("%1%2:%3:%4")
+        .arg(negativo ? QStringLiteral("-") : QString())
+        .arg(s / 3600, 2, 10, QLatin1Char('0'))
+        .arg((s / 60) % 60, 2, 10, QLatin1Char('0'))
+        .arg(s % 60, 2, 10, QLatin1Char('0'));
+}
+
+bool EsIdentificadorSQLValido(const QString& nombre)
+{
+    static const QRegularExpression patron(QStringLiteral("^[A-Za-z0-9_$]{1,64}$"));
+    static const QRegularExpression soloDigitos(QStringLiteral("^[0-9]+$"));
+    return patron.match(nombre).hasMatch() && !soloDigitos.match(nombre).hasMatch();
+}
+
+QString ValidarIdentificadorSQL(const QString& nombre)
+{
+    if (!EsIdentificadorSQLValido(nombre))
+        throw EDatabaseError(
+            QStringLiteral("\"%1\" no es un nombre válido de base de datos, tabla o columna")
+                .arg(nombre));
+    return nombre;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+std::unique_ptr<TTSMZQuery> NuevoQry(TZConnection* coneccion)
+{
+    return std::make_unique<TTSMZQuery>(coneccion);
+}
+
+std::unique_ptr<TZConnection> NuevaConeccion(const QString& host, const QString& bd,
+                                             const QString& usuario, const QString& password,
+                                             int timeOutSegundos, bool reintentar)
+{
+    const int intentos = reintentar ? 11 : 1;
+    for (int k = 0; k < intentos; ++k) {
+        auto c = std::make_unique<TZConnection>();
+        c->SetUser(usuario);
+        c->SetPassword(password);
+        c->SetHostName(host);
+        c->SetDatabase(bd);
+        if (timeOutSegundos > 0)
+            c->Properties() << QStringLiteral("timeout=%1").arg(timeOutSegundos);
+        try {
+            c->Connect();
+            return c;
+        } catch (const Exception& e) {
+            Log(QStringLiteral("TsmDBUtils.NuevaConeccion: Error al conectarse(%1) -> %2: %3")
+                    .arg(k)
+                    .arg(e.ClassName(), e.Message()));
+        }
+    }
+    return nullptr;
+}
+
+std::unique_ptr<TTSMZQuery> AbrirQry(TZConnection* coneccion, const QString& sql)
+{
+    auto q = NuevoQry(coneccion);
+    q->SetSQL(sql);
+    q->Open();
+    return q;
+}
+
+TQryConConeccion::TQryConConeccion(std::unique_ptr<TZConnection> c,
+                                   std::unique_ptr<TTSMZQuery> q)
+    : m_coneccion(std::move(c))
+    , m_qry(std::move(q))
+{
+}
+
+TQryConConeccion::TQryConConeccion(TQryConConeccion&& o) noexcept
+    : m_coneccion(std::move(o.m_coneccion))
+    , m_qry(std::move(o.m_qry))
+{
+}
+
+TQryConConeccion& TQryConConeccion::operator=(TQryConConeccion&& o) noexcept
+{
+    if (this != &o) {
+        Liberar();
+        m_coneccion = std::move(o.m_coneccion);
+        m_qry = std::move(o.m_qry);
+    }
+    return *this;
+}
+
+TQryConConeccion::~TQryConConeccion()
+{
+    Liberar();
+}
+
+void TQryConConeccion::Liberar()
+{
+    m_qry.reset();
+    m_coneccion.reset();
+}
+
+TQryConConeccion AbrirQryEnNuevaConeccion(const QString& host, const QString& bd,
+                                          const QString& usuario, const QString& sql,
+                                          const QString& password)
+{
+    auto c = NuevaConeccion(host, bd, usuario, password, 2, false);
+    if (!c)
+        return {};
+    // When the open fails, `c` frees the connection on the way out.
+    auto q = AbrirQry(c.get(), sql);
+    return TQryConConeccion(std::move(c), std::move(q));
+}
+
+void LiberarQryYConeccion(TQryConConeccion& q)
+{
+    q.Liberar();
+}
+
+namespace {
+QString RutaArchivoSQL(const QString& archivo)
+{
+    if (QDir::isAbsolutePath(archivo))
+        return archivo;
+    return RutaEnCarpetaPrograma(archivo, true);
+}
+
+void GuardarTexto(const QString& ruta, const QString& texto)
+{
+    QFile f(ruta);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(texto.toUtf8()) < 0)
+        throw EInOutError(
+            QStringLiteral("No se pudo escribir el archivo %1: %2").arg(ruta, f.errorString()));
+}
+
+qint64 EnteroDeConsulta(TZConnection* coneccion, const QString& sql, const QString& campo)
+{
+    auto q = AbrirQry(coneccion, sql);
+    return q->FieldByName(campo).AsInt64();
+}
+} // namespace
+
+qint64 EjecutarSQL(TZConnection* coneccion, const QString& sql, const QString& archivo,
+                   bool quiereCuenta)
+{
+    qint64 resultado = -1;
+    auto q = NuevoQry(coneccion);
+    q->SetSQL(sql);
+    if (!archivo.isEmpty())
+        GuardarTexto(RutaArchivoSQL(archivo), sql);
+    q->ExecSQL();
+
+    // Leading blanks and control characters do not count.
+    int i = 0;
+    while (i < sql.size() && sql[i] <= QLatin1Char(' '))
+        ++i;
+    const QString tipo = sql.mid(i, 6).toUpper();
+    if (tipo == QLatin1String("INSERT")) {
+        // The driver's insert id differs from LAST_INSERT_ID() for explicit keys and tables
+        // without AUTO_INCREMENT, so the latter is asked for.
+        resultado = quiereCuenta ? q->RowsAffected()
+                                 : EnteroDeConsulta(coneccion,
+                                                    QStringLiteral("SELECT LAST_INSERT_ID() AS ID"),
+                                                    QStringLiteral("ID"));
+    } else if (coneccion->Protocol().left(5).toUpper() == QLatin1String("MYSQL")) {
+        // The affected rows the server reports are ROW_COUNT() of the statement.
+        if (tipo == QLatin1String("UPDATE") || tipo == QLatin1String("DELETE"))
+            resultado = q->RowsAffected();
+    }
+    return resultado;
+}
+
+void EjecutarSQLEnNuevaConeccion(const QString& host, const QString& bd, const QString& usuario,
+                                 const QString& sql, const QString& password)
+{
+    auto c = NuevaConeccion(host, bd, usuario, password, 2, false);
+    if (!c)
+        throw EDatabaseError(
+            QStringLiteral("No se pudo conectar a la base de datos \"%1\" en \"%2\"")
+                .arg(bd, host));
+    EjecutarSQL(c.get(), sql);
+}
+
+QVariant ObtenerValorSQL(TZConnection* coneccion, const QString& sql, const QString& campo,
+                         const QVariant& porDefecto)
+{
+    auto q = AbrirQry(coneccion, sql);
+    if (q->IsEmpty())
+        return porDefecto;
+    const TField f = q->FieldByName(campo);
+    return f.IsNull() ? porDefecto : f.AsVariant();
+}
+
+int ObtenerEnteroSQL(TZConnection* coneccion, const QString& sql, const QString& campo,
+                     int porDefecto)
+{
+    const QVariant v = ObtenerValorSQL(coneccion, sql, campo, porDefecto);
+    bool ok = false;
+    const int r = v.metaType().id() == QMetaType::QString ? v.toString().trimmed().toInt(&ok)
+                                                           : v.toInt(&ok);
+    if (!ok)
+        throw EConvertError(QStringLiteral("'%1' no es un valor entero válido").arg(v.toString()));
+    return r;
+}
+
+QVariant ObtenerCampoSQL(TZConnection* coneccion, const QString& sql, const QString& campo)
+{
+    auto q = AbrirQry(coneccion, sql);
+    const TField f = q->FieldByName(campo);
+    if (q->IsEmpty() || f.IsNull())
+        return QVariant();
+    return f.AsVariant();
+}
+
+// ---------------------------------------------------------------------------------------------
+
+bool ExisteBD(TZConnection* coneccion, const QString& bd)
+{
+    auto q = AbrirQry(coneccion, QStringLiteral("SHOW DATABASES"));
+    const TField f = q->FieldByName(QStringLiteral("Database"));
+    for (; !q->Eof(); q->Next())
+        if (f.AsString().compare(bd, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+bool ExisteTabla(TZConnection* coneccion, const QString& bd, const QString& tabla)
+{
+    if (!ExisteBD(coneccion, bd))
+        return false;
+    auto q = AbrirQry(coneccion, QStringLiteral("SHOW TABLES FROM ") + ValidarIdentificadorSQL(bd));
+    const TField f = q->Fields(0);
+    for (; !q->Eof(); q->Next())
+        if (f.AsString().compare(tabla, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+bool ExisteBDEnServidor(const QString& host, const QString& usuario, const QString& password,
+                        const QString& bd)
+{
+    try {
+        // No default database: the system database may not be readable by the account.
+        auto c = NuevaConeccion(host, QString(), usuario, password, 2, false);
+        return c && ExisteBD(c.get(), bd);
+    } catch (...) {
+        return false;
+    }
+}
+
+namespace {
+void AgregarError(QString& errores, const QString& texto)
+{
+    if (!errores.isEmpty())
+        errores += QStringLiteral("\n\r");
+    errores += texto;
+}
+} // namespace
+
+bool ConfigurarConeccion(TZConnection* coneccion, const QString& host, const QString& bd,
+                         QString& errores, const QString& password, const QString& usuario)
+{
+    bool cambio = false;
+    if (coneccion->HostName().compare(host, Qt::CaseInsensitive) != 0) {
+        coneccion->SetHostName(host);
+        cambio = true;
+    }
+    if (coneccion->Database().compare(bd, Qt::CaseInsensitive) != 0) {
+        coneccion->SetDatabase(bd);
+        cambio = true;
+    }
+    if (coneccion->User().compare(usuario, Qt::CaseInsensitive) != 0) {
+        coneccion->SetUser(usuario);
+        cambio = true;
+    }
+    if (coneccion->Password() != password) {
+        coneccion->SetPassword(password);
+        cambio = true;
+    }
+    if (coneccion->Protocol() != QLatin1String("mysql-5")) {
+        coneccion->SetProtocol(QStringLiteral("mysql-5"));
+        cambio = true;
+    }
+    if (!cambio && coneccion->Connected())
+        return true;
+    try {
+        coneccion->Disconnect();
+        coneccion->Connect();
+        return true;
+    } catch (const Exception& e) {
+        AgregarError(errores, e.Message());
+        return false;
+    }
+}
+
+bool CrearBD(TZConnection* coneccion, const QString& bd, QString& errores,
+             const QString& collation)
+{
+    QString archivoDebug;
+    try {
+        QString sql = QStringLiteral("CREATE DATABASE IF NOT EXISTS ") + ValidarIdentificadorSQL(bd);
+        if (!collation.isEmpty())
+            sql += QStringLiteral(" COLLATE ") + ValidarIdentificadorSQL(collation);
+        if (zel::db::ModoDebug()) {
+            archivoDebug =
+                RutaEnCarpetaPrograma(QStringLiteral("DEBUG/CreateDatabase_") + bd + ".sql", true);
+            GuardarTexto(archivoDebug, sql);
+        }
+        EjecutarSQL(coneccion, sql);
+        return true;
+    } catch (const Exception& e) {
+        if (!archivoDebug.isEmpty()) {
+            QFile f(archivoDebug);
+            if (f.open(QIODevice::Append))
+                f.write((QStringLiteral("\r\n\r\n") + e.ClassName() + QStringLiteral("\r\n") +
+                         e.Message())
+                            .toUtf8());
+        }
+        AgregarError(errores, e.ClassName() + QStringLiteral(": ") + e.Message());
+        return false;
+    }
+}
+
+bool CrearBDSiNoExiste(const QString& host, const QString& bd, const QString& usuario,
+                       const QString& collation, QString& errores, const QString& password)
+{
+    TZConnection c;
+    if (ConfigurarConeccion(&c, host, bd, errores, password, usuario))
+        return true;
+    errores.clear();
+    // No default database for the creation: the system database may not be readable.
+    if (!ConfigurarConeccion(&c, host, QString(), errores, password, usuario))
+        return false;
+    errores.clear();
+    return CrearBD(&c, bd, errores, collation);
+}
+
+QString ObtenerListaDeCampos(TZConnection* coneccion, const QString& tabla,
+                             const QString& excluidas, const QString& comilla,
+                             const QString& separadorExtra, const QString& sufijo,
+                             const QString& prefijo)
+{
+    QString sql = QStringLiteral("SHOW COLUMNS FROM ") + tabla;
+    if (!excluidas.isEmpty())
+        sql += QStringLiteral(" WHERE NOT Field IN (") + excluidas + QLatin1Char(')');
+    auto q = AbrirQry(coneccion, sql);
+    const TField f = q->FieldByName(QStringLiteral("Field"));
+    QStringList items;
+    for (; !q->Eof(); q->Next())
+        items << comilla + prefijo + f.AsString() + sufijo + comilla;
+    return items.join(QStringLiteral(", ") + separadorExtra);
+}

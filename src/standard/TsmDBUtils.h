@@ -1,0 +1,422 @@
+#pragma once
+
+// Database access: connections, the buffered dataset/query classes and the routines every unit
+// uses to open, execute and look up SQL.
+
+#include <QObject>
+#include <QPointer>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QDate;
+class QDateTime;
+class TDataSet;
+
+// ---------------------------------------------------------------------------------------------
+// Connection
+
+// A named connection to a MySQL server (QMYSQL driver). Every connect runs the session set-up
+// (sql_mode, utf8mb4) and refuses a server that compares table names by case. The underlying
+// QSqlDatabase is removed when the object dies; queries that still point at it then refuse to
+// run (they hold a QPointer).
+class TZConnection : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TZConnection(QObject* parent = nullptr);
+    ~TZConnection() override;
+
+    QString HostName() const { return m_host; }
+    void SetHostName(const QString& v) { m_host = v; }
+    QString Database() const { return m_bd; }
+    void SetDatabase(const QString& v) { m_bd = v; }
+    QString User() const { return m_usuario; }
+    void SetUser(const QString& v) { m_usuario = v; }
+    QString Password() const { return m_password; }
+    void SetPassword(const QString& v) { m_password = v; }
+    QString Protocol() const { return m_protocolo; }
+    void SetProtocol(const QString& v) { m_protocolo = v; }
+    // Default: INI [DB] PORT (3306).
+    int Port() const { return m_puerto; }
+    void SetPort(int v) { m_puerto = v; }
+    // Extra entries "name=value"; "timeout=N" sets the connect time-out in seconds.
+    QStringList& Properties() { return m_propiedades; }
+    const QStringList& Properties() const { return m_propiedades; }
+
+    // Connects (no-op when connected). Raises EDatabaseError with the server's message.
+    void Connect();
+    void Disconnect();
+    bool Connected() const;
+
+    // The Qt connection (valid while this object lives).
+    QSqlDatabase& Db() { return m_db; }
+    QString NombreConexion() const { return m_nombre; }
+
+signals:
+    void AfterConnect();
+    void BeforeDisconnect();
+
+private:
+    QString m_host, m_bd, m_usuario, m_password;
+    QString m_protocolo = QStringLiteral("mysql-5");
+    int m_puerto = 3306;
+    QStringList m_propiedades;
+    QString m_nombre;
+    QSqlDatabase m_db;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Datasets
+
+enum class TFieldType {
+    ftUnknown,
+    ftString,
+    ftMemo,
+    ftSmallint,
+    ftInteger,
+    ftLargeint,
+    ftBoolean,
+    ftFloat,
+    ftDate,
+    ftTime, // value held as the server's text "[-]HHH:MM:SS[.ffffff]"; read with AsSegundos
+    ftDateTime,
+    ftBlob,
+};
+enum class TFieldKind { fkData, fkCalculated, fkLookup };
+enum class TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert };
+
+struct TFieldDef {
+    QString Name;
+    TFieldType DataType = TFieldType::ftUnknown;
+    int Size = 0;
+    TFieldKind Kind = TFieldKind::fkData;
+    // Where a query column comes from (empty for expressions and in-memory fields).
+    QString BaseDatos, Tabla, Columna;
+    bool ClavePrimaria = false;
+};
+
+// One field of the current row of a dataset (a light handle: dataset + column).
+class TField
+{
+public:
+    TField() = default;
+    TField(TDataSet* ds, int indice) : m_ds(ds), m_i(indice) {}
+
+    bool Existe() const { return m_ds && m_i >= 0; }
+    int Index() const { return m_i; }
+    const QString& FieldName() const;
+    TFieldType DataType() const;
+    TFieldKind FieldKind() const;
+
+    bool IsNull() const;
+    const QVariant& AsVariant() const;
+    QString AsString() const;
+    int AsInteger() const;
+    qint64 AsInt64() const;
+    double AsFloat() const;
+    bool AsBoolean() const;
+    QDateTime AsDateTime() const;
+    QDate AsDate() const;
+    // Times and durations in seconds (may exceed 24 h; 0 when NULL).
+    qint64 AsSegundos() const;
+
+    // Only in edit or insert state. An invalid QVariant is NULL.
+    void SetValue(const QVariant& v) const;
+    void Clear() const { SetValue(QVariant()); }
+
+private:
+    TDataSet* m_ds = nullptr;
+    int m_i = -1;
+};
+
+// Rows held in memory, forward and backward navigation, fields by name, editing. The base of
+// the query class and of in-memory datasets.
+class TDataSet : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TDataSet(QObject* parent = nullptr);
+    ~TDataSet() override;
+
+    QString Name() const { return objectName(); }
+    void SetName(const QString& n) { setObjectName(n); }
+    int Tag = 0;
+
+    // Opening and state
+    void Open();
+    void Close();
+    bool Active() const { return m_estado != TDataSetState::dsInactive; }
+    TDataSetState State() const { return m_estado; }
+
+    // Navigation
+    void First();
+    void Next();
+    void Prior();
+    void Last();
+    bool Eof() const { return m_eof; }
+    bool Bof() const { return m_bof; }
+    int RecordCount() const;
+    // 1-based position of the current row; 0 when there is none.
+    int RecNo() const;
+    void SetRecNo(int n);
+    bool IsEmpty() const { return RecordCount() == 0; }
+
+    // Fields
+    int FieldCount() const { return int(m_defs.size()); }
+    const TFieldDef& FieldDef(int i) const { return m_defs[size_t(i)]; }
+    const std::vector<TFieldDef>& FieldDefs() const { return m_defs; }
+    // Index of a field, compared without regard to case; -1 when missing.
+    int FieldIndex(const QString& nombre) const;
+    TField FindField(const QString& nombre) { return TField(this, FieldIndex(nombre)); }
+    // Raises EDatabaseError when the field is missing.
+    TField FieldByName(const QString& nombre);
+    TField Fields(int i) { return TField(this, i); }
+    const QVariant& Value(int col) const;
+    void SetValue(int col, const QVariant& v);
+
+    // Field definitions (in-memory datasets; a query gets them from its result).
+    void AgregarDefinicion(const TFieldDef& def);
+    void LimpiarDefiniciones();
+
+    // Editing. Post writes the row (the query class to its table) and keeps it.
+    void Append();
+    void Edit();
+    void Post();
+    void Cancel();
+    void Delete();
+    bool Modificado(int col) const;
+
+    // Filtering: with Filtered on, navigation and RecordCount see only rows the filter accepts.
+    void SetFilter(std::function<bool(TDataSet&)> f) { m_filtro = std::move(f); }
+    bool Filtered() const { return m_filtrado; }
+    void SetFiltered(bool f);
+
+    // Grids watching the dataset stop refreshing while controls are disabled.
+    void DisableControls() { ++m_controlesDeshabilitados; }
+    void EnableControls()
+    {
+        if (m_controlesDeshabilitados > 0)
+            --m_controlesDeshabilitados;
+    }
+    bool ControlsDisabled() const { return m_controlesDeshabilitados > 0; }
+
+protected:
+    // Fills definitions and rows; the default keeps the definitions and starts empty.
+    virtual void InternalOpen() {}
+    // Writes a posted row (insert or update) before it is kept; may fill values (a new ID).
+    virtual void GrabarRegistro(bool nuevo, std::vector<QVariant>& valores,
+                                const std::vector<QVariant>* originales,
+                                const std::vector<bool>& modificados)
+    {
+    }
+    virtual void BorrarRegistro(const std::vector<QVariant>& valores) {}
+
+    void ReindexarCampos();
+    // Raw access for loaders.
+    std::vector<TFieldDef> m_defs;
+    std::vector<QVariant> m_filas; // row-major, FieldCount() values per row
+    int m_nFilas = 0;
+
+private:
+    friend class TField;
+    const QVariant* Fila(int fila) const { return m_filas.data() + size_t(fila) * m_defs.size(); }
+    bool Visible(int fila);
+    void RevisarActivo() const;
+    void RevisarCursor() const;
+
+    TDataSetState m_estado = TDataSetState::dsInactive;
+    int m_actual = -1;
+    bool m_eof = true, m_bof = true;
+    std::vector<QVariant> m_buffer;
+    std::vector<bool> m_modificados;
+    std::vector<std::pair<QString, int>> m_indicePorNombre; // lower-case name -> column, sorted
+    std::function<bool(TDataSet&)> m_filtro;
+    bool m_filtrado = false;
+    int m_controlesDeshabilitados = 0;
+};
+
+// An in-memory dataset: fields from AgregarCampo, rows from Append/Post.
+class TMemDataset : public TDataSet
+{
+    Q_OBJECT
+public:
+    explicit TMemDataset(QObject* parent = nullptr) : TDataSet(parent) {}
+};
+
+// A query: Open runs a SELECT and reads every row at once; ExecSQL runs any statement. Failures
+// write the SQL failure file and raise EDatabaseError with the server's message. Rows of an
+// open query can be edited: Post and Delete write to the table the columns come from, by its
+// column ID (or its primary key).
+class TTSMZQuery : public TDataSet
+{
+    Q_OBJECT
+public:
+    explicit TTSMZQuery(TZConnection* coneccion = nullptr, QObject* parent = nullptr);
+
+    TZConnection* Connection() const { return m_coneccion; }
+    void SetConnection(TZConnection* c);
+    const QString& SQL() const { return m_sql; }
+    void SetSQL(const QString& sql) { m_sql = sql; }
+
+    void ExecSQL();
+    // Runs the SQL with its "?" placeholders bound to `parametros` in order.
+    void ExecSQL(const QVariantList& parametros);
+    // Results of the last ExecSQL.
+    qint64 RowsAffected() const { return m_filasAfectadas; }
+
+    // The table Post and Delete write to ("db.table" or "table"); found from the result.
+    QString TablaDeActualizacion() const;
+
+protected:
+    void InternalOpen() override;
+    void GrabarRegistro(bool nuevo, std::vector<QVariant>& valores,
+                        const std::vector<QVariant>* originales,
+                        const std::vector<bool>& modificados) override;
+    void BorrarRegistro(const std::vector<QVariant>& valores) override;
+
+private:
+    QSqlDatabase& BaseConectada();
+    [[noreturn]] void FallaSQL(const QString& sql, const QString& mensaje);
+    QString CondicionDeClave(const std::vector<QVariant>& valores, QVariantList& params) const;
+    void EjecutarConParametros(const QString& sql, const QVariantList& params);
+
+    QPointer<TZConnection> m_coneccion;
+    bool m_tuvoConeccion = false;
+    QString m_sql;
+    qint64 m_filasAfectadas = -1;
+    qint64 m_ultimoID = 0;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Routines
+
+// Seconds of a MySQL TIME text ("838:59:59", "-01:30:00", "12:00:00.5" -> 43200); 0 when empty.
+// The one routine through which times and durations are read.
+qint64 SegundosDeTiempoSQL(const QString& tiempo);
+// "HH:MM:SS" for a number of seconds (hours may exceed 24; negative gives a leading "-").
+QString TiempoSQLDeSegundos(qint64 segundos);
+
+// Identifiers that come from data (database, table, collation names) are checked before they
+// enter SQL: ASCII letters, digits, "_" and "$", 1 to 64 characters, not only digits.
+bool EsIdentificadorSQLValido(const QString& nombre);
+// Returns the name unchanged or raises EDatabaseError naming it.
+QString ValidarIdentificadorSQL(const QString& nombre);
+
+std::unique_ptr<TTSMZQuery> NuevoQry(TZConnection* coneccion);
+// Returns nullptr when no attempt connected (each failure logged).
+std::unique_ptr<TZConnection> NuevaConeccion(const QString& host, const QString& bd,
+                                             const QString& usuario, const QString& password,
+                                             int timeOutSegundos = 0, bool reintentar = false);
+// The open query on its first row. Failures raise (after the SQL failure file).
+std::unique_ptr<TTSMZQuery> AbrirQry(TZConnection* coneccion, const QString& sql);
+
+// A query with the connection made for it; the query is freed before the connection.
+class TQryConConeccion
+{
+public:
+    TQryConConeccion() = default;
+    TQryConConeccion(std::unique_ptr<TZConnection> c, std::unique_ptr<TTSMZQuery> q);
+    TQryConConeccion(TQryConConeccion&&) noexcept;
+    TQryConConeccion& operator=(TQryConConeccion&&) noexcept;
+    ~TQryConConeccion();
+    explicit operator bool() const { return bool(m_qry); }
+    TTSMZQuery* operator->() const { return m_qry.get(); }
+    TTSMZQuery* Qry() const { return m_qry.get(); }
+    TZConnection* Coneccion() const { return m_coneccion.get(); }
+    void Liberar();
+
+private:
+    std::unique_ptr<TZConnection> m_coneccion;
+    std::unique_ptr<TTSMZQuery> m_qry;
+};
+// Empty (false) when the connection cannot be made; the connection is freed when the open fails.
+TQryConConeccion AbrirQryEnNuevaConeccion(const QString& host, const QString& bd,
+                                          const QString& usuario, const QString& sql,
+                                          const QString& password);
+void LiberarQryYConeccion(TQryConConeccion& q);
+
+// INSERT: LAST_INSERT_ID() (ROW_COUNT() with quiereCuenta); UPDATE/DELETE: rows affected;
+// anything else -1. With archivo, the SQL is saved there first.
+qint64 EjecutarSQL(TZConnection* coneccion, const QString& sql, const QString& archivo = {},
+                   bool quiereCuenta = false);
+// Raises EDatabaseError when the connection cannot be made.
+void EjecutarSQLEnNuevaConeccion(const QString& host, const QString& bd, const QString& usuario,
+                                 const QString& sql, const QString& password);
+
+// The named field of the first row; the default when there is no row or it is NULL.
+QVariant ObtenerValorSQL(TZConnection* coneccion, const QString& sql, const QString& campo,
+                         const QVariant& porDefecto = QVariant());
+int ObtenerEnteroSQL(TZConnection* coneccion, const QString& sql, const QString& campo,
+                     int porDefecto = 0);
+// The named field of the first row; invalid (NULL) when there is no row.
+QVariant ObtenerCampoSQL(TZConnection* coneccion, const QString& sql, const QString& campo);
+
+bool ExisteBD(TZConnection* coneccion, const QString& bd);
+bool ExisteTabla(TZConnection* coneccion, const QString& bd, const QString& tabla);
+bool ExisteBDEnServidor(const QString& host, const QString& usuario, const QString& password,
+                        const QString& bd);
+
+bool ConfigurarConeccion(TZConnection* coneccion, const QString& host, const QString& bd,
+                         QString& errores, const QString& password, const QString& usuario);
+bool CrearBD(TZConnection* coneccion, const QString& bd, QString& errores,
+             const QString& collation = {});
+bool CrearBDSiNoExiste(const QString& host, const QString& bd, const QString& usuario,
+                       const QString& collation, QString& errores, const QString& password);
+
+// Columns of a table as one text: quote + prefix + name + suffix + quote, joined by ", " + extra.
+// `excluidas` is an SQL list ("'ID', 'Nombre'").
+QString ObtenerListaDeCampos(TZConnection* coneccion, const QString& tabla,
+                             const QString& excluidas = {}, const QString& comilla = {},
+                             const QString& separadorExtra = {}, const QString& sufijo = {},
+                             const QString& prefijo = {});
+
+// SELECT text
+QStringList SepararColumnasDeSelect(const QString& sql);
+QString ObtenerSelectInterno(const QString& sql);
+QString ObtenerAliasDeColumna(const QString& expresion);
+QStringList ObtenerColumnasDeSelect(const QString& sql, bool sinPrefijoDeTabla = false);
+
+// Window datasets (Tag rule): queries with Tag 0 or 1 take the connection; datasets with Tag 0
+// or 2 are opened (a query only when its connection is connected). Failures are logged.
+void AssignConnections(TZConnection* coneccion, const QList<TDataSet*>& datasets,
+                       const QString& nombreVentana);
+
+// Rows between queries and in-memory datasets
+void CopiarRegistro(TDataSet& origen, TDataSet& destino, const QString& excluido = {});
+void LimpiarCampos(TDataSet& ds);
+TField AgregarCampo(TDataSet& ds, const QString& nombre, TFieldType tipo,
+                    TFieldKind clase = TFieldKind::fkData);
+void AgregarCampoComo(const TFieldDef& campo, TDataSet& ds,
+                      TFieldType tipo = TFieldType::ftUnknown);
+void CrearCamposFaltantes(TDataSet& qry, TDataSet& destino, const QString& excluidos = {},
+                          bool limpiarAntes = false);
+void CopiarQryADataset(TDataSet& destino, TZConnection* coneccion, const QString& sql,
+                       int pasoProgreso = 0, const QString& textoProgreso = {},
+                       bool mostrarProgreso = false, bool limpiarAntes = false,
+                       bool crearFaltantes = true);
+void CargarTablaEnDataset(TDataSet& destino, TZConnection* coneccion, const QString& tabla,
+                          const QString& campos, const QString& campoLlave = {},
+                          qint64 valorLlave = 0, const QString& condicion = {},
+                          const QString& orden = {}, int pasoProgreso = 1,
+                          const QString& textoProgreso = {});
+
+struct TOpcionesGuardarDetalle {
+    bool BorrarOtrosDelMaestro = false;
+    bool BorrarTodosLosDemas = false;
+    QString CampoModificado;
+    QString TextoProgreso;
+    bool MostrarProgreso = false;
+    QString CampoFiltro;
+    int ValorFiltro = 0;
+    QString CampoNuevoID;
+    QVariant ValorMaestro;
+    QString CampoMaestro;
+};
+void GuardarDetalle(TDataSet& memoria, TZConnection* coneccion, const QString& tabla,
+                    const TOpcionesGuardarDetalle& opciones);

@@ -1,0 +1,459 @@
+// TTSMZQuery: runs statements on a TZConnection and keeps every row of a result in memory.
+
+#include "TsmDBUtils.h"
+
+#include "TsmDBUtilsInterno.h"
+#include "tsmExcepciones.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QSqlResult>
+#include <QTime>
+
+#include <mysql.h>
+
+#include <charconv>
+
+namespace {
+
+QString MensajeDe(const QSqlError& e)
+{
+    const QString servidor = e.databaseText().trimmed();
+    return servidor.isEmpty() ? e.text().trimmed() : servidor;
+}
+
+QString Comillas(const QString& identificador)
+{
+    QString r = identificador;
+    r.replace(QLatin1Char('`'), QLatin1String("``"));
+    return QLatin1Char('`') + r + QLatin1Char('`');
+}
+
+// How a column's text becomes a value.
+enum class TLectura { Entero, Entero64, SinSigno64, Real, Texto, Bytes, Fecha, FechaHora, Tiempo, Bits };
+
+struct TColumnaMySQL {
+    TLectura lectura;
+    TFieldType tipo;
+};
+
+TColumnaMySQL ClasificarCampo(const MYSQL_FIELD& f)
+{
+    const bool sinSigno = f.flags & UNSIGNED_FLAG;
+    const bool binario = f.charsetnr == 63;
+    switch (f.type) {
+    case MYSQL_TYPE_TINY:
+    case MYSQL_TYPE_SHORT:
+        return {TLectura::Entero, TFieldType::ftSmallint};
+    case MYSQL_TYPE_INT24:
+    case MYSQL_TYPE_YEAR:
+        return {TLectura::Entero, TFieldType::ftInteger};
+    case MYSQL_TYPE_LONG:
+        return sinSigno ? TColumnaMySQL{TLectura::Entero64, TFieldType::ftLargeint}
+                        : TColumnaMySQL{TLectura::Entero, TFieldType::ftInteger};
+    case MYSQL_TYPE_LONGLONG:
+        return {sinSigno ? TLectura::SinSigno64 : TLectura::Entero64, TFieldType::ftLargeint};
+    case MYSQL_TYPE_FLOAT:
+    case MYSQL_TYPE_DOUBLE:
+    case MYSQL_TYPE_DECIMAL:
+    case MYSQL_TYPE_NEWDECIMAL:
+        return {TLectura::Real, TFieldType::ftFloat};
+    case MYSQL_TYPE_DATE:
+    case MYSQL_TYPE_NEWDATE:
+        return {TLectura::Fecha, TFieldType::ftDate};
+    case MYSQL_TYPE_DATETIME:
+    case MYSQL_TYPE_TIMESTAMP:
+        return {TLectura::FechaHora, TFieldType::ftDateTime};
+    case MYSQL_TYPE_TIME:
+        return {TLectura::Tiempo, TFieldType::ftTime};
+    case MYSQL_TYPE_BIT:
+        return {TLectura::Bits, f.length == 1 ? TFieldType::ftBoolean : TFieldType::ftLargeint};
+    case MYSQL_TYPE_TINY_BLOB:
+    case MYSQL_TYPE_MEDIUM_BLOB:
+    case MYSQL_TYPE_LONG_BLOB:
+    case MYSQL_TYPE_BLOB:
+    case MYSQL_TYPE_GEOMETRY:
+        return binario ? TColumnaMySQL{TLectura::Bytes, TFieldType::ftBlob}
+                       : TColumnaMySQL{TLectura::Texto, TFieldType::ftMemo};
+    default:
+        return binario && f.type != MYSQL_TYPE_ENUM && f.type != MYSQL_TYPE_SET
+                   ? TColumnaMySQL{TLectura::Bytes, TFieldType::ftBlob}
+                   : TColumnaMySQL{TLectura::Texto, TFieldType::ftString};
+    }
+}
+
+inline int Digitos(const char* p, int n)
+{
+    int r = 0;
+    for (int i = 0; i < n; ++i) {
+        const unsigned d = unsigned(p[i] - '0');
+        if (d > 9)
+            return -1;
+        r = r * 10 + int(d);
+    }
+    return r;
+}
+
+// "YYYY-MM-DD"; zero and impossible dates give an invalid date.
+QDate LeerFecha(const char* p, size_t l)
+{
+    if (l < 10)
+        return QDate();
+    return QDate(Digitos(p, 4), Digitos(p + 5, 2), Digitos(p + 8, 2));
+}
+
+QVariant LeerFechaHora(const char* p, size_t l)
+{
+    const QDate d = LeerFecha(p, l);
+    if (!d.isValid())
+        return QVariant();
+    if (l < 19)
+        return QDateTime(d, QTime(0, 0));
+    int ms = 0;
+    if (l > 20 && p[19] == '.') {
+        const int n = int(std::min<size_t>(3, l - 20));
+        ms = Digitos(p + 20, n);
+        for (int i = n; i < 3; ++i)
+            ms *= 10;
+    }
+    return QDateTime(d, QTime(Digitos(p + 11, 2), Digitos(p + 14, 2), Digitos(p + 17, 2), ms));
+}
+
+QVariant LeerValor(TLectura lectura, const char* p, size_t l)
+{
+    switch (lectura) {
+    case TLectura::Entero: {
+        int v = 0;
+        std::from_chars(p, p + l, v);
+        return v;
+    }
+    case TLectura::Entero64: {
+        qlonglong v = 0;
+        std::from_chars(p, p + l, v);
+        return v;
+    }
+    case TLectura::SinSigno64: {
+        qulonglong v = 0;
+        std::from_chars(p, p + l, v);
+        if (v <= qulonglong(std::numeric_limits<qlonglong>::max()))
+            return qlonglong(v);
+        return v;
+    }
+    case TLectura::Real: {
+        double v = 0;
+        std::from_chars(p, p + l, v);
+        return v;
+    }
+    case TLectura::Texto:
+        return QString::fromUtf8(p, qsizetype(l));
+    case TLectura::Bytes:
+        return QByteArray(p, qsizetype(l));
+    case TLectura::Fecha: {
+        const QDate d = LeerFecha(p, l);
+        return d.isValid() ? QVariant(d) : QVariant();
+    }
+    case TLectura::FechaHora:
+        return LeerFechaHora(p, l);
+    case TLectura::Tiempo:
+        return QString::fromLatin1(p, qsizetype(l));
+    case TLectura::Bits: {
+        qlonglong v = 0;
+        for (size_t i = 0; i < l; ++i)
+            v = (v << 8) | (unsigned char)p[i];
+        return v;
+    }
+    }
+    return QVariant();
+}
+
+MYSQL_RES* ResultadoMySQL(const QSqlQuery& q)
+{
+    if (!q.result())
+        return nullptr;
+    const QVariant h = q.result()->handle();
+    if (h.isValid() && (qstrcmp(h.typeName(), "MYSQL_RES*") == 0 ||
+                        qstrcmp(h.typeName(), "st_mysql_res*") == 0))
+        return *static_cast<MYSQL_RES* const*>(h.constData());
+    return nullptr;
+}
+
+TFieldType TipoDeQt(QMetaType t)
+{
+    switch (t.id()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+        return TFieldType::ftInteger;
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Char:
+    case QMetaType::UChar:
+    case QMetaType::SChar:
+        return TFieldType::ftSmallint;
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return TFieldType::ftLargeint;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return TFieldType::ftFloat;
+    case QMetaType::Bool:
+        return TFieldType::ftBoolean;
+    case QMetaType::QDate:
+        return TFieldType::ftDate;
+    case QMetaType::QTime:
+        return TFieldType::ftTime;
+    case QMetaType::QDateTime:
+        return TFieldType::ftDateTime;
+    case QMetaType::QByteArray:
+        return TFieldType::ftBlob;
+    default:
+        return TFieldType::ftString;
+    }
+}
+
+// NULL is an invalid QVariant; a null QString is still text ("").
+QVariant ParaEnlazar(const QVariant& v)
+{
+    if (v.metaType().id() == QMetaType::QString && v.toString().isNull())
+        return QVariant(QString(QLatin1String("")));
+    return v;
+}
+
+} // namespace
+
+TTSMZQuery::TTSMZQuery(TZConnection* coneccion, QObject* parent) : TDataSet(parent)
+{
+    SetConnection(coneccion);
+}
+
+void TTSMZQuery::SetConnection(TZConnection* c)
+{
+    m_coneccion = c;
+    m_tuvoConeccion = c != nullptr;
+}
+
+QSqlDatabase& TTSMZQuery::BaseConectada()
+{
+    if (!m_coneccion)
+        throw EDatabaseError(m_tuvoConeccion
+                                 ? QStringLiteral("%1: La conexión del query ya fue liberada")
+                                       .arg(Name())
+                                 : QStringLiteral("%1: El query no tiene conexión").arg(Name()));
+    m_coneccion->Connect();
+    return m_coneccion->Db();
+}
+
+void TTSMZQuery::FallaSQL(const QString& sql, const QString& mensaje)
+{
+    EDatabaseError e(mensaje);
+    zel::db::GuardarArchivoErrorSQL(e, sql);
+    throw e;
+}
+
+void TTSMZQuery::InternalOpen()
+{
+    QSqlDatabase& db = BaseConectada();
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.exec(m_sql))
+        FallaSQL(m_sql, MensajeDe(q.lastError()));
+    if (!q.isSelect())
+        FallaSQL(m_sql, QStringLiteral("La sentencia no devolvió un conjunto de resultados"));
+
+    m_defs.clear();
+    if (MYSQL_RES* res = ResultadoMySQL(q)) {
+        const unsigned n = mysql_num_fields(res);
+        const MYSQL_FIELD* campos = mysql_fetch_fields(res);
+        std::vector<TLectura> lecturas(n);
+        m_defs.resize(n);
+        for (unsigned c = 0; c < n; ++c) {
+            const MYSQL_FIELD& f = campos[c];
+            const TColumnaMySQL k = ClasificarCampo(f);
+            lecturas[c] = k.lectura;
+            TFieldDef& d = m_defs[c];
+            d.Name = QString::fromUtf8(f.name, f.name_length);
+            d.DataType = k.tipo;
+            d.Size = int(f.length);
+            d.BaseDatos = QString::fromUtf8(f.db, f.db_length);
+            d.Tabla = QString::fromUtf8(f.org_table, f.org_table_length);
+            d.Columna = QString::fromUtf8(f.org_name, f.org_name_length);
+            d.ClavePrimaria = f.flags & PRI_KEY_FLAG;
+        }
+        const auto filas = mysql_num_rows(res);
+        m_filas.reserve(size_t(filas) * n);
+        while (MYSQL_ROW fila = mysql_fetch_row(res)) {
+            const unsigned long* largos = mysql_fetch_lengths(res);
+            for (unsigned c = 0; c < n; ++c) {
+                if (fila[c])
+                    m_filas.push_back(LeerValor(lecturas[c], fila[c], largos[c]));
+                else
+                    m_filas.emplace_back();
+            }
+            ++m_nFilas;
+        }
+        return;
+    }
+    // Another driver: through Qt's own values.
+    const QSqlRecord rec = q.record();
+    for (int c = 0; c < rec.count(); ++c) {
+        TFieldDef d;
+        d.Name = rec.fieldName(c);
+        d.DataType = TipoDeQt(rec.field(c).metaType());
+        d.Tabla = rec.field(c).tableName();
+        d.Columna = d.Name;
+        m_defs.push_back(d);
+    }
+    while (q.next()) {
+        for (int c = 0; c < rec.count(); ++c) {
+            const QVariant v = q.value(c);
+            m_filas.push_back(q.isNull(c) ? QVariant() : v);
+        }
+        ++m_nFilas;
+    }
+}
+
+void TTSMZQuery::ExecSQL()
+{
+    QSqlDatabase& db = BaseConectada();
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.exec(m_sql))
+        FallaSQL(m_sql, MensajeDe(q.lastError()));
+    m_filasAfectadas = q.numRowsAffected();
+}
+
+void TTSMZQuery::ExecSQL(const QVariantList& parametros)
+{
+    EjecutarConParametros(m_sql, parametros);
+}
+
+QString TTSMZQuery::TablaDeActualizacion() const
+{
+    for (const TFieldDef& d : m_defs)
+        if (!d.Tabla.isEmpty())
+            return d.BaseDatos.isEmpty() ? d.Tabla : d.BaseDatos + QLatin1Char('.') + d.Tabla;
+    return QString();
+}
+
+void TTSMZQuery::EjecutarConParametros(const QString& sql, const QVariantList& params)
+{
+    QSqlDatabase& db = BaseConectada();
+    QSqlQuery q(db);
+    if (!q.prepare(sql))
+        FallaSQL(sql, MensajeDe(q.lastError()));
+    for (const QVariant& p : params)
+        q.addBindValue(ParaEnlazar(p));
+    if (!q.exec())
+        FallaSQL(sql, MensajeDe(q.lastError()));
+    m_filasAfectadas = q.numRowsAffected();
+    const QVariant id = q.lastInsertId();
+    m_ultimoID = id.isValid() ? id.toLongLong() : 0;
+}
+
+namespace {
+struct TDestino {
+    QString tabla;             // quoted `db`.`table`
+    std::vector<int> columnas; // writable columns
+    int columnaID = -1;
+};
+
+TDestino DestinoDe(const std::vector<TFieldDef>& defs, const QString& nombreQry)
+{
+    TDestino r;
+    QString bd, tabla;
+    for (const TFieldDef& d : defs)
+        if (!d.Tabla.isEmpty()) {
+            bd = d.BaseDatos;
+            tabla = d.Tabla;
+            break;
+        }
+    if (tabla.isEmpty())
+        throw EDatabaseError(
+            QStringLiteral("%1: La consulta no tiene una tabla que se pueda actualizar")
+                .arg(nombreQry));
+    r.tabla = bd.isEmpty() ? Comillas(tabla) : Comillas(bd) + QLatin1Char('.') + Comillas(tabla);
+    for (size_t i = 0; i < defs.size(); ++i) {
+        const TFieldDef& d = defs[i];
+        if (d.Tabla != tabla || d.BaseDatos != bd || d.Columna.isEmpty() ||
+            d.Kind != TFieldKind::fkData)
+            continue;
+        r.columnas.push_back(int(i));
+        if (d.Columna.compare(QLatin1String("ID"), Qt::CaseInsensitive) == 0)
+            r.columnaID = int(i);
+    }
+    return r;
+}
+} // namespace
+
+QString TTSMZQuery::CondicionDeClave(const std::vector<QVariant>& valores,
+                                     QVariantList& params) const
+{
+    const TDestino destino = DestinoDe(m_defs, Name());
+    std::vector<int> clave;
+    if (destino.columnaID >= 0)
+        clave.push_back(destino.columnaID);
+    else {
+        for (int c : destino.columnas)
+            if (m_defs[size_t(c)].ClavePrimaria)
+                clave.push_back(c);
+        if (clave.empty())
+            clave = destino.columnas;
+    }
+    QStringList partes;
+    for (int c : clave) {
+        partes << Comillas(m_defs[size_t(c)].Columna) + QStringLiteral(" <=> ?");
+        params << valores[size_t(c)];
+    }
+    QString r = partes.join(QStringLiteral(" AND "));
+    if (destino.columnaID < 0)
+        r += QStringLiteral(" LIMIT 1");
+    return r;
+}
+
+void TTSMZQuery::GrabarRegistro(bool nuevo, std::vector<QVariant>& valores,
+                                const std::vector<QVariant>* originales,
+                                const std::vector<bool>& modificados)
+{
+    const TDestino destino = DestinoDe(m_defs, Name());
+    QStringList columnas;
+    QVariantList params;
+    for (int c : destino.columnas)
+        if (modificados[size_t(c)]) {
+            columnas << Comillas(m_defs[size_t(c)].Columna);
+            params << valores[size_t(c)];
+        }
+    if (nuevo) {
+        QString sql = QStringLiteral("INSERT INTO ") + destino.tabla + QStringLiteral(" (") +
+                      columnas.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (");
+        for (int i = 0; i < columnas.size(); ++i)
+            sql += i ? QStringLiteral(", ?") : QStringLiteral("?");
+        sql += QLatin1Char(')');
+        EjecutarConParametros(sql, params);
+        if (destino.columnaID >= 0 && m_ultimoID > 0) {
+            QVariant& id = valores[size_t(destino.columnaID)];
+            if (!id.isValid() || id.toLongLong() <= 0)
+                id = m_ultimoID;
+        }
+        return;
+    }
+    if (columnas.isEmpty())
+        return;
+    QString sql = QStringLiteral("UPDATE ") + destino.tabla + QStringLiteral(" SET ");
+    for (int i = 0; i < columnas.size(); ++i)
+        sql += (i ? QStringLiteral(", ") : QString()) + columnas[i] + QStringLiteral(" = ?");
+    sql += QStringLiteral(" WHERE ") + CondicionDeClave(*originales, params);
+    EjecutarConParametros(sql, params);
+}
+
+void TTSMZQuery::BorrarRegistro(const std::vector<QVariant>& valores)
+{
+    const TDestino destino = DestinoDe(m_defs, Name());
+    QVariantList params;
+    const QString sql = QStringLiteral("DELETE FROM ") + destino.tabla + QStringLiteral(" WHERE ") +
+                        CondicionDeClave(valores, params);
+    EjecutarConParametros(sql, params);
+}
