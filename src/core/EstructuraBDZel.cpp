@@ -2,6 +2,9 @@
 
 #include "EstructuraBDZelComun.h"
 
+#include "BaseVariables.h"
+#include "RevisaDBMySQL.h"
+#include "RevisaDBMySQLEnlace.h"
 #include "tsmExcepciones.h"
 
 #include <QRegularExpression>
@@ -560,7 +563,7 @@ QString TablaReportesKestro(TZConnection& conexion, const QDate& fecha)
 {
     const QString bd = NombreBDReportesKestro(fecha);
     const QString tabla = NombreTablaReportesKestro(fecha);
-    return ExisteTabla(conexion, bd, tabla) ? bd + QLatin1Char('.') + tabla : QString();
+    return ExisteTablaEn(conexion, bd, tabla) ? bd + QLatin1Char('.') + tabla : QString();
 }
 
 // ---- Synchronisation -----------------------------------------------------------------------------
@@ -570,31 +573,23 @@ void RevisarDefinicion(TDefinicionBD definicion, const QString& host, const QStr
     RevisarElementoDB(host, bd, UsuarioBD(), PasswordBD(), *definicion, true, forzar);
 }
 
-void ValidarLowerCaseTableNames(int valor, const QString& host)
+void RevisarDefinicionDe(TDefinicionBD (*definir)(), const QString& host, const QString& bd,
+                         bool forzar)
 {
-    if (valor == 0)
-        throw Exception(QStringLiteral(
-            "El servidor MySQL en %1 distingue mayúsculas y minúsculas en los nombres de tablas "
-            "(lower_case_table_names=0). ZEL requiere un servidor configurado con "
-            "lower_case_table_names=1 desde que se creó su carpeta de datos.")
-                            .arg(host));
+    RevisarDefinicion(definir(), host, bd, forzar);
 }
-
-namespace {
-void RevisarServidor(const QString& host)
-{
-    TZConnection c(host, QString());
-    const auto filas = AbrirFilas(c, QStringLiteral("SELECT @@lower_case_table_names"));
-    ValidarLowerCaseTableNames(filas.isEmpty() ? 0 : filas.first().value(0).toInt(), host);
-}
-} // namespace
 
 bool RevisarEstructuraBDZel(const QString& host, const QString& bd, bool darMantenimiento)
 {
-    RevisarServidor(host);
+    // Reaching the server refuses one that compares table names by case.
+    ComprobarServidor(host);
     bool forzar = false;
     if (darMantenimiento)
         forzar = DarMantenimientoADB(host, bd, UsuarioBD(), QString(), PasswordBD()) == 1;
+    // A program older than the database changes nothing, not even by a migration.
+    if (!forzar && !RevisarVersionDB(host, bd, UsuarioBD(), PasswordBD(), false)
+        && revisa::AplicacionTerminando())
+        return false;
 
     AccionesUnicasAntes(host, bd);
     for (auto& d : DefinirTablasZel())
@@ -604,12 +599,15 @@ bool RevisarEstructuraBDZel(const QString& host, const QString& bd, bool darMant
     for (auto& d : DefinirFuncionesZel())
         RevisarElementoDB(host, bd, UsuarioBD(), PasswordBD(), *d, true, forzar);
     BorrarTablasSobrantes(host, bd, UsuarioBD(), PasswordBD());
+    if (revisa::AplicacionTerminando())
+        return false;
     AccionesUnicasDespues(host, bd);
     return true;
 }
 
 void RevisarCatalogoDeEstaciones(const QString& host)
 {
-    CrearBDSiNoExiste(host, QStringLiteral("ZEL"), QStringLiteral("utf8_general_ci"));
-    RevisarDefinicion(DefinirTablaEstaciones(), host, QStringLiteral("ZEL"), true);
+    const QString bd = QStringLiteral("ZEL");
+    CrearBDSiNoExisteZel(host, bd);
+    RevisarDefinicion(DefinirTablaEstaciones(), host, bd, true);
 }

@@ -11,8 +11,7 @@
 #include <memory>
 #include <vector>
 
-#include "ProvisionalBD.h" // TDBObjectDefinition
-
+class TDBObjectDefinition;
 class TZConnection;
 
 using TDefinicionBD = std::unique_ptr<TDBObjectDefinition>;
@@ -23,14 +22,10 @@ using TDefinicionBD = std::unique_ptr<TDBObjectDefinition>;
 // type 0, every table, the procedure, the triggers, the functions, removal of tables the program
 // does not define and one-time migrations of type 1. With `darMantenimiento` the tables are first
 // checked and repaired; repaired tables are synchronised without the version gate.
-// Raises Exception when the server runs with lower_case_table_names=0 or a migration fails (the
-// message names the migration). Returns false when the version gate refused this program (the
-// application has been told to end).
+// Raises when the server cannot be reached, runs with lower_case_table_names=0 (the message
+// names the setting) or a migration fails (the message names the migration). Returns false, having
+// changed nothing, when the version gate refused this program (the application is told to end).
 bool RevisarEstructuraBDZel(const QString& host, const QString& bd, bool darMantenimiento);
-
-// Raises Exception with a Spanish message naming the setting unless `valor` (the server's
-// @@lower_case_table_names) is 1 or 2; the SQL spells tables in several cases.
-void ValidarLowerCaseTableNames(int valor, const QString& host);
 
 // Hands one definition to the schema synchroniser (program account, dropping extra columns).
 void RevisarDefinicion(TDefinicionBD definicion, const QString& host, const QString& bd,

@@ -2,6 +2,7 @@
 #include "EstructuraBDZelComun.h"
 
 #include "tsmExcepciones.h"
+#include "TsmDBUtils.h"
 #include "tsmRegistro.h"
 
 #include <QDate>
@@ -16,7 +17,7 @@ enum TTipoAccion { taAntes = 0, taDespues = 1 };
 
 bool Existe(TZConnection& c, const QString& tabla)
 {
-    return ExisteTabla(c, c.Database(), tabla);
+    return ExisteTablaEn(c, c.Database(), tabla);
 }
 
 bool TieneColumna(TZConnection& c, const QString& tabla, const QString& columna)
@@ -61,7 +62,7 @@ public:
         if (m_confirmada)
             return;
         try {
-            EjecutarSQL(m_c, QStringLiteral("DROP TABLE IF EXISTS ") + m_tabla);
+            Ejecutar(m_c, QStringLiteral("DROP TABLE IF EXISTS ") + m_tabla);
         } catch (...) {
         }
     }
@@ -74,15 +75,17 @@ private:
 };
 
 // Runs one action once per database (or per user with `registro`); a failure names the action.
+using TAccion = std::function<void(TZConnection&, QString&, QString&)>;
+
 void Accion(TZConnection& c, TTipoAccion tipo, int id, const QString& descripcion,
-            const TProcAccionUnica& proc, bool registro = false)
+            const TAccion& proc, bool registro = false)
 {
     QString resultado;
     try {
-        EjecutarAccionUnica(c, tipo, id, registro, kTablaAcciones, -1, descripcion, resultado,
-                            [&proc](TZConnection& con, QString& res, QString& salida) {
+        EjecutarAccionUnica(&c, tipo, id, registro, kTablaAcciones, -1, descripcion, resultado,
+                            [&proc](TZConnection* con, QString& res, QString& salida) {
                                 salida.clear();
-                                proc(con, res, salida);
+                                proc(*con, res, salida);
                             });
     } catch (const std::exception& e) {
         throw Exception(QStringLiteral("No fue posible realizar la acción única \"%1\" (Tipo %2, ID %3) "
@@ -99,26 +102,26 @@ void Accion(TZConnection& c, TTipoAccion tipo, int id, const QString& descripcio
 void RenombrarInterpretesAArtistas(TZConnection& c, QString&, QString&)
 {
     if (Existe(c, QStringLiteral("interpretes")))
-        EjecutarSQL(c, QStringLiteral("ALTER TABLE interpretes RENAME Artistas"));
+        Ejecutar(c, QStringLiteral("ALTER TABLE interpretes RENAME Artistas"));
     if (Existe(c, QStringLiteral("audiointerpretes"))) {
         for (const char* s : {"ALTER TABLE audiointerpretes RENAME AudioArtistas",
                               "ALTER TABLE AudioArtistas CHANGE COLUMN id_interprete ID_Artista int(11) NOT NULL",
                               "DROP TRIGGER IF EXISTS T_AUDIOINTERPRETES_AFTER_DELETE",
                               "DROP TRIGGER IF EXISTS T_AUDIOINTERPRETES_AFTER_INSERT",
                               "DROP TRIGGER IF EXISTS T_AUDIOINTERPRETES_AFTER_UPDATE"})
-            EjecutarSQL(c, QLatin1String(s));
+            Ejecutar(c, QLatin1String(s));
     }
     if (Existe(c, QStringLiteral("Eventos_formula")))
-        EjecutarSQL(c, QStringLiteral("UPDATE Eventos_formula SET QryEvento = "
+        Ejecutar(c, QStringLiteral("UPDATE Eventos_formula SET QryEvento = "
                                       "REPLACE(QryEvento,\"ID_Interprete\",\"ID_Artista\")"));
 }
 
 void ActualizarCamposFecha(TZConnection& c, QString&, QString&)
 {
-    ConvertirCampoFechaDouble(c, QStringLiteral("audio"), QStringLiteral("lastused"), QStringLiteral("DATETIME"));
-    ConvertirCampoFechaDouble(c, QStringLiteral("audio"), QStringLiteral("lastplay"), QStringLiteral("DATETIME"));
-    ConvertirCampoFechaDouble(c, QStringLiteral("eventos_formula"), QStringLiteral("Duracion"), QStringLiteral("TIME"));
-    ConvertirCampoFechaDouble(c, QStringLiteral("Programaciones"), QStringLiteral("Duracion"), QStringLiteral("TIME"));
+    ConvertirCampoFechaDouble(&c, QStringLiteral("audio"), QStringLiteral("lastused"), QStringLiteral("DATETIME"));
+    ConvertirCampoFechaDouble(&c, QStringLiteral("audio"), QStringLiteral("lastplay"), QStringLiteral("DATETIME"));
+    ConvertirCampoFechaDouble(&c, QStringLiteral("eventos_formula"), QStringLiteral("Duracion"), QStringLiteral("TIME"));
+    ConvertirCampoFechaDouble(&c, QStringLiteral("Programaciones"), QStringLiteral("Duracion"), QStringLiteral("TIME"));
 }
 
 // Artist ID of a name; a missing artist is added.
@@ -127,7 +130,7 @@ int IDDeArtistaEn(TZConnection& c, const QString& nombre)
     const QVariant id = Valor(c, QStringLiteral("SELECT ID FROM Artistas WHERE Nombre = ") + TextoSQL(nombre));
     if (id.isValid())
         return id.toInt();
-    EjecutarSQL(c, QStringLiteral("INSERT INTO Artistas (Nombre) VALUES (") + TextoSQL(nombre) + QStringLiteral(")"));
+    Ejecutar(c, QStringLiteral("INSERT INTO Artistas (Nombre) VALUES (") + TextoSQL(nombre) + QStringLiteral(")"));
     return Valor(c, QStringLiteral("SELECT LAST_INSERT_ID()")).toInt();
 }
 
@@ -135,13 +138,13 @@ void LlenarAudioArtistas(TZConnection& c, QString&, QString&)
 {
     if (Existe(c, QStringLiteral("AudioArtistas")) || !Existe(c, QStringLiteral("Audio")))
         return;
-    RevisarDefinicion(DefinirTablaAudioArtistas(), c.HostName(), c.Database(), true);
+    RevisarDefinicionDe(DefinirTablaAudioArtistas, c.HostName(), c.Database(), true);
     TTablaNueva nueva(c, QStringLiteral("AudioArtistas"));
     int orden = 1;
     const QString insertar = QStringLiteral(
         "INSERT INTO AudioArtistas(ID_Audio, ID_Artista, ID_RolArtista, UsarParaSeparacion, Orden) ");
     for (const char* col : {"ID_Interprete", "ID_Interprete2"})
-        EjecutarSQL(c, insertar + QStringLiteral("SELECT ID, %1, 1, 1, %2 FROM Audio WHERE NOT %1 IS NULL")
+        Ejecutar(c, insertar + QStringLiteral("SELECT ID, %1, 1, 1, %2 FROM Audio WHERE NOT %1 IS NULL")
                                       .arg(QLatin1String(col))
                                       .arg(orden++));
 
@@ -167,7 +170,7 @@ void LlenarAudioArtistas(TZConnection& c, QString&, QString&)
             const QString nombre = f.value(r.columna).toString();
             if (nombre.trimmed().isEmpty())
                 continue;
-            EjecutarSQL(c, insertar + QStringLiteral("VALUES( %1, %2, %3, 0, %4 )")
+            Ejecutar(c, insertar + QStringLiteral("VALUES( %1, %2, %3, 0, %4 )")
                                           .arg(f.value(0).toInt())
                                           .arg(IDDeArtistaEn(c, nombre))
                                           .arg(r.rol)
@@ -181,16 +184,16 @@ void LlenarAudioCategorias(TZConnection& c, QString&, QString&)
 {
     if (Existe(c, QStringLiteral("AudioCategorias")) || !Existe(c, QStringLiteral("Audio")))
         return;
-    RevisarDefinicion(DefinirTablaAudioCategorias(), c.HostName(), c.Database(), true);
+    RevisarDefinicionDe(DefinirTablaAudioCategorias, c.HostName(), c.Database(), true);
     TTablaNueva nueva(c, QStringLiteral("AudioCategorias"));
     const QVariant v = Valor(c, QStringLiteral("SELECT ID FROM Categorias WHERE Descripcion = \"Sin categoría\""));
     const QString sin = QString::number(v.isValid() ? v.toInt() : -1);
-    EjecutarSQL(c, QStringLiteral("UPDATE audio SET ID_Categoria = NULL WHERE ID_Categoria = ") + sin);
-    EjecutarSQL(c, QStringLiteral("UPDATE audio SET ID_Categoria2 = NULL WHERE ID_Categoria2 = ") + sin);
-    EjecutarSQL(c, QStringLiteral("DELETE FROM Categorias WHERE ID = ") + sin);
-    EjecutarSQL(c, QStringLiteral("INSERT INTO AudioCategorias(ID_Audio, ID_Categoria, Fecha) "
+    Ejecutar(c, QStringLiteral("UPDATE audio SET ID_Categoria = NULL WHERE ID_Categoria = ") + sin);
+    Ejecutar(c, QStringLiteral("UPDATE audio SET ID_Categoria2 = NULL WHERE ID_Categoria2 = ") + sin);
+    Ejecutar(c, QStringLiteral("DELETE FROM Categorias WHERE ID = ") + sin);
+    Ejecutar(c, QStringLiteral("INSERT INTO AudioCategorias(ID_Audio, ID_Categoria, Fecha) "
                                   "SELECT ID, ID_Categoria, Fecha_Categoria1 FROM Audio WHERE NOT ID_Categoria IS NULL"));
-    EjecutarSQL(c, QStringLiteral("INSERT INTO AudioCategorias(ID_Audio, ID_Categoria, Fecha) "
+    Ejecutar(c, QStringLiteral("INSERT INTO AudioCategorias(ID_Audio, ID_Categoria, Fecha) "
                                   "SELECT ID, ID_Categoria2, Fecha_Categoria2 FROM Audio WHERE NOT ID_Categoria2 IS NULL"));
     nueva.Confirmar();
 }
@@ -201,9 +204,9 @@ void InicializarSeparacionCategorias(TZConnection& c, QString&, QString&)
         || !TieneColumna(c, QStringLiteral("categorias"), QStringLiteral("SeparacionInterprete")))
         return;
     if (!TieneColumna(c, QStringLiteral("categorias"), QStringLiteral("TiempoSeparacionArtista")))
-        EjecutarSQL(c, QStringLiteral("ALTER TABLE Categorias ADD COLUMN TiempoSeparacionArtista TIME DEFAULT \"00:00:00\""));
+        Ejecutar(c, QStringLiteral("ALTER TABLE Categorias ADD COLUMN TiempoSeparacionArtista TIME DEFAULT \"00:00:00\""));
     // n songs of separation become n average song durations.
-    EjecutarSQL(c, QStringLiteral("UPDATE Categorias SET TiempoSeparacionArtista = "
+    Ejecutar(c, QStringLiteral("UPDATE Categorias SET TiempoSeparacionArtista = "
                                   "SEC_TO_TIME(IFNULL(SeparacionInterprete,0) * TIME_TO_SEC('%1'))")
                        .arg(HoraDeSegundos(DuracionPromedioCanciones(c))));
 }
@@ -214,9 +217,9 @@ void ConvertirParametroAsignaciones(TZConnection& c, QString&, QString&)
         if (!Existe(c, t))
             continue;
         if (TieneColumna(c, t, QStringLiteral("Parametro2")))
-            EjecutarSQL(c, QStringLiteral("ALTER TABLE `%1` DROP COLUMN `Parametro2`;").arg(t));
+            Ejecutar(c, QStringLiteral("ALTER TABLE `%1` DROP COLUMN `Parametro2`;").arg(t));
         if (TieneColumna(c, t, QStringLiteral("Parametro")))
-            EjecutarSQL(c, QStringLiteral("ALTER TABLE `%1` CHANGE COLUMN `Parametro` `Parametro2` "
+            Ejecutar(c, QStringLiteral("ALTER TABLE `%1` CHANGE COLUMN `Parametro` `Parametro2` "
                                           "integer(11) unsigned default 0;")
                                .arg(t));
     }
@@ -227,12 +230,12 @@ void PasarGeneroAArtistas(TZConnection& c, QString&, QString&)
     if (!Existe(c, QStringLiteral("Artistas")))
         return;
     if (!TieneColumna(c, QStringLiteral("Artistas"), QStringLiteral("genero")))
-        EjecutarSQL(c, QStringLiteral("ALTER TABLE Artistas ADD COLUMN genero set(%1) default NULL")
+        Ejecutar(c, QStringLiteral("ALTER TABLE Artistas ADD COLUMN genero set(%1) default NULL")
                            .arg(ListaDeGeneros()));
     if (!TieneColumna(c, QStringLiteral("Audio"), QStringLiteral("genero")))
         return;
     // The gender found most often among each artist's songs.
-    EjecutarSQL(c, QStringLiteral(
+    Ejecutar(c, QStringLiteral(
         "UPDATE Artistas i INNER JOIN( SELECT b.* FROM (SELECT id_interprete, interprete, Genero, "
         "COUNT(*) AS cantidad FROM audio GROUP BY ID_interprete, genero ) b INNER JOIN( SELECT "
         "id_interprete, interprete, MAX(cantidad) as cantidad FROM ( SELECT id_interprete, "
@@ -245,7 +248,7 @@ void PasarGeneroAArtistas(TZConnection& c, QString&, QString&)
 void TruncarClavesProgramaciones(TZConnection& c, QString&, QString&)
 {
     if (Existe(c, QStringLiteral("Programaciones")))
-        EjecutarSQL(c, QStringLiteral("UPDATE Programaciones SET Clave = LEFT(Clave,%1)").arg(kLargoClave));
+        Ejecutar(c, QStringLiteral("UPDATE Programaciones SET Clave = LEFT(Clave,%1)").arg(kLargoClave));
 }
 
 // The server names utf8_general_ci utf8mb3_general_ci; both are the collation wanted.
@@ -260,7 +263,7 @@ void CorregirCollations(TZConnection& c, QString&, QString&)
                           "t.TABLE_COLLATION NOT IN %2")
                .arg(TextoSQL(bd), kCollationesCorrectas));
     for (const QSqlRecord& t : tablas)
-        EjecutarSQL(c, QStringLiteral("ALTER TABLE `%1`.`%2`\r\n\tCOLLATE=\"utf8_general_ci\";")
+        Ejecutar(c, QStringLiteral("ALTER TABLE `%1`.`%2`\r\n\tCOLLATE=\"utf8_general_ci\";")
                            .arg(t.value(0).toString(), t.value(1).toString()));
     for (const QSqlRecord& t : AbrirFilas(c, QStringLiteral("SHOW Tables FROM `%1`").arg(bd))) {
         const QString tabla = t.value(0).toString();
@@ -268,7 +271,7 @@ void CorregirCollations(TZConnection& c, QString&, QString&)
                                                 .arg(tabla, kCollationesCorrectas));
         for (const QSqlRecord& col : columnas) {
             const QString nombre = col.value(QStringLiteral("Field")).toString();
-            EjecutarSQL(c, QStringLiteral("ALTER TABLE `%1`\tCHANGE COLUMN `%2` `%2` %3 %4")
+            Ejecutar(c, QStringLiteral("ALTER TABLE `%1`\tCHANGE COLUMN `%2` `%2` %3 %4")
                                .arg(tabla, nombre, col.value(QStringLiteral("Type")).toString(),
                                     col.value(QStringLiteral("Null")).toString() == QStringLiteral("YES")
                                         ? QStringLiteral("NULL")
@@ -280,18 +283,18 @@ void CorregirCollations(TZConnection& c, QString&, QString&)
 void TruncarTextos(TZConnection& c, QString&, QString&)
 {
     if (Existe(c, QStringLiteral("textos")))
-        EjecutarSQL(c, QStringLiteral("UPDATE textos SET texto = left(texto,%1)").arg(kLargoTexto));
+        Ejecutar(c, QStringLiteral("UPDATE textos SET texto = left(texto,%1)").arg(kLargoTexto));
 }
 
 void CrearTablaAudioArchivos(TZConnection& c, QString&, QString&)
 {
-    RevisarDefinicion(DefinirTablaAudioArchivos(), c.HostName(), c.Database(), true);
+    RevisarDefinicionDe(DefinirTablaAudioArchivos, c.HostName(), c.Database(), true);
 }
 
 void AsignarArchivosDeAudio(TZConnection& c, QString&, QString&)
 {
     if (Existe(c, QStringLiteral("Audio")))
-        EjecutarSQL(c, QStringLiteral("INSERT INTO AudioArchivos (ID_Audio, Archivo, Duracion, Intro, Cue, Wave) "
+        Ejecutar(c, QStringLiteral("INSERT INTO AudioArchivos (ID_Audio, Archivo, Duracion, Intro, Cue, Wave) "
                                       "SELECT ID, Archivo, Duracion, Intro, Cue, Wave FROM Audio "
                                       "WHERE NOT Archivo IS NULL"));
 }
@@ -311,7 +314,7 @@ void QuitarAudioConcentrado(TZConnection& c, QString&, QString&)
             const QString antes = f.value(1).toString();
             const QString despues = ConvertirCondicionAntigua(antes);
             if (despues != antes)
-                EjecutarSQL(c, QStringLiteral("UPDATE %1 SET %2 = %3 WHERE ID = %4")
+                Ejecutar(c, QStringLiteral("UPDATE %1 SET %2 = %3 WHERE ID = %4")
                                    .arg(tabla, columna, TextoSQL(despues), f.value(0).toString()));
         }
     }
@@ -319,7 +322,7 @@ void QuitarAudioConcentrado(TZConnection& c, QString&, QString&)
 
 void AutobarajarInteligente(TZConnection& c, QString&, QString&)
 {
-    EjecutarSQL(c, QStringLiteral("update categorias set Autobarajar = ") + QString::number(3));
+    Ejecutar(c, QStringLiteral("update categorias set Autobarajar = ") + QString::number(3));
 }
 
 QString NombreFormulaIgualQue(const QString& final)
@@ -334,11 +337,11 @@ QString NombreFormulaIgualQue(const QString& final)
 
 void ActualizarParametro1Asignacion(TZConnection& c, QString&, QString&)
 {
-    EjecutarSQL(c, QStringLiteral("UPDATE Asignacion SET Parametro1 = IF(Dia > 0, Dia - 1, 6) WHERE Tipo = 1"));
-    EjecutarSQL(c, QStringLiteral("UPDATE Asignacion ") + NombreFormulaIgualQue(QStringLiteral(" hrs.")));
+    Ejecutar(c, QStringLiteral("UPDATE Asignacion SET Parametro1 = IF(Dia > 0, Dia - 1, 6) WHERE Tipo = 1"));
+    Ejecutar(c, QStringLiteral("UPDATE Asignacion ") + NombreFormulaIgualQue(QStringLiteral(" hrs.")));
     // The weekday of the date, Monday 0 to Sunday 6.
-    EjecutarSQL(c, QStringLiteral("UPDATE AsignacionesEspeciales SET Parametro1 = IFNULL(WEEKDAY(Fecha),0) WHERE Tipo = 1"));
-    EjecutarSQL(c, QStringLiteral("UPDATE AsignacionesEspeciales ") + NombreFormulaIgualQue(QStringLiteral(" hrs")));
+    Ejecutar(c, QStringLiteral("UPDATE AsignacionesEspeciales SET Parametro1 = IFNULL(WEEKDAY(Fecha),0) WHERE Tipo = 1"));
+    Ejecutar(c, QStringLiteral("UPDATE AsignacionesEspeciales ") + NombreFormulaIgualQue(QStringLiteral(" hrs")));
 }
 
 void CrearRolesDeSistema(TZConnection& c, QString&, QString&)
@@ -346,14 +349,14 @@ void CrearRolesDeSistema(TZConnection& c, QString&, QString&)
     const QStringList roles{QStringLiteral("Intérprete"), QStringLiteral("Autor"), QStringLiteral("Compositor"),
                             QStringLiteral("Director"), QStringLiteral("Solista")};
     for (int i = 0; i < roles.size(); ++i)
-        EjecutarSQL(c, QStringLiteral("INSERT INTO RolesArtistas(ID,Nombre,EsDeSistema) VALUES(%1,\"%2\",1)")
+        Ejecutar(c, QStringLiteral("INSERT INTO RolesArtistas(ID,Nombre,EsDeSistema) VALUES(%1,\"%2\",1)")
                            .arg(i + 1)
                            .arg(roles[i]));
 }
 
 void ActualizarGeneroDeAudio(TZConnection& c, QString&, QString&)
 {
-    EjecutarSQL(c, QStringLiteral("UPDATE Audio SET Genero = F_GENERO_DE_AUDIO_POR_ROL(ID,%1) WHERE Genero IS NULL")
+    Ejecutar(c, QStringLiteral("UPDATE Audio SET Genero = F_GENERO_DE_AUDIO_POR_ROL(ID,%1) WHERE Genero IS NULL")
                        .arg(kRolInterprete));
 }
 
@@ -398,7 +401,7 @@ void ActualizarDefinicionesDeReglas(TZConnection& c, QString&, QString&)
         }
         QString texto;
         DescripcionDeRegla(c, nuevo, campo1, valor1, campo2, valor2, QString(), tiempo, texto);
-        EjecutarSQL(c, QStringLiteral("UPDATE Definicion_Reglas SET tipo = %1, CampoParametro1 = %2, "
+        Ejecutar(c, QStringLiteral("UPDATE Definicion_Reglas SET tipo = %1, CampoParametro1 = %2, "
                                       "Parametro1 = %3, CampoParametro2 = %4, Parametro2 = %5, "
                                       "CampoParametro3 = '', Parametro3 = %6, Texto = %7 WHERE ID = %8")
                            .arg(nuevo)
@@ -428,39 +431,39 @@ void ActualizarEventosDeFormulas(TZConnection& c, QString&, QString&)
         const QString condicion = resto.isEmpty()
                                       ? QStringLiteral("Evento = NULL, QryEvento = NULL")
                                       : QStringLiteral("QryEvento = ") + TextoSQL(resto);
-        EjecutarSQL(c, QStringLiteral("UPDATE eventos_formula SET ID_Categoria = %1, %2 WHERE ID = %3")
+        Ejecutar(c, QStringLiteral("UPDATE eventos_formula SET ID_Categoria = %1, %2 WHERE ID = %3")
                            .arg(id.trimmed(), condicion, f.value(0).toString()));
     }
-    EjecutarSQL(c, QStringLiteral("UPDATE eventos_formula SET qryEvento = REPLACE(QryEvento,\"ID_Interprete = \","
+    Ejecutar(c, QStringLiteral("UPDATE eventos_formula SET qryEvento = REPLACE(QryEvento,\"ID_Interprete = \","
                                   "\"ai.ID_RolArtista = %1 AND ai.ID_Artista = \") WHERE Tabla = \"audio\"")
                        .arg(kRolInterprete));
 }
 
 void DesactivarAgruparInterpretes(TZConnection& c, QString&, QString&)
 {
-    EjecutarSQL(c, QStringLiteral("UPDATE categorias SET agruparinterpretes = 0"));
+    Ejecutar(c, QStringLiteral("UPDATE categorias SET agruparinterpretes = 0"));
 }
 
 void CalcularInterpreteAMostrar(TZConnection& c, QString&, QString&)
 {
-    EjecutarSQL(c, QStringLiteral("UPDATE Audio SET InterpreteAMostrar = F_INTERPRETE_A_MOSTRAR_DE_AUDIO(ID)"));
+    Ejecutar(c, QStringLiteral("UPDATE Audio SET InterpreteAMostrar = F_INTERPRETE_A_MOSTRAR_DE_AUDIO(ID)"));
 }
 
 void RedondearCueEIntro(TZConnection& c, QString&, QString&)
 {
-    EjecutarSQL(c, QStringLiteral("UPDATE AudioArchivos SET Cue = ROUND(cue,1), Intro = ROUND(intro,1)"));
+    Ejecutar(c, QStringLiteral("UPDATE AudioArchivos SET Cue = ROUND(cue,1), Intro = ROUND(intro,1)"));
 }
 
 void InterpretesDeProgramacionesViejas(TZConnection& c, QString&, QString&)
 {
-    EjecutarSQL(c, QStringLiteral("UPDATE programaciones SET interpretes = F_INTERPRETE_A_MOSTRAR_DE_AUDIO(id_cancion) "
+    Ejecutar(c, QStringLiteral("UPDATE programaciones SET interpretes = F_INTERPRETE_A_MOSTRAR_DE_AUDIO(id_cancion) "
                                   "WHERE interpretes IS NULL AND tabla = \"audio\""));
 }
 
 void TruncarTextosEnEventos(TZConnection& c, QString&, QString&)
 {
     if (Existe(c, QStringLiteral("textos")))
-        EjecutarSQL(c, QStringLiteral("UPDATE eventos_formula e SET e.evento = LEFT(e.evento,%1) "
+        Ejecutar(c, QStringLiteral("UPDATE eventos_formula e SET e.evento = LEFT(e.evento,%1) "
                                       "WHERE tabla = \"textos\" AND LENGTH(e.evento) > %1")
                            .arg(kLargoTexto));
 }
@@ -485,15 +488,15 @@ void EliminarEtiquetasLigar(TZConnection& c, QString&, QString& salida)
                 "SELECT id, pos FROM eventos_formula WHERE id_formula = %1 AND tabla = \"comandos\" "
                 "AND evento = \"</LIGAR>\" AND pos > %2 ORDER BY pos LIMIT 1").arg(formula, pos));
             if (!cierre.isEmpty()) {
-                EjecutarSQL(c, QStringLiteral("UPDATE eventos_formula SET Ligado = %1 WHERE ID_Formula = %2 "
+                Ejecutar(c, QStringLiteral("UPDATE eventos_formula SET Ligado = %1 WHERE ID_Formula = %2 "
                                               "AND Pos BETWEEN %3 AND %4")
                                    .arg(numero + 1)
                                    .arg(formula, pos, cierre[0].value(1).toString()));
                 ++bloques;
                 ++numero;
-                EjecutarSQL(c, QStringLiteral("DELETE FROM eventos_formula WHERE ID = ") + cierre[0].value(0).toString());
+                Ejecutar(c, QStringLiteral("DELETE FROM eventos_formula WHERE ID = ") + cierre[0].value(0).toString());
             }
-            EjecutarSQL(c, QStringLiteral("DELETE FROM eventos_formula WHERE ID = ") + a.value(0).toString());
+            Ejecutar(c, QStringLiteral("DELETE FROM eventos_formula WHERE ID = ") + a.value(0).toString());
         }
     }
     {
@@ -516,15 +519,15 @@ void EliminarEtiquetasLigar(TZConnection& c, QString&, QString& salida)
                 "SELECT id, posicion FROM programaciones WHERE Fecha = %1 AND Hora = %2 AND tabla = \"comandos\" "
                 "AND comando = \"</LIGAR>\" AND posicion > %3 ORDER BY posicion LIMIT 1").arg(fecha, hora, pos));
             if (!cierre.isEmpty()) {
-                EjecutarSQL(c, QStringLiteral("UPDATE programaciones SET Ligado = %1 WHERE Fecha = %2 AND Hora = %3 "
+                Ejecutar(c, QStringLiteral("UPDATE programaciones SET Ligado = %1 WHERE Fecha = %2 AND Hora = %3 "
                                               "AND posicion BETWEEN %4 AND %5")
                                    .arg(numero + 1)
                                    .arg(fecha, hora, pos, cierre[0].value(1).toString()));
                 ++bloques;
                 ++numero;
-                EjecutarSQL(c, QStringLiteral("DELETE FROM programaciones WHERE ID = ") + cierre[0].value(0).toString());
+                Ejecutar(c, QStringLiteral("DELETE FROM programaciones WHERE ID = ") + cierre[0].value(0).toString());
             }
-            EjecutarSQL(c, QStringLiteral("DELETE FROM programaciones WHERE ID = ") + a.value(0).toString());
+            Ejecutar(c, QStringLiteral("DELETE FROM programaciones WHERE ID = ") + a.value(0).toString());
         }
     }
     salida = QString::number(bloques) + QStringLiteral(" bloques <LIGAR> </LIGAR> detectados y cambiados");
@@ -539,7 +542,7 @@ void InicializarGridsFormulasYProgramacion(TZConnection&, QString&, QString&)
 
 void AsignarIntroYCueDeArchivos(TZConnection& c, QString&, QString&)
 {
-    EjecutarSQL(c, QStringLiteral("UPDATE Audio a INNER JOIN AudioArchivos aa on aa.ID_Audio = a.ID "
+    Ejecutar(c, QStringLiteral("UPDATE Audio a INNER JOIN AudioArchivos aa on aa.ID_Audio = a.ID "
                                   "SET a.Intro = aa.Intro, a.Cue = aa.Cue"));
 }
 
@@ -630,8 +633,9 @@ bool ExtraerCondicionDeCategoria(const QString& condicion, QString& idCategoria,
 
 void AccionesUnicasAntes(const QString& host, const QString& bd)
 {
-    CrearBDSiNoExiste(host, bd, QStringLiteral("utf8_general_ci"));
-    TZConnection c(host, bd);
+    CrearBDSiNoExisteZel(host, bd);
+    auto conexion = ConectarA(host, bd);
+    TZConnection& c = *conexion;
     Accion(c, taAntes, 7, QStringLiteral("Cambia de nombre lAS STablas y campos de interpretes a Artistas"),
            RenombrarInterpretesAArtistas);
     Accion(c, taAntes, 1, QStringLiteral("Actualizar tipos campo DateTime"), ActualizarCamposFecha);
@@ -654,7 +658,8 @@ void AccionesUnicasAntes(const QString& host, const QString& bd)
 
 void AccionesUnicasDespues(const QString& host, const QString& bd)
 {
-    TZConnection c(host, bd);
+    auto conexion = ConectarA(host, bd);
+    TZConnection& c = *conexion;
     Accion(c, taDespues, 1, QStringLiteral("Quitar AudioConcentrado"), QuitarAudioConcentrado);
     Accion(c, taDespues, 2, QStringLiteral("Actualizar autobarajado de categorias a inteligente"),
            AutobarajarInteligente);

@@ -1,6 +1,8 @@
 // Stored functions, the procedure and the triggers of the broadcaster database.
 #include "EstructuraBDZelComun.h"
 
+#include "RevisaDBMySQL.h"
+
 namespace {
 
 enum TTipoRutina { trFuncion = 1, trProcedimiento = 2, trDisparador = 5 };

@@ -110,6 +110,6 @@ void DescripcionDeRegla(TZConnection& c, int tipo, const QString& campo1, const 
 void ActualizarDuracionPromedioCategoria(TZConnection& c, int id)
 {
     const QString d = ValorDe(c, QStringLiteral("SELECT SEC_TO_TIME(IFNULL(AVG(a.duracion),0)) AS DuracionPromedio FROM audio a INNER JOIN audiocategorias ac ON ac.ID_Audio = a.ID WHERE ac.ID_Categoria = %1").arg(id));
-    EjecutarSQL(c, QStringLiteral("UPDATE Categorias SET DuracionPromedio = %1 WHERE ID = %2").arg(TextoSQL(d)).arg(id));
-    EjecutarSQL(c, QStringLiteral("UPDATE Eventos_Formula SET Duracion = %1 WHERE ID_Categoria = %2").arg(TextoSQL(d)).arg(id));
+    Ejecutar(c, QStringLiteral("UPDATE Categorias SET DuracionPromedio = %1 WHERE ID = %2").arg(TextoSQL(d)).arg(id));
+    Ejecutar(c, QStringLiteral("UPDATE Eventos_Formula SET Duracion = %1 WHERE ID_Categoria = %2").arg(TextoSQL(d)).arg(id));
 }

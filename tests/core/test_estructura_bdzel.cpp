@@ -3,6 +3,7 @@
 #include "ZelEsquemaTest.h"
 #include "ZelTestEnv.h"
 
+#include "RevisaDBMySQL.h"
 #include "tsmExcepciones.h"
 
 #include <QDate>
@@ -122,18 +123,6 @@ TEST_F(EstructuraBDZelTest, CatalogoDeEstaciones)
     RevisarDefinicion(DefinirTablaEstaciones(), ServidorPrueba().host, NombreBD(), true);
     EXPECT_EQ(Columnas("Estaciones"), (QStringList{"ID", "TS", "Borrado", "Extra", "Siglas", "Nombre",
                                                    "Computadora", "BD", "LastBackup", "AutoBackup"}));
-}
-
-TEST_F(EstructuraBDZelTest, ServidorQueDistingueMayusculasEsRechazado)
-{
-    try {
-        ValidarLowerCaseTableNames(0, "servidor1");
-        FAIL() << "lower_case_table_names=0 aceptado";
-    } catch (const Exception& e) {
-        EXPECT_TRUE(e.Message().contains("lower_case_table_names=0"));
-        EXPECT_TRUE(e.Message().contains("servidor1"));
-    }
-    EXPECT_NO_THROW(ValidarLowerCaseTableNames(1, "servidor1"));
 }
 
 TEST_F(EstructuraBDZelTest, TablasDeReportesKestro)
