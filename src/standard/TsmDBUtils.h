@@ -91,7 +91,7 @@ enum class TFieldType {
 enum class TFieldKind { fkData, fkCalculated, fkLookup };
 enum class TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert };
 
-struct TFieldDef {
+struct TDefinicionCampo {
     QString Name;
     TFieldType DataType = TFieldType::ftUnknown;
     int Size = 0;
@@ -169,8 +169,8 @@ public:
 
     // Fields
     int FieldCount() const { return int(m_defs.size()); }
-    const TFieldDef& FieldDef(int i) const { return m_defs[size_t(i)]; }
-    const std::vector<TFieldDef>& FieldDefs() const { return m_defs; }
+    const TDefinicionCampo& FieldDef(int i) const { return m_defs[size_t(i)]; }
+    const std::vector<TDefinicionCampo>& FieldDefs() const { return m_defs; }
     // Index of a field, compared without regard to case; -1 when missing.
     int FieldIndex(const QString& nombre) const;
     TField FindField(const QString& nombre) { return TField(this, FieldIndex(nombre)); }
@@ -181,7 +181,7 @@ public:
     void SetValue(int col, const QVariant& v);
 
     // Field definitions (in-memory datasets; a query gets them from its result).
-    void AgregarDefinicion(const TFieldDef& def);
+    void AgregarDefinicion(const TDefinicionCampo& def);
     void LimpiarDefiniciones();
 
     // Editing. Post writes the row (the query class to its table) and keeps it.
@@ -219,7 +219,7 @@ protected:
 
     void ReindexarCampos();
     // Raw access for loaders.
-    std::vector<TFieldDef> m_defs;
+    std::vector<TDefinicionCampo> m_defs;
     std::vector<QVariant> m_filas; // row-major, FieldCount() values per row
     int m_nFilas = 0;
 
@@ -392,7 +392,7 @@ void CopiarRegistro(TDataSet& origen, TDataSet& destino, const QString& excluido
 void LimpiarCampos(TDataSet& ds);
 TField AgregarCampo(TDataSet& ds, const QString& nombre, TFieldType tipo,
                     TFieldKind clase = TFieldKind::fkData);
-void AgregarCampoComo(const TFieldDef& campo, TDataSet& ds,
+void AgregarCampoComo(const TDefinicionCampo& campo, TDataSet& ds,
                       TFieldType tipo = TFieldType::ftUnknown);
 void CrearCamposFaltantes(TDataSet& qry, TDataSet& destino, const QString& excluidos = {},
                           bool limpiarAntes = false);

@@ -310,7 +310,7 @@ bool TDataSet::Modificado(int col) const
     return col >= 0 && size_t(col) < m_modificados.size() && m_modificados[size_t(col)];
 }
 
-void TDataSet::AgregarDefinicion(const TFieldDef& def)
+void TDataSet::AgregarDefinicion(const TDefinicionCampo& def)
 {
     if (Active())
         throw EDatabaseError(

@@ -130,7 +130,7 @@ void LimpiarCampos(TDataSet& ds)
 
 TField AgregarCampo(TDataSet& ds, const QString& nombre, TFieldType tipo, TFieldKind clase)
 {
-    TFieldDef d;
+    TDefinicionCampo d;
     d.Name = nombre;
     d.DataType = tipo;
     d.Size = EsTextual(tipo) ? 255 : 0;
@@ -139,11 +139,11 @@ TField AgregarCampo(TDataSet& ds, const QString& nombre, TFieldType tipo, TField
     return ds.Fields(ds.FieldCount() - 1);
 }
 
-void AgregarCampoComo(const TFieldDef& campo, TDataSet& ds, TFieldType tipo)
+void AgregarCampoComo(const TDefinicionCampo& campo, TDataSet& ds, TFieldType tipo)
 {
     if (campo.Kind != TFieldKind::fkData)
         return;
-    TFieldDef d;
+    TDefinicionCampo d;
     d.Name = campo.Name;
     d.DataType = tipo == TFieldType::ftUnknown ? campo.DataType : tipo;
     d.Size = campo.Size;
@@ -156,7 +156,7 @@ void CrearCamposFaltantes(TDataSet& qry, TDataSet& destino, const QString& exclu
     destino.Close();
     if (limpiarAntes)
         LimpiarCampos(destino);
-    for (const TFieldDef& d : qry.FieldDefs())
+    for (const TDefinicionCampo& d : qry.FieldDefs())
         if (destino.FieldIndex(d.Name) < 0 && !zel::db::EstaEnListaDeNombres(d.Name, excluidos))
             AgregarCampoComo(d, destino);
     destino.Open();

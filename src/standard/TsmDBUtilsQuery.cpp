@@ -274,7 +274,7 @@ void TTSMZQuery::InternalOpen()
             const MYSQL_FIELD& f = campos[c];
             const TColumnaMySQL k = ClasificarCampo(f);
             lecturas[c] = k.lectura;
-            TFieldDef& d = m_defs[c];
+            TDefinicionCampo& d = m_defs[c];
             d.Name = QString::fromUtf8(f.name, f.name_length);
             d.DataType = k.tipo;
             d.Size = int(f.length);
@@ -300,7 +300,7 @@ void TTSMZQuery::InternalOpen()
     // Another driver: through Qt's own values.
     const QSqlRecord rec = q.record();
     for (int c = 0; c < rec.count(); ++c) {
-        TFieldDef d;
+        TDefinicionCampo d;
         d.Name = rec.fieldName(c);
         d.DataType = TipoDeQt(rec.field(c).metaType());
         d.Tabla = rec.field(c).tableName();
@@ -333,7 +333,7 @@ void TTSMZQuery::ExecSQL(const QVariantList& parametros)
 
 QString TTSMZQuery::TablaDeActualizacion() const
 {
-    for (const TFieldDef& d : m_defs)
+    for (const TDefinicionCampo& d : m_defs)
         if (!d.Tabla.isEmpty())
             return d.BaseDatos.isEmpty() ? d.Tabla : d.BaseDatos + QLatin1Char('.') + d.Tabla;
     return QString();
@@ -361,11 +361,11 @@ struct TDestino {
     int columnaID = -1;
 };
 
-TDestino DestinoDe(const std::vector<TFieldDef>& defs, const QString& nombreQry)
+TDestino DestinoDe(const std::vector<TDefinicionCampo>& defs, const QString& nombreQry)
 {
     TDestino r;
     QString bd, tabla;
-    for (const TFieldDef& d : defs)
+    for (const TDefinicionCampo& d : defs)
         if (!d.Tabla.isEmpty()) {
             bd = d.BaseDatos;
             tabla = d.Tabla;
@@ -377,7 +377,7 @@ TDestino DestinoDe(const std::vector<TFieldDef>& defs, const QString& nombreQry)
                 .arg(nombreQry));
     r.tabla = bd.isEmpty() ? Comillas(tabla) : Comillas(bd) + QLatin1Char('.') + Comillas(tabla);
     for (size_t i = 0; i < defs.size(); ++i) {
-        const TFieldDef& d = defs[i];
+        const TDefinicionCampo& d = defs[i];
         if (d.Tabla != tabla || d.BaseDatos != bd || d.Columna.isEmpty() ||
             d.Kind != TFieldKind::fkData)
             continue;
