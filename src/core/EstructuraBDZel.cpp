@@ -587,6 +587,7 @@ bool RevisarEstructuraBDZel(const QString& host, const QString& bd, bool darMant
     if (darMantenimiento)
         forzar = DarMantenimientoADB(host, bd, UsuarioBD(), QString(), PasswordBD()) == 1;
     // A program older than the database changes nothing, not even by a migration.
+    CrearBDSiNoExisteZel(host, bd);
     if (!forzar && !RevisarVersionDB(host, bd, UsuarioBD(), PasswordBD(), false)
         && revisa::AplicacionTerminando())
         return false;

@@ -11,7 +11,8 @@
 #include <memory>
 #include <vector>
 
-class TDBObjectDefinition;
+#include "RevisaDBMySQL.h" // TDBObjectDefinition
+
 class TZConnection;
 
 using TDefinicionBD = std::unique_ptr<TDBObjectDefinition>;

@@ -36,6 +36,7 @@ void Ejecutar(TZConnection& c, const QString& sql);
 QList<QSqlRecord> AbrirFilas(TZConnection& c, const QString& sql);
 
 // Enumeration texts and shared routines (stand-ins until the shared routines land).
+namespace zelprov {
 QString ListaDeGeneros();
 QString TextoDeGenero(int genero);
 QString TextoDeAutoBarajar(int modo);
@@ -44,3 +45,5 @@ void DescripcionDeRegla(TZConnection& c, int tipo, const QString& campo1, const 
                         const QString& campo2, const QString& valor2, const QString& campo3,
                         const QString& tiempo, QString& texto);
 void ActualizarDuracionPromedioCategoria(TZConnection& c, int idCategoria);
+} // namespace zelprov
+using namespace zelprov;

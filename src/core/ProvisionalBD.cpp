@@ -7,6 +7,8 @@
 
 #include <QSqlRecord>
 
+namespace zelprov {
+
 QString ObtenerLlaveConfVisual(bool) { return QStringLiteral("TEZMO\\ZEL\\CONFVISUAL"); }
 
 int DarMantenimientoADB(const QString&, const QString&, const QString&, const QString&, const QString&)
@@ -71,3 +73,5 @@ void ConvertirCampoFechaDouble(TZConnection* pc, const QString& tabla, const QSt
     Ejecutar(c, u + QStringLiteral("SET %1 = CONVERT(Concat(DATE_ADD('1899-12-30',INTERVAL truncate(%2,0) day), \" \",SEC_TO_TIME(truncate((%2 - truncate(%2,0)) * 24 * 60 * 60,0))), %3);").arg(campo, v, tipo));
     Ejecutar(c, a + QStringLiteral("DROP COLUMN ") + v);
 }
+
+} // namespace zelprov

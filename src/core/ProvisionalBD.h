@@ -7,6 +7,9 @@
 
 class TZConnection;
 
+// Private names, so that nothing clashes with the foundation's when it lands.
+namespace zelprov {
+
 using TProcAccionUnica = std::function<void(TZConnection*, QString&, QString&)>;
 void EjecutarAccionUnica(TZConnection* c, int tipo, int idAccion, bool registro,
                          const QString& tabla, int nivel, const QString& descripcion,
@@ -16,3 +19,5 @@ void ConvertirCampoFechaDouble(TZConnection* c, const QString& tabla, const QStr
 int DarMantenimientoADB(const QString& host, const QString& bd, const QString& usuario,
                         const QString& tablas, const QString& password);
 QString ObtenerLlaveConfVisual(bool conVersionMayor = false);
+
+} // namespace zelprov

@@ -1,7 +1,11 @@
 // TEMPORARY private stand-ins for shared routines, removed when they land on main.
 #include "EstructuraBDZelComun.h"
 
+#include <QSqlRecord>
+
 #include <QStringList>
+
+namespace zelprov {
 
 namespace {
 const QStringList& Generos()
@@ -40,7 +44,6 @@ QString NombreCortoDelDia(int dia)
     return dia >= 0 && dia < l.size() ? l[dia] : QString();
 }
 
-#include <QSqlRecord>
 
 namespace {
 QString ValorDe(TZConnection& c, const QString& sql)
@@ -113,3 +116,5 @@ void ActualizarDuracionPromedioCategoria(TZConnection& c, int id)
     Ejecutar(c, QStringLiteral("UPDATE Categorias SET DuracionPromedio = %1 WHERE ID = %2").arg(TextoSQL(d)).arg(id));
     Ejecutar(c, QStringLiteral("UPDATE Eventos_Formula SET Duracion = %1 WHERE ID_Categoria = %2").arg(TextoSQL(d)).arg(id));
 }
+
+} // namespace zelprov

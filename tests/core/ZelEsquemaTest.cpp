@@ -1,6 +1,7 @@
 #include "ZelEsquemaTest.h"
 
 #include "EstructuraBDZel.h"
+#include "TDialogosGuion.h"
 #include "ZelTestEnv.h"
 
 #include <QSqlError>
@@ -8,7 +9,11 @@
 
 void ZelEsquemaTest::Revisar()
 {
-    RevisarEstructuraBDZel(ServidorPrueba().host, NombreBD(), false);
+    // Nothing is asked or reported on the way: a failed statement would show an error box.
+    TDialogosGuion guion;
+    EXPECT_TRUE(RevisarEstructuraBDZel(ServidorPrueba().host, NombreBD(), false));
+    for (const auto& m : guion.mensajes)
+        ADD_FAILURE() << m.texto.toStdString();
 }
 
 QStringList ZelEsquemaTest::Columna(const QString& sql)

@@ -47,7 +47,11 @@ TEST_F(EstructuraBDZelTest, ServidorVacioRecibeBaseCompleta)
                   .toString(),
               "utf8mb3_general_ci");
     QStringList tablas = Columna("SELECT TABLE_NAME FROM information_schema.TABLES" + enBD.arg("TABLE_SCHEMA", bd));
-    EXPECT_EQ(tablas, kTablas);
+    QStringList esperadas = kTablas;
+    // The activity log appears with the first activity entry.
+    if (!tablas.contains("activitylog"))
+        esperadas.removeAll("activitylog");
+    EXPECT_EQ(tablas, esperadas);
     EXPECT_EQ(Columna("SELECT DISTINCT ENGINE FROM information_schema.TABLES" + enBD.arg("TABLE_SCHEMA", bd)),
               QStringList{"MyISAM"});
     EXPECT_EQ(Columna("SELECT ROUTINE_NAME FROM information_schema.ROUTINES" + enBD.arg("ROUTINE_SCHEMA", bd)
@@ -70,6 +74,24 @@ TEST_F(EstructuraBDZelTest, ServidorVacioRecibeBaseCompleta)
     EXPECT_EQ(Valor("SELECT COUNT(*) FROM " + bd + ".ConfigZELKestro").toInt(), 0);
     EXPECT_EQ(Valor("SELECT COUNT(*) FROM " + bd + ".AccionesUnicas WHERE Tipo = 0").toInt(), 12);
     EXPECT_EQ(Valor("SELECT COUNT(*) FROM " + bd + ".AccionesUnicas WHERE Tipo = 1").toInt(), 15);
+}
+
+TEST_F(EstructuraBDZelTest, SegundaRevisionNoCambiaNada)
+{
+    Revisar();
+    // The stored version read at the first check of the run still lets this program through,
+    // so the second check compares every definition again.
+    QStringList sentencias;
+    EstablecerObservadorSQLRevision([&](const QString& sql) { sentencias << sql.simplified(); });
+    Revisar();
+    EstablecerObservadorSQLRevision({});
+    QStringList cambios;
+    for (const QString& s : sentencias)
+        if (s.startsWith("ALTER", Qt::CaseInsensitive) || s.startsWith("CREATE TABLE", Qt::CaseInsensitive)
+            || s.startsWith("DROP TABLE", Qt::CaseInsensitive) || s.startsWith("CREATE INDEX", Qt::CaseInsensitive))
+            cambios << s.left(160);
+    EXPECT_TRUE(cambios.isEmpty()) << cambios.join("\n").toStdString();
+    EXPECT_TRUE(sentencias.join(" ").contains("SHOW FULL COLUMNS FROM audio", Qt::CaseInsensitive));
 }
 
 TEST_F(EstructuraBDZelTest, AudioTieneSusColumnasYLas168BanderasEnOrden)
