@@ -2,6 +2,7 @@
 #include "RevisaDBMySQL.h"
 
 #include "RevisaDBMySQLEnlace.h"
+#include "TsmDBUtils.h"
 #include "tsmDebugUtils.h"
 #include "tsmDialogos.h"
 #include "tsmExcepciones.h"
@@ -13,10 +14,14 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QSqlRecord>
+
 
 #include <algorithm>
 #include <atomic>
+
+using RevisaDBMySQL::TFieldDef;
+using RevisaDBMySQL::TFieldDefArray;
+using RevisaDBMySQL::BuscarCampo;
 
 namespace {
 
@@ -40,7 +45,6 @@ QStringList gTablasConocidas = {kTablaVersiones, QStringLiteral("ActivityLog"),
 
 TObservadorSQLRevision gObservador;
 std::atomic<int> gSentencias{0};
-std::atomic<int> gConexiones{0};
 
 bool MismaBD(const QString& host, const QString& database)
 {
@@ -66,80 +70,69 @@ bool EsTablaConocida(const QString& tabla)
 
 // ---- The synchroniser's own connection ----
 
+// One row of a result, read by column name or position.
+class TFila
+{
+public:
+    TFila(TTSMZQuery& q)
+    {
+        for (int i = 0; i < q.FieldCount(); ++i) {
+            m_nombres << q.FieldDef(i).Name;
+            m_valores << q.Value(i);
+        }
+    }
+    QVariant value(int i) const { return m_valores.value(i); }
+    QVariant value(const QString& nombre) const
+    {
+        for (int i = 0; i < m_nombres.size(); ++i)
+            if (m_nombres[i].compare(nombre, Qt::CaseInsensitive) == 0)
+                return m_valores[i];
+        return {};
+    }
+
+private:
+    QStringList m_nombres;
+    QVariantList m_valores;
+};
+
+// The synchroniser's own connection; every statement is logged and counted.
 class TConexion
 {
 public:
     TConexion(const QString& host, const QString& database, const QString& user,
               const QString& password, int timeout = 0)
-        : m_nombre(QStringLiteral("RevisaDBMySQL_%1").arg(++gConexiones))
+        : m_con(NuevaConeccion(host, database, user, password, timeout, false))
         , m_host(host)
         , m_database(database)
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), m_nombre);
-        db.setHostName(host);
-        db.setPort(revisa::PuertoServidor());
-        db.setUserName(user);
-        db.setPassword(password);
-        db.setDatabaseName(database);
-        if (timeout > 0)
-            db.setConnectOptions(QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=%1").arg(timeout));
-        if (!db.open()) {
-            const QString error = db.lastError().text();
-            db = QSqlDatabase();
-            QSqlDatabase::removeDatabase(m_nombre);
-            throw EDatabaseError(error);
-        }
-        QSqlQuery q(db);
-        q.exec(QStringLiteral("SET SESSION sql_mode='NO_ENGINE_SUBSTITUTION'"));
-        q.exec(QStringLiteral("SET NAMES utf8mb4"));
-    }
-    ~TConexion()
-    {
-        {
-            QSqlDatabase db = QSqlDatabase::database(m_nombre, false);
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(m_nombre);
+        if (!m_con)
+            throw EDatabaseError(
+                QStringLiteral("No se pudo conectar a la base de datos \"%1\" en \"%2\"")
+                    .arg(database, host));
     }
     TConexion(const TConexion&) = delete;
     TConexion& operator=(const TConexion&) = delete;
 
-    QSqlDatabase Db() const { return QSqlDatabase::database(m_nombre, false); }
     const QString& Host() const { return m_host; }
     const QString& Database() const { return m_database; }
 
-    // Runs a statement; raises EDatabaseError when the server refuses it.
+    // Runs a statement; raises EDatabaseError (after the SQL failure file) when refused.
     void Ejecutar(const QString& sql)
     {
         Anotar(sql);
-        QSqlQuery q(Db());
-        if (!q.exec(sql))
-            Fallar(sql, q);
+        EjecutarSQL(m_con.get(), sql);
     }
-    // Rows of a result.
-    std::vector<QSqlRecord> Filas(const QString& sql)
+    std::vector<TFila> Filas(const QString& sql)
     {
         Anotar(sql);
-        QSqlQuery q(Db());
-        q.setForwardOnly(true);
-        if (!q.exec(sql))
-            Fallar(sql, q);
-        std::vector<QSqlRecord> r;
-        while (q.next())
-            r.push_back(q.record());
+        auto q = AbrirQry(m_con.get(), sql);
+        std::vector<TFila> r;
+        for (q->First(); !q->Eof(); q->Next())
+            r.emplace_back(*q);
         return r;
     }
 
 private:
-    [[noreturn]] static void Fallar(const QString& sql, const QSqlQuery& q)
-    {
-        const EDatabaseError e(q.lastError().text());
-        try {
-            SaveSQLErrorFile(e, sql);
-        } catch (const std::exception&) {
-        }
-        throw e;
-    }
     static void Anotar(const QString& sql)
     {
         ++gSentencias;
@@ -147,12 +140,12 @@ private:
         if (gObservador)
             gObservador(sql);
     }
-    QString m_nombre;
+    std::unique_ptr<TZConnection> m_con;
     QString m_host;
     QString m_database;
 };
 
-QString Texto(const QSqlRecord& r, const char* campo)
+QString Texto(const TFila& r, const char* campo)
 {
     return r.value(QString::fromLatin1(campo)).toString();
 }
@@ -245,7 +238,7 @@ QString LeerVersionDB(TConexion& con, const QString& databaseDado)
     AgregarTablaConocida(kTablaVersiones);
     AgregarTablaConocida(QStringLiteral("ActivityLog"));
     bool hayActivityLog = false;
-    for (const QSqlRecord& r : con.Filas(QStringLiteral("SHOW TABLES FROM ") + Backticks(database)))
+    for (const TFila& r : con.Filas(QStringLiteral("SHOW TABLES FROM ") + Backticks(database)))
         if (r.value(0).toString().compare(QStringLiteral("ActivityLog"), Qt::CaseInsensitive) == 0)
             hayActivityLog = true;
     if (hayActivityLog)
@@ -362,7 +355,7 @@ bool CompararVersionDB(TConexion& con, const QString& database, bool forzar,
 TFieldDefArray LeerCampos(TConexion& con, const QString& tabla)
 {
     TFieldDefArray r;
-    for (const QSqlRecord& f : con.Filas(QStringLiteral("SHOW FULL COLUMNS FROM ") + tabla)) {
+    for (const TFila& f : con.Filas(QStringLiteral("SHOW FULL COLUMNS FROM ") + tabla)) {
         TFieldDef d;
         d.Field = Texto(f, "Field").trimmed().toUpper();
         d.Type = Texto(f, "Type").trimmed();
@@ -388,7 +381,7 @@ std::map<QString, TIndiceVivo> LeerIndices(TConexion& con, const QString& tabla)
 {
     std::map<QString, std::vector<std::pair<int, QString>>> columnas;
     std::map<QString, TIndiceVivo> r;
-    for (const QSqlRecord& f : con.Filas(QStringLiteral("SHOW INDEX FROM ") + tabla)) {
+    for (const TFila& f : con.Filas(QStringLiteral("SHOW INDEX FROM ") + tabla)) {
         const QString nombre = Texto(f, "Key_name").toUpper();
         columnas[nombre].emplace_back(f.value(QStringLiteral("Seq_in_index")).toInt(),
                                       Texto(f, "Column_name").toUpper());
@@ -578,7 +571,7 @@ public:
         AgregarTablaConocida(m_tabla);
 
         bool existe = false;
-        for (const QSqlRecord& r : m_con.Filas(QStringLiteral("SHOW TABLES")))
+        for (const TFila& r : m_con.Filas(QStringLiteral("SHOW TABLES")))
             existe = existe || r.value(0).toString().compare(m_tabla, Qt::CaseInsensitive) == 0;
         if (!existe) {
             EjecutarReportando(m_con, SinPuntoYComaFinal(m_def.Texto()),
@@ -951,6 +944,23 @@ int SentenciasEjecutadasRevision()
     return gSentencias;
 }
 
+bool CompararVersionDB(TZConnection* coneccion, const QString& database, bool forzar,
+                       const TAlTerminar& alTerminar)
+{
+    if (forzar)
+        return true;
+    TConexion con(coneccion->HostName(), coneccion->Database(), coneccion->User(),
+                  coneccion->Password(), 2);
+    return CompararVersionDB(con, database, forzar, alTerminar);
+}
+
+QString LeerVersionDB(TZConnection* coneccion, const QString& database)
+{
+    TConexion con(coneccion->HostName(), coneccion->Database(), coneccion->User(),
+                  coneccion->Password(), 2);
+    return LeerVersionDB(con, database);
+}
+
 bool RevisarVersionDB(const QString& host, const QString& database, const QString& user,
                       const QString& password, bool forzar, const TAlTerminar& alTerminar)
 {
@@ -965,7 +975,7 @@ bool ExisteTablaEnServidor(const QString& host, const QString& database, const Q
 {
     try {
         TConexion con(host, database, user, password, 2);
-        for (const QSqlRecord& r : con.Filas(QStringLiteral("show tables from ") + Backticks(database)))
+        for (const TFila& r : con.Filas(QStringLiteral("show tables from ") + Backticks(database)))
             if (r.value(0).toString().compare(table, Qt::CaseInsensitive) == 0)
                 return true;
     } catch (const std::exception&) {
@@ -1022,7 +1032,7 @@ void BorrarTablasSobrantes(const QString& host, const QString& database, const Q
     TConexion con(host, database, user, password);
     const auto filas =
         con.Filas(QStringLiteral("show full tables where table_type = \"BASE TABLE\""));
-    for (const QSqlRecord& r : filas) {
+    for (const TFila& r : filas) {
         const QString tabla = r.value(0).toString();
         if (EsTablaConocida(tabla))
             continue;

@@ -51,6 +51,8 @@ public:
     void TerminarTabla();
 };
 
+class TZConnection;
+
 // Called before the program is told to end on a refused schema version.
 using TAlTerminar = std::function<void()>;
 
@@ -66,6 +68,11 @@ void BorrarTablasSobrantes(const QString& host, const QString& database, const Q
 // The version gate on a connection of its own; true: synchronise.
 bool RevisarVersionDB(const QString& host, const QString& database, const QString& user,
                       const QString& password, bool forzar, const TAlTerminar& alTerminar = {});
+// The gate on a connection the caller holds (its host, database and account).
+bool CompararVersionDB(TZConnection* coneccion, const QString& database, bool forzar,
+                       const TAlTerminar& alTerminar = {});
+// The stored schema version ("-1": none), read once per host and database and cached.
+QString LeerVersionDB(TZConnection* coneccion, const QString& database);
 // Forgets the cached schema version (the next check reads it again).
 void ReiniciarVersionDB();
 bool ExisteTablaEnServidor(const QString& host, const QString& database, const QString& user,
@@ -88,6 +95,8 @@ int SentenciasEjecutadasRevision();
 void DefinirTablaManejoArchivosKestro(TDBObjectDefinition& definicion);
 
 // ---- Parsing routines (also used by tests) ----
+
+namespace RevisaDBMySQL {
 
 // One live column from "SHOW FULL COLUMNS".
 struct TFieldDef {
@@ -112,6 +121,13 @@ struct TForeignKey {
 using TForeignKeyArray = std::vector<TForeignKey>;
 
 int BuscarCampo(const QString& nombre, const TFieldDefArray& campos);
+
+} // namespace RevisaDBMySQL
+
+using RevisaDBMySQL::TFieldDef;
+using RevisaDBMySQL::TFieldDefArray;
+using RevisaDBMySQL::TForeignKey;
+using RevisaDBMySQL::TForeignKeyArray;
 // The n-th (1-based) blank-separated word of the trimmed line (the last when fewer), without one
 // enclosing quote character on each side and a trailing comma.
 QString ObtenerPalabra(const QString& linea, int n);

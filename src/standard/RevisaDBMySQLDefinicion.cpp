@@ -218,7 +218,7 @@ void DefinirTablaManejoArchivosKestro(TDBObjectDefinition& d)
 
 // ---- Parsing routines ----
 
-int BuscarCampo(const QString& nombre, const TFieldDefArray& campos)
+int RevisaDBMySQL::BuscarCampo(const QString& nombre, const TFieldDefArray& campos)
 {
     const QString buscado = nombre.trimmed().toUpper();
     for (size_t i = 0; i < campos.size(); ++i)

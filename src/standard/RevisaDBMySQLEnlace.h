@@ -21,4 +21,13 @@ int PuertoServidor();
 bool AplicacionTerminando();
 void TerminarAplicacion();
 
+// This computer: host name, the local IPv4 address toward a host, the MAC of a local address.
+QString NombreComputadora();
+QString IPLocalHacia(const QString& host);
+QString MacDeIP(const QString& ip);
+// The registry base key ("TEZMO\ZEL" + "\" + SubLlaveRegistro when set).
+QString LlaveRegistro();
+// Advances a progress level by one.
+void AvanzarProgress(int nivel);
+
 } // namespace revisa
