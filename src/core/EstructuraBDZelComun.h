@@ -2,7 +2,7 @@
 // Shared by the implementation files of EstructuraBDZel; not part of its interface.
 
 #include "EstructuraBDZel.h"
-#include "ProvisionalBD.h"
+#include "TsmDBUtilsActividad.h"
 #include "TsmStrings.h"
 
 #include <QList>
@@ -37,6 +37,8 @@ QList<QSqlRecord> AbrirFilas(TZConnection& c, const QString& sql);
 
 // Enumeration texts and shared routines (stand-ins until the shared routines land).
 namespace zelprov {
+// The registry key of the grid layouts.
+QString ObtenerLlaveConfVisual(bool conVersionMayor = false);
 QString ListaDeGeneros();
 QString TextoDeGenero(int genero);
 QString TextoDeAutoBarajar(int modo);

@@ -117,4 +117,9 @@ void ActualizarDuracionPromedioCategoria(TZConnection& c, int id)
     Ejecutar(c, QStringLiteral("UPDATE Eventos_Formula SET Duracion = %1 WHERE ID_Categoria = %2").arg(TextoSQL(d)).arg(id));
 }
 
+QString ObtenerLlaveConfVisual(bool)
+{
+    return QStringLiteral("TEZMO\\ZEL\\CONFVISUAL");
+}
+
 } // namespace zelprov

@@ -184,7 +184,7 @@ TEST_F(MigracionesBDZelTest, AccionFallidaNoSeRegistraYSeNombra)
     Sql("CREATE TABLE categorias (ID int(11) NOT NULL auto_increment PRIMARY KEY, descripcion varchar(50))");
     Sql("INSERT INTO interpretes VALUES (3, 'Tres')");
     Sql("UPDATE audio SET ID_Interprete = 3");
-    Revisar();
+    AccionesUnicasAntes(ServidorPrueba().host, NombreBD());
     EXPECT_EQ(Columna("SELECT CONCAT(ID_Audio, ' ', ID_Artista) FROM AudioArtistas"), QStringList{"1 3"});
 }
 
