@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QDate>
+#include <QDateTime>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariant>
+
+// SQL literals used by the scheduling code. Every value reaches the SQL text through these
+// (full MySQL escaping), never by doubling quotes by hand.
+namespace ProgSQL {
+// Escapes a text for a MySQL string literal; with `comodines` also "%" and "_" (LIKE patterns).
+QString Escapar(const QString& texto, bool comodines = false);
+// 'texto' with full MySQL escaping.
+QString Texto(const QString& texto);
+// 'yyyy-mm-dd'
+QString Fecha(const QDate& fecha);
+// 'yyyy-mm-dd hh:nn:ss'
+QString FechaHora(const QDateTime& momento);
+// 'hh:nn:ss' of a number of seconds; hours may pass 23 (a time counted from the day's midnight).
+QString Hora(qint64 segundos);
+// hh:nn:ss without quotes.
+QString TextoHora(qint64 segundos);
+// A whole number written in decimal, as SQL takes it (no blanks, optional sign).
+bool EsEntero(const QString& texto);
+// Text with what would end an SQL comment taken out ("*/", "/*", line breaks).
+QString TextoDeComentario(const QString& texto);
+} // namespace ProgSQL
+
+// The one connection of a scheduling run: every statement of the engine goes through it, and
+// it counts them. Failures raise EDatabaseError with the server's message and the statement.
+class TConexionProgramacion
+{
+public:
+    explicit TConexionProgramacion(QSqlDatabase db);
+
+    // An open query positioned before its first row.
+    QSqlQuery Abrir(const QString& sql);
+    // Runs a statement: the new ID of an INSERT, else the rows affected.
+    qint64 Ejecutar(const QString& sql);
+    // First column of the first row, or `porOmision` when there is no row or it is NULL.
+    QVariant Valor(const QString& sql, const QVariant& porOmision = {});
+    // True when the query returns a row.
+    bool Existe(const QString& sql);
+
+    qint64 Sentencias() const { return m_sentencias; }
+    QSqlDatabase& Db() { return m_db; }
+
+private:
+    QSqlDatabase m_db;
+    qint64 m_sentencias = 0;
+};

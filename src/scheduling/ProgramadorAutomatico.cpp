@@ -1,0 +1,503 @@
+#include "ProgramadorAutomatico.h"
+
+#include "ProgramacionSQL.h"
+#include "tsmDialogos.h"
+#include "tsmExcepciones.h"
+#include "tsmPlatform.h"
+
+#include <QFile>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QSqlQuery>
+
+using namespace ProgSQL;
+
+namespace {
+
+const QString kProceso = QStringLiteral("PROGRAMACION");
+
+const char* const kMeses[] = {"Enero", "Febrero", "Marzo",     "Abril",   "Mayo",      "Junio",
+                              "Julio", "Agosto",  "Septiembre", "Octubre", "Noviembre", "Diciembre"};
+const char* const kDias[] = {"Lunes", "Martes", "Miércoles", "Jueves", "Viernes", "Sábado", "Domingo"};
+
+QString FechaCorta(const QDate& d)
+{
+    return d.toString(QStringLiteral("dd/MM/yyyy"));
+}
+
+// Holds the day's process lock; releases it on every exit.
+class TGuardaBloqueo
+{
+public:
+    TGuardaBloqueo(TServiciosProgramacion& s, QString extra) : m_s(s), m_extra(std::move(extra))
+    {
+        m_s.BloquearProceso(kProceso, m_extra);
+    }
+    ~TGuardaBloqueo()
+    {
+        try {
+            m_s.DesbloquearProceso(kProceso, m_extra);
+        } catch (const std::exception&) {
+        }
+    }
+
+private:
+    TServiciosProgramacion& m_s;
+    QString m_extra;
+};
+
+// Holds the day's work table; drops it and rebuilds the day's per-song counts on every exit.
+class TGuardaTablaTrabajo
+{
+public:
+    TGuardaTablaTrabajo(TServiciosProgramacion& s, QDate fecha) : m_s(s), m_fecha(fecha)
+    {
+        m_s.CrearTablaNuevaProgramacion(m_fecha);
+    }
+    ~TGuardaTablaTrabajo()
+    {
+        try {
+            m_s.BorrarTablaNuevaProgramacion(m_fecha);
+        } catch (const std::exception&) {
+        }
+        try {
+            m_s.RecalcularProgramacionesPorAudio(m_fecha);
+        } catch (const std::exception&) {
+        }
+    }
+
+private:
+    TServiciosProgramacion& m_s;
+    QDate m_fecha;
+};
+
+// Drops the shuffle table on every exit.
+class TGuardaCategoriasBarajadas
+{
+public:
+    explicit TGuardaCategoriasBarajadas(TProgramadorAutomatico& p) : m_p(p) {}
+    ~TGuardaCategoriasBarajadas()
+    {
+        try {
+            m_p.BorrarTablaCategoriasBarajadas();
+        } catch (const std::exception&) {
+        }
+    }
+
+private:
+    TProgramadorAutomatico& m_p;
+};
+
+} // namespace
+
+TProgramadorAutomatico::TProgramadorAutomatico(QSqlDatabase db, TEntornoProgramacion entorno)
+    : m_cx(std::make_unique<TConexionProgramacion>(std::move(db)))
+    , m_entorno(std::move(entorno))
+{
+    if (!m_entorno.preguntar)
+        m_entorno.preguntar = [](const QString& t) { return Confirmar(t); };
+    if (!m_entorno.mostrarError)
+        m_entorno.mostrarError = [](const QString& t) { MostrarError(t); };
+    if (!m_entorno.reloj)
+        m_entorno.reloj = [] { return QDateTime::currentDateTime(); };
+    if (!m_entorno.aleatorio)
+        m_entorno.aleatorio = [](int n) { return int(QRandomGenerator::global()->bounded(n)); };
+    m_servicios = std::make_unique<TServiciosProgramacion>(*m_cx, m_entorno.identidad,
+                                                           m_entorno.depuracion);
+    // Restriction lists travel through GROUP_CONCAT: never cut them.
+    m_cx->Ejecutar(QStringLiteral("SET SESSION group_concat_max_len = 67108864"));
+}
+
+TProgramadorAutomatico::~TProgramadorAutomatico()
+{
+    m_servicios.reset();
+}
+
+qint64 TProgramadorAutomatico::Sentencias() const
+{
+    return m_cx->Sentencias();
+}
+
+QString TProgramadorAutomatico::TablaTrabajo(const QDate& fecha) const
+{
+    return TServiciosProgramacion::NombreTablaNuevaProgramacion(fecha);
+}
+
+void TProgramadorAutomatico::Progreso(const QString& etiqueta, int posicion, int maximo)
+{
+    if (m_entorno.progreso)
+        m_entorno.progreso(etiqueta, posicion, maximo);
+}
+
+bool TProgramadorAutomatico::Cancelado() const
+{
+    return m_entorno.cancelar && m_entorno.cancelar->load();
+}
+
+QDateTime TProgramadorAutomatico::Ahora() const
+{
+    return m_entorno.reloj();
+}
+
+void TProgramadorAutomatico::Actividad(const QString& accion)
+{
+    if (m_entorno.registrarActividad)
+        m_entorno.registrarActividad(accion, QStringLiteral("Programaciones"), -1);
+}
+
+int TProgramadorAutomatico::Programar2(const QDate& inicio, const QDate& fin)
+{
+    m_separacionGlobal =
+        m_cx->Valor(QStringLiteral("SELECT TIME_TO_SEC(TiempoSeparacionArtista) FROM Configuracion "
+                                   "ORDER BY ID LIMIT 1"),
+                    0)
+            .toLongLong();
+    m_orden = 0;
+    m_separacionArtista.clear();
+    m_separacionCategoria.clear();
+    m_artistasCancion.clear();
+    m_categoriasCancion.clear();
+    {
+        QSqlQuery q = m_cx->Abrir(QStringLiteral(
+            "SELECT ID, TIME_TO_SEC(TiempoSeparacionArtista) FROM Categorias WHERE "
+            "UsarTiempoSeparacionArtista = 1 AND NOT TiempoSeparacionArtista IS NULL"));
+        while (q.next())
+            m_separacionCategoria.insert(q.value(0).toInt(), q.value(1).toLongLong());
+    }
+    m_reglasTipo3.clear();
+    {
+        QSqlQuery q = m_cx->Abrir(QStringLiteral(
+            "SELECT ID, TIME_TO_SEC(TiempoSeparacionArtista) FROM Artistas WHERE "
+            "UsarTiempoSeparacionArtista = 1 AND NOT TiempoSeparacionArtista IS NULL"));
+        while (q.next())
+            m_separacionArtista.insert(q.value(0).toInt(), q.value(1).toLongLong());
+    }
+    int guardadas = 0;
+    for (QDate d = inicio; d.isValid() && d <= fin; d = d.addDays(1)) {
+        m_guardado = false;
+        const bool seguir = ProgramaFecha(d);
+        if (m_guardado)
+            ++guardadas;
+        if (!seguir || Cancelado())
+            break;
+    }
+    return guardadas;
+}
+
+bool TProgramadorAutomatico::ProgramaFecha(const QDate& fecha)
+{
+    const QString extra = fecha.toString(QStringLiteral("yyyy-MM-dd"));
+    QString usuario, ip;
+    if (m_servicios->ProcesoBloqueado(kProceso, extra, &usuario, &ip)) {
+        m_entorno.mostrarError(QStringLiteral("No es posible programar la fecha ") + FechaCorta(fecha) +
+                               QStringLiteral(" porque está siendo programada por el usuario ") +
+                               usuario + QStringLiteral(" desde ") + ip);
+        return false;
+    }
+    TGuardaBloqueo bloqueo(*m_servicios, extra);
+    TGuardaTablaTrabajo tabla(*m_servicios, fecha);
+    if (Cancelado())
+        return true;
+    Progreso(QString());
+    if (m_cx->Existe(QStringLiteral("SELECT ID FROM programaciones WHERE fecha = ") + Fecha(fecha) +
+                     QStringLiteral(" LIMIT 1"))) {
+        if (!m_entorno.preguntar(QStringLiteral("El día ") + FechaCorta(fecha) +
+                                 QStringLiteral(" ya está programado, ¿Desea reprogramarlo?")))
+            return true;
+        QString error;
+        if (!m_servicios->DesprogramarFecha(fecha, m_entorno.preguntar,
+                                            m_entorno.registrarActividad, &error)) {
+            m_entorno.mostrarError(error);
+            return false;
+        }
+    }
+    Actividad(QStringLiteral("Programar fecha: ") + extra);
+    Progreso(QStringLiteral("Esquematizando: ") + FechaCorta(fecha));
+    if (Cancelado())
+        return false;
+    QString error;
+    if (!GenerarEsquema(error, fecha)) {
+        m_entorno.mostrarError(error);
+        return true;
+    }
+    Progreso(QStringLiteral("Programando: ") + FechaCorta(fecha));
+    if (Cancelado())
+        return false;
+    CrearTablaCategoriasBarajadas(fecha);
+    {
+        TGuardaCategoriasBarajadas barajadas(*this);
+        AutoBarajar(1, fecha);
+        ProgramaEsquema(fecha);
+    }
+    CopiaHorasMismoDia(fecha);
+    Progreso(QStringLiteral("Guardando: ") + FechaCorta(fecha));
+    if (Cancelado()) {
+        Actividad(QStringLiteral("Cancelar Programación nueva: ") + extra);
+        return false;
+    }
+    GuardaEsquema(fecha);
+    m_guardado = true;
+    Progreso(QString());
+    return true;
+}
+
+namespace {
+struct TAsignacion {
+    int hora = 0;
+    QVariant tipo;
+    QVariant formula;
+    int p1 = 0;
+    int p2 = 0;
+    int prioridad = 0;
+};
+
+QList<TAsignacion> LeerAsignaciones(TConexionProgramacion& cx, const QString& sql)
+{
+    QList<TAsignacion> r;
+    QSqlQuery q = cx.Abrir(sql);
+    while (q.next())
+        r.append({q.value(1).toInt(), q.value(2), q.value(3), q.value(4).toInt(), q.value(5).toInt(),
+                  q.value(6).toInt()});
+    return r;
+}
+} // namespace
+
+bool TProgramadorAutomatico::GenerarEsquema(QString& error, const QDate& fecha)
+{
+    const QString wt = TablaTrabajo(fecha);
+    m_servicios->RecalcularDuracionPromedioEventos(fecha);
+    const int w = fecha.dayOfWeek() - 1;
+    m_cx->Ejecutar(QStringLiteral("UPDATE AsignacionesEspeciales SET ID_Formula = null WHERE ID_Formula <= 0"));
+    m_cx->Ejecutar(QStringLiteral("UPDATE AsignacionesAnuales SET ID_Formula = null WHERE ID_Formula <= 0"));
+    m_cx->Ejecutar(QStringLiteral("UPDATE Asignacion SET ID_Formula = null WHERE ID_Formula <= 0"));
+
+    const QString columnas =
+        QStringLiteral("SELECT ID, Hora, Tipo, ID_Formula, Parametro1, Parametro2, Prioridad FROM ");
+    const QString utiles = QStringLiteral(
+        " AND (Tipo = 1 OR (NOT ID_Formula IS NULL AND NOT Tipo IS NULL)) ORDER BY Hora, ID");
+    const QString especial = QStringLiteral("AsignacionesEspeciales WHERE Fecha = ") + Fecha(fecha);
+    const QString anual = QStringLiteral("AsignacionesAnuales WHERE Mes = ") +
+                          QString::number(fecha.month()) + QStringLiteral(" AND Dia = ") +
+                          QString::number(fecha.day());
+    const QString semanal = QStringLiteral("Asignacion WHERE Dia = ") + QString::number(w);
+    QList<TAsignacion> filas = LeerAsignaciones(*m_cx, columnas + especial + utiles);
+    m_fuenteAsignacion = 2;
+    if (filas.isEmpty()) {
+        if (m_cx->Existe(QStringLiteral("SELECT ID FROM ") + especial + QStringLiteral(" LIMIT 1"))) {
+            error = QStringLiteral("La asignación especial para el dia ") + FechaCorta(fecha) +
+                    QStringLiteral(" está vacia.");
+            return false;
+        }
+        filas = LeerAsignaciones(*m_cx, columnas + anual + utiles);
+        m_fuenteAsignacion = 1;
+        if (filas.isEmpty()) {
+            if (m_cx->Existe(QStringLiteral("SELECT ID FROM ") + anual + QStringLiteral(" LIMIT 1"))) {
+                error = QStringLiteral("La asignación anual para el ") + QString::number(fecha.day()) +
+                        QStringLiteral(" de ") + QString::fromUtf8(kMeses[fecha.month() - 1]) +
+                        QStringLiteral(" está vacia.");
+                return false;
+            }
+            filas = LeerAsignaciones(*m_cx, columnas + semanal + utiles);
+            m_fuenteAsignacion = 0;
+            if (filas.isEmpty()) {
+                error = QStringLiteral("La asignación semanal para el ") + QString::fromUtf8(kDias[w]) +
+                        QStringLiteral(" está vacia.");
+                return false;
+            }
+        }
+    }
+
+    int paso = 0;
+    for (const TAsignacion& a : filas) {
+        const qint64 maxLigado =
+            m_cx->Valor(QStringLiteral("SELECT IFNULL(MAX(Ligado),0) as MaxLigado FROM ") + wt, 0)
+                .toLongLong();
+        const int tipo = a.tipo.isNull() ? -1 : a.tipo.toInt();
+        if (tipo == 1 && a.p1 >= 0 && a.p1 <= 6) {
+            int n = w - a.p1;
+            if (n < 1)
+                n += 7;
+            const QDate origen = fecha.addDays(-n);
+            m_cx->Ejecutar(
+                QStringLiteral("INSERT INTO ") + wt +
+                QStringLiteral(" (Hora, Prioridad, Query, TiempoSepTitulo, "
+                               "TiempoSepTituloEsQuebrantable, Comando, TextoComando, ID_Cancion, "
+                               "Clave, Titulo, Interpretes, Duracion, Posicion, Tabla, "
+                               "ID_EventoFormula, ID_Regla, ID_Categoria, EsVestidura, EsPisador, "
+                               "Ligado) SELECT ") +
+                QString::number(a.hora) +
+                QStringLiteral(", 100000, '', 0, 0, Comando, TextoComando, ID_Cancion, Clave, "
+                               "Titulo, Interpretes, Duracion, Posicion, Tabla, ID_EventoFormula, "
+                               "ID_Regla, ID_Categoria, EsVestidura, EsPisador, Ligado FROM "
+                               "programaciones WHERE fecha = ") +
+                Fecha(origen) + QStringLiteral(" AND hora = ") + QString::number(a.p2) +
+                QStringLiteral(" ORDER BY posicion, ID"));
+        } else if (tipo == 0 && !a.formula.isNull()) {
+            const QString f = QString::number(a.formula.toInt());
+            const QString regla =
+                m_cx->Valor(QStringLiteral("SELECT IFNULL(ID_Regla,-1) as ID_Regla FROM Formulas WHERE ID = ") + f,
+                            -1)
+                    .toString();
+            const QString sql =
+                QStringLiteral("INSERT INTO ") + wt +
+                QStringLiteral(" (ID_EventoFormula, ID_Categoria, Prefijo, id_formula, Prioridad, "
+                               "PrioridadAsignacion, Query, Comando, TextoComando, ID_Evento, Clave, "
+                               "Titulo, Duracion, Hora, Posicion, Tabla, ID_Regla, EsVestidura, "
+                               "Interpretes, EsPisador, Ligado) SELECT e.ID, e.ID_Categoria, "
+                               "IFNULL(c.Prefijo,''), e.id_formula, IF(e.qryEvento LIKE "
+                               "'%ID_Artista%' OR e.qryEvento LIKE '%a.ID =%', -1, IF(e.Tabla = "
+                               "'=InterpreteAnterior', 2000, IFNULL(c.Prioridad, 1000))), ") +
+                QString::number(a.prioridad) +
+                QStringLiteral(", IF((e.tabla = 'AUDIO' OR e.tabla = '=INTERPRETEANTERIOR') AND "
+                               "IFNULL(c.EsVestidura,0) = 0, CONCAT(IF(IFNULL(f.QryGlobal,'') <> "
+                               "'', CONCAT('(', f.QryGlobal, ')'), ''), IF(IFNULL(f.QryGlobal,'') "
+                               "<> '' AND IFNULL(e.QryEvento,'') <> '', ' AND ', ''), "
+                               "IF(IFNULL(e.QryEvento,'') <> '', CONCAT('(', e.QryEvento, ')'), "
+                               "'')), e.QryEvento), e.QryEvento, e.Evento, IF(e.tabla = 'Comandos', "
+                               "-3, -2), CASE WHEN e.tabla = 'AUDIO' OR e.tabla = "
+                               "'=INTERPRETEANTERIOR' THEN '' WHEN e.tabla = 'Comandos' THEN "
+                               "IF(LEFT(e.QryEvento,13) = '@COMERCIALES,', '@COMERCIALES', "
+                               "e.QryEvento) WHEN e.tabla = 'Textos' THEN e.Evento ELSE '' END, CASE "
+                               "WHEN e.tabla = 'Comandos' THEN IF(LEFT(e.QryEvento,13) = "
+                               "'@COMERCIALES,', '@COMERCIALES', e.QryEvento) WHEN e.tabla = "
+                               "'Textos' THEN e.Evento ELSE IFNULL(e.Titulo,'') END, "
+                               "IFNULL(e.Duracion,'00:00:00'), ") +
+                QString::number(a.hora) +
+                QStringLiteral(", e.pos, e.tabla, IF(IFNULL(c.EsVestidura,0) = 1, -1, ") + regla +
+                QStringLiteral("), IFNULL(c.EsVestidura,0), e.Interpretes, e.EsPisador, IF(e.Ligado "
+                               "> 0, e.Ligado + ") +
+                QString::number(maxLigado) +
+                QStringLiteral(", 0) FROM Formulas f INNER JOIN eventos_formula e ON e.id_formula = "
+                               "f.ID LEFT JOIN Categorias c ON c.ID = e.ID_Categoria WHERE f.ID = ") +
+                f + QStringLiteral(" ORDER BY e.POS, e.ID");
+            if (m_entorno.depuracion) {
+                QFile archivo(RutaEnCarpetaPrograma(
+                    QStringLiteral("DEBUG/Esquema ") + fecha.toString(QStringLiteral("yyyyMMdd")) +
+                        QStringLiteral(" - ") + QStringLiteral("%1").arg(a.hora, 2, 10, QLatin1Char('0')) +
+                        QStringLiteral(".sql"),
+                    true));
+                if (archivo.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                    archivo.write(sql.toUtf8());
+            }
+            m_cx->Ejecutar(sql);
+            m_cx->Ejecutar(QStringLiteral("UPDATE ") + wt +
+                           QStringLiteral(" SET Clave = Query, ID_Evento = -3 WHERE Tabla = 'KESTRO'"));
+        }
+        Progreso(QStringLiteral("Esquematizando: ") + FechaCorta(fecha), ++paso, int(filas.size()));
+    }
+    AplicaReglas(fecha);
+    CalcularHoraAlAire(0, fecha);
+    SeparacionDeCopiados(fecha);
+    ArtistasEspecificos(fecha);
+    return true;
+}
+
+void TProgramadorAutomatico::AgregarExtra(qint64 idFila, const QString& linea, const QDate& fecha)
+{
+    m_cx->Ejecutar(QStringLiteral("UPDATE ") + TablaTrabajo(fecha) +
+                   QStringLiteral(" SET Extra = CONCAT(IFNULL(Extra,''),IF(Extra IS NULL,'','\\r\\n'),") +
+                   Texto(linea) + QStringLiteral(") WHERE ID = ") + QString::number(idFila));
+}
+
+void TProgramadorAutomatico::SeparacionDeCopiados(const QDate& fecha)
+{
+    Progreso(QStringLiteral("Aplicando separacion de artistas para eventos copiados"));
+    struct TFila {
+        qint64 id;
+        int cancion, artista;
+        QString nombre;
+        int categoria;
+        qint64 alAire;
+    };
+    QList<TFila> filas;
+    QSqlQuery q = m_cx->Abrir(
+        QStringLiteral("SELECT p.ID, p.ID_Cancion, ai.ID_Artista, i.Nombre, IFNULL(p.ID_Categoria,-1), "
+                       "TIME_TO_SEC(p.AlAire) FROM ") +
+        TablaTrabajo(fecha) +
+        QStringLiteral(" p INNER JOIN AudioArtistas ai ON ai.ID_Audio = p.ID_Cancion LEFT JOIN "
+                       "Artistas i ON i.ID = ai.ID_Artista WHERE NOT p.ID_Cancion IS NULL AND "
+                       "p.ID_Cancion > 0 AND (p.Tabla = 'Audio' OR p.Tabla = '=INTERPRETEANTERIOR') "
+                       "ORDER BY p.Hora, p.Posicion, p.ID, ai.ID"));
+    while (q.next())
+        filas.append({q.value(0).toLongLong(), q.value(1).toInt(), q.value(2).toInt(),
+                      q.value(3).toString(), q.value(4).toInt(), q.value(5).toLongLong()});
+    int paso = 0;
+    for (const TFila& f : filas) {
+        const TSeparacionArtista s = ObtenerTiempoSeparacionDeArtistaDeAudio(f.cancion, f.artista, f.categoria);
+        AgregarIDEnVentana(QStringLiteral("No_Artista"), f.artista, f.alAire - s.segundos,
+                           f.alAire + s.segundos, fecha);
+        AgregarExtra(f.id,
+                     QStringLiteral("Separacion ") + f.nombre + QStringLiteral(" (") + s.origen +
+                         QStringLiteral("): ") + TextoHora(s.segundos),
+                     fecha);
+        Progreso(QStringLiteral("Aplicando separacion de artistas para eventos copiados"), ++paso,
+                 int(filas.size()));
+    }
+}
+
+void TProgramadorAutomatico::ArtistasEspecificos(const QDate& fecha)
+{
+    Progreso(QStringLiteral("Revisando eventos de artistas espec{ificos"));
+    static const QRegularExpression re(QStringLiteral("ai\\.ID_Artista = ([ 0-9]*)"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    QList<std::pair<qint64, QString>> cambios;
+    QSqlQuery q = m_cx->Abrir(QStringLiteral("SELECT ID, Query, IFNULL(IgnorarSeparacionArtistas,'') FROM ") +
+                              TablaTrabajo(fecha) +
+                              QStringLiteral(" p WHERE (p.Query LIKE \"%ID_RolArtista = %\") ORDER BY "
+                                             "Hora, Posicion, ID"));
+    while (q.next()) {
+        QString lista = q.value(2).toString();
+        QStringList elementos;
+        for (const QString& e : lista.split(QLatin1Char(','), Qt::SkipEmptyParts))
+            elementos << e.trimmed();
+        auto it = re.globalMatch(q.value(1).toString());
+        while (it.hasNext()) {
+            const QString v = it.next().captured(1).trimmed();
+            if (v.isEmpty() || elementos.contains(v))
+                continue;
+            elementos << v;
+            lista = lista.isEmpty() ? v : lista + QLatin1Char(',') + v;
+        }
+        if (!lista.isEmpty())
+            cambios.append({q.value(0).toLongLong(), lista});
+    }
+    for (const auto& [id, lista] : cambios)
+        m_cx->Ejecutar(QStringLiteral("UPDATE ") + TablaTrabajo(fecha) +
+                       QStringLiteral(" SET IgnorarSeparacionArtistas = ") + Texto(lista) +
+                       QStringLiteral(" WHERE ID = ") + QString::number(id));
+}
+
+void TProgramadorAutomatico::CopiaHorasMismoDia(const QDate& fecha)
+{
+    QString fuente;
+    switch (m_fuenteAsignacion) {
+    case 2: fuente = QStringLiteral("AsignacionesEspeciales WHERE Fecha = ") + Fecha(fecha); break;
+    case 1:
+        fuente = QStringLiteral("AsignacionesAnuales WHERE Mes = ") + QString::number(fecha.month()) +
+                 QStringLiteral(" AND Dia = ") + QString::number(fecha.day());
+        break;
+    default:
+        fuente = QStringLiteral("Asignacion WHERE Dia = ") + QString::number(fecha.dayOfWeek() - 1);
+    }
+    QList<std::pair<int, int>> copias;
+    QSqlQuery q = m_cx->Abrir(QStringLiteral("SELECT Hora, Parametro2 FROM ") + fuente +
+                              QStringLiteral(" AND Tipo = 1 AND Parametro1 = 7 ORDER BY Parametro2, Hora, ID"));
+    while (q.next())
+        copias.append({q.value(0).toInt(), q.value(1).toInt()});
+    const QString wt = TablaTrabajo(fecha);
+    for (const auto& [hora, origen] : copias)
+        m_cx->Ejecutar(QStringLiteral("INSERT INTO ") + wt +
+                       QStringLiteral(" (Hora, Prioridad, Query, Comando, TextoComando, ID_Cancion, "
+                                      "Clave, Titulo, Interpretes, Duracion, Posicion, Tabla, "
+                                      "ID_EventoFormula, ID_Regla, ID_Categoria, TiempoSepTitulo, "
+                                      "TiempoSepTituloEsQuebrantable, EsVestidura, EsPisador, Ligado) "
+                                      "SELECT ") +
+                       QString::number(hora) +
+                       QStringLiteral(", Prioridad, Query, Comando, TextoComando, ID_Cancion, Clave, "
+                                      "Titulo, Interpretes, Duracion, Posicion, Tabla, "
+                                      "ID_EventoFormula, ID_Regla, ID_Categoria, TiempoSepTitulo, "
+                                      "TiempoSepTituloEsQuebrantable, EsVestidura, EsPisador, Ligado "
+                                      "FROM ") +
+                       wt + QStringLiteral(" WHERE Hora = ") + QString::number(origen) +
+                       QStringLiteral(" ORDER BY ID"));
+}

@@ -1,0 +1,147 @@
+#pragma once
+
+#include "ServiciosProgramacion.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QHash>
+#include <QSqlDatabase>
+#include <QString>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+class TConexionProgramacion;
+
+// What a scheduling run takes from outside. Everything has a usable default except the
+// identity; tests pass fixed ones.
+struct TEntornoProgramacion {
+    TIdentidadProgramacion identidad;
+    bool depuracion = false;
+    // Stage label and progress (position of maximum); called between steps.
+    std::function<void(const QString& etiqueta, int posicion, int maximo)> progreso;
+    // Yes/No questions; default: the program's dialogs.
+    std::function<bool(const QString& pregunta)> preguntar;
+    // Error messages shown to the user; default: the program's dialogs.
+    std::function<void(const QString& mensaje)> mostrarError;
+    // Activity log entries (text, object, object ID); default: none.
+    std::function<void(const QString& accion, const QString& objeto, int id)> registrarActividad;
+    // Set from outside to stop the run at the next step.
+    const std::atomic_bool* cancelar = nullptr;
+    // The clock (LastUsed of placed songs, FechaProgramacion of saved rows).
+    std::function<QDateTime()> reloj;
+    // Uniform random number below n, for category shuffles.
+    std::function<int(int n)> aleatorio;
+};
+
+// Separation time of an artist for a song, with where it comes from.
+struct TSeparacionArtista {
+    qint64 segundos = 0;
+    QString origen; // "Global", "Categoria", "Artista", "Regla"
+};
+
+// The automatic scheduling engine: turns the formulas assigned to each hour into the finished
+// schedule of every day of a range. It works on one connection for the whole run.
+class TProgramadorAutomatico
+{
+public:
+    TProgramadorAutomatico(QSqlDatabase db, TEntornoProgramacion entorno);
+    ~TProgramadorAutomatico();
+    TProgramadorAutomatico(const TProgramadorAutomatico&) = delete;
+    TProgramadorAutomatico& operator=(const TProgramadorAutomatico&) = delete;
+
+    // Schedules every date from `inicio` to `fin`, both included. Returns the number of dates
+    // saved. Errors of the database propagate after everything of the date was released.
+    int Programar2(const QDate& inicio, const QDate& fin);
+
+    // Statements sent so far (for measurements).
+    qint64 Sentencias() const;
+
+    // Per-run state, exposed for inspection.
+    qint64 OrdenProgramacion() const { return m_orden; }
+
+    // The engine's pieces, public so that tests can drive a stage on its own.
+    bool ProgramaFecha(const QDate& fecha);
+    bool GenerarEsquema(QString& error, const QDate& fecha);
+    void CopiaHorasMismoDia(const QDate& fecha);
+    void AplicaReglas(const QDate& fecha);
+    void ProgramaEsquema(const QDate& fecha);
+    bool ProgramaElementoEsquema(qint64 idFila, const QDate& fecha);
+    QString CondicionEventoEsquema(qint64 idFila, bool conQuebrantables, const QDate& fecha);
+    TSeparacionArtista ObtenerTiempoSeparacionDeArtistaDeAudio(int cancion, int artista,
+                                                               int categoria);
+    void CrearTablaCategoriasBarajadas(const QDate& fecha);
+    void BorrarTablaCategoriasBarajadas();
+    void AutoBarajar(int modo, const QDate& fecha);
+    void DescontarDeTablaCategorias(int cancion);
+    void CalcularHoraAlAire(qint64 primerID, const QDate& fecha);
+    void GuardaEsquema(const QDate& fecha);
+
+    // Restriction primitives.
+    void AgregarRestriccionesACampoPorClausula(const QString& campo, const QString& clausula,
+                                               bool comillas, const QString& valor,
+                                               const QDate& fecha);
+    void AgregarRestriccionEnVentana(const QString& campo, const QString& valor, bool comillas,
+                                     qint64 inicio, qint64 fin, const QDate& fecha);
+    void AgregarIDEnVentana(const QString& campo, int id, qint64 inicio, qint64 fin,
+                            const QDate& fecha);
+    static QString CampoDeRestriccion(const QString& campo, bool quebrantable);
+    // A stored restriction list rewritten as SQL values.
+    static QString ListaDeValores(const QString& lista, bool comillas);
+    // Takes the first "/* ... */" comment out of a value.
+    static void SepararComentario(QString& valor, QString& comentario, int& posicion);
+
+    TServiciosProgramacion& Servicios() { return *m_servicios; }
+    TConexionProgramacion& Conexion() { return *m_cx; }
+    QString TablaTrabajo(const QDate& fecha) const;
+
+private:
+    void Progreso(const QString& etiqueta, int posicion = 0, int maximo = 0);
+    bool Cancelado() const;
+    QDateTime Ahora() const;
+    void Actividad(const QString& accion);
+    void AplicaRegla(const QString& p1, const QString& campo, const QString& clausula,
+                     bool quebrantable, int tipo, qint64 tiempo, const QDate& fecha);
+    void AplicaReglaDeAyer(int hora, int horas, const QString& campo, bool quebrantable,
+                           const QString& parametro1, const QDate& fecha);
+    bool AudioContieneRestriccion(int cancion, const QString& campo, const QString& valor);
+    void AgregarRestriccionAEvento(const QString& campo, const QString& clausula,
+                                   const QString& valor, bool comillas, const QString& orden,
+                                   const QDate& fecha);
+    void AplicaReglasNoXDespuesDeY(int cancion, int hora, int posicion, int regla,
+                                   const QDate& fecha);
+    void AgregarCondicionNoEnLista(QStringList& piezas, const QString& campo,
+                                   const QString& lista, bool comillas);
+    qint64 TiempoSeparacionDeArtista(int artista);
+    void SeparacionDeCopiados(const QDate& fecha);
+    void ArtistasEspecificos(const QDate& fecha);
+    void AgregarExtra(qint64 idFila, const QString& linea, const QDate& fecha);
+    QString NombreDeRol(int rol);
+
+    std::unique_ptr<TConexionProgramacion> m_cx;
+    TEntornoProgramacion m_entorno;
+    std::unique_ptr<TServiciosProgramacion> m_servicios;
+    qint64 m_separacionGlobal = 0;
+    qint64 m_orden = 0;
+    int m_fuenteAsignacion = 0;
+    bool m_guardado = false;
+    // Songs' artists and categories, read once per song and run.
+    struct TArtistaCancion {
+        int id;
+        QString nombre;
+        bool separacion;
+    };
+    QHash<int, QList<TArtistaCancion>> m_artistasCancion;
+    QHash<int, QList<int>> m_categoriasCancion;
+    QHash<int, qint64> m_separacionCategoria; // only categories that use their own
+    const QList<TArtistaCancion>& ArtistasDeCancion(int cancion);
+    // Read once per run: the library does not change while it lasts.
+    QHash<int, qint64> m_separacionArtista;
+    QHash<int, QString> m_nombresRoles;
+    struct TReglaNoXDespuesDeY {
+        QString campoX, valorX, campoY, valorY;
+        bool quebrantable;
+    };
+    QHash<int, QList<TReglaNoXDespuesDeY>> m_reglasTipo3;
+};

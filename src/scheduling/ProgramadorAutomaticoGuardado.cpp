@@ -1,0 +1,124 @@
+// Category shuffling, estimated air times and saving of the scheduling engine.
+#include "ProgramadorAutomatico.h"
+
+#include "ProgramacionSQL.h"
+
+#include <QSqlQuery>
+
+using namespace ProgSQL;
+
+namespace {
+const QString kBarajadas = QStringLiteral("tmpCategoriasBarajadas");
+}
+
+void TProgramadorAutomatico::BorrarTablaCategoriasBarajadas()
+{
+    m_cx->Ejecutar(QStringLiteral("DROP ") +
+                   (m_entorno.depuracion ? QString() : QStringLiteral("TEMPORARY ")) +
+                   QStringLiteral(" TABLE IF EXISTS ") + kBarajadas);
+}
+
+void TProgramadorAutomatico::CrearTablaCategoriasBarajadas(const QDate& fecha)
+{
+    BorrarTablaCategoriasBarajadas();
+    m_cx->Ejecutar(QStringLiteral("CREATE ") +
+                   (m_entorno.depuracion ? QString() : QStringLiteral("TEMPORARY ")) +
+                   QStringLiteral(" TABLE IF NOT EXISTS ") + kBarajadas +
+                   QStringLiteral(" (PRIMARY KEY (ID)) ENGINE=MyISAM SELECT c.ID, c.descripcion, "
+                                  "c.Autobarajar, SUM(IF(a.LastUsed IS NULL,1,0)) AS PorProgramar, "
+                                  "Count(*) AS Total FROM categorias c INNER JOIN AudioCategorias ac ON "
+                                  "ac.ID_Categoria = c.ID INNER JOIN Audio a ON a.ID = ac.ID_Audio "
+                                  "GROUP BY c.ID Order By PorProgramar,Total,ID"));
+    // "Inteligente": each day when the day asks for at least as many songs as the category
+    // holds, else each cycle.
+    QList<std::tuple<int, qint64, qint64>> inteligentes;
+    QSqlQuery q = m_cx->Abrir(QStringLiteral("SELECT ID, Total, PorProgramar FROM ") + kBarajadas +
+                              QStringLiteral(" WHERE Autobarajar = 3 ORDER BY PorProgramar, Total, ID"));
+    while (q.next())
+        inteligentes.append({q.value(0).toInt(), q.value(1).toLongLong(), q.value(2).toLongLong()});
+    for (const auto& [id, total, porProgramar] : inteligentes) {
+        const QString c = QString::number(id);
+        const qint64 pedidas =
+            m_cx->Valor(QStringLiteral("SELECT COUNT(*) FROM ") + TablaTrabajo(fecha) +
+                            QStringLiteral(" WHERE (Tabla = 'Audio' OR Tabla = '=INTERPRETEANTERIOR') "
+                                           "AND (ID_Categoria = ") +
+                            c + QStringLiteral(" OR Query REGEXP ") +
+                            Texto(QStringLiteral("ID_Categoria *= *") + c + QStringLiteral("([^0-9]|$)")) +
+                            QLatin1Char(')'),
+                        0)
+                .toLongLong();
+        const int modo = pedidas >= total ? 1 : 2;
+        Q_UNUSED(porProgramar);
+        m_cx->Ejecutar(QStringLiteral("UPDATE ") + kBarajadas + QStringLiteral(" SET Autobarajar = ") +
+                       QString::number(modo) + QStringLiteral(" WHERE ID = ") + c);
+    }
+}
+
+void TProgramadorAutomatico::AutoBarajar(int modo, const QDate& fecha)
+{
+    QList<int> categorias;
+    QSqlQuery q = m_cx->Abrir(QStringLiteral("SELECT ID FROM ") + kBarajadas +
+                              QStringLiteral(" WHERE Total > 1 AND Autobarajar = ") + QString::number(modo) +
+                              (modo == 2 ? QStringLiteral(" AND PorProgramar <= 0") : QString()) +
+                              QStringLiteral(" ORDER BY PorProgramar, Total, ID"));
+    while (q.next())
+        categorias << q.value(0).toInt();
+    if (categorias.isEmpty())
+        return;
+    int paso = 0;
+    for (int c : categorias) {
+        m_servicios->BarajarCategoria(c, m_entorno.aleatorio);
+        Progreso(QStringLiteral("Barajando categorias .."), ++paso, int(categorias.size()));
+    }
+    // The candidate table holds the old order: the next pick must see the new one.
+    m_servicios->OlvidarTablaAudioDisponible();
+    CrearTablaCategoriasBarajadas(fecha);
+}
+
+void TProgramadorAutomatico::DescontarDeTablaCategorias(int cancion)
+{
+    m_cx->Ejecutar(QStringLiteral("UPDATE ") + kBarajadas +
+                   QStringLiteral(" c INNER JOIN AudioCategorias ac ON ac.ID_Categoria = c.ID SET "
+                                  "c.PorProgramar = c.PorProgramar - 1 WHERE ac.ID_Audio = ") +
+                   QString::number(cancion));
+}
+
+void TProgramadorAutomatico::CalcularHoraAlAire(qint64 primerID, const QDate& fecha)
+{
+    // Every hour starts at its top; times count from the day's midnight and never wrap, so a
+    // long hour 23 runs past 24:00:00.
+    const QString wt = TablaTrabajo(fecha);
+    m_cx->Ejecutar(
+        QStringLiteral("UPDATE ") + wt +
+        QStringLiteral(" p INNER JOIN (SELECT ID, Hora * 3600 + IFNULL(SUM(TIME_TO_SEC(Duracion)) OVER "
+                       "(PARTITION BY Hora ORDER BY Posicion, ID ROWS BETWEEN UNBOUNDED PRECEDING AND "
+                       "1 PRECEDING), 0) AS t, IF(EsPisador = 1 AND NOT IFNULL(LAG(IF(UPPER(Tabla) = "
+                       "'AUDIO' AND PuntoPisada > 0, 1, 0)) OVER (ORDER BY Hora, Posicion, ID), 0), 1, "
+                       "0) AS h FROM ") +
+        wt + QStringLiteral(" WHERE ID >= ") + QString::number(primerID) +
+        QStringLiteral(") x ON x.ID = p.ID SET p.AlAire = SEC_TO_TIME(x.t), p.PisadorHuerfano = x.h"));
+}
+
+// Copied rows (never filled) are saved with OrdenProgramacion -1: they placed no song, and
+// unscheduling leaves their songs' rotation alone.
+void TProgramadorAutomatico::GuardaEsquema(const QDate& fecha)
+{
+    const QDateTime ahora = Ahora();
+    CalcularHoraAlAire(0, fecha);
+    m_cx->Ejecutar(
+        QStringLiteral("INSERT INTO Programaciones (ID_Cancion, ID_Categoria, ID_EventoFormula, "
+                       "ID_Regla, Fecha, Hora, Posicion, Tabla, Comando, TextoComando, Clave, Titulo, "
+                       "Interpretes, Duracion, Ritmo, Genero, EsVestidura, LastUsedAnterior, "
+                       "EdadAnterior, OrdenProgramacion, AlAire, Ligado, RazonNoProg, Extra, "
+                       "FechaModificacion, FechaProgramacion, PuntoPisada, Cue, FadeTimeMS, "
+                       "PisadaVolAudioPrincipal, Archivos, EsPisador, PisadorHuerfano) SELECT "
+                       "ID_Cancion, ID_Categoria, ID_EventoFormula, ID_Regla, ") +
+        Fecha(fecha) +
+        QStringLiteral(", Hora, Posicion, Tabla, Comando, TextoComando, Clave, Titulo, Interpretes, "
+                       "Duracion, Ritmo, Genero, EsVestidura, LastUsedAnterior, EdadAnterior, "
+                       "IF(ID_Evento IS NULL, -1, OrdenProgramacion), AlAire, Ligado, RazonNoProg, Extra, ") +
+        FechaHora(ahora) + QStringLiteral(", ") + FechaHora(ahora) +
+        QStringLiteral(", PuntoPisada, Cue, FadeTimeMS, PisadaVolAudioPrincipal, Archivos, "
+                       "EsPisador, PisadorHuerfano FROM ") +
+        TablaTrabajo(fecha) + QStringLiteral(" ORDER BY Hora, Posicion, ID"));
+}

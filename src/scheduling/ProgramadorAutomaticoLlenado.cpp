@@ -1,0 +1,488 @@
+// Filling the day's schema: fill order, candidate conditions, separations and placements.
+#include "ProgramadorAutomatico.h"
+
+#include "ProgramacionSQL.h"
+#include "TsmStrings.h"
+#include "tsmExcepciones.h"
+
+#include <QRegularExpression>
+#include <QSet>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+using namespace ProgSQL;
+
+namespace {
+
+const QString kUnion = QStringLiteral("\r\n      AND ");
+
+QString Pieza(const QString& condicion, const QString& comentario)
+{
+    return condicion + QStringLiteral("   #") + TextoDeComentario(comentario);
+}
+
+bool EnLista(const QString& lista, const QString& valor)
+{
+    for (const QString& e : lista.split(QLatin1Char(',')))
+        if (e.trimmed() == valor)
+            return true;
+    return false;
+}
+
+} // namespace
+
+const QList<TProgramadorAutomatico::TArtistaCancion>&
+TProgramadorAutomatico::ArtistasDeCancion(int cancion)
+{
+    auto it = m_artistasCancion.find(cancion);
+    if (it == m_artistasCancion.end()) {
+        QList<TArtistaCancion> lista;
+        QSqlQuery q = m_cx->Abrir(QStringLiteral("SELECT ai.ID_Artista, i.Nombre, IFNULL(ai.UsarParaSeparacion,0) "
+                                                 "FROM AudioArtistas ai LEFT JOIN Artistas i ON i.ID = "
+                                                 "ai.ID_Artista WHERE ai.ID_Audio = ") +
+                                  QString::number(cancion) + QStringLiteral(" ORDER BY ai.ID"));
+        while (q.next())
+            lista.append({q.value(0).toInt(), q.value(1).toString(), q.value(2).toInt() == 1});
+        it = m_artistasCancion.insert(cancion, lista);
+    }
+    return *it;
+}
+
+qint64 TProgramadorAutomatico::TiempoSeparacionDeArtista(int artista)
+{
+    return m_separacionArtista.value(artista, -1);
+}
+
+TSeparacionArtista TProgramadorAutomatico::ObtenerTiempoSeparacionDeArtistaDeAudio(int cancion,
+                                                                                   int artista,
+                                                                                   int categoria)
+{
+    TSeparacionArtista r{m_separacionGlobal, QStringLiteral("Global")};
+    auto it = m_categoriasCancion.find(cancion);
+    if (it == m_categoriasCancion.end()) {
+        QList<int> cats;
+        QSqlQuery q = m_cx->Abrir(QStringLiteral("SELECT ID_Categoria FROM AudioCategorias WHERE ID_Audio = ") +
+                                  QString::number(cancion));
+        while (q.next())
+            cats << q.value(0).toInt();
+        it = m_categoriasCancion.insert(cancion, cats);
+    }
+    bool hay = false;
+    qint64 maximo = 0;
+    for (int c : *it) {
+        if (categoria > 0 && c != categoria)
+            continue;
+        auto s = m_separacionCategoria.find(c);
+        if (s == m_separacionCategoria.end())
+            continue;
+        if (!hay || *s > maximo)
+            maximo = *s;
+        hay = true;
+    }
+    if (hay) {
+        r.segundos = maximo;
+        r.origen = QStringLiteral("Categoria");
+    }
+    if (artista > 0 && TiempoSeparacionDeArtista(artista) > -1) {
+        r.segundos = TiempoSeparacionDeArtista(artista);
+        r.origen = QStringLiteral("Artista");
+    }
+    return r;
+}
+
+void TProgramadorAutomatico::ProgramaEsquema(const QDate& fecha)
+{
+    QList<qint64> filas;
+    QSqlQuery q = m_cx->Abrir(QStringLiteral("SELECT ID, Hora, Posicion FROM ") + TablaTrabajo(fecha) +
+                              QStringLiteral(" WHERE ID_Evento < 0 AND ID_Evento <> -3 AND (Tabla = "
+                                             "'Audio' OR Tabla = '=INTERPRETEANTERIOR' OR Tabla = "
+                                             "'Textos') ORDER BY PrioridadAsignacion, Prioridad, "
+                                             "IFNULL(ID_Categoria,-1), Hora, Posicion, ID"));
+    while (q.next())
+        filas << q.value(0).toLongLong();
+    int paso = 0;
+    for (qint64 id : filas) {
+        if (Cancelado())
+            break;
+        ProgramaElementoEsquema(id, fecha);
+        Progreso(QStringLiteral("Programando: ") + fecha.toString(QStringLiteral("dd/MM/yyyy")), ++paso,
+                 int(filas.size()));
+    }
+}
+
+void TProgramadorAutomatico::AgregarCondicionNoEnLista(QStringList& piezas, const QString& campo,
+                                                       const QString& lista, bool comillas)
+{
+    if (lista.trimmed().isEmpty())
+        return;
+    const QString valores = ListaDeValores(lista, comillas);
+    if (valores.isEmpty())
+        return;
+    piezas << Pieza(QStringLiteral("((") + campo + QStringLiteral(" IS NULL) OR (NOT ") + campo +
+                        QStringLiteral(" IN (") + valores + QStringLiteral(")))"),
+                    QStringLiteral("Normalmente debido a regla No X después de Y o regla No ") + campo +
+                        QStringLiteral(" Ayer o a regla No ") + campo + QStringLiteral(" específico"));
+}
+
+QString TProgramadorAutomatico::CondicionEventoEsquema(qint64 idFila, bool conQuebrantables,
+                                                       const QDate& fecha)
+{
+    const QString wt = TablaTrabajo(fecha);
+    QSqlQuery q = m_cx->Abrir(QStringLiteral("SELECT * FROM ") + wt + QStringLiteral(" WHERE ID = ") +
+                              QString::number(idFila));
+    if (!q.next())
+        return {};
+    const QSqlRecord r = q.record();
+    auto texto = [&](const QString& c) { return r.value(c).toString(); };
+    const QString tabla = texto(QStringLiteral("Tabla")).toUpper();
+    const QString query = texto(QStringLiteral("Query"));
+    const int hora = r.value(QStringLiteral("Hora")).toInt();
+    const QString t0 = FechaHora(QDateTime(fecha, QTime(0, 0)).addSecs(qint64(hora) * 3600));
+    const QString vigencia = QStringLiteral("((vigenciainicio IS NULL or vigenciainicio <= ") + t0 +
+                             QStringLiteral(") AND (vigenciafin IS NULL or vigenciafin >= ") + t0 +
+                             QStringLiteral("))");
+    QStringList piezas;
+    if (r.value(QStringLiteral("EsVestidura")).toInt() == 1) {
+        if (!query.trimmed().isEmpty())
+            piezas << Pieza(QLatin1Char('(') + query + QLatin1Char(')'),
+                            QStringLiteral("Modificadores de evento formula"));
+        return piezas.join(kUnion);
+    }
+    if (tabla == QLatin1String("=INTERPRETEANTERIOR")) {
+        const QVariant previa = m_cx->Valor(
+            QStringLiteral("SELECT ID_Evento FROM ") + wt + QStringLiteral(" WHERE ID < ") +
+            QString::number(idFila) +
+            QStringLiteral(" AND (Tabla = 'Audio' OR Tabla = '=InterpreteAnterior') AND ID_Evento > 0 "
+                           "ORDER BY ID desc LIMIT 1"));
+        QString ids;
+        if (previa.isValid())
+            ids = m_cx->Valor(QStringLiteral("SELECT GROUP_CONCAT(Distinct ID_Artista ORDER BY "
+                                             "ID_Artista) as IDInterpretes FROM AudioArtistas WHERE "
+                                             "ID_Audio = ") +
+                                  QString::number(previa.toLongLong()),
+                              QString())
+                      .toString();
+        piezas << Pieza(ids.isEmpty() ? QStringLiteral("(ai.ID_Artista = -1)")
+                                      : QStringLiteral("(ai.ID_Artista IN (") + ids + QStringLiteral("))"),
+                        QStringLiteral("=INTERPRETEANTERIOR"));
+        piezas << vigencia;
+        return piezas.join(kUnion);
+    }
+    if (!query.trimmed().isEmpty()) {
+        piezas << Pieza(QLatin1Char('(') + query + QLatin1Char(')'),
+                        QStringLiteral("Modificadores de evento formula"));
+        if (query.left(6).toUpper() == QLatin1String("A.ID ="))
+            return piezas.join(kUnion);
+    }
+    const QString noArtista = ListaDeValores(texto(QStringLiteral("No_Artista")), false);
+    if (!noArtista.isEmpty()) {
+        const QString ignorar = ListaDeValores(texto(QStringLiteral("IgnorarSeparacionArtistas")), false);
+        piezas << Pieza(QStringLiteral("(NOT a.ID_Audio IN (SELECT ID_Audio FROM AudioArtistas WHERE "
+                                       "UsarParaSeparacion = 1 AND ID_Artista IN (") +
+                            noArtista + QLatin1Char(')') +
+                            (ignorar.isEmpty() ? QString()
+                                               : QStringLiteral(" AND NOT ID_Artista IN (") + ignorar +
+                                                     QLatin1Char(')')) +
+                            QStringLiteral("))"),
+                        QStringLiteral("Normalmente debido a separación de artistas"));
+    }
+    auto listaCombinada = [&](const QString& campo) {
+        QString lista = texto(QStringLiteral("No_") + campo).trimmed();
+        if (conQuebrantables) {
+            const QString qb = texto(QStringLiteral("No_") + campo + QStringLiteral("_Quebrantable")).trimmed();
+            if (!lista.isEmpty() && !qb.isEmpty())
+                lista += QLatin1Char(',');
+            lista += qb;
+        }
+        return ListaDeValores(lista, false);
+    };
+    for (const TCampoRegla& c : m_servicios->NombresDeCamposParaReglas()) {
+        const QString f = c.campo.toUpper();
+        if (f.startsWith(QLatin1String("ROL"))) {
+            const QString rol = c.campo.mid(3);
+            if (piezas.join(kUnion).toUpper().contains(QStringLiteral("AI.ID_ROLARTISTA = ") + rol))
+                continue;
+            const QString lista = listaCombinada(c.campo);
+            if (lista.isEmpty())
+                continue;
+            const QString nombre = NombreDeRol(rol.toInt());
+            piezas << Pieza(QStringLiteral("(NOT a.ID_Audio IN (SELECT ID_Audio FROM AudioArtistas WHERE "
+                                           "ID_RolArtista = ") +
+                                rol + QStringLiteral(" AND ID_Artista IN (") + lista + QStringLiteral(")))"),
+                            QStringLiteral("Normalmente debido a regla No ") + nombre +
+                                QStringLiteral(" Ayer o a regla No ") + nombre + QStringLiteral(" específico"));
+        } else if (f == QLatin1String("ID_CODIGOSONORO")) {
+            const QString lista = listaCombinada(c.campo);
+            if (lista.isEmpty())
+                continue;
+            piezas << Pieza(QStringLiteral("(NOT a.ID_Audio IN (SELECT ID_Audio FROM audiocodigossonoros "
+                                           "WHERE ID_CodigoSonoro IN (") +
+                                lista + QStringLiteral(")))"),
+                            QStringLiteral("Normalmente debido a regla No X después de Y o regla No ") +
+                                c.caption + QStringLiteral(" Ayer o a regla No ") + c.caption +
+                                QStringLiteral(" específico"));
+        } else {
+            // The song's own ID is ID_Audio in the candidate table.
+            const QString expr = f == QLatin1String("ID") ? QStringLiteral("a.ID_Audio")
+                                                          : c.alias + QLatin1Char('.') + c.campo;
+            AgregarCondicionNoEnLista(piezas, expr, texto(QStringLiteral("No_") + c.campo), true);
+            if (conQuebrantables)
+                AgregarCondicionNoEnLista(piezas, expr,
+                                          texto(QStringLiteral("No_") + c.campo + QStringLiteral("_Quebrantable")),
+                                          true);
+        }
+    }
+    piezas << vigencia;
+    return piezas.join(kUnion);
+}
+
+bool TProgramadorAutomatico::ProgramaElementoEsquema(qint64 idFila, const QDate& fecha)
+{
+    const QString wt = TablaTrabajo(fecha);
+    const QString id = QString::number(idFila);
+    AutoBarajar(2, fecha);
+    QString razon;
+    bool colocado = false;
+    auto marcarFallo = [&] {
+        if (!colocado)
+            m_cx->Ejecutar(QStringLiteral("UPDATE ") + wt + QStringLiteral(" SET ID_Evento = -1, RazonNoProg = ") +
+                           Texto(razon) + QStringLiteral(" WHERE ID = ") + id);
+    };
+    try {
+        QSqlQuery q = m_cx->Abrir(
+            QStringLiteral("SELECT Hora, Posicion, IFNULL(ID_Categoria,-1), Comando, Tabla, "
+                           "TIME_TO_SEC(AlAire), IFNULL(TIME_TO_SEC(TiempoSepTitulo),0), "
+                           "IFNULL(TiempoSepTituloEsQuebrantable,0), IFNULL(EsVestidura,0), "
+                           "IFNULL(IgnorarSeparacionArtistas,''), "
+                           "IFNULL(TIME_TO_SEC(TiempoSepArtistaRegla),-1), IFNULL(ID_Regla,-1) FROM ") +
+            wt + QStringLiteral(" WHERE ID = ") + id);
+        if (!q.next())
+            return false;
+        const int hora = q.value(0).toInt();
+        const int posicion = q.value(1).toInt();
+        const int categoria = q.value(2).toInt();
+        const QString comando = q.value(3).toString();
+        const QString tabla = q.value(4).toString().toUpper();
+        const qint64 alAire = q.value(5).toLongLong();
+        const qint64 sepTitulo = q.value(6).toLongLong();
+        const bool tituloQuebrantable = q.value(7).toInt() == 1;
+        const bool vestidura = q.value(8).toInt() == 1;
+        const QString ignorar = q.value(9).toString();
+        const qint64 sepRegla = q.value(10).toLongLong();
+        const int regla = q.value(11).toInt();
+
+        if (tabla == QLatin1String("TEXTOS")) {
+            QSqlQuery t = m_cx->Abrir(QStringLiteral("SELECT ID, Texto, Duracion FROM Textos t WHERE ") +
+                                      comando + QStringLiteral("\nLIMIT 1"));
+            if (t.next()) {
+                colocado = true;
+                const QString texto = t.value(1).toString();
+                m_cx->Ejecutar(QStringLiteral("UPDATE ") + wt + QStringLiteral(" SET ID_Evento = ") +
+                               t.value(0).toString() + QStringLiteral(", Clave = ") + Texto(texto) +
+                               QStringLiteral(", Titulo = ") + Texto(texto) +
+                               QStringLiteral(", Interpretes = '', Duracion = ") +
+                               Hora(qRound64(t.value(2).toDouble())) + QStringLiteral(" WHERE ID = ") + id);
+            }
+            marcarFallo();
+            return colocado;
+        }
+
+        const bool interprete = comando.toUpper().contains(QLatin1String("AI.ID_ROLARTISTA = 1"));
+        const bool agrupar = !interprete;
+        const QString candidatos = m_servicios->TablaAudioDisponibleCategoria(categoria, hora, agrupar, fecha);
+        static const QRegularExpression reID(QStringLiteral("(?<![A-Za-z0-9_])a\\.ID ="),
+                                             QRegularExpression::CaseInsensitiveOption);
+        auto consulta = [&](bool conQuebrantables) {
+            QString w = CondicionEventoEsquema(idFila, conQuebrantables, fecha);
+            w.replace(reID, QStringLiteral("a.ID_Audio ="));
+            return std::make_pair(
+                w, QStringLiteral("SELECT a.*, ai.ID_Artista, ai.ID_RolArtista, ac.ID_Categoria FROM ") +
+                       candidatos +
+                       QStringLiteral(" a LEFT JOIN AudioCodigosSonoros acs ON acs.ID_Audio = a.ID_Audio "
+                                      "LEFT JOIN AudioArtistas ai ON ai.ID_Audio = a.ID_Audio LEFT JOIN "
+                                      "AudioCategorias ac ON ac.ID_Audio = a.ID_Audio") +
+                       (w.isEmpty() ? QString() : QStringLiteral("\r\nWHERE ") + w) +
+                       QStringLiteral("\r\nORDER BY a.LastUsed, a.Edad, a.ID"));
+        };
+        struct TCandidato {
+            qint64 fila;
+            int cancion;
+            QString clave, titulo;
+            double duracion;
+            QVariant ritmo, lastUsed, cue, fade, volumen;
+            qint64 edad;
+            double pisada;
+            int archivos;
+        };
+        auto leer = [&](const QString& sql) {
+            QList<TCandidato> r;
+            QSet<qint64> vistos;
+            QSqlQuery c = m_cx->Abrir(sql);
+            const QSqlRecord rec = c.record();
+            const int iID = rec.indexOf(QStringLiteral("ID")), iAudio = rec.indexOf(QStringLiteral("ID_Audio")),
+                      iClave = rec.indexOf(QStringLiteral("Clave")),
+                      iTitulo = rec.indexOf(QStringLiteral("Titulo")),
+                      iDur = rec.indexOf(QStringLiteral("Duracion")),
+                      iRitmo = rec.indexOf(QStringLiteral("ritmo")),
+                      iLast = rec.indexOf(QStringLiteral("lastused")),
+                      iEdad = rec.indexOf(QStringLiteral("edad")),
+                      iPisada = rec.indexOf(QStringLiteral("PuntoPisadaDefault")),
+                      iCue = rec.indexOf(QStringLiteral("Cue")),
+                      iFade = rec.indexOf(QStringLiteral("FadeTimeMS")),
+                      iVol = rec.indexOf(QStringLiteral("PisadaVolAudioPrincipal")),
+                      iArch = rec.indexOf(QStringLiteral("Archivos"));
+            while (c.next()) {
+                const qint64 fila = c.value(iID).toLongLong();
+                if (vistos.contains(fila))
+                    continue;
+                vistos.insert(fila);
+                r.append({fila, c.value(iAudio).toInt(), c.value(iClave).toString(),
+                          c.value(iTitulo).toString(), c.value(iDur).toDouble(), c.value(iRitmo),
+                          c.value(iLast), c.value(iCue), c.value(iFade), c.value(iVol),
+                          c.value(iEdad).toLongLong(), c.value(iPisada).toDouble(),
+                          c.value(iArch).toInt()});
+            }
+            return r;
+        };
+        auto [w, sql] = consulta(true);
+        QList<TCandidato> lista = leer(sql);
+        if (lista.isEmpty()) {
+            std::tie(w, sql) = consulta(false);
+            lista = leer(sql);
+        }
+        if (lista.isEmpty()) {
+            razon = QStringLiteral("No se econtró Audio disponible");
+        } else {
+            const bool esAnterior = tabla == QLatin1String("=INTERPRETEANTERIOR");
+            const bool unaCancion = w.toUpper().contains(QLatin1String("A.ID_AUDIO ="));
+            int pasada = (tituloQuebrantable && sepTitulo != 0) ? 0 : 1;
+            bool sinTitulo = false;
+            do {
+                for (const TCandidato& c : lista) {
+                    bool rechazado = false;
+                    if (!vestidura && !unaCancion) {
+                        if (!esAnterior) {
+                            for (const TArtistaCancion& a : ArtistasDeCancion(c.cancion)) {
+                                if (!a.separacion || EnLista(ignorar, QString::number(a.id)))
+                                    continue;
+                                const qint64 s = sepRegla > -1
+                                                     ? sepRegla
+                                                     : ObtenerTiempoSeparacionDeArtistaDeAudio(
+                                                           c.cancion, a.id, categoria)
+                                                           .segundos;
+                                if (a.id <= 0 || s <= 0)
+                                    continue;
+                                const qint64 desde = std::max<qint64>(alAire - s, 0);
+                                QSqlQuery x = m_cx->Abrir(
+                                    QStringLiteral("SELECT p.Hora, p.Posicion, TIME_TO_SEC(p.AlAire) FROM ") + wt +
+                                    QStringLiteral(" p INNER JOIN AudioArtistas ai ON p.ID_Evento = "
+                                                   "ai.ID_Audio WHERE p.ID_Evento > 0 AND p.Tabla = "
+                                                   "'audio' AND ai.UsarparaSeparacion = 1 AND "
+                                                   "ai.ID_Artista = ") +
+                                    QString::number(a.id) + QStringLiteral(" AND p.AlAire BETWEEN ") +
+                                    Hora(desde) + QStringLiteral(" AND ") + Hora(alAire + s) +
+                                    QStringLiteral(" ORDER BY p.Hora, p.Posicion LIMIT 1"));
+                                if (x.next()) {
+                                    rechazado = true;
+                                    const qint64 otro = x.value(2).toLongLong();
+                                    AgregarMensaje(QStringLiteral("IDAudio: %1 IDArtista: %2 encontrado en "
+                                                                  "Hora %3 Posicion %4 (%5, separacion: %6)")
+                                                       .arg(c.cancion)
+                                                       .arg(a.id)
+                                                       .arg(x.value(0).toInt())
+                                                       .arg(x.value(1).toInt())
+                                                       .arg(Hora(otro), Hora(std::abs(alAire - otro))),
+                                                   razon);
+                                    break;
+                                }
+                            }
+                        }
+                        if (!rechazado && !sinTitulo && sepTitulo > 0 && !c.titulo.isEmpty()) {
+                            const qint64 desde = std::max<qint64>(alAire - sepTitulo, 0);
+                            QSqlQuery x = m_cx->Abrir(
+                                QStringLiteral("SELECT Hora, Posicion, TIME_TO_SEC(AlAire) FROM ") + wt +
+                                QStringLiteral(" WHERE ID <> ") + id + QStringLiteral(" AND AlAire BETWEEN ") +
+                                Hora(desde) + QStringLiteral(" AND ") + Hora(alAire + sepTitulo) +
+                                QStringLiteral(" AND IFNULL(Titulo,'') = ") + Texto(c.titulo) +
+                                QStringLiteral(" ORDER BY Hora, Posicion LIMIT 1"));
+                            if (x.next()) {
+                                rechazado = true;
+                                const qint64 otro = x.value(2).toLongLong();
+                                AgregarMensaje(QStringLiteral("IDAudio: %1 Titulo: %2 encontrado en Hora %3 "
+                                                              "Posicion %4 (%5, separacion: %6)")
+                                                   .arg(c.cancion)
+                                                   .arg(c.titulo)
+                                                   .arg(x.value(0).toInt())
+                                                   .arg(x.value(1).toInt())
+                                                   .arg(Hora(otro), Hora(std::abs(alAire - otro))),
+                                               razon);
+                            }
+                        }
+                    }
+                    if (rechazado)
+                        continue;
+                    // Placement.
+                    colocado = true;
+                    const QString cancion = QString::number(c.cancion);
+                    m_cx->Ejecutar(
+                        QStringLiteral("UPDATE ") + wt + QStringLiteral(" SET ID_Evento = ") + cancion +
+                        QStringLiteral(", ID_Cancion = ") + cancion + QStringLiteral(", Tabla = 'audio', Clave = ") +
+                        Texto(c.clave) + QStringLiteral(", Interpretes = F_INTERPRETE_A_MOSTRAR_DE_AUDIO(") +
+                        cancion + QStringLiteral("), Titulo = ") + Texto(c.titulo) +
+                        QStringLiteral(", Genero = F_GENERO_DE_AUDIO_POR_ROL(") + cancion +
+                        QStringLiteral(",1), Duracion = ") + Hora(qRound64(c.duracion)) +
+                        QStringLiteral(", Ritmo = ") +
+                        (c.ritmo.isNull() ? QStringLiteral("NULL") : QString::number(c.ritmo.toInt())) +
+                        QStringLiteral(", LastUsedAnterior = ") +
+                        (c.lastUsed.isNull() || !c.lastUsed.toDateTime().isValid()
+                             ? QStringLiteral("NULL")
+                             : FechaHora(c.lastUsed.toDateTime())) +
+                        QStringLiteral(", EdadAnterior = ") + QString::number(c.edad) +
+                        QStringLiteral(", PuntoPisada = ") + QString::number(c.pisada, 'g', 17) +
+                        QStringLiteral(", Cue = ") +
+                        (c.cue.isNull() ? QStringLiteral("NULL") : QString::number(c.cue.toDouble(), 'g', 17)) +
+                        QStringLiteral(", FadeTimeMS = ") +
+                        (c.fade.isNull() ? QStringLiteral("NULL") : QString::number(c.fade.toDouble(), 'g', 17)) +
+                        QStringLiteral(", PisadaVolAudioPrincipal = ") +
+                        (c.volumen.isNull() ? QStringLiteral("100") : QString::number(c.volumen.toInt())) +
+                        QStringLiteral(", Archivos = ") + QString::number(c.archivos) +
+                        QStringLiteral(", OrdenProgramacion = ") + QString::number(m_orden) +
+                        QStringLiteral(", Qry = ") + Texto(sql) + QStringLiteral(" WHERE ID = ") + id);
+                    m_servicios->ActualizarLastUsedDeAudioyAudiosDisponibles(c.fila, categoria, agrupar, hora,
+                                                                            fecha, m_orden, Ahora());
+                    DescontarDeTablaCategorias(c.cancion);
+                    ++m_orden;
+                    if (!vestidura) {
+                        for (const TArtistaCancion& a : ArtistasDeCancion(c.cancion)) {
+                            if (!a.separacion || EnLista(ignorar, QString::number(a.id)))
+                                continue;
+                            const TSeparacionArtista s =
+                                ObtenerTiempoSeparacionDeArtistaDeAudio(c.cancion, a.id, categoria);
+                            AgregarIDEnVentana(QStringLiteral("No_Artista"), a.id, alAire - s.segundos,
+                                               alAire + s.segundos, fecha);
+                            AgregarExtra(idFila,
+                                         QStringLiteral("Separacion ") + a.nombre + QStringLiteral(" (") +
+                                             s.origen + QStringLiteral("): ") + TextoHora(s.segundos),
+                                         fecha);
+                        }
+                        if (sepTitulo > 0)
+                            AgregarRestriccionEnVentana(QStringLiteral("No_Titulo"), c.titulo, true,
+                                                        alAire - sepTitulo, alAire + sepTitulo, fecha);
+                        AplicaReglasNoXDespuesDeY(c.cancion, hora, posicion, regla, fecha);
+                    }
+                    break;
+                }
+                if (colocado)
+                    break;
+                ++pasada;
+                sinTitulo = true;
+            } while (pasada < 2);
+        }
+        razon = sql + QStringLiteral("\r\n\r\n") + razon;
+        marcarFallo();
+        return colocado;
+    } catch (...) {
+        marcarFallo();
+        throw;
+    }
+}

@@ -1,0 +1,417 @@
+// Rules and restrictions of the scheduling engine: restriction lists, rule types 1, 2, 4 and 5
+// applied before the filling, type 3 pushed after each placement.
+#include "ProgramadorAutomatico.h"
+
+#include "ProgramacionSQL.h"
+#include "tsmExcepciones.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+using namespace ProgSQL;
+
+namespace {
+
+// One element of a restriction list: an optional leading comment and a value, which was either
+// a quoted SQL literal or a bare word.
+struct TElemento {
+    QString comentario;
+    QString valor;
+    bool citado = false;
+};
+
+// Reads a restriction list. Elements are separated by commas outside quoted literals and
+// comments; a quoted literal is unescaped as MySQL reads it.
+QList<TElemento> ElementosDeLista(const QString& lista)
+{
+    QList<TElemento> r;
+    const int n = int(lista.size());
+    int i = 0;
+    while (i < n) {
+        TElemento e;
+        bool vacio = true;
+        // leading blanks and comments
+        for (;;) {
+            while (i < n && lista[i].isSpace())
+                ++i;
+            if (i + 1 < n && lista[i] == QLatin1Char('/') && lista[i + 1] == QLatin1Char('*')) {
+                const int fin = lista.indexOf(QLatin1String("*/"), i + 2);
+                const int hasta = fin < 0 ? n : fin + 2;
+                e.comentario += lista.mid(i, hasta - i);
+                i = hasta;
+                continue;
+            }
+            break;
+        }
+        if (i < n && lista[i] == QLatin1Char('\'')) {
+            ++i;
+            QString v;
+            bool cerrado = false;
+            while (i < n) {
+                const QChar c = lista[i];
+                if (c == QLatin1Char('\\') && i + 1 < n) {
+                    const QChar s = lista[i + 1];
+                    switch (s.unicode()) {
+                    case 'n': v += QLatin1Char('\n'); break;
+                    case 'r': v += QLatin1Char('\r'); break;
+                    case '0': v += QChar(0); break;
+                    case 'Z': v += QChar(26); break;
+                    case 't': v += QLatin1Char('\t'); break;
+                    case 'b': v += QChar(8); break;
+                    default: v += s;
+                    }
+                    i += 2;
+                    continue;
+                }
+                if (c == QLatin1Char('\'')) {
+                    if (i + 1 < n && lista[i + 1] == QLatin1Char('\'')) {
+                        v += c;
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    cerrado = true;
+                    break;
+                }
+                v += c;
+                ++i;
+            }
+            e.valor = v;
+            e.citado = true;
+            vacio = false;
+            Q_UNUSED(cerrado);
+            // anything up to the next comma is not part of the value
+            while (i < n && lista[i] != QLatin1Char(','))
+                ++i;
+        } else {
+            const int coma = lista.indexOf(QLatin1Char(','), i);
+            const int hasta = coma < 0 ? n : coma;
+            e.valor = lista.mid(i, hasta - i).trimmed();
+            vacio = e.valor.isEmpty();
+            i = hasta;
+        }
+        if (!vacio)
+            r.append(e);
+        if (i < n && lista[i] == QLatin1Char(','))
+            ++i;
+    }
+    return r;
+}
+
+QString TextoDeElemento(const TElemento& e, bool comillas)
+{
+    const bool entero = !e.citado && EsEntero(e.valor);
+    return e.comentario + ((comillas || !entero) ? Texto(e.valor) : e.valor);
+}
+
+QString Columna(const QString& campo)
+{
+    return QLatin1Char('`') + campo + QLatin1Char('`');
+}
+
+} // namespace
+
+QString TProgramadorAutomatico::CampoDeRestriccion(const QString& campo, bool quebrantable)
+{
+    return QStringLiteral("No_") + campo + (quebrantable ? QStringLiteral("_Quebrantable") : QString());
+}
+
+void TProgramadorAutomatico::SepararComentario(QString& valor, QString& comentario, int& posicion)
+{
+    comentario.clear();
+    posicion = int(valor.indexOf(QLatin1String("/*")));
+    if (posicion < 0)
+        return;
+    const int fin = int(valor.indexOf(QLatin1String("*/"), posicion + 2));
+    if (fin < 0) {
+        posicion = -1;
+        return;
+    }
+    comentario = valor.mid(posicion, fin + 2 - posicion);
+    valor = valor.left(posicion) + valor.mid(fin + 2);
+}
+
+QString TProgramadorAutomatico::ListaDeValores(const QString& lista, bool comillas)
+{
+    if (lista.trimmed().isEmpty())
+        return {};
+    QStringList r;
+    for (const TElemento& e : ElementosDeLista(lista))
+        r << TextoDeElemento(e, comillas);
+    return r.join(QLatin1Char(','));
+}
+
+void TProgramadorAutomatico::AgregarRestriccionesACampoPorClausula(const QString& campo,
+                                                                   const QString& clausula,
+                                                                   bool comillas,
+                                                                   const QString& valor,
+                                                                   const QDate& fecha)
+{
+    QString v = valor;
+    QString c;
+    int pos = 0;
+    SepararComentario(v, c, pos);
+    if (comillas)
+        v = Texto(v);
+    const QString col = Columna(campo);
+    const QString elemento = Texto(c + v);
+    m_cx->Ejecutar(QStringLiteral("UPDATE ") + TablaTrabajo(fecha) + QStringLiteral(" SET ") + col +
+                   QStringLiteral(" = IF(IFNULL(") + col + QStringLiteral(",'') = '', ") + elemento +
+                   QStringLiteral(", CONCAT(") + col + QStringLiteral(", ',', ") + elemento +
+                   QStringLiteral(")) WHERE (") + clausula +
+                   QStringLiteral(") AND (Tabla = 'Audio' OR Tabla = '=INTERPRETEANTERIOR') AND "
+                                  "LOCATE(CONCAT(',', ") +
+                   Texto(v) + QStringLiteral(", ','), CONCAT(',', IFNULL(") + col +
+                   QStringLiteral(",''), ',')) = 0 AND ID_Evento = -2 AND EsVestidura = 0"));
+}
+
+void TProgramadorAutomatico::AgregarRestriccionEnVentana(const QString& campo, const QString& valor,
+                                                         bool comillas, qint64 inicio, qint64 fin,
+                                                         const QDate& fecha)
+{
+    // Air times count from the day's midnight and never wrap.
+    if (inicio < 0)
+        inicio = 0;
+    if (fin < inicio)
+        fin = inicio;
+    AgregarRestriccionesACampoPorClausula(campo,
+                                          QStringLiteral("AlAire BETWEEN ") + Hora(inicio) +
+                                              QStringLiteral(" AND ") + Hora(fin),
+                                          comillas, valor, fecha);
+}
+
+void TProgramadorAutomatico::AgregarIDEnVentana(const QString& campo, int id, qint64 inicio,
+                                                qint64 fin, const QDate& fecha)
+{
+    AgregarRestriccionEnVentana(campo, QString::number(id), false, inicio, fin, fecha);
+}
+
+void TProgramadorAutomatico::AplicaReglas(const QDate& fecha)
+{
+    const QString wt = TablaTrabajo(fecha);
+    Progreso(QStringLiteral("Aplicando reglas del dia"));
+    struct TDef {
+        int regla, tipo, hora;
+        QString c1, p1;
+        qint64 p3;
+        bool quebrantable;
+    };
+    auto leer = [&](const QString& sql, bool conHora) {
+        QList<TDef> r;
+        QSqlQuery q = m_cx->Abrir(sql);
+        while (q.next())
+            r.append({q.value(0).toInt(), q.value(1).toInt(), conHora ? q.value(6).toInt() : 0,
+                      q.value(2).toString(), q.value(3).toString(), q.value(4).toLongLong(),
+                      q.value(5).toInt() == 1});
+        return r;
+    };
+    const QString desde =
+        QStringLiteral(" FROM ") + wt +
+        QStringLiteral(" p INNER JOIN reglas r ON r.id = p.ID_Regla INNER JOIN definicion_reglas d ON "
+                       "d.id_regla = r.id WHERE p.ID_evento = -2 AND ");
+    const QList<TDef> defs = leer(
+        QStringLiteral("SELECT DISTINCT p.ID_Regla, d.Tipo, d.CAMPOPARAMETRO1, d.PARAMETRO1, "
+                       "TIME_TO_SEC(d.PARAMETRO3), d.Quebrantable, d.ID") +
+            desde + QStringLiteral("d.tipo IN (1,2,4) ORDER BY p.ID_Regla, d.ID"),
+        false);
+    int paso = 0;
+    for (const TDef& d : defs) {
+        AplicaRegla(d.p1, d.c1, QStringLiteral("ID_Regla = ") + QString::number(d.regla),
+                    d.quebrantable, d.tipo, d.p3, fecha);
+        Progreso(QStringLiteral("Aplicando reglas del dia"), ++paso, int(defs.size()));
+    }
+    Progreso(QStringLiteral("Aplicando reglas de separación del dia anterior"));
+    const QList<TDef> ayer = leer(
+        QStringLiteral("SELECT DISTINCT p.ID_Regla, d.Tipo, d.CAMPOPARAMETRO1, d.PARAMETRO1, "
+                       "TIME_TO_SEC(d.PARAMETRO3), d.Quebrantable, p.Hora, d.ID") +
+            desde + QStringLiteral("d.tipo = 5 ORDER BY p.Hora, p.ID_Regla, d.ID"),
+        true);
+    paso = 0;
+    for (const TDef& d : ayer) {
+        AplicaReglaDeAyer(d.hora, d.p1.trimmed().toInt(), d.c1, d.quebrantable, d.p1, fecha);
+        Progreso(QStringLiteral("Aplicando reglas de separación del dia anterior"), ++paso,
+                 int(ayer.size()));
+    }
+}
+
+void TProgramadorAutomatico::AplicaRegla(const QString& p1, const QString& campo,
+                                         const QString& clausula, bool quebrantable, int tipo,
+                                         qint64 tiempo, const QDate& fecha)
+{
+    const QString wt = TablaTrabajo(fecha);
+    switch (tipo) {
+    case 1:
+        m_cx->Ejecutar(QStringLiteral("UPDATE ") + wt + QStringLiteral(" SET TiempoSepTitulo = ") +
+                       Hora(tiempo) + QStringLiteral(", TiempoSepTituloEsQuebrantable = ") +
+                       (quebrantable ? QStringLiteral("1") : QStringLiteral("0")) +
+                       QStringLiteral(" WHERE ") + clausula);
+        break;
+    case 2:
+        m_cx->Ejecutar(QStringLiteral("UPDATE ") + wt + QStringLiteral(" SET TiempoSepArtistaRegla = ") +
+                       Hora(tiempo) + QStringLiteral(" WHERE ") + clausula);
+        break;
+    case 4: {
+        QString canonico;
+        if (!m_servicios->EsCampoDeRegla(campo, &canonico))
+            throw Exception(QStringLiteral("La regla tiene un campo no válido: ") + campo);
+        AgregarRestriccionesACampoPorClausula(
+            CampoDeRestriccion(canonico, quebrantable), clausula, !EsEntero(p1.trimmed()),
+            QStringLiteral("/* No ") + TextoDeComentario(canonico) + QStringLiteral(" */") + p1, fecha);
+        break;
+    }
+    default: break;
+    }
+}
+
+QString TProgramadorAutomatico::NombreDeRol(int rol)
+{
+    auto it = m_nombresRoles.find(rol);
+    if (it == m_nombresRoles.end())
+        it = m_nombresRoles.insert(
+            rol, m_cx->Valor(QStringLiteral("SELECT Nombre FROM RolesArtistas WHERE ID = ") +
+                                 QString::number(rol),
+                             QString())
+                     .toString());
+    return *it;
+}
+
+void TProgramadorAutomatico::AplicaReglaDeAyer(int hora, int horas, const QString& campo,
+                                               bool quebrantable, const QString& parametro1,
+                                               const QDate& fecha)
+{
+    // Yesterday's songs are compared by their own fields, whatever the schedule rows hold.
+    QString canonico;
+    if (!m_servicios->EsCampoDeRegla(campo, &canonico))
+        return;
+    const QDate ayer = fecha.addDays(-1);
+    const QString filtro = QStringLiteral(" FROM programaciones p INNER JOIN audio a ON a.ID = "
+                                          "p.id_cancion %1 WHERE p.Tabla = 'Audio' AND p.Fecha = ") +
+                           Fecha(ayer) + QStringLiteral(" AND p.EsVestidura = 0 AND p.Hora BETWEEN ") +
+                           QString::number(hora - horas) + QStringLiteral(" AND ") +
+                           QString::number(hora + horas);
+    QString sql, caption;
+    if (canonico.startsWith(QLatin1String("ROL"), Qt::CaseInsensitive)) {
+        const int rol = canonico.mid(3).toInt();
+        sql = QStringLiteral("SELECT GROUP_CONCAT(DISTINCT ai.ID_Artista ORDER BY ai.ID_Artista) as Valor") +
+              filtro.arg(QStringLiteral("INNER JOIN AudioArtistas ai ON ai.ID_Audio = a.ID AND "
+                                        "ai.ID_RolArtista = ") +
+                         QString::number(rol)) +
+              QStringLiteral(" AND NOT ai.ID_Artista IS NULL");
+        caption = NombreDeRol(rol);
+    } else if (canonico.compare(QLatin1String("ID_CodigoSonoro"), Qt::CaseInsensitive) == 0) {
+        sql = QStringLiteral("SELECT GROUP_CONCAT(DISTINCT acs.ID_CodigoSonoro ORDER BY "
+                             "acs.ID_CodigoSonoro) as Valor") +
+              filtro.arg(QStringLiteral("INNER JOIN AudioCodigosSonoros acs ON acs.ID_Audio = a.ID"));
+        caption = canonico;
+    } else {
+        sql = QStringLiteral("SELECT GROUP_CONCAT(DISTINCT QUOTE(a.") + Columna(canonico) +
+              QStringLiteral(") ORDER BY a.") + Columna(canonico) + QStringLiteral(") as Valor") +
+              filtro.arg(QString()) + QStringLiteral(" AND NOT a.") + Columna(canonico) +
+              QStringLiteral(" IS NULL");
+        caption = canonico;
+    }
+    const QVariant valores = m_cx->Valor(sql);
+    if (!valores.isValid() || valores.toString().isEmpty())
+        return;
+    AgregarRestriccionesACampoPorClausula(
+        CampoDeRestriccion(canonico, quebrantable),
+        QStringLiteral("Hora = ") + QString::number(hora) + QStringLiteral(" AND ID_Evento = -2"), false,
+        QStringLiteral("/* No ") + TextoDeComentario(caption) + QStringLiteral(" ayer (") +
+            TextoDeComentario(parametro1) + QStringLiteral(") */") + valores.toString(),
+        fecha);
+}
+
+bool TProgramadorAutomatico::AudioContieneRestriccion(int cancion, const QString& campo,
+                                                      const QString& valor)
+{
+    QString canonico;
+    if (!m_servicios->EsCampoDeRegla(campo, &canonico))
+        return false;
+    if (canonico.startsWith(QLatin1String("ROL"), Qt::CaseInsensitive)) {
+        if (!EsEntero(valor.trimmed()))
+            return false;
+        return m_cx->Existe(QStringLiteral("SELECT 1 FROM AudioArtistas ai WHERE ai.ID_Audio = ") +
+                            QString::number(cancion) + QStringLiteral(" AND ai.ID_RolArtista = ") +
+                            QString::number(canonico.mid(3).toInt()) +
+                            QStringLiteral(" AND ai.ID_Artista = ") + valor.trimmed() +
+                            QStringLiteral(" LIMIT 1"));
+    }
+    // A song without sound codes still holds its own fields.
+    const QString expr = canonico.compare(QLatin1String("ID_CodigoSonoro"), Qt::CaseInsensitive) == 0
+                             ? QStringLiteral("acs.ID_CodigoSonoro")
+                             : QStringLiteral("a.") + Columna(canonico);
+    return m_cx->Existe(QStringLiteral("SELECT 1 FROM Audio a LEFT JOIN audiocodigossonoros acs ON "
+                                       "acs.ID_Audio = a.ID WHERE a.ID = ") +
+                        QString::number(cancion) + QStringLiteral(" AND ") + expr +
+                        QStringLiteral(" = ") + Texto(valor) + QStringLiteral(" LIMIT 1"));
+}
+
+void TProgramadorAutomatico::AgregarRestriccionAEvento(const QString& campo, const QString& clausula,
+                                                       const QString& valor, bool comillas,
+                                                       const QString& orden, const QDate& fecha)
+{
+    const QString wt = TablaTrabajo(fecha);
+    const QString col = Columna(campo);
+    QSqlQuery q = m_cx->Abrir(QStringLiteral("SELECT ID, ID_Evento, ") + col + QStringLiteral(" FROM ") +
+                              wt + QStringLiteral(" WHERE (") + clausula +
+                              QStringLiteral(") AND (Tabla = 'Audio' OR Tabla = "
+                                             "'=INTERPRETEANTERIOR') AND EsVestidura = 0 ORDER BY ") +
+                              orden + QStringLiteral(" LIMIT 1"));
+    if (!q.next() || q.value(1).toInt() != -2)
+        return;
+    const qint64 id = q.value(0).toLongLong();
+    const QString actual = q.value(2).toString();
+    QString v = valor;
+    if (comillas && v.size() >= 2 && v.startsWith(QLatin1Char('\'')) && v.endsWith(QLatin1Char('\'')))
+        v = v.mid(1, v.size() - 2);
+    QList<TElemento> elementos = ElementosDeLista(actual);
+    for (const TElemento& e : elementos)
+        if (e.comentario.isEmpty() && e.valor == v)
+            return;
+    TElemento nuevo;
+    nuevo.valor = v;
+    nuevo.citado = comillas;
+    const QString texto = actual.trimmed().isEmpty()
+                              ? TextoDeElemento(nuevo, comillas)
+                              : ListaDeValores(actual, comillas) + QLatin1Char(',') +
+                                    TextoDeElemento(nuevo, comillas);
+    m_cx->Ejecutar(QStringLiteral("UPDATE ") + wt + QStringLiteral(" SET ") + col + QStringLiteral(" = ") +
+                   Texto(texto) + QStringLiteral(" WHERE ID = ") + QString::number(id));
+}
+
+void TProgramadorAutomatico::AplicaReglasNoXDespuesDeY(int cancion, int hora, int posicion,
+                                                       int regla, const QDate& fecha)
+{
+    auto it = m_reglasTipo3.find(regla);
+    if (it == m_reglasTipo3.end()) {
+        QList<TReglaNoXDespuesDeY> defs;
+        QSqlQuery q = m_cx->Abrir(QStringLiteral("SELECT CAMPOPARAMETRO1, UPPER(PARAMETRO1), "
+                                                 "CAMPOPARAMETRO2, UPPER(PARAMETRO2), Quebrantable "
+                                                 "FROM definicion_reglas WHERE tipo = 3 AND id_regla = ") +
+                                  QString::number(regla) + QStringLiteral(" ORDER BY ID"));
+        while (q.next()) {
+            TReglaNoXDespuesDeY d{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+                                  q.value(3).toString(), q.value(4).toInt() == 1};
+            if (m_servicios->EsCampoDeRegla(d.campoX, &d.campoX) &&
+                m_servicios->EsCampoDeRegla(d.campoY, &d.campoY))
+                defs.append(d);
+        }
+        it = m_reglasTipo3.insert(regla, defs);
+    }
+    const QString h = QString::number(hora);
+    const QString p = QString::number(posicion);
+    for (const TReglaNoXDespuesDeY& d : *it) {
+        if (AudioContieneRestriccion(cancion, d.campoY, d.valorY))
+            AgregarRestriccionAEvento(CampoDeRestriccion(d.campoX, d.quebrantable),
+                                      QStringLiteral("(Hora = ") + h + QStringLiteral(" AND Posicion > ") +
+                                          p + QStringLiteral(") OR (Hora > ") + h + QLatin1Char(')'),
+                                      d.valorX, !EsEntero(d.valorX.trimmed()),
+                                      QStringLiteral("Hora ASC, Posicion ASC, ID ASC"), fecha);
+        if (AudioContieneRestriccion(cancion, d.campoX, d.valorX))
+            AgregarRestriccionAEvento(CampoDeRestriccion(d.campoY, d.quebrantable),
+                                      QStringLiteral("(Hora = ") + h + QStringLiteral(" AND Posicion < ") +
+                                          p + QStringLiteral(") OR (Hora < ") + h + QLatin1Char(')'),
+                                      d.valorY, !EsEntero(d.valorY.trimmed()),
+                                      QStringLiteral("Hora DESC, Posicion DESC, ID DESC"), fecha);
+    }
+}

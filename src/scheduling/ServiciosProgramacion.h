@@ -1,0 +1,101 @@
+#pragma once
+
+#include <QDate>
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class TConexionProgramacion;
+
+// Who runs the scheduling: the user (ID and name) and this computer.
+struct TIdentidadProgramacion {
+    int idUsuario = 0;
+    QString nombreUsuario;
+    QString ip;
+    QString mac;
+};
+
+// One field that rules can name: "Rol" + role ID, or a song field.
+struct TCampoRegla {
+    QString alias;
+    QString campo;
+    QString caption;
+};
+
+// The database services the scheduling engine uses on its one connection: the day's work table,
+// the per-category candidate tables and their rotation bookkeeping, process locks, unscheduling,
+// per-song counts, average event durations and category shuffling.
+class TServiciosProgramacion
+{
+public:
+    TServiciosProgramacion(TConexionProgramacion& cx, TIdentidadProgramacion identidad,
+                           bool depuracion);
+    ~TServiciosProgramacion();
+
+    // Rule fields: one per role, then the song fields (read once per object).
+    const QList<TCampoRegla>& NombresDeCamposParaReglas();
+    // True when `campo` is one of the rule fields (compared without regard to case); gives its
+    // canonical spelling.
+    bool EsCampoDeRegla(const QString& campo, QString* canonico = nullptr);
+
+    static QString NombreTablaNuevaProgramacion(const QDate& fecha);
+    QString CrearTablaNuevaProgramacion(const QDate& fecha);
+    void BorrarTablaNuevaProgramacion(const QDate& fecha);
+
+    // The candidate table of a category (0 or less: all) at a date and hour; reused while its
+    // name does not change.
+    QString TablaAudioDisponibleCategoria(int categoria, int hora, bool agrupar, const QDate& fecha);
+    // Drops the remembered candidate table (after a shuffle its order is stale).
+    void OlvidarTablaAudioDisponible();
+    void ActualizarLastUsedDeAudioyAudiosDisponibles(qint64 idFila, int categoria, bool agrupar,
+                                                     int hora, const QDate& fecha, qint64 edad,
+                                                     const QDateTime& lastUsed);
+    bool AgruparInterpretes(int categoria);
+
+    // Process locks.
+    bool ProcesoBloqueado(const QString& proceso, const QString& extra, QString* usuario,
+                          QString* ip);
+    void BloquearProceso(const QString& proceso, const QString& extra);
+    void DesbloquearProceso(const QString& proceso, const QString& extra);
+
+    // Unschedules a date, or it and every later date when the user says so. Refuses (false,
+    // with the message in `error`) when another user or computer holds the lock of one of
+    // those dates; then nothing changes.
+    bool DesprogramarFecha(const QDate& fecha, const std::function<bool(const QString&)>& preguntar,
+                           const std::function<void(const QString&, const QString&, int)>& actividad,
+                           QString* error);
+    void RecalcularProgramacionesPorAudio(const QDate& fecha);
+    void RecalcularDuracionPromedioEventos(const QDate& fecha);
+
+    // Gives every song, package and (for a category that rotates by artist) artist of the
+    // category a new random order. `aleatorio(n)` draws uniformly below n.
+    void BarajarCategoria(int categoria, const std::function<int(int)>& aleatorio);
+
+    static QString NombreCortoDelDia(const QDate& fecha);
+
+private:
+    QString ListaColumnasAudio(bool sinRotacion);
+    QString CrearTablaCandidatos(const QString& nombre);
+    void AgregarAudioDeArtistaDisponible(const QString& tabla, int artista, const QString& momento,
+                                         const QString& bandera, int categoria);
+    void AgregarAudioDePaqueteDisponible(const QString& tabla, int paquete, const QString& momento,
+                                         const QString& bandera);
+    void BorrarTablaCandidatos(const QString& nombre);
+    QString Temporal() const;
+
+    TConexionProgramacion& m_cx;
+    TIdentidadProgramacion m_id;
+    bool m_depuracion;
+    QList<TCampoRegla> m_campos;
+    bool m_camposLeidos = false;
+    QStringList m_columnasAudio;
+    QString m_ultimaTabla;
+    bool m_tablaArchivos = false;
+    QHash<QString, qint64> m_duraciones; // condition -> average seconds, for one run
+    QHash<QString, bool> m_restringidos; // "categoria|bandera|momento" -> restricted
+    QHash<int, bool> m_agrupar;
+};

@@ -1,0 +1,362 @@
+#include "TsmNetshare.h"
+
+#include "tsmExcepciones.h"
+#include "tsmPlatform.h"
+
+#include <QDir>
+#include <QFile>
+#include <QHostAddress>
+#include <QHostInfo>
+#include <QNetworkInterface>
+#include <QRegularExpression>
+
+namespace {
+const QString kSeccionRecursos = QStringLiteral("RECURSOS");
+const QString kClaveRaiz = QStringLiteral("RAIZ");
+
+QString QuitarComillas(QString v)
+{
+    v = v.trimmed();
+    if (v.size() >= 2 && v.startsWith(QLatin1Char('"')) && v.endsWith(QLatin1Char('"')))
+        v = v.mid(1, v.size() - 2);
+    return v;
+}
+
+// The key/value lines of one section of the INI file, read as written (keys hold backslashes,
+// which the settings class would take for group separators).
+QList<std::pair<QString, QString>> LeerSeccionINI(const QString& seccion)
+{
+    QList<std::pair<QString, QString>> r;
+    QFile f(ObtenerArchivoINI());
+    if (!f.open(QIODevice::ReadOnly))
+        return r;
+    bool dentro = false;
+    const QString texto = QString::fromUtf8(f.readAll());
+    for (QString linea : texto.split(QLatin1Char('\n'))) {
+        linea = linea.trimmed();
+        if (linea.isEmpty() || linea.startsWith(QLatin1Char(';')) ||
+            linea.startsWith(QLatin1Char('#')))
+            continue;
+        if (linea.startsWith(QLatin1Char('[')) && linea.endsWith(QLatin1Char(']'))) {
+            dentro =
+                linea.mid(1, linea.size() - 2).trimmed().compare(seccion, Qt::CaseInsensitive) == 0;
+            continue;
+        }
+        const qsizetype igual = linea.indexOf(QLatin1Char('='));
+        if (dentro && igual > 0)
+            r.append({linea.left(igual).trimmed(), QuitarComillas(linea.mid(igual + 1))});
+    }
+    return r;
+}
+
+QString NormalizarClaveRecurso(QString clave)
+{
+    clave.replace(QLatin1Char('/'), QLatin1Char('\\'));
+    return clave.trimmed();
+}
+
+QString ClaveRecurso(const QString& host, const QString& recurso)
+{
+    return QStringLiteral("\\\\") + host + QLatin1Char('\\') + recurso;
+}
+
+// "\\HOST\Share" -> host and share; false for any other key.
+bool PartirClaveRecurso(const QString& clave, QString& host, QString& recurso)
+{
+    const QString c = NormalizarClaveRecurso(clave);
+    if (!c.startsWith(QStringLiteral("\\\\")))
+        return false;
+    const QStringList partes = c.mid(2).split(QLatin1Char('\\'));
+    if (partes.size() != 2 || partes[0].trimmed().isEmpty() || partes[1].trimmed().isEmpty())
+        return false;
+    host = partes[0].trimmed();
+    recurso = partes[1].trimmed();
+    return true;
+}
+
+QStringList AliasDeEsteEquipo()
+{
+    QStringList r{QStringLiteral("LOCALHOST"), ObtenerNombreComputadora(),
+                  QStringLiteral("127.0.0.1")};
+    const QString ip = ObtenerIP();
+    if (!ip.isEmpty())
+        r << ip;
+    return r;
+}
+
+bool EsEsteEquipo(const QString& host)
+{
+    return AliasDeEsteEquipo().contains(host.trimmed(), Qt::CaseInsensitive);
+}
+
+QString ConSeparadorFinal(const QString& ruta)
+{
+    if (ruta.endsWith(QLatin1Char('/')) || ruta.endsWith(QLatin1Char('\\')))
+        return ruta;
+    return ruta + QLatin1Char('/');
+}
+
+QString FormatearMac(const QString& mac, bool minusculas)
+{
+    QString m = mac;
+    m.replace(QLatin1Char(':'), QLatin1Char('-'));
+    return minusculas ? m.toLower() : m.toUpper();
+}
+
+const QRegularExpression& SeparadoresDeRuta()
+{
+    static const QRegularExpression re(QStringLiteral("[\\\\/]"));
+    return re;
+}
+} // namespace
+
+QString CarpetaDeRecurso(const QString& host, const QString& recurso)
+{
+    const auto tabla = LeerSeccionINI(kSeccionRecursos);
+    QStringList hosts{host.trimmed()};
+    if (EsEsteEquipo(host))
+        hosts << AliasDeEsteEquipo();
+    QString raiz = QStringLiteral("/mnt");
+    for (const auto& [clave, valor] : tabla)
+        if (clave.compare(kClaveRaiz, Qt::CaseInsensitive) == 0 && !valor.isEmpty())
+            raiz = valor;
+    for (const QString& h : hosts) {
+        const QString buscada = ClaveRecurso(h, recurso.trimmed());
+        for (const auto& [clave, valor] : tabla)
+            if (NormalizarClaveRecurso(clave).compare(buscada, Qt::CaseInsensitive) == 0)
+                return QDir::cleanPath(valor);
+    }
+    return QDir::cleanPath(raiz + QLatin1Char('/') + host.trimmed() + QLatin1Char('/') +
+                           recurso.trimmed());
+}
+
+TShareInfoArray ObtenerRecursosCompartidos()
+{
+    TShareInfoArray r;
+    for (const auto& [clave, valor] : LeerSeccionINI(kSeccionRecursos)) {
+        QString host, recurso;
+        if (PartirClaveRecurso(clave, host, recurso) && EsEsteEquipo(host))
+            r.append({recurso, QDir::cleanPath(valor)});
+    }
+    return r;
+}
+
+QString RutaDeRecursoCompartido(const QString& nombre)
+{
+    for (const TShareInfo& s : ObtenerRecursosCompartidos())
+        if (s.Nombre.compare(nombre.trimmed(), Qt::CaseInsensitive) == 0)
+            return ConSeparadorFinal(s.Ruta);
+    return {};
+}
+
+bool EsNombreConfinado(const QString& nombre)
+{
+    if (nombre.isEmpty() || nombre.startsWith(QLatin1Char('/')) ||
+        nombre.startsWith(QLatin1Char('\\')))
+        return false;
+    if (nombre.size() >= 2 && nombre[1] == QLatin1Char(':') && nombre[0].isLetter())
+        return false;
+    int profundidad = 0;
+    for (const QString& parte : nombre.split(SeparadoresDeRuta())) {
+        if (parte.isEmpty() || parte == QLatin1String("."))
+            continue;
+        if (parte == QLatin1String("..")) {
+            if (--profundidad < 0)
+                return false;
+        } else {
+            ++profundidad;
+        }
+    }
+    return true;
+}
+
+QString UnirRutaConfinada(const QString& carpeta, const QString& nombre)
+{
+    if (!EsNombreConfinado(nombre))
+        throw EInOutError(
+            QStringLiteral("El nombre \"%1\" sale de la carpeta \"%2\"; no se acepta.")
+                .arg(nombre, carpeta));
+    QString relativo = nombre;
+    relativo.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return QDir::cleanPath(carpeta + QLatin1Char('/') + relativo);
+}
+
+QString ConvertirUNCARutaLocal(const QString& ruta)
+{
+    const QString t = ruta.trimmed();
+    if (t.isEmpty())
+        return {};
+    const bool unc = t.startsWith(QStringLiteral("\\\\")) || t.startsWith(QStringLiteral("//"));
+    if (!unc)
+        return ConSeparadorFinal(t);
+    QStringList partes = t.mid(2).split(SeparadoresDeRuta());
+    for (QString& p : partes)
+        p = p.trimmed();
+    if (partes.size() < 2 || partes[0].isEmpty() || partes[1].isEmpty())
+        return ConSeparadorFinal(t);
+    const QString resto = partes.mid(2).join(QLatin1Char('/'));
+    const QString base = CarpetaDeRecurso(partes[0], partes[1]);
+    if (resto.isEmpty())
+        return ConSeparadorFinal(base);
+    try {
+        return ConSeparadorFinal(UnirRutaConfinada(base, resto));
+    } catch (const EInOutError&) {
+        throw EInOutError(
+            QStringLiteral("La ruta \"%1\" sale de su recurso compartido; no se acepta.").arg(t));
+    }
+}
+
+QString ObtenerNombreComputadora()
+{
+    return QHostInfo::localHostName();
+}
+
+bool EsInterfazVirtual(const QString& nombre)
+{
+    for (const char* prefijo : {"docker", "veth", "br-", "virbr"})
+        if (nombre.startsWith(QLatin1String(prefijo), Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
+QList<TInterfazRed> ObtenerInterfacesDeRed()
+{
+    QList<TInterfazRed> r;
+    for (const QNetworkInterface& ni : QNetworkInterface::allInterfaces()) {
+        TInterfazRed i;
+        i.Nombre = ni.name();
+        i.Activa = ni.flags().testFlag(QNetworkInterface::IsUp);
+        i.Loopback = ni.flags().testFlag(QNetworkInterface::IsLoopBack) ||
+                     ni.type() == QNetworkInterface::Loopback;
+        i.Mac = FormatearMac(ni.hardwareAddress(), false);
+        for (const QNetworkAddressEntry& e : ni.addressEntries())
+            if (e.ip().protocol() == QAbstractSocket::IPv4Protocol)
+                i.IPv4 << e.ip().toString();
+        r.append(i);
+    }
+    return r;
+}
+
+QList<TInterfazRed> InterfacesDeIdentidad(const QList<TInterfazRed>& interfaces)
+{
+    QList<TInterfazRed> r;
+    for (const TInterfazRed& i : interfaces)
+        if (i.Activa && !i.Loopback && !EsInterfazVirtual(i.Nombre))
+            r.append(i);
+    return r;
+}
+
+void ObtenerIPsLocales(QStringList& lista)
+{
+    lista.clear();
+    for (const TInterfazRed& i : InterfacesDeIdentidad(ObtenerInterfacesDeRed()))
+        for (const QString& ip : i.IPv4)
+            if (!lista.contains(ip))
+                lista << ip;
+}
+
+QStringList ObtenerIPsLocales()
+{
+    QStringList r;
+    ObtenerIPsLocales(r);
+    return r;
+}
+
+QString ObtenerIP()
+{
+    const QStringList ips = ObtenerIPsLocales();
+    return ips.isEmpty() ? QString() : ips.first();
+}
+
+bool EsIPLocal(const QString& direccion)
+{
+    return ObtenerIPsLocales().contains(direccion.trimmed());
+}
+
+QString ObtenerIPDeHost(const QString& host)
+{
+    const QString h = host.trimmed();
+    if (h.isEmpty())
+        return {};
+    QHostAddress directa;
+    if (directa.setAddress(h) && directa.protocol() == QAbstractSocket::IPv4Protocol)
+        return directa.toString();
+    for (const QHostAddress& a : QHostInfo::fromName(h).addresses()) {
+        bool ok = false;
+        const quint32 v4 = a.toIPv4Address(&ok);
+        if (ok)
+            return QHostAddress(v4).toString();
+    }
+    return {};
+}
+
+int OctetosComunes(const QString& a, const QString& b)
+{
+    const QStringList pa = a.trimmed().split(QLatin1Char('.'));
+    const QStringList pb = b.trimmed().split(QLatin1Char('.'));
+    int n = 0;
+    while (n < 4 && n < pa.size() && n < pb.size()) {
+        bool okA = false, okB = false;
+        const int va = pa[n].trimmed().toInt(&okA);
+        const int vb = pb[n].trimmed().toInt(&okB);
+        if (!okA || !okB || va != vb)
+            break;
+        ++n;
+    }
+    return n;
+}
+
+QString ObtenerIPLocalHacia(const QString& par, const QStringList& locales)
+{
+    if (locales.isEmpty())
+        return {};
+    QString mejor = locales.first();
+    int mejorComunes = 0;
+    for (const QString& ip : locales) {
+        const int c = OctetosComunes(ip, par);
+        if (c > mejorComunes) {
+            mejor = ip;
+            mejorComunes = c;
+        }
+    }
+    return mejor;
+}
+
+QString ObtenerIPLocalHacia(const QString& par)
+{
+    return ObtenerIPLocalHacia(par, ObtenerIPsLocales());
+}
+
+void ObtenerMacAddresses(QStringList& lista)
+{
+    lista.clear();
+    for (const TInterfazRed& i : InterfacesDeIdentidad(ObtenerInterfacesDeRed()))
+        if (!i.Mac.isEmpty() && i.Mac != QLatin1String("00-00-00-00-00-00") &&
+            !lista.contains(i.Mac))
+            lista << i.Mac;
+}
+
+QString ObtenerMacAddress()
+{
+    const QString ip = ObtenerIP();
+    if (!ip.isEmpty()) {
+        const QString mac = ObtenerMacAddressDeIP(ip).toUpper();
+        if (!mac.isEmpty())
+            return mac;
+    }
+    QStringList lista;
+    ObtenerMacAddresses(lista);
+    return lista.isEmpty() ? QString() : lista.first();
+}
+
+QString ObtenerMacAddressDeIP(const QString& ip)
+{
+    const QString buscada = ip.trimmed();
+    if (buscada.isEmpty())
+        return {};
+    for (const TInterfazRed& i : ObtenerInterfacesDeRed())
+        if (i.IPv4.contains(buscada) && !i.Mac.isEmpty() &&
+            i.Mac != QLatin1String("00-00-00-00-00-00"))
+            return i.Mac.toLower();
+    return {};
+}

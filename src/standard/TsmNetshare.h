@@ -1,0 +1,87 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// Shares of the network and this computer's name and addresses.
+//
+// A share "\\HOST\Share" is reached through a mounted folder named in the program's INI file,
+// section RECURSOS, key "\\HOST\Share" (matched without regard to case), for example:
+//   [RECURSOS]
+//   RAIZ=/mnt
+//   \\KESTRO1\Audio=/srv/kestro1/audio
+// A share without an entry is looked for at <RAIZ>/<HOST>/<Share> (RAIZ defaults to "/mnt").
+// The shares of this computer are the entries whose host is this computer (LOCALHOST, its name,
+// its first IP address or 127.0.0.1).
+
+struct TShareInfo
+{
+    QString Nombre; // share name
+    QString Ruta;   // local folder
+};
+using TShareInfoArray = QList<TShareInfo>;
+
+// The shares of this computer.
+TShareInfoArray ObtenerRecursosCompartidos();
+// The local folder of this computer's share of that name (without regard to case), with a
+// trailing "/"; empty when there is no such share.
+QString RutaDeRecursoCompartido(const QString& nombre);
+
+// Turns a UNC path "\\HOST\Share\rest" (either slash) into the local path through the share
+// table above; any other path stays as given. The path is trimmed; an empty path gives an empty
+// result; a non-empty result always ends with a path separator. A rest that climbs out of its
+// share ("..") raises EInOutError.
+QString ConvertirUNCARutaLocal(const QString& ruta);
+// The mounted folder of the share "\\HOST\Share" (no trailing separator).
+QString CarpetaDeRecurso(const QString& host, const QString& recurso);
+
+// True when the relative name stays inside the folder it is joined to: not empty, not absolute
+// (no leading "/" or "\", no drive letter) and never climbing above its start with "..".
+bool EsNombreConfinado(const QString& nombre);
+// Joins a relative name from a peer or a file to its folder; a name that is not confined raises
+// EInOutError. Backslashes in the name count as separators.
+QString UnirRutaConfinada(const QString& carpeta, const QString& nombre);
+
+// This computer's host name.
+QString ObtenerNombreComputadora();
+
+// A network interface as this computer's identity sees it.
+struct TInterfazRed
+{
+    QString Nombre;
+    bool Activa = false;
+    bool Loopback = false;
+    QString Mac;      // "00-1A-2B-3C-4D-5E", empty when it has none
+    QStringList IPv4; // dotted addresses in the order the system lists them
+};
+// The interfaces of this computer, in the order the system lists them.
+QList<TInterfazRed> ObtenerInterfacesDeRed();
+// docker*, veth*, br-*, virbr*.
+bool EsInterfazVirtual(const QString& nombre);
+// Interfaces that give this computer's identity: up, not loopback, not virtual.
+QList<TInterfazRed> InterfacesDeIdentidad(const QList<TInterfazRed>& interfaces);
+
+// IPv4 addresses of the identity interfaces, in order; the first is this computer's IP.
+void ObtenerIPsLocales(QStringList& lista);
+QStringList ObtenerIPsLocales();
+// The first local address, empty when there is none.
+QString ObtenerIP();
+bool EsIPLocal(const QString& direccion);
+// First IPv4 address of a host name (or the address itself), empty when it does not resolve.
+QString ObtenerIPDeHost(const QString& host);
+// Number of leading octets (0..4) in which two dotted addresses agree, compared as numbers.
+int OctetosComunes(const QString& a, const QString& b);
+// The local address sharing the most leading octets with the peer; the first local address on a
+// tie or when none shares any; empty when there is none.
+QString ObtenerIPLocalHacia(const QString& par);
+QString ObtenerIPLocalHacia(const QString& par, const QStringList& locales);
+
+// MAC addresses of the identity interfaces ("00-1A-2B-3C-4D-5E"), without zero addresses and
+// duplicates, in order.
+void ObtenerMacAddresses(QStringList& lista);
+// This computer's MAC: that of the interface of ObtenerIP, else the first; empty when none.
+QString ObtenerMacAddress();
+// The MAC of the interface that owns the local address, in lower case ("00-1a-2b-3c-4d-5e");
+// empty when no interface owns it.
+QString ObtenerMacAddressDeIP(const QString& ip);

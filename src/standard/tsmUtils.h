@@ -1,0 +1,345 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <functional>
+#include <memory>
+
+// ---------------------------------------------------------------------------------------------
+// Command-line switches. A switch is written bare or behind "-", "/" or "\", optionally with
+// "=value"; names compare without regard to case.
+
+// The switch prefixes, in the order they are tried.
+const QStringList& PrefijosDeParametro();
+// True when the parameter is the name or begins with name + "=" (the value is then the rest).
+bool CoincideParametro(const QString& parametro, const QString& nombre, QString& valor);
+// The first parameter of the command line that is the switch gives its value (empty for a bare
+// switch); false and an empty value when none is.
+bool ObtenerParametro(const QString& nombre, QString& valor);
+bool ExisteParametro(const QString& nombre);
+// The parameters examined: QCoreApplication::arguments() without the program, unless a list was
+// given with EstablecerParametros (tests); RestablecerParametros goes back to the real command
+// line.
+QStringList ParametrosDeLinea();
+void EstablecerParametros(const QStringList& parametros);
+void RestablecerParametros();
+
+// ---------------------------------------------------------------------------------------------
+// Number and date formats. The program reads its separators, date formats and month and day
+// names from one process-wide object. InstalarFormatosRegionales (called at start) sets the
+// Mexican formats unless the switch "NOLOCALESETTINGS" is given, in which case the computer's
+// own settings stay; the first reader installs them when nobody did.
+
+struct TFormatSettings
+{
+    int CurrencyFormat = 0; // 0 "$1", 1 "1$", 2 "$ 1", 3 "1 $"
+    int NegCurrFormat = 1;  // 1 "-$1"
+    int CurrencyDecimals = 2;
+    QChar ThousandSeparator;
+    QChar DecimalSeparator;
+    QChar DateSeparator;
+    QChar TimeSeparator;
+    QChar ListSeparator;
+    QString CurrencyString;
+    QString ShortDateFormat; // Qt date format ("dd/MM/yyyy")
+    QString LongDateFormat;
+    QString TimeAMString;
+    QString TimePMString;
+    QString ShortTimeFormat;
+    QString LongTimeFormat;
+    std::array<QString, 12> ShortMonthNames; // [0] January
+    std::array<QString, 12> LongMonthNames;
+    std::array<QString, 7> ShortDayNames; // [0] Monday ... [6] Sunday
+    std::array<QString, 7> LongDayNames;
+    int TwoDigitYearCenturyWindow = 50;
+    QString NombreLocale; // "es_MX", or the computer's
+};
+
+void InstalarFormatosRegionales();
+const TFormatSettings& FormatSettings();
+// The Mexican formats, as InstalarFormatosRegionales sets them.
+TFormatSettings FormatosMexicanos();
+
+// ---------------------------------------------------------------------------------------------
+// Registry key and version data.
+
+// "TEZMO\" + product (+ major version) (+ "\" + SubLlaveRegistro when one is set).
+QString ObtenerLlaveRegistro(bool conVersionMayor = false);
+// ObtenerLlaveRegistro + "\CONFVISUAL".
+QString ObtenerLlaveConfVisual(bool conVersionMayor = false);
+// ObtenerLlaveConfVisual(false) + "\" + nombre.
+QString ObtenerLlaveConfVisualDe(const QString& nombre);
+
+struct TInfoVersion
+{
+    QString Producto; // upper case
+    int Mayor = 0;
+    int Menor = 0;
+    int Release = 0;
+    int Build = 0;
+    QString Version; // "4.0.0.0"
+};
+// The program's version data (from the build), checked once.
+const TInfoVersion& LeerInfoDeVersion();
+QString ObtenerNombreDelProducto();
+int ObtenerVersionMayor();
+QString ObtenerVersion();
+// The version of a program file: this program's own version for its executable; empty for a
+// file without version information (files on this system carry none).
+QString ObtenerVersionDeArchivo(const QString& archivo);
+
+// ---------------------------------------------------------------------------------------------
+// Threads.
+
+bool EsHiloPrincipal();
+
+// Runs the method on the main thread. On the main thread it runs at once. From another thread it
+// is handed to the main thread and the caller waits until it has run; an exception it throws is
+// raised again in the caller. Returns true when it ran.
+//
+// Rule: a worker blocked here needs the main thread to come round to its event loop. The main
+// thread must therefore never block on a worker (join, wait, a lock the worker holds) while the
+// worker may be handing a call over; to wait for a worker it uses EsperarEnHiloPrincipal, which
+// runs pending hand-overs while it waits. As a last guard, a worker may give a limit in
+// milliseconds: when the main thread has not started the call by then, the call is withdrawn
+// (it will never run) and false is returned. A call already running is always waited for.
+// Without a running application object nothing can run it and false is returned at once.
+bool EjecutarEnHiloPrincipal(const std::function<void()>& metodo, int limiteMs = -1);
+
+// On the main thread: waits until the condition holds or the limit passes (false), running the
+// hand-overs of workers meanwhile (and nothing else). Elsewhere it just polls the condition.
+bool EsperarEnHiloPrincipal(const std::function<bool()>& condicion, int limiteMs);
+
+// Runs the hand-overs waiting for the main thread (main thread only); returns how many ran.
+int EjecutarLlamadasPendientes();
+
+// ---------------------------------------------------------------------------------------------
+// Progress: one program-wide progress window whose levels stack like nested operations.
+
+// What the progress window shows; the window implements it. Bars are numbered from 0.
+class TVistaProgress
+{
+public:
+    virtual ~TVistaProgress() = default;
+    virtual void AsignarCaption(const QString& caption) = 0;
+    virtual void PonerEnPrimerPlanoNormal() = 0; // back to normal (not topmost) stacking
+    virtual void AgregarBarra(int maximo, const QString& texto) = 0;
+    virtual void QuitarUltimaBarra() = 0;
+    virtual void AsignarTexto(int barra, const QString& texto) = 0;
+    virtual void AsignarPosicion(int barra, int posicion) = 0;
+    virtual void AsignarMaximo(int barra, int maximo) = 0;
+    virtual void MostrarCancelar() = 0; // once shown it stays
+    virtual void Mostrar() = 0;         // resized, re-centred and shown
+};
+
+// The level and bar logic of the progress window, without widgets.
+class TControlProgress
+{
+public:
+    struct TBarra
+    {
+        int Maximo = 0;
+        int Posicion = 0;
+        QString Texto;
+    };
+
+    explicit TControlProgress(std::unique_ptr<TVistaProgress> vista);
+    ~TControlProgress();
+
+    int Agregar(int maximo, const QString& texto, int maximoBarras, const QString& caption,
+                bool mostrarCancelar);
+    void Incrementar(int nivel, int incremento, const QString& texto);
+    void AsignarCaption(int nivel, const QString& texto);
+    void AsignarProgreso(int nivel, int posicion);
+    void CambiarMaximo(int nivel, int maximo);
+    // Removes the level's bar and every deeper one; the level counter becomes nivel.
+    void Quitar(int nivel);
+
+    // Pressing "Cancelar" in the window.
+    void Cancelar() { m_cancelado = true; }
+    bool Cancelado() const { return m_cancelado; }
+
+    int Niveles() const { return m_niveles; }
+    const QList<TBarra>& Barras() const { return m_barras; }
+    bool CancelarVisible() const { return m_cancelarVisible; }
+    QString Caption() const { return m_caption; }
+    TVistaProgress& Vista() { return *m_vista; }
+
+private:
+    bool BarraValida(int nivel) const { return nivel >= 0 && nivel < m_barras.size(); }
+
+    std::unique_ptr<TVistaProgress> m_vista;
+    QList<TBarra> m_barras;
+    int m_niveles = 0;
+    int m_maximoBarrasPedidas = 0;
+    bool m_cancelado = false;
+    bool m_cancelarVisible = false;
+    QString m_caption;
+};
+
+// Makes the view of a new progress window; without one a view without a window is used.
+using TFabricaVistaProgress = std::function<std::unique_ptr<TVistaProgress>()>;
+void EstablecerFabricaVistaProgress(TFabricaVistaProgress fabrica);
+
+// Returns the new level's index.
+int AgregarProgress(int maximo, const QString& texto, int maximoBarras = 3,
+                    const QString& caption = QStringLiteral("Por favor espere ..."),
+                    bool mostrarCancelar = false);
+void IncrementarProgress(int nivel, int incremento = 1, const QString& texto = {});
+void AsignarCaptionDeProgress(int nivel, const QString& texto);
+void AsignarProgresoDeProgress(int nivel, int posicion);
+void CambiarMaximoDeProgress(int nivel, int maximo);
+// Level 0 closes the window.
+void QuitarProgress(int nivel);
+// True when the window exists and "Cancelar" was pressed since the last AgregarProgress.
+bool ProgressCancelado();
+// The progress window's logic, or nullptr when no window exists.
+TControlProgress* ProgressActual();
+
+// Holds a progress level and removes it on every exit.
+class TGuardaProgress
+{
+public:
+    TGuardaProgress(int maximo, const QString& texto, int maximoBarras = 3,
+                    const QString& caption = QStringLiteral("Por favor espere ..."),
+                    bool mostrarCancelar = false);
+    ~TGuardaProgress();
+    TGuardaProgress(const TGuardaProgress&) = delete;
+    TGuardaProgress& operator=(const TGuardaProgress&) = delete;
+    int Nivel() const { return m_nivel; }
+
+private:
+    int m_nivel;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Busy cursor. Calls nest; the progress window, while shown, keeps the cursor as it is.
+
+// What shows the cursor; the program installs one that uses the window toolkit.
+class TCursorEspera
+{
+public:
+    virtual ~TCursorEspera() = default;
+    virtual void Poner() = 0;     // saves the current cursor and shows the hourglass
+    virtual void Restaurar() = 0; // puts the saved cursor back
+};
+// Not owned; nullptr restores the one without windows.
+void EstablecerCursorEspera(TCursorEspera* cursor);
+
+void PonerCursorEspera();
+void QuitarCursorEspera();
+int ContadorCursorEspera();
+
+class TGuardaCursorEspera
+{
+public:
+    TGuardaCursorEspera() { PonerCursorEspera(); }
+    ~TGuardaCursorEspera() { QuitarCursorEspera(); }
+    TGuardaCursorEspera(const TGuardaCursorEspera&) = delete;
+    TGuardaCursorEspera& operator=(const TGuardaCursorEspera&) = delete;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Password prompt (masked, the value comes in selected); false on "Cancelar".
+bool PedirContrasena(const QString& caption, const QString& prompt, QString& valor);
+
+// ---------------------------------------------------------------------------------------------
+// Playout-link test. Tries the database (when given) on the host with the program's account and
+// each comma-separated share "\\host\share" for writing; every failure adds a line to errores.
+bool ProbarConeccionYCarpetas(const QString& host, const QString& baseDeDatos,
+                              const QString& recursos, QString& errores);
+// Checks that the folder (a local path or a UNC path of a share) exists and that a test file can
+// be written, found and deleted in it.
+bool ProbarEscrituraEnRuta(const QString& carpeta, QString& errores);
+
+// ---------------------------------------------------------------------------------------------
+// Files and folders.
+
+// The user's desktop folder with a trailing "/".
+QString ObtenerCarpetaEscritorio();
+// The program's temporary folder (temp folder + product + major version, "/tmp/ZEL4"), created
+// when missing; ObtenerCarpetaTemporal adds the trailing "/".
+QString CrearCarpetaTemporal();
+QString ObtenerCarpetaTemporal();
+
+using TProcArchivo = std::function<void(const QString& ruta)>;
+// Walks a folder: every sub-folder (full path) goes to alCarpeta, and is walked when recursive
+// and not in the excluded list (full paths, without regard to case); every file whose extension
+// (with the point) is in the ";"-separated list, or any file when the list is empty, goes to
+// alArchivo. Links to folders are reported but not followed. The mask "*.*" means every file.
+// Stops when the application is closing.
+void BuscarArchivos(const QString& carpeta, const QString& extensiones, bool recursivo,
+                    const TProcArchivo& alArchivo, const TProcArchivo& alCarpeta = {},
+                    const QString& mascara = QStringLiteral("*.*"),
+                    const QStringList& carpetasExcluidas = {});
+// The application is closing (BuscarArchivos and other long walks stop).
+bool AplicacionTerminando();
+
+// Deletes the folder and everything below it (links are removed, never followed). Refuses an
+// empty or relative path, the root of the file system or of a mounted file system and the home
+// folder. Any failure raises EInOutError with the system's message; what was deleted stays
+// deleted.
+void BorrarDirectorio(const QString& carpeta);
+
+// Runs a program with an argument list (never through a shell) and waits for it; returns its exit
+// code, or -1 when it could not start or did not end within the limit (then it is killed).
+int EjecutarProceso(const QString& programa, const QStringList& argumentos, int limiteMs = -1,
+                    QByteArray* salida = nullptr);
+
+// ---------------------------------------------------------------------------------------------
+// 7z archives.
+
+// The archive's file entries in archive order, each as carpeta + "/" + the stored path. Raises
+// EInOutError when the archive cannot be read.
+void ListarArchivos7Zip(const QString& archivo, const QString& carpeta, QStringList& nombres);
+// Extracts the whole archive below the folder, keeping stored paths. An entry that would land
+// outside the folder (absolute, "..") or that is a link or a device makes the archive refused
+// before anything is written. On failure the names are empty and the failure is reported: an
+// error box with mostrarMensaje, else the day log. Returns true on success.
+bool Extraer7Zip(const QString& archivo, const QString& carpeta, bool mostrarMensaje,
+                 QStringList& nombres);
+
+// Progress of a compression: bytes done and total; returning false cancels (EAbort).
+using TProgresoCompresion = std::function<bool(qint64 hecho, qint64 total)>;
+enum class TNivelCompresion { Rapida, Normal, Maxima };
+// Writes a solid 7z archive (LZMA) holding the files, each stored by its file name only; an
+// existing archive is replaced only once the new one is complete. Raises EInOutError on failure
+// (two files of the same name, a file that cannot be read, the archive that cannot be written).
+void Comprimir7Zip(const QString& archivo, const QStringList& archivos,
+                   TNivelCompresion nivel = TNivelCompresion::Rapida,
+                   const TProgresoCompresion& progreso = {});
+
+// ---------------------------------------------------------------------------------------------
+// Numbers and colours.
+
+// The integer part of valor * 10^decimales + 0.5, divided by 10^decimales (1.25 -> 1.3 with one
+// decimal; -2.6 -> -2 with none). Worked in extended precision, so a value stored slightly below
+// itself (2.675) rounds down (2.67).
+double Redondear(int decimales, double valor);
+
+// A colour as stored: 0x00BBGGRR (red in the low byte).
+using TColor = quint32;
+constexpr TColor clBlack = 0x000000;
+constexpr TColor clWhite = 0xFFFFFF;
+constexpr TColor RGBAColor(int rojo, int verde, int azul)
+{
+    return TColor(rojo & 0xFF) | (TColor(verde & 0xFF) << 8) | (TColor(azul & 0xFF) << 16);
+}
+constexpr int RojoDe(TColor c)
+{
+    return int(c & 0xFF);
+}
+constexpr int VerdeDe(TColor c)
+{
+    return int((c >> 8) & 0xFF);
+}
+constexpr int AzulDe(TColor c)
+{
+    return int((c >> 16) & 0xFF);
+}
+// (red * 299 + green * 587 + blue * 114) / 1000, from 0 to 255.
+int Luminosidad(TColor color);
+// White when Luminosidad(color) is at or below the threshold, else black.
+TColor ColorDeTextoContrastante(TColor color, int umbral = 127);

@@ -1,0 +1,278 @@
+// 7z archives through libarchive.
+#include "tsmUtils.h"
+
+#include "TsmNetshare.h"
+#include "tsmDebugUtils.h"
+#include "tsmDialogos.h"
+#include "tsmExcepciones.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+
+#include <archive.h>
+#include <archive_entry.h>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+struct TLiberarLector
+{
+    void operator()(archive* a) const { archive_read_free(a); }
+};
+struct TLiberarEscritor
+{
+    void operator()(archive* a) const { archive_write_free(a); }
+};
+using TLector = std::unique_ptr<archive, TLiberarLector>;
+using TEscritor = std::unique_ptr<archive, TLiberarEscritor>;
+
+QString ErrorDe(archive* a)
+{
+    const char* e = archive_error_string(a);
+    return e ? QString::fromUtf8(e) : QStringLiteral("error desconocido");
+}
+
+TLector AbrirArchivo(const QString& archivo)
+{
+    TLector a(archive_read_new());
+    archive_read_support_format_all(a.get());
+    archive_read_support_filter_all(a.get());
+    if (archive_read_open_filename(a.get(), QFile::encodeName(archivo).constData(), 1 << 16) !=
+        ARCHIVE_OK)
+        throw EInOutError(QStringLiteral("No fue posible abrir el archivo comprimido \"%1\": %2")
+                              .arg(archivo, ErrorDe(a.get())));
+    return a;
+}
+
+QString NombreDeEntrada(archive_entry* e)
+{
+    const char* utf8 = archive_entry_pathname_utf8(e);
+    QString n = utf8 ? QString::fromUtf8(utf8) : QString::fromLocal8Bit(archive_entry_pathname(e));
+    n.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return n;
+}
+
+bool EsCarpeta(archive_entry* e, const QString& nombre)
+{
+    return archive_entry_filetype(e) == AE_IFDIR || nombre.endsWith(QLatin1Char('/'));
+}
+
+// Walks the entries; the visitor reads or skips each entry's data.
+template <typename F> void RecorrerEntradas(archive* a, const QString& archivo, F&& visitar)
+{
+    archive_entry* e = nullptr;
+    int r;
+    while ((r = archive_read_next_header(a, &e)) == ARCHIVE_OK || r == ARCHIVE_WARN)
+        visitar(e);
+    if (r != ARCHIVE_EOF)
+        throw EInOutError(QStringLiteral("No fue posible leer el archivo comprimido \"%1\": %2")
+                              .arg(archivo, ErrorDe(a)));
+}
+
+QString ConSeparador(const QString& carpeta)
+{
+    return carpeta.endsWith(QLatin1Char('/')) ? carpeta : carpeta + QLatin1Char('/');
+}
+
+// Refuses an entry that would land outside the folder or is not a plain file or folder.
+void RevisarEntrada(archive_entry* e, const QString& nombre, const QString& archivo)
+{
+    const auto tipo = archive_entry_filetype(e);
+    if (!EsNombreConfinado(nombre))
+        throw EInOutError(
+            QStringLiteral("La entrada \"%1\" del archivo \"%2\" sale de la carpeta de destino.")
+                .arg(nombre, archivo));
+    if (archive_entry_hardlink(e) || archive_entry_symlink(e) ||
+        (tipo != AE_IFREG && tipo != AE_IFDIR))
+        throw EInOutError(
+            QStringLiteral("La entrada \"%1\" del archivo \"%2\" no es un archivo ni una carpeta.")
+                .arg(nombre, archivo));
+}
+
+// The folder the file goes into, created, and checked to lie inside the target.
+void PrepararCarpeta(const QString& carpeta, const QString& raizReal, const QString& nombre)
+{
+    if (!QDir().mkpath(carpeta))
+        throw EInOutError(QStringLiteral("No fue posible crear la carpeta \"%1\".").arg(carpeta));
+    const QString real = QFileInfo(carpeta).canonicalFilePath();
+    if (real != raizReal && !real.startsWith(ConSeparador(raizReal)))
+        throw EInOutError(
+            QStringLiteral("La entrada \"%1\" sale de la carpeta de destino.").arg(nombre));
+}
+
+void ExtraerEntrada(archive* a, const QString& destino, const QString& nombre)
+{
+    QFile f(destino);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw EInOutError(
+            QStringLiteral("No fue posible escribir \"%1\": %2").arg(destino, f.errorString()));
+    QByteArray bufer(1 << 16, Qt::Uninitialized);
+    for (;;) {
+        const la_ssize_t n = archive_read_data(a, bufer.data(), bufer.size());
+        if (n < 0)
+            throw EInOutError(QStringLiteral("No fue posible leer la entrada \"%1\": %2")
+                                  .arg(nombre, ErrorDe(a)));
+        if (n == 0)
+            break;
+        if (f.write(bufer.constData(), n) != n)
+            throw EInOutError(
+                QStringLiteral("No fue posible escribir \"%1\": %2").arg(destino, f.errorString()));
+    }
+    if (!f.flush())
+        throw EInOutError(
+            QStringLiteral("No fue posible escribir \"%1\": %2").arg(destino, f.errorString()));
+}
+} // namespace
+
+void ListarArchivos7Zip(const QString& archivo, const QString& carpeta, QStringList& nombres)
+{
+    TGuardaCursorEspera cursor;
+    QStringList r;
+    TLector a = AbrirArchivo(archivo);
+    const QString base = ConSeparador(carpeta);
+    RecorrerEntradas(a.get(), archivo, [&](archive_entry* e) {
+        const QString nombre = NombreDeEntrada(e);
+        if (!EsCarpeta(e, nombre))
+            r << base + nombre;
+        archive_read_data_skip(a.get());
+    });
+    nombres = r;
+}
+
+bool Extraer7Zip(const QString& archivo, const QString& carpeta, bool mostrarMensaje,
+                 QStringList& nombres)
+{
+    TGuardaCursorEspera cursor;
+    nombres.clear();
+    try {
+        // Every entry is checked before anything is written.
+        QStringList lista;
+        const QString base = ConSeparador(carpeta);
+        {
+            TLector a = AbrirArchivo(archivo);
+            RecorrerEntradas(a.get(), archivo, [&](archive_entry* e) {
+                const QString nombre = NombreDeEntrada(e);
+                RevisarEntrada(e, nombre, archivo);
+                if (!EsCarpeta(e, nombre))
+                    lista << base + nombre;
+                archive_read_data_skip(a.get());
+            });
+        }
+        if (!QDir().mkpath(carpeta))
+            throw EInOutError(
+                QStringLiteral("No fue posible crear la carpeta \"%1\".").arg(carpeta));
+        const QString raizReal = QFileInfo(carpeta).canonicalFilePath();
+        TLector a = AbrirArchivo(archivo);
+        RecorrerEntradas(a.get(), archivo, [&](archive_entry* e) {
+            const QString nombre = NombreDeEntrada(e);
+            RevisarEntrada(e, nombre, archivo);
+            const QString destino = UnirRutaConfinada(carpeta, nombre);
+            if (EsCarpeta(e, nombre)) {
+                PrepararCarpeta(destino, raizReal, nombre);
+                return;
+            }
+            PrepararCarpeta(QFileInfo(destino).absolutePath(), raizReal, nombre);
+            if (QFileInfo(destino).isSymLink())
+                throw EInOutError(
+                    QStringLiteral("La entrada \"%1\" caería sobre un enlace.").arg(nombre));
+            ExtraerEntrada(a.get(), destino, nombre);
+        });
+        nombres = lista;
+        return true;
+    } catch (const std::exception& e) {
+        nombres.clear();
+        WriteLog(QStringLiteral("tsmUtils.Extraer7Zip -> ") + MensajeDeExcepcion(e));
+        if (mostrarMensaje)
+            MostrarError(QStringLiteral(" No fue posible extraer los archivos."));
+        else
+            WriteLog(
+                QStringLiteral("tsmUtils.Extraer7Zip -> No fue posible extraer los archivos de ") +
+                QLatin1Char('"') + archivo + QStringLiteral("\"."));
+        return false;
+    }
+}
+
+void Comprimir7Zip(const QString& archivo, const QStringList& archivos, TNivelCompresion nivel,
+                   const TProgresoCompresion& progreso)
+{
+    QSet<QString> nombres;
+    qint64 total = 0;
+    for (const QString& f : archivos) {
+        const QFileInfo fi(f);
+        if (!fi.isFile())
+            throw EInOutError(QStringLiteral("No existe el archivo \"%1\".").arg(f));
+        if (nombres.contains(fi.fileName().toUpper()))
+            throw EInOutError(
+                QStringLiteral("El archivo \"%1\" se repite en el archivo comprimido.")
+                    .arg(fi.fileName()));
+        nombres.insert(fi.fileName().toUpper());
+        total += fi.size();
+    }
+
+    const QString temporal = archivo + QStringLiteral(".tmp");
+    const QByteArray temporalNativo = QFile::encodeName(temporal);
+    QFile::remove(temporal);
+    try {
+        TEscritor a(archive_write_new());
+        const char* nivelTexto = nivel == TNivelCompresion::Rapida   ? "1"
+                                 : nivel == TNivelCompresion::Normal ? "5"
+                                                                     : "9";
+        if (archive_write_set_format_7zip(a.get()) != ARCHIVE_OK ||
+            archive_write_set_format_option(a.get(), "7zip", "compression", "lzma1") !=
+                ARCHIVE_OK ||
+            archive_write_set_format_option(a.get(), "7zip", "compression-level", nivelTexto) !=
+                ARCHIVE_OK ||
+            archive_write_open_filename(a.get(), temporalNativo.constData()) != ARCHIVE_OK)
+            throw EInOutError(
+                QStringLiteral("No fue posible crear el archivo comprimido \"%1\": %2")
+                    .arg(archivo, ErrorDe(a.get())));
+        qint64 hecho = 0;
+        QByteArray bufer(1 << 16, Qt::Uninitialized);
+        for (const QString& f : archivos) {
+            const QFileInfo fi(f);
+            QFile entrada(f);
+            if (!entrada.open(QIODevice::ReadOnly))
+                throw EInOutError(
+                    QStringLiteral("No fue posible leer \"%1\": %2").arg(f, entrada.errorString()));
+            std::unique_ptr<archive_entry, decltype(&archive_entry_free)> e(archive_entry_new(),
+                                                                            &archive_entry_free);
+            archive_entry_set_pathname_utf8(e.get(), fi.fileName().toUtf8().constData());
+            archive_entry_set_filetype(e.get(), AE_IFREG);
+            archive_entry_set_perm(e.get(), 0644);
+            archive_entry_set_size(e.get(), fi.size());
+            archive_entry_set_mtime(e.get(), fi.lastModified().toSecsSinceEpoch(), 0);
+            if (archive_write_header(a.get(), e.get()) != ARCHIVE_OK)
+                throw EInOutError(
+                    QStringLiteral("No fue posible agregar \"%1\": %2").arg(f, ErrorDe(a.get())));
+            for (;;) {
+                const qint64 n = entrada.read(bufer.data(), bufer.size());
+                if (n < 0)
+                    throw EInOutError(QStringLiteral("No fue posible leer \"%1\": %2")
+                                          .arg(f, entrada.errorString()));
+                if (n == 0)
+                    break;
+                if (archive_write_data(a.get(), bufer.constData(), size_t(n)) != n)
+                    throw EInOutError(QStringLiteral("No fue posible agregar \"%1\": %2")
+                                          .arg(f, ErrorDe(a.get())));
+                hecho += n;
+                if (progreso && !progreso(hecho, total))
+                    throw EAbort(QStringLiteral("Compresión cancelada por el usuario."));
+            }
+        }
+        if (archive_write_close(a.get()) != ARCHIVE_OK)
+            throw EInOutError(
+                QStringLiteral("No fue posible escribir el archivo comprimido \"%1\": %2")
+                    .arg(archivo, ErrorDe(a.get())));
+    } catch (...) {
+        QFile::remove(temporal);
+        throw;
+    }
+    if (std::rename(temporalNativo.constData(), QFile::encodeName(archivo).constData()) != 0) {
+        QFile::remove(temporal);
+        throw EInOutError(
+            QStringLiteral("No fue posible escribir el archivo comprimido \"%1\".").arg(archivo));
+    }
+}

@@ -1,0 +1,320 @@
+// Files, folders, processes and the playout-link test.
+#include "tsmUtils.h"
+
+#include "BaseVariables.h"
+#include "TsmDBUtils.h"
+#include "TsmNetshare.h"
+#include "TsmStrings.h"
+#include "tsmExcepciones.h"
+#include "tsmPlatform.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QStorageInfo>
+
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
+
+// ----- Temporary and desktop folders ------------------------------------------------------
+
+QString ObtenerCarpetaEscritorio()
+{
+    QString r = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    if (r.isEmpty())
+        r = QDir::homePath();
+    return r.endsWith(QLatin1Char('/')) ? r : r + QLatin1Char('/');
+}
+
+QString CrearCarpetaTemporal()
+{
+    const QString carpeta = QDir::tempPath() + QLatin1Char('/') + ObtenerNombreDelProducto() +
+                            QString::number(ObtenerVersionMayor());
+    if (!QDir().mkpath(carpeta))
+        throw EInOutError(
+            QStringLiteral("No fue posible crear la carpeta temporal \"%1\".").arg(carpeta));
+    return carpeta;
+}
+
+QString ObtenerCarpetaTemporal()
+{
+    return CrearCarpetaTemporal() + QLatin1Char('/');
+}
+
+// ----- Folder walk ----------------------------------------------------------------------
+
+namespace {
+QString SinSeparadorFinal(QString ruta)
+{
+    ruta = QDir::cleanPath(ruta);
+    if (ruta.size() > 1 && ruta.endsWith(QLatin1Char('/')))
+        ruta.chop(1);
+    return ruta;
+}
+
+struct TRecorrido
+{
+    QString extensiones;
+    bool recursivo;
+    const TProcArchivo& alArchivo;
+    const TProcArchivo& alCarpeta;
+    QStringList filtros;
+    QStringList excluidas;
+
+    bool Excluida(const QString& carpeta) const
+    {
+        const QString c = SinSeparadorFinal(carpeta);
+        for (const QString& e : excluidas)
+            if (c.compare(e, Qt::CaseInsensitive) == 0)
+                return true;
+        return false;
+    }
+
+    void Caminar(const QString& carpeta) const
+    {
+        if (AplicacionTerminando())
+            return;
+        QDirIterator it(carpeta,
+                        QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+        while (it.hasNext()) {
+            if (AplicacionTerminando())
+                return;
+            const QString ruta = it.next();
+            const QFileInfo fi = it.fileInfo();
+            if (fi.isDir()) {
+                if (alCarpeta)
+                    alCarpeta(ruta);
+                if (recursivo && !fi.isSymLink() && !Excluida(ruta))
+                    Caminar(ruta);
+                continue;
+            }
+            if (!QDir::match(filtros, fi.fileName()))
+                continue;
+            if (!extensiones.isEmpty()) {
+                const QString ext =
+                    fi.suffix().isEmpty() ? QString() : QLatin1Char('.') + fi.suffix();
+                if (!EstaEnLista(ext, QStringLiteral(";"), extensiones))
+                    continue;
+            }
+            if (alArchivo)
+                alArchivo(ruta);
+        }
+    }
+};
+} // namespace
+
+void BuscarArchivos(const QString& carpeta, const QString& extensiones, bool recursivo,
+                    const TProcArchivo& alArchivo, const TProcArchivo& alCarpeta,
+                    const QString& mascara, const QStringList& carpetasExcluidas)
+{
+    if (AplicacionTerminando())
+        return;
+    QStringList filtros;
+    for (const QString& m : mascara.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+        filtros << (m.trimmed() == QLatin1String("*.*") ? QStringLiteral("*") : m.trimmed());
+    if (filtros.isEmpty())
+        filtros << QStringLiteral("*");
+    QStringList excluidas;
+    for (const QString& e : carpetasExcluidas)
+        excluidas << SinSeparadorFinal(e);
+    const TRecorrido r{extensiones, recursivo, alArchivo, alCarpeta, filtros, excluidas};
+    r.Caminar(SinSeparadorFinal(carpeta));
+}
+
+// ----- Folder deletion ------------------------------------------------------------------
+
+namespace {
+[[noreturn]] void FallaDeSistema(const QString& accion, const QString& ruta, int error)
+{
+    throw EInOutError(QStringLiteral("No fue posible %1 \"%2\": %3")
+                          .arg(accion, ruta, QString::fromLocal8Bit(std::strerror(error))));
+}
+
+[[noreturn]] void Rechazar(const QString& carpeta, const QString& razon)
+{
+    throw EInOutError(
+        QStringLiteral("No se puede borrar la carpeta \"%1\": %2.").arg(carpeta, razon));
+}
+
+// Adds the owner's write permission (and search, for folders), as clearing the read-only mark.
+void PermitirEscritura(const QByteArray& ruta, bool carpeta)
+{
+    struct stat st
+    {
+    };
+    if (::lstat(ruta.constData(), &st) != 0)
+        return;
+    const mode_t falta = carpeta ? (S_IWUSR | S_IXUSR | S_IRUSR) : S_IWUSR;
+    if ((st.st_mode & falta) != falta)
+        ::chmod(ruta.constData(), st.st_mode | falta);
+}
+
+void VaciarCarpeta(const QString& carpeta)
+{
+    PermitirEscritura(QFile::encodeName(carpeta), true);
+    const QFileInfoList entradas = QDir(carpeta).entryInfoList(
+        QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::NoSort);
+    for (const QFileInfo& fi : entradas) {
+        const QString ruta = fi.absoluteFilePath();
+        const QByteArray nativa = QFile::encodeName(ruta);
+        if (fi.isDir() && !fi.isSymLink()) {
+            VaciarCarpeta(ruta);
+            if (::rmdir(nativa.constData()) != 0)
+                FallaDeSistema(QStringLiteral("borrar la carpeta"), ruta, errno);
+        } else {
+            if (!fi.isSymLink())
+                PermitirEscritura(nativa, false);
+            if (::unlink(nativa.constData()) != 0)
+                FallaDeSistema(QStringLiteral("borrar el archivo"), ruta, errno);
+        }
+    }
+}
+
+bool EsAncestroOIgual(const QString& carpeta, const QString& ruta)
+{
+    if (carpeta == ruta)
+        return true;
+    const QString prefijo =
+        carpeta.endsWith(QLatin1Char('/')) ? carpeta : carpeta + QLatin1Char('/');
+    return ruta.startsWith(prefijo);
+}
+} // namespace
+
+void BorrarDirectorio(const QString& carpeta)
+{
+    const QString dada = carpeta.trimmed();
+    if (dada.isEmpty())
+        throw EInOutError(QStringLiteral("No se indicó la carpeta que se debe borrar."));
+    if (QDir::isRelativePath(dada))
+        Rechazar(dada, QStringLiteral("la ruta no es absoluta"));
+    const QString ruta = QDir::cleanPath(dada);
+    const QFileInfo fi(ruta);
+    if (fi.isSymLink()) { // only the link goes
+        if (::unlink(QFile::encodeName(ruta).constData()) != 0)
+            FallaDeSistema(QStringLiteral("borrar el enlace"), ruta, errno);
+        return;
+    }
+    if (!fi.exists())
+        throw EInOutError(QStringLiteral("No existe la carpeta \"%1\".").arg(ruta));
+    if (!fi.isDir())
+        Rechazar(ruta, QStringLiteral("no es una carpeta"));
+    const QString real = fi.canonicalFilePath();
+    if (real == QLatin1String("/"))
+        Rechazar(ruta, QStringLiteral("es la raíz del sistema de archivos"));
+    const QStorageInfo volumen(real);
+    if (volumen.isValid() && QDir::cleanPath(volumen.rootPath()) == real)
+        Rechazar(ruta, QStringLiteral("es la raíz de un sistema de archivos montado"));
+    const QString casa = QDir(QDir::homePath()).canonicalPath();
+    if (!casa.isEmpty() && EsAncestroOIgual(real, casa))
+        Rechazar(ruta, QStringLiteral("es la carpeta personal del usuario o la contiene"));
+
+    VaciarCarpeta(real);
+    if (::rmdir(QFile::encodeName(real).constData()) != 0)
+        FallaDeSistema(QStringLiteral("borrar la carpeta"), ruta, errno);
+}
+
+// ----- Processes ----------------------------------------------------------------------------
+
+int EjecutarProceso(const QString& programa, const QStringList& argumentos, int limiteMs,
+                    QByteArray* salida)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(programa, argumentos);
+    if (!p.waitForStarted())
+        return -1;
+    if (!p.waitForFinished(limiteMs)) {
+        p.kill();
+        p.waitForFinished();
+        return -1;
+    }
+    if (salida)
+        *salida = p.readAll();
+    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+}
+
+// ----- Playout-link test --------------------------------------------------------------------
+
+namespace {
+// Tries a connection to the database on the host with the program's account (2 s, no retry).
+bool ProbarBaseDeDatos(const QString& host, const QString& baseDeDatos)
+{
+    return NuevaConeccion(host, baseDeDatos, UsuarioBD(), PasswordBD(), 2, false) != nullptr;
+}
+
+QString Citado(const QString& texto)
+{
+    return QLatin1Char('"') + texto + QLatin1Char('"');
+}
+} // namespace
+
+bool ProbarEscrituraEnRuta(const QString& carpeta, QString& errores)
+{
+    QString local;
+    try {
+        local = ConvertirUNCARutaLocal(carpeta);
+    } catch (const EInOutError&) {
+        local.clear();
+    }
+    if (local.isEmpty() || !QFileInfo(local).isDir()) {
+        AgregarMensaje(QStringLiteral("No fué posible accesar la ruta: ") + Citado(carpeta),
+                       errores);
+        return false;
+    }
+    const QString escritura =
+        QStringLiteral("No fué posible escribir en la ruta: ") + Citado(carpeta);
+    const QString archivo =
+        local + QStringLiteral("TEST_") +
+        QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmsszzz")) +
+        QStringLiteral("_TEST.txt");
+    {
+        QFile f(archivo);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly) || f.write("TEST\r\n") != 6 ||
+            !f.flush()) {
+            AgregarMensaje(escritura, errores);
+            return false;
+        }
+    }
+    if (!QFileInfo::exists(archivo)) {
+        AgregarMensaje(escritura, errores);
+        return false;
+    }
+    QFile::remove(archivo);
+    if (QFileInfo::exists(archivo)) {
+        AgregarMensaje(QStringLiteral("No fué posible borrar archivos de la ruta: ") +
+                           Citado(carpeta),
+                       errores);
+        return false;
+    }
+    return true;
+}
+
+bool ProbarConeccionYCarpetas(const QString& host, const QString& baseDeDatos,
+                              const QString& recursos, QString& errores)
+{
+    TGuardaCursorEspera cursor;
+    bool ok = true;
+    if (!baseDeDatos.isEmpty() && !ProbarBaseDeDatos(host, baseDeDatos)) {
+        ok = false;
+        AgregarMensaje(QStringLiteral("No fuè posible conectarse a la base de datos ") +
+                           Citado(baseDeDatos) + QStringLiteral(" en ") + Citado(host) +
+                           QLatin1Char('.'),
+                       errores);
+    }
+    QStringList lista;
+    SepararTexto(recursos, QStringLiteral(","), lista);
+    for (const QString& recurso : lista) {
+        if (recurso.isEmpty())
+            continue;
+        if (!ProbarEscrituraEnRuta(QStringLiteral("\\\\") + host + QLatin1Char('\\') + recurso,
+                                   errores))
+            ok = false;
+    }
+    return ok;
+}

@@ -1,0 +1,251 @@
+#include "CondicionesFormula.h"
+#include "ZelTestDb.h"
+#include "tsmExcepciones.h"
+
+#include <QSqlQuery>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TModificador Mod(const QString& tipo, int id = -1, const QString& nombre = {})
+{
+    TModificador m;
+    m.tipo = tipo;
+    m.id = id;
+    m.nombre = nombre;
+    return m;
+}
+
+TModificador Artista(int rol, const QString& nombreRol, int id, const QString& nombre)
+{
+    TModificador m = Mod(QStringLiteral("ARTISTA"), id, nombre);
+    m.rol = rol;
+    m.nombreRol = nombreRol;
+    return m;
+}
+
+TModificador Valor(const QString& tipo, const QString& op, const QString& v)
+{
+    TModificador m = Mod(tipo);
+    m.operador = op;
+    m.valor = v;
+    return m;
+}
+
+TModificador Anios(const QString& a, const QString& b)
+{
+    TModificador m = Mod(QStringLiteral("=YEARS"));
+    m.param1 = a;
+    m.param2 = b;
+    return m;
+}
+
+struct CasoEvento {
+    TModificador m;
+    int tipo;
+    QString tabla, evento, qry;
+    int separacion;
+};
+
+} // namespace
+
+TEST(CondicionesFormula, EventoDeCadaModificador)
+{
+    const CasoEvento casos[] = {
+        {Mod("CODIGOSONORO", 7, "Rojo"), 0, "audio", "Código sonoro = Rojo", "(acs.ID_CodigoSonoro = 7)", 0},
+        {Artista(1, "Intérprete", 40, "Ana"), 0, "audio", "Intérprete = Ana",
+         "(ai.ID_RolArtista = 1 AND ai.ID_Artista = 40)", 0},
+        {Mod("DISQUERA", 3, "Sony"), 0, "audio", "Disquera = Sony", "a.id_disquera = 3", 1},
+        {Mod("IDIOMA", -1, "Inglés"), 0, "audio", "Idioma = Inglés", "a.Idioma = 'Inglés'", 1},
+        {Mod("GENERO", -1, "Femenino"), 0, "audio", "Genero = Femenino", "a.Genero = 'Femenino'", 1},
+        {Valor("RITMO", ">=", "3"), 0, "audio", "Ritmo >= 3", "a.Ritmo >= 3", 1},
+        {Valor("ANIMO", "<>", "2"), 0, "audio", "Animo <> 2", "a.EstadoAnimo <> 2", 1},
+        {Valor("RANKING", "<", "5"), 0, "audio", "Ranking < 5", "a.Ranking < 5", 1},
+        {Anios("1990", " 1999 "), 0, "audio", "Año entre 1990 y 1999", "a.year BETWEEN 1990 AND 1999", 1},
+        {Mod("=INTERPRETEANTERIOR"), 0, "=InterpreteAnterior", "Igual al artista anterior", "", 1},
+        {Mod("TEXTO", 9, "Saludo"), 1, "textos", "Saludo", "t.id = 9", 1},
+    };
+    for (const CasoEvento& c : casos) {
+        SCOPED_TRACE(c.m.tipo.toStdString());
+        const TEventoFormula e = ConstruirEvento(c.m);
+        EXPECT_EQ(e.tipo, c.tipo);
+        EXPECT_EQ(e.tabla, c.tabla);
+        EXPECT_EQ(e.evento, c.evento);
+        EXPECT_EQ(e.qryEvento, c.qry);
+        EXPECT_EQ(e.separacion, c.separacion);
+    }
+}
+
+TEST(CondicionesFormula, CategoriaTextoYComandos)
+{
+    TModificador cat = Mod("CATEGORIA", 12, "Pop");
+    cat.color = 255;
+    const TEventoFormula e = ConstruirEvento(cat);
+    EXPECT_EQ(e.idCategoria, 12);
+    EXPECT_EQ(e.categoria, "Pop");
+    EXPECT_EQ(e.color, 255);
+    EXPECT_TRUE(e.qryEvento.isEmpty());
+
+    TModificador texto = Mod("TEXTO", 4, "Hola");
+    texto.duracionSegundos = 43.2;
+    EXPECT_DOUBLE_EQ(ConstruirEvento(texto).duracion, 43.2 / 86400.0);
+
+    TModificador comerciales = Mod("COMANDO");
+    comerciales.comando = "@COMERCIALES";
+    comerciales.duracionCorte = 90;
+    const TEventoFormula c = ConstruirEvento(comerciales);
+    EXPECT_EQ(c.tipo, 2);
+    EXPECT_EQ(c.tabla, "comandos");
+    EXPECT_EQ(c.qryEvento, "@COMERCIALES,90");
+    EXPECT_EQ(c.evento, "@COMERCIALES,90");
+    EXPECT_DOUBLE_EQ(c.duracion, 90 / 86400.0);
+
+    TModificador temp = Mod("COMANDO");
+    temp.comando = "@TEMPERATURA";
+    EXPECT_EQ(ConstruirEvento(temp).qryEvento, "@TEMPERATURA");
+    EXPECT_EQ(ConstruirEvento(temp).duracion, 0);
+
+    TModificador hora = Mod("COMANDO");
+    hora.comando = "@AUTOPLAY";
+    hora.tipoParametro = "HORA(HH:mm)";
+    hora.parametro = "14:30";
+    EXPECT_EQ(ConstruirEvento(hora).qryEvento, "@AUTOPLAY,14:30");
+    hora.parametro.clear();
+    try {
+        ConstruirEvento(hora);
+        FAIL();
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), "No se definió un parametro para el comando especificado");
+    }
+
+    TModificador libre = Mod("=TEXTO");
+    libre.param1 = "Texto libre";
+    const TEventoFormula l = ConstruirEvento(libre);
+    EXPECT_EQ(l.tabla, "comandos");
+    EXPECT_EQ(l.qryEvento, "Texto libre");
+    libre.param1.clear();
+    EXPECT_THROW(ConstruirEvento(libre), Exception);
+
+    EXPECT_EQ(ValorDeOpcionElegida("Activar"), "1");
+    EXPECT_EQ(ValorDeOpcionElegida("desactivar"), "0");
+    EXPECT_EQ(OpcionesDeParametro("(Activar, Desactivar)"), QStringList({"Activar", "Desactivar"}));
+    EXPECT_THROW(ValidarParametroEntero("3a"), Exception);
+    EXPECT_NO_THROW(ValidarParametroEntero("30"));
+}
+
+TEST(CondicionesFormula, AniosDebenSerEnteros)
+{
+    for (const auto& [a, b] : {std::pair<QString, QString>{"", "1999"}, {"1990", ""},
+                               {"19x0", "1999"}, {"1990", "1999) OR (1=1"}, {"1990.5", "2000"}}) {
+        SCOPED_TRACE((a + "|" + b).toStdString());
+        try {
+            ConstruirEvento(Anios(a, b));
+            FAIL();
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.Message(), "Año no válido");
+        }
+        EXPECT_THROW(FilaCombinada(Anios(a, b)), Exception);
+        EXPECT_THROW(ConstruirModificadorGlobal(Anios(a, b)), Exception);
+    }
+}
+
+TEST(CondicionesFormula, EventosCombinados)
+{
+    const QList<TFilaCombinada> catArtista = {*FilaCombinada(Mod("CATEGORIA", 12, "Pop")),
+                                              *FilaCombinada(Artista(1, "Intérprete", 40, "Ana"))};
+    TEventoFormula e = ConstruirEventoCombinado(catArtista, TOperadorCombinado::Y);
+    EXPECT_EQ(e.qryEvento, "(ac.ID_Categoria =12) AND (ai.ID_RolArtista = 1 AND ai.ID_Artista = 40)");
+    EXPECT_EQ(e.evento, "(Categoría = Pop) Y (Intérprete = Ana)");
+    EXPECT_EQ(e.separacion, 0);
+    EXPECT_EQ(e.tabla, "audio");
+    EXPECT_EQ(ConstruirEventoCombinado(catArtista, TOperadorCombinado::O).separacion, 1);
+
+    const QList<TFilaCombinada> catCodigo = {*FilaCombinada(Mod("CATEGORIA", 12, "Pop")),
+                                             *FilaCombinada(Mod("CODIGOSONORO", 3, "Azul"))};
+    EXPECT_EQ(ConstruirEventoCombinado(catCodigo, TOperadorCombinado::Y).separacion, 1);
+
+    const QList<TFilaCombinada> tres = {*FilaCombinada(Valor("RITMO", ">=", "3")),
+                                        *FilaCombinada(Mod("IDIOMA", -1, "Inglés")),
+                                        *FilaCombinada(Mod("DISQUERA", 2, "EMI"))};
+    EXPECT_EQ(tres[0].query, "(Ritmo >= 3)");
+    const TEventoFormula o = ConstruirEventoCombinado(tres, TOperadorCombinado::O);
+    EXPECT_EQ(o.qryEvento, "(Ritmo >= 3) OR (Idioma = 'Inglés') OR (id_disquera = 2)");
+    EXPECT_EQ(o.evento, "(Ritmo >= 3) O (Idioma = Inglés) O (Disquera = EMI)");
+    EXPECT_EQ(ConstruirEventoCombinado(tres, TOperadorCombinado::YNo).qryEvento,
+              "(Ritmo >= 3) AND NOT (Idioma = 'Inglés') AND NOT (id_disquera = 2)");
+
+    EXPECT_FALSE(FilaCombinada(Mod("=INTERPRETEANTERIOR")).has_value());
+    EXPECT_FALSE(FilaCombinada(Mod("TEXTO", 1, "x")).has_value());
+}
+
+TEST(CondicionesFormula, CombinarEnEventoExistente)
+{
+    TEventoFormula sinCategoria;
+    CombinarEvento(sinCategoria, Mod("CATEGORIA", 5, "Rock"), TOperadorCombinado::Y);
+    EXPECT_EQ(sinCategoria.idCategoria, 5);
+    EXPECT_EQ(sinCategoria.categoria, "Rock");
+    EXPECT_TRUE(sinCategoria.qryEvento.isEmpty());
+
+    CombinarEvento(sinCategoria, Mod("CATEGORIA", 7, "Pop"), TOperadorCombinado::Y);
+    EXPECT_EQ(sinCategoria.qryEvento, "ac.ID_Categoria = 7");
+    EXPECT_EQ(sinCategoria.evento, "Categoría = Pop");
+    EXPECT_EQ(sinCategoria.idCategoria, 5);
+
+    CombinarEvento(sinCategoria, Mod("CATEGORIA", 8, "Jazz"), TOperadorCombinado::Y);
+    EXPECT_EQ(sinCategoria.qryEvento, "(ac.ID_Categoria = 7) AND (ac.ID_Categoria = 8)");
+    EXPECT_EQ(sinCategoria.evento, "(Categoría = Pop) Y (Categoría = Jazz)");
+
+    TEventoFormula vacio;
+    CombinarEvento(vacio, Artista(2, "Autor", 9, "Luis"), TOperadorCombinado::YNo);
+    EXPECT_EQ(vacio.qryEvento, "NOT ((ai.ID_RolArtista = 2 AND ai.ID_Artista = 9))");
+    EXPECT_EQ(vacio.evento, "NO (Autor = Luis)");
+    EXPECT_EQ(vacio.separacion, 1);
+}
+
+TEST(CondicionesFormula, ModificadorGlobal)
+{
+    auto g = ConstruirModificadorGlobal(Mod("CATEGORIA", 3, "Pop"));
+    ASSERT_TRUE(g);
+    EXPECT_EQ(g->qryGlobal, "(ID_Categoria = 3)");
+    EXPECT_EQ(g->eventoGlobal, "Pop");
+    g = ConstruirModificadorGlobal(Valor("ANIMO", "=", "4"));
+    EXPECT_EQ(g->qryGlobal, "EstadoAnimo = 4");
+    EXPECT_EQ(g->eventoGlobal, "Animo = 4");
+    g = ConstruirModificadorGlobal(Anios("1980", "1989"));
+    EXPECT_EQ(g->qryGlobal, "year between 1980 and 1989");
+    const QList<TFilaCombinada> filas = {*FilaCombinada(Mod("GENERO", -1, "Masculino")),
+                                         *FilaCombinada(Mod("DISQUERA", 1, "EMI"))};
+    g = ConstruirModificadorGlobal(Mod("COMBINADO"), filas, TOperadorCombinado::O);
+    EXPECT_EQ(g->qryGlobal, "(Genero = 'Masculino') OR (id_disquera = 1)");
+    EXPECT_EQ(g->eventoGlobal, "(Genero = Masculino) O (Disquera = EMI)");
+    EXPECT_FALSE(ConstruirModificadorGlobal(Mod("CODIGOSONORO", 1, "x")));
+    EXPECT_FALSE(ConstruirModificadorGlobal(Mod("COMBINADO")));
+}
+
+class CondicionesFormulaBD : public ZelDbTest
+{
+};
+
+// Literals built from names run on the server as the exact value, whatever they hold.
+TEST_F(CondicionesFormulaBD, LiteralesEscapadosPorCompleto)
+{
+    Sql("CREATE TABLE audio (Genero varchar(50), Idioma varchar(50))");
+    for (const QString& v : {QStringLiteral("Rock'n'Roll"), QStringLiteral("a\\' OR 1=1 -- "),
+                             QStringLiteral("100%_x\"y")}) {
+        SCOPED_TRACE(v.toStdString());
+        Sql("DELETE FROM audio");
+        QSqlQuery ins(Db());
+        ins.prepare("INSERT INTO audio VALUES (?, ?)");
+        ins.addBindValue(v);
+        ins.addBindValue(v);
+        ASSERT_TRUE(ins.exec());
+        Sql("INSERT INTO audio VALUES ('otro', 'otro')");
+        const QString e = ConstruirEvento(Mod("GENERO", -1, v)).qryEvento;
+        EXPECT_EQ(Valor("SELECT COUNT(*) FROM audio a WHERE " + e).toInt(), 1);
+        const QString f = FilaCombinada(Mod("IDIOMA", -1, v))->query;
+        EXPECT_EQ(Valor("SELECT COUNT(*) FROM audio a WHERE " + f).toInt(), 1);
+        const QString g = ConstruirModificadorGlobal(Mod("GENERO", -1, v))->qryGlobal;
+        EXPECT_EQ(Valor("SELECT COUNT(*) FROM audio a WHERE " + g).toInt(), 1);
+    }
+}

@@ -1,0 +1,345 @@
+#include "EsquemaMinimoProgramacion.h"
+#include "ProgramacionSQL.h"
+#include "ProgramadorAutomatico.h"
+#include "ZelTestDb.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+QT_END_NAMESPACE
+
+namespace {
+
+// Saturday 2026-03-07 (weekday 5).
+const QDate kDia(2026, 3, 7);
+const QDateTime kReloj(QDate(2026, 3, 1), QTime(8, 0, 0));
+
+// Small library: Pop (global separation 1 h), Rock (own separation 2 h), imaging; one formula
+// (Pop, imaging, Rock, commercial break) at 10 and 11; a rule that forbids artist 5.
+class ProgramadorTest : public ZelDbTest
+{
+protected:
+    void SetUp() override
+    {
+        ZelDbTest::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        QSqlDatabase db = Db();
+        CrearEsquemaMinimoProgramacion(db);
+        Sql("INSERT INTO configuracion (TiempoSeparacionArtista) VALUES ('01:00:00')");
+        Sql("INSERT INTO RolesArtistas (ID, Nombre, EsDeSistema) VALUES (1, 'Intérprete', 1), (2, "
+            "'Autor', 1)");
+        Sql("INSERT INTO UsuariosZEL (ID, Nombre, Login) VALUES (1, 'Ana', 'ana'), (2, 'Beto', 'beto')");
+        Sql("INSERT INTO categorias (ID, descripcion, AutoBarajar, Prioridad, TiempoSeparacionArtista, "
+            "UsarTiempoSeparacionArtista, EsVestidura) VALUES (1, 'Pop', 0, 1, '00:00:00', 0, 0), "
+            "(2, 'Rock', 0, 2, '02:00:00', 1, 0), (3, 'Vestidura', 0, 3, '00:00:00', 0, 1)");
+        Sql("INSERT INTO Artistas (ID, nombre) VALUES (1, 'Alma'), (2, 'Bruno'), (3, 'Coro'), (4, "
+            "'Delta'), (5, 'Eco')");
+        // Pop: 103 and 101 never used (Edad 1 and 3), 102 and 104 used.
+        Cancion(101, "P101", "Sol", 180, "NULL", 3, 1, 1);
+        Cancion(102, "P102", "Luna", 180, "'2026-01-01 00:00:00'", 1, 2, 1);
+        Cancion(103, "P103", "Mar", 180, "NULL", 1, 1, 1);
+        Cancion(104, "P104", "Rio", 180, "'2026-01-02 00:00:00'", 0, 3, 1);
+        Cancion(201, "R201", "Roca", 240, "NULL", 0, 4, 2);
+        Cancion(202, "R202", "Piedra", 240, "NULL", 1, 4, 2);
+        Cancion(203, "R203", "Eco", 240, "'2026-01-03 00:00:00'", 0, 5, 2);
+        Cancion(301, "V301", "Id 1", 10, "NULL", 0, 0, 3);
+        Cancion(302, "V302", "Id 2", 10, "NULL", 1, 0, 3);
+        Sql("INSERT INTO reglas (ID, descripcion) VALUES (1, 'Regla')");
+        Sql("INSERT INTO definicion_reglas (id_regla, tipo, CampoParametro1, Parametro1, quebrantable) "
+            "VALUES (1, 4, 'Rol1', '5', 0)");
+        Sql("INSERT INTO Formulas (ID, nombre, id_regla) VALUES (1, 'Reloj', 1)");
+        Sql("INSERT INTO Eventos_Formula (id_formula, id_categoria, qryEvento, evento, tabla, pos) VALUES "
+            "(1, 1, '', '', 'audio', 1), (1, 3, '', '', 'audio', 2), (1, 2, '', '', 'audio', 3), "
+            "(1, NULL, '@COMERCIALES,120', '@COMERCIALES,120', 'comandos', 4)");
+        Sql("INSERT INTO asignacion (Dia, Hora, Tipo, id_formula, Prioridad) VALUES (5, 10, 0, 1, 1), "
+            "(5, 11, 0, 1, 1)");
+    }
+
+    void Cancion(int id, const char* clave, const char* titulo, int duracion, const char* lastUsed,
+                 int edad, int artista, int categoria)
+    {
+        Sql(QStringLiteral("INSERT INTO audio (ID, Clave, Titulo, Duracion, lastused, edad) VALUES "
+                           "(%1, '%2', '%3', %4, %5, %6)")
+                .arg(id)
+                .arg(QLatin1String(clave), QString::fromUtf8(titulo))
+                .arg(duracion)
+                .arg(QLatin1String(lastUsed))
+                .arg(edad));
+        if (artista > 0)
+            Sql(QStringLiteral("INSERT INTO AudioArtistas (ID_Audio, ID_Artista, ID_RolArtista, Orden) "
+                               "VALUES (%1, %2, 1, 1)")
+                    .arg(id)
+                    .arg(artista));
+        Sql(QStringLiteral("INSERT INTO AudioCategorias (ID_Audio, ID_Categoria) VALUES (%1, %2)")
+                .arg(id)
+                .arg(categoria));
+    }
+
+    TEntornoProgramacion Entorno()
+    {
+        TEntornoProgramacion e;
+        e.identidad = {1, QStringLiteral("Ana"), QStringLiteral("10.0.0.1"), QStringLiteral("AA")};
+        e.reloj = [] { return kReloj; };
+        e.aleatorio = [](int) { return 0; };
+        e.preguntar = [this](const QString& p) {
+            preguntas << p;
+            if (respuestas.isEmpty()) {
+                ADD_FAILURE() << "Pregunta sin respuesta: " << p.toStdString();
+                return false;
+            }
+            return respuestas.takeFirst();
+        };
+        e.mostrarError = [this](const QString& m) { errores << m; };
+        e.registrarActividad = [this](const QString& a, const QString&, int) { actividad << a; };
+        return e;
+    }
+
+    int Programar(const QDate& inicio, const QDate& fin)
+    {
+        TProgramadorAutomatico p(Db(), Entorno());
+        return p.Programar2(inicio, fin);
+    }
+
+    // "hora/posicion id_cancion AlAire Orden" per saved row of the day.
+    QStringList Filas(const QDate& d)
+    {
+        QStringList r;
+        QSqlQuery q(Db());
+        q.exec("SELECT hora, posicion, IFNULL(id_cancion,'-'), TIME_TO_SEC(AlAire), "
+               "OrdenProgramacion, tabla, Clave FROM programaciones WHERE fecha = " +
+               ProgSQL::Fecha(d) + " ORDER BY ID");
+        while (q.next())
+            r << QStringLiteral("%1/%2 %3 %4 %5 %6 %7")
+                     .arg(q.value(0).toInt())
+                     .arg(q.value(1).toInt())
+                     .arg(q.value(2).toString(), ProgSQL::TextoHora(q.value(3).toLongLong()))
+                     .arg(q.value(4).toInt())
+                     .arg(q.value(5).toString(), q.value(6).toString());
+        return r;
+    }
+
+    QString Rotacion()
+    {
+        QStringList r;
+        QSqlQuery q(Db());
+        q.exec("SELECT ID, IFNULL(DATE_FORMAT(lastused,'%Y-%m-%d %H:%i'),'-'), edad FROM audio ORDER BY ID");
+        while (q.next())
+            r << q.value(0).toString() + ":" + q.value(1).toString() + ":" + q.value(2).toString();
+        return r.join(' ');
+    }
+
+    void ComprobarLiberado()
+    {
+        EXPECT_EQ(Valor("SELECT COUNT(*) FROM ProcesosBloqueados WHERE ID_Usuario = '1'").toInt(), 0);
+        EXPECT_EQ(Valor("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE() "
+                        "AND TABLE_NAME LIKE 'tmp\\_nuevaprog\\_%'")
+                      .toInt(),
+                  0);
+    }
+
+    QList<bool> respuestas;
+    QStringList preguntas, errores, actividad;
+};
+
+const QStringList kDiaEsperado = {
+    "10/1 103 10:00:00 0 audio P103",         "10/2 301 10:03:00 3 audio V301",
+    "10/3 201 10:03:10 2 audio R201",         "10/4 - 10:07:10 0 comandos @COMERCIALES",
+    "11/1 102 11:00:00 1 audio P102",         "11/2 302 11:03:00 4 audio V302",
+    "11/3 - 11:03:10 0 audio ",               "11/4 - 11:07:10 0 comandos @COMERCIALES",
+};
+
+} // namespace
+
+TEST_F(ProgramadorTest, DiaCompletoFilaPorFila)
+{
+    EXPECT_EQ(Programar(kDia, kDia), 1);
+    EXPECT_TRUE(errores.isEmpty()) << errores.join('\n').toStdString();
+    EXPECT_EQ(Filas(kDia), kDiaEsperado);
+    EXPECT_EQ(actividad, QStringList{"Programar fecha: 2026-03-07"});
+
+    // Pop at 11 skips artist 1 (Alma, within its hour of global separation): 102 is next.
+    EXPECT_EQ(Valor("SELECT Extra FROM programaciones WHERE hora = 10 AND posicion = 1").toString(),
+              "Separacion Alma (Global): 01:00:00");
+    EXPECT_EQ(Valor("SELECT Extra FROM programaciones WHERE hora = 10 AND posicion = 3").toString(),
+              "Separacion Delta (Categoria): 02:00:00");
+    // Rock at 11: Delta within its category's two hours, Bruno within the global hour, Eco
+    // forbidden by the rule.
+    const QString razon =
+        Valor("SELECT RazonNoProg FROM programaciones WHERE hora = 11 AND posicion = 3").toString();
+    EXPECT_TRUE(razon.endsWith("\r\n\r\nNo se econtró Audio disponible")) << razon.toStdString();
+    EXPECT_TRUE(razon.contains("NOT a.ID_Audio IN (SELECT ID_Audio FROM AudioArtistas WHERE "
+                               "UsarParaSeparacion = 1 AND ID_Artista IN (2,4))"))
+        << razon.toStdString();
+    EXPECT_TRUE(razon.contains("ID_RolArtista = 1 AND ID_Artista IN (/* No Rol1 */5)")) << razon.toStdString();
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM programaciones WHERE RazonNoProg IS NOT NULL").toInt(), 1);
+
+    // Saved values of a placed song.
+    QSqlQuery q(Db());
+    q.exec("SELECT Titulo, Interpretes, TIME_TO_SEC(Duracion), LastUsedAnterior, EdadAnterior, "
+           "FechaProgramacion, FechaModificacion, ID_Regla, EsVestidura FROM programaciones WHERE "
+           "id_cancion = 102");
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toString(), "Luna");
+    EXPECT_EQ(q.value(1).toString(), "Bruno");
+    EXPECT_EQ(q.value(2).toInt(), 180);
+    EXPECT_EQ(q.value(3).toDateTime(), QDateTime(QDate(2026, 1, 1), QTime(0, 0)));
+    EXPECT_EQ(q.value(4).toInt(), 1);
+    EXPECT_EQ(q.value(5).toDateTime(), kReloj);
+    EXPECT_EQ(q.value(6).toDateTime(), kReloj);
+    EXPECT_EQ(q.value(7).toInt(), 1);
+    EXPECT_EQ(Valor("SELECT ID_Regla FROM programaciones WHERE id_cancion = 301").toInt(), -1);
+
+    // Rotation: placed songs carry the run's clock and their scheduling order.
+    EXPECT_EQ(Rotacion(), "101:-:3 102:2026-03-01 08:00:1 103:2026-03-01 08:00:0 "
+                          "104:2026-01-02 00:00:0 201:2026-03-01 08:00:2 202:-:1 "
+                          "203:2026-01-03 00:00:0 301:2026-03-01 08:00:3 302:2026-03-01 08:00:4");
+    EXPECT_EQ(Valor("SELECT GROUP_CONCAT(ID_Audio ORDER BY ID_Audio) FROM ProgramacionesPorAudio "
+                    "WHERE Fecha = '2026-03-07'")
+                  .toString(),
+              "102,103,201");
+    ComprobarLiberado();
+}
+
+TEST_F(ProgramadorTest, ReglaQuebrantableSeRelaja)
+{
+    Sql("UPDATE definicion_reglas SET quebrantable = 1");
+    EXPECT_EQ(Programar(kDia, kDia), 1);
+    QStringList esperado = kDiaEsperado;
+    esperado[6] = "11/3 203 11:03:10 3 audio R203";
+    esperado[1] = "10/2 301 10:03:00 4 audio V301";
+    esperado[5] = "11/2 302 11:03:00 5 audio V302";
+    EXPECT_EQ(Filas(kDia), esperado);
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM programaciones WHERE RazonNoProg IS NOT NULL").toInt(), 0);
+    ComprobarLiberado();
+}
+
+TEST_F(ProgramadorTest, ReprogramarDaElMismoResultado)
+{
+    ASSERT_EQ(Programar(kDia, kDia), 1);
+    const QStringList primera = Filas(kDia);
+    const QString rotacion = Rotacion();
+    respuestas = {true};
+    EXPECT_EQ(Programar(kDia, kDia), 1);
+    EXPECT_EQ(preguntas, QStringList{"El día 07/03/2026 ya está programado, ¿Desea reprogramarlo?"});
+    EXPECT_EQ(Filas(kDia), primera);
+    EXPECT_EQ(Rotacion(), rotacion);
+
+    // Declining keeps the old schedule and goes on.
+    respuestas = {false};
+    EXPECT_EQ(Programar(kDia, kDia), 0);
+    EXPECT_EQ(Filas(kDia), primera);
+    ComprobarLiberado();
+}
+
+TEST_F(ProgramadorTest, BarajadoAMitadDelDiaSeVeEnLaSiguienteEleccion)
+{
+    // Pop shuffles each cycle; only 103 is still unused. The stale order would give 104 next.
+    Sql("UPDATE categorias SET AutoBarajar = 2 WHERE ID = 1");
+    Sql("UPDATE audio SET lastused = '2025-12-01 00:00:00' WHERE ID = 104");
+    Sql("UPDATE audio SET lastused = '2025-12-05 00:00:00' WHERE ID = 101");
+    EXPECT_EQ(Programar(kDia, kDia), 1);
+    // After 103 the category is used up and shuffled: every song unused, Edad in ID order
+    // (the generator always draws the first free number); Alma's songs are kept apart.
+    EXPECT_EQ(Valor("SELECT id_cancion FROM programaciones WHERE hora = 11 AND posicion = 1").toInt(), 102);
+    EXPECT_EQ(Valor("SELECT CONCAT(IFNULL(lastused,'-'), ':', edad) FROM audio WHERE ID = 104").toString(),
+              "-:3");
+    EXPECT_EQ(Valor("SELECT CONCAT(IFNULL(lastused,'-'), ':', edad) FROM audio WHERE ID = 101").toString(),
+              "-:0");
+    ComprobarLiberado();
+}
+
+TEST_F(ProgramadorTest, HorasCopiadasDelMismoDia)
+{
+    Sql("INSERT INTO asignacion (Dia, Hora, Tipo, Parametro1, Parametro2, Prioridad) VALUES (5, 12, 1, 7, 10, 1)");
+    EXPECT_EQ(Programar(kDia, kDia), 1);
+    QStringList esperado = kDiaEsperado;
+    esperado << "12/1 103 12:00:00 -1 audio P103" << "12/2 301 12:03:00 -1 audio V301"
+             << "12/3 201 12:03:10 -1 audio R201" << "12/4 - 12:07:10 -1 comandos @COMERCIALES";
+    EXPECT_EQ(Filas(kDia), esperado);
+    EXPECT_TRUE(Valor("SELECT LastUsedAnterior FROM programaciones WHERE hora = 12 AND posicion = 1").isNull());
+    EXPECT_EQ(Valor("SELECT NumProgramaciones FROM ProgramacionesPorAudio WHERE ID_Audio = 103").toInt(), 2);
+    ComprobarLiberado();
+}
+
+TEST_F(ProgramadorTest, BloqueoDeOtroUsuarioDetieneElRango)
+{
+    Sql("INSERT INTO ProcesosBloqueados (ID_Usuario, IP, Proceso, Extra, Cantidad) VALUES ('2', "
+        "'10.0.0.2', 'PROGRAMACION', '2026-03-07', 1)");
+    EXPECT_EQ(Programar(kDia, kDia.addDays(1)), 0);
+    EXPECT_EQ(errores, QStringList{"No es posible programar la fecha 07/03/2026 porque está siendo "
+                                   "programada por el usuario Beto desde 10.0.0.2"});
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM programaciones").toInt(), 0);
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM ProcesosBloqueados").toInt(), 1);
+    ComprobarLiberado();
+}
+
+TEST_F(ProgramadorTest, DesprogramarDiasSiguientesRespetaBloqueoAjeno)
+{
+    Sql("INSERT INTO asignacion (Dia, Hora, Tipo, id_formula, Prioridad) VALUES (6, 10, 0, 1, 1)");
+    ASSERT_EQ(Programar(kDia, kDia.addDays(1)), 2);
+    const QStringList domingo = Filas(kDia.addDays(1));
+    Sql("INSERT INTO ProcesosBloqueados (ID_Usuario, IP, Proceso, Extra, Cantidad) VALUES ('2', "
+        "'10.0.0.2', 'PROGRAMACION', '2026-03-08', 1)");
+    respuestas = {true, true};
+    EXPECT_EQ(Programar(kDia, kDia), 0);
+    EXPECT_EQ(errores, QStringList{"No es posible desprogramar la fecha 08/03/2026 porque está siendo "
+                                   "programada por el usuario Beto desde 10.0.0.2"});
+    EXPECT_EQ(Filas(kDia), kDiaEsperado);
+    EXPECT_EQ(Filas(kDia.addDays(1)), domingo);
+    ComprobarLiberado();
+}
+
+TEST_F(ProgramadorTest, AsignacionVaciaSeReportaYSigue)
+{
+    Sql("INSERT INTO AsignacionesEspeciales (Fecha, Hora, Tipo, id_formula) VALUES ('2026-03-07', 10, 0, NULL)");
+    EXPECT_EQ(Programar(kDia, kDia), 0);
+    EXPECT_EQ(errores, QStringList{"La asignación especial para el dia 07/03/2026 está vacia."});
+    ComprobarLiberado();
+}
+
+// A long hour 23 runs past midnight instead of wrapping to the start of the same day.
+TEST_F(ProgramadorTest, HoraAlAireDeLaHora23NoDaLaVuelta)
+{
+    TProgramadorAutomatico p(Db(), Entorno());
+    const QString wt = p.Servicios().CrearTablaNuevaProgramacion(kDia);
+    Sql("INSERT INTO " + wt + " (Hora, Posicion, Duracion, Tabla) VALUES (23, 1, '00:40:00', 'audio'), "
+        "(23, 2, '00:40:00', 'audio'), (23, 3, '00:01:00', 'audio')");
+    p.CalcularHoraAlAire(0, kDia);
+    EXPECT_EQ(Valor("SELECT GROUP_CONCAT(TIME_TO_SEC(AlAire) ORDER BY Posicion) FROM " + wt).toString(),
+              "82800,85200,87600");
+    p.Servicios().BorrarTablaNuevaProgramacion(kDia);
+}
+
+// Restriction lists keep values with commas, "%", "_" and quotes intact.
+TEST_F(ProgramadorTest, ListasDeRestriccionConservanLosValores)
+{
+    TProgramadorAutomatico p(Db(), Entorno());
+    const QString wt = p.Servicios().CrearTablaNuevaProgramacion(kDia);
+    Sql("INSERT INTO " + wt + " (ID_Evento, Tabla, Hora, Posicion, EsVestidura) VALUES (-2, 'audio', 10, 1, 0)");
+    const QStringList valores = {"Uno, dos", "100%", "a_b", "O'Brien", "\\'; DROP TABLE audio; --"};
+    for (const QString& v : valores)
+        p.AgregarRestriccionesACampoPorClausula("No_Titulo", "Hora = 10", true, "/* No Titulo */" + v, kDia);
+    p.AgregarRestriccionesACampoPorClausula("No_Titulo", "Hora = 10", true, "a_b", kDia);
+    p.AgregarRestriccionesACampoPorClausula("No_Titulo", "Hora = 10", true, "a_b", kDia);
+    const QString lista = p.ListaDeValores(Valor("SELECT No_Titulo FROM " + wt).toString(), true);
+    QSqlQuery q(Db());
+    ASSERT_TRUE(q.exec("SELECT COUNT(*) FROM (SELECT 'Uno, dos' AS v UNION ALL SELECT '100%' UNION ALL "
+                       "SELECT 'a_b' UNION ALL SELECT 'O''Brien' UNION ALL SELECT '\\\\''; DROP TABLE "
+                       "audio; --' UNION ALL SELECT 'a%b' UNION ALL SELECT 'aXb') x WHERE v IN (" +
+                       lista + ")"));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toInt(), 5) << lista.toStdString();
+    // The bare value was added once, not twice.
+    EXPECT_EQ(lista.count("'a_b'"), 2) << lista.toStdString();
+    p.Servicios().BorrarTablaNuevaProgramacion(kDia);
+}

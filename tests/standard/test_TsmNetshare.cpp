@@ -1,0 +1,237 @@
+#include "ApoyoPruebasUtils.h"
+#include "TsmNetshare.h"
+#include "TsmStrings.h"
+#include "ZelTestDb.h"
+#include "ZelTestEnv.h"
+#include "tsmExcepciones.h"
+#include "tsmPlatform.h"
+#include "tsmUtils.h"
+
+#include <QDir>
+#include <QFile>
+#include <QHostInfo>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+namespace {
+// Appends lines to the program's INI file as a user would write them.
+void AgregarAlINI(const QString& texto)
+{
+    QFile f(ObtenerArchivoINI());
+    ASSERT_TRUE(f.open(QIODevice::Append));
+    f.write(("\n" + texto + "\n").toUtf8());
+}
+
+// The error list as the routines build it, one message after another.
+QString Mensajes(const QStringList& mensajes)
+{
+    QString r;
+    for (const QString& m : mensajes)
+        AgregarMensaje(m, r);
+    return r;
+}
+
+QString Carpeta(const QString& nombre)
+{
+    const QString c = CarpetaPruebas() + QLatin1Char('/') + nombre;
+    QDir().mkpath(c);
+    return c;
+}
+} // namespace
+
+TEST(NombreConfinado, NoSaleDeSuCarpeta)
+{
+    struct Caso
+    {
+        QString nombre;
+        bool confinado;
+    };
+    const Caso casos[] = {
+        {"a.mp3", true},         {"rock/a.mp3", true},
+        {"rock\\a.mp3", true},   {"a/../b.mp3", true},
+        {"./a", true},           {"..", false},
+        {"../x", false},         {"a/../../x", false},
+        {"a\\..\\..\\x", false}, {"/etc/passwd", false},
+        {"\\\\host\\x", false},  {"C:\\Windows", false},
+        {"c:x", false},          {"", false},
+        {"..a/b..", true},
+    };
+    for (const Caso& c : casos)
+        EXPECT_EQ(EsNombreConfinado(c.nombre), c.confinado) << c.nombre.toStdString();
+    EXPECT_EQ(UnirRutaConfinada(QStringLiteral("/srv/a"), QStringLiteral("x\\y.txt")),
+              QStringLiteral("/srv/a/x/y.txt"));
+    EXPECT_THROW(UnirRutaConfinada(QStringLiteral("/srv/a"), QStringLiteral("../b")), EInOutError);
+}
+
+TEST(ConvertirUNCARutaLocal, TablaDeRecursosYRaiz)
+{
+    const QString audio = Carpeta(QStringLiteral("k1_audio"));
+    const QString musica = Carpeta(QStringLiteral("Musica"));
+    const QString raiz = Carpeta(QStringLiteral("mnt"));
+    AgregarAlINI(QStringLiteral("[RECURSOS]\nRAIZ=%1\n\\\\KESTRO1\\Audio=%2\n"
+                                "\\\\LOCALHOST\\audio = \"%3\"")
+                     .arg(raiz, audio, musica));
+    const QString yo = ObtenerNombreComputadora();
+    struct Caso
+    {
+        QString ruta;
+        QString local;
+    };
+    const Caso casos[] = {
+        {"\\\\KESTRO1\\Audio\\rock\\", audio + "/rock/"},
+        {"  \\\\kestro1\\AUDIO  ", audio + "/"},
+        {"//Kestro1/audio/rock/a.mp3", audio + "/rock/a.mp3/"},
+        {"\\\\KESTRO1\\Audio\\a\\..\\b", audio + "/b/"},
+        {"\\\\OTRO\\Guias\\2026", raiz + "/OTRO/Guias/2026/"},
+        {"\\\\localhost\\audio\\rock", musica + "/rock/"},
+        {"\\\\" + yo + "\\AUDIO\\rock", musica + "/rock/"},
+        {"\\\\127.0.0.1\\audio\\rock", musica + "/rock/"},
+        {"/srv/guias", "/srv/guias/"},
+        {"/srv/guias/", "/srv/guias/"},
+        {"   ", ""},
+    };
+    for (const Caso& c : casos)
+        EXPECT_EQ(ConvertirUNCARutaLocal(c.ruta), c.local) << c.ruta.toStdString();
+    EXPECT_THROW(ConvertirUNCARutaLocal(QStringLiteral("\\\\KESTRO1\\Audio\\..\\..\\etc")),
+                 EInOutError);
+    EXPECT_THROW(ConvertirUNCARutaLocal(QStringLiteral("\\\\KESTRO1\\Audio\\..")), EInOutError);
+
+    const TShareInfoArray propios = ObtenerRecursosCompartidos();
+    ASSERT_EQ(propios.size(), 1);
+    EXPECT_EQ(propios[0].Nombre, QStringLiteral("audio"));
+    EXPECT_EQ(propios[0].Ruta, musica);
+    EXPECT_EQ(RutaDeRecursoCompartido(QStringLiteral("AUDIO")), musica + "/");
+    EXPECT_EQ(RutaDeRecursoCompartido(QStringLiteral("guias")), QString());
+}
+
+TEST(ConvertirUNCARutaLocal, RaizPorOmision)
+{
+    EXPECT_EQ(ConvertirUNCARutaLocal(QStringLiteral("\\\\Cabina\\Audio\\x")),
+              QStringLiteral("/mnt/Cabina/Audio/x/"));
+}
+
+TEST(Identidad, InterfacesQueCuentan)
+{
+    const QList<TInterfazRed> interfaces = {
+        {"lo", true, true, "00-00-00-00-00-00", {"127.0.0.1"}},
+        {"docker0", true, false, "02-42-AC-11-00-01", {"172.17.0.1"}},
+        {"veth12ab", true, false, "0A-00-00-00-00-01", {}},
+        {"br-5f3e", true, false, "0A-00-00-00-00-02", {"172.18.0.1"}},
+        {"virbr0", true, false, "0A-00-00-00-00-03", {"192.168.122.1"}},
+        {"eth1", false, false, "00-1A-2B-3C-4D-5F", {"10.9.9.9"}},
+        {"eth0", true, false, "00-1A-2B-3C-4D-5E", {"192.168.1.5", "10.0.0.7"}},
+    };
+    const QList<TInterfazRed> identidad = InterfacesDeIdentidad(interfaces);
+    ASSERT_EQ(identidad.size(), 1);
+    EXPECT_EQ(identidad[0].Nombre, QStringLiteral("eth0"));
+    for (const char* v : {"docker0", "veth1", "br-x", "virbr1"})
+        EXPECT_TRUE(EsInterfazVirtual(QString::fromLatin1(v))) << v;
+    for (const char* v : {"eth0", "enp3s0", "wlan0", "bridge"})
+        EXPECT_FALSE(EsInterfazVirtual(QString::fromLatin1(v))) << v;
+}
+
+TEST(Identidad, IPLocalHaciaUnPar)
+{
+    const QStringList locales{"192.168.1.5", "10.0.0.7"};
+    struct Caso
+    {
+        QString par;
+        QString local;
+    };
+    const Caso casos[] = {{"10.0.0.200", "10.0.0.7"},
+                          {"172.16.0.1", "192.168.1.5"},
+                          {"192.168.1.200", "192.168.1.5"},
+                          {"10.1.1.1", "10.0.0.7"}};
+    for (const Caso& c : casos)
+        EXPECT_EQ(ObtenerIPLocalHacia(c.par, locales), c.local) << c.par.toStdString();
+    EXPECT_EQ(ObtenerIPLocalHacia(QStringLiteral("10.0.0.1"), {}), QString());
+
+    struct Octetos
+    {
+        QString a, b;
+        int comunes;
+    };
+    const Octetos octetos[] = {{"10.0.0.7", "10.0.0.200", 3},
+                               {"10.0.0.7", "10.0.0.7", 4},
+                               {"192.168.1.5", "10.0.0.7", 0},
+                               {"10.0.0.7", "010.0.1.7", 2},
+                               {"", "10.0.0.7", 0}};
+    for (const Octetos& o : octetos)
+        EXPECT_EQ(OctetosComunes(o.a, o.b), o.comunes)
+            << o.a.toStdString() << " " << o.b.toStdString();
+}
+
+TEST(Identidad, EsteEquipo)
+{
+    EXPECT_EQ(ObtenerNombreComputadora(), QHostInfo::localHostName());
+    EXPECT_FALSE(ObtenerNombreComputadora().isEmpty());
+    EXPECT_EQ(ObtenerIPDeHost(QStringLiteral("127.0.0.1")), QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(ObtenerIPDeHost(QStringLiteral("localhost")), QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(ObtenerIPDeHost(QString()), QString());
+
+    const QStringList ips = ObtenerIPsLocales();
+    EXPECT_FALSE(ips.contains(QStringLiteral("127.0.0.1")));
+    const QString ip = ObtenerIP();
+    if (ips.isEmpty()) {
+        EXPECT_TRUE(ip.isEmpty());
+        return;
+    }
+    EXPECT_EQ(ip, ips.first());
+    EXPECT_TRUE(EsIPLocal(ip));
+    EXPECT_FALSE(EsIPLocal(QStringLiteral("127.0.0.1")));
+    const QString mac = ObtenerMacAddressDeIP(ip);
+    if (!mac.isEmpty()) {
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^([0-9a-f]{2}-){5}[0-9a-f]{2}$"))
+                        .match(mac)
+                        .hasMatch())
+            << mac.toStdString();
+        EXPECT_EQ(ObtenerMacAddress(), mac.toUpper());
+    }
+    QStringList macs;
+    ObtenerMacAddresses(macs);
+    EXPECT_FALSE(macs.contains(QStringLiteral("00-00-00-00-00-00")));
+    EXPECT_EQ(macs.removeDuplicates(), 0);
+}
+
+class ProbarConeccion : public ZelDbTest
+{
+};
+
+TEST_F(ProbarConeccion, BaseQueFallaYDosRecursosEscribibles)
+{
+    const QString host = ServidorPrueba().host;
+    const QString audio = Carpeta(QStringLiteral("p_audio"));
+    const QString guias = Carpeta(QStringLiteral("p_guias"));
+    AgregarAlINI(
+        QStringLiteral("[RECURSOS]\n\\\\%1\\audio=%2\n\\\\%1\\guias=%3").arg(host, audio, guias));
+    QString errores;
+    EXPECT_FALSE(ProbarConeccionYCarpetas(host, QStringLiteral("zel_no_existe_jamas"),
+                                          QStringLiteral("audio,guias"), errores));
+    EXPECT_EQ(errores, Mensajes({QStringLiteral("No fuè posible conectarse a la base de datos "
+                                                "\"zel_no_existe_jamas\" en \"%1\".")
+                                     .arg(host)}));
+    EXPECT_TRUE(QDir(audio).isEmpty());
+    EXPECT_TRUE(QDir(guias).isEmpty());
+    EXPECT_EQ(ContadorCursorEspera(), 0);
+
+    errores.clear();
+    EXPECT_TRUE(ProbarConeccionYCarpetas(host, NombreBD(), QStringLiteral("audio,guias"), errores))
+        << errores.toStdString();
+    EXPECT_TRUE(errores.isEmpty());
+
+    errores.clear();
+    EXPECT_FALSE(ProbarConeccionYCarpetas(host, QString(), QStringLiteral("audio,nada"), errores));
+    EXPECT_EQ(errores,
+              Mensajes({QStringLiteral("No fué posible accesar la ruta: \"\\\\%1\\nada\"")
+                            .arg(host)}));
+}
+
+TEST(ProbarEscrituraEnRuta, CarpetaDondeNoSeEscribe)
+{
+    // Nobody, not even root, creates files in /proc.
+    QString errores = Mensajes({QStringLiteral("previo")});
+    EXPECT_FALSE(ProbarEscrituraEnRuta(QStringLiteral("/proc"), errores));
+    EXPECT_EQ(errores, Mensajes({QStringLiteral("previo"),
+                                 QStringLiteral("No fué posible escribir en la ruta: \"/proc\"")}));
+}

@@ -1,0 +1,285 @@
+#include "ApoyoPruebasUtils.h"
+#include "TDialogosGuion.h"
+#include "ZelTestEnv.h"
+#include "tsmExcepciones.h"
+#include "tsmPlatform.h"
+#include "tsmUtils.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStorageInfo>
+#include <QTemporaryDir>
+
+#include <archive.h>
+#include <archive_entry.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+void Escribir(const QString& ruta, const QByteArray& datos)
+{
+    QDir().mkpath(QFileInfo(ruta).absolutePath());
+    QFile f(ruta);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << ruta.toStdString();
+    f.write(datos);
+}
+
+QByteArray Leer(const QString& ruta)
+{
+    QFile f(ruta);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QString CarpetaNueva(const QString& nombre)
+{
+    const QString c = CarpetaPruebas() + QLatin1Char('/') + nombre;
+    QDir(c).removeRecursively();
+    QDir().mkpath(c);
+    return c;
+}
+
+struct TEntrada
+{
+    QByteArray nombre;
+    QByteArray datos;
+    int tipo = AE_IFREG;
+    QByteArray enlace; // for AE_IFLNK
+};
+
+// A 7z archive written entry by entry, as a hostile peer could.
+void EscribirArchivo7z(const QString& ruta, const std::vector<TEntrada>& entradas)
+{
+    archive* a = archive_write_new();
+    ASSERT_EQ(archive_write_set_format_7zip(a), ARCHIVE_OK);
+    ASSERT_EQ(archive_write_open_filename(a, QFile::encodeName(ruta).constData()), ARCHIVE_OK);
+    for (const TEntrada& e : entradas) {
+        archive_entry* en = archive_entry_new();
+        archive_entry_set_pathname(en, e.nombre.constData());
+        archive_entry_set_filetype(en, e.tipo);
+        archive_entry_set_perm(en, 0644);
+        if (e.tipo == AE_IFLNK)
+            archive_entry_set_symlink(en, e.enlace.constData());
+        archive_entry_set_size(en, e.tipo == AE_IFREG ? e.datos.size() : 0);
+        ASSERT_EQ(archive_write_header(a, en), ARCHIVE_OK) << archive_error_string(a);
+        if (e.tipo == AE_IFREG)
+            archive_write_data(a, e.datos.constData(), e.datos.size());
+        archive_entry_free(en);
+    }
+    archive_write_close(a);
+    archive_write_free(a);
+}
+} // namespace
+
+// ----- Temporary folder and walk -----------------------------------------------------------
+
+TEST(CarpetaTemporal, ProductoYVersionMayor)
+{
+    const QString c = CrearCarpetaTemporal();
+    EXPECT_EQ(c, QDir::tempPath() + QStringLiteral("/ZEL4"));
+    EXPECT_TRUE(QFileInfo(c).isDir());
+    EXPECT_EQ(ObtenerCarpetaTemporal(), c + QLatin1Char('/'));
+    EXPECT_TRUE(ObtenerCarpetaEscritorio().endsWith(QLatin1Char('/')));
+}
+
+TEST(BuscarArchivos, ExtensionesRecursionYExcluidas)
+{
+    const QString c = CarpetaNueva(QStringLiteral("buscar"));
+    Escribir(c + "/a.MP3", "x");
+    Escribir(c + "/b.wav", "x");
+    Escribir(c + "/c.txt", "x");
+    Escribir(c + "/.oculto.mp3", "x");
+    Escribir(c + "/sub/d.mp3", "x");
+    Escribir(c + "/Fuera/e.mp3", "x");
+    QFile::link(c, c + "/sub/ciclo"); // a link back up is reported, never followed
+
+    struct Caso
+    {
+        QString extensiones;
+        bool recursivo;
+        QStringList excluidas;
+        QStringList archivos;
+    };
+    const Caso casos[] = {
+        {".mp3;.wav", false, {}, {"/.oculto.mp3", "/a.MP3", "/b.wav"}},
+        {".mp3", true, {c + "/fuera/"}, {"/.oculto.mp3", "/a.MP3", "/sub/d.mp3"}},
+        {"",
+         true,
+         {},
+         {"/.oculto.mp3", "/Fuera/e.mp3", "/a.MP3", "/b.wav", "/c.txt", "/sub/d.mp3"}},
+    };
+    for (const Caso& caso : casos) {
+        QStringList archivos, carpetas;
+        BuscarArchivos(
+            c, caso.extensiones, caso.recursivo,
+            [&](const QString& r) { archivos << r.mid(c.size()); },
+            [&](const QString& r) { carpetas << r.mid(c.size()); }, QStringLiteral("*.*"),
+            caso.excluidas);
+        archivos.sort();
+        EXPECT_EQ(archivos, caso.archivos) << caso.extensiones.toStdString();
+        if (caso.recursivo)
+            EXPECT_TRUE(carpetas.contains(QStringLiteral("/sub/ciclo")));
+    }
+}
+
+// ----- Folder deletion ------------------------------------------------------------------
+
+TEST(BorrarDirectorio, BorraTodoInclusoSoloLectura)
+{
+    const QString c = CarpetaNueva(QStringLiteral("borrar"));
+    Escribir(c + "/x/solo_lectura.txt", "x");
+    Escribir(c + "/x/y/.oculto", "x");
+    QFile::setPermissions(c + "/x/solo_lectura.txt", QFileDevice::ReadOwner);
+    QFile::setPermissions(c + "/x/y", QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    const QString fuera = CarpetaNueva(QStringLiteral("no_tocar"));
+    Escribir(fuera + "/queda.txt", "x");
+    QFile::link(fuera, c + "/x/enlace");
+
+    BorrarDirectorio(c + "/x/");
+    EXPECT_FALSE(QFileInfo::exists(c + "/x"));
+    EXPECT_TRUE(QFileInfo::exists(c));
+    EXPECT_TRUE(QFileInfo::exists(fuera + "/queda.txt")); // links are not followed
+}
+
+TEST(BorrarDirectorio, RechazaRutasPeligrosas)
+{
+    const QString casa = QDir::homePath();
+    const QString padreDeCasa = QFileInfo(casa).absolutePath();
+    struct Caso
+    {
+        QString ruta;
+        QString parte;
+    };
+    std::vector<Caso> casos = {
+        {"", "No se indicó la carpeta"},
+        {"   ", "No se indicó la carpeta"},
+        {"relativa/carpeta", "la ruta no es absoluta"},
+        {"/", "es la raíz del sistema de archivos"},
+        {"/tmp/..", "es la raíz del sistema de archivos"},
+        {casa, "carpeta personal"},
+        {casa + "/", "carpeta personal"},
+        {CarpetaPruebas() + "/no_existe", "No existe la carpeta"},
+    };
+    if (padreDeCasa != QLatin1String("/"))
+        casos.push_back({padreDeCasa, "carpeta personal"});
+    for (const QStorageInfo& v : QStorageInfo::mountedVolumes())
+        if (v.isValid() && v.rootPath() != QLatin1String("/") &&
+            !QDir(QDir::homePath()).canonicalPath().startsWith(v.rootPath())) {
+            casos.push_back({v.rootPath(), "raíz de un sistema de archivos montado"});
+            break;
+        }
+    for (const Caso& c : casos) {
+        try {
+            BorrarDirectorio(c.ruta);
+            ADD_FAILURE() << "aceptó " << c.ruta.toStdString();
+        } catch (const EInOutError& e) {
+            EXPECT_TRUE(e.Message().contains(c.parte)) << e.Message().toStdString();
+        }
+    }
+    EXPECT_TRUE(QFileInfo(casa).isDir());
+}
+
+TEST(EjecutarProceso, ListaDeArgumentosSinShell)
+{
+    QByteArray salida;
+    EXPECT_EQ(EjecutarProceso(QStringLiteral("echo"), {QStringLiteral("a;b $(x)")}, 10000, &salida),
+              0);
+    EXPECT_EQ(salida.trimmed(), QByteArray("a;b $(x)"));
+    EXPECT_EQ(EjecutarProceso(QStringLiteral("/no/existe/programa"), {}), -1);
+}
+
+// ----- 7z ------------------------------------------------------------------------------------
+
+TEST(Archivo7z, EscribirListarYExtraer)
+{
+    const QString c = CarpetaNueva(QStringLiteral("siete"));
+    const QByteArray grande(300000, 'z');
+    Escribir(c + "/origen/XHGO.sql", "CREATE TABLE t (a int);\n" + grande);
+    Escribir(c + "/origen/otra/Canción ñ.mp3", "ID3 datos");
+    const QString archivo = c + "/respaldo.qb7";
+    Escribir(archivo, "archivo anterior");
+
+    qint64 ultimo = -1, total = -1;
+    Comprimir7Zip(archivo, {c + "/origen/XHGO.sql", c + "/origen/otra/Canción ñ.mp3"},
+                  TNivelCompresion::Rapida, [&](qint64 hecho, qint64 t) {
+                      ultimo = hecho;
+                      total = t;
+                      return true;
+                  });
+    EXPECT_EQ(ultimo, total);
+    EXPECT_LT(QFileInfo(archivo).size(), grande.size() / 10); // compressed
+    EXPECT_FALSE(QFileInfo::exists(archivo + ".tmp"));
+
+    QStringList nombres;
+    ListarArchivos7Zip(archivo, c + "/destino", nombres);
+    EXPECT_EQ(nombres, (QStringList{c + "/destino/XHGO.sql", c + "/destino/Canción ñ.mp3"}));
+
+    QStringList extraidos;
+    ASSERT_TRUE(Extraer7Zip(archivo, c + "/destino", false, extraidos));
+    EXPECT_EQ(extraidos, nombres);
+    EXPECT_EQ(Leer(c + "/destino/XHGO.sql"), Leer(c + "/origen/XHGO.sql"));
+    EXPECT_EQ(Leer(c + "/destino/Canción ñ.mp3"), QByteArray("ID3 datos"));
+}
+
+TEST(Archivo7z, ComprimirRechazaNombresRepetidosYCancela)
+{
+    const QString c = CarpetaNueva(QStringLiteral("siete_mal"));
+    Escribir(c + "/a/x.txt", "1");
+    Escribir(c + "/b/X.TXT", "2");
+    EXPECT_THROW(Comprimir7Zip(c + "/r.7z", {c + "/a/x.txt", c + "/b/X.TXT"}), EInOutError);
+    EXPECT_THROW(Comprimir7Zip(c + "/r.7z", {c + "/no_existe"}), EInOutError);
+    EXPECT_THROW(Comprimir7Zip(c + "/r.7z", {c + "/a/x.txt"}, TNivelCompresion::Normal,
+                               [](qint64, qint64) { return false; }),
+                 EAbort);
+    EXPECT_FALSE(QFileInfo::exists(c + "/r.7z"));
+    EXPECT_FALSE(QFileInfo::exists(c + "/r.7z.tmp"));
+}
+
+TEST(Archivo7z, EntradasQueSalenDeLaCarpetaSeRechazan)
+{
+    const QString c = CarpetaNueva(QStringLiteral("siete_hostil"));
+    struct Caso
+    {
+        const char* nombre;
+        std::vector<TEntrada> entradas;
+    };
+    const Caso casos[] = {
+        {"sube", {{"bien.txt", "ok"}, {"../fuera.txt", "malo"}}},
+        {"sube_profundo", {{"a/b/../../../fuera.txt", "malo"}}},
+        {"absoluta", {{QFile::encodeName(c + "/fuera.txt"), "malo"}}},
+        {"enlace", {{"enlace", "", AE_IFLNK, QFile::encodeName(c)}, {"enlace/fuera.txt", "x"}}},
+    };
+    for (const Caso& caso : casos) {
+        const QString archivo = c + "/" + caso.nombre + ".7z";
+        EscribirArchivo7z(archivo, caso.entradas);
+        const QString destino = c + "/destino_" + caso.nombre;
+        TCapturaBitacora bitacora;
+        QStringList nombres{QStringLiteral("previo")};
+        EXPECT_FALSE(Extraer7Zip(archivo, destino, false, nombres)) << caso.nombre;
+        EXPECT_TRUE(nombres.isEmpty());
+        EXPECT_EQ(
+            bitacora.Contar("tsmUtils.Extraer7Zip -> No fue posible extraer los archivos de \"" +
+                            archivo + "\"."),
+            1)
+            << caso.nombre;
+        EXPECT_FALSE(QFileInfo::exists(c + "/fuera.txt")) << caso.nombre;
+        EXPECT_FALSE(QFileInfo::exists(destino + "/bien.txt")) << caso.nombre; // nothing written
+    }
+
+    TDialogosGuion guion;
+    QStringList nombres;
+    EXPECT_FALSE(Extraer7Zip(c + "/sube.7z", c + "/destino_caja", true, nombres));
+    ASSERT_EQ(guion.mensajes.size(), 1u);
+    EXPECT_EQ(guion.mensajes[0].texto, QStringLiteral(" No fue posible extraer los archivos."));
+}
+
+TEST(Archivo7z, ArchivoQueNoEs7z)
+{
+    const QString c = CarpetaNueva(QStringLiteral("siete_basura"));
+    Escribir(c + "/basura.7z", QByteArray(1000, '\x01'));
+    QStringList nombres;
+    EXPECT_THROW(ListarArchivos7Zip(c + "/basura.7z", c, nombres), EInOutError);
+    TCapturaBitacora bitacora;
+    EXPECT_FALSE(Extraer7Zip(c + "/basura.7z", c + "/d", false, nombres));
+    EXPECT_TRUE(nombres.isEmpty());
+}
