@@ -4,6 +4,8 @@
 #include "EstructuraBDZel.h"
 #include "TsmDBUtilsActividad.h"
 #include "TsmStrings.h"
+#include "tsmFechas.h"
+#include "tsmUtils.h"
 
 #include <QList>
 #include <QSqlRecord>
@@ -37,12 +39,9 @@ QList<QSqlRecord> AbrirFilas(TZConnection& c, const QString& sql);
 
 // Enumeration texts and shared routines (stand-ins until the shared routines land).
 namespace zelprov {
-// The registry key of the grid layouts.
-QString ObtenerLlaveConfVisual(bool conVersionMayor = false);
 QString ListaDeGeneros();
 QString TextoDeGenero(int genero);
 QString TextoDeAutoBarajar(int modo);
-QString NombreCortoDelDia(int dia);
 void DescripcionDeRegla(TZConnection& c, int tipo, const QString& campo1, const QString& valor1,
                         const QString& campo2, const QString& valor2, const QString& campo3,
                         const QString& tiempo, QString& texto);

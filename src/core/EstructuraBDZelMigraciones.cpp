@@ -4,6 +4,7 @@
 #include "tsmExcepciones.h"
 #include "TsmDBUtils.h"
 #include "tsmRegistro.h"
+#include "tsmUtils.h"
 
 #include <QDate>
 #include <QRegularExpression>
@@ -77,12 +78,13 @@ private:
 // Runs one action once per database (or per user with `registro`); a failure names the action.
 using TAccion = std::function<void(TZConnection&, QString&, QString&)>;
 
+// `nivel`: the progress level the action advances, -1 for none.
 void Accion(TZConnection& c, TTipoAccion tipo, int id, const QString& descripcion,
-            const TAccion& proc, bool registro = false)
+            const TAccion& proc, int nivel, bool registro = false)
 {
     QString resultado;
     try {
-        EjecutarAccionUnica(&c, tipo, id, registro, kTablaAcciones, -1, descripcion, resultado,
+        EjecutarAccionUnica(&c, tipo, id, registro, kTablaAcciones, nivel, descripcion, resultado,
                             [&proc](TZConnection* con, QString& res, QString& salida) {
                                 salida.clear();
                                 proc(*con, res, salida);
@@ -308,7 +310,9 @@ void QuitarAudioConcentrado(TZConnection& c, QString&, QString&)
                                                   {QStringLiteral("programaciones"), QStringLiteral("comando")}};
     for (const auto& [tabla, columna] : columnas) {
         const auto filas = AbrirFilas(c, QStringLiteral("SELECT ID, ") + columna + QStringLiteral(" FROM ") + tabla);
+        TGuardaProgress progreso(int(filas.size()), QStringLiteral("Actualizando ") + tabla);
         for (const QSqlRecord& f : filas) {
+            IncrementarProgress(progreso.Nivel());
             if (f.isNull(1))
                 continue;
             const QString antes = f.value(1).toString();
@@ -633,57 +637,61 @@ bool ExtraerCondicionDeCategoria(const QString& condicion, QString& idCategoria,
 
 void AccionesUnicasAntes(const QString& host, const QString& bd)
 {
+    TGuardaProgress progreso(3, QStringLiteral("Realizando acciones únicas antes de revisar la estructura"));
+    const int avanza = progreso.Nivel(), noAvanza = -1;
     CrearBDSiNoExisteZel(host, bd);
     auto conexion = ConectarA(host, bd);
     TZConnection& c = *conexion;
     Accion(c, taAntes, 7, QStringLiteral("Cambia de nombre lAS STablas y campos de interpretes a Artistas"),
-           RenombrarInterpretesAArtistas);
-    Accion(c, taAntes, 1, QStringLiteral("Actualizar tipos campo DateTime"), ActualizarCamposFecha);
-    Accion(c, taAntes, 2, QStringLiteral("Llenar tabla de interpetes de audio"), LlenarAudioArtistas);
-    Accion(c, taAntes, 3, QStringLiteral("Llenar tabla de categorias de audio"), LlenarAudioCategorias);
+           RenombrarInterpretesAArtistas, noAvanza);
+    Accion(c, taAntes, 1, QStringLiteral("Actualizar tipos campo DateTime"), ActualizarCamposFecha, avanza);
+    Accion(c, taAntes, 2, QStringLiteral("Llenar tabla de interpetes de audio"), LlenarAudioArtistas, avanza);
+    Accion(c, taAntes, 3, QStringLiteral("Llenar tabla de categorias de audio"), LlenarAudioCategorias, avanza);
     Accion(c, taAntes, 4, QStringLiteral("Inicializar tiempo separacion en categorias"),
-           InicializarSeparacionCategorias);
+           InicializarSeparacionCategorias, avanza);
     Accion(c, taAntes, 5, QStringLiteral("Convertir parametro en Parametro 2 en Asignacion"),
-           ConvertirParametroAsignaciones);
-    Accion(c, taAntes, 6, QStringLiteral("Pasar genero de audio a interpretes"), PasarGeneroAArtistas);
-    Accion(c, taAntes, 8, QStringLiteral("Truncar campos largos"), TruncarClavesProgramaciones);
-    Accion(c, taAntes, 10, QStringLiteral("Corregir collations de tablas"), CorregirCollations);
+           ConvertirParametroAsignaciones, avanza);
+    Accion(c, taAntes, 6, QStringLiteral("Pasar genero de audio a interpretes"), PasarGeneroAArtistas, noAvanza);
+    Accion(c, taAntes, 8, QStringLiteral("Truncar campos largos"), TruncarClavesProgramaciones, noAvanza);
+    Accion(c, taAntes, 10, QStringLiteral("Corregir collations de tablas"), CorregirCollations, noAvanza);
     Accion(c, taAntes, 11, QStringLiteral("truncar textos a ") + QString::number(kLargoTexto)
                                + QStringLiteral(" caracteres."),
-           TruncarTextos);
-    Accion(c, taAntes, 12, QStringLiteral("Crear tabla de AudioArchivos"), CrearTablaAudioArchivos);
+           TruncarTextos, noAvanza);
+    Accion(c, taAntes, 12, QStringLiteral("Crear tabla de AudioArchivos"), CrearTablaAudioArchivos, noAvanza);
     Accion(c, taAntes, 13, QStringLiteral("Asignar archivos de audio a tablas de archivos"),
-           AsignarArchivosDeAudio);
+           AsignarArchivosDeAudio, avanza);
 }
 
 void AccionesUnicasDespues(const QString& host, const QString& bd)
 {
+    TGuardaProgress progreso(5, QStringLiteral("Realizando acciones únicas después de revisar la estructura"));
+    const int n = progreso.Nivel();
     auto conexion = ConectarA(host, bd);
     TZConnection& c = *conexion;
-    Accion(c, taDespues, 1, QStringLiteral("Quitar AudioConcentrado"), QuitarAudioConcentrado);
+    Accion(c, taDespues, 1, QStringLiteral("Quitar AudioConcentrado"), QuitarAudioConcentrado, n);
     Accion(c, taDespues, 2, QStringLiteral("Actualizar autobarajado de categorias a inteligente"),
-           AutobarajarInteligente);
+           AutobarajarInteligente, n);
     Accion(c, taDespues, 3, QStringLiteral("Actualizar Parametro1 en Asignacion"),
-           ActualizarParametro1Asignacion);
-    Accion(c, taDespues, 4, QStringLiteral("Crear roles de artistas de sistema"), CrearRolesDeSistema);
-    Accion(c, taDespues, 5, QStringLiteral("Actualizar Genero de audio"), ActualizarGeneroDeAudio);
+           ActualizarParametro1Asignacion, n);
+    Accion(c, taDespues, 4, QStringLiteral("Crear roles de artistas de sistema"), CrearRolesDeSistema, n);
+    Accion(c, taDespues, 5, QStringLiteral("Actualizar Genero de audio"), ActualizarGeneroDeAudio, n);
     Accion(c, taDespues, 6, QStringLiteral("Actualizar definiciones de reglas"),
-           ActualizarDefinicionesDeReglas);
+           ActualizarDefinicionesDeReglas, n);
     Accion(c, taDespues, 7, QStringLiteral("Calcular duracion promedio de categorias"),
-           CalcularDuracionPromedioCategorias);
-    Accion(c, taDespues, 8, QStringLiteral("Actualizando eventos de formulas"), ActualizarEventosDeFormulas);
+           CalcularDuracionPromedioCategorias, n);
+    Accion(c, taDespues, 8, QStringLiteral("Actualizando eventos de formulas"), ActualizarEventosDeFormulas, n);
     Accion(c, taDespues, 9, QStringLiteral("Activar empaquetar interpreretes en categorias"),
-           DesactivarAgruparInterpretes);
-    Accion(c, taDespues, 10, QStringLiteral("Calcular Interprete A Mostrar"), CalcularInterpreteAMostrar);
-    Accion(c, taDespues, 11, QStringLiteral("Redondear Cue e Intro de audio"), RedondearCueEIntro);
+           DesactivarAgruparInterpretes, n);
+    Accion(c, taDespues, 10, QStringLiteral("Calcular Interprete A Mostrar"), CalcularInterpreteAMostrar, n);
+    Accion(c, taDespues, 11, QStringLiteral("Redondear Cue e Intro de audio"), RedondearCueEIntro, n);
     Accion(c, taDespues, 12, QStringLiteral("Asignar interprete a mostrar en programaciones viejas"),
-           InterpretesDeProgramacionesViejas);
+           InterpretesDeProgramacionesViejas, n);
     Accion(c, taDespues, 13, QStringLiteral("Truncar largo de textos en eventos formula"),
-           TruncarTextosEnEventos);
+           TruncarTextosEnEventos, n);
     Accion(c, taDespues, 14, QStringLiteral("Eliminar etiquetas <LIGAR/> en eventos formula"),
-           EliminarEtiquetasLigar);
+           EliminarEtiquetasLigar, n);
     Accion(c, taDespues, 15, QStringLiteral("Inicializar Ini De Propiedades De Grids Formulas Y Programacion"),
-           InicializarGridsFormulasYProgramacion, true);
+           InicializarGridsFormulasYProgramacion, n, true);
     Accion(c, taDespues, 16, QStringLiteral("Asignar intro y cue a audios con archivos"),
-           AsignarIntroYCueDeArchivos);
+           AsignarIntroYCueDeArchivos, n);
 }

@@ -36,13 +36,6 @@ QString TextoDeAutoBarajar(int modo)
     return modo >= 0 && modo < l.size() ? l[modo] : QString();
 }
 
-QString NombreCortoDelDia(int dia)
-{
-    static const QStringList l{QStringLiteral("Lun"), QStringLiteral("Mar"), QStringLiteral("Mie"),
-                               QStringLiteral("Jue"), QStringLiteral("Vie"), QStringLiteral("Sab"),
-                               QStringLiteral("Dom")};
-    return dia >= 0 && dia < l.size() ? l[dia] : QString();
-}
 
 
 namespace {
@@ -117,9 +110,5 @@ void ActualizarDuracionPromedioCategoria(TZConnection& c, int id)
     Ejecutar(c, QStringLiteral("UPDATE Eventos_Formula SET Duracion = %1 WHERE ID_Categoria = %2").arg(TextoSQL(d)).arg(id));
 }
 
-QString ObtenerLlaveConfVisual(bool)
-{
-    return QStringLiteral("TEZMO\\ZEL\\CONFVISUAL");
-}
 
 } // namespace zelprov

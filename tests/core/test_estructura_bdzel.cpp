@@ -3,7 +3,11 @@
 #include "ZelEsquemaTest.h"
 #include "ZelTestEnv.h"
 
+#include "BaseVariables.h"
 #include "RevisaDBMySQL.h"
+#include "TsmDBUtils.h"
+#include "tsmRegistro.h"
+#include "tsmUtils.h"
 #include "tsmExcepciones.h"
 
 #include <QDate>
@@ -37,6 +41,9 @@ class EstructuraBDZelTest : public ZelEsquemaTest
 
 TEST_F(EstructuraBDZelTest, ServidorVacioRecibeBaseCompleta)
 {
+    // Grid layouts of an earlier version are reset once per user.
+    const QString rejilla = ObtenerLlaveConfVisual() + "\\TfrmFormula\\tvEventos";
+    TRegistro(rejilla).Escribir("Columnas", "vieja");
     // The check creates the database itself.
     const QString bd = CrearOtraBD(QStringLiteral("nueva"));
     Sql(QStringLiteral("DROP DATABASE ") + bd);
@@ -74,6 +81,7 @@ TEST_F(EstructuraBDZelTest, ServidorVacioRecibeBaseCompleta)
     EXPECT_EQ(Valor("SELECT COUNT(*) FROM " + bd + ".ConfigZELKestro").toInt(), 0);
     EXPECT_EQ(Valor("SELECT COUNT(*) FROM " + bd + ".AccionesUnicas WHERE Tipo = 0").toInt(), 12);
     EXPECT_EQ(Valor("SELECT COUNT(*) FROM " + bd + ".AccionesUnicas WHERE Tipo = 1").toInt(), 15);
+    EXPECT_FALSE(TRegistro(rejilla).ExisteLlave());
 }
 
 TEST_F(EstructuraBDZelTest, SegundaRevisionNoCambiaNada)
@@ -152,4 +160,17 @@ TEST_F(EstructuraBDZelTest, TablasDeReportesKestro)
     const QDate fecha(2024, 3, 5);
     EXPECT_EQ(NombreBDReportesKestro(fecha), "REPORTES_KESTRO_2024");
     EXPECT_EQ(NombreTablaReportesKestro(fecha), "R03");
+
+    Sql("DROP DATABASE IF EXISTS REPORTES_KESTRO_1987");
+    Sql("CREATE DATABASE REPORTES_KESTRO_1987");
+    Sql("CREATE TABLE REPORTES_KESTRO_1987.R03 (ID int(11))");
+    auto c = NuevaConeccion(ServidorPrueba().host, NombreBD(), UsuarioBD(), PasswordBD());
+    ASSERT_TRUE(c);
+    const QString marzo = TablaReportesKestro(*c, QDate(1987, 3, 5));
+    const QString abril = TablaReportesKestro(*c, QDate(1987, 4, 5));
+    const QString otroAnio = TablaReportesKestro(*c, QDate(1986, 3, 5));
+    Sql("DROP DATABASE REPORTES_KESTRO_1987");
+    EXPECT_EQ(marzo, "REPORTES_KESTRO_1987.R03");
+    EXPECT_EQ(abril, "");
+    EXPECT_EQ(otroAnio, "");
 }
