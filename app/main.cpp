@@ -1,4 +1,6 @@
 #include "ZelVersion.h"
+#include "tsmCursorEsperaVentanas.h"
+#include "tsmUtils.h"
 
 #include <QApplication>
 #include <QMainWindow>
@@ -18,6 +20,8 @@ int main(int argc, char** argv)
     QApplication::setOrganizationName(QStringLiteral("TEZMO"));
     QApplication::setApplicationName(QStringLiteral("ZEL"));
     QApplication::setApplicationVersion(QStringLiteral(ZEL_VERSION));
+    InstalarFormatosRegionales();
+    InstalarCursorEsperaVentanas();
 
     QMainWindow ventana;
     ventana.setWindowTitle(QStringLiteral(ZEL_APP_TITLE));

@@ -1,6 +1,7 @@
 #include "FileCopy.h"
 
 #include "tsmExcepciones.h"
+#include "tsmUtils.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -21,6 +22,11 @@ bool TtsmFileCopy::Execute()
             throw EInOutError(QStringLiteral("No se puede abrir el archivo \"%1\": %2")
                                   .arg(m_source, origen.errorString()));
         const qint64 tamano = origen.size();
+        std::unique_ptr<TGuardaProgress> progreso;
+        if (m_showProgress)
+            progreso = std::make_unique<TGuardaProgress>(100, QFileInfo(m_source).fileName(), 3,
+                                                         QStringLiteral("Copiando archivo ..."),
+                                                         true);
 
         // The destination is touched only after the source opened.
         QSaveFile destino(m_destination);
@@ -55,6 +61,13 @@ bool TtsmFileCopy::Execute()
             const int porcentaje =
                 tamano > 0 ? static_cast<int>(std::lround(double(total) / double(tamano) * 100.0))
                            : 100;
+            if (progreso) {
+                if (ProgressCancelado()) {
+                    cancelado = true;
+                    break;
+                }
+                AsignarProgresoDeProgress(progreso->Nivel(), porcentaje);
+            }
             if (m_avance && !m_avance(porcentaje)) {
                 cancelado = true;
                 break;

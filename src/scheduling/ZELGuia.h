@@ -117,7 +117,7 @@ struct TRenglonGuia {
 // CharComerciales).
 QStringList LineasGuia(const TConfiguracionGuia& conf, const std::vector<TRenglonGuia>& renglones,
                        const QDate& fecha, const QString& siglas, int maxLigado,
-                       bool comandosKestro);
+                       bool comandosKestro, const std::function<void()>& alAvanzar = {});
 // The file's bytes: Windows-1252 (or UTF-8 without byte-order mark), every line ended by CR LF.
 QByteArray BytesGuia(const TConfiguracionGuia& conf, const QStringList& lineas);
 

@@ -242,7 +242,7 @@ TValoresLineaGuia ValoresDePisada(const TRenglonGuia& r)
 
 QStringList LineasGuia(const TConfiguracionGuia& conf, const std::vector<TRenglonGuia>& renglones,
                        const QDate& fecha, const QString& siglas, int maxLigado,
-                       bool comandosKestro)
+                       bool comandosKestro, const std::function<void()>& alAvanzar)
 {
     TEscritorGuia g(conf, fecha, siglas);
     const bool ks1 = conf.EsKS1();
@@ -260,6 +260,8 @@ QStringList LineasGuia(const TConfiguracionGuia& conf, const std::vector<TRenglo
     bool saltarSiguiente = false;
 
     for (size_t i = 0; i < renglones.size(); ++i) {
+        if (alAvanzar && i > 0)
+            alAvanzar();
         if (saltarSiguiente) {
             saltarSiguiente = false;
             continue;
@@ -377,6 +379,8 @@ QStringList LineasGuia(const TConfiguracionGuia& conf, const std::vector<TRenglo
         }
     }
 
+    if (alAvanzar && !renglones.empty())
+        alAvanzar();
     if (horaAnterior >= 0)
         g.Seccion(conf.CharDespuesHora, cgHora, horaAnterior);
     if (ks1 && ligadoAbierto > 0)

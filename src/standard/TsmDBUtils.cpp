@@ -3,6 +3,7 @@
 #include "TsmDBUtils.h"
 
 #include "TsmDBUtilsInterno.h"
+#include "tsmDebugUtils.h"
 #include "tsmExcepciones.h"
 #include "tsmPlatform.h"
 
@@ -11,7 +12,6 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
-using zel::db::Log;
 
 qint64 SegundosDeTiempoSQL(const QString& tiempo)
 {
@@ -85,7 +85,7 @@ std::unique_ptr<TZConnection> NuevaConeccion(const QString& host, const QString&
             c->Connect();
             return c;
         } catch (const Exception& e) {
-            Log(QStringLiteral("TsmDBUtils.NuevaConeccion: Error al conectarse(%1) -> %2: %3")
+            WriteLog(QStringLiteral("TsmDBUtils.NuevaConeccion: Error al conectarse(%1) -> %2: %3")
                     .arg(k)
                     .arg(e.ClassName(), e.Message()));
         }
@@ -336,7 +336,7 @@ bool CrearBD(TZConnection* coneccion, const QString& bd, QString& errores,
         QString sql = QStringLiteral("CREATE DATABASE IF NOT EXISTS ") + ValidarIdentificadorSQL(bd);
         if (!collation.isEmpty())
             sql += QStringLiteral(" COLLATE ") + ValidarIdentificadorSQL(collation);
-        if (zel::db::ModoDebug()) {
+        if (IsDebugMode()) {
             archivoDebug =
                 RutaEnCarpetaPrograma(QStringLiteral("DEBUG/CreateDatabase_") + bd + ".sql", true);
             GuardarTexto(archivoDebug, sql);

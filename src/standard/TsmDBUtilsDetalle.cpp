@@ -3,23 +3,24 @@
 #include "TsmDBUtils.h"
 
 #include "TsmDBUtilsInterno.h"
+#include "TsmStrings.h"
+#include "tsmDebugUtils.h"
 #include "tsmExcepciones.h"
 
 #include <QDate>
 #include <QDateTime>
 #include <QTime>
 
-using zel::db::Log;
 using zel::db::TNivelProgreso;
 
 void AssignConnections(TZConnection* coneccion, const QList<TDataSet*>& datasets,
                        const QString& nombreVentana)
 {
     auto registrar = [&](const char* que, TDataSet* ds, const std::exception& e) {
-        Log(QStringLiteral("TFrmBtnPanelBase.AssignConnections: %1 %2:%3\r\n    %4\r\n    %5")
+        WriteLog(QStringLiteral("TFrmBtnPanelBase.AssignConnections: %1 %2:%3\r\n    %4\r\n    %5")
                 .arg(QLatin1String(que), nombreVentana, ds->Name(), ClaseDeExcepcion(e),
                      MensajeDeExcepcion(e)),
-            true);
+                 -1, true, true);
     };
     for (TDataSet* ds : datasets) {
         auto* q = qobject_cast<TTSMZQuery*>(ds);
@@ -93,7 +94,7 @@ public:
             }
             m_ds.SetFiltered(m_filtrado);
         } catch (const std::exception& e) {
-            zel::db::LogSilencioso(QStringLiteral("TsmDBUtils.EnableControls"), e);
+            LogSilentExcept(QStringLiteral("TsmDBUtils.EnableControls"), e);
         }
         m_ds.EnableControls();
     }
@@ -157,7 +158,7 @@ void CrearCamposFaltantes(TDataSet& qry, TDataSet& destino, const QString& exclu
     if (limpiarAntes)
         LimpiarCampos(destino);
     for (const TDefinicionCampo& d : qry.FieldDefs())
-        if (destino.FieldIndex(d.Name) < 0 && !zel::db::EstaEnListaDeNombres(d.Name, excluidos))
+        if (destino.FieldIndex(d.Name) < 0 && !EstaEnLista(d.Name.toUpper(), QStringLiteral(","), excluidos))
             AgregarCampoComo(d, destino);
     destino.Open();
 }
@@ -291,7 +292,7 @@ void GuardarDetalle(TDataSet& memoria, TZConnection* coneccion, const QString& t
     if (tablaSinID) {
         // Rows of a table without ID cannot be told apart: deleting "the others" would remove
         // the rows just written.
-        Log(QStringLiteral("TsmDBUtils.GuardarDetalle: la tabla %1 no tiene columna ID; no se "
+        WriteLog(QStringLiteral("TsmDBUtils.GuardarDetalle: la tabla %1 no tiene columna ID; no se "
                            "borran los demás registros")
                 .arg(tabla));
         return;

@@ -1,7 +1,6 @@
 #pragma once
 
-// Private to the TsmDBUtils implementation files: links to the log, the SQL failure file and
-// the progress window.
+// Private to the TsmDBUtils implementation files: the SQL failure file and the progress window.
 
 #include <QString>
 
@@ -9,14 +8,9 @@ class Exception;
 
 namespace zel::db {
 
-// A line in the day log (always, or only in debug mode).
-void Log(const QString& linea, bool soloDebug = false);
-bool ModoDebug();
 // Writes the SQL failure file. A failure to write it is logged and never replaces the database
 // error that the caller is about to raise.
 void GuardarArchivoErrorSQL(const Exception& e, const QString& sql);
-// "Silent except: <rutina> -> <clase>: <mensaje>" for failures that are swallowed.
-void LogSilencioso(const QString& rutina, const std::exception& e);
 
 // A progress level for the length of a scope. Progress is optional: the progress window calls
 // are linked here.
@@ -32,8 +26,5 @@ public:
 private:
     bool m_activo = false;
 };
-
-// Upper case name in a comma-separated list of names (blanks around items ignored).
-bool EstaEnListaDeNombres(const QString& nombre, const QString& lista);
 
 } // namespace zel::db

@@ -118,7 +118,9 @@ int EjecutarLlamadasPendientes();
 // ---------------------------------------------------------------------------------------------
 // Progress: one program-wide progress window whose levels stack like nested operations.
 
-// What the progress window shows; the window implements it. Bars are numbered from 0.
+// What the progress window shows; the window implements it. Bars are numbered from 0. The view
+// is made with the first level and destroyed with level 0; as it goes it gives the focus back to
+// the control that was active when it was made (a failure to focus is ignored).
 class TVistaProgress
 {
 public:

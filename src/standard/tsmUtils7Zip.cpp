@@ -103,7 +103,7 @@ void PrepararCarpeta(const QString& carpeta, const QString& raizReal, const QStr
             QStringLiteral("La entrada \"%1\" sale de la carpeta de destino.").arg(nombre));
 }
 
-void ExtraerEntrada(archive* a, const QString& destino, const QString& nombre)
+void ExtraerEntrada(archive* a, archive_entry* e, const QString& destino, const QString& nombre)
 {
     QFile f(destino);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
@@ -124,6 +124,10 @@ void ExtraerEntrada(archive* a, const QString& destino, const QString& nombre)
     if (!f.flush())
         throw EInOutError(
             QStringLiteral("No fue posible escribir \"%1\": %2").arg(destino, f.errorString()));
+    // Programs stay runnable (an update carries them); nothing beyond rwxr-xr-x is kept.
+    if (archive_entry_perm(e) & 0111)
+        f.setPermissions(f.permissions() | QFileDevice::ExeOwner | QFileDevice::ExeGroup |
+                         QFileDevice::ExeOther);
 }
 } // namespace
 
@@ -178,7 +182,7 @@ bool Extraer7Zip(const QString& archivo, const QString& carpeta, bool mostrarMen
             if (QFileInfo(destino).isSymLink())
                 throw EInOutError(
                     QStringLiteral("La entrada \"%1\" caería sobre un enlace.").arg(nombre));
-            ExtraerEntrada(a.get(), destino, nombre);
+            ExtraerEntrada(a.get(), e, destino, nombre);
         });
         nombres = lista;
         return true;

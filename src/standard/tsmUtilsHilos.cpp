@@ -63,6 +63,8 @@ bool EsHiloPrincipal()
 
 bool AplicacionTerminando()
 {
+    if (QCoreApplication* app = QCoreApplication::instance())
+        VigilarCierre(app);
     return gTerminando || QCoreApplication::closingDown();
 }
 

@@ -1,4 +1,5 @@
 #include "FileCopy.h"
+#include "tsmUtils.h"
 #include "ZelTestEnv.h"
 
 #include <QDir>
@@ -130,4 +131,30 @@ TEST_F(FileCopyTest, FallasDejanElDestinoIntactoYDicenPorQue)
     copia.SetFileDestination(Ruta("destino.bin"));
     EXPECT_TRUE(copia.Execute());
     EXPECT_TRUE(copia.Error().isEmpty());
+}
+
+TEST_F(FileCopyTest, ProgresoYCancelarDesdeLaVentana)
+{
+    const QByteArray anterior = Bytes(10, 5);
+    Escribir(Ruta("destino.bin"), anterior);
+    Escribir(Ruta("origen.bin"), Bytes(40000, 2));
+    TtsmFileCopy copia;
+    copia.SetFileSource(Ruta("origen.bin"));
+    copia.SetFileDestination(Ruta("destino.bin"));
+    std::vector<QString> vistos;
+    copia.SetAlAvanzar([&](int) {
+        TControlProgress* p = ProgressActual();
+        EXPECT_NE(p, nullptr);
+        if (!p)
+            return false;
+        vistos.push_back(p->Caption() + "|" + p->Barras().value(0).Texto + "|"
+                         + QString::number(p->Barras().value(0).Posicion));
+        p->Cancelar(); // "Cancelar" pressed after the second block
+        return true;
+    });
+    EXPECT_FALSE(copia.Execute());
+    EXPECT_EQ(vistos, std::vector<QString>{"Copiando archivo ...|origen.bin|82"});
+    EXPECT_EQ(ProgressActual(), nullptr); // the level is gone
+    EXPECT_EQ(Leer(Ruta("destino.bin")), anterior);
+    EXPECT_EQ(Archivos(), QStringList({"destino.bin", "origen.bin"}));
 }

@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace {
 void Escribir(const QString& ruta, const QByteArray& datos)
 {
@@ -45,6 +47,7 @@ struct TEntrada
     QByteArray datos;
     int tipo = AE_IFREG;
     QByteArray enlace; // for AE_IFLNK
+    int permisos = 0644;
 };
 
 // A 7z archive written entry by entry, as a hostile peer could.
@@ -57,7 +60,7 @@ void EscribirArchivo7z(const QString& ruta, const std::vector<TEntrada>& entrada
         archive_entry* en = archive_entry_new();
         archive_entry_set_pathname(en, e.nombre.constData());
         archive_entry_set_filetype(en, e.tipo);
-        archive_entry_set_perm(en, 0644);
+        archive_entry_set_perm(en, e.permisos);
         if (e.tipo == AE_IFLNK)
             archive_entry_set_symlink(en, e.enlace.constData());
         archive_entry_set_size(en, e.tipo == AE_IFREG ? e.datos.size() : 0);
@@ -219,6 +222,25 @@ TEST(Archivo7z, EscribirListarYExtraer)
     EXPECT_EQ(extraidos, nombres);
     EXPECT_EQ(Leer(c + "/destino/XHGO.sql"), Leer(c + "/origen/XHGO.sql"));
     EXPECT_EQ(Leer(c + "/destino/Canción ñ.mp3"), QByteArray("ID3 datos"));
+}
+
+TEST(Archivo7z, ProgramasSiguenEjecutables)
+{
+    const QString c = CarpetaNueva(QStringLiteral("siete_programa"));
+    EscribirArchivo7z(c + "/actualizacion.7z",
+                      {{"bin/zel", "ELF", AE_IFREG, {}, 04755}, {"bin/zel.ini", "[DB]", AE_IFREG}});
+    QStringList nombres;
+    ASSERT_TRUE(Extraer7Zip(c + "/actualizacion.7z", c + "/d", false, nombres));
+    EXPECT_EQ(nombres, (QStringList{c + "/d/bin/zel", c + "/d/bin/zel.ini"}));
+    const QFileInfo programa(c + "/d/bin/zel");
+    EXPECT_TRUE(programa.isExecutable());
+    EXPECT_FALSE(programa.permissions() & QFileDevice::WriteOther);
+    EXPECT_FALSE(QFileInfo(c + "/d/bin/zel.ini").permissions() & QFileDevice::ExeOwner);
+    struct stat st
+    {
+    };
+    ASSERT_EQ(::stat(QFile::encodeName(programa.filePath()).constData(), &st), 0);
+    EXPECT_FALSE(st.st_mode & S_ISUID);
 }
 
 TEST(Archivo7z, ComprimirRechazaNombresRepetidosYCancela)

@@ -1,0 +1,493 @@
+// Sending audio files with their tag files and database rows to the playout computers.
+
+#include "KestroUtils.h"
+
+#include "BaseVariables.h"
+#include "FileCopy.h"
+#include "RevisaDBMySQL.h"
+#include "TsmDBUtils.h"
+#include "TsmNetshare.h"
+#include "TsmStrings.h"
+#include "tsmDebugUtils.h"
+#include "tsmDialogos.h"
+#include "tsmExcepciones.h"
+#include "tsmUtils.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+// Buttons and answers of the overwrite question beyond Yes/No/Cancel.
+constexpr TBotonesMensaje kBotonNoATodo = 0x100;
+constexpr TBotonesMensaje kBotonSiATodo = 0x200;
+constexpr int kRespuestaNoATodo = 9;
+constexpr int kRespuestaSiATodo = 10;
+
+QString SoloNombre(const QString& ruta)
+{
+    const qsizetype i = std::max(ruta.lastIndexOf(u'/'), ruta.lastIndexOf(u'\\'));
+    return i < 0 ? ruta : ruta.mid(i + 1);
+}
+
+QString ConExtensionTz2(const QString& nombre)
+{
+    const qsizetype punto = nombre.lastIndexOf(u'.');
+    return (punto > 0 ? nombre.left(punto) : nombre) + QStringLiteral(".tz2");
+}
+
+// The extension with its point ("" when none).
+QString Extension(const QString& nombre)
+{
+    const qsizetype punto = nombre.lastIndexOf(u'.');
+    return punto < 0 ? QString() : nombre.mid(punto);
+}
+
+QString TextoExcepcion(const std::exception& e)
+{
+    return ClaseDeExcepcion(e) + QStringLiteral(": ") + MensajeDeExcepcion(e);
+}
+
+std::unique_ptr<TZConnection> ConectarKestro(const QString& host, const QString& baseDatos)
+{
+    return NuevaConeccion(host, baseDatos, UsuarioBD(), PasswordBD(), 2, false);
+}
+
+// Deletes the file when it exists; false when it stays.
+bool BorrarSiExiste(const QString& ruta)
+{
+    return !QFileInfo::exists(ruta) || QFile::remove(ruta);
+}
+
+} // namespace
+
+QString TextoTipoManejoArchivo(int tipo)
+{
+    switch (tipo) {
+    case tmaCrea: return QStringLiteral("CREA");
+    case tmaBorra: return QStringLiteral("BORRA");
+    case tmaBorraPorReemplazo: return QStringLiteral("BORRA POR REEMPLAZO");
+    case tmaModificarDatos: return QStringLiteral("MODIFICAR DATOS EN BD");
+    default: return QString::number(tipo);
+    }
+}
+
+QString RutaCompartidaKestro(const QString& host, const QString& carpeta)
+{
+    QString ruta = ConvertirUNCARutaLocal(QStringLiteral("\\\\") + host.trimmed() + u'\\'
+                                          + carpeta.trimmed() + u'\\');
+    ruta.replace(u'\\', u'/');
+    if (!ruta.endsWith(u'/'))
+        ruta += u'/';
+    return ruta;
+}
+
+QString QuitaPrefijoDeFecha(const QString& archivo)
+{
+    if (archivo.indexOf(u'_') != 17)
+        return archivo;
+    for (int i = 0; i < 17; ++i)
+        if (archivo[i] < u'0' || archivo[i] > u'9')
+            return archivo;
+    return archivo.mid(18);
+}
+
+QString NombreArchivoConFecha(const QString& archivo)
+{
+    const QString nombre = QuitaPrefijoDeFecha(SoloNombre(archivo));
+    const QString extension = Extension(nombre);
+    const QString sinExtension = nombre.left(nombre.size() - extension.size());
+    const QString sello =
+        QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmsszzz")) + u'_';
+    return (sello + sinExtension).left(std::max<qsizetype>(0, 100 - extension.size())) + extension;
+}
+
+// ---- Log of file operations -----------------------------------------------------------------
+
+void ReportaManejoDeArchivos(TZConnection* conexion, int tipo, const QString& usuario,
+                             const QString& archivo, const QString& clave)
+{
+    const QString sql =
+        QStringLiteral("INSERT INTO ManejoArchivosKestro (Fecha, Programa, Usuario, Tipo, Clave, "
+                       "Archivo, IP, MAC) VALUES (")
+        + FechaHoraSQL(QDateTime::currentDateTime()) + u',' + TextoSQL(ObtenerNombreDelProducto())
+        + u',' + TextoSQL(usuario) + u',' + TextoSQL(TextoTipoManejoArchivo(tipo)) + u','
+        + TextoSQL(clave) + u',' + TextoSQL(SoloNombre(archivo)) + u',' + TextoSQL(ObtenerIP())
+        + u',' + TextoSQL(ObtenerMacAddress()) + u')';
+    try {
+        EjecutarSQL(conexion, sql);
+    } catch (const std::exception& e) {
+        WriteLog(QStringLiteral("KestroUtils.ReportaManejoDeArchivos: ") + TextoExcepcion(e)
+                 + QStringLiteral(" -> se revisa la tabla ManejoArchivosKestro"));
+        TDBObjectDefinition definicion;
+        DefinirTablaManejoArchivosKestro(definicion);
+        RevisarElementoDB(conexion->HostName(), conexion->Database(), UsuarioBD(), PasswordBD(),
+                          definicion, false, true);
+        EjecutarSQL(conexion, sql);
+    }
+}
+
+void ReportaManejoDeArchivosEnHost(const QString& host, int tipo, const QString& usuario,
+                                   const QString& baseDatos, const QString& archivo,
+                                   const QString& clave)
+{
+    try {
+        auto conexion = ConectarKestro(host, baseDatos);
+        if (!conexion)
+            throw EDatabaseError(QStringLiteral("No fue posible conectarse a la Base de datos en ")
+                                 + host + u'.');
+        ReportaManejoDeArchivos(conexion.get(), tipo, usuario, archivo, clave);
+    } catch (const std::exception& e) {
+        LogSilentExcept(QStringLiteral("KestroUtils.ReportaManejoDeArchivos"), e);
+    }
+}
+
+// ---- Deletions the share still owes ---------------------------------------------------------
+
+void BorraArchivosPorBorrarEnEstacion(TZConnection* conexion, const QString& carpeta)
+{
+    LogEnter(QStringLiteral("KestroUtils.BorraArchivosPorBorrarEnEstacion"), true);
+    const QString ruta = RutaCompartidaKestro(conexion->HostName(), carpeta);
+    auto q = AbrirQry(conexion, QStringLiteral("SELECT * FROM ArchivosPorBorrarKestro"));
+    for (q->First(); !q->Eof(); q->Next()) {
+        const QString nombre = q->FieldByName(QStringLiteral("Archivo")).AsString();
+        bool quitarRenglon = true;
+        if (EsNombreConfinado(nombre))
+            quitarRenglon = BorrarSiExiste(UnirRutaConfinada(ruta, nombre));
+        else
+            WriteLog(QStringLiteral("KestroUtils.BorraArchivosPorBorrarEnEstacion: nombre fuera "
+                                    "de la carpeta compartida: ")
+                     + nombre);
+        if (quitarRenglon)
+            EjecutarSQL(conexion, QStringLiteral("DELETE FROM ArchivosPorBorrarKestro WHERE Archivo = ")
+                                      + TextoSQL(nombre));
+    }
+    const QString porBorrar = ruta + QStringLiteral("POR_BORRAR");
+    if (QFileInfo(porBorrar).isDir())
+        BorrarDirectorio(porBorrar);
+    try {
+        EjecutarSQL(conexion, QStringLiteral("DELETE FROM manejoarchivoskestro WHERE Fecha < "
+                                             "SUBDATE(NOW(),INTERVAL 6 month)"));
+    } catch (const std::exception& e) {
+        LogSilentExcept(QStringLiteral("KestroUtils.BorraArchivosPorBorrarEnEstacion"), e);
+    }
+    LogExit(QStringLiteral("KestroUtils.BorraArchivosPorBorrarEnEstacion"), true);
+}
+
+void BorraArchivosPorBorrarEnEstacion(const QString& host, const QString& baseDatos)
+{
+    try {
+        auto conexion = ConectarKestro(host, baseDatos);
+        if (!conexion)
+            throw EDatabaseError(QStringLiteral("No fue posible conectarse a la Base de datos en ")
+                                 + host + u'.');
+        BorraArchivosPorBorrarEnEstacion(conexion.get(), QStringLiteral("Audio"));
+    } catch (const std::exception& e) {
+        LogSilentExcept(QStringLiteral("KestroUtils.BorraArchivosPorBorrarEnEstacion"), e);
+    }
+}
+
+// ---- Keys ------------------------------------------------------------------------------------
+
+bool ExisteClaveRemota(const QString& clave, TZConnection* conexion)
+{
+    auto q = AbrirQry(conexion, QStringLiteral("SELECT Clave FROM audio WHERE clave = ") + TextoSQL(clave));
+    return !q->IsEmpty();
+}
+
+bool ConfirmarSobreescribirClaveRemota(const QString& clave, TZConnection* conexion,
+                                       quint8& respuesta)
+{
+    if (!ExisteClaveRemota(clave, conexion))
+        return true;
+    if (respuesta == rsNoATodo)
+        return false;
+    if (respuesta == rsSiATodo)
+        return true;
+    const int r = Dialogos().Mensaje(
+        QStringLiteral("Ya existe la clave ") + clave
+            + QStringLiteral(" en una de las estaciones. ¿Desea Continuar?"),
+        TTipoMensaje::Confirmacion, mbYes | mbNo | mbCancel | kBotonNoATodo | kBotonSiATodo);
+    switch (r) {
+    case mrYes: respuesta = rsSi; return true;
+    case mrNo: respuesta = rsNo; return false;
+    case mrCancel: respuesta = rsCancelar; return false;
+    case kRespuestaNoATodo: respuesta = rsNoATodo; return false;
+    case kRespuestaSiATodo: respuesta = rsSiATodo; return true;
+    default: return false;
+    }
+}
+
+bool BorraClaveRemota(const QString& clave, TZConnection* conexion, const QString& usuario,
+                      int tipo, const QString& carpeta)
+{
+    LogEnter(QStringLiteral("KestroUtils.BorraClaveRemota ") + clave, true);
+    const QString ruta = RutaCompartidaKestro(conexion->HostName(), carpeta);
+    QStringList archivos;
+    auto q = AbrirQry(conexion,
+                      QStringLiteral("SELECT ID, Archivo FROM audio WHERE clave = ") + TextoSQL(clave));
+    for (q->First(); !q->Eof(); q->Next()) {
+        const QString archivo = q->FieldByName(QStringLiteral("Archivo")).AsString();
+        if (!archivo.isEmpty()) {
+            // The queued entries of exactly this file, whatever folder they name.
+            EjecutarSQL(conexion,
+                        QStringLiteral("UPDATE Playlist SET File = '' WHERE File = ") + TextoSQL(archivo)
+                            + QStringLiteral(" OR File LIKE ")
+                            + TextoSQL(u'%' + EscaparComodinesLike(u'\\' + archivo))
+                            + QStringLiteral(" OR File LIKE ")
+                            + TextoSQL(u'%' + EscaparComodinesLike(u'/' + archivo)));
+            archivos << archivo << ConExtensionTz2(archivo);
+        }
+        ReportaManejoDeArchivos(conexion, tipo, usuario, archivo, clave);
+        EjecutarSQL(conexion, QStringLiteral("DELETE FROM audio WHERE ID = ")
+                                  + QString::number(q->FieldByName(QStringLiteral("ID")).AsInt64()));
+    }
+
+    const QString porBorrar = ruta + QStringLiteral("POR_BORRAR/");
+    for (const QString& archivo : archivos) {
+        if (!EsNombreConfinado(archivo)) {
+            WriteLog(QStringLiteral("KestroUtils.BorraClaveRemota: nombre fuera de la carpeta "
+                                    "compartida: ")
+                     + archivo);
+            continue;
+        }
+        const QString destino = UnirRutaConfinada(ruta, archivo);
+        if (!QFileInfo::exists(destino) || QFile::remove(destino))
+            continue;
+        QDir().mkpath(porBorrar);
+        const QString movido = porBorrar + SoloNombre(destino);
+        QFile::remove(movido);
+        if (!QFile::rename(destino, movido))
+            EjecutarSQL(conexion, QStringLiteral("INSERT INTO ArchivosPorBorrarKestro (Archivo) VALUES(")
+                                      + TextoSQL(archivo) + u')');
+    }
+    BorraArchivosPorBorrarEnEstacion(conexion, carpeta);
+    LogExit(QStringLiteral("KestroUtils.BorraClaveRemota"), true);
+    return true;
+}
+
+// ---- Files and rows --------------------------------------------------------------------------
+
+bool GuardaArchivoRemoto(const QString& host, const QString& archivoLocal,
+                         const QString& archivoRemoto, const QString& carpeta,
+                         bool mostrarProgreso, QString& error, const QString& usuario,
+                         TtsmTAG2 tag, const QString& baseDatos)
+{
+    const QString ruta = RutaCompartidaKestro(host, carpeta);
+    const bool esTexto = !tag.Texto.isEmpty();
+    QString remoto = archivoRemoto;
+    if (archivoLocal.isEmpty() && esTexto)
+        remoto = tag.Clave + QStringLiteral(".tz2");
+    if (remoto.isEmpty())
+        return false;
+    if (!EsNombreConfinado(remoto) || remoto.contains(u'/') || remoto.contains(u'\\')) {
+        error = QStringLiteral("El nombre \"%1\" no es un nombre de archivo válido.").arg(remoto);
+        return false;
+    }
+    const QString destino = ruta + remoto;
+
+    bool copiado = false;
+    if (!archivoLocal.isEmpty()) {
+        if (!QFileInfo(archivoLocal).isFile()) {
+            error = QStringLiteral("El archivo \"%1\" no existe.").arg(archivoLocal);
+            return false;
+        }
+        TtsmFileCopy copia;
+        copia.SetShowProgress(mostrarProgreso);
+        copia.SetFileSource(archivoLocal);
+        copia.SetFileDestination(destino);
+        copiado = copia.Execute();
+        error = copia.Error();
+        if (!copiado)
+            return false;
+    } else if (!esTexto) {
+        return false;
+    }
+
+    error.clear();
+    if (copiado) {
+        tag.Archivo = destino;
+    } else {
+        tag.Archivo.clear();
+    }
+    const bool escrito = GuardaTsmTag2(tag, copiado ? ruta : destino);
+    if (escrito) {
+        ReportaManejoDeArchivosEnHost(host, tmaCrea, usuario, baseDatos, remoto, tag.Clave);
+    } else {
+        error = QStringLiteral("No fue posible guardar el archivo \"%1\".")
+                    .arg(copiado ? ConExtensionTz2(remoto) : remoto);
+        if (copiado)
+            QFile::remove(destino);
+    }
+    return escrito;
+}
+
+bool GuardaDBremota(const QString& host, const QString& archivoRemoto, const TtsmTAG2& tag,
+                    bool escribirVigencia, TZConnection* conexion, const QString& baseDatos)
+{
+    std::unique_ptr<TZConnection> propia;
+    if (!conexion) {
+        propia = ConectarKestro(host, baseDatos);
+        if (!propia)
+            return false;
+        conexion = propia.get();
+    }
+    const QString nombre = SoloNombre(archivoRemoto);
+    std::unique_ptr<TTSMZQuery> q;
+    if (!nombre.isEmpty()) {
+        q = AbrirQry(conexion, QStringLiteral("SELECT * FROM audio where Archivo = ")
+                                   + TextoSQL(nombre) + QStringLiteral(" LIMIT 1"));
+    } else {
+        if (tag.Texto.isEmpty())
+            return false;
+        EjecutarSQL(conexion, QStringLiteral("DELETE FROM audio WHERE Clave = ") + TextoSQL(tag.Clave));
+        q = AbrirQry(conexion, QStringLiteral("SELECT * FROM audio where Clave = ")
+                                   + TextoSQL(tag.Clave) + QStringLiteral(" LIMIT 1"));
+    }
+    if (q->IsEmpty())
+        q->Append();
+    else
+        q->Edit();
+    auto poner = [&q](const char* campo, const QVariant& valor) {
+        const TField f = q->FindField(QString::fromLatin1(campo));
+        if (f.Existe())
+            f.SetValue(valor);
+    };
+    auto fecha = [](const QDateTime& f) { return f.isValid() ? QVariant(f) : QVariant(); };
+    poner("Interprete", tag.Interprete);
+    poner("Titulo", tag.Titulo);
+    poner("Duracion", tag.Duracion);
+    poner("Intro", tag.Intro);
+    poner("Cue", tag.Cue);
+    poner("Info", tag.Info);
+    poner("LastPlay", 0);
+    poner("Autor", tag.Autor);
+    poner("Album", tag.Album);
+    poner("Disquera", tag.Disquera);
+    poner("Year", tag.Year);
+    poner("Clave", tag.Clave);
+    poner("LastUsedKestro", 0);
+    poner("LastUsed", 0);
+    poner("Edad", 0);
+    poner("BPM", tag.BPM);
+    poner("Archivo", nombre);
+    poner("Texto", tag.Texto);
+    if (!tag.Wave.isEmpty())
+        poner("Wave", tag.Wave);
+    poner("TabKestro", tag.TabKestro.toUpper());
+    poner("TipoAudio", tag.TipoAudio);
+    poner("VigenciaInicio", escribirVigencia ? fecha(tag.VigenciaInicio) : QVariant());
+    poner("VigenciaFin", escribirVigencia ? fecha(tag.VigenciaFin) : QVariant());
+    poner("PuntoPisadaDefault", tag.PuntoPisadaDefault);
+    poner("PisadaVolAudioPrincipalDefault", tag.PisadaVolAudioPrincipalDefault);
+    poner("FadeTimeMS", tag.FadeTimeMS);
+    q->Post();
+    return true;
+}
+
+int EnviarArchivoAKestro(const QString& AArchivo, const QString& host, TtsmTAG2 ATag,
+                         TZConnection* conexion, bool escribirVigencia, const QString& carpeta,
+                         const QString& baseDatos, bool mostrarProgreso, QString& error,
+                         QString& ONuevoNombreArchivo, const QString& usuario, quint8& respuesta,
+                         bool BorrarArchivos)
+{
+    LogEnter(QStringLiteral("KestroUtils.EnviarArchivoAKestro ") + AArchivo, true);
+    error.clear();
+    TGuardaCursorEspera cursor;
+    const QString bd = baseDatos.trimmed().isEmpty() ? kBaseDatosKestro : baseDatos.trimmed();
+    const QString errorConexion =
+        QStringLiteral("No fue posible conectarse a la Base de datos en ") + host + u'.';
+
+    QString ruta;
+    std::unique_ptr<TZConnection> propia;
+    try {
+        ruta = RutaCompartidaKestro(host, carpeta);
+        if (!conexion) {
+            propia = ConectarKestro(host, bd);
+            if (!propia) {
+                error = errorConexion;
+                LogExit(QStringLiteral("KestroUtils.EnviarArchivoAKestro"), true);
+                return reFallo;
+            }
+            conexion = propia.get();
+        }
+    } catch (const std::exception& e) {
+        error = errorConexion + QStringLiteral(" (") + TextoExcepcion(e) + u')';
+        LogExit(QStringLiteral("KestroUtils.EnviarArchivoAKestro"), true);
+        return reFallo;
+    }
+
+    int resultado = reFallo;
+    try {
+        bool seguir = true;
+        if (BorrarArchivos) {
+            if (ConfirmarSobreescribirClaveRemota(ATag.Clave, conexion, respuesta)) {
+                seguir = BorraClaveRemota(ATag.Clave, conexion, usuario, tmaBorraPorReemplazo,
+                                          carpeta);
+            } else {
+                seguir = false;
+                resultado = (respuesta == rsNo || respuesta == rsNoATodo) ? reOmitido : reFallo;
+            }
+        }
+        const bool existe = !AArchivo.isEmpty() && QFileInfo(AArchivo).isFile();
+        const bool soloTexto = AArchivo.isEmpty() && !ATag.Texto.isEmpty();
+        if (seguir && (existe || soloTexto)) {
+            if (existe) {
+                const QString nombre = SoloNombre(AArchivo);
+                ONuevoNombreArchivo =
+                    QFileInfo::exists(ruta + nombre) ? NombreArchivoConFecha(nombre) : nombre;
+            } else {
+                ONuevoNombreArchivo.clear();
+            }
+            QString errorCopia;
+            const bool copiado = GuardaArchivoRemoto(host, AArchivo, ONuevoNombreArchivo, carpeta,
+                                                     mostrarProgreso, errorCopia, usuario, ATag, bd);
+            if (copiado || soloTexto) {
+                bool guardado = false;
+                QString detalle;
+                try {
+                    guardado = GuardaDBremota(host, ONuevoNombreArchivo, ATag, escribirVigencia,
+                                              conexion, bd);
+                } catch (const std::exception& e) {
+                    detalle = QStringLiteral(" (") + TextoExcepcion(e) + u')';
+                }
+                if (guardado) {
+                    ONuevoNombreArchivo = SoloNombre(ONuevoNombreArchivo);
+                    resultado = reEnviado;
+                } else {
+                    error = QStringLiteral("No fué posible guardar los datos en la BD de la "
+                                           "computadora: ")
+                            + host + u'.' + detalle;
+                    if (!ONuevoNombreArchivo.isEmpty()) {
+                        BorrarSiExiste(ruta + ONuevoNombreArchivo);
+                        BorrarSiExiste(ruta + ConExtensionTz2(ONuevoNombreArchivo));
+                    }
+                    resultado = reFallo;
+                }
+            } else {
+                error = QStringLiteral("No fue posible enviar el archivo al disco duro de la "
+                                       "computadora: ")
+                        + host + QStringLiteral(". (") + errorCopia + u')';
+                resultado = reFallo;
+            }
+        }
+        if (seguir && !AArchivo.isEmpty() && !existe) {
+            error = QStringLiteral("El archivo \"") + AArchivo + QStringLiteral("\" no existe.");
+            resultado = reNoExisteArchivo;
+        }
+    } catch (const std::exception& e) {
+        error = QStringLiteral("No fue posible enviar el archivo a la computadora: ") + host
+                + QStringLiteral(". (") + TextoExcepcion(e) + u')';
+        resultado = reFallo;
+    }
+
+    try {
+        BorraArchivosPorBorrarEnEstacion(conexion, carpeta);
+    } catch (const std::exception& e) {
+        LogSilentExcept(QStringLiteral("KestroUtils.EnviarArchivoAKestro"), e);
+    }
+    LogExit(QStringLiteral("KestroUtils.EnviarArchivoAKestro"), true);
+    return resultado;
+}

@@ -1,0 +1,23 @@
+#include "tsmCursorEsperaVentanas.h"
+#include "tsmUtils.h"
+
+#include <QApplication>
+#include <QCursor>
+
+#include <gtest/gtest.h>
+
+TEST(CursorEsperaVentanas, RelojDeArenaMientrasHayEspera)
+{
+    InstalarCursorEsperaVentanas();
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    {
+        TGuardaCursorEspera fuera;
+        TGuardaCursorEspera dentro;
+        ASSERT_NE(QApplication::overrideCursor(), nullptr);
+        EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    }
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr); // one restore for one nesting
+    QuitarCursorEspera();                               // once too often: nothing to restore
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EstablecerCursorEspera(nullptr);
+}
