@@ -16,6 +16,20 @@ void ZelEsquemaTest::Revisar()
         ADD_FAILURE() << m.texto.toStdString();
 }
 
+void ZelEsquemaTest::TearDown()
+{
+    // Triggers go first: under load the server has left a trigger file behind when the database
+    // was dropped with its triggers, and the drop then failed.
+    if (!NombreBD().isEmpty() && Db().isOpen()) {
+        const QStringList disparadores = Columna(
+            QStringLiteral("SELECT TRIGGER_NAME FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = '%1'")
+                .arg(NombreBD()));
+        for (const QString& d : disparadores)
+            Sql(QStringLiteral("DROP TRIGGER IF EXISTS `%1`").arg(d));
+    }
+    ZelDbTest::TearDown();
+}
+
 QStringList ZelEsquemaTest::Columna(const QString& sql)
 {
     QSqlQuery q(Db());

@@ -13,6 +13,7 @@ inline void PrintTo(const QStringList& l, std::ostream* os) { *os << '[' << l.jo
 class ZelEsquemaTest : public ZelDbTest
 {
 protected:
+    void TearDown() override;
     // Runs the structure check on the scratch database.
     void Revisar();
     // One column of every row of a query, as text (NULL as "NULL").
