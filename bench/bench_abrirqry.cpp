@@ -80,6 +80,31 @@ int main(int argc, char** argv)
         }
         capa.push_back(t.nsecsElapsed() / 1e6);
     }
+    // Many small statements, as the scheduling engine runs them: one row by key.
+    constexpr int kConsultas = 5000;
+    std::vector<double> planoChico, capaChica;
+    for (int r = 0; r < 3; ++r) {
+        QElapsedTimer t;
+        t.start();
+        for (int i = 0; i < kConsultas; ++i) {
+            QSqlQuery q(c.Db());
+            q.setForwardOnly(true);
+            q.exec(QStringLiteral("SELECT ID, Nombre, Valor FROM filas WHERE ID = %1").arg(i * 7));
+            if (q.next())
+                sumaPlano += q.value(0).toInt() + q.value(1).toString().size();
+        }
+        planoChico.push_back(t.nsecsElapsed() / 1e6);
+        t.restart();
+        for (int i = 0; i < kConsultas; ++i) {
+            auto q = AbrirQry(
+                &c, QStringLiteral("SELECT ID, Nombre, Valor FROM filas WHERE ID = %1").arg(i * 7));
+            if (!q->IsEmpty())
+                sumaCapa += q->FieldByName(QStringLiteral("ID")).AsInteger() +
+                            q->FieldByName(QStringLiteral("Nombre")).AsString().size();
+        }
+        capaChica.push_back(t.nsecsElapsed() / 1e6);
+    }
+
     EjecutarSQL(&c, QStringLiteral("DROP DATABASE zel_bench"));
     if (sumaPlano != sumaCapa) {
         std::fprintf(stderr, "Las lecturas no coinciden: %lld / %lld\n", sumaPlano, sumaCapa);
@@ -91,5 +116,12 @@ int main(int argc, char** argv)
     std::printf("  QSqlQuery (next/value): %8.1f / %8.1f ms\n", p, Mediana(plano));
     std::printf("  AbrirQry + TField:      %8.1f / %8.1f ms\n", a, Mediana(capa));
     std::printf("  proporción:             %8.2fx (límite 1.50x)\n", a / p);
+    const double pc = Minimo(planoChico), ac = Minimo(capaChica);
+    std::printf("%d consultas de una fila por llave (mejor de 3)\n", kConsultas);
+    std::printf("  QSqlQuery:              %8.1f ms (%.1f us cada una)\n", pc,
+                pc * 1000 / kConsultas);
+    std::printf("  AbrirQry:               %8.1f ms (%.1f us cada una)\n", ac,
+                ac * 1000 / kConsultas);
+    std::printf("  proporción:             %8.2fx\n", ac / pc);
     return a / p <= 1.5 ? 0 : 1;
 }

@@ -16,6 +16,18 @@ namespace {
 
 const QString kUnion = QStringLiteral("\r\n      AND ");
 
+// Titles compare as the database's collation does: without case, accents or trailing blanks.
+QString ClaveDeTitulo(const QString& titulo)
+{
+    QString r;
+    for (QChar c : titulo.normalized(QString::NormalizationForm_D))
+        if (c.category() != QChar::Mark_NonSpacing)
+            r += c.toLower();
+    while (r.endsWith(QLatin1Char(' ')))
+        r.chop(1);
+    return r;
+}
+
 QString Pieza(const QString& condicion, const QString& comentario)
 {
     return condicion + QStringLiteral("   #") + TextoDeComentario(comentario);
@@ -355,6 +367,12 @@ bool TProgramadorAutomatico::ProgramaElementoEsquema(qint64 idFila, const QDate&
         } else {
             const bool esAnterior = tabla == QLatin1String("=INTERPRETEANTERIOR");
             const bool unaCancion = w.toUpper().contains(QLatin1String("A.ID_AUDIO ="));
+            struct TTituloCercano {
+                int hora, posicion;
+                qint64 alAire;
+            };
+            QHash<QString, TTituloCercano> titulos;
+            bool titulosLeidos = false;
             int pasada = (tituloQuebrantable && sepTitulo != 0) ? 0 : 1;
             bool sinTitulo = false;
             do {
@@ -398,23 +416,33 @@ bool TProgramadorAutomatico::ProgramaElementoEsquema(qint64 idFila, const QDate&
                             }
                         }
                         if (!rechazado && !sinTitulo && sepTitulo > 0 && !c.titulo.isEmpty()) {
-                            const qint64 desde = std::max<qint64>(alAire - sepTitulo, 0);
-                            QSqlQuery x = m_cx->Abrir(
-                                QStringLiteral("SELECT Hora, Posicion, TIME_TO_SEC(AlAire) FROM ") + wt +
-                                QStringLiteral(" WHERE ID <> ") + id + QStringLiteral(" AND AlAire BETWEEN ") +
-                                Hora(desde) + QStringLiteral(" AND ") + Hora(alAire + sepTitulo) +
-                                QStringLiteral(" AND IFNULL(Titulo,'') = ") + Texto(c.titulo) +
-                                QStringLiteral(" ORDER BY Hora, Posicion LIMIT 1"));
-                            if (x.next()) {
+                            if (!titulosLeidos) {
+                                // Titles around the row do not change while its candidates are walked.
+                                QSqlQuery x = m_cx->Abrir(
+                                    QStringLiteral("SELECT Titulo, Hora, Posicion, TIME_TO_SEC(AlAire) FROM ") +
+                                    wt + QStringLiteral(" WHERE ID <> ") + id +
+                                    QStringLiteral(" AND AlAire BETWEEN ") +
+                                    Hora(std::max<qint64>(alAire - sepTitulo, 0)) + QStringLiteral(" AND ") +
+                                    Hora(alAire + sepTitulo) +
+                                    QStringLiteral(" AND IFNULL(Titulo,'') <> '' ORDER BY Hora, Posicion, ID"));
+                                while (x.next()) {
+                                    const QString t = ClaveDeTitulo(x.value(0).toString());
+                                    if (!titulos.contains(t))
+                                        titulos.insert(t, {x.value(1).toInt(), x.value(2).toInt(),
+                                                           x.value(3).toLongLong()});
+                                }
+                                titulosLeidos = true;
+                            }
+                            auto f = titulos.constFind(ClaveDeTitulo(c.titulo));
+                            if (f != titulos.cend()) {
                                 rechazado = true;
-                                const qint64 otro = x.value(2).toLongLong();
                                 AgregarMensaje(QStringLiteral("IDAudio: %1 Titulo: %2 encontrado en Hora %3 "
                                                               "Posicion %4 (%5, separacion: %6)")
                                                    .arg(c.cancion)
                                                    .arg(c.titulo)
-                                                   .arg(x.value(0).toInt())
-                                                   .arg(x.value(1).toInt())
-                                                   .arg(Hora(otro), Hora(std::abs(alAire - otro))),
+                                                   .arg(f->hora)
+                                                   .arg(f->posicion)
+                                                   .arg(Hora(f->alAire), Hora(std::abs(alAire - f->alAire))),
                                                razon);
                             }
                         }

@@ -277,16 +277,35 @@ QString TServiciosProgramacion::TablaAudioDisponibleCategoria(int categoria, int
                       ColumnasArchivo() + desde + QStringLiteral(" WHERE (") + bandera +
                       QStringLiteral(" = 1) AND (") + Vigencia(momento) + QStringLiteral(")"));
     } else if (agrupa) {
-        QSqlQuery q = m_cx.Abrir(
-            QStringLiteral("SELECT DISTINCT i.ID FROM Artistas i INNER JOIN AudioArtistas ai ON i.ID = "
-                           "ai.ID_Artista INNER JOIN AudioCategorias ac ON ac.ID_Audio = ai.ID_Audio "
-                           "WHERE ac.ID_Categoria = ") +
-            QString::number(categoria) + QStringLiteral(" AND ai.ID_RolArtista = 1 ORDER BY i.ID"));
-        QList<int> artistas;
-        while (q.next())
-            artistas << q.value(0).toInt();
-        for (int artista : artistas)
-            AgregarAudioDeArtistaDisponible(nombre, artista, momento, bandera, categoria);
+        // Each performer's least recently used schedulable song, all performers in one statement
+        // (in performer order, as one insert per performer would give them).
+        const QString cat = QString::number(categoria);
+        const QString sinRotacion = ListaColumnasAudio(true);
+        QStringList prefijadas;
+        for (const QString& c : sinRotacion.split(QLatin1Char(',')))
+            prefijadas << QStringLiteral("a.") + c;
+        m_cx.Ejecutar(
+            QStringLiteral("INSERT INTO ") + nombre + QStringLiteral(" (") + sinRotacion +
+            QStringLiteral(", LastUsed, Edad, TipoAudioDisponible, ID_PaqueteOInterpretes, ID_Audio, "
+                           "PuntoPisadaDefault, Cue, FadeTimeMS, PisadaVolAudioPrincipal, Archivos) "
+                           "SELECT ") +
+            sinRotacion +
+            QStringLiteral(", iLastUsed, iEdad, 2, iID, ID, PuntoPisadaDefault, Cue, FadeTimeMS, "
+                           "PisadaVolAudioPrincipal, Archivos FROM (SELECT ") +
+            prefijadas.join(QLatin1Char(',')) +
+            QStringLiteral(", i.LastUsed AS iLastUsed, i.Edad AS iEdad, i.ID AS iID, a.ID, IF(a.Archivos "
+                           "= 1, a.PuntoPisadaDefault,-1) AS PuntoPisadaDefault, IF(a.Archivos = 1, "
+                           "a.Cue,NULL) AS Cue, IF(a.Archivos = 1, a.FadeTimeMS,NULL) AS FadeTimeMS, "
+                           "IF(a.Archivos = 1, a.PisadaVolAudioPrincipal,100) AS "
+                           "PisadaVolAudioPrincipal, a.Archivos, ROW_NUMBER() OVER (PARTITION BY i.ID "
+                           "ORDER BY a.LastUsed, a.Edad, a.ID) AS n") +
+            desde +
+            QStringLiteral(" INNER JOIN AudioArtistas ai ON ai.ID_Audio = a.ID INNER JOIN "
+                           "AudioCategorias ac ON ac.ID_Audio = a.ID INNER JOIN Artistas i ON i.ID = "
+                           "ai.ID_Artista WHERE ac.ID_Categoria = ") +
+            cat + QStringLiteral(" AND ai.ID_RolArtista = 1 AND (a.") + bandera +
+            QStringLiteral(" = 1) AND ") + Vigencia(momento) +
+            QStringLiteral(") x WHERE n = 1 ORDER BY iID"));
     } else {
         QSqlQuery q = m_cx.Abrir(QStringLiteral("SELECT ID FROM Paquetes WHERE ID_Categoria = ") +
                                  QString::number(categoria) + QStringLiteral(" ORDER BY ID"));

@@ -7,6 +7,7 @@
 #include "tsmDialogos.h"
 #include "tsmExcepciones.h"
 #include "tsmPlatform.h"
+#include "tsmUtils.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -551,8 +552,9 @@ QString NombreDeTabla(const QString& lineaCreate)
 class TSincronizadorTabla
 {
 public:
-    TSincronizadorTabla(TConexion& con, TDBObjectDefinition& def, bool borrarSobrantes)
-        : m_con(con), m_def(def), m_borrarSobrantes(borrarSobrantes)
+    TSincronizadorTabla(TConexion& con, TDBObjectDefinition& def, bool borrarSobrantes,
+                        int nivelProgreso)
+        : m_con(con), m_def(def), m_borrarSobrantes(borrarSobrantes), m_nivel(nivelProgreso)
     {
     }
 
@@ -589,7 +591,9 @@ private:
         LeerLlavePrimariaDefinida();
         QString engineDefinido = QStringLiteral("MyISAM");
         TForeignKeyArray fksDefinidas;
+        CambiarMaximoDeProgress(m_nivel, int(m_def.size()));
         for (const QString& original : m_def) {
+            IncrementarProgress(m_nivel, 1);
             QString linea = original.trimmed();
             if (linea.endsWith(QLatin1Char(',')))
                 linea.chop(1);
@@ -597,7 +601,7 @@ private:
             if (EsLineaDeColumna(w)) {
                 RevisarColumna(linea, w);
             } else if (w.contains(QLatin1String("ENGINE="))) {
-                engineDefinido = w.mid(w.indexOf(QLatin1String("ENGINE=")) + 7);
+                engineDefinido = linea.mid(w.indexOf(QLatin1String("ENGINE=")) + 7);
                 engineDefinido = engineDefinido.section(QRegularExpression(QStringLiteral("[\\s;]")), 0, 0);
             } else if (w.contains(QLatin1String("PRIMARY KEY"))) {
                 RevisarLlavePrimaria();
@@ -831,6 +835,7 @@ private:
     TConexion& m_con;
     TDBObjectDefinition& m_def;
     bool m_borrarSobrantes;
+    int m_nivel;
     QString m_tabla;
     TFieldDefArray m_campos;
     QStringList m_definidas;      // upper case
@@ -987,6 +992,7 @@ void RevisarElementoDB(const QString& host, const QString& database, const QStri
                        const QString& password, TDBObjectDefinition& def, bool borrarCamposSobrantes,
                        bool forzar, const TAlTerminar& alTerminar)
 {
+    const TGuardaProgress progreso(2, QStringLiteral("Revisando elemento: ") + def.Nombre);
     if (!RevisarVersionDB(host, database, user, password, forzar, alTerminar))
         return;
     RevisarUnion(def);
@@ -995,7 +1001,7 @@ void RevisarElementoDB(const QString& host, const QString& database, const QStri
     try {
         switch (def.Tipo) {
         case todbTabla:
-            TSincronizadorTabla(con, def, borrarCamposSobrantes).Ejecutar();
+            TSincronizadorTabla(con, def, borrarCamposSobrantes, progreso.Nivel()).Ejecutar();
             break;
         case todbFuncion:
         case todbProcedimiento:

@@ -1,15 +1,14 @@
 #include "RevisaDBMySQLEnlace.h"
 
 #include "TsmStrings.h"
-#include "ZelVersion.h"
 #include "tsmDebugUtils.h"
 #include "tsmPlatform.h"
 
 #include "BaseVariables.h"
+#include "TsmNetshare.h"
+#include "tsmUtils.h"
 
 #include <QCoreApplication>
-#include <QHostInfo>
-#include <QNetworkInterface>
 
 namespace revisa {
 
@@ -29,12 +28,12 @@ void EscribirLog(const QString& texto)
 
 QString NombreProducto()
 {
-    return QStringLiteral(ZEL_PRODUCT_NAME).toUpper();
+    return ObtenerNombreDelProducto().toUpper();
 }
 
 QString VersionPrograma()
 {
-    return QStringLiteral(ZEL_VERSION);
+    return ObtenerVersion();
 }
 
 int CompararVersiones(const QString& a, const QString& b, int partes)
@@ -59,7 +58,7 @@ int PuertoServidor()
 
 bool AplicacionTerminando()
 {
-    return gTerminando;
+    return gTerminando || ::AplicacionTerminando();
 }
 
 void TerminarAplicacion()
@@ -70,87 +69,27 @@ void TerminarAplicacion()
 
 QString NombreComputadora()
 {
-    return QHostInfo::localHostName();
+    return ObtenerNombreComputadora();
 }
-
-namespace {
-bool EsVirtual(const QString& nombre)
-{
-    return nombre.startsWith(QLatin1String("docker")) || nombre.startsWith(QLatin1String("veth")) ||
-           nombre.startsWith(QLatin1String("br-")) || nombre.startsWith(QLatin1String("virbr"));
-}
-
-// Identity interfaces: up, not loopback, not virtual; their IPv4 addresses in order.
-QList<std::pair<QString, QString>> DireccionesLocales() // (ip, mac)
-{
-    QList<std::pair<QString, QString>> r;
-    for (const QNetworkInterface& i : QNetworkInterface::allInterfaces()) {
-        const auto f = i.flags();
-        if (!(f & QNetworkInterface::IsUp) || (f & QNetworkInterface::IsLoopBack) ||
-            EsVirtual(i.name()))
-            continue;
-        for (const QNetworkAddressEntry& e : i.addressEntries())
-            if (e.ip().protocol() == QAbstractSocket::IPv4Protocol)
-                r.append({e.ip().toString(), i.hardwareAddress().toLower().replace(':', '-')});
-    }
-    return r;
-}
-
-int Comunes(const QString& a, const QString& b)
-{
-    const QStringList x = a.split('.'), y = b.split('.');
-    int n = 0;
-    while (n < 4 && n < x.size() && n < y.size() && x[n].toInt() == y[n].toInt())
-        ++n;
-    return n;
-}
-} // namespace
 
 QString IPLocalHacia(const QString& host)
 {
-    QString par = host;
-    if (QHostAddress(host).isNull()) {
-        const QHostInfo info = QHostInfo::fromName(host);
-        par.clear();
-        for (const QHostAddress& a : info.addresses())
-            if (a.protocol() == QAbstractSocket::IPv4Protocol) {
-                par = a.toString();
-                break;
-            }
-    }
-    const auto locales = DireccionesLocales();
-    if (locales.isEmpty())
-        return {};
-    QString mejor = locales.first().first;
-    int n = 0;
-    for (const auto& l : locales) {
-        const int c = Comunes(l.first, par);
-        if (c > n) {
-            n = c;
-            mejor = l.first;
-        }
-    }
-    return mejor;
+    return ObtenerIPLocalHacia(ObtenerIPDeHost(host));
 }
 
 QString MacDeIP(const QString& ip)
 {
-    for (const auto& l : DireccionesLocales())
-        if (l.first == ip)
-            return l.second;
-    return {};
+    return ObtenerMacAddressDeIP(ip);
 }
 
 QString LlaveRegistro()
 {
-    QString r = QStringLiteral("TEZMO\\") + NombreProducto();
-    if (!SubLlaveRegistro.isEmpty())
-        r += QStringLiteral("\\") + SubLlaveRegistro;
-    return r;
+    return ObtenerLlaveRegistro(false);
 }
 
-void AvanzarProgress(int)
+void AvanzarProgress(int nivel)
 {
+    IncrementarProgress(nivel, 1);
 }
 
 } // namespace revisa

@@ -12,7 +12,6 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
-
 qint64 SegundosDeTiempoSQL(const QString& tiempo)
 {
     const QString t = tiempo.trimmed();
@@ -86,8 +85,8 @@ std::unique_ptr<TZConnection> NuevaConeccion(const QString& host, const QString&
             return c;
         } catch (const Exception& e) {
             WriteLog(QStringLiteral("TsmDBUtils.NuevaConeccion: Error al conectarse(%1) -> %2: %3")
-                    .arg(k)
-                    .arg(e.ClassName(), e.Message()));
+                         .arg(k)
+                         .arg(e.ClassName(), e.Message()));
         }
     }
     return nullptr;
@@ -101,18 +100,15 @@ std::unique_ptr<TTSMZQuery> AbrirQry(TZConnection* coneccion, const QString& sql
     return q;
 }
 
-TQryConConeccion::TQryConConeccion(std::unique_ptr<TZConnection> c,
-                                   std::unique_ptr<TTSMZQuery> q)
+TQryConConeccion::TQryConConeccion(std::unique_ptr<TZConnection> c, std::unique_ptr<TTSMZQuery> q)
     : m_coneccion(std::move(c))
     , m_qry(std::move(q))
-{
-}
+{}
 
 TQryConConeccion::TQryConConeccion(TQryConConeccion&& o) noexcept
     : m_coneccion(std::move(o.m_coneccion))
     , m_qry(std::move(o.m_qry))
-{
-}
+{}
 
 TQryConConeccion& TQryConConeccion::operator=(TQryConConeccion&& o) noexcept
 {
@@ -231,8 +227,8 @@ int ObtenerEnteroSQL(TZConnection* coneccion, const QString& sql, const QString&
 {
     const QVariant v = ObtenerValorSQL(coneccion, sql, campo, porDefecto);
     bool ok = false;
-    const int r = v.metaType().id() == QMetaType::QString ? v.toString().trimmed().toInt(&ok)
-                                                           : v.toInt(&ok);
+    const int r =
+        v.metaType().id() == QMetaType::QString ? v.toString().trimmed().toInt(&ok) : v.toInt(&ok);
     if (!ok)
         throw EConvertError(QStringLiteral("'%1' no es un valor entero válido").arg(v.toString()));
     return r;
@@ -328,12 +324,12 @@ bool ConfigurarConeccion(TZConnection* coneccion, const QString& host, const QSt
     }
 }
 
-bool CrearBD(TZConnection* coneccion, const QString& bd, QString& errores,
-             const QString& collation)
+bool CrearBD(TZConnection* coneccion, const QString& bd, QString& errores, const QString& collation)
 {
     QString archivoDebug;
     try {
-        QString sql = QStringLiteral("CREATE DATABASE IF NOT EXISTS ") + ValidarIdentificadorSQL(bd);
+        QString sql =
+            QStringLiteral("CREATE DATABASE IF NOT EXISTS ") + ValidarIdentificadorSQL(bd);
         if (!collation.isEmpty())
             sql += QStringLiteral(" COLLATE ") + ValidarIdentificadorSQL(collation);
         if (IsDebugMode()) {

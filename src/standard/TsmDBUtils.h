@@ -91,7 +91,8 @@ enum class TFieldType {
 enum class TFieldKind { fkData, fkCalculated, fkLookup };
 enum class TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert };
 
-struct TDefinicionCampo {
+struct TDefinicionCampo
+{
     QString Name;
     TFieldType DataType = TFieldType::ftUnknown;
     int Size = 0;
@@ -106,7 +107,10 @@ class TField
 {
 public:
     TField() = default;
-    TField(TDataSet* ds, int indice) : m_ds(ds), m_i(indice) {}
+    TField(TDataSet* ds, int indice)
+        : m_ds(ds)
+        , m_i(indice)
+    {}
 
     bool Existe() const { return m_ds && m_i >= 0; }
     int Index() const { return m_i; }
@@ -213,8 +217,7 @@ protected:
     virtual void GrabarRegistro(bool nuevo, std::vector<QVariant>& valores,
                                 const std::vector<QVariant>* originales,
                                 const std::vector<bool>& modificados)
-    {
-    }
+    {}
     virtual void BorrarRegistro(const std::vector<QVariant>& valores) {}
 
     void ReindexarCampos();
@@ -246,7 +249,9 @@ class TMemDataset : public TDataSet
 {
     Q_OBJECT
 public:
-    explicit TMemDataset(QObject* parent = nullptr) : TDataSet(parent) {}
+    explicit TMemDataset(QObject* parent = nullptr)
+        : TDataSet(parent)
+    {}
 };
 
 // A query: Open runs a SELECT and reads every row at once; ExecSQL runs any statement. Failures
@@ -406,7 +411,8 @@ void CargarTablaEnDataset(TDataSet& destino, TZConnection* coneccion, const QStr
                           const QString& orden = {}, int pasoProgreso = 1,
                           const QString& textoProgreso = {});
 
-struct TOpcionesGuardarDetalle {
+struct TOpcionesGuardarDetalle
+{
     bool BorrarOtrosDelMaestro = false;
     bool BorrarTodosLosDemas = false;
     QString CampoModificado;

@@ -15,8 +15,8 @@ const QVariant kNulo;
 
 EConvertError NoConvierte(const QVariant& v, const char* tipo)
 {
-    return EConvertError(QStringLiteral("'%1' no es un valor %2 válido")
-                             .arg(v.toString(), QLatin1String(tipo)));
+    return EConvertError(
+        QStringLiteral("'%1' no es un valor %2 válido").arg(v.toString(), QLatin1String(tipo)));
 }
 
 bool EsTexto(const QVariant& v)
@@ -203,7 +203,9 @@ void TField::SetValue(const QVariant& v) const
 // ---------------------------------------------------------------------------------------------
 // TDataSet
 
-TDataSet::TDataSet(QObject* parent) : QObject(parent) {}
+TDataSet::TDataSet(QObject* parent)
+    : QObject(parent)
+{}
 
 TDataSet::~TDataSet() = default;
 
@@ -278,8 +280,8 @@ TField TDataSet::FieldByName(const QString& nombre)
 {
     const int i = FieldIndex(nombre);
     if (i < 0)
-        throw EDatabaseError(QStringLiteral("%1: No se encontró el campo '%2'")
-                                 .arg(Name(), nombre));
+        throw EDatabaseError(
+            QStringLiteral("%1: No se encontró el campo '%2'").arg(Name(), nombre));
     return TField(this, i);
 }
 

@@ -6,20 +6,42 @@
 #include "TsmStrings.h"
 #include "tsmDebugUtils.h"
 #include "tsmExcepciones.h"
+#include "tsmUtils.h"
 
 #include <QDate>
 #include <QDateTime>
 #include <QTime>
 
-using zel::db::TNivelProgreso;
+#include <optional>
+
+namespace {
+// A progress level while a scope lasts, only when progress is shown.
+class TProgresoOpcional
+{
+public:
+    TProgresoOpcional(bool mostrar, int maximo, const QString& texto)
+    {
+        if (mostrar)
+            m_guarda.emplace(maximo, texto);
+    }
+    void Avanzar(int paso)
+    {
+        if (m_guarda)
+            IncrementarProgress(m_guarda->Nivel(), paso);
+    }
+
+private:
+    std::optional<TGuardaProgress> m_guarda;
+};
+} // namespace
 
 void AssignConnections(TZConnection* coneccion, const QList<TDataSet*>& datasets,
                        const QString& nombreVentana)
 {
     auto registrar = [&](const char* que, TDataSet* ds, const std::exception& e) {
         WriteLog(QStringLiteral("TFrmBtnPanelBase.AssignConnections: %1 %2:%3\r\n    %4\r\n    %5")
-                .arg(QLatin1String(que), nombreVentana, ds->Name(), ClaseDeExcepcion(e),
-                     MensajeDeExcepcion(e)),
+                     .arg(QLatin1String(que), nombreVentana, ds->Name(), ClaseDeExcepcion(e),
+                          MensajeDeExcepcion(e)),
                  -1, true, true);
     };
     for (TDataSet* ds : datasets) {
@@ -80,7 +102,9 @@ QVariant SoloFecha(const QVariant& v)
 class TControlesDeshabilitados
 {
 public:
-    explicit TControlesDeshabilitados(TDataSet& ds) : m_ds(ds), m_filtrado(ds.Filtered())
+    explicit TControlesDeshabilitados(TDataSet& ds)
+        : m_ds(ds)
+        , m_filtrado(ds.Filtered())
     {
         m_ds.DisableControls();
     }
@@ -158,7 +182,8 @@ void CrearCamposFaltantes(TDataSet& qry, TDataSet& destino, const QString& exclu
     if (limpiarAntes)
         LimpiarCampos(destino);
     for (const TDefinicionCampo& d : qry.FieldDefs())
-        if (destino.FieldIndex(d.Name) < 0 && !EstaEnLista(d.Name.toUpper(), QStringLiteral(","), excluidos))
+        if (destino.FieldIndex(d.Name) < 0 &&
+            !EstaEnLista(d.Name.toUpper(), QStringLiteral(","), excluidos))
             AgregarCampoComo(d, destino);
     destino.Open();
 }
@@ -169,7 +194,7 @@ void CopiarQryADataset(TDataSet& destino, TZConnection* coneccion, const QString
 {
     TControlesDeshabilitados controles(destino);
     auto q = AbrirQry(coneccion, sql);
-    TNivelProgreso progreso(mostrarProgreso, q->RecordCount(), textoProgreso);
+    TProgresoOpcional progreso(mostrarProgreso, q->RecordCount(), textoProgreso);
     if (crearFaltantes)
         CrearCamposFaltantes(*q, destino, QString(), limpiarAntes);
     if (!destino.Active())
@@ -214,14 +239,15 @@ void GuardarDetalle(TDataSet& memoria, TZConnection* coneccion, const QString& t
     bool tablaSinID = false;
     const int iID = memoria.FieldIndex(QStringLiteral("ID"));
     const int iFiltro = o.CampoFiltro.isEmpty() ? -1 : memoria.FieldIndex(o.CampoFiltro);
-    const int iModificado = o.CampoModificado.isEmpty() ? -1 : memoria.FieldIndex(o.CampoModificado);
+    const int iModificado =
+        o.CampoModificado.isEmpty() ? -1 : memoria.FieldIndex(o.CampoModificado);
     const int iNuevoID = o.CampoNuevoID.isEmpty() ? -1 : memoria.FieldIndex(o.CampoNuevoID);
 
     if (!memoria.IsEmpty()) {
-        TNivelProgreso progreso(o.MostrarProgreso, memoria.RecordCount(),
-                                o.TextoProgreso.isEmpty()
-                                    ? QStringLiteral("Guardando datos de ") + tabla
-                                    : o.TextoProgreso);
+        TProgresoOpcional progreso(o.MostrarProgreso, memoria.RecordCount(),
+                                   o.TextoProgreso.isEmpty()
+                                       ? QStringLiteral("Guardando datos de ") + tabla
+                                       : o.TextoProgreso);
         for (memoria.First(); !memoria.Eof(); memoria.Next()) {
             if (iFiltro >= 0 && memoria.Fields(iFiltro).AsInteger() != o.ValorFiltro) {
                 progreso.Avanzar(1);
@@ -293,8 +319,8 @@ void GuardarDetalle(TDataSet& memoria, TZConnection* coneccion, const QString& t
         // Rows of a table without ID cannot be told apart: deleting "the others" would remove
         // the rows just written.
         WriteLog(QStringLiteral("TsmDBUtils.GuardarDetalle: la tabla %1 no tiene columna ID; no se "
-                           "borran los demás registros")
-                .arg(tabla));
+                                "borran los demás registros")
+                     .arg(tabla));
         return;
     }
     QString condicion;

@@ -1,4 +1,4 @@
-// Links of the database layer to the SQL failure file and the progress window.
+// The SQL failure file of the database layer.
 
 #include "TsmDBUtilsInterno.h"
 
@@ -14,23 +14,6 @@ void GuardarArchivoErrorSQL(const Exception& e, const QString& sql)
     } catch (const std::exception& falla) {
         LogSilentExcept(QStringLiteral("TsmDBUtils.SaveSQLErrorFile"), falla);
     }
-}
-
-TNivelProgreso::TNivelProgreso(bool mostrar, int maximo, const QString& texto)
-{
-    // Progress window link (AgregarProgress with `maximo`, `texto`, 3 bars, no "Cancelar",
-    // caption "Por favor espere ..."): not linked yet, so no level is added.
-    m_activo = false;
-}
-
-TNivelProgreso::~TNivelProgreso()
-{
-    // QuitarProgress when a level was added.
-}
-
-void TNivelProgreso::Avanzar(int paso)
-{
-    // AvanzarProgress(paso) when a level was added.
 }
 
 } // namespace zel::db

@@ -35,9 +35,21 @@ QString Comillas(const QString& identificador)
 }
 
 // How a column's text becomes a value.
-enum class TLectura { Entero, Entero64, SinSigno64, Real, Texto, Bytes, Fecha, FechaHora, Tiempo, Bits };
+enum class TLectura {
+    Entero,
+    Entero64,
+    SinSigno64,
+    Real,
+    Texto,
+    Bytes,
+    Fecha,
+    FechaHora,
+    Tiempo,
+    Bits
+};
 
-struct TColumnaMySQL {
+struct TColumnaMySQL
+{
     TLectura lectura;
     TFieldType tipo;
 };
@@ -176,8 +188,8 @@ MYSQL_RES* ResultadoMySQL(const QSqlQuery& q)
     if (!q.result())
         return nullptr;
     const QVariant h = q.result()->handle();
-    if (h.isValid() && (qstrcmp(h.typeName(), "MYSQL_RES*") == 0 ||
-                        qstrcmp(h.typeName(), "st_mysql_res*") == 0))
+    if (h.isValid() &&
+        (qstrcmp(h.typeName(), "MYSQL_RES*") == 0 || qstrcmp(h.typeName(), "st_mysql_res*") == 0))
         return *static_cast<MYSQL_RES* const*>(h.constData());
     return nullptr;
 }
@@ -225,7 +237,8 @@ QVariant ParaEnlazar(const QVariant& v)
 
 } // namespace
 
-TTSMZQuery::TTSMZQuery(TZConnection* coneccion, QObject* parent) : TDataSet(parent)
+TTSMZQuery::TTSMZQuery(TZConnection* coneccion, QObject* parent)
+    : TDataSet(parent)
 {
     SetConnection(coneccion);
 }
@@ -239,10 +252,10 @@ void TTSMZQuery::SetConnection(TZConnection* c)
 QSqlDatabase& TTSMZQuery::BaseConectada()
 {
     if (!m_coneccion)
-        throw EDatabaseError(m_tuvoConeccion
-                                 ? QStringLiteral("%1: La conexión del query ya fue liberada")
-                                       .arg(Name())
-                                 : QStringLiteral("%1: El query no tiene conexión").arg(Name()));
+        throw EDatabaseError(
+            m_tuvoConeccion
+                ? QStringLiteral("%1: La conexión del query ya fue liberada").arg(Name())
+                : QStringLiteral("%1: El query no tiene conexión").arg(Name()));
     m_coneccion->Connect();
     return m_coneccion->Db();
 }
@@ -355,7 +368,8 @@ void TTSMZQuery::EjecutarConParametros(const QString& sql, const QVariantList& p
 }
 
 namespace {
-struct TDestino {
+struct TDestino
+{
     QString tabla;             // quoted `db`.`table`
     std::vector<int> columnas; // writable columns
     int columnaID = -1;

@@ -3,6 +3,7 @@
 #include "BaseVariables.h"
 #include "TDialogosGuion.h"
 #include "TsmDBUtils.h"
+#include "TsmNetshare.h"
 #include "TsmStrings.h"
 #include "ZelTestDb.h"
 #include "ZelTestEnv.h"
@@ -64,10 +65,10 @@ TEST_F(ActividadTest, RegistrarActividadCreaLaTablaYGuardaElTextoTalCual)
     EXPECT_EQ(q.value("Programa").toString(), ZEL_PRODUCT_NAME);
     EXPECT_EQ(q.value("Version").toString(), ZEL_VERSION);
     EXPECT_LE(qAbs(q.value("FechaLocal").toDateTime().secsTo(QDateTime::currentDateTime())), 60);
-    const TIdentidadEquipo equipo = IdentidadDelEquipo(ServidorPrueba().host);
-    EXPECT_EQ(q.value("IP").toString(), equipo.IP);
-    EXPECT_EQ(q.value("MAC").toString(), equipo.MAC);
-    EXPECT_FALSE(equipo.Nombre.isEmpty());
+    const QString ip = ObtenerIPLocalHacia(ObtenerIPDeHost(ServidorPrueba().host));
+    EXPECT_EQ(q.value("IP").toString(), ip);
+    EXPECT_EQ(q.value("MAC").toString(), ObtenerMacAddressDeIP(ip));
+    EXPECT_EQ(IdentidadDelEquipo(ServidorPrueba().host).Nombre, ObtenerNombreComputadora());
 
     // Without object: Objeto and IDObjeto stay NULL; a dropped table is made again.
     Sql("DROP TABLE ActivityLog");

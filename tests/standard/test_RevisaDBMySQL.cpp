@@ -4,11 +4,13 @@
 #include "ZelTestDb.h"
 #include "ZelTestEnv.h"
 #include "ZelVersion.h"
+#include "tsmDebugUtils.h"
 #include "tsmExcepciones.h"
 #include "tsmPlatform.h"
 
 #include <QFile>
 
+#include <QDateTime>
 #include <QDir>
 #include <QRegularExpression>
 #include <QSettings>
@@ -302,6 +304,13 @@ TEST_F(RevisaDBMySQLTest, BDVaciaLlegaALasDefinicionesYSegundaVezNoCambiaNada)
                   .toInt(),
               1);
 
+    // Every statement is in the day log.
+    QFile log(RutaLogDelDia(QDateTime::currentDateTime()));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString lineas = QString::fromUtf8(log.readAll());
+    EXPECT_TRUE(lineas.contains("RevisaDBMySQL: CREATE FUNCTION `F_DOBLE`"));
+    EXPECT_TRUE(lineas.contains("RevisaDBMySQL: SHOW TABLES"));
+
     // Same tables again, without the gate: the server's spellings equal the definitions'.
     sentencias.clear();
     auto t = Tabla();
@@ -483,6 +492,113 @@ TEST_F(RevisaDBMySQLTest, IndiceVistaYOtraSentencia)
                     NombreBD() + "' AND index_name = 'IDXDuracion'")
                   .toInt(),
               1);
+}
+
+TEST_F(RevisaDBMySQLTest, LlavePrimariaAutoIncrementoEngineYLlavesForaneas)
+{
+    Sql("CREATE TABLE Padre (ID int(11) NOT NULL, PRIMARY KEY (ID)) ENGINE=InnoDB");
+    Sql("CREATE TABLE Hijo (Clave varchar(10) NOT NULL, ID_Padre int(11) DEFAULT NULL, "
+        "PRIMARY KEY (Clave)) ENGINE=MyISAM");
+    TDBObjectDefinition d;
+    d.IniciarTabla("Hijo", 3); // ID auto_increment + PRIMARY KEY (ID)
+    d.Add("Clave varchar(10) NOT NULL");
+    d.Add("ID_Padre int(11) DEFAULT NULL");
+    d.Add("CONSTRAINT fk_padre FOREIGN KEY (ID_Padre) REFERENCES Padre (ID) ON DELETE CASCADE");
+    d.Add("ENGINE=InnoDB;");
+    d.TerminarTabla();
+    Revisar(d, false, true);
+    const QStringList cambios = Cambios();
+    ASSERT_EQ(cambios.size(), 3) << cambios.join("\n").toStdString();
+    EXPECT_EQ(cambios[0], "ALTER TABLE Hijo\r\nDROP PRIMARY KEY,\r\nADD COLUMN ID int(11) NOT NULL "
+                          "auto_increment\r\n FIRST\r\n,ADD PRIMARY KEY  (`ID`)");
+    EXPECT_EQ(cambios[1], "ALTER TABLE Hijo ENGINE=InnoDB");
+    EXPECT_EQ(cambios[2], "ALTER TABLE Hijo ADD FOREIGN KEY (ID_PADRE) REFERENCES PADRE (ID) ON "
+                          "DELETE CASCADE");
+    Sql("INSERT INTO Padre VALUES (1)");
+    Sql("INSERT INTO Hijo (Clave, ID_Padre) VALUES ('a', 1)");
+    Sql("DELETE FROM Padre");
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM Hijo").toInt(), 0);
+
+    sentencias.clear();
+    Revisar(d, false, true);
+    EXPECT_TRUE(Cambios().isEmpty()) << Cambios().join("\n").toStdString();
+
+    // A key the definition no longer has is dropped; a changed key is replaced.
+    d.removeIf([](const QString& l) { return l.contains("FOREIGN KEY"); });
+    d.replaceInStrings("PRIMARY KEY  (ID)", "PRIMARY KEY  (ID, Clave)");
+    sentencias.clear();
+    Revisar(d, false, true);
+    const QStringList despues = Cambios();
+    ASSERT_EQ(despues.size(), 2) << despues.join("\n").toStdString();
+    EXPECT_EQ(despues[0], "ALTER TABLE Hijo DROP PRIMARY KEY, ADD PRIMARY KEY(ID,CLAVE)");
+    EXPECT_TRUE(despues[1].startsWith("ALTER TABLE `Hijo` DROP FOREIGN KEY `hijo_ibfk_1`"))
+        << despues[1].toStdString();
+}
+
+TEST_F(RevisaDBMySQLTest, FallosDeTablaSeReportanYSigue)
+{
+    TDialogosGuion dialogos;
+    Sql("CREATE TABLE Numeros (ID int(11) NOT NULL, Texto varchar(10), PRIMARY KEY (ID))");
+    Sql("INSERT INTO Numeros VALUES (1, 'abc')");
+    TDBObjectDefinition d;
+    d.IniciarTabla("Numeros", 0);
+    d.Add("ID int(11) NOT NULL");
+    d.Add("Texto varchar(10) DEFAULT 'x' COMMENT 'nota'");
+    d.Add("Mala tipo_inexistente");
+    d.Add("PRIMARY KEY  (ID)");
+    d.TerminarTabla();
+    Revisar(d, false, true);
+    ASSERT_EQ(dialogos.mensajes.size(), 1u);
+    EXPECT_TRUE(dialogos.mensajes[0].texto.startsWith(
+        "No fué posible crear la columna Mala de la tabla: Numeros\r\nError: EDatabaseError\r\n"));
+    EXPECT_TRUE(QFile::exists(RutaEnCarpetaPrograma("DEBUG/CreateTable_Numeros_Mala.sql")));
+    // The line after the failing one was still synchronised.
+    EXPECT_EQ(Valor("SELECT COLUMN_COMMENT FROM information_schema.columns WHERE table_schema = '" +
+                    NombreBD() + "' AND table_name = 'numeros' AND column_name = 'Texto'")
+                  .toString(),
+              "nota");
+}
+
+TEST_F(RevisaDBMySQLTest, UnionSinValidarDetieneLaRevision)
+{
+    TDBObjectDefinition v;
+    v.Inicializar();
+    v.SetTipo(todbVista);
+    v.SetNombre("V_U");
+    v << "create view V_U as select 1 as a union select 2";
+    EXPECT_THROW(Revisar(v, false, true), Exception);
+    EXPECT_FALSE(Valor("SHOW TABLES LIKE 'v_u'").isValid());
+    v[0] = "create view V_U as select 1 as a union all select 2";
+    Revisar(v, false, true);
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM V_U").toInt(), 2);
+}
+
+TEST_F(RevisaDBMySQLTest, ProgramaRechazadoNoBorraTablas)
+{
+    GuardarVersion("9.0.0.0");
+    Sql("CREATE TABLE Sobrante (a int) ENGINE=MyISAM");
+    TDialogosGuion dialogos;
+    dialogos.respuestas.push_back(mrOk);
+    BorrarSobrantes();
+    EXPECT_TRUE(Valor("SHOW TABLES LIKE 'sobrante'").isValid());
+    EXPECT_EQ(VersionGuardada(), "9.0.0.0");
+}
+
+TEST_F(RevisaDBMySQLTest, PrimeraLecturaBorraActividadVieja)
+{
+    Sql("CREATE TABLE ActivityLog (ID int(11) NOT NULL auto_increment, TS TIMESTAMP NULL, "
+        "Accion LONGTEXT, PRIMARY KEY (ID))");
+    Sql("INSERT INTO ActivityLog (TS, Accion) VALUES (NOW() - INTERVAL 3 MONTH, 'vieja'), "
+        "(NOW() - INTERVAL 1 MONTH, 'reciente')");
+    const TServidorPrueba& s = ServidorPrueba();
+    EXPECT_TRUE(RevisarVersionDB(s.host, NombreBD(), s.usuario, s.password, false));
+    EXPECT_EQ(Valor("SELECT GROUP_CONCAT(Accion) FROM ActivityLog").toString(), "reciente");
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM VersionesProgramas WHERE Programa = 'ZEL' AND Version "
+                    "IS NULL")
+                  .toInt(),
+              1);
+    EXPECT_TRUE(ExisteTablaEnServidor(s.host, NombreBD(), s.usuario, "activitylog", s.password));
+    EXPECT_FALSE(ExisteTablaEnServidor(s.host, NombreBD(), s.usuario, "nada", s.password));
 }
 
 } // namespace

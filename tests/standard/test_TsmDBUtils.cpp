@@ -60,10 +60,10 @@ TEST_F(DBUtils, CadaConexionPreparaLaSesion)
 {
     TZConnection* c = Coneccion();
     EXPECT_EQ(c->Protocol(), QStringLiteral("mysql-5"));
-    EXPECT_EQ(ObtenerValorSQL(c, QStringLiteral("SELECT @@SESSION.sql_mode AS M"),
-                              QStringLiteral("M"))
-                  .toString(),
-              QStringLiteral("NO_ENGINE_SUBSTITUTION"));
+    EXPECT_EQ(
+        ObtenerValorSQL(c, QStringLiteral("SELECT @@SESSION.sql_mode AS M"), QStringLiteral("M"))
+            .toString(),
+        QStringLiteral("NO_ENGINE_SUBSTITUTION"));
     EXPECT_EQ(ObtenerValorSQL(c, QStringLiteral("SELECT @@character_set_connection AS C"),
                               QStringLiteral("C"))
                   .toString(),
@@ -72,10 +72,10 @@ TEST_F(DBUtils, CadaConexionPreparaLaSesion)
     EjecutarSQL(c, QStringLiteral("SET SESSION sql_mode='STRICT_ALL_TABLES'"));
     c->Disconnect();
     c->Connect();
-    EXPECT_EQ(ObtenerValorSQL(c, QStringLiteral("SELECT @@SESSION.sql_mode AS M"),
-                              QStringLiteral("M"))
-                  .toString(),
-              QStringLiteral("NO_ENGINE_SUBSTITUTION"));
+    EXPECT_EQ(
+        ObtenerValorSQL(c, QStringLiteral("SELECT @@SESSION.sql_mode AS M"), QStringLiteral("M"))
+            .toString(),
+        QStringLiteral("NO_ENGINE_SUBSTITUTION"));
 }
 
 TEST_F(DBUtils, TextoConAcentosYEmojiIdaYVuelta)
@@ -183,7 +183,8 @@ TEST_F(DBUtils, EjecutarSQLDevuelveIDOCuentaSegunLaSentencia)
     Sql(QStringLiteral("CREATE TABLE t (ID INT AUTO_INCREMENT PRIMARY KEY, N INT)"));
     Sql(QStringLiteral("CREATE PROCEDURE p() BEGIN END"));
     TZConnection* c = Coneccion();
-    struct Caso {
+    struct Caso
+    {
         QString sql;
         bool cuenta;
         qint64 esperado;
@@ -321,15 +322,15 @@ TEST_F(DBUtils, ObtenerValorEnteroYCampo)
                                QStringLiteral("v"), -1),
               42);
     EXPECT_EQ(ObtenerEnteroSQL(c, nulo, QStringLiteral("V"), -1), -1);
-    EXPECT_THROW(ObtenerEnteroSQL(c, QStringLiteral("SELECT T FROM t WHERE ID = 2"),
-                                  QStringLiteral("T"), 0),
-                 EConvertError);
+    EXPECT_THROW(
+        ObtenerEnteroSQL(c, QStringLiteral("SELECT T FROM t WHERE ID = 2"), QStringLiteral("T"), 0),
+        EConvertError);
     EXPECT_FALSE(ObtenerCampoSQL(c, sinFilas, QStringLiteral("V")).isValid());
     EXPECT_FALSE(ObtenerCampoSQL(c, nulo, QStringLiteral("V")).isValid());
-    EXPECT_EQ(ObtenerCampoSQL(c, QStringLiteral("SELECT T FROM t WHERE ID = 1"),
-                              QStringLiteral("T"))
-                  .toString(),
-              QStringLiteral("x"));
+    EXPECT_EQ(
+        ObtenerCampoSQL(c, QStringLiteral("SELECT T FROM t WHERE ID = 1"), QStringLiteral("T"))
+            .toString(),
+        QStringLiteral("x"));
     EXPECT_THROW(ObtenerCampoSQL(c, sinFilas, QStringLiteral("Otro")), EDatabaseError);
 }
 
@@ -363,7 +364,7 @@ TEST_F(DBUtils, ConexionesNuevasParaUnaSentencia)
     const int antes = QSqlDatabase::connectionNames().size();
     {
         TQryConConeccion q = AbrirQryEnNuevaConeccion(s.host, NombreBD(), s.usuario,
-                                                       QStringLiteral("SELECT 5 AS N"), s.password);
+                                                      QStringLiteral("SELECT 5 AS N"), s.password);
         ASSERT_TRUE(q);
         EXPECT_EQ(q->FieldByName(QStringLiteral("N")).AsInteger(), 5);
         LiberarQryYConeccion(q);
@@ -427,8 +428,8 @@ TEST_F(DBUtils, CrearBDSiNoExiste)
     EXPECT_FALSE(CrearBDSiNoExiste(s.host, QStringLiteral("mala`; DROP"), s.usuario, QString(),
                                    errores, s.password));
     EXPECT_TRUE(errores.startsWith(QStringLiteral("EDatabaseError: "))) << errores.toStdString();
-    EXPECT_FALSE(CrearBDSiNoExiste(kHostSinServidor, nueva, s.usuario, QString(), errores,
-                                   s.password));
+    EXPECT_FALSE(
+        CrearBDSiNoExiste(kHostSinServidor, nueva, s.usuario, QString(), errores, s.password));
     EXPECT_FALSE(errores.isEmpty());
 }
 
@@ -442,8 +443,8 @@ TEST_F(DBUtils, ConfigurarConeccionSoloReconectaCuandoCambiaAlgo)
     ASSERT_TRUE(ConfigurarConeccion(&c, s.host, NombreBD(), errores, s.password, s.usuario));
     const QString sql = QStringLiteral("SELECT CONNECTION_ID() AS C");
     const int id = ObtenerEnteroSQL(&c, sql, QStringLiteral("C"));
-    ASSERT_TRUE(ConfigurarConeccion(&c, s.host.toUpper(), NombreBD().toUpper(), errores,
-                                    s.password, s.usuario));
+    ASSERT_TRUE(ConfigurarConeccion(&c, s.host.toUpper(), NombreBD().toUpper(), errores, s.password,
+                                    s.usuario));
     EXPECT_EQ(ObtenerEnteroSQL(&c, sql, QStringLiteral("C")), id);
     ASSERT_TRUE(ConfigurarConeccion(&c, s.host, otra, errores, s.password, s.usuario));
     EXPECT_NE(ObtenerEnteroSQL(&c, sql, QStringLiteral("C")), id);
@@ -459,13 +460,19 @@ TEST_F(DBUtils, ConfigurarConeccionSoloReconectaCuandoCambiaAlgo)
 
 TEST(DBUtilsPuras, SegundosDeTiempoSQL)
 {
-    struct Caso {
+    struct Caso
+    {
         const char* texto;
         qint64 segundos;
     };
-    const Caso casos[] = {{"00:00:00", 0},       {"01:02:03", 3723},     {"25:00:00", 90000},
-                          {"838:59:59", 3020399}, {"-01:30:00", -5400},   {"12:00:00.75", 43200},
-                          {"", 0},                {" 00:03:30 ", 210}};
+    const Caso casos[] = {{"00:00:00", 0},
+                          {"01:02:03", 3723},
+                          {"25:00:00", 90000},
+                          {"838:59:59", 3020399},
+                          {"-01:30:00", -5400},
+                          {"12:00:00.75", 43200},
+                          {"", 0},
+                          {" 00:03:30 ", 210}};
     for (const Caso& k : casos)
         EXPECT_EQ(SegundosDeTiempoSQL(QString::fromLatin1(k.texto)), k.segundos) << k.texto;
     EXPECT_THROW(SegundosDeTiempoSQL(QStringLiteral("ab:cd")), EConvertError);
@@ -478,8 +485,8 @@ TEST(DBUtilsPuras, IdentificadoresSQL)
 {
     for (const char* bueno : {"zel", "ZEL_ABC", "Kestro", "REPORTES_KESTRO_2026", "a$b", "1abc"})
         EXPECT_TRUE(EsIdentificadorSQLValido(QString::fromLatin1(bueno))) << bueno;
-    for (const char* malo : {"", "123", "a b", "a-b", "a`b", "zel; DROP", "a.b", "año",
-                             "x'--", "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"})
+    for (const char* malo : {"", "123", "a b", "a-b", "a`b", "zel; DROP", "a.b", "año", "x'--",
+                             "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"})
         EXPECT_FALSE(EsIdentificadorSQLValido(QString::fromUtf8(malo))) << malo;
     EXPECT_EQ(ValidarIdentificadorSQL(QStringLiteral("ZEL_X")), QStringLiteral("ZEL_X"));
     EXPECT_THROW(ValidarIdentificadorSQL(QStringLiteral("x; DROP")), EDatabaseError);
@@ -498,4 +505,14 @@ TEST(BaseVariablesPrueba, CuentaYPuertoDelArchivoINI)
     EXPECT_EQ(UsuarioBD(), QStringLiteral("tezmo"));
     EXPECT_EQ(PasswordBD(), QStringLiteral("14abr63"));
     EXPECT_EQ(PuertoBD(), 3306);
+}
+
+TEST_F(DBUtils, ProcedimientoQueDevuelveFilasNoDesincronizaLaConexion)
+{
+    Sql(QStringLiteral("CREATE PROCEDURE p(IN n INT) BEGIN SELECT n AS N, n * 2 AS Doble; END"));
+    TZConnection* c = Coneccion();
+    auto q = AbrirQry(c, QStringLiteral("CALL p(21)"));
+    EXPECT_EQ(q->FieldByName(QStringLiteral("Doble")).AsInteger(), 42);
+    EXPECT_EQ(EjecutarSQL(c, QStringLiteral("CALL p(1)")), -1);
+    EXPECT_EQ(ObtenerEnteroSQL(c, QStringLiteral("SELECT 3 AS N"), QStringLiteral("N")), 3);
 }

@@ -2,6 +2,7 @@
 #include "ZelTestDb.h"
 #include "tsmExcepciones.h"
 #include "tsmPlatform.h"
+#include "tsmUtils.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -85,9 +86,10 @@ TEST_F(Datasets, EdicionEscribeEnLaTablaDelQuery)
     EXPECT_EQ(q->FieldByName(QStringLiteral("ID")).AsInteger(), 2);
     EXPECT_EQ(q->RecordCount(), 2);
 
-    EXPECT_EQ(Filas(*this, c, QStringLiteral("SELECT ID, Nombre, Dur, Alta, Nota FROM t ORDER BY ID")),
-              (QStringList{QStringLiteral("2:dos'; --:27:46:40:null:x"),
-                           QStringLiteral("3:tres:null:2026-01-31:x")}));
+    EXPECT_EQ(
+        Filas(*this, c, QStringLiteral("SELECT ID, Nombre, Dur, Alta, Nota FROM t ORDER BY ID")),
+        (QStringList{QStringLiteral("2:dos'; --:27:46:40:null:x"),
+                     QStringLiteral("3:tres:null:2026-01-31:x")}));
     EXPECT_THROW(q->FieldByName(QStringLiteral("Nombre")).SetValue(1), EDatabaseError);
 }
 
@@ -291,9 +293,10 @@ TEST_F(Datasets, AssignConnectionsSigueLaReglaDeTags)
     falla->SetSQL(QStringLiteral("SELECT * FROM NoExiste"));
     TMemDataset mem0, mem1;
     mem1.Tag = 1;
-    AssignConnections(ventana, {q0.get(), q1.get(), q2.get(), q2b.get(), q3.get(), qm.get(),
-                                falla.get(), &mem0, &mem1},
-                      QStringLiteral("TFrmPrueba"));
+    AssignConnections(
+        ventana,
+        {q0.get(), q1.get(), q2.get(), q2b.get(), q3.get(), qm.get(), falla.get(), &mem0, &mem1},
+        QStringLiteral("TFrmPrueba"));
     EXPECT_EQ(q0->Connection(), ventana);
     EXPECT_TRUE(q0->Active());
     EXPECT_EQ(q1->Connection(), ventana);
@@ -309,4 +312,47 @@ TEST_F(Datasets, AssignConnectionsSigueLaReglaDeTags)
     EXPECT_FALSE(falla->Active());
     EXPECT_TRUE(mem0.Active());
     EXPECT_FALSE(mem1.Active());
+}
+
+namespace {
+// Records what the progress window would show.
+struct TVistaGrabada : TVistaProgress
+{
+    QStringList* log;
+    explicit TVistaGrabada(QStringList* l)
+        : log(l)
+    {}
+    void AsignarCaption(const QString& c) override { *log << QStringLiteral("caption ") + c; }
+    void PonerEnPrimerPlanoNormal() override {}
+    void AgregarBarra(int maximo, const QString& texto) override
+    {
+        *log << QStringLiteral("barra %1 %2").arg(maximo).arg(texto);
+    }
+    void QuitarUltimaBarra() override { *log << QStringLiteral("quitar"); }
+    void AsignarTexto(int, const QString&) override {}
+    void AsignarPosicion(int, int p) override { *log << QStringLiteral("pos %1").arg(p); }
+    void AsignarMaximo(int, int) override {}
+    void MostrarCancelar() override { *log << QStringLiteral("cancelar"); }
+    void Mostrar() override {}
+};
+} // namespace
+
+TEST_F(Datasets, CargarTablaMuestraProgresoYLoQuita)
+{
+    Sql(QStringLiteral("CREATE TABLE t (ID INT)"));
+    Sql(QStringLiteral("INSERT INTO t VALUES (1), (2), (3), (4), (5)"));
+    QStringList log;
+    EstablecerFabricaVistaProgress([&] { return std::make_unique<TVistaGrabada>(&log); });
+    TMemDataset m;
+    CargarTablaEnDataset(m, Coneccion(), QStringLiteral("t"), QStringLiteral("ID"), {}, 0, {}, {},
+                         2, QStringLiteral("Cargando"));
+    EstablecerFabricaVistaProgress(nullptr);
+    EXPECT_EQ(m.RecordCount(), 5);
+    EXPECT_TRUE(log.contains(QStringLiteral("barra 5 Cargando"))) << log.join(u'|').toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("caption Por favor espere ...")));
+    EXPECT_FALSE(log.contains(QStringLiteral("cancelar")));
+    // Two steps of 2; the remainder is not counted.
+    EXPECT_TRUE(log.contains(QStringLiteral("pos 4")));
+    EXPECT_FALSE(log.contains(QStringLiteral("pos 5")));
+    EXPECT_EQ(ProgressActual(), nullptr);
 }

@@ -4,7 +4,8 @@
 
 TEST(SelectTexto, SepararColumnas)
 {
-    struct Caso {
+    struct Caso
+    {
         QString sql;
         QStringList columnas;
     };
@@ -19,7 +20,8 @@ TEST(SelectTexto, SepararColumnas)
           QStringLiteral("IF(x > 1, 'si, no', \"a,b\") AS C"), QStringLiteral("COUNT(*)")}},
         {QStringLiteral("SELECT * FROM (SELECT ID, SUM(N) AS Total FROM t GROUP BY ID) x"),
          {QStringLiteral("ID"), QStringLiteral("SUM(N) AS Total")}},
-        {QStringLiteral("SELECT ID,, Nombre FROM t"), {QStringLiteral("ID"), QStringLiteral("Nombre")}},
+        {QStringLiteral("SELECT ID,, Nombre FROM t"),
+         {QStringLiteral("ID"), QStringLiteral("Nombre")}},
         // An unbalanced last piece is dropped.
         {QStringLiteral("SELECT ID, CONCAT(a FROM t"), {QStringLiteral("ID")}},
         {QStringLiteral("UPDATE t SET a = 1"), {}},
@@ -46,7 +48,7 @@ TEST(SelectTexto, SelectInternoAliasYNombres)
     EXPECT_EQ(ObtenerColumnasDeSelect(sql),
               (QStringList{QStringLiteral("a.ID"), QStringLiteral("Cancion"),
                            QStringLiteral("i.Nombre")}));
-    EXPECT_EQ(ObtenerColumnasDeSelect(sql, true),
-              (QStringList{QStringLiteral("ID"), QStringLiteral("Cancion"),
-                           QStringLiteral("Nombre")}));
+    EXPECT_EQ(
+        ObtenerColumnasDeSelect(sql, true),
+        (QStringList{QStringLiteral("ID"), QStringLiteral("Cancion"), QStringLiteral("Nombre")}));
 }

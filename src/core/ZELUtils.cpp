@@ -1,0 +1,393 @@
+#include "ZELUtils.h"
+
+#include "ZELdm.h"
+#include "ZELdmInterno.h"
+#include "tsmExcepciones.h"
+
+#include <QDateTime>
+
+#include <optional>
+#include <random>
+
+using namespace zdm;
+
+// ---- Hour clocks
+
+int DuracionDeReloj(const TReloj& reloj)
+{
+    int total = 0;
+    for (const TSegmentoReloj& s : reloj)
+        total += s.Segundos;
+    return total;
+}
+
+TPastel PastelDeReloj(const TReloj& reloj)
+{
+    TPastel pastel;
+    for (const TSegmentoReloj& s : reloj)
+        pastel.append({s.Caption, s.Color, s.Segundos});
+    const int total = DuracionDeReloj(reloj);
+    if (total < 3600)
+        pastel.append({QStringLiteral("No programado"), clGrisReloj, 3600 - total});
+    return pastel;
+}
+
+TPastel AnilloDeCuartos(int total)
+{
+    constexpr int cuarto = 900;
+    TPastel anillo;
+    for (int i = 1; i <= 4; ++i) {
+        if (total >= i * cuarto)
+            anillo.append({QString(), clVerdeReloj, cuarto});
+        else if (total > (i - 1) * cuarto)
+            anillo.append({QString(), clVerdeReloj, total - (i - 1) * cuarto});
+    }
+    if (total > 3600)
+        anillo.append({QString(), clRojoReloj, total - 3600});
+    else if (total < 3600)
+        anillo.append({QString(), clGrisReloj, 3600 - total});
+    return anillo;
+}
+
+QStringList EtiquetasDeReloj(const TPastel& pastel)
+{
+    QStringList etiquetas;
+    int acumulado = 0;
+    for (const TSegmentoPastel& s : pastel) {
+        acumulado += s.Valor;
+        etiquetas << QString::number((acumulado + 59) / 60);
+    }
+    return etiquetas;
+}
+
+// ---- Playout commands
+
+const QVector<TComandoKestro>& ComandosKestro()
+{
+    static const QVector<TComandoKestro> comandos{
+        {QStringLiteral("@STOP"), QString()},
+        {QStringLiteral("@HORA"), QStringLiteral("(1,2)")},
+        {QStringLiteral("@PAUSA"), QStringLiteral("INT")},
+        {QStringLiteral("@AUTOPLAY"), QStringLiteral("HORA(HH:mm)")},
+        {QStringLiteral("@COMERCIALES"), QString()},
+        {QStringLiteral("@TEMPERATURA"), QString()},
+        {QStringLiteral("@SINCRONIZARHORA"), QStringLiteral("(Activar, Desactivar)")},
+        {QStringLiteral("@CORTESPORTIEMPO"), QStringLiteral("(Activar, Desactivar)")},
+        {QStringLiteral("@REPRODUCIRURL"), QStringLiteral("STR")},
+    };
+    return comandos;
+}
+
+// ---- Enumeration texts
+
+namespace {
+const QStringList& Generos()
+{
+    static const QStringList t{QStringLiteral("Ninguno"), QStringLiteral("Masculino"),
+                               QStringLiteral("Femenino"), QStringLiteral("Ambos")};
+    return t;
+}
+const QStringList& TiposDeRegla()
+{
+    static const QStringList t{
+        QString(),
+        QStringLiteral("Tiempo mínimo de separación entre canciones con el mismo título"),
+        QStringLiteral("Tiempo mínimo de separación entre canciones con el mismo artista"),
+        QStringLiteral("No programar audio \"X\" después de audio \"Y\""),
+        QStringLiteral("No programar un audio \"X\""),
+        QStringLiteral("No programar los mismos audios que ayer a la misma hora")};
+    return t;
+}
+const QStringList& ModosAutoBarajar()
+{
+    static const QStringList t{QStringLiteral("Desactivado"), QStringLiteral("Cada día"),
+                               QStringLiteral("Cada vuelta"), QStringLiteral("Inteligente")};
+    return t;
+}
+
+// Capitals of ASCII letters only, as the program has always compared these texts.
+QString MayusculasAscii(const QString& texto)
+{
+    QString r = texto;
+    for (QChar& c : r)
+        if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
+            c = QChar(c.unicode() - 32);
+    return r;
+}
+
+QString TextoDe(const QStringList& textos, int n)
+{
+    return n >= 0 && n < textos.size() ? textos.at(n) : QString();
+}
+
+int NumeroDe(const QStringList& textos, const QString& texto)
+{
+    const QString buscado = MayusculasAscii(texto);
+    for (int i = 0; i < textos.size(); ++i)
+        if (MayusculasAscii(textos.at(i)) == buscado)
+            return i;
+    return 0;
+}
+} // namespace
+
+QString TextoDeGenero(int genero) { return TextoDe(Generos(), genero); }
+int GeneroDeTexto(const QString& texto) { return NumeroDe(Generos(), texto); }
+
+QString ListaDeGeneros()
+{
+    QStringList l;
+    for (const QString& g : Generos())
+        l << QLatin1Char('\'') + g + QLatin1Char('\'');
+    return l.join(QLatin1Char(','));
+}
+
+QString TextoDeTipoDeRegla(int tipo) { return TextoDe(TiposDeRegla(), tipo); }
+int TipoDeReglaDeTexto(const QString& texto) { return NumeroDe(TiposDeRegla(), texto); }
+QString TextoDeAutoBarajar(int modo) { return TextoDe(ModosAutoBarajar(), modo); }
+int AutoBarajarDeTexto(const QString& texto) { return NumeroDe(ModosAutoBarajar(), texto); }
+
+// ---- Settings and lookups
+
+QString ClaveRegistroConfiguracion()
+{
+    return ObtenerLlaveRegistro(false) + QStringLiteral("\\CONFIGURACION");
+}
+
+namespace {
+TZConnection* SesionODm(TZConnection* sesion)
+{
+    if (sesion)
+        return sesion;
+    if (!dmZEL)
+        throw EAssertionFailed(QStringLiteral("No hay módulo de datos"));
+    return dmZEL->dbZEL();
+}
+} // namespace
+
+int IDDeArtista(const QString& nombre, TZConnection* sesion)
+{
+    TZConnection* s = SesionODm(sesion);
+    auto q = Abrir(s, QStringLiteral("SELECT ID FROM Artistas WHERE Nombre = ") +
+                               TextoSQL(nombre));
+    if (!q->Eof())
+        return q->Value(0).toInt();
+    return static_cast<int>(
+        Ejecutar(s, QStringLiteral("INSERT INTO Artistas (Nombre) VALUES (") + TextoSQL(nombre) +
+                        QLatin1Char(')')));
+}
+
+namespace {
+QString TextoDeValorDeCampo(TZConnection* s, const QString& campo, const QString& valor)
+{
+    const QString c = campo.toUpper();
+    QString sql;
+    if (c.size() >= 4 && c.startsWith(QLatin1String("ROL")))
+        sql = QStringLiteral("SELECT Nombre FROM Artistas WHERE ID = ");
+    else if (c == QLatin1String("ID"))
+        sql = QStringLiteral("SELECT CONCAT(F_INTERPRETES_DE_AUDIO(ID),\" - \",Titulo) as "
+                             "Cancion FROM Audio WHERE ID = ");
+    else if (c == QLatin1String("ID_CODIGOSONORO"))
+        sql = QStringLiteral("SELECT Nombre FROM codigossonoros WHERE ID = ");
+    else
+        return valor;
+    return Valor(s, sql + TextoSQL(valor), {}, QString()).toString();
+}
+
+QString HoraTexto(int segundos)
+{
+    return QStringLiteral("%1:%2:%3")
+        .arg(segundos / 3600, 2, 10, QLatin1Char('0'))
+        .arg(segundos / 60 % 60, 2, 10, QLatin1Char('0'))
+        .arg(segundos % 60, 2, 10, QLatin1Char('0'));
+}
+} // namespace
+
+QString DescripcionDeRegla(TZConnection* sesion, int tipo, const QString& campo1,
+                           const QString& valor1, const QString& campo2, const QString& valor2,
+                           const QString& campo3, int tiempo, const QString& textoActual)
+{
+    Q_UNUSED(campo3);
+    TZConnection* s = SesionODm(sesion);
+    if (tipo < 1 || tipo > 5)
+        return textoActual;
+    if (tipo == 1)
+        return QStringLiteral("Separación de título: ") + HoraTexto(tiempo);
+    if (tipo == 2)
+        return QStringLiteral("Separación de artista: ") + HoraTexto(tiempo);
+
+    const QString texto1 = TextoDeValorDeCampo(s, campo1, valor1);
+    const QString texto2 = TextoDeValorDeCampo(s, campo2, valor2);
+    QString caption1 = campo1;
+    QString caption2 = campo2;
+    TNombresDeCampos campos;
+    if (!dmZEL)
+        throw EAssertionFailed(QStringLiteral("No hay módulo de datos"));
+    dmZEL->NombresDeCamposParaReglas(campos, s);
+    for (const TNombreDeCampo& c : campos) {
+        if (c.Campo.toUpper() == campo1.toUpper())
+            caption1 = c.Caption;
+        if (c.Campo.toUpper() == campo2.toUpper())
+            caption2 = c.Caption;
+    }
+    caption1 = caption1.toLower();
+    caption2 = caption2.toLower();
+    QString plural;
+    if (!caption1.isEmpty())
+        plural = caption1 + (QStringLiteral("aeiou").contains(caption1.back())
+                                 ? QStringLiteral("s")
+                                 : QStringLiteral("es"));
+    const QString comilla = QStringLiteral("\"");
+    switch (tipo) {
+    case 3:
+        return QStringLiteral("No programar ") + caption1 + QStringLiteral(" \"") + texto1 +
+               comilla + QStringLiteral(" después de ") + caption2 + QStringLiteral(" \"") +
+               texto2 + comilla;
+    case 4:
+        return QStringLiteral("No programar ") + caption1 + QStringLiteral(" \"") + texto1 +
+               comilla;
+    default: {
+        const int horas = valor1.trimmed().toInt();
+        return QStringLiteral("No programar los mismos ") + plural +
+               QStringLiteral(" que ayer a la misma hora +/- ") + QString::number(horas) +
+               QStringLiteral(" horas (") + QString::number(2 * horas + 1) +
+               QStringLiteral(" horas)");
+    }
+    }
+}
+
+// ---- Categories
+
+void ActualizarDuracionPromedioCategoria(TZConnection* sesion, int idCategoria)
+{
+    TZConnection* s = SesionODm(sesion);
+    const int segundos = Segundos(Valor(
+        s,
+        QStringLiteral("SELECT SEC_TO_TIME(IFNULL(AVG(a.duracion),0)) AS DuracionPromedio\n"
+                       "FROM audio a INNER JOIN audiocategorias ac ON ac.ID_Audio = a.ID\n"
+                       "WHERE ac.ID_Categoria = %1")
+            .arg(idCategoria),
+        QStringLiteral("DuracionPromedio"), 0));
+    Ejecutar(s, QStringLiteral("UPDATE Categorias SET DuracionPromedio = %1 WHERE ID = %2")
+                    .arg(DuracionSQL(segundos))
+                    .arg(idCategoria));
+    Ejecutar(s, QStringLiteral("UPDATE Eventos_Formula SET Duracion = %1 WHERE ID_Categoria = %2")
+                    .arg(DuracionSQL(segundos))
+                    .arg(idCategoria));
+}
+
+namespace {
+void BarajarTabla(TZConnection* s, const QString& sql, const QString& tabla,
+                  const QString& nombreCategoria, const TAzar& azar,
+                  const TProgresoBarajar& progreso)
+{
+    QVector<qint64> ids;
+    {
+        auto q = Abrir(s, sql);
+        for (; !q->Eof(); q->Next())
+            ids.append(q->Value(0).toLongLong());
+    }
+    const int n = ids.size();
+    QVector<int> numeros(n);
+    for (int i = 0; i < n; ++i)
+        numeros[i] = i;
+    std::optional<TGuardaProgress> nivel;
+    if (progreso)
+        progreso(0, n);
+    else
+        nivel.emplace(n, QStringLiteral("Barajando categoría ") + nombreCategoria +
+                             QStringLiteral(" ..."));
+    for (int i = 0; i < n; ++i) {
+        const int k = azar(numeros.size());
+        if (k < 0 || k >= numeros.size())
+            throw EAssertionFailed(QStringLiteral("Índice aleatorio fuera de rango"));
+        const int edad = numeros.takeAt(k);
+        Ejecutar(s, QStringLiteral("UPDATE %1 SET Lastused = NULL, Edad = %2 WHERE ID = %3")
+                        .arg(tabla)
+                        .arg(edad)
+                        .arg(ids.at(i)));
+        if (progreso)
+            progreso(i + 1, n);
+        else
+            IncrementarProgress(nivel->Nivel());
+    }
+}
+} // namespace
+
+void BarajarCategoria(TZConnection* sesion, int idCategoria, const QString& nombreCategoria,
+                      const TAzar& azar, const TProgresoBarajar& progreso)
+{
+    TZConnection* s = SesionODm(sesion);
+    TGuardaCursorEspera cursor;
+    // Whatever happens below, rotation may have changed: candidate tables are stale.
+    struct TInvalidar {
+        ~TInvalidar()
+        {
+            if (dmZEL)
+                dmZEL->InvalidarTablasAudioDisponible();
+        }
+    } invalidar;
+    const bool porArtista =
+        Entero(s,
+               QStringLiteral("SELECT AgruparInterpretes FROM Categorias WHERE ID = %1")
+                   .arg(idCategoria),
+               QStringLiteral("AgruparInterpretes"), 0) == 1;
+    BarajarTabla(s,
+                 QStringLiteral("SELECT id_Audio as ID FROM AudioCategorias WHERE id_categoria = %1")
+                     .arg(idCategoria),
+                 QStringLiteral("Audio"), nombreCategoria, azar, progreso);
+    BarajarTabla(s, QStringLiteral("SELECT ID FROM Paquetes WHERE id_categoria = %1").arg(idCategoria),
+                 QStringLiteral("Paquetes"), nombreCategoria, azar, progreso);
+    if (porArtista)
+        BarajarTabla(s,
+                     QStringLiteral("SELECT distinct ai.ID_Artista AS ID FROM audiocategorias ac "
+                                    "LEFT JOIN AudioArtistas ai ON ac.ID_Audio = ai.ID_Audio "
+                                    "WHERE ac.ID_Categoria = %1 AND NOT ai.ID_Artista IS NULL")
+                         .arg(idCategoria),
+                     QStringLiteral("Artistas"), nombreCategoria, azar, progreso);
+}
+
+void BarajarCategoria(TZConnection* sesion, int idCategoria, const QString& nombreCategoria)
+{
+    std::mt19937 generador(
+        static_cast<std::mt19937::result_type>(QDateTime::currentMSecsSinceEpoch()));
+    BarajarCategoria(sesion, idCategoria, nombreCategoria, [&generador](int limite) {
+        return std::uniform_int_distribution<int>(0, limite - 1)(generador);
+    });
+}
+
+// ---- Playout-link settings
+
+TConfiguracionKestro& ConfiguracionKestro()
+{
+    static TConfiguracionKestro configuracion;
+    return configuracion;
+}
+
+void CargarConfiguracionKestro(TZConnection* sesion)
+{
+    TConfiguracionKestro c;
+    auto q = Abrir(SesionODm(sesion), QStringLiteral("SELECT * FROM ConfigZELKestro LIMIT 1"));
+    if (!q->Eof()) {
+        const auto texto = [&q](const char* campo, QString& destino) {
+            const QVariant v = q->FieldByName(QString::fromLatin1(campo)).AsVariant();
+            if (!v.isNull())
+                destino = v.toString();
+        };
+        const auto entero = [&q](const char* campo, int& destino) {
+            const QVariant v = q->FieldByName(QString::fromLatin1(campo)).AsVariant();
+            if (!v.isNull())
+                destino = v.toInt();
+        };
+        texto("ENVIARCOMPUTADORA", c.EnviarComputadora);
+        texto("ENVIARDB", c.EnviarDB);
+        texto("ENVIARCARPETA", c.EnviarCarpeta);
+        texto("ENVIARRESPALDO", c.EnviarRespaldo);
+        texto("RESPALDODB", c.RespaldoDB);
+        texto("RESPALDOCARPETA", c.RespaldoCarpeta);
+        texto("ENVIARCARPETA7ZIP", c.EnviarCarpeta7Zip);
+        entero("VERSIONKESTRO", c.VersionKestro);
+        entero("ENVIARPUERTO", c.EnviarPuerto);
+        texto("ULTIMACLAVE", c.UltimaClave);
+    }
+    ConfiguracionKestro() = c;
+}

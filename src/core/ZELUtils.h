@@ -1,0 +1,109 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+#include <functional>
+
+class TZConnection;
+
+// ---- Hour clocks, as data (the clock widget draws them)
+
+// Windows colour values (blue, green, red bytes from high to low).
+constexpr quint32 clBlanco = 0xFFFFFF;
+constexpr quint32 clVerdeReloj = 0x008000; // scheduled quarter hours
+constexpr quint32 clRojoReloj = 0x0000FF;  // time beyond the hour
+constexpr quint32 clGrisReloj = 0x808080;  // time not scheduled
+
+// One segment of an hour clock.
+struct TSegmentoReloj {
+    QString Caption;
+    int Segundos = 0;
+    quint32 Color = clBlanco;
+    bool Seleccionado = false; // the row being edited (the drawing ignores it)
+};
+// The events of one hour in order.
+using TReloj = QVector<TSegmentoReloj>;
+
+// One segment of a pie as drawn: caption, colour and value.
+struct TSegmentoPastel {
+    QString Caption;
+    quint32 Color = clBlanco;
+    int Valor = 0;
+    bool operator==(const TSegmentoPastel&) const = default;
+};
+using TPastel = QVector<TSegmentoPastel>;
+
+int DuracionDeReloj(const TReloj& reloj);
+// The hour pie: the hour's segments, then a grey "No programado" rest up to 3600 seconds.
+TPastel PastelDeReloj(const TReloj& reloj);
+// The quarter ring of `total` seconds: green quarters, then a red excess or a grey rest.
+TPastel AnilloDeCuartos(int total);
+// Minute labels around a pie: for each segment, the minute at which it ends (rounded up).
+QStringList EtiquetasDeReloj(const TPastel& pastel);
+
+// ---- Playout commands
+
+struct TComandoKestro {
+    QString Comando;
+    QString Parametro; // empty when the command takes none
+};
+const QVector<TComandoKestro>& ComandosKestro();
+
+// ---- Enumeration texts (each reverse routine returns 0 when nothing matches)
+
+QString TextoDeGenero(int genero);
+int GeneroDeTexto(const QString& texto);
+QString ListaDeGeneros();
+QString TextoDeTipoDeRegla(int tipo);
+int TipoDeReglaDeTexto(const QString& texto);
+QString TextoDeAutoBarajar(int modo);
+int AutoBarajarDeTexto(const QString& texto);
+
+// ---- Settings and lookups
+
+// Registry key of the program's settings (per broadcaster once one is open).
+QString ClaveRegistroConfiguracion();
+// The artist of that name, appended when missing. Without a session, dmZEL's dbZEL.
+int IDDeArtista(const QString& nombre, TZConnection* sesion = nullptr);
+
+// The text of one rule line (definicion_reglas); `tiempo` in seconds.
+QString DescripcionDeRegla(TZConnection* sesion, int tipo, const QString& campo1,
+                           const QString& valor1, const QString& campo2, const QString& valor2,
+                           const QString& campo3, int tiempo, const QString& textoActual = {});
+
+// ---- Categories
+
+void ActualizarDuracionPromedioCategoria(TZConnection* sesion, int idCategoria);
+
+// A uniform random index below `limite` (limite > 0).
+using TAzar = std::function<int(int limite)>;
+// Progress of a shuffle: (done, total). Empty: no progress shown.
+using TProgresoBarajar = std::function<void(int hechos, int total)>;
+
+// Gives every song, package and (when the category rotates by artist) artist of the category a
+// new random rotation order: LastUsed NULL and Edad a permutation of 0..n-1. The candidate
+// tables of the scheduling engine become stale.
+void BarajarCategoria(TZConnection* sesion, int idCategoria, const QString& nombreCategoria,
+                      const TAzar& azar, const TProgresoBarajar& progreso = {});
+// Same, seeded from the clock.
+void BarajarCategoria(TZConnection* sesion, int idCategoria, const QString& nombreCategoria);
+
+// ---- Playout-link settings of the open broadcaster (table ConfigZELKestro)
+
+struct TConfiguracionKestro {
+    QString EnviarComputadora;
+    QString EnviarDB = QStringLiteral("Kestro");
+    QString EnviarCarpeta = QStringLiteral("Audio");
+    QString EnviarRespaldo;
+    QString RespaldoDB = QStringLiteral("Kestro");
+    QString RespaldoCarpeta = QStringLiteral("Audio");
+    QString EnviarCarpeta7Zip;
+    int VersionKestro = 12;
+    int EnviarPuerto = 6001;
+    QString UltimaClave;
+};
+TConfiguracionKestro& ConfiguracionKestro();
+// Reads ConfigZELKestro into ConfiguracionKestro() (NULL columns keep their defaults).
+void CargarConfiguracionKestro(TZConnection* sesion);

@@ -1,0 +1,377 @@
+// TdmZEL: connections, start-up, the rows every broadcaster needs, settings.
+
+#include "ZELdm.h"
+
+#include "ZELUtils.h"
+#include "ZELdmInterno.h"
+#include "tsmCodec1252.h"
+#include "tsmDialogos.h"
+#include "tsmExcepciones.h"
+#include "tsmPlatform.h"
+#include "tsmRegistro.h"
+
+#include <QFile>
+#include <QSet>
+#include <QSettings>
+
+using namespace zdm;
+
+TdmZEL* dmZEL = nullptr;
+QString EstacionActual;
+
+namespace {
+
+// The floating message shown while a broadcaster is opened.
+class TMensajeFlotante
+{
+public:
+    explicit TMensajeFlotante(TVentanasZEL* v) : m_v(v) {}
+    ~TMensajeFlotante()
+    {
+        if (m_v)
+            m_v->CerrarMensajeFlotante();
+    }
+    void Mostrar(const QString& texto)
+    {
+        if (m_v)
+            m_v->MostrarMensajeFlotante(texto);
+    }
+
+private:
+    TVentanasZEL* m_v;
+};
+
+// A legacy INI file (Windows-1252): section -> key -> value, names upper-cased.
+using TIniLegado = QHash<QString, QHash<QString, QString>>;
+
+TIniLegado LeerIniLegado(const QString& ruta)
+{
+    TIniLegado ini;
+    QString seccion;
+    const QString texto = LeerArchivoWindows1252(ruta);
+    for (QString linea : texto.split(QLatin1Char('\n'))) {
+        linea = linea.trimmed();
+        if (linea.isEmpty() || linea.startsWith(QLatin1Char(';')))
+            continue;
+        if (linea.startsWith(QLatin1Char('[')) && linea.endsWith(QLatin1Char(']'))) {
+            seccion = linea.mid(1, linea.size() - 2).trimmed().toUpper();
+            continue;
+        }
+        const int igual = linea.indexOf(QLatin1Char('='));
+        if (igual > 0)
+            ini[seccion].insert(linea.left(igual).trimmed().toUpper(), linea.mid(igual + 1));
+    }
+    return ini;
+}
+
+QString LeerTexto(const TIniLegado& ini, const char* seccion, const char* clave,
+                  const QString& omision)
+{
+    const auto s = ini.constFind(QString::fromLatin1(seccion).toUpper());
+    if (s == ini.constEnd())
+        return omision;
+    const auto v = s->constFind(QString::fromLatin1(clave).toUpper());
+    return v == s->constEnd() ? omision : *v;
+}
+
+int LeerEnteroIni(const TIniLegado& ini, const char* seccion, const char* clave, int omision)
+{
+    bool ok = false;
+    const int n = LeerTexto(ini, seccion, clave, QString()).trimmed().toInt(&ok);
+    return ok ? n : omision;
+}
+
+// The account created when nobody may manage users. Its password is a setting of the INI file
+// (section USUARIOS), with the program's traditional value as default.
+QString LoginInicial() { return QStringLiteral("qorvu"); }
+QString PasswordInicial()
+{
+    QSettings ini(ObtenerArchivoINI(), QSettings::IniFormat);
+    return ini.value(QStringLiteral("USUARIOS/PASSWORDINICIAL"), QStringLiteral("qorvu")).toString();
+}
+
+} // namespace
+
+TdmZEL::TdmZEL()
+    : m_dbZEL(std::make_unique<TZConnection>()), m_dbEstaciones(std::make_unique<TZConnection>())
+{
+    for (TZConnection* c : {m_dbZEL.get(), m_dbEstaciones.get()}) {
+        c->SetUser(UsuarioBD());
+        c->SetPassword(PasswordBD());
+    }
+    m_dbZEL->SetHostName(QStringLiteral("localhost"));
+    m_dbEstaciones->SetDatabase(QStringLiteral("zel"));
+    dmZEL = this;
+}
+
+TdmZEL::~TdmZEL()
+{
+    try {
+        GuardarConfiguracion();
+    } catch (const std::exception&) {
+        // Settings that can't be saved at the end of the run are not worth a crash.
+    }
+    m_candidatas.clear();
+    if (ConeccionGlobal == m_dbZEL.get())
+        ConeccionGlobal = nullptr;
+    if (dmZEL == this)
+        dmZEL = nullptr;
+}
+
+void TdmZEL::DataModuleCreate()
+{
+    AsignarConexionPredeterminada();
+    ConectarCatalogoDeEstaciones();
+    m_candidatas.clear();
+}
+
+void TdmZEL::AsignarConexionPredeterminada() { ConeccionGlobal = m_dbZEL.get(); }
+
+void TdmZEL::ConectarCatalogoDeEstaciones()
+{
+    QString host;
+    {
+        QSettings ini(ObtenerArchivoINI(), QSettings::IniFormat);
+        if (!ini.contains(QStringLiteral("DB/HOST"))) {
+            ini.setValue(QStringLiteral("DB/HOST"), QStringLiteral("localhost"));
+            ini.sync();
+        }
+        host = ini.value(QStringLiteral("DB/HOST"), QStringLiteral("localhost")).toString();
+    }
+    if (!ExisteBDEnServidor(host, UsuarioBD(), PasswordBD(), QStringLiteral("ZEL")))
+        EjecutarSQLEnNuevaConeccion(host, QStringLiteral("MySQL"), UsuarioBD(),
+                                    QStringLiteral("CREATE DATABASE IF NOT EXISTS ZEL"),
+                                    PasswordBD());
+    RevisarTablaEstaciones(host);
+    m_dbEstaciones->Disconnect();
+    m_dbEstaciones->SetHostName(host);
+    m_dbEstaciones->Connect();
+}
+
+bool TdmZEL::ConectarEstacion(const QString& bd)
+{
+    const QString host = m_dbZEL->HostName();
+    if (DarMantenimientoADB(host, bd, UsuarioBD(), QString(), PasswordBD()) == 2)
+        throw EAbort(QStringLiteral("No fué posible dar mantenimiento a la base de datos ") + bd +
+                     QStringLiteral(" en ") + host);
+
+    // Temporary candidate tables die with the old session: forget them all.
+    m_candidatas.clear();
+    ++m_generacion;
+
+    TMensajeFlotante mensaje(m_ventanas);
+    ReiniciarVersionDeBD();
+    mensaje.Mostrar(QStringLiteral("Revisando estructura de base de datos ..."));
+    m_dbZEL->Disconnect();
+    m_dbZEL->SetDatabase(bd);
+    RevisarEstructuraBDZel(host, bd);
+    mensaje.Mostrar(QStringLiteral("Cargando base de datos ..."));
+    try {
+        m_dbZEL->Connect();
+    } catch (const EDatabaseError& e) {
+        WriteLog(QStringLiteral("TdmZEL.ConectarEstacion: ") + e.Message());
+        return false;
+    }
+    if (!m_dbZEL->Connected())
+        return false;
+    dbZELAfterConnect();
+    if (Entero(m_dbZEL.get(), QStringLiteral("select count(*) as cuenta from configzelkestro"),
+               QStringLiteral("cuenta")) == 0)
+        Ejecutar(m_dbZEL.get(), QStringLiteral("INSERT INTO ConfigZELKestro (ID) Values(1)"));
+    AplicarCambiosDeCategoria();
+    return true;
+}
+
+void TdmZEL::dbZELAfterConnect()
+{
+    TZConnection* s = m_dbZEL.get();
+    TMensajeFlotante mensaje(m_ventanas);
+    TGuardaCursorEspera cursor;
+
+    // asignacion: the 168 (Dia, Hora) rows; existing rows are never touched.
+    if (Entero(s, QStringLiteral("SELECT COUNT(*) AS cuenta FROM Asignacion"),
+               QStringLiteral("cuenta")) != 168) {
+        mensaje.Mostrar(QStringLiteral("Cargando base de datos: Corrigiendo tabla de asignación ..."));
+        QSet<int> existentes;
+        auto q = Abrir(s, QStringLiteral("SELECT Dia, Hora FROM Asignacion"));
+        for (; !q->Eof(); q->Next())
+            if (!q->Value(0).isNull() && !q->Value(1).isNull())
+                existentes.insert(q->Value(0).toInt() * 24 + q->Value(1).toInt());
+        QStringList faltantes;
+        for (int dia = 0; dia <= 6; ++dia)
+            for (int hora = 0; hora <= 23; ++hora)
+                if (!existentes.contains(dia * 24 + hora))
+                    faltantes << QStringLiteral("(%1, %2)").arg(dia).arg(hora);
+        if (!faltantes.isEmpty())
+            Ejecutar(s, QStringLiteral("INSERT INTO Asignacion (Dia, Hora) VALUES ") +
+                            faltantes.join(QStringLiteral(", ")));
+    }
+
+    // A user who may manage users must exist.
+    mensaje.Mostrar(QStringLiteral("Cargando base de datos: Revisando usuarios ..."));
+    if (Abrir(s, QStringLiteral("SELECT * FROM UsuariosZEL WHERE pUsuarios = 1"))->Eof()) {
+        const QString login = LoginInicial();
+        auto q = Abrir(s, QStringLiteral("SELECT * FROM UsuariosZEL WHERE Login = ") +
+                                   TextoSQL(login));
+        if (!q->Eof()) {
+            Ejecutar(s, QStringLiteral("UPDATE UsuariosZEL SET pUsuarios = 1 WHERE ID = ") +
+                            q->FieldByName(QStringLiteral("ID")).AsVariant().toString());
+        } else {
+            QStringList columnas{QStringLiteral("Nombre"), QStringLiteral("Login"),
+                                 QStringLiteral("Password")};
+            QStringList valores{TextoSQL(QStringLiteral("Administrador de ZEL")), TextoSQL(login),
+                                TextoSQL(CalcularMD5(PasswordInicial()))};
+            for (int i = 0; i < q->FieldCount(); ++i) {
+                const QString campo = q->FieldDef(i).Name;
+                if (campo.startsWith(QLatin1Char('p'), Qt::CaseInsensitive) &&
+                    campo.compare(QLatin1String("Password"), Qt::CaseInsensitive) != 0) {
+                    columnas << QLatin1Char('`') + campo + QLatin1Char('`');
+                    valores << QStringLiteral("1");
+                }
+            }
+            Ejecutar(s, QStringLiteral("INSERT INTO UsuariosZEL (") +
+                            columnas.join(QLatin1Char(',')) + QStringLiteral(") VALUES (") +
+                            valores.join(QLatin1Char(',')) + QLatin1Char(')'));
+        }
+    }
+
+    if (Abrir(s, QStringLiteral("Select * from configuracion"))->Eof())
+        Ejecutar(s, QStringLiteral("INSERT INTO configuracion () VALUES ()"));
+}
+
+void TdmZEL::AplicarCambiosDeCategoria()
+{
+    TZConnection* s = m_dbZEL.get();
+    EjecutarSQL(QStringLiteral(
+                    "DELETE FROM AudioCategorias WHERE (CambiarCategoria = 1) AND "
+                    "(DATE(CambiarCategoriaFecha) <= DATE(NOW())) AND "
+                    "(CambiarCategoriaID_Categoria IS NULL)"),
+                {}, s);
+    EjecutarSQL(QStringLiteral("UPDATE AudioCategorias SET\n"
+                               "ID_Categoria = CambiarCategoriaID_Categoria,\n"
+                               "Fecha = DATE(NOW()),\n"
+                               "CambiarCategoria = 0,\n"
+                               "CambiarCategoriaFecha = NULL,\n"
+                               "CambiarCategoriaID_Categoria = NULL\n"
+                               "WHERE (CambiarCategoria = 1) AND (DATE(CambiarCategoriaFecha) <= "
+                               "DATE(NOW())) AND (NOT CambiarCategoriaID_Categoria IS NULL)"),
+                {}, s);
+    EjecutarSQL(QStringLiteral("DELETE pa\nFROM PaquetesAudio pa\n"
+                               "INNER JOIN Paquetes p ON p.ID = pa.ID_Paquete\n"
+                               "LEFT JOIN AudioCategorias ac ON ac.ID_Audio = pa.ID_Audio AND "
+                               "ac.ID_Categoria = p.ID_Categoria\nWHERE ac.ID IS NULL"),
+                {}, s);
+}
+
+void TdmZEL::MigrarIniDeEstacion()
+{
+    const QString ruta = RutaEnCarpetaPrograma(QStringLiteral("ZEL_") + EstacionActual +
+                                               QStringLiteral(".ini"));
+    if (EstacionActual.isEmpty() || !QFile::exists(ruta))
+        return;
+    const TIniLegado ini = LeerIniLegado(ruta);
+    const auto texto = [&](const char* seccion, const char* clave, const char* omision) {
+        return TextoSQL(LeerTexto(ini, seccion, clave, QString::fromLatin1(omision)));
+    };
+    const QString puertoTexto = LeerTexto(ini, "CONFIG_KESTRO", "ENVIARPUERTO",
+                                          QStringLiteral("6001"));
+    bool ok = false;
+    const int puerto = puertoTexto.trimmed().toInt(&ok);
+    if (!ok)
+        throw EConvertError(QStringLiteral("'") + puertoTexto +
+                            QStringLiteral("' no es un valor entero válido"));
+    const QString sep = QStringLiteral(",\n");
+    const QString sql =
+        QStringLiteral("UPDATE ConfigZELKestro SET\n") + QStringLiteral("ENVIARCOMPUTADORA = ") +
+        texto("CONFIG_KESTRO", "ENVIARCOMPUTADORA", "") + sep + QStringLiteral("ENVIARDB = ") +
+        texto("CONFIG_KESTRO", "ENVIARDB", "Kestro") + sep + QStringLiteral("ENVIARCARPETA = ") +
+        texto("CONFIG_KESTRO", "ENVIARCARPETA", "Audio") + sep +
+        QStringLiteral("ENVIARRESPALDO = ") + texto("CONFIG_KESTRO", "ENVIARRESPALDO", "") + sep +
+        QStringLiteral("RESPALDODB = ") + texto("CONFIG_KESTRO", "RESPALDODB", "Kestro") + sep +
+        QStringLiteral("RESPALDOCARPETA = ") + texto("CONFIG_KESTRO", "RESPALDOCARPETA", "Audio") +
+        sep + QStringLiteral("ENVIARCARPETA7ZIP = ") +
+        texto("CONFIG_KESTRO", "ENVIARCARPETA7ZIP", "") + sep + QStringLiteral("VERSIONKESTRO = ") +
+        QString::number(LeerEnteroIni(ini, "CONFIG_KESTRO", "VERSIONKESTRO", 12)) + sep +
+        QStringLiteral("ENVIARPUERTO = ") + QString::number(puerto) + sep +
+        QStringLiteral("DURACIONCOMERCIALES = ") +
+        QString::number(LeerEnteroIni(ini, "Comerciales", "Duracion", 120)) + sep +
+        QStringLiteral("DIASMANTENERPROGRAMACION = ") +
+        QString::number(LeerEnteroIni(ini, "Programaciones", "Mantener", 0)) + sep +
+        QStringLiteral("ULTIMACLAVE = ") + texto("CLAVE", "ULTIMACLAVE", "00001");
+    EjecutarSQL(sql);
+    QFile::remove(ruta);
+}
+
+void TdmZEL::CargarConfiguracion()
+{
+    SepararCategorias = TRegistro(ClaveRegistroConfiguracion() + QStringLiteral("\\Reportes"))
+                            .LeerBooleano(QStringLiteral("SepararCategorias"), true);
+    AsignarTamanoDeLetra(TRegistro(ClaveRegistroConfiguracion() + QStringLiteral("\\CONFVISUAL"))
+                             .LeerEntero(QStringLiteral("FONTSIZE"), 10));
+    DuracionComerciales = Valor(m_dbZEL.get(),
+                                QStringLiteral("SELECT DURACIONCOMERCIALES FROM ConfigZELKestro "
+                                               "LIMIT 1"),
+                                QStringLiteral("DURACIONCOMERCIALES"), 120)
+                              .toInt();
+    DiasMantenerProgramacion =
+        Valor(m_dbZEL.get(),
+              QStringLiteral("SELECT DIASMANTENERPROGRAMACION FROM ConfigZELKestro LIMIT 1"),
+              QStringLiteral("DIASMANTENERPROGRAMACION"), 60)
+            .toInt();
+}
+
+void TdmZEL::GuardarConfiguracion()
+{
+    {
+        TRegistro reportes(ClaveRegistroConfiguracion() + QStringLiteral("\\Reportes"));
+        reportes.Escribir(QStringLiteral("SepararCategorias"), SepararCategorias);
+        reportes.Sincronizar();
+        TRegistro visual(ClaveRegistroConfiguracion() + QStringLiteral("\\CONFVISUAL"));
+        visual.Escribir(QStringLiteral("FONTSIZE"), TamanoDeLetra);
+        visual.Sincronizar();
+    }
+    if (m_dbZEL->Connected() && !m_dbZEL->Database().isEmpty())
+        EjecutarSQL(QStringLiteral("UPDATE ConfigZELKestro SET DURACIONCOMERCIALES = %1, "
+                                   "DIASMANTENERPROGRAMACION = %2")
+                        .arg(DuracionComerciales)
+                        .arg(DiasMantenerProgramacion));
+}
+
+void TdmZEL::AsignarTamanoDeLetra(int puntos)
+{
+    TamanoDeLetra = puntos;
+    if (m_ventanas)
+        m_ventanas->AsignarTamanoDeLetra(puntos);
+}
+
+void TdmZEL::AbrirEstacion(const QString& host, const QString& bd, const QString& siglas)
+{
+    EstacionActual = siglas;
+    SubLlaveRegistro = siglas;
+    ConeccionGlobal = m_dbZEL.get();
+    m_dbZEL->SetHostName(host);
+    if (!ConectarEstacion(bd))
+        throw EDatabaseError(QStringLiteral("No fué posible conectarse a la base de datos ") +
+                             bd + QStringLiteral(" en ") + host);
+    MigrarIniDeEstacion();
+    CargarConfiguracion();
+}
+
+void TdmZEL::DespuesDeIniciarSesion() { DesbloquearProcesosDeUsuario(); }
+
+bool EjecutarArranque(TdmZEL& dm, TVentanasArranque& ventanas)
+{
+    QString host, bd, siglas;
+    if (!ventanas.ElegirEstacion(host, bd, siglas))
+        return false;
+    try {
+        dm.AbrirEstacion(host, bd, siglas);
+    } catch (const Exception& e) {
+        MostrarError(e.Message());
+        return false;
+    }
+    if (!ventanas.IniciarSesion(dm))
+        return false;
+    dm.DespuesDeIniciarSesion();
+    return true;
+}

@@ -1,0 +1,282 @@
+#pragma once
+
+#include <QDate>
+#include <QDateTime>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+#include <QVector>
+
+#include <functional>
+#include <memory>
+
+class TTSMZQuery;
+class TZConnection;
+class TdmZEL;
+
+// One field offered to rules and filters: table alias, field name, caption shown to the user.
+struct TNombreDeCampo {
+    QString Alias;
+    QString Campo;
+    QString Caption;
+};
+using TNombresDeCampos = QVector<TNombreDeCampo>;
+
+// One artist or category of a song, for separation checks.
+struct TAtributoCancion {
+    int ID = 0;
+    QString Nombre;
+    int TiempoSeparacionArtista = 0; // seconds
+    bool UsarTiempoSeparacionArtista = false;
+};
+using TAtributosCancion = QVector<TAtributoCancion>;
+
+// A song as the scheduler and the day editor see it.
+struct TDatosCancion {
+    int ID = 0;
+    QString Clave;
+    QString Titulo;
+    double Duracion = 0; // seconds
+    QString Interpretes;
+    TAtributosCancion Artistas;
+    TAtributosCancion Categorias;
+    int Ritmo = 0;
+    QString Genero;
+    bool EsVestidura = false;
+    int Entero = 0;
+    QString Texto;
+    int FadeTimeMS = -1;
+    double PuntoPisada = -1;
+    int PisadaVolAudioPrincipal = 100;
+};
+
+// A hidden role column offered to a song grid (the grid shows it through its column chooser).
+struct TColumnaDeRol {
+    QString Campo;
+    QString Caption;
+    QString Nombre;
+    int Ancho = 225;
+    bool Visible = false;
+};
+// The columns of one grid view, in their order.
+struct TVistaDeColumnas {
+    QString Nombre;
+    QVector<TColumnaDeRol> Columnas;
+};
+
+// What the data module asks of the windows: the floating message shown while a broadcaster is
+// opened and the song windows. The program installs a widget implementation; without one the
+// messages go nowhere and the song windows are not available.
+class TVentanasZEL
+{
+public:
+    virtual ~TVentanasZEL() = default;
+    virtual void MostrarMensajeFlotante(const QString& texto) {}
+    virtual void CerrarMensajeFlotante() {}
+    virtual void AsignarTamanoDeLetra(int puntos) {}
+    virtual int EditarCancion(int id) { return 0; }
+    virtual void MostrarCancion(int id) {}
+    virtual void EscucharCancion(const QString& clave) {}
+};
+
+// The start sequence's windows: the start window (broadcaster choice) and the login.
+class TVentanasArranque
+{
+public:
+    virtual ~TVentanasArranque() = default;
+    // The chosen broadcaster; false ends the program.
+    virtual bool ElegirEstacion(QString& host, QString& bd, QString& siglas) = 0;
+    // Logs a user in (TdmZEL::AbrirUsuarioActual); false ends the program.
+    virtual bool IniciarSesion(TdmZEL& dm) = 0;
+};
+
+// The main data module: the catalogue and broadcaster connections and the services that the
+// rest of the program reaches through dmZEL. Every service takes the session it works on;
+// nullptr means dbZEL. Errors are exceptions carrying the Spanish message.
+class TdmZEL
+{
+public:
+    TdmZEL();
+    ~TdmZEL(); // saves the settings (DataModuleDestroy)
+    TdmZEL(const TdmZEL&) = delete;
+    TdmZEL& operator=(const TdmZEL&) = delete;
+
+    // ---- Connections and start-up (ZELdm.cpp)
+    TZConnection* dbZEL() const { return m_dbZEL.get(); }
+    TZConnection* dbEstaciones() const { return m_dbEstaciones.get(); }
+
+    // Makes dbZEL the shared connection and connects the broadcaster catalogue.
+    void DataModuleCreate();
+    void AsignarConexionPredeterminada();
+    void ConectarCatalogoDeEstaciones();
+    // Maintenance, structure check and connection of one broadcaster on dbZEL's host.
+    bool ConectarEstacion(const QString& bd);
+    // The rows that must exist after every connect of dbZEL.
+    void dbZELAfterConnect();
+    void AplicarCambiosDeCategoria();
+    void MigrarIniDeEstacion();
+    void CargarConfiguracion();
+    void GuardarConfiguracion();
+    // Opens a broadcaster as the main window does: current Siglas, host, connection, INI import
+    // and settings. Raises the Spanish error when the database can't be connected.
+    void AbrirEstacion(const QString& host, const QString& bd, const QString& siglas);
+    // What follows a successful login: every lock of this user or this computer is released.
+    void DespuesDeIniciarSesion();
+
+    void EstablecerVentanas(TVentanasZEL* ventanas) { m_ventanas = ventanas; }
+
+    // Settings.
+    bool SepararCategorias = true;
+    int TamanoDeLetra = 10;
+    int DuracionComerciales = 120;     // seconds
+    int DiasMantenerProgramacion = 60; // days; 0 keeps all
+    void AsignarTamanoDeLetra(int puntos);
+
+    // ---- Query, execute and activity services (ZELdmServicios.cpp)
+    std::unique_ptr<TTSMZQuery> AbrirQry(const QString& sql, TZConnection* sesion = nullptr);
+    qint64 EjecutarSQL(const QString& sql, const QString& archivo = {},
+                       TZConnection* sesion = nullptr);
+    void RegistrarActividad(const QString& accion, const QString& objeto, qint64 idObjeto,
+                            TZConnection* sesion = nullptr);
+
+    // Current user.
+    bool AbrirUsuarioActual(const QString& login, const QString& password);
+    void CerrarUsuarioActual() { m_usuario.clear(); }
+    bool HayUsuarioActual() const { return !m_usuario.isEmpty(); }
+    int IDUsuarioActual() const;
+    QString NombreUsuarioActual() const;
+    bool TienePermiso(const QString& permiso) const;
+    QString NombreDeUsuario(int idUsuario, TZConnection* sesion = nullptr);
+
+    // Process locks (table ProcesosBloqueados).
+    bool ProcesoBloqueado(const QString& proceso, QString& usuario, const QString& extra,
+                          QString& ip, TZConnection* sesion = nullptr);
+    void BloquearProceso(const QString& proceso, const QString& extra,
+                         TZConnection* sesion = nullptr);
+    void DesbloquearProceso(const QString& proceso, const QString& extra,
+                            TZConnection* sesion = nullptr);
+    void DesbloquearProcesosDeUsuario(TZConnection* sesion = nullptr);
+    // This computer's address as the locks record it.
+    QString IPLocal() const;
+
+    // ---- Song data, field lists and role columns (ZELdmCanciones.cpp)
+    TDatosCancion DatosDeCancion(int id, TZConnection* sesion = nullptr);
+    TAtributosCancion ArtistasDeCancion(int id, TZConnection* sesion = nullptr);
+    TAtributosCancion CategoriasDeCancion(int id, TZConnection* sesion = nullptr);
+    bool AgruparInterpretes(int idCategoria, TZConnection* sesion = nullptr);
+    quint32 ColorDeCategoria(int idCategoria, TZConnection* sesion = nullptr);
+
+    static void AgregarNombreDeCampo(TNombresDeCampos& lista, const QString& campo,
+                                     const QString& alias, const QString& caption);
+    static void NombresDeCamposDeCancion(TNombresDeCampos& lista);
+    void NombresDeCamposParaReglas(TNombresDeCampos& lista, TZConnection* sesion = nullptr);
+    // Role columns for a song grid; `vista` may be null. `posicion` -1 appends.
+    void AgregarColumnasDeRoles(TVistaDeColumnas* vista, int& posicion, QString& select,
+                                bool incluirRol1, const QString& ai, const QString& i,
+                                TZConnection* sesion = nullptr);
+    static void AgregarColumnaDeRol(TVistaDeColumnas* vista, int& posicion, const QString& campo,
+                                    const QString& caption);
+
+    int EditarCancion(int id);
+    void MostrarCancion(int id);
+    void EscucharCancion(int id);
+
+    // ---- Catalogue-refresh notice to the playout computer (ZELdmKestro.cpp)
+    // True when the notice was delivered (or none was due); false after reporting the failure.
+    bool RefrescarCatalogoKestro(const QString& host, int puerto);
+    int EsperaKestroMs = 5000; // connect and answer time-out
+    int PuertoUDPKestro = 1002;
+
+    // ---- Scheduling services (ZELdmProgramacion.cpp)
+    static QString NombreTablaNuevaProgramacion(const QDate& fecha);
+    void BorrarTablaNuevaProgramacion(TZConnection* sesion, const QDate& fecha);
+    QString CrearTablaNuevaProgramacion(TZConnection* sesion, const QDate& fecha);
+
+    // Builds the candidate table of a category (0 or less: all songs) for a date and hour, or
+    // reuses the one built last on that session; returns its name.
+    QString TablaAudioDisponibleCategoria(TZConnection* sesion, int categoria, int hora,
+                                          bool agrupar, const QDate& fecha);
+    bool HayAudiosRestringidos(TZConnection* sesion, int categoria, const QDate& fecha, int hora);
+    void AgregarAudioDeArtistaDisponible(TZConnection* sesion, const QString& tabla, int artista,
+                                         QString& select, QString& columnas,
+                                         const QDateTime& momento, const QString& campoBandera,
+                                         int categoria);
+    void AgregarAudioDePaqueteDisponible(TZConnection* sesion, const QString& tabla, int paquete,
+                                         QString& select, QString& columnas,
+                                         const QDateTime& momento, const QString& campoBandera);
+    // Bookkeeping after the engine picked candidate row `idFila`.
+    void ActualizarLastUsedDeAudioyAudiosDisponibles(TZConnection* sesion, int idFila,
+                                                     int categoria, bool agrupar, int hora,
+                                                     const QDate& fecha, qint64 edad,
+                                                     const QDateTime& lastUsed);
+    // The candidate table remembered for a session (empty when none).
+    QString UltimaTablaAudioDisponible(TZConnection* sesion) const;
+    // Drops the remembered candidate table of a session and forgets it. The engine calls it at
+    // the start of every run.
+    void OlvidarTablaAudioDisponible(TZConnection* sesion);
+    // Every remembered candidate table becomes stale (rotation changed outside the bookkeeping).
+    void InvalidarTablasAudioDisponible();
+
+    // Unschedules a date (or it and every later date, when the user agrees), restoring the
+    // songs' rotation state. Refused while another user or computer holds a day's lock.
+    void DesprogramarFecha(TZConnection* sesion, const QDate& fecha);
+    void BorrarProgramacion(TZConnection* sesion, const QDate& fecha);
+    void RecalcularProgramacionesPorAudio(TZConnection* sesion, const QDate& fecha);
+    void RecalcularDuracionPromedioEventos(TZConnection* sesion, const QDate& fecha);
+    static QString NombreTablaEdicionProgramacion(const QDate& fecha);
+    void CrearTablaEdicionProgramacion(TZConnection* sesion, const QDate& fecha);
+    int TiempoSeparacionArtistaGlobal(TZConnection* sesion = nullptr); // seconds
+
+private:
+    TZConnection* Sesion(TZConnection* sesion) const;
+    QString TextoIPLocal() const;
+
+    struct TCacheCandidatas;
+    TCacheCandidatas& Cache(TZConnection* sesion);
+    QString CrearTablaAudioDisponible(TZConnection* sesion, const QString& nombre);
+    QString NombreTablaAudioDisponible(TZConnection* sesion, int categoria, int hora,
+                                       bool agrupar, const QDate& fecha, bool& agrupa);
+
+    std::unique_ptr<TZConnection> m_dbZEL;
+    std::unique_ptr<TZConnection> m_dbEstaciones;
+    TVentanasZEL* m_ventanas = nullptr;
+    QVariantMap m_usuario; // the current user's row, keys upper-cased
+    mutable QString m_ip;
+    QHash<TZConnection*, std::shared_ptr<TCacheCandidatas>> m_candidatas;
+    quint64 m_generacion = 1;
+};
+
+// The single instance (set while one exists).
+extern TdmZEL* dmZEL;
+// The Siglas of the open broadcaster.
+extern QString EstacionActual;
+
+// The program's start after the data module exists: start window, opening, login.
+// False when the user ended it.
+bool EjecutarArranque(TdmZEL& dm, TVentanasArranque& ventanas);
+
+// Rotation value kept in LastUsedAnterior for a song never scheduled before (its LastUsed was
+// NULL); unscheduling gives such songs NULL back.
+QString LastUsedAnteriorSQL(const QDateTime& lastUsed);
+
+// Candidate-table definition helpers.
+QString QuitarComillasDeIdentificador(const QString& texto);
+QString QuitarCamposDeDefinicion(const QString& definicion, const QString& nombres);
+
+// A process lock held for a scope.
+class TBloqueoProceso
+{
+public:
+    TBloqueoProceso(TdmZEL& dm, const QString& proceso, const QString& extra,
+                    TZConnection* sesion = nullptr);
+    ~TBloqueoProceso();
+    TBloqueoProceso(const TBloqueoProceso&) = delete;
+    TBloqueoProceso& operator=(const TBloqueoProceso&) = delete;
+
+private:
+    TdmZEL& m_dm;
+    QString m_proceso;
+    QString m_extra;
+    TZConnection* m_sesion;
+};

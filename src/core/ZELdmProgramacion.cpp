@@ -1,0 +1,762 @@
+// TdmZEL: scheduling services (work table, candidate tables, bookkeeping after a pick,
+// unscheduling, per-song counts and average event durations).
+
+#include "ZELdm.h"
+
+#include "ZELdmInterno.h"
+#include "tsmDialogos.h"
+#include "tsmExcepciones.h"
+
+
+using namespace zdm;
+
+// What the data module remembers per session about candidate tables.
+struct TdmZEL::TCacheCandidatas {
+    QString ultima;           // the candidate table alive on the session
+    quint64 generacion = 0;   // rotation generation the table was built in
+    quint64 generacionDatos = 0;
+    QString definicion;       // column and index lines of a candidate table
+    QStringList columnas;     // audio columns copied into a candidate (lastused and edad too)
+    QHash<QString, bool> restringidos; // category|moment -> restricted songs
+    QHash<int, bool> agrupar;          // category -> rotates by artist
+};
+
+namespace {
+
+const char* const kCamposNoCandidatos =
+    "ts,borrado,fecha_entrada,intro,cue,info,archivo,tabkestro,wave,texto,artista,tipoaudio";
+
+QString Temporal() { return IsDebugMode() ? QString() : QStringLiteral("TEMPORARY "); }
+
+QString CampoBandera(const QDate& fecha, int hora)
+{
+    return QStringLiteral("Programar") + NombreCortoDelDia(DiaDeLaSemana(fecha)) +
+           QStringLiteral("%1").arg(hora, 2, 10, QLatin1Char('0'));
+}
+
+QDateTime Momento(const QDate& fecha, int hora) { return QDateTime(fecha, QTime(hora, 0)); }
+
+QString Vigencia(const QDateTime& momento)
+{
+    const QString m = FechaHoraSQL(momento);
+    return QStringLiteral("((a.vigenciainicio IS NULL) OR (a.vigenciainicio <= %1)) AND "
+                          "((a.vigenciafin IS NULL) OR (a.vigenciafin >= %1))")
+        .arg(m);
+}
+
+const QString& ValoresDeArchivo()
+{
+    static const QString t = QStringLiteral(
+        "FROM (SELECT a.*, aa.PuntoPisadaDefault, aa.FadeTimeMS, aa.PisadaVolAudioPrincipal, "
+        "IFNULL(aa.Archivos,0) AS Archivos FROM audio a LEFT JOIN (SELECT aa.ID_Audio, "
+        "aa.PuntoPisadaDefault, aa.FadeTimeMS, aa.PisadaVolAudioPrincipal, COUNT(*) AS archivos "
+        "FROM audioarchivos aa GROUP BY aa.ID_Audio) aa ON a.ID = aa.ID_Audio) a");
+    return t;
+}
+
+QString ColumnasDeArchivo(const QString& prefijo)
+{
+    return QStringLiteral("IF(%1Archivos = 1, %1PuntoPisadaDefault,-1) as PuntoPisadaDefault, "
+                          "IF(%1Archivos = 1, %1Cue,NULL) as Cue, "
+                          "IF(%1Archivos = 1, %1FadeTimeMS,NULL) as FadeTimeMS, "
+                          "IF(%1Archivos = 1, %1PisadaVolAudioPrincipal,100) as "
+                          "PisadaVolAudioPrincipal, %1Archivos")
+        .arg(prefijo);
+}
+
+const QString& DestinoDeArchivo()
+{
+    static const QString t = QStringLiteral("TipoAudioDisponible,ID_PaqueteOInterpretes,ID_Audio,"
+                                            "PuntoPisadaDefault, Cue, FadeTimeMS, "
+                                            "PisadaVolAudioPrincipal, Archivos");
+    return t;
+}
+
+QString Lista(const QStringList& columnas, const QString& prefijo = {})
+{
+    QStringList r;
+    r.reserve(columnas.size());
+    for (const QString& c : columnas)
+        r << prefijo + QLatin1Char('`') + c + QLatin1Char('`');
+    return r.join(QLatin1Char(','));
+}
+
+QStringList SinRotacion(const QStringList& columnas)
+{
+    QStringList r;
+    for (const QString& c : columnas)
+        if (c.compare(QLatin1String("lastused"), Qt::CaseInsensitive) != 0 &&
+            c.compare(QLatin1String("edad"), Qt::CaseInsensitive) != 0)
+            r << c;
+    return r;
+}
+
+} // namespace
+
+// ---- Definition helpers
+
+QString QuitarComillasDeIdentificador(const QString& texto)
+{
+    QString t = texto.trimmed();
+    if (t.startsWith(QLatin1Char('`')))
+        t.remove(0, 1);
+    if (t.endsWith(QLatin1Char('`')))
+        t.chop(1);
+    t = t.trimmed();
+    if (t.startsWith(QLatin1Char('"')))
+        t.remove(0, 1);
+    if (t.endsWith(QLatin1Char('"')))
+        t.chop(1);
+    return t.trimmed();
+}
+
+QString QuitarCamposDeDefinicion(const QString& definicion, const QString& nombres)
+{
+    QStringList quitar;
+    for (const QString& n : nombres.split(QLatin1Char(',')))
+        if (!QuitarComillasDeIdentificador(n).isEmpty())
+            quitar << QuitarComillasDeIdentificador(n).toUpper();
+    QStringList lineas = definicion.split(QLatin1Char('\n'));
+    for (int i = lineas.size() - 1; i >= 0; --i) {
+        const QString linea = lineas.at(i).trimmed();
+        const int blanco = linea.indexOf(QLatin1Char(' '));
+        if (blanco < 0)
+            continue;
+        const QString nombre = QuitarComillasDeIdentificador(linea.left(blanco)).toUpper();
+        const QString mayusculas = linea.toUpper();
+        for (const QString& q : quitar)
+            if (nombre == q || mayusculas.contains(QLatin1Char('(') + q + QLatin1Char(')'))) {
+                lineas.removeAt(i);
+                break;
+            }
+    }
+    return lineas.join(QLatin1Char('\n'));
+}
+
+QString LastUsedAnteriorSQL(const QDateTime& lastUsed)
+{
+    return FechaHoraSQL(lastUsed.isValid() ? lastUsed
+                                           : QDateTime(QDate(1899, 12, 30), QTime(0, 0)));
+}
+
+// ---- Work table
+
+QString TdmZEL::NombreTablaNuevaProgramacion(const QDate& fecha)
+{
+    return QStringLiteral("tmp_NuevaProg_") + fecha.toString(QStringLiteral("yyyyMMdd"));
+}
+
+void TdmZEL::BorrarTablaNuevaProgramacion(TZConnection* sesion, const QDate& fecha)
+{
+    Ejecutar(Sesion(sesion),
+             QStringLiteral("DROP TABLE IF EXISTS ") + NombreTablaNuevaProgramacion(fecha));
+}
+
+QString TdmZEL::CrearTablaNuevaProgramacion(TZConnection* sesion, const QDate& fecha)
+{
+    TZConnection* s = Sesion(sesion);
+    const QString nombre = NombreTablaNuevaProgramacion(fecha);
+    Ejecutar(s, QStringLiteral("DROP TABLE IF EXISTS ") + nombre);
+    TNombresDeCampos campos;
+    NombresDeCamposParaReglas(campos, s);
+    QStringList reglas;
+    for (const TNombreDeCampo& c : campos)
+        reglas << QStringLiteral("No_") + c.Campo + QStringLiteral(" TEXT NULL ,\nNo_") + c.Campo +
+                      QStringLiteral("_Quebrantable TEXT NULL");
+    const QStringList lineas{
+        QStringLiteral("`ID` INT(11) UNSIGNED NOT NULL AUTO_INCREMENT"),
+        QStringLiteral("`ID_cancion` INT(11) NULL DEFAULT NULL"),
+        QStringLiteral("`ID_Categoria` INT(11) NULL DEFAULT NULL"),
+        QStringLiteral("`ID_formula` INT(11) NULL DEFAULT NULL"),
+        QStringLiteral("`ID_EventoFormula` INT(11) NULL DEFAULT NULL"),
+        QStringLiteral("`ID_evento` INT(11) NULL DEFAULT NULL"),
+        QStringLiteral("`ID_Regla` INT(11) NULL DEFAULT NULL"),
+        QStringLiteral("`Hora` INT(11) NULL DEFAULT NULL"),
+        QStringLiteral("`Posicion` INT(11) NULL DEFAULT NULL"),
+        QStringLiteral("`Query` TEXT NULL"),
+        QStringLiteral("`Tabla` VARCHAR(100) NULL DEFAULT NULL"),
+        QStringLiteral("`Prioridad` INT(11) NULL DEFAULT NULL"),
+        QStringLiteral("`PrioridadAsignacion` INT(11) NULL DEFAULT NULL"),
+        QStringLiteral("`IgnorarSeparacionArtistas` TEXT NULL"),
+        QStringLiteral("`TiempoSepArtistaRegla` TIME NULL DEFAULT NULL"),
+        QStringLiteral("`TiempoSepTitulo` TIME NULL DEFAULT \"00:00:00\""),
+        QStringLiteral("`TiempoSepTituloEsQuebrantable` TINYINT(1) NULL DEFAULT NULL"),
+        QStringLiteral("`No_Artista` TEXT NULL"),
+        reglas.join(QStringLiteral(",\n")),
+        QStringLiteral("`Comando` TEXT NULL DEFAULT \"\""),
+        QStringLiteral("`TextoComando` TEXT NULL DEFAULT \"\""),
+        QStringLiteral("`Clave` VARCHAR(30) NULL DEFAULT \"\""),
+        QStringLiteral("`Interpretes` TEXT NULL"),
+        QStringLiteral("`Titulo` VARCHAR(200) NULL DEFAULT \"\""),
+        QStringLiteral("`Genero` VARCHAR(100) NULL DEFAULT \"\""),
+        QStringLiteral("`Idioma` VARCHAR(100) NULL DEFAULT \"\""),
+        QStringLiteral("`Prefijo` VARCHAR(100) NULL DEFAULT \"\""),
+        QStringLiteral("`Duracion` TIME NULL DEFAULT \"00:00:00\""),
+        QStringLiteral("`EsVestidura` TINYINT(1) NULL DEFAULT 0"),
+        QStringLiteral("`Ritmo` INT(11) NULL DEFAULT NULL"),
+        QStringLiteral("`AlAire` TIME NULL DEFAULT \"00:00:00\""),
+        QStringLiteral("`Ligado` int(11) default 0"),
+        QStringLiteral("`LastUsedAnterior` DATETIME NULL default NULL"),
+        QStringLiteral("`EdadAnterior` int(11) NOT NULL default 0"),
+        QStringLiteral("`OrdenProgramacion` int(11) NOT NULL default 0"),
+        QStringLiteral("`RazonNoProg` TEXT NULL"),
+        QStringLiteral("`PuntoPisada` double default -1"),
+        QStringLiteral("`Cue` double default NULL"),
+        QStringLiteral("`Archivos` integer(11) default 1"),
+        QStringLiteral("`EsPisador` tinyint(1) default 0"),
+        QStringLiteral("`PisadorHuerfano` tinyint(1) default 0"),
+        QStringLiteral("`FadeTimeMS` double default NULL"),
+        QStringLiteral("`PisadaVolAudioPrincipal` int(11) default 100"),
+        QStringLiteral("`Qry` TEXT NULL"),
+        QStringLiteral("`Extra` TEXT NULL"),
+        QStringLiteral("PRIMARY KEY (`ID`)"),
+        QStringLiteral("INDEX IDXID_cancion(ID_cancion)"),
+        QStringLiteral("INDEX IDXID_Categoria(ID_Categoria)"),
+        QStringLiteral("INDEX IDXID_formula(ID_formula)"),
+        QStringLiteral("INDEX IDXID_EventoFormula(ID_EventoFormula)"),
+        QStringLiteral("INDEX IDXID_evento(ID_evento)"),
+        QStringLiteral("INDEX IDXID_Regla(ID_Regla)"),
+    };
+    Ejecutar(s, QStringLiteral("DROP TABLE IF EXISTS ") + nombre);
+    Ejecutar(s, QStringLiteral("CREATE TABLE ") + nombre + QStringLiteral(" (\n") +
+                    lineas.join(QStringLiteral(",\n")) + QStringLiteral("\n) ENGINE=MyISAM"));
+    return nombre;
+}
+
+// ---- Candidate tables
+
+TdmZEL::TCacheCandidatas& TdmZEL::Cache(TZConnection* sesion)
+{
+    auto& c = m_candidatas[sesion];
+    if (!c)
+        c = std::make_shared<TCacheCandidatas>();
+    if (c->generacionDatos != m_generacion) {
+        c->restringidos.clear();
+        c->agrupar.clear();
+        c->generacionDatos = m_generacion;
+    }
+    return *c;
+}
+
+QString TdmZEL::UltimaTablaAudioDisponible(TZConnection* sesion) const
+{
+    const auto it = m_candidatas.constFind(Sesion(sesion));
+    return it == m_candidatas.constEnd() ? QString() : (*it)->ultima;
+}
+
+void TdmZEL::OlvidarTablaAudioDisponible(TZConnection* sesion)
+{
+    TZConnection* s = Sesion(sesion);
+    const auto it = m_candidatas.find(s);
+    if (it == m_candidatas.end())
+        return;
+    const QString ultima = (*it)->ultima;
+    m_candidatas.erase(it);
+    if (!ultima.isEmpty() && s->Connected())
+        Ejecutar(s, QStringLiteral("DROP ") + Temporal() + QStringLiteral("TABLE IF EXISTS ") +
+                        ultima);
+}
+
+void TdmZEL::InvalidarTablasAudioDisponible() { ++m_generacion; }
+
+bool TdmZEL::HayAudiosRestringidos(TZConnection* sesion, int categoria, const QDate& fecha,
+                                   int hora)
+{
+    TZConnection* s = Sesion(sesion);
+    TCacheCandidatas& cache = Cache(s);
+    const QDateTime momento = Momento(fecha, hora);
+    const QString clave = QString::number(qMax(categoria, 0)) + QLatin1Char('|') +
+                          momento.toString(Qt::ISODate);
+    const auto it = cache.restringidos.constFind(clave);
+    if (it != cache.restringidos.constEnd())
+        return *it;
+    const QString m = FechaHoraSQL(momento);
+    const QString condicion =
+        QStringLiteral("((a.%1 = 0) OR ((NOT VigenciaInicio IS NULL) AND (VigenciaInicio > %2)) "
+                       "OR ((NOT VigenciaFin IS NULL) AND (VigenciaFin < %2)))")
+            .arg(CampoBandera(fecha, hora), m);
+    const QString sql =
+        categoria > 0
+            ? QStringLiteral("SELECT a.ID FROM audio a INNER JOIN audiocategorias ac ON a.ID = "
+                             "ac.ID_Audio WHERE (ac.ID_Categoria = %1) AND %2 LIMIT 1")
+                  .arg(categoria)
+                  .arg(condicion)
+            : QStringLiteral("SELECT a.ID FROM audio a WHERE %1 LIMIT 1").arg(condicion);
+    const bool restringido = !Abrir(s, sql)->Eof();
+    cache.restringidos.insert(clave, restringido);
+    return restringido;
+}
+
+QString TdmZEL::CrearTablaAudioDisponible(TZConnection* s, const QString& nombre)
+{
+    TCacheCandidatas& cache = Cache(s);
+    if (cache.definicion.isEmpty()) {
+        auto q = Abrir(s, QStringLiteral("SHOW CREATE TABLE audio"));
+        if (q->Eof())
+            throw EDatabaseError(QStringLiteral("No existe la tabla audio"));
+        QStringList lineas = q->Value(1).toString().split(QLatin1Char('\n'));
+        // Only the column and key lines, without their trailing commas.
+        lineas.removeFirst();
+        lineas.removeLast();
+        for (QString& l : lineas) {
+            l = l.trimmed();
+            l.remove(QLatin1Char('`'));
+            if (l.endsWith(QLatin1Char(',')))
+                l.chop(1);
+        }
+        QString definicion = QuitarCamposDeDefinicion(lineas.join(QLatin1Char('\n')),
+                                                      QString::fromLatin1(kCamposNoCandidatos));
+        definicion.replace(QLatin1Char('\n'), QStringLiteral(",\n"));
+        definicion += QStringLiteral(
+            ",\n`TipoAudioDisponible` integer(11) unsigned default 0 COMMENT \"0 = Audio, 1= "
+            "Paquete manual, 2 = Paquete interprete\",\n"
+            "`ID_PaqueteOInterpretes` integer(11) unsigned default NULL COMMENT \"ID del paquete "
+            "o del Interpretes que empaqueta\",\n"
+            "`ID_Audio` integer(11) unsigned not NULL COMMENT \"ID del audio\",\n"
+            "`PuntoPisadaDefault` double default -1,\n"
+            "`Cue` double default NULL,\n"
+            "`FadeTimeMS` double default NULL,\n"
+            "`PisadaVolAudioPrincipal` int(11) default 100,\n"
+            "`Archivos` integer(11) default 1,\n"
+            "INDEX IDXID_Audio(ID_Audio),\n"
+            "INDEX IDXID_PaqueteOInterpretes(ID_PaqueteOInterpretes)");
+        cache.definicion = definicion;
+
+        QStringList excluir = QString::fromLatin1(kCamposNoCandidatos).split(QLatin1Char(','));
+        excluir << QStringLiteral("id");
+        auto c = Abrir(s, QStringLiteral("SHOW COLUMNS FROM audio"));
+        cache.columnas.clear();
+        for (; !c->Eof(); c->Next()) {
+            const QString campo = c->Value(0).toString();
+            if (!excluir.contains(campo.toLower()))
+                cache.columnas << campo;
+        }
+    }
+    Ejecutar(s, QStringLiteral("CREATE ") + Temporal() + QStringLiteral("TABLE ") + nombre +
+                    QStringLiteral(" (\n") + cache.definicion + QStringLiteral("\n) ENGINE=MyISAM"));
+    return nombre;
+}
+
+QString TdmZEL::NombreTablaAudioDisponible(TZConnection* s, int categoria, int hora,
+                                           bool agrupar, const QDate& fecha, bool& agrupa)
+{
+    TCacheCandidatas& cache = Cache(s);
+    const bool restringido = HayAudiosRestringidos(s, categoria, fecha, hora);
+    agrupa = false;
+    if (agrupar && categoria > 0) {
+        const auto it = cache.agrupar.constFind(categoria);
+        agrupa = it != cache.agrupar.constEnd() ? *it : AgruparInterpretes(categoria, s);
+        cache.agrupar.insert(categoria, agrupa);
+    }
+    QString nombre = QStringLiteral("tmp_AudioDeCategoria_") +
+                     (categoria > 0 ? QString::number(categoria) : QStringLiteral("Todas"));
+    if (restringido)
+        nombre += QLatin1Char('_') + NombreCortoDelDia(DiaDeLaSemana(fecha)) +
+                  QStringLiteral("%1").arg(hora, 2, 10, QLatin1Char('0'));
+    return nombre + (agrupa ? QStringLiteral("_Pack") : QStringLiteral("_NoPack"));
+}
+
+QString TdmZEL::TablaAudioDisponibleCategoria(TZConnection* sesion, int categoria, int hora,
+                                              bool agrupar, const QDate& fecha)
+{
+    TZConnection* s = Sesion(sesion);
+    bool agrupa = false;
+    const QString nombre = NombreTablaAudioDisponible(s, categoria, hora, agrupar, fecha, agrupa);
+    TCacheCandidatas& cache = Cache(s);
+    const QString bandera = CampoBandera(fecha, hora);
+    const QDateTime momento = Momento(fecha, hora);
+
+    if (nombre == cache.ultima && cache.generacion == m_generacion)
+        return nombre;
+
+    if (!cache.ultima.isEmpty())
+        Ejecutar(s, QStringLiteral("DROP ") + Temporal() + QStringLiteral("TABLE IF EXISTS ") +
+                        cache.ultima);
+    cache.ultima.clear();
+    Ejecutar(s, QStringLiteral("DROP ") + Temporal() + QStringLiteral("TABLE IF EXISTS ") + nombre);
+    CrearTablaAudioDisponible(s, nombre);
+
+    const QString vigencia = Vigencia(momento);
+    if (categoria <= 0) {
+        Ejecutar(s, QStringLiteral("INSERT INTO ") + nombre + QStringLiteral(" (") +
+                        Lista(cache.columnas) + QLatin1Char(',') + DestinoDeArchivo() +
+                        QStringLiteral(") SELECT ") + Lista(cache.columnas) +
+                        QStringLiteral(", 0, NULL, ID, ") + ColumnasDeArchivo(QString()) +
+                        QLatin1Char(' ') + ValoresDeArchivo() + QStringLiteral(" WHERE (a.") +
+                        bandera + QStringLiteral(" = 1) AND (") + vigencia + QLatin1Char(')'));
+    } else if (agrupa) {
+        QString select, columnas;
+        auto q = Abrir(
+            s, QStringLiteral("SELECT DISTINCT i.ID, i.Lastused, i.Edad FROM Artistas i INNER "
+                              "JOIN AudioArtistas ai ON i.ID = ai.ID_Artista INNER JOIN "
+                              "AudioCategorias ac ON ac.ID_Audio = ai.ID_Audio WHERE "
+                              "ac.ID_Categoria = %1 AND ai.ID_RolArtista = 1")
+                   .arg(categoria));
+        QVector<int> artistas;
+        for (; !q->Eof(); q->Next())
+            artistas << q->Value(0).toInt();
+        for (int artista : artistas)
+            AgregarAudioDeArtistaDisponible(s, nombre, artista, select, columnas, momento,
+                                            bandera, categoria);
+    } else {
+        QString select, columnas;
+        auto q = Abrir(s, QStringLiteral("SELECT ID, Lastused, Edad FROM Paquetes WHERE "
+                                              "ID_Categoria = %1")
+                                   .arg(categoria));
+        QVector<int> paquetes;
+        for (; !q->Eof(); q->Next())
+            paquetes << q->Value(0).toInt();
+        for (int paquete : paquetes)
+            AgregarAudioDePaqueteDisponible(s, nombre, paquete, select, columnas, momento,
+                                            bandera);
+        Ejecutar(s,
+                 QStringLiteral("INSERT INTO ") + nombre + QStringLiteral(" (") +
+                     Lista(cache.columnas) + QLatin1Char(',') + DestinoDeArchivo() +
+                     QStringLiteral(") SELECT ") + Lista(cache.columnas, QStringLiteral("a.")) +
+                     QStringLiteral(", 0, NULL, a.ID, ") + ColumnasDeArchivo(QStringLiteral("a.")) +
+                     QLatin1Char(' ') + ValoresDeArchivo() +
+                     QStringLiteral(" INNER JOIN AudioCategorias ac ON ac.ID_Audio = a.ID WHERE "
+                                    "ac.ID_Categoria = %1 AND a.%2 = 1 AND NOT a.ID IN (SELECT "
+                                    "pa.ID_Audio FROM PaquetesAudio pa INNER JOIN Paquetes p ON "
+                                    "p.ID = pa.ID_Paquete WHERE p.ID_Categoria = %1) AND ")
+                         .arg(categoria)
+                         .arg(bandera) +
+                     vigencia);
+    }
+    cache.ultima = nombre;
+    cache.generacion = m_generacion;
+    return nombre;
+}
+
+namespace {
+void AsegurarListas(TZConnection* s, const QStringList& columnasCache, QString& select,
+                    QString& columnas)
+{
+    if (columnas.isEmpty())
+        columnas = Lista(SinRotacion(columnasCache));
+    if (select.isEmpty())
+        select = Lista(SinRotacion(columnasCache), QStringLiteral("a."));
+    Q_UNUSED(s);
+}
+} // namespace
+
+void TdmZEL::AgregarAudioDeArtistaDisponible(TZConnection* sesion, const QString& tabla,
+                                             int artista, QString& select, QString& columnas,
+                                             const QDateTime& momento,
+                                             const QString& campoBandera, int categoria)
+{
+    TZConnection* s = Sesion(sesion);
+    AsegurarListas(s, Cache(s).columnas, select, columnas);
+    Ejecutar(s, QStringLiteral("INSERT INTO ") + tabla + QStringLiteral(" (") + columnas +
+                    QStringLiteral(", LastUsed, Edad, ") + DestinoDeArchivo() +
+                    QStringLiteral(") SELECT ") + select +
+                    QStringLiteral(", i.LastUsed, i.Edad, 2, i.ID, a.ID, ") +
+                    ColumnasDeArchivo(QStringLiteral("a.")) + QLatin1Char(' ') +
+                    ValoresDeArchivo() +
+                    QStringLiteral(" INNER JOIN AudioArtistas ai ON ai.ID_Audio = a.ID INNER JOIN "
+                                   "AudioCategorias ac ON ac.ID_Audio = a.ID INNER JOIN Artistas "
+                                   "i ON i.ID = ai.ID_Artista WHERE ac.ID_Categoria = %1 AND "
+                                   "ai.ID_Artista = %2 AND ai.ID_RolArtista = 1 AND (a.%3 = 1) "
+                                   "AND ")
+                        .arg(categoria)
+                        .arg(artista)
+                        .arg(campoBandera) +
+                    Vigencia(momento) +
+                    QStringLiteral(" ORDER BY a.LastUsed Asc, a.Edad Asc, a.ID Asc LIMIT 1"));
+}
+
+void TdmZEL::AgregarAudioDePaqueteDisponible(TZConnection* sesion, const QString& tabla,
+                                             int paquete, QString& select, QString& columnas,
+                                             const QDateTime& momento,
+                                             const QString& campoBandera)
+{
+    TZConnection* s = Sesion(sesion);
+    AsegurarListas(s, Cache(s).columnas, select, columnas);
+    Ejecutar(s, QStringLiteral("INSERT INTO ") + tabla + QStringLiteral(" (") + columnas +
+                    QStringLiteral(", LastUsed, Edad, ") + DestinoDeArchivo() +
+                    QStringLiteral(") SELECT ") + select +
+                    QStringLiteral(", p.LastUsed, p.Edad, 1, pa.ID_Paquete, a.ID, ") +
+                    ColumnasDeArchivo(QStringLiteral("a.")) + QLatin1Char(' ') +
+                    ValoresDeArchivo() +
+                    QStringLiteral(" INNER JOIN PaquetesAudio pa ON pa.ID_Audio = a.ID INNER "
+                                   "JOIN Paquetes p ON pa.ID_Paquete = p.ID WHERE pa.ID_Paquete "
+                                   "= %1 AND (a.%2 = 1) AND ")
+                        .arg(paquete)
+                        .arg(campoBandera) +
+                    Vigencia(momento) +
+                    QStringLiteral(" ORDER BY a.LastUsed Asc, a.Edad Asc, a.ID Asc LIMIT 1"));
+}
+
+void TdmZEL::ActualizarLastUsedDeAudioyAudiosDisponibles(TZConnection* sesion, int idFila,
+                                                         int categoria, bool agrupar, int hora,
+                                                         const QDate& fecha, qint64 edad,
+                                                         const QDateTime& lastUsed)
+{
+    TZConnection* s = Sesion(sesion);
+    // The row was picked from the table alive on this session: its IDs are the ones that count,
+    // even when a rotation change since then makes it due for rebuilding.
+    bool agrupa = false;
+    const QString nombre = NombreTablaAudioDisponible(s, categoria, hora, agrupar, fecha, agrupa);
+    if (nombre != Cache(s).ultima)
+        throw EAssertionFailed(QStringLiteral("La tabla de candidatos ") + nombre +
+                               QStringLiteral(" no es la última construida en la sesión"));
+
+    const QString bandera = CampoBandera(fecha, hora);
+    const QDateTime momento = Momento(fecha, hora);
+    const int cancion =
+        Entero(s, QStringLiteral("SELECT ID_Audio FROM %1 WHERE ID = %2").arg(nombre).arg(idFila));
+    const QString lu = FechaHoraSQL(lastUsed);
+    Ejecutar(s, QStringLiteral("UPDATE Audio SET LastUsed = %1, Edad = %2 WHERE ID = %3")
+                    .arg(lu)
+                    .arg(edad)
+                    .arg(cancion));
+    struct TFila {
+        int id, tipo, grupo;
+    };
+    QVector<TFila> filas;
+    {
+        auto q = Abrir(s, QStringLiteral("SELECT ID, TipoAudioDisponible, "
+                                              "IFNULL(ID_PaqueteOInterpretes,0) as "
+                                              "ID_PaqueteOInterpretes FROM %1 WHERE ID_Audio = %2")
+                                   .arg(nombre)
+                                   .arg(cancion));
+        for (; !q->Eof(); q->Next())
+            filas.append({q->Value(0).toInt(), q->Value(1).toInt(), q->Value(2).toInt()});
+    }
+    QString select, columnas;
+    for (const TFila& f : filas) {
+        switch (f.tipo) {
+        case 0:
+            Ejecutar(s, QStringLiteral("UPDATE %1 SET Lastused = %2, Edad = %3 WHERE ID = %4")
+                            .arg(nombre, lu)
+                            .arg(edad)
+                            .arg(f.id));
+            break;
+        case 1:
+            Ejecutar(s, QStringLiteral("UPDATE Paquetes SET LastUsed = %1, Edad = %2 WHERE ID = %3")
+                            .arg(lu)
+                            .arg(edad)
+                            .arg(f.grupo));
+            AgregarAudioDePaqueteDisponible(s, nombre, f.grupo, select, columnas, momento,
+                                            bandera);
+            Ejecutar(s, QStringLiteral("DELETE FROM %1 WHERE ID = %2").arg(nombre).arg(f.id));
+            break;
+        case 2:
+            Ejecutar(s, QStringLiteral("UPDATE Artistas SET LastUsed = %1, Edad = %2 WHERE ID = %3")
+                            .arg(lu)
+                            .arg(edad)
+                            .arg(f.grupo));
+            AgregarAudioDeArtistaDisponible(s, nombre, f.grupo, select, columnas, momento,
+                                            bandera, categoria);
+            Ejecutar(s, QStringLiteral("DELETE FROM %1 WHERE ID = %2").arg(nombre).arg(f.id));
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+// ---- Unscheduling and recalculations
+
+void TdmZEL::DesprogramarFecha(TZConnection* sesion, const QDate& fecha)
+{
+    TZConnection* s = Sesion(sesion);
+    const QString f = FechaSQL(fecha);
+    const QVariant maxima =
+        Valor(s, QStringLiteral("SELECT MAX(Fecha) as MaxFecha FROM Programaciones WHERE Fecha > ") +
+                     f);
+    const bool siguientes =
+        maxima.isValid() && !maxima.isNull() &&
+        Confirmar(QStringLiteral("Hay diás programados después de la fecha que se desprogramará. "
+                                 "¿Desea desprogamarlos también?"));
+    const QString comparacion = siguientes ? QStringLiteral(">=") : QStringLiteral("=");
+
+    // A day that another user or computer is scheduling or editing is left alone.
+    {
+        const QString extra = TextoSQL(fecha.toString(QStringLiteral("yyyy-MM-dd")));
+        auto q = Abrir(
+            s, QStringLiteral("SELECT Extra, ID_Usuario, IP FROM ProcesosBloqueados WHERE "
+                              "(ID_Usuario <> %1 OR IP <> %2) AND Proceso = 'PROGRAMACION' AND "
+                              "Extra %3 %4 ORDER BY Extra LIMIT 1")
+                   .arg(TextoSQL(QString::number(IDUsuarioActual())), TextoIPLocal(),
+                        comparacion, extra));
+        if (!q->Eof()) {
+            const QDate bloqueada = QDate::fromString(q->Value(0).toString(), QStringLiteral("yyyy-MM-dd"));
+            throw Exception(QStringLiteral("No es posible desprogramar la fecha ") +
+                            bloqueada.toString(QStringLiteral("dd/MM/yyyy")) +
+                            QStringLiteral(" porque está bloqueada por el usuario ") +
+                            NombreDeUsuario(q->Value(1).toString().toInt(), s) +
+                            QStringLiteral(" desde ") + q->Value(2).toString());
+        }
+    }
+    const QString actividad =
+        siguientes ? QStringLiteral("Desprogramar fechas: ") +
+                         fecha.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" a ") +
+                         maxima.toDate().toString(QStringLiteral("yyyy-MM-dd"))
+                   : QStringLiteral("Desprogramar fecha: ") +
+                         fecha.toString(QStringLiteral("yyyy-MM-dd"));
+
+    // Each song gets back the state it had before its earliest event in the range.
+    struct TEstado {
+        QVariant lastUsed;
+        qint64 edad;
+    };
+    QHash<int, TEstado> estados;
+    {
+        auto q = Abrir(
+            s, QStringLiteral("SELECT ID_Cancion, LastusedAnterior, EdadAnterior FROM "
+                              "Programaciones WHERE Fecha %1 %2 AND Tabla = \"audio\" AND NOT "
+                              "LastusedAnterior IS NULL AND ID_Cancion > 0 ORDER BY Fecha desc, "
+                              "OrdenProgramacion Desc")
+                   .arg(comparacion, f));
+        for (; !q->Eof(); q->Next())
+            estados.insert(q->Value(0).toInt(), {q->Value(1), q->Value(2).toLongLong()});
+    }
+    TGuardaProgress progreso(int(estados.size()), QStringLiteral("Desprogamando fecha"));
+    for (auto it = estados.cbegin(); it != estados.cend(); ++it) {
+        const QDateTime anterior = it->lastUsed.toDateTime();
+        const bool nulo = !anterior.isValid() || anterior.date() < QDate(1900, 1, 1);
+        Ejecutar(s, QStringLiteral("UPDATE Audio SET Lastused = %1, Edad = %2 WHERE ID = %3")
+                        .arg(nulo ? QStringLiteral("NULL") : FechaHoraSQL(anterior))
+                        .arg(it->edad)
+                        .arg(it.key()));
+        IncrementarProgress(progreso.Nivel());
+    }
+    RegistrarActividad(actividad, QStringLiteral("Programaciones"), -1, s);
+    Ejecutar(s, QStringLiteral("DELETE FROM programaciones WHERE Fecha %1 %2").arg(comparacion, f));
+    OlvidarTablaAudioDisponible(s);
+    InvalidarTablasAudioDisponible();
+}
+
+void TdmZEL::BorrarProgramacion(TZConnection* sesion, const QDate& fecha)
+{
+    Ejecutar(Sesion(sesion), QStringLiteral("DELETE FROM programaciones WHERE Fecha = ") +
+                                 FechaSQL(fecha));
+}
+
+void TdmZEL::RecalcularProgramacionesPorAudio(TZConnection* sesion, const QDate& fecha)
+{
+    TZConnection* s = Sesion(sesion);
+    const QString f = FechaSQL(fecha);
+    Ejecutar(s, QStringLiteral("DELETE FROM ProgramacionesPorAudio WHERE Fecha = ") + f);
+    Ejecutar(s, QStringLiteral("INSERT INTO ProgramacionesPorAudio (Fecha, ID_Audio, "
+                               "NumProgramaciones) SELECT %1 as fecha, id_cancion, COUNT(*) AS "
+                               "Programadas FROM programaciones p WHERE p.fecha = %1 AND tabla = "
+                               "\"audio\" AND NOT id_cancion IS NULL AND esvestidura = 0 GROUP BY "
+                               "id_cancion")
+                    .arg(f));
+}
+
+void TdmZEL::RecalcularDuracionPromedioEventos(TZConnection* sesion, const QDate& fecha)
+{
+    TZConnection* s = Sesion(sesion);
+    const int promedio = Segundos(Valor(
+        s, QStringLiteral("SELECT SEC_TO_TIME(ROUND(AVG(a.Duracion))) as DurPromedio FROM Audio a "
+                          "INNER JOIN AudioCategorias ac ON a.ID = ac.ID_Audio INNER JOIN "
+                          "Categorias c ON c.ID = ac.ID_Categoria WHERE c.EsVestidura = 0")));
+
+    // The engine's order of assignments: special date, then day of the year, then weekday.
+    QString origen, condicion;
+    const QString f = FechaSQL(fecha);
+    if (!Abrir(s, QStringLiteral("SELECT ID FROM AsignacionesEspeciales WHERE Fecha = %1 LIMIT 1")
+                      .arg(f))
+             ->Eof()) {
+        origen = QStringLiteral("AsignacionesEspeciales");
+        condicion = QStringLiteral("a.Fecha = ") + f;
+    } else if (!Abrir(s, QStringLiteral("SELECT ID FROM AsignacionesAnuales WHERE Mes = %1 AND "
+                                        "Dia = %2 LIMIT 1")
+                             .arg(fecha.month())
+                             .arg(fecha.day()))
+                    ->Eof()) {
+        origen = QStringLiteral("AsignacionesAnuales");
+        condicion = QStringLiteral("a.Mes = %1 AND a.Dia = %2").arg(fecha.month()).arg(fecha.day());
+    } else {
+        origen = QStringLiteral("Asignacion");
+        condicion = QStringLiteral("a.Dia = %1").arg(DiaDeLaSemana(fecha));
+    }
+    struct TEvento {
+        int id;
+        QVariant categoria;
+        QString global, evento, tabla;
+    };
+    QVector<TEvento> eventos;
+    {
+        auto q = Abrir(
+            s, QStringLiteral("SELECT DISTINCT a.ID_Formula, ef.ID as ID_Evento_Formula, "
+                              "ef.ID_Categoria, f.QryGlobal, ef.QryEvento, ef.tabla, ef.pos FROM "
+                              "%1 a INNER JOIN formulas f on f.id = a.id_Formula INNER JOIN "
+                              "eventos_formula ef on ef.id_formula = a.id_Formula WHERE a.Tipo = "
+                              "0 AND ef.Tabla <> \"KESTRO\" AND %2 ORDER BY a.ID_Formula, ef.pos, "
+                              "ef.ID")
+                   .arg(origen, condicion));
+        for (; !q->Eof(); q->Next())
+            eventos.append({q->Value(1).toInt(), q->Value(2), q->Value(3).toString().trimmed(),
+                            q->Value(4).toString().trimmed(), q->Value(5).toString().toUpper()});
+    }
+    QHash<QString, int> cache;
+    int anterior = 0;
+    for (const TEvento& e : eventos) {
+        int duracion = 0;
+        if (e.tabla == QLatin1String("AUDIO")) {
+            QString c = e.categoria.isNull()
+                            ? QStringLiteral("(c.EsVestidura = 0)")
+                            : QStringLiteral("(ac.ID_Categoria = %1)").arg(e.categoria.toInt());
+            if (!e.global.isEmpty())
+                c += QStringLiteral(" AND (") + e.global + QLatin1Char(')');
+            if (!e.evento.isEmpty())
+                c += QStringLiteral(" AND (") + e.evento + QLatin1Char(')');
+            const int enCache = cache.value(c, 0);
+            if (enCache != 0) {
+                duracion = enCache;
+            } else {
+                const QVariant v = Valor(
+                    s, QStringLiteral("SELECT SEC_TO_TIME(ROUND(AVG(a.Duracion))) as DurPromedio "
+                                      "FROM Audio a LEFT JOIN AudioArtistas ai ON a.ID = "
+                                      "ai.ID_Audio LEFT JOIN AudioCategorias ac ON a.ID = "
+                                      "ac.ID_Audio LEFT JOIN AudioCodigosSonoros acs ON "
+                                      "acs.ID_Audio = a.ID LEFT JOIN Categorias c ON c.ID = "
+                                      "ac.ID_Categoria WHERE ") +
+                           c);
+                duracion = v.isNull() || !v.isValid() ? promedio : Segundos(v);
+                cache.insert(c, duracion);
+            }
+            anterior = duracion;
+        } else if (e.tabla == QLatin1String("=INTERPRETEANTERIOR")) {
+            duracion = anterior;
+        } else if (e.tabla == QLatin1String("TEXTOS")) {
+            QString sql = QStringLiteral("SELECT SEC_TO_TIME(ROUND(AVG(Duracion))) as DurPromedio "
+                                         "FROM Textos t");
+            if (!e.evento.isEmpty())
+                sql += QStringLiteral(" WHERE ") + e.evento;
+            duracion = Segundos(Valor(s, sql));
+        } else if (e.tabla == QLatin1String("COMANDOS")) {
+            const QString comando = e.evento.toUpper();
+            if (comando.startsWith(QLatin1String("@COMERCIALES,")))
+                duracion = qMax(0, comando.mid(13).trimmed().toInt());
+        }
+        Ejecutar(s, QStringLiteral("UPDATE eventos_formula SET Duracion = %1 WHERE ID = %2")
+                        .arg(DuracionSQL(duracion))
+                        .arg(e.id));
+    }
+}
+
+QString TdmZEL::NombreTablaEdicionProgramacion(const QDate& fecha)
+{
+    return QStringLiteral("EditarProg") + fecha.toString(QStringLiteral("yyyyMMdd"));
+}
+
+void TdmZEL::CrearTablaEdicionProgramacion(TZConnection* sesion, const QDate& fecha)
+{
+    TZConnection* s = Sesion(sesion);
+    const QString nombre = NombreTablaEdicionProgramacion(fecha);
+    Ejecutar(s, QStringLiteral("DROP ") + Temporal() + QStringLiteral("TABLE IF EXISTS ") + nombre);
+    Ejecutar(s, QStringLiteral("CREATE ") + Temporal() + QStringLiteral("TABLE ") + nombre +
+                    QStringLiteral(" SELECT * FROM Programaciones p WHERE Fecha = ") +
+                    FechaSQL(fecha));
+}
+
+int TdmZEL::TiempoSeparacionArtistaGlobal(TZConnection* sesion)
+{
+    return Segundos(
+        Valor(Sesion(sesion), QStringLiteral("SELECT TiempoSeparacionArtista FROM Configuracion")));
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "ZELdm.h"
+#include "ZelTestDb.h"
+
+#include <memory>
+
+// A scratch broadcaster opened by a data module, with the default account logged in.
+class ZelDmTest : public ZelDbTest
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Opens the scratch database as broadcaster "PRB" and logs in the default account.
+    void Abrir();
+
+    // Inserts a song with its categories; returns its ID.
+    int Cancion(const QString& titulo, std::initializer_list<int> categorias = {},
+                double duracion = 180);
+    int Categoria(const QString& nombre, bool agruparInterpretes = false, bool vestidura = false);
+    int Artista(const QString& nombre);
+    void AsignarArtista(int cancion, int artista, int rol = 1, int orden = 1);
+    int Paquete(int categoria, const QString& nombre, std::initializer_list<int> canciones);
+
+    std::unique_ptr<TdmZEL> dm;
+};

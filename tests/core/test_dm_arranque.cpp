@@ -1,0 +1,225 @@
+#include "ZelDmPrueba.h"
+
+#include "TDialogosGuion.h"
+#include "ZELUtils.h"
+#include "ZelTestEnv.h"
+#include "TsmDBUtils.h"
+#include "tsmCodec1252.h"
+#include "tsmExcepciones.h"
+#include "tsmPlatform.h"
+#include "tsmRegistro.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QSettings>
+
+namespace {
+QString MD5(const QString& t)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(t.toLatin1(), QCryptographicHash::Md5).toHex())
+        .toUpper();
+}
+
+class TArranquePrueba : public TVentanasArranque
+{
+public:
+    QString host, bd;
+    bool sesion = true;
+    int elecciones = 0;
+    bool ElegirEstacion(QString& h, QString& b, QString& s) override
+    {
+        ++elecciones;
+        h = host;
+        b = bd;
+        s = QStringLiteral("PRB");
+        return !bd.isEmpty();
+    }
+    bool IniciarSesion(TdmZEL& dm) override
+    {
+        return sesion && dm.AbrirUsuarioActual(QStringLiteral("qorvu"), QStringLiteral("qorvu"));
+    }
+};
+} // namespace
+
+// From an empty broadcaster database to an opened broadcaster with every completion in place.
+TEST_F(ZelDmTest, ArranqueCompletaLaEstacion)
+{
+    dm->DataModuleCreate();
+    EXPECT_TRUE(dm->dbEstaciones()->Connected());
+    EXPECT_TRUE(Valor("SELECT COUNT(*) FROM information_schema.tables WHERE table_schema = 'zel' "
+                      "AND table_name = 'estaciones'")
+                    .toInt() == 1);
+
+    TArranquePrueba ventanas;
+    ventanas.host = ServidorPrueba().host;
+    ventanas.bd = NombreBD();
+    Sql("INSERT INTO ProcesosBloqueados (ID_Usuario, IP, Proceso, Extra) VALUES "
+        "('1', '10.1.1.1', 'PROGRAMACION', '2026-01-01')");
+    ASSERT_TRUE(EjecutarArranque(*dm, ventanas));
+
+    EXPECT_EQ(EstacionActual, QStringLiteral("PRB"));
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM asignacion").toInt(), 168);
+    EXPECT_EQ(Valor("SELECT COUNT(DISTINCT Dia, Hora) FROM asignacion").toInt(), 168);
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM configuracion").toInt(), 1);
+    EXPECT_EQ(Valor("SELECT ID FROM ConfigZELKestro").toInt(), 1);
+    EXPECT_EQ(Valor("SELECT Password FROM UsuariosZEL WHERE Login = 'qorvu'").toString(),
+              MD5("qorvu"));
+    EXPECT_EQ(Valor("SELECT pUsuarios + pCatalogos + pPoliticas + pProgramacion + pReportes + "
+                    "pConfiguracion + pImportar + pRespaldos + pNormalizar + pCabina + "
+                    "pDesbloquearProcesos + pAgregarComercialesAGuia FROM UsuariosZEL")
+                  .toInt(),
+              12);
+    EXPECT_TRUE(dm->TienePermiso("pprogramacion"));
+    // The login released the locks of this user left by an earlier run.
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM ProcesosBloqueados").toInt(), 0);
+    EXPECT_EQ(dm->DuracionComerciales, 120);
+    EXPECT_EQ(dm->DiasMantenerProgramacion, 60);
+}
+
+TEST_F(ZelDmTest, ArranqueTerminaSinEleccionOSinSesion)
+{
+    TArranquePrueba ventanas;
+    EXPECT_FALSE(EjecutarArranque(*dm, ventanas));
+    ventanas.host = ServidorPrueba().host;
+    ventanas.bd = NombreBD();
+    ventanas.sesion = false;
+    EXPECT_FALSE(EjecutarArranque(*dm, ventanas));
+}
+
+TEST_F(ZelDmTest, CatalogoEscribeLocalhostCuandoFaltaElHost)
+{
+    const QString ini = ObtenerArchivoINI();
+    QSettings(ini, QSettings::IniFormat).remove("DB/HOST");
+    try {
+        dm->ConectarCatalogoDeEstaciones();
+    } catch (const Exception&) {
+        // No server need answer on localhost here: the setting is what is checked.
+    }
+    EXPECT_EQ(QSettings(ini, QSettings::IniFormat).value("DB/HOST").toString(), "localhost");
+    QSettings(ini, QSettings::IniFormat).setValue("DB/HOST", ServidorPrueba().host);
+}
+
+TEST_F(ZelDmTest, AsignacionIncompletaRecibeSoloLasHorasFaltantes)
+{
+    for (int d = 0; d < 7; ++d)
+        for (int h = 0; h < 24; ++h)
+            if (!(d == 3 && h < 8))
+                Sql(QStringLiteral("INSERT INTO asignacion (Dia, Hora, id_formula) VALUES "
+                                   "(%1, %2, 7)")
+                        .arg(d)
+                        .arg(h));
+    ASSERT_EQ(Valor("SELECT COUNT(*) FROM asignacion").toInt(), 160);
+    Abrir();
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM asignacion").toInt(), 168);
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM asignacion WHERE id_formula = 7").toInt(), 160);
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM asignacion WHERE Dia = 3 AND Hora < 8 AND "
+                    "id_formula IS NULL")
+                  .toInt(),
+              8);
+}
+
+TEST_F(ZelDmTest, CuentaPredeterminadaExistenteRecuperaPermisoDeUsuarios)
+{
+    Sql("INSERT INTO UsuariosZEL (Nombre, Login, Password, pUsuarios) VALUES ('Jefe', 'qorvu', "
+        "'X', 0)");
+    Sql("INSERT INTO UsuariosZEL (Nombre, Login, Password, pUsuarios) VALUES ('Otro', 'otro', "
+        "'Y', 0)");
+    dm->AbrirEstacion(ServidorPrueba().host, NombreBD(), "PRB");
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM UsuariosZEL").toInt(), 2);
+    EXPECT_EQ(Valor("SELECT pUsuarios FROM UsuariosZEL WHERE Login = 'qorvu'").toInt(), 1);
+    EXPECT_EQ(Valor("SELECT Password FROM UsuariosZEL WHERE Login = 'qorvu'").toString(), "X");
+    EXPECT_EQ(Valor("SELECT pUsuarios FROM UsuariosZEL WHERE Login = 'otro'").toInt(), 0);
+}
+
+TEST_F(ZelDmTest, CambiosDeCategoriaVencidosSeAplicanAlConectar)
+{
+    const int vieja = Categoria("Vieja");
+    const int nueva = Categoria("Nueva");
+    const int hoy = Cancion("Hoy", {vieja});
+    const int manana = Cancion("Manana", {vieja});
+    const int sale = Cancion("Sale", {vieja});
+    Sql(QStringLiteral("UPDATE AudioCategorias SET CambiarCategoria = 1, CambiarCategoriaFecha = "
+                       "CURDATE(), CambiarCategoriaID_Categoria = %1 WHERE ID_Audio = %2")
+            .arg(nueva)
+            .arg(hoy));
+    Sql(QStringLiteral("UPDATE AudioCategorias SET CambiarCategoria = 1, CambiarCategoriaFecha = "
+                       "CURDATE() + INTERVAL 1 DAY, CambiarCategoriaID_Categoria = %1 WHERE "
+                       "ID_Audio = %2")
+            .arg(nueva)
+            .arg(manana));
+    Sql(QStringLiteral("UPDATE AudioCategorias SET CambiarCategoria = 1, CambiarCategoriaFecha = "
+                       "CURDATE() WHERE ID_Audio = %1")
+            .arg(sale));
+    Paquete(vieja, "P", {hoy, manana});
+
+    Abrir();
+    EXPECT_EQ(Valor(QStringLiteral("SELECT ID_Categoria FROM AudioCategorias WHERE ID_Audio = %1")
+                        .arg(hoy))
+                  .toInt(),
+              nueva);
+    EXPECT_EQ(Valor(QStringLiteral("SELECT CambiarCategoria FROM AudioCategorias WHERE ID_Audio "
+                                   "= %1")
+                        .arg(hoy))
+                  .toInt(),
+              0);
+    EXPECT_EQ(Valor(QStringLiteral("SELECT ID_Categoria FROM AudioCategorias WHERE ID_Audio = %1")
+                        .arg(manana))
+                  .toInt(),
+              vieja);
+    EXPECT_FALSE(Valor(QStringLiteral("SELECT ID FROM AudioCategorias WHERE ID_Audio = %1")
+                           .arg(sale))
+                     .isValid());
+    // The moved song left its old category's package; the other stays.
+    EXPECT_EQ(Valor("SELECT GROUP_CONCAT(ID_Audio) FROM PaquetesAudio").toString(),
+              QString::number(manana));
+}
+
+TEST_F(ZelDmTest, IniAntiguoConSoloClaveUsaLosValoresPredeterminados)
+{
+    const QString ruta = RutaEnCarpetaPrograma("ZEL_PRB.ini");
+    ASSERT_TRUE(EscribirArchivoWindows1252(ruta, "[CLAVE]\r\nULTIMACLAVE=Añ'07\r\n"));
+    Abrir();
+    EXPECT_FALSE(QFile::exists(ruta));
+    EXPECT_EQ(Valor("SELECT CONCAT_WS('|', ENVIARCOMPUTADORA, ENVIARDB, ENVIARCARPETA, "
+                    "ENVIARRESPALDO, RESPALDODB, RESPALDOCARPETA, ENVIARCARPETA7ZIP, "
+                    "VERSIONKESTRO, ENVIARPUERTO, DURACIONCOMERCIALES, DIASMANTENERPROGRAMACION, "
+                    "ULTIMACLAVE) FROM ConfigZELKestro")
+                  .toString(),
+              QStringLiteral("|Kestro|Audio||Kestro|Audio||12|6001|120|0|Añ'07"));
+    EXPECT_EQ(dm->DiasMantenerProgramacion, 0);
+}
+
+TEST_F(ZelDmTest, IniAntiguoConPuertoInvalidoNoSeImportaYSeConserva)
+{
+    const QString ruta = RutaEnCarpetaPrograma("ZEL_PRB.ini");
+    ASSERT_TRUE(EscribirArchivoWindows1252(
+        ruta, "[CONFIG_KESTRO]\r\nENVIARCOMPUTADORA=CABINA\r\nENVIARPUERTO=abc\r\n"));
+    EXPECT_THROW(dm->AbrirEstacion(ServidorPrueba().host, NombreBD(), "PRB"), EConvertError);
+    EXPECT_TRUE(QFile::exists(ruta));
+    EXPECT_TRUE(Valor("SELECT ENVIARCOMPUTADORA FROM ConfigZELKestro").isNull());
+}
+
+TEST_F(ZelDmTest, ConfiguracionSeGuardaDondeSeLee)
+{
+    Abrir();
+    EXPECT_TRUE(dm->SepararCategorias);
+    EXPECT_EQ(dm->TamanoDeLetra, 10);
+    dm->SepararCategorias = false;
+    dm->AsignarTamanoDeLetra(14);
+    dm->DuracionComerciales = 150;
+    dm->DiasMantenerProgramacion = 30;
+    dm->GuardarConfiguracion();
+    EXPECT_EQ(Valor("SELECT CONCAT(DURACIONCOMERCIALES, '/', DIASMANTENERPROGRAMACION) FROM "
+                    "ConfigZELKestro")
+                  .toString(),
+              "150/30");
+
+    dm.reset();
+    dm = std::make_unique<TdmZEL>();
+    Abrir();
+    EXPECT_FALSE(dm->SepararCategorias);
+    EXPECT_EQ(dm->TamanoDeLetra, 14);
+    EXPECT_EQ(dm->DuracionComerciales, 150);
+    EXPECT_EQ(dm->DiasMantenerProgramacion, 30);
+    EXPECT_EQ(TRegistro(ClaveRegistroConfiguracion() + "\\CONFVISUAL").LeerEntero("FONTSIZE"), 14);
+}

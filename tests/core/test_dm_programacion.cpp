@@ -1,0 +1,420 @@
+#include "ZelDmPrueba.h"
+
+#include "TDialogosGuion.h"
+#include "ZELUtils.h"
+#include "tsmExcepciones.h"
+
+#include "TsmDBUtils.h"
+
+namespace {
+const QDate kLunes(2026, 3, 2);
+
+class ProgramacionTest : public ZelDmTest
+{
+protected:
+    void SetUp() override
+    {
+        ZelDmTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        Abrir();
+        s = dm->dbZEL();
+    }
+    // A value read on the data module's own session (where temporary tables live).
+    QVariant ValorDm(const QString& sql)
+    {
+        auto q = dm->AbrirQry(sql, s);
+        return q->Eof() ? QVariant() : q->Value(0);
+    }
+    QString Ids(const QString& tabla, const QString& donde = "1")
+    {
+        return ValorDm("SELECT GROUP_CONCAT(ID_Audio ORDER BY ID_Audio) FROM " + tabla +
+                       " WHERE " + donde)
+            .toString();
+    }
+    TZConnection* s = nullptr;
+};
+} // namespace
+
+TEST_F(ProgramacionTest, CategoriaSinRestriccionesUsaUnaTablaParaTodasLasHoras)
+{
+    const int cat = Categoria("Pop");
+    const int a = Cancion("A", {cat});
+    const int b = Cancion("B", {cat});
+    Cancion("Otra");
+    Sql(QStringLiteral("INSERT INTO AudioArchivos (ID_Audio, PuntoPisadaDefault, FadeTimeMS) "
+                       "VALUES (%1, 7, 300)")
+            .arg(a));
+    const QString nombre = dm->TablaAudioDisponibleCategoria(s, cat, 7, false, kLunes);
+    EXPECT_EQ(nombre, QStringLiteral("tmp_AudioDeCategoria_%1_NoPack").arg(cat));
+    EXPECT_EQ(Ids(nombre), QStringLiteral("%1,%2").arg(a).arg(b));
+    EXPECT_EQ(ValorDm(QStringLiteral("SELECT CONCAT(PuntoPisadaDefault, '/', FadeTimeMS, '/', "
+                                     "Archivos, '/', TipoAudioDisponible) FROM %1 WHERE ID_Audio "
+                                     "= %2")
+                          .arg(nombre)
+                          .arg(a))
+                  .toString(),
+              "7/300/1/0");
+    EXPECT_EQ(ValorDm(QStringLiteral("SELECT CONCAT(PuntoPisadaDefault, '/', Archivos) FROM %1 "
+                                     "WHERE ID_Audio = %2")
+                          .arg(nombre)
+                          .arg(b))
+                  .toString(),
+              "-1/0");
+    // Reused unchanged for other hours and days: a marker row survives.
+    dm->EjecutarSQL("UPDATE " + nombre + " SET Titulo = 'marca'", {}, s);
+    EXPECT_EQ(dm->TablaAudioDisponibleCategoria(s, cat, 23, false, kLunes.addDays(3)), nombre);
+    EXPECT_EQ(ValorDm("SELECT COUNT(*) FROM " + nombre + " WHERE Titulo = 'marca'").toInt(), 2);
+    // All categories.
+    EXPECT_EQ(dm->TablaAudioDisponibleCategoria(s, 0, 7, false, kLunes),
+              "tmp_AudioDeCategoria_Todas_NoPack");
+    EXPECT_EQ(dm->UltimaTablaAudioDisponible(s), "tmp_AudioDeCategoria_Todas_NoPack");
+    EXPECT_EQ(ValorDm("SELECT COUNT(*) FROM tmp_AudioDeCategoria_Todas_NoPack").toInt(), 3);
+}
+
+TEST_F(ProgramacionTest, CancionVetadaUnaHoraTieneSuPropiaTabla)
+{
+    const int cat = Categoria("Pop");
+    const int a = Cancion("A", {cat});
+    const int vetada = Cancion("Vetada", {cat});
+    Sql(QStringLiteral("UPDATE audio SET ProgramarLun07 = 0 WHERE ID = %1").arg(vetada));
+    const QString general = QStringLiteral("tmp_AudioDeCategoria_%1_NoPack").arg(cat);
+
+    EXPECT_EQ(dm->TablaAudioDisponibleCategoria(s, cat, 6, false, kLunes), general);
+    const QString lun07 = dm->TablaAudioDisponibleCategoria(s, cat, 7, false, kLunes);
+    EXPECT_EQ(lun07, QStringLiteral("tmp_AudioDeCategoria_%1_Lun07_NoPack").arg(cat));
+    EXPECT_EQ(Ids(lun07), QString::number(a));
+    EXPECT_EQ(dm->TablaAudioDisponibleCategoria(s, cat, 8, false, kLunes), general);
+    EXPECT_EQ(Ids(general), QStringLiteral("%1,%2").arg(a).arg(vetada));
+    // Validity dates restrict too.
+    Sql(QStringLiteral("UPDATE audio SET VigenciaFin = '2026-03-02 08:30:00' WHERE ID = %1").arg(a));
+    dm->OlvidarTablaAudioDisponible(s);
+    const QString lun09 = dm->TablaAudioDisponibleCategoria(s, cat, 9, false, kLunes);
+    EXPECT_EQ(lun09, QStringLiteral("tmp_AudioDeCategoria_%1_Lun09_NoPack").arg(cat));
+    EXPECT_EQ(Ids(lun09), QString::number(vetada));
+}
+
+TEST_F(ProgramacionTest, PaquetesYCancionesSueltas)
+{
+    const int cat = Categoria("Pop"); // grouping asked for, but the category does not group
+    const int suelta = Cancion("Suelta", {cat});
+    const int p1 = Cancion("P1", {cat});
+    const int p2 = Cancion("P2", {cat});
+    const int vetada = Cancion("Vetada", {cat});
+    Sql(QStringLiteral("UPDATE audio SET Edad = 5 WHERE ID = %1").arg(p1));
+    Sql(QStringLiteral("UPDATE audio SET ProgramarLun10 = 0 WHERE ID = %1").arg(vetada));
+    const int paquete = Paquete(cat, "Dos", {p1, p2});
+    const int soloVetada = Paquete(cat, "Vetado", {vetada});
+    Sql(QStringLiteral("UPDATE Paquetes SET Edad = 9 WHERE ID = %1").arg(paquete));
+
+    const QString nombre = dm->TablaAudioDisponibleCategoria(s, cat, 10, true, kLunes);
+    EXPECT_TRUE(nombre.endsWith("_Lun10_NoPack")) << nombre.toStdString();
+    EXPECT_EQ(Ids(nombre, "TipoAudioDisponible = 0"), QString::number(suelta));
+    // The package stands by its least recently used song, with the package's rotation state.
+    EXPECT_EQ(Ids(nombre, "TipoAudioDisponible = 1"), QString::number(p2));
+    EXPECT_EQ(ValorDm("SELECT CONCAT(ID_PaqueteOInterpretes, '/', Edad) FROM " + nombre +
+                      " WHERE TipoAudioDisponible = 1")
+                  .toString(),
+              QStringLiteral("%1/9").arg(paquete));
+    EXPECT_EQ(ValorDm(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE ID_PaqueteOInterpretes = %2")
+                          .arg(nombre)
+                          .arg(soloVetada))
+                  .toInt(),
+              0);
+
+    // Picking the package's song: the package rotates and its next song stands for it.
+    const int fila = ValorDm("SELECT ID FROM " + nombre + " WHERE TipoAudioDisponible = 1").toInt();
+    const QDateTime ahora(kLunes, QTime(10, 3, 0));
+    dm->ActualizarLastUsedDeAudioyAudiosDisponibles(s, fila, cat, true, 10, kLunes, 41, ahora);
+    EXPECT_EQ(Valor(QStringLiteral("SELECT CONCAT(LastUsed, '/', Edad) FROM Paquetes WHERE ID = %1")
+                        .arg(paquete))
+                  .toString(),
+              "2026-03-02 10:03:00/41");
+    EXPECT_EQ(Valor(QStringLiteral("SELECT CONCAT(LastUsed, '/', Edad) FROM audio WHERE ID = %1")
+                        .arg(p2))
+                  .toString(),
+              "2026-03-02 10:03:00/41");
+    EXPECT_EQ(Ids(nombre, "TipoAudioDisponible = 1"), QString::number(p1));
+    EXPECT_EQ(ValorDm("SELECT Edad FROM " + nombre + " WHERE TipoAudioDisponible = 1").toInt(), 41);
+    EXPECT_EQ(ValorDm("SELECT COUNT(*) FROM " + nombre + " WHERE ID = " + QString::number(fila))
+                  .toInt(),
+              0);
+}
+
+TEST_F(ProgramacionTest, PaqueteDeUnaCancionVuelveAOfrecerla)
+{
+    const int cat = Categoria("Pop");
+    const int unica = Cancion("Unica", {cat});
+    const int paquete = Paquete(cat, "Uno", {unica});
+    const QString nombre = dm->TablaAudioDisponibleCategoria(s, cat, 10, false, kLunes);
+    const int fila = ValorDm("SELECT ID FROM " + nombre).toInt();
+    dm->ActualizarLastUsedDeAudioyAudiosDisponibles(s, fila, cat, false, 10, kLunes, 3,
+                                                    QDateTime(kLunes, QTime(10, 0)));
+    EXPECT_EQ(ValorDm("SELECT CONCAT(COUNT(*), '/', MAX(ID_Audio), '/', MAX(Edad), '/', "
+                      "MAX(ID_PaqueteOInterpretes), '/', MAX(ID) > " +
+                      QString::number(fila) + ") FROM " + nombre)
+                  .toString(),
+              QStringLiteral("1/%1/3/%2/1").arg(unica).arg(paquete));
+}
+
+TEST_F(ProgramacionTest, CancionSueltaElegidaActualizaAudioYTabla)
+{
+    const int cat = Categoria("Pop");
+    const int a = Cancion("A", {cat});
+    Cancion("B", {cat});
+    const QString nombre = dm->TablaAudioDisponibleCategoria(s, cat, 10, false, kLunes);
+    const int fila =
+        ValorDm(QStringLiteral("SELECT ID FROM %1 WHERE ID_Audio = %2").arg(nombre).arg(a)).toInt();
+    dm->ActualizarLastUsedDeAudioyAudiosDisponibles(s, fila, cat, false, 10, kLunes, 12,
+                                                    QDateTime(kLunes, QTime(10, 4, 5)));
+    EXPECT_EQ(Valor(QStringLiteral("SELECT CONCAT(LastUsed, '/', Edad) FROM audio WHERE ID = %1")
+                        .arg(a))
+                  .toString(),
+              "2026-03-02 10:04:05/12");
+    EXPECT_EQ(ValorDm(QStringLiteral("SELECT CONCAT(LastUsed, '/', Edad) FROM %1 WHERE ID = %2")
+                          .arg(nombre)
+                          .arg(fila))
+                  .toString(),
+              "2026-03-02 10:04:05/12");
+    EXPECT_EQ(dm->TablaAudioDisponibleCategoria(s, cat, 11, false, kLunes), nombre);
+    EXPECT_EQ(ValorDm("SELECT COUNT(*) FROM " + nombre).toInt(), 2);
+}
+
+TEST_F(ProgramacionTest, CategoriaPorArtistaOfreceUnaCancionPorArtista)
+{
+    const int cat = Categoria("Baladas", true);
+    const int ana = Artista("Ana");
+    const int beto = Artista("Beto");
+    const int a1 = Cancion("A1", {cat});
+    const int a2 = Cancion("A2", {cat});
+    const int b1 = Cancion("B1", {cat});
+    Cancion("SinArtista", {cat});
+    AsignarArtista(a1, ana);
+    AsignarArtista(a2, ana);
+    AsignarArtista(b1, beto);
+    Sql(QStringLiteral("UPDATE audio SET Edad = 1 WHERE ID = %1").arg(a1));
+    const QString nombre = dm->TablaAudioDisponibleCategoria(s, cat, 10, true, kLunes);
+    EXPECT_EQ(nombre, QStringLiteral("tmp_AudioDeCategoria_%1_Pack").arg(cat));
+    EXPECT_EQ(Ids(nombre, "TipoAudioDisponible = 2"), QStringLiteral("%1,%2").arg(a2).arg(b1));
+
+    const int fila =
+        ValorDm(QStringLiteral("SELECT ID FROM %1 WHERE ID_Audio = %2").arg(nombre).arg(a2)).toInt();
+    dm->ActualizarLastUsedDeAudioyAudiosDisponibles(s, fila, cat, true, 10, kLunes, 7,
+                                                    QDateTime(kLunes, QTime(10, 0)));
+    EXPECT_EQ(Valor(QStringLiteral("SELECT Edad FROM Artistas WHERE ID = %1").arg(ana)).toInt(), 7);
+    EXPECT_EQ(Ids(nombre), QStringLiteral("%1,%2").arg(a1).arg(b1));
+}
+
+TEST_F(ProgramacionTest, BarajarVuelveObsoletaLaTablaDeCandidatos)
+{
+    const int cat = Categoria("Pop");
+    const int a = Cancion("A", {cat});
+    const int b = Cancion("B", {cat});
+    const QString nombre = dm->TablaAudioDisponibleCategoria(s, cat, 10, false, kLunes);
+    BarajarCategoria(s, cat, "Pop", [](int limite) { return limite - 1; });
+    // Songs in query order take the last free number: A 1, B 0.
+    EXPECT_EQ(dm->TablaAudioDisponibleCategoria(s, cat, 10, false, kLunes), nombre);
+    EXPECT_EQ(ValorDm(QStringLiteral("SELECT GROUP_CONCAT(Edad ORDER BY ID_Audio) FROM %1")
+                          .arg(nombre))
+                  .toString(),
+              "1,0");
+    Q_UNUSED(a);
+    Q_UNUSED(b);
+}
+
+TEST_F(ProgramacionTest, TablaDeTrabajoDelDia)
+{
+    Sql("INSERT INTO RolesArtistas (ID, Nombre) VALUES (1, 'Intérprete'), (2, 'Autor')");
+    const QString nombre = dm->CrearTablaNuevaProgramacion(s, kLunes);
+    EXPECT_EQ(nombre, "tmp_NuevaProg_20260302");
+    EXPECT_EQ(Valor("SELECT ENGINE FROM information_schema.tables WHERE table_schema = DATABASE() "
+                    "AND table_name = 'tmp_nuevaprog_20260302'")
+                  .toString(),
+              "MyISAM");
+    const QString condicion = QString(600, QLatin1Char('x'));
+    Sql("INSERT INTO tmp_NuevaProg_20260302 (Query, Comando, TextoComando, No_Rol2_Quebrantable, "
+        "No_Fecha_Entrada_Quebrantable) VALUES ('" +
+        condicion + "', '" + condicion + "', '" + condicion + "', '1,2', '3')");
+    EXPECT_EQ(Valor("SELECT LENGTH(Query) + LENGTH(Comando) + LENGTH(TextoComando) FROM "
+                    "tmp_NuevaProg_20260302")
+                  .toInt(),
+              1800);
+    EXPECT_EQ(Valor("SELECT CONCAT(TiempoSepTitulo, '/', Duracion, '/', PuntoPisada, '/', "
+                    "PisadaVolAudioPrincipal) FROM tmp_NuevaProg_20260302")
+                  .toString(),
+              "00:00:00/00:00:00/-1/100");
+    dm->BorrarTablaNuevaProgramacion(s, kLunes);
+    EXPECT_FALSE(Valor("SELECT 1 FROM information_schema.tables WHERE table_schema = DATABASE() "
+                       "AND table_name = 'tmp_nuevaprog_20260302'")
+                     .isValid());
+}
+
+class DesprogramarTest : public ProgramacionTest
+{
+protected:
+    void Programa(const QDate& dia, int cancion, const QString& lastUsedAnterior, int edadAnterior,
+                  int orden)
+    {
+        Sql(QStringLiteral("INSERT INTO programaciones (fecha, id_cancion, tabla, "
+                           "LastUsedAnterior, EdadAnterior, OrdenProgramacion) VALUES ('%1', %2, "
+                           "'audio', %3, %4, %5)")
+                .arg(dia.toString("yyyy-MM-dd"))
+                .arg(cancion)
+                .arg(lastUsedAnterior)
+                .arg(edadAnterior)
+                .arg(orden));
+    }
+    QString Estado(int cancion)
+    {
+        return Valor(QStringLiteral("SELECT CONCAT(IFNULL(LastUsed, 'NULL'), '/', Edad) FROM "
+                                    "audio WHERE ID = %1")
+                         .arg(cancion))
+            .toString();
+    }
+};
+
+TEST_F(DesprogramarTest, RestauraCadaCancionComoEstabaAntesDelDia)
+{
+    const int vieja = Cancion("Vieja");
+    const int nueva = Cancion("Nueva"); // never scheduled before this day
+    Sql(QStringLiteral("UPDATE audio SET LastUsed = '2026-03-02 18:00:00', Edad = 30 WHERE ID = %1")
+            .arg(vieja));
+    Sql(QStringLiteral("UPDATE audio SET LastUsed = '2026-03-02 19:00:00', Edad = 31 WHERE ID = %1")
+            .arg(nueva));
+    Programa(kLunes, vieja, "'2026-02-20 08:00:00'", 4, 1);
+    Programa(kLunes, vieja, "'2026-03-02 07:00:00'", 20, 2);
+    Programa(kLunes, nueva, LastUsedAnteriorSQL(QDateTime()), 0, 3);
+    Programa(kLunes.addDays(-1), vieja, "'2026-01-01 00:00:00'", 1, 1);
+
+    TDialogosGuion dialogos; // no later days: no question
+    dm->DesprogramarFecha(s, kLunes);
+    EXPECT_EQ(Estado(vieja), "2026-02-20 08:00:00/4");
+    EXPECT_EQ(Estado(nueva), "NULL/0");
+    EXPECT_EQ(Valor("SELECT GROUP_CONCAT(fecha) FROM programaciones").toString(), "2026-03-01");
+    EXPECT_TRUE(dialogos.mensajes.empty());
+}
+
+TEST_F(DesprogramarTest, DiasPosterioresSoloSiElUsuarioAcepta)
+{
+    const int c = Cancion("C");
+    Programa(kLunes, c, "'2026-02-01 00:00:00'", 1, 1);
+    Programa(kLunes.addDays(1), c, "'2026-03-02 10:00:00'", 2, 5);
+    {
+        TDialogosGuion dialogos;
+        dialogos.respuestas.push_back(mrNo);
+        dm->DesprogramarFecha(s, kLunes);
+        EXPECT_EQ(Estado(c), "2026-02-01 00:00:00/1");
+        EXPECT_EQ(Valor("SELECT GROUP_CONCAT(fecha) FROM programaciones").toString(),
+                  "2026-03-03");
+    }
+    Programa(kLunes, c, "'2026-01-15 00:00:00'", 9, 1);
+    {
+        TDialogosGuion dialogos;
+        dialogos.respuestas.push_back(mrYes);
+        dm->DesprogramarFecha(s, kLunes);
+        EXPECT_EQ(Estado(c), "2026-01-15 00:00:00/9");
+        EXPECT_EQ(Valor("SELECT COUNT(*) FROM programaciones").toInt(), 0);
+    }
+}
+
+TEST_F(DesprogramarTest, RespetaElBloqueoDeOtroUsuario)
+{
+    const int c = Cancion("C");
+    Sql(QStringLiteral("UPDATE audio SET Edad = 50 WHERE ID = %1").arg(c));
+    Programa(kLunes, c, "'2026-02-01 00:00:00'", 1, 1);
+    Sql("INSERT INTO UsuariosZEL (Nombre, Login) VALUES ('Ana', 'ana')");
+    Sql("INSERT INTO ProcesosBloqueados (ID_Usuario, IP, Proceso, Extra) SELECT ID, '10.0.0.5', "
+        "'PROGRAMACION', '2026-03-02' FROM UsuariosZEL WHERE Login = 'ana'");
+    TDialogosGuion dialogos;
+    try {
+        dm->DesprogramarFecha(s, kLunes);
+        FAIL() << "Se desprogramó una fecha bloqueada";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), "No es posible desprogramar la fecha 02/03/2026 porque está "
+                               "bloqueada por el usuario Ana desde 10.0.0.5");
+    }
+    EXPECT_EQ(Estado(c), "NULL/50");
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM programaciones").toInt(), 1);
+}
+
+TEST_F(DesprogramarTest, OlvidaLaTablaDeCandidatos)
+{
+    const int cat = Categoria("Pop");
+    const int c = Cancion("C", {cat});
+    dm->TablaAudioDisponibleCategoria(s, cat, 10, false, kLunes);
+    Programa(kLunes, c, "'2026-02-01 00:00:00'", 1, 1);
+    TDialogosGuion dialogos;
+    dm->DesprogramarFecha(s, kLunes);
+    EXPECT_EQ(dm->UltimaTablaAudioDisponible(s), "");
+}
+
+TEST_F(ProgramacionTest, ProgramacionesPorAudioDelDia)
+{
+    const int a = Cancion("A");
+    const int b = Cancion("B");
+    Sql(QStringLiteral("INSERT INTO programaciones (fecha, id_cancion, tabla, EsVestidura) VALUES "
+                       "('2026-03-02', %1, 'audio', 0), ('2026-03-02', %1, 'audio', 0), "
+                       "('2026-03-02', %2, 'audio', 1), ('2026-03-02', NULL, 'comandos', 0), "
+                       "('2026-03-03', %2, 'audio', 0)")
+            .arg(a)
+            .arg(b));
+    Sql(QStringLiteral("INSERT INTO ProgramacionesPorAudio (Fecha, ID_Audio, NumProgramaciones) "
+                       "VALUES ('2026-03-02', %1, 9)")
+            .arg(b));
+    dm->RecalcularProgramacionesPorAudio(s, kLunes);
+    EXPECT_EQ(Valor("SELECT GROUP_CONCAT(CONCAT(ID_Audio, ':', NumProgramaciones)) FROM "
+                    "ProgramacionesPorAudio")
+                  .toString(),
+              QStringLiteral("%1:2").arg(a));
+}
+
+TEST_F(ProgramacionTest, DuracionPromedioDeEventosSegunLaAsignacionDelDia)
+{
+    const int cat = Categoria("Pop");
+    const int vest = Categoria("Id", false, true);
+    Cancion("A", {cat}, 200);
+    Cancion("B", {cat}, 100);
+    Cancion("V", {vest}, 10);
+    Sql("INSERT INTO textos (texto, Duracion) VALUES ('t1', 20), ('t2', 40)");
+    Sql("INSERT INTO Formulas (nombre) VALUES ('Semanal'), ('Especial'), ('Anual')");
+    // Events of the special formula (2), in position order.
+    Sql(QStringLiteral(
+            "INSERT INTO Eventos_Formula (id_formula, id_categoria, qryEvento, tabla, pos) VALUES "
+            "(2, NULL, '', '=INTERPRETEANTERIOR', 1), (2, %1, '', 'audio', 2), "
+            "(2, NULL, '', '=INTERPRETEANTERIOR', 3), (2, NULL, '@COMERCIALES,120', "
+            "'comandos', 4), (2, NULL, '@comerciales,', 'comandos', 5), (2, NULL, '', 'textos', "
+            "6), (2, NULL, 'a.Titulo = \"B\"', 'audio', 7), (1, NULL, '@COMERCIALES,60', "
+            "'comandos', 1), (3, NULL, '@COMERCIALES,30', 'comandos', 1)")
+            .arg(cat));
+    Sql("INSERT INTO asignacion (Dia, Hora, id_formula, Tipo) VALUES (0, 5, 1, 0)");
+    Sql("INSERT INTO AsignacionesAnuales (Mes, Dia, Hora, id_formula, Tipo) VALUES (3, 2, 5, 3, 0)");
+    Sql("INSERT INTO AsignacionesEspeciales (Fecha, Hora, id_formula, Tipo) VALUES "
+        "('2026-03-02', 5, 2, 0)");
+    dm->RecalcularDuracionPromedioEventos(s, kLunes);
+    EXPECT_EQ(Valor("SELECT GROUP_CONCAT(Duracion ORDER BY pos) FROM Eventos_Formula WHERE "
+                    "id_formula = 2")
+                  .toString(),
+              "00:00:00,00:02:30,00:02:30,00:02:00,00:00:00,00:00:30,00:01:40");
+    EXPECT_EQ(Valor("SELECT CONCAT(Duracion) FROM Eventos_Formula WHERE id_formula = 1").toString(),
+              "00:00:00");
+
+    // Without the special date, the annual assignment comes before the weekly one.
+    Sql("DELETE FROM AsignacionesEspeciales");
+    dm->RecalcularDuracionPromedioEventos(s, kLunes);
+    EXPECT_EQ(Valor("SELECT CONCAT(Duracion) FROM Eventos_Formula WHERE id_formula = 3").toString(),
+              "00:00:30");
+    EXPECT_EQ(Valor("SELECT CONCAT(Duracion) FROM Eventos_Formula WHERE id_formula = 1").toString(),
+              "00:00:00");
+    dm->RecalcularDuracionPromedioEventos(s, kLunes.addDays(7));
+    EXPECT_EQ(Valor("SELECT CONCAT(Duracion) FROM Eventos_Formula WHERE id_formula = 1").toString(),
+              "00:01:00");
+}
+
+TEST_F(ProgramacionTest, CopiaDeEdicionYSeparacionGlobal)
+{
+    Sql("INSERT INTO programaciones (fecha, Titulo) VALUES ('2026-03-02', 'x'), ('2026-03-03', "
+        "'y')");
+    dm->CrearTablaEdicionProgramacion(s, kLunes);
+    EXPECT_EQ(ValorDm("SELECT GROUP_CONCAT(Titulo) FROM EditarProg20260302").toString(), "x");
+    EXPECT_EQ(dm->TiempoSeparacionArtistaGlobal(s), 5400);
+}

@@ -1,0 +1,169 @@
+#include "ZelDmPrueba.h"
+
+#include "ZelTestEnv.h"
+#include "tsmExcepciones.h"
+
+#include <QCryptographicHash>
+#include "TsmDBUtils.h"
+
+namespace {
+const QString kProceso = QStringLiteral("PROGRAMACION");
+const QString kDia = QStringLiteral("2026-03-02");
+} // namespace
+
+TEST_F(ZelDmTest, BloqueoPropioSeAnidaYSeLibera)
+{
+    Abrir();
+    dm->BloquearProceso(kProceso, kDia);
+    dm->BloquearProceso(kProceso, kDia);
+    EXPECT_EQ(Valor("SELECT Cantidad FROM ProcesosBloqueados").toInt(), 2);
+    QString usuario, ip;
+    EXPECT_FALSE(dm->ProcesoBloqueado(kProceso, usuario, kDia, ip));
+    dm->DesbloquearProceso(kProceso, kDia);
+    EXPECT_EQ(Valor("SELECT Cantidad FROM ProcesosBloqueados").toInt(), 1);
+    dm->DesbloquearProceso(kProceso, kDia);
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM ProcesosBloqueados").toInt(), 0);
+    dm->DesbloquearProceso(kProceso, kDia); // nothing left: nothing happens
+    {
+        TBloqueoProceso bloqueo(*dm, kProceso, kDia);
+        EXPECT_EQ(Valor("SELECT COUNT(*) FROM ProcesosBloqueados").toInt(), 1);
+    }
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM ProcesosBloqueados").toInt(), 0);
+}
+
+TEST_F(ZelDmTest, BloqueoAjenoSeReportaConNombreEIP)
+{
+    Abrir();
+    Sql("INSERT INTO UsuariosZEL (Nombre, Login) VALUES ('Ana Ruiz', 'ana')");
+    const QString otro = Valor("SELECT ID FROM UsuariosZEL WHERE Login = 'ana'").toString();
+    const QString mio = QString::number(dm->IDUsuarioActual());
+    struct Caso {
+        QString usuario, ip;
+        bool bloquea;
+        QString nombre;
+    } casos[] = {
+        {otro, dm->IPLocal(), true, "Ana Ruiz"},          // another user on this computer
+        {mio, "10.20.30.40", true, dm->NombreUsuarioActual()}, // me on another computer
+        {mio, dm->IPLocal(), false, ""},                    // me here
+    };
+    for (const Caso& c : casos) {
+        Sql("DELETE FROM ProcesosBloqueados");
+        Sql(QStringLiteral("INSERT INTO ProcesosBloqueados (ID_Usuario, IP, Proceso, Extra, "
+                           "Cantidad) VALUES ('%1', '%2', 'PROGRAMACION', '%3', NULL)")
+                .arg(c.usuario, c.ip, kDia));
+        QString usuario, ip;
+        EXPECT_EQ(dm->ProcesoBloqueado(kProceso, usuario, kDia, ip), c.bloquea) << c.ip.toStdString();
+        EXPECT_EQ(usuario, c.nombre);
+        EXPECT_EQ(ip, c.bloquea ? c.ip : QString());
+        // Another day is never blocked by it.
+        EXPECT_FALSE(dm->ProcesoBloqueado(kProceso, usuario, "2026-03-03", ip));
+    }
+    // A NULL count counts as 1: my own lock goes at the first release.
+    dm->DesbloquearProceso(kProceso, kDia);
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM ProcesosBloqueados").toInt(), 0);
+}
+
+TEST_F(ZelDmTest, DesbloquearProcesosDeUsuarioLimpiaUsuarioYComputadora)
+{
+    Abrir();
+    const QString mio = QString::number(dm->IDUsuarioActual());
+    Sql(QStringLiteral("INSERT INTO ProcesosBloqueados (ID_Usuario, IP, Proceso, Extra) VALUES "
+                       "('%1', '10.0.0.9', 'PROGRAMACION', 'a'), ('77', '%2', 'PROGRAMACION', "
+                       "'b'), ('77', '10.0.0.9', 'PROGRAMACION', 'c')")
+            .arg(mio, dm->IPLocal()));
+    dm->DesbloquearProcesosDeUsuario();
+    EXPECT_EQ(Valor("SELECT GROUP_CONCAT(Extra) FROM ProcesosBloqueados").toString(), "c");
+}
+
+TEST_F(ZelDmTest, PermisosDelUsuarioActual)
+{
+    Sql(QStringLiteral("INSERT INTO UsuariosZEL (Nombre, Login, Password, pUsuarios, "
+                       "pReportes) VALUES ('Luis', 'luis', '%1', 1, 0)")
+            .arg(QString::fromLatin1(QCryptographicHash::hash("clave'1", QCryptographicHash::Md5)
+                                         .toHex()
+                                         .toUpper())));
+    dm->AbrirEstacion(ServidorPrueba().host, NombreBD(), "PRB");
+    EXPECT_FALSE(dm->AbrirUsuarioActual("luis", "otra"));
+    ASSERT_TRUE(dm->AbrirUsuarioActual("luis", "clave'1"));
+    EXPECT_EQ(dm->NombreUsuarioActual(), "Luis");
+    EXPECT_TRUE(dm->TienePermiso("PUSUARIOS"));
+    EXPECT_FALSE(dm->TienePermiso("pReportes"));
+    EXPECT_THROW(dm->TienePermiso("pNoExiste"), EDatabaseError);
+    EXPECT_EQ(dm->NombreDeUsuario(dm->IDUsuarioActual()), "Luis");
+    EXPECT_EQ(dm->NombreDeUsuario(999), "");
+}
+
+TEST_F(ZelDmTest, DatosDeCancionSegunSusArchivos)
+{
+    Abrir();
+    const int vest = Categoria("Rompecortes", false, true);
+    const int musica = Categoria("Pop");
+    const int una = Cancion("Una", {vest, musica}, 200);
+    const int dos = Cancion("Dos", {musica});
+    const int a = Artista("Ana");
+    const int b = Artista("Beto");
+    AsignarArtista(una, a, 1, 1);
+    AsignarArtista(una, b, 2, 2);
+    Sql(QStringLiteral("INSERT INTO AudioArchivos (ID_Audio, PuntoPisadaDefault, FadeTimeMS, "
+                       "PisadaVolAudioPrincipal) VALUES (%1, 12.5, NULL, 80)")
+            .arg(una));
+    Sql(QStringLiteral("INSERT INTO AudioArchivos (ID_Audio, PuntoPisadaDefault, FadeTimeMS, "
+                       "PisadaVolAudioPrincipal) VALUES (%1, 3, 900, 50), (%1, 4, 800, 60)")
+            .arg(dos));
+
+    const TDatosCancion d1 = dm->DatosDeCancion(una);
+    EXPECT_EQ(d1.Titulo, "Una");
+    EXPECT_EQ(d1.Interpretes, "Ana");
+    EXPECT_DOUBLE_EQ(d1.Duracion, 200);
+    EXPECT_TRUE(d1.EsVestidura);
+    EXPECT_EQ(d1.Artistas.size(), 2);
+    EXPECT_EQ(d1.Categorias.size(), 2);
+    EXPECT_DOUBLE_EQ(d1.PuntoPisada, 12.5);
+    EXPECT_EQ(d1.FadeTimeMS, -1);
+    EXPECT_EQ(d1.PisadaVolAudioPrincipal, 80);
+
+    const TDatosCancion d2 = dm->DatosDeCancion(dos);
+    EXPECT_FALSE(d2.EsVestidura);
+    EXPECT_DOUBLE_EQ(d2.PuntoPisada, -1);
+    EXPECT_EQ(d2.FadeTimeMS, -1);
+    EXPECT_EQ(d2.PisadaVolAudioPrincipal, 100);
+    EXPECT_FALSE(dm->AgruparInterpretes(0));
+    EXPECT_FALSE(dm->AgruparInterpretes(musica));
+}
+
+TEST_F(ZelDmTest, ColumnasDeRolesYCamposParaReglas)
+{
+    Abrir();
+    Sql("INSERT INTO RolesArtistas (ID, Nombre) VALUES (1, 'Intérprete'), (2, 'Autor'), (5, "
+        "'Solista'), (6, 'Coro de niños')");
+    TVistaDeColumnas vista{"tvCanciones", {}};
+    int posicion = -1;
+    QString select;
+    dm->AgregarColumnasDeRoles(&vista, posicion, select, true, "ai", "i");
+    QStringList campos;
+    for (const TColumnaDeRol& c : vista.Columnas)
+        campos << c.Campo;
+    EXPECT_EQ(campos, QStringList({"Interprete", "Autor", "Solista", "Coro de niños"}));
+    EXPECT_FALSE(vista.Columnas.first().Visible);
+    // The select text runs as part of a song query.
+    const int c = Cancion("X");
+    const int a = Artista("Ana");
+    const int b = Artista("Beto");
+    AsignarArtista(c, a, 1, 2);
+    AsignarArtista(c, b, 1, 1);
+    auto q = dm->AbrirQry("SELECT a.ID, " + select + " FROM audio a LEFT JOIN AudioArtistas ai ON "
+                          "ai.ID_Audio = a.ID LEFT JOIN Artistas i ON i.ID = ai.ID_Artista GROUP "
+                          "BY a.ID");
+    ASSERT_FALSE(q->Eof());
+    EXPECT_EQ(q->FieldByName("Interprete").AsString(), "Beto / Ana");
+
+    TNombresDeCampos reglas;
+    dm->NombresDeCamposParaReglas(reglas);
+    ASSERT_EQ(reglas.size(), 4 + 13);
+    EXPECT_EQ(reglas[0].Campo, "Rol1");
+    EXPECT_EQ(reglas[0].Caption, "Intérprete");
+    EXPECT_EQ(reglas[4].Campo, "Titulo");
+    EXPECT_EQ(reglas[15].Campo, "ID_CodigoSonoro");
+    EXPECT_EQ(reglas[15].Alias, "a");
+    EXPECT_EQ(reglas[6].Caption, "Ritmo");
+}
