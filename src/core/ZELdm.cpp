@@ -111,7 +111,7 @@ TdmZEL::~TdmZEL()
     } catch (const std::exception&) {
         // Settings that can't be saved at the end of the run are not worth a crash.
     }
-    m_candidatas.clear();
+    OlvidarTablasAudioDisponible();
     if (ConeccionGlobal == m_dbZEL.get())
         ConeccionGlobal = nullptr;
     if (dmZEL == this)
@@ -122,7 +122,7 @@ void TdmZEL::DataModuleCreate()
 {
     AsignarConexionPredeterminada();
     ConectarCatalogoDeEstaciones();
-    m_candidatas.clear();
+    OlvidarTablasAudioDisponible();
 }
 
 void TdmZEL::AsignarConexionPredeterminada() { ConeccionGlobal = m_dbZEL.get(); }
@@ -155,9 +155,7 @@ bool TdmZEL::ConectarEstacion(const QString& bd)
         throw EAbort(QStringLiteral("No fué posible dar mantenimiento a la base de datos ") + bd +
                      QStringLiteral(" en ") + host);
 
-    // Temporary candidate tables die with the old session: forget them all.
-    m_candidatas.clear();
-    ++m_generacion;
+    OlvidarTablasAudioDisponible();
 
     TMensajeFlotante mensaje(m_ventanas);
     ReiniciarVersionDeBD();

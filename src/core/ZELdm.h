@@ -217,6 +217,8 @@ public:
     void OlvidarTablaAudioDisponible(TZConnection* sesion);
     // Every remembered candidate table becomes stale (rotation changed outside the bookkeeping).
     void InvalidarTablasAudioDisponible();
+    // Drops the candidate tables of every session still connected and forgets them all.
+    void OlvidarTablasAudioDisponible();
 
     // Unschedules a date (or it and every later date, when the user agrees), restoring the
     // songs' rotation state. Refused while another user or computer holds a day's lock.

@@ -7,11 +7,14 @@
 #include "tsmDialogos.h"
 #include "tsmExcepciones.h"
 
+#include <QPointer>
+
 
 using namespace zdm;
 
 // What the data module remembers per session about candidate tables.
 struct TdmZEL::TCacheCandidatas {
+    QPointer<TZConnection> sesion; // null once the session is gone
     QString ultima;           // the candidate table alive on the session
     quint64 generacion = 0;   // rotation generation the table was built in
     quint64 generacionDatos = 0;
@@ -228,8 +231,11 @@ QString TdmZEL::CrearTablaNuevaProgramacion(TZConnection* sesion, const QDate& f
 TdmZEL::TCacheCandidatas& TdmZEL::Cache(TZConnection* sesion)
 {
     auto& c = m_candidatas[sesion];
-    if (!c)
+    if (!c || c->sesion.isNull()) {
+        // A new session (possibly at the address of one that is gone).
         c = std::make_shared<TCacheCandidatas>();
+        c->sesion = sesion;
+    }
     if (c->generacionDatos != m_generacion) {
         c->restringidos.clear();
         c->agrupar.clear();
@@ -241,7 +247,7 @@ TdmZEL::TCacheCandidatas& TdmZEL::Cache(TZConnection* sesion)
 QString TdmZEL::UltimaTablaAudioDisponible(TZConnection* sesion) const
 {
     const auto it = m_candidatas.constFind(Sesion(sesion));
-    return it == m_candidatas.constEnd() ? QString() : (*it)->ultima;
+    return it == m_candidatas.constEnd() || (*it)->sesion.isNull() ? QString() : (*it)->ultima;
 }
 
 void TdmZEL::OlvidarTablaAudioDisponible(TZConnection* sesion)
@@ -251,13 +257,30 @@ void TdmZEL::OlvidarTablaAudioDisponible(TZConnection* sesion)
     if (it == m_candidatas.end())
         return;
     const QString ultima = (*it)->ultima;
+    const bool viva = !(*it)->sesion.isNull();
     m_candidatas.erase(it);
-    if (!ultima.isEmpty() && s->Connected())
+    if (viva && !ultima.isEmpty() && s->Connected())
         Ejecutar(s, QStringLiteral("DROP ") + Temporal() + QStringLiteral("TABLE IF EXISTS ") +
                         ultima);
 }
 
 void TdmZEL::InvalidarTablasAudioDisponible() { ++m_generacion; }
+
+void TdmZEL::OlvidarTablasAudioDisponible()
+{
+    const auto sesiones = m_candidatas.keys();
+    for (TZConnection* s : sesiones) {
+        try {
+            OlvidarTablaAudioDisponible(s);
+        } catch (const std::exception& e) {
+            // A table that can't be dropped now goes with its session.
+            WriteLog(QStringLiteral("Silent except: TdmZEL.OlvidarTablasAudioDisponible -> ") +
+                     ClaseDeExcepcion(e) + QStringLiteral(": ") + MensajeDeExcepcion(e));
+        }
+    }
+    m_candidatas.clear();
+    ++m_generacion;
+}
 
 bool TdmZEL::HayAudiosRestringidos(TZConnection* sesion, int categoria, const QDate& fecha,
                                    int hora)

@@ -5,7 +5,6 @@
 #include "ZELdmInterno.h"
 #include "tsmExcepciones.h"
 
-#include <QFile>
 
 using namespace zdm;
 
@@ -21,12 +20,7 @@ std::unique_ptr<TTSMZQuery> TdmZEL::AbrirQry(const QString& sql, TZConnection* s
 
 qint64 TdmZEL::EjecutarSQL(const QString& sql, const QString& archivo, TZConnection* sesion)
 {
-    if (!archivo.isEmpty()) {
-        QFile f(archivo);
-        if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            f.write(sql.toUtf8());
-    }
-    return Ejecutar(Sesion(sesion), sql);
+    return ::EjecutarSQL(Sesion(sesion), sql, archivo);
 }
 
 void TdmZEL::RegistrarActividad(const QString& accion, const QString& objeto, qint64 idObjeto,

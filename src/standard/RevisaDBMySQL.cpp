@@ -1,8 +1,9 @@
 // Synchronising live objects with their definitions, and the per-program version gate.
 #include "RevisaDBMySQL.h"
 
-#include "RevisaDBMySQLEnlace.h"
+#include "BaseVariables.h"
 #include "TsmDBUtils.h"
+#include "TsmStrings.h"
 #include "tsmDebugUtils.h"
 #include "tsmDialogos.h"
 #include "tsmExcepciones.h"
@@ -12,9 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
+#include <QCoreApplication>
 
 
 #include <algorithm>
@@ -137,7 +136,7 @@ private:
     static void Anotar(const QString& sql)
     {
         ++gSentencias;
-        revisa::EscribirLog(QStringLiteral("RevisaDBMySQL: ") + sql);
+        WriteLog(QStringLiteral("RevisaDBMySQL: ") + sql);
         if (gObservador)
             gObservador(sql);
     }
@@ -247,11 +246,11 @@ QString LeerVersionDB(TConexion& con, const QString& databaseDado)
                      QStringLiteral(".ActivityLog WHERE DATE(TS) < DATE_SUB(NOW(), INTERVAL 2 MONTH)"));
     const auto filas = con.Filas(QStringLiteral("SELECT * FROM ") + tabla +
                                  QStringLiteral(" WHERE Programa = ") +
-                                 revisa::TextoSQL(revisa::NombreProducto()));
+                                 TextoSQL(ObtenerNombreDelProducto()));
     if (filas.empty()) {
         gDatos.version = QStringLiteral("-1");
         con.Ejecutar(QStringLiteral("INSERT INTO ") + tabla + QStringLiteral(" (Programa) VALUES(") +
-                     revisa::TextoSQL(revisa::NombreProducto()) + QLatin1Char(')'));
+                     TextoSQL(ObtenerNombreDelProducto()) + QLatin1Char(')'));
     } else {
         const QVariant v = filas.front().value(QStringLiteral("Version"));
         gDatos.version = v.isNull() ? QStringLiteral("-1") : v.toString();
@@ -263,8 +262,8 @@ void EscribirVersion(TConexion& con, const QString& version)
 {
     const QString tabla = TablaDeVersiones(con, gDatos.database);
     con.Ejecutar(QStringLiteral("UPDATE ") + tabla + QStringLiteral(" SET Version = ") +
-                 (version == QLatin1String("-1") ? QStringLiteral("NULL") : revisa::TextoSQL(version)) +
-                 QStringLiteral(" WHERE Programa = ") + revisa::TextoSQL(revisa::NombreProducto()));
+                 (version == QLatin1String("-1") ? QStringLiteral("NULL") : TextoSQL(version)) +
+                 QStringLiteral(" WHERE Programa = ") + TextoSQL(ObtenerNombreDelProducto()));
 }
 
 // After a synchronisation step: records the running version when everything so far went well;
@@ -282,12 +281,12 @@ void CerrarVersion(TConexion& con, bool huboFallo)
             }
             gDatos.porRegistrar = false;
         } else if (gDatos.porRegistrar) {
-            EscribirVersion(con, revisa::VersionPrograma());
+            EscribirVersion(con, ObtenerVersion());
             gDatos.porRegistrar = false;
             gDatos.registrada = true;
         }
     } catch (const std::exception& e) {
-        revisa::EscribirLog(QStringLiteral("Silent except: RevisaDBMySQL.CerrarVersion -> ") +
+        WriteLog(QStringLiteral("Silent except: RevisaDBMySQL.CerrarVersion -> ") +
                             ClaseDeExcepcion(e) + QStringLiteral(": ") + MensajeDeExcepcion(e));
     }
 }
@@ -297,12 +296,12 @@ bool CompararVersionDB(TConexion& con, const QString& database, bool forzar,
 {
     if (forzar)
         return true;
-    if (revisa::AplicacionTerminando())
+    if (AplicacionCerrando())
         return false;
     const bool primeraVez = !MismaBD(con.Host(), database.isEmpty() ? con.Database() : database);
     const QString guardada = LeerVersionDB(con, database);
-    const QString actual = revisa::VersionPrograma();
-    const int c = guardada == QLatin1String("-1") ? 1 : revisa::CompararVersiones(actual, guardada, 2);
+    const QString actual = ObtenerVersion();
+    const int c = guardada == QLatin1String("-1") ? 1 : CompararVersiones(actual, guardada, 2);
     if (c >= 0) {
         if (primeraVez) {
             if (c == 0) {
@@ -329,16 +328,16 @@ bool CompararVersionDB(TConexion& con, const QString& database, bool forzar,
     if (r == mrOk) {
         if (alTerminar)
             alTerminar();
-        revisa::TerminarAplicacion();
+        TerminarAplicacion();
         return false;
     }
     QString contrasena;
     if (Dialogos().PedirContrasena(QStringLiteral("Contraseña"),
                                    QStringLiteral("Ingrese la contraseña"), contrasena) &&
-        contrasena == revisa::ContrasenaMantenimiento()) {
+        contrasena == PasswordBD()) {
         con.Ejecutar(QStringLiteral("UPDATE ") + TablaDeVersiones(con, database) +
                      QStringLiteral(" SET Version = 0 WHERE Programa = ") +
-                     revisa::TextoSQL(revisa::NombreProducto()));
+                     TextoSQL(ObtenerNombreDelProducto()));
         ReiniciarVersionDB();
         LeerVersionDB(con, database);
         gDatos.porRegistrar = true;
@@ -347,7 +346,7 @@ bool CompararVersionDB(TConexion& con, const QString& database, bool forzar,
     MostrarError(QStringLiteral("Contraseña equivocada"));
     if (alTerminar)
         alTerminar();
-    revisa::TerminarAplicacion();
+    TerminarAplicacion();
     return false;
 }
 
@@ -827,7 +826,7 @@ private:
                         QStringLiteral(" de la tabla: ") + m_tabla))
                 fallidas << vivo.Field;
         }
-        if (!fallidas.isEmpty() && revisa::ModoDebug())
+        if (!fallidas.isEmpty() && IsDebugMode())
             MostrarError(QStringLiteral("No se logro eliminar los campos ") +
                          fallidas.join(QStringLiteral(", ")) + QStringLiteral(" de la tabla ") + m_tabla);
     }
@@ -906,6 +905,23 @@ void SincronizarIndice(TConexion& con, const TDBObjectDefinition& def)
 } // namespace
 
 // ---- Public routines ----
+
+namespace {
+bool gTerminando = false;
+}
+
+void TerminarAplicacion()
+{
+    gTerminando = true;
+    // Queued: a refusal met before the event loop runs still ends the program when it starts.
+    if (QCoreApplication* app = QCoreApplication::instance())
+        QMetaObject::invokeMethod(app, &QCoreApplication::quit, Qt::QueuedConnection);
+}
+
+bool AplicacionCerrando()
+{
+    return gTerminando || AplicacionTerminando();
+}
 
 void GuardarSQLFallido(const QStringList& sql, const std::exception& e, const QString& nombre)
 {

@@ -91,6 +91,12 @@ void EstablecerObservadorSQLRevision(TObservadorSQLRevision observador);
 // Number of statements the synchroniser has run in this process.
 int SentenciasEjecutadasRevision();
 
+// Tells the application to end (the refused version gate): its event loop quits as soon as it
+// runs, and AplicacionCerrando() is true from now on.
+void TerminarAplicacion();
+// AplicacionTerminando() of the utilities, or TerminarAplicacion was called.
+bool AplicacionCerrando();
+
 // Playout file log table.
 void DefinirTablaManejoArchivosKestro(TDBObjectDefinition& definicion);
 

@@ -1,8 +1,8 @@
 // Building definitions and reading their lines: no database work here.
 #include "RevisaDBMySQL.h"
 
-#include "RevisaDBMySQLEnlace.h"
 #include "TsmStrings.h"
+#include "tsmDebugUtils.h"
 #include "tsmExcepciones.h"
 
 #include <algorithm>
@@ -83,7 +83,7 @@ void TDBObjectDefinition::IniciarTabla(const QString& nombre, int banderas, bool
     Inicializar();
     Tipo = todbTabla;
     Nombre = nombre;
-    const bool temporalDeVerdad = temporal && !revisa::ModoDebug();
+    const bool temporalDeVerdad = temporal && !IsDebugMode();
     Add(QStringLiteral("CREATE") + (temporalDeVerdad ? QStringLiteral(" TEMPORARY") : QString()) +
         QStringLiteral(" TABLE ") + nombre + QStringLiteral(" ("));
     AgregarCamposEstandar(banderas);

@@ -3,12 +3,13 @@
 
 #include "BaseVariables.h"
 #include "RevisaDBMySQL.h"
-#include "RevisaDBMySQLEnlace.h"
 #include "TsmDBUtils.h"
+#include "TsmNetshare.h"
 #include "TsmStrings.h"
 #include "tsmDebugUtils.h"
 #include "tsmExcepciones.h"
 #include "tsmRegistro.h"
+#include "tsmUtils.h"
 
 #include <QDateTime>
 #include <QMap>
@@ -90,9 +91,9 @@ TIdentidadEquipo IdentidadDelEquipo(const QString& hostBD)
     if (it != gIdentidades.constEnd())
         return *it;
     TIdentidadEquipo id;
-    id.Nombre = revisa::NombreComputadora();
-    id.IP = revisa::IPLocalHacia(hostBD);
-    id.MAC = revisa::MacDeIP(id.IP);
+    id.Nombre = ObtenerNombreComputadora();
+    id.IP = ObtenerIPLocalHacia(ObtenerIPDeHost(hostBD));
+    id.MAC = ObtenerMacAddressDeIP(id.IP);
     gIdentidades.insert(llave, id);
     return id;
 }
@@ -110,9 +111,9 @@ qint64 RegistrarActividad(TZConnection* coneccion, const QString& accion, const 
     QString columnas = QStringLiteral("FechaLocal,Usuario, Programa, IP, MAC, Accion, Version");
     QString valores = FechaHoraSQL(QDateTime::currentDateTime()) + QLatin1Char(',') +
                       TextoSQL(usuario.isEmpty() ? UsuarioActual : usuario) + QLatin1Char(',') +
-                      TextoSQL(revisa::NombreProducto()) + QLatin1Char(',') + TextoSQL(equipo.IP) +
+                      TextoSQL(ObtenerNombreDelProducto()) + QLatin1Char(',') + TextoSQL(equipo.IP) +
                       QLatin1Char(',') + TextoSQL(equipo.MAC) + QLatin1Char(',') + TextoSQL(accion) +
-                      QLatin1Char(',') + TextoSQL(revisa::VersionPrograma());
+                      QLatin1Char(',') + TextoSQL(ObtenerVersion());
     if (!objeto.isEmpty()) {
         columnas += QStringLiteral(",Objeto,IDObjeto");
         valores += QLatin1Char(',') + TextoSQL(objeto) + QLatin1Char(',') + QString::number(idObjeto);
@@ -146,7 +147,7 @@ namespace {
 
 QString LlaveDeAccion(const QString& tabla, int tipo, int idAccion)
 {
-    return revisa::LlaveRegistro() + QLatin1Char('\\') + tabla.toUpper() + QLatin1Char('\\') +
+    return ObtenerLlaveRegistro(false) + QLatin1Char('\\') + tabla.toUpper() + QLatin1Char('\\') +
            QString::number(tipo) + QLatin1Char('_') + QString::number(idAccion);
 }
 
@@ -230,7 +231,7 @@ void EjecutarAccionUnica(TZConnection* coneccion, int tipo, int idAccion, bool u
         }
     }
     if (nivelProgress >= 0)
-        revisa::AvanzarProgress(nivelProgress);
+        IncrementarProgress(nivelProgress, 1);
 }
 
 // ---- Day-number columns ----

@@ -1,7 +1,8 @@
 // Table maintenance: CHECK, ANALYZE, REPAIR and OPTIMIZE.
 #include "TsmDBUtilsActividad.h"
 
-#include "RevisaDBMySQLEnlace.h"
+#include "BaseVariables.h"
+#include "RevisaDBMySQL.h"
 #include "TsmDBUtils.h"
 #include "tsmDebugUtils.h"
 #include "tsmDialogos.h"
@@ -120,12 +121,11 @@ int DarMantenimientoADB(const QString& host, const QString& database, const QStr
                         const QString& tablas, const QString& password)
 {
     if (host.isEmpty() || database.isEmpty() || user.isEmpty() || password.isEmpty() ||
-        revisa::AplicacionTerminando())
+        AplicacionCerrando())
         return 0;
 
     QString errores;
     TZConnection coneccion;
-    coneccion.SetPort(revisa::PuertoServidor());
     if (!CrearBDSiNoExiste(host, database, user, QStringLiteral("utf8_general_ci"), errores, password) ||
         !ConfigurarConeccion(&coneccion, host, database, errores, password, user)) {
         MostrarError(QStringLiteral("No fue posible conectarse al servidor MySQL en ") + host +

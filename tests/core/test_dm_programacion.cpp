@@ -2,6 +2,8 @@
 
 #include "TDialogosGuion.h"
 #include "ZELUtils.h"
+#include "BaseVariables.h"
+#include "ZelTestEnv.h"
 #include "tsmExcepciones.h"
 
 #include "TsmDBUtils.h"
@@ -222,6 +224,23 @@ TEST_F(ProgramacionTest, BarajarVuelveObsoletaLaTablaDeCandidatos)
     Q_UNUSED(b);
 }
 
+TEST_F(ProgramacionTest, CandidatosVivenEnLaSesionDelMotor)
+{
+    const int cat = Categoria("Pop");
+    Cancion("A", {cat});
+    auto motor = NuevaConeccion(ServidorPrueba().host, NombreBD(), UsuarioBD(), PasswordBD());
+    ASSERT_TRUE(motor);
+    const QString nombre = dm->TablaAudioDisponibleCategoria(motor.get(), cat, 10, false, kLunes);
+    EXPECT_EQ(dm->UltimaTablaAudioDisponible(motor.get()), nombre);
+    EXPECT_EQ(dm->UltimaTablaAudioDisponible(s), "");
+    EXPECT_EQ(ObtenerEnteroSQL(motor.get(), "SELECT COUNT(*) AS n FROM " + nombre, "n"), 1);
+    EXPECT_THROW(ValorDm("SELECT COUNT(*) FROM " + nombre), EDatabaseError);
+    // The session ends before the data module: nothing is left pointing at it.
+    motor.reset();
+    EXPECT_EQ(dm->UltimaTablaAudioDisponible(nullptr), "");
+    dm->OlvidarTablasAudioDisponible();
+}
+
 TEST_F(ProgramacionTest, TablaDeTrabajoDelDia)
 {
     Sql("INSERT INTO RolesArtistas (ID, Nombre) VALUES (1, 'Intérprete'), (2, 'Autor')");
@@ -292,6 +311,10 @@ TEST_F(DesprogramarTest, RestauraCadaCancionComoEstabaAntesDelDia)
     EXPECT_EQ(Estado(nueva), "NULL/0");
     EXPECT_EQ(Valor("SELECT GROUP_CONCAT(fecha) FROM programaciones").toString(), "2026-03-01");
     EXPECT_TRUE(dialogos.mensajes.empty());
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM ActivityLog WHERE Accion = 'Desprogramar fecha: "
+                    "2026-03-02'")
+                  .toInt(),
+              1);
 }
 
 TEST_F(DesprogramarTest, DiasPosterioresSoloSiElUsuarioAcepta)
