@@ -4,7 +4,6 @@
 
 #include "BaseVariables.h"
 #include "RevisaDBMySQL.h"
-#include "RevisaDBMySQLEnlace.h"
 #include "tsmExcepciones.h"
 
 #include <QRegularExpression>
@@ -589,7 +588,7 @@ bool RevisarEstructuraBDZel(const QString& host, const QString& bd, bool darMant
     // A program older than the database changes nothing, not even by a migration.
     CrearBDSiNoExisteZel(host, bd);
     if (!forzar && !RevisarVersionDB(host, bd, UsuarioBD(), PasswordBD(), false)
-        && revisa::AplicacionTerminando())
+        && AplicacionCerrando())
         return false;
 
     AccionesUnicasAntes(host, bd);
@@ -600,7 +599,7 @@ bool RevisarEstructuraBDZel(const QString& host, const QString& bd, bool darMant
     for (auto& d : DefinirFuncionesZel())
         RevisarElementoDB(host, bd, UsuarioBD(), PasswordBD(), *d, true, forzar);
     BorrarTablasSobrantes(host, bd, UsuarioBD(), PasswordBD());
-    if (revisa::AplicacionTerminando())
+    if (AplicacionCerrando())
         return false;
     AccionesUnicasDespues(host, bd);
     return true;
