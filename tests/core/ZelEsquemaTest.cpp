@@ -4,8 +4,12 @@
 #include "TDialogosGuion.h"
 #include "ZelTestEnv.h"
 
+#include <QDir>
+#include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
+
+#include <iostream>
 
 void ZelEsquemaTest::Revisar()
 {
@@ -18,14 +22,23 @@ void ZelEsquemaTest::Revisar()
 
 void ZelEsquemaTest::TearDown()
 {
-    // Triggers go first: under load the server has left a trigger file behind when the database
-    // was dropped with its triggers, and the drop then failed.
+    // Under load the test server has left a trigger backup file (".TRG-") in the folder of a
+    // database dropped with its triggers, and the drop failed. Triggers go first, and files the
+    // server leaves in the folder are removed before the drop is tried again.
     if (!NombreBD().isEmpty() && Db().isOpen()) {
         const QStringList disparadores = Columna(
             QStringLiteral("SELECT TRIGGER_NAME FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = '%1'")
                 .arg(NombreBD()));
         for (const QString& d : disparadores)
             Sql(QStringLiteral("DROP TRIGGER IF EXISTS `%1`").arg(d));
+        const QString carpeta = QDir(Valor(QStringLiteral("SELECT @@datadir")).toString()).filePath(NombreBD());
+        QSqlQuery q(Db());
+        if (!q.exec(QStringLiteral("DROP DATABASE ") + NombreBD()) && QDir(carpeta).exists()) {
+            for (const QString& f : QDir(carpeta).entryList(QDir::Files)) {
+                std::cerr << "Archivo sobrante del servidor: " << f.toStdString() << std::endl;
+                QFile::remove(QDir(carpeta).filePath(f));
+            }
+        }
     }
     ZelDbTest::TearDown();
 }
