@@ -22,7 +22,7 @@ bool RefrescaCatalogoKestro(const QString& host, QString& error, quint16 puerto,
     QTcpSocket socket;
     socket.connectToHost(host.trimmed(), puerto);
     if (!socket.waitForConnected(msEspera)) {
-        error = QStringLiteral("EIdSocketError: No fue posible conectarse a ") + Par(host, puerto)
+        error = QStringLiteral("EInOutError: No fue posible conectarse a ") + Par(host, puerto)
                 + QStringLiteral(" (") + socket.errorString() + u')';
         socket.abort();
         return false;

@@ -166,8 +166,6 @@ QString ExpandirLineaGuia(const TConfiguracionGuia& conf, const QString& plantil
     agregar(kEvento, clave, dia);
     agregar(kGuid, v.GUID, dia);
     agregar(kComaGuid, comaGuid, dia);
-    if (conjunto & (1u << kXmlEventoKestro))
-        agregar(kXmlEventoKestro, ElementoXMLEventoKestro(v, clave), dia);
     agregar(kDuracionAcumulada,
             FormatearFechaHora(conf.FormatoHora, TiempoDeSegundos(duracionAcumulada)),
             TiempoDeSegundos(duracionAcumulada));
@@ -175,7 +173,15 @@ QString ExpandirLineaGuia(const TConfiguracionGuia& conf, const QString& plantil
             FormatearFechaHora(conf.FormatoHora, TiempoDeSegundos(porHora)),
             TiempoDeSegundos(porHora));
 
-    QString linea = ExpandirVariables(plantilla, variables);
+    // The XML element is put in as it is (no trimming, no width forms), after the placeholders:
+    // a mark stands in its place meanwhile, so no value is ever read as a template.
+    const QString marca = QString(QChar(0xE000)) + QStringLiteral("XML") + QChar(0xE001);
+    const QString xml = NombreComandoGuia(kXmlEventoKestro);
+    const bool conXml = (conjunto & (1u << kXmlEventoKestro)) && plantilla.contains(xml, Qt::CaseInsensitive);
+    QString linea = ExpandirVariables(
+        conXml ? QString(plantilla).replace(xml, marca, Qt::CaseInsensitive) : plantilla, variables);
+    if (conXml)
+        linea.replace(marca, ElementoXMLEventoKestro(v, clave));
     const QString reiniciar = NombreComandoGuia(kReiniciarDuracionAcumulada);
     if ((conjunto & (1u << kReiniciarDuracionAcumulada)) && plantilla.contains(reiniciar)) {
         duracionAcumulada = 0;
