@@ -24,7 +24,7 @@ zel_db_start() {
   local data="$1" port="$2" sock="$3"
   local me; me="$(id -un)"
   local cnf="$data.cnf"
-  mkdir -p "$(dirname "$data")"
+  mkdir -p "$(dirname "$data")" "$data.tmp"
   cat > "$cnf" <<CNF
 [mariadbd]
 datadir=$data
@@ -33,6 +33,7 @@ socket=$sock
 bind-address=127.0.0.1
 lower_case_table_names=1
 pid-file=$data.pid
+tmpdir=$data.tmp
 log-error=$data.err
 skip-name-resolve
 character-set-server=utf8mb3
