@@ -843,11 +843,74 @@ private:
 
 // ---- Routines, triggers, views, statements, indexes ----
 
+// A routine or trigger header without the parts the server adds or spells its own way
+// (DEFINER, the character set of a returned text, quotes, blanks, case).
+QString CabeceraNormal(QString h)
+{
+    static const QRegularExpression definer(QStringLiteral("\\bDEFINER\\s*=\\s*\\S+"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression charset(
+        QStringLiteral("\\s(CHARSET|CHARACTER\\s+SET|COLLATE)\\s+\\w+"),
+        QRegularExpression::CaseInsensitiveOption);
+    h.remove(definer);
+    h.remove(charset);
+    h.remove(QLatin1Char('`'));
+    return h.simplified().toUpper();
+}
+
+// Whether the live routine or trigger is the one the single statement would create, under the
+// session's sql_mode: then it is left alone.
+bool MetodoIgual(TConexion& con, const QString& clase, const QString& nombreDado,
+                 const QString& sentencia)
+{
+    QString nombre = nombreDado;
+    nombre.remove(QLatin1Char('`'));
+    try {
+        const bool trigger = clase == QLatin1String("TRIGGER");
+        const auto vivo =
+            trigger ? con.Filas(QStringLiteral("SELECT ACTION_STATEMENT, SQL_MODE FROM "
+                                               "information_schema.TRIGGERS WHERE TRIGGER_SCHEMA "
+                                               "= DATABASE() AND TRIGGER_NAME = ") +
+                                TextoSQL(nombre))
+                    : con.Filas(QStringLiteral("SELECT ROUTINE_DEFINITION, SQL_MODE FROM "
+                                               "information_schema.ROUTINES WHERE ROUTINE_SCHEMA "
+                                               "= DATABASE() AND ROUTINE_TYPE = ") +
+                                TextoSQL(clase) + QStringLiteral(" AND ROUTINE_NAME = ") +
+                                TextoSQL(nombre));
+        if (vivo.size() != 1)
+            return false;
+        const QString cuerpo = vivo.front().value(0).toString();
+        const auto modo = con.Filas(QStringLiteral("SELECT @@SESSION.sql_mode"));
+        if (cuerpo.isEmpty() || modo.empty() ||
+            vivo.front().value(1).toString() != modo.front().value(0).toString())
+            return false;
+        const auto crear = con.Filas(QStringLiteral("SHOW CREATE ") + clase + QLatin1Char(' ') +
+                                     Backticks(nombre));
+        if (crear.empty())
+            return false;
+        const QString texto =
+            crear.front().value(trigger ? QStringLiteral("SQL Original Statement")
+                                        : QStringLiteral("Create ") + clase.left(1) +
+                                              clase.mid(1).toLower())
+                .toString();
+        if (!sentencia.endsWith(cuerpo) || !texto.endsWith(cuerpo))
+            return false;
+        return CabeceraNormal(sentencia.chopped(cuerpo.size())) ==
+               CabeceraNormal(texto.chopped(cuerpo.size()));
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 void SincronizarMetodo(TConexion& con, const TDBObjectDefinition& def)
 {
     const QString clase = def.Tipo == todbFuncion        ? QStringLiteral("FUNCTION")
                           : def.Tipo == todbProcedimiento ? QStringLiteral("PROCEDURE")
                                                           : QStringLiteral("TRIGGER");
+    const QStringList sentencias = SepararScript(def.Texto(), def.Delimitador);
+    if (!def.Nombre.isEmpty() && sentencias.size() == 1 &&
+        MetodoIgual(con, clase, def.Nombre, sentencias.front()))
+        return;
     const QString drop = QStringLiteral("DROP ") + clase + QStringLiteral(" IF EXISTS ") + def.Nombre;
     try {
         con.Ejecutar(drop);
@@ -860,7 +923,7 @@ void SincronizarMetodo(TConexion& con, const TDBObjectDefinition& def)
     if (def.Nombre.isEmpty())
         return;
     try {
-        for (const QString& sentencia : SepararScript(def.Texto(), def.Delimitador))
+        for (const QString& sentencia : sentencias)
             con.Ejecutar(sentencia);
     } catch (const std::exception& e) {
         MarcarFallo();

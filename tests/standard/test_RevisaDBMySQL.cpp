@@ -313,15 +313,35 @@ TEST_F(RevisaDBMySQLTest, BDVaciaLlegaALasDefinicionesYSegundaVezNoCambiaNada)
 
     // Same tables again, without the gate: the server's spellings equal the definitions'.
     sentencias.clear();
-    auto t = Tabla();
-    Revisar(t, true, true);
+    RevisarTodo(true);
     EXPECT_TRUE(Cambios().isEmpty()) << Cambios().join("\n").toStdString();
+
+    // A routine whose text changed is replaced.
+    auto f = Funcion();
+    f[2] = "  RETURN a * 3;";
+    Revisar(f, false, true);
+    EXPECT_EQ(Cambios().size(), 2) << Cambios().join("\n").toStdString();
+    EXPECT_EQ(Valor("SELECT F_DOBLE(4)").toInt(), 12);
 
     // A new run of the same build: the gate lets nothing through.
     ReiniciarVersionDB();
     sentencias.clear();
     RevisarTodo();
     EXPECT_TRUE(Cambios().isEmpty()) << Cambios().join("\n").toStdString();
+}
+
+TEST_F(RevisaDBMySQLTest, RutinaCreadaConOtroSqlModeSeReemplaza)
+{
+    Sql("SET SESSION sql_mode = 'ANSI_QUOTES'");
+    Sql("CREATE FUNCTION `F_DOBLE`(a INT) RETURNS int(11)\nBEGIN\n  RETURN a * 2;\nEND");
+    Sql("SET SESSION sql_mode = 'NO_ENGINE_SUBSTITUTION'");
+    auto f = Funcion();
+    Revisar(f, false, true);
+    EXPECT_EQ(Cambios().size(), 2) << Cambios().join("\n").toStdString();
+    EXPECT_EQ(Valor("SELECT SQL_MODE FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA = '" +
+                    NombreBD() + "' AND ROUTINE_NAME = 'F_DOBLE'")
+                  .toString(),
+              "NO_ENGINE_SUBSTITUTION");
 }
 
 TEST_F(RevisaDBMySQLTest, ColumnaCambiadaYSobrantesSoloCuandoSePide)

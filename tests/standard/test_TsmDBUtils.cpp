@@ -272,8 +272,24 @@ TEST_F(DBUtils, ConversionQueNoSePuedeHacerLevantaError)
     auto q = AbrirQry(Coneccion(), QStringLiteral("SELECT 'abc' AS T, '12' AS N"));
     EXPECT_THROW(q->FieldByName(QStringLiteral("T")).AsInteger(), EConvertError);
     EXPECT_EQ(q->FieldByName(QStringLiteral("N")).AsInteger(), 12);
-    EXPECT_THROW(q->FieldByName(QStringLiteral("NoHay")), EDatabaseError);
+    try {
+        q->FieldByName(QStringLiteral("NoHay"));
+        FAIL() << "debía fallar";
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("No se encontró el campo 'NoHay'"));
+    }
     EXPECT_FALSE(q->FindField(QStringLiteral("NoHay")).Existe());
+    // Values of expressions have no table to be written to.
+    q->SetName(QStringLiteral("qryPrueba"));
+    q->Edit();
+    q->FieldByName(QStringLiteral("T")).SetValue(QStringLiteral("x"));
+    try {
+        q->Post();
+        FAIL() << "debía fallar";
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(e.Message(),
+                  QStringLiteral("qryPrueba: La consulta no tiene una tabla que se pueda actualizar"));
+    }
 }
 
 TEST_F(DBUtils, NavegacionDelQuery)
@@ -307,6 +323,16 @@ TEST_F(DBUtils, NavegacionDelQuery)
     q->Last();
     EXPECT_EQ(n.AsInteger(), 3);
     EXPECT_EQ(q->RecNo(), 3);
+
+    EXPECT_TRUE(q->Locate(QStringLiteral("n"), qlonglong(2)));
+    EXPECT_EQ(q->RecNo(), 2);
+    EXPECT_FALSE(q->Locate(QStringLiteral("N"), 9));
+    EXPECT_EQ(q->RecNo(), 2);
+    Sql(QStringLiteral("INSERT INTO t VALUES (0)"));
+    q->Refresh();
+    EXPECT_EQ(q->RecordCount(), 4);
+    EXPECT_EQ(q->RecNo(), 2); // the same row number, now holding 1
+    EXPECT_EQ(n.AsInteger(), 1);
 }
 
 TEST_F(DBUtils, ObtenerValorEnteroYCampo)

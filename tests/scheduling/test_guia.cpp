@@ -1,0 +1,268 @@
+#include "BaseVariables.h"
+#include "RevisaDBMySQL.h"
+#include "TsmDBUtils.h"
+#include "ZELGuia.h"
+#include "ZelTestDb.h"
+#include "ZelTestEnv.h"
+#include "tsmPlatform.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QDate kDia(2025, 3, 5); // a Wednesday
+
+QByteArray Leer(const QString& ruta)
+{
+    QFile f(ruta);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Maps "\\HOST\Share" to a local folder in the program's INI file (section RECURSOS).
+void MapearRecurso(const QString& recurso, const QString& carpeta)
+{
+    QFile f(ObtenerArchivoINI());
+    ASSERT_TRUE(f.open(QIODevice::Append));
+    f.write("\n[RECURSOS]\n" + recurso.toUtf8() + "=" + carpeta.toUtf8() + "\n");
+}
+
+class GuiaTest : public ZelDbTest
+{
+protected:
+    void SetUp() override
+    {
+        ZelDbTest::SetUp();
+        // The three broadcaster tables the guide reads (columns as the broadcaster schema has
+        // them).
+        QString banderas;
+        for (int h = 0; h < 24; ++h)
+            for (const char* tipo : {"Entrada", "Salida"})
+                for (const char* dia : {"Dom", "Lun", "Mar", "Mie", "Jue", "Vie", "Sab"})
+                    banderas += QStringLiteral(", `%1%2%3` tinyint(1) default 0")
+                                    .arg(tipo, dia)
+                                    .arg(h, 2, 10, QLatin1Char('0'));
+        Sql("CREATE TABLE configuracion (ID int(10) NOT NULL auto_increment PRIMARY KEY, "
+            "RutaGuia varchar(255), RutaGuiaRespaldo varchar(255), NombreArchivo varchar(255), "
+            "Extension varchar(16), FormatoFecha varchar(16) default 'AAAAMMDD', "
+            "FormatoHora varchar(16) default 'HH:MM', JSON tinyint(1) default 0, "
+            "EscaparXML tinyint(1) default 0, CharPrincipioGuia blob, CharAntesHora blob, "
+            "CharClave blob, CharDespuesHora blob, CharFinalGuia blob, CharComerciales blob, "
+            "IncluirTextos tinyint(1) default 1, FormatoEntradas varchar(20) default '%CLAVE%a', "
+            "FormatoSalidas varchar(20) default '%CLAVE%b', LigarEntradasYSalidas tinyint(1) "
+            "default 1, CodificarUTF8 tinyint(1) default 0" +
+            banderas + ")");
+        Sql("CREATE TABLE programaciones (ID int auto_increment PRIMARY KEY, id_cancion int, fecha "
+            "date, Clave varchar(30) NOT NULL default '', posicion int, hora tinyint unsigned, "
+            "tabla varchar(20), Titulo varchar(200), Interpretes text, Duracion time, GUID "
+            "varchar(50), EsVestidura tinyint(1) unsigned default 0, Ligado int default 0, "
+            "RazonNoProg text, FechaAutomatizacion datetime, PuntoPisada double default -1, "
+            "EsPisador tinyint(1) default 0, Cue double, FadeOnCue tinyint(1) default 1, "
+            "FadeTimeMS double, PisadaVolAudioPrincipal int default 100, PisadorHuerfano "
+            "tinyint(1) default 0)");
+        Sql("CREATE TABLE audio (ID int auto_increment PRIMARY KEY, Clave varchar(30), Titulo "
+            "varchar(200), Automatizacion blob)");
+        const QString base = CarpetaPruebas() + "/" + NombreBD();
+        guias = base + "/Guias";
+        respaldo = base + "/Respaldo";
+        QDir().mkpath(guias);
+        QDir().mkpath(respaldo);
+        const QString host = "CABINA" + NombreBD().right(6).toUpper();
+        MapearRecurso("\\\\" + host + "\\Guias", guias);
+        MapearRecurso("\\\\" + host + "\\Respaldo", respaldo);
+        carpetas = "RutaGuia = '\\\\\\\\" + host + "\\\\Guias\\\\', RutaGuiaRespaldo = '\\\\\\\\" +
+                   host + "\\\\Respaldo\\\\'";
+        Sql("INSERT INTO configuracion (ID) VALUES (1)");
+        Sql("UPDATE configuracion SET " + carpetas);
+        InsertarDia();
+    }
+
+    void InsertarDia()
+    {
+        Sql("INSERT INTO audio (ID, Clave, Titulo, Automatizacion) VALUES "
+            "(1, 'CAN001', '100% Amor', '%EVENTO%%COMA_GUID%;%TITULO%;%INTERPRETE,8%'),"
+            "(2, 'CAN002', 'Ésta', NULL), (3, 'CAN003', 'Tres', NULL),"
+            "(4, 'CAN004', 'Dime', NULL), (5, 'VOZ001', 'Voz', NULL)");
+        Sql("INSERT INTO programaciones (fecha, hora, posicion, tabla, id_cancion, Clave, Titulo, "
+            "Interpretes, Duracion, GUID, Ligado, EsVestidura, PuntoPisada, EsPisador, Cue, "
+            "FadeOnCue, FadeTimeMS, PisadaVolAudioPrincipal, RazonNoProg) VALUES "
+            "('2025-03-05', 7, 100, 'audio', 1, 'CAN001 X', '100% Amor', 'Ñandú Pérez', "
+            " '00:03:35', 'g1', 0, 0, -1, 0, NULL, 1, NULL, 100, NULL),"
+            "('2025-03-05', 7, 200, 'audio', 2, 'CAN002', 'Ésta', 'Ana', '00:04:00', 'g2', 3, 0, "
+            " 12.25, 0, 5.5, 0, 1500, 60, NULL),"
+            "('2025-03-05', 7, 300, 'audio', -1, '', NULL, NULL, NULL, 'g3', 0, 0, -1, 0, NULL, 1, "
+            " NULL, 100, 'Sin candidatos'),"
+            "('2025-03-05', 7, 400, 'audio', 3, 'CAN003', 'Tres', 'Luis', '00:03:00', 'g4', 3, 0, "
+            " -1, 0, NULL, 1, NULL, 100, NULL),"
+            "('2025-03-05', 7, 500, 'comandos', -3, '@COMERCIALES', NULL, NULL, '00:02:00', 'g5', "
+            " 0, 0, -1, 0, NULL, 1, NULL, 100, NULL),"
+            "('2025-03-05', 8, 100, 'audio', 4, 'CAN004', 'Dime \"sí\"', 'Ñu & Cía', '00:03:20', "
+            " 'g6', 0, 0, -1, 0, NULL, 1, NULL, 100, NULL),"
+            "('2025-03-05', 8, 200, 'audio', 5, 'VOZ001', 'Voz', 'Locutor', '00:00:10', 'g7', 0, 1,"
+            " 2, 1, NULL, 1, NULL, 100, NULL),"
+            "('2025-03-05', 8, 300, 'textos', -1, 'TXT1', 'Aviso', NULL, '00:00:30', 'g8', 0, 0, "
+            " -1, 0, NULL, 1, NULL, 100, NULL),"
+            "('2025-03-06', 0, 100, 'audio', 1, 'CAN001', '100% Amor', NULL, '00:03:35', 'g9', 0, "
+            " 0, -1, 0, NULL, 1, NULL, 100, NULL)");
+        Sql("UPDATE configuracion SET EntradaMie08 = 1, SalidaMie08 = 1");
+    }
+
+    void PresetTexto()
+    {
+        Sql("UPDATE configuracion SET NombreArchivo = '%SIGLAS%_%FECHA%', Extension = 'ks1', "
+            "EscaparXML = 0, CodificarUTF8 = 0, FormatoHora = 'HH:nn', CharPrincipioGuia = '', "
+            "CharAntesHora = ';%HORA%', CharClave = '%EVENTO%%COMA_GUID%', "
+            "CharComerciales = '%EVENTO%', CharDespuesHora = '', "
+            "CharFinalGuia = '@GUIA,%SIGLAS%_%FECHA_SIGUIENTE%.ks1'");
+    }
+
+    void PresetXML()
+    {
+        Sql("UPDATE configuracion SET NombreArchivo = '%SIGLAS%_%FECHA%', Extension = 'xm1', "
+            "EscaparXML = 1, CodificarUTF8 = 1, FormatoFecha = 'yyyy-mm-dd', FormatoHora = 'h', "
+            "CharPrincipioGuia = '<?xml version=\"1.0\" encoding=\"UTF-8\"?>\\r\\n"
+            "<GUIAPRINCIPAL FECHA=\"%FECHA%\">', "
+            "CharAntesHora = '  <HORA H=\"%HORA%\">', CharClave = '%XML_EVENTO_KESTRO%', "
+            "CharComerciales = '%XML_EVENTO_KESTRO%', CharDespuesHora = '  </HORA>', "
+            "CharFinalGuia = '  <EVENTO COMANDO=\"@GUIA\" "
+            "PARAMETRO=\"%SIGLAS%_%FECHA_SIGUIENTE%.xm1\"/>\\r\\n</GUIAPRINCIPAL>'");
+    }
+
+    TGuiaDiaria Guia(const QString& computadoraKestro = {})
+    {
+        TGuiaDiaria::TContexto c;
+        c.Conexion = Coneccion();
+        c.Siglas = "ABC";
+        c.ComputadoraKestro = computadoraKestro;
+        c.MostrarProgreso = false;
+        c.RegistrarActividad = [this](const QString& accion, const QString& objeto, qint64 id) {
+            actividades << accion + "|" + objeto + "|" + QString::number(id);
+        };
+        return TGuiaDiaria(c);
+    }
+
+    void CompararConDorada(const QString& archivo, const QString& dorada)
+    {
+        const QByteArray esperado = Leer(QStringLiteral(ZEL_DATOS_PRUEBA) + "/" + dorada);
+        ASSERT_FALSE(esperado.isEmpty()) << dorada.toStdString();
+        const QByteArray obtenido = Leer(archivo);
+        EXPECT_EQ(obtenido, esperado) << obtenido.toStdString();
+    }
+
+    QString guias;
+    QString respaldo;
+    QString carpetas; // SET clause of the two guide folders
+    QStringList actividades;
+};
+
+} // namespace
+
+TEST_F(GuiaTest, GuiaDeTextoByteAByte)
+{
+    PresetTexto();
+    TGuiaDiaria guia = Guia();
+    ASSERT_TRUE(guia.Generar(0, kDia)) << guia.Error().toStdString();
+    EXPECT_EQ(guia.NombreArchivo(kDia), guias + "/ABC_20250305.ks1");
+    CompararConDorada(guias + "/ABC_20250305.ks1", "guia_ks1.ks1");
+    EXPECT_EQ(Leer(respaldo + "/ABC_20250305.ks1"), Leer(guias + "/ABC_20250305.ks1"));
+    EXPECT_EQ(actividades,
+              QStringList{"Automatizar programaciòn del 05/03/2025|Programaciones|45721"});
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM programaciones WHERE fecha = '2025-03-05' AND "
+                    "FechaAutomatizacion IS NULL")
+                  .toInt(),
+              0);
+    EXPECT_EQ(
+        Valor("SELECT COUNT(*) FROM programaciones WHERE FechaAutomatizacion IS NULL").toInt(), 1);
+}
+
+TEST_F(GuiaTest, GuiaXMLByteAByte)
+{
+    PresetXML();
+    TGuiaDiaria guia = Guia(QStringLiteral("CABINA"));
+    ASSERT_TRUE(guia.Generar(0, kDia)) << guia.Error().toStdString();
+    CompararConDorada(guias + "/ABC_2025-03-05.xm1", "guia_xm1.xm1");
+}
+
+TEST_F(GuiaTest, SinPisadoresYSinProgramacion)
+{
+    PresetTexto();
+    Sql("UPDATE configuracion SET LigarEntradasYSalidas = 0, EntradaMie08 = 0");
+    TGuiaDiaria guia = Guia();
+    ASSERT_TRUE(guia.Generar(ogSinPisadores, kDia));
+    const QByteArray texto = Leer(guias + "/ABC_20250305.ks1");
+    EXPECT_FALSE(texto.contains("VOZ001"));
+    EXPECT_TRUE(texto.contains(";08:00\r\nCAN004,g6\r\nCAN004b\r\nTXT1,g8\r\n"));
+
+    EXPECT_FALSE(guia.Generar(0, QDate(2025, 3, 7)));
+    EXPECT_TRUE(guia.SinProgramacion());
+    EXPECT_EQ(guia.Error(), QStringLiteral("No hay programación en ABC para la fecha 07/03/2025."));
+    EXPECT_FALSE(QFile::exists(guias + "/ABC_20250307.ks1"));
+}
+
+TEST_F(GuiaTest, ConfiguracionIncorrectaOCopiaFallidaNoSellan)
+{
+    PresetTexto();
+    struct Caso
+    {
+        const char* cambio;
+        const char* error;
+    };
+    const Caso casos[] = {
+        {"Extension = ''", "No se ha configurado correctamente la generación de guias."},
+        {"NombreArchivo = '   '", "No se ha configurado correctamente la generación de guias."},
+        {"NombreArchivo = '../%SIGLAS%'", "no es un nombre de archivo válido"},
+        {"RutaGuia = '\\\\\\\\OTRA\\\\NoHay\\\\'",
+         "No existe el directorio en el que se guardan las guias."},
+        {"RutaGuiaRespaldo = '/no/existe/'", "No existe el directorio de respaldo"},
+    };
+    for (const Caso& c : casos) {
+        PresetTexto();
+        Sql("UPDATE configuracion SET " + carpetas);
+        Sql(QStringLiteral("UPDATE configuracion SET ") + c.cambio);
+        TGuiaDiaria guia = Guia();
+        EXPECT_FALSE(guia.Generar(0, kDia)) << c.cambio;
+        EXPECT_TRUE(guia.Error().contains(QString::fromUtf8(c.error)))
+            << guia.Error().toStdString();
+    }
+
+    // The guide's target is a folder: the copy fails, nothing is stamped.
+    PresetTexto();
+    Sql("UPDATE configuracion SET " + carpetas);
+    Sql("UPDATE configuracion SET RutaGuiaRespaldo = NULL");
+    QDir().mkpath(guias + "/ABC_20250305.ks1");
+    TGuiaDiaria guia = Guia();
+    EXPECT_FALSE(guia.Generar(0, kDia));
+    EXPECT_TRUE(guia.Error().startsWith("No fue posible copiar la guia"))
+        << guia.Error().toStdString();
+    EXPECT_EQ(
+        Valor("SELECT COUNT(*) FROM programaciones WHERE FechaAutomatizacion IS NOT NULL").toInt(),
+        0);
+}
+
+TEST_F(GuiaTest, ClavesQueFaltanEnCabina)
+{
+    const QString bdKestro = CrearOtraBD("kestro");
+    const QString host = ServidorPrueba().host;
+    const QString audio = CarpetaPruebas() + "/" + NombreBD() + "/Audio";
+    QDir().mkpath(audio);
+    MapearRecurso("\\\\" + host + "\\Audio", audio);
+    QFile(audio + "/can001.mp3").open(QIODevice::WriteOnly);
+    QFile(audio + "/voz.mp3").open(QIODevice::WriteOnly);
+    QFile(guias + "/x").open(QIODevice::WriteOnly); // outside the share: never looked at
+    auto kestro = NuevaConeccion(host, bdKestro, UsuarioBD(), PasswordBD(), 2, false);
+    ASSERT_TRUE(kestro);
+    EjecutarSQL(kestro.get(), "CREATE TABLE Audio (ID int auto_increment PRIMARY KEY, Clave "
+                              "varchar(30), Archivo varchar(255), Texto text)");
+    EjecutarSQL(kestro.get(), "INSERT INTO Audio (Clave, Archivo, Texto) VALUES "
+                              "('CAN001', 'can001.mp3', NULL), ('CAN002', 'falta.mp3', NULL), "
+                              "('CAN003', '', 'un texto'), ('CAN004', '../Guias/x', NULL), "
+                              "('VOZ001', 'voz.mp3', NULL)");
+    QString lista;
+    VerificarClavesEnCabina(host, lista, kDia, Coneccion(), bdKestro);
+    EXPECT_EQ(lista, "CAN002,CAN004,TXT1");
+
+    VerificarClavesEnCabina(host, lista, kDia, Coneccion(), "no_hay_kestro");
+    EXPECT_EQ(lista, "No fuè posible conectarse a la bases de datos de kestro en cabina");
+}
