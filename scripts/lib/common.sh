@@ -25,6 +25,8 @@ zel_db_start() {
   local me; me="$(id -un)"
   local cnf="$data.cnf"
   mkdir -p "$(dirname "$data")" "$data.tmp"
+  # A private tmpdir: servers in other PID namespaces may share /tmp and reuse the same
+  # temporary file names ("#sql-temptable-<pid>-..."), removing each other's files.
   cat > "$cnf" <<CNF
 [mariadbd]
 datadir=$data
