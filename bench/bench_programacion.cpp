@@ -10,7 +10,7 @@
 // The server comes from ZEL_BENCH_DB_HOST, ZEL_BENCH_DB_PORT, ZEL_BENCH_DB_USER and
 // ZEL_BENCH_DB_PASSWORD (scripts/bench starts a throwaway one and sets them).
 
-#include "EsquemaMinimoProgramacion.h"
+#include "EstructuraBDZel.h"
 #include "GeneradorDatosProgramacion.h"
 #include "ProgramadorAutomatico.h"
 #include "TsmStrings.h"
@@ -312,16 +312,11 @@ int Ejecutar(const TOpciones& o)
     QSqlDatabase admin = Conectar(servidor, QStringLiteral("admin"), QString());
     Ejecutar(admin, QStringLiteral("DROP DATABASE IF EXISTS ") + bd);
 
-    Ejecutar(admin, QStringLiteral("CREATE DATABASE ") + bd + QStringLiteral(" COLLATE utf8_general_ci"));
-    QSqlDatabase db = Conectar(servidor, QStringLiteral("bench"), bd);
     QElapsedTimer reloj;
     reloj.start();
-    CrearEsquemaMinimoProgramacion(db);
-    // Record labels are not read by the engine, so its schema leaves them out.
-    Ejecutar(db, QStringLiteral("CREATE TABLE IF NOT EXISTS Disqueras (ID int(11) NOT NULL "
-                                "auto_increment, Nombre varchar(100) default NULL, PRIMARY KEY (ID)) "
-                                "ENGINE=MyISAM"));
+    RevisarEstructuraBDZel(servidor.host, bd, false);
     const double segEsquema = reloj.elapsed() / 1000.0;
+    QSqlDatabase db = Conectar(servidor, QStringLiteral("bench"), bd);
     const TResumenDatosProgramacion r = TGeneradorDatosProgramacion(db, o.datos).Generar();
     Salida() << "Esquema: " << QString::number(segEsquema, 'f', 1) << " s\n"
              << "Datos (semilla " << o.datos.semilla << "): " << r.canciones << " canciones, "

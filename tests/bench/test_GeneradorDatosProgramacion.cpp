@@ -1,4 +1,4 @@
-#include "EsquemaMinimoProgramacion.h"
+#include "EstructuraBDZel.h"
 #include "GeneradorDatosProgramacion.h"
 #include "ZelTestDb.h"
 #include "ZelTestEnv.h"
@@ -41,31 +41,21 @@ protected:
         ZelDbTest::SetUp();
         if (IsSkipped() || HasFailure())
             return;
-        QSqlDatabase db = Db();
-        CrearEsquema(db);
+        RevisarEstructuraBDZel(ServidorPrueba().host, NombreBD(), false);
     }
 
     // The digest of a library generated with `semilla` in another scratch database.
     QString HuellaEnOtraBD(const QString& sufijo, quint32 semilla)
     {
         const QString bd = CrearOtraBD(sufijo);
+        RevisarEstructuraBDZel(ServidorPrueba().host, bd, false);
         QSqlDatabase db = AbrirConexionPrueba(QStringLiteral("generador_") + sufijo, bd);
-        CrearEsquema(db);
         TGeneradorDatosProgramacion(db, Pequenos(semilla)).Generar();
         QSqlQuery q(db);
         q.exec(QLatin1String(kLargo));
         if (!q.exec(QLatin1String(kHuella)) || !q.next())
             return QStringLiteral("(sin huella)");
         return q.value(0).toString();
-    }
-
-    // The scheduling engine's tables plus the record labels, which the engine does not read.
-    static void CrearEsquema(QSqlDatabase& db)
-    {
-        CrearEsquemaMinimoProgramacion(db);
-        QSqlQuery q(db);
-        ASSERT_TRUE(q.exec("CREATE TABLE Disqueras (ID int(11) NOT NULL auto_increment, Nombre "
-                           "varchar(100) default NULL, PRIMARY KEY (ID)) ENGINE=MyISAM"));
     }
 };
 
