@@ -343,3 +343,37 @@ TEST_F(ProgramadorTest, ListasDeRestriccionConservanLosValores)
     EXPECT_EQ(lista.count("'a_b'"), 2) << lista.toStdString();
     p.Servicios().BorrarTablaNuevaProgramacion(kDia);
 }
+
+// "Not the same as yesterday at the same hour" compares yesterday's songs by their own fields,
+// also fields that schedule rows do not carry.
+TEST_F(ProgramadorTest, ReglaDeAyerComparaCamposDeLaCancion)
+{
+    Sql("UPDATE audio SET Idioma = IF(ID IN (102, 103, 104), 'Inglés', 'Español')");
+    Sql("INSERT INTO definicion_reglas (id_regla, tipo, CampoParametro1, Parametro1, quebrantable) "
+        "VALUES (1, 5, 'Idioma', '0', 0)");
+    Sql("INSERT INTO programaciones (fecha, hora, posicion, tabla, id_cancion, Clave, EsVestidura) "
+        "VALUES ('2026-03-06', 10, 1, 'audio', 104, 'P104', 0)");
+    EXPECT_EQ(Programar(kDia, kDia), 1);
+    EXPECT_TRUE(errores.isEmpty()) << errores.join('\n').toStdString();
+    // Hour 10 avoids English; hour 11 is outside the window of 0 hours.
+    EXPECT_EQ(Valor("SELECT id_cancion FROM programaciones WHERE fecha = '2026-03-07' AND hora = 10 "
+                    "AND posicion = 1")
+                  .toInt(),
+              101);
+    EXPECT_EQ(Valor("SELECT id_cancion FROM programaciones WHERE fecha = '2026-03-07' AND hora = 11 "
+                    "AND posicion = 1")
+                  .toInt(),
+              102);
+    ComprobarLiberado();
+}
+
+// "Not X after Y" also holds for a song without sound codes.
+TEST_F(ProgramadorTest, ReglaNoXDespuesDeYSinCodigosSonoros)
+{
+    Sql("INSERT INTO definicion_reglas (id_regla, tipo, CampoParametro1, Parametro1, CampoParametro2, "
+        "Parametro2, quebrantable) VALUES (1, 3, 'Titulo', 'Roca', 'Titulo', 'Mar', 0)");
+    EXPECT_EQ(Programar(kDia, kDia), 1);
+    // 103 "Mar" at 10:00 forbids "Roca" on the next audio row that is not imaging (Rock at 10).
+    EXPECT_EQ(Valor("SELECT id_cancion FROM programaciones WHERE hora = 10 AND posicion = 3").toInt(), 202);
+    ComprobarLiberado();
+}
