@@ -377,3 +377,21 @@ TEST_F(ProgramadorTest, ReglaNoXDespuesDeYSinCodigosSonoros)
     EXPECT_EQ(Valor("SELECT id_cancion FROM programaciones WHERE hora = 10 AND posicion = 3").toInt(), 202);
     ComprobarLiberado();
 }
+
+// "Cancelar" during the filling stops the range: nothing is saved and everything is released.
+TEST_F(ProgramadorTest, CancelarDuranteElLlenado)
+{
+    std::atomic_bool cancelar{false};
+    TEntornoProgramacion e = Entorno();
+    e.cancelar = &cancelar;
+    e.progreso = [&](const QString& etiqueta, int posicion, int) {
+        if (etiqueta.startsWith("Programando: ") && posicion >= 2)
+            cancelar = true;
+    };
+    TProgramadorAutomatico p(Db(), e);
+    EXPECT_EQ(p.Programar2(kDia, kDia.addDays(1)), 0);
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM programaciones").toInt(), 0);
+    EXPECT_EQ(actividad, QStringList({"Programar fecha: 2026-03-07",
+                                      "Cancelar Programación nueva: 2026-03-07"}));
+    ComprobarLiberado();
+}
