@@ -395,3 +395,14 @@ TEST_F(ProgramadorTest, CancelarDuranteElLlenado)
                                       "Cancelar Programación nueva: 2026-03-07"}));
     ComprobarLiberado();
 }
+
+// A condition longer than 255 characters reaches the candidate query whole.
+TEST_F(ProgramadorTest, CondicionLargaNoSeCorta)
+{
+    const QString largo = QString(300, QLatin1Char('x'));
+    Sql("UPDATE Eventos_Formula SET qryEvento = \"a.Titulo <> '" + largo +
+        "' AND a.Clave <> 'P103'\" WHERE pos = 1");
+    EXPECT_EQ(Programar(kDia, kDia), 1);
+    EXPECT_EQ(Valor("SELECT id_cancion FROM programaciones WHERE hora = 10 AND posicion = 1").toInt(), 101);
+    ComprobarLiberado();
+}
