@@ -150,6 +150,8 @@ public:
 
     QString Name() const { return objectName(); }
     void SetName(const QString& n) { setObjectName(n); }
+    // "Name: texto" (just the text when the dataset has no name), for messages.
+    QString ConNombre(const QString& texto) const;
     int Tag = 0;
 
     // Opening and state

@@ -209,19 +209,24 @@ TDataSet::TDataSet(QObject* parent)
 
 TDataSet::~TDataSet() = default;
 
+QString TDataSet::ConNombre(const QString& texto) const
+{
+    const QString nombre = Name();
+    return nombre.isEmpty() ? texto : nombre + QStringLiteral(": ") + texto;
+}
+
 void TDataSet::RevisarActivo() const
 {
     if (!Active())
-        throw EDatabaseError(QStringLiteral("%1: No se puede realizar esta operación en un "
-                                            "conjunto de datos cerrado")
-                                 .arg(Name()));
+        throw EDatabaseError(ConNombre(QStringLiteral("No se puede realizar esta operación en un "
+                                                      "conjunto de datos cerrado")));
 }
 
 void TDataSet::RevisarCursor() const
 {
     RevisarActivo();
     if (m_estado == TDataSetState::dsBrowse && m_actual < 0)
-        throw EDatabaseError(QStringLiteral("%1: No hay un registro actual").arg(Name()));
+        throw EDatabaseError(ConNombre(QStringLiteral("No hay un registro actual")));
 }
 
 void TDataSet::Open()
@@ -280,15 +285,14 @@ TField TDataSet::FieldByName(const QString& nombre)
 {
     const int i = FieldIndex(nombre);
     if (i < 0)
-        throw EDatabaseError(
-            QStringLiteral("%1: No se encontró el campo '%2'").arg(Name(), nombre));
+        throw EDatabaseError(ConNombre(QStringLiteral("No se encontró el campo '%1'").arg(nombre)));
     return TField(this, i);
 }
 
 const QVariant& TDataSet::Value(int col) const
 {
     if (col < 0 || col >= FieldCount())
-        throw EDatabaseError(QStringLiteral("%1: Campo fuera de rango (%2)").arg(Name()).arg(col));
+        throw EDatabaseError(ConNombre(QStringLiteral("Campo fuera de rango (%1)").arg(col)));
     if (m_estado == TDataSetState::dsEdit || m_estado == TDataSetState::dsInsert)
         return m_buffer[size_t(col)];
     if (m_actual < 0)
@@ -300,9 +304,9 @@ void TDataSet::SetValue(int col, const QVariant& v)
 {
     if (m_estado != TDataSetState::dsEdit && m_estado != TDataSetState::dsInsert)
         throw EDatabaseError(
-            QStringLiteral("%1: El conjunto de datos no está en modo de edición").arg(Name()));
+            ConNombre(QStringLiteral("El conjunto de datos no está en modo de edición")));
     if (col < 0 || col >= FieldCount())
-        throw EDatabaseError(QStringLiteral("%1: Campo fuera de rango (%2)").arg(Name()).arg(col));
+        throw EDatabaseError(ConNombre(QStringLiteral("Campo fuera de rango (%1)").arg(col)));
     m_buffer[size_t(col)] = v;
     m_modificados[size_t(col)] = true;
 }
@@ -315,9 +319,8 @@ bool TDataSet::Modificado(int col) const
 void TDataSet::AgregarDefinicion(const TDefinicionCampo& def)
 {
     if (Active())
-        throw EDatabaseError(
-            QStringLiteral("%1: No se pueden agregar campos a un conjunto de datos abierto")
-                .arg(Name()));
+        throw EDatabaseError(ConNombre(
+            QStringLiteral("No se pueden agregar campos a un conjunto de datos abierto")));
     m_defs.push_back(def);
     ReindexarCampos();
 }
@@ -519,7 +522,7 @@ void TDataSet::Delete()
     Cancel();
     if (m_actual < 0)
         throw EDatabaseError(
-            QStringLiteral("%1: No se puede borrar en un conjunto de datos vacío").arg(Name()));
+            ConNombre(QStringLiteral("No se puede borrar en un conjunto de datos vacío")));
     const size_t n = m_defs.size();
     const std::vector<QVariant> valores(Fila(m_actual), Fila(m_actual) + n);
     BorrarRegistro(valores);

@@ -253,9 +253,8 @@ QSqlDatabase& TTSMZQuery::BaseConectada()
 {
     if (!m_coneccion)
         throw EDatabaseError(
-            m_tuvoConeccion
-                ? QStringLiteral("%1: La conexión del query ya fue liberada").arg(Name())
-                : QStringLiteral("%1: El query no tiene conexión").arg(Name()));
+            m_tuvoConeccion ? ConNombre(QStringLiteral("La conexión del query ya fue liberada"))
+                            : ConNombre(QStringLiteral("El query no tiene conexión")));
     m_coneccion->Connect();
     return m_coneccion->Db();
 }
@@ -375,7 +374,7 @@ struct TDestino
     int columnaID = -1;
 };
 
-TDestino DestinoDe(const std::vector<TDefinicionCampo>& defs, const QString& nombreQry)
+TDestino DestinoDe(const std::vector<TDefinicionCampo>& defs, const TDataSet& ds)
 {
     TDestino r;
     QString bd, tabla;
@@ -387,8 +386,7 @@ TDestino DestinoDe(const std::vector<TDefinicionCampo>& defs, const QString& nom
         }
     if (tabla.isEmpty())
         throw EDatabaseError(
-            QStringLiteral("%1: La consulta no tiene una tabla que se pueda actualizar")
-                .arg(nombreQry));
+            ds.ConNombre(QStringLiteral("La consulta no tiene una tabla que se pueda actualizar")));
     r.tabla = bd.isEmpty() ? Comillas(tabla) : Comillas(bd) + QLatin1Char('.') + Comillas(tabla);
     for (size_t i = 0; i < defs.size(); ++i) {
         const TDefinicionCampo& d = defs[i];
@@ -406,7 +404,7 @@ TDestino DestinoDe(const std::vector<TDefinicionCampo>& defs, const QString& nom
 QString TTSMZQuery::CondicionDeClave(const std::vector<QVariant>& valores,
                                      QVariantList& params) const
 {
-    const TDestino destino = DestinoDe(m_defs, Name());
+    const TDestino destino = DestinoDe(m_defs, *this);
     std::vector<int> clave;
     if (destino.columnaID >= 0)
         clave.push_back(destino.columnaID);
@@ -432,7 +430,7 @@ void TTSMZQuery::GrabarRegistro(bool nuevo, std::vector<QVariant>& valores,
                                 const std::vector<QVariant>* originales,
                                 const std::vector<bool>& modificados)
 {
-    const TDestino destino = DestinoDe(m_defs, Name());
+    const TDestino destino = DestinoDe(m_defs, *this);
     QStringList columnas;
     QVariantList params;
     for (int c : destino.columnas)
@@ -465,7 +463,7 @@ void TTSMZQuery::GrabarRegistro(bool nuevo, std::vector<QVariant>& valores,
 
 void TTSMZQuery::BorrarRegistro(const std::vector<QVariant>& valores)
 {
-    const TDestino destino = DestinoDe(m_defs, Name());
+    const TDestino destino = DestinoDe(m_defs, *this);
     QVariantList params;
     const QString sql = QStringLiteral("DELETE FROM ") + destino.tabla + QStringLiteral(" WHERE ") +
                         CondicionDeClave(valores, params);

@@ -272,8 +272,24 @@ TEST_F(DBUtils, ConversionQueNoSePuedeHacerLevantaError)
     auto q = AbrirQry(Coneccion(), QStringLiteral("SELECT 'abc' AS T, '12' AS N"));
     EXPECT_THROW(q->FieldByName(QStringLiteral("T")).AsInteger(), EConvertError);
     EXPECT_EQ(q->FieldByName(QStringLiteral("N")).AsInteger(), 12);
-    EXPECT_THROW(q->FieldByName(QStringLiteral("NoHay")), EDatabaseError);
+    try {
+        q->FieldByName(QStringLiteral("NoHay"));
+        FAIL() << "debía fallar";
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("No se encontró el campo 'NoHay'"));
+    }
     EXPECT_FALSE(q->FindField(QStringLiteral("NoHay")).Existe());
+    // Values of expressions have no table to be written to.
+    q->SetName(QStringLiteral("qryPrueba"));
+    q->Edit();
+    q->FieldByName(QStringLiteral("T")).SetValue(QStringLiteral("x"));
+    try {
+        q->Post();
+        FAIL() << "debía fallar";
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(e.Message(),
+                  QStringLiteral("qryPrueba: La consulta no tiene una tabla que se pueda actualizar"));
+    }
 }
 
 TEST_F(DBUtils, NavegacionDelQuery)
