@@ -11,7 +11,9 @@
 #include <cmath>
 #include <memory>
 
-TtsmFileCopy::TtsmFileCopy(QObject* owner) : QObject(owner) {}
+TtsmFileCopy::TtsmFileCopy(QObject* owner)
+    : QObject(owner)
+{}
 
 bool TtsmFileCopy::Execute()
 {
@@ -24,9 +26,9 @@ bool TtsmFileCopy::Execute()
         const qint64 tamano = origen.size();
         std::unique_ptr<TGuardaProgress> progreso;
         if (m_showProgress)
-            progreso = std::make_unique<TGuardaProgress>(100, QFileInfo(m_source).fileName(), 3,
-                                                         QStringLiteral("Copiando archivo ..."),
-                                                         true);
+            progreso =
+                std::make_unique<TGuardaProgress>(100, QFileInfo(m_source).fileName(), 3,
+                                                  QStringLiteral("Copiando archivo ..."), true);
 
         // The destination is touched only after the source opened.
         QSaveFile destino(m_destination);
@@ -46,8 +48,9 @@ bool TtsmFileCopy::Execute()
                 return 0;
             const qint64 escritos = destino.write(bufer.get(), leidos);
             if (escritos != leidos)
-                throw EInOutError(QStringLiteral("No se pudo escribir completo el archivo \"%1\": %2")
-                                      .arg(m_destination, destino.errorString()));
+                throw EInOutError(
+                    QStringLiteral("No se pudo escribir completo el archivo \"%1\": %2")
+                        .arg(m_destination, destino.errorString()));
             return escritos;
         };
 

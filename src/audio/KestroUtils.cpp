@@ -71,8 +71,9 @@ public:
                 linea.chop(1);
             const QString recortada = linea.trimmed();
             if (recortada.startsWith(u'[') && recortada.endsWith(u']')) {
-                enTag = recortada.mid(1, recortada.size() - 2).trimmed().compare(
-                            QLatin1String("TAG"), Qt::CaseInsensitive) == 0;
+                enTag = recortada.mid(1, recortada.size() - 2)
+                            .trimmed()
+                            .compare(QLatin1String("TAG"), Qt::CaseInsensitive) == 0;
                 continue;
             }
             const qsizetype igual = linea.indexOf(u'=');
@@ -88,8 +89,7 @@ public:
     {
         return DesescaparTextoMySQL(m_valores.value(Clave(clave)));
     }
-    template <typename T>
-    T Entero(const char* clave, T omision) const
+    template <typename T> T Entero(const char* clave, T omision) const
     {
         bool ok = false;
         const qlonglong v = m_valores.value(Clave(clave)).trimmed().toLongLong(&ok);

@@ -8,7 +8,8 @@ class TZConnection;
 
 // Everything the tag file (".tz2") and the playout database row carry for one audio file.
 // An invalid date means "no validity" (-1).
-struct TtsmTAG2 {
+struct TtsmTAG2
+{
     QString Archivo;
     QString Clave;
     QString TabKestro;
@@ -94,9 +95,9 @@ int EnviarArchivoAKestro(const QString& AArchivo, const QString& host, TtsmTAG2 
                          QString& ONuevoNombreArchivo, const QString& usuario, quint8& respuesta,
                          bool BorrarArchivos);
 bool GuardaArchivoRemoto(const QString& host, const QString& archivoLocal,
-                         const QString& archivoRemoto, const QString& carpeta,
-                         bool mostrarProgreso, QString& error, const QString& usuario,
-                         TtsmTAG2 tag, const QString& baseDatos = kBaseDatosKestro);
+                         const QString& archivoRemoto, const QString& carpeta, bool mostrarProgreso,
+                         QString& error, const QString& usuario, TtsmTAG2 tag,
+                         const QString& baseDatos = kBaseDatosKestro);
 bool GuardaDBremota(const QString& host, const QString& archivoRemoto, const TtsmTAG2& tag,
                     bool escribirVigencia, TZConnection* conexion,
                     const QString& baseDatos = kBaseDatosKestro);

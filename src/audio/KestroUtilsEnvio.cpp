@@ -66,18 +66,23 @@ bool BorrarSiExiste(const QString& ruta)
 QString TextoTipoManejoArchivo(int tipo)
 {
     switch (tipo) {
-    case tmaCrea: return QStringLiteral("CREA");
-    case tmaBorra: return QStringLiteral("BORRA");
-    case tmaBorraPorReemplazo: return QStringLiteral("BORRA POR REEMPLAZO");
-    case tmaModificarDatos: return QStringLiteral("MODIFICAR DATOS EN BD");
-    default: return QString::number(tipo);
+    case tmaCrea:
+        return QStringLiteral("CREA");
+    case tmaBorra:
+        return QStringLiteral("BORRA");
+    case tmaBorraPorReemplazo:
+        return QStringLiteral("BORRA POR REEMPLAZO");
+    case tmaModificarDatos:
+        return QStringLiteral("MODIFICAR DATOS EN BD");
+    default:
+        return QString::number(tipo);
     }
 }
 
 QString RutaCompartidaKestro(const QString& host, const QString& carpeta)
 {
-    QString ruta = ConvertirUNCARutaLocal(QStringLiteral("\\\\") + host.trimmed() + u'\\'
-                                          + carpeta.trimmed() + u'\\');
+    QString ruta = ConvertirUNCARutaLocal(QStringLiteral("\\\\") + host.trimmed() + u'\\' +
+                                          carpeta.trimmed() + u'\\');
     ruta.replace(u'\\', u'/');
     if (!ruta.endsWith(u'/'))
         ruta += u'/';
@@ -111,16 +116,16 @@ void ReportaManejoDeArchivos(TZConnection* conexion, int tipo, const QString& us
 {
     const QString sql =
         QStringLiteral("INSERT INTO ManejoArchivosKestro (Fecha, Programa, Usuario, Tipo, Clave, "
-                       "Archivo, IP, MAC) VALUES (")
-        + FechaHoraSQL(QDateTime::currentDateTime()) + u',' + TextoSQL(ObtenerNombreDelProducto())
-        + u',' + TextoSQL(usuario) + u',' + TextoSQL(TextoTipoManejoArchivo(tipo)) + u','
-        + TextoSQL(clave) + u',' + TextoSQL(SoloNombre(archivo)) + u',' + TextoSQL(ObtenerIP())
-        + u',' + TextoSQL(ObtenerMacAddress()) + u')';
+                       "Archivo, IP, MAC) VALUES (") +
+        FechaHoraSQL(QDateTime::currentDateTime()) + u',' + TextoSQL(ObtenerNombreDelProducto()) +
+        u',' + TextoSQL(usuario) + u',' + TextoSQL(TextoTipoManejoArchivo(tipo)) + u',' +
+        TextoSQL(clave) + u',' + TextoSQL(SoloNombre(archivo)) + u',' + TextoSQL(ObtenerIP()) +
+        u',' + TextoSQL(ObtenerMacAddress()) + u')';
     try {
         EjecutarSQL(conexion, sql);
     } catch (const std::exception& e) {
-        WriteLog(QStringLiteral("KestroUtils.ReportaManejoDeArchivos: ") + TextoExcepcion(e)
-                 + QStringLiteral(" -> se revisa la tabla ManejoArchivosKestro"));
+        WriteLog(QStringLiteral("KestroUtils.ReportaManejoDeArchivos: ") + TextoExcepcion(e) +
+                 QStringLiteral(" -> se revisa la tabla ManejoArchivosKestro"));
         TDBObjectDefinition definicion;
         DefinirTablaManejoArchivosKestro(definicion);
         RevisarElementoDB(conexion->HostName(), conexion->Database(), UsuarioBD(), PasswordBD(),
@@ -136,8 +141,8 @@ void ReportaManejoDeArchivosEnHost(const QString& host, int tipo, const QString&
     try {
         auto conexion = ConectarKestro(host, baseDatos);
         if (!conexion)
-            throw EDatabaseError(QStringLiteral("No fue posible conectarse a la Base de datos en ")
-                                 + host + u'.');
+            throw EDatabaseError(
+                QStringLiteral("No fue posible conectarse a la Base de datos en ") + host + u'.');
         ReportaManejoDeArchivos(conexion.get(), tipo, usuario, archivo, clave);
     } catch (const std::exception& e) {
         LogSilentExcept(QStringLiteral("KestroUtils.ReportaManejoDeArchivos"), e);
@@ -158,11 +163,12 @@ void BorraArchivosPorBorrarEnEstacion(TZConnection* conexion, const QString& car
             quitarRenglon = BorrarSiExiste(UnirRutaConfinada(ruta, nombre));
         else
             WriteLog(QStringLiteral("KestroUtils.BorraArchivosPorBorrarEnEstacion: nombre fuera "
-                                    "de la carpeta compartida: ")
-                     + nombre);
+                                    "de la carpeta compartida: ") +
+                     nombre);
         if (quitarRenglon)
-            EjecutarSQL(conexion, QStringLiteral("DELETE FROM ArchivosPorBorrarKestro WHERE Archivo = ")
-                                      + TextoSQL(nombre));
+            EjecutarSQL(conexion,
+                        QStringLiteral("DELETE FROM ArchivosPorBorrarKestro WHERE Archivo = ") +
+                            TextoSQL(nombre));
     }
     const QString porBorrar = ruta + QStringLiteral("POR_BORRAR");
     if (QFileInfo(porBorrar).isDir())
@@ -181,8 +187,8 @@ void BorraArchivosPorBorrarEnEstacion(const QString& host, const QString& baseDa
     try {
         auto conexion = ConectarKestro(host, baseDatos);
         if (!conexion)
-            throw EDatabaseError(QStringLiteral("No fue posible conectarse a la Base de datos en ")
-                                 + host + u'.');
+            throw EDatabaseError(
+                QStringLiteral("No fue posible conectarse a la Base de datos en ") + host + u'.');
         BorraArchivosPorBorrarEnEstacion(conexion.get(), QStringLiteral("Audio"));
     } catch (const std::exception& e) {
         LogSilentExcept(QStringLiteral("KestroUtils.BorraArchivosPorBorrarEnEstacion"), e);
@@ -193,7 +199,8 @@ void BorraArchivosPorBorrarEnEstacion(const QString& host, const QString& baseDa
 
 bool ExisteClaveRemota(const QString& clave, TZConnection* conexion)
 {
-    auto q = AbrirQry(conexion, QStringLiteral("SELECT Clave FROM audio WHERE clave = ") + TextoSQL(clave));
+    auto q = AbrirQry(conexion,
+                      QStringLiteral("SELECT Clave FROM audio WHERE clave = ") + TextoSQL(clave));
     return !q->IsEmpty();
 }
 
@@ -207,16 +214,27 @@ bool ConfirmarSobreescribirClaveRemota(const QString& clave, TZConnection* conex
     if (respuesta == rsSiATodo)
         return true;
     const int r = Dialogos().Mensaje(
-        QStringLiteral("Ya existe la clave ") + clave
-            + QStringLiteral(" en una de las estaciones. ¿Desea Continuar?"),
+        QStringLiteral("Ya existe la clave ") + clave +
+            QStringLiteral(" en una de las estaciones. ¿Desea Continuar?"),
         TTipoMensaje::Confirmacion, mbYes | mbNo | mbCancel | kBotonNoATodo | kBotonSiATodo);
     switch (r) {
-    case mrYes: respuesta = rsSi; return true;
-    case mrNo: respuesta = rsNo; return false;
-    case mrCancel: respuesta = rsCancelar; return false;
-    case kRespuestaNoATodo: respuesta = rsNoATodo; return false;
-    case kRespuestaSiATodo: respuesta = rsSiATodo; return true;
-    default: return false;
+    case mrYes:
+        respuesta = rsSi;
+        return true;
+    case mrNo:
+        respuesta = rsNo;
+        return false;
+    case mrCancel:
+        respuesta = rsCancelar;
+        return false;
+    case kRespuestaNoATodo:
+        respuesta = rsNoATodo;
+        return false;
+    case kRespuestaSiATodo:
+        respuesta = rsSiATodo;
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -226,31 +244,30 @@ bool BorraClaveRemota(const QString& clave, TZConnection* conexion, const QStrin
     LogEnter(QStringLiteral("KestroUtils.BorraClaveRemota ") + clave, true);
     const QString ruta = RutaCompartidaKestro(conexion->HostName(), carpeta);
     QStringList archivos;
-    auto q = AbrirQry(conexion,
-                      QStringLiteral("SELECT ID, Archivo FROM audio WHERE clave = ") + TextoSQL(clave));
+    auto q = AbrirQry(conexion, QStringLiteral("SELECT ID, Archivo FROM audio WHERE clave = ") +
+                                    TextoSQL(clave));
     for (q->First(); !q->Eof(); q->Next()) {
         const QString archivo = q->FieldByName(QStringLiteral("Archivo")).AsString();
         if (!archivo.isEmpty()) {
             // The queued entries of exactly this file, whatever folder they name.
-            EjecutarSQL(conexion,
-                        QStringLiteral("UPDATE Playlist SET File = '' WHERE File = ") + TextoSQL(archivo)
-                            + QStringLiteral(" OR File LIKE ")
-                            + TextoSQL(u'%' + EscaparComodinesLike(u'\\' + archivo))
-                            + QStringLiteral(" OR File LIKE ")
-                            + TextoSQL(u'%' + EscaparComodinesLike(u'/' + archivo)));
+            EjecutarSQL(conexion, QStringLiteral("UPDATE Playlist SET File = '' WHERE File = ") +
+                                      TextoSQL(archivo) + QStringLiteral(" OR File LIKE ") +
+                                      TextoSQL(u'%' + EscaparComodinesLike(u'\\' + archivo)) +
+                                      QStringLiteral(" OR File LIKE ") +
+                                      TextoSQL(u'%' + EscaparComodinesLike(u'/' + archivo)));
             archivos << archivo << ConExtensionTz2(archivo);
         }
         ReportaManejoDeArchivos(conexion, tipo, usuario, archivo, clave);
-        EjecutarSQL(conexion, QStringLiteral("DELETE FROM audio WHERE ID = ")
-                                  + QString::number(q->FieldByName(QStringLiteral("ID")).AsInt64()));
+        EjecutarSQL(conexion, QStringLiteral("DELETE FROM audio WHERE ID = ") +
+                                  QString::number(q->FieldByName(QStringLiteral("ID")).AsInt64()));
     }
 
     const QString porBorrar = ruta + QStringLiteral("POR_BORRAR/");
     for (const QString& archivo : archivos) {
         if (!EsNombreConfinado(archivo)) {
             WriteLog(QStringLiteral("KestroUtils.BorraClaveRemota: nombre fuera de la carpeta "
-                                    "compartida: ")
-                     + archivo);
+                                    "compartida: ") +
+                     archivo);
             continue;
         }
         const QString destino = UnirRutaConfinada(ruta, archivo);
@@ -260,8 +277,9 @@ bool BorraClaveRemota(const QString& clave, TZConnection* conexion, const QStrin
         const QString movido = porBorrar + SoloNombre(destino);
         QFile::remove(movido);
         if (!QFile::rename(destino, movido))
-            EjecutarSQL(conexion, QStringLiteral("INSERT INTO ArchivosPorBorrarKestro (Archivo) VALUES(")
-                                      + TextoSQL(archivo) + u')');
+            EjecutarSQL(conexion,
+                        QStringLiteral("INSERT INTO ArchivosPorBorrarKestro (Archivo) VALUES(") +
+                            TextoSQL(archivo) + u')');
     }
     BorraArchivosPorBorrarEnEstacion(conexion, carpeta);
     LogExit(QStringLiteral("KestroUtils.BorraClaveRemota"), true);
@@ -271,9 +289,9 @@ bool BorraClaveRemota(const QString& clave, TZConnection* conexion, const QStrin
 // ---- Files and rows --------------------------------------------------------------------------
 
 bool GuardaArchivoRemoto(const QString& host, const QString& archivoLocal,
-                         const QString& archivoRemoto, const QString& carpeta,
-                         bool mostrarProgreso, QString& error, const QString& usuario,
-                         TtsmTAG2 tag, const QString& baseDatos)
+                         const QString& archivoRemoto, const QString& carpeta, bool mostrarProgreso,
+                         QString& error, const QString& usuario, TtsmTAG2 tag,
+                         const QString& baseDatos)
 {
     const QString ruta = RutaCompartidaKestro(host, carpeta);
     const bool esTexto = !tag.Texto.isEmpty();
@@ -337,14 +355,15 @@ bool GuardaDBremota(const QString& host, const QString& archivoRemoto, const Tts
     const QString nombre = SoloNombre(archivoRemoto);
     std::unique_ptr<TTSMZQuery> q;
     if (!nombre.isEmpty()) {
-        q = AbrirQry(conexion, QStringLiteral("SELECT * FROM audio where Archivo = ")
-                                   + TextoSQL(nombre) + QStringLiteral(" LIMIT 1"));
+        q = AbrirQry(conexion, QStringLiteral("SELECT * FROM audio where Archivo = ") +
+                                   TextoSQL(nombre) + QStringLiteral(" LIMIT 1"));
     } else {
         if (tag.Texto.isEmpty())
             return false;
-        EjecutarSQL(conexion, QStringLiteral("DELETE FROM audio WHERE Clave = ") + TextoSQL(tag.Clave));
-        q = AbrirQry(conexion, QStringLiteral("SELECT * FROM audio where Clave = ")
-                                   + TextoSQL(tag.Clave) + QStringLiteral(" LIMIT 1"));
+        EjecutarSQL(conexion,
+                    QStringLiteral("DELETE FROM audio WHERE Clave = ") + TextoSQL(tag.Clave));
+        q = AbrirQry(conexion, QStringLiteral("SELECT * FROM audio where Clave = ") +
+                                   TextoSQL(tag.Clave) + QStringLiteral(" LIMIT 1"));
     }
     if (q->IsEmpty())
         q->Append();
@@ -424,8 +443,8 @@ int EnviarArchivoAKestro(const QString& AArchivo, const QString& host, TtsmTAG2 
         bool seguir = true;
         if (BorrarArchivos) {
             if (ConfirmarSobreescribirClaveRemota(ATag.Clave, conexion, respuesta)) {
-                seguir = BorraClaveRemota(ATag.Clave, conexion, usuario, tmaBorraPorReemplazo,
-                                          carpeta);
+                seguir =
+                    BorraClaveRemota(ATag.Clave, conexion, usuario, tmaBorraPorReemplazo, carpeta);
             } else {
                 seguir = false;
                 resultado = (respuesta == rsNo || respuesta == rsNoATodo) ? reOmitido : reFallo;
@@ -442,8 +461,9 @@ int EnviarArchivoAKestro(const QString& AArchivo, const QString& host, TtsmTAG2 
                 ONuevoNombreArchivo.clear();
             }
             QString errorCopia;
-            const bool copiado = GuardaArchivoRemoto(host, AArchivo, ONuevoNombreArchivo, carpeta,
-                                                     mostrarProgreso, errorCopia, usuario, ATag, bd);
+            const bool copiado =
+                GuardaArchivoRemoto(host, AArchivo, ONuevoNombreArchivo, carpeta, mostrarProgreso,
+                                    errorCopia, usuario, ATag, bd);
             if (copiado || soloTexto) {
                 bool guardado = false;
                 QString detalle;
@@ -458,8 +478,8 @@ int EnviarArchivoAKestro(const QString& AArchivo, const QString& host, TtsmTAG2 
                     resultado = reEnviado;
                 } else {
                     error = QStringLiteral("No fué posible guardar los datos en la BD de la "
-                                           "computadora: ")
-                            + host + u'.' + detalle;
+                                           "computadora: ") +
+                            host + u'.' + detalle;
                     if (!ONuevoNombreArchivo.isEmpty()) {
                         BorrarSiExiste(ruta + ONuevoNombreArchivo);
                         BorrarSiExiste(ruta + ConExtensionTz2(ONuevoNombreArchivo));
@@ -468,8 +488,8 @@ int EnviarArchivoAKestro(const QString& AArchivo, const QString& host, TtsmTAG2 
                 }
             } else {
                 error = QStringLiteral("No fue posible enviar el archivo al disco duro de la "
-                                       "computadora: ")
-                        + host + QStringLiteral(". (") + errorCopia + u')';
+                                       "computadora: ") +
+                        host + QStringLiteral(". (") + errorCopia + u')';
                 resultado = reFallo;
             }
         }
@@ -478,8 +498,8 @@ int EnviarArchivoAKestro(const QString& AArchivo, const QString& host, TtsmTAG2 
             resultado = reNoExisteArchivo;
         }
     } catch (const std::exception& e) {
-        error = QStringLiteral("No fue posible enviar el archivo a la computadora: ") + host
-                + QStringLiteral(". (") + TextoExcepcion(e) + u')';
+        error = QStringLiteral("No fue posible enviar el archivo a la computadora: ") + host +
+                QStringLiteral(". (") + TextoExcepcion(e) + u')';
         resultado = reFallo;
     }
 

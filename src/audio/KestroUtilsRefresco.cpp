@@ -22,8 +22,8 @@ bool RefrescaCatalogoKestro(const QString& host, QString& error, quint16 puerto,
     QTcpSocket socket;
     socket.connectToHost(host.trimmed(), puerto);
     if (!socket.waitForConnected(msEspera)) {
-        error = QStringLiteral("EInOutError: No fue posible conectarse a ") + Par(host, puerto)
-                + QStringLiteral(" (") + socket.errorString() + u')';
+        error = QStringLiteral("EInOutError: No fue posible conectarse a ") + Par(host, puerto) +
+                QStringLiteral(" (") + socket.errorString() + u')';
         socket.abort();
         return false;
     }
@@ -45,8 +45,8 @@ bool RefrescaCatalogoKestro(const QString& host, QString& error, quint16 puerto,
             socket.waitForDisconnected(std::min(msEspera, 1000));
     }
     if (!hayRespuesta) {
-        error = QStringLiteral("La computadora ") + Par(host, puerto)
-                + QStringLiteral(" no respondió al aviso de refrescar el catálogo.");
+        error = QStringLiteral("La computadora ") + Par(host, puerto) +
+                QStringLiteral(" no respondió al aviso de refrescar el catálogo.");
         return false;
     }
     if (respuesta != QLatin1String("201")) {

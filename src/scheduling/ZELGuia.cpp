@@ -45,9 +45,9 @@ QString CarpetaLocal(const QString& ruta)
 // A plain file name: no folder part, not "." or "..".
 bool EsNombreDeArchivoSimple(const QString& nombre)
 {
-    return !nombre.trimmed().isEmpty() && !nombre.contains(u'/') && !nombre.contains(u'\\')
-           && nombre != QLatin1String(".") && nombre != QLatin1String("..")
-           && EsNombreConfinado(nombre);
+    return !nombre.trimmed().isEmpty() && !nombre.contains(u'/') && !nombre.contains(u'\\') &&
+           nombre != QLatin1String(".") && nombre != QLatin1String("..") &&
+           EsNombreConfinado(nombre);
 }
 
 double RealONinguno(const TField& f)
@@ -57,7 +57,9 @@ double RealONinguno(const TField& f)
 
 } // namespace
 
-TGuiaDiaria::TGuiaDiaria(TContexto contexto) : m_ctx(std::move(contexto)) {}
+TGuiaDiaria::TGuiaDiaria(TContexto contexto)
+    : m_ctx(std::move(contexto))
+{}
 
 void TGuiaDiaria::CargarConfiguracion()
 {
@@ -65,10 +67,6 @@ void TGuiaDiaria::CargarConfiguracion()
     auto q = AbrirQry(m_ctx.Conexion, QStringLiteral("SELECT * FROM configuracion LIMIT 1"));
     if (!q->IsEmpty()) {
         TTSMZQuery& r = *q;
-        for (int i = 0; i < r.FieldCount(); ++i) {
-            c.Columnas << r.FieldDef(i).Name;
-            c.Valores << (r.Fields(i).IsNull() ? QString() : r.Fields(i).AsString());
-        }
         c.RutaGuia = CarpetaLocal(Texto(r, QStringLiteral("RutaGuia")));
         c.RutaGuiaRespaldo = CarpetaLocal(Texto(r, QStringLiteral("RutaGuiaRespaldo")));
         c.NombreArchivo = Texto(r, QStringLiteral("NombreArchivo"));
@@ -90,8 +88,8 @@ void TGuiaDiaria::CargarConfiguracion()
         c.CodificarUTF8 = Booleano(r, QStringLiteral("CodificarUTF8"));
         for (int d = 0; d < 7; ++d)
             for (int h = 0; h < 24; ++h) {
-                const QString sufijo =
-                    QString::fromLatin1(kDias[d]) + QStringLiteral("%1").arg(h, 2, 10, QLatin1Char('0'));
+                const QString sufijo = QString::fromLatin1(kDias[d]) +
+                                       QStringLiteral("%1").arg(h, 2, 10, QLatin1Char('0'));
                 c.Entrada[d][h] = Booleano(r, QStringLiteral("Entrada") + sufijo);
                 c.Salida[d][h] = Booleano(r, QStringLiteral("Salida") + sufijo);
             }
@@ -105,10 +103,10 @@ QString TGuiaDiaria::NombreArchivo(const QDate& fecha) const
         return {};
     qint64 acumulada = 0;
     TValoresLineaGuia v;
-    return m_conf.RutaGuia
-           + ExpandirLineaGuia(m_conf, m_conf.NombreArchivo, cgNombreArchivo, m_ctx.Siglas, v,
-                               acumulada, fecha)
-           + u'.' + m_conf.Extension;
+    return m_conf.RutaGuia +
+           ExpandirLineaGuia(m_conf, m_conf.NombreArchivo, cgNombreArchivo, m_ctx.Siglas, v,
+                             acumulada, fecha) +
+           u'.' + m_conf.Extension;
 }
 
 bool TGuiaDiaria::Generar(int opciones, const QDate& fecha)
@@ -128,28 +126,32 @@ bool TGuiaDiaria::Generar(int opciones, const QDate& fecha)
     const QString archivo = NombreArchivo(fecha);
     const QString nombre = archivo.mid(m_conf.RutaGuia.size());
     if (!EsNombreDeArchivoSimple(nombre)) {
-        m_error = QStringLiteral("No se ha configurado correctamente la generación de guias.")
-                  + QStringLiteral(" El nombre \"%1\" no es un nombre de archivo válido.").arg(nombre);
+        m_error =
+            QStringLiteral("No se ha configurado correctamente la generación de guias.") +
+            QStringLiteral(" El nombre \"%1\" no es un nombre de archivo válido.").arg(nombre);
         return false;
     }
     if (!m_conf.RutaGuiaRespaldo.isEmpty() && !QFileInfo(m_conf.RutaGuiaRespaldo).isDir()) {
-        m_error = QStringLiteral("No existe el directorio de respaldo en el que se guardan las guias.");
+        m_error =
+            QStringLiteral("No existe el directorio de respaldo en el que se guardan las guias.");
         return false;
     }
 
     const int maxLigado = ObtenerEnteroSQL(
         m_ctx.Conexion,
-        QStringLiteral("SELECT MAX(Ligado) as MaxLigado FROM programaciones p WHERE p.fecha = ")
-            + FechaSQL(fecha),
+        QStringLiteral("SELECT MAX(Ligado) as MaxLigado FROM programaciones p WHERE p.fecha = ") +
+            FechaSQL(fecha),
         QStringLiteral("MaxLigado"), 0);
 
-    QString sql = QStringLiteral(
-        "SELECT p.tabla, p.hora, p.posicion, p.clave, p.EsVestidura, p.guid, p.duracion, "
-        "p.titulo, p.INTERPRETES as Interprete, p.Ligado, p.PuntoPisada, p.EsPisador, p.Cue, "
-        "p.FadeOnCue, p.FadeTimeMS, p.PisadaVolAudioPrincipal, a.Automatizacion\n"
-        "FROM programaciones p\n"
-        "LEFT JOIN Audio a ON a.ID = p.ID_Cancion AND p.tabla = 'audio'\n"
-        "WHERE p.fecha = ") + FechaSQL(fecha) + u'\n';
+    QString sql =
+        QStringLiteral(
+            "SELECT p.tabla, p.hora, p.posicion, p.clave, p.EsVestidura, p.guid, p.duracion, "
+            "p.titulo, p.INTERPRETES as Interprete, p.Ligado, p.PuntoPisada, p.EsPisador, p.Cue, "
+            "p.FadeOnCue, p.FadeTimeMS, p.PisadaVolAudioPrincipal, a.Automatizacion\n"
+            "FROM programaciones p\n"
+            "LEFT JOIN Audio a ON a.ID = p.ID_Cancion AND p.tabla = 'audio'\n"
+            "WHERE p.fecha = ") +
+        FechaSQL(fecha) + u'\n';
     if (opciones & ogSinPisadoresHuerfanos)
         sql += QStringLiteral("      AND p.PisadorHuerfano = 0\n");
     if (opciones & ogSinPisadores)
@@ -188,8 +190,8 @@ bool TGuiaDiaria::Generar(int opciones, const QDate& fecha)
     const QString fechaTexto = fecha.toString(QStringLiteral("dd/MM/yyyy"));
     if (renglones.empty()) {
         m_sinProgramacion = true;
-        m_error = QStringLiteral("No hay programación en ") + m_ctx.Siglas
-                  + QStringLiteral(" para la fecha ") + fechaTexto + u'.';
+        m_error = QStringLiteral("No hay programación en ") + m_ctx.Siglas +
+                  QStringLiteral(" para la fecha ") + fechaTexto + u'.';
         return false;
     }
     if (m_ctx.RegistrarActividad)
@@ -199,14 +201,15 @@ bool TGuiaDiaria::Generar(int opciones, const QDate& fecha)
 
     std::unique_ptr<TGuardaProgress> progreso;
     if (m_ctx.MostrarProgreso)
-        progreso = std::make_unique<TGuardaProgress>(
-            int(renglones.size()), QStringLiteral("Automatizando ") + fechaTexto + QStringLiteral("..."));
-    const QByteArray bytes = BytesGuia(
-        m_conf, LineasGuia(m_conf, renglones, fecha, m_ctx.Siglas, maxLigado,
-                           !m_ctx.ComputadoraKestro.trimmed().isEmpty(), [&progreso] {
-                               if (progreso)
-                                   IncrementarProgress(progreso->Nivel());
-                           }));
+        progreso = std::make_unique<TGuardaProgress>(int(renglones.size()),
+                                                     QStringLiteral("Automatizando ") + fechaTexto +
+                                                         QStringLiteral("..."));
+    const QByteArray bytes =
+        BytesGuia(m_conf, LineasGuia(m_conf, renglones, fecha, m_ctx.Siglas, maxLigado,
+                                     !m_ctx.ComputadoraKestro.trimmed().isEmpty(), [&progreso] {
+                                         if (progreso)
+                                             IncrementarProgress(progreso->Nivel());
+                                     }));
 
     QTemporaryFile temporal(ObtenerCarpetaTemporal() + QStringLiteral("guia_XXXXXX_") + nombre);
     if (!temporal.open() || temporal.write(bytes) != bytes.size() || !temporal.flush()) {
@@ -231,9 +234,10 @@ bool TGuiaDiaria::Generar(int opciones, const QDate& fecha)
         }
     }
 
-    EjecutarSQL(m_ctx.Conexion,
-                QStringLiteral("UPDATE Programaciones SET FechaAutomatizacion = NOW() WHERE Fecha = ")
-                    + FechaSQL(fecha));
+    EjecutarSQL(
+        m_ctx.Conexion,
+        QStringLiteral("UPDATE Programaciones SET FechaAutomatizacion = NOW() WHERE Fecha = ") +
+            FechaSQL(fecha));
     return true;
 }
 
@@ -242,8 +246,9 @@ bool TGuiaDiaria::Generar(int opciones, const QDate& fecha)
 bool ExisteClaveEnCabina(const QString& clave, TZConnection* conexion,
                          const QString& computadoraKestro)
 {
-    auto q = AbrirQry(conexion, QStringLiteral("SELECT Clave, Archivo, Texto FROM Audio WHERE Clave = ")
-                                    + TextoSQL(clave) + QStringLiteral(" LIMIT 1"));
+    auto q = AbrirQry(conexion,
+                      QStringLiteral("SELECT Clave, Archivo, Texto FROM Audio WHERE Clave = ") +
+                          TextoSQL(clave) + QStringLiteral(" LIMIT 1"));
     if (q->IsEmpty())
         return false;
     if (!q->FieldByName(QStringLiteral("Texto")).IsNull())
@@ -252,8 +257,8 @@ bool ExisteClaveEnCabina(const QString& clave, TZConnection* conexion,
     if (!EsNombreConfinado(archivo))
         return false;
     try {
-        const QString carpeta =
-            ConvertirUNCARutaLocal(QStringLiteral("\\\\") + computadoraKestro + QStringLiteral("\\Audio\\"));
+        const QString carpeta = ConvertirUNCARutaLocal(QStringLiteral("\\\\") + computadoraKestro +
+                                                       QStringLiteral("\\Audio\\"));
         return QFileInfo(UnirRutaConfinada(carpeta, archivo)).isFile();
     } catch (const EInOutError&) {
         return false;
@@ -271,22 +276,24 @@ void VerificarClavesEnCabina(const QString& host, QString& lista, const QDate& f
     }
     QStringList claves;
     {
-        auto q = AbrirQry(conexionZel ? conexionZel : ConeccionGlobal,
-                          QStringLiteral("SELECT DISTINCT Clave FROM programaciones WHERE DATE(fecha) = ")
-                              + FechaSQL(fecha));
+        auto q = AbrirQry(
+            conexionZel ? conexionZel : ConeccionGlobal,
+            QStringLiteral("SELECT DISTINCT Clave FROM programaciones WHERE DATE(fecha) = ") +
+                FechaSQL(fecha));
         for (q->First(); !q->Eof(); q->Next()) {
-            QString clave = PrimeraPalabraDeClave(q->FieldByName(QStringLiteral("Clave")).AsString()).trimmed();
+            QString clave =
+                PrimeraPalabraDeClave(q->FieldByName(QStringLiteral("Clave")).AsString()).trimmed();
             if (clave.startsWith(u'*'))
                 clave.remove(0, 1);
-            if (clave.isEmpty() || clave.startsWith(u'@') || clave.startsWith(u'<')
-                || clave.startsWith(u';') || claves.contains(clave))
+            if (clave.isEmpty() || clave.startsWith(u'@') || clave.startsWith(u'<') ||
+                clave.startsWith(u';') || claves.contains(clave))
                 continue;
             claves << clave;
         }
     }
     claves.sort();
-    TGuardaProgress progreso(int(claves.size()), QStringLiteral("Verificando claves en cabina..."), 3,
-                             QStringLiteral("Por favor espere ..."), true);
+    TGuardaProgress progreso(int(claves.size()), QStringLiteral("Verificando claves en cabina..."),
+                             3, QStringLiteral("Por favor espere ..."), true);
     for (const QString& clave : claves) {
         if (ProgressCancelado())
             break;

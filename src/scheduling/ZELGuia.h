@@ -14,10 +14,10 @@ class TZConnection;
 
 // Sets of placeholders allowed in each section (bit i = placeholder i of NombreComandoGuia).
 enum TConjuntoGuia : quint16 {
-    cgNombreArchivo = 0x0014,   // %FECHA%, %SIGLAS%
-    cgPrincipioFinal = 0x001C,  // %FECHA%, %FECHA_SIGUIENTE%, %SIGLAS%
-    cgHora = 0x011E,            // + %HORA%, %REINICIAR_DURACION_ACUMULADA%
-    cgEvento = 0x7EFF,          // all but %REINICIAR_DURACION_ACUMULADA%
+    cgNombreArchivo = 0x0014,  // %FECHA%, %SIGLAS%
+    cgPrincipioFinal = 0x001C, // %FECHA%, %FECHA_SIGUIENTE%, %SIGLAS%
+    cgHora = 0x011E,           // + %HORA%, %REINICIAR_DURACION_ACUMULADA%
+    cgEvento = 0x7EFF,         // all but %REINICIAR_DURACION_ACUMULADA%
 };
 
 // Flags of GenerarGuia.
@@ -33,9 +33,10 @@ constexpr int kNumeroComandosGuia = 15;
 QString PrimeraPalabraDeClave(const QString& clave);
 
 // The guide settings of the broadcaster's single `configuracion` row.
-struct TConfiguracionGuia {
-    QString RutaGuia;          // local folder ending with "/"; empty when not set
-    QString RutaGuiaRespaldo;  // same; empty = no backup copy
+struct TConfiguracionGuia
+{
+    QString RutaGuia;         // local folder ending with "/"; empty when not set
+    QString RutaGuiaRespaldo; // same; empty = no backup copy
     QString NombreArchivo;
     QString Extension;
     QString FormatoFecha = QStringLiteral("yyyymmdd"); // prepared: lower case, "a" -> "y"
@@ -59,27 +60,25 @@ struct TConfiguracionGuia {
 
     bool EsKS1() const { return Extension.toUpper() == QLatin1String("KS1"); }
     bool EsXM1() const { return Extension.toUpper() == QLatin1String("XM1"); }
-    // Raw value of a column as text (NULL = empty), kept for LeerConfiguracionTexto.
-    QStringList Columnas;
-    QStringList Valores;
 };
 
 // What one line of the guide says about its event.
-struct TValoresLineaGuia {
+struct TValoresLineaGuia
+{
     int PisadaVolAudioPrincipal = 100; // 100 = none
     double FadeTimeMS = -1;            // -1 = none
     bool FadeOnCue = true;
-    double Cue = -1;                   // -1 = none
+    double Cue = -1; // -1 = none
     bool EsPisador = false;
-    double PuntoPisada = -1;           // -1 = none
-    int Ligado = 0;                    // 0 = not linked
-    QString Duracion;                  // whole seconds as text; empty when unknown
+    double PuntoPisada = -1; // -1 = none
+    int Ligado = 0;          // 0 = not linked
+    QString Duracion;        // whole seconds as text; empty when unknown
     QString Titulo;
     QString Interprete;
     QString GUID;
     QString Clave;
     int Hora = 0;
-    qint64 DuracionEnHora = 0;         // seconds written before in this hour
+    qint64 DuracionEnHora = 0; // seconds written before in this hour
 };
 
 // One template line with the placeholders of its set expanded; `duracionAcumulada` (seconds) is
@@ -92,7 +91,8 @@ QString ExpandirLineaGuia(const TConfiguracionGuia& conf, const QString& plantil
 QString ElementoXMLEventoKestro(const TValoresLineaGuia& v, const QString& clave);
 
 // One row of the day's schedule as the guide reads it.
-struct TRenglonGuia {
+struct TRenglonGuia
+{
     QString Tabla;
     int Hora = 0;
     int Posicion = 0;
@@ -125,10 +125,11 @@ QByteArray BytesGuia(const TConfiguracionGuia& conf, const QStringList& lineas);
 class TGuiaDiaria
 {
 public:
-    struct TContexto {
+    struct TContexto
+    {
         TZConnection* Conexion = nullptr; // the broadcaster database
         QString Siglas;
-        QString ComputadoraKestro;        // ENVIARCOMPUTADORA; empty when none
+        QString ComputadoraKestro; // ENVIARCOMPUTADORA; empty when none
         // Activity entry (action, object, object ID); optional.
         std::function<void(const QString&, const QString&, qint64)> RegistrarActividad;
         bool MostrarProgreso = true;
@@ -144,8 +145,8 @@ public:
     // Guide folder + expanded name + "." + extension; empty when one of them is empty.
     QString NombreArchivo(const QDate& fecha) const;
     // Writes the day's guide into the guide folder (and the backup folder), then stamps
-    // FechaAutomatizacion. False with Error() on failure; InformacionSinProgramacion() tells
-    // that the day simply has no schedule.
+    // FechaAutomatizacion. False with Error() on failure (nothing stamped); SinProgramacion()
+    // tells that the day simply has no schedule.
     bool Generar(int opciones, const QDate& fecha);
     const QString& Error() const { return m_error; }
     bool SinProgramacion() const { return m_sinProgramacion; }

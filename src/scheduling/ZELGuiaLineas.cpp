@@ -111,9 +111,8 @@ QString ElementoXMLEventoKestro(const TValoresLineaGuia& v, const QString& clave
             atributo("PISADAVOLAUDIOPRINCIPAL", QString::number(v.PisadaVolAudioPrincipal));
     }
     const QString comandoMayusculas = comando.toUpper();
-    if (v.EsPisador
-        && (esClave || comandoMayusculas == QLatin1String("@HORA")
-            || comandoMayusculas == QLatin1String("@TEMPERATURA")))
+    if (v.EsPisador && (esClave || comandoMayusculas == QLatin1String("@HORA") ||
+                        comandoMayusculas == QLatin1String("@TEMPERATURA")))
         atributo("ESPISADOR", QStringLiteral("true"));
     if (v.Ligado > 0)
         atributo("LIGADO", QString::number(v.Ligado));
@@ -177,9 +176,11 @@ QString ExpandirLineaGuia(const TConfiguracionGuia& conf, const QString& plantil
     // a mark stands in its place meanwhile, so no value is ever read as a template.
     const QString marca = QString(QChar(0xE000)) + QStringLiteral("XML") + QChar(0xE001);
     const QString xml = NombreComandoGuia(kXmlEventoKestro);
-    const bool conXml = (conjunto & (1u << kXmlEventoKestro)) && plantilla.contains(xml, Qt::CaseInsensitive);
+    const bool conXml =
+        (conjunto & (1u << kXmlEventoKestro)) && plantilla.contains(xml, Qt::CaseInsensitive);
     QString linea = ExpandirVariables(
-        conXml ? QString(plantilla).replace(xml, marca, Qt::CaseInsensitive) : plantilla, variables);
+        conXml ? QString(plantilla).replace(xml, marca, Qt::CaseInsensitive) : plantilla,
+        variables);
     if (conXml)
         linea.replace(marca, ElementoXMLEventoKestro(v, clave));
     const QString reiniciar = NombreComandoGuia(kReiniciarDuracionAcumulada);
@@ -196,9 +197,10 @@ class TEscritorGuia
 {
 public:
     TEscritorGuia(const TConfiguracionGuia& conf, const QDate& fecha, const QString& siglas)
-        : m_conf(conf), m_fecha(fecha), m_siglas(siglas)
-    {
-    }
+        : m_conf(conf)
+        , m_fecha(fecha)
+        , m_siglas(siglas)
+    {}
 
     void Escribir(const QString& linea)
     {
@@ -295,22 +297,23 @@ QStringList LineasGuia(const TConfiguracionGuia& conf, const std::vector<TRenglo
             }
 
             const QString tabla = r.Tabla.toUpper();
-            const bool seEscribe = (tabla != QLatin1String("TEXTOS") || conf.IncluirTextos)
-                                   && !plantilla.isEmpty();
+            const bool seEscribe =
+                (tabla != QLatin1String("TEXTOS") || conf.IncluirTextos) && !plantilla.isEmpty();
             if (seEscribe && comandosKestro && clave.startsWith(u'@')) {
                 TValoresLineaGuia v;
                 v.Clave = clave;
                 v.Ligado = ligado;
                 v.Hora = r.Hora;
                 v.DuracionEnHora = duracionEnHora;
-                v.EsPisador = clave.toUpper() == QLatin1String("@COMERCIALES") ? false
-                                                                               : r.EsPisador;
+                v.EsPisador =
+                    clave.toUpper() == QLatin1String("@COMERCIALES") ? false : r.EsPisador;
                 g.Expandir(conf.CharComerciales, cgEvento, v);
             } else if (seEscribe) {
                 const bool esAudio = tabla == QLatin1String("AUDIO");
                 if (esAudio && ks1OXm1)
                     clave = PrimeraPalabraDeClave(clave);
-                const bool entrada = conf.Entrada[dia][r.Hora % 24] && !conf.FormatoEntradas.isEmpty();
+                const bool entrada =
+                    conf.Entrada[dia][r.Hora % 24] && !conf.FormatoEntradas.isEmpty();
                 const bool salida = conf.Salida[dia][r.Hora % 24] && !conf.FormatoSalidas.isEmpty();
                 const bool entradasYSalidas = esAudio && !r.EsVestidura && (entrada || salida);
                 bool abreLigado = false;
@@ -319,10 +322,12 @@ QStringList LineasGuia(const TConfiguracionGuia& conf, const std::vector<TRenglo
                 if (entradasYSalidas) {
                     abreLigado = ligado == 0 && conf.LigarEntradasYSalidas;
                     ++contadorLigado;
-                    claveEntrada = QString(conf.FormatoEntradas)
-                                       .replace(QStringLiteral("%CLAVE%"), clave, Qt::CaseInsensitive);
-                    claveSalida = QString(conf.FormatoSalidas)
-                                      .replace(QStringLiteral("%CLAVE%"), clave, Qt::CaseInsensitive);
+                    claveEntrada =
+                        QString(conf.FormatoEntradas)
+                            .replace(QStringLiteral("%CLAVE%"), clave, Qt::CaseInsensitive);
+                    claveSalida =
+                        QString(conf.FormatoSalidas)
+                            .replace(QStringLiteral("%CLAVE%"), clave, Qt::CaseInsensitive);
                     if (abreLigado) {
                         if (ks1)
                             g.Escribir(kLigar);
@@ -347,8 +352,8 @@ QStringList LineasGuia(const TConfiguracionGuia& conf, const std::vector<TRenglo
                 evento.GUID = r.GUID;
                 g.Expandir(plantilla, cgEvento, evento);
                 if (entradasYSalidas && salida) {
-                    if (i + 1 < renglones.size() && renglones[i + 1].Hora == r.Hora
-                        && renglones[i + 1].EsPisador) {
+                    if (i + 1 < renglones.size() && renglones[i + 1].Hora == r.Hora &&
+                        renglones[i + 1].EsPisador) {
                         const TRenglonGuia& p = renglones[i + 1];
                         saltarSiguiente = true;
                         TValoresLineaGuia v = base;

@@ -1,6 +1,6 @@
 #include "FileCopy.h"
-#include "tsmUtils.h"
 #include "ZelTestEnv.h"
+#include "tsmUtils.h"
 
 #include <QDir>
 #include <QFile>
@@ -46,14 +46,15 @@ protected:
 
 TEST_F(FileCopyTest, CopiaPorBloquesYAvanzaComoSeEspera)
 {
-    struct Caso {
+    struct Caso
+    {
         qint64 tamano;
         std::vector<int> avances;
     };
     const Caso casos[] = {
         {0, {}},
-        {16384, {100}},           // one block, then an empty read
-        {40000, {82, 100, 100}},  // the first block does not move the bar
+        {16384, {100}},          // one block, then an empty read
+        {40000, {82, 100, 100}}, // the first block does not move the bar
     };
     for (const Caso& c : casos) {
         const QByteArray datos = Bytes(c.tamano, 3);
@@ -63,7 +64,10 @@ TEST_F(FileCopyTest, CopiaPorBloquesYAvanzaComoSeEspera)
         copia.SetShowProgress(false);
         copia.SetFileSource(Ruta("origen.bin"));
         copia.SetFileDestination(Ruta("destino.bin"));
-        copia.SetAlAvanzar([&](int p) { avances.push_back(p); return true; });
+        copia.SetAlAvanzar([&](int p) {
+            avances.push_back(p);
+            return true;
+        });
         EXPECT_TRUE(copia.Execute()) << copia.Error().toStdString();
         EXPECT_TRUE(copia.Error().isEmpty());
         EXPECT_EQ(Leer(Ruta("destino.bin")), datos) << c.tamano;
@@ -147,8 +151,8 @@ TEST_F(FileCopyTest, ProgresoYCancelarDesdeLaVentana)
         EXPECT_NE(p, nullptr);
         if (!p)
             return false;
-        vistos.push_back(p->Caption() + "|" + p->Barras().value(0).Texto + "|"
-                         + QString::number(p->Barras().value(0).Posicion));
+        vistos.push_back(p->Caption() + "|" + p->Barras().value(0).Texto + "|" +
+                         QString::number(p->Barras().value(0).Posicion));
         p->Cancelar(); // "Cancelar" pressed after the second block
         return true;
     });

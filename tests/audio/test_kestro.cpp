@@ -59,20 +59,20 @@ protected:
         host = ServidorPrueba().host;
         conexion = NuevaConeccion(host, bdKestro, UsuarioBD(), PasswordBD(), 2, false);
         ASSERT_TRUE(conexion);
-        for (const char* sql : {
-                 "CREATE TABLE audio (ID int NOT NULL auto_increment PRIMARY KEY, "
-                 "Clave varchar(30) NOT NULL default '', Archivo varchar(255) default NULL, "
-                 "Interprete varchar(200), Titulo varchar(200), Autor varchar(200), "
-                 "Album varchar(100), Disquera varchar(100), Year int, BPM varchar(10), Info text, "
-                 "Duracion double, Intro double, Cue double, LastPlay datetime, "
-                 "LastUsedKestro datetime, LastUsed datetime, Edad int, TabKestro varchar(20), "
-                 "TipoAudio smallint, Texto text, Wave mediumtext, VigenciaInicio datetime, "
-                 "VigenciaFin datetime, PuntoPisadaDefault double, "
-                 "PisadaVolAudioPrincipalDefault int, FadeTimeMS double) ENGINE=MyISAM",
-                 "CREATE TABLE Playlist (ID int NOT NULL auto_increment PRIMARY KEY, "
-                 "File varchar(255)) ENGINE=MyISAM",
-                 "CREATE TABLE ArchivosPorBorrarKestro (ID int NOT NULL auto_increment PRIMARY KEY, "
-                 "Archivo varchar(255)) ENGINE=MyISAM"})
+        for (const char* sql :
+             {"CREATE TABLE audio (ID int NOT NULL auto_increment PRIMARY KEY, "
+              "Clave varchar(30) NOT NULL default '', Archivo varchar(255) default NULL, "
+              "Interprete varchar(200), Titulo varchar(200), Autor varchar(200), "
+              "Album varchar(100), Disquera varchar(100), Year int, BPM varchar(10), Info text, "
+              "Duracion double, Intro double, Cue double, LastPlay datetime, "
+              "LastUsedKestro datetime, LastUsed datetime, Edad int, TabKestro varchar(20), "
+              "TipoAudio smallint, Texto text, Wave mediumtext, VigenciaInicio datetime, "
+              "VigenciaFin datetime, PuntoPisadaDefault double, "
+              "PisadaVolAudioPrincipalDefault int, FadeTimeMS double) ENGINE=MyISAM",
+              "CREATE TABLE Playlist (ID int NOT NULL auto_increment PRIMARY KEY, "
+              "File varchar(255)) ENGINE=MyISAM",
+              "CREATE TABLE ArchivosPorBorrarKestro (ID int NOT NULL auto_increment PRIMARY KEY, "
+              "Archivo varchar(255)) ENGINE=MyISAM"})
             EjecutarSQL(conexion.get(), QString::fromLatin1(sql));
 
         const QString base = CarpetaPruebas() + "/" + bdKestro;
@@ -199,10 +199,12 @@ TEST_F(KestroTest, ReemplazarUnaClaveExistente)
     EXPECT_EQ(Leer(compartida + "21.mp3"), "otro");
     EXPECT_EQ(ValorKestro("SELECT GROUP_CONCAT(Archivo ORDER BY Archivo) FROM audio").toString(),
               "21.mp3,nuevo.wav");
-    EXPECT_EQ(ValorKestro("SELECT GROUP_CONCAT(File ORDER BY ID SEPARATOR '|') FROM Playlist").toString(),
-              "|C:\\Audio\\21.mp3|");
-    EXPECT_EQ(ValorKestro("SELECT GROUP_CONCAT(Tipo ORDER BY ID) FROM ManejoArchivosKestro").toString(),
-              "BORRA POR REEMPLAZO,CREA");
+    EXPECT_EQ(
+        ValorKestro("SELECT GROUP_CONCAT(File ORDER BY ID SEPARATOR '|') FROM Playlist").toString(),
+        "|C:\\Audio\\21.mp3|");
+    EXPECT_EQ(
+        ValorKestro("SELECT GROUP_CONCAT(Tipo ORDER BY ID) FROM ManejoArchivosKestro").toString(),
+        "BORRA POR REEMPLAZO,CREA");
 
     // "No to all" skips without asking; "Yes to all" replaces without asking.
     respuesta = rsNoATodo;
@@ -225,7 +227,8 @@ TEST_F(KestroTest, NombreOcupadoLlevaSelloDeFecha)
     EXPECT_EQ(Leer(compartida + nuevoNombre), Wav(50, 3));
     EXPECT_EQ(ValorKestro("SELECT Archivo FROM audio WHERE Clave = 'K9'").toString(), nuevoNombre);
 
-    // Stamping a stamped name replaces the stamp; a long name is cut to 100 and keeps its extension.
+    // Stamping a stamped name replaces the stamp; a long name is cut to 100 and keeps its
+    // extension.
     const QString otra = NombreArchivoConFecha(nuevoNombre);
     EXPECT_TRUE(QRegularExpression("^\\d{17}_tema\\.wav$").match(otra).hasMatch());
     const QString largo = NombreArchivoConFecha("/x/" + QString(120, 'a') + ".mp3");
@@ -246,8 +249,9 @@ TEST_F(KestroTest, FallasDeCopiaYDeBaseDeDatos)
     Escribir(local + "a.wav", Wav(10, 4));
     QDir(compartida).removeRecursively();
     EXPECT_EQ(Enviar(local + "a.wav", Tag("K1"), respuesta), reFallo);
-    EXPECT_TRUE(error.startsWith("No fue posible enviar el archivo al disco duro de la computadora: "
-                                 + host + ". (EInOutError: "))
+    EXPECT_TRUE(error.startsWith(
+        "No fue posible enviar el archivo al disco duro de la computadora: " + host +
+        ". (EInOutError: "))
         << error.toStdString();
     EXPECT_EQ(ValorKestro("SELECT COUNT(*) FROM audio").toInt(), 0);
 
@@ -255,8 +259,8 @@ TEST_F(KestroTest, FallasDeCopiaYDeBaseDeDatos)
     QDir().mkpath(compartida);
     EjecutarSQL(conexion.get(), "DROP TABLE audio");
     EXPECT_EQ(Enviar(local + "a.wav", Tag("K1"), respuesta, false), reFallo);
-    EXPECT_TRUE(error.startsWith("No fué posible guardar los datos en la BD de la computadora: " + host
-                                 + "."))
+    EXPECT_TRUE(error.startsWith(
+        "No fué posible guardar los datos en la BD de la computadora: " + host + "."))
         << error.toStdString();
     EXPECT_EQ(QDir(compartida).entryList(QDir::Files), QStringList());
 
@@ -267,7 +271,8 @@ TEST_F(KestroTest, FallasDeCopiaYDeBaseDeDatos)
 
 TEST_F(KestroTest, ElementoDeTextoSinAudio)
 {
-    EjecutarSQL(conexion.get(), "INSERT INTO audio (Clave, Archivo, Texto) VALUES ('T1', '', 'viejo')");
+    EjecutarSQL(conexion.get(),
+                "INSERT INTO audio (Clave, Archivo, Texto) VALUES ('T1', '', 'viejo')");
     TtsmTAG2 t = Tag("T1");
     t.Texto = "Hola\r\nmundo";
     quint8 respuesta = rsSiATodo;
@@ -276,7 +281,8 @@ TEST_F(KestroTest, ElementoDeTextoSinAudio)
     EXPECT_TRUE(tz2.startsWith("[TAG]\r\nCLAVE=T1\r\n"));
     EXPECT_TRUE(tz2.contains("TEXTO=Hola\\r\\nmundo\r\n"));
     EXPECT_EQ(ValorKestro("SELECT COUNT(*) FROM audio WHERE Clave = 'T1'").toInt(), 1);
-    EXPECT_EQ(ValorKestro("SELECT Texto FROM audio WHERE Clave = 'T1'").toString(), "Hola\r\nmundo");
+    EXPECT_EQ(ValorKestro("SELECT Texto FROM audio WHERE Clave = 'T1'").toString(),
+              "Hola\r\nmundo");
     EXPECT_EQ(ValorKestro("SELECT Archivo FROM audio WHERE Clave = 'T1'").toString(), "");
 }
 
@@ -290,7 +296,8 @@ TEST_F(KestroTest, BorradosPendientesYNombresConfinados)
     Escribir(compartida + "POR_BORRAR/movido.mp3", "x");
     EjecutarSQL(conexion.get(), "INSERT INTO ArchivosPorBorrarKestro (Archivo) VALUES "
                                 "('pendiente.mp3'), ('../secreto.txt'), ('ya_no_esta.mp3')");
-    EjecutarSQL(conexion.get(), "INSERT INTO audio (Clave, Archivo) VALUES ('MAL', '../secreto.txt')");
+    EjecutarSQL(conexion.get(),
+                "INSERT INTO audio (Clave, Archivo) VALUES ('MAL', '../secreto.txt')");
 
     EXPECT_TRUE(BorraClaveRemota("MAL", conexion.get(), "Usuario de prueba", tmaBorra, "Audio"));
     EXPECT_EQ(Leer(fuera), "no tocar");

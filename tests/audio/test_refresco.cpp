@@ -16,7 +16,8 @@ namespace {
 class TEscuchaKestro
 {
 public:
-    explicit TEscuchaKestro(QByteArray respuesta) : m_respuesta(std::move(respuesta))
+    explicit TEscuchaKestro(QByteArray respuesta)
+        : m_respuesta(std::move(respuesta))
     {
         std::promise<quint16> puerto;
         m_puerto = puerto.get_future();
@@ -76,7 +77,8 @@ private:
 
 TEST(RefrescoKestro, AvisoPorTCP)
 {
-    struct Caso {
+    struct Caso
+    {
         QByteArray respuesta;
         bool ok;
         const char* error;
@@ -88,8 +90,9 @@ TEST(RefrescoKestro, AvisoPorTCP)
     for (const Caso& c : casos) {
         TEscuchaKestro escucha(c.respuesta);
         QString error;
-        EXPECT_EQ(RefrescaCatalogoKestro(QStringLiteral("127.0.0.1"), error, escucha.Puerto(), 3000),
-                  c.ok);
+        EXPECT_EQ(
+            RefrescaCatalogoKestro(QStringLiteral("127.0.0.1"), error, escucha.Puerto(), 3000),
+            c.ok);
         EXPECT_EQ(error, QString::fromUtf8(c.error));
         // "CLOSE" goes out whatever the answer.
         EXPECT_EQ(escucha.Lineas(), (QList<QByteArray>{"REFRESCA_CATALOGO", "CLOSE"}));

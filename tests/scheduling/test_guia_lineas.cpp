@@ -48,7 +48,8 @@ TEST(GuiaLineas, NombresDeLosComandos)
 TEST(GuiaLineas, ExpansionDeMarcadores)
 {
     TConfiguracionGuia c = ConfiguracionKS1();
-    struct Caso {
+    struct Caso
+    {
         const char* plantilla;
         quint16 conjunto;
         const char* esperado;
@@ -103,7 +104,8 @@ TEST(GuiaLineas, ExpansionDeMarcadores)
 
 TEST(GuiaLineas, ElementoXML)
 {
-    struct Caso {
+    struct Caso
+    {
         const char* clave;
         std::function<void(TValoresLineaGuia&)> ajuste;
         const char* esperado;
@@ -124,7 +126,11 @@ TEST(GuiaLineas, ElementoXML)
          "    <EVENTO CLAVE=\"AB12\" PUNTOPISADA=\"4.5\" CUE=\"3\" FADEONCUE=\"false\" "
          "FADETIMEMS=\"0\" PISADAVOLAUDIOPRINCIPAL=\"40\" ESPISADOR=\"true\" LIGADO=\"7\" "
          "GUID=\"G\"/>"},
-        {"@HORA,12:00", [](TValoresLineaGuia& v) { v.EsPisador = true; v.Cue = 3; },
+        {"@HORA,12:00",
+         [](TValoresLineaGuia& v) {
+             v.EsPisador = true;
+             v.Cue = 3;
+         },
          "    <EVENTO COMANDO=\"@HORA\" PARAMETRO=\"12:00\" ESPISADOR=\"true\"/>"},
         {"@COMERCIALES,", [](TValoresLineaGuia& v) { v.EsPisador = true; },
          "    <EVENTO COMANDO=\"@COMERCIALES\"/>"},
@@ -133,7 +139,8 @@ TEST(GuiaLineas, ElementoXML)
     for (const Caso& c : casos) {
         TValoresLineaGuia v;
         c.ajuste(v);
-        EXPECT_EQ(ElementoXMLEventoKestro(v, QString::fromUtf8(c.clave)), QString::fromUtf8(c.esperado))
+        EXPECT_EQ(ElementoXMLEventoKestro(v, QString::fromUtf8(c.clave)),
+                  QString::fromUtf8(c.esperado))
             << c.clave;
     }
 }
@@ -154,8 +161,7 @@ TEST(GuiaLineas, EntradasYSalidasLigadas)
     TRenglonGuia pisador = Renglon(9, "VOZ");
     pisador.EsPisador = true;
     r = {Renglon(9, "S2"), pisador, Renglon(9, "S3", 0, "comandos")};
-    EXPECT_EQ(Unir(LineasGuia(c, r, kFecha, "ABC", 0, false)),
-              "<LIGAR>|S2|VOZ|S2b|</LIGAR>|S3");
+    EXPECT_EQ(Unir(LineasGuia(c, r, kFecha, "ABC", 0, false)), "<LIGAR>|S2|VOZ|S2b|</LIGAR>|S3");
 
     // Imaging songs get no entry or exit lines.
     r = {Renglon(8, "V1")};
@@ -166,7 +172,8 @@ TEST(GuiaLineas, EntradasYSalidasLigadas)
 TEST(GuiaLineas, BloquesLigadosSiempreBalanceados)
 {
     TConfiguracionGuia c = ConfiguracionKS1();
-    struct Caso {
+    struct Caso
+    {
         std::vector<TRenglonGuia> renglones;
         const char* esperado;
     };
