@@ -172,6 +172,11 @@ public:
     int RecNo() const;
     void SetRecNo(int n);
     bool IsEmpty() const { return RecordCount() == 0; }
+    // Moves to the first row whose field equals the value (numbers compared as numbers, texts
+    // without regard to case); false and no move when none does.
+    bool Locate(const QString& campo, const QVariant& valor);
+    // Closes and opens again (a query reads its rows anew), back on the same row number.
+    void Refresh();
 
     // Fields
     int FieldCount() const { return int(m_defs.size()); }

@@ -455,6 +455,38 @@ void TDataSet::SetRecNo(int n)
         Next();
 }
 
+bool TDataSet::Locate(const QString& campo, const QVariant& valor)
+{
+    RevisarActivo();
+    if (m_estado != TDataSetState::dsBrowse)
+        Post();
+    const int col = FieldByName(campo).Index();
+    const bool texto = valor.metaType().id() == QMetaType::QString;
+    for (int i = 0; i < m_nFilas; ++i) {
+        if (!Visible(i))
+            continue;
+        const QVariant& v = Fila(i)[col];
+        const bool igual =
+            texto ? v.isValid() && v.toString().compare(valor.toString(), Qt::CaseInsensitive) == 0
+                  : v == valor;
+        if (igual) {
+            m_actual = i;
+            m_eof = m_bof = false;
+            return true;
+        }
+    }
+    return false;
+}
+
+void TDataSet::Refresh()
+{
+    const int n = RecNo();
+    Close();
+    Open();
+    if (n > 1)
+        SetRecNo(n);
+}
+
 void TDataSet::Append()
 {
     RevisarActivo();

@@ -323,6 +323,16 @@ TEST_F(DBUtils, NavegacionDelQuery)
     q->Last();
     EXPECT_EQ(n.AsInteger(), 3);
     EXPECT_EQ(q->RecNo(), 3);
+
+    EXPECT_TRUE(q->Locate(QStringLiteral("n"), qlonglong(2)));
+    EXPECT_EQ(q->RecNo(), 2);
+    EXPECT_FALSE(q->Locate(QStringLiteral("N"), 9));
+    EXPECT_EQ(q->RecNo(), 2);
+    Sql(QStringLiteral("INSERT INTO t VALUES (0)"));
+    q->Refresh();
+    EXPECT_EQ(q->RecordCount(), 4);
+    EXPECT_EQ(q->RecNo(), 2); // the same row number, now holding 1
+    EXPECT_EQ(n.AsInteger(), 1);
 }
 
 TEST_F(DBUtils, ObtenerValorEnteroYCampo)
