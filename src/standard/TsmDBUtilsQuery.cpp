@@ -18,6 +18,7 @@
 #include <mysql.h>
 
 #include <charconv>
+#include <cstring>
 
 namespace {
 
@@ -183,6 +184,11 @@ QVariant LeerValor(TLectura lectura, const char* p, size_t l)
     return QVariant();
 }
 
+inline bool Iguales(const char* a, unsigned la, const char* b, unsigned lb)
+{
+    return la == lb && (la == 0 || std::memcmp(a, b, la) == 0);
+}
+
 MYSQL_RES* ResultadoMySQL(const QSqlQuery& q)
 {
     if (!q.result())
@@ -290,9 +296,18 @@ void TTSMZQuery::InternalOpen()
             d.Name = QString::fromUtf8(f.name, f.name_length);
             d.DataType = k.tipo;
             d.Size = int(f.length);
-            d.BaseDatos = QString::fromUtf8(f.db, f.db_length);
-            d.Tabla = QString::fromUtf8(f.org_table, f.org_table_length);
-            d.Columna = QString::fromUtf8(f.org_name, f.org_name_length);
+            // Columns mostly share their table and keep their name: share the texts.
+            const MYSQL_FIELD* previo = c ? &campos[c - 1] : nullptr;
+            d.BaseDatos = previo && Iguales(previo->db, previo->db_length, f.db, f.db_length)
+                              ? m_defs[c - 1].BaseDatos
+                              : QString::fromUtf8(f.db, f.db_length);
+            d.Tabla = previo && Iguales(previo->org_table, previo->org_table_length, f.org_table,
+                                        f.org_table_length)
+                          ? m_defs[c - 1].Tabla
+                          : QString::fromUtf8(f.org_table, f.org_table_length);
+            d.Columna = Iguales(f.name, f.name_length, f.org_name, f.org_name_length)
+                            ? d.Name
+                            : QString::fromUtf8(f.org_name, f.org_name_length);
             d.ClavePrimaria = f.flags & PRI_KEY_FLAG;
         }
         const auto filas = mysql_num_rows(res);
