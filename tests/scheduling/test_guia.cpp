@@ -1,7 +1,10 @@
 #include "BaseVariables.h"
 #include "RevisaDBMySQL.h"
+#include "TDialogosGuion.h"
 #include "TsmDBUtils.h"
 #include "ZELGuia.h"
+#include "ZELUtils.h"
+#include "ZELdm.h"
 #include "ZelTestDb.h"
 #include "ZelTestEnv.h"
 #include "tsmPlatform.h"
@@ -265,4 +268,34 @@ TEST_F(GuiaTest, ClavesQueFaltanEnCabina)
 
     VerificarClavesEnCabina(host, lista, kDia, Coneccion(), "no_hay_kestro");
     EXPECT_EQ(lista, "No fuè posible conectarse a la bases de datos de kestro en cabina");
+}
+
+TEST_F(GuiaTest, GuiaDeLaEstacionAbierta)
+{
+    PresetTexto();
+    TZConnection* anterior = ConeccionGlobal;
+    ConeccionGlobal = Coneccion();
+    EstacionActual = "ABC";
+    ConfiguracionKestro().EnviarComputadora.clear();
+    TDialogosGuion dialogos;
+
+    EXPECT_EQ(NombreArchivoGuia(kDia), guias + "/ABC_20250305.ks1");
+    EXPECT_EQ(LeerConfiguracionTexto("CharAntesHora"), ";%HORA%");
+    EXPECT_TRUE(LeerConfiguracionBooleana("LigarEntradasYSalidas"));
+    EXPECT_FALSE(LeerConfiguracionBooleana("JSON"));
+
+    EXPECT_TRUE(GenerarGuia(0, kDia));
+    CompararConDorada(guias + "/ABC_20250305.ks1", "guia_ks1.ks1");
+
+    // A day without schedule is told as information; a missing folder as an error.
+    EXPECT_FALSE(GenerarGuia(0, QDate(2025, 3, 9)));
+    Sql("UPDATE configuracion SET RutaGuia = '/no/existe/'");
+    EXPECT_FALSE(GenerarGuia(0, kDia));
+    ASSERT_EQ(dialogos.mensajes.size(), 2u);
+    EXPECT_EQ(dialogos.mensajes[0].tipo, TTipoMensaje::Informacion);
+    EXPECT_EQ(dialogos.mensajes[0].texto, "No hay programación en ABC para la fecha 09/03/2025.");
+    EXPECT_EQ(dialogos.mensajes[1].tipo, TTipoMensaje::Error);
+    EXPECT_EQ(dialogos.mensajes[1].texto,
+              "No existe el directorio en el que se guardan las guias.");
+    ConeccionGlobal = anterior;
 }
