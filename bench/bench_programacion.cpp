@@ -269,6 +269,9 @@ int main(int argc, char** argv)
         } else if (etiqueta.isEmpty() && t.isValid()) {
             segundos << t.nsecsElapsed() / 1e9;
             sentencias << pp->Sentencias() - sentenciasInicio;
+            std::printf("dia %lld: %.2f s, %lld sentencias\n", qint64(segundos.size()), segundos.last(),
+                        sentencias.last());
+            std::fflush(stdout);
             t.invalidate();
         }
     };

@@ -237,6 +237,10 @@ private:
     struct TCacheCandidatas;
     TCacheCandidatas& Cache(TZConnection* sesion);
     QString CrearTablaAudioDisponible(TZConnection* sesion, const QString& nombre);
+    void PrepararArchivos(TZConnection* sesion);
+    void InsertarUnoPorGrupo(TZConnection* sesion, const QString& tabla, int tipo,
+                             const QString& condicion, const QDateTime& momento,
+                             const QString& bandera);
     QString NombreTablaAudioDisponible(TZConnection* sesion, int categoria, int hora,
                                        bool agrupar, const QDate& fecha, bool& agrupa);
 

@@ -22,6 +22,7 @@ struct TdmZEL::TCacheCandidatas {
     QStringList columnas;     // audio columns copied into a candidate (lastused and edad too)
     QHash<QString, bool> restringidos; // category|moment -> restricted songs
     QHash<int, bool> agrupar;          // category -> rotates by artist
+    bool archivos = false;             // the session's table of file values exists
 };
 
 namespace {
@@ -47,24 +48,23 @@ QString Vigencia(const QDateTime& momento)
         .arg(m);
 }
 
-const QString& ValoresDeArchivo()
+// The song's file values come from a per-session table of AudioArchivos grouped by song (built
+// once per run); a song with exactly one file carries that file's values, any other the defaults.
+const char* const kTablaArchivos = "tmp_ArchivosDeAudio";
+
+QString ValoresDeArchivo()
 {
-    static const QString t = QStringLiteral(
-        "FROM (SELECT a.*, aa.PuntoPisadaDefault, aa.FadeTimeMS, aa.PisadaVolAudioPrincipal, "
-        "IFNULL(aa.Archivos,0) AS Archivos FROM audio a LEFT JOIN (SELECT aa.ID_Audio, "
-        "aa.PuntoPisadaDefault, aa.FadeTimeMS, aa.PisadaVolAudioPrincipal, COUNT(*) AS archivos "
-        "FROM audioarchivos aa GROUP BY aa.ID_Audio) aa ON a.ID = aa.ID_Audio) a");
-    return t;
+    return QStringLiteral("FROM audio a LEFT JOIN %1 aa ON aa.ID_Audio = a.ID")
+        .arg(QLatin1String(kTablaArchivos));
 }
 
-QString ColumnasDeArchivo(const QString& prefijo)
+QString ColumnasDeArchivo()
 {
-    return QStringLiteral("IF(%1Archivos = 1, %1PuntoPisadaDefault,-1) as PuntoPisadaDefault, "
-                          "IF(%1Archivos = 1, %1Cue,NULL) as Cue, "
-                          "IF(%1Archivos = 1, %1FadeTimeMS,NULL) as FadeTimeMS, "
-                          "IF(%1Archivos = 1, %1PisadaVolAudioPrincipal,100) as "
-                          "PisadaVolAudioPrincipal, %1Archivos")
-        .arg(prefijo);
+    return QStringLiteral("IF(IFNULL(aa.Archivos,0) = 1, aa.PuntoPisadaDefault,-1) as PuntoPisadaDefault, "
+                          "IF(IFNULL(aa.Archivos,0) = 1, a.Cue,NULL) as Cue, "
+                          "IF(IFNULL(aa.Archivos,0) = 1, aa.FadeTimeMS,NULL) as FadeTimeMS, "
+                          "IF(IFNULL(aa.Archivos,0) = 1, aa.PisadaVolAudioPrincipal,100) as "
+                          "PisadaVolAudioPrincipal, IFNULL(aa.Archivos,0) as Archivos");
 }
 
 const QString& DestinoDeArchivo()
@@ -257,11 +257,15 @@ void TdmZEL::OlvidarTablaAudioDisponible(TZConnection* sesion)
     if (it == m_candidatas.end())
         return;
     const QString ultima = (*it)->ultima;
-    const bool viva = !(*it)->sesion.isNull();
+    const bool viva = !(*it)->sesion.isNull() && s->Connected();
+    const bool archivos = (*it)->archivos;
     m_candidatas.erase(it);
-    if (viva && !ultima.isEmpty() && s->Connected())
+    if (viva && !ultima.isEmpty())
         Ejecutar(s, QStringLiteral("DROP ") + Temporal() + QStringLiteral("TABLE IF EXISTS ") +
                         ultima);
+    if (viva && archivos)
+        Ejecutar(s, QStringLiteral("DROP ") + Temporal() + QStringLiteral("TABLE IF EXISTS ") +
+                        QLatin1String(kTablaArchivos));
 }
 
 void TdmZEL::InvalidarTablasAudioDisponible() { ++m_generacion; }
@@ -357,7 +361,23 @@ QString TdmZEL::CrearTablaAudioDisponible(TZConnection* s, const QString& nombre
     }
     Ejecutar(s, QStringLiteral("CREATE ") + Temporal() + QStringLiteral("TABLE ") + nombre +
                     QStringLiteral(" (\n") + cache.definicion + QStringLiteral("\n) ENGINE=MyISAM"));
+    PrepararArchivos(s);
     return nombre;
+}
+
+void TdmZEL::PrepararArchivos(TZConnection* s)
+{
+    TCacheCandidatas& cache = Cache(s);
+    if (cache.archivos)
+        return;
+    const QString tabla = QLatin1String(kTablaArchivos);
+    Ejecutar(s, QStringLiteral("DROP ") + Temporal() + QStringLiteral("TABLE IF EXISTS ") + tabla);
+    Ejecutar(s, QStringLiteral("CREATE ") + Temporal() + QStringLiteral("TABLE ") + tabla +
+                    QStringLiteral(" (PRIMARY KEY (ID_Audio)) ENGINE=MyISAM SELECT aa.ID_Audio, "
+                                   "aa.PuntoPisadaDefault, aa.FadeTimeMS, "
+                                   "aa.PisadaVolAudioPrincipal, COUNT(*) AS Archivos FROM "
+                                   "audioarchivos aa GROUP BY aa.ID_Audio"));
+    cache.archivos = true;
 }
 
 QString TdmZEL::NombreTablaAudioDisponible(TZConnection* s, int categoria, int hora,
@@ -400,66 +420,77 @@ QString TdmZEL::TablaAudioDisponibleCategoria(TZConnection* sesion, int categori
     CrearTablaAudioDisponible(s, nombre);
 
     const QString vigencia = Vigencia(momento);
+    const QString disponible = QStringLiteral("a.%1 = 1 AND ").arg(bandera) + vigencia;
     if (categoria <= 0) {
         Ejecutar(s, QStringLiteral("INSERT INTO ") + nombre + QStringLiteral(" (") +
                         Lista(cache.columnas) + QLatin1Char(',') + DestinoDeArchivo() +
-                        QStringLiteral(") SELECT ") + Lista(cache.columnas) +
-                        QStringLiteral(", 0, NULL, ID, ") + ColumnasDeArchivo(QString()) +
-                        QLatin1Char(' ') + ValoresDeArchivo() + QStringLiteral(" WHERE (a.") +
-                        bandera + QStringLiteral(" = 1) AND (") + vigencia + QLatin1Char(')'));
+                        QStringLiteral(") SELECT ") + Lista(cache.columnas, QStringLiteral("a.")) +
+                        QStringLiteral(", 0, NULL, a.ID, ") + ColumnasDeArchivo() +
+                        QLatin1Char(' ') + ValoresDeArchivo() + QStringLiteral(" WHERE ") +
+                        disponible);
     } else if (agrupa) {
-        QString select, columnas;
-        auto q = Abrir(
-            s, QStringLiteral("SELECT DISTINCT i.ID, i.Lastused, i.Edad FROM Artistas i INNER "
-                              "JOIN AudioArtistas ai ON i.ID = ai.ID_Artista INNER JOIN "
-                              "AudioCategorias ac ON ac.ID_Audio = ai.ID_Audio WHERE "
-                              "ac.ID_Categoria = %1 AND ai.ID_RolArtista = 1")
-                   .arg(categoria));
-        QVector<int> artistas;
-        for (; !q->Eof(); q->Next())
-            artistas << q->Value(0).toInt();
-        for (int artista : artistas)
-            AgregarAudioDeArtistaDisponible(s, nombre, artista, select, columnas, momento,
-                                            bandera, categoria);
+        // One row per artist in role 1: songs without one are no candidates.
+        InsertarUnoPorGrupo(s, nombre, 2, QStringLiteral("AND ac.ID_Categoria = %1").arg(categoria),
+                            momento, bandera);
     } else {
-        QString select, columnas;
-        auto q = Abrir(s, QStringLiteral("SELECT ID, Lastused, Edad FROM Paquetes WHERE "
-                                              "ID_Categoria = %1")
-                                   .arg(categoria));
-        QVector<int> paquetes;
-        for (; !q->Eof(); q->Next())
-            paquetes << q->Value(0).toInt();
-        for (int paquete : paquetes)
-            AgregarAudioDePaqueteDisponible(s, nombre, paquete, select, columnas, momento,
-                                            bandera);
+        InsertarUnoPorGrupo(s, nombre, 1, QStringLiteral("AND g.ID_Categoria = %1").arg(categoria),
+                            momento, bandera);
         Ejecutar(s,
                  QStringLiteral("INSERT INTO ") + nombre + QStringLiteral(" (") +
                      Lista(cache.columnas) + QLatin1Char(',') + DestinoDeArchivo() +
                      QStringLiteral(") SELECT ") + Lista(cache.columnas, QStringLiteral("a.")) +
-                     QStringLiteral(", 0, NULL, a.ID, ") + ColumnasDeArchivo(QStringLiteral("a.")) +
+                     QStringLiteral(", 0, NULL, a.ID, ") + ColumnasDeArchivo() +
                      QLatin1Char(' ') + ValoresDeArchivo() +
                      QStringLiteral(" INNER JOIN AudioCategorias ac ON ac.ID_Audio = a.ID WHERE "
-                                    "ac.ID_Categoria = %1 AND a.%2 = 1 AND NOT a.ID IN (SELECT "
+                                    "ac.ID_Categoria = %1 AND NOT a.ID IN (SELECT "
                                     "pa.ID_Audio FROM PaquetesAudio pa INNER JOIN Paquetes p ON "
                                     "p.ID = pa.ID_Paquete WHERE p.ID_Categoria = %1) AND ")
-                         .arg(categoria)
-                         .arg(bandera) +
-                     vigencia);
+                         .arg(categoria) +
+                     disponible);
     }
     cache.ultima = nombre;
     cache.generacion = m_generacion;
     return nombre;
 }
 
+void TdmZEL::InsertarUnoPorGrupo(TZConnection* s, const QString& tabla, int tipo,
+                                 const QString& condicion, const QDateTime& momento,
+                                 const QString& bandera)
+{
+    const QStringList columnas = SinRotacion(Cache(s).columnas);
+    const bool artista = tipo == 2;
+    const QString grupo = artista ? QStringLiteral("ai.ID_Artista") : QStringLiteral("pa.ID_Paquete");
+    const QString uniones =
+        artista ? QStringLiteral(" INNER JOIN AudioArtistas ai ON ai.ID_Audio = a.ID INNER JOIN "
+                                 "AudioCategorias ac ON ac.ID_Audio = a.ID INNER JOIN Artistas g "
+                                 "ON g.ID = ai.ID_Artista WHERE ai.ID_RolArtista = 1 ")
+                : QStringLiteral(" INNER JOIN PaquetesAudio pa ON pa.ID_Audio = a.ID INNER JOIN "
+                                 "Paquetes g ON pa.ID_Paquete = g.ID WHERE 1 = 1 ");
+    // The group's least recently used schedulable song, carrying the group's rotation state.
+    Ejecutar(s, QStringLiteral("INSERT INTO ") + tabla + QStringLiteral(" (") + Lista(columnas) +
+                    QStringLiteral(", LastUsed, Edad, ") + DestinoDeArchivo() +
+                    QStringLiteral(") SELECT ") + Lista(columnas, QStringLiteral("x.")) +
+                    QStringLiteral(", x.gLastUsed, x.gEdad, %1, x.Grupo, x.ID, x.PuntoPisadaDefault, "
+                                   "x.Cue, x.FadeTimeMS, x.PisadaVolAudioPrincipal, x.Archivos "
+                                   "FROM (SELECT ")
+                        .arg(tipo) +
+                    Lista(columnas, QStringLiteral("a.")) +
+                    QStringLiteral(", a.ID, g.LastUsed AS gLastUsed, g.Edad AS gEdad, ") + grupo +
+                    QStringLiteral(" AS Grupo, ") + ColumnasDeArchivo() +
+                    QStringLiteral(", ROW_NUMBER() OVER (PARTITION BY ") + grupo +
+                    QStringLiteral(" ORDER BY a.LastUsed, a.Edad, a.ID) AS Orden ") +
+                    ValoresDeArchivo() + uniones + condicion +
+                    QStringLiteral(" AND a.%1 = 1 AND ").arg(bandera) + Vigencia(momento) +
+                    QStringLiteral(") x WHERE x.Orden = 1"));
+}
+
 namespace {
-void AsegurarListas(TZConnection* s, const QStringList& columnasCache, QString& select,
-                    QString& columnas)
+void AsegurarListas(const QStringList& columnasCache, QString& select, QString& columnas)
 {
     if (columnas.isEmpty())
         columnas = Lista(SinRotacion(columnasCache));
     if (select.isEmpty())
         select = Lista(SinRotacion(columnasCache), QStringLiteral("a."));
-    Q_UNUSED(s);
 }
 } // namespace
 
@@ -469,23 +500,13 @@ void TdmZEL::AgregarAudioDeArtistaDisponible(TZConnection* sesion, const QString
                                              const QString& campoBandera, int categoria)
 {
     TZConnection* s = Sesion(sesion);
-    AsegurarListas(s, Cache(s).columnas, select, columnas);
-    Ejecutar(s, QStringLiteral("INSERT INTO ") + tabla + QStringLiteral(" (") + columnas +
-                    QStringLiteral(", LastUsed, Edad, ") + DestinoDeArchivo() +
-                    QStringLiteral(") SELECT ") + select +
-                    QStringLiteral(", i.LastUsed, i.Edad, 2, i.ID, a.ID, ") +
-                    ColumnasDeArchivo(QStringLiteral("a.")) + QLatin1Char(' ') +
-                    ValoresDeArchivo() +
-                    QStringLiteral(" INNER JOIN AudioArtistas ai ON ai.ID_Audio = a.ID INNER JOIN "
-                                   "AudioCategorias ac ON ac.ID_Audio = a.ID INNER JOIN Artistas "
-                                   "i ON i.ID = ai.ID_Artista WHERE ac.ID_Categoria = %1 AND "
-                                   "ai.ID_Artista = %2 AND ai.ID_RolArtista = 1 AND (a.%3 = 1) "
-                                   "AND ")
-                        .arg(categoria)
-                        .arg(artista)
-                        .arg(campoBandera) +
-                    Vigencia(momento) +
-                    QStringLiteral(" ORDER BY a.LastUsed Asc, a.Edad Asc, a.ID Asc LIMIT 1"));
+    PrepararArchivos(s);
+    AsegurarListas(Cache(s).columnas, select, columnas);
+    InsertarUnoPorGrupo(s, tabla, 2,
+                        QStringLiteral("AND ac.ID_Categoria = %1 AND ai.ID_Artista = %2")
+                            .arg(categoria)
+                            .arg(artista),
+                        momento, campoBandera);
 }
 
 void TdmZEL::AgregarAudioDePaqueteDisponible(TZConnection* sesion, const QString& tabla,
@@ -494,20 +515,10 @@ void TdmZEL::AgregarAudioDePaqueteDisponible(TZConnection* sesion, const QString
                                              const QString& campoBandera)
 {
     TZConnection* s = Sesion(sesion);
-    AsegurarListas(s, Cache(s).columnas, select, columnas);
-    Ejecutar(s, QStringLiteral("INSERT INTO ") + tabla + QStringLiteral(" (") + columnas +
-                    QStringLiteral(", LastUsed, Edad, ") + DestinoDeArchivo() +
-                    QStringLiteral(") SELECT ") + select +
-                    QStringLiteral(", p.LastUsed, p.Edad, 1, pa.ID_Paquete, a.ID, ") +
-                    ColumnasDeArchivo(QStringLiteral("a.")) + QLatin1Char(' ') +
-                    ValoresDeArchivo() +
-                    QStringLiteral(" INNER JOIN PaquetesAudio pa ON pa.ID_Audio = a.ID INNER "
-                                   "JOIN Paquetes p ON pa.ID_Paquete = p.ID WHERE pa.ID_Paquete "
-                                   "= %1 AND (a.%2 = 1) AND ")
-                        .arg(paquete)
-                        .arg(campoBandera) +
-                    Vigencia(momento) +
-                    QStringLiteral(" ORDER BY a.LastUsed Asc, a.Edad Asc, a.ID Asc LIMIT 1"));
+    PrepararArchivos(s);
+    AsegurarListas(Cache(s).columnas, select, columnas);
+    InsertarUnoPorGrupo(s, tabla, 1, QStringLiteral("AND pa.ID_Paquete = %1").arg(paquete),
+                        momento, campoBandera);
 }
 
 void TdmZEL::ActualizarLastUsedDeAudioyAudiosDisponibles(TZConnection* sesion, int idFila,

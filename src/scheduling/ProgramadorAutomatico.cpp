@@ -165,6 +165,7 @@ int TProgramadorAutomatico::Programar2(const QDate& inicio, const QDate& fin)
             m_separacionCategoria.insert(q.value(0).toInt(), q.value(1).toLongLong());
     }
     m_reglasTipo3.clear();
+    m_contieneRestriccion.clear();
     {
         QSqlQuery q = m_cx->Abrir(QStringLiteral(
             "SELECT ID, TIME_TO_SEC(TiempoSeparacionArtista) FROM Artistas WHERE "

@@ -106,6 +106,7 @@ private:
     void AplicaReglaDeAyer(int hora, int horas, const QString& campo, bool quebrantable,
                            const QString& parametro1, const QDate& fecha);
     bool AudioContieneRestriccion(int cancion, const QString& campo, const QString& valor);
+    bool AudioContieneRestriccionEnBD(int cancion, const QString& campo, const QString& valor);
     void AgregarRestriccionAEvento(const QString& campo, const QString& clausula,
                                    const QString& valor, bool comillas, const QString& orden,
                                    const QDate& fecha);
@@ -136,6 +137,14 @@ private:
     QHash<int, QList<int>> m_categoriasCancion;
     QHash<int, qint64> m_separacionCategoria; // only categories that use their own
     const QList<TArtistaCancion>& ArtistasDeCancion(int cancion);
+    const QList<int>& CategoriasDeCancion(int cancion);
+    struct TCategoriaBarajada {
+        int modo;
+        qint64 porProgramar;
+        qint64 total;
+    };
+    QHash<int, TCategoriaBarajada> m_barajadas;
+    QHash<QString, bool> m_contieneRestriccion;
     // Read once per run: the library does not change while it lasts.
     QHash<int, qint64> m_separacionArtista;
     QHash<int, QString> m_nombresRoles;

@@ -5,6 +5,8 @@
 
 #include <QSqlQuery>
 
+#include <algorithm>
+
 using namespace ProgSQL;
 
 namespace {
@@ -52,23 +54,28 @@ void TProgramadorAutomatico::CrearTablaCategoriasBarajadas(const QDate& fecha)
         m_cx->Ejecutar(QStringLiteral("UPDATE ") + kBarajadas + QStringLiteral(" SET Autobarajar = ") +
                        QString::number(modo) + QStringLiteral(" WHERE ID = ") + c);
     }
+    // The counts are kept in memory too: they are tested before every row.
+    m_barajadas.clear();
+    QSqlQuery b = m_cx->Abrir(QStringLiteral("SELECT ID, Autobarajar, PorProgramar, Total FROM ") + kBarajadas);
+    while (b.next())
+        m_barajadas.insert(b.value(0).toInt(),
+                           {b.value(1).toInt(), b.value(2).toLongLong(), b.value(3).toLongLong()});
 }
 
 void TProgramadorAutomatico::AutoBarajar(int modo, const QDate& fecha)
 {
-    QList<int> categorias;
-    QSqlQuery q = m_cx->Abrir(QStringLiteral("SELECT ID FROM ") + kBarajadas +
-                              QStringLiteral(" WHERE Total > 1 AND Autobarajar = ") + QString::number(modo) +
-                              (modo == 2 ? QStringLiteral(" AND PorProgramar <= 0") : QString()) +
-                              QStringLiteral(" ORDER BY PorProgramar, Total, ID"));
-    while (q.next())
-        categorias << q.value(0).toInt();
-    if (categorias.isEmpty())
+    // Due categories in the table's order (PorProgramar, Total, ID).
+    QList<std::tuple<qint64, qint64, int>> debidas;
+    for (auto it = m_barajadas.cbegin(); it != m_barajadas.cend(); ++it)
+        if (it->total > 1 && it->modo == modo && (modo != 2 || it->porProgramar <= 0))
+            debidas.append({it->porProgramar, it->total, it.key()});
+    if (debidas.isEmpty())
         return;
+    std::sort(debidas.begin(), debidas.end());
     int paso = 0;
-    for (int c : categorias) {
-        m_servicios->BarajarCategoria(c, m_entorno.aleatorio);
-        Progreso(QStringLiteral("Barajando categorias .."), ++paso, int(categorias.size()));
+    for (const auto& d : debidas) {
+        m_servicios->BarajarCategoria(std::get<2>(d), m_entorno.aleatorio);
+        Progreso(QStringLiteral("Barajando categorias .."), ++paso, int(debidas.size()));
     }
     // The candidate table holds the old order: the next pick must see the new one.
     m_servicios->OlvidarTablaAudioDisponible();
@@ -77,10 +84,16 @@ void TProgramadorAutomatico::AutoBarajar(int modo, const QDate& fecha)
 
 void TProgramadorAutomatico::DescontarDeTablaCategorias(int cancion)
 {
-    m_cx->Ejecutar(QStringLiteral("UPDATE ") + kBarajadas +
-                   QStringLiteral(" c INNER JOIN AudioCategorias ac ON ac.ID_Categoria = c.ID SET "
-                                  "c.PorProgramar = c.PorProgramar - 1 WHERE ac.ID_Audio = ") +
-                   QString::number(cancion));
+    for (int c : CategoriasDeCancion(cancion)) {
+        auto it = m_barajadas.find(c);
+        if (it != m_barajadas.end())
+            --it->porProgramar;
+    }
+    if (m_entorno.depuracion) // the table is inspected in debug mode
+        m_cx->Ejecutar(QStringLiteral("UPDATE ") + kBarajadas +
+                       QStringLiteral(" c INNER JOIN AudioCategorias ac ON ac.ID_Categoria = c.ID SET "
+                                      "c.PorProgramar = c.PorProgramar - 1 WHERE ac.ID_Audio = ") +
+                       QString::number(cancion));
 }
 
 void TProgramadorAutomatico::CalcularHoraAlAire(qint64 primerID, const QDate& fecha)

@@ -6,6 +6,8 @@
 #include "tsmExcepciones.h"
 
 #include <QRegularExpression>
+
+#include <algorithm>
 #include <QSet>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -60,6 +62,20 @@ TProgramadorAutomatico::ArtistasDeCancion(int cancion)
     return *it;
 }
 
+const QList<int>& TProgramadorAutomatico::CategoriasDeCancion(int cancion)
+{
+    auto it = m_categoriasCancion.find(cancion);
+    if (it == m_categoriasCancion.end()) {
+        QList<int> cats;
+        QSqlQuery q = m_cx->Abrir(QStringLiteral("SELECT ID_Categoria FROM AudioCategorias WHERE ID_Audio = ") +
+                                  QString::number(cancion));
+        while (q.next())
+            cats << q.value(0).toInt();
+        it = m_categoriasCancion.insert(cancion, cats);
+    }
+    return *it;
+}
+
 qint64 TProgramadorAutomatico::TiempoSeparacionDeArtista(int artista)
 {
     return m_separacionArtista.value(artista, -1);
@@ -70,18 +86,9 @@ TSeparacionArtista TProgramadorAutomatico::ObtenerTiempoSeparacionDeArtistaDeAud
                                                                                    int categoria)
 {
     TSeparacionArtista r{m_separacionGlobal, QStringLiteral("Global")};
-    auto it = m_categoriasCancion.find(cancion);
-    if (it == m_categoriasCancion.end()) {
-        QList<int> cats;
-        QSqlQuery q = m_cx->Abrir(QStringLiteral("SELECT ID_Categoria FROM AudioCategorias WHERE ID_Audio = ") +
-                                  QString::number(cancion));
-        while (q.next())
-            cats << q.value(0).toInt();
-        it = m_categoriasCancion.insert(cancion, cats);
-    }
     bool hay = false;
     qint64 maximo = 0;
-    for (int c : *it) {
+    for (int c : CategoriasDeCancion(cancion)) {
         if (categoria > 0 && c != categoria)
             continue;
         auto s = m_separacionCategoria.find(c);
@@ -326,10 +333,22 @@ bool TProgramadorAutomatico::ProgramaElementoEsquema(qint64 idFila, const QDate&
             double pisada;
             int archivos;
         };
-        auto leer = [&](const QString& sql) {
-            QList<TCandidato> r;
+        // Candidates are read a page at a time, in the query's order: the first acceptable one is
+        // usually near the top. Copies of a candidate (one per sound code, artist and category)
+        // are walked once.
+        struct TLector {
+            QString sql;
+            QList<TCandidato> lista;
             QSet<qint64> vistos;
-            QSqlQuery c = m_cx->Abrir(sql);
+            int paginas = 0;
+            bool fin = false;
+        } lector;
+        constexpr int kPagina = 100;
+        auto cargarPagina = [&](TLector& k) {
+            QSqlQuery c = m_cx->Abrir(k.sql + QStringLiteral("\r\nLIMIT %1 OFFSET %2")
+                                                  .arg(kPagina)
+                                                  .arg(qint64(k.paginas) * kPagina));
+            ++k.paginas;
             const QSqlRecord rec = c.record();
             const int iID = rec.indexOf(QStringLiteral("ID")), iAudio = rec.indexOf(QStringLiteral("ID_Audio")),
                       iClave = rec.indexOf(QStringLiteral("Clave")),
@@ -343,26 +362,35 @@ bool TProgramadorAutomatico::ProgramaElementoEsquema(qint64 idFila, const QDate&
                       iFade = rec.indexOf(QStringLiteral("FadeTimeMS")),
                       iVol = rec.indexOf(QStringLiteral("PisadaVolAudioPrincipal")),
                       iArch = rec.indexOf(QStringLiteral("Archivos"));
+            int filas = 0;
             while (c.next()) {
+                ++filas;
                 const qint64 fila = c.value(iID).toLongLong();
-                if (vistos.contains(fila))
+                if (k.vistos.contains(fila))
                     continue;
-                vistos.insert(fila);
-                r.append({fila, c.value(iAudio).toInt(), c.value(iClave).toString(),
-                          c.value(iTitulo).toString(), c.value(iDur).toDouble(), c.value(iRitmo),
-                          c.value(iLast), c.value(iCue), c.value(iFade), c.value(iVol),
-                          c.value(iEdad).toLongLong(), c.value(iPisada).toDouble(),
-                          c.value(iArch).toInt()});
+                k.vistos.insert(fila);
+                k.lista.append({fila, c.value(iAudio).toInt(), c.value(iClave).toString(),
+                                c.value(iTitulo).toString(), c.value(iDur).toDouble(), c.value(iRitmo),
+                                c.value(iLast), c.value(iCue), c.value(iFade), c.value(iVol),
+                                c.value(iEdad).toLongLong(), c.value(iPisada).toDouble(),
+                                c.value(iArch).toInt()});
             }
-            return r;
+            if (filas < kPagina)
+                k.fin = true;
+        };
+        auto candidato = [&](TLector& k, int i) -> const TCandidato* {
+            while (i >= k.lista.size() && !k.fin)
+                cargarPagina(k);
+            return i < k.lista.size() ? &k.lista[i] : nullptr;
         };
         auto [w, sql] = consulta(true);
-        QList<TCandidato> lista = leer(sql);
-        if (lista.isEmpty()) {
+        lector.sql = sql;
+        if (!candidato(lector, 0)) {
             std::tie(w, sql) = consulta(false);
-            lista = leer(sql);
+            lector = TLector{};
+            lector.sql = sql;
         }
-        if (lista.isEmpty()) {
+        if (!candidato(lector, 0)) {
             razon = QStringLiteral("No se econtró Audio disponible");
         } else {
             const bool esAnterior = tabla == QLatin1String("=INTERPRETEANTERIOR");
@@ -376,7 +404,11 @@ bool TProgramadorAutomatico::ProgramaElementoEsquema(qint64 idFila, const QDate&
             int pasada = (tituloQuebrantable && sepTitulo != 0) ? 0 : 1;
             bool sinTitulo = false;
             do {
-                for (const TCandidato& c : lista) {
+                for (int i = 0;; ++i) {
+                    const TCandidato* pc = candidato(lector, i);
+                    if (!pc)
+                        break;
+                    const TCandidato& c = *pc;
                     bool rechazado = false;
                     if (!vestidura && !unaCancion) {
                         if (!esAnterior) {
@@ -419,18 +451,22 @@ bool TProgramadorAutomatico::ProgramaElementoEsquema(qint64 idFila, const QDate&
                             if (!titulosLeidos) {
                                 // Titles around the row do not change while its candidates are walked.
                                 QSqlQuery x = m_cx->Abrir(
-                                    QStringLiteral("SELECT Titulo, Hora, Posicion, TIME_TO_SEC(AlAire) FROM ") +
+                                    QStringLiteral("SELECT Titulo, Hora, Posicion, TIME_TO_SEC(AlAire), ID FROM ") +
                                     wt + QStringLiteral(" WHERE ID <> ") + id +
                                     QStringLiteral(" AND AlAire BETWEEN ") +
                                     Hora(std::max<qint64>(alAire - sepTitulo, 0)) + QStringLiteral(" AND ") +
                                     Hora(alAire + sepTitulo) +
-                                    QStringLiteral(" AND IFNULL(Titulo,'') <> '' ORDER BY Hora, Posicion, ID"));
-                                while (x.next()) {
-                                    const QString t = ClaveDeTitulo(x.value(0).toString());
+                                    QStringLiteral(" AND IFNULL(Titulo,'') <> ''"));
+                                // The first row by hour, position and ID names the conflict.
+                                QList<std::tuple<int, int, qint64, QString, qint64>> cercanos;
+                                while (x.next())
+                                    cercanos.append({x.value(1).toInt(), x.value(2).toInt(), x.value(4).toLongLong(),
+                                                     ClaveDeTitulo(x.value(0).toString()),
+                                                     x.value(3).toLongLong()});
+                                std::sort(cercanos.begin(), cercanos.end());
+                                for (const auto& [h, p, fila, t, aire] : cercanos)
                                     if (!titulos.contains(t))
-                                        titulos.insert(t, {x.value(1).toInt(), x.value(2).toInt(),
-                                                           x.value(3).toLongLong()});
-                                }
+                                        titulos.insert(t, {h, p, aire});
                                 titulosLeidos = true;
                             }
                             auto f = titulos.constFind(ClaveDeTitulo(c.titulo));
@@ -449,9 +485,26 @@ bool TProgramadorAutomatico::ProgramaElementoEsquema(qint64 idFila, const QDate&
                     }
                     if (rechazado)
                         continue;
-                    // Placement.
+                    // Placement. The separation lines of the song's artists go into Extra with it.
                     colocado = true;
                     const QString cancion = QString::number(c.cancion);
+                    QList<std::pair<int, TSeparacionArtista>> separaciones;
+                    QStringList lineas;
+                    if (!vestidura)
+                        for (const TArtistaCancion& a : ArtistasDeCancion(c.cancion)) {
+                            if (!a.separacion || EnLista(ignorar, QString::number(a.id)))
+                                continue;
+                            const TSeparacionArtista s =
+                                ObtenerTiempoSeparacionDeArtistaDeAudio(c.cancion, a.id, categoria);
+                            separaciones.append({a.id, s});
+                            lineas << QStringLiteral("Separacion ") + a.nombre + QStringLiteral(" (") +
+                                          s.origen + QStringLiteral("): ") + TextoHora(s.segundos);
+                        }
+                    const QString extra =
+                        lineas.isEmpty()
+                            ? QString()
+                            : QStringLiteral(", Extra = CONCAT(IFNULL(Extra,''),IF(Extra IS NULL,'','\\r\\n'),") +
+                                  Texto(lineas.join(QStringLiteral("\r\n"))) + QLatin1Char(')');
                     m_cx->Ejecutar(
                         QStringLiteral("UPDATE ") + wt + QStringLiteral(" SET ID_Evento = ") + cancion +
                         QStringLiteral(", ID_Cancion = ") + cancion + QStringLiteral(", Tabla = 'audio', Clave = ") +
@@ -475,24 +528,15 @@ bool TProgramadorAutomatico::ProgramaElementoEsquema(qint64 idFila, const QDate&
                         (c.volumen.isNull() ? QStringLiteral("100") : QString::number(c.volumen.toInt())) +
                         QStringLiteral(", Archivos = ") + QString::number(c.archivos) +
                         QStringLiteral(", OrdenProgramacion = ") + QString::number(m_orden) +
-                        QStringLiteral(", Qry = ") + Texto(sql) + QStringLiteral(" WHERE ID = ") + id);
+                        QStringLiteral(", Qry = ") + Texto(sql) + extra + QStringLiteral(" WHERE ID = ") + id);
                     m_servicios->ActualizarLastUsedDeAudioyAudiosDisponibles(c.fila, categoria, agrupar, hora,
                                                                             fecha, m_orden, Ahora());
                     DescontarDeTablaCategorias(c.cancion);
                     ++m_orden;
                     if (!vestidura) {
-                        for (const TArtistaCancion& a : ArtistasDeCancion(c.cancion)) {
-                            if (!a.separacion || EnLista(ignorar, QString::number(a.id)))
-                                continue;
-                            const TSeparacionArtista s =
-                                ObtenerTiempoSeparacionDeArtistaDeAudio(c.cancion, a.id, categoria);
-                            AgregarIDEnVentana(QStringLiteral("No_Artista"), a.id, alAire - s.segundos,
-                                               alAire + s.segundos, fecha);
-                            AgregarExtra(idFila,
-                                         QStringLiteral("Separacion ") + a.nombre + QStringLiteral(" (") +
-                                             s.origen + QStringLiteral("): ") + TextoHora(s.segundos),
-                                         fecha);
-                        }
+                        for (const auto& [artista, sep] : separaciones)
+                            AgregarIDEnVentana(QStringLiteral("No_Artista"), artista, alAire - sep.segundos,
+                                               alAire + sep.segundos, fecha);
                         if (sepTitulo > 0)
                             AgregarRestriccionEnVentana(QStringLiteral("No_Titulo"), c.titulo, true,
                                                         alAire - sepTitulo, alAire + sepTitulo, fecha);

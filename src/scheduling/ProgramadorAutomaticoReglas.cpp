@@ -324,6 +324,19 @@ void TProgramadorAutomatico::AplicaReglaDeAyer(int hora, int horas, const QStrin
 bool TProgramadorAutomatico::AudioContieneRestriccion(int cancion, const QString& campo,
                                                       const QString& valor)
 {
+    // The library does not change during a run: each answer is asked once.
+    const QString clave = QString::number(cancion) + QLatin1Char('|') + campo + QLatin1Char('|') + valor;
+    auto it = m_contieneRestriccion.constFind(clave);
+    if (it != m_contieneRestriccion.cend())
+        return *it;
+    const bool r = AudioContieneRestriccionEnBD(cancion, campo, valor);
+    m_contieneRestriccion.insert(clave, r);
+    return r;
+}
+
+bool TProgramadorAutomatico::AudioContieneRestriccionEnBD(int cancion, const QString& campo,
+                                                          const QString& valor)
+{
     QString canonico;
     if (!m_servicios->EsCampoDeRegla(campo, &canonico))
         return false;
@@ -352,15 +365,20 @@ void TProgramadorAutomatico::AgregarRestriccionAEvento(const QString& campo, con
 {
     const QString wt = TablaTrabajo(fecha);
     const QString col = Columna(campo);
-    QSqlQuery q = m_cx->Abrir(QStringLiteral("SELECT ID, ID_Evento, ") + col + QStringLiteral(" FROM ") +
-                              wt + QStringLiteral(" WHERE (") + clausula +
+    // The nearest row first (without its lists, which would make the sort heavy), then its list.
+    QSqlQuery q = m_cx->Abrir(QStringLiteral("SELECT ID, ID_Evento FROM ") + wt + QStringLiteral(" WHERE (") +
+                              clausula +
                               QStringLiteral(") AND (Tabla = 'Audio' OR Tabla = "
                                              "'=INTERPRETEANTERIOR') AND EsVestidura = 0 ORDER BY ") +
                               orden + QStringLiteral(" LIMIT 1"));
     if (!q.next() || q.value(1).toInt() != -2)
         return;
     const qint64 id = q.value(0).toLongLong();
-    const QString actual = q.value(2).toString();
+    const QString actual =
+        m_cx->Valor(QStringLiteral("SELECT ") + col + QStringLiteral(" FROM ") + wt +
+                        QStringLiteral(" WHERE ID = ") + QString::number(id),
+                    QString())
+            .toString();
     QString v = valor;
     if (comillas && v.size() >= 2 && v.startsWith(QLatin1Char('\'')) && v.endsWith(QLatin1Char('\'')))
         v = v.mid(1, v.size() - 2);
