@@ -24,7 +24,9 @@ zel_db_start() {
   local data="$1" port="$2" sock="$3"
   local me; me="$(id -un)"
   local cnf="$data.cnf"
-  mkdir -p "$(dirname "$data")"
+  mkdir -p "$(dirname "$data")" "$data.tmp"
+  # A private tmpdir: servers in other PID namespaces may share /tmp and reuse the same
+  # temporary file names ("#sql-temptable-<pid>-..."), removing each other's files.
   cat > "$cnf" <<CNF
 [mariadbd]
 datadir=$data
@@ -33,6 +35,7 @@ socket=$sock
 bind-address=127.0.0.1
 lower_case_table_names=1
 pid-file=$data.pid
+tmpdir=$data.tmp
 log-error=$data.err
 skip-name-resolve
 character-set-server=utf8mb3

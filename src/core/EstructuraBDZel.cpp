@@ -1,0 +1,613 @@
+#include "EstructuraBDZel.h"
+
+#include "EstructuraBDZelComun.h"
+
+#include "BaseVariables.h"
+#include "RevisaDBMySQL.h"
+#include "tsmExcepciones.h"
+
+#include <QRegularExpression>
+#include <QSqlRecord>
+
+namespace {
+
+const QString kCR = QStringLiteral("\r\n");
+
+TDefinicionBD NuevaTabla(const QString& nombre, bool temporal = false)
+{
+    auto d = std::make_unique<TDBObjectDefinition>();
+    d->IniciarTabla(nombre, 31, temporal);
+    return d;
+}
+
+void Indexado(TDBObjectDefinition& d, const QString& linea)
+{
+    d.AgregarCampoIndexado(linea, 0);
+}
+
+QString Campo(const QString& nombre, const QString& definicion)
+{
+    return QStringLiteral("`") + nombre + QStringLiteral("` ") + definicion + QStringLiteral(",");
+}
+
+QString CampoGenero(const QString& nombre)
+{
+    return Campo(nombre, QStringLiteral("set(") + ListaDeGeneros() + QStringLiteral(") default NULL"));
+}
+
+// A whole table: the text as written, no standard columns and no collation clause.
+TDefinicionBD NuevaTablaCompleta(const QString& nombre)
+{
+    auto d = std::make_unique<TDBObjectDefinition>();
+    d->Inicializar();
+    d->append(QStringLiteral("CREATE TABLE `") + nombre + QStringLiteral("` ("));
+    return d;
+}
+
+TDefinicionBD DefinirTablaConfiguracion()
+{
+    auto d = NuevaTablaCompleta(QStringLiteral("configuracion"));
+    *d << Campo(QStringLiteral("ID"), QStringLiteral("int(10) NOT NULL auto_increment"))
+       << Campo(QStringLiteral("RutaGuia"), QStringLiteral("varchar(255) default NULL"))
+       << Campo(QStringLiteral("RutaGuiaRespaldo"), QStringLiteral("varchar(255) default NULL"))
+       << Campo(QStringLiteral("NombreArchivo"), QStringLiteral("varchar(255) default NULL"))
+       << Campo(QStringLiteral("Extension"), QStringLiteral("varchar(16) default NULL"))
+       << Campo(QStringLiteral("FormatoFecha"), QStringLiteral("varchar(16) default 'AAAAMMDD'"))
+       << Campo(QStringLiteral("FormatoHora"), QStringLiteral("varchar(16) default 'HH:MM'"))
+       << Campo(QStringLiteral("JSON"), QStringLiteral("tinyint(1) default 0"))
+       << Campo(QStringLiteral("EscaparXML"), QStringLiteral("tinyint(1) default 0"))
+       << Campo(QStringLiteral("CharPrincipioGuia"), QStringLiteral("blob"))
+       << Campo(QStringLiteral("CharAntesHora"), QStringLiteral("blob"))
+       << Campo(QStringLiteral("CharClave"), QStringLiteral("blob"))
+       << Campo(QStringLiteral("CharDespuesHora"), QStringLiteral("blob"))
+       << Campo(QStringLiteral("CharFinalGuia"), QStringLiteral("blob"))
+       << Campo(QStringLiteral("CharComerciales"), QStringLiteral("blob"))
+       << Campo(QStringLiteral("IncluirTextos"), QStringLiteral("tinyint(1) default 1"))
+       << Campo(QStringLiteral("RevisarGuiasEnCabina"), QStringLiteral("tinyint(1) default 1"))
+       << Campo(QStringLiteral("FormatoEntradas"), QStringLiteral("varchar(20) default '%CLAVE%a'"))
+       << Campo(QStringLiteral("FormatoSalidas"), QStringLiteral("varchar(20) default '%CLAVE%b'"))
+       << Campo(QStringLiteral("TiempoSeparacionArtista"), QStringLiteral("TIME default \"01:30:00\""))
+       << Campo(QStringLiteral("LigarEntradasYSalidas"), QStringLiteral("tinyint(1) default 1"))
+       << Campo(QStringLiteral("CodificarUTF8"), QStringLiteral("tinyint(1) default 0"));
+    // Entry and exit switches of the guide, hour-major, weekdays from Sunday.
+    static const char* const kDias[] = {"Dom", "Lun", "Mar", "Mie", "Jue", "Vie", "Sab"};
+    for (int hora = 0; hora < 24; ++hora) {
+        for (const QString& prefijo : {QStringLiteral("Entrada"), QStringLiteral("Salida")}) {
+            for (const char* dia : kDias)
+                *d << Campo(prefijo + QLatin1String(dia) + QStringLiteral("%1").arg(hora, 2, 10, QLatin1Char('0')),
+                            QStringLiteral("tinyint(1) default 0"));
+        }
+    }
+    *d << Campo(QStringLiteral("NormalizarAudios"), QStringLiteral("tinyint(1) unsigned default 1"))
+       << QStringLiteral("PRIMARY KEY  (`ID`),")
+       << QStringLiteral("UNIQUE KEY `IDX_Estaciones1` (`ID`)")
+       << QStringLiteral(") ENGINE=MyISAM;");
+    return d;
+}
+
+TDefinicionBD DefinirTablaConfigZELKestro()
+{
+    auto d = NuevaTablaCompleta(QStringLiteral("ConfigZELKestro"));
+    *d << Campo(QStringLiteral("ID"), QStringLiteral("int(11) NOT NULL auto_increment"))
+       << Campo(QStringLiteral("ENVIARCOMPUTADORA"), QStringLiteral("varchar(50) default NULL"))
+       << Campo(QStringLiteral("ENVIARDB"), QStringLiteral("varchar(50) default NULL"))
+       << Campo(QStringLiteral("ENVIARCARPETA"), QStringLiteral("varchar(100) default NULL"))
+       << Campo(QStringLiteral("ENVIARRESPALDO"), QStringLiteral("varchar(50) default NULL"))
+       << Campo(QStringLiteral("RESPALDODB"), QStringLiteral("varchar(50) default NULL"))
+       << Campo(QStringLiteral("RESPALDOCARPETA"), QStringLiteral("varchar(100) default NULL"))
+       << Campo(QStringLiteral("ENVIARCARPETA7ZIP"), QStringLiteral("varchar(100) default NULL"))
+       << Campo(QStringLiteral("VERSIONKESTRO"), QStringLiteral("int(11) default NULL"))
+       << Campo(QStringLiteral("ENVIARPUERTO"), QStringLiteral("int(11) default NULL"))
+       << Campo(QStringLiteral("ULTIMACLAVE"), QStringLiteral("varchar(%1) default NULL").arg(kLargoClave))
+       << Campo(QStringLiteral("DURACIONCOMERCIALES"), QStringLiteral("int(11) default NULL"))
+       << Campo(QStringLiteral("DIASMANTENERPROGRAMACION"), QStringLiteral("int(11) default NULL"))
+       << Campo(QStringLiteral("TABSKESTRO"), QStringLiteral("TEXT default NULL"))
+       << QStringLiteral("PRIMARY KEY  (`ID`)") << QStringLiteral(") ENGINE=MyISAM;");
+    return d;
+}
+
+TDefinicionBD DefinirTablaDefinicionReglas()
+{
+    auto d = NuevaTablaCompleta(QStringLiteral("definicion_reglas"));
+    *d << Campo(QStringLiteral("ID"), QStringLiteral("int(11) NOT NULL auto_increment"));
+    Indexado(*d, Campo(QStringLiteral("id_regla"), QStringLiteral("int(11) NOT NULL default 0")));
+    *d << Campo(QStringLiteral("tipo"), QStringLiteral("tinyint(5) unsigned NOT NULL default 0"))
+       << Campo(QStringLiteral("CampoParametro1"), QStringLiteral("varchar(50) default NULL"))
+       << Campo(QStringLiteral("Parametro1"), QStringLiteral("varchar(200) NOT NULL default 0"))
+       << Campo(QStringLiteral("CampoParametro2"), QStringLiteral("varchar(50) default NULL"))
+       << Campo(QStringLiteral("Parametro2"), QStringLiteral("varchar(200) NOT NULL default 0"))
+       << Campo(QStringLiteral("CampoParametro3"), QStringLiteral("varchar(50) default NULL"))
+       << Campo(QStringLiteral("Parametro3"), QStringLiteral("TIME NOT NULL default \"00:00:00\""))
+       << Campo(QStringLiteral("quebrantable"), QStringLiteral("tinyint(1) unsigned NOT NULL default 0"))
+       << Campo(QStringLiteral("texto"), QStringLiteral("varchar(100) default NULL"))
+       << QStringLiteral("PRIMARY KEY  (`ID`)") << QStringLiteral(") ENGINE=MyISAM;");
+    return d;
+}
+
+TDefinicionBD DefinirTablaEdicionProgramaciones()
+{
+    auto d = NuevaTablaCompleta(QStringLiteral("EdicionProgramaciones"));
+    *d << Campo(QStringLiteral("ID"), QStringLiteral("bigint(20) unsigned NOT NULL auto_increment"))
+       << Campo(QStringLiteral("fecha"), QStringLiteral("date default NULL"))
+       << Campo(QStringLiteral("EditandoIP"), QStringLiteral("varchar(20) default NULL"))
+       << Campo(QStringLiteral("EditandoUsuario"), QStringLiteral("varchar(100) default NULL"))
+       << QStringLiteral("PRIMARY KEY  (`ID`)") << QStringLiteral(") ENGINE=MyISAM;");
+    return d;
+}
+
+TDefinicionBD DefinirTablaProgramacionesVerificadas()
+{
+    auto d = NuevaTabla(QStringLiteral("ProgramacionesVerificadas"));
+    Indexado(*d, Campo(QStringLiteral("fecha"), QStringLiteral("date default NULL")));
+    for (const char* c : {"Transmitido", "NoTransmitido", "VestidurasTransmitidas",
+                          "VestidurasNoTransmitidas", "CancionesTransmitidas",
+                          "CancionesNoTransmitidas"})
+        *d << Campo(QLatin1String(c), QStringLiteral("int(11) default NULL"));
+    *d << Campo(QStringLiteral("TiempoPausa"), QStringLiteral("double default NULL"));
+    d->TerminarTabla();
+    return d;
+}
+
+TDefinicionBD DefinirTablaReglas()
+{
+    auto d = NuevaTabla(QStringLiteral("reglas"));
+    *d << Campo(QStringLiteral("descripcion"), QStringLiteral("varchar(50) default NULL"));
+    d->TerminarTabla();
+    return d;
+}
+
+TDefinicionBD DefinirTablaTextos()
+{
+    auto d = NuevaTablaCompleta(QStringLiteral("textos"));
+    *d << Campo(QStringLiteral("ID"), QStringLiteral("int(11) NOT NULL auto_increment"))
+       << Campo(QStringLiteral("texto"), QStringLiteral("varchar(%1) default NULL").arg(kLargoTexto))
+       << Campo(QStringLiteral("Duracion"), QStringLiteral("double default 0"))
+       << QStringLiteral("PRIMARY KEY  (`ID`),") << QStringLiteral("KEY `texto` (`texto`)")
+       << QStringLiteral(") ENGINE=MyISAM;");
+    return d;
+}
+
+TDefinicionBD DefinirTablaUsuariosZEL()
+{
+    auto d = NuevaTablaCompleta(QStringLiteral("UsuariosZEL"));
+    *d << Campo(QStringLiteral("ID"), QStringLiteral("int(11) NOT NULL auto_increment"))
+       << Campo(QStringLiteral("Nombre"), QStringLiteral("varchar(100) default NULL"))
+       << Campo(QStringLiteral("Login"), QStringLiteral("varchar(20) default NULL"))
+       << Campo(QStringLiteral("Password"), QStringLiteral("varchar(32) default NULL"))
+       << Campo(QStringLiteral("pUsuarios"), QStringLiteral("tinyint(1) default 0"));
+    for (const char* p : {"pCatalogos", "pPoliticas", "pProgramacion", "pReportes", "pConfiguracion",
+                          "pImportar", "pRespaldos", "pNormalizar", "pCabina",
+                          "pDesbloquearProcesos", "pAgregarComercialesAGuia"})
+        *d << Campo(QLatin1String(p), QStringLiteral("tinyint(1) unsigned default 0"));
+    *d << QStringLiteral("PRIMARY KEY  (`ID`),") << QStringLiteral("UNIQUE KEY `Nombre` (`Nombre`)")
+       << QStringLiteral(") ENGINE=MyISAM;");
+    return d;
+}
+
+} // namespace
+
+// ---- Standard tables ---------------------------------------------------------------------------
+
+TDefinicionBD DefinirTablaProcesosBloqueados()
+{
+    auto d = NuevaTabla(QStringLiteral("ProcesosBloqueados"));
+    Indexado(*d, Campo(QStringLiteral("ID_Usuario"), QStringLiteral("varchar(200) default NULL")));
+    *d << Campo(QStringLiteral("Fecha"), QStringLiteral("datetime default NULL"))
+       << Campo(QStringLiteral("IP"), QStringLiteral("varchar(255) default NULL"))
+       << Campo(QStringLiteral("MAC"), QStringLiteral("varchar(200) default NULL"))
+       << Campo(QStringLiteral("Proceso"), QStringLiteral("Varchar(100) default NULL"))
+       << Campo(QStringLiteral("Cantidad"), QStringLiteral("int(11) default 1"));
+    d->TerminarTabla();
+    return d;
+}
+
+QString NombreCampoProgramar(int dia, int hora)
+{
+    return QStringLiteral("Programar") + NombreCortoDelDia(dia)
+           + QStringLiteral("%1").arg(hora, 2, 10, QLatin1Char('0'));
+}
+
+TDefinicionBD DefinirTablaAudio(const QString& tabla, const QString& campoExtra, bool temporal)
+{
+    auto d = NuevaTabla(tabla, temporal);
+    Indexado(*d, Campo(QStringLiteral("id_disquera"), QStringLiteral("int(11) default NULL")));
+    Indexado(*d, Campo(QStringLiteral("Clave"),
+                       QStringLiteral("varchar(%1) NOT NULL default ''").arg(kLargoClave)));
+    Indexado(*d, Campo(QStringLiteral("Titulo"), QStringLiteral("varchar(%1) default NULL").arg(kLargoTitulo)));
+    *d << Campo(QStringLiteral("InterpreteAMostrar"),
+                QStringLiteral("varchar(%1) default NULL").arg(kLargoArtista))
+       << CampoGenero(QStringLiteral("genero"))
+       << Campo(QStringLiteral("fecha_entrada"), QStringLiteral("date default NULL"))
+       << Campo(QStringLiteral("ritmo"), QStringLiteral("tinyint(3) unsigned default 3"))
+       << Campo(QStringLiteral("EstadoAnimo"), QStringLiteral("tinyint(3) unsigned default 3"))
+       << Campo(QStringLiteral("lastused"), QStringLiteral("DATETIME default NULL"))
+       << Campo(QStringLiteral("edad"), QStringLiteral("int(11) NOT NULL default 0"))
+       << Campo(QStringLiteral("Idioma"), QStringLiteral("varchar(50) default NULL"))
+       << Campo(QStringLiteral("Ranking"), QStringLiteral("tinyint(4) default 3"))
+       << Campo(QStringLiteral("Duracion"), QStringLiteral("double default NULL"))
+       << Campo(QStringLiteral("Intro"), QStringLiteral("double default NULL"))
+       << Campo(QStringLiteral("Cue"), QStringLiteral("double default NULL"))
+       << Campo(QStringLiteral("Info"), QStringLiteral("blob"))
+       << Campo(QStringLiteral("Album"), QStringLiteral("varchar(100) default NULL"))
+       << Campo(QStringLiteral("Disquera"), QStringLiteral("varchar(100) default NULL"))
+       << Campo(QStringLiteral("Year"), QStringLiteral("smallint(5) unsigned default NULL"))
+       << Campo(QStringLiteral("BPM"), QStringLiteral("char(3) default NULL"))
+       << Campo(QStringLiteral("TabKestro"), QStringLiteral("varchar(20) default NULL"))
+       << Campo(QStringLiteral("TipoAudio"), QStringLiteral("smallint(5) unsigned default 0"))
+       << Campo(QStringLiteral("texto"), QStringLiteral("TEXT default NULL"))
+       << Campo(QStringLiteral("Automatizacion"), QStringLiteral("BLOB"))
+       << Campo(QStringLiteral("VigenciaInicio"), QStringLiteral("datetime default NULL"))
+       << Campo(QStringLiteral("VigenciaFin"), QStringLiteral("datetime default NULL"));
+    // When the item may be scheduled: day-major, Monday first.
+    for (int dia = 0; dia < 7; ++dia)
+        for (int hora = 0; hora < 24; ++hora)
+            *d << QStringLiteral("`") + NombreCampoProgramar(dia, hora)
+                      + QStringLiteral("` tinyint(1) NOT NULL default 1,");
+    if (!campoExtra.trimmed().isEmpty())
+        *d << campoExtra;
+    d->TerminarTabla();
+    return d;
+}
+
+TDefinicionBD DefinirTablaAudioArchivos()
+{
+    auto d = NuevaTabla(QStringLiteral("AudioArchivos"));
+    Indexado(*d, Campo(QStringLiteral("ID_Audio"), QStringLiteral("int(11) NOT NULL")));
+    *d << Campo(QStringLiteral("Archivo"), QStringLiteral("varchar(255) default NULL"))
+       << Campo(QStringLiteral("Duracion"), QStringLiteral("double default NULL"))
+       << Campo(QStringLiteral("Intro"), QStringLiteral("double default NULL"))
+       << Campo(QStringLiteral("Cue"), QStringLiteral("double default NULL"))
+       << Campo(QStringLiteral("Wave"), QStringLiteral("longblob"))
+       << Campo(QStringLiteral("PuntoPisadaDefault"), QStringLiteral("double default -1"))
+       << Campo(QStringLiteral("FadeTimeMS"), QStringLiteral("double default NULL"))
+       << Campo(QStringLiteral("PisadaVolAudioPrincipal"), QStringLiteral("int(11) default 100"));
+    d->TerminarTabla();
+    return d;
+}
+
+TDefinicionBD DefinirTablaAudioArtistas()
+{
+    auto d = NuevaTabla(QStringLiteral("AudioArtistas"));
+    Indexado(*d, Campo(QStringLiteral("ID_Audio"), QStringLiteral("int(11) NOT NULL")));
+    Indexado(*d, Campo(QStringLiteral("ID_Artista"), QStringLiteral("int(11) NOT NULL")));
+    Indexado(*d, Campo(QStringLiteral("ID_RolArtista"), QStringLiteral("int(11) NOT NULL")));
+    *d << Campo(QStringLiteral("Orden"), QStringLiteral("int(11)"))
+       << Campo(QStringLiteral("UsarParaSeparacion"), QStringLiteral("tinyint(1) default 1"));
+    d->TerminarTabla();
+    return d;
+}
+
+TDefinicionBD DefinirTablaAudioCategorias()
+{
+    auto d = NuevaTabla(QStringLiteral("AudioCategorias"));
+    Indexado(*d, Campo(QStringLiteral("ID_Audio"), QStringLiteral("int(11) NOT NULL")));
+    Indexado(*d, Campo(QStringLiteral("ID_Categoria"), QStringLiteral("int(11) NOT NULL")));
+    *d << Campo(QStringLiteral("CambiarCategoria"), QStringLiteral("tinyint(1) unsigned default 0"))
+       << Campo(QStringLiteral("CambiarCategoriaFecha"), QStringLiteral("date default NULL"))
+       << Campo(QStringLiteral("CambiarCategoriaID_Categoria"), QStringLiteral("int(11) default NULL"))
+       << Campo(QStringLiteral("Fecha"), QStringLiteral("Date default NULL"));
+    d->TerminarTabla();
+    return d;
+}
+
+TDefinicionBD DefinirTablaCodigosSonoros()
+{
+    auto d = NuevaTabla(QStringLiteral("CodigosSonoros"));
+    *d << Campo(QStringLiteral("Nombre"), QStringLiteral("varchar(50) default NULL"))
+       << Campo(QStringLiteral("Color"), QStringLiteral("int(11) default %1").arg(kColorBlanco));
+    d->TerminarTabla();
+    return d;
+}
+
+TDefinicionBD DefinirTablaAudioCodigosSonoros()
+{
+    auto d = NuevaTabla(QStringLiteral("AudioCodigosSonoros"));
+    Indexado(*d, Campo(QStringLiteral("ID_Audio"), QStringLiteral("int(11) NOT NULL")));
+    Indexado(*d, Campo(QStringLiteral("ID_CodigoSonoro"), QStringLiteral("int(11) NOT NULL")));
+    d->TerminarTabla();
+    return d;
+}
+
+TDefinicionBD DefinirTablaProgramacionesPorAudio()
+{
+    auto d = NuevaTabla(QStringLiteral("ProgramacionesPorAudio"));
+    Indexado(*d, Campo(QStringLiteral("ID_Audio"), QStringLiteral("int(11) default NULL")));
+    Indexado(*d, Campo(QStringLiteral("Fecha"), QStringLiteral("date default NULL")));
+    *d << Campo(QStringLiteral("NumProgramaciones"), QStringLiteral("int(11) NOT NULL default 0"));
+    d->TerminarTabla();
+    return d;
+}
+
+TDefinicionBD DefinirTablaPaquetes()
+{
+    auto d = NuevaTabla(QStringLiteral("Paquetes"));
+    Indexado(*d, Campo(QStringLiteral("ID_Categoria"), QStringLiteral("int(11) default NULL")));
+    *d << Campo(QStringLiteral("Nombre"), QStringLiteral("varchar(50) default NULL"))
+       << Campo(QStringLiteral("lastused"), QStringLiteral("DATETIME NULL default NULL"))
+       << Campo(QStringLiteral("Edad"), QStringLiteral("int(11) NOT NULL default 0"));
+    d->TerminarTabla();
+    return d;
+}
+
+TDefinicionBD DefinirTablaPaquetesAudio()
+{
+    auto d = NuevaTabla(QStringLiteral("PaquetesAudio"));
+    Indexado(*d, Campo(QStringLiteral("ID_Paquete"), QStringLiteral("int(11) default NULL")));
+    Indexado(*d, Campo(QStringLiteral("ID_Audio"), QStringLiteral("int(11) default NULL")));
+    d->TerminarTabla();
+    return d;
+}
+
+TDefinicionBD DefinirTablaAsignacion(const QString& tabla, const QString& camposIniciales)
+{
+    auto d = NuevaTabla(tabla);
+    QString iniciales = camposIniciales.trimmed();
+    if (!iniciales.endsWith(QLatin1Char(',')))
+        iniciales += QLatin1Char(',');
+    *d << iniciales;
+    Indexado(*d, Campo(QStringLiteral("id_formula"), QStringLiteral("int(11) default NULL")));
+    *d << Campo(QStringLiteral("Hora"), QStringLiteral("tinyint(3) unsigned default NULL"))
+       << Campo(QStringLiteral("Parametro1"),
+                QStringLiteral("integer(11) unsigned default 0 COMMENT \"0 = lunes ... 6 = domingo\""))
+       << Campo(QStringLiteral("Parametro2"), QStringLiteral("integer(11) unsigned default 0"))
+       << Campo(QStringLiteral("NombreFormula"),
+                QStringLiteral("varchar(%1) default \"\"").arg(kLargoNombreFormula))
+       << Campo(QStringLiteral("Tipo"),
+                QStringLiteral("int(11) default NULL COMMENT \"0 = Formula, 1 = Igual que ayer\""))
+       << Campo(QStringLiteral("Prioridad"), QStringLiteral("tinyint(3) unsigned default 1"));
+    d->TerminarTabla();
+    // A leading text with a line break becomes two column lines.
+    const QStringList lineas = d->join(kCR).split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
+    d->clear();
+    for (const QString& l : lineas)
+        d->append(l);
+    return d;
+}
+
+TDefinicionBD DefinirTablaCategorias()
+{
+    auto d = NuevaTabla(QStringLiteral("categorias"));
+    QStringList modos;
+    for (int m = 0; m <= 3; ++m)
+        modos << QString::number(m) + QLatin1Char('=') + TextoDeAutoBarajar(m);
+    *d << Campo(QStringLiteral("prefijo"), QStringLiteral("varchar(10) default \"\""))
+       << Campo(QStringLiteral("descripcion"),
+                QStringLiteral("varchar(%1) default NULL").arg(kLargoDescripcionCategoria))
+       << QStringLiteral("`AutoBarajar` tinyint(4) default ") + QString::number(3)
+              + QStringLiteral(" COMMENT \"") + modos.join(QStringLiteral(", ")) + QStringLiteral("\",")
+       << Campo(QStringLiteral("Prioridad"), QStringLiteral("tinyint(3) unsigned default 1"))
+       << Campo(QStringLiteral("TiempoSeparacionArtista"), QStringLiteral("TIME default \"00:00:00\""))
+       << Campo(QStringLiteral("UsarTiempoSeparacionArtista"), QStringLiteral("tinyint(1) default 0"))
+       << Campo(QStringLiteral("EsVestidura"), QStringLiteral("tinyint(1) default 0"))
+       << Campo(QStringLiteral("AgruparInterpretes"), QStringLiteral("tinyint(1) default 0"))
+       << Campo(QStringLiteral("ColorCategoria"), QStringLiteral("int(11) default %1").arg(kColorBlanco))
+       << Campo(QStringLiteral("DuracionPromedio"), QStringLiteral("TIME default 0"));
+    d->TerminarTabla();
+    return d;
+}
+
+TDefinicionBD DefinirTablaDisqueras()
+{
+    auto d = NuevaTabla(QStringLiteral("Disqueras"));
+    *d << Campo(QStringLiteral("Nombre"), QStringLiteral("varchar(100) default NULL"));
+    d->TerminarTabla();
+    return d;
+}
+
+TDefinicionBD DefinirTablaRolesArtistas()
+{
+    auto d = NuevaTabla(QStringLiteral("RolesArtistas"));
+    *d << Campo(QStringLiteral("Nombre"), QStringLiteral("varchar(50) default NULL"))
+       << Campo(QStringLiteral("EsDeSistema"), QStringLiteral("tinyint(1) default 0"));
+    d->TerminarTabla();
+    return d;
+}
+
+TDefinicionBD DefinirTablaArtistas()
+{
+    auto d = NuevaTabla(QStringLiteral("Artistas"));
+    *d << Campo(QStringLiteral("nombre"), QStringLiteral("varchar(%1) default NULL").arg(kLargoArtista))
+       << CampoGenero(QStringLiteral("genero"))
+       << Campo(QStringLiteral("TiempoSeparacionArtista"), QStringLiteral("TIME default \"00:00:00\""))
+       << Campo(QStringLiteral("UsarTiempoSeparacionArtista"), QStringLiteral("tinyint(1) default 0"))
+       << Campo(QStringLiteral("LastUsed"), QStringLiteral("DATETIME NULL default NULL"))
+       << Campo(QStringLiteral("Edad"), QStringLiteral("int(11) NOT NULL default 0"))
+       << QStringLiteral("UNIQUE KEY `nombre` (`nombre`)");
+    d->TerminarTabla();
+    return d;
+}
+
+TDefinicionBD DefinirTablaFormulas()
+{
+    auto d = NuevaTabla(QStringLiteral("Formulas"));
+    Indexado(*d, Campo(QStringLiteral("nombre"),
+                       QStringLiteral("varchar(%1) default NULL").arg(kLargoNombreFormula)));
+    Indexado(*d, Campo(QStringLiteral("id_regla"), QStringLiteral("int(11) default NULL")));
+    *d << Campo(QStringLiteral("QryGlobal"), QStringLiteral("varchar(255) default NULL"))
+       << Campo(QStringLiteral("EventoGlobal"), QStringLiteral("varchar(255) default NULL"));
+    d->TerminarTabla();
+    return d;
+}
+
+TDefinicionBD DefinirTablaEventosFormula()
+{
+    auto d = NuevaTabla(QStringLiteral("Eventos_Formula"));
+    Indexado(*d, Campo(QStringLiteral("id_formula"), QStringLiteral("int(11) default NULL")));
+    Indexado(*d, Campo(QStringLiteral("id_categoria"), QStringLiteral("int(11) default NULL")));
+    *d << Campo(QStringLiteral("qryEvento"), QStringLiteral("TEXT"))
+       << Campo(QStringLiteral("evento"), QStringLiteral("varchar(2000) default NULL"))
+       << Campo(QStringLiteral("tabla"), QStringLiteral("varchar(20) default NULL"))
+       << Campo(QStringLiteral("pos"), QStringLiteral("int(11) default NULL"))
+       << Campo(QStringLiteral("Separacion"), QStringLiteral("tinyint(1) default 1"))
+       << Campo(QStringLiteral("Duracion"), QStringLiteral("TIME default 0"))
+       << Campo(QStringLiteral("Titulo"), QStringLiteral("varchar(%1) default NULL").arg(kLargoTitulo))
+       << Campo(QStringLiteral("Interpretes"), QStringLiteral("TEXT default NULL"))
+       << Campo(QStringLiteral("EsPisador"), QStringLiteral("tinyint(1) default 0"))
+       << Campo(QStringLiteral("Ligado"), QStringLiteral("int(11) default 0"));
+    d->TerminarTabla();
+    return d;
+}
+
+TDefinicionBD DefinirTablaProgramaciones()
+{
+    auto d = NuevaTabla(QStringLiteral("programaciones"));
+    Indexado(*d, Campo(QStringLiteral("id_cancion"), QStringLiteral("int(11) default NULL")));
+    Indexado(*d, Campo(QStringLiteral("id_categoria"), QStringLiteral("int(11) default NULL")));
+    Indexado(*d, Campo(QStringLiteral("ID_EventoFormula"), QStringLiteral("INT(11) NULL DEFAULT NULL")));
+    Indexado(*d, Campo(QStringLiteral("ID_Regla"), QStringLiteral("INT(11) NULL DEFAULT NULL")));
+    Indexado(*d, Campo(QStringLiteral("fecha"), QStringLiteral("date default NULL")));
+    Indexado(*d, Campo(QStringLiteral("Clave"),
+                       QStringLiteral("varchar(%1) NOT NULL default ''").arg(kLargoClave)));
+    *d << Campo(QStringLiteral("posicion"), QStringLiteral("int(11) default NULL"))
+       << Campo(QStringLiteral("hora"), QStringLiteral("tinyint(3) unsigned default NULL"))
+       << Campo(QStringLiteral("tabla"), QStringLiteral("varchar(20) default NULL"))
+       << Campo(QStringLiteral("comando"), QStringLiteral("TEXT default NULL"))
+       << Campo(QStringLiteral("textocomando"), QStringLiteral("varchar(2000) default NULL"))
+       << Campo(QStringLiteral("Titulo"), QStringLiteral("varchar(%1) default NULL").arg(kLargoTitulo))
+       << Campo(QStringLiteral("Interpretes"), QStringLiteral("TEXT default NULL"))
+       << Campo(QStringLiteral("Autor"), QStringLiteral("varchar(200) default NULL"))
+       << Campo(QStringLiteral("Duracion"), QStringLiteral("TIME default NULL"))
+       << Campo(QStringLiteral("ritmo"), QStringLiteral("tinyint(3) unsigned default NULL"))
+       << CampoGenero(QStringLiteral("genero"))
+       << Campo(QStringLiteral("GUID"), QStringLiteral("varchar(50) DEFAULT NULL"))
+       << Campo(QStringLiteral("FechaHoraTransmitido"), QStringLiteral("datetime default NULL"))
+       << Campo(QStringLiteral("EsVestidura"), QStringLiteral("tinyint(1) unsigned default 0"))
+       << Campo(QStringLiteral("LastUsedAnterior"), QStringLiteral("DATETIME NULL default NULL"))
+       << Campo(QStringLiteral("EdadAnterior"), QStringLiteral("int(11) NOT NULL default 0"))
+       << Campo(QStringLiteral("OrdenProgramacion"), QStringLiteral("int(11) NOT NULL default 0"))
+       << Campo(QStringLiteral("AlAire"), QStringLiteral("TIME default \"00:00:00\""))
+       << Campo(QStringLiteral("Ligado"), QStringLiteral("int(11) default 0"))
+       << Campo(QStringLiteral("RazonNoProg"), QStringLiteral("TEXT NULL"))
+       << Campo(QStringLiteral("FechaModificacion"), QStringLiteral("DATETIME default NULL"))
+       << Campo(QStringLiteral("FechaProgramacion"), QStringLiteral("DATETIME default NULL"))
+       << Campo(QStringLiteral("FechaAutomatizacion"), QStringLiteral("DATETIME default NULL"))
+       << Campo(QStringLiteral("PuntoPisada"), QStringLiteral("double default -1"))
+       << Campo(QStringLiteral("Archivos"), QStringLiteral("integer(11) default 1"))
+       << Campo(QStringLiteral("EsPisador"), QStringLiteral("tinyint(1) default 0"))
+       << Campo(QStringLiteral("Cue"), QStringLiteral("double default NULL"))
+       << Campo(QStringLiteral("FadeOnCue"), QStringLiteral("tinyint(1) default 1"))
+       << Campo(QStringLiteral("FadeTimeMS"), QStringLiteral("double default NULL"))
+       << Campo(QStringLiteral("PisadaVolAudioPrincipal"), QStringLiteral("int(11) default 100"))
+       << Campo(QStringLiteral("PisadorHuerfano"), QStringLiteral("tinyint(1) default 0"));
+    d->TerminarTabla();
+    return d;
+}
+
+std::vector<TDefinicionBD> DefinirTablasZel()
+{
+    std::vector<TDefinicionBD> t;
+    t.push_back(DefinirTablaProcesosBloqueados());
+    t.push_back(DefinirTablaAudio(QStringLiteral("audio"), QString(), false));
+    t.push_back(DefinirTablaAudioArchivos());
+    t.push_back(DefinirTablaAudioArtistas());
+    t.push_back(DefinirTablaAudioCategorias());
+    t.push_back(DefinirTablaCodigosSonoros());
+    t.push_back(DefinirTablaAudioCodigosSonoros());
+    t.push_back(DefinirTablaProgramacionesPorAudio());
+    t.push_back(DefinirTablaPaquetes());
+    t.push_back(DefinirTablaPaquetesAudio());
+    t.push_back(DefinirTablaAsignacion(
+        QStringLiteral("asignacion"),
+        QStringLiteral("`Dia` tinyint(3) unsigned default NULL COMMENT \"0 = lunes ... 6 = domingo\"")));
+    t.push_back(DefinirTablaAsignacion(QStringLiteral("AsignacionesAnuales"),
+                                       QStringLiteral("`Mes` int(11) default NULL,\r\n `Dia` int(11) default NULL")));
+    t.push_back(DefinirTablaAsignacion(QStringLiteral("AsignacionesEspeciales"),
+                                       QStringLiteral("`Fecha` Date default NULL")));
+    t.push_back(DefinirTablaCategorias());
+    t.push_back(DefinirTablaConfiguracion());
+    t.push_back(DefinirTablaConfigZELKestro());
+    t.push_back(DefinirTablaDefinicionReglas());
+    t.push_back(DefinirTablaDisqueras());
+    t.push_back(DefinirTablaRolesArtistas());
+    t.push_back(DefinirTablaArtistas());
+    t.push_back(DefinirTablaFormulas());
+    t.push_back(DefinirTablaEventosFormula());
+    t.push_back(DefinirTablaProgramaciones());
+    t.push_back(DefinirTablaEdicionProgramaciones());
+    t.push_back(DefinirTablaProgramacionesVerificadas());
+    t.push_back(DefinirTablaReglas());
+    t.push_back(DefinirTablaTextos());
+    t.push_back(DefinirTablaUsuariosZEL());
+    return t;
+}
+
+// ---- Catalogue -----------------------------------------------------------------------------------
+
+TDefinicionBD DefinirTablaEstaciones()
+{
+    auto d = NuevaTabla(QStringLiteral("Estaciones"));
+    *d << QStringLiteral("`Siglas` varchar(20) default NULL,")
+       << QStringLiteral("`Nombre`  varchar(100) default NULL,")
+       << QStringLiteral("`Computadora` varchar(50) default NULL,")
+       << QStringLiteral("`BD` varchar(50) default NULL,")
+       << QStringLiteral("`LastBackup` DATE default NULL,")
+       << QStringLiteral("`AutoBackup` tinyint(1) default 1,");
+    d->TerminarTabla();
+    return d;
+}
+
+// ---- Play reports --------------------------------------------------------------------------------
+
+QString NombreBDReportesKestro(const QDate& fecha)
+{
+    return QStringLiteral("REPORTES_KESTRO_") + fecha.toString(QStringLiteral("yyyy"));
+}
+
+QString NombreTablaReportesKestro(const QDate& fecha)
+{
+    return QStringLiteral("R") + fecha.toString(QStringLiteral("MM"));
+}
+
+QString TablaReportesKestro(TZConnection& conexion, const QDate& fecha)
+{
+    const QString bd = NombreBDReportesKestro(fecha);
+    const QString tabla = NombreTablaReportesKestro(fecha);
+    return ExisteTablaEn(conexion, bd, tabla) ? bd + QLatin1Char('.') + tabla : QString();
+}
+
+// ---- Synchronisation -----------------------------------------------------------------------------
+
+void RevisarDefinicion(TDefinicionBD definicion, const QString& host, const QString& bd, bool forzar)
+{
+    RevisarElementoDB(host, bd, UsuarioBD(), PasswordBD(), *definicion, true, forzar);
+}
+
+void RevisarDefinicionDe(TDefinicionBD (*definir)(), const QString& host, const QString& bd,
+                         bool forzar)
+{
+    RevisarDefinicion(definir(), host, bd, forzar);
+}
+
+bool RevisarEstructuraBDZel(const QString& host, const QString& bd, bool darMantenimiento)
+{
+    // Reaching the server refuses one that compares table names by case.
+    ComprobarServidor(host);
+    bool forzar = false;
+    if (darMantenimiento)
+        forzar = DarMantenimientoADB(host, bd, UsuarioBD(), QString(), PasswordBD()) == 1;
+    // A program older than the database changes nothing, not even by a migration.
+    CrearBDSiNoExisteZel(host, bd);
+    if (!forzar && !RevisarVersionDB(host, bd, UsuarioBD(), PasswordBD(), false)
+        && AplicacionCerrando())
+        return false;
+
+    AccionesUnicasAntes(host, bd);
+    for (auto& d : DefinirTablasZel())
+        RevisarElementoDB(host, bd, UsuarioBD(), PasswordBD(), *d, true, forzar);
+    for (auto& d : DefinirProcedimientoYDisparadoresZel())
+        RevisarElementoDB(host, bd, UsuarioBD(), PasswordBD(), *d, true, forzar);
+    for (auto& d : DefinirFuncionesZel())
+        RevisarElementoDB(host, bd, UsuarioBD(), PasswordBD(), *d, true, forzar);
+    BorrarTablasSobrantes(host, bd, UsuarioBD(), PasswordBD());
+    if (AplicacionCerrando())
+        return false;
+    AccionesUnicasDespues(host, bd);
+    return true;
+}
+
+void RevisarCatalogoDeEstaciones(const QString& host)
+{
+    const QString bd = QStringLiteral("ZEL");
+    CrearBDSiNoExisteZel(host, bd);
+    RevisarDefinicion(DefinirTablaEstaciones(), host, bd, true);
+}

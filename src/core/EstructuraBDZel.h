@@ -1,0 +1,97 @@
+#pragma once
+
+// The broadcaster database: its tables, stored routines and triggers, the one-time migrations
+// that bring older databases to the present form, and the structure check that runs each time a
+// broadcaster is connected. Also the catalogue table `Estaciones` of the database `zel`.
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+#include "RevisaDBMySQL.h" // TDBObjectDefinition
+
+class TZConnection;
+
+using TDefinicionBD = std::unique_ptr<TDBObjectDefinition>;
+
+// ---- Structure check ---------------------------------------------------------------------------
+
+// Brings the broadcaster database `bd` on `host` to the program's schema: one-time migrations of
+// type 0, every table, the procedure, the triggers, the functions, removal of tables the program
+// does not define and one-time migrations of type 1. With `darMantenimiento` the tables are first
+// checked and repaired; repaired tables are synchronised without the version gate.
+// Raises when the server cannot be reached, runs with lower_case_table_names=0 (the message
+// names the setting) or a migration fails (the message names the migration). Returns false, having
+// changed nothing, when the version gate refused this program (the application is told to end).
+bool RevisarEstructuraBDZel(const QString& host, const QString& bd, bool darMantenimiento);
+
+// Hands one definition to the schema synchroniser (program account, dropping extra columns).
+void RevisarDefinicion(TDefinicionBD definicion, const QString& host, const QString& bd,
+                       bool forzar);
+
+// ---- Catalogue of broadcasters -----------------------------------------------------------------
+
+TDefinicionBD DefinirTablaEstaciones();
+// Creates the catalogue database "ZEL" on `host` when missing and synchronises `Estaciones`
+// (forced: the catalogue has no version gate).
+void RevisarCatalogoDeEstaciones(const QString& host);
+
+// ---- Table definitions (the caller owns the result) -------------------------------------------
+
+TDefinicionBD DefinirTablaProcesosBloqueados();
+// The `audio` columns under any table name; `campoExtra` (empty for none) comes last, after the
+// 168 scheduling flags.
+TDefinicionBD DefinirTablaAudio(const QString& tabla, const QString& campoExtra, bool temporal);
+TDefinicionBD DefinirTablaAudioArchivos();
+TDefinicionBD DefinirTablaAudioArtistas();
+TDefinicionBD DefinirTablaAudioCategorias();
+TDefinicionBD DefinirTablaCodigosSonoros();
+TDefinicionBD DefinirTablaAudioCodigosSonoros();
+TDefinicionBD DefinirTablaProgramacionesPorAudio();
+TDefinicionBD DefinirTablaPaquetes();
+TDefinicionBD DefinirTablaPaquetesAudio();
+// `asignacion`, `AsignacionesAnuales` and `AsignacionesEspeciales`: `camposIniciales` are the
+// leading column lines (one text, lines separated by line breaks).
+TDefinicionBD DefinirTablaAsignacion(const QString& tabla, const QString& camposIniciales);
+TDefinicionBD DefinirTablaCategorias();
+TDefinicionBD DefinirTablaDisqueras();
+TDefinicionBD DefinirTablaRolesArtistas();
+TDefinicionBD DefinirTablaArtistas();
+TDefinicionBD DefinirTablaFormulas();
+TDefinicionBD DefinirTablaEventosFormula();
+TDefinicionBD DefinirTablaProgramaciones();
+
+// The tables the structure check synchronises, in its order, each as a fresh definition.
+std::vector<TDefinicionBD> DefinirTablasZel();
+
+// Column name of a scheduling flag of `audio`: weekday 0 (Monday) to 6, hour 0 to 23.
+QString NombreCampoProgramar(int dia, int hora);
+
+// ---- Stored routines and triggers --------------------------------------------------------------
+
+// The procedure and the triggers, in the order they are installed.
+std::vector<TDefinicionBD> DefinirProcedimientoYDisparadoresZel();
+// The nine functions, in the order they are installed.
+std::vector<TDefinicionBD> DefinirFuncionesZel();
+
+// ---- One-time migrations -----------------------------------------------------------------------
+
+void AccionesUnicasAntes(const QString& host, const QString& bd);
+void AccionesUnicasDespues(const QString& host, const QString& bd);
+
+// A stored condition written for the old flattened song view, rewritten for the present one.
+QString ConvertirCondicionAntigua(const QString& condicion);
+// Takes the category condition out of an event's condition: true when one is found; `idCategoria`
+// gets its number and `resto` the remaining condition (trimmed, possibly empty).
+bool ExtraerCondicionDeCategoria(const QString& condicion, QString& idCategoria, QString& resto);
+
+// ---- Play reports of the playout product -------------------------------------------------------
+
+QString NombreBDReportesKestro(const QDate& fecha);
+QString NombreTablaReportesKestro(const QDate& fecha);
+// "database.table" of the month's report table of `fecha` when it exists over `conexion`,
+// otherwise empty.
+QString TablaReportesKestro(TZConnection& conexion, const QDate& fecha);

@@ -1,0 +1,176 @@
+#include "EstructuraBDZel.h"
+
+#include "ZelEsquemaTest.h"
+#include "ZelTestEnv.h"
+
+#include "BaseVariables.h"
+#include "RevisaDBMySQL.h"
+#include "TsmDBUtils.h"
+#include "tsmRegistro.h"
+#include "tsmUtils.h"
+#include "tsmExcepciones.h"
+
+#include <QDate>
+
+namespace {
+const QStringList kTablas{
+    "accionesunicas", "activitylog", "artistas", "asignacion", "asignacionesanuales",
+    "asignacionesespeciales", "audio", "audioarchivos", "audioartistas", "audiocategorias",
+    "audiocodigossonoros", "categorias", "codigossonoros", "configuracion", "configzelkestro",
+    "definicion_reglas", "disqueras", "edicionprogramaciones", "eventos_formula", "formulas",
+    "paquetes", "paquetesaudio", "procesosbloqueados", "programaciones",
+    "programacionesporaudio", "programacionesverificadas", "reglas", "rolesartistas", "textos",
+    "usuarioszel", "versionesprogramas"};
+const QStringList kFunciones{"F_ARTISTAS_DE_AUDIO", "F_ARTISTAS_DE_AUDIO_POR_ROL",
+                             "F_CATEGORIAS_DE_AUDIO", "F_COLOR_DE_CATEGORIA",
+                             "F_GENERO_DE_AUDIO_POR_ROL", "F_INTERPRETES_DE_AUDIO",
+                             "F_INTERPRETE_A_MOSTRAR_DE_AUDIO", "F_NOMBRE_DE_ARTISTA",
+                             "F_NOMBRE_DE_CATEGORIA"};
+const QStringList kDisparadores{
+    "T_ARTISTAS_AFTER_UPDATE",         "T_AUDIOARTISTAS_AFTER_DELETE",
+    "T_AUDIOARTISTAS_AFTER_INSERT",    "T_AUDIOARTISTAS_AFTER_UPDATE",
+    "T_AUDIOCATEGORIAS_AFTER_DELETE",  "T_AUDIOCATEGORIAS_AFTER_INSERT",
+    "T_AUDIOCATEGORIAS_AFTER_UPDATE",  "T_AUDIOCATEGORIAS_BEFORE_INSERT",
+    "T_AUDIOCATEGORIAS_BEFORE_UPDATE", "T_FORMULAS_AFTER_UPDATE",
+    "T_PROGRAMACIONES_BEFORE_INSERT"};
+} // namespace
+
+class EstructuraBDZelTest : public ZelEsquemaTest
+{
+};
+
+TEST_F(EstructuraBDZelTest, ServidorVacioRecibeBaseCompleta)
+{
+    // Grid layouts of an earlier version are reset once per user.
+    const QString rejilla = ObtenerLlaveConfVisual() + "\\TfrmFormula\\tvEventos";
+    TRegistro(rejilla).Escribir("Columnas", "vieja");
+    // The check creates the database itself.
+    const QString bd = CrearOtraBD(QStringLiteral("nueva"));
+    Sql(QStringLiteral("DROP DATABASE ") + bd);
+    RevisarEstructuraBDZel(ServidorPrueba().host, bd, false);
+
+    const QString enBD = QStringLiteral(" WHERE %1 = '%2' ORDER BY 1");
+    EXPECT_EQ(Valor("SELECT DEFAULT_COLLATION_NAME FROM information_schema.SCHEMATA WHERE SCHEMA_NAME = '" + bd + "'")
+                  .toString(),
+              "utf8mb3_general_ci");
+    QStringList tablas = Columna("SELECT TABLE_NAME FROM information_schema.TABLES" + enBD.arg("TABLE_SCHEMA", bd));
+    QStringList esperadas = kTablas;
+    // The activity log appears with the first activity entry.
+    if (!tablas.contains("activitylog"))
+        esperadas.removeAll("activitylog");
+    EXPECT_EQ(tablas, esperadas);
+    EXPECT_EQ(Columna("SELECT DISTINCT ENGINE FROM information_schema.TABLES" + enBD.arg("TABLE_SCHEMA", bd)),
+              QStringList{"MyISAM"});
+    EXPECT_EQ(Columna("SELECT ROUTINE_NAME FROM information_schema.ROUTINES" + enBD.arg("ROUTINE_SCHEMA", bd)
+                      .replace("ORDER BY 1", "AND ROUTINE_TYPE = 'FUNCTION' ORDER BY 1")),
+              kFunciones);
+    EXPECT_EQ(Columna("SELECT ROUTINE_NAME FROM information_schema.ROUTINES" + enBD.arg("ROUTINE_SCHEMA", bd)
+                      .replace("ORDER BY 1", "AND ROUTINE_TYPE = 'PROCEDURE' ORDER BY 1")),
+              QStringList{"P_ACTUALIZAR_DURACION_PROMEDIO_CATEGORIA"});
+    EXPECT_EQ(Columna("SELECT TRIGGER_NAME FROM information_schema.TRIGGERS" + enBD.arg("TRIGGER_SCHEMA", bd)),
+              kDisparadores);
+    // Routines keep the session's mode: non-strict.
+    EXPECT_EQ(Columna("SELECT DISTINCT SQL_MODE FROM information_schema.ROUTINES" + enBD.arg("ROUTINE_SCHEMA", bd)),
+              QStringList{"NO_ENGINE_SUBSTITUTION"});
+    EXPECT_EQ(Columna("SELECT DISTINCT SQL_MODE FROM information_schema.TRIGGERS" + enBD.arg("TRIGGER_SCHEMA", bd)),
+              QStringList{"NO_ENGINE_SUBSTITUTION"});
+
+    EXPECT_EQ(Columna("SELECT CONCAT(ID, ' ', Nombre, ' ', EsDeSistema) FROM " + bd + ".RolesArtistas ORDER BY ID"),
+              (QStringList{"1 Intérprete 1", "2 Autor 1", "3 Compositor 1", "4 Director 1", "5 Solista 1"}));
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM " + bd + ".configuracion").toInt(), 0);
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM " + bd + ".ConfigZELKestro").toInt(), 0);
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM " + bd + ".AccionesUnicas WHERE Tipo = 0").toInt(), 12);
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM " + bd + ".AccionesUnicas WHERE Tipo = 1").toInt(), 15);
+    EXPECT_FALSE(TRegistro(rejilla).ExisteLlave());
+}
+
+TEST_F(EstructuraBDZelTest, SegundaRevisionNoCambiaNada)
+{
+    Revisar();
+    // The stored version read at the first check of the run still lets this program through,
+    // so the second check compares every definition again.
+    QStringList sentencias;
+    EstablecerObservadorSQLRevision([&](const QString& sql) { sentencias << sql.simplified(); });
+    Revisar();
+    EstablecerObservadorSQLRevision({});
+    QStringList cambios;
+    for (const QString& s : sentencias)
+        if (s.startsWith("ALTER", Qt::CaseInsensitive) || s.startsWith("CREATE TABLE", Qt::CaseInsensitive)
+            || s.startsWith("DROP TABLE", Qt::CaseInsensitive) || s.startsWith("CREATE INDEX", Qt::CaseInsensitive))
+            cambios << s.left(160);
+    EXPECT_TRUE(cambios.isEmpty()) << cambios.join("\n").toStdString();
+    EXPECT_TRUE(sentencias.join(" ").contains("SHOW FULL COLUMNS FROM audio", Qt::CaseInsensitive));
+}
+
+TEST_F(EstructuraBDZelTest, AudioTieneSusColumnasYLas168BanderasEnOrden)
+{
+    Revisar();
+    const QStringList columnas = Columnas("audio");
+    ASSERT_EQ(columnas.size(), 4 + 26 + 168);
+    EXPECT_EQ(columnas.mid(0, 6), (QStringList{"ID", "TS", "Borrado", "Extra", "id_disquera", "Clave"}));
+    EXPECT_EQ(columnas[4 + 25], "VigenciaFin");
+    EXPECT_EQ(columnas[4 + 26], "ProgramarLun00");
+    EXPECT_EQ(columnas[4 + 27], "ProgramarLun01");
+    EXPECT_EQ(columnas[4 + 26 + 24], "ProgramarMar00");
+    EXPECT_EQ(columnas.last(), "ProgramarDom23");
+    EXPECT_EQ(Valor("SELECT COLUMN_DEFAULT FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = '" + NombreBD()
+                    + "' AND TABLE_NAME = 'audio' AND COLUMN_NAME = 'ProgramarVie13'").toString(), "1");
+    EXPECT_EQ(Columna("SELECT INDEX_NAME FROM information_schema.STATISTICS WHERE TABLE_SCHEMA = '" + NombreBD()
+                      + "' AND TABLE_NAME = 'audio' ORDER BY 1"),
+              (QStringList{"IDXClave", "IDXid_disquera", "IDXTitulo", "PRIMARY"}));
+}
+
+TEST_F(EstructuraBDZelTest, TablaDeCandidatosLlevaLaColumnaExtraAlFinal)
+{
+    auto d = DefinirTablaAudio("tmp_candidatos", "`Extra2` int(11) default NULL,", false);
+    RevisarDefinicion(std::move(d), ServidorPrueba().host, NombreBD(), true);
+    const QStringList columnas = Columnas("tmp_candidatos");
+    ASSERT_EQ(columnas.size(), 4 + 26 + 168 + 1);
+    EXPECT_EQ(columnas.last(), "Extra2");
+    EXPECT_EQ(columnas[columnas.size() - 2], "ProgramarDom23");
+}
+
+TEST_F(EstructuraBDZelTest, ConfiguracionYAsignacionesEnSuOrden)
+{
+    Revisar();
+    const QStringList conf = Columnas("configuracion");
+    ASSERT_EQ(conf.size(), 22 + 336 + 1);
+    EXPECT_EQ(conf[22], "EntradaDom00");
+    EXPECT_EQ(conf[23], "EntradaLun00");
+    EXPECT_EQ(conf[29], "SalidaDom00");
+    EXPECT_EQ(conf[36], "EntradaDom01");
+    const int ultima = conf.indexOf("SalidaSab23");
+    EXPECT_EQ(conf[ultima + 1], "NormalizarAudios");
+    EXPECT_EQ(Columnas("AsignacionesAnuales").mid(4, 3), (QStringList{"Mes", "Dia", "id_formula"}));
+    EXPECT_EQ(Columnas("asignacion").mid(4, 2), (QStringList{"Dia", "id_formula"}));
+    EXPECT_EQ(Valor("SELECT COLUMN_COMMENT FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = '" + NombreBD()
+                    + "' AND TABLE_NAME = 'categorias' AND COLUMN_NAME = 'AutoBarajar'").toString(),
+              "0=Desactivado, 1=Cada día, 2=Cada vuelta, 3=Inteligente");
+}
+
+TEST_F(EstructuraBDZelTest, CatalogoDeEstaciones)
+{
+    RevisarDefinicion(DefinirTablaEstaciones(), ServidorPrueba().host, NombreBD(), true);
+    EXPECT_EQ(Columnas("Estaciones"), (QStringList{"ID", "TS", "Borrado", "Extra", "Siglas", "Nombre",
+                                                   "Computadora", "BD", "LastBackup", "AutoBackup"}));
+}
+
+TEST_F(EstructuraBDZelTest, TablasDeReportesKestro)
+{
+    const QDate fecha(2024, 3, 5);
+    EXPECT_EQ(NombreBDReportesKestro(fecha), "REPORTES_KESTRO_2024");
+    EXPECT_EQ(NombreTablaReportesKestro(fecha), "R03");
+
+    Sql("DROP DATABASE IF EXISTS REPORTES_KESTRO_1987");
+    Sql("CREATE DATABASE REPORTES_KESTRO_1987");
+    Sql("CREATE TABLE REPORTES_KESTRO_1987.R03 (ID int(11))");
+    auto c = NuevaConeccion(ServidorPrueba().host, NombreBD(), UsuarioBD(), PasswordBD());
+    ASSERT_TRUE(c);
+    const QString marzo = TablaReportesKestro(*c, QDate(1987, 3, 5));
+    const QString abril = TablaReportesKestro(*c, QDate(1987, 4, 5));
+    const QString otroAnio = TablaReportesKestro(*c, QDate(1986, 3, 5));
+    Sql("DROP DATABASE REPORTES_KESTRO_1987");
+    EXPECT_EQ(marzo, "REPORTES_KESTRO_1987.R03");
+    EXPECT_EQ(abril, "");
+    EXPECT_EQ(otroAnio, "");
+}
