@@ -34,14 +34,6 @@ QVariant Valor(TZConnection& c, const QString& sql)
     return filas.isEmpty() ? QVariant() : filas.first().value(0);
 }
 
-QString HoraDeSegundos(qint64 segundos)
-{
-    return QStringLiteral("%1:%2:%3")
-        .arg(segundos / 3600, 2, 10, QLatin1Char('0'))
-        .arg(segundos / 60 % 60, 2, 10, QLatin1Char('0'))
-        .arg(segundos % 60, 2, 10, QLatin1Char('0'));
-}
-
 // Average duration, in whole seconds, of the songs of non-imaging categories (0 without songs).
 qint64 DuracionPromedioCanciones(TZConnection& c)
 {
@@ -126,16 +118,6 @@ void ActualizarCamposFecha(TZConnection& c, QString&, QString&)
     ConvertirCampoFechaDouble(&c, QStringLiteral("Programaciones"), QStringLiteral("Duracion"), QStringLiteral("TIME"));
 }
 
-// Artist ID of a name; a missing artist is added.
-int IDDeArtistaEn(TZConnection& c, const QString& nombre)
-{
-    const QVariant id = Valor(c, QStringLiteral("SELECT ID FROM Artistas WHERE Nombre = ") + TextoSQL(nombre));
-    if (id.isValid())
-        return id.toInt();
-    Ejecutar(c, QStringLiteral("INSERT INTO Artistas (Nombre) VALUES (") + TextoSQL(nombre) + QStringLiteral(")"));
-    return Valor(c, QStringLiteral("SELECT LAST_INSERT_ID()")).toInt();
-}
-
 void LlenarAudioArtistas(TZConnection& c, QString&, QString&)
 {
     if (Existe(c, QStringLiteral("AudioArtistas")) || !Existe(c, QStringLiteral("Audio")))
@@ -174,7 +156,7 @@ void LlenarAudioArtistas(TZConnection& c, QString&, QString&)
                 continue;
             Ejecutar(c, insertar + QStringLiteral("VALUES( %1, %2, %3, 0, %4 )")
                                           .arg(f.value(0).toInt())
-                                          .arg(IDDeArtistaEn(c, nombre))
+                                          .arg(IDDeArtista(nombre, &c))
                                           .arg(r.rol)
                                           .arg(orden++));
         }
@@ -210,7 +192,7 @@ void InicializarSeparacionCategorias(TZConnection& c, QString&, QString&)
     // n songs of separation become n average song durations.
     Ejecutar(c, QStringLiteral("UPDATE Categorias SET TiempoSeparacionArtista = "
                                   "SEC_TO_TIME(IFNULL(SeparacionInterprete,0) * TIME_TO_SEC('%1'))")
-                       .arg(HoraDeSegundos(DuracionPromedioCanciones(c))));
+                       .arg(TiempoSQLDeSegundos(DuracionPromedioCanciones(c))));
 }
 
 void ConvertirParametroAsignaciones(TZConnection& c, QString&, QString&)
@@ -367,7 +349,6 @@ void ActualizarGeneroDeAudio(TZConnection& c, QString&, QString&)
 void ActualizarDefinicionesDeReglas(TZConnection& c, QString&, QString&)
 {
     const qint64 promedio = DuracionPromedioCanciones(c);
-    const QString ningunDia = QStringLiteral("00:00:00"); // -1 day as a time of day
     const QString rol1 = QStringLiteral("Rol") + QString::number(kRolInterprete);
     for (const QSqlRecord& f : AbrirFilas(c, QStringLiteral("SELECT * FROM Definicion_Reglas"))) {
         const int tipo = f.value(QStringLiteral("tipo")).toInt();
@@ -375,16 +356,15 @@ void ActualizarDefinicionesDeReglas(TZConnection& c, QString&, QString&)
         const QString p2 = f.value(QStringLiteral("Parametro2")).toString();
         const QString menosUno = QString::number(p1.toInt() - 1);
         QString campo1, valor1 = QStringLiteral("-1"), campo2, valor2 = QStringLiteral("-1");
-        QString tiempo = ningunDia;
+        qint64 segundos = 0; // -1 day, stored by the TIME column as its time of day
         int nuevo;
         switch (tipo) {
         case 0:
         case 1: {
+            // A separation in songs becomes that many average songs.
             nuevo = tipo + 1;
-            const QString p3 = f.value(QStringLiteral("Parametro3")).toString();
-            const bool sinTiempo = f.isNull(QStringLiteral("Parametro3")) || p3.isEmpty()
-                                   || QStringLiteral("00:00:00") == p3 || p3 == QStringLiteral("0");
-            tiempo = sinTiempo ? HoraDeSegundos(p1.toLongLong() * promedio) : p3;
+            const qint64 antes = SegundosDeTiempoSQL(f.value(QStringLiteral("Parametro3")).toString());
+            segundos = antes != 0 ? antes : p1.toLongLong() * promedio;
             break;
         }
         case 2: nuevo = 4; campo1 = rol1; valor1 = p1; break;
@@ -403,21 +383,22 @@ void ActualizarDefinicionesDeReglas(TZConnection& c, QString&, QString&)
         case 9: nuevo = 5; campo1 = QStringLiteral("titulo"); valor1 = menosUno; break;
         default: continue;
         }
-        QString texto;
-        DescripcionDeRegla(c, nuevo, campo1, valor1, campo2, valor2, QString(), tiempo, texto);
+        const QString texto = DescripcionDeRegla(&c, nuevo, campo1, valor1, campo2, valor2, QString(),
+                                                 int(segundos));
         Ejecutar(c, QStringLiteral("UPDATE Definicion_Reglas SET tipo = %1, CampoParametro1 = %2, "
-                                      "Parametro1 = %3, CampoParametro2 = %4, Parametro2 = %5, "
-                                      "CampoParametro3 = '', Parametro3 = %6, Texto = %7 WHERE ID = %8")
-                           .arg(nuevo)
-                           .arg(TextoSQL(campo1), TextoSQL(valor1), TextoSQL(campo2), TextoSQL(valor2),
-                                TextoSQL(tiempo), TextoSQL(texto), f.value(QStringLiteral("ID")).toString()));
+                                   "Parametro1 = %3, CampoParametro2 = %4, Parametro2 = %5, "
+                                   "CampoParametro3 = '', Parametro3 = %6, Texto = %7 WHERE ID = %8")
+                        .arg(nuevo)
+                        .arg(TextoSQL(campo1), TextoSQL(valor1), TextoSQL(campo2), TextoSQL(valor2),
+                             TextoSQL(TiempoSQLDeSegundos(segundos)), TextoSQL(texto),
+                             f.value(QStringLiteral("ID")).toString()));
     }
 }
 
 void CalcularDuracionPromedioCategorias(TZConnection& c, QString&, QString&)
 {
     for (const QSqlRecord& f : AbrirFilas(c, QStringLiteral("SELECT ID FROM Categorias")))
-        ActualizarDuracionPromedioCategoria(c, f.value(0).toInt());
+        ActualizarDuracionPromedioCategoria(&c, f.value(0).toInt());
 }
 
 void ActualizarEventosDeFormulas(TZConnection& c, QString&, QString&)

@@ -3,6 +3,7 @@
 #include "ZelEsquemaTest.h"
 #include "ZelTestEnv.h"
 
+#include "ZELdm.h"
 #include "tsmExcepciones.h"
 
 #include <QDate>
@@ -81,6 +82,7 @@ void MigracionesBDZelTest::CrearBaseAntigua()
 TEST_F(MigracionesBDZelTest, BaseAntiguaLlegaALaFormaActual)
 {
     CrearBaseAntigua();
+    TdmZEL dm; // rule texts name the fields the data module offers
     Revisar();
 
     // Performers, author and director as links; Orden counts over the whole table.
