@@ -1,4 +1,6 @@
+#include "TDialogosVentanas.h"
 #include "ZelVersion.h"
+#include "tsmDebugUtils.h"
 #include "tsmCursorEsperaVentanas.h"
 #include "tsmUtils.h"
 
@@ -20,12 +22,16 @@ int main(int argc, char** argv)
     QApplication::setOrganizationName(QStringLiteral("TEZMO"));
     QApplication::setApplicationName(QStringLiteral("ZEL"));
     QApplication::setApplicationVersion(QStringLiteral(ZEL_VERSION));
+    IniciarDebugUtils(QApplication::arguments());
     InstalarFormatosRegionales();
     InstalarCursorEsperaVentanas();
+    InstalarDialogosVentanas();
 
     QMainWindow ventana;
     ventana.setWindowTitle(QStringLiteral(ZEL_APP_TITLE));
     ventana.resize(1024, 700);
     ventana.show();
-    return app.exec();
+    const int resultado = app.exec();
+    FinalizarDebugUtils();
+    return resultado;
 }

@@ -343,3 +343,66 @@ TEST_F(ProgramadorTest, ListasDeRestriccionConservanLosValores)
     EXPECT_EQ(lista.count("'a_b'"), 2) << lista.toStdString();
     p.Servicios().BorrarTablaNuevaProgramacion(kDia);
 }
+
+// "Not the same as yesterday at the same hour" compares yesterday's songs by their own fields,
+// also fields that schedule rows do not carry.
+TEST_F(ProgramadorTest, ReglaDeAyerComparaCamposDeLaCancion)
+{
+    Sql("UPDATE audio SET Idioma = IF(ID IN (102, 103, 104), 'Inglés', 'Español')");
+    Sql("INSERT INTO definicion_reglas (id_regla, tipo, CampoParametro1, Parametro1, quebrantable) "
+        "VALUES (1, 5, 'Idioma', '0', 0)");
+    Sql("INSERT INTO programaciones (fecha, hora, posicion, tabla, id_cancion, Clave, EsVestidura) "
+        "VALUES ('2026-03-06', 10, 1, 'audio', 104, 'P104', 0)");
+    EXPECT_EQ(Programar(kDia, kDia), 1);
+    EXPECT_TRUE(errores.isEmpty()) << errores.join('\n').toStdString();
+    // Hour 10 avoids English; hour 11 is outside the window of 0 hours.
+    EXPECT_EQ(Valor("SELECT id_cancion FROM programaciones WHERE fecha = '2026-03-07' AND hora = 10 "
+                    "AND posicion = 1")
+                  .toInt(),
+              101);
+    EXPECT_EQ(Valor("SELECT id_cancion FROM programaciones WHERE fecha = '2026-03-07' AND hora = 11 "
+                    "AND posicion = 1")
+                  .toInt(),
+              102);
+    ComprobarLiberado();
+}
+
+// "Not X after Y" also holds for a song without sound codes.
+TEST_F(ProgramadorTest, ReglaNoXDespuesDeYSinCodigosSonoros)
+{
+    Sql("INSERT INTO definicion_reglas (id_regla, tipo, CampoParametro1, Parametro1, CampoParametro2, "
+        "Parametro2, quebrantable) VALUES (1, 3, 'Titulo', 'Roca', 'Titulo', 'Mar', 0)");
+    EXPECT_EQ(Programar(kDia, kDia), 1);
+    // 103 "Mar" at 10:00 forbids "Roca" on the next audio row that is not imaging (Rock at 10).
+    EXPECT_EQ(Valor("SELECT id_cancion FROM programaciones WHERE hora = 10 AND posicion = 3").toInt(), 202);
+    ComprobarLiberado();
+}
+
+// "Cancelar" during the filling stops the range: nothing is saved and everything is released.
+TEST_F(ProgramadorTest, CancelarDuranteElLlenado)
+{
+    std::atomic_bool cancelar{false};
+    TEntornoProgramacion e = Entorno();
+    e.cancelar = &cancelar;
+    e.progreso = [&](const QString& etiqueta, int posicion, int) {
+        if (etiqueta.startsWith("Programando: ") && posicion >= 2)
+            cancelar = true;
+    };
+    TProgramadorAutomatico p(Db(), e);
+    EXPECT_EQ(p.Programar2(kDia, kDia.addDays(1)), 0);
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM programaciones").toInt(), 0);
+    EXPECT_EQ(actividad, QStringList({"Programar fecha: 2026-03-07",
+                                      "Cancelar Programación nueva: 2026-03-07"}));
+    ComprobarLiberado();
+}
+
+// A condition longer than 255 characters reaches the candidate query whole.
+TEST_F(ProgramadorTest, CondicionLargaNoSeCorta)
+{
+    const QString largo = QString(300, QLatin1Char('x'));
+    Sql("UPDATE Eventos_Formula SET qryEvento = \"a.Titulo <> '" + largo +
+        "' AND a.Clave <> 'P103'\" WHERE pos = 1");
+    EXPECT_EQ(Programar(kDia, kDia), 1);
+    EXPECT_EQ(Valor("SELECT id_cancion FROM programaciones WHERE hora = 10 AND posicion = 1").toInt(), 101);
+    ComprobarLiberado();
+}
