@@ -1,6 +1,7 @@
 // Tag files (".tz2"): an INI file in Windows-1252 with the single section [TAG].
 
 #include "KestroUtils.h"
+#include "KestroUtilsInterno.h"
 
 #include "TsmStrings.h"
 #include "tsmCodec1252.h"
@@ -15,24 +16,11 @@
 
 namespace {
 
+using kestro::ConExtensionTz2;
+using kestro::SoloNombre;
+
 const QString kFormatoFecha = QStringLiteral("dd/MM/yyyy");
 const QDate kFechaNinguna(1899, 12, 29); // day -1 of the date-time scale
-
-// File name without its folder, whichever separator the path uses.
-QString SoloNombre(const QString& ruta)
-{
-    const qsizetype i = std::max(ruta.lastIndexOf(u'/'), ruta.lastIndexOf(u'\\'));
-    return i < 0 ? ruta : ruta.mid(i + 1);
-}
-
-// The name with its extension replaced by ".tz2".
-QString ConExtensionTz2(const QString& ruta)
-{
-    const qsizetype separador = std::max(ruta.lastIndexOf(u'/'), ruta.lastIndexOf(u'\\'));
-    const qsizetype punto = ruta.lastIndexOf(u'.');
-    const QString base = punto > separador ? ruta.left(punto) : ruta;
-    return base + QStringLiteral(".tz2");
-}
 
 // The tag file of `archivo`: the name itself when it is one, else its ".tz2" sibling, found
 // without regard to case as a Windows share would.

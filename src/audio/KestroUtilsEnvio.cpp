@@ -1,6 +1,7 @@
 // Sending audio files with their tag files and database rows to the playout computers.
 
 #include "KestroUtils.h"
+#include "KestroUtilsInterno.h"
 
 #include "BaseVariables.h"
 #include "FileCopy.h"
@@ -20,23 +21,14 @@
 
 namespace {
 
+using kestro::ConExtensionTz2;
+using kestro::SoloNombre;
+
 // Buttons and answers of the overwrite question beyond Yes/No/Cancel.
 constexpr TBotonesMensaje kBotonNoATodo = 0x100;
 constexpr TBotonesMensaje kBotonSiATodo = 0x200;
 constexpr int kRespuestaNoATodo = 9;
 constexpr int kRespuestaSiATodo = 10;
-
-QString SoloNombre(const QString& ruta)
-{
-    const qsizetype i = std::max(ruta.lastIndexOf(u'/'), ruta.lastIndexOf(u'\\'));
-    return i < 0 ? ruta : ruta.mid(i + 1);
-}
-
-QString ConExtensionTz2(const QString& nombre)
-{
-    const qsizetype punto = nombre.lastIndexOf(u'.');
-    return (punto > 0 ? nombre.left(punto) : nombre) + QStringLiteral(".tz2");
-}
 
 // The extension with its point ("" when none).
 QString Extension(const QString& nombre)
