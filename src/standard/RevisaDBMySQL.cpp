@@ -10,18 +10,17 @@
 #include "tsmPlatform.h"
 #include "tsmUtils.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QCoreApplication>
-
 
 #include <algorithm>
 #include <atomic>
 
+using RevisaDBMySQL::BuscarCampo;
 using RevisaDBMySQL::TFieldDef;
 using RevisaDBMySQL::TFieldDefArray;
-using RevisaDBMySQL::BuscarCampo;
 
 namespace {
 
@@ -30,7 +29,8 @@ const QString kTablaVersiones = QStringLiteral("VersionesProgramas");
 
 // ---- State of the run ----
 
-struct TDatosDBPrograma {
+struct TDatosDBPrograma
+{
     QString version = QStringLiteral("-2"); // stored version; "-2" not read, "-1" none
     QString host;
     QString database;
@@ -214,11 +214,13 @@ QString TablaDeVersiones(TConexion& con, const QString& database)
 
 QString SentenciaCrearTablaVersiones(const QString& tabla)
 {
-    return QStringList{QStringLiteral("CREATE TABLE IF NOT EXISTS ") + tabla + QStringLiteral(" ( "),
+    return QStringList{QStringLiteral("CREATE TABLE IF NOT EXISTS ") + tabla +
+                           QStringLiteral(" ( "),
                        QStringLiteral("  `ID` int(10) unsigned NOT NULL auto_increment,"),
                        QStringLiteral("  `Programa` varchar(100) default NULL,"),
                        QStringLiteral("  `Version` varchar(20) default NULL,"),
-                       QStringLiteral("  PRIMARY KEY  (`ID`)"), QStringLiteral(") ENGINE=MyISAM;")}
+                       QStringLiteral("  PRIMARY KEY  (`ID`)"),
+                       QStringLiteral(") ENGINE=MyISAM;")}
         .join(kCRLF);
 }
 
@@ -242,15 +244,17 @@ QString LeerVersionDB(TConexion& con, const QString& databaseDado)
         if (r.value(0).toString().compare(QStringLiteral("ActivityLog"), Qt::CaseInsensitive) == 0)
             hayActivityLog = true;
     if (hayActivityLog)
-        con.Ejecutar(QStringLiteral("DELETE FROM ") + Backticks(database) +
-                     QStringLiteral(".ActivityLog WHERE DATE(TS) < DATE_SUB(NOW(), INTERVAL 2 MONTH)"));
-    const auto filas = con.Filas(QStringLiteral("SELECT * FROM ") + tabla +
-                                 QStringLiteral(" WHERE Programa = ") +
-                                 TextoSQL(ObtenerNombreDelProducto()));
+        con.Ejecutar(
+            QStringLiteral("DELETE FROM ") + Backticks(database) +
+            QStringLiteral(".ActivityLog WHERE DATE(TS) < DATE_SUB(NOW(), INTERVAL 2 MONTH)"));
+    const auto filas =
+        con.Filas(QStringLiteral("SELECT * FROM ") + tabla + QStringLiteral(" WHERE Programa = ") +
+                  TextoSQL(ObtenerNombreDelProducto()));
     if (filas.empty()) {
         gDatos.version = QStringLiteral("-1");
-        con.Ejecutar(QStringLiteral("INSERT INTO ") + tabla + QStringLiteral(" (Programa) VALUES(") +
-                     TextoSQL(ObtenerNombreDelProducto()) + QLatin1Char(')'));
+        con.Ejecutar(QStringLiteral("INSERT INTO ") + tabla +
+                     QStringLiteral(" (Programa) VALUES(") + TextoSQL(ObtenerNombreDelProducto()) +
+                     QLatin1Char(')'));
     } else {
         const QVariant v = filas.front().value(QStringLiteral("Version"));
         gDatos.version = v.isNull() ? QStringLiteral("-1") : v.toString();
@@ -287,7 +291,7 @@ void CerrarVersion(TConexion& con, bool huboFallo)
         }
     } catch (const std::exception& e) {
         WriteLog(QStringLiteral("Silent except: RevisaDBMySQL.CerrarVersion -> ") +
-                            ClaseDeExcepcion(e) + QStringLiteral(": ") + MensajeDeExcepcion(e));
+                 ClaseDeExcepcion(e) + QStringLiteral(": ") + MensajeDeExcepcion(e));
     }
 }
 
@@ -317,9 +321,9 @@ bool CompararVersionDB(TConexion& con, const QString& database, bool forzar,
 
     const QString texto =
         QStringLiteral("La base de datos '") + gDatos.database + QStringLiteral("' en '") +
-        con.Host() + QStringLiteral("' ya fue accesada por un programa con la version ") + guardada +
-        QStringLiteral(", que es mas reciente que la que se está usando actualmente (") + actual +
-        QStringLiteral(").") + kCRLF +
+        con.Host() + QStringLiteral("' ya fue accesada por un programa con la version ") +
+        guardada + QStringLiteral(", que es mas reciente que la que se está usando actualmente (") +
+        actual + QStringLiteral(").") + kCRLF +
         QStringLiteral("Para evitar dañar la base de datos, el programa debe cerrarse.") + kCRLF +
         kCRLF +
         QStringLiteral("Presione Aceptar para cerrar el programa, Ignorar para revertir la base de "
@@ -370,7 +374,8 @@ TFieldDefArray LeerCampos(TConexion& con, const QString& tabla)
     return r;
 }
 
-struct TIndiceVivo {
+struct TIndiceVivo
+{
     QStringList columnas; // upper case, in index order
     bool unico = false;
     QString tipo; // Index_type, upper case
@@ -478,9 +483,9 @@ QString ComentarioDeDefinicion(const QString& w)
 bool EsPalabraClaveDeTabla(const QString& primera)
 {
     static const QStringList claves = {
-        QStringLiteral("INDEX"),   QStringLiteral("KEY"),        QStringLiteral("UNIQUE"),
-        QStringLiteral("FULLTEXT"), QStringLiteral("SPATIAL"),   QStringLiteral("PRIMARY"),
-        QStringLiteral("FOREIGN"), QStringLiteral("CONSTRAINT"), QStringLiteral("CHECK")};
+        QStringLiteral("INDEX"),    QStringLiteral("KEY"),        QStringLiteral("UNIQUE"),
+        QStringLiteral("FULLTEXT"), QStringLiteral("SPATIAL"),    QStringLiteral("PRIMARY"),
+        QStringLiteral("FOREIGN"),  QStringLiteral("CONSTRAINT"), QStringLiteral("CHECK")};
     return claves.contains(primera);
 }
 
@@ -499,7 +504,8 @@ bool EsLineaDeColumna(const QString& w)
 }
 
 // The index parts of a line "[UNIQUE|FULLTEXT|SPATIAL] INDEX name (cols)".
-struct TIndiceDefinido {
+struct TIndiceDefinido
+{
     QString nombre;
     QString columnasTexto;
     QString tipo; // "UNIQUE ", "FULLTEXT ", "SPATIAL " or empty
@@ -553,9 +559,11 @@ class TSincronizadorTabla
 public:
     TSincronizadorTabla(TConexion& con, TDBObjectDefinition& def, bool borrarSobrantes,
                         int nivelProgreso)
-        : m_con(con), m_def(def), m_borrarSobrantes(borrarSobrantes), m_nivel(nivelProgreso)
-    {
-    }
+        : m_con(con)
+        , m_def(def)
+        , m_borrarSobrantes(borrarSobrantes)
+        , m_nivel(nivelProgreso)
+    {}
 
     void Ejecutar()
     {
@@ -601,12 +609,14 @@ private:
                 RevisarColumna(linea, w);
             } else if (w.contains(QLatin1String("ENGINE="))) {
                 engineDefinido = linea.mid(w.indexOf(QLatin1String("ENGINE=")) + 7);
-                engineDefinido = engineDefinido.section(QRegularExpression(QStringLiteral("[\\s;]")), 0, 0);
+                engineDefinido =
+                    engineDefinido.section(QRegularExpression(QStringLiteral("[\\s;]")), 0, 0);
             } else if (w.contains(QLatin1String("PRIMARY KEY"))) {
                 RevisarLlavePrimaria();
             } else if (w.contains(QLatin1String("FOREIGN KEY"))) {
                 fksDefinidas.push_back(LeerForeignKey(linea));
-            } else if (QRegularExpression(QStringLiteral("^((UNIQUE|FULLTEXT|SPATIAL)\\s+)?INDEX\\b"))
+            } else if (QRegularExpression(
+                           QStringLiteral("^((UNIQUE|FULLTEXT|SPATIAL)\\s+)?INDEX\\b"))
                            .match(w)
                            .hasMatch()) {
                 RevisarIndice(LeerIndiceDefinido(linea));
@@ -616,11 +626,15 @@ private:
         const QString engineVivo = crear.mid(crear.indexOf(QLatin1String("ENGINE=")) + 7)
                                        .section(QRegularExpression(QStringLiteral("[\\s;]")), 0, 0);
         if (engineVivo.toUpper() != engineDefinido.toUpper())
-            EjecutarReportando(
-                m_con, QStringLiteral("ALTER TABLE ") + m_tabla + QStringLiteral(" ENGINE=") + engineDefinido,
-                QStringLiteral("AlterTable_") + m_tabla + QStringLiteral("_ENGINE_") + engineDefinido,
-                QStringLiteral("No fué posible cambiar el engine de la tabla: ") + m_tabla);
-        // Engines without foreign keys (MyISAM, Aria) accept and forget them: only InnoDB keeps them.
+            EjecutarReportando(m_con,
+                               QStringLiteral("ALTER TABLE ") + m_tabla +
+                                   QStringLiteral(" ENGINE=") + engineDefinido,
+                               QStringLiteral("AlterTable_") + m_tabla +
+                                   QStringLiteral("_ENGINE_") + engineDefinido,
+                               QStringLiteral("No fué posible cambiar el engine de la tabla: ") +
+                                   m_tabla);
+        // Engines without foreign keys (MyISAM, Aria) accept and forget them: only InnoDB keeps
+        // them.
         if (engineDefinido.toUpper() == QLatin1String("INNODB"))
             RevisarForeignKeys(fksDefinidas, CreateVivo());
         if (m_borrarSobrantes)
@@ -669,8 +683,7 @@ private:
             modificadores << p;
         }
         const QString tipoDefinido = NormalizarTipo(palabras.value(1), modificadores);
-        const QString tipoVivo =
-            QuitarBlancosDobles(vivo.Type.toUpper());
+        const QString tipoVivo = QuitarBlancosDobles(vivo.Type.toUpper());
         bool cambia = tipoDefinido != tipoVivo;
         bool agregarLlave = false;
         if (!cambia && autoInc && vivo.Extra != QLatin1String("AUTO_INCREMENT"))
@@ -687,7 +700,8 @@ private:
             if (tieneDefault)
                 cambia = !DefaultsIguales(def, vivo.Default, vivo.Type);
             else
-                cambia = w.contains(QLatin1String("NULL")) && !w.contains(QLatin1String("NOT NULL")) &&
+                cambia = w.contains(QLatin1String("NULL")) &&
+                         !w.contains(QLatin1String("NOT NULL")) &&
                          vivo.Default != QLatin1String("NULL");
         }
         if (!cambia)
@@ -708,12 +722,10 @@ private:
                                QStringLiteral(" de la tabla: ") + m_tabla);
     }
 
-    static QString QuitarBlancosDobles(const QString& s)
-    {
-        return s.simplified();
-    }
+    static QString QuitarBlancosDobles(const QString& s) { return s.simplified(); }
 
-    void AgregarColumna(const QString& columna, const QString& linea, const QString& w, bool autoInc)
+    void AgregarColumna(const QString& columna, const QString& linea, const QString& w,
+                        bool autoInc)
     {
         QStringList partes{QStringLiteral("ALTER TABLE ") + m_tabla};
         if (!autoInc) {
@@ -727,7 +739,8 @@ private:
             partes << QStringLiteral(",ADD PRIMARY KEY  (") + Backticks(columna) + QLatin1Char(')');
         }
         if (EjecutarReportando(m_con, partes.join(kCRLF),
-                               QStringLiteral("CreateTable_") + m_tabla + QLatin1Char('_') + columna,
+                               QStringLiteral("CreateTable_") + m_tabla + QLatin1Char('_') +
+                                   columna,
                                QStringLiteral("No fué posible crear la columna ") + columna +
                                    QStringLiteral(" de la tabla: ") + m_tabla))
             m_campos = LeerCampos(m_con, m_tabla);
@@ -744,15 +757,17 @@ private:
         QString sql;
         if (!viva.isEmpty() && !m_llaveDefinida.isEmpty())
             sql = QStringLiteral("ALTER TABLE ") + m_tabla +
-                  QStringLiteral(" DROP PRIMARY KEY, ADD PRIMARY KEY(") + definida + QLatin1Char(')');
+                  QStringLiteral(" DROP PRIMARY KEY, ADD PRIMARY KEY(") + definida +
+                  QLatin1Char(')');
         else if (viva.isEmpty())
             sql = QStringLiteral("ALTER TABLE ") + m_tabla + QStringLiteral(" ADD PRIMARY KEY(") +
                   definida + QLatin1Char(')');
         else
             sql = QStringLiteral("ALTER TABLE ") + m_tabla + QStringLiteral(" DROP PRIMARY KEY");
-        EjecutarReportando(m_con, sql, QStringLiteral("AlterTable_") + m_tabla + QStringLiteral("__PRIMARYKEYS"),
-                           QStringLiteral("No fué posible modificar las llaves primarias de la tabla: ") +
-                               m_tabla);
+        EjecutarReportando(
+            m_con, sql, QStringLiteral("AlterTable_") + m_tabla + QStringLiteral("__PRIMARYKEYS"),
+            QStringLiteral("No fué posible modificar las llaves primarias de la tabla: ") +
+                m_tabla);
     }
 
     void RevisarIndice(const TIndiceDefinido& d)
@@ -763,17 +778,21 @@ private:
             if (IndiceIgual(d, it->second))
                 return;
             if (!EjecutarReportando(
-                    m_con, QStringLiteral("ALTER TABLE ") + m_tabla + QStringLiteral(" DROP INDEX ") + d.nombre,
-                    QStringLiteral("AlterTable_") + m_tabla + QStringLiteral("_DROPINDEX_") + d.nombre,
+                    m_con,
+                    QStringLiteral("ALTER TABLE ") + m_tabla + QStringLiteral(" DROP INDEX ") +
+                        d.nombre,
+                    QStringLiteral("AlterTable_") + m_tabla + QStringLiteral("_DROPINDEX_") +
+                        d.nombre,
                     QStringLiteral("No fué posible eliminar un ìndice de la tabla: ") + m_tabla))
                 return;
         }
-        EjecutarReportando(m_con,
-                           QStringLiteral("CREATE ") + d.tipo + QStringLiteral("INDEX ") + d.nombre +
-                               QStringLiteral(" ON ") + m_tabla + QStringLiteral(" (") +
-                               d.columnasTexto + QLatin1Char(')'),
-                           QStringLiteral("AlterTable_") + m_tabla + QStringLiteral("_CREATEINDEX_") + d.nombre,
-                           QStringLiteral("No fué posible crear un ìndice en la tabla: ") + m_tabla);
+        EjecutarReportando(
+            m_con,
+            QStringLiteral("CREATE ") + d.tipo + QStringLiteral("INDEX ") + d.nombre +
+                QStringLiteral(" ON ") + m_tabla + QStringLiteral(" (") + d.columnasTexto +
+                QLatin1Char(')'),
+            QStringLiteral("AlterTable_") + m_tabla + QStringLiteral("_CREATEINDEX_") + d.nombre,
+            QStringLiteral("No fué posible crear un ìndice en la tabla: ") + m_tabla);
     }
 
     void RevisarForeignKeys(const TForeignKeyArray& definidas, const QString& crear)
@@ -788,12 +807,13 @@ private:
             vivas.push_back(LeerForeignKey(t));
         }
         for (int i = int(vivas.size()) - 1; i >= 0; --i) {
-            const bool definida = std::any_of(definidas.begin(), definidas.end(), [&](const auto& d) {
-                return ForeignKeysIguales(d, vivas[size_t(i)]);
-            });
+            const bool definida =
+                std::any_of(definidas.begin(), definidas.end(),
+                            [&](const auto& d) { return ForeignKeysIguales(d, vivas[size_t(i)]); });
             if (!definida) {
                 m_con.Ejecutar(QStringLiteral("ALTER TABLE ") + Backticks(m_tabla) +
-                               QStringLiteral(" DROP FOREIGN KEY ") + Backticks(vivas[size_t(i)].Nombre));
+                               QStringLiteral(" DROP FOREIGN KEY ") +
+                               Backticks(vivas[size_t(i)].Nombre));
                 vivas.erase(vivas.begin() + i);
             }
         }
@@ -802,9 +822,10 @@ private:
                                           [&](const auto& v) { return ForeignKeysIguales(d, v); });
             if (viva)
                 continue;
-            QString sql = QStringLiteral("ALTER TABLE ") + m_tabla + QStringLiteral(" ADD FOREIGN KEY (") +
-                          d.Columnas + QStringLiteral(") REFERENCES ") + d.TablaReferida +
-                          QStringLiteral(" (") + d.ColumnasReferidas + QLatin1Char(')');
+            QString sql = QStringLiteral("ALTER TABLE ") + m_tabla +
+                          QStringLiteral(" ADD FOREIGN KEY (") + d.Columnas +
+                          QStringLiteral(") REFERENCES ") + d.TablaReferida + QStringLiteral(" (") +
+                          d.ColumnasReferidas + QLatin1Char(')');
             if (!d.OnDelete.isEmpty())
                 sql += QStringLiteral(" ON DELETE ") + d.OnDelete;
             if (!d.OnUpdate.isEmpty())
@@ -819,16 +840,19 @@ private:
         for (const TFieldDef& vivo : LeerCampos(m_con, m_tabla)) {
             if (m_definidas.contains(vivo.Field))
                 continue;
-            if (!EjecutarReportando(
-                    m_con, QStringLiteral("ALTER TABLE ") + m_tabla + QStringLiteral(" DROP COLUMN ") + Backticks(vivo.Field),
-                    QStringLiteral("AlterTable_") + m_tabla + QStringLiteral("DROPCOLUMN_") + vivo.Field,
-                    QStringLiteral("No fué posible eliminar la columna ") + vivo.Field +
-                        QStringLiteral(" de la tabla: ") + m_tabla))
+            if (!EjecutarReportando(m_con,
+                                    QStringLiteral("ALTER TABLE ") + m_tabla +
+                                        QStringLiteral(" DROP COLUMN ") + Backticks(vivo.Field),
+                                    QStringLiteral("AlterTable_") + m_tabla +
+                                        QStringLiteral("DROPCOLUMN_") + vivo.Field,
+                                    QStringLiteral("No fué posible eliminar la columna ") +
+                                        vivo.Field + QStringLiteral(" de la tabla: ") + m_tabla))
                 fallidas << vivo.Field;
         }
         if (!fallidas.isEmpty() && IsDebugMode())
             MostrarError(QStringLiteral("No se logro eliminar los campos ") +
-                         fallidas.join(QStringLiteral(", ")) + QStringLiteral(" de la tabla ") + m_tabla);
+                         fallidas.join(QStringLiteral(", ")) + QStringLiteral(" de la tabla ") +
+                         m_tabla);
     }
 
     TConexion& m_con;
@@ -837,8 +861,8 @@ private:
     int m_nivel;
     QString m_tabla;
     TFieldDefArray m_campos;
-    QStringList m_definidas;      // upper case
-    QStringList m_llaveDefinida;  // upper case, in key order
+    QStringList m_definidas;     // upper case
+    QStringList m_llaveDefinida; // upper case, in key order
 };
 
 // ---- Routines, triggers, views, statements, indexes ----
@@ -889,9 +913,9 @@ bool MetodoIgual(TConexion& con, const QString& clase, const QString& nombreDado
         if (crear.empty())
             return false;
         const QString texto =
-            crear.front().value(trigger ? QStringLiteral("SQL Original Statement")
-                                        : QStringLiteral("Create ") + clase.left(1) +
-                                              clase.mid(1).toLower())
+            crear.front()
+                .value(trigger ? QStringLiteral("SQL Original Statement")
+                               : QStringLiteral("Create ") + clase.left(1) + clase.mid(1).toLower())
                 .toString();
         if (!sentencia.endsWith(cuerpo) || !texto.endsWith(cuerpo))
             return false;
@@ -904,20 +928,22 @@ bool MetodoIgual(TConexion& con, const QString& clase, const QString& nombreDado
 
 void SincronizarMetodo(TConexion& con, const TDBObjectDefinition& def)
 {
-    const QString clase = def.Tipo == todbFuncion        ? QStringLiteral("FUNCTION")
+    const QString clase = def.Tipo == todbFuncion         ? QStringLiteral("FUNCTION")
                           : def.Tipo == todbProcedimiento ? QStringLiteral("PROCEDURE")
                                                           : QStringLiteral("TRIGGER");
     const QStringList sentencias = SepararScript(def.Texto(), def.Delimitador);
     if (!def.Nombre.isEmpty() && sentencias.size() == 1 &&
         MetodoIgual(con, clase, def.Nombre, sentencias.front()))
         return;
-    const QString drop = QStringLiteral("DROP ") + clase + QStringLiteral(" IF EXISTS ") + def.Nombre;
+    const QString drop =
+        QStringLiteral("DROP ") + clase + QStringLiteral(" IF EXISTS ") + def.Nombre;
     try {
         con.Ejecutar(drop);
     } catch (const std::exception& e) {
         MarcarFallo();
         GuardarSQLFallido({drop}, e, QStringLiteral("DROPMethod_") + def.Nombre);
-        MostrarError(QStringLiteral("No fué posible eliminar el método: ") + def.Nombre + LineasDeError(e));
+        MostrarError(QStringLiteral("No fué posible eliminar el método: ") + def.Nombre +
+                     LineasDeError(e));
         throw;
     }
     if (def.Nombre.isEmpty())
@@ -927,7 +953,8 @@ void SincronizarMetodo(TConexion& con, const TDBObjectDefinition& def)
             con.Ejecutar(sentencia);
     } catch (const std::exception& e) {
         MarcarFallo();
-        GuardarSQLFallido(def, e, QStringLiteral("CreateMethod_") + def.Nombre + QStringLiteral(".sql"));
+        GuardarSQLFallido(def, e,
+                          QStringLiteral("CreateMethod_") + def.Nombre + QStringLiteral(".sql"));
         MostrarError(QStringLiteral("Error en la instruccion ") + def.value(0));
         throw;
     }
@@ -935,7 +962,8 @@ void SincronizarMetodo(TConexion& con, const TDBObjectDefinition& def)
 
 void SincronizarOtro(TConexion& con, const TDBObjectDefinition& def)
 {
-    EjecutarReportando(con, SinPuntoYComaFinal(def.Texto()), QStringLiteral("UNKNOWN_") + def.Nombre,
+    EjecutarReportando(con, SinPuntoYComaFinal(def.Texto()),
+                       QStringLiteral("UNKNOWN_") + def.Nombre,
                        QStringLiteral("No fué posible crear el elemento: ") + def.Nombre);
 }
 
@@ -946,8 +974,9 @@ void SincronizarIndice(TConexion& con, const TDBObjectDefinition& def)
     const auto it = indices.find(def.Nombre.toUpper().remove(QLatin1Char('`')));
     if (it != indices.end()) {
         // An index whose columns and kind already match its text is left alone.
-        const QRegularExpression re(QStringLiteral("^CREATE\\s+(UNIQUE\\s+|FULLTEXT\\s+|SPATIAL\\s+)?INDEX\\s"),
-                                    QRegularExpression::CaseInsensitiveOption);
+        const QRegularExpression re(
+            QStringLiteral("^CREATE\\s+(UNIQUE\\s+|FULLTEXT\\s+|SPATIAL\\s+)?INDEX\\s"),
+            QRegularExpression::CaseInsensitiveOption);
         if (re.match(texto).hasMatch()) {
             TIndiceDefinido d = LeerIndiceDefinido(texto);
             const int on = texto.toUpper().indexOf(QLatin1String(" ON "));
@@ -956,7 +985,9 @@ void SincronizarIndice(TConexion& con, const TDBObjectDefinition& def)
             if (IndiceIgual(d, it->second))
                 return;
         }
-        if (!EjecutarReportando(con, QStringLiteral("ALTER TABLE ") + def.Tabla + QStringLiteral(" DROP INDEX ") + def.Nombre,
+        if (!EjecutarReportando(con,
+                                QStringLiteral("ALTER TABLE ") + def.Tabla +
+                                    QStringLiteral(" DROP INDEX ") + def.Nombre,
                                 QStringLiteral("DROPINDEX_") + def.Nombre,
                                 QStringLiteral("No fué posible eliminar el índice: ") + def.Nombre))
             return;
@@ -994,12 +1025,13 @@ void GuardarSQLFallido(const QStringList& sql, const std::exception& e, const QS
     const QFileInfo info(archivo);
     if (!info.suffix().isEmpty())
         base = archivo.left(archivo.size() - info.suffix().size() - 1);
-    const QString ruta = RutaEnCarpetaPrograma(QStringLiteral("DEBUG/") + base + QStringLiteral(".sql"), true);
+    const QString ruta =
+        RutaEnCarpetaPrograma(QStringLiteral("DEBUG/") + base + QStringLiteral(".sql"), true);
     QFile f(ruta);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw EInOutError(QStringLiteral("No se pudo escribir el archivo ") + ruta);
-    const QString texto = sql.join(kCRLF) + kCRLF + kCRLF + ClaseDeExcepcion(e) + QStringLiteral(": ") +
-                          MensajeDeExcepcion(e) + kCRLF;
+    const QString texto = sql.join(kCRLF) + kCRLF + kCRLF + ClaseDeExcepcion(e) +
+                          QStringLiteral(": ") + MensajeDeExcepcion(e) + kCRLF;
     f.write(texto.toUtf8());
 }
 
@@ -1015,7 +1047,8 @@ QStringList TablasConocidas()
 
 void ReiniciarTablasConocidas()
 {
-    gTablasConocidas = {kTablaVersiones, QStringLiteral("ActivityLog"), QStringLiteral("AccionesUnicas")};
+    gTablasConocidas = {kTablaVersiones, QStringLiteral("ActivityLog"),
+                        QStringLiteral("AccionesUnicas")};
 }
 
 void EstablecerObservadorSQLRevision(TObservadorSQLRevision observador)
@@ -1068,8 +1101,8 @@ bool ExisteTablaEnServidor(const QString& host, const QString& database, const Q
 }
 
 void RevisarElementoDB(const QString& host, const QString& database, const QString& user,
-                       const QString& password, TDBObjectDefinition& def, bool borrarCamposSobrantes,
-                       bool forzar, const TAlTerminar& alTerminar)
+                       const QString& password, TDBObjectDefinition& def,
+                       bool borrarCamposSobrantes, bool forzar, const TAlTerminar& alTerminar)
 {
     const TGuardaProgress progreso(2, QStringLiteral("Revisando elemento: ") + def.Nombre);
     if (!RevisarVersionDB(host, database, user, password, forzar, alTerminar))
@@ -1126,7 +1159,8 @@ void BorrarTablasSobrantes(const QString& host, const QString& database, const Q
             con.Ejecutar(sql);
         } catch (const std::exception& e) {
             try {
-                GuardarSQLFallido({sql}, e, QStringLiteral("DropTable_") + tabla + QStringLiteral(".sql"));
+                GuardarSQLFallido({sql}, e,
+                                  QStringLiteral("DropTable_") + tabla + QStringLiteral(".sql"));
             } catch (const std::exception&) {
                 MostrarError(QStringLiteral("No se pudo borarla tabla sobrante: ") + tabla);
             }

@@ -105,7 +105,8 @@ void DefinirTablaManejoArchivosKestro(TDBObjectDefinition& definicion);
 namespace RevisaDBMySQL {
 
 // One live column from "SHOW FULL COLUMNS".
-struct TFieldDef {
+struct TFieldDef
+{
     QString Field; // upper case
     QString Type;
     bool Null = true;
@@ -116,7 +117,8 @@ struct TFieldDef {
 };
 using TFieldDefArray = std::vector<TFieldDef>;
 
-struct TForeignKey {
+struct TForeignKey
+{
     QString Nombre;
     QString Columnas;
     QString TablaReferida;

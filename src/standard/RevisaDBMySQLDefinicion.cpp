@@ -91,7 +91,8 @@ void TDBObjectDefinition::IniciarTabla(const QString& nombre, int banderas, bool
 
 void TDBObjectDefinition::AgregarCamposEstandar(int banderas)
 {
-    static const struct {
+    static const struct
+    {
         int bit;
         const char* linea;
     } estandar[] = {
@@ -121,10 +122,17 @@ int TDBObjectDefinition::AgregarCampoConIndice(const QString& campo, const QStri
         nombre = nombre.mid(1, nombre.size() - 2);
     QString tipo;
     switch (tipoIndice) {
-    case 1: tipo = QStringLiteral("UNIQUE "); break;
-    case 2: tipo = QStringLiteral("FULLTEXT "); break;
-    case 3: tipo = QStringLiteral("SPATIAL "); break;
-    default: break;
+    case 1:
+        tipo = QStringLiteral("UNIQUE ");
+        break;
+    case 2:
+        tipo = QStringLiteral("FULLTEXT ");
+        break;
+    case 3:
+        tipo = QStringLiteral("SPATIAL ");
+        break;
+    default:
+        break;
     }
     Add(tipo + QStringLiteral("INDEX IDX") + nombre + QLatin1Char('(') + nombre +
         QStringLiteral("),"));
@@ -361,7 +369,8 @@ QString NormalizarTipo(const QString& tipoOriginal, const QStringList& modificad
     if (base == QLatin1String("REAL"))
         base = QStringLiteral("DOUBLE");
 
-    static const struct {
+    static const struct
+    {
         const char* base;
         int ancho, anchoSinSigno;
     } enteros[] = {{"TINYINT", 4, 3},
@@ -416,7 +425,8 @@ QString DefaultDeDefinicion(const QString& w, bool* tiene)
     while (!resto.isEmpty() && resto.front().isSpace())
         resto.remove(0, 1);
     QString valor;
-    if (!resto.isEmpty() && (resto.front() == QLatin1Char('\'') || resto.front() == QLatin1Char('"'))) {
+    if (!resto.isEmpty() &&
+        (resto.front() == QLatin1Char('\'') || resto.front() == QLatin1Char('"'))) {
         const int fin = resto.indexOf(resto.front(), 1);
         valor = fin < 0 ? resto : resto.left(fin + 1);
     } else {
@@ -424,7 +434,8 @@ QString DefaultDeDefinicion(const QString& w, bool* tiene)
         valor = fin < 0 ? resto : resto.left(fin);
     }
     valor = valor.trimmed().toUpper();
-    if (valor.size() >= 2 && (valor.front() == QLatin1Char('\'') || valor.front() == QLatin1Char('"')) &&
+    if (valor.size() >= 2 &&
+        (valor.front() == QLatin1Char('\'') || valor.front() == QLatin1Char('"')) &&
         (valor.back() == QLatin1Char('\'') || valor.back() == QLatin1Char('"')))
         valor = valor.mid(1, valor.size() - 2);
     return valor;
@@ -435,11 +446,13 @@ bool DefaultsIguales(const QString& definidoOriginal, const QString& vivoOrigina
 {
     auto normal = [](QString s) {
         s = s.trimmed().toUpper();
-        static const QStringList ahora = {
-            QStringLiteral("CURRENT_TIMESTAMP"), QStringLiteral("CURRENT_TIMESTAMP()"),
-            QStringLiteral("NOW()"),             QStringLiteral("LOCALTIME"),
-            QStringLiteral("LOCALTIME()"),       QStringLiteral("LOCALTIMESTAMP"),
-            QStringLiteral("LOCALTIMESTAMP()")};
+        static const QStringList ahora = {QStringLiteral("CURRENT_TIMESTAMP"),
+                                          QStringLiteral("CURRENT_TIMESTAMP()"),
+                                          QStringLiteral("NOW()"),
+                                          QStringLiteral("LOCALTIME"),
+                                          QStringLiteral("LOCALTIME()"),
+                                          QStringLiteral("LOCALTIMESTAMP"),
+                                          QStringLiteral("LOCALTIMESTAMP()")};
         if (ahora.contains(s))
             return QStringLiteral("CURRENT_TIMESTAMP");
         return s;

@@ -23,8 +23,7 @@ TZConnection* ConeccionOGlobal(TZConnection* coneccion)
 {
     TZConnection* c = coneccion ? coneccion : ConeccionGlobal;
     if (!c)
-        throw EAssertionFailed(
-            QStringLiteral("No se ha asignado la coneccion a la base de datos"));
+        throw EAssertionFailed(QStringLiteral("No se ha asignado la coneccion a la base de datos"));
     return c;
 }
 
@@ -111,12 +110,14 @@ qint64 RegistrarActividad(TZConnection* coneccion, const QString& accion, const 
     QString columnas = QStringLiteral("FechaLocal,Usuario, Programa, IP, MAC, Accion, Version");
     QString valores = FechaHoraSQL(QDateTime::currentDateTime()) + QLatin1Char(',') +
                       TextoSQL(usuario.isEmpty() ? UsuarioActual : usuario) + QLatin1Char(',') +
-                      TextoSQL(ObtenerNombreDelProducto()) + QLatin1Char(',') + TextoSQL(equipo.IP) +
-                      QLatin1Char(',') + TextoSQL(equipo.MAC) + QLatin1Char(',') + TextoSQL(accion) +
-                      QLatin1Char(',') + TextoSQL(ObtenerVersion());
+                      TextoSQL(ObtenerNombreDelProducto()) + QLatin1Char(',') +
+                      TextoSQL(equipo.IP) + QLatin1Char(',') + TextoSQL(equipo.MAC) +
+                      QLatin1Char(',') + TextoSQL(accion) + QLatin1Char(',') +
+                      TextoSQL(ObtenerVersion());
     if (!objeto.isEmpty()) {
         columnas += QStringLiteral(",Objeto,IDObjeto");
-        valores += QLatin1Char(',') + TextoSQL(objeto) + QLatin1Char(',') + QString::number(idObjeto);
+        valores +=
+            QLatin1Char(',') + TextoSQL(objeto) + QLatin1Char(',') + QString::number(idObjeto);
     }
     const QString sql = QStringLiteral("INSERT INTO ActivityLog (") + columnas +
                         QStringLiteral(") VALUES(") + valores + QLatin1Char(')');
@@ -219,9 +220,10 @@ void EjecutarAccionUnica(TZConnection* coneccion, int tipo, int idAccion, bool u
         } else {
             const QString sql = QStringLiteral("INSERT INTO ") + tabla +
                                 QStringLiteral(" (Tipo,ID_Accion,Descripcion, Resultado) VALUES(") +
-                                QString::number(tipo) + QLatin1Char(',') + QString::number(idAccion) +
-                                QLatin1Char(',') + TextoSQL(descripcion) + QLatin1Char(',') +
-                                TextoSQL(desenlace) + QLatin1Char(')');
+                                QString::number(tipo) + QLatin1Char(',') +
+                                QString::number(idAccion) + QLatin1Char(',') +
+                                TextoSQL(descripcion) + QLatin1Char(',') + TextoSQL(desenlace) +
+                                QLatin1Char(')');
             try {
                 EjecutarSQL(c, sql);
             } catch (const std::exception&) {
@@ -236,8 +238,8 @@ void EjecutarAccionUnica(TZConnection* coneccion, int tipo, int idAccion, bool u
 
 // ---- Day-number columns ----
 
-void ConvertirCampoFechaDouble(TZConnection* coneccion, const QString& tabla,
-                               const QString& campo, const QString& nuevoTipo)
+void ConvertirCampoFechaDouble(TZConnection* coneccion, const QString& tabla, const QString& campo,
+                               const QString& nuevoTipo)
 {
     TZConnection* c = ConeccionOGlobal(coneccion);
     ValidarIdentificadorSQL(tabla);
@@ -245,9 +247,10 @@ void ConvertirCampoFechaDouble(TZConnection* coneccion, const QString& tabla,
     if (!ExisteTabla(c, c->Database(), tabla))
         return;
     auto tipoDe = [&](const QString& columna) {
-        auto q = AbrirQry(c, QStringLiteral("SHOW COLUMNS FROM ") + tabla + QStringLiteral(" LIKE ") +
-                                 TextoSQL(columna));
-        return q->IsEmpty() ? QString() : q->FieldByName(QStringLiteral("Type")).AsString().toUpper();
+        auto q = AbrirQry(c, QStringLiteral("SHOW COLUMNS FROM ") + tabla +
+                                 QStringLiteral(" LIKE ") + TextoSQL(columna));
+        return q->IsEmpty() ? QString()
+                            : q->FieldByName(QStringLiteral("Type")).AsString().toUpper();
     };
     const QString viejo = campo + QStringLiteral("_OLD");
     const QString tipo = tipoDe(campo);
@@ -259,19 +262,23 @@ void ConvertirCampoFechaDouble(TZConnection* coneccion, const QString& tabla,
     const QString update = QStringLiteral("UPDATE ") + tabla + QStringLiteral("\r\n");
     if (tipo == QLatin1String("DOUBLE")) {
         if (!hayViejo)
-            EjecutarSQL(c, alter + QStringLiteral("ADD COLUMN ") + viejo + QStringLiteral(" DOUBLE DEFAULT NULL;"));
+            EjecutarSQL(c, alter + QStringLiteral("ADD COLUMN ") + viejo +
+                               QStringLiteral(" DOUBLE DEFAULT NULL;"));
         // Rows already emptied by an earlier attempt keep what column_OLD holds.
         EjecutarSQL(c, update + QStringLiteral("SET ") + viejo + QStringLiteral(" = IF(") + campo +
-                           QStringLiteral(" = 0,NULL,") + campo + QStringLiteral(") WHERE ") + campo +
-                           QStringLiteral(" IS NOT NULL;"));
-        EjecutarSQL(c, alter + QStringLiteral("MODIFY COLUMN ") + campo + QStringLiteral(" DOUBLE DEFAULT NULL;"));
+                           QStringLiteral(" = 0,NULL,") + campo + QStringLiteral(") WHERE ") +
+                           campo + QStringLiteral(" IS NOT NULL;"));
+        EjecutarSQL(c, alter + QStringLiteral("MODIFY COLUMN ") + campo +
+                           QStringLiteral(" DOUBLE DEFAULT NULL;"));
         EjecutarSQL(c, update + QStringLiteral("SET ") + campo + QStringLiteral(" = NULL;"));
-        EjecutarSQL(c, alter + QStringLiteral("MODIFY COLUMN ") + campo + QLatin1Char(' ') + nuevoTipo + QLatin1Char(';'));
+        EjecutarSQL(c, alter + QStringLiteral("MODIFY COLUMN ") + campo + QLatin1Char(' ') +
+                           nuevoTipo + QLatin1Char(';'));
     }
-    EjecutarSQL(c, update + QStringLiteral("SET ") + campo + QStringLiteral(" = CONVERT(Concat(DATE_ADD(") +
-                       FechaSQL(QDate(1899, 12, 30)) + QStringLiteral(",INTERVAL truncate(") + viejo +
-                       QStringLiteral(",0) day), \" \",SEC_TO_TIME(truncate((") + viejo +
-                       QStringLiteral(" - truncate(") + viejo +
-                       QStringLiteral(",0)) * 24 * 60 * 60,0))), ") + nuevoTipo + QStringLiteral(");"));
+    EjecutarSQL(
+        c, update + QStringLiteral("SET ") + campo + QStringLiteral(" = CONVERT(Concat(DATE_ADD(") +
+               FechaSQL(QDate(1899, 12, 30)) + QStringLiteral(",INTERVAL truncate(") + viejo +
+               QStringLiteral(",0) day), \" \",SEC_TO_TIME(truncate((") + viejo +
+               QStringLiteral(" - truncate(") + viejo +
+               QStringLiteral(",0)) * 24 * 60 * 60,0))), ") + nuevoTipo + QStringLiteral(");"));
     EjecutarSQL(c, alter + QStringLiteral("DROP COLUMN ") + viejo + QLatin1Char(';'));
 }

@@ -30,7 +30,8 @@ void RegistrarActividadSinFallar(TZConnection* coneccion, const QString& accion,
                                  const QString& objeto = {});
 
 // This computer as the activity log records it (worked out once per database host).
-struct TIdentidadEquipo {
+struct TIdentidadEquipo
+{
     QString Nombre;
     QString IP;
     QString MAC;
@@ -52,5 +53,5 @@ int DarMantenimientoADB(const QString& host, const QString& database, const QStr
                         const QString& tablas, const QString& password);
 
 // Turns a DOUBLE column of day numbers (days since 1899-12-30) into a date-time type.
-void ConvertirCampoFechaDouble(TZConnection* coneccion, const QString& tabla,
-                               const QString& campo, const QString& nuevoTipo);
+void ConvertirCampoFechaDouble(TZConnection* coneccion, const QString& tabla, const QString& campo,
+                               const QString& nuevoTipo);

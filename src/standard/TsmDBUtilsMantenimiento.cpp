@@ -26,7 +26,10 @@ QString Citar(const QString& nombre)
 class TMantenimiento
 {
 public:
-    TMantenimiento(TZConnection* c, const QString& host) : m_c(c), m_host(host) {}
+    TMantenimiento(TZConnection* c, const QString& host)
+        : m_c(c)
+        , m_host(host)
+    {}
 
     void Registrar(const QString& linea)
     {
@@ -36,10 +39,12 @@ public:
 
     static QString LineaDeFila(const QString& sentencia, TTSMZQuery& q)
     {
-        auto campo = [&](const char* n) { return q.FieldByName(QString::fromLatin1(n)).AsString(); };
-        return sentencia + QStringLiteral(" \"") + campo("Table") + QStringLiteral("\": Msg_type: \"") +
-               campo("Msg_type") + QStringLiteral("\" Msg_text: \"") + campo("Msg_text") +
-               QStringLiteral("\".");
+        auto campo = [&](const char* n) {
+            return q.FieldByName(QString::fromLatin1(n)).AsString();
+        };
+        return sentencia + QStringLiteral(" \"") + campo("Table") +
+               QStringLiteral("\": Msg_type: \"") + campo("Msg_type") +
+               QStringLiteral("\" Msg_text: \"") + campo("Msg_text") + QStringLiteral("\".");
     }
 
     // Runs CHECK or ANALYZE on the list; every table with a row other than "status" joins the
@@ -49,7 +54,8 @@ public:
         auto q = AbrirQry(m_c, sentencia + QLatin1Char(' ') + lista + QLatin1Char(';'));
         bool ok = true;
         for (q->First(); !q->Eof(); q->Next()) {
-            if (q->FieldByName(QStringLiteral("Msg_type")).AsString().toUpper() == QLatin1String("STATUS"))
+            if (q->FieldByName(QStringLiteral("Msg_type")).AsString().toUpper() ==
+                QLatin1String("STATUS"))
                 continue;
             ok = false;
             const QString tabla = q->FieldByName(QStringLiteral("Table")).AsString();
@@ -85,27 +91,28 @@ public:
         QStringList citadas;
         for (const QString& t : m_fallidas)
             citadas << Citar(t);
-        const QString sql = QStringLiteral("REPAIR TABLE ") + citadas.join(QLatin1Char(',')) + opcion +
-                            QLatin1Char(';');
+        const QString sql = QStringLiteral("REPAIR TABLE ") + citadas.join(QLatin1Char(',')) +
+                            opcion + QLatin1Char(';');
         Registrar(sql);
         try {
             auto q = AbrirQry(m_c, sql);
             for (q->First(); !q->Eof(); q->Next())
                 Registrar(LineaDeFila(QStringLiteral("REPAIR TABLE"), *q));
         } catch (const std::exception& e) {
-            MostrarError(QStringLiteral("Se produjo un error al reparar la base de datos en ") + m_host +
-                         kCRLF + ClaseDeExcepcion(e) + QStringLiteral(": ") + MensajeDeExcepcion(e));
+            MostrarError(QStringLiteral("Se produjo un error al reparar la base de datos en ") +
+                         m_host + kCRLF + ClaseDeExcepcion(e) + QStringLiteral(": ") +
+                         MensajeDeExcepcion(e));
         }
         m_fallidas.clear();
     }
 
     // A failure of a step: its message box text.
-    struct TFalla {
+    struct TFalla
+    {
         QString texto;
         TFalla(const QString& t, const std::exception& e)
             : texto(t + kCRLF + ClaseDeExcepcion(e) + QStringLiteral(": ") + MensajeDeExcepcion(e))
-        {
-        }
+        {}
     };
 
     QStringList m_fallidas;
@@ -126,7 +133,8 @@ int DarMantenimientoADB(const QString& host, const QString& database, const QStr
 
     QString errores;
     TZConnection coneccion;
-    if (!CrearBDSiNoExiste(host, database, user, QStringLiteral("utf8_general_ci"), errores, password) ||
+    if (!CrearBDSiNoExiste(host, database, user, QStringLiteral("utf8_general_ci"), errores,
+                           password) ||
         !ConfigurarConeccion(&coneccion, host, database, errores, password, user)) {
         MostrarError(QStringLiteral("No fue posible conectarse al servidor MySQL en ") + host +
                      QStringLiteral("\n\r\n\r") + errores);
@@ -139,8 +147,9 @@ int DarMantenimientoADB(const QString& host, const QString& database, const QStr
             nombres << Citar(t);
     } else {
         try {
-            auto q = AbrirQry(&coneccion, QStringLiteral("SHOW FULL TABLES FROM ") + Citar(database) +
-                                              QStringLiteral(" WHERE Table_Type <> \"VIEW\""));
+            auto q =
+                AbrirQry(&coneccion, QStringLiteral("SHOW FULL TABLES FROM ") + Citar(database) +
+                                         QStringLiteral(" WHERE Table_Type <> \"VIEW\""));
             for (q->First(); !q->Eof(); q->Next())
                 nombres << Citar(q->Fields(0).AsString());
         } catch (const std::exception&) {
@@ -177,8 +186,9 @@ int DarMantenimientoADB(const QString& host, const QString& database, const QStr
         try {
             AbrirQry(&coneccion, QStringLiteral("OPTIMIZE TABLE ") + lista + QLatin1Char(';'));
         } catch (const std::exception& e) {
-            MostrarError(QStringLiteral("Se produjo un error al optimizar la base de datos en ") + host +
-                         kCRLF + ClaseDeExcepcion(e) + QStringLiteral(": ") + MensajeDeExcepcion(e));
+            MostrarError(QStringLiteral("Se produjo un error al optimizar la base de datos en ") +
+                         host + kCRLF + ClaseDeExcepcion(e) + QStringLiteral(": ") +
+                         MensajeDeExcepcion(e));
             resultado = 2;
         }
     }

@@ -73,9 +73,9 @@ TEST_F(ActividadTest, RegistrarActividadCreaLaTablaYGuardaElTextoTalCual)
     // Without object: Objeto and IDObjeto stay NULL; a dropped table is made again.
     Sql("DROP TABLE ActivityLog");
     RegistrarActividad(con.get(), "segunda", "Beto");
-    EXPECT_EQ(Valor("SELECT COUNT(*) FROM ActivityLog WHERE Usuario = 'Beto' AND Objeto IS NULL")
-                  .toInt(),
-              1);
+    EXPECT_EQ(
+        Valor("SELECT COUNT(*) FROM ActivityLog WHERE Usuario = 'Beto' AND Objeto IS NULL").toInt(),
+        1);
 }
 
 TEST_F(ActividadTest, NotificarErroresQuedaEnElLog)
@@ -112,8 +112,9 @@ TEST_F(ActividadTest, AccionUnicaCorreUnaVez)
             EXPECT_EQ(reg.LeerTexto("DESCRIPCION"), "Migrar v2");
             EXPECT_EQ(reg.LeerTexto("RESULTADO"), "listo");
         } else {
-            EXPECT_EQ(Valor("SELECT Descripcion FROM AccionesUnicas WHERE ID_Accion = 11").toString(),
-                      "Migrar v2");
+            EXPECT_EQ(
+                Valor("SELECT Descripcion FROM AccionesUnicas WHERE ID_Accion = 11").toString(),
+                "Migrar v2");
             EXPECT_EQ(Valor("SELECT Resultado FROM AccionesUnicas WHERE ID_Accion = 11").toString(),
                       "listo");
         }
@@ -128,9 +129,9 @@ TEST_F(ActividadTest, AccionUnicaQueFallaNoSeRegistraYSeReintenta)
         r = "a medias";
         throw Exception("no se pudo");
     };
-    EXPECT_THROW(EjecutarAccionUnica(con.get(), 1, 5, false, "AccionesUnicas", -1, "Paso",
-                                     resultado, falla),
-                 Exception);
+    EXPECT_THROW(
+        EjecutarAccionUnica(con.get(), 1, 5, false, "AccionesUnicas", -1, "Paso", resultado, falla),
+        Exception);
     EXPECT_EQ(resultado, "5 -> a medias");
     EXPECT_EQ(Valor("SELECT COUNT(*) FROM AccionesUnicas").toInt(), 0);
 
@@ -170,8 +171,8 @@ TEST_F(ActividadTest, MantenimientoEncuentraYReparaCadaTablaDanada)
         f.seek(posicion);
         f.write(bytes);
     };
-    danar("uno", 0, QByteArray(4, '\0'));     // header: needs the table definition to repair
-    danar("dos", 28, QByteArray(8, '\xff'));  // row count
+    danar("uno", 0, QByteArray(4, '\0'));    // header: needs the table definition to repair
+    danar("dos", 28, QByteArray(8, '\xff')); // row count
     {
         QSqlQuery antes(Db());
         ASSERT_TRUE(antes.exec("CHECK TABLE uno, dos"));
@@ -207,7 +208,8 @@ TEST_F(ActividadTest, ConvertirCampoFechaDouble)
                   .toString(),
               "datetime");
     EXPECT_EQ(Valor("SELECT f IS NULL FROM d WHERE id = 1").toInt(), 1);
-    EXPECT_EQ(Valor("SELECT CAST(f AS CHAR) FROM d WHERE id = 2").toString(), "2023-03-15 12:00:00");
+    EXPECT_EQ(Valor("SELECT CAST(f AS CHAR) FROM d WHERE id = 2").toString(),
+              "2023-03-15 12:00:00");
     EXPECT_FALSE(Valor("SHOW COLUMNS FROM d LIKE 'f_OLD'").isValid());
     // Already a date: nothing happens.
     ConvertirCampoFechaDouble(con.get(), "d", "g", "DATETIME");
@@ -218,12 +220,16 @@ TEST_F(ActividadTest, ConversionInterrumpidaSeRetoma)
 {
     // Cut short after the column was emptied, and after its type changed.
     Sql("CREATE TABLE d (id int primary key, f double, f_OLD double, h datetime, h_OLD double)");
-    Sql("INSERT INTO d VALUES (1, NULL, 45000.5, NULL, 45001), (2, 45000.25, 45000.25, NULL, NULL)");
+    Sql("INSERT INTO d VALUES (1, NULL, 45000.5, NULL, 45001), (2, 45000.25, 45000.25, NULL, "
+        "NULL)");
     ConvertirCampoFechaDouble(con.get(), "d", "f", "DATETIME");
     ConvertirCampoFechaDouble(con.get(), "d", "h", "DATETIME");
-    EXPECT_EQ(Valor("SELECT CAST(f AS CHAR) FROM d WHERE id = 1").toString(), "2023-03-15 12:00:00");
-    EXPECT_EQ(Valor("SELECT CAST(f AS CHAR) FROM d WHERE id = 2").toString(), "2023-03-15 06:00:00");
-    EXPECT_EQ(Valor("SELECT CAST(h AS CHAR) FROM d WHERE id = 1").toString(), "2023-03-16 00:00:00");
+    EXPECT_EQ(Valor("SELECT CAST(f AS CHAR) FROM d WHERE id = 1").toString(),
+              "2023-03-15 12:00:00");
+    EXPECT_EQ(Valor("SELECT CAST(f AS CHAR) FROM d WHERE id = 2").toString(),
+              "2023-03-15 06:00:00");
+    EXPECT_EQ(Valor("SELECT CAST(h AS CHAR) FROM d WHERE id = 1").toString(),
+              "2023-03-16 00:00:00");
     EXPECT_FALSE(Valor("SHOW COLUMNS FROM d LIKE '%_OLD'").isValid());
 }
 

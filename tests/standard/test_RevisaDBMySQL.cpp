@@ -28,7 +28,8 @@ namespace {
 
 TEST(DefinicionDB, TerminarTablaCierraYAgregaCollateYEngine)
 {
-    struct Caso {
+    struct Caso
+    {
         QStringList entrada;
         QStringList esperado;
     } casos[] = {
@@ -67,19 +68,27 @@ TEST(DefinicionDB, CamposEstandarEIndices)
 
 TEST(DefinicionDB, TiposComoLosEscribeElServidor)
 {
-    struct Caso {
+    struct Caso
+    {
         const char* tipo;
         QStringList mods;
         const char* esperado;
     } casos[] = {
-        {"integer(11)", {}, "INT(11)"},       {"INTEGER", {}, "INT(11)"},
-        {"INT", {}, "INT(11)"},               {"int", {"unsigned"}, "INT(10) UNSIGNED"},
-        {"SMALLINT", {}, "SMALLINT(6)"},      {"TINYINT", {}, "TINYINT(4)"},
+        {"integer(11)", {}, "INT(11)"},
+        {"INTEGER", {}, "INT(11)"},
+        {"INT", {}, "INT(11)"},
+        {"int", {"unsigned"}, "INT(10) UNSIGNED"},
+        {"SMALLINT", {}, "SMALLINT(6)"},
+        {"TINYINT", {}, "TINYINT(4)"},
         {"TINYINT(1)", {"UNSIGNED"}, "TINYINT(1) UNSIGNED"},
-        {"BIGINT", {}, "BIGINT(20)"},         {"BOOLEAN", {}, "TINYINT(1)"},
-        {"DECIMAL(10, 2)", {}, "DECIMAL(10,2)"}, {"DECIMAL", {}, "DECIMAL(10,0)"},
-        {"varchar(100)", {}, "VARCHAR(100)"}, {"datetime", {}, "DATETIME"},
-        {"CHAR", {}, "CHAR(1)"},              {"enum('a b', 'c')", {}, "ENUM('A B','C')"},
+        {"BIGINT", {}, "BIGINT(20)"},
+        {"BOOLEAN", {}, "TINYINT(1)"},
+        {"DECIMAL(10, 2)", {}, "DECIMAL(10,2)"},
+        {"DECIMAL", {}, "DECIMAL(10,0)"},
+        {"varchar(100)", {}, "VARCHAR(100)"},
+        {"datetime", {}, "DATETIME"},
+        {"CHAR", {}, "CHAR(1)"},
+        {"enum('a b', 'c')", {}, "ENUM('A B','C')"},
     };
     for (const Caso& c : casos)
         EXPECT_EQ(NormalizarTipo(c.tipo, c.mods), c.esperado) << c.tipo;
@@ -87,7 +96,8 @@ TEST(DefinicionDB, TiposComoLosEscribeElServidor)
 
 TEST(DefinicionDB, DefaultsComoLosGuardaElServidor)
 {
-    struct Caso {
+    struct Caso
+    {
         const char* linea;
         const char* vivo;
         const char* tipo;
@@ -111,7 +121,8 @@ TEST(DefinicionDB, DefaultsComoLosGuardaElServidor)
         const QString w = NormalizarDefinicion(c.linea);
         const QString def = DefaultDeDefinicion(w, &tiene);
         EXPECT_TRUE(tiene) << c.linea;
-        EXPECT_EQ(DefaultsIguales(def, c.vivo, c.tipo), c.igual) << c.linea << " -> " << def.toStdString();
+        EXPECT_EQ(DefaultsIguales(def, c.vivo, c.tipo), c.igual)
+            << c.linea << " -> " << def.toStdString();
     }
     bool tiene = true;
     DefaultDeDefinicion("NOMBRE VARCHAR(10) NOT NULL", &tiene);
@@ -202,8 +213,8 @@ protected:
     // Statements that change the schema (the version table's own IF NOT EXISTS aside).
     QStringList Cambios() const
     {
-        static const QRegularExpression re(
-            "^\\s*(ALTER|CREATE|DROP)\\b", QRegularExpression::CaseInsensitiveOption);
+        static const QRegularExpression re("^\\s*(ALTER|CREATE|DROP)\\b",
+                                           QRegularExpression::CaseInsensitiveOption);
         QStringList r;
         for (const QString& s : sentencias)
             if (re.match(s).hasMatch() && !s.contains("IF NOT EXISTS", Qt::CaseInsensitive))
@@ -247,7 +258,9 @@ protected:
         d.SetTipo(todbFuncion);
         d.SetNombre("`F_DOBLE`");
         d << "CREATE FUNCTION `F_DOBLE`(a INT) RETURNS int(11)   "
-          << "BEGIN" << "  RETURN a * 2;" << "END|";
+          << "BEGIN"
+          << "  RETURN a * 2;"
+          << "END|";
         return d;
     }
     static TDBObjectDefinition Procedimiento()
@@ -256,9 +269,11 @@ protected:
         d.Inicializar();
         d.SetTipo(todbProcedimiento);
         d.SetNombre("`P_CONTAR`");
-        d << "CREATE PROCEDURE `P_CONTAR`(aID int(11))" << "BEGIN"
+        d << "CREATE PROCEDURE `P_CONTAR`(aID int(11))"
+          << "BEGIN"
           << "  UPDATE Canciones SET Veces = Veces + 1 WHERE ID = aID;"
-          << "  UPDATE Canciones SET Duracion = F_DOBLE(Duracion) WHERE ID = aID;" << "END|";
+          << "  UPDATE Canciones SET Duracion = F_DOBLE(Duracion) WHERE ID = aID;"
+          << "END|";
         return d;
     }
     static TDBObjectDefinition Trigger()
@@ -268,8 +283,11 @@ protected:
         d.SetTipo(todbTrigger);
         d.SetNombre("`T_CANCIONES_BI`");
         d << "CREATE TRIGGER `T_CANCIONES_BI` BEFORE INSERT ON `CANCIONES` FOR EACH ROW"
-          << "BEGIN" << "  IF NEW.Nombre IS NULL THEN" << "    SET NEW.Nombre = 'Sin nombre';"
-          << "  END IF;" << "END|";
+          << "BEGIN"
+          << "  IF NEW.Nombre IS NULL THEN"
+          << "    SET NEW.Nombre = 'Sin nombre';"
+          << "  END IF;"
+          << "END|";
         return d;
     }
     void RevisarTodo(bool forzar = false)
@@ -357,7 +375,8 @@ TEST_F(RevisaDBMySQLTest, ColumnaCambiadaYSobrantesSoloCuandoSePide)
     Revisar(d, false, true);
     const QStringList cambios = Cambios();
     ASSERT_EQ(cambios.size(), 2) << cambios.join("\n").toStdString();
-    EXPECT_EQ(cambios[0], "ALTER TABLE Artistas\r\nCHANGE COLUMN `Nombre` Nombre varchar(100) default NULL");
+    EXPECT_EQ(cambios[0],
+              "ALTER TABLE Artistas\r\nCHANGE COLUMN `Nombre` Nombre varchar(100) default NULL");
     EXPECT_EQ(cambios[1], "ALTER TABLE Artistas\r\nADD COLUMN Pais varchar(30) default 'MX'");
     EXPECT_EQ(Valor("SELECT COUNT(*) FROM information_schema.columns WHERE table_schema = '" +
                     NombreBD() + "' AND table_name = 'artistas' AND column_name = 'Viejo'")
@@ -388,7 +407,8 @@ TEST_F(RevisaDBMySQLTest, BorrarTablasSobrantesConservaLasDefinidas)
 
 TEST_F(RevisaDBMySQLTest, CompuertaDeVersion)
 {
-    struct Caso {
+    struct Caso
+    {
         const char* guardada;
         bool sincroniza;
         const char* queda;
@@ -421,7 +441,8 @@ TEST_F(RevisaDBMySQLTest, ProgramaViejoSeRechazaYSeCierra)
     EXPECT_FALSE(Valor("SHOW TABLES LIKE 'canciones'").isValid());
     EXPECT_EQ(VersionGuardada(), "4.1.0.0");
     ASSERT_EQ(dialogos.mensajes.size(), 1u);
-    EXPECT_TRUE(dialogos.mensajes[0].texto.contains("ya fue accesada por un programa con la version 4.1.0.0"));
+    EXPECT_TRUE(dialogos.mensajes[0].texto.contains(
+        "ya fue accesada por un programa con la version 4.1.0.0"));
 }
 
 // Ignore on the refusal asks for the maintenance password (a setting of the INI file).
@@ -505,7 +526,8 @@ TEST_F(RevisaDBMySQLTest, IndiceVistaYOtraSentencia)
     v.Inicializar();
     v.SetTipo(todbVista);
     v.SetNombre("V_CANCIONES");
-    v << "CREATE VIEW V_CANCIONES AS" << "SELECT ID, Nombre FROM Canciones;";
+    v << "CREATE VIEW V_CANCIONES AS"
+      << "SELECT ID, Nombre FROM Canciones;";
     Revisar(v, false, true);
     EXPECT_EQ(Valor("SELECT COUNT(*) FROM V_CANCIONES").toInt(), 0);
     EXPECT_EQ(Valor("SELECT COUNT(*) FROM information_schema.statistics WHERE table_schema = '" +
