@@ -262,8 +262,9 @@ extern QString EstacionActual;
 // False when the user ended it.
 bool EjecutarArranque(TdmZEL& dm, TVentanasArranque& ventanas);
 
-// Rotation value kept in LastUsedAnterior for a song never scheduled before (its LastUsed was
-// NULL); unscheduling gives such songs NULL back.
+// The value the engine keeps in LastUsedAnterior: the song's LastUsed, NULL for a song never
+// used. Unscheduling gives NULL back to a song whose engine-placed row (ID_EventoFormula > 0,
+// OrdenProgramacion >= 0) holds NULL, the zero date or 1899-12-30 (earlier versions).
 QString LastUsedAnteriorSQL(const QDateTime& lastUsed);
 
 // Candidate-table definition helpers.

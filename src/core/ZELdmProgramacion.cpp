@@ -138,8 +138,7 @@ QString QuitarCamposDeDefinicion(const QString& definicion, const QString& nombr
 
 QString LastUsedAnteriorSQL(const QDateTime& lastUsed)
 {
-    return FechaHoraSQL(lastUsed.isValid() ? lastUsed
-                                           : QDateTime(QDate(1899, 12, 30), QTime(0, 0)));
+    return lastUsed.isValid() ? FechaHoraSQL(lastUsed) : QStringLiteral("NULL");
 }
 
 // ---- Work table
@@ -639,15 +638,18 @@ void TdmZEL::DesprogramarFecha(TZConnection* sesion, const QDate& fecha)
     {
         auto q = Abrir(
             s, QStringLiteral("SELECT ID_Cancion, LastusedAnterior, EdadAnterior FROM "
-                              "Programaciones WHERE Fecha %1 %2 AND Tabla = \"audio\" AND NOT "
-                              "LastusedAnterior IS NULL AND ID_Cancion > 0 ORDER BY Fecha desc, "
-                              "OrdenProgramacion Desc")
+                              "Programaciones WHERE Fecha %1 %2 AND Tabla = \"audio\" AND "
+                              "ID_Cancion > 0 AND (NOT LastusedAnterior IS NULL OR "
+                              "(ID_EventoFormula > 0 AND OrdenProgramacion >= 0)) ORDER BY Fecha "
+                              "desc, OrdenProgramacion Desc")
                    .arg(comparacion, f));
         for (; !q->Eof(); q->Next())
             estados.insert(q->Value(0).toInt(), {q->Value(1), q->Value(2).toLongLong()});
     }
     TGuardaProgress progreso(int(estados.size()), QStringLiteral("Desprogamando fecha"));
     for (auto it = estados.cbegin(); it != estados.cend(); ++it) {
+        // NULL (a song the engine placed for the first time), the zero date and the empty
+        // date-time of earlier versions (1899-12-30) all mean "never used".
         const QDateTime anterior = it->lastUsed.toDateTime();
         const bool nulo = !anterior.isValid() || anterior.date() < QDate(1900, 1, 1);
         Ejecutar(s, QStringLiteral("UPDATE Audio SET Lastused = %1, Edad = %2 WHERE ID = %3")

@@ -272,16 +272,17 @@ class DesprogramarTest : public ProgramacionTest
 {
 protected:
     void Programa(const QDate& dia, int cancion, const QString& lastUsedAnterior, int edadAnterior,
-                  int orden)
+                  int orden, int eventoFormula = 7)
     {
         Sql(QStringLiteral("INSERT INTO programaciones (fecha, id_cancion, tabla, "
-                           "LastUsedAnterior, EdadAnterior, OrdenProgramacion) VALUES ('%1', %2, "
-                           "'audio', %3, %4, %5)")
+                           "LastUsedAnterior, EdadAnterior, OrdenProgramacion, ID_EventoFormula) "
+                           "VALUES ('%1', %2, 'audio', %3, %4, %5, %6)")
                 .arg(dia.toString("yyyy-MM-dd"))
                 .arg(cancion)
                 .arg(lastUsedAnterior)
                 .arg(edadAnterior)
-                .arg(orden));
+                .arg(orden)
+                .arg(eventoFormula));
     }
     QString Estado(int cancion)
     {
@@ -295,7 +296,9 @@ protected:
 TEST_F(DesprogramarTest, RestauraCadaCancionComoEstabaAntesDelDia)
 {
     const int vieja = Cancion("Vieja");
-    const int nueva = Cancion("Nueva"); // never scheduled before this day
+    const int nueva = Cancion("Nueva");     // never scheduled before this day
+    const int antigua = Cancion("Antigua"); // same, saved by an earlier version
+    const int manual = Cancion("Manual");   // inserted by hand: nothing to restore
     Sql(QStringLiteral("UPDATE audio SET LastUsed = '2026-03-02 18:00:00', Edad = 30 WHERE ID = %1")
             .arg(vieja));
     Sql(QStringLiteral("UPDATE audio SET LastUsed = '2026-03-02 19:00:00', Edad = 31 WHERE ID = %1")
@@ -303,12 +306,20 @@ TEST_F(DesprogramarTest, RestauraCadaCancionComoEstabaAntesDelDia)
     Programa(kLunes, vieja, "'2026-02-20 08:00:00'", 4, 1);
     Programa(kLunes, vieja, "'2026-03-02 07:00:00'", 20, 2);
     Programa(kLunes, nueva, LastUsedAnteriorSQL(QDateTime()), 0, 3);
+    Programa(kLunes, antigua, "'1899-12-30 00:00:00'", 2, 4);
+    Programa(kLunes, manual, "NULL", 0, 5, -1);
+    Sql(QStringLiteral("UPDATE audio SET LastUsed = '2026-03-02 20:00:00', Edad = 40 WHERE ID IN "
+                       "(%1, %2)")
+            .arg(antigua)
+            .arg(manual));
     Programa(kLunes.addDays(-1), vieja, "'2026-01-01 00:00:00'", 1, 1);
 
     TDialogosGuion dialogos; // no later days: no question
     dm->DesprogramarFecha(s, kLunes);
     EXPECT_EQ(Estado(vieja), "2026-02-20 08:00:00/4");
     EXPECT_EQ(Estado(nueva), "NULL/0");
+    EXPECT_EQ(Estado(antigua), "NULL/2");
+    EXPECT_EQ(Estado(manual), "2026-03-02 20:00:00/40");
     EXPECT_EQ(Valor("SELECT GROUP_CONCAT(fecha) FROM programaciones").toString(), "2026-03-01");
     EXPECT_TRUE(dialogos.mensajes.empty());
     EXPECT_EQ(Valor("SELECT COUNT(*) FROM ActivityLog WHERE Accion = 'Desprogramar fecha: "
