@@ -32,7 +32,8 @@ QString Campo(const QString& nombre, const QString& definicion)
 
 QString CampoGenero(const QString& nombre)
 {
-    return Campo(nombre, QStringLiteral("set(") + ListaDeGeneros() + QStringLiteral(") default NULL"));
+    return Campo(nombre,
+                 QStringLiteral("set(") + ListaDeGeneros() + QStringLiteral(") default NULL"));
 }
 
 // A whole table: the text as written, no standard columns and no collation clause.
@@ -66,7 +67,8 @@ TDefinicionBD DefinirTablaConfiguracion()
        << Campo(QStringLiteral("RevisarGuiasEnCabina"), QStringLiteral("tinyint(1) default 1"))
        << Campo(QStringLiteral("FormatoEntradas"), QStringLiteral("varchar(20) default '%CLAVE%a'"))
        << Campo(QStringLiteral("FormatoSalidas"), QStringLiteral("varchar(20) default '%CLAVE%b'"))
-       << Campo(QStringLiteral("TiempoSeparacionArtista"), QStringLiteral("TIME default \"01:30:00\""))
+       << Campo(QStringLiteral("TiempoSeparacionArtista"),
+                QStringLiteral("TIME default \"01:30:00\""))
        << Campo(QStringLiteral("LigarEntradasYSalidas"), QStringLiteral("tinyint(1) default 1"))
        << Campo(QStringLiteral("CodificarUTF8"), QStringLiteral("tinyint(1) default 0"));
     // Entry and exit switches of the guide, hour-major, weekdays from Sunday.
@@ -74,7 +76,8 @@ TDefinicionBD DefinirTablaConfiguracion()
     for (int hora = 0; hora < 24; ++hora) {
         for (const QString& prefijo : {QStringLiteral("Entrada"), QStringLiteral("Salida")}) {
             for (const char* dia : kDias)
-                *d << Campo(prefijo + QLatin1String(dia) + QStringLiteral("%1").arg(hora, 2, 10, QLatin1Char('0')),
+                *d << Campo(prefijo + QLatin1String(dia) +
+                                QStringLiteral("%1").arg(hora, 2, 10, QLatin1Char('0')),
                             QStringLiteral("tinyint(1) default 0"));
         }
     }
@@ -98,7 +101,8 @@ TDefinicionBD DefinirTablaConfigZELKestro()
        << Campo(QStringLiteral("ENVIARCARPETA7ZIP"), QStringLiteral("varchar(100) default NULL"))
        << Campo(QStringLiteral("VERSIONKESTRO"), QStringLiteral("int(11) default NULL"))
        << Campo(QStringLiteral("ENVIARPUERTO"), QStringLiteral("int(11) default NULL"))
-       << Campo(QStringLiteral("ULTIMACLAVE"), QStringLiteral("varchar(%1) default NULL").arg(kLargoClave))
+       << Campo(QStringLiteral("ULTIMACLAVE"),
+                QStringLiteral("varchar(%1) default NULL").arg(kLargoClave))
        << Campo(QStringLiteral("DURACIONCOMERCIALES"), QStringLiteral("int(11) default NULL"))
        << Campo(QStringLiteral("DIASMANTENERPROGRAMACION"), QStringLiteral("int(11) default NULL"))
        << Campo(QStringLiteral("TABSKESTRO"), QStringLiteral("TEXT default NULL"))
@@ -118,7 +122,8 @@ TDefinicionBD DefinirTablaDefinicionReglas()
        << Campo(QStringLiteral("Parametro2"), QStringLiteral("varchar(200) NOT NULL default 0"))
        << Campo(QStringLiteral("CampoParametro3"), QStringLiteral("varchar(50) default NULL"))
        << Campo(QStringLiteral("Parametro3"), QStringLiteral("TIME NOT NULL default \"00:00:00\""))
-       << Campo(QStringLiteral("quebrantable"), QStringLiteral("tinyint(1) unsigned NOT NULL default 0"))
+       << Campo(QStringLiteral("quebrantable"),
+                QStringLiteral("tinyint(1) unsigned NOT NULL default 0"))
        << Campo(QStringLiteral("texto"), QStringLiteral("varchar(100) default NULL"))
        << QStringLiteral("PRIMARY KEY  (`ID`)") << QStringLiteral(") ENGINE=MyISAM;");
     return d;
@@ -139,9 +144,9 @@ TDefinicionBD DefinirTablaProgramacionesVerificadas()
 {
     auto d = NuevaTabla(QStringLiteral("ProgramacionesVerificadas"));
     Indexado(*d, Campo(QStringLiteral("fecha"), QStringLiteral("date default NULL")));
-    for (const char* c : {"Transmitido", "NoTransmitido", "VestidurasTransmitidas",
-                          "VestidurasNoTransmitidas", "CancionesTransmitidas",
-                          "CancionesNoTransmitidas"})
+    for (const char* c :
+         {"Transmitido", "NoTransmitido", "VestidurasTransmitidas", "VestidurasNoTransmitidas",
+          "CancionesTransmitidas", "CancionesNoTransmitidas"})
         *d << Campo(QLatin1String(c), QStringLiteral("int(11) default NULL"));
     *d << Campo(QStringLiteral("TiempoPausa"), QStringLiteral("double default NULL"));
     d->TerminarTabla();
@@ -160,7 +165,8 @@ TDefinicionBD DefinirTablaTextos()
 {
     auto d = NuevaTablaCompleta(QStringLiteral("textos"));
     *d << Campo(QStringLiteral("ID"), QStringLiteral("int(11) NOT NULL auto_increment"))
-       << Campo(QStringLiteral("texto"), QStringLiteral("varchar(%1) default NULL").arg(kLargoTexto))
+       << Campo(QStringLiteral("texto"),
+                QStringLiteral("varchar(%1) default NULL").arg(kLargoTexto))
        << Campo(QStringLiteral("Duracion"), QStringLiteral("double default 0"))
        << QStringLiteral("PRIMARY KEY  (`ID`),") << QStringLiteral("KEY `texto` (`texto`)")
        << QStringLiteral(") ENGINE=MyISAM;");
@@ -175,8 +181,8 @@ TDefinicionBD DefinirTablaUsuariosZEL()
        << Campo(QStringLiteral("Login"), QStringLiteral("varchar(20) default NULL"))
        << Campo(QStringLiteral("Password"), QStringLiteral("varchar(32) default NULL"))
        << Campo(QStringLiteral("pUsuarios"), QStringLiteral("tinyint(1) default 0"));
-    for (const char* p : {"pCatalogos", "pPoliticas", "pProgramacion", "pReportes", "pConfiguracion",
-                          "pImportar", "pRespaldos", "pNormalizar", "pCabina",
+    for (const char* p : {"pCatalogos", "pPoliticas", "pProgramacion", "pReportes",
+                          "pConfiguracion", "pImportar", "pRespaldos", "pNormalizar", "pCabina",
                           "pDesbloquearProcesos", "pAgregarComercialesAGuia"})
         *d << Campo(QLatin1String(p), QStringLiteral("tinyint(1) unsigned default 0"));
     *d << QStringLiteral("PRIMARY KEY  (`ID`),") << QStringLiteral("UNIQUE KEY `Nombre` (`Nombre`)")
@@ -203,8 +209,8 @@ TDefinicionBD DefinirTablaProcesosBloqueados()
 
 QString NombreCampoProgramar(int dia, int hora)
 {
-    return QStringLiteral("Programar") + NombreCortoDelDia(dia)
-           + QStringLiteral("%1").arg(hora, 2, 10, QLatin1Char('0'));
+    return QStringLiteral("Programar") + NombreCortoDelDia(dia) +
+           QStringLiteral("%1").arg(hora, 2, 10, QLatin1Char('0'));
 }
 
 TDefinicionBD DefinirTablaAudio(const QString& tabla, const QString& campoExtra, bool temporal)
@@ -213,7 +219,8 @@ TDefinicionBD DefinirTablaAudio(const QString& tabla, const QString& campoExtra,
     Indexado(*d, Campo(QStringLiteral("id_disquera"), QStringLiteral("int(11) default NULL")));
     Indexado(*d, Campo(QStringLiteral("Clave"),
                        QStringLiteral("varchar(%1) NOT NULL default ''").arg(kLargoClave)));
-    Indexado(*d, Campo(QStringLiteral("Titulo"), QStringLiteral("varchar(%1) default NULL").arg(kLargoTitulo)));
+    Indexado(*d, Campo(QStringLiteral("Titulo"),
+                       QStringLiteral("varchar(%1) default NULL").arg(kLargoTitulo)));
     *d << Campo(QStringLiteral("InterpreteAMostrar"),
                 QStringLiteral("varchar(%1) default NULL").arg(kLargoArtista))
        << CampoGenero(QStringLiteral("genero"))
@@ -241,8 +248,8 @@ TDefinicionBD DefinirTablaAudio(const QString& tabla, const QString& campoExtra,
     // When the item may be scheduled: day-major, Monday first.
     for (int dia = 0; dia < 7; ++dia)
         for (int hora = 0; hora < 24; ++hora)
-            *d << QStringLiteral("`") + NombreCampoProgramar(dia, hora)
-                      + QStringLiteral("` tinyint(1) NOT NULL default 1,");
+            *d << QStringLiteral("`") + NombreCampoProgramar(dia, hora) +
+                      QStringLiteral("` tinyint(1) NOT NULL default 1,");
     if (!campoExtra.trimmed().isEmpty())
         *d << campoExtra;
     d->TerminarTabla();
@@ -284,7 +291,8 @@ TDefinicionBD DefinirTablaAudioCategorias()
     Indexado(*d, Campo(QStringLiteral("ID_Categoria"), QStringLiteral("int(11) NOT NULL")));
     *d << Campo(QStringLiteral("CambiarCategoria"), QStringLiteral("tinyint(1) unsigned default 0"))
        << Campo(QStringLiteral("CambiarCategoriaFecha"), QStringLiteral("date default NULL"))
-       << Campo(QStringLiteral("CambiarCategoriaID_Categoria"), QStringLiteral("int(11) default NULL"))
+       << Campo(QStringLiteral("CambiarCategoriaID_Categoria"),
+                QStringLiteral("int(11) default NULL"))
        << Campo(QStringLiteral("Fecha"), QStringLiteral("Date default NULL"));
     d->TerminarTabla();
     return d;
@@ -348,7 +356,8 @@ TDefinicionBD DefinirTablaAsignacion(const QString& tabla, const QString& campos
     Indexado(*d, Campo(QStringLiteral("id_formula"), QStringLiteral("int(11) default NULL")));
     *d << Campo(QStringLiteral("Hora"), QStringLiteral("tinyint(3) unsigned default NULL"))
        << Campo(QStringLiteral("Parametro1"),
-                QStringLiteral("integer(11) unsigned default 0 COMMENT \"0 = lunes ... 6 = domingo\""))
+                QStringLiteral(
+                    "integer(11) unsigned default 0 COMMENT \"0 = lunes ... 6 = domingo\""))
        << Campo(QStringLiteral("Parametro2"), QStringLiteral("integer(11) unsigned default 0"))
        << Campo(QStringLiteral("NombreFormula"),
                 QStringLiteral("varchar(%1) default \"\"").arg(kLargoNombreFormula))
@@ -373,14 +382,18 @@ TDefinicionBD DefinirTablaCategorias()
     *d << Campo(QStringLiteral("prefijo"), QStringLiteral("varchar(10) default \"\""))
        << Campo(QStringLiteral("descripcion"),
                 QStringLiteral("varchar(%1) default NULL").arg(kLargoDescripcionCategoria))
-       << QStringLiteral("`AutoBarajar` tinyint(4) default ") + QString::number(3)
-              + QStringLiteral(" COMMENT \"") + modos.join(QStringLiteral(", ")) + QStringLiteral("\",")
+       << QStringLiteral("`AutoBarajar` tinyint(4) default ") + QString::number(3) +
+              QStringLiteral(" COMMENT \"") + modos.join(QStringLiteral(", ")) +
+              QStringLiteral("\",")
        << Campo(QStringLiteral("Prioridad"), QStringLiteral("tinyint(3) unsigned default 1"))
-       << Campo(QStringLiteral("TiempoSeparacionArtista"), QStringLiteral("TIME default \"00:00:00\""))
-       << Campo(QStringLiteral("UsarTiempoSeparacionArtista"), QStringLiteral("tinyint(1) default 0"))
+       << Campo(QStringLiteral("TiempoSeparacionArtista"),
+                QStringLiteral("TIME default \"00:00:00\""))
+       << Campo(QStringLiteral("UsarTiempoSeparacionArtista"),
+                QStringLiteral("tinyint(1) default 0"))
        << Campo(QStringLiteral("EsVestidura"), QStringLiteral("tinyint(1) default 0"))
        << Campo(QStringLiteral("AgruparInterpretes"), QStringLiteral("tinyint(1) default 0"))
-       << Campo(QStringLiteral("ColorCategoria"), QStringLiteral("int(11) default %1").arg(kColorBlanco))
+       << Campo(QStringLiteral("ColorCategoria"),
+                QStringLiteral("int(11) default %1").arg(kColorBlanco))
        << Campo(QStringLiteral("DuracionPromedio"), QStringLiteral("TIME default 0"));
     d->TerminarTabla();
     return d;
@@ -406,10 +419,13 @@ TDefinicionBD DefinirTablaRolesArtistas()
 TDefinicionBD DefinirTablaArtistas()
 {
     auto d = NuevaTabla(QStringLiteral("Artistas"));
-    *d << Campo(QStringLiteral("nombre"), QStringLiteral("varchar(%1) default NULL").arg(kLargoArtista))
+    *d << Campo(QStringLiteral("nombre"),
+                QStringLiteral("varchar(%1) default NULL").arg(kLargoArtista))
        << CampoGenero(QStringLiteral("genero"))
-       << Campo(QStringLiteral("TiempoSeparacionArtista"), QStringLiteral("TIME default \"00:00:00\""))
-       << Campo(QStringLiteral("UsarTiempoSeparacionArtista"), QStringLiteral("tinyint(1) default 0"))
+       << Campo(QStringLiteral("TiempoSeparacionArtista"),
+                QStringLiteral("TIME default \"00:00:00\""))
+       << Campo(QStringLiteral("UsarTiempoSeparacionArtista"),
+                QStringLiteral("tinyint(1) default 0"))
        << Campo(QStringLiteral("LastUsed"), QStringLiteral("DATETIME NULL default NULL"))
        << Campo(QStringLiteral("Edad"), QStringLiteral("int(11) NOT NULL default 0"))
        << QStringLiteral("UNIQUE KEY `nombre` (`nombre`)");
@@ -440,7 +456,8 @@ TDefinicionBD DefinirTablaEventosFormula()
        << Campo(QStringLiteral("pos"), QStringLiteral("int(11) default NULL"))
        << Campo(QStringLiteral("Separacion"), QStringLiteral("tinyint(1) default 1"))
        << Campo(QStringLiteral("Duracion"), QStringLiteral("TIME default 0"))
-       << Campo(QStringLiteral("Titulo"), QStringLiteral("varchar(%1) default NULL").arg(kLargoTitulo))
+       << Campo(QStringLiteral("Titulo"),
+                QStringLiteral("varchar(%1) default NULL").arg(kLargoTitulo))
        << Campo(QStringLiteral("Interpretes"), QStringLiteral("TEXT default NULL"))
        << Campo(QStringLiteral("EsPisador"), QStringLiteral("tinyint(1) default 0"))
        << Campo(QStringLiteral("Ligado"), QStringLiteral("int(11) default 0"));
@@ -453,7 +470,8 @@ TDefinicionBD DefinirTablaProgramaciones()
     auto d = NuevaTabla(QStringLiteral("programaciones"));
     Indexado(*d, Campo(QStringLiteral("id_cancion"), QStringLiteral("int(11) default NULL")));
     Indexado(*d, Campo(QStringLiteral("id_categoria"), QStringLiteral("int(11) default NULL")));
-    Indexado(*d, Campo(QStringLiteral("ID_EventoFormula"), QStringLiteral("INT(11) NULL DEFAULT NULL")));
+    Indexado(
+        *d, Campo(QStringLiteral("ID_EventoFormula"), QStringLiteral("INT(11) NULL DEFAULT NULL")));
     Indexado(*d, Campo(QStringLiteral("ID_Regla"), QStringLiteral("INT(11) NULL DEFAULT NULL")));
     Indexado(*d, Campo(QStringLiteral("fecha"), QStringLiteral("date default NULL")));
     Indexado(*d, Campo(QStringLiteral("Clave"),
@@ -463,7 +481,8 @@ TDefinicionBD DefinirTablaProgramaciones()
        << Campo(QStringLiteral("tabla"), QStringLiteral("varchar(20) default NULL"))
        << Campo(QStringLiteral("comando"), QStringLiteral("TEXT default NULL"))
        << Campo(QStringLiteral("textocomando"), QStringLiteral("varchar(2000) default NULL"))
-       << Campo(QStringLiteral("Titulo"), QStringLiteral("varchar(%1) default NULL").arg(kLargoTitulo))
+       << Campo(QStringLiteral("Titulo"),
+                QStringLiteral("varchar(%1) default NULL").arg(kLargoTitulo))
        << Campo(QStringLiteral("Interpretes"), QStringLiteral("TEXT default NULL"))
        << Campo(QStringLiteral("Autor"), QStringLiteral("varchar(200) default NULL"))
        << Campo(QStringLiteral("Duracion"), QStringLiteral("TIME default NULL"))
@@ -508,9 +527,11 @@ std::vector<TDefinicionBD> DefinirTablasZel()
     t.push_back(DefinirTablaPaquetesAudio());
     t.push_back(DefinirTablaAsignacion(
         QStringLiteral("asignacion"),
-        QStringLiteral("`Dia` tinyint(3) unsigned default NULL COMMENT \"0 = lunes ... 6 = domingo\"")));
-    t.push_back(DefinirTablaAsignacion(QStringLiteral("AsignacionesAnuales"),
-                                       QStringLiteral("`Mes` int(11) default NULL,\r\n `Dia` int(11) default NULL")));
+        QStringLiteral(
+            "`Dia` tinyint(3) unsigned default NULL COMMENT \"0 = lunes ... 6 = domingo\"")));
+    t.push_back(DefinirTablaAsignacion(
+        QStringLiteral("AsignacionesAnuales"),
+        QStringLiteral("`Mes` int(11) default NULL,\r\n `Dia` int(11) default NULL")));
     t.push_back(DefinirTablaAsignacion(QStringLiteral("AsignacionesEspeciales"),
                                        QStringLiteral("`Fecha` Date default NULL")));
     t.push_back(DefinirTablaCategorias());
@@ -531,7 +552,8 @@ std::vector<TDefinicionBD> DefinirTablasZel()
     return t;
 }
 
-// ---- Catalogue -----------------------------------------------------------------------------------
+// ---- Catalogue
+// -----------------------------------------------------------------------------------
 
 TDefinicionBD DefinirTablaEstaciones()
 {
@@ -546,7 +568,8 @@ TDefinicionBD DefinirTablaEstaciones()
     return d;
 }
 
-// ---- Play reports --------------------------------------------------------------------------------
+// ---- Play reports
+// --------------------------------------------------------------------------------
 
 QString NombreBDReportesKestro(const QDate& fecha)
 {
@@ -565,9 +588,11 @@ QString TablaReportesKestro(TZConnection& conexion, const QDate& fecha)
     return ExisteTablaEn(conexion, bd, tabla) ? bd + QLatin1Char('.') + tabla : QString();
 }
 
-// ---- Synchronisation -----------------------------------------------------------------------------
+// ---- Synchronisation
+// -----------------------------------------------------------------------------
 
-void RevisarDefinicion(TDefinicionBD definicion, const QString& host, const QString& bd, bool forzar)
+void RevisarDefinicion(TDefinicionBD definicion, const QString& host, const QString& bd,
+                       bool forzar)
 {
     RevisarElementoDB(host, bd, UsuarioBD(), PasswordBD(), *definicion, true, forzar);
 }
@@ -587,8 +612,8 @@ bool RevisarEstructuraBDZel(const QString& host, const QString& bd, bool darMant
         forzar = DarMantenimientoADB(host, bd, UsuarioBD(), QString(), PasswordBD()) == 1;
     // A program older than the database changes nothing, not even by a migration.
     CrearBDSiNoExisteZel(host, bd);
-    if (!forzar && !RevisarVersionDB(host, bd, UsuarioBD(), PasswordBD(), false)
-        && AplicacionCerrando())
+    if (!forzar && !RevisarVersionDB(host, bd, UsuarioBD(), PasswordBD(), false) &&
+        AplicacionCerrando())
         return false;
 
     AccionesUnicasAntes(host, bd);

@@ -4,6 +4,7 @@
 #include "EstructuraBDZel.h"
 #include "TsmDBUtilsActividad.h"
 #include "TsmStrings.h"
+#include "ZELUtils.h"
 #include "tsmFechas.h"
 #include "tsmUtils.h"
 
@@ -36,15 +37,3 @@ void RevisarDefinicionDe(TDefinicionBD (*definir)(), const QString& host, const 
 void Ejecutar(TZConnection& c, const QString& sql);
 // Every row of a query on `c`.
 QList<QSqlRecord> AbrirFilas(TZConnection& c, const QString& sql);
-
-// Enumeration texts and shared routines (stand-ins until the shared routines land).
-namespace zelprov {
-QString ListaDeGeneros();
-QString TextoDeGenero(int genero);
-QString TextoDeAutoBarajar(int modo);
-void DescripcionDeRegla(TZConnection& c, int tipo, const QString& campo1, const QString& valor1,
-                        const QString& campo2, const QString& valor2, const QString& campo3,
-                        const QString& tiempo, QString& texto);
-void ActualizarDuracionPromedioCategoria(TZConnection& c, int idCategoria);
-} // namespace zelprov
-using namespace zelprov;

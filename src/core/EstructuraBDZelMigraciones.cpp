@@ -1,8 +1,8 @@
 // One-time migrations that bring databases of older versions to the present schema.
 #include "EstructuraBDZelComun.h"
 
-#include "tsmExcepciones.h"
 #include "TsmDBUtils.h"
+#include "tsmExcepciones.h"
 #include "tsmRegistro.h"
 #include "tsmUtils.h"
 
@@ -23,8 +23,8 @@ bool Existe(TZConnection& c, const QString& tabla)
 
 bool TieneColumna(TZConnection& c, const QString& tabla, const QString& columna)
 {
-    return !AbrirFilas(c, QStringLiteral("SHOW COLUMNS FROM ") + tabla + QStringLiteral(" LIKE ")
-                              + TextoSQL(columna))
+    return !AbrirFilas(c, QStringLiteral("SHOW COLUMNS FROM ") + tabla + QStringLiteral(" LIKE ") +
+                              TextoSQL(columna))
                 .isEmpty();
 }
 
@@ -34,21 +34,14 @@ QVariant Valor(TZConnection& c, const QString& sql)
     return filas.isEmpty() ? QVariant() : filas.first().value(0);
 }
 
-QString HoraDeSegundos(qint64 segundos)
-{
-    return QStringLiteral("%1:%2:%3")
-        .arg(segundos / 3600, 2, 10, QLatin1Char('0'))
-        .arg(segundos / 60 % 60, 2, 10, QLatin1Char('0'))
-        .arg(segundos % 60, 2, 10, QLatin1Char('0'));
-}
-
 // Average duration, in whole seconds, of the songs of non-imaging categories (0 without songs).
 qint64 DuracionPromedioCanciones(TZConnection& c)
 {
-    return Valor(c, QStringLiteral("SELECT IFNULL(ROUND(AVG(a.Duracion)),0) AS DurPromedio "
-                                   "FROM Audio a INNER JOIN AudioCategorias ac ON a.ID = ac.ID_Audio "
-                                   "INNER JOIN Categorias c ON c.ID = ac.ID_Categoria "
-                                   "WHERE c.EsVestidura = 0"))
+    return Valor(c,
+                 QStringLiteral("SELECT IFNULL(ROUND(AVG(a.Duracion)),0) AS DurPromedio "
+                                "FROM Audio a INNER JOIN AudioCategorias ac ON a.ID = ac.ID_Audio "
+                                "INNER JOIN Categorias c ON c.ID = ac.ID_Categoria "
+                                "WHERE c.EsVestidura = 0"))
         .toLongLong();
 }
 
@@ -57,7 +50,10 @@ qint64 DuracionPromedioCanciones(TZConnection& c)
 class TTablaNueva
 {
 public:
-    TTablaNueva(TZConnection& c, QString tabla) : m_c(c), m_tabla(std::move(tabla)) {}
+    TTablaNueva(TZConnection& c, QString tabla)
+        : m_c(c)
+        , m_tabla(std::move(tabla))
+    {}
     ~TTablaNueva()
     {
         if (m_confirmada)
@@ -90,12 +86,13 @@ void Accion(TZConnection& c, TTipoAccion tipo, int id, const QString& descripcio
                                 proc(*con, res, salida);
                             });
     } catch (const std::exception& e) {
-        throw Exception(QStringLiteral("No fue posible realizar la acción única \"%1\" (Tipo %2, ID %3) "
-                                       "en la base de datos %4: %5")
-                            .arg(descripcion)
-                            .arg(int(tipo))
-                            .arg(id)
-                            .arg(c.Database(), MensajeDeExcepcion(e)));
+        throw Exception(
+            QStringLiteral("No fue posible realizar la acción única \"%1\" (Tipo %2, ID %3) "
+                           "en la base de datos %4: %5")
+                .arg(descripcion)
+                .arg(int(tipo))
+                .arg(id)
+                .arg(c.Database(), MensajeDeExcepcion(e)));
     }
 }
 
@@ -106,34 +103,29 @@ void RenombrarInterpretesAArtistas(TZConnection& c, QString&, QString&)
     if (Existe(c, QStringLiteral("interpretes")))
         Ejecutar(c, QStringLiteral("ALTER TABLE interpretes RENAME Artistas"));
     if (Existe(c, QStringLiteral("audiointerpretes"))) {
-        for (const char* s : {"ALTER TABLE audiointerpretes RENAME AudioArtistas",
-                              "ALTER TABLE AudioArtistas CHANGE COLUMN id_interprete ID_Artista int(11) NOT NULL",
-                              "DROP TRIGGER IF EXISTS T_AUDIOINTERPRETES_AFTER_DELETE",
-                              "DROP TRIGGER IF EXISTS T_AUDIOINTERPRETES_AFTER_INSERT",
-                              "DROP TRIGGER IF EXISTS T_AUDIOINTERPRETES_AFTER_UPDATE"})
+        for (const char* s :
+             {"ALTER TABLE audiointerpretes RENAME AudioArtistas",
+              "ALTER TABLE AudioArtistas CHANGE COLUMN id_interprete ID_Artista int(11) NOT NULL",
+              "DROP TRIGGER IF EXISTS T_AUDIOINTERPRETES_AFTER_DELETE",
+              "DROP TRIGGER IF EXISTS T_AUDIOINTERPRETES_AFTER_INSERT",
+              "DROP TRIGGER IF EXISTS T_AUDIOINTERPRETES_AFTER_UPDATE"})
             Ejecutar(c, QLatin1String(s));
     }
     if (Existe(c, QStringLiteral("Eventos_formula")))
         Ejecutar(c, QStringLiteral("UPDATE Eventos_formula SET QryEvento = "
-                                      "REPLACE(QryEvento,\"ID_Interprete\",\"ID_Artista\")"));
+                                   "REPLACE(QryEvento,\"ID_Interprete\",\"ID_Artista\")"));
 }
 
 void ActualizarCamposFecha(TZConnection& c, QString&, QString&)
 {
-    ConvertirCampoFechaDouble(&c, QStringLiteral("audio"), QStringLiteral("lastused"), QStringLiteral("DATETIME"));
-    ConvertirCampoFechaDouble(&c, QStringLiteral("audio"), QStringLiteral("lastplay"), QStringLiteral("DATETIME"));
-    ConvertirCampoFechaDouble(&c, QStringLiteral("eventos_formula"), QStringLiteral("Duracion"), QStringLiteral("TIME"));
-    ConvertirCampoFechaDouble(&c, QStringLiteral("Programaciones"), QStringLiteral("Duracion"), QStringLiteral("TIME"));
-}
-
-// Artist ID of a name; a missing artist is added.
-int IDDeArtistaEn(TZConnection& c, const QString& nombre)
-{
-    const QVariant id = Valor(c, QStringLiteral("SELECT ID FROM Artistas WHERE Nombre = ") + TextoSQL(nombre));
-    if (id.isValid())
-        return id.toInt();
-    Ejecutar(c, QStringLiteral("INSERT INTO Artistas (Nombre) VALUES (") + TextoSQL(nombre) + QStringLiteral(")"));
-    return Valor(c, QStringLiteral("SELECT LAST_INSERT_ID()")).toInt();
+    ConvertirCampoFechaDouble(&c, QStringLiteral("audio"), QStringLiteral("lastused"),
+                              QStringLiteral("DATETIME"));
+    ConvertirCampoFechaDouble(&c, QStringLiteral("audio"), QStringLiteral("lastplay"),
+                              QStringLiteral("DATETIME"));
+    ConvertirCampoFechaDouble(&c, QStringLiteral("eventos_formula"), QStringLiteral("Duracion"),
+                              QStringLiteral("TIME"));
+    ConvertirCampoFechaDouble(&c, QStringLiteral("Programaciones"), QStringLiteral("Duracion"),
+                              QStringLiteral("TIME"));
 }
 
 void LlenarAudioArtistas(TZConnection& c, QString&, QString&)
@@ -143,14 +135,19 @@ void LlenarAudioArtistas(TZConnection& c, QString&, QString&)
     RevisarDefinicionDe(DefinirTablaAudioArtistas, c.HostName(), c.Database(), true);
     TTablaNueva nueva(c, QStringLiteral("AudioArtistas"));
     int orden = 1;
-    const QString insertar = QStringLiteral(
-        "INSERT INTO AudioArtistas(ID_Audio, ID_Artista, ID_RolArtista, UsarParaSeparacion, Orden) ");
+    const QString insertar = QStringLiteral("INSERT INTO AudioArtistas(ID_Audio, ID_Artista, "
+                                            "ID_RolArtista, UsarParaSeparacion, Orden) ");
     for (const char* col : {"ID_Interprete", "ID_Interprete2"})
-        Ejecutar(c, insertar + QStringLiteral("SELECT ID, %1, 1, 1, %2 FROM Audio WHERE NOT %1 IS NULL")
-                                      .arg(QLatin1String(col))
-                                      .arg(orden++));
+        Ejecutar(c, insertar +
+                        QStringLiteral("SELECT ID, %1, 1, 1, %2 FROM Audio WHERE NOT %1 IS NULL")
+                            .arg(QLatin1String(col))
+                            .arg(orden++));
 
-    struct TRol { QString columna; int rol; };
+    struct TRol
+    {
+        QString columna;
+        int rol;
+    };
     QList<TRol> roles;
     for (const TRol& r : {TRol{QStringLiteral("autor"), 2}, TRol{QStringLiteral("director"), 4}})
         if (TieneColumna(c, QStringLiteral("audio"), r.columna))
@@ -164,19 +161,19 @@ void LlenarAudioArtistas(TZConnection& c, QString&, QString&)
         columnas << r.columna;
         condiciones << QStringLiteral("((NOT %1 IS NULL) AND (TRIM(%1) <> \"\"))").arg(r.columna);
     }
-    const auto filas = AbrirFilas(c, QStringLiteral("SELECT ID, ") + columnas.join(QStringLiteral(", "))
-                                         + QStringLiteral(" FROM AUDIO WHERE ")
-                                         + condiciones.join(QStringLiteral(" OR ")));
+    const auto filas = AbrirFilas(
+        c, QStringLiteral("SELECT ID, ") + columnas.join(QStringLiteral(", ")) +
+               QStringLiteral(" FROM AUDIO WHERE ") + condiciones.join(QStringLiteral(" OR ")));
     for (const QSqlRecord& f : filas) {
         for (const TRol& r : roles) {
             const QString nombre = f.value(r.columna).toString();
             if (nombre.trimmed().isEmpty())
                 continue;
             Ejecutar(c, insertar + QStringLiteral("VALUES( %1, %2, %3, 0, %4 )")
-                                          .arg(f.value(0).toInt())
-                                          .arg(IDDeArtistaEn(c, nombre))
-                                          .arg(r.rol)
-                                          .arg(orden++));
+                                       .arg(f.value(0).toInt())
+                                       .arg(IDDeArtista(nombre, &c))
+                                       .arg(r.rol)
+                                       .arg(orden++));
         }
     }
     nueva.Confirmar();
@@ -188,42 +185,50 @@ void LlenarAudioCategorias(TZConnection& c, QString&, QString&)
         return;
     RevisarDefinicionDe(DefinirTablaAudioCategorias, c.HostName(), c.Database(), true);
     TTablaNueva nueva(c, QStringLiteral("AudioCategorias"));
-    const QVariant v = Valor(c, QStringLiteral("SELECT ID FROM Categorias WHERE Descripcion = \"Sin categoría\""));
+    const QVariant v =
+        Valor(c, QStringLiteral("SELECT ID FROM Categorias WHERE Descripcion = \"Sin categoría\""));
     const QString sin = QString::number(v.isValid() ? v.toInt() : -1);
     Ejecutar(c, QStringLiteral("UPDATE audio SET ID_Categoria = NULL WHERE ID_Categoria = ") + sin);
-    Ejecutar(c, QStringLiteral("UPDATE audio SET ID_Categoria2 = NULL WHERE ID_Categoria2 = ") + sin);
+    Ejecutar(c,
+             QStringLiteral("UPDATE audio SET ID_Categoria2 = NULL WHERE ID_Categoria2 = ") + sin);
     Ejecutar(c, QStringLiteral("DELETE FROM Categorias WHERE ID = ") + sin);
+    Ejecutar(
+        c,
+        QStringLiteral(
+            "INSERT INTO AudioCategorias(ID_Audio, ID_Categoria, Fecha) "
+            "SELECT ID, ID_Categoria, Fecha_Categoria1 FROM Audio WHERE NOT ID_Categoria IS NULL"));
     Ejecutar(c, QStringLiteral("INSERT INTO AudioCategorias(ID_Audio, ID_Categoria, Fecha) "
-                                  "SELECT ID, ID_Categoria, Fecha_Categoria1 FROM Audio WHERE NOT ID_Categoria IS NULL"));
-    Ejecutar(c, QStringLiteral("INSERT INTO AudioCategorias(ID_Audio, ID_Categoria, Fecha) "
-                                  "SELECT ID, ID_Categoria2, Fecha_Categoria2 FROM Audio WHERE NOT ID_Categoria2 IS NULL"));
+                               "SELECT ID, ID_Categoria2, Fecha_Categoria2 FROM Audio WHERE NOT "
+                               "ID_Categoria2 IS NULL"));
     nueva.Confirmar();
 }
 
 void InicializarSeparacionCategorias(TZConnection& c, QString&, QString&)
 {
-    if (!Existe(c, QStringLiteral("Audio"))
-        || !TieneColumna(c, QStringLiteral("categorias"), QStringLiteral("SeparacionInterprete")))
+    if (!Existe(c, QStringLiteral("Audio")) ||
+        !TieneColumna(c, QStringLiteral("categorias"), QStringLiteral("SeparacionInterprete")))
         return;
     if (!TieneColumna(c, QStringLiteral("categorias"), QStringLiteral("TiempoSeparacionArtista")))
-        Ejecutar(c, QStringLiteral("ALTER TABLE Categorias ADD COLUMN TiempoSeparacionArtista TIME DEFAULT \"00:00:00\""));
+        Ejecutar(c, QStringLiteral("ALTER TABLE Categorias ADD COLUMN TiempoSeparacionArtista TIME "
+                                   "DEFAULT \"00:00:00\""));
     // n songs of separation become n average song durations.
     Ejecutar(c, QStringLiteral("UPDATE Categorias SET TiempoSeparacionArtista = "
-                                  "SEC_TO_TIME(IFNULL(SeparacionInterprete,0) * TIME_TO_SEC('%1'))")
-                       .arg(HoraDeSegundos(DuracionPromedioCanciones(c))));
+                               "SEC_TO_TIME(IFNULL(SeparacionInterprete,0) * TIME_TO_SEC('%1'))")
+                    .arg(TiempoSQLDeSegundos(DuracionPromedioCanciones(c))));
 }
 
 void ConvertirParametroAsignaciones(TZConnection& c, QString&, QString&)
 {
-    for (const QString& t : {QStringLiteral("Asignacion"), QStringLiteral("AsignacionesEspeciales")}) {
+    for (const QString& t :
+         {QStringLiteral("Asignacion"), QStringLiteral("AsignacionesEspeciales")}) {
         if (!Existe(c, t))
             continue;
         if (TieneColumna(c, t, QStringLiteral("Parametro2")))
             Ejecutar(c, QStringLiteral("ALTER TABLE `%1` DROP COLUMN `Parametro2`;").arg(t));
         if (TieneColumna(c, t, QStringLiteral("Parametro")))
             Ejecutar(c, QStringLiteral("ALTER TABLE `%1` CHANGE COLUMN `Parametro` `Parametro2` "
-                                          "integer(11) unsigned default 0;")
-                               .arg(t));
+                                       "integer(11) unsigned default 0;")
+                            .arg(t));
     }
 }
 
@@ -233,51 +238,60 @@ void PasarGeneroAArtistas(TZConnection& c, QString&, QString&)
         return;
     if (!TieneColumna(c, QStringLiteral("Artistas"), QStringLiteral("genero")))
         Ejecutar(c, QStringLiteral("ALTER TABLE Artistas ADD COLUMN genero set(%1) default NULL")
-                           .arg(ListaDeGeneros()));
+                        .arg(ListaDeGeneros()));
     if (!TieneColumna(c, QStringLiteral("Audio"), QStringLiteral("genero")))
         return;
     // The gender found most often among each artist's songs.
-    Ejecutar(c, QStringLiteral(
-        "UPDATE Artistas i INNER JOIN( SELECT b.* FROM (SELECT id_interprete, interprete, Genero, "
-        "COUNT(*) AS cantidad FROM audio GROUP BY ID_interprete, genero ) b INNER JOIN( SELECT "
-        "id_interprete, interprete, MAX(cantidad) as cantidad FROM ( SELECT id_interprete, "
-        "interprete, Genero, COUNT(*) AS cantidad FROM audio GROUP BY id_interprete, genero ) a "
-        "GROUP BY interprete ) c ON b.ID_interprete = c.id_interprete AND b.Cantidad = c.Cantidad ) "
-        "d ON i.ID = d.ID_Interprete SET i.genero = d.genero WHERE (i.genero IS NULL) AND (NOT "
-        "d.genero IS NULL)"));
+    Ejecutar(
+        c,
+        QStringLiteral(
+            "UPDATE Artistas i INNER JOIN( SELECT b.* FROM (SELECT id_interprete, interprete, "
+            "Genero, "
+            "COUNT(*) AS cantidad FROM audio GROUP BY ID_interprete, genero ) b INNER JOIN( SELECT "
+            "id_interprete, interprete, MAX(cantidad) as cantidad FROM ( SELECT id_interprete, "
+            "interprete, Genero, COUNT(*) AS cantidad FROM audio GROUP BY id_interprete, genero ) "
+            "a "
+            "GROUP BY interprete ) c ON b.ID_interprete = c.id_interprete AND b.Cantidad = "
+            "c.Cantidad ) "
+            "d ON i.ID = d.ID_Interprete SET i.genero = d.genero WHERE (i.genero IS NULL) AND (NOT "
+            "d.genero IS NULL)"));
 }
 
 void TruncarClavesProgramaciones(TZConnection& c, QString&, QString&)
 {
     if (Existe(c, QStringLiteral("Programaciones")))
-        Ejecutar(c, QStringLiteral("UPDATE Programaciones SET Clave = LEFT(Clave,%1)").arg(kLargoClave));
+        Ejecutar(
+            c, QStringLiteral("UPDATE Programaciones SET Clave = LEFT(Clave,%1)").arg(kLargoClave));
 }
 
 // The server names utf8_general_ci utf8mb3_general_ci; both are the collation wanted.
-const QString kCollationesCorrectas = QStringLiteral("(\"utf8_general_ci\",\"utf8mb3_general_ci\")");
+const QString kCollationesCorrectas =
+    QStringLiteral("(\"utf8_general_ci\",\"utf8mb3_general_ci\")");
 
 void CorregirCollations(TZConnection& c, QString&, QString&)
 {
     const QString bd = c.Database();
-    const auto tablas = AbrirFilas(
-        c, QStringLiteral("SELECT t.TABLE_SCHEMA, t.TABLE_NAME, t.TABLE_COLLATION FROM "
-                          "information_schema.`TABLES` t WHERE t.TABLE_SCHEMA = %1 AND "
-                          "t.TABLE_COLLATION NOT IN %2")
-               .arg(TextoSQL(bd), kCollationesCorrectas));
+    const auto tablas =
+        AbrirFilas(c, QStringLiteral("SELECT t.TABLE_SCHEMA, t.TABLE_NAME, t.TABLE_COLLATION FROM "
+                                     "information_schema.`TABLES` t WHERE t.TABLE_SCHEMA = %1 AND "
+                                     "t.TABLE_COLLATION NOT IN %2")
+                          .arg(TextoSQL(bd), kCollationesCorrectas));
     for (const QSqlRecord& t : tablas)
         Ejecutar(c, QStringLiteral("ALTER TABLE `%1`.`%2`\r\n\tCOLLATE=\"utf8_general_ci\";")
-                           .arg(t.value(0).toString(), t.value(1).toString()));
+                        .arg(t.value(0).toString(), t.value(1).toString()));
     for (const QSqlRecord& t : AbrirFilas(c, QStringLiteral("SHOW Tables FROM `%1`").arg(bd))) {
         const QString tabla = t.value(0).toString();
-        const auto columnas = AbrirFilas(c, QStringLiteral("SHOW FULL COLUMNS FROM `%1` WHERE COLLATION NOT IN %2")
-                                                .arg(tabla, kCollationesCorrectas));
+        const auto columnas =
+            AbrirFilas(c, QStringLiteral("SHOW FULL COLUMNS FROM `%1` WHERE COLLATION NOT IN %2")
+                              .arg(tabla, kCollationesCorrectas));
         for (const QSqlRecord& col : columnas) {
             const QString nombre = col.value(QStringLiteral("Field")).toString();
-            Ejecutar(c, QStringLiteral("ALTER TABLE `%1`\tCHANGE COLUMN `%2` `%2` %3 %4")
-                               .arg(tabla, nombre, col.value(QStringLiteral("Type")).toString(),
-                                    col.value(QStringLiteral("Null")).toString() == QStringLiteral("YES")
-                                        ? QStringLiteral("NULL")
-                                        : QStringLiteral("NOT NULL")));
+            Ejecutar(c,
+                     QStringLiteral("ALTER TABLE `%1`\tCHANGE COLUMN `%2` `%2` %3 %4")
+                         .arg(tabla, nombre, col.value(QStringLiteral("Type")).toString(),
+                              col.value(QStringLiteral("Null")).toString() == QStringLiteral("YES")
+                                  ? QStringLiteral("NULL")
+                                  : QStringLiteral("NOT NULL")));
         }
     }
 }
@@ -296,20 +310,23 @@ void CrearTablaAudioArchivos(TZConnection& c, QString&, QString&)
 void AsignarArchivosDeAudio(TZConnection& c, QString&, QString&)
 {
     if (Existe(c, QStringLiteral("Audio")))
-        Ejecutar(c, QStringLiteral("INSERT INTO AudioArchivos (ID_Audio, Archivo, Duracion, Intro, Cue, Wave) "
-                                      "SELECT ID, Archivo, Duracion, Intro, Cue, Wave FROM Audio "
-                                      "WHERE NOT Archivo IS NULL"));
+        Ejecutar(c, QStringLiteral(
+                        "INSERT INTO AudioArchivos (ID_Audio, Archivo, Duracion, Intro, Cue, Wave) "
+                        "SELECT ID, Archivo, Duracion, Intro, Cue, Wave FROM Audio "
+                        "WHERE NOT Archivo IS NULL"));
 }
 
 // ---- Type 1: after the tables are synchronised ------------------------------------------------
 
 void QuitarAudioConcentrado(TZConnection& c, QString&, QString&)
 {
-    const QList<QPair<QString, QString>> columnas{{QStringLiteral("Formulas"), QStringLiteral("QryGlobal")},
-                                                  {QStringLiteral("eventos_formula"), QStringLiteral("QRYEVENTO")},
-                                                  {QStringLiteral("programaciones"), QStringLiteral("comando")}};
+    const QList<QPair<QString, QString>> columnas{
+        {QStringLiteral("Formulas"), QStringLiteral("QryGlobal")},
+        {QStringLiteral("eventos_formula"), QStringLiteral("QRYEVENTO")},
+        {QStringLiteral("programaciones"), QStringLiteral("comando")}};
     for (const auto& [tabla, columna] : columnas) {
-        const auto filas = AbrirFilas(c, QStringLiteral("SELECT ID, ") + columna + QStringLiteral(" FROM ") + tabla);
+        const auto filas = AbrirFilas(c, QStringLiteral("SELECT ID, ") + columna +
+                                             QStringLiteral(" FROM ") + tabla);
         TGuardaProgress progreso(int(filas.size()), QStringLiteral("Actualizando ") + tabla);
         for (const QSqlRecord& f : filas) {
             IncrementarProgress(progreso.Nivel());
@@ -319,7 +336,7 @@ void QuitarAudioConcentrado(TZConnection& c, QString&, QString&)
             const QString despues = ConvertirCondicionAntigua(antes);
             if (despues != antes)
                 Ejecutar(c, QStringLiteral("UPDATE %1 SET %2 = %3 WHERE ID = %4")
-                                   .arg(tabla, columna, TextoSQL(despues), f.value(0).toString()));
+                                .arg(tabla, columna, TextoSQL(despues), f.value(0).toString()));
         }
     }
 }
@@ -333,41 +350,50 @@ QString NombreFormulaIgualQue(const QString& final)
 {
     return QStringLiteral(
                "SET NombreFormula = CONCAT(\"Igual que el \",CASE Parametro1 WHEN 0 THEN \"lunes\" "
-               "WHEN 1 THEN \"martes\" WHEN 2 THEN \"miércoles\" WHEN 3 THEN \"jueves\" WHEN 4 THEN "
-               "\"viernes\" WHEN 5 THEN \"sábado\" WHEN 6 THEN \"domingo\" END,\" anterior a las \","
-               "RIGHT(CONCAT(\"00\",Parametro2),2),\"")
-           + final + QStringLiteral("\") WHERE Tipo = 1");
+               "WHEN 1 THEN \"martes\" WHEN 2 THEN \"miércoles\" WHEN 3 THEN \"jueves\" WHEN 4 "
+               "THEN "
+               "\"viernes\" WHEN 5 THEN \"sábado\" WHEN 6 THEN \"domingo\" END,\" anterior a las "
+               "\","
+               "RIGHT(CONCAT(\"00\",Parametro2),2),\"") +
+           final + QStringLiteral("\") WHERE Tipo = 1");
 }
 
 void ActualizarParametro1Asignacion(TZConnection& c, QString&, QString&)
 {
-    Ejecutar(c, QStringLiteral("UPDATE Asignacion SET Parametro1 = IF(Dia > 0, Dia - 1, 6) WHERE Tipo = 1"));
-    Ejecutar(c, QStringLiteral("UPDATE Asignacion ") + NombreFormulaIgualQue(QStringLiteral(" hrs.")));
+    Ejecutar(c, QStringLiteral(
+                    "UPDATE Asignacion SET Parametro1 = IF(Dia > 0, Dia - 1, 6) WHERE Tipo = 1"));
+    Ejecutar(c,
+             QStringLiteral("UPDATE Asignacion ") + NombreFormulaIgualQue(QStringLiteral(" hrs.")));
     // The weekday of the date, Monday 0 to Sunday 6.
-    Ejecutar(c, QStringLiteral("UPDATE AsignacionesEspeciales SET Parametro1 = IFNULL(WEEKDAY(Fecha),0) WHERE Tipo = 1"));
-    Ejecutar(c, QStringLiteral("UPDATE AsignacionesEspeciales ") + NombreFormulaIgualQue(QStringLiteral(" hrs")));
+    Ejecutar(c, QStringLiteral("UPDATE AsignacionesEspeciales SET Parametro1 = "
+                               "IFNULL(WEEKDAY(Fecha),0) WHERE Tipo = 1"));
+    Ejecutar(c, QStringLiteral("UPDATE AsignacionesEspeciales ") +
+                    NombreFormulaIgualQue(QStringLiteral(" hrs")));
 }
 
 void CrearRolesDeSistema(TZConnection& c, QString&, QString&)
 {
-    const QStringList roles{QStringLiteral("Intérprete"), QStringLiteral("Autor"), QStringLiteral("Compositor"),
-                            QStringLiteral("Director"), QStringLiteral("Solista")};
+    const QStringList roles{QStringLiteral("Intérprete"), QStringLiteral("Autor"),
+                            QStringLiteral("Compositor"), QStringLiteral("Director"),
+                            QStringLiteral("Solista")};
     for (int i = 0; i < roles.size(); ++i)
-        Ejecutar(c, QStringLiteral("INSERT INTO RolesArtistas(ID,Nombre,EsDeSistema) VALUES(%1,\"%2\",1)")
-                           .arg(i + 1)
-                           .arg(roles[i]));
+        Ejecutar(c, QStringLiteral(
+                        "INSERT INTO RolesArtistas(ID,Nombre,EsDeSistema) VALUES(%1,\"%2\",1)")
+                        .arg(i + 1)
+                        .arg(roles[i]));
 }
 
 void ActualizarGeneroDeAudio(TZConnection& c, QString&, QString&)
 {
-    Ejecutar(c, QStringLiteral("UPDATE Audio SET Genero = F_GENERO_DE_AUDIO_POR_ROL(ID,%1) WHERE Genero IS NULL")
-                       .arg(kRolInterprete));
+    Ejecutar(c,
+             QStringLiteral(
+                 "UPDATE Audio SET Genero = F_GENERO_DE_AUDIO_POR_ROL(ID,%1) WHERE Genero IS NULL")
+                 .arg(kRolInterprete));
 }
 
 void ActualizarDefinicionesDeReglas(TZConnection& c, QString&, QString&)
 {
     const qint64 promedio = DuracionPromedioCanciones(c);
-    const QString ningunDia = QStringLiteral("00:00:00"); // -1 day as a time of day
     const QString rol1 = QStringLiteral("Rol") + QString::number(kRolInterprete);
     for (const QSqlRecord& f : AbrirFilas(c, QStringLiteral("SELECT * FROM Definicion_Reglas"))) {
         const int tipo = f.value(QStringLiteral("tipo")).toInt();
@@ -375,55 +401,89 @@ void ActualizarDefinicionesDeReglas(TZConnection& c, QString&, QString&)
         const QString p2 = f.value(QStringLiteral("Parametro2")).toString();
         const QString menosUno = QString::number(p1.toInt() - 1);
         QString campo1, valor1 = QStringLiteral("-1"), campo2, valor2 = QStringLiteral("-1");
-        QString tiempo = ningunDia;
+        qint64 segundos = 0; // -1 day, stored by the TIME column as its time of day
         int nuevo;
         switch (tipo) {
         case 0:
         case 1: {
+            // A separation in songs becomes that many average songs.
             nuevo = tipo + 1;
-            const QString p3 = f.value(QStringLiteral("Parametro3")).toString();
-            const bool sinTiempo = f.isNull(QStringLiteral("Parametro3")) || p3.isEmpty()
-                                   || QStringLiteral("00:00:00") == p3 || p3 == QStringLiteral("0");
-            tiempo = sinTiempo ? HoraDeSegundos(p1.toLongLong() * promedio) : p3;
+            const qint64 antes =
+                SegundosDeTiempoSQL(f.value(QStringLiteral("Parametro3")).toString());
+            segundos = antes != 0 ? antes : p1.toLongLong() * promedio;
             break;
         }
-        case 2: nuevo = 4; campo1 = rol1; valor1 = p1; break;
-        case 3: nuevo = 4; campo1 = QStringLiteral("ID"); valor1 = p1; break;
-        case 4: nuevo = 4; campo1 = QStringLiteral("Genero"); valor1 = TextoDeGenero(p1.toInt()); break;
-        case 5: nuevo = 4; campo1 = QStringLiteral("ritmo"); valor1 = p1; break;
+        case 2:
+            nuevo = 4;
+            campo1 = rol1;
+            valor1 = p1;
+            break;
+        case 3:
+            nuevo = 4;
+            campo1 = QStringLiteral("ID");
+            valor1 = p1;
+            break;
+        case 4:
+            nuevo = 4;
+            campo1 = QStringLiteral("Genero");
+            valor1 = TextoDeGenero(p1.toInt());
+            break;
+        case 5:
+            nuevo = 4;
+            campo1 = QStringLiteral("ritmo");
+            valor1 = p1;
+            break;
         case 6:
-            nuevo = 3; campo1 = QStringLiteral("ritmo"); valor1 = p1;
-            campo2 = QStringLiteral("ritmo"); valor2 = p2;
+            nuevo = 3;
+            campo1 = QStringLiteral("ritmo");
+            valor1 = p1;
+            campo2 = QStringLiteral("ritmo");
+            valor2 = p2;
             break;
         case 7:
-            nuevo = 3; campo1 = QStringLiteral("genero"); valor1 = TextoDeGenero(p1.toInt());
-            campo2 = QStringLiteral("genero"); valor2 = TextoDeGenero(p2.toInt());
+            nuevo = 3;
+            campo1 = QStringLiteral("genero");
+            valor1 = TextoDeGenero(p1.toInt());
+            campo2 = QStringLiteral("genero");
+            valor2 = TextoDeGenero(p2.toInt());
             break;
-        case 8: nuevo = 5; campo1 = rol1; valor1 = menosUno; break;
-        case 9: nuevo = 5; campo1 = QStringLiteral("titulo"); valor1 = menosUno; break;
-        default: continue;
+        case 8:
+            nuevo = 5;
+            campo1 = rol1;
+            valor1 = menosUno;
+            break;
+        case 9:
+            nuevo = 5;
+            campo1 = QStringLiteral("titulo");
+            valor1 = menosUno;
+            break;
+        default:
+            continue;
         }
-        QString texto;
-        DescripcionDeRegla(c, nuevo, campo1, valor1, campo2, valor2, QString(), tiempo, texto);
-        Ejecutar(c, QStringLiteral("UPDATE Definicion_Reglas SET tipo = %1, CampoParametro1 = %2, "
-                                      "Parametro1 = %3, CampoParametro2 = %4, Parametro2 = %5, "
-                                      "CampoParametro3 = '', Parametro3 = %6, Texto = %7 WHERE ID = %8")
-                           .arg(nuevo)
-                           .arg(TextoSQL(campo1), TextoSQL(valor1), TextoSQL(campo2), TextoSQL(valor2),
-                                TextoSQL(tiempo), TextoSQL(texto), f.value(QStringLiteral("ID")).toString()));
+        const QString texto =
+            DescripcionDeRegla(&c, nuevo, campo1, valor1, campo2, valor2, QString(), int(segundos));
+        Ejecutar(c,
+                 QStringLiteral("UPDATE Definicion_Reglas SET tipo = %1, CampoParametro1 = %2, "
+                                "Parametro1 = %3, CampoParametro2 = %4, Parametro2 = %5, "
+                                "CampoParametro3 = '', Parametro3 = %6, Texto = %7 WHERE ID = %8")
+                     .arg(nuevo)
+                     .arg(TextoSQL(campo1), TextoSQL(valor1), TextoSQL(campo2), TextoSQL(valor2),
+                          TextoSQL(TiempoSQLDeSegundos(segundos)), TextoSQL(texto),
+                          f.value(QStringLiteral("ID")).toString()));
     }
 }
 
 void CalcularDuracionPromedioCategorias(TZConnection& c, QString&, QString&)
 {
     for (const QSqlRecord& f : AbrirFilas(c, QStringLiteral("SELECT ID FROM Categorias")))
-        ActualizarDuracionPromedioCategoria(c, f.value(0).toInt());
+        ActualizarDuracionPromedioCategoria(&c, f.value(0).toInt());
 }
 
 void ActualizarEventosDeFormulas(TZConnection& c, QString&, QString&)
 {
-    const auto filas = AbrirFilas(c, QStringLiteral("SELECT ID, ID_Categoria, QryEvento, Evento FROM eventos_formula "
-                                                    "WHERE QryEvento LIKE \"%ID_Categoria = %\""));
+    const auto filas = AbrirFilas(
+        c, QStringLiteral("SELECT ID, ID_Categoria, QryEvento, Evento FROM eventos_formula "
+                          "WHERE QryEvento LIKE \"%ID_Categoria = %\""));
     for (const QSqlRecord& f : filas) {
         QString id, resto;
         if (!ExtraerCondicionDeCategoria(f.value(2).toString(), id, resto))
@@ -436,11 +496,12 @@ void ActualizarEventosDeFormulas(TZConnection& c, QString&, QString&)
                                       ? QStringLiteral("Evento = NULL, QryEvento = NULL")
                                       : QStringLiteral("QryEvento = ") + TextoSQL(resto);
         Ejecutar(c, QStringLiteral("UPDATE eventos_formula SET ID_Categoria = %1, %2 WHERE ID = %3")
-                           .arg(id.trimmed(), condicion, f.value(0).toString()));
+                        .arg(id.trimmed(), condicion, f.value(0).toString()));
     }
-    Ejecutar(c, QStringLiteral("UPDATE eventos_formula SET qryEvento = REPLACE(QryEvento,\"ID_Interprete = \","
-                                  "\"ai.ID_RolArtista = %1 AND ai.ID_Artista = \") WHERE Tabla = \"audio\"")
-                       .arg(kRolInterprete));
+    Ejecutar(c, QStringLiteral(
+                    "UPDATE eventos_formula SET qryEvento = REPLACE(QryEvento,\"ID_Interprete = \","
+                    "\"ai.ID_RolArtista = %1 AND ai.ID_Artista = \") WHERE Tabla = \"audio\"")
+                    .arg(kRolInterprete));
 }
 
 void DesactivarAgruparInterpretes(TZConnection& c, QString&, QString&)
@@ -450,26 +511,31 @@ void DesactivarAgruparInterpretes(TZConnection& c, QString&, QString&)
 
 void CalcularInterpreteAMostrar(TZConnection& c, QString&, QString&)
 {
-    Ejecutar(c, QStringLiteral("UPDATE Audio SET InterpreteAMostrar = F_INTERPRETE_A_MOSTRAR_DE_AUDIO(ID)"));
+    Ejecutar(c, QStringLiteral(
+                    "UPDATE Audio SET InterpreteAMostrar = F_INTERPRETE_A_MOSTRAR_DE_AUDIO(ID)"));
 }
 
 void RedondearCueEIntro(TZConnection& c, QString&, QString&)
 {
-    Ejecutar(c, QStringLiteral("UPDATE AudioArchivos SET Cue = ROUND(cue,1), Intro = ROUND(intro,1)"));
+    Ejecutar(c,
+             QStringLiteral("UPDATE AudioArchivos SET Cue = ROUND(cue,1), Intro = ROUND(intro,1)"));
 }
 
 void InterpretesDeProgramacionesViejas(TZConnection& c, QString&, QString&)
 {
-    Ejecutar(c, QStringLiteral("UPDATE programaciones SET interpretes = F_INTERPRETE_A_MOSTRAR_DE_AUDIO(id_cancion) "
-                                  "WHERE interpretes IS NULL AND tabla = \"audio\""));
+    Ejecutar(
+        c,
+        QStringLiteral(
+            "UPDATE programaciones SET interpretes = F_INTERPRETE_A_MOSTRAR_DE_AUDIO(id_cancion) "
+            "WHERE interpretes IS NULL AND tabla = \"audio\""));
 }
 
 void TruncarTextosEnEventos(TZConnection& c, QString&, QString&)
 {
     if (Existe(c, QStringLiteral("textos")))
         Ejecutar(c, QStringLiteral("UPDATE eventos_formula e SET e.evento = LEFT(e.evento,%1) "
-                                      "WHERE tabla = \"textos\" AND LENGTH(e.evento) > %1")
-                           .arg(kLargoTexto));
+                                   "WHERE tabla = \"textos\" AND LENGTH(e.evento) > %1")
+                        .arg(kLargoTexto));
 }
 
 // <LIGAR> ... </LIGAR> command pairs become linked-block numbers.
@@ -477,9 +543,10 @@ void EliminarEtiquetasLigar(TZConnection& c, QString&, QString& salida)
 {
     int bloques = 0;
     {
-        const auto aperturas = AbrirFilas(c, QStringLiteral(
-            "SELECT e.id, e.id_formula, e.pos FROM eventos_formula e WHERE e.tabla = \"comandos\" "
-            "AND e.evento = \"<LIGAR>\" ORDER BY e.id_formula, e.pos"));
+        const auto aperturas = AbrirFilas(
+            c, QStringLiteral("SELECT e.id, e.id_formula, e.pos FROM eventos_formula e WHERE "
+                              "e.tabla = \"comandos\" "
+                              "AND e.evento = \"<LIGAR>\" ORDER BY e.id_formula, e.pos"));
         QVariant formulaAnterior;
         int numero = 0;
         for (const QSqlRecord& a : aperturas) {
@@ -488,53 +555,75 @@ void EliminarEtiquetasLigar(TZConnection& c, QString&, QString& salida)
                 numero = 0;
             formulaAnterior = formula;
             const QString pos = a.value(2).toString();
-            const auto cierre = AbrirFilas(c, QStringLiteral(
-                "SELECT id, pos FROM eventos_formula WHERE id_formula = %1 AND tabla = \"comandos\" "
-                "AND evento = \"</LIGAR>\" AND pos > %2 ORDER BY pos LIMIT 1").arg(formula, pos));
+            const auto cierre = AbrirFilas(
+                c, QStringLiteral("SELECT id, pos FROM eventos_formula WHERE id_formula = %1 AND "
+                                  "tabla = \"comandos\" "
+                                  "AND evento = \"</LIGAR>\" AND pos > %2 ORDER BY pos LIMIT 1")
+                       .arg(formula, pos));
             if (!cierre.isEmpty()) {
-                Ejecutar(c, QStringLiteral("UPDATE eventos_formula SET Ligado = %1 WHERE ID_Formula = %2 "
-                                              "AND Pos BETWEEN %3 AND %4")
-                                   .arg(numero + 1)
-                                   .arg(formula, pos, cierre[0].value(1).toString()));
+                Ejecutar(c, QStringLiteral(
+                                "UPDATE eventos_formula SET Ligado = %1 WHERE ID_Formula = %2 "
+                                "AND Pos BETWEEN %3 AND %4")
+                                .arg(numero + 1)
+                                .arg(formula, pos, cierre[0].value(1).toString()));
                 ++bloques;
                 ++numero;
-                Ejecutar(c, QStringLiteral("DELETE FROM eventos_formula WHERE ID = ") + cierre[0].value(0).toString());
+                Ejecutar(c, QStringLiteral("DELETE FROM eventos_formula WHERE ID = ") +
+                                cierre[0].value(0).toString());
             }
-            Ejecutar(c, QStringLiteral("DELETE FROM eventos_formula WHERE ID = ") + a.value(0).toString());
+            Ejecutar(c, QStringLiteral("DELETE FROM eventos_formula WHERE ID = ") +
+                            a.value(0).toString());
         }
     }
     {
-        const QString desde = QDate::currentDate().addMonths(-1).toString(QStringLiteral("yyyy-MM-dd"));
-        const auto aperturas = AbrirFilas(c, QStringLiteral(
-            "SELECT p.id, p.Fecha, p.Hora, p.posicion FROM programaciones p WHERE p.tabla = \"comandos\" "
-            "AND p.comando = \"<LIGAR>\" AND p.Fecha >= '%1' ORDER BY p.Fecha, p.Hora, p.posicion").arg(desde));
+        const QString desde =
+            QDate::currentDate().addMonths(-1).toString(QStringLiteral("yyyy-MM-dd"));
+        const auto aperturas =
+            AbrirFilas(c, QStringLiteral("SELECT p.id, p.Fecha, p.Hora, p.posicion FROM "
+                                         "programaciones p WHERE p.tabla = \"comandos\" "
+                                         "AND p.comando = \"<LIGAR>\" AND p.Fecha >= '%1' ORDER BY "
+                                         "p.Fecha, p.Hora, p.posicion")
+                              .arg(desde));
         QString fechaAnterior;
         int numero = 0;
         for (const QSqlRecord& a : aperturas) {
-            const QString fecha = QLatin1Char('\'') + a.value(1).toDate().toString(QStringLiteral("yyyy-MM-dd"))
-                                  + QLatin1Char('\'');
+            const QString fecha = QLatin1Char('\'') +
+                                  a.value(1).toDate().toString(QStringLiteral("yyyy-MM-dd")) +
+                                  QLatin1Char('\'');
             if (fecha != fechaAnterior)
-                numero = Valor(c, QStringLiteral("SELECT IFNULL(MAX(Ligado),0) AS MaxLigado FROM Programaciones "
-                                                 "WHERE Fecha = ") + fecha).toInt();
+                numero =
+                    Valor(c, QStringLiteral(
+                                 "SELECT IFNULL(MAX(Ligado),0) AS MaxLigado FROM Programaciones "
+                                 "WHERE Fecha = ") +
+                                 fecha)
+                        .toInt();
             fechaAnterior = fecha;
             const QString hora = a.value(2).toString();
             const QString pos = a.value(3).toString();
-            const auto cierre = AbrirFilas(c, QStringLiteral(
-                "SELECT id, posicion FROM programaciones WHERE Fecha = %1 AND Hora = %2 AND tabla = \"comandos\" "
-                "AND comando = \"</LIGAR>\" AND posicion > %3 ORDER BY posicion LIMIT 1").arg(fecha, hora, pos));
+            const auto cierre = AbrirFilas(
+                c, QStringLiteral(
+                       "SELECT id, posicion FROM programaciones WHERE Fecha = %1 AND Hora = %2 AND "
+                       "tabla = \"comandos\" "
+                       "AND comando = \"</LIGAR>\" AND posicion > %3 ORDER BY posicion LIMIT 1")
+                       .arg(fecha, hora, pos));
             if (!cierre.isEmpty()) {
-                Ejecutar(c, QStringLiteral("UPDATE programaciones SET Ligado = %1 WHERE Fecha = %2 AND Hora = %3 "
-                                              "AND posicion BETWEEN %4 AND %5")
-                                   .arg(numero + 1)
-                                   .arg(fecha, hora, pos, cierre[0].value(1).toString()));
+                Ejecutar(c,
+                         QStringLiteral(
+                             "UPDATE programaciones SET Ligado = %1 WHERE Fecha = %2 AND Hora = %3 "
+                             "AND posicion BETWEEN %4 AND %5")
+                             .arg(numero + 1)
+                             .arg(fecha, hora, pos, cierre[0].value(1).toString()));
                 ++bloques;
                 ++numero;
-                Ejecutar(c, QStringLiteral("DELETE FROM programaciones WHERE ID = ") + cierre[0].value(0).toString());
+                Ejecutar(c, QStringLiteral("DELETE FROM programaciones WHERE ID = ") +
+                                cierre[0].value(0).toString());
             }
-            Ejecutar(c, QStringLiteral("DELETE FROM programaciones WHERE ID = ") + a.value(0).toString());
+            Ejecutar(c, QStringLiteral("DELETE FROM programaciones WHERE ID = ") +
+                            a.value(0).toString());
         }
     }
-    salida = QString::number(bloques) + QStringLiteral(" bloques <LIGAR> </LIGAR> detectados y cambiados");
+    salida = QString::number(bloques) +
+             QStringLiteral(" bloques <LIGAR> </LIGAR> detectados y cambiados");
 }
 
 void InicializarGridsFormulasYProgramacion(TZConnection&, QString&, QString&)
@@ -547,7 +636,7 @@ void InicializarGridsFormulasYProgramacion(TZConnection&, QString&, QString&)
 void AsignarIntroYCueDeArchivos(TZConnection& c, QString&, QString&)
 {
     Ejecutar(c, QStringLiteral("UPDATE Audio a INNER JOIN AudioArchivos aa on aa.ID_Audio = a.ID "
-                                  "SET a.Intro = aa.Intro, a.Cue = aa.Cue"));
+                               "SET a.Intro = aa.Intro, a.Cue = aa.Cue"));
 }
 
 // Cuts the call of `funcion` out of `texto`, keeping its argument.
@@ -637,34 +726,45 @@ bool ExtraerCondicionDeCategoria(const QString& condicion, QString& idCategoria,
 
 void AccionesUnicasAntes(const QString& host, const QString& bd)
 {
-    TGuardaProgress progreso(3, QStringLiteral("Realizando acciones únicas antes de revisar la estructura"));
+    TGuardaProgress progreso(
+        3, QStringLiteral("Realizando acciones únicas antes de revisar la estructura"));
     const int avanza = progreso.Nivel(), noAvanza = -1;
     CrearBDSiNoExisteZel(host, bd);
     auto conexion = ConectarA(host, bd);
     TZConnection& c = *conexion;
-    Accion(c, taAntes, 7, QStringLiteral("Cambia de nombre lAS STablas y campos de interpretes a Artistas"),
+    Accion(c, taAntes, 7,
+           QStringLiteral("Cambia de nombre lAS STablas y campos de interpretes a Artistas"),
            RenombrarInterpretesAArtistas, noAvanza);
-    Accion(c, taAntes, 1, QStringLiteral("Actualizar tipos campo DateTime"), ActualizarCamposFecha, avanza);
-    Accion(c, taAntes, 2, QStringLiteral("Llenar tabla de interpetes de audio"), LlenarAudioArtistas, avanza);
-    Accion(c, taAntes, 3, QStringLiteral("Llenar tabla de categorias de audio"), LlenarAudioCategorias, avanza);
+    Accion(c, taAntes, 1, QStringLiteral("Actualizar tipos campo DateTime"), ActualizarCamposFecha,
+           avanza);
+    Accion(c, taAntes, 2, QStringLiteral("Llenar tabla de interpetes de audio"),
+           LlenarAudioArtistas, avanza);
+    Accion(c, taAntes, 3, QStringLiteral("Llenar tabla de categorias de audio"),
+           LlenarAudioCategorias, avanza);
     Accion(c, taAntes, 4, QStringLiteral("Inicializar tiempo separacion en categorias"),
            InicializarSeparacionCategorias, avanza);
     Accion(c, taAntes, 5, QStringLiteral("Convertir parametro en Parametro 2 en Asignacion"),
            ConvertirParametroAsignaciones, avanza);
-    Accion(c, taAntes, 6, QStringLiteral("Pasar genero de audio a interpretes"), PasarGeneroAArtistas, noAvanza);
-    Accion(c, taAntes, 8, QStringLiteral("Truncar campos largos"), TruncarClavesProgramaciones, noAvanza);
-    Accion(c, taAntes, 10, QStringLiteral("Corregir collations de tablas"), CorregirCollations, noAvanza);
-    Accion(c, taAntes, 11, QStringLiteral("truncar textos a ") + QString::number(kLargoTexto)
-                               + QStringLiteral(" caracteres."),
+    Accion(c, taAntes, 6, QStringLiteral("Pasar genero de audio a interpretes"),
+           PasarGeneroAArtistas, noAvanza);
+    Accion(c, taAntes, 8, QStringLiteral("Truncar campos largos"), TruncarClavesProgramaciones,
+           noAvanza);
+    Accion(c, taAntes, 10, QStringLiteral("Corregir collations de tablas"), CorregirCollations,
+           noAvanza);
+    Accion(c, taAntes, 11,
+           QStringLiteral("truncar textos a ") + QString::number(kLargoTexto) +
+               QStringLiteral(" caracteres."),
            TruncarTextos, noAvanza);
-    Accion(c, taAntes, 12, QStringLiteral("Crear tabla de AudioArchivos"), CrearTablaAudioArchivos, noAvanza);
+    Accion(c, taAntes, 12, QStringLiteral("Crear tabla de AudioArchivos"), CrearTablaAudioArchivos,
+           noAvanza);
     Accion(c, taAntes, 13, QStringLiteral("Asignar archivos de audio a tablas de archivos"),
            AsignarArchivosDeAudio, avanza);
 }
 
 void AccionesUnicasDespues(const QString& host, const QString& bd)
 {
-    TGuardaProgress progreso(5, QStringLiteral("Realizando acciones únicas después de revisar la estructura"));
+    TGuardaProgress progreso(
+        5, QStringLiteral("Realizando acciones únicas después de revisar la estructura"));
     const int n = progreso.Nivel();
     auto conexion = ConectarA(host, bd);
     TZConnection& c = *conexion;
@@ -673,24 +773,31 @@ void AccionesUnicasDespues(const QString& host, const QString& bd)
            AutobarajarInteligente, n);
     Accion(c, taDespues, 3, QStringLiteral("Actualizar Parametro1 en Asignacion"),
            ActualizarParametro1Asignacion, n);
-    Accion(c, taDespues, 4, QStringLiteral("Crear roles de artistas de sistema"), CrearRolesDeSistema, n);
-    Accion(c, taDespues, 5, QStringLiteral("Actualizar Genero de audio"), ActualizarGeneroDeAudio, n);
+    Accion(c, taDespues, 4, QStringLiteral("Crear roles de artistas de sistema"),
+           CrearRolesDeSistema, n);
+    Accion(c, taDespues, 5, QStringLiteral("Actualizar Genero de audio"), ActualizarGeneroDeAudio,
+           n);
     Accion(c, taDespues, 6, QStringLiteral("Actualizar definiciones de reglas"),
            ActualizarDefinicionesDeReglas, n);
     Accion(c, taDespues, 7, QStringLiteral("Calcular duracion promedio de categorias"),
            CalcularDuracionPromedioCategorias, n);
-    Accion(c, taDespues, 8, QStringLiteral("Actualizando eventos de formulas"), ActualizarEventosDeFormulas, n);
+    Accion(c, taDespues, 8, QStringLiteral("Actualizando eventos de formulas"),
+           ActualizarEventosDeFormulas, n);
     Accion(c, taDespues, 9, QStringLiteral("Activar empaquetar interpreretes en categorias"),
            DesactivarAgruparInterpretes, n);
-    Accion(c, taDespues, 10, QStringLiteral("Calcular Interprete A Mostrar"), CalcularInterpreteAMostrar, n);
-    Accion(c, taDespues, 11, QStringLiteral("Redondear Cue e Intro de audio"), RedondearCueEIntro, n);
-    Accion(c, taDespues, 12, QStringLiteral("Asignar interprete a mostrar en programaciones viejas"),
+    Accion(c, taDespues, 10, QStringLiteral("Calcular Interprete A Mostrar"),
+           CalcularInterpreteAMostrar, n);
+    Accion(c, taDespues, 11, QStringLiteral("Redondear Cue e Intro de audio"), RedondearCueEIntro,
+           n);
+    Accion(c, taDespues, 12,
+           QStringLiteral("Asignar interprete a mostrar en programaciones viejas"),
            InterpretesDeProgramacionesViejas, n);
     Accion(c, taDespues, 13, QStringLiteral("Truncar largo de textos en eventos formula"),
            TruncarTextosEnEventos, n);
     Accion(c, taDespues, 14, QStringLiteral("Eliminar etiquetas <LIGAR/> en eventos formula"),
            EliminarEtiquetasLigar, n);
-    Accion(c, taDespues, 15, QStringLiteral("Inicializar Ini De Propiedades De Grids Formulas Y Programacion"),
+    Accion(c, taDespues, 15,
+           QStringLiteral("Inicializar Ini De Propiedades De Grids Formulas Y Programacion"),
            InicializarGridsFormulasYProgramacion, n, true);
     Accion(c, taDespues, 16, QStringLiteral("Asignar intro y cue a audios con archivos"),
            AsignarIntroYCueDeArchivos, n);

@@ -27,11 +27,13 @@ void ZelEsquemaTest::TearDown()
     // server leaves in the folder are removed before the drop is tried again.
     if (!NombreBD().isEmpty() && Db().isOpen()) {
         const QStringList disparadores = Columna(
-            QStringLiteral("SELECT TRIGGER_NAME FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = '%1'")
+            QStringLiteral(
+                "SELECT TRIGGER_NAME FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = '%1'")
                 .arg(NombreBD()));
         for (const QString& d : disparadores)
             Sql(QStringLiteral("DROP TRIGGER IF EXISTS `%1`").arg(d));
-        const QString carpeta = QDir(Valor(QStringLiteral("SELECT @@datadir")).toString()).filePath(NombreBD());
+        const QString carpeta =
+            QDir(Valor(QStringLiteral("SELECT @@datadir")).toString()).filePath(NombreBD());
         QSqlQuery q(Db());
         if (!q.exec(QStringLiteral("DROP DATABASE ") + NombreBD()) && QDir(carpeta).exists()) {
             for (const QString& f : QDir(carpeta).entryList(QDir::Files)) {
@@ -58,7 +60,8 @@ QStringList ZelEsquemaTest::Columna(const QString& sql)
 
 QStringList ZelEsquemaTest::Columnas(const QString& tabla)
 {
-    return Columna(QStringLiteral("SELECT COLUMN_NAME FROM information_schema.COLUMNS WHERE "
-                                  "TABLE_SCHEMA = '%1' AND TABLE_NAME = '%2' ORDER BY ORDINAL_POSITION")
-                       .arg(NombreBD(), tabla.toLower()));
+    return Columna(
+        QStringLiteral("SELECT COLUMN_NAME FROM information_schema.COLUMNS WHERE "
+                       "TABLE_SCHEMA = '%1' AND TABLE_NAME = '%2' ORDER BY ORDINAL_POSITION")
+            .arg(NombreBD(), tabla.toLower()));
 }

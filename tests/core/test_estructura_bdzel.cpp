@@ -6,25 +6,52 @@
 #include "BaseVariables.h"
 #include "RevisaDBMySQL.h"
 #include "TsmDBUtils.h"
+#include "tsmExcepciones.h"
 #include "tsmRegistro.h"
 #include "tsmUtils.h"
-#include "tsmExcepciones.h"
 
 #include <QDate>
 
 namespace {
-const QStringList kTablas{
-    "accionesunicas", "activitylog", "artistas", "asignacion", "asignacionesanuales",
-    "asignacionesespeciales", "audio", "audioarchivos", "audioartistas", "audiocategorias",
-    "audiocodigossonoros", "categorias", "codigossonoros", "configuracion", "configzelkestro",
-    "definicion_reglas", "disqueras", "edicionprogramaciones", "eventos_formula", "formulas",
-    "paquetes", "paquetesaudio", "procesosbloqueados", "programaciones",
-    "programacionesporaudio", "programacionesverificadas", "reglas", "rolesartistas", "textos",
-    "usuarioszel", "versionesprogramas"};
-const QStringList kFunciones{"F_ARTISTAS_DE_AUDIO", "F_ARTISTAS_DE_AUDIO_POR_ROL",
-                             "F_CATEGORIAS_DE_AUDIO", "F_COLOR_DE_CATEGORIA",
-                             "F_GENERO_DE_AUDIO_POR_ROL", "F_INTERPRETES_DE_AUDIO",
-                             "F_INTERPRETE_A_MOSTRAR_DE_AUDIO", "F_NOMBRE_DE_ARTISTA",
+const QStringList kTablas{"accionesunicas",
+                          "activitylog",
+                          "artistas",
+                          "asignacion",
+                          "asignacionesanuales",
+                          "asignacionesespeciales",
+                          "audio",
+                          "audioarchivos",
+                          "audioartistas",
+                          "audiocategorias",
+                          "audiocodigossonoros",
+                          "categorias",
+                          "codigossonoros",
+                          "configuracion",
+                          "configzelkestro",
+                          "definicion_reglas",
+                          "disqueras",
+                          "edicionprogramaciones",
+                          "eventos_formula",
+                          "formulas",
+                          "paquetes",
+                          "paquetesaudio",
+                          "procesosbloqueados",
+                          "programaciones",
+                          "programacionesporaudio",
+                          "programacionesverificadas",
+                          "reglas",
+                          "rolesartistas",
+                          "textos",
+                          "usuarioszel",
+                          "versionesprogramas"};
+const QStringList kFunciones{"F_ARTISTAS_DE_AUDIO",
+                             "F_ARTISTAS_DE_AUDIO_POR_ROL",
+                             "F_CATEGORIAS_DE_AUDIO",
+                             "F_COLOR_DE_CATEGORIA",
+                             "F_GENERO_DE_AUDIO_POR_ROL",
+                             "F_INTERPRETES_DE_AUDIO",
+                             "F_INTERPRETE_A_MOSTRAR_DE_AUDIO",
+                             "F_NOMBRE_DE_ARTISTA",
                              "F_NOMBRE_DE_CATEGORIA"};
 const QStringList kDisparadores{
     "T_ARTISTAS_AFTER_UPDATE",         "T_AUDIOARTISTAS_AFTER_DELETE",
@@ -50,33 +77,45 @@ TEST_F(EstructuraBDZelTest, ServidorVacioRecibeBaseCompleta)
     RevisarEstructuraBDZel(ServidorPrueba().host, bd, false);
 
     const QString enBD = QStringLiteral(" WHERE %1 = '%2' ORDER BY 1");
-    EXPECT_EQ(Valor("SELECT DEFAULT_COLLATION_NAME FROM information_schema.SCHEMATA WHERE SCHEMA_NAME = '" + bd + "'")
-                  .toString(),
-              "utf8mb3_general_ci");
-    QStringList tablas = Columna("SELECT TABLE_NAME FROM information_schema.TABLES" + enBD.arg("TABLE_SCHEMA", bd));
+    EXPECT_EQ(
+        Valor(
+            "SELECT DEFAULT_COLLATION_NAME FROM information_schema.SCHEMATA WHERE SCHEMA_NAME = '" +
+            bd + "'")
+            .toString(),
+        "utf8mb3_general_ci");
+    QStringList tablas =
+        Columna("SELECT TABLE_NAME FROM information_schema.TABLES" + enBD.arg("TABLE_SCHEMA", bd));
     QStringList esperadas = kTablas;
     // The activity log appears with the first activity entry.
     if (!tablas.contains("activitylog"))
         esperadas.removeAll("activitylog");
     EXPECT_EQ(tablas, esperadas);
-    EXPECT_EQ(Columna("SELECT DISTINCT ENGINE FROM information_schema.TABLES" + enBD.arg("TABLE_SCHEMA", bd)),
+    EXPECT_EQ(Columna("SELECT DISTINCT ENGINE FROM information_schema.TABLES" +
+                      enBD.arg("TABLE_SCHEMA", bd)),
               QStringList{"MyISAM"});
-    EXPECT_EQ(Columna("SELECT ROUTINE_NAME FROM information_schema.ROUTINES" + enBD.arg("ROUTINE_SCHEMA", bd)
-                      .replace("ORDER BY 1", "AND ROUTINE_TYPE = 'FUNCTION' ORDER BY 1")),
+    EXPECT_EQ(Columna("SELECT ROUTINE_NAME FROM information_schema.ROUTINES" +
+                      enBD.arg("ROUTINE_SCHEMA", bd)
+                          .replace("ORDER BY 1", "AND ROUTINE_TYPE = 'FUNCTION' ORDER BY 1")),
               kFunciones);
-    EXPECT_EQ(Columna("SELECT ROUTINE_NAME FROM information_schema.ROUTINES" + enBD.arg("ROUTINE_SCHEMA", bd)
-                      .replace("ORDER BY 1", "AND ROUTINE_TYPE = 'PROCEDURE' ORDER BY 1")),
+    EXPECT_EQ(Columna("SELECT ROUTINE_NAME FROM information_schema.ROUTINES" +
+                      enBD.arg("ROUTINE_SCHEMA", bd)
+                          .replace("ORDER BY 1", "AND ROUTINE_TYPE = 'PROCEDURE' ORDER BY 1")),
               QStringList{"P_ACTUALIZAR_DURACION_PROMEDIO_CATEGORIA"});
-    EXPECT_EQ(Columna("SELECT TRIGGER_NAME FROM information_schema.TRIGGERS" + enBD.arg("TRIGGER_SCHEMA", bd)),
+    EXPECT_EQ(Columna("SELECT TRIGGER_NAME FROM information_schema.TRIGGERS" +
+                      enBD.arg("TRIGGER_SCHEMA", bd)),
               kDisparadores);
     // Routines keep the session's mode: non-strict.
-    EXPECT_EQ(Columna("SELECT DISTINCT SQL_MODE FROM information_schema.ROUTINES" + enBD.arg("ROUTINE_SCHEMA", bd)),
+    EXPECT_EQ(Columna("SELECT DISTINCT SQL_MODE FROM information_schema.ROUTINES" +
+                      enBD.arg("ROUTINE_SCHEMA", bd)),
               QStringList{"NO_ENGINE_SUBSTITUTION"});
-    EXPECT_EQ(Columna("SELECT DISTINCT SQL_MODE FROM information_schema.TRIGGERS" + enBD.arg("TRIGGER_SCHEMA", bd)),
+    EXPECT_EQ(Columna("SELECT DISTINCT SQL_MODE FROM information_schema.TRIGGERS" +
+                      enBD.arg("TRIGGER_SCHEMA", bd)),
               QStringList{"NO_ENGINE_SUBSTITUTION"});
 
-    EXPECT_EQ(Columna("SELECT CONCAT(ID, ' ', Nombre, ' ', EsDeSistema) FROM " + bd + ".RolesArtistas ORDER BY ID"),
-              (QStringList{"1 Intérprete 1", "2 Autor 1", "3 Compositor 1", "4 Director 1", "5 Solista 1"}));
+    EXPECT_EQ(Columna("SELECT CONCAT(ID, ' ', Nombre, ' ', EsDeSistema) FROM " + bd +
+                      ".RolesArtistas ORDER BY ID"),
+              (QStringList{"1 Intérprete 1", "2 Autor 1", "3 Compositor 1", "4 Director 1",
+                           "5 Solista 1"}));
     EXPECT_EQ(Valor("SELECT COUNT(*) FROM " + bd + ".configuracion").toInt(), 0);
     EXPECT_EQ(Valor("SELECT COUNT(*) FROM " + bd + ".ConfigZELKestro").toInt(), 0);
     EXPECT_EQ(Valor("SELECT COUNT(*) FROM " + bd + ".AccionesUnicas WHERE Tipo = 0").toInt(), 12);
@@ -95,8 +134,10 @@ TEST_F(EstructuraBDZelTest, SegundaRevisionNoCambiaNada)
     EstablecerObservadorSQLRevision({});
     QStringList cambios;
     for (const QString& s : sentencias)
-        if (s.startsWith("ALTER", Qt::CaseInsensitive) || s.startsWith("CREATE TABLE", Qt::CaseInsensitive)
-            || s.startsWith("DROP TABLE", Qt::CaseInsensitive) || s.startsWith("CREATE INDEX", Qt::CaseInsensitive))
+        if (s.startsWith("ALTER", Qt::CaseInsensitive) ||
+            s.startsWith("CREATE TABLE", Qt::CaseInsensitive) ||
+            s.startsWith("DROP TABLE", Qt::CaseInsensitive) ||
+            s.startsWith("CREATE INDEX", Qt::CaseInsensitive))
             cambios << s.left(160);
     EXPECT_TRUE(cambios.isEmpty()) << cambios.join("\n").toStdString();
     EXPECT_TRUE(sentencias.join(" ").contains("SHOW FULL COLUMNS FROM audio", Qt::CaseInsensitive));
@@ -107,17 +148,21 @@ TEST_F(EstructuraBDZelTest, AudioTieneSusColumnasYLas168BanderasEnOrden)
     Revisar();
     const QStringList columnas = Columnas("audio");
     ASSERT_EQ(columnas.size(), 4 + 26 + 168);
-    EXPECT_EQ(columnas.mid(0, 6), (QStringList{"ID", "TS", "Borrado", "Extra", "id_disquera", "Clave"}));
+    EXPECT_EQ(columnas.mid(0, 6),
+              (QStringList{"ID", "TS", "Borrado", "Extra", "id_disquera", "Clave"}));
     EXPECT_EQ(columnas[4 + 25], "VigenciaFin");
     EXPECT_EQ(columnas[4 + 26], "ProgramarLun00");
     EXPECT_EQ(columnas[4 + 27], "ProgramarLun01");
     EXPECT_EQ(columnas[4 + 26 + 24], "ProgramarMar00");
     EXPECT_EQ(columnas.last(), "ProgramarDom23");
-    EXPECT_EQ(Valor("SELECT COLUMN_DEFAULT FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = '" + NombreBD()
-                    + "' AND TABLE_NAME = 'audio' AND COLUMN_NAME = 'ProgramarVie13'").toString(), "1");
-    EXPECT_EQ(Columna("SELECT INDEX_NAME FROM information_schema.STATISTICS WHERE TABLE_SCHEMA = '" + NombreBD()
-                      + "' AND TABLE_NAME = 'audio' ORDER BY 1"),
-              (QStringList{"IDXClave", "IDXid_disquera", "IDXTitulo", "PRIMARY"}));
+    EXPECT_EQ(Valor("SELECT COLUMN_DEFAULT FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = '" +
+                    NombreBD() + "' AND TABLE_NAME = 'audio' AND COLUMN_NAME = 'ProgramarVie13'")
+                  .toString(),
+              "1");
+    EXPECT_EQ(
+        Columna("SELECT INDEX_NAME FROM information_schema.STATISTICS WHERE TABLE_SCHEMA = '" +
+                NombreBD() + "' AND TABLE_NAME = 'audio' ORDER BY 1"),
+        (QStringList{"IDXClave", "IDXid_disquera", "IDXTitulo", "PRIMARY"}));
 }
 
 TEST_F(EstructuraBDZelTest, TablaDeCandidatosLlevaLaColumnaExtraAlFinal)
@@ -143,16 +188,18 @@ TEST_F(EstructuraBDZelTest, ConfiguracionYAsignacionesEnSuOrden)
     EXPECT_EQ(conf[ultima + 1], "NormalizarAudios");
     EXPECT_EQ(Columnas("AsignacionesAnuales").mid(4, 3), (QStringList{"Mes", "Dia", "id_formula"}));
     EXPECT_EQ(Columnas("asignacion").mid(4, 2), (QStringList{"Dia", "id_formula"}));
-    EXPECT_EQ(Valor("SELECT COLUMN_COMMENT FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = '" + NombreBD()
-                    + "' AND TABLE_NAME = 'categorias' AND COLUMN_NAME = 'AutoBarajar'").toString(),
+    EXPECT_EQ(Valor("SELECT COLUMN_COMMENT FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = '" +
+                    NombreBD() + "' AND TABLE_NAME = 'categorias' AND COLUMN_NAME = 'AutoBarajar'")
+                  .toString(),
               "0=Desactivado, 1=Cada día, 2=Cada vuelta, 3=Inteligente");
 }
 
 TEST_F(EstructuraBDZelTest, CatalogoDeEstaciones)
 {
     RevisarDefinicion(DefinirTablaEstaciones(), ServidorPrueba().host, NombreBD(), true);
-    EXPECT_EQ(Columnas("Estaciones"), (QStringList{"ID", "TS", "Borrado", "Extra", "Siglas", "Nombre",
-                                                   "Computadora", "BD", "LastBackup", "AutoBackup"}));
+    EXPECT_EQ(Columnas("Estaciones"),
+              (QStringList{"ID", "TS", "Borrado", "Extra", "Siglas", "Nombre", "Computadora", "BD",
+                           "LastBackup", "AutoBackup"}));
 }
 
 TEST_F(EstructuraBDZelTest, TablasDeReportesKestro)

@@ -12,17 +12,24 @@ protected:
         if (IsSkipped())
             return;
         Revisar();
-        Sql("INSERT INTO Artistas (ID, Nombre, Genero) VALUES (1,'A','Masculino'), (2,'B','Femenino'), "
+        Sql("INSERT INTO Artistas (ID, Nombre, Genero) VALUES (1,'A','Masculino'), "
+            "(2,'B','Femenino'), "
             "(3,'C','Ninguno'), (4,'D',NULL)");
-        Sql("INSERT INTO Audio (ID, Clave, Titulo, Duracion) VALUES (10,'K10','Uno',200), (11,'K11','Dos',100), "
+        Sql("INSERT INTO Audio (ID, Clave, Titulo, Duracion) VALUES (10,'K10','Uno',200), "
+            "(11,'K11','Dos',100), "
             "(12,'K12','Tres',300)");
-        Sql("INSERT INTO Categorias (ID, Descripcion, ColorCategoria) VALUES (1,'Pop',255), (2,'Rock',NULL)");
+        Sql("INSERT INTO Categorias (ID, Descripcion, ColorCategoria) VALUES (1,'Pop',255), "
+            "(2,'Rock',NULL)");
     }
     void Interprete(int audio, int artista, int orden, int rol = 1, int separar = 1)
     {
         Sql(QStringLiteral("INSERT INTO AudioArtistas (ID_Audio, ID_Artista, ID_RolArtista, Orden, "
                            "UsarParaSeparacion) VALUES (%1,%2,%3,%4,%5)")
-                .arg(audio).arg(artista).arg(rol).arg(orden).arg(separar));
+                .arg(audio)
+                .arg(artista)
+                .arg(rol)
+                .arg(orden)
+                .arg(separar));
     }
     QString Texto(const QString& sql) { return Valor(sql).toString(); }
 };
@@ -52,22 +59,30 @@ TEST_F(RutinasBDZelTest, ArtistasParaSeparacionPorRolYOrden)
 
 TEST_F(RutinasBDZelTest, GeneroCombinadoDeLosInterpretes)
 {
-    struct Caso {
+    struct Caso
+    {
         QList<int> artistas;
         QString genero;
     };
-    const QList<Caso> casos{{{1, 2}, "Ambos"}, {{1, 3}, "Masculino"}, {{2}, "Femenino"},
-                            {{3, 4}, "Ninguno"}, {{}, "Ninguno"}};
+    const QList<Caso> casos{{{1, 2}, "Ambos"},
+                            {{1, 3}, "Masculino"},
+                            {{2}, "Femenino"},
+                            {{3, 4}, "Ninguno"},
+                            {{}, "Ninguno"}};
     int audio = 100;
     for (const Caso& c : casos) {
         Sql(QStringLiteral("INSERT INTO Audio (ID, Clave) VALUES (%1, 'X')").arg(++audio));
         int orden = 0;
         for (int a : c.artistas)
             Interprete(audio, a, ++orden);
-        EXPECT_EQ(Texto(QStringLiteral("SELECT F_GENERO_DE_AUDIO_POR_ROL(%1,1)").arg(audio)), c.genero) << audio;
+        EXPECT_EQ(Texto(QStringLiteral("SELECT F_GENERO_DE_AUDIO_POR_ROL(%1,1)").arg(audio)),
+                  c.genero)
+            << audio;
         // The insert trigger kept the song's gender.
-        EXPECT_EQ(Texto(QStringLiteral("SELECT IFNULL(Genero,'Ninguno') FROM Audio WHERE ID = %1").arg(audio)),
-                  c.genero) << audio;
+        EXPECT_EQ(Texto(QStringLiteral("SELECT IFNULL(Genero,'Ninguno') FROM Audio WHERE ID = %1")
+                            .arg(audio)),
+                  c.genero)
+            << audio;
     }
 }
 
@@ -104,14 +119,16 @@ TEST_F(RutinasBDZelTest, GuidDeProgramacionesNuevas)
         "(3,'COMERCIALES','@C'), (4,'COMERCIALES',';C'), (5,'COMERCIALES','C1'), (6,'textos','T'), "
         "(7,'comandos','@STOP')");
     Sql("INSERT INTO programaciones (ID, tabla, Clave, GUID) VALUES (8,'audio','K','dado')");
-    EXPECT_EQ(Columna("SELECT IF(GUID IS NULL OR GUID = '', '-', IF(LENGTH(GUID) = 36, 'uuid', GUID)) "
-                      "FROM programaciones ORDER BY ID"),
-              (QStringList{"uuid", "uuid", "-", "-", "uuid", "-", "-", "dado"}));
+    EXPECT_EQ(
+        Columna("SELECT IF(GUID IS NULL OR GUID = '', '-', IF(LENGTH(GUID) = 36, 'uuid', GUID)) "
+                "FROM programaciones ORDER BY ID"),
+        (QStringList{"uuid", "uuid", "-", "-", "uuid", "-", "-", "dado"}));
 }
 
 TEST_F(RutinasBDZelTest, CambiarDeCategoriaRecalculaAmbosPromedios)
 {
-    Sql("INSERT INTO AudioCategorias (ID, ID_Audio, ID_Categoria, Fecha) VALUES (1,10,1,'2020-01-01'), "
+    Sql("INSERT INTO AudioCategorias (ID, ID_Audio, ID_Categoria, Fecha) VALUES "
+        "(1,10,1,'2020-01-01'), "
         "(2,11,1,'2020-01-01')");
     EXPECT_EQ(Texto("SELECT DuracionPromedio FROM Categorias WHERE ID = 1"), "00:02:30");
     Sql("UPDATE AudioCategorias SET ID_Categoria = 2 WHERE ID = 1");
@@ -152,10 +169,13 @@ TEST_F(RutinasBDZelTest, RenombrarFormulaActualizaAsignaciones)
 {
     Sql("INSERT INTO Formulas (ID, Nombre) VALUES (5, 'Vieja')");
     Sql("INSERT INTO asignacion (Dia, Hora, id_formula, NombreFormula) VALUES (0, 1, 5, 'Vieja')");
-    Sql("INSERT INTO AsignacionesAnuales (Mes, Dia, Hora, id_formula, NombreFormula) VALUES (1, 1, 1, 5, 'Vieja')");
-    Sql("INSERT INTO AsignacionesEspeciales (Fecha, Hora, id_formula, NombreFormula) VALUES ('2024-01-01', 1, 5, 'Vieja')");
+    Sql("INSERT INTO AsignacionesAnuales (Mes, Dia, Hora, id_formula, NombreFormula) VALUES (1, 1, "
+        "1, 5, 'Vieja')");
+    Sql("INSERT INTO AsignacionesEspeciales (Fecha, Hora, id_formula, NombreFormula) VALUES "
+        "('2024-01-01', 1, 5, 'Vieja')");
     Sql("UPDATE Formulas SET Nombre = 'Nueva' WHERE ID = 5");
-    EXPECT_EQ(Columna("SELECT NombreFormula FROM asignacion UNION ALL SELECT NombreFormula FROM AsignacionesAnuales "
+    EXPECT_EQ(Columna("SELECT NombreFormula FROM asignacion UNION ALL SELECT NombreFormula FROM "
+                      "AsignacionesAnuales "
                       "UNION ALL SELECT NombreFormula FROM AsignacionesEspeciales"),
               (QStringList{"Nueva", "Nueva", "Nueva"}));
 }
