@@ -3,8 +3,9 @@
 //
 //   bench_programacion [canciones=5000] [dias=30]
 //
-// The server comes from ZEL_TEST_DB_HOST, ZEL_TEST_DB_PORT, ZEL_TEST_DB_USER and
-// ZEL_TEST_DB_PASSWORD (as scripts/test announces it); a scratch database is created and dropped.
+// The server comes from ZEL_BENCH_DB_HOST and ZEL_BENCH_DB_PORT (scripts/bench), else from
+// ZEL_TEST_DB_HOST, ZEL_TEST_DB_PORT, ZEL_TEST_DB_USER and ZEL_TEST_DB_PASSWORD; a scratch
+// database is created and dropped.
 #include "EsquemaMinimoProgramacion.h"
 #include "ProgramacionSQL.h"
 #include "ProgramadorAutomatico.h"
@@ -233,9 +234,10 @@ int main(int argc, char** argv)
     const int dias = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 30;
 
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), QStringLiteral("bench"));
-    db.setHostName(qEnvironmentVariable("ZEL_TEST_DB_HOST", "127.0.0.1"));
-    db.setPort(qEnvironmentVariableIntValue("ZEL_TEST_DB_PORT") ? qEnvironmentVariableIntValue("ZEL_TEST_DB_PORT")
-                                                               : 3306);
+    const char* host = qEnvironmentVariableIsSet("ZEL_BENCH_DB_HOST") ? "ZEL_BENCH_DB_HOST" : "ZEL_TEST_DB_HOST";
+    const char* port = qEnvironmentVariableIsSet("ZEL_BENCH_DB_PORT") ? "ZEL_BENCH_DB_PORT" : "ZEL_TEST_DB_PORT";
+    db.setHostName(qEnvironmentVariable(host, "127.0.0.1"));
+    db.setPort(qEnvironmentVariableIntValue(port) ? qEnvironmentVariableIntValue(port) : 3306);
     db.setUserName(qEnvironmentVariable("ZEL_TEST_DB_USER", "tezmo"));
     db.setPassword(qEnvironmentVariable("ZEL_TEST_DB_PASSWORD", "14abr63"));
     if (!db.open()) {

@@ -332,9 +332,15 @@ QString TServiciosProgramacion::TablaAudioDisponibleCategoria(int categoria, int
     return nombre;
 }
 
-void TServiciosProgramacion::AgregarAudioDeArtistaDisponible(const QString& tabla, int artista,
-                                                             const QString& momento,
-                                                             const QString& bandera, int categoria)
+// One song standing for its performer or package: the group's least recently used schedulable
+// song, carrying the group's rotation state.
+void TServiciosProgramacion::AgregarAudioDeGrupoDisponible(const QString& tabla,
+                                                           const QString& rotacion, int tipo,
+                                                           const QString& grupo,
+                                                           const QString& uniones,
+                                                           const QString& condicion,
+                                                           const QString& momento,
+                                                           const QString& bandera)
 {
     const QString columnas = ListaColumnasAudio(true);
     QStringList prefijadas;
@@ -344,47 +350,42 @@ void TServiciosProgramacion::AgregarAudioDeArtistaDisponible(const QString& tabl
         QStringLiteral("INSERT INTO ") + tabla + QStringLiteral(" (") + columnas +
         QStringLiteral(", LastUsed, Edad, TipoAudioDisponible, ID_PaqueteOInterpretes, ID_Audio, "
                        "PuntoPisadaDefault, Cue, FadeTimeMS, PisadaVolAudioPrincipal, Archivos) SELECT ") +
-        prefijadas.join(QLatin1Char(',')) +
-        QStringLiteral(", i.LastUsed, i.Edad, 2, i.ID, a.ID, IF(a.Archivos = 1, "
-                       "a.PuntoPisadaDefault,-1), IF(a.Archivos = 1, a.Cue,NULL), IF(a.Archivos = 1, "
-                       "a.FadeTimeMS,NULL), IF(a.Archivos = 1, a.PisadaVolAudioPrincipal,100), "
-                       "a.Archivos FROM (SELECT a.*, aa.PuntoPisadaDefault, aa.FadeTimeMS, "
-                       "aa.PisadaVolAudioPrincipal, IFNULL(aa.Archivos,0) AS Archivos FROM audio a "
-                       "LEFT JOIN ") +
-        kTablaArchivos +
-        QStringLiteral(" aa ON a.ID = aa.ID_Audio) a INNER JOIN AudioArtistas ai ON ai.ID_Audio = "
-                       "a.ID INNER JOIN AudioCategorias ac ON ac.ID_Audio = a.ID INNER JOIN Artistas "
-                       "i ON i.ID = ai.ID_Artista WHERE ac.ID_Categoria = ") +
-        QString::number(categoria) + QStringLiteral(" AND ai.ID_Artista = ") +
-        QString::number(artista) + QStringLiteral(" AND ai.ID_RolArtista = 1 AND (a.") + bandera +
+        prefijadas.join(QLatin1Char(',')) + QStringLiteral(", ") + rotacion + QStringLiteral(".LastUsed, ") +
+        rotacion + QStringLiteral(".Edad, ") + QString::number(tipo) + QStringLiteral(", ") + grupo +
+        QStringLiteral(", a.ID, IF(a.Archivos = 1, a.PuntoPisadaDefault,-1), IF(a.Archivos = 1, "
+                       "a.Cue,NULL), IF(a.Archivos = 1, a.FadeTimeMS,NULL), IF(a.Archivos = 1, "
+                       "a.PisadaVolAudioPrincipal,100), a.Archivos FROM (SELECT a.*, "
+                       "aa.PuntoPisadaDefault, aa.FadeTimeMS, aa.PisadaVolAudioPrincipal, "
+                       "IFNULL(aa.Archivos,0) AS Archivos FROM audio a LEFT JOIN ") +
+        kTablaArchivos + QStringLiteral(" aa ON a.ID = aa.ID_Audio) a ") + uniones +
+        QStringLiteral(" WHERE ") + condicion + QStringLiteral(" AND (a.") + bandera +
         QStringLiteral(" = 1) AND ") + Vigencia(momento) +
         QStringLiteral(" ORDER BY a.LastUsed Asc, a.Edad Asc, a.ID LIMIT 1"));
+}
+
+void TServiciosProgramacion::AgregarAudioDeArtistaDisponible(const QString& tabla, int artista,
+                                                             const QString& momento,
+                                                             const QString& bandera, int categoria)
+{
+    AgregarAudioDeGrupoDisponible(
+        tabla, QStringLiteral("i"), 2, QStringLiteral("i.ID"),
+        QStringLiteral("INNER JOIN AudioArtistas ai ON ai.ID_Audio = a.ID INNER JOIN AudioCategorias "
+                       "ac ON ac.ID_Audio = a.ID INNER JOIN Artistas i ON i.ID = ai.ID_Artista"),
+        QStringLiteral("ac.ID_Categoria = ") + QString::number(categoria) +
+            QStringLiteral(" AND ai.ID_Artista = ") + QString::number(artista) +
+            QStringLiteral(" AND ai.ID_RolArtista = 1"),
+        momento, bandera);
 }
 
 void TServiciosProgramacion::AgregarAudioDePaqueteDisponible(const QString& tabla, int paquete,
                                                              const QString& momento,
                                                              const QString& bandera)
 {
-    const QString columnas = ListaColumnasAudio(true);
-    QStringList prefijadas;
-    for (const QString& c : columnas.split(QLatin1Char(',')))
-        prefijadas << QStringLiteral("a.") + c;
-    m_cx.Ejecutar(
-        QStringLiteral("INSERT INTO ") + tabla + QStringLiteral(" (") + columnas +
-        QStringLiteral(", LastUsed, Edad, TipoAudioDisponible, ID_PaqueteOInterpretes, ID_Audio, "
-                       "PuntoPisadaDefault, Cue, FadeTimeMS, PisadaVolAudioPrincipal, Archivos) SELECT ") +
-        prefijadas.join(QLatin1Char(',')) +
-        QStringLiteral(", p.LastUsed, p.Edad, 1, pa.ID_Paquete, a.ID, IF(a.Archivos = 1, "
-                       "a.PuntoPisadaDefault,-1), IF(a.Archivos = 1, a.Cue,NULL), IF(a.Archivos = 1, "
-                       "a.FadeTimeMS,NULL), IF(a.Archivos = 1, a.PisadaVolAudioPrincipal,100), "
-                       "a.Archivos FROM (SELECT a.*, aa.PuntoPisadaDefault, aa.FadeTimeMS, "
-                       "aa.PisadaVolAudioPrincipal, IFNULL(aa.Archivos,0) AS Archivos FROM audio a "
-                       "LEFT JOIN ") +
-        kTablaArchivos +
-        QStringLiteral(" aa ON a.ID = aa.ID_Audio) a INNER JOIN PaquetesAudio pa ON pa.ID_Audio = "
-                       "a.ID INNER JOIN Paquetes p ON pa.ID_Paquete = p.ID WHERE pa.ID_Paquete = ") +
-        QString::number(paquete) + QStringLiteral(" AND (a.") + bandera + QStringLiteral(" = 1) AND ") +
-        Vigencia(momento) + QStringLiteral(" ORDER BY a.LastUsed Asc, a.Edad Asc, a.ID LIMIT 1"));
+    AgregarAudioDeGrupoDisponible(
+        tabla, QStringLiteral("p"), 1, QStringLiteral("pa.ID_Paquete"),
+        QStringLiteral("INNER JOIN PaquetesAudio pa ON pa.ID_Audio = a.ID INNER JOIN Paquetes p ON "
+                       "pa.ID_Paquete = p.ID"),
+        QStringLiteral("pa.ID_Paquete = ") + QString::number(paquete), momento, bandera);
 }
 
 void TServiciosProgramacion::ActualizarLastUsedDeAudioyAudiosDisponibles(

@@ -84,6 +84,10 @@ private:
                                          const QString& bandera, int categoria);
     void AgregarAudioDePaqueteDisponible(const QString& tabla, int paquete, const QString& momento,
                                          const QString& bandera);
+    void AgregarAudioDeGrupoDisponible(const QString& tabla, const QString& rotacion, int tipo,
+                                       const QString& grupo, const QString& uniones,
+                                       const QString& condicion, const QString& momento,
+                                       const QString& bandera);
     void BorrarTablaCandidatos(const QString& nombre);
     QString Temporal() const;
 
