@@ -2,6 +2,7 @@
 
 #include "ZELdm.h"
 
+#include "EstructuraBDZel.h"
 #include "ZELUtils.h"
 #include "ZELdmInterno.h"
 #include "tsmCodec1252.h"
@@ -138,11 +139,7 @@ void TdmZEL::ConectarCatalogoDeEstaciones()
         }
         host = ini.value(QStringLiteral("DB/HOST"), QStringLiteral("localhost")).toString();
     }
-    if (!ExisteBDEnServidor(host, UsuarioBD(), PasswordBD(), QStringLiteral("ZEL")))
-        EjecutarSQLEnNuevaConeccion(host, QStringLiteral("MySQL"), UsuarioBD(),
-                                    QStringLiteral("CREATE DATABASE IF NOT EXISTS ZEL"),
-                                    PasswordBD());
-    RevisarTablaEstaciones(host);
+    RevisarCatalogoDeEstaciones(host);
     m_dbEstaciones->Disconnect();
     m_dbEstaciones->SetHostName(host);
     m_dbEstaciones->Connect();
@@ -158,11 +155,12 @@ bool TdmZEL::ConectarEstacion(const QString& bd)
     OlvidarTablasAudioDisponible();
 
     TMensajeFlotante mensaje(m_ventanas);
-    ReiniciarVersionDeBD();
+    ReiniciarVersionDB();
     mensaje.Mostrar(QStringLiteral("Revisando estructura de base de datos ..."));
     m_dbZEL->Disconnect();
     m_dbZEL->SetDatabase(bd);
-    RevisarEstructuraBDZel(host, bd);
+    if (!RevisarEstructuraBDZel(host, bd, false))
+        throw EAbort(QString()); // the version gate refused this program and said so
     mensaje.Mostrar(QStringLiteral("Cargando base de datos ..."));
     try {
         m_dbZEL->Connect();
@@ -365,7 +363,8 @@ bool EjecutarArranque(TdmZEL& dm, TVentanasArranque& ventanas)
     try {
         dm.AbrirEstacion(host, bd, siglas);
     } catch (const Exception& e) {
-        MostrarError(e.Message());
+        if (!e.Message().isEmpty())
+            MostrarError(e.Message());
         return false;
     }
     if (!ventanas.IniciarSesion(dm))

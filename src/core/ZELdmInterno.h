@@ -10,13 +10,11 @@
 #include "tsmFechas.h"
 #include "tsmMD5.h"
 #include "tsmUtils.h"
-#include "zdmProvisional.h"
 
 #include <QString>
 #include <QVariant>
 
 namespace zdm {
-using namespace zdmp;
 
 // The open query on its first row (iterate with Eof/Next).
 inline std::unique_ptr<TTSMZQuery> Abrir(TZConnection* sesion, const QString& sql)
@@ -37,10 +35,5 @@ int Entero(TZConnection* sesion, const QString& sql, const QString& campo = {}, 
 int Segundos(const QVariant& valor);
 // A duration as a quoted SQL time ('hh:nn:ss', hours may exceed 24).
 QString DuracionSQL(qint64 segundos);
-
-// Creates or brings table Estaciones of the catalogue database on that host to its definition.
-void RevisarTablaEstaciones(const QString& host);
-// The synchroniser's version gate runs again for the next database checked.
-void ReiniciarVersionDeBD();
 
 } // namespace zdm

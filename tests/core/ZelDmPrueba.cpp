@@ -1,6 +1,6 @@
 #include "ZelDmPrueba.h"
 
-#include "EsquemaPrueba.h"
+#include "EstructuraBDZel.h"
 #include "ZelTestEnv.h"
 
 void ZelDmTest::SetUp()
@@ -8,7 +8,8 @@ void ZelDmTest::SetUp()
     ZelDbTest::SetUp();
     if (IsSkipped() || HasFatalFailure())
         return;
-    CrearEsquemaPrueba(Db());
+    // The broadcaster schema, as the structure check leaves an empty database.
+    ASSERT_TRUE(RevisarEstructuraBDZel(ServidorPrueba().host, NombreBD(), false));
     dm = std::make_unique<TdmZEL>();
 }
 

@@ -243,6 +243,7 @@ TEST_F(ProgramacionTest, CandidatosVivenEnLaSesionDelMotor)
 
 TEST_F(ProgramacionTest, TablaDeTrabajoDelDia)
 {
+    Sql("DELETE FROM RolesArtistas"); // the system roles, replaced by the test's own
     Sql("INSERT INTO RolesArtistas (ID, Nombre) VALUES (1, 'Intérprete'), (2, 'Autor')");
     const QString nombre = dm->CrearTablaNuevaProgramacion(s, kLunes);
     EXPECT_EQ(nombre, "tmp_NuevaProg_20260302");

@@ -134,6 +134,7 @@ TEST_F(ZelDmTest, DatosDeCancionSegunSusArchivos)
 TEST_F(ZelDmTest, ColumnasDeRolesYCamposParaReglas)
 {
     Abrir();
+    Sql("DELETE FROM RolesArtistas"); // the system roles, replaced by the test's own
     Sql("INSERT INTO RolesArtistas (ID, Nombre) VALUES (1, 'Intérprete'), (2, 'Autor'), (5, "
         "'Solista'), (6, 'Coro de niños')");
     TVistaDeColumnas vista{"tvCanciones", {}};

@@ -101,6 +101,7 @@ TEST_F(ZelDmTest, BarajarConGeneradorFijo)
 TEST_F(ZelDmTest, DescripcionDeReglasYArtistas)
 {
     Abrir();
+    Sql("DELETE FROM RolesArtistas"); // the system roles, replaced by the test's own
     Sql("INSERT INTO RolesArtistas (ID, Nombre) VALUES (1, 'Intérprete')");
     const int ana = IDDeArtista("Ana O'Hara");
     EXPECT_GT(ana, 0);

@@ -1,4 +1,5 @@
 #include "BaseVariables.h"
+#include "EstructuraBDZel.h"
 #include "RevisaDBMySQL.h"
 #include "TDialogosGuion.h"
 #include "TsmDBUtils.h"
@@ -38,35 +39,15 @@ protected:
     void SetUp() override
     {
         ZelDbTest::SetUp();
-        // The three broadcaster tables the guide reads (columns as the broadcaster schema has
-        // them).
-        QString banderas;
-        for (int h = 0; h < 24; ++h)
-            for (const char* tipo : {"Entrada", "Salida"})
-                for (const char* dia : {"Dom", "Lun", "Mar", "Mie", "Jue", "Vie", "Sab"})
-                    banderas += QStringLiteral(", `%1%2%3` tinyint(1) default 0")
-                                    .arg(tipo, dia)
-                                    .arg(h, 2, 10, QLatin1Char('0'));
-        Sql("CREATE TABLE configuracion (ID int(10) NOT NULL auto_increment PRIMARY KEY, "
-            "RutaGuia varchar(255), RutaGuiaRespaldo varchar(255), NombreArchivo varchar(255), "
-            "Extension varchar(16), FormatoFecha varchar(16) default 'AAAAMMDD', "
-            "FormatoHora varchar(16) default 'HH:MM', JSON tinyint(1) default 0, "
-            "EscaparXML tinyint(1) default 0, CharPrincipioGuia blob, CharAntesHora blob, "
-            "CharClave blob, CharDespuesHora blob, CharFinalGuia blob, CharComerciales blob, "
-            "IncluirTextos tinyint(1) default 1, FormatoEntradas varchar(20) default '%CLAVE%a', "
-            "FormatoSalidas varchar(20) default '%CLAVE%b', LigarEntradasYSalidas tinyint(1) "
-            "default 1, CodificarUTF8 tinyint(1) default 0" +
-            banderas + ")");
-        Sql("CREATE TABLE programaciones (ID int auto_increment PRIMARY KEY, id_cancion int, fecha "
-            "date, Clave varchar(30) NOT NULL default '', posicion int, hora tinyint unsigned, "
-            "tabla varchar(20), Titulo varchar(200), Interpretes text, Duracion time, GUID "
-            "varchar(50), EsVestidura tinyint(1) unsigned default 0, Ligado int default 0, "
-            "RazonNoProg text, FechaAutomatizacion datetime, PuntoPisada double default -1, "
-            "EsPisador tinyint(1) default 0, Cue double, FadeOnCue tinyint(1) default 1, "
-            "FadeTimeMS double, PisadaVolAudioPrincipal int default 100, PisadorHuerfano "
-            "tinyint(1) default 0)");
-        Sql("CREATE TABLE audio (ID int auto_increment PRIMARY KEY, Clave varchar(30), Titulo "
-            "varchar(200), Automatizacion blob)");
+        // The three broadcaster tables the guide reads, as the broadcaster schema defines them.
+        for (const auto& d : DefinirTablasZel()) {
+            const QString texto = d->Texto();
+            for (const char* tabla : {"audio", "configuracion", "programaciones"})
+                if (texto.contains(QStringLiteral("TABLE `%1` (").arg(tabla),
+                                   Qt::CaseInsensitive) ||
+                    d->Nombre.compare(tabla, Qt::CaseInsensitive) == 0)
+                    Sql(texto);
+        }
         const QString base = CarpetaPruebas() + "/" + NombreBD();
         guias = base + "/Guias";
         respaldo = base + "/Respaldo";
