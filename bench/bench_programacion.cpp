@@ -3,10 +3,9 @@
 //
 //   bench_programacion [canciones=5000] [dias=30]
 //
-// The server comes from ZEL_BENCH_DB_HOST and ZEL_BENCH_DB_PORT (scripts/bench), else from
-// ZEL_TEST_DB_HOST, ZEL_TEST_DB_PORT, ZEL_TEST_DB_USER and ZEL_TEST_DB_PASSWORD; a scratch
-// database is created and dropped.
-#include "EsquemaMinimoProgramacion.h"
+// Run it through scripts/bench: the server comes from ZEL_BENCH_DB_HOST and ZEL_BENCH_DB_PORT and
+// the program's INI file; a scratch database gets the broadcaster schema and is dropped at the end.
+#include "EstructuraBDZel.h"
 #include "ProgramacionSQL.h"
 #include "ProgramadorAutomatico.h"
 
@@ -73,7 +72,7 @@ void Generar(QSqlDatabase& db, int canciones, int dias)
     const int artistas = 800;
     const int categorias = 12;
     Sql(db, "INSERT INTO configuracion (TiempoSeparacionArtista) VALUES ('01:30:00')");
-    Sql(db, "INSERT INTO RolesArtistas (ID, Nombre, EsDeSistema) VALUES (1, 'Intérprete', 1), (2, 'Autor', 1)");
+    Sql(db, "DELETE FROM RolesArtistas WHERE ID > 2");
     Sql(db, "INSERT INTO UsuariosZEL (ID, Nombre, Login) VALUES (1, 'Bench', 'bench')");
     Sql(db, "INSERT INTO CodigosSonoros (ID, Nombre) VALUES (1, 'Rojo'), (2, 'Verde'), (3, 'Azul')");
     Sql(db, "INSERT INTO textos (ID, texto, Duracion) VALUES (1, 'Saludo', 12), (2, 'Clima', 20), (3, 'Hora', 5)");
@@ -247,8 +246,11 @@ int main(int argc, char** argv)
     const QString bd = QStringLiteral("zel_bench_%1").arg(QCoreApplication::applicationPid());
     Sql(db, "SET SESSION sql_mode='NO_ENGINE_SUBSTITUTION'");
     Sql(db, "CREATE DATABASE " + bd + " COLLATE utf8_general_ci");
+    if (!RevisarEstructuraBDZel(db.hostName(), bd, false)) {
+        std::fprintf(stderr, "No se pudo crear el esquema\n");
+        return 1;
+    }
     Sql(db, "USE " + bd);
-    CrearEsquemaMinimoProgramacion(db);
     Generar(db, canciones, dias);
 
     TEntornoProgramacion e;

@@ -1,7 +1,8 @@
-#include "EsquemaMinimoProgramacion.h"
+#include "EstructuraBDZel.h"
 #include "ProgramacionSQL.h"
 #include "ProgramadorAutomatico.h"
 #include "ZelTestDb.h"
+#include "ZelTestEnv.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -23,7 +24,7 @@ namespace {
 const QDate kDia(2026, 3, 7);
 const QDateTime kReloj(QDate(2026, 3, 1), QTime(8, 0, 0));
 
-// Small library: Pop (global separation 1 h), Rock (own separation 2 h), imaging; one formula
+// On the broadcaster schema: a small library: Pop (global separation 1 h), Rock (own separation 2 h), imaging; one formula
 // (Pop, imaging, Rock, commercial break) at 10 and 11; a rule that forbids artist 5.
 class ProgramadorTest : public ZelDbTest
 {
@@ -33,11 +34,9 @@ protected:
         ZelDbTest::SetUp();
         if (HasFatalFailure() || IsSkipped())
             return;
-        QSqlDatabase db = Db();
-        CrearEsquemaMinimoProgramacion(db);
+        ASSERT_TRUE(RevisarEstructuraBDZel(ServidorPrueba().host, NombreBD(), false));
         Sql("INSERT INTO configuracion (TiempoSeparacionArtista) VALUES ('01:00:00')");
-        Sql("INSERT INTO RolesArtistas (ID, Nombre, EsDeSistema) VALUES (1, 'Intérprete', 1), (2, "
-            "'Autor', 1)");
+        Sql("DELETE FROM RolesArtistas WHERE ID > 2");
         Sql("INSERT INTO UsuariosZEL (ID, Nombre, Login) VALUES (1, 'Ana', 'ana'), (2, 'Beto', 'beto')");
         Sql("INSERT INTO categorias (ID, descripcion, AutoBarajar, Prioridad, TiempoSeparacionArtista, "
             "UsarTiempoSeparacionArtista, EsVestidura) VALUES (1, 'Pop', 0, 1, '00:00:00', 0, 0), "
@@ -63,6 +62,22 @@ protected:
             "(1, NULL, '@COMERCIALES,120', '@COMERCIALES,120', 'comandos', 4)");
         Sql("INSERT INTO asignacion (Dia, Hora, Tipo, id_formula, Prioridad) VALUES (5, 10, 0, 1, 1), "
             "(5, 11, 0, 1, 1)");
+    }
+
+    void TearDown() override
+    {
+        // Triggers go before the database: under load a drop with triggers has left files behind.
+        if (!NombreBD().isEmpty() && Db().isOpen()) {
+            QStringList disparadores;
+            QSqlQuery q(Db());
+            q.exec("SELECT TRIGGER_NAME FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = '" +
+                   NombreBD() + "'");
+            while (q.next())
+                disparadores << q.value(0).toString();
+            for (const QString& d : disparadores)
+                Sql("DROP TRIGGER IF EXISTS `" + d + "`");
+        }
+        ZelDbTest::TearDown();
     }
 
     void Cancion(int id, const char* clave, const char* titulo, int duracion, const char* lastUsed,
