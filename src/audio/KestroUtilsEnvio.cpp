@@ -24,12 +24,6 @@ namespace {
 using kestro::ConExtensionTz2;
 using kestro::SoloNombre;
 
-// Buttons and answers of the overwrite question beyond Yes/No/Cancel.
-constexpr TBotonesMensaje kBotonNoATodo = 0x100;
-constexpr TBotonesMensaje kBotonSiATodo = 0x200;
-constexpr int kRespuestaNoATodo = 9;
-constexpr int kRespuestaSiATodo = 10;
-
 // The extension with its point ("" when none).
 QString Extension(const QString& nombre)
 {
@@ -208,7 +202,7 @@ bool ConfirmarSobreescribirClaveRemota(const QString& clave, TZConnection* conex
     const int r = Dialogos().Mensaje(
         QStringLiteral("Ya existe la clave ") + clave +
             QStringLiteral(" en una de las estaciones. ¿Desea Continuar?"),
-        TTipoMensaje::Confirmacion, mbYes | mbNo | mbCancel | kBotonNoATodo | kBotonSiATodo);
+        TTipoMensaje::Confirmacion, mbYes | mbNo | mbCancel | mbNoToAll | mbYesToAll);
     switch (r) {
     case mrYes:
         respuesta = rsSi;
@@ -219,10 +213,10 @@ bool ConfirmarSobreescribirClaveRemota(const QString& clave, TZConnection* conex
     case mrCancel:
         respuesta = rsCancelar;
         return false;
-    case kRespuestaNoATodo:
+    case mrNoToAll:
         respuesta = rsNoATodo;
         return false;
-    case kRespuestaSiATodo:
+    case mrYesToAll:
         respuesta = rsSiATodo;
         return true;
     default:

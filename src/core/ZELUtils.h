@@ -107,3 +107,17 @@ struct TConfiguracionKestro {
 TConfiguracionKestro& ConfiguracionKestro();
 // Reads ConfigZELKestro into ConfiguracionKestro() (NULL columns keep their defaults).
 void CargarConfiguracionKestro(TZConnection* sesion);
+
+// ---- Catalogue-refresh notice (wire exchange shared by the data module and the playout link)
+
+enum class TResultadoAvisoRefresco { Aceptado, SinConexion, SinRespuesta, Rechazado };
+struct TAvisoRefresco {
+    TResultadoAvisoRefresco resultado = TResultadoAvisoRefresco::SinConexion;
+    QString detalle; // the socket's error when it could not connect, the reply when refused
+};
+// TCP: sends "REFRESCA_CATALOGO", reads one reply line ("201" accepts), then always "CLOSE".
+// Waits at most `msEspera` for the connection and for the reply, running the event loop
+// meanwhile so windows stay painted.
+TAvisoRefresco EnviarAvisoRefrescoTCP(const QString& host, quint16 puerto, int msEspera);
+// UDP: one "REFRESCA_CATALOGO" datagram; empty text on success, else the reason.
+QString EnviarAvisoRefrescoUDP(const QString& host, quint16 puerto);

@@ -5,35 +5,7 @@
 #include "ZELUtils.h"
 #include "tsmDialogos.h"
 
-#include <QDeadlineTimer>
-#include <QEventLoop>
-#include <QHostInfo>
-#include <QTcpSocket>
-#include <QTimer>
-#include <QUdpSocket>
-
 namespace {
-
-// Runs the event loop (windows stay painted) until `listo` holds or the time is up.
-template <typename Listo> bool Esperar(QTcpSocket& socket, int ms, Listo listo)
-{
-    QDeadlineTimer limite(ms);
-    while (!listo()) {
-        if (limite.hasExpired() || socket.state() == QAbstractSocket::UnconnectedState)
-            return listo();
-        QEventLoop loop;
-        QTimer reloj;
-        reloj.setSingleShot(true);
-        QObject::connect(&reloj, &QTimer::timeout, &loop, &QEventLoop::quit);
-        QObject::connect(&socket, &QTcpSocket::connected, &loop, &QEventLoop::quit);
-        QObject::connect(&socket, &QTcpSocket::readyRead, &loop, &QEventLoop::quit);
-        QObject::connect(&socket, &QTcpSocket::disconnected, &loop, &QEventLoop::quit);
-        QObject::connect(&socket, &QTcpSocket::errorOccurred, &loop, &QEventLoop::quit);
-        reloj.start(int(qMax<qint64>(1, limite.remainingTime())));
-        loop.exec();
-    }
-    return true;
-}
 
 QString MensajeFallo(const QString& detalle)
 {
@@ -52,19 +24,9 @@ bool TdmZEL::RefrescarCatalogoKestro(const QString& host, int puerto)
         return true;
 
     if (c.VersionKestro == 10) {
-        QHostAddress destino(c.EnviarComputadora);
-        if (destino.isNull()) {
-            const QHostInfo info = QHostInfo::fromName(c.EnviarComputadora);
-            for (const QHostAddress& a : info.addresses())
-                if (a.protocol() == QAbstractSocket::IPv4Protocol) {
-                    destino = a;
-                    break;
-                }
-        }
-        QUdpSocket udp;
-        if (destino.isNull() ||
-            udp.writeDatagram(QByteArrayLiteral("REFRESCA_CATALOGO"), destino,
-                              quint16(PuertoUDPKestro)) < 0) {
+        const QString fallo =
+            EnviarAvisoRefrescoUDP(c.EnviarComputadora, quint16(PuertoUDPKestro));
+        if (!fallo.isEmpty()) {
             MostrarError(MensajeFallo(QStringLiteral("No se pudo enviar el aviso a ") +
                                       c.EnviarComputadora));
             return false;
@@ -75,30 +37,18 @@ bool TdmZEL::RefrescarCatalogoKestro(const QString& host, int puerto)
         return true;
 
     const QString peer = host + QLatin1Char(':') + QString::number(puerto);
-    QTcpSocket socket;
-    socket.connectToHost(host, quint16(puerto));
-    if (!Esperar(socket, EsperaKestroMs,
-                 [&] { return socket.state() == QAbstractSocket::ConnectedState; })) {
-        socket.abort();
-        MostrarError(MensajeFallo(QStringLiteral("La computadora ") + peer +
-                                  QStringLiteral(" no respondió.")));
+    const TAvisoRefresco aviso = EnviarAvisoRefrescoTCP(host, quint16(puerto), EsperaKestroMs);
+    switch (aviso.resultado) {
+    case TResultadoAvisoRefresco::Aceptado:
+        return true;
+    case TResultadoAvisoRefresco::Rechazado:
+        MostrarError(MensajeFallo(QString()));
         return false;
+    case TResultadoAvisoRefresco::SinConexion:
+    case TResultadoAvisoRefresco::SinRespuesta:
+        break;
     }
-    socket.write("REFRESCA_CATALOGO\r\n");
-    const bool hayRespuesta = Esperar(socket, EsperaKestroMs, [&] { return socket.canReadLine(); });
-    const QString respuesta = hayRespuesta ? QString::fromLatin1(socket.readLine()).trimmed()
-                                           : QString();
-    bool ok = respuesta == QLatin1String("201");
-    if (socket.state() == QAbstractSocket::ConnectedState) {
-        socket.write("CLOSE\r\n");
-        socket.flush();
-        socket.disconnectFromHost();
-        if (socket.state() != QAbstractSocket::UnconnectedState)
-            socket.waitForDisconnected(qMin(EsperaKestroMs, 1000));
-    }
-    if (!ok)
-        MostrarError(MensajeFallo(hayRespuesta ? QString()
-                                               : QStringLiteral("La computadora ") + peer +
-                                                     QStringLiteral(" no respondió.")));
-    return ok;
+    MostrarError(MensajeFallo(QStringLiteral("La computadora ") + peer +
+                              QStringLiteral(" no respondió.")));
+    return false;
 }

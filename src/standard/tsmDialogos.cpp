@@ -26,9 +26,10 @@ void EstablecerDialogos(TDialogos* dialogos)
 
 int BotonPorOmision(TBotonesMensaje botones)
 {
-    const std::pair<int, int> orden[] = {{mbYes, mrYes},     {mbOK, mrOk},   {mbRetry, mrRetry},
-                                         {mbIgnore, mrIgnore}, {mbNo, mrNo}, {mbAbort, mrAbort},
-                                         {mbCancel, mrCancel}};
+    const std::pair<int, int> orden[] = {
+        {mbYes, mrYes},     {mbYesToAll, mrYesToAll}, {mbOK, mrOk},       {mbRetry, mrRetry},
+        {mbIgnore, mrIgnore}, {mbNo, mrNo},           {mbNoToAll, mrNoToAll}, {mbAbort, mrAbort},
+        {mbCancel, mrCancel}};
     for (const auto& [boton, resultado] : orden)
         if (botones & boton)
             return resultado;

@@ -13,6 +13,9 @@ enum TModalResult : int {
     mrIgnore = 5,
     mrYes = 6,
     mrNo = 7,
+    mrAll = 8,
+    mrNoToAll = 9,
+    mrYesToAll = 10,
 };
 
 enum class TTipoMensaje { Informacion, Advertencia, Error, Confirmacion };
@@ -25,6 +28,8 @@ enum TBotonMensaje : int {
     mbAbort = 0x10,
     mbRetry = 0x20,
     mbIgnore = 0x40,
+    mbNoToAll = 0x100,
+    mbYesToAll = 0x200,
 };
 using TBotonesMensaje = int;
 constexpr TBotonesMensaje mbOKCancel = mbOK | mbCancel;
@@ -86,5 +91,6 @@ public:
     QString ElegirCarpeta(const QString& caption, const QString& carpeta) override;
 };
 
-// The first button of a set, in the order Yes, OK, Retry, Ignore, No, Abort, Cancel.
+// The first button of a set, in the order Yes, Yes to all, OK, Retry, Ignore, No, No to all,
+// Abort, Cancel.
 int BotonPorOmision(TBotonesMensaje botones);

@@ -421,3 +421,18 @@ TEST_F(ProgramadorTest, CondicionLargaNoSeCorta)
     EXPECT_EQ(Valor("SELECT id_cancion FROM programaciones WHERE hora = 10 AND posicion = 1").toInt(), 101);
     ComprobarLiberado();
 }
+
+// A text row whose text ID equals a song's ID does not stand for that song's artists.
+TEST_F(ProgramadorTest, FilasDeTextoNoCuentanEnSeparacionDeArtistas)
+{
+    Sql("INSERT INTO textos (ID, texto, Duracion) VALUES (103, 'Hola', 0)");
+    Sql("INSERT INTO Formulas (ID, nombre) VALUES (2, 'Texto')");
+    Sql("INSERT INTO Eventos_Formula (id_formula, qryEvento, evento, tabla, pos) VALUES (2, 't.id = "
+        "103', 'Hola', 'textos', 1)");
+    Sql("INSERT INTO asignacion (Dia, Hora, Tipo, id_formula, Prioridad) VALUES (5, 9, 0, 2, 0)");
+    EXPECT_EQ(Programar(kDia, kDia), 1);
+    EXPECT_EQ(Valor("SELECT CONCAT(tabla, ':', Clave) FROM programaciones WHERE hora = 9").toString(),
+              "textos:Hola");
+    EXPECT_EQ(Valor("SELECT id_cancion FROM programaciones WHERE hora = 10 AND posicion = 1").toInt(), 103);
+    ComprobarLiberado();
+}

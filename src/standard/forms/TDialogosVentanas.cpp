@@ -48,6 +48,8 @@ const TBotonQt kBotones[] = {
     {mbAbort, QMessageBox::Abort, mrAbort, "&Abortar"},
     {mbRetry, QMessageBox::Retry, mrRetry, "&Reintentar"},
     {mbIgnore, QMessageBox::Ignore, mrIgnore, "&Ignorar"},
+    {mbYesToAll, QMessageBox::YesToAll, mrYesToAll, "Sí a &todo"},
+    {mbNoToAll, QMessageBox::NoToAll, mrNoToAll, "No a t&odo"},
 };
 } // namespace
 

@@ -41,9 +41,14 @@ TEST(DialogosVentanas, PreguntaDevuelveElBotonPulsado)
 {
     TDialogosVentanas d;
     const struct {
+        TBotonesMensaje botones;
         const char* boton;
         int esperado;
-    } casos[] = {{"&Sí", mrYes}, {"&No", mrNo}};
+        int cuantos;
+    } casos[] = {{mbYesNo, "&Sí", mrYes, 2},
+                 {mbYesNo, "&No", mrNo, 2},
+                 {mbYesNoCancel | mbYesToAll | mbNoToAll, "Sí a &todo", mrYesToAll, 5},
+                 {mbYesNoCancel | mbYesToAll | mbNoToAll, "No a t&odo", mrNoToAll, 5}};
     for (const auto& c : casos) {
         QStringList botones;
         AlMostrarse([&](QWidget* w) {
@@ -54,9 +59,9 @@ TEST(DialogosVentanas, PreguntaDevuelveElBotonPulsado)
             b->click();
         });
         EXPECT_EQ(d.Mensaje(QStringLiteral("¿Desea reprogramarlo?"), TTipoMensaje::Confirmacion,
-                            mbYesNo),
+                            c.botones),
                   c.esperado);
-        EXPECT_EQ(botones.size(), 2);
+        EXPECT_EQ(botones.size(), c.cuantos);
     }
 }
 
