@@ -8,6 +8,7 @@
 #include "EstructuraBDZel.h"
 #include "ProgramacionSQL.h"
 #include "ProgramadorAutomatico.h"
+#include "TsmDBUtils.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -279,8 +280,15 @@ int main(int argc, char** argv)
             t.invalidate();
         }
     };
+    TZConnection sesion;
+    sesion.SetHostName(db.hostName());
+    sesion.SetPort(db.port());
+    sesion.SetUser(db.userName());
+    sesion.SetPassword(db.password());
+    sesion.SetDatabase(bd);
+    sesion.Connect();
     {
-        TProgramadorAutomatico p(db, e);
+        TProgramadorAutomatico p(&sesion, e);
         pp = &p;
         p.Programar2(kInicio, kInicio.addDays(dias - 1));
     }

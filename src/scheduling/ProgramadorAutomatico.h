@@ -5,14 +5,13 @@
 #include <QDate>
 #include <QDateTime>
 #include <QHash>
-#include <QSqlDatabase>
 #include <QString>
 
 #include <atomic>
 #include <functional>
 #include <memory>
 
-class TConexionProgramacion;
+class TZConnection;
 
 // What a scheduling run takes from outside. Everything has a usable default except the
 // identity; tests pass fixed ones.
@@ -42,11 +41,12 @@ struct TSeparacionArtista {
 };
 
 // The automatic scheduling engine: turns the formulas assigned to each hour into the finished
-// schedule of every day of a range. It works on one connection for the whole run.
+// schedule of every day of a range. It works on one session for the whole run.
 class TProgramadorAutomatico
 {
 public:
-    TProgramadorAutomatico(QSqlDatabase db, TEntornoProgramacion entorno);
+    // Runs on `sesion` (not owned; it must outlive the engine).
+    TProgramadorAutomatico(TZConnection* sesion, TEntornoProgramacion entorno);
     ~TProgramadorAutomatico();
     TProgramadorAutomatico(const TProgramadorAutomatico&) = delete;
     TProgramadorAutomatico& operator=(const TProgramadorAutomatico&) = delete;
@@ -55,7 +55,7 @@ public:
     // saved. Errors of the database propagate after everything of the date was released.
     int Programar2(const QDate& inicio, const QDate& fin);
 
-    // Statements sent so far (for measurements).
+    // Statements sent so far on the session (for measurements).
     qint64 Sentencias() const;
 
     // Per-run state, exposed for inspection.
@@ -93,7 +93,7 @@ public:
     static void SepararComentario(QString& valor, QString& comentario, int& posicion);
 
     TServiciosProgramacion& Servicios() { return *m_servicios; }
-    TConexionProgramacion& Conexion() { return *m_cx; }
+    TZConnection* Sesion() const { return m_sesion; }
     QString TablaTrabajo(const QDate& fecha) const;
 
 private:
@@ -120,7 +120,7 @@ private:
     void AgregarExtra(qint64 idFila, const QString& linea, const QDate& fecha);
     QString NombreDeRol(int rol);
 
-    std::unique_ptr<TConexionProgramacion> m_cx;
+    TZConnection* m_sesion;
     TEntornoProgramacion m_entorno;
     std::unique_ptr<TServiciosProgramacion> m_servicios;
     qint64 m_separacionGlobal = 0;

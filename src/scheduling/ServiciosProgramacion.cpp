@@ -4,8 +4,7 @@
 #include "tsmExcepciones.h"
 
 #include <QSet>
-#include <QSqlQuery>
-#include <QSqlRecord>
+#include "TsmDBUtils.h"
 
 using namespace ProgSQL;
 
@@ -47,9 +46,9 @@ QString ColumnasArchivo()
 }
 } // namespace
 
-TServiciosProgramacion::TServiciosProgramacion(TConexionProgramacion& cx,
+TServiciosProgramacion::TServiciosProgramacion(TZConnection* sesion,
                                                TIdentidadProgramacion identidad, bool depuracion)
-    : m_cx(cx)
+    : m_sesion(sesion)
     , m_id(std::move(identidad))
     , m_depuracion(depuracion)
 {
@@ -59,7 +58,7 @@ TServiciosProgramacion::~TServiciosProgramacion()
 {
     try {
         OlvidarTablaAudioDisponible();
-        m_cx.Ejecutar(QStringLiteral("DROP TEMPORARY TABLE IF EXISTS ") + kTablaArchivos);
+        EjecutarSQL(m_sesion, QStringLiteral("DROP TEMPORARY TABLE IF EXISTS ") + kTablaArchivos);
     } catch (const std::exception&) {
     }
 }
@@ -78,10 +77,10 @@ const QList<TCampoRegla>& TServiciosProgramacion::NombresDeCamposParaReglas()
 {
     if (!m_camposLeidos) {
         m_campos.clear();
-        QSqlQuery q = m_cx.Abrir(QStringLiteral("SELECT ID, Nombre FROM RolesArtistas ORDER BY ID"));
-        while (q.next())
-            m_campos.append({QStringLiteral("a"), QStringLiteral("Rol") + q.value(0).toString(),
-                             q.value(1).toString()});
+        auto q = AbrirQry(m_sesion, QStringLiteral("SELECT ID, Nombre FROM RolesArtistas ORDER BY ID"));
+        for (; !q->Eof(); q->Next())
+            m_campos.append({QStringLiteral("a"), QStringLiteral("Rol") + q->Value(0).toString(),
+                             q->Value(1).toString()});
         for (const auto& c : kCamposCancion)
             m_campos.append({QStringLiteral("a"), QString::fromUtf8(c[0]), QString::fromUtf8(c[1])});
         m_camposLeidos = true;
@@ -107,7 +106,7 @@ QString TServiciosProgramacion::NombreTablaNuevaProgramacion(const QDate& fecha)
 
 void TServiciosProgramacion::BorrarTablaNuevaProgramacion(const QDate& fecha)
 {
-    m_cx.Ejecutar(QStringLiteral("DROP TABLE IF EXISTS ") + NombreTablaNuevaProgramacion(fecha));
+    EjecutarSQL(m_sesion, QStringLiteral("DROP TABLE IF EXISTS ") + NombreTablaNuevaProgramacion(fecha));
 }
 
 QString TServiciosProgramacion::CrearTablaNuevaProgramacion(const QDate& fecha)
@@ -147,7 +146,7 @@ QString TServiciosProgramacion::CrearTablaNuevaProgramacion(const QDate& fecha)
                        "IDXID_EventoFormula(ID_EventoFormula), INDEX IDXID_evento(ID_evento), INDEX "
                        "IDXID_Regla(ID_Regla), INDEX IDXHoraPosicion(Hora, Posicion), INDEX "
                        "IDXAlAire(AlAire)) ENGINE=MyISAM");
-    m_cx.Ejecutar(sql);
+    EjecutarSQL(m_sesion, sql);
     return nombre;
 }
 
@@ -158,7 +157,7 @@ bool TServiciosProgramacion::AgruparInterpretes(int categoria)
     auto it = m_agrupar.find(categoria);
     if (it == m_agrupar.end())
         it = m_agrupar.insert(
-            categoria, m_cx.Valor(QStringLiteral("SELECT AgruparInterpretes FROM Categorias WHERE ID = ") +
+            categoria, Valor(m_sesion, QStringLiteral("SELECT AgruparInterpretes FROM Categorias WHERE ID = ") +
                                       QString::number(categoria),
                                   0)
                                .toInt() == 1);
@@ -168,9 +167,9 @@ bool TServiciosProgramacion::AgruparInterpretes(int categoria)
 QString TServiciosProgramacion::ListaColumnasAudio(bool sinRotacion)
 {
     if (m_columnasAudio.isEmpty()) {
-        QSqlQuery q = m_cx.Abrir(QStringLiteral("SHOW COLUMNS FROM audio"));
-        while (q.next()) {
-            const QString c = q.value(0).toString();
+        auto q = AbrirQry(m_sesion, QStringLiteral("SHOW COLUMNS FROM audio"));
+        for (; !q->Eof(); q->Next()) {
+            const QString c = q->Value(0).toString();
             if (!kExcluidas.contains(c.toLower()))
                 m_columnasAudio << c;
         }
@@ -188,8 +187,8 @@ QString TServiciosProgramacion::CrearTablaCandidatos(const QString& nombre)
 {
     if (!m_tablaArchivos) {
         // Files do not change during a run: their values are gathered once.
-        m_cx.Ejecutar(QStringLiteral("DROP TEMPORARY TABLE IF EXISTS ") + kTablaArchivos);
-        m_cx.Ejecutar(QStringLiteral("CREATE TEMPORARY TABLE ") + kTablaArchivos +
+        EjecutarSQL(m_sesion, QStringLiteral("DROP TEMPORARY TABLE IF EXISTS ") + kTablaArchivos);
+        EjecutarSQL(m_sesion, QStringLiteral("CREATE TEMPORARY TABLE ") + kTablaArchivos +
                       QStringLiteral(" (PRIMARY KEY (ID_Audio)) ENGINE=MyISAM SELECT aa.ID_Audio, "
                                      "aa.PuntoPisadaDefault, aa.FadeTimeMS, "
                                      "aa.PisadaVolAudioPrincipal, COUNT(*) AS Archivos FROM "
@@ -201,7 +200,7 @@ QString TServiciosProgramacion::CrearTablaCandidatos(const QString& nombre)
                        "aa.PisadaVolAudioPrincipal, IFNULL(aa.Archivos,0) AS Archivos FROM audio a "
                        "LEFT JOIN ") +
         kTablaArchivos + QStringLiteral(" aa ON a.ID = aa.ID_Audio) a");
-    m_cx.Ejecutar(QStringLiteral("CREATE ") + Temporal() + QStringLiteral("TABLE ") + nombre +
+    EjecutarSQL(m_sesion, QStringLiteral("CREATE ") + Temporal() + QStringLiteral("TABLE ") + nombre +
                   QStringLiteral(" (ID INT(11) UNSIGNED NOT NULL AUTO_INCREMENT, PRIMARY KEY (ID), "
                                  "INDEX IDXID_Audio(ID_Audio), INDEX "
                                  "IDXID_PaqueteOInterpretes(ID_PaqueteOInterpretes), INDEX "
@@ -216,7 +215,7 @@ QString TServiciosProgramacion::CrearTablaCandidatos(const QString& nombre)
 
 void TServiciosProgramacion::BorrarTablaCandidatos(const QString& nombre)
 {
-    m_cx.Ejecutar((m_depuracion ? QStringLiteral("DROP TABLE IF EXISTS ")
+    EjecutarSQL(m_sesion, (m_depuracion ? QStringLiteral("DROP TABLE IF EXISTS ")
                                 : QStringLiteral("DROP TEMPORARY TABLE IF EXISTS ")) +
                   nombre);
 }
@@ -252,7 +251,7 @@ QString TServiciosProgramacion::TablaAudioDisponibleCategoria(int categoria, int
                       QString::number(categoria) + QStringLiteral(") AND ") + restr +
                       QStringLiteral(" LIMIT 1")
                 : QStringLiteral("SELECT a.ID FROM audio a WHERE ") + restr + QStringLiteral(" LIMIT 1");
-        it = m_restringidos.insert(clave, m_cx.Existe(sql));
+        it = m_restringidos.insert(clave, Existe(m_sesion, sql));
     }
     const bool restringido = *it;
     const bool agrupa = agrupar && AgruparInterpretes(categoria);
@@ -273,7 +272,7 @@ QString TServiciosProgramacion::TablaAudioDisponibleCategoria(int categoria, int
                                            "PuntoPisadaDefault, Cue, FadeTimeMS, "
                                            "PisadaVolAudioPrincipal, Archivos) ");
     if (categoria <= 0) {
-        m_cx.Ejecutar(destino + QStringLiteral("SELECT ") + columnas + QStringLiteral(", 0, NULL, ID, ") +
+        EjecutarSQL(m_sesion, destino + QStringLiteral("SELECT ") + columnas + QStringLiteral(", 0, NULL, ID, ") +
                       ColumnasArchivo() + desde + QStringLiteral(" WHERE (") + bandera +
                       QStringLiteral(" = 1) AND (") + Vigencia(momento) + QStringLiteral(")"));
     } else if (agrupa) {
@@ -284,7 +283,7 @@ QString TServiciosProgramacion::TablaAudioDisponibleCategoria(int categoria, int
         QStringList prefijadas;
         for (const QString& c : sinRotacion.split(QLatin1Char(',')))
             prefijadas << QStringLiteral("a.") + c;
-        m_cx.Ejecutar(
+        EjecutarSQL(m_sesion, 
             QStringLiteral("INSERT INTO ") + nombre + QStringLiteral(" (") + sinRotacion +
             QStringLiteral(", LastUsed, Edad, TipoAudioDisponible, ID_PaqueteOInterpretes, ID_Audio, "
                            "PuntoPisadaDefault, Cue, FadeTimeMS, PisadaVolAudioPrincipal, Archivos) "
@@ -307,18 +306,18 @@ QString TServiciosProgramacion::TablaAudioDisponibleCategoria(int categoria, int
             QStringLiteral(" = 1) AND ") + Vigencia(momento) +
             QStringLiteral(") x WHERE n = 1 ORDER BY iID"));
     } else {
-        QSqlQuery q = m_cx.Abrir(QStringLiteral("SELECT ID FROM Paquetes WHERE ID_Categoria = ") +
+        auto q = AbrirQry(m_sesion, QStringLiteral("SELECT ID FROM Paquetes WHERE ID_Categoria = ") +
                                  QString::number(categoria) + QStringLiteral(" ORDER BY ID"));
         QList<int> paquetes;
-        while (q.next())
-            paquetes << q.value(0).toInt();
+        for (; !q->Eof(); q->Next())
+            paquetes << q->Value(0).toInt();
         for (int paquete : paquetes)
             AgregarAudioDePaqueteDisponible(nombre, paquete, momento, bandera);
         QStringList prefijadas;
         for (const QString& c : columnas.split(QLatin1Char(',')))
             prefijadas << QStringLiteral("a.") + c;
         const QString cat = QString::number(categoria);
-        m_cx.Ejecutar(destino + QStringLiteral("SELECT ") + prefijadas.join(QLatin1Char(',')) +
+        EjecutarSQL(m_sesion, destino + QStringLiteral("SELECT ") + prefijadas.join(QLatin1Char(',')) +
                       QStringLiteral(", 0, NULL, a.ID, ") + ColumnasArchivo() + desde +
                       QStringLiteral(" INNER JOIN AudioCategorias ac ON ac.ID_Audio = a.ID WHERE "
                                      "ac.ID_Categoria = ") +
@@ -346,7 +345,7 @@ void TServiciosProgramacion::AgregarAudioDeGrupoDisponible(const QString& tabla,
     QStringList prefijadas;
     for (const QString& c : columnas.split(QLatin1Char(',')))
         prefijadas << QStringLiteral("a.") + c;
-    m_cx.Ejecutar(
+    EjecutarSQL(m_sesion, 
         QStringLiteral("INSERT INTO ") + tabla + QStringLiteral(" (") + columnas +
         QStringLiteral(", LastUsed, Edad, TipoAudioDisponible, ID_PaqueteOInterpretes, ID_Audio, "
                        "PuntoPisadaDefault, Cue, FadeTimeMS, PisadaVolAudioPrincipal, Archivos) SELECT ") +
@@ -397,7 +396,7 @@ void TServiciosProgramacion::ActualizarLastUsedDeAudioyAudiosDisponibles(
     const QString momento = Momento(fecha, hora);
     const QString tabla = TablaAudioDisponibleCategoria(categoria, hora, agrupar, fecha);
     const qint64 cancion =
-        m_cx.Valor(QStringLiteral("SELECT ID_Audio FROM ") + tabla + QStringLiteral(" WHERE ID = ") +
+        Valor(m_sesion, QStringLiteral("SELECT ID_Audio FROM ") + tabla + QStringLiteral(" WHERE ID = ") +
                        QString::number(idFila),
                    -1)
             .toLongLong();
@@ -405,7 +404,7 @@ void TServiciosProgramacion::ActualizarLastUsedDeAudioyAudiosDisponibles(
         return;
     const QString lu = FechaHora(lastUsed);
     const QString ed = QString::number(edad);
-    m_cx.Ejecutar(QStringLiteral("UPDATE Audio SET LastUsed = ") + lu + QStringLiteral(", Edad = ") + ed +
+    EjecutarSQL(m_sesion, QStringLiteral("UPDATE Audio SET LastUsed = ") + lu + QStringLiteral(", Edad = ") + ed +
                   QStringLiteral(" WHERE ID = ") + QString::number(cancion));
     struct TFila {
         qint64 id;
@@ -413,30 +412,30 @@ void TServiciosProgramacion::ActualizarLastUsedDeAudioyAudiosDisponibles(
         int grupo;
     };
     QList<TFila> filas;
-    QSqlQuery q = m_cx.Abrir(QStringLiteral("SELECT ID, TipoAudioDisponible, "
+    auto q = AbrirQry(m_sesion, QStringLiteral("SELECT ID, TipoAudioDisponible, "
                                             "IFNULL(ID_PaqueteOInterpretes,0) FROM ") +
                              tabla + QStringLiteral(" WHERE ID_Audio = ") + QString::number(cancion));
-    while (q.next())
-        filas.append({q.value(0).toLongLong(), q.value(1).toInt(), q.value(2).toInt()});
+    for (; !q->Eof(); q->Next())
+        filas.append({q->Value(0).toLongLong(), q->Value(1).toInt(), q->Value(2).toInt()});
     for (const TFila& f : filas) {
         if (f.tipo == 0) {
-            m_cx.Ejecutar(QStringLiteral("UPDATE ") + tabla + QStringLiteral(" SET Lastused = ") + lu +
+            EjecutarSQL(m_sesion, QStringLiteral("UPDATE ") + tabla + QStringLiteral(" SET Lastused = ") + lu +
                           QStringLiteral(", Edad = ") + ed + QStringLiteral(" WHERE ID = ") +
                           QString::number(f.id));
             continue;
         }
         if (f.tipo == 1) {
-            m_cx.Ejecutar(QStringLiteral("UPDATE Paquetes SET LastUsed = ") + lu +
+            EjecutarSQL(m_sesion, QStringLiteral("UPDATE Paquetes SET LastUsed = ") + lu +
                           QStringLiteral(", Edad = ") + ed + QStringLiteral(" WHERE ID = ") +
                           QString::number(f.grupo));
             AgregarAudioDePaqueteDisponible(tabla, f.grupo, momento, bandera);
         } else {
-            m_cx.Ejecutar(QStringLiteral("UPDATE Artistas SET LastUsed = ") + lu +
+            EjecutarSQL(m_sesion, QStringLiteral("UPDATE Artistas SET LastUsed = ") + lu +
                           QStringLiteral(", Edad = ") + ed + QStringLiteral(" WHERE ID = ") +
                           QString::number(f.grupo));
             AgregarAudioDeArtistaDisponible(tabla, f.grupo, momento, bandera, categoria);
         }
-        m_cx.Ejecutar(QStringLiteral("DELETE FROM ") + tabla + QStringLiteral(" WHERE ID = ") +
+        EjecutarSQL(m_sesion, QStringLiteral("DELETE FROM ") + tabla + QStringLiteral(" WHERE ID = ") +
                       QString::number(f.id));
     }
 }
@@ -448,18 +447,18 @@ bool TServiciosProgramacion::ProcesoBloqueado(const QString& proceso, const QStr
         usuario->clear();
     if (ip)
         ip->clear();
-    QSqlQuery q = m_cx.Abrir(
+    auto q = AbrirQry(m_sesion, 
         QStringLiteral("SELECT ID_Usuario, IP, Fecha FROM ProcesosBloqueados WHERE (ID_Usuario <> ") +
         Texto(QString::number(m_id.idUsuario)) + QStringLiteral(" OR IP <> ") + Texto(m_id.ip) +
         QStringLiteral(") AND Proceso IN (") + Texto(proceso) + QStringLiteral(") AND Extra = ") +
         Texto(extra));
-    if (!q.next())
+    if (q->Eof())
         return false;
-    const QString idUsuario = q.value(0).toString();
+    const QString idUsuario = q->Value(0).toString();
     if (ip)
-        *ip = q.value(1).toString();
+        *ip = q->Value(1).toString();
     if (usuario)
-        *usuario = m_cx.Valor(QStringLiteral("SELECT Nombre FROM UsuariosZel WHERE ID = ") +
+        *usuario = Valor(m_sesion, QStringLiteral("SELECT Nombre FROM UsuariosZel WHERE ID = ") +
                                   Texto(idUsuario),
                               QString())
                        .toString();
@@ -478,34 +477,34 @@ QString MiBloqueo(const TIdentidadProgramacion& id, const QString& proceso, cons
 
 void TServiciosProgramacion::BloquearProceso(const QString& proceso, const QString& extra)
 {
-    QSqlQuery q = m_cx.Abrir(QStringLiteral("SELECT ID, IFNULL(Cantidad,1)") +
+    auto q = AbrirQry(m_sesion, QStringLiteral("SELECT ID, IFNULL(Cantidad,1)") +
                              MiBloqueo(m_id, proceso, extra));
-    if (!q.next()) {
-        m_cx.Ejecutar(QStringLiteral("INSERT INTO ProcesosBloqueados (Fecha, ID_Usuario, IP, MAC, "
+    if (q->Eof()) {
+        EjecutarSQL(m_sesion, QStringLiteral("INSERT INTO ProcesosBloqueados (Fecha, ID_Usuario, IP, MAC, "
                                      "Proceso, Extra, Cantidad) VALUES(NOW(), ") +
                       Texto(QString::number(m_id.idUsuario)) + QStringLiteral(", ") + Texto(m_id.ip) +
                       QStringLiteral(", ") + Texto(m_id.mac) + QStringLiteral(", ") + Texto(proceso) +
                       QStringLiteral(", ") + Texto(extra) + QStringLiteral(", 1)"));
         return;
     }
-    m_cx.Ejecutar(QStringLiteral("UPDATE ProcesosBloqueados SET Cantidad = ") +
-                  QString::number(q.value(1).toInt() + 1) + QStringLiteral(" WHERE ID = ") +
-                  q.value(0).toString());
+    EjecutarSQL(m_sesion, QStringLiteral("UPDATE ProcesosBloqueados SET Cantidad = ") +
+                  QString::number(q->Value(1).toInt() + 1) + QStringLiteral(" WHERE ID = ") +
+                  q->Value(0).toString());
 }
 
 void TServiciosProgramacion::DesbloquearProceso(const QString& proceso, const QString& extra)
 {
-    QSqlQuery q = m_cx.Abrir(QStringLiteral("SELECT ID, IFNULL(Cantidad,1)") +
+    auto q = AbrirQry(m_sesion, QStringLiteral("SELECT ID, IFNULL(Cantidad,1)") +
                              MiBloqueo(m_id, proceso, extra));
-    if (!q.next())
+    if (q->Eof())
         return;
-    const int cantidad = q.value(1).toInt();
+    const int cantidad = q->Value(1).toInt();
     if (cantidad <= 1)
-        m_cx.Ejecutar(QStringLiteral("DELETE FROM ProcesosBloqueados WHERE ID = ") + q.value(0).toString());
+        EjecutarSQL(m_sesion, QStringLiteral("DELETE FROM ProcesosBloqueados WHERE ID = ") + q->Value(0).toString());
     else
-        m_cx.Ejecutar(QStringLiteral("UPDATE ProcesosBloqueados SET Cantidad = ") +
+        EjecutarSQL(m_sesion, QStringLiteral("UPDATE ProcesosBloqueados SET Cantidad = ") +
                       QString::number(cantidad - 1) + QStringLiteral(" WHERE ID = ") +
-                      q.value(0).toString());
+                      q->Value(0).toString());
 }
 
 bool TServiciosProgramacion::DesprogramarFecha(
@@ -515,7 +514,7 @@ bool TServiciosProgramacion::DesprogramarFecha(
     const QString f = Fecha(fecha);
     QString comparacion = QStringLiteral("=");
     const QVariant max =
-        m_cx.Valor(QStringLiteral("SELECT MAX(Fecha) as MaxFecha FROM Programaciones WHERE Fecha > ") + f);
+        Valor(m_sesion, QStringLiteral("SELECT MAX(Fecha) as MaxFecha FROM Programaciones WHERE Fecha > ") + f);
     QString texto = QStringLiteral("Desprogramar fecha: ") + fecha.toString(QStringLiteral("yyyy-MM-dd"));
     if (max.isValid() && max.toDate().isValid() &&
         preguntar(QStringLiteral("Hay diás programados después de la fecha que se desprogramará. "
@@ -527,10 +526,10 @@ bool TServiciosProgramacion::DesprogramarFecha(
     // Another user's or computer's lock on any of the dates refuses the whole operation.
     QList<QDate> fechas{fecha};
     if (comparacion != QLatin1String("=")) {
-        QSqlQuery q = m_cx.Abrir(QStringLiteral("SELECT DISTINCT Fecha FROM Programaciones WHERE Fecha > ") +
+        auto q = AbrirQry(m_sesion, QStringLiteral("SELECT DISTINCT Fecha FROM Programaciones WHERE Fecha > ") +
                                  f + QStringLiteral(" ORDER BY Fecha"));
-        while (q.next())
-            fechas << q.value(0).toDate();
+        for (; !q->Eof(); q->Next())
+            fechas << q->Value(0).toDate();
     }
     for (const QDate& d : fechas) {
         QString usuario, ip;
@@ -544,7 +543,7 @@ bool TServiciosProgramacion::DesprogramarFecha(
             return false;
         }
     }
-    QSqlQuery q = m_cx.Abrir(QStringLiteral("SELECT ID_Cancion, LastusedAnterior, EdadAnterior FROM "
+    auto q = AbrirQry(m_sesion, QStringLiteral("SELECT ID_Cancion, LastusedAnterior, EdadAnterior FROM "
                                             "Programaciones WHERE Fecha ") +
                              comparacion + QLatin1Char(' ') + f +
                              QStringLiteral(" AND Tabla = \"audio\" AND NOT ID_Cancion IS NULL AND (NOT "
@@ -552,22 +551,22 @@ bool TServiciosProgramacion::DesprogramarFecha(
                                             "OrdenProgramacion >= 0)) ORDER BY Fecha desc, "
                                             "OrdenProgramacion Desc"));
     QStringList sentencias;
-    while (q.next()) {
-        if (q.value(0).isNull())
+    for (; !q->Eof(); q->Next()) {
+        if (q->Value(0).isNull())
             continue;
         // A song that had never been used before the row goes back to never used.
-        const QDateTime anterior = q.value(1).toDateTime();
+        const QDateTime anterior = q->Value(1).toDateTime();
         sentencias << QStringLiteral("UPDATE Audio SET Lastused = ") +
                           (anterior.isValid() ? FechaHora(anterior) : QStringLiteral("NULL")) +
                           QStringLiteral(", Edad = ") +
-                          QString::number(q.value(2).toLongLong()) + QStringLiteral(" WHERE ID = ") +
-                          q.value(0).toString();
+                          QString::number(q->Value(2).toLongLong()) + QStringLiteral(" WHERE ID = ") +
+                          q->Value(0).toString();
     }
     for (const QString& s : sentencias)
-        m_cx.Ejecutar(s);
+        EjecutarSQL(m_sesion, s);
     if (actividad)
         actividad(texto, QStringLiteral("Programaciones"), -1);
-    m_cx.Ejecutar(QStringLiteral("DELETE FROM programaciones WHERE Fecha ") + comparacion +
+    EjecutarSQL(m_sesion, QStringLiteral("DELETE FROM programaciones WHERE Fecha ") + comparacion +
                   QLatin1Char(' ') + f);
     return true;
 }
@@ -575,8 +574,8 @@ bool TServiciosProgramacion::DesprogramarFecha(
 void TServiciosProgramacion::RecalcularProgramacionesPorAudio(const QDate& fecha)
 {
     const QString f = Fecha(fecha);
-    m_cx.Ejecutar(QStringLiteral("DELETE FROM ProgramacionesPorAudio WHERE Fecha = ") + f);
-    m_cx.Ejecutar(QStringLiteral("INSERT INTO ProgramacionesPorAudio (Fecha, ID_Audio, "
+    EjecutarSQL(m_sesion, QStringLiteral("DELETE FROM ProgramacionesPorAudio WHERE Fecha = ") + f);
+    EjecutarSQL(m_sesion, QStringLiteral("INSERT INTO ProgramacionesPorAudio (Fecha, ID_Audio, "
                                  "NumProgramaciones) SELECT ") +
                   f +
                   QStringLiteral(" as fecha, id_cancion, COUNT(*) AS Programadas FROM programaciones "
@@ -589,7 +588,7 @@ void TServiciosProgramacion::RecalcularProgramacionesPorAudio(const QDate& fecha
 void TServiciosProgramacion::RecalcularDuracionPromedioEventos(const QDate& fecha)
 {
     const qint64 porOmision =
-        m_cx.Valor(QStringLiteral("SELECT ROUND(AVG(a.Duracion)) as DurPromedio FROM Audio a INNER "
+        Valor(m_sesion, QStringLiteral("SELECT ROUND(AVG(a.Duracion)) as DurPromedio FROM Audio a INNER "
                                   "JOIN AudioCategorias ac ON a.ID = ac.ID_Audio INNER JOIN Categorias "
                                   "c ON c.ID = ac.ID_Categoria WHERE c.EsVestidura = 0"),
                    0)
@@ -599,13 +598,13 @@ void TServiciosProgramacion::RecalcularDuracionPromedioEventos(const QDate& fech
                        "f.QryGlobal, ef.QryEvento, ef.tabla FROM %1 a INNER JOIN formulas f on f.id = "
                        "a.id_Formula INNER JOIN eventos_formula ef on ef.id_formula = a.id_Formula "
                        "WHERE a.Tipo = 0 AND ef.Tabla <> \"KESTRO\" AND %2 ORDER BY a.ID_Formula, ef.Pos, ef.ID");
-    QSqlQuery q = m_cx.Abrir(eventos.arg(QStringLiteral("AsignacionesEspeciales"),
+    auto q = AbrirQry(m_sesion, eventos.arg(QStringLiteral("AsignacionesEspeciales"),
                                          QStringLiteral("Fecha = ") + Fecha(fecha)));
-    if (!q.next())
-        q = m_cx.Abrir(eventos.arg(QStringLiteral("Asignacion"),
+    if (q->Eof())
+        q = AbrirQry(m_sesion, eventos.arg(QStringLiteral("Asignacion"),
                                    QStringLiteral("a.Dia = ") + QString::number(fecha.dayOfWeek() - 1)));
     else
-        q = m_cx.Abrir(eventos.arg(QStringLiteral("AsignacionesEspeciales"),
+        q = AbrirQry(m_sesion, eventos.arg(QStringLiteral("AsignacionesEspeciales"),
                                    QStringLiteral("Fecha = ") + Fecha(fecha)));
     struct TEv {
         int id;
@@ -613,9 +612,9 @@ void TServiciosProgramacion::RecalcularDuracionPromedioEventos(const QDate& fech
         QString global, evento, tabla;
     };
     QList<TEv> lista;
-    while (q.next())
-        lista.append({q.value(1).toInt(), q.value(2), q.value(3).toString(), q.value(4).toString(),
-                      q.value(5).toString().toUpper()});
+    for (; !q->Eof(); q->Next())
+        lista.append({q->Value(1).toInt(), q->Value(2), q->Value(3).toString(), q->Value(4).toString(),
+                      q->Value(5).toString().toUpper()});
     qint64 anterior = 0;
     QHash<int, qint64> nuevas;
     for (const TEv& e : lista) {
@@ -632,7 +631,7 @@ void TServiciosProgramacion::RecalcularDuracionPromedioEventos(const QDate& fech
             if (it != m_duraciones.end() && *it != 0) {
                 dur = *it;
             } else {
-                dur = m_cx.Valor(QStringLiteral("SELECT ROUND(AVG(a.Duracion)) as DurPromedio FROM "
+                dur = Valor(m_sesion, QStringLiteral("SELECT ROUND(AVG(a.Duracion)) as DurPromedio FROM "
                                                 "Audio a LEFT JOIN AudioArtistas ai ON a.ID = "
                                                 "ai.ID_Audio LEFT JOIN AudioCategorias ac ON a.ID = "
                                                 "ac.ID_Audio LEFT JOIN AudioCodigosSonoros acs ON "
@@ -647,7 +646,7 @@ void TServiciosProgramacion::RecalcularDuracionPromedioEventos(const QDate& fech
         } else if (e.tabla == QLatin1String("=INTERPRETEANTERIOR")) {
             dur = anterior;
         } else if (e.tabla == QLatin1String("TEXTOS")) {
-            dur = m_cx.Valor(QStringLiteral("SELECT ROUND(AVG(Duracion)) as DurPromedio FROM Textos t "
+            dur = Valor(m_sesion, QStringLiteral("SELECT ROUND(AVG(Duracion)) as DurPromedio FROM Textos t "
                                             "WHERE ") +
                                  e.evento + QStringLiteral("\n"),
                              0)
@@ -669,7 +668,7 @@ void TServiciosProgramacion::RecalcularDuracionPromedioEventos(const QDate& fech
                  Hora(it.value());
         ids << QString::number(it.key());
     }
-    m_cx.Ejecutar(QStringLiteral("UPDATE eventos_formula SET Duracion = CASE ID") + casos +
+    EjecutarSQL(m_sesion, QStringLiteral("UPDATE eventos_formula SET Duracion = CASE ID") + casos +
                   QStringLiteral(" END WHERE ID IN (") + ids.join(QLatin1Char(',')) + QLatin1Char(')'));
 }
 
@@ -677,12 +676,12 @@ void TServiciosProgramacion::BarajarCategoria(int categoria, const std::function
 {
     const QString id = QString::number(categoria);
     const bool porArtista =
-        m_cx.Valor(QStringLiteral("SELECT AgruparInterpretes FROM Categorias WHERE ID = ") + id, 0).toInt() == 1;
+        Valor(m_sesion, QStringLiteral("SELECT AgruparInterpretes FROM Categorias WHERE ID = ") + id, 0).toInt() == 1;
     auto barajar = [&](const QString& consulta, const QString& tabla) {
         QList<qint64> ids;
-        QSqlQuery q = m_cx.Abrir(consulta);
-        while (q.next())
-            ids << q.value(0).toLongLong();
+        auto q = AbrirQry(m_sesion, consulta);
+        for (; !q->Eof(); q->Next())
+            ids << q->Value(0).toLongLong();
         QList<int> numeros;
         for (int i = 0; i < ids.size(); ++i)
             numeros << i;
@@ -694,7 +693,7 @@ void TServiciosProgramacion::BarajarCategoria(int categoria, const std::function
                      QString::number(numeros.takeAt(k));
             lista << QString::number(fila);
             if (lista.size() == 500) {
-                m_cx.Ejecutar(QStringLiteral("UPDATE ") + tabla +
+                EjecutarSQL(m_sesion, QStringLiteral("UPDATE ") + tabla +
                               QStringLiteral(" SET Lastused = NULL, Edad = CASE ID") + casos +
                               QStringLiteral(" END WHERE ID IN (") + lista.join(QLatin1Char(',')) +
                               QLatin1Char(')'));
@@ -703,7 +702,7 @@ void TServiciosProgramacion::BarajarCategoria(int categoria, const std::function
             }
         }
         if (!lista.isEmpty())
-            m_cx.Ejecutar(QStringLiteral("UPDATE ") + tabla +
+            EjecutarSQL(m_sesion, QStringLiteral("UPDATE ") + tabla +
                           QStringLiteral(" SET Lastused = NULL, Edad = CASE ID") + casos +
                           QStringLiteral(" END WHERE ID IN (") + lista.join(QLatin1Char(',')) +
                           QLatin1Char(')'));

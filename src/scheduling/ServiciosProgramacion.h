@@ -9,7 +9,7 @@
 
 #include <functional>
 
-class TConexionProgramacion;
+class TZConnection;
 
 // Who runs the scheduling: the user (ID and name) and this computer.
 struct TIdentidadProgramacion {
@@ -32,7 +32,7 @@ struct TCampoRegla {
 class TServiciosProgramacion
 {
 public:
-    TServiciosProgramacion(TConexionProgramacion& cx, TIdentidadProgramacion identidad,
+    TServiciosProgramacion(TZConnection* sesion, TIdentidadProgramacion identidad,
                            bool depuracion);
     ~TServiciosProgramacion();
 
@@ -91,7 +91,7 @@ private:
     void BorrarTablaCandidatos(const QString& nombre);
     QString Temporal() const;
 
-    TConexionProgramacion& m_cx;
+    TZConnection* m_sesion;
     TIdentidadProgramacion m_id;
     bool m_depuracion;
     QList<TCampoRegla> m_campos;

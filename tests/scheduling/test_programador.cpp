@@ -121,7 +121,7 @@ protected:
 
     int Programar(const QDate& inicio, const QDate& fin)
     {
-        TProgramadorAutomatico p(Db(), Entorno());
+        TProgramadorAutomatico p(Coneccion(), Entorno());
         return p.Programar2(inicio, fin);
     }
 
@@ -325,7 +325,7 @@ TEST_F(ProgramadorTest, AsignacionVaciaSeReportaYSigue)
 // A long hour 23 runs past midnight instead of wrapping to the start of the same day.
 TEST_F(ProgramadorTest, HoraAlAireDeLaHora23NoDaLaVuelta)
 {
-    TProgramadorAutomatico p(Db(), Entorno());
+    TProgramadorAutomatico p(Coneccion(), Entorno());
     const QString wt = p.Servicios().CrearTablaNuevaProgramacion(kDia);
     Sql("INSERT INTO " + wt + " (Hora, Posicion, Duracion, Tabla) VALUES (23, 1, '00:40:00', 'audio'), "
         "(23, 2, '00:40:00', 'audio'), (23, 3, '00:01:00', 'audio')");
@@ -338,7 +338,7 @@ TEST_F(ProgramadorTest, HoraAlAireDeLaHora23NoDaLaVuelta)
 // Restriction lists keep values with commas, "%", "_" and quotes intact.
 TEST_F(ProgramadorTest, ListasDeRestriccionConservanLosValores)
 {
-    TProgramadorAutomatico p(Db(), Entorno());
+    TProgramadorAutomatico p(Coneccion(), Entorno());
     const QString wt = p.Servicios().CrearTablaNuevaProgramacion(kDia);
     Sql("INSERT INTO " + wt + " (ID_Evento, Tabla, Hora, Posicion, EsVestidura) VALUES (-2, 'audio', 10, 1, 0)");
     const QStringList valores = {"Uno, dos", "100%", "a_b", "O'Brien", "\\'; DROP TABLE audio; --"};
@@ -403,7 +403,7 @@ TEST_F(ProgramadorTest, CancelarDuranteElLlenado)
         if (etiqueta.startsWith("Programando: ") && posicion >= 2)
             cancelar = true;
     };
-    TProgramadorAutomatico p(Db(), e);
+    TProgramadorAutomatico p(Coneccion(), e);
     EXPECT_EQ(p.Programar2(kDia, kDia.addDays(1)), 0);
     EXPECT_EQ(Valor("SELECT COUNT(*) FROM programaciones").toInt(), 0);
     EXPECT_EQ(actividad, QStringList({"Programar fecha: 2026-03-07",
