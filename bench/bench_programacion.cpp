@@ -9,6 +9,7 @@
 #include "ProgramacionSQL.h"
 #include "ProgramadorAutomatico.h"
 #include "TsmDBUtils.h"
+#include "ZELdm.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -280,6 +281,7 @@ int main(int argc, char** argv)
             t.invalidate();
         }
     };
+    TdmZEL dm;
     TZConnection sesion;
     sesion.SetHostName(db.hostName());
     sesion.SetPort(db.port());
@@ -288,7 +290,7 @@ int main(int argc, char** argv)
     sesion.SetDatabase(bd);
     sesion.Connect();
     {
-        TProgramadorAutomatico p(&sesion, e);
+        TProgramadorAutomatico p(dm, &sesion, e);
         pp = &p;
         p.Programar2(kInicio, kInicio.addDays(dias - 1));
     }

@@ -1,6 +1,7 @@
 #include "ProgramadorAutomatico.h"
 
 #include "ProgramacionSQL.h"
+#include "ZELdm.h"
 #include "tsmDialogos.h"
 #include "tsmExcepciones.h"
 #include "tsmPlatform.h"
@@ -50,24 +51,28 @@ private:
 class TGuardaTablaTrabajo
 {
 public:
-    TGuardaTablaTrabajo(TServiciosProgramacion& s, QDate fecha) : m_s(s), m_fecha(fecha)
+    TGuardaTablaTrabajo(TdmZEL& dm, TZConnection* sesion, QDate fecha)
+        : m_dm(dm)
+        , m_sesion(sesion)
+        , m_fecha(fecha)
     {
-        m_s.CrearTablaNuevaProgramacion(m_fecha);
+        m_dm.CrearTablaNuevaProgramacion(m_sesion, m_fecha);
     }
     ~TGuardaTablaTrabajo()
     {
         try {
-            m_s.BorrarTablaNuevaProgramacion(m_fecha);
+            m_dm.BorrarTablaNuevaProgramacion(m_sesion, m_fecha);
         } catch (const std::exception&) {
         }
         try {
-            m_s.RecalcularProgramacionesPorAudio(m_fecha);
+            m_dm.RecalcularProgramacionesPorAudio(m_sesion, m_fecha);
         } catch (const std::exception&) {
         }
     }
 
 private:
-    TServiciosProgramacion& m_s;
+    TdmZEL& m_dm;
+    TZConnection* m_sesion;
     QDate m_fecha;
 };
 
@@ -90,8 +95,10 @@ private:
 
 } // namespace
 
-TProgramadorAutomatico::TProgramadorAutomatico(TZConnection* sesion, TEntornoProgramacion entorno)
-    : m_sesion(sesion)
+TProgramadorAutomatico::TProgramadorAutomatico(TdmZEL& dm, TZConnection* sesion,
+                                               TEntornoProgramacion entorno)
+    : m_dm(dm)
+    , m_sesion(sesion)
     , m_entorno(std::move(entorno))
 {
     if (!m_entorno.preguntar)
@@ -120,7 +127,7 @@ qint64 TProgramadorAutomatico::Sentencias() const
 
 QString TProgramadorAutomatico::TablaTrabajo(const QDate& fecha) const
 {
-    return TServiciosProgramacion::NombreTablaNuevaProgramacion(fecha);
+    return TdmZEL::NombreTablaNuevaProgramacion(fecha);
 }
 
 void TProgramadorAutomatico::Progreso(const QString& etiqueta, int posicion, int maximo)
@@ -147,11 +154,7 @@ void TProgramadorAutomatico::Actividad(const QString& accion)
 
 int TProgramadorAutomatico::Programar2(const QDate& inicio, const QDate& fin)
 {
-    m_separacionGlobal =
-        Valor(m_sesion, QStringLiteral("SELECT TIME_TO_SEC(TiempoSeparacionArtista) FROM Configuracion "
-                                   "ORDER BY ID LIMIT 1"),
-                    0)
-            .toLongLong();
+    m_separacionGlobal = m_dm.TiempoSeparacionArtistaGlobal(m_sesion);
     m_orden = 0;
     m_separacionArtista.clear();
     m_separacionCategoria.clear();
@@ -196,7 +199,7 @@ bool TProgramadorAutomatico::ProgramaFecha(const QDate& fecha)
         return false;
     }
     TGuardaBloqueo bloqueo(*m_servicios, extra);
-    TGuardaTablaTrabajo tabla(*m_servicios, fecha);
+    TGuardaTablaTrabajo tabla(m_dm, m_sesion, fecha);
     if (Cancelado())
         return true;
     Progreso(QString());

@@ -12,6 +12,7 @@
 #include <memory>
 
 class TZConnection;
+class TdmZEL;
 
 // What a scheduling run takes from outside. Everything has a usable default except the
 // identity; tests pass fixed ones.
@@ -45,8 +46,9 @@ struct TSeparacionArtista {
 class TProgramadorAutomatico
 {
 public:
-    // Runs on `sesion` (not owned; it must outlive the engine).
-    TProgramadorAutomatico(TZConnection* sesion, TEntornoProgramacion entorno);
+    // Runs on `sesion` with the data module's scheduling services (neither owned; both must
+    // outlive the engine).
+    TProgramadorAutomatico(TdmZEL& dm, TZConnection* sesion, TEntornoProgramacion entorno);
     ~TProgramadorAutomatico();
     TProgramadorAutomatico(const TProgramadorAutomatico&) = delete;
     TProgramadorAutomatico& operator=(const TProgramadorAutomatico&) = delete;
@@ -120,6 +122,7 @@ private:
     void AgregarExtra(qint64 idFila, const QString& linea, const QDate& fecha);
     QString NombreDeRol(int rol);
 
+    TdmZEL& m_dm;
     TZConnection* m_sesion;
     TEntornoProgramacion m_entorno;
     std::unique_ptr<TServiciosProgramacion> m_servicios;

@@ -99,57 +99,6 @@ bool TServiciosProgramacion::EsCampoDeRegla(const QString& campo, QString* canon
     return false;
 }
 
-QString TServiciosProgramacion::NombreTablaNuevaProgramacion(const QDate& fecha)
-{
-    return QStringLiteral("tmp_NuevaProg_") + fecha.toString(QStringLiteral("yyyyMMdd"));
-}
-
-void TServiciosProgramacion::BorrarTablaNuevaProgramacion(const QDate& fecha)
-{
-    EjecutarSQL(m_sesion, QStringLiteral("DROP TABLE IF EXISTS ") + NombreTablaNuevaProgramacion(fecha));
-}
-
-QString TServiciosProgramacion::CrearTablaNuevaProgramacion(const QDate& fecha)
-{
-    const QString nombre = NombreTablaNuevaProgramacion(fecha);
-    BorrarTablaNuevaProgramacion(fecha);
-    QStringList reglas;
-    for (const TCampoRegla& c : NombresDeCamposParaReglas())
-        reglas << QStringLiteral("`No_%1` TEXT NULL, `No_%1_Quebrantable` TEXT NULL").arg(c.campo);
-    // Conditions, command lines and restriction lists are TEXT: nothing is cut.
-    const QString sql =
-        QStringLiteral("CREATE TABLE ") + nombre +
-        QStringLiteral(" (ID INT(11) UNSIGNED NOT NULL AUTO_INCREMENT, ID_cancion INT(11) NULL "
-                       "DEFAULT NULL, ID_Categoria INT(11) NULL DEFAULT NULL, ID_formula INT(11) "
-                       "NULL DEFAULT NULL, ID_EventoFormula INT(11) NULL DEFAULT NULL, ID_evento "
-                       "INT(11) NULL DEFAULT NULL, ID_Regla INT(11) NULL DEFAULT NULL, Hora INT(11) "
-                       "NULL DEFAULT NULL, Posicion INT(11) NULL DEFAULT NULL, Query TEXT NULL, Tabla "
-                       "VARCHAR(100) NULL DEFAULT NULL, Prioridad INT(11) NULL DEFAULT NULL, "
-                       "PrioridadAsignacion INT(11) NULL DEFAULT NULL, IgnorarSeparacionArtistas "
-                       "TEXT NULL, TiempoSepArtistaRegla TIME NULL DEFAULT NULL, TiempoSepTitulo "
-                       "TIME NULL DEFAULT '00:00:00', TiempoSepTituloEsQuebrantable TINYINT(1) NULL "
-                       "DEFAULT NULL, No_Artista TEXT NULL, ") +
-        reglas.join(QStringLiteral(",\n")) +
-        QStringLiteral(", Comando TEXT NULL, TextoComando TEXT NULL, Clave TEXT NULL, Interpretes "
-                       "TEXT NULL, Titulo VARCHAR(200) NULL DEFAULT '', Genero VARCHAR(100) NULL "
-                       "DEFAULT '', Idioma VARCHAR(100) NULL DEFAULT '', Prefijo VARCHAR(100) NULL "
-                       "DEFAULT '', Duracion TIME NULL DEFAULT '00:00:00', EsVestidura TINYINT(1) "
-                       "NULL DEFAULT 0, Ritmo INT(11) NULL DEFAULT NULL, AlAire TIME NULL DEFAULT "
-                       "'00:00:00', Ligado int(11) default 0, LastUsedAnterior DATETIME NULL default "
-                       "NULL, EdadAnterior int(11) NOT NULL default 0, OrdenProgramacion int(11) NOT "
-                       "NULL default 0, RazonNoProg TEXT NULL, PuntoPisada double default -1, Cue "
-                       "double default NULL, Archivos integer(11) default 1, EsPisador tinyint(1) "
-                       "default 0, PisadorHuerfano tinyint(1) default 0, FadeTimeMS double default "
-                       "NULL, PisadaVolAudioPrincipal int(11) default 100, Qry TEXT NULL, Extra TEXT "
-                       "NULL, PRIMARY KEY (ID), INDEX IDXID_cancion(ID_cancion), INDEX "
-                       "IDXID_Categoria(ID_Categoria), INDEX IDXID_formula(ID_formula), INDEX "
-                       "IDXID_EventoFormula(ID_EventoFormula), INDEX IDXID_evento(ID_evento), INDEX "
-                       "IDXID_Regla(ID_Regla), INDEX IDXHoraPosicion(Hora, Posicion), INDEX "
-                       "IDXAlAire(AlAire)) ENGINE=MyISAM");
-    EjecutarSQL(m_sesion, sql);
-    return nombre;
-}
-
 bool TServiciosProgramacion::AgruparInterpretes(int categoria)
 {
     if (categoria <= 0)
@@ -569,20 +518,6 @@ bool TServiciosProgramacion::DesprogramarFecha(
     EjecutarSQL(m_sesion, QStringLiteral("DELETE FROM programaciones WHERE Fecha ") + comparacion +
                   QLatin1Char(' ') + f);
     return true;
-}
-
-void TServiciosProgramacion::RecalcularProgramacionesPorAudio(const QDate& fecha)
-{
-    const QString f = Fecha(fecha);
-    EjecutarSQL(m_sesion, QStringLiteral("DELETE FROM ProgramacionesPorAudio WHERE Fecha = ") + f);
-    EjecutarSQL(m_sesion, QStringLiteral("INSERT INTO ProgramacionesPorAudio (Fecha, ID_Audio, "
-                                 "NumProgramaciones) SELECT ") +
-                  f +
-                  QStringLiteral(" as fecha, id_cancion, COUNT(*) AS Programadas FROM programaciones "
-                                 "p WHERE p.fecha = ") +
-                  f +
-                  QStringLiteral(" AND tabla = \"audio\" AND NOT id_cancion IS NULL AND esvestidura = "
-                                 "0 GROUP BY id_cancion"));
 }
 
 void TServiciosProgramacion::RecalcularDuracionPromedioEventos(const QDate& fecha)

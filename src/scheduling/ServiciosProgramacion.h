@@ -26,9 +26,9 @@ struct TCampoRegla {
     QString caption;
 };
 
-// The database services the scheduling engine uses on its one connection: the day's work table,
-// the per-category candidate tables and their rotation bookkeeping, process locks, unscheduling,
-// per-song counts, average event durations and category shuffling.
+// The database services the scheduling engine still keeps for itself on its session: the
+// per-category candidate tables and their rotation bookkeeping, process locks, unscheduling,
+// average event durations and category shuffling.
 class TServiciosProgramacion
 {
 public:
@@ -41,10 +41,6 @@ public:
     // True when `campo` is one of the rule fields (compared without regard to case); gives its
     // canonical spelling.
     bool EsCampoDeRegla(const QString& campo, QString* canonico = nullptr);
-
-    static QString NombreTablaNuevaProgramacion(const QDate& fecha);
-    QString CrearTablaNuevaProgramacion(const QDate& fecha);
-    void BorrarTablaNuevaProgramacion(const QDate& fecha);
 
     // The candidate table of a category (0 or less: all) at a date and hour; reused while its
     // name does not change.
@@ -68,7 +64,6 @@ public:
     bool DesprogramarFecha(const QDate& fecha, const std::function<bool(const QString&)>& preguntar,
                            const std::function<void(const QString&, const QString&, int)>& actividad,
                            QString* error);
-    void RecalcularProgramacionesPorAudio(const QDate& fecha);
     void RecalcularDuracionPromedioEventos(const QDate& fecha);
 
     // Gives every song, package and (for a category that rotates by artist) artist of the
