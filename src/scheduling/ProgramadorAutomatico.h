@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ServiciosProgramacion.h"
+#include "ZELdm.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -121,6 +122,10 @@ private:
     void ArtistasEspecificos(const QDate& fecha);
     void AgregarExtra(qint64 idFila, const QString& linea, const QDate& fecha);
     QString NombreDeRol(int rol);
+    // Rule fields (read once per engine) and whether `campo` is one of them (compared without
+    // regard to case; gives its canonical spelling).
+    const TNombresDeCampos& CamposDeReglas();
+    bool EsCampoDeRegla(const QString& campo, QString* canonico = nullptr);
 
     TdmZEL& m_dm;
     TZConnection* m_sesion;
@@ -151,6 +156,8 @@ private:
     // Read once per run: the library does not change while it lasts.
     QHash<int, qint64> m_separacionArtista;
     QHash<int, QString> m_nombresRoles;
+    TNombresDeCampos m_camposReglas;
+    bool m_camposReglasLeidos = false;
     struct TReglaNoXDespuesDeY {
         QString campoX, valorX, campoY, valorY;
         bool quebrantable;

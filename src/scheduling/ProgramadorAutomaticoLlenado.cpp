@@ -215,13 +215,13 @@ QString TProgramadorAutomatico::CondicionEventoEsquema(qint64 idFila, bool conQu
         }
         return ListaDeValores(lista, false);
     };
-    for (const TCampoRegla& c : m_servicios->NombresDeCamposParaReglas()) {
-        const QString f = c.campo.toUpper();
+    for (const TNombreDeCampo& c : CamposDeReglas()) {
+        const QString f = c.Campo.toUpper();
         if (f.startsWith(QLatin1String("ROL"))) {
-            const QString rol = c.campo.mid(3);
+            const QString rol = c.Campo.mid(3);
             if (piezas.join(kUnion).toUpper().contains(QStringLiteral("AI.ID_ROLARTISTA = ") + rol))
                 continue;
-            const QString lista = listaCombinada(c.campo);
+            const QString lista = listaCombinada(c.Campo);
             if (lista.isEmpty())
                 continue;
             const QString nombre = NombreDeRol(rol.toInt());
@@ -231,23 +231,23 @@ QString TProgramadorAutomatico::CondicionEventoEsquema(qint64 idFila, bool conQu
                             QStringLiteral("Normalmente debido a regla No ") + nombre +
                                 QStringLiteral(" Ayer o a regla No ") + nombre + QStringLiteral(" específico"));
         } else if (f == QLatin1String("ID_CODIGOSONORO")) {
-            const QString lista = listaCombinada(c.campo);
+            const QString lista = listaCombinada(c.Campo);
             if (lista.isEmpty())
                 continue;
             piezas << Pieza(QStringLiteral("(NOT a.ID_Audio IN (SELECT ID_Audio FROM audiocodigossonoros "
                                            "WHERE ID_CodigoSonoro IN (") +
                                 lista + QStringLiteral(")))"),
                             QStringLiteral("Normalmente debido a regla No X después de Y o regla No ") +
-                                c.caption + QStringLiteral(" Ayer o a regla No ") + c.caption +
+                                c.Caption + QStringLiteral(" Ayer o a regla No ") + c.Caption +
                                 QStringLiteral(" específico"));
         } else {
             // The song's own ID is ID_Audio in the candidate table.
             const QString expr = f == QLatin1String("ID") ? QStringLiteral("a.ID_Audio")
-                                                          : c.alias + QLatin1Char('.') + c.campo;
-            AgregarCondicionNoEnLista(piezas, expr, texto(QStringLiteral("No_") + c.campo), true);
+                                                          : c.Alias + QLatin1Char('.') + c.Campo;
+            AgregarCondicionNoEnLista(piezas, expr, texto(QStringLiteral("No_") + c.Campo), true);
             if (conQuebrantables)
                 AgregarCondicionNoEnLista(piezas, expr,
-                                          texto(QStringLiteral("No_") + c.campo + QStringLiteral("_Quebrantable")),
+                                          texto(QStringLiteral("No_") + c.Campo + QStringLiteral("_Quebrantable")),
                                           true);
         }
     }

@@ -130,6 +130,26 @@ void TProgramadorAutomatico::SepararComentario(QString& valor, QString& comentar
     valor = valor.left(posicion) + valor.mid(fin + 2);
 }
 
+const TNombresDeCampos& TProgramadorAutomatico::CamposDeReglas()
+{
+    if (!m_camposReglasLeidos) {
+        m_dm.NombresDeCamposParaReglas(m_camposReglas, m_sesion);
+        m_camposReglasLeidos = true;
+    }
+    return m_camposReglas;
+}
+
+bool TProgramadorAutomatico::EsCampoDeRegla(const QString& campo, QString* canonico)
+{
+    for (const TNombreDeCampo& c : CamposDeReglas())
+        if (c.Campo.compare(campo.trimmed(), Qt::CaseInsensitive) == 0) {
+            if (canonico)
+                *canonico = c.Campo;
+            return true;
+        }
+    return false;
+}
+
 QString TProgramadorAutomatico::ListaDeValores(const QString& lista, bool comillas)
 {
     if (lista.trimmed().isEmpty())
@@ -251,7 +271,7 @@ void TProgramadorAutomatico::AplicaRegla(const QString& p1, const QString& campo
         break;
     case 4: {
         QString canonico;
-        if (!m_servicios->EsCampoDeRegla(campo, &canonico))
+        if (!EsCampoDeRegla(campo, &canonico))
             throw Exception(QStringLiteral("La regla tiene un campo no válido: ") + campo);
         AgregarRestriccionesACampoPorClausula(
             CampoDeRestriccion(canonico, quebrantable), clausula, !EsEntero(p1.trimmed()),
@@ -280,7 +300,7 @@ void TProgramadorAutomatico::AplicaReglaDeAyer(int hora, int horas, const QStrin
 {
     // Yesterday's songs are compared by their own fields, whatever the schedule rows hold.
     QString canonico;
-    if (!m_servicios->EsCampoDeRegla(campo, &canonico))
+    if (!EsCampoDeRegla(campo, &canonico))
         return;
     const QDate ayer = fecha.addDays(-1);
     const QString filtro = QStringLiteral(" FROM programaciones p INNER JOIN audio a ON a.ID = "
@@ -337,7 +357,7 @@ bool TProgramadorAutomatico::AudioContieneRestriccionEnBD(int cancion, const QSt
                                                           const QString& valor)
 {
     QString canonico;
-    if (!m_servicios->EsCampoDeRegla(campo, &canonico))
+    if (!EsCampoDeRegla(campo, &canonico))
         return false;
     if (canonico.startsWith(QLatin1String("ROL"), Qt::CaseInsensitive)) {
         if (!EsEntero(valor.trimmed()))
@@ -409,8 +429,8 @@ void TProgramadorAutomatico::AplicaReglasNoXDespuesDeY(int cancion, int hora, in
         for (; !q->Eof(); q->Next()) {
             TReglaNoXDespuesDeY d{q->Value(0).toString(), q->Value(1).toString(), q->Value(2).toString(),
                                   q->Value(3).toString(), q->Value(4).toInt() == 1};
-            if (m_servicios->EsCampoDeRegla(d.campoX, &d.campoX) &&
-                m_servicios->EsCampoDeRegla(d.campoY, &d.campoY))
+            if (EsCampoDeRegla(d.campoX, &d.campoX) &&
+                EsCampoDeRegla(d.campoY, &d.campoY))
                 defs.append(d);
         }
         it = m_reglasTipo3.insert(regla, defs);

@@ -13,13 +13,6 @@ namespace {
 const QStringList kExcluidas = {"id",    "ts",        "borrado", "intro", "cue",   "info",
                                 "archivo", "tabkestro", "wave",    "texto", "artista", "tipoaudio"};
 
-const char* const kCamposCancion[][2] = {
-    {"Titulo", "Título"}, {"ID", "Canción"},    {"Ritmo", "Ritmo"},
-    {"Genero", "Género"}, {"Idioma", "Idioma"}, {"Ranking", "Ranking"},
-    {"Album", "Album"},   {"Disquera", "Disquera"}, {"Year", "Año"},
-    {"Clave", "Clave"},   {"BPM", "BPM"},       {"ID_CodigoSonoro", "Código sonoro"},
-    {"Fecha_Entrada", "Entrada"}};
-
 const char* const kDiasCortos[] = {"Lun", "Mar", "Mie", "Jue", "Vie", "Sab", "Dom"};
 
 // The song's file values, materialised once per connection.
@@ -71,32 +64,6 @@ QString TServiciosProgramacion::Temporal() const
 QString TServiciosProgramacion::NombreCortoDelDia(const QDate& fecha)
 {
     return QString::fromLatin1(kDiasCortos[fecha.dayOfWeek() - 1]);
-}
-
-const QList<TCampoRegla>& TServiciosProgramacion::NombresDeCamposParaReglas()
-{
-    if (!m_camposLeidos) {
-        m_campos.clear();
-        auto q = AbrirQry(m_sesion, QStringLiteral("SELECT ID, Nombre FROM RolesArtistas ORDER BY ID"));
-        for (; !q->Eof(); q->Next())
-            m_campos.append({QStringLiteral("a"), QStringLiteral("Rol") + q->Value(0).toString(),
-                             q->Value(1).toString()});
-        for (const auto& c : kCamposCancion)
-            m_campos.append({QStringLiteral("a"), QString::fromUtf8(c[0]), QString::fromUtf8(c[1])});
-        m_camposLeidos = true;
-    }
-    return m_campos;
-}
-
-bool TServiciosProgramacion::EsCampoDeRegla(const QString& campo, QString* canonico)
-{
-    for (const TCampoRegla& c : NombresDeCamposParaReglas())
-        if (c.campo.compare(campo.trimmed(), Qt::CaseInsensitive) == 0) {
-            if (canonico)
-                *canonico = c.campo;
-            return true;
-        }
-    return false;
 }
 
 bool TServiciosProgramacion::AgruparInterpretes(int categoria)

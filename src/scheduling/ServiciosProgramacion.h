@@ -19,13 +19,6 @@ struct TIdentidadProgramacion {
     QString mac;
 };
 
-// One field that rules can name: "Rol" + role ID, or a song field.
-struct TCampoRegla {
-    QString alias;
-    QString campo;
-    QString caption;
-};
-
 // The database services the scheduling engine still keeps for itself on its session: the
 // per-category candidate tables and their rotation bookkeeping, process locks, unscheduling,
 // average event durations and category shuffling.
@@ -35,12 +28,6 @@ public:
     TServiciosProgramacion(TZConnection* sesion, TIdentidadProgramacion identidad,
                            bool depuracion);
     ~TServiciosProgramacion();
-
-    // Rule fields: one per role, then the song fields (read once per object).
-    const QList<TCampoRegla>& NombresDeCamposParaReglas();
-    // True when `campo` is one of the rule fields (compared without regard to case); gives its
-    // canonical spelling.
-    bool EsCampoDeRegla(const QString& campo, QString* canonico = nullptr);
 
     // The candidate table of a category (0 or less: all) at a date and hour; reused while its
     // name does not change.
@@ -89,8 +76,6 @@ private:
     TZConnection* m_sesion;
     TIdentidadProgramacion m_id;
     bool m_depuracion;
-    QList<TCampoRegla> m_campos;
-    bool m_camposLeidos = false;
     QStringList m_columnasAudio;
     QString m_ultimaTabla;
     bool m_tablaArchivos = false;
