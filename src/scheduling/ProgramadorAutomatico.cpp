@@ -269,7 +269,7 @@ QList<TAsignacion> LeerAsignaciones(TZConnection* m_sesion, const QString& sql)
 bool TProgramadorAutomatico::GenerarEsquema(QString& error, const QDate& fecha)
 {
     const QString wt = TablaTrabajo(fecha);
-    m_servicios->RecalcularDuracionPromedioEventos(fecha);
+    m_dm.RecalcularDuracionPromedioEventos(m_sesion, fecha);
     const int w = fecha.dayOfWeek() - 1;
     EjecutarSQL(m_sesion, QStringLiteral("UPDATE AsignacionesEspeciales SET ID_Formula = null WHERE ID_Formula <= 0"));
     EjecutarSQL(m_sesion, QStringLiteral("UPDATE AsignacionesAnuales SET ID_Formula = null WHERE ID_Formula <= 0"));

@@ -20,8 +20,8 @@ struct TIdentidadProgramacion {
 };
 
 // The database services the scheduling engine still keeps for itself on its session: the
-// per-category candidate tables and their rotation bookkeeping, process locks, unscheduling,
-// average event durations and category shuffling.
+// per-category candidate tables and their rotation bookkeeping, process locks, unscheduling
+// and category shuffling.
 class TServiciosProgramacion
 {
 public:
@@ -51,7 +51,6 @@ public:
     bool DesprogramarFecha(const QDate& fecha, const std::function<bool(const QString&)>& preguntar,
                            const std::function<void(const QString&, const QString&, int)>& actividad,
                            QString* error);
-    void RecalcularDuracionPromedioEventos(const QDate& fecha);
 
     // Gives every song, package and (for a category that rotates by artist) artist of the
     // category a new random order. `aleatorio(n)` draws uniformly below n.
@@ -79,7 +78,6 @@ private:
     QStringList m_columnasAudio;
     QString m_ultimaTabla;
     bool m_tablaArchivos = false;
-    QHash<QString, qint64> m_duraciones; // condition -> average seconds, for one run
     QHash<QString, bool> m_restringidos; // "categoria|bandera|momento" -> restricted
     QHash<int, bool> m_agrupar;
 };
