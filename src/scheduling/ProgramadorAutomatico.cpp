@@ -109,8 +109,7 @@ TProgramadorAutomatico::TProgramadorAutomatico(TdmZEL& dm, TZConnection* sesion,
         m_entorno.reloj = [] { return QDateTime::currentDateTime(); };
     if (!m_entorno.aleatorio)
         m_entorno.aleatorio = [](int n) { return int(QRandomGenerator::global()->bounded(n)); };
-    m_servicios = std::make_unique<TServiciosProgramacion>(m_sesion, m_entorno.identidad,
-                                                           m_entorno.depuracion);
+    m_servicios = std::make_unique<TServiciosProgramacion>(m_sesion, m_entorno.identidad);
     // Restriction lists travel through GROUP_CONCAT: never cut them.
     EjecutarSQL(m_sesion, QStringLiteral("SET SESSION group_concat_max_len = 67108864"));
 }
@@ -118,6 +117,10 @@ TProgramadorAutomatico::TProgramadorAutomatico(TdmZEL& dm, TZConnection* sesion,
 TProgramadorAutomatico::~TProgramadorAutomatico()
 {
     m_servicios.reset();
+    try {
+        m_dm.OlvidarTablaAudioDisponible(m_sesion);
+    } catch (const std::exception&) {
+    }
 }
 
 qint64 TProgramadorAutomatico::Sentencias() const
@@ -154,6 +157,8 @@ void TProgramadorAutomatico::Actividad(const QString& accion)
 
 int TProgramadorAutomatico::Programar2(const QDate& inicio, const QDate& fin)
 {
+    // Candidate tables left on the session by an earlier run hold a stale rotation.
+    m_dm.OlvidarTablaAudioDisponible(m_sesion);
     m_separacionGlobal = m_dm.TiempoSeparacionArtistaGlobal(m_sesion);
     m_orden = 0;
     m_separacionArtista.clear();

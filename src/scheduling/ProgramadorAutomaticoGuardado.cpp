@@ -4,6 +4,7 @@
 #include "ProgramacionSQL.h"
 
 #include "TsmDBUtils.h"
+#include "ZELdm.h"
 
 #include <algorithm>
 
@@ -78,7 +79,7 @@ void TProgramadorAutomatico::AutoBarajar(int modo, const QDate& fecha)
         Progreso(QStringLiteral("Barajando categorias .."), ++paso, int(debidas.size()));
     }
     // The candidate table holds the old order: the next pick must see the new one.
-    m_servicios->OlvidarTablaAudioDisponible();
+    m_dm.OlvidarTablaAudioDisponible(m_sesion);
     CrearTablaCategoriasBarajadas(fecha);
 }
 

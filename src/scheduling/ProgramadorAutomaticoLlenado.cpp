@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <QSet>
 #include "TsmDBUtils.h"
+#include "ZELdm.h"
 #include <QSqlRecord>
 
 using namespace ProgSQL;
@@ -308,7 +309,7 @@ bool TProgramadorAutomatico::ProgramaElementoEsquema(qint64 idFila, const QDate&
 
         const bool interprete = comando.toUpper().contains(QLatin1String("AI.ID_ROLARTISTA = 1"));
         const bool agrupar = !interprete;
-        const QString candidatos = m_servicios->TablaAudioDisponibleCategoria(categoria, hora, agrupar, fecha);
+        const QString candidatos = m_dm.TablaAudioDisponibleCategoria(m_sesion, categoria, hora, agrupar, fecha);
         static const QRegularExpression reID(QStringLiteral("(?<![A-Za-z0-9_])a\\.ID ="),
                                              QRegularExpression::CaseInsensitiveOption);
         auto consulta = [&](bool conQuebrantables) {
@@ -529,7 +530,7 @@ bool TProgramadorAutomatico::ProgramaElementoEsquema(qint64 idFila, const QDate&
                         QStringLiteral(", Archivos = ") + QString::number(c.archivos) +
                         QStringLiteral(", OrdenProgramacion = ") + QString::number(m_orden) +
                         QStringLiteral(", Qry = ") + Texto(sql) + extra + QStringLiteral(" WHERE ID = ") + id);
-                    m_servicios->ActualizarLastUsedDeAudioyAudiosDisponibles(c.fila, categoria, agrupar, hora,
+                    m_dm.ActualizarLastUsedDeAudioyAudiosDisponibles(m_sesion, int(c.fila), categoria, agrupar, hora,
                                                                             fecha, m_orden, Ahora());
                     DescontarDeTablaCategorias(c.cancion);
                     ++m_orden;
