@@ -187,7 +187,8 @@ QString TdmZEL::CrearTablaNuevaProgramacion(TZConnection* sesion, const QDate& f
         reglas.join(QStringLiteral(",\n")),
         QStringLiteral("`Comando` TEXT NULL DEFAULT \"\""),
         QStringLiteral("`TextoComando` TEXT NULL DEFAULT \"\""),
-        QStringLiteral("`Clave` VARCHAR(30) NULL DEFAULT \"\""),
+        // A text event's text and a playout command's query land here: never cut them.
+        QStringLiteral("`Clave` TEXT NULL DEFAULT \"\""),
         QStringLiteral("`Interpretes` TEXT NULL"),
         QStringLiteral("`Titulo` VARCHAR(200) NULL DEFAULT \"\""),
         QStringLiteral("`Genero` VARCHAR(100) NULL DEFAULT \"\""),
@@ -218,6 +219,9 @@ QString TdmZEL::CrearTablaNuevaProgramacion(TZConnection* sesion, const QDate& f
         QStringLiteral("INDEX IDXID_EventoFormula(ID_EventoFormula)"),
         QStringLiteral("INDEX IDXID_evento(ID_evento)"),
         QStringLiteral("INDEX IDXID_Regla(ID_Regla)"),
+        // The engine walks the day by hour and position and looks rows up by air time.
+        QStringLiteral("INDEX IDXHoraPosicion(Hora, Posicion)"),
+        QStringLiteral("INDEX IDXAlAire(AlAire)"),
     };
     Ejecutar(s, QStringLiteral("DROP TABLE IF EXISTS ") + nombre);
     Ejecutar(s, QStringLiteral("CREATE TABLE ") + nombre + QStringLiteral(" (\n") +
@@ -794,5 +798,6 @@ void TdmZEL::CrearTablaEdicionProgramacion(TZConnection* sesion, const QDate& fe
 int TdmZEL::TiempoSeparacionArtistaGlobal(TZConnection* sesion)
 {
     return Segundos(
-        Valor(Sesion(sesion), QStringLiteral("SELECT TiempoSeparacionArtista FROM Configuracion")));
+        Valor(Sesion(sesion), QStringLiteral("SELECT TiempoSeparacionArtista FROM Configuracion "
+                                             "ORDER BY ID LIMIT 1")));
 }

@@ -1,10 +1,10 @@
 #include "ProgramacionSQL.h"
 
+#include "TsmDBUtils.h"
 #include "TsmStrings.h"
 #include "tsmExcepciones.h"
 
 #include <QRegularExpression>
-#include <QSqlError>
 
 namespace ProgSQL {
 
@@ -59,49 +59,17 @@ QString TextoDeComentario(const QString& texto)
     return r;
 }
 
+QVariant Valor(TZConnection* sesion, const QString& sql, const QVariant& porOmision)
+{
+    auto q = AbrirQry(sesion, sql);
+    if (q->Eof() || q->Value(0).isNull())
+        return porOmision;
+    return q->Value(0);
+}
+
+bool Existe(TZConnection* sesion, const QString& sql)
+{
+    return !AbrirQry(sesion, sql)->Eof();
+}
+
 } // namespace ProgSQL
-
-TConexionProgramacion::TConexionProgramacion(QSqlDatabase db) : m_db(std::move(db)) {}
-
-namespace {
-[[noreturn]] void Fallo(const QSqlQuery& q, const QString& sql)
-{
-    throw EDatabaseError(q.lastError().text() + QStringLiteral("\n\n") + sql);
-}
-} // namespace
-
-QSqlQuery TConexionProgramacion::Abrir(const QString& sql)
-{
-    ++m_sentencias;
-    QSqlQuery q(m_db);
-    q.setForwardOnly(true);
-    if (!q.exec(sql))
-        Fallo(q, sql);
-    return q;
-}
-
-qint64 TConexionProgramacion::Ejecutar(const QString& sql)
-{
-    ++m_sentencias;
-    QSqlQuery q(m_db);
-    if (!q.exec(sql))
-        Fallo(q, sql);
-    const QVariant id = q.lastInsertId();
-    if (id.isValid() && id.toLongLong() > 0)
-        return id.toLongLong();
-    return q.numRowsAffected();
-}
-
-QVariant TConexionProgramacion::Valor(const QString& sql, const QVariant& porOmision)
-{
-    QSqlQuery q = Abrir(sql);
-    if (q.next() && !q.value(0).isNull())
-        return q.value(0);
-    return porOmision;
-}
-
-bool TConexionProgramacion::Existe(const QString& sql)
-{
-    QSqlQuery q = Abrir(sql);
-    return q.next();
-}

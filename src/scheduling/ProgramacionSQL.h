@@ -2,10 +2,10 @@
 
 #include <QDate>
 #include <QDateTime>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QString>
 #include <QVariant>
+
+class TZConnection;
 
 // SQL literals used by the scheduling code. Every value reaches the SQL text through these
 // (full MySQL escaping), never by doubling quotes by hand.
@@ -26,28 +26,8 @@ QString TextoHora(qint64 segundos);
 bool EsEntero(const QString& texto);
 // Text with what would end an SQL comment taken out ("*/", "/*", line breaks).
 QString TextoDeComentario(const QString& texto);
+// First column of the first row, or `porOmision` when there is no row or it is NULL.
+QVariant Valor(TZConnection* sesion, const QString& sql, const QVariant& porOmision = {});
+// True when the query returns a row.
+bool Existe(TZConnection* sesion, const QString& sql);
 } // namespace ProgSQL
-
-// The one connection of a scheduling run: every statement of the engine goes through it, and
-// it counts them. Failures raise EDatabaseError with the server's message and the statement.
-class TConexionProgramacion
-{
-public:
-    explicit TConexionProgramacion(QSqlDatabase db);
-
-    // An open query positioned before its first row.
-    QSqlQuery Abrir(const QString& sql);
-    // Runs a statement: the new ID of an INSERT, else the rows affected.
-    qint64 Ejecutar(const QString& sql);
-    // First column of the first row, or `porOmision` when there is no row or it is NULL.
-    QVariant Valor(const QString& sql, const QVariant& porOmision = {});
-    // True when the query returns a row.
-    bool Existe(const QString& sql);
-
-    qint64 Sentencias() const { return m_sentencias; }
-    QSqlDatabase& Db() { return m_db; }
-
-private:
-    QSqlDatabase m_db;
-    qint64 m_sentencias = 0;
-};

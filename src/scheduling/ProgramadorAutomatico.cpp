@@ -1,6 +1,7 @@
 #include "ProgramadorAutomatico.h"
 
 #include "ProgramacionSQL.h"
+#include "ZELdm.h"
 #include "tsmDialogos.h"
 #include "tsmExcepciones.h"
 #include "tsmPlatform.h"
@@ -8,7 +9,7 @@
 #include <QFile>
 #include <QRandomGenerator>
 #include <QRegularExpression>
-#include <QSqlQuery>
+#include "TsmDBUtils.h"
 
 using namespace ProgSQL;
 
@@ -50,24 +51,28 @@ private:
 class TGuardaTablaTrabajo
 {
 public:
-    TGuardaTablaTrabajo(TServiciosProgramacion& s, QDate fecha) : m_s(s), m_fecha(fecha)
+    TGuardaTablaTrabajo(TdmZEL& dm, TZConnection* sesion, QDate fecha)
+        : m_dm(dm)
+        , m_sesion(sesion)
+        , m_fecha(fecha)
     {
-        m_s.CrearTablaNuevaProgramacion(m_fecha);
+        m_dm.CrearTablaNuevaProgramacion(m_sesion, m_fecha);
     }
     ~TGuardaTablaTrabajo()
     {
         try {
-            m_s.BorrarTablaNuevaProgramacion(m_fecha);
+            m_dm.BorrarTablaNuevaProgramacion(m_sesion, m_fecha);
         } catch (const std::exception&) {
         }
         try {
-            m_s.RecalcularProgramacionesPorAudio(m_fecha);
+            m_dm.RecalcularProgramacionesPorAudio(m_sesion, m_fecha);
         } catch (const std::exception&) {
         }
     }
 
 private:
-    TServiciosProgramacion& m_s;
+    TdmZEL& m_dm;
+    TZConnection* m_sesion;
     QDate m_fecha;
 };
 
@@ -90,8 +95,10 @@ private:
 
 } // namespace
 
-TProgramadorAutomatico::TProgramadorAutomatico(QSqlDatabase db, TEntornoProgramacion entorno)
-    : m_cx(std::make_unique<TConexionProgramacion>(std::move(db)))
+TProgramadorAutomatico::TProgramadorAutomatico(TdmZEL& dm, TZConnection* sesion,
+                                               TEntornoProgramacion entorno)
+    : m_dm(dm)
+    , m_sesion(sesion)
     , m_entorno(std::move(entorno))
 {
     if (!m_entorno.preguntar)
@@ -102,25 +109,28 @@ TProgramadorAutomatico::TProgramadorAutomatico(QSqlDatabase db, TEntornoPrograma
         m_entorno.reloj = [] { return QDateTime::currentDateTime(); };
     if (!m_entorno.aleatorio)
         m_entorno.aleatorio = [](int n) { return int(QRandomGenerator::global()->bounded(n)); };
-    m_servicios = std::make_unique<TServiciosProgramacion>(*m_cx, m_entorno.identidad,
-                                                           m_entorno.depuracion);
+    m_servicios = std::make_unique<TServiciosProgramacion>(m_sesion, m_entorno.identidad);
     // Restriction lists travel through GROUP_CONCAT: never cut them.
-    m_cx->Ejecutar(QStringLiteral("SET SESSION group_concat_max_len = 67108864"));
+    EjecutarSQL(m_sesion, QStringLiteral("SET SESSION group_concat_max_len = 67108864"));
 }
 
 TProgramadorAutomatico::~TProgramadorAutomatico()
 {
     m_servicios.reset();
+    try {
+        m_dm.OlvidarTablaAudioDisponible(m_sesion);
+    } catch (const std::exception&) {
+    }
 }
 
 qint64 TProgramadorAutomatico::Sentencias() const
 {
-    return m_cx->Sentencias();
+    return m_sesion->Sentencias();
 }
 
 QString TProgramadorAutomatico::TablaTrabajo(const QDate& fecha) const
 {
-    return TServiciosProgramacion::NombreTablaNuevaProgramacion(fecha);
+    return TdmZEL::NombreTablaNuevaProgramacion(fecha);
 }
 
 void TProgramadorAutomatico::Progreso(const QString& etiqueta, int posicion, int maximo)
@@ -147,31 +157,29 @@ void TProgramadorAutomatico::Actividad(const QString& accion)
 
 int TProgramadorAutomatico::Programar2(const QDate& inicio, const QDate& fin)
 {
-    m_separacionGlobal =
-        m_cx->Valor(QStringLiteral("SELECT TIME_TO_SEC(TiempoSeparacionArtista) FROM Configuracion "
-                                   "ORDER BY ID LIMIT 1"),
-                    0)
-            .toLongLong();
+    // Candidate tables left on the session by an earlier run hold a stale rotation.
+    m_dm.OlvidarTablaAudioDisponible(m_sesion);
+    m_separacionGlobal = m_dm.TiempoSeparacionArtistaGlobal(m_sesion);
     m_orden = 0;
     m_separacionArtista.clear();
     m_separacionCategoria.clear();
     m_artistasCancion.clear();
     m_categoriasCancion.clear();
     {
-        QSqlQuery q = m_cx->Abrir(QStringLiteral(
+        auto q = AbrirQry(m_sesion, QStringLiteral(
             "SELECT ID, TIME_TO_SEC(TiempoSeparacionArtista) FROM Categorias WHERE "
             "UsarTiempoSeparacionArtista = 1 AND NOT TiempoSeparacionArtista IS NULL"));
-        while (q.next())
-            m_separacionCategoria.insert(q.value(0).toInt(), q.value(1).toLongLong());
+        for (; !q->Eof(); q->Next())
+            m_separacionCategoria.insert(q->Value(0).toInt(), q->Value(1).toLongLong());
     }
     m_reglasTipo3.clear();
     m_contieneRestriccion.clear();
     {
-        QSqlQuery q = m_cx->Abrir(QStringLiteral(
+        auto q = AbrirQry(m_sesion, QStringLiteral(
             "SELECT ID, TIME_TO_SEC(TiempoSeparacionArtista) FROM Artistas WHERE "
             "UsarTiempoSeparacionArtista = 1 AND NOT TiempoSeparacionArtista IS NULL"));
-        while (q.next())
-            m_separacionArtista.insert(q.value(0).toInt(), q.value(1).toLongLong());
+        for (; !q->Eof(); q->Next())
+            m_separacionArtista.insert(q->Value(0).toInt(), q->Value(1).toLongLong());
     }
     int guardadas = 0;
     for (QDate d = inicio; d.isValid() && d <= fin; d = d.addDays(1)) {
@@ -196,11 +204,11 @@ bool TProgramadorAutomatico::ProgramaFecha(const QDate& fecha)
         return false;
     }
     TGuardaBloqueo bloqueo(*m_servicios, extra);
-    TGuardaTablaTrabajo tabla(*m_servicios, fecha);
+    TGuardaTablaTrabajo tabla(m_dm, m_sesion, fecha);
     if (Cancelado())
         return true;
     Progreso(QString());
-    if (m_cx->Existe(QStringLiteral("SELECT ID FROM programaciones WHERE fecha = ") + Fecha(fecha) +
+    if (Existe(m_sesion, QStringLiteral("SELECT ID FROM programaciones WHERE fecha = ") + Fecha(fecha) +
                      QStringLiteral(" LIMIT 1"))) {
         if (!m_entorno.preguntar(QStringLiteral("El día ") + FechaCorta(fecha) +
                                  QStringLiteral(" ya está programado, ¿Desea reprogramarlo?")))
@@ -252,13 +260,13 @@ struct TAsignacion {
     int prioridad = 0;
 };
 
-QList<TAsignacion> LeerAsignaciones(TConexionProgramacion& cx, const QString& sql)
+QList<TAsignacion> LeerAsignaciones(TZConnection* m_sesion, const QString& sql)
 {
     QList<TAsignacion> r;
-    QSqlQuery q = cx.Abrir(sql);
-    while (q.next())
-        r.append({q.value(1).toInt(), q.value(2), q.value(3), q.value(4).toInt(), q.value(5).toInt(),
-                  q.value(6).toInt()});
+    auto q = AbrirQry(m_sesion, sql);
+    for (; !q->Eof(); q->Next())
+        r.append({q->Value(1).toInt(), q->Value(2), q->Value(3), q->Value(4).toInt(), q->Value(5).toInt(),
+                  q->Value(6).toInt()});
     return r;
 }
 } // namespace
@@ -266,11 +274,11 @@ QList<TAsignacion> LeerAsignaciones(TConexionProgramacion& cx, const QString& sq
 bool TProgramadorAutomatico::GenerarEsquema(QString& error, const QDate& fecha)
 {
     const QString wt = TablaTrabajo(fecha);
-    m_servicios->RecalcularDuracionPromedioEventos(fecha);
+    m_dm.RecalcularDuracionPromedioEventos(m_sesion, fecha);
     const int w = fecha.dayOfWeek() - 1;
-    m_cx->Ejecutar(QStringLiteral("UPDATE AsignacionesEspeciales SET ID_Formula = null WHERE ID_Formula <= 0"));
-    m_cx->Ejecutar(QStringLiteral("UPDATE AsignacionesAnuales SET ID_Formula = null WHERE ID_Formula <= 0"));
-    m_cx->Ejecutar(QStringLiteral("UPDATE Asignacion SET ID_Formula = null WHERE ID_Formula <= 0"));
+    EjecutarSQL(m_sesion, QStringLiteral("UPDATE AsignacionesEspeciales SET ID_Formula = null WHERE ID_Formula <= 0"));
+    EjecutarSQL(m_sesion, QStringLiteral("UPDATE AsignacionesAnuales SET ID_Formula = null WHERE ID_Formula <= 0"));
+    EjecutarSQL(m_sesion, QStringLiteral("UPDATE Asignacion SET ID_Formula = null WHERE ID_Formula <= 0"));
 
     const QString columnas =
         QStringLiteral("SELECT ID, Hora, Tipo, ID_Formula, Parametro1, Parametro2, Prioridad FROM ");
@@ -281,24 +289,24 @@ bool TProgramadorAutomatico::GenerarEsquema(QString& error, const QDate& fecha)
                           QString::number(fecha.month()) + QStringLiteral(" AND Dia = ") +
                           QString::number(fecha.day());
     const QString semanal = QStringLiteral("Asignacion WHERE Dia = ") + QString::number(w);
-    QList<TAsignacion> filas = LeerAsignaciones(*m_cx, columnas + especial + utiles);
+    QList<TAsignacion> filas = LeerAsignaciones(m_sesion, columnas + especial + utiles);
     m_fuenteAsignacion = 2;
     if (filas.isEmpty()) {
-        if (m_cx->Existe(QStringLiteral("SELECT ID FROM ") + especial + QStringLiteral(" LIMIT 1"))) {
+        if (Existe(m_sesion, QStringLiteral("SELECT ID FROM ") + especial + QStringLiteral(" LIMIT 1"))) {
             error = QStringLiteral("La asignación especial para el dia ") + FechaCorta(fecha) +
                     QStringLiteral(" está vacia.");
             return false;
         }
-        filas = LeerAsignaciones(*m_cx, columnas + anual + utiles);
+        filas = LeerAsignaciones(m_sesion, columnas + anual + utiles);
         m_fuenteAsignacion = 1;
         if (filas.isEmpty()) {
-            if (m_cx->Existe(QStringLiteral("SELECT ID FROM ") + anual + QStringLiteral(" LIMIT 1"))) {
+            if (Existe(m_sesion, QStringLiteral("SELECT ID FROM ") + anual + QStringLiteral(" LIMIT 1"))) {
                 error = QStringLiteral("La asignación anual para el ") + QString::number(fecha.day()) +
                         QStringLiteral(" de ") + QString::fromUtf8(kMeses[fecha.month() - 1]) +
                         QStringLiteral(" está vacia.");
                 return false;
             }
-            filas = LeerAsignaciones(*m_cx, columnas + semanal + utiles);
+            filas = LeerAsignaciones(m_sesion, columnas + semanal + utiles);
             m_fuenteAsignacion = 0;
             if (filas.isEmpty()) {
                 error = QStringLiteral("La asignación semanal para el ") + QString::fromUtf8(kDias[w]) +
@@ -311,7 +319,7 @@ bool TProgramadorAutomatico::GenerarEsquema(QString& error, const QDate& fecha)
     int paso = 0;
     for (const TAsignacion& a : filas) {
         const qint64 maxLigado =
-            m_cx->Valor(QStringLiteral("SELECT IFNULL(MAX(Ligado),0) as MaxLigado FROM ") + wt, 0)
+            Valor(m_sesion, QStringLiteral("SELECT IFNULL(MAX(Ligado),0) as MaxLigado FROM ") + wt, 0)
                 .toLongLong();
         const int tipo = a.tipo.isNull() ? -1 : a.tipo.toInt();
         if (tipo == 1 && a.p1 >= 0 && a.p1 <= 6) {
@@ -319,7 +327,7 @@ bool TProgramadorAutomatico::GenerarEsquema(QString& error, const QDate& fecha)
             if (n < 1)
                 n += 7;
             const QDate origen = fecha.addDays(-n);
-            m_cx->Ejecutar(
+            EjecutarSQL(m_sesion, 
                 QStringLiteral("INSERT INTO ") + wt +
                 QStringLiteral(" (Hora, Prioridad, Query, TiempoSepTitulo, "
                                "TiempoSepTituloEsQuebrantable, Comando, TextoComando, ID_Cancion, "
@@ -336,7 +344,7 @@ bool TProgramadorAutomatico::GenerarEsquema(QString& error, const QDate& fecha)
         } else if (tipo == 0 && !a.formula.isNull()) {
             const QString f = QString::number(a.formula.toInt());
             const QString regla =
-                m_cx->Valor(QStringLiteral("SELECT IFNULL(ID_Regla,-1) as ID_Regla FROM Formulas WHERE ID = ") + f,
+                Valor(m_sesion, QStringLiteral("SELECT IFNULL(ID_Regla,-1) as ID_Regla FROM Formulas WHERE ID = ") + f,
                             -1)
                     .toString();
             const QString sql =
@@ -380,8 +388,8 @@ bool TProgramadorAutomatico::GenerarEsquema(QString& error, const QDate& fecha)
                 if (archivo.open(QIODevice::WriteOnly | QIODevice::Truncate))
                     archivo.write(sql.toUtf8());
             }
-            m_cx->Ejecutar(sql);
-            m_cx->Ejecutar(QStringLiteral("UPDATE ") + wt +
+            EjecutarSQL(m_sesion, sql);
+            EjecutarSQL(m_sesion, QStringLiteral("UPDATE ") + wt +
                            QStringLiteral(" SET Clave = Query, ID_Evento = -3 WHERE Tabla = 'KESTRO'"));
         }
         Progreso(QStringLiteral("Esquematizando: ") + FechaCorta(fecha), ++paso, int(filas.size()));
@@ -395,7 +403,7 @@ bool TProgramadorAutomatico::GenerarEsquema(QString& error, const QDate& fecha)
 
 void TProgramadorAutomatico::AgregarExtra(qint64 idFila, const QString& linea, const QDate& fecha)
 {
-    m_cx->Ejecutar(QStringLiteral("UPDATE ") + TablaTrabajo(fecha) +
+    EjecutarSQL(m_sesion, QStringLiteral("UPDATE ") + TablaTrabajo(fecha) +
                    QStringLiteral(" SET Extra = CONCAT(IFNULL(Extra,''),IF(Extra IS NULL,'','\\r\\n'),") +
                    Texto(linea) + QStringLiteral(") WHERE ID = ") + QString::number(idFila));
 }
@@ -411,7 +419,7 @@ void TProgramadorAutomatico::SeparacionDeCopiados(const QDate& fecha)
         qint64 alAire;
     };
     QList<TFila> filas;
-    QSqlQuery q = m_cx->Abrir(
+    auto q = AbrirQry(m_sesion, 
         QStringLiteral("SELECT p.ID, p.ID_Cancion, ai.ID_Artista, i.Nombre, IFNULL(p.ID_Categoria,-1), "
                        "TIME_TO_SEC(p.AlAire) FROM ") +
         TablaTrabajo(fecha) +
@@ -419,9 +427,9 @@ void TProgramadorAutomatico::SeparacionDeCopiados(const QDate& fecha)
                        "Artistas i ON i.ID = ai.ID_Artista WHERE NOT p.ID_Cancion IS NULL AND "
                        "p.ID_Cancion > 0 AND (p.Tabla = 'Audio' OR p.Tabla = '=INTERPRETEANTERIOR') "
                        "ORDER BY p.Hora, p.Posicion, p.ID, ai.ID"));
-    while (q.next())
-        filas.append({q.value(0).toLongLong(), q.value(1).toInt(), q.value(2).toInt(),
-                      q.value(3).toString(), q.value(4).toInt(), q.value(5).toLongLong()});
+    for (; !q->Eof(); q->Next())
+        filas.append({q->Value(0).toLongLong(), q->Value(1).toInt(), q->Value(2).toInt(),
+                      q->Value(3).toString(), q->Value(4).toInt(), q->Value(5).toLongLong()});
     int paso = 0;
     for (const TFila& f : filas) {
         const TSeparacionArtista s = ObtenerTiempoSeparacionDeArtistaDeAudio(f.cancion, f.artista, f.categoria);
@@ -442,16 +450,16 @@ void TProgramadorAutomatico::ArtistasEspecificos(const QDate& fecha)
     static const QRegularExpression re(QStringLiteral("ai\\.ID_Artista = ([ 0-9]*)"),
                                        QRegularExpression::CaseInsensitiveOption);
     QList<std::pair<qint64, QString>> cambios;
-    QSqlQuery q = m_cx->Abrir(QStringLiteral("SELECT ID, Query, IFNULL(IgnorarSeparacionArtistas,'') FROM ") +
+    auto q = AbrirQry(m_sesion, QStringLiteral("SELECT ID, Query, IFNULL(IgnorarSeparacionArtistas,'') FROM ") +
                               TablaTrabajo(fecha) +
                               QStringLiteral(" p WHERE (p.Query LIKE \"%ID_RolArtista = %\") ORDER BY "
                                              "Hora, Posicion, ID"));
-    while (q.next()) {
-        QString lista = q.value(2).toString();
+    for (; !q->Eof(); q->Next()) {
+        QString lista = q->Value(2).toString();
         QStringList elementos;
         for (const QString& e : lista.split(QLatin1Char(','), Qt::SkipEmptyParts))
             elementos << e.trimmed();
-        auto it = re.globalMatch(q.value(1).toString());
+        auto it = re.globalMatch(q->Value(1).toString());
         while (it.hasNext()) {
             const QString v = it.next().captured(1).trimmed();
             if (v.isEmpty() || elementos.contains(v))
@@ -460,10 +468,10 @@ void TProgramadorAutomatico::ArtistasEspecificos(const QDate& fecha)
             lista = lista.isEmpty() ? v : lista + QLatin1Char(',') + v;
         }
         if (!lista.isEmpty())
-            cambios.append({q.value(0).toLongLong(), lista});
+            cambios.append({q->Value(0).toLongLong(), lista});
     }
     for (const auto& [id, lista] : cambios)
-        m_cx->Ejecutar(QStringLiteral("UPDATE ") + TablaTrabajo(fecha) +
+        EjecutarSQL(m_sesion, QStringLiteral("UPDATE ") + TablaTrabajo(fecha) +
                        QStringLiteral(" SET IgnorarSeparacionArtistas = ") + Texto(lista) +
                        QStringLiteral(" WHERE ID = ") + QString::number(id));
 }
@@ -481,13 +489,13 @@ void TProgramadorAutomatico::CopiaHorasMismoDia(const QDate& fecha)
         fuente = QStringLiteral("Asignacion WHERE Dia = ") + QString::number(fecha.dayOfWeek() - 1);
     }
     QList<std::pair<int, int>> copias;
-    QSqlQuery q = m_cx->Abrir(QStringLiteral("SELECT Hora, Parametro2 FROM ") + fuente +
+    auto q = AbrirQry(m_sesion, QStringLiteral("SELECT Hora, Parametro2 FROM ") + fuente +
                               QStringLiteral(" AND Tipo = 1 AND Parametro1 = 7 ORDER BY Parametro2, Hora, ID"));
-    while (q.next())
-        copias.append({q.value(0).toInt(), q.value(1).toInt()});
+    for (; !q->Eof(); q->Next())
+        copias.append({q->Value(0).toInt(), q->Value(1).toInt()});
     const QString wt = TablaTrabajo(fecha);
     for (const auto& [hora, origen] : copias)
-        m_cx->Ejecutar(QStringLiteral("INSERT INTO ") + wt +
+        EjecutarSQL(m_sesion, QStringLiteral("INSERT INTO ") + wt +
                        QStringLiteral(" (Hora, Prioridad, Query, Comando, TextoComando, ID_Cancion, "
                                       "Clave, Titulo, Interpretes, Duracion, Posicion, Tabla, "
                                       "ID_EventoFormula, ID_Regla, ID_Categoria, TiempoSepTitulo, "

@@ -1,18 +1,19 @@
 #pragma once
 
 #include "ServiciosProgramacion.h"
+#include "ZELdm.h"
 
 #include <QDate>
 #include <QDateTime>
 #include <QHash>
-#include <QSqlDatabase>
 #include <QString>
 
 #include <atomic>
 #include <functional>
 #include <memory>
 
-class TConexionProgramacion;
+class TZConnection;
+class TdmZEL;
 
 // What a scheduling run takes from outside. Everything has a usable default except the
 // identity; tests pass fixed ones.
@@ -42,11 +43,13 @@ struct TSeparacionArtista {
 };
 
 // The automatic scheduling engine: turns the formulas assigned to each hour into the finished
-// schedule of every day of a range. It works on one connection for the whole run.
+// schedule of every day of a range. It works on one session for the whole run.
 class TProgramadorAutomatico
 {
 public:
-    TProgramadorAutomatico(QSqlDatabase db, TEntornoProgramacion entorno);
+    // Runs on `sesion` with the data module's scheduling services (neither owned; both must
+    // outlive the engine).
+    TProgramadorAutomatico(TdmZEL& dm, TZConnection* sesion, TEntornoProgramacion entorno);
     ~TProgramadorAutomatico();
     TProgramadorAutomatico(const TProgramadorAutomatico&) = delete;
     TProgramadorAutomatico& operator=(const TProgramadorAutomatico&) = delete;
@@ -55,7 +58,7 @@ public:
     // saved. Errors of the database propagate after everything of the date was released.
     int Programar2(const QDate& inicio, const QDate& fin);
 
-    // Statements sent so far (for measurements).
+    // Statements sent so far on the session (for measurements).
     qint64 Sentencias() const;
 
     // Per-run state, exposed for inspection.
@@ -93,7 +96,7 @@ public:
     static void SepararComentario(QString& valor, QString& comentario, int& posicion);
 
     TServiciosProgramacion& Servicios() { return *m_servicios; }
-    TConexionProgramacion& Conexion() { return *m_cx; }
+    TZConnection* Sesion() const { return m_sesion; }
     QString TablaTrabajo(const QDate& fecha) const;
 
 private:
@@ -119,8 +122,13 @@ private:
     void ArtistasEspecificos(const QDate& fecha);
     void AgregarExtra(qint64 idFila, const QString& linea, const QDate& fecha);
     QString NombreDeRol(int rol);
+    // Rule fields (read once per engine) and whether `campo` is one of them (compared without
+    // regard to case; gives its canonical spelling).
+    const TNombresDeCampos& CamposDeReglas();
+    bool EsCampoDeRegla(const QString& campo, QString* canonico = nullptr);
 
-    std::unique_ptr<TConexionProgramacion> m_cx;
+    TdmZEL& m_dm;
+    TZConnection* m_sesion;
     TEntornoProgramacion m_entorno;
     std::unique_ptr<TServiciosProgramacion> m_servicios;
     qint64 m_separacionGlobal = 0;
@@ -148,6 +156,8 @@ private:
     // Read once per run: the library does not change while it lasts.
     QHash<int, qint64> m_separacionArtista;
     QHash<int, QString> m_nombresRoles;
+    TNombresDeCampos m_camposReglas;
+    bool m_camposReglasLeidos = false;
     struct TReglaNoXDespuesDeY {
         QString campoX, valorX, campoY, valorY;
         bool quebrantable;

@@ -3,7 +3,8 @@
 
 #include "ProgramacionSQL.h"
 
-#include <QSqlQuery>
+#include "TsmDBUtils.h"
+#include "ZELdm.h"
 
 #include <algorithm>
 
@@ -15,7 +16,7 @@ const QString kBarajadas = QStringLiteral("tmpCategoriasBarajadas");
 
 void TProgramadorAutomatico::BorrarTablaCategoriasBarajadas()
 {
-    m_cx->Ejecutar(QStringLiteral("DROP ") +
+    EjecutarSQL(m_sesion, QStringLiteral("DROP ") +
                    (m_entorno.depuracion ? QString() : QStringLiteral("TEMPORARY ")) +
                    QStringLiteral(" TABLE IF EXISTS ") + kBarajadas);
 }
@@ -23,7 +24,7 @@ void TProgramadorAutomatico::BorrarTablaCategoriasBarajadas()
 void TProgramadorAutomatico::CrearTablaCategoriasBarajadas(const QDate& fecha)
 {
     BorrarTablaCategoriasBarajadas();
-    m_cx->Ejecutar(QStringLiteral("CREATE ") +
+    EjecutarSQL(m_sesion, QStringLiteral("CREATE ") +
                    (m_entorno.depuracion ? QString() : QStringLiteral("TEMPORARY ")) +
                    QStringLiteral(" TABLE IF NOT EXISTS ") + kBarajadas +
                    QStringLiteral(" (PRIMARY KEY (ID)) ENGINE=MyISAM SELECT c.ID, c.descripcion, "
@@ -34,14 +35,14 @@ void TProgramadorAutomatico::CrearTablaCategoriasBarajadas(const QDate& fecha)
     // "Inteligente": each day when the day asks for at least as many songs as the category
     // holds, else each cycle.
     QList<std::tuple<int, qint64, qint64>> inteligentes;
-    QSqlQuery q = m_cx->Abrir(QStringLiteral("SELECT ID, Total, PorProgramar FROM ") + kBarajadas +
+    auto q = AbrirQry(m_sesion, QStringLiteral("SELECT ID, Total, PorProgramar FROM ") + kBarajadas +
                               QStringLiteral(" WHERE Autobarajar = 3 ORDER BY PorProgramar, Total, ID"));
-    while (q.next())
-        inteligentes.append({q.value(0).toInt(), q.value(1).toLongLong(), q.value(2).toLongLong()});
+    for (; !q->Eof(); q->Next())
+        inteligentes.append({q->Value(0).toInt(), q->Value(1).toLongLong(), q->Value(2).toLongLong()});
     for (const auto& [id, total, porProgramar] : inteligentes) {
         const QString c = QString::number(id);
         const qint64 pedidas =
-            m_cx->Valor(QStringLiteral("SELECT COUNT(*) FROM ") + TablaTrabajo(fecha) +
+            Valor(m_sesion, QStringLiteral("SELECT COUNT(*) FROM ") + TablaTrabajo(fecha) +
                             QStringLiteral(" WHERE (Tabla = 'Audio' OR Tabla = '=INTERPRETEANTERIOR') "
                                            "AND (ID_Categoria = ") +
                             c + QStringLiteral(" OR Query REGEXP ") +
@@ -51,15 +52,15 @@ void TProgramadorAutomatico::CrearTablaCategoriasBarajadas(const QDate& fecha)
                 .toLongLong();
         const int modo = pedidas >= total ? 1 : 2;
         Q_UNUSED(porProgramar);
-        m_cx->Ejecutar(QStringLiteral("UPDATE ") + kBarajadas + QStringLiteral(" SET Autobarajar = ") +
+        EjecutarSQL(m_sesion, QStringLiteral("UPDATE ") + kBarajadas + QStringLiteral(" SET Autobarajar = ") +
                        QString::number(modo) + QStringLiteral(" WHERE ID = ") + c);
     }
     // The counts are kept in memory too: they are tested before every row.
     m_barajadas.clear();
-    QSqlQuery b = m_cx->Abrir(QStringLiteral("SELECT ID, Autobarajar, PorProgramar, Total FROM ") + kBarajadas);
-    while (b.next())
-        m_barajadas.insert(b.value(0).toInt(),
-                           {b.value(1).toInt(), b.value(2).toLongLong(), b.value(3).toLongLong()});
+    auto b = AbrirQry(m_sesion, QStringLiteral("SELECT ID, Autobarajar, PorProgramar, Total FROM ") + kBarajadas);
+    for (; !b->Eof(); b->Next())
+        m_barajadas.insert(b->Value(0).toInt(),
+                           {b->Value(1).toInt(), b->Value(2).toLongLong(), b->Value(3).toLongLong()});
 }
 
 void TProgramadorAutomatico::AutoBarajar(int modo, const QDate& fecha)
@@ -78,7 +79,7 @@ void TProgramadorAutomatico::AutoBarajar(int modo, const QDate& fecha)
         Progreso(QStringLiteral("Barajando categorias .."), ++paso, int(debidas.size()));
     }
     // The candidate table holds the old order: the next pick must see the new one.
-    m_servicios->OlvidarTablaAudioDisponible();
+    m_dm.OlvidarTablaAudioDisponible(m_sesion);
     CrearTablaCategoriasBarajadas(fecha);
 }
 
@@ -90,7 +91,7 @@ void TProgramadorAutomatico::DescontarDeTablaCategorias(int cancion)
             --it->porProgramar;
     }
     if (m_entorno.depuracion) // the table is inspected in debug mode
-        m_cx->Ejecutar(QStringLiteral("UPDATE ") + kBarajadas +
+        EjecutarSQL(m_sesion, QStringLiteral("UPDATE ") + kBarajadas +
                        QStringLiteral(" c INNER JOIN AudioCategorias ac ON ac.ID_Categoria = c.ID SET "
                                       "c.PorProgramar = c.PorProgramar - 1 WHERE ac.ID_Audio = ") +
                        QString::number(cancion));
@@ -101,7 +102,7 @@ void TProgramadorAutomatico::CalcularHoraAlAire(qint64 primerID, const QDate& fe
     // Every hour starts at its top; times count from the day's midnight and never wrap, so a
     // long hour 23 runs past 24:00:00.
     const QString wt = TablaTrabajo(fecha);
-    m_cx->Ejecutar(
+    EjecutarSQL(m_sesion, 
         QStringLiteral("UPDATE ") + wt +
         QStringLiteral(" p INNER JOIN (SELECT ID, Hora * 3600 + IFNULL(SUM(TIME_TO_SEC(Duracion)) OVER "
                        "(PARTITION BY Hora ORDER BY Posicion, ID ROWS BETWEEN UNBOUNDED PRECEDING AND "
@@ -118,7 +119,7 @@ void TProgramadorAutomatico::GuardaEsquema(const QDate& fecha)
 {
     const QDateTime ahora = Ahora();
     CalcularHoraAlAire(0, fecha);
-    m_cx->Ejecutar(
+    EjecutarSQL(m_sesion, 
         QStringLiteral("INSERT INTO Programaciones (ID_Cancion, ID_Categoria, ID_EventoFormula, "
                        "ID_Regla, Fecha, Hora, Posicion, Tabla, Comando, TextoComando, Clave, Titulo, "
                        "Interpretes, Duracion, Ritmo, Genero, EsVestidura, LastUsedAnterior, "

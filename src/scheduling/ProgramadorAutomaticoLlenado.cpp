@@ -9,7 +9,8 @@
 
 #include <algorithm>
 #include <QSet>
-#include <QSqlQuery>
+#include "TsmDBUtils.h"
+#include "ZELdm.h"
 #include <QSqlRecord>
 
 using namespace ProgSQL;
@@ -51,12 +52,12 @@ TProgramadorAutomatico::ArtistasDeCancion(int cancion)
     auto it = m_artistasCancion.find(cancion);
     if (it == m_artistasCancion.end()) {
         QList<TArtistaCancion> lista;
-        QSqlQuery q = m_cx->Abrir(QStringLiteral("SELECT ai.ID_Artista, i.Nombre, IFNULL(ai.UsarParaSeparacion,0) "
+        auto q = AbrirQry(m_sesion, QStringLiteral("SELECT ai.ID_Artista, i.Nombre, IFNULL(ai.UsarParaSeparacion,0) "
                                                  "FROM AudioArtistas ai LEFT JOIN Artistas i ON i.ID = "
                                                  "ai.ID_Artista WHERE ai.ID_Audio = ") +
                                   QString::number(cancion) + QStringLiteral(" ORDER BY ai.ID"));
-        while (q.next())
-            lista.append({q.value(0).toInt(), q.value(1).toString(), q.value(2).toInt() == 1});
+        for (; !q->Eof(); q->Next())
+            lista.append({q->Value(0).toInt(), q->Value(1).toString(), q->Value(2).toInt() == 1});
         it = m_artistasCancion.insert(cancion, lista);
     }
     return *it;
@@ -67,10 +68,10 @@ const QList<int>& TProgramadorAutomatico::CategoriasDeCancion(int cancion)
     auto it = m_categoriasCancion.find(cancion);
     if (it == m_categoriasCancion.end()) {
         QList<int> cats;
-        QSqlQuery q = m_cx->Abrir(QStringLiteral("SELECT ID_Categoria FROM AudioCategorias WHERE ID_Audio = ") +
+        auto q = AbrirQry(m_sesion, QStringLiteral("SELECT ID_Categoria FROM AudioCategorias WHERE ID_Audio = ") +
                                   QString::number(cancion));
-        while (q.next())
-            cats << q.value(0).toInt();
+        for (; !q->Eof(); q->Next())
+            cats << q->Value(0).toInt();
         it = m_categoriasCancion.insert(cancion, cats);
     }
     return *it;
@@ -112,13 +113,13 @@ TSeparacionArtista TProgramadorAutomatico::ObtenerTiempoSeparacionDeArtistaDeAud
 void TProgramadorAutomatico::ProgramaEsquema(const QDate& fecha)
 {
     QList<qint64> filas;
-    QSqlQuery q = m_cx->Abrir(QStringLiteral("SELECT ID, Hora, Posicion FROM ") + TablaTrabajo(fecha) +
+    auto q = AbrirQry(m_sesion, QStringLiteral("SELECT ID, Hora, Posicion FROM ") + TablaTrabajo(fecha) +
                               QStringLiteral(" WHERE ID_Evento < 0 AND ID_Evento <> -3 AND (Tabla = "
                                              "'Audio' OR Tabla = '=INTERPRETEANTERIOR' OR Tabla = "
                                              "'Textos') ORDER BY PrioridadAsignacion, Prioridad, "
                                              "IFNULL(ID_Categoria,-1), Hora, Posicion, ID"));
-    while (q.next())
-        filas << q.value(0).toLongLong();
+    for (; !q->Eof(); q->Next())
+        filas << q->Value(0).toLongLong();
     int paso = 0;
     for (qint64 id : filas) {
         if (Cancelado())
@@ -147,35 +148,35 @@ QString TProgramadorAutomatico::CondicionEventoEsquema(qint64 idFila, bool conQu
                                                        const QDate& fecha)
 {
     const QString wt = TablaTrabajo(fecha);
-    QSqlQuery q = m_cx->Abrir(QStringLiteral("SELECT * FROM ") + wt + QStringLiteral(" WHERE ID = ") +
+    auto q = AbrirQry(m_sesion, QStringLiteral("SELECT * FROM ") + wt + QStringLiteral(" WHERE ID = ") +
                               QString::number(idFila));
-    if (!q.next())
+    if (q->Eof())
         return {};
-    const QSqlRecord r = q.record();
-    auto texto = [&](const QString& c) { return r.value(c).toString(); };
+    auto valor = [&](const QString& c) { return q->FieldByName(c).AsVariant(); };
+    auto texto = [&](const QString& c) { return valor(c).toString(); };
     const QString tabla = texto(QStringLiteral("Tabla")).toUpper();
     const QString query = texto(QStringLiteral("Query"));
-    const int hora = r.value(QStringLiteral("Hora")).toInt();
+    const int hora = valor(QStringLiteral("Hora")).toInt();
     const QString t0 = FechaHora(QDateTime(fecha, QTime(0, 0)).addSecs(qint64(hora) * 3600));
     const QString vigencia = QStringLiteral("((vigenciainicio IS NULL or vigenciainicio <= ") + t0 +
                              QStringLiteral(") AND (vigenciafin IS NULL or vigenciafin >= ") + t0 +
                              QStringLiteral("))");
     QStringList piezas;
-    if (r.value(QStringLiteral("EsVestidura")).toInt() == 1) {
+    if (valor(QStringLiteral("EsVestidura")).toInt() == 1) {
         if (!query.trimmed().isEmpty())
             piezas << Pieza(QLatin1Char('(') + query + QLatin1Char(')'),
                             QStringLiteral("Modificadores de evento formula"));
         return piezas.join(kUnion);
     }
     if (tabla == QLatin1String("=INTERPRETEANTERIOR")) {
-        const QVariant previa = m_cx->Valor(
+        const QVariant previa = Valor(m_sesion, 
             QStringLiteral("SELECT ID_Evento FROM ") + wt + QStringLiteral(" WHERE ID < ") +
             QString::number(idFila) +
             QStringLiteral(" AND (Tabla = 'Audio' OR Tabla = '=InterpreteAnterior') AND ID_Evento > 0 "
                            "ORDER BY ID desc LIMIT 1"));
         QString ids;
         if (previa.isValid())
-            ids = m_cx->Valor(QStringLiteral("SELECT GROUP_CONCAT(Distinct ID_Artista ORDER BY "
+            ids = Valor(m_sesion, QStringLiteral("SELECT GROUP_CONCAT(Distinct ID_Artista ORDER BY "
                                              "ID_Artista) as IDInterpretes FROM AudioArtistas WHERE "
                                              "ID_Audio = ") +
                                   QString::number(previa.toLongLong()),
@@ -215,13 +216,13 @@ QString TProgramadorAutomatico::CondicionEventoEsquema(qint64 idFila, bool conQu
         }
         return ListaDeValores(lista, false);
     };
-    for (const TCampoRegla& c : m_servicios->NombresDeCamposParaReglas()) {
-        const QString f = c.campo.toUpper();
+    for (const TNombreDeCampo& c : CamposDeReglas()) {
+        const QString f = c.Campo.toUpper();
         if (f.startsWith(QLatin1String("ROL"))) {
-            const QString rol = c.campo.mid(3);
+            const QString rol = c.Campo.mid(3);
             if (piezas.join(kUnion).toUpper().contains(QStringLiteral("AI.ID_ROLARTISTA = ") + rol))
                 continue;
-            const QString lista = listaCombinada(c.campo);
+            const QString lista = listaCombinada(c.Campo);
             if (lista.isEmpty())
                 continue;
             const QString nombre = NombreDeRol(rol.toInt());
@@ -231,23 +232,23 @@ QString TProgramadorAutomatico::CondicionEventoEsquema(qint64 idFila, bool conQu
                             QStringLiteral("Normalmente debido a regla No ") + nombre +
                                 QStringLiteral(" Ayer o a regla No ") + nombre + QStringLiteral(" específico"));
         } else if (f == QLatin1String("ID_CODIGOSONORO")) {
-            const QString lista = listaCombinada(c.campo);
+            const QString lista = listaCombinada(c.Campo);
             if (lista.isEmpty())
                 continue;
             piezas << Pieza(QStringLiteral("(NOT a.ID_Audio IN (SELECT ID_Audio FROM audiocodigossonoros "
                                            "WHERE ID_CodigoSonoro IN (") +
                                 lista + QStringLiteral(")))"),
                             QStringLiteral("Normalmente debido a regla No X después de Y o regla No ") +
-                                c.caption + QStringLiteral(" Ayer o a regla No ") + c.caption +
+                                c.Caption + QStringLiteral(" Ayer o a regla No ") + c.Caption +
                                 QStringLiteral(" específico"));
         } else {
             // The song's own ID is ID_Audio in the candidate table.
             const QString expr = f == QLatin1String("ID") ? QStringLiteral("a.ID_Audio")
-                                                          : c.alias + QLatin1Char('.') + c.campo;
-            AgregarCondicionNoEnLista(piezas, expr, texto(QStringLiteral("No_") + c.campo), true);
+                                                          : c.Alias + QLatin1Char('.') + c.Campo;
+            AgregarCondicionNoEnLista(piezas, expr, texto(QStringLiteral("No_") + c.Campo), true);
             if (conQuebrantables)
                 AgregarCondicionNoEnLista(piezas, expr,
-                                          texto(QStringLiteral("No_") + c.campo + QStringLiteral("_Quebrantable")),
+                                          texto(QStringLiteral("No_") + c.Campo + QStringLiteral("_Quebrantable")),
                                           true);
         }
     }
@@ -264,43 +265,43 @@ bool TProgramadorAutomatico::ProgramaElementoEsquema(qint64 idFila, const QDate&
     bool colocado = false;
     auto marcarFallo = [&] {
         if (!colocado)
-            m_cx->Ejecutar(QStringLiteral("UPDATE ") + wt + QStringLiteral(" SET ID_Evento = -1, RazonNoProg = ") +
+            EjecutarSQL(m_sesion, QStringLiteral("UPDATE ") + wt + QStringLiteral(" SET ID_Evento = -1, RazonNoProg = ") +
                            Texto(razon) + QStringLiteral(" WHERE ID = ") + id);
     };
     try {
-        QSqlQuery q = m_cx->Abrir(
+        auto q = AbrirQry(m_sesion, 
             QStringLiteral("SELECT Hora, Posicion, IFNULL(ID_Categoria,-1), Comando, Tabla, "
                            "TIME_TO_SEC(AlAire), IFNULL(TIME_TO_SEC(TiempoSepTitulo),0), "
                            "IFNULL(TiempoSepTituloEsQuebrantable,0), IFNULL(EsVestidura,0), "
                            "IFNULL(IgnorarSeparacionArtistas,''), "
                            "IFNULL(TIME_TO_SEC(TiempoSepArtistaRegla),-1), IFNULL(ID_Regla,-1) FROM ") +
             wt + QStringLiteral(" WHERE ID = ") + id);
-        if (!q.next())
+        if (q->Eof())
             return false;
-        const int hora = q.value(0).toInt();
-        const int posicion = q.value(1).toInt();
-        const int categoria = q.value(2).toInt();
-        const QString comando = q.value(3).toString();
-        const QString tabla = q.value(4).toString().toUpper();
-        const qint64 alAire = q.value(5).toLongLong();
-        const qint64 sepTitulo = q.value(6).toLongLong();
-        const bool tituloQuebrantable = q.value(7).toInt() == 1;
-        const bool vestidura = q.value(8).toInt() == 1;
-        const QString ignorar = q.value(9).toString();
-        const qint64 sepRegla = q.value(10).toLongLong();
-        const int regla = q.value(11).toInt();
+        const int hora = q->Value(0).toInt();
+        const int posicion = q->Value(1).toInt();
+        const int categoria = q->Value(2).toInt();
+        const QString comando = q->Value(3).toString();
+        const QString tabla = q->Value(4).toString().toUpper();
+        const qint64 alAire = q->Value(5).toLongLong();
+        const qint64 sepTitulo = q->Value(6).toLongLong();
+        const bool tituloQuebrantable = q->Value(7).toInt() == 1;
+        const bool vestidura = q->Value(8).toInt() == 1;
+        const QString ignorar = q->Value(9).toString();
+        const qint64 sepRegla = q->Value(10).toLongLong();
+        const int regla = q->Value(11).toInt();
 
         if (tabla == QLatin1String("TEXTOS")) {
-            QSqlQuery t = m_cx->Abrir(QStringLiteral("SELECT ID, Texto, Duracion FROM Textos t WHERE ") +
+            auto t = AbrirQry(m_sesion, QStringLiteral("SELECT ID, Texto, Duracion FROM Textos t WHERE ") +
                                       comando + QStringLiteral("\nLIMIT 1"));
-            if (t.next()) {
+            if (!t->Eof()) {
                 colocado = true;
-                const QString texto = t.value(1).toString();
-                m_cx->Ejecutar(QStringLiteral("UPDATE ") + wt + QStringLiteral(" SET ID_Evento = ") +
-                               t.value(0).toString() + QStringLiteral(", Clave = ") + Texto(texto) +
+                const QString texto = t->Value(1).toString();
+                EjecutarSQL(m_sesion, QStringLiteral("UPDATE ") + wt + QStringLiteral(" SET ID_Evento = ") +
+                               t->Value(0).toString() + QStringLiteral(", Clave = ") + Texto(texto) +
                                QStringLiteral(", Titulo = ") + Texto(texto) +
                                QStringLiteral(", Interpretes = '', Duracion = ") +
-                               Hora(qRound64(t.value(2).toDouble())) + QStringLiteral(" WHERE ID = ") + id);
+                               Hora(qRound64(t->Value(2).toDouble())) + QStringLiteral(" WHERE ID = ") + id);
             }
             marcarFallo();
             return colocado;
@@ -308,7 +309,7 @@ bool TProgramadorAutomatico::ProgramaElementoEsquema(qint64 idFila, const QDate&
 
         const bool interprete = comando.toUpper().contains(QLatin1String("AI.ID_ROLARTISTA = 1"));
         const bool agrupar = !interprete;
-        const QString candidatos = m_servicios->TablaAudioDisponibleCategoria(categoria, hora, agrupar, fecha);
+        const QString candidatos = m_dm.TablaAudioDisponibleCategoria(m_sesion, categoria, hora, agrupar, fecha);
         static const QRegularExpression reID(QStringLiteral("(?<![A-Za-z0-9_])a\\.ID ="),
                                              QRegularExpression::CaseInsensitiveOption);
         auto consulta = [&](bool conQuebrantables) {
@@ -345,35 +346,35 @@ bool TProgramadorAutomatico::ProgramaElementoEsquema(qint64 idFila, const QDate&
         } lector;
         constexpr int kPagina = 100;
         auto cargarPagina = [&](TLector& k) {
-            QSqlQuery c = m_cx->Abrir(k.sql + QStringLiteral("\r\nLIMIT %1 OFFSET %2")
+            auto c = AbrirQry(m_sesion, k.sql + QStringLiteral("\r\nLIMIT %1 OFFSET %2")
                                                   .arg(kPagina)
                                                   .arg(qint64(k.paginas) * kPagina));
             ++k.paginas;
-            const QSqlRecord rec = c.record();
-            const int iID = rec.indexOf(QStringLiteral("ID")), iAudio = rec.indexOf(QStringLiteral("ID_Audio")),
-                      iClave = rec.indexOf(QStringLiteral("Clave")),
-                      iTitulo = rec.indexOf(QStringLiteral("Titulo")),
-                      iDur = rec.indexOf(QStringLiteral("Duracion")),
-                      iRitmo = rec.indexOf(QStringLiteral("ritmo")),
-                      iLast = rec.indexOf(QStringLiteral("lastused")),
-                      iEdad = rec.indexOf(QStringLiteral("edad")),
-                      iPisada = rec.indexOf(QStringLiteral("PuntoPisadaDefault")),
-                      iCue = rec.indexOf(QStringLiteral("Cue")),
-                      iFade = rec.indexOf(QStringLiteral("FadeTimeMS")),
-                      iVol = rec.indexOf(QStringLiteral("PisadaVolAudioPrincipal")),
-                      iArch = rec.indexOf(QStringLiteral("Archivos"));
+            auto indice = [&](const QString& n) { return c->FieldIndex(n); };
+            const int iID = indice(QStringLiteral("ID")), iAudio = indice(QStringLiteral("ID_Audio")),
+                      iClave = indice(QStringLiteral("Clave")),
+                      iTitulo = indice(QStringLiteral("Titulo")),
+                      iDur = indice(QStringLiteral("Duracion")),
+                      iRitmo = indice(QStringLiteral("ritmo")),
+                      iLast = indice(QStringLiteral("lastused")),
+                      iEdad = indice(QStringLiteral("edad")),
+                      iPisada = indice(QStringLiteral("PuntoPisadaDefault")),
+                      iCue = indice(QStringLiteral("Cue")),
+                      iFade = indice(QStringLiteral("FadeTimeMS")),
+                      iVol = indice(QStringLiteral("PisadaVolAudioPrincipal")),
+                      iArch = indice(QStringLiteral("Archivos"));
             int filas = 0;
-            while (c.next()) {
+            for (; !c->Eof(); c->Next()) {
                 ++filas;
-                const qint64 fila = c.value(iID).toLongLong();
+                const qint64 fila = c->Value(iID).toLongLong();
                 if (k.vistos.contains(fila))
                     continue;
                 k.vistos.insert(fila);
-                k.lista.append({fila, c.value(iAudio).toInt(), c.value(iClave).toString(),
-                                c.value(iTitulo).toString(), c.value(iDur).toDouble(), c.value(iRitmo),
-                                c.value(iLast), c.value(iCue), c.value(iFade), c.value(iVol),
-                                c.value(iEdad).toLongLong(), c.value(iPisada).toDouble(),
-                                c.value(iArch).toInt()});
+                k.lista.append({fila, c->Value(iAudio).toInt(), c->Value(iClave).toString(),
+                                c->Value(iTitulo).toString(), c->Value(iDur).toDouble(), c->Value(iRitmo),
+                                c->Value(iLast), c->Value(iCue), c->Value(iFade), c->Value(iVol),
+                                c->Value(iEdad).toLongLong(), c->Value(iPisada).toDouble(),
+                                c->Value(iArch).toInt()});
             }
             if (filas < kPagina)
                 k.fin = true;
@@ -423,7 +424,7 @@ bool TProgramadorAutomatico::ProgramaElementoEsquema(qint64 idFila, const QDate&
                                 if (a.id <= 0 || s <= 0)
                                     continue;
                                 const qint64 desde = std::max<qint64>(alAire - s, 0);
-                                QSqlQuery x = m_cx->Abrir(
+                                auto x = AbrirQry(m_sesion, 
                                     QStringLiteral("SELECT p.Hora, p.Posicion, TIME_TO_SEC(p.AlAire) FROM ") + wt +
                                     QStringLiteral(" p INNER JOIN AudioArtistas ai ON p.ID_Evento = "
                                                    "ai.ID_Audio WHERE p.ID_Evento > 0 AND p.Tabla = "
@@ -432,15 +433,15 @@ bool TProgramadorAutomatico::ProgramaElementoEsquema(qint64 idFila, const QDate&
                                     QString::number(a.id) + QStringLiteral(" AND p.AlAire BETWEEN ") +
                                     Hora(desde) + QStringLiteral(" AND ") + Hora(alAire + s) +
                                     QStringLiteral(" ORDER BY p.Hora, p.Posicion LIMIT 1"));
-                                if (x.next()) {
+                                if (!x->Eof()) {
                                     rechazado = true;
-                                    const qint64 otro = x.value(2).toLongLong();
+                                    const qint64 otro = x->Value(2).toLongLong();
                                     AgregarMensaje(QStringLiteral("IDAudio: %1 IDArtista: %2 encontrado en "
                                                                   "Hora %3 Posicion %4 (%5, separacion: %6)")
                                                        .arg(c.cancion)
                                                        .arg(a.id)
-                                                       .arg(x.value(0).toInt())
-                                                       .arg(x.value(1).toInt())
+                                                       .arg(x->Value(0).toInt())
+                                                       .arg(x->Value(1).toInt())
                                                        .arg(Hora(otro), Hora(std::abs(alAire - otro))),
                                                    razon);
                                     break;
@@ -450,7 +451,7 @@ bool TProgramadorAutomatico::ProgramaElementoEsquema(qint64 idFila, const QDate&
                         if (!rechazado && !sinTitulo && sepTitulo > 0 && !c.titulo.isEmpty()) {
                             if (!titulosLeidos) {
                                 // Titles around the row do not change while its candidates are walked.
-                                QSqlQuery x = m_cx->Abrir(
+                                auto x = AbrirQry(m_sesion, 
                                     QStringLiteral("SELECT Titulo, Hora, Posicion, TIME_TO_SEC(AlAire), ID FROM ") +
                                     wt + QStringLiteral(" WHERE ID <> ") + id +
                                     QStringLiteral(" AND AlAire BETWEEN ") +
@@ -459,10 +460,10 @@ bool TProgramadorAutomatico::ProgramaElementoEsquema(qint64 idFila, const QDate&
                                     QStringLiteral(" AND IFNULL(Titulo,'') <> ''"));
                                 // The first row by hour, position and ID names the conflict.
                                 QList<std::tuple<int, int, qint64, QString, qint64>> cercanos;
-                                while (x.next())
-                                    cercanos.append({x.value(1).toInt(), x.value(2).toInt(), x.value(4).toLongLong(),
-                                                     ClaveDeTitulo(x.value(0).toString()),
-                                                     x.value(3).toLongLong()});
+                                for (; !x->Eof(); x->Next())
+                                    cercanos.append({x->Value(1).toInt(), x->Value(2).toInt(), x->Value(4).toLongLong(),
+                                                     ClaveDeTitulo(x->Value(0).toString()),
+                                                     x->Value(3).toLongLong()});
                                 std::sort(cercanos.begin(), cercanos.end());
                                 for (const auto& [h, p, fila, t, aire] : cercanos)
                                     if (!titulos.contains(t))
@@ -505,7 +506,7 @@ bool TProgramadorAutomatico::ProgramaElementoEsquema(qint64 idFila, const QDate&
                             ? QString()
                             : QStringLiteral(", Extra = CONCAT(IFNULL(Extra,''),IF(Extra IS NULL,'','\\r\\n'),") +
                                   Texto(lineas.join(QStringLiteral("\r\n"))) + QLatin1Char(')');
-                    m_cx->Ejecutar(
+                    EjecutarSQL(m_sesion, 
                         QStringLiteral("UPDATE ") + wt + QStringLiteral(" SET ID_Evento = ") + cancion +
                         QStringLiteral(", ID_Cancion = ") + cancion + QStringLiteral(", Tabla = 'audio', Clave = ") +
                         Texto(c.clave) + QStringLiteral(", Interpretes = F_INTERPRETE_A_MOSTRAR_DE_AUDIO(") +
@@ -529,7 +530,7 @@ bool TProgramadorAutomatico::ProgramaElementoEsquema(qint64 idFila, const QDate&
                         QStringLiteral(", Archivos = ") + QString::number(c.archivos) +
                         QStringLiteral(", OrdenProgramacion = ") + QString::number(m_orden) +
                         QStringLiteral(", Qry = ") + Texto(sql) + extra + QStringLiteral(" WHERE ID = ") + id);
-                    m_servicios->ActualizarLastUsedDeAudioyAudiosDisponibles(c.fila, categoria, agrupar, hora,
+                    m_dm.ActualizarLastUsedDeAudioyAudiosDisponibles(m_sesion, int(c.fila), categoria, agrupar, hora,
                                                                             fecha, m_orden, Ahora());
                     DescontarDeTablaCategorias(c.cancion);
                     ++m_orden;

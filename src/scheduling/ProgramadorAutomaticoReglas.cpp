@@ -5,8 +5,7 @@
 #include "ProgramacionSQL.h"
 #include "tsmExcepciones.h"
 
-#include <QSqlQuery>
-#include <QSqlRecord>
+#include "TsmDBUtils.h"
 
 using namespace ProgSQL;
 
@@ -131,6 +130,26 @@ void TProgramadorAutomatico::SepararComentario(QString& valor, QString& comentar
     valor = valor.left(posicion) + valor.mid(fin + 2);
 }
 
+const TNombresDeCampos& TProgramadorAutomatico::CamposDeReglas()
+{
+    if (!m_camposReglasLeidos) {
+        m_dm.NombresDeCamposParaReglas(m_camposReglas, m_sesion);
+        m_camposReglasLeidos = true;
+    }
+    return m_camposReglas;
+}
+
+bool TProgramadorAutomatico::EsCampoDeRegla(const QString& campo, QString* canonico)
+{
+    for (const TNombreDeCampo& c : CamposDeReglas())
+        if (c.Campo.compare(campo.trimmed(), Qt::CaseInsensitive) == 0) {
+            if (canonico)
+                *canonico = c.Campo;
+            return true;
+        }
+    return false;
+}
+
 QString TProgramadorAutomatico::ListaDeValores(const QString& lista, bool comillas)
 {
     if (lista.trimmed().isEmpty())
@@ -155,7 +174,7 @@ void TProgramadorAutomatico::AgregarRestriccionesACampoPorClausula(const QString
         v = Texto(v);
     const QString col = Columna(campo);
     const QString elemento = Texto(c + v);
-    m_cx->Ejecutar(QStringLiteral("UPDATE ") + TablaTrabajo(fecha) + QStringLiteral(" SET ") + col +
+    EjecutarSQL(m_sesion, QStringLiteral("UPDATE ") + TablaTrabajo(fecha) + QStringLiteral(" SET ") + col +
                    QStringLiteral(" = IF(IFNULL(") + col + QStringLiteral(",'') = '', ") + elemento +
                    QStringLiteral(", CONCAT(") + col + QStringLiteral(", ',', ") + elemento +
                    QStringLiteral(")) WHERE (") + clausula +
@@ -198,11 +217,11 @@ void TProgramadorAutomatico::AplicaReglas(const QDate& fecha)
     };
     auto leer = [&](const QString& sql, bool conHora) {
         QList<TDef> r;
-        QSqlQuery q = m_cx->Abrir(sql);
-        while (q.next())
-            r.append({q.value(0).toInt(), q.value(1).toInt(), conHora ? q.value(6).toInt() : 0,
-                      q.value(2).toString(), q.value(3).toString(), q.value(4).toLongLong(),
-                      q.value(5).toInt() == 1});
+        auto q = AbrirQry(m_sesion, sql);
+        for (; !q->Eof(); q->Next())
+            r.append({q->Value(0).toInt(), q->Value(1).toInt(), conHora ? q->Value(6).toInt() : 0,
+                      q->Value(2).toString(), q->Value(3).toString(), q->Value(4).toLongLong(),
+                      q->Value(5).toInt() == 1});
         return r;
     };
     const QString desde =
@@ -241,18 +260,18 @@ void TProgramadorAutomatico::AplicaRegla(const QString& p1, const QString& campo
     const QString wt = TablaTrabajo(fecha);
     switch (tipo) {
     case 1:
-        m_cx->Ejecutar(QStringLiteral("UPDATE ") + wt + QStringLiteral(" SET TiempoSepTitulo = ") +
+        EjecutarSQL(m_sesion, QStringLiteral("UPDATE ") + wt + QStringLiteral(" SET TiempoSepTitulo = ") +
                        Hora(tiempo) + QStringLiteral(", TiempoSepTituloEsQuebrantable = ") +
                        (quebrantable ? QStringLiteral("1") : QStringLiteral("0")) +
                        QStringLiteral(" WHERE ") + clausula);
         break;
     case 2:
-        m_cx->Ejecutar(QStringLiteral("UPDATE ") + wt + QStringLiteral(" SET TiempoSepArtistaRegla = ") +
+        EjecutarSQL(m_sesion, QStringLiteral("UPDATE ") + wt + QStringLiteral(" SET TiempoSepArtistaRegla = ") +
                        Hora(tiempo) + QStringLiteral(" WHERE ") + clausula);
         break;
     case 4: {
         QString canonico;
-        if (!m_servicios->EsCampoDeRegla(campo, &canonico))
+        if (!EsCampoDeRegla(campo, &canonico))
             throw Exception(QStringLiteral("La regla tiene un campo no válido: ") + campo);
         AgregarRestriccionesACampoPorClausula(
             CampoDeRestriccion(canonico, quebrantable), clausula, !EsEntero(p1.trimmed()),
@@ -268,7 +287,7 @@ QString TProgramadorAutomatico::NombreDeRol(int rol)
     auto it = m_nombresRoles.find(rol);
     if (it == m_nombresRoles.end())
         it = m_nombresRoles.insert(
-            rol, m_cx->Valor(QStringLiteral("SELECT Nombre FROM RolesArtistas WHERE ID = ") +
+            rol, Valor(m_sesion, QStringLiteral("SELECT Nombre FROM RolesArtistas WHERE ID = ") +
                                  QString::number(rol),
                              QString())
                      .toString());
@@ -281,7 +300,7 @@ void TProgramadorAutomatico::AplicaReglaDeAyer(int hora, int horas, const QStrin
 {
     // Yesterday's songs are compared by their own fields, whatever the schedule rows hold.
     QString canonico;
-    if (!m_servicios->EsCampoDeRegla(campo, &canonico))
+    if (!EsCampoDeRegla(campo, &canonico))
         return;
     const QDate ayer = fecha.addDays(-1);
     const QString filtro = QStringLiteral(" FROM programaciones p INNER JOIN audio a ON a.ID = "
@@ -310,7 +329,7 @@ void TProgramadorAutomatico::AplicaReglaDeAyer(int hora, int horas, const QStrin
               QStringLiteral(" IS NULL");
         caption = canonico;
     }
-    const QVariant valores = m_cx->Valor(sql);
+    const QVariant valores = Valor(m_sesion, sql);
     if (!valores.isValid() || valores.toString().isEmpty())
         return;
     AgregarRestriccionesACampoPorClausula(
@@ -338,12 +357,12 @@ bool TProgramadorAutomatico::AudioContieneRestriccionEnBD(int cancion, const QSt
                                                           const QString& valor)
 {
     QString canonico;
-    if (!m_servicios->EsCampoDeRegla(campo, &canonico))
+    if (!EsCampoDeRegla(campo, &canonico))
         return false;
     if (canonico.startsWith(QLatin1String("ROL"), Qt::CaseInsensitive)) {
         if (!EsEntero(valor.trimmed()))
             return false;
-        return m_cx->Existe(QStringLiteral("SELECT 1 FROM AudioArtistas ai WHERE ai.ID_Audio = ") +
+        return Existe(m_sesion, QStringLiteral("SELECT 1 FROM AudioArtistas ai WHERE ai.ID_Audio = ") +
                             QString::number(cancion) + QStringLiteral(" AND ai.ID_RolArtista = ") +
                             QString::number(canonico.mid(3).toInt()) +
                             QStringLiteral(" AND ai.ID_Artista = ") + valor.trimmed() +
@@ -353,7 +372,7 @@ bool TProgramadorAutomatico::AudioContieneRestriccionEnBD(int cancion, const QSt
     const QString expr = canonico.compare(QLatin1String("ID_CodigoSonoro"), Qt::CaseInsensitive) == 0
                              ? QStringLiteral("acs.ID_CodigoSonoro")
                              : QStringLiteral("a.") + Columna(canonico);
-    return m_cx->Existe(QStringLiteral("SELECT 1 FROM Audio a LEFT JOIN audiocodigossonoros acs ON "
+    return Existe(m_sesion, QStringLiteral("SELECT 1 FROM Audio a LEFT JOIN audiocodigossonoros acs ON "
                                        "acs.ID_Audio = a.ID WHERE a.ID = ") +
                         QString::number(cancion) + QStringLiteral(" AND ") + expr +
                         QStringLiteral(" = ") + Texto(valor) + QStringLiteral(" LIMIT 1"));
@@ -366,16 +385,16 @@ void TProgramadorAutomatico::AgregarRestriccionAEvento(const QString& campo, con
     const QString wt = TablaTrabajo(fecha);
     const QString col = Columna(campo);
     // The nearest row first (without its lists, which would make the sort heavy), then its list.
-    QSqlQuery q = m_cx->Abrir(QStringLiteral("SELECT ID, ID_Evento FROM ") + wt + QStringLiteral(" WHERE (") +
+    auto q = AbrirQry(m_sesion, QStringLiteral("SELECT ID, ID_Evento FROM ") + wt + QStringLiteral(" WHERE (") +
                               clausula +
                               QStringLiteral(") AND (Tabla = 'Audio' OR Tabla = "
                                              "'=INTERPRETEANTERIOR') AND EsVestidura = 0 ORDER BY ") +
                               orden + QStringLiteral(" LIMIT 1"));
-    if (!q.next() || q.value(1).toInt() != -2)
+    if (q->Eof() || q->Value(1).toInt() != -2)
         return;
-    const qint64 id = q.value(0).toLongLong();
+    const qint64 id = q->Value(0).toLongLong();
     const QString actual =
-        m_cx->Valor(QStringLiteral("SELECT ") + col + QStringLiteral(" FROM ") + wt +
+        Valor(m_sesion, QStringLiteral("SELECT ") + col + QStringLiteral(" FROM ") + wt +
                         QStringLiteral(" WHERE ID = ") + QString::number(id),
                     QString())
             .toString();
@@ -393,7 +412,7 @@ void TProgramadorAutomatico::AgregarRestriccionAEvento(const QString& campo, con
                               ? TextoDeElemento(nuevo, comillas)
                               : ListaDeValores(actual, comillas) + QLatin1Char(',') +
                                     TextoDeElemento(nuevo, comillas);
-    m_cx->Ejecutar(QStringLiteral("UPDATE ") + wt + QStringLiteral(" SET ") + col + QStringLiteral(" = ") +
+    EjecutarSQL(m_sesion, QStringLiteral("UPDATE ") + wt + QStringLiteral(" SET ") + col + QStringLiteral(" = ") +
                    Texto(texto) + QStringLiteral(" WHERE ID = ") + QString::number(id));
 }
 
@@ -403,15 +422,15 @@ void TProgramadorAutomatico::AplicaReglasNoXDespuesDeY(int cancion, int hora, in
     auto it = m_reglasTipo3.find(regla);
     if (it == m_reglasTipo3.end()) {
         QList<TReglaNoXDespuesDeY> defs;
-        QSqlQuery q = m_cx->Abrir(QStringLiteral("SELECT CAMPOPARAMETRO1, UPPER(PARAMETRO1), "
+        auto q = AbrirQry(m_sesion, QStringLiteral("SELECT CAMPOPARAMETRO1, UPPER(PARAMETRO1), "
                                                  "CAMPOPARAMETRO2, UPPER(PARAMETRO2), Quebrantable "
                                                  "FROM definicion_reglas WHERE tipo = 3 AND id_regla = ") +
                                   QString::number(regla) + QStringLiteral(" ORDER BY ID"));
-        while (q.next()) {
-            TReglaNoXDespuesDeY d{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
-                                  q.value(3).toString(), q.value(4).toInt() == 1};
-            if (m_servicios->EsCampoDeRegla(d.campoX, &d.campoX) &&
-                m_servicios->EsCampoDeRegla(d.campoY, &d.campoY))
+        for (; !q->Eof(); q->Next()) {
+            TReglaNoXDespuesDeY d{q->Value(0).toString(), q->Value(1).toString(), q->Value(2).toString(),
+                                  q->Value(3).toString(), q->Value(4).toInt() == 1};
+            if (EsCampoDeRegla(d.campoX, &d.campoX) &&
+                EsCampoDeRegla(d.campoY, &d.campoY))
                 defs.append(d);
         }
         it = m_reglasTipo3.insert(regla, defs);

@@ -3,442 +3,15 @@
 #include "ProgramacionSQL.h"
 #include "tsmExcepciones.h"
 
-#include <QSet>
-#include <QSqlQuery>
-#include <QSqlRecord>
+#include "TsmDBUtils.h"
 
 using namespace ProgSQL;
 
-namespace {
-// Columns of `audio` that candidate tables leave out.
-const QStringList kExcluidas = {"id",    "ts",        "borrado", "intro", "cue",   "info",
-                                "archivo", "tabkestro", "wave",    "texto", "artista", "tipoaudio"};
-
-const char* const kCamposCancion[][2] = {
-    {"Titulo", "Título"}, {"ID", "Canción"},    {"Ritmo", "Ritmo"},
-    {"Genero", "Género"}, {"Idioma", "Idioma"}, {"Ranking", "Ranking"},
-    {"Album", "Album"},   {"Disquera", "Disquera"}, {"Year", "Año"},
-    {"Clave", "Clave"},   {"BPM", "BPM"},       {"ID_CodigoSonoro", "Código sonoro"},
-    {"Fecha_Entrada", "Entrada"}};
-
-const char* const kDiasCortos[] = {"Lun", "Mar", "Mie", "Jue", "Vie", "Sab", "Dom"};
-
-// The song's file values, materialised once per connection.
-const QString kTablaArchivos = QStringLiteral("tmpValoresArchivoAudio");
-
-QString Momento(const QDate& fecha, int hora)
-{
-    return FechaHora(QDateTime(fecha, QTime(hora, 0)));
-}
-
-QString Vigencia(const QString& momento)
-{
-    return QStringLiteral("((a.vigenciainicio IS NULL) OR (a.vigenciainicio <= ") + momento +
-           QStringLiteral(")) AND ((a.vigenciafin IS NULL) OR (a.vigenciafin >= ") + momento +
-           QStringLiteral("))");
-}
-
-QString ColumnasArchivo()
-{
-    return QStringLiteral("IF(Archivos = 1, PuntoPisadaDefault,-1) as PuntoPisadaDefault, "
-                          "IF(Archivos = 1, Cue,NULL) as Cue, IF(Archivos = 1, FadeTimeMS,NULL) as "
-                          "FadeTimeMS, IF(Archivos = 1, PisadaVolAudioPrincipal,100) as "
-                          "PisadaVolAudioPrincipal, Archivos");
-}
-} // namespace
-
-TServiciosProgramacion::TServiciosProgramacion(TConexionProgramacion& cx,
-                                               TIdentidadProgramacion identidad, bool depuracion)
-    : m_cx(cx)
+TServiciosProgramacion::TServiciosProgramacion(TZConnection* sesion,
+                                               TIdentidadProgramacion identidad)
+    : m_sesion(sesion)
     , m_id(std::move(identidad))
-    , m_depuracion(depuracion)
 {
-}
-
-TServiciosProgramacion::~TServiciosProgramacion()
-{
-    try {
-        OlvidarTablaAudioDisponible();
-        m_cx.Ejecutar(QStringLiteral("DROP TEMPORARY TABLE IF EXISTS ") + kTablaArchivos);
-    } catch (const std::exception&) {
-    }
-}
-
-QString TServiciosProgramacion::Temporal() const
-{
-    return m_depuracion ? QString() : QStringLiteral("TEMPORARY ");
-}
-
-QString TServiciosProgramacion::NombreCortoDelDia(const QDate& fecha)
-{
-    return QString::fromLatin1(kDiasCortos[fecha.dayOfWeek() - 1]);
-}
-
-const QList<TCampoRegla>& TServiciosProgramacion::NombresDeCamposParaReglas()
-{
-    if (!m_camposLeidos) {
-        m_campos.clear();
-        QSqlQuery q = m_cx.Abrir(QStringLiteral("SELECT ID, Nombre FROM RolesArtistas ORDER BY ID"));
-        while (q.next())
-            m_campos.append({QStringLiteral("a"), QStringLiteral("Rol") + q.value(0).toString(),
-                             q.value(1).toString()});
-        for (const auto& c : kCamposCancion)
-            m_campos.append({QStringLiteral("a"), QString::fromUtf8(c[0]), QString::fromUtf8(c[1])});
-        m_camposLeidos = true;
-    }
-    return m_campos;
-}
-
-bool TServiciosProgramacion::EsCampoDeRegla(const QString& campo, QString* canonico)
-{
-    for (const TCampoRegla& c : NombresDeCamposParaReglas())
-        if (c.campo.compare(campo.trimmed(), Qt::CaseInsensitive) == 0) {
-            if (canonico)
-                *canonico = c.campo;
-            return true;
-        }
-    return false;
-}
-
-QString TServiciosProgramacion::NombreTablaNuevaProgramacion(const QDate& fecha)
-{
-    return QStringLiteral("tmp_NuevaProg_") + fecha.toString(QStringLiteral("yyyyMMdd"));
-}
-
-void TServiciosProgramacion::BorrarTablaNuevaProgramacion(const QDate& fecha)
-{
-    m_cx.Ejecutar(QStringLiteral("DROP TABLE IF EXISTS ") + NombreTablaNuevaProgramacion(fecha));
-}
-
-QString TServiciosProgramacion::CrearTablaNuevaProgramacion(const QDate& fecha)
-{
-    const QString nombre = NombreTablaNuevaProgramacion(fecha);
-    BorrarTablaNuevaProgramacion(fecha);
-    QStringList reglas;
-    for (const TCampoRegla& c : NombresDeCamposParaReglas())
-        reglas << QStringLiteral("`No_%1` TEXT NULL, `No_%1_Quebrantable` TEXT NULL").arg(c.campo);
-    // Conditions, command lines and restriction lists are TEXT: nothing is cut.
-    const QString sql =
-        QStringLiteral("CREATE TABLE ") + nombre +
-        QStringLiteral(" (ID INT(11) UNSIGNED NOT NULL AUTO_INCREMENT, ID_cancion INT(11) NULL "
-                       "DEFAULT NULL, ID_Categoria INT(11) NULL DEFAULT NULL, ID_formula INT(11) "
-                       "NULL DEFAULT NULL, ID_EventoFormula INT(11) NULL DEFAULT NULL, ID_evento "
-                       "INT(11) NULL DEFAULT NULL, ID_Regla INT(11) NULL DEFAULT NULL, Hora INT(11) "
-                       "NULL DEFAULT NULL, Posicion INT(11) NULL DEFAULT NULL, Query TEXT NULL, Tabla "
-                       "VARCHAR(100) NULL DEFAULT NULL, Prioridad INT(11) NULL DEFAULT NULL, "
-                       "PrioridadAsignacion INT(11) NULL DEFAULT NULL, IgnorarSeparacionArtistas "
-                       "TEXT NULL, TiempoSepArtistaRegla TIME NULL DEFAULT NULL, TiempoSepTitulo "
-                       "TIME NULL DEFAULT '00:00:00', TiempoSepTituloEsQuebrantable TINYINT(1) NULL "
-                       "DEFAULT NULL, No_Artista TEXT NULL, ") +
-        reglas.join(QStringLiteral(",\n")) +
-        QStringLiteral(", Comando TEXT NULL, TextoComando TEXT NULL, Clave TEXT NULL, Interpretes "
-                       "TEXT NULL, Titulo VARCHAR(200) NULL DEFAULT '', Genero VARCHAR(100) NULL "
-                       "DEFAULT '', Idioma VARCHAR(100) NULL DEFAULT '', Prefijo VARCHAR(100) NULL "
-                       "DEFAULT '', Duracion TIME NULL DEFAULT '00:00:00', EsVestidura TINYINT(1) "
-                       "NULL DEFAULT 0, Ritmo INT(11) NULL DEFAULT NULL, AlAire TIME NULL DEFAULT "
-                       "'00:00:00', Ligado int(11) default 0, LastUsedAnterior DATETIME NULL default "
-                       "NULL, EdadAnterior int(11) NOT NULL default 0, OrdenProgramacion int(11) NOT "
-                       "NULL default 0, RazonNoProg TEXT NULL, PuntoPisada double default -1, Cue "
-                       "double default NULL, Archivos integer(11) default 1, EsPisador tinyint(1) "
-                       "default 0, PisadorHuerfano tinyint(1) default 0, FadeTimeMS double default "
-                       "NULL, PisadaVolAudioPrincipal int(11) default 100, Qry TEXT NULL, Extra TEXT "
-                       "NULL, PRIMARY KEY (ID), INDEX IDXID_cancion(ID_cancion), INDEX "
-                       "IDXID_Categoria(ID_Categoria), INDEX IDXID_formula(ID_formula), INDEX "
-                       "IDXID_EventoFormula(ID_EventoFormula), INDEX IDXID_evento(ID_evento), INDEX "
-                       "IDXID_Regla(ID_Regla), INDEX IDXHoraPosicion(Hora, Posicion), INDEX "
-                       "IDXAlAire(AlAire)) ENGINE=MyISAM");
-    m_cx.Ejecutar(sql);
-    return nombre;
-}
-
-bool TServiciosProgramacion::AgruparInterpretes(int categoria)
-{
-    if (categoria <= 0)
-        return false;
-    auto it = m_agrupar.find(categoria);
-    if (it == m_agrupar.end())
-        it = m_agrupar.insert(
-            categoria, m_cx.Valor(QStringLiteral("SELECT AgruparInterpretes FROM Categorias WHERE ID = ") +
-                                      QString::number(categoria),
-                                  0)
-                               .toInt() == 1);
-    return *it;
-}
-
-QString TServiciosProgramacion::ListaColumnasAudio(bool sinRotacion)
-{
-    if (m_columnasAudio.isEmpty()) {
-        QSqlQuery q = m_cx.Abrir(QStringLiteral("SHOW COLUMNS FROM audio"));
-        while (q.next()) {
-            const QString c = q.value(0).toString();
-            if (!kExcluidas.contains(c.toLower()))
-                m_columnasAudio << c;
-        }
-    }
-    QStringList r;
-    for (const QString& c : m_columnasAudio)
-        if (!sinRotacion || (c.compare(QLatin1String("lastused"), Qt::CaseInsensitive) != 0 &&
-                             c.compare(QLatin1String("edad"), Qt::CaseInsensitive) != 0))
-            r << QLatin1Char('`') + c + QLatin1Char('`');
-    return r.join(QLatin1Char(','));
-}
-
-// FROM part that gives every song its file values.
-QString TServiciosProgramacion::CrearTablaCandidatos(const QString& nombre)
-{
-    if (!m_tablaArchivos) {
-        // Files do not change during a run: their values are gathered once.
-        m_cx.Ejecutar(QStringLiteral("DROP TEMPORARY TABLE IF EXISTS ") + kTablaArchivos);
-        m_cx.Ejecutar(QStringLiteral("CREATE TEMPORARY TABLE ") + kTablaArchivos +
-                      QStringLiteral(" (PRIMARY KEY (ID_Audio)) ENGINE=MyISAM SELECT aa.ID_Audio, "
-                                     "aa.PuntoPisadaDefault, aa.FadeTimeMS, "
-                                     "aa.PisadaVolAudioPrincipal, COUNT(*) AS Archivos FROM "
-                                     "audioarchivos aa GROUP BY aa.ID_Audio"));
-        m_tablaArchivos = true;
-    }
-    const QString desde =
-        QStringLiteral(" FROM (SELECT a.*, aa.PuntoPisadaDefault, aa.FadeTimeMS, "
-                       "aa.PisadaVolAudioPrincipal, IFNULL(aa.Archivos,0) AS Archivos FROM audio a "
-                       "LEFT JOIN ") +
-        kTablaArchivos + QStringLiteral(" aa ON a.ID = aa.ID_Audio) a");
-    m_cx.Ejecutar(QStringLiteral("CREATE ") + Temporal() + QStringLiteral("TABLE ") + nombre +
-                  QStringLiteral(" (ID INT(11) UNSIGNED NOT NULL AUTO_INCREMENT, PRIMARY KEY (ID), "
-                                 "INDEX IDXID_Audio(ID_Audio), INDEX "
-                                 "IDXID_PaqueteOInterpretes(ID_PaqueteOInterpretes), INDEX "
-                                 "IDXLastUsed(lastused, edad)) ENGINE=MyISAM SELECT ") +
-                  ListaColumnasAudio(false) +
-                  QStringLiteral(", CAST(0 AS UNSIGNED) AS TipoAudioDisponible, CAST(NULL AS "
-                                 "UNSIGNED) AS ID_PaqueteOInterpretes, CAST(ID AS UNSIGNED) AS "
-                                 "ID_Audio, ") +
-                  ColumnasArchivo() + desde + QStringLiteral(" WHERE 1 = 0"));
-    return desde;
-}
-
-void TServiciosProgramacion::BorrarTablaCandidatos(const QString& nombre)
-{
-    m_cx.Ejecutar((m_depuracion ? QStringLiteral("DROP TABLE IF EXISTS ")
-                                : QStringLiteral("DROP TEMPORARY TABLE IF EXISTS ")) +
-                  nombre);
-}
-
-void TServiciosProgramacion::OlvidarTablaAudioDisponible()
-{
-    if (!m_ultimaTabla.isEmpty()) {
-        const QString t = m_ultimaTabla;
-        m_ultimaTabla.clear();
-        BorrarTablaCandidatos(t);
-    }
-}
-
-QString TServiciosProgramacion::TablaAudioDisponibleCategoria(int categoria, int hora, bool agrupar,
-                                                              const QDate& fecha)
-{
-    const QString bandera = QStringLiteral("Programar") + NombreCortoDelDia(fecha) +
-                            QStringLiteral("%1").arg(hora, 2, 10, QLatin1Char('0'));
-    const QString momento = Momento(fecha, hora);
-    const QString clave = QString::number(categoria) + QLatin1Char('|') + bandera + QLatin1Char('|') + momento;
-    auto it = m_restringidos.find(clave);
-    if (it == m_restringidos.end()) {
-        const QString restr = QStringLiteral("((a.") + bandera +
-                              QStringLiteral(" = 0) OR ((NOT VigenciaInicio IS NULL) AND "
-                                             "(VigenciaInicio > ") +
-                              momento +
-                              QStringLiteral(")) OR ((NOT VigenciaFin IS NULL) AND (VigenciaFin < ") +
-                              momento + QStringLiteral(")))");
-        const QString sql =
-            categoria > 0
-                ? QStringLiteral("SELECT a.ID FROM audio a INNER JOIN audiocategorias ac ON a.ID = "
-                                 "ac.ID_Audio WHERE (ac.ID_Categoria = ") +
-                      QString::number(categoria) + QStringLiteral(") AND ") + restr +
-                      QStringLiteral(" LIMIT 1")
-                : QStringLiteral("SELECT a.ID FROM audio a WHERE ") + restr + QStringLiteral(" LIMIT 1");
-        it = m_restringidos.insert(clave, m_cx.Existe(sql));
-    }
-    const bool restringido = *it;
-    const bool agrupa = agrupar && AgruparInterpretes(categoria);
-    QString nombre = QStringLiteral("tmp_AudioDeCategoria_") +
-                     (categoria > 0 ? QString::number(categoria) : QStringLiteral("Todas"));
-    if (restringido)
-        nombre += QLatin1Char('_') + bandera.mid(9);
-    nombre += agrupa ? QStringLiteral("_Pack") : QStringLiteral("_NoPack");
-    if (nombre == m_ultimaTabla)
-        return nombre;
-
-    OlvidarTablaAudioDisponible();
-    BorrarTablaCandidatos(nombre);
-    const QString desde = CrearTablaCandidatos(nombre);
-    const QString columnas = ListaColumnasAudio(false);
-    const QString destino = QStringLiteral("INSERT INTO ") + nombre + QStringLiteral(" (") + columnas +
-                            QStringLiteral(",TipoAudioDisponible,ID_PaqueteOInterpretes,ID_Audio,"
-                                           "PuntoPisadaDefault, Cue, FadeTimeMS, "
-                                           "PisadaVolAudioPrincipal, Archivos) ");
-    if (categoria <= 0) {
-        m_cx.Ejecutar(destino + QStringLiteral("SELECT ") + columnas + QStringLiteral(", 0, NULL, ID, ") +
-                      ColumnasArchivo() + desde + QStringLiteral(" WHERE (") + bandera +
-                      QStringLiteral(" = 1) AND (") + Vigencia(momento) + QStringLiteral(")"));
-    } else if (agrupa) {
-        // Each performer's least recently used schedulable song, all performers in one statement
-        // (in performer order, as one insert per performer would give them).
-        const QString cat = QString::number(categoria);
-        const QString sinRotacion = ListaColumnasAudio(true);
-        QStringList prefijadas;
-        for (const QString& c : sinRotacion.split(QLatin1Char(',')))
-            prefijadas << QStringLiteral("a.") + c;
-        m_cx.Ejecutar(
-            QStringLiteral("INSERT INTO ") + nombre + QStringLiteral(" (") + sinRotacion +
-            QStringLiteral(", LastUsed, Edad, TipoAudioDisponible, ID_PaqueteOInterpretes, ID_Audio, "
-                           "PuntoPisadaDefault, Cue, FadeTimeMS, PisadaVolAudioPrincipal, Archivos) "
-                           "SELECT ") +
-            sinRotacion +
-            QStringLiteral(", iLastUsed, iEdad, 2, iID, ID, PuntoPisadaDefault, Cue, FadeTimeMS, "
-                           "PisadaVolAudioPrincipal, Archivos FROM (SELECT ") +
-            prefijadas.join(QLatin1Char(',')) +
-            QStringLiteral(", i.LastUsed AS iLastUsed, i.Edad AS iEdad, i.ID AS iID, a.ID, IF(a.Archivos "
-                           "= 1, a.PuntoPisadaDefault,-1) AS PuntoPisadaDefault, IF(a.Archivos = 1, "
-                           "a.Cue,NULL) AS Cue, IF(a.Archivos = 1, a.FadeTimeMS,NULL) AS FadeTimeMS, "
-                           "IF(a.Archivos = 1, a.PisadaVolAudioPrincipal,100) AS "
-                           "PisadaVolAudioPrincipal, a.Archivos, ROW_NUMBER() OVER (PARTITION BY i.ID "
-                           "ORDER BY a.LastUsed, a.Edad, a.ID) AS n") +
-            desde +
-            QStringLiteral(" INNER JOIN AudioArtistas ai ON ai.ID_Audio = a.ID INNER JOIN "
-                           "AudioCategorias ac ON ac.ID_Audio = a.ID INNER JOIN Artistas i ON i.ID = "
-                           "ai.ID_Artista WHERE ac.ID_Categoria = ") +
-            cat + QStringLiteral(" AND ai.ID_RolArtista = 1 AND (a.") + bandera +
-            QStringLiteral(" = 1) AND ") + Vigencia(momento) +
-            QStringLiteral(") x WHERE n = 1 ORDER BY iID"));
-    } else {
-        QSqlQuery q = m_cx.Abrir(QStringLiteral("SELECT ID FROM Paquetes WHERE ID_Categoria = ") +
-                                 QString::number(categoria) + QStringLiteral(" ORDER BY ID"));
-        QList<int> paquetes;
-        while (q.next())
-            paquetes << q.value(0).toInt();
-        for (int paquete : paquetes)
-            AgregarAudioDePaqueteDisponible(nombre, paquete, momento, bandera);
-        QStringList prefijadas;
-        for (const QString& c : columnas.split(QLatin1Char(',')))
-            prefijadas << QStringLiteral("a.") + c;
-        const QString cat = QString::number(categoria);
-        m_cx.Ejecutar(destino + QStringLiteral("SELECT ") + prefijadas.join(QLatin1Char(',')) +
-                      QStringLiteral(", 0, NULL, a.ID, ") + ColumnasArchivo() + desde +
-                      QStringLiteral(" INNER JOIN AudioCategorias ac ON ac.ID_Audio = a.ID WHERE "
-                                     "ac.ID_Categoria = ") +
-                      cat + QStringLiteral(" AND a.") + bandera +
-                      QStringLiteral(" = 1 AND NOT a.ID IN (SELECT pa.ID_Audio FROM PaquetesAudio pa "
-                                     "INNER JOIN Paquetes p ON p.ID = pa.ID_Paquete WHERE "
-                                     "p.ID_Categoria = ") +
-                      cat + QStringLiteral(") AND ") + Vigencia(momento));
-    }
-    m_ultimaTabla = nombre;
-    return nombre;
-}
-
-// One song standing for its performer or package: the group's least recently used schedulable
-// song, carrying the group's rotation state.
-void TServiciosProgramacion::AgregarAudioDeGrupoDisponible(const QString& tabla,
-                                                           const QString& rotacion, int tipo,
-                                                           const QString& grupo,
-                                                           const QString& uniones,
-                                                           const QString& condicion,
-                                                           const QString& momento,
-                                                           const QString& bandera)
-{
-    const QString columnas = ListaColumnasAudio(true);
-    QStringList prefijadas;
-    for (const QString& c : columnas.split(QLatin1Char(',')))
-        prefijadas << QStringLiteral("a.") + c;
-    m_cx.Ejecutar(
-        QStringLiteral("INSERT INTO ") + tabla + QStringLiteral(" (") + columnas +
-        QStringLiteral(", LastUsed, Edad, TipoAudioDisponible, ID_PaqueteOInterpretes, ID_Audio, "
-                       "PuntoPisadaDefault, Cue, FadeTimeMS, PisadaVolAudioPrincipal, Archivos) SELECT ") +
-        prefijadas.join(QLatin1Char(',')) + QStringLiteral(", ") + rotacion + QStringLiteral(".LastUsed, ") +
-        rotacion + QStringLiteral(".Edad, ") + QString::number(tipo) + QStringLiteral(", ") + grupo +
-        QStringLiteral(", a.ID, IF(a.Archivos = 1, a.PuntoPisadaDefault,-1), IF(a.Archivos = 1, "
-                       "a.Cue,NULL), IF(a.Archivos = 1, a.FadeTimeMS,NULL), IF(a.Archivos = 1, "
-                       "a.PisadaVolAudioPrincipal,100), a.Archivos FROM (SELECT a.*, "
-                       "aa.PuntoPisadaDefault, aa.FadeTimeMS, aa.PisadaVolAudioPrincipal, "
-                       "IFNULL(aa.Archivos,0) AS Archivos FROM audio a LEFT JOIN ") +
-        kTablaArchivos + QStringLiteral(" aa ON a.ID = aa.ID_Audio) a ") + uniones +
-        QStringLiteral(" WHERE ") + condicion + QStringLiteral(" AND (a.") + bandera +
-        QStringLiteral(" = 1) AND ") + Vigencia(momento) +
-        QStringLiteral(" ORDER BY a.LastUsed Asc, a.Edad Asc, a.ID LIMIT 1"));
-}
-
-void TServiciosProgramacion::AgregarAudioDeArtistaDisponible(const QString& tabla, int artista,
-                                                             const QString& momento,
-                                                             const QString& bandera, int categoria)
-{
-    AgregarAudioDeGrupoDisponible(
-        tabla, QStringLiteral("i"), 2, QStringLiteral("i.ID"),
-        QStringLiteral("INNER JOIN AudioArtistas ai ON ai.ID_Audio = a.ID INNER JOIN AudioCategorias "
-                       "ac ON ac.ID_Audio = a.ID INNER JOIN Artistas i ON i.ID = ai.ID_Artista"),
-        QStringLiteral("ac.ID_Categoria = ") + QString::number(categoria) +
-            QStringLiteral(" AND ai.ID_Artista = ") + QString::number(artista) +
-            QStringLiteral(" AND ai.ID_RolArtista = 1"),
-        momento, bandera);
-}
-
-void TServiciosProgramacion::AgregarAudioDePaqueteDisponible(const QString& tabla, int paquete,
-                                                             const QString& momento,
-                                                             const QString& bandera)
-{
-    AgregarAudioDeGrupoDisponible(
-        tabla, QStringLiteral("p"), 1, QStringLiteral("pa.ID_Paquete"),
-        QStringLiteral("INNER JOIN PaquetesAudio pa ON pa.ID_Audio = a.ID INNER JOIN Paquetes p ON "
-                       "pa.ID_Paquete = p.ID"),
-        QStringLiteral("pa.ID_Paquete = ") + QString::number(paquete), momento, bandera);
-}
-
-void TServiciosProgramacion::ActualizarLastUsedDeAudioyAudiosDisponibles(
-    qint64 idFila, int categoria, bool agrupar, int hora, const QDate& fecha, qint64 edad,
-    const QDateTime& lastUsed)
-{
-    const QString bandera = QStringLiteral("Programar") + NombreCortoDelDia(fecha) +
-                            QStringLiteral("%1").arg(hora, 2, 10, QLatin1Char('0'));
-    const QString momento = Momento(fecha, hora);
-    const QString tabla = TablaAudioDisponibleCategoria(categoria, hora, agrupar, fecha);
-    const qint64 cancion =
-        m_cx.Valor(QStringLiteral("SELECT ID_Audio FROM ") + tabla + QStringLiteral(" WHERE ID = ") +
-                       QString::number(idFila),
-                   -1)
-            .toLongLong();
-    if (cancion < 0)
-        return;
-    const QString lu = FechaHora(lastUsed);
-    const QString ed = QString::number(edad);
-    m_cx.Ejecutar(QStringLiteral("UPDATE Audio SET LastUsed = ") + lu + QStringLiteral(", Edad = ") + ed +
-                  QStringLiteral(" WHERE ID = ") + QString::number(cancion));
-    struct TFila {
-        qint64 id;
-        int tipo;
-        int grupo;
-    };
-    QList<TFila> filas;
-    QSqlQuery q = m_cx.Abrir(QStringLiteral("SELECT ID, TipoAudioDisponible, "
-                                            "IFNULL(ID_PaqueteOInterpretes,0) FROM ") +
-                             tabla + QStringLiteral(" WHERE ID_Audio = ") + QString::number(cancion));
-    while (q.next())
-        filas.append({q.value(0).toLongLong(), q.value(1).toInt(), q.value(2).toInt()});
-    for (const TFila& f : filas) {
-        if (f.tipo == 0) {
-            m_cx.Ejecutar(QStringLiteral("UPDATE ") + tabla + QStringLiteral(" SET Lastused = ") + lu +
-                          QStringLiteral(", Edad = ") + ed + QStringLiteral(" WHERE ID = ") +
-                          QString::number(f.id));
-            continue;
-        }
-        if (f.tipo == 1) {
-            m_cx.Ejecutar(QStringLiteral("UPDATE Paquetes SET LastUsed = ") + lu +
-                          QStringLiteral(", Edad = ") + ed + QStringLiteral(" WHERE ID = ") +
-                          QString::number(f.grupo));
-            AgregarAudioDePaqueteDisponible(tabla, f.grupo, momento, bandera);
-        } else {
-            m_cx.Ejecutar(QStringLiteral("UPDATE Artistas SET LastUsed = ") + lu +
-                          QStringLiteral(", Edad = ") + ed + QStringLiteral(" WHERE ID = ") +
-                          QString::number(f.grupo));
-            AgregarAudioDeArtistaDisponible(tabla, f.grupo, momento, bandera, categoria);
-        }
-        m_cx.Ejecutar(QStringLiteral("DELETE FROM ") + tabla + QStringLiteral(" WHERE ID = ") +
-                      QString::number(f.id));
-    }
 }
 
 bool TServiciosProgramacion::ProcesoBloqueado(const QString& proceso, const QString& extra,
@@ -448,18 +21,18 @@ bool TServiciosProgramacion::ProcesoBloqueado(const QString& proceso, const QStr
         usuario->clear();
     if (ip)
         ip->clear();
-    QSqlQuery q = m_cx.Abrir(
+    auto q = AbrirQry(m_sesion, 
         QStringLiteral("SELECT ID_Usuario, IP, Fecha FROM ProcesosBloqueados WHERE (ID_Usuario <> ") +
         Texto(QString::number(m_id.idUsuario)) + QStringLiteral(" OR IP <> ") + Texto(m_id.ip) +
         QStringLiteral(") AND Proceso IN (") + Texto(proceso) + QStringLiteral(") AND Extra = ") +
         Texto(extra));
-    if (!q.next())
+    if (q->Eof())
         return false;
-    const QString idUsuario = q.value(0).toString();
+    const QString idUsuario = q->Value(0).toString();
     if (ip)
-        *ip = q.value(1).toString();
+        *ip = q->Value(1).toString();
     if (usuario)
-        *usuario = m_cx.Valor(QStringLiteral("SELECT Nombre FROM UsuariosZel WHERE ID = ") +
+        *usuario = Valor(m_sesion, QStringLiteral("SELECT Nombre FROM UsuariosZel WHERE ID = ") +
                                   Texto(idUsuario),
                               QString())
                        .toString();
@@ -478,34 +51,34 @@ QString MiBloqueo(const TIdentidadProgramacion& id, const QString& proceso, cons
 
 void TServiciosProgramacion::BloquearProceso(const QString& proceso, const QString& extra)
 {
-    QSqlQuery q = m_cx.Abrir(QStringLiteral("SELECT ID, IFNULL(Cantidad,1)") +
+    auto q = AbrirQry(m_sesion, QStringLiteral("SELECT ID, IFNULL(Cantidad,1)") +
                              MiBloqueo(m_id, proceso, extra));
-    if (!q.next()) {
-        m_cx.Ejecutar(QStringLiteral("INSERT INTO ProcesosBloqueados (Fecha, ID_Usuario, IP, MAC, "
+    if (q->Eof()) {
+        EjecutarSQL(m_sesion, QStringLiteral("INSERT INTO ProcesosBloqueados (Fecha, ID_Usuario, IP, MAC, "
                                      "Proceso, Extra, Cantidad) VALUES(NOW(), ") +
                       Texto(QString::number(m_id.idUsuario)) + QStringLiteral(", ") + Texto(m_id.ip) +
                       QStringLiteral(", ") + Texto(m_id.mac) + QStringLiteral(", ") + Texto(proceso) +
                       QStringLiteral(", ") + Texto(extra) + QStringLiteral(", 1)"));
         return;
     }
-    m_cx.Ejecutar(QStringLiteral("UPDATE ProcesosBloqueados SET Cantidad = ") +
-                  QString::number(q.value(1).toInt() + 1) + QStringLiteral(" WHERE ID = ") +
-                  q.value(0).toString());
+    EjecutarSQL(m_sesion, QStringLiteral("UPDATE ProcesosBloqueados SET Cantidad = ") +
+                  QString::number(q->Value(1).toInt() + 1) + QStringLiteral(" WHERE ID = ") +
+                  q->Value(0).toString());
 }
 
 void TServiciosProgramacion::DesbloquearProceso(const QString& proceso, const QString& extra)
 {
-    QSqlQuery q = m_cx.Abrir(QStringLiteral("SELECT ID, IFNULL(Cantidad,1)") +
+    auto q = AbrirQry(m_sesion, QStringLiteral("SELECT ID, IFNULL(Cantidad,1)") +
                              MiBloqueo(m_id, proceso, extra));
-    if (!q.next())
+    if (q->Eof())
         return;
-    const int cantidad = q.value(1).toInt();
+    const int cantidad = q->Value(1).toInt();
     if (cantidad <= 1)
-        m_cx.Ejecutar(QStringLiteral("DELETE FROM ProcesosBloqueados WHERE ID = ") + q.value(0).toString());
+        EjecutarSQL(m_sesion, QStringLiteral("DELETE FROM ProcesosBloqueados WHERE ID = ") + q->Value(0).toString());
     else
-        m_cx.Ejecutar(QStringLiteral("UPDATE ProcesosBloqueados SET Cantidad = ") +
+        EjecutarSQL(m_sesion, QStringLiteral("UPDATE ProcesosBloqueados SET Cantidad = ") +
                       QString::number(cantidad - 1) + QStringLiteral(" WHERE ID = ") +
-                      q.value(0).toString());
+                      q->Value(0).toString());
 }
 
 bool TServiciosProgramacion::DesprogramarFecha(
@@ -515,7 +88,7 @@ bool TServiciosProgramacion::DesprogramarFecha(
     const QString f = Fecha(fecha);
     QString comparacion = QStringLiteral("=");
     const QVariant max =
-        m_cx.Valor(QStringLiteral("SELECT MAX(Fecha) as MaxFecha FROM Programaciones WHERE Fecha > ") + f);
+        Valor(m_sesion, QStringLiteral("SELECT MAX(Fecha) as MaxFecha FROM Programaciones WHERE Fecha > ") + f);
     QString texto = QStringLiteral("Desprogramar fecha: ") + fecha.toString(QStringLiteral("yyyy-MM-dd"));
     if (max.isValid() && max.toDate().isValid() &&
         preguntar(QStringLiteral("Hay diás programados después de la fecha que se desprogramará. "
@@ -527,10 +100,10 @@ bool TServiciosProgramacion::DesprogramarFecha(
     // Another user's or computer's lock on any of the dates refuses the whole operation.
     QList<QDate> fechas{fecha};
     if (comparacion != QLatin1String("=")) {
-        QSqlQuery q = m_cx.Abrir(QStringLiteral("SELECT DISTINCT Fecha FROM Programaciones WHERE Fecha > ") +
+        auto q = AbrirQry(m_sesion, QStringLiteral("SELECT DISTINCT Fecha FROM Programaciones WHERE Fecha > ") +
                                  f + QStringLiteral(" ORDER BY Fecha"));
-        while (q.next())
-            fechas << q.value(0).toDate();
+        for (; !q->Eof(); q->Next())
+            fechas << q->Value(0).toDate();
     }
     for (const QDate& d : fechas) {
         QString usuario, ip;
@@ -544,7 +117,7 @@ bool TServiciosProgramacion::DesprogramarFecha(
             return false;
         }
     }
-    QSqlQuery q = m_cx.Abrir(QStringLiteral("SELECT ID_Cancion, LastusedAnterior, EdadAnterior FROM "
+    auto q = AbrirQry(m_sesion, QStringLiteral("SELECT ID_Cancion, LastusedAnterior, EdadAnterior FROM "
                                             "Programaciones WHERE Fecha ") +
                              comparacion + QLatin1Char(' ') + f +
                              QStringLiteral(" AND Tabla = \"audio\" AND NOT ID_Cancion IS NULL AND (NOT "
@@ -552,137 +125,36 @@ bool TServiciosProgramacion::DesprogramarFecha(
                                             "OrdenProgramacion >= 0)) ORDER BY Fecha desc, "
                                             "OrdenProgramacion Desc"));
     QStringList sentencias;
-    while (q.next()) {
-        if (q.value(0).isNull())
+    for (; !q->Eof(); q->Next()) {
+        if (q->Value(0).isNull())
             continue;
         // A song that had never been used before the row goes back to never used.
-        const QDateTime anterior = q.value(1).toDateTime();
+        const QDateTime anterior = q->Value(1).toDateTime();
         sentencias << QStringLiteral("UPDATE Audio SET Lastused = ") +
                           (anterior.isValid() ? FechaHora(anterior) : QStringLiteral("NULL")) +
                           QStringLiteral(", Edad = ") +
-                          QString::number(q.value(2).toLongLong()) + QStringLiteral(" WHERE ID = ") +
-                          q.value(0).toString();
+                          QString::number(q->Value(2).toLongLong()) + QStringLiteral(" WHERE ID = ") +
+                          q->Value(0).toString();
     }
     for (const QString& s : sentencias)
-        m_cx.Ejecutar(s);
+        EjecutarSQL(m_sesion, s);
     if (actividad)
         actividad(texto, QStringLiteral("Programaciones"), -1);
-    m_cx.Ejecutar(QStringLiteral("DELETE FROM programaciones WHERE Fecha ") + comparacion +
+    EjecutarSQL(m_sesion, QStringLiteral("DELETE FROM programaciones WHERE Fecha ") + comparacion +
                   QLatin1Char(' ') + f);
     return true;
-}
-
-void TServiciosProgramacion::RecalcularProgramacionesPorAudio(const QDate& fecha)
-{
-    const QString f = Fecha(fecha);
-    m_cx.Ejecutar(QStringLiteral("DELETE FROM ProgramacionesPorAudio WHERE Fecha = ") + f);
-    m_cx.Ejecutar(QStringLiteral("INSERT INTO ProgramacionesPorAudio (Fecha, ID_Audio, "
-                                 "NumProgramaciones) SELECT ") +
-                  f +
-                  QStringLiteral(" as fecha, id_cancion, COUNT(*) AS Programadas FROM programaciones "
-                                 "p WHERE p.fecha = ") +
-                  f +
-                  QStringLiteral(" AND tabla = \"audio\" AND NOT id_cancion IS NULL AND esvestidura = "
-                                 "0 GROUP BY id_cancion"));
-}
-
-void TServiciosProgramacion::RecalcularDuracionPromedioEventos(const QDate& fecha)
-{
-    const qint64 porOmision =
-        m_cx.Valor(QStringLiteral("SELECT ROUND(AVG(a.Duracion)) as DurPromedio FROM Audio a INNER "
-                                  "JOIN AudioCategorias ac ON a.ID = ac.ID_Audio INNER JOIN Categorias "
-                                  "c ON c.ID = ac.ID_Categoria WHERE c.EsVestidura = 0"),
-                   0)
-            .toLongLong();
-    const QString eventos =
-        QStringLiteral("SELECT DISTINCT a.ID_Formula, ef.ID as ID_Evento_Formula, ef.ID_Categoria, "
-                       "f.QryGlobal, ef.QryEvento, ef.tabla FROM %1 a INNER JOIN formulas f on f.id = "
-                       "a.id_Formula INNER JOIN eventos_formula ef on ef.id_formula = a.id_Formula "
-                       "WHERE a.Tipo = 0 AND ef.Tabla <> \"KESTRO\" AND %2 ORDER BY a.ID_Formula, ef.Pos, ef.ID");
-    QSqlQuery q = m_cx.Abrir(eventos.arg(QStringLiteral("AsignacionesEspeciales"),
-                                         QStringLiteral("Fecha = ") + Fecha(fecha)));
-    if (!q.next())
-        q = m_cx.Abrir(eventos.arg(QStringLiteral("Asignacion"),
-                                   QStringLiteral("a.Dia = ") + QString::number(fecha.dayOfWeek() - 1)));
-    else
-        q = m_cx.Abrir(eventos.arg(QStringLiteral("AsignacionesEspeciales"),
-                                   QStringLiteral("Fecha = ") + Fecha(fecha)));
-    struct TEv {
-        int id;
-        QVariant categoria;
-        QString global, evento, tabla;
-    };
-    QList<TEv> lista;
-    while (q.next())
-        lista.append({q.value(1).toInt(), q.value(2), q.value(3).toString(), q.value(4).toString(),
-                      q.value(5).toString().toUpper()});
-    qint64 anterior = 0;
-    QHash<int, qint64> nuevas;
-    for (const TEv& e : lista) {
-        qint64 dur = 0;
-        if (e.tabla == QLatin1String("AUDIO")) {
-            QString cond = e.categoria.isNull()
-                               ? QStringLiteral("(c.EsVestidura = 0)")
-                               : QStringLiteral("(ac.ID_Categoria = ") + e.categoria.toString() + QLatin1Char(')');
-            if (!e.global.isEmpty())
-                cond += QStringLiteral(" AND (") + e.global + QLatin1Char(')');
-            if (!e.evento.isEmpty())
-                cond += QStringLiteral(" AND (") + e.evento + QLatin1Char(')');
-            auto it = m_duraciones.find(cond);
-            if (it != m_duraciones.end() && *it != 0) {
-                dur = *it;
-            } else {
-                dur = m_cx.Valor(QStringLiteral("SELECT ROUND(AVG(a.Duracion)) as DurPromedio FROM "
-                                                "Audio a LEFT JOIN AudioArtistas ai ON a.ID = "
-                                                "ai.ID_Audio LEFT JOIN AudioCategorias ac ON a.ID = "
-                                                "ac.ID_Audio LEFT JOIN AudioCodigosSonoros acs ON "
-                                                "acs.ID_Audio = a.ID LEFT JOIN Categorias c ON c.ID = "
-                                                "ac.ID_Categoria WHERE ") +
-                                     cond + QStringLiteral("\n"),
-                                 porOmision)
-                          .toLongLong();
-                m_duraciones.insert(cond, dur);
-            }
-            anterior = dur;
-        } else if (e.tabla == QLatin1String("=INTERPRETEANTERIOR")) {
-            dur = anterior;
-        } else if (e.tabla == QLatin1String("TEXTOS")) {
-            dur = m_cx.Valor(QStringLiteral("SELECT ROUND(AVG(Duracion)) as DurPromedio FROM Textos t "
-                                            "WHERE ") +
-                                 e.evento + QStringLiteral("\n"),
-                             0)
-                      .toLongLong();
-        } else if (e.tabla == QLatin1String("COMANDOS")) {
-            const QString c = e.evento.trimmed().toUpper();
-            if (c.startsWith(QLatin1String("@COMERCIALES,")))
-                dur = qRound64(c.mid(13).trimmed().toDouble());
-        }
-        nuevas.insert(e.id, dur);
-    }
-    // One statement for every event whose duration is known.
-    if (nuevas.isEmpty())
-        return;
-    QString casos;
-    QStringList ids;
-    for (auto it = nuevas.cbegin(); it != nuevas.cend(); ++it) {
-        casos += QStringLiteral(" WHEN ") + QString::number(it.key()) + QStringLiteral(" THEN ") +
-                 Hora(it.value());
-        ids << QString::number(it.key());
-    }
-    m_cx.Ejecutar(QStringLiteral("UPDATE eventos_formula SET Duracion = CASE ID") + casos +
-                  QStringLiteral(" END WHERE ID IN (") + ids.join(QLatin1Char(',')) + QLatin1Char(')'));
 }
 
 void TServiciosProgramacion::BarajarCategoria(int categoria, const std::function<int(int)>& aleatorio)
 {
     const QString id = QString::number(categoria);
     const bool porArtista =
-        m_cx.Valor(QStringLiteral("SELECT AgruparInterpretes FROM Categorias WHERE ID = ") + id, 0).toInt() == 1;
+        Valor(m_sesion, QStringLiteral("SELECT AgruparInterpretes FROM Categorias WHERE ID = ") + id, 0).toInt() == 1;
     auto barajar = [&](const QString& consulta, const QString& tabla) {
         QList<qint64> ids;
-        QSqlQuery q = m_cx.Abrir(consulta);
-        while (q.next())
-            ids << q.value(0).toLongLong();
+        auto q = AbrirQry(m_sesion, consulta);
+        for (; !q->Eof(); q->Next())
+            ids << q->Value(0).toLongLong();
         QList<int> numeros;
         for (int i = 0; i < ids.size(); ++i)
             numeros << i;
@@ -694,7 +166,7 @@ void TServiciosProgramacion::BarajarCategoria(int categoria, const std::function
                      QString::number(numeros.takeAt(k));
             lista << QString::number(fila);
             if (lista.size() == 500) {
-                m_cx.Ejecutar(QStringLiteral("UPDATE ") + tabla +
+                EjecutarSQL(m_sesion, QStringLiteral("UPDATE ") + tabla +
                               QStringLiteral(" SET Lastused = NULL, Edad = CASE ID") + casos +
                               QStringLiteral(" END WHERE ID IN (") + lista.join(QLatin1Char(',')) +
                               QLatin1Char(')'));
@@ -703,7 +175,7 @@ void TServiciosProgramacion::BarajarCategoria(int categoria, const std::function
             }
         }
         if (!lista.isEmpty())
-            m_cx.Ejecutar(QStringLiteral("UPDATE ") + tabla +
+            EjecutarSQL(m_sesion, QStringLiteral("UPDATE ") + tabla +
                           QStringLiteral(" SET Lastused = NULL, Edad = CASE ID") + casos +
                           QStringLiteral(" END WHERE ID IN (") + lista.join(QLatin1Char(',')) +
                           QLatin1Char(')'));

@@ -9,7 +9,7 @@
 
 #include <functional>
 
-class TConexionProgramacion;
+class TZConnection;
 
 // Who runs the scheduling: the user (ID and name) and this computer.
 struct TIdentidadProgramacion {
@@ -19,42 +19,13 @@ struct TIdentidadProgramacion {
     QString mac;
 };
 
-// One field that rules can name: "Rol" + role ID, or a song field.
-struct TCampoRegla {
-    QString alias;
-    QString campo;
-    QString caption;
-};
-
-// The database services the scheduling engine uses on its one connection: the day's work table,
-// the per-category candidate tables and their rotation bookkeeping, process locks, unscheduling,
-// per-song counts, average event durations and category shuffling.
+// The database services the scheduling engine still keeps for itself on its session: process
+// locks under the run's identity, unscheduling with the run's question and activity callbacks,
+// and category shuffling.
 class TServiciosProgramacion
 {
 public:
-    TServiciosProgramacion(TConexionProgramacion& cx, TIdentidadProgramacion identidad,
-                           bool depuracion);
-    ~TServiciosProgramacion();
-
-    // Rule fields: one per role, then the song fields (read once per object).
-    const QList<TCampoRegla>& NombresDeCamposParaReglas();
-    // True when `campo` is one of the rule fields (compared without regard to case); gives its
-    // canonical spelling.
-    bool EsCampoDeRegla(const QString& campo, QString* canonico = nullptr);
-
-    static QString NombreTablaNuevaProgramacion(const QDate& fecha);
-    QString CrearTablaNuevaProgramacion(const QDate& fecha);
-    void BorrarTablaNuevaProgramacion(const QDate& fecha);
-
-    // The candidate table of a category (0 or less: all) at a date and hour; reused while its
-    // name does not change.
-    QString TablaAudioDisponibleCategoria(int categoria, int hora, bool agrupar, const QDate& fecha);
-    // Drops the remembered candidate table (after a shuffle its order is stale).
-    void OlvidarTablaAudioDisponible();
-    void ActualizarLastUsedDeAudioyAudiosDisponibles(qint64 idFila, int categoria, bool agrupar,
-                                                     int hora, const QDate& fecha, qint64 edad,
-                                                     const QDateTime& lastUsed);
-    bool AgruparInterpretes(int categoria);
+    TServiciosProgramacion(TZConnection* sesion, TIdentidadProgramacion identidad);
 
     // Process locks.
     bool ProcesoBloqueado(const QString& proceso, const QString& extra, QString* usuario,
@@ -68,38 +39,12 @@ public:
     bool DesprogramarFecha(const QDate& fecha, const std::function<bool(const QString&)>& preguntar,
                            const std::function<void(const QString&, const QString&, int)>& actividad,
                            QString* error);
-    void RecalcularProgramacionesPorAudio(const QDate& fecha);
-    void RecalcularDuracionPromedioEventos(const QDate& fecha);
 
     // Gives every song, package and (for a category that rotates by artist) artist of the
     // category a new random order. `aleatorio(n)` draws uniformly below n.
     void BarajarCategoria(int categoria, const std::function<int(int)>& aleatorio);
 
-    static QString NombreCortoDelDia(const QDate& fecha);
-
 private:
-    QString ListaColumnasAudio(bool sinRotacion);
-    QString CrearTablaCandidatos(const QString& nombre);
-    void AgregarAudioDeArtistaDisponible(const QString& tabla, int artista, const QString& momento,
-                                         const QString& bandera, int categoria);
-    void AgregarAudioDePaqueteDisponible(const QString& tabla, int paquete, const QString& momento,
-                                         const QString& bandera);
-    void AgregarAudioDeGrupoDisponible(const QString& tabla, const QString& rotacion, int tipo,
-                                       const QString& grupo, const QString& uniones,
-                                       const QString& condicion, const QString& momento,
-                                       const QString& bandera);
-    void BorrarTablaCandidatos(const QString& nombre);
-    QString Temporal() const;
-
-    TConexionProgramacion& m_cx;
+    TZConnection* m_sesion;
     TIdentidadProgramacion m_id;
-    bool m_depuracion;
-    QList<TCampoRegla> m_campos;
-    bool m_camposLeidos = false;
-    QStringList m_columnasAudio;
-    QString m_ultimaTabla;
-    bool m_tablaArchivos = false;
-    QHash<QString, qint64> m_duraciones; // condition -> average seconds, for one run
-    QHash<QString, bool> m_restringidos; // "categoria|bandera|momento" -> restricted
-    QHash<int, bool> m_agrupar;
 };

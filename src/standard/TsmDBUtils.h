@@ -57,6 +57,9 @@ public:
     // The Qt connection (valid while this object lives).
     QSqlDatabase& Db() { return m_db; }
     QString NombreConexion() const { return m_nombre; }
+    // Statements sent through queries on this connection (for measurements).
+    qint64 Sentencias() const { return m_sentencias; }
+    void ContarSentencia() { ++m_sentencias; }
 
 signals:
     void AfterConnect();
@@ -69,6 +72,7 @@ private:
     QStringList m_propiedades;
     QString m_nombre;
     QSqlDatabase m_db;
+    qint64 m_sentencias = 0;
 };
 
 // ---------------------------------------------------------------------------------------------

@@ -262,6 +262,7 @@ QSqlDatabase& TTSMZQuery::BaseConectada()
             m_tuvoConeccion ? ConNombre(QStringLiteral("La conexión del query ya fue liberada"))
                             : ConNombre(QStringLiteral("El query no tiene conexión")));
     m_coneccion->Connect();
+    m_coneccion->ContarSentencia();
     return m_coneccion->Db();
 }
 

@@ -252,13 +252,14 @@ TEST_F(ProgramacionTest, TablaDeTrabajoDelDia)
                   .toString(),
               "MyISAM");
     const QString condicion = QString(600, QLatin1Char('x'));
-    Sql("INSERT INTO tmp_NuevaProg_20260302 (Query, Comando, TextoComando, No_Rol2_Quebrantable, "
-        "No_Fecha_Entrada_Quebrantable) VALUES ('" +
-        condicion + "', '" + condicion + "', '" + condicion + "', '1,2', '3')");
-    EXPECT_EQ(Valor("SELECT LENGTH(Query) + LENGTH(Comando) + LENGTH(TextoComando) FROM "
-                    "tmp_NuevaProg_20260302")
+    Sql("INSERT INTO tmp_NuevaProg_20260302 (Query, Comando, TextoComando, Clave, "
+        "No_Rol2_Quebrantable, No_Fecha_Entrada_Quebrantable) VALUES ('" +
+        condicion + "', '" + condicion + "', '" + condicion + "', '" + condicion + "', '1,2', '3')");
+    // Conditions, commands and the Clave that holds a text event's text are never cut.
+    EXPECT_EQ(Valor("SELECT LENGTH(Query) + LENGTH(Comando) + LENGTH(TextoComando) + LENGTH(Clave) "
+                    "FROM tmp_NuevaProg_20260302")
                   .toInt(),
-              1800);
+              2400);
     EXPECT_EQ(Valor("SELECT CONCAT(TiempoSepTitulo, '/', Duracion, '/', PuntoPisada, '/', "
                     "PisadaVolAudioPrincipal) FROM tmp_NuevaProg_20260302")
                   .toString(),

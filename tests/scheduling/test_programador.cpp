@@ -1,6 +1,7 @@
 #include "EstructuraBDZel.h"
 #include "ProgramacionSQL.h"
 #include "ProgramadorAutomatico.h"
+#include "ZELdm.h"
 #include "ZelTestDb.h"
 #include "ZelTestEnv.h"
 
@@ -121,7 +122,7 @@ protected:
 
     int Programar(const QDate& inicio, const QDate& fin)
     {
-        TProgramadorAutomatico p(Db(), Entorno());
+        TProgramadorAutomatico p(dm, Coneccion(), Entorno());
         return p.Programar2(inicio, fin);
     }
 
@@ -164,6 +165,7 @@ protected:
 
     QList<bool> respuestas;
     QStringList preguntas, errores, actividad;
+    TdmZEL dm;
 };
 
 const QStringList kDiaEsperado = {
@@ -325,21 +327,21 @@ TEST_F(ProgramadorTest, AsignacionVaciaSeReportaYSigue)
 // A long hour 23 runs past midnight instead of wrapping to the start of the same day.
 TEST_F(ProgramadorTest, HoraAlAireDeLaHora23NoDaLaVuelta)
 {
-    TProgramadorAutomatico p(Db(), Entorno());
-    const QString wt = p.Servicios().CrearTablaNuevaProgramacion(kDia);
+    TProgramadorAutomatico p(dm, Coneccion(), Entorno());
+    const QString wt = dm.CrearTablaNuevaProgramacion(Coneccion(), kDia);
     Sql("INSERT INTO " + wt + " (Hora, Posicion, Duracion, Tabla) VALUES (23, 1, '00:40:00', 'audio'), "
         "(23, 2, '00:40:00', 'audio'), (23, 3, '00:01:00', 'audio')");
     p.CalcularHoraAlAire(0, kDia);
     EXPECT_EQ(Valor("SELECT GROUP_CONCAT(TIME_TO_SEC(AlAire) ORDER BY Posicion) FROM " + wt).toString(),
               "82800,85200,87600");
-    p.Servicios().BorrarTablaNuevaProgramacion(kDia);
+    dm.BorrarTablaNuevaProgramacion(Coneccion(), kDia);
 }
 
 // Restriction lists keep values with commas, "%", "_" and quotes intact.
 TEST_F(ProgramadorTest, ListasDeRestriccionConservanLosValores)
 {
-    TProgramadorAutomatico p(Db(), Entorno());
-    const QString wt = p.Servicios().CrearTablaNuevaProgramacion(kDia);
+    TProgramadorAutomatico p(dm, Coneccion(), Entorno());
+    const QString wt = dm.CrearTablaNuevaProgramacion(Coneccion(), kDia);
     Sql("INSERT INTO " + wt + " (ID_Evento, Tabla, Hora, Posicion, EsVestidura) VALUES (-2, 'audio', 10, 1, 0)");
     const QStringList valores = {"Uno, dos", "100%", "a_b", "O'Brien", "\\'; DROP TABLE audio; --"};
     for (const QString& v : valores)
@@ -356,7 +358,7 @@ TEST_F(ProgramadorTest, ListasDeRestriccionConservanLosValores)
     EXPECT_EQ(q.value(0).toInt(), 5) << lista.toStdString();
     // The bare value was added once, not twice.
     EXPECT_EQ(lista.count("'a_b'"), 2) << lista.toStdString();
-    p.Servicios().BorrarTablaNuevaProgramacion(kDia);
+    dm.BorrarTablaNuevaProgramacion(Coneccion(), kDia);
 }
 
 // "Not the same as yesterday at the same hour" compares yesterday's songs by their own fields,
@@ -403,7 +405,7 @@ TEST_F(ProgramadorTest, CancelarDuranteElLlenado)
         if (etiqueta.startsWith("Programando: ") && posicion >= 2)
             cancelar = true;
     };
-    TProgramadorAutomatico p(Db(), e);
+    TProgramadorAutomatico p(dm, Coneccion(), e);
     EXPECT_EQ(p.Programar2(kDia, kDia.addDays(1)), 0);
     EXPECT_EQ(Valor("SELECT COUNT(*) FROM programaciones").toInt(), 0);
     EXPECT_EQ(actividad, QStringList({"Programar fecha: 2026-03-07",
