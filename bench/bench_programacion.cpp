@@ -13,6 +13,8 @@
 #include "EstructuraBDZel.h"
 #include "GeneradorDatosProgramacion.h"
 #include "ProgramadorAutomatico.h"
+#include "TsmDBUtils.h"
+#include "ZELdm.h"
 #include "TsmStrings.h"
 #include "tsmExcepciones.h"
 #include "tsmPlatform.h"
@@ -166,14 +168,21 @@ struct TMedicionDia {
     int sinLlenar = 0;
 };
 
-// Schedules the whole range in one run, as the scheduling window does, on the benchmark's
-// connection. Days are told apart by the engine's stage label "Esquematizando: <date>": the
+// Schedules the whole range in one run, as the scheduling window does, on a session of its own
+// (the server's `Questions` are read on it). Days are told apart by the engine's stage label "Esquematizando: <date>": the
 // counters are read when it changes, and once more at the end.
 class TMotor
 {
 public:
-    TMotor(QSqlDatabase db, quint32 semilla, const QDate& inicio) : m_db(db), m_rng(semilla)
+    TMotor(const TServidor& s, const QString& bd, quint32 semilla, const QDate& inicio)
+        : m_rng(semilla)
     {
+        m_sesion.SetHostName(s.host);
+        m_sesion.SetPort(s.puerto);
+        m_sesion.SetUser(s.usuario);
+        m_sesion.SetPassword(s.password);
+        m_sesion.SetDatabase(bd);
+        m_sesion.Connect();
         TEntornoProgramacion e;
         e.identidad.idUsuario = 1;
         e.identidad.nombreUsuario = QStringLiteral("Programador");
@@ -186,7 +195,7 @@ public:
         m_ahora = QDateTime(inicio.addDays(-1), QTime(9, 0));
         e.reloj = [this] { return m_ahora; };
         e.aleatorio = [this](int n) { return std::uniform_int_distribution<int>(0, n - 1)(m_rng); };
-        m_motor = std::make_unique<TProgramadorAutomatico>(db, std::move(e));
+        m_motor = std::make_unique<TProgramadorAutomatico>(m_dm, &m_sesion, std::move(e));
     }
 
     std::vector<TMedicionDia> Programar(const QDate& inicio, int dias)
@@ -232,10 +241,11 @@ private:
         if (!m_reloj.isValid())
             m_reloj.start();
         m_marcas.push_back({m_reloj.nsecsElapsed(), SegundosCPU(), m_motor->Sentencias(),
-                            Preguntas(m_db)});
+                            Preguntas(m_sesion.Db())});
     }
 
-    QSqlDatabase m_db;
+    TdmZEL m_dm;
+    TZConnection m_sesion;
     std::mt19937 m_rng;
     QDateTime m_ahora;
     std::unique_ptr<TProgramadorAutomatico> m_motor;
@@ -334,7 +344,7 @@ int Ejecutar(const TOpciones& o)
     std::vector<TMedicionDia> dias;
     QStringList errores;
     {
-        TMotor motor(db, o.datos.semilla, o.datos.inicio);
+        TMotor motor(servidor, bd, o.datos.semilla, o.datos.inicio);
         dias = motor.Programar(o.datos.inicio, o.datos.dias);
         errores = motor.Errores();
     }
