@@ -4,6 +4,7 @@
 #include "ProgramacionSQL.h"
 
 #include "TsmDBUtils.h"
+#include "ZELUtils.h"
 #include "ZELdm.h"
 
 #include <algorithm>
@@ -75,7 +76,9 @@ void TProgramadorAutomatico::AutoBarajar(int modo, const QDate& fecha)
     std::sort(debidas.begin(), debidas.end());
     int paso = 0;
     for (const auto& d : debidas) {
-        m_servicios->BarajarCategoria(std::get<2>(d), m_entorno.aleatorio);
+        // The engine reports its own progress: the shuffle's steps are not shown.
+        BarajarCategoria(m_sesion, std::get<2>(d), QString(), m_entorno.aleatorio,
+                         [](int, int) {});
         Progreso(QStringLiteral("Barajando categorias .."), ++paso, int(debidas.size()));
     }
     // The candidate table holds the old order: the next pick must see the new one.
