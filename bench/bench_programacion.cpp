@@ -6,6 +6,7 @@
 // Run it through scripts/bench: the server comes from ZEL_BENCH_DB_HOST and ZEL_BENCH_DB_PORT and
 // the program's INI file; a scratch database gets the broadcaster schema and is dropped at the end.
 #include "EstructuraBDZel.h"
+#include "TsmStrings.h"
 #include "ProgramacionSQL.h"
 #include "ProgramadorAutomatico.h"
 #include "TsmDBUtils.h"
@@ -117,14 +118,14 @@ void Generar(QSqlDatabase& db, int canciones, int dias)
             const bool usada = uno(3) != 0;
             QString vigIni = "NULL", vigFin = "NULL";
             if (uno(50) == 0)
-                vigFin = ProgSQL::FechaHora(QDateTime(kInicio.addDays(uno(dias)), QTime(uno(24), 0)));
+                vigFin = FechaHoraSQL(QDateTime(kInicio.addDays(uno(dias)), QTime(uno(24), 0)));
             else if (uno(50) == 0)
-                vigIni = ProgSQL::FechaHora(QDateTime(kInicio.addDays(uno(dias)), QTime(uno(24), 0)));
+                vigIni = FechaHoraSQL(QDateTime(kInicio.addDays(uno(dias)), QTime(uno(24), 0)));
             audio.Agregar(QStringLiteral("(%1, 'C%1', 'Titulo %2', %3, %4, %5, '%6', %7, %8, %9, %10, %11)")
                               .arg(i)
                               .arg(uno(canciones * 9 / 10) + 1)
                               .arg(150 + uno(150))
-                              .arg(usada ? ProgSQL::FechaHora(QDateTime(QDate(2026, 2, 1).addDays(uno(28)),
+                              .arg(usada ? FechaHoraSQL(QDateTime(QDate(2026, 2, 1).addDays(uno(28)),
                                                                         QTime(uno(24), uno(60))))
                                          : QStringLiteral("NULL"))
                               .arg(uno(canciones))
@@ -196,7 +197,7 @@ void Generar(QSqlDatabase& db, int canciones, int dias)
                           const QString& tabla, int pisador = 0, int ligado = 0) {
                 e.Agregar(QStringLiteral("(%1, %2, %3, %4, '%5', %6, %7, %8)")
                               .arg(id)
-                              .arg(cat, ProgSQL::Texto(qry), ProgSQL::Texto(evento), tabla)
+                              .arg(cat, TextoSQL(qry), TextoSQL(evento), tabla)
                               .arg(++pos * 100)
                               .arg(pisador)
                               .arg(ligado));

@@ -1,5 +1,6 @@
 // Category shuffling, estimated air times and saving of the scheduling engine.
 #include "ProgramadorAutomatico.h"
+#include "TsmStrings.h"
 
 #include "ProgramacionSQL.h"
 
@@ -47,7 +48,7 @@ void TProgramadorAutomatico::CrearTablaCategoriasBarajadas(const QDate& fecha)
                             QStringLiteral(" WHERE (Tabla = 'Audio' OR Tabla = '=INTERPRETEANTERIOR') "
                                            "AND (ID_Categoria = ") +
                             c + QStringLiteral(" OR Query REGEXP ") +
-                            Texto(QStringLiteral("ID_Categoria *= *") + c + QStringLiteral("([^0-9]|$)")) +
+                            TextoSQL(QStringLiteral("ID_Categoria *= *") + c + QStringLiteral("([^0-9]|$)")) +
                             QLatin1Char(')'),
                         0)
                 .toLongLong();
@@ -130,11 +131,11 @@ void TProgramadorAutomatico::GuardaEsquema(const QDate& fecha)
                        "FechaModificacion, FechaProgramacion, PuntoPisada, Cue, FadeTimeMS, "
                        "PisadaVolAudioPrincipal, Archivos, EsPisador, PisadorHuerfano) SELECT "
                        "ID_Cancion, ID_Categoria, ID_EventoFormula, ID_Regla, ") +
-        Fecha(fecha) +
+        FechaSQL(fecha) +
         QStringLiteral(", Hora, Posicion, Tabla, Comando, TextoComando, Clave, Titulo, Interpretes, "
                        "Duracion, Ritmo, Genero, EsVestidura, LastUsedAnterior, EdadAnterior, "
                        "IF(ID_Evento IS NULL, -1, OrdenProgramacion), AlAire, Ligado, RazonNoProg, Extra, ") +
-        FechaHora(ahora) + QStringLiteral(", ") + FechaHora(ahora) +
+        FechaHoraSQL(ahora) + QStringLiteral(", ") + FechaHoraSQL(ahora) +
         QStringLiteral(", PuntoPisada, Cue, FadeTimeMS, PisadaVolAudioPrincipal, Archivos, "
                        "EsPisador, PisadorHuerfano FROM ") +
         TablaTrabajo(fecha) + QStringLiteral(" ORDER BY Hora, Posicion, ID"));
