@@ -7,7 +7,7 @@
 // The server comes from ZEL_BENCH_DB_HOST and ZEL_BENCH_DB_PORT with the account of the INI file
 // that scripts/bench writes; a scratch database is created and dropped.
 #include "BaseVariables.h"
-#include "EsquemaMinimoProgramacion.h"
+#include "EstructuraBDZel.h"
 #include "TsmDBUtils.h"
 #include "ZELdm.h"
 
@@ -59,10 +59,13 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s\n", qPrintable(db.lastError().text()));
         return 2;
     }
-    Sql(db, "CREATE DATABASE " + bd);
-    Sql(db, "USE " + bd);
     Sql(db, "SET SESSION sql_mode='NO_ENGINE_SUBSTITUTION'");
-    CrearEsquemaMinimoProgramacion(db);
+    Sql(db, "CREATE DATABASE " + bd + " COLLATE utf8_general_ci");
+    if (!RevisarEstructuraBDZel(host, bd, false)) {
+        std::fprintf(stderr, "No se pudo crear el esquema\n");
+        return 2;
+    }
+    Sql(db, "USE " + bd);
 
     // Nine categories: 1-7 plain (two packages of five songs each), 8 rotating by artist,
     // 9 with a few songs barred at some hours.

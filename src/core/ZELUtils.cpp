@@ -296,15 +296,27 @@ void BarajarTabla(TZConnection* s, const QString& sql, const QString& tabla,
     else
         nivel.emplace(n, QStringLiteral("Barajando categoría ") + nombreCategoria +
                              QStringLiteral(" ..."));
+    // The new order is written in batches: one statement per 500 rows.
+    QString casos;
+    QStringList lote;
+    const auto escribir = [&] {
+        if (lote.isEmpty())
+            return;
+        Ejecutar(s, QStringLiteral("UPDATE %1 SET Lastused = NULL, Edad = CASE ID%2 END WHERE ID "
+                                   "IN (%3)")
+                        .arg(tabla, casos, lote.join(QLatin1Char(','))));
+        casos.clear();
+        lote.clear();
+    };
     for (int i = 0; i < n; ++i) {
         const int k = azar(numeros.size());
         if (k < 0 || k >= numeros.size())
             throw EAssertionFailed(QStringLiteral("Índice aleatorio fuera de rango"));
         const int edad = numeros.takeAt(k);
-        Ejecutar(s, QStringLiteral("UPDATE %1 SET Lastused = NULL, Edad = %2 WHERE ID = %3")
-                        .arg(tabla)
-                        .arg(edad)
-                        .arg(ids.at(i)));
+        casos += QStringLiteral(" WHEN %1 THEN %2").arg(ids.at(i)).arg(edad);
+        lote << QString::number(ids.at(i));
+        if (lote.size() == 500 || i == n - 1)
+            escribir();
         if (progreso)
             progreso(i + 1, n);
         else
@@ -334,16 +346,19 @@ void BarajarCategoria(TZConnection* sesion, int idCategoria, const QString& nomb
                    .arg(idCategoria),
                QStringLiteral("AgruparInterpretes"), 0) == 1;
     BarajarTabla(s,
-                 QStringLiteral("SELECT id_Audio as ID FROM AudioCategorias WHERE id_categoria = %1")
+                 QStringLiteral("SELECT id_Audio as ID FROM AudioCategorias WHERE id_categoria = %1 "
+                                "ORDER BY ID")
                      .arg(idCategoria),
                  QStringLiteral("Audio"), nombreCategoria, azar, progreso);
-    BarajarTabla(s, QStringLiteral("SELECT ID FROM Paquetes WHERE id_categoria = %1").arg(idCategoria),
+    BarajarTabla(s, QStringLiteral("SELECT ID FROM Paquetes WHERE id_categoria = %1 ORDER BY ID")
+                     .arg(idCategoria),
                  QStringLiteral("Paquetes"), nombreCategoria, azar, progreso);
     if (porArtista)
         BarajarTabla(s,
                      QStringLiteral("SELECT distinct ai.ID_Artista AS ID FROM audiocategorias ac "
                                     "LEFT JOIN AudioArtistas ai ON ac.ID_Audio = ai.ID_Audio "
-                                    "WHERE ac.ID_Categoria = %1 AND NOT ai.ID_Artista IS NULL")
+                                    "WHERE ac.ID_Categoria = %1 AND NOT ai.ID_Artista IS NULL ORDER BY "
+                                    "ai.ID_Artista")
                          .arg(idCategoria),
                      QStringLiteral("Artistas"), nombreCategoria, azar, progreso);
 }

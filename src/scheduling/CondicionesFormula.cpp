@@ -1,4 +1,5 @@
 #include "CondicionesFormula.h"
+#include "TsmStrings.h"
 
 #include "ProgramacionSQL.h"
 #include "tsmExcepciones.h"
@@ -120,10 +121,10 @@ TEventoFormula ConstruirEvento(const TModificador& m)
         e.qryEvento = QStringLiteral("a.id_disquera = ") + Id(m.id);
     } else if (t == QLatin1String("IDIOMA")) {
         e.evento = QStringLiteral("Idioma = ") + m.nombre;
-        e.qryEvento = QStringLiteral("a.Idioma = ") + ProgSQL::Texto(m.nombre);
+        e.qryEvento = QStringLiteral("a.Idioma = ") + TextoSQL(m.nombre);
     } else if (t == QLatin1String("GENERO")) {
         e.evento = QStringLiteral("Genero = ") + m.nombre;
-        e.qryEvento = QStringLiteral("a.Genero = ") + ProgSQL::Texto(m.nombre);
+        e.qryEvento = QStringLiteral("a.Genero = ") + TextoSQL(m.nombre);
     } else if (t == QLatin1String("RITMO") || t == QLatin1String("ANIMO") ||
                t == QLatin1String("RANKING")) {
         const auto [op, v] = OperadorValor(m);
@@ -188,7 +189,7 @@ std::optional<TFilaCombinada> FilaCombinada(const TModificador& m)
         f.query = QStringLiteral("(id_disquera = ") + Id(m.id) + QLatin1Char(')');
         f.evento = QStringLiteral("(Disquera = ") + m.nombre + QLatin1Char(')');
     } else if (t == QLatin1String("GENERO")) {
-        f.query = QStringLiteral("(Genero = ") + ProgSQL::Texto(m.nombre) + QLatin1Char(')');
+        f.query = QStringLiteral("(Genero = ") + TextoSQL(m.nombre) + QLatin1Char(')');
         f.evento = QStringLiteral("(Genero = ") + m.nombre + QLatin1Char(')');
     } else if (t == QLatin1String("RITMO") || t == QLatin1String("ANIMO") ||
                t == QLatin1String("RANKING")) {
@@ -200,7 +201,7 @@ std::optional<TFilaCombinada> FilaCombinada(const TModificador& m)
                   QLatin1Char(')');
         f.evento = f.query;
     } else if (t == QLatin1String("IDIOMA")) {
-        f.query = QStringLiteral("(Idioma = ") + ProgSQL::Texto(m.nombre) + QLatin1Char(')');
+        f.query = QStringLiteral("(Idioma = ") + TextoSQL(m.nombre) + QLatin1Char(')');
         f.evento = QStringLiteral("(Idioma = ") + m.nombre + QLatin1Char(')');
     } else if (t == QLatin1String("=YEARS")) {
         const auto [a, b] = Anios(m);
@@ -287,10 +288,10 @@ std::optional<TModificadorGlobal> ConstruirModificadorGlobal(const TModificador&
         g.qryGlobal = QStringLiteral("id_disquera = ") + Id(m.id);
     } else if (t == QLatin1String("IDIOMA")) {
         g.eventoGlobal = m.nombre;
-        g.qryGlobal = QStringLiteral("Idioma = ") + ProgSQL::Texto(m.nombre);
+        g.qryGlobal = QStringLiteral("Idioma = ") + TextoSQL(m.nombre);
     } else if (t == QLatin1String("GENERO")) {
         g.eventoGlobal = QStringLiteral("Genero = ") + m.nombre;
-        g.qryGlobal = QStringLiteral("Genero = ") + ProgSQL::Texto(m.nombre);
+        g.qryGlobal = QStringLiteral("Genero = ") + TextoSQL(m.nombre);
     } else if (t == QLatin1String("RITMO") || t == QLatin1String("ANIMO") ||
                t == QLatin1String("RANKING")) {
         const auto [op2, v] = OperadorValor(m);

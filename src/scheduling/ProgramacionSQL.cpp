@@ -8,26 +8,6 @@
 
 namespace ProgSQL {
 
-QString Escapar(const QString& texto, bool comodines)
-{
-    return EscaparMySQL(texto, comodines);
-}
-
-QString Texto(const QString& texto)
-{
-    return TextoSQL(texto);
-}
-
-QString Fecha(const QDate& fecha)
-{
-    return FechaSQL(fecha);
-}
-
-QString FechaHora(const QDateTime& momento)
-{
-    return FechaHoraSQL(momento);
-}
-
 QString TextoHora(qint64 segundos)
 {
     if (segundos < 0)

@@ -7,17 +7,8 @@
 
 class TZConnection;
 
-// SQL literals used by the scheduling code. Every value reaches the SQL text through these
-// (full MySQL escaping), never by doubling quotes by hand.
+// SQL pieces of the scheduling code beyond the foundation's TextoSQL, FechaSQL and FechaHoraSQL.
 namespace ProgSQL {
-// Escapes a text for a MySQL string literal; with `comodines` also "%" and "_" (LIKE patterns).
-QString Escapar(const QString& texto, bool comodines = false);
-// 'texto' with full MySQL escaping.
-QString Texto(const QString& texto);
-// 'yyyy-mm-dd'
-QString Fecha(const QDate& fecha);
-// 'yyyy-mm-dd hh:nn:ss'
-QString FechaHora(const QDateTime& momento);
 // 'hh:nn:ss' of a number of seconds; hours may pass 23 (a time counted from the day's midnight).
 QString Hora(qint64 segundos);
 // hh:nn:ss without quotes.

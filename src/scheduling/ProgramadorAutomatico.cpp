@@ -1,4 +1,5 @@
 #include "ProgramadorAutomatico.h"
+#include "TsmStrings.h"
 
 #include "ProgramacionSQL.h"
 #include "ZELdm.h"
@@ -208,7 +209,7 @@ bool TProgramadorAutomatico::ProgramaFecha(const QDate& fecha)
     if (Cancelado())
         return true;
     Progreso(QString());
-    if (Existe(m_sesion, QStringLiteral("SELECT ID FROM programaciones WHERE fecha = ") + Fecha(fecha) +
+    if (Existe(m_sesion, QStringLiteral("SELECT ID FROM programaciones WHERE fecha = ") + FechaSQL(fecha) +
                      QStringLiteral(" LIMIT 1"))) {
         if (!m_entorno.preguntar(QStringLiteral("El día ") + FechaCorta(fecha) +
                                  QStringLiteral(" ya está programado, ¿Desea reprogramarlo?")))
@@ -284,7 +285,7 @@ bool TProgramadorAutomatico::GenerarEsquema(QString& error, const QDate& fecha)
         QStringLiteral("SELECT ID, Hora, Tipo, ID_Formula, Parametro1, Parametro2, Prioridad FROM ");
     const QString utiles = QStringLiteral(
         " AND (Tipo = 1 OR (NOT ID_Formula IS NULL AND NOT Tipo IS NULL)) ORDER BY Hora, ID");
-    const QString especial = QStringLiteral("AsignacionesEspeciales WHERE Fecha = ") + Fecha(fecha);
+    const QString especial = QStringLiteral("AsignacionesEspeciales WHERE Fecha = ") + FechaSQL(fecha);
     const QString anual = QStringLiteral("AsignacionesAnuales WHERE Mes = ") +
                           QString::number(fecha.month()) + QStringLiteral(" AND Dia = ") +
                           QString::number(fecha.day());
@@ -339,7 +340,7 @@ bool TProgramadorAutomatico::GenerarEsquema(QString& error, const QDate& fecha)
                                "Titulo, Interpretes, Duracion, Posicion, Tabla, ID_EventoFormula, "
                                "ID_Regla, ID_Categoria, EsVestidura, EsPisador, Ligado FROM "
                                "programaciones WHERE fecha = ") +
-                Fecha(origen) + QStringLiteral(" AND hora = ") + QString::number(a.p2) +
+                FechaSQL(origen) + QStringLiteral(" AND hora = ") + QString::number(a.p2) +
                 QStringLiteral(" ORDER BY posicion, ID"));
         } else if (tipo == 0 && !a.formula.isNull()) {
             const QString f = QString::number(a.formula.toInt());
@@ -405,7 +406,7 @@ void TProgramadorAutomatico::AgregarExtra(qint64 idFila, const QString& linea, c
 {
     EjecutarSQL(m_sesion, QStringLiteral("UPDATE ") + TablaTrabajo(fecha) +
                    QStringLiteral(" SET Extra = CONCAT(IFNULL(Extra,''),IF(Extra IS NULL,'','\\r\\n'),") +
-                   Texto(linea) + QStringLiteral(") WHERE ID = ") + QString::number(idFila));
+                   TextoSQL(linea) + QStringLiteral(") WHERE ID = ") + QString::number(idFila));
 }
 
 void TProgramadorAutomatico::SeparacionDeCopiados(const QDate& fecha)
@@ -472,7 +473,7 @@ void TProgramadorAutomatico::ArtistasEspecificos(const QDate& fecha)
     }
     for (const auto& [id, lista] : cambios)
         EjecutarSQL(m_sesion, QStringLiteral("UPDATE ") + TablaTrabajo(fecha) +
-                       QStringLiteral(" SET IgnorarSeparacionArtistas = ") + Texto(lista) +
+                       QStringLiteral(" SET IgnorarSeparacionArtistas = ") + TextoSQL(lista) +
                        QStringLiteral(" WHERE ID = ") + QString::number(id));
 }
 
@@ -480,7 +481,7 @@ void TProgramadorAutomatico::CopiaHorasMismoDia(const QDate& fecha)
 {
     QString fuente;
     switch (m_fuenteAsignacion) {
-    case 2: fuente = QStringLiteral("AsignacionesEspeciales WHERE Fecha = ") + Fecha(fecha); break;
+    case 2: fuente = QStringLiteral("AsignacionesEspeciales WHERE Fecha = ") + FechaSQL(fecha); break;
     case 1:
         fuente = QStringLiteral("AsignacionesAnuales WHERE Mes = ") + QString::number(fecha.month()) +
                  QStringLiteral(" AND Dia = ") + QString::number(fecha.day());

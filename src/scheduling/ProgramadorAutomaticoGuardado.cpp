@@ -1,9 +1,11 @@
 // Category shuffling, estimated air times and saving of the scheduling engine.
 #include "ProgramadorAutomatico.h"
+#include "TsmStrings.h"
 
 #include "ProgramacionSQL.h"
 
 #include "TsmDBUtils.h"
+#include "ZELUtils.h"
 #include "ZELdm.h"
 
 #include <algorithm>
@@ -46,7 +48,7 @@ void TProgramadorAutomatico::CrearTablaCategoriasBarajadas(const QDate& fecha)
                             QStringLiteral(" WHERE (Tabla = 'Audio' OR Tabla = '=INTERPRETEANTERIOR') "
                                            "AND (ID_Categoria = ") +
                             c + QStringLiteral(" OR Query REGEXP ") +
-                            Texto(QStringLiteral("ID_Categoria *= *") + c + QStringLiteral("([^0-9]|$)")) +
+                            TextoSQL(QStringLiteral("ID_Categoria *= *") + c + QStringLiteral("([^0-9]|$)")) +
                             QLatin1Char(')'),
                         0)
                 .toLongLong();
@@ -75,7 +77,9 @@ void TProgramadorAutomatico::AutoBarajar(int modo, const QDate& fecha)
     std::sort(debidas.begin(), debidas.end());
     int paso = 0;
     for (const auto& d : debidas) {
-        m_servicios->BarajarCategoria(std::get<2>(d), m_entorno.aleatorio);
+        // The engine reports its own progress: the shuffle's steps are not shown.
+        BarajarCategoria(m_sesion, std::get<2>(d), QString(), m_entorno.aleatorio,
+                         [](int, int) {});
         Progreso(QStringLiteral("Barajando categorias .."), ++paso, int(debidas.size()));
     }
     // The candidate table holds the old order: the next pick must see the new one.
@@ -127,11 +131,11 @@ void TProgramadorAutomatico::GuardaEsquema(const QDate& fecha)
                        "FechaModificacion, FechaProgramacion, PuntoPisada, Cue, FadeTimeMS, "
                        "PisadaVolAudioPrincipal, Archivos, EsPisador, PisadorHuerfano) SELECT "
                        "ID_Cancion, ID_Categoria, ID_EventoFormula, ID_Regla, ") +
-        Fecha(fecha) +
+        FechaSQL(fecha) +
         QStringLiteral(", Hora, Posicion, Tabla, Comando, TextoComando, Clave, Titulo, Interpretes, "
                        "Duracion, Ritmo, Genero, EsVestidura, LastUsedAnterior, EdadAnterior, "
                        "IF(ID_Evento IS NULL, -1, OrdenProgramacion), AlAire, Ligado, RazonNoProg, Extra, ") +
-        FechaHora(ahora) + QStringLiteral(", ") + FechaHora(ahora) +
+        FechaHoraSQL(ahora) + QStringLiteral(", ") + FechaHoraSQL(ahora) +
         QStringLiteral(", PuntoPisada, Cue, FadeTimeMS, PisadaVolAudioPrincipal, Archivos, "
                        "EsPisador, PisadorHuerfano FROM ") +
         TablaTrabajo(fecha) + QStringLiteral(" ORDER BY Hora, Posicion, ID"));

@@ -157,7 +157,7 @@ QString TProgramadorAutomatico::CondicionEventoEsquema(qint64 idFila, bool conQu
     const QString tabla = texto(QStringLiteral("Tabla")).toUpper();
     const QString query = texto(QStringLiteral("Query"));
     const int hora = valor(QStringLiteral("Hora")).toInt();
-    const QString t0 = FechaHora(QDateTime(fecha, QTime(0, 0)).addSecs(qint64(hora) * 3600));
+    const QString t0 = FechaHoraSQL(QDateTime(fecha, QTime(0, 0)).addSecs(qint64(hora) * 3600));
     const QString vigencia = QStringLiteral("((vigenciainicio IS NULL or vigenciainicio <= ") + t0 +
                              QStringLiteral(") AND (vigenciafin IS NULL or vigenciafin >= ") + t0 +
                              QStringLiteral("))");
@@ -266,7 +266,7 @@ bool TProgramadorAutomatico::ProgramaElementoEsquema(qint64 idFila, const QDate&
     auto marcarFallo = [&] {
         if (!colocado)
             EjecutarSQL(m_sesion, QStringLiteral("UPDATE ") + wt + QStringLiteral(" SET ID_Evento = -1, RazonNoProg = ") +
-                           Texto(razon) + QStringLiteral(" WHERE ID = ") + id);
+                           TextoSQL(razon) + QStringLiteral(" WHERE ID = ") + id);
     };
     try {
         auto q = AbrirQry(m_sesion, 
@@ -298,8 +298,8 @@ bool TProgramadorAutomatico::ProgramaElementoEsquema(qint64 idFila, const QDate&
                 colocado = true;
                 const QString texto = t->Value(1).toString();
                 EjecutarSQL(m_sesion, QStringLiteral("UPDATE ") + wt + QStringLiteral(" SET ID_Evento = ") +
-                               t->Value(0).toString() + QStringLiteral(", Clave = ") + Texto(texto) +
-                               QStringLiteral(", Titulo = ") + Texto(texto) +
+                               t->Value(0).toString() + QStringLiteral(", Clave = ") + TextoSQL(texto) +
+                               QStringLiteral(", Titulo = ") + TextoSQL(texto) +
                                QStringLiteral(", Interpretes = '', Duracion = ") +
                                Hora(qRound64(t->Value(2).toDouble())) + QStringLiteral(" WHERE ID = ") + id);
             }
@@ -505,12 +505,12 @@ bool TProgramadorAutomatico::ProgramaElementoEsquema(qint64 idFila, const QDate&
                         lineas.isEmpty()
                             ? QString()
                             : QStringLiteral(", Extra = CONCAT(IFNULL(Extra,''),IF(Extra IS NULL,'','\\r\\n'),") +
-                                  Texto(lineas.join(QStringLiteral("\r\n"))) + QLatin1Char(')');
+                                  TextoSQL(lineas.join(QStringLiteral("\r\n"))) + QLatin1Char(')');
                     EjecutarSQL(m_sesion, 
                         QStringLiteral("UPDATE ") + wt + QStringLiteral(" SET ID_Evento = ") + cancion +
                         QStringLiteral(", ID_Cancion = ") + cancion + QStringLiteral(", Tabla = 'audio', Clave = ") +
-                        Texto(c.clave) + QStringLiteral(", Interpretes = F_INTERPRETE_A_MOSTRAR_DE_AUDIO(") +
-                        cancion + QStringLiteral("), Titulo = ") + Texto(c.titulo) +
+                        TextoSQL(c.clave) + QStringLiteral(", Interpretes = F_INTERPRETE_A_MOSTRAR_DE_AUDIO(") +
+                        cancion + QStringLiteral("), Titulo = ") + TextoSQL(c.titulo) +
                         QStringLiteral(", Genero = F_GENERO_DE_AUDIO_POR_ROL(") + cancion +
                         QStringLiteral(",1), Duracion = ") + Hora(qRound64(c.duracion)) +
                         QStringLiteral(", Ritmo = ") +
@@ -518,7 +518,7 @@ bool TProgramadorAutomatico::ProgramaElementoEsquema(qint64 idFila, const QDate&
                         QStringLiteral(", LastUsedAnterior = ") +
                         (c.lastUsed.isNull() || !c.lastUsed.toDateTime().isValid()
                              ? QStringLiteral("NULL")
-                             : FechaHora(c.lastUsed.toDateTime())) +
+                             : FechaHoraSQL(c.lastUsed.toDateTime())) +
                         QStringLiteral(", EdadAnterior = ") + QString::number(c.edad) +
                         QStringLiteral(", PuntoPisada = ") + QString::number(c.pisada, 'g', 17) +
                         QStringLiteral(", Cue = ") +
@@ -529,7 +529,7 @@ bool TProgramadorAutomatico::ProgramaElementoEsquema(qint64 idFila, const QDate&
                         (c.volumen.isNull() ? QStringLiteral("100") : QString::number(c.volumen.toInt())) +
                         QStringLiteral(", Archivos = ") + QString::number(c.archivos) +
                         QStringLiteral(", OrdenProgramacion = ") + QString::number(m_orden) +
-                        QStringLiteral(", Qry = ") + Texto(sql) + extra + QStringLiteral(" WHERE ID = ") + id);
+                        QStringLiteral(", Qry = ") + TextoSQL(sql) + extra + QStringLiteral(" WHERE ID = ") + id);
                     m_dm.ActualizarLastUsedDeAudioyAudiosDisponibles(m_sesion, int(c.fila), categoria, agrupar, hora,
                                                                             fecha, m_orden, Ahora());
                     DescontarDeTablaCategorias(c.cancion);

@@ -1,6 +1,7 @@
 // Rules and restrictions of the scheduling engine: restriction lists, rule types 1, 2, 4 and 5
 // applied before the filling, type 3 pushed after each placement.
 #include "ProgramadorAutomatico.h"
+#include "TsmStrings.h"
 
 #include "ProgramacionSQL.h"
 #include "tsmExcepciones.h"
@@ -99,8 +100,8 @@ QList<TElemento> ElementosDeLista(const QString& lista)
 
 QString TextoDeElemento(const TElemento& e, bool comillas)
 {
-    const bool entero = !e.citado && EsEntero(e.valor);
-    return e.comentario + ((comillas || !entero) ? Texto(e.valor) : e.valor);
+    const bool entero = !e.citado && ProgSQL::EsEntero(e.valor);
+    return e.comentario + ((comillas || !entero) ? TextoSQL(e.valor) : e.valor);
 }
 
 QString Columna(const QString& campo)
@@ -171,16 +172,16 @@ void TProgramadorAutomatico::AgregarRestriccionesACampoPorClausula(const QString
     int pos = 0;
     SepararComentario(v, c, pos);
     if (comillas)
-        v = Texto(v);
+        v = TextoSQL(v);
     const QString col = Columna(campo);
-    const QString elemento = Texto(c + v);
+    const QString elemento = TextoSQL(c + v);
     EjecutarSQL(m_sesion, QStringLiteral("UPDATE ") + TablaTrabajo(fecha) + QStringLiteral(" SET ") + col +
                    QStringLiteral(" = IF(IFNULL(") + col + QStringLiteral(",'') = '', ") + elemento +
                    QStringLiteral(", CONCAT(") + col + QStringLiteral(", ',', ") + elemento +
                    QStringLiteral(")) WHERE (") + clausula +
                    QStringLiteral(") AND (Tabla = 'Audio' OR Tabla = '=INTERPRETEANTERIOR') AND "
                                   "LOCATE(CONCAT(',', ") +
-                   Texto(v) + QStringLiteral(", ','), CONCAT(',', IFNULL(") + col +
+                   TextoSQL(v) + QStringLiteral(", ','), CONCAT(',', IFNULL(") + col +
                    QStringLiteral(",''), ',')) = 0 AND ID_Evento = -2 AND EsVestidura = 0"));
 }
 
@@ -274,7 +275,7 @@ void TProgramadorAutomatico::AplicaRegla(const QString& p1, const QString& campo
         if (!EsCampoDeRegla(campo, &canonico))
             throw Exception(QStringLiteral("La regla tiene un campo no válido: ") + campo);
         AgregarRestriccionesACampoPorClausula(
-            CampoDeRestriccion(canonico, quebrantable), clausula, !EsEntero(p1.trimmed()),
+            CampoDeRestriccion(canonico, quebrantable), clausula, !ProgSQL::EsEntero(p1.trimmed()),
             QStringLiteral("/* No ") + TextoDeComentario(canonico) + QStringLiteral(" */") + p1, fecha);
         break;
     }
@@ -305,7 +306,7 @@ void TProgramadorAutomatico::AplicaReglaDeAyer(int hora, int horas, const QStrin
     const QDate ayer = fecha.addDays(-1);
     const QString filtro = QStringLiteral(" FROM programaciones p INNER JOIN audio a ON a.ID = "
                                           "p.id_cancion %1 WHERE p.Tabla = 'Audio' AND p.Fecha = ") +
-                           Fecha(ayer) + QStringLiteral(" AND p.EsVestidura = 0 AND p.Hora BETWEEN ") +
+                           FechaSQL(ayer) + QStringLiteral(" AND p.EsVestidura = 0 AND p.Hora BETWEEN ") +
                            QString::number(hora - horas) + QStringLiteral(" AND ") +
                            QString::number(hora + horas);
     QString sql, caption;
@@ -360,7 +361,7 @@ bool TProgramadorAutomatico::AudioContieneRestriccionEnBD(int cancion, const QSt
     if (!EsCampoDeRegla(campo, &canonico))
         return false;
     if (canonico.startsWith(QLatin1String("ROL"), Qt::CaseInsensitive)) {
-        if (!EsEntero(valor.trimmed()))
+        if (!ProgSQL::EsEntero(valor.trimmed()))
             return false;
         return Existe(m_sesion, QStringLiteral("SELECT 1 FROM AudioArtistas ai WHERE ai.ID_Audio = ") +
                             QString::number(cancion) + QStringLiteral(" AND ai.ID_RolArtista = ") +
@@ -375,7 +376,7 @@ bool TProgramadorAutomatico::AudioContieneRestriccionEnBD(int cancion, const QSt
     return Existe(m_sesion, QStringLiteral("SELECT 1 FROM Audio a LEFT JOIN audiocodigossonoros acs ON "
                                        "acs.ID_Audio = a.ID WHERE a.ID = ") +
                         QString::number(cancion) + QStringLiteral(" AND ") + expr +
-                        QStringLiteral(" = ") + Texto(valor) + QStringLiteral(" LIMIT 1"));
+                        QStringLiteral(" = ") + TextoSQL(valor) + QStringLiteral(" LIMIT 1"));
 }
 
 void TProgramadorAutomatico::AgregarRestriccionAEvento(const QString& campo, const QString& clausula,
@@ -413,7 +414,7 @@ void TProgramadorAutomatico::AgregarRestriccionAEvento(const QString& campo, con
                               : ListaDeValores(actual, comillas) + QLatin1Char(',') +
                                     TextoDeElemento(nuevo, comillas);
     EjecutarSQL(m_sesion, QStringLiteral("UPDATE ") + wt + QStringLiteral(" SET ") + col + QStringLiteral(" = ") +
-                   Texto(texto) + QStringLiteral(" WHERE ID = ") + QString::number(id));
+                   TextoSQL(texto) + QStringLiteral(" WHERE ID = ") + QString::number(id));
 }
 
 void TProgramadorAutomatico::AplicaReglasNoXDespuesDeY(int cancion, int hora, int posicion,
@@ -442,13 +443,13 @@ void TProgramadorAutomatico::AplicaReglasNoXDespuesDeY(int cancion, int hora, in
             AgregarRestriccionAEvento(CampoDeRestriccion(d.campoX, d.quebrantable),
                                       QStringLiteral("(Hora = ") + h + QStringLiteral(" AND Posicion > ") +
                                           p + QStringLiteral(") OR (Hora > ") + h + QLatin1Char(')'),
-                                      d.valorX, !EsEntero(d.valorX.trimmed()),
+                                      d.valorX, !ProgSQL::EsEntero(d.valorX.trimmed()),
                                       QStringLiteral("Hora ASC, Posicion ASC, ID ASC"), fecha);
         if (AudioContieneRestriccion(cancion, d.campoX, d.valorX))
             AgregarRestriccionAEvento(CampoDeRestriccion(d.campoY, d.quebrantable),
                                       QStringLiteral("(Hora = ") + h + QStringLiteral(" AND Posicion < ") +
                                           p + QStringLiteral(") OR (Hora < ") + h + QLatin1Char(')'),
-                                      d.valorY, !EsEntero(d.valorY.trimmed()),
+                                      d.valorY, !ProgSQL::EsEntero(d.valorY.trimmed()),
                                       QStringLiteral("Hora DESC, Posicion DESC, ID DESC"), fecha);
     }
 }

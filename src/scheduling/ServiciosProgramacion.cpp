@@ -1,4 +1,5 @@
 #include "ServiciosProgramacion.h"
+#include "TsmStrings.h"
 
 #include "ProgramacionSQL.h"
 #include "tsmExcepciones.h"
@@ -23,9 +24,9 @@ bool TServiciosProgramacion::ProcesoBloqueado(const QString& proceso, const QStr
         ip->clear();
     auto q = AbrirQry(m_sesion, 
         QStringLiteral("SELECT ID_Usuario, IP, Fecha FROM ProcesosBloqueados WHERE (ID_Usuario <> ") +
-        Texto(QString::number(m_id.idUsuario)) + QStringLiteral(" OR IP <> ") + Texto(m_id.ip) +
-        QStringLiteral(") AND Proceso IN (") + Texto(proceso) + QStringLiteral(") AND Extra = ") +
-        Texto(extra));
+        TextoSQL(QString::number(m_id.idUsuario)) + QStringLiteral(" OR IP <> ") + TextoSQL(m_id.ip) +
+        QStringLiteral(") AND Proceso IN (") + TextoSQL(proceso) + QStringLiteral(") AND Extra = ") +
+        TextoSQL(extra));
     if (q->Eof())
         return false;
     const QString idUsuario = q->Value(0).toString();
@@ -33,7 +34,7 @@ bool TServiciosProgramacion::ProcesoBloqueado(const QString& proceso, const QStr
         *ip = q->Value(1).toString();
     if (usuario)
         *usuario = Valor(m_sesion, QStringLiteral("SELECT Nombre FROM UsuariosZel WHERE ID = ") +
-                                  Texto(idUsuario),
+                                  TextoSQL(idUsuario),
                               QString())
                        .toString();
     return true;
@@ -43,9 +44,9 @@ namespace {
 QString MiBloqueo(const TIdentidadProgramacion& id, const QString& proceso, const QString& extra)
 {
     return QStringLiteral(" FROM ProcesosBloqueados WHERE ID_Usuario = ") +
-           Texto(QString::number(id.idUsuario)) + QStringLiteral(" AND IP = ") + Texto(id.ip) +
-           QStringLiteral(" AND Proceso = ") + Texto(proceso) + QStringLiteral(" AND Extra = ") +
-           Texto(extra);
+           TextoSQL(QString::number(id.idUsuario)) + QStringLiteral(" AND IP = ") + TextoSQL(id.ip) +
+           QStringLiteral(" AND Proceso = ") + TextoSQL(proceso) + QStringLiteral(" AND Extra = ") +
+           TextoSQL(extra);
 }
 } // namespace
 
@@ -56,9 +57,9 @@ void TServiciosProgramacion::BloquearProceso(const QString& proceso, const QStri
     if (q->Eof()) {
         EjecutarSQL(m_sesion, QStringLiteral("INSERT INTO ProcesosBloqueados (Fecha, ID_Usuario, IP, MAC, "
                                      "Proceso, Extra, Cantidad) VALUES(NOW(), ") +
-                      Texto(QString::number(m_id.idUsuario)) + QStringLiteral(", ") + Texto(m_id.ip) +
-                      QStringLiteral(", ") + Texto(m_id.mac) + QStringLiteral(", ") + Texto(proceso) +
-                      QStringLiteral(", ") + Texto(extra) + QStringLiteral(", 1)"));
+                      TextoSQL(QString::number(m_id.idUsuario)) + QStringLiteral(", ") + TextoSQL(m_id.ip) +
+                      QStringLiteral(", ") + TextoSQL(m_id.mac) + QStringLiteral(", ") + TextoSQL(proceso) +
+                      QStringLiteral(", ") + TextoSQL(extra) + QStringLiteral(", 1)"));
         return;
     }
     EjecutarSQL(m_sesion, QStringLiteral("UPDATE ProcesosBloqueados SET Cantidad = ") +
@@ -85,7 +86,7 @@ bool TServiciosProgramacion::DesprogramarFecha(
     const QDate& fecha, const std::function<bool(const QString&)>& preguntar,
     const std::function<void(const QString&, const QString&, int)>& actividad, QString* error)
 {
-    const QString f = Fecha(fecha);
+    const QString f = FechaSQL(fecha);
     QString comparacion = QStringLiteral("=");
     const QVariant max =
         Valor(m_sesion, QStringLiteral("SELECT MAX(Fecha) as MaxFecha FROM Programaciones WHERE Fecha > ") + f);
@@ -131,7 +132,7 @@ bool TServiciosProgramacion::DesprogramarFecha(
         // A song that had never been used before the row goes back to never used.
         const QDateTime anterior = q->Value(1).toDateTime();
         sentencias << QStringLiteral("UPDATE Audio SET Lastused = ") +
-                          (anterior.isValid() ? FechaHora(anterior) : QStringLiteral("NULL")) +
+                          (anterior.isValid() ? FechaHoraSQL(anterior) : QStringLiteral("NULL")) +
                           QStringLiteral(", Edad = ") +
                           QString::number(q->Value(2).toLongLong()) + QStringLiteral(" WHERE ID = ") +
                           q->Value(0).toString();
@@ -143,52 +144,4 @@ bool TServiciosProgramacion::DesprogramarFecha(
     EjecutarSQL(m_sesion, QStringLiteral("DELETE FROM programaciones WHERE Fecha ") + comparacion +
                   QLatin1Char(' ') + f);
     return true;
-}
-
-void TServiciosProgramacion::BarajarCategoria(int categoria, const std::function<int(int)>& aleatorio)
-{
-    const QString id = QString::number(categoria);
-    const bool porArtista =
-        Valor(m_sesion, QStringLiteral("SELECT AgruparInterpretes FROM Categorias WHERE ID = ") + id, 0).toInt() == 1;
-    auto barajar = [&](const QString& consulta, const QString& tabla) {
-        QList<qint64> ids;
-        auto q = AbrirQry(m_sesion, consulta);
-        for (; !q->Eof(); q->Next())
-            ids << q->Value(0).toLongLong();
-        QList<int> numeros;
-        for (int i = 0; i < ids.size(); ++i)
-            numeros << i;
-        QString casos;
-        QStringList lista;
-        for (qint64 fila : ids) {
-            const int k = aleatorio(int(numeros.size()));
-            casos += QStringLiteral(" WHEN ") + QString::number(fila) + QStringLiteral(" THEN ") +
-                     QString::number(numeros.takeAt(k));
-            lista << QString::number(fila);
-            if (lista.size() == 500) {
-                EjecutarSQL(m_sesion, QStringLiteral("UPDATE ") + tabla +
-                              QStringLiteral(" SET Lastused = NULL, Edad = CASE ID") + casos +
-                              QStringLiteral(" END WHERE ID IN (") + lista.join(QLatin1Char(',')) +
-                              QLatin1Char(')'));
-                casos.clear();
-                lista.clear();
-            }
-        }
-        if (!lista.isEmpty())
-            EjecutarSQL(m_sesion, QStringLiteral("UPDATE ") + tabla +
-                          QStringLiteral(" SET Lastused = NULL, Edad = CASE ID") + casos +
-                          QStringLiteral(" END WHERE ID IN (") + lista.join(QLatin1Char(',')) +
-                          QLatin1Char(')'));
-    };
-    barajar(QStringLiteral("SELECT id_Audio as ID FROM AudioCategorias WHERE id_categoria = ") + id +
-                QStringLiteral(" ORDER BY ID"),
-            QStringLiteral("Audio"));
-    barajar(QStringLiteral("SELECT ID FROM Paquetes WHERE id_categoria = ") + id +
-                QStringLiteral(" ORDER BY ID"),
-            QStringLiteral("Paquetes"));
-    if (porArtista)
-        barajar(QStringLiteral("SELECT distinct ai.ID_Artista AS ID FROM audiocategorias ac LEFT JOIN "
-                               "AudioArtistas ai ON ac.ID_Audio = ai.ID_Audio WHERE ac.ID_Categoria = ") +
-                    id + QStringLiteral(" AND NOT ai.ID_Artista IS NULL ORDER BY ai.ID_Artista"),
-                QStringLiteral("Artistas"));
 }

@@ -20,8 +20,7 @@ struct TIdentidadProgramacion {
 };
 
 // The database services the scheduling engine still keeps for itself on its session: process
-// locks under the run's identity, unscheduling with the run's question and activity callbacks,
-// and category shuffling.
+// locks under the run's identity, unscheduling with the run's question and activity callbacks.
 class TServiciosProgramacion
 {
 public:
@@ -39,10 +38,6 @@ public:
     bool DesprogramarFecha(const QDate& fecha, const std::function<bool(const QString&)>& preguntar,
                            const std::function<void(const QString&, const QString&, int)>& actividad,
                            QString* error);
-
-    // Gives every song, package and (for a category that rotates by artist) artist of the
-    // category a new random order. `aleatorio(n)` draws uniformly below n.
-    void BarajarCategoria(int categoria, const std::function<int(int)>& aleatorio);
 
 private:
     TZConnection* m_sesion;

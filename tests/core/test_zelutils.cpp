@@ -98,6 +98,34 @@ TEST_F(ZelDmTest, BarajarConGeneradorFijo)
     EXPECT_EQ(Valor("SELECT Edad FROM Artistas").toInt(), 0);
 }
 
+// The order does not depend on how the server returns rows: rows are taken by ID, and a large
+// category is written in batches without losing a row.
+TEST_F(ZelDmTest, BarajarSigueElOrdenDeIDEnLotes)
+{
+    Abrir();
+    const int cat = Categoria("Rock", /*agruparInterpretes=*/true);
+    QStringList audio, enlaces;
+    for (int i = 1; i <= 600; ++i)
+        audio << QStringLiteral("(%1, 'K%1', 'T%1')").arg(i);
+    for (int i = 600; i >= 1; --i)
+        enlaces << QStringLiteral("(%1, %2)").arg(i).arg(cat);
+    Sql("INSERT INTO audio (ID, Clave, Titulo) VALUES " + audio.join(','));
+    Sql("INSERT INTO AudioCategorias (ID_Audio, ID_Categoria) VALUES " + enlaces.join(','));
+    const int beto = Artista("Beto");
+    const int ana = Artista("Ana");
+    AsignarArtista(600, ana);
+    AsignarArtista(1, beto);
+    BarajarCategoria(nullptr, cat, "Rock", [](int) { return 0; });
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM audio WHERE Edad = ID - 1 AND LastUsed IS NULL").toInt(),
+              600);
+    EXPECT_EQ(Valor(QStringLiteral("SELECT GROUP_CONCAT(Edad ORDER BY ID) FROM Artistas WHERE ID "
+                                   "IN (%1, %2)")
+                        .arg(beto)
+                        .arg(ana))
+                  .toString(),
+              "0,1");
+}
+
 TEST_F(ZelDmTest, DescripcionDeReglasYArtistas)
 {
     Abrir();

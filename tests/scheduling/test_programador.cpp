@@ -1,4 +1,5 @@
 #include "EstructuraBDZel.h"
+#include "TsmStrings.h"
 #include "ProgramacionSQL.h"
 #include "ProgramadorAutomatico.h"
 #include "ZELdm.h"
@@ -133,7 +134,7 @@ protected:
         QSqlQuery q(Db());
         q.exec("SELECT hora, posicion, IFNULL(id_cancion,'-'), TIME_TO_SEC(AlAire), "
                "OrdenProgramacion, tabla, Clave FROM programaciones WHERE fecha = " +
-               ProgSQL::Fecha(d) + " ORDER BY ID");
+               FechaSQL(d) + " ORDER BY ID");
         while (q.next())
             r << QStringLiteral("%1/%2 %3 %4 %5 %6 %7")
                      .arg(q.value(0).toInt())
