@@ -4,10 +4,13 @@
 #include "TsmDBUtils.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
 
 #include <atomic>
+#include <iostream>
 
 namespace {
 std::atomic<int> gContador{0};
@@ -28,6 +31,27 @@ void Ejecutar(QSqlDatabase db, const QString& sql)
     QSqlQuery q(db);
     if (!q.exec(sql))
         ADD_FAILURE() << sql.toStdString() << " -> " << q.lastError().text().toStdString();
+}
+
+// Drops a scratch database. Under load the server has left a file of its own (a trigger
+// backup) in the folder of a database dropped with its triggers, and the drop then fails with
+// "Directory not empty"; the test server is local, so such files are removed and the drop is
+// tried again.
+void BorrarBD(const QString& nombre)
+{
+    const QString sql = QStringLiteral("DROP DATABASE IF EXISTS ") + nombre;
+    QSqlQuery q(Administrador());
+    if (q.exec(sql))
+        return;
+    QSqlQuery dir(Administrador());
+    if (dir.exec(QStringLiteral("SELECT @@datadir")) && dir.next()) {
+        const QDir carpeta(QDir(dir.value(0).toString()).filePath(nombre));
+        for (const QString& f : carpeta.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+            std::cerr << "Archivo sobrante del servidor: " << f.toStdString() << std::endl;
+            QFile::remove(carpeta.filePath(f));
+        }
+    }
+    Ejecutar(Administrador(), sql);
 }
 } // namespace
 
@@ -76,9 +100,9 @@ void ZelDbTest::TearDown()
         QSqlDatabase::database(m_conexion, false).close();
         QSqlDatabase::removeDatabase(m_conexion);
     }
-    Ejecutar(Administrador(), QStringLiteral("DROP DATABASE IF EXISTS ") + m_nombreBD);
+    BorrarBD(m_nombreBD);
     for (const QString& otra : m_otras)
-        Ejecutar(Administrador(), QStringLiteral("DROP DATABASE IF EXISTS ") + otra);
+        BorrarBD(otra);
 }
 
 QSqlDatabase ZelDbTest::Db() const
