@@ -8,6 +8,8 @@
 #include <QVariantMap>
 #include <QVector>
 
+#include "tsmExcepciones.h"
+
 #include <functional>
 #include <memory>
 
@@ -31,6 +33,24 @@ struct TAtributoCancion {
     bool UsarTiempoSeparacionArtista = false;
 };
 using TAtributosCancion = QVector<TAtributoCancion>;
+
+// Who holds or asks for a process lock: a user (ID and name) on a computer (its IP address).
+struct TIdentidadProceso {
+    int idUsuario = 0;
+    QString nombreUsuario;
+    QString ip;
+};
+
+// How a date is unscheduled: under whose identity, asking what through which callback and
+// logging where. Empty callbacks take the data module's dialogs and activity log.
+struct TOpcionesDesprogramar {
+    TIdentidadProceso quien;
+    std::function<bool(const QString& pregunta)> preguntar;
+    std::function<void(const QString& accion, const QString& objeto, int id)> actividad;
+};
+
+// Raised when another user or computer holds a process lock the operation needs.
+ZEL_EXCEPTION_CLASS(EProcesoBloqueado, Exception)
 
 // A song as the scheduler and the day editor see it.
 struct TDatosCancion {
@@ -149,13 +169,24 @@ public:
     bool TienePermiso(const QString& permiso) const;
     QString NombreDeUsuario(int idUsuario, TZConnection* sesion = nullptr);
 
-    // Process locks (table ProcesosBloqueados).
+    // The logged-in user on this computer.
+    TIdentidadProceso IdentidadActual() const;
+
+    // Process locks (table ProcesosBloqueados), held by the logged-in user on this computer or
+    // by the identity given.
     bool ProcesoBloqueado(const QString& proceso, QString& usuario, const QString& extra,
                           QString& ip, TZConnection* sesion = nullptr);
+    bool ProcesoBloqueado(const TIdentidadProceso& quien, const QString& proceso,
+                          QString& usuario, const QString& extra, QString& ip,
+                          TZConnection* sesion = nullptr);
     void BloquearProceso(const QString& proceso, const QString& extra,
                          TZConnection* sesion = nullptr);
+    void BloquearProceso(const TIdentidadProceso& quien, const QString& proceso,
+                         const QString& extra, TZConnection* sesion = nullptr);
     void DesbloquearProceso(const QString& proceso, const QString& extra,
                             TZConnection* sesion = nullptr);
+    void DesbloquearProceso(const TIdentidadProceso& quien, const QString& proceso,
+                            const QString& extra, TZConnection* sesion = nullptr);
     void DesbloquearProcesosDeUsuario(TZConnection* sesion = nullptr);
     // This computer's address as the locks record it.
     QString IPLocal() const;
@@ -221,8 +252,11 @@ public:
     void OlvidarTablasAudioDisponible();
 
     // Unschedules a date (or it and every later date, when the user agrees), restoring the
-    // songs' rotation state. Refused while another user or computer holds a day's lock.
+    // songs' rotation state. Refused (an exception with the Spanish message, nothing changed)
+    // while another user or computer holds a day's lock.
     void DesprogramarFecha(TZConnection* sesion, const QDate& fecha);
+    void DesprogramarFecha(TZConnection* sesion, const QDate& fecha,
+                           const TOpcionesDesprogramar& opciones);
     void BorrarProgramacion(TZConnection* sesion, const QDate& fecha);
     void RecalcularProgramacionesPorAudio(TZConnection* sesion, const QDate& fecha);
     void RecalcularDuracionPromedioEventos(TZConnection* sesion, const QDate& fecha);
@@ -277,12 +311,15 @@ class TBloqueoProceso
 public:
     TBloqueoProceso(TdmZEL& dm, const QString& proceso, const QString& extra,
                     TZConnection* sesion = nullptr);
+    TBloqueoProceso(TdmZEL& dm, TIdentidadProceso quien, const QString& proceso,
+                    const QString& extra, TZConnection* sesion = nullptr);
     ~TBloqueoProceso();
     TBloqueoProceso(const TBloqueoProceso&) = delete;
     TBloqueoProceso& operator=(const TBloqueoProceso&) = delete;
 
 private:
     TdmZEL& m_dm;
+    TIdentidadProceso m_quien;
     QString m_proceso;
     QString m_extra;
     TZConnection* m_sesion;

@@ -597,6 +597,12 @@ void TdmZEL::ActualizarLastUsedDeAudioyAudiosDisponibles(TZConnection* sesion, i
 
 void TdmZEL::DesprogramarFecha(TZConnection* sesion, const QDate& fecha)
 {
+    DesprogramarFecha(sesion, fecha, {IdentidadActual(), {}, {}});
+}
+
+void TdmZEL::DesprogramarFecha(TZConnection* sesion, const QDate& fecha,
+                               const TOpcionesDesprogramar& opciones)
+{
     TZConnection* s = Sesion(sesion);
     const QString f = FechaSQL(fecha);
     const QVariant maxima =
@@ -604,8 +610,9 @@ void TdmZEL::DesprogramarFecha(TZConnection* sesion, const QDate& fecha)
                      f);
     const bool siguientes =
         maxima.isValid() && !maxima.isNull() &&
-        Confirmar(QStringLiteral("Hay diás programados después de la fecha que se desprogramará. "
-                                 "¿Desea desprogamarlos también?"));
+        (opciones.preguntar ? opciones.preguntar : [](const QString& p) { return Confirmar(p); })(
+            QStringLiteral("Hay diás programados después de la fecha que se desprogramará. "
+                           "¿Desea desprogamarlos también?"));
     const QString comparacion = siguientes ? QStringLiteral(">=") : QStringLiteral("=");
 
     // A day that another user or computer is scheduling or editing is left alone.
@@ -615,11 +622,11 @@ void TdmZEL::DesprogramarFecha(TZConnection* sesion, const QDate& fecha)
             s, QStringLiteral("SELECT Extra, ID_Usuario, IP FROM ProcesosBloqueados WHERE "
                               "(ID_Usuario <> %1 OR IP <> %2) AND Proceso = 'PROGRAMACION' AND "
                               "Extra %3 %4 ORDER BY Extra LIMIT 1")
-                   .arg(TextoSQL(QString::number(IDUsuarioActual())), TextoIPLocal(),
-                        comparacion, extra));
+                   .arg(TextoSQL(QString::number(opciones.quien.idUsuario)),
+                        TextoSQL(opciones.quien.ip), comparacion, extra));
         if (!q->Eof()) {
             const QDate bloqueada = QDate::fromString(q->Value(0).toString(), QStringLiteral("yyyy-MM-dd"));
-            throw Exception(QStringLiteral("No es posible desprogramar la fecha ") +
+            throw EProcesoBloqueado(QStringLiteral("No es posible desprogramar la fecha ") +
                             bloqueada.toString(QStringLiteral("dd/MM/yyyy")) +
                             QStringLiteral(" porque está bloqueada por el usuario ") +
                             NombreDeUsuario(q->Value(1).toString().toInt(), s) +
@@ -662,7 +669,10 @@ void TdmZEL::DesprogramarFecha(TZConnection* sesion, const QDate& fecha)
                         .arg(it.key()));
         IncrementarProgress(progreso.Nivel());
     }
-    RegistrarActividad(actividad, QStringLiteral("Programaciones"), -1, s);
+    if (opciones.actividad)
+        opciones.actividad(actividad, QStringLiteral("Programaciones"), -1);
+    else
+        RegistrarActividad(actividad, QStringLiteral("Programaciones"), -1, s);
     Ejecutar(s, QStringLiteral("DELETE FROM programaciones WHERE Fecha %1 %2").arg(comparacion, f));
     OlvidarTablaAudioDisponible(s);
     InvalidarTablasAudioDisponible();

@@ -78,17 +78,30 @@ QString TdmZEL::IPLocal() const
 
 QString TdmZEL::TextoIPLocal() const { return TextoSQL(IPLocal()); }
 
+TIdentidadProceso TdmZEL::IdentidadActual() const
+{
+    return {IDUsuarioActual(), NombreUsuarioActual(), IPLocal()};
+}
+
 namespace {
-QString CondicionPropia(int idUsuario, const QString& ip, const QString& proceso,
+QString CondicionPropia(const TIdentidadProceso& quien, const QString& proceso,
                         const QString& extra)
 {
     return QStringLiteral(" WHERE ID_Usuario = %1 AND IP = %2 AND Proceso = %3 AND Extra = %4")
-        .arg(TextoSQL(QString::number(idUsuario)), ip, TextoSQL(proceso), TextoSQL(extra));
+        .arg(TextoSQL(QString::number(quien.idUsuario)), TextoSQL(quien.ip), TextoSQL(proceso),
+             TextoSQL(extra));
 }
 } // namespace
 
 bool TdmZEL::ProcesoBloqueado(const QString& proceso, QString& usuario, const QString& extra,
                               QString& ip, TZConnection* sesion)
+{
+    return ProcesoBloqueado(IdentidadActual(), proceso, usuario, extra, ip, sesion);
+}
+
+bool TdmZEL::ProcesoBloqueado(const TIdentidadProceso& quien, const QString& proceso,
+                              QString& usuario, const QString& extra, QString& ip,
+                              TZConnection* sesion)
 {
     usuario.clear();
     ip.clear();
@@ -97,7 +110,7 @@ bool TdmZEL::ProcesoBloqueado(const QString& proceso, QString& usuario, const QS
         s, QStringLiteral("SELECT ID_Usuario, IP, Fecha FROM ProcesosBloqueados WHERE "
                           "(ID_Usuario <> %1 OR IP <> %2) AND Proceso IN (%3) AND Extra = %4 "
                           "LIMIT 1")
-               .arg(TextoSQL(QString::number(IDUsuarioActual())), TextoIPLocal(),
+               .arg(TextoSQL(QString::number(quien.idUsuario)), TextoSQL(quien.ip),
                     TextoSQL(proceso), TextoSQL(extra)));
     if (q->Eof())
         return false;
@@ -111,13 +124,19 @@ bool TdmZEL::ProcesoBloqueado(const QString& proceso, QString& usuario, const QS
 
 void TdmZEL::BloquearProceso(const QString& proceso, const QString& extra, TZConnection* sesion)
 {
+    BloquearProceso(IdentidadActual(), proceso, extra, sesion);
+}
+
+void TdmZEL::BloquearProceso(const TIdentidadProceso& quien, const QString& proceso,
+                             const QString& extra, TZConnection* sesion)
+{
     TZConnection* s = Sesion(sesion);
-    const QString condicion = CondicionPropia(IDUsuarioActual(), TextoIPLocal(), proceso, extra);
-    auto q = Abrir(s, QStringLiteral("SELECT ID FROM ProcesosBloqueados") + condicion);
+    auto q = Abrir(s, QStringLiteral("SELECT ID FROM ProcesosBloqueados") +
+                          CondicionPropia(quien, proceso, extra));
     if (q->Eof()) {
         Ejecutar(s, QStringLiteral("INSERT INTO ProcesosBloqueados (Fecha, ID_Usuario, IP, "
                                    "Proceso, Extra, Cantidad) VALUES(NOW(), %1, %2, %3, %4, 1)")
-                        .arg(TextoSQL(QString::number(IDUsuarioActual())), TextoIPLocal(),
+                        .arg(TextoSQL(QString::number(quien.idUsuario)), TextoSQL(quien.ip),
                              TextoSQL(proceso), TextoSQL(extra)));
         return;
     }
@@ -129,9 +148,15 @@ void TdmZEL::BloquearProceso(const QString& proceso, const QString& extra, TZCon
 void TdmZEL::DesbloquearProceso(const QString& proceso, const QString& extra,
                                 TZConnection* sesion)
 {
+    DesbloquearProceso(IdentidadActual(), proceso, extra, sesion);
+}
+
+void TdmZEL::DesbloquearProceso(const TIdentidadProceso& quien, const QString& proceso,
+                                const QString& extra, TZConnection* sesion)
+{
     TZConnection* s = Sesion(sesion);
-    const QString condicion = CondicionPropia(IDUsuarioActual(), TextoIPLocal(), proceso, extra);
-    auto q = Abrir(s, QStringLiteral("SELECT ID, Cantidad FROM ProcesosBloqueados") + condicion);
+    auto q = Abrir(s, QStringLiteral("SELECT ID, Cantidad FROM ProcesosBloqueados") +
+                          CondicionPropia(quien, proceso, extra));
     if (q->Eof())
         return;
     const QString id = q->Value(0).toString();
@@ -152,15 +177,21 @@ void TdmZEL::DesbloquearProcesosDeUsuario(TZConnection* sesion)
 
 TBloqueoProceso::TBloqueoProceso(TdmZEL& dm, const QString& proceso, const QString& extra,
                                  TZConnection* sesion)
-    : m_dm(dm), m_proceso(proceso), m_extra(extra), m_sesion(sesion)
+    : TBloqueoProceso(dm, dm.IdentidadActual(), proceso, extra, sesion)
 {
-    m_dm.BloquearProceso(m_proceso, m_extra, m_sesion);
+}
+
+TBloqueoProceso::TBloqueoProceso(TdmZEL& dm, TIdentidadProceso quien, const QString& proceso,
+                                 const QString& extra, TZConnection* sesion)
+    : m_dm(dm), m_quien(std::move(quien)), m_proceso(proceso), m_extra(extra), m_sesion(sesion)
+{
+    m_dm.BloquearProceso(m_quien, m_proceso, m_extra, m_sesion);
 }
 
 TBloqueoProceso::~TBloqueoProceso()
 {
     try {
-        m_dm.DesbloquearProceso(m_proceso, m_extra, m_sesion);
+        m_dm.DesbloquearProceso(m_quien, m_proceso, m_extra, m_sesion);
     } catch (const std::exception&) {
         // A lock that can't be released now is cleared at the user's next login.
     }

@@ -27,27 +27,6 @@ QString FechaCorta(const QDate& d)
     return d.toString(QStringLiteral("dd/MM/yyyy"));
 }
 
-// Holds the day's process lock; releases it on every exit.
-class TGuardaBloqueo
-{
-public:
-    TGuardaBloqueo(TServiciosProgramacion& s, QString extra) : m_s(s), m_extra(std::move(extra))
-    {
-        m_s.BloquearProceso(kProceso, m_extra);
-    }
-    ~TGuardaBloqueo()
-    {
-        try {
-            m_s.DesbloquearProceso(kProceso, m_extra);
-        } catch (const std::exception&) {
-        }
-    }
-
-private:
-    TServiciosProgramacion& m_s;
-    QString m_extra;
-};
-
 // Holds the day's work table; drops it and rebuilds the day's per-song counts on every exit.
 class TGuardaTablaTrabajo
 {
@@ -110,14 +89,12 @@ TProgramadorAutomatico::TProgramadorAutomatico(TdmZEL& dm, TZConnection* sesion,
         m_entorno.reloj = [] { return QDateTime::currentDateTime(); };
     if (!m_entorno.aleatorio)
         m_entorno.aleatorio = [](int n) { return int(QRandomGenerator::global()->bounded(n)); };
-    m_servicios = std::make_unique<TServiciosProgramacion>(m_sesion, m_entorno.identidad);
     // Restriction lists travel through GROUP_CONCAT: never cut them.
     EjecutarSQL(m_sesion, QStringLiteral("SET SESSION group_concat_max_len = 67108864"));
 }
 
 TProgramadorAutomatico::~TProgramadorAutomatico()
 {
-    m_servicios.reset();
     try {
         m_dm.OlvidarTablaAudioDisponible(m_sesion);
     } catch (const std::exception&) {
@@ -198,13 +175,13 @@ bool TProgramadorAutomatico::ProgramaFecha(const QDate& fecha)
 {
     const QString extra = fecha.toString(QStringLiteral("yyyy-MM-dd"));
     QString usuario, ip;
-    if (m_servicios->ProcesoBloqueado(kProceso, extra, &usuario, &ip)) {
+    if (m_dm.ProcesoBloqueado(m_entorno.identidad, kProceso, usuario, extra, ip, m_sesion)) {
         m_entorno.mostrarError(QStringLiteral("No es posible programar la fecha ") + FechaCorta(fecha) +
                                QStringLiteral(" porque está siendo programada por el usuario ") +
                                usuario + QStringLiteral(" desde ") + ip);
         return false;
     }
-    TGuardaBloqueo bloqueo(*m_servicios, extra);
+    TBloqueoProceso bloqueo(m_dm, m_entorno.identidad, kProceso, extra, m_sesion);
     TGuardaTablaTrabajo tabla(m_dm, m_sesion, fecha);
     if (Cancelado())
         return true;
@@ -214,10 +191,13 @@ bool TProgramadorAutomatico::ProgramaFecha(const QDate& fecha)
         if (!m_entorno.preguntar(QStringLiteral("El día ") + FechaCorta(fecha) +
                                  QStringLiteral(" ya está programado, ¿Desea reprogramarlo?")))
             return true;
-        QString error;
-        if (!m_servicios->DesprogramarFecha(fecha, m_entorno.preguntar,
-                                            m_entorno.registrarActividad, &error)) {
-            m_entorno.mostrarError(error);
+        try {
+            m_dm.DesprogramarFecha(m_sesion, fecha,
+                                   {m_entorno.identidad, m_entorno.preguntar,
+                                    m_entorno.registrarActividad});
+        } catch (const EProcesoBloqueado& e) {
+            // Another user's lock on one of the dates: nothing was unscheduled.
+            m_entorno.mostrarError(e.Message());
             return false;
         }
     }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "ServiciosProgramacion.h"
 #include "ZELdm.h"
 
 #include <QDate>
@@ -16,9 +15,9 @@ class TZConnection;
 class TdmZEL;
 
 // What a scheduling run takes from outside. Everything has a usable default except the
-// identity; tests pass fixed ones.
+// identity (the program passes TdmZEL::IdentidadActual()); tests pass fixed ones.
 struct TEntornoProgramacion {
-    TIdentidadProgramacion identidad;
+    TIdentidadProceso identidad;
     bool depuracion = false;
     // Stage label and progress (position of maximum); called between steps.
     std::function<void(const QString& etiqueta, int posicion, int maximo)> progreso;
@@ -95,7 +94,6 @@ public:
     // Takes the first "/* ... */" comment out of a value.
     static void SepararComentario(QString& valor, QString& comentario, int& posicion);
 
-    TServiciosProgramacion& Servicios() { return *m_servicios; }
     TZConnection* Sesion() const { return m_sesion; }
     QString TablaTrabajo(const QDate& fecha) const;
 
@@ -130,7 +128,6 @@ private:
     TdmZEL& m_dm;
     TZConnection* m_sesion;
     TEntornoProgramacion m_entorno;
-    std::unique_ptr<TServiciosProgramacion> m_servicios;
     qint64 m_separacionGlobal = 0;
     qint64 m_orden = 0;
     int m_fuenteAsignacion = 0;

@@ -63,6 +63,29 @@ TEST_F(ZelDmTest, BloqueoAjenoSeReportaConNombreEIP)
     EXPECT_EQ(Valor("SELECT COUNT(*) FROM ProcesosBloqueados").toInt(), 0);
 }
 
+// A run that works under another identity (the scheduling engine's) holds and checks its locks
+// under that identity, apart from the logged-in user's.
+TEST_F(ZelDmTest, BloqueoBajoOtraIdentidad)
+{
+    Abrir();
+    const TIdentidadProceso motor{dm->IDUsuarioActual() + 50, "Motor", "10.9.9.9"};
+    QString usuario, ip;
+    {
+        TBloqueoProceso bloqueo(*dm, motor, kProceso, kDia);
+        TBloqueoProceso anidado(*dm, motor, kProceso, kDia);
+        EXPECT_EQ(Valor("SELECT Cantidad FROM ProcesosBloqueados WHERE IP = '10.9.9.9'").toInt(), 2);
+        EXPECT_FALSE(dm->ProcesoBloqueado(motor, kProceso, usuario, kDia, ip));
+        EXPECT_TRUE(dm->ProcesoBloqueado(kProceso, usuario, kDia, ip));
+        EXPECT_EQ(ip, "10.9.9.9");
+        // Releasing the logged-in user's lock leaves the other identity's alone.
+        dm->DesbloquearProceso(kProceso, kDia);
+        EXPECT_EQ(Valor("SELECT COUNT(*) FROM ProcesosBloqueados").toInt(), 1);
+    }
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM ProcesosBloqueados").toInt(), 0);
+    EXPECT_EQ(dm->IdentidadActual().idUsuario, dm->IDUsuarioActual());
+    EXPECT_EQ(dm->IdentidadActual().ip, dm->IPLocal());
+}
+
 TEST_F(ZelDmTest, DesbloquearProcesosDeUsuarioLimpiaUsuarioYComputadora)
 {
     Abrir();

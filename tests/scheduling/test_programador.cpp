@@ -105,7 +105,7 @@ protected:
     TEntornoProgramacion Entorno()
     {
         TEntornoProgramacion e;
-        e.identidad = {1, QStringLiteral("Ana"), QStringLiteral("10.0.0.1"), QStringLiteral("AA")};
+        e.identidad = {1, QStringLiteral("Ana"), QStringLiteral("10.0.0.1")};
         e.reloj = [] { return kReloj; };
         e.aleatorio = [](int) { return 0; };
         e.preguntar = [this](const QString& p) {
@@ -310,8 +310,8 @@ TEST_F(ProgramadorTest, DesprogramarDiasSiguientesRespetaBloqueoAjeno)
         "'10.0.0.2', 'PROGRAMACION', '2026-03-08', 1)");
     respuestas = {true, true};
     EXPECT_EQ(Programar(kDia, kDia), 0);
-    EXPECT_EQ(errores, QStringList{"No es posible desprogramar la fecha 08/03/2026 porque está siendo "
-                                   "programada por el usuario Beto desde 10.0.0.2"});
+    EXPECT_EQ(errores, QStringList{"No es posible desprogramar la fecha 08/03/2026 porque está bloqueada "
+                                   "por el usuario Beto desde 10.0.0.2"});
     EXPECT_EQ(Filas(kDia), kDiaEsperado);
     EXPECT_EQ(Filas(kDia.addDays(1)), domingo);
     ComprobarLiberado();
