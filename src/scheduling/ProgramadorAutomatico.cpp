@@ -1,6 +1,7 @@
 #include "ProgramadorAutomatico.h"
 #include "TsmStrings.h"
 
+#include "FilasTrabajo.h"
 #include "ProgramacionSQL.h"
 #include "ZELdm.h"
 #include "tsmDialogos.h"
@@ -183,6 +184,11 @@ bool TProgramadorAutomatico::ProgramaFecha(const QDate& fecha)
     }
     TBloqueoProceso bloqueo(m_dm, m_entorno.identidad, kProceso, extra, m_sesion);
     TGuardaTablaTrabajo tabla(m_dm, m_sesion, fecha);
+    // The rows in memory belong to this day's work table.
+    struct TGuardaFilas {
+        std::unique_ptr<TFilasTrabajo>& filas;
+        ~TGuardaFilas() { filas.reset(); }
+    } filas{m_filas};
     if (Cancelado())
         return true;
     Progreso(QString());
@@ -219,6 +225,8 @@ bool TProgramadorAutomatico::ProgramaFecha(const QDate& fecha)
         AutoBarajar(1, fecha);
         ProgramaEsquema(fecha);
     }
+    // The lists only matter to the filling; they are kept in the table for inspection.
+    SoltarFilas(m_entorno.depuracion);
     CopiaHorasMismoDia(fecha);
     Progreso(QStringLiteral("Guardando: ") + FechaCorta(fecha));
     if (Cancelado()) {

@@ -6,11 +6,13 @@
 #include <QDateTime>
 #include <QHash>
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 #include <functional>
 #include <memory>
 
+class TFilasTrabajo;
 class TZConnection;
 class TdmZEL;
 
@@ -108,9 +110,9 @@ private:
                            const QString& parametro1, const QDate& fecha);
     bool AudioContieneRestriccion(int cancion, const QString& campo, const QString& valor);
     bool AudioContieneRestriccionEnBD(int cancion, const QString& campo, const QString& valor);
-    void AgregarRestriccionAEvento(const QString& campo, const QString& clausula,
-                                   const QString& valor, bool comillas, const QString& orden,
-                                   const QDate& fecha);
+    // Adds a value to a list of the nearest song row after (or before) a place of the day.
+    void AgregarRestriccionAEvento(const QString& campo, const QString& valor, bool comillas,
+                                   int hora, int posicion, bool despues, const QDate& fecha);
     void AplicaReglasNoXDespuesDeY(int cancion, int hora, int posicion, int regla,
                                    const QDate& fecha);
     void AgregarCondicionNoEnLista(QStringList& piezas, const QString& campo,
@@ -124,6 +126,14 @@ private:
     // regard to case; gives its canonical spelling).
     const TNombresDeCampos& CamposDeReglas();
     bool EsCampoDeRegla(const QString& campo, QString* canonico = nullptr);
+
+    // The work table's rows in memory, from the first window restriction of a day to the end
+    // of its filling; loaded when first needed. A statement that changes what they hold lets
+    // them go first, writing their lists back (`guardar`).
+    std::unique_ptr<TFilasTrabajo> m_filas;
+    QStringList ColumnasDeListas();
+    TFilasTrabajo& Filas(const QDate& fecha);
+    void SoltarFilas(bool guardar);
 
     TdmZEL& m_dm;
     TZConnection* m_sesion;

@@ -106,6 +106,7 @@ void TProgramadorAutomatico::CalcularHoraAlAire(qint64 primerID, const QDate& fe
     // Every hour starts at its top; times count from the day's midnight and never wrap, so a
     // long hour 23 runs past 24:00:00.
     const QString wt = TablaTrabajo(fecha);
+    SoltarFilas(true);
     EjecutarSQL(m_sesion, 
         QStringLiteral("UPDATE ") + wt +
         QStringLiteral(" p INNER JOIN (SELECT ID, Hora * 3600 + IFNULL(SUM(TIME_TO_SEC(Duracion)) OVER "

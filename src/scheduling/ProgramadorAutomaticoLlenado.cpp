@@ -1,6 +1,7 @@
 // Filling the day's schema: fill order, candidate conditions, separations and placements.
 #include "ProgramadorAutomatico.h"
 
+#include "FilasTrabajo.h"
 #include "ProgramacionSQL.h"
 #include "TsmStrings.h"
 #include "tsmExcepciones.h"
@@ -22,10 +23,7 @@ const QString kUnion = QStringLiteral("\r\n      AND ");
 // Titles compare as the database's collation does: without case, accents or trailing blanks.
 QString ClaveDeTitulo(const QString& titulo)
 {
-    QString r;
-    for (QChar c : titulo.normalized(QString::NormalizationForm_D))
-        if (c.category() != QChar::Mark_NonSpacing)
-            r += c.toLower();
+    QString r = PlegarTexto(titulo);
     while (r.endsWith(QLatin1Char(' ')))
         r.chop(1);
     return r;
@@ -154,6 +152,9 @@ QString TProgramadorAutomatico::CondicionEventoEsquema(qint64 idFila, bool conQu
         return {};
     auto valor = [&](const QString& c) { return q->FieldByName(c).AsVariant(); };
     auto texto = [&](const QString& c) { return valor(c).toString(); };
+    // Restriction lists grow in memory while the day is filled.
+    TFilasTrabajo& filas = Filas(fecha);
+    auto lista = [&](const QString& c) { return filas.Lista(idFila, c); };
     const QString tabla = texto(QStringLiteral("Tabla")).toUpper();
     const QString query = texto(QStringLiteral("Query"));
     const int hora = valor(QStringLiteral("Hora")).toInt();
@@ -169,17 +170,14 @@ QString TProgramadorAutomatico::CondicionEventoEsquema(qint64 idFila, bool conQu
         return piezas.join(kUnion);
     }
     if (tabla == QLatin1String("=INTERPRETEANTERIOR")) {
-        const QVariant previa = Valor(m_sesion, 
-            QStringLiteral("SELECT ID_Evento FROM ") + wt + QStringLiteral(" WHERE ID < ") +
-            QString::number(idFila) +
-            QStringLiteral(" AND (Tabla = 'Audio' OR Tabla = '=InterpreteAnterior') AND ID_Evento > 0 "
-                           "ORDER BY ID desc LIMIT 1"));
+        // The last song placed before this row (by ID).
+        const std::optional<qint64> previa = filas.EventoAnterior(idFila);
         QString ids;
-        if (previa.isValid())
+        if (previa)
             ids = Valor(m_sesion, QStringLiteral("SELECT GROUP_CONCAT(Distinct ID_Artista ORDER BY "
                                              "ID_Artista) as IDInterpretes FROM AudioArtistas WHERE "
                                              "ID_Audio = ") +
-                                  QString::number(previa.toLongLong()),
+                                  QString::number(*previa),
                               QString())
                       .toString();
         piezas << Pieza(ids.isEmpty() ? QStringLiteral("(ai.ID_Artista = -1)")
@@ -194,7 +192,7 @@ QString TProgramadorAutomatico::CondicionEventoEsquema(qint64 idFila, bool conQu
         if (query.left(6).toUpper() == QLatin1String("A.ID ="))
             return piezas.join(kUnion);
     }
-    const QString noArtista = ListaDeValores(texto(QStringLiteral("No_Artista")), false);
+    const QString noArtista = ListaDeValores(lista(QStringLiteral("No_Artista")), false);
     if (!noArtista.isEmpty()) {
         const QString ignorar = ListaDeValores(texto(QStringLiteral("IgnorarSeparacionArtistas")), false);
         piezas << Pieza(QStringLiteral("(NOT a.ID_Audio IN (SELECT ID_Audio FROM AudioArtistas WHERE "
@@ -207,14 +205,14 @@ QString TProgramadorAutomatico::CondicionEventoEsquema(qint64 idFila, bool conQu
                         QStringLiteral("Normalmente debido a separación de artistas"));
     }
     auto listaCombinada = [&](const QString& campo) {
-        QString lista = texto(QStringLiteral("No_") + campo).trimmed();
+        QString valores = lista(QStringLiteral("No_") + campo).trimmed();
         if (conQuebrantables) {
-            const QString qb = texto(QStringLiteral("No_") + campo + QStringLiteral("_Quebrantable")).trimmed();
-            if (!lista.isEmpty() && !qb.isEmpty())
-                lista += QLatin1Char(',');
-            lista += qb;
+            const QString qb = lista(QStringLiteral("No_") + campo + QStringLiteral("_Quebrantable")).trimmed();
+            if (!valores.isEmpty() && !qb.isEmpty())
+                valores += QLatin1Char(',');
+            valores += qb;
         }
-        return ListaDeValores(lista, false);
+        return ListaDeValores(valores, false);
     };
     for (const TNombreDeCampo& c : CamposDeReglas()) {
         const QString f = c.Campo.toUpper();
@@ -245,10 +243,10 @@ QString TProgramadorAutomatico::CondicionEventoEsquema(qint64 idFila, bool conQu
             // The song's own ID is ID_Audio in the candidate table.
             const QString expr = f == QLatin1String("ID") ? QStringLiteral("a.ID_Audio")
                                                           : c.Alias + QLatin1Char('.') + c.Campo;
-            AgregarCondicionNoEnLista(piezas, expr, texto(QStringLiteral("No_") + c.Campo), true);
+            AgregarCondicionNoEnLista(piezas, expr, lista(QStringLiteral("No_") + c.Campo), true);
             if (conQuebrantables)
                 AgregarCondicionNoEnLista(piezas, expr,
-                                          texto(QStringLiteral("No_") + c.Campo + QStringLiteral("_Quebrantable")),
+                                          lista(QStringLiteral("No_") + c.Campo + QStringLiteral("_Quebrantable")),
                                           true);
         }
     }
@@ -263,9 +261,14 @@ bool TProgramadorAutomatico::ProgramaElementoEsquema(qint64 idFila, const QDate&
     AutoBarajar(2, fecha);
     QString razon;
     bool colocado = false;
+    TFilasTrabajo& filas = Filas(fecha);
+    TFilasTrabajo::TFila* fila = filas.Fila(idFila);
     auto marcarFallo = [&] {
-        if (!colocado)
-            EjecutarSQL(m_sesion, QStringLiteral("UPDATE ") + wt + QStringLiteral(" SET ID_Evento = -1, RazonNoProg = ") +
+        if (colocado)
+            return;
+        if (fila)
+            fila->idEvento = -1;
+        EjecutarSQL(m_sesion, QStringLiteral("UPDATE ") + wt + QStringLiteral(" SET ID_Evento = -1, RazonNoProg = ") +
                            TextoSQL(razon) + QStringLiteral(" WHERE ID = ") + id);
     };
     try {
@@ -297,6 +300,10 @@ bool TProgramadorAutomatico::ProgramaElementoEsquema(qint64 idFila, const QDate&
             if (!t->Eof()) {
                 colocado = true;
                 const QString texto = t->Value(1).toString();
+                if (fila) {
+                    fila->idEvento = t->Value(0).toLongLong();
+                    fila->titulo = texto;
+                }
                 EjecutarSQL(m_sesion, QStringLiteral("UPDATE ") + wt + QStringLiteral(" SET ID_Evento = ") +
                                t->Value(0).toString() + QStringLiteral(", Clave = ") + TextoSQL(texto) +
                                QStringLiteral(", Titulo = ") + TextoSQL(texto) +
@@ -424,24 +431,31 @@ bool TProgramadorAutomatico::ProgramaElementoEsquema(qint64 idFila, const QDate&
                                 if (a.id <= 0 || s <= 0)
                                     continue;
                                 const qint64 desde = std::max<qint64>(alAire - s, 0);
-                                auto x = AbrirQry(m_sesion, 
-                                    QStringLiteral("SELECT p.Hora, p.Posicion, TIME_TO_SEC(p.AlAire) FROM ") + wt +
-                                    QStringLiteral(" p INNER JOIN AudioArtistas ai ON p.ID_Evento = "
-                                                   "ai.ID_Audio WHERE p.ID_Evento > 0 AND p.Tabla = "
-                                                   "'audio' AND ai.UsarparaSeparacion = 1 AND "
-                                                   "ai.ID_Artista = ") +
-                                    QString::number(a.id) + QStringLiteral(" AND p.AlAire BETWEEN ") +
-                                    Hora(desde) + QStringLiteral(" AND ") + Hora(alAire + s) +
-                                    QStringLiteral(" ORDER BY p.Hora, p.Posicion LIMIT 1"));
-                                if (!x->Eof()) {
+                                const qint64 hasta = alAire + s;
+                                // The first song row by hour and position that holds the artist.
+                                const TFilasTrabajo::TFila* otra = nullptr;
+                                for (const TFilasTrabajo::TFila& f : filas.Filas()) {
+                                    if (!f.audio || !f.idEvento || *f.idEvento <= 0 || !f.alAire ||
+                                        *f.alAire < desde || *f.alAire > hasta)
+                                        continue;
+                                    const auto& artistas = ArtistasDeCancion(int(*f.idEvento));
+                                    if (std::any_of(artistas.cbegin(), artistas.cend(),
+                                                    [&](const TArtistaCancion& x) {
+                                                        return x.separacion && x.id == a.id;
+                                                    })) {
+                                        otra = &f;
+                                        break;
+                                    }
+                                }
+                                if (otra) {
                                     rechazado = true;
-                                    const qint64 otro = x->Value(2).toLongLong();
+                                    const qint64 otro = *otra->alAire;
                                     AgregarMensaje(QStringLiteral("IDAudio: %1 IDArtista: %2 encontrado en "
                                                                   "Hora %3 Posicion %4 (%5, separacion: %6)")
                                                        .arg(c.cancion)
                                                        .arg(a.id)
-                                                       .arg(x->Value(0).toInt())
-                                                       .arg(x->Value(1).toInt())
+                                                       .arg(otra->hora)
+                                                       .arg(otra->posicion)
                                                        .arg(Hora(otro), Hora(std::abs(alAire - otro))),
                                                    razon);
                                     break;
@@ -450,24 +464,18 @@ bool TProgramadorAutomatico::ProgramaElementoEsquema(qint64 idFila, const QDate&
                         }
                         if (!rechazado && !sinTitulo && sepTitulo > 0 && !c.titulo.isEmpty()) {
                             if (!titulosLeidos) {
-                                // Titles around the row do not change while its candidates are walked.
-                                auto x = AbrirQry(m_sesion, 
-                                    QStringLiteral("SELECT Titulo, Hora, Posicion, TIME_TO_SEC(AlAire), ID FROM ") +
-                                    wt + QStringLiteral(" WHERE ID <> ") + id +
-                                    QStringLiteral(" AND AlAire BETWEEN ") +
-                                    Hora(std::max<qint64>(alAire - sepTitulo, 0)) + QStringLiteral(" AND ") +
-                                    Hora(alAire + sepTitulo) +
-                                    QStringLiteral(" AND IFNULL(Titulo,'') <> ''"));
-                                // The first row by hour, position and ID names the conflict.
-                                QList<std::tuple<int, int, qint64, QString, qint64>> cercanos;
-                                for (; !x->Eof(); x->Next())
-                                    cercanos.append({x->Value(1).toInt(), x->Value(2).toInt(), x->Value(4).toLongLong(),
-                                                     ClaveDeTitulo(x->Value(0).toString()),
-                                                     x->Value(3).toLongLong()});
-                                std::sort(cercanos.begin(), cercanos.end());
-                                for (const auto& [h, p, fila, t, aire] : cercanos)
-                                    if (!titulos.contains(t))
-                                        titulos.insert(t, {h, p, aire});
+                                // Titles around the row do not change while its candidates are
+                                // walked; the first row by hour, position and ID names a conflict.
+                                const qint64 desde = std::max<qint64>(alAire - sepTitulo, 0);
+                                const qint64 hasta = alAire + sepTitulo;
+                                for (const TFilasTrabajo::TFila& f : filas.Filas()) {
+                                    if (f.id == idFila || !f.alAire || *f.alAire < desde ||
+                                        *f.alAire > hasta)
+                                        continue;
+                                    const QString t = ClaveDeTitulo(f.titulo);
+                                    if (!t.isEmpty() && !titulos.contains(t))
+                                        titulos.insert(t, {f.hora, f.posicion, *f.alAire});
+                                }
                                 titulosLeidos = true;
                             }
                             auto f = titulos.constFind(ClaveDeTitulo(c.titulo));
@@ -529,7 +537,13 @@ bool TProgramadorAutomatico::ProgramaElementoEsquema(qint64 idFila, const QDate&
                         (c.volumen.isNull() ? QStringLiteral("100") : QString::number(c.volumen.toInt())) +
                         QStringLiteral(", Archivos = ") + QString::number(c.archivos) +
                         QStringLiteral(", OrdenProgramacion = ") + QString::number(m_orden) +
-                        QStringLiteral(", Qry = ") + TextoSQL(sql) + extra + QStringLiteral(" WHERE ID = ") + id);
+                        (m_entorno.depuracion ? QStringLiteral(", Qry = ") + TextoSQL(sql) : QString()) +
+                        extra + QStringLiteral(" WHERE ID = ") + id);
+                    if (fila) {
+                        fila->idEvento = c.cancion;
+                        fila->audio = true;
+                        fila->titulo = c.titulo;
+                    }
                     m_dm.ActualizarLastUsedDeAudioyAudiosDisponibles(m_sesion, int(c.fila), categoria, agrupar, hora,
                                                                             fecha, m_orden, Ahora());
                     DescontarDeTablaCategorias(c.cancion);

@@ -3,6 +3,7 @@
 #include "ProgramadorAutomatico.h"
 #include "TsmStrings.h"
 
+#include "FilasTrabajo.h"
 #include "ProgramacionSQL.h"
 #include "tsmExcepciones.h"
 
@@ -109,7 +110,47 @@ QString Columna(const QString& campo)
     return QLatin1Char('`') + campo + QLatin1Char('`');
 }
 
+// A restriction list with one value more, rewritten as SQL values; null when the list holds the
+// value already.
+QString ListaConValor(const QString& actual, const QString& valor, bool comillas)
+{
+    QString v = valor;
+    if (comillas && v.size() >= 2 && v.startsWith(QLatin1Char('\'')) && v.endsWith(QLatin1Char('\'')))
+        v = v.mid(1, v.size() - 2);
+    for (const TElemento& e : ElementosDeLista(actual))
+        if (e.comentario.isEmpty() && e.valor == v)
+            return {};
+    TElemento nuevo;
+    nuevo.valor = v;
+    nuevo.citado = comillas;
+    return actual.trimmed().isEmpty() ? TextoDeElemento(nuevo, comillas)
+                                      : TProgramadorAutomatico::ListaDeValores(actual, comillas) +
+                                            QLatin1Char(',') + TextoDeElemento(nuevo, comillas);
+}
+
 } // namespace
+
+QStringList TProgramadorAutomatico::ColumnasDeListas()
+{
+    QStringList r{QStringLiteral("No_Artista")};
+    for (const TNombreDeCampo& c : CamposDeReglas())
+        r << CampoDeRestriccion(c.Campo, false) << CampoDeRestriccion(c.Campo, true);
+    return r;
+}
+
+TFilasTrabajo& TProgramadorAutomatico::Filas(const QDate& fecha)
+{
+    if (!m_filas)
+        m_filas = std::make_unique<TFilasTrabajo>(m_sesion, TablaTrabajo(fecha), ColumnasDeListas());
+    return *m_filas;
+}
+
+void TProgramadorAutomatico::SoltarFilas(bool guardar)
+{
+    if (m_filas && guardar)
+        m_filas->GuardarListas();
+    m_filas.reset();
+}
 
 QString TProgramadorAutomatico::CampoDeRestriccion(const QString& campo, bool quebrantable)
 {
@@ -175,6 +216,8 @@ void TProgramadorAutomatico::AgregarRestriccionesACampoPorClausula(const QString
         v = TextoSQL(v);
     const QString col = Columna(campo);
     const QString elemento = TextoSQL(c + v);
+    // The statement changes lists the rows in memory may hold.
+    SoltarFilas(true);
     EjecutarSQL(m_sesion, QStringLiteral("UPDATE ") + TablaTrabajo(fecha) + QStringLiteral(" SET ") + col +
                    QStringLiteral(" = IF(IFNULL(") + col + QStringLiteral(",'') = '', ") + elemento +
                    QStringLiteral(", CONCAT(") + col + QStringLiteral(", ',', ") + elemento +
@@ -194,10 +237,13 @@ void TProgramadorAutomatico::AgregarRestriccionEnVentana(const QString& campo, c
         inicio = 0;
     if (fin < inicio)
         fin = inicio;
-    AgregarRestriccionesACampoPorClausula(campo,
-                                          QStringLiteral("AlAire BETWEEN ") + Hora(inicio) +
-                                              QStringLiteral(" AND ") + Hora(fin),
-                                          comillas, valor, fecha);
+    QString v = valor;
+    QString c;
+    int pos = 0;
+    SepararComentario(v, c, pos);
+    if (comillas)
+        v = TextoSQL(v);
+    Filas(fecha).AgregarEnVentana(campo, inicio, fin, v, c + v);
 }
 
 void TProgramadorAutomatico::AgregarIDEnVentana(const QString& campo, int id, qint64 inicio,
@@ -379,42 +425,18 @@ bool TProgramadorAutomatico::AudioContieneRestriccionEnBD(int cancion, const QSt
                         QStringLiteral(" = ") + TextoSQL(valor) + QStringLiteral(" LIMIT 1"));
 }
 
-void TProgramadorAutomatico::AgregarRestriccionAEvento(const QString& campo, const QString& clausula,
-                                                       const QString& valor, bool comillas,
-                                                       const QString& orden, const QDate& fecha)
+void TProgramadorAutomatico::AgregarRestriccionAEvento(const QString& campo, const QString& valor,
+                                                       bool comillas, int hora, int posicion,
+                                                       bool despues, const QDate& fecha)
 {
-    const QString wt = TablaTrabajo(fecha);
-    const QString col = Columna(campo);
-    // The nearest row first (without its lists, which would make the sort heavy), then its list.
-    auto q = AbrirQry(m_sesion, QStringLiteral("SELECT ID, ID_Evento FROM ") + wt + QStringLiteral(" WHERE (") +
-                              clausula +
-                              QStringLiteral(") AND (Tabla = 'Audio' OR Tabla = "
-                                             "'=INTERPRETEANTERIOR') AND EsVestidura = 0 ORDER BY ") +
-                              orden + QStringLiteral(" LIMIT 1"));
-    if (q->Eof() || q->Value(1).toInt() != -2)
+    TFilasTrabajo& filas = Filas(fecha);
+    const TFilasTrabajo::TFila* f =
+        despues ? filas.Siguiente(hora, posicion) : filas.Anterior(hora, posicion);
+    if (!f || f->idEvento != -2)
         return;
-    const qint64 id = q->Value(0).toLongLong();
-    const QString actual =
-        Valor(m_sesion, QStringLiteral("SELECT ") + col + QStringLiteral(" FROM ") + wt +
-                        QStringLiteral(" WHERE ID = ") + QString::number(id),
-                    QString())
-            .toString();
-    QString v = valor;
-    if (comillas && v.size() >= 2 && v.startsWith(QLatin1Char('\'')) && v.endsWith(QLatin1Char('\'')))
-        v = v.mid(1, v.size() - 2);
-    QList<TElemento> elementos = ElementosDeLista(actual);
-    for (const TElemento& e : elementos)
-        if (e.comentario.isEmpty() && e.valor == v)
-            return;
-    TElemento nuevo;
-    nuevo.valor = v;
-    nuevo.citado = comillas;
-    const QString texto = actual.trimmed().isEmpty()
-                              ? TextoDeElemento(nuevo, comillas)
-                              : ListaDeValores(actual, comillas) + QLatin1Char(',') +
-                                    TextoDeElemento(nuevo, comillas);
-    EjecutarSQL(m_sesion, QStringLiteral("UPDATE ") + wt + QStringLiteral(" SET ") + col + QStringLiteral(" = ") +
-                   TextoSQL(texto) + QStringLiteral(" WHERE ID = ") + QString::number(id));
+    const QString texto = ListaConValor(filas.Lista(f->id, campo), valor, comillas);
+    if (!texto.isNull())
+        filas.AsignarLista(f->id, campo, texto);
 }
 
 void TProgramadorAutomatico::AplicaReglasNoXDespuesDeY(int cancion, int hora, int posicion,
@@ -436,20 +458,14 @@ void TProgramadorAutomatico::AplicaReglasNoXDespuesDeY(int cancion, int hora, in
         }
         it = m_reglasTipo3.insert(regla, defs);
     }
-    const QString h = QString::number(hora);
-    const QString p = QString::number(posicion);
     for (const TReglaNoXDespuesDeY& d : *it) {
         if (AudioContieneRestriccion(cancion, d.campoY, d.valorY))
-            AgregarRestriccionAEvento(CampoDeRestriccion(d.campoX, d.quebrantable),
-                                      QStringLiteral("(Hora = ") + h + QStringLiteral(" AND Posicion > ") +
-                                          p + QStringLiteral(") OR (Hora > ") + h + QLatin1Char(')'),
-                                      d.valorX, !ProgSQL::EsEntero(d.valorX.trimmed()),
-                                      QStringLiteral("Hora ASC, Posicion ASC, ID ASC"), fecha);
+            AgregarRestriccionAEvento(CampoDeRestriccion(d.campoX, d.quebrantable), d.valorX,
+                                      !ProgSQL::EsEntero(d.valorX.trimmed()), hora, posicion, true,
+                                      fecha);
         if (AudioContieneRestriccion(cancion, d.campoX, d.valorX))
-            AgregarRestriccionAEvento(CampoDeRestriccion(d.campoY, d.quebrantable),
-                                      QStringLiteral("(Hora = ") + h + QStringLiteral(" AND Posicion < ") +
-                                          p + QStringLiteral(") OR (Hora < ") + h + QLatin1Char(')'),
-                                      d.valorY, !ProgSQL::EsEntero(d.valorY.trimmed()),
-                                      QStringLiteral("Hora DESC, Posicion DESC, ID DESC"), fecha);
+            AgregarRestriccionAEvento(CampoDeRestriccion(d.campoY, d.quebrantable), d.valorY,
+                                      !ProgSQL::EsEntero(d.valorY.trimmed()), hora, posicion, false,
+                                      fecha);
     }
 }

@@ -1,0 +1,167 @@
+#include "FilasTrabajo.h"
+
+#include "TsmDBUtils.h"
+#include "TsmStrings.h"
+#include "tsmExcepciones.h"
+
+#include <algorithm>
+
+namespace {
+
+// The server compares texts padded with spaces: trailing blanks do not count.
+bool VacioSQL(const QString& texto)
+{
+    for (QChar c : texto)
+        if (c != QLatin1Char(' '))
+            return false;
+    return true;
+}
+
+} // namespace
+
+QString PlegarTexto(const QString& texto)
+{
+    QString r;
+    r.reserve(texto.size());
+    for (QChar c : texto.normalized(QString::NormalizationForm_D))
+        if (c.category() != QChar::Mark_NonSpacing)
+            r += c;
+    return r.toCaseFolded();
+}
+
+TFilasTrabajo::TFilasTrabajo(TZConnection* sesion, const QString& tabla, const QStringList& listas)
+    : m_sesion(sesion)
+    , m_tabla(tabla)
+    , m_columnas(listas)
+{
+    for (int i = 0; i < m_columnas.size(); ++i)
+        m_columnaIndice.insert(m_columnas[i].toUpper(), i);
+    QString columnas;
+    for (const QString& c : m_columnas)
+        columnas += QStringLiteral(", `") + c + QLatin1Char('`');
+    // The server decides the text comparisons, as the statements on the table did.
+    auto q = AbrirQry(m_sesion,
+                      QStringLiteral("SELECT ID, Hora, Posicion, TIME_TO_SEC(AlAire), (Tabla = 'Audio' "
+                                     "OR Tabla = '=INTERPRETEANTERIOR'), Tabla = 'audio', "
+                                     "IFNULL(EsVestidura = 0, 0), ID_Evento, Titulo") +
+                          columnas + QStringLiteral(" FROM ") + m_tabla +
+                          QStringLiteral(" ORDER BY Hora, Posicion, ID"));
+    for (; !q->Eof(); q->Next()) {
+        TFila f;
+        f.id = q->Value(0).toLongLong();
+        f.hora = q->Value(1).toInt();
+        f.posicion = q->Value(2).toInt();
+        if (!q->Value(3).isNull())
+            f.alAire = q->Value(3).toLongLong();
+        f.audioOAnterior = q->Value(4).toInt() == 1;
+        f.audio = q->Value(5).toInt() == 1;
+        f.sinVestidura = q->Value(6).toInt() == 1;
+        if (!q->Value(7).isNull())
+            f.idEvento = q->Value(7).toLongLong();
+        f.titulo = q->Value(8).toString();
+        QVector<QString> valores;
+        valores.reserve(m_columnas.size());
+        for (int i = 0; i < m_columnas.size(); ++i) {
+            const QVariant v = q->Value(9 + i);
+            valores << (v.isNull() ? QString() : v.toString());
+        }
+        m_indice.insert(f.id, int(m_filas.size()));
+        m_filas << f;
+        m_listas << valores;
+    }
+}
+
+TFilasTrabajo::TFila* TFilasTrabajo::Fila(qint64 id)
+{
+    const auto it = m_indice.constFind(id);
+    return it == m_indice.cend() ? nullptr : &m_filas[*it];
+}
+
+int TFilasTrabajo::IndiceDeColumna(const QString& columna) const
+{
+    const auto it = m_columnaIndice.constFind(columna.toUpper());
+    if (it == m_columnaIndice.cend())
+        throw EAssertionFailed(QStringLiteral("La tabla de trabajo no tiene la columna ") + columna);
+    return *it;
+}
+
+QString TFilasTrabajo::Lista(qint64 id, const QString& columna) const
+{
+    const auto it = m_indice.constFind(id);
+    if (it == m_indice.cend())
+        return {};
+    return m_listas[*it][IndiceDeColumna(columna)];
+}
+
+void TFilasTrabajo::AsignarLista(qint64 id, const QString& columna, const QString& valor)
+{
+    const auto it = m_indice.constFind(id);
+    if (it == m_indice.cend())
+        return;
+    const int c = IndiceDeColumna(columna);
+    m_listas[*it][c] = valor;
+    m_cambiadas.insert({*it, c});
+}
+
+void TFilasTrabajo::AgregarEnVentana(const QString& columna, qint64 desde, qint64 hasta,
+                                     const QString& buscado, const QString& elemento)
+{
+    const int c = IndiceDeColumna(columna);
+    const QString aguja = PlegarTexto(QLatin1Char(',') + buscado + QLatin1Char(','));
+    for (int i = 0; i < m_filas.size(); ++i) {
+        const TFila& f = m_filas[i];
+        if (!f.alAire || *f.alAire < desde || *f.alAire > hasta || !f.audioOAnterior ||
+            !f.sinVestidura || f.idEvento != -2)
+            continue;
+        QString& lista = m_listas[i][c];
+        if (PlegarTexto(QLatin1Char(',') + lista + QLatin1Char(',')).contains(aguja))
+            continue;
+        lista = VacioSQL(lista) ? elemento : lista + QLatin1Char(',') + elemento;
+        m_cambiadas.insert({i, c});
+    }
+}
+
+const TFilasTrabajo::TFila* TFilasTrabajo::Siguiente(int hora, int posicion) const
+{
+    for (const TFila& f : m_filas)
+        if ((f.hora > hora || (f.hora == hora && f.posicion > posicion)) && f.audioOAnterior &&
+            f.sinVestidura)
+            return &f;
+    return nullptr;
+}
+
+const TFilasTrabajo::TFila* TFilasTrabajo::Anterior(int hora, int posicion) const
+{
+    for (auto it = m_filas.crbegin(); it != m_filas.crend(); ++it)
+        if ((it->hora < hora || (it->hora == hora && it->posicion < posicion)) &&
+            it->audioOAnterior && it->sinVestidura)
+            return &*it;
+    return nullptr;
+}
+
+std::optional<qint64> TFilasTrabajo::EventoAnterior(qint64 id) const
+{
+    const TFila* mejor = nullptr;
+    for (const TFila& f : m_filas)
+        if (f.id < id && f.audioOAnterior && f.idEvento && *f.idEvento > 0 &&
+            (!mejor || f.id > mejor->id))
+            mejor = &f;
+    if (!mejor)
+        return std::nullopt;
+    return mejor->idEvento;
+}
+
+void TFilasTrabajo::GuardarListas()
+{
+    QHash<int, QStringList> porFila;
+    for (const auto& [fila, columna] : m_cambiadas) {
+        const QString& v = m_listas[fila][columna];
+        porFila[fila] << QLatin1Char('`') + m_columnas[columna] + QStringLiteral("` = ") +
+                             (v.isNull() ? QStringLiteral("NULL") : TextoSQL(v));
+    }
+    for (auto it = porFila.cbegin(); it != porFila.cend(); ++it)
+        EjecutarSQL(m_sesion, QStringLiteral("UPDATE ") + m_tabla + QStringLiteral(" SET ") +
+                                  it->join(QStringLiteral(", ")) + QStringLiteral(" WHERE ID = ") +
+                                  QString::number(m_filas[it.key()].id));
+    m_cambiadas.clear();
+}
