@@ -144,6 +144,21 @@ int TProgramadorAutomatico::Programar2(const QDate& inicio, const QDate& fin)
     m_separacionCategoria.clear();
     m_artistasCancion.clear();
     m_categoriasCancion.clear();
+    // Every song's artists and categories, in two statements: the walk of candidates asks for
+    // them song by song.
+    {
+        auto q = AbrirQry(m_sesion, QStringLiteral(
+            "SELECT ai.ID_Audio, ai.ID_Artista, i.Nombre, IFNULL(ai.UsarParaSeparacion,0) FROM "
+            "AudioArtistas ai LEFT JOIN Artistas i ON i.ID = ai.ID_Artista ORDER BY ai.ID_Audio, "
+            "ai.ID"));
+        for (; !q->Eof(); q->Next())
+            m_artistasCancion[q->Value(0).toInt()].append(
+                {q->Value(1).toInt(), q->Value(2).toString(), q->Value(3).toInt() == 1});
+        auto c = AbrirQry(m_sesion, QStringLiteral("SELECT ID_Audio, ID_Categoria FROM AudioCategorias"));
+        for (; !c->Eof(); c->Next())
+            m_categoriasCancion[c->Value(0).toInt()].append(c->Value(1).toInt());
+        m_cancionesLeidas = true;
+    }
     {
         auto q = AbrirQry(m_sesion, QStringLiteral(
             "SELECT ID, TIME_TO_SEC(TiempoSeparacionArtista) FROM Categorias WHERE "

@@ -150,6 +150,7 @@ private:
     };
     QHash<int, QList<TArtistaCancion>> m_artistasCancion;
     QHash<int, QList<int>> m_categoriasCancion;
+    bool m_cancionesLeidas = false; // every song's rows read: a missing song has none
     QHash<int, qint64> m_separacionCategoria; // only categories that use their own
     const QList<TArtistaCancion>& ArtistasDeCancion(int cancion);
     const QList<int>& CategoriasDeCancion(int cancion);

@@ -48,6 +48,8 @@ const QList<TProgramadorAutomatico::TArtistaCancion>&
 TProgramadorAutomatico::ArtistasDeCancion(int cancion)
 {
     auto it = m_artistasCancion.find(cancion);
+    if (it == m_artistasCancion.end() && m_cancionesLeidas)
+        it = m_artistasCancion.insert(cancion, {});
     if (it == m_artistasCancion.end()) {
         QList<TArtistaCancion> lista;
         auto q = AbrirQry(m_sesion, QStringLiteral("SELECT ai.ID_Artista, i.Nombre, IFNULL(ai.UsarParaSeparacion,0) "
@@ -64,6 +66,8 @@ TProgramadorAutomatico::ArtistasDeCancion(int cancion)
 const QList<int>& TProgramadorAutomatico::CategoriasDeCancion(int cancion)
 {
     auto it = m_categoriasCancion.find(cancion);
+    if (it == m_categoriasCancion.end() && m_cancionesLeidas)
+        it = m_categoriasCancion.insert(cancion, {});
     if (it == m_categoriasCancion.end()) {
         QList<int> cats;
         auto q = AbrirQry(m_sesion, QStringLiteral("SELECT ID_Categoria FROM AudioCategorias WHERE ID_Audio = ") +
