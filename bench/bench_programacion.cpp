@@ -142,9 +142,9 @@ void MostrarPerfil(QSqlDatabase& db, const QString& bd)
     Salida() << "\nTiempo del servidor por sentencia (" << QString::number(total, 'f', 1)
              << " s en total):\n| s | % | veces | ms c/u | filas examinadas c/u | sentencia |\n"
              << "|---|---|---|---|---|---|\n";
-    for (int i = 0; i < std::min<qsizetype>(20, claves.size()); ++i) {
-        const TSuma& s = sumas[claves[i]];
-        QString texto = claves[i].simplified();
+    auto fila = [&](const QString& clave) {
+        const TSuma& s = sumas[clave];
+        QString texto = clave.simplified();
         if (texto.size() > 220)
             texto = texto.left(220) + QStringLiteral("…");
         texto.replace(QLatin1Char('|'), QLatin1Char('/'));
@@ -152,7 +152,17 @@ void MostrarPerfil(QSqlDatabase& db, const QString& bd)
                  << QString::number(total > 0 ? 100 * s.segundos / total : 0, 'f', 1) << " | "
                  << s.veces << " | " << QString::number(1000 * s.segundos / std::max<qint64>(1, s.veces), 'f', 2)
                  << " | " << s.filas / std::max<qint64>(1, s.veces) << " | `" << texto << "` |\n";
-    }
+    };
+    for (int i = 0; i < std::min<qsizetype>(20, claves.size()); ++i)
+        fila(claves[i]);
+    // The most frequent ones: each costs at least a round trip.
+    std::sort(claves.begin(), claves.end(), [&](const QString& a, const QString& b) {
+        return sumas[a].veces > sumas[b].veces;
+    });
+    Salida() << "\nSentencias más frecuentes:\n| s | % | veces | ms c/u | filas examinadas c/u | sentencia |\n"
+             << "|---|---|---|---|---|---|\n";
+    for (int i = 0; i < std::min<qsizetype>(15, claves.size()); ++i)
+        fila(claves[i]);
 }
 
 // ---- the engine under measurement --------------------------------------------------------------
