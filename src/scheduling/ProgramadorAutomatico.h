@@ -95,6 +95,9 @@ public:
     static QString ListaDeValores(const QString& lista, bool comillas);
     // Takes the first "/* ... */" comment out of a value.
     static void SepararComentario(QString& valor, QString& comentario, int& posicion);
+    // A restriction's value as it is searched in a list (an SQL literal when `comillas`) and its
+    // comment.
+    static std::pair<QString, QString> ValorYComentario(const QString& valor, bool comillas);
 
     TZConnection* Sesion() const { return m_sesion; }
     QString TablaTrabajo(const QDate& fecha) const;

@@ -202,11 +202,8 @@ QString TProgramadorAutomatico::ListaDeValores(const QString& lista, bool comill
     return r.join(QLatin1Char(','));
 }
 
-void TProgramadorAutomatico::AgregarRestriccionesACampoPorClausula(const QString& campo,
-                                                                   const QString& clausula,
-                                                                   bool comillas,
-                                                                   const QString& valor,
-                                                                   const QDate& fecha)
+std::pair<QString, QString> TProgramadorAutomatico::ValorYComentario(const QString& valor,
+                                                                   bool comillas)
 {
     QString v = valor;
     QString c;
@@ -214,6 +211,16 @@ void TProgramadorAutomatico::AgregarRestriccionesACampoPorClausula(const QString
     SepararComentario(v, c, pos);
     if (comillas)
         v = TextoSQL(v);
+    return {v, c};
+}
+
+void TProgramadorAutomatico::AgregarRestriccionesACampoPorClausula(const QString& campo,
+                                                                   const QString& clausula,
+                                                                   bool comillas,
+                                                                   const QString& valor,
+                                                                   const QDate& fecha)
+{
+    const auto [v, c] = ValorYComentario(valor, comillas);
     const QString col = Columna(campo);
     const QString elemento = TextoSQL(c + v);
     // The statement changes lists the rows in memory may hold.
@@ -237,12 +244,7 @@ void TProgramadorAutomatico::AgregarRestriccionEnVentana(const QString& campo, c
         inicio = 0;
     if (fin < inicio)
         fin = inicio;
-    QString v = valor;
-    QString c;
-    int pos = 0;
-    SepararComentario(v, c, pos);
-    if (comillas)
-        v = TextoSQL(v);
+    const auto [v, c] = ValorYComentario(valor, comillas);
     Filas(fecha).AgregarEnVentana(campo, inicio, fin, v, c + v);
 }
 
