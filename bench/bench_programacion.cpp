@@ -29,6 +29,7 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QHash>
+#include <QMap>
 #include <QRegularExpression>
 
 #include <sys/resource.h>
@@ -245,7 +246,24 @@ private:
             m_ultima = etiqueta;
             Marcar();
         }
+        // Time per stage: the label's first word.
+        const QString etapa = etiqueta.section(QLatin1Char(':'), 0, 0).section(QLatin1Char(' '), 0, 0);
+        if (!m_reloj.isValid())
+            m_reloj.start();
+        const qint64 ahora = m_reloj.nsecsElapsed();
+        if (!m_etapa.isEmpty())
+            m_porEtapa[m_etapa] += (ahora - m_inicioEtapa) / 1e9;
+        m_etapa = etapa.isEmpty() ? QStringLiteral("(otras)") : etapa;
+        m_inicioEtapa = ahora;
     }
+
+public:
+    const QMap<QString, double>& PorEtapa() const { return m_porEtapa; }
+
+private:
+    QString m_etapa;
+    qint64 m_inicioEtapa = 0;
+    QMap<QString, double> m_porEtapa;
     void Marcar()
     {
         if (!m_reloj.isValid())
@@ -357,6 +375,10 @@ int Ejecutar(const TOpciones& o)
         TMotor motor(servidor, bd, o.datos.semilla, o.datos.inicio);
         dias = motor.Programar(o.datos.inicio, o.datos.dias);
         errores = motor.Errores();
+        Salida() << "Segundos por día en cada etapa:";
+        for (auto it = motor.PorEtapa().cbegin(); it != motor.PorEtapa().cend(); ++it)
+            Salida() << "  " << it.key() << " " << QString::number(*it / std::max<size_t>(1, dias.size()), 'f', 2);
+        Salida() << "\n";
     }
     for (TMedicionDia& m : dias) {
         const QString f = FechaSQL(m.fecha);
