@@ -391,7 +391,9 @@ QString TdmZEL::CrearTablaAudioDisponible(TZConnection* s, const QString& nombre
             "`PisadaVolAudioPrincipal` int(11) default 100,\n"
             "`Archivos` integer(11) default 1,\n"
             "INDEX IDXID_Audio(ID_Audio),\n"
-            "INDEX IDXID_PaqueteOInterpretes(ID_PaqueteOInterpretes)");
+            "INDEX IDXID_PaqueteOInterpretes(ID_PaqueteOInterpretes),\n"
+            // The engine reads candidates a page at a time in rotation order.
+            "INDEX IDXRotacion(lastused, edad, ID)");
         cache.definicion = definicion;
 
         QStringList excluir = QString::fromLatin1(kCamposNoCandidatos).split(QLatin1Char(','));
