@@ -498,39 +498,58 @@ QString TdmZEL::TablaAudioDisponibleCategoria(TZConnection* sesion, int categori
         v.nombre = nombre;
     }
     const int tipo = categoria <= 0 ? 0 : (agrupa ? 2 : 1);
-    QSet<int> canciones, grupos;
+    QSet<int> elegidas, entran, salen, grupos;
     for (int i = v.diario; i < cache.diario.size(); ++i) {
         const TCacheCandidatas::TCambio& c = cache.diario.at(i);
-        canciones.insert(c.cancion);
+        elegidas.insert(c.cancion);
         if (c.tipo == tipo)
             grupos.insert(c.grupo);
     }
     if (v.fecha != fecha || v.hora != hora) {
         LeerRestringibles(s);
-        for (auto r = cache.restringibles.cbegin(); r != cache.restringibles.cend(); ++r)
-            if (r->Disponible(v.fecha, v.hora) != r->Disponible(fecha, hora))
-                canciones.insert(r.key());
+        for (auto r = cache.restringibles.cbegin(); r != cache.restringibles.cend(); ++r) {
+            const bool antes = r->Disponible(v.fecha, v.hora);
+            if (antes != r->Disponible(fecha, hora))
+                (antes ? salen : entran).insert(r.key());
+        }
     }
-    QList<int> lc(canciones.cbegin(), canciones.cend());
-    std::sort(lc.begin(), lc.end());
-    if (tipo > 0 && !lc.isEmpty()) {
+    auto ordenada = [](const QSet<int>& c) {
+        QList<int> l(c.cbegin(), c.cend());
+        std::sort(l.begin(), l.end());
+        return l;
+    };
+    const QList<int> cambiadas = ordenada(elegidas + entran + salen);
+    if (tipo > 0 && !cambiadas.isEmpty()) {
         auto q = Abrir(s, tipo == 2 ? QStringLiteral("SELECT DISTINCT ID_Artista FROM AudioArtistas "
                                                      "WHERE ID_RolArtista = 1 AND ID_Audio IN (%1)")
-                                          .arg(ListaDeIds(lc))
+                                          .arg(ListaDeIds(cambiadas))
                                     : QStringLiteral("SELECT DISTINCT pa.ID_Paquete FROM "
                                                      "PaquetesAudio pa INNER JOIN Paquetes p ON "
                                                      "p.ID = pa.ID_Paquete WHERE p.ID_Categoria = "
                                                      "%1 AND pa.ID_Audio IN (%2)")
                                           .arg(categoria)
-                                          .arg(ListaDeIds(lc)));
+                                          .arg(ListaDeIds(cambiadas)));
         for (; !q->Eof(); q->Next())
             grupos.insert(q->Value(0).toInt());
     }
-    QList<int> lg(grupos.cbegin(), grupos.cend());
-    std::sort(lg.begin(), lg.end());
-    if (tipo != 2 && !lc.isEmpty())
-        Ejecutar(s, QStringLiteral("DELETE FROM %1 WHERE TipoAudioDisponible = 0 AND ID_Audio IN (%2)")
-                        .arg(nombre, ListaDeIds(lc)));
+    const QList<int> lg = ordenada(grupos);
+    QList<int> lc;
+    if (tipo != 2) {
+        // Lone songs: those leaving go, those coming back are copied again, the rest of the
+        // picked ones take their new rotation.
+        lc = ordenada(entran);
+        const QList<int> fuera = ordenada(entran + salen);
+        const QList<int> rotan = ordenada(elegidas - entran - salen);
+        if (!fuera.isEmpty())
+            Ejecutar(s, QStringLiteral("DELETE FROM %1 WHERE TipoAudioDisponible = 0 AND "
+                                       "ID_Audio IN (%2)")
+                            .arg(nombre, ListaDeIds(fuera)));
+        if (!rotan.isEmpty())
+            Ejecutar(s, QStringLiteral("UPDATE %1 t INNER JOIN audio a ON a.ID = t.ID_Audio SET "
+                                       "t.lastused = a.lastused, t.edad = a.edad WHERE "
+                                       "t.TipoAudioDisponible = 0 AND t.ID_Audio IN (%2)")
+                            .arg(nombre, ListaDeIds(rotan)));
+    }
     if (tipo > 0 && !lg.isEmpty())
         Ejecutar(s, QStringLiteral("DELETE FROM %1 WHERE TipoAudioDisponible = %2 AND "
                                    "ID_PaqueteOInterpretes IN (%3)")
