@@ -462,11 +462,28 @@ QString TdmZEL::TablaAudioDisponibleCategoria(TZConnection* sesion, int categori
         it->generacion == m_generacion)
         return nombre;
 
-    if (it == cache.vivas.end() || it->generacion != m_generacion) {
-        if (it != cache.vivas.end()) {
-            Ejecutar(s, borrar + it->nombre);
-            cache.vivas.erase(it);
+    const int tipo = categoria <= 0 ? 0 : (agrupa ? 2 : 1);
+    if (it != cache.vivas.end() && it->generacion != m_generacion) {
+        // Rotation changed outside the bookkeeping (a shuffle): every song takes its rotation
+        // again and every package or artist its song, at the moment the rows stand for.
+        TCacheCandidatas::TViva& v = *it;
+        if (tipo != 2)
+            Ejecutar(s, QStringLiteral("UPDATE %1 t INNER JOIN audio a ON a.ID = t.ID_Audio SET "
+                                       "t.lastused = a.lastused, t.edad = a.edad WHERE "
+                                       "t.TipoAudioDisponible = 0")
+                            .arg(v.nombre));
+        if (tipo > 0) {
+            Ejecutar(s, QStringLiteral("DELETE FROM %1 WHERE TipoAudioDisponible = %2")
+                            .arg(v.nombre)
+                            .arg(tipo));
+            const QList<int> ninguna;
+            LlenarTablaAudioDisponible(s, v.nombre, categoria, agrupa, v.fecha, v.hora,
+                                       v.desplazamiento, &ninguna, nullptr);
         }
+        v.generacion = m_generacion;
+        v.diario = int(cache.diario.size());
+    }
+    if (it == cache.vivas.end()) {
         Ejecutar(s, borrar + nombre);
         CrearTablaAudioDisponible(s, nombre);
         TCacheCandidatas::TViva v;
@@ -497,7 +514,6 @@ QString TdmZEL::TablaAudioDisponibleCategoria(TZConnection* sesion, int categori
                         nombre);
         v.nombre = nombre;
     }
-    const int tipo = categoria <= 0 ? 0 : (agrupa ? 2 : 1);
     QSet<int> elegidas, entran, salen, grupos;
     for (int i = v.diario; i < cache.diario.size(); ++i) {
         const TCacheCandidatas::TCambio& c = cache.diario.at(i);

@@ -314,6 +314,35 @@ TEST_F(ProgramacionTest, BarajarVuelveObsoletaLaTablaDeCandidatos)
     Q_UNUSED(b);
 }
 
+TEST_F(ProgramacionTest, BarajarLlegaATodasLasTablasDeLaSesion)
+{
+    const int pop = Categoria("Pop");
+    const int a = Cancion("A", {pop});
+    const int b = Cancion("B", {pop});
+    const int p1 = Cancion("P1", {pop});
+    const int p2 = Cancion("P2", {pop});
+    const int paquete = Paquete(pop, "Dos", {p1, p2});
+    Sql(QStringLiteral("UPDATE audio SET Edad = 5 WHERE ID = %1").arg(p2));
+    const QString tablaPop = dm->TablaAudioDisponibleCategoria(s, pop, 10, false, kLunes);
+    EXPECT_EQ(Ids(tablaPop, "TipoAudioDisponible = 1"), QString::number(p1));
+    const QString todas = dm->TablaAudioDisponibleCategoria(s, 0, 10, false, kLunes);
+    // Songs in query order take the last free number: A 3, B 2, P1 1, P2 0.
+    BarajarCategoria(s, pop, "Pop", [](int limite) { return limite - 1; });
+    EXPECT_EQ(dm->TablaAudioDisponibleCategoria(s, pop, 10, false, kLunes), tablaPop);
+    EXPECT_EQ(Ids(tablaPop, "TipoAudioDisponible = 1"), QString::number(p2));
+    EXPECT_EQ(ValorDm("SELECT GROUP_CONCAT(ID_Audio ORDER BY LastUsed, Edad, ID) FROM " + tablaPop)
+                  .toString(),
+              QStringLiteral("%1,%2,%3").arg(p2).arg(b).arg(a));
+    EXPECT_EQ(ValorDm(QStringLiteral("SELECT ID_PaqueteOInterpretes FROM %1 WHERE "
+                                     "TipoAudioDisponible = 1")
+                          .arg(tablaPop))
+                  .toInt(),
+              paquete);
+    EXPECT_EQ(dm->TablaAudioDisponibleCategoria(s, 0, 10, false, kLunes), todas);
+    EXPECT_EQ(ValorDm("SELECT GROUP_CONCAT(Edad ORDER BY ID_Audio) FROM " + todas).toString(),
+              "3,2,1,0");
+}
+
 TEST_F(ProgramacionTest, CandidatosVivenEnLaSesionDelMotor)
 {
     const int cat = Categoria("Pop");
