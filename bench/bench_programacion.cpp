@@ -142,7 +142,9 @@ void MostrarPerfil(QSqlDatabase& db, const QString& bd)
     Salida() << "\nTiempo del servidor por sentencia (" << QString::number(total, 'f', 1)
              << " s en total):\n| s | % | veces | ms c/u | filas examinadas c/u | sentencia |\n"
              << "|---|---|---|---|---|---|\n";
-    for (int i = 0; i < std::min<qsizetype>(qEnvironmentVariableIntValue("ZEL_BENCH_LINEAS") > 0 ? qEnvironmentVariableIntValue("ZEL_BENCH_LINEAS") : 20, claves.size()); ++i) {
+    // ZEL_BENCH_LINEAS: how many statements to list (20 unless set).
+    const int lineas = qEnvironmentVariableIntValue("ZEL_BENCH_LINEAS");
+    for (int i = 0; i < std::min<qsizetype>(lineas > 0 ? lineas : 20, claves.size()); ++i) {
         const TSuma& s = sumas[claves[i]];
         QString texto = claves[i].simplified();
         if (texto.size() > 220)
