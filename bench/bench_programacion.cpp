@@ -154,7 +154,9 @@ void MostrarPerfil(QSqlDatabase& db, const QString& bd)
                  << s.veces << " | " << QString::number(1000 * s.segundos / std::max<qint64>(1, s.veces), 'f', 2)
                  << " | " << s.filas / std::max<qint64>(1, s.veces) << " | `" << texto << "` |\n";
     };
-    for (int i = 0; i < std::min<qsizetype>(20, claves.size()); ++i)
+    // ZEL_BENCH_LINEAS: how many statements to list (20 unless set).
+    const int lineas = qEnvironmentVariableIntValue("ZEL_BENCH_LINEAS");
+    for (int i = 0; i < std::min<qsizetype>(lineas > 0 ? lineas : 20, claves.size()); ++i)
         fila(claves[i]);
     // The most frequent ones: each costs at least a round trip.
     std::sort(claves.begin(), claves.end(), [&](const QString& a, const QString& b) {

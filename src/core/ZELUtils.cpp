@@ -331,8 +331,6 @@ void BarajarCategoria(TZConnection* sesion, int idCategoria, const QString& nomb
     TZConnection* s = SesionODm(sesion);
     TGuardaCursorEspera cursor;
     // Whatever happens below, rotation may have changed: candidate tables are stale.
-    if (dmZEL)
-        dmZEL->OlvidarTablaAudioDisponible(s);
     struct TInvalidar {
         ~TInvalidar()
         {

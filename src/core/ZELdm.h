@@ -274,7 +274,13 @@ private:
     void PrepararArchivos(TZConnection* sesion);
     void InsertarUnoPorGrupo(TZConnection* sesion, const QString& tabla, int tipo,
                              const QString& condicion, const QDateTime& momento,
-                             const QString& bandera);
+                             const QString& bandera, bool ranura = false);
+    // Fills a candidate table; with `canciones` and `grupos` only the rows of those songs and
+    // packages or artists.
+    void LlenarTablaAudioDisponible(TZConnection* sesion, const QString& nombre, int categoria,
+                                    bool agrupa, const QDate& fecha, int hora, int desplazamiento,
+                                    const QList<int>* canciones, const QList<int>* grupos);
+    void LeerRestringibles(TZConnection* sesion);
     QString NombreTablaAudioDisponible(TZConnection* sesion, int categoria, int hora,
                                        bool agrupar, const QDate& fecha, bool& agrupa);
 

@@ -14,14 +14,44 @@ using namespace zdm;
 
 // What the data module remembers per session about candidate tables.
 struct TdmZEL::TCacheCandidatas {
+    // A candidate table kept on the session for one (category, grouping). Its rows stand for a
+    // date and hour; moving it to another one only touches the songs and groups that changed.
+    struct TViva {
+        QString nombre;           // current name (day and hour in it while songs are restricted)
+        QDate fecha;              // the moment its rows stand for
+        int hora = 0;
+        quint64 generacion = 0;   // rotation generation it was built in
+        int diario = 0;           // picks of the session already reflected in it
+        int desplazamiento = 0;   // a lone song's row ID is this plus the song's ID
+    };
+    // A pick: the song whose rotation changed and the package (1) or artist (2) rotated with it.
+    struct TCambio {
+        int cancion, tipo, grupo;
+    };
+    // Hour flags (one character per weekday and hour, '1' schedulable) and validity of a song.
+    struct TDisponibilidad {
+        QByteArray banderas;
+        QDateTime inicio, fin;
+        bool Disponible(const QDate& fecha, int hora) const
+        {
+            const QDateTime m(fecha, QTime(hora, 0));
+            return banderas.at(DiaDeLaSemana(fecha) * 24 + hora) == '1' &&
+                   (!inicio.isValid() || inicio <= m) && (!fin.isValid() || fin >= m);
+        }
+    };
+
     QPointer<TZConnection> sesion; // null once the session is gone
-    QString ultima;           // the candidate table alive on the session
-    quint64 generacion = 0;   // rotation generation the table was built in
+    QString ultima;           // the candidate table handed out last on the session
+    QHash<QString, TViva> vivas; // by category and grouping
+    QVector<TCambio> diario;     // picks of the session, in order
     quint64 generacionDatos = 0;
     QString definicion;       // column and index lines of a candidate table
     QStringList columnas;     // audio columns copied into a candidate (lastused and edad too)
     QHash<QString, bool> restringidos; // category|moment -> restricted songs
     QHash<int, bool> agrupar;          // category -> rotates by artist
+    // Songs not schedulable at every hour of the week (flags or validity), by ID.
+    QHash<int, TDisponibilidad> restringibles;
+    bool restringiblesLeidos = false;
     bool archivos = false;             // the session's table of file values exists
 };
 
@@ -81,6 +111,15 @@ QString Lista(const QStringList& columnas, const QString& prefijo = {})
     r.reserve(columnas.size());
     for (const QString& c : columnas)
         r << prefijo + QLatin1Char('`') + c + QLatin1Char('`');
+    return r.join(QLatin1Char(','));
+}
+
+QString ListaDeIds(const QList<int>& ids)
+{
+    QStringList r;
+    r.reserve(ids.size());
+    for (int id : ids)
+        r << QString::number(id);
     return r.join(QLatin1Char(','));
 }
 
@@ -242,6 +281,8 @@ TdmZEL::TCacheCandidatas& TdmZEL::Cache(TZConnection* sesion)
     if (c->generacionDatos != m_generacion) {
         c->restringidos.clear();
         c->agrupar.clear();
+        c->restringibles.clear();
+        c->restringiblesLeidos = false;
         c->generacionDatos = m_generacion;
     }
     return *c;
@@ -259,16 +300,17 @@ void TdmZEL::OlvidarTablaAudioDisponible(TZConnection* sesion)
     const auto it = m_candidatas.find(s);
     if (it == m_candidatas.end())
         return;
-    const QString ultima = (*it)->ultima;
+    QStringList tablas;
+    for (const TCacheCandidatas::TViva& v : std::as_const((*it)->vivas))
+        tablas << v.nombre;
     const bool viva = !(*it)->sesion.isNull() && s->Connected();
-    const bool archivos = (*it)->archivos;
+    if ((*it)->archivos)
+        tablas << QLatin1String(kTablaArchivos);
     m_candidatas.erase(it);
-    if (viva && !ultima.isEmpty())
-        Ejecutar(s, QStringLiteral("DROP ") + Temporal() + QStringLiteral("TABLE IF EXISTS ") +
-                        ultima);
-    if (viva && archivos)
-        Ejecutar(s, QStringLiteral("DROP ") + Temporal() + QStringLiteral("TABLE IF EXISTS ") +
-                        QLatin1String(kTablaArchivos));
+    if (viva)
+        for (const QString& t : std::as_const(tablas))
+            Ejecutar(s, QStringLiteral("DROP ") + Temporal() + QStringLiteral("TABLE IF EXISTS ") +
+                            t);
 }
 
 void TdmZEL::InvalidarTablasAudioDisponible() { ++m_generacion; }
@@ -349,7 +391,9 @@ QString TdmZEL::CrearTablaAudioDisponible(TZConnection* s, const QString& nombre
             "`PisadaVolAudioPrincipal` int(11) default 100,\n"
             "`Archivos` integer(11) default 1,\n"
             "INDEX IDXID_Audio(ID_Audio),\n"
-            "INDEX IDXID_PaqueteOInterpretes(ID_PaqueteOInterpretes)");
+            "INDEX IDXID_PaqueteOInterpretes(ID_PaqueteOInterpretes),\n"
+            // The engine reads candidates a page at a time in rotation order.
+            "INDEX IDXRotacion(lastused, edad, ID)");
         cache.definicion = definicion;
 
         QStringList excluir = QString::fromLatin1(kCamposNoCandidatos).split(QLatin1Char(','));
@@ -409,56 +453,220 @@ QString TdmZEL::TablaAudioDisponibleCategoria(TZConnection* sesion, int categori
     bool agrupa = false;
     const QString nombre = NombreTablaAudioDisponible(s, categoria, hora, agrupar, fecha, agrupa);
     TCacheCandidatas& cache = Cache(s);
-    const QString bandera = CampoBandera(fecha, hora);
-    const QDateTime momento = Momento(fecha, hora);
-
-    if (nombre == cache.ultima && cache.generacion == m_generacion)
+    const QString clave =
+        QString::number(qMax(categoria, 0)) + (agrupa ? QLatin1Char('P') : QLatin1Char('N'));
+    const QString borrar = QStringLiteral("DROP ") + Temporal() + QStringLiteral("TABLE IF EXISTS ");
+    auto it = cache.vivas.find(clave);
+    // The table handed out last is reused as it stands: the bookkeeping keeps it current.
+    if (nombre == cache.ultima && it != cache.vivas.end() && it->nombre == nombre &&
+        it->generacion == m_generacion)
         return nombre;
 
-    if (!cache.ultima.isEmpty())
-        Ejecutar(s, QStringLiteral("DROP ") + Temporal() + QStringLiteral("TABLE IF EXISTS ") +
-                        cache.ultima);
-    cache.ultima.clear();
-    Ejecutar(s, QStringLiteral("DROP ") + Temporal() + QStringLiteral("TABLE IF EXISTS ") + nombre);
-    CrearTablaAudioDisponible(s, nombre);
+    const int tipo = categoria <= 0 ? 0 : (agrupa ? 2 : 1);
+    if (it != cache.vivas.end() && it->generacion != m_generacion) {
+        // Rotation changed outside the bookkeeping (a shuffle): every song takes its rotation
+        // again and every package or artist its song, at the moment the rows stand for.
+        TCacheCandidatas::TViva& v = *it;
+        if (tipo != 2)
+            Ejecutar(s, QStringLiteral("UPDATE %1 t INNER JOIN audio a ON a.ID = t.ID_Audio SET "
+                                       "t.lastused = a.lastused, t.edad = a.edad WHERE "
+                                       "t.TipoAudioDisponible = 0")
+                            .arg(v.nombre));
+        if (tipo > 0) {
+            Ejecutar(s, QStringLiteral("DELETE FROM %1 WHERE TipoAudioDisponible = %2")
+                            .arg(v.nombre)
+                            .arg(tipo));
+            const QList<int> ninguna;
+            LlenarTablaAudioDisponible(s, v.nombre, categoria, agrupa, v.fecha, v.hora,
+                                       v.desplazamiento, &ninguna, nullptr);
+        }
+        v.generacion = m_generacion;
+        v.diario = int(cache.diario.size());
+    }
+    if (it == cache.vivas.end()) {
+        Ejecutar(s, borrar + nombre);
+        CrearTablaAudioDisponible(s, nombre);
+        TCacheCandidatas::TViva v;
+        v.nombre = nombre;
+        v.fecha = fecha;
+        v.hora = hora;
+        v.generacion = m_generacion;
+        v.diario = int(cache.diario.size());
+        // Group rows take their group's ID, lone songs come after every group.
+        if (categoria > 0)
+            v.desplazamiento = Entero(s, QStringLiteral("SELECT IFNULL(MAX(ID),0) + 1 FROM ") +
+                                             (agrupa ? QStringLiteral("Artistas")
+                                                     : QStringLiteral("Paquetes")));
+        LlenarTablaAudioDisponible(s, nombre, categoria, agrupa, fecha, hora, v.desplazamiento,
+                                   nullptr, nullptr);
+        cache.vivas.insert(clave, v);
+        cache.ultima = nombre;
+        return nombre;
+    }
 
-    const QString vigencia = Vigencia(momento);
-    const QString disponible = QStringLiteral("a.%1 = 1 AND ").arg(bandera) + vigencia;
-    if (categoria <= 0) {
-        Ejecutar(s, QStringLiteral("INSERT INTO ") + nombre + QStringLiteral(" (") +
+    // A table kept from before: bring it to this date and hour. Only the songs picked since
+    // and those schedulable at one moment and not at the other can have other rows, and the
+    // packages or artists they belong to.
+    TCacheCandidatas::TViva& v = *it;
+    if (v.nombre != nombre) {
+        Ejecutar(s, borrar + nombre);
+        Ejecutar(s, QStringLiteral("ALTER TABLE ") + v.nombre + QStringLiteral(" RENAME TO ") +
+                        nombre);
+        v.nombre = nombre;
+    }
+    QSet<int> elegidas, entran, salen, grupos;
+    for (int i = v.diario; i < cache.diario.size(); ++i) {
+        const TCacheCandidatas::TCambio& c = cache.diario.at(i);
+        elegidas.insert(c.cancion);
+        if (c.tipo == tipo)
+            grupos.insert(c.grupo);
+    }
+    if (v.fecha != fecha || v.hora != hora) {
+        LeerRestringibles(s);
+        for (auto r = cache.restringibles.cbegin(); r != cache.restringibles.cend(); ++r) {
+            const bool antes = r->Disponible(v.fecha, v.hora);
+            if (antes != r->Disponible(fecha, hora))
+                (antes ? salen : entran).insert(r.key());
+        }
+    }
+    auto ordenada = [](const QSet<int>& c) {
+        QList<int> l(c.cbegin(), c.cend());
+        std::sort(l.begin(), l.end());
+        return l;
+    };
+    const QList<int> cambiadas = ordenada(elegidas + entran + salen);
+    if (tipo > 0 && !cambiadas.isEmpty()) {
+        auto q = Abrir(s, tipo == 2 ? QStringLiteral("SELECT DISTINCT ID_Artista FROM AudioArtistas "
+                                                     "WHERE ID_RolArtista = 1 AND ID_Audio IN (%1)")
+                                          .arg(ListaDeIds(cambiadas))
+                                    : QStringLiteral("SELECT DISTINCT pa.ID_Paquete FROM "
+                                                     "PaquetesAudio pa INNER JOIN Paquetes p ON "
+                                                     "p.ID = pa.ID_Paquete WHERE p.ID_Categoria = "
+                                                     "%1 AND pa.ID_Audio IN (%2)")
+                                          .arg(categoria)
+                                          .arg(ListaDeIds(cambiadas)));
+        for (; !q->Eof(); q->Next())
+            grupos.insert(q->Value(0).toInt());
+    }
+    const QList<int> lg = ordenada(grupos);
+    QList<int> lc;
+    if (tipo != 2) {
+        // Lone songs: those leaving go, those coming back are copied again, the rest of the
+        // picked ones take their new rotation.
+        lc = ordenada(entran);
+        const QList<int> fuera = ordenada(entran + salen);
+        const QList<int> rotan = ordenada(elegidas - entran - salen);
+        if (!fuera.isEmpty())
+            Ejecutar(s, QStringLiteral("DELETE FROM %1 WHERE TipoAudioDisponible = 0 AND "
+                                       "ID_Audio IN (%2)")
+                            .arg(nombre, ListaDeIds(fuera)));
+        if (!rotan.isEmpty())
+            Ejecutar(s, QStringLiteral("UPDATE %1 t INNER JOIN audio a ON a.ID = t.ID_Audio SET "
+                                       "t.lastused = a.lastused, t.edad = a.edad WHERE "
+                                       "t.TipoAudioDisponible = 0 AND t.ID_Audio IN (%2)")
+                            .arg(nombre, ListaDeIds(rotan)));
+    }
+    if (tipo > 0 && !lg.isEmpty())
+        Ejecutar(s, QStringLiteral("DELETE FROM %1 WHERE TipoAudioDisponible = %2 AND "
+                                   "ID_PaqueteOInterpretes IN (%3)")
+                        .arg(nombre)
+                        .arg(tipo)
+                        .arg(ListaDeIds(lg)));
+    LlenarTablaAudioDisponible(s, nombre, categoria, agrupa, fecha, hora, v.desplazamiento, &lc,
+                               &lg);
+    v.fecha = fecha;
+    v.hora = hora;
+    v.diario = int(cache.diario.size());
+    cache.ultima = nombre;
+    return nombre;
+}
+
+void TdmZEL::LlenarTablaAudioDisponible(TZConnection* s, const QString& nombre, int categoria,
+                                        bool agrupa, const QDate& fecha, int hora,
+                                        int desplazamiento, const QList<int>* canciones,
+                                        const QList<int>* grupos)
+{
+    const TCacheCandidatas& cache = Cache(s);
+    const QString bandera = CampoBandera(fecha, hora);
+    const QDateTime momento = Momento(fecha, hora);
+    const QString disponible = QStringLiteral("a.%1 = 1 AND ").arg(bandera) + Vigencia(momento);
+    // Lone songs (all of them, or only `canciones`), each in its place after the groups.
+    auto sueltas = [&](const QString& uniones, const QString& condicion) {
+        if (canciones && canciones->isEmpty())
+            return;
+        Ejecutar(s, QStringLiteral("INSERT INTO ") + nombre + QStringLiteral(" (ID,") +
                         Lista(cache.columnas) + QLatin1Char(',') + DestinoDeArchivo() +
-                        QStringLiteral(") SELECT ") + Lista(cache.columnas, QStringLiteral("a.")) +
+                        QStringLiteral(") SELECT %1 + a.ID, ").arg(desplazamiento) +
+                        Lista(cache.columnas, QStringLiteral("a.")) +
                         QStringLiteral(", 0, NULL, a.ID, ") + ColumnasDeArchivo() +
-                        QLatin1Char(' ') + ValoresDeArchivo() + QStringLiteral(" WHERE ") +
-                        disponible);
+                        QLatin1Char(' ') + ValoresDeArchivo() + uniones +
+                        QStringLiteral(" WHERE ") + condicion + disponible +
+                        (canciones ? QStringLiteral(" AND a.ID IN (") + ListaDeIds(*canciones) +
+                                         QLatin1Char(')')
+                                   : QString()));
+    };
+    auto enGrupos = [&](const QString& campo) {
+        return grupos ? QStringLiteral(" AND %1 IN (%2)").arg(campo, ListaDeIds(*grupos))
+                      : QString();
+    };
+    const bool conGrupos = !grupos || !grupos->isEmpty();
+    if (categoria <= 0) {
+        sueltas(QString(), QString());
     } else if (agrupa) {
         // One row per artist in role 1: songs without one are no candidates.
-        InsertarUnoPorGrupo(s, nombre, 2, QStringLiteral("AND ac.ID_Categoria = %1").arg(categoria),
-                            momento, bandera);
+        if (conGrupos)
+            InsertarUnoPorGrupo(s, nombre, 2,
+                                QStringLiteral("AND ac.ID_Categoria = %1").arg(categoria) +
+                                    enGrupos(QStringLiteral("ai.ID_Artista")),
+                                momento, bandera, true);
     } else {
-        InsertarUnoPorGrupo(s, nombre, 1, QStringLiteral("AND g.ID_Categoria = %1").arg(categoria),
-                            momento, bandera);
-        Ejecutar(s,
-                 QStringLiteral("INSERT INTO ") + nombre + QStringLiteral(" (") +
-                     Lista(cache.columnas) + QLatin1Char(',') + DestinoDeArchivo() +
-                     QStringLiteral(") SELECT ") + Lista(cache.columnas, QStringLiteral("a.")) +
-                     QStringLiteral(", 0, NULL, a.ID, ") + ColumnasDeArchivo() +
-                     QLatin1Char(' ') + ValoresDeArchivo() +
-                     QStringLiteral(" INNER JOIN AudioCategorias ac ON ac.ID_Audio = a.ID WHERE "
-                                    "ac.ID_Categoria = %1 AND NOT a.ID IN (SELECT "
-                                    "pa.ID_Audio FROM PaquetesAudio pa INNER JOIN Paquetes p ON "
-                                    "p.ID = pa.ID_Paquete WHERE p.ID_Categoria = %1) AND ")
-                         .arg(categoria) +
-                     disponible);
+        if (conGrupos)
+            InsertarUnoPorGrupo(s, nombre, 1,
+                                QStringLiteral("AND g.ID_Categoria = %1").arg(categoria) +
+                                    enGrupos(QStringLiteral("pa.ID_Paquete")),
+                                momento, bandera, true);
+        sueltas(QStringLiteral(" INNER JOIN AudioCategorias ac ON ac.ID_Audio = a.ID"),
+                QStringLiteral("ac.ID_Categoria = %1 AND NOT a.ID IN (SELECT pa.ID_Audio FROM "
+                               "PaquetesAudio pa INNER JOIN Paquetes p ON p.ID = pa.ID_Paquete "
+                               "WHERE p.ID_Categoria = %1) AND ")
+                    .arg(categoria));
     }
-    cache.ultima = nombre;
-    cache.generacion = m_generacion;
-    return nombre;
+}
+
+void TdmZEL::LeerRestringibles(TZConnection* s)
+{
+    TCacheCandidatas& cache = Cache(s);
+    if (cache.restringiblesLeidos)
+        return;
+    QStringList banderas;
+    for (int dia = 0; dia < 7; ++dia)
+        for (int hora = 0; hora < 24; ++hora)
+            banderas << QStringLiteral("IF(a.%1 = 1,'1','0')")
+                            .arg(CampoBandera(QDate(2024, 1, 1).addDays(dia), hora));
+    auto q = Abrir(s, QStringLiteral("SELECT x.ID, x.Banderas, x.VigenciaInicio, x.VigenciaFin "
+                                     "FROM (SELECT a.ID, CONCAT(%1) AS Banderas, a.VigenciaInicio, "
+                                     "a.VigenciaFin FROM audio a) x WHERE x.Banderas <> "
+                                     "REPEAT('1', 168) OR NOT x.VigenciaInicio IS NULL OR NOT "
+                                     "x.VigenciaFin IS NULL")
+                          .arg(banderas.join(QLatin1Char(','))));
+    // A date the server compares but that is no valid date (zero dates) is the earliest one.
+    auto fecha = [](const QVariant& v) {
+        if (v.isNull())
+            return QDateTime();
+        const QDateTime f = v.toDateTime();
+        return f.isValid() ? f : QDateTime(QDate(1, 1, 1), QTime(0, 0));
+    };
+    cache.restringibles.clear();
+    for (; !q->Eof(); q->Next())
+        cache.restringibles.insert(q->Value(0).toInt(),
+                                   {q->Value(1).toString().toLatin1(), fecha(q->Value(2)),
+                                    fecha(q->Value(3))});
+    cache.restringiblesLeidos = true;
 }
 
 void TdmZEL::InsertarUnoPorGrupo(TZConnection* s, const QString& tabla, int tipo,
                                  const QString& condicion, const QDateTime& momento,
-                                 const QString& bandera)
+                                 const QString& bandera, bool ranura)
 {
     const QStringList columnas = SinRotacion(Cache(s).columnas);
     const bool artista = tipo == 2;
@@ -470,9 +678,12 @@ void TdmZEL::InsertarUnoPorGrupo(TZConnection* s, const QString& tabla, int tipo
                 : QStringLiteral(" INNER JOIN PaquetesAudio pa ON pa.ID_Audio = a.ID INNER JOIN "
                                  "Paquetes g ON pa.ID_Paquete = g.ID WHERE 1 = 1 ");
     // The group's least recently used schedulable song, carrying the group's rotation state.
-    Ejecutar(s, QStringLiteral("INSERT INTO ") + tabla + QStringLiteral(" (") + Lista(columnas) +
+    // With `ranura` the row's ID is its group's: it keeps its place when built again.
+    Ejecutar(s, QStringLiteral("INSERT INTO ") + tabla + QStringLiteral(" (") +
+                    (ranura ? QStringLiteral("ID,") : QString()) + Lista(columnas) +
                     QStringLiteral(", LastUsed, Edad, ") + DestinoDeArchivo() +
-                    QStringLiteral(") SELECT ") + Lista(columnas, QStringLiteral("x.")) +
+                    QStringLiteral(") SELECT ") + (ranura ? QStringLiteral("x.Grupo,") : QString()) +
+                    Lista(columnas, QStringLiteral("x.")) +
                     QStringLiteral(", x.gLastUsed, x.gEdad, %1, x.Grupo, x.ID, x.PuntoPisadaDefault, "
                                    "x.Cue, x.FadeTimeMS, x.PisadaVolAudioPrincipal, x.Archivos "
                                    "FROM (SELECT ")
@@ -560,6 +771,12 @@ void TdmZEL::ActualizarLastUsedDeAudioyAudiosDisponibles(TZConnection* sesion, i
         for (; !q->Eof(); q->Next())
             filas.append({q->Value(0).toInt(), q->Value(1).toInt(), q->Value(2).toInt()});
     }
+    // Every other candidate table of the session catches up with the pick when it is used.
+    TCacheCandidatas& cache = Cache(s);
+    cache.diario.append({cancion, 0, 0});
+    for (const TFila& f : filas)
+        if (f.tipo == 1 || f.tipo == 2)
+            cache.diario.append({cancion, f.tipo, f.grupo});
     QString select, columnas;
     for (const TFila& f : filas) {
         switch (f.tipo) {

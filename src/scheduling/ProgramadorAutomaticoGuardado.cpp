@@ -82,8 +82,8 @@ void TProgramadorAutomatico::AutoBarajar(int modo, const QDate& fecha)
                          [](int, int) {});
         Progreso(QStringLiteral("Barajando categorias .."), ++paso, int(debidas.size()));
     }
-    // The candidate table holds the old order: the next pick must see the new one.
-    m_dm.OlvidarTablaAudioDisponible(m_sesion);
+    // The candidate tables hold the old order: the next pick must see the new one.
+    m_dm.InvalidarTablasAudioDisponible();
     CrearTablaCategoriasBarajadas(fecha);
 }
 

@@ -352,15 +352,17 @@ bool TProgramadorAutomatico::ProgramaElementoEsquema(qint64 idFila, const QDate&
             QString sql;
             QList<TCandidato> lista;
             QSet<qint64> vistos;
-            int paginas = 0;
+            qint64 leidas = 0;
             bool fin = false;
         } lector;
-        constexpr int kPagina = 100;
+        // The first page is short: most rows take one of the first candidates.
+        constexpr int kPrimeraPagina = 20, kPagina = 100;
         auto cargarPagina = [&](TLector& k) {
+            const int tamano = k.leidas == 0 ? kPrimeraPagina : kPagina;
             auto c = AbrirQry(m_sesion, k.sql + QStringLiteral("\r\nLIMIT %1 OFFSET %2")
-                                                  .arg(kPagina)
-                                                  .arg(qint64(k.paginas) * kPagina));
-            ++k.paginas;
+                                                  .arg(tamano)
+                                                  .arg(k.leidas));
+            k.leidas += tamano;
             auto indice = [&](const QString& n) { return c->FieldIndex(n); };
             const int iID = indice(QStringLiteral("ID")), iAudio = indice(QStringLiteral("ID_Audio")),
                       iClave = indice(QStringLiteral("Clave")),
@@ -387,7 +389,7 @@ bool TProgramadorAutomatico::ProgramaElementoEsquema(qint64 idFila, const QDate&
                                 c->Value(iEdad).toLongLong(), c->Value(iPisada).toDouble(),
                                 c->Value(iArch).toInt()});
             }
-            if (filas < kPagina)
+            if (filas < tamano)
                 k.fin = true;
         };
         auto candidato = [&](TLector& k, int i) -> const TCandidato* {

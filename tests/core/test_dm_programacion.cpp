@@ -207,6 +207,96 @@ TEST_F(ProgramacionTest, CategoriaPorArtistaOfreceUnaCancionPorArtista)
     EXPECT_EQ(Ids(nombre), QStringLiteral("%1,%2").arg(a1).arg(b1));
 }
 
+TEST_F(ProgramacionTest, TablaQueCambiaDeHoraConservaElOrdenDeUnaNueva)
+{
+    const int cat = Categoria("Pop");
+    const int a = Cancion("A", {cat});
+    const int vetada = Cancion("Vetada", {cat});
+    const int b = Cancion("B", {cat});
+    Sql(QStringLiteral("UPDATE audio SET ProgramarLun07 = 0 WHERE ID = %1").arg(vetada));
+    Sql(QStringLiteral("UPDATE audio SET VigenciaInicio = '2026-03-02 09:00:00' WHERE ID = %1")
+            .arg(b));
+    // Rotation order, ties (never used songs) by the table's own ID.
+    auto orden = [&](const QString& tabla) {
+        return ValorDm("SELECT GROUP_CONCAT(ID_Audio ORDER BY LastUsed, Edad, ID) FROM " + tabla)
+            .toString();
+    };
+    const QString lun07 = dm->TablaAudioDisponibleCategoria(s, cat, 7, false, kLunes);
+    EXPECT_EQ(orden(lun07), QString::number(a));
+    const QString lun08 = dm->TablaAudioDisponibleCategoria(s, cat, 8, false, kLunes);
+    EXPECT_EQ(lun08, QStringLiteral("tmp_AudioDeCategoria_%1_Lun08_NoPack").arg(cat));
+    EXPECT_EQ(orden(lun08), QStringLiteral("%1,%2").arg(a).arg(vetada));
+    const QString general = dm->TablaAudioDisponibleCategoria(s, cat, 10, false, kLunes);
+    EXPECT_EQ(general, QStringLiteral("tmp_AudioDeCategoria_%1_NoPack").arg(cat));
+    EXPECT_EQ(orden(general), QStringLiteral("%1,%2,%3").arg(a).arg(vetada).arg(b));
+    // Back to the barred hour: the song leaves, the others keep their order.
+    EXPECT_EQ(orden(dm->TablaAudioDisponibleCategoria(s, cat, 7, false, kLunes.addDays(7))),
+              QStringLiteral("%1,%2").arg(a).arg(b));
+}
+
+TEST_F(ProgramacionTest, EleccionEnUnaTablaLlegaALasDemasTablasDeLaSesion)
+{
+    const int pop = Categoria("Pop");
+    const int baladas = Categoria("Baladas", true);
+    const int ana = Artista("Ana");
+    const int suelta = Cancion("Suelta", {pop});
+    const int p1 = Cancion("P1", {pop});
+    const int p2 = Cancion("P2", {pop});
+    const int a1 = Cancion("A1", {baladas});
+    const int a2 = Cancion("A2", {baladas});
+    AsignarArtista(a1, ana);
+    AsignarArtista(a2, ana);
+    const int paquete = Paquete(pop, "Dos", {p1, p2});
+    Sql(QStringLiteral("UPDATE audio SET Edad = 1 WHERE ID IN (%1, %2)").arg(p2).arg(a2));
+
+    const QString todas = dm->TablaAudioDisponibleCategoria(s, 0, 10, false, kLunes);
+    const QString tablaPop = dm->TablaAudioDisponibleCategoria(s, pop, 10, false, kLunes);
+    const QString tablaBaladas = dm->TablaAudioDisponibleCategoria(s, baladas, 10, true, kLunes);
+    EXPECT_EQ(Ids(tablaPop, "TipoAudioDisponible = 1"), QString::number(p1));
+    EXPECT_EQ(Ids(tablaBaladas), QString::number(a1));
+
+    // P1 and A1 are picked from the table of all songs.
+    EXPECT_EQ(dm->TablaAudioDisponibleCategoria(s, 0, 10, false, kLunes), todas);
+    auto elegir = [&](const QString& tabla, int cancion, int categoria, bool agrupar, int edad) {
+        const int fila =
+            ValorDm(QStringLiteral("SELECT ID FROM %1 WHERE ID_Audio = %2").arg(tabla).arg(cancion))
+                .toInt();
+        ASSERT_GT(fila, 0);
+        dm->ActualizarLastUsedDeAudioyAudiosDisponibles(s, fila, categoria, agrupar, 10, kLunes,
+                                                        edad, QDateTime(kLunes, QTime(10, edad)));
+    };
+    elegir(todas, p1, 0, false, 20);
+    elegir(todas, a1, 0, false, 21);
+    // The package now stands by its other song; the artist too; the package keeps its rotation.
+    EXPECT_EQ(dm->TablaAudioDisponibleCategoria(s, pop, 10, false, kLunes), tablaPop);
+    EXPECT_EQ(Ids(tablaPop, "TipoAudioDisponible = 1"), QString::number(p2));
+    EXPECT_EQ(ValorDm("SELECT CONCAT(ID_PaqueteOInterpretes, '/', Edad) FROM " + tablaPop +
+                      " WHERE TipoAudioDisponible = 1")
+                  .toString(),
+              QStringLiteral("%1/0").arg(paquete));
+    EXPECT_EQ(dm->TablaAudioDisponibleCategoria(s, baladas, 10, true, kLunes), tablaBaladas);
+    EXPECT_EQ(Ids(tablaBaladas), QString::number(a2));
+
+    // A pick in a category's table reaches the table of all songs.
+    EXPECT_EQ(dm->TablaAudioDisponibleCategoria(s, pop, 10, false, kLunes), tablaPop);
+    elegir(tablaPop, suelta, pop, false, 22);
+    EXPECT_EQ(dm->TablaAudioDisponibleCategoria(s, 0, 10, false, kLunes), todas);
+    EXPECT_EQ(ValorDm(QStringLiteral("SELECT CONCAT(LastUsed, '/', Edad) FROM %1 WHERE ID_Audio "
+                                     "= %2")
+                          .arg(todas)
+                          .arg(suelta))
+                  .toString(),
+              "2026-03-02 10:22:00/22");
+    EXPECT_EQ(ValorDm("SELECT COUNT(*) FROM " + todas).toInt(), 5);
+    // The artist's rotation reaches its row in the grouped table.
+    EXPECT_EQ(dm->TablaAudioDisponibleCategoria(s, baladas, 10, true, kLunes), tablaBaladas);
+    elegir(tablaBaladas, a2, baladas, true, 23);
+    dm->TablaAudioDisponibleCategoria(s, pop, 10, false, kLunes);
+    EXPECT_EQ(dm->TablaAudioDisponibleCategoria(s, baladas, 10, true, kLunes), tablaBaladas);
+    EXPECT_EQ(ValorDm("SELECT CONCAT(ID_Audio, '/', Edad) FROM " + tablaBaladas).toString(),
+              QStringLiteral("%1/23").arg(a1));
+}
+
 TEST_F(ProgramacionTest, BarajarVuelveObsoletaLaTablaDeCandidatos)
 {
     const int cat = Categoria("Pop");
@@ -222,6 +312,35 @@ TEST_F(ProgramacionTest, BarajarVuelveObsoletaLaTablaDeCandidatos)
               "1,0");
     Q_UNUSED(a);
     Q_UNUSED(b);
+}
+
+TEST_F(ProgramacionTest, BarajarLlegaATodasLasTablasDeLaSesion)
+{
+    const int pop = Categoria("Pop");
+    const int a = Cancion("A", {pop});
+    const int b = Cancion("B", {pop});
+    const int p1 = Cancion("P1", {pop});
+    const int p2 = Cancion("P2", {pop});
+    const int paquete = Paquete(pop, "Dos", {p1, p2});
+    Sql(QStringLiteral("UPDATE audio SET Edad = 5 WHERE ID = %1").arg(p2));
+    const QString tablaPop = dm->TablaAudioDisponibleCategoria(s, pop, 10, false, kLunes);
+    EXPECT_EQ(Ids(tablaPop, "TipoAudioDisponible = 1"), QString::number(p1));
+    const QString todas = dm->TablaAudioDisponibleCategoria(s, 0, 10, false, kLunes);
+    // Songs in query order take the last free number: A 3, B 2, P1 1, P2 0.
+    BarajarCategoria(s, pop, "Pop", [](int limite) { return limite - 1; });
+    EXPECT_EQ(dm->TablaAudioDisponibleCategoria(s, pop, 10, false, kLunes), tablaPop);
+    EXPECT_EQ(Ids(tablaPop, "TipoAudioDisponible = 1"), QString::number(p2));
+    EXPECT_EQ(ValorDm("SELECT GROUP_CONCAT(ID_Audio ORDER BY LastUsed, Edad, ID) FROM " + tablaPop)
+                  .toString(),
+              QStringLiteral("%1,%2,%3").arg(p2).arg(b).arg(a));
+    EXPECT_EQ(ValorDm(QStringLiteral("SELECT ID_PaqueteOInterpretes FROM %1 WHERE "
+                                     "TipoAudioDisponible = 1")
+                          .arg(tablaPop))
+                  .toInt(),
+              paquete);
+    EXPECT_EQ(dm->TablaAudioDisponibleCategoria(s, 0, 10, false, kLunes), todas);
+    EXPECT_EQ(ValorDm("SELECT GROUP_CONCAT(Edad ORDER BY ID_Audio) FROM " + todas).toString(),
+              "3,2,1,0");
 }
 
 TEST_F(ProgramacionTest, CandidatosVivenEnLaSesionDelMotor)
