@@ -51,6 +51,7 @@ struct TdmZEL::TCacheCandidatas {
     QHash<int, bool> agrupar;          // category -> rotates by artist
     // Songs not schedulable at every hour of the week (flags or validity), by ID.
     QHash<int, TDisponibilidad> restringibles;
+    QHash<int, QVector<int>> categoriasRestringibles; // their categories
     bool restringiblesLeidos = false;
     bool archivos = false;             // the session's table of file values exists
 };
@@ -282,6 +283,7 @@ TdmZEL::TCacheCandidatas& TdmZEL::Cache(TZConnection* sesion)
         c->restringidos.clear();
         c->agrupar.clear();
         c->restringibles.clear();
+        c->categoriasRestringibles.clear();
         c->restringiblesLeidos = false;
         c->generacionDatos = m_generacion;
     }
@@ -342,19 +344,14 @@ bool TdmZEL::HayAudiosRestringidos(TZConnection* sesion, int categoria, const QD
     const auto it = cache.restringidos.constFind(clave);
     if (it != cache.restringidos.constEnd())
         return *it;
-    const QString m = FechaHoraSQL(momento);
-    const QString condicion =
-        QStringLiteral("((a.%1 = 0) OR ((NOT VigenciaInicio IS NULL) AND (VigenciaInicio > %2)) "
-                       "OR ((NOT VigenciaFin IS NULL) AND (VigenciaFin < %2)))")
-            .arg(CampoBandera(fecha, hora), m);
-    const QString sql =
-        categoria > 0
-            ? QStringLiteral("SELECT a.ID FROM audio a INNER JOIN audiocategorias ac ON a.ID = "
-                             "ac.ID_Audio WHERE (ac.ID_Categoria = %1) AND %2 LIMIT 1")
-                  .arg(categoria)
-                  .arg(condicion)
-            : QStringLiteral("SELECT a.ID FROM audio a WHERE %1 LIMIT 1").arg(condicion);
-    const bool restringido = !Abrir(s, sql)->Eof();
+    // The songs not schedulable at every hour are held in memory, with their categories.
+    LeerRestringibles(s);
+    bool restringido = false;
+    for (auto r = cache.restringibles.cbegin(); r != cache.restringibles.cend() && !restringido;
+         ++r)
+        restringido = !r->Disponible(fecha, hora) &&
+                      (categoria <= 0 ||
+                       cache.categoriasRestringibles.value(r.key()).contains(categoria));
     cache.restringidos.insert(clave, restringido);
     return restringido;
 }
@@ -661,6 +658,13 @@ void TdmZEL::LeerRestringibles(TZConnection* s)
         cache.restringibles.insert(q->Value(0).toInt(),
                                    {q->Value(1).toString().toLatin1(), fecha(q->Value(2)),
                                     fecha(q->Value(3))});
+    cache.categoriasRestringibles.clear();
+    auto c = Abrir(s, QStringLiteral("SELECT ID_Audio, ID_Categoria FROM AudioCategorias"));
+    for (; !c->Eof(); c->Next()) {
+        const int cancion = c->Value(0).toInt();
+        if (cache.restringibles.contains(cancion))
+            cache.categoriasRestringibles[cancion].append(c->Value(1).toInt());
+    }
     cache.restringiblesLeidos = true;
 }
 

@@ -96,6 +96,46 @@ TEST_F(ProgramacionTest, CancionVetadaUnaHoraTieneSuPropiaTabla)
     EXPECT_EQ(Ids(lun09), QString::number(vetada));
 }
 
+// Whether a category (or the whole library) holds a song not schedulable at a date and hour:
+// hour flags and validity dates, each song counting only for its own categories.
+TEST_F(ProgramacionTest, HayAudiosRestringidosPorHoraYVigencia)
+{
+    const int pop = Categoria("Pop");
+    const int rock = Categoria("Rock");
+    const int vacia = Categoria("Vacia");
+    const int vetada = Cancion("Vetada", {pop});
+    const int nueva = Cancion("Nueva", {rock});
+    Cancion("Libre", {pop, rock});
+    Sql(QStringLiteral("UPDATE audio SET ProgramarLun07 = 0 WHERE ID = %1").arg(vetada));
+    Sql(QStringLiteral("UPDATE audio SET VigenciaInicio = '2026-03-03 10:00:00', VigenciaFin = "
+                       "'2026-03-04 10:00:00' WHERE ID = %1")
+            .arg(nueva));
+    struct Caso {
+        int categoria;
+        QDate fecha;
+        int hora;
+        bool restringido;
+    } casos[] = {
+        {pop, kLunes, 7, true},                // barred hour
+        {pop, kLunes, 8, false},
+        {pop, kLunes.addDays(7), 7, true},     // every Monday
+        {rock, kLunes, 7, true},               // before its validity
+        {rock, kLunes.addDays(1), 10, false},  // validity opens at 10:00
+        {rock, kLunes.addDays(2), 10, false},  // and closes at 10:00 the next day
+        {rock, kLunes.addDays(2), 11, true},
+        {vacia, kLunes, 7, false},
+        {0, kLunes, 7, true},                  // the whole library
+        {-1, kLunes.addDays(1), 11, false},
+    };
+    for (const Caso& c : casos)
+        EXPECT_EQ(dm->HayAudiosRestringidos(s, c.categoria, c.fecha, c.hora), c.restringido)
+            << c.categoria << " " << c.fecha.toString(Qt::ISODate).toStdString() << " " << c.hora;
+    // A change of the library is seen once the data module is told.
+    Sql(QStringLiteral("UPDATE audio SET ProgramarLun08 = 0 WHERE ID = %1").arg(vetada));
+    dm->InvalidarTablasAudioDisponible();
+    EXPECT_TRUE(dm->HayAudiosRestringidos(s, pop, kLunes, 8));
+}
+
 TEST_F(ProgramacionTest, PaquetesYCancionesSueltas)
 {
     const int cat = Categoria("Pop"); // grouping asked for, but the category does not group
