@@ -9,6 +9,8 @@
 
 #include <QPointer>
 
+#include <limits>
+
 
 using namespace zdm;
 
@@ -29,14 +31,20 @@ struct TdmZEL::TCacheCandidatas {
         int cancion, tipo, grupo;
     };
     // Hour flags (one character per weekday and hour, '1' schedulable) and validity of a song.
+    // Moments are seconds of a plain calendar (no time zone), as the server compares them.
     struct TDisponibilidad {
         QByteArray banderas;
-        QDateTime inicio, fin;
+        qint64 inicio = std::numeric_limits<qint64>::min(); // none: always begun
+        qint64 fin = std::numeric_limits<qint64>::max();    // none: never ends
+        static qint64 Instante(const QDate& fecha, qint64 segundos)
+        {
+            return fecha.toJulianDay() * 86400 + segundos;
+        }
         bool Disponible(const QDate& fecha, int hora) const
         {
-            const QDateTime m(fecha, QTime(hora, 0));
-            return banderas.at(DiaDeLaSemana(fecha) * 24 + hora) == '1' &&
-                   (!inicio.isValid() || inicio <= m) && (!fin.isValid() || fin >= m);
+            const qint64 m = Instante(fecha, qint64(hora) * 3600);
+            return banderas.at(DiaDeLaSemana(fecha) * 24 + hora) == '1' && inicio <= m &&
+                   fin >= m;
         }
     };
 
@@ -647,17 +655,23 @@ void TdmZEL::LeerRestringibles(TZConnection* s)
                                      "x.VigenciaFin IS NULL")
                           .arg(banderas.join(QLatin1Char(','))));
     // A date the server compares but that is no valid date (zero dates) is the earliest one.
-    auto fecha = [](const QVariant& v) {
+    // NULL is no limit; a date the server compares but that is no valid date (zero dates) is
+    // the earliest one.
+    auto instante = [](const QVariant& v, qint64 nulo) {
         if (v.isNull())
-            return QDateTime();
+            return nulo;
         const QDateTime f = v.toDateTime();
-        return f.isValid() ? f : QDateTime(QDate(1, 1, 1), QTime(0, 0));
+        return f.isValid() ? TCacheCandidatas::TDisponibilidad::Instante(
+                                 f.date(), f.time().msecsSinceStartOfDay() / 1000)
+                           : std::numeric_limits<qint64>::min();
     };
     cache.restringibles.clear();
     for (; !q->Eof(); q->Next())
-        cache.restringibles.insert(q->Value(0).toInt(),
-                                   {q->Value(1).toString().toLatin1(), fecha(q->Value(2)),
-                                    fecha(q->Value(3))});
+        cache.restringibles.insert(
+            q->Value(0).toInt(),
+            {q->Value(1).toString().toLatin1(),
+             instante(q->Value(2), std::numeric_limits<qint64>::min()),
+             instante(q->Value(3), std::numeric_limits<qint64>::max())});
     cache.categoriasRestringibles.clear();
     auto c = Abrir(s, QStringLiteral("SELECT ID_Audio, ID_Categoria FROM AudioCategorias"));
     for (; !c->Eof(); c->Next()) {
