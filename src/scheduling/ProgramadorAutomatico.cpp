@@ -148,12 +148,22 @@ int TProgramadorAutomatico::Programar2(const QDate& inicio, const QDate& fin)
     // them song by song.
     {
         auto q = AbrirQry(m_sesion, QStringLiteral(
-            "SELECT ai.ID_Audio, ai.ID_Artista, i.Nombre, IFNULL(ai.UsarParaSeparacion,0) FROM "
-            "AudioArtistas ai LEFT JOIN Artistas i ON i.ID = ai.ID_Artista ORDER BY ai.ID_Audio, "
-            "ai.ID"));
-        for (; !q->Eof(); q->Next())
-            m_artistasCancion[q->Value(0).toInt()].append(
-                {q->Value(1).toInt(), q->Value(2).toString(), q->Value(3).toInt() == 1});
+            "SELECT ai.ID_Audio, ai.ID_Artista, i.Nombre, IFNULL(ai.UsarParaSeparacion,0), "
+            "IFNULL(ai.ID_RolArtista,0) FROM AudioArtistas ai LEFT JOIN Artistas i ON i.ID = "
+            "ai.ID_Artista ORDER BY ai.ID_Audio, ai.ID"));
+        m_cancionesDeArtista.clear();
+        m_cancionesDeArtistaCompletas = true;
+        for (; !q->Eof(); q->Next()) {
+            const int cancion = q->Value(0).toInt();
+            const int artista = q->Value(1).toInt();
+            const bool separacion = q->Value(3).toInt() == 1;
+            const int rol = q->Value(4).toInt();
+            m_artistasCancion[cancion].append({artista, q->Value(2).toString(), separacion, rol});
+            // A row without song or artist answers sub-queries in ways a list can't.
+            if (q->Value(0).isNull() || q->Value(1).isNull())
+                m_cancionesDeArtistaCompletas = false;
+            m_cancionesDeArtista[artista].append({cancion, rol, separacion});
+        }
         auto c = AbrirQry(m_sesion, QStringLiteral("SELECT ID_Audio, ID_Categoria FROM AudioCategorias"));
         for (; !c->Eof(); c->Next())
             m_categoriasCancion[c->Value(0).toInt()].append(c->Value(1).toInt());

@@ -5,12 +5,14 @@
 #include <QDate>
 #include <QDateTime>
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class TFilasTrabajo;
 class TZConnection;
@@ -72,7 +74,10 @@ public:
     void AplicaReglas(const QDate& fecha);
     void ProgramaEsquema(const QDate& fecha);
     bool ProgramaElementoEsquema(qint64 idFila, const QDate& fecha);
-    QString CondicionEventoEsquema(qint64 idFila, bool conQuebrantables, const QDate& fecha);
+    // The candidate condition of a row; `ejecutable` gets the same condition as it is run (the
+    // artists' songs as values instead of sub-queries, when the run holds them).
+    QString CondicionEventoEsquema(qint64 idFila, bool conQuebrantables, const QDate& fecha,
+                                   QString* ejecutable = nullptr);
     TSeparacionArtista ObtenerTiempoSeparacionDeArtistaDeAudio(int cancion, int artista,
                                                                int categoria);
     void CrearTablaCategoriasBarajadas(const QDate& fecha);
@@ -150,10 +155,26 @@ private:
         int id;
         QString nombre;
         bool separacion;
+        int rol; // 0: none
     };
+    // Songs of each artist (from the same rows), for conditions on artists.
+    struct TCancionDeArtista {
+        int cancion;
+        int rol; // 0: none
+        bool separacion;
+    };
+    QHash<int, QList<TCancionDeArtista>> m_cancionesDeArtista;
+    bool m_cancionesDeArtistaCompletas = false; // no artist row without song or artist
+    // The songs (IDs in ascending order, joined by commas) of the artists in `lista` (SQL
+    // values), with role `rol` or (0) counting for separation, except those in `excluir`;
+    // none when a list holds anything but whole numbers or the rows are not held.
+    std::optional<QString> CancionesDeArtistas(const QString& lista, const QString& excluir, int rol);
     QHash<int, QList<TArtistaCancion>> m_artistasCancion;
     QHash<int, QList<int>> m_categoriasCancion;
     bool m_cancionesLeidas = false; // every song's rows read: a missing song has none
+    // Columns of the tables joined to the candidates (upper-cased), read once.
+    QSet<QString> m_columnasUnidas;
+    const QSet<QString>& ColumnasUnidas();
     QHash<int, qint64> m_separacionCategoria; // only categories that use their own
     const QList<TArtistaCancion>& ArtistasDeCancion(int cancion);
     const QList<int>& CategoriasDeCancion(int cancion);

@@ -34,6 +34,93 @@ QString Pieza(const QString& condicion, const QString& comentario)
     return condicion + QStringLiteral("   #") + TextoDeComentario(comentario);
 }
 
+// A candidate condition with string literals, comments and sub-queries blanked out: what is
+// left names columns of the query's own tables.
+QString TextoExterior(const QString& w)
+{
+    QString r;
+    const qsizetype n = w.size();
+    int subconsultas = 0; // depth inside "(SELECT ...)"
+    int parentesis = 0;   // parentheses open inside the outermost sub-query
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = w[i];
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`')) {
+            // A literal or quoted name, with doubled quotes and backslash escapes.
+            for (++i; i < n; ++i) {
+                if (w[i] == QLatin1Char('\\') && c != QLatin1Char('`')) {
+                    ++i;
+                } else if (w[i] == c) {
+                    if (i + 1 < n && w[i + 1] == c)
+                        ++i;
+                    else
+                        break;
+                }
+            }
+            r += QLatin1Char(' ');
+            continue;
+        }
+        if (c == QLatin1Char('/') && i + 1 < n && w[i + 1] == QLatin1Char('*')) {
+            const qsizetype fin = w.indexOf(QLatin1String("*/"), i + 2);
+            i = fin < 0 ? n : fin + 1;
+            r += QLatin1Char(' ');
+            continue;
+        }
+        if (c == QLatin1Char('#') || (c == QLatin1Char('-') && w.mid(i, 3) == QLatin1String("-- "))) {
+            while (i < n && w[i] != QLatin1Char('\n'))
+                ++i;
+            r += QLatin1Char(' ');
+            continue;
+        }
+        if (c == QLatin1Char('(')) {
+            if (subconsultas > 0) {
+                ++parentesis;
+                continue;
+            }
+            qsizetype j = i + 1;
+            while (j < n && w[j].isSpace())
+                ++j;
+            if (w.mid(j, 6).compare(QLatin1String("SELECT"), Qt::CaseInsensitive) == 0) {
+                subconsultas = 1;
+                parentesis = 0;
+                r += QLatin1Char(' ');
+                continue;
+            }
+        } else if (c == QLatin1Char(')') && subconsultas > 0) {
+            if (parentesis > 0)
+                --parentesis;
+            else
+                subconsultas = 0;
+            continue;
+        }
+        if (subconsultas == 0)
+            r += c;
+    }
+    return r;
+}
+
+// Whether a candidate condition needs the tables joined to the candidates: it names their
+// aliases, or, outside sub-queries, one of their columns (`columnas`, upper-cased).
+bool NecesitaUniones(const QString& w, const QSet<QString>& columnas)
+{
+    static const QRegularExpression alias(QStringLiteral("(?<![A-Za-z0-9_$])(ai|ac|acs)\\s*\\."),
+                                          QRegularExpression::CaseInsensitiveOption);
+    if (alias.match(w).hasMatch())
+        return true;
+    static const QRegularExpression palabra(QStringLiteral("(?<![A-Za-z0-9_$.])[A-Za-z_][A-Za-z0-9_$]*"));
+    const QString exterior = TextoExterior(w);
+    for (auto it = palabra.globalMatch(exterior); it.hasNext();)
+        if (columnas.contains(it.next().captured(0).toUpper()))
+            return true;
+    return false;
+}
+
+// The condition that leaves out a set of songs (IDs joined by commas; none leaves out none).
+QString NoEnCanciones(const QString& ids)
+{
+    return ids.isEmpty() ? QStringLiteral("(TRUE)")
+                         : QStringLiteral("(NOT a.ID_Audio IN (") + ids + QStringLiteral("))");
+}
+
 bool EnLista(const QString& lista, const QString& valor)
 {
     for (const QString& e : lista.split(QLatin1Char(',')))
@@ -57,7 +144,7 @@ TProgramadorAutomatico::ArtistasDeCancion(int cancion)
                                                  "ai.ID_Artista WHERE ai.ID_Audio = ") +
                                   QString::number(cancion) + QStringLiteral(" ORDER BY ai.ID"));
         for (; !q->Eof(); q->Next())
-            lista.append({q->Value(0).toInt(), q->Value(1).toString(), q->Value(2).toInt() == 1});
+            lista.append({q->Value(0).toInt(), q->Value(1).toString(), q->Value(2).toInt() == 1, 0});
         it = m_artistasCancion.insert(cancion, lista);
     }
     return *it;
@@ -77,6 +164,17 @@ const QList<int>& TProgramadorAutomatico::CategoriasDeCancion(int cancion)
         it = m_categoriasCancion.insert(cancion, cats);
     }
     return *it;
+}
+
+const QSet<QString>& TProgramadorAutomatico::ColumnasUnidas()
+{
+    if (m_columnasUnidas.isEmpty())
+        for (const char* tabla : {"AudioCodigosSonoros", "AudioArtistas", "AudioCategorias"}) {
+            auto q = AbrirQry(m_sesion, QStringLiteral("SHOW COLUMNS FROM ") + QLatin1String(tabla));
+            for (; !q->Eof(); q->Next())
+                m_columnasUnidas.insert(q->Value(0).toString().toUpper());
+        }
+    return m_columnasUnidas;
 }
 
 qint64 TProgramadorAutomatico::TiempoSeparacionDeArtista(int artista)
@@ -147,13 +245,26 @@ void TProgramadorAutomatico::AgregarCondicionNoEnLista(QStringList& piezas, cons
 }
 
 QString TProgramadorAutomatico::CondicionEventoEsquema(qint64 idFila, bool conQuebrantables,
-                                                       const QDate& fecha)
+                                                       const QDate& fecha, QString* ejecutable)
 {
+    // Pieces and, for some, the equivalent piece that runs faster.
+    QStringList piezas;
+    QHash<int, QString> rapidas;
+    auto unir = [&] {
+        const QString texto = piezas.join(kUnion);
+        if (ejecutable) {
+            QStringList e = piezas;
+            for (auto it = rapidas.cbegin(); it != rapidas.cend(); ++it)
+                e[it.key()] = *it;
+            *ejecutable = rapidas.isEmpty() ? texto : e.join(kUnion);
+        }
+        return texto;
+    };
     const QString wt = TablaTrabajo(fecha);
     auto q = AbrirQry(m_sesion, QStringLiteral("SELECT * FROM ") + wt + QStringLiteral(" WHERE ID = ") +
                               QString::number(idFila));
     if (q->Eof())
-        return {};
+        return unir();
     auto valor = [&](const QString& c) { return q->FieldByName(c).AsVariant(); };
     auto texto = [&](const QString& c) { return valor(c).toString(); };
     // Restriction lists grow in memory while the day is filled.
@@ -166,12 +277,11 @@ QString TProgramadorAutomatico::CondicionEventoEsquema(qint64 idFila, bool conQu
     const QString vigencia = QStringLiteral("((vigenciainicio IS NULL or vigenciainicio <= ") + t0 +
                              QStringLiteral(") AND (vigenciafin IS NULL or vigenciafin >= ") + t0 +
                              QStringLiteral("))");
-    QStringList piezas;
     if (valor(QStringLiteral("EsVestidura")).toInt() == 1) {
         if (!query.trimmed().isEmpty())
             piezas << Pieza(QLatin1Char('(') + query + QLatin1Char(')'),
                             QStringLiteral("Modificadores de evento formula"));
-        return piezas.join(kUnion);
+        return unir();
     }
     if (tabla == QLatin1String("=INTERPRETEANTERIOR")) {
         // The last song placed before this row (by ID).
@@ -188,13 +298,13 @@ QString TProgramadorAutomatico::CondicionEventoEsquema(qint64 idFila, bool conQu
                                       : QStringLiteral("(ai.ID_Artista IN (") + ids + QStringLiteral("))"),
                         QStringLiteral("=INTERPRETEANTERIOR"));
         piezas << vigencia;
-        return piezas.join(kUnion);
+        return unir();
     }
     if (!query.trimmed().isEmpty()) {
         piezas << Pieza(QLatin1Char('(') + query + QLatin1Char(')'),
                         QStringLiteral("Modificadores de evento formula"));
         if (query.left(6).toUpper() == QLatin1String("A.ID ="))
-            return piezas.join(kUnion);
+            return unir();
     }
     const QString noArtista = ListaDeValores(lista(QStringLiteral("No_Artista")), false);
     if (!noArtista.isEmpty()) {
@@ -207,6 +317,10 @@ QString TProgramadorAutomatico::CondicionEventoEsquema(qint64 idFila, bool conQu
                                                      QLatin1Char(')')) +
                             QStringLiteral("))"),
                         QStringLiteral("Normalmente debido a separación de artistas"));
+        const std::optional<QString> ids = CancionesDeArtistas(noArtista, ignorar, 0);
+        if (ids)
+            rapidas.insert(int(piezas.size()) - 1,
+                           Pieza(NoEnCanciones(*ids), QStringLiteral("Normalmente debido a separación de artistas")));
     }
     auto listaCombinada = [&](const QString& campo) {
         QString valores = lista(QStringLiteral("No_") + campo).trimmed();
@@ -228,11 +342,19 @@ QString TProgramadorAutomatico::CondicionEventoEsquema(qint64 idFila, bool conQu
             if (lista.isEmpty())
                 continue;
             const QString nombre = NombreDeRol(rol.toInt());
+            const QString comentario = QStringLiteral("Normalmente debido a regla No ") + nombre +
+                                       QStringLiteral(" Ayer o a regla No ") + nombre +
+                                       QStringLiteral(" específico");
             piezas << Pieza(QStringLiteral("(NOT a.ID_Audio IN (SELECT ID_Audio FROM AudioArtistas WHERE "
                                            "ID_RolArtista = ") +
                                 rol + QStringLiteral(" AND ID_Artista IN (") + lista + QStringLiteral(")))"),
-                            QStringLiteral("Normalmente debido a regla No ") + nombre +
-                                QStringLiteral(" Ayer o a regla No ") + nombre + QStringLiteral(" específico"));
+                            comentario);
+            bool rolEntero = false;
+            const int nRol = rol.toInt(&rolEntero);
+            const std::optional<QString> ids =
+                rolEntero && nRol > 0 ? CancionesDeArtistas(lista, QString(), nRol) : std::nullopt;
+            if (ids)
+                rapidas.insert(int(piezas.size()) - 1, Pieza(NoEnCanciones(*ids), comentario));
         } else if (f == QLatin1String("ID_CODIGOSONORO")) {
             const QString lista = listaCombinada(c.Campo);
             if (lista.isEmpty())
@@ -255,7 +377,7 @@ QString TProgramadorAutomatico::CondicionEventoEsquema(qint64 idFila, bool conQu
         }
     }
     piezas << vigencia;
-    return piezas.join(kUnion);
+    return unir();
 }
 
 bool TProgramadorAutomatico::ProgramaElementoEsquema(qint64 idFila, const QDate& fecha)
@@ -323,17 +445,39 @@ bool TProgramadorAutomatico::ProgramaElementoEsquema(qint64 idFila, const QDate&
         const QString candidatos = m_dm.TablaAudioDisponibleCategoria(m_sesion, categoria, hora, agrupar, fecha);
         static const QRegularExpression reID(QStringLiteral("(?<![A-Za-z0-9_])a\\.ID ="),
                                              QRegularExpression::CaseInsensitiveOption);
+        // The candidate query and the one run for it: without the joined tables when the
+        // condition does not need them (they add copies of a candidate, never candidates, and
+        // the order of the candidates is the same).
+        struct TConsulta {
+            QString w, sql, ejecutar;
+        };
         auto consulta = [&](bool conQuebrantables) {
-            QString w = CondicionEventoEsquema(idFila, conQuebrantables, fecha);
-            w.replace(reID, QStringLiteral("a.ID_Audio ="));
-            return std::make_pair(
-                w, QStringLiteral("SELECT a.*, ai.ID_Artista, ai.ID_RolArtista, ac.ID_Categoria FROM ") +
-                       candidatos +
-                       QStringLiteral(" a LEFT JOIN AudioCodigosSonoros acs ON acs.ID_Audio = a.ID_Audio "
-                                      "LEFT JOIN AudioArtistas ai ON ai.ID_Audio = a.ID_Audio LEFT JOIN "
-                                      "AudioCategorias ac ON ac.ID_Audio = a.ID_Audio") +
-                       (w.isEmpty() ? QString() : QStringLiteral("\r\nWHERE ") + w) +
-                       QStringLiteral("\r\nORDER BY a.LastUsed, a.Edad, a.ID"));
+            TConsulta r;
+            QString rapida;
+            r.w = CondicionEventoEsquema(idFila, conQuebrantables, fecha, &rapida);
+            r.w.replace(reID, QStringLiteral("a.ID_Audio ="));
+            rapida.replace(reID, QStringLiteral("a.ID_Audio ="));
+            const QString donde = (r.w.isEmpty() ? QString() : QStringLiteral("\r\nWHERE ") + r.w) +
+                                  QStringLiteral("\r\nORDER BY a.LastUsed, a.Edad, a.ID");
+            r.sql = QStringLiteral("SELECT a.*, ai.ID_Artista, ai.ID_RolArtista, ac.ID_Categoria FROM ") +
+                    candidatos +
+                    QStringLiteral(" a LEFT JOIN AudioCodigosSonoros acs ON acs.ID_Audio = a.ID_Audio "
+                                   "LEFT JOIN AudioArtistas ai ON ai.ID_Audio = a.ID_Audio LEFT JOIN "
+                                   "AudioCategorias ac ON ac.ID_Audio = a.ID_Audio") +
+                    donde;
+            if (NecesitaUniones(r.w, ColumnasUnidas())) {
+                r.ejecutar = r.sql;
+            } else {
+                // The candidates alone, walked in rotation order: the index spares the sort, and
+                // the server does not weigh the other indexes against long value lists. A single
+                // song is looked up by its own index.
+                const bool unaCancion = r.w.toUpper().contains(QLatin1String("A.ID_AUDIO ="));
+                r.ejecutar = QStringLiteral("SELECT a.* FROM ") + candidatos +
+                             (unaCancion ? QStringLiteral(" a") : QStringLiteral(" a FORCE INDEX (IDXRotacion)")) +
+                             (rapida.isEmpty() ? QString() : QStringLiteral("\r\nWHERE ") + rapida) +
+                             QStringLiteral("\r\nORDER BY a.LastUsed, a.Edad, a.ID");
+            }
+            return r;
         };
         struct TCandidato {
             qint64 fila;
@@ -397,13 +541,15 @@ bool TProgramadorAutomatico::ProgramaElementoEsquema(qint64 idFila, const QDate&
                 cargarPagina(k);
             return i < k.lista.size() ? &k.lista[i] : nullptr;
         };
-        auto [w, sql] = consulta(true);
-        lector.sql = sql;
+        TConsulta q1 = consulta(true);
+        lector.sql = q1.ejecutar;
         if (!candidato(lector, 0)) {
-            std::tie(w, sql) = consulta(false);
+            q1 = consulta(false);
             lector = TLector{};
-            lector.sql = sql;
+            lector.sql = q1.ejecutar;
         }
+        const QString& w = q1.w;
+        const QString& sql = q1.sql;
         if (!candidato(lector, 0)) {
             razon = QStringLiteral("No se econtró Audio disponible");
         } else {

@@ -9,6 +9,11 @@
 
 #include "TsmDBUtils.h"
 
+#include <QSet>
+
+#include <algorithm>
+#include <climits>
+
 using namespace ProgSQL;
 
 namespace {
@@ -190,6 +195,42 @@ bool TProgramadorAutomatico::EsCampoDeRegla(const QString& campo, QString* canon
             return true;
         }
     return false;
+}
+
+std::optional<QString> TProgramadorAutomatico::CancionesDeArtistas(const QString& lista,
+                                                                  const QString& excluir, int rol)
+{
+    if (!m_cancionesLeidas || !m_cancionesDeArtistaCompletas)
+        return std::nullopt;
+    auto enteros = [](const QString& texto, QSet<qint64>& r) {
+        for (const TElemento& e : ElementosDeLista(texto)) {
+            if (!ProgSQL::EsEntero(e.valor))
+                return false;
+            bool ok = false;
+            r.insert(e.valor.toLongLong(&ok));
+            if (!ok)
+                return false;
+        }
+        return true;
+    };
+    QSet<qint64> artistas, fuera;
+    if (!enteros(lista, artistas) || !enteros(excluir, fuera))
+        return std::nullopt;
+    QSet<int> canciones;
+    for (qint64 a : artistas) {
+        if (fuera.contains(a) || a < INT_MIN || a > INT_MAX)
+            continue;
+        for (const TCancionDeArtista& c : m_cancionesDeArtista.value(int(a)))
+            if (rol > 0 ? c.rol == rol : c.separacion)
+                canciones.insert(c.cancion);
+    }
+    QList<int> orden(canciones.cbegin(), canciones.cend());
+    std::sort(orden.begin(), orden.end());
+    QStringList ids;
+    ids.reserve(orden.size());
+    for (int c : orden)
+        ids << QString::number(c);
+    return ids.join(QLatin1Char(','));
 }
 
 QString TProgramadorAutomatico::ListaDeValores(const QString& lista, bool comillas)
