@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QSet>
 #include <QString>
 #include <QVariant>
 
@@ -21,4 +22,11 @@ QString TextoDeComentario(const QString& texto);
 QVariant Valor(TZConnection* sesion, const QString& sql, const QVariant& porOmision = {});
 // True when the query returns a row.
 bool Existe(TZConnection* sesion, const QString& sql);
+// A condition with string literals, quoted names, comments and (`sinSubconsultas`)
+// sub-queries blanked out.
+QString TextoExterior(const QString& w, bool sinSubconsultas);
+// Whether a candidate condition needs the tables joined to the candidates: it names their
+// aliases (ai, ac, acs), or, outside sub-queries, one of their columns (`columnas`,
+// upper-cased). Literals and comments do not count.
+bool NecesitaUniones(const QString& w, const QSet<QString>& columnas);
 } // namespace ProgSQL

@@ -134,6 +134,31 @@ void TProgramadorAutomatico::Actividad(const QString& accion)
         m_entorno.registrarActividad(accion, QStringLiteral("Programaciones"), -1);
 }
 
+// Every song's artists and categories, in two statements: the walk of candidates asks for them
+// song by song.
+void TProgramadorAutomatico::LeerCancionesYArtistas()
+{
+    m_artistasCancion.clear();
+    m_categoriasCancion.clear();
+    auto q = AbrirQry(m_sesion, QStringLiteral(
+        "SELECT ai.ID_Audio, ai.ID_Artista, i.Nombre, IFNULL(ai.UsarParaSeparacion,0), "
+        "IFNULL(ai.ID_RolArtista,0) FROM AudioArtistas ai LEFT JOIN Artistas i ON i.ID = "
+        "ai.ID_Artista ORDER BY ai.ID_Audio, ai.ID"));
+    m_cancionesDeArtista.clear();
+    for (; !q->Eof(); q->Next()) {
+        const int cancion = q->Value(0).toInt();
+        const int artista = q->Value(1).toInt();
+        const bool separacion = q->Value(3).toInt() == 1;
+        const int rol = q->Value(4).toInt();
+        m_artistasCancion[cancion].append({artista, q->Value(2).toString(), separacion, rol});
+        m_cancionesDeArtista[artista].append({cancion, rol, separacion});
+    }
+    auto c = AbrirQry(m_sesion, QStringLiteral("SELECT ID_Audio, ID_Categoria FROM AudioCategorias"));
+    for (; !c->Eof(); c->Next())
+        m_categoriasCancion[c->Value(0).toInt()].append(c->Value(1).toInt());
+    m_cancionesLeidas = true;
+}
+
 int TProgramadorAutomatico::Programar2(const QDate& inicio, const QDate& fin)
 {
     // Candidate tables left on the session by an earlier run hold a stale rotation.
@@ -142,33 +167,7 @@ int TProgramadorAutomatico::Programar2(const QDate& inicio, const QDate& fin)
     m_orden = 0;
     m_separacionArtista.clear();
     m_separacionCategoria.clear();
-    m_artistasCancion.clear();
-    m_categoriasCancion.clear();
-    // Every song's artists and categories, in two statements: the walk of candidates asks for
-    // them song by song.
-    {
-        auto q = AbrirQry(m_sesion, QStringLiteral(
-            "SELECT ai.ID_Audio, ai.ID_Artista, i.Nombre, IFNULL(ai.UsarParaSeparacion,0), "
-            "IFNULL(ai.ID_RolArtista,0) FROM AudioArtistas ai LEFT JOIN Artistas i ON i.ID = "
-            "ai.ID_Artista ORDER BY ai.ID_Audio, ai.ID"));
-        m_cancionesDeArtista.clear();
-        m_cancionesDeArtistaCompletas = true;
-        for (; !q->Eof(); q->Next()) {
-            const int cancion = q->Value(0).toInt();
-            const int artista = q->Value(1).toInt();
-            const bool separacion = q->Value(3).toInt() == 1;
-            const int rol = q->Value(4).toInt();
-            m_artistasCancion[cancion].append({artista, q->Value(2).toString(), separacion, rol});
-            // A row without song or artist answers sub-queries in ways a list can't.
-            if (q->Value(0).isNull() || q->Value(1).isNull())
-                m_cancionesDeArtistaCompletas = false;
-            m_cancionesDeArtista[artista].append({cancion, rol, separacion});
-        }
-        auto c = AbrirQry(m_sesion, QStringLiteral("SELECT ID_Audio, ID_Categoria FROM AudioCategorias"));
-        for (; !c->Eof(); c->Next())
-            m_categoriasCancion[c->Value(0).toInt()].append(c->Value(1).toInt());
-        m_cancionesLeidas = true;
-    }
+    LeerCancionesYArtistas();
     {
         auto q = AbrirQry(m_sesion, QStringLiteral(
             "SELECT ID, TIME_TO_SEC(TiempoSeparacionArtista) FROM Categorias WHERE "

@@ -85,6 +85,12 @@ public:
     void AutoBarajar(int modo, const QDate& fecha);
     void DescontarDeTablaCategorias(int cancion);
     void CalcularHoraAlAire(qint64 primerID, const QDate& fecha);
+    // Every song's artists and categories, held for the run.
+    void LeerCancionesYArtistas();
+    // The songs (IDs in ascending order, joined by commas) of the artists in `lista` (SQL
+    // values), with role `rol` or (0) counting for separation, except those in `excluir`;
+    // none when a list holds anything but whole numbers or the rows are not held.
+    std::optional<QString> CancionesDeArtistas(const QString& lista, const QString& excluir, int rol);
     void GuardaEsquema(const QDate& fecha);
 
     // Restriction primitives.
@@ -164,11 +170,7 @@ private:
         bool separacion;
     };
     QHash<int, QList<TCancionDeArtista>> m_cancionesDeArtista;
-    bool m_cancionesDeArtistaCompletas = false; // no artist row without song or artist
-    // The songs (IDs in ascending order, joined by commas) of the artists in `lista` (SQL
-    // values), with role `rol` or (0) counting for separation, except those in `excluir`;
-    // none when a list holds anything but whole numbers or the rows are not held.
-    std::optional<QString> CancionesDeArtistas(const QString& lista, const QString& excluir, int rol);
+
     QHash<int, QList<TArtistaCancion>> m_artistasCancion;
     QHash<int, QList<int>> m_categoriasCancion;
     bool m_cancionesLeidas = false; // every song's rows read: a missing song has none

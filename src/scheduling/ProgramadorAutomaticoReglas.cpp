@@ -200,7 +200,7 @@ bool TProgramadorAutomatico::EsCampoDeRegla(const QString& campo, QString* canon
 std::optional<QString> TProgramadorAutomatico::CancionesDeArtistas(const QString& lista,
                                                                   const QString& excluir, int rol)
 {
-    if (!m_cancionesLeidas || !m_cancionesDeArtistaCompletas)
+    if (!m_cancionesLeidas)
         return std::nullopt;
     auto enteros = [](const QString& texto, QSet<qint64>& r) {
         for (const TElemento& e : ElementosDeLista(texto)) {

@@ -439,3 +439,64 @@ TEST_F(ProgramadorTest, FilasDeTextoNoCuentanEnSeparacionDeArtistas)
     EXPECT_EQ(Valor("SELECT id_cancion FROM programaciones WHERE hora = 10 AND posicion = 1").toInt(), 103);
     ComprobarLiberado();
 }
+
+// The artists' songs held for the run answer as the sub-queries of the candidate conditions do.
+TEST_F(ProgramadorTest, CancionesDeArtistasComoLasSubconsultas)
+{
+    Sql("INSERT INTO AudioArtistas (ID_Audio, ID_Artista, ID_RolArtista, Orden, UsarParaSeparacion) "
+        "VALUES (101, 4, 2, 2, 0), (102, 5, 2, 2, 1), (201, 3, 3, 3, 1)");
+    TProgramadorAutomatico p(dm, Coneccion(), Entorno());
+    p.LeerCancionesYArtistas();
+    struct Caso {
+        QString lista, excluir;
+        int rol;
+        QString donde; // the sub-query's condition
+    } casos[] = {
+        {"4,5", "", 0, "UsarParaSeparacion = 1 AND ID_Artista IN (4,5)"},
+        {"4,5,3", "5", 0, "UsarParaSeparacion = 1 AND ID_Artista IN (4,5,3) AND NOT ID_Artista IN (5)"},
+        {"/* No Rol1 */5,'4'", "", 1, "ID_RolArtista = 1 AND ID_Artista IN (5,'4')"},
+        {"4,5", "", 2, "ID_RolArtista = 2 AND ID_Artista IN (4,5)"},
+        {"9", "", 1, "ID_RolArtista = 1 AND ID_Artista IN (9)"},
+    };
+    for (const Caso& c : casos) {
+        const std::optional<QString> ids = p.CancionesDeArtistas(c.lista, c.excluir, c.rol);
+        ASSERT_TRUE(ids.has_value()) << c.lista.toStdString();
+        EXPECT_EQ(*ids, Valor("SELECT IFNULL(GROUP_CONCAT(DISTINCT ID_Audio ORDER BY ID_Audio), '') "
+                              "FROM AudioArtistas WHERE " + c.donde)
+                            .toString())
+            << c.donde.toStdString();
+    }
+    // Values the server would convert are left to the server.
+    EXPECT_FALSE(p.CancionesDeArtistas("'4a'", "", 1).has_value());
+    EXPECT_FALSE(p.CancionesDeArtistas("4", "x", 0).has_value());
+}
+
+// A condition needs the joined tables when it names them; sub-queries, literals and comments
+// don't count.
+TEST(CondicionesCandidatos, NecesitaUniones)
+{
+    const QSet<QString> columnas{"ID", "ID_AUDIO", "ID_ARTISTA", "ID_ROLARTISTA", "ID_CATEGORIA",
+                                 "ID_CODIGOSONORO", "USARPARASEPARACION"};
+    struct Caso {
+        const char* w;
+        bool necesita;
+    } casos[] = {
+        {"(ai.ID_Artista IN (3))", true},
+        {"(AC . ID_Categoria = 2)", true},
+        {"(acs.ID_CodigoSonoro = 1)", true},
+        {"(ID_Artista = 3)", true},                       // unqualified column of a joined table
+        {"(ID = 3)", true},                               // ambiguous with the joins: as it was
+        {"(NOT a.ID_Audio IN (SELECT ID_Audio FROM AudioArtistas WHERE ID_Artista IN (/* x (1) */3)))",
+         false},
+        {"(a.Titulo IN ('ai.x', 'ID_Artista'))   #regla No ID_Artista ayer", false},
+        {"(a.Genero = \"ac.\")\r\n      AND (a.Ritmo >= 3)", false},
+        {"(a.ID_Audio = 5)", false},
+        {"(a.ID IN (SELECT x.ID_Audio FROM (SELECT ID_Audio FROM AudioArtistas) x)) AND (ID_Categoria = 1)",
+         true},
+        {"(maic.x = 1)", false},
+        {"(a.ID_Audio IN (SELECT t.ID FROM t WHERE t.y = ai.ID_Artista))", true}, // correlated
+        {"", false},
+    };
+    for (const Caso& c : casos)
+        EXPECT_EQ(ProgSQL::NecesitaUniones(QString::fromUtf8(c.w), columnas), c.necesita) << c.w;
+}
