@@ -259,7 +259,16 @@ public:
                            const TOpcionesDesprogramar& opciones);
     void BorrarProgramacion(TZConnection* sesion, const QDate& fecha);
     void RecalcularProgramacionesPorAudio(TZConnection* sesion, const QDate& fecha);
-    void RecalcularDuracionPromedioEventos(TZConnection* sesion, const QDate& fecha);
+    // Averages a run has worked out already, and the durations it wrote: the library does not
+    // change while a scheduling run lasts.
+    struct TPromediosDuracion {
+        bool leido = false;
+        int global = 0;
+        QHash<QString, int> porCondicion;
+        QHash<int, int> escritas; // formula event -> seconds
+    };
+    void RecalcularDuracionPromedioEventos(TZConnection* sesion, const QDate& fecha,
+                                           TPromediosDuracion* promedios = nullptr);
     static QString NombreTablaEdicionProgramacion(const QDate& fecha);
     void CrearTablaEdicionProgramacion(TZConnection* sesion, const QDate& fecha);
     int TiempoSeparacionArtistaGlobal(TZConnection* sesion = nullptr); // seconds

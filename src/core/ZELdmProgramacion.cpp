@@ -932,13 +932,20 @@ void TdmZEL::RecalcularProgramacionesPorAudio(TZConnection* sesion, const QDate&
                     .arg(f));
 }
 
-void TdmZEL::RecalcularDuracionPromedioEventos(TZConnection* sesion, const QDate& fecha)
+void TdmZEL::RecalcularDuracionPromedioEventos(TZConnection* sesion, const QDate& fecha,
+                                               TPromediosDuracion* promedios)
 {
     TZConnection* s = Sesion(sesion);
-    const int promedio = Segundos(Valor(
-        s, QStringLiteral("SELECT SEC_TO_TIME(ROUND(AVG(a.Duracion))) as DurPromedio FROM Audio a "
-                          "INNER JOIN AudioCategorias ac ON a.ID = ac.ID_Audio INNER JOIN "
-                          "Categorias c ON c.ID = ac.ID_Categoria WHERE c.EsVestidura = 0")));
+    TPromediosDuracion local;
+    TPromediosDuracion& p = promedios ? *promedios : local;
+    if (!p.leido) {
+        p.global = Segundos(Valor(
+            s, QStringLiteral("SELECT SEC_TO_TIME(ROUND(AVG(a.Duracion))) as DurPromedio FROM Audio "
+                              "a INNER JOIN AudioCategorias ac ON a.ID = ac.ID_Audio INNER JOIN "
+                              "Categorias c ON c.ID = ac.ID_Categoria WHERE c.EsVestidura = 0")));
+        p.leido = true;
+    }
+    const int promedio = p.global;
 
     // The engine's order of assignments: special date, then day of the year, then weekday.
     QString origen, condicion;
@@ -978,7 +985,7 @@ void TdmZEL::RecalcularDuracionPromedioEventos(TZConnection* sesion, const QDate
             eventos.append({q->Value(1).toInt(), q->Value(2), q->Value(3).toString().trimmed(),
                             q->Value(4).toString().trimmed(), q->Value(5).toString().toUpper()});
     }
-    QHash<QString, int> cache;
+    QHash<QString, int>& cache = p.porCondicion;
     int anterior = 0;
     for (const TEvento& e : eventos) {
         int duracion = 0;
@@ -1013,15 +1020,21 @@ void TdmZEL::RecalcularDuracionPromedioEventos(TZConnection* sesion, const QDate
                                          "FROM Textos t");
             if (!e.evento.isEmpty())
                 sql += QStringLiteral(" WHERE ") + e.evento;
-            duracion = Segundos(Valor(s, sql));
+            const auto it = cache.constFind(sql);
+            duracion = it != cache.cend() ? *it : Segundos(Valor(s, sql));
+            cache.insert(sql, duracion);
         } else if (e.tabla == QLatin1String("COMANDOS")) {
             const QString comando = e.evento.toUpper();
             if (comando.startsWith(QLatin1String("@COMERCIALES,")))
                 duracion = qMax(0, comando.mid(13).trimmed().toInt());
         }
+        const auto escrita = p.escritas.constFind(e.id);
+        if (escrita != p.escritas.cend() && *escrita == duracion)
+            continue;
         Ejecutar(s, QStringLiteral("UPDATE eventos_formula SET Duracion = %1 WHERE ID = %2")
                         .arg(DuracionSQL(duracion))
                         .arg(e.id));
+        p.escritas.insert(e.id, duracion);
     }
 }
 

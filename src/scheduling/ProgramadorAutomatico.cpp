@@ -168,6 +168,7 @@ int TProgramadorAutomatico::Programar2(const QDate& inicio, const QDate& fin)
     m_separacionArtista.clear();
     m_separacionCategoria.clear();
     LeerCancionesYArtistas();
+    m_promedios = {};
     {
         auto q = AbrirQry(m_sesion, QStringLiteral(
             "SELECT ID, TIME_TO_SEC(TiempoSeparacionArtista) FROM Categorias WHERE "
@@ -287,7 +288,7 @@ QList<TAsignacion> LeerAsignaciones(TZConnection* m_sesion, const QString& sql)
 bool TProgramadorAutomatico::GenerarEsquema(QString& error, const QDate& fecha)
 {
     const QString wt = TablaTrabajo(fecha);
-    m_dm.RecalcularDuracionPromedioEventos(m_sesion, fecha);
+    m_dm.RecalcularDuracionPromedioEventos(m_sesion, fecha, &m_promedios);
     const int w = fecha.dayOfWeek() - 1;
     EjecutarSQL(m_sesion, QStringLiteral("UPDATE AsignacionesEspeciales SET ID_Formula = null WHERE ID_Formula <= 0"));
     EjecutarSQL(m_sesion, QStringLiteral("UPDATE AsignacionesAnuales SET ID_Formula = null WHERE ID_Formula <= 0"));

@@ -605,6 +605,41 @@ TEST_F(ProgramacionTest, DuracionPromedioDeEventosSegunLaAsignacionDelDia)
               "00:01:00");
 }
 
+// A run keeps the averages it worked out and does not write a duration it wrote already; the
+// results are those of a call on its own.
+TEST_F(ProgramacionTest, DuracionPromedioConLosPromediosDeLaCorrida)
+{
+    const int cat = Categoria("Pop");
+    Cancion("A", {cat}, 200);
+    Cancion("B", {cat}, 100);
+    Sql("INSERT INTO textos (texto, Duracion) VALUES ('t1', 20)");
+    Sql("INSERT INTO Formulas (nombre) VALUES ('Semanal')");
+    Sql(QStringLiteral("INSERT INTO Eventos_Formula (id_formula, id_categoria, qryEvento, tabla, pos) "
+                       "VALUES (1, %1, '', 'audio', 1), (1, NULL, '', 'textos', 2), (1, %1, '', "
+                       "'audio', 3)")
+            .arg(cat));
+    Sql("INSERT INTO asignacion (Dia, Hora, id_formula, Tipo) VALUES (0, 5, 1, 0), (1, 5, 1, 0)");
+    const QString esperado = "00:02:30,00:00:20,00:02:30";
+    auto duraciones = [&] {
+        return Valor("SELECT GROUP_CONCAT(Duracion ORDER BY pos) FROM Eventos_Formula").toString();
+    };
+    TdmZEL::TPromediosDuracion promedios;
+    const qint64 antes = s->Sentencias();
+    dm->RecalcularDuracionPromedioEventos(s, kLunes, &promedios);
+    const qint64 primera = s->Sentencias() - antes;
+    EXPECT_EQ(duraciones(), esperado);
+    dm->RecalcularDuracionPromedioEventos(s, kLunes.addDays(1), &promedios);
+    const qint64 segunda = s->Sentencias() - antes - primera;
+    EXPECT_EQ(duraciones(), esperado);
+    // The second day only looks up its assignment and events.
+    EXPECT_LE(segunda, primera - 5) << primera << " " << segunda;
+    // A new run sees a changed library.
+    Sql("UPDATE audio SET Duracion = 300 WHERE Titulo = 'B'");
+    TdmZEL::TPromediosDuracion nuevos;
+    dm->RecalcularDuracionPromedioEventos(s, kLunes, &nuevos);
+    EXPECT_EQ(duraciones(), "00:04:10,00:00:20,00:04:10");
+}
+
 TEST_F(ProgramacionTest, CopiaDeEdicionYSeparacionGlobal)
 {
     Sql("INSERT INTO programaciones (fecha, Titulo) VALUES ('2026-03-02', 'x'), ('2026-03-03', "
