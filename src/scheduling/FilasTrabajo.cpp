@@ -43,7 +43,13 @@ TFilasTrabajo::TFilasTrabajo(TZConnection* sesion, const QString& tabla, const Q
     auto q = AbrirQry(m_sesion,
                       QStringLiteral("SELECT ID, Hora, Posicion, TIME_TO_SEC(AlAire), (Tabla = 'Audio' "
                                      "OR Tabla = '=INTERPRETEANTERIOR'), Tabla = 'audio', "
-                                     "IFNULL(EsVestidura = 0, 0), ID_Evento, Titulo") +
+                                     "IFNULL(EsVestidura = 0, 0), ID_Evento, Titulo, Tabla, Query, "
+                                     "Comando, IFNULL(ID_Categoria,-1), "
+                                     "IFNULL(TIME_TO_SEC(TiempoSepTitulo),0), "
+                                     "IFNULL(TiempoSepTituloEsQuebrantable,0), IFNULL(EsVestidura,0), "
+                                     "IFNULL(IgnorarSeparacionArtistas,''), "
+                                     "IFNULL(TIME_TO_SEC(TiempoSepArtistaRegla),-1), "
+                                     "IFNULL(ID_Regla,-1)") +
                           columnas + QStringLiteral(" FROM ") + m_tabla +
                           QStringLiteral(" ORDER BY Hora, Posicion, ID"));
     for (; !q->Eof(); q->Next()) {
@@ -59,10 +65,21 @@ TFilasTrabajo::TFilasTrabajo(TZConnection* sesion, const QString& tabla, const Q
         if (!q->Value(7).isNull())
             f.idEvento = q->Value(7).toLongLong();
         f.titulo = q->Value(8).toString();
+        f.tabla = q->Value(9).toString();
+        f.query = q->Value(10).toString();
+        f.comando = q->Value(11).toString();
+        f.categoria = q->Value(12).toInt();
+        f.sepTitulo = q->Value(13).toLongLong();
+        f.tituloQuebrantable = q->Value(14).toInt() == 1;
+        f.esVestidura = q->Value(15).toInt() == 1;
+        f.ignorarSeparacion = q->Value(16).toString();
+        f.sepArtistaRegla = q->Value(17).toLongLong();
+        f.regla = q->Value(18).toInt();
+        constexpr int kPrimeraLista = 19;
         QVector<QString> valores;
         valores.reserve(m_columnas.size());
         for (int i = 0; i < m_columnas.size(); ++i) {
-            const QVariant v = q->Value(9 + i);
+            const QVariant v = q->Value(kPrimeraLista + i);
             valores << (v.isNull() ? QString() : v.toString());
         }
         m_indice.insert(f.id, int(m_filas.size()));

@@ -31,6 +31,17 @@ public:
         bool sinVestidura = false;
         std::optional<qint64> idEvento;
         QString titulo;
+        // What the filling reads of the row's event (absent values as the engine takes them).
+        QString tabla;
+        QString query;
+        QString comando;
+        int categoria = -1;
+        qint64 sepTitulo = 0;         // seconds
+        bool tituloQuebrantable = false;
+        bool esVestidura = false;
+        QString ignorarSeparacion;    // artists' IDs
+        qint64 sepArtistaRegla = -1;  // seconds; -1: none
+        int regla = -1;
     };
 
     // Loads every row of `tabla`, with the restriction list columns `listas`.

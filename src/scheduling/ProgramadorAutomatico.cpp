@@ -460,6 +460,8 @@ void TProgramadorAutomatico::SeparacionDeCopiados(const QDate& fecha)
 
 void TProgramadorAutomatico::ArtistasEspecificos(const QDate& fecha)
 {
+    // The rows in memory hold the artists to ignore: they are read again after the change.
+    SoltarFilas(true);
     Progreso(QStringLiteral("Revisando eventos de artistas espec{ificos"));
     static const QRegularExpression re(QStringLiteral("ai\\.ID_Artista = ([ 0-9]*)"),
                                        QRegularExpression::CaseInsensitiveOption);

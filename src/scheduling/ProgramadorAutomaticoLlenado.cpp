@@ -180,24 +180,20 @@ QString TProgramadorAutomatico::CondicionEventoEsquema(qint64 idFila, bool conQu
         }
         return texto;
     };
-    const QString wt = TablaTrabajo(fecha);
-    auto q = AbrirQry(m_sesion, QStringLiteral("SELECT * FROM ") + wt + QStringLiteral(" WHERE ID = ") +
-                              QString::number(idFila));
-    if (q->Eof())
-        return unir();
-    auto valor = [&](const QString& c) { return q->FieldByName(c).AsVariant(); };
-    auto texto = [&](const QString& c) { return valor(c).toString(); };
-    // Restriction lists grow in memory while the day is filled.
+    // The row and its restriction lists, as they stand while the day is filled.
     TFilasTrabajo& filas = Filas(fecha);
+    const TFilasTrabajo::TFila* fila = filas.Fila(idFila);
+    if (!fila)
+        return unir();
     auto lista = [&](const QString& c) { return filas.Lista(idFila, c); };
-    const QString tabla = texto(QStringLiteral("Tabla")).toUpper();
-    const QString query = texto(QStringLiteral("Query"));
-    const int hora = valor(QStringLiteral("Hora")).toInt();
+    const QString tabla = fila->tabla.toUpper();
+    const QString query = fila->query;
+    const int hora = fila->hora;
     const QString t0 = FechaHoraSQL(QDateTime(fecha, QTime(0, 0)).addSecs(qint64(hora) * 3600));
     const QString vigencia = QStringLiteral("((vigenciainicio IS NULL or vigenciainicio <= ") + t0 +
                              QStringLiteral(") AND (vigenciafin IS NULL or vigenciafin >= ") + t0 +
                              QStringLiteral("))");
-    if (valor(QStringLiteral("EsVestidura")).toInt() == 1) {
+    if (fila->esVestidura) {
         if (!query.trimmed().isEmpty())
             piezas << Pieza(QLatin1Char('(') + query + QLatin1Char(')'),
                             QStringLiteral("Modificadores de evento formula"));
@@ -228,7 +224,7 @@ QString TProgramadorAutomatico::CondicionEventoEsquema(qint64 idFila, bool conQu
     }
     const QString noArtista = ListaDeValores(lista(QStringLiteral("No_Artista")), false);
     if (!noArtista.isEmpty()) {
-        const QString ignorar = ListaDeValores(texto(QStringLiteral("IgnorarSeparacionArtistas")), false);
+        const QString ignorar = ListaDeValores(fila->ignorarSeparacion, false);
         piezas << Pieza(QStringLiteral("(NOT a.ID_Audio IN (SELECT ID_Audio FROM AudioArtistas WHERE "
                                        "UsarParaSeparacion = 1 AND ID_Artista IN (") +
                             noArtista + QLatin1Char(')') +
@@ -318,27 +314,20 @@ bool TProgramadorAutomatico::ProgramaElementoEsquema(qint64 idFila, const QDate&
                            TextoSQL(razon) + QStringLiteral(" WHERE ID = ") + id);
     };
     try {
-        auto q = AbrirQry(m_sesion, 
-            QStringLiteral("SELECT Hora, Posicion, IFNULL(ID_Categoria,-1), Comando, Tabla, "
-                           "TIME_TO_SEC(AlAire), IFNULL(TIME_TO_SEC(TiempoSepTitulo),0), "
-                           "IFNULL(TiempoSepTituloEsQuebrantable,0), IFNULL(EsVestidura,0), "
-                           "IFNULL(IgnorarSeparacionArtistas,''), "
-                           "IFNULL(TIME_TO_SEC(TiempoSepArtistaRegla),-1), IFNULL(ID_Regla,-1) FROM ") +
-            wt + QStringLiteral(" WHERE ID = ") + id);
-        if (q->Eof())
+        if (!fila)
             return false;
-        const int hora = q->Value(0).toInt();
-        const int posicion = q->Value(1).toInt();
-        const int categoria = q->Value(2).toInt();
-        const QString comando = q->Value(3).toString();
-        const QString tabla = q->Value(4).toString().toUpper();
-        const qint64 alAire = q->Value(5).toLongLong();
-        const qint64 sepTitulo = q->Value(6).toLongLong();
-        const bool tituloQuebrantable = q->Value(7).toInt() == 1;
-        const bool vestidura = q->Value(8).toInt() == 1;
-        const QString ignorar = q->Value(9).toString();
-        const qint64 sepRegla = q->Value(10).toLongLong();
-        const int regla = q->Value(11).toInt();
+        const int hora = fila->hora;
+        const int posicion = fila->posicion;
+        const int categoria = fila->categoria;
+        const QString comando = fila->comando;
+        const QString tabla = fila->tabla.toUpper();
+        const qint64 alAire = fila->alAire.value_or(0);
+        const qint64 sepTitulo = fila->sepTitulo;
+        const bool tituloQuebrantable = fila->tituloQuebrantable;
+        const bool vestidura = fila->esVestidura;
+        const QString ignorar = fila->ignorarSeparacion;
+        const qint64 sepRegla = fila->sepArtistaRegla;
+        const int regla = fila->regla;
 
         if (tabla == QLatin1String("TEXTOS")) {
             auto t = AbrirQry(m_sesion, QStringLiteral("SELECT ID, Texto, Duracion FROM Textos t WHERE ") +
@@ -346,10 +335,8 @@ bool TProgramadorAutomatico::ProgramaElementoEsquema(qint64 idFila, const QDate&
             if (!t->Eof()) {
                 colocado = true;
                 const QString texto = t->Value(1).toString();
-                if (fila) {
-                    fila->idEvento = t->Value(0).toLongLong();
-                    fila->titulo = texto;
-                }
+                fila->idEvento = t->Value(0).toLongLong();
+                fila->titulo = texto;
                 EjecutarSQL(m_sesion, QStringLiteral("UPDATE ") + wt + QStringLiteral(" SET ID_Evento = ") +
                                t->Value(0).toString() + QStringLiteral(", Clave = ") + TextoSQL(texto) +
                                QStringLiteral(", Titulo = ") + TextoSQL(texto) +
@@ -611,11 +598,10 @@ bool TProgramadorAutomatico::ProgramaElementoEsquema(qint64 idFila, const QDate&
                         QStringLiteral(", OrdenProgramacion = ") + QString::number(m_orden) +
                         (m_entorno.depuracion ? QStringLiteral(", Qry = ") + TextoSQL(sql) : QString()) +
                         extra + QStringLiteral(" WHERE ID = ") + id);
-                    if (fila) {
-                        fila->idEvento = c.cancion;
-                        fila->audio = true;
-                        fila->titulo = c.titulo;
-                    }
+                    fila->idEvento = c.cancion;
+                    fila->audio = true;
+                    fila->tabla = QStringLiteral("audio");
+                    fila->titulo = c.titulo;
                     m_dm.ActualizarLastUsedDeAudioyAudiosDisponibles(m_sesion, int(c.fila), categoria, agrupar, hora,
                                                                             fecha, m_orden, Ahora());
                     DescontarDeTablaCategorias(c.cancion);

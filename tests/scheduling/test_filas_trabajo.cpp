@@ -15,7 +15,10 @@ protected:
         ZelDbTest::SetUp();
         Sql("CREATE TABLE wt (ID INT UNSIGNED NOT NULL AUTO_INCREMENT PRIMARY KEY, Hora INT, "
             "Posicion INT, AlAire TIME, Tabla VARCHAR(100), EsVestidura TINYINT(1), ID_Evento INT, "
-            "Titulo VARCHAR(200), No_Artista TEXT, No_Titulo TEXT) ENGINE=MyISAM "
+            "Titulo VARCHAR(200), No_Artista TEXT, No_Titulo TEXT, Query TEXT, Comando TEXT, "
+            "ID_Categoria INT, TiempoSepTitulo TIME DEFAULT '00:00:00', "
+            "TiempoSepTituloEsQuebrantable TINYINT(1), IgnorarSeparacionArtistas TEXT, "
+            "TiempoSepArtistaRegla TIME, ID_Regla INT) ENGINE=MyISAM "
             "DEFAULT CHARSET=utf8 COLLATE=utf8_general_ci");
         Sql("INSERT INTO wt (ID, Hora, Posicion, AlAire, Tabla, EsVestidura, ID_Evento, Titulo, "
             "No_Artista, No_Titulo) VALUES "
@@ -26,6 +29,9 @@ protected:
             "(5, 10, 5, '10:09:00', 'Comandos', 0, -3, '@COMERCIALES', NULL, NULL),"
             "(6, 11, 1, '11:00:00', 'audio', 0, 55, 'Canción', NULL, NULL),"  // placed song
             "(7, 11, 2, '11:04:00', 'Audio', 0, -2, '', '  ', '''Ámor''')");
+        Sql("UPDATE wt SET Query = 'a.Ritmo > 2', ID_Categoria = 4, TiempoSepTitulo = '03:00:00', "
+            "TiempoSepTituloEsQuebrantable = 1, IgnorarSeparacionArtistas = '8,9', "
+            "TiempoSepArtistaRegla = '01:15:00', ID_Regla = 2 WHERE ID = 7");
         filas = std::make_unique<TFilasTrabajo>(Coneccion(), "wt",
                                                 QStringList{"No_Artista", "No_Titulo"});
     }
@@ -51,6 +57,20 @@ TEST_F(FilasTrabajoTest, CargaLasFilasEnOrdenConSuEstado)
     EXPECT_EQ(filas->Lista(4, "no_artista"), "7");
     EXPECT_TRUE(filas->Lista(1, "No_Artista").isNull());
     EXPECT_EQ(filas->Fila(99), nullptr);
+    // The event's values, and the engine's stand-ins for absent ones.
+    const TFilasTrabajo::TFila* g = filas->Fila(7);
+    EXPECT_EQ(g->query, "a.Ritmo > 2");
+    EXPECT_EQ(g->categoria, 4);
+    EXPECT_EQ(g->sepTitulo, 3 * 3600);
+    EXPECT_TRUE(g->tituloQuebrantable);
+    EXPECT_EQ(g->ignorarSeparacion, "8,9");
+    EXPECT_EQ(g->sepArtistaRegla, 75 * 60);
+    EXPECT_EQ(g->regla, 2);
+    EXPECT_EQ(f->categoria, -1);
+    EXPECT_EQ(f->sepArtistaRegla, -1);
+    EXPECT_EQ(f->regla, -1);
+    EXPECT_EQ(f->tabla, "audio");
+    EXPECT_TRUE(filas->Fila(2)->esVestidura);
 }
 
 // A value goes into the unfilled song rows of the window whose list does not hold it yet, as the
