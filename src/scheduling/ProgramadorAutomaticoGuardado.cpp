@@ -8,6 +8,8 @@
 #include "ZELUtils.h"
 #include "ZELdm.h"
 
+#include <QSet>
+
 #include <algorithm>
 
 using namespace ProgSQL;
@@ -26,43 +28,93 @@ void TProgramadorAutomatico::BorrarTablaCategoriasBarajadas()
 void TProgramadorAutomatico::CrearTablaCategoriasBarajadas(const QDate& fecha)
 {
     BorrarTablaCategoriasBarajadas();
+    // Songs per category and those never used, counted here from a plain read of the library
+    // and the songs' categories held for the run (a join over the library reads every song by
+    // its key). The table keeps the counts, in the order they are taken.
+    const QString seleccion = QStringLiteral(
+        "SELECT c.ID, c.descripcion, c.Autobarajar, SUM(IF(a.LastUsed IS NULL,1,0)) AS "
+        "PorProgramar, Count(*) AS Total FROM categorias c INNER JOIN AudioCategorias ac ON "
+        "ac.ID_Categoria = c.ID INNER JOIN Audio a ON a.ID = ac.ID_Audio GROUP BY c.ID Order By "
+        "PorProgramar,Total,ID");
     EjecutarSQL(m_sesion, QStringLiteral("CREATE ") +
                    (m_entorno.depuracion ? QString() : QStringLiteral("TEMPORARY ")) +
                    QStringLiteral(" TABLE IF NOT EXISTS ") + kBarajadas +
-                   QStringLiteral(" (PRIMARY KEY (ID)) ENGINE=MyISAM SELECT c.ID, c.descripcion, "
-                                  "c.Autobarajar, SUM(IF(a.LastUsed IS NULL,1,0)) AS PorProgramar, "
-                                  "Count(*) AS Total FROM categorias c INNER JOIN AudioCategorias ac ON "
-                                  "ac.ID_Categoria = c.ID INNER JOIN Audio a ON a.ID = ac.ID_Audio "
-                                  "GROUP BY c.ID Order By PorProgramar,Total,ID"));
+                   QStringLiteral(" (PRIMARY KEY (ID)) ENGINE=MyISAM ") + seleccion +
+                   QStringLiteral(" LIMIT 0"));
+    if (!m_cancionesLeidas)
+        LeerCancionesYArtistas();
+    QSet<int> canciones, sinUsar;
+    {
+        auto a = AbrirQry(m_sesion, QStringLiteral("SELECT ID, LastUsed IS NULL FROM Audio"));
+        for (; !a->Eof(); a->Next()) {
+            canciones.insert(a->Value(0).toInt());
+            if (a->Value(1).toInt() == 1)
+                sinUsar.insert(a->Value(0).toInt());
+        }
+    }
+    struct TCategoria {
+        QVariant descripcion, autobarajar;
+        qint64 porProgramar = 0, total = 0;
+    };
+    QHash<int, TCategoria> categorias;
+    {
+        auto c = AbrirQry(m_sesion, QStringLiteral("SELECT ID, descripcion, Autobarajar FROM categorias"));
+        for (; !c->Eof(); c->Next())
+            categorias.insert(c->Value(0).toInt(), {c->Value(1), c->Value(2)});
+    }
+    for (auto it = m_categoriasCancion.cbegin(); it != m_categoriasCancion.cend(); ++it) {
+        if (!canciones.contains(it.key()))
+            continue;
+        const bool nueva = sinUsar.contains(it.key());
+        for (int id : *it) {
+            auto c = categorias.find(id);
+            if (c == categorias.end())
+                continue;
+            ++c->total;
+            if (nueva)
+                ++c->porProgramar;
+        }
+    }
+    QList<std::tuple<qint64, qint64, int>> orden;
+    for (auto it = categorias.cbegin(); it != categorias.cend(); ++it)
+        if (it->total > 0)
+            orden.append({it->porProgramar, it->total, it.key()});
+    std::sort(orden.begin(), orden.end());
     // "Inteligente": each day when the day asks for at least as many songs as the category
     // holds, else each cycle.
-    QList<std::tuple<int, qint64, qint64>> inteligentes;
-    auto q = AbrirQry(m_sesion, QStringLiteral("SELECT ID, Total, PorProgramar FROM ") + kBarajadas +
-                              QStringLiteral(" WHERE Autobarajar = 3 ORDER BY PorProgramar, Total, ID"));
-    for (; !q->Eof(); q->Next())
-        inteligentes.append({q->Value(0).toInt(), q->Value(1).toLongLong(), q->Value(2).toLongLong()});
-    for (const auto& [id, total, porProgramar] : inteligentes) {
-        const QString c = QString::number(id);
-        const qint64 pedidas =
-            Valor(m_sesion, QStringLiteral("SELECT COUNT(*) FROM ") + TablaTrabajo(fecha) +
-                            QStringLiteral(" WHERE (Tabla = 'Audio' OR Tabla = '=INTERPRETEANTERIOR') "
-                                           "AND (ID_Categoria = ") +
-                            c + QStringLiteral(" OR Query REGEXP ") +
-                            TextoSQL(QStringLiteral("ID_Categoria *= *") + c + QStringLiteral("([^0-9]|$)")) +
-                            QLatin1Char(')'),
-                        0)
-                .toLongLong();
-        const int modo = pedidas >= total ? 1 : 2;
-        Q_UNUSED(porProgramar);
-        EjecutarSQL(m_sesion, QStringLiteral("UPDATE ") + kBarajadas + QStringLiteral(" SET Autobarajar = ") +
-                       QString::number(modo) + QStringLiteral(" WHERE ID = ") + c);
-    }
-    // The counts are kept in memory too: they are tested before every row.
     m_barajadas.clear();
-    auto b = AbrirQry(m_sesion, QStringLiteral("SELECT ID, Autobarajar, PorProgramar, Total FROM ") + kBarajadas);
-    for (; !b->Eof(); b->Next())
-        m_barajadas.insert(b->Value(0).toInt(),
-                           {b->Value(1).toInt(), b->Value(2).toLongLong(), b->Value(3).toLongLong()});
+    QStringList filas;
+    for (const auto& [porProgramar, total, id] : orden) {
+        const TCategoria& c = categorias[id];
+        const QString cat = QString::number(id);
+        int modo = c.autobarajar.toInt();
+        if (!c.autobarajar.isNull() && modo == 3) {
+            const qint64 pedidas =
+                Valor(m_sesion, QStringLiteral("SELECT COUNT(*) FROM ") + TablaTrabajo(fecha) +
+                                    QStringLiteral(" WHERE (Tabla = 'Audio' OR Tabla = "
+                                                   "'=INTERPRETEANTERIOR') AND (ID_Categoria = ") +
+                                    cat + QStringLiteral(" OR Query REGEXP ") +
+                                    TextoSQL(QStringLiteral("ID_Categoria *= *") + cat +
+                                             QStringLiteral("([^0-9]|$)")) +
+                                    QLatin1Char(')'),
+                      0)
+                    .toLongLong();
+            modo = pedidas >= total ? 1 : 2;
+        }
+        m_barajadas.insert(id, {modo, porProgramar, total});
+        filas << QLatin1Char('(') + cat + QStringLiteral(", ") +
+                     (c.descripcion.isNull() ? QStringLiteral("NULL")
+                                             : TextoSQL(c.descripcion.toString())) +
+                     QStringLiteral(", ") +
+                     (c.autobarajar.isNull() ? QStringLiteral("NULL") : QString::number(modo)) +
+                     QStringLiteral(", ") + QString::number(porProgramar) + QStringLiteral(", ") +
+                     QString::number(total) + QLatin1Char(')');
+    }
+    if (!filas.isEmpty())
+        EjecutarSQL(m_sesion, QStringLiteral("INSERT INTO ") + kBarajadas +
+                                  QStringLiteral(" (ID, descripcion, Autobarajar, PorProgramar, "
+                                                 "Total) VALUES ") +
+                                  filas.join(QStringLiteral(", ")));
 }
 
 void TProgramadorAutomatico::AutoBarajar(int modo, const QDate& fecha)
