@@ -2,6 +2,7 @@
 #include "TsmStrings.h"
 #include "ProgramacionSQL.h"
 #include "ProgramadorAutomatico.h"
+#include "TsmDBUtils.h"
 #include "ZELdm.h"
 #include "ZelTestDb.h"
 #include "ZelTestEnv.h"
@@ -499,4 +500,42 @@ TEST(CondicionesCandidatos, NecesitaUniones)
     };
     for (const Caso& c : casos)
         EXPECT_EQ(ProgSQL::NecesitaUniones(QString::fromUtf8(c.w), columnas), c.necesita) << c.w;
+}
+
+// The shuffle table holds what the join over the library counts: songs and songs never used per
+// category, in that order; "inteligente" categories take each day's or each cycle's mode.
+TEST_F(ProgramadorTest, TablaDeCategoriasBarajadasCuentaComoLaBiblioteca)
+{
+    Sql("UPDATE categorias SET AutoBarajar = 3 WHERE ID = 2");
+    Sql("UPDATE categorias SET AutoBarajar = NULL WHERE ID = 3");
+    Sql("INSERT INTO categorias (ID, descripcion, AutoBarajar) VALUES (4, 'Vacía', 1)");
+    Sql("INSERT INTO AudioCategorias (ID_Audio, ID_Categoria) VALUES (999, 1), (101, 77), (102, 2)");
+    const QString referencia =
+        "SELECT GROUP_CONCAT(CONCAT_WS('/', c.ID, c.descripcion, IFNULL(c.Autobarajar, 'N'), "
+        "x.PorProgramar, x.Total) ORDER BY x.PorProgramar, x.Total, c.ID SEPARATOR ' ') FROM "
+        "(SELECT ac.ID_Categoria AS ID, SUM(IF(a.LastUsed IS NULL,1,0)) AS PorProgramar, COUNT(*) "
+        "AS Total FROM AudioCategorias ac INNER JOIN Audio a ON a.ID = ac.ID_Audio GROUP BY "
+        "ac.ID_Categoria) x INNER JOIN categorias c ON c.ID = x.ID";
+    const QString esperado = Valor(referencia).toString();
+    EXPECT_EQ(esperado, "3/Vestidura/N/2/2 1/Pop/0/2/4 2/Rock/3/2/4");
+    TProgramadorAutomatico p(dm, Coneccion(), Entorno());
+    dm.CrearTablaNuevaProgramacion(Coneccion(), kDia);
+    QString error;
+    ASSERT_TRUE(p.GenerarEsquema(error, kDia)) << error.toStdString();
+    auto tabla = [&] {
+        p.CrearTablaCategoriasBarajadas(kDia);
+        auto q = dm.AbrirQry("SELECT GROUP_CONCAT(CONCAT_WS('/', ID, descripcion, "
+                             "IFNULL(Autobarajar, 'N'), PorProgramar, Total) ORDER BY "
+                             "PorProgramar, Total, ID SEPARATOR ' ') FROM tmpCategoriasBarajadas",
+                             Coneccion());
+        return q->Value(0).toString();
+    };
+    // The day asks Rock for two songs, fewer than it holds: it shuffles each cycle (2).
+    EXPECT_EQ(tabla(), "3/Vestidura/N/2/2 1/Pop/0/2/4 2/Rock/2/2/4");
+    // As many as it holds: each day (1).
+    Sql("DELETE FROM AudioCategorias WHERE ID_Categoria = 2 AND ID_Audio IN (102, 203)");
+    p.LeerCancionesYArtistas();
+    EXPECT_EQ(tabla(), "2/Rock/1/2/2 3/Vestidura/N/2/2 1/Pop/0/2/4");
+    p.BorrarTablaCategoriasBarajadas();
+    dm.BorrarTablaNuevaProgramacion(Coneccion(), kDia);
 }
