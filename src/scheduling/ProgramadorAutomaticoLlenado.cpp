@@ -372,14 +372,18 @@ bool TProgramadorAutomatico::ProgramaElementoEsquema(qint64 idFila, const QDate&
                                    "LEFT JOIN AudioArtistas ai ON ai.ID_Audio = a.ID_Audio LEFT JOIN "
                                    "AudioCategorias ac ON ac.ID_Audio = a.ID_Audio") +
                     donde;
+            // Only the columns the walk reads travel.
+            const QString columnas = QStringLiteral(
+                "SELECT a.ID, a.ID_Audio, a.Clave, a.Titulo, a.Duracion, a.ritmo, a.lastused, a.edad, "
+                "a.PuntoPisadaDefault, a.Cue, a.FadeTimeMS, a.PisadaVolAudioPrincipal, a.Archivos FROM ");
             if (ProgSQL::NecesitaUniones(r.w, ColumnasUnidas())) {
-                r.ejecutar = r.sql;
+                r.ejecutar = columnas + r.sql.mid(r.sql.indexOf(QLatin1String(" FROM ")) + 6);
             } else {
                 // The candidates alone, walked in rotation order: the index spares the sort, and
                 // the server does not weigh the other indexes against long value lists. A single
                 // song is looked up by its own index.
                 const bool unaCancion = r.w.toUpper().contains(QLatin1String("A.ID_AUDIO ="));
-                r.ejecutar = QStringLiteral("SELECT a.* FROM ") + candidatos +
+                r.ejecutar = columnas + candidatos +
                              (unaCancion ? QStringLiteral(" a") : QStringLiteral(" a FORCE INDEX (IDXRotacion)")) +
                              (rapida.isEmpty() ? QString() : QStringLiteral("\r\nWHERE ") + rapida) +
                              QStringLiteral("\r\nORDER BY a.LastUsed, a.Edad, a.ID");
