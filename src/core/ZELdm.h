@@ -225,7 +225,8 @@ public:
     QString CrearTablaNuevaProgramacion(TZConnection* sesion, const QDate& fecha);
 
     // Builds the candidate table of a category (0 or less: all songs) for a date and hour, or
-    // reuses the one built last on that session; returns its name.
+    // brings the session's table of that category up to date; returns its name. Candidate
+    // tables carry the index IDXRotacion (lastused, edad, ID), the engine's order.
     QString TablaAudioDisponibleCategoria(TZConnection* sesion, int categoria, int hora,
                                           bool agrupar, const QDate& fecha);
     bool HayAudiosRestringidos(TZConnection* sesion, int categoria, const QDate& fecha, int hora);
