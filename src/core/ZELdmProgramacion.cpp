@@ -541,8 +541,14 @@ QString TdmZEL::TablaAudioDisponibleCategoria(TZConnection* sesion, int categori
     };
     const QList<int> cambiadas = ordenada(elegidas + entran + salen);
     if (tipo > 0 && !cambiadas.isEmpty()) {
-        auto q = Abrir(s, tipo == 2 ? QStringLiteral("SELECT DISTINCT ID_Artista FROM AudioArtistas "
-                                                     "WHERE ID_RolArtista = 1 AND ID_Audio IN (%1)")
+        // An artist's row stands for its songs in the category: songs of other categories
+        // leave it as it is.
+        auto q = Abrir(s, tipo == 2 ? QStringLiteral("SELECT DISTINCT ai.ID_Artista FROM AudioArtistas "
+                                                     "ai INNER JOIN AudioCategorias ac ON "
+                                                     "ac.ID_Audio = ai.ID_Audio AND "
+                                                     "ac.ID_Categoria = %1 WHERE "
+                                                     "ai.ID_RolArtista = 1 AND ai.ID_Audio IN (%2)")
+                                          .arg(categoria)
                                           .arg(ListaDeIds(cambiadas))
                                     : QStringLiteral("SELECT DISTINCT pa.ID_Paquete FROM "
                                                      "PaquetesAudio pa INNER JOIN Paquetes p ON "
