@@ -247,6 +247,43 @@ TEST_F(ProgramacionTest, CategoriaPorArtistaOfreceUnaCancionPorArtista)
     EXPECT_EQ(Ids(nombre), QStringLiteral("%1,%2").arg(a1).arg(b1));
 }
 
+// A table rotating by artist, moved to an hour where songs come and go: each artist stands by
+// its least recently used song of the category schedulable at that hour; songs of other
+// categories do not count.
+TEST_F(ProgramacionTest, TablaPorArtistaQueCambiaDeHora)
+{
+    const int cat = Categoria("Baladas", true);
+    const int otra = Categoria("Pop");
+    const int ana = Artista("Ana");
+    const int beto = Artista("Beto");
+    const int a1 = Cancion("A1", {cat});
+    const int a2 = Cancion("A2", {cat});
+    const int b1 = Cancion("B1", {cat});
+    const int b2 = Cancion("B2", {otra});
+    AsignarArtista(a1, ana);
+    AsignarArtista(a2, ana);
+    AsignarArtista(b1, beto);
+    AsignarArtista(b2, beto);
+    Sql(QStringLiteral("UPDATE audio SET Edad = 1 WHERE ID = %1").arg(a2));
+    Sql(QStringLiteral("UPDATE audio SET ProgramarLun07 = 0 WHERE ID IN (%1, %2)").arg(a1).arg(b2));
+    auto filas = [&](const QString& tabla) {
+        return ValorDm("SELECT GROUP_CONCAT(CONCAT(ID_PaqueteOInterpretes, ':', ID_Audio) ORDER BY "
+                       "ID) FROM " + tabla + " WHERE TipoAudioDisponible = 2")
+            .toString();
+    };
+    const QString lun06 = dm->TablaAudioDisponibleCategoria(s, cat, 6, true, kLunes);
+    EXPECT_EQ(filas(lun06), QStringLiteral("%1:%2,%3:%4").arg(ana).arg(a1).arg(beto).arg(b1));
+    const QString lun07 = dm->TablaAudioDisponibleCategoria(s, cat, 7, true, kLunes);
+    EXPECT_EQ(lun07, QStringLiteral("tmp_AudioDeCategoria_%1_Lun07_Pack").arg(cat));
+    EXPECT_EQ(filas(lun07), QStringLiteral("%1:%2,%3:%4").arg(ana).arg(a2).arg(beto).arg(b1));
+    // Back: Ana's first song again, as in a new table.
+    const QString lun08 = dm->TablaAudioDisponibleCategoria(s, cat, 8, true, kLunes);
+    const QString movida = filas(lun08);
+    dm->OlvidarTablaAudioDisponible(s);
+    EXPECT_EQ(movida, filas(dm->TablaAudioDisponibleCategoria(s, cat, 8, true, kLunes)));
+    EXPECT_EQ(movida, QStringLiteral("%1:%2,%3:%4").arg(ana).arg(a1).arg(beto).arg(b1));
+}
+
 TEST_F(ProgramacionTest, TablaQueCambiaDeHoraConservaElOrdenDeUnaNueva)
 {
     const int cat = Categoria("Pop");
