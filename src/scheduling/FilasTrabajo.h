@@ -47,7 +47,7 @@ public:
     // Loads every row of `tabla`, with the restriction list columns `listas`.
     TFilasTrabajo(TZConnection* sesion, const QString& tabla, const QStringList& listas);
 
-    // Rows by Hora, Posicion, ID.
+    // Rows by Hora, Posicion, ID; a row's address holds as long as this object.
     const QVector<TFila>& Filas() const { return m_filas; }
     TFila* Fila(qint64 id);
 
