@@ -1,7 +1,7 @@
 #include "TDialogosVentanas.h"
 #include "ZelVersion.h"
-#include "tsmDebugUtils.h"
 #include "tsmCursorEsperaVentanas.h"
+#include "tsmDebugUtils.h"
 #include "tsmUtils.h"
 
 #include <QApplication>

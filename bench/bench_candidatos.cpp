@@ -49,7 +49,8 @@ int main(int argc, char** argv)
     const QString usuario = UsuarioBD();
     const QString password = PasswordBD();
 
-    const QString bd = QStringLiteral("bench_candidatos_%1").arg(QCoreApplication::applicationPid());
+    const QString bd =
+        QStringLiteral("bench_candidatos_%1").arg(QCoreApplication::applicationPid());
     QSqlDatabase db = QSqlDatabase::addDatabase("QMYSQL", "bench");
     db.setHostName(host);
     db.setPort(puerto.toInt());

@@ -14,23 +14,23 @@
 #include "GeneradorDatosProgramacion.h"
 #include "ProgramadorAutomatico.h"
 #include "TsmDBUtils.h"
-#include "ZELdm.h"
 #include "TsmStrings.h"
+#include "ZELdm.h"
 #include "tsmExcepciones.h"
 #include "tsmPlatform.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QHash>
+#include <QMap>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QTextStream>
-#include <QHash>
-#include <QMap>
-#include <QRegularExpression>
 
 #include <sys/resource.h>
 
@@ -48,7 +48,8 @@ QTextStream& Salida()
     return s;
 }
 
-struct TServidor {
+struct TServidor
+{
     QString host = qEnvironmentVariable("ZEL_BENCH_DB_HOST", QStringLiteral("127.0.0.1"));
     int puerto = qEnvironmentVariable("ZEL_BENCH_DB_PORT", QStringLiteral("3306")).toInt();
     QString usuario = qEnvironmentVariable("ZEL_BENCH_DB_USER", QStringLiteral("tezmo"));
@@ -64,9 +65,9 @@ QSqlDatabase Conectar(const TServidor& s, const QString& nombre, const QString& 
     db.setPassword(s.password);
     db.setDatabaseName(bd);
     if (!db.open())
-        throw EDatabaseError(QStringLiteral("No se pudo conectar a ") + s.host + QStringLiteral(":")
-                             + QString::number(s.puerto) + QStringLiteral(": ")
-                             + db.lastError().text());
+        throw EDatabaseError(QStringLiteral("No se pudo conectar a ") + s.host +
+                             QStringLiteral(":") + QString::number(s.puerto) +
+                             QStringLiteral(": ") + db.lastError().text());
     QSqlQuery q(db);
     q.exec(QStringLiteral("SET SESSION sql_mode='NO_ENGINE_SUBSTITUTION'"));
     q.exec(QStringLiteral("SET NAMES utf8mb4"));
@@ -110,12 +111,13 @@ void MostrarPerfil(QSqlDatabase& db, const QString& bd)
     QSqlQuery q(db);
     if (!q.exec(QStringLiteral("SELECT DIGEST_TEXT, COUNT_STAR, SUM_TIMER_WAIT / 1e12, "
                                "SUM_ROWS_EXAMINED FROM performance_schema."
-                               "events_statements_summary_by_digest WHERE SCHEMA_NAME = ")
-                + TextoSQL(bd))) {
+                               "events_statements_summary_by_digest WHERE SCHEMA_NAME = ") +
+                TextoSQL(bd))) {
         Salida() << "Perfil no disponible: " << q.lastError().text() << "\n";
         return;
     }
-    struct TSuma {
+    struct TSuma
+    {
         qint64 veces = 0;
         double segundos = 0;
         qint64 filas = 0;
@@ -151,7 +153,8 @@ void MostrarPerfil(QSqlDatabase& db, const QString& bd)
         texto.replace(QLatin1Char('|'), QLatin1Char('/'));
         Salida() << "| " << QString::number(s.segundos, 'f', 2) << " | "
                  << QString::number(total > 0 ? 100 * s.segundos / total : 0, 'f', 1) << " | "
-                 << s.veces << " | " << QString::number(1000 * s.segundos / std::max<qint64>(1, s.veces), 'f', 2)
+                 << s.veces << " | "
+                 << QString::number(1000 * s.segundos / std::max<qint64>(1, s.veces), 'f', 2)
                  << " | " << s.filas / std::max<qint64>(1, s.veces) << " | `" << texto << "` |\n";
     };
     // ZEL_BENCH_LINEAS: how many statements to list (20 unless set).
@@ -159,10 +162,10 @@ void MostrarPerfil(QSqlDatabase& db, const QString& bd)
     for (int i = 0; i < std::min<qsizetype>(lineas > 0 ? lineas : 20, claves.size()); ++i)
         fila(claves[i]);
     // The most frequent ones: each costs at least a round trip.
-    std::sort(claves.begin(), claves.end(), [&](const QString& a, const QString& b) {
-        return sumas[a].veces > sumas[b].veces;
-    });
-    Salida() << "\nSentencias más frecuentes:\n| s | % | veces | ms c/u | filas examinadas c/u | sentencia |\n"
+    std::sort(claves.begin(), claves.end(),
+              [&](const QString& a, const QString& b) { return sumas[a].veces > sumas[b].veces; });
+    Salida() << "\nSentencias más frecuentes:\n| s | % | veces | ms c/u | filas examinadas c/u | "
+                "sentencia |\n"
              << "|---|---|---|---|---|---|\n";
     for (int i = 0; i < std::min<qsizetype>(15, claves.size()); ++i)
         fila(claves[i]);
@@ -171,7 +174,8 @@ void MostrarPerfil(QSqlDatabase& db, const QString& bd)
 // ---- the engine under measurement --------------------------------------------------------------
 
 // One measured day.
-struct TMedicionDia {
+struct TMedicionDia
+{
     QDate fecha;
     double segundos = 0;
     double segundosCPU = 0; // of this process
@@ -182,8 +186,8 @@ struct TMedicionDia {
 };
 
 // Schedules the whole range in one run, as the scheduling window does, on a session of its own
-// (the server's `Questions` are read on it). Days are told apart by the engine's stage label "Esquematizando: <date>": the
-// counters are read when it changes, and once more at the end.
+// (the server's `Questions` are read on it). Days are told apart by the engine's stage label
+// "Esquematizando: <date>": the counters are read when it changes, and once more at the end.
 class TMotor
 {
 public:
@@ -235,7 +239,8 @@ public:
     const QStringList& Errores() const { return m_errores; }
 
 private:
-    struct TMarca {
+    struct TMarca
+    {
         qint64 ns;
         double cpu;
         qint64 sentencias;
@@ -249,7 +254,8 @@ private:
             Marcar();
         }
         // Time per stage: the label's first word.
-        const QString etapa = etiqueta.section(QLatin1Char(':'), 0, 0).section(QLatin1Char(' '), 0, 0);
+        const QString etapa =
+            etiqueta.section(QLatin1Char(':'), 0, 0).section(QLatin1Char(' '), 0, 0);
         if (!m_reloj.isValid())
             m_reloj.start();
         const qint64 ahora = m_reloj.nsecsElapsed();
@@ -294,7 +300,8 @@ double Mediana(std::vector<double> v)
     return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
 }
 
-struct TOpciones {
+struct TOpciones
+{
     TParametrosDatosProgramacion datos;
     bool conservar = false;
     bool perfil = false;
@@ -317,14 +324,21 @@ TOpciones LeerOpciones(const QStringList& args)
         bool ok = false;
         const qlonglong v = a.toLongLong(&ok);
         if (!ok || v <= 0)
-            throw EConvertError(QStringLiteral("Argumento no válido: ") + a
-                                + QStringLiteral(" (uso: bench_programacion [canciones [dias "
-                                                 "[semilla]]] [--conservar] [--perfil])"));
+            throw EConvertError(QStringLiteral("Argumento no válido: ") + a +
+                                QStringLiteral(" (uso: bench_programacion [canciones [dias "
+                                               "[semilla]]] [--conservar] [--perfil])"));
         switch (pos++) {
-        case 0: o.datos.canciones = int(v); break;
-        case 1: o.datos.dias = int(v); break;
-        case 2: o.datos.semilla = quint32(v); break;
-        default: throw EConvertError(QStringLiteral("Demasiados argumentos"));
+        case 0:
+            o.datos.canciones = int(v);
+            break;
+        case 1:
+            o.datos.dias = int(v);
+            break;
+        case 2:
+            o.datos.semilla = quint32(v);
+            break;
+        default:
+            throw EConvertError(QStringLiteral("Demasiados argumentos"));
         }
     }
     return o;
@@ -361,16 +375,18 @@ int Ejecutar(const TOpciones& o)
     Salida() << "Esquema: " << QString::number(segEsquema, 'f', 1) << " s\n"
              << "Datos (semilla " << o.datos.semilla << "): " << r.canciones << " canciones, "
              << r.archivos << " archivos, " << r.artistas << " artistas, " << r.artistasDeCanciones
-             << " artistas de canciones, " << r.categoriasDeCanciones << " categorías de canciones, "
-             << r.paquetes << " paquetes, " << r.cancionesConHorario << " con horario, "
-             << r.cancionesConVigencia << " con vigencia, " << r.eventos << " eventos, "
-             << r.definicionesDeReglas << " definiciones de reglas; " << r.sentencias
-             << " sentencias en " << QString::number(r.milisegundos / 1000.0, 'f', 2) << " s\n";
+             << " artistas de canciones, " << r.categoriasDeCanciones
+             << " categorías de canciones, " << r.paquetes << " paquetes, " << r.cancionesConHorario
+             << " con horario, " << r.cancionesConVigencia << " con vigencia, " << r.eventos
+             << " eventos, " << r.definicionesDeReglas << " definiciones de reglas; "
+             << r.sentencias << " sentencias en "
+             << QString::number(r.milisegundos / 1000.0, 'f', 2) << " s\n";
     Salida().flush();
 
     if (o.perfil)
         Ejecutar(admin,
-                 QStringLiteral("TRUNCATE TABLE performance_schema.events_statements_summary_by_digest"));
+                 QStringLiteral(
+                     "TRUNCATE TABLE performance_schema.events_statements_summary_by_digest"));
     std::vector<TMedicionDia> dias;
     QStringList errores;
     {
@@ -379,24 +395,26 @@ int Ejecutar(const TOpciones& o)
         errores = motor.Errores();
         Salida() << "Segundos por día en cada etapa:";
         for (auto it = motor.PorEtapa().cbegin(); it != motor.PorEtapa().cend(); ++it)
-            Salida() << "  " << it.key() << " " << QString::number(*it / std::max<size_t>(1, dias.size()), 'f', 2);
+            Salida() << "  " << it.key() << " "
+                     << QString::number(*it / std::max<size_t>(1, dias.size()), 'f', 2);
         Salida() << "\n";
     }
     for (TMedicionDia& m : dias) {
         const QString f = FechaSQL(m.fecha);
-        m.filas = Valor(db, QStringLiteral("SELECT COUNT(*) FROM programaciones WHERE fecha = ") + f)
-                      .toInt();
+        m.filas =
+            Valor(db, QStringLiteral("SELECT COUNT(*) FROM programaciones WHERE fecha = ") + f)
+                .toInt();
         // Song rows without a song and text rows that found no text.
         m.sinLlenar =
-            Valor(db, QStringLiteral("SELECT COUNT(*) FROM programaciones WHERE fecha = ") + f
-                          + QStringLiteral(" AND ((tabla IN ('audio','=InterpreteAnterior') AND "
-                                           "id_cancion IS NULL) OR (tabla = 'textos' AND "
-                                           "RazonNoProg IS NOT NULL))"))
+            Valor(db, QStringLiteral("SELECT COUNT(*) FROM programaciones WHERE fecha = ") + f +
+                          QStringLiteral(" AND ((tabla IN ('audio','=InterpreteAnterior') AND "
+                                         "id_cancion IS NULL) OR (tabla = 'textos' AND "
+                                         "RazonNoProg IS NOT NULL))"))
                 .toInt();
         Salida() << m.fecha.toString(Qt::ISODate) << "  " << QString::number(m.segundos, 'f', 3)
                  << " s (" << QString::number(m.segundosCPU, 'f', 3) << " s de CPU)  "
-                 << m.sentencias << " sentencias (" << m.preguntas << " en el servidor)  " << m.filas
-                 << " filas, " << m.sinLlenar << " sin llenar\n";
+                 << m.sentencias << " sentencias (" << m.preguntas << " en el servidor)  "
+                 << m.filas << " filas, " << m.sinLlenar << " sin llenar\n";
     }
     for (const QString& e : std::as_const(errores))
         Salida() << "Error del motor: " << e << "\n";
@@ -405,10 +423,11 @@ int Ejecutar(const TOpciones& o)
     // What was scheduled, in one digest: a faster engine must leave it unchanged.
     Ejecutar(db, QStringLiteral("SET SESSION group_concat_max_len = 1073741824"));
     Salida() << "Huella de resultados: "
-             << Valor(db, QStringLiteral("SELECT MD5(GROUP_CONCAT(CONCAT_WS(':', fecha, hora, posicion, "
-                                         "IFNULL(id_cancion, '-'), Clave, AlAire, OrdenProgramacion) "
-                                         "ORDER BY fecha, hora, posicion, ID SEPARATOR ';')) FROM "
-                                         "programaciones"))
+             << Valor(db, QStringLiteral(
+                              "SELECT MD5(GROUP_CONCAT(CONCAT_WS(':', fecha, hora, posicion, "
+                              "IFNULL(id_cancion, '-'), Clave, AlAire, OrdenProgramacion) "
+                              "ORDER BY fecha, hora, posicion, ID SEPARATOR ';')) FROM "
+                              "programaciones"))
                     .toString()
              << "\n";
     if (int(dias.size()) != o.datos.dias)
@@ -425,16 +444,17 @@ int Ejecutar(const TOpciones& o)
             sinLlenar += m.sinLlenar;
             filas += m.filas;
         }
-        Salida() << "\n| canciones | días | mediana s/día | máx s/día | primer día s | último día s "
-                    "| CPU del programa s/día | sentencias/día (mediana) | en el servidor | filas | sin llenar |\n"
-                 << "|---|---|---|---|---|---|---|---|---|---|---|\n"
-                 << "| " << o.datos.canciones << " | " << dias.size() << " | "
-                 << QString::number(Mediana(seg), 'f', 2) << " | "
-                 << QString::number(*std::max_element(seg.begin(), seg.end()), 'f', 2) << " | "
-                 << QString::number(seg.front(), 'f', 2) << " | "
-                 << QString::number(seg.back(), 'f', 2) << " | "
-                 << QString::number(Mediana(cpu), 'f', 2) << " | " << qint64(Mediana(sent)) << " | "
-                 << qint64(Mediana(preg)) << " | " << filas << " | " << sinLlenar << " |\n";
+        Salida()
+            << "\n| canciones | días | mediana s/día | máx s/día | primer día s | último día s "
+               "| CPU del programa s/día | sentencias/día (mediana) | en el servidor | filas | sin "
+               "llenar |\n"
+            << "|---|---|---|---|---|---|---|---|---|---|---|\n"
+            << "| " << o.datos.canciones << " | " << dias.size() << " | "
+            << QString::number(Mediana(seg), 'f', 2) << " | "
+            << QString::number(*std::max_element(seg.begin(), seg.end()), 'f', 2) << " | "
+            << QString::number(seg.front(), 'f', 2) << " | " << QString::number(seg.back(), 'f', 2)
+            << " | " << QString::number(Mediana(cpu), 'f', 2) << " | " << qint64(Mediana(sent))
+            << " | " << qint64(Mediana(preg)) << " | " << filas << " | " << sinLlenar << " |\n";
     }
 
     db.close();

@@ -20,10 +20,22 @@ namespace {
 
 const std::array<const char*, 7> kDias = {"Lun", "Mar", "Mie", "Jue", "Vie", "Sab", "Dom"};
 
-QString N(qint64 v) { return QString::number(v); }
-QString D(double v) { return QString::number(v, 'f', 3); }
-QString T(const QString& s) { return TextoSQL(s); }
-QString Hora(int segundos) { return HoraSQL(QTime(0, 0).addSecs(segundos)); }
+QString N(qint64 v)
+{
+    return QString::number(v);
+}
+QString D(double v)
+{
+    return QString::number(v, 'f', 3);
+}
+QString T(const QString& s)
+{
+    return TextoSQL(s);
+}
+QString Hora(int segundos)
+{
+    return HoraSQL(QTime(0, 0).addSecs(segundos));
+}
 const QString kNulo = QStringLiteral("NULL");
 
 // Names with an apostrophe now and then: they travel through every quoting path.
@@ -35,20 +47,21 @@ QString NombreArtista(int id)
 
 QString Programar(int dia, int hora)
 {
-    return QStringLiteral("Programar") + QLatin1String(kDias[dia])
-           + QStringLiteral("%1").arg(hora, 2, 10, QLatin1Char('0'));
+    return QStringLiteral("Programar") + QLatin1String(kDias[dia]) +
+           QStringLiteral("%1").arg(hora, 2, 10, QLatin1Char('0'));
 }
 
-struct TCategoriaDef {
+struct TCategoriaDef
+{
     int id;
     const char* prefijo;
     const char* descripcion;
     int autoBarajar;
     int prioridad;
-    int separacion;  // own artist separation in seconds, 0 = none
+    int separacion; // own artist separation in seconds, 0 = none
     int vestidura;
     int agrupar;
-    double parte;    // share of the songs
+    double parte; // share of the songs
     int color;
 };
 
@@ -94,10 +107,13 @@ public:
     enum TModo { Inmediato, Diferido, IgnorandoRepetidos };
     TInsercionEnBloque(QSqlDatabase& db, qint64& sentencias, const QString& tabla,
                        const QString& columnas, TModo modo = Inmediato)
-        : m_db(db), m_sentencias(sentencias), m_diferir(modo == Diferido),
-          m_encabezado(QStringLiteral("INSERT ") + (modo == IgnorandoRepetidos ? QStringLiteral("IGNORE ") : QString())
-                       + QStringLiteral("INTO ") + tabla + QStringLiteral(" (") + columnas
-                       + QStringLiteral(") VALUES "))
+        : m_db(db)
+        , m_sentencias(sentencias)
+        , m_diferir(modo == Diferido)
+        , m_encabezado(QStringLiteral("INSERT ") +
+                       (modo == IgnorandoRepetidos ? QStringLiteral("IGNORE ") : QString()) +
+                       QStringLiteral("INTO ") + tabla + QStringLiteral(" (") + columnas +
+                       QStringLiteral(") VALUES "))
     {}
     TInsercionEnBloque(const TInsercionEnBloque&) = delete;
     TInsercionEnBloque& operator=(const TInsercionEnBloque&) = delete;
@@ -127,8 +143,8 @@ public:
         QSqlQuery q(db);
         ++sentencias;
         if (!q.exec(sql))
-            throw EDatabaseError(QStringLiteral("Error al generar los datos de programación: ")
-                                 + q.lastError().text() + QStringLiteral("\n") + sql.left(400));
+            throw EDatabaseError(QStringLiteral("Error al generar los datos de programación: ") +
+                                 q.lastError().text() + QStringLiteral("\n") + sql.left(400));
     }
 
 private:
@@ -157,7 +173,10 @@ private:
 class TGeneradorDatosProgramacion::TImpl
 {
 public:
-    TImpl(QSqlDatabase db, const TParametrosDatosProgramacion& p) : m_db(db), m_p(p), m_rng(p.semilla)
+    TImpl(QSqlDatabase db, const TParametrosDatosProgramacion& p)
+        : m_db(db)
+        , m_p(p)
+        , m_rng(p.semilla)
     {}
 
     TResumenDatosProgramacion Generar()
@@ -218,9 +237,10 @@ private:
         TInsercionEnBloque codigos(m_db, m_sentencias, QStringLiteral("CodigosSonoros"),
                                    QStringLiteral("ID,Nombre,Color"));
         const std::array<const char*, kCodigos> nombres = {"Intro fuerte", "Final frío", "Fade",
-                                                           "Acústica", "En vivo", "Remix"};
+                                                           "Acústica",     "En vivo",    "Remix"};
         for (int i = 0; i < kCodigos; ++i)
-            codigos.Agregar({N(i + 1), T(QString::fromUtf8(nombres[i])), N(0xFFFFFF - i * 0x101010)});
+            codigos.Agregar(
+                {N(i + 1), T(QString::fromUtf8(nombres[i])), N(0xFFFFFF - i * 0x101010)});
         codigos.Terminar();
     }
 
@@ -343,7 +363,7 @@ private:
             const double intro = vestidura ? 0 : Entero(0, 25);
             const double cue = vestidura ? 0 : Real() * 2;
             const double idioma = Real();
-            const QString lengua = idioma < 0.70 ? QStringLiteral("Español")
+            const QString lengua = idioma < 0.70   ? QStringLiteral("Español")
                                    : idioma < 0.95 ? QStringLiteral("Inglés")
                                                    : QStringLiteral("Francés");
             const int disquera = Entero(1, kDisqueras);
@@ -351,8 +371,8 @@ private:
             QString vigInicio = kNulo, vigFin = kNulo;
             if (cat == catEstrenos && Prob(0.5)) {
                 // A window that opens or closes inside the scheduled range, at an odd hour.
-                const QDateTime a = inicio.addSecs(qint64(Entero(-10, m_p.dias)) * 86400
-                                                   + Entero(0, 23) * 3600 + 1800);
+                const QDateTime a = inicio.addSecs(qint64(Entero(-10, m_p.dias)) * 86400 +
+                                                   Entero(0, 23) * 3600 + 1800);
                 vigInicio = FechaHoraSQL(a);
                 vigFin = FechaHoraSQL(a.addSecs(qint64(Entero(5, 20)) * 86400));
                 ++m_r.cancionesConVigencia;
@@ -362,22 +382,37 @@ private:
             if (cat == catNocturnas)
                 soloNoche.push_back(id);
 
-            audio.Agregar({N(id), N(disquera), T(clave), T(titulo), T(interprete),
+            audio.Agregar({N(id),
+                           N(disquera),
+                           T(clave),
+                           T(titulo),
+                           T(interprete),
                            T(QLatin1String(kGeneros[artista ? m_generoArtista[artista] : 0])),
-                           FechaSQL(m_p.inicio.addDays(-Entero(30, 3650))), N(Entero(1, 5)),
-                           N(Entero(1, 5)), UsoAnterior(), N(Entero(0, n)), T(lengua),
-                           N(Entero(1, 5)), D(duracion), D(intro), D(cue),
+                           FechaSQL(m_p.inicio.addDays(-Entero(30, 3650))),
+                           N(Entero(1, 5)),
+                           N(Entero(1, 5)),
+                           UsoAnterior(),
+                           N(Entero(0, n)),
+                           T(lengua),
+                           N(Entero(1, 5)),
+                           D(duracion),
+                           D(intro),
+                           D(cue),
                            T(QStringLiteral("Álbum %1").arg(id / 10)),
-                           T(QStringLiteral("Disquera %1").arg(disquera)), N(Entero(1970, 2026)),
-                           T(N(Entero(70, 180))), T(vestidura ? QStringLiteral("ID") : QStringLiteral("MUSICA")),
-                           N(vestidura ? 1 : 0), vigInicio, vigFin});
+                           T(QStringLiteral("Disquera %1").arg(disquera)),
+                           N(Entero(1970, 2026)),
+                           T(N(Entero(70, 180))),
+                           T(vestidura ? QStringLiteral("ID") : QStringLiteral("MUSICA")),
+                           N(vestidura ? 1 : 0),
+                           vigInicio,
+                           vigFin});
 
             // Files: one each, a second version now and then.
             const int nArchivos = (!vestidura && Prob(0.05)) ? 2 : 1;
             for (int f = 1; f <= nArchivos; ++f) {
-                const QString ruta = QStringLiteral("\\\\KESTRO\\Audio\\") + clave
-                                     + (f > 1 ? QStringLiteral("_%1").arg(f) : QString())
-                                     + QStringLiteral(".mp3");
+                const QString ruta = QStringLiteral("\\\\KESTRO\\Audio\\") + clave +
+                                     (f > 1 ? QStringLiteral("_%1").arg(f) : QString()) +
+                                     QStringLiteral(".mp3");
                 const bool pisada = !vestidura && Prob(0.4);
                 archivos.Agregar({N(id), T(ruta), D(duracion), D(intro), D(cue),
                                   pisada ? D(Entero(5, 20)) : N(-1), N(Entero(5, 20) * 100),
@@ -402,8 +437,8 @@ private:
             categorias.Agregar({N(id), N(cat), entrada});
             if (!vestidura && cat != catPaquetes && cat != catNocturnas && Prob(0.05)) {
                 int otra = cat;
-                while (otra == cat || otra == catVestidura || otra == catPaquetes
-                       || otra == catNocturnas)
+                while (otra == cat || otra == catVestidura || otra == catPaquetes ||
+                       otra == catNocturnas)
                     otra = Entero(1, NumCategorias);
                 categorias.Agregar({N(id), N(otra), entrada});
             }
@@ -440,8 +475,9 @@ private:
             QStringList lote;
             for (size_t j = i; j < std::min(ids.size(), i + 1000); ++j)
                 lote << N(ids[j]);
-            Sql(QStringLiteral("UPDATE audio SET ") + asignaciones + QStringLiteral(" WHERE ID IN (")
-                + lote.join(QLatin1Char(',')) + QStringLiteral(")"));
+            Sql(QStringLiteral("UPDATE audio SET ") + asignaciones +
+                QStringLiteral(" WHERE ID IN (") + lote.join(QLatin1Char(',')) +
+                QStringLiteral(")"));
         }
     }
 
@@ -461,8 +497,9 @@ private:
             if (enPaquete == 4) {
                 ++paquete;
                 enPaquete = 0;
-                paquetes.Agregar({N(paquete), N(catPaquetes), T(QStringLiteral("Paquete %1").arg(paquete)),
-                                  UsoAnterior(), N(paquete)});
+                paquetes.Agregar({N(paquete), N(catPaquetes),
+                                  T(QStringLiteral("Paquete %1").arg(paquete)), UsoAnterior(),
+                                  N(paquete)});
             }
             miembros.Agregar({N(paquete), N(id)});
             ++enPaquete;
@@ -509,8 +546,9 @@ private:
         linea(ReglaGeneral, 3, QStringLiteral("Genero"), QStringLiteral("Femenino"),
               QStringLiteral("Genero"), QStringLiteral("Femenino"), sinTiempo, 1,
               QStringLiteral("No mujer después de mujer"));
-        linea(ReglaGeneral, 3, QStringLiteral("Ritmo"), QStringLiteral("5"), QStringLiteral("Ritmo"),
-              QStringLiteral("5"), sinTiempo, 0, QStringLiteral("No ritmo 5 después de ritmo 5"));
+        linea(ReglaGeneral, 3, QStringLiteral("Ritmo"), QStringLiteral("5"),
+              QStringLiteral("Ritmo"), QStringLiteral("5"), sinTiempo, 0,
+              QStringLiteral("No ritmo 5 después de ritmo 5"));
         linea(ReglaGeneral, 4, QStringLiteral("Idioma"), QStringLiteral("Francés"), nada, cero,
               sinTiempo, 0, QStringLiteral("No francés"));
         linea(ReglaGeneral, 4, QStringLiteral("Rol1"), N(7), nada, cero, sinTiempo, 1,
@@ -522,10 +560,10 @@ private:
         // Night rules: the artists' and categories' own separations apply (no type 2).
         linea(ReglaNocturna, 1, nada, cero, nada, cero, QStringLiteral("02:00:00"), 0,
               QStringLiteral("Separación de títulos 2 horas"));
-        linea(ReglaNocturna, 4, QStringLiteral("Ritmo"), QStringLiteral("5"), nada, cero, sinTiempo, 1,
-              QStringLiteral("No ritmo 5"));
-        linea(ReglaNocturna, 5, QStringLiteral("Rol1"), QStringLiteral("0"), nada, cero, sinTiempo, 1,
-              QStringLiteral("No intérpretes de ayer (misma hora)"));
+        linea(ReglaNocturna, 4, QStringLiteral("Ritmo"), QStringLiteral("5"), nada, cero, sinTiempo,
+              1, QStringLiteral("No ritmo 5"));
+        linea(ReglaNocturna, 5, QStringLiteral("Rol1"), QStringLiteral("0"), nada, cero, sinTiempo,
+              1, QStringLiteral("No intérpretes de ayer (misma hora)"));
         m_r.definicionesDeReglas = def.Terminar();
     }
 
@@ -563,7 +601,8 @@ private:
             otro(QStringLiteral("comandos"), QStringLiteral("@COMERCIALES,120"),
                  QStringLiteral("@COMERCIALES,120"));
             const QString texto = QString::fromUtf8(kTextos[h % NumTextos].first);
-            otro(QStringLiteral("textos"), QStringLiteral("t.id = %1").arg(h % NumTextos + 1), texto);
+            otro(QStringLiteral("textos"), QStringLiteral("t.id = %1").arg(h % NumTextos + 1),
+                 texto);
             audio(noche ? catNocturnas : catEstrenos, QString(), QString());
             otro(QStringLiteral("=InterpreteAnterior"), QString(),
                  QStringLiteral("Igual al artista anterior"));
@@ -577,10 +616,13 @@ private:
                 audio(0,
                       QStringLiteral("(ai.ID_RolArtista = 1 AND ai.ID_Artista = %1)")
                           .arg(ArtistaEspecifico),
-                      QStringLiteral("Intérprete = Artista %1").arg(ArtistaEspecifico, 4, 10, QLatin1Char('0')),
+                      QStringLiteral("Intérprete = Artista %1")
+                          .arg(ArtistaEspecifico, 4, 10, QLatin1Char('0')),
                       0, 1, 0);
             else if (h % 3 == 0)
-                audio(0, QStringLiteral("(ac.ID_Categoria =%1) AND (acs.ID_CodigoSonoro = 2)").arg(catOro90),
+                audio(0,
+                      QStringLiteral("(ac.ID_Categoria =%1) AND (acs.ID_CodigoSonoro = 2)")
+                          .arg(catOro90),
                       QStringLiteral("(Categoría = Oro 90) Y (Código sonoro = Final frío)"), 0, 1);
             else
                 audio(catOro90, QString(), QString(), 0, 1);
@@ -591,7 +633,8 @@ private:
 
     void Asignaciones()
     {
-        const QString columnas = QStringLiteral("id_formula,Hora,Parametro1,Parametro2,Tipo,Prioridad");
+        const QString columnas =
+            QStringLiteral("id_formula,Hora,Parametro1,Parametro2,Tipo,Prioridad");
         // The week: the formula of each hour, morning and afternoon drive first.
         Sql(QStringLiteral("DELETE FROM asignacion"));
         TInsercionEnBloque semana(m_db, m_sentencias, QStringLiteral("asignacion"),
@@ -615,7 +658,8 @@ private:
             else if (h == 23) // copy of hour 22 of the same day
                 especial.Agregar({fe, kNulo, N(h), N(7), N(22), N(1), N(1)});
             else // neighbouring hours swapped: night formulas stay at night
-                especial.Agregar({fe, N((h % 2 ? h - 1 : h + 1) + 1), N(h), N(0), N(0), N(0), N(1)});
+                especial.Agregar(
+                    {fe, N((h % 2 ? h - 1 : h + 1) + 1), N(h), N(0), N(0), N(0), N(1)});
         }
         especial.Terminar();
 
@@ -625,8 +669,8 @@ private:
                                  QStringLiteral("Mes,Dia,") + columnas);
         for (int h = 0; h < 24; ++h)
             anual.Agregar({N(m_r.fechaAnual.month()), N(m_r.fechaAnual.day()),
-                           N((h >= 6 && h <= 21 ? 27 - h : h) + 1), N(h),
-                           N(0), N(0), N(0), N(h < 12 ? 1 : 2)});
+                           N((h >= 6 && h <= 21 ? 27 - h : h) + 1), N(h), N(0), N(0), N(0),
+                           N(h < 12 ? 1 : 2)});
         anual.Terminar();
     }
 
@@ -635,10 +679,11 @@ private:
         QSqlQuery q(m_db);
         ++m_sentencias;
         if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM configuracion")) || !q.next())
-            throw EDatabaseError(QStringLiteral("Error al leer la configuración: ")
-                                 + q.lastError().text());
+            throw EDatabaseError(QStringLiteral("Error al leer la configuración: ") +
+                                 q.lastError().text());
         if (q.value(0).toInt() == 0)
-            Sql(QStringLiteral("INSERT INTO configuracion (TiempoSeparacionArtista) VALUES ('01:30:00')"));
+            Sql(QStringLiteral(
+                "INSERT INTO configuracion (TiempoSeparacionArtista) VALUES ('01:30:00')"));
         else
             Sql(QStringLiteral("UPDATE configuracion SET TiempoSeparacionArtista = '01:30:00'"));
     }
@@ -664,7 +709,8 @@ private:
 
 TGeneradorDatosProgramacion::TGeneradorDatosProgramacion(QSqlDatabase db,
                                                          TParametrosDatosProgramacion parametros)
-    : m_db(db), m_p(std::move(parametros))
+    : m_db(db)
+    , m_p(std::move(parametros))
 {}
 
 TResumenDatosProgramacion TGeneradorDatosProgramacion::Generar()

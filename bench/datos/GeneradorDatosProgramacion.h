@@ -9,7 +9,8 @@
 #include <QSqlDatabase>
 #include <QString>
 
-struct TParametrosDatosProgramacion {
+struct TParametrosDatosProgramacion
+{
     int canciones = 5000;
     int artistas = 800;
     quint32 semilla = 20261212;
@@ -24,43 +25,44 @@ struct TParametrosDatosProgramacion {
 // one date-restricted songs.
 namespace DatosProgramacion {
 enum TCategoria {
-    catExitos = 1,       // AutoBarajar 2
-    catRecurrentes = 2,  // 3
-    catOro80 = 3,        // 3
-    catOro90 = 4,        // 1
-    catEstrenos = 5,     // 2, half of its songs with a validity window inside the range
-    catBaladas = 6,      // 0, own artist separation
-    catRock = 7,         // 2, some songs barred on weekday mornings (06 to 09)
-    catAgrupados = 8,    // 2, AgruparInterpretes
-    catPaquetes = 9,     // 1, songs in packages of four
-    catTropical = 10,    // 3
-    catVestidura = 11,   // 1, EsVestidura
-    catNocturnas = 12,   // 0, songs allowed only from 22 to 05
+    catExitos = 1,      // AutoBarajar 2
+    catRecurrentes = 2, // 3
+    catOro80 = 3,       // 3
+    catOro90 = 4,       // 1
+    catEstrenos = 5,    // 2, half of its songs with a validity window inside the range
+    catBaladas = 6,     // 0, own artist separation
+    catRock = 7,        // 2, some songs barred on weekday mornings (06 to 09)
+    catAgrupados = 8,   // 2, AgruparInterpretes
+    catPaquetes = 9,    // 1, songs in packages of four
+    catTropical = 10,   // 3
+    catVestidura = 11,  // 1, EsVestidura
+    catNocturnas = 12,  // 0, songs allowed only from 22 to 05
     NumCategorias = 12
 };
-constexpr int NumFormulas = 24;      // formula ID = hour + 1
+constexpr int NumFormulas = 24; // formula ID = hour + 1
 constexpr int EventosPorFormula = 14;
 constexpr int NumTextos = 10;
-constexpr int ReglaGeneral = 1;      // types 1 to 5; formulas of hours 06 to 23
-constexpr int ReglaNocturna = 2;     // types 1, 4 and 5; formulas of hours 00 to 05
+constexpr int ReglaGeneral = 1;  // types 1 to 5; formulas of hours 06 to 23
+constexpr int ReglaNocturna = 2; // types 1, 4 and 5; formulas of hours 00 to 05
 // Artist asked for by name in the formulas of hours 08, 14 and 20.
 constexpr int ArtistaEspecifico = 3;
 } // namespace DatosProgramacion
 
-struct TResumenDatosProgramacion {
+struct TResumenDatosProgramacion
+{
     int canciones = 0;
-    int archivos = 0;            // AudioArchivos rows
+    int archivos = 0; // AudioArchivos rows
     int artistas = 0;
-    int artistasDeCanciones = 0; // AudioArtistas rows
+    int artistasDeCanciones = 0;   // AudioArtistas rows
     int categoriasDeCanciones = 0; // AudioCategorias rows
     int paquetes = 0;
     int cancionesConHorario = 0; // songs with some Programar flag 0
     int cancionesConVigencia = 0;
-    int eventos = 0;             // Eventos_Formula rows
+    int eventos = 0; // Eventos_Formula rows
     int definicionesDeReglas = 0;
-    QDate fechaEspecial;         // the date of AsignacionesEspeciales
-    QDate fechaAnual;            // the month and day of AsignacionesAnuales
-    qint64 sentencias = 0;       // statements sent
+    QDate fechaEspecial;   // the date of AsignacionesEspeciales
+    QDate fechaAnual;      // the month and day of AsignacionesAnuales
+    qint64 sentencias = 0; // statements sent
     qint64 milisegundos = 0;
 };
 

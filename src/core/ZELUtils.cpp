@@ -130,8 +130,14 @@ int NumeroDe(const QStringList& textos, const QString& texto)
 }
 } // namespace
 
-QString TextoDeGenero(int genero) { return TextoDe(Generos(), genero); }
-int GeneroDeTexto(const QString& texto) { return NumeroDe(Generos(), texto); }
+QString TextoDeGenero(int genero)
+{
+    return TextoDe(Generos(), genero);
+}
+int GeneroDeTexto(const QString& texto)
+{
+    return NumeroDe(Generos(), texto);
+}
 
 QString ListaDeGeneros()
 {
@@ -141,10 +147,22 @@ QString ListaDeGeneros()
     return l.join(QLatin1Char(','));
 }
 
-QString TextoDeTipoDeRegla(int tipo) { return TextoDe(TiposDeRegla(), tipo); }
-int TipoDeReglaDeTexto(const QString& texto) { return NumeroDe(TiposDeRegla(), texto); }
-QString TextoDeAutoBarajar(int modo) { return TextoDe(ModosAutoBarajar(), modo); }
-int AutoBarajarDeTexto(const QString& texto) { return NumeroDe(ModosAutoBarajar(), texto); }
+QString TextoDeTipoDeRegla(int tipo)
+{
+    return TextoDe(TiposDeRegla(), tipo);
+}
+int TipoDeReglaDeTexto(const QString& texto)
+{
+    return NumeroDe(TiposDeRegla(), texto);
+}
+QString TextoDeAutoBarajar(int modo)
+{
+    return TextoDe(ModosAutoBarajar(), modo);
+}
+int AutoBarajarDeTexto(const QString& texto)
+{
+    return NumeroDe(ModosAutoBarajar(), texto);
+}
 
 // ---- Settings and lookups
 
@@ -167,13 +185,11 @@ TZConnection* SesionODm(TZConnection* sesion)
 int IDDeArtista(const QString& nombre, TZConnection* sesion)
 {
     TZConnection* s = SesionODm(sesion);
-    auto q = Abrir(s, QStringLiteral("SELECT ID FROM Artistas WHERE Nombre = ") +
-                               TextoSQL(nombre));
+    auto q = Abrir(s, QStringLiteral("SELECT ID FROM Artistas WHERE Nombre = ") + TextoSQL(nombre));
     if (!q->Eof())
         return q->Value(0).toInt();
-    return static_cast<int>(
-        Ejecutar(s, QStringLiteral("INSERT INTO Artistas (Nombre) VALUES (") + TextoSQL(nombre) +
-                        QLatin1Char(')')));
+    return static_cast<int>(Ejecutar(s, QStringLiteral("INSERT INTO Artistas (Nombre) VALUES (") +
+                                            TextoSQL(nombre) + QLatin1Char(')')));
 }
 
 namespace {
@@ -233,9 +249,9 @@ QString DescripcionDeRegla(TZConnection* sesion, int tipo, const QString& campo1
     caption2 = caption2.toLower();
     QString plural;
     if (!caption1.isEmpty())
-        plural = caption1 + (QStringLiteral("aeiou").contains(caption1.back())
-                                 ? QStringLiteral("s")
-                                 : QStringLiteral("es"));
+        plural =
+            caption1 + (QStringLiteral("aeiou").contains(caption1.back()) ? QStringLiteral("s")
+                                                                          : QStringLiteral("es"));
     const QString comilla = QStringLiteral("\"");
     switch (tipo) {
     case 3:
@@ -260,13 +276,13 @@ QString DescripcionDeRegla(TZConnection* sesion, int tipo, const QString& campo1
 void ActualizarDuracionPromedioCategoria(TZConnection* sesion, int idCategoria)
 {
     TZConnection* s = SesionODm(sesion);
-    const int segundos = Segundos(Valor(
-        s,
-        QStringLiteral("SELECT SEC_TO_TIME(IFNULL(AVG(a.duracion),0)) AS DuracionPromedio\n"
-                       "FROM audio a INNER JOIN audiocategorias ac ON ac.ID_Audio = a.ID\n"
-                       "WHERE ac.ID_Categoria = %1")
-            .arg(idCategoria),
-        QStringLiteral("DuracionPromedio"), 0));
+    const int segundos = Segundos(
+        Valor(s,
+              QStringLiteral("SELECT SEC_TO_TIME(IFNULL(AVG(a.duracion),0)) AS DuracionPromedio\n"
+                             "FROM audio a INNER JOIN audiocategorias ac ON ac.ID_Audio = a.ID\n"
+                             "WHERE ac.ID_Categoria = %1")
+                  .arg(idCategoria),
+              QStringLiteral("DuracionPromedio"), 0));
     Ejecutar(s, QStringLiteral("UPDATE Categorias SET DuracionPromedio = %1 WHERE ID = %2")
                     .arg(DuracionSQL(segundos))
                     .arg(idCategoria));
@@ -331,7 +347,8 @@ void BarajarCategoria(TZConnection* sesion, int idCategoria, const QString& nomb
     TZConnection* s = SesionODm(sesion);
     TGuardaCursorEspera cursor;
     // Whatever happens below, rotation may have changed: candidate tables are stale.
-    struct TInvalidar {
+    struct TInvalidar
+    {
         ~TInvalidar()
         {
             if (dmZEL)
@@ -343,22 +360,25 @@ void BarajarCategoria(TZConnection* sesion, int idCategoria, const QString& nomb
                QStringLiteral("SELECT AgruparInterpretes FROM Categorias WHERE ID = %1")
                    .arg(idCategoria),
                QStringLiteral("AgruparInterpretes"), 0) == 1;
+    BarajarTabla(
+        s,
+        QStringLiteral("SELECT id_Audio as ID FROM AudioCategorias WHERE id_categoria = %1 "
+                       "ORDER BY ID")
+            .arg(idCategoria),
+        QStringLiteral("Audio"), nombreCategoria, azar, progreso);
     BarajarTabla(s,
-                 QStringLiteral("SELECT id_Audio as ID FROM AudioCategorias WHERE id_categoria = %1 "
-                                "ORDER BY ID")
-                     .arg(idCategoria),
-                 QStringLiteral("Audio"), nombreCategoria, azar, progreso);
-    BarajarTabla(s, QStringLiteral("SELECT ID FROM Paquetes WHERE id_categoria = %1 ORDER BY ID")
+                 QStringLiteral("SELECT ID FROM Paquetes WHERE id_categoria = %1 ORDER BY ID")
                      .arg(idCategoria),
                  QStringLiteral("Paquetes"), nombreCategoria, azar, progreso);
     if (porArtista)
-        BarajarTabla(s,
-                     QStringLiteral("SELECT distinct ai.ID_Artista AS ID FROM audiocategorias ac "
-                                    "LEFT JOIN AudioArtistas ai ON ac.ID_Audio = ai.ID_Audio "
-                                    "WHERE ac.ID_Categoria = %1 AND NOT ai.ID_Artista IS NULL ORDER BY "
-                                    "ai.ID_Artista")
-                         .arg(idCategoria),
-                     QStringLiteral("Artistas"), nombreCategoria, azar, progreso);
+        BarajarTabla(
+            s,
+            QStringLiteral("SELECT distinct ai.ID_Artista AS ID FROM audiocategorias ac "
+                           "LEFT JOIN AudioArtistas ai ON ac.ID_Audio = ai.ID_Audio "
+                           "WHERE ac.ID_Categoria = %1 AND NOT ai.ID_Artista IS NULL ORDER BY "
+                           "ai.ID_Artista")
+                .arg(idCategoria),
+            QStringLiteral("Artistas"), nombreCategoria, azar, progreso);
 }
 
 void BarajarCategoria(TZConnection* sesion, int idCategoria, const QString& nombreCategoria)

@@ -17,7 +17,8 @@ constexpr quint32 clRojoReloj = 0x0000FF;  // time beyond the hour
 constexpr quint32 clGrisReloj = 0x808080;  // time not scheduled
 
 // One segment of an hour clock.
-struct TSegmentoReloj {
+struct TSegmentoReloj
+{
     QString Caption;
     int Segundos = 0;
     quint32 Color = clBlanco;
@@ -27,7 +28,8 @@ struct TSegmentoReloj {
 using TReloj = QVector<TSegmentoReloj>;
 
 // One segment of a pie as drawn: caption, colour and value.
-struct TSegmentoPastel {
+struct TSegmentoPastel
+{
     QString Caption;
     quint32 Color = clBlanco;
     int Valor = 0;
@@ -45,7 +47,8 @@ QStringList EtiquetasDeReloj(const TPastel& pastel);
 
 // ---- Playout commands
 
-struct TComandoKestro {
+struct TComandoKestro
+{
     QString Comando;
     QString Parametro; // empty when the command takes none
 };
@@ -92,7 +95,8 @@ void BarajarCategoria(TZConnection* sesion, int idCategoria, const QString& nomb
 
 // ---- Playout-link settings of the open broadcaster (table ConfigZELKestro)
 
-struct TConfiguracionKestro {
+struct TConfiguracionKestro
+{
     QString EnviarComputadora;
     QString EnviarDB = QStringLiteral("Kestro");
     QString EnviarCarpeta = QStringLiteral("Audio");
@@ -111,7 +115,8 @@ void CargarConfiguracionKestro(TZConnection* sesion);
 // ---- Catalogue-refresh notice (wire exchange shared by the data module and the playout link)
 
 enum class TResultadoAvisoRefresco { Aceptado, SinConexion, SinRespuesta, Rechazado };
-struct TAvisoRefresco {
+struct TAvisoRefresco
+{
     TResultadoAvisoRefresco resultado = TResultadoAvisoRefresco::SinConexion;
     QString detalle; // the socket's error when it could not connect, the reply when refused
 };

@@ -26,7 +26,9 @@ namespace {
 class TMensajeFlotante
 {
 public:
-    explicit TMensajeFlotante(TVentanasZEL* v) : m_v(v) {}
+    explicit TMensajeFlotante(TVentanasZEL* v)
+        : m_v(v)
+    {}
     ~TMensajeFlotante()
     {
         if (m_v)
@@ -84,17 +86,22 @@ int LeerEnteroIni(const TIniLegado& ini, const char* seccion, const char* clave,
 
 // The account created when nobody may manage users. Its password is a setting of the INI file
 // (section USUARIOS), with the program's traditional value as default.
-QString LoginInicial() { return QStringLiteral("qorvu"); }
+QString LoginInicial()
+{
+    return QStringLiteral("qorvu");
+}
 QString PasswordInicial()
 {
     QSettings ini(ObtenerArchivoINI(), QSettings::IniFormat);
-    return ini.value(QStringLiteral("USUARIOS/PASSWORDINICIAL"), QStringLiteral("qorvu")).toString();
+    return ini.value(QStringLiteral("USUARIOS/PASSWORDINICIAL"), QStringLiteral("qorvu"))
+        .toString();
 }
 
 } // namespace
 
 TdmZEL::TdmZEL()
-    : m_dbZEL(std::make_unique<TZConnection>()), m_dbEstaciones(std::make_unique<TZConnection>())
+    : m_dbZEL(std::make_unique<TZConnection>())
+    , m_dbEstaciones(std::make_unique<TZConnection>())
 {
     for (TZConnection* c : {m_dbZEL.get(), m_dbEstaciones.get()}) {
         c->SetUser(UsuarioBD());
@@ -126,7 +133,10 @@ void TdmZEL::DataModuleCreate()
     OlvidarTablasAudioDisponible();
 }
 
-void TdmZEL::AsignarConexionPredeterminada() { ConeccionGlobal = m_dbZEL.get(); }
+void TdmZEL::AsignarConexionPredeterminada()
+{
+    ConeccionGlobal = m_dbZEL.get();
+}
 
 void TdmZEL::ConectarCatalogoDeEstaciones()
 {
@@ -187,7 +197,8 @@ void TdmZEL::dbZELAfterConnect()
     // asignacion: the 168 (Dia, Hora) rows; existing rows are never touched.
     if (Entero(s, QStringLiteral("SELECT COUNT(*) AS cuenta FROM Asignacion"),
                QStringLiteral("cuenta")) != 168) {
-        mensaje.Mostrar(QStringLiteral("Cargando base de datos: Corrigiendo tabla de asignación ..."));
+        mensaje.Mostrar(
+            QStringLiteral("Cargando base de datos: Corrigiendo tabla de asignación ..."));
         QSet<int> existentes;
         auto q = Abrir(s, QStringLiteral("SELECT Dia, Hora FROM Asignacion"));
         for (; !q->Eof(); q->Next())
@@ -207,8 +218,8 @@ void TdmZEL::dbZELAfterConnect()
     mensaje.Mostrar(QStringLiteral("Cargando base de datos: Revisando usuarios ..."));
     if (Abrir(s, QStringLiteral("SELECT * FROM UsuariosZEL WHERE pUsuarios = 1"))->Eof()) {
         const QString login = LoginInicial();
-        auto q = Abrir(s, QStringLiteral("SELECT * FROM UsuariosZEL WHERE Login = ") +
-                                   TextoSQL(login));
+        auto q =
+            Abrir(s, QStringLiteral("SELECT * FROM UsuariosZEL WHERE Login = ") + TextoSQL(login));
         if (!q->Eof()) {
             Ejecutar(s, QStringLiteral("UPDATE UsuariosZEL SET pUsuarios = 1 WHERE ID = ") +
                             q->FieldByName(QStringLiteral("ID")).AsVariant().toString());
@@ -238,10 +249,9 @@ void TdmZEL::dbZELAfterConnect()
 void TdmZEL::AplicarCambiosDeCategoria()
 {
     TZConnection* s = m_dbZEL.get();
-    EjecutarSQL(QStringLiteral(
-                    "DELETE FROM AudioCategorias WHERE (CambiarCategoria = 1) AND "
-                    "(DATE(CambiarCategoriaFecha) <= DATE(NOW())) AND "
-                    "(CambiarCategoriaID_Categoria IS NULL)"),
+    EjecutarSQL(QStringLiteral("DELETE FROM AudioCategorias WHERE (CambiarCategoria = 1) AND "
+                               "(DATE(CambiarCategoriaFecha) <= DATE(NOW())) AND "
+                               "(CambiarCategoriaID_Categoria IS NULL)"),
                 {}, s);
     EjecutarSQL(QStringLiteral("UPDATE AudioCategorias SET\n"
                                "ID_Categoria = CambiarCategoriaID_Categoria,\n"
@@ -261,16 +271,16 @@ void TdmZEL::AplicarCambiosDeCategoria()
 
 void TdmZEL::MigrarIniDeEstacion()
 {
-    const QString ruta = RutaEnCarpetaPrograma(QStringLiteral("ZEL_") + EstacionActual +
-                                               QStringLiteral(".ini"));
+    const QString ruta =
+        RutaEnCarpetaPrograma(QStringLiteral("ZEL_") + EstacionActual + QStringLiteral(".ini"));
     if (EstacionActual.isEmpty() || !QFile::exists(ruta))
         return;
     const TIniLegado ini = LeerIniLegado(ruta);
     const auto texto = [&](const char* seccion, const char* clave, const char* omision) {
         return TextoSQL(LeerTexto(ini, seccion, clave, QString::fromLatin1(omision)));
     };
-    const QString puertoTexto = LeerTexto(ini, "CONFIG_KESTRO", "ENVIARPUERTO",
-                                          QStringLiteral("6001"));
+    const QString puertoTexto =
+        LeerTexto(ini, "CONFIG_KESTRO", "ENVIARPUERTO", QStringLiteral("6001"));
     bool ok = false;
     const int puerto = puertoTexto.trimmed().toInt(&ok);
     if (!ok)
@@ -347,13 +357,16 @@ void TdmZEL::AbrirEstacion(const QString& host, const QString& bd, const QString
     ConeccionGlobal = m_dbZEL.get();
     m_dbZEL->SetHostName(host);
     if (!ConectarEstacion(bd))
-        throw EDatabaseError(QStringLiteral("No fué posible conectarse a la base de datos ") +
-                             bd + QStringLiteral(" en ") + host);
+        throw EDatabaseError(QStringLiteral("No fué posible conectarse a la base de datos ") + bd +
+                             QStringLiteral(" en ") + host);
     MigrarIniDeEstacion();
     CargarConfiguracion();
 }
 
-void TdmZEL::DespuesDeIniciarSesion() { DesbloquearProcesosDeUsuario(); }
+void TdmZEL::DespuesDeIniciarSesion()
+{
+    DesbloquearProcesosDeUsuario();
+}
 
 bool EjecutarArranque(TdmZEL& dm, TVentanasArranque& ventanas)
 {

@@ -18,7 +18,8 @@ class TZConnection;
 class TdmZEL;
 
 // One field offered to rules and filters: table alias, field name, caption shown to the user.
-struct TNombreDeCampo {
+struct TNombreDeCampo
+{
     QString Alias;
     QString Campo;
     QString Caption;
@@ -26,7 +27,8 @@ struct TNombreDeCampo {
 using TNombresDeCampos = QVector<TNombreDeCampo>;
 
 // One artist or category of a song, for separation checks.
-struct TAtributoCancion {
+struct TAtributoCancion
+{
     int ID = 0;
     QString Nombre;
     int TiempoSeparacionArtista = 0; // seconds
@@ -35,7 +37,8 @@ struct TAtributoCancion {
 using TAtributosCancion = QVector<TAtributoCancion>;
 
 // Who holds or asks for a process lock: a user (ID and name) on a computer (its IP address).
-struct TIdentidadProceso {
+struct TIdentidadProceso
+{
     int idUsuario = 0;
     QString nombreUsuario;
     QString ip;
@@ -43,7 +46,8 @@ struct TIdentidadProceso {
 
 // How a date is unscheduled: under whose identity, asking what through which callback and
 // logging where. Empty callbacks take the data module's dialogs and activity log.
-struct TOpcionesDesprogramar {
+struct TOpcionesDesprogramar
+{
     TIdentidadProceso quien;
     std::function<bool(const QString& pregunta)> preguntar;
     std::function<void(const QString& accion, const QString& objeto, int id)> actividad;
@@ -53,7 +57,8 @@ struct TOpcionesDesprogramar {
 ZEL_EXCEPTION_CLASS(EProcesoBloqueado, Exception)
 
 // A song as the scheduler and the day editor see it.
-struct TDatosCancion {
+struct TDatosCancion
+{
     int ID = 0;
     QString Clave;
     QString Titulo;
@@ -72,7 +77,8 @@ struct TDatosCancion {
 };
 
 // A hidden role column offered to a song grid (the grid shows it through its column chooser).
-struct TColumnaDeRol {
+struct TColumnaDeRol
+{
     QString Campo;
     QString Caption;
     QString Nombre;
@@ -80,7 +86,8 @@ struct TColumnaDeRol {
     bool Visible = false;
 };
 // The columns of one grid view, in their order.
-struct TVistaDeColumnas {
+struct TVistaDeColumnas
+{
     QString Nombre;
     QVector<TColumnaDeRol> Columnas;
 };
@@ -176,9 +183,8 @@ public:
     // by the identity given.
     bool ProcesoBloqueado(const QString& proceso, QString& usuario, const QString& extra,
                           QString& ip, TZConnection* sesion = nullptr);
-    bool ProcesoBloqueado(const TIdentidadProceso& quien, const QString& proceso,
-                          QString& usuario, const QString& extra, QString& ip,
-                          TZConnection* sesion = nullptr);
+    bool ProcesoBloqueado(const TIdentidadProceso& quien, const QString& proceso, QString& usuario,
+                          const QString& extra, QString& ip, TZConnection* sesion = nullptr);
     void BloquearProceso(const QString& proceso, const QString& extra,
                          TZConnection* sesion = nullptr);
     void BloquearProceso(const TIdentidadProceso& quien, const QString& proceso,
@@ -262,7 +268,8 @@ public:
     void RecalcularProgramacionesPorAudio(TZConnection* sesion, const QDate& fecha);
     // Averages a run has worked out already, and the durations it wrote: the library does not
     // change while a scheduling run lasts.
-    struct TPromediosDuracion {
+    struct TPromediosDuracion
+    {
         bool leido = false;
         int global = 0;
         QHash<QString, int> porCondicion;
@@ -291,8 +298,8 @@ private:
                                     bool agrupa, const QDate& fecha, int hora, int desplazamiento,
                                     const QList<int>* canciones, const QList<int>* grupos);
     void LeerRestringibles(TZConnection* sesion);
-    QString NombreTablaAudioDisponible(TZConnection* sesion, int categoria, int hora,
-                                       bool agrupar, const QDate& fecha, bool& agrupa);
+    QString NombreTablaAudioDisponible(TZConnection* sesion, int categoria, int hora, bool agrupar,
+                                       const QDate& fecha, bool& agrupa);
 
     std::unique_ptr<TZConnection> m_dbZEL;
     std::unique_ptr<TZConnection> m_dbEstaciones;

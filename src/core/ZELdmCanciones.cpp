@@ -63,9 +63,9 @@ TDatosCancion TdmZEL::DatosDeCancion(int id, TZConnection* sesion)
     d.Categorias = CategoriasDeCancion(id, s);
     d.Artistas = ArtistasDeCancion(id, s);
     auto f = Abrir(s, QStringLiteral("SELECT ID, ID_Audio, PuntoPisadaDefault, FadeTimeMS,"
-                                          "PisadaVolAudioPrincipal FROM AudioArchivos WHERE "
-                                          "ID_Audio = %1 LIMIT 2")
-                               .arg(id));
+                                     "PisadaVolAudioPrincipal FROM AudioArchivos WHERE "
+                                     "ID_Audio = %1 LIMIT 2")
+                          .arg(id));
     if (f->RecordCount() == 1) {
         d.PuntoPisada = f->Value(2).toDouble();
         d.PisadaVolAudioPrincipal = f->Value(4).toInt();
@@ -121,16 +121,25 @@ void TdmZEL::AgregarNombreDeCampo(TNombresDeCampos& lista, const QString& campo,
 }
 
 namespace {
-struct TCampoCancion {
+struct TCampoCancion
+{
     const char* campo;
     const char* alias;
     const char* caption;
 };
 const TCampoCancion kCamposDeCancion[] = {
-    {"Titulo", "a", "Título"},       {"ID", "a", "Canción"},         {"Ritmo", "a", ""},
-    {"Genero", "a", "Género"},       {"Idioma", "a", ""},            {"Ranking", "a", ""},
-    {"Album", "a", ""},              {"Disquera", "a", ""},          {"Year", "a", "Año"},
-    {"Clave", "a", ""},              {"BPM", "a", ""},               {"ID_CodigoSonoro", "acs", "Código sonoro"},
+    {"Titulo", "a", "Título"},
+    {"ID", "a", "Canción"},
+    {"Ritmo", "a", ""},
+    {"Genero", "a", "Género"},
+    {"Idioma", "a", ""},
+    {"Ranking", "a", ""},
+    {"Album", "a", ""},
+    {"Disquera", "a", ""},
+    {"Year", "a", "Año"},
+    {"Clave", "a", ""},
+    {"BPM", "a", ""},
+    {"ID_CodigoSonoro", "acs", "Código sonoro"},
     {"Fecha_Entrada", "a", "Entrada"},
 };
 } // namespace
@@ -147,7 +156,7 @@ void TdmZEL::NombresDeCamposParaReglas(TNombresDeCampos& lista, TZConnection* se
 {
     lista.clear();
     auto q = Abrir(Sesion(sesion), QStringLiteral("SELECT ID, Nombre FROM RolesArtistas "
-                                                       "ORDER BY ID"));
+                                                  "ORDER BY ID"));
     for (; !q->Eof(); q->Next())
         AgregarNombreDeCampo(lista, QStringLiteral("Rol") + q->Value(0).toString(),
                              QStringLiteral("a"), q->Value(1).toString());
@@ -191,8 +200,8 @@ void TdmZEL::AgregarColumnasDeRoles(TVistaDeColumnas* vista, int& posicion, QStr
         AgregarColumnaDeRol(vista, posicion, QStringLiteral("Interprete"),
                             QStringLiteral("Intérprete"));
     }
-    auto q = Abrir(Sesion(sesion),
-                        QStringLiteral("SELECT ID, Nombre FROM RolesArtistas WHERE ID <> 1"));
+    auto q =
+        Abrir(Sesion(sesion), QStringLiteral("SELECT ID, Nombre FROM RolesArtistas WHERE ID <> 1"));
     for (; !q->Eof(); q->Next()) {
         const QString nombre = q->Value(1).toString();
         const QString alias = AliasDeRol(nombre);
@@ -210,7 +219,10 @@ void TdmZEL::AgregarColumnasDeRoles(TVistaDeColumnas* vista, int& posicion, QStr
 
 // ---- Song windows
 
-int TdmZEL::EditarCancion(int id) { return m_ventanas ? m_ventanas->EditarCancion(id) : 0; }
+int TdmZEL::EditarCancion(int id)
+{
+    return m_ventanas ? m_ventanas->EditarCancion(id) : 0;
+}
 
 void TdmZEL::MostrarCancion(int id)
 {

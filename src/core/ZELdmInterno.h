@@ -3,9 +3,9 @@
 
 #include "BaseVariables.h"
 #include "TsmDBUtils.h"
-#include "TsmStrings.h"
 #include "TsmDBUtilsActividad.h"
 #include "TsmNetshare.h"
+#include "TsmStrings.h"
 #include "tsmDebugUtils.h"
 #include "tsmFechas.h"
 #include "tsmMD5.h"

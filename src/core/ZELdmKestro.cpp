@@ -24,8 +24,7 @@ bool TdmZEL::RefrescarCatalogoKestro(const QString& host, int puerto)
         return true;
 
     if (c.VersionKestro == 10) {
-        const QString fallo =
-            EnviarAvisoRefrescoUDP(c.EnviarComputadora, quint16(PuertoUDPKestro));
+        const QString fallo = EnviarAvisoRefrescoUDP(c.EnviarComputadora, quint16(PuertoUDPKestro));
         if (!fallo.isEmpty()) {
             MostrarError(MensajeFallo(QStringLiteral("No se pudo enviar el aviso a ") +
                                       c.EnviarComputadora));
@@ -48,7 +47,7 @@ bool TdmZEL::RefrescarCatalogoKestro(const QString& host, int puerto)
     case TResultadoAvisoRefresco::SinRespuesta:
         break;
     }
-    MostrarError(MensajeFallo(QStringLiteral("La computadora ") + peer +
-                              QStringLiteral(" no respondió.")));
+    MostrarError(
+        MensajeFallo(QStringLiteral("La computadora ") + peer + QStringLiteral(" no respondió.")));
     return false;
 }

@@ -11,28 +11,31 @@
 
 #include <limits>
 
-
 using namespace zdm;
 
 // What the data module remembers per session about candidate tables.
-struct TdmZEL::TCacheCandidatas {
+struct TdmZEL::TCacheCandidatas
+{
     // A candidate table kept on the session for one (category, grouping). Its rows stand for a
     // date and hour; moving it to another one only touches the songs and groups that changed.
-    struct TViva {
-        QString nombre;           // current name (day and hour in it while songs are restricted)
-        QDate fecha;              // the moment its rows stand for
+    struct TViva
+    {
+        QString nombre; // current name (day and hour in it while songs are restricted)
+        QDate fecha;    // the moment its rows stand for
         int hora = 0;
-        quint64 generacion = 0;   // rotation generation it was built in
-        int diario = 0;           // picks of the session already reflected in it
-        int desplazamiento = 0;   // a lone song's row ID is this plus the song's ID
+        quint64 generacion = 0; // rotation generation it was built in
+        int diario = 0;         // picks of the session already reflected in it
+        int desplazamiento = 0; // a lone song's row ID is this plus the song's ID
     };
     // A pick: the song whose rotation changed and the package (1) or artist (2) rotated with it.
-    struct TCambio {
+    struct TCambio
+    {
         int cancion, tipo, grupo;
     };
     // Hour flags (one character per weekday and hour, '1' schedulable) and validity of a song.
     // Moments are seconds of a plain calendar (no time zone), as the server compares them.
-    struct TDisponibilidad {
+    struct TDisponibilidad
+    {
         QByteArray banderas;
         qint64 inicio = std::numeric_limits<qint64>::min(); // none: always begun
         qint64 fin = std::numeric_limits<qint64>::max();    // none: never ends
@@ -43,25 +46,24 @@ struct TdmZEL::TCacheCandidatas {
         bool Disponible(const QDate& fecha, int hora) const
         {
             const qint64 m = Instante(fecha, qint64(hora) * 3600);
-            return banderas.at(DiaDeLaSemana(fecha) * 24 + hora) == '1' && inicio <= m &&
-                   fin >= m;
+            return banderas.at(DiaDeLaSemana(fecha) * 24 + hora) == '1' && inicio <= m && fin >= m;
         }
     };
 
     QPointer<TZConnection> sesion; // null once the session is gone
-    QString ultima;           // the candidate table handed out last on the session
-    QHash<QString, TViva> vivas; // by category and grouping
-    QVector<TCambio> diario;     // picks of the session, in order
+    QString ultima;                // the candidate table handed out last on the session
+    QHash<QString, TViva> vivas;   // by category and grouping
+    QVector<TCambio> diario;       // picks of the session, in order
     quint64 generacionDatos = 0;
-    QString definicion;       // column and index lines of a candidate table
-    QStringList columnas;     // audio columns copied into a candidate (lastused and edad too)
+    QString definicion;   // column and index lines of a candidate table
+    QStringList columnas; // audio columns copied into a candidate (lastused and edad too)
     QHash<QString, bool> restringidos; // category|moment -> restricted songs
     QHash<int, bool> agrupar;          // category -> rotates by artist
     // Songs not schedulable at every hour of the week (flags or validity), by ID.
     QHash<int, TDisponibilidad> restringibles;
     QHash<int, QVector<int>> categoriasRestringibles; // their categories
     bool restringiblesLeidos = false;
-    bool archivos = false;             // the session's table of file values exists
+    bool archivos = false; // the session's table of file values exists
 };
 
 namespace {
@@ -69,7 +71,10 @@ namespace {
 const char* const kCamposNoCandidatos =
     "ts,borrado,fecha_entrada,intro,cue,info,archivo,tabkestro,wave,texto,artista,tipoaudio";
 
-QString Temporal() { return IsDebugMode() ? QString() : QStringLiteral("TEMPORARY "); }
+QString Temporal()
+{
+    return IsDebugMode() ? QString() : QStringLiteral("TEMPORARY ");
+}
 
 QString CampoBandera(const QDate& fecha, int hora)
 {
@@ -77,7 +82,10 @@ QString CampoBandera(const QDate& fecha, int hora)
            QStringLiteral("%1").arg(hora, 2, 10, QLatin1Char('0'));
 }
 
-QDateTime Momento(const QDate& fecha, int hora) { return QDateTime(fecha, QTime(hora, 0)); }
+QDateTime Momento(const QDate& fecha, int hora)
+{
+    return QDateTime(fecha, QTime(hora, 0));
+}
 
 QString Vigencia(const QDateTime& momento)
 {
@@ -99,11 +107,12 @@ QString ValoresDeArchivo()
 
 QString ColumnasDeArchivo()
 {
-    return QStringLiteral("IF(IFNULL(aa.Archivos,0) = 1, aa.PuntoPisadaDefault,-1) as PuntoPisadaDefault, "
-                          "IF(IFNULL(aa.Archivos,0) = 1, a.Cue,NULL) as Cue, "
-                          "IF(IFNULL(aa.Archivos,0) = 1, aa.FadeTimeMS,NULL) as FadeTimeMS, "
-                          "IF(IFNULL(aa.Archivos,0) = 1, aa.PisadaVolAudioPrincipal,100) as "
-                          "PisadaVolAudioPrincipal, IFNULL(aa.Archivos,0) as Archivos");
+    return QStringLiteral(
+        "IF(IFNULL(aa.Archivos,0) = 1, aa.PuntoPisadaDefault,-1) as PuntoPisadaDefault, "
+        "IF(IFNULL(aa.Archivos,0) = 1, a.Cue,NULL) as Cue, "
+        "IF(IFNULL(aa.Archivos,0) = 1, aa.FadeTimeMS,NULL) as FadeTimeMS, "
+        "IF(IFNULL(aa.Archivos,0) = 1, aa.PisadaVolAudioPrincipal,100) as "
+        "PisadaVolAudioPrincipal, IFNULL(aa.Archivos,0) as Archivos");
 }
 
 const QString& DestinoDeArchivo()
@@ -319,11 +328,14 @@ void TdmZEL::OlvidarTablaAudioDisponible(TZConnection* sesion)
     m_candidatas.erase(it);
     if (viva)
         for (const QString& t : std::as_const(tablas))
-            Ejecutar(s, QStringLiteral("DROP ") + Temporal() + QStringLiteral("TABLE IF EXISTS ") +
-                            t);
+            Ejecutar(s,
+                     QStringLiteral("DROP ") + Temporal() + QStringLiteral("TABLE IF EXISTS ") + t);
 }
 
-void TdmZEL::InvalidarTablasAudioDisponible() { ++m_generacion; }
+void TdmZEL::InvalidarTablasAudioDisponible()
+{
+    ++m_generacion;
+}
 
 void TdmZEL::OlvidarTablasAudioDisponible()
 {
@@ -347,8 +359,8 @@ bool TdmZEL::HayAudiosRestringidos(TZConnection* sesion, int categoria, const QD
     TZConnection* s = Sesion(sesion);
     TCacheCandidatas& cache = Cache(s);
     const QDateTime momento = Momento(fecha, hora);
-    const QString clave = QString::number(qMax(categoria, 0)) + QLatin1Char('|') +
-                          momento.toString(Qt::ISODate);
+    const QString clave =
+        QString::number(qMax(categoria, 0)) + QLatin1Char('|') + momento.toString(Qt::ISODate);
     const auto it = cache.restringidos.constFind(clave);
     if (it != cache.restringidos.constEnd())
         return *it;
@@ -357,9 +369,9 @@ bool TdmZEL::HayAudiosRestringidos(TZConnection* sesion, int categoria, const QD
     bool restringido = false;
     for (auto r = cache.restringibles.cbegin(); r != cache.restringibles.cend() && !restringido;
          ++r)
-        restringido = !r->Disponible(fecha, hora) &&
-                      (categoria <= 0 ||
-                       cache.categoriasRestringibles.value(r.key()).contains(categoria));
+        restringido =
+            !r->Disponible(fecha, hora) &&
+            (categoria <= 0 || cache.categoriasRestringibles.value(r.key()).contains(categoria));
     cache.restringidos.insert(clave, restringido);
     return restringido;
 }
@@ -412,7 +424,8 @@ QString TdmZEL::CrearTablaAudioDisponible(TZConnection* s, const QString& nombre
         }
     }
     Ejecutar(s, QStringLiteral("CREATE ") + Temporal() + QStringLiteral("TABLE ") + nombre +
-                    QStringLiteral(" (\n") + cache.definicion + QStringLiteral("\n) ENGINE=MyISAM"));
+                    QStringLiteral(" (\n") + cache.definicion +
+                    QStringLiteral("\n) ENGINE=MyISAM"));
     PrepararArchivos(s);
     return nombre;
 }
@@ -432,8 +445,8 @@ void TdmZEL::PrepararArchivos(TZConnection* s)
     cache.archivos = true;
 }
 
-QString TdmZEL::NombreTablaAudioDisponible(TZConnection* s, int categoria, int hora,
-                                           bool agrupar, const QDate& fecha, bool& agrupa)
+QString TdmZEL::NombreTablaAudioDisponible(TZConnection* s, int categoria, int hora, bool agrupar,
+                                           const QDate& fecha, bool& agrupa)
 {
     TCacheCandidatas& cache = Cache(s);
     const bool restringido = HayAudiosRestringidos(s, categoria, fecha, hora);
@@ -460,7 +473,8 @@ QString TdmZEL::TablaAudioDisponibleCategoria(TZConnection* sesion, int categori
     TCacheCandidatas& cache = Cache(s);
     const QString clave =
         QString::number(qMax(categoria, 0)) + (agrupa ? QLatin1Char('P') : QLatin1Char('N'));
-    const QString borrar = QStringLiteral("DROP ") + Temporal() + QStringLiteral("TABLE IF EXISTS ");
+    const QString borrar =
+        QStringLiteral("DROP ") + Temporal() + QStringLiteral("TABLE IF EXISTS ");
     auto it = cache.vivas.find(clave);
     // The table handed out last is reused as it stands: the bookkeeping keeps it current.
     if (nombre == cache.ultima && it != cache.vivas.end() && it->nombre == nombre &&
@@ -499,9 +513,9 @@ QString TdmZEL::TablaAudioDisponibleCategoria(TZConnection* sesion, int categori
         v.diario = int(cache.diario.size());
         // Group rows take their group's ID, lone songs come after every group.
         if (categoria > 0)
-            v.desplazamiento = Entero(s, QStringLiteral("SELECT IFNULL(MAX(ID),0) + 1 FROM ") +
-                                             (agrupa ? QStringLiteral("Artistas")
-                                                     : QStringLiteral("Paquetes")));
+            v.desplazamiento =
+                Entero(s, QStringLiteral("SELECT IFNULL(MAX(ID),0) + 1 FROM ") +
+                              (agrupa ? QStringLiteral("Artistas") : QStringLiteral("Paquetes")));
         LlenarTablaAudioDisponible(s, nombre, categoria, agrupa, fecha, hora, v.desplazamiento,
                                    nullptr, nullptr);
         cache.vivas.insert(clave, v);
@@ -543,19 +557,20 @@ QString TdmZEL::TablaAudioDisponibleCategoria(TZConnection* sesion, int categori
     if (tipo > 0 && !cambiadas.isEmpty()) {
         // An artist's row stands for its songs in the category: songs of other categories
         // leave it as it is.
-        auto q = Abrir(s, tipo == 2 ? QStringLiteral("SELECT DISTINCT ai.ID_Artista FROM AudioArtistas "
-                                                     "ai INNER JOIN AudioCategorias ac ON "
-                                                     "ac.ID_Audio = ai.ID_Audio AND "
-                                                     "ac.ID_Categoria = %1 WHERE "
-                                                     "ai.ID_RolArtista = 1 AND ai.ID_Audio IN (%2)")
-                                          .arg(categoria)
-                                          .arg(ListaDeIds(cambiadas))
-                                    : QStringLiteral("SELECT DISTINCT pa.ID_Paquete FROM "
-                                                     "PaquetesAudio pa INNER JOIN Paquetes p ON "
-                                                     "p.ID = pa.ID_Paquete WHERE p.ID_Categoria = "
-                                                     "%1 AND pa.ID_Audio IN (%2)")
-                                          .arg(categoria)
-                                          .arg(ListaDeIds(cambiadas)));
+        auto q =
+            Abrir(s, tipo == 2 ? QStringLiteral("SELECT DISTINCT ai.ID_Artista FROM AudioArtistas "
+                                                "ai INNER JOIN AudioCategorias ac ON "
+                                                "ac.ID_Audio = ai.ID_Audio AND "
+                                                "ac.ID_Categoria = %1 WHERE "
+                                                "ai.ID_RolArtista = 1 AND ai.ID_Audio IN (%2)")
+                                     .arg(categoria)
+                                     .arg(ListaDeIds(cambiadas))
+                               : QStringLiteral("SELECT DISTINCT pa.ID_Paquete FROM "
+                                                "PaquetesAudio pa INNER JOIN Paquetes p ON "
+                                                "p.ID = pa.ID_Paquete WHERE p.ID_Categoria = "
+                                                "%1 AND pa.ID_Audio IN (%2)")
+                                     .arg(categoria)
+                                     .arg(ListaDeIds(cambiadas)));
         for (; !q->Eof(); q->Next())
             grupos.insert(q->Value(0).toInt());
     }
@@ -673,11 +688,10 @@ void TdmZEL::LeerRestringibles(TZConnection* s)
     };
     cache.restringibles.clear();
     for (; !q->Eof(); q->Next())
-        cache.restringibles.insert(
-            q->Value(0).toInt(),
-            {q->Value(1).toString().toLatin1(),
-             instante(q->Value(2), std::numeric_limits<qint64>::min()),
-             instante(q->Value(3), std::numeric_limits<qint64>::max())});
+        cache.restringibles.insert(q->Value(0).toInt(),
+                                   {q->Value(1).toString().toLatin1(),
+                                    instante(q->Value(2), std::numeric_limits<qint64>::min()),
+                                    instante(q->Value(3), std::numeric_limits<qint64>::max())});
     cache.categoriasRestringibles.clear();
     auto c = Abrir(s, QStringLiteral("SELECT ID_Audio, ID_Categoria FROM AudioCategorias"));
     for (; !c->Eof(); c->Next()) {
@@ -694,7 +708,8 @@ void TdmZEL::InsertarUnoPorGrupo(TZConnection* s, const QString& tabla, int tipo
 {
     const QStringList columnas = SinRotacion(Cache(s).columnas);
     const bool artista = tipo == 2;
-    const QString grupo = artista ? QStringLiteral("ai.ID_Artista") : QStringLiteral("pa.ID_Paquete");
+    const QString grupo =
+        artista ? QStringLiteral("ai.ID_Artista") : QStringLiteral("pa.ID_Paquete");
     const QString uniones =
         artista ? QStringLiteral(" INNER JOIN AudioArtistas ai ON ai.ID_Audio = a.ID INNER JOIN "
                                  "AudioCategorias ac ON ac.ID_Audio = a.ID INNER JOIN Artistas g "
@@ -703,23 +718,24 @@ void TdmZEL::InsertarUnoPorGrupo(TZConnection* s, const QString& tabla, int tipo
                                  "Paquetes g ON pa.ID_Paquete = g.ID WHERE 1 = 1 ");
     // The group's least recently used schedulable song, carrying the group's rotation state.
     // With `ranura` the row's ID is its group's: it keeps its place when built again.
-    Ejecutar(s, QStringLiteral("INSERT INTO ") + tabla + QStringLiteral(" (") +
-                    (ranura ? QStringLiteral("ID,") : QString()) + Lista(columnas) +
-                    QStringLiteral(", LastUsed, Edad, ") + DestinoDeArchivo() +
-                    QStringLiteral(") SELECT ") + (ranura ? QStringLiteral("x.Grupo,") : QString()) +
-                    Lista(columnas, QStringLiteral("x.")) +
-                    QStringLiteral(", x.gLastUsed, x.gEdad, %1, x.Grupo, x.ID, x.PuntoPisadaDefault, "
-                                   "x.Cue, x.FadeTimeMS, x.PisadaVolAudioPrincipal, x.Archivos "
-                                   "FROM (SELECT ")
-                        .arg(tipo) +
-                    Lista(columnas, QStringLiteral("a.")) +
-                    QStringLiteral(", a.ID, g.LastUsed AS gLastUsed, g.Edad AS gEdad, ") + grupo +
-                    QStringLiteral(" AS Grupo, ") + ColumnasDeArchivo() +
-                    QStringLiteral(", ROW_NUMBER() OVER (PARTITION BY ") + grupo +
-                    QStringLiteral(" ORDER BY a.LastUsed, a.Edad, a.ID) AS Orden ") +
-                    ValoresDeArchivo() + uniones + condicion +
-                    QStringLiteral(" AND a.%1 = 1 AND ").arg(bandera) + Vigencia(momento) +
-                    QStringLiteral(") x WHERE x.Orden = 1"));
+    Ejecutar(s,
+             QStringLiteral("INSERT INTO ") + tabla + QStringLiteral(" (") +
+                 (ranura ? QStringLiteral("ID,") : QString()) + Lista(columnas) +
+                 QStringLiteral(", LastUsed, Edad, ") + DestinoDeArchivo() +
+                 QStringLiteral(") SELECT ") + (ranura ? QStringLiteral("x.Grupo,") : QString()) +
+                 Lista(columnas, QStringLiteral("x.")) +
+                 QStringLiteral(", x.gLastUsed, x.gEdad, %1, x.Grupo, x.ID, x.PuntoPisadaDefault, "
+                                "x.Cue, x.FadeTimeMS, x.PisadaVolAudioPrincipal, x.Archivos "
+                                "FROM (SELECT ")
+                     .arg(tipo) +
+                 Lista(columnas, QStringLiteral("a.")) +
+                 QStringLiteral(", a.ID, g.LastUsed AS gLastUsed, g.Edad AS gEdad, ") + grupo +
+                 QStringLiteral(" AS Grupo, ") + ColumnasDeArchivo() +
+                 QStringLiteral(", ROW_NUMBER() OVER (PARTITION BY ") + grupo +
+                 QStringLiteral(" ORDER BY a.LastUsed, a.Edad, a.ID) AS Orden ") +
+                 ValoresDeArchivo() + uniones + condicion +
+                 QStringLiteral(" AND a.%1 = 1 AND ").arg(bandera) + Vigencia(momento) +
+                 QStringLiteral(") x WHERE x.Orden = 1"));
 }
 
 namespace {
@@ -734,8 +750,8 @@ void AsegurarListas(const QStringList& columnasCache, QString& select, QString& 
 
 void TdmZEL::AgregarAudioDeArtistaDisponible(TZConnection* sesion, const QString& tabla,
                                              int artista, QString& select, QString& columnas,
-                                             const QDateTime& momento,
-                                             const QString& campoBandera, int categoria)
+                                             const QDateTime& momento, const QString& campoBandera,
+                                             int categoria)
 {
     TZConnection* s = Sesion(sesion);
     PrepararArchivos(s);
@@ -749,14 +765,13 @@ void TdmZEL::AgregarAudioDeArtistaDisponible(TZConnection* sesion, const QString
 
 void TdmZEL::AgregarAudioDePaqueteDisponible(TZConnection* sesion, const QString& tabla,
                                              int paquete, QString& select, QString& columnas,
-                                             const QDateTime& momento,
-                                             const QString& campoBandera)
+                                             const QDateTime& momento, const QString& campoBandera)
 {
     TZConnection* s = Sesion(sesion);
     PrepararArchivos(s);
     AsegurarListas(Cache(s).columnas, select, columnas);
-    InsertarUnoPorGrupo(s, tabla, 1, QStringLiteral("AND pa.ID_Paquete = %1").arg(paquete),
-                        momento, campoBandera);
+    InsertarUnoPorGrupo(s, tabla, 1, QStringLiteral("AND pa.ID_Paquete = %1").arg(paquete), momento,
+                        campoBandera);
 }
 
 void TdmZEL::ActualizarLastUsedDeAudioyAudiosDisponibles(TZConnection* sesion, int idFila,
@@ -782,16 +797,17 @@ void TdmZEL::ActualizarLastUsedDeAudioyAudiosDisponibles(TZConnection* sesion, i
                     .arg(lu)
                     .arg(edad)
                     .arg(cancion));
-    struct TFila {
+    struct TFila
+    {
         int id, tipo, grupo;
     };
     QVector<TFila> filas;
     {
         auto q = Abrir(s, QStringLiteral("SELECT ID, TipoAudioDisponible, "
-                                              "IFNULL(ID_PaqueteOInterpretes,0) as "
-                                              "ID_PaqueteOInterpretes FROM %1 WHERE ID_Audio = %2")
-                                   .arg(nombre)
-                                   .arg(cancion));
+                                         "IFNULL(ID_PaqueteOInterpretes,0) as "
+                                         "ID_PaqueteOInterpretes FROM %1 WHERE ID_Audio = %2")
+                              .arg(nombre)
+                              .arg(cancion));
         for (; !q->Eof(); q->Next())
             filas.append({q->Value(0).toInt(), q->Value(1).toInt(), q->Value(2).toInt()});
     }
@@ -815,8 +831,7 @@ void TdmZEL::ActualizarLastUsedDeAudioyAudiosDisponibles(TZConnection* sesion, i
                             .arg(lu)
                             .arg(edad)
                             .arg(f.grupo));
-            AgregarAudioDePaqueteDisponible(s, nombre, f.grupo, select, columnas, momento,
-                                            bandera);
+            AgregarAudioDePaqueteDisponible(s, nombre, f.grupo, select, columnas, momento, bandera);
             Ejecutar(s, QStringLiteral("DELETE FROM %1 WHERE ID = %2").arg(nombre).arg(f.id));
             break;
         case 2:
@@ -824,8 +839,8 @@ void TdmZEL::ActualizarLastUsedDeAudioyAudiosDisponibles(TZConnection* sesion, i
                             .arg(lu)
                             .arg(edad)
                             .arg(f.grupo));
-            AgregarAudioDeArtistaDisponible(s, nombre, f.grupo, select, columnas, momento,
-                                            bandera, categoria);
+            AgregarAudioDeArtistaDisponible(s, nombre, f.grupo, select, columnas, momento, bandera,
+                                            categoria);
             Ejecutar(s, QStringLiteral("DELETE FROM %1 WHERE ID = %2").arg(nombre).arg(f.id));
             break;
         default:
@@ -846,9 +861,8 @@ void TdmZEL::DesprogramarFecha(TZConnection* sesion, const QDate& fecha,
 {
     TZConnection* s = Sesion(sesion);
     const QString f = FechaSQL(fecha);
-    const QVariant maxima =
-        Valor(s, QStringLiteral("SELECT MAX(Fecha) as MaxFecha FROM Programaciones WHERE Fecha > ") +
-                     f);
+    const QVariant maxima = Valor(
+        s, QStringLiteral("SELECT MAX(Fecha) as MaxFecha FROM Programaciones WHERE Fecha > ") + f);
     const bool siguientes =
         maxima.isValid() && !maxima.isNull() &&
         (opciones.preguntar ? opciones.preguntar : [](const QString& p) { return Confirmar(p); })(
@@ -866,23 +880,25 @@ void TdmZEL::DesprogramarFecha(TZConnection* sesion, const QDate& fecha,
                    .arg(TextoSQL(QString::number(opciones.quien.idUsuario)),
                         TextoSQL(opciones.quien.ip), comparacion, extra));
         if (!q->Eof()) {
-            const QDate bloqueada = QDate::fromString(q->Value(0).toString(), QStringLiteral("yyyy-MM-dd"));
+            const QDate bloqueada =
+                QDate::fromString(q->Value(0).toString(), QStringLiteral("yyyy-MM-dd"));
             throw EProcesoBloqueado(QStringLiteral("No es posible desprogramar la fecha ") +
-                            bloqueada.toString(QStringLiteral("dd/MM/yyyy")) +
-                            QStringLiteral(" porque está bloqueada por el usuario ") +
-                            NombreDeUsuario(q->Value(1).toString().toInt(), s) +
-                            QStringLiteral(" desde ") + q->Value(2).toString());
+                                    bloqueada.toString(QStringLiteral("dd/MM/yyyy")) +
+                                    QStringLiteral(" porque está bloqueada por el usuario ") +
+                                    NombreDeUsuario(q->Value(1).toString().toInt(), s) +
+                                    QStringLiteral(" desde ") + q->Value(2).toString());
         }
     }
     const QString actividad =
-        siguientes ? QStringLiteral("Desprogramar fechas: ") +
-                         fecha.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" a ") +
-                         maxima.toDate().toString(QStringLiteral("yyyy-MM-dd"))
-                   : QStringLiteral("Desprogramar fecha: ") +
-                         fecha.toString(QStringLiteral("yyyy-MM-dd"));
+        siguientes
+            ? QStringLiteral("Desprogramar fechas: ") +
+                  fecha.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" a ") +
+                  maxima.toDate().toString(QStringLiteral("yyyy-MM-dd"))
+            : QStringLiteral("Desprogramar fecha: ") + fecha.toString(QStringLiteral("yyyy-MM-dd"));
 
     // Each song gets back the state it had before its earliest event in the range.
-    struct TEstado {
+    struct TEstado
+    {
         QVariant lastUsed;
         qint64 edad;
     };
@@ -921,8 +937,8 @@ void TdmZEL::DesprogramarFecha(TZConnection* sesion, const QDate& fecha,
 
 void TdmZEL::BorrarProgramacion(TZConnection* sesion, const QDate& fecha)
 {
-    Ejecutar(Sesion(sesion), QStringLiteral("DELETE FROM programaciones WHERE Fecha = ") +
-                                 FechaSQL(fecha));
+    Ejecutar(Sesion(sesion),
+             QStringLiteral("DELETE FROM programaciones WHERE Fecha = ") + FechaSQL(fecha));
 }
 
 void TdmZEL::RecalcularProgramacionesPorAudio(TZConnection* sesion, const QDate& fecha)
@@ -946,9 +962,10 @@ void TdmZEL::RecalcularDuracionPromedioEventos(TZConnection* sesion, const QDate
     TPromediosDuracion& p = promedios ? *promedios : local;
     if (!p.leido) {
         p.global = Segundos(Valor(
-            s, QStringLiteral("SELECT SEC_TO_TIME(ROUND(AVG(a.Duracion))) as DurPromedio FROM Audio "
-                              "a INNER JOIN AudioCategorias ac ON a.ID = ac.ID_Audio INNER JOIN "
-                              "Categorias c ON c.ID = ac.ID_Categoria WHERE c.EsVestidura = 0")));
+            s,
+            QStringLiteral("SELECT SEC_TO_TIME(ROUND(AVG(a.Duracion))) as DurPromedio FROM Audio "
+                           "a INNER JOIN AudioCategorias ac ON a.ID = ac.ID_Audio INNER JOIN "
+                           "Categorias c ON c.ID = ac.ID_Categoria WHERE c.EsVestidura = 0")));
         p.leido = true;
     }
     const int promedio = p.global;
@@ -972,7 +989,8 @@ void TdmZEL::RecalcularDuracionPromedioEventos(TZConnection* sesion, const QDate
         origen = QStringLiteral("Asignacion");
         condicion = QStringLiteral("a.Dia = %1").arg(DiaDeLaSemana(fecha));
     }
-    struct TEvento {
+    struct TEvento
+    {
         int id;
         QVariant categoria;
         QString global, evento, tabla;

@@ -5,7 +5,6 @@
 #include "ZELdmInterno.h"
 #include "tsmExcepciones.h"
 
-
 using namespace zdm;
 
 TZConnection* TdmZEL::Sesion(TZConnection* sesion) const
@@ -44,7 +43,10 @@ bool TdmZEL::AbrirUsuarioActual(const QString& login, const QString& password)
     return true;
 }
 
-int TdmZEL::IDUsuarioActual() const { return m_usuario.value(QStringLiteral("ID")).toInt(); }
+int TdmZEL::IDUsuarioActual() const
+{
+    return m_usuario.value(QStringLiteral("ID")).toInt();
+}
 
 QString TdmZEL::NombreUsuarioActual() const
 {
@@ -76,7 +78,10 @@ QString TdmZEL::IPLocal() const
     return m_ip;
 }
 
-QString TdmZEL::TextoIPLocal() const { return TextoSQL(IPLocal()); }
+QString TdmZEL::TextoIPLocal() const
+{
+    return TextoSQL(IPLocal());
+}
 
 TIdentidadProceso TdmZEL::IdentidadActual() const
 {
@@ -106,12 +111,12 @@ bool TdmZEL::ProcesoBloqueado(const TIdentidadProceso& quien, const QString& pro
     usuario.clear();
     ip.clear();
     TZConnection* s = Sesion(sesion);
-    auto q = Abrir(
-        s, QStringLiteral("SELECT ID_Usuario, IP, Fecha FROM ProcesosBloqueados WHERE "
-                          "(ID_Usuario <> %1 OR IP <> %2) AND Proceso IN (%3) AND Extra = %4 "
-                          "LIMIT 1")
-               .arg(TextoSQL(QString::number(quien.idUsuario)), TextoSQL(quien.ip),
-                    TextoSQL(proceso), TextoSQL(extra)));
+    auto q =
+        Abrir(s, QStringLiteral("SELECT ID_Usuario, IP, Fecha FROM ProcesosBloqueados WHERE "
+                                "(ID_Usuario <> %1 OR IP <> %2) AND Proceso IN (%3) AND Extra = %4 "
+                                "LIMIT 1")
+                     .arg(TextoSQL(QString::number(quien.idUsuario)), TextoSQL(quien.ip),
+                          TextoSQL(proceso), TextoSQL(extra)));
     if (q->Eof())
         return false;
     const QVariant idUsuario = q->Value(0);
@@ -145,8 +150,7 @@ void TdmZEL::BloquearProceso(const TIdentidadProceso& quien, const QString& proc
                     q->Value(0).toString());
 }
 
-void TdmZEL::DesbloquearProceso(const QString& proceso, const QString& extra,
-                                TZConnection* sesion)
+void TdmZEL::DesbloquearProceso(const QString& proceso, const QString& extra, TZConnection* sesion)
 {
     DesbloquearProceso(IdentidadActual(), proceso, extra, sesion);
 }
@@ -178,12 +182,15 @@ void TdmZEL::DesbloquearProcesosDeUsuario(TZConnection* sesion)
 TBloqueoProceso::TBloqueoProceso(TdmZEL& dm, const QString& proceso, const QString& extra,
                                  TZConnection* sesion)
     : TBloqueoProceso(dm, dm.IdentidadActual(), proceso, extra, sesion)
-{
-}
+{}
 
 TBloqueoProceso::TBloqueoProceso(TdmZEL& dm, TIdentidadProceso quien, const QString& proceso,
                                  const QString& extra, TZConnection* sesion)
-    : m_dm(dm), m_quien(std::move(quien)), m_proceso(proceso), m_extra(extra), m_sesion(sesion)
+    : m_dm(dm)
+    , m_quien(std::move(quien))
+    , m_proceso(proceso)
+    , m_extra(extra)
+    , m_sesion(sesion)
 {
     m_dm.BloquearProceso(m_quien, m_proceso, m_extra, m_sesion);
 }

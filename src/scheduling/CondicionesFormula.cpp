@@ -41,9 +41,12 @@ std::pair<QString, QString> OperadorValor(const TModificador& m)
 QString Palabra(TOperadorCombinado op)
 {
     switch (op) {
-    case TOperadorCombinado::Y: return QStringLiteral("Y");
-    case TOperadorCombinado::O: return QStringLiteral("O");
-    case TOperadorCombinado::YNo: return QStringLiteral("Y NO");
+    case TOperadorCombinado::Y:
+        return QStringLiteral("Y");
+    case TOperadorCombinado::O:
+        return QStringLiteral("O");
+    case TOperadorCombinado::YNo:
+        return QStringLiteral("Y NO");
     }
     return {};
 }
@@ -51,9 +54,12 @@ QString Palabra(TOperadorCombinado op)
 QString Operador(TOperadorCombinado op)
 {
     switch (op) {
-    case TOperadorCombinado::Y: return QStringLiteral("AND");
-    case TOperadorCombinado::O: return QStringLiteral("OR");
-    case TOperadorCombinado::YNo: return QStringLiteral("AND NOT");
+    case TOperadorCombinado::Y:
+        return QStringLiteral("AND");
+    case TOperadorCombinado::O:
+        return QStringLiteral("OR");
+    case TOperadorCombinado::YNo:
+        return QStringLiteral("AND NOT");
     }
     return {};
 }
@@ -152,7 +158,8 @@ TEventoFormula ConstruirEvento(const TModificador& m)
         e.duracion = m.duracionSegundos > 0 ? m.duracionSegundos / 86400.0 : 0;
     } else if (t == QLatin1String("=TEXTO")) {
         if (m.param1.isEmpty())
-            throw Exception(QStringLiteral("No se definió un parametro para el texto especificado"));
+            throw Exception(
+                QStringLiteral("No se definió un parametro para el texto especificado"));
         e.tipo = 1;
         e.tabla = QStringLiteral("comandos");
         e.categoria.clear();
@@ -184,7 +191,8 @@ std::optional<TFilaCombinada> FilaCombinada(const TModificador& m)
     } else if (t == QLatin1String("ARTISTA")) {
         f.query = QStringLiteral("(ai.ID_RolArtista = ") + Id(m.rol) +
                   QStringLiteral(" AND ai.ID_Artista = ") + Id(m.id) + QLatin1Char(')');
-        f.evento = QLatin1Char('(') + m.nombreRol + QStringLiteral(" = ") + m.nombre + QLatin1Char(')');
+        f.evento =
+            QLatin1Char('(') + m.nombreRol + QStringLiteral(" = ") + m.nombre + QLatin1Char(')');
     } else if (t == QLatin1String("DISQUERA")) {
         f.query = QStringLiteral("(id_disquera = ") + Id(m.id) + QLatin1Char(')');
         f.evento = QStringLiteral("(Disquera = ") + m.nombre + QLatin1Char(')');
@@ -205,8 +213,8 @@ std::optional<TFilaCombinada> FilaCombinada(const TModificador& m)
         f.evento = QStringLiteral("(Idioma = ") + m.nombre + QLatin1Char(')');
     } else if (t == QLatin1String("=YEARS")) {
         const auto [a, b] = Anios(m);
-        f.query = QStringLiteral("(year between ") + a + QStringLiteral(" and ") + b +
-                  QLatin1Char(')');
+        f.query =
+            QStringLiteral("(year between ") + a + QStringLiteral(" and ") + b + QLatin1Char(')');
         f.evento = QStringLiteral("(Año entre ") + a + QStringLiteral(" y ") + b + QLatin1Char(')');
     } else {
         return std::nullopt;

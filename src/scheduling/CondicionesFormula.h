@@ -11,28 +11,30 @@
 // Refusals raise Exception with the message the user sees; nothing is changed then.
 
 // One modifier as the editor holds it: the drag kind and the focused row of its list.
-struct TModificador {
-    QString tipo;        // "CATEGORIA", "CODIGOSONORO", "ARTISTA", "DISQUERA", "IDIOMA", "GENERO",
-                         // "RITMO", "ANIMO", "RANKING", "=YEARS", "=INTERPRETEANTERIOR", "TEXTO",
-                         // "=TEXTO", "COMANDO"
-    int id = -1;         // category, sound code, artist, record label or text
-    QString nombre;      // its name; the language or gender; the text of "TEXTO"
-    int rol = 0;         // "ARTISTA": the role's ID and name
+struct TModificador
+{
+    QString tipo;   // "CATEGORIA", "CODIGOSONORO", "ARTISTA", "DISQUERA", "IDIOMA", "GENERO",
+                    // "RITMO", "ANIMO", "RANKING", "=YEARS", "=INTERPRETEANTERIOR", "TEXTO",
+                    // "=TEXTO", "COMANDO"
+    int id = -1;    // category, sound code, artist, record label or text
+    QString nombre; // its name; the language or gender; the text of "TEXTO"
+    int rol = 0;    // "ARTISTA": the role's ID and name
     QString nombreRol;
-    QString operador;    // "RITMO", "ANIMO", "RANKING": "=", ">", "<", ">=", "<=", "<>"
-    QString valor;       // and the value (a whole number)
-    QString param1;      // "=YEARS": the years; "=TEXTO": the text
+    QString operador; // "RITMO", "ANIMO", "RANKING": "=", ">", "<", ">=", "<=", "<>"
+    QString valor;    // and the value (a whole number)
+    QString param1;   // "=YEARS": the years; "=TEXTO": the text
     QString param2;
-    int color = -1;      // "CATEGORIA": the category's colour
+    int color = -1;              // "CATEGORIA": the category's colour
     double duracionSegundos = 0; // "TEXTO": the text's duration
-    QString comando;     // "COMANDO": the command, its parameter kind and its parameter
+    QString comando;             // "COMANDO": the command, its parameter kind and its parameter
     QString tipoParametro;
     QString parametro;
     int duracionCorte = 0; // "@COMERCIALES" without parameter: the editor's break length
 };
 
 // One event of a formula built from modifiers.
-struct TEventoFormula {
+struct TEventoFormula
+{
     int tipo = 0; // 0 audio, 1 text, 2 command
     QString tabla;
     int idCategoria = -1; // -1 = none (stored NULL)
@@ -45,7 +47,8 @@ struct TEventoFormula {
 };
 
 // One row of the combined-event list.
-struct TFilaCombinada {
+struct TFilaCombinada
+{
     QString evento;
     QString query;
     int idCategoria = -1;
@@ -63,14 +66,15 @@ TEventoFormula ConstruirEventoCombinado(const QList<TFilaCombinada>& filas, TOpe
 void CombinarEvento(TEventoFormula& fila, const TModificador& m, TOperadorCombinado op);
 
 // The formula's global modifier.
-struct TModificadorGlobal {
+struct TModificadorGlobal
+{
     QString eventoGlobal;
     QString qryGlobal;
 };
 // The global modifier of a drop; none when the kind changes nothing. "COMBINADO" takes `filas`.
-std::optional<TModificadorGlobal> ConstruirModificadorGlobal(const TModificador& m,
-                                                             const QList<TFilaCombinada>& filas = {},
-                                                             TOperadorCombinado op = TOperadorCombinado::Y);
+std::optional<TModificadorGlobal>
+ConstruirModificadorGlobal(const TModificador& m, const QList<TFilaCombinada>& filas = {},
+                           TOperadorCombinado op = TOperadorCombinado::Y);
 
 // Command parameters.
 // The options of a parameter kind "(a, b)"; empty for other kinds.

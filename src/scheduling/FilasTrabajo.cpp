@@ -40,18 +40,18 @@ TFilasTrabajo::TFilasTrabajo(TZConnection* sesion, const QString& tabla, const Q
     for (const QString& c : m_columnas)
         columnas += QStringLiteral(", `") + c + QLatin1Char('`');
     // The server decides the text comparisons, as the statements on the table did.
-    auto q = AbrirQry(m_sesion,
-                      QStringLiteral("SELECT ID, Hora, Posicion, TIME_TO_SEC(AlAire), (Tabla = 'Audio' "
-                                     "OR Tabla = '=INTERPRETEANTERIOR'), Tabla = 'audio', "
-                                     "IFNULL(EsVestidura = 0, 0), ID_Evento, Titulo, Tabla, Query, "
-                                     "Comando, IFNULL(ID_Categoria,-1), "
-                                     "IFNULL(TIME_TO_SEC(TiempoSepTitulo),0), "
-                                     "IFNULL(TiempoSepTituloEsQuebrantable,0), IFNULL(EsVestidura,0), "
-                                     "IFNULL(IgnorarSeparacionArtistas,''), "
-                                     "IFNULL(TIME_TO_SEC(TiempoSepArtistaRegla),-1), "
-                                     "IFNULL(ID_Regla,-1)") +
-                          columnas + QStringLiteral(" FROM ") + m_tabla +
-                          QStringLiteral(" ORDER BY Hora, Posicion, ID"));
+    auto q = AbrirQry(
+        m_sesion, QStringLiteral("SELECT ID, Hora, Posicion, TIME_TO_SEC(AlAire), (Tabla = 'Audio' "
+                                 "OR Tabla = '=INTERPRETEANTERIOR'), Tabla = 'audio', "
+                                 "IFNULL(EsVestidura = 0, 0), ID_Evento, Titulo, Tabla, Query, "
+                                 "Comando, IFNULL(ID_Categoria,-1), "
+                                 "IFNULL(TIME_TO_SEC(TiempoSepTitulo),0), "
+                                 "IFNULL(TiempoSepTituloEsQuebrantable,0), IFNULL(EsVestidura,0), "
+                                 "IFNULL(IgnorarSeparacionArtistas,''), "
+                                 "IFNULL(TIME_TO_SEC(TiempoSepArtistaRegla),-1), "
+                                 "IFNULL(ID_Regla,-1)") +
+                      columnas + QStringLiteral(" FROM ") + m_tabla +
+                      QStringLiteral(" ORDER BY Hora, Posicion, ID"));
     for (; !q->Eof(); q->Next()) {
         TFila f;
         f.id = q->Value(0).toLongLong();
@@ -98,7 +98,8 @@ int TFilasTrabajo::IndiceDeColumna(const QString& columna) const
 {
     const auto it = m_columnaIndice.constFind(columna.toUpper());
     if (it == m_columnaIndice.cend())
-        throw EAssertionFailed(QStringLiteral("La tabla de trabajo no tiene la columna ") + columna);
+        throw EAssertionFailed(QStringLiteral("La tabla de trabajo no tiene la columna ") +
+                               columna);
     return *it;
 }
 

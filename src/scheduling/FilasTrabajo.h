@@ -18,7 +18,8 @@ class TZConnection;
 class TFilasTrabajo
 {
 public:
-    struct TFila {
+    struct TFila
+    {
         qint64 id = 0;
         int hora = 0;
         int posicion = 0;
@@ -36,11 +37,11 @@ public:
         QString query;
         QString comando;
         int categoria = -1;
-        qint64 sepTitulo = 0;         // seconds
+        qint64 sepTitulo = 0; // seconds
         bool tituloQuebrantable = false;
         bool esVestidura = false;
-        QString ignorarSeparacion;    // artists' IDs
-        qint64 sepArtistaRegla = -1;  // seconds; -1: none
+        QString ignorarSeparacion;   // artists' IDs
+        qint64 sepArtistaRegla = -1; // seconds; -1: none
         int regla = -1;
     };
 
@@ -76,10 +77,10 @@ private:
     QString m_tabla;
     QVector<TFila> m_filas;
     QHash<qint64, int> m_indice;
-    QStringList m_columnas;                 // as given
-    QHash<QString, int> m_columnaIndice;    // upper-cased -> position in m_columnas
-    QVector<QVector<QString>> m_listas;     // [fila][columna]
-    QSet<std::pair<int, int>> m_cambiadas;  // (fila, columna)
+    QStringList m_columnas;                // as given
+    QHash<QString, int> m_columnaIndice;   // upper-cased -> position in m_columnas
+    QVector<QVector<QString>> m_listas;    // [fila][columna]
+    QSet<std::pair<int, int>> m_cambiadas; // (fila, columna)
 
     int IndiceDeColumna(const QString& columna) const;
 };

@@ -52,7 +52,6 @@ bool Existe(TZConnection* sesion, const QString& sql)
     return !AbrirQry(sesion, sql)->Eof();
 }
 
-
 // A candidate condition with string literals, comments and sub-queries blanked out: what is
 // left names columns of the query's own tables.
 QString TextoExterior(const QString& w, bool sinSubconsultas)
@@ -84,7 +83,8 @@ QString TextoExterior(const QString& w, bool sinSubconsultas)
             r += QLatin1Char(' ');
             continue;
         }
-        if (c == QLatin1Char('#') || (c == QLatin1Char('-') && w.mid(i, 3) == QLatin1String("-- "))) {
+        if (c == QLatin1Char('#') ||
+            (c == QLatin1Char('-') && w.mid(i, 3) == QLatin1String("-- "))) {
             while (i < n && w[i] != QLatin1Char('\n'))
                 ++i;
             r += QLatin1Char(' ');
@@ -126,7 +126,8 @@ bool NecesitaUniones(const QString& w, const QSet<QString>& columnas)
                                           QRegularExpression::CaseInsensitiveOption);
     if (alias.match(TextoExterior(w, false)).hasMatch())
         return true;
-    static const QRegularExpression palabra(QStringLiteral("(?<![A-Za-z0-9_$.])[A-Za-z_][A-Za-z0-9_$]*"));
+    static const QRegularExpression palabra(
+        QStringLiteral("(?<![A-Za-z0-9_$.])[A-Za-z_][A-Za-z0-9_$]*"));
     const QString exterior = TextoExterior(w, true);
     for (auto it = palabra.globalMatch(exterior); it.hasNext();)
         if (columnas.contains(it.next().captured(0).toUpper()))

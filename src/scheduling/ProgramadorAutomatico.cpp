@@ -8,10 +8,10 @@
 #include "tsmExcepciones.h"
 #include "tsmPlatform.h"
 
+#include "TsmDBUtils.h"
 #include <QFile>
 #include <QRandomGenerator>
 #include <QRegularExpression>
-#include "TsmDBUtils.h"
 
 using namespace ProgSQL;
 
@@ -19,9 +19,11 @@ namespace {
 
 const QString kProceso = QStringLiteral("PROGRAMACION");
 
-const char* const kMeses[] = {"Enero", "Febrero", "Marzo",     "Abril",   "Mayo",      "Junio",
-                              "Julio", "Agosto",  "Septiembre", "Octubre", "Noviembre", "Diciembre"};
-const char* const kDias[] = {"Lunes", "Martes", "Miércoles", "Jueves", "Viernes", "Sábado", "Domingo"};
+const char* const kMeses[] = {"Enero",      "Febrero", "Marzo",     "Abril",
+                              "Mayo",       "Junio",   "Julio",     "Agosto",
+                              "Septiembre", "Octubre", "Noviembre", "Diciembre"};
+const char* const kDias[] = {"Lunes",   "Martes", "Miércoles", "Jueves",
+                             "Viernes", "Sábado", "Domingo"};
 
 QString FechaCorta(const QDate& d)
 {
@@ -61,7 +63,9 @@ private:
 class TGuardaCategoriasBarajadas
 {
 public:
-    explicit TGuardaCategoriasBarajadas(TProgramadorAutomatico& p) : m_p(p) {}
+    explicit TGuardaCategoriasBarajadas(TProgramadorAutomatico& p)
+        : m_p(p)
+    {}
     ~TGuardaCategoriasBarajadas()
     {
         try {
@@ -140,10 +144,12 @@ void TProgramadorAutomatico::LeerCancionesYArtistas()
 {
     m_artistasCancion.clear();
     m_categoriasCancion.clear();
-    auto q = AbrirQry(m_sesion, QStringLiteral(
-        "SELECT ai.ID_Audio, ai.ID_Artista, i.Nombre, IFNULL(ai.UsarParaSeparacion,0), "
-        "IFNULL(ai.ID_RolArtista,0) FROM AudioArtistas ai LEFT JOIN Artistas i ON i.ID = "
-        "ai.ID_Artista ORDER BY ai.ID_Audio, ai.ID"));
+    auto q = AbrirQry(
+        m_sesion,
+        QStringLiteral(
+            "SELECT ai.ID_Audio, ai.ID_Artista, i.Nombre, IFNULL(ai.UsarParaSeparacion,0), "
+            "IFNULL(ai.ID_RolArtista,0) FROM AudioArtistas ai LEFT JOIN Artistas i ON i.ID = "
+            "ai.ID_Artista ORDER BY ai.ID_Audio, ai.ID"));
     m_cancionesDeArtista.clear();
     for (; !q->Eof(); q->Next()) {
         const int cancion = q->Value(0).toInt();
@@ -153,7 +159,8 @@ void TProgramadorAutomatico::LeerCancionesYArtistas()
         m_artistasCancion[cancion].append({artista, q->Value(2).toString(), separacion, rol});
         m_cancionesDeArtista[artista].append({cancion, rol, separacion});
     }
-    auto c = AbrirQry(m_sesion, QStringLiteral("SELECT ID_Audio, ID_Categoria FROM AudioCategorias"));
+    auto c =
+        AbrirQry(m_sesion, QStringLiteral("SELECT ID_Audio, ID_Categoria FROM AudioCategorias"));
     for (; !c->Eof(); c->Next())
         m_categoriasCancion[c->Value(0).toInt()].append(c->Value(1).toInt());
     m_cancionesLeidas = true;
@@ -170,18 +177,22 @@ int TProgramadorAutomatico::Programar2(const QDate& inicio, const QDate& fin)
     LeerCancionesYArtistas();
     m_promedios = {};
     {
-        auto q = AbrirQry(m_sesion, QStringLiteral(
-            "SELECT ID, TIME_TO_SEC(TiempoSeparacionArtista) FROM Categorias WHERE "
-            "UsarTiempoSeparacionArtista = 1 AND NOT TiempoSeparacionArtista IS NULL"));
+        auto q = AbrirQry(
+            m_sesion,
+            QStringLiteral(
+                "SELECT ID, TIME_TO_SEC(TiempoSeparacionArtista) FROM Categorias WHERE "
+                "UsarTiempoSeparacionArtista = 1 AND NOT TiempoSeparacionArtista IS NULL"));
         for (; !q->Eof(); q->Next())
             m_separacionCategoria.insert(q->Value(0).toInt(), q->Value(1).toLongLong());
     }
     m_reglasTipo3.clear();
     m_contieneRestriccion.clear();
     {
-        auto q = AbrirQry(m_sesion, QStringLiteral(
-            "SELECT ID, TIME_TO_SEC(TiempoSeparacionArtista) FROM Artistas WHERE "
-            "UsarTiempoSeparacionArtista = 1 AND NOT TiempoSeparacionArtista IS NULL"));
+        auto q = AbrirQry(
+            m_sesion,
+            QStringLiteral(
+                "SELECT ID, TIME_TO_SEC(TiempoSeparacionArtista) FROM Artistas WHERE "
+                "UsarTiempoSeparacionArtista = 1 AND NOT TiempoSeparacionArtista IS NULL"));
         for (; !q->Eof(); q->Next())
             m_separacionArtista.insert(q->Value(0).toInt(), q->Value(1).toLongLong());
     }
@@ -202,7 +213,8 @@ bool TProgramadorAutomatico::ProgramaFecha(const QDate& fecha)
     const QString extra = fecha.toString(QStringLiteral("yyyy-MM-dd"));
     QString usuario, ip;
     if (m_dm.ProcesoBloqueado(m_entorno.identidad, kProceso, usuario, extra, ip, m_sesion)) {
-        m_entorno.mostrarError(QStringLiteral("No es posible programar la fecha ") + FechaCorta(fecha) +
+        m_entorno.mostrarError(QStringLiteral("No es posible programar la fecha ") +
+                               FechaCorta(fecha) +
                                QStringLiteral(" porque está siendo programada por el usuario ") +
                                usuario + QStringLiteral(" desde ") + ip);
         return false;
@@ -210,22 +222,23 @@ bool TProgramadorAutomatico::ProgramaFecha(const QDate& fecha)
     TBloqueoProceso bloqueo(m_dm, m_entorno.identidad, kProceso, extra, m_sesion);
     TGuardaTablaTrabajo tabla(m_dm, m_sesion, fecha);
     // The rows in memory belong to this day's work table.
-    struct TGuardaFilas {
+    struct TGuardaFilas
+    {
         std::unique_ptr<TFilasTrabajo>& filas;
         ~TGuardaFilas() { filas.reset(); }
     } filas{m_filas};
     if (Cancelado())
         return true;
     Progreso(QString());
-    if (Existe(m_sesion, QStringLiteral("SELECT ID FROM programaciones WHERE fecha = ") + FechaSQL(fecha) +
-                     QStringLiteral(" LIMIT 1"))) {
+    if (Existe(m_sesion, QStringLiteral("SELECT ID FROM programaciones WHERE fecha = ") +
+                             FechaSQL(fecha) + QStringLiteral(" LIMIT 1"))) {
         if (!m_entorno.preguntar(QStringLiteral("El día ") + FechaCorta(fecha) +
                                  QStringLiteral(" ya está programado, ¿Desea reprogramarlo?")))
             return true;
         try {
-            m_dm.DesprogramarFecha(m_sesion, fecha,
-                                   {m_entorno.identidad, m_entorno.preguntar,
-                                    m_entorno.registrarActividad});
+            m_dm.DesprogramarFecha(
+                m_sesion, fecha,
+                {m_entorno.identidad, m_entorno.preguntar, m_entorno.registrarActividad});
         } catch (const EProcesoBloqueado& e) {
             // Another user's lock on one of the dates: nothing was unscheduled.
             m_entorno.mostrarError(e.Message());
@@ -265,7 +278,8 @@ bool TProgramadorAutomatico::ProgramaFecha(const QDate& fecha)
 }
 
 namespace {
-struct TAsignacion {
+struct TAsignacion
+{
     int hora = 0;
     QVariant tipo;
     QVariant formula;
@@ -279,8 +293,8 @@ QList<TAsignacion> LeerAsignaciones(TZConnection* m_sesion, const QString& sql)
     QList<TAsignacion> r;
     auto q = AbrirQry(m_sesion, sql);
     for (; !q->Eof(); q->Next())
-        r.append({q->Value(1).toInt(), q->Value(2), q->Value(3), q->Value(4).toInt(), q->Value(5).toInt(),
-                  q->Value(6).toInt()});
+        r.append({q->Value(1).toInt(), q->Value(2), q->Value(3), q->Value(4).toInt(),
+                  q->Value(5).toInt(), q->Value(6).toInt()});
     return r;
 }
 } // namespace
@@ -290,15 +304,21 @@ bool TProgramadorAutomatico::GenerarEsquema(QString& error, const QDate& fecha)
     const QString wt = TablaTrabajo(fecha);
     m_dm.RecalcularDuracionPromedioEventos(m_sesion, fecha, &m_promedios);
     const int w = fecha.dayOfWeek() - 1;
-    EjecutarSQL(m_sesion, QStringLiteral("UPDATE AsignacionesEspeciales SET ID_Formula = null WHERE ID_Formula <= 0"));
-    EjecutarSQL(m_sesion, QStringLiteral("UPDATE AsignacionesAnuales SET ID_Formula = null WHERE ID_Formula <= 0"));
-    EjecutarSQL(m_sesion, QStringLiteral("UPDATE Asignacion SET ID_Formula = null WHERE ID_Formula <= 0"));
+    EjecutarSQL(m_sesion,
+                QStringLiteral(
+                    "UPDATE AsignacionesEspeciales SET ID_Formula = null WHERE ID_Formula <= 0"));
+    EjecutarSQL(
+        m_sesion,
+        QStringLiteral("UPDATE AsignacionesAnuales SET ID_Formula = null WHERE ID_Formula <= 0"));
+    EjecutarSQL(m_sesion,
+                QStringLiteral("UPDATE Asignacion SET ID_Formula = null WHERE ID_Formula <= 0"));
 
-    const QString columnas =
-        QStringLiteral("SELECT ID, Hora, Tipo, ID_Formula, Parametro1, Parametro2, Prioridad FROM ");
+    const QString columnas = QStringLiteral(
+        "SELECT ID, Hora, Tipo, ID_Formula, Parametro1, Parametro2, Prioridad FROM ");
     const QString utiles = QStringLiteral(
         " AND (Tipo = 1 OR (NOT ID_Formula IS NULL AND NOT Tipo IS NULL)) ORDER BY Hora, ID");
-    const QString especial = QStringLiteral("AsignacionesEspeciales WHERE Fecha = ") + FechaSQL(fecha);
+    const QString especial =
+        QStringLiteral("AsignacionesEspeciales WHERE Fecha = ") + FechaSQL(fecha);
     const QString anual = QStringLiteral("AsignacionesAnuales WHERE Mes = ") +
                           QString::number(fecha.month()) + QStringLiteral(" AND Dia = ") +
                           QString::number(fecha.day());
@@ -306,7 +326,8 @@ bool TProgramadorAutomatico::GenerarEsquema(QString& error, const QDate& fecha)
     QList<TAsignacion> filas = LeerAsignaciones(m_sesion, columnas + especial + utiles);
     m_fuenteAsignacion = 2;
     if (filas.isEmpty()) {
-        if (Existe(m_sesion, QStringLiteral("SELECT ID FROM ") + especial + QStringLiteral(" LIMIT 1"))) {
+        if (Existe(m_sesion,
+                   QStringLiteral("SELECT ID FROM ") + especial + QStringLiteral(" LIMIT 1"))) {
             error = QStringLiteral("La asignación especial para el dia ") + FechaCorta(fecha) +
                     QStringLiteral(" está vacia.");
             return false;
@@ -314,17 +335,19 @@ bool TProgramadorAutomatico::GenerarEsquema(QString& error, const QDate& fecha)
         filas = LeerAsignaciones(m_sesion, columnas + anual + utiles);
         m_fuenteAsignacion = 1;
         if (filas.isEmpty()) {
-            if (Existe(m_sesion, QStringLiteral("SELECT ID FROM ") + anual + QStringLiteral(" LIMIT 1"))) {
-                error = QStringLiteral("La asignación anual para el ") + QString::number(fecha.day()) +
-                        QStringLiteral(" de ") + QString::fromUtf8(kMeses[fecha.month() - 1]) +
+            if (Existe(m_sesion,
+                       QStringLiteral("SELECT ID FROM ") + anual + QStringLiteral(" LIMIT 1"))) {
+                error = QStringLiteral("La asignación anual para el ") +
+                        QString::number(fecha.day()) + QStringLiteral(" de ") +
+                        QString::fromUtf8(kMeses[fecha.month() - 1]) +
                         QStringLiteral(" está vacia.");
                 return false;
             }
             filas = LeerAsignaciones(m_sesion, columnas + semanal + utiles);
             m_fuenteAsignacion = 0;
             if (filas.isEmpty()) {
-                error = QStringLiteral("La asignación semanal para el ") + QString::fromUtf8(kDias[w]) +
-                        QStringLiteral(" está vacia.");
+                error = QStringLiteral("La asignación semanal para el ") +
+                        QString::fromUtf8(kDias[w]) + QStringLiteral(" está vacia.");
                 return false;
             }
         }
@@ -333,7 +356,8 @@ bool TProgramadorAutomatico::GenerarEsquema(QString& error, const QDate& fecha)
     int paso = 0;
     for (const TAsignacion& a : filas) {
         const qint64 maxLigado =
-            Valor(m_sesion, QStringLiteral("SELECT IFNULL(MAX(Ligado),0) as MaxLigado FROM ") + wt, 0)
+            Valor(m_sesion, QStringLiteral("SELECT IFNULL(MAX(Ligado),0) as MaxLigado FROM ") + wt,
+                  0)
                 .toLongLong();
         const int tipo = a.tipo.isNull() ? -1 : a.tipo.toInt();
         if (tipo == 1 && a.p1 >= 0 && a.p1 <= 6) {
@@ -341,70 +365,82 @@ bool TProgramadorAutomatico::GenerarEsquema(QString& error, const QDate& fecha)
             if (n < 1)
                 n += 7;
             const QDate origen = fecha.addDays(-n);
-            EjecutarSQL(m_sesion, 
-                QStringLiteral("INSERT INTO ") + wt +
-                QStringLiteral(" (Hora, Prioridad, Query, TiempoSepTitulo, "
-                               "TiempoSepTituloEsQuebrantable, Comando, TextoComando, ID_Cancion, "
-                               "Clave, Titulo, Interpretes, Duracion, Posicion, Tabla, "
-                               "ID_EventoFormula, ID_Regla, ID_Categoria, EsVestidura, EsPisador, "
-                               "Ligado) SELECT ") +
-                QString::number(a.hora) +
-                QStringLiteral(", 100000, '', 0, 0, Comando, TextoComando, ID_Cancion, Clave, "
-                               "Titulo, Interpretes, Duracion, Posicion, Tabla, ID_EventoFormula, "
-                               "ID_Regla, ID_Categoria, EsVestidura, EsPisador, Ligado FROM "
-                               "programaciones WHERE fecha = ") +
-                FechaSQL(origen) + QStringLiteral(" AND hora = ") + QString::number(a.p2) +
-                QStringLiteral(" ORDER BY posicion, ID"));
+            EjecutarSQL(m_sesion,
+                        QStringLiteral("INSERT INTO ") + wt +
+                            QStringLiteral(
+                                " (Hora, Prioridad, Query, TiempoSepTitulo, "
+                                "TiempoSepTituloEsQuebrantable, Comando, TextoComando, ID_Cancion, "
+                                "Clave, Titulo, Interpretes, Duracion, Posicion, Tabla, "
+                                "ID_EventoFormula, ID_Regla, ID_Categoria, EsVestidura, EsPisador, "
+                                "Ligado) SELECT ") +
+                            QString::number(a.hora) +
+                            QStringLiteral(
+                                ", 100000, '', 0, 0, Comando, TextoComando, ID_Cancion, Clave, "
+                                "Titulo, Interpretes, Duracion, Posicion, Tabla, ID_EventoFormula, "
+                                "ID_Regla, ID_Categoria, EsVestidura, EsPisador, Ligado FROM "
+                                "programaciones WHERE fecha = ") +
+                            FechaSQL(origen) + QStringLiteral(" AND hora = ") +
+                            QString::number(a.p2) + QStringLiteral(" ORDER BY posicion, ID"));
         } else if (tipo == 0 && !a.formula.isNull()) {
             const QString f = QString::number(a.formula.toInt());
             const QString regla =
-                Valor(m_sesion, QStringLiteral("SELECT IFNULL(ID_Regla,-1) as ID_Regla FROM Formulas WHERE ID = ") + f,
-                            -1)
+                Valor(m_sesion,
+                      QStringLiteral(
+                          "SELECT IFNULL(ID_Regla,-1) as ID_Regla FROM Formulas WHERE ID = ") +
+                          f,
+                      -1)
                     .toString();
             const QString sql =
                 QStringLiteral("INSERT INTO ") + wt +
-                QStringLiteral(" (ID_EventoFormula, ID_Categoria, Prefijo, id_formula, Prioridad, "
-                               "PrioridadAsignacion, Query, Comando, TextoComando, ID_Evento, Clave, "
-                               "Titulo, Duracion, Hora, Posicion, Tabla, ID_Regla, EsVestidura, "
-                               "Interpretes, EsPisador, Ligado) SELECT e.ID, e.ID_Categoria, "
-                               "IFNULL(c.Prefijo,''), e.id_formula, IF(e.qryEvento LIKE "
-                               "'%ID_Artista%' OR e.qryEvento LIKE '%a.ID =%', -1, IF(e.Tabla = "
-                               "'=InterpreteAnterior', 2000, IFNULL(c.Prioridad, 1000))), ") +
+                QStringLiteral(
+                    " (ID_EventoFormula, ID_Categoria, Prefijo, id_formula, Prioridad, "
+                    "PrioridadAsignacion, Query, Comando, TextoComando, ID_Evento, Clave, "
+                    "Titulo, Duracion, Hora, Posicion, Tabla, ID_Regla, EsVestidura, "
+                    "Interpretes, EsPisador, Ligado) SELECT e.ID, e.ID_Categoria, "
+                    "IFNULL(c.Prefijo,''), e.id_formula, IF(e.qryEvento LIKE "
+                    "'%ID_Artista%' OR e.qryEvento LIKE '%a.ID =%', -1, IF(e.Tabla = "
+                    "'=InterpreteAnterior', 2000, IFNULL(c.Prioridad, 1000))), ") +
                 QString::number(a.prioridad) +
-                QStringLiteral(", IF((e.tabla = 'AUDIO' OR e.tabla = '=INTERPRETEANTERIOR') AND "
-                               "IFNULL(c.EsVestidura,0) = 0, CONCAT(IF(IFNULL(f.QryGlobal,'') <> "
-                               "'', CONCAT('(', f.QryGlobal, ')'), ''), IF(IFNULL(f.QryGlobal,'') "
-                               "<> '' AND IFNULL(e.QryEvento,'') <> '', ' AND ', ''), "
-                               "IF(IFNULL(e.QryEvento,'') <> '', CONCAT('(', e.QryEvento, ')'), "
-                               "'')), e.QryEvento), e.QryEvento, e.Evento, IF(e.tabla = 'Comandos', "
-                               "-3, -2), CASE WHEN e.tabla = 'AUDIO' OR e.tabla = "
-                               "'=INTERPRETEANTERIOR' THEN '' WHEN e.tabla = 'Comandos' THEN "
-                               "IF(LEFT(e.QryEvento,13) = '@COMERCIALES,', '@COMERCIALES', "
-                               "e.QryEvento) WHEN e.tabla = 'Textos' THEN e.Evento ELSE '' END, CASE "
-                               "WHEN e.tabla = 'Comandos' THEN IF(LEFT(e.QryEvento,13) = "
-                               "'@COMERCIALES,', '@COMERCIALES', e.QryEvento) WHEN e.tabla = "
-                               "'Textos' THEN e.Evento ELSE IFNULL(e.Titulo,'') END, "
-                               "IFNULL(e.Duracion,'00:00:00'), ") +
+                QStringLiteral(
+                    ", IF((e.tabla = 'AUDIO' OR e.tabla = '=INTERPRETEANTERIOR') AND "
+                    "IFNULL(c.EsVestidura,0) = 0, CONCAT(IF(IFNULL(f.QryGlobal,'') <> "
+                    "'', CONCAT('(', f.QryGlobal, ')'), ''), IF(IFNULL(f.QryGlobal,'') "
+                    "<> '' AND IFNULL(e.QryEvento,'') <> '', ' AND ', ''), "
+                    "IF(IFNULL(e.QryEvento,'') <> '', CONCAT('(', e.QryEvento, ')'), "
+                    "'')), e.QryEvento), e.QryEvento, e.Evento, IF(e.tabla = 'Comandos', "
+                    "-3, -2), CASE WHEN e.tabla = 'AUDIO' OR e.tabla = "
+                    "'=INTERPRETEANTERIOR' THEN '' WHEN e.tabla = 'Comandos' THEN "
+                    "IF(LEFT(e.QryEvento,13) = '@COMERCIALES,', '@COMERCIALES', "
+                    "e.QryEvento) WHEN e.tabla = 'Textos' THEN e.Evento ELSE '' END, CASE "
+                    "WHEN e.tabla = 'Comandos' THEN IF(LEFT(e.QryEvento,13) = "
+                    "'@COMERCIALES,', '@COMERCIALES', e.QryEvento) WHEN e.tabla = "
+                    "'Textos' THEN e.Evento ELSE IFNULL(e.Titulo,'') END, "
+                    "IFNULL(e.Duracion,'00:00:00'), ") +
                 QString::number(a.hora) +
                 QStringLiteral(", e.pos, e.tabla, IF(IFNULL(c.EsVestidura,0) = 1, -1, ") + regla +
-                QStringLiteral("), IFNULL(c.EsVestidura,0), e.Interpretes, e.EsPisador, IF(e.Ligado "
-                               "> 0, e.Ligado + ") +
+                QStringLiteral(
+                    "), IFNULL(c.EsVestidura,0), e.Interpretes, e.EsPisador, IF(e.Ligado "
+                    "> 0, e.Ligado + ") +
                 QString::number(maxLigado) +
-                QStringLiteral(", 0) FROM Formulas f INNER JOIN eventos_formula e ON e.id_formula = "
-                               "f.ID LEFT JOIN Categorias c ON c.ID = e.ID_Categoria WHERE f.ID = ") +
+                QStringLiteral(
+                    ", 0) FROM Formulas f INNER JOIN eventos_formula e ON e.id_formula = "
+                    "f.ID LEFT JOIN Categorias c ON c.ID = e.ID_Categoria WHERE f.ID = ") +
                 f + QStringLiteral(" ORDER BY e.POS, e.ID");
             if (m_entorno.depuracion) {
                 QFile archivo(RutaEnCarpetaPrograma(
                     QStringLiteral("DEBUG/Esquema ") + fecha.toString(QStringLiteral("yyyyMMdd")) +
-                        QStringLiteral(" - ") + QStringLiteral("%1").arg(a.hora, 2, 10, QLatin1Char('0')) +
+                        QStringLiteral(" - ") +
+                        QStringLiteral("%1").arg(a.hora, 2, 10, QLatin1Char('0')) +
                         QStringLiteral(".sql"),
                     true));
                 if (archivo.open(QIODevice::WriteOnly | QIODevice::Truncate))
                     archivo.write(sql.toUtf8());
             }
             EjecutarSQL(m_sesion, sql);
-            EjecutarSQL(m_sesion, QStringLiteral("UPDATE ") + wt +
-                           QStringLiteral(" SET Clave = Query, ID_Evento = -3 WHERE Tabla = 'KESTRO'"));
+            EjecutarSQL(
+                m_sesion,
+                QStringLiteral("UPDATE ") + wt +
+                    QStringLiteral(" SET Clave = Query, ID_Evento = -3 WHERE Tabla = 'KESTRO'"));
         }
         Progreso(QStringLiteral("Esquematizando: ") + FechaCorta(fecha), ++paso, int(filas.size()));
     }
@@ -417,15 +453,18 @@ bool TProgramadorAutomatico::GenerarEsquema(QString& error, const QDate& fecha)
 
 void TProgramadorAutomatico::AgregarExtra(qint64 idFila, const QString& linea, const QDate& fecha)
 {
-    EjecutarSQL(m_sesion, QStringLiteral("UPDATE ") + TablaTrabajo(fecha) +
-                   QStringLiteral(" SET Extra = CONCAT(IFNULL(Extra,''),IF(Extra IS NULL,'','\\r\\n'),") +
-                   TextoSQL(linea) + QStringLiteral(") WHERE ID = ") + QString::number(idFila));
+    EjecutarSQL(
+        m_sesion,
+        QStringLiteral("UPDATE ") + TablaTrabajo(fecha) +
+            QStringLiteral(" SET Extra = CONCAT(IFNULL(Extra,''),IF(Extra IS NULL,'','\\r\\n'),") +
+            TextoSQL(linea) + QStringLiteral(") WHERE ID = ") + QString::number(idFila));
 }
 
 void TProgramadorAutomatico::SeparacionDeCopiados(const QDate& fecha)
 {
     Progreso(QStringLiteral("Aplicando separacion de artistas para eventos copiados"));
-    struct TFila {
+    struct TFila
+    {
         qint64 id;
         int cancion, artista;
         QString nombre;
@@ -433,20 +472,24 @@ void TProgramadorAutomatico::SeparacionDeCopiados(const QDate& fecha)
         qint64 alAire;
     };
     QList<TFila> filas;
-    auto q = AbrirQry(m_sesion, 
-        QStringLiteral("SELECT p.ID, p.ID_Cancion, ai.ID_Artista, i.Nombre, IFNULL(p.ID_Categoria,-1), "
-                       "TIME_TO_SEC(p.AlAire) FROM ") +
-        TablaTrabajo(fecha) +
-        QStringLiteral(" p INNER JOIN AudioArtistas ai ON ai.ID_Audio = p.ID_Cancion LEFT JOIN "
-                       "Artistas i ON i.ID = ai.ID_Artista WHERE NOT p.ID_Cancion IS NULL AND "
-                       "p.ID_Cancion > 0 AND (p.Tabla = 'Audio' OR p.Tabla = '=INTERPRETEANTERIOR') "
-                       "ORDER BY p.Hora, p.Posicion, p.ID, ai.ID"));
+    auto q = AbrirQry(
+        m_sesion,
+        QStringLiteral(
+            "SELECT p.ID, p.ID_Cancion, ai.ID_Artista, i.Nombre, IFNULL(p.ID_Categoria,-1), "
+            "TIME_TO_SEC(p.AlAire) FROM ") +
+            TablaTrabajo(fecha) +
+            QStringLiteral(
+                " p INNER JOIN AudioArtistas ai ON ai.ID_Audio = p.ID_Cancion LEFT JOIN "
+                "Artistas i ON i.ID = ai.ID_Artista WHERE NOT p.ID_Cancion IS NULL AND "
+                "p.ID_Cancion > 0 AND (p.Tabla = 'Audio' OR p.Tabla = '=INTERPRETEANTERIOR') "
+                "ORDER BY p.Hora, p.Posicion, p.ID, ai.ID"));
     for (; !q->Eof(); q->Next())
         filas.append({q->Value(0).toLongLong(), q->Value(1).toInt(), q->Value(2).toInt(),
                       q->Value(3).toString(), q->Value(4).toInt(), q->Value(5).toLongLong()});
     int paso = 0;
     for (const TFila& f : filas) {
-        const TSeparacionArtista s = ObtenerTiempoSeparacionDeArtistaDeAudio(f.cancion, f.artista, f.categoria);
+        const TSeparacionArtista s =
+            ObtenerTiempoSeparacionDeArtistaDeAudio(f.cancion, f.artista, f.categoria);
         AgregarIDEnVentana(QStringLiteral("No_Artista"), f.artista, f.alAire - s.segundos,
                            f.alAire + s.segundos, fecha);
         AgregarExtra(f.id,
@@ -466,10 +509,11 @@ void TProgramadorAutomatico::ArtistasEspecificos(const QDate& fecha)
     static const QRegularExpression re(QStringLiteral("ai\\.ID_Artista = ([ 0-9]*)"),
                                        QRegularExpression::CaseInsensitiveOption);
     QList<std::pair<qint64, QString>> cambios;
-    auto q = AbrirQry(m_sesion, QStringLiteral("SELECT ID, Query, IFNULL(IgnorarSeparacionArtistas,'') FROM ") +
-                              TablaTrabajo(fecha) +
-                              QStringLiteral(" p WHERE (p.Query LIKE \"%ID_RolArtista = %\") ORDER BY "
-                                             "Hora, Posicion, ID"));
+    auto q = AbrirQry(
+        m_sesion, QStringLiteral("SELECT ID, Query, IFNULL(IgnorarSeparacionArtistas,'') FROM ") +
+                      TablaTrabajo(fecha) +
+                      QStringLiteral(" p WHERE (p.Query LIKE \"%ID_RolArtista = %\") ORDER BY "
+                                     "Hora, Posicion, ID"));
     for (; !q->Eof(); q->Next()) {
         QString lista = q->Value(2).toString();
         QStringList elementos;
@@ -488,41 +532,49 @@ void TProgramadorAutomatico::ArtistasEspecificos(const QDate& fecha)
     }
     for (const auto& [id, lista] : cambios)
         EjecutarSQL(m_sesion, QStringLiteral("UPDATE ") + TablaTrabajo(fecha) +
-                       QStringLiteral(" SET IgnorarSeparacionArtistas = ") + TextoSQL(lista) +
-                       QStringLiteral(" WHERE ID = ") + QString::number(id));
+                                  QStringLiteral(" SET IgnorarSeparacionArtistas = ") +
+                                  TextoSQL(lista) + QStringLiteral(" WHERE ID = ") +
+                                  QString::number(id));
 }
 
 void TProgramadorAutomatico::CopiaHorasMismoDia(const QDate& fecha)
 {
     QString fuente;
     switch (m_fuenteAsignacion) {
-    case 2: fuente = QStringLiteral("AsignacionesEspeciales WHERE Fecha = ") + FechaSQL(fecha); break;
+    case 2:
+        fuente = QStringLiteral("AsignacionesEspeciales WHERE Fecha = ") + FechaSQL(fecha);
+        break;
     case 1:
-        fuente = QStringLiteral("AsignacionesAnuales WHERE Mes = ") + QString::number(fecha.month()) +
-                 QStringLiteral(" AND Dia = ") + QString::number(fecha.day());
+        fuente = QStringLiteral("AsignacionesAnuales WHERE Mes = ") +
+                 QString::number(fecha.month()) + QStringLiteral(" AND Dia = ") +
+                 QString::number(fecha.day());
         break;
     default:
         fuente = QStringLiteral("Asignacion WHERE Dia = ") + QString::number(fecha.dayOfWeek() - 1);
     }
     QList<std::pair<int, int>> copias;
-    auto q = AbrirQry(m_sesion, QStringLiteral("SELECT Hora, Parametro2 FROM ") + fuente +
-                              QStringLiteral(" AND Tipo = 1 AND Parametro1 = 7 ORDER BY Parametro2, Hora, ID"));
+    auto q = AbrirQry(
+        m_sesion,
+        QStringLiteral("SELECT Hora, Parametro2 FROM ") + fuente +
+            QStringLiteral(" AND Tipo = 1 AND Parametro1 = 7 ORDER BY Parametro2, Hora, ID"));
     for (; !q->Eof(); q->Next())
         copias.append({q->Value(0).toInt(), q->Value(1).toInt()});
     const QString wt = TablaTrabajo(fecha);
     for (const auto& [hora, origen] : copias)
-        EjecutarSQL(m_sesion, QStringLiteral("INSERT INTO ") + wt +
-                       QStringLiteral(" (Hora, Prioridad, Query, Comando, TextoComando, ID_Cancion, "
-                                      "Clave, Titulo, Interpretes, Duracion, Posicion, Tabla, "
-                                      "ID_EventoFormula, ID_Regla, ID_Categoria, TiempoSepTitulo, "
-                                      "TiempoSepTituloEsQuebrantable, EsVestidura, EsPisador, Ligado) "
-                                      "SELECT ") +
-                       QString::number(hora) +
-                       QStringLiteral(", Prioridad, Query, Comando, TextoComando, ID_Cancion, Clave, "
-                                      "Titulo, Interpretes, Duracion, Posicion, Tabla, "
-                                      "ID_EventoFormula, ID_Regla, ID_Categoria, TiempoSepTitulo, "
-                                      "TiempoSepTituloEsQuebrantable, EsVestidura, EsPisador, Ligado "
-                                      "FROM ") +
-                       wt + QStringLiteral(" WHERE Hora = ") + QString::number(origen) +
-                       QStringLiteral(" ORDER BY ID"));
+        EjecutarSQL(
+            m_sesion,
+            QStringLiteral("INSERT INTO ") + wt +
+                QStringLiteral(" (Hora, Prioridad, Query, Comando, TextoComando, ID_Cancion, "
+                               "Clave, Titulo, Interpretes, Duracion, Posicion, Tabla, "
+                               "ID_EventoFormula, ID_Regla, ID_Categoria, TiempoSepTitulo, "
+                               "TiempoSepTituloEsQuebrantable, EsVestidura, EsPisador, Ligado) "
+                               "SELECT ") +
+                QString::number(hora) +
+                QStringLiteral(", Prioridad, Query, Comando, TextoComando, ID_Cancion, Clave, "
+                               "Titulo, Interpretes, Duracion, Posicion, Tabla, "
+                               "ID_EventoFormula, ID_Regla, ID_Categoria, TiempoSepTitulo, "
+                               "TiempoSepTituloEsQuebrantable, EsVestidura, EsPisador, Ligado "
+                               "FROM ") +
+                wt + QStringLiteral(" WHERE Hora = ") + QString::number(origen) +
+                QStringLiteral(" ORDER BY ID"));
 }

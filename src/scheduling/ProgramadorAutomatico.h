@@ -20,7 +20,8 @@ class TdmZEL;
 
 // What a scheduling run takes from outside. Everything has a usable default except the
 // identity (the program passes TdmZEL::IdentidadActual()); tests pass fixed ones.
-struct TEntornoProgramacion {
+struct TEntornoProgramacion
+{
     TIdentidadProceso identidad;
     bool depuracion = false;
     // Stage label and progress (position of maximum); called between steps.
@@ -40,7 +41,8 @@ struct TEntornoProgramacion {
 };
 
 // Separation time of an artist for a song, with where it comes from.
-struct TSeparacionArtista {
+struct TSeparacionArtista
+{
     qint64 segundos = 0;
     QString origen; // "Global", "Categoria", "Artista", "Regla"
 };
@@ -90,7 +92,8 @@ public:
     // The songs (IDs in ascending order, joined by commas) of the artists in `lista` (SQL
     // values), with role `rol` or (0) counting for separation, except those in `excluir`;
     // none when a list holds anything but whole numbers or the rows are not held.
-    std::optional<QString> CancionesDeArtistas(const QString& lista, const QString& excluir, int rol);
+    std::optional<QString> CancionesDeArtistas(const QString& lista, const QString& excluir,
+                                               int rol);
     void GuardaEsquema(const QDate& fecha);
 
     // Restriction primitives.
@@ -129,8 +132,8 @@ private:
                                    int hora, int posicion, bool despues, const QDate& fecha);
     void AplicaReglasNoXDespuesDeY(int cancion, int hora, int posicion, int regla,
                                    const QDate& fecha);
-    void AgregarCondicionNoEnLista(QStringList& piezas, const QString& campo,
-                                   const QString& lista, bool comillas);
+    void AgregarCondicionNoEnLista(QStringList& piezas, const QString& campo, const QString& lista,
+                                   bool comillas);
     qint64 TiempoSeparacionDeArtista(int artista);
     void SeparacionDeCopiados(const QDate& fecha);
     void ArtistasEspecificos(const QDate& fecha);
@@ -157,14 +160,16 @@ private:
     int m_fuenteAsignacion = 0;
     bool m_guardado = false;
     // Songs' artists and categories, read once per song and run.
-    struct TArtistaCancion {
+    struct TArtistaCancion
+    {
         int id;
         QString nombre;
         bool separacion;
         int rol; // 0: none
     };
     // Songs of each artist (from the same rows), for conditions on artists.
-    struct TCancionDeArtista {
+    struct TCancionDeArtista
+    {
         int cancion;
         int rol; // 0: none
         bool separacion;
@@ -173,7 +178,7 @@ private:
 
     QHash<int, QList<TArtistaCancion>> m_artistasCancion;
     QHash<int, QList<int>> m_categoriasCancion;
-    bool m_cancionesLeidas = false; // every song's rows read: a missing song has none
+    bool m_cancionesLeidas = false;         // every song's rows read: a missing song has none
     TdmZEL::TPromediosDuracion m_promedios; // average durations worked out in the run
     // Columns of the tables joined to the candidates (upper-cased), read once.
     QSet<QString> m_columnasUnidas;
@@ -181,7 +186,8 @@ private:
     QHash<int, qint64> m_separacionCategoria; // only categories that use their own
     const QList<TArtistaCancion>& ArtistasDeCancion(int cancion);
     const QList<int>& CategoriasDeCancion(int cancion);
-    struct TCategoriaBarajada {
+    struct TCategoriaBarajada
+    {
         int modo;
         qint64 porProgramar;
         qint64 total;
@@ -193,7 +199,8 @@ private:
     QHash<int, QString> m_nombresRoles;
     TNombresDeCampos m_camposReglas;
     bool m_camposReglasLeidos = false;
-    struct TReglaNoXDespuesDeY {
+    struct TReglaNoXDespuesDeY
+    {
         QString campoX, valorX, campoY, valorY;
         bool quebrantable;
     };

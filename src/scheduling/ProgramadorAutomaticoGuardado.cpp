@@ -21,8 +21,8 @@ const QString kBarajadas = QStringLiteral("tmpCategoriasBarajadas");
 void TProgramadorAutomatico::BorrarTablaCategoriasBarajadas()
 {
     EjecutarSQL(m_sesion, QStringLiteral("DROP ") +
-                   (m_entorno.depuracion ? QString() : QStringLiteral("TEMPORARY ")) +
-                   QStringLiteral(" TABLE IF EXISTS ") + kBarajadas);
+                              (m_entorno.depuracion ? QString() : QStringLiteral("TEMPORARY ")) +
+                              QStringLiteral(" TABLE IF EXISTS ") + kBarajadas);
 }
 
 void TProgramadorAutomatico::CrearTablaCategoriasBarajadas(const QDate& fecha)
@@ -37,10 +37,10 @@ void TProgramadorAutomatico::CrearTablaCategoriasBarajadas(const QDate& fecha)
         "ac.ID_Categoria = c.ID INNER JOIN Audio a ON a.ID = ac.ID_Audio GROUP BY c.ID Order By "
         "PorProgramar,Total,ID");
     EjecutarSQL(m_sesion, QStringLiteral("CREATE ") +
-                   (m_entorno.depuracion ? QString() : QStringLiteral("TEMPORARY ")) +
-                   QStringLiteral(" TABLE IF NOT EXISTS ") + kBarajadas +
-                   QStringLiteral(" (PRIMARY KEY (ID)) ENGINE=MyISAM ") + seleccion +
-                   QStringLiteral(" LIMIT 0"));
+                              (m_entorno.depuracion ? QString() : QStringLiteral("TEMPORARY ")) +
+                              QStringLiteral(" TABLE IF NOT EXISTS ") + kBarajadas +
+                              QStringLiteral(" (PRIMARY KEY (ID)) ENGINE=MyISAM ") + seleccion +
+                              QStringLiteral(" LIMIT 0"));
     if (!m_cancionesLeidas)
         LeerCancionesYArtistas();
     QSet<int> canciones, sinUsar;
@@ -52,13 +52,15 @@ void TProgramadorAutomatico::CrearTablaCategoriasBarajadas(const QDate& fecha)
                 sinUsar.insert(a->Value(0).toInt());
         }
     }
-    struct TCategoria {
+    struct TCategoria
+    {
         QVariant descripcion, autobarajar;
         qint64 porProgramar = 0, total = 0;
     };
     QHash<int, TCategoria> categorias;
     {
-        auto c = AbrirQry(m_sesion, QStringLiteral("SELECT ID, descripcion, Autobarajar FROM categorias"));
+        auto c = AbrirQry(m_sesion,
+                          QStringLiteral("SELECT ID, descripcion, Autobarajar FROM categorias"));
         for (; !c->Eof(); c->Next())
             categorias.insert(c->Value(0).toInt(), {c->Value(1), c->Value(2)});
     }
@@ -90,13 +92,14 @@ void TProgramadorAutomatico::CrearTablaCategoriasBarajadas(const QDate& fecha)
         int modo = c.autobarajar.toInt();
         if (!c.autobarajar.isNull() && modo == 3) {
             const qint64 pedidas =
-                Valor(m_sesion, QStringLiteral("SELECT COUNT(*) FROM ") + TablaTrabajo(fecha) +
-                                    QStringLiteral(" WHERE (Tabla = 'Audio' OR Tabla = "
-                                                   "'=INTERPRETEANTERIOR') AND (ID_Categoria = ") +
-                                    cat + QStringLiteral(" OR Query REGEXP ") +
-                                    TextoSQL(QStringLiteral("ID_Categoria *= *") + cat +
-                                             QStringLiteral("([^0-9]|$)")) +
-                                    QLatin1Char(')'),
+                Valor(m_sesion,
+                      QStringLiteral("SELECT COUNT(*) FROM ") + TablaTrabajo(fecha) +
+                          QStringLiteral(" WHERE (Tabla = 'Audio' OR Tabla = "
+                                         "'=INTERPRETEANTERIOR') AND (ID_Categoria = ") +
+                          cat + QStringLiteral(" OR Query REGEXP ") +
+                          TextoSQL(QStringLiteral("ID_Categoria *= *") + cat +
+                                   QStringLiteral("([^0-9]|$)")) +
+                          QLatin1Char(')'),
                       0)
                     .toLongLong();
             modo = pedidas >= total ? 1 : 2;
@@ -130,8 +133,7 @@ void TProgramadorAutomatico::AutoBarajar(int modo, const QDate& fecha)
     int paso = 0;
     for (const auto& d : debidas) {
         // The engine reports its own progress: the shuffle's steps are not shown.
-        BarajarCategoria(m_sesion, std::get<2>(d), QString(), m_entorno.aleatorio,
-                         [](int, int) {});
+        BarajarCategoria(m_sesion, std::get<2>(d), QString(), m_entorno.aleatorio, [](int, int) {});
         Progreso(QStringLiteral("Barajando categorias .."), ++paso, int(debidas.size()));
     }
     // The candidate tables hold the old order: the next pick must see the new one.
@@ -147,10 +149,12 @@ void TProgramadorAutomatico::DescontarDeTablaCategorias(int cancion)
             --it->porProgramar;
     }
     if (m_entorno.depuracion) // the table is inspected in debug mode
-        EjecutarSQL(m_sesion, QStringLiteral("UPDATE ") + kBarajadas +
-                       QStringLiteral(" c INNER JOIN AudioCategorias ac ON ac.ID_Categoria = c.ID SET "
-                                      "c.PorProgramar = c.PorProgramar - 1 WHERE ac.ID_Audio = ") +
-                       QString::number(cancion));
+        EjecutarSQL(
+            m_sesion,
+            QStringLiteral("UPDATE ") + kBarajadas +
+                QStringLiteral(" c INNER JOIN AudioCategorias ac ON ac.ID_Categoria = c.ID SET "
+                               "c.PorProgramar = c.PorProgramar - 1 WHERE ac.ID_Audio = ") +
+                QString::number(cancion));
 }
 
 void TProgramadorAutomatico::CalcularHoraAlAire(qint64 primerID, const QDate& fecha)
@@ -159,15 +163,18 @@ void TProgramadorAutomatico::CalcularHoraAlAire(qint64 primerID, const QDate& fe
     // long hour 23 runs past 24:00:00.
     const QString wt = TablaTrabajo(fecha);
     SoltarFilas(true);
-    EjecutarSQL(m_sesion, 
+    EjecutarSQL(
+        m_sesion,
         QStringLiteral("UPDATE ") + wt +
-        QStringLiteral(" p INNER JOIN (SELECT ID, Hora * 3600 + IFNULL(SUM(TIME_TO_SEC(Duracion)) OVER "
-                       "(PARTITION BY Hora ORDER BY Posicion, ID ROWS BETWEEN UNBOUNDED PRECEDING AND "
-                       "1 PRECEDING), 0) AS t, IF(EsPisador = 1 AND NOT IFNULL(LAG(IF(UPPER(Tabla) = "
-                       "'AUDIO' AND PuntoPisada > 0, 1, 0)) OVER (ORDER BY Hora, Posicion, ID), 0), 1, "
-                       "0) AS h FROM ") +
-        wt + QStringLiteral(" WHERE ID >= ") + QString::number(primerID) +
-        QStringLiteral(") x ON x.ID = p.ID SET p.AlAire = SEC_TO_TIME(x.t), p.PisadorHuerfano = x.h"));
+            QStringLiteral(
+                " p INNER JOIN (SELECT ID, Hora * 3600 + IFNULL(SUM(TIME_TO_SEC(Duracion)) OVER "
+                "(PARTITION BY Hora ORDER BY Posicion, ID ROWS BETWEEN UNBOUNDED PRECEDING AND "
+                "1 PRECEDING), 0) AS t, IF(EsPisador = 1 AND NOT IFNULL(LAG(IF(UPPER(Tabla) = "
+                "'AUDIO' AND PuntoPisada > 0, 1, 0)) OVER (ORDER BY Hora, Posicion, ID), 0), 1, "
+                "0) AS h FROM ") +
+            wt + QStringLiteral(" WHERE ID >= ") + QString::number(primerID) +
+            QStringLiteral(
+                ") x ON x.ID = p.ID SET p.AlAire = SEC_TO_TIME(x.t), p.PisadorHuerfano = x.h"));
 }
 
 // Copied rows (never filled) are saved with OrdenProgramacion -1: they placed no song, and
@@ -176,20 +183,24 @@ void TProgramadorAutomatico::GuardaEsquema(const QDate& fecha)
 {
     const QDateTime ahora = Ahora();
     CalcularHoraAlAire(0, fecha);
-    EjecutarSQL(m_sesion, 
-        QStringLiteral("INSERT INTO Programaciones (ID_Cancion, ID_Categoria, ID_EventoFormula, "
-                       "ID_Regla, Fecha, Hora, Posicion, Tabla, Comando, TextoComando, Clave, Titulo, "
-                       "Interpretes, Duracion, Ritmo, Genero, EsVestidura, LastUsedAnterior, "
-                       "EdadAnterior, OrdenProgramacion, AlAire, Ligado, RazonNoProg, Extra, "
-                       "FechaModificacion, FechaProgramacion, PuntoPisada, Cue, FadeTimeMS, "
-                       "PisadaVolAudioPrincipal, Archivos, EsPisador, PisadorHuerfano) SELECT "
-                       "ID_Cancion, ID_Categoria, ID_EventoFormula, ID_Regla, ") +
-        FechaSQL(fecha) +
-        QStringLiteral(", Hora, Posicion, Tabla, Comando, TextoComando, Clave, Titulo, Interpretes, "
-                       "Duracion, Ritmo, Genero, EsVestidura, LastUsedAnterior, EdadAnterior, "
-                       "IF(ID_Evento IS NULL, -1, OrdenProgramacion), AlAire, Ligado, RazonNoProg, Extra, ") +
-        FechaHoraSQL(ahora) + QStringLiteral(", ") + FechaHoraSQL(ahora) +
-        QStringLiteral(", PuntoPisada, Cue, FadeTimeMS, PisadaVolAudioPrincipal, Archivos, "
-                       "EsPisador, PisadorHuerfano FROM ") +
-        TablaTrabajo(fecha) + QStringLiteral(" ORDER BY Hora, Posicion, ID"));
+    EjecutarSQL(
+        m_sesion,
+        QStringLiteral(
+            "INSERT INTO Programaciones (ID_Cancion, ID_Categoria, ID_EventoFormula, "
+            "ID_Regla, Fecha, Hora, Posicion, Tabla, Comando, TextoComando, Clave, Titulo, "
+            "Interpretes, Duracion, Ritmo, Genero, EsVestidura, LastUsedAnterior, "
+            "EdadAnterior, OrdenProgramacion, AlAire, Ligado, RazonNoProg, Extra, "
+            "FechaModificacion, FechaProgramacion, PuntoPisada, Cue, FadeTimeMS, "
+            "PisadaVolAudioPrincipal, Archivos, EsPisador, PisadorHuerfano) SELECT "
+            "ID_Cancion, ID_Categoria, ID_EventoFormula, ID_Regla, ") +
+            FechaSQL(fecha) +
+            QStringLiteral(
+                ", Hora, Posicion, Tabla, Comando, TextoComando, Clave, Titulo, Interpretes, "
+                "Duracion, Ritmo, Genero, EsVestidura, LastUsedAnterior, EdadAnterior, "
+                "IF(ID_Evento IS NULL, -1, OrdenProgramacion), AlAire, Ligado, RazonNoProg, "
+                "Extra, ") +
+            FechaHoraSQL(ahora) + QStringLiteral(", ") + FechaHoraSQL(ahora) +
+            QStringLiteral(", PuntoPisada, Cue, FadeTimeMS, PisadaVolAudioPrincipal, Archivos, "
+                           "EsPisador, PisadorHuerfano FROM ") +
+            TablaTrabajo(fecha) + QStringLiteral(" ORDER BY Hora, Posicion, ID"));
 }

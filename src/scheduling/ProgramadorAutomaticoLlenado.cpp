@@ -8,11 +8,11 @@
 
 #include <QRegularExpression>
 
-#include <algorithm>
-#include <QSet>
 #include "TsmDBUtils.h"
 #include "ZELdm.h"
+#include <QSet>
 #include <QSqlRecord>
+#include <algorithm>
 
 using namespace ProgSQL;
 
@@ -59,12 +59,15 @@ TProgramadorAutomatico::ArtistasDeCancion(int cancion)
         it = m_artistasCancion.insert(cancion, {});
     if (it == m_artistasCancion.end()) {
         QList<TArtistaCancion> lista;
-        auto q = AbrirQry(m_sesion, QStringLiteral("SELECT ai.ID_Artista, i.Nombre, IFNULL(ai.UsarParaSeparacion,0) "
-                                                 "FROM AudioArtistas ai LEFT JOIN Artistas i ON i.ID = "
-                                                 "ai.ID_Artista WHERE ai.ID_Audio = ") +
-                                  QString::number(cancion) + QStringLiteral(" ORDER BY ai.ID"));
+        auto q = AbrirQry(
+            m_sesion,
+            QStringLiteral("SELECT ai.ID_Artista, i.Nombre, IFNULL(ai.UsarParaSeparacion,0) "
+                           "FROM AudioArtistas ai LEFT JOIN Artistas i ON i.ID = "
+                           "ai.ID_Artista WHERE ai.ID_Audio = ") +
+                QString::number(cancion) + QStringLiteral(" ORDER BY ai.ID"));
         for (; !q->Eof(); q->Next())
-            lista.append({q->Value(0).toInt(), q->Value(1).toString(), q->Value(2).toInt() == 1, 0});
+            lista.append(
+                {q->Value(0).toInt(), q->Value(1).toString(), q->Value(2).toInt() == 1, 0});
         it = m_artistasCancion.insert(cancion, lista);
     }
     return *it;
@@ -77,8 +80,9 @@ const QList<int>& TProgramadorAutomatico::CategoriasDeCancion(int cancion)
         it = m_categoriasCancion.insert(cancion, {});
     if (it == m_categoriasCancion.end()) {
         QList<int> cats;
-        auto q = AbrirQry(m_sesion, QStringLiteral("SELECT ID_Categoria FROM AudioCategorias WHERE ID_Audio = ") +
-                                  QString::number(cancion));
+        auto q = AbrirQry(
+            m_sesion, QStringLiteral("SELECT ID_Categoria FROM AudioCategorias WHERE ID_Audio = ") +
+                          QString::number(cancion));
         for (; !q->Eof(); q->Next())
             cats << q->Value(0).toInt();
         it = m_categoriasCancion.insert(cancion, cats);
@@ -90,7 +94,8 @@ const QSet<QString>& TProgramadorAutomatico::ColumnasUnidas()
 {
     if (m_columnasUnidas.isEmpty())
         for (const char* tabla : {"AudioCodigosSonoros", "AudioArtistas", "AudioCategorias"}) {
-            auto q = AbrirQry(m_sesion, QStringLiteral("SHOW COLUMNS FROM ") + QLatin1String(tabla));
+            auto q =
+                AbrirQry(m_sesion, QStringLiteral("SHOW COLUMNS FROM ") + QLatin1String(tabla));
             for (; !q->Eof(); q->Next())
                 m_columnasUnidas.insert(q->Value(0).toString().toUpper());
         }
@@ -133,11 +138,12 @@ TSeparacionArtista TProgramadorAutomatico::ObtenerTiempoSeparacionDeArtistaDeAud
 void TProgramadorAutomatico::ProgramaEsquema(const QDate& fecha)
 {
     QList<qint64> filas;
-    auto q = AbrirQry(m_sesion, QStringLiteral("SELECT ID, Hora, Posicion FROM ") + TablaTrabajo(fecha) +
-                              QStringLiteral(" WHERE ID_Evento < 0 AND ID_Evento <> -3 AND (Tabla = "
-                                             "'Audio' OR Tabla = '=INTERPRETEANTERIOR' OR Tabla = "
-                                             "'Textos') ORDER BY PrioridadAsignacion, Prioridad, "
-                                             "IFNULL(ID_Categoria,-1), Hora, Posicion, ID"));
+    auto q = AbrirQry(m_sesion,
+                      QStringLiteral("SELECT ID, Hora, Posicion FROM ") + TablaTrabajo(fecha) +
+                          QStringLiteral(" WHERE ID_Evento < 0 AND ID_Evento <> -3 AND (Tabla = "
+                                         "'Audio' OR Tabla = '=INTERPRETEANTERIOR' OR Tabla = "
+                                         "'Textos') ORDER BY PrioridadAsignacion, Prioridad, "
+                                         "IFNULL(ID_Categoria,-1), Hora, Posicion, ID"));
     for (; !q->Eof(); q->Next())
         filas << q->Value(0).toLongLong();
     int paso = 0;
@@ -145,8 +151,8 @@ void TProgramadorAutomatico::ProgramaEsquema(const QDate& fecha)
         if (Cancelado())
             break;
         ProgramaElementoEsquema(id, fecha);
-        Progreso(QStringLiteral("Programando: ") + fecha.toString(QStringLiteral("dd/MM/yyyy")), ++paso,
-                 int(filas.size()));
+        Progreso(QStringLiteral("Programando: ") + fecha.toString(QStringLiteral("dd/MM/yyyy")),
+                 ++paso, int(filas.size()));
     }
 }
 
@@ -160,8 +166,9 @@ void TProgramadorAutomatico::AgregarCondicionNoEnLista(QStringList& piezas, cons
         return;
     piezas << Pieza(QStringLiteral("((") + campo + QStringLiteral(" IS NULL) OR (NOT ") + campo +
                         QStringLiteral(" IN (") + valores + QStringLiteral(")))"),
-                    QStringLiteral("Normalmente debido a regla No X después de Y o regla No ") + campo +
-                        QStringLiteral(" Ayer o a regla No ") + campo + QStringLiteral(" específico"));
+                    QStringLiteral("Normalmente debido a regla No X después de Y o regla No ") +
+                        campo + QStringLiteral(" Ayer o a regla No ") + campo +
+                        QStringLiteral(" específico"));
 }
 
 QString TProgramadorAutomatico::CondicionEventoEsquema(qint64 idFila, bool conQuebrantables,
@@ -204,14 +211,16 @@ QString TProgramadorAutomatico::CondicionEventoEsquema(qint64 idFila, bool conQu
         const std::optional<qint64> previa = filas.EventoAnterior(idFila);
         QString ids;
         if (previa)
-            ids = Valor(m_sesion, QStringLiteral("SELECT GROUP_CONCAT(Distinct ID_Artista ORDER BY "
-                                             "ID_Artista) as IDInterpretes FROM AudioArtistas WHERE "
-                                             "ID_Audio = ") +
-                                  QString::number(*previa),
-                              QString())
+            ids = Valor(m_sesion,
+                        QStringLiteral("SELECT GROUP_CONCAT(Distinct ID_Artista ORDER BY "
+                                       "ID_Artista) as IDInterpretes FROM AudioArtistas WHERE "
+                                       "ID_Audio = ") +
+                            QString::number(*previa),
+                        QString())
                       .toString();
-        piezas << Pieza(ids.isEmpty() ? QStringLiteral("(ai.ID_Artista = -1)")
-                                      : QStringLiteral("(ai.ID_Artista IN (") + ids + QStringLiteral("))"),
+        piezas << Pieza(ids.isEmpty()
+                            ? QStringLiteral("(ai.ID_Artista = -1)")
+                            : QStringLiteral("(ai.ID_Artista IN (") + ids + QStringLiteral("))"),
                         QStringLiteral("=INTERPRETEANTERIOR"));
         piezas << vigencia;
         return unir();
@@ -225,23 +234,26 @@ QString TProgramadorAutomatico::CondicionEventoEsquema(qint64 idFila, bool conQu
     const QString noArtista = ListaDeValores(lista(QStringLiteral("No_Artista")), false);
     if (!noArtista.isEmpty()) {
         const QString ignorar = ListaDeValores(fila->ignorarSeparacion, false);
-        piezas << Pieza(QStringLiteral("(NOT a.ID_Audio IN (SELECT ID_Audio FROM AudioArtistas WHERE "
-                                       "UsarParaSeparacion = 1 AND ID_Artista IN (") +
-                            noArtista + QLatin1Char(')') +
-                            (ignorar.isEmpty() ? QString()
-                                               : QStringLiteral(" AND NOT ID_Artista IN (") + ignorar +
-                                                     QLatin1Char(')')) +
-                            QStringLiteral("))"),
-                        QStringLiteral("Normalmente debido a separación de artistas"));
+        piezas << Pieza(
+            QStringLiteral("(NOT a.ID_Audio IN (SELECT ID_Audio FROM AudioArtistas WHERE "
+                           "UsarParaSeparacion = 1 AND ID_Artista IN (") +
+                noArtista + QLatin1Char(')') +
+                (ignorar.isEmpty()
+                     ? QString()
+                     : QStringLiteral(" AND NOT ID_Artista IN (") + ignorar + QLatin1Char(')')) +
+                QStringLiteral("))"),
+            QStringLiteral("Normalmente debido a separación de artistas"));
         const std::optional<QString> ids = CancionesDeArtistas(noArtista, ignorar, 0);
         if (ids)
             rapidas.insert(int(piezas.size()) - 1,
-                           Pieza(NoEnCanciones(*ids), QStringLiteral("Normalmente debido a separación de artistas")));
+                           Pieza(NoEnCanciones(*ids),
+                                 QStringLiteral("Normalmente debido a separación de artistas")));
     }
     auto listaCombinada = [&](const QString& campo) {
         QString valores = lista(QStringLiteral("No_") + campo).trimmed();
         if (conQuebrantables) {
-            const QString qb = lista(QStringLiteral("No_") + campo + QStringLiteral("_Quebrantable")).trimmed();
+            const QString qb =
+                lista(QStringLiteral("No_") + campo + QStringLiteral("_Quebrantable")).trimmed();
             if (!valores.isEmpty() && !qb.isEmpty())
                 valores += QLatin1Char(',');
             valores += qb;
@@ -261,10 +273,11 @@ QString TProgramadorAutomatico::CondicionEventoEsquema(qint64 idFila, bool conQu
             const QString comentario = QStringLiteral("Normalmente debido a regla No ") + nombre +
                                        QStringLiteral(" Ayer o a regla No ") + nombre +
                                        QStringLiteral(" específico");
-            piezas << Pieza(QStringLiteral("(NOT a.ID_Audio IN (SELECT ID_Audio FROM AudioArtistas WHERE "
-                                           "ID_RolArtista = ") +
-                                rol + QStringLiteral(" AND ID_Artista IN (") + lista + QStringLiteral(")))"),
-                            comentario);
+            piezas << Pieza(
+                QStringLiteral("(NOT a.ID_Audio IN (SELECT ID_Audio FROM AudioArtistas WHERE "
+                               "ID_RolArtista = ") +
+                    rol + QStringLiteral(" AND ID_Artista IN (") + lista + QStringLiteral(")))"),
+                comentario);
             bool rolEntero = false;
             const int nRol = rol.toInt(&rolEntero);
             const std::optional<QString> ids =
@@ -275,21 +288,22 @@ QString TProgramadorAutomatico::CondicionEventoEsquema(qint64 idFila, bool conQu
             const QString lista = listaCombinada(c.Campo);
             if (lista.isEmpty())
                 continue;
-            piezas << Pieza(QStringLiteral("(NOT a.ID_Audio IN (SELECT ID_Audio FROM audiocodigossonoros "
-                                           "WHERE ID_CodigoSonoro IN (") +
-                                lista + QStringLiteral(")))"),
-                            QStringLiteral("Normalmente debido a regla No X después de Y o regla No ") +
-                                c.Caption + QStringLiteral(" Ayer o a regla No ") + c.Caption +
-                                QStringLiteral(" específico"));
+            piezas << Pieza(
+                QStringLiteral("(NOT a.ID_Audio IN (SELECT ID_Audio FROM audiocodigossonoros "
+                               "WHERE ID_CodigoSonoro IN (") +
+                    lista + QStringLiteral(")))"),
+                QStringLiteral("Normalmente debido a regla No X después de Y o regla No ") +
+                    c.Caption + QStringLiteral(" Ayer o a regla No ") + c.Caption +
+                    QStringLiteral(" específico"));
         } else {
             // The song's own ID is ID_Audio in the candidate table.
             const QString expr = f == QLatin1String("ID") ? QStringLiteral("a.ID_Audio")
                                                           : c.Alias + QLatin1Char('.') + c.Campo;
             AgregarCondicionNoEnLista(piezas, expr, lista(QStringLiteral("No_") + c.Campo), true);
             if (conQuebrantables)
-                AgregarCondicionNoEnLista(piezas, expr,
-                                          lista(QStringLiteral("No_") + c.Campo + QStringLiteral("_Quebrantable")),
-                                          true);
+                AgregarCondicionNoEnLista(
+                    piezas, expr,
+                    lista(QStringLiteral("No_") + c.Campo + QStringLiteral("_Quebrantable")), true);
         }
     }
     piezas << vigencia;
@@ -310,8 +324,9 @@ bool TProgramadorAutomatico::ProgramaElementoEsquema(qint64 idFila, const QDate&
             return;
         if (fila)
             fila->idEvento = -1;
-        EjecutarSQL(m_sesion, QStringLiteral("UPDATE ") + wt + QStringLiteral(" SET ID_Evento = -1, RazonNoProg = ") +
-                           TextoSQL(razon) + QStringLiteral(" WHERE ID = ") + id);
+        EjecutarSQL(m_sesion, QStringLiteral("UPDATE ") + wt +
+                                  QStringLiteral(" SET ID_Evento = -1, RazonNoProg = ") +
+                                  TextoSQL(razon) + QStringLiteral(" WHERE ID = ") + id);
     };
     try {
         if (!fila)
@@ -330,18 +345,21 @@ bool TProgramadorAutomatico::ProgramaElementoEsquema(qint64 idFila, const QDate&
         const int regla = fila->regla;
 
         if (tabla == QLatin1String("TEXTOS")) {
-            auto t = AbrirQry(m_sesion, QStringLiteral("SELECT ID, Texto, Duracion FROM Textos t WHERE ") +
-                                      comando + QStringLiteral("\nLIMIT 1"));
+            auto t = AbrirQry(m_sesion,
+                              QStringLiteral("SELECT ID, Texto, Duracion FROM Textos t WHERE ") +
+                                  comando + QStringLiteral("\nLIMIT 1"));
             if (!t->Eof()) {
                 colocado = true;
                 const QString texto = t->Value(1).toString();
                 fila->idEvento = t->Value(0).toLongLong();
                 fila->titulo = texto;
-                EjecutarSQL(m_sesion, QStringLiteral("UPDATE ") + wt + QStringLiteral(" SET ID_Evento = ") +
-                               t->Value(0).toString() + QStringLiteral(", Clave = ") + TextoSQL(texto) +
-                               QStringLiteral(", Titulo = ") + TextoSQL(texto) +
-                               QStringLiteral(", Interpretes = '', Duracion = ") +
-                               Hora(qRound64(t->Value(2).toDouble())) + QStringLiteral(" WHERE ID = ") + id);
+                EjecutarSQL(m_sesion,
+                            QStringLiteral("UPDATE ") + wt + QStringLiteral(" SET ID_Evento = ") +
+                                t->Value(0).toString() + QStringLiteral(", Clave = ") +
+                                TextoSQL(texto) + QStringLiteral(", Titulo = ") + TextoSQL(texto) +
+                                QStringLiteral(", Interpretes = '', Duracion = ") +
+                                Hora(qRound64(t->Value(2).toDouble())) +
+                                QStringLiteral(" WHERE ID = ") + id);
             }
             marcarFallo();
             return colocado;
@@ -349,13 +367,15 @@ bool TProgramadorAutomatico::ProgramaElementoEsquema(qint64 idFila, const QDate&
 
         const bool interprete = comando.toUpper().contains(QLatin1String("AI.ID_ROLARTISTA = 1"));
         const bool agrupar = !interprete;
-        const QString candidatos = m_dm.TablaAudioDisponibleCategoria(m_sesion, categoria, hora, agrupar, fecha);
+        const QString candidatos =
+            m_dm.TablaAudioDisponibleCategoria(m_sesion, categoria, hora, agrupar, fecha);
         static const QRegularExpression reID(QStringLiteral("(?<![A-Za-z0-9_])a\\.ID ="),
                                              QRegularExpression::CaseInsensitiveOption);
         // The candidate query and the one run for it: without the joined tables when the
         // condition does not need them (they add copies of a candidate, never candidates, and
         // the order of the candidates is the same).
-        struct TConsulta {
+        struct TConsulta
+        {
             QString w, sql, ejecutar;
         };
         auto consulta = [&](bool conQuebrantables) {
@@ -366,16 +386,19 @@ bool TProgramadorAutomatico::ProgramaElementoEsquema(qint64 idFila, const QDate&
             rapida.replace(reID, QStringLiteral("a.ID_Audio ="));
             const QString donde = (r.w.isEmpty() ? QString() : QStringLiteral("\r\nWHERE ") + r.w) +
                                   QStringLiteral("\r\nORDER BY a.LastUsed, a.Edad, a.ID");
-            r.sql = QStringLiteral("SELECT a.*, ai.ID_Artista, ai.ID_RolArtista, ac.ID_Categoria FROM ") +
-                    candidatos +
-                    QStringLiteral(" a LEFT JOIN AudioCodigosSonoros acs ON acs.ID_Audio = a.ID_Audio "
-                                   "LEFT JOIN AudioArtistas ai ON ai.ID_Audio = a.ID_Audio LEFT JOIN "
-                                   "AudioCategorias ac ON ac.ID_Audio = a.ID_Audio") +
-                    donde;
+            r.sql =
+                QStringLiteral(
+                    "SELECT a.*, ai.ID_Artista, ai.ID_RolArtista, ac.ID_Categoria FROM ") +
+                candidatos +
+                QStringLiteral(" a LEFT JOIN AudioCodigosSonoros acs ON acs.ID_Audio = a.ID_Audio "
+                               "LEFT JOIN AudioArtistas ai ON ai.ID_Audio = a.ID_Audio LEFT JOIN "
+                               "AudioCategorias ac ON ac.ID_Audio = a.ID_Audio") +
+                donde;
             // Only the columns the walk reads travel.
-            const QString columnas = QStringLiteral(
-                "SELECT a.ID, a.ID_Audio, a.Clave, a.Titulo, a.Duracion, a.ritmo, a.lastused, a.edad, "
-                "a.PuntoPisadaDefault, a.Cue, a.FadeTimeMS, a.PisadaVolAudioPrincipal, a.Archivos FROM ");
+            const QString columnas = QStringLiteral("SELECT a.ID, a.ID_Audio, a.Clave, a.Titulo, "
+                                                    "a.Duracion, a.ritmo, a.lastused, a.edad, "
+                                                    "a.PuntoPisadaDefault, a.Cue, a.FadeTimeMS, "
+                                                    "a.PisadaVolAudioPrincipal, a.Archivos FROM ");
             if (ProgSQL::NecesitaUniones(r.w, ColumnasUnidas())) {
                 r.ejecutar = columnas + r.sql.mid(r.sql.indexOf(QLatin1String(" FROM ")) + 6);
             } else {
@@ -383,14 +406,17 @@ bool TProgramadorAutomatico::ProgramaElementoEsquema(qint64 idFila, const QDate&
                 // the server does not weigh the other indexes against long value lists. A single
                 // song is looked up by its own index.
                 const bool unaCancion = r.w.toUpper().contains(QLatin1String("A.ID_AUDIO ="));
-                r.ejecutar = columnas + candidatos +
-                             (unaCancion ? QStringLiteral(" a") : QStringLiteral(" a FORCE INDEX (IDXRotacion)")) +
-                             (rapida.isEmpty() ? QString() : QStringLiteral("\r\nWHERE ") + rapida) +
-                             QStringLiteral("\r\nORDER BY a.LastUsed, a.Edad, a.ID");
+                r.ejecutar =
+                    columnas + candidatos +
+                    (unaCancion ? QStringLiteral(" a")
+                                : QStringLiteral(" a FORCE INDEX (IDXRotacion)")) +
+                    (rapida.isEmpty() ? QString() : QStringLiteral("\r\nWHERE ") + rapida) +
+                    QStringLiteral("\r\nORDER BY a.LastUsed, a.Edad, a.ID");
             }
             return r;
         };
-        struct TCandidato {
+        struct TCandidato
+        {
             qint64 fila;
             int cancion;
             QString clave, titulo;
@@ -403,7 +429,8 @@ bool TProgramadorAutomatico::ProgramaElementoEsquema(qint64 idFila, const QDate&
         // Candidates are read a page at a time, in the query's order: the first acceptable one is
         // usually near the top. Copies of a candidate (one per sound code, artist and category)
         // are walked once.
-        struct TLector {
+        struct TLector
+        {
             QString sql;
             QList<TCandidato> lista;
             QSet<qint64> vistos;
@@ -414,12 +441,13 @@ bool TProgramadorAutomatico::ProgramaElementoEsquema(qint64 idFila, const QDate&
         constexpr int kPrimeraPagina = 20, kPagina = 100;
         auto cargarPagina = [&](TLector& k) {
             const int tamano = k.leidas == 0 ? kPrimeraPagina : kPagina;
-            auto c = AbrirQry(m_sesion, k.sql + QStringLiteral("\r\nLIMIT %1 OFFSET %2")
-                                                  .arg(tamano)
-                                                  .arg(k.leidas));
+            auto c = AbrirQry(
+                m_sesion,
+                k.sql + QStringLiteral("\r\nLIMIT %1 OFFSET %2").arg(tamano).arg(k.leidas));
             k.leidas += tamano;
             auto indice = [&](const QString& n) { return c->FieldIndex(n); };
-            const int iID = indice(QStringLiteral("ID")), iAudio = indice(QStringLiteral("ID_Audio")),
+            const int iID = indice(QStringLiteral("ID")),
+                      iAudio = indice(QStringLiteral("ID_Audio")),
                       iClave = indice(QStringLiteral("Clave")),
                       iTitulo = indice(QStringLiteral("Titulo")),
                       iDur = indice(QStringLiteral("Duracion")),
@@ -439,10 +467,10 @@ bool TProgramadorAutomatico::ProgramaElementoEsquema(qint64 idFila, const QDate&
                     continue;
                 k.vistos.insert(fila);
                 k.lista.append({fila, c->Value(iAudio).toInt(), c->Value(iClave).toString(),
-                                c->Value(iTitulo).toString(), c->Value(iDur).toDouble(), c->Value(iRitmo),
-                                c->Value(iLast), c->Value(iCue), c->Value(iFade), c->Value(iVol),
-                                c->Value(iEdad).toLongLong(), c->Value(iPisada).toDouble(),
-                                c->Value(iArch).toInt()});
+                                c->Value(iTitulo).toString(), c->Value(iDur).toDouble(),
+                                c->Value(iRitmo), c->Value(iLast), c->Value(iCue), c->Value(iFade),
+                                c->Value(iVol), c->Value(iEdad).toLongLong(),
+                                c->Value(iPisada).toDouble(), c->Value(iArch).toInt()});
             }
             if (filas < tamano)
                 k.fin = true;
@@ -466,7 +494,8 @@ bool TProgramadorAutomatico::ProgramaElementoEsquema(qint64 idFila, const QDate&
         } else {
             const bool esAnterior = tabla == QLatin1String("=INTERPRETEANTERIOR");
             const bool unaCancion = w.toUpper().contains(QLatin1String("A.ID_AUDIO ="));
-            struct TTituloCercano {
+            struct TTituloCercano
+            {
                 int hora, posicion;
                 qint64 alAire;
             };
@@ -513,14 +542,15 @@ bool TProgramadorAutomatico::ProgramaElementoEsquema(qint64 idFila, const QDate&
                                 if (otra) {
                                     rechazado = true;
                                     const qint64 otro = *otra->alAire;
-                                    AgregarMensaje(QStringLiteral("IDAudio: %1 IDArtista: %2 encontrado en "
-                                                                  "Hora %3 Posicion %4 (%5, separacion: %6)")
-                                                       .arg(c.cancion)
-                                                       .arg(a.id)
-                                                       .arg(otra->hora)
-                                                       .arg(otra->posicion)
-                                                       .arg(Hora(otro), Hora(std::abs(alAire - otro))),
-                                                   razon);
+                                    AgregarMensaje(
+                                        QStringLiteral("IDAudio: %1 IDArtista: %2 encontrado en "
+                                                       "Hora %3 Posicion %4 (%5, separacion: %6)")
+                                            .arg(c.cancion)
+                                            .arg(a.id)
+                                            .arg(otra->hora)
+                                            .arg(otra->posicion)
+                                            .arg(Hora(otro), Hora(std::abs(alAire - otro))),
+                                        razon);
                                     break;
                                 }
                             }
@@ -544,14 +574,15 @@ bool TProgramadorAutomatico::ProgramaElementoEsquema(qint64 idFila, const QDate&
                             auto f = titulos.constFind(ClaveDeTitulo(c.titulo));
                             if (f != titulos.cend()) {
                                 rechazado = true;
-                                AgregarMensaje(QStringLiteral("IDAudio: %1 Titulo: %2 encontrado en Hora %3 "
-                                                              "Posicion %4 (%5, separacion: %6)")
-                                                   .arg(c.cancion)
-                                                   .arg(c.titulo)
-                                                   .arg(f->hora)
-                                                   .arg(f->posicion)
-                                                   .arg(Hora(f->alAire), Hora(std::abs(alAire - f->alAire))),
-                                               razon);
+                                AgregarMensaje(
+                                    QStringLiteral("IDAudio: %1 Titulo: %2 encontrado en Hora %3 "
+                                                   "Posicion %4 (%5, separacion: %6)")
+                                        .arg(c.cancion)
+                                        .arg(c.titulo)
+                                        .arg(f->hora)
+                                        .arg(f->posicion)
+                                        .arg(Hora(f->alAire), Hora(std::abs(alAire - f->alAire))),
+                                    razon);
                             }
                         }
                     }
@@ -569,54 +600,64 @@ bool TProgramadorAutomatico::ProgramaElementoEsquema(qint64 idFila, const QDate&
                             const TSeparacionArtista s =
                                 ObtenerTiempoSeparacionDeArtistaDeAudio(c.cancion, a.id, categoria);
                             separaciones.append({a.id, s});
-                            lineas << QStringLiteral("Separacion ") + a.nombre + QStringLiteral(" (") +
-                                          s.origen + QStringLiteral("): ") + TextoHora(s.segundos);
+                            lineas << QStringLiteral("Separacion ") + a.nombre +
+                                          QStringLiteral(" (") + s.origen + QStringLiteral("): ") +
+                                          TextoHora(s.segundos);
                         }
                     const QString extra =
                         lineas.isEmpty()
                             ? QString()
-                            : QStringLiteral(", Extra = CONCAT(IFNULL(Extra,''),IF(Extra IS NULL,'','\\r\\n'),") +
+                            : QStringLiteral(", Extra = CONCAT(IFNULL(Extra,''),IF(Extra IS "
+                                             "NULL,'','\\r\\n'),") +
                                   TextoSQL(lineas.join(QStringLiteral("\r\n"))) + QLatin1Char(')');
-                    EjecutarSQL(m_sesion, 
-                        QStringLiteral("UPDATE ") + wt + QStringLiteral(" SET ID_Evento = ") + cancion +
-                        QStringLiteral(", ID_Cancion = ") + cancion + QStringLiteral(", Tabla = 'audio', Clave = ") +
-                        TextoSQL(c.clave) + QStringLiteral(", Interpretes = F_INTERPRETE_A_MOSTRAR_DE_AUDIO(") +
-                        cancion + QStringLiteral("), Titulo = ") + TextoSQL(c.titulo) +
-                        QStringLiteral(", Genero = F_GENERO_DE_AUDIO_POR_ROL(") + cancion +
-                        QStringLiteral(",1), Duracion = ") + Hora(qRound64(c.duracion)) +
-                        QStringLiteral(", Ritmo = ") +
-                        (c.ritmo.isNull() ? QStringLiteral("NULL") : QString::number(c.ritmo.toInt())) +
-                        QStringLiteral(", LastUsedAnterior = ") +
-                        (c.lastUsed.isNull() || !c.lastUsed.toDateTime().isValid()
-                             ? QStringLiteral("NULL")
-                             : FechaHoraSQL(c.lastUsed.toDateTime())) +
-                        QStringLiteral(", EdadAnterior = ") + QString::number(c.edad) +
-                        QStringLiteral(", PuntoPisada = ") + QString::number(c.pisada, 'g', 17) +
-                        QStringLiteral(", Cue = ") +
-                        (c.cue.isNull() ? QStringLiteral("NULL") : QString::number(c.cue.toDouble(), 'g', 17)) +
-                        QStringLiteral(", FadeTimeMS = ") +
-                        (c.fade.isNull() ? QStringLiteral("NULL") : QString::number(c.fade.toDouble(), 'g', 17)) +
-                        QStringLiteral(", PisadaVolAudioPrincipal = ") +
-                        (c.volumen.isNull() ? QStringLiteral("100") : QString::number(c.volumen.toInt())) +
-                        QStringLiteral(", Archivos = ") + QString::number(c.archivos) +
-                        QStringLiteral(", OrdenProgramacion = ") + QString::number(m_orden) +
-                        (m_entorno.depuracion ? QStringLiteral(", Qry = ") + TextoSQL(sql) : QString()) +
-                        extra + QStringLiteral(" WHERE ID = ") + id);
+                    EjecutarSQL(
+                        m_sesion,
+                        QStringLiteral("UPDATE ") + wt + QStringLiteral(" SET ID_Evento = ") +
+                            cancion + QStringLiteral(", ID_Cancion = ") + cancion +
+                            QStringLiteral(", Tabla = 'audio', Clave = ") + TextoSQL(c.clave) +
+                            QStringLiteral(", Interpretes = F_INTERPRETE_A_MOSTRAR_DE_AUDIO(") +
+                            cancion + QStringLiteral("), Titulo = ") + TextoSQL(c.titulo) +
+                            QStringLiteral(", Genero = F_GENERO_DE_AUDIO_POR_ROL(") + cancion +
+                            QStringLiteral(",1), Duracion = ") + Hora(qRound64(c.duracion)) +
+                            QStringLiteral(", Ritmo = ") +
+                            (c.ritmo.isNull() ? QStringLiteral("NULL")
+                                              : QString::number(c.ritmo.toInt())) +
+                            QStringLiteral(", LastUsedAnterior = ") +
+                            (c.lastUsed.isNull() || !c.lastUsed.toDateTime().isValid()
+                                 ? QStringLiteral("NULL")
+                                 : FechaHoraSQL(c.lastUsed.toDateTime())) +
+                            QStringLiteral(", EdadAnterior = ") + QString::number(c.edad) +
+                            QStringLiteral(", PuntoPisada = ") +
+                            QString::number(c.pisada, 'g', 17) + QStringLiteral(", Cue = ") +
+                            (c.cue.isNull() ? QStringLiteral("NULL")
+                                            : QString::number(c.cue.toDouble(), 'g', 17)) +
+                            QStringLiteral(", FadeTimeMS = ") +
+                            (c.fade.isNull() ? QStringLiteral("NULL")
+                                             : QString::number(c.fade.toDouble(), 'g', 17)) +
+                            QStringLiteral(", PisadaVolAudioPrincipal = ") +
+                            (c.volumen.isNull() ? QStringLiteral("100")
+                                                : QString::number(c.volumen.toInt())) +
+                            QStringLiteral(", Archivos = ") + QString::number(c.archivos) +
+                            QStringLiteral(", OrdenProgramacion = ") + QString::number(m_orden) +
+                            (m_entorno.depuracion ? QStringLiteral(", Qry = ") + TextoSQL(sql)
+                                                  : QString()) +
+                            extra + QStringLiteral(" WHERE ID = ") + id);
                     fila->idEvento = c.cancion;
                     fila->audio = true;
                     fila->tabla = QStringLiteral("audio");
                     fila->titulo = c.titulo;
-                    m_dm.ActualizarLastUsedDeAudioyAudiosDisponibles(m_sesion, int(c.fila), categoria, agrupar, hora,
-                                                                            fecha, m_orden, Ahora());
+                    m_dm.ActualizarLastUsedDeAudioyAudiosDisponibles(
+                        m_sesion, int(c.fila), categoria, agrupar, hora, fecha, m_orden, Ahora());
                     DescontarDeTablaCategorias(c.cancion);
                     ++m_orden;
                     if (!vestidura) {
                         for (const auto& [artista, sep] : separaciones)
-                            AgregarIDEnVentana(QStringLiteral("No_Artista"), artista, alAire - sep.segundos,
-                                               alAire + sep.segundos, fecha);
+                            AgregarIDEnVentana(QStringLiteral("No_Artista"), artista,
+                                               alAire - sep.segundos, alAire + sep.segundos, fecha);
                         if (sepTitulo > 0)
                             AgregarRestriccionEnVentana(QStringLiteral("No_Titulo"), c.titulo, true,
-                                                        alAire - sepTitulo, alAire + sepTitulo, fecha);
+                                                        alAire - sepTitulo, alAire + sepTitulo,
+                                                        fecha);
                         AplicaReglasNoXDespuesDeY(c.cancion, hora, posicion, regla, fecha);
                     }
                     break;

@@ -20,7 +20,8 @@ namespace {
 
 // One element of a restriction list: an optional leading comment and a value, which was either
 // a quoted SQL literal or a bare word.
-struct TElemento {
+struct TElemento
+{
     QString comentario;
     QString valor;
     bool citado = false;
@@ -58,13 +59,26 @@ QList<TElemento> ElementosDeLista(const QString& lista)
                 if (c == QLatin1Char('\\') && i + 1 < n) {
                     const QChar s = lista[i + 1];
                     switch (s.unicode()) {
-                    case 'n': v += QLatin1Char('\n'); break;
-                    case 'r': v += QLatin1Char('\r'); break;
-                    case '0': v += QChar(0); break;
-                    case 'Z': v += QChar(26); break;
-                    case 't': v += QLatin1Char('\t'); break;
-                    case 'b': v += QChar(8); break;
-                    default: v += s;
+                    case 'n':
+                        v += QLatin1Char('\n');
+                        break;
+                    case 'r':
+                        v += QLatin1Char('\r');
+                        break;
+                    case '0':
+                        v += QChar(0);
+                        break;
+                    case 'Z':
+                        v += QChar(26);
+                        break;
+                    case 't':
+                        v += QLatin1Char('\t');
+                        break;
+                    case 'b':
+                        v += QChar(8);
+                        break;
+                    default:
+                        v += s;
                     }
                     i += 2;
                     continue;
@@ -120,7 +134,8 @@ QString Columna(const QString& campo)
 QString ListaConValor(const QString& actual, const QString& valor, bool comillas)
 {
     QString v = valor;
-    if (comillas && v.size() >= 2 && v.startsWith(QLatin1Char('\'')) && v.endsWith(QLatin1Char('\'')))
+    if (comillas && v.size() >= 2 && v.startsWith(QLatin1Char('\'')) &&
+        v.endsWith(QLatin1Char('\'')))
         v = v.mid(1, v.size() - 2);
     for (const TElemento& e : ElementosDeLista(actual))
         if (e.comentario.isEmpty() && e.valor == v)
@@ -146,7 +161,8 @@ QStringList TProgramadorAutomatico::ColumnasDeListas()
 TFilasTrabajo& TProgramadorAutomatico::Filas(const QDate& fecha)
 {
     if (!m_filas)
-        m_filas = std::make_unique<TFilasTrabajo>(m_sesion, TablaTrabajo(fecha), ColumnasDeListas());
+        m_filas =
+            std::make_unique<TFilasTrabajo>(m_sesion, TablaTrabajo(fecha), ColumnasDeListas());
     return *m_filas;
 }
 
@@ -159,7 +175,8 @@ void TProgramadorAutomatico::SoltarFilas(bool guardar)
 
 QString TProgramadorAutomatico::CampoDeRestriccion(const QString& campo, bool quebrantable)
 {
-    return QStringLiteral("No_") + campo + (quebrantable ? QStringLiteral("_Quebrantable") : QString());
+    return QStringLiteral("No_") + campo +
+           (quebrantable ? QStringLiteral("_Quebrantable") : QString());
 }
 
 void TProgramadorAutomatico::SepararComentario(QString& valor, QString& comentario, int& posicion)
@@ -198,7 +215,7 @@ bool TProgramadorAutomatico::EsCampoDeRegla(const QString& campo, QString* canon
 }
 
 std::optional<QString> TProgramadorAutomatico::CancionesDeArtistas(const QString& lista,
-                                                                  const QString& excluir, int rol)
+                                                                   const QString& excluir, int rol)
 {
     if (!m_cancionesLeidas)
         return std::nullopt;
@@ -244,7 +261,7 @@ QString TProgramadorAutomatico::ListaDeValores(const QString& lista, bool comill
 }
 
 std::pair<QString, QString> TProgramadorAutomatico::ValorYComentario(const QString& valor,
-                                                                   bool comillas)
+                                                                     bool comillas)
 {
     QString v = valor;
     QString c;
@@ -266,14 +283,15 @@ void TProgramadorAutomatico::AgregarRestriccionesACampoPorClausula(const QString
     const QString elemento = TextoSQL(c + v);
     // The statement changes lists the rows in memory may hold.
     SoltarFilas(true);
-    EjecutarSQL(m_sesion, QStringLiteral("UPDATE ") + TablaTrabajo(fecha) + QStringLiteral(" SET ") + col +
-                   QStringLiteral(" = IF(IFNULL(") + col + QStringLiteral(",'') = '', ") + elemento +
-                   QStringLiteral(", CONCAT(") + col + QStringLiteral(", ',', ") + elemento +
-                   QStringLiteral(")) WHERE (") + clausula +
-                   QStringLiteral(") AND (Tabla = 'Audio' OR Tabla = '=INTERPRETEANTERIOR') AND "
-                                  "LOCATE(CONCAT(',', ") +
-                   TextoSQL(v) + QStringLiteral(", ','), CONCAT(',', IFNULL(") + col +
-                   QStringLiteral(",''), ',')) = 0 AND ID_Evento = -2 AND EsVestidura = 0"));
+    EjecutarSQL(m_sesion,
+                QStringLiteral("UPDATE ") + TablaTrabajo(fecha) + QStringLiteral(" SET ") + col +
+                    QStringLiteral(" = IF(IFNULL(") + col + QStringLiteral(",'') = '', ") +
+                    elemento + QStringLiteral(", CONCAT(") + col + QStringLiteral(", ',', ") +
+                    elemento + QStringLiteral(")) WHERE (") + clausula +
+                    QStringLiteral(") AND (Tabla = 'Audio' OR Tabla = '=INTERPRETEANTERIOR') AND "
+                                   "LOCATE(CONCAT(',', ") +
+                    TextoSQL(v) + QStringLiteral(", ','), CONCAT(',', IFNULL(") + col +
+                    QStringLiteral(",''), ',')) = 0 AND ID_Evento = -2 AND EsVestidura = 0"));
 }
 
 void TProgramadorAutomatico::AgregarRestriccionEnVentana(const QString& campo, const QString& valor,
@@ -299,7 +317,8 @@ void TProgramadorAutomatico::AplicaReglas(const QDate& fecha)
 {
     const QString wt = TablaTrabajo(fecha);
     Progreso(QStringLiteral("Aplicando reglas del dia"));
-    struct TDef {
+    struct TDef
+    {
         int regla, tipo, hora;
         QString c1, p1;
         qint64 p3;
@@ -316,13 +335,14 @@ void TProgramadorAutomatico::AplicaReglas(const QDate& fecha)
     };
     const QString desde =
         QStringLiteral(" FROM ") + wt +
-        QStringLiteral(" p INNER JOIN reglas r ON r.id = p.ID_Regla INNER JOIN definicion_reglas d ON "
-                       "d.id_regla = r.id WHERE p.ID_evento = -2 AND ");
-    const QList<TDef> defs = leer(
-        QStringLiteral("SELECT DISTINCT p.ID_Regla, d.Tipo, d.CAMPOPARAMETRO1, d.PARAMETRO1, "
-                       "TIME_TO_SEC(d.PARAMETRO3), d.Quebrantable, d.ID") +
-            desde + QStringLiteral("d.tipo IN (1,2,4) ORDER BY p.ID_Regla, d.ID"),
-        false);
+        QStringLiteral(
+            " p INNER JOIN reglas r ON r.id = p.ID_Regla INNER JOIN definicion_reglas d ON "
+            "d.id_regla = r.id WHERE p.ID_evento = -2 AND ");
+    const QList<TDef> defs =
+        leer(QStringLiteral("SELECT DISTINCT p.ID_Regla, d.Tipo, d.CAMPOPARAMETRO1, d.PARAMETRO1, "
+                            "TIME_TO_SEC(d.PARAMETRO3), d.Quebrantable, d.ID") +
+                 desde + QStringLiteral("d.tipo IN (1,2,4) ORDER BY p.ID_Regla, d.ID"),
+             false);
     int paso = 0;
     for (const TDef& d : defs) {
         AplicaRegla(d.p1, d.c1, QStringLiteral("ID_Regla = ") + QString::number(d.regla),
@@ -330,11 +350,11 @@ void TProgramadorAutomatico::AplicaReglas(const QDate& fecha)
         Progreso(QStringLiteral("Aplicando reglas del dia"), ++paso, int(defs.size()));
     }
     Progreso(QStringLiteral("Aplicando reglas de separación del dia anterior"));
-    const QList<TDef> ayer = leer(
-        QStringLiteral("SELECT DISTINCT p.ID_Regla, d.Tipo, d.CAMPOPARAMETRO1, d.PARAMETRO1, "
-                       "TIME_TO_SEC(d.PARAMETRO3), d.Quebrantable, p.Hora, d.ID") +
-            desde + QStringLiteral("d.tipo = 5 ORDER BY p.Hora, p.ID_Regla, d.ID"),
-        true);
+    const QList<TDef> ayer =
+        leer(QStringLiteral("SELECT DISTINCT p.ID_Regla, d.Tipo, d.CAMPOPARAMETRO1, d.PARAMETRO1, "
+                            "TIME_TO_SEC(d.PARAMETRO3), d.Quebrantable, p.Hora, d.ID") +
+                 desde + QStringLiteral("d.tipo = 5 ORDER BY p.Hora, p.ID_Regla, d.ID"),
+             true);
     paso = 0;
     for (const TDef& d : ayer) {
         AplicaReglaDeAyer(d.hora, d.p1.trimmed().toInt(), d.c1, d.quebrantable, d.p1, fecha);
@@ -350,14 +370,16 @@ void TProgramadorAutomatico::AplicaRegla(const QString& p1, const QString& campo
     const QString wt = TablaTrabajo(fecha);
     switch (tipo) {
     case 1:
-        EjecutarSQL(m_sesion, QStringLiteral("UPDATE ") + wt + QStringLiteral(" SET TiempoSepTitulo = ") +
-                       Hora(tiempo) + QStringLiteral(", TiempoSepTituloEsQuebrantable = ") +
-                       (quebrantable ? QStringLiteral("1") : QStringLiteral("0")) +
-                       QStringLiteral(" WHERE ") + clausula);
+        EjecutarSQL(m_sesion, QStringLiteral("UPDATE ") + wt +
+                                  QStringLiteral(" SET TiempoSepTitulo = ") + Hora(tiempo) +
+                                  QStringLiteral(", TiempoSepTituloEsQuebrantable = ") +
+                                  (quebrantable ? QStringLiteral("1") : QStringLiteral("0")) +
+                                  QStringLiteral(" WHERE ") + clausula);
         break;
     case 2:
-        EjecutarSQL(m_sesion, QStringLiteral("UPDATE ") + wt + QStringLiteral(" SET TiempoSepArtistaRegla = ") +
-                       Hora(tiempo) + QStringLiteral(" WHERE ") + clausula);
+        EjecutarSQL(m_sesion, QStringLiteral("UPDATE ") + wt +
+                                  QStringLiteral(" SET TiempoSepArtistaRegla = ") + Hora(tiempo) +
+                                  QStringLiteral(" WHERE ") + clausula);
         break;
     case 4: {
         QString canonico;
@@ -365,10 +387,12 @@ void TProgramadorAutomatico::AplicaRegla(const QString& p1, const QString& campo
             throw Exception(QStringLiteral("La regla tiene un campo no válido: ") + campo);
         AgregarRestriccionesACampoPorClausula(
             CampoDeRestriccion(canonico, quebrantable), clausula, !ProgSQL::EsEntero(p1.trimmed()),
-            QStringLiteral("/* No ") + TextoDeComentario(canonico) + QStringLiteral(" */") + p1, fecha);
+            QStringLiteral("/* No ") + TextoDeComentario(canonico) + QStringLiteral(" */") + p1,
+            fecha);
         break;
     }
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -377,9 +401,10 @@ QString TProgramadorAutomatico::NombreDeRol(int rol)
     auto it = m_nombresRoles.find(rol);
     if (it == m_nombresRoles.end())
         it = m_nombresRoles.insert(
-            rol, Valor(m_sesion, QStringLiteral("SELECT Nombre FROM RolesArtistas WHERE ID = ") +
-                                 QString::number(rol),
-                             QString())
+            rol, Valor(m_sesion,
+                       QStringLiteral("SELECT Nombre FROM RolesArtistas WHERE ID = ") +
+                           QString::number(rol),
+                       QString())
                      .toString());
     return *it;
 }
@@ -393,24 +418,26 @@ void TProgramadorAutomatico::AplicaReglaDeAyer(int hora, int horas, const QStrin
     if (!EsCampoDeRegla(campo, &canonico))
         return;
     const QDate ayer = fecha.addDays(-1);
-    const QString filtro = QStringLiteral(" FROM programaciones p INNER JOIN audio a ON a.ID = "
-                                          "p.id_cancion %1 WHERE p.Tabla = 'Audio' AND p.Fecha = ") +
-                           FechaSQL(ayer) + QStringLiteral(" AND p.EsVestidura = 0 AND p.Hora BETWEEN ") +
-                           QString::number(hora - horas) + QStringLiteral(" AND ") +
-                           QString::number(hora + horas);
+    const QString filtro =
+        QStringLiteral(" FROM programaciones p INNER JOIN audio a ON a.ID = "
+                       "p.id_cancion %1 WHERE p.Tabla = 'Audio' AND p.Fecha = ") +
+        FechaSQL(ayer) + QStringLiteral(" AND p.EsVestidura = 0 AND p.Hora BETWEEN ") +
+        QString::number(hora - horas) + QStringLiteral(" AND ") + QString::number(hora + horas);
     QString sql, caption;
     if (canonico.startsWith(QLatin1String("ROL"), Qt::CaseInsensitive)) {
         const int rol = canonico.mid(3).toInt();
-        sql = QStringLiteral("SELECT GROUP_CONCAT(DISTINCT ai.ID_Artista ORDER BY ai.ID_Artista) as Valor") +
+        sql = QStringLiteral(
+                  "SELECT GROUP_CONCAT(DISTINCT ai.ID_Artista ORDER BY ai.ID_Artista) as Valor") +
               filtro.arg(QStringLiteral("INNER JOIN AudioArtistas ai ON ai.ID_Audio = a.ID AND "
                                         "ai.ID_RolArtista = ") +
                          QString::number(rol)) +
               QStringLiteral(" AND NOT ai.ID_Artista IS NULL");
         caption = NombreDeRol(rol);
     } else if (canonico.compare(QLatin1String("ID_CodigoSonoro"), Qt::CaseInsensitive) == 0) {
-        sql = QStringLiteral("SELECT GROUP_CONCAT(DISTINCT acs.ID_CodigoSonoro ORDER BY "
-                             "acs.ID_CodigoSonoro) as Valor") +
-              filtro.arg(QStringLiteral("INNER JOIN AudioCodigosSonoros acs ON acs.ID_Audio = a.ID"));
+        sql =
+            QStringLiteral("SELECT GROUP_CONCAT(DISTINCT acs.ID_CodigoSonoro ORDER BY "
+                           "acs.ID_CodigoSonoro) as Valor") +
+            filtro.arg(QStringLiteral("INNER JOIN AudioCodigosSonoros acs ON acs.ID_Audio = a.ID"));
         caption = canonico;
     } else {
         sql = QStringLiteral("SELECT GROUP_CONCAT(DISTINCT QUOTE(a.") + Columna(canonico) +
@@ -424,7 +451,8 @@ void TProgramadorAutomatico::AplicaReglaDeAyer(int hora, int horas, const QStrin
         return;
     AgregarRestriccionesACampoPorClausula(
         CampoDeRestriccion(canonico, quebrantable),
-        QStringLiteral("Hora = ") + QString::number(hora) + QStringLiteral(" AND ID_Evento = -2"), false,
+        QStringLiteral("Hora = ") + QString::number(hora) + QStringLiteral(" AND ID_Evento = -2"),
+        false,
         QStringLiteral("/* No ") + TextoDeComentario(caption) + QStringLiteral(" ayer (") +
             TextoDeComentario(parametro1) + QStringLiteral(") */") + valores.toString(),
         fecha);
@@ -434,7 +462,8 @@ bool TProgramadorAutomatico::AudioContieneRestriccion(int cancion, const QString
                                                       const QString& valor)
 {
     // The library does not change during a run: each answer is asked once.
-    const QString clave = QString::number(cancion) + QLatin1Char('|') + campo + QLatin1Char('|') + valor;
+    const QString clave =
+        QString::number(cancion) + QLatin1Char('|') + campo + QLatin1Char('|') + valor;
     auto it = m_contieneRestriccion.constFind(clave);
     if (it != m_contieneRestriccion.cend())
         return *it;
@@ -452,20 +481,23 @@ bool TProgramadorAutomatico::AudioContieneRestriccionEnBD(int cancion, const QSt
     if (canonico.startsWith(QLatin1String("ROL"), Qt::CaseInsensitive)) {
         if (!ProgSQL::EsEntero(valor.trimmed()))
             return false;
-        return Existe(m_sesion, QStringLiteral("SELECT 1 FROM AudioArtistas ai WHERE ai.ID_Audio = ") +
-                            QString::number(cancion) + QStringLiteral(" AND ai.ID_RolArtista = ") +
-                            QString::number(canonico.mid(3).toInt()) +
-                            QStringLiteral(" AND ai.ID_Artista = ") + valor.trimmed() +
-                            QStringLiteral(" LIMIT 1"));
+        return Existe(m_sesion,
+                      QStringLiteral("SELECT 1 FROM AudioArtistas ai WHERE ai.ID_Audio = ") +
+                          QString::number(cancion) + QStringLiteral(" AND ai.ID_RolArtista = ") +
+                          QString::number(canonico.mid(3).toInt()) +
+                          QStringLiteral(" AND ai.ID_Artista = ") + valor.trimmed() +
+                          QStringLiteral(" LIMIT 1"));
     }
     // A song without sound codes still holds its own fields.
-    const QString expr = canonico.compare(QLatin1String("ID_CodigoSonoro"), Qt::CaseInsensitive) == 0
-                             ? QStringLiteral("acs.ID_CodigoSonoro")
-                             : QStringLiteral("a.") + Columna(canonico);
-    return Existe(m_sesion, QStringLiteral("SELECT 1 FROM Audio a LEFT JOIN audiocodigossonoros acs ON "
-                                       "acs.ID_Audio = a.ID WHERE a.ID = ") +
-                        QString::number(cancion) + QStringLiteral(" AND ") + expr +
-                        QStringLiteral(" = ") + TextoSQL(valor) + QStringLiteral(" LIMIT 1"));
+    const QString expr =
+        canonico.compare(QLatin1String("ID_CodigoSonoro"), Qt::CaseInsensitive) == 0
+            ? QStringLiteral("acs.ID_CodigoSonoro")
+            : QStringLiteral("a.") + Columna(canonico);
+    return Existe(m_sesion,
+                  QStringLiteral("SELECT 1 FROM Audio a LEFT JOIN audiocodigossonoros acs ON "
+                                 "acs.ID_Audio = a.ID WHERE a.ID = ") +
+                      QString::number(cancion) + QStringLiteral(" AND ") + expr +
+                      QStringLiteral(" = ") + TextoSQL(valor) + QStringLiteral(" LIMIT 1"));
 }
 
 void TProgramadorAutomatico::AgregarRestriccionAEvento(const QString& campo, const QString& valor,
@@ -488,15 +520,16 @@ void TProgramadorAutomatico::AplicaReglasNoXDespuesDeY(int cancion, int hora, in
     auto it = m_reglasTipo3.find(regla);
     if (it == m_reglasTipo3.end()) {
         QList<TReglaNoXDespuesDeY> defs;
-        auto q = AbrirQry(m_sesion, QStringLiteral("SELECT CAMPOPARAMETRO1, UPPER(PARAMETRO1), "
-                                                 "CAMPOPARAMETRO2, UPPER(PARAMETRO2), Quebrantable "
-                                                 "FROM definicion_reglas WHERE tipo = 3 AND id_regla = ") +
-                                  QString::number(regla) + QStringLiteral(" ORDER BY ID"));
+        auto q = AbrirQry(m_sesion,
+                          QStringLiteral("SELECT CAMPOPARAMETRO1, UPPER(PARAMETRO1), "
+                                         "CAMPOPARAMETRO2, UPPER(PARAMETRO2), Quebrantable "
+                                         "FROM definicion_reglas WHERE tipo = 3 AND id_regla = ") +
+                              QString::number(regla) + QStringLiteral(" ORDER BY ID"));
         for (; !q->Eof(); q->Next()) {
-            TReglaNoXDespuesDeY d{q->Value(0).toString(), q->Value(1).toString(), q->Value(2).toString(),
-                                  q->Value(3).toString(), q->Value(4).toInt() == 1};
-            if (EsCampoDeRegla(d.campoX, &d.campoX) &&
-                EsCampoDeRegla(d.campoY, &d.campoY))
+            TReglaNoXDespuesDeY d{q->Value(0).toString(), q->Value(1).toString(),
+                                  q->Value(2).toString(), q->Value(3).toString(),
+                                  q->Value(4).toInt() == 1};
+            if (EsCampoDeRegla(d.campoX, &d.campoX) && EsCampoDeRegla(d.campoY, &d.campoY))
                 defs.append(d);
         }
         it = m_reglasTipo3.insert(regla, defs);

@@ -27,9 +27,9 @@ void EstablecerDialogos(TDialogos* dialogos)
 int BotonPorOmision(TBotonesMensaje botones)
 {
     const std::pair<int, int> orden[] = {
-        {mbYes, mrYes},     {mbYesToAll, mrYesToAll}, {mbOK, mrOk},       {mbRetry, mrRetry},
-        {mbIgnore, mrIgnore}, {mbNo, mrNo},           {mbNoToAll, mrNoToAll}, {mbAbort, mrAbort},
-        {mbCancel, mrCancel}};
+        {mbYes, mrYes},         {mbYesToAll, mrYesToAll}, {mbOK, mrOk},
+        {mbRetry, mrRetry},     {mbIgnore, mrIgnore},     {mbNo, mrNo},
+        {mbNoToAll, mrNoToAll}, {mbAbort, mrAbort},       {mbCancel, mrCancel}};
     for (const auto& [boton, resultado] : orden)
         if (botones & boton)
             return resultado;
@@ -63,8 +63,8 @@ int TDialogosSinVentanas::Mensaje(const QString& texto, TTipoMensaje, TBotonesMe
     return BotonPorOmision(botones);
 }
 
-int TDialogosSinVentanas::MostrarTexto(const QString& caption, const QString&,
-                                       const QString& texto, bool)
+int TDialogosSinVentanas::MostrarTexto(const QString& caption, const QString&, const QString& texto,
+                                       bool)
 {
     Anotar(QStringLiteral("[") + caption + QStringLiteral("] ") + texto);
     return mrOk;

@@ -9,7 +9,10 @@
 class Exception : public std::exception
 {
 public:
-    explicit Exception(QString mensaje) : m_mensaje(std::move(mensaje)), m_utf8(m_mensaje.toUtf8()) {}
+    explicit Exception(QString mensaje)
+        : m_mensaje(std::move(mensaje))
+        , m_utf8(m_mensaje.toUtf8())
+    {}
     const QString& Message() const { return m_mensaje; }
     virtual QString ClassName() const { return QStringLiteral("Exception"); }
     const char* what() const noexcept override { return m_utf8.constData(); }
@@ -19,7 +22,7 @@ private:
     QByteArray m_utf8;
 };
 
-#define ZEL_EXCEPTION_CLASS(Nombre, Base)                                                         \
+#define ZEL_EXCEPTION_CLASS(Nombre, Base)                                                          \
     class Nombre : public Base                                                                     \
     {                                                                                              \
     public:                                                                                        \

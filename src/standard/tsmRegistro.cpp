@@ -25,9 +25,10 @@ std::unique_ptr<QSettings> AbrirSettings()
 } // namespace
 
 TRegistro::TRegistro(const QString& llave)
-    : m_llave(llave), m_grupo(Normalizar(llave)), m_settings(AbrirSettings())
-{
-}
+    : m_llave(llave)
+    , m_grupo(Normalizar(llave))
+    , m_settings(AbrirSettings())
+{}
 
 TRegistro::~TRegistro() = default;
 

@@ -1,9 +1,9 @@
 #include "ZelDmPrueba.h"
 
 #include "TDialogosGuion.h"
+#include "TsmDBUtils.h"
 #include "ZELUtils.h"
 #include "ZelTestEnv.h"
-#include "TsmDBUtils.h"
 #include "tsmCodec1252.h"
 #include "tsmExcepciones.h"
 #include "tsmPlatform.h"
@@ -16,7 +16,8 @@
 namespace {
 QString MD5(const QString& t)
 {
-    return QString::fromLatin1(QCryptographicHash::hash(t.toLatin1(), QCryptographicHash::Md5).toHex())
+    return QString::fromLatin1(
+               QCryptographicHash::hash(t.toLatin1(), QCryptographicHash::Md5).toHex())
         .toUpper();
 }
 
@@ -153,10 +154,11 @@ TEST_F(ZelDmTest, CambiosDeCategoriaVencidosSeAplicanAlConectar)
     Paquete(vieja, "P", {hoy, manana});
 
     Abrir();
-    EXPECT_EQ(Valor(QStringLiteral("SELECT ID_Categoria FROM AudioCategorias WHERE ID_Audio = %1")
-                        .arg(hoy))
-                  .toInt(),
-              nueva);
+    EXPECT_EQ(
+        Valor(
+            QStringLiteral("SELECT ID_Categoria FROM AudioCategorias WHERE ID_Audio = %1").arg(hoy))
+            .toInt(),
+        nueva);
     EXPECT_EQ(Valor(QStringLiteral("SELECT CambiarCategoria FROM AudioCategorias WHERE ID_Audio "
                                    "= %1")
                         .arg(hoy))
@@ -166,9 +168,9 @@ TEST_F(ZelDmTest, CambiosDeCategoriaVencidosSeAplicanAlConectar)
                         .arg(manana))
                   .toInt(),
               vieja);
-    EXPECT_FALSE(Valor(QStringLiteral("SELECT ID FROM AudioCategorias WHERE ID_Audio = %1")
-                           .arg(sale))
-                     .isValid());
+    EXPECT_FALSE(
+        Valor(QStringLiteral("SELECT ID FROM AudioCategorias WHERE ID_Audio = %1").arg(sale))
+            .isValid());
     // The moved song left its old category's package; the other stays.
     EXPECT_EQ(Valor("SELECT GROUP_CONCAT(ID_Audio) FROM PaquetesAudio").toString(),
               QString::number(manana));

@@ -16,7 +16,8 @@ namespace {
 class TKestroFalso : public QObject
 {
 public:
-    explicit TKestroFalso(const QByteArray& respuesta) : m_respuesta(respuesta)
+    explicit TKestroFalso(const QByteArray& respuesta)
+        : m_respuesta(respuesta)
     {
         m_servidor.listen(QHostAddress::LocalHost, 0);
         connect(&m_servidor, &QTcpServer::newConnection, this, [this] {

@@ -1,8 +1,8 @@
 #include "ZelDmPrueba.h"
 
+#include "BaseVariables.h"
 #include "TDialogosGuion.h"
 #include "ZELUtils.h"
-#include "BaseVariables.h"
 #include "ZelTestEnv.h"
 #include "tsmExcepciones.h"
 
@@ -30,8 +30,8 @@ protected:
     }
     QString Ids(const QString& tabla, const QString& donde = "1")
     {
-        return ValorDm("SELECT GROUP_CONCAT(ID_Audio ORDER BY ID_Audio) FROM " + tabla +
-                       " WHERE " + donde)
+        return ValorDm("SELECT GROUP_CONCAT(ID_Audio ORDER BY ID_Audio) FROM " + tabla + " WHERE " +
+                       donde)
             .toString();
     }
     TZConnection* s = nullptr;
@@ -89,7 +89,8 @@ TEST_F(ProgramacionTest, CancionVetadaUnaHoraTieneSuPropiaTabla)
     EXPECT_EQ(dm->TablaAudioDisponibleCategoria(s, cat, 8, false, kLunes), general);
     EXPECT_EQ(Ids(general), QStringLiteral("%1,%2").arg(a).arg(vetada));
     // Validity dates restrict too.
-    Sql(QStringLiteral("UPDATE audio SET VigenciaFin = '2026-03-02 08:30:00' WHERE ID = %1").arg(a));
+    Sql(QStringLiteral("UPDATE audio SET VigenciaFin = '2026-03-02 08:30:00' WHERE ID = %1")
+            .arg(a));
     dm->OlvidarTablaAudioDisponible(s);
     const QString lun09 = dm->TablaAudioDisponibleCategoria(s, cat, 9, false, kLunes);
     EXPECT_EQ(lun09, QStringLiteral("tmp_AudioDeCategoria_%1_Lun09_NoPack").arg(cat));
@@ -110,21 +111,22 @@ TEST_F(ProgramacionTest, HayAudiosRestringidosPorHoraYVigencia)
     Sql(QStringLiteral("UPDATE audio SET VigenciaInicio = '2026-03-03 10:00:00', VigenciaFin = "
                        "'2026-03-04 10:00:00' WHERE ID = %1")
             .arg(nueva));
-    struct Caso {
+    struct Caso
+    {
         int categoria;
         QDate fecha;
         int hora;
         bool restringido;
     } casos[] = {
-        {pop, kLunes, 7, true},                // barred hour
+        {pop, kLunes, 7, true}, // barred hour
         {pop, kLunes, 8, false},
-        {pop, kLunes.addDays(7), 7, true},     // every Monday
-        {rock, kLunes, 7, true},               // before its validity
-        {rock, kLunes.addDays(1), 10, false},  // validity opens at 10:00
-        {rock, kLunes.addDays(2), 10, false},  // and closes at 10:00 the next day
+        {pop, kLunes.addDays(7), 7, true},    // every Monday
+        {rock, kLunes, 7, true},              // before its validity
+        {rock, kLunes.addDays(1), 10, false}, // validity opens at 10:00
+        {rock, kLunes.addDays(2), 10, false}, // and closes at 10:00 the next day
         {rock, kLunes.addDays(2), 11, true},
         {vacia, kLunes, 7, false},
-        {0, kLunes, 7, true},                  // the whole library
+        {0, kLunes, 7, true}, // the whole library
         {-1, kLunes.addDays(1), 11, false},
     };
     for (const Caso& c : casos)
@@ -172,15 +174,15 @@ TEST_F(ProgramacionTest, PaquetesYCancionesSueltas)
                         .arg(paquete))
                   .toString(),
               "2026-03-02 10:03:00/41");
-    EXPECT_EQ(Valor(QStringLiteral("SELECT CONCAT(LastUsed, '/', Edad) FROM audio WHERE ID = %1")
-                        .arg(p2))
-                  .toString(),
-              "2026-03-02 10:03:00/41");
+    EXPECT_EQ(
+        Valor(QStringLiteral("SELECT CONCAT(LastUsed, '/', Edad) FROM audio WHERE ID = %1").arg(p2))
+            .toString(),
+        "2026-03-02 10:03:00/41");
     EXPECT_EQ(Ids(nombre, "TipoAudioDisponible = 1"), QString::number(p1));
     EXPECT_EQ(ValorDm("SELECT Edad FROM " + nombre + " WHERE TipoAudioDisponible = 1").toInt(), 41);
-    EXPECT_EQ(ValorDm("SELECT COUNT(*) FROM " + nombre + " WHERE ID = " + QString::number(fila))
-                  .toInt(),
-              0);
+    EXPECT_EQ(
+        ValorDm("SELECT COUNT(*) FROM " + nombre + " WHERE ID = " + QString::number(fila)).toInt(),
+        0);
 }
 
 TEST_F(ProgramacionTest, PaqueteDeUnaCancionVuelveAOfrecerla)
@@ -209,10 +211,10 @@ TEST_F(ProgramacionTest, CancionSueltaElegidaActualizaAudioYTabla)
         ValorDm(QStringLiteral("SELECT ID FROM %1 WHERE ID_Audio = %2").arg(nombre).arg(a)).toInt();
     dm->ActualizarLastUsedDeAudioyAudiosDisponibles(s, fila, cat, false, 10, kLunes, 12,
                                                     QDateTime(kLunes, QTime(10, 4, 5)));
-    EXPECT_EQ(Valor(QStringLiteral("SELECT CONCAT(LastUsed, '/', Edad) FROM audio WHERE ID = %1")
-                        .arg(a))
-                  .toString(),
-              "2026-03-02 10:04:05/12");
+    EXPECT_EQ(
+        Valor(QStringLiteral("SELECT CONCAT(LastUsed, '/', Edad) FROM audio WHERE ID = %1").arg(a))
+            .toString(),
+        "2026-03-02 10:04:05/12");
     EXPECT_EQ(ValorDm(QStringLiteral("SELECT CONCAT(LastUsed, '/', Edad) FROM %1 WHERE ID = %2")
                           .arg(nombre)
                           .arg(fila))
@@ -240,7 +242,8 @@ TEST_F(ProgramacionTest, CategoriaPorArtistaOfreceUnaCancionPorArtista)
     EXPECT_EQ(Ids(nombre, "TipoAudioDisponible = 2"), QStringLiteral("%1,%2").arg(a2).arg(b1));
 
     const int fila =
-        ValorDm(QStringLiteral("SELECT ID FROM %1 WHERE ID_Audio = %2").arg(nombre).arg(a2)).toInt();
+        ValorDm(QStringLiteral("SELECT ID FROM %1 WHERE ID_Audio = %2").arg(nombre).arg(a2))
+            .toInt();
     dm->ActualizarLastUsedDeAudioyAudiosDisponibles(s, fila, cat, true, 10, kLunes, 7,
                                                     QDateTime(kLunes, QTime(10, 0)));
     EXPECT_EQ(Valor(QStringLiteral("SELECT Edad FROM Artistas WHERE ID = %1").arg(ana)).toInt(), 7);
@@ -268,7 +271,8 @@ TEST_F(ProgramacionTest, TablaPorArtistaQueCambiaDeHora)
     Sql(QStringLiteral("UPDATE audio SET ProgramarLun07 = 0 WHERE ID IN (%1, %2)").arg(a1).arg(b2));
     auto filas = [&](const QString& tabla) {
         return ValorDm("SELECT GROUP_CONCAT(CONCAT(ID_PaqueteOInterpretes, ':', ID_Audio) ORDER BY "
-                       "ID) FROM " + tabla + " WHERE TipoAudioDisponible = 2")
+                       "ID) FROM " +
+                       tabla + " WHERE TipoAudioDisponible = 2")
             .toString();
     };
     const QString lun06 = dm->TablaAudioDisponibleCategoria(s, cat, 6, true, kLunes);
@@ -383,10 +387,10 @@ TEST_F(ProgramacionTest, BarajarVuelveObsoletaLaTablaDeCandidatos)
     BarajarCategoria(s, cat, "Pop", [](int limite) { return limite - 1; });
     // Songs in query order take the last free number: A 1, B 0.
     EXPECT_EQ(dm->TablaAudioDisponibleCategoria(s, cat, 10, false, kLunes), nombre);
-    EXPECT_EQ(ValorDm(QStringLiteral("SELECT GROUP_CONCAT(Edad ORDER BY ID_Audio) FROM %1")
-                          .arg(nombre))
-                  .toString(),
-              "1,0");
+    EXPECT_EQ(
+        ValorDm(QStringLiteral("SELECT GROUP_CONCAT(Edad ORDER BY ID_Audio) FROM %1").arg(nombre))
+            .toString(),
+        "1,0");
     Q_UNUSED(a);
     Q_UNUSED(b);
 }
@@ -450,7 +454,8 @@ TEST_F(ProgramacionTest, TablaDeTrabajoDelDia)
     const QString condicion = QString(600, QLatin1Char('x'));
     Sql("INSERT INTO tmp_NuevaProg_20260302 (Query, Comando, TextoComando, Clave, "
         "No_Rol2_Quebrantable, No_Fecha_Entrada_Quebrantable) VALUES ('" +
-        condicion + "', '" + condicion + "', '" + condicion + "', '" + condicion + "', '1,2', '3')");
+        condicion + "', '" + condicion + "', '" + condicion + "', '" + condicion +
+        "', '1,2', '3')");
     // Conditions, commands and the Clave that holds a text event's text are never cut.
     EXPECT_EQ(Valor("SELECT LENGTH(Query) + LENGTH(Comando) + LENGTH(TextoComando) + LENGTH(Clave) "
                     "FROM tmp_NuevaProg_20260302")
@@ -536,8 +541,7 @@ TEST_F(DesprogramarTest, DiasPosterioresSoloSiElUsuarioAcepta)
         dialogos.respuestas.push_back(mrNo);
         dm->DesprogramarFecha(s, kLunes);
         EXPECT_EQ(Estado(c), "2026-02-01 00:00:00/1");
-        EXPECT_EQ(Valor("SELECT GROUP_CONCAT(fecha) FROM programaciones").toString(),
-                  "2026-03-03");
+        EXPECT_EQ(Valor("SELECT GROUP_CONCAT(fecha) FROM programaciones").toString(), "2026-03-03");
     }
     Programa(kLunes, c, "'2026-01-15 00:00:00'", 9, 1);
     {
@@ -619,7 +623,8 @@ TEST_F(ProgramacionTest, DuracionPromedioDeEventosSegunLaAsignacionDelDia)
             "'comandos', 1), (3, NULL, '@COMERCIALES,30', 'comandos', 1)")
             .arg(cat));
     Sql("INSERT INTO asignacion (Dia, Hora, id_formula, Tipo) VALUES (0, 5, 1, 0)");
-    Sql("INSERT INTO AsignacionesAnuales (Mes, Dia, Hora, id_formula, Tipo) VALUES (3, 2, 5, 3, 0)");
+    Sql("INSERT INTO AsignacionesAnuales (Mes, Dia, Hora, id_formula, Tipo) VALUES (3, 2, 5, 3, "
+        "0)");
     Sql("INSERT INTO AsignacionesEspeciales (Fecha, Hora, id_formula, Tipo) VALUES "
         "('2026-03-02', 5, 2, 0)");
     dm->RecalcularDuracionPromedioEventos(s, kLunes);
@@ -651,9 +656,10 @@ TEST_F(ProgramacionTest, DuracionPromedioConLosPromediosDeLaCorrida)
     Cancion("B", {cat}, 100);
     Sql("INSERT INTO textos (texto, Duracion) VALUES ('t1', 20)");
     Sql("INSERT INTO Formulas (nombre) VALUES ('Semanal')");
-    Sql(QStringLiteral("INSERT INTO Eventos_Formula (id_formula, id_categoria, qryEvento, tabla, pos) "
-                       "VALUES (1, %1, '', 'audio', 1), (1, NULL, '', 'textos', 2), (1, %1, '', "
-                       "'audio', 3)")
+    Sql(QStringLiteral(
+            "INSERT INTO Eventos_Formula (id_formula, id_categoria, qryEvento, tabla, pos) "
+            "VALUES (1, %1, '', 'audio', 1), (1, NULL, '', 'textos', 2), (1, %1, '', "
+            "'audio', 3)")
             .arg(cat));
     Sql("INSERT INTO asignacion (Dia, Hora, id_formula, Tipo) VALUES (0, 5, 1, 0), (1, 5, 1, 0)");
     const QString esperado = "00:02:30,00:00:20,00:02:30";

@@ -3,8 +3,8 @@
 #include "ZelTestEnv.h"
 #include "tsmExcepciones.h"
 
-#include <QCryptographicHash>
 #include "TsmDBUtils.h"
+#include <QCryptographicHash>
 
 namespace {
 const QString kProceso = QStringLiteral("PROGRAMACION");
@@ -37,14 +37,15 @@ TEST_F(ZelDmTest, BloqueoAjenoSeReportaConNombreEIP)
     Sql("INSERT INTO UsuariosZEL (Nombre, Login) VALUES ('Ana Ruiz', 'ana')");
     const QString otro = Valor("SELECT ID FROM UsuariosZEL WHERE Login = 'ana'").toString();
     const QString mio = QString::number(dm->IDUsuarioActual());
-    struct Caso {
+    struct Caso
+    {
         QString usuario, ip;
         bool bloquea;
         QString nombre;
     } casos[] = {
-        {otro, dm->IPLocal(), true, "Ana Ruiz"},          // another user on this computer
+        {otro, dm->IPLocal(), true, "Ana Ruiz"},               // another user on this computer
         {mio, "10.20.30.40", true, dm->NombreUsuarioActual()}, // me on another computer
-        {mio, dm->IPLocal(), false, ""},                    // me here
+        {mio, dm->IPLocal(), false, ""},                       // me here
     };
     for (const Caso& c : casos) {
         Sql("DELETE FROM ProcesosBloqueados");
@@ -52,7 +53,8 @@ TEST_F(ZelDmTest, BloqueoAjenoSeReportaConNombreEIP)
                            "Cantidad) VALUES ('%1', '%2', 'PROGRAMACION', '%3', NULL)")
                 .arg(c.usuario, c.ip, kDia));
         QString usuario, ip;
-        EXPECT_EQ(dm->ProcesoBloqueado(kProceso, usuario, kDia, ip), c.bloquea) << c.ip.toStdString();
+        EXPECT_EQ(dm->ProcesoBloqueado(kProceso, usuario, kDia, ip), c.bloquea)
+            << c.ip.toStdString();
         EXPECT_EQ(usuario, c.nombre);
         EXPECT_EQ(ip, c.bloquea ? c.ip : QString());
         // Another day is never blocked by it.
@@ -73,7 +75,8 @@ TEST_F(ZelDmTest, BloqueoBajoOtraIdentidad)
     {
         TBloqueoProceso bloqueo(*dm, motor, kProceso, kDia);
         TBloqueoProceso anidado(*dm, motor, kProceso, kDia);
-        EXPECT_EQ(Valor("SELECT Cantidad FROM ProcesosBloqueados WHERE IP = '10.9.9.9'").toInt(), 2);
+        EXPECT_EQ(Valor("SELECT Cantidad FROM ProcesosBloqueados WHERE IP = '10.9.9.9'").toInt(),
+                  2);
         EXPECT_FALSE(dm->ProcesoBloqueado(motor, kProceso, usuario, kDia, ip));
         EXPECT_TRUE(dm->ProcesoBloqueado(kProceso, usuario, kDia, ip));
         EXPECT_EQ(ip, "10.9.9.9");
@@ -102,9 +105,8 @@ TEST_F(ZelDmTest, PermisosDelUsuarioActual)
 {
     Sql(QStringLiteral("INSERT INTO UsuariosZEL (Nombre, Login, Password, pUsuarios, "
                        "pReportes) VALUES ('Luis', 'luis', '%1', 1, 0)")
-            .arg(QString::fromLatin1(QCryptographicHash::hash("clave'1", QCryptographicHash::Md5)
-                                         .toHex()
-                                         .toUpper())));
+            .arg(QString::fromLatin1(
+                QCryptographicHash::hash("clave'1", QCryptographicHash::Md5).toHex().toUpper())));
     dm->AbrirEstacion(ServidorPrueba().host, NombreBD(), "PRB");
     EXPECT_FALSE(dm->AbrirUsuarioActual("luis", "otra"));
     ASSERT_TRUE(dm->AbrirUsuarioActual("luis", "clave'1"));
@@ -175,7 +177,8 @@ TEST_F(ZelDmTest, ColumnasDeRolesYCamposParaReglas)
     const int b = Artista("Beto");
     AsignarArtista(c, a, 1, 2);
     AsignarArtista(c, b, 1, 1);
-    auto q = dm->AbrirQry("SELECT a.ID, " + select + " FROM audio a LEFT JOIN AudioArtistas ai ON "
+    auto q = dm->AbrirQry("SELECT a.ID, " + select +
+                          " FROM audio a LEFT JOIN AudioArtistas ai ON "
                           "ai.ID_Audio = a.ID LEFT JOIN Artistas i ON i.ID = ai.ID_Artista GROUP "
                           "BY a.ID");
     ASSERT_FALSE(q->Eof());

@@ -22,7 +22,8 @@ TEST(ZELUtils, TextosDeEnumeraciones)
 
 TEST(ZELUtils, RelojComoDatos)
 {
-    struct Caso {
+    struct Caso
+    {
         QVector<int> segundos;
         QVector<int> anillo;
         QStringList etiquetas;

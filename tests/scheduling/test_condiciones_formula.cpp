@@ -41,7 +41,8 @@ TModificador Anios(const QString& a, const QString& b)
     return m;
 }
 
-struct CasoEvento {
+struct CasoEvento
+{
     TModificador m;
     int tipo;
     QString tabla, evento, qry;
@@ -53,16 +54,19 @@ struct CasoEvento {
 TEST(CondicionesFormula, EventoDeCadaModificador)
 {
     const CasoEvento casos[] = {
-        {Mod("CODIGOSONORO", 7, "Rojo"), 0, "audio", "Código sonoro = Rojo", "(acs.ID_CodigoSonoro = 7)", 0},
+        {Mod("CODIGOSONORO", 7, "Rojo"), 0, "audio", "Código sonoro = Rojo",
+         "(acs.ID_CodigoSonoro = 7)", 0},
         {Artista(1, "Intérprete", 40, "Ana"), 0, "audio", "Intérprete = Ana",
          "(ai.ID_RolArtista = 1 AND ai.ID_Artista = 40)", 0},
         {Mod("DISQUERA", 3, "Sony"), 0, "audio", "Disquera = Sony", "a.id_disquera = 3", 1},
         {Mod("IDIOMA", -1, "Inglés"), 0, "audio", "Idioma = Inglés", "a.Idioma = 'Inglés'", 1},
-        {Mod("GENERO", -1, "Femenino"), 0, "audio", "Genero = Femenino", "a.Genero = 'Femenino'", 1},
+        {Mod("GENERO", -1, "Femenino"), 0, "audio", "Genero = Femenino", "a.Genero = 'Femenino'",
+         1},
         {Valor("RITMO", ">=", "3"), 0, "audio", "Ritmo >= 3", "a.Ritmo >= 3", 1},
         {Valor("ANIMO", "<>", "2"), 0, "audio", "Animo <> 2", "a.EstadoAnimo <> 2", 1},
         {Valor("RANKING", "<", "5"), 0, "audio", "Ranking < 5", "a.Ranking < 5", 1},
-        {Anios("1990", " 1999 "), 0, "audio", "Año entre 1990 y 1999", "a.year BETWEEN 1990 AND 1999", 1},
+        {Anios("1990", " 1999 "), 0, "audio", "Año entre 1990 y 1999",
+         "a.year BETWEEN 1990 AND 1999", 1},
         {Mod("=INTERPRETEANTERIOR"), 0, "=InterpreteAnterior", "Igual al artista anterior", "", 1},
         {Mod("TEXTO", 9, "Saludo"), 1, "textos", "Saludo", "t.id = 9", 1},
     };
@@ -136,8 +140,11 @@ TEST(CondicionesFormula, CategoriaTextoYComandos)
 
 TEST(CondicionesFormula, AniosDebenSerEnteros)
 {
-    for (const auto& [a, b] : {std::pair<QString, QString>{"", "1999"}, {"1990", ""},
-                               {"19x0", "1999"}, {"1990", "1999) OR (1=1"}, {"1990.5", "2000"}}) {
+    for (const auto& [a, b] : {std::pair<QString, QString>{"", "1999"},
+                               {"1990", ""},
+                               {"19x0", "1999"},
+                               {"1990", "1999) OR (1=1"},
+                               {"1990.5", "2000"}}) {
         SCOPED_TRACE((a + "|" + b).toStdString());
         try {
             ConstruirEvento(Anios(a, b));
@@ -155,7 +162,8 @@ TEST(CondicionesFormula, EventosCombinados)
     const QList<TFilaCombinada> catArtista = {*FilaCombinada(Mod("CATEGORIA", 12, "Pop")),
                                               *FilaCombinada(Artista(1, "Intérprete", 40, "Ana"))};
     TEventoFormula e = ConstruirEventoCombinado(catArtista, TOperadorCombinado::Y);
-    EXPECT_EQ(e.qryEvento, "(ac.ID_Categoria =12) AND (ai.ID_RolArtista = 1 AND ai.ID_Artista = 40)");
+    EXPECT_EQ(e.qryEvento,
+              "(ac.ID_Categoria =12) AND (ai.ID_RolArtista = 1 AND ai.ID_Artista = 40)");
     EXPECT_EQ(e.evento, "(Categoría = Pop) Y (Intérprete = Ana)");
     EXPECT_EQ(e.separacion, 0);
     EXPECT_EQ(e.tabla, "audio");

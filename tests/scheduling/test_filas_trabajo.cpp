@@ -23,11 +23,11 @@ protected:
         Sql("INSERT INTO wt (ID, Hora, Posicion, AlAire, Tabla, EsVestidura, ID_Evento, Titulo, "
             "No_Artista, No_Titulo) VALUES "
             "(1, 10, 1, '10:00:00', 'Audio', 0, -2, '', NULL, NULL),"
-            "(2, 10, 2, '10:03:00', 'Audio', 1, -2, '', NULL, NULL),"          // imaging
-            "(3, 10, 3, '10:04:00', 'Textos', 0, -2, '', NULL, NULL),"         // text
+            "(2, 10, 2, '10:03:00', 'Audio', 1, -2, '', NULL, NULL),"  // imaging
+            "(3, 10, 3, '10:04:00', 'Textos', 0, -2, '', NULL, NULL)," // text
             "(4, 10, 4, '10:06:00', '=InterpreteAnterior', 0, -2, '', '7', NULL),"
             "(5, 10, 5, '10:09:00', 'Comandos', 0, -3, '@COMERCIALES', NULL, NULL),"
-            "(6, 11, 1, '11:00:00', 'audio', 0, 55, 'Canción', NULL, NULL),"  // placed song
+            "(6, 11, 1, '11:00:00', 'audio', 0, 55, 'Canción', NULL, NULL)," // placed song
             "(7, 11, 2, '11:04:00', 'Audio', 0, -2, '', '  ', '''Ámor''')");
         Sql("UPDATE wt SET Query = 'a.Ritmo > 2', ID_Categoria = 4, TiempoSepTitulo = '03:00:00', "
             "TiempoSepTituloEsQuebrantable = 1, IgnorarSeparacionArtistas = '8,9', "
@@ -99,17 +99,15 @@ TEST_F(FilasTrabajoTest, VentanaAgregaSoloDondeFaltaElValor)
 
 TEST_F(FilasTrabajoTest, FilaVecinaYEventoAnterior)
 {
-    struct Caso {
+    struct Caso
+    {
         int hora, posicion;
         bool despues;
         qint64 esperada; // 0: none
     } casos[] = {
-        {10, 1, true, 4},  // skips imaging and the text
-        {10, 4, true, 6},  // the command is no song row
-        {11, 2, true, 0},
-        {11, 1, false, 4},
-        {10, 4, false, 1},
-        {10, 1, false, 0},
+        {10, 1, true, 4}, // skips imaging and the text
+        {10, 4, true, 6}, // the command is no song row
+        {11, 2, true, 0}, {11, 1, false, 4}, {10, 4, false, 1}, {10, 1, false, 0},
     };
     for (const Caso& c : casos) {
         const TFilasTrabajo::TFila* f =

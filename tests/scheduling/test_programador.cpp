@@ -1,8 +1,8 @@
 #include "EstructuraBDZel.h"
-#include "TsmStrings.h"
 #include "ProgramacionSQL.h"
 #include "ProgramadorAutomatico.h"
 #include "TsmDBUtils.h"
+#include "TsmStrings.h"
 #include "ZELdm.h"
 #include "ZelTestDb.h"
 #include "ZelTestEnv.h"
@@ -27,8 +27,9 @@ namespace {
 const QDate kDia(2026, 3, 7);
 const QDateTime kReloj(QDate(2026, 3, 1), QTime(8, 0, 0));
 
-// On the broadcaster schema: a small library: Pop (global separation 1 h), Rock (own separation 2 h), imaging; one formula
-// (Pop, imaging, Rock, commercial break) at 10 and 11; a rule that forbids artist 5.
+// On the broadcaster schema: a small library: Pop (global separation 1 h), Rock (own separation 2
+// h), imaging; one formula (Pop, imaging, Rock, commercial break) at 10 and 11; a rule that forbids
+// artist 5.
 class ProgramadorTest : public ZelDbTest
 {
 protected:
@@ -40,8 +41,10 @@ protected:
         ASSERT_TRUE(RevisarEstructuraBDZel(ServidorPrueba().host, NombreBD(), false));
         Sql("INSERT INTO configuracion (TiempoSeparacionArtista) VALUES ('01:00:00')");
         Sql("DELETE FROM RolesArtistas WHERE ID > 2");
-        Sql("INSERT INTO UsuariosZEL (ID, Nombre, Login) VALUES (1, 'Ana', 'ana'), (2, 'Beto', 'beto')");
-        Sql("INSERT INTO categorias (ID, descripcion, AutoBarajar, Prioridad, TiempoSeparacionArtista, "
+        Sql("INSERT INTO UsuariosZEL (ID, Nombre, Login) VALUES (1, 'Ana', 'ana'), (2, 'Beto', "
+            "'beto')");
+        Sql("INSERT INTO categorias (ID, descripcion, AutoBarajar, Prioridad, "
+            "TiempoSeparacionArtista, "
             "UsarTiempoSeparacionArtista, EsVestidura) VALUES (1, 'Pop', 0, 1, '00:00:00', 0, 0), "
             "(2, 'Rock', 0, 2, '02:00:00', 1, 0), (3, 'Vestidura', 0, 3, '00:00:00', 0, 1)");
         Sql("INSERT INTO Artistas (ID, nombre) VALUES (1, 'Alma'), (2, 'Bruno'), (3, 'Coro'), (4, "
@@ -57,13 +60,16 @@ protected:
         Cancion(301, "V301", "Id 1", 10, "NULL", 0, 0, 3);
         Cancion(302, "V302", "Id 2", 10, "NULL", 1, 0, 3);
         Sql("INSERT INTO reglas (ID, descripcion) VALUES (1, 'Regla')");
-        Sql("INSERT INTO definicion_reglas (id_regla, tipo, CampoParametro1, Parametro1, quebrantable) "
+        Sql("INSERT INTO definicion_reglas (id_regla, tipo, CampoParametro1, Parametro1, "
+            "quebrantable) "
             "VALUES (1, 4, 'Rol1', '5', 0)");
         Sql("INSERT INTO Formulas (ID, nombre, id_regla) VALUES (1, 'Reloj', 1)");
-        Sql("INSERT INTO Eventos_Formula (id_formula, id_categoria, qryEvento, evento, tabla, pos) VALUES "
+        Sql("INSERT INTO Eventos_Formula (id_formula, id_categoria, qryEvento, evento, tabla, pos) "
+            "VALUES "
             "(1, 1, '', '', 'audio', 1), (1, 3, '', '', 'audio', 2), (1, 2, '', '', 'audio', 3), "
             "(1, NULL, '@COMERCIALES,120', '@COMERCIALES,120', 'comandos', 4)");
-        Sql("INSERT INTO asignacion (Dia, Hora, Tipo, id_formula, Prioridad) VALUES (5, 10, 0, 1, 1), "
+        Sql("INSERT INTO asignacion (Dia, Hora, Tipo, id_formula, Prioridad) VALUES (5, 10, 0, 1, "
+            "1), "
             "(5, 11, 0, 1, 1)");
     }
 
@@ -94,8 +100,9 @@ protected:
                 .arg(QLatin1String(lastUsed))
                 .arg(edad));
         if (artista > 0)
-            Sql(QStringLiteral("INSERT INTO AudioArtistas (ID_Audio, ID_Artista, ID_RolArtista, Orden) "
-                               "VALUES (%1, %2, 1, 1)")
+            Sql(QStringLiteral(
+                    "INSERT INTO AudioArtistas (ID_Audio, ID_Artista, ID_RolArtista, Orden) "
+                    "VALUES (%1, %2, 1, 1)")
                     .arg(id)
                     .arg(artista));
         Sql(QStringLiteral("INSERT INTO AudioCategorias (ID_Audio, ID_Categoria) VALUES (%1, %2)")
@@ -150,7 +157,8 @@ protected:
     {
         QStringList r;
         QSqlQuery q(Db());
-        q.exec("SELECT ID, IFNULL(DATE_FORMAT(lastused,'%Y-%m-%d %H:%i'),'-'), edad FROM audio ORDER BY ID");
+        q.exec("SELECT ID, IFNULL(DATE_FORMAT(lastused,'%Y-%m-%d %H:%i'),'-'), edad FROM audio "
+               "ORDER BY ID");
         while (q.next())
             r << q.value(0).toString() + ":" + q.value(1).toString() + ":" + q.value(2).toString();
         return r.join(' ');
@@ -158,11 +166,13 @@ protected:
 
     void ComprobarLiberado()
     {
-        EXPECT_EQ(Valor("SELECT COUNT(*) FROM ProcesosBloqueados WHERE ID_Usuario = '1'").toInt(), 0);
-        EXPECT_EQ(Valor("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE() "
-                        "AND TABLE_NAME LIKE 'tmp\\_nuevaprog\\_%'")
-                      .toInt(),
+        EXPECT_EQ(Valor("SELECT COUNT(*) FROM ProcesosBloqueados WHERE ID_Usuario = '1'").toInt(),
                   0);
+        EXPECT_EQ(
+            Valor("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE() "
+                  "AND TABLE_NAME LIKE 'tmp\\_nuevaprog\\_%'")
+                .toInt(),
+            0);
     }
 
     QList<bool> respuestas;
@@ -171,10 +181,10 @@ protected:
 };
 
 const QStringList kDiaEsperado = {
-    "10/1 103 10:00:00 0 audio P103",         "10/2 301 10:03:00 3 audio V301",
-    "10/3 201 10:03:10 2 audio R201",         "10/4 - 10:07:10 0 comandos @COMERCIALES",
-    "11/1 102 11:00:00 1 audio P102",         "11/2 302 11:03:00 4 audio V302",
-    "11/3 - 11:03:10 0 audio ",               "11/4 - 11:07:10 0 comandos @COMERCIALES",
+    "10/1 103 10:00:00 0 audio P103", "10/2 301 10:03:00 3 audio V301",
+    "10/3 201 10:03:10 2 audio R201", "10/4 - 10:07:10 0 comandos @COMERCIALES",
+    "11/1 102 11:00:00 1 audio P102", "11/2 302 11:03:00 4 audio V302",
+    "11/3 - 11:03:10 0 audio ",       "11/4 - 11:07:10 0 comandos @COMERCIALES",
 };
 
 } // namespace
@@ -199,8 +209,10 @@ TEST_F(ProgramadorTest, DiaCompletoFilaPorFila)
     EXPECT_TRUE(razon.contains("NOT a.ID_Audio IN (SELECT ID_Audio FROM AudioArtistas WHERE "
                                "UsarParaSeparacion = 1 AND ID_Artista IN (2,4))"))
         << razon.toStdString();
-    EXPECT_TRUE(razon.contains("ID_RolArtista = 1 AND ID_Artista IN (/* No Rol1 */5)")) << razon.toStdString();
-    EXPECT_EQ(Valor("SELECT COUNT(*) FROM programaciones WHERE RazonNoProg IS NOT NULL").toInt(), 1);
+    EXPECT_TRUE(razon.contains("ID_RolArtista = 1 AND ID_Artista IN (/* No Rol1 */5)"))
+        << razon.toStdString();
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM programaciones WHERE RazonNoProg IS NOT NULL").toInt(),
+              1);
 
     // Saved values of a placed song.
     QSqlQuery q(Db());
@@ -238,7 +250,8 @@ TEST_F(ProgramadorTest, ReglaQuebrantableSeRelaja)
     esperado[1] = "10/2 301 10:03:00 4 audio V301";
     esperado[5] = "11/2 302 11:03:00 5 audio V302";
     EXPECT_EQ(Filas(kDia), esperado);
-    EXPECT_EQ(Valor("SELECT COUNT(*) FROM programaciones WHERE RazonNoProg IS NOT NULL").toInt(), 0);
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM programaciones WHERE RazonNoProg IS NOT NULL").toInt(),
+              0);
     ComprobarLiberado();
 }
 
@@ -249,7 +262,8 @@ TEST_F(ProgramadorTest, ReprogramarDaElMismoResultado)
     const QString rotacion = Rotacion();
     respuestas = {true};
     EXPECT_EQ(Programar(kDia, kDia), 1);
-    EXPECT_EQ(preguntas, QStringList{"El día 07/03/2026 ya está programado, ¿Desea reprogramarlo?"});
+    EXPECT_EQ(preguntas,
+              QStringList{"El día 07/03/2026 ya está programado, ¿Desea reprogramarlo?"});
     EXPECT_EQ(Filas(kDia), primera);
     EXPECT_EQ(Rotacion(), rotacion);
 
@@ -269,24 +283,35 @@ TEST_F(ProgramadorTest, BarajadoAMitadDelDiaSeVeEnLaSiguienteEleccion)
     EXPECT_EQ(Programar(kDia, kDia), 1);
     // After 103 the category is used up and shuffled: every song unused, Edad in ID order
     // (the generator always draws the first free number); Alma's songs are kept apart.
-    EXPECT_EQ(Valor("SELECT id_cancion FROM programaciones WHERE hora = 11 AND posicion = 1").toInt(), 102);
-    EXPECT_EQ(Valor("SELECT CONCAT(IFNULL(lastused,'-'), ':', edad) FROM audio WHERE ID = 104").toString(),
+    EXPECT_EQ(
+        Valor("SELECT id_cancion FROM programaciones WHERE hora = 11 AND posicion = 1").toInt(),
+        102);
+    EXPECT_EQ(Valor("SELECT CONCAT(IFNULL(lastused,'-'), ':', edad) FROM audio WHERE ID = 104")
+                  .toString(),
               "-:3");
-    EXPECT_EQ(Valor("SELECT CONCAT(IFNULL(lastused,'-'), ':', edad) FROM audio WHERE ID = 101").toString(),
+    EXPECT_EQ(Valor("SELECT CONCAT(IFNULL(lastused,'-'), ':', edad) FROM audio WHERE ID = 101")
+                  .toString(),
               "-:0");
     ComprobarLiberado();
 }
 
 TEST_F(ProgramadorTest, HorasCopiadasDelMismoDia)
 {
-    Sql("INSERT INTO asignacion (Dia, Hora, Tipo, Parametro1, Parametro2, Prioridad) VALUES (5, 12, 1, 7, 10, 1)");
+    Sql("INSERT INTO asignacion (Dia, Hora, Tipo, Parametro1, Parametro2, Prioridad) VALUES (5, "
+        "12, 1, 7, 10, 1)");
     EXPECT_EQ(Programar(kDia, kDia), 1);
     QStringList esperado = kDiaEsperado;
-    esperado << "12/1 103 12:00:00 -1 audio P103" << "12/2 301 12:03:00 -1 audio V301"
-             << "12/3 201 12:03:10 -1 audio R201" << "12/4 - 12:07:10 -1 comandos @COMERCIALES";
+    esperado << "12/1 103 12:00:00 -1 audio P103"
+             << "12/2 301 12:03:00 -1 audio V301"
+             << "12/3 201 12:03:10 -1 audio R201"
+             << "12/4 - 12:07:10 -1 comandos @COMERCIALES";
     EXPECT_EQ(Filas(kDia), esperado);
-    EXPECT_TRUE(Valor("SELECT LastUsedAnterior FROM programaciones WHERE hora = 12 AND posicion = 1").isNull());
-    EXPECT_EQ(Valor("SELECT NumProgramaciones FROM ProgramacionesPorAudio WHERE ID_Audio = 103").toInt(), 2);
+    EXPECT_TRUE(
+        Valor("SELECT LastUsedAnterior FROM programaciones WHERE hora = 12 AND posicion = 1")
+            .isNull());
+    EXPECT_EQ(
+        Valor("SELECT NumProgramaciones FROM ProgramacionesPorAudio WHERE ID_Audio = 103").toInt(),
+        2);
     ComprobarLiberado();
 }
 
@@ -311,8 +336,9 @@ TEST_F(ProgramadorTest, DesprogramarDiasSiguientesRespetaBloqueoAjeno)
         "'10.0.0.2', 'PROGRAMACION', '2026-03-08', 1)");
     respuestas = {true, true};
     EXPECT_EQ(Programar(kDia, kDia), 0);
-    EXPECT_EQ(errores, QStringList{"No es posible desprogramar la fecha 08/03/2026 porque está bloqueada "
-                                   "por el usuario Beto desde 10.0.0.2"});
+    EXPECT_EQ(errores,
+              QStringList{"No es posible desprogramar la fecha 08/03/2026 porque está bloqueada "
+                          "por el usuario Beto desde 10.0.0.2"});
     EXPECT_EQ(Filas(kDia), kDiaEsperado);
     EXPECT_EQ(Filas(kDia.addDays(1)), domingo);
     ComprobarLiberado();
@@ -320,7 +346,8 @@ TEST_F(ProgramadorTest, DesprogramarDiasSiguientesRespetaBloqueoAjeno)
 
 TEST_F(ProgramadorTest, AsignacionVaciaSeReportaYSigue)
 {
-    Sql("INSERT INTO AsignacionesEspeciales (Fecha, Hora, Tipo, id_formula) VALUES ('2026-03-07', 10, 0, NULL)");
+    Sql("INSERT INTO AsignacionesEspeciales (Fecha, Hora, Tipo, id_formula) VALUES ('2026-03-07', "
+        "10, 0, NULL)");
     EXPECT_EQ(Programar(kDia, kDia), 0);
     EXPECT_EQ(errores, QStringList{"La asignación especial para el dia 07/03/2026 está vacia."});
     ComprobarLiberado();
@@ -331,11 +358,13 @@ TEST_F(ProgramadorTest, HoraAlAireDeLaHora23NoDaLaVuelta)
 {
     TProgramadorAutomatico p(dm, Coneccion(), Entorno());
     const QString wt = dm.CrearTablaNuevaProgramacion(Coneccion(), kDia);
-    Sql("INSERT INTO " + wt + " (Hora, Posicion, Duracion, Tabla) VALUES (23, 1, '00:40:00', 'audio'), "
+    Sql("INSERT INTO " + wt +
+        " (Hora, Posicion, Duracion, Tabla) VALUES (23, 1, '00:40:00', 'audio'), "
         "(23, 2, '00:40:00', 'audio'), (23, 3, '00:01:00', 'audio')");
     p.CalcularHoraAlAire(0, kDia);
-    EXPECT_EQ(Valor("SELECT GROUP_CONCAT(TIME_TO_SEC(AlAire) ORDER BY Posicion) FROM " + wt).toString(),
-              "82800,85200,87600");
+    EXPECT_EQ(
+        Valor("SELECT GROUP_CONCAT(TIME_TO_SEC(AlAire) ORDER BY Posicion) FROM " + wt).toString(),
+        "82800,85200,87600");
     dm.BorrarTablaNuevaProgramacion(Coneccion(), kDia);
 }
 
@@ -344,18 +373,21 @@ TEST_F(ProgramadorTest, ListasDeRestriccionConservanLosValores)
 {
     TProgramadorAutomatico p(dm, Coneccion(), Entorno());
     const QString wt = dm.CrearTablaNuevaProgramacion(Coneccion(), kDia);
-    Sql("INSERT INTO " + wt + " (ID_Evento, Tabla, Hora, Posicion, EsVestidura) VALUES (-2, 'audio', 10, 1, 0)");
+    Sql("INSERT INTO " + wt +
+        " (ID_Evento, Tabla, Hora, Posicion, EsVestidura) VALUES (-2, 'audio', 10, 1, 0)");
     const QStringList valores = {"Uno, dos", "100%", "a_b", "O'Brien", "\\'; DROP TABLE audio; --"};
     for (const QString& v : valores)
-        p.AgregarRestriccionesACampoPorClausula("No_Titulo", "Hora = 10", true, "/* No Titulo */" + v, kDia);
+        p.AgregarRestriccionesACampoPorClausula("No_Titulo", "Hora = 10", true,
+                                                "/* No Titulo */" + v, kDia);
     p.AgregarRestriccionesACampoPorClausula("No_Titulo", "Hora = 10", true, "a_b", kDia);
     p.AgregarRestriccionesACampoPorClausula("No_Titulo", "Hora = 10", true, "a_b", kDia);
     const QString lista = p.ListaDeValores(Valor("SELECT No_Titulo FROM " + wt).toString(), true);
     QSqlQuery q(Db());
-    ASSERT_TRUE(q.exec("SELECT COUNT(*) FROM (SELECT 'Uno, dos' AS v UNION ALL SELECT '100%' UNION ALL "
-                       "SELECT 'a_b' UNION ALL SELECT 'O''Brien' UNION ALL SELECT '\\\\''; DROP TABLE "
-                       "audio; --' UNION ALL SELECT 'a%b' UNION ALL SELECT 'aXb') x WHERE v IN (" +
-                       lista + ")"));
+    ASSERT_TRUE(
+        q.exec("SELECT COUNT(*) FROM (SELECT 'Uno, dos' AS v UNION ALL SELECT '100%' UNION ALL "
+               "SELECT 'a_b' UNION ALL SELECT 'O''Brien' UNION ALL SELECT '\\\\''; DROP TABLE "
+               "audio; --' UNION ALL SELECT 'a%b' UNION ALL SELECT 'aXb') x WHERE v IN (" +
+               lista + ")"));
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.value(0).toInt(), 5) << lista.toStdString();
     // The bare value was added once, not twice.
@@ -375,25 +407,30 @@ TEST_F(ProgramadorTest, ReglaDeAyerComparaCamposDeLaCancion)
     EXPECT_EQ(Programar(kDia, kDia), 1);
     EXPECT_TRUE(errores.isEmpty()) << errores.join('\n').toStdString();
     // Hour 10 avoids English; hour 11 is outside the window of 0 hours.
-    EXPECT_EQ(Valor("SELECT id_cancion FROM programaciones WHERE fecha = '2026-03-07' AND hora = 10 "
-                    "AND posicion = 1")
-                  .toInt(),
-              101);
-    EXPECT_EQ(Valor("SELECT id_cancion FROM programaciones WHERE fecha = '2026-03-07' AND hora = 11 "
-                    "AND posicion = 1")
-                  .toInt(),
-              102);
+    EXPECT_EQ(
+        Valor("SELECT id_cancion FROM programaciones WHERE fecha = '2026-03-07' AND hora = 10 "
+              "AND posicion = 1")
+            .toInt(),
+        101);
+    EXPECT_EQ(
+        Valor("SELECT id_cancion FROM programaciones WHERE fecha = '2026-03-07' AND hora = 11 "
+              "AND posicion = 1")
+            .toInt(),
+        102);
     ComprobarLiberado();
 }
 
 // "Not X after Y" also holds for a song without sound codes.
 TEST_F(ProgramadorTest, ReglaNoXDespuesDeYSinCodigosSonoros)
 {
-    Sql("INSERT INTO definicion_reglas (id_regla, tipo, CampoParametro1, Parametro1, CampoParametro2, "
+    Sql("INSERT INTO definicion_reglas (id_regla, tipo, CampoParametro1, Parametro1, "
+        "CampoParametro2, "
         "Parametro2, quebrantable) VALUES (1, 3, 'Titulo', 'Roca', 'Titulo', 'Mar', 0)");
     EXPECT_EQ(Programar(kDia, kDia), 1);
     // 103 "Mar" at 10:00 forbids "Roca" on the next audio row that is not imaging (Rock at 10).
-    EXPECT_EQ(Valor("SELECT id_cancion FROM programaciones WHERE hora = 10 AND posicion = 3").toInt(), 202);
+    EXPECT_EQ(
+        Valor("SELECT id_cancion FROM programaciones WHERE hora = 10 AND posicion = 3").toInt(),
+        202);
     ComprobarLiberado();
 }
 
@@ -422,7 +459,9 @@ TEST_F(ProgramadorTest, CondicionLargaNoSeCorta)
     Sql("UPDATE Eventos_Formula SET qryEvento = \"a.Titulo <> '" + largo +
         "' AND a.Clave <> 'P103'\" WHERE pos = 1");
     EXPECT_EQ(Programar(kDia, kDia), 1);
-    EXPECT_EQ(Valor("SELECT id_cancion FROM programaciones WHERE hora = 10 AND posicion = 1").toInt(), 101);
+    EXPECT_EQ(
+        Valor("SELECT id_cancion FROM programaciones WHERE hora = 10 AND posicion = 1").toInt(),
+        101);
     ComprobarLiberado();
 }
 
@@ -431,30 +470,37 @@ TEST_F(ProgramadorTest, FilasDeTextoNoCuentanEnSeparacionDeArtistas)
 {
     Sql("INSERT INTO textos (ID, texto, Duracion) VALUES (103, 'Hola', 0)");
     Sql("INSERT INTO Formulas (ID, nombre) VALUES (2, 'Texto')");
-    Sql("INSERT INTO Eventos_Formula (id_formula, qryEvento, evento, tabla, pos) VALUES (2, 't.id = "
+    Sql("INSERT INTO Eventos_Formula (id_formula, qryEvento, evento, tabla, pos) VALUES (2, 't.id "
+        "= "
         "103', 'Hola', 'textos', 1)");
     Sql("INSERT INTO asignacion (Dia, Hora, Tipo, id_formula, Prioridad) VALUES (5, 9, 0, 2, 0)");
     EXPECT_EQ(Programar(kDia, kDia), 1);
-    EXPECT_EQ(Valor("SELECT CONCAT(tabla, ':', Clave) FROM programaciones WHERE hora = 9").toString(),
-              "textos:Hola");
-    EXPECT_EQ(Valor("SELECT id_cancion FROM programaciones WHERE hora = 10 AND posicion = 1").toInt(), 103);
+    EXPECT_EQ(
+        Valor("SELECT CONCAT(tabla, ':', Clave) FROM programaciones WHERE hora = 9").toString(),
+        "textos:Hola");
+    EXPECT_EQ(
+        Valor("SELECT id_cancion FROM programaciones WHERE hora = 10 AND posicion = 1").toInt(),
+        103);
     ComprobarLiberado();
 }
 
 // The artists' songs held for the run answer as the sub-queries of the candidate conditions do.
 TEST_F(ProgramadorTest, CancionesDeArtistasComoLasSubconsultas)
 {
-    Sql("INSERT INTO AudioArtistas (ID_Audio, ID_Artista, ID_RolArtista, Orden, UsarParaSeparacion) "
+    Sql("INSERT INTO AudioArtistas (ID_Audio, ID_Artista, ID_RolArtista, Orden, "
+        "UsarParaSeparacion) "
         "VALUES (101, 4, 2, 2, 0), (102, 5, 2, 2, 1), (201, 3, 3, 3, 1)");
     TProgramadorAutomatico p(dm, Coneccion(), Entorno());
     p.LeerCancionesYArtistas();
-    struct Caso {
+    struct Caso
+    {
         QString lista, excluir;
         int rol;
         QString donde; // the sub-query's condition
     } casos[] = {
         {"4,5", "", 0, "UsarParaSeparacion = 1 AND ID_Artista IN (4,5)"},
-        {"4,5,3", "5", 0, "UsarParaSeparacion = 1 AND ID_Artista IN (4,5,3) AND NOT ID_Artista IN (5)"},
+        {"4,5,3", "5", 0,
+         "UsarParaSeparacion = 1 AND ID_Artista IN (4,5,3) AND NOT ID_Artista IN (5)"},
         {"/* No Rol1 */5,'4'", "", 1, "ID_RolArtista = 1 AND ID_Artista IN (5,'4')"},
         {"4,5", "", 2, "ID_RolArtista = 2 AND ID_Artista IN (4,5)"},
         {"9", "", 1, "ID_RolArtista = 1 AND ID_Artista IN (9)"},
@@ -462,9 +508,11 @@ TEST_F(ProgramadorTest, CancionesDeArtistasComoLasSubconsultas)
     for (const Caso& c : casos) {
         const std::optional<QString> ids = p.CancionesDeArtistas(c.lista, c.excluir, c.rol);
         ASSERT_TRUE(ids.has_value()) << c.lista.toStdString();
-        EXPECT_EQ(*ids, Valor("SELECT IFNULL(GROUP_CONCAT(DISTINCT ID_Audio ORDER BY ID_Audio), '') "
-                              "FROM AudioArtistas WHERE " + c.donde)
-                            .toString())
+        EXPECT_EQ(*ids,
+                  Valor("SELECT IFNULL(GROUP_CONCAT(DISTINCT ID_Audio ORDER BY ID_Audio), '') "
+                        "FROM AudioArtistas WHERE " +
+                        c.donde)
+                      .toString())
             << c.donde.toStdString();
     }
     // Values the server would convert are left to the server.
@@ -476,23 +524,27 @@ TEST_F(ProgramadorTest, CancionesDeArtistasComoLasSubconsultas)
 // don't count.
 TEST(CondicionesCandidatos, NecesitaUniones)
 {
-    const QSet<QString> columnas{"ID", "ID_AUDIO", "ID_ARTISTA", "ID_ROLARTISTA", "ID_CATEGORIA",
-                                 "ID_CODIGOSONORO", "USARPARASEPARACION"};
-    struct Caso {
+    const QSet<QString> columnas{
+        "ID",           "ID_AUDIO",        "ID_ARTISTA",        "ID_ROLARTISTA",
+        "ID_CATEGORIA", "ID_CODIGOSONORO", "USARPARASEPARACION"};
+    struct Caso
+    {
         const char* w;
         bool necesita;
     } casos[] = {
         {"(ai.ID_Artista IN (3))", true},
         {"(AC . ID_Categoria = 2)", true},
         {"(acs.ID_CodigoSonoro = 1)", true},
-        {"(ID_Artista = 3)", true},                       // unqualified column of a joined table
-        {"(ID = 3)", true},                               // ambiguous with the joins: as it was
-        {"(NOT a.ID_Audio IN (SELECT ID_Audio FROM AudioArtistas WHERE ID_Artista IN (/* x (1) */3)))",
+        {"(ID_Artista = 3)", true}, // unqualified column of a joined table
+        {"(ID = 3)", true},         // ambiguous with the joins: as it was
+        {"(NOT a.ID_Audio IN (SELECT ID_Audio FROM AudioArtistas WHERE ID_Artista IN (/* x (1) "
+         "*/3)))",
          false},
         {"(a.Titulo IN ('ai.x', 'ID_Artista'))   #regla No ID_Artista ayer", false},
         {"(a.Genero = \"ac.\")\r\n      AND (a.Ritmo >= 3)", false},
         {"(a.ID_Audio = 5)", false},
-        {"(a.ID IN (SELECT x.ID_Audio FROM (SELECT ID_Audio FROM AudioArtistas) x)) AND (ID_Categoria = 1)",
+        {"(a.ID IN (SELECT x.ID_Audio FROM (SELECT ID_Audio FROM AudioArtistas) x)) AND "
+         "(ID_Categoria = 1)",
          true},
         {"(maic.x = 1)", false},
         {"(a.ID_Audio IN (SELECT t.ID FROM t WHERE t.y = ai.ID_Artista))", true}, // correlated
@@ -509,7 +561,8 @@ TEST_F(ProgramadorTest, TablaDeCategoriasBarajadasCuentaComoLaBiblioteca)
     Sql("UPDATE categorias SET AutoBarajar = 3 WHERE ID = 2");
     Sql("UPDATE categorias SET AutoBarajar = NULL WHERE ID = 3");
     Sql("INSERT INTO categorias (ID, descripcion, AutoBarajar) VALUES (4, 'Vacía', 1)");
-    Sql("INSERT INTO AudioCategorias (ID_Audio, ID_Categoria) VALUES (999, 1), (101, 77), (102, 2)");
+    Sql("INSERT INTO AudioCategorias (ID_Audio, ID_Categoria) VALUES (999, 1), (101, 77), (102, "
+        "2)");
     const QString referencia =
         "SELECT GROUP_CONCAT(CONCAT_WS('/', c.ID, c.descripcion, IFNULL(c.Autobarajar, 'N'), "
         "x.PorProgramar, x.Total) ORDER BY x.PorProgramar, x.Total, c.ID SEPARATOR ' ') FROM "

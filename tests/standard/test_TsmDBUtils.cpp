@@ -287,8 +287,9 @@ TEST_F(DBUtils, ConversionQueNoSePuedeHacerLevantaError)
         q->Post();
         FAIL() << "debía fallar";
     } catch (const EDatabaseError& e) {
-        EXPECT_EQ(e.Message(),
-                  QStringLiteral("qryPrueba: La consulta no tiene una tabla que se pueda actualizar"));
+        EXPECT_EQ(
+            e.Message(),
+            QStringLiteral("qryPrueba: La consulta no tiene una tabla que se pueda actualizar"));
     }
 }
 

@@ -222,9 +222,9 @@ TEST_F(ProbarConeccion, BaseQueFallaYDosRecursosEscribibles)
 
     errores.clear();
     EXPECT_FALSE(ProbarConeccionYCarpetas(host, QString(), QStringLiteral("audio,nada"), errores));
-    EXPECT_EQ(errores,
-              Mensajes({QStringLiteral("No fué posible accesar la ruta: \"\\\\%1\\nada\"")
-                            .arg(host)}));
+    EXPECT_EQ(
+        errores,
+        Mensajes({QStringLiteral("No fué posible accesar la ruta: \"\\\\%1\\nada\"").arg(host)}));
 }
 
 TEST(ProbarEscrituraEnRuta, CarpetaDondeNoSeEscribe)

@@ -19,7 +19,8 @@ TEST(Codec1252, IdaYVueltaDeCadaByte)
 
 TEST(Codec1252, LetrasYSignosConocidos)
 {
-    struct Caso {
+    struct Caso
+    {
         QString texto;
         QByteArray bytes;
     };
@@ -59,7 +60,9 @@ TEST(Registro, LlavesSinDistinguirMayusculas)
     EXPECT_FALSE(r.ExisteValor(QStringLiteral("tamano")));
 }
 
-class ServidorDePruebas : public ZelDbTest {};
+class ServidorDePruebas : public ZelDbTest
+{
+};
 
 TEST_F(ServidorDePruebas, NombresSinDistinguirMayusculas)
 {

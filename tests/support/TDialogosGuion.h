@@ -11,16 +11,17 @@
 class TDialogosGuion : public TDialogos
 {
 public:
-    TDialogosGuion();  // installs itself
+    TDialogosGuion();           // installs itself
     ~TDialogosGuion() override; // restores the headless dialogs
 
-    std::deque<int> respuestas;           // for Mensaje with more than one button
-    std::deque<int> respuestasTexto;      // for MostrarTexto (default mrOk)
-    std::deque<QString> contrasenas;      // for PedirContrasena (empty queue: cancelled)
-    std::deque<QString> textos;           // for PedirTexto
-    std::deque<QString> archivos;         // for the file and folder choices
+    std::deque<int> respuestas;      // for Mensaje with more than one button
+    std::deque<int> respuestasTexto; // for MostrarTexto (default mrOk)
+    std::deque<QString> contrasenas; // for PedirContrasena (empty queue: cancelled)
+    std::deque<QString> textos;      // for PedirTexto
+    std::deque<QString> archivos;    // for the file and folder choices
 
-    struct Mostrado {
+    struct Mostrado
+    {
         TTipoMensaje tipo;
         QString texto;
         TBotonesMensaje botones;

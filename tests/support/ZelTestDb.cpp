@@ -1,7 +1,7 @@
 #include "ZelTestDb.h"
 
-#include "ZelTestEnv.h"
 #include "TsmDBUtils.h"
+#include "ZelTestEnv.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -83,10 +83,11 @@ void ZelDbTest::SetUp()
             FAIL() << "No hay servidor de pruebas (ZEL_TEST_DB_PORT)";
         GTEST_SKIP() << "No hay servidor de pruebas: use scripts/test";
     }
-    m_nombreBD = QStringLiteral("zt_%1_%2").arg(QCoreApplication::applicationPid()).arg(++gContador);
+    m_nombreBD =
+        QStringLiteral("zt_%1_%2").arg(QCoreApplication::applicationPid()).arg(++gContador);
     Ejecutar(Administrador(), QStringLiteral("DROP DATABASE IF EXISTS ") + m_nombreBD);
-    Ejecutar(Administrador(),
-             QStringLiteral("CREATE DATABASE ") + m_nombreBD + QStringLiteral(" COLLATE utf8_general_ci"));
+    Ejecutar(Administrador(), QStringLiteral("CREATE DATABASE ") + m_nombreBD +
+                                  QStringLiteral(" COLLATE utf8_general_ci"));
     m_conexion = QStringLiteral("zt_conexion_") + m_nombreBD;
     AbrirConexionPrueba(m_conexion, m_nombreBD);
 }
@@ -129,7 +130,8 @@ QString ZelDbTest::CrearOtraBD(const QString& sufijo)
 {
     const QString nombre = (m_nombreBD + QLatin1Char('_') + sufijo).toLower();
     Ejecutar(Administrador(), QStringLiteral("DROP DATABASE IF EXISTS ") + nombre);
-    Ejecutar(Administrador(), QStringLiteral("CREATE DATABASE ") + nombre + QStringLiteral(" COLLATE utf8_general_ci"));
+    Ejecutar(Administrador(), QStringLiteral("CREATE DATABASE ") + nombre +
+                                  QStringLiteral(" COLLATE utf8_general_ci"));
     m_otras << nombre;
     return nombre;
 }

@@ -36,7 +36,8 @@ QString CarpetaPruebas()
 int EjecutarPruebas(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
-    gCarpeta = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/zeltest_XXXXXX"));
+    gCarpeta =
+        std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/zeltest_XXXXXX"));
     const QString home = gCarpeta->path() + QStringLiteral("/home");
     QDir().mkpath(home);
     qputenv("ZEL_HOME", home.toUtf8());

@@ -3,11 +3,12 @@
 #include <QString>
 
 // The test server, as scripts/test announces it in the environment.
-struct TServidorPrueba {
-    QString host;     // ZEL_TEST_DB_HOST (default 127.0.0.1)
-    int puerto = 0;   // ZEL_TEST_DB_PORT (default 3306)
-    QString usuario;  // ZEL_TEST_DB_USER (default tezmo)
-    QString password; // ZEL_TEST_DB_PASSWORD (default 14abr63)
+struct TServidorPrueba
+{
+    QString host;            // ZEL_TEST_DB_HOST (default 127.0.0.1)
+    int puerto = 0;          // ZEL_TEST_DB_PORT (default 3306)
+    QString usuario;         // ZEL_TEST_DB_USER (default tezmo)
+    QString password;        // ZEL_TEST_DB_PASSWORD (default 14abr63)
     bool disponible = false; // a server was announced
 };
 const TServidorPrueba& ServidorPrueba();

@@ -34,7 +34,8 @@ QMessageBox::Icon Icono(TTipoMensaje tipo)
     return QMessageBox::NoIcon;
 }
 
-struct TBotonQt {
+struct TBotonQt
+{
     int boton;
     QMessageBox::StandardButton qt;
     int resultado;
@@ -100,8 +101,8 @@ bool TDialogosVentanas::PedirContrasena(const QString& caption, const QString& p
                                         QString& valor)
 {
     bool ok = false;
-    const QString r = QInputDialog::getText(VentanaActiva(), caption, prompt, QLineEdit::Password,
-                                            valor, &ok);
+    const QString r =
+        QInputDialog::getText(VentanaActiva(), caption, prompt, QLineEdit::Password, valor, &ok);
     if (ok)
         valor = r.left(255);
     return ok;

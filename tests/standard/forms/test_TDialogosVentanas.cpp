@@ -40,7 +40,8 @@ QPushButton* BotonConTexto(QWidget* w, const QString& texto)
 TEST(DialogosVentanas, PreguntaDevuelveElBotonPulsado)
 {
     TDialogosVentanas d;
-    const struct {
+    const struct
+    {
         TBotonesMensaje botones;
         const char* boton;
         int esperado;
@@ -89,7 +90,7 @@ TEST(DialogosVentanas, ContrasenaOculta)
         static_cast<QDialog*>(w)->accept();
     });
     QString valor;
-    EXPECT_TRUE(d.PedirContrasena(QStringLiteral("Mantenimiento"), QStringLiteral("Contraseña:"),
-                                  valor));
+    EXPECT_TRUE(
+        d.PedirContrasena(QStringLiteral("Mantenimiento"), QStringLiteral("Contraseña:"), valor));
     EXPECT_EQ(valor, QStringLiteral("secreto"));
 }
