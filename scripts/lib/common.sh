@@ -12,6 +12,8 @@ zel_build() {
   local dir="$1" type="$2"; shift 2
   if [ ! -f "$dir/build.ninja" ]; then
     cmake -S "$ZEL_ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" "$@"
+  elif [ $# -gt 0 ]; then
+    cmake "$dir" "$@" >/dev/null
   fi
   cmake --build "$dir" -j "$(zel_jobs)"
 }

@@ -43,11 +43,18 @@ QString CarpetaNueva(const QString& nombre)
 
 struct TEntrada
 {
+    TEntrada(QByteArray n, QByteArray d, int t = AE_IFREG, QByteArray e = {}, int p = 0644)
+        : nombre(std::move(n))
+        , datos(std::move(d))
+        , tipo(t)
+        , enlace(std::move(e))
+        , permisos(p)
+    {}
     QByteArray nombre;
     QByteArray datos;
-    int tipo = AE_IFREG;
+    int tipo;
     QByteArray enlace; // for AE_IFLNK
-    int permisos = 0644;
+    int permisos;
 };
 
 // A 7z archive written entry by entry, as a hostile peer could.
@@ -120,8 +127,9 @@ TEST(BuscarArchivos, ExtensionesRecursionYExcluidas)
             caso.excluidas);
         archivos.sort();
         EXPECT_EQ(archivos, caso.archivos) << caso.extensiones.toStdString();
-        if (caso.recursivo)
+        if (caso.recursivo) {
             EXPECT_TRUE(carpetas.contains(QStringLiteral("/sub/ciclo")));
+        }
     }
 }
 
