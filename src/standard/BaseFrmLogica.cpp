@@ -36,11 +36,35 @@ QString ObtenerLlaveDeVista(const QString& clase, const QString& nombreVista)
     return ObtenerLlaveConfVisualDeClase(clase) + QLatin1Char('\\') + nombreVista;
 }
 
-void AsignarConeccionADatasets(TZConnection* coneccion, QObject* ventana)
+namespace {
+void JuntarDatasets(QObject* padre, const std::function<bool(const QObject*)>& otraVentana,
+                    QList<TDataSet*>& lista)
+{
+    for (QObject* hijo : padre->children()) {
+        if (otraVentana && otraVentana(hijo))
+            continue;
+        if (auto* ds = qobject_cast<TDataSet*>(hijo))
+            lista.append(ds);
+        JuntarDatasets(hijo, otraVentana, lista);
+    }
+}
+} // namespace
+
+QList<TDataSet*> DatasetsDeVentana(QObject* ventana,
+                                   const std::function<bool(const QObject*)>& otraVentana)
+{
+    QList<TDataSet*> lista;
+    if (ventana)
+        JuntarDatasets(ventana, otraVentana, lista);
+    return lista;
+}
+
+void AsignarConeccionADatasets(TZConnection* coneccion, QObject* ventana,
+                               const std::function<bool(const QObject*)>& otraVentana)
 {
     if (!ventana)
         return;
-    AssignConnections(coneccion, ventana->findChildren<TDataSet*>(), ventana->objectName());
+    AssignConnections(coneccion, DatasetsDeVentana(ventana, otraVentana), ventana->objectName());
 }
 
 bool EnEsquinaDesarrollador(const QPoint& posicion)

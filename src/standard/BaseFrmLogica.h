@@ -8,6 +8,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
+class TDataSet;
 class TZConnection;
 
 // ---------------------------------------------------------------------------------------------
@@ -31,8 +34,13 @@ QString ObtenerLlaveDeVista(const QString& clase, const QString& nombreVista);
 
 // Gives the window's connection to the datasets the window owns (its children), by Tag: queries
 // with Tag 0 or 1 take the connection, datasets with Tag 0 or 2 are opened. Failures are logged
-// and the window opens all the same.
-void AsignarConeccionADatasets(TZConnection* coneccion, QObject* ventana);
+// and the window opens all the same. Children for which `otraVentana` holds (windows embedded in
+// this one) keep their datasets to themselves.
+void AsignarConeccionADatasets(TZConnection* coneccion, QObject* ventana,
+                               const std::function<bool(const QObject*)>& otraVentana = {});
+// The datasets of the window, without those of other windows inside it.
+QList<TDataSet*> DatasetsDeVentana(QObject* ventana,
+                                   const std::function<bool(const QObject*)>& otraVentana = {});
 
 // ---------------------------------------------------------------------------------------------
 // Developer corner: a double-click acts only at the top-left corner of the button strip (both

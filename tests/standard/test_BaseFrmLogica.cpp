@@ -324,3 +324,21 @@ TEST_F(TraspasoConeccionTest, UnaConsultaQueFallaNoDetieneALasDemas)
     EXPECT_FALSE(mala->Active());
     EXPECT_TRUE(buena->Active());
 }
+
+TEST_F(TraspasoConeccionTest, LosDatasetsDeOtraVentanaDentroSeRespetan)
+{
+    QObject ventana;
+    QObject panel(&ventana);
+    auto* propia = new TTSMZQuery(nullptr, &panel);
+    propia->SetSQL(QStringLiteral("SELECT 1 AS Uno"));
+    QObject incrustada(&panel);
+    incrustada.setObjectName(QStringLiteral("frmIncrustada"));
+    auto* ajena = new TTSMZQuery(nullptr, &incrustada);
+    ajena->SetSQL(QStringLiteral("SELECT 1 AS Uno"));
+    const auto otraVentana = [&](const QObject* o) { return o == &incrustada; };
+    EXPECT_EQ(DatasetsDeVentana(&ventana, otraVentana), QList<TDataSet*>{propia});
+    AsignarConeccionADatasets(Coneccion(), &ventana, otraVentana);
+    EXPECT_TRUE(propia->Active());
+    EXPECT_EQ(ajena->Connection(), nullptr);
+    EXPECT_FALSE(ajena->Active());
+}

@@ -106,7 +106,9 @@ void TFrmBase::AsignarConeccion(TZConnection* coneccion)
 
 void TFrmBase::AssignConnections()
 {
-    AsignarConeccionADatasets(m_coneccion, this);
+    AsignarConeccionADatasets(m_coneccion, this, [](const QObject* o) {
+        return qobject_cast<const TFrmBase*>(o) != nullptr; // an embedded window has its own
+    });
 }
 
 // ----- Layouts -------------------------------------------------------------------------------
