@@ -4,6 +4,7 @@
 // clicks and typing through QTest, waits with a deadline, modal windows answered or closed
 // within a deadline (never a hang), scripted dialogs.
 
+#include "BaseFrm.h"
 #include "TDialogosGuion.h"
 #include "ZelTestDb.h"
 
@@ -62,6 +63,13 @@ protected:
     void TearDown() override;
 
     TDialogosGuion& Guion() { return *m_guion; }
+
+    // A window of the class made in two phases (its FormCreate sees the scratch database), owned
+    // by the test.
+    template <class T, class... A> std::unique_ptr<T> CrearVentana(A&&... argumentos)
+    {
+        return std::unique_ptr<T>(TFrmBase::Crear<T>(nullptr, std::forward<A>(argumentos)...));
+    }
 
     // Shows a window and waits until it is active (a deadline; fails when it passes).
     void Mostrar(QWidget* ventana);

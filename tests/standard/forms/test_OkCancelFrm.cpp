@@ -58,7 +58,7 @@ class OkCancelFrmTest : public ZelVentanasTest
 
 TEST_F(OkCancelFrmTest, BotonesYAcciones)
 {
-    std::unique_ptr<TDlgNombre> d(TFrmBase::Crear<TDlgNombre>());
+    auto d = CrearVentana<TDlgNombre>();
     auto* ok = Control<QPushButton>(d.get(), QStringLiteral("btnAceptar"));
     auto* cancelar = Control<QPushButton>(d.get(), QStringLiteral("btnCancelar"));
     EXPECT_EQ(ok->text(), QStringLiteral("&Aceptar"));
@@ -94,7 +94,7 @@ TEST_F(OkCancelFrmTest, AceptarConErroresVetoYExito)
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nombre);
-        std::unique_ptr<TDlgNombre> d(TFrmBase::Crear<TDlgNombre>());
+        auto d = CrearVentana<TDlgNombre>();
         int resultado = -1;
         ConModal([&] { return resultado = d->exec(); },
                  [&](QWidget* w) {
@@ -152,7 +152,7 @@ TEST_F(OkCancelFrmTest, CancelarEscYCancelarSiInvalido)
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
-        std::unique_ptr<TDlgNombre> d(TFrmBase::Crear<TDlgNombre>());
+        auto d = CrearVentana<TDlgNombre>();
         d->vetarCancelar = c.vetar;
         d->CancelarSiInvalido(c.cancelarSiInvalido);
         EXPECT_EQ(ConModal([&] { return d->exec(); }, c.accion), c.resultado);
