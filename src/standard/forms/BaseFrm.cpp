@@ -12,8 +12,10 @@
 #include "tsmRegistro.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QLayout>
+#include <QPushButton>
 #include <QShortcut>
 #include <QShowEvent>
 #include <QVBoxLayout>
@@ -192,6 +194,47 @@ void TFrmBase::showEvent(QShowEvent* event)
         return;
     m_guardadaAlCerrar = false;
     RestaurarConfiguracionDeVistas(this);
+}
+
+void TFrmBase::keyPressEvent(QKeyEvent* event)
+{
+    const auto modificadores = event->modifiers() & ~Qt::KeypadModifier;
+    if (modificadores == Qt::NoModifier) {
+        if (event->key() == Qt::Key_Escape) {
+            if (CerrarConEscape())
+                reject();
+            else
+                event->ignore();
+            return;
+        }
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+            if (auto* enfocado = qobject_cast<QPushButton*>(QApplication::focusWidget())) {
+                if (isAncestorOf(enfocado)) {
+                    enfocado->click();
+                    return;
+                }
+            }
+            for (QPushButton* b : findChildren<QPushButton*>()) {
+                if (b->isDefault() && b->isVisible() && b->isEnabled()) {
+                    b->click();
+                    return;
+                }
+            }
+            event->ignore();
+            return;
+        }
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void TFrmBase::setVisible(bool visible)
+{
+    // Only a button marked default answers Enter: no first button is made default on showing.
+    if (visible)
+        for (QPushButton* b : findChildren<QPushButton*>())
+            if (!b->isDefault())
+                b->setAutoDefault(false);
+    QDialog::setVisible(visible);
 }
 
 void TFrmBase::done(int resultado)

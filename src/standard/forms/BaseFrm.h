@@ -115,10 +115,16 @@ protected:
     virtual void FormCreate() {}
 
     void showEvent(QShowEvent* event) override;
+    // Esc closes only a window with a Cancel button; Enter presses only a button marked default
+    // (or the focused button), never the first button of the window.
+    void keyPressEvent(QKeyEvent* event) override;
+    // The window has a Cancel button that Esc presses.
+    virtual bool CerrarConEscape() const { return false; }
 
 public slots:
     void done(int resultado) override;
     void reject() override;
+    void setVisible(bool visible) override;
 
 private:
     void PrepararIncrustada(QWidget* anfitrion);

@@ -32,6 +32,7 @@ public slots:
 
 protected:
     void FormCreate() override;
+    bool CerrarConEscape() const override { return true; }
 
 private:
     void EjecutarOK();

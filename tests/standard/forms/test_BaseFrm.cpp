@@ -295,6 +295,27 @@ TEST_F(BaseFrmTest, ControlEnfocadoSoloEnModoDebug)
     EXPECT_EQ(Guion().mensajes[0].texto, QStringLiteral("Focused control: edNombre(QLineEdit) "));
 }
 
+TEST_F(BaseFrmTest, EscYEnterNoCierranNiPulsanBotonesPorSuCuenta)
+{
+    auto f = CrearVentana<TfrmConVistas>();
+    auto* boton = new QPushButton(QStringLiteral("Borrar"), f->pnlMain());
+    int pulsado = 0;
+    QObject::connect(boton, &QPushButton::clicked, [&] { ++pulsado; });
+    Mostrar(f.get());
+    f->edBuscar->setFocus();
+    QTest::keyClick(f->edBuscar, Qt::Key_Return);
+    QTest::keyClick(f->edBuscar, Qt::Key_Escape);
+    EXPECT_TRUE(f->isVisible());
+    EXPECT_EQ(pulsado, 0);
+    boton->setFocus();
+    QTest::keyClick(boton, Qt::Key_Return); // the focused button
+    EXPECT_EQ(pulsado, 1);
+    boton->setDefault(true);
+    f->edBuscar->setFocus();
+    QTest::keyClick(f->edBuscar, Qt::Key_Return);
+    EXPECT_EQ(pulsado, 2);
+}
+
 TEST_F(BaseFrmTest, UnaSegundaVentanaIncrustadaCierraYLiberaLaPrimera)
 {
     QWidget anfitrion;
