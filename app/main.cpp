@@ -1,4 +1,5 @@
 #include "TDialogosVentanas.h"
+#include "TsmProgressFrm.h"
 #include "ZelVersion.h"
 #include "tsmCursorEsperaVentanas.h"
 #include "tsmDebugUtils.h"
@@ -26,6 +27,7 @@ int main(int argc, char** argv)
     InstalarFormatosRegionales();
     InstalarCursorEsperaVentanas();
     InstalarDialogosVentanas();
+    InstalarVentanaProgress();
 
     QMainWindow ventana;
     ventana.setWindowTitle(QStringLiteral(ZEL_APP_TITLE));
