@@ -1,5 +1,7 @@
 #include "ZELUtils.h"
 
+#include "tsmCodec1252.h"
+
 #include "ZELdm.h"
 #include "ZELdmInterno.h"
 #include "tsmExcepciones.h"
@@ -425,4 +427,43 @@ void CargarConfiguracionKestro(TZConnection* sesion)
         texto("ULTIMACLAVE", c.UltimaClave);
     }
     ConfiguracionKestro() = c;
+}
+
+// ---- Legacy INI files
+
+TIniLegado LeerIniLegado(const QString& ruta)
+{
+    TIniLegado ini;
+    QString seccion;
+    const QString texto = LeerArchivoWindows1252(ruta);
+    for (QString linea : texto.split(QLatin1Char('\n'))) {
+        linea = linea.trimmed();
+        if (linea.isEmpty() || linea.startsWith(QLatin1Char(';')))
+            continue;
+        if (linea.startsWith(QLatin1Char('[')) && linea.endsWith(QLatin1Char(']'))) {
+            seccion = linea.mid(1, linea.size() - 2).trimmed().toUpper();
+            continue;
+        }
+        const int igual = linea.indexOf(QLatin1Char('='));
+        if (igual > 0)
+            ini[seccion].insert(linea.left(igual).trimmed().toUpper(), linea.mid(igual + 1));
+    }
+    return ini;
+}
+
+QString LeerTexto(const TIniLegado& ini, const char* seccion, const char* clave,
+                  const QString& omision)
+{
+    const auto s = ini.constFind(QString::fromLatin1(seccion).toUpper());
+    if (s == ini.constEnd())
+        return omision;
+    const auto v = s->constFind(QString::fromLatin1(clave).toUpper());
+    return v == s->constEnd() ? omision : *v;
+}
+
+int LeerEnteroIni(const TIniLegado& ini, const char* seccion, const char* clave, int omision)
+{
+    bool ok = false;
+    const int n = LeerTexto(ini, seccion, clave, QString()).trimmed().toInt(&ok);
+    return ok ? n : omision;
 }

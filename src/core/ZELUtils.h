@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -126,3 +127,10 @@ struct TAvisoRefresco
 TAvisoRefresco EnviarAvisoRefrescoTCP(const QString& host, quint16 puerto, int msEspera);
 // UDP: one "REFRESCA_CATALOGO" datagram; empty text on success, else the reason.
 QString EnviarAvisoRefrescoUDP(const QString& host, quint16 puerto);
+
+// A legacy INI file (Windows-1252): section -> key -> value, names upper-cased.
+using TIniLegado = QHash<QString, QHash<QString, QString>>;
+TIniLegado LeerIniLegado(const QString& ruta);
+QString LeerTexto(const TIniLegado& ini, const char* seccion, const char* clave,
+                  const QString& omision);
+int LeerEnteroIni(const TIniLegado& ini, const char* seccion, const char* clave, int omision);

@@ -44,51 +44,12 @@ private:
     TVentanasZEL* m_v;
 };
 
-// A legacy INI file (Windows-1252): section -> key -> value, names upper-cased.
-using TIniLegado = QHash<QString, QHash<QString, QString>>;
-
-TIniLegado LeerIniLegado(const QString& ruta)
-{
-    TIniLegado ini;
-    QString seccion;
-    const QString texto = LeerArchivoWindows1252(ruta);
-    for (QString linea : texto.split(QLatin1Char('\n'))) {
-        linea = linea.trimmed();
-        if (linea.isEmpty() || linea.startsWith(QLatin1Char(';')))
-            continue;
-        if (linea.startsWith(QLatin1Char('[')) && linea.endsWith(QLatin1Char(']'))) {
-            seccion = linea.mid(1, linea.size() - 2).trimmed().toUpper();
-            continue;
-        }
-        const int igual = linea.indexOf(QLatin1Char('='));
-        if (igual > 0)
-            ini[seccion].insert(linea.left(igual).trimmed().toUpper(), linea.mid(igual + 1));
-    }
-    return ini;
-}
-
-QString LeerTexto(const TIniLegado& ini, const char* seccion, const char* clave,
-                  const QString& omision)
-{
-    const auto s = ini.constFind(QString::fromLatin1(seccion).toUpper());
-    if (s == ini.constEnd())
-        return omision;
-    const auto v = s->constFind(QString::fromLatin1(clave).toUpper());
-    return v == s->constEnd() ? omision : *v;
-}
-
-int LeerEnteroIni(const TIniLegado& ini, const char* seccion, const char* clave, int omision)
-{
-    bool ok = false;
-    const int n = LeerTexto(ini, seccion, clave, QString()).trimmed().toInt(&ok);
-    return ok ? n : omision;
-}
-
-// The account created when nobody may manage users. Its password is a setting of the INI file
-// (section USUARIOS), with the program's traditional value as default.
+// The account created when nobody may manage users. Its login and password are settings of the
+// INI file (section USUARIOS), with the program's traditional values as defaults.
 QString LoginInicial()
 {
-    return QStringLiteral("qorvu");
+    QSettings ini(ObtenerArchivoINI(), QSettings::IniFormat);
+    return ini.value(QStringLiteral("USUARIOS/LOGININICIAL"), QStringLiteral("qorvu")).toString();
 }
 QString PasswordInicial()
 {

@@ -169,6 +169,8 @@ public:
 
     // Current user.
     bool AbrirUsuarioActual(const QString& login, const QString& password);
+    // Reads the current user's row again by its ID (after the user edited it).
+    bool ReleerUsuarioActual();
     void CerrarUsuarioActual() { m_usuario.clear(); }
     bool HayUsuarioActual() const { return !m_usuario.isEmpty(); }
     int IDUsuarioActual() const;
@@ -282,6 +284,7 @@ public:
     int TiempoSeparacionArtistaGlobal(TZConnection* sesion = nullptr); // seconds
 
 private:
+    bool CargarUsuarioActual(TTSMZQuery& q);
     TZConnection* Sesion(TZConnection* sesion) const;
     QString TextoIPLocal() const;
 

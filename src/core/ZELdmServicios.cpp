@@ -32,14 +32,32 @@ void TdmZEL::RegistrarActividad(const QString& accion, const QString& objeto, qi
 
 bool TdmZEL::AbrirUsuarioActual(const QString& login, const QString& password)
 {
-    auto q = Abrir(m_dbZEL.get(), QStringLiteral("select * from usuarioszel where Login = ") +
-                                      TextoSQL(login) + QStringLiteral(" and Password = ") +
-                                      TextoSQL(CalcularMD5(password)) + QStringLiteral(" limit 1"));
-    m_usuario.clear();
-    if (q->Eof())
+    // Both values fully escaped: a typed quote or backslash cannot change the statement.
+    auto q =
+        Abrir(m_dbZEL.get(), QStringLiteral("SELECT * FROM UsuariosZel\nWHERE Login = ") +
+                                 TextoSQL(login) + QStringLiteral("\nAND Password = ") +
+                                 TextoSQL(CalcularMD5(password)) + QStringLiteral("\nLIMIT 1 "));
+    return CargarUsuarioActual(*q);
+}
+
+bool TdmZEL::ReleerUsuarioActual()
+{
+    if (!HayUsuarioActual())
         return false;
-    for (int i = 0; i < q->FieldCount(); ++i)
-        m_usuario.insert(q->FieldDef(i).Name.toUpper(), q->Value(i));
+    auto q =
+        Abrir(m_dbZEL.get(), QStringLiteral("SELECT * FROM UsuariosZel WHERE ID = ") +
+                                 QString::number(IDUsuarioActual()) + QStringLiteral(" LIMIT 1"));
+    return CargarUsuarioActual(*q);
+}
+
+bool TdmZEL::CargarUsuarioActual(TTSMZQuery& q)
+{
+    m_usuario.clear();
+    q.First();
+    if (q.Eof())
+        return false;
+    for (int i = 0; i < q.FieldCount(); ++i)
+        m_usuario.insert(q.FieldDef(i).Name.toUpper(), q.Value(i));
     return true;
 }
 
