@@ -1,15 +1,20 @@
+#include "InicioZEL.h"
+#include "MainFrm.h"
 #include "TDialogosVentanas.h"
 #include "TsmProgressFrm.h"
+#include "ZELdm.h"
 #include "ZelVersion.h"
 #include "tsmCursorEsperaVentanas.h"
 #include "tsmDebugUtils.h"
+#include "tsmDialogos.h"
+#include "tsmExcepciones.h"
 #include "tsmUtils.h"
 
 #include <QApplication>
-#include <QMainWindow>
 #include <QTextStream>
 
 #include <cstring>
+#include <memory>
 
 int main(int argc, char** argv)
 {
@@ -23,17 +28,34 @@ int main(int argc, char** argv)
     QApplication::setOrganizationName(QStringLiteral("TEZMO"));
     QApplication::setApplicationName(QStringLiteral("ZEL"));
     QApplication::setApplicationVersion(QStringLiteral(ZEL_VERSION));
+    // 1. Debug switches, regional formats, the program's dialogs and windows.
     IniciarDebugUtils(QApplication::arguments());
     InstalarFormatosRegionales();
     InstalarCursorEsperaVentanas();
     InstalarDialogosVentanas();
     InstalarVentanaProgress();
+    // The identification answerer starts here once it is part of the program; it answers with
+    // the Siglas that the start window publishes (PublicarSiglasUDPID).
 
-    QMainWindow ventana;
-    ventana.setWindowTitle(QStringLiteral(ZEL_APP_TITLE));
-    ventana.resize(1024, 700);
-    ventana.show();
-    const int resultado = app.exec();
+    int resultado = 0;
+    {
+        // 2. The data module, then the main window, then the message loop.
+        std::unique_ptr<TdmZEL> dm;
+        try {
+            dm = std::make_unique<TdmZEL>();
+            dm->DataModuleCreate();
+        } catch (const std::exception& e) {
+            MostrarError(MensajeDeExcepcion(e));
+            FinalizarDebugUtils();
+            return 1;
+        }
+        TfrmMain ventana(*dm);
+        // Closing the start window or the login ends the program here.
+        if (ventana.Iniciar()) {
+            ventana.show();
+            resultado = app.exec();
+        }
+    }
     FinalizarDebugUtils();
     return resultado;
 }

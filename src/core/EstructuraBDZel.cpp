@@ -4,9 +4,12 @@
 
 #include "BaseVariables.h"
 #include "RevisaDBMySQL.h"
+#include "TsmDBUtils.h"
 #include "tsmExcepciones.h"
+#include "tsmPlatform.h"
 
 #include <QRegularExpression>
+#include <QSettings>
 #include <QSqlRecord>
 
 namespace {
@@ -630,9 +633,16 @@ bool RevisarEstructuraBDZel(const QString& host, const QString& bd, bool darMant
     return true;
 }
 
+QString BDCatalogoDeEstaciones()
+{
+    const QSettings ini(ObtenerArchivoINI(), QSettings::IniFormat);
+    return ValidarIdentificadorSQL(
+        ini.value(QStringLiteral("DB/CATALOGO"), QStringLiteral("zel")).toString().trimmed());
+}
+
 void RevisarCatalogoDeEstaciones(const QString& host)
 {
-    const QString bd = QStringLiteral("ZEL");
+    const QString bd = BDCatalogoDeEstaciones();
     CrearBDSiNoExisteZel(host, bd);
     RevisarDefinicion(DefinirTablaEstaciones(), host, bd, true);
 }

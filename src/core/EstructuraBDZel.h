@@ -35,8 +35,10 @@ void RevisarDefinicion(TDefinicionBD definicion, const QString& host, const QStr
 // ---- Catalogue of broadcasters -----------------------------------------------------------------
 
 TDefinicionBD DefinirTablaEstaciones();
-// Creates the catalogue database "ZEL" on `host` when missing and synchronises `Estaciones`
-// (forced: the catalogue has no version gate).
+// The catalogue database's name: INI [DB] CATALOGO, default "zel".
+QString BDCatalogoDeEstaciones();
+// Creates the catalogue database on `host` when missing and synchronises `Estaciones` (forced:
+// the catalogue has no version gate).
 void RevisarCatalogoDeEstaciones(const QString& host);
 
 // ---- Table definitions (the caller owns the result) -------------------------------------------

@@ -2,8 +2,10 @@
 
 #include "BaseVariables.h"
 #include "TsmDBUtils.h"
+#include "TsmStrings.h"
 #include "ZELUtils.h"
 #include "tsmDebugUtils.h"
+#include "tsmMD5.h"
 #include "tsmPlatform.h"
 #include "tsmRegistro.h"
 #include "tsmUtils.h"
@@ -216,4 +218,55 @@ QString MensajeNoSePuedeBorrarEstacion()
 {
     return QStringLiteral("No es posible borrar una estación desde el programa. Para borrar una "
                           "estación comuníquese con Tezmo.");
+}
+
+TRespaldosInicio& RespaldosInicio()
+{
+    static TRespaldosInicio r{
+        [](const QString& host, const QString& bd, const QString&, bool, bool) {
+            WriteLog(QStringLiteral("Respaldo no disponible: ") + bd + u'@' + host);
+            return false;
+        },
+        [](const QString& host, const QString& bd, const QString&,
+           const std::function<void(int, int)>&) {
+            WriteLog(QStringLiteral("Restauración no disponible: ") + bd + u'@' + host);
+            return false;
+        }};
+    return r;
+}
+
+bool UsuarioPuedeRestaurar(const QString& host, const QString& bd, const QString& login,
+                           const QString& password)
+{
+    if (login.isEmpty())
+        return false;
+    std::unique_ptr<TZConnection> c =
+        NuevaConeccion(host, ValidarIdentificadorSQL(bd), UsuarioBD(), PasswordBD());
+    if (!c)
+        return false;
+    return ObtenerEnteroSQL(c.get(),
+                            QStringLiteral("SELECT COUNT(*) AS Cuenta FROM UsuariosZel WHERE "
+                                           "Login = ") +
+                                TextoSQL(login) + QStringLiteral(" AND Password = ") +
+                                TextoSQL(CalcularMD5(password)) +
+                                QStringLiteral(" AND IFNULL(pRespaldos, 0) = 1"),
+                            QStringLiteral("Cuenta"), 0) > 0;
+}
+
+namespace {
+QString& SiglasUDP()
+{
+    static QString siglas;
+    return siglas;
+}
+} // namespace
+
+void PublicarSiglasUDPID(const QString& siglas)
+{
+    SiglasUDP() = siglas; // SiglasUDPID := siglas, once the identification answerer is linked
+}
+
+QString SiglasPublicadasUDPID()
+{
+    return SiglasUDP();
 }

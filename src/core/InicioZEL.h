@@ -10,6 +10,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class TZConnection;
 
 QString SQLEstaciones();
@@ -65,3 +67,27 @@ bool RequiereContrasenaDeEdicion(bool editando, const QString& computadoraCargad
 // The edit password is the database account's password (INI [DB] PASSWORD).
 bool ContrasenaDeEdicionValida(const QString& texto);
 QString MensajeNoSePuedeBorrarEstacion();
+
+// ---- Backup and restore as the start window calls them. The program points these at the
+// database backup routines; until then a backup reports failure and a restore refuses.
+struct TRespaldosInicio
+{
+    // host, database, file, delete the .sql afterwards, regenerate it -> success.
+    std::function<bool(const QString&, const QString&, const QString&, bool, bool)> Respaldar;
+    // host, database, file, progress (position, maximum) -> success.
+    std::function<bool(const QString&, const QString&, const QString&,
+                       const std::function<void(int, int)>&)>
+        Restaurar;
+};
+TRespaldosInicio& RespaldosInicio();
+
+// A restore needs a user of that broadcaster holding pRespaldos: true when the login and password
+// name one in its database.
+bool UsuarioPuedeRestaurar(const QString& host, const QString& bd, const QString& login,
+                           const QString& password);
+
+// The Siglas that this computer answers to identification requests of the network. The start
+// window publishes them whenever the broadcaster list changes; the identification answerer
+// (SiglasUDPID) takes them from here.
+void PublicarSiglasUDPID(const QString& siglas);
+QString SiglasPublicadasUDPID();

@@ -69,7 +69,6 @@ TdmZEL::TdmZEL()
         c->SetPassword(PasswordBD());
     }
     m_dbZEL->SetHostName(QStringLiteral("localhost"));
-    m_dbEstaciones->SetDatabase(QStringLiteral("zel"));
     dmZEL = this;
 }
 
@@ -112,6 +111,7 @@ void TdmZEL::ConectarCatalogoDeEstaciones()
     }
     RevisarCatalogoDeEstaciones(host);
     m_dbEstaciones->Disconnect();
+    m_dbEstaciones->SetDatabase(BDCatalogoDeEstaciones());
     m_dbEstaciones->SetHostName(host);
     m_dbEstaciones->Connect();
 }

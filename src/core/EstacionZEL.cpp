@@ -1,0 +1,34 @@
+#include "EstacionZEL.h"
+
+#include "InicioZEL.h"
+
+void TClaseEstacion::GetColumnDefinitions(TColumnDefinitionArray& columnas) const
+{
+    AddColumnDefinition(columnas, QStringLiteral("Siglas"), QStringLiteral("Siglas"), tcTexto, 80,
+                        true);
+    AddColumnDefinition(columnas, QStringLiteral("Nombre"), QStringLiteral("Nombre"), tcTexto, 250,
+                        true);
+}
+
+QString TClaseEstacion::GetItemName() const
+{
+    return QStringLiteral("estación");
+}
+
+bool TClaseEstacion::CanDelete(int, QStringList& razones) const
+{
+    razones << MensajeNoSePuedeBorrarEstacion();
+    return false;
+}
+
+bool TClaseEstacion::DeleteRecord(TZConnection*, int, QStringList& razones) const
+{
+    razones << MensajeNoSePuedeBorrarEstacion();
+    return false;
+}
+
+const TClaseEstacion& ClaseEstacion()
+{
+    static const TClaseEstacion clase;
+    return clase;
+}

@@ -1,0 +1,189 @@
+#include "MainZEL.h"
+
+#include "TsmDBUtils.h"
+#include "ZELUtils.h"
+
+#include <QHash>
+
+namespace {
+TAccionMain A(const char* nombre, const char* categoria, const char* caption)
+{
+    return {QString::fromUtf8(nombre), QString::fromUtf8(categoria), QString::fromUtf8(caption)};
+}
+} // namespace
+
+const std::vector<TAccionMain>& AccionesMain()
+{
+    static const std::vector<TAccionMain> acciones = {
+        A("actImportar", "Importar", "Importar"),
+        A("actExportarTz2", "Archivo", "Exportar tz2"),
+        A("actAsignarAudios", "Importar", "Asignar audios"),
+        A("actSalir", "Archivo", "Salir"),
+        A("actCategorias", "Catalogos", "Categorías"),
+        A("actCanciones", "Catalogos", "Canciones"),
+        A("actInterpretes", "Catalogos", "Artistas"),
+        A("actDisqueras", "Catalogos", "Disqueras"),
+        A("actCodigosSonoros", "Catalogos", "Códigos sonoros"),
+        A("actComandosPersonalizados", "Catalogos", "Comandos personalizados"),
+        A("actCatalogoKestro", "Catalogos", "Catálogo de Kestro"),
+        A("actReglas", "Politicas", "Reglas"),
+        A("actFormulas", "Politicas", "Formulas"),
+        A("actAsignacion", "Politicas", "Asignación"),
+        A("actAutoProg", "Programacion", "Programar"),
+        A("actReportemasprogramadas", "Reportes", "Canciones más programadas (Gráfico)"),
+        A("actReporteListadoFormulas", "Reportes", "Listado de fórmulas"),
+        A("actReporteAsignacion", "Reportes", "Asignación de fórmulas"),
+        A("actReporteProgramadasPorCancion", "Reportes", "Programadas por canción"),
+        A("actReporteProgramadasPorArtista", "Reportes", "Programadas por artista"),
+        A("actReporteProgramadasPorDisquera", "Reportes", "Programadas por disquera"),
+        A("actReporteGeneralCategorias", "Reportes", "Reporte general de categorías"),
+        A("actReporteCatalogoGeneral", "Reportes", "Catálogo general"),
+        A("actReporteRepeticionDeCancionesPorCategoriaProgramada", "Reportes",
+          "Repeticion de canciones por día/categoría"),
+        A("actConfigAutomatizacion", "Configuracion", "Automatización"),
+        A("actBorrarProgramaciones", "Configuracion", "Borrar programaciones viejas"),
+        A("actKestro", "Configuracion", "&Kestro"),
+        A("actTiempoSeparacionArtista", "Configuracion", "Tiempo de separación de artista global"),
+        A("actDesbloquearprocesos", "Configuracion", "Desbloquear todos los procesos"),
+        A("actEstacionesCatalogo", "Configuracion", "Estaciones"),
+        A("actRutaRespaldo", "Configuracion", "Ruta de respaldos automàticos"),
+        A("actUsuarios", "Usuarios", "Administrar usuarios"),
+        A("actPass", "Usuarios", "Cambiar contraseña"),
+        A("actTiempos", "Importar", "Encontrar tiempos"),
+        A("actBuscarActualizaciones", "Ayuda", "Buscar actualizaciones"),
+        A("actCambiarEstacion", "Estaciones", "Cambiar estación"),
+    };
+    return acciones;
+}
+
+const TAccionMain* BuscarAccionMain(const QString& nombre)
+{
+    for (const TAccionMain& a : AccionesMain())
+        if (a.Nombre.compare(nombre, Qt::CaseInsensitive) == 0)
+            return &a;
+    return nullptr;
+}
+
+QString PermisoDeAccion(const QString& accion, const QString& categoria)
+{
+    static const QHash<QString, QString> porCategoria = {
+        {QStringLiteral("CATALOGOS"), QStringLiteral("pCatalogos")},
+        {QStringLiteral("POLITICAS"), QStringLiteral("pPoliticas")},
+        {QStringLiteral("PROGRAMACION"), QStringLiteral("pProgramacion")},
+        {QStringLiteral("IMPORTAR"), QStringLiteral("pImportar")},
+        {QStringLiteral("CONFIGURACION"), QStringLiteral("pConfiguracion")},
+        {QStringLiteral("REPORTES"), QStringLiteral("pReportes")},
+    };
+    const auto i = porCategoria.constFind(categoria.toUpper());
+    if (i != porCategoria.constEnd())
+        return i.value();
+    if (accion.compare(QStringLiteral("actUsuarios"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("pUsuarios");
+    return {};
+}
+
+TResultadoPermiso RevisarPermisoDeAccion(const QString& accion, const QString& categoria,
+                                         bool ocupado,
+                                         const std::function<bool(const QString&)>& tienePermiso)
+{
+    if (ocupado)
+        return TResultadoPermiso::Ocupado;
+    const QString permiso = PermisoDeAccion(accion, categoria);
+    if (!permiso.isEmpty() && !tienePermiso(permiso))
+        return TResultadoPermiso::SinPermiso;
+    return TResultadoPermiso::Permitido;
+}
+
+QString MensajeSinPermiso()
+{
+    return QStringLiteral("No tiene permiso para realizar esa operación");
+}
+
+QString TituloVentanaPrincipal(const QString& titulo, const QString& version, const QString& siglas,
+                               const QString& host, const QString& usuario)
+{
+    return titulo + QStringLiteral(" v") + version + QStringLiteral(" - ") + siglas +
+           QStringLiteral("@") + host + QStringLiteral(" (") + usuario + QStringLiteral(")");
+}
+
+QList<QDate> DiasDeRevisionDeGuias(const QDate& hoy)
+{
+    QList<QDate> dias{hoy.addDays(1)};
+    if (hoy.dayOfWeek() == Qt::Friday) {
+        dias << hoy.addDays(2) << hoy.addDays(3);
+    }
+    return dias;
+}
+
+QString PreguntaGuiaFaltante(const QString& archivo)
+{
+    return QStringLiteral("No existe el archivo ") + archivo +
+           QStringLiteral(" en cabina.\r\n¿Aún asi desea cerrar la estación?");
+}
+
+bool ExisteGuiaEnCabina(const QDate& fecha, const std::function<QString(const QDate&)>& nombreGuia,
+                        const std::function<bool(const QString&)>& existe,
+                        const std::function<bool(const QString&)>& confirmar)
+{
+    const QString nombre = nombreGuia(fecha);
+    if (nombre.isEmpty() || existe(nombre))
+        return true;
+    QString corto = nombre;
+    corto.replace(u'\\', u'/');
+    corto = corto.mid(corto.lastIndexOf(u'/') + 1);
+    return confirmar(PreguntaGuiaFaltante(corto));
+}
+
+bool RevisarGuiasAlCerrar(const QDate& hoy, const std::function<QString(const QDate&)>& nombreGuia,
+                          const std::function<bool(const QString&)>& existe,
+                          const std::function<bool(const QString&)>& confirmar)
+{
+    for (const QDate& dia : DiasDeRevisionDeGuias(hoy))
+        if (!ExisteGuiaEnCabina(dia, nombreGuia, existe, confirmar))
+            return false;
+    return true;
+}
+
+qint64 PurgarProgramacionesViejas(TZConnection* coneccion, int dias, const QDate& hoy)
+{
+    if (dias <= 0)
+        return 0;
+    TTSMZQuery q(coneccion);
+    q.SetSQL(QStringLiteral("DELETE FROM programaciones WHERE fecha < ?"));
+    q.ExecSQL({hoy.addDays(-dias)});
+    return q.RowsAffected();
+}
+
+bool LeerDiasMantenerProgramacion(const QString& texto, int& dias, QString& error)
+{
+    bool ok = false;
+    const int valor = texto.trimmed().toInt(&ok);
+    if (!ok) {
+        error = QStringLiteral("El valor tiene que ser un número entero.");
+        return false;
+    }
+    dias = valor;
+    error.clear();
+    return true;
+}
+
+void CargarConfiguracionKestroMain(TZConnection* coneccion)
+{
+    CargarConfiguracionKestro(coneccion);
+    TConfiguracionKestro& c = ConfiguracionKestro();
+    c.EnviarComputadora = c.EnviarComputadora.trimmed();
+    c.EnviarRespaldo = c.EnviarRespaldo.trimmed();
+}
+
+bool CatalogoKestroDisponible()
+{
+    const TConfiguracionKestro& c = ConfiguracionKestro();
+    return !c.EnviarComputadora.isEmpty() || !c.EnviarCarpeta7Zip.isEmpty();
+}
+
+int NumeroDeEstaciones(TZConnection* dbEstaciones)
+{
+    return ObtenerEnteroSQL(dbEstaciones,
+                            QStringLiteral("SELECT COUNT(*) AS Cuenta FROM Estaciones"),
+                            QStringLiteral("Cuenta"), 0);
+}

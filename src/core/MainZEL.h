@@ -1,0 +1,74 @@
+#pragma once
+
+// The main window's decisions without windows: its actions with their categories and captions,
+// the permission gate, the caption, the days of the closing check, the purge of old schedules,
+// the days-kept setting and the playout-link settings loaded after a login.
+
+#include <QDate>
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+class TdmZEL;
+class TZConnection;
+
+// One action of the main window: its object name, its category and its caption.
+struct TAccionMain
+{
+    QString Nombre;
+    QString Categoria;
+    QString Caption;
+};
+// Every gated action, in the order of the action list.
+const std::vector<TAccionMain>& AccionesMain();
+// The action of that name (nullptr when there is none).
+const TAccionMain* BuscarAccionMain(const QString& nombre);
+
+// The permission column an action needs (empty: none), by its category and name.
+QString PermisoDeAccion(const QString& accion, const QString& categoria);
+
+enum class TResultadoPermiso { Permitido, Ocupado, SinPermiso };
+// The gate run before every action: refused silently while busy, refused with the warning when
+// the permission is missing.
+TResultadoPermiso RevisarPermisoDeAccion(const QString& accion, const QString& categoria,
+                                         bool ocupado,
+                                         const std::function<bool(const QString&)>& tienePermiso);
+QString MensajeSinPermiso();
+
+// title + " v" + version + " - " + siglas + "@" + host + " (" + user + ")".
+QString TituloVentanaPrincipal(const QString& titulo, const QString& version, const QString& siglas,
+                               const QString& host, const QString& usuario);
+
+// The days whose guide files must be in the booth before closing: tomorrow, and on Fridays also
+// the two days after it.
+QList<QDate> DiasDeRevisionDeGuias(const QDate& hoy);
+// The closing check of one day: true when its guide file name is empty, the file exists or the
+// user agrees to close without it.
+bool ExisteGuiaEnCabina(const QDate& fecha, const std::function<QString(const QDate&)>& nombreGuia,
+                        const std::function<bool(const QString&)>& existe,
+                        const std::function<bool(const QString&)>& confirmar);
+// The closing check: true when closing may go on. `nombreGuia` gives a day's guide file (empty
+// when guides are not configured), `existe` tells whether a file is there, `confirmar` asks the
+// question of a missing file. The first refusal stops.
+bool RevisarGuiasAlCerrar(const QDate& hoy, const std::function<QString(const QDate&)>& nombreGuia,
+                          const std::function<bool(const QString&)>& existe,
+                          const std::function<bool(const QString&)>& confirmar);
+QString PreguntaGuiaFaltante(const QString& archivo);
+
+// Deletes the schedules older than `dias` days before today (0 or less: nothing). Returns the
+// rows deleted.
+qint64 PurgarProgramacionesViejas(TZConnection* coneccion, int dias, const QDate& hoy);
+
+// The days-kept input: true with the integer, or false with the error to show.
+bool LeerDiasMantenerProgramacion(const QString& texto, int& dias, QString& error);
+
+// Loads the playout-link settings of the open broadcaster (ConfigZELKestro) into the process-wide
+// settings, trimming the playout computers' names.
+void CargarConfiguracionKestroMain(TZConnection* coneccion);
+// The booth catalogue is offered when a playout computer or a 7z folder is configured.
+bool CatalogoKestroDisponible();
+
+// The number of broadcasters in the catalogue.
+int NumeroDeEstaciones(TZConnection* dbEstaciones);

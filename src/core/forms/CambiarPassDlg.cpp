@@ -1,0 +1,71 @@
+#include "CambiarPassDlg.h"
+
+#include "CoolPanel.h"
+#include "FormasZEL.h"
+#include "UsuariosZEL.h"
+#include "tsmDialogos.h"
+
+#include <QAction>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+
+TDlgCambiarPass::TDlgCambiarPass(QWidget* owner)
+    : TFrmBtnPanel(owner)
+{
+    setObjectName(QStringLiteral("DlgCambiarPass"));
+    setWindowTitle(QStringLiteral("Cambiar contraseña ..."));
+    resize(400, 170);
+    auto* g = new QGridLayout(pnlMain());
+    m_edPass1 = EditorConEtiqueta(g, QStringLiteral("edPass1"),
+                                  QStringLiteral("&Escriba la nueva contraseña:"), true);
+    m_edPass2 = EditorConEtiqueta(g, QStringLiteral("edPass2"),
+                                  QStringLiteral("C&onfirme la nueva contraseña:"), true);
+    m_edPass1->installEventFilter(this);
+    m_edPass2->installEventFilter(this);
+    m_actAceptar = NuevaAccion(this, QStringLiteral("actAceptar"), QStringLiteral("&Aceptar"));
+    auto* cancelar = NuevaAccion(this, QStringLiteral("actCancelar"), QStringLiteral("&Cancelar"));
+    connect(m_actAceptar, &QAction::triggered, this, &TDlgCambiarPass::actAceptarExecute);
+    connect(cancelar, &QAction::triggered, this, [this] { done(mrCancel); });
+    CapaBotones()->addStretch();
+    CapaBotones()->addWidget(
+        BotonDeAccion(pnlBotones(), QStringLiteral("btnAceptar"), m_actAceptar));
+    CapaBotones()->addWidget(BotonDeAccion(pnlBotones(), QStringLiteral("btnCancelar"), cancelar));
+}
+
+bool TDlgCambiarPass::Ejecutar()
+{
+    return exec() == mrOk;
+}
+
+QString TDlgCambiarPass::NuevaContrasena() const
+{
+    return m_edPass1->text();
+}
+
+bool TDlgCambiarPass::eventFilter(QObject* objeto, QEvent* evento)
+{
+    if (evento->type() == QEvent::KeyPress) {
+        const int tecla = static_cast<QKeyEvent*>(evento)->key();
+        if (tecla == Qt::Key_Return || tecla == Qt::Key_Enter) {
+            if (objeto == m_edPass1)
+                m_edPass2->setFocus();
+            else
+                m_actAceptar->trigger();
+            return true;
+        }
+    }
+    return TFrmBtnPanel::eventFilter(objeto, evento);
+}
+
+void TDlgCambiarPass::actAceptarExecute()
+{
+    const QString error = ValidarCambioDePassword(m_edPass1->text(), m_edPass2->text());
+    if (!error.isEmpty()) {
+        MostrarError(error);
+        return;
+    }
+    done(mrOk);
+}

@@ -1,0 +1,52 @@
+#include "FormasZEL.h"
+
+#include <QAction>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+QPushButton* BotonDeAccion(QWidget* padre, const QString& nombre, QAction* accion, int ancho)
+{
+    auto* b = new QPushButton(padre);
+    b->setObjectName(nombre);
+    b->setMinimumSize(ancho, 28);
+    b->setAutoDefault(false);
+    QFont letra = b->font();
+    letra.setBold(true);
+    b->setFont(letra);
+    b->setText(accion->text());
+    b->setEnabled(accion->isEnabled());
+    b->setVisible(accion->isVisible());
+    QObject::connect(b, &QPushButton::clicked, accion, &QAction::trigger);
+    QObject::connect(accion, &QAction::changed, b, [b, accion] {
+        b->setText(accion->text());
+        b->setEnabled(accion->isEnabled());
+    });
+    return b;
+}
+
+QAction* NuevaAccion(QWidget* ventana, const QString& nombre, const QString& caption)
+{
+    auto* a = new QAction(caption, ventana);
+    a->setObjectName(nombre);
+    ventana->addAction(a);
+    return a;
+}
+
+QLineEdit* EditorConEtiqueta(QGridLayout* capa, const QString& nombre, const QString& etiqueta,
+                             bool password)
+{
+    auto* padre = capa->parentWidget();
+    auto* e = new QLineEdit(padre);
+    e->setObjectName(nombre);
+    if (password)
+        e->setEchoMode(QLineEdit::Password);
+    auto* l = new QLabel(etiqueta, padre);
+    l->setObjectName(QStringLiteral("lbl") + nombre.mid(2));
+    l->setBuddy(e);
+    const int fila = capa->rowCount();
+    capa->addWidget(l, fila, 0);
+    capa->addWidget(e, fila, 1);
+    return e;
+}

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "BtnPanelFrm.h"
+
+#include <memory>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QProgressBar;
+class QPushButton;
+class QTableWidget;
+class TZConnection;
+
+// The start window: the broadcasters of the catalogue, entering one (with its automatic backup),
+// adding and editing them, manual backups and restores. Modal result mrOk: the current row was
+// chosen; mrAbort: a restore finished and the program must end; otherwise none.
+class TFrmInicio : public TFrmBtnPanel
+{
+    Q_OBJECT
+public:
+    // `coneccion`: the catalogue (nullptr: the data module's dbEstaciones). Without `edicion` the
+    // commands that add or edit broadcasters are hidden.
+    TFrmInicio(QWidget* owner, TZConnection* coneccion = nullptr, bool edicion = true);
+    ~TFrmInicio() override;
+
+    // The chosen row.
+    QString Computadora() const;
+    QString BD() const;
+    QString Siglas() const;
+    int IDActual() const;
+    int NumeroDeFilas() const;
+
+    void AgregarEstacion();
+    void EditarEstacion();
+    void ActualizarListaDeSiglas();
+    void MostrarAvance(int posicion, int maximo);
+    // Selects the row of that ID (false when it is not listed).
+    bool Localizar(int id);
+
+    QAction* actEntrar() const { return m_actEntrar; }
+    QAction* actAgregarEstacion() const { return m_actAgregarEstacion; }
+    QAction* actCerrar() const { return m_actCerrar; }
+
+protected:
+    void PrepararConeccion() override;
+    void FormCreate() override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void AbrirLista();
+    void actEntrarExecute();
+    void btnRespaldarClick();
+    void btnRestaurarClick();
+    void PintarBotonRespaldar(int rojo, const QColor& color);
+    QString Valor(const QString& campo) const;
+
+    TZConnection* m_catalogo;
+    bool m_edicion;
+    struct TFila;
+    std::vector<TFila> m_filas;
+    int m_rojoRespaldar = -1;
+    QLabel* m_lblStatus;
+    QProgressBar* m_gProgress;
+    QTableWidget* m_dbtvEstaciones;
+    QMenu* m_pmEstaciones;
+    QAction* m_mnuEditarEstacion;
+    QAction* m_actAgregarEstacion;
+    QAction* m_actEntrar;
+    QAction* m_actCerrar;
+    QPushButton* m_btnRespaldar;
+    QPushButton* m_btnAgregarEstacion;
+    QPushButton* m_btnAceptar;
+    QPushButton* m_btnCerrar;
+    QPushButton* m_btnRestaurar;
+};

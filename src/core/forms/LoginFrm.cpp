@@ -1,0 +1,79 @@
+#include "LoginFrm.h"
+
+#include "CoolPanel.h"
+#include "FormasZEL.h"
+#include "ZELdm.h"
+#include "tsmDialogos.h"
+#include "tsmExcepciones.h"
+
+#include <QAction>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+
+TfrmLogin::TfrmLogin(QWidget* owner, TdmZEL& dm)
+    : TFrmBtnPanel(owner)
+    , m_dm(dm)
+{
+    setObjectName(QStringLiteral("frmLogin"));
+    setWindowTitle(QStringLiteral("Entrada al sistema"));
+    resize(340, 170);
+    auto* capa = new QGridLayout(pnlMain());
+    m_edUsuario = EditorConEtiqueta(capa, QStringLiteral("edUsuario"), QStringLiteral("&Usuario"));
+    m_edClave =
+        EditorConEtiqueta(capa, QStringLiteral("edClave"), QStringLiteral("C&ontraseña"), true);
+    m_edUsuario->installEventFilter(this);
+    m_edClave->installEventFilter(this);
+    m_actAceptar = NuevaAccion(this, QStringLiteral("actAceptar"), QStringLiteral("&Aceptar"));
+    m_actCancelar = NuevaAccion(this, QStringLiteral("actCancelar"), QStringLiteral("Cancelar"));
+    connect(m_actAceptar, &QAction::triggered, this, &TfrmLogin::actAceptarExecute);
+    connect(m_actCancelar, &QAction::triggered, this, [this] { done(mrCancel); });
+    CapaBotones()->addStretch();
+    CapaBotones()->addWidget(
+        BotonDeAccion(pnlBotones(), QStringLiteral("btnAceptar"), m_actAceptar));
+    CapaBotones()->addWidget(
+        BotonDeAccion(pnlBotones(), QStringLiteral("btnCancelar"), m_actCancelar));
+}
+
+void TfrmLogin::showEvent(QShowEvent* event)
+{
+    TFrmBtnPanel::showEvent(event);
+    // Nothing is prefilled, not even in debug mode: the default account is no shortcut.
+    m_edUsuario->setFocus();
+    raise();
+    activateWindow();
+}
+
+bool TfrmLogin::eventFilter(QObject* objeto, QEvent* evento)
+{
+    if (evento->type() == QEvent::KeyPress) {
+        const int tecla = static_cast<QKeyEvent*>(evento)->key();
+        if (tecla == Qt::Key_Return || tecla == Qt::Key_Enter) {
+            if (objeto == m_edUsuario)
+                m_edClave->setFocus();
+            else
+                m_actAceptar->trigger();
+            return true;
+        }
+    }
+    return TFrmBtnPanel::eventFilter(objeto, evento);
+}
+
+void TfrmLogin::actAceptarExecute()
+{
+    bool ok = false;
+    try {
+        ok = m_dm.AbrirUsuarioActual(m_edUsuario->text(), m_edClave->text());
+    } catch (const std::exception& e) {
+        MostrarError(MensajeDeExcepcion(e));
+        return;
+    }
+    if (!ok) {
+        MostrarError(QStringLiteral("El usuario o la contraseña no son correctos"));
+        m_edUsuario->setFocus();
+        return;
+    }
+    done(mrOk);
+}

@@ -1,0 +1,521 @@
+#include "MainFrm.h"
+
+#include "BaseVariables.h"
+#include "CambiarPassDlg.h"
+#include "InicioFrm.h"
+#include "InicioZEL.h"
+#include "InputTimeFrm.h"
+#include "LoginFrm.h"
+#include "MainZEL.h"
+#include "TsmDBUtils.h"
+#include "UsuariosFrm.h"
+#include "ZELGuia.h"
+#include "ZELUtils.h"
+#include "ZelVersion.h"
+#include "tsmDebugUtils.h"
+#include "tsmDialogos.h"
+#include "tsmExcepciones.h"
+#include "tsmMD5.h"
+#include "tsmRegistro.h"
+#include "tsmUtils.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenuBar>
+#include <QVBoxLayout>
+
+#include <memory>
+
+TfrmMain::TfrmMain(TdmZEL& dm, QWidget* parent)
+    : QMainWindow(parent)
+    , m_dm(dm)
+{
+    setObjectName(QStringLiteral("frmMain"));
+    setWindowTitle(QStringLiteral(ZEL_APP_TITLE));
+    resize(1024, 700);
+    m_panel2 = new QWidget(this);
+    m_panel2->setObjectName(QStringLiteral("Panel2"));
+    m_panel2->setAutoFillBackground(true);
+    QPalette p = m_panel2->palette();
+    p.setColor(QPalette::Window, Qt::white);
+    m_panel2->setPalette(p);
+    auto* capa = new QVBoxLayout(m_panel2);
+    capa->setContentsMargins(0, 0, 0, 0);
+    setCentralWidget(m_panel2);
+    CrearAcciones();
+    ConectarAcciones();
+    CrearMenu();
+    m_dm.EstablecerVentanas(this);
+}
+
+TfrmMain::~TfrmMain()
+{
+    CerrarVentana();
+    m_dm.EstablecerVentanas(nullptr);
+}
+
+void TfrmMain::CrearAcciones()
+{
+    for (const TAccionMain& a : AccionesMain()) {
+        auto* accion = new QAction(a.Caption, this);
+        accion->setObjectName(a.Nombre);
+        accion->setProperty("Category", a.Categoria);
+        connect(accion, &QAction::triggered, this,
+                [this, nombre = a.Nombre] { EjecutarAccion(nombre); });
+        addAction(accion);
+        m_acciones.insert(a.Nombre, accion);
+    }
+}
+
+void TfrmMain::ConectarAcciones()
+{
+    const auto proximamente = [this] { Proximamente(); };
+    // Windows of later work open a plain notice until each is connected here.
+    for (const char* nombre :
+         {"actImportar", "actExportarTz2", "actAsignarAudios", "actCategorias", "actCanciones",
+          "actInterpretes", "actDisqueras", "actCodigosSonoros", "actComandosPersonalizados",
+          "actCatalogoKestro", "actReglas", "actFormulas", "actAsignacion",
+          "actConfigAutomatizacion", "actKestro", "actEstacionesCatalogo", "actTiempos",
+          "actBuscarActualizaciones"})
+        m_ejecutar.insert(QString::fromLatin1(nombre), proximamente);
+    m_ejecutar.insert(QStringLiteral("actCatalogoKestro"), [this] {
+        if (m_dm.TienePermiso(QStringLiteral("pCabina")))
+            Proximamente();
+    });
+    m_ejecutar.insert(QStringLiteral("actSalir"), [this] { close(); });
+    m_ejecutar.insert(QStringLiteral("actAutoProg"), [this] { actAutoProgExecute(); });
+    m_ejecutar.insert(QStringLiteral("actReportemasprogramadas"),
+                      [this] { AbrirGraficoProgramaciones(); });
+    m_ejecutar.insert(QStringLiteral("actReporteListadoFormulas"),
+                      [this] { CrearReporteFormulas(); });
+    m_ejecutar.insert(QStringLiteral("actReporteAsignacion"), [this] { CrearReporteAsignacion(); });
+    m_ejecutar.insert(QStringLiteral("actReporteProgramadasPorCancion"),
+                      [this] { CrearReporteTocadasPorCancion(); });
+    m_ejecutar.insert(QStringLiteral("actReporteProgramadasPorArtista"),
+                      [this] { CrearReporteProgramadasPorArtista(); });
+    m_ejecutar.insert(QStringLiteral("actReporteProgramadasPorDisquera"),
+                      [this] { CrearReporteProgramadasPorDisquera(); });
+    m_ejecutar.insert(QStringLiteral("actReporteGeneralCategorias"),
+                      [this] { CrearReporteGeneralDeCategorias(); });
+    m_ejecutar.insert(QStringLiteral("actReporteCatalogoGeneral"),
+                      [this] { CrearReporteCatalogoGeneral(); });
+    m_ejecutar.insert(QStringLiteral("actReporteRepeticionDeCancionesPorCategoriaProgramada"),
+                      [this] { CrearReporteRepeticionDeCancionesPorCategoriaProgramada(); });
+    m_ejecutar.insert(QStringLiteral("actBorrarProgramaciones"),
+                      [this] { actBorrarProgramacionesExecute(); });
+    m_ejecutar.insert(QStringLiteral("actTiempoSeparacionArtista"),
+                      [this] { actTiempoSeparacionArtistaExecute(); });
+    m_ejecutar.insert(QStringLiteral("actDesbloquearprocesos"),
+                      [this] { actDesbloquearprocesosExecute(); });
+    m_ejecutar.insert(QStringLiteral("actRutaRespaldo"), [this] { actRutaRespaldoExecute(); });
+    m_ejecutar.insert(QStringLiteral("actUsuarios"), [this] { MostrarVentana<TFrmUsuarios>(); });
+    m_ejecutar.insert(QStringLiteral("actPass"), [this] { actPassExecute(); });
+    m_ejecutar.insert(QStringLiteral("actCambiarEstacion"), [this] { CambiarEstacion(); });
+}
+
+void TfrmMain::CrearMenu()
+{
+    auto* barra = menuBar();
+    const auto agregar = [this](QMenu* menu, const char* accion) {
+        menu->addAction(m_acciones.value(QString::fromLatin1(accion)));
+    };
+    QMenu* archivo = barra->addMenu(QStringLiteral("&Archivo"));
+    archivo->setObjectName(QStringLiteral("mnuArchivo"));
+    agregar(archivo, "actImportar");
+    agregar(archivo, "actExportarTz2");
+    agregar(archivo, "actAsignarAudios");
+    auto* tiempos = archivo->addAction(QStringLiteral("Encontrar tiempos"));
+    tiempos->setObjectName(QStringLiteral("mnuEncontrarTiempos"));
+    connect(tiempos, &QAction::triggered, this, &TfrmMain::Proximamente);
+    agregar(archivo, "actCambiarEstacion");
+    archivo->addSeparator();
+    agregar(archivo, "actSalir");
+
+    QMenu* catalogos = barra->addMenu(QStringLiteral("&Catálogos"));
+    catalogos->setObjectName(QStringLiteral("mnuCatalogos"));
+    for (const char* a : {"actCategorias", "actCanciones", "actInterpretes", "actDisqueras",
+                          "actCodigosSonoros", "actComandosPersonalizados", "actCatalogoKestro"})
+        agregar(catalogos, a);
+
+    QMenu* politicas = barra->addMenu(QStringLiteral("&Políticas de programación"));
+    politicas->setObjectName(QStringLiteral("mnuPoliticas"));
+    for (const char* a : {"actReglas", "actFormulas", "actAsignacion"})
+        agregar(politicas, a);
+
+    barra->addAction(m_acciones.value(QStringLiteral("actAutoProg")));
+
+    QMenu* reportes = barra->addMenu(QStringLiteral("&Reportes"));
+    reportes->setObjectName(QStringLiteral("mnuReportes"));
+    for (const TAccionMain& a : AccionesMain())
+        if (a.Categoria == QLatin1String("Reportes"))
+            reportes->addAction(m_acciones.value(a.Nombre));
+
+    QMenu* config = barra->addMenu(QStringLiteral("C&onfiguración"));
+    config->setObjectName(QStringLiteral("mnuConfiguracion"));
+    for (const char* a : {"actConfigAutomatizacion", "actBorrarProgramaciones", "actKestro",
+                          "actTiempoSeparacionArtista", "actDesbloquearprocesos",
+                          "actEstacionesCatalogo", "actRutaRespaldo"})
+        agregar(config, a);
+    auto* tiemposAudio = config->addAction(QStringLiteral("Encontrar tiempos de audio"));
+    tiemposAudio->setObjectName(QStringLiteral("mnuEncontrarTiemposDeAudio"));
+    connect(tiemposAudio, &QAction::triggered, this, &TfrmMain::Proximamente);
+    m_mnuNormalizar = config->addAction(QStringLiteral("Normalizar audios"));
+    m_mnuNormalizar->setObjectName(QStringLiteral("mnuNormalizarAudios"));
+    m_mnuNormalizar->setCheckable(true);
+    connect(m_mnuNormalizar, &QAction::triggered, this, &TfrmMain::NormalizarAudiosClick);
+
+    QMenu* usuarios = barra->addMenu(QStringLiteral("&Usuarios"));
+    usuarios->setObjectName(QStringLiteral("mnuUsuarios"));
+    agregar(usuarios, "actUsuarios");
+    agregar(usuarios, "actPass");
+
+    QMenu* ayuda = barra->addMenu(QStringLiteral("A&yuda"));
+    ayuda->setObjectName(QStringLiteral("mnuAyuda"));
+    agregar(ayuda, "actBuscarActualizaciones");
+
+    m_mnuDebug = barra->addMenu(QStringLiteral("Debug"));
+    m_mnuDebug->setObjectName(QStringLiteral("mnuDebug"));
+    auto* recalcular = m_mnuDebug->addAction(QStringLiteral("Recalcular programaciones por audio"));
+    connect(recalcular, &QAction::triggered, this, &TfrmMain::RecalcularProgramacionesClick);
+    auto* masiva = m_mnuDebug->addAction(QStringLiteral("Edicion Masiva"));
+    connect(masiva, &QAction::triggered, this, &TfrmMain::Proximamente);
+    m_mnuDebug->menuAction()->setVisible(IsDebugMode());
+}
+
+bool TfrmMain::Iniciar()
+{
+    m_edicionInicio = true;
+    if (!EjecutarArranque(m_dm, *this)) {
+        m_terminado = true;
+        return false;
+    }
+    ActualizarMenus();
+    m_mnuDebug->menuAction()->setVisible(IsDebugMode());
+    return true;
+}
+
+bool TfrmMain::ElegirEstacion(QString& host, QString& bd, QString& siglas)
+{
+    std::unique_ptr<TFrmInicio> inicio(
+        TFrmBase::Crear<TFrmInicio>(isVisible() ? this : nullptr, nullptr, m_edicionInicio));
+    const int resultado = inicio->exec();
+    if (resultado != mrOk)
+        return false;
+    host = inicio->Computadora();
+    bd = inicio->BD();
+    siglas = inicio->Siglas();
+    m_host = host;
+    return true;
+}
+
+bool TfrmMain::IniciarSesion(TdmZEL& dm)
+{
+    std::unique_ptr<TfrmLogin> login(TFrmBase::Crear<TfrmLogin>(nullptr, dm));
+    if (login->exec() != mrOk)
+        return false;
+    DespuesDeAbrirEstacion(m_host, EstacionActual);
+    return true;
+}
+
+void TfrmMain::DespuesDeAbrirEstacion(const QString& host, const QString& siglas)
+{
+    ActualizarMenus();
+    setWindowTitle(TituloVentanaPrincipal(QStringLiteral(ZEL_APP_TITLE), ObtenerVersion(), siglas,
+                                          host, m_dm.NombreUsuarioActual()));
+    UsuarioActual = m_dm.NombreUsuarioActual();
+    CargarConfiguracionKestroMain(m_dm.dbZEL());
+    ActualizarMenus();
+}
+
+void TfrmMain::ActualizarMenus()
+{
+    m_ocupado = false;
+    if (m_dm.dbZEL()->Connected() && !m_dm.dbZEL()->Database().isEmpty()) {
+        m_mnuNormalizar->setChecked(
+            ObtenerEnteroSQL(m_dm.dbZEL(),
+                             QStringLiteral("SELECT NormalizarAudios FROM configuracion LIMIT 1"),
+                             QStringLiteral("NormalizarAudios"), 0) == 1);
+    }
+    m_numeroDeEstaciones = ::NumeroDeEstaciones(m_dm.dbEstaciones());
+    m_acciones.value(QStringLiteral("actCambiarEstacion"))->setVisible(m_numeroDeEstaciones > 1);
+    m_acciones.value(QStringLiteral("actCatalogoKestro"))->setVisible(CatalogoKestroDisponible());
+}
+
+void TfrmMain::AsignarTamanoDeLetra(int puntos)
+{
+    QFont letra = QApplication::font();
+    if (puntos > 0) {
+        letra.setPointSize(puntos);
+        QApplication::setFont(letra);
+    }
+}
+
+bool TfrmMain::EjecutarAccion(const QString& nombre)
+{
+    const TAccionMain* a = BuscarAccionMain(nombre);
+    if (!a)
+        return false;
+    const TResultadoPermiso r =
+        RevisarPermisoDeAccion(a->Nombre, a->Categoria, m_ocupado,
+                               [this](const QString& p) { return m_dm.TienePermiso(p); });
+    if (r == TResultadoPermiso::SinPermiso)
+        MostrarAdvertencia(MensajeSinPermiso());
+    if (r != TResultadoPermiso::Permitido)
+        return false;
+    const auto f = m_ejecutar.value(a->Nombre);
+    try {
+        if (f)
+            f();
+    } catch (const std::exception& e) {
+        MostrarError(MensajeDeExcepcion(e));
+    }
+    return true;
+}
+
+void TfrmMain::CerrarVentana()
+{
+    TFrmBase::CerrarIncrustada();
+}
+
+void TfrmMain::Proximamente()
+{
+    MostrarInformacion(QStringLiteral("Disponible próximamente"));
+}
+
+void TfrmMain::AbrirGraficoProgramaciones()
+{
+    Proximamente();
+}
+void TfrmMain::CrearReporteFormulas()
+{
+    Proximamente();
+}
+void TfrmMain::CrearReporteAsignacion()
+{
+    Proximamente();
+}
+void TfrmMain::CrearReporteTocadasPorCancion()
+{
+    Proximamente();
+}
+void TfrmMain::CrearReporteProgramadasPorArtista()
+{
+    Proximamente();
+}
+void TfrmMain::CrearReporteProgramadasPorDisquera()
+{
+    Proximamente();
+}
+void TfrmMain::CrearReporteGeneralDeCategorias()
+{
+    Proximamente();
+}
+void TfrmMain::CrearReporteCatalogoGeneral()
+{
+    Proximamente();
+}
+void TfrmMain::CrearReporteRepeticionDeCancionesPorCategoriaProgramada()
+{
+    Proximamente();
+}
+
+void TfrmMain::actAutoProgExecute()
+{
+    PurgarProgramacionesViejas(m_dm.dbZEL(), m_dm.DiasMantenerProgramacion, QDate::currentDate());
+    Proximamente(); // the scheduling window is hosted here once it exists
+}
+
+void TfrmMain::actBorrarProgramacionesExecute()
+{
+    QString texto = QString::number(m_dm.DiasMantenerProgramacion);
+    if (!Dialogos().PedirTexto(QStringLiteral("Borrado de programaciones ..."),
+                               QStringLiteral("Borrar programaciones que tengan más de X dias (0 = "
+                                              "No borrar)"),
+                               texto))
+        return;
+    int dias = 0;
+    QString error;
+    if (!LeerDiasMantenerProgramacion(texto, dias, error)) {
+        MostrarError(error);
+        return;
+    }
+    m_dm.DiasMantenerProgramacion = dias;
+}
+
+void TfrmMain::actTiempoSeparacionArtistaExecute()
+{
+    auto q = ::AbrirQry(m_dm.dbZEL(), QStringLiteral("SELECT ID, TiempoSeparacionArtista FROM "
+                                                     "Configuracion LIMIT 1"));
+    if (q->Eof())
+        return;
+    const qint64 segundos = q->FieldByName(QStringLiteral("TiempoSeparacionArtista")).AsSegundos();
+    QTime tiempo = QTime(0, 0).addSecs(int(segundos % 86400));
+    if (!PedirTiempo(tiempo, QStringLiteral("Separación de artistas por defecto"), this))
+        return;
+    q->Edit();
+    q->FieldByName(QStringLiteral("TiempoSeparacionArtista"))
+        .SetValue(tiempo.toString(QStringLiteral("HH:mm:ss")));
+    q->Post();
+}
+
+void TfrmMain::actDesbloquearprocesosExecute()
+{
+    if (!m_dm.TienePermiso(QStringLiteral("pDesbloquearProcesos"))) {
+        MostrarError(
+            QStringLiteral("El usuario actual no tiene permiso para desbloquear los procesos."));
+        return;
+    }
+    m_dm.EjecutarSQL(QStringLiteral("TRUNCATE TABLE procesosbloqueados"));
+}
+
+void TfrmMain::actRutaRespaldoExecute()
+{
+    TRegistro r(ObtenerLlaveRegistro() + QStringLiteral("\\RESPALDOAUTOMATICO"));
+    const QString actual =
+        r.LeerTexto(QStringLiteral("RUTA"), RutaRespaldoPorOmision(EstacionActual));
+    const QString carpeta = Dialogos().ElegirCarpeta(
+        QStringLiteral("Seleccione la ruta para almacenar respaldos automáticos:"), actual);
+    if (carpeta.isEmpty())
+        return;
+    r.Escribir(QStringLiteral("RUTA"), carpeta);
+    r.Sincronizar();
+}
+
+void TfrmMain::actPassExecute()
+{
+    std::unique_ptr<TDlgCambiarPass> dlg(TFrmBase::Crear<TDlgCambiarPass>(this));
+    if (!dlg->Ejecutar())
+        return;
+    TTSMZQuery q(m_dm.dbZEL());
+    q.SetSQL(QStringLiteral("UPDATE UsuariosZEL SET Password = ? WHERE ID = ?"));
+    q.ExecSQL({CalcularMD5(dlg->NuevaContrasena()), m_dm.IDUsuarioActual()});
+    m_dm.ReleerUsuarioActual();
+}
+
+void TfrmMain::NormalizarAudiosClick()
+{
+    if (!m_dm.TienePermiso(QStringLiteral("PNORMALIZAR"))) {
+        m_mnuNormalizar->setChecked(!m_mnuNormalizar->isChecked());
+        MostrarError(QStringLiteral("El usuario actual no tiene permiso de cambiar la "
+                                    "configuración de normalización."));
+        return;
+    }
+    m_dm.EjecutarSQL(QStringLiteral("UPDATE configuracion SET NormalizarAudios = ") +
+                     QString::number(m_mnuNormalizar->isChecked() ? 1 : 0));
+}
+
+void TfrmMain::RecalcularProgramacionesClick()
+{
+    auto q = ::AbrirQry(m_dm.dbZEL(),
+                        QStringLiteral("SELECT DISTINCT Fecha FROM Programaciones ORDER BY Fecha"));
+    for (q->First(); !q->Eof(); q->Next())
+        m_dm.RecalcularProgramacionesPorAudio(m_dm.dbZEL(),
+                                              q->FieldByName(QStringLiteral("Fecha")).AsDate());
+}
+
+namespace {
+bool ConfirmarCierreSinGuia(const QString& pregunta)
+{
+    return Dialogos().Mensaje(pregunta, TTipoMensaje::Advertencia, mbYesNo) == mrYes;
+}
+bool ExisteArchivo(const QString& archivo)
+{
+    return QFileInfo::exists(archivo);
+}
+QString GuiaDelDia(const QDate& fecha)
+{
+    return NombreArchivoGuia(fecha);
+}
+} // namespace
+
+bool TfrmMain::ExisteGuiaEnCabina(const QDate& fecha)
+{
+    return ::ExisteGuiaEnCabina(fecha, GuiaDelDia, ExisteArchivo, ConfirmarCierreSinGuia);
+}
+
+bool TfrmMain::RevisarGuiasEnCabina(const QDate& hoy)
+{
+    if (IsDebugMode() || !LeerConfiguracionBooleana(QStringLiteral("RevisarGuiasEnCabina")))
+        return true;
+    return RevisarGuiasAlCerrar(hoy, GuiaDelDia, ExisteArchivo, ConfirmarCierreSinGuia);
+}
+
+void TfrmMain::CambiarEstacion()
+{
+    // The hosted window closes before the connection moves to the other broadcaster.
+    m_edicionInicio = false;
+    QString host, bd, siglas;
+    if (!ElegirEstacion(host, bd, siglas))
+        return;
+    CerrarVentana();
+    struct TElegida : TVentanasArranque
+    {
+        TfrmMain& m;
+        QString h, b, s;
+        TElegida(TfrmMain& main, QString host, QString bd, QString siglas)
+            : m(main)
+            , h(std::move(host))
+            , b(std::move(bd))
+            , s(std::move(siglas))
+        {}
+        bool ElegirEstacion(QString& host, QString& bd, QString& siglas) override
+        {
+            host = h;
+            bd = b;
+            siglas = s;
+            return true;
+        }
+        bool IniciarSesion(TdmZEL& dm) override { return m.IniciarSesion(dm); }
+    } elegida(*this, host, bd, siglas);
+    if (!EjecutarArranque(m_dm, elegida)) {
+        m_terminado = true;
+        m_cerrando = true;
+        close();
+    }
+}
+
+void TfrmMain::closeEvent(QCloseEvent* event)
+{
+    if (m_cerrando || m_terminado) {
+        event->accept();
+        return;
+    }
+    if (!RevisarGuiasEnCabina(QDate::currentDate())) {
+        event->ignore();
+        return;
+    }
+    CerrarVentana();
+    hide();
+    m_edicionInicio = true;
+    if (EjecutarArranque(m_dm, *this)) {
+        show();
+        ActualizarMenus();
+        event->ignore();
+        return;
+    }
+    SubLlaveRegistro.clear();
+    m_terminado = true;
+    event->accept();
+}
+
+void TfrmMain::keyPressEvent(QKeyEvent* event)
+{
+    if (event->modifiers() == (Qt::ControlModifier | Qt::KeypadModifier)) {
+        int tamano = m_dm.TamanoDeLetra;
+        if (event->key() == Qt::Key_Plus)
+            ++tamano;
+        else if (event->key() == Qt::Key_Minus)
+            --tamano;
+        else if (event->key() == Qt::Key_0)
+            tamano = 10;
+        else
+            return QMainWindow::keyPressEvent(event);
+        m_dm.AsignarTamanoDeLetra(tamano);
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
+}

@@ -1,0 +1,125 @@
+#include "UsuarioFrm.h"
+
+#include "BaseVariables.h"
+#include "CoolPanel.h"
+#include "FormasZEL.h"
+#include "TsmDBUtils.h"
+#include "tsmDialogos.h"
+#include "tsmExcepciones.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <memory>
+
+TFrmUsuario::TFrmUsuario(QWidget* owner, TZConnection* coneccion)
+    : TFrmBtnPanel(owner)
+    , m_db(coneccion ? coneccion : ConeccionGlobal)
+{
+    setObjectName(QStringLiteral("FrmUsuario"));
+    resize(430, 470);
+    auto* capa = new QVBoxLayout(pnlMain());
+    auto* datos = new QWidget(pnlMain());
+    auto* g = new QGridLayout(datos);
+    m_dbeNombre = EditorConEtiqueta(g, QStringLiteral("dbeNombre"), QStringLiteral("&Nombre:"));
+    m_dbeLogin = EditorConEtiqueta(g, QStringLiteral("dbeLogin"), QStringLiteral("&Login:"));
+    m_edPass1 = EditorConEtiqueta(g, QStringLiteral("edPass1"), QStringLiteral("&Password:"), true);
+    m_edPass2 =
+        EditorConEtiqueta(g, QStringLiteral("edPass2"), QStringLiteral("C&onfimación:"), true);
+    capa->addWidget(datos);
+    auto* grp = new QGroupBox(QStringLiteral("Permisos:"), pnlMain());
+    grp->setObjectName(QStringLiteral("grpPermisos"));
+    auto* capaPermisos = new QVBoxLayout(grp);
+    for (const auto& [campo, caption] : PermisosDeUsuario()) {
+        auto* chk = new QCheckBox(caption, grp);
+        chk->setObjectName(QStringLiteral("chk") + campo);
+        capaPermisos->addWidget(chk);
+        m_permisos.insert(campo, chk);
+    }
+    capa->addWidget(grp);
+    auto* aceptar = NuevaAccion(this, QStringLiteral("actAceptar"), QStringLiteral("&Aceptar"));
+    auto* cancelar = NuevaAccion(this, QStringLiteral("actCancelar"), QStringLiteral("&Cancelar"));
+    connect(aceptar, &QAction::triggered, this, &TFrmUsuario::actAceptarExecute);
+    connect(cancelar, &QAction::triggered, this, [this] { done(mrCancel); });
+    CapaBotones()->addStretch();
+    CapaBotones()->addWidget(BotonDeAccion(pnlBotones(), QStringLiteral("btnAceptar"), aceptar));
+    CapaBotones()->addWidget(BotonDeAccion(pnlBotones(), QStringLiteral("btnCancelar"), cancelar));
+}
+
+void TFrmUsuario::PrepararNuevo()
+{
+    setWindowTitle(QStringLiteral("Añadiendo usuario ..."));
+    m_modo = TModoUsuario::Nuevo;
+    m_id = -1;
+}
+
+void TFrmUsuario::Cargar(int id)
+{
+    setWindowTitle(QStringLiteral("Editando usuario ..."));
+    m_modo = TModoUsuario::Editando;
+    m_id = id;
+    auto q = ::AbrirQry(m_db, QStringLiteral("SELECT * FROM UsuariosZEL WHERE ID = ") +
+                                  QString::number(id));
+    if (q->Eof())
+        throw EDatabaseError(QStringLiteral("No existe el usuario ") + QString::number(id));
+    m_dbeNombre->setText(q->FieldByName(QStringLiteral("Nombre")).AsString());
+    m_dbeLogin->setText(q->FieldByName(QStringLiteral("Login")).AsString());
+    for (auto i = m_permisos.begin(); i != m_permisos.end(); ++i) {
+        const TField f = q->FindField(i.key());
+        i.value()->setChecked(f.Existe() && !f.IsNull() && f.AsInteger() == 1);
+    }
+}
+
+QStringList TFrmUsuario::PermisosMarcados() const
+{
+    QStringList lista;
+    for (const auto& [campo, caption] : PermisosDeUsuario())
+        if (m_permisos.value(campo)->isChecked())
+            lista << campo;
+    return lista;
+}
+
+void TFrmUsuario::actAceptarExecute()
+{
+    const TResultadoUsuario r =
+        ValidarUsuario(m_modo, m_dbeNombre->text().trimmed(), m_dbeLogin->text().trimmed(),
+                       m_edPass1->text(), m_edPass2->text());
+    if (!r.Error.isEmpty()) {
+        MostrarError(r.Error);
+        if (r.FocoEnPassword)
+            m_edPass1->setFocus();
+        return;
+    }
+    try {
+        if (m_modo == TModoUsuario::Nuevo)
+            m_id = AgregarUsuario(m_db, m_dbeNombre->text().trimmed(), m_dbeLogin->text().trimmed(),
+                                  r.Password, PermisosMarcados());
+        else
+            GuardarUsuario(m_db, m_id, m_dbeNombre->text().trimmed(), m_dbeLogin->text().trimmed(),
+                           r.Password, PermisosMarcados());
+    } catch (const std::exception& e) {
+        MostrarError(MensajeDeExcepcion(e));
+        return;
+    }
+    done(mrOk);
+}
+
+int TFrmUsuario::Agregar(QWidget* owner, TZConnection* coneccion)
+{
+    std::unique_ptr<TFrmUsuario> f(Crear<TFrmUsuario>(owner, coneccion));
+    f->PrepararNuevo();
+    return f->exec() == mrOk ? f->ID() : -1;
+}
+
+bool TFrmUsuario::Editar(QWidget* owner, int id, TZConnection* coneccion)
+{
+    std::unique_ptr<TFrmUsuario> f(Crear<TFrmUsuario>(owner, coneccion));
+    f->Cargar(id);
+    return f->exec() == mrOk;
+}

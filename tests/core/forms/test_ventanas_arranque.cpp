@@ -1,0 +1,509 @@
+#include "BaseVariables.h"
+#include "EstructuraBDZel.h"
+#include "InicioFrm.h"
+#include "InicioZEL.h"
+#include "LoginFrm.h"
+#include "MainFrm.h"
+#include "TsmDBUtils.h"
+#include "UsuariosFrm.h"
+#include "ZelPruebasVentanas.h"
+#include "ZelTestEnv.h"
+#include "ZelVersion.h"
+#include "tsmDebugUtils.h"
+#include "tsmMD5.h"
+#include "tsmPlatform.h"
+#include "tsmRegistro.h"
+#include "tsmUtils.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPointer>
+#include <QPushButton>
+#include <QSettings>
+#include <QTableWidget>
+#include <QTimer>
+
+#include <memory>
+
+namespace {
+
+// One step per modal window, in the order they become active (a window that becomes active
+// again after a nested one closed counts again). Each step runs queued, so nested modal windows
+// get their own steps. Fails when a window of another class shows up or steps are left.
+struct TPaso
+{
+    QString clase;
+    std::function<void(QWidget*)> accion;
+};
+
+void ConModales(const std::function<void()>& abrir, std::vector<TPaso> pasos, int limiteMs = 20000)
+{
+    const QDeadlineTimer limite(limiteMs);
+    QPointer<QWidget> ultima;
+    size_t siguiente = 0;
+    bool pendiente = false;
+    QTimer vigia;
+    vigia.setInterval(5);
+    QObject::connect(&vigia, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (limite.hasExpired()) {
+            if (auto* d = qobject_cast<QDialog*>(modal))
+                d->done(QDialog::Rejected);
+            return;
+        }
+        if (!modal || pendiente || (modal == ultima && ultima))
+            return;
+        ultima = modal;
+        if (siguiente >= pasos.size()) {
+            ADD_FAILURE() << "Ventana modal no esperada: " << modal->metaObject()->className();
+            if (auto* d = qobject_cast<QDialog*>(modal))
+                d->done(QDialog::Rejected);
+            return;
+        }
+        const TPaso paso = pasos[siguiente++];
+        EXPECT_EQ(QString::fromLatin1(modal->metaObject()->className()), paso.clase);
+        pendiente = true;
+        QTimer::singleShot(0, modal, [&, modal, paso] {
+            pendiente = false;
+            paso.accion(modal);
+        });
+    });
+    vigia.start();
+    abrir();
+    vigia.stop();
+    EXPECT_FALSE(limite.hasExpired()) << "Se venció el tiempo de las ventanas modales";
+    EXPECT_EQ(siguiente, pasos.size()) << "Quedaron pasos sin ventana";
+}
+
+class ArranqueVentanasTest : public ZelVentanasTest
+{
+protected:
+    void SetUp() override
+    {
+        ZelVentanasTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        m_catalogo = CrearOtraBD(QStringLiteral("cat"));
+        QSettings ini(ObtenerArchivoINI(), QSettings::IniFormat);
+        ini.setValue(QStringLiteral("DB/CATALOGO"), m_catalogo);
+        ini.setValue(QStringLiteral("DB/HOST"), ServidorPrueba().host);
+        ini.sync();
+        ConeccionGlobal = nullptr;
+        dm = std::make_unique<TdmZEL>();
+        dm->DataModuleCreate();
+        respaldos = RespaldosInicio();
+    }
+    void TearDown() override
+    {
+        RespaldosInicio() = respaldos;
+        main.reset();
+        dm.reset();
+        QSettings ini(ObtenerArchivoINI(), QSettings::IniFormat);
+        ini.remove(QStringLiteral("DB/CATALOGO"));
+        ini.sync();
+        TRegistro(ObtenerLlaveRegistro()).BorrarLlave();
+        SubLlaveRegistro.clear();
+        EstacionActual.clear();
+        ZelVentanasTest::TearDown();
+    }
+
+    // A broadcaster row pointing at the scratch database (structure already checked).
+    int EstacionExistente(const QString& siglas = QStringLiteral("XPRB"))
+    {
+        EXPECT_TRUE(RevisarEstructuraBDZel(ServidorPrueba().host, NombreBD(), false));
+        TRegistro(LlaveRegistroEstacion(siglas) + QStringLiteral("\\RESPALDOAUTOMATICO"))
+            .Escribir(QStringLiteral("AUTO"), false);
+        return int(::EjecutarSQL(
+            dm->dbEstaciones(),
+            QStringLiteral("INSERT INTO Estaciones (Siglas, Nombre, Computadora, BD, LastBackup) "
+                           "VALUES ('%1', 'Prueba', '%2', '%3', NOW())")
+                .arg(siglas, ServidorPrueba().host, NombreBD())));
+    }
+
+    static void Entrar(QWidget* w) { Clic(w, QStringLiteral("btnAceptar")); }
+    static std::function<void(QWidget*)> Login(const QString& usuario, const QString& clave)
+    {
+        return [usuario, clave](QWidget* w) {
+            Escribir(w, QStringLiteral("edUsuario"), usuario);
+            Escribir(w, QStringLiteral("edClave"), clave);
+            Clic(w, QStringLiteral("btnAceptar"));
+        };
+    }
+    static void Cancelar(QWidget* w) { static_cast<QDialog*>(w)->done(mrCancel); }
+
+    QString m_catalogo;
+    std::unique_ptr<TdmZEL> dm;
+    std::unique_ptr<TfrmMain> main;
+    TRespaldosInicio respaldos;
+};
+
+} // namespace
+
+QString TituloEsperado(const QString& siglas, const QString& usuario)
+{
+    return QStringLiteral(ZEL_APP_TITLE) + QStringLiteral(" v") + ObtenerVersion() +
+           QStringLiteral(" - ") + siglas + u'@' + ServidorPrueba().host + QStringLiteral(" (") +
+           usuario + u')';
+}
+
+// A new user on an empty server: adds a broadcaster, enters it, logs in with the default account
+// and reaches the main window; the wrong password is refused first.
+TEST_F(ArranqueVentanasTest, DeServidorVacioALaVentanaPrincipal)
+{
+    ASSERT_TRUE(RevisarEstructuraBDZel(ServidorPrueba().host, NombreBD(), false));
+    // A lock of the default account (ID 1) left by an earlier run on another computer.
+    Sql("INSERT INTO ProcesosBloqueados (ID_Usuario, IP, Proceso, Extra) VALUES "
+        "('1', '10.9.9.9', 'PROGRAMACION', '2026-01-01')");
+    QStringList respaldados;
+    RespaldosInicio().Respaldar = [&](const QString&, const QString& b, const QString& a, bool,
+                                      bool) {
+        respaldados << b + u'|' + a;
+        return true;
+    };
+    const QString carpeta = CarpetaPruebas() + QStringLiteral("/resp");
+    main = std::make_unique<TfrmMain>(*dm);
+    bool iniciado = false;
+    ConModales([&] { iniciado = main->Iniciar(); },
+               {
+                   {"TFrmInicio",
+                    [this](QWidget* w) {
+                        // "Entrar" with an empty catalogue only says so.
+                        Clic(w, QStringLiteral("btnAceptar"));
+                        EXPECT_TRUE(w->isVisible());
+                        ASSERT_EQ(Guion().mensajes.size(), 1u);
+                        EXPECT_TRUE(Guion().mensajes[0].texto.contains("No hay estaciones"));
+                        Guion().mensajes.clear();
+                        Clic(w, QStringLiteral("btnAgregarEstacion"));
+                    }},
+                   {"TFrmEstacion",
+                    [&](QWidget* w) {
+                        Escribir(w, QStringLiteral("edSiglas"), QStringLiteral("xprb"));
+                        Escribir(w, QStringLiteral("edNombre"), QStringLiteral("Radio Prueba"));
+                        Escribir(w, QStringLiteral("edComputadora"), ServidorPrueba().host);
+                        Escribir(w, QStringLiteral("edBD"), NombreBD());
+                        Escribir(w, QStringLiteral("edDirectory"), carpeta);
+                        Clic(w, QStringLiteral("btnAceptar"));
+                    }},
+                   {"TFrmInicio",
+                    [](QWidget* w) {
+                        auto* grid = Control<QTableWidget>(w, QStringLiteral("dbtvEstaciones"));
+                        ASSERT_EQ(grid->rowCount(), 1);
+                        EXPECT_EQ(grid->item(0, 0)->text(), "xprb");
+                        EXPECT_EQ(grid->item(0, 3)->text(), "N/A");
+                        Entrar(w);
+                    }},
+                   {"TfrmLogin",
+                    [this](QWidget* w) {
+                        // Nothing is prefilled.
+                        EXPECT_TRUE(Control<QLineEdit>(w, "edUsuario")->text().isEmpty());
+                        EXPECT_TRUE(Control<QLineEdit>(w, "edClave")->text().isEmpty());
+                        // The weekly warning for a broadcaster never backed up came first.
+                        ASSERT_EQ(Guion().mensajes.size(), 1u);
+                        EXPECT_EQ(Guion().mensajes[0].texto, AvisoRespaldoSemanal());
+                        Guion().mensajes.clear();
+                        Login("qorvu", "equivocada")(w);
+                        EXPECT_TRUE(w->isVisible());
+                        ASSERT_FALSE(Guion().mensajes.empty());
+                        EXPECT_EQ(Guion().mensajes.back().texto,
+                                  "El usuario o la contraseña no son correctos");
+                        Login("qorvu", "qorvu")(w);
+                    }},
+               });
+    ASSERT_TRUE(iniciado);
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM " + m_catalogo +
+                    ".Estaciones WHERE Siglas = 'xprb' "
+                    "AND BD = '" +
+                    NombreBD() + "'")
+                  .toInt(),
+              1);
+    // The automatic backup of the broadcaster entered.
+    ASSERT_EQ(respaldados.size(), 1);
+    EXPECT_EQ(respaldados[0], NombreBD() + u'|' + carpeta + QStringLiteral("/xprb_") +
+                                  QDate::currentDate().toString("yyyyMMdd") +
+                                  QStringLiteral(".q3b"));
+    EXPECT_EQ(main->windowTitle(), TituloEsperado("xprb", "Administrador de ZEL"));
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM ProcesosBloqueados").toInt(), 0);
+    EXPECT_TRUE(dm->TienePermiso("pProgramacion"));
+    // One broadcaster: no "Cambiar estación".
+    EXPECT_FALSE(main->Accion("actCambiarEstacion")->isVisible());
+    // The menu bar holds the menus of the program.
+    QStringList menus;
+    for (QAction* a : main->menuBar()->actions())
+        if (a->isVisible())
+            menus << a->text();
+    EXPECT_EQ(menus,
+              QStringList({"&Archivo", "&Catálogos", "&Políticas de programación", "Programar",
+                           "&Reportes", "C&onfiguración", "&Usuarios", "A&yuda"}));
+}
+
+TEST_F(ArranqueVentanasTest, CerrarElInicioOElLoginTermina)
+{
+    main = std::make_unique<TfrmMain>(*dm);
+    bool iniciado = true;
+    ConModales([&] { iniciado = main->Iniciar(); }, {{"TFrmInicio", Cancelar}});
+    EXPECT_FALSE(iniciado);
+    EXPECT_TRUE(main->Terminado());
+
+    EstacionExistente();
+    main = std::make_unique<TfrmMain>(*dm);
+    iniciado = true;
+    ConModales([&] { iniciado = main->Iniciar(); },
+               {{"TFrmInicio", Entrar}, {"TfrmLogin", Cancelar}});
+    EXPECT_FALSE(iniciado);
+}
+
+// A typed quote cannot change the login's statement.
+TEST_F(ArranqueVentanasTest, LoginConComillasNoEntra)
+{
+    EstacionExistente();
+    main = std::make_unique<TfrmMain>(*dm);
+    bool iniciado = true;
+    ConModales([&] { iniciado = main->Iniciar(); },
+               {{"TFrmInicio", Entrar},
+                {"TfrmLogin", [this](QWidget* w) {
+                     for (const char* login : {"\\' OR 1=1 #", "' OR '1'='1", "qorvu' #"}) {
+                         Login(QString::fromLatin1(login), QStringLiteral("x"))(w);
+                         EXPECT_TRUE(w->isVisible()) << login;
+                         EXPECT_FALSE(dm->HayUsuarioActual()) << login;
+                     }
+                     Cancelar(w);
+                 }}});
+    EXPECT_FALSE(iniciado);
+}
+
+TEST_F(ArranqueVentanasTest, SinPermisoDeProgramacionNoSeProgramaYOcupadoCalla)
+{
+    EstacionExistente();
+    // The default account appears at the first connection; the user below has catalogues only.
+    ASSERT_TRUE(RevisarEstructuraBDZel(ServidorPrueba().host, NombreBD(), false));
+    main = std::make_unique<TfrmMain>(*dm);
+    bool iniciado = false;
+    Sql("INSERT INTO UsuariosZEL (Nombre, Login, Password, pUsuarios, pCatalogos) VALUES "
+        "('Ana', 'ana', '" +
+        CalcularMD5("secreta") + "', 0, 1)");
+    Sql("INSERT INTO UsuariosZEL (Nombre, Login, Password, pUsuarios) VALUES ('Jefe', 'jefe', "
+        "'x', 1)");
+    ConModales([&] { iniciado = main->Iniciar(); },
+               {{"TFrmInicio", Entrar}, {"TfrmLogin", Login("ana", "secreta")}});
+    ASSERT_TRUE(iniciado);
+    EXPECT_EQ(main->windowTitle(), TituloEsperado("XPRB", "Ana"));
+    Guion().mensajes.clear();
+    Sql("INSERT INTO programaciones (Fecha, Hora) VALUES ('2000-01-01', 0)");
+    EXPECT_FALSE(main->EjecutarAccion("actAutoProg"));
+    ASSERT_EQ(Guion().mensajes.size(), 1u);
+    EXPECT_EQ(Guion().mensajes[0].texto, "No tiene permiso para realizar esa operación");
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM programaciones").toInt(), 1); // no purge either
+    EXPECT_FALSE(main->EjecutarAccion("actReporteCatalogoGeneral"));
+    EXPECT_FALSE(main->EjecutarAccion("actUsuarios"));
+    EXPECT_EQ(TFrmBase::FormaIncrustada(), nullptr);
+    Guion().mensajes.clear();
+    EXPECT_TRUE(main->EjecutarAccion("actCanciones"));
+    ASSERT_EQ(Guion().mensajes.size(), 1u);
+    EXPECT_EQ(Guion().mensajes[0].texto, "Disponible próximamente");
+    // While a scheduling run goes on every action is swallowed without a word.
+    Guion().mensajes.clear();
+    main->SetOcupado(true);
+    EXPECT_FALSE(main->EjecutarAccion("actCanciones"));
+    EXPECT_FALSE(main->EjecutarAccion("actAutoProg"));
+    EXPECT_TRUE(Guion().mensajes.empty());
+    main->ActualizarMenus();
+    EXPECT_FALSE(main->Ocupado());
+}
+
+TEST_F(ArranqueVentanasTest, CambiarEstacionCierraLaVentanaAlojada)
+{
+    EstacionExistente();
+    const QString otra = CrearOtraBD(QStringLiteral("b2"));
+    ASSERT_TRUE(RevisarEstructuraBDZel(ServidorPrueba().host, otra, false));
+    TRegistro(LlaveRegistroEstacion("YOTR") + QStringLiteral("\\RESPALDOAUTOMATICO"))
+        .Escribir(QStringLiteral("AUTO"), false);
+    ::EjecutarSQL(dm->dbEstaciones(),
+                  QStringLiteral("INSERT INTO Estaciones (Siglas, Nombre, Computadora, BD, "
+                                 "LastBackup) VALUES ('YOTR', 'Otra', '%1', '%2', NOW())")
+                      .arg(ServidorPrueba().host, otra));
+    main = std::make_unique<TfrmMain>(*dm);
+    bool iniciado = false;
+    ConModales([&] { iniciado = main->Iniciar(); },
+               {{"TFrmInicio", Entrar}, {"TfrmLogin", Login("qorvu", "qorvu")}});
+    ASSERT_TRUE(iniciado);
+    main->show();
+    EXPECT_TRUE(main->Accion("actCambiarEstacion")->isVisible());
+    ASSERT_TRUE(main->EjecutarAccion("actUsuarios"));
+    QPointer<TFrmBase> alojada = TFrmBase::FormaIncrustada();
+    ASSERT_NE(alojada, nullptr);
+    EXPECT_EQ(alojada->parentWidget(), main->Panel2());
+    // The same class is reused.
+    ASSERT_TRUE(main->EjecutarAccion("actUsuarios"));
+    EXPECT_EQ(TFrmBase::FormaIncrustada(), alojada.data());
+
+    ConModales([&] { main->EjecutarAccion("actCambiarEstacion"); },
+               {{"TFrmInicio",
+                 [](QWidget* w) {
+                     EXPECT_FALSE(Control<QPushButton>(w, "btnAgregarEstacion")->isVisible());
+                     auto* grid = Control<QTableWidget>(w, QStringLiteral("dbtvEstaciones"));
+                     ASSERT_EQ(grid->rowCount(), 2);
+                     grid->setCurrentCell(1, 0);
+                     Entrar(w);
+                 }},
+                {"TfrmLogin", Login("qorvu", "qorvu")}});
+    EXPECT_TRUE(alojada.isNull());
+    EXPECT_EQ(TFrmBase::FormaIncrustada(), nullptr);
+    EXPECT_EQ(EstacionActual, "YOTR");
+    EXPECT_EQ(dm->dbZEL()->Database(), otra);
+    EXPECT_EQ(main->windowTitle(), TituloEsperado("YOTR", "Administrador de ZEL"));
+    main->hide();
+}
+
+TEST_F(ArranqueVentanasTest, EditarSuPropioLoginConservaSusDerechos)
+{
+    EstacionExistente();
+    main = std::make_unique<TfrmMain>(*dm);
+    bool iniciado = false;
+    ConModales([&] { iniciado = main->Iniciar(); },
+               {{"TFrmInicio", Entrar}, {"TfrmLogin", Login("qorvu", "qorvu")}});
+    ASSERT_TRUE(iniciado);
+    ASSERT_TRUE(main->EjecutarAccion("actUsuarios"));
+    auto* lista = qobject_cast<TFrmUsuarios*>(TFrmBase::FormaIncrustada());
+    ASSERT_NE(lista, nullptr);
+    ASSERT_TRUE(lista->Localizar(dm->IDUsuarioActual()));
+    ConModales([&] { lista->actEditarExecute(); },
+               {{"TFrmUsuario", [](QWidget* w) {
+                     EXPECT_EQ(w->windowTitle(), "Editando usuario ...");
+                     Escribir(w, QStringLiteral("dbeLogin"), QStringLiteral("admin"));
+                     Escribir(w, QStringLiteral("edPass1"), QStringLiteral("nueva"));
+                     Escribir(w, QStringLiteral("edPass2"), QStringLiteral("nueva"));
+                     Clic(w, QStringLiteral("btnAceptar"));
+                 }}});
+    EXPECT_EQ(Valor("SELECT Password FROM UsuariosZEL WHERE Login = 'admin'").toString(),
+              CalcularMD5("nueva"));
+    EXPECT_TRUE(dm->TienePermiso("pUsuarios"));
+    EXPECT_TRUE(main->EjecutarAccion("actUsuarios"));
+    // Deleting oneself is refused.
+    lista = qobject_cast<TFrmUsuarios*>(TFrmBase::FormaIncrustada());
+    ASSERT_TRUE(lista->Localizar(dm->IDUsuarioActual()));
+    Guion().mensajes.clear();
+    lista->actBorrarExecute();
+    ASSERT_EQ(Guion().mensajes.size(), 1u);
+    EXPECT_TRUE(Guion().mensajes[0].texto.startsWith("No se puede borrar al usuario"));
+    // A new user without ticks has no permission.
+    ConModales([&] { lista->actAgregarExecute(); },
+               {{"TFrmUsuario", [](QWidget* w) {
+                     EXPECT_EQ(w->windowTitle(), "Añadiendo usuario ...");
+                     Escribir(w, QStringLiteral("dbeNombre"), QStringLiteral("Beto"));
+                     Escribir(w, QStringLiteral("dbeLogin"), QStringLiteral("beto"));
+                     Escribir(w, QStringLiteral("edPass1"), QStringLiteral("b"));
+                     Escribir(w, QStringLiteral("edPass2"), QStringLiteral("b"));
+                     Clic(w, QStringLiteral("btnAceptar"));
+                 }}});
+    EXPECT_EQ(Valor("SELECT pUsuarios + pCatalogos + pProgramacion + pReportes FROM UsuariosZEL "
+                    "WHERE Login = 'beto'")
+                  .toInt(),
+              0);
+    EXPECT_EQ(lista->NumeroDeUsuarios(), 2);
+    // Changing one's password through the main window.
+    ConModales([&] { main->EjecutarAccion("actPass"); },
+               {{"TDlgCambiarPass", [](QWidget* w) {
+                     Escribir(w, QStringLiteral("edPass1"), QStringLiteral("otra"));
+                     Escribir(w, QStringLiteral("edPass2"), QStringLiteral("otra"));
+                     Clic(w, QStringLiteral("btnAceptar"));
+                 }}});
+    EXPECT_EQ(Valor("SELECT Password FROM UsuariosZEL WHERE Login = 'admin'").toString(),
+              CalcularMD5("otra"));
+    EXPECT_TRUE(dm->TienePermiso("pUsuarios"));
+}
+
+// A restore needs a user of that broadcaster who may handle backups; the program then ends.
+TEST_F(ArranqueVentanasTest, RestaurarPideUnUsuarioConPermisoDeRespaldos)
+{
+    EstacionExistente();
+    // The default account (every permission) exists after the first connection.
+    dm->AbrirEstacion(ServidorPrueba().host, NombreBD(), "XPRB");
+    Sql("INSERT INTO UsuariosZEL (Nombre, Login, Password, pRespaldos) VALUES ('Ana', 'ana', '" +
+        CalcularMD5("a") + "', 0)");
+    const QString archivo = CarpetaPruebas() + QStringLiteral("/resp.qb7");
+    {
+        QFile f(archivo);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("x");
+    }
+    QStringList restaurados;
+    RespaldosInicio().Restaurar = [&](const QString&, const QString& b, const QString& a,
+                                      const std::function<void(int, int)>& avance) {
+        avance(1, 2);
+        restaurados << b + u'|' + a;
+        return true;
+    };
+    std::unique_ptr<TFrmInicio> inicio(TFrmBase::Crear<TFrmInicio>(nullptr, dm->dbEstaciones()));
+    int resultado = mrNone;
+    // Ana lacks the permission: refused.
+    Guion().respuestas = {mrYes};
+    Guion().archivos = {archivo};
+    Guion().textos = {"ana"};
+    Guion().contrasenas = {"a"};
+    ConModales([&] { resultado = inicio->exec(); }, {{"TFrmInicio", [&](QWidget* w) {
+                                                          Clic(w, QStringLiteral("btnRestaurar"));
+                                                          EXPECT_TRUE(restaurados.isEmpty());
+                                                          EXPECT_TRUE(w->isVisible());
+                                                          Guion().respuestas = {mrYes};
+                                                          Guion().archivos = {archivo};
+                                                          Guion().textos = {"qorvu"};
+                                                          Guion().contrasenas = {"qorvu"};
+                                                          Clic(w, QStringLiteral("btnRestaurar"));
+                                                      }}});
+    EXPECT_EQ(restaurados, QStringList{NombreBD() + u'|' + archivo});
+    EXPECT_EQ(resultado, int(mrAbort));
+    bool rechazado = false, restaurado = false;
+    for (const auto& m : Guion().mensajes) {
+        rechazado = rechazado || m.texto.contains("permiso de realizar respaldos");
+        restaurado = restaurado || m.texto == "El respaldo fué restaurado.";
+    }
+    EXPECT_TRUE(rechazado);
+    EXPECT_TRUE(restaurado);
+}
+
+TEST_F(ArranqueVentanasTest, EstacionValidaYPideContrasenaAlMoverLaBase)
+{
+    const int id = EstacionExistente();
+    // Editing only the name asks nothing.
+    std::unique_ptr<TFrmInicio> inicio(TFrmBase::Crear<TFrmInicio>(nullptr, dm->dbEstaciones()));
+    ASSERT_TRUE(inicio->Localizar(id));
+    ConModales([&] { inicio->EditarEstacion(); },
+               {{"TFrmEstacion", [](QWidget* w) {
+                     EXPECT_EQ(Control<QLineEdit>(w, "edBD")->text().isEmpty(), false);
+                     Escribir(w, QStringLiteral("edNombre"), QStringLiteral("Nuevo nombre"));
+                     Clic(w, QStringLiteral("btnAceptar"));
+                 }}});
+    EXPECT_EQ(
+        ::ObtenerValorSQL(dm->dbEstaciones(), "SELECT Nombre FROM Estaciones", "Nombre").toString(),
+        "Nuevo nombre");
+    // Moving the database needs the edit password: a wrong one keeps the dialog open.
+    Guion().contrasenas = {"mala"};
+    ConModales([&] { inicio->EditarEstacion(); },
+               {{"TFrmEstacion", [this](QWidget* w) {
+                     Escribir(w, QStringLiteral("edBD"), QStringLiteral("ZEL_OTRA"));
+                     Clic(w, QStringLiteral("btnAceptar"));
+                     EXPECT_TRUE(w->isVisible());
+                     EXPECT_TRUE(Guion().mensajes.back().texto.contains(
+                         "La contraseña de edición es incorrecta"));
+                     Cancelar(w);
+                 }}});
+    // A new one: empty fields listed; BD follows the Siglas.
+    Guion().mensajes.clear();
+    ConModales([&] { inicio->AgregarEstacion(); },
+               {{"TFrmEstacion", [this](QWidget* w) {
+                     EXPECT_EQ(Control<QLineEdit>(w, "edComputadora")->text(), "localhost");
+                     Clic(w, QStringLiteral("btnAceptar"));
+                     ASSERT_FALSE(Guion().mensajes.empty());
+                     EXPECT_TRUE(Guion().mensajes.back().texto.contains(
+                         "No se han definido las siglas de la estación"));
+                     Escribir(w, QStringLiteral("edSiglas"), QStringLiteral("xhfm"));
+                     Control<QLineEdit>(w, "edNombre")->setFocus();
+                     EXPECT_EQ(Control<QLineEdit>(w, "edBD")->text(), "ZEL_XHFM");
+                     Cancelar(w);
+                 }}});
+    EXPECT_EQ(inicio->NumeroDeFilas(), 1);
+}
