@@ -67,7 +67,7 @@ TFrmEstacion::TFrmEstacion(QWidget* owner, TZConnection* coneccion)
     grpBD->setObjectName(QStringLiteral("grpBD"));
     auto* g2 = new QGridLayout(grpBD);
     m_edComputadora =
-        EditorConEtiqueta(g2, QStringLiteral("edComputadora"), QStringLiteral("&Computadora:"));
+        EditorConEtiqueta(g2, QStringLiteral("edComputadora"), QStringLiteral("C&omputadora:"));
     m_edBD = EditorConEtiqueta(g2, QStringLiteral("edBD"),
                                QStringLiteral("Nombre de la &base de datos:"));
     capa->addWidget(grpBD);
