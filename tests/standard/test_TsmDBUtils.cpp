@@ -528,10 +528,20 @@ TEST(BaseVariablesPrueba, CuentaYPuertoDelArchivoINI)
     EXPECT_TRUE(UsuarioActual.isEmpty());
     EXPECT_TRUE(SubLlaveRegistro.isEmpty());
 
+    // Without the INI file: the defaults. The file is put back for the tests that follow.
+    QByteArray ini;
+    {
+        QFile f(ObtenerArchivoINI());
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        ini = f.readAll();
+    }
     QFile::remove(ObtenerArchivoINI());
     EXPECT_EQ(UsuarioBD(), QStringLiteral("tezmo"));
     EXPECT_EQ(PasswordBD(), QStringLiteral("14abr63"));
     EXPECT_EQ(PuertoBD(), 3306);
+    QFile f(ObtenerArchivoINI());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(ini);
 }
 
 TEST_F(DBUtils, ProcedimientoQueDevuelveFilasNoDesincronizaLaConexion)
