@@ -642,7 +642,9 @@ bool RestaurarBD(const QString& host, const QString& baseDeDatos, const QString&
                  const QString& cliente, const TProcArchivoRestaurado& alRestaurar)
 {
     TGuardaCursorEspera cursor;
-    return Ejecutar(QStringLiteral("TsmDbUtils.RestaurarBD"), [&] {
+    // Made only for an archive; its deletion failing after the work raises EInOutError.
+    TCarpetaTemporal carpeta;
+    const bool r = Ejecutar(QStringLiteral("TsmDbUtils.RestaurarBD"), [&] {
         const QString programa = BuscarHerramienta(kCliente, cliente);
         if (!baseDeDatos.isEmpty())
             ValidarIdentificadorSQL(baseDeDatos);
@@ -659,7 +661,6 @@ bool RestaurarBD(const QString& host, const QString& baseDeDatos, const QString&
 
         WriteLog(QStringLiteral("TsmDbUtils.RestaurarBD: DESCOMPRIMIR ARCHIVO: ") + archivo, -1,
                  true, true);
-        TCarpetaTemporal carpeta;
         QStringList archivos;
         if (!Extraer7Zip(archivo, carpeta.Ruta(), true, archivos))
             throw EAbort(QStringLiteral("No fue posible extraer \"%1\".").arg(archivo));
@@ -694,9 +695,9 @@ bool RestaurarBD(const QString& host, const QString& baseDeDatos, const QString&
             else
                 IncrementarProgress(progress->Nivel());
         }
-        progress.reset();
-        carpeta.Borrar();
     });
+    carpeta.Borrar();
+    return r;
 }
 
 QString LeerBDDeRespaldo(const QString& archivo, int limiteLineas)
