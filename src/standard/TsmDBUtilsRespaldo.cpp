@@ -431,6 +431,25 @@ void ReemplazarBD(TZConnection* con, TBDTemporal& temporal, const QString& desti
                             def->FieldByName(QStringLiteral("sql_mode")).AsString()});
         }
     }
+    // Triggers (older backups hold them) keep a table from moving to another database: they are
+    // taken out of the scratch database and created again in the target.
+    QList<TRutina> disparadores;
+    {
+        auto q =
+            AbrirQry(con, QStringLiteral("SELECT TRIGGER_NAME FROM information_schema.TRIGGERS "
+                                         "WHERE TRIGGER_SCHEMA = ") +
+                              TextoSQL(origen));
+        for (; !q->Eof(); q->Next()) {
+            const QString nombre =
+                o + QLatin1Char('.') +
+                CitarIdentificador(q->FieldByName(QStringLiteral("TRIGGER_NAME")).AsString());
+            auto def = AbrirQry(con, QStringLiteral("SHOW CREATE TRIGGER ") + nombre);
+            disparadores.append(
+                {def->FieldByName(QStringLiteral("SQL Original Statement")).AsString(),
+                 def->FieldByName(QStringLiteral("sql_mode")).AsString()});
+            EjecutarSQL(con, QStringLiteral("DROP TRIGGER ") + nombre);
+        }
+    }
     QStringList definicionesDeVistas;
     for (const QString& v : vistas) {
         auto def = AbrirQry(con, QStringLiteral("SHOW CREATE VIEW ") + o + QLatin1Char('.') +
@@ -457,7 +476,7 @@ void ReemplazarBD(TZConnection* con, TBDTemporal& temporal, const QString& desti
             EjecutarSQL(con, QStringLiteral("RENAME TABLE ") + pares.join(QStringLiteral(", ")));
         }
         EjecutarSQL(con, QStringLiteral("USE ") + d);
-        for (const TRutina& r : rutinas) {
+        for (const TRutina& r : rutinas + disparadores) {
             EjecutarSQL(con, QStringLiteral("SET SESSION sql_mode = ") + TextoSQL(r.sqlMode));
             EjecutarSQL(con, r.crear);
         }

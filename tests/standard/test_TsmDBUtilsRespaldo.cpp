@@ -6,6 +6,7 @@
 #include "TsmStrings.h"
 #include "ZelTestDb.h"
 #include "ZelTestEnv.h"
+#include "tsmDebugUtils.h"
 #include "tsmPlatform.h"
 #include "tsmUtils.h"
 
@@ -332,7 +333,13 @@ TEST_F(RespaldoTest, LaContrasenaSoloVaEnUnArchivoPrivado)
     TValorINI ini(QStringLiteral("MYSQLDUMPPATH"),
                   HerramientaFalsa(carpeta, "printf -- '-- Dump completed on hoy\\n' > \"$out\""));
     TDialogosGuion guion;
-    ASSERT_TRUE(RespaldarBD(Host(), NombreBD(), carpeta + "/r", true, true, "canciones"));
+    TCapturaBitacora bitacora;
+    SetDebugMode(true);
+    const bool hecho = RespaldarBD(Host(), NombreBD(), carpeta + "/r", true, true, "canciones");
+    SetDebugMode(false);
+    ASSERT_TRUE(hecho) << Mostrado(guion);
+    EXPECT_EQ(bitacora.Contar("TsmDbUtils.RespaldarBD: Generar respaldo: "), 1);
+    EXPECT_EQ(bitacora.Contar(ServidorPrueba().password), 0);
     const QString argumentos = QString::fromUtf8(Leer(carpeta + "/argumentos"));
     const QString password = ServidorPrueba().password;
     EXPECT_FALSE(argumentos.contains(password));
@@ -445,6 +452,27 @@ TEST_F(RespaldoTest, UnaRestauracionQueFallaConservaLaBase)
     EXPECT_EQ(guion.mensajes[0].texto,
               "El archivo \"b.sql\" no es un respaldo completo de base de datos.");
     EXPECT_EQ(Contenido(otra).mid(0, 4), original.mid(0, 4));
+}
+
+TEST_F(RespaldoTest, LosDisparadoresDeUnRespaldoViejoSeConservan)
+{
+    TDialogosGuion guion;
+    ASSERT_TRUE(RespaldarBD(Host(), NombreBD(), carpeta + "/r", false, true)) << Mostrado(guion);
+    QByteArray dump = Leer(carpeta + "/" + NombreBD() + ".sql");
+    const qsizetype fin = dump.lastIndexOf("-- Dump completed");
+    ASSERT_GT(fin, 0);
+    dump.insert(fin, "DELIMITER ;;\nCREATE TRIGGER trg_canciones BEFORE INSERT ON canciones FOR "
+                     "EACH ROW SET NEW.Notas = 'disparado' ;;\nDELIMITER ;\n");
+    Escribir(carpeta + "/con_disparador.sql", dump);
+    Estropear(NombreBD());
+    ASSERT_TRUE(RestaurarBD(Host(), NombreBD(), carpeta + "/con_disparador.sql"))
+        << Mostrado(guion);
+    QStringList esperado = original;
+    esperado.removeAll(ObtenerNombreDelProducto() + QStringLiteral("=4.0.0"));
+    EXPECT_EQ(Contenido(NombreBD()), esperado);
+    Sql("INSERT INTO canciones (ID, Titulo) VALUES (9, 'nueva')");
+    EXPECT_EQ(Valor("SELECT Notas FROM canciones WHERE ID = 9").toString(), "disparado");
+    EXPECT_EQ(BasesTemporales(), 0);
 }
 
 TEST_F(RespaldoTest, CancelarNoDejaArchivoNiTocaLaBase)
