@@ -71,7 +71,8 @@ QString BuscarHerramienta(const THerramienta& h, const QString& dada = {})
 }
 
 // The program's account in a private option file: readable only by the user, removed when the
-// object dies. Option-file values are quoted; backslash and quote are escaped.
+// object dies. Values go between double quotes, so that "#" and blanks stay; backslash, quote
+// and line end are escaped.
 class TArchivoDeCuenta
 {
 public:

@@ -355,6 +355,34 @@ TEST_F(RespaldoTest, LaContrasenaSoloVaEnUnArchivoPrivado)
     EXPECT_TRUE(QFileInfo::exists(carpeta + "/r.qb7"));
 }
 
+TEST_F(RespaldoTest, ContrasenaConSignosLlegaEnteraALasHerramientas)
+{
+    const QString usuario = QStringLiteral("zel_resp_%1").arg(QCoreApplication::applicationPid());
+    const QString password = QStringLiteral("a\"b\\c#d 'e ñ ");
+    for (const char* origen : {"127.0.0.1", "localhost"})
+        Sql(QStringLiteral("CREATE OR REPLACE USER '%1'@'%2' IDENTIFIED BY %3")
+                .arg(usuario, QString::fromUtf8(origen), TextoSQL(password)));
+    for (const char* origen : {"127.0.0.1", "localhost"})
+        Sql(QStringLiteral("GRANT ALL PRIVILEGES ON *.* TO '%1'@'%2'")
+                .arg(usuario, QString::fromUtf8(origen)));
+    bool respaldado = false, restaurado = false;
+    TDialogosGuion guion;
+    {
+        TValorINI u(QStringLiteral("USER"), usuario);
+        TValorINI p(QStringLiteral("PASSWORD"), password);
+        respaldado = RespaldarBD(Host(), NombreBD(), carpeta + "/r", false, true);
+        Estropear(NombreBD());
+        restaurado = RestaurarBD(Host(), NombreBD(), carpeta + "/r.qb7");
+    }
+    for (const char* origen : {"127.0.0.1", "localhost"})
+        Sql(QStringLiteral("DROP USER '%1'@'%2'").arg(usuario, QString::fromUtf8(origen)));
+    EXPECT_TRUE(respaldado) << Mostrado(guion);
+    EXPECT_TRUE(restaurado) << Mostrado(guion);
+    QStringList esperado = original;
+    esperado.removeAll(ObtenerNombreDelProducto() + QStringLiteral("=4.0.0"));
+    EXPECT_EQ(Contenido(NombreBD()), esperado);
+}
+
 TEST_F(RespaldoTest, HerramientaQueNoSeEncuentra)
 {
     struct Caso
