@@ -312,12 +312,9 @@ QString SaveSQLErrorFile(const std::exception& e, const QString& sql)
 {
     const QDateTime ahora = AhoraDebug();
     const QString carpeta = RutaEnCarpetaPrograma(QStringLiteral("DEBUG"));
-    const QString base = QDir(carpeta).filePath(
-        QStringLiteral("SQLERROR_") + ahora.toString(QStringLiteral("yyyyMMdd_HHmmss.zzz")));
-    // Two failures within one millisecond keep both files: the second gets "_1", and so on.
-    QString ruta = base + QStringLiteral(".txt");
-    for (int i = 1; QFileInfo::exists(ruta); ++i)
-        ruta = base + QLatin1Char('_') + QString::number(i) + QStringLiteral(".txt");
+    const QString ruta = QDir(carpeta).filePath(
+        QStringLiteral("SQLERROR_") + ahora.toString(QStringLiteral("yyyyMMdd_HHmmss.zzz")) +
+        QStringLiteral(".txt"));
     const QString contenido = sql + kCrLf + kCrLf + QStringLiteral("ExceptionClass: ") +
                               ClaseDeExcepcion(e) + kCrLf + QStringLiteral("ExceptionMessage: ") +
                               MensajeDeExcepcion(e) + kCrLf;
