@@ -306,8 +306,9 @@ bool Extraer7Zip(const QString& archivo, const QString& carpeta, bool mostrarMen
 // Progress of a compression: bytes done and total; returning false cancels (EAbort).
 using TProgresoCompresion = std::function<bool(qint64 hecho, qint64 total)>;
 enum class TNivelCompresion { Rapida, Normal, Maxima };
-// Writes a solid 7z archive (LZMA) holding the files, each stored by its file name only; an
-// existing archive is replaced only once the new one is complete. Raises EInOutError on failure
+// Writes a solid 7z archive (LZMA) holding the files, each stored by its file name only, through
+// the safe writer: an existing archive is replaced only once the new one is complete, and a
+// failure or a cancellation leaves no partial file. Raises EInOutError on failure
 // (two files of the same name, a file that cannot be read, the archive that cannot be written).
 void Comprimir7Zip(const QString& archivo, const QStringList& archivos,
                    TNivelCompresion nivel = TNivelCompresion::Rapida,

@@ -2,6 +2,7 @@
 #include "TsmDBUtils.h"
 #include "ZelTestDb.h"
 #include "ZelTestEnv.h"
+#include "tsmDebugUtils.h"
 #include "tsmExcepciones.h"
 #include "tsmPlatform.h"
 
@@ -142,6 +143,14 @@ TEST_F(DBUtils, NuevaConeccionPoneElTimeOutSoloCuandoSeDa)
 
 TEST_F(DBUtils, SentenciaFallidaEscribeElArchivoYPasaElErrorOriginal)
 {
+    // Failure files are named by the millisecond: a clock that moves 1 s per reading keeps the
+    // two failures apart however fast the server answers.
+    QDateTime reloj = QDateTime::currentDateTime();
+    EstablecerRelojDebug([&reloj] { return reloj = reloj.addSecs(1); });
+    struct TRestaurarReloj
+    {
+        ~TRestaurarReloj() { EstablecerRelojDebug(nullptr); }
+    } restaurar;
     const QString sql = QStringLiteral("SELECT *\nFROM NoExiste");
     try {
         AbrirQry(Coneccion(), sql);
@@ -528,10 +537,20 @@ TEST(BaseVariablesPrueba, CuentaYPuertoDelArchivoINI)
     EXPECT_TRUE(UsuarioActual.isEmpty());
     EXPECT_TRUE(SubLlaveRegistro.isEmpty());
 
+    // Without the INI file: the defaults. The file is put back for the tests that follow.
+    QByteArray ini;
+    {
+        QFile f(ObtenerArchivoINI());
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        ini = f.readAll();
+    }
     QFile::remove(ObtenerArchivoINI());
     EXPECT_EQ(UsuarioBD(), QStringLiteral("tezmo"));
     EXPECT_EQ(PasswordBD(), QStringLiteral("14abr63"));
     EXPECT_EQ(PuertoBD(), 3306);
+    QFile f(ObtenerArchivoINI());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(ini);
 }
 
 TEST_F(DBUtils, ProcedimientoQueDevuelveFilasNoDesincronizaLaConexion)
