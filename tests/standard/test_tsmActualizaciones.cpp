@@ -1,9 +1,11 @@
 #include "ApoyoPruebasUtils.h"
 #include "ServicioHTTPSPrueba.h"
+#include "TDialogosGuion.h"
 #include "TsmDBUtils.h"
 #include "ZelTestDb.h"
 #include "ZelTestEnv.h"
 #include "tsmActualizaciones.h"
+#include "tsmActualizacionesDisponibles.h"
 #include "tsmDebugUtils.h"
 #include "tsmExcepciones.h"
 #include "tsmPlatform.h"
@@ -432,4 +434,76 @@ TEST(tsmActualizaciones, VersionesYFechasDecidenSiSeRequiere)
     EXPECT_TRUE(RequiereActualizacion(nullptr, a, {}));
     EXPECT_FALSE(a.FechaLocal.isValid());
     EstablecerCarpetaProgramaActualizaciones({}, {});
+}
+
+TEST_F(ActualizacionesTest, VersionMayorNuevaSeAnunciaUnaVez)
+{
+    QJsonObject mayor = Registro("zel", "5.0.0.0", Descarga("zel"));
+    mayor["version"] = 5;
+    servicio->rutas["/api/actualizaciones/maxversion.php?programa=ZEL&archivo=zel"] = {
+        200, Registros({mayor}), false};
+    TDialogosGuion dialogos;
+    TActualizacionesDisponibles disponibles;
+    EXPECT_TRUE(disponibles.AvisarVersionMayor());
+    ASSERT_EQ(dialogos.mensajes.size(), 1u);
+    EXPECT_EQ(dialogos.mensajes[0].texto,
+              QStringLiteral("Está disponible la versión 5 de ZEL. Consulte a Tezmo las novedades "
+                             "de esta versión y la forma de obtenerla. Esta versión no puede "
+                             "actualizarse automáticamente ya que la versión actual es la 4."));
+    EXPECT_EQ(QSettings(ObtenerArchivoINI(), QSettings::IniFormat)
+                  .value("ACTUALIZACIONES/ULTIMAVERSIONAVISADA")
+                  .toString(),
+              QStringLiteral("5.0.0.0"));
+    EXPECT_FALSE(disponibles.AvisarVersionMayor());
+    EXPECT_EQ(dialogos.mensajes.size(), 1u);
+}
+
+TEST_F(ActualizacionesTest, VentanaOfreceLosDeHoyEInstalaConSusAvisos)
+{
+    if (IsDebugMode())
+        GTEST_SKIP() << "en modo depuración todo se ofrece";
+    Escribir(EnPrograma("zel"), "programa viejo");
+    servicio->rutas[RutaLista] = {
+        200,
+        Registros({Registro("zel", "4.0.0.9", Descarga("zel")),
+                   Registro("Mañana.txt", "1.0.0.0", Descarga("x"), "%EXE_DIR%", 0),
+                   Registro("Datos.txt", "1.0.0.0", Descarga("falta.txt"))}),
+        false};
+    servicio->rutas["/descargas/zel"] = {200, "programa nuevo", false};
+    TDialogosGuion dialogos;
+    TActualizacionesDisponibles disponibles;
+    disponibles.SetConeccion(Coneccion());
+    disponibles.AgregarPrograma("", -1, {});
+    EXPECT_EQ(disponibles.Archivos().size(), 3);
+    const QList<TFilaActualizacion> filas = disponibles.BuscarActualizaciones(true);
+    ASSERT_EQ(filas.size(), 2);
+    EXPECT_EQ(filas[0].Archivo, QStringLiteral("Datos.txt"));
+    EXPECT_EQ(filas[1].Archivo, QStringLiteral("zel"));
+    EXPECT_TRUE(dialogos.mensajes.empty());
+
+    const auto r = disponibles.Actualizar(filas);
+    EXPECT_TRUE(r.Reiniciar);
+    EXPECT_TRUE(r.Errores.contains("falta.txt", Qt::CaseInsensitive));
+    EXPECT_EQ(Leer(EnPrograma("zel")), "programa nuevo");
+    ASSERT_EQ(dialogos.textosMostrados.size(), 1);
+    EXPECT_TRUE(dialogos.textosMostrados[0].startsWith(
+        "Ver errores...|Se produjeron los siguientes errores:|"));
+    ASSERT_FALSE(dialogos.mensajes.empty());
+    EXPECT_EQ(dialogos.mensajes.back().texto,
+              QStringLiteral("Se ha actualizado el programa zel. Es necesario reiniciar el "
+                             "programa para que los cambios tengan efecto."));
+}
+
+TEST_F(ActualizacionesTest, SinActualizacionesSeDiceSoloSiSePide)
+{
+    servicio->rutas[RutaLista] = {200, Registros({}), false};
+    TDialogosGuion dialogos;
+    TActualizacionesDisponibles disponibles;
+    disponibles.SetConeccion(Coneccion());
+    disponibles.AgregarPrograma("", -1, {});
+    EXPECT_TRUE(disponibles.BuscarActualizaciones(false).isEmpty());
+    EXPECT_TRUE(dialogos.mensajes.empty());
+    disponibles.BuscarActualizaciones(true);
+    ASSERT_EQ(dialogos.mensajes.size(), 1u);
+    EXPECT_EQ(dialogos.mensajes[0].texto, QStringLiteral("No hay actualizaciones disponibles."));
 }
