@@ -35,6 +35,31 @@ constexpr TCampoRespuesta CamposDeRespuesta[] = {
 };
 } // namespace
 
+namespace {
+constexpr TPuertosConsultaUDPID PuertosFijos{PuertoUDPIDInicial, PuertoUDPIDFinal,
+                                             PuertoRespuestaInicial, PuertoRespuestaFinal};
+TPuertosConsultaUDPID& Puertos()
+{
+    static TPuertosConsultaUDPID puertos = PuertosFijos;
+    return puertos;
+}
+} // namespace
+
+TPuertosConsultaUDPID PuertosConsultaUDPID()
+{
+    return Puertos();
+}
+
+void EstablecerPuertosConsultaUDPID()
+{
+    Puertos() = PuertosFijos;
+}
+
+void EstablecerPuertosConsultaUDPID(const TPuertosConsultaUDPID& puertos)
+{
+    Puertos() = puertos;
+}
+
 QHostAddress DestinoConsultaUDPID()
 {
     return Destino();

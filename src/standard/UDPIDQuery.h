@@ -32,6 +32,20 @@ struct TUDPQueryResponse
 QHostAddress DestinoConsultaUDPID();
 void EstablecerDestinoConsultaUDPID(const QHostAddress& destino);
 
+// The ports a query uses: answerers listen on 6002-6010, the asking side on 6011-6020. Tests
+// use ports of their own.
+struct TPuertosConsultaUDPID
+{
+    int AnswerInicial;
+    int AnswerFinal;
+    int RespuestaInicial;
+    int RespuestaFinal;
+};
+TPuertosConsultaUDPID PuertosConsultaUDPID();
+// Without an argument: back to the fixed ports.
+void EstablecerPuertosConsultaUDPID();
+void EstablecerPuertosConsultaUDPID(const TPuertosConsultaUDPID& puertos);
+
 class TConsultaUDPID : public QObject
 {
     Q_OBJECT
