@@ -1,4 +1,5 @@
 #include "TDialogosVentanas.h"
+#include "UDPIDAnswer.h"
 #include "ZelVersion.h"
 #include "tsmCursorEsperaVentanas.h"
 #include "tsmDebugUtils.h"
@@ -26,12 +27,14 @@ int main(int argc, char** argv)
     InstalarFormatosRegionales();
     InstalarCursorEsperaVentanas();
     InstalarDialogosVentanas();
+    IniciarUDPIDAnswer();
 
     QMainWindow ventana;
     ventana.setWindowTitle(QStringLiteral(ZEL_APP_TITLE));
     ventana.resize(1024, 700);
     ventana.show();
     const int resultado = app.exec();
+    FinalizarUDPIDAnswer();
     FinalizarDebugUtils();
     return resultado;
 }

@@ -507,3 +507,70 @@ TEST_F(ActualizacionesTest, SinActualizacionesSeDiceSoloSiSePide)
     ASSERT_EQ(dialogos.mensajes.size(), 1u);
     EXPECT_EQ(dialogos.mensajes[0].texto, QStringLiteral("No hay actualizaciones disponibles."));
 }
+
+namespace {
+// Records the bars of the progress window.
+class TVistaProgressRegistro : public TVistaProgress
+{
+public:
+    QStringList* barras;
+    QList<int>* posiciones;
+    TVistaProgressRegistro(QStringList* b, QList<int>* p)
+        : barras(b)
+        , posiciones(p)
+    {}
+    void AsignarCaption(const QString&) override {}
+    void PonerEnPrimerPlanoNormal() override {}
+    void AgregarBarra(int maximo, const QString& texto) override
+    {
+        *barras << texto + QLatin1Char('/') + QString::number(maximo);
+    }
+    void QuitarUltimaBarra() override {}
+    void AsignarTexto(int, const QString&) override {}
+    void AsignarPosicion(int, int posicion) override { *posiciones << posicion; }
+    void AsignarMaximo(int, int) override {}
+    void MostrarCancelar() override {}
+    void Mostrar() override {}
+};
+} // namespace
+
+TEST_F(ActualizacionesTest, DescargaMuestraSuProgresoYLoQuitaAlTerminar)
+{
+    QStringList barras;
+    QList<int> posiciones;
+    EstablecerFabricaVistaProgress(
+        [&] { return std::make_unique<TVistaProgressRegistro>(&barras, &posiciones); });
+    const QByteArray datos(300000, 'z');
+    servicio->rutas["/descargas/grande.bin"] = {200, datos, false};
+    QString error;
+    const QString destino = programa.path() + "/grande.bin";
+    const bool ok = DescargarArchivo(Descarga("grande.bin"), destino, error, {}, true);
+    EstablecerFabricaVistaProgress({});
+    ASSERT_TRUE(ok) << error.toStdString();
+    EXPECT_EQ(Leer(destino), datos);
+    EXPECT_EQ(barras, QStringList{"Descargando grande.bin/300000"});
+    ASSERT_FALSE(posiciones.isEmpty());
+    EXPECT_EQ(posiciones.last(), 300000);
+    EXPECT_EQ(ProgressActual(), nullptr);
+}
+
+TEST_F(ActualizacionesTest, ArchivoSinVersionSeComparaPorLaFechaRegistrada)
+{
+    TArchivosActualizacion lista;
+    ObtenerActualizacionesRequeridas(Coneccion(), "", -1, lista, {}); // prepares the table
+    Sql("INSERT INTO archivos (Programa, Version, Archivo, FechaActualizacion) VALUES "
+        "('ZEL', 4, 'Notas.txt', '2024-01-01 00:00:00')");
+    TArchivoActualizacion a;
+    a.programa = QStringLiteral("ZEL");
+    a.version = 4;
+    a.archivo = QStringLiteral("Notas.txt");
+    a.fechaactualizacion = QDateTime(QDate(2024, 2, 1), QTime(0, 0));
+    EXPECT_TRUE(RequiereActualizacion(Coneccion(), a, {}));
+    EXPECT_EQ(a.FechaLocal, QDateTime(QDate(2024, 1, 1), QTime(0, 0)));
+    a.fechaactualizacion = QDateTime(QDate(2023, 12, 1), QTime(0, 0));
+    EXPECT_FALSE(RequiereActualizacion(Coneccion(), a, {}));
+    // A hostile name from the service reaches SQL escaped.
+    a.archivo = QStringLiteral("x' OR '1'='1");
+    EXPECT_TRUE(RequiereActualizacion(Coneccion(), a, {}) == false || !a.FechaLocal.isValid());
+    EXPECT_FALSE(a.FechaLocal.isValid());
+}
