@@ -571,6 +571,6 @@ TEST_F(ActualizacionesTest, ArchivoSinVersionSeComparaPorLaFechaRegistrada)
     EXPECT_FALSE(RequiereActualizacion(Coneccion(), a, {}));
     // A hostile name from the service reaches SQL escaped.
     a.archivo = QStringLiteral("x' OR '1'='1");
-    EXPECT_TRUE(RequiereActualizacion(Coneccion(), a, {}) == false || !a.FechaLocal.isValid());
+    EXPECT_TRUE(RequiereActualizacion(Coneccion(), a, {}));
     EXPECT_FALSE(a.FechaLocal.isValid());
 }
