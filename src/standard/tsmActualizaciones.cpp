@@ -89,20 +89,9 @@ bool PareceEjecutable(const QString& archivo)
            inicio.startsWith("#!");
 }
 
-// Versiones_Anteriores/<name>_<version with "_">.<ext>.old, or <name.ext>.old without version.
 QString NombreDeRespaldo(const QString& destino)
 {
-    const QFileInfo fi(destino);
-    const QString carpeta = fi.absolutePath() + QStringLiteral("/Versiones_Anteriores/");
-    const QString version = ObtenerVersionDeArchivo(destino);
-    if (version.isEmpty())
-        return carpeta + fi.fileName() + QStringLiteral(".old");
-    const QString nombre = fi.fileName();
-    const qsizetype punto = nombre.lastIndexOf(QLatin1Char('.'));
-    const QString base = punto > 0 ? nombre.left(punto) : nombre;
-    const QString extension = punto > 0 ? nombre.mid(punto) : QString();
-    return carpeta + base + QLatin1Char('_') + QString(version).replace(u'.', u'_') + extension +
-           QStringLiteral(".old");
+    return RutaDeRespaldo(destino, ObtenerVersionDeArchivo(destino));
 }
 
 // Several files replaced as one: every new copy is written beside its target and every old file
@@ -620,6 +609,20 @@ bool PermitidaEnFecha(const TArchivoActualizacion& archivo, const QDate& fecha)
 }
 
 // ---- Installing ---------------------------------------------------------------------------
+
+QString RutaDeRespaldo(const QString& destino, const QString& version)
+{
+    const QFileInfo fi(destino);
+    const QString carpeta = fi.absolutePath() + QStringLiteral("/Versiones_Anteriores/");
+    if (version.isEmpty())
+        return carpeta + fi.fileName() + QStringLiteral(".old");
+    const QString nombre = fi.fileName();
+    const qsizetype punto = nombre.lastIndexOf(QLatin1Char('.'));
+    const QString base = punto > 0 ? nombre.left(punto) : nombre;
+    const QString extension = punto > 0 ? nombre.mid(punto) : QString();
+    return carpeta + base + QLatin1Char('_') + QString(version).replace(u'.', u'_') + extension +
+           QStringLiteral(".old");
+}
 
 bool ReemplazarArchivo(const QString& origen, const QString& destino, QString* error)
 {

@@ -101,6 +101,9 @@ bool PermitidaEnFecha(const TArchivoActualizacion& archivo, const QDate& fecha);
 
 // ---- Installing ---------------------------------------------------------------------------
 
+// Where the old copy of a replaced file is kept: Versiones_Anteriores beside it, as
+// <name>_<version with "_"><ext>.old, or <name><ext>.old when it has no version.
+QString RutaDeRespaldo(const QString& destino, const QString& version);
 // Replaces the target with a copy of the source. The new copy is written complete beside the
 // target, the old file is copied to Versiones_Anteriores, then the copy is renamed into place;
 // any failure leaves the old target as it was. The error, when asked, gets the reason.

@@ -345,3 +345,24 @@ TEST(UDPIDConsulta, RespuestasSeFiltranYLasPiezasDesconocidasVanAExtra)
     EXPECT_FALSE(consulta.Procesar("TSMIDRESPONSE|PROGRAMA=ZEL", Loopback));
     EXPECT_EQ(r.RecordCount(), 4);
 }
+
+TEST_F(UDPIDTest, ElBeepDeLaVentanaLlegaAlAnswer)
+{
+    auto sonido = std::make_shared<TSonidoRetenido>();
+    EstablecerSonidoBeep(sonido);
+    const int base = PuertosLibres(2);
+    ASSERT_GT(base, 0);
+    TTsmUDPIDAnswer answer(base);
+    answer.EstablecerEsDireccionPropia([](const QHostAddress&) { return false; });
+    TContador contador(answer);
+    TConsultaUDPID consulta;
+    ASSERT_TRUE(consulta.Abrir(base + 1, base + 1));
+    EXPECT_FALSE(consulta.EnviarBeep(QStringLiteral("127.0.0.1"), 0));
+    EXPECT_FALSE(consulta.EnviarBeep(QStringLiteral("no es ip"), base));
+    ASSERT_TRUE(consulta.EnviarBeep(QStringLiteral("127.0.0.1"), base));
+    ASSERT_TRUE(contador.Esperar(1));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sonido->Tonos() == 1; }, 5000));
+    sonido->Soltar();
+    ASSERT_TRUE(QTest::qWaitFor([] { return !BeepSonando(); }, 10000));
+    DetenerBeep();
+}

@@ -574,3 +574,19 @@ TEST_F(ActualizacionesTest, ArchivoSinVersionSeComparaPorLaFechaRegistrada)
     EXPECT_TRUE(RequiereActualizacion(Coneccion(), a, {}));
     EXPECT_FALSE(a.FechaLocal.isValid());
 }
+
+TEST(tsmActualizaciones, RespaldoLlevaLaVersionEnElNombre)
+{
+    struct Caso
+    {
+        const char* destino;
+        const char* version;
+        const char* respaldo;
+    } casos[] = {
+        {"/p/Prog.exe", "1.2.3.4", "/p/Versiones_Anteriores/Prog_1_2_3_4.exe.old"},
+        {"/p/zel", "4.0.0.0", "/p/Versiones_Anteriores/zel_4_0_0_0.old"},
+        {"/p/lib/x.so.1", "", "/p/lib/Versiones_Anteriores/x.so.1.old"},
+    };
+    for (const Caso& c : casos)
+        EXPECT_EQ(RutaDeRespaldo(c.destino, c.version), QString::fromLatin1(c.respaldo));
+}

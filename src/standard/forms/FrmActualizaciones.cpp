@@ -5,14 +5,17 @@
 #include "tsmUtils.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeySequence>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QShortcut>
 #include <QStandardItemModel>
 #include <QStyle>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -24,6 +27,31 @@ TCompuertaDesarrollador& Compuerta()
 }
 
 enum TColumna { colArchivo, colVersion, colFecha, colVersionLocal, colFechaLocal, colNotas };
+
+// The notes picture, centred in its cell.
+class TDelegadoNotas : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* pintor, const QStyleOptionViewItem& opcion,
+               const QModelIndex& indice) const override
+    {
+        QStyleOptionViewItem sinIcono(opcion);
+        initStyleOption(&sinIcono, indice);
+        const QIcon icono = sinIcono.icon;
+        sinIcono.icon = QIcon();
+        sinIcono.features &= ~QStyleOptionViewItem::HasDecoration;
+        const QWidget* w = opcion.widget;
+        (w ? w->style() : QApplication::style())
+            ->drawControl(QStyle::CE_ItemViewItem, &sinIcono, pintor, w);
+        if (!icono.isNull()) {
+            const QSize tamano = sinIcono.decorationSize;
+            const QRect r(opcion.rect.center() - QPoint(tamano.width() / 2, tamano.height() / 2),
+                          tamano);
+            icono.paint(pintor, r);
+        }
+    }
+};
 
 QString SoloFecha(const QDateTime& fecha)
 {
@@ -61,6 +89,8 @@ TFrmActualizaciones::TFrmActualizaciones(QWidget* parent)
     m_vista->setSelectionMode(QAbstractItemView::SingleSelection);
     m_vista->verticalHeader()->hide();
     m_vista->horizontalHeader()->setStretchLastSection(true);
+    m_vista->setItemDelegateForColumn(colNotas, new TDelegadoNotas(m_vista));
+    m_vista->setColumnWidth(colArchivo, 200);
     lblArchivos->setBuddy(m_vista);
 
     m_actDesplegarNotas = new QAction(QStringLiteral("Desplegar notas"), this);

@@ -4,7 +4,9 @@
 #include "UDPIDQuery.h"
 #include "UDPIDQueryFrm.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QRadioButton>
@@ -83,6 +85,11 @@ TEST_F(FrmUDPIDQueryTest, ListaLasRespuestasYDevuelveLaElegida)
     EXPECT_EQ(rbIP->text(), QStringLiteral("Siglas"));
     EXPECT_TRUE(rbComputadora->isHidden());
     EXPECT_EQ(ventana.Respuesta().Seleccion, QStringLiteral("XEW"));
+
+    // "Copiar celda seleccionada" puts the focused cell on the clipboard.
+    vista->setCurrentIndex(vista->model()->index(0, 2));
+    ventana.findChild<QAction*>("actCopiarCelda")->trigger();
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("XEW"));
 
     // "Refrescar" empties the list and asks again.
     ventana.EnviarConsulta();
