@@ -475,7 +475,8 @@ bool ExtraerArchivosDeJSON(const QString& texto, TArchivosActualizacion& lista)
 
 void RevisarBDActualizaciones(TZConnection* coneccion)
 {
-    if (Ajustes().bdRevisada)
+    // Without an update service nothing is checked, and nothing is created for it.
+    if (Ajustes().bdRevisada || URLServicioActualizaciones().isEmpty())
         return;
     Ajustes().bdRevisada = true;
     if (!coneccion)

@@ -590,3 +590,17 @@ TEST(tsmActualizaciones, RespaldoLlevaLaVersionEnElNombre)
     for (const Caso& c : casos)
         EXPECT_EQ(RutaDeRespaldo(c.destino, c.version), QString::fromLatin1(c.respaldo));
 }
+
+TEST_F(ActualizacionesTest, SinServicioNoSeConsultaNiSeCreaNada)
+{
+    AsignarServicio({});
+    TDialogosGuion dialogos;
+    TActualizacionesDisponibles disponibles;
+    disponibles.SetConeccion(Coneccion());
+    disponibles.AgregarPrograma("", -1, {});
+    disponibles.AgregarPrograma("tezmo", 0, {});
+    EXPECT_TRUE(disponibles.BuscarActualizaciones(false).isEmpty());
+    EXPECT_TRUE(dialogos.mensajes.empty());
+    EXPECT_TRUE(servicio->pedidos.isEmpty());
+    EXPECT_FALSE(Valor("SHOW TABLES LIKE 'archivos'").isValid());
+}
