@@ -3,6 +3,7 @@
 #include "ZELdm.h"
 
 #include "EstructuraBDZel.h"
+#include "UDPIDAnswer.h"
 #include "ZELUtils.h"
 #include "ZELdmInterno.h"
 #include "tsmCodec1252.h"
@@ -123,6 +124,7 @@ bool TdmZEL::ConectarEstacion(const QString& bd)
         throw EAbort(QStringLiteral("No fué posible dar mantenimiento a la base de datos ") + bd +
                      QStringLiteral(" en ") + host);
 
+    BDUDPID = host + u':' + bd;
     OlvidarTablasAudioDisponible();
 
     TMensajeFlotante mensaje(m_ventanas);

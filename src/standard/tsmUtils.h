@@ -290,6 +290,11 @@ void BorrarDirectorio(const QString& carpeta);
 int EjecutarProceso(const QString& programa, const QStringList& argumentos, int limiteMs = -1,
                     QByteArray* salida = nullptr);
 
+// A desktop launcher for the file ("<name>.desktop" in the desktop folder, or in the folder
+// given), starting it in its own folder, unless a launcher of that name exists; true only when
+// it was made now. System errors raise EInOutError.
+bool CrearAccesoDirecto(const QString& archivo, const QString& carpetaEscritorio = {});
+
 // ---------------------------------------------------------------------------------------------
 // 7z archives.
 
