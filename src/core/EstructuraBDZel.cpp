@@ -585,7 +585,7 @@ QString TablaReportesKestro(TZConnection& conexion, const QDate& fecha)
 {
     const QString bd = NombreBDReportesKestro(fecha);
     const QString tabla = NombreTablaReportesKestro(fecha);
-    return ExisteTablaEn(conexion, bd, tabla) ? bd + QLatin1Char('.') + tabla : QString();
+    return ExisteTabla(&conexion, bd, tabla) ? bd + QLatin1Char('.') + tabla : QString();
 }
 
 // ---- Synchronisation

@@ -185,11 +185,13 @@ TZConnection* SesionODm(TZConnection* sesion)
 int IDDeArtista(const QString& nombre, TZConnection* sesion)
 {
     TZConnection* s = SesionODm(sesion);
-    auto q = Abrir(s, QStringLiteral("SELECT ID FROM Artistas WHERE Nombre = ") + TextoSQL(nombre));
+    auto q =
+        AbrirQry(s, QStringLiteral("SELECT ID FROM Artistas WHERE Nombre = ") + TextoSQL(nombre));
     if (!q->Eof())
         return q->Value(0).toInt();
-    return static_cast<int>(Ejecutar(s, QStringLiteral("INSERT INTO Artistas (Nombre) VALUES (") +
-                                            TextoSQL(nombre) + QLatin1Char(')')));
+    return static_cast<int>(
+        EjecutarSQL(s, QStringLiteral("INSERT INTO Artistas (Nombre) VALUES (") + TextoSQL(nombre) +
+                           QLatin1Char(')')));
 }
 
 namespace {
@@ -206,7 +208,7 @@ QString TextoDeValorDeCampo(TZConnection* s, const QString& campo, const QString
         sql = QStringLiteral("SELECT Nombre FROM codigossonoros WHERE ID = ");
     else
         return valor;
-    return Valor(s, sql + TextoSQL(valor), {}, QString()).toString();
+    return ObtenerValorSQL(s, sql + TextoSQL(valor), {}, QString()).toString();
 }
 
 QString HoraTexto(int segundos)
@@ -276,17 +278,18 @@ QString DescripcionDeRegla(TZConnection* sesion, int tipo, const QString& campo1
 void ActualizarDuracionPromedioCategoria(TZConnection* sesion, int idCategoria)
 {
     TZConnection* s = SesionODm(sesion);
-    const int segundos = Segundos(
-        Valor(s,
-              QStringLiteral("SELECT SEC_TO_TIME(IFNULL(AVG(a.duracion),0)) AS DuracionPromedio\n"
-                             "FROM audio a INNER JOIN audiocategorias ac ON ac.ID_Audio = a.ID\n"
-                             "WHERE ac.ID_Categoria = %1")
-                  .arg(idCategoria),
-              QStringLiteral("DuracionPromedio"), 0));
-    Ejecutar(s, QStringLiteral("UPDATE Categorias SET DuracionPromedio = %1 WHERE ID = %2")
-                    .arg(DuracionSQL(segundos))
-                    .arg(idCategoria));
-    Ejecutar(s, QStringLiteral("UPDATE Eventos_Formula SET Duracion = %1 WHERE ID_Categoria = %2")
+    const int segundos = Segundos(ObtenerValorSQL(
+        s,
+        QStringLiteral("SELECT SEC_TO_TIME(IFNULL(AVG(a.duracion),0)) AS DuracionPromedio\n"
+                       "FROM audio a INNER JOIN audiocategorias ac ON ac.ID_Audio = a.ID\n"
+                       "WHERE ac.ID_Categoria = %1")
+            .arg(idCategoria),
+        QStringLiteral("DuracionPromedio"), 0));
+    EjecutarSQL(s, QStringLiteral("UPDATE Categorias SET DuracionPromedio = %1 WHERE ID = %2")
+                       .arg(DuracionSQL(segundos))
+                       .arg(idCategoria));
+    EjecutarSQL(s,
+                QStringLiteral("UPDATE Eventos_Formula SET Duracion = %1 WHERE ID_Categoria = %2")
                     .arg(DuracionSQL(segundos))
                     .arg(idCategoria));
 }
@@ -298,7 +301,7 @@ void BarajarTabla(TZConnection* s, const QString& sql, const QString& tabla,
 {
     QVector<qint64> ids;
     {
-        auto q = Abrir(s, sql);
+        auto q = AbrirQry(s, sql);
         for (; !q->Eof(); q->Next())
             ids.append(q->Value(0).toLongLong());
     }
@@ -318,7 +321,8 @@ void BarajarTabla(TZConnection* s, const QString& sql, const QString& tabla,
     const auto escribir = [&] {
         if (lote.isEmpty())
             return;
-        Ejecutar(s, QStringLiteral("UPDATE %1 SET Lastused = NULL, Edad = CASE ID%2 END WHERE ID "
+        EjecutarSQL(s,
+                    QStringLiteral("UPDATE %1 SET Lastused = NULL, Edad = CASE ID%2 END WHERE ID "
                                    "IN (%3)")
                         .arg(tabla, casos, lote.join(QLatin1Char(','))));
         casos.clear();
@@ -356,10 +360,10 @@ void BarajarCategoria(TZConnection* sesion, int idCategoria, const QString& nomb
         }
     } invalidar;
     const bool porArtista =
-        Entero(s,
-               QStringLiteral("SELECT AgruparInterpretes FROM Categorias WHERE ID = %1")
-                   .arg(idCategoria),
-               QStringLiteral("AgruparInterpretes"), 0) == 1;
+        ObtenerEnteroSQL(s,
+                         QStringLiteral("SELECT AgruparInterpretes FROM Categorias WHERE ID = %1")
+                             .arg(idCategoria),
+                         QStringLiteral("AgruparInterpretes"), 0) == 1;
     BarajarTabla(
         s,
         QStringLiteral("SELECT id_Audio as ID FROM AudioCategorias WHERE id_categoria = %1 "
@@ -401,7 +405,7 @@ TConfiguracionKestro& ConfiguracionKestro()
 void CargarConfiguracionKestro(TZConnection* sesion)
 {
     TConfiguracionKestro c;
-    auto q = Abrir(SesionODm(sesion), QStringLiteral("SELECT * FROM ConfigZELKestro LIMIT 1"));
+    auto q = AbrirQry(SesionODm(sesion), QStringLiteral("SELECT * FROM ConfigZELKestro LIMIT 1"));
     if (!q->Eof()) {
         const auto texto = [&q](const char* campo, QString& destino) {
             const QVariant v = q->FieldByName(QString::fromLatin1(campo)).AsVariant();

@@ -14,7 +14,7 @@ TZConnection* TdmZEL::Sesion(TZConnection* sesion) const
 
 std::unique_ptr<TTSMZQuery> TdmZEL::AbrirQry(const QString& sql, TZConnection* sesion)
 {
-    return Abrir(Sesion(sesion), sql);
+    return ::AbrirQry(Sesion(sesion), sql);
 }
 
 qint64 TdmZEL::EjecutarSQL(const QString& sql, const QString& archivo, TZConnection* sesion)
@@ -32,7 +32,8 @@ void TdmZEL::RegistrarActividad(const QString& accion, const QString& objeto, qi
 
 bool TdmZEL::AbrirUsuarioActual(const QString& login, const QString& password)
 {
-    auto q = Abrir(m_dbZEL.get(), QStringLiteral("select * from usuarioszel where Login = ") +
+    auto q =
+        ::AbrirQry(m_dbZEL.get(), QStringLiteral("select * from usuarioszel where Login = ") +
                                       TextoSQL(login) + QStringLiteral(" and Password = ") +
                                       TextoSQL(CalcularMD5(password)) + QStringLiteral(" limit 1"));
     m_usuario.clear();
@@ -63,9 +64,10 @@ bool TdmZEL::TienePermiso(const QString& permiso) const
 
 QString TdmZEL::NombreDeUsuario(int idUsuario, TZConnection* sesion)
 {
-    return Valor(Sesion(sesion),
-                 QStringLiteral("SELECT Nombre FROM UsuariosZEL WHERE ID = %1").arg(idUsuario),
-                 QStringLiteral("Nombre"), QString())
+    return ObtenerValorSQL(
+               Sesion(sesion),
+               QStringLiteral("SELECT Nombre FROM UsuariosZEL WHERE ID = %1").arg(idUsuario),
+               QStringLiteral("Nombre"), QString())
         .toString();
 }
 
@@ -111,12 +113,12 @@ bool TdmZEL::ProcesoBloqueado(const TIdentidadProceso& quien, const QString& pro
     usuario.clear();
     ip.clear();
     TZConnection* s = Sesion(sesion);
-    auto q =
-        Abrir(s, QStringLiteral("SELECT ID_Usuario, IP, Fecha FROM ProcesosBloqueados WHERE "
-                                "(ID_Usuario <> %1 OR IP <> %2) AND Proceso IN (%3) AND Extra = %4 "
-                                "LIMIT 1")
-                     .arg(TextoSQL(QString::number(quien.idUsuario)), TextoSQL(quien.ip),
-                          TextoSQL(proceso), TextoSQL(extra)));
+    auto q = ::AbrirQry(
+        s, QStringLiteral("SELECT ID_Usuario, IP, Fecha FROM ProcesosBloqueados WHERE "
+                          "(ID_Usuario <> %1 OR IP <> %2) AND Proceso IN (%3) AND Extra = %4 "
+                          "LIMIT 1")
+               .arg(TextoSQL(QString::number(quien.idUsuario)), TextoSQL(quien.ip),
+                    TextoSQL(proceso), TextoSQL(extra)));
     if (q->Eof())
         return false;
     const QVariant idUsuario = q->Value(0);
@@ -136,18 +138,20 @@ void TdmZEL::BloquearProceso(const TIdentidadProceso& quien, const QString& proc
                              const QString& extra, TZConnection* sesion)
 {
     TZConnection* s = Sesion(sesion);
-    auto q = Abrir(s, QStringLiteral("SELECT ID FROM ProcesosBloqueados") +
-                          CondicionPropia(quien, proceso, extra));
+    auto q = ::AbrirQry(s, QStringLiteral("SELECT ID FROM ProcesosBloqueados") +
+                               CondicionPropia(quien, proceso, extra));
     if (q->Eof()) {
-        Ejecutar(s, QStringLiteral("INSERT INTO ProcesosBloqueados (Fecha, ID_Usuario, IP, "
-                                   "Proceso, Extra, Cantidad) VALUES(NOW(), %1, %2, %3, %4, 1)")
-                        .arg(TextoSQL(QString::number(quien.idUsuario)), TextoSQL(quien.ip),
-                             TextoSQL(proceso), TextoSQL(extra)));
+        ::EjecutarSQL(s,
+                      QStringLiteral("INSERT INTO ProcesosBloqueados (Fecha, ID_Usuario, IP, "
+                                     "Proceso, Extra, Cantidad) VALUES(NOW(), %1, %2, %3, %4, 1)")
+                          .arg(TextoSQL(QString::number(quien.idUsuario)), TextoSQL(quien.ip),
+                               TextoSQL(proceso), TextoSQL(extra)));
         return;
     }
-    Ejecutar(s, QStringLiteral("UPDATE ProcesosBloqueados SET Cantidad = IFNULL(Cantidad, 1) + 1 "
-                               "WHERE ID = ") +
-                    q->Value(0).toString());
+    ::EjecutarSQL(s,
+                  QStringLiteral("UPDATE ProcesosBloqueados SET Cantidad = IFNULL(Cantidad, 1) + 1 "
+                                 "WHERE ID = ") +
+                      q->Value(0).toString());
 }
 
 void TdmZEL::DesbloquearProceso(const QString& proceso, const QString& extra, TZConnection* sesion)
@@ -159,24 +163,24 @@ void TdmZEL::DesbloquearProceso(const TIdentidadProceso& quien, const QString& p
                                 const QString& extra, TZConnection* sesion)
 {
     TZConnection* s = Sesion(sesion);
-    auto q = Abrir(s, QStringLiteral("SELECT ID, Cantidad FROM ProcesosBloqueados") +
-                          CondicionPropia(quien, proceso, extra));
+    auto q = ::AbrirQry(s, QStringLiteral("SELECT ID, Cantidad FROM ProcesosBloqueados") +
+                               CondicionPropia(quien, proceso, extra));
     if (q->Eof())
         return;
     const QString id = q->Value(0).toString();
     if (q->Value(1).isNull() || q->Value(1).toInt() <= 1)
-        Ejecutar(s, QStringLiteral("DELETE FROM ProcesosBloqueados WHERE ID = ") + id);
+        ::EjecutarSQL(s, QStringLiteral("DELETE FROM ProcesosBloqueados WHERE ID = ") + id);
     else
-        Ejecutar(s, QStringLiteral("UPDATE ProcesosBloqueados SET Cantidad = Cantidad - 1 "
-                                   "WHERE ID = ") +
-                        id);
+        ::EjecutarSQL(s, QStringLiteral("UPDATE ProcesosBloqueados SET Cantidad = Cantidad - 1 "
+                                        "WHERE ID = ") +
+                             id);
 }
 
 void TdmZEL::DesbloquearProcesosDeUsuario(TZConnection* sesion)
 {
-    Ejecutar(Sesion(sesion),
-             QStringLiteral("DELETE FROM ProcesosBloqueados WHERE ID_Usuario = %1 OR IP = %2")
-                 .arg(TextoSQL(QString::number(IDUsuarioActual())), TextoIPLocal()));
+    ::EjecutarSQL(Sesion(sesion),
+                  QStringLiteral("DELETE FROM ProcesosBloqueados WHERE ID_Usuario = %1 OR IP = %2")
+                      .arg(TextoSQL(QString::number(IDUsuarioActual())), TextoIPLocal()));
 }
 
 TBloqueoProceso::TBloqueoProceso(TdmZEL& dm, const QString& proceso, const QString& extra,

@@ -39,19 +39,6 @@ QString TextoDeComentario(const QString& texto)
     return r;
 }
 
-QVariant Valor(TZConnection* sesion, const QString& sql, const QVariant& porOmision)
-{
-    auto q = AbrirQry(sesion, sql);
-    if (q->Eof() || q->Value(0).isNull())
-        return porOmision;
-    return q->Value(0);
-}
-
-bool Existe(TZConnection* sesion, const QString& sql)
-{
-    return !AbrirQry(sesion, sql)->Eof();
-}
-
 // A candidate condition with string literals, comments and sub-queries blanked out: what is
 // left names columns of the query's own tables.
 QString TextoExterior(const QString& w, bool sinSubconsultas)

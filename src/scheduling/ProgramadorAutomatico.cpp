@@ -230,8 +230,8 @@ bool TProgramadorAutomatico::ProgramaFecha(const QDate& fecha)
     if (Cancelado())
         return true;
     Progreso(QString());
-    if (Existe(m_sesion, QStringLiteral("SELECT ID FROM programaciones WHERE fecha = ") +
-                             FechaSQL(fecha) + QStringLiteral(" LIMIT 1"))) {
+    if (ExisteFilaSQL(m_sesion, QStringLiteral("SELECT ID FROM programaciones WHERE fecha = ") +
+                                    FechaSQL(fecha) + QStringLiteral(" LIMIT 1"))) {
         if (!m_entorno.preguntar(QStringLiteral("El día ") + FechaCorta(fecha) +
                                  QStringLiteral(" ya está programado, ¿Desea reprogramarlo?")))
             return true;
@@ -326,8 +326,8 @@ bool TProgramadorAutomatico::GenerarEsquema(QString& error, const QDate& fecha)
     QList<TAsignacion> filas = LeerAsignaciones(m_sesion, columnas + especial + utiles);
     m_fuenteAsignacion = 2;
     if (filas.isEmpty()) {
-        if (Existe(m_sesion,
-                   QStringLiteral("SELECT ID FROM ") + especial + QStringLiteral(" LIMIT 1"))) {
+        if (ExisteFilaSQL(m_sesion, QStringLiteral("SELECT ID FROM ") + especial +
+                                        QStringLiteral(" LIMIT 1"))) {
             error = QStringLiteral("La asignación especial para el dia ") + FechaCorta(fecha) +
                     QStringLiteral(" está vacia.");
             return false;
@@ -335,8 +335,8 @@ bool TProgramadorAutomatico::GenerarEsquema(QString& error, const QDate& fecha)
         filas = LeerAsignaciones(m_sesion, columnas + anual + utiles);
         m_fuenteAsignacion = 1;
         if (filas.isEmpty()) {
-            if (Existe(m_sesion,
-                       QStringLiteral("SELECT ID FROM ") + anual + QStringLiteral(" LIMIT 1"))) {
+            if (ExisteFilaSQL(m_sesion, QStringLiteral("SELECT ID FROM ") + anual +
+                                            QStringLiteral(" LIMIT 1"))) {
                 error = QStringLiteral("La asignación anual para el ") +
                         QString::number(fecha.day()) + QStringLiteral(" de ") +
                         QString::fromUtf8(kMeses[fecha.month() - 1]) +
@@ -356,8 +356,9 @@ bool TProgramadorAutomatico::GenerarEsquema(QString& error, const QDate& fecha)
     int paso = 0;
     for (const TAsignacion& a : filas) {
         const qint64 maxLigado =
-            Valor(m_sesion, QStringLiteral("SELECT IFNULL(MAX(Ligado),0) as MaxLigado FROM ") + wt,
-                  0)
+            ObtenerValorSQL(m_sesion,
+                            QStringLiteral("SELECT IFNULL(MAX(Ligado),0) as MaxLigado FROM ") + wt,
+                            {}, 0)
                 .toLongLong();
         const int tipo = a.tipo.isNull() ? -1 : a.tipo.toInt();
         if (tipo == 1 && a.p1 >= 0 && a.p1 <= 6) {
@@ -384,11 +385,12 @@ bool TProgramadorAutomatico::GenerarEsquema(QString& error, const QDate& fecha)
         } else if (tipo == 0 && !a.formula.isNull()) {
             const QString f = QString::number(a.formula.toInt());
             const QString regla =
-                Valor(m_sesion,
-                      QStringLiteral(
-                          "SELECT IFNULL(ID_Regla,-1) as ID_Regla FROM Formulas WHERE ID = ") +
-                          f,
-                      -1)
+                ObtenerValorSQL(
+                    m_sesion,
+                    QStringLiteral(
+                        "SELECT IFNULL(ID_Regla,-1) as ID_Regla FROM Formulas WHERE ID = ") +
+                        f,
+                    {}, -1)
                     .toString();
             const QString sql =
                 QStringLiteral("INSERT INTO ") + wt +

@@ -92,15 +92,15 @@ void TProgramadorAutomatico::CrearTablaCategoriasBarajadas(const QDate& fecha)
         int modo = c.autobarajar.toInt();
         if (!c.autobarajar.isNull() && modo == 3) {
             const qint64 pedidas =
-                Valor(m_sesion,
-                      QStringLiteral("SELECT COUNT(*) FROM ") + TablaTrabajo(fecha) +
-                          QStringLiteral(" WHERE (Tabla = 'Audio' OR Tabla = "
-                                         "'=INTERPRETEANTERIOR') AND (ID_Categoria = ") +
-                          cat + QStringLiteral(" OR Query REGEXP ") +
-                          TextoSQL(QStringLiteral("ID_Categoria *= *") + cat +
-                                   QStringLiteral("([^0-9]|$)")) +
-                          QLatin1Char(')'),
-                      0)
+                ObtenerValorSQL(m_sesion,
+                                QStringLiteral("SELECT COUNT(*) FROM ") + TablaTrabajo(fecha) +
+                                    QStringLiteral(" WHERE (Tabla = 'Audio' OR Tabla = "
+                                                   "'=INTERPRETEANTERIOR') AND (ID_Categoria = ") +
+                                    cat + QStringLiteral(" OR Query REGEXP ") +
+                                    TextoSQL(QStringLiteral("ID_Categoria *= *") + cat +
+                                             QStringLiteral("([^0-9]|$)")) +
+                                    QLatin1Char(')'),
+                                {}, 0)
                     .toLongLong();
             modo = pedidas >= total ? 1 : 2;
         }

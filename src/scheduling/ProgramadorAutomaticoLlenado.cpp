@@ -211,12 +211,13 @@ QString TProgramadorAutomatico::CondicionEventoEsquema(qint64 idFila, bool conQu
         const std::optional<qint64> previa = filas.EventoAnterior(idFila);
         QString ids;
         if (previa)
-            ids = Valor(m_sesion,
-                        QStringLiteral("SELECT GROUP_CONCAT(Distinct ID_Artista ORDER BY "
-                                       "ID_Artista) as IDInterpretes FROM AudioArtistas WHERE "
-                                       "ID_Audio = ") +
-                            QString::number(*previa),
-                        QString())
+            ids = ObtenerValorSQL(
+                      m_sesion,
+                      QStringLiteral("SELECT GROUP_CONCAT(Distinct ID_Artista ORDER BY "
+                                     "ID_Artista) as IDInterpretes FROM AudioArtistas WHERE "
+                                     "ID_Audio = ") +
+                          QString::number(*previa),
+                      {}, QString())
                       .toString();
         piezas << Pieza(ids.isEmpty()
                             ? QStringLiteral("(ai.ID_Artista = -1)")

@@ -218,7 +218,7 @@ QVariant ObtenerValorSQL(TZConnection* coneccion, const QString& sql, const QStr
     auto q = AbrirQry(coneccion, sql);
     if (q->IsEmpty())
         return porDefecto;
-    const TField f = q->FieldByName(campo);
+    const TField f = campo.isEmpty() ? q->Fields(0) : q->FieldByName(campo);
     return f.IsNull() ? porDefecto : f.AsVariant();
 }
 
@@ -232,6 +232,11 @@ int ObtenerEnteroSQL(TZConnection* coneccion, const QString& sql, const QString&
     if (!ok)
         throw EConvertError(QStringLiteral("'%1' no es un valor entero válido").arg(v.toString()));
     return r;
+}
+
+bool ExisteFilaSQL(TZConnection* coneccion, const QString& sql)
+{
+    return !AbrirQry(coneccion, sql)->IsEmpty();
 }
 
 QVariant ObtenerCampoSQL(TZConnection* coneccion, const QString& sql, const QString& campo)

@@ -365,11 +365,15 @@ qint64 EjecutarSQL(TZConnection* coneccion, const QString& sql, const QString& a
 void EjecutarSQLEnNuevaConeccion(const QString& host, const QString& bd, const QString& usuario,
                                  const QString& sql, const QString& password);
 
-// The named field of the first row; the default when there is no row or it is NULL.
-QVariant ObtenerValorSQL(TZConnection* coneccion, const QString& sql, const QString& campo,
+// The named field of the first row (the first column when `campo` is empty); the default when
+// there is no row or it is NULL.
+QVariant ObtenerValorSQL(TZConnection* coneccion, const QString& sql, const QString& campo = {},
                          const QVariant& porDefecto = QVariant());
-int ObtenerEnteroSQL(TZConnection* coneccion, const QString& sql, const QString& campo,
+// The same as a whole number; raises EConvertError when the value is not one.
+int ObtenerEnteroSQL(TZConnection* coneccion, const QString& sql, const QString& campo = {},
                      int porDefecto = 0);
+// Whether the query returns a row.
+bool ExisteFilaSQL(TZConnection* coneccion, const QString& sql);
 // The named field of the first row; invalid (NULL) when there is no row.
 QVariant ObtenerCampoSQL(TZConnection* coneccion, const QString& sql, const QString& campo);
 

@@ -359,6 +359,25 @@ TEST_F(DBUtils, ObtenerValorEnteroYCampo)
             .toString(),
         QStringLiteral("x"));
     EXPECT_THROW(ObtenerCampoSQL(c, sinFilas, QStringLiteral("Otro")), EDatabaseError);
+    // Without a field name: the first column.
+    const QString dos = QStringLiteral("SELECT T, V FROM t WHERE ID = 2");
+    EXPECT_EQ(ObtenerValorSQL(c, dos).toString(), QStringLiteral("abc"));
+    EXPECT_EQ(ObtenerValorSQL(c, QStringLiteral("SELECT V, T FROM t WHERE ID = 1"), {}, 7).toInt(),
+              7);
+    EXPECT_FALSE(ObtenerValorSQL(c, sinFilas).isValid());
+    EXPECT_EQ(ObtenerEnteroSQL(c, QStringLiteral("SELECT V, T FROM t WHERE ID = 2")), 42);
+    EXPECT_EQ(ObtenerEnteroSQL(c, sinFilas, {}, -1), -1);
+    EXPECT_THROW(ObtenerEnteroSQL(c, dos), EConvertError);
+}
+
+TEST_F(DBUtils, ExisteFilaSQL)
+{
+    Sql(QStringLiteral("CREATE TABLE t (ID INT, V INT)"));
+    Sql(QStringLiteral("INSERT INTO t VALUES (1, NULL)"));
+    TZConnection* c = Coneccion();
+    EXPECT_TRUE(ExisteFilaSQL(c, QStringLiteral("SELECT V FROM t WHERE ID = 1"))); // NULL is a row
+    EXPECT_FALSE(ExisteFilaSQL(c, QStringLiteral("SELECT V FROM t WHERE ID = 2")));
+    EXPECT_THROW(ExisteFilaSQL(c, QStringLiteral("SELECT V FROM no_hay")), EDatabaseError);
 }
 
 TEST_F(DBUtils, UnQueryNoSobreviveEnSilencioASuConexion)
