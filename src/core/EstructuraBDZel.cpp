@@ -581,11 +581,11 @@ QString NombreTablaReportesKestro(const QDate& fecha)
     return QStringLiteral("R") + fecha.toString(QStringLiteral("MM"));
 }
 
-QString TablaReportesKestro(TZConnection& conexion, const QDate& fecha)
+QString TablaReportesKestro(TZConnection& coneccion, const QDate& fecha)
 {
     const QString bd = NombreBDReportesKestro(fecha);
     const QString tabla = NombreTablaReportesKestro(fecha);
-    return ExisteTabla(&conexion, bd, tabla) ? bd + QLatin1Char('.') + tabla : QString();
+    return ExisteTabla(&coneccion, bd, tabla) ? bd + QLatin1Char('.') + tabla : QString();
 }
 
 // ---- Synchronisation

@@ -744,8 +744,8 @@ void AccionesUnicasAntes(const QString& host, const QString& bd)
         3, QStringLiteral("Realizando acciones únicas antes de revisar la estructura"));
     const int avanza = progreso.Nivel(), noAvanza = -1;
     CrearBDSiNoExisteZel(host, bd);
-    auto conexion = ConectarA(host, bd);
-    TZConnection& c = *conexion;
+    auto coneccion = ConectarA(host, bd);
+    TZConnection& c = *coneccion;
     Accion(c, taAntes, 7,
            QStringLiteral("Cambia de nombre lAS STablas y campos de interpretes a Artistas"),
            RenombrarInterpretesAArtistas, noAvanza);
@@ -780,8 +780,8 @@ void AccionesUnicasDespues(const QString& host, const QString& bd)
     TGuardaProgress progreso(
         5, QStringLiteral("Realizando acciones únicas después de revisar la estructura"));
     const int n = progreso.Nivel();
-    auto conexion = ConectarA(host, bd);
-    TZConnection& c = *conexion;
+    auto coneccion = ConectarA(host, bd);
+    TZConnection& c = *coneccion;
     Accion(c, taDespues, 1, QStringLiteral("Quitar AudioConcentrado"), QuitarAudioConcentrado, n);
     Accion(c, taDespues, 2, QStringLiteral("Actualizar autobarajado de categorias a inteligente"),
            AutobarajarInteligente, n);

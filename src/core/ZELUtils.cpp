@@ -172,19 +172,19 @@ QString ClaveRegistroConfiguracion()
 }
 
 namespace {
-TZConnection* SesionODm(TZConnection* sesion)
+TZConnection* SesionODm(TZConnection* coneccion)
 {
-    if (sesion)
-        return sesion;
+    if (coneccion)
+        return coneccion;
     if (!dmZEL)
         throw EAssertionFailed(QStringLiteral("No hay módulo de datos"));
     return dmZEL->dbZEL();
 }
 } // namespace
 
-int IDDeArtista(const QString& nombre, TZConnection* sesion)
+int IDDeArtista(const QString& nombre, TZConnection* coneccion)
 {
-    TZConnection* s = SesionODm(sesion);
+    TZConnection* s = SesionODm(coneccion);
     auto q =
         AbrirQry(s, QStringLiteral("SELECT ID FROM Artistas WHERE Nombre = ") + TextoSQL(nombre));
     if (!q->Eof())
@@ -220,12 +220,12 @@ QString HoraTexto(int segundos)
 }
 } // namespace
 
-QString DescripcionDeRegla(TZConnection* sesion, int tipo, const QString& campo1,
+QString DescripcionDeRegla(TZConnection* coneccion, int tipo, const QString& campo1,
                            const QString& valor1, const QString& campo2, const QString& valor2,
                            const QString& campo3, int tiempo, const QString& textoActual)
 {
     Q_UNUSED(campo3);
-    TZConnection* s = SesionODm(sesion);
+    TZConnection* s = SesionODm(coneccion);
     if (tipo < 1 || tipo > 5)
         return textoActual;
     if (tipo == 1)
@@ -275,9 +275,9 @@ QString DescripcionDeRegla(TZConnection* sesion, int tipo, const QString& campo1
 
 // ---- Categories
 
-void ActualizarDuracionPromedioCategoria(TZConnection* sesion, int idCategoria)
+void ActualizarDuracionPromedioCategoria(TZConnection* coneccion, int idCategoria)
 {
-    TZConnection* s = SesionODm(sesion);
+    TZConnection* s = SesionODm(coneccion);
     const int segundos = Segundos(ObtenerValorSQL(
         s,
         QStringLiteral("SELECT SEC_TO_TIME(IFNULL(AVG(a.duracion),0)) AS DuracionPromedio\n"
@@ -345,10 +345,10 @@ void BarajarTabla(TZConnection* s, const QString& sql, const QString& tabla,
 }
 } // namespace
 
-void BarajarCategoria(TZConnection* sesion, int idCategoria, const QString& nombreCategoria,
+void BarajarCategoria(TZConnection* coneccion, int idCategoria, const QString& nombreCategoria,
                       const TAzar& azar, const TProgresoBarajar& progreso)
 {
-    TZConnection* s = SesionODm(sesion);
+    TZConnection* s = SesionODm(coneccion);
     TGuardaCursorEspera cursor;
     // Whatever happens below, rotation may have changed: candidate tables are stale.
     struct TInvalidar
@@ -385,11 +385,11 @@ void BarajarCategoria(TZConnection* sesion, int idCategoria, const QString& nomb
             QStringLiteral("Artistas"), nombreCategoria, azar, progreso);
 }
 
-void BarajarCategoria(TZConnection* sesion, int idCategoria, const QString& nombreCategoria)
+void BarajarCategoria(TZConnection* coneccion, int idCategoria, const QString& nombreCategoria)
 {
     std::mt19937 generador(
         static_cast<std::mt19937::result_type>(QDateTime::currentMSecsSinceEpoch()));
-    BarajarCategoria(sesion, idCategoria, nombreCategoria, [&generador](int limite) {
+    BarajarCategoria(coneccion, idCategoria, nombreCategoria, [&generador](int limite) {
         return std::uniform_int_distribution<int>(0, limite - 1)(generador);
     });
 }
@@ -402,10 +402,11 @@ TConfiguracionKestro& ConfiguracionKestro()
     return configuracion;
 }
 
-void CargarConfiguracionKestro(TZConnection* sesion)
+void CargarConfiguracionKestro(TZConnection* coneccion)
 {
     TConfiguracionKestro c;
-    auto q = AbrirQry(SesionODm(sesion), QStringLiteral("SELECT * FROM ConfigZELKestro LIMIT 1"));
+    auto q =
+        AbrirQry(SesionODm(coneccion), QStringLiteral("SELECT * FROM ConfigZELKestro LIMIT 1"));
     if (!q->Eof()) {
         const auto texto = [&q](const char* campo, QString& destino) {
             const QVariant v = q->FieldByName(QString::fromLatin1(campo)).AsVariant();

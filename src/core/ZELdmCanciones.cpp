@@ -36,9 +36,9 @@ QString AliasDeRol(const QString& nombre)
 }
 } // namespace
 
-TDatosCancion TdmZEL::DatosDeCancion(int id, TZConnection* sesion)
+TDatosCancion TdmZEL::DatosDeCancion(int id, TZConnection* coneccion)
 {
-    TZConnection* s = Sesion(sesion);
+    TZConnection* s = Sesion(coneccion);
     TGuardaCursorEspera cursor;
     TDatosCancion d;
     auto q = ::AbrirQry(
@@ -75,40 +75,40 @@ TDatosCancion TdmZEL::DatosDeCancion(int id, TZConnection* sesion)
     return d;
 }
 
-TAtributosCancion TdmZEL::ArtistasDeCancion(int id, TZConnection* sesion)
+TAtributosCancion TdmZEL::ArtistasDeCancion(int id, TZConnection* coneccion)
 {
     return LeerAtributos(
-        Sesion(sesion),
+        Sesion(coneccion),
         QStringLiteral("SELECT i.ID, i.Nombre, i.TiempoSeparacionArtista, "
                        "i.UsarTiempoSeparacionArtista FROM Artistas i INNER JOIN AudioArtistas "
                        "ai ON ai.ID_Artista = i.ID WHERE ai.ID_Audio = %1")
             .arg(id));
 }
 
-TAtributosCancion TdmZEL::CategoriasDeCancion(int id, TZConnection* sesion)
+TAtributosCancion TdmZEL::CategoriasDeCancion(int id, TZConnection* coneccion)
 {
     return LeerAtributos(
-        Sesion(sesion),
+        Sesion(coneccion),
         QStringLiteral("SELECT c.ID, c.Descripcion, c.TiempoSeparacionArtista, "
                        "c.UsarTiempoSeparacionArtista FROM Categorias c INNER JOIN "
                        "AudioCategorias ac ON ac.ID_Categoria = c.ID WHERE ac.ID_Audio = %1")
             .arg(id));
 }
 
-bool TdmZEL::AgruparInterpretes(int idCategoria, TZConnection* sesion)
+bool TdmZEL::AgruparInterpretes(int idCategoria, TZConnection* coneccion)
 {
     if (idCategoria <= 0)
         return false;
     return ObtenerEnteroSQL(
-               Sesion(sesion),
+               Sesion(coneccion),
                QStringLiteral("SELECT AgruparInterpretes FROM Categorias WHERE ID = %1")
                    .arg(idCategoria)) == 1;
 }
 
-quint32 TdmZEL::ColorDeCategoria(int idCategoria, TZConnection* sesion)
+quint32 TdmZEL::ColorDeCategoria(int idCategoria, TZConnection* coneccion)
 {
     return ObtenerValorSQL(
-               Sesion(sesion),
+               Sesion(coneccion),
                QStringLiteral("SELECT F_COLOR_DE_CATEGORIA(%1) as Color").arg(idCategoria), {},
                16777215)
         .toUInt();
@@ -154,11 +154,11 @@ void TdmZEL::NombresDeCamposDeCancion(TNombresDeCampos& lista)
                              QString::fromUtf8(c.caption));
 }
 
-void TdmZEL::NombresDeCamposParaReglas(TNombresDeCampos& lista, TZConnection* sesion)
+void TdmZEL::NombresDeCamposParaReglas(TNombresDeCampos& lista, TZConnection* coneccion)
 {
     lista.clear();
-    auto q = ::AbrirQry(Sesion(sesion), QStringLiteral("SELECT ID, Nombre FROM RolesArtistas "
-                                                       "ORDER BY ID"));
+    auto q = ::AbrirQry(Sesion(coneccion), QStringLiteral("SELECT ID, Nombre FROM RolesArtistas "
+                                                          "ORDER BY ID"));
     for (; !q->Eof(); q->Next())
         AgregarNombreDeCampo(lista, QStringLiteral("Rol") + q->Value(0).toString(),
                              QStringLiteral("a"), q->Value(1).toString());
@@ -191,7 +191,7 @@ void TdmZEL::AgregarColumnaDeRol(TVistaDeColumnas* vista, int& posicion, const Q
 
 void TdmZEL::AgregarColumnasDeRoles(TVistaDeColumnas* vista, int& posicion, QString& select,
                                     bool incluirRol1, const QString& ai, const QString& i,
-                                    TZConnection* sesion)
+                                    TZConnection* coneccion)
 {
     const QString separador = QStringLiteral(" SEPARATOR \" / \"");
     if (incluirRol1) {
@@ -202,7 +202,7 @@ void TdmZEL::AgregarColumnasDeRoles(TVistaDeColumnas* vista, int& posicion, QStr
         AgregarColumnaDeRol(vista, posicion, QStringLiteral("Interprete"),
                             QStringLiteral("Intérprete"));
     }
-    auto q = ::AbrirQry(Sesion(sesion),
+    auto q = ::AbrirQry(Sesion(coneccion),
                         QStringLiteral("SELECT ID, Nombre FROM RolesArtistas WHERE ID <> 1"));
     for (; !q->Eof(); q->Next()) {
         const QString nombre = q->Value(1).toString();

@@ -50,10 +50,10 @@ struct TdmZEL::TCacheCandidatas
         }
     };
 
-    QPointer<TZConnection> sesion; // null once the session is gone
-    QString ultima;                // the candidate table handed out last on the session
-    QHash<QString, TViva> vivas;   // by category and grouping
-    QVector<TCambio> diario;       // picks of the session, in order
+    QPointer<TZConnection> coneccion; // null once the session is gone
+    QString ultima;                   // the candidate table handed out last on the session
+    QHash<QString, TViva> vivas;      // by category and grouping
+    QVector<TCambio> diario;          // picks of the session, in order
     quint64 generacionDatos = 0;
     QString definicion;   // column and index lines of a candidate table
     QStringList columnas; // audio columns copied into a candidate (lastused and edad too)
@@ -205,15 +205,15 @@ QString TdmZEL::NombreTablaNuevaProgramacion(const QDate& fecha)
     return QStringLiteral("tmp_NuevaProg_") + fecha.toString(QStringLiteral("yyyyMMdd"));
 }
 
-void TdmZEL::BorrarTablaNuevaProgramacion(TZConnection* sesion, const QDate& fecha)
+void TdmZEL::BorrarTablaNuevaProgramacion(TZConnection* coneccion, const QDate& fecha)
 {
-    ::EjecutarSQL(Sesion(sesion),
+    ::EjecutarSQL(Sesion(coneccion),
                   QStringLiteral("DROP TABLE IF EXISTS ") + NombreTablaNuevaProgramacion(fecha));
 }
 
-QString TdmZEL::CrearTablaNuevaProgramacion(TZConnection* sesion, const QDate& fecha)
+QString TdmZEL::CrearTablaNuevaProgramacion(TZConnection* coneccion, const QDate& fecha)
 {
-    TZConnection* s = Sesion(sesion);
+    TZConnection* s = Sesion(coneccion);
     const QString nombre = NombreTablaNuevaProgramacion(fecha);
     ::EjecutarSQL(s, QStringLiteral("DROP TABLE IF EXISTS ") + nombre);
     TNombresDeCampos campos;
@@ -288,13 +288,13 @@ QString TdmZEL::CrearTablaNuevaProgramacion(TZConnection* sesion, const QDate& f
 
 // ---- Candidate tables
 
-TdmZEL::TCacheCandidatas& TdmZEL::Cache(TZConnection* sesion)
+TdmZEL::TCacheCandidatas& TdmZEL::Cache(TZConnection* coneccion)
 {
-    auto& c = m_candidatas[sesion];
-    if (!c || c->sesion.isNull()) {
+    auto& c = m_candidatas[coneccion];
+    if (!c || c->coneccion.isNull()) {
         // A new session (possibly at the address of one that is gone).
         c = std::make_shared<TCacheCandidatas>();
-        c->sesion = sesion;
+        c->coneccion = coneccion;
     }
     if (c->generacionDatos != m_generacion) {
         c->restringidos.clear();
@@ -307,22 +307,22 @@ TdmZEL::TCacheCandidatas& TdmZEL::Cache(TZConnection* sesion)
     return *c;
 }
 
-QString TdmZEL::UltimaTablaAudioDisponible(TZConnection* sesion) const
+QString TdmZEL::UltimaTablaAudioDisponible(TZConnection* coneccion) const
 {
-    const auto it = m_candidatas.constFind(Sesion(sesion));
-    return it == m_candidatas.constEnd() || (*it)->sesion.isNull() ? QString() : (*it)->ultima;
+    const auto it = m_candidatas.constFind(Sesion(coneccion));
+    return it == m_candidatas.constEnd() || (*it)->coneccion.isNull() ? QString() : (*it)->ultima;
 }
 
-void TdmZEL::OlvidarTablaAudioDisponible(TZConnection* sesion)
+void TdmZEL::OlvidarTablaAudioDisponible(TZConnection* coneccion)
 {
-    TZConnection* s = Sesion(sesion);
+    TZConnection* s = Sesion(coneccion);
     const auto it = m_candidatas.find(s);
     if (it == m_candidatas.end())
         return;
     QStringList tablas;
     for (const TCacheCandidatas::TViva& v : std::as_const((*it)->vivas))
         tablas << v.nombre;
-    const bool viva = !(*it)->sesion.isNull() && s->Connected();
+    const bool viva = !(*it)->coneccion.isNull() && s->Connected();
     if ((*it)->archivos)
         tablas << QLatin1String(kTablaArchivos);
     m_candidatas.erase(it);
@@ -353,10 +353,10 @@ void TdmZEL::OlvidarTablasAudioDisponible()
     ++m_generacion;
 }
 
-bool TdmZEL::HayAudiosRestringidos(TZConnection* sesion, int categoria, const QDate& fecha,
+bool TdmZEL::HayAudiosRestringidos(TZConnection* coneccion, int categoria, const QDate& fecha,
                                    int hora)
 {
-    TZConnection* s = Sesion(sesion);
+    TZConnection* s = Sesion(coneccion);
     TCacheCandidatas& cache = Cache(s);
     const QDateTime momento = Momento(fecha, hora);
     const QString clave =
@@ -466,10 +466,10 @@ QString TdmZEL::NombreTablaAudioDisponible(TZConnection* s, int categoria, int h
     return nombre + (agrupa ? QStringLiteral("_Pack") : QStringLiteral("_NoPack"));
 }
 
-QString TdmZEL::TablaAudioDisponibleCategoria(TZConnection* sesion, int categoria, int hora,
+QString TdmZEL::TablaAudioDisponibleCategoria(TZConnection* coneccion, int categoria, int hora,
                                               bool agrupar, const QDate& fecha)
 {
-    TZConnection* s = Sesion(sesion);
+    TZConnection* s = Sesion(coneccion);
     bool agrupa = false;
     const QString nombre = NombreTablaAudioDisponible(s, categoria, hora, agrupar, fecha, agrupa);
     TCacheCandidatas& cache = Cache(s);
@@ -753,12 +753,12 @@ void AsegurarListas(const QStringList& columnasCache, QString& select, QString& 
 }
 } // namespace
 
-void TdmZEL::AgregarAudioDeArtistaDisponible(TZConnection* sesion, const QString& tabla,
+void TdmZEL::AgregarAudioDeArtistaDisponible(TZConnection* coneccion, const QString& tabla,
                                              int artista, QString& select, QString& columnas,
                                              const QDateTime& momento, const QString& campoBandera,
                                              int categoria)
 {
-    TZConnection* s = Sesion(sesion);
+    TZConnection* s = Sesion(coneccion);
     PrepararArchivos(s);
     AsegurarListas(Cache(s).columnas, select, columnas);
     InsertarUnoPorGrupo(s, tabla, 2,
@@ -768,23 +768,23 @@ void TdmZEL::AgregarAudioDeArtistaDisponible(TZConnection* sesion, const QString
                         momento, campoBandera);
 }
 
-void TdmZEL::AgregarAudioDePaqueteDisponible(TZConnection* sesion, const QString& tabla,
+void TdmZEL::AgregarAudioDePaqueteDisponible(TZConnection* coneccion, const QString& tabla,
                                              int paquete, QString& select, QString& columnas,
                                              const QDateTime& momento, const QString& campoBandera)
 {
-    TZConnection* s = Sesion(sesion);
+    TZConnection* s = Sesion(coneccion);
     PrepararArchivos(s);
     AsegurarListas(Cache(s).columnas, select, columnas);
     InsertarUnoPorGrupo(s, tabla, 1, QStringLiteral("AND pa.ID_Paquete = %1").arg(paquete), momento,
                         campoBandera);
 }
 
-void TdmZEL::ActualizarLastUsedDeAudioyAudiosDisponibles(TZConnection* sesion, int idFila,
+void TdmZEL::ActualizarLastUsedDeAudioyAudiosDisponibles(TZConnection* coneccion, int idFila,
                                                          int categoria, bool agrupar, int hora,
                                                          const QDate& fecha, qint64 edad,
                                                          const QDateTime& lastUsed)
 {
-    TZConnection* s = Sesion(sesion);
+    TZConnection* s = Sesion(coneccion);
     // The row was picked from the table alive on this session: its IDs are the ones that count,
     // even when a rotation change since then makes it due for rebuilding.
     bool agrupa = false;
@@ -858,15 +858,15 @@ void TdmZEL::ActualizarLastUsedDeAudioyAudiosDisponibles(TZConnection* sesion, i
 
 // ---- Unscheduling and recalculations
 
-void TdmZEL::DesprogramarFecha(TZConnection* sesion, const QDate& fecha)
+void TdmZEL::DesprogramarFecha(TZConnection* coneccion, const QDate& fecha)
 {
-    DesprogramarFecha(sesion, fecha, {IdentidadActual(), {}, {}});
+    DesprogramarFecha(coneccion, fecha, {IdentidadActual(), {}, {}});
 }
 
-void TdmZEL::DesprogramarFecha(TZConnection* sesion, const QDate& fecha,
+void TdmZEL::DesprogramarFecha(TZConnection* coneccion, const QDate& fecha,
                                const TOpcionesDesprogramar& opciones)
 {
-    TZConnection* s = Sesion(sesion);
+    TZConnection* s = Sesion(coneccion);
     const QString f = FechaSQL(fecha);
     const QVariant maxima = ObtenerValorSQL(
         s, QStringLiteral("SELECT MAX(Fecha) as MaxFecha FROM Programaciones WHERE Fecha > ") + f);
@@ -943,15 +943,15 @@ void TdmZEL::DesprogramarFecha(TZConnection* sesion, const QDate& fecha,
     InvalidarTablasAudioDisponible();
 }
 
-void TdmZEL::BorrarProgramacion(TZConnection* sesion, const QDate& fecha)
+void TdmZEL::BorrarProgramacion(TZConnection* coneccion, const QDate& fecha)
 {
-    ::EjecutarSQL(Sesion(sesion),
+    ::EjecutarSQL(Sesion(coneccion),
                   QStringLiteral("DELETE FROM programaciones WHERE Fecha = ") + FechaSQL(fecha));
 }
 
-void TdmZEL::RecalcularProgramacionesPorAudio(TZConnection* sesion, const QDate& fecha)
+void TdmZEL::RecalcularProgramacionesPorAudio(TZConnection* coneccion, const QDate& fecha)
 {
-    TZConnection* s = Sesion(sesion);
+    TZConnection* s = Sesion(coneccion);
     const QString f = FechaSQL(fecha);
     ::EjecutarSQL(s, QStringLiteral("DELETE FROM ProgramacionesPorAudio WHERE Fecha = ") + f);
     ::EjecutarSQL(
@@ -963,10 +963,10 @@ void TdmZEL::RecalcularProgramacionesPorAudio(TZConnection* sesion, const QDate&
                .arg(f));
 }
 
-void TdmZEL::RecalcularDuracionPromedioEventos(TZConnection* sesion, const QDate& fecha,
+void TdmZEL::RecalcularDuracionPromedioEventos(TZConnection* coneccion, const QDate& fecha,
                                                TPromediosDuracion* promedios)
 {
-    TZConnection* s = Sesion(sesion);
+    TZConnection* s = Sesion(coneccion);
     TPromediosDuracion local;
     TPromediosDuracion& p = promedios ? *promedios : local;
     if (!p.leido) {
@@ -1078,9 +1078,9 @@ QString TdmZEL::NombreTablaEdicionProgramacion(const QDate& fecha)
     return QStringLiteral("EditarProg") + fecha.toString(QStringLiteral("yyyyMMdd"));
 }
 
-void TdmZEL::CrearTablaEdicionProgramacion(TZConnection* sesion, const QDate& fecha)
+void TdmZEL::CrearTablaEdicionProgramacion(TZConnection* coneccion, const QDate& fecha)
 {
-    TZConnection* s = Sesion(sesion);
+    TZConnection* s = Sesion(coneccion);
     const QString nombre = NombreTablaEdicionProgramacion(fecha);
     ::EjecutarSQL(s, QStringLiteral("DROP ") + Temporal() + QStringLiteral("TABLE IF EXISTS ") +
                          nombre);
@@ -1089,9 +1089,9 @@ void TdmZEL::CrearTablaEdicionProgramacion(TZConnection* sesion, const QDate& fe
                          FechaSQL(fecha));
 }
 
-int TdmZEL::TiempoSeparacionArtistaGlobal(TZConnection* sesion)
+int TdmZEL::TiempoSeparacionArtistaGlobal(TZConnection* coneccion)
 {
     return Segundos(ObtenerValorSQL(
-        Sesion(sesion), QStringLiteral("SELECT TiempoSeparacionArtista FROM Configuracion "
-                                       "ORDER BY ID LIMIT 1")));
+        Sesion(coneccion), QStringLiteral("SELECT TiempoSeparacionArtista FROM Configuracion "
+                                          "ORDER BY ID LIMIT 1")));
 }

@@ -7,25 +7,25 @@
 
 using namespace zdm;
 
-TZConnection* TdmZEL::Sesion(TZConnection* sesion) const
+TZConnection* TdmZEL::Sesion(TZConnection* coneccion) const
 {
-    return sesion ? sesion : m_dbZEL.get();
+    return coneccion ? coneccion : m_dbZEL.get();
 }
 
-std::unique_ptr<TTSMZQuery> TdmZEL::AbrirQry(const QString& sql, TZConnection* sesion)
+std::unique_ptr<TTSMZQuery> TdmZEL::AbrirQry(const QString& sql, TZConnection* coneccion)
 {
-    return ::AbrirQry(Sesion(sesion), sql);
+    return ::AbrirQry(Sesion(coneccion), sql);
 }
 
-qint64 TdmZEL::EjecutarSQL(const QString& sql, const QString& archivo, TZConnection* sesion)
+qint64 TdmZEL::EjecutarSQL(const QString& sql, const QString& archivo, TZConnection* coneccion)
 {
-    return ::EjecutarSQL(Sesion(sesion), sql, archivo);
+    return ::EjecutarSQL(Sesion(coneccion), sql, archivo);
 }
 
 void TdmZEL::RegistrarActividad(const QString& accion, const QString& objeto, qint64 idObjeto,
-                                TZConnection* sesion)
+                                TZConnection* coneccion)
 {
-    ::RegistrarActividad(Sesion(sesion), accion, NombreUsuarioActual(), int(idObjeto), objeto);
+    ::RegistrarActividad(Sesion(coneccion), accion, NombreUsuarioActual(), int(idObjeto), objeto);
 }
 
 // ---- Current user
@@ -62,10 +62,10 @@ bool TdmZEL::TienePermiso(const QString& permiso) const
     return it->toInt() == 1;
 }
 
-QString TdmZEL::NombreDeUsuario(int idUsuario, TZConnection* sesion)
+QString TdmZEL::NombreDeUsuario(int idUsuario, TZConnection* coneccion)
 {
     return ObtenerValorSQL(
-               Sesion(sesion),
+               Sesion(coneccion),
                QStringLiteral("SELECT Nombre FROM UsuariosZEL WHERE ID = %1").arg(idUsuario),
                QStringLiteral("Nombre"), QString())
         .toString();
@@ -101,18 +101,18 @@ QString CondicionPropia(const TIdentidadProceso& quien, const QString& proceso,
 } // namespace
 
 bool TdmZEL::ProcesoBloqueado(const QString& proceso, QString& usuario, const QString& extra,
-                              QString& ip, TZConnection* sesion)
+                              QString& ip, TZConnection* coneccion)
 {
-    return ProcesoBloqueado(IdentidadActual(), proceso, usuario, extra, ip, sesion);
+    return ProcesoBloqueado(IdentidadActual(), proceso, usuario, extra, ip, coneccion);
 }
 
 bool TdmZEL::ProcesoBloqueado(const TIdentidadProceso& quien, const QString& proceso,
                               QString& usuario, const QString& extra, QString& ip,
-                              TZConnection* sesion)
+                              TZConnection* coneccion)
 {
     usuario.clear();
     ip.clear();
-    TZConnection* s = Sesion(sesion);
+    TZConnection* s = Sesion(coneccion);
     auto q = ::AbrirQry(
         s, QStringLiteral("SELECT ID_Usuario, IP, Fecha FROM ProcesosBloqueados WHERE "
                           "(ID_Usuario <> %1 OR IP <> %2) AND Proceso IN (%3) AND Extra = %4 "
@@ -129,15 +129,15 @@ bool TdmZEL::ProcesoBloqueado(const TIdentidadProceso& quien, const QString& pro
     return true;
 }
 
-void TdmZEL::BloquearProceso(const QString& proceso, const QString& extra, TZConnection* sesion)
+void TdmZEL::BloquearProceso(const QString& proceso, const QString& extra, TZConnection* coneccion)
 {
-    BloquearProceso(IdentidadActual(), proceso, extra, sesion);
+    BloquearProceso(IdentidadActual(), proceso, extra, coneccion);
 }
 
 void TdmZEL::BloquearProceso(const TIdentidadProceso& quien, const QString& proceso,
-                             const QString& extra, TZConnection* sesion)
+                             const QString& extra, TZConnection* coneccion)
 {
-    TZConnection* s = Sesion(sesion);
+    TZConnection* s = Sesion(coneccion);
     auto q = ::AbrirQry(s, QStringLiteral("SELECT ID FROM ProcesosBloqueados") +
                                CondicionPropia(quien, proceso, extra));
     if (q->Eof()) {
@@ -154,15 +154,16 @@ void TdmZEL::BloquearProceso(const TIdentidadProceso& quien, const QString& proc
                       q->Value(0).toString());
 }
 
-void TdmZEL::DesbloquearProceso(const QString& proceso, const QString& extra, TZConnection* sesion)
+void TdmZEL::DesbloquearProceso(const QString& proceso, const QString& extra,
+                                TZConnection* coneccion)
 {
-    DesbloquearProceso(IdentidadActual(), proceso, extra, sesion);
+    DesbloquearProceso(IdentidadActual(), proceso, extra, coneccion);
 }
 
 void TdmZEL::DesbloquearProceso(const TIdentidadProceso& quien, const QString& proceso,
-                                const QString& extra, TZConnection* sesion)
+                                const QString& extra, TZConnection* coneccion)
 {
-    TZConnection* s = Sesion(sesion);
+    TZConnection* s = Sesion(coneccion);
     auto q = ::AbrirQry(s, QStringLiteral("SELECT ID, Cantidad FROM ProcesosBloqueados") +
                                CondicionPropia(quien, proceso, extra));
     if (q->Eof())
@@ -176,25 +177,25 @@ void TdmZEL::DesbloquearProceso(const TIdentidadProceso& quien, const QString& p
                              id);
 }
 
-void TdmZEL::DesbloquearProcesosDeUsuario(TZConnection* sesion)
+void TdmZEL::DesbloquearProcesosDeUsuario(TZConnection* coneccion)
 {
-    ::EjecutarSQL(Sesion(sesion),
+    ::EjecutarSQL(Sesion(coneccion),
                   QStringLiteral("DELETE FROM ProcesosBloqueados WHERE ID_Usuario = %1 OR IP = %2")
                       .arg(TextoSQL(QString::number(IDUsuarioActual())), TextoIPLocal()));
 }
 
 TBloqueoProceso::TBloqueoProceso(TdmZEL& dm, const QString& proceso, const QString& extra,
-                                 TZConnection* sesion)
-    : TBloqueoProceso(dm, dm.IdentidadActual(), proceso, extra, sesion)
+                                 TZConnection* coneccion)
+    : TBloqueoProceso(dm, dm.IdentidadActual(), proceso, extra, coneccion)
 {}
 
 TBloqueoProceso::TBloqueoProceso(TdmZEL& dm, TIdentidadProceso quien, const QString& proceso,
-                                 const QString& extra, TZConnection* sesion)
+                                 const QString& extra, TZConnection* coneccion)
     : m_dm(dm)
     , m_quien(std::move(quien))
     , m_proceso(proceso)
     , m_extra(extra)
-    , m_sesion(sesion)
+    , m_sesion(coneccion)
 {
     m_dm.BloquearProceso(m_quien, m_proceso, m_extra, m_sesion);
 }

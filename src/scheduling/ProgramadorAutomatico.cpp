@@ -34,9 +34,9 @@ QString FechaCorta(const QDate& d)
 class TGuardaTablaTrabajo
 {
 public:
-    TGuardaTablaTrabajo(TdmZEL& dm, TZConnection* sesion, QDate fecha)
+    TGuardaTablaTrabajo(TdmZEL& dm, TZConnection* coneccion, QDate fecha)
         : m_dm(dm)
-        , m_sesion(sesion)
+        , m_sesion(coneccion)
         , m_fecha(fecha)
     {
         m_dm.CrearTablaNuevaProgramacion(m_sesion, m_fecha);
@@ -80,10 +80,10 @@ private:
 
 } // namespace
 
-TProgramadorAutomatico::TProgramadorAutomatico(TdmZEL& dm, TZConnection* sesion,
+TProgramadorAutomatico::TProgramadorAutomatico(TdmZEL& dm, TZConnection* coneccion,
                                                TEntornoProgramacion entorno)
     : m_dm(dm)
-    , m_sesion(sesion)
+    , m_sesion(coneccion)
     , m_entorno(std::move(entorno))
 {
     if (!m_entorno.preguntar)

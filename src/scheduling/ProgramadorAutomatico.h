@@ -52,9 +52,9 @@ struct TSeparacionArtista
 class TProgramadorAutomatico
 {
 public:
-    // Runs on `sesion` with the data module's scheduling services (neither owned; both must
+    // Runs on `coneccion` with the data module's scheduling services (neither owned; both must
     // outlive the engine).
-    TProgramadorAutomatico(TdmZEL& dm, TZConnection* sesion, TEntornoProgramacion entorno);
+    TProgramadorAutomatico(TdmZEL& dm, TZConnection* coneccion, TEntornoProgramacion entorno);
     ~TProgramadorAutomatico();
     TProgramadorAutomatico(const TProgramadorAutomatico&) = delete;
     TProgramadorAutomatico& operator=(const TProgramadorAutomatico&) = delete;

@@ -243,10 +243,10 @@ bool TGuiaDiaria::Generar(int opciones, const QDate& fecha)
 
 // ---- Keys of the day in the booth's catalogue ------------------------------------------------
 
-bool ExisteClaveEnCabina(const QString& clave, TZConnection* conexion,
+bool ExisteClaveEnCabina(const QString& clave, TZConnection* coneccion,
                          const QString& computadoraKestro)
 {
-    auto q = AbrirQry(conexion,
+    auto q = AbrirQry(coneccion,
                       QStringLiteral("SELECT Clave, Archivo, Texto FROM Audio WHERE Clave = ") +
                           TextoSQL(clave) + QStringLiteral(" LIMIT 1"));
     if (q->IsEmpty())

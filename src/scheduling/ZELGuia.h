@@ -171,5 +171,5 @@ bool GenerarGuia(int opciones, const QDate& fecha);
 void VerificarClavesEnCabina(const QString& host, QString& lista, const QDate& fecha,
                              TZConnection* conexionZel = nullptr,
                              const QString& baseDatosKestro = QStringLiteral("Kestro"));
-bool ExisteClaveEnCabina(const QString& clave, TZConnection* conexion,
+bool ExisteClaveEnCabina(const QString& clave, TZConnection* coneccion,
                          const QString& computadoraKestro);
