@@ -210,14 +210,6 @@ QString TextoDeValorDeCampo(TZConnection* s, const QString& campo, const QString
         return valor;
     return ObtenerValorSQL(s, sql + TextoSQL(valor), {}, QString()).toString();
 }
-
-QString HoraTexto(int segundos)
-{
-    return QStringLiteral("%1:%2:%3")
-        .arg(segundos / 3600, 2, 10, QLatin1Char('0'))
-        .arg(segundos / 60 % 60, 2, 10, QLatin1Char('0'))
-        .arg(segundos % 60, 2, 10, QLatin1Char('0'));
-}
 } // namespace
 
 QString DescripcionDeRegla(TZConnection* coneccion, int tipo, const QString& campo1,
@@ -229,9 +221,9 @@ QString DescripcionDeRegla(TZConnection* coneccion, int tipo, const QString& cam
     if (tipo < 1 || tipo > 5)
         return textoActual;
     if (tipo == 1)
-        return QStringLiteral("Separación de título: ") + HoraTexto(tiempo);
+        return QStringLiteral("Separación de título: ") + TiempoSQLDeSegundos(tiempo);
     if (tipo == 2)
-        return QStringLiteral("Separación de artista: ") + HoraTexto(tiempo);
+        return QStringLiteral("Separación de artista: ") + TiempoSQLDeSegundos(tiempo);
 
     const QString texto1 = TextoDeValorDeCampo(s, campo1, valor1);
     const QString texto2 = TextoDeValorDeCampo(s, campo2, valor2);
@@ -286,11 +278,11 @@ void ActualizarDuracionPromedioCategoria(TZConnection* coneccion, int idCategori
             .arg(idCategoria),
         QStringLiteral("DuracionPromedio"), 0));
     EjecutarSQL(s, QStringLiteral("UPDATE Categorias SET DuracionPromedio = %1 WHERE ID = %2")
-                       .arg(DuracionSQL(segundos))
+                       .arg(TiempoSQL(segundos))
                        .arg(idCategoria));
     EjecutarSQL(s,
                 QStringLiteral("UPDATE Eventos_Formula SET Duracion = %1 WHERE ID_Categoria = %2")
-                    .arg(DuracionSQL(segundos))
+                    .arg(TiempoSQL(segundos))
                     .arg(idCategoria));
 }
 

@@ -18,9 +18,4 @@ int Segundos(const QVariant& valor)
     return int(texto.toDouble());
 }
 
-QString DuracionSQL(qint64 segundos)
-{
-    return QLatin1Char('\'') + TiempoSQLDeSegundos(segundos) + QLatin1Char('\'');
-}
-
 } // namespace zdm

@@ -18,7 +18,5 @@ namespace zdm {
 
 // A TIME text or a number of seconds as seconds.
 int Segundos(const QVariant& valor);
-// A duration as a quoted SQL time ('hh:nn:ss', hours may exceed 24).
-QString DuracionSQL(qint64 segundos);
 
 } // namespace zdm

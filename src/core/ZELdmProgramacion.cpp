@@ -1067,7 +1067,7 @@ void TdmZEL::RecalcularDuracionPromedioEventos(TZConnection* coneccion, const QD
         if (escrita != p.escritas.cend() && *escrita == duracion)
             continue;
         ::EjecutarSQL(s, QStringLiteral("UPDATE eventos_formula SET Duracion = %1 WHERE ID = %2")
-                             .arg(DuracionSQL(duracion))
+                             .arg(TiempoSQL(duracion))
                              .arg(e.id));
         p.escritas.insert(e.id, duracion);
     }

@@ -8,21 +8,6 @@
 
 namespace ProgSQL {
 
-QString TextoHora(qint64 segundos)
-{
-    if (segundos < 0)
-        segundos = 0;
-    return QStringLiteral("%1:%2:%3")
-        .arg(segundos / 3600, 2, 10, QLatin1Char('0'))
-        .arg((segundos / 60) % 60, 2, 10, QLatin1Char('0'))
-        .arg(segundos % 60, 2, 10, QLatin1Char('0'));
-}
-
-QString Hora(qint64 segundos)
-{
-    return QLatin1Char('\'') + TextoHora(segundos) + QLatin1Char('\'');
-}
-
 bool EsEntero(const QString& texto)
 {
     static const QRegularExpression re(QStringLiteral("^[+-]?[0-9]{1,18}$"));

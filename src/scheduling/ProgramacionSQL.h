@@ -7,10 +7,6 @@
 
 // SQL pieces of the scheduling code beyond the foundation's TextoSQL, FechaSQL and FechaHoraSQL.
 namespace ProgSQL {
-// 'hh:nn:ss' of a number of seconds; hours may pass 23 (a time counted from the day's midnight).
-QString Hora(qint64 segundos);
-// hh:nn:ss without quotes.
-QString TextoHora(qint64 segundos);
 // A whole number written in decimal, as SQL takes it (no blanks, optional sign).
 bool EsEntero(const QString& texto);
 // Text with what would end an SQL comment taken out ("*/", "/*", line breaks).

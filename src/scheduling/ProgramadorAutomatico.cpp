@@ -496,7 +496,8 @@ void TProgramadorAutomatico::SeparacionDeCopiados(const QDate& fecha)
                            f.alAire + s.segundos, fecha);
         AgregarExtra(f.id,
                      QStringLiteral("Separacion ") + f.nombre + QStringLiteral(" (") + s.origen +
-                         QStringLiteral("): ") + TextoHora(s.segundos),
+                         QStringLiteral("): ") +
+                         TiempoSQLDeSegundos(std::max<qint64>(s.segundos, 0)),
                      fecha);
         Progreso(QStringLiteral("Aplicando separacion de artistas para eventos copiados"), ++paso,
                  int(filas.size()));

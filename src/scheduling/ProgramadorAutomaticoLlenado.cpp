@@ -359,7 +359,7 @@ bool TProgramadorAutomatico::ProgramaElementoEsquema(qint64 idFila, const QDate&
                                 t->Value(0).toString() + QStringLiteral(", Clave = ") +
                                 TextoSQL(texto) + QStringLiteral(", Titulo = ") + TextoSQL(texto) +
                                 QStringLiteral(", Interpretes = '', Duracion = ") +
-                                Hora(qRound64(t->Value(2).toDouble())) +
+                                TiempoSQL(std::max<qint64>(qRound64(t->Value(2).toDouble()), 0)) +
                                 QStringLiteral(" WHERE ID = ") + id);
             }
             marcarFallo();
@@ -550,7 +550,8 @@ bool TProgramadorAutomatico::ProgramaElementoEsquema(qint64 idFila, const QDate&
                                             .arg(a.id)
                                             .arg(otra->hora)
                                             .arg(otra->posicion)
-                                            .arg(Hora(otro), Hora(std::abs(alAire - otro))),
+                                            .arg(TiempoSQL(otro),
+                                                 TiempoSQL(std::abs(alAire - otro))),
                                         razon);
                                     break;
                                 }
@@ -582,7 +583,8 @@ bool TProgramadorAutomatico::ProgramaElementoEsquema(qint64 idFila, const QDate&
                                         .arg(c.titulo)
                                         .arg(f->hora)
                                         .arg(f->posicion)
-                                        .arg(Hora(f->alAire), Hora(std::abs(alAire - f->alAire))),
+                                        .arg(TiempoSQL(f->alAire),
+                                             TiempoSQL(std::abs(alAire - f->alAire))),
                                     razon);
                             }
                         }
@@ -603,7 +605,7 @@ bool TProgramadorAutomatico::ProgramaElementoEsquema(qint64 idFila, const QDate&
                             separaciones.append({a.id, s});
                             lineas << QStringLiteral("Separacion ") + a.nombre +
                                           QStringLiteral(" (") + s.origen + QStringLiteral("): ") +
-                                          TextoHora(s.segundos);
+                                          TiempoSQLDeSegundos(std::max<qint64>(s.segundos, 0));
                         }
                     const QString extra =
                         lineas.isEmpty()
@@ -619,7 +621,8 @@ bool TProgramadorAutomatico::ProgramaElementoEsquema(qint64 idFila, const QDate&
                             QStringLiteral(", Interpretes = F_INTERPRETE_A_MOSTRAR_DE_AUDIO(") +
                             cancion + QStringLiteral("), Titulo = ") + TextoSQL(c.titulo) +
                             QStringLiteral(", Genero = F_GENERO_DE_AUDIO_POR_ROL(") + cancion +
-                            QStringLiteral(",1), Duracion = ") + Hora(qRound64(c.duracion)) +
+                            QStringLiteral(",1), Duracion = ") +
+                            TiempoSQL(std::max<qint64>(qRound64(c.duracion), 0)) +
                             QStringLiteral(", Ritmo = ") +
                             (c.ritmo.isNull() ? QStringLiteral("NULL")
                                               : QString::number(c.ritmo.toInt())) +

@@ -371,14 +371,16 @@ void TProgramadorAutomatico::AplicaRegla(const QString& p1, const QString& campo
     switch (tipo) {
     case 1:
         EjecutarSQL(m_sesion, QStringLiteral("UPDATE ") + wt +
-                                  QStringLiteral(" SET TiempoSepTitulo = ") + Hora(tiempo) +
+                                  QStringLiteral(" SET TiempoSepTitulo = ") +
+                                  TiempoSQL(std::max<qint64>(tiempo, 0)) +
                                   QStringLiteral(", TiempoSepTituloEsQuebrantable = ") +
                                   (quebrantable ? QStringLiteral("1") : QStringLiteral("0")) +
                                   QStringLiteral(" WHERE ") + clausula);
         break;
     case 2:
         EjecutarSQL(m_sesion, QStringLiteral("UPDATE ") + wt +
-                                  QStringLiteral(" SET TiempoSepArtistaRegla = ") + Hora(tiempo) +
+                                  QStringLiteral(" SET TiempoSepArtistaRegla = ") +
+                                  TiempoSQL(std::max<qint64>(tiempo, 0)) +
                                   QStringLiteral(" WHERE ") + clausula);
         break;
     case 4: {

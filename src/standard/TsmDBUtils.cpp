@@ -36,12 +36,18 @@ qint64 SegundosDeTiempoSQL(const QString& tiempo)
 QString TiempoSQLDeSegundos(qint64 segundos)
 {
     const bool negativo = segundos < 0;
-    const qint64 s = negativo ? -segundos : segundos;
+    // The magnitude without overflow, even for the smallest qint64.
+    const quint64 s = negativo ? 0 - quint64(segundos) : quint64(segundos);
     return QStringLiteral("%1%2:%3:%4")
         .arg(negativo ? QStringLiteral("-") : QString())
         .arg(s / 3600, 2, 10, QLatin1Char('0'))
         .arg((s / 60) % 60, 2, 10, QLatin1Char('0'))
         .arg(s % 60, 2, 10, QLatin1Char('0'));
+}
+
+QString TiempoSQL(qint64 segundos)
+{
+    return QLatin1Char('\'') + TiempoSQLDeSegundos(segundos) + QLatin1Char('\'');
 }
 
 bool EsIdentificadorSQLValido(const QString& nombre)

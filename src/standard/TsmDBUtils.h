@@ -315,8 +315,12 @@ private:
 // Seconds of a MySQL TIME text ("838:59:59", "-01:30:00", "12:00:00.5" -> 43200); 0 when empty.
 // The one routine through which times and durations are read.
 qint64 SegundosDeTiempoSQL(const QString& tiempo);
-// "HH:MM:SS" for a number of seconds (hours may exceed 24; negative gives a leading "-").
+// "HH:MM:SS" for a number of seconds: hours may exceed 24 and a negative number gives a leading
+// "-" ("-00:00:05"), as MySQL writes and reads TIME values. Callers for which a negative time
+// means nothing (durations, separations) pass std::max(segundos, 0).
 QString TiempoSQLDeSegundos(qint64 segundos);
+// The same quoted for SQL: 'HH:MM:SS'.
+QString TiempoSQL(qint64 segundos);
 
 // Identifiers that come from data (database, table, collation names) are checked before they
 // enter SQL: ASCII letters, digits, "_" and "$", 1 to 64 characters, not only digits.
