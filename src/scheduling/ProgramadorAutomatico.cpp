@@ -6,6 +6,7 @@
 #include "ZELdm.h"
 #include "tsmDialogos.h"
 #include "tsmExcepciones.h"
+#include "tsmFechas.h"
 #include "tsmPlatform.h"
 
 #include "TsmDBUtils.h"
@@ -18,12 +19,6 @@ using namespace ProgSQL;
 namespace {
 
 const QString kProceso = QStringLiteral("PROGRAMACION");
-
-const char* const kMeses[] = {"Enero",      "Febrero", "Marzo",     "Abril",
-                              "Mayo",       "Junio",   "Julio",     "Agosto",
-                              "Septiembre", "Octubre", "Noviembre", "Diciembre"};
-const char* const kDias[] = {"Lunes",   "Martes", "Miércoles", "Jueves",
-                             "Viernes", "Sábado", "Domingo"};
 
 QString FechaCorta(const QDate& d)
 {
@@ -339,15 +334,14 @@ bool TProgramadorAutomatico::GenerarEsquema(QString& error, const QDate& fecha)
                                             QStringLiteral(" LIMIT 1"))) {
                 error = QStringLiteral("La asignación anual para el ") +
                         QString::number(fecha.day()) + QStringLiteral(" de ") +
-                        QString::fromUtf8(kMeses[fecha.month() - 1]) +
-                        QStringLiteral(" está vacia.");
+                        NombreDelMes(fecha.month()) + QStringLiteral(" está vacia.");
                 return false;
             }
             filas = LeerAsignaciones(m_sesion, columnas + semanal + utiles);
             m_fuenteAsignacion = 0;
             if (filas.isEmpty()) {
-                error = QStringLiteral("La asignación semanal para el ") +
-                        QString::fromUtf8(kDias[w]) + QStringLiteral(" está vacia.");
+                error = QStringLiteral("La asignación semanal para el ") + NombreDelDia(w) +
+                        QStringLiteral(" está vacia.");
                 return false;
             }
         }

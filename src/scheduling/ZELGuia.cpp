@@ -8,6 +8,7 @@
 #include "TsmNetshare.h"
 #include "TsmStrings.h"
 #include "tsmExcepciones.h"
+#include "tsmFechas.h"
 #include "tsmUtils.h"
 
 #include <QDir>
@@ -15,8 +16,6 @@
 #include <QTemporaryFile>
 
 namespace {
-
-const char* const kDias[7] = {"Lun", "Mar", "Mie", "Jue", "Vie", "Sab", "Dom"};
 
 QString Texto(TTSMZQuery& q, const QString& campo, bool recortar = true)
 {
@@ -88,8 +87,8 @@ void TGuiaDiaria::CargarConfiguracion()
         c.CodificarUTF8 = Booleano(r, QStringLiteral("CodificarUTF8"));
         for (int d = 0; d < 7; ++d)
             for (int h = 0; h < 24; ++h) {
-                const QString sufijo = QString::fromLatin1(kDias[d]) +
-                                       QStringLiteral("%1").arg(h, 2, 10, QLatin1Char('0'));
+                const QString sufijo =
+                    NombreCortoDelDia(d) + QStringLiteral("%1").arg(h, 2, 10, QLatin1Char('0'));
                 c.Entrada[d][h] = Booleano(r, QStringLiteral("Entrada") + sufijo);
                 c.Salida[d][h] = Booleano(r, QStringLiteral("Salida") + sufijo);
             }
