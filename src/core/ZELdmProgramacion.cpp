@@ -71,11 +71,6 @@ namespace {
 const char* const kCamposNoCandidatos =
     "ts,borrado,fecha_entrada,intro,cue,info,archivo,tabkestro,wave,texto,artista,tipoaudio";
 
-QString Temporal()
-{
-    return IsDebugMode() ? QString() : QStringLiteral("TEMPORARY ");
-}
-
 QString CampoBandera(const QDate& fecha, int hora)
 {
     return QStringLiteral("Programar") + NombreCortoDelDia(DiaDeLaSemana(fecha)) +
@@ -328,7 +323,7 @@ void TdmZEL::OlvidarTablaAudioDisponible(TZConnection* coneccion)
     m_candidatas.erase(it);
     if (viva)
         for (const QString& t : std::as_const(tablas))
-            ::EjecutarSQL(s, QStringLiteral("DROP ") + Temporal() +
+            ::EjecutarSQL(s, QStringLiteral("DROP ") + TemporalSalvoDepuracion() +
                                  QStringLiteral("TABLE IF EXISTS ") + t);
 }
 
@@ -423,9 +418,9 @@ QString TdmZEL::CrearTablaAudioDisponible(TZConnection* s, const QString& nombre
                 cache.columnas << campo;
         }
     }
-    ::EjecutarSQL(s, QStringLiteral("CREATE ") + Temporal() + QStringLiteral("TABLE ") + nombre +
-                         QStringLiteral(" (\n") + cache.definicion +
-                         QStringLiteral("\n) ENGINE=MyISAM"));
+    ::EjecutarSQL(s, QStringLiteral("CREATE ") + TemporalSalvoDepuracion() +
+                         QStringLiteral("TABLE ") + nombre + QStringLiteral(" (\n") +
+                         cache.definicion + QStringLiteral("\n) ENGINE=MyISAM"));
     PrepararArchivos(s);
     return nombre;
 }
@@ -436,10 +431,11 @@ void TdmZEL::PrepararArchivos(TZConnection* s)
     if (cache.archivos)
         return;
     const QString tabla = QLatin1String(kTablaArchivos);
-    ::EjecutarSQL(s, QStringLiteral("DROP ") + Temporal() + QStringLiteral("TABLE IF EXISTS ") +
-                         tabla);
+    ::EjecutarSQL(s, QStringLiteral("DROP ") + TemporalSalvoDepuracion() +
+                         QStringLiteral("TABLE IF EXISTS ") + tabla);
     ::EjecutarSQL(s,
-                  QStringLiteral("CREATE ") + Temporal() + QStringLiteral("TABLE ") + tabla +
+                  QStringLiteral("CREATE ") + TemporalSalvoDepuracion() + QStringLiteral("TABLE ") +
+                      tabla +
                       QStringLiteral(" (PRIMARY KEY (ID_Audio)) ENGINE=MyISAM SELECT aa.ID_Audio, "
                                      "aa.PuntoPisadaDefault, aa.FadeTimeMS, "
                                      "aa.PisadaVolAudioPrincipal, COUNT(*) AS Archivos FROM "
@@ -476,7 +472,7 @@ QString TdmZEL::TablaAudioDisponibleCategoria(TZConnection* coneccion, int categ
     const QString clave =
         QString::number(qMax(categoria, 0)) + (agrupa ? QLatin1Char('P') : QLatin1Char('N'));
     const QString borrar =
-        QStringLiteral("DROP ") + Temporal() + QStringLiteral("TABLE IF EXISTS ");
+        QStringLiteral("DROP ") + TemporalSalvoDepuracion() + QStringLiteral("TABLE IF EXISTS ");
     auto it = cache.vivas.find(clave);
     // The table handed out last is reused as it stands: the bookkeeping keeps it current.
     if (nombre == cache.ultima && it != cache.vivas.end() && it->nombre == nombre &&
@@ -1082,9 +1078,10 @@ void TdmZEL::CrearTablaEdicionProgramacion(TZConnection* coneccion, const QDate&
 {
     TZConnection* s = Sesion(coneccion);
     const QString nombre = NombreTablaEdicionProgramacion(fecha);
-    ::EjecutarSQL(s, QStringLiteral("DROP ") + Temporal() + QStringLiteral("TABLE IF EXISTS ") +
-                         nombre);
-    ::EjecutarSQL(s, QStringLiteral("CREATE ") + Temporal() + QStringLiteral("TABLE ") + nombre +
+    ::EjecutarSQL(s, QStringLiteral("DROP ") + TemporalSalvoDepuracion() +
+                         QStringLiteral("TABLE IF EXISTS ") + nombre);
+    ::EjecutarSQL(s, QStringLiteral("CREATE ") + TemporalSalvoDepuracion() +
+                         QStringLiteral("TABLE ") + nombre +
                          QStringLiteral(" SELECT * FROM Programaciones p WHERE Fecha = ") +
                          FechaSQL(fecha));
 }

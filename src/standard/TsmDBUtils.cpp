@@ -50,6 +50,16 @@ QString TiempoSQL(qint64 segundos)
     return QLatin1Char('\'') + TiempoSQLDeSegundos(segundos) + QLatin1Char('\'');
 }
 
+QString TemporalSalvoDepuracion(bool depuracion)
+{
+    return depuracion ? QString() : QStringLiteral("TEMPORARY ");
+}
+
+QString TemporalSalvoDepuracion()
+{
+    return TemporalSalvoDepuracion(IsDebugMode());
+}
+
 bool EsIdentificadorSQLValido(const QString& nombre)
 {
     static const QRegularExpression patron(QStringLiteral("^[A-Za-z0-9_$]{1,64}$"));

@@ -322,6 +322,11 @@ QString TiempoSQLDeSegundos(qint64 segundos);
 // The same quoted for SQL: 'HH:MM:SS'.
 QString TiempoSQL(qint64 segundos);
 
+// "TEMPORARY " for a work table; nothing in debug mode, where the table stays to be looked at.
+// Without an argument, debug mode is IsDebugMode().
+QString TemporalSalvoDepuracion(bool depuracion);
+QString TemporalSalvoDepuracion();
+
 // Identifiers that come from data (database, table, collation names) are checked before they
 // enter SQL: ASCII letters, digits, "_" and "$", 1 to 64 characters, not only digits.
 bool EsIdentificadorSQLValido(const QString& nombre);
