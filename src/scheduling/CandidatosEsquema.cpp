@@ -75,3 +75,12 @@ const TTitulosCercanos::TTitulo* TTitulosCercanos::Buscar(const QString& titulo)
     const auto it = m_titulos.constFind(ClaveDeTitulo(titulo));
     return it == m_titulos.cend() ? nullptr : &*it;
 }
+
+QString MotivoDeRechazo(int cancion, const QString& que, int hora, int posicion, qint64 otro,
+                        qint64 alAire)
+{
+    // One pass: a "%3" in a title is not taken for a place of the message.
+    return QStringLiteral("IDAudio: %1 %2 encontrado en Hora %3 Posicion %4 (%5, separacion: %6)")
+        .arg(QString::number(cancion), que, QString::number(hora), QString::number(posicion),
+             TiempoSQL(otro), TiempoSQL(std::abs(alAire - otro)));
+}

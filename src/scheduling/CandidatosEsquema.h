@@ -76,6 +76,11 @@ private:
     QHash<QString, TTitulo> m_titulos;
 };
 
+// Why a candidate was turned down: what of it (`que`: "IDArtista: 7", "Titulo: ...") is on air at
+// `otro` (seconds from midnight) in that hour and position, and how far from the row's `alAire`.
+QString MotivoDeRechazo(int cancion, const QString& que, int hora, int posicion, qint64 otro,
+                        qint64 alAire);
+
 // The first song row by hour and position whose air time lies in [desde, hasta] and whose song
 // holds `artista` for separation (`tieneArtista(cancion, artista)`); nullptr when none.
 template <class TieneArtista>

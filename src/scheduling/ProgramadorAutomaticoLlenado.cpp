@@ -492,13 +492,9 @@ bool TProgramadorAutomatico::ChocaConArtista(TFilaEnCurso& r, const TCandidato& 
         if (!otra)
             continue;
         const qint64 otro = *otra->alAire;
-        AgregarMensaje(QStringLiteral("IDAudio: %1 IDArtista: %2 encontrado en Hora %3 Posicion "
-                                      "%4 (%5, separacion: %6)")
-                           .arg(c.cancion)
-                           .arg(a.id)
-                           .arg(otra->hora)
-                           .arg(otra->posicion)
-                           .arg(TiempoSQL(otro), TiempoSQL(std::abs(alAire - otro))),
+        AgregarMensaje(MotivoDeRechazo(c.cancion,
+                                       QStringLiteral("IDArtista: ") + QString::number(a.id),
+                                       otra->hora, otra->posicion, otro, alAire),
                        r.razon);
         return true;
     }
@@ -516,13 +512,8 @@ bool TProgramadorAutomatico::ChocaConTitulo(TFilaEnCurso& r, const TCandidato& c
     const TTitulosCercanos::TTitulo* t = r.titulos->Buscar(c.titulo);
     if (!t)
         return false;
-    AgregarMensaje(QStringLiteral("IDAudio: %1 Titulo: %2 encontrado en Hora %3 Posicion %4 "
-                                  "(%5, separacion: %6)")
-                       .arg(c.cancion)
-                       .arg(c.titulo)
-                       .arg(t->hora)
-                       .arg(t->posicion)
-                       .arg(TiempoSQL(t->alAire), TiempoSQL(std::abs(alAire - t->alAire))),
+    AgregarMensaje(MotivoDeRechazo(c.cancion, QStringLiteral("Titulo: ") + c.titulo, t->hora,
+                                   t->posicion, t->alAire, alAire),
                    r.razon);
     return true;
 }

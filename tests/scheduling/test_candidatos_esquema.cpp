@@ -167,3 +167,27 @@ TEST(FilaConArtistaCerca, LaPrimeraCancionColocadaConElArtistaEnLaVentana)
         EXPECT_EQ(f ? f->id : 0, k.fila) << k.artista << " " << k.desde << "-" << k.hasta;
     }
 }
+
+TEST(MotivoDeRechazo, DondeEstaYAQueDistancia)
+{
+    struct Caso
+    {
+        const char* que;
+        int hora, posicion;
+        qint64 otro, alAire;
+        const char* texto;
+    };
+    const Caso casos[] = {
+        {"IDArtista: 7", 10, 2, 36180, 39600,
+         "IDAudio: 55 IDArtista: 7 encontrado en Hora 10 "
+         "Posicion 2 ('10:03:00', separacion: '00:57:00')"},
+        // A later row; a title that looks like a placeholder is taken as it is.
+        {"Titulo: 100%3 Amor", 11, 1, 39600, 36180,
+         "IDAudio: 55 Titulo: 100%3 Amor encontrado en Hora 11 Posicion 1 ('11:00:00', "
+         "separacion: '00:57:00')"},
+    };
+    for (const Caso& k : casos)
+        EXPECT_EQ(
+            MotivoDeRechazo(55, QString::fromUtf8(k.que), k.hora, k.posicion, k.otro, k.alAire),
+            QString::fromUtf8(k.texto));
+}
