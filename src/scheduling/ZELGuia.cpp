@@ -265,7 +265,7 @@ bool ExisteClaveEnCabina(const QString& clave, TZConnection* coneccion,
 }
 
 void VerificarClavesEnCabina(const QString& host, QString& lista, const QDate& fecha,
-                             TZConnection* conexionZel, const QString& baseDatosKestro)
+                             TZConnection* coneccionZel, const QString& baseDatosKestro)
 {
     lista.clear();
     auto kestro = NuevaConeccion(host, baseDatosKestro, UsuarioBD(), PasswordBD(), 2, false);
@@ -276,7 +276,7 @@ void VerificarClavesEnCabina(const QString& host, QString& lista, const QDate& f
     QStringList claves;
     {
         auto q = AbrirQry(
-            conexionZel ? conexionZel : ConeccionGlobal,
+            coneccionZel ? coneccionZel : ConeccionGlobal,
             QStringLiteral("SELECT DISTINCT Clave FROM programaciones WHERE DATE(fecha) = ") +
                 FechaSQL(fecha));
         for (q->First(); !q->Eof(); q->Next()) {
