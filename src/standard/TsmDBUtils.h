@@ -315,8 +315,17 @@ private:
 // Seconds of a MySQL TIME text ("838:59:59", "-01:30:00", "12:00:00.5" -> 43200); 0 when empty.
 // The one routine through which times and durations are read.
 qint64 SegundosDeTiempoSQL(const QString& tiempo);
-// "HH:MM:SS" for a number of seconds (hours may exceed 24; negative gives a leading "-").
+// "HH:MM:SS" for a number of seconds: hours may exceed 24 and a negative number gives a leading
+// "-" ("-00:00:05"), as MySQL writes and reads TIME values. Callers for which a negative time
+// means nothing (durations, separations) pass std::max(segundos, 0).
 QString TiempoSQLDeSegundos(qint64 segundos);
+// The same quoted for SQL: 'HH:MM:SS'.
+QString TiempoSQL(qint64 segundos);
+
+// "TEMPORARY " for a work table; nothing in debug mode, where the table stays to be looked at.
+// Without an argument, debug mode is IsDebugMode().
+QString TemporalSalvoDepuracion(bool depuracion);
+QString TemporalSalvoDepuracion();
 
 // Identifiers that come from data (database, table, collation names) are checked before they
 // enter SQL: ASCII letters, digits, "_" and "$", 1 to 64 characters, not only digits.
@@ -365,11 +374,15 @@ qint64 EjecutarSQL(TZConnection* coneccion, const QString& sql, const QString& a
 void EjecutarSQLEnNuevaConeccion(const QString& host, const QString& bd, const QString& usuario,
                                  const QString& sql, const QString& password);
 
-// The named field of the first row; the default when there is no row or it is NULL.
-QVariant ObtenerValorSQL(TZConnection* coneccion, const QString& sql, const QString& campo,
+// The named field of the first row (the first column when `campo` is empty); the default when
+// there is no row or it is NULL.
+QVariant ObtenerValorSQL(TZConnection* coneccion, const QString& sql, const QString& campo = {},
                          const QVariant& porDefecto = QVariant());
-int ObtenerEnteroSQL(TZConnection* coneccion, const QString& sql, const QString& campo,
+// The same as a whole number; raises EConvertError when the value is not one.
+int ObtenerEnteroSQL(TZConnection* coneccion, const QString& sql, const QString& campo = {},
                      int porDefecto = 0);
+// Whether the query returns a row.
+bool ExisteFilaSQL(TZConnection* coneccion, const QString& sql);
 // The named field of the first row; invalid (NULL) when there is no row.
 QVariant ObtenerCampoSQL(TZConnection* coneccion, const QString& sql, const QString& campo);
 

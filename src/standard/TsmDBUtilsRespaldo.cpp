@@ -555,9 +555,15 @@ public:
         const QString base =
             QDir::tempPath() + QStringLiteral("/TSM") +
             QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmsszzz"));
+        // Made here, atomically: two restores started in the same millisecond (two programs)
+        // never share a folder.
         m_ruta = base;
-        for (int i = 1; QFileInfo::exists(m_ruta); ++i)
+        for (int i = 1; !QDir().mkdir(m_ruta); ++i) {
+            if (i > 1000)
+                throw EInOutError(
+                    QStringLiteral("No se pudo crear la carpeta temporal \"%1\"").arg(base));
             m_ruta = base + QLatin1Char('_') + QString::number(i);
+        }
     }
     ~TCarpetaTemporal()
     {

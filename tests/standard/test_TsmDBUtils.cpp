@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 // Lines of the day log (every log folder under the program folder).
@@ -368,6 +370,25 @@ TEST_F(DBUtils, ObtenerValorEnteroYCampo)
             .toString(),
         QStringLiteral("x"));
     EXPECT_THROW(ObtenerCampoSQL(c, sinFilas, QStringLiteral("Otro")), EDatabaseError);
+    // Without a field name: the first column.
+    const QString dos = QStringLiteral("SELECT T, V FROM t WHERE ID = 2");
+    EXPECT_EQ(ObtenerValorSQL(c, dos).toString(), QStringLiteral("abc"));
+    EXPECT_EQ(ObtenerValorSQL(c, QStringLiteral("SELECT V, T FROM t WHERE ID = 1"), {}, 7).toInt(),
+              7);
+    EXPECT_FALSE(ObtenerValorSQL(c, sinFilas).isValid());
+    EXPECT_EQ(ObtenerEnteroSQL(c, QStringLiteral("SELECT V, T FROM t WHERE ID = 2")), 42);
+    EXPECT_EQ(ObtenerEnteroSQL(c, sinFilas, {}, -1), -1);
+    EXPECT_THROW(ObtenerEnteroSQL(c, dos), EConvertError);
+}
+
+TEST_F(DBUtils, ExisteFilaSQL)
+{
+    Sql(QStringLiteral("CREATE TABLE t (ID INT, V INT)"));
+    Sql(QStringLiteral("INSERT INTO t VALUES (1, NULL)"));
+    TZConnection* c = Coneccion();
+    EXPECT_TRUE(ExisteFilaSQL(c, QStringLiteral("SELECT V FROM t WHERE ID = 1"))); // NULL is a row
+    EXPECT_FALSE(ExisteFilaSQL(c, QStringLiteral("SELECT V FROM t WHERE ID = 2")));
+    EXPECT_THROW(ExisteFilaSQL(c, QStringLiteral("SELECT V FROM no_hay")), EDatabaseError);
 }
 
 TEST_F(DBUtils, UnQueryNoSobreviveEnSilencioASuConexion)
@@ -512,9 +533,43 @@ TEST(DBUtilsPuras, SegundosDeTiempoSQL)
     for (const Caso& k : casos)
         EXPECT_EQ(SegundosDeTiempoSQL(QString::fromLatin1(k.texto)), k.segundos) << k.texto;
     EXPECT_THROW(SegundosDeTiempoSQL(QStringLiteral("ab:cd")), EConvertError);
-    EXPECT_EQ(TiempoSQLDeSegundos(90000), QStringLiteral("25:00:00"));
-    EXPECT_EQ(TiempoSQLDeSegundos(-5400), QStringLiteral("-01:30:00"));
-    EXPECT_EQ(TiempoSQLDeSegundos(59), QStringLiteral("00:00:59"));
+}
+
+struct TCasoTiempo
+{
+    qint64 segundos;
+    const char* texto;
+};
+// Hours past 24 and negative times, as MySQL's TIME takes them (-838:59:59 to 838:59:59).
+const TCasoTiempo kCasosTiempo[] = {
+    {0, "00:00:00"},      {59, "00:00:59"},      {3723, "01:02:03"},     {90000, "25:00:00"},
+    {359999, "99:59:59"}, {360000, "100:00:00"}, {3020399, "838:59:59"}, {-1, "-00:00:01"},
+    {-59, "-00:00:59"},   {-5400, "-01:30:00"},  {-90061, "-25:01:01"},  {-3020399, "-838:59:59"}};
+
+TEST(DBUtilsPuras, TiempoSQLDeSegundos)
+{
+    for (const TCasoTiempo& k : kCasosTiempo) {
+        EXPECT_EQ(TiempoSQLDeSegundos(k.segundos), QString::fromLatin1(k.texto)) << k.segundos;
+        EXPECT_EQ(TiempoSQL(k.segundos),
+                  QLatin1Char('\'') + QString::fromLatin1(k.texto) + QLatin1Char('\''));
+        EXPECT_EQ(SegundosDeTiempoSQL(TiempoSQLDeSegundos(k.segundos)), k.segundos);
+    }
+    // The extremes of qint64 do not overflow.
+    EXPECT_EQ(TiempoSQLDeSegundos(std::numeric_limits<qint64>::min()),
+              QStringLiteral("-2562047788015215:30:08"));
+    EXPECT_EQ(TiempoSQLDeSegundos(std::numeric_limits<qint64>::max()),
+              QStringLiteral("2562047788015215:30:07"));
+}
+
+TEST_F(DBUtils, TiempoSQLLoLeeElServidorComoTIME)
+{
+    TZConnection* c = Coneccion();
+    for (const TCasoTiempo& k : kCasosTiempo)
+        EXPECT_EQ(ObtenerValorSQL(c, QStringLiteral("SELECT TIME_TO_SEC(CAST(%1 AS TIME))")
+                                         .arg(TiempoSQL(k.segundos)))
+                      .toLongLong(),
+                  k.segundos)
+            << k.texto;
 }
 
 TEST(DBUtilsPuras, IdentificadoresSQL)
