@@ -107,8 +107,9 @@ QString TextoExportado(const QVariant& valor, const QString& textoEnPantalla, TT
                    : (valor.toDouble() != 0 ? QStringLiteral("Sí") : QStringLiteral("No"));
     if (tipo == TTipoColumna::Color)
         return EsNulo(valor) ? QString()
-                             : QStringLiteral("#%1").arg(RGBDeColorBGR(valor.toLongLong()), 6, 16,
-                                                         QLatin1Char('0'));
+                             : QStringLiteral("#%1")
+                                   .arg(RGBDeColorBGR(valor.toLongLong()), 6, 16, QLatin1Char('0'))
+                                   .toUpper();
     return textoEnPantalla;
 }
 

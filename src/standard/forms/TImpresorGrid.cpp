@@ -80,8 +80,12 @@ int TImpresorGrid::Dibujar(QPagedPaintDevice& dispositivo, bool pintar) const
     for (size_t i = 0; i < filas.size() && i < kFilasMedidas; ++i) {
         const TFilaVista& f = filas[i];
         for (int c = 0; c < nc; ++c) {
-            if (f.Grupo && c == 0)
+            if (f.Grupo && c == 0) {
+                // The caption, indented by its level, lies in the first column.
+                anchos[0] = std::max(anchos[0], fmN.horizontalAdvance(f.TextoGrupo) +
+                                                    f.Nivel * fm.height() + 3 * relleno);
                 continue;
+            }
             const TTipoColumna t = f.Tipos[c];
             double w = t == TTipoColumna::Color || t == TTipoColumna::Casilla
                            ? fm.height() * 1.5
