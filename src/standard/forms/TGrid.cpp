@@ -42,10 +42,22 @@ public:
         QStyleOptionViewItem o = opcion;
         const bool grupo = index.data(RolesGrid::EsGrupo).toBool();
         if (grupo) {
+            // The caption is drawn by the row, over the empty cells beside it.
             o.font.setBold(true);
             if (!(o.state & QStyle::State_Selected))
                 p->fillRect(o.rect, QColor(0xEE, 0xEE, 0xEE));
-            QStyledItemDelegate::paint(p, o, index);
+            else
+                p->fillRect(o.rect, o.palette.brush(QPalette::Highlight));
+            if (index.data(Qt::DisplayRole).toString() ==
+                index.data(RolesGrid::TextoGrupo).toString())
+                return;
+            initStyleOption(&o, index);
+            o.font.setBold(true);
+            o.backgroundBrush = Qt::NoBrush;
+            o.state &= ~QStyle::State_HasFocus;
+            const QWidget* w = o.widget;
+            (w ? w->style() : QApplication::style())
+                ->drawControl(QStyle::CE_ItemViewItem, &o, p, w);
             return;
         }
         const auto tipo = TTipoColumna(index.data(RolesGrid::Tipo).toInt());
@@ -113,6 +125,52 @@ public:
 
     bool Editando() const { return state() == EditingState; }
 
+protected:
+    void drawRow(QPainter* p, const QStyleOptionViewItem& opcion,
+                 const QModelIndex& index) const override
+    {
+        QTreeView::drawRow(p, opcion, index);
+        const TModeloGrid* m = m_grid->Modelo();
+        if (!m->EsGrupo(index))
+            return;
+        // Group caption: from its cell to the next cell that shows something.
+        const QList<int> visibles = m_grid->ColumnasVisiblesEnOrden();
+        int desde = -1;
+        for (int c : visibles)
+            if (index.siblingAtColumn(c).data().toString() ==
+                index.siblingAtColumn(c).data(RolesGrid::TextoGrupo).toString()) {
+                desde = c;
+                break;
+            }
+        if (desde < 0)
+            return;
+        const QRect celda = visualRect(index.siblingAtColumn(desde));
+        int derecha = opcion.rect.right();
+        bool pasado = false;
+        for (int c : visibles) {
+            if (c == desde) {
+                pasado = true;
+                continue;
+            }
+            if (pasado && !index.siblingAtColumn(c).data().toString().isEmpty()) {
+                derecha = visualRect(index.siblingAtColumn(c)).left();
+                break;
+            }
+        }
+        QFont f = opcion.font;
+        f.setBold(true);
+        p->save();
+        p->setFont(f);
+        const bool seleccionado = selectionModel()->isSelected(index);
+        p->setPen(opcion.palette.color(seleccionado ? QPalette::HighlightedText : QPalette::Text));
+        const QRect r(celda.left() + 4, celda.top(), derecha - celda.left() - 8, celda.height());
+        p->drawText(r, Qt::AlignLeft | Qt::AlignVCenter,
+                    QFontMetrics(f).elidedText(index.data(RolesGrid::TextoGrupo).toString(),
+                                               Qt::ElideRight, r.width()));
+        p->restore();
+    }
+
+public:
     void keyboardSearch(const QString& texto) override
     {
         if (texto.isEmpty()) {
@@ -399,8 +457,12 @@ void TGrid::ActualizarDespuesDeVista()
     else
         h->setSortIndicator(orden.first().first, orden.first().second);
     const QList<int> visibles = ColumnasVisiblesEnOrden();
-    if (!visibles.isEmpty())
+    if (!visibles.isEmpty()) {
         m_modelo->SetColumnaTextoGrupo(visibles.first());
+        // The expand arrows go in the first visible column (the grouped one is hidden).
+        if (m_arbol->treePosition() != visibles.first())
+            m_arbol->setTreePosition(visibles.first());
+    }
     m_arbol->setRootIsDecorated(Agrupado());
     m_pie->setVisible(m_modelo->TieneSumarios());
     m_pie->update();

@@ -84,7 +84,7 @@ int main(int argc, char** argv)
     grid.show();
     if (argc > 1) {
         const QString salida = QString::fromLocal8Bit(argv[1]);
-        QTimer::singleShot(300, [&] {
+        QTimer::singleShot(300, [&grid, &app, salida] {
             grid.grab().save(salida);
             app.quit();
         });
