@@ -155,6 +155,8 @@ QVariant TModeloDataset::data(const QModelIndex& index, int role) const
         }
     case RolesDatos::IdFila:
         return QVariant(qulonglong(m_ds->IdDeFila(index.row())));
+    case RolesDatos::Aceptada:
+        return !m_ds->Filtered() || m_ds->FilaAceptada(index.row());
     default:
         return QVariant();
     }

@@ -13,10 +13,13 @@ constexpr int NombreCampo = Qt::UserRole + 1;
 constexpr int TipoCampo = Qt::UserRole + 2;
 // Cell: the row's identity in its dataset (TDataSet::IdDeFila).
 constexpr int IdFila = Qt::UserRole + 3;
+// Cell: the dataset's own filter accepts the row (views leave the others out).
+constexpr int Aceptada = Qt::UserRole + 4;
 } // namespace RolesDatos
 
-// A table model over any dataset: one column per field, one row per row held (the dataset's own
-// filter is not applied; views filter through their proxies). Reading never moves the cursor.
+// A table model over any dataset: one column per field, one row per row held (rows that the
+// dataset's own filter refuses are kept and marked, RolesDatos::Aceptada; the grid model leaves
+// them out). Reading never moves the cursor.
 // Qt::EditRole gives the stored value (a time field as seconds, so that times over 24 h sort and
 // add up); Qt::DisplayRole a plain text. An edit moves the cursor to its row and runs Edit,
 // SetValue and Post; a failure cancels the edit and is shown through Dialogos().

@@ -250,23 +250,49 @@ void TModeloGrid::Conectar()
     m_conexiones << connect(f, &QAbstractItemModel::columnsInserted, this, reiniciar);
     m_conexiones << connect(f, &QAbstractItemModel::columnsAboutToBeRemoved, this, reiniciarAntes);
     m_conexiones << connect(f, &QAbstractItemModel::columnsRemoved, this, reiniciar);
+    // Rows shown one to one (no sort, group or filter): inserts and removals pass straight on.
     m_conexiones << connect(f, &QAbstractItemModel::rowsAboutToBeInserted, this,
                             [this](const QModelIndex&, int desde, int hasta) {
-                                Reconstruir(desde, hasta - desde + 1, -1);
+                                m_directos.push_back(Directo());
+                                if (m_directos.back())
+                                    beginInsertRows(QModelIndex(), desde, hasta);
+                                else
+                                    Reconstruir(desde, hasta - desde + 1, -1);
                             });
-    m_conexiones << connect(f, &QAbstractItemModel::rowsInserted, this,
-                            [this] { Reconstruir(-2); });
+    m_conexiones << connect(f, &QAbstractItemModel::rowsInserted, this, [this] {
+        const bool directo = !m_directos.empty() && m_directos.back();
+        if (!m_directos.empty())
+            m_directos.pop_back();
+        if (!directo) {
+            Reconstruir(-2);
+            return;
+        }
+        Construir();
+        endInsertRows();
+    });
     m_conexiones << connect(f, &QAbstractItemModel::rowsAboutToBeRemoved, this,
                             [this](const QModelIndex&, int desde, int hasta) {
-                                Reconstruir(desde, -(hasta - desde + 1), hasta);
+                                m_directos.push_back(Directo());
+                                if (m_directos.back())
+                                    beginRemoveRows(QModelIndex(), desde, hasta);
+                                else
+                                    Reconstruir(desde, -(hasta - desde + 1), hasta);
                             });
-    m_conexiones << connect(f, &QAbstractItemModel::rowsRemoved, this, [this] { Reconstruir(-2); });
+    m_conexiones << connect(f, &QAbstractItemModel::rowsRemoved, this, [this] {
+        const bool directo = !m_directos.empty() && m_directos.back();
+        if (!m_directos.empty())
+            m_directos.pop_back();
+        if (!directo) {
+            Reconstruir(-2);
+            return;
+        }
+        Construir();
+        endRemoveRows();
+    });
     m_conexiones << connect(
         f, &QAbstractItemModel::dataChanged, this,
         [this](const QModelIndex& a, const QModelIndex& b) {
-            const bool directo = m_orden.isEmpty() && m_grupos.isEmpty() && !m_filtro &&
-                                 m_textoFiltro.isEmpty() && !TieneSumarios();
-            if (directo) {
+            if (Directo() && !TieneSumarios()) {
                 if (!m_columnas.isEmpty())
                     for (int r = a.row(); r <= b.row(); ++r)
                         if (r < int(m_vista.size()))
@@ -488,6 +514,18 @@ bool TModeloGrid::EsNodoHoja(const Nodo* n) const
     return n->nivel == int(m_grupos.size()) - 1;
 }
 
+bool TModeloGrid::Directo() const
+{
+    if (!m_orden.isEmpty() || !m_grupos.isEmpty() || m_filtro || !m_textoFiltro.isEmpty() ||
+        !m_fuente)
+        return false;
+    // A dataset's filter may refuse rows.
+    if (auto* md = qobject_cast<TModeloDataset*>(m_fuente.data()))
+        if (md->Dataset() && md->Dataset()->Filtered())
+            return false;
+    return int(m_vista.size()) == m_fuente->rowCount();
+}
+
 bool TModeloGrid::TieneSumarios() const
 {
     for (const TColumnaGrid& c : m_columnas)
@@ -576,7 +614,11 @@ void TModeloGrid::Construir()
         return;
     }
     m_vista.reserve(size_t(n));
+    // A dataset's own filter (the source marks the rows it refuses).
+    const bool filtroFuente = m_fuente->data(m_fuente->index(0, 0), RolesDatos::Aceptada).isValid();
     for (int r = 0; r < n; ++r) {
+        if (filtroFuente && !m_fuente->data(m_fuente->index(r, 0), RolesDatos::Aceptada).toBool())
+            continue;
         if (m_filtro && !m_filtro(r))
             continue;
         if (!m_textoFiltro.isEmpty()) {

@@ -143,6 +143,8 @@ private:
     QVariant ValorFuente(int fila, int columna) const;
     Nodo* NodoPadre(const QModelIndex& index) const;
     bool EsNodoHoja(const Nodo* n) const;
+    // Rows are shown one to one in source order.
+    bool Directo() const;
     void Conectar();
 
     QPointer<QAbstractItemModel> m_fuente;
@@ -159,4 +161,5 @@ private:
     std::vector<int> m_vista; // source rows that pass, in shown order
     std::unique_ptr<Nodo> m_raiz;
     std::vector<std::unique_ptr<Cambio>> m_pendientes; // changes begun, not yet finished
+    std::vector<bool> m_directos; // inserts and removals begun: passed straight on or not
 };

@@ -209,7 +209,8 @@ public:
     bool Modificado(int col) const;
 
     // Filtering: with Filtered on, navigation and RecordCount see only rows the filter accepts.
-    void SetFilter(std::function<bool(TDataSet&)> f) { m_filtro = std::move(f); }
+    // Views are refreshed when the filter changes while it is on.
+    void SetFilter(std::function<bool(TDataSet&)> f);
     bool Filtered() const { return m_filtrado; }
     void SetFiltered(bool f);
 
@@ -229,6 +230,8 @@ public:
     quint64 IdDeFila(int fila) const;
     // The row that carries the number; -1 when it is gone.
     int FilaDeId(quint64 id) const;
+    // The filter accepts the row (always true without Filtered).
+    bool FilaAceptada(int fila);
     // The row under the cursor; -1 when there is none.
     int FilaActual() const { return Active() ? m_actual : -1; }
     // Moves the cursor to the row (posting a pending edit first, like any move).

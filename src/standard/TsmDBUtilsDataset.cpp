@@ -426,6 +426,22 @@ void TDataSet::SetFiltered(bool f)
     m_filtrado = f;
     if (Active() && m_estado == TDataSetState::dsBrowse)
         First();
+    if (Active() && Avisar())
+        emit Refrescado();
+}
+
+void TDataSet::SetFilter(std::function<bool(TDataSet&)> f)
+{
+    m_filtro = std::move(f);
+    if (m_filtrado && Active() && Avisar())
+        emit Refrescado();
+}
+
+bool TDataSet::FilaAceptada(int fila)
+{
+    if (!Active() || fila < 0 || fila >= m_nFilas)
+        return false;
+    return Visible(fila);
 }
 
 void TDataSet::First()

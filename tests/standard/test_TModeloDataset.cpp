@@ -333,3 +333,58 @@ TEST(ModeloGrid, OrdenFiltroGruposYSumarios)
     EXPECT_EQ(gama.data().toString(), "Gama");
     EXPECT_EQ(gama.parent().data(RolesGrid::TextoGrupo).toString(), "Categoria: Rock (2)");
 }
+
+// The dataset's own filter decides what the grid model shows; switching it refreshes the view.
+TEST(ModeloGrid, SigueElFiltroDelDataset)
+{
+    auto ds = Canciones();
+    TModeloDataset fuente(ds.get());
+    TModeloGrid g;
+    g.SetFuente(&fuente);
+    g.SetColumnas(TModeloGrid::ColumnasDeFuente(&fuente));
+    ds->SetFilter([](TDataSet& d) { return d.Fields(0).AsString() == QLatin1String("Pop"); });
+    EXPECT_EQ(g.rowCount(), 6);
+    ds->SetFiltered(true);
+    EXPECT_EQ(Recorrido(g, 1), (QStringList{"Beta", "Álamo", "Gama"}));
+    EXPECT_EQ(fuente.rowCount(), 6); // the model keeps every row
+    ds->SetFilter([](TDataSet& d) { return d.Fields(2).AsInteger() == 5; });
+    EXPECT_EQ(Recorrido(g, 1), (QStringList{"alfa", "Gama"}));
+    ds->SetFiltered(false);
+    EXPECT_EQ(g.rowCount(), 6);
+}
+
+// With rows shown one to one, an insert and a delete pass on as such (no re-layout).
+TEST(ModeloGrid, InsercionDirectaSinReordenar)
+{
+    auto ds = Canciones();
+    TModeloDataset fuente(ds.get());
+    TModeloGrid g;
+    g.SetFuente(&fuente);
+    g.SetColumnas(TModeloGrid::ColumnasDeFuente(&fuente));
+    g.SetSumario(2, TSumario::Suma);
+    QSignalSpy insertadas(&g, &QAbstractItemModel::rowsInserted);
+    QSignalSpy borradas(&g, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy reorden(&g, &QAbstractItemModel::layoutChanged);
+    ds->Append();
+    ds->Fields(1).SetValue(QStringLiteral("Nueva"));
+    ds->Fields(2).SetValue(10);
+    ds->Post();
+    ASSERT_EQ(insertadas.count(), 1);
+    EXPECT_EQ(insertadas.at(0).at(1).toInt(), 6);
+    EXPECT_EQ(g.index(6, 1).data().toString(), "Nueva");
+    EXPECT_EQ(g.TextoSumarioPie(2), "29");
+    ds->First();
+    ds->Delete();
+    EXPECT_EQ(borradas.count(), 1);
+    EXPECT_EQ(reorden.count(), 0);
+    EXPECT_EQ(g.index(0, 1).data().toString(), "alfa");
+    EXPECT_EQ(g.TextoSumarioPie(2), "26");
+    // Sorted: the new row takes its place by a re-layout.
+    g.SetOrden({{1, Qt::AscendingOrder}});
+    ds->Append();
+    ds->Fields(1).SetValue(QStringLiteral("Beta bis"));
+    ds->Post();
+    EXPECT_EQ(insertadas.count(), 1);
+    EXPECT_EQ(Recorrido(g, 1),
+              (QStringList{"Álamo", "alfa", "Beta bis", "Delta", "Eco", "Gama", "Nueva"}));
+}

@@ -299,7 +299,10 @@ TGrid::TGrid(QWidget* parent)
     connect(m_modelo, &TModeloGrid::VistaCambiada, this, [this] { ActualizarDespuesDeVista(); });
     connect(m_modelo, &QAbstractItemModel::modelReset, this,
             [this] { ActualizarDespuesDeVista(); });
-    connect(m_modelo, &QAbstractItemModel::layoutChanged, m_pie, qOverload<>(&QWidget::update));
+    auto repintarPie = [this] { m_pie->update(); };
+    connect(m_modelo, &QAbstractItemModel::layoutChanged, m_pie, repintarPie);
+    connect(m_modelo, &QAbstractItemModel::rowsInserted, m_pie, repintarPie);
+    connect(m_modelo, &QAbstractItemModel::rowsRemoved, m_pie, repintarPie);
     connect(m_arbol, &QTreeView::doubleClicked, this, [this](const QModelIndex& i) {
         const int fila = m_modelo->FilaFuente(i);
         if (fila >= 0)

@@ -1,3 +1,4 @@
+#include "TDialogosGuion.h"
 #include "TGrid.h"
 #include "TImpresorGrid.h"
 #include "TModeloDataset.h"
@@ -12,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
+#include <QMenu>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -584,4 +586,62 @@ TEST(GridImprimir, PdfConPieDePagina)
     for (int i = 1; i <= total; ++i)
         esperado << i;
     EXPECT_EQ(numeros, esperado);
+}
+
+// "Exportar": the chosen name becomes .xlsx, the file is written and the user told; a failure is
+// shown as an error; a cancelled dialog writes nothing.
+TEST(GridExportar, AccionExportarAExcel)
+{
+    auto ds = Canciones();
+    TGrid g;
+    PrepararGridExportable(g, *ds);
+    QTemporaryDir dir;
+    TDialogosGuion dialogos;
+    dialogos.archivos.push_back(dir.filePath(QStringLiteral("reporte.xls")));
+    const QString escrito = ExportarVistaAExcel(g.VistaVisible(QStringLiteral("Canciones")));
+    EXPECT_EQ(escrito, dir.filePath(QStringLiteral("reporte.xlsx")));
+    EXPECT_EQ(LeerHoja(escrito)[QStringLiteral("A3")].texto, "Gama");
+    ASSERT_EQ(dialogos.mensajes.size(), 1u);
+    EXPECT_EQ(dialogos.mensajes[0].texto, "El reporte fué generado.");
+    EXPECT_EQ(dialogos.mensajes[0].tipo, TTipoMensaje::Informacion);
+
+    dialogos.archivos.push_back(dir.filePath(QStringLiteral("no/existe.xlsx")));
+    EXPECT_TRUE(ExportarVistaAExcel(g.VistaVisible()).isEmpty());
+    ASSERT_EQ(dialogos.mensajes.size(), 2u);
+    EXPECT_EQ(dialogos.mensajes[1].tipo, TTipoMensaje::Error);
+
+    EXPECT_TRUE(ExportarVistaAExcel(g.VistaVisible()).isEmpty()); // cancelled: no name
+    EXPECT_EQ(dialogos.mensajes.size(), 2u);
+}
+
+// The header's menu chooses the columns (those offered) and fits them.
+TEST(Grid, MenuDeColumnas)
+{
+    auto ds = Canciones();
+    TGrid g;
+    g.SetDataset(ds.get());
+    QList<TColumnaGrid> cols = Diseno();
+    cols[0].Personalizable = false;
+    g.SetColumnas(cols);
+    g.resize(800, 300);
+    g.show();
+    QHeaderView* h = g.Vista()->header();
+    emit h->customContextMenuRequested(QPoint(h->sectionViewportPosition(2) + 5, 5));
+    QMenu* menu = g.MenuColumnas();
+    QStringList textos;
+    QAction* ranking = nullptr;
+    for (QAction* a : menu->actions()) {
+        textos << a->text();
+        if (a->text() == QLatin1String("Ranking"))
+            ranking = a;
+    }
+    EXPECT_FALSE(textos.contains(QStringLiteral("ID")));
+    EXPECT_TRUE(textos.contains(QStringLiteral("Agrupar por esta columna")));
+    EXPECT_TRUE(textos.contains(QStringLiteral("Ajustar columnas")));
+    ASSERT_NE(ranking, nullptr);
+    EXPECT_TRUE(ranking->isChecked());
+    ranking->trigger();
+    EXPECT_TRUE(g.Vista()->isColumnHidden(3));
+    EXPECT_FALSE(g.Columnas()[3].Visible);
+    menu->hide();
 }
