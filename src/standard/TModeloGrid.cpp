@@ -7,6 +7,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QTime>
 
 #include <algorithm>
@@ -351,10 +352,26 @@ void TModeloGrid::MapearColumnas()
         auto it = porNombre.find(campo);
         if (it != porNombre.end())
             m_colFuente[size_t(c)] = it->second;
-        it = porNombre.find(campo + QStringLiteral("_hint"));
+        // The hint: the map's column for the field, else the field + "_HINT".
+        QString pista = campo + QStringLiteral("_hint");
+        for (const QString& entrada :
+             m_mapaPistas.split(QRegularExpression(QStringLiteral("[,;]")), Qt::SkipEmptyParts)) {
+            const qsizetype igual = entrada.indexOf(QLatin1Char('='));
+            if (igual > 0 && entrada.left(igual).trimmed().toLower() == campo) {
+                pista = entrada.mid(igual + 1).trimmed().toLower();
+                break;
+            }
+        }
+        it = porNombre.find(pista);
         if (it != porNombre.end())
             m_colPista[size_t(c)] = it->second;
     }
+}
+
+void TModeloGrid::SetMapaDePistas(const QString& mapa)
+{
+    m_mapaPistas = mapa;
+    MapearColumnas();
 }
 
 void TModeloGrid::SetColumnas(const QList<TColumnaGrid>& columnas)
@@ -976,7 +993,8 @@ QVariant TModeloGrid::data(const QModelIndex& index, int role) const
         const int cp = m_colPista[size_t(col)];
         if (cp < 0)
             return QVariant();
-        const QString t = m_fuente->data(m_fuente->index(fila, cp), Qt::DisplayRole).toString();
+        const QString t =
+            m_fuente->data(m_fuente->index(fila, cp), Qt::DisplayRole).toString().trimmed();
         return t.isEmpty() ? QVariant() : QVariant(t);
     }
     case Qt::TextAlignmentRole:

@@ -100,6 +100,11 @@ public:
     // Human description of the active filters (empty when none), for printed titles.
     QString DescripcionFiltro() const;
 
+    // Cell hints (tooltips): the source column named for the field by the map ("campo=columna"
+    // entries separated by "," or ";", compared without case), else the field + "_HINT";
+    // trimmed, and none when empty.
+    void SetMapaDePistas(const QString& mapa);
+
     // Column whose cell shows a group row's caption (the grid puts its first visible column).
     void SetColumnaTextoGrupo(int columna);
 
@@ -157,6 +162,7 @@ private:
     std::function<bool(int)> m_filtro;
     QString m_descripcionFiltro;
     QString m_textoFiltro;
+    QString m_mapaPistas;
     int m_columnaTextoGrupo = 0;
     std::vector<int> m_vista; // source rows that pass, in shown order
     std::unique_ptr<Nodo> m_raiz;

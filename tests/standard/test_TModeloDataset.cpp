@@ -388,3 +388,32 @@ TEST(ModeloGrid, InsercionDirectaSinReordenar)
     EXPECT_EQ(Recorrido(g, 1),
               (QStringList{"Álamo", "alfa", "Beta bis", "Delta", "Eco", "Gama", "Nueva"}));
 }
+
+// Cell hints: a map entry names the hint column of a field, else field + "_HINT"; trimmed;
+// empty gives none.
+TEST(ModeloGrid, PistasDeCelda)
+{
+    TMemDataset ds;
+    for (const char* campo : {"T00", "C00", "T01", "T01_HINT", "C01"})
+        AgregarCampo(ds, QString::fromLatin1(campo), TFieldType::ftString);
+    ds.Open();
+    ds.Append();
+    for (int i = 0; i < ds.FieldCount(); ++i)
+        ds.Fields(i).SetValue(QStringLiteral("  valor de %1 ").arg(ds.FieldDef(i).Name));
+    ds.Post();
+    ds.Append();
+    ds.Post(); // all NULL
+    TModeloDataset fuente(&ds);
+    TModeloGrid g;
+    g.SetFuente(&fuente);
+    TColumnaGrid t00, t01;
+    t00.Campo = QStringLiteral("T00");
+    t01.Campo = QStringLiteral("t01");
+    g.SetColumnas({t00, t01});
+    EXPECT_FALSE(g.index(0, 0).data(Qt::ToolTipRole).isValid());
+    EXPECT_EQ(g.index(0, 1).data(Qt::ToolTipRole).toString(), "valor de T01_HINT");
+    g.SetMapaDePistas(QStringLiteral("t00 = C00; T01=C01"));
+    EXPECT_EQ(g.index(0, 0).data(Qt::ToolTipRole).toString(), "valor de C00");
+    EXPECT_EQ(g.index(0, 1).data(Qt::ToolTipRole).toString(), "valor de C01");
+    EXPECT_FALSE(g.index(1, 0).data(Qt::ToolTipRole).isValid());
+}

@@ -1,5 +1,6 @@
 #include "TGrid.h"
 
+#include "TImpresorGrid.h"
 #include "TModeloDataset.h"
 #include "TsmDBUtils.h"
 #include "tsmDialogos.h"
@@ -34,12 +35,19 @@ QColor ColorDeBGR(qint64 bgr)
 class TDelegadoGrid : public QStyledItemDelegate
 {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    TDelegadoGrid(const TGrid* grid, QObject* padre)
+        : QStyledItemDelegate(padre)
+        , m_grid(grid)
+    {}
 
     void paint(QPainter* p, const QStyleOptionViewItem& opcion,
                const QModelIndex& index) const override
     {
         QStyleOptionViewItem o = opcion;
+        // The incremental-search column is tinted.
+        if (index.column() == m_grid->ColumnaBusqueda() && !(o.state & QStyle::State_Selected) &&
+            !index.data(RolesGrid::EsGrupo).toBool())
+            p->fillRect(o.rect, QColor(0xFF, 0xF6, 0xD5));
         const bool grupo = index.data(RolesGrid::EsGrupo).toBool();
         if (grupo) {
             // The caption is drawn by the row, over the empty cells beside it.
@@ -109,6 +117,9 @@ public:
         }
         return QStyledItemDelegate::editorEvent(evento, modelo, o, index);
     }
+
+private:
+    const TGrid* m_grid;
 };
 } // namespace
 
@@ -262,7 +273,7 @@ TGrid::TGrid(QWidget* parent)
     m_arbol->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_arbol->setRootIsDecorated(false);
     m_arbol->setAllColumnsShowFocus(true);
-    m_arbol->setItemDelegate(new TDelegadoGrid(m_arbol));
+    m_arbol->setItemDelegate(new TDelegadoGrid(this, m_arbol));
     m_arbol->setTextElideMode(Qt::ElideRight);
     m_arbol->setWordWrap(false);
     m_arbol->installEventFilter(this);
@@ -364,6 +375,9 @@ void TGrid::SetColumnas(const QList<TColumnaGrid>& columnas)
     for (int i = 0; i < columnas.size(); ++i)
         orden << i;
     AplicarEstado(columnas, orden);
+    m_columnaBusqueda = -1;
+    if (!m_modelo->Orden().isEmpty())
+        SetColumnaBusqueda(m_modelo->Orden().first().first);
 }
 
 void TGrid::ColumnasDeFuente()
@@ -564,7 +578,8 @@ bool TGrid::SeleccionarFilaFuente(int filaFuente)
 {
     const QList<int> visibles = ColumnasVisiblesEnOrden();
     const QModelIndex i = m_modelo->IndiceDeFilaFuente(
-        filaFuente, visibles.isEmpty() ? 0 : std::max(0, m_columnaBusqueda));
+        filaFuente,
+        m_columnaBusqueda >= 0 ? m_columnaBusqueda : (visibles.isEmpty() ? 0 : visibles.first()));
     if (!i.isValid())
         return false;
     for (QModelIndex p = i.parent(); p.isValid(); p = p.parent())
@@ -579,12 +594,16 @@ void TGrid::SetColumnaBusqueda(int columna)
     if (columna < 0 || columna >= m_modelo->columnCount() || columna == m_columnaBusqueda)
         return;
     m_columnaBusqueda = columna;
+    m_arbol->viewport()->update();
     emit ColumnaBusquedaCambiada(columna);
 }
 
 bool TGrid::BuscarIncremental(const QString& texto)
 {
-    if (texto.isEmpty() || m_columnaBusqueda < 0)
+    const QList<int> visibles = ColumnasVisiblesEnOrden();
+    const int columna =
+        m_columnaBusqueda >= 0 ? m_columnaBusqueda : (visibles.isEmpty() ? -1 : visibles.first());
+    if (texto.isEmpty() || columna < 0)
         return false;
     // Data rows in the order shown, from the current one.
     std::vector<QModelIndex> filas;
@@ -609,7 +628,7 @@ bool TGrid::BuscarIncremental(const QString& texto)
         }
     for (size_t n = 0; n < filas.size(); ++n) {
         const QModelIndex i = filas[(inicio + n) % filas.size()];
-        const QString t = i.siblingAtColumn(m_columnaBusqueda).data(Qt::DisplayRole).toString();
+        const QString t = i.siblingAtColumn(columna).data(Qt::DisplayRole).toString();
         if (t.startsWith(texto, Qt::CaseInsensitive))
             return SeleccionarFilaFuente(m_modelo->FilaFuente(i));
     }
@@ -752,6 +771,13 @@ TVistaGrid TGrid::VistaVisible(const QString& titulo) const
 void TGrid::Exportar(const QString& archivo, const QString& titulo) const
 {
     ExportarGrid(VistaVisible(titulo), archivo);
+}
+
+void TGrid::VistaPreviaDeImpresion(const QString& titulo, const QString& pieIzquierdo)
+{
+    TImpresorGrid impresor(VistaVisible(titulo));
+    impresor.SetPieIzquierdo(pieIzquierdo);
+    impresor.VistaPrevia(window());
 }
 
 // ---------------------------------------------------------------------------------------------

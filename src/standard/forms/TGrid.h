@@ -71,7 +71,9 @@ public:
     // Source row of the current row (-1 on a group row or none); selecting a source row.
     int FilaFuenteActual() const;
     bool SeleccionarFilaFuente(int filaFuente);
-    // Incremental search: the column (logical) and a search from the current row.
+    // Incremental search: the column (logical; -1 none: the first visible one is searched) and a
+    // search from the current row. A header click chooses the column, which is then tinted; at
+    // first it is the first sort key's column.
     int ColumnaBusqueda() const { return m_columnaBusqueda; }
     void SetColumnaBusqueda(int columna);
     bool BuscarIncremental(const QString& texto);
@@ -82,6 +84,8 @@ public:
     TVistaGrid VistaVisible(const QString& titulo = {}) const;
     // Exports by extension (see ExportarGrid).
     void Exportar(const QString& archivo, const QString& titulo = {}) const;
+    // The print preview of what the grid shows (title, active filter, page footer).
+    void VistaPreviaDeImpresion(const QString& titulo, const QString& pieIzquierdo = {});
 
     // The column chooser and view commands (the header's context menu).
     QMenu* MenuColumnas() const { return m_menu; }
@@ -117,7 +121,7 @@ private:
     std::unique_ptr<TModeloDataset> m_modeloDataset;
     QList<TColumnaGrid> m_diseno;
     QString m_nombreVista;
-    int m_columnaBusqueda = 0;
+    int m_columnaBusqueda = -1;
     int m_columnaMenu = -1;
     bool m_soloLectura = true;
     bool m_sincronizarCursor = true;

@@ -9,17 +9,20 @@
 #include "tsmExcepciones.h"
 #include "tsmRegistro.h"
 
+#include <QApplication>
 #include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
 #include <QMenu>
+#include <QPrintPreviewWidget>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QTreeView>
 #include <QXmlStreamReader>
 
@@ -644,4 +647,27 @@ TEST(Grid, MenuDeColumnas)
     EXPECT_TRUE(g.Vista()->isColumnHidden(3));
     EXPECT_FALSE(g.Columnas()[3].Visible);
     menu->hide();
+}
+
+// The print preview shows the listing's pages.
+TEST(GridImprimir, VistaPrevia)
+{
+    auto ds = Canciones();
+    TGrid g;
+    PrepararGridExportable(g, *ds);
+    int paginas = -1;
+    auto* temporizador = new QTimer;
+    QObject::connect(temporizador, &QTimer::timeout, [&, temporizador] {
+        QWidget* w = QApplication::activeModalWidget();
+        if (!w)
+            return;
+        temporizador->stop();
+        temporizador->deleteLater();
+        if (auto* previa = w->findChild<QPrintPreviewWidget*>())
+            paginas = previa->pageCount();
+        w->close();
+    });
+    temporizador->start(10);
+    g.VistaPreviaDeImpresion(QStringLiteral("Canciones"));
+    EXPECT_EQ(paginas, 1);
 }
