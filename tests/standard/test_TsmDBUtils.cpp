@@ -2,6 +2,7 @@
 #include "TsmDBUtils.h"
 #include "ZelTestDb.h"
 #include "ZelTestEnv.h"
+#include "tsmDebugUtils.h"
 #include "tsmExcepciones.h"
 #include "tsmPlatform.h"
 
@@ -142,6 +143,18 @@ TEST_F(DBUtils, NuevaConeccionPoneElTimeOutSoloCuandoSeDa)
 
 TEST_F(DBUtils, SentenciaFallidaEscribeElArchivoYPasaElErrorOriginal)
 {
+    // A clock that moves on a millisecond per reading: two failures in the same millisecond
+    // would share one file name.
+    struct TRelojQueAvanza
+    {
+        TRelojQueAvanza()
+        {
+            EstablecerRelojDebug(
+                [this] { return QDateTime(QDate(2026, 3, 5), QTime(14, 7, 9)).addMSecs(ms++); });
+        }
+        ~TRelojQueAvanza() { EstablecerRelojDebug(nullptr); }
+        qint64 ms = 0;
+    } reloj;
     const QString sql = QStringLiteral("SELECT *\nFROM NoExiste");
     try {
         AbrirQry(Coneccion(), sql);
