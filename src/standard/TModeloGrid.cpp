@@ -623,6 +623,7 @@ void TModeloGrid::CalcularSumarios(Nodo& n)
 
 void TModeloGrid::Construir()
 {
+    m_ubicacionesListas = false;
     m_raiz = std::make_unique<Nodo>();
     m_vista.clear();
     const int n = m_fuente ? m_fuente->rowCount() : 0;
@@ -780,20 +781,7 @@ void TModeloGrid::Reconstruir(int desde, int desplazamiento, int borrarHasta)
     Construir();
     // Where each source row now stands.
     const int n = m_fuente ? m_fuente->rowCount() : 0;
-    std::vector<std::pair<Nodo*, int>> ubicacion(size_t(n), {nullptr, -1});
-    std::vector<Nodo*> hojas;
-    std::function<void(Nodo*)> juntar = [&](Nodo* p) {
-        if (EsNodoHoja(p))
-            hojas.push_back(p);
-        else
-            for (auto& h : p->hijos)
-                juntar(h.get());
-    };
-    juntar(m_raiz.get());
-    for (Nodo* h : hojas)
-        for (int i = h->inicio; i < h->fin; ++i)
-            if (m_vista[size_t(i)] < n)
-                ubicacion[size_t(m_vista[size_t(i)])] = {h, i - h->inicio};
+    const auto& ubicacion = Ubicaciones();
     QModelIndexList nuevos;
     nuevos.reserve(cambio->persistentes.size());
     for (const TIdentidad& id : cambio->identidades) {
@@ -891,25 +879,35 @@ int TModeloGrid::FilaFuente(const QModelIndex& index) const
     return m_vista[size_t(p->inicio + index.row())];
 }
 
+const std::vector<std::pair<TModeloGrid::Nodo*, int>>& TModeloGrid::Ubicaciones() const
+{
+    if (m_ubicacionesListas)
+        return m_ubicaciones;
+    const int n = m_fuente ? m_fuente->rowCount() : 0;
+    m_ubicaciones.assign(size_t(n), {nullptr, -1});
+    std::function<void(Nodo*)> recorrer = [&](Nodo* p) {
+        if (!EsNodoHoja(p)) {
+            for (auto& h : p->hijos)
+                recorrer(h.get());
+            return;
+        }
+        for (int i = p->inicio; i < p->fin; ++i)
+            if (m_vista[size_t(i)] < n)
+                m_ubicaciones[size_t(m_vista[size_t(i)])] = {p, i - p->inicio};
+    };
+    recorrer(m_raiz.get());
+    m_ubicacionesListas = true;
+    return m_ubicaciones;
+}
+
 QModelIndex TModeloGrid::IndiceDeFilaFuente(int filaFuente, int columna) const
 {
-    std::function<QModelIndex(Nodo*)> buscar = [&](Nodo* p) -> QModelIndex {
-        if (EsNodoHoja(p)) {
-            for (int i = p->inicio; i < p->fin; ++i)
-                if (m_vista[size_t(i)] == filaFuente)
-                    return createIndex(i - p->inicio, columna, p);
-            return QModelIndex();
-        }
-        for (auto& h : p->hijos) {
-            const QModelIndex r = buscar(h.get());
-            if (r.isValid())
-                return r;
-        }
+    if (columna < 0 || columna >= m_columnas.size() || filaFuente < 0)
         return QModelIndex();
-    };
-    if (columna < 0 || columna >= m_columnas.size())
+    const auto& u = Ubicaciones();
+    if (size_t(filaFuente) >= u.size() || !u[size_t(filaFuente)].first)
         return QModelIndex();
-    return buscar(m_raiz.get());
+    return createIndex(u[size_t(filaFuente)].second, columna, u[size_t(filaFuente)].first);
 }
 
 QVariant TModeloGrid::ValorSumarioPie(int columna) const

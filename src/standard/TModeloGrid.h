@@ -150,6 +150,8 @@ private:
     bool EsNodoHoja(const Nodo* n) const;
     // Rows are shown one to one in source order.
     bool Directo() const;
+    // Per source row: its leaf node and position there (nullptr when filtered out).
+    const std::vector<std::pair<Nodo*, int>>& Ubicaciones() const;
     void Conectar();
 
     QPointer<QAbstractItemModel> m_fuente;
@@ -167,5 +169,7 @@ private:
     std::vector<int> m_vista; // source rows that pass, in shown order
     std::unique_ptr<Nodo> m_raiz;
     std::vector<std::unique_ptr<Cambio>> m_pendientes; // changes begun, not yet finished
+    mutable std::vector<std::pair<Nodo*, int>> m_ubicaciones;
+    mutable bool m_ubicacionesListas = false;
     std::vector<bool> m_directos; // inserts and removals begun: passed straight on or not
 };

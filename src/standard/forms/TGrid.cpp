@@ -12,9 +12,11 @@
 #include <QElapsedTimer>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QRegularExpressionValidator>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTreeView>
@@ -116,6 +118,42 @@ public:
             return true;
         }
         return QStyledItemDelegate::editorEvent(evento, modelo, o, index);
+    }
+
+    // Times are edited as "HH:MM:SS" (hours may pass 24).
+    QWidget* createEditor(QWidget* padre, const QStyleOptionViewItem& o,
+                          const QModelIndex& index) const override
+    {
+        if (TTipoColumna(index.data(RolesGrid::Tipo).toInt()) != TTipoColumna::Hora)
+            return QStyledItemDelegate::createEditor(padre, o, index);
+        auto* ed = new QLineEdit(padre);
+        ed->setValidator(new QRegularExpressionValidator(
+            QRegularExpression(QStringLiteral("-?\\d{1,3}:[0-5]\\d(:[0-5]\\d)?")), ed));
+        return ed;
+    }
+
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override
+    {
+        if (auto* ed = qobject_cast<QLineEdit*>(editor);
+            ed && TTipoColumna(index.data(RolesGrid::Tipo).toInt()) == TTipoColumna::Hora) {
+            ed->setText(index.data(Qt::DisplayRole).toString());
+            return;
+        }
+        QStyledItemDelegate::setEditorData(editor, index);
+    }
+
+    void setModelData(QWidget* editor, QAbstractItemModel* modelo,
+                      const QModelIndex& index) const override
+    {
+        if (auto* ed = qobject_cast<QLineEdit*>(editor);
+            ed && TTipoColumna(index.data(RolesGrid::Tipo).toInt()) == TTipoColumna::Hora) {
+            const QString t = ed->text().trimmed();
+            modelo->setData(index,
+                            t.isEmpty() ? QVariant() : QVariant(qlonglong(SegundosDeTiempoSQL(t))),
+                            Qt::EditRole);
+            return;
+        }
+        QStyledItemDelegate::setModelData(editor, modelo, index);
     }
 
 private:
@@ -308,8 +346,12 @@ TGrid::TGrid(QWidget* parent)
     connect(m_arbol->horizontalScrollBar(), &QScrollBar::valueChanged, m_pie,
             qOverload<>(&QWidget::update));
     connect(m_modelo, &TModeloGrid::VistaCambiada, this, [this] { ActualizarDespuesDeVista(); });
-    connect(m_modelo, &QAbstractItemModel::modelReset, this,
-            [this] { ActualizarDespuesDeVista(); });
+    connect(m_modelo, &QAbstractItemModel::modelReset, this, [this] {
+        ActualizarDespuesDeVista();
+        // Rows read anew come with their groups open.
+        if (Agrupado())
+            m_arbol->expandAll();
+    });
     auto repintarPie = [this] { m_pie->update(); };
     connect(m_modelo, &QAbstractItemModel::layoutChanged, m_pie, repintarPie);
     connect(m_modelo, &QAbstractItemModel::rowsInserted, m_pie, repintarPie);
@@ -587,6 +629,12 @@ bool TGrid::SeleccionarFilaFuente(int filaFuente)
     m_arbol->setCurrentIndex(i);
     m_arbol->scrollTo(i);
     return true;
+}
+
+bool TGrid::SeleccionarFilaDelCursor()
+{
+    TDataSet* ds = Dataset();
+    return ds && ds->FilaActual() >= 0 && SeleccionarFilaFuente(ds->FilaActual());
 }
 
 void TGrid::SetColumnaBusqueda(int columna)

@@ -71,6 +71,8 @@ public:
     // Source row of the current row (-1 on a group row or none); selecting a source row.
     int FilaFuenteActual() const;
     bool SeleccionarFilaFuente(int filaFuente);
+    // Selects the row under the dataset's cursor (after a Locate, an insert...).
+    bool SeleccionarFilaDelCursor();
     // Incremental search: the column (logical; -1 none: the first visible one is searched) and a
     // search from the current row. A header click chooses the column, which is then tinted; at
     // first it is the first sort key's column.

@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPrintPreviewWidget>
 #include <QProcess>
@@ -312,17 +313,18 @@ TEST(Grid, EncabezadoBusquedaYActivacion)
 TEST_F(GridBD, EdicionEnLaGridLlegaALaTabla)
 {
     Sql(QStringLiteral("CREATE TABLE canciones (ID INT AUTO_INCREMENT PRIMARY KEY, Titulo "
-                       "VARCHAR(40), Activo INT, ColorCategoria INT)"));
-    Sql(QStringLiteral("INSERT INTO canciones (Titulo, Activo, ColorCategoria) VALUES "
-                       "('uno', 0, 255), ('dos', 1, 65280)"));
-    auto q = AbrirQry(Coneccion(), QStringLiteral("SELECT ID, Titulo, Activo, ColorCategoria "
-                                                  "FROM canciones ORDER BY ID"));
+                       "VARCHAR(40), Activo INT, ColorCategoria INT, Dur TIME)"));
+    Sql(QStringLiteral("INSERT INTO canciones (Titulo, Activo, ColorCategoria, Dur) VALUES "
+                       "('uno', 0, 255, '00:03:00'), ('dos', 1, 65280, '00:04:00')"));
+    auto q = AbrirQry(Coneccion(), QStringLiteral("SELECT ID, Titulo, Activo, ColorCategoria, "
+                                                  "Dur FROM canciones ORDER BY ID"));
     TGrid g;
     g.SetDataset(q.get());
     g.SetColumnas({Col("ID", "ID", TTipoColumna::Entero),
                    Col("Titulo", "Título", TTipoColumna::Texto),
                    Col("Activo", "Activo", TTipoColumna::Casilla),
-                   Col("ColorCategoria", "Color", TTipoColumna::Color)});
+                   Col("ColorCategoria", "Color", TTipoColumna::Color),
+                   Col("Dur", "Duración", TTipoColumna::Hora)});
     g.SetSoloLectura(false);
     g.resize(600, 200);
     g.show();
@@ -335,6 +337,26 @@ TEST_F(GridBD, EdicionEnLaGridLlegaALaTabla)
     EXPECT_EQ(Valor(QStringLiteral("SELECT Activo FROM canciones WHERE ID = 1")).toInt(), 1);
     EXPECT_EQ(g.Modelo()->index(0, 2).data(RolesGrid::Valor).toInt(), 1);
     EXPECT_EQ(q->State(), TDataSetState::dsBrowse);
+
+    // A time past 24 hours typed in its editor.
+    const QModelIndex dur = g.Modelo()->index(1, 4);
+    g.Vista()->setCurrentIndex(dur);
+    g.Vista()->edit(dur);
+    auto* editor = g.Vista()->viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->text(), "00:04:00");
+    editor->setText(QStringLiteral("25:30:00"));
+    QSignalSpy confirmado(g.Vista()->itemDelegate(), &QAbstractItemDelegate::commitData);
+    QTest::keyClick(editor, Qt::Key_Return); // the delegate commits on the next event loop pass
+    ASSERT_TRUE(QTest::qWaitFor([&] { return confirmado.count() > 0; }, 5000));
+    EXPECT_EQ(Valor(QStringLiteral("SELECT TIME_TO_SEC(Dur) FROM canciones WHERE ID = 2")).toInt(),
+              91800);
+    EXPECT_EQ(g.Modelo()->index(1, 4).data().toString(), "25:30:00");
+
+    // The grid follows the cursor when asked.
+    q->Locate(QStringLiteral("Titulo"), QStringLiteral("uno"));
+    EXPECT_TRUE(g.SeleccionarFilaDelCursor());
+    EXPECT_EQ(g.FilaFuenteActual(), 0);
 }
 
 // ---------------------------------------------------------------------------------------------
