@@ -10,7 +10,13 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <vector>
+
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
 
 // Audio tests run the engine by hand: devices have no output and the test mixes the frames it
 // wants to measure.
@@ -43,6 +49,13 @@ protected:
         std::vector<short> salida(static_cast<size_t>(marcos) * 2);
         EXPECT_TRUE(TMotorAudio::Instancia().Renderizar(dispositivo, salida.data(), marcos));
         return salida;
+    }
+
+    // Waits until the stream is decoded to its end (rendering never stalls then).
+    static bool Decodificado(quint32 flujo)
+    {
+        return EsperarQue(
+            [flujo] { return TMotorAudio::Instancia().DecodificacionTerminada(flujo); });
     }
 
     // Runs the syncs noted so far and then the main thread's queued calls.
