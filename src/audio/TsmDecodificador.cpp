@@ -227,9 +227,20 @@ bool TDecodificadorAudio::Producir()
                     const int ok = swr_alloc_set_opts2(
                         &d->swr, &salida, AV_SAMPLE_FMT_S16, kFrecuencia, &entrada,
                         AVSampleFormat(c->format), c->sample_rate, 0, nullptr);
+                    // Mono is the average of the channels; a mono file plays the same on both
+                    // sides.
+                    const int n = entrada.nb_channels;
+                    int matriz = 0;
+                    if (ok >= 0 && m_canales == 1 && n > 1) {
+                        std::vector<double> m(size_t(n), 1.0 / n);
+                        matriz = swr_set_matrix(d->swr, m.data(), n);
+                    } else if (ok >= 0 && m_canales == 2 && n == 1) {
+                        const double m[2] = {1.0, 1.0};
+                        matriz = swr_set_matrix(d->swr, m, 1);
+                    }
                     av_channel_layout_uninit(&entrada);
                     av_channel_layout_uninit(&salida);
-                    if (ok < 0 || swr_init(d->swr) < 0) {
+                    if (ok < 0 || matriz < 0 || swr_init(d->swr) < 0) {
                         swr_free(&d->swr);
                         m_fallo = true;
                         m_error = eaDecodificar;

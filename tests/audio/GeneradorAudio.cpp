@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -94,7 +95,8 @@ bool Codificar(const QString& ruta, const char* nombreCodec, const std::vector<s
         av_channel_layout_default(&entrada, 1);
         swr_alloc_set_opts2(&swr, &ctx->ch_layout, ctx->sample_fmt, kFrecuencia, &entrada,
                             AV_SAMPLE_FMT_S16, kFrecuencia, 0, nullptr);
-        if (!swr || swr_init(swr) < 0)
+        std::vector<double> matriz(static_cast<size_t>(canales), 1.0); // the same on every side
+        if (!swr || swr_set_matrix(swr, matriz.data(), 1) < 0 || swr_init(swr) < 0)
             break;
         const int tamano = ctx->frame_size > 0 ? ctx->frame_size : 1024;
         const auto enviar = [&](AVFrame* c) {
