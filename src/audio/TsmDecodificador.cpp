@@ -125,6 +125,7 @@ bool TDecodificadorAudio::AbrirArchivo(const QString& archivo)
         m_error = eaAbrirArchivo;
         return false;
     }
+    m_archivo = archivo;
     const QByteArray ruta = archivo.toUtf8();
     if (avformat_open_input(&d->formato, ruta.constData(), nullptr, nullptr) < 0) {
         m_error = eaFormatoArchivo;
@@ -139,6 +140,7 @@ bool TDecodificadorAudio::AbrirMemoria(std::shared_ptr<const QByteArray> datos)
         m_error = eaParametro;
         return false;
     }
+    m_memoria = datos;
     d->memoria.datos = std::move(datos);
     constexpr int kTamano = 65536;
     auto* buffer = static_cast<unsigned char*>(av_malloc(kTamano));
@@ -349,4 +351,29 @@ qint64 TDecodificadorAudio::Leer(qint16* destino, qint64 marcos)
     }
     m_posicion += hechos;
     return hechos;
+}
+
+bool TDecodificadorAudio::Reabrir()
+{
+    d = std::make_unique<TDatos>();
+    m_posicion = 0;
+    m_fin = false;
+    m_fallo = false;
+    if (m_memoria)
+        return AbrirMemoria(m_memoria);
+    return AbrirArchivo(m_archivo);
+}
+
+bool TDecodificadorAudio::Buscar(qint64 marco)
+{
+    if (marco < 0)
+        return false;
+    if (marco < m_posicion && !Reabrir())
+        return false;
+    std::vector<qint16> descarte(size_t(4096) * size_t(m_canales));
+    while (m_posicion < marco) {
+        if (Leer(descarte.data(), std::min<qint64>(4096, marco - m_posicion)) <= 0)
+            return false;
+    }
+    return true;
 }

@@ -37,12 +37,18 @@ public:
     bool Fallo() const { return m_fallo; }
     // Frames handed out so far.
     qint64 Posicion() const { return m_posicion; }
+    // Moves to the frame exactly: forwards by decoding and dropping, backwards by decoding again
+    // from the start. False when the file ends before it (the position is then the end).
+    bool Buscar(qint64 marco);
 
 private:
     struct TDatos;
     bool Abrir();
+    bool Reabrir();
     bool Producir();
     std::unique_ptr<TDatos> d;
+    QString m_archivo;
+    std::shared_ptr<const QByteArray> m_memoria;
     int m_canales;
     int m_error = 0;
     qint64 m_estimados = 0;

@@ -249,13 +249,16 @@ struct TMotorAudio::TDatos
                     f.atascado.store(true, std::memory_order_relaxed);
                     break;
                 }
-                Publicar(dispositivo, {f.handle, 0, TTipoSync::Fin});
                 if (f.loop.load(std::memory_order_relaxed) && hechos > 0) {
+                    Publicar(dispositivo, {f.handle, 0, TTipoSync::Fin});
                     pos = 0;
                     continue;
                 }
+                // Stopped before the sync is noted, so its procedure sees the stream ended.
+                f.posicion.store(pos, std::memory_order_release);
                 int esperado = kReproduciendo;
                 f.estado.compare_exchange_strong(esperado, kDetenido);
+                Publicar(dispositivo, {f.handle, 0, TTipoSync::Fin});
                 break;
             }
             f.atascado.store(false, std::memory_order_relaxed);
@@ -286,12 +289,14 @@ struct TMotorAudio::TDatos
             i += int(n);
             if (conDeslizamiento && f.restante == 0) {
                 f.volumen = hasta;
-                Publicar(dispositivo, {f.handle, 0, TTipoSync::FinDeslizamiento});
-                if (f.hasta < 0) {
-                    // Silent from here; the event thread stops the stream after the syncs.
+                // Silent from here; the event thread stops the stream after the syncs (the mark
+                // goes before the event, which it may handle at once).
+                const bool detener = f.hasta < 0;
+                if (detener)
                     f.detenerPendiente.store(true, std::memory_order_release);
+                Publicar(dispositivo, {f.handle, 0, TTipoSync::FinDeslizamiento});
+                if (detener)
                     break;
-                }
             }
         }
         f.deslizando.store(f.restante > 0, std::memory_order_relaxed);

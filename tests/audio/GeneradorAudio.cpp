@@ -156,6 +156,10 @@ bool GenerarAudio(const QString& ruta, const std::vector<short>& muestras, int c
         return Codificar(ruta, "libvorbis", muestras, canales);
     if (ext == QLatin1String("flac"))
         return Codificar(ruta, "flac", muestras, canales);
+    if (ext == QLatin1String("m4a"))
+        return Codificar(ruta, "aac", muestras, canales);
+    if (ext == QLatin1String("wma"))
+        return Codificar(ruta, "wmav2", muestras, canales);
     return false;
 }
 

@@ -236,3 +236,42 @@ TEST_F(MotorAudio, LiberarDuranteLaReproduccionNoLlamaMasSyncs)
     ASSERT_TRUE(M().EsperarSyncs(5000));
     EXPECT_EQ(llamadas.load(), 0);
 }
+
+TEST_F(MotorAudio, FlujoDeSoloDecodificacionBuscaAlMarco)
+{
+    std::vector<short> rampa(30000);
+    for (size_t i = 0; i < rampa.size(); ++i)
+        rampa[i] = short(i);
+    const QString ruta = Generar(QStringLiteral("b.wav"), rampa, 1);
+    TDecodificadorAudio d(1);
+    ASSERT_TRUE(d.AbrirArchivo(ruta));
+    short m[3];
+    for (qint64 marco : {20000, 5, 29997, 0}) {
+        ASSERT_TRUE(d.Buscar(marco)) << marco;
+        ASSERT_EQ(d.Leer(m, 3), 3);
+        EXPECT_EQ(m[0], rampa[size_t(marco)]);
+        EXPECT_EQ(m[2], rampa[size_t(marco) + 2]);
+    }
+    EXPECT_FALSE(d.Buscar(30001));
+}
+
+TEST_F(MotorAudio, ReproduccionRealConElControladorDeSDLYSinSonido)
+{
+    TMotorAudio::Instancia().Finalizar();
+    TMotorAudio::Instancia().EstablecerModoManual(false);
+    const QString ruta = Generar(QStringLiteral("corto.wav"), Constante(4410, 1000));
+    for (int dispositivo : {-1, 0}) {
+        SCOPED_TRACE(dispositivo);
+        const int numero = M().Inicializar(dispositivo);
+        ASSERT_GE(numero, 0) << M().Error();
+        const quint32 f = M().CrearFlujoArchivo(numero, ruta);
+        ASSERT_NE(f, 0u);
+        std::atomic<bool> fin{false};
+        M().AgregarSync(f, TTipo::Fin, 0, [&](quint32, quint32) { fin = true; });
+        ASSERT_TRUE(M().Reproducir(f));
+        ASSERT_TRUE(EsperarQue([&] { return fin.load(); }, 10000));
+        EXPECT_EQ(M().Estado(f), TMotorAudio::TEstado::Detenido);
+        EXPECT_DOUBLE_EQ(M().Posicion(f), 0.1);
+        M().LiberarFlujo(f);
+    }
+}

@@ -1,5 +1,6 @@
 #include "ApoyoAudio.h"
 #include "tsmAudioUtils.h"
+#include "tsmExcepciones.h"
 #include "tsmPlatform.h"
 #include "tsmUtils.h"
 
@@ -91,7 +92,8 @@ TEST_F(UtilidadesAudio, TagsEscritosYLeidosPorFormato)
         const char* archivo;
         bool comentarioCompartido; // Comentario2 goes over Comentario
     };
-    for (const Caso c : {Caso{"t.mp3", false}, Caso{"t.ogg", true}, Caso{"t.flac", false}}) {
+    for (const Caso c : {Caso{"t.mp3", false}, Caso{"t.ogg", true}, Caso{"t.flac", false},
+                         Caso{"t.m4a", false}, Caso{"t.wma", true}}) {
         SCOPED_TRACE(c.archivo);
         const QString ruta = Generar(QString::fromLatin1(c.archivo), Tono(0.5, 0.0));
         const TAudioTag escrito = TagCompleto();
@@ -129,6 +131,10 @@ TEST_F(UtilidadesAudio, Mp3ConSoloId3v1PasaAId3v2)
     EXPECT_EQ(leido.Titulo, QStringLiteral("Viejo"));
     EXPECT_EQ(leido.Comentario, QStringLiteral("Nota"));
     EXPECT_EQ(leido.Comentario2, QStringLiteral("Nota"));
+    TAudioTag otraVez;
+    LeerTagsDeAudio(ruta, otraVez);
+    EXPECT_EQ(otraVez.Comentario2, QStringLiteral("Nota")); // now in the language frame
+    EXPECT_EQ(otraVez.Interprete, QStringLiteral("Autor"));
     TagLib::MPEG::File f(QFile::encodeName(ruta).constData());
     EXPECT_FALSE(f.hasID3v1Tag());
     ASSERT_TRUE(f.hasID3v2Tag());
@@ -282,4 +288,17 @@ TEST_F(UtilidadesAudio, DuracionesYCuesConVentanaDeProgreso)
     EXPECT_DOUBLE_EQ(r[0].Cue, 0.5);
     EXPECT_NEAR(r[1].Cue, 0.3, 0.05);
     EXPECT_EQ(ProgressActual(), nullptr); // the window is gone
+}
+
+TEST_F(UtilidadesAudio, LineaDeComandosSinShell)
+{
+    const QString echo = QStandardPaths::findExecutable(QStringLiteral("echo"));
+    ASSERT_FALSE(echo.isEmpty());
+    QString salida;
+    EXPECT_EQ(
+        EjecutarLineaDeComandos(echo, {QStringLiteral(" 45%"), QStringLiteral("$HOME;")}, salida),
+        0);
+    EXPECT_EQ(salida.trimmed(), QStringLiteral("45% $HOME;"));
+    EXPECT_THROW(EjecutarLineaDeComandos(Ruta(QStringLiteral("no-hay-tal")), {}, salida),
+                 Exception);
 }
