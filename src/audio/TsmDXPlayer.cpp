@@ -557,8 +557,9 @@ void TTsmDXPlayer::SetCue(double segundos)
     if (segundos > 0) {
         m_cue = segundos;
         if (m_flujo) {
-            m_syncCue = Motor().AgregarSync(m_flujo, TMotorAudio::TTipoSync::Posicion,
-                                            Duration() - segundos, [this](quint32 f, quint32) {
+            // Counted back from the exact end, known once decoding is over.
+            m_syncCue = Motor().AgregarSync(m_flujo, TMotorAudio::TTipoSync::AntesDelFin, segundos,
+                                            [this](quint32 f, quint32) {
                                                 QMetaObject::invokeMethod(
                                                     this,
                                                     [this, f] {

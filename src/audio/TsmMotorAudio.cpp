@@ -40,6 +40,7 @@ struct TSyncDePosicion
 {
     std::atomic<quint32> id{0};
     std::atomic<qint64> marco{-1};
+    std::atomic<bool> desdeElFin{false}; // marco counts back from the end
 };
 
 struct TSync
@@ -199,7 +200,9 @@ struct TMotorAudio::TDatos
             const quint32 id = s.id.load(std::memory_order_acquire);
             if (!id)
                 continue;
-            const qint64 marco = s.marco.load(std::memory_order_relaxed);
+            qint64 marco = s.marco.load(std::memory_order_relaxed);
+            if (s.desdeElFin.load(std::memory_order_relaxed))
+                marco = f.Longitud() - marco;
             if (marco >= desde && marco < hasta)
                 Publicar(dispositivo, {f.handle, id, TTipoSync::Posicion});
         }
@@ -378,8 +381,8 @@ struct TMotorAudio::TDatos
         // Copies: a procedure may remove syncs.
         std::vector<std::pair<quint32, TProcSync>> llamar;
         for (const auto& s : f.syncs) {
-            if (s.tipo == evento.tipo &&
-                (evento.tipo != TTipoSync::Posicion || s.id == evento.sync))
+            // A position event names its sync; the others go to every sync of their kind.
+            if (evento.tipo == TTipoSync::Posicion ? s.id == evento.sync : s.tipo == evento.tipo)
                 llamar.emplace_back(s.id, s.proc);
         }
         for (auto& [id, proc] : llamar) {
@@ -866,7 +869,7 @@ quint32 TMotorAudio::AgregarSync(quint32 flujo, TTipoSync tipo, double segundos,
         ++d->siguienteSync;
     while (d->siguienteSync == 0);
     const quint32 id = d->siguienteSync;
-    if (tipo == TTipoSync::Posicion) {
+    if (tipo == TTipoSync::Posicion || tipo == TTipoSync::AntesDelFin) {
         auto libre = std::find_if(f->syncsDePosicion.begin(), f->syncsDePosicion.end(),
                                   [](const TSyncDePosicion& s) { return s.id.load() == 0; });
         if (libre == f->syncsDePosicion.end()) {
@@ -874,6 +877,7 @@ quint32 TMotorAudio::AgregarSync(quint32 flujo, TTipoSync tipo, double segundos,
             return 0;
         }
         libre->marco.store(qint64(std::llround(segundos * kFrecuencia)), std::memory_order_relaxed);
+        libre->desdeElFin.store(tipo == TTipoSync::AntesDelFin, std::memory_order_relaxed);
         libre->id.store(id, std::memory_order_release);
     }
     f->syncs.push_back({id, tipo, std::move(proc)});

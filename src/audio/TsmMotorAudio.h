@@ -23,7 +23,7 @@ class TMotorAudio
 {
 public:
     enum class TEstado { Detenido, Reproduciendo, Atascado, Pausado };
-    enum class TTipoSync { Fin, Posicion, FinDeslizamiento };
+    enum class TTipoSync { Fin, Posicion, AntesDelFin, FinDeslizamiento };
     using TProcSync = std::function<void(quint32 flujo, quint32 sync)>;
 
     static constexpr int kFrecuencia = 44100;
@@ -76,8 +76,9 @@ public:
     // 0 when the stream is not playing.
     quint32 Nivel(quint32 flujo) const;
 
-    // Position syncs fire each time playback passes the point; Fin at the end of the stream (and
-    // at each turn of a loop); FinDeslizamiento at the end of a volume slide. 0 on failure.
+    // Position syncs fire each time playback passes the point; AntesDelFin likewise at that many
+    // seconds before the end (the exact end once decoding is over); Fin at the end of the stream
+    // (and at each turn of a loop); FinDeslizamiento at the end of a volume slide. 0 on failure.
     quint32 AgregarSync(quint32 flujo, TTipoSync tipo, double segundos, TProcSync proc);
     bool QuitarSync(quint32 flujo, quint32 sync);
 

@@ -140,6 +140,7 @@ TEST_F(MotorAudio, SyncsUnaVezYEnOrden)
     ASSERT_NE(M().AgregarSync(f, TTipo::Posicion, 0.5, anotar(QStringLiteral("0.5"))), 0u);
     ASSERT_NE(M().AgregarSync(f, TTipo::Posicion, 0.25, anotar(QStringLiteral("0.25"))), 0u);
     const quint32 quitado = M().AgregarSync(f, TTipo::Posicion, 0.75, anotar(QStringLiteral("x")));
+    ASSERT_NE(M().AgregarSync(f, TTipo::AntesDelFin, 0.1, anotar(QStringLiteral("-0.1"))), 0u);
     ASSERT_NE(M().AgregarSync(f, TTipo::Fin, 0, anotar(QStringLiteral("fin"))), 0u);
     EXPECT_TRUE(M().QuitarSync(f, quitado));
     M().Reproducir(f);
@@ -149,7 +150,7 @@ TEST_F(MotorAudio, SyncsUnaVezYEnOrden)
     ASSERT_TRUE(M().EsperarSyncs(5000));
     {
         std::lock_guard g(mutex);
-        EXPECT_EQ(vistos, (QStringList{"0.25", "0.5", "fin"}));
+        EXPECT_EQ(vistos, (QStringList{"0.25", "0.5", "-0.1", "fin"}));
     }
     EXPECT_EQ(M().Estado(f), TMotorAudio::TEstado::Detenido);
 }
