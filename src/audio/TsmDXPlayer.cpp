@@ -91,6 +91,7 @@ TTsmDXPlayer::~TTsmDXPlayer()
         Motor().Detener(m_flujo);
     m_timer->stop();
     DetenerBusquedaDeCue();
+    DetenerOnda();
     LiberarFlujo();
     if (m_progreso)
         m_progreso->m_player = nullptr;
@@ -290,6 +291,15 @@ void TTsmDXPlayer::DetenerBusquedaDeCue()
     }
 }
 
+void TTsmDXPlayer::DetenerOnda()
+{
+    if (m_hiloOnda) {
+        m_hiloOnda->requestInterruption();
+        m_hiloOnda->disconnect(this);
+        m_hiloOnda = nullptr;
+    }
+}
+
 void TTsmDXPlayer::Open(const QString& archivo)
 {
     const QString anterior = m_archivo;
@@ -299,6 +309,7 @@ void TTsmDXPlayer::Open(const QString& archivo)
         InicializarDispositivo();
     SetCue(0);
     DetenerBusquedaDeCue();
+    DetenerOnda();
     ++m_generacion;
     if (m_flujo && IsPlaying())
         Motor().Detener(m_flujo);
@@ -695,15 +706,19 @@ void TTsmDXPlayer::StartGetWave()
 {
     if (m_archivo.isEmpty())
         return;
+    DetenerOnda();
     auto* hilo = new TObtenerMuestrasThread(m_archivo, m_generacion);
     connect(hilo, &TObtenerMuestrasThread::EntregarMuestras, this, &TTsmDXPlayer::EntregarMuestras,
             Qt::QueuedConnection);
     connect(hilo, &QThread::finished, hilo, &QObject::deleteLater);
+    m_hiloOnda = hilo;
     hilo->start();
 }
 
 void TTsmDXPlayer::EntregarMuestras(quint64 generacion, const QList<int>& muestras)
 {
+    if (sender() == m_hiloOnda)
+        m_hiloOnda = nullptr;
     if (generacion != m_generacion)
         return;
     TIntegerList lista;

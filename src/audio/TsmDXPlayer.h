@@ -145,6 +145,7 @@ private:
     void InicializarDispositivo();
     void LiberarFlujo();
     void DetenerBusquedaDeCue();
+    void DetenerOnda();
     void AplicarCueInOut();
     void RefrescarProgreso();
     void ReiniciarNiveles();
@@ -188,6 +189,7 @@ private:
     QTimer* m_timer = nullptr;
     quint64 m_generacion = 0;
     QPointer<QThread> m_hiloCue;
+    QPointer<QThread> m_hiloOnda;
 };
 
 // ---- Analyses of a file, on their own decoding stream ----

@@ -114,7 +114,7 @@ void TObtenerMuestrasThread::run()
     if (ObtenerMuestras(
             m_archivo, lista, [this] { return isInterruptionRequested(); }, &error)) {
         emit EntregarMuestras(m_generacion, lista.Valores());
-    } else {
+    } else if (!isInterruptionRequested()) {
         WriteLog(QStringLiteral("TsmdxPlayer.TObtenerMuestrasThread.Execute: "
                                 "BASS_StreamCreateFile = %1")
                      .arg(error));

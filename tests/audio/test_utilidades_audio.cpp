@@ -1,4 +1,5 @@
 #include "ApoyoAudio.h"
+#include "TDialogosGuion.h"
 #include "tsmAudioUtils.h"
 #include "tsmExcepciones.h"
 #include "tsmPlatform.h"
@@ -301,4 +302,35 @@ TEST_F(UtilidadesAudio, LineaDeComandosSinShell)
     EXPECT_EQ(salida.trimmed(), QStringLiteral("45% $HOME;"));
     EXPECT_THROW(EjecutarLineaDeComandos(Ruta(QStringLiteral("no-hay-tal")), {}, salida),
                  Exception);
+}
+
+TEST_F(UtilidadesAudio, LasFallasDelLoteSeMuestranJuntasAlFinal)
+{
+    TDialogosGuion dialogos;
+    const QString danado = Ruta(QStringLiteral("danado.wav"));
+    ASSERT_TRUE(GenerarArchivoDanado(danado));
+    const QString bueno = Generar(QStringLiteral("bueno.wav"), Tono(1.0, 0.5));
+    const auto r = CalcularDuracionesYCues({danado, bueno, Ruta(QStringLiteral("falta.wav"))});
+    ASSERT_EQ(r.size(), 3);
+    EXPECT_TRUE(r[1].Ok);
+    ASSERT_EQ(dialogos.textosMostrados.size(), 1);
+    const QString mostrado = dialogos.textosMostrados.front();
+    EXPECT_TRUE(mostrado.startsWith(
+        QStringLiteral("Ver errores...|Ocurrieron errores al leer los archivos|")));
+    EXPECT_TRUE(mostrado.contains(danado));
+    EXPECT_TRUE(mostrado.contains(QStringLiteral("falta.wav no existe")));
+    EXPECT_FALSE(mostrado.contains(QStringLiteral("bueno.wav")));
+}
+
+TEST_F(UtilidadesAudio, NormalizacionFallidaSeMuestraAlUsuario)
+{
+    if (UbicarHerramienta(QStringLiteral("mp3gain")).isEmpty())
+        GTEST_SKIP() << "mp3gain no está instalado";
+    TDialogosGuion dialogos;
+    const QString ruta = Ruta(QStringLiteral("roto.mp3"));
+    ASSERT_TRUE(GenerarArchivoDanado(ruta));
+    EXPECT_FALSE(NormalizarAudio(ruta, true));
+    ASSERT_EQ(dialogos.textosMostrados.size(), 1);
+    EXPECT_TRUE(dialogos.textosMostrados.front().startsWith(
+        QStringLiteral("Ver errores...|Ocurrieron errores al normalizar el archivo|")));
 }
