@@ -3,6 +3,7 @@
 #include "TsmEnlacesAudio.h"
 
 #include <QFile>
+#include <QThread>
 
 #include <memory>
 
@@ -359,4 +360,20 @@ TEST_F(Reproductor, ArchivoEnMemoria)
     p->Play();
     const auto salida = Avanzar(0.1);
     EXPECT_TRUE(std::any_of(salida.begin(), salida.end(), [](short v) { return v > 10000; }));
+}
+
+TEST_F(Reproductor, ResultadoYaEnColaDeUnArchivoAnteriorSeDescarta)
+{
+    p->SetAutoCue(true);
+    p->Open(Generar(QStringLiteral("a.wav"), Tono(1.0, 1.0)));
+    // The search ends and its result waits in the main thread's queue.
+    QDeadlineTimer limite(10000);
+    while (HilosDeAnalisisActivos() > 0 && !limite.hasExpired())
+        QThread::msleep(1);
+    ASSERT_EQ(HilosDeAnalisisActivos(), 0);
+    p->SetAutoCue(false);
+    p->Open(Generar(QStringLiteral("b.wav"), Tono(1.0, 0.0)));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(eventos.isEmpty());
+    EXPECT_EQ(p->Cue(), 0.0);
 }
