@@ -158,6 +158,14 @@ int EjecutarLineaDeComandos(const QString& programa, const QStringList& argument
     return proceso.exitCode();
 }
 
+void ReemplazarArchivoDeAudio(const QString& archivo, const QByteArray& datos)
+{
+    const QFileDevice::Permissions permisos = QFile::permissions(archivo);
+    EscribirArchivoSeguro(archivo, datos);
+    if (permisos)
+        QFile::setPermissions(archivo, permisos);
+}
+
 // ---- Loudness normalisation ----------------------------------------------------------------
 
 QString NormalizadorDeArchivo(const QString& archivo)
@@ -230,7 +238,7 @@ bool NormalizarCopia(const QString& herramienta, const QStringList& opciones,
         return false;
     }
     if (despues != antes)
-        EscribirArchivoSeguro(archivo, despues);
+        ReemplazarArchivoDeAudio(archivo, despues);
     return true;
 }
 

@@ -47,6 +47,10 @@ void LeerTagsDeAudio(const QString& archivo, TAudioTag& tag);
 // the file has no tag kind, cannot be read or cannot be replaced (the file is then untouched).
 bool GuardarTagsDeAudio(const QString& archivo, const TAudioTag& tag);
 
+// Replaces the file with the bytes through the safe writer (complete or not at all) and keeps
+// the file's permissions. Raises EInOutError when it cannot.
+void ReemplazarArchivoDeAudio(const QString& archivo, const QByteArray& datos);
+
 // ---- Loudness normalisation ----------------------------------------------------------------
 
 // The normaliser of the file's extension ("mp3gain", "wavegain", "aacgain"); empty for others.

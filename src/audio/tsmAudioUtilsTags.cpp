@@ -2,7 +2,6 @@
 #include "tsmAudioUtils.h"
 
 #include "tsmDebugUtils.h"
-#include "tsmEscrituraSegura.h"
 #include "tsmExcepciones.h"
 
 #include <QFile>
@@ -214,7 +213,7 @@ bool GuardarTagsDeAudio(const QString& archivo, const TAudioTag& tag)
         QFile escrito(copia);
         if (!escrito.open(QIODevice::ReadOnly))
             return false;
-        EscribirArchivoSeguro(archivo, escrito.readAll());
+        ReemplazarArchivoDeAudio(archivo, escrito.readAll());
         return true;
     } catch (const std::exception& e) {
         LogSilentExcept(QStringLiteral("GuardarTagsDeAudio"), e);

@@ -98,7 +98,12 @@ TEST_F(UtilidadesAudio, TagsEscritosYLeidosPorFormato)
         SCOPED_TRACE(c.archivo);
         const QString ruta = Generar(QString::fromLatin1(c.archivo), Tono(0.5, 0.0));
         const TAudioTag escrito = TagCompleto();
+        const auto permisos = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                              QFileDevice::ReadGroup | QFileDevice::WriteGroup;
+        QFile::setPermissions(ruta, permisos);
         ASSERT_TRUE(GuardarTagsDeAudio(ruta, escrito));
+        EXPECT_EQ(QFile::permissions(ruta) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+                  permisos);
         TAudioTag leido;
         LeerTagsDeAudio(ruta, leido);
         EXPECT_TRUE(leido.Existe);
