@@ -25,6 +25,8 @@ constexpr int kSyncsDePosicion = 16;
 constexpr int kFlujosPorDispositivo = 64;
 constexpr size_t kEventos = 1024;
 constexpr int kMarcosDeMezcla = 4096;
+// Twenty minutes: songs are decoded whole at once, a long file as it plays.
+constexpr qint64 kAdelantoPredeterminado = 20LL * 60 * TMotorAudio::kFrecuencia;
 
 thread_local int t_error = eaOK;
 
@@ -73,6 +75,7 @@ struct TFlujo
     std::shared_ptr<const QByteArray> memoria;
     std::thread hilo;
     std::atomic<bool> parar{false};
+    qint64 adelantoMaximo = 0; // frames decoded ahead of the position, at most
 
     // Playback, shared with the callback.
     std::atomic<int> estado{kDetenido};
@@ -111,6 +114,13 @@ struct TFlujo
     {
         while (!parar.load(std::memory_order_relaxed)) {
             const qint64 hechos = decodificados.load(std::memory_order_relaxed);
+            // A long file is decoded only so far ahead of where it plays (or is sent to).
+            const qint64 lugar = std::max(posicion.load(std::memory_order_relaxed),
+                                          busqueda.load(std::memory_order_relaxed));
+            if (hechos - lugar > adelantoMaximo) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                continue;
+            }
             const qint64 t = hechos / kMarcosPorTrozo;
             const qint64 desplazamiento = hechos % kMarcosPorTrozo;
             if (t >= kTrozosMaximos)
@@ -172,6 +182,7 @@ struct TMotorAudio::TDatos
     quint32 siguienteSync = 0;
     bool manual = false;
     bool sdlIniciado = false;
+    qint64 adelantoMaximo = kAdelantoPredeterminado;
 
     std::thread hiloEventos;
     std::atomic<bool> salirEventos{false};
@@ -539,6 +550,7 @@ struct TMotorAudio::TDatos
         auto f = std::make_unique<TFlujo>();
         f->trozos.resize(size_t(kTrozosMaximos));
         f->estimados = decodificador->MarcosEstimados();
+        f->adelantoMaximo = adelantoMaximo;
         // The first piece is decoded here, so a file without audio fails at once.
         f->trozos[0].reset(new qint16[size_t(kMarcosPorTrozo) * 2]);
         const qint64 n = decodificador->Leer(f->trozos[0].get(), kMarcosPorLectura);
@@ -787,6 +799,13 @@ bool TMotorAudio::DecodificacionTerminada(quint32 flujo) const
     return f && f->terminado.load(std::memory_order_acquire);
 }
 
+double TMotorAudio::Decodificado(quint32 flujo) const
+{
+    std::lock_guard guarda(d->mutex);
+    const TFlujo* f = d->Flujo(flujo);
+    return f ? double(f->decodificados.load(std::memory_order_acquire)) / kFrecuencia : 0.0;
+}
+
 bool TMotorAudio::AsignarVolumen(quint32 flujo, float volumen)
 {
     std::lock_guard guarda(d->mutex);
@@ -904,6 +923,12 @@ void TMotorAudio::EstablecerModoManual(bool manual)
 {
     std::lock_guard guarda(d->mutex);
     d->manual = manual;
+}
+
+void TMotorAudio::EstablecerAdelantoMaximo(double segundos)
+{
+    std::lock_guard guarda(d->mutex);
+    d->adelantoMaximo = segundos > 0 ? qint64(segundos * kFrecuencia) : kAdelantoPredeterminado;
 }
 
 bool TMotorAudio::Renderizar(int dispositivo, qint16* salida, int marcos)

@@ -61,6 +61,8 @@ public:
     double Posicion(quint32 flujo) const;
     bool AsignarPosicion(quint32 flujo, double segundos);
     bool DecodificacionTerminada(quint32 flujo) const;
+    // Seconds decoded so far.
+    double Decodificado(quint32 flujo) const;
 
     // 0..1.
     bool AsignarVolumen(quint32 flujo, float volumen);
@@ -87,6 +89,9 @@ public:
     // that fall in them to the event thread.
     void EstablecerModoManual(bool manual);
     bool Renderizar(int dispositivo, qint16* salida, int marcos);
+    // How far ahead of the playing position streams created from now on are decoded (the decoded
+    // audio stays in memory, about 10 MB a minute); 0 restores the default of twenty minutes.
+    void EstablecerAdelantoMaximo(double segundos);
     // Closes every device and frees every stream (tests; the end of the program).
     void Finalizar();
     // Waits until the event thread has handled everything the callbacks noted so far.

@@ -276,3 +276,30 @@ TEST_F(MotorAudio, ReproduccionRealConElControladorDeSDLYSinSonido)
         M().LiberarFlujo(f);
     }
 }
+
+TEST_F(MotorAudio, UnArchivoLargoSeDecodificaSoloPorDelanteDeLoQueSuena)
+{
+    M().EstablecerAdelantoMaximo(1.0);
+    std::vector<short> rampa(44100 * 6);
+    for (size_t i = 0; i < rampa.size(); ++i)
+        rampa[i] = short(i % 20000);
+    const quint32 f = M().CrearFlujoArchivo(1, Generar(QStringLiteral("largo.wav"), rampa));
+    M().EstablecerAdelantoMaximo(0);
+    ASSERT_NE(f, 0u);
+    ASSERT_TRUE(EsperarQue([&] { return M().Decodificado(f) >= 1.0; }));
+    EXPECT_LE(M().Decodificado(f), 1.1); // and no further while nothing plays
+    EXPECT_FALSE(M().DecodificacionTerminada(f));
+    EXPECT_DOUBLE_EQ(M().Longitud(f), 6.0); // the container's length meanwhile
+    // Sent near the end, it decodes up to there and plays on.
+    ASSERT_TRUE(M().AsignarPosicion(f, 5.0));
+    M().Reproducir(f);
+    ASSERT_TRUE(EsperarQue([&] {
+        Renderizar(1);
+        return M().Estado(f) != TMotorAudio::TEstado::Atascado;
+    }));
+    const auto salida = Renderizar(2);
+    const qint64 marco = qint64(std::llround(M().Posicion(f) * 44100)) - 2;
+    EXPECT_EQ(salida[0], rampa[size_t(marco)]);
+    EXPECT_EQ(salida[2], rampa[size_t(marco) + 1]);
+    ASSERT_TRUE(Terminado(f));
+}
