@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr qint64 kMarcosPorTrozo = TMotorAudio::kFrecuencia; // one second per piece
+constexpr qint64 kMarcosPorTrozo = TMotorAudio::kFrecuencia; // one second per chunk
 constexpr qint64 kTrozosMaximos = 12 * 3600;                 // twelve hours per stream
 constexpr qint64 kMarcosPorLectura = 4096;
 constexpr int kSyncsDePosicion = 16;
@@ -66,7 +66,7 @@ struct TFlujo
     quint32 handle = 0;
     std::atomic<int> dispositivo{0};
 
-    // Decoded audio, stereo, in pieces of one second written by the decoding thread.
+    // Decoded audio, stereo, in chunks of one second written by the decoding thread.
     std::vector<std::unique_ptr<qint16[]>> trozos;
     std::atomic<qint64> decodificados{0};
     std::atomic<bool> terminado{false};
@@ -551,7 +551,7 @@ struct TMotorAudio::TDatos
         f->trozos.resize(size_t(kTrozosMaximos));
         f->estimados = decodificador->MarcosEstimados();
         f->adelantoMaximo = adelantoMaximo;
-        // The first piece is decoded here, so a file without audio fails at once.
+        // The first chunk is decoded here, so a file without audio fails at once.
         f->trozos[0].reset(new qint16[size_t(kMarcosPorTrozo) * 2]);
         const qint64 n = decodificador->Leer(f->trozos[0].get(), kMarcosPorLectura);
         if (n <= 0) {
