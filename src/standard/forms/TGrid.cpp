@@ -843,7 +843,12 @@ QString LlaveDeCampo(const QString& campo)
 
 QString TGrid::NombreVista() const
 {
-    return m_nombreVista.isEmpty() ? objectName() : m_nombreVista;
+    return m_arbol->objectName();
+}
+
+void TGrid::SetNombreVista(const QString& nombre)
+{
+    m_arbol->setObjectName(nombre);
 }
 
 void TGrid::GuardarLayout(const QString& llave)
