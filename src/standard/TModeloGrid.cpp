@@ -95,6 +95,13 @@ QString TextoDeValorGrid(const QVariant& v, TTipoColumna tipo)
 {
     if (EsNulo(v))
         return QString();
+    if (tipo == TTipoColumna::Entero || tipo == TTipoColumna::Numero ||
+        tipo == TTipoColumna::Moneda || tipo == TTipoColumna::Estrellas) {
+        bool ok = false;
+        v.toDouble(&ok);
+        if (!ok)
+            return v.toString(); // not a number: shown as it is
+    }
     switch (tipo) {
     case TTipoColumna::Texto:
         if (v.metaType().id() == QMetaType::QDate)
