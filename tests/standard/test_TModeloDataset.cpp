@@ -449,3 +449,24 @@ TEST(ModeloGrid, TextoPorTipoDeColumna)
         EXPECT_EQ(TextoDeValorGrid(c.valor, c.tipo), QString::fromUtf8(c.esperado))
             << c.valor.toString().toStdString();
 }
+
+// A summary whose text comes from a handler, in group rows and in the footer.
+TEST(ModeloGrid, SumarioConTextoPropio)
+{
+    auto ds = Canciones();
+    TModeloDataset fuente(ds.get());
+    TModeloGrid g;
+    g.SetFuente(&fuente);
+    QList<TColumnaGrid> cols = TModeloGrid::ColumnasDeFuente(&fuente);
+    cols[2].Sumario = TSumario::Maximo;
+    cols[2].TextoDeSumario = [](const QVariant& v) {
+        return QStringLiteral("mejor: %1 estrellas").arg(v.toInt());
+    };
+    cols[0].IndiceGrupo = 0;
+    g.SetColumnas(cols);
+    g.SetColumnaTextoGrupo(1);
+    EXPECT_EQ(g.index(0, 2).data().toString(), "mejor: 2 estrellas"); // Balada
+    EXPECT_EQ(g.index(2, 2).data().toString(), "mejor: 5 estrellas"); // Rock
+    EXPECT_EQ(g.TextoSumarioPie(2), "mejor: 5 estrellas");
+    EXPECT_EQ(g.ValorSumarioPie(2).toInt(), 5);
+}

@@ -51,9 +51,11 @@ public:
     void AgruparColumna(const QString& campo, int nivel = -1);
     void Desagrupar();
     bool Agrupado() const;
-    // Summary of a column in the footer and in every group row.
+    // Summary of a column in the footer and in every group row; `texto`, when given, makes the
+    // summary's text from its value.
     void AgregarSumario(const QString& campo, TSumario sumario,
-                        const QString& formato = QStringLiteral("%1"));
+                        const QString& formato = QStringLiteral("%1"),
+                        std::function<QString(const QVariant&)> texto = {});
     // Sort keys by field name, the first deciding first.
     void OrdenarPor(const QList<std::pair<QString, Qt::SortOrder>>& claves);
     void SetFiltro(std::function<bool(int filaFuente)> filtro, const QString& descripcion = {});
