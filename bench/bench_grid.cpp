@@ -101,7 +101,7 @@ int main(int argc, char** argv)
     CrearTabla(c);
     const QString sql = QStringLiteral("SELECT * FROM grid20");
 
-    std::vector<double> abrir, consulta, ordenTexto, ordenNumero, ordenDos;
+    std::vector<double> abrir, consulta, ordenTexto, ordenNumero, ordenDos, agrupar;
     double memAntes = 0, memDespues = 0;
     for (int r = 0; r < kRondas; ++r) {
         if (r == 0)
@@ -144,11 +144,20 @@ int main(int argc, char** argv)
         grid->Vista()->viewport()->repaint();
         ordenDos.push_back(t.nsecsElapsed() / 1e6);
 
-        // The first row after the last sort, as a check that it sorted.
-        const QModelIndex primera = grid->Modelo()->index(0, 6);
+        // The first row after the last sort, as a check that it sorted (before grouping).
+        const QString primeraOrdenada = grid->Modelo()->index(0, 6).data().toString();
+
+        t.restart();
+        grid->AgregarSumario(QStringLiteral("Duracion"), TSumario::Suma);
+        grid->AgruparColumna(QStringLiteral("Genero"));
+        grid->Vista()->viewport()->repaint();
+        agrupar.push_back(t.nsecsElapsed() / 1e6);
+
         if (r == 0)
-            std::printf("primera fila tras ordenar por Genero, Alta desc: %s\n",
-                        qPrintable(primera.data().toString()));
+            std::printf(
+                "primera fila tras ordenar por Genero, Alta desc: %s; primer grupo: %s\n",
+                qPrintable(primeraOrdenada),
+                qPrintable(grid->Modelo()->index(0, 0).data(RolesGrid::TextoGrupo).toString()));
         grid.reset();
         q.reset();
     }
@@ -163,11 +172,13 @@ int main(int argc, char** argv)
                 Mediana(ordenNumero));
     std::printf("ordenar por dos claves (Genero, Alta):    %.1f / %.1f ms\n", Minimo(ordenDos),
                 Mediana(ordenDos));
+    std::printf("agrupar por Genero con suma de Duracion:  %.1f / %.1f ms\n", Minimo(agrupar),
+                Mediana(agrupar));
     std::printf("memoria residente (primera ronda): %.1f MiB antes, %.1f MiB con la grid "
                 "abierta (+%.1f)\n",
                 memAntes, memDespues, memDespues - memAntes);
     const bool bien = Minimo(abrir) < 1000 && Minimo(ordenTexto) < 300 &&
-                      Minimo(ordenNumero) < 300 && Minimo(ordenDos) < 300;
+                      Minimo(ordenNumero) < 300 && Minimo(ordenDos) < 300 && Minimo(agrupar) < 1000;
     std::printf("%s\n", bien ? "dentro de los límites (abrir < 1 s, ordenar < 0.3 s)"
                              : "FUERA de los límites (abrir < 1 s, ordenar < 0.3 s)");
     return bien ? 0 : 1;

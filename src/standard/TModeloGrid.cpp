@@ -95,6 +95,13 @@ QString TextoDeValorGrid(const QVariant& v, TTipoColumna tipo)
 {
     if (EsNulo(v))
         return QString();
+    if (tipo == TTipoColumna::Entero || tipo == TTipoColumna::Numero ||
+        tipo == TTipoColumna::Moneda || tipo == TTipoColumna::Estrellas) {
+        bool ok = false;
+        v.toDouble(&ok);
+        if (!ok)
+            return v.toString(); // not a number: shown as it is
+    }
     switch (tipo) {
     case TTipoColumna::Texto:
         if (v.metaType().id() == QMetaType::QDate)
@@ -418,6 +425,7 @@ void TModeloGrid::ActualizarColumna(int columna, const TColumnaGrid& c)
         return;
     const TSumario s = m_columnas[columna].Sumario;
     const QString f = m_columnas[columna].FormatoSumario;
+    m_columnas[columna].TextoDeSumario = c.TextoDeSumario;
     m_columnas[columna].Titulo = c.Titulo.trimmed();
     m_columnas[columna].Ancho = c.Ancho;
     m_columnas[columna].Visible = c.Visible;
@@ -922,8 +930,19 @@ QString TModeloGrid::TextoSumarioPie(int columna) const
     if (columna < 0 || columna >= m_columnas.size() ||
         m_columnas[columna].Sumario == TSumario::Ninguno)
         return QString();
-    return m_columnas[columna].FormatoSumario.arg(
-        TextoDeValorGrid(ValorSumarioPie(columna), TipoDeSumario(m_columnas[columna])));
+    return TextoSumario(columna, ValorSumarioPie(columna));
+}
+
+QString TModeloGrid::TextoSumario(int columna, const QVariant& valor) const
+{
+    if (columna < 0 || columna >= m_columnas.size())
+        return QString();
+    const TColumnaGrid& c = m_columnas[columna];
+    if (c.Sumario == TSumario::Ninguno)
+        return QString();
+    if (c.TextoDeSumario)
+        return c.TextoDeSumario(valor);
+    return c.FormatoSumario.arg(TextoDeValorGrid(valor, TipoDeSumario(c)));
 }
 
 QVariant TModeloGrid::data(const QModelIndex& index, int role) const
@@ -943,9 +962,7 @@ QVariant TModeloGrid::data(const QModelIndex& index, int role) const
         case Qt::DisplayRole:
             if (col == m_columnaTextoGrupo)
                 return g.titulo;
-            return c.Sumario == TSumario::Ninguno
-                       ? QString()
-                       : c.FormatoSumario.arg(TextoDeValorGrid(sumario, TipoDeSumario(c)));
+            return TextoSumario(col, sumario);
         case RolesGrid::TextoGrupo:
             return g.titulo;
         case RolesGrid::Valor:

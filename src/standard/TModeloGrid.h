@@ -41,6 +41,8 @@ struct TColumnaGrid
     int IndiceGrupo = -1;       // grouping level, -1 none
     TSumario Sumario = TSumario::Ninguno;
     QString FormatoSumario = QStringLiteral("%1"); // %1 is the summary's text
+    // When set, gives the summary's text from its value (instead of the format).
+    std::function<QString(const QVariant&)> TextoDeSumario;
 };
 
 // Roles of the grid model.
@@ -108,6 +110,8 @@ public:
     // Column whose cell shows a group row's caption (the grid puts its first visible column).
     void SetColumnaTextoGrupo(int columna);
 
+    // The text of a summary value of the column (group rows and footer).
+    QString TextoSumario(int columna, const QVariant& valor) const;
     // Footer summaries over every row that passes the filters.
     QVariant ValorSumarioPie(int columna) const;
     QString TextoSumarioPie(int columna) const;

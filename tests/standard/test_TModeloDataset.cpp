@@ -7,6 +7,7 @@
 
 #include <QDate>
 #include <QSignalSpy>
+#include <QTime>
 
 #include <gtest/gtest.h>
 
@@ -416,4 +417,56 @@ TEST(ModeloGrid, PistasDeCelda)
     EXPECT_EQ(g.index(0, 0).data(Qt::ToolTipRole).toString(), "valor de C00");
     EXPECT_EQ(g.index(0, 1).data(Qt::ToolTipRole).toString(), "valor de C01");
     EXPECT_FALSE(g.index(1, 0).data(Qt::ToolTipRole).isValid());
+}
+
+TEST(ModeloGrid, TextoPorTipoDeColumna)
+{
+    const struct
+    {
+        QVariant valor;
+        TTipoColumna tipo;
+        const char* esperado;
+    } casos[] = {
+        {QVariant(), TTipoColumna::Entero, ""},
+        {1234567, TTipoColumna::Entero, "1,234,567"},
+        {QStringLiteral("12"), TTipoColumna::Entero, "12"},
+        {QStringLiteral("n/d"), TTipoColumna::Entero, "n/d"},
+        {-1234.5, TTipoColumna::Moneda, "-$1,234.50"},
+        {0.125, TTipoColumna::Numero, "0.13"},
+        {QDate(2026, 3, 5), TTipoColumna::Fecha, "05/03/2026"},
+        {QStringLiteral("2026-03-05 14:07:09"), TTipoColumna::FechaHora, "05/03/2026 14:07:09"},
+        {QStringLiteral("2026-03-05"), TTipoColumna::Fecha, "05/03/2026"},
+        {90061, TTipoColumna::Hora, "25:01:01"},
+        {QStringLiteral("838:59:59"), TTipoColumna::Hora, "838:59:59"},
+        {QTime(1, 2, 3), TTipoColumna::Hora, "01:02:03"},
+        {255, TTipoColumna::Color, ""},
+        {1, TTipoColumna::Casilla, ""},
+        {3, TTipoColumna::Estrellas, "★★★☆☆"},
+        {9, TTipoColumna::Estrellas, "★★★★★"},
+        {QDate(2026, 3, 5), TTipoColumna::Texto, "05/03/2026"},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(TextoDeValorGrid(c.valor, c.tipo), QString::fromUtf8(c.esperado))
+            << c.valor.toString().toStdString();
+}
+
+// A summary whose text comes from a handler, in group rows and in the footer.
+TEST(ModeloGrid, SumarioConTextoPropio)
+{
+    auto ds = Canciones();
+    TModeloDataset fuente(ds.get());
+    TModeloGrid g;
+    g.SetFuente(&fuente);
+    QList<TColumnaGrid> cols = TModeloGrid::ColumnasDeFuente(&fuente);
+    cols[2].Sumario = TSumario::Maximo;
+    cols[2].TextoDeSumario = [](const QVariant& v) {
+        return QStringLiteral("mejor: %1 estrellas").arg(v.toInt());
+    };
+    cols[0].IndiceGrupo = 0;
+    g.SetColumnas(cols);
+    g.SetColumnaTextoGrupo(1);
+    EXPECT_EQ(g.index(0, 2).data().toString(), "mejor: 2 estrellas"); // Balada
+    EXPECT_EQ(g.index(2, 2).data().toString(), "mejor: 5 estrellas"); // Rock
+    EXPECT_EQ(g.TextoSumarioPie(2), "mejor: 5 estrellas");
+    EXPECT_EQ(g.ValorSumarioPie(2).toInt(), 5);
 }

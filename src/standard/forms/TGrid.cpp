@@ -559,13 +559,18 @@ bool TGrid::Agrupado() const
     return !m_modelo->Grupos().isEmpty();
 }
 
-void TGrid::AgregarSumario(const QString& campo, TSumario sumario, const QString& formato)
+void TGrid::AgregarSumario(const QString& campo, TSumario sumario, const QString& formato,
+                           std::function<QString(const QVariant&)> texto)
 {
     const int c = ColumnaDeCampo(campo);
     if (c < 0)
         return;
     m_diseno[c].Sumario = sumario;
     m_diseno[c].FormatoSumario = formato;
+    m_diseno[c].TextoDeSumario = texto;
+    TColumnaGrid actual = m_modelo->Columnas()[c];
+    actual.TextoDeSumario = std::move(texto);
+    m_modelo->ActualizarColumna(c, actual);
     m_modelo->SetSumario(c, sumario, formato);
     ActualizarDespuesDeVista();
 }
@@ -843,7 +848,12 @@ QString LlaveDeCampo(const QString& campo)
 
 QString TGrid::NombreVista() const
 {
-    return m_nombreVista.isEmpty() ? objectName() : m_nombreVista;
+    return m_arbol->objectName();
+}
+
+void TGrid::SetNombreVista(const QString& nombre)
+{
+    m_arbol->setObjectName(nombre);
 }
 
 void TGrid::GuardarLayout(const QString& llave)

@@ -51,9 +51,11 @@ public:
     void AgruparColumna(const QString& campo, int nivel = -1);
     void Desagrupar();
     bool Agrupado() const;
-    // Summary of a column in the footer and in every group row.
+    // Summary of a column in the footer and in every group row; `texto`, when given, makes the
+    // summary's text from its value.
     void AgregarSumario(const QString& campo, TSumario sumario,
-                        const QString& formato = QStringLiteral("%1"));
+                        const QString& formato = QStringLiteral("%1"),
+                        std::function<QString(const QVariant&)> texto = {});
     // Sort keys by field name, the first deciding first.
     void OrdenarPor(const QList<std::pair<QString, Qt::SortOrder>>& claves);
     void SetFiltro(std::function<bool(int filaFuente)> filtro, const QString& descripcion = {});
@@ -92,9 +94,11 @@ public:
     // The column chooser and view commands (the header's context menu).
     QMenu* MenuColumnas() const { return m_menu; }
 
-    // TVistaConLayout
+    // TVistaConLayout. The grid's objectName is the grid control's name ("cxGrid1") and the view
+    // name that of the view inside it ("tvLista", also the tree's objectName; "tvGrid" unless
+    // set): a window names the layout "<containers>_cxGrid1_tvLista".
     QString NombreVista() const override;
-    void SetNombreVista(const QString& nombre) { m_nombreVista = nombre; }
+    void SetNombreVista(const QString& nombre);
     void GuardarLayout(const QString& llave) override;
     void RestaurarLayout(const QString& llave) override;
     void RestablecerLayout(const QString& llave) override;
@@ -122,7 +126,6 @@ private:
     QMenu* m_menu = nullptr;
     std::unique_ptr<TModeloDataset> m_modeloDataset;
     QList<TColumnaGrid> m_diseno;
-    QString m_nombreVista;
     int m_columnaBusqueda = -1;
     int m_columnaMenu = -1;
     bool m_soloLectura = true;
