@@ -1,14 +1,19 @@
-// A grid grouped by category with a colour and a check-box column, for screenshots:
+// A sample window on the base classes: a drawn title panel, a grid grouped by category with a
+// colour and a check-box column, and the button strip. For screenshots:
 //   demo_grid salida.png   (writes the window's picture and exits)
 //   demo_grid              (shows the window)
 
+#include "CoolPanel.h"
+#include "OkCancelFrm.h"
 #include "TGrid.h"
 #include "TsmDBUtils.h"
 
 #include <QApplication>
 #include <QDate>
+#include <QLabel>
 #include <QPixmap>
 #include <QTimer>
+#include <QVBoxLayout>
 
 int main(int argc, char** argv)
 {
@@ -57,9 +62,26 @@ int main(int argc, char** argv)
         ds.Post();
     }
 
-    TGrid grid;
-    grid.setWindowTitle(QStringLiteral("Canciones"));
-    grid.SetDataset(&ds);
+    std::unique_ptr<TFrmOKCancel> ventana(TFrmBase::Crear<TFrmOKCancel>());
+    ventana->setObjectName(QStringLiteral("frmCanciones"));
+    ventana->setWindowTitle(QStringLiteral("Canciones"));
+    auto* capa = new QVBoxLayout(ventana->pnlMain());
+    capa->setContentsMargins(8, 8, 8, 8);
+    auto* titulo = new TCoolPanel(ventana->pnlMain());
+    titulo->setObjectName(QStringLiteral("pnlTitulo"));
+    titulo->setMinimumHeight(40);
+    auto* texto = new QLabel(QStringLiteral("Canciones por categoría"), titulo);
+    texto->setObjectName(QStringLiteral("lblTitulo"));
+    QFont negrita = texto->font();
+    negrita.setBold(true);
+    negrita.setPointSize(negrita.pointSize() + 2);
+    texto->setFont(negrita);
+    (new QVBoxLayout(titulo))->addWidget(texto, 0, Qt::AlignCenter);
+    capa->addWidget(titulo);
+    auto* grid = new TGrid(ventana->pnlMain());
+    grid->setObjectName(QStringLiteral("cxGrid1"));
+    capa->addWidget(grid, 1);
+    grid->SetDataset(&ds);
     auto col = [](const char* campo, const char* titulo, TTipoColumna tipo, int ancho) {
         TColumnaGrid c;
         c.Campo = QString::fromUtf8(campo);
@@ -68,24 +90,25 @@ int main(int argc, char** argv)
         c.Ancho = ancho;
         return c;
     };
-    grid.SetColumnas({col("Categoria", "Categoría", TTipoColumna::Texto, 100),
-                      col("Titulo", "Título", TTipoColumna::Texto, 170),
-                      col("Interprete", "Intérprete", TTipoColumna::Texto, 130),
-                      col("Ranking", "Ranking", TTipoColumna::Estrellas, 90),
-                      col("Duracion", "Duración", TTipoColumna::Hora, 80),
-                      col("Alta", "Alta", TTipoColumna::Fecha, 85),
-                      col("ColorCategoria", "Color", TTipoColumna::Color, 55),
-                      col("Activa", "Activa", TTipoColumna::Casilla, 55)});
-    grid.OrdenarPor({{QStringLiteral("Titulo"), Qt::AscendingOrder}});
-    grid.AgruparColumna(QStringLiteral("Categoria"));
-    grid.AgregarSumario(QStringLiteral("Duracion"), TSumario::Suma);
-    grid.AgregarSumario(QStringLiteral("Titulo"), TSumario::Cuenta, QStringLiteral("%1 canciones"));
-    grid.resize(800, 420);
-    grid.show();
+    grid->SetColumnas({col("Categoria", "Categoría", TTipoColumna::Texto, 100),
+                       col("Titulo", "Título", TTipoColumna::Texto, 170),
+                       col("Interprete", "Intérprete", TTipoColumna::Texto, 130),
+                       col("Ranking", "Ranking", TTipoColumna::Estrellas, 90),
+                       col("Duracion", "Duración", TTipoColumna::Hora, 80),
+                       col("Alta", "Alta", TTipoColumna::Fecha, 85),
+                       col("ColorCategoria", "Color", TTipoColumna::Color, 55),
+                       col("Activa", "Activa", TTipoColumna::Casilla, 55)});
+    grid->OrdenarPor({{QStringLiteral("Titulo"), Qt::AscendingOrder}});
+    grid->AgruparColumna(QStringLiteral("Categoria"));
+    grid->AgregarSumario(QStringLiteral("Duracion"), TSumario::Suma);
+    grid->AgregarSumario(QStringLiteral("Titulo"), TSumario::Cuenta,
+                         QStringLiteral("%1 canciones"));
+    ventana->resize(820, 520);
+    ventana->show();
     if (argc > 1) {
         const QString salida = QString::fromLocal8Bit(argv[1]);
-        QTimer::singleShot(300, [&grid, &app, salida] {
-            grid.grab().save(salida);
+        QTimer::singleShot(300, [&ventana, &app, salida] {
+            ventana->grab().save(salida);
             app.quit();
         });
     }
