@@ -1,7 +1,7 @@
-#include "InicioZEL.h"
 #include "MainFrm.h"
 #include "TDialogosVentanas.h"
 #include "TsmProgressFrm.h"
+#include "UDPIDAnswer.h"
 #include "ZELdm.h"
 #include "ZelVersion.h"
 #include "tsmCursorEsperaVentanas.h"
@@ -34,8 +34,8 @@ int main(int argc, char** argv)
     InstalarCursorEsperaVentanas();
     InstalarDialogosVentanas();
     InstalarVentanaProgress();
-    // The identification answerer starts here once it is part of the program; it answers with
-    // the Siglas that the start window publishes (PublicarSiglasUDPID).
+    // The identification answerer; the start window keeps SiglasUDPID current.
+    IniciarUDPIDAnswer();
 
     int resultado = 0;
     {
@@ -46,6 +46,7 @@ int main(int argc, char** argv)
             dm->DataModuleCreate();
         } catch (const std::exception& e) {
             MostrarError(MensajeDeExcepcion(e));
+            FinalizarUDPIDAnswer();
             FinalizarDebugUtils();
             return 1;
         }
@@ -56,6 +57,7 @@ int main(int argc, char** argv)
             resultado = app.exec();
         }
     }
+    FinalizarUDPIDAnswer();
     FinalizarDebugUtils();
     return resultado;
 }

@@ -2,6 +2,7 @@
 
 #include "BaseVariables.h"
 #include "TsmDBUtils.h"
+#include "TsmDBUtilsRespaldo.h"
 #include "TsmStrings.h"
 #include "ZELUtils.h"
 #include "tsmDebugUtils.h"
@@ -223,14 +224,11 @@ QString MensajeNoSePuedeBorrarEstacion()
 TRespaldosInicio& RespaldosInicio()
 {
     static TRespaldosInicio r{
-        [](const QString& host, const QString& bd, const QString&, bool, bool) {
-            WriteLog(QStringLiteral("Respaldo no disponible: ") + bd + u'@' + host);
-            return false;
-        },
-        [](const QString& host, const QString& bd, const QString&,
-           const std::function<void(int, int)>&) {
-            WriteLog(QStringLiteral("Restauración no disponible: ") + bd + u'@' + host);
-            return false;
+        [](const QString& host, const QString& bd, const QString& archivo, bool borrar,
+           bool regenerar) { return RespaldarBD(host, bd, archivo, borrar, regenerar); },
+        [](const QString& host, const QString& bd, const QString& archivo,
+           const std::function<void(int, int)>& avance) {
+            return RestaurarBD(host, bd, archivo, {}, avance);
         }};
     return r;
 }
@@ -251,22 +249,4 @@ bool UsuarioPuedeRestaurar(const QString& host, const QString& bd, const QString
                                 TextoSQL(CalcularMD5(password)) +
                                 QStringLiteral(" AND IFNULL(pRespaldos, 0) = 1"),
                             QStringLiteral("Cuenta"), 0) > 0;
-}
-
-namespace {
-QString& SiglasUDP()
-{
-    static QString siglas;
-    return siglas;
-}
-} // namespace
-
-void PublicarSiglasUDPID(const QString& siglas)
-{
-    SiglasUDP() = siglas; // SiglasUDPID := siglas, once the identification answerer is linked
-}
-
-QString SiglasPublicadasUDPID()
-{
-    return SiglasUDP();
 }

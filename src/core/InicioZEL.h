@@ -68,8 +68,8 @@ bool RequiereContrasenaDeEdicion(bool editando, const QString& computadoraCargad
 bool ContrasenaDeEdicionValida(const QString& texto);
 QString MensajeNoSePuedeBorrarEstacion();
 
-// ---- Backup and restore as the start window calls them. The program points these at the
-// database backup routines; until then a backup reports failure and a restore refuses.
+// ---- Backup and restore as the start window calls them: the database backup routines, which a
+// test may replace.
 struct TRespaldosInicio
 {
     // host, database, file, delete the .sql afterwards, regenerate it -> success.
@@ -85,9 +85,3 @@ TRespaldosInicio& RespaldosInicio();
 // name one in its database.
 bool UsuarioPuedeRestaurar(const QString& host, const QString& bd, const QString& login,
                            const QString& password);
-
-// The Siglas that this computer answers to identification requests of the network. The start
-// window publishes them whenever the broadcaster list changes; the identification answerer
-// (SiglasUDPID) takes them from here.
-void PublicarSiglasUDPID(const QString& siglas);
-QString SiglasPublicadasUDPID();

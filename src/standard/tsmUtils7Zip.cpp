@@ -4,6 +4,7 @@
 #include "TsmNetshare.h"
 #include "tsmDebugUtils.h"
 #include "tsmDialogos.h"
+#include "tsmEscrituraSegura.h"
 #include "tsmExcepciones.h"
 
 #include <QDir>
@@ -14,7 +15,6 @@
 #include <archive.h>
 #include <archive_entry.h>
 
-#include <cstdio>
 #include <memory>
 
 namespace {
@@ -216,10 +216,10 @@ void Comprimir7Zip(const QString& archivo, const QStringList& archivos, TNivelCo
         total += fi.size();
     }
 
-    const QString temporal = archivo + QStringLiteral(".tmp");
-    const QByteArray temporalNativo = QFile::encodeName(temporal);
-    QFile::remove(temporal);
-    try {
+    // Complete or absent: the archive is written into the safe writer's temporary file.
+    TEscrituraSegura salida(archivo);
+    const QByteArray temporalNativo = QFile::encodeName(salida.RutaTemporal());
+    {
         TEscritor a(archive_write_new());
         const char* nivelTexto = nivel == TNivelCompresion::Rapida   ? "1"
                                  : nivel == TNivelCompresion::Normal ? "5"
@@ -270,13 +270,6 @@ void Comprimir7Zip(const QString& archivo, const QStringList& archivos, TNivelCo
             throw EInOutError(
                 QStringLiteral("No fue posible escribir el archivo comprimido \"%1\": %2")
                     .arg(archivo, ErrorDe(a.get())));
-    } catch (...) {
-        QFile::remove(temporal);
-        throw;
     }
-    if (std::rename(temporalNativo.constData(), QFile::encodeName(archivo).constData()) != 0) {
-        QFile::remove(temporal);
-        throw EInOutError(
-            QStringLiteral("No fue posible escribir el archivo comprimido \"%1\".").arg(archivo));
-    }
+    salida.Confirmar();
 }

@@ -7,6 +7,7 @@
 #include "InicioZEL.h"
 #include "RevisaDBMySQL.h"
 #include "TsmDBUtils.h"
+#include "UDPIDAnswer.h"
 #include "ZELUtils.h"
 #include "ZELdm.h"
 #include "ZelVersion.h"
@@ -274,7 +275,7 @@ QString TFrmInicio::Siglas() const
 
 void TFrmInicio::ActualizarListaDeSiglas()
 {
-    PublicarSiglasUDPID(ListaDeSiglas(m_catalogo));
+    SiglasUDPID = ListaDeSiglas(m_catalogo);
 }
 
 void TFrmInicio::MostrarAvance(int posicion, int maximo)

@@ -8,6 +8,7 @@
 #include "LoginFrm.h"
 #include "MainZEL.h"
 #include "TsmDBUtils.h"
+#include "UDPIDAnswer.h"
 #include "UsuariosFrm.h"
 #include "ZELGuia.h"
 #include "ZELUtils.h"
@@ -227,6 +228,8 @@ void TfrmMain::DespuesDeAbrirEstacion(const QString& host, const QString& siglas
     setWindowTitle(TituloVentanaPrincipal(QStringLiteral(ZEL_APP_TITLE), ObtenerVersion(), siglas,
                                           host, m_dm.NombreUsuarioActual()));
     UsuarioActual = m_dm.NombreUsuarioActual();
+    BDUDPID = host + u':' + m_dm.dbZEL()->Database();
+    UsuarioUDPID = UsuarioActual;
     CargarConfiguracionKestroMain(m_dm.dbZEL());
     ActualizarMenus();
 }
