@@ -6,6 +6,8 @@
 #include "FormasZEL.h"
 #include "InicioZEL.h"
 #include "RevisaDBMySQL.h"
+#include "TGrid.h"
+#include "TModeloGrid.h"
 #include "TsmDBUtils.h"
 #include "UDPIDAnswer.h"
 #include "ZELUtils.h"
@@ -27,21 +29,25 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QStyledItemDelegate>
+#include <QTreeView>
 #include <QVBoxLayout>
-
-struct TFrmInicio::TFila
-{
-    int ID = 0;
-    QString Siglas, Nombre, Computadora, BD;
-    QDateTime LastBackup;
-};
 
 namespace {
 QString LlaveUltimaSeleccion()
 {
     return ClaveRegistroConfiguracion() + QStringLiteral("\\LASTSELECTED");
 }
+
+// The "Respaldo" cell: "N/A" when there is none, in the colour of the backup's age.
+class TDelegadoRespaldo : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* opcion, const QModelIndex& indice) const override;
+};
 
 // Green, yellow and red as blue-green-red values.
 TColor ColorDeEstado(TEstadoRespaldo e)
@@ -54,6 +60,29 @@ TColor ColorDeEstado(TEstadoRespaldo e)
     default:
         return 0x0000FF;
     }
+}
+void TDelegadoRespaldo::initStyleOption(QStyleOptionViewItem* opcion,
+                                        const QModelIndex& indice) const
+{
+    QStyledItemDelegate::initStyleOption(opcion, indice);
+    if (indice.data(RolesGrid::EsGrupo).toBool())
+        return;
+    const QDateTime ultimo = FechaHoraDeValorGrid(indice.data(RolesGrid::Valor));
+    opcion->text = TextoDeRespaldo(ultimo);
+    const QColor color = ColorQt(ColorDeEstado(EstadoDeRespaldo(ultimo, QDate::currentDate())));
+    opcion->palette.setColor(QPalette::Text, color);
+    opcion->palette.setColor(QPalette::HighlightedText, color);
+    opcion->font.setBold(true);
+}
+
+TColumnaGrid Columna(const char* campo, const char* titulo, TTipoColumna tipo, int ancho)
+{
+    TColumnaGrid c;
+    c.Campo = QString::fromUtf8(campo);
+    c.Titulo = QString::fromUtf8(titulo);
+    c.Tipo = tipo;
+    c.Ancho = ancho;
+    return c;
 }
 } // namespace
 
@@ -75,19 +104,22 @@ TFrmInicio::TFrmInicio(QWidget* owner, TZConnection* coneccion, bool edicion)
     lblTitulo->setFont(letra);
     capa->addWidget(lblTitulo);
 
-    m_dbtvEstaciones = new QTableWidget(0, 4, pnlMain());
+    m_qryEstaciones = new TTSMZQuery(nullptr, this);
+    m_qryEstaciones->SetName(QStringLiteral("qryEstaciones"));
+    m_qryEstaciones->SetSQL(SQLEstaciones());
+    m_dbtvEstaciones = new TGrid(pnlMain());
     m_dbtvEstaciones->setObjectName(QStringLiteral("dbtvEstaciones"));
-    m_dbtvEstaciones->setHorizontalHeaderLabels({QStringLiteral("Siglas"), QStringLiteral("Nombre"),
-                                                 QStringLiteral("Computadora"),
-                                                 QStringLiteral("Respaldo")});
-    m_dbtvEstaciones->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_dbtvEstaciones->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_dbtvEstaciones->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_dbtvEstaciones->verticalHeader()->hide();
-    m_dbtvEstaciones->horizontalHeader()->setStretchLastSection(true);
-    m_dbtvEstaciones->setColumnWidth(0, 90);
-    m_dbtvEstaciones->setColumnWidth(1, 230);
-    m_dbtvEstaciones->setColumnWidth(2, 130);
+    m_dbtvEstaciones->SetNombreVista(QStringLiteral("tvEstaciones"));
+    m_dbtvEstaciones->SetDataset(m_qryEstaciones);
+    m_dbtvEstaciones->SetSoloLectura(true);
+    m_dbtvEstaciones->SetColumnas(
+        {Columna("Siglas", "Siglas", TTipoColumna::Texto, 90),
+         Columna("Nombre", "Nombre", TTipoColumna::Texto, 230),
+         Columna("Computadora", "Computadora", TTipoColumna::Texto, 130),
+         Columna("LastBackup", "Respaldo", TTipoColumna::FechaHora, 140)});
+    m_dbtvEstaciones->Vista()->setItemDelegateForColumn(
+        m_dbtvEstaciones->ColumnaDeCampo(QStringLiteral("LastBackup")),
+        new TDelegadoRespaldo(m_dbtvEstaciones));
     m_dbtvEstaciones->setContextMenuPolicy(Qt::CustomContextMenu);
     capa->addWidget(m_dbtvEstaciones, 1);
 
@@ -104,12 +136,13 @@ TFrmInicio::TFrmInicio(QWidget* owner, TZConnection* coneccion, bool edicion)
     m_mnuEditarEstacion->setObjectName(QStringLiteral("mnuEditarEstacion"));
     m_mnuEditarEstacion->setVisible(m_edicion);
     connect(m_mnuEditarEstacion, &QAction::triggered, this, &TFrmInicio::EditarEstacion);
-    connect(m_dbtvEstaciones, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
-        if (m_edicion && !m_filas.empty())
-            m_pmEstaciones->exec(m_dbtvEstaciones->viewport()->mapToGlobal(p));
-    });
-    connect(m_dbtvEstaciones, &QTableWidget::cellDoubleClicked, this,
-            [this](int, int) { m_actEntrar->trigger(); });
+    m_dbtvEstaciones->Vista()->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_dbtvEstaciones->Vista(), &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& p) {
+                if (m_edicion && NumeroDeFilas() > 0)
+                    m_pmEstaciones->exec(m_dbtvEstaciones->Vista()->viewport()->mapToGlobal(p));
+            });
+    connect(m_dbtvEstaciones, &TGrid::Activado, this, [this](int) { m_actEntrar->trigger(); });
 
     m_actAgregarEstacion = NuevaAccion(this, QStringLiteral("actAgregarEstacion"),
                                        QStringLiteral("&Agregar estación"));
@@ -171,38 +204,35 @@ void TFrmInicio::FormCreate()
 
 void TFrmInicio::AbrirLista()
 {
-    m_filas.clear();
-    auto q = ::AbrirQry(m_catalogo, SQLEstaciones());
-    for (q->First(); !q->Eof(); q->Next()) {
-        TFila f;
-        f.ID = q->FieldByName(QStringLiteral("ID")).AsInteger();
-        f.Siglas = q->FieldByName(QStringLiteral("Siglas")).AsString();
-        f.Nombre = q->FieldByName(QStringLiteral("Nombre")).AsString();
-        f.Computadora = q->FieldByName(QStringLiteral("Computadora")).AsString();
-        f.BD = q->FieldByName(QStringLiteral("BD")).AsString();
-        const TField lb = q->FieldByName(QStringLiteral("LastBackup"));
-        if (!lb.IsNull())
-            f.LastBackup = lb.AsDateTime();
-        m_filas.push_back(f);
-    }
     const int actual = IDActual();
-    m_dbtvEstaciones->setRowCount(int(m_filas.size()));
+    if (m_qryEstaciones->Active())
+        m_qryEstaciones->Close();
+    m_qryEstaciones->Open();
     const QDate hoy = QDate::currentDate();
-    for (int i = 0; i < int(m_filas.size()); ++i) {
-        const TFila& f = m_filas[size_t(i)];
-        const QStringList textos{f.Siglas, f.Nombre, f.Computadora, TextoDeRespaldo(f.LastBackup)};
-        for (int c = 0; c < textos.size(); ++c)
-            m_dbtvEstaciones->setItem(i, c, new QTableWidgetItem(textos[c]));
-        const TColor color = ColorDeEstado(EstadoDeRespaldo(f.LastBackup, hoy));
-        auto* celda = m_dbtvEstaciones->item(i, 3);
-        celda->setForeground(ColorQt(color));
-        QFont letra = celda->font();
-        letra.setBold(true);
-        celda->setFont(letra);
+    for (m_qryEstaciones->First(); !m_qryEstaciones->Eof(); m_qryEstaciones->Next()) {
+        const TField lb = m_qryEstaciones->FieldByName(QStringLiteral("LastBackup"));
+        const TColor color =
+            ColorDeEstado(EstadoDeRespaldo(lb.IsNull() ? QDateTime() : lb.AsDateTime(), hoy));
         PintarBotonRespaldar(int(color & 0xFF), ColorQt(color));
     }
-    if (!Localizar(actual) && !m_filas.empty())
-        m_dbtvEstaciones->selectRow(0);
+    m_qryEstaciones->First();
+    if (!Localizar(actual))
+        m_dbtvEstaciones->SeleccionarFilaDelCursor();
+}
+
+TFrmInicio::TFila TFrmInicio::FilaElegida() const
+{
+    TFila f;
+    if (!FilaActual())
+        return f;
+    f.ID = m_qryEstaciones->FieldByName(QStringLiteral("ID")).AsInteger();
+    f.Siglas = m_qryEstaciones->FieldByName(QStringLiteral("Siglas")).AsString();
+    f.Computadora = m_qryEstaciones->FieldByName(QStringLiteral("Computadora")).AsString();
+    f.BD = m_qryEstaciones->FieldByName(QStringLiteral("BD")).AsString();
+    const TField lb = m_qryEstaciones->FieldByName(QStringLiteral("LastBackup"));
+    if (!lb.IsNull())
+        f.LastBackup = lb.AsDateTime();
+    return f;
 }
 
 void TFrmInicio::PintarBotonRespaldar(int rojo, const QColor& color)
@@ -227,37 +257,35 @@ void TFrmInicio::showEvent(QShowEvent* event)
 
 bool TFrmInicio::Localizar(int id)
 {
-    for (int i = 0; i < int(m_filas.size()); ++i)
-        if (m_filas[size_t(i)].ID == id) {
-            m_dbtvEstaciones->selectRow(i);
-            m_dbtvEstaciones->setCurrentCell(i, 0);
-            return true;
-        }
-    return false;
+    if (!m_qryEstaciones->Active() || !m_qryEstaciones->Locate(QStringLiteral("ID"), id))
+        return false;
+    m_dbtvEstaciones->SeleccionarFilaDelCursor();
+    return true;
 }
 
 int TFrmInicio::NumeroDeFilas() const
 {
-    return int(m_filas.size());
+    return m_qryEstaciones->Active() ? m_qryEstaciones->RecordCount() : 0;
+}
+
+bool TFrmInicio::FilaActual() const
+{
+    if (NumeroDeFilas() == 0)
+        return false;
+    const int fila = m_dbtvEstaciones->FilaFuenteActual();
+    if (fila >= 0 && m_qryEstaciones->RecNo() != fila + 1)
+        m_qryEstaciones->SetRecNo(fila + 1);
+    return m_qryEstaciones->RecNo() > 0;
 }
 
 int TFrmInicio::IDActual() const
 {
-    const int r = m_dbtvEstaciones->currentRow();
-    return r >= 0 && r < int(m_filas.size()) ? m_filas[size_t(r)].ID : 0;
+    return FilaActual() ? m_qryEstaciones->FieldByName(QStringLiteral("ID")).AsInteger() : 0;
 }
 
 QString TFrmInicio::Valor(const QString& campo) const
 {
-    const int r = m_dbtvEstaciones->currentRow();
-    if (r < 0 || r >= int(m_filas.size()))
-        return {};
-    const TFila& f = m_filas[size_t(r)];
-    if (campo == QLatin1String("Siglas"))
-        return f.Siglas;
-    if (campo == QLatin1String("BD"))
-        return f.BD;
-    return f.Computadora;
+    return FilaActual() ? m_qryEstaciones->FieldByName(campo).AsString() : QString();
 }
 
 QString TFrmInicio::Computadora() const
@@ -299,7 +327,7 @@ void TFrmInicio::AgregarEstacion()
 
 void TFrmInicio::EditarEstacion()
 {
-    if (!m_edicion || m_filas.empty())
+    if (!m_edicion || NumeroDeFilas() == 0)
         return;
     const int id = IDActual();
     if (TFrmEstacion::EditItem(this, m_catalogo, id)) {
@@ -311,13 +339,12 @@ void TFrmInicio::EditarEstacion()
 
 void TFrmInicio::actEntrarExecute()
 {
-    if (m_filas.empty()) {
+    if (!FilaActual()) {
         MostrarInformacion(QStringLiteral("No hay estaciones registradas. Agregue una estación con "
                                           "el botón \"Agregar estación\"."));
         return;
     }
-    const int r = std::max(0, m_dbtvEstaciones->currentRow());
-    const TFila fila = m_filas[size_t(r)];
+    const TFila fila = FilaElegida();
     {
         TRegistro reg(LlaveUltimaSeleccion());
         reg.Escribir(QStringLiteral("ID"), fila.ID);
@@ -346,10 +373,9 @@ void TFrmInicio::actEntrarExecute()
 
 void TFrmInicio::btnRespaldarClick()
 {
-    if (m_filas.empty())
+    if (!FilaActual())
         return;
-    const int r = std::max(0, m_dbtvEstaciones->currentRow());
-    const TFila fila = m_filas[size_t(r)];
+    const TFila fila = FilaElegida();
     const QString archivo = Dialogos().ElegirArchivoGuardar(
         QStringLiteral("Guardar respaldo..."),
         QDir::home().filePath(NombreRespaldoManual(fila.BD, QDate::currentDate())),
@@ -385,10 +411,9 @@ void TFrmInicio::btnRespaldarClick()
 
 void TFrmInicio::btnRestaurarClick()
 {
-    if (m_filas.empty())
+    if (!FilaActual())
         return;
-    const int r = std::max(0, m_dbtvEstaciones->currentRow());
-    const TFila fila = m_filas[size_t(r)];
+    const TFila fila = FilaElegida();
     if (Dialogos().Mensaje(
             QStringLiteral("ATENCIÓN!\r\n\r\nAl restaurar información, se perderá toda la "
                            "información \r\nactualmente guardada en la base de datos, y al "

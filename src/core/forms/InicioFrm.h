@@ -2,6 +2,8 @@
 
 #include "BtnPanelFrm.h"
 
+#include <QDateTime>
+
 #include <memory>
 
 class QAction;
@@ -9,7 +11,8 @@ class QLabel;
 class QMenu;
 class QProgressBar;
 class QPushButton;
-class QTableWidget;
+class TGrid;
+class TTSMZQuery;
 class TZConnection;
 
 // The start window: the broadcasters of the catalogue, entering one (with its automatic backup),
@@ -41,6 +44,7 @@ public:
     QAction* actEntrar() const { return m_actEntrar; }
     QAction* actAgregarEstacion() const { return m_actAgregarEstacion; }
     QAction* actCerrar() const { return m_actCerrar; }
+    TGrid* dbtvEstaciones() const { return m_dbtvEstaciones; }
 
 protected:
     void PrepararConeccion() override;
@@ -54,15 +58,23 @@ private:
     void btnRestaurarClick();
     void PintarBotonRespaldar(int rojo, const QColor& color);
     QString Valor(const QString& campo) const;
+    // The current row on the query's cursor; false when the list is empty.
+    bool FilaActual() const;
 
     TZConnection* m_catalogo;
     bool m_edicion;
-    struct TFila;
-    std::vector<TFila> m_filas;
+    struct TFila
+    {
+        int ID = 0;
+        QString Siglas, Computadora, BD;
+        QDateTime LastBackup;
+    };
+    TFila FilaElegida() const;
+    TTSMZQuery* m_qryEstaciones;
     int m_rojoRespaldar = -1;
     QLabel* m_lblStatus;
     QProgressBar* m_gProgress;
-    QTableWidget* m_dbtvEstaciones;
+    TGrid* m_dbtvEstaciones;
     QMenu* m_pmEstaciones;
     QAction* m_mnuEditarEstacion;
     QAction* m_actAgregarEstacion;

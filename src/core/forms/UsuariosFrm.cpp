@@ -2,6 +2,8 @@
 
 #include "CoolPanel.h"
 #include "FormasZEL.h"
+#include "TGrid.h"
+#include "TModeloGrid.h"
 #include "TsmDBUtils.h"
 #include "UsuarioFrm.h"
 #include "UsuariosZEL.h"
@@ -12,7 +14,6 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
-#include <QTableWidget>
 #include <QVBoxLayout>
 
 TFrmUsuarios::TFrmUsuarios(QWidget* owner)
@@ -21,15 +22,25 @@ TFrmUsuarios::TFrmUsuarios(QWidget* owner)
     setObjectName(QStringLiteral("FrmUsuarios"));
     setWindowTitle(QStringLiteral("Usuarios"));
     auto* capa = new QVBoxLayout(pnlMain());
-    m_grid = new QTableWidget(0, 2, pnlMain());
-    m_grid->setObjectName(QStringLiteral("tvUsuarios"));
-    m_grid->setHorizontalHeaderLabels({QStringLiteral("Nombre"), QStringLiteral("Login")});
-    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_grid->verticalHeader()->hide();
-    m_grid->setColumnWidth(0, 280);
-    m_grid->horizontalHeader()->setStretchLastSection(true);
+    m_qryUsuarios = new TTSMZQuery(nullptr, this);
+    m_qryUsuarios->SetName(QStringLiteral("qryUsuarios"));
+    m_qryUsuarios->SetSQL(SQLListaDeUsuarios());
+    m_grid = new TGrid(pnlMain());
+    m_grid->setObjectName(QStringLiteral("cxGrid1"));
+    m_grid->SetNombreVista(QStringLiteral("tvUsuarios"));
+    m_grid->SetDataset(m_qryUsuarios);
+    m_grid->SetSoloLectura(true);
+    TColumnaGrid nombre;
+    nombre.Campo = QStringLiteral("Nombre");
+    nombre.Titulo = QStringLiteral("Nombre");
+    nombre.Ancho = 280;
+    nombre.IndiceOrden = 0;
+    nombre.SentidoOrden = 1;
+    TColumnaGrid login;
+    login.Campo = QStringLiteral("Login");
+    login.Titulo = QStringLiteral("Login");
+    login.Ancho = 200;
+    m_grid->SetColumnas({nombre, login});
     capa->addWidget(m_grid);
     auto* agregar = NuevaAccion(this, QStringLiteral("actAgregar"), QStringLiteral("&Agregar"));
     auto* editar = NuevaAccion(this, QStringLiteral("actEditar"), QStringLiteral("&Editar"));
@@ -39,7 +50,7 @@ TFrmUsuarios::TFrmUsuarios(QWidget* owner)
     connect(editar, &QAction::triggered, this, &TFrmUsuarios::actEditarExecute);
     connect(borrar, &QAction::triggered, this, &TFrmUsuarios::actBorrarExecute);
     connect(cerrar, &QAction::triggered, this, [this] { close(); });
-    connect(m_grid, &QTableWidget::cellDoubleClicked, editar, &QAction::trigger);
+    connect(m_grid, &TGrid::Activado, editar, [editar](int) { editar->trigger(); });
     CapaBotones()->addWidget(BotonDeAccion(pnlBotones(), QStringLiteral("btnAgregar"), agregar));
     CapaBotones()->addWidget(BotonDeAccion(pnlBotones(), QStringLiteral("btnEditar"), editar));
     CapaBotones()->addWidget(BotonDeAccion(pnlBotones(), QStringLiteral("btnBorrar"), borrar));
@@ -56,36 +67,39 @@ void TFrmUsuarios::FormCreate()
 void TFrmUsuarios::Refrescar()
 {
     const int actual = IDActual();
-    m_ids.clear();
-    m_nombres.clear();
-    auto q = ::AbrirQry(ObtenerConeccion(), SQLListaDeUsuarios());
-    m_grid->setRowCount(q->RecordCount());
-    int fila = 0;
-    for (q->First(); !q->Eof(); q->Next(), ++fila) {
-        m_ids << q->FieldByName(QStringLiteral("ID")).AsInteger();
-        m_nombres << q->FieldByName(QStringLiteral("Nombre")).AsString();
-        m_grid->setItem(fila, 0, new QTableWidgetItem(m_nombres.last()));
-        m_grid->setItem(fila, 1,
-                        new QTableWidgetItem(q->FieldByName(QStringLiteral("Login")).AsString()));
-    }
-    if (!Localizar(actual) && !m_ids.isEmpty())
-        m_grid->selectRow(0);
+    if (m_qryUsuarios->Active())
+        m_qryUsuarios->Close();
+    m_qryUsuarios->Open();
+    if (!Localizar(actual))
+        m_grid->SeleccionarFilaDelCursor();
+}
+
+int TFrmUsuarios::NumeroDeUsuarios() const
+{
+    return m_qryUsuarios->Active() ? m_qryUsuarios->RecordCount() : 0;
 }
 
 bool TFrmUsuarios::Localizar(int id)
 {
-    const int i = m_ids.indexOf(id);
-    if (i < 0)
+    if (!m_qryUsuarios->Active() || !m_qryUsuarios->Locate(QStringLiteral("ID"), id))
         return false;
-    m_grid->selectRow(i);
-    m_grid->setCurrentCell(i, 0);
+    m_grid->SeleccionarFilaDelCursor();
     return true;
+}
+
+bool TFrmUsuarios::FilaActual() const
+{
+    if (NumeroDeUsuarios() == 0)
+        return false;
+    const int fila = m_grid->FilaFuenteActual();
+    if (fila >= 0 && m_qryUsuarios->RecNo() != fila + 1)
+        m_qryUsuarios->SetRecNo(fila + 1);
+    return m_qryUsuarios->RecNo() > 0;
 }
 
 int TFrmUsuarios::IDActual() const
 {
-    const int r = m_grid->currentRow();
-    return r >= 0 && r < m_ids.size() ? m_ids[r] : -1;
+    return FilaActual() ? m_qryUsuarios->FieldByName(QStringLiteral("ID")).AsInteger() : -1;
 }
 
 void TFrmUsuarios::actAgregarExecute()
@@ -113,11 +127,10 @@ void TFrmUsuarios::actEditarExecute()
 
 void TFrmUsuarios::actBorrarExecute()
 {
-    const int r = m_grid->currentRow();
-    if (r < 0 || r >= m_ids.size())
+    if (!FilaActual())
         return;
-    const int id = m_ids[r];
-    const QString nombre = m_nombres[r];
+    const int id = m_qryUsuarios->FieldByName(QStringLiteral("ID")).AsInteger();
+    const QString nombre = m_qryUsuarios->FieldByName(QStringLiteral("Nombre")).AsString();
     const int actual = dmZEL ? dmZEL->IDUsuarioActual() : -1;
     if (id != actual &&
         !Confirmar(QStringLiteral("¿Desea borrar al usuario: ") + nombre + QStringLiteral("?")))

@@ -2,10 +2,9 @@
 
 #include "BtnPanelFrm.h"
 
-#include <QVector>
-
 class QAction;
-class QTableWidget;
+class TGrid;
+class TTSMZQuery;
 
 // The list of the broadcaster's users, hosted in the main window.
 class TFrmUsuarios : public TFrmBtnPanel
@@ -18,7 +17,7 @@ public:
     // Selects the user of that ID (false when it is not listed).
     bool Localizar(int id);
     int IDActual() const;
-    int NumeroDeUsuarios() const { return int(m_ids.size()); }
+    int NumeroDeUsuarios() const;
 
     void actAgregarExecute();
     void actEditarExecute();
@@ -28,7 +27,9 @@ protected:
     void FormCreate() override;
 
 private:
-    QTableWidget* m_grid;
-    QVector<int> m_ids;
-    QStringList m_nombres;
+    // The current row on the query's cursor; false when the list is empty.
+    bool FilaActual() const;
+
+    TTSMZQuery* m_qryUsuarios;
+    TGrid* m_grid;
 };

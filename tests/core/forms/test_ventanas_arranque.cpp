@@ -4,7 +4,9 @@
 #include "InicioZEL.h"
 #include "LoginFrm.h"
 #include "MainFrm.h"
+#include "TGrid.h"
 #include "TsmDBUtils.h"
+#include "UDPIDAnswer.h"
 #include "UsuariosFrm.h"
 #include "ZelPruebasVentanas.h"
 #include "ZelTestEnv.h"
@@ -24,7 +26,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSettings>
-#include <QTableWidget>
 #include <QTimer>
 
 #include <memory>
@@ -190,10 +191,10 @@ TEST_F(ArranqueVentanasTest, DeServidorVacioALaVentanaPrincipal)
                     }},
                    {"TFrmInicio",
                     [](QWidget* w) {
-                        auto* grid = Control<QTableWidget>(w, QStringLiteral("dbtvEstaciones"));
-                        ASSERT_EQ(grid->rowCount(), 1);
-                        EXPECT_EQ(grid->item(0, 0)->text(), "xprb");
-                        EXPECT_EQ(grid->item(0, 3)->text(), "N/A");
+                        auto* inicio = qobject_cast<TFrmInicio*>(w);
+                        ASSERT_EQ(inicio->NumeroDeFilas(), 1);
+                        EXPECT_EQ(inicio->Siglas(), "xprb");
+                        EXPECT_EQ(SiglasUDPID, "xprb");
                         Entrar(w);
                     }},
                    {"TfrmLogin",
@@ -344,9 +345,11 @@ TEST_F(ArranqueVentanasTest, CambiarEstacionCierraLaVentanaAlojada)
                {{"TFrmInicio",
                  [](QWidget* w) {
                      EXPECT_FALSE(Control<QPushButton>(w, "btnAgregarEstacion")->isVisible());
-                     auto* grid = Control<QTableWidget>(w, QStringLiteral("dbtvEstaciones"));
-                     ASSERT_EQ(grid->rowCount(), 2);
-                     grid->setCurrentCell(1, 0);
+                     auto* inicio = qobject_cast<TFrmInicio*>(w);
+                     ASSERT_EQ(inicio->NumeroDeFilas(), 2);
+                     EXPECT_EQ(SiglasUDPID, "XPRB,YOTR");
+                     ASSERT_TRUE(inicio->dbtvEstaciones()->SeleccionarFilaFuente(1));
+                     EXPECT_EQ(inicio->Siglas(), "YOTR");
                      Entrar(w);
                  }},
                 {"TfrmLogin", Login("qorvu", "qorvu")}});
@@ -356,6 +359,11 @@ TEST_F(ArranqueVentanasTest, CambiarEstacionCierraLaVentanaAlojada)
     EXPECT_EQ(dm->dbZEL()->Database(), otra);
     EXPECT_EQ(main->windowTitle(), TituloEsperado("YOTR", "Administrador de ZEL"));
     main->hide();
+    // The start window preselects the broadcaster entered last.
+    std::unique_ptr<TFrmInicio> inicio(TFrmBase::Crear<TFrmInicio>(nullptr, dm->dbEstaciones()));
+    Mostrar(inicio.get());
+    EXPECT_EQ(inicio->Siglas(), "YOTR");
+    inicio->hide();
 }
 
 TEST_F(ArranqueVentanasTest, EditarSuPropioLoginConservaSusDerechos)
