@@ -2,11 +2,14 @@
 
 #include "BaseVariables.h"
 #include "CambiarPassDlg.h"
+#include "ExportarTz2.h"
+#include "FrmActualizaciones.h"
 #include "InicioFrm.h"
 #include "InicioZEL.h"
 #include "InputTimeFrm.h"
 #include "LoginFrm.h"
 #include "MainZEL.h"
+#include "MensajesFrm.h"
 #include "TsmDBUtils.h"
 #include "UDPIDAnswer.h"
 #include "UsuariosFrm.h"
@@ -55,6 +58,7 @@ TfrmMain::TfrmMain(TdmZEL& dm, QWidget* parent)
 
 TfrmMain::~TfrmMain()
 {
+    m_mensajes.reset();
     CerrarVentana();
     m_dm.EstablecerVentanas(nullptr);
 }
@@ -76,18 +80,33 @@ void TfrmMain::ConectarAcciones()
 {
     const auto proximamente = [this] { Proximamente(); };
     // Windows of later work open a plain notice until each is connected here.
-    for (const char* nombre :
-         {"actImportar", "actExportarTz2", "actAsignarAudios", "actCategorias", "actCanciones",
-          "actInterpretes", "actDisqueras", "actCodigosSonoros", "actComandosPersonalizados",
-          "actCatalogoKestro", "actReglas", "actFormulas", "actAsignacion",
-          "actConfigAutomatizacion", "actKestro", "actEstacionesCatalogo", "actTiempos",
-          "actBuscarActualizaciones"})
+    for (const char* nombre : {
+             "actImportar",
+             "actAsignarAudios",
+             "actCategorias",
+             "actCanciones",
+             "actInterpretes",
+             "actDisqueras",
+             "actCodigosSonoros",
+             "actComandosPersonalizados",
+             "actCatalogoKestro",
+             "actReglas",
+             "actFormulas",
+             "actAsignacion",
+             "actConfigAutomatizacion",
+             "actKestro",
+             "actEstacionesCatalogo",
+             "actTiempos",
+         })
         m_ejecutar.insert(QString::fromLatin1(nombre), proximamente);
     m_ejecutar.insert(QStringLiteral("actCatalogoKestro"), [this] {
         if (m_dm.TienePermiso(QStringLiteral("pCabina")))
             Proximamente();
     });
     m_ejecutar.insert(QStringLiteral("actSalir"), [this] { close(); });
+    m_ejecutar.insert(QStringLiteral("actExportarTz2"), [this] { actExportarTz2Execute(); });
+    m_ejecutar.insert(QStringLiteral("actBuscarActualizaciones"),
+                      [this] { RevisarActualizaciones(true); });
     m_ejecutar.insert(QStringLiteral("actAutoProg"), [this] { actAutoProgExecute(); });
     m_ejecutar.insert(QStringLiteral("actReportemasprogramadas"),
                       [this] { AbrirGraficoProgramaciones(); });
@@ -255,6 +274,47 @@ void TfrmMain::AsignarTamanoDeLetra(int puntos)
         letra.setPointSize(puntos);
         QApplication::setFont(letra);
     }
+}
+
+void TfrmMain::MostrarMensajeFlotante(const QString& texto)
+{
+    if (!m_mensajes)
+        m_mensajes = std::make_unique<TfrmMensajes>();
+    m_mensajes->MostrarMensaje(texto);
+}
+
+void TfrmMain::CerrarMensajeFlotante()
+{
+    if (m_mensajes)
+        m_mensajes->hide();
+}
+
+void TfrmMain::RevisarActualizaciones(bool interactivo)
+{
+    TFrmActualizaciones ventana(this);
+    ventana.SetConeccion(m_dm.dbZEL());
+    ventana.AgregarPrograma(QString(), -1);
+    ventana.AgregarPrograma(QStringLiteral("tezmo"), 0);
+    ventana.BuscarActualizaciones(interactivo);
+}
+
+void TfrmMain::actExportarTz2Execute()
+{
+    QString carpeta =
+        Dialogos().ElegirCarpeta(QStringLiteral("Seleccionar directorio destino."), QString());
+    if (carpeta.isEmpty())
+        return;
+    TGuardaProgress progreso(0, QStringLiteral("Exportando archivos tz2"), 3,
+                             QStringLiteral("Por favor espere ..."), true);
+    const TResultadoExportarTz2 r =
+        ExportarArchivosTz2(m_dm.dbZEL(), carpeta, [&progreso](int hechos, int total) {
+            CambiarMaximoDeProgress(progreso.Nivel(), total);
+            AsignarProgresoDeProgress(progreso.Nivel(), hechos);
+            return !ProgressCancelado();
+        });
+    if (r.Fallidos > 0)
+        MostrarError(QStringLiteral("No fué posible escribir %1 archivos tz2 en ").arg(r.Fallidos) +
+                     carpeta);
 }
 
 bool TfrmMain::EjecutarAccion(const QString& nombre)
@@ -502,7 +562,19 @@ void TfrmMain::closeEvent(QCloseEvent* event)
     }
     SubLlaveRegistro.clear();
     m_terminado = true;
+    if (!IsDebugMode())
+        RevisarActualizaciones(false);
     event->accept();
+}
+
+void TfrmMain::keyReleaseEvent(QKeyEvent* event)
+{
+    const auto chord = Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier;
+    if (event->key() == Qt::Key_D && (event->modifiers() & chord) == chord) {
+        ShowDebugForm(this);
+        return;
+    }
+    QMainWindow::keyReleaseEvent(event);
 }
 
 void TfrmMain::keyPressEvent(QKeyEvent* event)

@@ -7,6 +7,7 @@
 #include <QMainWindow>
 
 #include <functional>
+#include <memory>
 
 class QAction;
 class QMenu;
@@ -30,6 +31,8 @@ public:
     bool IniciarSesion(TdmZEL& dm) override;
     // TVentanasZEL
     void AsignarTamanoDeLetra(int puntos) override;
+    void MostrarMensajeFlotante(const QString& texto) override;
+    void CerrarMensajeFlotante() override;
 
     // What follows a successful opening and login: menus, caption, playout-link settings.
     void DespuesDeAbrirEstacion(const QString& host, const QString& siglas);
@@ -63,12 +66,18 @@ public:
     // Switches to another broadcaster (the start window without its edit commands).
     void CambiarEstacion();
 
+    // The update check: interactive ("Buscar actualizaciones") or silent (closing).
+    void RevisarActualizaciones(bool interactivo);
+    // Tag files of all songs into a folder the user chooses.
+    void actExportarTz2Execute();
+
     // True once the user ended the program (start window or login closed, restore done).
     bool Terminado() const { return m_terminado; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
 
 private:
     void CrearAcciones();
@@ -105,5 +114,6 @@ private:
     QHash<QString, QAction*> m_acciones;
     QHash<QString, std::function<void()>> m_ejecutar;
     QMenu* m_mnuDebug = nullptr;
+    std::unique_ptr<class TfrmMensajes> m_mensajes;
     QAction* m_mnuNormalizar = nullptr;
 };

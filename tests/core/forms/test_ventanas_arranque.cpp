@@ -22,10 +22,13 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
 #include <QSettings>
+#include <QTest>
+#include <QTimeEdit>
 #include <QTimer>
 
 #include <memory>
@@ -514,4 +517,63 @@ TEST_F(ArranqueVentanasTest, EstacionValidaYPideContrasenaAlMoverLaBase)
                      Cancelar(w);
                  }}});
     EXPECT_EQ(inicio->NumeroDeFilas(), 1);
+}
+
+// The main window's own settings: days kept, artist separation, unlocking, debug menu, font size,
+// and closing back to the start window.
+TEST_F(ArranqueVentanasTest, AjustesYCierreDeLaVentanaPrincipal)
+{
+    EstacionExistente();
+    main = std::make_unique<TfrmMain>(*dm);
+    bool iniciado = false;
+    ConModales([&] { iniciado = main->Iniciar(); },
+               {{"TFrmInicio", Entrar}, {"TfrmLogin", Login("qorvu", "qorvu")}});
+    ASSERT_TRUE(iniciado);
+    EXPECT_FALSE(main->findChild<QMenu*>("mnuDebug")->menuAction()->isVisible());
+
+    // Days kept: a non-integer changes nothing.
+    dm->DiasMantenerProgramacion = 60;
+    Guion().textos = {"diez"};
+    ASSERT_TRUE(main->EjecutarAccion("actBorrarProgramaciones"));
+    EXPECT_EQ(dm->DiasMantenerProgramacion, 60);
+    EXPECT_EQ(Guion().mensajes.back().texto, "El valor tiene que ser un número entero.");
+    Guion().textos = {"15"};
+    ASSERT_TRUE(main->EjecutarAccion("actBorrarProgramaciones"));
+    EXPECT_EQ(dm->DiasMantenerProgramacion, 15);
+    // The purge before scheduling keeps those days.
+    Sql("INSERT INTO programaciones (Fecha, Hora) VALUES (CURDATE() - INTERVAL 16 DAY, 0), "
+        "(CURDATE() - INTERVAL 15 DAY, 0)");
+    Guion().mensajes.clear();
+    ASSERT_TRUE(main->EjecutarAccion("actAutoProg"));
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM programaciones").toInt(), 1);
+
+    // The global artist separation through the time dialog.
+    ConModales([&] { main->EjecutarAccion("actTiempoSeparacionArtista"); },
+               {{"TFrmInputTime", [](QWidget* w) {
+                     EXPECT_EQ(w->windowTitle(), "Separación de artistas por defecto");
+                     Control<QTimeEdit>(w, "edTiempo")->setTime(QTime(1, 30, 0));
+                     Clic(w, QStringLiteral("btnAceptar"));
+                 }}});
+    EXPECT_EQ(Valor("SELECT TIME_TO_SEC(TiempoSeparacionArtista) FROM configuracion").toInt(),
+              5400);
+
+    // Unlocking every process.
+    Sql("INSERT INTO ProcesosBloqueados (ID_Usuario, IP, Proceso, Extra) VALUES "
+        "('7', '10.9.9.9', 'PROGRAMACION', '2026-01-01')");
+    ASSERT_TRUE(main->EjecutarAccion("actDesbloquearprocesos"));
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM ProcesosBloqueados").toInt(), 0);
+
+    // Ctrl + keypad "-" shrinks the letters, with no lower bound; keypad "0" resets them.
+    dm->TamanoDeLetra = 1;
+    QTest::keyClick(main.get(), Qt::Key_Minus, Qt::ControlModifier | Qt::KeypadModifier);
+    EXPECT_EQ(dm->TamanoDeLetra, 0);
+    QTest::keyClick(main.get(), Qt::Key_0, Qt::ControlModifier | Qt::KeypadModifier);
+    EXPECT_EQ(dm->TamanoDeLetra, 10);
+
+    // Closing returns to the start window; closing that ends the program.
+    main->show();
+    ConModales([&] { main->close(); }, {{"TFrmInicio", Cancelar}});
+    EXPECT_TRUE(main->Terminado());
+    EXPECT_FALSE(main->isVisible());
+    EXPECT_TRUE(SubLlaveRegistro.isEmpty());
 }
