@@ -223,6 +223,8 @@ bool TfrmMain::ElegirEstacion(QString& host, QString& bd, QString& siglas)
     std::unique_ptr<TFrmInicio> inicio(
         TFrmBase::Crear<TFrmInicio>(isVisible() ? this : nullptr, nullptr, m_edicionInicio));
     const int resultado = inicio->exec();
+    if (resultado == mrAbort)
+        m_terminado = true; // a restore ended: the program closes, as its warning said
     if (resultado != mrOk)
         return false;
     host = inicio->Computadora();
@@ -512,8 +514,13 @@ void TfrmMain::CambiarEstacion()
     // The hosted window closes before the connection moves to the other broadcaster.
     m_edicionInicio = false;
     QString host, bd, siglas;
-    if (!ElegirEstacion(host, bd, siglas))
+    if (!ElegirEstacion(host, bd, siglas)) {
+        if (m_terminado) {
+            CerrarVentana();
+            close();
+        }
         return;
+    }
     CerrarVentana();
     struct TElegida : TVentanasArranque
     {

@@ -577,3 +577,40 @@ TEST_F(ArranqueVentanasTest, AjustesYCierreDeLaVentanaPrincipal)
     EXPECT_FALSE(main->isVisible());
     EXPECT_TRUE(SubLlaveRegistro.isEmpty());
 }
+
+// A restore from "Cambiar estación" ends the program too.
+TEST_F(ArranqueVentanasTest, RestaurarDesdeCambiarEstacionCierraElPrograma)
+{
+    EstacionExistente();
+    const QString otra = CrearOtraBD(QStringLiteral("b2"));
+    ::EjecutarSQL(dm->dbEstaciones(),
+                  QStringLiteral("INSERT INTO Estaciones (Siglas, Nombre, Computadora, BD, "
+                                 "LastBackup) VALUES ('YOTR', 'Otra', '%1', '%2', NOW())")
+                      .arg(ServidorPrueba().host, otra));
+    main = std::make_unique<TfrmMain>(*dm);
+    bool iniciado = false;
+    ConModales([&] { iniciado = main->Iniciar(); },
+               {{"TFrmInicio", Entrar}, {"TfrmLogin", Login("qorvu", "qorvu")}});
+    ASSERT_TRUE(iniciado);
+    main->show();
+    const QString archivo = CarpetaPruebas() + QStringLiteral("/otra.qb7");
+    {
+        QFile f(archivo);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    int restauraciones = 0;
+    RespaldosInicio().Restaurar = [&](const QString&, const QString&, const QString&,
+                                      const std::function<void(int, int)>&) {
+        ++restauraciones;
+        return true;
+    };
+    Guion().respuestas = {mrYes};
+    Guion().archivos = {archivo};
+    Guion().textos = {"qorvu"};
+    Guion().contrasenas = {"qorvu"};
+    ConModales([&] { main->EjecutarAccion("actCambiarEstacion"); },
+               {{"TFrmInicio", [](QWidget* w) { Clic(w, QStringLiteral("btnRestaurar")); }}});
+    EXPECT_EQ(restauraciones, 1);
+    EXPECT_TRUE(main->Terminado());
+    EXPECT_FALSE(main->isVisible());
+}
