@@ -20,6 +20,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
@@ -169,6 +170,17 @@ TEST_F(ArranqueVentanasTest, DeServidorVacioALaVentanaPrincipal)
         return true;
     };
     const QString carpeta = CarpetaPruebas() + QStringLiteral("/resp");
+    // Older-format backups in the folder: the one of 20 days ago goes, today's stays.
+    QDir(carpeta).removeRecursively();
+    QDir().mkpath(carpeta);
+    const QString viejo = carpeta + u'/' + QDate::currentDate().addDays(-20).toString("yyyyMMdd") +
+                          QStringLiteral("_XPRB.q3b");
+    const QString nuevo =
+        carpeta + u'/' + QDate::currentDate().toString("yyyyMMdd") + QStringLiteral("_XPRB.qbk");
+    for (const QString& a : {viejo, nuevo}) {
+        QFile f(a);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
     main = std::make_unique<TfrmMain>(*dm);
     bool iniciado = false;
     ConModales([&] { iniciado = main->Iniciar(); },
@@ -229,6 +241,8 @@ TEST_F(ArranqueVentanasTest, DeServidorVacioALaVentanaPrincipal)
     EXPECT_EQ(respaldados[0], NombreBD() + u'|' + carpeta + QStringLiteral("/xprb_") +
                                   QDate::currentDate().toString("yyyyMMdd") +
                                   QStringLiteral(".q3b"));
+    EXPECT_FALSE(QFile::exists(viejo));
+    EXPECT_TRUE(QFile::exists(nuevo));
     EXPECT_EQ(main->windowTitle(), TituloEsperado("xprb", "Administrador de ZEL"));
     EXPECT_EQ(Valor("SELECT COUNT(*) FROM ProcesosBloqueados").toInt(), 0);
     EXPECT_TRUE(dm->TienePermiso("pProgramacion"));
@@ -295,6 +309,16 @@ TEST_F(ArranqueVentanasTest, SinPermisoDeProgramacionNoSeProgramaYOcupadoCalla)
                {{"TFrmInicio", Entrar}, {"TfrmLogin", Login("ana", "secreta")}});
     ASSERT_TRUE(iniciado);
     EXPECT_EQ(main->windowTitle(), TituloEsperado("XPRB", "Ana"));
+    // Without pNormalizar the check mark does not move.
+    auto* normalizar = main->findChild<QAction*>("mnuNormalizarAudios");
+    ASSERT_NE(normalizar, nullptr);
+    const bool antes = normalizar->isChecked();
+    Guion().mensajes.clear();
+    normalizar->trigger();
+    EXPECT_EQ(normalizar->isChecked(), antes);
+    ASSERT_EQ(Guion().mensajes.size(), 1u);
+    EXPECT_EQ(Guion().mensajes[0].texto, "El usuario actual no tiene permiso de cambiar la "
+                                         "configuración de normalización.");
     Guion().mensajes.clear();
     Sql("INSERT INTO programaciones (Fecha, Hora) VALUES ('2000-01-01', 0)");
     EXPECT_FALSE(main->EjecutarAccion("actAutoProg"));
@@ -613,4 +637,23 @@ TEST_F(ArranqueVentanasTest, RestaurarDesdeCambiarEstacionCierraElPrograma)
     EXPECT_EQ(restauraciones, 1);
     EXPECT_TRUE(main->Terminado());
     EXPECT_FALSE(main->isVisible());
+}
+
+// In debug mode the login prefills nothing, and the main window offers its debug menu.
+TEST_F(ArranqueVentanasTest, ModoDebugNoLlenaElLogin)
+{
+    EstacionExistente();
+    SetDebugMode(true);
+    main = std::make_unique<TfrmMain>(*dm);
+    bool iniciado = false;
+    ConModales([&] { iniciado = main->Iniciar(); },
+               {{"TFrmInicio", Entrar},
+                {"TfrmLogin", [](QWidget* w) {
+                     EXPECT_TRUE(Control<QLineEdit>(w, "edUsuario")->text().isEmpty());
+                     EXPECT_TRUE(Control<QLineEdit>(w, "edClave")->text().isEmpty());
+                     Login("qorvu", "qorvu")(w);
+                 }}});
+    ASSERT_TRUE(iniciado);
+    EXPECT_TRUE(main->findChild<QMenu*>("mnuDebug")->menuAction()->isVisible());
+    SetDebugMode(false);
 }
