@@ -657,3 +657,47 @@ TEST_F(ArranqueVentanasTest, ModoDebugNoLlenaElLogin)
     EXPECT_TRUE(main->findChild<QMenu*>("mnuDebug")->menuAction()->isVisible());
     SetDebugMode(false);
 }
+
+// A manual backup into a folder that does not exist yet: the folder is made on Yes, the backup
+// runs and the broadcaster's last backup becomes now; a failed backup says so and changes nothing.
+TEST_F(ArranqueVentanasTest, RespaldoManual)
+{
+    const int id = EstacionExistente();
+    ::EjecutarSQL(dm->dbEstaciones(),
+                  QStringLiteral("UPDATE Estaciones SET LastBackup = NULL WHERE ID = %1").arg(id));
+    QStringList respaldados;
+    bool exito = true;
+    RespaldosInicio().Respaldar = [&](const QString&, const QString& b, const QString& a, bool,
+                                      bool) {
+        respaldados << b + u'|' + a;
+        return exito;
+    };
+    const QString carpeta = CarpetaPruebas() + QStringLiteral("/manual/nueva");
+    QDir(CarpetaPruebas() + QStringLiteral("/manual")).removeRecursively();
+    std::unique_ptr<TFrmInicio> inicio(TFrmBase::Crear<TFrmInicio>(nullptr, dm->dbEstaciones()));
+    Mostrar(inicio.get());
+    ASSERT_TRUE(inicio->Localizar(id));
+    Guion().archivos = {carpeta + QStringLiteral("/r.qb7")};
+    Guion().respuestas = {mrYes};
+    Clic(inicio.get(), QStringLiteral("btnRespaldar"));
+    EXPECT_TRUE(QDir(carpeta).exists());
+    EXPECT_EQ(respaldados,
+              QStringList{NombreBD() + QStringLiteral("|") + carpeta + QStringLiteral("/r.qb7")});
+    EXPECT_EQ(Guion().mensajes.back().texto, "El respaldo fué realizado exitosamente.");
+    EXPECT_EQ(Valor("SELECT DATE(LastBackup) = CURDATE() FROM " + m_catalogo +
+                    ".Estaciones WHERE ID = " + QString::number(id))
+                  .toInt(),
+              1);
+
+    exito = false;
+    ::EjecutarSQL(dm->dbEstaciones(),
+                  QStringLiteral("UPDATE Estaciones SET LastBackup = NULL WHERE ID = %1").arg(id));
+    Guion().archivos = {carpeta + QStringLiteral("/r2.qb7")};
+    Clic(inicio.get(), QStringLiteral("btnRespaldar"));
+    EXPECT_EQ(Guion().mensajes.back().texto,
+              "Ocurrio un problema el realizar el respaldo, intente de nuevo.");
+    EXPECT_TRUE(Valor("SELECT LastBackup FROM " + m_catalogo +
+                      ".Estaciones WHERE ID = " + QString::number(id))
+                    .isNull());
+    inicio->hide();
+}
