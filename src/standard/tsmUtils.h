@@ -280,7 +280,8 @@ void BuscarArchivos(const QString& carpeta, const QString& extensiones, bool rec
 bool AplicacionTerminando();
 
 // Deletes the folder and everything below it (links are removed, never followed). Refuses an
-// empty or relative path, the root of the file system or of a mounted file system and the home
+// empty or relative path, the root of the file system or of a mounted file system, a folder with
+// another file system mounted anywhere below it (refused before anything is deleted) and the home
 // folder. Any failure raises EInOutError with the system's message; what was deleted stays
 // deleted.
 void BorrarDirectorio(const QString& carpeta);

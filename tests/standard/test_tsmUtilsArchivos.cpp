@@ -16,7 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 void Escribir(const QString& ruta, const QByteArray& datos)
@@ -188,6 +190,35 @@ TEST(BorrarDirectorio, RechazaRutasPeligrosas)
         }
     }
     EXPECT_TRUE(QFileInfo(casa).isDir());
+}
+
+// A file system mounted inside the folder is never emptied: the deletion is refused before
+// anything goes (needs root and mount rights; skipped elsewhere).
+TEST(BorrarDirectorio, NoCruzaAOtroSistemaDeArchivos)
+{
+    const QString c = CarpetaNueva(QStringLiteral("borrar_montaje"));
+    Escribir(c + "/x/antes.txt", "x");
+    Escribir(c + "/x/a/montaje/.keep", "x");
+    QFile::remove(c + "/x/a/montaje/.keep");
+    const QByteArray montaje = QFile::encodeName(c + "/x/a/montaje");
+    if (::geteuid() != 0 || ::mount("tmpfs", montaje.constData(), "tmpfs", 0, "size=64k") != 0)
+        GTEST_SKIP() << "no se puede montar un tmpfs en esta máquina";
+    struct TDesmontar
+    {
+        QByteArray m;
+        ~TDesmontar() { ::umount2(m.constData(), MNT_DETACH); }
+    } desmontar{montaje};
+    Escribir(c + "/x/a/montaje/del_otro.txt", "otro");
+
+    try {
+        BorrarDirectorio(c + "/x");
+        ADD_FAILURE() << "borró una carpeta con un sistema de archivos montado dentro";
+    } catch (const EInOutError& e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("contiene un sistema de archivos montado")))
+            << e.Message().toStdString();
+    }
+    EXPECT_TRUE(QFileInfo::exists(c + "/x/a/montaje/del_otro.txt"));
+    EXPECT_TRUE(QFileInfo::exists(c + "/x/antes.txt")); // refused before anything went
 }
 
 TEST(EjecutarProceso, ListaDeArgumentosSinShell)
