@@ -9,6 +9,7 @@
 #include "tsmPlatform.h"
 
 #include "TsmDBUtils.h"
+#include "TsmDBUtilsActividad.h"
 #include <QFile>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -90,6 +91,11 @@ TProgramadorAutomatico::TProgramadorAutomatico(TdmZEL& dm, TZConnection* sesion,
         m_entorno.preguntar = [](const QString& t) { return Confirmar(t); };
     if (!m_entorno.mostrarError)
         m_entorno.mostrarError = [](const QString& t) { MostrarError(t); };
+    if (!m_entorno.registrarActividad)
+        m_entorno.registrarActividad = [this](const QString& accion, const QString& objeto,
+                                              int id) {
+            ::RegistrarActividad(m_sesion, accion, m_entorno.identidad.nombreUsuario, id, objeto);
+        };
     if (!m_entorno.reloj)
         m_entorno.reloj = [] { return QDateTime::currentDateTime(); };
     if (!m_entorno.aleatorio)

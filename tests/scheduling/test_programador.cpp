@@ -592,3 +592,17 @@ TEST_F(ProgramadorTest, TablaDeCategoriasBarajadasCuentaComoLaBiblioteca)
     p.BorrarTablaCategoriasBarajadas();
     dm.BorrarTablaNuevaProgramacion(Coneccion(), kDia);
 }
+
+// Without a callback of its own, the engine writes its activity to the data module's log.
+TEST_F(ProgramadorTest, ActividadSinCallbackVaAlRegistroDeActividad)
+{
+    TEntornoProgramacion e = Entorno();
+    e.registrarActividad = nullptr;
+    TProgramadorAutomatico p(dm, Coneccion(), e);
+    EXPECT_EQ(p.Programar2(kDia, kDia), 1);
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM ActivityLog WHERE Accion = 'Programar fecha: "
+                    "2026-03-07' AND Usuario = 'Ana' AND Objeto = 'Programaciones'")
+                  .toInt(),
+              1);
+    ComprobarLiberado();
+}
