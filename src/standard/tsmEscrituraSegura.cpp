@@ -98,9 +98,9 @@ void TEscrituraSegura::Escribir(const char* datos, qint64 n)
     }
 }
 
-void TEscrituraSegura::Confirmar()
+void TEscrituraSegura::Terminar()
 {
-    if (m_confirmado)
+    if (m_terminado)
         return;
     if (m_fd < 0)
         throw EInOutError(
@@ -122,6 +122,14 @@ void TEscrituraSegura::Confirmar()
         const int error = errno;
         Fallar(QStringLiteral("escribir"), error);
     }
+    m_terminado = true;
+}
+
+void TEscrituraSegura::Confirmar()
+{
+    if (m_confirmado)
+        return;
+    Terminar();
     const QFileInfo info(m_destino);
     if (info.isDir())
         Fallar(QStringLiteral("reemplazar"), EISDIR);
