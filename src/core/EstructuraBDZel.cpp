@@ -616,6 +616,8 @@ bool RevisarEstructuraBDZel(const QString& host, const QString& bd, bool darMant
         AplicacionCerrando())
         return false;
 
+    // The new version is recorded only once every step below succeeded.
+    TSincronizacionCompleta completa;
     AccionesUnicasAntes(host, bd);
     for (auto& d : DefinirTablasZel())
         RevisarElementoDB(host, bd, UsuarioBD(), PasswordBD(), *d, true, forzar);
@@ -627,6 +629,9 @@ bool RevisarEstructuraBDZel(const QString& host, const QString& bd, bool darMant
     if (AplicacionCerrando())
         return false;
     AccionesUnicasDespues(host, bd);
+    if (AplicacionCerrando())
+        return false;
+    completa.Terminar(host, bd, UsuarioBD(), PasswordBD());
     return true;
 }
 
