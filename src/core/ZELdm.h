@@ -189,6 +189,12 @@ public:
                          TZConnection* sesion = nullptr);
     void BloquearProceso(const TIdentidadProceso& quien, const QString& proceso,
                          const QString& extra, TZConnection* sesion = nullptr);
+    // Takes the lock in one statement: true when taken (or nested); false when another user or
+    // computer holds it, with the holder's name and IP. BloquearProceso throws
+    // EProcesoBloqueado in that case.
+    bool IntentarBloquearProceso(const TIdentidadProceso& quien, const QString& proceso,
+                                 const QString& extra, QString& usuario, QString& ip,
+                                 TZConnection* sesion = nullptr);
     void DesbloquearProceso(const QString& proceso, const QString& extra,
                             TZConnection* sesion = nullptr);
     void DesbloquearProceso(const TIdentidadProceso& quien, const QString& proceso,
@@ -336,6 +342,10 @@ public:
                     TZConnection* sesion = nullptr);
     TBloqueoProceso(TdmZEL& dm, TIdentidadProceso quien, const QString& proceso,
                     const QString& extra, TZConnection* sesion = nullptr);
+    // Adopts a lock the caller already took (IntentarBloquearProceso): only releases it.
+    enum TYaTomado { YaTomado };
+    TBloqueoProceso(TdmZEL& dm, TIdentidadProceso quien, const QString& proceso,
+                    const QString& extra, TZConnection* sesion, TYaTomado);
     ~TBloqueoProceso();
     TBloqueoProceso(const TBloqueoProceso&) = delete;
     TBloqueoProceso& operator=(const TBloqueoProceso&) = delete;

@@ -14,6 +14,8 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 
+#include <optional>
+
 using namespace ProgSQL;
 
 namespace {
@@ -35,12 +37,28 @@ QString FechaCorta(const QDate& d)
 class TGuardaTablaTrabajo
 {
 public:
+    // Throws EProcesoBloqueado when another run (on any connection) holds the day's work table.
     TGuardaTablaTrabajo(TdmZEL& dm, TZConnection* sesion, QDate fecha)
         : m_dm(dm)
         , m_sesion(sesion)
         , m_fecha(fecha)
+        , m_candado(QStringLiteral("LEFT(CONCAT('ZEL.', DATABASE(), '.', %1), 64)")
+                        .arg(TextoSQL(TdmZEL::NombreTablaNuevaProgramacion(fecha))))
     {
-        m_dm.CrearTablaNuevaProgramacion(m_sesion, m_fecha);
+        // A server lock of the connection: released with it, also when the program dies.
+        if (ObtenerEnteroSQL(
+                m_sesion,
+                QStringLiteral("SELECT IFNULL(GET_LOCK(%1, 0), 0) AS Tomado").arg(m_candado),
+                QStringLiteral("Tomado"), 0) != 1)
+            throw EProcesoBloqueado(QStringLiteral("La tabla de trabajo ") +
+                                    TdmZEL::NombreTablaNuevaProgramacion(fecha) +
+                                    QStringLiteral(" está en uso"));
+        try {
+            m_dm.CrearTablaNuevaProgramacion(m_sesion, m_fecha);
+        } catch (...) {
+            Soltar();
+            throw;
+        }
     }
     ~TGuardaTablaTrabajo()
     {
@@ -48,6 +66,7 @@ public:
             m_dm.BorrarTablaNuevaProgramacion(m_sesion, m_fecha);
         } catch (const std::exception&) {
         }
+        Soltar();
         try {
             m_dm.RecalcularProgramacionesPorAudio(m_sesion, m_fecha);
         } catch (const std::exception&) {
@@ -55,9 +74,17 @@ public:
     }
 
 private:
+    void Soltar()
+    {
+        try {
+            EjecutarSQL(m_sesion, QStringLiteral("DO RELEASE_LOCK(%1)").arg(m_candado));
+        } catch (const std::exception&) {
+        }
+    }
     TdmZEL& m_dm;
     TZConnection* m_sesion;
     QDate m_fecha;
+    QString m_candado; // SQL expression of the server lock's name
 };
 
 // Drops the shuffle table on every exit.
@@ -217,16 +244,27 @@ int TProgramadorAutomatico::Programar2(const QDate& inicio, const QDate& fin)
 bool TProgramadorAutomatico::ProgramaFecha(const QDate& fecha)
 {
     const QString extra = fecha.toString(QStringLiteral("yyyy-MM-dd"));
-    QString usuario, ip;
-    if (m_dm.ProcesoBloqueado(m_entorno.identidad, kProceso, usuario, extra, ip, m_sesion)) {
+    const auto rechazar = [&](const QString& usuario, const QString& ip) {
         m_entorno.mostrarError(QStringLiteral("No es posible programar la fecha ") +
                                FechaCorta(fecha) +
                                QStringLiteral(" porque está siendo programada por el usuario ") +
                                usuario + QStringLiteral(" desde ") + ip);
         return false;
+    };
+    // Taking the lock decides in one statement: of two computers starting the same day at the
+    // same instant, one gets it and the other is refused.
+    QString usuario, ip;
+    if (!m_dm.IntentarBloquearProceso(m_entorno.identidad, kProceso, extra, usuario, ip, m_sesion))
+        return rechazar(usuario, ip);
+    TBloqueoProceso bloqueo(m_dm, m_entorno.identidad, kProceso, extra, m_sesion,
+                            TBloqueoProceso::YaTomado);
+    // Two runs never share a work table, not even two of the same user on this computer.
+    std::optional<TGuardaTablaTrabajo> tabla;
+    try {
+        tabla.emplace(m_dm, m_sesion, fecha);
+    } catch (const EProcesoBloqueado&) {
+        return rechazar(m_entorno.identidad.nombreUsuario, m_entorno.identidad.ip);
     }
-    TBloqueoProceso bloqueo(m_dm, m_entorno.identidad, kProceso, extra, m_sesion);
-    TGuardaTablaTrabajo tabla(m_dm, m_sesion, fecha);
     // The rows in memory belong to this day's work table.
     struct TGuardaFilas
     {

@@ -7,12 +7,17 @@
 #include "ZelTestDb.h"
 #include "ZelTestEnv.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QProcess>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
 #include <gtest/gtest.h>
 
+#include <iostream>
 #include <ostream>
+#include <string>
 
 QT_BEGIN_NAMESPACE
 inline void PrintTo(const QString& s, std::ostream* os)
@@ -604,5 +609,150 @@ TEST_F(ProgramadorTest, ActividadSinCallbackVaAlRegistroDeActividad)
                     "2026-03-07' AND Usuario = 'Ana' AND Objeto = 'Programaciones'")
                   .toInt(),
               1);
+    ComprobarLiberado();
+}
+
+// ---- Two computers starting the same day at the same instant ---------------------------------
+// Each computer is a process of its own (this test program, run as a child), with its own
+// connection and identity. Per round both are released at once; the one that gets the day stops
+// at its first step until the other has answered, so the two runs always overlap.
+
+namespace {
+const char* const kPrefijoHijo = "@@ ";
+
+void Responder(const QString& linea)
+{
+    std::cout << kPrefijoHijo << linea.toStdString() << std::endl;
+}
+} // namespace
+
+// The child: schedules each day it is told on the database of ZEL_HIJO_BD as user ZEL_HIJO_USUARIO.
+TEST(ProgramadorHijo, DISABLED_ProgramaLosDiasQueLeDicen)
+{
+    const QString bd = qEnvironmentVariable("ZEL_HIJO_BD");
+    if (bd.isEmpty())
+        GTEST_SKIP() << "solo como proceso hijo";
+    const int usuario = qEnvironmentVariableIntValue("ZEL_HIJO_USUARIO");
+    const TServidorPrueba& s = ServidorPrueba();
+    TZConnection c;
+    c.SetHostName(s.host);
+    c.SetPort(s.puerto);
+    c.SetUser(s.usuario);
+    c.SetPassword(s.password);
+    c.SetDatabase(bd);
+    c.Connect();
+    TdmZEL dm;
+    std::string orden;
+    while (std::getline(std::cin, orden) && orden.rfind("go ", 0) == 0) {
+        const QDate dia = QDate::fromString(QString::fromStdString(orden.substr(3)), Qt::ISODate);
+        QStringList errores;
+        TEntornoProgramacion e;
+        e.identidad = {usuario, usuario == 1 ? QStringLiteral("Ana") : QStringLiteral("Beto"),
+                       QStringLiteral("10.0.0.%1").arg(usuario)};
+        e.reloj = [] { return kReloj; };
+        e.aleatorio = [](int) { return 0; };
+        e.preguntar = [&](const QString& p) {
+            errores << QStringLiteral("pregunta: ") + p;
+            return false;
+        };
+        e.mostrarError = [&](const QString& m) { errores << m; };
+        e.registrarActividad = [](const QString&, const QString&, int) {};
+        bool detenido = false;
+        e.progreso = [&](const QString&, int, int) {
+            if (detenido)
+                return;
+            detenido = true;
+            Responder(QStringLiteral("tengo"));
+            std::string sigue;
+            std::getline(std::cin, sigue);
+        };
+        int guardadas = 0;
+        try {
+            TProgramadorAutomatico p(dm, &c, e);
+            guardadas = p.Programar2(dia, dia);
+        } catch (const std::exception& x) {
+            errores << QStringLiteral("excepción: ") + QString::fromUtf8(x.what());
+        }
+        Responder(QStringLiteral("hecho %1|").arg(guardadas) + errores.join(QStringLiteral(" / ")));
+    }
+}
+
+TEST_F(ProgramadorTest, DosComputadorasElMismoDiaAlMismoInstante)
+{
+    struct THijo
+    {
+        QProcess proceso;
+        QString respuesta;
+        QString Leer(const QDeadlineTimer& plazo)
+        {
+            for (;;) {
+                while (proceso.canReadLine()) {
+                    const QString l = QString::fromUtf8(proceso.readLine()).trimmed();
+                    if (l.startsWith(QLatin1String(kPrefijoHijo)))
+                        return l.mid(3);
+                }
+                if (plazo.hasExpired() || proceso.state() == QProcess::NotRunning)
+                    return QStringLiteral("sin respuesta: ") +
+                           QString::fromUtf8(proceso.readAllStandardError()).right(500);
+                proceso.waitForReadyRead(int(std::max<qint64>(1, plazo.remainingTime())));
+            }
+        }
+        void Decir(const QString& linea)
+        {
+            proceso.write((linea + QLatin1Char('\n')).toUtf8());
+            proceso.waitForBytesWritten(5000);
+        }
+    } hijos[2];
+    for (int i = 0; i < 2; ++i) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("ZEL_HIJO_BD", NombreBD());
+        env.insert("ZEL_HIJO_USUARIO", QString::number(i + 1));
+        hijos[i].proceso.setProcessEnvironment(env);
+        hijos[i].proceso.start(
+            QCoreApplication::applicationFilePath(),
+            {"--gtest_also_run_disabled_tests",
+             "--gtest_filter=ProgramadorHijo.DISABLED_ProgramaLosDiasQueLeDicen"});
+        ASSERT_TRUE(hijos[i].proceso.waitForStarted(10000));
+    }
+    const QStringList nombres = {"Ana desde 10.0.0.1", "Beto desde 10.0.0.2"};
+    const int rondas = 8;
+    for (int r = 0; r < rondas; ++r) {
+        const QDate dia = kDia.addDays(7 * r); // every round a Saturday of its own
+        SCOPED_TRACE(dia.toString(Qt::ISODate).toStdString());
+        for (THijo& h : hijos)
+            h.Decir("go " + dia.toString(Qt::ISODate));
+        const QDeadlineTimer plazo(30000);
+        for (THijo& h : hijos)
+            h.respuesta = h.Leer(plazo);
+        for (THijo& h : hijos)
+            if (h.respuesta == "tengo") {
+                h.Decir("sigue");
+                h.respuesta = h.Leer(plazo);
+            }
+        QStringList respuestas{hijos[0].respuesta, hijos[1].respuesta};
+        respuestas.sort();
+        ASSERT_EQ(respuestas.size(), 2);
+        // Exactly one saved day and one clear refusal naming the holder.
+        const QString ganador = respuestas[1] == "hecho 1|"
+                                    ? (hijos[0].respuesta == "hecho 1|" ? nombres[0] : nombres[1])
+                                    : QString();
+        EXPECT_EQ(respuestas[1], "hecho 1|") << respuestas.join(" || ").toStdString();
+        EXPECT_EQ(respuestas[0], "hecho 0|No es posible programar la fecha " +
+                                     dia.toString("dd/MM/yyyy") +
+                                     " porque está siendo programada por el usuario " + ganador)
+            << respuestas.join(" || ").toStdString();
+        EXPECT_EQ(
+            Valor("SELECT COUNT(*) FROM programaciones WHERE fecha = " + FechaSQL(dia)).toInt(),
+            kDiaEsperado.size());
+        if (HasFailure())
+            break;
+    }
+    for (THijo& h : hijos) {
+        h.Decir("fin");
+        h.proceso.closeWriteChannel();
+        if (!h.proceso.waitForFinished(10000))
+            h.proceso.kill();
+    }
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM ProcesosBloqueados").toInt(), 0);
     ComprobarLiberado();
 }
