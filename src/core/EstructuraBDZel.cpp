@@ -140,6 +140,26 @@ TDefinicionBD DefinirTablaEdicionProgramaciones()
     return d;
 }
 
+// Rotation a scheduling run changed and must put back when it saves no day (one row per day and
+// item: the old value and the value the run wrote).
+TDefinicionBD DefinirTablaRotacionPendiente()
+{
+    auto d = NuevaTablaCompleta(QStringLiteral("RotacionPendiente"));
+    *d << Campo(QStringLiteral("ID"), QStringLiteral("int(11) unsigned NOT NULL auto_increment"))
+       << Campo(QStringLiteral("Extra"), QStringLiteral("varchar(20) NOT NULL default ''"))
+       << Campo(QStringLiteral("Tabla"), QStringLiteral("varchar(20) NOT NULL default ''"))
+       << Campo(QStringLiteral("ID_Elemento"), QStringLiteral("int(11) NOT NULL default 0"))
+       << Campo(QStringLiteral("LastUsed"), QStringLiteral("datetime default NULL"))
+       << Campo(QStringLiteral("Edad"), QStringLiteral("int(11) default NULL"))
+       << Campo(QStringLiteral("LastUsedNuevo"), QStringLiteral("datetime default NULL"))
+       << Campo(QStringLiteral("EdadNueva"), QStringLiteral("int(11) default NULL"))
+       << Campo(QStringLiteral("Fecha"), QStringLiteral("datetime default NULL"))
+       << QStringLiteral("PRIMARY KEY  (`ID`),")
+       << QStringLiteral("UNIQUE KEY `Elemento` (`Extra`,`Tabla`,`ID_Elemento`)")
+       << QStringLiteral(") ENGINE=MyISAM;");
+    return d;
+}
+
 TDefinicionBD DefinirTablaProgramacionesVerificadas()
 {
     auto d = NuevaTabla(QStringLiteral("ProgramacionesVerificadas"));
@@ -545,6 +565,7 @@ std::vector<TDefinicionBD> DefinirTablasZel()
     t.push_back(DefinirTablaEventosFormula());
     t.push_back(DefinirTablaProgramaciones());
     t.push_back(DefinirTablaEdicionProgramaciones());
+    t.push_back(DefinirTablaRotacionPendiente());
     t.push_back(DefinirTablaProgramacionesVerificadas());
     t.push_back(DefinirTablaReglas());
     t.push_back(DefinirTablaTextos());

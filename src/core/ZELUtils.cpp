@@ -318,9 +318,13 @@ void BarajarTabla(TZConnection* s, const QString& sql, const QString& tabla,
     const auto escribir = [&] {
         if (lote.isEmpty())
             return;
+        // A scheduling run notes the old rotation first, to put it back if it saves no day.
+        const QString ids = lote.join(QLatin1Char(','));
+        TDiarioRotacion::AnotarAntes(s, tabla, ids);
         Ejecutar(s, QStringLiteral("UPDATE %1 SET Lastused = NULL, Edad = CASE ID%2 END WHERE ID "
                                    "IN (%3)")
-                        .arg(tabla, casos, lote.join(QLatin1Char(','))));
+                        .arg(tabla, casos, ids));
+        TDiarioRotacion::AnotarDespues(s, tabla, ids);
         casos.clear();
         lote.clear();
     };

@@ -325,6 +325,50 @@ extern QString EstacionActual;
 // False when the user ended it.
 bool EjecutarArranque(TdmZEL& dm, TVentanasArranque& ventanas);
 
+// ---- Rotation of an unfinished scheduling run (ZELdmRotacion.cpp)
+//
+// Songs, packages and artists take their new LastUsed/Edad while a day is being built. A run
+// that saves no day (it failed, was cancelled, or the program or the server died) must leave
+// the rotation as it found it, so every change is noted first on the server (table
+// RotacionPendiente: the old value and the value the run wrote, per day and item) and put back
+// by the run itself, or by the next run of that day or the next start after a crash. Only items
+// that still hold what the run wrote are put back: a later change by someone else stays.
+
+// The SQL expression naming the server lock a run holds on a day (GET_LOCK): held for the whole
+// run by its connection, so it is free only when no run of that day is alive.
+QString CandadoDeDiaSQL(const QDate& fecha);
+
+// Guards the rotation of one day of a run: while it lives, the rotation changes made on the
+// session are noted; destroyed without Confirmar, it puts them back. Its constructor first
+// settles what a dead run of the same day left (put back, or dropped when that day was saved).
+class TDiarioRotacion
+{
+public:
+    TDiarioRotacion(TdmZEL& dm, TZConnection* sesion, const QDate& fecha);
+    ~TDiarioRotacion();
+    TDiarioRotacion(const TDiarioRotacion&) = delete;
+    TDiarioRotacion& operator=(const TDiarioRotacion&) = delete;
+    // The day was saved: the changes stay and the notes go.
+    void Confirmar();
+
+    // Called by the routines that change rotation (no-ops when no run notes on the session).
+    // One item whose new values are known:
+    static void Anotar(TZConnection* sesion, const QString& tabla, qint64 id,
+                       const QString& lastUsedSQL, qint64 edad);
+    // Several items, around a change whose values are worked out by the statement:
+    static void AnotarAntes(TZConnection* sesion, const QString& tabla, const QString& ids);
+    static void AnotarDespues(TZConnection* sesion, const QString& tabla, const QString& ids);
+
+    // What dead runs left, for every day no live run holds (at the program's start).
+    static void RestaurarInterrumpidas(TdmZEL& dm, TZConnection* sesion);
+
+private:
+    TdmZEL& m_dm;
+    TZConnection* m_sesion;
+    QDate m_fecha;
+    bool m_confirmado = false;
+};
+
 // The value the engine keeps in LastUsedAnterior: the song's LastUsed, NULL for a song never
 // used. Unscheduling gives NULL back to a song whose engine-placed row (ID_EventoFormula > 0,
 // OrdenProgramacion >= 0) holds NULL, the zero date or 1899-12-30 (earlier versions).

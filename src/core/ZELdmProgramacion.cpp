@@ -793,6 +793,7 @@ void TdmZEL::ActualizarLastUsedDeAudioyAudiosDisponibles(TZConnection* sesion, i
     const int cancion =
         Entero(s, QStringLiteral("SELECT ID_Audio FROM %1 WHERE ID = %2").arg(nombre).arg(idFila));
     const QString lu = FechaHoraSQL(lastUsed);
+    TDiarioRotacion::Anotar(s, QStringLiteral("Audio"), cancion, lu, edad);
     Ejecutar(s, QStringLiteral("UPDATE Audio SET LastUsed = %1, Edad = %2 WHERE ID = %3")
                     .arg(lu)
                     .arg(edad)
@@ -827,6 +828,7 @@ void TdmZEL::ActualizarLastUsedDeAudioyAudiosDisponibles(TZConnection* sesion, i
                             .arg(f.id));
             break;
         case 1:
+            TDiarioRotacion::Anotar(s, QStringLiteral("Paquetes"), f.grupo, lu, edad);
             Ejecutar(s, QStringLiteral("UPDATE Paquetes SET LastUsed = %1, Edad = %2 WHERE ID = %3")
                             .arg(lu)
                             .arg(edad)
@@ -835,6 +837,7 @@ void TdmZEL::ActualizarLastUsedDeAudioyAudiosDisponibles(TZConnection* sesion, i
             Ejecutar(s, QStringLiteral("DELETE FROM %1 WHERE ID = %2").arg(nombre).arg(f.id));
             break;
         case 2:
+            TDiarioRotacion::Anotar(s, QStringLiteral("Artistas"), f.grupo, lu, edad);
             Ejecutar(s, QStringLiteral("UPDATE Artistas SET LastUsed = %1, Edad = %2 WHERE ID = %3")
                             .arg(lu)
                             .arg(edad)

@@ -42,8 +42,7 @@ public:
         : m_dm(dm)
         , m_sesion(sesion)
         , m_fecha(fecha)
-        , m_candado(QStringLiteral("LEFT(CONCAT('ZEL.', DATABASE(), '.', %1), 64)")
-                        .arg(TextoSQL(TdmZEL::NombreTablaNuevaProgramacion(fecha))))
+        , m_candado(CandadoDeDiaSQL(fecha))
     {
         // A server lock of the connection: released with it, also when the program dies.
         if (ObtenerEnteroSQL(
@@ -265,6 +264,9 @@ bool TProgramadorAutomatico::ProgramaFecha(const QDate& fecha)
     } catch (const EProcesoBloqueado&) {
         return rechazar(m_entorno.identidad.nombreUsuario, m_entorno.identidad.ip);
     }
+    // Whatever ends the run before the day is saved (an error, "Cancelar"), the rotation goes
+    // back to what it was; what a dead run of this day left is settled first.
+    TDiarioRotacion rotacion(m_dm, m_sesion, fecha);
     // The rows in memory belong to this day's work table.
     struct TGuardaFilas
     {
@@ -316,6 +318,7 @@ bool TProgramadorAutomatico::ProgramaFecha(const QDate& fecha)
         return false;
     }
     GuardaEsquema(fecha);
+    rotacion.Confirmar();
     m_guardado = true;
     Progreso(QString());
     return true;

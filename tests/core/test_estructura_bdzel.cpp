@@ -42,6 +42,7 @@ const QStringList kTablas{"accionesunicas",
                           "programacionesverificadas",
                           "reglas",
                           "rolesartistas",
+                          "rotacionpendiente",
                           "textos",
                           "usuarioszel",
                           "versionesprogramas"};

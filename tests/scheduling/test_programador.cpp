@@ -626,7 +626,9 @@ void Responder(const QString& linea)
 }
 } // namespace
 
-// The child: schedules each day it is told on the database of ZEL_HIJO_BD as user ZEL_HIJO_USUARIO.
+// The child: schedules each day it is told on the database of ZEL_HIJO_BD as user ZEL_HIJO_USUARIO,
+// stopping (until told to go on) at the first step whose label starts with ZEL_HIJO_ETAPA and
+// whose position is at least ZEL_HIJO_POSICION.
 TEST(ProgramadorHijo, DISABLED_ProgramaLosDiasQueLeDicen)
 {
     const QString bd = qEnvironmentVariable("ZEL_HIJO_BD");
@@ -658,8 +660,10 @@ TEST(ProgramadorHijo, DISABLED_ProgramaLosDiasQueLeDicen)
         e.mostrarError = [&](const QString& m) { errores << m; };
         e.registrarActividad = [](const QString&, const QString&, int) {};
         bool detenido = false;
-        e.progreso = [&](const QString&, int, int) {
-            if (detenido)
+        const QString etapa = qEnvironmentVariable("ZEL_HIJO_ETAPA");
+        const int posicion = qEnvironmentVariableIntValue("ZEL_HIJO_POSICION");
+        e.progreso = [&](const QString& etiqueta, int p, int) {
+            if (detenido || !etiqueta.startsWith(etapa) || p < posicion)
                 return;
             detenido = true;
             Responder(QStringLiteral("tengo"));
@@ -755,4 +759,252 @@ TEST_F(ProgramadorTest, DosComputadorasElMismoDiaAlMismoInstante)
     }
     EXPECT_EQ(Valor("SELECT COUNT(*) FROM ProcesosBloqueados").toInt(), 0);
     ComprobarLiberado();
+}
+
+// ---- A run that saves no day leaves the rotation as it found it -----------------------------
+
+namespace {
+
+std::unique_ptr<TZConnection> NuevaSesion(const QString& bd)
+{
+    const TServidorPrueba& s = ServidorPrueba();
+    auto c = std::make_unique<TZConnection>();
+    c->SetHostName(s.host);
+    c->SetPort(s.puerto);
+    c->SetUser(s.usuario);
+    c->SetPassword(s.password);
+    c->SetDatabase(bd);
+    c->Connect();
+    return c;
+}
+
+} // namespace
+
+class ProgramadorInterrumpidoTest : public ProgramadorTest
+{
+protected:
+    void SetUp() override
+    {
+        ProgramadorTest::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        // Pop is shuffled at the start of each day: the run changes rotation before its picks.
+        Sql("UPDATE categorias SET AutoBarajar = 1 WHERE ID = 1");
+        Sql("CREATE TABLE inicio AS SELECT ID, lastused, edad FROM audio");
+        sesion = NuevaSesion(NombreBD());
+        ASSERT_EQ(Programar(sesion.get()), 1);
+        filasLimpias = Filas(kDia);
+        rotacionLimpia = Rotacion();
+        Reiniciar();
+        rotacionInicial = Rotacion();
+        ASSERT_NE(rotacionInicial, rotacionLimpia);
+    }
+    void TearDown() override
+    {
+        sesion.reset();
+        ProgramadorTest::TearDown();
+    }
+
+    int Programar(TZConnection* c, const std::function<void(const QString&, int)>& alAvanzar = {},
+                  const std::atomic_bool* cancelar = nullptr)
+    {
+        TEntornoProgramacion e = Entorno();
+        e.cancelar = cancelar;
+        if (alAvanzar)
+            e.progreso = [&](const QString& etiqueta, int posicion, int) {
+                alAvanzar(etiqueta, posicion);
+            };
+        TProgramadorAutomatico p(dm, c, e);
+        return p.Programar2(kDia, kDia);
+    }
+
+    // The library as it was before any run, and no day.
+    void Reiniciar()
+    {
+        Sql("UPDATE audio a INNER JOIN inicio i ON i.ID = a.ID SET a.lastused = i.lastused, "
+            "a.edad = i.edad");
+        Sql("DELETE FROM programaciones");
+        Sql("DELETE FROM ProgramacionesPorAudio");
+    }
+
+    int Notas() { return Valor("SELECT COUNT(*) FROM RotacionPendiente").toInt(); }
+
+    // The same run again, on a live session, gives what a clean run gives.
+    void ComprobarRepeticionLimpia()
+    {
+        errores.clear();
+        EXPECT_EQ(Programar(sesion.get()), 1);
+        EXPECT_TRUE(errores.isEmpty()) << errores.join('\n').toStdString();
+        EXPECT_EQ(Filas(kDia), filasLimpias);
+        EXPECT_EQ(Rotacion(), rotacionLimpia);
+        EXPECT_EQ(Notas(), 0);
+    }
+
+    // Waits (up to 10 s, on the server) until no run holds the day.
+    void EsperarDiaLibre()
+    {
+        EXPECT_EQ(Valor("SELECT GET_LOCK(" + CandadoDeDiaSQL(kDia) + ", 10)").toInt(), 1);
+        Sql("DO RELEASE_LOCK(" + CandadoDeDiaSQL(kDia) + ")");
+    }
+
+    std::unique_ptr<TZConnection> sesion;
+    QStringList filasLimpias;
+    QString rotacionLimpia, rotacionInicial;
+};
+
+// "Cancelar" at any stage, "Guardando" included: no day, and the library as it was.
+TEST_F(ProgramadorInterrumpidoTest, CancelarEnCadaEtapa)
+{
+    struct Caso
+    {
+        const char* etapa;
+        int posicion;
+    };
+    const Caso casos[] = {
+        {"", 0},
+        {"Esquematizando: ", 0},
+        {"Barajando", 1},
+        {"Programando: ", 2},
+        {"Programando: ", 5},
+        {"Guardando: ", 0},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.etapa) + std::to_string(c.posicion));
+        Reiniciar();
+        std::atomic_bool cancelar{false};
+        bool visto = false;
+        EXPECT_EQ(Programar(
+                      sesion.get(),
+                      [&](const QString& etiqueta, int posicion) {
+                          const bool etapa = c.etapa[0]
+                                                 ? etiqueta.startsWith(QLatin1String(c.etapa))
+                                                 : etiqueta.isEmpty();
+                          if (!visto && etapa && posicion >= c.posicion) {
+                              visto = true;
+                              cancelar = true;
+                          }
+                      },
+                      &cancelar),
+                  0);
+        EXPECT_TRUE(visto);
+        EXPECT_EQ(Valor("SELECT COUNT(*) FROM programaciones").toInt(), 0);
+        EXPECT_EQ(Rotacion(), rotacionInicial);
+        EXPECT_EQ(Notas(), 0);
+        ComprobarRepeticionLimpia();
+    }
+    ComprobarLiberado();
+}
+
+// The run's connection is cut half-way (the server drops it): the run fails, its notes stay on
+// the server, and the next run of the day or the next start puts the rotation back.
+TEST_F(ProgramadorInterrumpidoTest, ConexionCortadaALaMitad)
+{
+    for (const bool alIniciar : {false, true}) {
+        SCOPED_TRACE(alIniciar ? "al iniciar" : "en la siguiente programación");
+        Reiniciar();
+        auto cortada = NuevaSesion(NombreBD());
+        const int id =
+            ObtenerEnteroSQL(cortada.get(), "SELECT CONNECTION_ID() AS ID", QStringLiteral("ID"));
+        bool cortado = false;
+        EXPECT_ANY_THROW(Programar(cortada.get(), [&](const QString& etiqueta, int posicion) {
+            if (!cortado && etiqueta.startsWith("Programando: ") && posicion >= 3) {
+                cortado = true;
+                Sql(QStringLiteral("KILL CONNECTION %1").arg(id));
+            }
+        }));
+        ASSERT_TRUE(cortado);
+        EXPECT_GT(Notas(), 0);
+        EXPECT_EQ(Valor("SELECT COUNT(*) FROM programaciones").toInt(), 0);
+        EsperarDiaLibre();
+        Sql("DELETE FROM ProcesosBloqueados"); // what the next login does
+        if (alIniciar) {
+            TDiarioRotacion::RestaurarInterrumpidas(dm, sesion.get());
+            EXPECT_EQ(Rotacion(), rotacionInicial);
+            EXPECT_EQ(Notas(), 0);
+        }
+        ComprobarRepeticionLimpia();
+    }
+    ComprobarLiberado();
+}
+
+// The program is killed half-way through a day (a process of its own, ended by SIGKILL): the
+// next run gives the same day as a clean run.
+TEST_F(ProgramadorInterrumpidoTest, ProgramaTerminadoALaMitad)
+{
+    Reiniciar();
+    QProcess hijo;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("ZEL_HIJO_BD", NombreBD());
+    env.insert("ZEL_HIJO_USUARIO", "1");
+    env.insert("ZEL_HIJO_ETAPA", "Programando: ");
+    env.insert("ZEL_HIJO_POSICION", "3");
+    hijo.setProcessEnvironment(env);
+    hijo.start(QCoreApplication::applicationFilePath(),
+               {"--gtest_also_run_disabled_tests",
+                "--gtest_filter=ProgramadorHijo.DISABLED_ProgramaLosDiasQueLeDicen"});
+    ASSERT_TRUE(hijo.waitForStarted(10000));
+    hijo.write(("go " + kDia.toString(Qt::ISODate) + "\n").toUtf8());
+    const QDeadlineTimer plazo(30000);
+    QString linea;
+    while (!linea.startsWith(QLatin1String(kPrefijoHijo)) && !plazo.hasExpired() &&
+           hijo.state() == QProcess::Running) {
+        if (hijo.canReadLine())
+            linea = QString::fromUtf8(hijo.readLine()).trimmed();
+        else
+            hijo.waitForReadyRead(int(std::max<qint64>(1, plazo.remainingTime())));
+    }
+    ASSERT_EQ(linea, QStringLiteral("@@ tengo")) << hijo.readAllStandardError().toStdString();
+    EXPECT_NE(Rotacion(), rotacionInicial); // picks made and not undone
+    hijo.kill();
+    ASSERT_TRUE(hijo.waitForFinished(10000));
+    EsperarDiaLibre();
+    Sql("DELETE FROM ProcesosBloqueados"); // what the next login does
+    EXPECT_GT(Notas(), 0);
+    ComprobarRepeticionLimpia();
+    ComprobarLiberado();
+}
+
+// The notes put back only what still holds the run's values; a confirmed day keeps its rotation;
+// without a run nothing is noted.
+TEST_F(ProgramadorTest, DiarioDeRotacionDevuelveSoloLoQueNadieMasCambio)
+{
+    const QString antes = Rotacion();
+    const auto cambiar = [&](int id, const char* lastUsed, int edad) {
+        TDiarioRotacion::Anotar(Coneccion(), "Audio", id, QString("'%1'").arg(lastUsed), edad);
+        Sql(QString("UPDATE audio SET lastused = '%1', edad = %2 WHERE ID = %3")
+                .arg(lastUsed)
+                .arg(edad)
+                .arg(id));
+    };
+    cambiar(101, "2026-03-01 08:00:00", 50); // no run: not noted
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM RotacionPendiente").toInt(), 0);
+    Sql("UPDATE audio SET lastused = NULL, edad = 3 WHERE ID = 101");
+    {
+        TDiarioRotacion diario(dm, Coneccion(), kDia);
+        cambiar(101, "2026-03-01 08:00:00", 50);
+        cambiar(102, "2026-03-01 08:03:00", 51);
+        cambiar(101, "2026-03-01 09:00:00", 52); // picked twice: the first old value counts
+        EXPECT_EQ(Valor("SELECT COUNT(*) FROM RotacionPendiente").toInt(), 2);
+        // Another computer's run changes 102 meanwhile: that stays.
+        Sql("UPDATE audio SET lastused = '2026-03-02 10:00:00', edad = 70 WHERE ID = 102");
+    }
+    EXPECT_EQ(
+        Valor("SELECT CONCAT(IFNULL(lastused,'-'),':',edad) FROM audio WHERE ID = 101").toString(),
+        "-:3");
+    EXPECT_EQ(
+        Valor("SELECT CONCAT(IFNULL(lastused,'-'),':',edad) FROM audio WHERE ID = 102").toString(),
+        "2026-03-02 10:00:00:70");
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM RotacionPendiente").toInt(), 0);
+
+    Sql("UPDATE audio SET lastused = '2026-01-01 00:00:00', edad = 1 WHERE ID = 102");
+    EXPECT_EQ(Rotacion(), antes);
+    {
+        TDiarioRotacion diario(dm, Coneccion(), kDia);
+        cambiar(103, "2026-03-01 08:00:00", 50);
+        diario.Confirmar();
+    }
+    EXPECT_EQ(
+        Valor("SELECT CONCAT(IFNULL(lastused,'-'),':',edad) FROM audio WHERE ID = 103").toString(),
+        "2026-03-01 08:00:00:50");
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM RotacionPendiente").toInt(), 0);
 }
