@@ -299,7 +299,9 @@ int EjecutarProceso(const QString& programa, const QStringList& argumentos, int 
 void ListarArchivos7Zip(const QString& archivo, const QString& carpeta, QStringList& nombres);
 // Extracts the whole archive below the folder, keeping stored paths. An entry that would land
 // outside the folder (absolute, "..") or that is a link or a device makes the archive refused
-// before anything is written. On failure the names are empty and the failure is reported: an
+// before anything is written. Every file is written complete under a temporary name before any
+// is put in place, so a failure (a full disk) leaves no partial file, no existing file changed
+// and no folder it created. On failure the names are empty and the failure is reported: an
 // error box with mostrarMensaje, else the day log. Returns true on success.
 bool Extraer7Zip(const QString& archivo, const QString& carpeta, bool mostrarMensaje,
                  QStringList& nombres);
@@ -308,7 +310,8 @@ bool Extraer7Zip(const QString& archivo, const QString& carpeta, bool mostrarMen
 using TProgresoCompresion = std::function<bool(qint64 hecho, qint64 total)>;
 enum class TNivelCompresion { Rapida, Normal, Maxima };
 // Writes a solid 7z archive (LZMA) holding the files, each stored by its file name only; an
-// existing archive is replaced only once the new one is complete. Raises EInOutError on failure
+// existing archive is replaced only once the new one is complete (through the safe writer).
+// Raises EInOutError on failure
 // (two files of the same name, a file that cannot be read, the archive that cannot be written).
 void Comprimir7Zip(const QString& archivo, const QStringList& archivos,
                    TNivelCompresion nivel = TNivelCompresion::Rapida,
