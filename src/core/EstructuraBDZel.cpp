@@ -140,8 +140,8 @@ TDefinicionBD DefinirTablaEdicionProgramaciones()
     return d;
 }
 
-// Rotation a scheduling run changed and must put back when it saves no day (one row per day and
-// item: the old value and the value the run wrote).
+// Rotation of a scheduling run that has not saved its day yet (one row per day and item: the
+// value the run found, and the value it wrote when it changed the item).
 TDefinicionBD DefinirTablaRotacionPendiente()
 {
     auto d = NuevaTablaCompleta(QStringLiteral("RotacionPendiente"));
@@ -153,6 +153,7 @@ TDefinicionBD DefinirTablaRotacionPendiente()
        << Campo(QStringLiteral("Edad"), QStringLiteral("int(11) default NULL"))
        << Campo(QStringLiteral("LastUsedNuevo"), QStringLiteral("datetime default NULL"))
        << Campo(QStringLiteral("EdadNueva"), QStringLiteral("int(11) default NULL"))
+       << Campo(QStringLiteral("Cambiado"), QStringLiteral("tinyint(1) NOT NULL default 0"))
        << Campo(QStringLiteral("Fecha"), QStringLiteral("datetime default NULL"))
        << QStringLiteral("PRIMARY KEY  (`ID`),")
        << QStringLiteral("UNIQUE KEY `Elemento` (`Extra`,`Tabla`,`ID_Elemento`)")

@@ -318,13 +318,12 @@ void BarajarTabla(TZConnection* s, const QString& sql, const QString& tabla,
     const auto escribir = [&] {
         if (lote.isEmpty())
             return;
-        // A scheduling run notes the old rotation first, to put it back if it saves no day.
-        const QString ids = lote.join(QLatin1Char(','));
-        TDiarioRotacion::AnotarAntes(s, tabla, ids);
-        Ejecutar(s, QStringLiteral("UPDATE %1 SET Lastused = NULL, Edad = CASE ID%2 END WHERE ID "
-                                   "IN (%3)")
-                        .arg(tabla, casos, ids));
-        TDiarioRotacion::AnotarDespues(s, tabla, ids);
+        // A scheduling run notes the change in the same statement, to put it back if it saves
+        // no day.
+        Ejecutar(s,
+                 TDiarioRotacion::SentenciaDeRotacion(
+                     s, tabla, QStringLiteral("NULL"), QStringLiteral("CASE t.ID%1 END").arg(casos),
+                     QStringLiteral("t.ID IN (%1)").arg(lote.join(QLatin1Char(',')))));
         casos.clear();
         lote.clear();
     };

@@ -329,18 +329,19 @@ bool EjecutarArranque(TdmZEL& dm, TVentanasArranque& ventanas);
 //
 // Songs, packages and artists take their new LastUsed/Edad while a day is being built. A run
 // that saves no day (it failed, was cancelled, or the program or the server died) must leave
-// the rotation as it found it, so every change is noted first on the server (table
-// RotacionPendiente: the old value and the value the run wrote, per day and item) and put back
-// by the run itself, or by the next run of that day or the next start after a crash. Only items
-// that still hold what the run wrote are put back: a later change by someone else stays.
+// the rotation as it found it. So, before its first change, the run copies the rotation to the
+// server (table RotacionPendiente, one row per day and item), and every change it makes writes
+// the new value there in the same statement. The run puts the rotation back itself; after a
+// crash the next run of that day or the next start does. Only items that still hold what the
+// run wrote are put back: a later change by someone else stays.
 
 // The SQL expression naming the server lock a run holds on a day (GET_LOCK): held for the whole
 // run by its connection, so it is free only when no run of that day is alive.
 QString CandadoDeDiaSQL(const QDate& fecha);
 
-// Guards the rotation of one day of a run: while it lives, the rotation changes made on the
-// session are noted; destroyed without Confirmar, it puts them back. Its constructor first
-// settles what a dead run of the same day left (put back, or dropped when that day was saved).
+// Guards the rotation of one day of a run. The constructor settles what a dead run of the same
+// day left (put back, or dropped when that day was saved); Abrir copies the rotation before the
+// run's first change; destroyed without Confirmar after Abrir, it puts the rotation back.
 class TDiarioRotacion
 {
 public:
@@ -348,16 +349,17 @@ public:
     ~TDiarioRotacion();
     TDiarioRotacion(const TDiarioRotacion&) = delete;
     TDiarioRotacion& operator=(const TDiarioRotacion&) = delete;
+    // From now on the session's rotation changes are noted.
+    void Abrir();
     // The day was saved: the changes stay and the notes go.
     void Confirmar();
 
-    // Called by the routines that change rotation (no-ops when no run notes on the session).
-    // One item whose new values are known:
-    static void Anotar(TZConnection* sesion, const QString& tabla, qint64 id,
-                       const QString& lastUsedSQL, qint64 edad);
-    // Several items, around a change whose values are worked out by the statement:
-    static void AnotarAntes(TZConnection* sesion, const QString& tabla, const QString& ids);
-    static void AnotarDespues(TZConnection* sesion, const QString& tabla, const QString& ids);
+    // The statement that sets LastUsed and Edad of the rows of `tabla` (Audio, Paquetes or
+    // Artistas, aliased t) that `donde` selects; while a run notes on the session, it writes the
+    // new values into the notes too. The values are SQL expressions (they may name t's columns).
+    static QString SentenciaDeRotacion(TZConnection* sesion, const QString& tabla,
+                                       const QString& lastUsed, const QString& edad,
+                                       const QString& donde);
 
     // What dead runs left, for every day no live run holds (at the program's start).
     static void RestaurarInterrumpidas(TdmZEL& dm, TZConnection* sesion);
@@ -366,6 +368,7 @@ private:
     TdmZEL& m_dm;
     TZConnection* m_sesion;
     QDate m_fecha;
+    bool m_abierto = false;
     bool m_confirmado = false;
 };
 

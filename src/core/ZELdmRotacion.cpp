@@ -1,5 +1,5 @@
-// Rotation of an unfinished scheduling run: noted on the server before it changes, put back when
-// the run saves no day.
+// Rotation of an unfinished scheduling run: copied to the server before the run changes it, put
+// back when the run saves no day.
 
 #include "ZELdm.h"
 
@@ -19,15 +19,19 @@ const QStringList kTablasRotacion = {QStringLiteral("Audio"), QStringLiteral("Pa
 QMutex gMutex;
 QHash<TZConnection*, QString> gDiarios;
 
-bool HayFila(TZConnection* s, const QString& sql)
-{
-    return !AbrirQry(s, sql)->Eof();
-}
-
 QString DiaDe(TZConnection* sesion)
 {
     QMutexLocker l(&gMutex);
     return gDiarios.value(sesion);
+}
+
+void Registrar(TZConnection* sesion, const QString& extra)
+{
+    QMutexLocker l(&gMutex);
+    if (extra.isEmpty())
+        gDiarios.remove(sesion);
+    else
+        gDiarios.insert(sesion, extra);
 }
 
 QString Extra(const QDate& fecha)
@@ -35,30 +39,42 @@ QString Extra(const QDate& fecha)
     return fecha.toString(QStringLiteral("yyyy-MM-dd"));
 }
 
-// Puts back, for one day, every item that still holds what the run wrote; then drops the notes.
+bool HayNotas(TZConnection* s, const QString& extra)
+{
+    return !AbrirQry(s, QStringLiteral("SELECT ID FROM %1 WHERE Extra = %2 LIMIT 1")
+                            .arg(kDiario, TextoSQL(extra)))
+                ->Eof();
+}
+
+void BorrarNotas(TZConnection* s, const QString& extra)
+{
+    EjecutarSQL(s, QStringLiteral("DELETE FROM %1 WHERE Extra = %2").arg(kDiario, TextoSQL(extra)));
+}
+
+// Puts back, for one day, every item the run changed that still holds what the run wrote; then
+// drops the notes.
 void Restaurar(TZConnection* s, const QString& extra)
 {
     const QString dia = TextoSQL(extra);
     for (const QString& tabla : kTablasRotacion)
         EjecutarSQL(s, QStringLiteral("UPDATE %1 t INNER JOIN %2 r ON r.ID_Elemento = t.ID AND "
                                       "r.Tabla = %3 AND r.Extra = %4 SET t.LastUsed = r.LastUsed, "
-                                      "t.Edad = r.Edad WHERE t.LastUsed <=> r.LastUsedNuevo AND "
-                                      "t.Edad <=> r.EdadNueva")
+                                      "t.Edad = r.Edad WHERE r.Cambiado = 1 AND t.LastUsed <=> "
+                                      "r.LastUsedNuevo AND t.Edad <=> r.EdadNueva")
                            .arg(tabla, kDiario, TextoSQL(tabla), dia));
-    EjecutarSQL(s, QStringLiteral("DELETE FROM %1 WHERE Extra = %2").arg(kDiario, dia));
+    BorrarNotas(s, extra);
 }
 
 // What a dead run of the day left: a saved day keeps its rotation (the notes go); otherwise the
 // rotation is put back.
 void Recuperar(TZConnection* s, const QString& extra)
 {
-    if (!HayFila(s, QStringLiteral("SELECT ID FROM %1 WHERE Extra = %2 LIMIT 1")
-                        .arg(kDiario, TextoSQL(extra))))
+    if (!HayNotas(s, extra))
         return;
-    if (HayFila(s, QStringLiteral("SELECT ID FROM programaciones WHERE Fecha = %1 LIMIT 1")
-                       .arg(TextoSQL(extra)))) {
-        EjecutarSQL(
-            s, QStringLiteral("DELETE FROM %1 WHERE Extra = %2").arg(kDiario, TextoSQL(extra)));
+    if (!AbrirQry(s, QStringLiteral("SELECT ID FROM programaciones WHERE Fecha = %1 LIMIT 1")
+                         .arg(TextoSQL(extra)))
+             ->Eof()) {
+        BorrarNotas(s, extra);
         return;
     }
     WriteLog(QStringLiteral("Rotación de una programación interrumpida del ") + extra +
@@ -85,23 +101,17 @@ TDiarioRotacion::TDiarioRotacion(TdmZEL& dm, TZConnection* sesion, const QDate& 
     , m_sesion(sesion)
     , m_fecha(fecha)
 {
-    if (HayFila(m_sesion, QStringLiteral("SELECT ID FROM %1 WHERE Extra = %2 LIMIT 1")
-                              .arg(kDiario, TextoSQL(Extra(m_fecha))))) {
+    if (HayNotas(m_sesion, Extra(m_fecha))) {
         Recuperar(m_sesion, Extra(m_fecha));
         Olvidar(m_dm, m_sesion);
     }
-    QMutexLocker l(&gMutex);
-    gDiarios.insert(m_sesion, Extra(m_fecha));
 }
 
 TDiarioRotacion::~TDiarioRotacion()
 {
-    {
-        QMutexLocker l(&gMutex);
-        gDiarios.remove(m_sesion);
-    }
-    if (m_confirmado)
+    if (!m_abierto || m_confirmado)
         return;
+    Registrar(m_sesion, QString());
     try {
         Restaurar(m_sesion, Extra(m_fecha));
     } catch (const std::exception& e) {
@@ -114,55 +124,41 @@ TDiarioRotacion::~TDiarioRotacion()
     }
 }
 
+void TDiarioRotacion::Abrir()
+{
+    if (m_abierto)
+        return;
+    const QString dia = TextoSQL(Extra(m_fecha));
+    // One statement per table: the rotation as the run found it.
+    m_abierto = true;
+    for (const QString& tabla : kTablasRotacion)
+        EjecutarSQL(m_sesion, QStringLiteral("INSERT IGNORE INTO %1 (Extra, Tabla, ID_Elemento, "
+                                             "LastUsed, Edad, Cambiado, Fecha) SELECT %2, %3, ID, "
+                                             "LastUsed, Edad, 0, NOW() FROM %4")
+                                  .arg(kDiario, dia, TextoSQL(tabla), tabla));
+    Registrar(m_sesion, Extra(m_fecha));
+}
+
 void TDiarioRotacion::Confirmar()
 {
-    {
-        QMutexLocker l(&gMutex);
-        gDiarios.remove(m_sesion);
-    }
-    EjecutarSQL(
-        m_sesion,
-        QStringLiteral("DELETE FROM %1 WHERE Extra = %2").arg(kDiario, TextoSQL(Extra(m_fecha))));
+    Registrar(m_sesion, QString());
+    BorrarNotas(m_sesion, Extra(m_fecha));
     m_confirmado = true;
 }
 
-void TDiarioRotacion::Anotar(TZConnection* sesion, const QString& tabla, qint64 id,
-                             const QString& lastUsedSQL, qint64 edad)
+QString TDiarioRotacion::SentenciaDeRotacion(TZConnection* sesion, const QString& tabla,
+                                             const QString& lastUsed, const QString& edad,
+                                             const QString& donde)
 {
     const QString dia = DiaDe(sesion);
     if (dia.isEmpty())
-        return;
-    // The first note of an item keeps its old value; later ones only what the run wrote last.
-    EjecutarSQL(sesion,
-                QStringLiteral("INSERT INTO %1 (Extra, Tabla, ID_Elemento, LastUsed, Edad, "
-                               "LastUsedNuevo, EdadNueva, Fecha) SELECT %2, %3, ID, LastUsed, "
-                               "Edad, %4, %5, NOW() FROM %6 WHERE ID = %7 ON DUPLICATE KEY UPDATE "
-                               "LastUsedNuevo = VALUES(LastUsedNuevo), EdadNueva = "
-                               "VALUES(EdadNueva)")
-                    .arg(kDiario, TextoSQL(dia), TextoSQL(tabla), lastUsedSQL,
-                         QString::number(edad), tabla, QString::number(id)));
-}
-
-void TDiarioRotacion::AnotarAntes(TZConnection* sesion, const QString& tabla, const QString& ids)
-{
-    const QString dia = DiaDe(sesion);
-    if (dia.isEmpty() || ids.isEmpty())
-        return;
-    EjecutarSQL(sesion, QStringLiteral("INSERT IGNORE INTO %1 (Extra, Tabla, ID_Elemento, "
-                                       "LastUsed, Edad, Fecha) SELECT %2, %3, ID, LastUsed, Edad, "
-                                       "NOW() FROM %4 WHERE ID IN (%5)")
-                            .arg(kDiario, TextoSQL(dia), TextoSQL(tabla), tabla, ids));
-}
-
-void TDiarioRotacion::AnotarDespues(TZConnection* sesion, const QString& tabla, const QString& ids)
-{
-    const QString dia = DiaDe(sesion);
-    if (dia.isEmpty() || ids.isEmpty())
-        return;
-    EjecutarSQL(sesion, QStringLiteral("UPDATE %1 r INNER JOIN %2 t ON t.ID = r.ID_Elemento SET "
-                                       "r.LastUsedNuevo = t.LastUsed, r.EdadNueva = t.Edad WHERE "
-                                       "r.Extra = %3 AND r.Tabla = %4 AND t.ID IN (%5)")
-                            .arg(kDiario, tabla, TextoSQL(dia), TextoSQL(tabla), ids));
+        return QStringLiteral("UPDATE %1 t SET t.LastUsed = %2, t.Edad = %3 WHERE %4")
+            .arg(tabla, lastUsed, edad, donde);
+    // The change and its note in one statement (an item the copy missed is changed all the same).
+    return QStringLiteral("UPDATE %1 t LEFT JOIN %2 r ON r.Extra = %3 AND r.Tabla = %4 AND "
+                          "r.ID_Elemento = t.ID SET t.LastUsed = %5, t.Edad = %6, r.LastUsedNuevo "
+                          "= %5, r.EdadNueva = %6, r.Cambiado = 1 WHERE %7")
+        .arg(tabla, kDiario, TextoSQL(dia), TextoSQL(tabla), lastUsed, edad, donde);
 }
 
 void TDiarioRotacion::RestaurarInterrumpidas(TdmZEL& dm, TZConnection* sesion)

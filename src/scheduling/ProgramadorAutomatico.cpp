@@ -265,7 +265,8 @@ bool TProgramadorAutomatico::ProgramaFecha(const QDate& fecha)
         return rechazar(m_entorno.identidad.nombreUsuario, m_entorno.identidad.ip);
     }
     // Whatever ends the run before the day is saved (an error, "Cancelar"), the rotation goes
-    // back to what it was; what a dead run of this day left is settled first.
+    // back to what it was (noted from Abrir on, after a reschedule gave the old day's rotation
+    // back); what a dead run of this day left is settled first.
     TDiarioRotacion rotacion(m_dm, m_sesion, fecha);
     // The rows in memory belong to this day's work table.
     struct TGuardaFilas
@@ -303,6 +304,7 @@ bool TProgramadorAutomatico::ProgramaFecha(const QDate& fecha)
     Progreso(QStringLiteral("Programando: ") + FechaCorta(fecha));
     if (Cancelado())
         return false;
+    rotacion.Abrir();
     CrearTablaCategoriasBarajadas(fecha);
     {
         TGuardaCategoriasBarajadas barajadas(*this);

@@ -970,21 +970,21 @@ TEST_F(ProgramadorTest, DiarioDeRotacionDevuelveSoloLoQueNadieMasCambio)
 {
     const QString antes = Rotacion();
     const auto cambiar = [&](int id, const char* lastUsed, int edad) {
-        TDiarioRotacion::Anotar(Coneccion(), "Audio", id, QString("'%1'").arg(lastUsed), edad);
-        Sql(QString("UPDATE audio SET lastused = '%1', edad = %2 WHERE ID = %3")
-                .arg(lastUsed)
-                .arg(edad)
-                .arg(id));
+        EjecutarSQL(Coneccion(), TDiarioRotacion::SentenciaDeRotacion(
+                                     Coneccion(), "Audio", QString("'%1'").arg(lastUsed),
+                                     QString::number(edad), QString("t.ID = %1").arg(id)));
     };
     cambiar(101, "2026-03-01 08:00:00", 50); // no run: not noted
     EXPECT_EQ(Valor("SELECT COUNT(*) FROM RotacionPendiente").toInt(), 0);
     Sql("UPDATE audio SET lastused = NULL, edad = 3 WHERE ID = 101");
     {
         TDiarioRotacion diario(dm, Coneccion(), kDia);
+        cambiar(104, "2026-03-01 07:00:00", 40); // before Abrir: not noted, not put back
+        diario.Abrir();
         cambiar(101, "2026-03-01 08:00:00", 50);
         cambiar(102, "2026-03-01 08:03:00", 51);
-        cambiar(101, "2026-03-01 09:00:00", 52); // picked twice: the first old value counts
-        EXPECT_EQ(Valor("SELECT COUNT(*) FROM RotacionPendiente").toInt(), 2);
+        cambiar(101, "2026-03-01 09:00:00", 52); // picked twice: the value found counts
+        EXPECT_EQ(Valor("SELECT COUNT(*) FROM RotacionPendiente WHERE Cambiado = 1").toInt(), 2);
         // Another computer's run changes 102 meanwhile: that stays.
         Sql("UPDATE audio SET lastused = '2026-03-02 10:00:00', edad = 70 WHERE ID = 102");
     }
@@ -996,10 +996,15 @@ TEST_F(ProgramadorTest, DiarioDeRotacionDevuelveSoloLoQueNadieMasCambio)
         "2026-03-02 10:00:00:70");
     EXPECT_EQ(Valor("SELECT COUNT(*) FROM RotacionPendiente").toInt(), 0);
 
+    EXPECT_EQ(
+        Valor("SELECT CONCAT(IFNULL(lastused,'-'),':',edad) FROM audio WHERE ID = 104").toString(),
+        "2026-03-01 07:00:00:40");
     Sql("UPDATE audio SET lastused = '2026-01-01 00:00:00', edad = 1 WHERE ID = 102");
+    Sql("UPDATE audio SET lastused = '2026-01-02 00:00:00', edad = 0 WHERE ID = 104");
     EXPECT_EQ(Rotacion(), antes);
     {
         TDiarioRotacion diario(dm, Coneccion(), kDia);
+        diario.Abrir();
         cambiar(103, "2026-03-01 08:00:00", 50);
         diario.Confirmar();
     }
@@ -1007,4 +1012,20 @@ TEST_F(ProgramadorTest, DiarioDeRotacionDevuelveSoloLoQueNadieMasCambio)
         Valor("SELECT CONCAT(IFNULL(lastused,'-'),':',edad) FROM audio WHERE ID = 103").toString(),
         "2026-03-01 08:00:00:50");
     EXPECT_EQ(Valor("SELECT COUNT(*) FROM RotacionPendiente").toInt(), 0);
+}
+
+// Two runs never share a work table: a day whose work table another run holds (here under the
+// same identity, which the process lock lets through) is refused.
+TEST_F(ProgramadorTest, TablaDeTrabajoEnUsoSeRechaza)
+{
+    ASSERT_EQ(Valor("SELECT GET_LOCK(" + CandadoDeDiaSQL(kDia) + ", 0)").toInt(), 1);
+    EXPECT_EQ(Programar(kDia, kDia), 0);
+    EXPECT_EQ(errores, QStringList{"No es posible programar la fecha 07/03/2026 porque está siendo "
+                                   "programada por el usuario Ana desde 10.0.0.1"});
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM programaciones").toInt(), 0);
+    Sql("DO RELEASE_LOCK(" + CandadoDeDiaSQL(kDia) + ")");
+    ComprobarLiberado();
+    errores.clear();
+    EXPECT_EQ(Programar(kDia, kDia), 1);
+    EXPECT_EQ(Filas(kDia), kDiaEsperado);
 }
