@@ -1,4 +1,6 @@
 #include "TDialogosVentanas.h"
+#include "TsmProgressFrm.h"
+#include "UDPIDAnswer.h"
 #include "ZelVersion.h"
 #include "tsmCursorEsperaVentanas.h"
 #include "tsmDebugUtils.h"
@@ -26,12 +28,15 @@ int main(int argc, char** argv)
     InstalarFormatosRegionales();
     InstalarCursorEsperaVentanas();
     InstalarDialogosVentanas();
+    InstalarVentanaProgress();
+    IniciarUDPIDAnswer();
 
     QMainWindow ventana;
     ventana.setWindowTitle(QStringLiteral(ZEL_APP_TITLE));
     ventana.resize(1024, 700);
     ventana.show();
     const int resultado = app.exec();
+    FinalizarUDPIDAnswer();
     FinalizarDebugUtils();
     return resultado;
 }

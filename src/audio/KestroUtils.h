@@ -90,7 +90,7 @@ inline const QString kBaseDatosKestro = QStringLiteral("Kestro");
 QString RutaCompartidaKestro(const QString& host, const QString& carpeta);
 
 int EnviarArchivoAKestro(const QString& AArchivo, const QString& host, TtsmTAG2 ATag,
-                         TZConnection* conexion, bool escribirVigencia, const QString& carpeta,
+                         TZConnection* coneccion, bool escribirVigencia, const QString& carpeta,
                          const QString& baseDatos, bool mostrarProgreso, QString& error,
                          QString& ONuevoNombreArchivo, const QString& usuario, quint8& respuesta,
                          bool BorrarArchivos);
@@ -99,19 +99,19 @@ bool GuardaArchivoRemoto(const QString& host, const QString& archivoLocal,
                          QString& error, const QString& usuario, TtsmTAG2 tag,
                          const QString& baseDatos = kBaseDatosKestro);
 bool GuardaDBremota(const QString& host, const QString& archivoRemoto, const TtsmTAG2& tag,
-                    bool escribirVigencia, TZConnection* conexion,
+                    bool escribirVigencia, TZConnection* coneccion,
                     const QString& baseDatos = kBaseDatosKestro);
-bool ConfirmarSobreescribirClaveRemota(const QString& clave, TZConnection* conexion,
+bool ConfirmarSobreescribirClaveRemota(const QString& clave, TZConnection* coneccion,
                                        quint8& respuesta);
-bool ExisteClaveRemota(const QString& clave, TZConnection* conexion);
-bool BorraClaveRemota(const QString& clave, TZConnection* conexion, const QString& usuario,
+bool ExisteClaveRemota(const QString& clave, TZConnection* coneccion);
+bool BorraClaveRemota(const QString& clave, TZConnection* coneccion, const QString& usuario,
                       int tipo, const QString& carpeta = QStringLiteral("AUDIO"));
-void ReportaManejoDeArchivos(TZConnection* conexion, int tipo, const QString& usuario,
+void ReportaManejoDeArchivos(TZConnection* coneccion, int tipo, const QString& usuario,
                              const QString& archivo, const QString& clave);
 void ReportaManejoDeArchivosEnHost(const QString& host, int tipo, const QString& usuario,
                                    const QString& baseDatos, const QString& archivo,
                                    const QString& clave);
-void BorraArchivosPorBorrarEnEstacion(TZConnection* conexion, const QString& carpeta);
+void BorraArchivosPorBorrarEnEstacion(TZConnection* coneccion, const QString& carpeta);
 void BorraArchivosPorBorrarEnEstacion(const QString& host, const QString& baseDatos);
 
 // The catalogue-refresh notice over TCP: "REFRESCA_CATALOGO", reply "201", "CLOSE". Never raises;

@@ -97,7 +97,7 @@ QString NombreArchivoConFecha(const QString& archivo)
 
 // ---- Log of file operations -----------------------------------------------------------------
 
-void ReportaManejoDeArchivos(TZConnection* conexion, int tipo, const QString& usuario,
+void ReportaManejoDeArchivos(TZConnection* coneccion, int tipo, const QString& usuario,
                              const QString& archivo, const QString& clave)
 {
     const QString sql =
@@ -108,15 +108,15 @@ void ReportaManejoDeArchivos(TZConnection* conexion, int tipo, const QString& us
         TextoSQL(clave) + u',' + TextoSQL(SoloNombre(archivo)) + u',' + TextoSQL(ObtenerIP()) +
         u',' + TextoSQL(ObtenerMacAddress()) + u')';
     try {
-        EjecutarSQL(conexion, sql);
+        EjecutarSQL(coneccion, sql);
     } catch (const std::exception& e) {
         WriteLog(QStringLiteral("KestroUtils.ReportaManejoDeArchivos: ") + TextoExcepcion(e) +
                  QStringLiteral(" -> se revisa la tabla ManejoArchivosKestro"));
         TDBObjectDefinition definicion;
         DefinirTablaManejoArchivosKestro(definicion);
-        RevisarElementoDB(conexion->HostName(), conexion->Database(), UsuarioBD(), PasswordBD(),
+        RevisarElementoDB(coneccion->HostName(), coneccion->Database(), UsuarioBD(), PasswordBD(),
                           definicion, false, true);
-        EjecutarSQL(conexion, sql);
+        EjecutarSQL(coneccion, sql);
     }
 }
 
@@ -125,11 +125,11 @@ void ReportaManejoDeArchivosEnHost(const QString& host, int tipo, const QString&
                                    const QString& clave)
 {
     try {
-        auto conexion = ConectarKestro(host, baseDatos);
-        if (!conexion)
+        auto coneccion = ConectarKestro(host, baseDatos);
+        if (!coneccion)
             throw EDatabaseError(
                 QStringLiteral("No fue posible conectarse a la Base de datos en ") + host + u'.');
-        ReportaManejoDeArchivos(conexion.get(), tipo, usuario, archivo, clave);
+        ReportaManejoDeArchivos(coneccion.get(), tipo, usuario, archivo, clave);
     } catch (const std::exception& e) {
         LogSilentExcept(QStringLiteral("KestroUtils.ReportaManejoDeArchivos"), e);
     }
@@ -137,11 +137,11 @@ void ReportaManejoDeArchivosEnHost(const QString& host, int tipo, const QString&
 
 // ---- Deletions the share still owes ---------------------------------------------------------
 
-void BorraArchivosPorBorrarEnEstacion(TZConnection* conexion, const QString& carpeta)
+void BorraArchivosPorBorrarEnEstacion(TZConnection* coneccion, const QString& carpeta)
 {
     LogEnter(QStringLiteral("KestroUtils.BorraArchivosPorBorrarEnEstacion"), true);
-    const QString ruta = RutaCompartidaKestro(conexion->HostName(), carpeta);
-    auto q = AbrirQry(conexion, QStringLiteral("SELECT * FROM ArchivosPorBorrarKestro"));
+    const QString ruta = RutaCompartidaKestro(coneccion->HostName(), carpeta);
+    auto q = AbrirQry(coneccion, QStringLiteral("SELECT * FROM ArchivosPorBorrarKestro"));
     for (q->First(); !q->Eof(); q->Next()) {
         const QString nombre = q->FieldByName(QStringLiteral("Archivo")).AsString();
         bool quitarRenglon = true;
@@ -152,7 +152,7 @@ void BorraArchivosPorBorrarEnEstacion(TZConnection* conexion, const QString& car
                                     "de la carpeta compartida: ") +
                      nombre);
         if (quitarRenglon)
-            EjecutarSQL(conexion,
+            EjecutarSQL(coneccion,
                         QStringLiteral("DELETE FROM ArchivosPorBorrarKestro WHERE Archivo = ") +
                             TextoSQL(nombre));
     }
@@ -160,8 +160,8 @@ void BorraArchivosPorBorrarEnEstacion(TZConnection* conexion, const QString& car
     if (QFileInfo(porBorrar).isDir())
         BorrarDirectorio(porBorrar);
     try {
-        EjecutarSQL(conexion, QStringLiteral("DELETE FROM manejoarchivoskestro WHERE Fecha < "
-                                             "SUBDATE(NOW(),INTERVAL 6 month)"));
+        EjecutarSQL(coneccion, QStringLiteral("DELETE FROM manejoarchivoskestro WHERE Fecha < "
+                                              "SUBDATE(NOW(),INTERVAL 6 month)"));
     } catch (const std::exception& e) {
         LogSilentExcept(QStringLiteral("KestroUtils.BorraArchivosPorBorrarEnEstacion"), e);
     }
@@ -171,11 +171,11 @@ void BorraArchivosPorBorrarEnEstacion(TZConnection* conexion, const QString& car
 void BorraArchivosPorBorrarEnEstacion(const QString& host, const QString& baseDatos)
 {
     try {
-        auto conexion = ConectarKestro(host, baseDatos);
-        if (!conexion)
+        auto coneccion = ConectarKestro(host, baseDatos);
+        if (!coneccion)
             throw EDatabaseError(
                 QStringLiteral("No fue posible conectarse a la Base de datos en ") + host + u'.');
-        BorraArchivosPorBorrarEnEstacion(conexion.get(), QStringLiteral("Audio"));
+        BorraArchivosPorBorrarEnEstacion(coneccion.get(), QStringLiteral("Audio"));
     } catch (const std::exception& e) {
         LogSilentExcept(QStringLiteral("KestroUtils.BorraArchivosPorBorrarEnEstacion"), e);
     }
@@ -183,17 +183,17 @@ void BorraArchivosPorBorrarEnEstacion(const QString& host, const QString& baseDa
 
 // ---- Keys ------------------------------------------------------------------------------------
 
-bool ExisteClaveRemota(const QString& clave, TZConnection* conexion)
+bool ExisteClaveRemota(const QString& clave, TZConnection* coneccion)
 {
-    auto q = AbrirQry(conexion,
+    auto q = AbrirQry(coneccion,
                       QStringLiteral("SELECT Clave FROM audio WHERE clave = ") + TextoSQL(clave));
     return !q->IsEmpty();
 }
 
-bool ConfirmarSobreescribirClaveRemota(const QString& clave, TZConnection* conexion,
+bool ConfirmarSobreescribirClaveRemota(const QString& clave, TZConnection* coneccion,
                                        quint8& respuesta)
 {
-    if (!ExisteClaveRemota(clave, conexion))
+    if (!ExisteClaveRemota(clave, coneccion))
         return true;
     if (respuesta == rsNoATodo)
         return false;
@@ -227,28 +227,28 @@ bool ConfirmarSobreescribirClaveRemota(const QString& clave, TZConnection* conex
 namespace {
 // Deletes the key's rows that `condicion` leaves (their queued playlist entries cleared, each
 // reported) and then their audio and tag files, except the files named in `conservar`.
-void BorrarFilasDeClave(const QString& clave, TZConnection* conexion, const QString& usuario,
+void BorrarFilasDeClave(const QString& clave, TZConnection* coneccion, const QString& usuario,
                         int tipo, const QString& carpeta, const QString& condicion,
                         const QStringList& conservar)
 {
-    const QString ruta = RutaCompartidaKestro(conexion->HostName(), carpeta);
+    const QString ruta = RutaCompartidaKestro(coneccion->HostName(), carpeta);
     QStringList archivos;
-    auto q = AbrirQry(conexion, QStringLiteral("SELECT ID, Archivo FROM audio WHERE clave = ") +
-                                    TextoSQL(clave) + condicion);
+    auto q = AbrirQry(coneccion, QStringLiteral("SELECT ID, Archivo FROM audio WHERE clave = ") +
+                                     TextoSQL(clave) + condicion);
     for (q->First(); !q->Eof(); q->Next()) {
         const QString archivo = q->FieldByName(QStringLiteral("Archivo")).AsString();
         if (!archivo.isEmpty()) {
             // The queued entries of exactly this file, whatever folder they name.
-            EjecutarSQL(conexion, QStringLiteral("UPDATE Playlist SET File = '' WHERE File = ") +
-                                      TextoSQL(archivo) + QStringLiteral(" OR File LIKE ") +
-                                      TextoSQL(u'%' + EscaparComodinesLike(u'\\' + archivo)) +
-                                      QStringLiteral(" OR File LIKE ") +
-                                      TextoSQL(u'%' + EscaparComodinesLike(u'/' + archivo)));
+            EjecutarSQL(coneccion, QStringLiteral("UPDATE Playlist SET File = '' WHERE File = ") +
+                                       TextoSQL(archivo) + QStringLiteral(" OR File LIKE ") +
+                                       TextoSQL(u'%' + EscaparComodinesLike(u'\\' + archivo)) +
+                                       QStringLiteral(" OR File LIKE ") +
+                                       TextoSQL(u'%' + EscaparComodinesLike(u'/' + archivo)));
             archivos << archivo << ConExtensionTz2(archivo);
         }
-        ReportaManejoDeArchivos(conexion, tipo, usuario, archivo, clave);
-        EjecutarSQL(conexion, QStringLiteral("DELETE FROM audio WHERE ID = ") +
-                                  QString::number(q->FieldByName(QStringLiteral("ID")).AsInt64()));
+        ReportaManejoDeArchivos(coneccion, tipo, usuario, archivo, clave);
+        EjecutarSQL(coneccion, QStringLiteral("DELETE FROM audio WHERE ID = ") +
+                                   QString::number(q->FieldByName(QStringLiteral("ID")).AsInt64()));
     }
 
     const QString porBorrar = ruta + QStringLiteral("POR_BORRAR/");
@@ -268,19 +268,19 @@ void BorrarFilasDeClave(const QString& clave, TZConnection* conexion, const QStr
         const QString movido = porBorrar + SoloNombre(destino);
         QFile::remove(movido);
         if (!QFile::rename(destino, movido))
-            EjecutarSQL(conexion,
+            EjecutarSQL(coneccion,
                         QStringLiteral("INSERT INTO ArchivosPorBorrarKestro (Archivo) VALUES(") +
                             TextoSQL(archivo) + u')');
     }
-    BorraArchivosPorBorrarEnEstacion(conexion, carpeta);
+    BorraArchivosPorBorrarEnEstacion(coneccion, carpeta);
 }
 } // namespace
 
-bool BorraClaveRemota(const QString& clave, TZConnection* conexion, const QString& usuario,
+bool BorraClaveRemota(const QString& clave, TZConnection* coneccion, const QString& usuario,
                       int tipo, const QString& carpeta)
 {
     LogEnter(QStringLiteral("KestroUtils.BorraClaveRemota ") + clave, true);
-    BorrarFilasDeClave(clave, conexion, usuario, tipo, carpeta, QString(), {});
+    BorrarFilasDeClave(clave, coneccion, usuario, tipo, carpeta, QString(), {});
     LogExit(QStringLiteral("KestroUtils.BorraClaveRemota"), true);
     return true;
 }
@@ -342,27 +342,27 @@ bool GuardaArchivoRemoto(const QString& host, const QString& archivoLocal,
 }
 
 bool GuardaDBremota(const QString& host, const QString& archivoRemoto, const TtsmTAG2& tag,
-                    bool escribirVigencia, TZConnection* conexion, const QString& baseDatos)
+                    bool escribirVigencia, TZConnection* coneccion, const QString& baseDatos)
 {
     std::unique_ptr<TZConnection> propia;
-    if (!conexion) {
+    if (!coneccion) {
         propia = ConectarKestro(host, baseDatos);
         if (!propia)
             return false;
-        conexion = propia.get();
+        coneccion = propia.get();
     }
     const QString nombre = SoloNombre(archivoRemoto);
     std::unique_ptr<TTSMZQuery> q;
     if (!nombre.isEmpty()) {
-        q = AbrirQry(conexion, QStringLiteral("SELECT * FROM audio where Archivo = ") +
-                                   TextoSQL(nombre) + QStringLiteral(" LIMIT 1"));
+        q = AbrirQry(coneccion, QStringLiteral("SELECT * FROM audio where Archivo = ") +
+                                    TextoSQL(nombre) + QStringLiteral(" LIMIT 1"));
     } else {
         if (tag.Texto.isEmpty())
             return false;
-        EjecutarSQL(conexion,
+        EjecutarSQL(coneccion,
                     QStringLiteral("DELETE FROM audio WHERE Clave = ") + TextoSQL(tag.Clave));
-        q = AbrirQry(conexion, QStringLiteral("SELECT * FROM audio where Clave = ") +
-                                   TextoSQL(tag.Clave) + QStringLiteral(" LIMIT 1"));
+        q = AbrirQry(coneccion, QStringLiteral("SELECT * FROM audio where Clave = ") +
+                                    TextoSQL(tag.Clave) + QStringLiteral(" LIMIT 1"));
     }
     if (q->IsEmpty())
         q->Append();
@@ -406,7 +406,7 @@ bool GuardaDBremota(const QString& host, const QString& archivoRemoto, const Tts
 }
 
 int EnviarArchivoAKestro(const QString& AArchivo, const QString& host, TtsmTAG2 ATag,
-                         TZConnection* conexion, bool escribirVigencia, const QString& carpeta,
+                         TZConnection* coneccion, bool escribirVigencia, const QString& carpeta,
                          const QString& baseDatos, bool mostrarProgreso, QString& error,
                          QString& ONuevoNombreArchivo, const QString& usuario, quint8& respuesta,
                          bool BorrarArchivos)
@@ -422,14 +422,14 @@ int EnviarArchivoAKestro(const QString& AArchivo, const QString& host, TtsmTAG2 
     std::unique_ptr<TZConnection> propia;
     try {
         ruta = RutaCompartidaKestro(host, carpeta);
-        if (!conexion) {
+        if (!coneccion) {
             propia = ConectarKestro(host, bd);
             if (!propia) {
                 error = errorConexion;
                 LogExit(QStringLiteral("KestroUtils.EnviarArchivoAKestro"), true);
                 return reFallo;
             }
-            conexion = propia.get();
+            coneccion = propia.get();
         }
     } catch (const std::exception& e) {
         error = errorConexion + QStringLiteral(" (") + TextoExcepcion(e) + u')';
@@ -445,9 +445,9 @@ int EnviarArchivoAKestro(const QString& AArchivo, const QString& host, TtsmTAG2 
         // then are the old rows and files removed. A failure at any step leaves the old song.
         QStringList reemplazados;
         if (BorrarArchivos) {
-            if (ConfirmarSobreescribirClaveRemota(ATag.Clave, conexion, respuesta)) {
-                auto q = AbrirQry(conexion, QStringLiteral("SELECT ID FROM audio WHERE clave = ") +
-                                                TextoSQL(ATag.Clave));
+            if (ConfirmarSobreescribirClaveRemota(ATag.Clave, coneccion, respuesta)) {
+                auto q = AbrirQry(coneccion, QStringLiteral("SELECT ID FROM audio WHERE clave = ") +
+                                                 TextoSQL(ATag.Clave));
                 for (q->First(); !q->Eof(); q->Next())
                     reemplazados << QString::number(q->Fields(0).AsInt64());
             } else {
@@ -474,7 +474,7 @@ int EnviarArchivoAKestro(const QString& AArchivo, const QString& host, TtsmTAG2 
                 QString detalle;
                 try {
                     guardado = GuardaDBremota(host, ONuevoNombreArchivo, ATag, escribirVigencia,
-                                              conexion, bd);
+                                              coneccion, bd);
                 } catch (const std::exception& e) {
                     detalle = QStringLiteral(" (") + TextoExcepcion(e) + u')';
                 }
@@ -489,7 +489,7 @@ int EnviarArchivoAKestro(const QString& AArchivo, const QString& host, TtsmTAG2 
                                               ConExtensionTz2(ONuevoNombreArchivo)};
                         try {
                             BorrarFilasDeClave(
-                                ATag.Clave, conexion, usuario, tmaBorraPorReemplazo, carpeta,
+                                ATag.Clave, coneccion, usuario, tmaBorraPorReemplazo, carpeta,
                                 QStringLiteral(" AND ID IN (") + reemplazados.join(u',') + u')',
                                 nuevos);
                         } catch (const std::exception& e) {
@@ -525,7 +525,7 @@ int EnviarArchivoAKestro(const QString& AArchivo, const QString& host, TtsmTAG2 
     }
 
     try {
-        BorraArchivosPorBorrarEnEstacion(conexion, carpeta);
+        BorraArchivosPorBorrarEnEstacion(coneccion, carpeta);
     } catch (const std::exception& e) {
         LogSilentExcept(QStringLiteral("KestroUtils.EnviarArchivoAKestro"), e);
     }

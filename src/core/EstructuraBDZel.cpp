@@ -72,11 +72,10 @@ TDefinicionBD DefinirTablaConfiguracion()
        << Campo(QStringLiteral("LigarEntradasYSalidas"), QStringLiteral("tinyint(1) default 1"))
        << Campo(QStringLiteral("CodificarUTF8"), QStringLiteral("tinyint(1) default 0"));
     // Entry and exit switches of the guide, hour-major, weekdays from Sunday.
-    static const char* const kDias[] = {"Dom", "Lun", "Mar", "Mie", "Jue", "Vie", "Sab"};
     for (int hora = 0; hora < 24; ++hora) {
         for (const QString& prefijo : {QStringLiteral("Entrada"), QStringLiteral("Salida")}) {
-            for (const char* dia : kDias)
-                *d << Campo(prefijo + QLatin1String(dia) +
+            for (int dia = 6; dia < 13; ++dia) // Sunday (6), then Monday (0) to Saturday
+                *d << Campo(prefijo + NombreCortoDelDia(dia % 7) +
                                 QStringLiteral("%1").arg(hora, 2, 10, QLatin1Char('0')),
                             QStringLiteral("tinyint(1) default 0"));
         }
@@ -603,11 +602,11 @@ QString NombreTablaReportesKestro(const QDate& fecha)
     return QStringLiteral("R") + fecha.toString(QStringLiteral("MM"));
 }
 
-QString TablaReportesKestro(TZConnection& conexion, const QDate& fecha)
+QString TablaReportesKestro(TZConnection& coneccion, const QDate& fecha)
 {
     const QString bd = NombreBDReportesKestro(fecha);
     const QString tabla = NombreTablaReportesKestro(fecha);
-    return ExisteTablaEn(conexion, bd, tabla) ? bd + QLatin1Char('.') + tabla : QString();
+    return ExisteTabla(&coneccion, bd, tabla) ? bd + QLatin1Char('.') + tabla : QString();
 }
 
 // ---- Synchronisation

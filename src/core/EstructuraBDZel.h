@@ -92,6 +92,6 @@ bool ExtraerCondicionDeCategoria(const QString& condicion, QString& idCategoria,
 
 QString NombreBDReportesKestro(const QDate& fecha);
 QString NombreTablaReportesKestro(const QDate& fecha);
-// "database.table" of the month's report table of `fecha` when it exists over `conexion`,
+// "database.table" of the month's report table of `fecha` when it exists over `coneccion`,
 // otherwise empty.
-QString TablaReportesKestro(TZConnection& conexion, const QDate& fecha);
+QString TablaReportesKestro(TZConnection& coneccion, const QDate& fecha);

@@ -4,8 +4,6 @@
 #include "TsmDBUtils.h"
 #include "tsmExcepciones.h"
 
-#include <QSqlField>
-
 std::unique_ptr<TZConnection> ConectarA(const QString& host, const QString& bd)
 {
     auto c = std::make_unique<TZConnection>();
@@ -24,36 +22,10 @@ void ComprobarServidor(const QString& host)
     ConectarA(host, QString());
 }
 
-bool ExisteTablaEn(TZConnection& c, const QString& bd, const QString& tabla)
-{
-    return ExisteTabla(&c, bd, tabla);
-}
-
 void CrearBDSiNoExisteZel(const QString& host, const QString& bd)
 {
     QString errores;
     if (!CrearBDSiNoExiste(host, bd, UsuarioBD(), QStringLiteral("utf8_general_ci"), errores,
                            PasswordBD()))
         throw EDatabaseError(errores);
-}
-
-void Ejecutar(TZConnection& c, const QString& sql)
-{
-    EjecutarSQL(&c, sql);
-}
-
-QList<QSqlRecord> AbrirFilas(TZConnection& c, const QString& sql)
-{
-    auto q = AbrirQry(&c, sql);
-    QList<QSqlRecord> filas;
-    for (q->First(); !q->Eof(); q->Next()) {
-        QSqlRecord r;
-        for (int i = 0; i < q->FieldCount(); ++i) {
-            QSqlField f(q->FieldDef(i).Name);
-            f.setValue(q->Fields(i).AsVariant());
-            r.append(f);
-        }
-        filas << r;
-    }
-    return filas;
 }

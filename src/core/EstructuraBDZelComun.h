@@ -2,14 +2,13 @@
 // Shared by the implementation files of EstructuraBDZel; not part of its interface.
 
 #include "EstructuraBDZel.h"
+#include "TsmDBUtils.h"
 #include "TsmDBUtilsActividad.h"
 #include "TsmStrings.h"
 #include "ZELUtils.h"
 #include "tsmFechas.h"
 #include "tsmUtils.h"
 
-#include <QList>
-#include <QSqlRecord>
 #include <QString>
 
 #include <memory>
@@ -27,13 +26,8 @@ inline constexpr int kRolInterprete = 1;
 std::unique_ptr<TZConnection> ConectarA(const QString& host, const QString& bd);
 // Connects to the server once: raises when it cannot be reached or compares table names by case.
 void ComprobarServidor(const QString& host);
-bool ExisteTablaEn(TZConnection& c, const QString& bd, const QString& tabla);
 // Creates the database with collation utf8_general_ci when it does not exist.
 void CrearBDSiNoExisteZel(const QString& host, const QString& bd);
 // Synchronises one table of this schema (program account, dropping extra columns).
 void RevisarDefinicionDe(TDefinicionBD (*definir)(), const QString& host, const QString& bd,
                          bool forzar);
-// Runs a statement on `c`.
-void Ejecutar(TZConnection& c, const QString& sql);
-// Every row of a query on `c`.
-QList<QSqlRecord> AbrirFilas(TZConnection& c, const QString& sql);

@@ -8,7 +8,6 @@
 
 #include <QDate>
 #include <QRegularExpression>
-#include <QSqlRecord>
 
 namespace {
 
@@ -18,30 +17,24 @@ enum TTipoAccion { taAntes = 0, taDespues = 1 };
 
 bool Existe(TZConnection& c, const QString& tabla)
 {
-    return ExisteTablaEn(c, c.Database(), tabla);
+    return ExisteTabla(&c, c.Database(), tabla);
 }
 
 bool TieneColumna(TZConnection& c, const QString& tabla, const QString& columna)
 {
-    return !AbrirFilas(c, QStringLiteral("SHOW COLUMNS FROM ") + tabla + QStringLiteral(" LIKE ") +
-                              TextoSQL(columna))
-                .isEmpty();
-}
-
-QVariant Valor(TZConnection& c, const QString& sql)
-{
-    const auto filas = AbrirFilas(c, sql);
-    return filas.isEmpty() ? QVariant() : filas.first().value(0);
+    return ExisteFilaSQL(&c, QStringLiteral("SHOW COLUMNS FROM ") + tabla +
+                                 QStringLiteral(" LIKE ") + TextoSQL(columna));
 }
 
 // Average duration, in whole seconds, of the songs of non-imaging categories (0 without songs).
 qint64 DuracionPromedioCanciones(TZConnection& c)
 {
-    return Valor(c,
-                 QStringLiteral("SELECT IFNULL(ROUND(AVG(a.Duracion)),0) AS DurPromedio "
-                                "FROM Audio a INNER JOIN AudioCategorias ac ON a.ID = ac.ID_Audio "
-                                "INNER JOIN Categorias c ON c.ID = ac.ID_Categoria "
-                                "WHERE c.EsVestidura = 0"))
+    return ObtenerValorSQL(
+               &c,
+               QStringLiteral("SELECT IFNULL(ROUND(AVG(a.Duracion)),0) AS DurPromedio "
+                              "FROM Audio a INNER JOIN AudioCategorias ac ON a.ID = ac.ID_Audio "
+                              "INNER JOIN Categorias c ON c.ID = ac.ID_Categoria "
+                              "WHERE c.EsVestidura = 0"))
         .toLongLong();
 }
 
@@ -59,7 +52,7 @@ public:
         if (m_confirmada)
             return;
         try {
-            Ejecutar(m_c, QStringLiteral("DROP TABLE IF EXISTS ") + m_tabla);
+            EjecutarSQL(&m_c, QStringLiteral("DROP TABLE IF EXISTS ") + m_tabla);
         } catch (...) {
         }
     }
@@ -101,7 +94,7 @@ void Accion(TZConnection& c, TTipoAccion tipo, int id, const QString& descripcio
 void RenombrarInterpretesAArtistas(TZConnection& c, QString&, QString&)
 {
     if (Existe(c, QStringLiteral("interpretes")))
-        Ejecutar(c, QStringLiteral("ALTER TABLE interpretes RENAME Artistas"));
+        EjecutarSQL(&c, QStringLiteral("ALTER TABLE interpretes RENAME Artistas"));
     if (Existe(c, QStringLiteral("audiointerpretes"))) {
         for (const char* s :
              {"ALTER TABLE audiointerpretes RENAME AudioArtistas",
@@ -109,11 +102,11 @@ void RenombrarInterpretesAArtistas(TZConnection& c, QString&, QString&)
               "DROP TRIGGER IF EXISTS T_AUDIOINTERPRETES_AFTER_DELETE",
               "DROP TRIGGER IF EXISTS T_AUDIOINTERPRETES_AFTER_INSERT",
               "DROP TRIGGER IF EXISTS T_AUDIOINTERPRETES_AFTER_UPDATE"})
-            Ejecutar(c, QLatin1String(s));
+            EjecutarSQL(&c, QLatin1String(s));
     }
     if (Existe(c, QStringLiteral("Eventos_formula")))
-        Ejecutar(c, QStringLiteral("UPDATE Eventos_formula SET QryEvento = "
-                                   "REPLACE(QryEvento,\"ID_Interprete\",\"ID_Artista\")"));
+        EjecutarSQL(&c, QStringLiteral("UPDATE Eventos_formula SET QryEvento = "
+                                       "REPLACE(QryEvento,\"ID_Interprete\",\"ID_Artista\")"));
 }
 
 void ActualizarCamposFecha(TZConnection& c, QString&, QString&)
@@ -138,10 +131,10 @@ void LlenarAudioArtistas(TZConnection& c, QString&, QString&)
     const QString insertar = QStringLiteral("INSERT INTO AudioArtistas(ID_Audio, ID_Artista, "
                                             "ID_RolArtista, UsarParaSeparacion, Orden) ");
     for (const char* col : {"ID_Interprete", "ID_Interprete2"})
-        Ejecutar(c, insertar +
-                        QStringLiteral("SELECT ID, %1, 1, 1, %2 FROM Audio WHERE NOT %1 IS NULL")
-                            .arg(QLatin1String(col))
-                            .arg(orden++));
+        EjecutarSQL(
+            &c, insertar + QStringLiteral("SELECT ID, %1, 1, 1, %2 FROM Audio WHERE NOT %1 IS NULL")
+                               .arg(QLatin1String(col))
+                               .arg(orden++));
 
     struct TRol
     {
@@ -161,19 +154,19 @@ void LlenarAudioArtistas(TZConnection& c, QString&, QString&)
         columnas << r.columna;
         condiciones << QStringLiteral("((NOT %1 IS NULL) AND (TRIM(%1) <> \"\"))").arg(r.columna);
     }
-    const auto filas = AbrirFilas(
-        c, QStringLiteral("SELECT ID, ") + columnas.join(QStringLiteral(", ")) +
-               QStringLiteral(" FROM AUDIO WHERE ") + condiciones.join(QStringLiteral(" OR ")));
-    for (const QSqlRecord& f : filas) {
+    for (auto f = AbrirQry(&c, QStringLiteral("SELECT ID, ") + columnas.join(QStringLiteral(", ")) +
+                                   QStringLiteral(" FROM AUDIO WHERE ") +
+                                   condiciones.join(QStringLiteral(" OR ")));
+         !f->Eof(); f->Next()) {
         for (const TRol& r : roles) {
-            const QString nombre = f.value(r.columna).toString();
+            const QString nombre = f->FieldByName(r.columna).AsVariant().toString();
             if (nombre.trimmed().isEmpty())
                 continue;
-            Ejecutar(c, insertar + QStringLiteral("VALUES( %1, %2, %3, 0, %4 )")
-                                       .arg(f.value(0).toInt())
-                                       .arg(IDDeArtista(nombre, &c))
-                                       .arg(r.rol)
-                                       .arg(orden++));
+            EjecutarSQL(&c, insertar + QStringLiteral("VALUES( %1, %2, %3, 0, %4 )")
+                                           .arg(f->Value(0).toInt())
+                                           .arg(IDDeArtista(nombre, &c))
+                                           .arg(r.rol)
+                                           .arg(orden++));
         }
     }
     nueva.Confirmar();
@@ -185,19 +178,21 @@ void LlenarAudioCategorias(TZConnection& c, QString&, QString&)
         return;
     RevisarDefinicionDe(DefinirTablaAudioCategorias, c.HostName(), c.Database(), true);
     TTablaNueva nueva(c, QStringLiteral("AudioCategorias"));
-    const QVariant v =
-        Valor(c, QStringLiteral("SELECT ID FROM Categorias WHERE Descripcion = \"Sin categoría\""));
+    const QVariant v = ObtenerValorSQL(
+        &c, QStringLiteral("SELECT ID FROM Categorias WHERE Descripcion = \"Sin categoría\""));
     const QString sin = QString::number(v.isValid() ? v.toInt() : -1);
-    Ejecutar(c, QStringLiteral("UPDATE audio SET ID_Categoria = NULL WHERE ID_Categoria = ") + sin);
-    Ejecutar(c,
-             QStringLiteral("UPDATE audio SET ID_Categoria2 = NULL WHERE ID_Categoria2 = ") + sin);
-    Ejecutar(c, QStringLiteral("DELETE FROM Categorias WHERE ID = ") + sin);
-    Ejecutar(
-        c,
+    EjecutarSQL(&c,
+                QStringLiteral("UPDATE audio SET ID_Categoria = NULL WHERE ID_Categoria = ") + sin);
+    EjecutarSQL(&c, QStringLiteral("UPDATE audio SET ID_Categoria2 = NULL WHERE ID_Categoria2 = ") +
+                        sin);
+    EjecutarSQL(&c, QStringLiteral("DELETE FROM Categorias WHERE ID = ") + sin);
+    EjecutarSQL(
+        &c,
         QStringLiteral(
             "INSERT INTO AudioCategorias(ID_Audio, ID_Categoria, Fecha) "
             "SELECT ID, ID_Categoria, Fecha_Categoria1 FROM Audio WHERE NOT ID_Categoria IS NULL"));
-    Ejecutar(c, QStringLiteral("INSERT INTO AudioCategorias(ID_Audio, ID_Categoria, Fecha) "
+    EjecutarSQL(&c,
+                QStringLiteral("INSERT INTO AudioCategorias(ID_Audio, ID_Categoria, Fecha) "
                                "SELECT ID, ID_Categoria2, Fecha_Categoria2 FROM Audio WHERE NOT "
                                "ID_Categoria2 IS NULL"));
     nueva.Confirmar();
@@ -209,10 +204,12 @@ void InicializarSeparacionCategorias(TZConnection& c, QString&, QString&)
         !TieneColumna(c, QStringLiteral("categorias"), QStringLiteral("SeparacionInterprete")))
         return;
     if (!TieneColumna(c, QStringLiteral("categorias"), QStringLiteral("TiempoSeparacionArtista")))
-        Ejecutar(c, QStringLiteral("ALTER TABLE Categorias ADD COLUMN TiempoSeparacionArtista TIME "
+        EjecutarSQL(&c,
+                    QStringLiteral("ALTER TABLE Categorias ADD COLUMN TiempoSeparacionArtista TIME "
                                    "DEFAULT \"00:00:00\""));
     // n songs of separation become n average song durations.
-    Ejecutar(c, QStringLiteral("UPDATE Categorias SET TiempoSeparacionArtista = "
+    EjecutarSQL(&c,
+                QStringLiteral("UPDATE Categorias SET TiempoSeparacionArtista = "
                                "SEC_TO_TIME(IFNULL(SeparacionInterprete,0) * TIME_TO_SEC('%1'))")
                     .arg(TiempoSQLDeSegundos(DuracionPromedioCanciones(c))));
 }
@@ -224,9 +221,10 @@ void ConvertirParametroAsignaciones(TZConnection& c, QString&, QString&)
         if (!Existe(c, t))
             continue;
         if (TieneColumna(c, t, QStringLiteral("Parametro2")))
-            Ejecutar(c, QStringLiteral("ALTER TABLE `%1` DROP COLUMN `Parametro2`;").arg(t));
+            EjecutarSQL(&c, QStringLiteral("ALTER TABLE `%1` DROP COLUMN `Parametro2`;").arg(t));
         if (TieneColumna(c, t, QStringLiteral("Parametro")))
-            Ejecutar(c, QStringLiteral("ALTER TABLE `%1` CHANGE COLUMN `Parametro` `Parametro2` "
+            EjecutarSQL(&c,
+                        QStringLiteral("ALTER TABLE `%1` CHANGE COLUMN `Parametro` `Parametro2` "
                                        "integer(11) unsigned default 0;")
                             .arg(t));
     }
@@ -237,13 +235,14 @@ void PasarGeneroAArtistas(TZConnection& c, QString&, QString&)
     if (!Existe(c, QStringLiteral("Artistas")))
         return;
     if (!TieneColumna(c, QStringLiteral("Artistas"), QStringLiteral("genero")))
-        Ejecutar(c, QStringLiteral("ALTER TABLE Artistas ADD COLUMN genero set(%1) default NULL")
+        EjecutarSQL(&c,
+                    QStringLiteral("ALTER TABLE Artistas ADD COLUMN genero set(%1) default NULL")
                         .arg(ListaDeGeneros()));
     if (!TieneColumna(c, QStringLiteral("Audio"), QStringLiteral("genero")))
         return;
     // The gender found most often among each artist's songs.
-    Ejecutar(
-        c,
+    EjecutarSQL(
+        &c,
         QStringLiteral(
             "UPDATE Artistas i INNER JOIN( SELECT b.* FROM (SELECT id_interprete, interprete, "
             "Genero, "
@@ -260,8 +259,9 @@ void PasarGeneroAArtistas(TZConnection& c, QString&, QString&)
 void TruncarClavesProgramaciones(TZConnection& c, QString&, QString&)
 {
     if (Existe(c, QStringLiteral("Programaciones")))
-        Ejecutar(
-            c, QStringLiteral("UPDATE Programaciones SET Clave = LEFT(Clave,%1)").arg(kLargoClave));
+        EjecutarSQL(
+            &c,
+            QStringLiteral("UPDATE Programaciones SET Clave = LEFT(Clave,%1)").arg(kLargoClave));
 }
 
 // The server names utf8_general_ci utf8mb3_general_ci; both are the collation wanted.
@@ -271,27 +271,30 @@ const QString kCollationesCorrectas =
 void CorregirCollations(TZConnection& c, QString&, QString&)
 {
     const QString bd = c.Database();
-    const auto tablas =
-        AbrirFilas(c, QStringLiteral("SELECT t.TABLE_SCHEMA, t.TABLE_NAME, t.TABLE_COLLATION FROM "
-                                     "information_schema.`TABLES` t WHERE t.TABLE_SCHEMA = %1 AND "
-                                     "t.TABLE_COLLATION NOT IN %2")
-                          .arg(TextoSQL(bd), kCollationesCorrectas));
-    for (const QSqlRecord& t : tablas)
-        Ejecutar(c, QStringLiteral("ALTER TABLE `%1`.`%2`\r\n\tCOLLATE=\"utf8_general_ci\";")
-                        .arg(t.value(0).toString(), t.value(1).toString()));
-    for (const QSqlRecord& t : AbrirFilas(c, QStringLiteral("SHOW Tables FROM `%1`").arg(bd))) {
-        const QString tabla = t.value(0).toString();
-        const auto columnas =
-            AbrirFilas(c, QStringLiteral("SHOW FULL COLUMNS FROM `%1` WHERE COLLATION NOT IN %2")
-                              .arg(tabla, kCollationesCorrectas));
-        for (const QSqlRecord& col : columnas) {
-            const QString nombre = col.value(QStringLiteral("Field")).toString();
-            Ejecutar(c,
-                     QStringLiteral("ALTER TABLE `%1`\tCHANGE COLUMN `%2` `%2` %3 %4")
-                         .arg(tabla, nombre, col.value(QStringLiteral("Type")).toString(),
-                              col.value(QStringLiteral("Null")).toString() == QStringLiteral("YES")
-                                  ? QStringLiteral("NULL")
-                                  : QStringLiteral("NOT NULL")));
+    for (auto t = AbrirQry(
+             &c, QStringLiteral("SELECT t.TABLE_SCHEMA, t.TABLE_NAME, t.TABLE_COLLATION FROM "
+                                "information_schema.`TABLES` t WHERE t.TABLE_SCHEMA = %1 AND "
+                                "t.TABLE_COLLATION NOT IN %2")
+                     .arg(TextoSQL(bd), kCollationesCorrectas));
+         !t->Eof(); t->Next())
+        EjecutarSQL(&c, QStringLiteral("ALTER TABLE `%1`.`%2`\r\n\tCOLLATE=\"utf8_general_ci\";")
+                            .arg(t->Value(0).toString(), t->Value(1).toString()));
+    for (auto t = AbrirQry(&c, QStringLiteral("SHOW Tables FROM `%1`").arg(bd)); !t->Eof();
+         t->Next()) {
+        const QString tabla = t->Value(0).toString();
+        for (auto col = AbrirQry(
+                 &c, QStringLiteral("SHOW FULL COLUMNS FROM `%1` WHERE COLLATION NOT IN %2")
+                         .arg(tabla, kCollationesCorrectas));
+             !col->Eof(); col->Next()) {
+            const QString nombre = col->FieldByName(QStringLiteral("Field")).AsVariant().toString();
+            EjecutarSQL(&c,
+                        QStringLiteral("ALTER TABLE `%1`\tCHANGE COLUMN `%2` `%2` %3 %4")
+                            .arg(tabla, nombre,
+                                 col->FieldByName(QStringLiteral("Type")).AsVariant().toString(),
+                                 col->FieldByName(QStringLiteral("Null")).AsVariant().toString() ==
+                                         QStringLiteral("YES")
+                                     ? QStringLiteral("NULL")
+                                     : QStringLiteral("NOT NULL")));
         }
     }
 }
@@ -299,7 +302,8 @@ void CorregirCollations(TZConnection& c, QString&, QString&)
 void TruncarTextos(TZConnection& c, QString&, QString&)
 {
     if (Existe(c, QStringLiteral("textos")))
-        Ejecutar(c, QStringLiteral("UPDATE textos SET texto = left(texto,%1)").arg(kLargoTexto));
+        EjecutarSQL(&c,
+                    QStringLiteral("UPDATE textos SET texto = left(texto,%1)").arg(kLargoTexto));
 }
 
 void CrearTablaAudioArchivos(TZConnection& c, QString&, QString&)
@@ -310,7 +314,8 @@ void CrearTablaAudioArchivos(TZConnection& c, QString&, QString&)
 void AsignarArchivosDeAudio(TZConnection& c, QString&, QString&)
 {
     if (Existe(c, QStringLiteral("Audio")))
-        Ejecutar(c, QStringLiteral(
+        EjecutarSQL(&c,
+                    QStringLiteral(
                         "INSERT INTO AudioArchivos (ID_Audio, Archivo, Duracion, Intro, Cue, Wave) "
                         "SELECT ID, Archivo, Duracion, Intro, Cue, Wave FROM Audio "
                         "WHERE NOT Archivo IS NULL"));
@@ -325,25 +330,26 @@ void QuitarAudioConcentrado(TZConnection& c, QString&, QString&)
         {QStringLiteral("eventos_formula"), QStringLiteral("QRYEVENTO")},
         {QStringLiteral("programaciones"), QStringLiteral("comando")}};
     for (const auto& [tabla, columna] : columnas) {
-        const auto filas = AbrirFilas(c, QStringLiteral("SELECT ID, ") + columna +
-                                             QStringLiteral(" FROM ") + tabla);
-        TGuardaProgress progreso(int(filas.size()), QStringLiteral("Actualizando ") + tabla);
-        for (const QSqlRecord& f : filas) {
+        auto f = AbrirQry(&c, QStringLiteral("SELECT ID, ") + columna + QStringLiteral(" FROM ") +
+                                  tabla);
+        TGuardaProgress progreso(f->RecordCount(), QStringLiteral("Actualizando ") + tabla);
+        for (; !f->Eof(); f->Next()) {
             IncrementarProgress(progreso.Nivel());
-            if (f.isNull(1))
+            if (f->Value(1).isNull())
                 continue;
-            const QString antes = f.value(1).toString();
+            const QString antes = f->Value(1).toString();
             const QString despues = ConvertirCondicionAntigua(antes);
             if (despues != antes)
-                Ejecutar(c, QStringLiteral("UPDATE %1 SET %2 = %3 WHERE ID = %4")
-                                .arg(tabla, columna, TextoSQL(despues), f.value(0).toString()));
+                EjecutarSQL(&c,
+                            QStringLiteral("UPDATE %1 SET %2 = %3 WHERE ID = %4")
+                                .arg(tabla, columna, TextoSQL(despues), f->Value(0).toString()));
         }
     }
 }
 
 void AutobarajarInteligente(TZConnection& c, QString&, QString&)
 {
-    Ejecutar(c, QStringLiteral("update categorias set Autobarajar = ") + QString::number(3));
+    EjecutarSQL(&c, QStringLiteral("update categorias set Autobarajar = ") + QString::number(3));
 }
 
 QString NombreFormulaIgualQue(const QString& final)
@@ -360,15 +366,16 @@ QString NombreFormulaIgualQue(const QString& final)
 
 void ActualizarParametro1Asignacion(TZConnection& c, QString&, QString&)
 {
-    Ejecutar(c, QStringLiteral(
+    EjecutarSQL(&c,
+                QStringLiteral(
                     "UPDATE Asignacion SET Parametro1 = IF(Dia > 0, Dia - 1, 6) WHERE Tipo = 1"));
-    Ejecutar(c,
-             QStringLiteral("UPDATE Asignacion ") + NombreFormulaIgualQue(QStringLiteral(" hrs.")));
+    EjecutarSQL(&c, QStringLiteral("UPDATE Asignacion ") +
+                        NombreFormulaIgualQue(QStringLiteral(" hrs.")));
     // The weekday of the date, Monday 0 to Sunday 6.
-    Ejecutar(c, QStringLiteral("UPDATE AsignacionesEspeciales SET Parametro1 = "
-                               "IFNULL(WEEKDAY(Fecha),0) WHERE Tipo = 1"));
-    Ejecutar(c, QStringLiteral("UPDATE AsignacionesEspeciales ") +
-                    NombreFormulaIgualQue(QStringLiteral(" hrs")));
+    EjecutarSQL(&c, QStringLiteral("UPDATE AsignacionesEspeciales SET Parametro1 = "
+                                   "IFNULL(WEEKDAY(Fecha),0) WHERE Tipo = 1"));
+    EjecutarSQL(&c, QStringLiteral("UPDATE AsignacionesEspeciales ") +
+                        NombreFormulaIgualQue(QStringLiteral(" hrs")));
 }
 
 void CrearRolesDeSistema(TZConnection& c, QString&, QString&)
@@ -377,28 +384,29 @@ void CrearRolesDeSistema(TZConnection& c, QString&, QString&)
                             QStringLiteral("Compositor"), QStringLiteral("Director"),
                             QStringLiteral("Solista")};
     for (int i = 0; i < roles.size(); ++i)
-        Ejecutar(c, QStringLiteral(
-                        "INSERT INTO RolesArtistas(ID,Nombre,EsDeSistema) VALUES(%1,\"%2\",1)")
-                        .arg(i + 1)
-                        .arg(roles[i]));
+        EjecutarSQL(&c, QStringLiteral(
+                            "INSERT INTO RolesArtistas(ID,Nombre,EsDeSistema) VALUES(%1,\"%2\",1)")
+                            .arg(i + 1)
+                            .arg(roles[i]));
 }
 
 void ActualizarGeneroDeAudio(TZConnection& c, QString&, QString&)
 {
-    Ejecutar(c,
-             QStringLiteral(
-                 "UPDATE Audio SET Genero = F_GENERO_DE_AUDIO_POR_ROL(ID,%1) WHERE Genero IS NULL")
-                 .arg(kRolInterprete));
+    EjecutarSQL(
+        &c, QStringLiteral(
+                "UPDATE Audio SET Genero = F_GENERO_DE_AUDIO_POR_ROL(ID,%1) WHERE Genero IS NULL")
+                .arg(kRolInterprete));
 }
 
 void ActualizarDefinicionesDeReglas(TZConnection& c, QString&, QString&)
 {
     const qint64 promedio = DuracionPromedioCanciones(c);
     const QString rol1 = QStringLiteral("Rol") + QString::number(kRolInterprete);
-    for (const QSqlRecord& f : AbrirFilas(c, QStringLiteral("SELECT * FROM Definicion_Reglas"))) {
-        const int tipo = f.value(QStringLiteral("tipo")).toInt();
-        const QString p1 = f.value(QStringLiteral("Parametro1")).toString();
-        const QString p2 = f.value(QStringLiteral("Parametro2")).toString();
+    for (auto f = AbrirQry(&c, QStringLiteral("SELECT * FROM Definicion_Reglas")); !f->Eof();
+         f->Next()) {
+        const int tipo = f->FieldByName(QStringLiteral("tipo")).AsVariant().toInt();
+        const QString p1 = f->FieldByName(QStringLiteral("Parametro1")).AsVariant().toString();
+        const QString p2 = f->FieldByName(QStringLiteral("Parametro2")).AsVariant().toString();
         const QString menosUno = QString::number(p1.toInt() - 1);
         QString campo1, valor1 = QStringLiteral("-1"), campo2, valor2 = QStringLiteral("-1");
         qint64 segundos = 0; // -1 day, stored by the TIME column as its time of day
@@ -408,8 +416,8 @@ void ActualizarDefinicionesDeReglas(TZConnection& c, QString&, QString&)
         case 1: {
             // A separation in songs becomes that many average songs.
             nuevo = tipo + 1;
-            const qint64 antes =
-                SegundosDeTiempoSQL(f.value(QStringLiteral("Parametro3")).toString());
+            const qint64 antes = SegundosDeTiempoSQL(
+                f->FieldByName(QStringLiteral("Parametro3")).AsVariant().toString());
             segundos = antes != 0 ? antes : p1.toLongLong() * promedio;
             break;
         }
@@ -462,31 +470,31 @@ void ActualizarDefinicionesDeReglas(TZConnection& c, QString&, QString&)
         }
         const QString texto =
             DescripcionDeRegla(&c, nuevo, campo1, valor1, campo2, valor2, QString(), int(segundos));
-        Ejecutar(c,
-                 QStringLiteral("UPDATE Definicion_Reglas SET tipo = %1, CampoParametro1 = %2, "
-                                "Parametro1 = %3, CampoParametro2 = %4, Parametro2 = %5, "
-                                "CampoParametro3 = '', Parametro3 = %6, Texto = %7 WHERE ID = %8")
-                     .arg(nuevo)
-                     .arg(TextoSQL(campo1), TextoSQL(valor1), TextoSQL(campo2), TextoSQL(valor2),
-                          TextoSQL(TiempoSQLDeSegundos(segundos)), TextoSQL(texto),
-                          f.value(QStringLiteral("ID")).toString()));
+        EjecutarSQL(
+            &c, QStringLiteral("UPDATE Definicion_Reglas SET tipo = %1, CampoParametro1 = %2, "
+                               "Parametro1 = %3, CampoParametro2 = %4, Parametro2 = %5, "
+                               "CampoParametro3 = '', Parametro3 = %6, Texto = %7 WHERE ID = %8")
+                    .arg(nuevo)
+                    .arg(TextoSQL(campo1), TextoSQL(valor1), TextoSQL(campo2), TextoSQL(valor2),
+                         TextoSQL(TiempoSQLDeSegundos(segundos)), TextoSQL(texto),
+                         f->FieldByName(QStringLiteral("ID")).AsVariant().toString()));
     }
 }
 
 void CalcularDuracionPromedioCategorias(TZConnection& c, QString&, QString&)
 {
-    for (const QSqlRecord& f : AbrirFilas(c, QStringLiteral("SELECT ID FROM Categorias")))
-        ActualizarDuracionPromedioCategoria(&c, f.value(0).toInt());
+    for (auto f = AbrirQry(&c, QStringLiteral("SELECT ID FROM Categorias")); !f->Eof(); f->Next())
+        ActualizarDuracionPromedioCategoria(&c, f->Value(0).toInt());
 }
 
 void ActualizarEventosDeFormulas(TZConnection& c, QString&, QString&)
 {
-    const auto filas = AbrirFilas(
-        c, QStringLiteral("SELECT ID, ID_Categoria, QryEvento, Evento FROM eventos_formula "
-                          "WHERE QryEvento LIKE \"%ID_Categoria = %\""));
-    for (const QSqlRecord& f : filas) {
+    for (auto f = AbrirQry(&c, QStringLiteral("SELECT ID, ID_Categoria, QryEvento, Evento FROM "
+                                              "eventos_formula WHERE QryEvento LIKE "
+                                              "\"%ID_Categoria = %\""));
+         !f->Eof(); f->Next()) {
         QString id, resto;
-        if (!ExtraerCondicionDeCategoria(f.value(2).toString(), id, resto))
+        if (!ExtraerCondicionDeCategoria(f->Value(2).toString(), id, resto))
             continue;
         bool numero = false;
         id.trimmed().toInt(&numero);
@@ -495,10 +503,12 @@ void ActualizarEventosDeFormulas(TZConnection& c, QString&, QString&)
         const QString condicion = resto.isEmpty()
                                       ? QStringLiteral("Evento = NULL, QryEvento = NULL")
                                       : QStringLiteral("QryEvento = ") + TextoSQL(resto);
-        Ejecutar(c, QStringLiteral("UPDATE eventos_formula SET ID_Categoria = %1, %2 WHERE ID = %3")
-                        .arg(id.trimmed(), condicion, f.value(0).toString()));
+        EjecutarSQL(&c,
+                    QStringLiteral("UPDATE eventos_formula SET ID_Categoria = %1, %2 WHERE ID = %3")
+                        .arg(id.trimmed(), condicion, f->Value(0).toString()));
     }
-    Ejecutar(c, QStringLiteral(
+    EjecutarSQL(&c,
+                QStringLiteral(
                     "UPDATE eventos_formula SET qryEvento = REPLACE(QryEvento,\"ID_Interprete = \","
                     "\"ai.ID_RolArtista = %1 AND ai.ID_Artista = \") WHERE Tabla = \"audio\"")
                     .arg(kRolInterprete));
@@ -506,25 +516,26 @@ void ActualizarEventosDeFormulas(TZConnection& c, QString&, QString&)
 
 void DesactivarAgruparInterpretes(TZConnection& c, QString&, QString&)
 {
-    Ejecutar(c, QStringLiteral("UPDATE categorias SET agruparinterpretes = 0"));
+    EjecutarSQL(&c, QStringLiteral("UPDATE categorias SET agruparinterpretes = 0"));
 }
 
 void CalcularInterpreteAMostrar(TZConnection& c, QString&, QString&)
 {
-    Ejecutar(c, QStringLiteral(
+    EjecutarSQL(&c,
+                QStringLiteral(
                     "UPDATE Audio SET InterpreteAMostrar = F_INTERPRETE_A_MOSTRAR_DE_AUDIO(ID)"));
 }
 
 void RedondearCueEIntro(TZConnection& c, QString&, QString&)
 {
-    Ejecutar(c,
-             QStringLiteral("UPDATE AudioArchivos SET Cue = ROUND(cue,1), Intro = ROUND(intro,1)"));
+    EjecutarSQL(
+        &c, QStringLiteral("UPDATE AudioArchivos SET Cue = ROUND(cue,1), Intro = ROUND(intro,1)"));
 }
 
 void InterpretesDeProgramacionesViejas(TZConnection& c, QString&, QString&)
 {
-    Ejecutar(
-        c,
+    EjecutarSQL(
+        &c,
         QStringLiteral(
             "UPDATE programaciones SET interpretes = F_INTERPRETE_A_MOSTRAR_DE_AUDIO(id_cancion) "
             "WHERE interpretes IS NULL AND tabla = \"audio\""));
@@ -533,9 +544,9 @@ void InterpretesDeProgramacionesViejas(TZConnection& c, QString&, QString&)
 void TruncarTextosEnEventos(TZConnection& c, QString&, QString&)
 {
     if (Existe(c, QStringLiteral("textos")))
-        Ejecutar(c, QStringLiteral("UPDATE eventos_formula e SET e.evento = LEFT(e.evento,%1) "
-                                   "WHERE tabla = \"textos\" AND LENGTH(e.evento) > %1")
-                        .arg(kLargoTexto));
+        EjecutarSQL(&c, QStringLiteral("UPDATE eventos_formula e SET e.evento = LEFT(e.evento,%1) "
+                                       "WHERE tabla = \"textos\" AND LENGTH(e.evento) > %1")
+                            .arg(kLargoTexto));
 }
 
 // <LIGAR> ... </LIGAR> command pairs become linked-block numbers.
@@ -543,83 +554,85 @@ void EliminarEtiquetasLigar(TZConnection& c, QString&, QString& salida)
 {
     int bloques = 0;
     {
-        const auto aperturas = AbrirFilas(
-            c, QStringLiteral("SELECT e.id, e.id_formula, e.pos FROM eventos_formula e WHERE "
-                              "e.tabla = \"comandos\" "
-                              "AND e.evento = \"<LIGAR>\" ORDER BY e.id_formula, e.pos"));
+        const auto a = AbrirQry(
+            &c, QStringLiteral("SELECT e.id, e.id_formula, e.pos FROM eventos_formula e WHERE "
+                               "e.tabla = \"comandos\" "
+                               "AND e.evento = \"<LIGAR>\" ORDER BY e.id_formula, e.pos"));
         QVariant formulaAnterior;
         int numero = 0;
-        for (const QSqlRecord& a : aperturas) {
-            const QString formula = a.value(1).toString();
+        for (; !a->Eof(); a->Next()) {
+            const QString formula = a->Value(1).toString();
             if (!formulaAnterior.isValid() || formulaAnterior.toString() != formula)
                 numero = 0;
             formulaAnterior = formula;
-            const QString pos = a.value(2).toString();
-            const auto cierre = AbrirFilas(
-                c, QStringLiteral("SELECT id, pos FROM eventos_formula WHERE id_formula = %1 AND "
-                                  "tabla = \"comandos\" "
-                                  "AND evento = \"</LIGAR>\" AND pos > %2 ORDER BY pos LIMIT 1")
-                       .arg(formula, pos));
-            if (!cierre.isEmpty()) {
-                Ejecutar(c, QStringLiteral(
-                                "UPDATE eventos_formula SET Ligado = %1 WHERE ID_Formula = %2 "
-                                "AND Pos BETWEEN %3 AND %4")
-                                .arg(numero + 1)
-                                .arg(formula, pos, cierre[0].value(1).toString()));
+            const QString pos = a->Value(2).toString();
+            const auto cierre = AbrirQry(
+                &c, QStringLiteral("SELECT id, pos FROM eventos_formula WHERE id_formula = %1 AND "
+                                   "tabla = \"comandos\" "
+                                   "AND evento = \"</LIGAR>\" AND pos > %2 ORDER BY pos LIMIT 1")
+                        .arg(formula, pos));
+            if (!cierre->IsEmpty()) {
+                EjecutarSQL(&c, QStringLiteral(
+                                    "UPDATE eventos_formula SET Ligado = %1 WHERE ID_Formula = %2 "
+                                    "AND Pos BETWEEN %3 AND %4")
+                                    .arg(numero + 1)
+                                    .arg(formula, pos, cierre->Value(1).toString()));
                 ++bloques;
                 ++numero;
-                Ejecutar(c, QStringLiteral("DELETE FROM eventos_formula WHERE ID = ") +
-                                cierre[0].value(0).toString());
+                EjecutarSQL(&c, QStringLiteral("DELETE FROM eventos_formula WHERE ID = ") +
+                                    cierre->Value(0).toString());
             }
-            Ejecutar(c, QStringLiteral("DELETE FROM eventos_formula WHERE ID = ") +
-                            a.value(0).toString());
+            EjecutarSQL(&c, QStringLiteral("DELETE FROM eventos_formula WHERE ID = ") +
+                                a->Value(0).toString());
         }
     }
     {
         const QString desde =
             QDate::currentDate().addMonths(-1).toString(QStringLiteral("yyyy-MM-dd"));
-        const auto aperturas =
-            AbrirFilas(c, QStringLiteral("SELECT p.id, p.Fecha, p.Hora, p.posicion FROM "
-                                         "programaciones p WHERE p.tabla = \"comandos\" "
-                                         "AND p.comando = \"<LIGAR>\" AND p.Fecha >= '%1' ORDER BY "
-                                         "p.Fecha, p.Hora, p.posicion")
-                              .arg(desde));
+        const auto a =
+            AbrirQry(&c, QStringLiteral("SELECT p.id, p.Fecha, p.Hora, p.posicion FROM "
+                                        "programaciones p WHERE p.tabla = \"comandos\" "
+                                        "AND p.comando = \"<LIGAR>\" AND p.Fecha >= '%1' ORDER BY "
+                                        "p.Fecha, p.Hora, p.posicion")
+                             .arg(desde));
         QString fechaAnterior;
         int numero = 0;
-        for (const QSqlRecord& a : aperturas) {
+        for (; !a->Eof(); a->Next()) {
             const QString fecha = QLatin1Char('\'') +
-                                  a.value(1).toDate().toString(QStringLiteral("yyyy-MM-dd")) +
+                                  a->Value(1).toDate().toString(QStringLiteral("yyyy-MM-dd")) +
                                   QLatin1Char('\'');
             if (fecha != fechaAnterior)
                 numero =
-                    Valor(c, QStringLiteral(
-                                 "SELECT IFNULL(MAX(Ligado),0) AS MaxLigado FROM Programaciones "
-                                 "WHERE Fecha = ") +
-                                 fecha)
+                    ObtenerValorSQL(
+                        &c, QStringLiteral(
+                                "SELECT IFNULL(MAX(Ligado),0) AS MaxLigado FROM Programaciones "
+                                "WHERE Fecha = ") +
+                                fecha)
                         .toInt();
             fechaAnterior = fecha;
-            const QString hora = a.value(2).toString();
-            const QString pos = a.value(3).toString();
-            const auto cierre = AbrirFilas(
-                c, QStringLiteral(
-                       "SELECT id, posicion FROM programaciones WHERE Fecha = %1 AND Hora = %2 AND "
-                       "tabla = \"comandos\" "
-                       "AND comando = \"</LIGAR>\" AND posicion > %3 ORDER BY posicion LIMIT 1")
-                       .arg(fecha, hora, pos));
-            if (!cierre.isEmpty()) {
-                Ejecutar(c,
-                         QStringLiteral(
-                             "UPDATE programaciones SET Ligado = %1 WHERE Fecha = %2 AND Hora = %3 "
-                             "AND posicion BETWEEN %4 AND %5")
-                             .arg(numero + 1)
-                             .arg(fecha, hora, pos, cierre[0].value(1).toString()));
+            const QString hora = a->Value(2).toString();
+            const QString pos = a->Value(3).toString();
+            const auto cierre = AbrirQry(
+                &c,
+                QStringLiteral(
+                    "SELECT id, posicion FROM programaciones WHERE Fecha = %1 AND Hora = %2 AND "
+                    "tabla = \"comandos\" "
+                    "AND comando = \"</LIGAR>\" AND posicion > %3 ORDER BY posicion LIMIT 1")
+                    .arg(fecha, hora, pos));
+            if (!cierre->IsEmpty()) {
+                EjecutarSQL(
+                    &c, QStringLiteral(
+                            "UPDATE programaciones SET Ligado = %1 WHERE Fecha = %2 AND Hora = %3 "
+                            "AND posicion BETWEEN %4 AND %5")
+                            .arg(numero + 1)
+                            .arg(fecha, hora, pos, cierre->Value(1).toString()));
                 ++bloques;
                 ++numero;
-                Ejecutar(c, QStringLiteral("DELETE FROM programaciones WHERE ID = ") +
-                                cierre[0].value(0).toString());
+                EjecutarSQL(&c, QStringLiteral("DELETE FROM programaciones WHERE ID = ") +
+                                    cierre->Value(0).toString());
             }
-            Ejecutar(c, QStringLiteral("DELETE FROM programaciones WHERE ID = ") +
-                            a.value(0).toString());
+            EjecutarSQL(&c, QStringLiteral("DELETE FROM programaciones WHERE ID = ") +
+                                a->Value(0).toString());
         }
     }
     salida = QString::number(bloques) +
@@ -635,7 +648,8 @@ void InicializarGridsFormulasYProgramacion(TZConnection&, QString&, QString&)
 
 void AsignarIntroYCueDeArchivos(TZConnection& c, QString&, QString&)
 {
-    Ejecutar(c, QStringLiteral("UPDATE Audio a INNER JOIN AudioArchivos aa on aa.ID_Audio = a.ID "
+    EjecutarSQL(&c,
+                QStringLiteral("UPDATE Audio a INNER JOIN AudioArchivos aa on aa.ID_Audio = a.ID "
                                "SET a.Intro = aa.Intro, a.Cue = aa.Cue"));
 }
 
@@ -730,8 +744,8 @@ void AccionesUnicasAntes(const QString& host, const QString& bd)
         3, QStringLiteral("Realizando acciones únicas antes de revisar la estructura"));
     const int avanza = progreso.Nivel(), noAvanza = -1;
     CrearBDSiNoExisteZel(host, bd);
-    auto conexion = ConectarA(host, bd);
-    TZConnection& c = *conexion;
+    auto coneccion = ConectarA(host, bd);
+    TZConnection& c = *coneccion;
     Accion(c, taAntes, 7,
            QStringLiteral("Cambia de nombre lAS STablas y campos de interpretes a Artistas"),
            RenombrarInterpretesAArtistas, noAvanza);
@@ -766,8 +780,8 @@ void AccionesUnicasDespues(const QString& host, const QString& bd)
     TGuardaProgress progreso(
         5, QStringLiteral("Realizando acciones únicas después de revisar la estructura"));
     const int n = progreso.Nivel();
-    auto conexion = ConectarA(host, bd);
-    TZConnection& c = *conexion;
+    auto coneccion = ConectarA(host, bd);
+    TZConnection& c = *coneccion;
     Accion(c, taDespues, 1, QStringLiteral("Quitar AudioConcentrado"), QuitarAudioConcentrado, n);
     Accion(c, taDespues, 2, QStringLiteral("Actualizar autobarajado de categorias a inteligente"),
            AutobarajarInteligente, n);

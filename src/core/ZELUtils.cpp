@@ -1,5 +1,7 @@
 #include "ZELUtils.h"
 
+#include "tsmCodec1252.h"
+
 #include "ZELdm.h"
 #include "ZELdmInterno.h"
 #include "tsmExcepciones.h"
@@ -172,24 +174,26 @@ QString ClaveRegistroConfiguracion()
 }
 
 namespace {
-TZConnection* SesionODm(TZConnection* sesion)
+TZConnection* SesionODm(TZConnection* coneccion)
 {
-    if (sesion)
-        return sesion;
+    if (coneccion)
+        return coneccion;
     if (!dmZEL)
         throw EAssertionFailed(QStringLiteral("No hay módulo de datos"));
     return dmZEL->dbZEL();
 }
 } // namespace
 
-int IDDeArtista(const QString& nombre, TZConnection* sesion)
+int IDDeArtista(const QString& nombre, TZConnection* coneccion)
 {
-    TZConnection* s = SesionODm(sesion);
-    auto q = Abrir(s, QStringLiteral("SELECT ID FROM Artistas WHERE Nombre = ") + TextoSQL(nombre));
+    TZConnection* s = SesionODm(coneccion);
+    auto q =
+        AbrirQry(s, QStringLiteral("SELECT ID FROM Artistas WHERE Nombre = ") + TextoSQL(nombre));
     if (!q->Eof())
         return q->Value(0).toInt();
-    return static_cast<int>(Ejecutar(s, QStringLiteral("INSERT INTO Artistas (Nombre) VALUES (") +
-                                            TextoSQL(nombre) + QLatin1Char(')')));
+    return static_cast<int>(
+        EjecutarSQL(s, QStringLiteral("INSERT INTO Artistas (Nombre) VALUES (") + TextoSQL(nombre) +
+                           QLatin1Char(')')));
 }
 
 namespace {
@@ -206,30 +210,22 @@ QString TextoDeValorDeCampo(TZConnection* s, const QString& campo, const QString
         sql = QStringLiteral("SELECT Nombre FROM codigossonoros WHERE ID = ");
     else
         return valor;
-    return Valor(s, sql + TextoSQL(valor), {}, QString()).toString();
-}
-
-QString HoraTexto(int segundos)
-{
-    return QStringLiteral("%1:%2:%3")
-        .arg(segundos / 3600, 2, 10, QLatin1Char('0'))
-        .arg(segundos / 60 % 60, 2, 10, QLatin1Char('0'))
-        .arg(segundos % 60, 2, 10, QLatin1Char('0'));
+    return ObtenerValorSQL(s, sql + TextoSQL(valor), {}, QString()).toString();
 }
 } // namespace
 
-QString DescripcionDeRegla(TZConnection* sesion, int tipo, const QString& campo1,
+QString DescripcionDeRegla(TZConnection* coneccion, int tipo, const QString& campo1,
                            const QString& valor1, const QString& campo2, const QString& valor2,
                            const QString& campo3, int tiempo, const QString& textoActual)
 {
     Q_UNUSED(campo3);
-    TZConnection* s = SesionODm(sesion);
+    TZConnection* s = SesionODm(coneccion);
     if (tipo < 1 || tipo > 5)
         return textoActual;
     if (tipo == 1)
-        return QStringLiteral("Separación de título: ") + HoraTexto(tiempo);
+        return QStringLiteral("Separación de título: ") + TiempoSQLDeSegundos(tiempo);
     if (tipo == 2)
-        return QStringLiteral("Separación de artista: ") + HoraTexto(tiempo);
+        return QStringLiteral("Separación de artista: ") + TiempoSQLDeSegundos(tiempo);
 
     const QString texto1 = TextoDeValorDeCampo(s, campo1, valor1);
     const QString texto2 = TextoDeValorDeCampo(s, campo2, valor2);
@@ -273,21 +269,22 @@ QString DescripcionDeRegla(TZConnection* sesion, int tipo, const QString& campo1
 
 // ---- Categories
 
-void ActualizarDuracionPromedioCategoria(TZConnection* sesion, int idCategoria)
+void ActualizarDuracionPromedioCategoria(TZConnection* coneccion, int idCategoria)
 {
-    TZConnection* s = SesionODm(sesion);
-    const int segundos = Segundos(
-        Valor(s,
-              QStringLiteral("SELECT SEC_TO_TIME(IFNULL(AVG(a.duracion),0)) AS DuracionPromedio\n"
-                             "FROM audio a INNER JOIN audiocategorias ac ON ac.ID_Audio = a.ID\n"
-                             "WHERE ac.ID_Categoria = %1")
-                  .arg(idCategoria),
-              QStringLiteral("DuracionPromedio"), 0));
-    Ejecutar(s, QStringLiteral("UPDATE Categorias SET DuracionPromedio = %1 WHERE ID = %2")
-                    .arg(DuracionSQL(segundos))
-                    .arg(idCategoria));
-    Ejecutar(s, QStringLiteral("UPDATE Eventos_Formula SET Duracion = %1 WHERE ID_Categoria = %2")
-                    .arg(DuracionSQL(segundos))
+    TZConnection* s = SesionODm(coneccion);
+    const int segundos = Segundos(ObtenerValorSQL(
+        s,
+        QStringLiteral("SELECT SEC_TO_TIME(IFNULL(AVG(a.duracion),0)) AS DuracionPromedio\n"
+                       "FROM audio a INNER JOIN audiocategorias ac ON ac.ID_Audio = a.ID\n"
+                       "WHERE ac.ID_Categoria = %1")
+            .arg(idCategoria),
+        QStringLiteral("DuracionPromedio"), 0));
+    EjecutarSQL(s, QStringLiteral("UPDATE Categorias SET DuracionPromedio = %1 WHERE ID = %2")
+                       .arg(TiempoSQL(segundos))
+                       .arg(idCategoria));
+    EjecutarSQL(s,
+                QStringLiteral("UPDATE Eventos_Formula SET Duracion = %1 WHERE ID_Categoria = %2")
+                    .arg(TiempoSQL(segundos))
                     .arg(idCategoria));
 }
 
@@ -298,7 +295,7 @@ void BarajarTabla(TZConnection* s, const QString& sql, const QString& tabla,
 {
     QVector<qint64> ids;
     {
-        auto q = Abrir(s, sql);
+        auto q = AbrirQry(s, sql);
         for (; !q->Eof(); q->Next())
             ids.append(q->Value(0).toLongLong());
     }
@@ -320,10 +317,10 @@ void BarajarTabla(TZConnection* s, const QString& sql, const QString& tabla,
             return;
         // A scheduling run notes the change in the same statement, to put it back if it saves
         // no day.
-        Ejecutar(s,
-                 TDiarioRotacion::SentenciaDeRotacion(
-                     s, tabla, QStringLiteral("NULL"), QStringLiteral("CASE t.ID%1 END").arg(casos),
-                     QStringLiteral("t.ID IN (%1)").arg(lote.join(QLatin1Char(',')))));
+        EjecutarSQL(s, TDiarioRotacion::SentenciaDeRotacion(
+                           s, tabla, QStringLiteral("NULL"),
+                           QStringLiteral("CASE t.ID%1 END").arg(casos),
+                           QStringLiteral("t.ID IN (%1)").arg(lote.join(QLatin1Char(',')))));
         casos.clear();
         lote.clear();
     };
@@ -344,10 +341,10 @@ void BarajarTabla(TZConnection* s, const QString& sql, const QString& tabla,
 }
 } // namespace
 
-void BarajarCategoria(TZConnection* sesion, int idCategoria, const QString& nombreCategoria,
+void BarajarCategoria(TZConnection* coneccion, int idCategoria, const QString& nombreCategoria,
                       const TAzar& azar, const TProgresoBarajar& progreso)
 {
-    TZConnection* s = SesionODm(sesion);
+    TZConnection* s = SesionODm(coneccion);
     TGuardaCursorEspera cursor;
     // Whatever happens below, rotation may have changed: candidate tables are stale.
     struct TInvalidar
@@ -359,10 +356,10 @@ void BarajarCategoria(TZConnection* sesion, int idCategoria, const QString& nomb
         }
     } invalidar;
     const bool porArtista =
-        Entero(s,
-               QStringLiteral("SELECT AgruparInterpretes FROM Categorias WHERE ID = %1")
-                   .arg(idCategoria),
-               QStringLiteral("AgruparInterpretes"), 0) == 1;
+        ObtenerEnteroSQL(s,
+                         QStringLiteral("SELECT AgruparInterpretes FROM Categorias WHERE ID = %1")
+                             .arg(idCategoria),
+                         QStringLiteral("AgruparInterpretes"), 0) == 1;
     BarajarTabla(
         s,
         QStringLiteral("SELECT id_Audio as ID FROM AudioCategorias WHERE id_categoria = %1 "
@@ -384,11 +381,11 @@ void BarajarCategoria(TZConnection* sesion, int idCategoria, const QString& nomb
             QStringLiteral("Artistas"), nombreCategoria, azar, progreso);
 }
 
-void BarajarCategoria(TZConnection* sesion, int idCategoria, const QString& nombreCategoria)
+void BarajarCategoria(TZConnection* coneccion, int idCategoria, const QString& nombreCategoria)
 {
     std::mt19937 generador(
         static_cast<std::mt19937::result_type>(QDateTime::currentMSecsSinceEpoch()));
-    BarajarCategoria(sesion, idCategoria, nombreCategoria, [&generador](int limite) {
+    BarajarCategoria(coneccion, idCategoria, nombreCategoria, [&generador](int limite) {
         return std::uniform_int_distribution<int>(0, limite - 1)(generador);
     });
 }
@@ -401,10 +398,11 @@ TConfiguracionKestro& ConfiguracionKestro()
     return configuracion;
 }
 
-void CargarConfiguracionKestro(TZConnection* sesion)
+void CargarConfiguracionKestro(TZConnection* coneccion)
 {
     TConfiguracionKestro c;
-    auto q = Abrir(SesionODm(sesion), QStringLiteral("SELECT * FROM ConfigZELKestro LIMIT 1"));
+    auto q =
+        AbrirQry(SesionODm(coneccion), QStringLiteral("SELECT * FROM ConfigZELKestro LIMIT 1"));
     if (!q->Eof()) {
         const auto texto = [&q](const char* campo, QString& destino) {
             const QVariant v = q->FieldByName(QString::fromLatin1(campo)).AsVariant();
@@ -428,4 +426,43 @@ void CargarConfiguracionKestro(TZConnection* sesion)
         texto("ULTIMACLAVE", c.UltimaClave);
     }
     ConfiguracionKestro() = c;
+}
+
+// ---- Legacy INI files
+
+TIniLegado LeerIniLegado(const QString& ruta)
+{
+    TIniLegado ini;
+    QString seccion;
+    const QString texto = LeerArchivoWindows1252(ruta);
+    for (QString linea : texto.split(QLatin1Char('\n'))) {
+        linea = linea.trimmed();
+        if (linea.isEmpty() || linea.startsWith(QLatin1Char(';')))
+            continue;
+        if (linea.startsWith(QLatin1Char('[')) && linea.endsWith(QLatin1Char(']'))) {
+            seccion = linea.mid(1, linea.size() - 2).trimmed().toUpper();
+            continue;
+        }
+        const int igual = linea.indexOf(QLatin1Char('='));
+        if (igual > 0)
+            ini[seccion].insert(linea.left(igual).trimmed().toUpper(), linea.mid(igual + 1));
+    }
+    return ini;
+}
+
+QString LeerTexto(const TIniLegado& ini, const char* seccion, const char* clave,
+                  const QString& omision)
+{
+    const auto s = ini.constFind(QString::fromLatin1(seccion).toUpper());
+    if (s == ini.constEnd())
+        return omision;
+    const auto v = s->constFind(QString::fromLatin1(clave).toUpper());
+    return v == s->constEnd() ? omision : *v;
+}
+
+int LeerEnteroIni(const TIniLegado& ini, const char* seccion, const char* clave, int omision)
+{
+    bool ok = false;
+    const int n = LeerTexto(ini, seccion, clave, QString()).trimmed().toInt(&ok);
+    return ok ? n : omision;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -69,16 +70,16 @@ int AutoBarajarDeTexto(const QString& texto);
 // Registry key of the program's settings (per broadcaster once one is open).
 QString ClaveRegistroConfiguracion();
 // The artist of that name, appended when missing. Without a session, dmZEL's dbZEL.
-int IDDeArtista(const QString& nombre, TZConnection* sesion = nullptr);
+int IDDeArtista(const QString& nombre, TZConnection* coneccion = nullptr);
 
 // The text of one rule line (definicion_reglas); `tiempo` in seconds.
-QString DescripcionDeRegla(TZConnection* sesion, int tipo, const QString& campo1,
+QString DescripcionDeRegla(TZConnection* coneccion, int tipo, const QString& campo1,
                            const QString& valor1, const QString& campo2, const QString& valor2,
                            const QString& campo3, int tiempo, const QString& textoActual = {});
 
 // ---- Categories
 
-void ActualizarDuracionPromedioCategoria(TZConnection* sesion, int idCategoria);
+void ActualizarDuracionPromedioCategoria(TZConnection* coneccion, int idCategoria);
 
 // A uniform random index below `limite` (limite > 0).
 using TAzar = std::function<int(int limite)>;
@@ -88,10 +89,10 @@ using TProgresoBarajar = std::function<void(int hechos, int total)>;
 // Gives every song, package and (when the category rotates by artist) artist of the category a
 // new random rotation order: LastUsed NULL and Edad a permutation of 0..n-1. The candidate
 // tables of the scheduling engine become stale.
-void BarajarCategoria(TZConnection* sesion, int idCategoria, const QString& nombreCategoria,
+void BarajarCategoria(TZConnection* coneccion, int idCategoria, const QString& nombreCategoria,
                       const TAzar& azar, const TProgresoBarajar& progreso = {});
 // Same, seeded from the clock.
-void BarajarCategoria(TZConnection* sesion, int idCategoria, const QString& nombreCategoria);
+void BarajarCategoria(TZConnection* coneccion, int idCategoria, const QString& nombreCategoria);
 
 // ---- Playout-link settings of the open broadcaster (table ConfigZELKestro)
 
@@ -110,7 +111,7 @@ struct TConfiguracionKestro
 };
 TConfiguracionKestro& ConfiguracionKestro();
 // Reads ConfigZELKestro into ConfiguracionKestro() (NULL columns keep their defaults).
-void CargarConfiguracionKestro(TZConnection* sesion);
+void CargarConfiguracionKestro(TZConnection* coneccion);
 
 // ---- Catalogue-refresh notice (wire exchange shared by the data module and the playout link)
 
@@ -126,3 +127,10 @@ struct TAvisoRefresco
 TAvisoRefresco EnviarAvisoRefrescoTCP(const QString& host, quint16 puerto, int msEspera);
 // UDP: one "REFRESCA_CATALOGO" datagram; empty text on success, else the reason.
 QString EnviarAvisoRefrescoUDP(const QString& host, quint16 puerto);
+
+// A legacy INI file (Windows-1252): section -> key -> value, names upper-cased.
+using TIniLegado = QHash<QString, QHash<QString, QString>>;
+TIniLegado LeerIniLegado(const QString& ruta);
+QString LeerTexto(const TIniLegado& ini, const char* seccion, const char* clave,
+                  const QString& omision);
+int LeerEnteroIni(const TIniLegado& ini, const char* seccion, const char* clave, int omision);

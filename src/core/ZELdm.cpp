@@ -3,6 +3,7 @@
 #include "ZELdm.h"
 
 #include "EstructuraBDZel.h"
+#include "UDPIDAnswer.h"
 #include "ZELUtils.h"
 #include "ZELdmInterno.h"
 #include "tsmCodec1252.h"
@@ -44,51 +45,12 @@ private:
     TVentanasZEL* m_v;
 };
 
-// A legacy INI file (Windows-1252): section -> key -> value, names upper-cased.
-using TIniLegado = QHash<QString, QHash<QString, QString>>;
-
-TIniLegado LeerIniLegado(const QString& ruta)
-{
-    TIniLegado ini;
-    QString seccion;
-    const QString texto = LeerArchivoWindows1252(ruta);
-    for (QString linea : texto.split(QLatin1Char('\n'))) {
-        linea = linea.trimmed();
-        if (linea.isEmpty() || linea.startsWith(QLatin1Char(';')))
-            continue;
-        if (linea.startsWith(QLatin1Char('[')) && linea.endsWith(QLatin1Char(']'))) {
-            seccion = linea.mid(1, linea.size() - 2).trimmed().toUpper();
-            continue;
-        }
-        const int igual = linea.indexOf(QLatin1Char('='));
-        if (igual > 0)
-            ini[seccion].insert(linea.left(igual).trimmed().toUpper(), linea.mid(igual + 1));
-    }
-    return ini;
-}
-
-QString LeerTexto(const TIniLegado& ini, const char* seccion, const char* clave,
-                  const QString& omision)
-{
-    const auto s = ini.constFind(QString::fromLatin1(seccion).toUpper());
-    if (s == ini.constEnd())
-        return omision;
-    const auto v = s->constFind(QString::fromLatin1(clave).toUpper());
-    return v == s->constEnd() ? omision : *v;
-}
-
-int LeerEnteroIni(const TIniLegado& ini, const char* seccion, const char* clave, int omision)
-{
-    bool ok = false;
-    const int n = LeerTexto(ini, seccion, clave, QString()).trimmed().toInt(&ok);
-    return ok ? n : omision;
-}
-
-// The account created when nobody may manage users. Its password is a setting of the INI file
-// (section USUARIOS), with the program's traditional value as default.
+// The account created when nobody may manage users. Its login and password are settings of the
+// INI file (section USUARIOS), with the program's traditional values as defaults.
 QString LoginInicial()
 {
-    return QStringLiteral("qorvu");
+    QSettings ini(ObtenerArchivoINI(), QSettings::IniFormat);
+    return ini.value(QStringLiteral("USUARIOS/LOGININICIAL"), QStringLiteral("qorvu")).toString();
 }
 QString PasswordInicial()
 {
@@ -162,6 +124,7 @@ bool TdmZEL::ConectarEstacion(const QString& bd)
         throw EAbort(QStringLiteral("No fué posible dar mantenimiento a la base de datos ") + bd +
                      QStringLiteral(" en ") + host);
 
+    BDUDPID = host + u':' + bd;
     OlvidarTablasAudioDisponible();
 
     TMensajeFlotante mensaje(m_ventanas);
@@ -181,9 +144,10 @@ bool TdmZEL::ConectarEstacion(const QString& bd)
     if (!m_dbZEL->Connected())
         return false;
     dbZELAfterConnect();
-    if (Entero(m_dbZEL.get(), QStringLiteral("select count(*) as cuenta from configzelkestro"),
-               QStringLiteral("cuenta")) == 0)
-        Ejecutar(m_dbZEL.get(), QStringLiteral("INSERT INTO ConfigZELKestro (ID) Values(1)"));
+    if (ObtenerEnteroSQL(m_dbZEL.get(),
+                         QStringLiteral("select count(*) as cuenta from configzelkestro"),
+                         QStringLiteral("cuenta")) == 0)
+        ::EjecutarSQL(m_dbZEL.get(), QStringLiteral("INSERT INTO ConfigZELKestro (ID) Values(1)"));
     AplicarCambiosDeCategoria();
     return true;
 }
@@ -195,12 +159,12 @@ void TdmZEL::dbZELAfterConnect()
     TGuardaCursorEspera cursor;
 
     // asignacion: the 168 (Dia, Hora) rows; existing rows are never touched.
-    if (Entero(s, QStringLiteral("SELECT COUNT(*) AS cuenta FROM Asignacion"),
-               QStringLiteral("cuenta")) != 168) {
+    if (ObtenerEnteroSQL(s, QStringLiteral("SELECT COUNT(*) AS cuenta FROM Asignacion"),
+                         QStringLiteral("cuenta")) != 168) {
         mensaje.Mostrar(
             QStringLiteral("Cargando base de datos: Corrigiendo tabla de asignación ..."));
         QSet<int> existentes;
-        auto q = Abrir(s, QStringLiteral("SELECT Dia, Hora FROM Asignacion"));
+        auto q = ::AbrirQry(s, QStringLiteral("SELECT Dia, Hora FROM Asignacion"));
         for (; !q->Eof(); q->Next())
             if (!q->Value(0).isNull() && !q->Value(1).isNull())
                 existentes.insert(q->Value(0).toInt() * 24 + q->Value(1).toInt());
@@ -210,19 +174,19 @@ void TdmZEL::dbZELAfterConnect()
                 if (!existentes.contains(dia * 24 + hora))
                     faltantes << QStringLiteral("(%1, %2)").arg(dia).arg(hora);
         if (!faltantes.isEmpty())
-            Ejecutar(s, QStringLiteral("INSERT INTO Asignacion (Dia, Hora) VALUES ") +
-                            faltantes.join(QStringLiteral(", ")));
+            ::EjecutarSQL(s, QStringLiteral("INSERT INTO Asignacion (Dia, Hora) VALUES ") +
+                                 faltantes.join(QStringLiteral(", ")));
     }
 
     // A user who may manage users must exist.
     mensaje.Mostrar(QStringLiteral("Cargando base de datos: Revisando usuarios ..."));
-    if (Abrir(s, QStringLiteral("SELECT * FROM UsuariosZEL WHERE pUsuarios = 1"))->Eof()) {
+    if (::AbrirQry(s, QStringLiteral("SELECT * FROM UsuariosZEL WHERE pUsuarios = 1"))->Eof()) {
         const QString login = LoginInicial();
-        auto q =
-            Abrir(s, QStringLiteral("SELECT * FROM UsuariosZEL WHERE Login = ") + TextoSQL(login));
+        auto q = ::AbrirQry(s, QStringLiteral("SELECT * FROM UsuariosZEL WHERE Login = ") +
+                                   TextoSQL(login));
         if (!q->Eof()) {
-            Ejecutar(s, QStringLiteral("UPDATE UsuariosZEL SET pUsuarios = 1 WHERE ID = ") +
-                            q->FieldByName(QStringLiteral("ID")).AsVariant().toString());
+            ::EjecutarSQL(s, QStringLiteral("UPDATE UsuariosZEL SET pUsuarios = 1 WHERE ID = ") +
+                                 q->FieldByName(QStringLiteral("ID")).AsVariant().toString());
         } else {
             QStringList columnas{QStringLiteral("Nombre"), QStringLiteral("Login"),
                                  QStringLiteral("Password")};
@@ -236,14 +200,14 @@ void TdmZEL::dbZELAfterConnect()
                     valores << QStringLiteral("1");
                 }
             }
-            Ejecutar(s, QStringLiteral("INSERT INTO UsuariosZEL (") +
-                            columnas.join(QLatin1Char(',')) + QStringLiteral(") VALUES (") +
-                            valores.join(QLatin1Char(',')) + QLatin1Char(')'));
+            ::EjecutarSQL(s, QStringLiteral("INSERT INTO UsuariosZEL (") +
+                                 columnas.join(QLatin1Char(',')) + QStringLiteral(") VALUES (") +
+                                 valores.join(QLatin1Char(',')) + QLatin1Char(')'));
         }
     }
 
-    if (Abrir(s, QStringLiteral("Select * from configuracion"))->Eof())
-        Ejecutar(s, QStringLiteral("INSERT INTO configuracion () VALUES ()"));
+    if (::AbrirQry(s, QStringLiteral("Select * from configuracion"))->Eof())
+        ::EjecutarSQL(s, QStringLiteral("INSERT INTO configuracion () VALUES ()"));
 }
 
 void TdmZEL::AplicarCambiosDeCategoria()
@@ -314,15 +278,17 @@ void TdmZEL::CargarConfiguracion()
                             .LeerBooleano(QStringLiteral("SepararCategorias"), true);
     AsignarTamanoDeLetra(TRegistro(ClaveRegistroConfiguracion() + QStringLiteral("\\CONFVISUAL"))
                              .LeerEntero(QStringLiteral("FONTSIZE"), 10));
-    DuracionComerciales = Valor(m_dbZEL.get(),
-                                QStringLiteral("SELECT DURACIONCOMERCIALES FROM ConfigZELKestro "
-                                               "LIMIT 1"),
-                                QStringLiteral("DURACIONCOMERCIALES"), 120)
-                              .toInt();
+    DuracionComerciales =
+        ObtenerValorSQL(m_dbZEL.get(),
+                        QStringLiteral("SELECT DURACIONCOMERCIALES FROM ConfigZELKestro "
+                                       "LIMIT 1"),
+                        QStringLiteral("DURACIONCOMERCIALES"), 120)
+            .toInt();
     DiasMantenerProgramacion =
-        Valor(m_dbZEL.get(),
-              QStringLiteral("SELECT DIASMANTENERPROGRAMACION FROM ConfigZELKestro LIMIT 1"),
-              QStringLiteral("DIASMANTENERPROGRAMACION"), 60)
+        ObtenerValorSQL(
+            m_dbZEL.get(),
+            QStringLiteral("SELECT DIASMANTENERPROGRAMACION FROM ConfigZELKestro LIMIT 1"),
+            QStringLiteral("DIASMANTENERPROGRAMACION"), 60)
             .toInt();
 }
 

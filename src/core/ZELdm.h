@@ -161,20 +161,22 @@ public:
     void AsignarTamanoDeLetra(int puntos);
 
     // ---- Query, execute and activity services (ZELdmServicios.cpp)
-    std::unique_ptr<TTSMZQuery> AbrirQry(const QString& sql, TZConnection* sesion = nullptr);
+    std::unique_ptr<TTSMZQuery> AbrirQry(const QString& sql, TZConnection* coneccion = nullptr);
     qint64 EjecutarSQL(const QString& sql, const QString& archivo = {},
-                       TZConnection* sesion = nullptr);
+                       TZConnection* coneccion = nullptr);
     void RegistrarActividad(const QString& accion, const QString& objeto, qint64 idObjeto,
-                            TZConnection* sesion = nullptr);
+                            TZConnection* coneccion = nullptr);
 
     // Current user.
     bool AbrirUsuarioActual(const QString& login, const QString& password);
+    // Reads the current user's row again by its ID (after the user edited it).
+    bool ReleerUsuarioActual();
     void CerrarUsuarioActual() { m_usuario.clear(); }
     bool HayUsuarioActual() const { return !m_usuario.isEmpty(); }
     int IDUsuarioActual() const;
     QString NombreUsuarioActual() const;
     bool TienePermiso(const QString& permiso) const;
-    QString NombreDeUsuario(int idUsuario, TZConnection* sesion = nullptr);
+    QString NombreDeUsuario(int idUsuario, TZConnection* coneccion = nullptr);
 
     // The logged-in user on this computer.
     TIdentidadProceso IdentidadActual() const;
@@ -182,42 +184,42 @@ public:
     // Process locks (table ProcesosBloqueados), held by the logged-in user on this computer or
     // by the identity given.
     bool ProcesoBloqueado(const QString& proceso, QString& usuario, const QString& extra,
-                          QString& ip, TZConnection* sesion = nullptr);
+                          QString& ip, TZConnection* coneccion = nullptr);
     bool ProcesoBloqueado(const TIdentidadProceso& quien, const QString& proceso, QString& usuario,
-                          const QString& extra, QString& ip, TZConnection* sesion = nullptr);
+                          const QString& extra, QString& ip, TZConnection* coneccion = nullptr);
     void BloquearProceso(const QString& proceso, const QString& extra,
-                         TZConnection* sesion = nullptr);
+                         TZConnection* coneccion = nullptr);
     void BloquearProceso(const TIdentidadProceso& quien, const QString& proceso,
-                         const QString& extra, TZConnection* sesion = nullptr);
+                         const QString& extra, TZConnection* coneccion = nullptr);
     // Takes the lock in one statement: true when taken (or nested); false when another user or
     // computer holds it, with the holder's name and IP. BloquearProceso throws
     // EProcesoBloqueado in that case.
     bool IntentarBloquearProceso(const TIdentidadProceso& quien, const QString& proceso,
                                  const QString& extra, QString& usuario, QString& ip,
-                                 TZConnection* sesion = nullptr);
+                                 TZConnection* coneccion = nullptr);
     void DesbloquearProceso(const QString& proceso, const QString& extra,
-                            TZConnection* sesion = nullptr);
+                            TZConnection* coneccion = nullptr);
     void DesbloquearProceso(const TIdentidadProceso& quien, const QString& proceso,
-                            const QString& extra, TZConnection* sesion = nullptr);
-    void DesbloquearProcesosDeUsuario(TZConnection* sesion = nullptr);
+                            const QString& extra, TZConnection* coneccion = nullptr);
+    void DesbloquearProcesosDeUsuario(TZConnection* coneccion = nullptr);
     // This computer's address as the locks record it.
     QString IPLocal() const;
 
     // ---- Song data, field lists and role columns (ZELdmCanciones.cpp)
-    TDatosCancion DatosDeCancion(int id, TZConnection* sesion = nullptr);
-    TAtributosCancion ArtistasDeCancion(int id, TZConnection* sesion = nullptr);
-    TAtributosCancion CategoriasDeCancion(int id, TZConnection* sesion = nullptr);
-    bool AgruparInterpretes(int idCategoria, TZConnection* sesion = nullptr);
-    quint32 ColorDeCategoria(int idCategoria, TZConnection* sesion = nullptr);
+    TDatosCancion DatosDeCancion(int id, TZConnection* coneccion = nullptr);
+    TAtributosCancion ArtistasDeCancion(int id, TZConnection* coneccion = nullptr);
+    TAtributosCancion CategoriasDeCancion(int id, TZConnection* coneccion = nullptr);
+    bool AgruparInterpretes(int idCategoria, TZConnection* coneccion = nullptr);
+    quint32 ColorDeCategoria(int idCategoria, TZConnection* coneccion = nullptr);
 
     static void AgregarNombreDeCampo(TNombresDeCampos& lista, const QString& campo,
                                      const QString& alias, const QString& caption);
     static void NombresDeCamposDeCancion(TNombresDeCampos& lista);
-    void NombresDeCamposParaReglas(TNombresDeCampos& lista, TZConnection* sesion = nullptr);
+    void NombresDeCamposParaReglas(TNombresDeCampos& lista, TZConnection* coneccion = nullptr);
     // Role columns for a song grid; `vista` may be null. `posicion` -1 appends.
     void AgregarColumnasDeRoles(TVistaDeColumnas* vista, int& posicion, QString& select,
                                 bool incluirRol1, const QString& ai, const QString& i,
-                                TZConnection* sesion = nullptr);
+                                TZConnection* coneccion = nullptr);
     static void AgregarColumnaDeRol(TVistaDeColumnas* vista, int& posicion, const QString& campo,
                                     const QString& caption);
 
@@ -233,32 +235,33 @@ public:
 
     // ---- Scheduling services (ZELdmProgramacion.cpp)
     static QString NombreTablaNuevaProgramacion(const QDate& fecha);
-    void BorrarTablaNuevaProgramacion(TZConnection* sesion, const QDate& fecha);
-    QString CrearTablaNuevaProgramacion(TZConnection* sesion, const QDate& fecha);
+    void BorrarTablaNuevaProgramacion(TZConnection* coneccion, const QDate& fecha);
+    QString CrearTablaNuevaProgramacion(TZConnection* coneccion, const QDate& fecha);
 
     // Builds the candidate table of a category (0 or less: all songs) for a date and hour, or
     // brings the session's table of that category up to date; returns its name. Candidate
     // tables carry the index IDXRotacion (lastused, edad, ID), the engine's order.
-    QString TablaAudioDisponibleCategoria(TZConnection* sesion, int categoria, int hora,
+    QString TablaAudioDisponibleCategoria(TZConnection* coneccion, int categoria, int hora,
                                           bool agrupar, const QDate& fecha);
-    bool HayAudiosRestringidos(TZConnection* sesion, int categoria, const QDate& fecha, int hora);
-    void AgregarAudioDeArtistaDisponible(TZConnection* sesion, const QString& tabla, int artista,
+    bool HayAudiosRestringidos(TZConnection* coneccion, int categoria, const QDate& fecha,
+                               int hora);
+    void AgregarAudioDeArtistaDisponible(TZConnection* coneccion, const QString& tabla, int artista,
                                          QString& select, QString& columnas,
                                          const QDateTime& momento, const QString& campoBandera,
                                          int categoria);
-    void AgregarAudioDePaqueteDisponible(TZConnection* sesion, const QString& tabla, int paquete,
+    void AgregarAudioDePaqueteDisponible(TZConnection* coneccion, const QString& tabla, int paquete,
                                          QString& select, QString& columnas,
                                          const QDateTime& momento, const QString& campoBandera);
     // Bookkeeping after the engine picked candidate row `idFila`.
-    void ActualizarLastUsedDeAudioyAudiosDisponibles(TZConnection* sesion, int idFila,
+    void ActualizarLastUsedDeAudioyAudiosDisponibles(TZConnection* coneccion, int idFila,
                                                      int categoria, bool agrupar, int hora,
                                                      const QDate& fecha, qint64 edad,
                                                      const QDateTime& lastUsed);
     // The candidate table remembered for a session (empty when none).
-    QString UltimaTablaAudioDisponible(TZConnection* sesion) const;
+    QString UltimaTablaAudioDisponible(TZConnection* coneccion) const;
     // Drops the remembered candidate table of a session and forgets it. The engine calls it at
     // the start of every run.
-    void OlvidarTablaAudioDisponible(TZConnection* sesion);
+    void OlvidarTablaAudioDisponible(TZConnection* coneccion);
     // Every remembered candidate table becomes stale (rotation changed outside the bookkeeping).
     void InvalidarTablasAudioDisponible();
     // Drops the candidate tables of every session still connected and forgets them all.
@@ -267,11 +270,11 @@ public:
     // Unschedules a date (or it and every later date, when the user agrees), restoring the
     // songs' rotation state. Refused (an exception with the Spanish message, nothing changed)
     // while another user or computer holds a day's lock.
-    void DesprogramarFecha(TZConnection* sesion, const QDate& fecha);
-    void DesprogramarFecha(TZConnection* sesion, const QDate& fecha,
+    void DesprogramarFecha(TZConnection* coneccion, const QDate& fecha);
+    void DesprogramarFecha(TZConnection* coneccion, const QDate& fecha,
                            const TOpcionesDesprogramar& opciones);
-    void BorrarProgramacion(TZConnection* sesion, const QDate& fecha);
-    void RecalcularProgramacionesPorAudio(TZConnection* sesion, const QDate& fecha);
+    void BorrarProgramacion(TZConnection* coneccion, const QDate& fecha);
+    void RecalcularProgramacionesPorAudio(TZConnection* coneccion, const QDate& fecha);
     // Averages a run has worked out already, and the durations it wrote: the library does not
     // change while a scheduling run lasts.
     struct TPromediosDuracion
@@ -281,31 +284,32 @@ public:
         QHash<QString, int> porCondicion;
         QHash<int, int> escritas; // formula event -> seconds
     };
-    void RecalcularDuracionPromedioEventos(TZConnection* sesion, const QDate& fecha,
+    void RecalcularDuracionPromedioEventos(TZConnection* coneccion, const QDate& fecha,
                                            TPromediosDuracion* promedios = nullptr);
     static QString NombreTablaEdicionProgramacion(const QDate& fecha);
-    void CrearTablaEdicionProgramacion(TZConnection* sesion, const QDate& fecha);
-    int TiempoSeparacionArtistaGlobal(TZConnection* sesion = nullptr); // seconds
+    void CrearTablaEdicionProgramacion(TZConnection* coneccion, const QDate& fecha);
+    int TiempoSeparacionArtistaGlobal(TZConnection* coneccion = nullptr); // seconds
 
 private:
-    TZConnection* Sesion(TZConnection* sesion) const;
+    bool CargarUsuarioActual(TTSMZQuery& q);
+    TZConnection* Sesion(TZConnection* coneccion) const;
     QString TextoIPLocal() const;
 
     struct TCacheCandidatas;
-    TCacheCandidatas& Cache(TZConnection* sesion);
-    QString CrearTablaAudioDisponible(TZConnection* sesion, const QString& nombre);
-    void PrepararArchivos(TZConnection* sesion);
-    void InsertarUnoPorGrupo(TZConnection* sesion, const QString& tabla, int tipo,
+    TCacheCandidatas& Cache(TZConnection* coneccion);
+    QString CrearTablaAudioDisponible(TZConnection* coneccion, const QString& nombre);
+    void PrepararArchivos(TZConnection* coneccion);
+    void InsertarUnoPorGrupo(TZConnection* coneccion, const QString& tabla, int tipo,
                              const QString& condicion, const QDateTime& momento,
                              const QString& bandera, bool ranura = false);
     // Fills a candidate table; with `canciones` and `grupos` only the rows of those songs and
     // packages or artists.
-    void LlenarTablaAudioDisponible(TZConnection* sesion, const QString& nombre, int categoria,
+    void LlenarTablaAudioDisponible(TZConnection* coneccion, const QString& nombre, int categoria,
                                     bool agrupa, const QDate& fecha, int hora, int desplazamiento,
                                     const QList<int>* canciones, const QList<int>* grupos);
-    void LeerRestringibles(TZConnection* sesion);
-    QString NombreTablaAudioDisponible(TZConnection* sesion, int categoria, int hora, bool agrupar,
-                                       const QDate& fecha, bool& agrupa);
+    void LeerRestringibles(TZConnection* coneccion);
+    QString NombreTablaAudioDisponible(TZConnection* coneccion, int categoria, int hora,
+                                       bool agrupar, const QDate& fecha, bool& agrupa);
 
     std::unique_ptr<TZConnection> m_dbZEL;
     std::unique_ptr<TZConnection> m_dbEstaciones;
@@ -345,7 +349,7 @@ QString CandadoDeDiaSQL(const QDate& fecha);
 class TDiarioRotacion
 {
 public:
-    TDiarioRotacion(TdmZEL& dm, TZConnection* sesion, const QDate& fecha);
+    TDiarioRotacion(TdmZEL& dm, TZConnection* coneccion, const QDate& fecha);
     ~TDiarioRotacion();
     TDiarioRotacion(const TDiarioRotacion&) = delete;
     TDiarioRotacion& operator=(const TDiarioRotacion&) = delete;
@@ -357,12 +361,12 @@ public:
     // The statement that sets LastUsed and Edad of the rows of `tabla` (Audio, Paquetes or
     // Artistas, aliased t) that `donde` selects; while a run notes on the session, it writes the
     // new values into the notes too. The values are SQL expressions (they may name t's columns).
-    static QString SentenciaDeRotacion(TZConnection* sesion, const QString& tabla,
+    static QString SentenciaDeRotacion(TZConnection* coneccion, const QString& tabla,
                                        const QString& lastUsed, const QString& edad,
                                        const QString& donde);
 
     // What dead runs left, for every day no live run holds (at the program's start).
-    static void RestaurarInterrumpidas(TdmZEL& dm, TZConnection* sesion);
+    static void RestaurarInterrumpidas(TdmZEL& dm, TZConnection* coneccion);
 
 private:
     TdmZEL& m_dm;
@@ -386,13 +390,13 @@ class TBloqueoProceso
 {
 public:
     TBloqueoProceso(TdmZEL& dm, const QString& proceso, const QString& extra,
-                    TZConnection* sesion = nullptr);
+                    TZConnection* coneccion = nullptr);
     TBloqueoProceso(TdmZEL& dm, TIdentidadProceso quien, const QString& proceso,
-                    const QString& extra, TZConnection* sesion = nullptr);
+                    const QString& extra, TZConnection* coneccion = nullptr);
     // Adopts a lock the caller already took (IntentarBloquearProceso): only releases it.
     enum TYaTomado { YaTomado };
     TBloqueoProceso(TdmZEL& dm, TIdentidadProceso quien, const QString& proceso,
-                    const QString& extra, TZConnection* sesion, TYaTomado);
+                    const QString& extra, TZConnection* coneccion, TYaTomado);
     ~TBloqueoProceso();
     TBloqueoProceso(const TBloqueoProceso&) = delete;
     TBloqueoProceso& operator=(const TBloqueoProceso&) = delete;

@@ -12,7 +12,7 @@ namespace {
 TAtributosCancion LeerAtributos(TZConnection* s, const QString& sql)
 {
     TAtributosCancion lista;
-    auto q = Abrir(s, sql);
+    auto q = AbrirQry(s, sql);
     for (; !q->Eof(); q->Next()) {
         TAtributoCancion a;
         a.ID = q->Value(0).toInt();
@@ -36,12 +36,12 @@ QString AliasDeRol(const QString& nombre)
 }
 } // namespace
 
-TDatosCancion TdmZEL::DatosDeCancion(int id, TZConnection* sesion)
+TDatosCancion TdmZEL::DatosDeCancion(int id, TZConnection* coneccion)
 {
-    TZConnection* s = Sesion(sesion);
+    TZConnection* s = Sesion(coneccion);
     TGuardaCursorEspera cursor;
     TDatosCancion d;
-    auto q = Abrir(
+    auto q = ::AbrirQry(
         s, QStringLiteral(
                "SELECT DISTINCT a.ID, a.Clave, a.Titulo, IFNULL(InterpreteAMostrar, "
                "GROUP_CONCAT(DISTINCT IF(ai.ID_RolArtista = 1, i.nombre,NULL))) as Interpretes, "
@@ -62,10 +62,10 @@ TDatosCancion TdmZEL::DatosDeCancion(int id, TZConnection* sesion)
     }
     d.Categorias = CategoriasDeCancion(id, s);
     d.Artistas = ArtistasDeCancion(id, s);
-    auto f = Abrir(s, QStringLiteral("SELECT ID, ID_Audio, PuntoPisadaDefault, FadeTimeMS,"
-                                     "PisadaVolAudioPrincipal FROM AudioArchivos WHERE "
-                                     "ID_Audio = %1 LIMIT 2")
-                          .arg(id));
+    auto f = ::AbrirQry(s, QStringLiteral("SELECT ID, ID_Audio, PuntoPisadaDefault, FadeTimeMS,"
+                                          "PisadaVolAudioPrincipal FROM AudioArchivos WHERE "
+                                          "ID_Audio = %1 LIMIT 2")
+                               .arg(id));
     if (f->RecordCount() == 1) {
         d.PuntoPisada = f->Value(2).toDouble();
         d.PisadaVolAudioPrincipal = f->Value(4).toInt();
@@ -75,40 +75,42 @@ TDatosCancion TdmZEL::DatosDeCancion(int id, TZConnection* sesion)
     return d;
 }
 
-TAtributosCancion TdmZEL::ArtistasDeCancion(int id, TZConnection* sesion)
+TAtributosCancion TdmZEL::ArtistasDeCancion(int id, TZConnection* coneccion)
 {
     return LeerAtributos(
-        Sesion(sesion),
+        Sesion(coneccion),
         QStringLiteral("SELECT i.ID, i.Nombre, i.TiempoSeparacionArtista, "
                        "i.UsarTiempoSeparacionArtista FROM Artistas i INNER JOIN AudioArtistas "
                        "ai ON ai.ID_Artista = i.ID WHERE ai.ID_Audio = %1")
             .arg(id));
 }
 
-TAtributosCancion TdmZEL::CategoriasDeCancion(int id, TZConnection* sesion)
+TAtributosCancion TdmZEL::CategoriasDeCancion(int id, TZConnection* coneccion)
 {
     return LeerAtributos(
-        Sesion(sesion),
+        Sesion(coneccion),
         QStringLiteral("SELECT c.ID, c.Descripcion, c.TiempoSeparacionArtista, "
                        "c.UsarTiempoSeparacionArtista FROM Categorias c INNER JOIN "
                        "AudioCategorias ac ON ac.ID_Categoria = c.ID WHERE ac.ID_Audio = %1")
             .arg(id));
 }
 
-bool TdmZEL::AgruparInterpretes(int idCategoria, TZConnection* sesion)
+bool TdmZEL::AgruparInterpretes(int idCategoria, TZConnection* coneccion)
 {
     if (idCategoria <= 0)
         return false;
-    return Entero(Sesion(sesion),
-                  QStringLiteral("SELECT AgruparInterpretes FROM Categorias WHERE ID = %1")
-                      .arg(idCategoria)) == 1;
+    return ObtenerEnteroSQL(
+               Sesion(coneccion),
+               QStringLiteral("SELECT AgruparInterpretes FROM Categorias WHERE ID = %1")
+                   .arg(idCategoria)) == 1;
 }
 
-quint32 TdmZEL::ColorDeCategoria(int idCategoria, TZConnection* sesion)
+quint32 TdmZEL::ColorDeCategoria(int idCategoria, TZConnection* coneccion)
 {
-    return Valor(Sesion(sesion),
-                 QStringLiteral("SELECT F_COLOR_DE_CATEGORIA(%1) as Color").arg(idCategoria), {},
-                 16777215)
+    return ObtenerValorSQL(
+               Sesion(coneccion),
+               QStringLiteral("SELECT F_COLOR_DE_CATEGORIA(%1) as Color").arg(idCategoria), {},
+               16777215)
         .toUInt();
 }
 
@@ -152,11 +154,11 @@ void TdmZEL::NombresDeCamposDeCancion(TNombresDeCampos& lista)
                              QString::fromUtf8(c.caption));
 }
 
-void TdmZEL::NombresDeCamposParaReglas(TNombresDeCampos& lista, TZConnection* sesion)
+void TdmZEL::NombresDeCamposParaReglas(TNombresDeCampos& lista, TZConnection* coneccion)
 {
     lista.clear();
-    auto q = Abrir(Sesion(sesion), QStringLiteral("SELECT ID, Nombre FROM RolesArtistas "
-                                                  "ORDER BY ID"));
+    auto q = ::AbrirQry(Sesion(coneccion), QStringLiteral("SELECT ID, Nombre FROM RolesArtistas "
+                                                          "ORDER BY ID"));
     for (; !q->Eof(); q->Next())
         AgregarNombreDeCampo(lista, QStringLiteral("Rol") + q->Value(0).toString(),
                              QStringLiteral("a"), q->Value(1).toString());
@@ -189,7 +191,7 @@ void TdmZEL::AgregarColumnaDeRol(TVistaDeColumnas* vista, int& posicion, const Q
 
 void TdmZEL::AgregarColumnasDeRoles(TVistaDeColumnas* vista, int& posicion, QString& select,
                                     bool incluirRol1, const QString& ai, const QString& i,
-                                    TZConnection* sesion)
+                                    TZConnection* coneccion)
 {
     const QString separador = QStringLiteral(" SEPARATOR \" / \"");
     if (incluirRol1) {
@@ -200,8 +202,8 @@ void TdmZEL::AgregarColumnasDeRoles(TVistaDeColumnas* vista, int& posicion, QStr
         AgregarColumnaDeRol(vista, posicion, QStringLiteral("Interprete"),
                             QStringLiteral("Intérprete"));
     }
-    auto q =
-        Abrir(Sesion(sesion), QStringLiteral("SELECT ID, Nombre FROM RolesArtistas WHERE ID <> 1"));
+    auto q = ::AbrirQry(Sesion(coneccion),
+                        QStringLiteral("SELECT ID, Nombre FROM RolesArtistas WHERE ID <> 1"));
     for (; !q->Eof(); q->Next()) {
         const QString nombre = q->Value(1).toString();
         const QString alias = AliasDeRol(nombre);
@@ -233,7 +235,8 @@ void TdmZEL::MostrarCancion(int id)
 void TdmZEL::EscucharCancion(int id)
 {
     const QString clave =
-        Valor(m_dbZEL.get(), QStringLiteral("SELECT Clave FROM Audio a WHERE ID = %1").arg(id))
+        ObtenerValorSQL(m_dbZEL.get(),
+                        QStringLiteral("SELECT Clave FROM Audio a WHERE ID = %1").arg(id))
             .toString();
     if (m_ventanas)
         m_ventanas->EscucharCancion(clave);

@@ -4,21 +4,6 @@
 
 namespace zdm {
 
-QVariant Valor(TZConnection* sesion, const QString& sql, const QString& campo,
-               const QVariant& omision)
-{
-    auto q = Abrir(sesion, sql);
-    if (q->Eof())
-        return omision;
-    const QVariant v = campo.isEmpty() ? q->Value(0) : q->FieldByName(campo).AsVariant();
-    return v.isNull() || !v.isValid() ? omision : v;
-}
-
-int Entero(TZConnection* sesion, const QString& sql, const QString& campo, int omision)
-{
-    return Valor(sesion, sql, campo, omision).toInt();
-}
-
 int Segundos(const QVariant& valor)
 {
     if (valor.isNull() || !valor.isValid())
@@ -31,11 +16,6 @@ int Segundos(const QVariant& valor)
     if (texto.contains(QLatin1Char(':')))
         return int(SegundosDeTiempoSQL(texto));
     return int(texto.toDouble());
-}
-
-QString DuracionSQL(qint64 segundos)
-{
-    return QLatin1Char('\'') + TiempoSQLDeSegundos(segundos) + QLatin1Char('\'');
 }
 
 } // namespace zdm

@@ -50,10 +50,10 @@ struct TdmZEL::TCacheCandidatas
         }
     };
 
-    QPointer<TZConnection> sesion; // null once the session is gone
-    QString ultima;                // the candidate table handed out last on the session
-    QHash<QString, TViva> vivas;   // by category and grouping
-    QVector<TCambio> diario;       // picks of the session, in order
+    QPointer<TZConnection> coneccion; // null once the session is gone
+    QString ultima;                   // the candidate table handed out last on the session
+    QHash<QString, TViva> vivas;      // by category and grouping
+    QVector<TCambio> diario;          // picks of the session, in order
     quint64 generacionDatos = 0;
     QString definicion;   // column and index lines of a candidate table
     QStringList columnas; // audio columns copied into a candidate (lastused and edad too)
@@ -70,11 +70,6 @@ namespace {
 
 const char* const kCamposNoCandidatos =
     "ts,borrado,fecha_entrada,intro,cue,info,archivo,tabkestro,wave,texto,artista,tipoaudio";
-
-QString Temporal()
-{
-    return IsDebugMode() ? QString() : QStringLiteral("TEMPORARY ");
-}
 
 QString CampoBandera(const QDate& fecha, int hora)
 {
@@ -205,17 +200,17 @@ QString TdmZEL::NombreTablaNuevaProgramacion(const QDate& fecha)
     return QStringLiteral("tmp_NuevaProg_") + fecha.toString(QStringLiteral("yyyyMMdd"));
 }
 
-void TdmZEL::BorrarTablaNuevaProgramacion(TZConnection* sesion, const QDate& fecha)
+void TdmZEL::BorrarTablaNuevaProgramacion(TZConnection* coneccion, const QDate& fecha)
 {
-    Ejecutar(Sesion(sesion),
-             QStringLiteral("DROP TABLE IF EXISTS ") + NombreTablaNuevaProgramacion(fecha));
+    ::EjecutarSQL(Sesion(coneccion),
+                  QStringLiteral("DROP TABLE IF EXISTS ") + NombreTablaNuevaProgramacion(fecha));
 }
 
-QString TdmZEL::CrearTablaNuevaProgramacion(TZConnection* sesion, const QDate& fecha)
+QString TdmZEL::CrearTablaNuevaProgramacion(TZConnection* coneccion, const QDate& fecha)
 {
-    TZConnection* s = Sesion(sesion);
+    TZConnection* s = Sesion(coneccion);
     const QString nombre = NombreTablaNuevaProgramacion(fecha);
-    Ejecutar(s, QStringLiteral("DROP TABLE IF EXISTS ") + nombre);
+    ::EjecutarSQL(s, QStringLiteral("DROP TABLE IF EXISTS ") + nombre);
     TNombresDeCampos campos;
     NombresDeCamposParaReglas(campos, s);
     QStringList reglas;
@@ -280,21 +275,21 @@ QString TdmZEL::CrearTablaNuevaProgramacion(TZConnection* sesion, const QDate& f
         QStringLiteral("INDEX IDXHoraPosicion(Hora, Posicion)"),
         QStringLiteral("INDEX IDXAlAire(AlAire)"),
     };
-    Ejecutar(s, QStringLiteral("DROP TABLE IF EXISTS ") + nombre);
-    Ejecutar(s, QStringLiteral("CREATE TABLE ") + nombre + QStringLiteral(" (\n") +
-                    lineas.join(QStringLiteral(",\n")) + QStringLiteral("\n) ENGINE=MyISAM"));
+    ::EjecutarSQL(s, QStringLiteral("DROP TABLE IF EXISTS ") + nombre);
+    ::EjecutarSQL(s, QStringLiteral("CREATE TABLE ") + nombre + QStringLiteral(" (\n") +
+                         lineas.join(QStringLiteral(",\n")) + QStringLiteral("\n) ENGINE=MyISAM"));
     return nombre;
 }
 
 // ---- Candidate tables
 
-TdmZEL::TCacheCandidatas& TdmZEL::Cache(TZConnection* sesion)
+TdmZEL::TCacheCandidatas& TdmZEL::Cache(TZConnection* coneccion)
 {
-    auto& c = m_candidatas[sesion];
-    if (!c || c->sesion.isNull()) {
+    auto& c = m_candidatas[coneccion];
+    if (!c || c->coneccion.isNull()) {
         // A new session (possibly at the address of one that is gone).
         c = std::make_shared<TCacheCandidatas>();
-        c->sesion = sesion;
+        c->coneccion = coneccion;
     }
     if (c->generacionDatos != m_generacion) {
         c->restringidos.clear();
@@ -307,29 +302,29 @@ TdmZEL::TCacheCandidatas& TdmZEL::Cache(TZConnection* sesion)
     return *c;
 }
 
-QString TdmZEL::UltimaTablaAudioDisponible(TZConnection* sesion) const
+QString TdmZEL::UltimaTablaAudioDisponible(TZConnection* coneccion) const
 {
-    const auto it = m_candidatas.constFind(Sesion(sesion));
-    return it == m_candidatas.constEnd() || (*it)->sesion.isNull() ? QString() : (*it)->ultima;
+    const auto it = m_candidatas.constFind(Sesion(coneccion));
+    return it == m_candidatas.constEnd() || (*it)->coneccion.isNull() ? QString() : (*it)->ultima;
 }
 
-void TdmZEL::OlvidarTablaAudioDisponible(TZConnection* sesion)
+void TdmZEL::OlvidarTablaAudioDisponible(TZConnection* coneccion)
 {
-    TZConnection* s = Sesion(sesion);
+    TZConnection* s = Sesion(coneccion);
     const auto it = m_candidatas.find(s);
     if (it == m_candidatas.end())
         return;
     QStringList tablas;
     for (const TCacheCandidatas::TViva& v : std::as_const((*it)->vivas))
         tablas << v.nombre;
-    const bool viva = !(*it)->sesion.isNull() && s->Connected();
+    const bool viva = !(*it)->coneccion.isNull() && s->Connected();
     if ((*it)->archivos)
         tablas << QLatin1String(kTablaArchivos);
     m_candidatas.erase(it);
     if (viva)
         for (const QString& t : std::as_const(tablas))
-            Ejecutar(s,
-                     QStringLiteral("DROP ") + Temporal() + QStringLiteral("TABLE IF EXISTS ") + t);
+            ::EjecutarSQL(s, QStringLiteral("DROP ") + TemporalSalvoDepuracion() +
+                                 QStringLiteral("TABLE IF EXISTS ") + t);
 }
 
 void TdmZEL::InvalidarTablasAudioDisponible()
@@ -353,10 +348,10 @@ void TdmZEL::OlvidarTablasAudioDisponible()
     ++m_generacion;
 }
 
-bool TdmZEL::HayAudiosRestringidos(TZConnection* sesion, int categoria, const QDate& fecha,
+bool TdmZEL::HayAudiosRestringidos(TZConnection* coneccion, int categoria, const QDate& fecha,
                                    int hora)
 {
-    TZConnection* s = Sesion(sesion);
+    TZConnection* s = Sesion(coneccion);
     TCacheCandidatas& cache = Cache(s);
     const QDateTime momento = Momento(fecha, hora);
     const QString clave =
@@ -380,7 +375,7 @@ QString TdmZEL::CrearTablaAudioDisponible(TZConnection* s, const QString& nombre
 {
     TCacheCandidatas& cache = Cache(s);
     if (cache.definicion.isEmpty()) {
-        auto q = Abrir(s, QStringLiteral("SHOW CREATE TABLE audio"));
+        auto q = ::AbrirQry(s, QStringLiteral("SHOW CREATE TABLE audio"));
         if (q->Eof())
             throw EDatabaseError(QStringLiteral("No existe la tabla audio"));
         QStringList lineas = q->Value(1).toString().split(QLatin1Char('\n'));
@@ -415,7 +410,7 @@ QString TdmZEL::CrearTablaAudioDisponible(TZConnection* s, const QString& nombre
 
         QStringList excluir = QString::fromLatin1(kCamposNoCandidatos).split(QLatin1Char(','));
         excluir << QStringLiteral("id");
-        auto c = Abrir(s, QStringLiteral("SHOW COLUMNS FROM audio"));
+        auto c = ::AbrirQry(s, QStringLiteral("SHOW COLUMNS FROM audio"));
         cache.columnas.clear();
         for (; !c->Eof(); c->Next()) {
             const QString campo = c->Value(0).toString();
@@ -423,9 +418,9 @@ QString TdmZEL::CrearTablaAudioDisponible(TZConnection* s, const QString& nombre
                 cache.columnas << campo;
         }
     }
-    Ejecutar(s, QStringLiteral("CREATE ") + Temporal() + QStringLiteral("TABLE ") + nombre +
-                    QStringLiteral(" (\n") + cache.definicion +
-                    QStringLiteral("\n) ENGINE=MyISAM"));
+    ::EjecutarSQL(s, QStringLiteral("CREATE ") + TemporalSalvoDepuracion() +
+                         QStringLiteral("TABLE ") + nombre + QStringLiteral(" (\n") +
+                         cache.definicion + QStringLiteral("\n) ENGINE=MyISAM"));
     PrepararArchivos(s);
     return nombre;
 }
@@ -436,12 +431,15 @@ void TdmZEL::PrepararArchivos(TZConnection* s)
     if (cache.archivos)
         return;
     const QString tabla = QLatin1String(kTablaArchivos);
-    Ejecutar(s, QStringLiteral("DROP ") + Temporal() + QStringLiteral("TABLE IF EXISTS ") + tabla);
-    Ejecutar(s, QStringLiteral("CREATE ") + Temporal() + QStringLiteral("TABLE ") + tabla +
-                    QStringLiteral(" (PRIMARY KEY (ID_Audio)) ENGINE=MyISAM SELECT aa.ID_Audio, "
-                                   "aa.PuntoPisadaDefault, aa.FadeTimeMS, "
-                                   "aa.PisadaVolAudioPrincipal, COUNT(*) AS Archivos FROM "
-                                   "audioarchivos aa GROUP BY aa.ID_Audio"));
+    ::EjecutarSQL(s, QStringLiteral("DROP ") + TemporalSalvoDepuracion() +
+                         QStringLiteral("TABLE IF EXISTS ") + tabla);
+    ::EjecutarSQL(s,
+                  QStringLiteral("CREATE ") + TemporalSalvoDepuracion() + QStringLiteral("TABLE ") +
+                      tabla +
+                      QStringLiteral(" (PRIMARY KEY (ID_Audio)) ENGINE=MyISAM SELECT aa.ID_Audio, "
+                                     "aa.PuntoPisadaDefault, aa.FadeTimeMS, "
+                                     "aa.PisadaVolAudioPrincipal, COUNT(*) AS Archivos FROM "
+                                     "audioarchivos aa GROUP BY aa.ID_Audio"));
     cache.archivos = true;
 }
 
@@ -464,17 +462,17 @@ QString TdmZEL::NombreTablaAudioDisponible(TZConnection* s, int categoria, int h
     return nombre + (agrupa ? QStringLiteral("_Pack") : QStringLiteral("_NoPack"));
 }
 
-QString TdmZEL::TablaAudioDisponibleCategoria(TZConnection* sesion, int categoria, int hora,
+QString TdmZEL::TablaAudioDisponibleCategoria(TZConnection* coneccion, int categoria, int hora,
                                               bool agrupar, const QDate& fecha)
 {
-    TZConnection* s = Sesion(sesion);
+    TZConnection* s = Sesion(coneccion);
     bool agrupa = false;
     const QString nombre = NombreTablaAudioDisponible(s, categoria, hora, agrupar, fecha, agrupa);
     TCacheCandidatas& cache = Cache(s);
     const QString clave =
         QString::number(qMax(categoria, 0)) + (agrupa ? QLatin1Char('P') : QLatin1Char('N'));
     const QString borrar =
-        QStringLiteral("DROP ") + Temporal() + QStringLiteral("TABLE IF EXISTS ");
+        QStringLiteral("DROP ") + TemporalSalvoDepuracion() + QStringLiteral("TABLE IF EXISTS ");
     auto it = cache.vivas.find(clave);
     // The table handed out last is reused as it stands: the bookkeeping keeps it current.
     if (nombre == cache.ultima && it != cache.vivas.end() && it->nombre == nombre &&
@@ -487,14 +485,15 @@ QString TdmZEL::TablaAudioDisponibleCategoria(TZConnection* sesion, int categori
         // again and every package or artist its song, at the moment the rows stand for.
         TCacheCandidatas::TViva& v = *it;
         if (tipo != 2)
-            Ejecutar(s, QStringLiteral("UPDATE %1 t INNER JOIN audio a ON a.ID = t.ID_Audio SET "
-                                       "t.lastused = a.lastused, t.edad = a.edad WHERE "
-                                       "t.TipoAudioDisponible = 0")
-                            .arg(v.nombre));
+            ::EjecutarSQL(s,
+                          QStringLiteral("UPDATE %1 t INNER JOIN audio a ON a.ID = t.ID_Audio SET "
+                                         "t.lastused = a.lastused, t.edad = a.edad WHERE "
+                                         "t.TipoAudioDisponible = 0")
+                              .arg(v.nombre));
         if (tipo > 0) {
-            Ejecutar(s, QStringLiteral("DELETE FROM %1 WHERE TipoAudioDisponible = %2")
-                            .arg(v.nombre)
-                            .arg(tipo));
+            ::EjecutarSQL(s, QStringLiteral("DELETE FROM %1 WHERE TipoAudioDisponible = %2")
+                                 .arg(v.nombre)
+                                 .arg(tipo));
             const QList<int> ninguna;
             LlenarTablaAudioDisponible(s, v.nombre, categoria, agrupa, v.fecha, v.hora,
                                        v.desplazamiento, &ninguna, nullptr);
@@ -503,7 +502,7 @@ QString TdmZEL::TablaAudioDisponibleCategoria(TZConnection* sesion, int categori
         v.diario = int(cache.diario.size());
     }
     if (it == cache.vivas.end()) {
-        Ejecutar(s, borrar + nombre);
+        ::EjecutarSQL(s, borrar + nombre);
         CrearTablaAudioDisponible(s, nombre);
         TCacheCandidatas::TViva v;
         v.nombre = nombre;
@@ -513,9 +512,9 @@ QString TdmZEL::TablaAudioDisponibleCategoria(TZConnection* sesion, int categori
         v.diario = int(cache.diario.size());
         // Group rows take their group's ID, lone songs come after every group.
         if (categoria > 0)
-            v.desplazamiento =
-                Entero(s, QStringLiteral("SELECT IFNULL(MAX(ID),0) + 1 FROM ") +
-                              (agrupa ? QStringLiteral("Artistas") : QStringLiteral("Paquetes")));
+            v.desplazamiento = ObtenerEnteroSQL(
+                s, QStringLiteral("SELECT IFNULL(MAX(ID),0) + 1 FROM ") +
+                       (agrupa ? QStringLiteral("Artistas") : QStringLiteral("Paquetes")));
         LlenarTablaAudioDisponible(s, nombre, categoria, agrupa, fecha, hora, v.desplazamiento,
                                    nullptr, nullptr);
         cache.vivas.insert(clave, v);
@@ -528,9 +527,9 @@ QString TdmZEL::TablaAudioDisponibleCategoria(TZConnection* sesion, int categori
     // packages or artists they belong to.
     TCacheCandidatas::TViva& v = *it;
     if (v.nombre != nombre) {
-        Ejecutar(s, borrar + nombre);
-        Ejecutar(s, QStringLiteral("ALTER TABLE ") + v.nombre + QStringLiteral(" RENAME TO ") +
-                        nombre);
+        ::EjecutarSQL(s, borrar + nombre);
+        ::EjecutarSQL(s, QStringLiteral("ALTER TABLE ") + v.nombre + QStringLiteral(" RENAME TO ") +
+                             nombre);
         v.nombre = nombre;
     }
     QSet<int> elegidas, entran, salen, grupos;
@@ -557,20 +556,20 @@ QString TdmZEL::TablaAudioDisponibleCategoria(TZConnection* sesion, int categori
     if (tipo > 0 && !cambiadas.isEmpty()) {
         // An artist's row stands for its songs in the category: songs of other categories
         // leave it as it is.
-        auto q =
-            Abrir(s, tipo == 2 ? QStringLiteral("SELECT DISTINCT ai.ID_Artista FROM AudioArtistas "
-                                                "ai INNER JOIN AudioCategorias ac ON "
-                                                "ac.ID_Audio = ai.ID_Audio AND "
-                                                "ac.ID_Categoria = %1 WHERE "
-                                                "ai.ID_RolArtista = 1 AND ai.ID_Audio IN (%2)")
-                                     .arg(categoria)
-                                     .arg(ListaDeIds(cambiadas))
-                               : QStringLiteral("SELECT DISTINCT pa.ID_Paquete FROM "
-                                                "PaquetesAudio pa INNER JOIN Paquetes p ON "
-                                                "p.ID = pa.ID_Paquete WHERE p.ID_Categoria = "
-                                                "%1 AND pa.ID_Audio IN (%2)")
-                                     .arg(categoria)
-                                     .arg(ListaDeIds(cambiadas)));
+        auto q = ::AbrirQry(
+            s, tipo == 2 ? QStringLiteral("SELECT DISTINCT ai.ID_Artista FROM AudioArtistas "
+                                          "ai INNER JOIN AudioCategorias ac ON "
+                                          "ac.ID_Audio = ai.ID_Audio AND "
+                                          "ac.ID_Categoria = %1 WHERE "
+                                          "ai.ID_RolArtista = 1 AND ai.ID_Audio IN (%2)")
+                               .arg(categoria)
+                               .arg(ListaDeIds(cambiadas))
+                         : QStringLiteral("SELECT DISTINCT pa.ID_Paquete FROM "
+                                          "PaquetesAudio pa INNER JOIN Paquetes p ON "
+                                          "p.ID = pa.ID_Paquete WHERE p.ID_Categoria = "
+                                          "%1 AND pa.ID_Audio IN (%2)")
+                               .arg(categoria)
+                               .arg(ListaDeIds(cambiadas)));
         for (; !q->Eof(); q->Next())
             grupos.insert(q->Value(0).toInt());
     }
@@ -583,21 +582,22 @@ QString TdmZEL::TablaAudioDisponibleCategoria(TZConnection* sesion, int categori
         const QList<int> fuera = ordenada(entran + salen);
         const QList<int> rotan = ordenada(elegidas - entran - salen);
         if (!fuera.isEmpty())
-            Ejecutar(s, QStringLiteral("DELETE FROM %1 WHERE TipoAudioDisponible = 0 AND "
-                                       "ID_Audio IN (%2)")
-                            .arg(nombre, ListaDeIds(fuera)));
+            ::EjecutarSQL(s, QStringLiteral("DELETE FROM %1 WHERE TipoAudioDisponible = 0 AND "
+                                            "ID_Audio IN (%2)")
+                                 .arg(nombre, ListaDeIds(fuera)));
         if (!rotan.isEmpty())
-            Ejecutar(s, QStringLiteral("UPDATE %1 t INNER JOIN audio a ON a.ID = t.ID_Audio SET "
-                                       "t.lastused = a.lastused, t.edad = a.edad WHERE "
-                                       "t.TipoAudioDisponible = 0 AND t.ID_Audio IN (%2)")
-                            .arg(nombre, ListaDeIds(rotan)));
+            ::EjecutarSQL(s,
+                          QStringLiteral("UPDATE %1 t INNER JOIN audio a ON a.ID = t.ID_Audio SET "
+                                         "t.lastused = a.lastused, t.edad = a.edad WHERE "
+                                         "t.TipoAudioDisponible = 0 AND t.ID_Audio IN (%2)")
+                              .arg(nombre, ListaDeIds(rotan)));
     }
     if (tipo > 0 && !lg.isEmpty())
-        Ejecutar(s, QStringLiteral("DELETE FROM %1 WHERE TipoAudioDisponible = %2 AND "
-                                   "ID_PaqueteOInterpretes IN (%3)")
-                        .arg(nombre)
-                        .arg(tipo)
-                        .arg(ListaDeIds(lg)));
+        ::EjecutarSQL(s, QStringLiteral("DELETE FROM %1 WHERE TipoAudioDisponible = %2 AND "
+                                        "ID_PaqueteOInterpretes IN (%3)")
+                             .arg(nombre)
+                             .arg(tipo)
+                             .arg(ListaDeIds(lg)));
     LlenarTablaAudioDisponible(s, nombre, categoria, agrupa, fecha, hora, v.desplazamiento, &lc,
                                &lg);
     v.fecha = fecha;
@@ -620,16 +620,16 @@ void TdmZEL::LlenarTablaAudioDisponible(TZConnection* s, const QString& nombre, 
     auto sueltas = [&](const QString& uniones, const QString& condicion) {
         if (canciones && canciones->isEmpty())
             return;
-        Ejecutar(s, QStringLiteral("INSERT INTO ") + nombre + QStringLiteral(" (ID,") +
-                        Lista(cache.columnas) + QLatin1Char(',') + DestinoDeArchivo() +
-                        QStringLiteral(") SELECT %1 + a.ID, ").arg(desplazamiento) +
-                        Lista(cache.columnas, QStringLiteral("a.")) +
-                        QStringLiteral(", 0, NULL, a.ID, ") + ColumnasDeArchivo() +
-                        QLatin1Char(' ') + ValoresDeArchivo() + uniones +
-                        QStringLiteral(" WHERE ") + condicion + disponible +
-                        (canciones ? QStringLiteral(" AND a.ID IN (") + ListaDeIds(*canciones) +
-                                         QLatin1Char(')')
-                                   : QString()));
+        ::EjecutarSQL(s, QStringLiteral("INSERT INTO ") + nombre + QStringLiteral(" (ID,") +
+                             Lista(cache.columnas) + QLatin1Char(',') + DestinoDeArchivo() +
+                             QStringLiteral(") SELECT %1 + a.ID, ").arg(desplazamiento) +
+                             Lista(cache.columnas, QStringLiteral("a.")) +
+                             QStringLiteral(", 0, NULL, a.ID, ") + ColumnasDeArchivo() +
+                             QLatin1Char(' ') + ValoresDeArchivo() + uniones +
+                             QStringLiteral(" WHERE ") + condicion + disponible +
+                             (canciones ? QStringLiteral(" AND a.ID IN (") +
+                                              ListaDeIds(*canciones) + QLatin1Char(')')
+                                        : QString()));
     };
     auto enGrupos = [&](const QString& campo) {
         return grupos ? QStringLiteral(" AND %1 IN (%2)").arg(campo, ListaDeIds(*grupos))
@@ -669,7 +669,8 @@ void TdmZEL::LeerRestringibles(TZConnection* s)
         for (int hora = 0; hora < 24; ++hora)
             banderas << QStringLiteral("IF(a.%1 = 1,'1','0')")
                             .arg(CampoBandera(QDate(2024, 1, 1).addDays(dia), hora));
-    auto q = Abrir(s, QStringLiteral("SELECT x.ID, x.Banderas, x.VigenciaInicio, x.VigenciaFin "
+    auto q =
+        ::AbrirQry(s, QStringLiteral("SELECT x.ID, x.Banderas, x.VigenciaInicio, x.VigenciaFin "
                                      "FROM (SELECT a.ID, CONCAT(%1) AS Banderas, a.VigenciaInicio, "
                                      "a.VigenciaFin FROM audio a) x WHERE x.Banderas <> "
                                      "REPEAT('1', 168) OR NOT x.VigenciaInicio IS NULL OR NOT "
@@ -693,7 +694,7 @@ void TdmZEL::LeerRestringibles(TZConnection* s)
                                     instante(q->Value(2), std::numeric_limits<qint64>::min()),
                                     instante(q->Value(3), std::numeric_limits<qint64>::max())});
     cache.categoriasRestringibles.clear();
-    auto c = Abrir(s, QStringLiteral("SELECT ID_Audio, ID_Categoria FROM AudioCategorias"));
+    auto c = ::AbrirQry(s, QStringLiteral("SELECT ID_Audio, ID_Categoria FROM AudioCategorias"));
     for (; !c->Eof(); c->Next()) {
         const int cancion = c->Value(0).toInt();
         if (cache.restringibles.contains(cancion))
@@ -718,24 +719,24 @@ void TdmZEL::InsertarUnoPorGrupo(TZConnection* s, const QString& tabla, int tipo
                                  "Paquetes g ON pa.ID_Paquete = g.ID WHERE 1 = 1 ");
     // The group's least recently used schedulable song, carrying the group's rotation state.
     // With `ranura` the row's ID is its group's: it keeps its place when built again.
-    Ejecutar(s,
-             QStringLiteral("INSERT INTO ") + tabla + QStringLiteral(" (") +
-                 (ranura ? QStringLiteral("ID,") : QString()) + Lista(columnas) +
-                 QStringLiteral(", LastUsed, Edad, ") + DestinoDeArchivo() +
-                 QStringLiteral(") SELECT ") + (ranura ? QStringLiteral("x.Grupo,") : QString()) +
-                 Lista(columnas, QStringLiteral("x.")) +
-                 QStringLiteral(", x.gLastUsed, x.gEdad, %1, x.Grupo, x.ID, x.PuntoPisadaDefault, "
-                                "x.Cue, x.FadeTimeMS, x.PisadaVolAudioPrincipal, x.Archivos "
-                                "FROM (SELECT ")
-                     .arg(tipo) +
-                 Lista(columnas, QStringLiteral("a.")) +
-                 QStringLiteral(", a.ID, g.LastUsed AS gLastUsed, g.Edad AS gEdad, ") + grupo +
-                 QStringLiteral(" AS Grupo, ") + ColumnasDeArchivo() +
-                 QStringLiteral(", ROW_NUMBER() OVER (PARTITION BY ") + grupo +
-                 QStringLiteral(" ORDER BY a.LastUsed, a.Edad, a.ID) AS Orden ") +
-                 ValoresDeArchivo() + uniones + condicion +
-                 QStringLiteral(" AND a.%1 = 1 AND ").arg(bandera) + Vigencia(momento) +
-                 QStringLiteral(") x WHERE x.Orden = 1"));
+    ::EjecutarSQL(
+        s, QStringLiteral("INSERT INTO ") + tabla + QStringLiteral(" (") +
+               (ranura ? QStringLiteral("ID,") : QString()) + Lista(columnas) +
+               QStringLiteral(", LastUsed, Edad, ") + DestinoDeArchivo() +
+               QStringLiteral(") SELECT ") + (ranura ? QStringLiteral("x.Grupo,") : QString()) +
+               Lista(columnas, QStringLiteral("x.")) +
+               QStringLiteral(", x.gLastUsed, x.gEdad, %1, x.Grupo, x.ID, x.PuntoPisadaDefault, "
+                              "x.Cue, x.FadeTimeMS, x.PisadaVolAudioPrincipal, x.Archivos "
+                              "FROM (SELECT ")
+                   .arg(tipo) +
+               Lista(columnas, QStringLiteral("a.")) +
+               QStringLiteral(", a.ID, g.LastUsed AS gLastUsed, g.Edad AS gEdad, ") + grupo +
+               QStringLiteral(" AS Grupo, ") + ColumnasDeArchivo() +
+               QStringLiteral(", ROW_NUMBER() OVER (PARTITION BY ") + grupo +
+               QStringLiteral(" ORDER BY a.LastUsed, a.Edad, a.ID) AS Orden ") +
+               ValoresDeArchivo() + uniones + condicion +
+               QStringLiteral(" AND a.%1 = 1 AND ").arg(bandera) + Vigencia(momento) +
+               QStringLiteral(") x WHERE x.Orden = 1"));
 }
 
 namespace {
@@ -748,12 +749,12 @@ void AsegurarListas(const QStringList& columnasCache, QString& select, QString& 
 }
 } // namespace
 
-void TdmZEL::AgregarAudioDeArtistaDisponible(TZConnection* sesion, const QString& tabla,
+void TdmZEL::AgregarAudioDeArtistaDisponible(TZConnection* coneccion, const QString& tabla,
                                              int artista, QString& select, QString& columnas,
                                              const QDateTime& momento, const QString& campoBandera,
                                              int categoria)
 {
-    TZConnection* s = Sesion(sesion);
+    TZConnection* s = Sesion(coneccion);
     PrepararArchivos(s);
     AsegurarListas(Cache(s).columnas, select, columnas);
     InsertarUnoPorGrupo(s, tabla, 2,
@@ -763,23 +764,23 @@ void TdmZEL::AgregarAudioDeArtistaDisponible(TZConnection* sesion, const QString
                         momento, campoBandera);
 }
 
-void TdmZEL::AgregarAudioDePaqueteDisponible(TZConnection* sesion, const QString& tabla,
+void TdmZEL::AgregarAudioDePaqueteDisponible(TZConnection* coneccion, const QString& tabla,
                                              int paquete, QString& select, QString& columnas,
                                              const QDateTime& momento, const QString& campoBandera)
 {
-    TZConnection* s = Sesion(sesion);
+    TZConnection* s = Sesion(coneccion);
     PrepararArchivos(s);
     AsegurarListas(Cache(s).columnas, select, columnas);
     InsertarUnoPorGrupo(s, tabla, 1, QStringLiteral("AND pa.ID_Paquete = %1").arg(paquete), momento,
                         campoBandera);
 }
 
-void TdmZEL::ActualizarLastUsedDeAudioyAudiosDisponibles(TZConnection* sesion, int idFila,
+void TdmZEL::ActualizarLastUsedDeAudioyAudiosDisponibles(TZConnection* coneccion, int idFila,
                                                          int categoria, bool agrupar, int hora,
                                                          const QDate& fecha, qint64 edad,
                                                          const QDateTime& lastUsed)
 {
-    TZConnection* s = Sesion(sesion);
+    TZConnection* s = Sesion(coneccion);
     // The row was picked from the table alive on this session: its IDs are the ones that count,
     // even when a rotation change since then makes it due for rebuilding.
     bool agrupa = false;
@@ -790,25 +791,25 @@ void TdmZEL::ActualizarLastUsedDeAudioyAudiosDisponibles(TZConnection* sesion, i
 
     const QString bandera = CampoBandera(fecha, hora);
     const QDateTime momento = Momento(fecha, hora);
-    const int cancion =
-        Entero(s, QStringLiteral("SELECT ID_Audio FROM %1 WHERE ID = %2").arg(nombre).arg(idFila));
+    const int cancion = ObtenerEnteroSQL(
+        s, QStringLiteral("SELECT ID_Audio FROM %1 WHERE ID = %2").arg(nombre).arg(idFila));
     const QString lu = FechaHoraSQL(lastUsed);
     // A scheduling run notes the change in the same statement, to put it back if it saves no
     // day.
-    Ejecutar(s, TDiarioRotacion::SentenciaDeRotacion(s, QStringLiteral("Audio"), lu,
-                                                     QString::number(edad),
-                                                     QStringLiteral("t.ID = %1").arg(cancion)));
+    ::EjecutarSQL(s, TDiarioRotacion::SentenciaDeRotacion(
+                         s, QStringLiteral("Audio"), lu, QString::number(edad),
+                         QStringLiteral("t.ID = %1").arg(cancion)));
     struct TFila
     {
         int id, tipo, grupo;
     };
     QVector<TFila> filas;
     {
-        auto q = Abrir(s, QStringLiteral("SELECT ID, TipoAudioDisponible, "
-                                         "IFNULL(ID_PaqueteOInterpretes,0) as "
-                                         "ID_PaqueteOInterpretes FROM %1 WHERE ID_Audio = %2")
-                              .arg(nombre)
-                              .arg(cancion));
+        auto q = ::AbrirQry(s, QStringLiteral("SELECT ID, TipoAudioDisponible, "
+                                              "IFNULL(ID_PaqueteOInterpretes,0) as "
+                                              "ID_PaqueteOInterpretes FROM %1 WHERE ID_Audio = %2")
+                                   .arg(nombre)
+                                   .arg(cancion));
         for (; !q->Eof(); q->Next())
             filas.append({q->Value(0).toInt(), q->Value(1).toInt(), q->Value(2).toInt()});
     }
@@ -822,25 +823,25 @@ void TdmZEL::ActualizarLastUsedDeAudioyAudiosDisponibles(TZConnection* sesion, i
     for (const TFila& f : filas) {
         switch (f.tipo) {
         case 0:
-            Ejecutar(s, QStringLiteral("UPDATE %1 SET Lastused = %2, Edad = %3 WHERE ID = %4")
-                            .arg(nombre, lu)
-                            .arg(edad)
-                            .arg(f.id));
+            ::EjecutarSQL(s, QStringLiteral("UPDATE %1 SET Lastused = %2, Edad = %3 WHERE ID = %4")
+                                 .arg(nombre, lu)
+                                 .arg(edad)
+                                 .arg(f.id));
             break;
         case 1:
-            Ejecutar(s, TDiarioRotacion::SentenciaDeRotacion(
-                            s, QStringLiteral("Paquetes"), lu, QString::number(edad),
-                            QStringLiteral("t.ID = %1").arg(f.grupo)));
+            ::EjecutarSQL(s, TDiarioRotacion::SentenciaDeRotacion(
+                                 s, QStringLiteral("Paquetes"), lu, QString::number(edad),
+                                 QStringLiteral("t.ID = %1").arg(f.grupo)));
             AgregarAudioDePaqueteDisponible(s, nombre, f.grupo, select, columnas, momento, bandera);
-            Ejecutar(s, QStringLiteral("DELETE FROM %1 WHERE ID = %2").arg(nombre).arg(f.id));
+            ::EjecutarSQL(s, QStringLiteral("DELETE FROM %1 WHERE ID = %2").arg(nombre).arg(f.id));
             break;
         case 2:
-            Ejecutar(s, TDiarioRotacion::SentenciaDeRotacion(
-                            s, QStringLiteral("Artistas"), lu, QString::number(edad),
-                            QStringLiteral("t.ID = %1").arg(f.grupo)));
+            ::EjecutarSQL(s, TDiarioRotacion::SentenciaDeRotacion(
+                                 s, QStringLiteral("Artistas"), lu, QString::number(edad),
+                                 QStringLiteral("t.ID = %1").arg(f.grupo)));
             AgregarAudioDeArtistaDisponible(s, nombre, f.grupo, select, columnas, momento, bandera,
                                             categoria);
-            Ejecutar(s, QStringLiteral("DELETE FROM %1 WHERE ID = %2").arg(nombre).arg(f.id));
+            ::EjecutarSQL(s, QStringLiteral("DELETE FROM %1 WHERE ID = %2").arg(nombre).arg(f.id));
             break;
         default:
             break;
@@ -850,17 +851,17 @@ void TdmZEL::ActualizarLastUsedDeAudioyAudiosDisponibles(TZConnection* sesion, i
 
 // ---- Unscheduling and recalculations
 
-void TdmZEL::DesprogramarFecha(TZConnection* sesion, const QDate& fecha)
+void TdmZEL::DesprogramarFecha(TZConnection* coneccion, const QDate& fecha)
 {
-    DesprogramarFecha(sesion, fecha, {IdentidadActual(), {}, {}});
+    DesprogramarFecha(coneccion, fecha, {IdentidadActual(), {}, {}});
 }
 
-void TdmZEL::DesprogramarFecha(TZConnection* sesion, const QDate& fecha,
+void TdmZEL::DesprogramarFecha(TZConnection* coneccion, const QDate& fecha,
                                const TOpcionesDesprogramar& opciones)
 {
-    TZConnection* s = Sesion(sesion);
+    TZConnection* s = Sesion(coneccion);
     const QString f = FechaSQL(fecha);
-    const QVariant maxima = Valor(
+    const QVariant maxima = ObtenerValorSQL(
         s, QStringLiteral("SELECT MAX(Fecha) as MaxFecha FROM Programaciones WHERE Fecha > ") + f);
     const bool siguientes =
         maxima.isValid() && !maxima.isNull() &&
@@ -872,7 +873,7 @@ void TdmZEL::DesprogramarFecha(TZConnection* sesion, const QDate& fecha,
     // A day that another user or computer is scheduling or editing is left alone.
     {
         const QString extra = TextoSQL(fecha.toString(QStringLiteral("yyyy-MM-dd")));
-        auto q = Abrir(
+        auto q = ::AbrirQry(
             s, QStringLiteral("SELECT Extra, ID_Usuario, IP FROM ProcesosBloqueados WHERE "
                               "(ID_Usuario <> %1 OR IP <> %2) AND Proceso = 'PROGRAMACION' AND "
                               "Extra %3 %4 ORDER BY Extra LIMIT 1")
@@ -903,7 +904,7 @@ void TdmZEL::DesprogramarFecha(TZConnection* sesion, const QDate& fecha,
     };
     QHash<int, TEstado> estados;
     {
-        auto q = Abrir(
+        auto q = ::AbrirQry(
             s, QStringLiteral("SELECT ID_Cancion, LastusedAnterior, EdadAnterior FROM "
                               "Programaciones WHERE Fecha %1 %2 AND Tabla = \"audio\" AND "
                               "ID_Cancion > 0 AND (NOT LastusedAnterior IS NULL OR "
@@ -919,48 +920,50 @@ void TdmZEL::DesprogramarFecha(TZConnection* sesion, const QDate& fecha,
         // date-time of earlier versions (1899-12-30) all mean "never used".
         const QDateTime anterior = it->lastUsed.toDateTime();
         const bool nulo = !anterior.isValid() || anterior.date() < QDate(1900, 1, 1);
-        Ejecutar(s, QStringLiteral("UPDATE Audio SET Lastused = %1, Edad = %2 WHERE ID = %3")
-                        .arg(nulo ? QStringLiteral("NULL") : FechaHoraSQL(anterior))
-                        .arg(it->edad)
-                        .arg(it.key()));
+        ::EjecutarSQL(s, QStringLiteral("UPDATE Audio SET Lastused = %1, Edad = %2 WHERE ID = %3")
+                             .arg(nulo ? QStringLiteral("NULL") : FechaHoraSQL(anterior))
+                             .arg(it->edad)
+                             .arg(it.key()));
         IncrementarProgress(progreso.Nivel());
     }
     if (opciones.actividad)
         opciones.actividad(actividad, QStringLiteral("Programaciones"), -1);
     else
         RegistrarActividad(actividad, QStringLiteral("Programaciones"), -1, s);
-    Ejecutar(s, QStringLiteral("DELETE FROM programaciones WHERE Fecha %1 %2").arg(comparacion, f));
+    ::EjecutarSQL(
+        s, QStringLiteral("DELETE FROM programaciones WHERE Fecha %1 %2").arg(comparacion, f));
     OlvidarTablaAudioDisponible(s);
     InvalidarTablasAudioDisponible();
 }
 
-void TdmZEL::BorrarProgramacion(TZConnection* sesion, const QDate& fecha)
+void TdmZEL::BorrarProgramacion(TZConnection* coneccion, const QDate& fecha)
 {
-    Ejecutar(Sesion(sesion),
-             QStringLiteral("DELETE FROM programaciones WHERE Fecha = ") + FechaSQL(fecha));
+    ::EjecutarSQL(Sesion(coneccion),
+                  QStringLiteral("DELETE FROM programaciones WHERE Fecha = ") + FechaSQL(fecha));
 }
 
-void TdmZEL::RecalcularProgramacionesPorAudio(TZConnection* sesion, const QDate& fecha)
+void TdmZEL::RecalcularProgramacionesPorAudio(TZConnection* coneccion, const QDate& fecha)
 {
-    TZConnection* s = Sesion(sesion);
+    TZConnection* s = Sesion(coneccion);
     const QString f = FechaSQL(fecha);
-    Ejecutar(s, QStringLiteral("DELETE FROM ProgramacionesPorAudio WHERE Fecha = ") + f);
-    Ejecutar(s, QStringLiteral("INSERT INTO ProgramacionesPorAudio (Fecha, ID_Audio, "
-                               "NumProgramaciones) SELECT %1 as fecha, id_cancion, COUNT(*) AS "
-                               "Programadas FROM programaciones p WHERE p.fecha = %1 AND tabla = "
-                               "\"audio\" AND NOT id_cancion IS NULL AND esvestidura = 0 GROUP BY "
-                               "id_cancion")
-                    .arg(f));
+    ::EjecutarSQL(s, QStringLiteral("DELETE FROM ProgramacionesPorAudio WHERE Fecha = ") + f);
+    ::EjecutarSQL(
+        s, QStringLiteral("INSERT INTO ProgramacionesPorAudio (Fecha, ID_Audio, "
+                          "NumProgramaciones) SELECT %1 as fecha, id_cancion, COUNT(*) AS "
+                          "Programadas FROM programaciones p WHERE p.fecha = %1 AND tabla = "
+                          "\"audio\" AND NOT id_cancion IS NULL AND esvestidura = 0 GROUP BY "
+                          "id_cancion")
+               .arg(f));
 }
 
-void TdmZEL::RecalcularDuracionPromedioEventos(TZConnection* sesion, const QDate& fecha,
+void TdmZEL::RecalcularDuracionPromedioEventos(TZConnection* coneccion, const QDate& fecha,
                                                TPromediosDuracion* promedios)
 {
-    TZConnection* s = Sesion(sesion);
+    TZConnection* s = Sesion(coneccion);
     TPromediosDuracion local;
     TPromediosDuracion& p = promedios ? *promedios : local;
     if (!p.leido) {
-        p.global = Segundos(Valor(
+        p.global = Segundos(ObtenerValorSQL(
             s,
             QStringLiteral("SELECT SEC_TO_TIME(ROUND(AVG(a.Duracion))) as DurPromedio FROM Audio "
                            "a INNER JOIN AudioCategorias ac ON a.ID = ac.ID_Audio INNER JOIN "
@@ -972,15 +975,17 @@ void TdmZEL::RecalcularDuracionPromedioEventos(TZConnection* sesion, const QDate
     // The engine's order of assignments: special date, then day of the year, then weekday.
     QString origen, condicion;
     const QString f = FechaSQL(fecha);
-    if (!Abrir(s, QStringLiteral("SELECT ID FROM AsignacionesEspeciales WHERE Fecha = %1 LIMIT 1")
-                      .arg(f))
+    if (!::AbrirQry(s,
+                    QStringLiteral("SELECT ID FROM AsignacionesEspeciales WHERE Fecha = %1 LIMIT 1")
+                        .arg(f))
              ->Eof()) {
         origen = QStringLiteral("AsignacionesEspeciales");
         condicion = QStringLiteral("a.Fecha = ") + f;
-    } else if (!Abrir(s, QStringLiteral("SELECT ID FROM AsignacionesAnuales WHERE Mes = %1 AND "
-                                        "Dia = %2 LIMIT 1")
-                             .arg(fecha.month())
-                             .arg(fecha.day()))
+    } else if (!::AbrirQry(s,
+                           QStringLiteral("SELECT ID FROM AsignacionesAnuales WHERE Mes = %1 AND "
+                                          "Dia = %2 LIMIT 1")
+                               .arg(fecha.month())
+                               .arg(fecha.day()))
                     ->Eof()) {
         origen = QStringLiteral("AsignacionesAnuales");
         condicion = QStringLiteral("a.Mes = %1 AND a.Dia = %2").arg(fecha.month()).arg(fecha.day());
@@ -996,7 +1001,7 @@ void TdmZEL::RecalcularDuracionPromedioEventos(TZConnection* sesion, const QDate
     };
     QVector<TEvento> eventos;
     {
-        auto q = Abrir(
+        auto q = ::AbrirQry(
             s, QStringLiteral("SELECT DISTINCT a.ID_Formula, ef.ID as ID_Evento_Formula, "
                               "ef.ID_Categoria, f.QryGlobal, ef.QryEvento, ef.tabla, ef.pos FROM "
                               "%1 a INNER JOIN formulas f on f.id = a.id_Formula INNER JOIN "
@@ -1024,7 +1029,7 @@ void TdmZEL::RecalcularDuracionPromedioEventos(TZConnection* sesion, const QDate
             if (enCache != 0) {
                 duracion = enCache;
             } else {
-                const QVariant v = Valor(
+                const QVariant v = ObtenerValorSQL(
                     s, QStringLiteral("SELECT SEC_TO_TIME(ROUND(AVG(a.Duracion))) as DurPromedio "
                                       "FROM Audio a LEFT JOIN AudioArtistas ai ON a.ID = "
                                       "ai.ID_Audio LEFT JOIN AudioCategorias ac ON a.ID = "
@@ -1044,7 +1049,7 @@ void TdmZEL::RecalcularDuracionPromedioEventos(TZConnection* sesion, const QDate
             if (!e.evento.isEmpty())
                 sql += QStringLiteral(" WHERE ") + e.evento;
             const auto it = cache.constFind(sql);
-            duracion = it != cache.cend() ? *it : Segundos(Valor(s, sql));
+            duracion = it != cache.cend() ? *it : Segundos(ObtenerValorSQL(s, sql));
             cache.insert(sql, duracion);
         } else if (e.tabla == QLatin1String("COMANDOS")) {
             const QString comando = e.evento.toUpper();
@@ -1054,9 +1059,9 @@ void TdmZEL::RecalcularDuracionPromedioEventos(TZConnection* sesion, const QDate
         const auto escrita = p.escritas.constFind(e.id);
         if (escrita != p.escritas.cend() && *escrita == duracion)
             continue;
-        Ejecutar(s, QStringLiteral("UPDATE eventos_formula SET Duracion = %1 WHERE ID = %2")
-                        .arg(DuracionSQL(duracion))
-                        .arg(e.id));
+        ::EjecutarSQL(s, QStringLiteral("UPDATE eventos_formula SET Duracion = %1 WHERE ID = %2")
+                             .arg(TiempoSQL(duracion))
+                             .arg(e.id));
         p.escritas.insert(e.id, duracion);
     }
 }
@@ -1066,19 +1071,21 @@ QString TdmZEL::NombreTablaEdicionProgramacion(const QDate& fecha)
     return QStringLiteral("EditarProg") + fecha.toString(QStringLiteral("yyyyMMdd"));
 }
 
-void TdmZEL::CrearTablaEdicionProgramacion(TZConnection* sesion, const QDate& fecha)
+void TdmZEL::CrearTablaEdicionProgramacion(TZConnection* coneccion, const QDate& fecha)
 {
-    TZConnection* s = Sesion(sesion);
+    TZConnection* s = Sesion(coneccion);
     const QString nombre = NombreTablaEdicionProgramacion(fecha);
-    Ejecutar(s, QStringLiteral("DROP ") + Temporal() + QStringLiteral("TABLE IF EXISTS ") + nombre);
-    Ejecutar(s, QStringLiteral("CREATE ") + Temporal() + QStringLiteral("TABLE ") + nombre +
-                    QStringLiteral(" SELECT * FROM Programaciones p WHERE Fecha = ") +
-                    FechaSQL(fecha));
+    ::EjecutarSQL(s, QStringLiteral("DROP ") + TemporalSalvoDepuracion() +
+                         QStringLiteral("TABLE IF EXISTS ") + nombre);
+    ::EjecutarSQL(s, QStringLiteral("CREATE ") + TemporalSalvoDepuracion() +
+                         QStringLiteral("TABLE ") + nombre +
+                         QStringLiteral(" SELECT * FROM Programaciones p WHERE Fecha = ") +
+                         FechaSQL(fecha));
 }
 
-int TdmZEL::TiempoSeparacionArtistaGlobal(TZConnection* sesion)
+int TdmZEL::TiempoSeparacionArtistaGlobal(TZConnection* coneccion)
 {
-    return Segundos(
-        Valor(Sesion(sesion), QStringLiteral("SELECT TiempoSeparacionArtista FROM Configuracion "
-                                             "ORDER BY ID LIMIT 1")));
+    return Segundos(ObtenerValorSQL(
+        Sesion(coneccion), QStringLiteral("SELECT TiempoSeparacionArtista FROM Configuracion "
+                                          "ORDER BY ID LIMIT 1")));
 }

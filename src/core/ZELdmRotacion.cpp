@@ -19,19 +19,19 @@ const QStringList kTablasRotacion = {QStringLiteral("Audio"), QStringLiteral("Pa
 QMutex gMutex;
 QHash<TZConnection*, QString> gDiarios;
 
-QString DiaDe(TZConnection* sesion)
+QString DiaDe(TZConnection* coneccion)
 {
     QMutexLocker l(&gMutex);
-    return gDiarios.value(sesion);
+    return gDiarios.value(coneccion);
 }
 
-void Registrar(TZConnection* sesion, const QString& extra)
+void Registrar(TZConnection* coneccion, const QString& extra)
 {
     QMutexLocker l(&gMutex);
     if (extra.isEmpty())
-        gDiarios.remove(sesion);
+        gDiarios.remove(coneccion);
     else
-        gDiarios.insert(sesion, extra);
+        gDiarios.insert(coneccion, extra);
 }
 
 QString Extra(const QDate& fecha)
@@ -41,9 +41,9 @@ QString Extra(const QDate& fecha)
 
 bool HayNotas(TZConnection* s, const QString& extra)
 {
-    return !AbrirQry(s, QStringLiteral("SELECT ID FROM %1 WHERE Extra = %2 LIMIT 1")
-                            .arg(kDiario, TextoSQL(extra)))
-                ->Eof();
+    return ExisteFilaSQL(
+        s,
+        QStringLiteral("SELECT ID FROM %1 WHERE Extra = %2 LIMIT 1").arg(kDiario, TextoSQL(extra)));
 }
 
 void BorrarNotas(TZConnection* s, const QString& extra)
@@ -71,9 +71,8 @@ void Recuperar(TZConnection* s, const QString& extra)
 {
     if (!HayNotas(s, extra))
         return;
-    if (!AbrirQry(s, QStringLiteral("SELECT ID FROM programaciones WHERE Fecha = %1 LIMIT 1")
-                         .arg(TextoSQL(extra)))
-             ->Eof()) {
+    if (ExisteFilaSQL(s, QStringLiteral("SELECT ID FROM programaciones WHERE Fecha = %1 LIMIT 1")
+                             .arg(TextoSQL(extra)))) {
         BorrarNotas(s, extra);
         return;
     }
@@ -96,9 +95,9 @@ QString CandadoDeDiaSQL(const QDate& fecha)
         .arg(TextoSQL(TdmZEL::NombreTablaNuevaProgramacion(fecha)));
 }
 
-TDiarioRotacion::TDiarioRotacion(TdmZEL& dm, TZConnection* sesion, const QDate& fecha)
+TDiarioRotacion::TDiarioRotacion(TdmZEL& dm, TZConnection* coneccion, const QDate& fecha)
     : m_dm(dm)
-    , m_sesion(sesion)
+    , m_sesion(coneccion)
     , m_fecha(fecha)
 {
     if (HayNotas(m_sesion, Extra(m_fecha))) {
@@ -146,11 +145,11 @@ void TDiarioRotacion::Confirmar()
     m_confirmado = true;
 }
 
-QString TDiarioRotacion::SentenciaDeRotacion(TZConnection* sesion, const QString& tabla,
+QString TDiarioRotacion::SentenciaDeRotacion(TZConnection* coneccion, const QString& tabla,
                                              const QString& lastUsed, const QString& edad,
                                              const QString& donde)
 {
-    const QString dia = DiaDe(sesion);
+    const QString dia = DiaDe(coneccion);
     if (dia.isEmpty())
         return QStringLiteral("UPDATE %1 t SET t.LastUsed = %2, t.Edad = %3 WHERE %4")
             .arg(tabla, lastUsed, edad, donde);
@@ -161,11 +160,11 @@ QString TDiarioRotacion::SentenciaDeRotacion(TZConnection* sesion, const QString
         .arg(tabla, kDiario, TextoSQL(dia), TextoSQL(tabla), lastUsed, edad, donde);
 }
 
-void TDiarioRotacion::RestaurarInterrumpidas(TdmZEL& dm, TZConnection* sesion)
+void TDiarioRotacion::RestaurarInterrumpidas(TdmZEL& dm, TZConnection* coneccion)
 {
     QStringList dias;
     {
-        auto q = AbrirQry(sesion, QStringLiteral("SELECT DISTINCT Extra FROM ") + kDiario);
+        auto q = AbrirQry(coneccion, QStringLiteral("SELECT DISTINCT Extra FROM ") + kDiario);
         for (; !q->Eof(); q->Next())
             dias << q->Value(0).toString();
     }
@@ -177,18 +176,19 @@ void TDiarioRotacion::RestaurarInterrumpidas(TdmZEL& dm, TZConnection* sesion)
         // A day whose run is alive (on any computer) is left to it.
         const QString candado = CandadoDeDiaSQL(fecha);
         if (ObtenerEnteroSQL(
-                sesion, QStringLiteral("SELECT IFNULL(GET_LOCK(%1, 0), 0) AS Tomado").arg(candado),
+                coneccion,
+                QStringLiteral("SELECT IFNULL(GET_LOCK(%1, 0), 0) AS Tomado").arg(candado),
                 QStringLiteral("Tomado"), 0) != 1)
             continue;
         try {
-            Recuperar(sesion, extra);
+            Recuperar(coneccion, extra);
             cambio = true;
         } catch (...) {
-            EjecutarSQL(sesion, QStringLiteral("DO RELEASE_LOCK(%1)").arg(candado));
+            EjecutarSQL(coneccion, QStringLiteral("DO RELEASE_LOCK(%1)").arg(candado));
             throw;
         }
-        EjecutarSQL(sesion, QStringLiteral("DO RELEASE_LOCK(%1)").arg(candado));
+        EjecutarSQL(coneccion, QStringLiteral("DO RELEASE_LOCK(%1)").arg(candado));
     }
     if (cambio)
-        Olvidar(dm, sesion);
+        Olvidar(dm, coneccion);
 }

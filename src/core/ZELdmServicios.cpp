@@ -7,39 +7,57 @@
 
 using namespace zdm;
 
-TZConnection* TdmZEL::Sesion(TZConnection* sesion) const
+TZConnection* TdmZEL::Sesion(TZConnection* coneccion) const
 {
-    return sesion ? sesion : m_dbZEL.get();
+    return coneccion ? coneccion : m_dbZEL.get();
 }
 
-std::unique_ptr<TTSMZQuery> TdmZEL::AbrirQry(const QString& sql, TZConnection* sesion)
+std::unique_ptr<TTSMZQuery> TdmZEL::AbrirQry(const QString& sql, TZConnection* coneccion)
 {
-    return Abrir(Sesion(sesion), sql);
+    return ::AbrirQry(Sesion(coneccion), sql);
 }
 
-qint64 TdmZEL::EjecutarSQL(const QString& sql, const QString& archivo, TZConnection* sesion)
+qint64 TdmZEL::EjecutarSQL(const QString& sql, const QString& archivo, TZConnection* coneccion)
 {
-    return ::EjecutarSQL(Sesion(sesion), sql, archivo);
+    return ::EjecutarSQL(Sesion(coneccion), sql, archivo);
 }
 
 void TdmZEL::RegistrarActividad(const QString& accion, const QString& objeto, qint64 idObjeto,
-                                TZConnection* sesion)
+                                TZConnection* coneccion)
 {
-    ::RegistrarActividad(Sesion(sesion), accion, NombreUsuarioActual(), int(idObjeto), objeto);
+    ::RegistrarActividad(Sesion(coneccion), accion, NombreUsuarioActual(), int(idObjeto), objeto);
 }
 
 // ---- Current user
 
 bool TdmZEL::AbrirUsuarioActual(const QString& login, const QString& password)
 {
-    auto q = Abrir(m_dbZEL.get(), QStringLiteral("select * from usuarioszel where Login = ") +
-                                      TextoSQL(login) + QStringLiteral(" and Password = ") +
-                                      TextoSQL(CalcularMD5(password)) + QStringLiteral(" limit 1"));
-    m_usuario.clear();
-    if (q->Eof())
+    // Both values fully escaped: a typed quote or backslash cannot change the statement.
+    auto q = ::AbrirQry(m_dbZEL.get(), QStringLiteral("SELECT * FROM UsuariosZel\nWHERE Login = ") +
+                                           TextoSQL(login) + QStringLiteral("\nAND Password = ") +
+                                           TextoSQL(CalcularMD5(password)) +
+                                           QStringLiteral("\nLIMIT 1 "));
+    return CargarUsuarioActual(*q);
+}
+
+bool TdmZEL::ReleerUsuarioActual()
+{
+    if (!HayUsuarioActual())
         return false;
-    for (int i = 0; i < q->FieldCount(); ++i)
-        m_usuario.insert(q->FieldDef(i).Name.toUpper(), q->Value(i));
+    auto q = ::AbrirQry(m_dbZEL.get(), QStringLiteral("SELECT * FROM UsuariosZel WHERE ID = ") +
+                                           QString::number(IDUsuarioActual()) +
+                                           QStringLiteral(" LIMIT 1"));
+    return CargarUsuarioActual(*q);
+}
+
+bool TdmZEL::CargarUsuarioActual(TTSMZQuery& q)
+{
+    m_usuario.clear();
+    q.First();
+    if (q.Eof())
+        return false;
+    for (int i = 0; i < q.FieldCount(); ++i)
+        m_usuario.insert(q.FieldDef(i).Name.toUpper(), q.Value(i));
     return true;
 }
 
@@ -61,11 +79,12 @@ bool TdmZEL::TienePermiso(const QString& permiso) const
     return it->toInt() == 1;
 }
 
-QString TdmZEL::NombreDeUsuario(int idUsuario, TZConnection* sesion)
+QString TdmZEL::NombreDeUsuario(int idUsuario, TZConnection* coneccion)
 {
-    return Valor(Sesion(sesion),
-                 QStringLiteral("SELECT Nombre FROM UsuariosZEL WHERE ID = %1").arg(idUsuario),
-                 QStringLiteral("Nombre"), QString())
+    return ObtenerValorSQL(
+               Sesion(coneccion),
+               QStringLiteral("SELECT Nombre FROM UsuariosZEL WHERE ID = %1").arg(idUsuario),
+               QStringLiteral("Nombre"), QString())
         .toString();
 }
 
@@ -99,24 +118,24 @@ QString CondicionPropia(const TIdentidadProceso& quien, const QString& proceso,
 } // namespace
 
 bool TdmZEL::ProcesoBloqueado(const QString& proceso, QString& usuario, const QString& extra,
-                              QString& ip, TZConnection* sesion)
+                              QString& ip, TZConnection* coneccion)
 {
-    return ProcesoBloqueado(IdentidadActual(), proceso, usuario, extra, ip, sesion);
+    return ProcesoBloqueado(IdentidadActual(), proceso, usuario, extra, ip, coneccion);
 }
 
 bool TdmZEL::ProcesoBloqueado(const TIdentidadProceso& quien, const QString& proceso,
                               QString& usuario, const QString& extra, QString& ip,
-                              TZConnection* sesion)
+                              TZConnection* coneccion)
 {
     usuario.clear();
     ip.clear();
-    TZConnection* s = Sesion(sesion);
-    auto q =
-        Abrir(s, QStringLiteral("SELECT ID_Usuario, IP, Fecha FROM ProcesosBloqueados WHERE "
-                                "(ID_Usuario <> %1 OR IP <> %2) AND Proceso IN (%3) AND Extra = %4 "
-                                "LIMIT 1")
-                     .arg(TextoSQL(QString::number(quien.idUsuario)), TextoSQL(quien.ip),
-                          TextoSQL(proceso), TextoSQL(extra)));
+    TZConnection* s = Sesion(coneccion);
+    auto q = ::AbrirQry(
+        s, QStringLiteral("SELECT ID_Usuario, IP, Fecha FROM ProcesosBloqueados WHERE "
+                          "(ID_Usuario <> %1 OR IP <> %2) AND Proceso IN (%3) AND Extra = %4 "
+                          "LIMIT 1")
+               .arg(TextoSQL(QString::number(quien.idUsuario)), TextoSQL(quien.ip),
+                    TextoSQL(proceso), TextoSQL(extra)));
     if (q->Eof())
         return false;
     const QVariant idUsuario = q->Value(0);
@@ -127,16 +146,16 @@ bool TdmZEL::ProcesoBloqueado(const TIdentidadProceso& quien, const QString& pro
     return true;
 }
 
-void TdmZEL::BloquearProceso(const QString& proceso, const QString& extra, TZConnection* sesion)
+void TdmZEL::BloquearProceso(const QString& proceso, const QString& extra, TZConnection* coneccion)
 {
-    BloquearProceso(IdentidadActual(), proceso, extra, sesion);
+    BloquearProceso(IdentidadActual(), proceso, extra, coneccion);
 }
 
 void TdmZEL::BloquearProceso(const TIdentidadProceso& quien, const QString& proceso,
-                             const QString& extra, TZConnection* sesion)
+                             const QString& extra, TZConnection* coneccion)
 {
     QString usuario, ip;
-    if (!IntentarBloquearProceso(quien, proceso, extra, usuario, ip, sesion))
+    if (!IntentarBloquearProceso(quien, proceso, extra, usuario, ip, coneccion))
         throw EProcesoBloqueado(QStringLiteral("El proceso ") + proceso + QStringLiteral(" de ") +
                                 extra + QStringLiteral(" está bloqueado por el usuario ") +
                                 usuario + QStringLiteral(" desde ") + ip);
@@ -144,11 +163,11 @@ void TdmZEL::BloquearProceso(const TIdentidadProceso& quien, const QString& proc
 
 bool TdmZEL::IntentarBloquearProceso(const TIdentidadProceso& quien, const QString& proceso,
                                      const QString& extra, QString& usuario, QString& ip,
-                                     TZConnection* sesion)
+                                     TZConnection* coneccion)
 {
     usuario.clear();
     ip.clear();
-    TZConnection* s = Sesion(sesion);
+    TZConnection* s = Sesion(coneccion);
     // A lock this holder already has only nests.
     if (::EjecutarSQL(s, QStringLiteral("UPDATE ProcesosBloqueados SET Cantidad = IFNULL(Cantidad, "
                                         "1) + 1") +
@@ -172,58 +191,59 @@ bool TdmZEL::IntentarBloquearProceso(const TIdentidadProceso& quien, const QStri
     return false;
 }
 
-void TdmZEL::DesbloquearProceso(const QString& proceso, const QString& extra, TZConnection* sesion)
+void TdmZEL::DesbloquearProceso(const QString& proceso, const QString& extra,
+                                TZConnection* coneccion)
 {
-    DesbloquearProceso(IdentidadActual(), proceso, extra, sesion);
+    DesbloquearProceso(IdentidadActual(), proceso, extra, coneccion);
 }
 
 void TdmZEL::DesbloquearProceso(const TIdentidadProceso& quien, const QString& proceso,
-                                const QString& extra, TZConnection* sesion)
+                                const QString& extra, TZConnection* coneccion)
 {
-    TZConnection* s = Sesion(sesion);
-    auto q = Abrir(s, QStringLiteral("SELECT ID, Cantidad FROM ProcesosBloqueados") +
-                          CondicionPropia(quien, proceso, extra));
+    TZConnection* s = Sesion(coneccion);
+    auto q = ::AbrirQry(s, QStringLiteral("SELECT ID, Cantidad FROM ProcesosBloqueados") +
+                               CondicionPropia(quien, proceso, extra));
     if (q->Eof())
         return;
     const QString id = q->Value(0).toString();
     if (q->Value(1).isNull() || q->Value(1).toInt() <= 1)
-        Ejecutar(s, QStringLiteral("DELETE FROM ProcesosBloqueados WHERE ID = ") + id);
+        ::EjecutarSQL(s, QStringLiteral("DELETE FROM ProcesosBloqueados WHERE ID = ") + id);
     else
-        Ejecutar(s, QStringLiteral("UPDATE ProcesosBloqueados SET Cantidad = Cantidad - 1 "
-                                   "WHERE ID = ") +
-                        id);
+        ::EjecutarSQL(s, QStringLiteral("UPDATE ProcesosBloqueados SET Cantidad = Cantidad - 1 "
+                                        "WHERE ID = ") +
+                             id);
 }
 
-void TdmZEL::DesbloquearProcesosDeUsuario(TZConnection* sesion)
+void TdmZEL::DesbloquearProcesosDeUsuario(TZConnection* coneccion)
 {
-    Ejecutar(Sesion(sesion),
-             QStringLiteral("DELETE FROM ProcesosBloqueados WHERE ID_Usuario = %1 OR IP = %2")
-                 .arg(TextoSQL(QString::number(IDUsuarioActual())), TextoIPLocal()));
+    ::EjecutarSQL(Sesion(coneccion),
+                  QStringLiteral("DELETE FROM ProcesosBloqueados WHERE ID_Usuario = %1 OR IP = %2")
+                      .arg(TextoSQL(QString::number(IDUsuarioActual())), TextoIPLocal()));
 }
 
 TBloqueoProceso::TBloqueoProceso(TdmZEL& dm, const QString& proceso, const QString& extra,
-                                 TZConnection* sesion)
-    : TBloqueoProceso(dm, dm.IdentidadActual(), proceso, extra, sesion)
+                                 TZConnection* coneccion)
+    : TBloqueoProceso(dm, dm.IdentidadActual(), proceso, extra, coneccion)
 {}
 
 TBloqueoProceso::TBloqueoProceso(TdmZEL& dm, TIdentidadProceso quien, const QString& proceso,
-                                 const QString& extra, TZConnection* sesion)
+                                 const QString& extra, TZConnection* coneccion)
     : m_dm(dm)
     , m_quien(std::move(quien))
     , m_proceso(proceso)
     , m_extra(extra)
-    , m_sesion(sesion)
+    , m_sesion(coneccion)
 {
     m_dm.BloquearProceso(m_quien, m_proceso, m_extra, m_sesion);
 }
 
 TBloqueoProceso::TBloqueoProceso(TdmZEL& dm, TIdentidadProceso quien, const QString& proceso,
-                                 const QString& extra, TZConnection* sesion, TYaTomado)
+                                 const QString& extra, TZConnection* coneccion, TYaTomado)
     : m_dm(dm)
     , m_quien(std::move(quien))
     , m_proceso(proceso)
     , m_extra(extra)
-    , m_sesion(sesion)
+    , m_sesion(coneccion)
 {}
 
 TBloqueoProceso::~TBloqueoProceso()

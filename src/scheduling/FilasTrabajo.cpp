@@ -29,8 +29,9 @@ QString PlegarTexto(const QString& texto)
     return r.toCaseFolded();
 }
 
-TFilasTrabajo::TFilasTrabajo(TZConnection* sesion, const QString& tabla, const QStringList& listas)
-    : m_sesion(sesion)
+TFilasTrabajo::TFilasTrabajo(TZConnection* coneccion, const QString& tabla,
+                             const QStringList& listas)
+    : m_sesion(coneccion)
     , m_tabla(tabla)
     , m_columnas(listas)
 {

@@ -46,7 +46,7 @@ public:
     };
 
     // Loads every row of `tabla`, with the restriction list columns `listas`.
-    TFilasTrabajo(TZConnection* sesion, const QString& tabla, const QStringList& listas);
+    TFilasTrabajo(TZConnection* coneccion, const QString& tabla, const QStringList& listas);
 
     // Rows by Hora, Posicion, ID; a row's address holds as long as this object.
     const QVector<TFila>& Filas() const { return m_filas; }

@@ -8,21 +8,6 @@
 
 namespace ProgSQL {
 
-QString TextoHora(qint64 segundos)
-{
-    if (segundos < 0)
-        segundos = 0;
-    return QStringLiteral("%1:%2:%3")
-        .arg(segundos / 3600, 2, 10, QLatin1Char('0'))
-        .arg((segundos / 60) % 60, 2, 10, QLatin1Char('0'))
-        .arg(segundos % 60, 2, 10, QLatin1Char('0'));
-}
-
-QString Hora(qint64 segundos)
-{
-    return QLatin1Char('\'') + TextoHora(segundos) + QLatin1Char('\'');
-}
-
 bool EsEntero(const QString& texto)
 {
     static const QRegularExpression re(QStringLiteral("^[+-]?[0-9]{1,18}$"));
@@ -37,19 +22,6 @@ QString TextoDeComentario(const QString& texto)
     r.replace(QLatin1Char('\r'), QLatin1Char(' '));
     r.replace(QLatin1Char('\n'), QLatin1Char(' '));
     return r;
-}
-
-QVariant Valor(TZConnection* sesion, const QString& sql, const QVariant& porOmision)
-{
-    auto q = AbrirQry(sesion, sql);
-    if (q->Eof() || q->Value(0).isNull())
-        return porOmision;
-    return q->Value(0);
-}
-
-bool Existe(TZConnection* sesion, const QString& sql)
-{
-    return !AbrirQry(sesion, sql)->Eof();
 }
 
 // A candidate condition with string literals, comments and sub-queries blanked out: what is

@@ -4,24 +4,13 @@
 #include <QDateTime>
 #include <QSet>
 #include <QString>
-#include <QVariant>
-
-class TZConnection;
 
 // SQL pieces of the scheduling code beyond the foundation's TextoSQL, FechaSQL and FechaHoraSQL.
 namespace ProgSQL {
-// 'hh:nn:ss' of a number of seconds; hours may pass 23 (a time counted from the day's midnight).
-QString Hora(qint64 segundos);
-// hh:nn:ss without quotes.
-QString TextoHora(qint64 segundos);
 // A whole number written in decimal, as SQL takes it (no blanks, optional sign).
 bool EsEntero(const QString& texto);
 // Text with what would end an SQL comment taken out ("*/", "/*", line breaks).
 QString TextoDeComentario(const QString& texto);
-// First column of the first row, or `porOmision` when there is no row or it is NULL.
-QVariant Valor(TZConnection* sesion, const QString& sql, const QVariant& porOmision = {});
-// True when the query returns a row.
-bool Existe(TZConnection* sesion, const QString& sql);
 // A condition with string literals, quoted names, comments and (`sinSubconsultas`)
 // sub-queries blanked out.
 QString TextoExterior(const QString& w, bool sinSubconsultas);

@@ -6,6 +6,7 @@
 #include "ZELdm.h"
 #include "tsmDialogos.h"
 #include "tsmExcepciones.h"
+#include "tsmFechas.h"
 #include "tsmPlatform.h"
 
 #include "TsmDBUtils.h"
@@ -22,12 +23,6 @@ namespace {
 
 const QString kProceso = QStringLiteral("PROGRAMACION");
 
-const char* const kMeses[] = {"Enero",      "Febrero", "Marzo",     "Abril",
-                              "Mayo",       "Junio",   "Julio",     "Agosto",
-                              "Septiembre", "Octubre", "Noviembre", "Diciembre"};
-const char* const kDias[] = {"Lunes",   "Martes", "Miércoles", "Jueves",
-                             "Viernes", "Sábado", "Domingo"};
-
 QString FechaCorta(const QDate& d)
 {
     return d.toString(QStringLiteral("dd/MM/yyyy"));
@@ -38,9 +33,9 @@ class TGuardaTablaTrabajo
 {
 public:
     // Throws EProcesoBloqueado when another run (on any connection) holds the day's work table.
-    TGuardaTablaTrabajo(TdmZEL& dm, TZConnection* sesion, QDate fecha)
+    TGuardaTablaTrabajo(TdmZEL& dm, TZConnection* coneccion, QDate fecha)
         : m_dm(dm)
-        , m_sesion(sesion)
+        , m_sesion(coneccion)
         , m_fecha(fecha)
         , m_candado(CandadoDeDiaSQL(fecha))
     {
@@ -107,10 +102,10 @@ private:
 
 } // namespace
 
-TProgramadorAutomatico::TProgramadorAutomatico(TdmZEL& dm, TZConnection* sesion,
+TProgramadorAutomatico::TProgramadorAutomatico(TdmZEL& dm, TZConnection* coneccion,
                                                TEntornoProgramacion entorno)
     : m_dm(dm)
-    , m_sesion(sesion)
+    , m_sesion(coneccion)
     , m_entorno(std::move(entorno))
 {
     if (!m_entorno.preguntar)
@@ -277,8 +272,8 @@ bool TProgramadorAutomatico::ProgramaFecha(const QDate& fecha)
     if (Cancelado())
         return true;
     Progreso(QString());
-    if (Existe(m_sesion, QStringLiteral("SELECT ID FROM programaciones WHERE fecha = ") +
-                             FechaSQL(fecha) + QStringLiteral(" LIMIT 1"))) {
+    if (ExisteFilaSQL(m_sesion, QStringLiteral("SELECT ID FROM programaciones WHERE fecha = ") +
+                                    FechaSQL(fecha) + QStringLiteral(" LIMIT 1"))) {
         if (!m_entorno.preguntar(QStringLiteral("El día ") + FechaCorta(fecha) +
                                  QStringLiteral(" ya está programado, ¿Desea reprogramarlo?")))
             return true;
@@ -375,8 +370,8 @@ bool TProgramadorAutomatico::GenerarEsquema(QString& error, const QDate& fecha)
     QList<TAsignacion> filas = LeerAsignaciones(m_sesion, columnas + especial + utiles);
     m_fuenteAsignacion = 2;
     if (filas.isEmpty()) {
-        if (Existe(m_sesion,
-                   QStringLiteral("SELECT ID FROM ") + especial + QStringLiteral(" LIMIT 1"))) {
+        if (ExisteFilaSQL(m_sesion, QStringLiteral("SELECT ID FROM ") + especial +
+                                        QStringLiteral(" LIMIT 1"))) {
             error = QStringLiteral("La asignación especial para el dia ") + FechaCorta(fecha) +
                     QStringLiteral(" está vacia.");
             return false;
@@ -384,19 +379,18 @@ bool TProgramadorAutomatico::GenerarEsquema(QString& error, const QDate& fecha)
         filas = LeerAsignaciones(m_sesion, columnas + anual + utiles);
         m_fuenteAsignacion = 1;
         if (filas.isEmpty()) {
-            if (Existe(m_sesion,
-                       QStringLiteral("SELECT ID FROM ") + anual + QStringLiteral(" LIMIT 1"))) {
+            if (ExisteFilaSQL(m_sesion, QStringLiteral("SELECT ID FROM ") + anual +
+                                            QStringLiteral(" LIMIT 1"))) {
                 error = QStringLiteral("La asignación anual para el ") +
                         QString::number(fecha.day()) + QStringLiteral(" de ") +
-                        QString::fromUtf8(kMeses[fecha.month() - 1]) +
-                        QStringLiteral(" está vacia.");
+                        NombreDelMes(fecha.month()) + QStringLiteral(" está vacia.");
                 return false;
             }
             filas = LeerAsignaciones(m_sesion, columnas + semanal + utiles);
             m_fuenteAsignacion = 0;
             if (filas.isEmpty()) {
-                error = QStringLiteral("La asignación semanal para el ") +
-                        QString::fromUtf8(kDias[w]) + QStringLiteral(" está vacia.");
+                error = QStringLiteral("La asignación semanal para el ") + NombreDelDia(w) +
+                        QStringLiteral(" está vacia.");
                 return false;
             }
         }
@@ -405,8 +399,9 @@ bool TProgramadorAutomatico::GenerarEsquema(QString& error, const QDate& fecha)
     int paso = 0;
     for (const TAsignacion& a : filas) {
         const qint64 maxLigado =
-            Valor(m_sesion, QStringLiteral("SELECT IFNULL(MAX(Ligado),0) as MaxLigado FROM ") + wt,
-                  0)
+            ObtenerValorSQL(m_sesion,
+                            QStringLiteral("SELECT IFNULL(MAX(Ligado),0) as MaxLigado FROM ") + wt,
+                            {}, 0)
                 .toLongLong();
         const int tipo = a.tipo.isNull() ? -1 : a.tipo.toInt();
         if (tipo == 1 && a.p1 >= 0 && a.p1 <= 6) {
@@ -433,11 +428,12 @@ bool TProgramadorAutomatico::GenerarEsquema(QString& error, const QDate& fecha)
         } else if (tipo == 0 && !a.formula.isNull()) {
             const QString f = QString::number(a.formula.toInt());
             const QString regla =
-                Valor(m_sesion,
-                      QStringLiteral(
-                          "SELECT IFNULL(ID_Regla,-1) as ID_Regla FROM Formulas WHERE ID = ") +
-                          f,
-                      -1)
+                ObtenerValorSQL(
+                    m_sesion,
+                    QStringLiteral(
+                        "SELECT IFNULL(ID_Regla,-1) as ID_Regla FROM Formulas WHERE ID = ") +
+                        f,
+                    {}, -1)
                     .toString();
             const QString sql =
                 QStringLiteral("INSERT INTO ") + wt +
@@ -543,7 +539,8 @@ void TProgramadorAutomatico::SeparacionDeCopiados(const QDate& fecha)
                            f.alAire + s.segundos, fecha);
         AgregarExtra(f.id,
                      QStringLiteral("Separacion ") + f.nombre + QStringLiteral(" (") + s.origen +
-                         QStringLiteral("): ") + TextoHora(s.segundos),
+                         QStringLiteral("): ") +
+                         TiempoSQLDeSegundos(std::max<qint64>(s.segundos, 0)),
                      fecha);
         Progreso(QStringLiteral("Aplicando separacion de artistas para eventos copiados"), ++paso,
                  int(filas.size()));

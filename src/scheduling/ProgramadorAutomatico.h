@@ -15,7 +15,9 @@
 #include <optional>
 
 class TFilasTrabajo;
+class TLectorCandidatos;
 class TZConnection;
+struct TCandidato;
 class TdmZEL;
 
 // What a scheduling run takes from outside. Everything has a usable default except the
@@ -53,9 +55,9 @@ struct TSeparacionArtista
 class TProgramadorAutomatico
 {
 public:
-    // Runs on `sesion` with the data module's scheduling services (neither owned; both must
+    // Runs on `coneccion` with the data module's scheduling services (neither owned; both must
     // outlive the engine).
-    TProgramadorAutomatico(TdmZEL& dm, TZConnection* sesion, TEntornoProgramacion entorno);
+    TProgramadorAutomatico(TdmZEL& dm, TZConnection* coneccion, TEntornoProgramacion entorno);
     ~TProgramadorAutomatico();
     TProgramadorAutomatico(const TProgramadorAutomatico&) = delete;
     TProgramadorAutomatico& operator=(const TProgramadorAutomatico&) = delete;
@@ -135,6 +137,30 @@ private:
                                    const QDate& fecha);
     void AgregarCondicionNoEnLista(QStringList& piezas, const QString& campo, const QString& lista,
                                    bool comillas);
+
+    // Filling one row: a text, or the first song candidate that passes the separation checks.
+    struct TFilaEnCurso;
+    struct TConsultaCandidatos
+    {
+        QString w;        // the candidate condition
+        QString sql;      // the query as recorded (over the joined tables)
+        QString ejecutar; // the query as it is run
+    };
+    TConsultaCandidatos ConsultaDeCandidatos(qint64 idFila, bool conQuebrantables,
+                                             const QDate& fecha, const QString& candidatos);
+    void ProgramaTexto(TFilaEnCurso& r);
+    void ProgramaCancion(TFilaEnCurso& r);
+    // The first candidate from the reader that passes the checks (the title's only with
+    // `conTitulo`); the reasons of the others go into the row's.
+    const TCandidato* PrimerCandidatoAceptable(TFilaEnCurso& r, TLectorCandidatos& lector,
+                                               bool conTitulo);
+    // Whether an artist of the candidate is on air within its separation of the row; says where.
+    bool ChocaConArtista(TFilaEnCurso& r, const TCandidato& c);
+    // Whether the candidate's title is on air within the row's title separation; says where.
+    bool ChocaConTitulo(TFilaEnCurso& r, const TCandidato& c);
+    void ColocaCandidato(TFilaEnCurso& r, const TCandidato& c);
+    // A row left unfilled gets no event and the reason.
+    void MarcarFallo(TFilaEnCurso& r);
     qint64 TiempoSeparacionDeArtista(int artista);
     void SeparacionDeCopiados(const QDate& fecha);
     void ArtistasEspecificos(const QDate& fecha);

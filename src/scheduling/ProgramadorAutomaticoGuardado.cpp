@@ -20,8 +20,7 @@ const QString kBarajadas = QStringLiteral("tmpCategoriasBarajadas");
 
 void TProgramadorAutomatico::BorrarTablaCategoriasBarajadas()
 {
-    EjecutarSQL(m_sesion, QStringLiteral("DROP ") +
-                              (m_entorno.depuracion ? QString() : QStringLiteral("TEMPORARY ")) +
+    EjecutarSQL(m_sesion, QStringLiteral("DROP ") + TemporalSalvoDepuracion(m_entorno.depuracion) +
                               QStringLiteral(" TABLE IF EXISTS ") + kBarajadas);
 }
 
@@ -37,7 +36,7 @@ void TProgramadorAutomatico::CrearTablaCategoriasBarajadas(const QDate& fecha)
         "ac.ID_Categoria = c.ID INNER JOIN Audio a ON a.ID = ac.ID_Audio GROUP BY c.ID Order By "
         "PorProgramar,Total,ID");
     EjecutarSQL(m_sesion, QStringLiteral("CREATE ") +
-                              (m_entorno.depuracion ? QString() : QStringLiteral("TEMPORARY ")) +
+                              TemporalSalvoDepuracion(m_entorno.depuracion) +
                               QStringLiteral(" TABLE IF NOT EXISTS ") + kBarajadas +
                               QStringLiteral(" (PRIMARY KEY (ID)) ENGINE=MyISAM ") + seleccion +
                               QStringLiteral(" LIMIT 0"));
@@ -92,15 +91,15 @@ void TProgramadorAutomatico::CrearTablaCategoriasBarajadas(const QDate& fecha)
         int modo = c.autobarajar.toInt();
         if (!c.autobarajar.isNull() && modo == 3) {
             const qint64 pedidas =
-                Valor(m_sesion,
-                      QStringLiteral("SELECT COUNT(*) FROM ") + TablaTrabajo(fecha) +
-                          QStringLiteral(" WHERE (Tabla = 'Audio' OR Tabla = "
-                                         "'=INTERPRETEANTERIOR') AND (ID_Categoria = ") +
-                          cat + QStringLiteral(" OR Query REGEXP ") +
-                          TextoSQL(QStringLiteral("ID_Categoria *= *") + cat +
-                                   QStringLiteral("([^0-9]|$)")) +
-                          QLatin1Char(')'),
-                      0)
+                ObtenerValorSQL(m_sesion,
+                                QStringLiteral("SELECT COUNT(*) FROM ") + TablaTrabajo(fecha) +
+                                    QStringLiteral(" WHERE (Tabla = 'Audio' OR Tabla = "
+                                                   "'=INTERPRETEANTERIOR') AND (ID_Categoria = ") +
+                                    cat + QStringLiteral(" OR Query REGEXP ") +
+                                    TextoSQL(QStringLiteral("ID_Categoria *= *") + cat +
+                                             QStringLiteral("([^0-9]|$)")) +
+                                    QLatin1Char(')'),
+                                {}, 0)
                     .toLongLong();
             modo = pedidas >= total ? 1 : 2;
         }

@@ -1,6 +1,7 @@
 // Filling the day's schema: fill order, candidate conditions, separations and placements.
 #include "ProgramadorAutomatico.h"
 
+#include "CandidatosEsquema.h"
 #include "FilasTrabajo.h"
 #include "ProgramacionSQL.h"
 #include "TsmStrings.h"
@@ -13,21 +14,13 @@
 #include <QSet>
 #include <QSqlRecord>
 #include <algorithm>
+#include <optional>
 
 using namespace ProgSQL;
 
 namespace {
 
 const QString kUnion = QStringLiteral("\r\n      AND ");
-
-// Titles compare as the database's collation does: without case, accents or trailing blanks.
-QString ClaveDeTitulo(const QString& titulo)
-{
-    QString r = PlegarTexto(titulo);
-    while (r.endsWith(QLatin1Char(' ')))
-        r.chop(1);
-    return r;
-}
 
 QString Pieza(const QString& condicion, const QString& comentario)
 {
@@ -211,12 +204,13 @@ QString TProgramadorAutomatico::CondicionEventoEsquema(qint64 idFila, bool conQu
         const std::optional<qint64> previa = filas.EventoAnterior(idFila);
         QString ids;
         if (previa)
-            ids = Valor(m_sesion,
-                        QStringLiteral("SELECT GROUP_CONCAT(Distinct ID_Artista ORDER BY "
-                                       "ID_Artista) as IDInterpretes FROM AudioArtistas WHERE "
-                                       "ID_Audio = ") +
-                            QString::number(*previa),
-                        QString())
+            ids = ObtenerValorSQL(
+                      m_sesion,
+                      QStringLiteral("SELECT GROUP_CONCAT(Distinct ID_Artista ORDER BY "
+                                     "ID_Artista) as IDInterpretes FROM AudioArtistas WHERE "
+                                     "ID_Audio = ") +
+                          QString::number(*previa),
+                      {}, QString())
                       .toString();
         piezas << Pieza(ids.isEmpty()
                             ? QStringLiteral("(ai.ID_Artista = -1)")
@@ -310,369 +304,297 @@ QString TProgramadorAutomatico::CondicionEventoEsquema(qint64 idFila, bool conQu
     return unir();
 }
 
+// The row being filled, what its checks read, and why candidates were turned down.
+struct TProgramadorAutomatico::TFilaEnCurso
+{
+    TFilaEnCurso(const QDate& f, const QString& tabla, const QString& idFila, TFilasTrabajo& todas,
+                 TFilasTrabajo::TFila& esta)
+        : fecha(f)
+        , wt(tabla)
+        , id(idFila)
+        , filas(todas)
+        , fila(esta)
+    {}
+
+    const QDate& fecha;
+    QString wt, id;
+    TFilasTrabajo& filas;
+    TFilasTrabajo::TFila& fila;
+    bool agrupar = false;
+    bool esAnterior = false;                 // an "=InterpreteAnterior" row
+    bool unaCancion = false;                 // the condition names one song
+    QString sql;                             // the candidate query as recorded
+    std::optional<TTitulosCercanos> titulos; // read when first needed
+    QString razon;
+    bool colocado = false;
+};
+
 bool TProgramadorAutomatico::ProgramaElementoEsquema(qint64 idFila, const QDate& fecha)
 {
     const QString wt = TablaTrabajo(fecha);
     const QString id = QString::number(idFila);
     AutoBarajar(2, fecha);
-    QString razon;
-    bool colocado = false;
     TFilasTrabajo& filas = Filas(fecha);
     TFilasTrabajo::TFila* fila = filas.Fila(idFila);
-    auto marcarFallo = [&] {
-        if (colocado)
-            return;
-        if (fila)
-            fila->idEvento = -1;
-        EjecutarSQL(m_sesion, QStringLiteral("UPDATE ") + wt +
-                                  QStringLiteral(" SET ID_Evento = -1, RazonNoProg = ") +
-                                  TextoSQL(razon) + QStringLiteral(" WHERE ID = ") + id);
-    };
+    if (!fila)
+        return false;
+    TFilaEnCurso r(fecha, wt, id, filas, *fila);
     try {
-        if (!fila)
-            return false;
-        const int hora = fila->hora;
-        const int posicion = fila->posicion;
-        const int categoria = fila->categoria;
-        const QString comando = fila->comando;
-        const QString tabla = fila->tabla.toUpper();
-        const qint64 alAire = fila->alAire.value_or(0);
-        const qint64 sepTitulo = fila->sepTitulo;
-        const bool tituloQuebrantable = fila->tituloQuebrantable;
-        const bool vestidura = fila->esVestidura;
-        const QString ignorar = fila->ignorarSeparacion;
-        const qint64 sepRegla = fila->sepArtistaRegla;
-        const int regla = fila->regla;
-
-        if (tabla == QLatin1String("TEXTOS")) {
-            auto t = AbrirQry(m_sesion,
-                              QStringLiteral("SELECT ID, Texto, Duracion FROM Textos t WHERE ") +
-                                  comando + QStringLiteral("\nLIMIT 1"));
-            if (!t->Eof()) {
-                colocado = true;
-                const QString texto = t->Value(1).toString();
-                fila->idEvento = t->Value(0).toLongLong();
-                fila->titulo = texto;
-                EjecutarSQL(m_sesion,
-                            QStringLiteral("UPDATE ") + wt + QStringLiteral(" SET ID_Evento = ") +
-                                t->Value(0).toString() + QStringLiteral(", Clave = ") +
-                                TextoSQL(texto) + QStringLiteral(", Titulo = ") + TextoSQL(texto) +
-                                QStringLiteral(", Interpretes = '', Duracion = ") +
-                                Hora(qRound64(t->Value(2).toDouble())) +
-                                QStringLiteral(" WHERE ID = ") + id);
-            }
-            marcarFallo();
-            return colocado;
-        }
-
-        const bool interprete = comando.toUpper().contains(QLatin1String("AI.ID_ROLARTISTA = 1"));
-        const bool agrupar = !interprete;
-        const QString candidatos =
-            m_dm.TablaAudioDisponibleCategoria(m_sesion, categoria, hora, agrupar, fecha);
-        static const QRegularExpression reID(QStringLiteral("(?<![A-Za-z0-9_])a\\.ID ="),
-                                             QRegularExpression::CaseInsensitiveOption);
-        // The candidate query and the one run for it: without the joined tables when the
-        // condition does not need them (they add copies of a candidate, never candidates, and
-        // the order of the candidates is the same).
-        struct TConsulta
-        {
-            QString w, sql, ejecutar;
-        };
-        auto consulta = [&](bool conQuebrantables) {
-            TConsulta r;
-            QString rapida;
-            r.w = CondicionEventoEsquema(idFila, conQuebrantables, fecha, &rapida);
-            r.w.replace(reID, QStringLiteral("a.ID_Audio ="));
-            rapida.replace(reID, QStringLiteral("a.ID_Audio ="));
-            const QString donde = (r.w.isEmpty() ? QString() : QStringLiteral("\r\nWHERE ") + r.w) +
-                                  QStringLiteral("\r\nORDER BY a.LastUsed, a.Edad, a.ID");
-            r.sql =
-                QStringLiteral(
-                    "SELECT a.*, ai.ID_Artista, ai.ID_RolArtista, ac.ID_Categoria FROM ") +
-                candidatos +
-                QStringLiteral(" a LEFT JOIN AudioCodigosSonoros acs ON acs.ID_Audio = a.ID_Audio "
-                               "LEFT JOIN AudioArtistas ai ON ai.ID_Audio = a.ID_Audio LEFT JOIN "
-                               "AudioCategorias ac ON ac.ID_Audio = a.ID_Audio") +
-                donde;
-            // Only the columns the walk reads travel.
-            const QString columnas = QStringLiteral("SELECT a.ID, a.ID_Audio, a.Clave, a.Titulo, "
-                                                    "a.Duracion, a.ritmo, a.lastused, a.edad, "
-                                                    "a.PuntoPisadaDefault, a.Cue, a.FadeTimeMS, "
-                                                    "a.PisadaVolAudioPrincipal, a.Archivos FROM ");
-            if (ProgSQL::NecesitaUniones(r.w, ColumnasUnidas())) {
-                r.ejecutar = columnas + r.sql.mid(r.sql.indexOf(QLatin1String(" FROM ")) + 6);
-            } else {
-                // The candidates alone, walked in rotation order: the index spares the sort, and
-                // the server does not weigh the other indexes against long value lists. A single
-                // song is looked up by its own index.
-                const bool unaCancion = r.w.toUpper().contains(QLatin1String("A.ID_AUDIO ="));
-                r.ejecutar =
-                    columnas + candidatos +
-                    (unaCancion ? QStringLiteral(" a")
-                                : QStringLiteral(" a FORCE INDEX (IDXRotacion)")) +
-                    (rapida.isEmpty() ? QString() : QStringLiteral("\r\nWHERE ") + rapida) +
-                    QStringLiteral("\r\nORDER BY a.LastUsed, a.Edad, a.ID");
-            }
-            return r;
-        };
-        struct TCandidato
-        {
-            qint64 fila;
-            int cancion;
-            QString clave, titulo;
-            double duracion;
-            QVariant ritmo, lastUsed, cue, fade, volumen;
-            qint64 edad;
-            double pisada;
-            int archivos;
-        };
-        // Candidates are read a page at a time, in the query's order: the first acceptable one is
-        // usually near the top. Copies of a candidate (one per sound code, artist and category)
-        // are walked once.
-        struct TLector
-        {
-            QString sql;
-            QList<TCandidato> lista;
-            QSet<qint64> vistos;
-            qint64 leidas = 0;
-            bool fin = false;
-        } lector;
-        // The first page is short: most rows take one of the first candidates.
-        constexpr int kPrimeraPagina = 20, kPagina = 100;
-        auto cargarPagina = [&](TLector& k) {
-            const int tamano = k.leidas == 0 ? kPrimeraPagina : kPagina;
-            auto c = AbrirQry(
-                m_sesion,
-                k.sql + QStringLiteral("\r\nLIMIT %1 OFFSET %2").arg(tamano).arg(k.leidas));
-            k.leidas += tamano;
-            auto indice = [&](const QString& n) { return c->FieldIndex(n); };
-            const int iID = indice(QStringLiteral("ID")),
-                      iAudio = indice(QStringLiteral("ID_Audio")),
-                      iClave = indice(QStringLiteral("Clave")),
-                      iTitulo = indice(QStringLiteral("Titulo")),
-                      iDur = indice(QStringLiteral("Duracion")),
-                      iRitmo = indice(QStringLiteral("ritmo")),
-                      iLast = indice(QStringLiteral("lastused")),
-                      iEdad = indice(QStringLiteral("edad")),
-                      iPisada = indice(QStringLiteral("PuntoPisadaDefault")),
-                      iCue = indice(QStringLiteral("Cue")),
-                      iFade = indice(QStringLiteral("FadeTimeMS")),
-                      iVol = indice(QStringLiteral("PisadaVolAudioPrincipal")),
-                      iArch = indice(QStringLiteral("Archivos"));
-            int filas = 0;
-            for (; !c->Eof(); c->Next()) {
-                ++filas;
-                const qint64 fila = c->Value(iID).toLongLong();
-                if (k.vistos.contains(fila))
-                    continue;
-                k.vistos.insert(fila);
-                k.lista.append({fila, c->Value(iAudio).toInt(), c->Value(iClave).toString(),
-                                c->Value(iTitulo).toString(), c->Value(iDur).toDouble(),
-                                c->Value(iRitmo), c->Value(iLast), c->Value(iCue), c->Value(iFade),
-                                c->Value(iVol), c->Value(iEdad).toLongLong(),
-                                c->Value(iPisada).toDouble(), c->Value(iArch).toInt()});
-            }
-            if (filas < tamano)
-                k.fin = true;
-        };
-        auto candidato = [&](TLector& k, int i) -> const TCandidato* {
-            while (i >= k.lista.size() && !k.fin)
-                cargarPagina(k);
-            return i < k.lista.size() ? &k.lista[i] : nullptr;
-        };
-        TConsulta q1 = consulta(true);
-        lector.sql = q1.ejecutar;
-        if (!candidato(lector, 0)) {
-            q1 = consulta(false);
-            lector = TLector{};
-            lector.sql = q1.ejecutar;
-        }
-        const QString& w = q1.w;
-        const QString& sql = q1.sql;
-        if (!candidato(lector, 0)) {
-            razon = QStringLiteral("No se econtró Audio disponible");
-        } else {
-            const bool esAnterior = tabla == QLatin1String("=INTERPRETEANTERIOR");
-            const bool unaCancion = w.toUpper().contains(QLatin1String("A.ID_AUDIO ="));
-            struct TTituloCercano
-            {
-                int hora, posicion;
-                qint64 alAire;
-            };
-            QHash<QString, TTituloCercano> titulos;
-            bool titulosLeidos = false;
-            int pasada = (tituloQuebrantable && sepTitulo != 0) ? 0 : 1;
-            bool sinTitulo = false;
-            do {
-                for (int i = 0;; ++i) {
-                    const TCandidato* pc = candidato(lector, i);
-                    if (!pc)
-                        break;
-                    const TCandidato& c = *pc;
-                    bool rechazado = false;
-                    if (!vestidura && !unaCancion) {
-                        if (!esAnterior) {
-                            for (const TArtistaCancion& a : ArtistasDeCancion(c.cancion)) {
-                                if (!a.separacion || EnLista(ignorar, QString::number(a.id)))
-                                    continue;
-                                const qint64 s = sepRegla > -1
-                                                     ? sepRegla
-                                                     : ObtenerTiempoSeparacionDeArtistaDeAudio(
-                                                           c.cancion, a.id, categoria)
-                                                           .segundos;
-                                if (a.id <= 0 || s <= 0)
-                                    continue;
-                                const qint64 desde = std::max<qint64>(alAire - s, 0);
-                                const qint64 hasta = alAire + s;
-                                // The first song row by hour and position that holds the artist.
-                                const TFilasTrabajo::TFila* otra = nullptr;
-                                for (const TFilasTrabajo::TFila& f : filas.Filas()) {
-                                    if (!f.audio || !f.idEvento || *f.idEvento <= 0 || !f.alAire ||
-                                        *f.alAire < desde || *f.alAire > hasta)
-                                        continue;
-                                    const auto& artistas = ArtistasDeCancion(int(*f.idEvento));
-                                    if (std::any_of(artistas.cbegin(), artistas.cend(),
-                                                    [&](const TArtistaCancion& x) {
-                                                        return x.separacion && x.id == a.id;
-                                                    })) {
-                                        otra = &f;
-                                        break;
-                                    }
-                                }
-                                if (otra) {
-                                    rechazado = true;
-                                    const qint64 otro = *otra->alAire;
-                                    AgregarMensaje(
-                                        QStringLiteral("IDAudio: %1 IDArtista: %2 encontrado en "
-                                                       "Hora %3 Posicion %4 (%5, separacion: %6)")
-                                            .arg(c.cancion)
-                                            .arg(a.id)
-                                            .arg(otra->hora)
-                                            .arg(otra->posicion)
-                                            .arg(Hora(otro), Hora(std::abs(alAire - otro))),
-                                        razon);
-                                    break;
-                                }
-                            }
-                        }
-                        if (!rechazado && !sinTitulo && sepTitulo > 0 && !c.titulo.isEmpty()) {
-                            if (!titulosLeidos) {
-                                // Titles around the row do not change while its candidates are
-                                // walked; the first row by hour, position and ID names a conflict.
-                                const qint64 desde = std::max<qint64>(alAire - sepTitulo, 0);
-                                const qint64 hasta = alAire + sepTitulo;
-                                for (const TFilasTrabajo::TFila& f : filas.Filas()) {
-                                    if (f.id == idFila || !f.alAire || *f.alAire < desde ||
-                                        *f.alAire > hasta)
-                                        continue;
-                                    const QString t = ClaveDeTitulo(f.titulo);
-                                    if (!t.isEmpty() && !titulos.contains(t))
-                                        titulos.insert(t, {f.hora, f.posicion, *f.alAire});
-                                }
-                                titulosLeidos = true;
-                            }
-                            auto f = titulos.constFind(ClaveDeTitulo(c.titulo));
-                            if (f != titulos.cend()) {
-                                rechazado = true;
-                                AgregarMensaje(
-                                    QStringLiteral("IDAudio: %1 Titulo: %2 encontrado en Hora %3 "
-                                                   "Posicion %4 (%5, separacion: %6)")
-                                        .arg(c.cancion)
-                                        .arg(c.titulo)
-                                        .arg(f->hora)
-                                        .arg(f->posicion)
-                                        .arg(Hora(f->alAire), Hora(std::abs(alAire - f->alAire))),
-                                    razon);
-                            }
-                        }
-                    }
-                    if (rechazado)
-                        continue;
-                    // Placement. The separation lines of the song's artists go into Extra with it.
-                    colocado = true;
-                    const QString cancion = QString::number(c.cancion);
-                    QList<std::pair<int, TSeparacionArtista>> separaciones;
-                    QStringList lineas;
-                    if (!vestidura)
-                        for (const TArtistaCancion& a : ArtistasDeCancion(c.cancion)) {
-                            if (!a.separacion || EnLista(ignorar, QString::number(a.id)))
-                                continue;
-                            const TSeparacionArtista s =
-                                ObtenerTiempoSeparacionDeArtistaDeAudio(c.cancion, a.id, categoria);
-                            separaciones.append({a.id, s});
-                            lineas << QStringLiteral("Separacion ") + a.nombre +
-                                          QStringLiteral(" (") + s.origen + QStringLiteral("): ") +
-                                          TextoHora(s.segundos);
-                        }
-                    const QString extra =
-                        lineas.isEmpty()
-                            ? QString()
-                            : QStringLiteral(", Extra = CONCAT(IFNULL(Extra,''),IF(Extra IS "
-                                             "NULL,'','\\r\\n'),") +
-                                  TextoSQL(lineas.join(QStringLiteral("\r\n"))) + QLatin1Char(')');
-                    EjecutarSQL(
-                        m_sesion,
-                        QStringLiteral("UPDATE ") + wt + QStringLiteral(" SET ID_Evento = ") +
-                            cancion + QStringLiteral(", ID_Cancion = ") + cancion +
-                            QStringLiteral(", Tabla = 'audio', Clave = ") + TextoSQL(c.clave) +
-                            QStringLiteral(", Interpretes = F_INTERPRETE_A_MOSTRAR_DE_AUDIO(") +
-                            cancion + QStringLiteral("), Titulo = ") + TextoSQL(c.titulo) +
-                            QStringLiteral(", Genero = F_GENERO_DE_AUDIO_POR_ROL(") + cancion +
-                            QStringLiteral(",1), Duracion = ") + Hora(qRound64(c.duracion)) +
-                            QStringLiteral(", Ritmo = ") +
-                            (c.ritmo.isNull() ? QStringLiteral("NULL")
-                                              : QString::number(c.ritmo.toInt())) +
-                            QStringLiteral(", LastUsedAnterior = ") +
-                            (c.lastUsed.isNull() || !c.lastUsed.toDateTime().isValid()
-                                 ? QStringLiteral("NULL")
-                                 : FechaHoraSQL(c.lastUsed.toDateTime())) +
-                            QStringLiteral(", EdadAnterior = ") + QString::number(c.edad) +
-                            QStringLiteral(", PuntoPisada = ") +
-                            QString::number(c.pisada, 'g', 17) + QStringLiteral(", Cue = ") +
-                            (c.cue.isNull() ? QStringLiteral("NULL")
-                                            : QString::number(c.cue.toDouble(), 'g', 17)) +
-                            QStringLiteral(", FadeTimeMS = ") +
-                            (c.fade.isNull() ? QStringLiteral("NULL")
-                                             : QString::number(c.fade.toDouble(), 'g', 17)) +
-                            QStringLiteral(", PisadaVolAudioPrincipal = ") +
-                            (c.volumen.isNull() ? QStringLiteral("100")
-                                                : QString::number(c.volumen.toInt())) +
-                            QStringLiteral(", Archivos = ") + QString::number(c.archivos) +
-                            QStringLiteral(", OrdenProgramacion = ") + QString::number(m_orden) +
-                            (m_entorno.depuracion ? QStringLiteral(", Qry = ") + TextoSQL(sql)
-                                                  : QString()) +
-                            extra + QStringLiteral(" WHERE ID = ") + id);
-                    fila->idEvento = c.cancion;
-                    fila->audio = true;
-                    fila->tabla = QStringLiteral("audio");
-                    fila->titulo = c.titulo;
-                    m_dm.ActualizarLastUsedDeAudioyAudiosDisponibles(
-                        m_sesion, int(c.fila), categoria, agrupar, hora, fecha, m_orden, Ahora());
-                    DescontarDeTablaCategorias(c.cancion);
-                    ++m_orden;
-                    if (!vestidura) {
-                        for (const auto& [artista, sep] : separaciones)
-                            AgregarIDEnVentana(QStringLiteral("No_Artista"), artista,
-                                               alAire - sep.segundos, alAire + sep.segundos, fecha);
-                        if (sepTitulo > 0)
-                            AgregarRestriccionEnVentana(QStringLiteral("No_Titulo"), c.titulo, true,
-                                                        alAire - sepTitulo, alAire + sepTitulo,
-                                                        fecha);
-                        AplicaReglasNoXDespuesDeY(c.cancion, hora, posicion, regla, fecha);
-                    }
-                    break;
-                }
-                if (colocado)
-                    break;
-                ++pasada;
-                sinTitulo = true;
-            } while (pasada < 2);
-        }
-        razon = sql + QStringLiteral("\r\n\r\n") + razon;
-        marcarFallo();
-        return colocado;
+        if (fila->tabla.toUpper() == QLatin1String("TEXTOS"))
+            ProgramaTexto(r);
+        else
+            ProgramaCancion(r);
+        MarcarFallo(r);
+        return r.colocado;
     } catch (...) {
-        marcarFallo();
+        MarcarFallo(r);
         throw;
+    }
+}
+
+void TProgramadorAutomatico::MarcarFallo(TFilaEnCurso& r)
+{
+    if (r.colocado)
+        return;
+    r.fila.idEvento = -1;
+    EjecutarSQL(m_sesion, QStringLiteral("UPDATE ") + r.wt +
+                              QStringLiteral(" SET ID_Evento = -1, RazonNoProg = ") +
+                              TextoSQL(r.razon) + QStringLiteral(" WHERE ID = ") + r.id);
+}
+
+void TProgramadorAutomatico::ProgramaTexto(TFilaEnCurso& r)
+{
+    auto t = AbrirQry(m_sesion, QStringLiteral("SELECT ID, Texto, Duracion FROM Textos t WHERE ") +
+                                    r.fila.comando + QStringLiteral("\nLIMIT 1"));
+    if (t->Eof())
+        return;
+    r.colocado = true;
+    const QString texto = t->Value(1).toString();
+    r.fila.idEvento = t->Value(0).toLongLong();
+    r.fila.titulo = texto;
+    EjecutarSQL(m_sesion, QStringLiteral("UPDATE ") + r.wt + QStringLiteral(" SET ID_Evento = ") +
+                              t->Value(0).toString() + QStringLiteral(", Clave = ") +
+                              TextoSQL(texto) + QStringLiteral(", Titulo = ") + TextoSQL(texto) +
+                              QStringLiteral(", Interpretes = '', Duracion = ") +
+                              TiempoSQL(std::max<qint64>(qRound64(t->Value(2).toDouble()), 0)) +
+                              QStringLiteral(" WHERE ID = ") + r.id);
+}
+
+TProgramadorAutomatico::TConsultaCandidatos
+TProgramadorAutomatico::ConsultaDeCandidatos(qint64 idFila, bool conQuebrantables,
+                                             const QDate& fecha, const QString& candidatos)
+{
+    static const QRegularExpression reID(QStringLiteral("(?<![A-Za-z0-9_])a\\.ID ="),
+                                         QRegularExpression::CaseInsensitiveOption);
+    TConsultaCandidatos r;
+    QString rapida;
+    r.w = CondicionEventoEsquema(idFila, conQuebrantables, fecha, &rapida);
+    r.w.replace(reID, QStringLiteral("a.ID_Audio ="));
+    rapida.replace(reID, QStringLiteral("a.ID_Audio ="));
+    const QString donde = (r.w.isEmpty() ? QString() : QStringLiteral("\r\nWHERE ") + r.w) +
+                          QStringLiteral("\r\nORDER BY a.LastUsed, a.Edad, a.ID");
+    r.sql = QStringLiteral("SELECT a.*, ai.ID_Artista, ai.ID_RolArtista, ac.ID_Categoria FROM ") +
+            candidatos +
+            QStringLiteral(" a LEFT JOIN AudioCodigosSonoros acs ON acs.ID_Audio = a.ID_Audio "
+                           "LEFT JOIN AudioArtistas ai ON ai.ID_Audio = a.ID_Audio LEFT JOIN "
+                           "AudioCategorias ac ON ac.ID_Audio = a.ID_Audio") +
+            donde;
+    // Only the columns the walk reads travel.
+    const QString columnas = QStringLiteral("SELECT a.ID, a.ID_Audio, a.Clave, a.Titulo, "
+                                            "a.Duracion, a.ritmo, a.lastused, a.edad, "
+                                            "a.PuntoPisadaDefault, a.Cue, a.FadeTimeMS, "
+                                            "a.PisadaVolAudioPrincipal, a.Archivos FROM ");
+    if (ProgSQL::NecesitaUniones(r.w, ColumnasUnidas())) {
+        r.ejecutar = columnas + r.sql.mid(r.sql.indexOf(QLatin1String(" FROM ")) + 6);
+    } else {
+        // The candidates alone, walked in rotation order: the index spares the sort, and the
+        // server does not weigh the other indexes against long value lists. A single song is
+        // looked up by its own index.
+        const bool unaCancion = r.w.toUpper().contains(QLatin1String("A.ID_AUDIO ="));
+        r.ejecutar =
+            columnas + candidatos +
+            (unaCancion ? QStringLiteral(" a") : QStringLiteral(" a FORCE INDEX (IDXRotacion)")) +
+            (rapida.isEmpty() ? QString() : QStringLiteral("\r\nWHERE ") + rapida) +
+            QStringLiteral("\r\nORDER BY a.LastUsed, a.Edad, a.ID");
+    }
+    return r;
+}
+
+void TProgramadorAutomatico::ProgramaCancion(TFilaEnCurso& r)
+{
+    const TFilasTrabajo::TFila& fila = r.fila;
+    const bool interprete = fila.comando.toUpper().contains(QLatin1String("AI.ID_ROLARTISTA = 1"));
+    r.agrupar = !interprete;
+    r.esAnterior = fila.tabla.toUpper() == QLatin1String("=INTERPRETEANTERIOR");
+    const QString candidatos =
+        m_dm.TablaAudioDisponibleCategoria(m_sesion, fila.categoria, fila.hora, r.agrupar, r.fecha);
+    // Breakable restrictions count while they leave a candidate.
+    TConsultaCandidatos q = ConsultaDeCandidatos(fila.id, true, r.fecha, candidatos);
+    std::optional<TLectorCandidatos> lector(std::in_place, m_sesion, q.ejecutar);
+    if (!lector->Candidato(0)) {
+        q = ConsultaDeCandidatos(fila.id, false, r.fecha, candidatos);
+        lector.emplace(m_sesion, q.ejecutar);
+    }
+    r.sql = q.sql;
+    r.unaCancion = q.w.toUpper().contains(QLatin1String("A.ID_AUDIO ="));
+    if (!lector->Candidato(0)) {
+        r.razon = QStringLiteral("No se econtró Audio disponible");
+    } else {
+        // A breakable title separation gives way in a second pass over the candidates.
+        const TCandidato* c = PrimerCandidatoAceptable(r, *lector, true);
+        if (!c && fila.tituloQuebrantable && fila.sepTitulo != 0)
+            c = PrimerCandidatoAceptable(r, *lector, false);
+        if (c)
+            ColocaCandidato(r, *c);
+    }
+    r.razon = r.sql + QStringLiteral("\r\n\r\n") + r.razon;
+}
+
+const TCandidato* TProgramadorAutomatico::PrimerCandidatoAceptable(TFilaEnCurso& r,
+                                                                   TLectorCandidatos& lector,
+                                                                   bool conTitulo)
+{
+    // Imaging rows and rows for one song are not checked.
+    const bool revisar = !r.fila.esVestidura && !r.unaCancion;
+    for (int i = 0;; ++i) {
+        const TCandidato* c = lector.Candidato(i);
+        if (!c || !revisar)
+            return c;
+        if (!r.esAnterior && ChocaConArtista(r, *c))
+            continue;
+        if (conTitulo && ChocaConTitulo(r, *c))
+            continue;
+        return c;
+    }
+}
+
+bool TProgramadorAutomatico::ChocaConArtista(TFilaEnCurso& r, const TCandidato& c)
+{
+    const TFilasTrabajo::TFila& fila = r.fila;
+    const qint64 alAire = fila.alAire.value_or(0);
+    auto tieneArtista = [&](int cancion, int artista) {
+        const auto& artistas = ArtistasDeCancion(cancion);
+        return std::any_of(artistas.cbegin(), artistas.cend(), [&](const TArtistaCancion& x) {
+            return x.separacion && x.id == artista;
+        });
+    };
+    for (const TArtistaCancion& a : ArtistasDeCancion(c.cancion)) {
+        if (!a.separacion || EnLista(fila.ignorarSeparacion, QString::number(a.id)))
+            continue;
+        const qint64 s =
+            fila.sepArtistaRegla > -1
+                ? fila.sepArtistaRegla
+                : ObtenerTiempoSeparacionDeArtistaDeAudio(c.cancion, a.id, fila.categoria).segundos;
+        if (a.id <= 0 || s <= 0)
+            continue;
+        const TFilasTrabajo::TFila* otra = FilaConArtistaCerca(
+            r.filas.Filas(), a.id, std::max<qint64>(alAire - s, 0), alAire + s, tieneArtista);
+        if (!otra)
+            continue;
+        const qint64 otro = *otra->alAire;
+        AgregarMensaje(MotivoDeRechazo(c.cancion,
+                                       QStringLiteral("IDArtista: ") + QString::number(a.id),
+                                       otra->hora, otra->posicion, otro, alAire),
+                       r.razon);
+        return true;
+    }
+    return false;
+}
+
+bool TProgramadorAutomatico::ChocaConTitulo(TFilaEnCurso& r, const TCandidato& c)
+{
+    const TFilasTrabajo::TFila& fila = r.fila;
+    if (fila.sepTitulo <= 0 || c.titulo.isEmpty())
+        return false;
+    const qint64 alAire = fila.alAire.value_or(0);
+    if (!r.titulos)
+        r.titulos.emplace(r.filas.Filas(), fila.id, alAire, fila.sepTitulo);
+    const TTitulosCercanos::TTitulo* t = r.titulos->Buscar(c.titulo);
+    if (!t)
+        return false;
+    AgregarMensaje(MotivoDeRechazo(c.cancion, QStringLiteral("Titulo: ") + c.titulo, t->hora,
+                                   t->posicion, t->alAire, alAire),
+                   r.razon);
+    return true;
+}
+
+void TProgramadorAutomatico::ColocaCandidato(TFilaEnCurso& r, const TCandidato& c)
+{
+    // What follows may let the rows in memory go: the row's values are taken first.
+    TFilasTrabajo::TFila* fila = &r.fila;
+    const QDate& fecha = r.fecha;
+    const int hora = fila->hora;
+    const int posicion = fila->posicion;
+    const int categoria = fila->categoria;
+    const qint64 alAire = fila->alAire.value_or(0);
+    const qint64 sepTitulo = fila->sepTitulo;
+    const bool vestidura = fila->esVestidura;
+    const QString ignorar = fila->ignorarSeparacion;
+    const int regla = fila->regla;
+    r.colocado = true;
+    // Placement. The separation lines of the song's artists go into Extra with it.
+    const QString cancion = QString::number(c.cancion);
+    QList<std::pair<int, TSeparacionArtista>> separaciones;
+    QStringList lineas;
+    if (!vestidura)
+        for (const TArtistaCancion& a : ArtistasDeCancion(c.cancion)) {
+            if (!a.separacion || EnLista(ignorar, QString::number(a.id)))
+                continue;
+            const TSeparacionArtista s =
+                ObtenerTiempoSeparacionDeArtistaDeAudio(c.cancion, a.id, categoria);
+            separaciones.append({a.id, s});
+            lineas << QStringLiteral("Separacion ") + a.nombre + QStringLiteral(" (") + s.origen +
+                          QStringLiteral("): ") +
+                          TiempoSQLDeSegundos(std::max<qint64>(s.segundos, 0));
+        }
+    const QString extra =
+        lineas.isEmpty() ? QString()
+                         : QStringLiteral(", Extra = CONCAT(IFNULL(Extra,''),IF(Extra IS "
+                                          "NULL,'','\\r\\n'),") +
+                               TextoSQL(lineas.join(QStringLiteral("\r\n"))) + QLatin1Char(')');
+    EjecutarSQL(
+        m_sesion,
+        QStringLiteral("UPDATE ") + r.wt + QStringLiteral(" SET ID_Evento = ") + cancion +
+            QStringLiteral(", ID_Cancion = ") + cancion +
+            QStringLiteral(", Tabla = 'audio', Clave = ") + TextoSQL(c.clave) +
+            QStringLiteral(", Interpretes = F_INTERPRETE_A_MOSTRAR_DE_AUDIO(") + cancion +
+            QStringLiteral("), Titulo = ") + TextoSQL(c.titulo) +
+            QStringLiteral(", Genero = F_GENERO_DE_AUDIO_POR_ROL(") + cancion +
+            QStringLiteral(",1), Duracion = ") +
+            TiempoSQL(std::max<qint64>(qRound64(c.duracion), 0)) + QStringLiteral(", Ritmo = ") +
+            (c.ritmo.isNull() ? QStringLiteral("NULL") : QString::number(c.ritmo.toInt())) +
+            QStringLiteral(", LastUsedAnterior = ") +
+            (c.lastUsed.isNull() || !c.lastUsed.toDateTime().isValid()
+                 ? QStringLiteral("NULL")
+                 : FechaHoraSQL(c.lastUsed.toDateTime())) +
+            QStringLiteral(", EdadAnterior = ") + QString::number(c.edad) +
+            QStringLiteral(", PuntoPisada = ") + QString::number(c.pisada, 'g', 17) +
+            QStringLiteral(", Cue = ") +
+            (c.cue.isNull() ? QStringLiteral("NULL") : QString::number(c.cue.toDouble(), 'g', 17)) +
+            QStringLiteral(", FadeTimeMS = ") +
+            (c.fade.isNull() ? QStringLiteral("NULL")
+                             : QString::number(c.fade.toDouble(), 'g', 17)) +
+            QStringLiteral(", PisadaVolAudioPrincipal = ") +
+            (c.volumen.isNull() ? QStringLiteral("100") : QString::number(c.volumen.toInt())) +
+            QStringLiteral(", Archivos = ") + QString::number(c.archivos) +
+            QStringLiteral(", OrdenProgramacion = ") + QString::number(m_orden) +
+            (m_entorno.depuracion ? QStringLiteral(", Qry = ") + TextoSQL(r.sql) : QString()) +
+            extra + QStringLiteral(" WHERE ID = ") + r.id);
+    fila->idEvento = c.cancion;
+    fila->audio = true;
+    fila->tabla = QStringLiteral("audio");
+    fila->titulo = c.titulo;
+    m_dm.ActualizarLastUsedDeAudioyAudiosDisponibles(m_sesion, int(c.fila), categoria, r.agrupar,
+                                                     hora, fecha, m_orden, Ahora());
+    DescontarDeTablaCategorias(c.cancion);
+    ++m_orden;
+    if (!vestidura) {
+        for (const auto& [artista, sep] : separaciones)
+            AgregarIDEnVentana(QStringLiteral("No_Artista"), artista, alAire - sep.segundos,
+                               alAire + sep.segundos, fecha);
+        if (sepTitulo > 0)
+            AgregarRestriccionEnVentana(QStringLiteral("No_Titulo"), c.titulo, true,
+                                        alAire - sepTitulo, alAire + sepTitulo, fecha);
+        AplicaReglasNoXDespuesDeY(c.cancion, hora, posicion, regla, fecha);
     }
 }

@@ -371,14 +371,16 @@ void TProgramadorAutomatico::AplicaRegla(const QString& p1, const QString& campo
     switch (tipo) {
     case 1:
         EjecutarSQL(m_sesion, QStringLiteral("UPDATE ") + wt +
-                                  QStringLiteral(" SET TiempoSepTitulo = ") + Hora(tiempo) +
+                                  QStringLiteral(" SET TiempoSepTitulo = ") +
+                                  TiempoSQL(std::max<qint64>(tiempo, 0)) +
                                   QStringLiteral(", TiempoSepTituloEsQuebrantable = ") +
                                   (quebrantable ? QStringLiteral("1") : QStringLiteral("0")) +
                                   QStringLiteral(" WHERE ") + clausula);
         break;
     case 2:
         EjecutarSQL(m_sesion, QStringLiteral("UPDATE ") + wt +
-                                  QStringLiteral(" SET TiempoSepArtistaRegla = ") + Hora(tiempo) +
+                                  QStringLiteral(" SET TiempoSepArtistaRegla = ") +
+                                  TiempoSQL(std::max<qint64>(tiempo, 0)) +
                                   QStringLiteral(" WHERE ") + clausula);
         break;
     case 4: {
@@ -401,10 +403,10 @@ QString TProgramadorAutomatico::NombreDeRol(int rol)
     auto it = m_nombresRoles.find(rol);
     if (it == m_nombresRoles.end())
         it = m_nombresRoles.insert(
-            rol, Valor(m_sesion,
-                       QStringLiteral("SELECT Nombre FROM RolesArtistas WHERE ID = ") +
-                           QString::number(rol),
-                       QString())
+            rol, ObtenerValorSQL(m_sesion,
+                                 QStringLiteral("SELECT Nombre FROM RolesArtistas WHERE ID = ") +
+                                     QString::number(rol),
+                                 {}, QString())
                      .toString());
     return *it;
 }
@@ -446,7 +448,7 @@ void TProgramadorAutomatico::AplicaReglaDeAyer(int hora, int horas, const QStrin
               QStringLiteral(" IS NULL");
         caption = canonico;
     }
-    const QVariant valores = Valor(m_sesion, sql);
+    const QVariant valores = ObtenerValorSQL(m_sesion, sql);
     if (!valores.isValid() || valores.toString().isEmpty())
         return;
     AgregarRestriccionesACampoPorClausula(
@@ -481,8 +483,8 @@ bool TProgramadorAutomatico::AudioContieneRestriccionEnBD(int cancion, const QSt
     if (canonico.startsWith(QLatin1String("ROL"), Qt::CaseInsensitive)) {
         if (!ProgSQL::EsEntero(valor.trimmed()))
             return false;
-        return Existe(m_sesion,
-                      QStringLiteral("SELECT 1 FROM AudioArtistas ai WHERE ai.ID_Audio = ") +
+        return ExisteFilaSQL(
+            m_sesion, QStringLiteral("SELECT 1 FROM AudioArtistas ai WHERE ai.ID_Audio = ") +
                           QString::number(cancion) + QStringLiteral(" AND ai.ID_RolArtista = ") +
                           QString::number(canonico.mid(3).toInt()) +
                           QStringLiteral(" AND ai.ID_Artista = ") + valor.trimmed() +
@@ -493,8 +495,8 @@ bool TProgramadorAutomatico::AudioContieneRestriccionEnBD(int cancion, const QSt
         canonico.compare(QLatin1String("ID_CodigoSonoro"), Qt::CaseInsensitive) == 0
             ? QStringLiteral("acs.ID_CodigoSonoro")
             : QStringLiteral("a.") + Columna(canonico);
-    return Existe(m_sesion,
-                  QStringLiteral("SELECT 1 FROM Audio a LEFT JOIN audiocodigossonoros acs ON "
+    return ExisteFilaSQL(
+        m_sesion, QStringLiteral("SELECT 1 FROM Audio a LEFT JOIN audiocodigossonoros acs ON "
                                  "acs.ID_Audio = a.ID WHERE a.ID = ") +
                       QString::number(cancion) + QStringLiteral(" AND ") + expr +
                       QStringLiteral(" = ") + TextoSQL(valor) + QStringLiteral(" LIMIT 1"));

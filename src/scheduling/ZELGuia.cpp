@@ -8,6 +8,7 @@
 #include "TsmNetshare.h"
 #include "TsmStrings.h"
 #include "tsmExcepciones.h"
+#include "tsmFechas.h"
 #include "tsmUtils.h"
 
 #include <QDir>
@@ -15,8 +16,6 @@
 #include <QTemporaryFile>
 
 namespace {
-
-const char* const kDias[7] = {"Lun", "Mar", "Mie", "Jue", "Vie", "Sab", "Dom"};
 
 QString Texto(TTSMZQuery& q, const QString& campo, bool recortar = true)
 {
@@ -88,8 +87,8 @@ void TGuiaDiaria::CargarConfiguracion()
         c.CodificarUTF8 = Booleano(r, QStringLiteral("CodificarUTF8"));
         for (int d = 0; d < 7; ++d)
             for (int h = 0; h < 24; ++h) {
-                const QString sufijo = QString::fromLatin1(kDias[d]) +
-                                       QStringLiteral("%1").arg(h, 2, 10, QLatin1Char('0'));
+                const QString sufijo =
+                    NombreCortoDelDia(d) + QStringLiteral("%1").arg(h, 2, 10, QLatin1Char('0'));
                 c.Entrada[d][h] = Booleano(r, QStringLiteral("Entrada") + sufijo);
                 c.Salida[d][h] = Booleano(r, QStringLiteral("Salida") + sufijo);
             }
@@ -243,10 +242,10 @@ bool TGuiaDiaria::Generar(int opciones, const QDate& fecha)
 
 // ---- Keys of the day in the booth's catalogue ------------------------------------------------
 
-bool ExisteClaveEnCabina(const QString& clave, TZConnection* conexion,
+bool ExisteClaveEnCabina(const QString& clave, TZConnection* coneccion,
                          const QString& computadoraKestro)
 {
-    auto q = AbrirQry(conexion,
+    auto q = AbrirQry(coneccion,
                       QStringLiteral("SELECT Clave, Archivo, Texto FROM Audio WHERE Clave = ") +
                           TextoSQL(clave) + QStringLiteral(" LIMIT 1"));
     if (q->IsEmpty())
@@ -266,7 +265,7 @@ bool ExisteClaveEnCabina(const QString& clave, TZConnection* conexion,
 }
 
 void VerificarClavesEnCabina(const QString& host, QString& lista, const QDate& fecha,
-                             TZConnection* conexionZel, const QString& baseDatosKestro)
+                             TZConnection* coneccionZel, const QString& baseDatosKestro)
 {
     lista.clear();
     auto kestro = NuevaConeccion(host, baseDatosKestro, UsuarioBD(), PasswordBD(), 2, false);
@@ -277,7 +276,7 @@ void VerificarClavesEnCabina(const QString& host, QString& lista, const QDate& f
     QStringList claves;
     {
         auto q = AbrirQry(
-            conexionZel ? conexionZel : ConeccionGlobal,
+            coneccionZel ? coneccionZel : ConeccionGlobal,
             QStringLiteral("SELECT DISTINCT Clave FROM programaciones WHERE DATE(fecha) = ") +
                 FechaSQL(fecha));
         for (q->First(); !q->Eof(); q->Next()) {

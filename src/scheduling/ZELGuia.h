@@ -169,7 +169,7 @@ bool GenerarGuia(int opciones, const QDate& fecha);
 // Keys of the day that the main playout computer's catalogue lacks, separated by commas; a
 // connection failure puts its message in their place.
 void VerificarClavesEnCabina(const QString& host, QString& lista, const QDate& fecha,
-                             TZConnection* conexionZel = nullptr,
+                             TZConnection* coneccionZel = nullptr,
                              const QString& baseDatosKestro = QStringLiteral("Kestro"));
-bool ExisteClaveEnCabina(const QString& clave, TZConnection* conexion,
+bool ExisteClaveEnCabina(const QString& clave, TZConnection* coneccion,
                          const QString& computadoraKestro);

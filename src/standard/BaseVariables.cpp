@@ -41,3 +41,8 @@ int PuertoBD()
     const int p = LeerDB(QStringLiteral("PORT"), 3306).toInt(&ok);
     return ok && p > 0 ? p : 3306;
 }
+
+QString ValorINIDB(const QString& llave, const QString& porDefecto)
+{
+    return LeerDB(llave, porDefecto).toString();
+}

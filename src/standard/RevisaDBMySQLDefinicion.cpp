@@ -1,8 +1,8 @@
 // Building definitions and reading their lines: no database work here.
 #include "RevisaDBMySQL.h"
 
+#include "TsmDBUtils.h"
 #include "TsmStrings.h"
-#include "tsmDebugUtils.h"
 #include "tsmExcepciones.h"
 
 #include <algorithm>
@@ -83,9 +83,8 @@ void TDBObjectDefinition::IniciarTabla(const QString& nombre, int banderas, bool
     Inicializar();
     Tipo = todbTabla;
     Nombre = nombre;
-    const bool temporalDeVerdad = temporal && !IsDebugMode();
-    Add(QStringLiteral("CREATE") + (temporalDeVerdad ? QStringLiteral(" TEMPORARY") : QString()) +
-        QStringLiteral(" TABLE ") + nombre + QStringLiteral(" ("));
+    Add(QStringLiteral("CREATE ") + (temporal ? TemporalSalvoDepuracion() : QString()) +
+        QStringLiteral("TABLE ") + nombre + QStringLiteral(" ("));
     AgregarCamposEstandar(banderas);
 }
 

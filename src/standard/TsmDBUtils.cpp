@@ -36,12 +36,28 @@ qint64 SegundosDeTiempoSQL(const QString& tiempo)
 QString TiempoSQLDeSegundos(qint64 segundos)
 {
     const bool negativo = segundos < 0;
-    const qint64 s = negativo ? -segundos : segundos;
+    // The magnitude without overflow, even for the smallest qint64.
+    const quint64 s = negativo ? 0 - quint64(segundos) : quint64(segundos);
     return QStringLiteral("%1%2:%3:%4")
         .arg(negativo ? QStringLiteral("-") : QString())
         .arg(s / 3600, 2, 10, QLatin1Char('0'))
         .arg((s / 60) % 60, 2, 10, QLatin1Char('0'))
         .arg(s % 60, 2, 10, QLatin1Char('0'));
+}
+
+QString TiempoSQL(qint64 segundos)
+{
+    return QLatin1Char('\'') + TiempoSQLDeSegundos(segundos) + QLatin1Char('\'');
+}
+
+QString TemporalSalvoDepuracion(bool depuracion)
+{
+    return depuracion ? QString() : QStringLiteral("TEMPORARY ");
+}
+
+QString TemporalSalvoDepuracion()
+{
+    return TemporalSalvoDepuracion(IsDebugMode());
 }
 
 bool EsIdentificadorSQLValido(const QString& nombre)
@@ -218,7 +234,7 @@ QVariant ObtenerValorSQL(TZConnection* coneccion, const QString& sql, const QStr
     auto q = AbrirQry(coneccion, sql);
     if (q->IsEmpty())
         return porDefecto;
-    const TField f = q->FieldByName(campo);
+    const TField f = campo.isEmpty() ? q->Fields(0) : q->FieldByName(campo);
     return f.IsNull() ? porDefecto : f.AsVariant();
 }
 
@@ -232,6 +248,11 @@ int ObtenerEnteroSQL(TZConnection* coneccion, const QString& sql, const QString&
     if (!ok)
         throw EConvertError(QStringLiteral("'%1' no es un valor entero válido").arg(v.toString()));
     return r;
+}
+
+bool ExisteFilaSQL(TZConnection* coneccion, const QString& sql)
+{
+    return !AbrirQry(coneccion, sql)->IsEmpty();
 }
 
 QVariant ObtenerCampoSQL(TZConnection* coneccion, const QString& sql, const QString& campo)

@@ -174,6 +174,7 @@ public:
     int RecordCount() const;
     // 1-based position of the current row; 0 when there is none.
     int RecNo() const;
+    // Moves to the n-th row the filter accepts (without a filter, in constant time).
     void SetRecNo(int n);
     bool IsEmpty() const { return RecordCount() == 0; }
     // Moves to the first row whose field equals the value (numbers compared as numbers, texts
@@ -208,18 +209,47 @@ public:
     bool Modificado(int col) const;
 
     // Filtering: with Filtered on, navigation and RecordCount see only rows the filter accepts.
-    void SetFilter(std::function<bool(TDataSet&)> f) { m_filtro = std::move(f); }
+    // Views are refreshed when the filter changes while it is on.
+    void SetFilter(std::function<bool(TDataSet&)> f);
     bool Filtered() const { return m_filtrado; }
     void SetFiltered(bool f);
 
-    // Grids watching the dataset stop refreshing while controls are disabled.
+    // Grids watching the dataset stop refreshing while controls are disabled: no change signal
+    // is sent, and enabling them again sends Refrescado when anything changed meanwhile.
     void DisableControls() { ++m_controlesDeshabilitados; }
-    void EnableControls()
-    {
-        if (m_controlesDeshabilitados > 0)
-            --m_controlesDeshabilitados;
-    }
+    void EnableControls();
     bool ControlsDisabled() const { return m_controlesDeshabilitados > 0; }
+
+    // Rows by their position among all rows held (0-based, filter ignored), for views. Reading
+    // neither moves the cursor nor posts an edit; a row being edited reads as last posted.
+    int NumeroDeFilas() const { return Active() ? m_nFilas : 0; }
+    // NULL (invalid) for a row or column out of range.
+    const QVariant& ValorEnFila(int fila, int col) const;
+    // A number that names the row for as long as the dataset stays open (rows inserted later get
+    // higher numbers; a deleted row's number is never reused while open).
+    quint64 IdDeFila(int fila) const;
+    // The row that carries the number; -1 when it is gone.
+    int FilaDeId(quint64 id) const;
+    // The filter accepts the row (always true without Filtered).
+    bool FilaAceptada(int fila);
+    // The row under the cursor; -1 when there is none.
+    int FilaActual() const { return Active() ? m_actual : -1; }
+    // Moves the cursor to the row (posting a pending edit first, like any move).
+    void IrAFila(int fila);
+
+signals:
+    void Abierto();
+    // Before the rows of an open dataset are dropped, and after.
+    void Cerrando();
+    void Cerrado();
+    // The rows were read again or changed while controls were disabled: views read everything anew.
+    void Refrescado();
+    void FilaPorInsertar(int fila);
+    void FilaInsertada(int fila);
+    void FilaCambiada(int fila);
+    void FilaPorBorrar(int fila);
+    void FilaBorrada(int fila);
+    void EstadoCambiado(TDataSetState estado);
 
 protected:
     // Fills definitions and rows; the default keeps the definitions and starts empty.
@@ -242,6 +272,9 @@ private:
     const QVariant* Fila(int fila) const { return m_filas.data() + size_t(fila) * m_defs.size(); }
     bool Visible(int fila);
     void RevisarActivo() const;
+    void PonerEstado(TDataSetState estado);
+    // True when views should hear of a change now; otherwise remembers to refresh them later.
+    bool Avisar();
     void RevisarCursor() const;
 
     TDataSetState m_estado = TDataSetState::dsInactive;
@@ -253,6 +286,10 @@ private:
     std::function<bool(TDataSet&)> m_filtro;
     bool m_filtrado = false;
     int m_controlesDeshabilitados = 0;
+    bool m_refrescoPendiente = false;
+    int m_silencio = 0;         // inside Refresh: one Refrescado at the end
+    std::vector<quint64> m_ids; // one per row, ascending
+    quint64 m_siguienteId = 1;
 };
 
 // An in-memory dataset: fields from AgregarCampo, rows from Append/Post.
@@ -315,8 +352,17 @@ private:
 // Seconds of a MySQL TIME text ("838:59:59", "-01:30:00", "12:00:00.5" -> 43200); 0 when empty.
 // The one routine through which times and durations are read.
 qint64 SegundosDeTiempoSQL(const QString& tiempo);
-// "HH:MM:SS" for a number of seconds (hours may exceed 24; negative gives a leading "-").
+// "HH:MM:SS" for a number of seconds: hours may exceed 24 and a negative number gives a leading
+// "-" ("-00:00:05"), as MySQL writes and reads TIME values. Callers for which a negative time
+// means nothing (durations, separations) pass std::max(segundos, 0).
 QString TiempoSQLDeSegundos(qint64 segundos);
+// The same quoted for SQL: 'HH:MM:SS'.
+QString TiempoSQL(qint64 segundos);
+
+// "TEMPORARY " for a work table; nothing in debug mode, where the table stays to be looked at.
+// Without an argument, debug mode is IsDebugMode().
+QString TemporalSalvoDepuracion(bool depuracion);
+QString TemporalSalvoDepuracion();
 
 // Identifiers that come from data (database, table, collation names) are checked before they
 // enter SQL: ASCII letters, digits, "_" and "$", 1 to 64 characters, not only digits.
@@ -365,11 +411,15 @@ qint64 EjecutarSQL(TZConnection* coneccion, const QString& sql, const QString& a
 void EjecutarSQLEnNuevaConeccion(const QString& host, const QString& bd, const QString& usuario,
                                  const QString& sql, const QString& password);
 
-// The named field of the first row; the default when there is no row or it is NULL.
-QVariant ObtenerValorSQL(TZConnection* coneccion, const QString& sql, const QString& campo,
+// The named field of the first row (the first column when `campo` is empty); the default when
+// there is no row or it is NULL.
+QVariant ObtenerValorSQL(TZConnection* coneccion, const QString& sql, const QString& campo = {},
                          const QVariant& porDefecto = QVariant());
-int ObtenerEnteroSQL(TZConnection* coneccion, const QString& sql, const QString& campo,
+// The same as a whole number; raises EConvertError when the value is not one.
+int ObtenerEnteroSQL(TZConnection* coneccion, const QString& sql, const QString& campo = {},
                      int porDefecto = 0);
+// Whether the query returns a row.
+bool ExisteFilaSQL(TZConnection* coneccion, const QString& sql);
 // The named field of the first row; invalid (NULL) when there is no row.
 QVariant ObtenerCampoSQL(TZConnection* coneccion, const QString& sql, const QString& campo);
 

@@ -229,6 +229,33 @@ void TDataSet::RevisarCursor() const
         throw EDatabaseError(ConNombre(QStringLiteral("No hay un registro actual")));
 }
 
+void TDataSet::PonerEstado(TDataSetState estado)
+{
+    if (m_estado == estado)
+        return;
+    m_estado = estado;
+    emit EstadoCambiado(estado);
+}
+
+bool TDataSet::Avisar()
+{
+    if (m_controlesDeshabilitados > 0 || m_silencio > 0) {
+        m_refrescoPendiente = true;
+        return false;
+    }
+    return true;
+}
+
+void TDataSet::EnableControls()
+{
+    if (m_controlesDeshabilitados > 0)
+        --m_controlesDeshabilitados;
+    if (m_controlesDeshabilitados == 0 && m_silencio == 0 && m_refrescoPendiente) {
+        m_refrescoPendiente = false;
+        emit Refrescado();
+    }
+}
+
 void TDataSet::Open()
 {
     if (Active())
@@ -237,20 +264,69 @@ void TDataSet::Open()
     m_nFilas = 0;
     InternalOpen();
     ReindexarCampos();
+    m_ids.resize(size_t(m_nFilas));
+    for (quint64& id : m_ids)
+        id = m_siguienteId++;
     m_estado = TDataSetState::dsBrowse;
     First();
+    emit EstadoCambiado(m_estado);
+    if (Avisar())
+        emit Abierto();
 }
 
 void TDataSet::Close()
 {
+    const bool avisar = Active() && Avisar();
+    if (avisar)
+        emit Cerrando();
+    const bool cambia = m_estado != TDataSetState::dsInactive;
     m_estado = TDataSetState::dsInactive;
     m_filas.clear();
     m_filas.shrink_to_fit();
     m_nFilas = 0;
+    m_ids.clear();
+    m_ids.shrink_to_fit();
     m_actual = -1;
     m_eof = m_bof = true;
     m_buffer.clear();
     m_modificados.clear();
+    if (cambia)
+        emit EstadoCambiado(m_estado);
+    if (avisar)
+        emit Cerrado();
+}
+
+const QVariant& TDataSet::ValorEnFila(int fila, int col) const
+{
+    if (!Active() || fila < 0 || fila >= m_nFilas || col < 0 || col >= FieldCount())
+        return kNulo;
+    return Fila(fila)[col];
+}
+
+quint64 TDataSet::IdDeFila(int fila) const
+{
+    if (!Active() || fila < 0 || fila >= m_nFilas)
+        return 0;
+    return m_ids[size_t(fila)];
+}
+
+int TDataSet::FilaDeId(quint64 id) const
+{
+    auto it = std::lower_bound(m_ids.begin(), m_ids.end(), id);
+    if (it == m_ids.end() || *it != id)
+        return -1;
+    return int(it - m_ids.begin());
+}
+
+void TDataSet::IrAFila(int fila)
+{
+    RevisarActivo();
+    if (fila < 0 || fila >= m_nFilas)
+        throw EDatabaseError(ConNombre(QStringLiteral("Registro fuera de rango (%1)").arg(fila)));
+    if (m_estado != TDataSetState::dsBrowse)
+        Post();
+    m_actual = fila;
+    m_eof = m_bof = false;
 }
 
 void TDataSet::ReindexarCampos()
@@ -350,6 +426,22 @@ void TDataSet::SetFiltered(bool f)
     m_filtrado = f;
     if (Active() && m_estado == TDataSetState::dsBrowse)
         First();
+    if (Active() && Avisar())
+        emit Refrescado();
+}
+
+void TDataSet::SetFilter(std::function<bool(TDataSet&)> f)
+{
+    m_filtro = std::move(f);
+    if (m_filtrado && Active() && Avisar())
+        emit Refrescado();
+}
+
+bool TDataSet::FilaAceptada(int fila)
+{
+    if (!Active() || fila < 0 || fila >= m_nFilas)
+        return false;
+    return Visible(fila);
 }
 
 void TDataSet::First()
@@ -450,9 +542,37 @@ int TDataSet::RecNo() const
 
 void TDataSet::SetRecNo(int n)
 {
+    // Ends where First() followed by n - 1 calls of Next() would: past the last row, on the last
+    // row with Eof set.
     First();
-    for (int i = 1; i < n && !m_eof; ++i)
-        Next();
+    if (n <= 1 || m_actual < 0)
+        return;
+    const int primero = m_actual;
+    int destino = -1;
+    int ultimo = m_actual;
+    if (!m_filtrado || !m_filtro) {
+        destino = n <= m_nFilas ? n - 1 : -1;
+        ultimo = m_nFilas - 1;
+    } else {
+        int visto = 0;
+        for (int i = 0; i < m_nFilas; ++i)
+            if (Visible(i)) {
+                ultimo = i;
+                if (++visto == n) {
+                    destino = i;
+                    break;
+                }
+            }
+    }
+    if (destino >= 0) {
+        m_actual = destino;
+        m_bof = false;
+        m_eof = false;
+    } else {
+        m_actual = ultimo;
+        m_bof = ultimo == primero;
+        m_eof = true;
+    }
 }
 
 bool TDataSet::Locate(const QString& campo, const QVariant& valor)
@@ -481,10 +601,25 @@ bool TDataSet::Locate(const QString& campo, const QVariant& valor)
 void TDataSet::Refresh()
 {
     const int n = RecNo();
-    Close();
-    Open();
+    ++m_silencio;
+    try {
+        Close();
+        Open();
+    } catch (...) {
+        --m_silencio;
+        if (Avisar()) {
+            m_refrescoPendiente = false;
+            emit Refrescado();
+        }
+        throw;
+    }
+    --m_silencio;
     if (n > 1)
         SetRecNo(n);
+    if (Avisar()) {
+        m_refrescoPendiente = false;
+        emit Refrescado();
+    }
 }
 
 void TDataSet::Append()
@@ -494,7 +629,7 @@ void TDataSet::Append()
         Post();
     m_buffer.assign(m_defs.size(), QVariant());
     m_modificados.assign(m_defs.size(), false);
-    m_estado = TDataSetState::dsInsert;
+    PonerEstado(TDataSetState::dsInsert);
 }
 
 void TDataSet::Edit()
@@ -509,7 +644,7 @@ void TDataSet::Edit()
     const QVariant* fila = Fila(m_actual);
     m_buffer.assign(fila, fila + m_defs.size());
     m_modificados.assign(m_defs.size(), false);
-    m_estado = TDataSetState::dsEdit;
+    PonerEstado(TDataSetState::dsEdit);
 }
 
 void TDataSet::Post()
@@ -521,18 +656,30 @@ void TDataSet::Post()
     const size_t n = m_defs.size();
     if (nuevo) {
         GrabarRegistro(true, m_buffer, nullptr, m_modificados);
+        const bool avisar = Avisar();
+        if (avisar)
+            emit FilaPorInsertar(m_nFilas);
         for (size_t c = 0; c < n; ++c)
             m_filas.push_back(std::move(m_buffer[c]));
+        m_ids.push_back(m_siguienteId++);
         m_actual = m_nFilas++;
-    } else {
-        const std::vector<QVariant> originales(Fila(m_actual), Fila(m_actual) + n);
-        GrabarRegistro(false, m_buffer, &originales, m_modificados);
-        std::move(m_buffer.begin(), m_buffer.end(), m_filas.begin() + ptrdiff_t(m_actual * n));
+        m_buffer.clear();
+        m_modificados.clear();
+        m_eof = m_bof = false;
+        PonerEstado(TDataSetState::dsBrowse);
+        if (avisar)
+            emit FilaInsertada(m_actual);
+        return;
     }
+    const std::vector<QVariant> originales(Fila(m_actual), Fila(m_actual) + n);
+    GrabarRegistro(false, m_buffer, &originales, m_modificados);
+    std::move(m_buffer.begin(), m_buffer.end(), m_filas.begin() + ptrdiff_t(m_actual * n));
     m_buffer.clear();
     m_modificados.clear();
-    m_estado = TDataSetState::dsBrowse;
     m_eof = m_bof = false;
+    PonerEstado(TDataSetState::dsBrowse);
+    if (Avisar())
+        emit FilaCambiada(m_actual);
 }
 
 void TDataSet::Cancel()
@@ -541,7 +688,7 @@ void TDataSet::Cancel()
         return;
     m_buffer.clear();
     m_modificados.clear();
-    m_estado = TDataSetState::dsBrowse;
+    PonerEstado(TDataSetState::dsBrowse);
 }
 
 void TDataSet::Delete()
@@ -558,8 +705,13 @@ void TDataSet::Delete()
     const size_t n = m_defs.size();
     const std::vector<QVariant> valores(Fila(m_actual), Fila(m_actual) + n);
     BorrarRegistro(valores);
+    const bool avisar = Avisar();
+    const int borrada = m_actual;
+    if (avisar)
+        emit FilaPorBorrar(borrada);
     m_filas.erase(m_filas.begin() + ptrdiff_t(m_actual * n),
                   m_filas.begin() + ptrdiff_t((m_actual + 1) * n));
+    m_ids.erase(m_ids.begin() + m_actual);
     --m_nFilas;
     // The cursor goes to the following row, or the last one.
     const int desde = m_actual;
@@ -577,4 +729,6 @@ void TDataSet::Delete()
             }
     m_eof = m_actual < 0 || desde >= m_nFilas;
     m_bof = m_actual < 0;
+    if (avisar)
+        emit FilaBorrada(borrada);
 }

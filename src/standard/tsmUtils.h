@@ -291,6 +291,11 @@ void BorrarDirectorio(const QString& carpeta);
 int EjecutarProceso(const QString& programa, const QStringList& argumentos, int limiteMs = -1,
                     QByteArray* salida = nullptr);
 
+// A desktop launcher for the file ("<name>.desktop" in the desktop folder, or in the folder
+// given), starting it in its own folder, unless a launcher of that name exists; true only when
+// it was made now. System errors raise EInOutError.
+bool CrearAccesoDirecto(const QString& archivo, const QString& carpetaEscritorio = {});
+
 // ---------------------------------------------------------------------------------------------
 // 7z archives.
 
@@ -309,9 +314,9 @@ bool Extraer7Zip(const QString& archivo, const QString& carpeta, bool mostrarMen
 // Progress of a compression: bytes done and total; returning false cancels (EAbort).
 using TProgresoCompresion = std::function<bool(qint64 hecho, qint64 total)>;
 enum class TNivelCompresion { Rapida, Normal, Maxima };
-// Writes a solid 7z archive (LZMA) holding the files, each stored by its file name only; an
-// existing archive is replaced only once the new one is complete (through the safe writer).
-// Raises EInOutError on failure
+// Writes a solid 7z archive (LZMA) holding the files, each stored by its file name only, through
+// the safe writer: an existing archive is replaced only once the new one is complete, and a
+// failure or a cancellation leaves no partial file. Raises EInOutError on failure
 // (two files of the same name, a file that cannot be read, the archive that cannot be written).
 void Comprimir7Zip(const QString& archivo, const QStringList& archivos,
                    TNivelCompresion nivel = TNivelCompresion::Rapida,

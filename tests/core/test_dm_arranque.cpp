@@ -2,6 +2,7 @@
 
 #include "TDialogosGuion.h"
 #include "TsmDBUtils.h"
+#include "UDPIDAnswer.h"
 #include "ZELUtils.h"
 #include "ZelTestEnv.h"
 #include "tsmCodec1252.h"
@@ -75,6 +76,9 @@ TEST_F(ZelDmTest, ArranqueCompletaLaEstacion)
     EXPECT_EQ(Valor("SELECT COUNT(*) FROM ProcesosBloqueados").toInt(), 0);
     EXPECT_EQ(dm->DuracionComerciales, 120);
     EXPECT_EQ(dm->DiasMantenerProgramacion, 60);
+    // The identification answer reports the open broadcaster's database.
+    EXPECT_EQ(BDUDPID, ventanas.host + u':' + NombreBD());
+    BDUDPID.clear();
 }
 
 TEST_F(ZelDmTest, ArranqueTerminaSinEleccionOSinSesion)

@@ -152,7 +152,7 @@ protected:
             r << QStringLiteral("%1/%2 %3 %4 %5 %6 %7")
                      .arg(q.value(0).toInt())
                      .arg(q.value(1).toInt())
-                     .arg(q.value(2).toString(), ProgSQL::TextoHora(q.value(3).toLongLong()))
+                     .arg(q.value(2).toString(), TiempoSQLDeSegundos(q.value(3).toLongLong()))
                      .arg(q.value(4).toInt())
                      .arg(q.value(5).toString(), q.value(6).toString());
         return r;

@@ -2,6 +2,7 @@
 #include "TsmDBUtils.h"
 #include "ZelTestDb.h"
 #include "ZelTestEnv.h"
+#include "tsmDebugUtils.h"
 #include "tsmExcepciones.h"
 #include "tsmPlatform.h"
 
@@ -13,6 +14,8 @@
 #include <QSqlDatabase>
 
 #include <gtest/gtest.h>
+
+#include <limits>
 
 namespace {
 
@@ -142,6 +145,14 @@ TEST_F(DBUtils, NuevaConeccionPoneElTimeOutSoloCuandoSeDa)
 
 TEST_F(DBUtils, SentenciaFallidaEscribeElArchivoYPasaElErrorOriginal)
 {
+    // Failure files are named by the millisecond: a stopped clock puts both failures in the
+    // same one, and each still keeps its own file.
+    const QDateTime instante = QDateTime::currentDateTime();
+    EstablecerRelojDebug([instante] { return instante; });
+    struct TRestaurarReloj
+    {
+        ~TRestaurarReloj() { EstablecerRelojDebug(nullptr); }
+    } restaurar;
     const QString sql = QStringLiteral("SELECT *\nFROM NoExiste");
     try {
         AbrirQry(Coneccion(), sql);
@@ -159,7 +170,10 @@ TEST_F(DBUtils, SentenciaFallidaEscribeElArchivoYPasaElErrorOriginal)
 
     EXPECT_THROW(EjecutarSQL(Coneccion(), QStringLiteral("UPDATE NoExiste SET a = 1")),
                  EDatabaseError);
-    EXPECT_EQ(ArchivosDeErrorSQL().size(), 2);
+    const QStringList dos = ArchivosDeErrorSQL();
+    ASSERT_EQ(dos.size(), 2);
+    EXPECT_TRUE(dos.contains(archivos[0]));
+    EXPECT_TRUE(Leer(archivos[0]).startsWith(sql)); // the first one is not overwritten
 }
 
 TEST_F(DBUtils, SiNoSePuedeEscribirElArchivoDeFallaSigueElErrorDeLaBase)
@@ -359,6 +373,25 @@ TEST_F(DBUtils, ObtenerValorEnteroYCampo)
             .toString(),
         QStringLiteral("x"));
     EXPECT_THROW(ObtenerCampoSQL(c, sinFilas, QStringLiteral("Otro")), EDatabaseError);
+    // Without a field name: the first column.
+    const QString dos = QStringLiteral("SELECT T, V FROM t WHERE ID = 2");
+    EXPECT_EQ(ObtenerValorSQL(c, dos).toString(), QStringLiteral("abc"));
+    EXPECT_EQ(ObtenerValorSQL(c, QStringLiteral("SELECT V, T FROM t WHERE ID = 1"), {}, 7).toInt(),
+              7);
+    EXPECT_FALSE(ObtenerValorSQL(c, sinFilas).isValid());
+    EXPECT_EQ(ObtenerEnteroSQL(c, QStringLiteral("SELECT V, T FROM t WHERE ID = 2")), 42);
+    EXPECT_EQ(ObtenerEnteroSQL(c, sinFilas, {}, -1), -1);
+    EXPECT_THROW(ObtenerEnteroSQL(c, dos), EConvertError);
+}
+
+TEST_F(DBUtils, ExisteFilaSQL)
+{
+    Sql(QStringLiteral("CREATE TABLE t (ID INT, V INT)"));
+    Sql(QStringLiteral("INSERT INTO t VALUES (1, NULL)"));
+    TZConnection* c = Coneccion();
+    EXPECT_TRUE(ExisteFilaSQL(c, QStringLiteral("SELECT V FROM t WHERE ID = 1"))); // NULL is a row
+    EXPECT_FALSE(ExisteFilaSQL(c, QStringLiteral("SELECT V FROM t WHERE ID = 2")));
+    EXPECT_THROW(ExisteFilaSQL(c, QStringLiteral("SELECT V FROM no_hay")), EDatabaseError);
 }
 
 TEST_F(DBUtils, UnQueryNoSobreviveEnSilencioASuConexion)
@@ -503,9 +536,43 @@ TEST(DBUtilsPuras, SegundosDeTiempoSQL)
     for (const Caso& k : casos)
         EXPECT_EQ(SegundosDeTiempoSQL(QString::fromLatin1(k.texto)), k.segundos) << k.texto;
     EXPECT_THROW(SegundosDeTiempoSQL(QStringLiteral("ab:cd")), EConvertError);
-    EXPECT_EQ(TiempoSQLDeSegundos(90000), QStringLiteral("25:00:00"));
-    EXPECT_EQ(TiempoSQLDeSegundos(-5400), QStringLiteral("-01:30:00"));
-    EXPECT_EQ(TiempoSQLDeSegundos(59), QStringLiteral("00:00:59"));
+}
+
+struct TCasoTiempo
+{
+    qint64 segundos;
+    const char* texto;
+};
+// Hours past 24 and negative times, as MySQL's TIME takes them (-838:59:59 to 838:59:59).
+const TCasoTiempo kCasosTiempo[] = {
+    {0, "00:00:00"},      {59, "00:00:59"},      {3723, "01:02:03"},     {90000, "25:00:00"},
+    {359999, "99:59:59"}, {360000, "100:00:00"}, {3020399, "838:59:59"}, {-1, "-00:00:01"},
+    {-59, "-00:00:59"},   {-5400, "-01:30:00"},  {-90061, "-25:01:01"},  {-3020399, "-838:59:59"}};
+
+TEST(DBUtilsPuras, TiempoSQLDeSegundos)
+{
+    for (const TCasoTiempo& k : kCasosTiempo) {
+        EXPECT_EQ(TiempoSQLDeSegundos(k.segundos), QString::fromLatin1(k.texto)) << k.segundos;
+        EXPECT_EQ(TiempoSQL(k.segundos),
+                  QLatin1Char('\'') + QString::fromLatin1(k.texto) + QLatin1Char('\''));
+        EXPECT_EQ(SegundosDeTiempoSQL(TiempoSQLDeSegundos(k.segundos)), k.segundos);
+    }
+    // The extremes of qint64 do not overflow.
+    EXPECT_EQ(TiempoSQLDeSegundos(std::numeric_limits<qint64>::min()),
+              QStringLiteral("-2562047788015215:30:08"));
+    EXPECT_EQ(TiempoSQLDeSegundos(std::numeric_limits<qint64>::max()),
+              QStringLiteral("2562047788015215:30:07"));
+}
+
+TEST_F(DBUtils, TiempoSQLLoLeeElServidorComoTIME)
+{
+    TZConnection* c = Coneccion();
+    for (const TCasoTiempo& k : kCasosTiempo)
+        EXPECT_EQ(ObtenerValorSQL(c, QStringLiteral("SELECT TIME_TO_SEC(CAST(%1 AS TIME))")
+                                         .arg(TiempoSQL(k.segundos)))
+                      .toLongLong(),
+                  k.segundos)
+            << k.texto;
 }
 
 TEST(DBUtilsPuras, IdentificadoresSQL)
@@ -528,10 +595,20 @@ TEST(BaseVariablesPrueba, CuentaYPuertoDelArchivoINI)
     EXPECT_TRUE(UsuarioActual.isEmpty());
     EXPECT_TRUE(SubLlaveRegistro.isEmpty());
 
+    // Without the INI file: the defaults. The file is put back for the tests that follow.
+    QByteArray ini;
+    {
+        QFile f(ObtenerArchivoINI());
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        ini = f.readAll();
+    }
     QFile::remove(ObtenerArchivoINI());
     EXPECT_EQ(UsuarioBD(), QStringLiteral("tezmo"));
     EXPECT_EQ(PasswordBD(), QStringLiteral("14abr63"));
     EXPECT_EQ(PuertoBD(), 3306);
+    QFile f(ObtenerArchivoINI());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(ini);
 }
 
 TEST_F(DBUtils, ProcedimientoQueDevuelveFilasNoDesincronizaLaConexion)

@@ -1,15 +1,15 @@
 #include "TDialogosVentanas.h"
 
+#include "ViewStringListFrm.h"
 #include "ZelVersion.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
-#include <QInputDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -44,8 +44,8 @@ struct TBotonQt
 const TBotonQt kBotones[] = {
     {mbYes, QMessageBox::Yes, mrYes, "&Sí"},
     {mbNo, QMessageBox::No, mrNo, "&No"},
-    {mbOK, QMessageBox::Ok, mrOk, "Aceptar"},
-    {mbCancel, QMessageBox::Cancel, mrCancel, "Cancelar"},
+    {mbOK, QMessageBox::Ok, mrOk, "&Aceptar"},
+    {mbCancel, QMessageBox::Cancel, mrCancel, "&Cancelar"},
     {mbAbort, QMessageBox::Abort, mrAbort, "&Abortar"},
     {mbRetry, QMessageBox::Retry, mrRetry, "&Reintentar"},
     {mbIgnore, QMessageBox::Ignore, mrIgnore, "&Ignorar"},
@@ -79,43 +79,59 @@ int TDialogosVentanas::Mensaje(const QString& texto, TTipoMensaje tipo, TBotones
 int TDialogosVentanas::MostrarTexto(const QString& caption, const QString& prompt,
                                     const QString& texto, bool mostrarCancelar)
 {
+    return TFrmViewStringList::MostrarTexto(caption, prompt, mostrarCancelar, texto);
+}
+
+namespace {
+// A one-line entry with a prompt, "OK" (default) and "Cancelar"; the value comes in selected.
+bool PedirLinea(const QString& caption, const QString& prompt, QString& valor, bool oculto)
+{
     QDialog d(VentanaActiva());
+    d.setObjectName(oculto ? QStringLiteral("dlgContrasena") : QStringLiteral("dlgTexto"));
     d.setWindowTitle(caption);
-    d.resize(640, 420);
     auto* capa = new QVBoxLayout(&d);
-    capa->addWidget(new QLabel(prompt, &d));
-    auto* visor = new QPlainTextEdit(texto, &d);
-    visor->setReadOnly(true);
-    capa->addWidget(visor);
-    auto* botones = new QDialogButtonBox(QDialogButtonBox::Ok, &d);
-    botones->button(QDialogButtonBox::Ok)->setText(QStringLiteral("Aceptar"));
-    if (mostrarCancelar)
+    auto* etiqueta = new QLabel(prompt, &d);
+    etiqueta->setObjectName(QStringLiteral("lblPrompt"));
+    etiqueta->setWordWrap(true);
+    auto* edit = new QLineEdit(&d);
+    edit->setObjectName(QStringLiteral("edValor"));
+    if (oculto) {
+        edit->setEchoMode(QLineEdit::Password);
+        edit->setMaxLength(255);
+    }
+    edit->setText(valor);
+    edit->selectAll();
+    etiqueta->setBuddy(edit);
+    capa->addWidget(etiqueta);
+    capa->addWidget(edit);
+    auto* botones = new QDialogButtonBox(&d);
+    QPushButton* ok = botones->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
+    ok->setObjectName(QStringLiteral("btnOK"));
+    ok->setDefault(true);
+    QPushButton* cancelar =
         botones->addButton(QStringLiteral("Cancelar"), QDialogButtonBox::RejectRole);
+    cancelar->setObjectName(QStringLiteral("btnCancelar"));
     QObject::connect(botones, &QDialogButtonBox::accepted, &d, &QDialog::accept);
     QObject::connect(botones, &QDialogButtonBox::rejected, &d, &QDialog::reject);
     capa->addWidget(botones);
-    return d.exec() == QDialog::Accepted ? mrOk : mrCancel;
+    d.setMinimumWidth(320);
+    edit->setFocus();
+    if (d.exec() != QDialog::Accepted)
+        return false;
+    valor = edit->text();
+    return true;
 }
+} // namespace
 
 bool TDialogosVentanas::PedirContrasena(const QString& caption, const QString& prompt,
                                         QString& valor)
 {
-    bool ok = false;
-    const QString r =
-        QInputDialog::getText(VentanaActiva(), caption, prompt, QLineEdit::Password, valor, &ok);
-    if (ok)
-        valor = r.left(255);
-    return ok;
+    return PedirLinea(caption, prompt, valor, true);
 }
 
 bool TDialogosVentanas::PedirTexto(const QString& caption, const QString& prompt, QString& valor)
 {
-    bool ok = false;
-    const QString r =
-        QInputDialog::getText(VentanaActiva(), caption, prompt, QLineEdit::Normal, valor, &ok);
-    if (ok)
-        valor = r;
-    return ok;
+    return PedirLinea(caption, prompt, valor, false);
 }
 
 QString TDialogosVentanas::ElegirArchivoAbrir(const QString& caption, const QString& carpeta,

@@ -72,7 +72,7 @@ TEST(DialogosVentanas, VisorDeTextoConCancelar)
     QString mostrado;
     AlMostrarse([&](QWidget* w) {
         mostrado = w->findChild<QPlainTextEdit*>()->toPlainText();
-        BotonConTexto(w, QStringLiteral("Cancelar"))->click();
+        BotonConTexto(w, QStringLiteral("&Cancelar"))->click();
     });
     EXPECT_EQ(d.MostrarTexto(QStringLiteral("Errores"), QStringLiteral("Se encontraron:"),
                              QStringLiteral("- Uno.\r\n- Dos."), true),

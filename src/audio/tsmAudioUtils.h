@@ -1,0 +1,96 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+// The name of an audio engine error number ("BASS_ERROR_FILEOPEN"); empty for an unknown one.
+QString NombreErrorBASS(int codigo);
+
+// ---- External tools ------------------------------------------------------------------------
+
+// The progress a tool announces in one chunk of its output: the number in the two characters
+// before the first "%", when it is above `actual`; otherwise `actual`.
+int ProgresoDeSalida(const QByteArray& trozo, int actual);
+
+// Runs the program with the arguments (never through a shell), standard output and error merged
+// into `salida`, and shows "Nivelando volumen ..." with the percentage the tool announces while
+// the windows stay responsive. Returns the exit code, or -1 when the tool crashed. Raises
+// Exception("Could not execute command line!") when it cannot be started.
+int EjecutarLineaDeComandos(const QString& programa, const QStringList& argumentos,
+                            QString& salida);
+
+// ---- Embedded tags -------------------------------------------------------------------------
+
+struct TAudioTag
+{
+    QString Album;
+    QString Titulo;
+    QString Interprete;
+    QString Genero;
+    QString Comentario;
+    QString Anio;
+    bool Existe = false;
+    QString Comentario2;
+};
+
+// The text trimmed and cut at its first NUL character.
+QString LimpiarTextoDeTag(const QString& texto);
+// Reads the tag of the file by its extension (.MP3, .MP4/.AAC/.M4A, .OGG, .WMA, .FLA/.FLAC). An
+// MP3 with only an ID3v1 tag is converted to ID3v2 (through a copy that replaces the file only
+// when complete). A file without tag gets its name as performer.
+void LeerTagsDeAudio(const QString& archivo, TAudioTag& tag);
+// Writes the tag on a copy and replaces the file with it only when TagLib saved it. False when
+// the file has no tag kind, cannot be read or cannot be replaced (the file is then untouched).
+bool GuardarTagsDeAudio(const QString& archivo, const TAudioTag& tag);
+
+// Replaces the file with the bytes through the safe writer (complete or not at all) and keeps
+// the file's permissions. Raises EInOutError when it cannot.
+void ReemplazarArchivoDeAudio(const QString& archivo, const QByteArray& datos);
+
+// ---- Loudness normalisation ----------------------------------------------------------------
+
+// The normaliser of the file's extension ("mp3gain", "wavegain", "aacgain"); empty for others.
+QString NormalizadorDeArchivo(const QString& archivo);
+// Where the tool is: the program's folder first, then PATH; empty when it is nowhere.
+QString UbicarHerramienta(const QString& nombre);
+
+// Normalises the file in place: the tool works on a private copy and the file is replaced only
+// when the tool ended well (exit status 0 and no "ERROR: " in its output). False with the
+// reason in `error` (empty for a file type without normaliser); with mostrarErrores a failure is
+// shown to the user.
+bool NormalizarAudio(const QString& archivo, QString& error, bool mostrarErrores);
+bool NormalizarAudio(const QString& archivo, bool mostrarErrores);
+bool NormalizarConMP3Gain(const QString& archivo, QString& salida);
+bool NormalizarConWaveGain(const QString& archivo, QString& salida);
+bool NormalizarConAACGain(const QString& archivo, QString& salida);
+
+// ---- Durations and cue points of many files ------------------------------------------------
+
+struct TAnalisisAudio
+{
+    QString Archivo;
+    bool Ok = false;
+    double Duracion = 0; // seconds
+    double Cue = 0;      // seconds of quiet tail, as FindCue
+    QString Error;       // Spanish, when not Ok
+};
+
+// Duration and cue of one file in one decoding pass.
+TAnalisisAudio AnalizarAudio(const QString& archivo, int umbral,
+                             const std::function<bool()>& cancelar = {});
+
+// Every file in turn (several at once on the computer's cores). A file that fails is noted and
+// the run goes on. `progreso` is called on the calling thread after each file with how many are
+// done; returning false cancels (the files not started are left out of the result).
+using TProgresoLote = std::function<bool(int hechos, int total, const QString& archivo)>;
+QList<TAnalisisAudio> AnalizarAudiosEnLote(const QStringList& archivos, int umbral,
+                                           const TProgresoLote& progreso = {});
+
+// The same with the progress window ("Cancelar" stops it) and, at the end, the failures shown
+// together. Returns the results of the files analysed.
+QList<TAnalisisAudio> CalcularDuracionesYCues(const QStringList& archivos, int umbral = 4000,
+                                              bool mostrarErrores = true);

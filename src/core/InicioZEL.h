@@ -1,0 +1,67 @@
+#pragma once
+
+// The start window's decisions without windows: the broadcaster list, the age of each
+// broadcaster's last backup, the weekly warning, the automatic backup settings of each
+// broadcaster, the clean-up of older backups, the import of the older broadcaster list and the
+// checks of the broadcaster form.
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+class TZConnection;
+
+QString SQLEstaciones();
+
+// How old the last backup is: 0 or 1 day green, 2 days yellow, older (or none) red.
+enum class TEstadoRespaldo { Verde, Amarillo, Rojo };
+TEstadoRespaldo EstadoDeRespaldo(const QDateTime& ultimo, const QDate& hoy);
+// The "Respaldo" cell: "N/A" when there is none.
+QString TextoDeRespaldo(const QDateTime& ultimo);
+// True when the last backup is more than a week old or missing (never in debug mode).
+bool RequiereAvisoSemanal(const QDateTime& ultimo, const QDateTime& ahora);
+QString AvisoRespaldoSemanal();
+
+// The broadcaster's own registry key (program key + "\" + Siglas in upper case).
+QString LlaveRegistroEstacion(const QString& siglas);
+// The automatic backup settings of a broadcaster.
+struct TRespaldoAutomatico
+{
+    QString Ruta;       // without trailing separator
+    bool Activo = true; // AUTO, or as the switches RESPALDAR / NORESPALDAR force it
+};
+QString RutaRespaldoPorOmision(const QString& siglas);
+TRespaldoAutomatico LeerRespaldoAutomatico(const QString& siglas);
+void GuardarRespaldoAutomatico(const QString& siglas, const QString& ruta, bool activo);
+// Siglas + "_" + yyyymmdd + ".q3b" in the folder (the backup writes it as ".qb7").
+QString ArchivoRespaldoAutomatico(const QString& ruta, const QString& siglas, const QDate& hoy);
+// The name suggested for a manual backup.
+QString NombreRespaldoManual(const QString& bd, const QDate& hoy);
+// Restores take only these files.
+bool EsArchivoDeRespaldo(const QString& archivo);
+
+// Older backups (.q3b, .qbk) whose name carries a date (its first eight characters, or the
+// eight digits after the last "_") more than 15 days before today are deleted; a name without a
+// date is left alone.
+bool DebeBorrarRespaldoViejo(const QString& archivo, const QDate& hoy);
+// Walks the folder and its sub-folders; returns the files deleted.
+QStringList BorrarRespaldosViejos(const QString& carpeta, const QDate& hoy);
+
+// Imports an older plain broadcaster list (sections by Siglas, sorted), then deletes the file.
+// Returns the number of broadcasters added.
+int ImportarEstacionesIni(TZConnection* dbEstaciones, const QString& archivo);
+// Siglas of every broadcaster, comma separated ("" when there are none).
+QString ListaDeSiglas(TZConnection* dbEstaciones);
+
+// ---- The broadcaster form
+QString BDPorOmision(const QString& siglas);
+QStringList ValidarEstacion(const QString& siglas, const QString& nombre,
+                            const QString& computadora, const QString& bd);
+// Changing where an existing broadcaster's database lives needs the edit password.
+bool RequiereContrasenaDeEdicion(bool editando, const QString& computadoraCargada,
+                                 const QString& bdCargada, const QString& computadora,
+                                 const QString& bd);
+// The edit password is the database account's password (INI [DB] PASSWORD).
+bool ContrasenaDeEdicionValida(const QString& texto);
+QString MensajeNoSePuedeBorrarEstacion();

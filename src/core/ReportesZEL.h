@@ -1,0 +1,161 @@
+#pragma once
+
+// The reports and the chart of what was scheduled, as data: title, SQL, column settings,
+// grouping, summaries and layout key of each report; the rules of the date dialog; the chart's
+// query. The report viewer and the chart window only show what these give.
+
+#include "ZELdm.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <QTime>
+
+#include <vector>
+
+// Editor kinds of a report column (kind 3 takes a sub-kind).
+enum TTipoColumnaReporte : int {
+    tcrSinCambio = 0,
+    tcrTexto = 1,
+    tcrNumero = 3,
+    tcrMoneda = 7,
+    tcrFecha = 9,
+    tcrHora = 10,
+    tcrFechaCorta = 11,
+};
+enum TSubtipoNumero : int { snNumero = 0, snColor = 1, snCasilla = 2 };
+
+// Settings of one column of a report; only what is set changes the column built from the query.
+struct TColumnaReporte
+{
+    QString Campo;
+    int Tipo = tcrSinCambio;
+    int Subtipo = snNumero;
+    QString Caption; // empty: the field name
+    bool Visible = true;
+    // Grouping level (-1 none) and the field whose value the group row shows instead.
+    int Grupo = -1;
+    QString CampoTextoGrupo;
+    // Sort position (-1 none) and order (1 ascending, 2 descending).
+    int IndiceOrden = -1;
+    int Orden = 0;
+    bool Estrellas = false;        // ranking 1 to 5 shown as stars
+    QString CampoColorDeCategoria; // the cell takes the colour of this field of its row
+};
+
+// A footer and group summary: kind 1 sum, 4 count.
+struct TSumarioReporte
+{
+    QString Campo;
+    QString Formato;
+    int Tipo = 1;
+    bool TextoDeTiempo = false; // the sum shown as hours:minutes:seconds (TextoSumaDeTiempo)
+};
+
+struct TReporte
+{
+    QString Titulo;
+    QString SQL;
+    QString LlaveDeVista;
+    std::vector<TColumnaReporte> Columnas;
+    std::vector<TSumarioReporte> Sumarios;
+    bool SinCajaDeGrupos = false;
+    bool SinPie = false;
+    // Role columns (hidden, offered in the column chooser), placed from this column position.
+    TVistaDeColumnas ColumnasDeRoles;
+    int PosicionRoles = -1;
+
+    const TColumnaReporte* Columna(const QString& campo) const;
+};
+
+// The summed time as "hh:mm:ss" (hours may pass 24).
+QString TextoSumaDeTiempo(qint64 segundos);
+
+// ---- Report parameters
+
+// Option bits of the date dialog.
+enum TOpcionReporte : int {
+    orUsuarios = 1,
+    orRoles = 2,
+    orArtistas = 4,
+    orFechaInicio = 8,
+    orFechaTermino = 16,
+    orOpcion = 32,
+    orHoraInicio = 64,
+    orHoraFin = 128,
+    orDias = 256,
+};
+
+// Lists of the dialog's lookup boxes (each ends with -2 "--- Todos ---").
+QString SQLListaRoles();
+QString SQLListaArtistas();
+
+// What the date dialog asks and checks, without the dialog.
+class TParametrosReporte
+{
+public:
+    static constexpr int Todos = -2;
+
+    TParametrosReporte(int opciones, const QDate& hoy);
+
+    int Opciones() const { return m_opciones; }
+    bool Muestra(TOpcionReporte o) const { return m_opciones & o; }
+
+    // Defaults: the previous month, 00:00:00 to 23:59:59; a caller's value replaces them.
+    QDate FechaInicio() const { return m_inicio; }
+    QDate FechaTermino() const { return m_termino; }
+    QTime HoraInicio() const { return m_horaInicio; }
+    QTime HoraFin() const { return m_horaFin; }
+    void AsignarValoresDelLlamador(const QDate& inicio, const QDate& termino,
+                                   const QTime& horaInicio, const QTime& horaFin);
+
+    // The user moves the start date: the end date moves to the last day of the start date's
+    // month, unless the user set the end date by hand and the start date does not pass it.
+    void CambiarFechaInicio(const QDate& fecha);
+    void CambiarFechaTermino(const QDate& fecha);
+    void CambiarHoraInicio(const QTime& hora) { m_horaInicio = hora; }
+    void CambiarHoraFin(const QTime& hora) { m_horaFin = hora; }
+
+    // Lookup choices (-2 all, 0 or less none) and the weekdays (0 Monday .. 6 Sunday).
+    int Usuario = Todos;
+    int Rol = Todos;
+    int Artista = Todos;
+    bool Dias[7] = {true, true, true, true, true, true, true};
+    bool Opcion = false;
+
+    // Reasons that keep OK from closing the dialog.
+    QStringList Validar() const;
+    // The dialog's result after OK: the users, role or artist chosen, by the first box shown;
+    // otherwise 1.
+    int Resultado() const;
+
+private:
+    int m_opciones;
+    QDate m_inicio, m_termino;
+    QTime m_horaInicio, m_horaFin;
+    bool m_terminoAMano = false;
+};
+
+// ---- The eight reports
+
+TReporte ReporteAsignacion();
+// Needs the data module for the role columns.
+TReporte ReporteCatalogoGeneral(TdmZEL& dm, const QString& estacion);
+TReporte ReporteFormulas();
+TReporte ReporteGeneralDeCategorias(TdmZEL& dm);
+TReporte ReporteProgramadasPorArtista(const QDate& inicio, const QDate& fin, int rol);
+TReporte ReporteTocadasPorCancion(const QDate& inicio, const QDate& fin);
+TReporte ReporteProgramadasPorDisquera(const QDate& inicio, const QDate& fin);
+TReporte ReporteRepeticionDeCancionesPorCategoriaProgramada();
+
+// ---- The chart of the most scheduled songs
+
+enum class TPeriodoGrafica { Semanal, Quincenal, Mensual, Anual };
+struct TGrafica
+{
+    QString Titulo;
+    QString SQL;
+    QDate Inicio, Fin;
+};
+// The number of songs shown is at least 5.
+TGrafica GraficaProgramaciones(TPeriodoGrafica periodo, int cantidad, const QDate& hoy);

@@ -1,0 +1,90 @@
+#pragma once
+
+// What the base windows decide, without widgets: layout keys and view names, the hand-over of a
+// window's connection to its datasets, the developer corner and the OK/Cancel flow.
+
+#include <QObject>
+#include <QPoint>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class TDataSet;
+class TZConnection;
+
+// ---------------------------------------------------------------------------------------------
+// Layout keys
+
+// The name under which a view's layout is stored: the names of the controls that enclose the
+// view (outermost first, the window itself excluded; unnamed ones are skipped) joined by "_",
+// then "_" and the view's own name. {"pnlMain", "cxGrid1"} + "tvLista" ->
+// "pnlMain_cxGrid1_tvLista".
+QString ObtenerNombreDeVista(const QStringList& contenedores, const QString& vista);
+// The enclosing controls of `control` up to, not including, `ventana`, outermost first
+// (`control` itself is the last one). Empty names are skipped.
+QStringList ContenedoresDe(const QObject* control, const QObject* ventana);
+// The layout key of a window class: CONFVISUAL\<class> under the program's key (per broadcaster).
+QString ObtenerLlaveConfVisualDeClase(const QString& clase);
+// The key of one view: the class key + "\" + the view name.
+QString ObtenerLlaveDeVista(const QString& clase, const QString& nombreVista);
+
+// ---------------------------------------------------------------------------------------------
+// Connection hand-over
+
+// Gives the window's connection to the datasets the window owns (its children), by Tag: queries
+// with Tag 0 or 1 take the connection, datasets with Tag 0 or 2 are opened. Failures are logged
+// and the window opens all the same. Children for which `otraVentana` holds (windows embedded in
+// this one) keep their datasets to themselves.
+void AsignarConeccionADatasets(TZConnection* coneccion, QObject* ventana,
+                               const std::function<bool(const QObject*)>& otraVentana = {});
+// The datasets of the window, without those of other windows inside it.
+QList<TDataSet*> DatasetsDeVentana(QObject* ventana,
+                                   const std::function<bool(const QObject*)>& otraVentana = {});
+
+// ---------------------------------------------------------------------------------------------
+// Developer corner: a double-click acts only at the top-left corner of the button strip (both
+// client coordinates at most 10; left of or above the strip counts too).
+bool EnEsquinaDesarrollador(const QPoint& posicion);
+
+// ---------------------------------------------------------------------------------------------
+// OK / Cancel flow of a dialog
+
+// Heading of the error message of an invalid OK.
+QString TituloDeErroresPorOmision();
+
+// The dialog's decisions. A window derives from it and overrides the steps; Aceptar and
+// Cancelar return the modal result the dialog closes with, or mrNone to stay open.
+class TFlujoOKCancel
+{
+public:
+    virtual ~TFlujoOKCancel() = default;
+
+    // One line per problem; false when the input cannot be accepted. Default true.
+    virtual bool Validar(QStringList& errores);
+    // After a valid input; permitir = false keeps the dialog open. A window that saves here and
+    // fails raises: the message is shown and the dialog stays open with what the user typed.
+    virtual void AntesDeAceptar(bool& permitir);
+    // Before cancelling; permitir = false keeps the dialog open.
+    virtual void AntesDeCancelar(bool& permitir);
+    virtual void ObtenerTituloDeErrores(QString& texto);
+
+    // An invalid OK cancels instead of showing the errors.
+    TFlujoOKCancel& CancelarSiInvalido(bool activo)
+    {
+        m_cancelarSiInvalido = activo;
+        return *this;
+    }
+    bool CancelaSiInvalido() const { return m_cancelarSiInvalido; }
+
+    // OK pressed: validation, the error message (an error box through Dialogos()), the veto.
+    int Aceptar();
+    // Cancel pressed (also Esc and the window's close box).
+    int Cancelar();
+
+    // The error message of an invalid OK (heading, a blank line, the formatted list).
+    QString MensajeDeErrores(const QStringList& errores);
+
+private:
+    bool m_cancelarSiInvalido = false;
+};

@@ -1,0 +1,565 @@
+#include "ItemCatalogo.h"
+
+#include "BaseVariables.h"
+#include "TsmDBUtils.h"
+#include "TsmDBUtilsActividad.h"
+#include "TsmStrings.h"
+#include "tsmDebugUtils.h"
+#include "tsmDialogos.h"
+#include "tsmExcepciones.h"
+#include "tsmUtils.h"
+
+#include <QSqlField>
+#include <QSqlRecord>
+#include <QVariant>
+
+// ---------------------------------------------------------------------------------------------
+// Column definitions
+
+void AddColumnDefinition(TColumnDefinitionArray& columnas, const QString& fieldName,
+                         const QString& caption, int dataType, int width, bool visible, bool color,
+                         int groupIndex, int sortIndex, int sortOrder, bool checkBox, bool ultimo)
+{
+    columnas.push_back(TColumnDefinition{fieldName, caption, dataType, width, visible, color,
+                                         sortIndex, sortOrder, groupIndex, checkBox, ultimo});
+}
+
+void InsertColumnDefinition(TColumnDefinitionArray& columnas, const QString& fieldName,
+                            const QString& caption, int dataType, int width, bool visible,
+                            int indice, bool color, int groupIndex, int sortIndex, int sortOrder)
+{
+    const TColumnDefinition d{fieldName, caption,   dataType,   width, visible, color,
+                              sortIndex, sortOrder, groupIndex, false, true};
+    if (indice < 0 || size_t(indice) >= columnas.size())
+        columnas.push_back(d);
+    else
+        columnas.insert(columnas.begin() + indice, d);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Item classes
+
+QString PluralDeNombre(const QString& singular)
+{
+    if (singular.isEmpty())
+        return {};
+    const QChar ultima = singular.back().toLower();
+    const bool consonante = ultima.isLetter() && !QStringLiteral("aeiouáéíóú").contains(ultima);
+    return singular + (consonante ? QStringLiteral("es") : QStringLiteral("s"));
+}
+
+QString TClaseItem::GetItemNamePlural() const
+{
+    return PluralDeNombre(GetItemName());
+}
+
+QString TClaseItem::GetItemNamePluralCaption() const
+{
+    return Capitalizar(GetItemNamePlural());
+}
+
+QString TClaseItem::TituloListado() const
+{
+    return QStringLiteral("Catálogo de %1").arg(GetItemNamePlural());
+}
+
+bool TClaseItem::TienePermiso(TAccionItem accion) const
+{
+    return GetPermissionField(accion).isEmpty();
+}
+
+QString TClaseItem::Articulo() const
+{
+    return GetGender() == 1 ? QStringLiteral("la") : QStringLiteral("el");
+}
+
+QString TClaseItem::ArticuloIndefinido() const
+{
+    return GetGender() == 1 ? QStringLiteral("una") : QStringLiteral("un");
+}
+
+QString TClaseItem::NombreDefinido() const
+{
+    return Articulo() + u' ' + GetItemName();
+}
+
+QString TClaseItem::NombreIndefinido() const
+{
+    return ArticuloIndefinido() + u' ' + GetItemName();
+}
+
+QString TClaseItem::PalabraNuevo() const
+{
+    return GetGender() == 1 ? QStringLiteral("nueva") : QStringLiteral("nuevo");
+}
+
+QString TClaseItem::GetNingunoSeleccionado() const
+{
+    return GetGender() == 1 ? QStringLiteral("ninguna seleccionada")
+                            : QStringLiteral("ninguno seleccionado");
+}
+
+QString TClaseItem::GetErrorCaption() const
+{
+    return QStringLiteral("No es posible guardar %1 por las siguientes causas:")
+        .arg(NombreDefinido());
+}
+
+QString TClaseItem::GetEditErrorCaption() const
+{
+    return QStringLiteral("No es posible editar %1 por las siguientes causas:")
+        .arg(NombreDefinido());
+}
+
+QString TClaseItem::GetAddErrorCaption() const
+{
+    return QStringLiteral("No es posible agregar %1 por las siguientes causas:")
+        .arg(NombreIndefinido());
+}
+
+QString TClaseItem::GetDeleteErrorCaption() const
+{
+    return QStringLiteral("No es posible borrar %1 por las siguientes causas:")
+        .arg(NombreDefinido());
+}
+
+bool TClaseItem::DeleteRecord(TZConnection* coneccion, int id, QStringList& razones) const
+{
+    if (!coneccion) {
+        razones << QStringLiteral("No se ha definido un metodo para borrar %1.")
+                       .arg(NombreIndefinido());
+        return false;
+    }
+    try {
+        EjecutarSQL(coneccion, QStringLiteral("DELETE FROM ") + GetTableName() +
+                                   QStringLiteral(" WHERE ") + GetKeyField() +
+                                   QStringLiteral(" = ") + QString::number(id));
+        return true;
+    } catch (const std::exception& e) {
+        razones << ClaseDeExcepcion(e) + QStringLiteral(": ") + MensajeDeExcepcion(e);
+        return false;
+    }
+}
+
+bool TClaseItem::MarcarBorrado(TZConnection* coneccion, int id, QStringList& razones) const
+{
+    if (!coneccion) {
+        razones << QStringLiteral("No se ha definido un metodo para borrar %1.")
+                       .arg(NombreIndefinido());
+        return false;
+    }
+    try {
+        EjecutarSQL(coneccion, QStringLiteral("UPDATE ") + GetTableName() +
+                                   QStringLiteral(" SET Borrado = 1 WHERE ") + GetKeyField() +
+                                   QStringLiteral(" = ") + QString::number(id));
+        return true;
+    } catch (const std::exception& e) {
+        razones << ClaseDeExcepcion(e) + QStringLiteral(": ") + MensajeDeExcepcion(e);
+        return false;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Activity
+
+namespace {
+QString ConDescripcion(const QString& texto, const QString& descripcion)
+{
+    return descripcion.isEmpty() ? texto : texto + QStringLiteral(" (") + descripcion + u')';
+}
+} // namespace
+
+QString TextoActividadNuevo(const TClaseItem& clase, int id, const QString& descripcion)
+{
+    return ConDescripcion(QStringLiteral("Nuevo ") + clase.ClassName() + QStringLiteral(" ID: ") +
+                              QString::number(id),
+                          descripcion);
+}
+
+QString TextoActividadEditar(const TClaseItem& clase, int id, const QString& descripcion)
+{
+    return ConDescripcion(QStringLiteral("Editar ") + clase.ClassName() + QStringLiteral(" ID = ") +
+                              QString::number(id),
+                          descripcion);
+}
+
+QString TextoActividadBorrar(const TClaseItem& clase, int id, const QString& nombre)
+{
+    return ConDescripcion(QStringLiteral("Borrar ") + clase.ClassName() + QStringLiteral(" ID: ") +
+                              QString::number(id),
+                          nombre);
+}
+
+void RegistrarActividadItem(const TClaseItem& clase, TZConnection* coneccion, const QString& texto,
+                            int id)
+{
+    if (clase.LogActivo())
+        RegistrarActividadSinFallar(coneccion, texto, {}, id, clase.GetTableName());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Editing one row
+
+// What the database held before a save: the main row (none for a new one) and the detail rows.
+struct TEdicionItem::TRespaldo
+{
+    bool existia = false;
+    QSqlRecord fila;
+    std::vector<std::pair<TDetalleItem, std::vector<QSqlRecord>>> detalles;
+};
+
+TEdicionItem::TEdicionItem(const TClaseItem& clase, TZConnection* coneccion)
+    : m_clase(clase)
+    , m_coneccion(coneccion ? coneccion : ConeccionGlobal)
+    , m_qry(NuevoQry(m_coneccion))
+{
+    m_qry->Tag = 1;
+    m_qry->SetName(QStringLiteral("qryItem"));
+}
+
+TEdicionItem::~TEdicionItem() = default;
+
+void TEdicionItem::PrepararNuevo()
+{
+    AbrirNuevo();
+    if (InitNewRecord)
+        InitNewRecord();
+}
+
+void TEdicionItem::AbrirNuevo()
+{
+    m_modo = TModoItem::Nuevo;
+    m_qry->Close();
+    m_qry->SetSQL(QStringLiteral("SELECT * FROM ") + m_clase.GetTableName() +
+                  QStringLiteral(" WHERE ") + m_clase.GetKeyField() + QStringLiteral(" <> ") +
+                  m_clase.GetKeyField());
+    m_qry->Open();
+    m_qry->Append();
+    m_id = -1;
+}
+
+void TEdicionItem::AbrirRegistro(int id, TModoItem modo)
+{
+    m_id = id;
+    m_modo = modo;
+    m_qry->Close();
+    m_qry->SetSQL(QStringLiteral("SELECT * FROM ") + m_clase.GetTableName() +
+                  QStringLiteral(" WHERE ") + m_clase.GetKeyField() + QStringLiteral(" = ") +
+                  QString::number(id));
+    m_qry->Open();
+    if (modo != TModoItem::Mostrando && !m_qry->IsEmpty())
+        m_qry->Edit();
+}
+
+void TEdicionItem::Cargar(int id, TModoItem modo)
+{
+    AbrirRegistro(id, modo);
+    if (modo == TModoItem::Mostrando) {
+        if (AfterLoadShow)
+            AfterLoadShow();
+        else if (AfterLoad)
+            AfterLoad();
+        return;
+    }
+    if (AfterLoad)
+        AfterLoad();
+}
+
+QString TEdicionItem::Titulo() const
+{
+    QString modo;
+    switch (m_modo) {
+    case TModoItem::Editando:
+        modo = QStringLiteral("Editando");
+        break;
+    case TModoItem::Nuevo:
+        modo = Capitalizar(m_clase.PalabraNuevo());
+        break;
+    default:
+        modo = QStringLiteral("Mostrando");
+    }
+    QString titulo = modo + u' ' + m_clase.GetItemName();
+    const QString campo = m_clase.GetNameField();
+    if (!campo.isEmpty() && m_qry->Active()) {
+        const TField f = m_qry->FindField(campo);
+        if (f.Existe())
+            titulo += QStringLiteral(": ") + f.AsString();
+    }
+    return titulo;
+}
+
+QString TEdicionItem::GetItemDescription() const
+{
+    const QString campo = m_clase.GetNameField();
+    if (campo.isEmpty() || !m_qry->Active())
+        return {};
+    try {
+        const TField f = m_qry->FindField(campo);
+        return f.Existe() ? f.AsString() : QString();
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+bool TEdicionItem::Validate(QStringList& errores)
+{
+    const QString campo = m_clase.GetNameField();
+    if (campo.isEmpty())
+        return true;
+    const TField f = m_qry->FieldByName(campo);
+    bool valido = true;
+    // A blank name is as missing as a NULL one.
+    const QString valor = f.IsNull() ? QString() : f.AsString();
+    if (valor.trimmed().isEmpty()) {
+        errores << QStringLiteral("No se ha especificado ") + m_clase.GetNameFieldArticle() + u' ' +
+                       m_clase.GetNameFieldCaption() + QStringLiteral(" de ") + m_clase.Articulo() +
+                       u' ' + m_clase.GetItemName();
+        valido = false;
+    }
+    QString sql = QStringLiteral("SELECT ") + campo + QStringLiteral(" FROM ") +
+                  m_clase.GetTableName() + QStringLiteral(" WHERE ") + campo +
+                  QStringLiteral(" = ") + TextoSQL(valor);
+    if (m_modo == TModoItem::Editando)
+        sql += QStringLiteral(" AND ID <> ") + QString::number(m_id);
+    if (!AbrirQry(m_coneccion, sql)->IsEmpty()) {
+        errores << QStringLiteral("Ya existe ") + m_clase.Articulo() + u' ' +
+                       m_clase.GetItemName() + u' ' + TextoSQL(valor);
+        return false;
+    }
+    if (valido && m_modo == TModoItem::Nuevo && m_clase.RevisarNombresParecidos() &&
+        NombresParecidos &&
+        NombresParecidos(valor, m_clase.GetTableName(), m_coneccion, QStringLiteral("Borrado = 0"),
+                         m_clase.GetGender() == 1, campo, m_clase.GetItemNamePlural()))
+        return false;
+    return valido;
+}
+
+std::unique_ptr<TEdicionItem::TRespaldo> TEdicionItem::TomarRespaldo()
+{
+    auto r = std::make_unique<TRespaldo>();
+    const QString clave = m_clase.GetKeyField();
+    if (m_id >= 0) {
+        auto q = AbrirQry(m_coneccion, QStringLiteral("SELECT * FROM ") + m_clase.GetTableName() +
+                                           QStringLiteral(" WHERE ") + clave +
+                                           QStringLiteral(" = ") + QString::number(m_id));
+        if (!q->IsEmpty()) {
+            r->existia = true;
+            for (int c = 0; c < q->FieldCount(); ++c) {
+                r->fila.append(QSqlField(q->FieldDef(c).Name));
+                r->fila.setValue(c, q->Value(c));
+            }
+        }
+    }
+    for (const TDetalleItem& d : m_clase.Detalles()) {
+        std::vector<QSqlRecord> filas;
+        if (m_id >= 0) {
+            auto q = AbrirQry(m_coneccion, QStringLiteral("SELECT * FROM ") + d.Tabla +
+                                               QStringLiteral(" WHERE ") + d.Columna +
+                                               QStringLiteral(" = ") + QString::number(m_id));
+            for (q->First(); !q->Eof(); q->Next()) {
+                QSqlRecord fila;
+                for (int c = 0; c < q->FieldCount(); ++c) {
+                    fila.append(QSqlField(q->FieldDef(c).Name));
+                    fila.setValue(c, q->Value(c));
+                }
+                filas.push_back(std::move(fila));
+            }
+        }
+        r->detalles.emplace_back(d, std::move(filas));
+    }
+    return r;
+}
+
+namespace {
+void InsertarFila(TZConnection* coneccion, const QString& tabla, const QSqlRecord& fila)
+{
+    QStringList columnas, marcas;
+    QVariantList valores;
+    for (int c = 0; c < fila.count(); ++c) {
+        columnas << u'`' + fila.fieldName(c) + u'`';
+        marcas << QStringLiteral("?");
+        valores << fila.value(c);
+    }
+    TTSMZQuery q(coneccion);
+    q.SetSQL(QStringLiteral("INSERT INTO ") + tabla + QStringLiteral(" (") +
+             columnas.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
+             marcas.join(QStringLiteral(", ")) + u')');
+    q.ExecSQL(valores);
+}
+} // namespace
+
+// Puts the database back as the backup holds it: the main row (removed when it did not exist)
+// and every detail row of the item.
+void TEdicionItem::Restaurar(const TRespaldo& r)
+{
+    const QString tabla = m_clase.GetTableName();
+    const QString clave = m_clase.GetKeyField();
+    const int id = m_id >= 0 ? m_id : -1;
+    for (const auto& [d, filas] : r.detalles) {
+        if (id >= 0)
+            EjecutarSQL(m_coneccion, QStringLiteral("DELETE FROM ") + d.Tabla +
+                                         QStringLiteral(" WHERE ") + d.Columna +
+                                         QStringLiteral(" = ") + QString::number(id));
+        for (const QSqlRecord& fila : filas)
+            InsertarFila(m_coneccion, d.Tabla, fila);
+    }
+    if (id < 0)
+        return;
+    if (!r.existia) {
+        EjecutarSQL(m_coneccion, QStringLiteral("DELETE FROM ") + tabla +
+                                     QStringLiteral(" WHERE ") + clave + QStringLiteral(" = ") +
+                                     QString::number(id));
+        return;
+    }
+    QStringList asignaciones;
+    QVariantList valores;
+    for (int c = 0; c < r.fila.count(); ++c) {
+        asignaciones << u'`' + r.fila.fieldName(c) + QStringLiteral("` = ?");
+        valores << r.fila.value(c);
+    }
+    valores << id;
+    TTSMZQuery q(m_coneccion);
+    q.SetSQL(QStringLiteral("UPDATE ") + tabla + QStringLiteral(" SET ") +
+             asignaciones.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ") + clave +
+             QStringLiteral(" = ?"));
+    q.ExecSQL(valores);
+}
+
+int TEdicionItem::Guardar()
+{
+    TGuardaCursorEspera cursor;
+    const TModoItem modo = m_modo;
+    const int idAntes = m_id;
+    const QString clave = m_clase.GetKeyField();
+    // The user's values, to put the row back in its editing state when the save fails.
+    std::vector<std::pair<int, QVariant>> valores;
+    if (m_qry->State() != TDataSetState::dsBrowse)
+        for (int c = 0; c < m_qry->FieldCount(); ++c)
+            if (m_qry->Modificado(c))
+                valores.emplace_back(c, m_qry->Value(c));
+
+    const std::unique_ptr<TRespaldo> respaldo = TomarRespaldo();
+    EjecutarSQL(m_coneccion, QStringLiteral("START TRANSACTION"));
+    try {
+        if (BeforeSave)
+            BeforeSave();
+        m_qry->Post();
+        m_id = m_qry->FieldByName(clave).AsInteger();
+        if (AfterSave)
+            AfterSave();
+        EjecutarSQL(m_coneccion, QStringLiteral("COMMIT"));
+    } catch (const std::exception&) {
+        // MyISAM tables ignore the transaction: put back by hand what was written.
+        try {
+            EjecutarSQL(m_coneccion, QStringLiteral("ROLLBACK"));
+            if (modo == TModoItem::Nuevo && m_id < 0 && m_qry->State() == TDataSetState::dsBrowse)
+                m_id = m_qry->FieldByName(clave).AsInteger();
+            Restaurar(*respaldo);
+        } catch (const std::exception& e) {
+            LogSilentExcept(QStringLiteral("ItemCatalogo.Guardar (restaurar)"), e);
+        }
+        m_id = idAntes;
+        // Back to editing with what the user typed.
+        if (m_qry->State() == TDataSetState::dsBrowse) {
+            m_qry->Close();
+            if (modo == TModoItem::Nuevo)
+                AbrirNuevo();
+            else
+                AbrirRegistro(idAntes, modo);
+            for (const auto& [c, valor] : valores)
+                m_qry->Fields(c).SetValue(valor);
+        }
+        throw;
+    }
+    const QString ts = m_clase.GetTimeStampField();
+    if (!ts.isEmpty()) {
+        try {
+            EjecutarSQL(m_coneccion, QStringLiteral("UPDATE ") + m_clase.GetTableName() +
+                                         QStringLiteral(" SET ") + ts +
+                                         QStringLiteral(" = NOW() WHERE ") + clave +
+                                         QStringLiteral(" = ") + QString::number(m_id));
+        } catch (const std::exception& e) {
+            LogSilentExcept(QStringLiteral("ItemCatalogo.Guardar (TS)"), e);
+        }
+    }
+    if (m_modo == TModoItem::Nuevo)
+        m_modo = TModoItem::Editando;
+    if (RefrescarCatalogo)
+        RefrescarCatalogo();
+    return m_id;
+}
+
+void TEdicionItem::Cancelar()
+{
+    if (m_qry->Active())
+        m_qry->Cancel();
+}
+
+QString MensajeFallaAlGuardar(const TClaseItem& clase, const std::exception& e)
+{
+    return QStringLiteral("No fué posible guardar %1.").arg(clase.NombreDefinido()) +
+           QStringLiteral("\r\n\r\nExcepción: ") + ClaseDeExcepcion(e) +
+           QStringLiteral("\r\nMensaje: ") + MensajeDeExcepcion(e);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Deleting
+
+bool DeleteItem(const TClaseItem& clase, int id, QStringList* razones, bool mostrarRazones,
+                bool confirmar, TZConnection* coneccion)
+{
+    if (!coneccion)
+        coneccion = ConeccionGlobal;
+    {
+        QStringList locales;
+        if (!clase.CanDelete(id, locales)) {
+            if (!locales.isEmpty())
+                MostrarError(clase.GetDeleteErrorCaption() + QStringLiteral("\r\n\r\n") +
+                             ListaDeErroresATexto(locales));
+            return false;
+        }
+    }
+    QString nombre;
+    if (confirmar) {
+        QString pregunta =
+            QStringLiteral("¿Está seguro de querer borrar %1?").arg(clase.NombreDefinido());
+        const QString campo = clase.GetNameField();
+        if (!campo.isEmpty()) {
+            auto q = AbrirQry(
+                coneccion, QStringLiteral("SELECT ") + campo + QStringLiteral(" AS Nombre FROM ") +
+                               clase.GetTableName() + QStringLiteral(" WHERE ") +
+                               clase.GetKeyField() + QStringLiteral(" = ") + QString::number(id));
+            if (q->IsEmpty()) {
+                MostrarError(
+                    QStringLiteral(
+                        "Se quiere borrar %1 con el ID %2 y este no existe en la base de datos.")
+                        .arg(clase.NombreDefinido(), QString::number(id)));
+                return false;
+            }
+            nombre = q->FieldByName(QStringLiteral("Nombre")).AsString();
+            pregunta += QStringLiteral(": ") + nombre;
+        }
+        pregunta += u'?';
+        if (!Confirmar(pregunta))
+            return true;
+    }
+    if (!clase.TienePermiso(TAccionItem::Borrar))
+        return false;
+    QStringList propias;
+    QStringList& lista = razones ? *razones : propias;
+    clase.BeforeDelete(id);
+    if (clase.DeleteRecord(coneccion, id, lista)) {
+        RegistrarActividadItem(clase, coneccion, TextoActividadBorrar(clase, id, nombre), id);
+        clase.AfterDelete(id);
+        return true;
+    }
+    if (mostrarRazones) {
+        QStringList lineas;
+        for (const QString& r : lista)
+            lineas << FormatearMensaje(r);
+        MostrarError(QStringLiteral("No fué posible borrar %1 por las siguientes razones:")
+                         .arg(clase.NombreDefinido()) +
+                     QStringLiteral("\r\n\r\n") + lineas.join(QStringLiteral("\r\n")));
+    }
+    return false;
+}

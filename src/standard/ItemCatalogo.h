@@ -1,0 +1,230 @@
+#pragma once
+
+// What the catalogue framework decides without windows: the item classes (one descriptor per
+// catalogue table), their column definitions, nouns and permissions, the editing of one row
+// (load, caption, validation, save that leaves either the previous state or a complete new
+// one), deletion and the activity texts. The item form and the list forms are shells over this.
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class TZConnection;
+class TTSMZQuery;
+
+// One column of a catalogue list grid.
+struct TColumnDefinition
+{
+    QString FieldName;
+    QString Caption;
+    // 1 text, 3 integer, 7 currency, 9 date, 10 time, 11 date and time.
+    int DataType = 1;
+    int Width = 0; // 0 or less: the grid's default
+    bool Visible = true;
+    bool Color = false; // an integer colour (blue-green-red) shown as a box
+    int SortIndex = -1;
+    int SortOrder = 0; // 0 none, 1 ascending, 2 descending
+    int GroupIndex = -1;
+    bool CheckBox = false; // an integer 1/0 shown as a check box
+    bool Ultimo = true;    // set by every definition; nothing reads it
+};
+using TColumnDefinitionArray = std::vector<TColumnDefinition>;
+
+enum TTipoColumnaCatalogo : int {
+    tcTexto = 1,
+    tcEntero = 3,
+    tcMoneda = 7,
+    tcFecha = 9,
+    tcHora = 10,
+    tcFechaHora = 11,
+};
+
+void AddColumnDefinition(TColumnDefinitionArray& columnas, const QString& fieldName,
+                         const QString& caption, int dataType, int width, bool visible,
+                         bool color = false, int groupIndex = -1, int sortIndex = -1,
+                         int sortOrder = 0, bool checkBox = false, bool ultimo = true);
+// Inserts at the index (later ones move up); an index past the end appends.
+void InsertColumnDefinition(TColumnDefinitionArray& columnas, const QString& fieldName,
+                            const QString& caption, int dataType, int width, bool visible,
+                            int indice, bool color = false, int groupIndex = -1, int sortIndex = -1,
+                            int sortOrder = 0);
+
+// Action codes of the permission check.
+enum class TAccionItem : int { Editar = 0, Nuevo = 1, Borrar = 2, VerCatalogo = 3, Mostrar = 4 };
+
+// Modes of an item being edited.
+enum class TModoItem : int { Editando = 1, Mostrando = 3, Nuevo = 4 };
+
+// Rows of another table written together with an item (its artists, categories, ...): the
+// rows whose column `Columna` holds the item's key. A failed save puts them back as they were.
+struct TDetalleItem
+{
+    QString Tabla;
+    QString Columna;
+};
+
+// One catalogue table, answered once per item class: what the Delphi class-level operations
+// answered. Derive one per catalogue and override what differs from the defaults.
+class TClaseItem
+{
+public:
+    virtual ~TClaseItem() = default;
+
+    // The item form's class name, as activity texts and stored layouts name it.
+    virtual QString ClassName() const = 0;
+    virtual QString GetTableName() const = 0;
+    // An empty array lets the list show every column of its query.
+    virtual void GetColumnDefinitions(TColumnDefinitionArray& columnas) const = 0;
+
+    virtual QString GetKeyField() const { return QStringLiteral("ID"); }
+    virtual QString GetLocateField() const { return GetKeyField(); }
+    virtual QString GetTimeStampField() const { return QStringLiteral("TS"); }
+    virtual QString GetPermissionField(TAccionItem) const { return {}; }
+    virtual bool GetOption(int, int) const { return true; }
+    // 0 masculine, 1 feminine.
+    virtual int GetGender() const { return 0; }
+    virtual QString GetItemName() const { return QStringLiteral("item"); }
+    virtual QString GetItemNamePlural() const;
+    virtual QString GetItemNamePluralCaption() const;
+    virtual QString GetSearchCondition(const QString& texto) const { return {}; }
+    virtual QString GetFromClause() const { return GetTableName(); }
+    virtual QString GetTableAlias() const { return {}; }
+    virtual QString GetGroupBy() const { return {}; }
+    virtual QString GetOrderBy() const { return {}; }
+    virtual QString GetWhere() const { return {}; }
+    virtual QString GetFilter() const { return {}; }
+    virtual QString GetFilterCaption() const { return {}; }
+    virtual void BeforeDelete(int id) const {}
+    virtual void AfterDelete(int id) const {}
+    // Removes the row on the connection (default: DELETE). False with reasons when it fails.
+    virtual bool DeleteRecord(TZConnection* coneccion, int id, QStringList& razones) const;
+    // For classes whose rows are marked deleted instead: sets Borrado = 1 on the row.
+    bool MarcarBorrado(TZConnection* coneccion, int id, QStringList& razones) const;
+
+    virtual bool LogActivo() const { return true; }
+    virtual bool RevisarNombresParecidos() const { return true; }
+    // The descriptive column; empty: no name checks.
+    virtual QString GetNameField() const { return QStringLiteral("nombre"); }
+    virtual QString GetNameFieldCaption() const { return QStringLiteral("nombre"); }
+    virtual QString GetNameFieldArticle() const { return QStringLiteral("el"); }
+    virtual bool CanPrint() const { return true; }
+    virtual bool CanAdd() const { return true; }
+    virtual bool CanEditAny() const { return true; }
+    virtual bool CanDeleteAny() const { return true; }
+    // Each adds one line per reason when it answers false.
+    virtual bool CanEdit(int id, QStringList& razones) const { return true; }
+    virtual bool CanShow(int id, QStringList& razones) const { return true; }
+    virtual bool CanCreate(QStringList& razones) const { return true; }
+    virtual bool CanDelete(int id, QStringList& razones) const { return true; }
+    // Title of the printed list.
+    virtual QString TituloListado() const;
+    // Tables written with the item, restored together with it when a save fails.
+    virtual std::vector<TDetalleItem> Detalles() const { return {}; }
+
+    // True when GetPermissionField for the action is empty (no item class names one).
+    bool TienePermiso(TAccionItem accion) const;
+
+    // Noun phrases of the messages.
+    QString Articulo() const;           // "el" / "la"
+    QString ArticuloIndefinido() const; // "un" / "una"
+    QString NombreDefinido() const;     // "el artista"
+    QString NombreIndefinido() const;   // "un artista"
+    QString PalabraNuevo() const;       // "nuevo" / "nueva"
+    QString GetNingunoSeleccionado() const;
+    QString GetErrorCaption() const;
+    QString GetEditErrorCaption() const;
+    QString GetAddErrorCaption() const;
+    QString GetDeleteErrorCaption() const;
+};
+
+// The plural of a noun: + "es" after a consonant, else + "s"; empty for an empty noun.
+QString PluralDeNombre(const QString& singular);
+
+// Activity texts of the catalogue actions.
+QString TextoActividadNuevo(const TClaseItem& clase, int id, const QString& descripcion);
+QString TextoActividadEditar(const TClaseItem& clase, int id, const QString& descripcion);
+QString TextoActividadBorrar(const TClaseItem& clase, int id, const QString& nombre);
+
+// Writes a catalogue action to the activity log (only while the class's log is on), on the
+// connection given (nullptr: ConeccionGlobal); a failure goes to the day log.
+void RegistrarActividadItem(const TClaseItem& clase, TZConnection* coneccion, const QString& texto,
+                            int id);
+
+// The similar-names check: true when similar names exist and the user chose not to add.
+// Arguments: name, table, connection, extra condition, feminine, column, plural.
+using TRevisarNombresParecidos = std::function<bool(
+    const QString& nombre, const QString& tabla, TZConnection* coneccion,
+    const QString& condicionExtra, bool femenino, const QString& columna, const QString& plural)>;
+
+// One row of a catalogue being created, edited or shown. The item form keeps one, binds its
+// editors to Registro() and calls these steps; hooks stand for the form's own steps.
+class TEdicionItem
+{
+public:
+    TEdicionItem(const TClaseItem& clase, TZConnection* coneccion);
+    ~TEdicionItem();
+
+    const TClaseItem& Clase() const { return m_clase; }
+    TZConnection* Coneccion() const { return m_coneccion; }
+    TModoItem Modo() const { return m_modo; }
+    int ID() const { return m_id; }
+    // The row: editable through its fields while in edit or insert state.
+    TTSMZQuery& Registro() { return *m_qry; }
+
+    // The form's own steps.
+    std::function<void()> InitNewRecord;
+    std::function<void()> AfterLoad;
+    std::function<void()> AfterLoadShow; // default: AfterLoad
+    std::function<void()> BeforeSave;
+    std::function<void()> AfterSave;
+    std::function<void()> RefrescarCatalogo;
+    // The similar-names dialog; without one the check finds nothing to ask.
+    TRevisarNombresParecidos NombresParecidos;
+
+    // A new empty row appended (mode 4, ID -1).
+    void PrepararNuevo();
+    // Loads the row for editing (mode 1, in edit state) or showing (mode 3).
+    void Cargar(int id, TModoItem modo);
+
+    // The caption: mode word, item name and ": " + the name when there is one.
+    QString Titulo() const;
+    // The value of the descriptive column as text; empty without one.
+    QString GetItemDescription() const;
+
+    // Validation of the row as OK runs it; adds error lines and answers false when invalid.
+    bool Validate(QStringList& errores);
+
+    // Writes the row and its details. Returns the ID, or raises with the row still in edit or
+    // insert state holding the user's values and the database as it was before (a new row and
+    // its details removed, an edited row and its details put back).
+    int Guardar();
+    // Drops the row's changes.
+    void Cancelar();
+
+private:
+    struct TRespaldo;
+    void AbrirNuevo();
+    void AbrirRegistro(int id, TModoItem modo);
+    std::unique_ptr<TRespaldo> TomarRespaldo();
+    void Restaurar(const TRespaldo& respaldo);
+
+    const TClaseItem& m_clase;
+    TZConnection* m_coneccion;
+    std::unique_ptr<TTSMZQuery> m_qry;
+    TModoItem m_modo = TModoItem::Editando;
+    int m_id = -1;
+};
+
+// The message of a failed save ("No fué posible guardar ..." with the exception's class and
+// message).
+QString MensajeFallaAlGuardar(const TClaseItem& clase, const std::exception& e);
+
+// Deletes an item as the list forms and other windows do: refusal reasons, the confirmation
+// (naming the item), the deletion, its activity entry and the failure box. True when deleted
+// or when the user chose not to delete; false when refused or failed.
+// Runs on the connection given (nullptr: ConeccionGlobal), the one the activity entry uses too.
+bool DeleteItem(const TClaseItem& clase, int id, QStringList* razones, bool mostrarRazones,
+                bool confirmar, TZConnection* coneccion = nullptr);

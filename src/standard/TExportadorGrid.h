@@ -1,0 +1,72 @@
+#pragma once
+
+#include "TModeloGrid.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <vector>
+
+class QAbstractItemModel;
+
+// One column as the user sees it: the model's column, its header and kind.
+struct TColumnaVista
+{
+    int Columna = 0;
+    QString Titulo;
+    TTipoColumna Tipo = TTipoColumna::Texto;
+    int Ancho = 0; // pixels on screen, 0 when unknown
+};
+
+// A grid as its user sees it, for export and print: the top model of the chain (a TModeloGrid or
+// any tree or table model), the visible columns in their visual order, a title and the footer.
+struct TVistaGrid
+{
+    const QAbstractItemModel* Modelo = nullptr;
+    QList<TColumnaVista> Columnas;
+    QString Titulo;
+    QString DescripcionFiltro; // active filter, printed under the title
+    // Footer summary per column of Columnas (invalid/empty when the column has none).
+    QList<QVariant> ValoresPie;
+    QStringList TextosPie;
+    QList<TTipoColumna> TiposPie;
+
+    // The view of a grid model over the given columns (in that order), footer included.
+    static TVistaGrid DeModelo(const TModeloGrid* modelo, const QList<int>& columnas,
+                               const QString& titulo = {});
+    bool TienePie() const;
+};
+
+// One row of the view, groups expanded, in the order shown.
+struct TFilaVista
+{
+    bool Grupo = false;
+    int Nivel = 0;
+    QString TextoGrupo;
+    QList<QVariant> Valores; // per column of the view
+    QStringList Textos;      // as shown on screen
+    QList<TTipoColumna> Tipos;
+};
+std::vector<TFilaVista> FilasDeVista(const TVistaGrid& vista);
+
+// The text of a cell in text and HTML output: check boxes as "Sí"/"No", colours as #RRGGBB.
+QString TextoExportado(const QVariant& valor, const QString& textoEnPantalla, TTipoColumna tipo);
+// RGB (0xRRGGBB) of a stored blue-green-red colour.
+unsigned RGBDeColorBGR(qint64 bgr);
+
+// Writers. Each goes through the safe writer: the old file is untouched on failure, which raises
+// EInOutError with a Spanish message. Spreadsheets keep numbers as numbers and dates as dates.
+void ExportarGridAXlsx(const TVistaGrid& vista, const QString& archivo);
+void ExportarGridAHtml(const TVistaGrid& vista, const QString& archivo);
+// Tab-separated UTF-8 text, CR LF line ends.
+void ExportarGridATexto(const TVistaGrid& vista, const QString& archivo);
+// By extension: ".xlsx"/".xls" spreadsheet, ".htm"/".html" HTML, anything else text.
+void ExportarGrid(const TVistaGrid& vista, const QString& archivo);
+// The name with its extension made ".xlsx" (what the "Exportar a Excel" actions write).
+QString ArchivoDeExcel(const QString& archivo);
+// The "Exportar" action of lists and reports: asks for the file (title "Exporta reporte a
+// Excel"), writes the view there as .xlsx and says "El reporte fué generado."; a failure is shown
+// as an error. Returns the file written, empty when cancelled or failed.
+QString ExportarVistaAExcel(const TVistaGrid& vista, const QString& archivoSugerido = {});

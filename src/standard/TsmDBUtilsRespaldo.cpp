@@ -1,0 +1,755 @@
+// Backups with the dump tool into 7z archives, and their restore with the command-line client.
+
+#include "TsmDBUtilsRespaldo.h"
+
+#include "BaseVariables.h"
+#include "TsmDBUtils.h"
+#include "TsmStrings.h"
+#include "tsmDebugUtils.h"
+#include "tsmDialogos.h"
+#include "tsmEscrituraSegura.h"
+#include "tsmExcepciones.h"
+#include "tsmUtils.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryFile>
+
+#include <algorithm>
+#include <limits>
+#include <memory>
+
+namespace {
+
+const QString kFinDeRespaldo = QStringLiteral("-- Dump completed");
+
+// ----- Tools ------------------------------------------------------------------------------
+
+struct THerramienta
+{
+    QString llaveINI;         // section DB of the INI file
+    QStringList nombres;      // looked for in PATH, in this order
+    QString nombreEnMensajes; // "No se encuentra el archivo ..."
+};
+
+const THerramienta kRespaldo{QStringLiteral("MYSQLDUMPPATH"),
+                             {QStringLiteral("mariadb-dump"), QStringLiteral("mysqldump")},
+                             QStringLiteral("mysqldump")};
+const THerramienta kCliente{QStringLiteral("MYSQLPATH"),
+                            {QStringLiteral("mariadb"), QStringLiteral("mysql")},
+                            QStringLiteral("mysql")};
+
+bool EsEjecutable(const QString& ruta)
+{
+    const QFileInfo fi(ruta);
+    return !ruta.isEmpty() && fi.isFile() && fi.isExecutable();
+}
+
+// The INI setting, then PATH; a given path that exists comes first. Raises with the error text of
+// a missing tool.
+QString BuscarHerramienta(const THerramienta& h, const QString& dada = {})
+{
+    if (EsEjecutable(dada))
+        return dada;
+    const QString ini = ValorINIDB(h.llaveINI);
+    if (EsEjecutable(ini))
+        return ini;
+    if (ini.isEmpty())
+        for (const QString& n : h.nombres) {
+            const QString r = QStandardPaths::findExecutable(n);
+            if (!r.isEmpty())
+                return r;
+        }
+    throw EInOutError(QStringLiteral("No se encuentra el archivo \"%1\"")
+                          .arg(ini.isEmpty() ? h.nombreEnMensajes : ini));
+}
+
+// The program's account in a private option file: readable only by the user, removed when the
+// object dies. Values go between double quotes, so that "#" and blanks stay; backslash, quote
+// and line end are escaped.
+class TArchivoDeCuenta
+{
+public:
+    TArchivoDeCuenta()
+        : m_archivo(QDir::tempPath() + QStringLiteral("/zel_cuenta_XXXXXX.cnf"))
+    {
+        if (!m_archivo.open())
+            throw EInOutError(QStringLiteral("No fue posible crear un archivo temporal en \"%1\".")
+                                  .arg(QDir::tempPath()));
+        if (!m_archivo.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+            throw EInOutError(QStringLiteral("No fue posible proteger el archivo temporal \"%1\".")
+                                  .arg(m_archivo.fileName()));
+        const QByteArray texto =
+            "[client]\nuser=" + Citar(UsuarioBD()) + "\npassword=" + Citar(PasswordBD()) + "\n";
+        if (m_archivo.write(texto) != texto.size() || !m_archivo.flush())
+            throw EInOutError(QStringLiteral("No fue posible escribir el archivo temporal \"%1\".")
+                                  .arg(m_archivo.fileName()));
+    }
+    // Must be the tools' first argument.
+    QString Argumento() const
+    {
+        return QStringLiteral("--defaults-extra-file=") + m_archivo.fileName();
+    }
+
+private:
+    static QByteArray Citar(const QString& valor)
+    {
+        QByteArray v = valor.toUtf8();
+        v.replace("\\", "\\\\").replace("\"", "\\\"").replace("\n", "\\n");
+        return '"' + v + '"';
+    }
+    QTemporaryFile m_archivo;
+};
+
+void ProcesarMensajes()
+{
+    if (QCoreApplication::instance() && EsHiloPrincipal())
+        QCoreApplication::processEvents();
+}
+
+void RevisarCancelacion(QProcess* p, const QString& texto)
+{
+    if (!ProgressCancelado())
+        return;
+    if (p && p->state() != QProcess::NotRunning) {
+        p->kill();
+        p->waitForFinished(-1);
+    }
+    throw EAbort(texto);
+}
+
+// The last lines the tool wrote on its error channel.
+QString ErroresDe(QProcess& p, const QByteArray& anteriores = {})
+{
+    const QString t = QString::fromUtf8(anteriores + p.readAllStandardError()).trimmed();
+    QStringList lineas = t.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    while (lineas.size() > 5)
+        lineas.removeFirst();
+    return lineas.join(QLatin1Char(' ')).trimmed();
+}
+
+QString MotivoDeFalla(QProcess& p, const QString& errores)
+{
+    if (!errores.isEmpty())
+        return errores;
+    if (p.exitStatus() != QProcess::NormalExit)
+        return QStringLiteral("el programa terminó de forma anormal");
+    return QStringLiteral("el programa terminó con el código %1").arg(p.exitCode());
+}
+
+void Arrancar(QProcess& p, const QString& programa, const QStringList& argumentos)
+{
+    p.start(programa, argumentos);
+    if (!p.waitForStarted(-1))
+        throw EInOutError(
+            QStringLiteral("No fue posible ejecutar \"%1\": %2").arg(programa, p.errorString()));
+}
+
+QStringList ArgumentosDeConexion(const TArchivoDeCuenta& cuenta, const QString& host)
+{
+    return {cuenta.Argumento(), QStringLiteral("--host=") + host,
+            QStringLiteral("--port=") + QString::number(PuertoBD()),
+            QStringLiteral("--default-character-set=utf8mb4")};
+}
+
+int KiB(qint64 bytes)
+{
+    return int(std::min<qint64>((bytes + 1023) / 1024, std::numeric_limits<int>::max()));
+}
+
+QString CitarIdentificador(const QString& nombre)
+{
+    return QLatin1Char('`') + QString(nombre).replace(QLatin1Char('`'), QStringLiteral("``")) +
+           QLatin1Char('`');
+}
+
+// ----- Backup -------------------------------------------------------------------------------
+
+TDBBackups ListaDeRespaldos(const QString& basesDeDatos, const QString& carpeta)
+{
+    TDBBackups r;
+    for (const QString& bd :
+         basesDeDatos.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
+        r.append(
+            {ValidarIdentificadorSQL(bd), QDir(carpeta).filePath(bd + QStringLiteral(".sql"))});
+    if (r.isEmpty())
+        throw EInOutError(QStringLiteral("No se indicó ninguna base de datos para respaldar."));
+    return r;
+}
+
+// "database.table" for the dump tool's --ignore-table (a bare table belongs to `bd`).
+QString TablaIgnorada(const QString& tabla, const QString& bd)
+{
+    const QStringList partes = tabla.trimmed().split(QLatin1Char('.'));
+    if (partes.size() == 1)
+        return bd + QLatin1Char('.') + ValidarIdentificadorSQL(partes[0]);
+    if (partes.size() == 2)
+        return ValidarIdentificadorSQL(partes[0]) + QLatin1Char('.') +
+               ValidarIdentificadorSQL(partes[1]);
+    throw EDatabaseError(QStringLiteral("El nombre de tabla \"%1\" no es válido.").arg(tabla));
+}
+
+void Respaldar(const QString& herramienta, const TArchivoDeCuenta& cuenta, const QString& host,
+               const TDBBackup& b, bool variasBases, const QString& tablaAIgnorar)
+{
+    TEscrituraSegura dump(b.ArchivoSQL);
+    QStringList args = ArgumentosDeConexion(cuenta, host);
+    args << QStringLiteral("--opt") << QStringLiteral("--routines");
+    if (!tablaAIgnorar.isEmpty())
+        args << QStringLiteral("--ignore-table=") + TablaIgnorada(tablaAIgnorar, b.BaseDeDatos);
+    args << QStringLiteral("--skip-triggers")
+         << QStringLiteral("--result-file=") + dump.RutaTemporal();
+    if (variasBases)
+        args << QStringLiteral("--databases");
+    args << b.BaseDeDatos;
+    WriteLog(QStringLiteral("TsmDbUtils.RespaldarBD: Generar respaldo: ") + herramienta +
+                 QLatin1Char(' ') + args.join(QLatin1Char(' ')),
+             -1, true, true);
+
+    QProcess p;
+    Arrancar(p, herramienta, args);
+    QByteArray errores;
+    while (!p.waitForFinished(50)) {
+        errores += p.readAllStandardError();
+        ProcesarMensajes();
+        RevisarCancelacion(&p, QStringLiteral("Respaldo cancelado por el usuario."));
+    }
+    const QString texto = ErroresDe(p, errores);
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        throw EInOutError(QStringLiteral("No fue posible respaldar la base de datos \"%1\": %2")
+                              .arg(b.BaseDeDatos, MotivoDeFalla(p, texto)));
+    if (!EsRespaldoCompleto(dump.RutaTemporal()))
+        throw EInOutError(
+            QStringLiteral("El respaldo de la base de datos \"%1\" está incompleto.%2")
+                .arg(b.BaseDeDatos, texto.isEmpty() ? QString() : QLatin1Char(' ') + texto));
+    dump.Confirmar();
+}
+
+// Removes the dump files on every exit when asked.
+class TBorrarRespaldos
+{
+public:
+    TBorrarRespaldos(const TDBBackups& lista, bool borrar)
+        : m_lista(lista)
+        , m_borrar(borrar)
+    {}
+    ~TBorrarRespaldos()
+    {
+        if (m_borrar)
+            for (const TDBBackup& b : m_lista)
+                QFile::remove(b.ArchivoSQL);
+    }
+    TBorrarRespaldos(const TBorrarRespaldos&) = delete;
+    TBorrarRespaldos& operator=(const TBorrarRespaldos&) = delete;
+
+private:
+    const TDBBackups& m_lista;
+    bool m_borrar;
+};
+
+// ----- Restore --------------------------------------------------------------------------------
+
+int gBasesTemporales = 0;
+
+// A scratch database on the server, dropped when the object dies unless it was released.
+class TBDTemporal
+{
+public:
+    TBDTemporal(TZConnection* con, const QString& collation)
+        : m_con(con)
+        , m_nombre(
+              QStringLiteral("zel_restauracion_%1_%2_%3")
+                  .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmsszzz")),
+                       QString::number(QCoreApplication::applicationPid()),
+                       QString::number(++gBasesTemporales)))
+    {
+        QString sql = QStringLiteral("CREATE DATABASE ") + CitarIdentificador(m_nombre);
+        if (!collation.isEmpty())
+            sql += QStringLiteral(" COLLATE ") + ValidarIdentificadorSQL(collation);
+        EjecutarSQL(m_con, sql);
+    }
+    ~TBDTemporal()
+    {
+        if (m_conservar)
+            return;
+        try {
+            EjecutarSQL(m_con,
+                        QStringLiteral("DROP DATABASE IF EXISTS ") + CitarIdentificador(m_nombre));
+        } catch (const std::exception& e) {
+            LogSilentExcept(QStringLiteral("TsmDbUtils.RestaurarBD"), e);
+        }
+    }
+    TBDTemporal(const TBDTemporal&) = delete;
+    TBDTemporal& operator=(const TBDTemporal&) = delete;
+    const QString& Nombre() const { return m_nombre; }
+    // Kept when the object dies (it holds the only copy of the restored data).
+    void Conservar(bool conservar) { m_conservar = conservar; }
+
+private:
+    TZConnection* m_con;
+    QString m_nombre;
+    bool m_conservar = false;
+};
+
+// The statements of a dump made with --databases that choose its database; the scratch
+// database is chosen on the command line instead.
+bool EsLineaDeBaseDeDatos(const QByteArray& linea, QString& nombre)
+{
+    static const QRegularExpression use(QStringLiteral("^USE\\s+`([^`]+)`\\s*;\\s*$"),
+                                        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression create(
+        QStringLiteral("^CREATE\\s+DATABASE\\s+(/\\*[^*]*\\*/\\s*)?`([^`]+)`.*;\\s*$"),
+        QRegularExpression::CaseInsensitiveOption);
+    if (!linea.startsWith("USE ") && !linea.startsWith("use ") &&
+        !linea.startsWith("CREATE DATABASE"))
+        return false;
+    const QString texto = QString::fromUtf8(linea);
+    if (const auto m = use.match(texto); m.hasMatch()) {
+        nombre = m.captured(1);
+        return true;
+    }
+    if (const auto m = create.match(texto); m.hasMatch()) {
+        nombre = m.captured(2);
+        return true;
+    }
+    return false;
+}
+
+// Feeds the dump to the client connected to the scratch database.
+void CargarDump(const QString& cliente, const TArchivoDeCuenta& cuenta, const QString& host,
+                const QString& archivoSQL, const QString& bdTemporal, const QString& bdDestino,
+                int nivel)
+{
+    QFile f(archivoSQL);
+    if (!f.open(QIODevice::ReadOnly))
+        throw EInOutError(
+            QStringLiteral("No fue posible leer \"%1\": %2").arg(archivoSQL, f.errorString()));
+    QStringList args = ArgumentosDeConexion(cuenta, host);
+    args << QStringLiteral("--batch") << QStringLiteral("--database=") + bdTemporal;
+    WriteLog(QStringLiteral("TsmDbUtils.RestaurarBD(2): RESTAURAR: ") + cliente + QLatin1Char(' ') +
+                 args.join(QLatin1Char(' ')) + QStringLiteral(" < ") + archivoSQL,
+             -1, true, true);
+
+    const QString cancelado = QStringLiteral("Restauración cancelada por el usuario.");
+    QProcess p;
+    p.setStandardOutputFile(QProcess::nullDevice());
+    Arrancar(p, cliente, args);
+    QByteArray errores;
+    QString bdDelDump;
+    qint64 leidos = 0;
+    int kibMostrados = -1;
+    bool cortado = false;
+    while (!f.atEnd() && p.state() == QProcess::Running) {
+        QByteArray linea = f.readLine();
+        leidos += linea.size();
+        QString nombre;
+        if (EsLineaDeBaseDeDatos(linea, nombre)) {
+            if (!bdDelDump.isEmpty() && nombre.compare(bdDelDump, Qt::CaseInsensitive) != 0) {
+                cortado = true;
+                break;
+            }
+            bdDelDump = nombre;
+            continue;
+        }
+        p.write(linea);
+        while (p.bytesToWrite() > (1 << 20) && p.state() == QProcess::Running)
+            p.waitForBytesWritten(50);
+        if (KiB(leidos) / 1024 != kibMostrados) {
+            kibMostrados = KiB(leidos) / 1024;
+            errores += p.readAllStandardError();
+            if (nivel >= 0)
+                AsignarProgresoDeProgress(nivel, KiB(leidos));
+            ProcesarMensajes();
+            RevisarCancelacion(&p, cancelado);
+        }
+    }
+    if (cortado) {
+        p.kill();
+        p.waitForFinished(-1);
+        throw EInOutError(
+            QStringLiteral("El archivo \"%1\" contiene más de una base de datos.").arg(archivoSQL));
+    }
+    p.closeWriteChannel();
+    while (!p.waitForFinished(50)) {
+        errores += p.readAllStandardError();
+        ProcesarMensajes();
+        RevisarCancelacion(&p, cancelado);
+    }
+    const QString texto = ErroresDe(p, errores);
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0 || !f.atEnd())
+        throw EInOutError(QStringLiteral("No fue posible restaurar la base de datos \"%1\": %2")
+                              .arg(bdDestino, MotivoDeFalla(p, texto)));
+}
+
+struct TRutina
+{
+    QString crear;
+    QString sqlMode;
+};
+
+// Replaces the target with what the scratch database holds: the target is dropped and created
+// again, the scratch tables moved in with one RENAME TABLE, routines and views created again.
+void ReemplazarBD(TZConnection* con, TBDTemporal& temporal, const QString& destino,
+                  const QString& collation)
+{
+    const QString& origen = temporal.Nombre();
+    const QString o = CitarIdentificador(origen), d = CitarIdentificador(destino);
+    QStringList tablas, vistas;
+    {
+        auto q = AbrirQry(con, QStringLiteral("SELECT TABLE_NAME, TABLE_TYPE FROM "
+                                              "information_schema.TABLES WHERE TABLE_SCHEMA = ") +
+                                   TextoSQL(origen) + QStringLiteral(" ORDER BY TABLE_NAME"));
+        for (; !q->Eof(); q->Next())
+            (q->FieldByName(QStringLiteral("TABLE_TYPE")).AsString() == QLatin1String("VIEW")
+                 ? vistas
+                 : tablas)
+                << q->FieldByName(QStringLiteral("TABLE_NAME")).AsString();
+    }
+    QList<TRutina> rutinas;
+    {
+        auto q =
+            AbrirQry(con, QStringLiteral("SELECT ROUTINE_NAME, ROUTINE_TYPE FROM "
+                                         "information_schema.ROUTINES WHERE ROUTINE_SCHEMA = ") +
+                              TextoSQL(origen));
+        for (; !q->Eof(); q->Next()) {
+            const QString tipo = q->FieldByName(QStringLiteral("ROUTINE_TYPE")).AsString();
+            if (tipo != QLatin1String("PROCEDURE") && tipo != QLatin1String("FUNCTION"))
+                continue;
+            const QString columna = tipo == QLatin1String("PROCEDURE")
+                                        ? QStringLiteral("Create Procedure")
+                                        : QStringLiteral("Create Function");
+            auto def = AbrirQry(
+                con,
+                QStringLiteral("SHOW CREATE ") + tipo + QLatin1Char(' ') + o + QLatin1Char('.') +
+                    CitarIdentificador(q->FieldByName(QStringLiteral("ROUTINE_NAME")).AsString()));
+            rutinas.append({def->FieldByName(columna).AsString(),
+                            def->FieldByName(QStringLiteral("sql_mode")).AsString()});
+        }
+    }
+    // Triggers (older backups hold them) keep a table from moving to another database: they are
+    // taken out of the scratch database and created again in the target.
+    QList<TRutina> disparadores;
+    {
+        auto q =
+            AbrirQry(con, QStringLiteral("SELECT TRIGGER_NAME FROM information_schema.TRIGGERS "
+                                         "WHERE TRIGGER_SCHEMA = ") +
+                              TextoSQL(origen));
+        for (; !q->Eof(); q->Next()) {
+            const QString nombre =
+                o + QLatin1Char('.') +
+                CitarIdentificador(q->FieldByName(QStringLiteral("TRIGGER_NAME")).AsString());
+            auto def = AbrirQry(con, QStringLiteral("SHOW CREATE TRIGGER ") + nombre);
+            disparadores.append(
+                {def->FieldByName(QStringLiteral("SQL Original Statement")).AsString(),
+                 def->FieldByName(QStringLiteral("sql_mode")).AsString()});
+            EjecutarSQL(con, QStringLiteral("DROP TRIGGER ") + nombre);
+        }
+    }
+    QStringList definicionesDeVistas;
+    for (const QString& v : vistas) {
+        auto def = AbrirQry(con, QStringLiteral("SHOW CREATE VIEW ") + o + QLatin1Char('.') +
+                                     CitarIdentificador(v));
+        definicionesDeVistas << def->FieldByName(QStringLiteral("Create View"))
+                                    .AsString()
+                                    .replace(o + QLatin1Char('.'), d + QLatin1Char('.'));
+    }
+
+    // From here on the scratch database may hold the only copy of the data: it stays when
+    // something fails, and the message names it.
+    temporal.Conservar(true);
+    try {
+        EjecutarSQL(con, QStringLiteral("DROP DATABASE IF EXISTS ") + d);
+        QString crear = QStringLiteral("CREATE DATABASE ") + d;
+        if (!collation.isEmpty())
+            crear += QStringLiteral(" COLLATE ") + ValidarIdentificadorSQL(collation);
+        EjecutarSQL(con, crear);
+        if (!tablas.isEmpty()) {
+            QStringList pares;
+            for (const QString& t : tablas)
+                pares << o + QLatin1Char('.') + CitarIdentificador(t) + QStringLiteral(" TO ") + d +
+                             QLatin1Char('.') + CitarIdentificador(t);
+            EjecutarSQL(con, QStringLiteral("RENAME TABLE ") + pares.join(QStringLiteral(", ")));
+        }
+        EjecutarSQL(con, QStringLiteral("USE ") + d);
+        for (const TRutina& r : rutinas + disparadores) {
+            EjecutarSQL(con, QStringLiteral("SET SESSION sql_mode = ") + TextoSQL(r.sqlMode));
+            EjecutarSQL(con, r.crear);
+        }
+        EjecutarSQL(con, QStringLiteral("SET SESSION sql_mode='NO_ENGINE_SUBSTITUTION'"));
+        // Views may stand on other views: created in rounds until none is left or a round fails
+        // all.
+        while (!definicionesDeVistas.isEmpty()) {
+            QStringList pendientes;
+            QString ultimoError;
+            for (const QString& v : definicionesDeVistas) {
+                try {
+                    EjecutarSQL(con, v);
+                } catch (const EDatabaseError& e) {
+                    pendientes << v;
+                    ultimoError = e.Message();
+                }
+            }
+            if (pendientes.size() == definicionesDeVistas.size())
+                throw EDatabaseError(ultimoError);
+            definicionesDeVistas = pendientes;
+        }
+    } catch (const std::exception& e) {
+        throw EDatabaseError(QStringLiteral("La base de datos \"%1\" quedó incompleta (%2); los "
+                                            "datos restaurados están en la base de datos \"%3\".")
+                                 .arg(destino, MensajeDeExcepcion(e), origen));
+    }
+    temporal.Conservar(false);
+}
+
+QString CollationDe(TZConnection* con, const QString& bd)
+{
+    return ObtenerValorSQL(con,
+                           QStringLiteral("SELECT DEFAULT_COLLATION_NAME FROM "
+                                          "information_schema.SCHEMATA WHERE SCHEMA_NAME = ") +
+                               TextoSQL(bd),
+                           QStringLiteral("DEFAULT_COLLATION_NAME"))
+        .toString();
+}
+
+// Restores one checked dump into `destino` (empty: the database its USE line names).
+void RestaurarArchivo(const QString& host, const QString& destino, const QString& archivoSQL,
+                      const QString& cliente, const TArchivoDeCuenta& cuenta, int nivel)
+{
+    const QString bd = destino.isEmpty() ? LeerBDDeRespaldo(archivoSQL, 50) : destino;
+    if (bd.isEmpty())
+        throw EInOutError(
+            QStringLiteral("El archivo \"%1\" no indica la base de datos que restaurar.")
+                .arg(QFileInfo(archivoSQL).fileName()));
+    ValidarIdentificadorSQL(bd);
+    std::unique_ptr<TZConnection> con =
+        NuevaConeccion(host, QString(), UsuarioBD(), PasswordBD(), 0, false);
+    if (!con)
+        throw EDatabaseError(
+            QStringLiteral("No fue posible conectar con el servidor \"%1\".").arg(host));
+    const QString collation = CollationDe(con.get(), bd);
+    {
+        TBDTemporal temporal(con.get(), collation);
+        CargarDump(cliente, cuenta, host, archivoSQL, temporal.Nombre(), bd, nivel);
+        RevisarCancelacion(nullptr, QStringLiteral("Restauración cancelada por el usuario."));
+        ReemplazarBD(con.get(), temporal, bd, collation);
+    }
+    // The next connection finds no stored version and synchronises the schema.
+    if (ExisteTabla(con.get(), bd, QStringLiteral("VersionesProgramas")))
+        EjecutarSQL(con.get(), QStringLiteral("DELETE FROM ") + CitarIdentificador(bd) +
+                                   QStringLiteral(".VersionesProgramas WHERE Programa = ") +
+                                   TextoSQL(ObtenerNombreDelProducto()));
+}
+
+// The extraction folder, removed on every exit (a failure there is logged).
+class TCarpetaTemporal
+{
+public:
+    TCarpetaTemporal()
+    {
+        const QString base =
+            QDir::tempPath() + QStringLiteral("/TSM") +
+            QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmsszzz"));
+        // Made here, atomically: two restores started in the same millisecond (two programs)
+        // never share a folder.
+        m_ruta = base;
+        for (int i = 1; !QDir().mkdir(m_ruta); ++i) {
+            if (i > 1000)
+                throw EInOutError(
+                    QStringLiteral("No se pudo crear la carpeta temporal \"%1\"").arg(base));
+            m_ruta = base + QLatin1Char('_') + QString::number(i);
+        }
+    }
+    ~TCarpetaTemporal()
+    {
+        if (!m_borrada && QFileInfo::exists(m_ruta)) {
+            try {
+                BorrarDirectorio(m_ruta);
+            } catch (const std::exception& e) {
+                LogSilentExcept(QStringLiteral("TsmDbUtils.RestaurarBD"), e);
+            }
+        }
+    }
+    TCarpetaTemporal(const TCarpetaTemporal&) = delete;
+    TCarpetaTemporal& operator=(const TCarpetaTemporal&) = delete;
+    const QString& Ruta() const { return m_ruta; }
+    // Raises EInOutError when it cannot be deleted.
+    void Borrar()
+    {
+        m_borrada = true;
+        if (QFileInfo::exists(m_ruta))
+            BorrarDirectorio(m_ruta);
+    }
+
+private:
+    QString m_ruta;
+    bool m_borrada = false;
+};
+
+void RevisarRespaldo(const QString& archivoSQL)
+{
+    if (!EsRespaldoCompleto(archivoSQL))
+        throw EInOutError(
+            QStringLiteral("El archivo \"%1\" no es un respaldo completo de base de datos.")
+                .arg(QFileInfo(archivoSQL).fileName()));
+}
+
+template <typename F> bool Ejecutar(const QString& rutina, F&& trabajo)
+{
+    try {
+        trabajo();
+        return true;
+    } catch (const EAbort& e) {
+        WriteLog(rutina + QStringLiteral(" -> ") + e.Message());
+        return false;
+    } catch (const std::exception& e) {
+        const QString texto = MensajeDeExcepcion(e);
+        WriteLog(rutina + QStringLiteral(" -> ") + texto);
+        MostrarError(texto);
+        return false;
+    }
+}
+
+} // namespace
+
+QString ArchivoDeRespaldo(const QString& archivo)
+{
+    const QFileInfo fi(archivo);
+    const QString sufijo = fi.suffix();
+    const QString base = sufijo.isEmpty() || fi.fileName() == QLatin1Char('.') + sufijo
+                             ? archivo
+                             : archivo.left(archivo.size() - sufijo.size() - 1);
+    return base + QStringLiteral(".qb7");
+}
+
+bool RespaldarBD(const QString& host, const QString& basesDeDatos, const QString& archivo,
+                 bool borrarRespaldos, bool respaldarDeNuevo, const QString& tablaAIgnorar)
+{
+    TGuardaCursorEspera cursor;
+    return Ejecutar(QStringLiteral("TsmDbUtils.RespaldarBD"), [&] {
+        const QString destino = ArchivoDeRespaldo(archivo);
+        const TDBBackups lista = ListaDeRespaldos(basesDeDatos, QFileInfo(destino).absolutePath());
+        TGuardaProgress progress(int(lista.size()), QStringLiteral("Respaldando Datos..."), 3,
+                                 QStringLiteral("Por favor espere ..."), true);
+        const QString herramienta = BuscarHerramienta(kRespaldo);
+        TBorrarRespaldos borrar(lista, borrarRespaldos);
+        {
+            TArchivoDeCuenta cuenta;
+            for (const TDBBackup& b : lista) {
+                RevisarCancelacion(nullptr, QStringLiteral("Respaldo cancelado por el usuario."));
+                if (respaldarDeNuevo || !EsRespaldoCompleto(b.ArchivoSQL))
+                    Respaldar(herramienta, cuenta, host, b, lista.size() > 1, tablaAIgnorar);
+                IncrementarProgress(progress.Nivel());
+            }
+        }
+        WriteLog(QStringLiteral("TsmDbUtils.RespaldarBD(2) Comprimir respaldo"), -1, true, true);
+        AsignarCaptionDeProgress(progress.Nivel(), QStringLiteral("Comprimiendo respaldo..."));
+        QStringList archivos;
+        for (const TDBBackup& b : lista)
+            archivos << b.ArchivoSQL;
+        bool maximoPuesto = false;
+        Comprimir7Zip(destino, archivos, TNivelCompresion::Rapida, [&](qint64 hecho, qint64 total) {
+            if (!maximoPuesto) {
+                CambiarMaximoDeProgress(progress.Nivel(), KiB(total));
+                maximoPuesto = true;
+            }
+            AsignarProgresoDeProgress(progress.Nivel(), KiB(hecho));
+            return !ProgressCancelado();
+        });
+    });
+}
+
+bool RestaurarBD(const QString& host, const QString& baseDeDatos, const QString& archivo,
+                 const QString& cliente, const TProcArchivoRestaurado& alRestaurar)
+{
+    TGuardaCursorEspera cursor;
+    // Made only for an archive; its deletion failing after the work raises EInOutError.
+    TCarpetaTemporal carpeta;
+    const bool r = Ejecutar(QStringLiteral("TsmDbUtils.RestaurarBD"), [&] {
+        const QString programa = BuscarHerramienta(kCliente, cliente);
+        if (!baseDeDatos.isEmpty())
+            ValidarIdentificadorSQL(baseDeDatos);
+
+        if (QFileInfo(archivo).suffix().toUpper() == QLatin1String("SQL")) {
+            RevisarRespaldo(archivo);
+            TGuardaProgress progress(KiB(QFileInfo(archivo).size()),
+                                     QStringLiteral("Restaurando archivos"), 3,
+                                     QStringLiteral("Por favor espere ..."), true);
+            TArchivoDeCuenta cuenta;
+            RestaurarArchivo(host, baseDeDatos, archivo, programa, cuenta, progress.Nivel());
+            return;
+        }
+
+        WriteLog(QStringLiteral("TsmDbUtils.RestaurarBD: DESCOMPRIMIR ARCHIVO: ") + archivo, -1,
+                 true, true);
+        QStringList archivos;
+        if (!Extraer7Zip(archivo, carpeta.Ruta(), true, archivos))
+            throw EAbort(QStringLiteral("No fue posible extraer \"%1\".").arg(archivo));
+        if (archivos.isEmpty())
+            throw EInOutError(
+                QStringLiteral("El archivo \"%1\" no contiene respaldos.").arg(archivo));
+        // Every dump is checked before any database is touched.
+        for (const QString& a : archivos)
+            RevisarRespaldo(a);
+
+        std::unique_ptr<TGuardaProgress> progress;
+        if (!alRestaurar)
+            progress = std::make_unique<TGuardaProgress>(
+                int(archivos.size()), QStringLiteral("Restaurando archivos"), 3,
+                QStringLiteral("Por favor espere ..."), true);
+        TArchivoDeCuenta cuenta;
+        for (int i = 0; i < archivos.size(); ++i) {
+            RevisarCancelacion(nullptr, QStringLiteral("Restauración cancelada por el usuario."));
+            int nivelArchivo = -1;
+            std::unique_ptr<TGuardaProgress> bytes;
+            if (progress) {
+                bytes = std::make_unique<TGuardaProgress>(
+                    KiB(QFileInfo(archivos[i]).size()), QFileInfo(archivos[i]).fileName(), 3,
+                    QStringLiteral("Por favor espere ..."), true);
+                nivelArchivo = bytes->Nivel();
+            }
+            RestaurarArchivo(host, i == 0 ? baseDeDatos : QString(), archivos[i], programa, cuenta,
+                             nivelArchivo);
+            bytes.reset();
+            if (alRestaurar)
+                alRestaurar(i + 1, int(archivos.size()));
+            else
+                IncrementarProgress(progress->Nivel());
+        }
+    });
+    carpeta.Borrar();
+    return r;
+}
+
+QString LeerBDDeRespaldo(const QString& archivo, int limiteLineas)
+{
+    if (limiteLineas <= 0)
+        return {};
+    QFile f(archivo);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    for (int i = 0; i < limiteLineas && !f.atEnd(); ++i) {
+        const QString linea = QString::fromUtf8(f.readLine());
+        if (linea.startsWith(QLatin1String("USE ")))
+            return linea.mid(4).remove(QLatin1Char('`')).remove(QLatin1Char(';')).trimmed();
+    }
+    return {};
+}
+
+bool EsRespaldoCompleto(const QString& archivoSQL)
+{
+    QFile f(archivoSQL);
+    if (!f.open(QIODevice::ReadOnly) || f.size() == 0)
+        return false;
+    const qint64 cola = std::min<qint64>(f.size(), 512);
+    if (!f.seek(f.size() - cola))
+        return false;
+    const QByteArray fin = f.read(cola).trimmed();
+    const qsizetype ultima = fin.lastIndexOf('\n');
+    return fin.mid(ultima + 1).startsWith(kFinDeRespaldo.toUtf8());
+}

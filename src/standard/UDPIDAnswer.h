@@ -1,0 +1,133 @@
+#pragma once
+
+// Identification of running programs on the local network: every copy answers a plain-text UDP
+// query with who it is, and a developer can make one of them beep.
+//
+//   query   "TSMIDQUERY|PROG=<product>|PUERTO=<port for the answer>"
+//   answer  "TSMIDRESPONSE|IP=...|COMPUTADORA=...|MACADDRESS=...|PUERTO=...|PROGRAMA=...|
+//            VERSION=...|SIGLAS=...|EXEPATH=...|BD=...|DEBUG=TRUE/FALSE|USuARIO=..."
+//   beep    "TSMBEEP"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <map>
+#include <memory>
+
+class QHostAddress;
+class QUdpSocket;
+
+constexpr int PuertoUDPIDInicial = 6002;
+constexpr int PuertoUDPIDFinal = 6010;
+constexpr int PuertoRespuestaInicial = 6011;
+constexpr int PuertoRespuestaFinal = 6020;
+
+// What the answer reports (main thread; empty at start, emptied at the end).
+extern QString SiglasUDPID;  // comma-joined initials of every broadcaster
+extern QString BDUDPID;      // host + ":" + database of the open broadcaster
+extern QString UsuarioUDPID; // the user name reported
+
+// ---- Message texts ------------------------------------------------------------------------
+
+// The trimmed datagram cut at "|" into trimmed pieces.
+QStringList SepararMensajeUDPID(const QString& datagrama);
+// The value of the first piece "clave=value" (key without regard to case); empty when missing.
+QString ValorUDPID(const QStringList& piezas, const QString& clave);
+// The value as a port number; -1 when missing or not a number.
+int PuertoUDPID(const QStringList& piezas, const QString& clave);
+QString TextoConsultaUDPID(const QString& programa, int puertoRespuesta);
+// The answer of this program to a query from `par`, for an answerer on `puerto`. Fills BDUDPID
+// and UsuarioUDPID first when they are empty (from ConeccionGlobal and UsuarioActual).
+QString TextoRespuestaUDPID(const QString& par, int puerto);
+
+// True for a loopback address or one of this computer's addresses.
+bool EsDireccionPropiaUDPID(const QHostAddress& direccion);
+
+// Keeps answers to a trickle: at most `porPar` answers per peer and `total` answers overall
+// within any window of `ventanaMs` milliseconds.
+class TLimitadorUDPID
+{
+public:
+    explicit TLimitadorUDPID(int porPar = 5, int total = 50, qint64 ventanaMs = 1000);
+    // True when an answer to the peer may go out at the given time (and counts it).
+    bool Permitir(const QString& par, qint64 ahoraMs);
+
+private:
+    struct TCuenta
+    {
+        qint64 inicio = 0;
+        int cuenta = 0;
+    };
+    int m_porPar;
+    int m_total;
+    qint64 m_ventanaMs;
+    TCuenta m_global;
+    std::map<QString, TCuenta> m_pares;
+};
+
+// ---- The answerer -------------------------------------------------------------------------
+
+class TTsmUDPIDAnswer : public QObject
+{
+    Q_OBJECT
+public:
+    // Listens on the port (IPv4, not shared with other sockets); a failure is logged and leaves
+    // the answerer inactive.
+    explicit TTsmUDPIDAnswer(int puerto, QObject* parent = nullptr);
+    ~TTsmUDPIDAnswer() override;
+
+    bool Activo() const;
+    int Puerto() const { return m_puerto; }
+
+    // Handles one datagram from the peer (what the socket calls for each one it reads).
+    void Procesar(const QByteArray& datagrama, const QHostAddress& par);
+
+    // Test seam: what counts as this computer (default EsDireccionPropiaUDPID).
+    using TEsPropia = std::function<bool(const QHostAddress&)>;
+    void EstablecerEsDireccionPropia(TEsPropia esPropia) { m_esPropia = std::move(esPropia); }
+
+    int RespuestasEnviadas() const { return m_respuestas; }
+
+signals:
+    // A datagram was handled (answered, ignored or refused).
+    void Procesado();
+
+private:
+    void Leer();
+
+    int m_puerto;
+    QUdpSocket* m_socket = nullptr;
+    TLimitadorUDPID m_limitador;
+    TEsPropia m_esPropia;
+    int m_respuestas = 0;
+};
+
+// The single answerer of the program; nullptr when no port could be opened.
+extern TTsmUDPIDAnswer* UDPIDAnswerActivo;
+// Start of the program: the first port of the range that opens gets the answerer.
+void IniciarUDPIDAnswer(int inicial = PuertoUDPIDInicial, int final = PuertoUDPIDFinal);
+// End of the program: frees the answerer, stops a beep and empties the answer values.
+void FinalizarUDPIDAnswer();
+
+// ---- The beep -----------------------------------------------------------------------------
+
+// What sounds the beep pattern (called on the beep thread). The program installs one that uses
+// its audio; without one, the terminal bell rings and the durations pass.
+class TSonidoBeep
+{
+public:
+    virtual ~TSonidoBeep() = default;
+    virtual void Tono(int hz, int ms) = 0;
+    virtual void Pausa(int ms) = 0;
+};
+void EstablecerSonidoBeep(std::shared_ptr<TSonidoBeep> sonido);
+
+// Starts the beep pattern (10 times 600, 800, 1000 and 1200 Hz for 100 ms each, then 500 ms of
+// silence) on a thread of its own that frees itself. Only one pattern sounds at a time: while it
+// sounds, further requests are ignored (false).
+bool IniciarBeep();
+bool BeepSonando();
+// Stops a sounding pattern after its current step and waits for its thread (main thread).
+void DetenerBeep();

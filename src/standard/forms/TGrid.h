@@ -1,0 +1,133 @@
+#pragma once
+
+#include "TExportadorGrid.h"
+#include "TModeloGrid.h"
+#include "TVistaConLayout.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class QAbstractItemModel;
+class QMenu;
+class QModelIndex;
+class QTreeView;
+class TDataSet;
+class TModeloDataset;
+class TPieGrid;
+class TArbolGrid;
+
+// The grid of the program's windows: a tree view over a TModeloGrid (columns by field name and
+// kind, several sort keys, filters, groups with summaries), a footer with the column totals, a
+// header menu that chooses columns, incremental search on the clicked column, cell hints from
+// "<campo>_HINT" fields, and Enter or double-click as activation. Its layout (per column by
+// field name: visible, position, width, sort, grouping) is stored in the settings store.
+class TGrid : public QWidget, public TVistaConLayout
+{
+    Q_OBJECT
+public:
+    explicit TGrid(QWidget* parent = nullptr);
+    ~TGrid() override;
+
+    // Data: a dataset (through a model the grid owns) or any table model.
+    void SetDataset(TDataSet* dataset);
+    void SetModeloFuente(QAbstractItemModel* modelo);
+    TDataSet* Dataset() const;
+    TModeloDataset* ModeloDataset() const { return m_modeloDataset.get(); }
+    TModeloGrid* Modelo() const { return m_modelo; }
+    QTreeView* Vista() const;
+
+    // Columns as designed (also the layout that RestablecerLayout returns to).
+    void SetColumnas(const QList<TColumnaGrid>& columnas);
+    // One column per field of the source ("_HINT" fields left out), kinds from the field types.
+    void ColumnasDeFuente();
+    // The columns as they stand now (visible, width, sort and grouping as the user left them).
+    QList<TColumnaGrid> Columnas() const;
+    int ColumnaDeCampo(const QString& campo) const;
+    // Changes a column's design in place (kind, title, width, visibility, summary).
+    void ConfigurarColumna(const QString& campo, const std::function<void(TColumnaGrid&)>& cambio);
+    // Groups by the column at that level, hides it and expands every group.
+    void AgruparColumna(const QString& campo, int nivel = -1);
+    void Desagrupar();
+    bool Agrupado() const;
+    // Summary of a column in the footer and in every group row; `texto`, when given, makes the
+    // summary's text from its value.
+    void AgregarSumario(const QString& campo, TSumario sumario,
+                        const QString& formato = QStringLiteral("%1"),
+                        std::function<QString(const QVariant&)> texto = {});
+    // Sort keys by field name, the first deciding first.
+    void OrdenarPor(const QList<std::pair<QString, Qt::SortOrder>>& claves);
+    void SetFiltro(std::function<bool(int filaFuente)> filtro, const QString& descripcion = {});
+    void SetTextoFiltro(const QString& texto);
+
+    void SetSoloLectura(bool v);
+    bool SoloLectura() const { return m_soloLectura; }
+    // The current row moves the dataset's cursor (default on).
+    void SetSincronizarCursor(bool v) { m_sincronizarCursor = v; }
+
+    void AjustarColumnas();
+    void ExpandirTodo();
+    void ContraerTodo();
+
+    // Source row of the current row (-1 on a group row or none); selecting a source row.
+    int FilaFuenteActual() const;
+    bool SeleccionarFilaFuente(int filaFuente);
+    // Selects the row under the dataset's cursor (after a Locate, an insert...).
+    bool SeleccionarFilaDelCursor();
+    // Incremental search: the column (logical; -1 none: the first visible one is searched) and a
+    // search from the current row. A header click chooses the column, which is then tinted; at
+    // first it is the first sort key's column.
+    int ColumnaBusqueda() const { return m_columnaBusqueda; }
+    void SetColumnaBusqueda(int columna);
+    bool BuscarIncremental(const QString& texto);
+
+    // Visible columns in visual order (logical indices).
+    QList<int> ColumnasVisiblesEnOrden() const;
+    // What the user sees, for export and print.
+    TVistaGrid VistaVisible(const QString& titulo = {}) const;
+    // Exports by extension (see ExportarGrid).
+    void Exportar(const QString& archivo, const QString& titulo = {}) const;
+    // The print preview of what the grid shows (title, active filter, page footer).
+    void VistaPreviaDeImpresion(const QString& titulo, const QString& pieIzquierdo = {});
+
+    // The column chooser and view commands (the header's context menu).
+    QMenu* MenuColumnas() const { return m_menu; }
+
+    // TVistaConLayout. The grid's objectName is the grid control's name ("cxGrid1") and the view
+    // name that of the view inside it ("tvLista", also the tree's objectName; "tvGrid" unless
+    // set): a window names the layout "<containers>_cxGrid1_tvLista".
+    QString NombreVista() const override;
+    void SetNombreVista(const QString& nombre);
+    void GuardarLayout(const QString& llave) override;
+    void RestaurarLayout(const QString& llave) override;
+    void RestablecerLayout(const QString& llave) override;
+
+signals:
+    // Enter or a double click on a data row (not while the dataset is being edited).
+    void Activado(int filaFuente);
+    void FilaActualCambiada(int filaFuente);
+    void ColumnaBusquedaCambiada(int columna);
+
+protected:
+    bool eventFilter(QObject* objeto, QEvent* evento) override;
+
+private:
+    friend class TArbolGrid;
+    void AplicarEstado(const QList<TColumnaGrid>& columnas, const QList<int>& ordenVisual);
+    void ClicEnEncabezado(int columna);
+    void MostrarMenu(const QPoint& pos);
+    void ActualizarDespuesDeVista();
+    void AlCambiarFila(const QModelIndex& actual);
+
+    TArbolGrid* m_arbol = nullptr;
+    TModeloGrid* m_modelo = nullptr;
+    TPieGrid* m_pie = nullptr;
+    QMenu* m_menu = nullptr;
+    std::unique_ptr<TModeloDataset> m_modeloDataset;
+    QList<TColumnaGrid> m_diseno;
+    int m_columnaBusqueda = -1;
+    int m_columnaMenu = -1;
+    bool m_soloLectura = true;
+    bool m_sincronizarCursor = true;
+};

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "TExportadorGrid.h"
+
+#include <QDateTime>
+#include <QString>
+
+class QPagedPaintDevice;
+class QPrinter;
+class QWidget;
+
+// Prints what a grid shows (TVistaGrid): on US Letter with 12.7 mm margins, the title (and the
+// active filter) on the first page, the column headers on every page, group rows, the footer
+// summaries after the last row, and a page footer: a left text, "Impreso el dd/mm/yyyy hh:nn:ss"
+// in the centre and "Página N de M" on the right. Columns are fitted to their contents and
+// shrunk to the page width.
+class TImpresorGrid
+{
+public:
+    explicit TImpresorGrid(TVistaGrid vista);
+
+    void SetTitulo(const QString& titulo) { m_vista.Titulo = titulo; }
+    // Left part of the page footer (empty by default).
+    void SetPieIzquierdo(const QString& texto) { m_pieIzquierdo = texto; }
+    // The moment printed in the page footer (now by default).
+    void SetMomento(const QDateTime& momento) { m_momento = momento; }
+
+    // Page set-up of the listings (paper, margins).
+    static void ConfigurarImpresora(QPrinter& impresora);
+    // Draws every page on the device; returns the number of pages.
+    int Imprimir(QPagedPaintDevice& dispositivo) const;
+    // Writes a PDF through the safe writer; EInOutError on failure.
+    void ImprimirPDF(const QString& archivo) const;
+    // The print dialog, then the printer.
+    void ImprimirConDialogo(QWidget* padre) const;
+    // The print preview (modal), from which the user prints.
+    void VistaPrevia(QWidget* padre) const;
+
+    // Pages that Imprimir would draw on that device.
+    int Paginas(QPagedPaintDevice& dispositivo) const;
+
+private:
+    struct Disposicion;
+    int Dibujar(QPagedPaintDevice& dispositivo, bool pintar) const;
+
+    TVistaGrid m_vista;
+    QString m_pieIzquierdo;
+    QDateTime m_momento;
+};

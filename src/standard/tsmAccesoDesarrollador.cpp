@@ -1,0 +1,119 @@
+#include "tsmAccesoDesarrollador.h"
+
+#include "BaseVariables.h"
+#include "tsmDebugUtils.h"
+#include "tsmDialogos.h"
+#include "tsmPlatform.h"
+
+#include <QCryptographicHash>
+#include <QPasswordDigestor>
+#include <QRandomGenerator>
+#include <QSettings>
+
+namespace {
+constexpr int kIteraciones = 100000;
+constexpr int kLargoDigesto = 32;
+const char* const kSeccion = "DESARROLLADOR";
+const char* const kLlave = "CODIGO";
+
+QByteArray Digesto(const QString& codigo, const QByteArray& sal, int iteraciones)
+{
+    return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, codigo.toUtf8(), sal,
+                                              iteraciones, kLargoDigesto);
+}
+
+// Compares without stopping at the first difference.
+bool IgualesEnTiempoFijo(const QByteArray& a, const QByteArray& b)
+{
+    if (a.size() != b.size())
+        return false;
+    unsigned char diferencia = 0;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        diferencia |= static_cast<unsigned char>(a[i] ^ b[i]);
+    return diferencia == 0;
+}
+
+// The key of the section without regard to case.
+QString LlaveIni(QSettings& ini)
+{
+    for (const QString& k : ini.allKeys()) {
+        const QStringList partes = k.split(QLatin1Char('/'));
+        if (partes.size() == 2 &&
+            partes[0].compare(QLatin1String(kSeccion), Qt::CaseInsensitive) == 0 &&
+            partes[1].compare(QLatin1String(kLlave), Qt::CaseInsensitive) == 0)
+            return k;
+    }
+    return QLatin1String(kSeccion) + QLatin1Char('/') + QLatin1String(kLlave);
+}
+} // namespace
+
+QString CifrarCodigoDesarrollador(const QString& codigo, const QByteArray& sal)
+{
+    QByteArray s = sal;
+    if (s.isEmpty()) {
+        s.resize(16);
+        QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(s.data()), 4);
+    }
+    return QStringLiteral("pbkdf2-sha256$%1$%2$%3")
+        .arg(kIteraciones)
+        .arg(QString::fromLatin1(s.toBase64()),
+             QString::fromLatin1(Digesto(codigo, s, kIteraciones).toBase64()));
+}
+
+bool VerificarCodigoDesarrollador(const QString& codigo, const QString& guardado)
+{
+    const QStringList partes = guardado.trimmed().split(QLatin1Char('$'));
+    if (partes.size() != 4 || partes[0] != QLatin1String("pbkdf2-sha256"))
+        return false;
+    bool ok = false;
+    const int iteraciones = partes[1].toInt(&ok);
+    if (!ok || iteraciones < 1 || iteraciones > 10000000)
+        return false;
+    const QByteArray sal = QByteArray::fromBase64(partes[2].toLatin1());
+    const QByteArray esperado = QByteArray::fromBase64(partes[3].toLatin1());
+    if (sal.isEmpty() || esperado.size() != kLargoDigesto)
+        return false;
+    return IgualesEnTiempoFijo(Digesto(codigo, sal, iteraciones), esperado);
+}
+
+QString CodigoDesarrolladorGuardado()
+{
+    QSettings ini(ObtenerArchivoINI(), QSettings::IniFormat);
+    return ini.value(LlaveIni(ini)).toString();
+}
+
+void GuardarCodigoDesarrollador(const QString& codigo)
+{
+    QSettings ini(ObtenerArchivoINI(), QSettings::IniFormat);
+    const QString llave = LlaveIni(ini);
+    if (codigo.isEmpty())
+        ini.remove(llave);
+    else
+        ini.setValue(llave, CifrarCodigoDesarrollador(codigo));
+    ini.sync();
+}
+
+TEstadoAccesoDesarrollador EstadoAccesoDesarrollador()
+{
+    return {!UsuarioActual.isEmpty(), IsDebugMode(), CodigoDesarrolladorGuardado()};
+}
+
+bool PermitirAccesoDesarrollador(const TEstadoAccesoDesarrollador& estado)
+{
+    if (!estado.UsuarioConectado)
+        return false;
+    if (estado.ModoDebug)
+        return true;
+    if (estado.CodigoGuardado.trimmed().isEmpty())
+        return false;
+    QString codigo;
+    if (!Dialogos().PedirContrasena(QStringLiteral("Insert password"),
+                                    QStringLiteral("Insert code:"), codigo))
+        return false;
+    return VerificarCodigoDesarrollador(codigo, estado.CodigoGuardado);
+}
+
+bool PermitirAccesoDesarrollador()
+{
+    return PermitirAccesoDesarrollador(EstadoAccesoDesarrollador());
+}

@@ -1,0 +1,233 @@
+#include "BaseVariables.h"
+#include "EstructuraBDZel.h"
+#include "InicioZEL.h"
+#include "RevisaDBMySQL.h"
+#include "TsmDBUtils.h"
+#include "UsuariosZEL.h"
+#include "ZelDmPrueba.h"
+#include "ZelEsquemaTest.h"
+#include "ZelTestEnv.h"
+#include "tsmCodec1252.h"
+#include "tsmDebugUtils.h"
+#include "tsmExcepciones.h"
+#include "tsmMD5.h"
+#include "tsmUtils.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+// ---- Start window
+
+TEST(InicioZEL, EdadDelRespaldo)
+{
+    const QDate hoy(2024, 1, 20);
+    struct Caso
+    {
+        QDateTime ultimo;
+        TEstadoRespaldo estado;
+        const char* texto;
+    };
+    const Caso casos[] = {
+        {QDateTime(QDate(2024, 1, 20), QTime(8, 0)), TEstadoRespaldo::Verde, "20/01/2024 08:00"},
+        {QDateTime(QDate(2024, 1, 19), QTime(23, 0)), TEstadoRespaldo::Verde, "19/01/2024 23:00"},
+        {QDateTime(QDate(2024, 1, 18), QTime(0, 0)), TEstadoRespaldo::Amarillo, "18/01/2024 00:00"},
+        {QDateTime(QDate(2024, 1, 17), QTime(0, 0)), TEstadoRespaldo::Rojo, "17/01/2024 00:00"},
+        {QDateTime(), TEstadoRespaldo::Rojo, "N/A"},
+    };
+    for (const Caso& c : casos) {
+        EXPECT_EQ(EstadoDeRespaldo(c.ultimo, hoy), c.estado) << c.texto;
+        EXPECT_EQ(TextoDeRespaldo(c.ultimo), QString::fromLatin1(c.texto));
+    }
+}
+
+TEST(InicioZEL, AvisoSemanalFueraDeDebug)
+{
+    const QDateTime ahora(QDate(2024, 1, 20), QTime(12, 0));
+    SetDebugMode(false);
+    EXPECT_TRUE(RequiereAvisoSemanal(ahora.addDays(-8), ahora));
+    EXPECT_FALSE(RequiereAvisoSemanal(ahora.addDays(-6), ahora));
+    EXPECT_TRUE(RequiereAvisoSemanal(QDateTime(), ahora));
+    SetDebugMode(true);
+    EXPECT_FALSE(RequiereAvisoSemanal(QDateTime(), ahora));
+    SetDebugMode(false);
+}
+
+TEST(InicioZEL, RespaldosViejosPorSuFecha)
+{
+    const QDate hoy(2024, 1, 20);
+    const std::pair<const char*, bool> casos[] = {
+        {"20240101_XHFM.q3b", true},                       // 19 days
+        {"20240110_XHFM.qbk", false},                      // 10 days
+        {"20240105_XHFM.q3b", false},                      // exactly 15 days
+        {"20240104_XHFM.q3b", true},                       // 16 days
+        {"XHFM_20231201.q3b", true},                       // the automatic name, dated at its end
+        {"XHFM_20240110.q3b", false}, {"XHFM.q3b", false}, // no date: left alone
+        {"20241399_XHFM.q3b", false},                      // not a date
+    };
+    for (const auto& [nombre, borrar] : casos)
+        EXPECT_EQ(DebeBorrarRespaldoViejo(QStringLiteral("/x/") + QLatin1String(nombre), hoy),
+                  borrar)
+            << nombre;
+
+    const QString c = CarpetaPruebas() + QStringLiteral("/respaldos_viejos");
+    QDir(c).removeRecursively();
+    QDir().mkpath(c + "/sub");
+    for (const char* n : {"20240101_XHFM.q3b", "sub/20231201_A.qbk", "20240110_XHFM.qbk",
+                          "XHFM_20231101.qb7", "notas.txt"}) {
+        QFile f(c + u'/' + QLatin1String(n));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    QStringList borrados = BorrarRespaldosViejos(c, hoy);
+    borrados.sort();
+    EXPECT_EQ(borrados, (QStringList{c + "/20240101_XHFM.q3b", c + "/sub/20231201_A.qbk"}));
+    EXPECT_TRUE(QFile::exists(c + "/XHFM_20231101.qb7"));
+    EXPECT_TRUE(QFile::exists(c + "/20240110_XHFM.qbk"));
+}
+
+TEST(InicioZEL, RespaldoAutomaticoConSusInterruptores)
+{
+    GuardarRespaldoAutomatico("xhfm", "/respaldos/XHFM/", false);
+    struct Caso
+    {
+        QStringList parametros;
+        bool activo;
+    };
+    const Caso casos[] = {
+        {{}, false},
+        {{"RESPALDAR"}, true},
+        {{"/norespaldar"}, false},
+        {{"RESPALDAR", "NORESPALDAR"}, false},
+    };
+    for (const Caso& c : casos) {
+        EstablecerParametros(c.parametros);
+        const TRespaldoAutomatico r = LeerRespaldoAutomatico("XHFM");
+        EXPECT_EQ(r.Activo, c.activo) << c.parametros.join(' ').toStdString();
+        EXPECT_EQ(r.Ruta, "/respaldos/XHFM");
+    }
+    RestablecerParametros();
+    const TRespaldoAutomatico nuevo = LeerRespaldoAutomatico("OTRA");
+    EXPECT_TRUE(nuevo.Activo);
+    EXPECT_TRUE(nuevo.Ruta.endsWith("/Respaldos ZEL/OTRA"));
+    EXPECT_EQ(ArchivoRespaldoAutomatico("/r/", "XHFM", QDate(2024, 1, 20)), "/r/XHFM_20240120.q3b");
+    EXPECT_TRUE(
+        NombreRespaldoManual("ZEL_XHFM", QDate(2024, 1, 20)).endsWith(" - ZEL_XHFM-20240120.qb7"));
+    EXPECT_TRUE(EsArchivoDeRespaldo("a.QB7"));
+    EXPECT_TRUE(EsArchivoDeRespaldo("a.q3b"));
+    EXPECT_FALSE(EsArchivoDeRespaldo("a.sql"));
+}
+
+TEST(InicioZEL, FormaDeEstacion)
+{
+    EXPECT_EQ(BDPorOmision("xhfm"), "ZEL_XHFM");
+    EXPECT_EQ(ValidarEstacion("", "", "", ""),
+              (QStringList{"No se han definido las siglas de la estación",
+                           "No se han definido el nombre de la estación",
+                           "No se han definido el nombre de la computadora de la base de datos",
+                           "No se han definido el nombre de la base de datos"}));
+    EXPECT_EQ(ValidarEstacion("A", "B", "localhost", "ZEL_A; DROP").size(), 1);
+    EXPECT_TRUE(ValidarEstacion("A", "B", "localhost", "ZEL_A").isEmpty());
+    EXPECT_FALSE(RequiereContrasenaDeEdicion(true, "localhost", "ZEL_A", "localhost", "ZEL_A"));
+    EXPECT_TRUE(RequiereContrasenaDeEdicion(true, "localhost", "ZEL_A", "otra", "ZEL_A"));
+    EXPECT_FALSE(RequiereContrasenaDeEdicion(false, "", "", "otra", "ZEL_B"));
+    EXPECT_TRUE(ContrasenaDeEdicionValida(PasswordBD()));
+    EXPECT_FALSE(ContrasenaDeEdicionValida("otra"));
+    EXPECT_FALSE(ContrasenaDeEdicionValida(""));
+}
+
+class EstacionesIniTest : public ZelEsquemaTest
+{
+};
+
+TEST_F(EstacionesIniTest, ImportaLaListaViejaEnOrdenYLaBorra)
+{
+    RevisarDefinicion(DefinirTablaEstaciones(), ServidorPrueba().host, NombreBD(), true);
+    const QString archivo = CarpetaPruebas() + QStringLiteral("/Estaciones.ini");
+    ASSERT_TRUE(EscribirArchivoWindows1252(archivo, "[B]\r\nNOMBRE=Radio Bé\r\n"
+                                                    "LASTBACKUP=10/01/2024\r\n"
+                                                    "[A]\r\nNOMBRE=Radio A\r\nCOMPUTADORA=srv\r\n"
+                                                    "BD=ZEL_AA\r\n"));
+    EXPECT_EQ(ImportarEstacionesIni(Coneccion(), archivo), 2);
+    EXPECT_FALSE(QFile::exists(archivo));
+    EXPECT_EQ(Columna("SELECT CONCAT_WS('|', Siglas, Nombre, Computadora, BD, "
+                      "IFNULL(DATE(LastBackup), 'NULL')) FROM Estaciones ORDER BY ID"),
+              (QStringList{"A|Radio A|srv|ZEL_AA|NULL", "B|Radio Bé|localhost|ZEL_B|2024-01-10"}));
+    EXPECT_EQ(ListaDeSiglas(Coneccion()), "A,B");
+}
+
+// ---- Users
+
+TEST(UsuariosZEL, ValidacionDelDialogo)
+{
+    struct Caso
+    {
+        TModoUsuario modo;
+        const char *nombre, *login, *p1, *p2;
+        const char* error;
+        bool guardaPassword;
+    };
+    const char* vacias =
+        "Las contraseñas no coinciden o están vacias, por favor introdúzcalas de nuevo";
+    const char* distintas = "Las contraseñas no coinciden, por favor introdúzcalas de nuevo";
+    const Caso casos[] = {
+        {TModoUsuario::Nuevo, "", "ana", "x", "x", "No ha ingresado todos los datos", false},
+        {TModoUsuario::Nuevo, "Ana", "  ", "x", "x", "No ha ingresado todos los datos", false},
+        {TModoUsuario::Nuevo, "Ana", "ana", "", "", vacias, false},
+        {TModoUsuario::Nuevo, "Ana", "ana", "x", "y", vacias, false},
+        {TModoUsuario::Nuevo, "Ana", "ana", "x", "x", "", true},
+        {TModoUsuario::Editando, "Ana", "ana", "", "", "", false},
+        {TModoUsuario::Editando, "Ana", "ana", "", "x", distintas, false},
+        {TModoUsuario::Editando, "Ana", "ana", "x", "x", "", true},
+    };
+    for (const Caso& c : casos) {
+        const TResultadoUsuario r = ValidarUsuario(c.modo, c.nombre, c.login, c.p1, c.p2);
+        EXPECT_EQ(r.Error, QString::fromUtf8(c.error)) << c.nombre << "/" << c.p1 << "/" << c.p2;
+        EXPECT_EQ(r.Password, c.guardaPassword ? CalcularMD5(c.p1) : QString());
+    }
+    EXPECT_TRUE(ValidarCambioDePassword("", "").isEmpty());
+    EXPECT_FALSE(ValidarCambioDePassword("a", "b").isEmpty());
+    EXPECT_EQ(PermisosDeUsuario().front().second, "Administración de usuarios");
+    EXPECT_EQ(PermisosDeUsuario().size(), 11u);
+}
+
+class UsuariosTest : public ZelDmTest
+{
+};
+
+TEST_F(UsuariosTest, AltaEdicionBorradoYEntrada)
+{
+    Abrir();
+    const int admin = dm->IDUsuarioActual();
+    const int ana =
+        AgregarUsuario(dm->dbZEL(), "Ana", "ana", CalcularMD5("secreta"), {"pReportes"});
+    ASSERT_GT(ana, 0);
+    EXPECT_EQ(Valor(QStringLiteral("SELECT CONCAT(pReportes, pUsuarios, pProgramacion, "
+                                   "pRespaldos, Password) FROM UsuariosZEL WHERE ID = %1")
+                        .arg(ana)),
+              QVariant(QStringLiteral("1000") + CalcularMD5("secreta")));
+    EXPECT_THROW(AgregarUsuario(dm->dbZEL(), "Ana", "otra", CalcularMD5("x")), EDatabaseError);
+
+    // A typed quote or backslash never logs anybody in.
+    for (const char* login : {"\\' OR 1=1 #", "' OR '1'='1", "ana' -- "})
+        EXPECT_FALSE(dm->AbrirUsuarioActual(login, "x")) << login;
+    EXPECT_FALSE(dm->AbrirUsuarioActual("ana", "mala"));
+    ASSERT_TRUE(dm->AbrirUsuarioActual("ana", "secreta"));
+    EXPECT_TRUE(dm->TienePermiso("pReportes"));
+    EXPECT_FALSE(dm->TienePermiso("pProgramacion"));
+
+    // Editing one's own login and password keeps the rights: the user is read again by ID.
+    GuardarUsuario(dm->dbZEL(), ana, "Ana", "ana2", CalcularMD5("nueva"),
+                   {"pReportes", "pProgramacion"});
+    ASSERT_TRUE(dm->ReleerUsuarioActual());
+    EXPECT_TRUE(dm->TienePermiso("pProgramacion"));
+    GuardarUsuario(dm->dbZEL(), ana, "Ana", "ana2", QString(), {"pReportes"});
+    EXPECT_EQ(Valor(QStringLiteral("SELECT Password FROM UsuariosZEL WHERE ID = %1").arg(ana)),
+              QVariant(CalcularMD5("nueva")));
+
+    EXPECT_EQ(BorrarUsuario(dm->dbZEL(), ana, ana, "Ana"),
+              "No se puede borrar al usuario que está usando el sistema \r\nactualmente.");
+    EXPECT_TRUE(BorrarUsuario(dm->dbZEL(), ana, admin, "Ana").isEmpty());
+    EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM UsuariosZEL WHERE ID = %1").arg(ana)),
+              QVariant(0));
+}

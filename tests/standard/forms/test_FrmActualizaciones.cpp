@@ -1,0 +1,146 @@
+#include "../ServicioHTTPSPrueba.h"
+#include "FrmActualizaciones.h"
+#include "TDialogosGuion.h"
+#include "ZelTestDb.h"
+#include "tsmDebugUtils.h"
+#include "tsmPlatform.h"
+#include "tsmRESTws.h"
+
+#include <QAction>
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QPushButton>
+#include <QSettings>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+// Every request goes to a stand-in service on 127.0.0.1.
+
+namespace {
+QByteArray Leer(const QString& ruta)
+{
+    QFile f(ruta);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<no existe>");
+}
+
+class FrmActualizacionesTest : public ZelDbTest
+{
+protected:
+    void SetUp() override
+    {
+        ZelDbTest::SetUp();
+        const TCertificadoPrueba c = CertificadoPrueba(QStringLiteral("servicio"));
+        ASSERT_FALSE(c.certificado.isNull());
+        EstablecerCertificadosConfiables({c.certificado});
+        servicio = std::make_unique<TServicioHTTPSPrueba>(c);
+        QSettings(ObtenerArchivoINI(), QSettings::IniFormat)
+            .setValue(QStringLiteral("ACTUALIZACIONES/SERVICIO"), servicio->Base());
+        EstablecerCarpetaProgramaActualizaciones(programa.path(), programa.path() + "/zel");
+        EstablecerBDActualizaciones(NombreBD());
+        QFile viejo(programa.path() + "/Datos.txt");
+        ASSERT_TRUE(viejo.open(QIODevice::WriteOnly));
+        viejo.write("viejo");
+        viejo.close();
+        QJsonObject o{
+            {"programa", "ZEL"},          {"version", 4},
+            {"archivo", "Datos.txt"},     {"versionarchivo", "1.0.0.2"},
+            {"notas", "Corrige la guía"}, {"ubicacion", servicio->Base() + "/descargas/Datos.txt"},
+            {"destino", "%EXE_DIR%"},     {"fechaactualizacion", "2026-02-01"}};
+        for (const char* d : {"actlun", "actmar", "actmie", "actjue", "actvie", "actsab", "actdom"})
+            o.insert(QLatin1String(d), 1);
+        servicio->rutas["/api/actualizaciones/actualizaciones.php?programa=ZEL&version=4&"
+                        "archivo="] = {
+            200, QJsonDocument(QJsonObject{{"records", QJsonArray{o}}}).toJson(), false};
+        servicio->rutas["/descargas/Datos.txt"] = {200, "nuevo", false};
+    }
+    void TearDown() override
+    {
+        QSettings(ObtenerArchivoINI(), QSettings::IniFormat)
+            .remove(QStringLiteral("ACTUALIZACIONES"));
+        EstablecerCertificadosConfiables({});
+        EstablecerCarpetaProgramaActualizaciones({}, {});
+        EstablecerBDActualizaciones({});
+        EstablecerCompuertaDesarrolladorActualizaciones({});
+        servicio.reset();
+        ZelDbTest::TearDown();
+    }
+    std::unique_ptr<TServicioHTTPSPrueba> servicio;
+    QTemporaryDir programa;
+};
+} // namespace
+
+TEST_F(FrmActualizacionesTest, MuestraLasActualizacionesSusNotasYLasInstala)
+{
+    TDialogosGuion dialogos;
+    TFrmActualizaciones ventana;
+    EXPECT_EQ(ventana.windowTitle(), QStringLiteral("Actualizaciones disponibles"));
+    ventana.SetConeccion(Coneccion());
+    ventana.AgregarPrograma({}, -1);
+    ventana.show();
+    ventana.BuscarActualizaciones(true);
+
+    auto* vista = ventana.findChild<QTableView*>("grdActualizaciones");
+    ASSERT_TRUE(vista);
+    auto* etiqueta = ventana.findChild<QLabel*>("lblArchivos");
+    ASSERT_TRUE(etiqueta);
+    EXPECT_EQ(etiqueta->buddy(), vista);
+    ASSERT_EQ(vista->model()->rowCount(), 1);
+    QStringList encabezados;
+    for (int i = 0; i < vista->model()->columnCount(); ++i)
+        encabezados << vista->model()->headerData(i, Qt::Horizontal).toString();
+    EXPECT_EQ(encabezados, (QStringList{"Archivo", "Versión", "Fecha", "Versión actual",
+                                        "Fecha actual", "Notas"}));
+    EXPECT_EQ(vista->model()->index(0, 0).data().toString(), QStringLiteral("Datos.txt"));
+    EXPECT_EQ(vista->model()->index(0, 1).data().toString(), QStringLiteral("1.0.0.2"));
+    EXPECT_EQ(vista->model()->index(0, 5).data().toString(), QString());
+
+    auto* notas = ventana.findChild<QAction*>("actDesplegarNotas");
+    ASSERT_TRUE(notas);
+    EXPECT_TRUE(notas->isEnabled());
+    notas->trigger();
+    ASSERT_EQ(dialogos.textosMostrados.size(), 1);
+    EXPECT_EQ(dialogos.textosMostrados[0],
+              QStringLiteral("Notas de la versión|Archivo: Datos.txt v1.0.0.2|Corrige la guía"));
+
+    ventana.findChild<QPushButton*>("btnActualizar")->click();
+    EXPECT_EQ(ventana.result(), QDialog::Accepted);
+    EXPECT_FALSE(ventana.isVisible());
+    EXPECT_EQ(Leer(programa.path() + "/Datos.txt"), "nuevo");
+    EXPECT_EQ(Valor("SELECT VersionArchivo FROM archivos WHERE Archivo = 'Datos.txt'").toString(),
+              QStringLiteral("1.0.0.2"));
+    EXPECT_TRUE(dialogos.mensajes.empty());
+}
+
+TEST_F(FrmActualizacionesTest, AcordeDeDepuracionPasaPorLaCompuertaDeDesarrollador)
+{
+    TDialogosGuion dialogos;
+    TFrmActualizaciones ventana;
+    const bool antes = IsDebugMode();
+    ventana.CambiarModoDebug();
+    EXPECT_EQ(IsDebugMode(), antes);
+    EXPECT_TRUE(dialogos.mensajes.empty());
+
+    int preguntas = 0;
+    bool permitir = false;
+    EstablecerCompuertaDesarrolladorActualizaciones([&](QWidget* w) {
+        ++preguntas;
+        EXPECT_EQ(w, &ventana);
+        return permitir;
+    });
+    ventana.CambiarModoDebug();
+    EXPECT_EQ(IsDebugMode(), antes);
+    permitir = true;
+    ventana.CambiarModoDebug();
+    EXPECT_EQ(IsDebugMode(), !antes);
+    ASSERT_EQ(dialogos.mensajes.size(), 1u);
+    EXPECT_EQ(dialogos.mensajes[0].texto, QStringLiteral("Debug = ") + (antes ? "False" : "True"));
+    ventana.CambiarModoDebug();
+    EXPECT_EQ(IsDebugMode(), antes);
+    EXPECT_EQ(preguntas, 3);
+}

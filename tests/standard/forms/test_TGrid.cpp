@@ -1,0 +1,695 @@
+#include "TDialogosGuion.h"
+#include "TGrid.h"
+#include "TImpresorGrid.h"
+#include "TModeloDataset.h"
+#include "TsmDBUtils.h"
+#include "ZelTestDb.h"
+#include "ZelTestEnv.h"
+#include "tsmEscrituraSegura.h"
+#include "tsmExcepciones.h"
+#include "tsmRegistro.h"
+
+#include <QApplication>
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPrintPreviewWidget>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QTreeView>
+#include <QXmlStreamReader>
+
+#include <archive.h>
+#include <archive_entry.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <map>
+
+namespace {
+struct TCancion
+{
+    const char* categoria;
+    const char* titulo;
+    int ranking;
+    const char* dur;
+    QDate alta;
+    int color; // blue-green-red
+    int activo;
+};
+
+const TCancion kCanciones[] = {
+    {"Pop", "Beta", 3, "00:03:00", QDate(2024, 1, 15), 0x0000FF, 1},
+    {"Rock", "alfa", 5, "00:04:30", QDate(2023, 6, 1), 0x00FF00, 0},
+    {"Pop", "Álamo", 1, "00:02:00", QDate(2022, 2, 2), 0xFF0000, 1},
+    {"Rock", "Delta", 2, "23:59:00", QDate(2021, 12, 31), 0x000000, 1},
+    {"Pop", "Gama", 4, "00:05:00", QDate(2020, 5, 5), 0x00FFFF, 0},
+};
+
+std::unique_ptr<TMemDataset> Canciones()
+{
+    auto m = std::make_unique<TMemDataset>();
+    AgregarCampo(*m, QStringLiteral("ID"), TFieldType::ftInteger);
+    AgregarCampo(*m, QStringLiteral("Categoria"), TFieldType::ftString);
+    AgregarCampo(*m, QStringLiteral("Titulo"), TFieldType::ftString);
+    AgregarCampo(*m, QStringLiteral("Ranking"), TFieldType::ftInteger);
+    AgregarCampo(*m, QStringLiteral("Dur"), TFieldType::ftTime);
+    AgregarCampo(*m, QStringLiteral("Alta"), TFieldType::ftDate);
+    AgregarCampo(*m, QStringLiteral("Color"), TFieldType::ftInteger);
+    AgregarCampo(*m, QStringLiteral("Activo"), TFieldType::ftInteger);
+    m->Open();
+    int id = 1;
+    for (const TCancion& c : kCanciones) {
+        m->Append();
+        m->Fields(0).SetValue(id++);
+        m->Fields(1).SetValue(QString::fromUtf8(c.categoria));
+        m->Fields(2).SetValue(QString::fromUtf8(c.titulo));
+        m->Fields(3).SetValue(c.ranking);
+        m->Fields(4).SetValue(QString::fromLatin1(c.dur));
+        m->Fields(5).SetValue(c.alta);
+        m->Fields(6).SetValue(c.color);
+        m->Fields(7).SetValue(c.activo);
+        m->Post();
+    }
+    return m;
+}
+
+TColumnaGrid Col(const char* campo, const char* titulo, TTipoColumna tipo, int ancho = 90)
+{
+    TColumnaGrid c;
+    c.Campo = QString::fromUtf8(campo);
+    c.Titulo = QString::fromUtf8(titulo);
+    c.Tipo = tipo;
+    c.Ancho = ancho;
+    return c;
+}
+
+QList<TColumnaGrid> Diseno()
+{
+    return {Col("ID", "ID", TTipoColumna::Entero, 40),
+            Col("Categoria", "Categoría", TTipoColumna::Texto),
+            Col("Titulo", "Título", TTipoColumna::Texto, 160),
+            Col("Ranking", "Ranking", TTipoColumna::Entero),
+            Col("Dur", "Duración", TTipoColumna::Hora),
+            Col("Alta", "Alta", TTipoColumna::Fecha),
+            Col("Color", "Color", TTipoColumna::Color, 50),
+            Col("Activo", "Activo", TTipoColumna::Casilla, 50)};
+}
+
+QStringList CamposVisibles(const TGrid& g)
+{
+    QStringList r;
+    for (int c : g.ColumnasVisiblesEnOrden())
+        r << g.Modelo()->Columnas()[c].Campo;
+    return r;
+}
+
+// Group captions in brackets and the text of `columna` for data rows, in the order shown.
+QStringList Recorrido(const TModeloGrid& g, int columna, const QModelIndex& padre = {})
+{
+    QStringList r;
+    for (int i = 0; i < g.rowCount(padre); ++i) {
+        const QModelIndex x = g.index(i, 0, padre);
+        if (g.EsGrupo(x))
+            r << QStringLiteral("[%1]").arg(x.data(RolesGrid::TextoGrupo).toString())
+              << Recorrido(g, columna, x);
+        else
+            r << g.index(i, columna, padre).data().toString();
+    }
+    return r;
+}
+
+QString LlavePrueba(const char* vista)
+{
+    return QStringLiteral("TEZMO\\ZEL\\XHGO\\CONFVISUAL\\TfrmPrueba\\") + QLatin1String(vista);
+}
+
+// Removes the key at the end of a test.
+struct TLlaveTemporal
+{
+    QString llave;
+    ~TLlaveTemporal()
+    {
+        TRegistro r(llave);
+        r.BorrarLlave();
+        r.Sincronizar();
+    }
+};
+
+class GridBD : public ZelDbTest
+{
+};
+} // namespace
+
+// A layout changed by the user is stored per column and comes back on a new grid.
+TEST(GridLayout, GuardaYRestauraEnOtraGrid)
+{
+    TLlaveTemporal llave{LlavePrueba("pnlMain_cxGrid1_tvLista")};
+    auto ds = Canciones();
+    TGrid a;
+    a.SetDataset(ds.get());
+    a.SetColumnas(Diseno());
+    QHeaderView* h = a.Vista()->header();
+    a.Vista()->setColumnHidden(3, true);  // Ranking
+    h->moveSection(h->visualIndex(4), 1); // Dur second
+    h->resizeSection(2, 250);             // Titulo
+    a.OrdenarPor({{QStringLiteral("Activo"), Qt::DescendingOrder},
+                  {QStringLiteral("Titulo"), Qt::AscendingOrder}});
+    a.AgruparColumna(QStringLiteral("Categoria"));
+    a.GuardarLayout(llave.llave);
+
+    // Stored per column by field name, readable values.
+    TRegistro reg(llave.llave);
+    EXPECT_TRUE(reg.Subllaves().contains(QStringLiteral("TITULO")));
+    EXPECT_EQ(reg.LeerEntero(QStringLiteral("TITULO\\ANCHO")), 250);
+    EXPECT_FALSE(reg.LeerBooleano(QStringLiteral("RANKING\\VISIBLE"), true));
+    EXPECT_EQ(reg.LeerEntero(QStringLiteral("DUR\\POSICION")), 1);
+    EXPECT_EQ(reg.LeerEntero(QStringLiteral("ACTIVO\\SENTIDOORDEN")), 2);
+    EXPECT_EQ(reg.LeerEntero(QStringLiteral("CATEGORIA\\INDICEGRUPO")), 0);
+
+    TGrid b;
+    b.SetDataset(ds.get());
+    b.SetColumnas(Diseno());
+    EXPECT_NE(CamposVisibles(b), CamposVisibles(a));
+    b.RestaurarLayout(llave.llave);
+    EXPECT_EQ(CamposVisibles(b), (QStringList{"ID", "Dur", "Titulo", "Alta", "Color", "Activo"}));
+    EXPECT_EQ(CamposVisibles(b), CamposVisibles(a));
+    const auto ca = a.Columnas(), cb = b.Columnas();
+    for (int c = 0; c < ca.size(); ++c) {
+        SCOPED_TRACE(ca[c].Campo.toStdString());
+        EXPECT_EQ(cb[c].Visible, ca[c].Visible);
+        EXPECT_EQ(cb[c].Ancho, ca[c].Ancho);
+        EXPECT_EQ(cb[c].IndiceOrden, ca[c].IndiceOrden);
+        EXPECT_EQ(cb[c].SentidoOrden, ca[c].SentidoOrden);
+        EXPECT_EQ(cb[c].IndiceGrupo, ca[c].IndiceGrupo);
+    }
+    EXPECT_EQ(b.Vista()->header()->sectionSize(2), 250);
+    EXPECT_EQ(Recorrido(*b.Modelo(), 2),
+              (QStringList{"[Categoría: Pop (3)]", "Álamo", "Beta", "Gama", "[Categoría: Rock (2)]",
+                           "Delta", "alfa"}));
+    EXPECT_EQ(Recorrido(*b.Modelo(), 2), Recorrido(*a.Modelo(), 2));
+}
+
+// A stored layout that names a column the grid no longer has restores the rest; a new column
+// keeps its design.
+TEST(GridLayout, ColumnaQueYaNoExisteSeSalta)
+{
+    TLlaveTemporal llave{LlavePrueba("cxGrid1_tvLista")};
+    auto ds = Canciones();
+    {
+        TGrid a;
+        a.SetDataset(ds.get());
+        a.SetColumnas(Diseno().mid(0, 5)); // ID, Categoria, Titulo, Ranking, Dur
+        QHeaderView* h = a.Vista()->header();
+        h->moveSection(h->visualIndex(4), 0);
+        a.Vista()->setColumnHidden(3, true);
+        h->resizeSection(2, 260);
+        a.OrdenarPor({{QStringLiteral("Dur"), Qt::DescendingOrder}});
+        a.GuardarLayout(llave.llave);
+    }
+    QList<TColumnaGrid> nuevo = Diseno();
+    nuevo.removeAt(1); // Categoria is gone
+    nuevo = nuevo.mid(0, 4);
+    nuevo << Col("Nuevo", "Nuevo", TTipoColumna::Texto, 77);
+    TGrid b;
+    b.SetDataset(ds.get());
+    b.SetColumnas(nuevo); // ID, Titulo, Ranking, Dur, Nuevo
+    b.RestaurarLayout(llave.llave);
+    EXPECT_EQ(CamposVisibles(b), (QStringList{"Dur", "ID", "Titulo", "Nuevo"}));
+    EXPECT_EQ(b.Vista()->header()->sectionSize(1), 260);
+    EXPECT_EQ(b.Vista()->header()->sectionSize(4), 77);
+    EXPECT_EQ(Recorrido(*b.Modelo(), 1), (QStringList{"Delta", "Gama", "alfa", "Beta", "Álamo"}));
+}
+
+// Reset returns to the designed layout at once and removes the stored one.
+TEST(GridLayout, RestablecerVuelveAlDisenoYBorraLoGuardado)
+{
+    TLlaveTemporal llave{LlavePrueba("tvReset")};
+    auto ds = Canciones();
+    TGrid a;
+    a.SetDataset(ds.get());
+    a.SetColumnas(Diseno());
+    const QStringList diseno = CamposVisibles(a);
+    const QStringList filas = Recorrido(*a.Modelo(), 2);
+    a.Vista()->setColumnHidden(0, true);
+    a.Vista()->header()->moveSection(7, 0);
+    a.AgruparColumna(QStringLiteral("Categoria"));
+    a.OrdenarPor({{QStringLiteral("Titulo"), Qt::DescendingOrder}});
+    a.GuardarLayout(llave.llave);
+    ASSERT_TRUE(TRegistro(llave.llave).ExisteLlave());
+
+    a.RestablecerLayout(llave.llave);
+    EXPECT_EQ(CamposVisibles(a), diseno);
+    EXPECT_EQ(Recorrido(*a.Modelo(), 2), filas);
+    EXPECT_FALSE(a.Agrupado());
+    EXPECT_EQ(a.Vista()->header()->sectionSize(2), 160);
+    EXPECT_FALSE(TRegistro(llave.llave).ExisteLlave());
+    // Nothing stored: restoring changes nothing.
+    a.Vista()->setColumnHidden(1, true);
+    a.RestaurarLayout(llave.llave);
+    EXPECT_TRUE(a.Vista()->isColumnHidden(1));
+}
+
+// Header clicks: plain sorts by one column (again: reverses), Shift adds a key, Ctrl removes it;
+// the clicked column becomes the search column; typing finds a row; Enter and double click
+// activate it, but not while the dataset is being edited.
+TEST(Grid, EncabezadoBusquedaYActivacion)
+{
+    auto ds = Canciones();
+    TGrid g;
+    g.SetDataset(ds.get());
+    g.SetColumnas(Diseno());
+    g.resize(800, 300);
+    g.show();
+    QHeaderView* h = g.Vista()->header();
+    auto clic = [&](int columna, Qt::KeyboardModifiers mod = {}) {
+        QTest::mouseClick(h->viewport(), Qt::LeftButton, mod,
+                          QPoint(h->sectionViewportPosition(columna) + 10, h->height() / 2));
+    };
+    clic(3);
+    EXPECT_EQ(Recorrido(*g.Modelo(), 2), (QStringList{"Álamo", "Delta", "Beta", "Gama", "alfa"}));
+    clic(3);
+    EXPECT_EQ(Recorrido(*g.Modelo(), 2), (QStringList{"alfa", "Gama", "Beta", "Delta", "Álamo"}));
+    clic(7);
+    clic(2, Qt::ShiftModifier);
+    EXPECT_EQ(Recorrido(*g.Modelo(), 2), (QStringList{"alfa", "Gama", "Álamo", "Beta", "Delta"}));
+    clic(7, Qt::ControlModifier);
+    EXPECT_EQ(Recorrido(*g.Modelo(), 2), (QStringList{"Álamo", "alfa", "Beta", "Delta", "Gama"}));
+    EXPECT_EQ(g.ColumnaBusqueda(), 7);
+
+    clic(2); // search by title (sorted by it)
+    g.Vista()->setFocus();
+    QTest::keyClicks(g.Vista(), QStringLiteral("de"));
+    ASSERT_EQ(g.FilaFuenteActual(), 3);
+    EXPECT_EQ(ds->FieldByName(QStringLiteral("Titulo")).AsString(), "Delta"); // cursor follows
+
+    QSignalSpy activado(&g, &TGrid::Activado);
+    QTest::keyClick(g.Vista(), Qt::Key_Return);
+    ASSERT_EQ(activado.count(), 1);
+    EXPECT_EQ(activado.takeFirst().at(0).toInt(), 3);
+    ds->Edit();
+    QTest::keyClick(g.Vista(), Qt::Key_Return);
+    EXPECT_EQ(activado.count(), 0);
+    ds->Cancel();
+    const QModelIndex gama = g.Modelo()->IndiceDeFilaFuente(4, 2);
+    const QRect r = g.Vista()->visualRect(gama);
+    // A widget's double click arrives after the click that began it.
+    QTest::mouseClick(g.Vista()->viewport(), Qt::LeftButton, {}, r.center());
+    QTest::mouseDClick(g.Vista()->viewport(), Qt::LeftButton, {}, r.center());
+    ASSERT_EQ(activado.count(), 1);
+    EXPECT_EQ(activado.takeFirst().at(0).toInt(), 4);
+}
+
+// Edits made in the grid (a text and a click on a check box) reach the table.
+TEST_F(GridBD, EdicionEnLaGridLlegaALaTabla)
+{
+    Sql(QStringLiteral("CREATE TABLE canciones (ID INT AUTO_INCREMENT PRIMARY KEY, Titulo "
+                       "VARCHAR(40), Activo INT, ColorCategoria INT, Dur TIME)"));
+    Sql(QStringLiteral("INSERT INTO canciones (Titulo, Activo, ColorCategoria, Dur) VALUES "
+                       "('uno', 0, 255, '00:03:00'), ('dos', 1, 65280, '00:04:00')"));
+    auto q = AbrirQry(Coneccion(), QStringLiteral("SELECT ID, Titulo, Activo, ColorCategoria, "
+                                                  "Dur FROM canciones ORDER BY ID"));
+    TGrid g;
+    g.SetDataset(q.get());
+    g.SetColumnas({Col("ID", "ID", TTipoColumna::Entero),
+                   Col("Titulo", "Título", TTipoColumna::Texto),
+                   Col("Activo", "Activo", TTipoColumna::Casilla),
+                   Col("ColorCategoria", "Color", TTipoColumna::Color),
+                   Col("Dur", "Duración", TTipoColumna::Hora)});
+    g.SetSoloLectura(false);
+    g.resize(600, 200);
+    g.show();
+
+    EXPECT_TRUE(g.Modelo()->setData(g.Modelo()->index(1, 1), QStringLiteral("DOS")));
+    EXPECT_EQ(Valor(QStringLiteral("SELECT Titulo FROM canciones WHERE ID = 2")).toString(), "DOS");
+
+    const QRect r = g.Vista()->visualRect(g.Modelo()->index(0, 2));
+    QTest::mouseClick(g.Vista()->viewport(), Qt::LeftButton, {}, r.center());
+    EXPECT_EQ(Valor(QStringLiteral("SELECT Activo FROM canciones WHERE ID = 1")).toInt(), 1);
+    EXPECT_EQ(g.Modelo()->index(0, 2).data(RolesGrid::Valor).toInt(), 1);
+    EXPECT_EQ(q->State(), TDataSetState::dsBrowse);
+
+    // A time past 24 hours typed in its editor.
+    const QModelIndex dur = g.Modelo()->index(1, 4);
+    g.Vista()->setCurrentIndex(dur);
+    g.Vista()->edit(dur);
+    auto* editor = g.Vista()->viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->text(), "00:04:00");
+    editor->setText(QStringLiteral("25:30:00"));
+    QSignalSpy confirmado(g.Vista()->itemDelegate(), &QAbstractItemDelegate::commitData);
+    QTest::keyClick(editor, Qt::Key_Return); // the delegate commits on the next event loop pass
+    ASSERT_TRUE(QTest::qWaitFor([&] { return confirmado.count() > 0; }, 5000));
+    EXPECT_EQ(Valor(QStringLiteral("SELECT TIME_TO_SEC(Dur) FROM canciones WHERE ID = 2")).toInt(),
+              91800);
+    EXPECT_EQ(g.Modelo()->index(1, 4).data().toString(), "25:30:00");
+
+    // The grid follows the cursor when asked.
+    q->Locate(QStringLiteral("Titulo"), QStringLiteral("uno"));
+    EXPECT_TRUE(g.SeleccionarFilaDelCursor());
+    EXPECT_EQ(g.FilaFuenteActual(), 0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Export and print
+
+namespace {
+// Cells of the first sheet of an .xlsx: "B3" -> (text, is a number).
+struct TCelda
+{
+    QString texto;
+    bool numero = false;
+    int estilo = 0;
+};
+
+// One member of a zip package (QuaZip cannot share a process with the spreadsheet writer: it
+// exports minizip's symbols under the same names).
+QByteArray LeerDelZip(const QString& zip, const QString& nombre)
+{
+    QByteArray r;
+    archive* a = archive_read_new();
+    archive_read_support_format_zip(a);
+    if (archive_read_open_filename(a, QFile::encodeName(zip).constData(), 16384) == ARCHIVE_OK) {
+        archive_entry* e = nullptr;
+        while (archive_read_next_header(a, &e) == ARCHIVE_OK) {
+            if (QString::fromUtf8(archive_entry_pathname(e)) != nombre)
+                continue;
+            char bloque[8192];
+            la_ssize_t n;
+            while ((n = archive_read_data(a, bloque, sizeof bloque)) > 0)
+                r.append(bloque, qsizetype(n));
+            break;
+        }
+    }
+    archive_read_free(a);
+    return r;
+}
+
+std::map<QString, TCelda> LeerHoja(const QString& archivo)
+{
+    QStringList compartidos;
+    QXmlStreamReader ss(LeerDelZip(archivo, QStringLiteral("xl/sharedStrings.xml")));
+    QString actual;
+    while (!ss.atEnd()) {
+        ss.readNext();
+        if (ss.isStartElement() && ss.name() == QLatin1String("si"))
+            actual.clear();
+        else if (ss.isStartElement() && ss.name() == QLatin1String("t"))
+            actual += ss.readElementText();
+        else if (ss.isEndElement() && ss.name() == QLatin1String("si"))
+            compartidos << actual;
+    }
+    std::map<QString, TCelda> celdas;
+    QXmlStreamReader x(LeerDelZip(archivo, QStringLiteral("xl/worksheets/sheet1.xml")));
+    QString ref, tipo;
+    int estilo = 0;
+    while (!x.atEnd()) {
+        x.readNext();
+        if (x.isStartElement() && x.name() == QLatin1String("c")) {
+            ref = x.attributes().value(QLatin1String("r")).toString();
+            tipo = x.attributes().value(QLatin1String("t")).toString();
+            estilo = x.attributes().value(QLatin1String("s")).toInt();
+            celdas[ref] = TCelda{QString(), false, estilo};
+        } else if (x.isStartElement() && x.name() == QLatin1String("v")) {
+            const QString v = x.readElementText();
+            TCelda& c = celdas[ref];
+            if (tipo == QLatin1String("s"))
+                c.texto = compartidos.value(v.toInt());
+            else {
+                c.texto = v;
+                c.numero = tipo.isEmpty() || tipo == QLatin1String("n");
+            }
+        }
+    }
+    return celdas;
+}
+
+// The export test's grid: sorted by title descending, filtered to ranking >= 2, grouped by
+// category (hidden) with sums of ranking and duration.
+void PrepararGridExportable(TGrid& g, TDataSet& ds)
+{
+    g.SetDataset(&ds);
+    g.SetColumnas(Diseno());
+    g.Vista()->setColumnHidden(0, true);
+    g.OrdenarPor({{QStringLiteral("Titulo"), Qt::DescendingOrder}});
+    g.SetFiltro([&ds](int fila) { return ds.ValorEnFila(fila, 3).toInt() >= 2; },
+                QStringLiteral("Ranking mayor o igual a 2"));
+    g.AgruparColumna(QStringLiteral("Categoria"));
+    g.AgregarSumario(QStringLiteral("Ranking"), TSumario::Suma);
+    g.AgregarSumario(QStringLiteral("Dur"), TSumario::Suma);
+}
+
+QString Leer(const QString& archivo)
+{
+    QFile f(archivo);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+} // namespace
+
+TEST(GridExportar, XlsxHtmlYTextoComoSeVe)
+{
+    auto ds = Canciones();
+    TGrid g;
+    PrepararGridExportable(g, *ds);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+
+    // Text: exactly what the grid shows.
+    const QString txt = dir.filePath(QStringLiteral("lista.txt"));
+    g.Exportar(txt, QStringLiteral("Canciones"));
+    const QStringList lineas = Leer(txt).split(QStringLiteral("\r\n"));
+    const QStringList esperado = {"Título\tRanking\tDuración\tAlta\tColor\tActivo",
+                                  "Categoría: Pop (2)\t7\t00:08:00\t\t\t",
+                                  "Gama\t4\t00:05:00\t05/05/2020\t#FFFF00\tNo",
+                                  "Beta\t3\t00:03:00\t15/01/2024\t#FF0000\tSí",
+                                  "Categoría: Rock (2)\t7\t24:03:30\t\t\t",
+                                  "Delta\t2\t23:59:00\t31/12/2021\t#000000\tSí",
+                                  "alfa\t5\t00:04:30\t01/06/2023\t#00FF00\tNo",
+                                  "\t14\t24:11:30\t\t\t",
+                                  ""};
+    EXPECT_EQ(lineas, esperado);
+
+    // HTML: the same rows, colours as colours.
+    const QString html = dir.filePath(QStringLiteral("lista.html"));
+    g.Exportar(html, QStringLiteral("Canciones & más"));
+    const QString h = Leer(html);
+    EXPECT_TRUE(h.contains(QStringLiteral("<h1>Canciones &amp; más</h1>")));
+    EXPECT_TRUE(h.contains(QStringLiteral("<p>Ranking mayor o igual a 2</p>")));
+    EXPECT_EQ(h.count(QStringLiteral("<tr class=\"grupo\">")), 2);
+    EXPECT_TRUE(h.contains(QStringLiteral("background-color:#FFFF00")));
+    const qsizetype gama = h.indexOf(QStringLiteral(">Gama<")),
+                    beta = h.indexOf(QStringLiteral(">Beta<")),
+                    rock = h.indexOf(QStringLiteral("Categoría: Rock (2)")),
+                    delta = h.indexOf(QStringLiteral(">Delta<"));
+    EXPECT_TRUE(gama > 0 && gama < beta && beta < rock && rock < delta);
+    EXPECT_FALSE(h.contains(QStringLiteral("Álamo")));
+    EXPECT_TRUE(h.contains(QStringLiteral("<td align=\"right\">24:11:30</td>")));
+
+    // Spreadsheet: numbers as numbers, times as fractions of a day, dates as serial dates.
+    const QString xlsx = dir.filePath(QStringLiteral("lista.xlsx"));
+    g.Exportar(xlsx, QStringLiteral("Canciones"));
+    const auto celdas = LeerHoja(xlsx);
+    auto texto = [&](const char* ref) {
+        auto it = celdas.find(QLatin1String(ref));
+        return it == celdas.end() ? QString() : it->second.texto;
+    };
+    auto numero = [&](const char* ref) {
+        auto it = celdas.find(QLatin1String(ref));
+        EXPECT_TRUE(it != celdas.end() && it->second.numero) << ref;
+        return it == celdas.end() ? -1.0 : it->second.texto.toDouble();
+    };
+    const QStringList columnaA = {texto("A1"), texto("A2"), texto("A3"), texto("A4"),
+                                  texto("A5"), texto("A6"), texto("A7"), texto("A8")};
+    EXPECT_EQ(columnaA, (QStringList{"Título", "Categoría: Pop (2)", "Gama", "Beta",
+                                     "Categoría: Rock (2)", "Delta", "alfa", ""}));
+    EXPECT_EQ(texto("C1"), "Duración");
+    const char* ranking[] = {"B2", "B3", "B4", "B5", "B6", "B7", "B8"};
+    const double rankings[] = {7, 4, 3, 7, 2, 5, 14};
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ(numero(ranking[i]), rankings[i]) << ranking[i];
+    const char* dur[] = {"C2", "C3", "C4", "C5", "C6", "C7", "C8"};
+    const int segundos[] = {480, 300, 180, 86610, 86340, 270, 87090};
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ(qRound(numero(dur[i]) * 86400), segundos[i]) << dur[i];
+    EXPECT_EQ(numero("D3"), QDate(1899, 12, 30).daysTo(QDate(2020, 5, 5)));
+    EXPECT_EQ(numero("D6"), QDate(1899, 12, 30).daysTo(QDate(2021, 12, 31)));
+    EXPECT_EQ(numero("F3"), 0);
+    EXPECT_EQ(numero("F4"), 1);
+    const QString estilos = QString::fromUtf8(LeerDelZip(xlsx, QStringLiteral("xl/styles.xml")));
+    EXPECT_TRUE(estilos.contains(QStringLiteral("dd/mm/yyyy")));
+    EXPECT_TRUE(estilos.contains(QStringLiteral("[hh]:mm:ss")));
+    EXPECT_TRUE(estilos.contains(QStringLiteral("FFFFFF00"))); // Gama's colour box
+    ASSERT_TRUE(celdas.count(QStringLiteral("E3")));
+    EXPECT_NE(celdas.at(QStringLiteral("E3")).estilo, celdas.at(QStringLiteral("E4")).estilo);
+}
+
+// A failed export leaves the old file as it was.
+TEST(GridExportar, FallaSinTocarElArchivoAnterior)
+{
+    auto ds = Canciones();
+    TGrid g;
+    PrepararGridExportable(g, *ds);
+    QTemporaryDir dir;
+    const QString archivo = dir.filePath(QStringLiteral("sin_carpeta/lista.xlsx"));
+    EXPECT_THROW(g.Exportar(archivo), EInOutError);
+    EXPECT_FALSE(QFile::exists(archivo));
+    const QString txt = dir.filePath(QStringLiteral("lista.txt"));
+    {
+        QFile f(txt);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("anterior");
+    }
+    TEscrituraSegura::SimularFalla([](qint64) { return ENOSPC; });
+    EXPECT_THROW(g.Exportar(txt), EInOutError);
+    TEscrituraSegura::SimularFalla(nullptr);
+    EXPECT_EQ(Leer(txt), "anterior");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"lista.txt"});
+}
+
+// A PDF of a listing that spans pages, with the title and the page footer.
+TEST(GridImprimir, PdfConPieDePagina)
+{
+    auto ds = Canciones();
+    for (int i = 0; i < 150; ++i) {
+        ds->Append();
+        ds->Fields(0).SetValue(100 + i);
+        ds->Fields(1).SetValue(QStringLiteral("Extra"));
+        ds->Fields(2).SetValue(QStringLiteral("Canción %1").arg(i, 3, 10, QLatin1Char('0')));
+        ds->Fields(3).SetValue(i % 5 + 1);
+        ds->Fields(4).SetValue(QStringLiteral("00:03:30"));
+        ds->Post();
+    }
+    TGrid g;
+    PrepararGridExportable(g, *ds);
+    TImpresorGrid impresor(g.VistaVisible(QStringLiteral("Listado de canciones")));
+    impresor.SetPieIzquierdo(QStringLiteral("www.ejemplo.com"));
+    impresor.SetMomento(QDateTime(QDate(2026, 12, 12), QTime(10, 5, 7)));
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("listado.pdf"));
+    impresor.ImprimirPDF(pdf);
+    if (qEnvironmentVariableIsSet("ZEL_GUARDAR_PDF"))
+        QFile::copy(pdf, qEnvironmentVariable("ZEL_GUARDAR_PDF"));
+    QFile f(pdf);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    ASSERT_TRUE(bytes.startsWith("%PDF-"));
+
+    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (pdftotext.isEmpty()) {
+        // Without the tool: the page objects are there.
+        EXPECT_GE(bytes.count("/Type /Page\n") + bytes.count("/Type /Page\r"), 2);
+        return;
+    }
+    QProcess p;
+    p.start(pdftotext, {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    const QString texto = QString::fromUtf8(p.readAllStandardOutput());
+    EXPECT_TRUE(texto.contains(QStringLiteral("Listado de canciones")));
+    EXPECT_TRUE(texto.contains(QStringLiteral("Ranking mayor o igual a 2")));
+    EXPECT_TRUE(texto.contains(QStringLiteral("Categoría: Extra (120)")));
+    EXPECT_TRUE(texto.contains(QStringLiteral("Impreso el 12/12/2026 10:05:07")));
+    EXPECT_TRUE(texto.contains(QStringLiteral("www.ejemplo.com")));
+    const QRegularExpression pagina(QStringLiteral("Página (\\d+) de (\\d+)"));
+    QList<int> numeros;
+    int total = 0;
+    for (auto it = pagina.globalMatch(texto); it.hasNext();) {
+        const auto m = it.next();
+        numeros << m.captured(1).toInt();
+        total = m.captured(2).toInt();
+    }
+    ASSERT_GE(total, 2);
+    QList<int> esperado;
+    for (int i = 1; i <= total; ++i)
+        esperado << i;
+    EXPECT_EQ(numeros, esperado);
+}
+
+// "Exportar": the chosen name becomes .xlsx, the file is written and the user told; a failure is
+// shown as an error; a cancelled dialog writes nothing.
+TEST(GridExportar, AccionExportarAExcel)
+{
+    auto ds = Canciones();
+    TGrid g;
+    PrepararGridExportable(g, *ds);
+    QTemporaryDir dir;
+    TDialogosGuion dialogos;
+    dialogos.archivos.push_back(dir.filePath(QStringLiteral("reporte.xls")));
+    const QString escrito = ExportarVistaAExcel(g.VistaVisible(QStringLiteral("Canciones")));
+    EXPECT_EQ(escrito, dir.filePath(QStringLiteral("reporte.xlsx")));
+    EXPECT_EQ(LeerHoja(escrito)[QStringLiteral("A3")].texto, "Gama");
+    ASSERT_EQ(dialogos.mensajes.size(), 1u);
+    EXPECT_EQ(dialogos.mensajes[0].texto, "El reporte fué generado.");
+    EXPECT_EQ(dialogos.mensajes[0].tipo, TTipoMensaje::Informacion);
+
+    dialogos.archivos.push_back(dir.filePath(QStringLiteral("no/existe.xlsx")));
+    EXPECT_TRUE(ExportarVistaAExcel(g.VistaVisible()).isEmpty());
+    ASSERT_EQ(dialogos.mensajes.size(), 2u);
+    EXPECT_EQ(dialogos.mensajes[1].tipo, TTipoMensaje::Error);
+
+    EXPECT_TRUE(ExportarVistaAExcel(g.VistaVisible()).isEmpty()); // cancelled: no name
+    EXPECT_EQ(dialogos.mensajes.size(), 2u);
+}
+
+// The header's menu chooses the columns (those offered) and fits them.
+TEST(Grid, MenuDeColumnas)
+{
+    auto ds = Canciones();
+    TGrid g;
+    g.SetDataset(ds.get());
+    QList<TColumnaGrid> cols = Diseno();
+    cols[0].Personalizable = false;
+    g.SetColumnas(cols);
+    g.resize(800, 300);
+    g.show();
+    QHeaderView* h = g.Vista()->header();
+    emit h->customContextMenuRequested(QPoint(h->sectionViewportPosition(2) + 5, 5));
+    QMenu* menu = g.MenuColumnas();
+    QStringList textos;
+    QAction* ranking = nullptr;
+    for (QAction* a : menu->actions()) {
+        textos << a->text();
+        if (a->text() == QLatin1String("Ranking"))
+            ranking = a;
+    }
+    EXPECT_FALSE(textos.contains(QStringLiteral("ID")));
+    EXPECT_TRUE(textos.contains(QStringLiteral("Agrupar por esta columna")));
+    EXPECT_TRUE(textos.contains(QStringLiteral("Ajustar columnas")));
+    ASSERT_NE(ranking, nullptr);
+    EXPECT_TRUE(ranking->isChecked());
+    ranking->trigger();
+    EXPECT_TRUE(g.Vista()->isColumnHidden(3));
+    EXPECT_FALSE(g.Columnas()[3].Visible);
+    menu->hide();
+}
+
+// The print preview shows the listing's pages.
+TEST(GridImprimir, VistaPrevia)
+{
+    auto ds = Canciones();
+    TGrid g;
+    PrepararGridExportable(g, *ds);
+    int paginas = -1;
+    auto* temporizador = new QTimer;
+    QObject::connect(temporizador, &QTimer::timeout, [&, temporizador] {
+        QWidget* w = QApplication::activeModalWidget();
+        if (!w)
+            return;
+        temporizador->stop();
+        temporizador->deleteLater();
+        if (auto* previa = w->findChild<QPrintPreviewWidget*>())
+            paginas = previa->pageCount();
+        w->close();
+    });
+    temporizador->start(10);
+    g.VistaPreviaDeImpresion(QStringLiteral("Canciones"));
+    EXPECT_EQ(paginas, 1);
+}

@@ -1,0 +1,479 @@
+#include "BaseVariables.h"
+#include "CatalogoConsulta.h"
+#include "ItemCatalogo.h"
+#include "TDialogosGuion.h"
+#include "TsmDBUtils.h"
+#include "ZelTestDb.h"
+#include "tsmDebugUtils.h"
+#include "tsmExcepciones.h"
+
+#include <QSqlQuery>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A catalogue of artists on a scratch table, with tags written beside each artist.
+class TClaseArtista : public TClaseItem
+{
+public:
+    QString ClassName() const override { return QStringLiteral("TFrmArtista"); }
+    QString GetTableName() const override { return QStringLiteral("Artistas"); }
+    QString GetItemName() const override { return QStringLiteral("artista"); }
+    QString GetNameField() const override { return QStringLiteral("Nombre"); }
+    void GetColumnDefinitions(TColumnDefinitionArray& c) const override
+    {
+        AddColumnDefinition(c, QStringLiteral("Nombre"), QStringLiteral("Nombre"), tcTexto, 200,
+                            true);
+        AddColumnDefinition(c, QStringLiteral("Descripcion"), QStringLiteral(" Descripción "),
+                            tcTexto, 0, true);
+    }
+    std::vector<TDetalleItem> Detalles() const override
+    {
+        return {{QStringLiteral("ArtistaEtiquetas"), QStringLiteral("ID_Artista")}};
+    }
+    bool CanDelete(int id, QStringList& razones) const override
+    {
+        if (id == idProtegido) {
+            razones << QStringLiteral("tiene canciones");
+            return false;
+        }
+        return true;
+    }
+    int idProtegido = -100;
+};
+
+// Rows are marked deleted instead of removed.
+class TClaseArtistaMarcado : public TClaseArtista
+{
+public:
+    bool DeleteRecord(TZConnection* c, int id, QStringList& razones) const override
+    {
+        return MarcarBorrado(c, id, razones);
+    }
+};
+
+// Only nouns, for the message texts.
+class TClaseNombre : public TClaseItem
+{
+public:
+    TClaseNombre(QString nombre, int genero)
+        : m_nombre(std::move(nombre))
+        , m_genero(genero)
+    {}
+    QString ClassName() const override { return QStringLiteral("TFrmNombre"); }
+    QString GetTableName() const override { return QStringLiteral("Nombres"); }
+    void GetColumnDefinitions(TColumnDefinitionArray&) const override {}
+    QString GetItemName() const override { return m_nombre; }
+    int GetGender() const override { return m_genero; }
+
+private:
+    QString m_nombre;
+    int m_genero;
+};
+
+class CatalogoTest : public ZelDbTest
+{
+protected:
+    void SetUp() override
+    {
+        ZelDbTest::SetUp();
+        Sql("CREATE TABLE Artistas (ID int NOT NULL AUTO_INCREMENT PRIMARY KEY, TS datetime, "
+            "Borrado tinyint NOT NULL DEFAULT 0, Extra text, Nombre varchar(100), "
+            "Descripcion varchar(100)) ENGINE=MyISAM");
+        Sql("CREATE TABLE ArtistaEtiquetas (ID int NOT NULL AUTO_INCREMENT PRIMARY KEY, "
+            "ID_Artista int NOT NULL, Etiqueta varchar(50)) ENGINE=MyISAM");
+        Sql("INSERT INTO Artistas (ID, Nombre, Descripcion, Borrado) VALUES "
+            "(1, 'Luna', 'Pop', 0), (2, 'Sol', 'Rock', 0), (3, 'Lunares', 'Jazz', 0), "
+            "(4, 'Estrella', 'Lunático', 1), (5, '50% Menos_', 'Comodines', 0)");
+        Sql("INSERT INTO ArtistaEtiquetas (ID_Artista, Etiqueta) VALUES (2, 'a'), (2, 'b')");
+        ConeccionGlobal = Coneccion();
+        UsuarioActual = QStringLiteral("prueba");
+    }
+    void TearDown() override
+    {
+        ConeccionGlobal = nullptr;
+        UsuarioActual.clear();
+        ZelDbTest::TearDown();
+    }
+    QStringList Actividad()
+    {
+        QStringList r;
+        QSqlQuery q(Db());
+        q.exec(QStringLiteral("SELECT Accion FROM ActivityLog ORDER BY ID"));
+        while (q.next())
+            r << q.value(0).toString();
+        return r;
+    }
+    QStringList Etiquetas(int id)
+    {
+        QStringList r;
+        QSqlQuery q(Db());
+        q.exec(QStringLiteral("SELECT Etiqueta FROM ArtistaEtiquetas WHERE ID_Artista = %1 "
+                              "ORDER BY Etiqueta")
+                   .arg(id));
+        while (q.next())
+            r << q.value(0).toString();
+        return r;
+    }
+    TClaseArtista artista;
+};
+
+} // namespace
+
+TEST(ItemCatalogoPuras, NombresYMensajesPorGenero)
+{
+    struct Caso
+    {
+        QString nombre;
+        int genero;
+        QString plural, caption, definido, ninguno, agregar;
+    };
+    const Caso casos[] = {
+        {"artista", 0, "artistas", "Artistas", "el artista", "ninguno seleccionado",
+         "No es posible agregar un artista por las siguientes causas:"},
+        {"rol", 0, "roles", "Roles", "el rol", "ninguno seleccionado",
+         "No es posible agregar un rol por las siguientes causas:"},
+        {"categoría", 1, "categorías", "Categorías", "la categoría", "ninguna seleccionada",
+         "No es posible agregar una categoría por las siguientes causas:"},
+        {"", 0, "", "", "el ", "ninguno seleccionado",
+         "No es posible agregar un  por las siguientes causas:"},
+    };
+    for (const Caso& c : casos) {
+        const TClaseNombre clase(c.nombre, c.genero);
+        EXPECT_EQ(clase.GetItemNamePlural(), c.plural) << c.nombre.toStdString();
+        EXPECT_EQ(clase.GetItemNamePluralCaption(), c.caption) << c.nombre.toStdString();
+        EXPECT_EQ(clase.NombreDefinido(), c.definido);
+        EXPECT_EQ(clase.GetNingunoSeleccionado(), c.ninguno);
+        EXPECT_EQ(clase.GetAddErrorCaption(), c.agregar);
+    }
+    const TClaseNombre artista(QStringLiteral("artista"), 0);
+    EXPECT_EQ(artista.GetEditErrorCaption(),
+              QStringLiteral("No es posible editar el artista por las siguientes causas:"));
+    EXPECT_EQ(artista.GetDeleteErrorCaption(),
+              QStringLiteral("No es posible borrar el artista por las siguientes causas:"));
+    EXPECT_EQ(artista.GetErrorCaption(),
+              QStringLiteral("No es posible guardar el artista por las siguientes causas:"));
+    EXPECT_EQ(artista.TituloListado(), QStringLiteral("Catálogo de artistas"));
+    EXPECT_TRUE(artista.TienePermiso(TAccionItem::Borrar));
+}
+
+TEST(ItemCatalogoPuras, DefinicionesDeColumnas)
+{
+    TColumnDefinitionArray c;
+    AddColumnDefinition(c, "Nombre", "Nombre", tcTexto, 100, true, false, -1, 0, 1);
+    AddColumnDefinition(c, "Color", "Color", tcEntero, 40, true, true);
+    InsertColumnDefinition(c, "ID", "ID", tcEntero, 30, false, 0);
+    InsertColumnDefinition(c, "Fin", "Fin", tcFecha, 0, true, 99);
+    ASSERT_EQ(c.size(), 4u);
+    EXPECT_EQ(c[0].FieldName, "ID");
+    EXPECT_FALSE(c[0].CheckBox);
+    EXPECT_TRUE(c[0].Ultimo);
+    EXPECT_EQ(c[1].SortIndex, 0);
+    EXPECT_EQ(c[1].SortOrder, 1);
+    EXPECT_TRUE(c[2].Color);
+    EXPECT_EQ(c[3].FieldName, "Fin");
+}
+
+TEST(ItemCatalogoPuras, TextosDeActividadYDeLaLista)
+{
+    const TClaseArtista a;
+    EXPECT_EQ(TextoActividadNuevo(a, 5, "Luna"), "Nuevo TFrmArtista ID: 5 (Luna)");
+    EXPECT_EQ(TextoActividadEditar(a, 5, "Luna"), "Editar TFrmArtista ID = 5 (Luna)");
+    EXPECT_EQ(TextoActividadBorrar(a, 5, ""), "Borrar TFrmArtista ID: 5");
+
+    const TClaseNombre rol(QStringLiteral("rol"), 0);
+    const TConsultaCatalogo lista(&rol, QStringLiteral("TFrmCatalogGrid"));
+    EXPECT_EQ(lista.MensajeListaVacia(QStringLiteral("editar")),
+              "No se puede editar un rol porque no hay ninguno seleccionado.");
+    const TConsultaCatalogo sinClase(nullptr, QStringLiteral("TFrmCatalogGrid"));
+    EXPECT_EQ(sinClase.GetItemName(), "objeto (TFrmCatalogGrid)");
+    EXPECT_EQ(sinClase.MensajeSinClase(QStringLiteral("crear")),
+              "No se ha asignado un metodo para crear un objeto (TFrmCatalogGrid)");
+    EXPECT_EQ(sinClase.MensajeSinClase(QStringLiteral("borrar")),
+              "No se ha asignado un metodo para borrar un objeto (TFrmCatalogGrid).");
+
+    EXPECT_EQ(TConsultaCatalogo::IDSeleccionado(QVariant(7)), 7);
+    EXPECT_EQ(TConsultaCatalogo::IDSeleccionado(QVariant(QStringLiteral(" 12 "))), 12);
+    EXPECT_EQ(TConsultaCatalogo::IDSeleccionado(QVariant(QStringLiteral("x"))), -1);
+    EXPECT_EQ(TConsultaCatalogo::IDSeleccionado(QVariant()), -1);
+    EXPECT_EQ(TituloNombresParecidos("artistas"), "Posibles artistas repetidas.");
+    EXPECT_EQ(MensajeNombresParecidos("categorías", true),
+              "Se encontraron las siguientes categorías con nombres parecidos, ¿Aún así desea "
+              "agregar una nueva?");
+}
+
+TEST_F(CatalogoTest, NuevoEditarYMostrar)
+{
+    TEdicionItem e(artista, Coneccion());
+    int inicializado = 0;
+    e.InitNewRecord = [&] { ++inicializado; };
+    e.PrepararNuevo();
+    EXPECT_EQ(inicializado, 1);
+    EXPECT_EQ(e.Titulo(), "Nuevo artista: ");
+    e.Registro().FieldByName("Nombre").SetValue(QStringLiteral("Marea"));
+    QStringList errores;
+    ASSERT_TRUE(e.Validate(errores)) << errores.join('|').toStdString();
+    const int id = e.Guardar();
+    EXPECT_GT(id, 5);
+    EXPECT_EQ(Valor(QStringLiteral("SELECT Nombre FROM Artistas WHERE ID = %1").arg(id)),
+              QVariant("Marea"));
+    EXPECT_TRUE(Valor(QStringLiteral("SELECT TS IS NOT NULL FROM Artistas WHERE ID = %1").arg(id))
+                    .toBool());
+
+    TEdicionItem ed(artista, Coneccion());
+    int cargado = 0;
+    ed.AfterLoad = [&] { ++cargado; };
+    ed.Cargar(1, TModoItem::Editando);
+    EXPECT_EQ(cargado, 1);
+    EXPECT_EQ(ed.Titulo(), "Editando artista: Luna");
+    // Its own name does not count as a duplicate.
+    errores.clear();
+    EXPECT_TRUE(ed.Validate(errores));
+    ed.Registro().FieldByName("Descripcion").SetValue(QStringLiteral("Balada"));
+    EXPECT_EQ(ed.Guardar(), 1);
+    EXPECT_EQ(Valor("SELECT Descripcion FROM Artistas WHERE ID = 1"), QVariant("Balada"));
+
+    TEdicionItem m(artista, Coneccion());
+    m.Cargar(2, TModoItem::Mostrando);
+    EXPECT_EQ(m.Titulo(), "Mostrando artista: Sol");
+    EXPECT_EQ(m.GetItemDescription(), "Sol");
+}
+
+TEST_F(CatalogoTest, ValidacionDelNombre)
+{
+    struct Caso
+    {
+        QVariant nombre;
+        TModoItem modo;
+        bool valido;
+        QString error; // empty: none
+    };
+    const QString falta = QStringLiteral("No se ha especificado el nombre de el artista");
+    const Caso casos[] = {
+        {QVariant(), TModoItem::Nuevo, false, falta},
+        {QStringLiteral("   "), TModoItem::Nuevo, false, falta},
+        {QStringLiteral("Estrella"), TModoItem::Nuevo, false, "Ya existe el artista 'Estrella'"},
+        {QStringLiteral("LUNA"), TModoItem::Nuevo, false, "Ya existe el artista 'LUNA'"},
+        {QStringLiteral("Sol"), TModoItem::Editando, false, "Ya existe el artista 'Sol'"},
+        {QStringLiteral("Luna"), TModoItem::Editando, true, ""},
+        {QStringLiteral("O'Brien"), TModoItem::Nuevo, true, ""},
+    };
+    for (const Caso& c : casos) {
+        TEdicionItem e(artista, Coneccion());
+        if (c.modo == TModoItem::Nuevo)
+            e.PrepararNuevo();
+        else
+            e.Cargar(1, TModoItem::Editando);
+        e.Registro().FieldByName("Nombre").SetValue(c.nombre);
+        QStringList errores;
+        EXPECT_EQ(e.Validate(errores), c.valido) << c.nombre.toString().toStdString();
+        EXPECT_EQ(errores.join('|'), c.error) << c.nombre.toString().toStdString();
+    }
+}
+
+TEST_F(CatalogoTest, NombresParecidosSoloAlCrearYSinBorrados)
+{
+    // The query finds names containing the text or sounding alike, never deleted ones.
+    auto q =
+        AbrirQry(Coneccion(), SQLNombresParecidos("Nombre", "Artistas", "Luna", "Borrado = 0"));
+    QStringList encontrados;
+    for (q->First(); !q->Eof(); q->Next())
+        encontrados << q->FieldByName("Nombre").AsString();
+    EXPECT_EQ(encontrados, (QStringList{"Luna", "Lunares"}));
+    // The typed text is a literal: its wildcards match only themselves.
+    q = AbrirQry(Coneccion(), SQLNombresParecidos("Nombre", "Artistas", "0% M", "Borrado = 0"));
+    EXPECT_EQ(q->RecordCount(), 1);
+    q = AbrirQry(Coneccion(),
+                 SQLNombresParecidos("Nombre", "Artistas", "' OR 1=1 #", "Borrado = 0"));
+    EXPECT_EQ(q->RecordCount(), 0);
+
+    int preguntas = 0;
+    auto respuesta = false;
+    TRevisarNombresParecidos revisar = [&](const QString& nombre, const QString& tabla,
+                                           TZConnection*, const QString& extra, bool femenino,
+                                           const QString& columna, const QString& plural) {
+        ++preguntas;
+        EXPECT_EQ(nombre, "Lunita");
+        EXPECT_EQ(tabla, "Artistas");
+        EXPECT_EQ(extra, "Borrado = 0");
+        EXPECT_FALSE(femenino);
+        EXPECT_EQ(columna, "Nombre");
+        EXPECT_EQ(plural, "artistas");
+        return respuesta;
+    };
+    TEdicionItem nuevo(artista, Coneccion());
+    nuevo.NombresParecidos = revisar;
+    nuevo.PrepararNuevo();
+    nuevo.Registro().FieldByName("Nombre").SetValue(QStringLiteral("Lunita"));
+    QStringList errores;
+    EXPECT_TRUE(nuevo.Validate(errores));
+    respuesta = true; // "&No": invalid, without an error line
+    EXPECT_FALSE(nuevo.Validate(errores));
+    EXPECT_TRUE(errores.isEmpty());
+    EXPECT_EQ(preguntas, 2);
+
+    TEdicionItem editado(artista, Coneccion());
+    editado.NombresParecidos = revisar;
+    editado.Cargar(2, TModoItem::Editando);
+    editado.Registro().FieldByName("Nombre").SetValue(QStringLiteral("Lunita"));
+    EXPECT_TRUE(editado.Validate(errores));
+    EXPECT_EQ(preguntas, 2);
+}
+
+// A failure after the main row was written (a detail fails) leaves the database as it was and
+// the row still being edited with what the user typed; saving again then works.
+TEST_F(CatalogoTest, GuardadoQueFallaAMitadNoDejaNadaAMedias)
+{
+    bool fallar = true;
+    auto escribirEtiquetas = [&](TEdicionItem& e) {
+        return [&] {
+            const int id = e.ID();
+            EjecutarSQL(Coneccion(), QStringLiteral("DELETE FROM ArtistaEtiquetas WHERE "
+                                                    "ID_Artista = %1")
+                                         .arg(id));
+            EjecutarSQL(Coneccion(), QStringLiteral("INSERT INTO ArtistaEtiquetas (ID_Artista, "
+                                                    "Etiqueta) VALUES (%1, 'nueva')")
+                                         .arg(id));
+            if (fallar)
+                EjecutarSQL(Coneccion(), QStringLiteral("INSERT INTO NoExiste VALUES (1)"));
+        };
+    };
+    const QVariant filasAntes = Valor("SELECT COUNT(*) FROM Artistas");
+
+    TEdicionItem nuevo(artista, Coneccion());
+    nuevo.AfterSave = escribirEtiquetas(nuevo);
+    nuevo.PrepararNuevo();
+    nuevo.Registro().FieldByName("Nombre").SetValue(QStringLiteral("Brisa"));
+    EXPECT_THROW(nuevo.Guardar(), EDatabaseError);
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM Artistas"), filasAntes);
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM ArtistaEtiquetas WHERE Etiqueta = 'nueva'"), QVariant(0));
+    EXPECT_EQ(nuevo.Registro().State(), TDataSetState::dsInsert);
+    EXPECT_EQ(nuevo.Registro().FieldByName("Nombre").AsString(), "Brisa");
+    EXPECT_EQ(nuevo.ID(), -1);
+    fallar = false;
+    const int id = nuevo.Guardar();
+    EXPECT_EQ(Valor(QStringLiteral("SELECT Nombre FROM Artistas WHERE ID = %1").arg(id)),
+              QVariant("Brisa"));
+    EXPECT_EQ(Etiquetas(id), QStringList{"nueva"});
+
+    fallar = true;
+    TEdicionItem editado(artista, Coneccion());
+    editado.AfterSave = escribirEtiquetas(editado);
+    editado.Cargar(2, TModoItem::Editando);
+    editado.Registro().FieldByName("Nombre").SetValue(QStringLiteral("Sol Naciente"));
+    EXPECT_THROW(editado.Guardar(), EDatabaseError);
+    EXPECT_EQ(Valor("SELECT Nombre FROM Artistas WHERE ID = 2"), QVariant("Sol"));
+    EXPECT_EQ(Etiquetas(2), (QStringList{"a", "b"}));
+    EXPECT_EQ(editado.Registro().State(), TDataSetState::dsEdit);
+    EXPECT_EQ(editado.Registro().FieldByName("Nombre").AsString(), "Sol Naciente");
+    EXPECT_EQ(editado.ID(), 2);
+}
+
+TEST_F(CatalogoTest, BorrarConfirmandoRegistraLaActividadEnLaConexionDada)
+{
+    TDialogosGuion dialogos;
+    ConeccionGlobal = nullptr; // the connection given is the one used
+    dialogos.respuestas = {mrNo};
+    EXPECT_TRUE(DeleteItem(artista, 1, nullptr, true, true, Coneccion()));
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM Artistas WHERE ID = 1"), QVariant(1));
+    ASSERT_EQ(dialogos.mensajes.size(), 1u);
+    EXPECT_EQ(dialogos.mensajes[0].texto, "¿Está seguro de querer borrar el artista?: Luna?");
+
+    dialogos.respuestas = {mrYes};
+    EXPECT_TRUE(DeleteItem(artista, 1, nullptr, true, true, Coneccion()));
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM Artistas WHERE ID = 1"), QVariant(0));
+
+    EXPECT_TRUE(DeleteItem(artista, 3, nullptr, true, false, Coneccion()));
+    EXPECT_EQ(Actividad(),
+              (QStringList{"Borrar TFrmArtista ID: 1 (Luna)", "Borrar TFrmArtista ID: 3"}));
+
+    EXPECT_FALSE(DeleteItem(artista, 99, nullptr, true, true, Coneccion()));
+    EXPECT_EQ(dialogos.mensajes.back().texto,
+              "Se quiere borrar el artista con el ID 99 y este no existe en la base de datos.");
+
+    artista.idProtegido = 2;
+    EXPECT_FALSE(DeleteItem(artista, 2, nullptr, true, true, Coneccion()));
+    EXPECT_EQ(dialogos.mensajes.back().texto,
+              "No es posible borrar el artista por las siguientes causas:\r\n\r\n- Tiene "
+              "canciones.");
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM Artistas WHERE ID = 2"), QVariant(1));
+}
+
+TEST_F(CatalogoTest, BorradoMarcadoNoApareceEnLaLista)
+{
+    TDialogosGuion dialogos;
+    const TClaseArtistaMarcado marcado;
+    dialogos.respuestas = {mrYes};
+    EXPECT_TRUE(DeleteItem(marcado, 2, nullptr, true, true, Coneccion()));
+    EXPECT_EQ(Valor("SELECT Borrado FROM Artistas WHERE ID = 2"), QVariant(1));
+    TConsultaCatalogo lista(&marcado, QStringLiteral("TFrmCatalogGrid"), {}, Coneccion());
+    auto q = AbrirQry(Coneccion(), lista.SQL());
+    QStringList nombres;
+    for (q->First(); !q->Eof(); q->Next())
+        nombres << q->FieldByName("Nombre").AsString();
+    nombres.sort();
+    EXPECT_EQ(nombres, (QStringList{"50% Menos_", "Luna", "Lunares"}));
+
+    // A failing delete reports its reasons in one box.
+    Sql("DROP TABLE Artistas");
+    EXPECT_FALSE(DeleteItem(artista, 1, nullptr, true, false, Coneccion()));
+    EXPECT_TRUE(dialogos.mensajes.back().texto.startsWith(
+        "No fué posible borrar el artista por las siguientes razones:\r\n\r\n- Edatabaseerror: "))
+        << dialogos.mensajes.back().texto.toStdString();
+}
+
+TEST_F(CatalogoTest, ConsultaDeLaListaYBusqueda)
+{
+    SetDebugMode(false);
+    TConsultaCatalogo lista(&artista, QStringLiteral("TFrmCatalogGrid"), {}, Coneccion());
+    const TColumnDefinitionArray defs = lista.GetColumnDefinitions();
+    ASSERT_EQ(defs.size(), 3u);
+    EXPECT_EQ(defs[0].FieldName, "ID");
+    EXPECT_EQ(defs[0].Caption, "ID(Debug)");
+    EXPECT_FALSE(defs[0].Visible);
+
+    lista.SetBusqueda(QString(), true);
+    EXPECT_EQ(lista.SQL(), "SELECT DISTINCT ID,\r\n                Nombre,\r\n"
+                           "                Descripcion\r\nFROM Artistas\r\nWHERE (Borrado = 0)");
+    lista.SetBusqueda(QStringLiteral("lu"), true);
+    EXPECT_EQ(lista.GetSearchCondition(),
+              "(ID LIKE '%lu%') OR\r\n       (Nombre LIKE '%lu%') OR\r\n       "
+              "(Descripcion LIKE '%lu%')");
+    auto nombres = [&](const QString& texto) {
+        lista.SetBusqueda(texto, true);
+        auto q = AbrirQry(Coneccion(), lista.SQL());
+        QStringList r;
+        for (q->First(); !q->Eof(); q->Next())
+            r << q->FieldByName("Nombre").AsString();
+        r.sort();
+        return r;
+    };
+    EXPECT_EQ(nombres("lu"), (QStringList{"Luna", "Lunares"}));
+    EXPECT_EQ(nombres("%"), (QStringList{"50% Menos_"}));
+    EXPECT_EQ(nombres("_"), (QStringList{"50% Menos_"}));
+    EXPECT_EQ(nombres("' OR 1=1 #"), QStringList());
+    lista.SetBusqueda(QStringLiteral("lu"), false);
+    EXPECT_TRUE(lista.GetSearchCondition().isEmpty());
+}
+
+TEST_F(CatalogoTest, ListaSinDefinicionesBuscaEnLasColumnasDeLaTabla)
+{
+    const TClaseNombre sinColumnas(QStringLiteral("artista"), 0);
+    struct TSinColumnas : TClaseNombre
+    {
+        using TClaseNombre::TClaseNombre;
+        QString GetTableName() const override { return QStringLiteral("Artistas"); }
+    } clase(QStringLiteral("artista"), 0);
+    TConsultaCatalogo lista(&clase, QStringLiteral("TFrmCatalogGrid"), QStringLiteral("ID < 5"),
+                            Coneccion());
+    lista.SetBusqueda(QStringLiteral("jazz"), true);
+    const QString sql = lista.SQL();
+    EXPECT_TRUE(sql.startsWith("SELECT DISTINCT *\r\nFROM Artistas\r\nWHERE (ID < 5) AND\r\n"
+                               "      (Borrado = 0)\r\nHAVING (ID LIKE '%jazz%') OR"))
+        << sql.toStdString();
+    auto q = AbrirQry(Coneccion(), sql);
+    ASSERT_EQ(q->RecordCount(), 1);
+    EXPECT_EQ(q->FieldByName("Nombre").AsString(), "Lunares");
+    EXPECT_EQ(sinColumnas.GetItemName(), "artista");
+}

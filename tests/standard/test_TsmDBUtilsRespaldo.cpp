@@ -1,0 +1,618 @@
+#include "TsmDBUtilsRespaldo.h"
+
+#include "ApoyoPruebasUtils.h"
+#include "TDialogosGuion.h"
+#include "TsmDBUtils.h"
+#include "TsmStrings.h"
+#include "ZelTestDb.h"
+#include "ZelTestEnv.h"
+#include "tsmDebugUtils.h"
+#include "tsmPlatform.h"
+#include "tsmUtils.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <archive.h>
+#include <archive_entry.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A value of the INI file's section DB for the life of the object.
+class TValorINI
+{
+public:
+    TValorINI(const QString& llave, const QString& valor)
+        : m_llave(QStringLiteral("DB/") + llave)
+    {
+        QSettings ini(ObtenerArchivoINI(), QSettings::IniFormat);
+        m_anterior = ini.value(m_llave);
+        ini.setValue(m_llave, valor);
+    }
+    ~TValorINI()
+    {
+        QSettings ini(ObtenerArchivoINI(), QSettings::IniFormat);
+        if (m_anterior.isValid())
+            ini.setValue(m_llave, m_anterior);
+        else
+            ini.remove(m_llave);
+    }
+
+private:
+    QString m_llave;
+    QVariant m_anterior;
+};
+
+// PATH for the life of the object.
+class TPath
+{
+public:
+    explicit TPath(const QByteArray& valor)
+        : m_anterior(qgetenv("PATH"))
+    {
+        qputenv("PATH", valor);
+    }
+    ~TPath() { qputenv("PATH", m_anterior); }
+
+private:
+    QByteArray m_anterior;
+};
+
+// A progress window whose "Cancelar" is pressed as soon as a bar appears.
+class TVistaQueCancela : public TVistaProgress
+{
+public:
+    void AsignarCaption(const QString&) override {}
+    void PonerEnPrimerPlanoNormal() override {}
+    void AgregarBarra(int, const QString&) override
+    {
+        if (TControlProgress* p = ProgressActual())
+            p->Cancelar();
+    }
+    void QuitarUltimaBarra() override {}
+    void AsignarTexto(int, const QString&) override {}
+    void AsignarPosicion(int, int) override {}
+    void AsignarMaximo(int, int) override {}
+    void MostrarCancelar() override {}
+    void Mostrar() override {}
+};
+
+class TGuardaFabricaQueCancela
+{
+public:
+    TGuardaFabricaQueCancela()
+    {
+        EstablecerFabricaVistaProgress([] { return std::make_unique<TVistaQueCancela>(); });
+    }
+    ~TGuardaFabricaQueCancela() { EstablecerFabricaVistaProgress({}); }
+};
+
+QByteArray Leer(const QString& ruta)
+{
+    QFile f(ruta);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void Escribir(const QString& ruta, const QByteArray& datos)
+{
+    QFile f(ruta);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << ruta.toStdString();
+    f.write(datos);
+}
+
+// An executable script standing in for the dump tool. It records its arguments and the option
+// file (mode and contents) in the folder, then does what `cuerpo` says ($out: the result file).
+QString HerramientaFalsa(const QString& carpeta, const QByteArray& cuerpo)
+{
+    const QString ruta = carpeta + QStringLiteral("/dump_falso.sh");
+    const QByteArray c = QFile::encodeName(carpeta);
+    Escribir(ruta, "#!/bin/sh\n"
+                   "for a in \"$@\"; do case \"$a\" in\n"
+                   "  --result-file=*) out=\"${a#--result-file=}\";;\n"
+                   "  --defaults-extra-file=*) cnf=\"${a#--defaults-extra-file=}\";;\n"
+                   "esac; done\n"
+                   "printf '%s\\n' \"$@\" > '" +
+                       c + "/argumentos'\n" + "echo \"$cnf\" > '" + c +
+                       "/ruta_cuenta'\n"
+                       "stat -c %a \"$cnf\" > '" +
+                       c + "/modo_cuenta'\n" + "cat \"$cnf\" > '" + c + "/cuenta'\n" + cuerpo +
+                       "\n");
+    QFile::setPermissions(ruta, QFile::permissions(ruta) | QFileDevice::ExeOwner);
+    return ruta;
+}
+
+// What the dialogs showed, for failure messages.
+std::string Mostrado(const TDialogosGuion& guion)
+{
+    QStringList r;
+    for (const auto& m : guion.mensajes)
+        r << m.texto;
+    return r.join(QStringLiteral(" | ")).toStdString();
+}
+
+class RespaldoTest : public ZelDbTest
+{
+protected:
+    void SetUp() override
+    {
+        ZelDbTest::SetUp();
+        carpeta = CarpetaPruebas() + QStringLiteral("/respaldo_") + NombreBD();
+        QDir(carpeta).removeRecursively();
+        QDir().mkpath(carpeta);
+        LlenarBD(NombreBD());
+        original = Contenido(NombreBD());
+    }
+    void TearDown() override
+    {
+        QDir(carpeta).removeRecursively();
+        ZelDbTest::TearDown();
+    }
+
+    QString Host() const { return ServidorPrueba().host; }
+
+    void SqlEn(const QString& bd, const QString& sql)
+    {
+        Sql(QStringLiteral("USE `") + bd + QStringLiteral("`"));
+        Sql(sql);
+        Sql(QStringLiteral("USE `") + NombreBD() + QStringLiteral("`"));
+    }
+
+    void LlenarBD(const QString& bd)
+    {
+        SqlEn(bd, "CREATE TABLE canciones (ID INT PRIMARY KEY, Titulo VARCHAR(100), Duracion "
+                  "TIME, Notas TEXT) ENGINE=MyISAM");
+        SqlEn(bd, "INSERT INTO canciones VALUES (1, 'Canción ñandú', '00:03:25', NULL), "
+                  "(2, 'O''Brien \"en vivo\"', '00:04:00', 'línea 1\\nlínea 2'), "
+                  "(3, 'Barra \\\\ inversa', NULL, ''), (4, 'USE `otra`;', '01:00:00', 'x')");
+        SqlEn(bd, "CREATE TABLE VersionesProgramas (Programa VARCHAR(50), Version VARCHAR(20))");
+        SqlEn(bd, "INSERT INTO VersionesProgramas VALUES (" + TextoSQL(ObtenerNombreDelProducto()) +
+                      ", '4.0.0'), ('OTRO', '1.0')");
+        SqlEn(bd, "CREATE FUNCTION F_DOBLE(x INT) RETURNS INT DETERMINISTIC RETURN x * 2");
+        SqlEn(bd, "CREATE VIEW v_canciones AS SELECT ID, Titulo FROM canciones WHERE ID < 3");
+    }
+
+    // Every row of the database as text: songs, versions, the function's result, the view.
+    QStringList Contenido(const QString& bd)
+    {
+        QStringList r;
+        const QString b = QStringLiteral("`") + bd + QStringLiteral("`.");
+        for (const QString& sql :
+             {"SELECT CONCAT_WS('|', ID, Titulo, IFNULL(Duracion, 'NULL'), IFNULL(Notas, 'NULL')) "
+              "FROM " +
+                  b + "canciones ORDER BY ID",
+              "SELECT CONCAT(Programa, '=', Version) FROM " + b +
+                  "VersionesProgramas ORDER BY Programa",
+              "SELECT " + b + "F_DOBLE(21)",
+              "SELECT CONCAT(ID, Titulo) FROM " + b + "v_canciones ORDER BY ID",
+              QStringLiteral("SELECT GROUP_CONCAT(TABLE_NAME ORDER BY TABLE_NAME) FROM "
+                             "information_schema.TABLES WHERE TABLE_SCHEMA = ") +
+                  TextoSQL(bd)}) {
+            QSqlQuery q(Db());
+            if (!q.exec(sql)) {
+                r << QStringLiteral("ERROR ") + q.lastError().text();
+                continue;
+            }
+            while (q.next())
+                r << q.value(0).toString();
+        }
+        return r;
+    }
+
+    // Scratch databases of restores left by this process (others run in parallel).
+    int BasesTemporales()
+    {
+        return Valor(QStringLiteral("SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE "
+                                    "SCHEMA_NAME LIKE 'zel\\_restauracion\\_%\\_%1\\_%'")
+                         .arg(QCoreApplication::applicationPid()))
+            .toInt();
+    }
+
+    // Changes that a restore must undo.
+    void Estropear(const QString& bd)
+    {
+        SqlEn(bd, "DELETE FROM canciones WHERE ID > 1");
+        SqlEn(bd, "UPDATE canciones SET Titulo = 'cambiado'");
+        SqlEn(bd, "CREATE TABLE extra (a INT)");
+        SqlEn(bd, "DROP FUNCTION F_DOBLE");
+    }
+
+    QString carpeta;
+    QStringList original;
+};
+
+TEST_F(RespaldoTest, RespaldoYRestauracionDejanLasMismasFilas)
+{
+    TDialogosGuion guion;
+    const QString pedido = carpeta + QStringLiteral("/XHGO 2026-12-12.zip");
+    const QString archivo = ArchivoDeRespaldo(pedido);
+    EXPECT_EQ(archivo, carpeta + QStringLiteral("/XHGO 2026-12-12.qb7"));
+    ASSERT_TRUE(RespaldarBD(Host(), NombreBD(), pedido, true, true)) << Mostrado(guion);
+    EXPECT_FALSE(QFileInfo::exists(carpeta + "/" + NombreBD() + ".sql")); // deleted afterwards
+    QStringList entradas;
+    ListarArchivos7Zip(archivo, QStringLiteral("x"), entradas);
+    EXPECT_EQ(entradas, QStringList{QStringLiteral("x/") + NombreBD() + QStringLiteral(".sql")});
+
+    Estropear(NombreBD());
+    ASSERT_NE(Contenido(NombreBD()), original);
+    ASSERT_TRUE(RestaurarBD(Host(), NombreBD(), archivo)) << Mostrado(guion);
+    QStringList esperado = original;
+    esperado.removeAll(ObtenerNombreDelProducto() + QStringLiteral("=4.0.0")); // version cleaned
+    EXPECT_EQ(Contenido(NombreBD()), esperado);
+    EXPECT_EQ(BasesTemporales(), 0);
+    EXPECT_TRUE(guion.mensajes.empty());
+}
+
+TEST_F(RespaldoTest, RestaurarEnOtraBaseYDesdeUnSQL)
+{
+    TDialogosGuion guion;
+    const QString archivo = carpeta + QStringLiteral("/r.qb7");
+    ASSERT_TRUE(RespaldarBD(Host(), NombreBD(), archivo, false, true));
+    const QString dump = carpeta + "/" + NombreBD() + ".sql";
+    ASSERT_TRUE(EsRespaldoCompleto(dump));
+    EXPECT_EQ(LeerBDDeRespaldo(dump, 50), QString()); // one database: no USE line
+
+    QStringList esperado = original;
+    esperado.removeAll(ObtenerNombreDelProducto() + QStringLiteral("=4.0.0"));
+    const QString otra = CrearOtraBD(QStringLiteral("destino"));
+    ASSERT_TRUE(RestaurarBD(Host(), otra, archivo));
+    EXPECT_EQ(Contenido(otra), esperado);
+
+    const QString nueva = NombreBD() + QStringLiteral("_nueva");
+    CrearOtraBD(QStringLiteral("nueva")); // dropped with the test's database
+    Sql("DROP DATABASE `" + nueva + "`");
+    ASSERT_TRUE(RestaurarBD(Host(), nueva, dump));
+    EXPECT_EQ(Contenido(nueva), esperado);
+    // The dump without a USE line and no target names no database.
+    EXPECT_FALSE(RestaurarBD(Host(), QString(), dump));
+    ASSERT_EQ(guion.mensajes.size(), 1u);
+    EXPECT_TRUE(guion.mensajes[0].texto.contains("no indica la base de datos"));
+    EXPECT_EQ(Contenido(NombreBD()), original);
+    EXPECT_EQ(BasesTemporales(), 0);
+}
+
+TEST_F(RespaldoTest, UnRespaldoQueFallaConservaElAnterior)
+{
+    const QString archivo = carpeta + QStringLiteral("/r.qb7");
+    Escribir(archivo, "respaldo anterior");
+    TDialogosGuion guion;
+    EXPECT_FALSE(
+        RespaldarBD(Host(), NombreBD() + QStringLiteral("_no_existe"), archivo, true, true));
+    EXPECT_EQ(Leer(archivo), QByteArray("respaldo anterior"));
+    EXPECT_EQ(QDir(carpeta).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("r.qb7")});
+    ASSERT_EQ(guion.mensajes.size(), 1u);
+    EXPECT_EQ(guion.mensajes[0].tipo, TTipoMensaje::Error);
+    EXPECT_TRUE(guion.mensajes[0].texto.startsWith("No fue posible respaldar la base de datos \"" +
+                                                   NombreBD() + "_no_existe\": "))
+        << guion.mensajes[0].texto.toStdString();
+}
+
+TEST_F(RespaldoTest, HerramientaQueFallaOTerminaAMedias)
+{
+    struct Caso
+    {
+        const char* nombre;
+        QByteArray cuerpo;
+        const char* mensaje;
+    };
+    const Caso casos[] = {
+        {"a medias", "printf -- '-- MySQL dump\\nINSERT INTO t VALUES (1);\\n' > \"$out\"",
+         "está incompleto"},
+        {"vacio", ": > \"$out\"", "está incompleto"},
+        {"codigo",
+         "printf -- 'x\\n-- Dump completed on hoy\\n' > \"$out\"; echo 'error simulado' "
+         ">&2; exit 3",
+         "error simulado"},
+        {"codigo sin texto", "printf -- '-- Dump completed\\n' > \"$out\"; exit 2",
+         "terminó con el código 2"},
+        {"muere", "kill -9 $$", "terminó de forma anormal"},
+    };
+    const QString archivo = carpeta + QStringLiteral("/r.qb7");
+    for (const Caso& caso : casos) {
+        Escribir(archivo, "respaldo anterior");
+        TValorINI ini(QStringLiteral("MYSQLDUMPPATH"), HerramientaFalsa(carpeta, caso.cuerpo));
+        TDialogosGuion guion;
+        EXPECT_FALSE(RespaldarBD(Host(), NombreBD(), archivo, false, true)) << caso.nombre;
+        EXPECT_EQ(Leer(archivo), QByteArray("respaldo anterior")) << caso.nombre;
+        EXPECT_FALSE(QFileInfo::exists(carpeta + "/" + NombreBD() + ".sql")) << caso.nombre;
+        ASSERT_EQ(guion.mensajes.size(), 1u) << caso.nombre;
+        EXPECT_TRUE(guion.mensajes[0].texto.contains(QString::fromUtf8(caso.mensaje)))
+            << caso.nombre << ": " << guion.mensajes[0].texto.toStdString();
+    }
+}
+
+TEST_F(RespaldoTest, LaContrasenaSoloVaEnUnArchivoPrivado)
+{
+    TValorINI ini(QStringLiteral("MYSQLDUMPPATH"),
+                  HerramientaFalsa(carpeta, "printf -- '-- Dump completed on hoy\\n' > \"$out\""));
+    TDialogosGuion guion;
+    TCapturaBitacora bitacora;
+    SetDebugMode(true);
+    const bool hecho = RespaldarBD(Host(), NombreBD(), carpeta + "/r", true, true, "canciones");
+    SetDebugMode(false);
+    ASSERT_TRUE(hecho) << Mostrado(guion);
+    EXPECT_EQ(bitacora.Contar("TsmDbUtils.RespaldarBD: Generar respaldo: "), 1);
+    EXPECT_EQ(bitacora.Contar(ServidorPrueba().password), 0);
+    const QString argumentos = QString::fromUtf8(Leer(carpeta + "/argumentos"));
+    const QString password = ServidorPrueba().password;
+    EXPECT_FALSE(argumentos.contains(password));
+    EXPECT_TRUE(argumentos.startsWith("--defaults-extra-file=")) << argumentos.toStdString();
+    EXPECT_TRUE(argumentos.contains("--host=" + Host() + "\n"));
+    EXPECT_TRUE(argumentos.contains("--port=" + QString::number(ServidorPrueba().puerto) + "\n"));
+    EXPECT_TRUE(argumentos.contains("--ignore-table=" + NombreBD() + ".canciones\n"));
+    EXPECT_TRUE(argumentos.contains("--skip-triggers\n"));
+    EXPECT_TRUE(argumentos.endsWith("\n" + NombreBD() + "\n"));
+    EXPECT_EQ(Leer(carpeta + "/modo_cuenta").trimmed(), QByteArray("600"));
+    EXPECT_TRUE(Leer(carpeta + "/cuenta").contains("password=\"" + password.toUtf8() + "\""));
+    EXPECT_FALSE(QFileInfo::exists(QString::fromUtf8(Leer(carpeta + "/ruta_cuenta").trimmed())));
+    EXPECT_TRUE(QFileInfo::exists(carpeta + "/r.qb7"));
+}
+
+TEST_F(RespaldoTest, ContrasenaConSignosLlegaEnteraALasHerramientas)
+{
+    const QString usuario = QStringLiteral("zel_resp_%1").arg(QCoreApplication::applicationPid());
+    const QString password = QStringLiteral("a\"b\\c#d 'e ñ ");
+    for (const char* origen : {"127.0.0.1", "localhost"})
+        Sql(QStringLiteral("CREATE OR REPLACE USER '%1'@'%2' IDENTIFIED BY %3")
+                .arg(usuario, QString::fromUtf8(origen), TextoSQL(password)));
+    for (const char* origen : {"127.0.0.1", "localhost"})
+        Sql(QStringLiteral("GRANT ALL PRIVILEGES ON *.* TO '%1'@'%2'")
+                .arg(usuario, QString::fromUtf8(origen)));
+    bool respaldado = false, restaurado = false;
+    TDialogosGuion guion;
+    {
+        TValorINI u(QStringLiteral("USER"), usuario);
+        TValorINI p(QStringLiteral("PASSWORD"), password);
+        respaldado = RespaldarBD(Host(), NombreBD(), carpeta + "/r", false, true);
+        Estropear(NombreBD());
+        restaurado = RestaurarBD(Host(), NombreBD(), carpeta + "/r.qb7");
+    }
+    for (const char* origen : {"127.0.0.1", "localhost"})
+        Sql(QStringLiteral("DROP USER '%1'@'%2'").arg(usuario, QString::fromUtf8(origen)));
+    EXPECT_TRUE(respaldado) << Mostrado(guion);
+    EXPECT_TRUE(restaurado) << Mostrado(guion);
+    QStringList esperado = original;
+    esperado.removeAll(ObtenerNombreDelProducto() + QStringLiteral("=4.0.0"));
+    EXPECT_EQ(Contenido(NombreBD()), esperado);
+}
+
+TEST_F(RespaldoTest, HerramientaQueNoSeEncuentra)
+{
+    struct Caso
+    {
+        const char* nombre;
+        QString ini;
+        QByteArray path;
+        QString mensaje;
+    };
+    const Caso casos[] = {
+        {"ini", "/no/existe/mysqldump", qgetenv("PATH"),
+         "No se encuentra el archivo \"/no/existe/mysqldump\""},
+        {"path", "", "/no/existe", "No se encuentra el archivo \"mysqldump\""},
+    };
+    const QString archivo = carpeta + QStringLiteral("/r.qb7");
+    for (const Caso& caso : casos) {
+        TValorINI ini(QStringLiteral("MYSQLDUMPPATH"), caso.ini);
+        TPath path(caso.path);
+        TDialogosGuion guion;
+        EXPECT_FALSE(RespaldarBD(Host(), NombreBD(), archivo, false, true)) << caso.nombre;
+        ASSERT_EQ(guion.mensajes.size(), 1u) << caso.nombre;
+        EXPECT_EQ(guion.mensajes[0].texto, caso.mensaje) << caso.nombre;
+        EXPECT_FALSE(QFileInfo::exists(archivo)) << caso.nombre;
+    }
+    TPath path("/no/existe");
+    TDialogosGuion guion;
+    EXPECT_FALSE(RestaurarBD(Host(), NombreBD(), archivo, "c:\\mysql\\bin\\mysql.exe"));
+    ASSERT_EQ(guion.mensajes.size(), 1u);
+    EXPECT_EQ(guion.mensajes[0].texto, QStringLiteral("No se encuentra el archivo \"mysql\""));
+}
+
+TEST_F(RespaldoTest, UnDumpExistenteSeEmpacaSinVolverARespaldar)
+{
+    ASSERT_TRUE(RespaldarBD(Host(), NombreBD(), carpeta + "/primero", false, true));
+    const QString dump = carpeta + "/" + NombreBD() + ".sql";
+    const QByteArray antes = Leer(dump);
+    TValorINI ini(QStringLiteral("MYSQLDUMPPATH"), HerramientaFalsa(carpeta, "exit 1"));
+    TDialogosGuion guion;
+    ASSERT_TRUE(RespaldarBD(Host(), NombreBD(), carpeta + "/segundo", false, false));
+    EXPECT_FALSE(QFileInfo::exists(carpeta + "/argumentos")); // the tool did not run
+    QStringList extraidos;
+    ASSERT_TRUE(Extraer7Zip(carpeta + "/segundo.qb7", carpeta + "/ver", false, extraidos));
+    ASSERT_EQ(extraidos.size(), 1);
+    EXPECT_EQ(Leer(extraidos[0]), antes);
+    // Asked again, it runs (and fails), leaving the dump as it was.
+    EXPECT_FALSE(RespaldarBD(Host(), NombreBD(), carpeta + "/tercero", false, true));
+    EXPECT_EQ(Leer(dump), antes);
+    EXPECT_FALSE(QFileInfo::exists(carpeta + "/tercero.qb7"));
+}
+
+TEST_F(RespaldoTest, UnaRestauracionQueFallaConservaLaBase)
+{
+    const QString archivo = carpeta + QStringLiteral("/r.qb7");
+    ASSERT_TRUE(RespaldarBD(Host(), NombreBD(), archivo, false, true));
+    const QByteArray dump = Leer(carpeta + "/" + NombreBD() + ".sql");
+    const qsizetype mitad = dump.indexOf("INSERT INTO `canciones`");
+    ASSERT_GT(mitad, 0);
+
+    struct Caso
+    {
+        const char* nombre;
+        QByteArray contenido;
+        const char* mensaje;
+    };
+    const Caso casos[] = {
+        {"sentencia mala",
+         dump.left(mitad) + "INSERT INTO no_existe VALUES (1);\n" + dump.mid(mitad),
+         "No fue posible restaurar la base de datos"},
+        {"cortado", dump.left(mitad + 30), "no es un respaldo completo"},
+        {"vacio", "", "no es un respaldo completo"},
+    };
+    Estropear(NombreBD());
+    const QStringList estropeado = Contenido(NombreBD());
+    for (const Caso& caso : casos) {
+        const QString sql = carpeta + "/caso.sql";
+        Escribir(sql, caso.contenido);
+        TDialogosGuion guion;
+        EXPECT_FALSE(RestaurarBD(Host(), NombreBD(), sql)) << caso.nombre;
+        ASSERT_EQ(guion.mensajes.size(), 1u) << caso.nombre;
+        EXPECT_TRUE(guion.mensajes[0].texto.contains(caso.mensaje))
+            << caso.nombre << ": " << guion.mensajes[0].texto.toStdString();
+        EXPECT_EQ(Contenido(NombreBD()), estropeado) << caso.nombre;
+        EXPECT_EQ(BasesTemporales(), 0) << caso.nombre;
+    }
+
+    // An archive whose second dump is cut: nothing is restored, not even the first.
+    const QString otra = CrearOtraBD(QStringLiteral("b"));
+    LlenarBD(otra);
+    Escribir(carpeta + "/a.sql", dump);
+    Escribir(carpeta + "/b.sql", dump.left(mitad));
+    Comprimir7Zip(carpeta + "/dos.qb7", {carpeta + "/a.sql", carpeta + "/b.sql"});
+    TDialogosGuion guion;
+    EXPECT_FALSE(RestaurarBD(Host(), otra, carpeta + "/dos.qb7"));
+    ASSERT_EQ(guion.mensajes.size(), 1u);
+    EXPECT_EQ(guion.mensajes[0].texto,
+              "El archivo \"b.sql\" no es un respaldo completo de base de datos.");
+    EXPECT_EQ(Contenido(otra).mid(0, 4), original.mid(0, 4));
+}
+
+TEST_F(RespaldoTest, LosDisparadoresDeUnRespaldoViejoSeConservan)
+{
+    TDialogosGuion guion;
+    ASSERT_TRUE(RespaldarBD(Host(), NombreBD(), carpeta + "/r", false, true)) << Mostrado(guion);
+    QByteArray dump = Leer(carpeta + "/" + NombreBD() + ".sql");
+    const qsizetype fin = dump.lastIndexOf("-- Dump completed");
+    ASSERT_GT(fin, 0);
+    dump.insert(fin, "DELIMITER ;;\nCREATE TRIGGER trg_canciones BEFORE INSERT ON canciones FOR "
+                     "EACH ROW SET NEW.Notas = 'disparado' ;;\nDELIMITER ;\n");
+    Escribir(carpeta + "/con_disparador.sql", dump);
+    Estropear(NombreBD());
+    ASSERT_TRUE(RestaurarBD(Host(), NombreBD(), carpeta + "/con_disparador.sql"))
+        << Mostrado(guion);
+    QStringList esperado = original;
+    esperado.removeAll(ObtenerNombreDelProducto() + QStringLiteral("=4.0.0"));
+    EXPECT_EQ(Contenido(NombreBD()), esperado);
+    Sql("INSERT INTO canciones (ID, Titulo) VALUES (9, 'nueva')");
+    EXPECT_EQ(Valor("SELECT Notas FROM canciones WHERE ID = 9").toString(), "disparado");
+    EXPECT_EQ(BasesTemporales(), 0);
+}
+
+TEST_F(RespaldoTest, CancelarNoDejaArchivoNiTocaLaBase)
+{
+    const QString archivo = carpeta + QStringLiteral("/r.qb7");
+    ASSERT_TRUE(RespaldarBD(Host(), NombreBD(), carpeta + "/bueno", true, true));
+    Escribir(archivo, "respaldo anterior");
+    Estropear(NombreBD());
+    const QStringList estropeado = Contenido(NombreBD());
+
+    TGuardaFabricaQueCancela cancela;
+    TDialogosGuion guion;
+    EXPECT_FALSE(RespaldarBD(Host(), NombreBD(), archivo, true, true));
+    EXPECT_EQ(Leer(archivo), QByteArray("respaldo anterior"));
+    EXPECT_FALSE(QFileInfo::exists(carpeta + "/" + NombreBD() + ".sql"));
+    EXPECT_FALSE(RestaurarBD(Host(), NombreBD(), carpeta + "/bueno.qb7"));
+    EXPECT_EQ(Contenido(NombreBD()), estropeado);
+    EXPECT_EQ(BasesTemporales(), 0);
+    EXPECT_TRUE(guion.mensajes.empty()); // a cancellation is not an error
+    EXPECT_EQ(ProgressActual(), nullptr);
+}
+
+TEST_F(RespaldoTest, VariasBasesYFormatosAnteriores)
+{
+    const QString otra = CrearOtraBD(QStringLiteral("b"));
+    LlenarBD(otra);
+    const QString archivo = carpeta + QStringLiteral("/dos.qb7");
+    TDialogosGuion guion;
+    ASSERT_TRUE(RespaldarBD(Host(), NombreBD() + "  " + otra, archivo, false, true));
+    EXPECT_EQ(LeerBDDeRespaldo(carpeta + "/" + NombreBD() + ".sql", 50), NombreBD());
+    EXPECT_EQ(LeerBDDeRespaldo(carpeta + "/" + otra + ".sql", 50), otra);
+
+    QStringList esperado = original;
+    esperado.removeAll(ObtenerNombreDelProducto() + QStringLiteral("=4.0.0"));
+    // An older backup: the same dumps in a zip archive named ".qbk".
+    const QString viejo = carpeta + QStringLiteral("/viejo.qbk");
+    {
+        archive* a = archive_write_new();
+        archive_write_set_format_zip(a);
+        ASSERT_EQ(archive_write_open_filename(a, QFile::encodeName(viejo).constData()), ARCHIVE_OK);
+        for (const QString& bd : {NombreBD(), otra}) {
+            const QByteArray datos = Leer(carpeta + "/" + bd + ".sql");
+            archive_entry* e = archive_entry_new();
+            archive_entry_set_pathname(e, (bd + ".sql").toUtf8().constData());
+            archive_entry_set_filetype(e, AE_IFREG);
+            archive_entry_set_perm(e, 0644);
+            archive_entry_set_size(e, datos.size());
+            archive_write_header(a, e);
+            archive_write_data(a, datos.constData(), size_t(datos.size()));
+            archive_entry_free(e);
+        }
+        archive_write_close(a);
+        archive_write_free(a);
+    }
+    for (const QString& respaldo : {archivo, viejo}) {
+        Estropear(NombreBD());
+        Estropear(otra);
+        std::vector<std::pair<int, int>> llamadas;
+        ASSERT_TRUE(RestaurarBD(Host(), QString(), respaldo, QString(), [&](int i, int n) {
+            llamadas.emplace_back(i, n);
+        })) << respaldo.toStdString();
+        EXPECT_EQ(llamadas, (std::vector<std::pair<int, int>>{{1, 2}, {2, 2}}));
+        EXPECT_EQ(Contenido(NombreBD()), esperado);
+        QStringList esperadoOtra = esperado;
+        EXPECT_EQ(Contenido(otra), esperadoOtra);
+    }
+
+    // With a target, the first dump goes there even though its USE line names another base.
+    const QString tercera = CrearOtraBD(QStringLiteral("c"));
+    Estropear(NombreBD());
+    const QStringList estropeado = Contenido(NombreBD());
+    const QString unaSola = carpeta + "/una.sql";
+    QFile::copy(carpeta + "/" + NombreBD() + ".sql", unaSola);
+    ASSERT_TRUE(RestaurarBD(Host(), tercera, unaSola));
+    EXPECT_EQ(Contenido(tercera), esperado);
+    EXPECT_EQ(Contenido(NombreBD()), estropeado);
+    EXPECT_TRUE(guion.mensajes.empty());
+    EXPECT_EQ(BasesTemporales(), 0);
+}
+
+TEST_F(RespaldoTest, NombresQueNoSonIdentificadores)
+{
+    TDialogosGuion guion;
+    EXPECT_FALSE(RespaldarBD(Host(), NombreBD() + ";drop", carpeta + "/r", false, true));
+    EXPECT_FALSE(RespaldarBD(Host(), NombreBD(), carpeta + "/r", false, true, "a;b"));
+    EXPECT_FALSE(RestaurarBD(Host(), "x` y", carpeta + "/r.qb7"));
+    EXPECT_EQ(guion.mensajes.size(), 3u);
+    EXPECT_TRUE(QDir(carpeta).isEmpty());
+}
+
+TEST(LeerBDDeRespaldo, LineaUSEDentroDelLimite)
+{
+    const QString ruta = CarpetaPruebas() + QStringLiteral("/use.sql");
+    struct Caso
+    {
+        int lineaUse; // 0: none
+        int limite;
+        QString esperado;
+    };
+    const Caso casos[] = {
+        {3, 50, "xhgo"}, {50, 50, "xhgo"}, {60, 50, ""}, {0, 50, ""}, {3, 0, ""}, {3, -1, ""},
+    };
+    for (const Caso& caso : casos) {
+        QByteArray texto;
+        for (int i = 1; i <= 70; ++i)
+            texto += i == caso.lineaUse ? "USE `xhgo` ;\r\n" : "-- comentario\n";
+        Escribir(ruta, texto);
+        EXPECT_EQ(LeerBDDeRespaldo(ruta, caso.limite), caso.esperado)
+            << caso.lineaUse << " " << caso.limite;
+    }
+    EXPECT_EQ(LeerBDDeRespaldo(ruta + ".no_existe", 50), QString());
+    QFile::remove(ruta);
+}
+
+} // namespace

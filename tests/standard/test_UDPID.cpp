@@ -1,0 +1,368 @@
+#include "ApoyoPruebasUtils.h"
+#include "BaseVariables.h"
+#include "PuertosPrueba.h"
+#include "TsmDBUtils.h"
+#include "TsmNetshare.h"
+#include "UDPIDAnswer.h"
+#include "UDPIDQuery.h"
+#include "tsmUtils.h"
+
+#include <QCoreApplication>
+#include <QHostAddress>
+#include <QNetworkDatagram>
+#include <QTest>
+#include <QUdpSocket>
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <mutex>
+
+// Every datagram of these tests goes to 127.0.0.1; nothing is broadcast.
+
+namespace {
+const QHostAddress Loopback(QHostAddress::LocalHost);
+
+// A plain socket on loopback that sends datagrams and collects what comes back.
+struct TPar
+{
+    QUdpSocket socket;
+    QList<QByteArray> recibidos;
+    TPar()
+    {
+        EXPECT_TRUE(socket.bind(Loopback, 0));
+        QObject::connect(&socket, &QUdpSocket::readyRead, [this] {
+            while (socket.hasPendingDatagrams())
+                recibidos << socket.receiveDatagram().data();
+        });
+    }
+    int Puerto() const { return socket.localPort(); }
+    void Enviar(const QByteArray& texto, int puerto)
+    {
+        socket.writeDatagram(texto, Loopback, quint16(puerto));
+    }
+};
+
+// Counts the datagrams an answerer has handled.
+struct TContador
+{
+    int procesados = 0;
+    explicit TContador(TTsmUDPIDAnswer& a)
+    {
+        QObject::connect(&a, &TTsmUDPIDAnswer::Procesado, [this] { ++procesados; });
+    }
+    bool Esperar(int n) const
+    {
+        return QTest::qWaitFor([&] { return procesados >= n; }, 5000);
+    }
+};
+
+class UDPIDTest : public ::testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        FinalizarUDPIDAnswer();
+        EstablecerSonidoBeep(nullptr);
+    }
+};
+} // namespace
+
+TEST(UDPIDMensajes, PiezasSeLeenSinMayusculasYPuertoInvalidoEsMenosUno)
+{
+    const QStringList piezas =
+        SepararMensajeUDPID(QStringLiteral("  TSMIDQUERY | prog=zel |PUERTO=abc|Puerto2= 7 \r\n"));
+    EXPECT_EQ(piezas, (QStringList{"TSMIDQUERY", "prog=zel", "PUERTO=abc", "Puerto2= 7"}));
+    EXPECT_EQ(ValorUDPID(piezas, "PROG"), QStringLiteral("zel"));
+    EXPECT_EQ(ValorUDPID(piezas, "FALTA"), QString());
+    EXPECT_EQ(PuertoUDPID(piezas, "PUERTO"), -1);
+    EXPECT_EQ(PuertoUDPID(piezas, "puerto2"), 7);
+    EXPECT_EQ(TextoConsultaUDPID("kestro", 6011),
+              QStringLiteral("TSMIDQUERY|PROG=KESTRO|PUERTO=6011"));
+}
+
+TEST(UDPIDMensajes, LimitadorDejaPasarPocasRespuestasPorParYEnTotal)
+{
+    TLimitadorUDPID limite(2, 3, 1000);
+    struct Caso
+    {
+        const char* par;
+        qint64 ms;
+        bool pasa;
+    } casos[] = {
+        {"10.0.0.1", 0, true},    {"10.0.0.1", 10, true},   {"10.0.0.1", 20, false},
+        {"10.0.0.2", 30, true},   {"10.0.0.3", 40, false}, // the total is spent
+        {"10.0.0.1", 1000, true}, {"10.0.0.3", 1100, true},
+    };
+    for (const Caso& c : casos)
+        EXPECT_EQ(limite.Permitir(QString::fromLatin1(c.par), c.ms), c.pasa)
+            << c.par << " " << c.ms;
+}
+
+TEST_F(UDPIDTest, ConsultaYRespuestaConSusTextosExactos)
+{
+    const int base = PuertosLibres(2);
+    ASSERT_GT(base, 0);
+    TTsmUDPIDAnswer answer(base);
+    ASSERT_TRUE(answer.Activo());
+    answer.EstablecerEsDireccionPropia([](const QHostAddress&) { return false; });
+    SiglasUDPID = QStringLiteral("XEW,XHGO");
+    BDUDPID = QStringLiteral("servidor:ZEL_XHGO");
+    UsuarioUDPID = QStringLiteral("Qorvu Tlali");
+
+    TPar par;
+    par.Enviar("TSMIDQUERY|PROG=KESTRO|PUERTO=" + QByteArray::number(par.Puerto()), base);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !par.recibidos.isEmpty(); }, 5000));
+    const QString ip = ObtenerIPLocalHacia(QStringLiteral("127.0.0.1"));
+    const QString esperado =
+        "TSMIDRESPONSE|IP=" + ip + "|COMPUTADORA=" + ObtenerNombreComputadora() +
+        "|MACADDRESS=" + ObtenerMacAddressDeIP(ip) + "|PUERTO=" + QString::number(base) +
+        "|PROGRAMA=ZEL|VERSION=" + ObtenerVersion() +
+        "|SIGLAS=XEW,XHGO|EXEPATH=" + QCoreApplication::applicationFilePath() +
+        "|BD=servidor:ZEL_XHGO|DEBUG=FALSE|USuARIO=Qorvu Tlali";
+    EXPECT_EQ(QString::fromLatin1(par.recibidos.first()), esperado);
+    EXPECT_EQ(ObtenerVersion(), QStringLiteral("4.0.0.0"));
+
+    // The asking side lists that answer, field by field.
+    TConsultaUDPID consulta;
+    ASSERT_TRUE(consulta.Abrir(base + 1, base + 1));
+    consulta.EnviarConsulta(Loopback, base, base);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return consulta.Respuestas()->RecordCount() == 1; }, 5000));
+    TMemDataset& r = *consulta.Respuestas();
+    r.First();
+    EXPECT_EQ(r.FieldByName("Response").AsString(), esperado);
+    EXPECT_EQ(r.FieldByName("programa").AsString(), QStringLiteral("ZEL"));
+    EXPECT_EQ(r.FieldByName("Siglas").AsString(), QStringLiteral("XEW,XHGO"));
+    EXPECT_EQ(r.FieldByName("BD").AsString(), QStringLiteral("servidor:ZEL_XHGO"));
+    EXPECT_EQ(r.FieldByName("Usuario").AsString(), QStringLiteral("Qorvu Tlali"));
+    EXPECT_EQ(r.FieldByName("Debug").AsString(), QStringLiteral("FALSE"));
+    EXPECT_EQ(r.FieldByName("Puerto").AsInteger(), base);
+    EXPECT_EQ(r.FieldByName("PeerIP").AsString(), QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(r.FieldByName("Extra").AsString(), QString());
+}
+
+TEST_F(UDPIDTest, RespuestaNoLlevaLaContrasenaDeLaBaseDeDatos)
+{
+    TZConnection coneccion;
+    coneccion.SetHostName(QStringLiteral("servidor"));
+    coneccion.SetDatabase(QStringLiteral("ZEL_XEW"));
+    coneccion.SetPassword(QStringLiteral("secreto-de-prueba"));
+    ConeccionGlobal = &coneccion;
+    UsuarioActual = QStringLiteral("Ana");
+    const QString texto = TextoRespuestaUDPID(QStringLiteral("127.0.0.1"), 6002);
+    ConeccionGlobal = nullptr;
+    UsuarioActual.clear();
+    EXPECT_TRUE(texto.contains(QStringLiteral("|BD=servidor:ZEL_XEW|")));
+    EXPECT_TRUE(texto.endsWith(QStringLiteral("|USuARIO=Ana")));
+    EXPECT_FALSE(texto.contains(QStringLiteral("secreto")));
+    EXPECT_EQ(SepararMensajeUDPID(texto).size(), 12);
+}
+
+// A program does not answer its own query from this computer; another program's query from
+// this computer is answered; queries without a usable port are not.
+TEST_F(UDPIDTest, NoSeRespondeASiMismoNiAPuertosInvalidos)
+{
+    const int base = PuertosLibres(1);
+    ASSERT_GT(base, 0);
+    TTsmUDPIDAnswer answer(base);
+    ASSERT_TRUE(answer.Activo());
+    TContador contador(answer);
+    TPar par;
+    const QByteArray p = QByteArray::number(par.Puerto());
+    const QList<QByteArray> callados = {
+        "TSMIDQUERY|PROG=ZEL|PUERTO=" + p,
+        "TSMIDQUERY|PROG=zel|PUERTO=" + p,
+        "TSMIDQUERY|PROG=KESTRO|PUERTO=abc",
+        "TSMIDQUERY|PROG=KESTRO|PUERTO=0",
+        "TSMIDQUERY|PROG=KESTRO|PUERTO=70000",
+        "TSMIDQUERY|PROG=KESTRO",
+        "TSMIDRESPONSE|IP=1.2.3.4",
+        "HOLA",
+    };
+    for (const QByteArray& d : callados)
+        par.Enviar(d, base);
+    par.Enviar("TSMIDQUERY|PROG=KESTRO|PUERTO=" + p, base);
+    ASSERT_TRUE(contador.Esperar(int(callados.size()) + 1));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !par.recibidos.isEmpty(); }, 5000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(answer.RespuestasEnviadas(), 1);
+    EXPECT_EQ(par.recibidos.size(), 1);
+    EXPECT_TRUE(par.recibidos.first().contains("|PROGRAMA=ZEL|"));
+}
+
+TEST_F(UDPIDTest, RafagaDeConsultasRecibePocasRespuestas)
+{
+    const int base = PuertosLibres(1);
+    ASSERT_GT(base, 0);
+    TTsmUDPIDAnswer answer(base);
+    answer.EstablecerEsDireccionPropia([](const QHostAddress&) { return false; });
+    TContador contador(answer);
+    TPar par;
+    for (int i = 0; i < 40; ++i)
+        par.Enviar("TSMIDQUERY|PROG=KESTRO|PUERTO=" + QByteArray::number(par.Puerto()), base);
+    ASSERT_TRUE(contador.Esperar(40));
+    EXPECT_GE(answer.RespuestasEnviadas(), 1);
+    EXPECT_LE(answer.RespuestasEnviadas(), 5);
+}
+
+TEST_F(UDPIDTest, ElPrimerPuertoLibreDelRangoTieneElAnswerExclusivo)
+{
+    const int base = PuertosLibres(3);
+    ASSERT_GT(base, 0);
+    QUdpSocket ocupado1, ocupado2;
+    ASSERT_TRUE(ocupado1.bind(QHostAddress::AnyIPv4, quint16(base)));
+    ASSERT_TRUE(ocupado2.bind(QHostAddress::AnyIPv4, quint16(base + 1)));
+
+    IniciarUDPIDAnswer(base, base + 2);
+    ASSERT_NE(UDPIDAnswerActivo, nullptr);
+    EXPECT_EQ(UDPIDAnswerActivo->Puerto(), base + 2);
+    EXPECT_TRUE(UDPIDAnswerActivo->Activo());
+    // Nobody else can share the answerer's port.
+    QUdpSocket intruso;
+    EXPECT_FALSE(intruso.bind(QHostAddress::AnyIPv4, quint16(base + 2),
+                              QAbstractSocket::ShareAddress | QAbstractSocket::ReuseAddressHint));
+
+    // Every port taken: no answerer, and nothing fails.
+    FinalizarUDPIDAnswer();
+    QUdpSocket ocupado3;
+    ASSERT_TRUE(ocupado3.bind(QHostAddress::AnyIPv4, quint16(base + 2)));
+    TCapturaBitacora bitacora;
+    IniciarUDPIDAnswer(base, base + 2);
+    EXPECT_EQ(UDPIDAnswerActivo, nullptr);
+    EXPECT_EQ(bitacora.Contar("TTsmUDPIDAnswer.create Error al activar UDPServer con puerto"), 3);
+
+    // The query window's listener likewise finds no port.
+    TConsultaUDPID consulta;
+    EXPECT_FALSE(consulta.Abrir(base, base + 2));
+    EXPECT_EQ(consulta.Puerto(), -1);
+}
+
+namespace {
+// Counts the tones; holds the first tone until released.
+class TSonidoRetenido : public TSonidoBeep
+{
+public:
+    std::mutex m;
+    std::condition_variable cv;
+    bool retener = true;
+    int tonos = 0;
+    int pausas = 0;
+    void Tono(int, int) override
+    {
+        std::unique_lock<std::mutex> l(m);
+        ++tonos;
+        cv.wait(l, [&] { return !retener; });
+    }
+    void Pausa(int) override
+    {
+        std::lock_guard<std::mutex> l(m);
+        ++pausas;
+    }
+    int Tonos()
+    {
+        std::lock_guard<std::mutex> l(m);
+        return tonos;
+    }
+    void Soltar()
+    {
+        {
+            std::lock_guard<std::mutex> l(m);
+            retener = false;
+        }
+        cv.notify_all();
+    }
+};
+} // namespace
+
+TEST_F(UDPIDTest, RafagaDePeticionesDeBeepSuenaUnaVez)
+{
+    auto sonido = std::make_shared<TSonidoRetenido>();
+    EstablecerSonidoBeep(sonido);
+    const int base = PuertosLibres(1);
+    ASSERT_GT(base, 0);
+    TTsmUDPIDAnswer answer(base);
+    answer.EstablecerEsDireccionPropia([](const QHostAddress&) { return false; });
+    TContador contador(answer);
+    TPar par;
+    for (int i = 0; i < 30; ++i)
+        par.Enviar("TSMBEEP", base);
+    ASSERT_TRUE(contador.Esperar(30));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sonido->Tonos() == 1; }, 5000));
+    EXPECT_TRUE(BeepSonando());
+    EXPECT_FALSE(IniciarBeep());
+
+    sonido->Soltar();
+    ASSERT_TRUE(QTest::qWaitFor([] { return !BeepSonando(); }, 10000));
+    EXPECT_EQ(sonido->Tonos(), 40);
+    EXPECT_EQ(sonido->pausas, 10);
+    DetenerBeep();
+}
+
+TEST_F(UDPIDTest, PeticionDeBeepDeEsteEquipoNoSuena)
+{
+    auto sonido = std::make_shared<TSonidoRetenido>();
+    sonido->retener = false;
+    EstablecerSonidoBeep(sonido);
+    const int base = PuertosLibres(1);
+    ASSERT_GT(base, 0);
+    TTsmUDPIDAnswer answer(base);
+    TContador contador(answer);
+    TPar par;
+    par.Enviar("TSMBEEP", base);
+    ASSERT_TRUE(contador.Esperar(1));
+    EXPECT_FALSE(BeepSonando());
+    EXPECT_EQ(sonido->Tonos(), 0);
+}
+
+TEST(UDPIDConsulta, RespuestasSeFiltranYLasPiezasDesconocidasVanAExtra)
+{
+    TConsultaUDPID consulta;
+    consulta.EstablecerEsDireccionPropia([](const QHostAddress& a) { return a.isLoopback(); });
+    const QHostAddress otro(QStringLiteral("10.0.0.5"));
+    EXPECT_TRUE(consulta.Procesar("TSMIDRESPONSE|IP=10.0.0.5|ZONA=Norte|TURNO=2|PUERTO=x", otro));
+    TMemDataset& r = *consulta.Respuestas();
+    r.Last();
+    EXPECT_EQ(r.FieldByName("IP").AsString(), QStringLiteral("10.0.0.5"));
+    EXPECT_EQ(r.FieldByName("Extra").AsString(), QStringLiteral("ZONA=Norte\r\nTURNO=2"));
+    EXPECT_EQ(r.FieldByName("Puerto").AsInteger(), -1);
+
+    consulta.AsignarProgramas(QStringLiteral("KESTRO;ZEL"));
+    struct Caso
+    {
+        const char* datagrama;
+        bool listado;
+    } casos[] = {
+        {"TSMIDRESPONSE|PROGRAMA=kestro", true}, {"TSMIDRESPONSE|PROGRAMA=ZEL", true},
+        {"TSMIDRESPONSE|PROGRAMA=OTRO", false},  {"TSMIDRESPONSE", false},
+        {"TSMIDQUERY|PROGRAMA=ZEL", false},      {"XTSMIDRESPONSE|PROGRAMA=ZEL", false},
+    };
+    for (const Caso& c : casos)
+        EXPECT_EQ(consulta.Procesar(c.datagrama, otro), c.listado) << c.datagrama;
+
+    // This computer's answers are left out only when asked.
+    EXPECT_TRUE(consulta.Procesar("TSMIDRESPONSE|PROGRAMA=ZEL", Loopback));
+    consulta.AsignarExcluirEstaPC(true);
+    EXPECT_FALSE(consulta.Procesar("TSMIDRESPONSE|PROGRAMA=ZEL", Loopback));
+    EXPECT_EQ(r.RecordCount(), 4);
+}
+
+TEST_F(UDPIDTest, ElBeepDeLaVentanaLlegaAlAnswer)
+{
+    auto sonido = std::make_shared<TSonidoRetenido>();
+    EstablecerSonidoBeep(sonido);
+    const int base = PuertosLibres(2);
+    ASSERT_GT(base, 0);
+    TTsmUDPIDAnswer answer(base);
+    answer.EstablecerEsDireccionPropia([](const QHostAddress&) { return false; });
+    TContador contador(answer);
+    TConsultaUDPID consulta;
+    ASSERT_TRUE(consulta.Abrir(base + 1, base + 1));
+    EXPECT_FALSE(consulta.EnviarBeep(QStringLiteral("127.0.0.1"), 0));
+    EXPECT_FALSE(consulta.EnviarBeep(QStringLiteral("no es ip"), base));
+    ASSERT_TRUE(consulta.EnviarBeep(QStringLiteral("127.0.0.1"), base));
+    ASSERT_TRUE(contador.Esperar(1));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sonido->Tonos() == 1; }, 5000));
+    sonido->Soltar();
+    ASSERT_TRUE(QTest::qWaitFor([] { return !BeepSonando(); }, 10000));
+    DetenerBeep();
+}

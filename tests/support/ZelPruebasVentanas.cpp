@@ -1,0 +1,154 @@
+#include "ZelPruebasVentanas.h"
+
+#include "BaseVariables.h"
+#include "tsmAccesoDesarrollador.h"
+#include "tsmDebugUtils.h"
+#include "tsmRegistro.h"
+#include "tsmUtils.h"
+
+#include <QAbstractButton>
+#include <QDeadlineTimer>
+#include <QDialog>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QTest>
+#include <QTextEdit>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+QWidget* BuscarControl(QWidget* raiz, const QString& nombre, const QMetaObject& clase)
+{
+    const QString ventana = raiz ? QString::fromLatin1(raiz->metaObject()->className()) +
+                                       QStringLiteral(" \"") + raiz->objectName() + QLatin1Char('"')
+                                 : QStringLiteral("(ninguna)");
+    if (!raiz)
+        throw EControlNoEncontrado("No hay ventana donde buscar \"" + nombre.toStdString() + "\"");
+    QWidget* w = raiz->objectName() == nombre ? raiz : raiz->findChild<QWidget*>(nombre);
+    if (!w)
+        throw EControlNoEncontrado("No se encontró el control \"" + nombre.toStdString() +
+                                   "\" en " + ventana.toStdString());
+    if (!clase.cast(w))
+        throw EControlNoEncontrado("El control \"" + nombre.toStdString() + "\" de " +
+                                   ventana.toStdString() + " es " + w->metaObject()->className() +
+                                   ", no " + clase.className());
+    return w;
+}
+
+void Clic(QAbstractButton* boton)
+{
+    ASSERT_NE(boton, nullptr);
+    EXPECT_TRUE(boton->isVisible()) << boton->objectName().toStdString() << " no está visible";
+    EXPECT_TRUE(boton->isEnabled()) << boton->objectName().toStdString() << " no está habilitado";
+    QTest::mouseClick(boton, Qt::LeftButton, {}, boton->rect().center());
+}
+
+void Clic(QWidget* raiz, const QString& nombreBoton)
+{
+    Clic(Control<QAbstractButton>(raiz, nombreBoton));
+}
+
+void DobleClic(QWidget* control, const QPoint& posicion)
+{
+    QTest::mouseDClick(control, Qt::LeftButton, {}, posicion);
+}
+
+void Escribir(QWidget* editor, const QString& texto)
+{
+    ASSERT_NE(editor, nullptr);
+    editor->setFocus();
+    if (auto* e = qobject_cast<QLineEdit*>(editor))
+        e->clear();
+    else if (auto* t = qobject_cast<QPlainTextEdit*>(editor))
+        t->clear();
+    else if (auto* t2 = qobject_cast<QTextEdit*>(editor))
+        t2->clear();
+    QTest::keyClicks(editor, texto);
+}
+
+void Escribir(QWidget* raiz, const QString& nombreEditor, const QString& texto)
+{
+    Escribir(Control<QWidget>(raiz, nombreEditor), texto);
+}
+
+bool EsperarHasta(const std::function<bool()>& condicion, int limiteMs)
+{
+    return QTest::qWaitFor(condicion, limiteMs);
+}
+
+int ConModal(const std::function<int()>& abrir, const std::function<void(QWidget*)>& accion,
+             int limiteMs)
+{
+    const QDeadlineTimer limite(limiteMs);
+    QPointer<QWidget> atendida; // null again once the window is freed
+    bool aparecio = false;
+    QString clase;
+    bool vencido = false;
+    QTimer vigia;
+    vigia.setInterval(5);
+    QObject::connect(&vigia, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal && !aparecio) {
+            aparecio = true;
+            atendida = modal;
+            clase = QString::fromLatin1(modal->metaObject()->className());
+            accion(modal);
+            return;
+        }
+        if (!limite.hasExpired())
+            return;
+        // The deadline passed: close whatever modal window is left so that `abrir` returns.
+        vencido = true;
+        if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+            d->done(QDialog::Rejected);
+        else if (QWidget* w = QApplication::activeModalWidget())
+            w->close();
+    });
+    vigia.start();
+    const int resultado = abrir();
+    vigia.stop();
+    if (!aparecio)
+        ADD_FAILURE() << "No aparecio ninguna ventana modal en " << limiteMs << " ms";
+    else if (vencido)
+        ADD_FAILURE() << "La ventana modal " << clase.toStdString() << " seguía abierta tras "
+                      << limiteMs << " ms; se cerró";
+    return resultado;
+}
+
+void ZelVentanasTest::SetUp()
+{
+    ZelDbTest::SetUp();
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    ConeccionGlobal = Coneccion();
+    UsuarioActual = QStringLiteral("Usuario de pruebas");
+    SetDebugMode(false);
+    m_guion = std::make_unique<TDialogosGuion>();
+}
+
+void ZelVentanasTest::TearDown()
+{
+    if (ProgressActual())
+        QuitarProgress(0);
+    // The test owns its windows; what it left shown is hidden so the next test starts clean.
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible())
+            w->hide();
+    m_guion.reset();
+    TRegistro(ObtenerLlaveConfVisual()).BorrarLlave();
+    GuardarCodigoDesarrollador(QString());
+    SetDebugMode(false);
+    UsuarioActual.clear();
+    ConeccionGlobal = nullptr;
+    ZelDbTest::TearDown();
+}
+
+void ZelVentanasTest::Mostrar(QWidget* ventana)
+{
+    ASSERT_NE(ventana, nullptr);
+    ventana->show();
+    ventana->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(ventana, 5000))
+        << ventana->metaObject()->className() << " no se mostró";
+}

@@ -1,0 +1,79 @@
+#pragma once
+
+// Window test kit: windows made offscreen on a scratch database, controls found by object name,
+// clicks and typing through QTest, waits with a deadline, modal windows answered or closed
+// within a deadline (never a hang), scripted dialogs.
+
+#include "BaseFrm.h"
+#include "TDialogosGuion.h"
+#include "ZelTestDb.h"
+
+#include <QApplication>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+class QAbstractButton;
+
+// A control that is not there: the test fails with the name, the class sought and the window.
+class EControlNoEncontrado : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The child of `raiz` with the object name (raiz itself when it carries the name), of class T.
+// Raises EControlNoEncontrado when there is none or it is of another class.
+QWidget* BuscarControl(QWidget* raiz, const QString& nombre, const QMetaObject& clase);
+template <class T = QWidget> T* Control(QWidget* raiz, const QString& nombre)
+{
+    return static_cast<T*>(BuscarControl(raiz, nombre, T::staticMetaObject));
+}
+
+// A left click in the middle of the button (it must be visible and enabled).
+void Clic(QAbstractButton* boton);
+void Clic(QWidget* raiz, const QString& nombreBoton);
+// A double click at a position of the control (client coordinates).
+void DobleClic(QWidget* control, const QPoint& posicion);
+// Replaces the text of an editor by typing it (focus, select all, keys).
+void Escribir(QWidget* editor, const QString& texto);
+void Escribir(QWidget* raiz, const QString& nombreEditor, const QString& texto);
+
+// Waits, letting events run, until the condition holds; false when the deadline passes.
+bool EsperarHasta(const std::function<bool()>& condicion, int limiteMs = 5000);
+
+// Runs `abrir`, which shows a modal window and returns its result. As soon as a modal window is
+// active, `accion` runs on it (it should close it). When no modal window appears, or it is still
+// open at the deadline, the test fails and the window is closed (done(rechazo)), so nothing hangs.
+// Returns what `abrir` returned.
+int ConModal(const std::function<int()>& abrir, const std::function<void(QWidget*)>& accion,
+             int limiteMs = 5000);
+
+// A test of windows: a scratch database whose connection is ConeccionGlobal, scripted dialogs
+// (an unscripted question fails the test), a logged-in user, debug mode off. TearDown frees the
+// windows left open and removes the stored layouts and the developer code.
+class ZelVentanasTest : public ZelDbTest
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    TDialogosGuion& Guion() { return *m_guion; }
+
+    // A window of the class made in two phases (its FormCreate sees the scratch database), owned
+    // by the test.
+    template <class T, class... A> std::unique_ptr<T> CrearVentana(A&&... argumentos)
+    {
+        return std::unique_ptr<T>(TFrmBase::Crear<T>(nullptr, std::forward<A>(argumentos)...));
+    }
+
+    // Shows a window and waits until it is active (a deadline; fails when it passes).
+    void Mostrar(QWidget* ventana);
+
+private:
+    std::unique_ptr<TDialogosGuion> m_guion;
+};
