@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -604,6 +605,41 @@ TEST_F(CatalogoVentanasTest, MostrarCatalogoReusaLaListaCompartida)
     EXPECT_NE(segunda, nullptr);
     EXPECT_TRUE(vieja.isNull());
     EXPECT_EQ(segunda->qryCatalog().RecordCount(), 4);
+}
+
+// The docked list and an item form as the user sees them; with ZEL_CAPTURAS set (a folder) their
+// pictures are written there (catalogo_lista.png, catalogo_item.png).
+TEST_F(CatalogoVentanasTest, CapturaDeListaYForma)
+{
+    Sql("INSERT INTO Muestras (Nombre, Color, Activo, Orden) VALUES ('Aurora', 42495, 1, 4), "
+        "('Cometa', 8421376, 0, 5), ('Nebulosa', 16744703, 1, 6)");
+    const QString carpeta = qEnvironmentVariable("ZEL_CAPTURAS");
+    QWidget principal;
+    principal.resize(760, 420);
+    principal.setWindowTitle(QStringLiteral("Tezmo Audio Manager"));
+    principal.show();
+    TFrmCatalog* lista = MostrarCatalogo(&Muestra(), &principal);
+    ASSERT_NE(lista, nullptr);
+    EXPECT_TRUE(EsperarHasta([&] { return lista->isVisible(); }));
+    EXPECT_EQ(lista->qryCatalog().RecordCount(), 6);
+    const QPixmap imagenLista = principal.grab();
+    EXPECT_FALSE(imagenLista.isNull());
+    if (!carpeta.isEmpty()) {
+        EXPECT_TRUE(imagenLista.save(QDir(carpeta).filePath(QStringLiteral("catalogo_lista.png"))));
+    }
+
+    int id = 1;
+    ConModal([&] { return int(TFrmItem::EditItem(Muestra(), id)); },
+             [&](QWidget* w) {
+                 EXPECT_TRUE(EsperarHasta([w] { return w->isVisible(); }));
+                 const QPixmap imagen = w->grab();
+                 EXPECT_FALSE(imagen.isNull());
+                 if (!carpeta.isEmpty()) {
+                     EXPECT_TRUE(
+                         imagen.save(QDir(carpeta).filePath(QStringLiteral("catalogo_item.png"))));
+                 }
+                 Clic(w, QStringLiteral("btnCancelar"));
+             });
 }
 
 #include "test_Catalogo.moc"
