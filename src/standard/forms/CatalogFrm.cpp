@@ -3,7 +3,9 @@
 #include "ItemFrm.h"
 #include "TsmDBUtils.h"
 #include "TsmStrings.h"
+#include "tsmDebugUtils.h"
 #include "tsmDialogos.h"
+#include "tsmExcepciones.h"
 #include "tsmUtils.h"
 
 #include <QAction>
@@ -33,6 +35,18 @@ public:
 private:
     QAction* m_accion;
 };
+
+// Runs a command of the window; a failure is shown instead of leaving the event loop.
+void Proteger(const QString& donde, const std::function<void()>& orden)
+{
+    try {
+        orden();
+    } catch (const std::exception& e) {
+        WriteLog(donde + QStringLiteral(": ") + ClaseDeExcepcion(e) + QStringLiteral(": ") +
+                 MensajeDeExcepcion(e));
+        MostrarError(MensajeDeExcepcion(e));
+    }
+}
 } // namespace
 
 TFrmCatalog::TFrmCatalog(QWidget* owner, const TTipoItem* tipo, TZConnection* coneccion,
@@ -59,11 +73,17 @@ TFrmCatalog::TFrmCatalog(QWidget* owner, const TTipoItem* tipo, TZConnection* co
     m_actBuscar = accion("actBuscar", QStringLiteral("Buscar"));
     m_actShowItem = accion("actShowItem", QStringLiteral("Mostrar"));
     connect(m_actCerrar, &QAction::triggered, this, &QWidget::close);
-    connect(m_actNewItem, &QAction::triggered, this, &TFrmCatalog::NewItem);
-    connect(m_actEditItem, &QAction::triggered, this, &TFrmCatalog::EditItem);
-    connect(m_actShowItem, &QAction::triggered, this, &TFrmCatalog::ShowItem);
-    connect(m_actDeleteItem, &QAction::triggered, this, &TFrmCatalog::BorrarSeleccionado);
-    connect(m_actBuscar, &QAction::triggered, this, &TFrmCatalog::Buscar);
+    connect(m_actNewItem, &QAction::triggered, this,
+            [this] { Proteger(QStringLiteral("TFrmCatalog.NewItem"), [this] { NewItem(); }); });
+    connect(m_actEditItem, &QAction::triggered, this,
+            [this] { Proteger(QStringLiteral("TFrmCatalog.EditItem"), [this] { EditItem(); }); });
+    connect(m_actShowItem, &QAction::triggered, this,
+            [this] { Proteger(QStringLiteral("TFrmCatalog.ShowItem"), [this] { ShowItem(); }); });
+    connect(m_actDeleteItem, &QAction::triggered, this, [this] {
+        Proteger(QStringLiteral("TFrmCatalog.DeleteItem"), [this] { BorrarSeleccionado(); });
+    });
+    connect(m_actBuscar, &QAction::triggered, this,
+            [this] { Proteger(QStringLiteral("TFrmCatalog.Buscar"), [this] { Buscar(); }); });
 
     // Search panel on top.
     m_pnlBuscar = new QWidget(this);
@@ -83,7 +103,7 @@ TFrmCatalog::TFrmCatalog(QWidget* owner, const TTipoItem* tipo, TZConnection* co
     capaBuscar->addWidget(lblBuscar);
     capaBuscar->addWidget(m_edBuscar, 1);
     capaBuscar->addWidget(btnBuscar);
-    connect(m_edBuscar, &QLineEdit::returnPressed, this, &TFrmCatalog::Buscar);
+    connect(m_edBuscar, &QLineEdit::returnPressed, m_actBuscar, &QAction::trigger);
     m_pnlBuscar->installEventFilter(this);
 
     m_cuerpo = new QWidget(this);
@@ -199,7 +219,7 @@ bool TFrmCatalog::eventFilter(QObject* objeto, QEvent* evento)
 void TFrmCatalog::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_F5 && (event->modifiers() & ~Qt::KeypadModifier) == 0) {
-        Refrescar();
+        Proteger(QStringLiteral("TFrmCatalog.Refrescar"), [this] { Refrescar(); });
         return;
     }
     TFrmBtnPanelBase::keyPressEvent(event);

@@ -5,6 +5,8 @@
 #include "TImpresorGrid.h"
 #include "TsmDBUtils.h"
 #include "tsmDebugUtils.h"
+#include "tsmDialogos.h"
+#include "tsmExcepciones.h"
 #include "tsmUtils.h"
 
 #include <QAction>
@@ -63,7 +65,11 @@ TFrmCatalogGrid::TFrmCatalogGrid(QWidget* owner, const TTipoItem* tipo, TZConnec
     CapaBotones()->insertWidget(0, m_chkFiltro);
     connect(m_chkFiltro, &QCheckBox::toggled, this, [this] {
         AplicarFiltro();
-        Buscar();
+        try {
+            Buscar();
+        } catch (const std::exception& e) {
+            MostrarError(MensajeDeExcepcion(e));
+        }
     });
     AgregarBoton(QStringLiteral("btnImprimirCatalogo"), m_actImprimir, 0);
 

@@ -19,8 +19,7 @@ void TEnlaceDatos::Agregar(TEnlace enlace)
 void TEnlaceDatos::Enlazar(QLineEdit* editor, const QString& campo)
 {
     Agregar({editor, campo,
-             [editor](const QVariant& v, int tamano) {
-                 editor->setMaxLength(tamano > 0 ? tamano : 32767);
+             [editor](const QVariant& v) {
                  editor->setText(v.isNull() ? QString() : v.toString());
                  editor->setCursorPosition(0);
              },
@@ -32,7 +31,7 @@ void TEnlaceDatos::Enlazar(QLineEdit* editor, const QString& campo)
 void TEnlaceDatos::Enlazar(QPlainTextEdit* editor, const QString& campo)
 {
     Agregar({editor, campo,
-             [editor](const QVariant& v, int) {
+             [editor](const QVariant& v) {
                  editor->setPlainText(v.isNull() ? QString() : v.toString());
              },
              [editor](bool s) { editor->setReadOnly(s); }});
@@ -44,8 +43,7 @@ void TEnlaceDatos::Enlazar(QPlainTextEdit* editor, const QString& campo)
 
 void TEnlaceDatos::Enlazar(QCheckBox* editor, const QString& campo)
 {
-    Agregar({editor, campo,
-             [editor](const QVariant& v, int) { editor->setChecked(v.toInt() != 0); },
+    Agregar({editor, campo, [editor](const QVariant& v) { editor->setChecked(v.toInt() != 0); },
              [editor](bool s) { editor->setEnabled(!s); }});
     connect(editor, &QCheckBox::toggled, this, [this, campo](bool marcada) {
         if (!m_leyendo)
@@ -56,7 +54,7 @@ void TEnlaceDatos::Enlazar(QCheckBox* editor, const QString& campo)
 void TEnlaceDatos::Enlazar(QSpinBox* editor, const QString& campo)
 {
     Agregar({editor, campo,
-             [editor](const QVariant& v, int) {
+             [editor](const QVariant& v) {
                  editor->setValue(v.isNull() ? editor->minimum() : v.toInt());
              },
              [editor](bool s) { editor->setReadOnly(s); }});
@@ -78,7 +76,7 @@ void TEnlaceDatos::Leer()
         if (i < 0)
             continue;
         const TField f = m_dataset->Fields(i);
-        e.mostrar(f.IsNull() ? QVariant() : f.AsVariant(), m_dataset->FieldDef(i).Size);
+        e.mostrar(f.IsNull() ? QVariant() : f.AsVariant());
     }
     m_leyendo = false;
 }

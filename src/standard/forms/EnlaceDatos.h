@@ -27,7 +27,7 @@ public:
     void SetDataset(TDataSet* dataset) { m_dataset = dataset; }
     TDataSet* Dataset() const { return m_dataset; }
 
-    // Text; its maximum length follows the field's size.
+    // Text.
     void Enlazar(QLineEdit* editor, const QString& campo);
     // Memo.
     void Enlazar(QPlainTextEdit* editor, const QString& campo);
@@ -51,7 +51,7 @@ private:
     {
         QPointer<QWidget> editor;
         QString campo;
-        std::function<void(const QVariant&, int tamano)> mostrar;
+        std::function<void(const QVariant&)> mostrar;
         std::function<void(bool)> soloLectura;
     };
     void Agregar(TEnlace enlace);

@@ -600,11 +600,111 @@ TEST_F(CatalogoVentanasTest, MostrarCatalogoReusaLaListaCompartida)
     static TClaseOtra otra;
     const TTipoItem tipoOtra{
         &otra, [](QWidget* o) -> TFrmItem* { return TFrmBase::Crear<TFrmMuestra>(o); }};
+    // A new item from the shared list: the item form refreshes it and moves it to the row.
+    TFrmItem::NombresParecidos() = [](auto&&...) { return false; };
+    ConModal(
+        [&] {
+            primera->actNewItem()->trigger();
+            return 0;
+        },
+        [](QWidget* w) {
+            Escribir(w, QStringLiteral("edNombre"), QStringLiteral("Vega"));
+            Clic(w, QStringLiteral("btnAceptar"));
+        });
+    EXPECT_EQ(primera->qryCatalog().RecordCount(), 5);
+    EXPECT_EQ(Nombre(primera->GetSelectedID()), QStringLiteral("Vega"));
+
     QPointer<TFrmCatalog> vieja = primera;
     TFrmCatalog* segunda = MostrarCatalogo(&tipoOtra, &anfitrion);
     EXPECT_NE(segunda, nullptr);
     EXPECT_TRUE(vieja.isNull());
-    EXPECT_EQ(segunda->qryCatalog().RecordCount(), 4);
+    EXPECT_EQ(segunda->qryCatalog().RecordCount(), 5);
+
+    // "Restaurar columnas" releases the shared list.
+    QPointer<TFrmCatalog> compartida = segunda;
+    qobject_cast<TFrmCatalogGrid*>(segunda)->actRestaurarColumnas()->trigger();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(compartida.isNull());
+    EXPECT_EQ(TFrmBase::FormaIncrustada(), nullptr);
+}
+
+// Without item type every command says so; in debug mode the key column is shown.
+TEST_F(CatalogoVentanasTest, ListaSinClaseYModoDebug)
+{
+    auto sinClase = CrearVentana<TFrmCatalogGrid>(nullptr);
+    EXPECT_EQ(sinClase->windowTitle(), QStringLiteral("Objeto (tfrmcataloggrid)s"));
+    sinClase->NewItem();
+    sinClase->EditItem();
+    sinClase->ShowItem();
+    QStringList razones;
+    EXPECT_FALSE(sinClase->DeleteItem(razones));
+    EXPECT_EQ(
+        Mensajes(),
+        (QStringList{"No se ha asignado un metodo para crear un objeto (TFrmCatalogGrid)",
+                     "No se ha asignado un metodo para editar un objeto (TFrmCatalogGrid).",
+                     "No se ha asignado un metodo para mostrar un objeto (TFrmCatalogGrid).",
+                     "No se ha asignado un metodo para borrar un objeto (TFrmCatalogGrid)."}));
+
+    SetDebugMode(true);
+    auto lista = CrearVentana<TFrmCatalogGrid>(&Muestra());
+    SetDebugMode(false);
+    const QList<TColumnaGrid> cols = lista->dbtvCatalog()->Columnas();
+    ASSERT_FALSE(cols.isEmpty());
+    EXPECT_EQ(cols[0].Campo, QStringLiteral("ID"));
+    EXPECT_EQ(cols[0].Titulo, QStringLiteral("ID(Debug)"));
+    EXPECT_TRUE(cols[0].Visible);
+}
+
+// The binder: the row into the editors, the user's changes into the row only while editing.
+TEST_F(CatalogoVentanasTest, EnlaceDeEditores)
+{
+    TTSMZQuery q(Coneccion());
+    q.SetSQL(QStringLiteral("SELECT * FROM Muestras WHERE ID = 2"));
+    q.Open();
+    QWidget w;
+    auto* ed = new QLineEdit(&w);
+    auto* memo = new QPlainTextEdit(&w);
+    auto* chk = new QCheckBox(&w);
+    auto* sp = new QSpinBox(&w);
+    sp->setRange(0, 99);
+    TEnlaceDatos enlace;
+    enlace.SetDataset(&q);
+    enlace.Enlazar(ed, QStringLiteral("Nombre"));
+    enlace.Enlazar(memo, QStringLiteral("Extra"));
+    enlace.Enlazar(chk, QStringLiteral("Activo"));
+    enlace.Enlazar(sp, QStringLiteral("Orden"));
+    QStringList cambiados;
+    QObject::connect(&enlace, &TEnlaceDatos::Cambiado,
+                     [&](const QString& campo) { cambiados << campo; });
+    enlace.Leer();
+    EXPECT_EQ(ed->text(), QStringLiteral("Sol"));
+    EXPECT_TRUE(memo->toPlainText().isEmpty()); // NULL
+    EXPECT_FALSE(chk->isChecked());
+    EXPECT_EQ(sp->value(), 1);
+    EXPECT_TRUE(cambiados.isEmpty());
+    EXPECT_EQ(enlace.Editor(QStringLiteral("orden")), sp);
+
+    // Browsing: nothing is written.
+    Escribir(ed, QStringLiteral("Otro"));
+    EXPECT_EQ(q.FieldByName(QStringLiteral("Nombre")).AsString(), QStringLiteral("Sol"));
+
+    q.Edit();
+    Escribir(ed, QStringLiteral("Sirio"));
+    memo->setPlainText(QStringLiteral("doble"));
+    chk->setChecked(true);
+    sp->setValue(8);
+    cambiados.removeDuplicates(); // one per keystroke
+    EXPECT_EQ(cambiados, (QStringList{"Nombre", "Extra", "Activo", "Orden"}));
+    q.Post();
+    EXPECT_EQ(
+        Valor("SELECT CONCAT(Nombre, Extra, Activo, Orden) FROM Muestras WHERE ID = 2").toString(),
+        QStringLiteral("Siriodoble18"));
+
+    enlace.SetSoloLectura(true);
+    EXPECT_TRUE(ed->isReadOnly());
+    EXPECT_TRUE(memo->isReadOnly());
+    EXPECT_TRUE(sp->isReadOnly());
+    EXPECT_FALSE(chk->isEnabled());
 }
 
 // The docked list and an item form as the user sees them; with ZEL_CAPTURAS set (a folder) their
