@@ -166,6 +166,9 @@ void TFrmCatalog::PrepararConeccion()
 void TFrmCatalog::FormCreate()
 {
     TFrmBtnPanelBase::FormCreate();
+    // The window's name, part of its stored layouts: the class name without its "T".
+    if (objectName().isEmpty())
+        setObjectName(QString::fromLatin1(metaObject()->className()).mid(1));
     m_consulta = std::make_unique<TConsultaCatalogo>(ClaseItem(),
                                                      QString::fromLatin1(metaObject()->className()),
                                                      m_filtroFijo, ObtenerConeccion());

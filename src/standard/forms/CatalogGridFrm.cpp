@@ -197,11 +197,6 @@ void TFrmCatalogGrid::MostrarFilaActual()
     m_grid->SeleccionarFilaDelCursor();
 }
 
-void TFrmCatalogGrid::LocalizarID(const QString& campo, int id)
-{
-    TFrmCatalog::LocalizarID(campo, id);
-}
-
 void TFrmCatalogGrid::BeforeDelete()
 {
     m_filaEnfocada = m_grid->Vista()->currentIndex().row();

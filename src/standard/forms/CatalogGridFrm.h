@@ -35,7 +35,6 @@ public:
     QString ExportarAExcel();
 
     void BorrarConfiguracionDeVistas(QWidget* componente) override;
-    void LocalizarID(const QString& campo, int id) override;
 
     // Left part of the listings' page footer.
     static QString TextoWebListados();

@@ -5,10 +5,10 @@
 #include "NombresParecidosFrm.h"
 #include "TsmDBUtils.h"
 #include "TsmStrings.h"
-#include "tsmCursorEsperaVentanas.h"
 #include "tsmDebugUtils.h"
 #include "tsmDialogos.h"
 #include "tsmExcepciones.h"
+#include "tsmUtils.h"
 #include "tsmUtilsVentanas.h"
 
 #include <QCheckBox>

@@ -417,6 +417,13 @@ TEST_F(CatalogoVentanasTest, ListaConsultaColumnasYBusqueda)
     EXPECT_EQ(lista->actShowItem()->text(), "Mostrar");
     EXPECT_EQ(lista->actImprimir()->text(), "&Listado");
     EXPECT_FALSE(lista->chkFiltro()->isVisible());
+    // Every catalogue keeps its own layout under the list's class.
+    const auto vistas = lista->Vistas(lista.get());
+    ASSERT_EQ(vistas.size(), 1);
+    QString vista;
+    static_cast<TFrmBase*>(lista.get())
+        ->ObtenerNombreDeVista(vistas[0].first, vistas[0].second, vista);
+    EXPECT_EQ(vista.toStdString(), "FrmCatalogGrid-muestra-pnlCatalogo_dbtvCatalog_dbtvCatalog");
     EXPECT_EQ(Control<QLabel>(lista.get(), QStringLiteral("lblBuscar"))->buddy(),
               lista->edBuscarCatalogo());
 
@@ -465,7 +472,8 @@ TEST_F(CatalogoVentanasTest, ListaNuevoEditarYBorrar)
             lista->actNewItem()->trigger();
             return 0;
         },
-        [](QWidget* w) {
+        [&](QWidget* w) {
+            EXPECT_FALSE(lista->actNewItem()->isEnabled()); // while it runs
             Escribir(w, QStringLiteral("edNombre"), QStringLiteral("Nova"));
             Clic(w, QStringLiteral("btnAceptar"));
         });
@@ -498,6 +506,7 @@ TEST_F(CatalogoVentanasTest, ListaNuevoEditarYBorrar)
               QStringLiteral("¿Está seguro de querer borrar la muestra?: Sol?"));
     EXPECT_EQ(Valor("SELECT Borrado FROM Muestras WHERE ID = 2").toInt(), 1);
     EXPECT_EQ(NombresDeLista(*lista), (QStringList{"Luna", "Lunares", "Zeta"}));
+    EXPECT_EQ(g->Vista()->currentIndex().row(), 2); // the row number focused before
     EXPECT_EQ(Actividad().last(), QStringLiteral("Borrar TFrmMuestra ID: 2 (Sol)"));
 
     // Answered No: nothing deleted.
