@@ -516,10 +516,13 @@ TEST_F(CatalogoVentanasTest, ListaNuevoEditarYBorrar)
     lista->actDeleteItem()->trigger();
     EXPECT_EQ(Valor("SELECT COUNT(*) FROM Muestras WHERE ID = 1 AND Borrado = 0").toInt(), 1);
 
-    // The framework's default removes the row.
+    // The framework's default removes the row, on the list's connection.
     ClaseMuestra().marcar = false;
     Guion().respuestas.push_back(mrYes);
+    TZConnection* global = ConeccionGlobal;
+    ConeccionGlobal = nullptr;
     lista->actDeleteItem()->trigger();
+    ConeccionGlobal = global;
     EXPECT_EQ(Valor("SELECT COUNT(*) FROM Muestras WHERE ID = 1").toInt(), 0);
     EXPECT_EQ(NombresDeLista(*lista), (QStringList{"Lunares", "Zeta"}));
     EXPECT_EQ(Actividad().last(), QStringLiteral("Borrar TFrmMuestra ID: 1 (Luna)"));
