@@ -13,6 +13,7 @@
 #include "EstructuraBDZel.h"
 #include "GeneradorDatosProgramacion.h"
 #include "ProgramadorAutomatico.h"
+#include "ServidorBench.h"
 #include "TsmDBUtils.h"
 #include "TsmStrings.h"
 #include "ZELdm.h"
@@ -41,53 +42,6 @@
 #include <vector>
 
 namespace {
-
-QTextStream& Salida()
-{
-    static QTextStream s(stdout);
-    return s;
-}
-
-struct TServidor
-{
-    QString host = qEnvironmentVariable("ZEL_BENCH_DB_HOST", QStringLiteral("127.0.0.1"));
-    int puerto = qEnvironmentVariable("ZEL_BENCH_DB_PORT", QStringLiteral("3306")).toInt();
-    QString usuario = qEnvironmentVariable("ZEL_BENCH_DB_USER", QStringLiteral("tezmo"));
-    QString password = qEnvironmentVariable("ZEL_BENCH_DB_PASSWORD", QStringLiteral("14abr63"));
-};
-
-QSqlDatabase Conectar(const TServidor& s, const QString& nombre, const QString& bd)
-{
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), nombre);
-    db.setHostName(s.host);
-    db.setPort(s.puerto);
-    db.setUserName(s.usuario);
-    db.setPassword(s.password);
-    db.setDatabaseName(bd);
-    if (!db.open())
-        throw EDatabaseError(QStringLiteral("No se pudo conectar a ") + s.host +
-                             QStringLiteral(":") + QString::number(s.puerto) +
-                             QStringLiteral(": ") + db.lastError().text());
-    QSqlQuery q(db);
-    q.exec(QStringLiteral("SET SESSION sql_mode='NO_ENGINE_SUBSTITUTION'"));
-    q.exec(QStringLiteral("SET NAMES utf8mb4"));
-    return db;
-}
-
-QVariant Valor(QSqlDatabase& db, const QString& sql)
-{
-    QSqlQuery q(db);
-    if (!q.exec(sql))
-        throw EDatabaseError(q.lastError().text() + QStringLiteral("\n") + sql);
-    return q.next() ? q.value(q.record().count() - 1) : QVariant();
-}
-
-void Ejecutar(QSqlDatabase& db, const QString& sql)
-{
-    QSqlQuery q(db);
-    if (!q.exec(sql))
-        throw EDatabaseError(q.lastError().text() + QStringLiteral("\n") + sql);
-}
 
 // Statements the server has taken from this session so far (the query itself included).
 qint64 Preguntas(QSqlDatabase& db)

@@ -11,6 +11,7 @@
 
 #include "EstructuraBDZel.h"
 #include "GeneradorDatosProgramacion.h"
+#include "ServidorBench.h"
 #include "TsmDBUtilsRespaldo.h"
 #include "tsmExcepciones.h"
 #include "tsmPlatform.h"
@@ -32,44 +33,6 @@
 #include <cstdio>
 
 namespace {
-
-QTextStream& Salida()
-{
-    static QTextStream s(stdout);
-    return s;
-}
-
-struct TServidor
-{
-    QString host = qEnvironmentVariable("ZEL_BENCH_DB_HOST", QStringLiteral("127.0.0.1"));
-    int puerto = qEnvironmentVariable("ZEL_BENCH_DB_PORT", QStringLiteral("3306")).toInt();
-    QString usuario = qEnvironmentVariable("ZEL_BENCH_DB_USER", QStringLiteral("tezmo"));
-    QString password = qEnvironmentVariable("ZEL_BENCH_DB_PASSWORD", QStringLiteral("14abr63"));
-};
-
-QSqlDatabase Conectar(const TServidor& s, const QString& nombre, const QString& bd)
-{
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), nombre);
-    db.setHostName(s.host);
-    db.setPort(s.puerto);
-    db.setUserName(s.usuario);
-    db.setPassword(s.password);
-    db.setDatabaseName(bd);
-    if (!db.open())
-        throw EDatabaseError(QStringLiteral("No se pudo conectar a ") + s.host +
-                             QStringLiteral(":") + QString::number(s.puerto) +
-                             QStringLiteral(": ") + db.lastError().text());
-    QSqlQuery q(db);
-    q.exec(QStringLiteral("SET SESSION sql_mode='NO_ENGINE_SUBSTITUTION'"));
-    return db;
-}
-
-void Ejecutar(QSqlDatabase& db, const QString& sql)
-{
-    QSqlQuery q(db);
-    if (!q.exec(sql))
-        throw EDatabaseError(q.lastError().text() + QStringLiteral("\n") + sql);
-}
 
 // Per base table: "rows/checksum".
 QMap<QString, QString> Huella(QSqlDatabase& db, const QString& bd)

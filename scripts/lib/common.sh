@@ -3,6 +3,23 @@
 ZEL_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$ZEL_ROOT}"
 
+# The program's data folder for scripts/run (INI file, logs, the private server's databases):
+# $ZEL_HOME when set, else the per-user data folder. Never inside a build folder, which a clean
+# removes with everything in it.
+zel_data_home() {
+  local home="${ZEL_HOME:-${XDG_DATA_HOME:-$HOME/.local/share}/TEZMO/ZEL}"
+  mkdir -p "$home"
+  home="$(cd "$home" && pwd -P)"
+  local build; build="$(mkdir -p "$ZEL_ROOT/build" && cd "$ZEL_ROOT/build" && pwd -P)"
+  case "$home/" in
+    "$build"/*)
+      echo "La carpeta de datos \"$home\" está dentro de la carpeta de compilación; elija otra con ZEL_HOME" >&2
+      return 1
+      ;;
+  esac
+  echo "$home"
+}
+
 zel_jobs() {
   nproc 2>/dev/null || echo 2
 }

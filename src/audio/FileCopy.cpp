@@ -1,12 +1,12 @@
 #include "FileCopy.h"
 
+#include "tsmEscrituraSegura.h"
 #include "tsmExcepciones.h"
 #include "tsmUtils.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <cmath>
 #include <memory>
@@ -30,11 +30,13 @@ bool TtsmFileCopy::Execute()
                 std::make_unique<TGuardaProgress>(100, QFileInfo(m_source).fileName(), 3,
                                                   QStringLiteral("Copiando archivo ..."), true);
 
-        // The destination is touched only after the source opened.
-        QSaveFile destino(m_destination);
-        if (m_destination.isEmpty() || !destino.open(QIODevice::WriteOnly))
-            throw EInOutError(QStringLiteral("No se puede crear el archivo \"%1\": %2")
-                                  .arg(m_destination, destino.errorString()));
+        // The destination is touched only after the source opened. The copy goes through the
+        // safe writer: every write checked, synced, its size verified, then renamed over the
+        // destination.
+        if (m_destination.isEmpty())
+            throw EInOutError(
+                QStringLiteral("No se puede crear el archivo \"%1\"").arg(m_destination));
+        TEscrituraSegura destino(m_destination);
 
         std::unique_ptr<char[]> bufer(new char[TamanoBloque]);
         qint64 total = 0;
@@ -46,12 +48,8 @@ bool TtsmFileCopy::Execute()
                                       .arg(m_source, origen.errorString()));
             if (leidos == 0)
                 return 0;
-            const qint64 escritos = destino.write(bufer.get(), leidos);
-            if (escritos != leidos)
-                throw EInOutError(
-                    QStringLiteral("No se pudo escribir completo el archivo \"%1\": %2")
-                        .arg(m_destination, destino.errorString()));
-            return escritos;
+            destino.Escribir(bufer.get(), leidos);
+            return leidos;
         };
 
         qint64 escritos = copiarBloque();
@@ -77,13 +75,18 @@ bool TtsmFileCopy::Execute()
             }
         }
         if (cancelado) {
-            destino.cancelWriting();
+            destino.Descartar();
             m_error = QStringLiteral("EAbort: Copia cancelada por el usuario.");
             return false;
         }
-        if (!destino.commit())
-            throw EInOutError(QStringLiteral("No se puede crear el archivo \"%1\": %2")
-                                  .arg(m_destination, destino.errorString()));
+        if (destino.Escritos() != tamano)
+            throw EInOutError(
+                QStringLiteral("No se pudo escribir completo el archivo \"%1\": se copiaron %2 "
+                               "de %3 bytes")
+                    .arg(m_destination)
+                    .arg(destino.Escritos())
+                    .arg(tamano));
+        destino.Confirmar();
         return true;
     } catch (const std::exception& e) {
         m_error = ClaseDeExcepcion(e) + QStringLiteral(": ") + MensajeDeExcepcion(e);

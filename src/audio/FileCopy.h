@@ -5,7 +5,8 @@
 
 #include <functional>
 
-// Copies one file in blocks of 16 KiB. The copy is written under a temporary name in the target
+// Copies one file in blocks of 16 KiB through the safe writer (tsmEscrituraSegura.h): every write
+// checked, synced, its size verified. The copy is written under a temporary name in the target
 // folder and renamed over the destination only once complete, so a failed or cancelled copy
 // leaves the old destination as it was and no partial file behind.
 class TtsmFileCopy : public QObject

@@ -1,7 +1,9 @@
 // Tag files (".tz2"): an INI file in Windows-1252 with the single section [TAG].
 
 #include "KestroUtils.h"
+
 #include "KestroUtilsInterno.h"
+#include "tsmEscrituraSegura.h"
 
 #include "TsmStrings.h"
 #include "tsmCodec1252.h"
@@ -12,7 +14,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QSaveFile>
 
 namespace {
 
@@ -175,15 +176,8 @@ bool GuardaTsmTag2(const TtsmTAG2& tag, const QString& destino)
                      -1, true, true);
             return false;
         }
-        // Written beside its target under a temporary name and renamed over it once complete.
-        QSaveFile f(archivo);
-        if (!f.open(QIODevice::WriteOnly))
-            throw EInOutError(QStringLiteral("No se puede crear el archivo \"%1\": %2")
-                                  .arg(archivo, f.errorString()));
-        const QByteArray bytes = TextoTsmTag2(tag);
-        if (f.write(bytes) != bytes.size() || !f.commit())
-            throw EInOutError(QStringLiteral("No se pudo escribir el archivo \"%1\": %2")
-                                  .arg(archivo, f.errorString()));
+        // Complete or absent: written through the safe writer, the old file untouched on failure.
+        EscribirArchivoSeguro(archivo, TextoTsmTag2(tag));
         WriteLog(QStringLiteral("KestroUtils.GuardaTsmTag2: escrito"), -1, true, true);
         return true;
     } catch (const std::exception& e) {

@@ -224,14 +224,17 @@ bool ConfirmarSobreescribirClaveRemota(const QString& clave, TZConnection* conec
     }
 }
 
-bool BorraClaveRemota(const QString& clave, TZConnection* coneccion, const QString& usuario,
-                      int tipo, const QString& carpeta)
+namespace {
+// Deletes the key's rows that `condicion` leaves (their queued playlist entries cleared, each
+// reported) and then their audio and tag files, except the files named in `conservar`.
+void BorrarFilasDeClave(const QString& clave, TZConnection* coneccion, const QString& usuario,
+                        int tipo, const QString& carpeta, const QString& condicion,
+                        const QStringList& conservar)
 {
-    LogEnter(QStringLiteral("KestroUtils.BorraClaveRemota ") + clave, true);
     const QString ruta = RutaCompartidaKestro(coneccion->HostName(), carpeta);
     QStringList archivos;
     auto q = AbrirQry(coneccion, QStringLiteral("SELECT ID, Archivo FROM audio WHERE clave = ") +
-                                     TextoSQL(clave));
+                                     TextoSQL(clave) + condicion);
     for (q->First(); !q->Eof(); q->Next()) {
         const QString archivo = q->FieldByName(QStringLiteral("Archivo")).AsString();
         if (!archivo.isEmpty()) {
@@ -250,6 +253,8 @@ bool BorraClaveRemota(const QString& clave, TZConnection* coneccion, const QStri
 
     const QString porBorrar = ruta + QStringLiteral("POR_BORRAR/");
     for (const QString& archivo : archivos) {
+        if (conservar.contains(archivo, Qt::CaseInsensitive))
+            continue;
         if (!EsNombreConfinado(archivo)) {
             WriteLog(QStringLiteral("KestroUtils.BorraClaveRemota: nombre fuera de la carpeta "
                                     "compartida: ") +
@@ -268,6 +273,14 @@ bool BorraClaveRemota(const QString& clave, TZConnection* coneccion, const QStri
                             TextoSQL(archivo) + u')');
     }
     BorraArchivosPorBorrarEnEstacion(coneccion, carpeta);
+}
+} // namespace
+
+bool BorraClaveRemota(const QString& clave, TZConnection* coneccion, const QString& usuario,
+                      int tipo, const QString& carpeta)
+{
+    LogEnter(QStringLiteral("KestroUtils.BorraClaveRemota ") + clave, true);
+    BorrarFilasDeClave(clave, coneccion, usuario, tipo, carpeta, QString(), {});
     LogExit(QStringLiteral("KestroUtils.BorraClaveRemota"), true);
     return true;
 }
@@ -427,10 +440,16 @@ int EnviarArchivoAKestro(const QString& AArchivo, const QString& host, TtsmTAG2 
     int resultado = reFallo;
     try {
         bool seguir = true;
+        // A replaced key keeps its rows and files until the new copy is complete and its row
+        // saved: the new files go under names no row uses yet, the row is switched, and only
+        // then are the old rows and files removed. A failure at any step leaves the old song.
+        QStringList reemplazados;
         if (BorrarArchivos) {
             if (ConfirmarSobreescribirClaveRemota(ATag.Clave, coneccion, respuesta)) {
-                seguir =
-                    BorraClaveRemota(ATag.Clave, coneccion, usuario, tmaBorraPorReemplazo, carpeta);
+                auto q = AbrirQry(coneccion, QStringLiteral("SELECT ID FROM audio WHERE clave = ") +
+                                                 TextoSQL(ATag.Clave));
+                for (q->First(); !q->Eof(); q->Next())
+                    reemplazados << QString::number(q->Fields(0).AsInt64());
             } else {
                 seguir = false;
                 resultado = (respuesta == rsNo || respuesta == rsNoATodo) ? reOmitido : reFallo;
@@ -462,6 +481,22 @@ int EnviarArchivoAKestro(const QString& AArchivo, const QString& host, TtsmTAG2 
                 if (guardado) {
                     ONuevoNombreArchivo = SoloNombre(ONuevoNombreArchivo);
                     resultado = reEnviado;
+                    if (!reemplazados.isEmpty()) {
+                        const QStringList nuevos =
+                            ONuevoNombreArchivo.isEmpty()
+                                ? QStringList{ATag.Clave + QStringLiteral(".tz2")}
+                                : QStringList{ONuevoNombreArchivo,
+                                              ConExtensionTz2(ONuevoNombreArchivo)};
+                        try {
+                            BorrarFilasDeClave(
+                                ATag.Clave, coneccion, usuario, tmaBorraPorReemplazo, carpeta,
+                                QStringLiteral(" AND ID IN (") + reemplazados.join(u',') + u')',
+                                nuevos);
+                        } catch (const std::exception& e) {
+                            // The new song is in place; what is left of the old one is logged.
+                            LogSilentExcept(QStringLiteral("KestroUtils.EnviarArchivoAKestro"), e);
+                        }
+                    }
                 } else {
                     error = QStringLiteral("No fué posible guardar los datos en la BD de la "
                                            "computadora: ") +

@@ -142,6 +142,27 @@ TDefinicionBD DefinirTablaEdicionProgramaciones()
     return d;
 }
 
+// Rotation of a scheduling run that has not saved its day yet (one row per day and item: the
+// value the run found, and the value it wrote when it changed the item).
+TDefinicionBD DefinirTablaRotacionPendiente()
+{
+    auto d = NuevaTablaCompleta(QStringLiteral("RotacionPendiente"));
+    *d << Campo(QStringLiteral("ID"), QStringLiteral("int(11) unsigned NOT NULL auto_increment"))
+       << Campo(QStringLiteral("Extra"), QStringLiteral("varchar(20) NOT NULL default ''"))
+       << Campo(QStringLiteral("Tabla"), QStringLiteral("varchar(20) NOT NULL default ''"))
+       << Campo(QStringLiteral("ID_Elemento"), QStringLiteral("int(11) NOT NULL default 0"))
+       << Campo(QStringLiteral("LastUsed"), QStringLiteral("datetime default NULL"))
+       << Campo(QStringLiteral("Edad"), QStringLiteral("int(11) default NULL"))
+       << Campo(QStringLiteral("LastUsedNuevo"), QStringLiteral("datetime default NULL"))
+       << Campo(QStringLiteral("EdadNueva"), QStringLiteral("int(11) default NULL"))
+       << Campo(QStringLiteral("Cambiado"), QStringLiteral("tinyint(1) NOT NULL default 0"))
+       << Campo(QStringLiteral("Fecha"), QStringLiteral("datetime default NULL"))
+       << QStringLiteral("PRIMARY KEY  (`ID`),")
+       << QStringLiteral("UNIQUE KEY `Elemento` (`Extra`,`Tabla`,`ID_Elemento`)")
+       << QStringLiteral(") ENGINE=MyISAM;");
+    return d;
+}
+
 TDefinicionBD DefinirTablaProgramacionesVerificadas()
 {
     auto d = NuevaTabla(QStringLiteral("ProgramacionesVerificadas"));
@@ -547,6 +568,7 @@ std::vector<TDefinicionBD> DefinirTablasZel()
     t.push_back(DefinirTablaEventosFormula());
     t.push_back(DefinirTablaProgramaciones());
     t.push_back(DefinirTablaEdicionProgramaciones());
+    t.push_back(DefinirTablaRotacionPendiente());
     t.push_back(DefinirTablaProgramacionesVerificadas());
     t.push_back(DefinirTablaReglas());
     t.push_back(DefinirTablaTextos());
@@ -618,6 +640,8 @@ bool RevisarEstructuraBDZel(const QString& host, const QString& bd, bool darMant
         AplicacionCerrando())
         return false;
 
+    // The new version is recorded only once every step below succeeded.
+    TSincronizacionCompleta completa;
     AccionesUnicasAntes(host, bd);
     for (auto& d : DefinirTablasZel())
         RevisarElementoDB(host, bd, UsuarioBD(), PasswordBD(), *d, true, forzar);
@@ -629,6 +653,9 @@ bool RevisarEstructuraBDZel(const QString& host, const QString& bd, bool darMant
     if (AplicacionCerrando())
         return false;
     AccionesUnicasDespues(host, bd);
+    if (AplicacionCerrando())
+        return false;
+    completa.Terminar(host, bd, UsuarioBD(), PasswordBD());
     return true;
 }
 

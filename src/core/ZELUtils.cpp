@@ -315,10 +315,12 @@ void BarajarTabla(TZConnection* s, const QString& sql, const QString& tabla,
     const auto escribir = [&] {
         if (lote.isEmpty())
             return;
-        EjecutarSQL(s,
-                    QStringLiteral("UPDATE %1 SET Lastused = NULL, Edad = CASE ID%2 END WHERE ID "
-                                   "IN (%3)")
-                        .arg(tabla, casos, lote.join(QLatin1Char(','))));
+        // A scheduling run notes the change in the same statement, to put it back if it saves
+        // no day.
+        EjecutarSQL(s, TDiarioRotacion::SentenciaDeRotacion(
+                           s, tabla, QStringLiteral("NULL"),
+                           QStringLiteral("CASE t.ID%1 END").arg(casos),
+                           QStringLiteral("t.ID IN (%1)").arg(lote.join(QLatin1Char(',')))));
         casos.clear();
         lote.clear();
     };

@@ -332,6 +332,12 @@ void TdmZEL::AbrirEstacion(const QString& host, const QString& bd, const QString
 void TdmZEL::DespuesDeIniciarSesion()
 {
     DesbloquearProcesosDeUsuario();
+    // A scheduling run that died (the program or the server) gives its rotation back.
+    try {
+        TDiarioRotacion::RestaurarInterrumpidas(*this, m_dbZEL.get());
+    } catch (const std::exception& e) {
+        LogSilentExcept(QStringLiteral("TdmZEL.DespuesDeIniciarSesion"), e);
+    }
 }
 
 bool EjecutarArranque(TdmZEL& dm, TVentanasArranque& ventanas)

@@ -191,6 +191,12 @@ public:
                          TZConnection* coneccion = nullptr);
     void BloquearProceso(const TIdentidadProceso& quien, const QString& proceso,
                          const QString& extra, TZConnection* coneccion = nullptr);
+    // Takes the lock in one statement: true when taken (or nested); false when another user or
+    // computer holds it, with the holder's name and IP. BloquearProceso throws
+    // EProcesoBloqueado in that case.
+    bool IntentarBloquearProceso(const TIdentidadProceso& quien, const QString& proceso,
+                                 const QString& extra, QString& usuario, QString& ip,
+                                 TZConnection* coneccion = nullptr);
     void DesbloquearProceso(const QString& proceso, const QString& extra,
                             TZConnection* coneccion = nullptr);
     void DesbloquearProceso(const TIdentidadProceso& quien, const QString& proceso,
@@ -323,6 +329,53 @@ extern QString EstacionActual;
 // False when the user ended it.
 bool EjecutarArranque(TdmZEL& dm, TVentanasArranque& ventanas);
 
+// ---- Rotation of an unfinished scheduling run (ZELdmRotacion.cpp)
+//
+// Songs, packages and artists take their new LastUsed/Edad while a day is being built. A run
+// that saves no day (it failed, was cancelled, or the program or the server died) must leave
+// the rotation as it found it. So, before its first change, the run copies the rotation to the
+// server (table RotacionPendiente, one row per day and item), and every change it makes writes
+// the new value there in the same statement. The run puts the rotation back itself; after a
+// crash the next run of that day or the next start does. Only items that still hold what the
+// run wrote are put back: a later change by someone else stays.
+
+// The SQL expression naming the server lock a run holds on a day (GET_LOCK): held for the whole
+// run by its connection, so it is free only when no run of that day is alive.
+QString CandadoDeDiaSQL(const QDate& fecha);
+
+// Guards the rotation of one day of a run. The constructor settles what a dead run of the same
+// day left (put back, or dropped when that day was saved); Abrir copies the rotation before the
+// run's first change; destroyed without Confirmar after Abrir, it puts the rotation back.
+class TDiarioRotacion
+{
+public:
+    TDiarioRotacion(TdmZEL& dm, TZConnection* coneccion, const QDate& fecha);
+    ~TDiarioRotacion();
+    TDiarioRotacion(const TDiarioRotacion&) = delete;
+    TDiarioRotacion& operator=(const TDiarioRotacion&) = delete;
+    // From now on the session's rotation changes are noted.
+    void Abrir();
+    // The day was saved: the changes stay and the notes go.
+    void Confirmar();
+
+    // The statement that sets LastUsed and Edad of the rows of `tabla` (Audio, Paquetes or
+    // Artistas, aliased t) that `donde` selects; while a run notes on the session, it writes the
+    // new values into the notes too. The values are SQL expressions (they may name t's columns).
+    static QString SentenciaDeRotacion(TZConnection* coneccion, const QString& tabla,
+                                       const QString& lastUsed, const QString& edad,
+                                       const QString& donde);
+
+    // What dead runs left, for every day no live run holds (at the program's start).
+    static void RestaurarInterrumpidas(TdmZEL& dm, TZConnection* coneccion);
+
+private:
+    TdmZEL& m_dm;
+    TZConnection* m_sesion;
+    QDate m_fecha;
+    bool m_abierto = false;
+    bool m_confirmado = false;
+};
+
 // The value the engine keeps in LastUsedAnterior: the song's LastUsed, NULL for a song never
 // used. Unscheduling gives NULL back to a song whose engine-placed row (ID_EventoFormula > 0,
 // OrdenProgramacion >= 0) holds NULL, the zero date or 1899-12-30 (earlier versions).
@@ -340,6 +393,10 @@ public:
                     TZConnection* coneccion = nullptr);
     TBloqueoProceso(TdmZEL& dm, TIdentidadProceso quien, const QString& proceso,
                     const QString& extra, TZConnection* coneccion = nullptr);
+    // Adopts a lock the caller already took (IntentarBloquearProceso): only releases it.
+    enum TYaTomado { YaTomado };
+    TBloqueoProceso(TdmZEL& dm, TIdentidadProceso quien, const QString& proceso,
+                    const QString& extra, TZConnection* coneccion, TYaTomado);
     ~TBloqueoProceso();
     TBloqueoProceso(const TBloqueoProceso&) = delete;
     TBloqueoProceso& operator=(const TBloqueoProceso&) = delete;

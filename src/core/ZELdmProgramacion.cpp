@@ -794,10 +794,11 @@ void TdmZEL::ActualizarLastUsedDeAudioyAudiosDisponibles(TZConnection* coneccion
     const int cancion = ObtenerEnteroSQL(
         s, QStringLiteral("SELECT ID_Audio FROM %1 WHERE ID = %2").arg(nombre).arg(idFila));
     const QString lu = FechaHoraSQL(lastUsed);
-    ::EjecutarSQL(s, QStringLiteral("UPDATE Audio SET LastUsed = %1, Edad = %2 WHERE ID = %3")
-                         .arg(lu)
-                         .arg(edad)
-                         .arg(cancion));
+    // A scheduling run notes the change in the same statement, to put it back if it saves no
+    // day.
+    ::EjecutarSQL(s, TDiarioRotacion::SentenciaDeRotacion(
+                         s, QStringLiteral("Audio"), lu, QString::number(edad),
+                         QStringLiteral("t.ID = %1").arg(cancion)));
     struct TFila
     {
         int id, tipo, grupo;
@@ -828,20 +829,16 @@ void TdmZEL::ActualizarLastUsedDeAudioyAudiosDisponibles(TZConnection* coneccion
                                  .arg(f.id));
             break;
         case 1:
-            ::EjecutarSQL(
-                s, QStringLiteral("UPDATE Paquetes SET LastUsed = %1, Edad = %2 WHERE ID = %3")
-                       .arg(lu)
-                       .arg(edad)
-                       .arg(f.grupo));
+            ::EjecutarSQL(s, TDiarioRotacion::SentenciaDeRotacion(
+                                 s, QStringLiteral("Paquetes"), lu, QString::number(edad),
+                                 QStringLiteral("t.ID = %1").arg(f.grupo)));
             AgregarAudioDePaqueteDisponible(s, nombre, f.grupo, select, columnas, momento, bandera);
             ::EjecutarSQL(s, QStringLiteral("DELETE FROM %1 WHERE ID = %2").arg(nombre).arg(f.id));
             break;
         case 2:
-            ::EjecutarSQL(
-                s, QStringLiteral("UPDATE Artistas SET LastUsed = %1, Edad = %2 WHERE ID = %3")
-                       .arg(lu)
-                       .arg(edad)
-                       .arg(f.grupo));
+            ::EjecutarSQL(s, TDiarioRotacion::SentenciaDeRotacion(
+                                 s, QStringLiteral("Artistas"), lu, QString::number(edad),
+                                 QStringLiteral("t.ID = %1").arg(f.grupo)));
             AgregarAudioDeArtistaDisponible(s, nombre, f.grupo, select, columnas, momento, bandera,
                                             categoria);
             ::EjecutarSQL(s, QStringLiteral("DELETE FROM %1 WHERE ID = %2").arg(nombre).arg(f.id));

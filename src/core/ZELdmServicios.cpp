@@ -154,21 +154,41 @@ void TdmZEL::BloquearProceso(const QString& proceso, const QString& extra, TZCon
 void TdmZEL::BloquearProceso(const TIdentidadProceso& quien, const QString& proceso,
                              const QString& extra, TZConnection* coneccion)
 {
+    QString usuario, ip;
+    if (!IntentarBloquearProceso(quien, proceso, extra, usuario, ip, coneccion))
+        throw EProcesoBloqueado(QStringLiteral("El proceso ") + proceso + QStringLiteral(" de ") +
+                                extra + QStringLiteral(" está bloqueado por el usuario ") +
+                                usuario + QStringLiteral(" desde ") + ip);
+}
+
+bool TdmZEL::IntentarBloquearProceso(const TIdentidadProceso& quien, const QString& proceso,
+                                     const QString& extra, QString& usuario, QString& ip,
+                                     TZConnection* coneccion)
+{
+    usuario.clear();
+    ip.clear();
     TZConnection* s = Sesion(coneccion);
-    auto q = ::AbrirQry(s, QStringLiteral("SELECT ID FROM ProcesosBloqueados") +
-                               CondicionPropia(quien, proceso, extra));
-    if (q->Eof()) {
-        ::EjecutarSQL(s,
-                      QStringLiteral("INSERT INTO ProcesosBloqueados (Fecha, ID_Usuario, IP, "
-                                     "Proceso, Extra, Cantidad) VALUES(NOW(), %1, %2, %3, %4, 1)")
-                          .arg(TextoSQL(QString::number(quien.idUsuario)), TextoSQL(quien.ip),
-                               TextoSQL(proceso), TextoSQL(extra)));
-        return;
-    }
-    ::EjecutarSQL(s,
-                  QStringLiteral("UPDATE ProcesosBloqueados SET Cantidad = IFNULL(Cantidad, 1) + 1 "
-                                 "WHERE ID = ") +
-                      q->Value(0).toString());
+    // A lock this holder already has only nests.
+    if (::EjecutarSQL(s, QStringLiteral("UPDATE ProcesosBloqueados SET Cantidad = IFNULL(Cantidad, "
+                                        "1) + 1") +
+                             CondicionPropia(quien, proceso, extra)) > 0)
+        return true;
+    // One statement decides: the row goes in only when no other holder has the same item (the
+    // table lock of the statement makes two computers taking it at the same instant wait for
+    // each other, and the second one finds the first one's row).
+    const QString id = TextoSQL(QString::number(quien.idUsuario));
+    const qint64 tomados = ::EjecutarSQL(
+        s,
+        QStringLiteral("INSERT INTO ProcesosBloqueados (Fecha, ID_Usuario, IP, Proceso, Extra, "
+                       "Cantidad) SELECT NOW(), %1, %2, %3, %4, 1 FROM DUAL WHERE NOT EXISTS "
+                       "(SELECT ID FROM ProcesosBloqueados WHERE (ID_Usuario <> %1 OR IP <> %2) "
+                       "AND Proceso = %3 AND Extra = %4)")
+            .arg(id, TextoSQL(quien.ip), TextoSQL(proceso), TextoSQL(extra)),
+        QString(), true);
+    if (tomados > 0)
+        return true;
+    ProcesoBloqueado(quien, proceso, usuario, extra, ip, s);
+    return false;
 }
 
 void TdmZEL::DesbloquearProceso(const QString& proceso, const QString& extra,
@@ -216,6 +236,15 @@ TBloqueoProceso::TBloqueoProceso(TdmZEL& dm, TIdentidadProceso quien, const QStr
 {
     m_dm.BloquearProceso(m_quien, m_proceso, m_extra, m_sesion);
 }
+
+TBloqueoProceso::TBloqueoProceso(TdmZEL& dm, TIdentidadProceso quien, const QString& proceso,
+                                 const QString& extra, TZConnection* coneccion, TYaTomado)
+    : m_dm(dm)
+    , m_quien(std::move(quien))
+    , m_proceso(proceso)
+    , m_extra(extra)
+    , m_sesion(coneccion)
+{}
 
 TBloqueoProceso::~TBloqueoProceso()
 {

@@ -10,9 +10,12 @@
 #include "tsmPlatform.h"
 
 #include "TsmDBUtils.h"
+#include "TsmDBUtilsActividad.h"
 #include <QFile>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+
+#include <optional>
 
 using namespace ProgSQL;
 
@@ -29,12 +32,27 @@ QString FechaCorta(const QDate& d)
 class TGuardaTablaTrabajo
 {
 public:
+    // Throws EProcesoBloqueado when another run (on any connection) holds the day's work table.
     TGuardaTablaTrabajo(TdmZEL& dm, TZConnection* coneccion, QDate fecha)
         : m_dm(dm)
         , m_sesion(coneccion)
         , m_fecha(fecha)
+        , m_candado(CandadoDeDiaSQL(fecha))
     {
-        m_dm.CrearTablaNuevaProgramacion(m_sesion, m_fecha);
+        // A server lock of the connection: released with it, also when the program dies.
+        if (ObtenerEnteroSQL(
+                m_sesion,
+                QStringLiteral("SELECT IFNULL(GET_LOCK(%1, 0), 0) AS Tomado").arg(m_candado),
+                QStringLiteral("Tomado"), 0) != 1)
+            throw EProcesoBloqueado(QStringLiteral("La tabla de trabajo ") +
+                                    TdmZEL::NombreTablaNuevaProgramacion(fecha) +
+                                    QStringLiteral(" está en uso"));
+        try {
+            m_dm.CrearTablaNuevaProgramacion(m_sesion, m_fecha);
+        } catch (...) {
+            Soltar();
+            throw;
+        }
     }
     ~TGuardaTablaTrabajo()
     {
@@ -42,6 +60,7 @@ public:
             m_dm.BorrarTablaNuevaProgramacion(m_sesion, m_fecha);
         } catch (const std::exception&) {
         }
+        Soltar();
         try {
             m_dm.RecalcularProgramacionesPorAudio(m_sesion, m_fecha);
         } catch (const std::exception&) {
@@ -49,9 +68,17 @@ public:
     }
 
 private:
+    void Soltar()
+    {
+        try {
+            EjecutarSQL(m_sesion, QStringLiteral("DO RELEASE_LOCK(%1)").arg(m_candado));
+        } catch (const std::exception&) {
+        }
+    }
     TdmZEL& m_dm;
     TZConnection* m_sesion;
     QDate m_fecha;
+    QString m_candado; // SQL expression of the server lock's name
 };
 
 // Drops the shuffle table on every exit.
@@ -85,6 +112,11 @@ TProgramadorAutomatico::TProgramadorAutomatico(TdmZEL& dm, TZConnection* conecci
         m_entorno.preguntar = [](const QString& t) { return Confirmar(t); };
     if (!m_entorno.mostrarError)
         m_entorno.mostrarError = [](const QString& t) { MostrarError(t); };
+    if (!m_entorno.registrarActividad)
+        m_entorno.registrarActividad = [this](const QString& accion, const QString& objeto,
+                                              int id) {
+            ::RegistrarActividad(m_sesion, accion, m_entorno.identidad.nombreUsuario, id, objeto);
+        };
     if (!m_entorno.reloj)
         m_entorno.reloj = [] { return QDateTime::currentDateTime(); };
     if (!m_entorno.aleatorio)
@@ -206,16 +238,31 @@ int TProgramadorAutomatico::Programar2(const QDate& inicio, const QDate& fin)
 bool TProgramadorAutomatico::ProgramaFecha(const QDate& fecha)
 {
     const QString extra = fecha.toString(QStringLiteral("yyyy-MM-dd"));
-    QString usuario, ip;
-    if (m_dm.ProcesoBloqueado(m_entorno.identidad, kProceso, usuario, extra, ip, m_sesion)) {
+    const auto rechazar = [&](const QString& usuario, const QString& ip) {
         m_entorno.mostrarError(QStringLiteral("No es posible programar la fecha ") +
                                FechaCorta(fecha) +
                                QStringLiteral(" porque está siendo programada por el usuario ") +
                                usuario + QStringLiteral(" desde ") + ip);
         return false;
+    };
+    // Taking the lock decides in one statement: of two computers starting the same day at the
+    // same instant, one gets it and the other is refused.
+    QString usuario, ip;
+    if (!m_dm.IntentarBloquearProceso(m_entorno.identidad, kProceso, extra, usuario, ip, m_sesion))
+        return rechazar(usuario, ip);
+    TBloqueoProceso bloqueo(m_dm, m_entorno.identidad, kProceso, extra, m_sesion,
+                            TBloqueoProceso::YaTomado);
+    // Two runs never share a work table, not even two of the same user on this computer.
+    std::optional<TGuardaTablaTrabajo> tabla;
+    try {
+        tabla.emplace(m_dm, m_sesion, fecha);
+    } catch (const EProcesoBloqueado&) {
+        return rechazar(m_entorno.identidad.nombreUsuario, m_entorno.identidad.ip);
     }
-    TBloqueoProceso bloqueo(m_dm, m_entorno.identidad, kProceso, extra, m_sesion);
-    TGuardaTablaTrabajo tabla(m_dm, m_sesion, fecha);
+    // Whatever ends the run before the day is saved (an error, "Cancelar"), the rotation goes
+    // back to what it was (noted from Abrir on, after a reschedule gave the old day's rotation
+    // back); what a dead run of this day left is settled first.
+    TDiarioRotacion rotacion(m_dm, m_sesion, fecha);
     // The rows in memory belong to this day's work table.
     struct TGuardaFilas
     {
@@ -252,6 +299,7 @@ bool TProgramadorAutomatico::ProgramaFecha(const QDate& fecha)
     Progreso(QStringLiteral("Programando: ") + FechaCorta(fecha));
     if (Cancelado())
         return false;
+    rotacion.Abrir();
     CrearTablaCategoriasBarajadas(fecha);
     {
         TGuardaCategoriasBarajadas barajadas(*this);
@@ -267,6 +315,7 @@ bool TProgramadorAutomatico::ProgramaFecha(const QDate& fecha)
         return false;
     }
     GuardaEsquema(fecha);
+    rotacion.Confirmar();
     m_guardado = true;
     Progreso(QString());
     return true;

@@ -32,7 +32,8 @@ struct TEntornoProgramacion
     std::function<bool(const QString& pregunta)> preguntar;
     // Error messages shown to the user; default: the program's dialogs.
     std::function<void(const QString& mensaje)> mostrarError;
-    // Activity log entries (text, object, object ID); default: none.
+    // Activity log entries (text, object, object ID); default: the data module's activity log
+    // (table ActivityLog on the run's session, under the identity's user name).
     std::function<void(const QString& accion, const QString& objeto, int id)> registrarActividad;
     // Set from outside to stop the run at the next step.
     const std::atomic_bool* cancelar = nullptr;

@@ -167,6 +167,8 @@ QString TConsultaCatalogo::SQL()
         condiciones << u'(' + m_clase->GetWhere() + u')';
     if (!m_filtroFijo.isEmpty())
         condiciones << u'(' + m_filtroFijo + u')';
+    if (!m_filtroActivo.isEmpty())
+        condiciones << u'(' + m_filtroActivo + u')';
     condiciones << u'(' + alias + QStringLiteral("Borrado = 0") + u')';
     lineas << QStringLiteral("WHERE ") + condiciones.join(QStringLiteral(" AND\r\n      "));
     if (m_clase && !m_clase->GetGroupBy().isEmpty())

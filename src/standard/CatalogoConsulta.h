@@ -44,6 +44,8 @@ public:
 
     // The search: the text typed and whether the search panel is shown.
     void SetBusqueda(const QString& texto, bool panelVisible);
+    // A condition of the list's filter check box, part of the WHERE while set (empty: none).
+    void SetFiltroActivo(const QString& condicion) { m_filtroActivo = condicion; }
     // An extra condition the list adds to the search (empty: none).
     std::function<QString()> GetExtraSearchCondition;
     // Columns the search looks in: computed once from the statement (or the definitions, or the
@@ -67,6 +69,7 @@ private:
     TZConnection* m_coneccion;
     QString m_nombreClaseLista;
     QString m_filtroFijo;
+    QString m_filtroActivo;
     QString m_textoBusqueda;
     bool m_panelVisible = true;
     QString m_sql;

@@ -39,6 +39,8 @@ struct TDatosDBPrograma
     bool fallo = false;        // a statement of this run's sync failed
 };
 TDatosDBPrograma gDatos;
+// Open TSincronizacionCompleta guards: the version is recorded only at their end.
+int gCompletas = 0;
 
 QStringList gTablasConocidas = {kTablaVersiones, QStringLiteral("ActivityLog"),
                                 QStringLiteral("AccionesUnicas")};
@@ -284,7 +286,7 @@ void CerrarVersion(TConexion& con, bool huboFallo)
                 gDatos.registrada = false;
             }
             gDatos.porRegistrar = false;
-        } else if (gDatos.porRegistrar) {
+        } else if (gDatos.porRegistrar && gCompletas == 0) {
             EscribirVersion(con, ObtenerVersion());
             gDatos.porRegistrar = false;
             gDatos.registrada = true;
@@ -1140,6 +1142,29 @@ void RevisarElementoDB(const QString& host, const QString& database, const QStri
         throw;
     }
     CerrarVersion(con, gFallos != fallosAntes);
+}
+
+TSincronizacionCompleta::TSincronizacionCompleta()
+{
+    ++gCompletas;
+}
+
+TSincronizacionCompleta::~TSincronizacionCompleta()
+{
+    --gCompletas;
+}
+
+void TSincronizacionCompleta::Terminar(const QString& host, const QString& database,
+                                       const QString& user, const QString& password)
+{
+    if (gCompletas != 1 || !gDatos.porRegistrar || gDatos.fallo)
+        return;
+    TConexion con(host, database, user, password);
+    if (!MismaBD(con.Host(), con.Database()))
+        return;
+    EscribirVersion(con, ObtenerVersion());
+    gDatos.porRegistrar = false;
+    gDatos.registrada = true;
 }
 
 void BorrarTablasSobrantes(const QString& host, const QString& database, const QString& user,

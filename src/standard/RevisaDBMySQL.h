@@ -62,6 +62,21 @@ void RevisarElementoDB(const QString& host, const QString& database, const QStri
                        const QString& password, TDBObjectDefinition& definicion,
                        bool borrarCamposSobrantes = false, bool forzar = false,
                        const TAlTerminar& alTerminar = {});
+// A synchronisation of several objects: while one lives, the running version is not recorded
+// after each object but only by Terminar, once every step succeeded. A run cut short (an error,
+// the process killed) leaves the stored version as it was, so the next start does it all again.
+class TSincronizacionCompleta
+{
+public:
+    TSincronizacionCompleta();
+    ~TSincronizacionCompleta();
+    TSincronizacionCompleta(const TSincronizacionCompleta&) = delete;
+    TSincronizacionCompleta& operator=(const TSincronizacionCompleta&) = delete;
+    // Records the running version when the synchronisation let it through and nothing failed.
+    void Terminar(const QString& host, const QString& database, const QString& user,
+                  const QString& password);
+};
+
 // Drops every base table that no definition of this run named (except the foundation tables).
 void BorrarTablasSobrantes(const QString& host, const QString& database, const QString& user,
                            const QString& password);

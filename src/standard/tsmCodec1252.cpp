@@ -1,5 +1,7 @@
 #include "tsmCodec1252.h"
 
+#include "tsmEscrituraSegura.h"
+
 #include <QFile>
 #include <QHash>
 
@@ -77,9 +79,11 @@ QString LeerArchivoWindows1252(const QString& ruta, bool* ok)
 
 bool EscribirArchivoWindows1252(const QString& ruta, const QString& texto)
 {
-    QFile f(ruta);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    // Complete or absent, the old file untouched on failure.
+    try {
+        EscribirArchivoSeguro(ruta, CodificarWindows1252(texto));
+        return true;
+    } catch (const std::exception&) {
         return false;
-    const QByteArray bytes = CodificarWindows1252(texto);
-    return f.write(bytes) == bytes.size() && f.flush();
+    }
 }

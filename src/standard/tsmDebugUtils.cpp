@@ -312,19 +312,32 @@ QString SaveSQLErrorFile(const std::exception& e, const QString& sql)
 {
     const QDateTime ahora = AhoraDebug();
     const QString carpeta = RutaEnCarpetaPrograma(QStringLiteral("DEBUG"));
-    const QString ruta = QDir(carpeta).filePath(
-        QStringLiteral("SQLERROR_") + ahora.toString(QStringLiteral("yyyyMMdd_HHmmss.zzz")) +
-        QStringLiteral(".txt"));
+    const QString base = QDir(carpeta).filePath(
+        QStringLiteral("SQLERROR_") + ahora.toString(QStringLiteral("yyyyMMdd_HHmmss.zzz")));
     const QString contenido = sql + kCrLf + kCrLf + QStringLiteral("ExceptionClass: ") +
                               ClaseDeExcepcion(e) + kCrLf + QStringLiteral("ExceptionMessage: ") +
                               MensajeDeExcepcion(e) + kCrLf;
-    QFile f(ruta);
     const QByteArray datos = contenido.toUtf8();
-    if (!QDir().mkpath(carpeta) || !f.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-        f.write(datos) != datos.size() || !f.flush())
+    if (!QDir().mkpath(carpeta))
         throw EInOutError(QStringLiteral("No se pudo escribir el archivo de error de SQL \"") +
-                          ruta + QStringLiteral("\": ") + f.errorString());
-    return ruta;
+                          base + QStringLiteral(".txt\": no se pudo crear la carpeta"));
+    // Every failure keeps its own file: a name already taken (same millisecond, another
+    // thread or program) gets a number, and the file is only ever created new.
+    for (int n = 1;; ++n) {
+        const QString ruta =
+            base + (n == 1 ? QString() : QStringLiteral("_%1").arg(n)) + QStringLiteral(".txt");
+        QFile f(ruta);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            if (f.exists() && n < 1000)
+                continue;
+            throw EInOutError(QStringLiteral("No se pudo escribir el archivo de error de SQL \"") +
+                              ruta + QStringLiteral("\": ") + f.errorString());
+        }
+        if (f.write(datos) != datos.size() || !f.flush())
+            throw EInOutError(QStringLiteral("No se pudo escribir el archivo de error de SQL \"") +
+                              ruta + QStringLiteral("\": ") + f.errorString());
+        return ruta;
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

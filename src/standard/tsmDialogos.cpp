@@ -1,5 +1,7 @@
 #include "tsmDialogos.h"
 
+#include "tsmDebugUtils.h"
+
 #include <QTextStream>
 
 #include <cstdio>
@@ -8,9 +10,14 @@ namespace {
 TDialogosSinVentanas gSinVentanas;
 TDialogos* gDialogos = nullptr;
 
+// What was shown without a window goes to the day log and to the error output.
 void Anotar(const QString& texto)
 {
     QTextStream(stderr) << texto << Qt::endl;
+    try {
+        WriteLog(QStringLiteral("Sin ventanas: ") + texto, 0);
+    } catch (const std::exception&) {
+    }
 }
 } // namespace
 
@@ -56,11 +63,27 @@ bool Confirmar(const QString& texto, TTipoMensaje tipo)
     return Dialogos().Mensaje(texto, tipo, mbYesNo) == mrYes;
 }
 
+int BotonQueNoCambiaNada(TBotonesMensaje botones)
+{
+    const std::pair<int, int> orden[] = {
+        {mbCancel, mrCancel}, {mbNo, mrNo},   {mbNoToAll, mrNoToAll},
+        {mbAbort, mrAbort},   {mbOK, mrOk},   {mbIgnore, mrIgnore},
+        {mbRetry, mrRetry},   {mbYes, mrYes}, {mbYesToAll, mrYesToAll}};
+    for (const auto& [boton, resultado] : orden)
+        if (botones & boton)
+            return resultado;
+    return mrOk;
+}
+
 int TDialogosSinVentanas::Mensaje(const QString& texto, TTipoMensaje, TBotonesMensaje botones,
                                   const QString&)
 {
-    Anotar(QStringLiteral("[mensaje] ") + texto);
-    return BotonPorOmision(botones);
+    // Nobody can answer: a question gets the answer that changes nothing.
+    const int respuesta = BotonQueNoCambiaNada(botones);
+    Anotar(QStringLiteral("[mensaje] ") + texto +
+           (botones & ~mbOK ? QStringLiteral(" -> respuesta sin ventanas: %1").arg(respuesta)
+                            : QString()));
+    return respuesta;
 }
 
 int TDialogosSinVentanas::MostrarTexto(const QString& caption, const QString&, const QString& texto,

@@ -38,7 +38,7 @@ constexpr TBotonesMensaje mbYesNoCancel = mbYes | mbNo | mbCancel;
 
 // What the logic asks of the user: message boxes, questions, the text viewer, the password prompt
 // and file choices. The program installs a widget implementation; tests install a scripted one;
-// without either, a headless one answers with the default button and writes the day log.
+// without either, a headless one answers with the button that changes nothing and logs it.
 class TDialogos
 {
 public:
@@ -74,7 +74,8 @@ void MostrarAdvertencia(const QString& texto);
 // Yes/No question; true for Yes.
 bool Confirmar(const QString& texto, TTipoMensaje tipo = TTipoMensaje::Confirmacion);
 
-// Answers every question with its default button (Yes/OK) and logs what was shown.
+// Used when no window implementation is installed: answers every question with the button that
+// changes nothing (Cancel, No, Abort, then OK) and logs what was shown and the answer.
 class TDialogosSinVentanas : public TDialogos
 {
 public:
@@ -94,3 +95,6 @@ public:
 // The first button of a set, in the order Yes, Yes to all, OK, Retry, Ignore, No, No to all,
 // Abort, Cancel.
 int BotonPorOmision(TBotonesMensaje botones);
+// The button that changes nothing: Cancel, No, No to all, Abort, OK, Ignore, Retry, Yes, Yes to
+// all.
+int BotonQueNoCambiaNada(TBotonesMensaje botones);

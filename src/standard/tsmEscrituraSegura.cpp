@@ -19,9 +19,32 @@ TEscrituraSegura::TFallaSimulada& FallaSimulada()
     return falla;
 }
 
+// The system's reason in Spanish for the failures a writer meets; others as the system says.
 QString TextoDeError(int error)
 {
-    return QString::fromLocal8Bit(std::strerror(error));
+    switch (error) {
+    case ENOSPC:
+        return QStringLiteral("no queda espacio en el disco");
+    case EDQUOT:
+        return QStringLiteral("se agotó la cuota de disco");
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("acceso denegado");
+    case EROFS:
+        return QStringLiteral("el disco es de solo lectura");
+    case ENOENT:
+        return QStringLiteral("la carpeta no existe");
+    case ENOTDIR:
+        return QStringLiteral("la ruta no es una carpeta");
+    case EISDIR:
+        return QStringLiteral("es una carpeta");
+    case EIO:
+        return QStringLiteral("error de lectura o escritura en el disco");
+    case EFBIG:
+        return QStringLiteral("el archivo es demasiado grande");
+    default:
+        return QString::fromLocal8Bit(std::strerror(error));
+    }
 }
 
 void SincronizarCarpeta(const QString& carpeta)
@@ -98,9 +121,9 @@ void TEscrituraSegura::Escribir(const char* datos, qint64 n)
     }
 }
 
-void TEscrituraSegura::Confirmar()
+void TEscrituraSegura::Terminar()
 {
-    if (m_confirmado)
+    if (m_terminado)
         return;
     if (m_fd < 0)
         throw EInOutError(
@@ -122,6 +145,14 @@ void TEscrituraSegura::Confirmar()
         const int error = errno;
         Fallar(QStringLiteral("escribir"), error);
     }
+    m_terminado = true;
+}
+
+void TEscrituraSegura::Confirmar()
+{
+    if (m_confirmado)
+        return;
+    Terminar();
     const QFileInfo info(m_destino);
     if (info.isDir())
         Fallar(QStringLiteral("reemplazar"), EISDIR);

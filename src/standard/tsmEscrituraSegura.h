@@ -27,7 +27,12 @@ public:
     const QString& Destino() const { return m_destino; }
     qint64 Escritos() const { return m_escritos; }
 
-    // Makes the file the target. Throws EInOutError on any failure (the target stays as it was).
+    // Finishes the temporary file (synced, size checked, closed) without touching the target, so
+    // that several files can be made complete before any of them replaces its target. Throws
+    // EInOutError on any failure (the temporary file is then gone).
+    void Terminar();
+    // Makes the file the target (finishing it first when needed). Throws EInOutError on any
+    // failure (the target stays as it was).
     void Confirmar();
     // Drops what was written; the target stays as it was.
     void Descartar();
@@ -43,6 +48,7 @@ private:
     QString m_temporal;
     int m_fd = -1;
     qint64 m_escritos = 0;
+    bool m_terminado = false;
     bool m_confirmado = false;
 };
 

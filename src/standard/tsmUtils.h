@@ -280,7 +280,8 @@ void BuscarArchivos(const QString& carpeta, const QString& extensiones, bool rec
 bool AplicacionTerminando();
 
 // Deletes the folder and everything below it (links are removed, never followed). Refuses an
-// empty or relative path, the root of the file system or of a mounted file system and the home
+// empty or relative path, the root of the file system or of a mounted file system, a folder with
+// another file system mounted anywhere below it (refused before anything is deleted) and the home
 // folder. Any failure raises EInOutError with the system's message; what was deleted stays
 // deleted.
 void BorrarDirectorio(const QString& carpeta);
@@ -303,7 +304,9 @@ bool CrearAccesoDirecto(const QString& archivo, const QString& carpetaEscritorio
 void ListarArchivos7Zip(const QString& archivo, const QString& carpeta, QStringList& nombres);
 // Extracts the whole archive below the folder, keeping stored paths. An entry that would land
 // outside the folder (absolute, "..") or that is a link or a device makes the archive refused
-// before anything is written. On failure the names are empty and the failure is reported: an
+// before anything is written. Every file is written complete under a temporary name before any
+// is put in place, so a failure (a full disk) leaves no partial file, no existing file changed
+// and no folder it created. On failure the names are empty and the failure is reported: an
 // error box with mostrarMensaje, else the day log. Returns true on success.
 bool Extraer7Zip(const QString& archivo, const QString& carpeta, bool mostrarMensaje,
                  QStringList& nombres);

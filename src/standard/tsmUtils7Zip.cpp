@@ -16,6 +16,7 @@
 #include <archive_entry.h>
 
 #include <memory>
+#include <vector>
 
 namespace {
 struct TLiberarLector
@@ -103,12 +104,12 @@ void PrepararCarpeta(const QString& carpeta, const QString& raizReal, const QStr
             QStringLiteral("La entrada \"%1\" sale de la carpeta de destino.").arg(nombre));
 }
 
-void ExtraerEntrada(archive* a, archive_entry* e, const QString& destino, const QString& nombre)
+// Writes the entry's data into a new temporary file beside its target, finished (synced, size
+// checked) but not yet put in place.
+std::unique_ptr<TEscrituraSegura> ExtraerEntrada(archive* a, archive_entry* e,
+                                                 const QString& destino, const QString& nombre)
 {
-    QFile f(destino);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw EInOutError(
-            QStringLiteral("No fue posible escribir \"%1\": %2").arg(destino, f.errorString()));
+    auto f = std::make_unique<TEscrituraSegura>(destino);
     QByteArray bufer(1 << 16, Qt::Uninitialized);
     for (;;) {
         const la_ssize_t n = archive_read_data(a, bufer.data(), bufer.size());
@@ -117,18 +118,46 @@ void ExtraerEntrada(archive* a, archive_entry* e, const QString& destino, const 
                                   .arg(nombre, ErrorDe(a)));
         if (n == 0)
             break;
-        if (f.write(bufer.constData(), n) != n)
-            throw EInOutError(
-                QStringLiteral("No fue posible escribir \"%1\": %2").arg(destino, f.errorString()));
+        f->Escribir(bufer.constData(), n);
     }
-    if (!f.flush())
-        throw EInOutError(
-            QStringLiteral("No fue posible escribir \"%1\": %2").arg(destino, f.errorString()));
     // Programs stay runnable (an update carries them); nothing beyond rwxr-xr-x is kept.
     if (archive_entry_perm(e) & 0111)
-        f.setPermissions(f.permissions() | QFileDevice::ExeOwner | QFileDevice::ExeGroup |
-                         QFileDevice::ExeOther);
+        QFile::setPermissions(f->RutaTemporal(), QFile::permissions(f->RutaTemporal()) |
+                                                     QFileDevice::ExeOwner | QFileDevice::ExeGroup |
+                                                     QFileDevice::ExeOther);
+    f->Terminar();
+    return f;
 }
+
+// Folders an extraction created, removed again (when empty) if it fails.
+class TCarpetasCreadas
+{
+public:
+    void Crear(const QString& carpeta)
+    {
+        QStringList nuevas;
+        for (QString c = QDir::cleanPath(carpeta); !c.isEmpty() && !QFileInfo::exists(c);) {
+            nuevas.prepend(c);
+            const QString padre = QFileInfo(c).absolutePath();
+            if (padre == c)
+                break;
+            c = padre;
+        }
+        if (!QDir().mkpath(carpeta))
+            throw EInOutError(
+                QStringLiteral("No fue posible crear la carpeta \"%1\".").arg(carpeta));
+        m_creadas << nuevas;
+    }
+    void Deshacer()
+    {
+        for (auto it = m_creadas.crbegin(); it != m_creadas.crend(); ++it)
+            QDir().rmdir(*it);
+        m_creadas.clear();
+    }
+
+private:
+    QStringList m_creadas;
+};
 } // namespace
 
 void ListarArchivos7Zip(const QString& archivo, const QString& carpeta, QStringList& nombres)
@@ -165,25 +194,37 @@ bool Extraer7Zip(const QString& archivo, const QString& carpeta, bool mostrarMen
                 archive_read_data_skip(a.get());
             });
         }
-        if (!QDir().mkpath(carpeta))
-            throw EInOutError(
-                QStringLiteral("No fue posible crear la carpeta \"%1\".").arg(carpeta));
-        const QString raizReal = QFileInfo(carpeta).canonicalFilePath();
-        TLector a = AbrirArchivo(archivo);
-        RecorrerEntradas(a.get(), archivo, [&](archive_entry* e) {
-            const QString nombre = NombreDeEntrada(e);
-            RevisarEntrada(e, nombre, archivo);
-            const QString destino = UnirRutaConfinada(carpeta, nombre);
-            if (EsCarpeta(e, nombre)) {
-                PrepararCarpeta(destino, raizReal, nombre);
-                return;
-            }
-            PrepararCarpeta(QFileInfo(destino).absolutePath(), raizReal, nombre);
-            if (QFileInfo(destino).isSymLink())
-                throw EInOutError(
-                    QStringLiteral("La entrada \"%1\" caería sobre un enlace.").arg(nombre));
-            ExtraerEntrada(a.get(), e, destino, nombre);
-        });
+        // Every file is extracted complete under a temporary name before any of them is put in
+        // place: a failure (a full disk) leaves no partial file and no existing file changed.
+        TCarpetasCreadas creadas;
+        std::vector<std::unique_ptr<TEscrituraSegura>> escritos;
+        try {
+            creadas.Crear(carpeta);
+            const QString raizReal = QFileInfo(carpeta).canonicalFilePath();
+            TLector a = AbrirArchivo(archivo);
+            RecorrerEntradas(a.get(), archivo, [&](archive_entry* e) {
+                const QString nombre = NombreDeEntrada(e);
+                RevisarEntrada(e, nombre, archivo);
+                const QString destino = UnirRutaConfinada(carpeta, nombre);
+                if (EsCarpeta(e, nombre)) {
+                    creadas.Crear(destino);
+                    PrepararCarpeta(destino, raizReal, nombre);
+                    return;
+                }
+                creadas.Crear(QFileInfo(destino).absolutePath());
+                PrepararCarpeta(QFileInfo(destino).absolutePath(), raizReal, nombre);
+                if (QFileInfo(destino).isSymLink())
+                    throw EInOutError(
+                        QStringLiteral("La entrada \"%1\" caería sobre un enlace.").arg(nombre));
+                escritos.push_back(ExtraerEntrada(a.get(), e, destino, nombre));
+            });
+            for (auto& f : escritos)
+                f->Confirmar();
+        } catch (...) {
+            escritos.clear(); // removes the temporary files
+            creadas.Deshacer();
+            throw;
+        }
         nombres = lista;
         return true;
     } catch (const std::exception& e) {
@@ -216,9 +257,24 @@ void Comprimir7Zip(const QString& archivo, const QStringList& archivos, TNivelCo
         total += fi.size();
     }
 
-    // Complete or absent: the archive is written into the safe writer's temporary file.
+    // The archive goes through the safe writer: complete or absent, the old one untouched.
     TEscrituraSegura salida(archivo);
-    const QByteArray temporalNativo = QFile::encodeName(salida.RutaTemporal());
+    struct TSalida
+    {
+        TEscrituraSegura& escritura;
+        QString error;
+    } destino{salida, {}};
+    const auto escribir = [](archive* a, void* datos, const void* bufer, size_t n) -> la_ssize_t {
+        auto* d = static_cast<TSalida*>(datos);
+        try {
+            d->escritura.Escribir(static_cast<const char*>(bufer), qint64(n));
+            return la_ssize_t(n);
+        } catch (const std::exception& e) {
+            d->error = MensajeDeExcepcion(e);
+            archive_set_error(a, EIO, "%s", d->error.toUtf8().constData());
+            return -1;
+        }
+    };
     {
         TEscritor a(archive_write_new());
         const char* nivelTexto = nivel == TNivelCompresion::Rapida   ? "1"
@@ -229,7 +285,8 @@ void Comprimir7Zip(const QString& archivo, const QStringList& archivos, TNivelCo
                 ARCHIVE_OK ||
             archive_write_set_format_option(a.get(), "7zip", "compression-level", nivelTexto) !=
                 ARCHIVE_OK ||
-            archive_write_open_filename(a.get(), temporalNativo.constData()) != ARCHIVE_OK)
+            archive_write_set_bytes_in_last_block(a.get(), 1) != ARCHIVE_OK ||
+            archive_write_open(a.get(), &destino, nullptr, escribir, nullptr) != ARCHIVE_OK)
             throw EInOutError(
                 QStringLiteral("No fue posible crear el archivo comprimido \"%1\": %2")
                     .arg(archivo, ErrorDe(a.get())));
@@ -269,7 +326,7 @@ void Comprimir7Zip(const QString& archivo, const QStringList& archivos, TNivelCo
         if (archive_write_close(a.get()) != ARCHIVE_OK)
             throw EInOutError(
                 QStringLiteral("No fue posible escribir el archivo comprimido \"%1\": %2")
-                    .arg(archivo, ErrorDe(a.get())));
+                    .arg(archivo, destino.error.isEmpty() ? ErrorDe(a.get()) : destino.error));
     }
     salida.Confirmar();
 }

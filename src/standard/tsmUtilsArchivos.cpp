@@ -155,7 +155,31 @@ void PermitirEscritura(const QByteArray& ruta, bool carpeta)
         ::chmod(ruta.constData(), st.st_mode | falta);
 }
 
-void VaciarCarpeta(const QString& carpeta)
+// The first folder below `carpeta` (links not followed) that lies on another file system than
+// `dispositivo`: a mount point. Empty when there is none.
+QString MontajeDebajo(const QString& carpeta, dev_t dispositivo)
+{
+    const QFileInfoList entradas = QDir(carpeta).entryInfoList(
+        QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System | QDir::NoSymLinks,
+        QDir::NoSort);
+    for (const QFileInfo& fi : entradas) {
+        const QString ruta = fi.absoluteFilePath();
+        struct stat st
+        {
+        };
+        if (::lstat(QFile::encodeName(ruta).constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+            continue;
+        if (st.st_dev != dispositivo)
+            return ruta;
+        const QString debajo = MontajeDebajo(ruta, dispositivo);
+        if (!debajo.isEmpty())
+            return debajo;
+    }
+    return {};
+}
+
+// Empties the folder without ever leaving the file system `dispositivo`.
+void VaciarCarpeta(const QString& carpeta, dev_t dispositivo)
 {
     PermitirEscritura(QFile::encodeName(carpeta), true);
     const QFileInfoList entradas = QDir(carpeta).entryInfoList(
@@ -163,12 +187,19 @@ void VaciarCarpeta(const QString& carpeta)
     for (const QFileInfo& fi : entradas) {
         const QString ruta = fi.absoluteFilePath();
         const QByteArray nativa = QFile::encodeName(ruta);
-        if (fi.isDir() && !fi.isSymLink()) {
-            VaciarCarpeta(ruta);
+        struct stat st
+        {
+        };
+        if (::lstat(nativa.constData(), &st) != 0)
+            FallaDeSistema(QStringLiteral("borrar"), ruta, errno);
+        if (S_ISDIR(st.st_mode)) {
+            if (st.st_dev != dispositivo) // mounted after the check: left alone
+                Rechazar(ruta, QStringLiteral("es la raíz de un sistema de archivos montado"));
+            VaciarCarpeta(ruta, dispositivo);
             if (::rmdir(nativa.constData()) != 0)
                 FallaDeSistema(QStringLiteral("borrar la carpeta"), ruta, errno);
         } else {
-            if (!fi.isSymLink())
+            if (!S_ISLNK(st.st_mode))
                 PermitirEscritura(nativa, false);
             if (::unlink(nativa.constData()) != 0)
                 FallaDeSistema(QStringLiteral("borrar el archivo"), ruta, errno);
@@ -214,7 +245,18 @@ void BorrarDirectorio(const QString& carpeta)
     if (!casa.isEmpty() && EsAncestroOIgual(real, casa))
         Rechazar(ruta, QStringLiteral("es la carpeta personal del usuario o la contiene"));
 
-    VaciarCarpeta(real);
+    // Never cross into another file system: a folder with something mounted below it is refused
+    // before anything is deleted.
+    struct stat raiz
+    {
+    };
+    if (::lstat(QFile::encodeName(real).constData(), &raiz) != 0)
+        FallaDeSistema(QStringLiteral("borrar la carpeta"), ruta, errno);
+    const QString montaje = MontajeDebajo(real, raiz.st_dev);
+    if (!montaje.isEmpty())
+        Rechazar(ruta,
+                 QStringLiteral("contiene un sistema de archivos montado en \"%1\"").arg(montaje));
+    VaciarCarpeta(real, raiz.st_dev);
     if (::rmdir(QFile::encodeName(real).constData()) != 0)
         FallaDeSistema(QStringLiteral("borrar la carpeta"), ruta, errno);
 }

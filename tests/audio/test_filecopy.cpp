@@ -1,5 +1,6 @@
 #include "FileCopy.h"
 #include "ZelTestEnv.h"
+#include "tsmEscrituraSegura.h"
 #include "tsmUtils.h"
 
 #include <QDir>
@@ -7,6 +8,10 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <sys/mount.h>
+#include <unistd.h>
 
 namespace {
 
@@ -161,4 +166,58 @@ TEST_F(FileCopyTest, ProgresoYCancelarDesdeLaVentana)
     EXPECT_EQ(ProgressActual(), nullptr); // the level is gone
     EXPECT_EQ(Leer(Ruta("destino.bin")), anterior);
     EXPECT_EQ(Archivos(), QStringList({"destino.bin", "origen.bin"}));
+}
+
+// The disk fills during the last write: the copy fails, says why in Spanish, and the old
+// destination stays whole with no partial file beside it.
+TEST_F(FileCopyTest, DiscoLlenoEnLaUltimaEscrituraNoReportaExito)
+{
+    const QByteArray anterior = Bytes(500, 6);
+    Escribir(Ruta("guia.ks1"), anterior);
+    Escribir(Ruta("nueva.ks1"), Bytes(40000, 9)); // three blocks, the last one short
+    struct TSinFalla
+    {
+        ~TSinFalla() { TEscrituraSegura::SimularFalla({}); }
+    } sinFalla;
+    int escrituras = 0;
+    TEscrituraSegura::SimularFalla([&](qint64 n) {
+        ++escrituras;
+        return n < TtsmFileCopy::TamanoBloque ? ENOSPC : 0; // the last, short block
+    });
+    TtsmFileCopy copia;
+    copia.SetShowProgress(false);
+    copia.SetFileSource(Ruta("nueva.ks1"));
+    copia.SetFileDestination(Ruta("guia.ks1"));
+    EXPECT_FALSE(copia.Execute());
+    EXPECT_EQ(escrituras, 3);
+    EXPECT_TRUE(copia.Error().startsWith("EInOutError: No se pudo escribir el archivo"))
+        << copia.Error().toStdString();
+    EXPECT_EQ(Leer(Ruta("guia.ks1")), anterior);
+    EXPECT_EQ(Archivos(), QStringList({"guia.ks1", "nueva.ks1"}));
+}
+
+// The same on a real full file system (needs root and mount rights; skipped elsewhere).
+TEST_F(FileCopyTest, DiscoLlenoDeVerdad)
+{
+    const QString montaje = Ruta("lleno");
+    QDir().mkpath(montaje);
+    const QByteArray nativa = QFile::encodeName(montaje);
+    if (::geteuid() != 0 || ::mount("tmpfs", nativa.constData(), "tmpfs", 0, "size=64k") != 0)
+        GTEST_SKIP() << "no se puede montar un tmpfs pequeño en esta máquina";
+    struct TDesmontar
+    {
+        QByteArray m;
+        ~TDesmontar() { ::umount2(m.constData(), MNT_DETACH); }
+    } desmontar{nativa};
+    const QByteArray anterior = Bytes(20000, 1);
+    Escribir(montaje + "/cancion.mp3", anterior);
+    Escribir(Ruta("nueva.mp3"), Bytes(60000, 2));
+    TtsmFileCopy copia;
+    copia.SetShowProgress(false);
+    copia.SetFileSource(Ruta("nueva.mp3"));
+    copia.SetFileDestination(montaje + "/cancion.mp3");
+    EXPECT_FALSE(copia.Execute());
+    EXPECT_TRUE(copia.Error().startsWith("EInOutError: ")) << copia.Error().toStdString();
+    EXPECT_EQ(Leer(montaje + "/cancion.mp3"), anterior);
+    EXPECT_EQ(QDir(montaje).entryList(QDir::Files | QDir::Hidden), QStringList{"cancion.mp3"});
 }

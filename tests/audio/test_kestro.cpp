@@ -4,6 +4,7 @@
 #include "TsmDBUtils.h"
 #include "ZelTestDb.h"
 #include "ZelTestEnv.h"
+#include "tsmEscrituraSegura.h"
 #include "tsmPlatform.h"
 
 #include <QDataStream>
@@ -12,6 +13,8 @@
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
 
 namespace {
 
@@ -204,7 +207,7 @@ TEST_F(KestroTest, ReemplazarUnaClaveExistente)
         "|C:\\Audio\\21.mp3|");
     EXPECT_EQ(
         ValorKestro("SELECT GROUP_CONCAT(Tipo ORDER BY ID) FROM ManejoArchivosKestro").toString(),
-        "BORRA POR REEMPLAZO,CREA");
+        "CREA,BORRA POR REEMPLAZO"); // the old song goes only once the new one is in place
 
     // "No to all" skips without asking; "Yes to all" replaces without asking.
     respuesta = rsNoATodo;
@@ -213,6 +216,55 @@ TEST_F(KestroTest, ReemplazarUnaClaveExistente)
     EXPECT_EQ(Enviar(local + "nuevo.wav", Tag("K7"), respuesta), reEnviado);
     EXPECT_EQ(dialogos.mensajes.size(), 1u);
     EXPECT_EQ(ValorKestro("SELECT COUNT(*) FROM audio WHERE Clave = 'K7'").toInt(), 1);
+}
+
+// The share fills while a key is replaced: at whichever write it happens (the audio, the tag
+// file), the send fails and the old song stays playable: its row, its files, its playlist entry.
+TEST_F(KestroTest, ReemplazoQueFallaDejaLaCancionAnterior)
+{
+    struct TSinFalla
+    {
+        ~TSinFalla() { TEscrituraSegura::SimularFalla({}); }
+    } sinFalla;
+    for (const int fallaEn : {1, 2}) {
+        SCOPED_TRACE(fallaEn);
+        EjecutarSQL(conexion.get(), "DELETE FROM audio");
+        EjecutarSQL(conexion.get(), "DELETE FROM Playlist");
+        QDir(compartida).removeRecursively();
+        QDir().mkpath(compartida);
+        Escribir(compartida + "1.mp3", "viejo");
+        Escribir(compartida + "1.tz2", "[TAG]\r\nCLAVE=K7\r\n");
+        EjecutarSQL(conexion.get(), "INSERT INTO audio (Clave, Archivo) VALUES ('K7', '1.mp3')");
+        EjecutarSQL(conexion.get(), "INSERT INTO Playlist (File) VALUES ('C:\\\\Audio\\\\1.mp3')");
+        Escribir(local + "1.mp3", Wav(100, 2));
+
+        int escrituras = 0;
+        TEscrituraSegura::SimularFalla(
+            [&](qint64) { return ++escrituras == fallaEn ? ENOSPC : 0; });
+        quint8 respuesta = rsSiATodo;
+        EXPECT_EQ(Enviar(local + "1.mp3", Tag("K7"), respuesta), reFallo);
+        TEscrituraSegura::SimularFalla({});
+        EXPECT_TRUE(error.startsWith("No fue posible enviar el archivo al disco duro de la "
+                                     "computadora: "))
+            << error.toStdString();
+        EXPECT_EQ(
+            ValorKestro("SELECT GROUP_CONCAT(Archivo) FROM audio WHERE Clave = 'K7'").toString(),
+            "1.mp3");
+        EXPECT_EQ(Leer(compartida + "1.mp3"), "viejo");
+        EXPECT_EQ(Leer(compartida + "1.tz2"), "[TAG]\r\nCLAVE=K7\r\n");
+        EXPECT_EQ(QDir(compartida).entryList(QDir::Files | QDir::Hidden),
+                  QStringList({"1.mp3", "1.tz2"}));
+        EXPECT_EQ(ValorKestro("SELECT File FROM Playlist").toString(), "C:\\Audio\\1.mp3");
+    }
+
+    // Once the share has room the same send replaces the song.
+    quint8 respuesta = rsSiATodo;
+    ASSERT_EQ(Enviar(local + "1.mp3", Tag("K7"), respuesta), reEnviado) << error.toStdString();
+    EXPECT_EQ(ValorKestro("SELECT COUNT(*) FROM audio WHERE Clave = 'K7'").toInt(), 1);
+    EXPECT_EQ(ValorKestro("SELECT Archivo FROM audio WHERE Clave = 'K7'").toString(), nuevoNombre);
+    EXPECT_EQ(Leer(compartida + nuevoNombre), Wav(100, 2));
+    EXPECT_EQ(QDir(compartida).entryList(QDir::Files | QDir::Hidden),
+              QStringList({nuevoNombre, nuevoNombre.left(nuevoNombre.lastIndexOf('.')) + ".tz2"}));
 }
 
 TEST_F(KestroTest, NombreOcupadoLlevaSelloDeFecha)

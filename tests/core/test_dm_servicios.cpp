@@ -89,6 +89,37 @@ TEST_F(ZelDmTest, BloqueoBajoOtraIdentidad)
     EXPECT_EQ(dm->IdentidadActual().ip, dm->IPLocal());
 }
 
+// Taking a lock decides by itself: a day held by another user or computer is refused with the
+// holder's name and IP, never given to a second holder.
+TEST_F(ZelDmTest, UnBloqueoNoTieneDosDuenos)
+{
+    Abrir();
+    Sql("INSERT INTO UsuariosZEL (ID, Nombre, Login) VALUES (901, 'Ana', 'ana9'), (902, 'Beto', "
+        "'beto9')");
+    const TIdentidadProceso ana{901, "Ana", "10.0.0.1"};
+    const TIdentidadProceso beto{902, "Beto", "10.0.0.2"};
+    const TIdentidadProceso anaEnOtra{901, "Ana", "10.0.0.3"};
+    QString usuario, ip;
+    ASSERT_TRUE(dm->IntentarBloquearProceso(ana, kProceso, kDia, usuario, ip));
+    for (const TIdentidadProceso& otro : {beto, anaEnOtra}) {
+        EXPECT_FALSE(dm->IntentarBloquearProceso(otro, kProceso, kDia, usuario, ip));
+        EXPECT_EQ(usuario, "Ana");
+        EXPECT_EQ(ip, "10.0.0.1");
+        EXPECT_THROW(dm->BloquearProceso(otro, kProceso, kDia), EProcesoBloqueado);
+        // Another day is free.
+        EXPECT_TRUE(dm->IntentarBloquearProceso(otro, kProceso, "2026-03-09", usuario, ip));
+        dm->DesbloquearProceso(otro, kProceso, "2026-03-09");
+    }
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM ProcesosBloqueados").toInt(), 1);
+    // The holder nests; once released the day goes to the next one.
+    EXPECT_TRUE(dm->IntentarBloquearProceso(ana, kProceso, kDia, usuario, ip));
+    EXPECT_EQ(Valor("SELECT Cantidad FROM ProcesosBloqueados").toInt(), 2);
+    dm->DesbloquearProceso(ana, kProceso, kDia);
+    dm->DesbloquearProceso(ana, kProceso, kDia);
+    EXPECT_TRUE(dm->IntentarBloquearProceso(beto, kProceso, kDia, usuario, ip));
+    EXPECT_EQ(Valor("SELECT ID_Usuario FROM ProcesosBloqueados").toString(), "902");
+}
+
 TEST_F(ZelDmTest, DesbloquearProcesosDeUsuarioLimpiaUsuarioYComputadora)
 {
     Abrir();

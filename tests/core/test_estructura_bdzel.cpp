@@ -6,6 +6,7 @@
 #include "BaseVariables.h"
 #include "RevisaDBMySQL.h"
 #include "TsmDBUtils.h"
+#include "ZelVersion.h"
 #include "tsmExcepciones.h"
 #include "tsmRegistro.h"
 #include "tsmUtils.h"
@@ -41,6 +42,7 @@ const QStringList kTablas{"accionesunicas",
                           "programacionesverificadas",
                           "reglas",
                           "rolesartistas",
+                          "rotacionpendiente",
                           "textos",
                           "usuarioszel",
                           "versionesprogramas"};
@@ -141,6 +143,32 @@ TEST_F(EstructuraBDZelTest, SegundaRevisionNoCambiaNada)
             cambios << s.left(160);
     EXPECT_TRUE(cambios.isEmpty()) << cambios.join("\n").toStdString();
     EXPECT_TRUE(sentencias.join(" ").contains("SHOW FULL COLUMNS FROM audio", Qt::CaseInsensitive));
+}
+
+// An upgrade records the new version only after its last step: at every statement before that
+// the old version is still stored, so a process killed at any point redoes the whole upgrade at
+// its next start.
+TEST_F(EstructuraBDZelTest, VersionSeRegistraSoloAlTerminarLaActualizacion)
+{
+    Revisar();
+    Sql("UPDATE VersionesProgramas SET Version = '3.0.0.0'");
+    Sql("ALTER TABLE audio DROP COLUMN Idioma");
+    ReiniciarVersionDB();
+    ReiniciarTablasConocidas();
+    QStringList versiones;
+    int sentencias = 0;
+    EstablecerObservadorSQLRevision([&](const QString&) {
+        ++sentencias;
+        const QString v = Valor("SELECT Version FROM VersionesProgramas").toString();
+        if (!versiones.contains(v))
+            versiones << v;
+    });
+    Revisar();
+    EstablecerObservadorSQLRevision({});
+    EXPECT_GT(sentencias, 50);
+    EXPECT_EQ(versiones, QStringList{"3.0.0.0"});
+    EXPECT_EQ(Valor("SELECT Version FROM VersionesProgramas").toString(), ZEL_VERSION);
+    EXPECT_EQ(Columnas("audio").count("Idioma"), 1);
 }
 
 TEST_F(EstructuraBDZelTest, AudioTieneSusColumnasYLas168BanderasEnOrden)

@@ -8,12 +8,17 @@
 #include "ZELdm.h"
 #include "ZelTestDb.h"
 #include "ZelTestEnv.h"
+#include "tsmEscrituraSegura.h"
 #include "tsmPlatform.h"
 
 #include <QDir>
 #include <QFile>
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <sys/mount.h>
+#include <unistd.h>
 
 namespace {
 
@@ -223,6 +228,68 @@ TEST_F(GuiaTest, ConfiguracionIncorrectaOCopiaFallidaNoSellan)
     EXPECT_EQ(
         Valor("SELECT COUNT(*) FROM programaciones WHERE FechaAutomatizacion IS NOT NULL").toInt(),
         0);
+}
+
+// The disk fills while the guide is written: the failure is reported in Spanish, the previous
+// guide stays whole, no partial file is left and no row of the day is stamped as exported.
+TEST_F(GuiaTest, DiscoLlenoNoVaciaLaGuiaNiSella)
+{
+    PresetTexto();
+    Sql("UPDATE configuracion SET RutaGuiaRespaldo = NULL");
+    const QByteArray anterior = "guia anterior\r\n";
+    {
+        QFile f(guias + "/ABC_20250305.ks1");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(anterior);
+    }
+    auto comprobar = [&](const char* caso) {
+        SCOPED_TRACE(caso);
+        TGuiaDiaria guia = Guia();
+        EXPECT_FALSE(guia.Generar(0, kDia));
+        EXPECT_TRUE(guia.Error().startsWith("No fue posible copiar la guia a \"") &&
+                    guia.Error().contains("No se pudo escribir el archivo"))
+            << guia.Error().toStdString();
+        EXPECT_EQ(Leer(guias + "/ABC_20250305.ks1"), anterior);
+        EXPECT_EQ(QDir(guias).entryList({"*ks1*"}, QDir::Files | QDir::Hidden),
+                  QStringList{"ABC_20250305.ks1"});
+        EXPECT_EQ(Valor("SELECT COUNT(*) FROM programaciones WHERE FechaAutomatizacion IS NOT "
+                        "NULL")
+                      .toInt(),
+                  0);
+    };
+    {
+        // A disk that fails at the guide's last (here only) write.
+        struct TSinFalla
+        {
+            ~TSinFalla() { TEscrituraSegura::SimularFalla({}); }
+        } sinFalla;
+        TEscrituraSegura::SimularFalla([](qint64) { return ENOSPC; });
+        comprobar("falla simulada");
+    }
+
+    // A real full file system (needs root and mount rights).
+    const QByteArray montaje = QFile::encodeName(guias);
+    if (::geteuid() != 0 || ::mount("tmpfs", montaje.constData(), "tmpfs", 0, "size=64k") != 0)
+        GTEST_SKIP() << "no se puede montar un tmpfs pequeño en esta máquina";
+    struct TDesmontar
+    {
+        QByteArray m;
+        ~TDesmontar() { ::umount2(m.constData(), MNT_DETACH); }
+    } desmontar{montaje};
+    {
+        QFile f(guias + "/ABC_20250305.ks1");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(anterior);
+        ASSERT_TRUE(f.flush());
+        f.close();
+        QFile relleno(guias + "/relleno.bin");
+        ASSERT_TRUE(relleno.open(QIODevice::WriteOnly));
+        const QByteArray bloque(4096, 'r');
+        while (relleno.write(bloque) == bloque.size() && relleno.flush())
+            ;
+    }
+    comprobar("disco lleno");
+    QFile::remove(guias + "/relleno.bin");
 }
 
 TEST_F(GuiaTest, ClavesQueFaltanEnCabina)

@@ -7,12 +7,17 @@
 #include "ZelTestDb.h"
 #include "ZelTestEnv.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QProcess>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
 #include <gtest/gtest.h>
 
+#include <iostream>
 #include <ostream>
+#include <string>
 
 QT_BEGIN_NAMESPACE
 inline void PrintTo(const QString& s, std::ostream* os)
@@ -591,4 +596,436 @@ TEST_F(ProgramadorTest, TablaDeCategoriasBarajadasCuentaComoLaBiblioteca)
     EXPECT_EQ(tabla(), "2/Rock/1/2/2 3/Vestidura/N/2/2 1/Pop/0/2/4");
     p.BorrarTablaCategoriasBarajadas();
     dm.BorrarTablaNuevaProgramacion(Coneccion(), kDia);
+}
+
+// Without a callback of its own, the engine writes its activity to the data module's log.
+TEST_F(ProgramadorTest, ActividadSinCallbackVaAlRegistroDeActividad)
+{
+    TEntornoProgramacion e = Entorno();
+    e.registrarActividad = nullptr;
+    TProgramadorAutomatico p(dm, Coneccion(), e);
+    EXPECT_EQ(p.Programar2(kDia, kDia), 1);
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM ActivityLog WHERE Accion = 'Programar fecha: "
+                    "2026-03-07' AND Usuario = 'Ana' AND Objeto = 'Programaciones'")
+                  .toInt(),
+              1);
+    ComprobarLiberado();
+}
+
+// ---- Two computers starting the same day at the same instant ---------------------------------
+// Each computer is a process of its own (this test program, run as a child), with its own
+// connection and identity. Per round both are released at once; the one that gets the day stops
+// at its first step until the other has answered, so the two runs always overlap.
+
+namespace {
+const char* const kPrefijoHijo = "@@ ";
+
+void Responder(const QString& linea)
+{
+    std::cout << kPrefijoHijo << linea.toStdString() << std::endl;
+}
+} // namespace
+
+// The child: schedules each day it is told on the database of ZEL_HIJO_BD as user ZEL_HIJO_USUARIO,
+// stopping (until told to go on) at the first step whose label starts with ZEL_HIJO_ETAPA and
+// whose position is at least ZEL_HIJO_POSICION.
+TEST(ProgramadorHijo, DISABLED_ProgramaLosDiasQueLeDicen)
+{
+    const QString bd = qEnvironmentVariable("ZEL_HIJO_BD");
+    if (bd.isEmpty())
+        GTEST_SKIP() << "solo como proceso hijo";
+    const int usuario = qEnvironmentVariableIntValue("ZEL_HIJO_USUARIO");
+    const TServidorPrueba& s = ServidorPrueba();
+    TZConnection c;
+    c.SetHostName(s.host);
+    c.SetPort(s.puerto);
+    c.SetUser(s.usuario);
+    c.SetPassword(s.password);
+    c.SetDatabase(bd);
+    c.Connect();
+    TdmZEL dm;
+    std::string orden;
+    while (std::getline(std::cin, orden) && orden.rfind("go ", 0) == 0) {
+        const QDate dia = QDate::fromString(QString::fromStdString(orden.substr(3)), Qt::ISODate);
+        QStringList errores;
+        TEntornoProgramacion e;
+        e.identidad = {usuario, usuario == 1 ? QStringLiteral("Ana") : QStringLiteral("Beto"),
+                       QStringLiteral("10.0.0.%1").arg(usuario)};
+        e.reloj = [] { return kReloj; };
+        e.aleatorio = [](int) { return 0; };
+        e.preguntar = [&](const QString& p) {
+            errores << QStringLiteral("pregunta: ") + p;
+            return false;
+        };
+        e.mostrarError = [&](const QString& m) { errores << m; };
+        e.registrarActividad = [](const QString&, const QString&, int) {};
+        bool detenido = false;
+        const QString etapa = qEnvironmentVariable("ZEL_HIJO_ETAPA");
+        const int posicion = qEnvironmentVariableIntValue("ZEL_HIJO_POSICION");
+        e.progreso = [&](const QString& etiqueta, int p, int) {
+            if (detenido || !etiqueta.startsWith(etapa) || p < posicion)
+                return;
+            detenido = true;
+            Responder(QStringLiteral("tengo"));
+            std::string sigue;
+            std::getline(std::cin, sigue);
+        };
+        int guardadas = 0;
+        try {
+            TProgramadorAutomatico p(dm, &c, e);
+            guardadas = p.Programar2(dia, dia);
+        } catch (const std::exception& x) {
+            errores << QStringLiteral("excepción: ") + QString::fromUtf8(x.what());
+        }
+        Responder(QStringLiteral("hecho %1|").arg(guardadas) + errores.join(QStringLiteral(" / ")));
+    }
+}
+
+TEST_F(ProgramadorTest, DosComputadorasElMismoDiaAlMismoInstante)
+{
+    struct THijo
+    {
+        QProcess proceso;
+        QString respuesta;
+        QString Leer(const QDeadlineTimer& plazo)
+        {
+            for (;;) {
+                while (proceso.canReadLine()) {
+                    const QString l = QString::fromUtf8(proceso.readLine()).trimmed();
+                    if (l.startsWith(QLatin1String(kPrefijoHijo)))
+                        return l.mid(3);
+                }
+                if (plazo.hasExpired() || proceso.state() == QProcess::NotRunning)
+                    return QStringLiteral("sin respuesta: ") +
+                           QString::fromUtf8(proceso.readAllStandardError()).right(500);
+                proceso.waitForReadyRead(int(std::max<qint64>(1, plazo.remainingTime())));
+            }
+        }
+        void Decir(const QString& linea)
+        {
+            proceso.write((linea + QLatin1Char('\n')).toUtf8());
+            proceso.waitForBytesWritten(5000);
+        }
+    } hijos[2];
+    for (int i = 0; i < 2; ++i) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("ZEL_HIJO_BD", NombreBD());
+        env.insert("ZEL_HIJO_USUARIO", QString::number(i + 1));
+        hijos[i].proceso.setProcessEnvironment(env);
+        hijos[i].proceso.start(
+            QCoreApplication::applicationFilePath(),
+            {"--gtest_also_run_disabled_tests",
+             "--gtest_filter=ProgramadorHijo.DISABLED_ProgramaLosDiasQueLeDicen"});
+        ASSERT_TRUE(hijos[i].proceso.waitForStarted(10000));
+    }
+    const QStringList nombres = {"Ana desde 10.0.0.1", "Beto desde 10.0.0.2"};
+    const int rondas = 8;
+    for (int r = 0; r < rondas; ++r) {
+        const QDate dia = kDia.addDays(7 * r); // every round a Saturday of its own
+        SCOPED_TRACE(dia.toString(Qt::ISODate).toStdString());
+        for (THijo& h : hijos)
+            h.Decir("go " + dia.toString(Qt::ISODate));
+        const QDeadlineTimer plazo(30000);
+        for (THijo& h : hijos)
+            h.respuesta = h.Leer(plazo);
+        for (THijo& h : hijos)
+            if (h.respuesta == "tengo") {
+                h.Decir("sigue");
+                h.respuesta = h.Leer(plazo);
+            }
+        QStringList respuestas{hijos[0].respuesta, hijos[1].respuesta};
+        respuestas.sort();
+        ASSERT_EQ(respuestas.size(), 2);
+        // Exactly one saved day and one clear refusal naming the holder.
+        const QString ganador = respuestas[1] == "hecho 1|"
+                                    ? (hijos[0].respuesta == "hecho 1|" ? nombres[0] : nombres[1])
+                                    : QString();
+        EXPECT_EQ(respuestas[1], "hecho 1|") << respuestas.join(" || ").toStdString();
+        EXPECT_EQ(respuestas[0], "hecho 0|No es posible programar la fecha " +
+                                     dia.toString("dd/MM/yyyy") +
+                                     " porque está siendo programada por el usuario " + ganador)
+            << respuestas.join(" || ").toStdString();
+        EXPECT_EQ(
+            Valor("SELECT COUNT(*) FROM programaciones WHERE fecha = " + FechaSQL(dia)).toInt(),
+            kDiaEsperado.size());
+        if (HasFailure())
+            break;
+    }
+    for (THijo& h : hijos) {
+        h.Decir("fin");
+        h.proceso.closeWriteChannel();
+        if (!h.proceso.waitForFinished(10000))
+            h.proceso.kill();
+    }
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM ProcesosBloqueados").toInt(), 0);
+    ComprobarLiberado();
+}
+
+// ---- A run that saves no day leaves the rotation as it found it -----------------------------
+
+namespace {
+
+std::unique_ptr<TZConnection> NuevaSesion(const QString& bd)
+{
+    const TServidorPrueba& s = ServidorPrueba();
+    auto c = std::make_unique<TZConnection>();
+    c->SetHostName(s.host);
+    c->SetPort(s.puerto);
+    c->SetUser(s.usuario);
+    c->SetPassword(s.password);
+    c->SetDatabase(bd);
+    c->Connect();
+    return c;
+}
+
+} // namespace
+
+class ProgramadorInterrumpidoTest : public ProgramadorTest
+{
+protected:
+    void SetUp() override
+    {
+        ProgramadorTest::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        // Pop is shuffled at the start of each day: the run changes rotation before its picks.
+        Sql("UPDATE categorias SET AutoBarajar = 1 WHERE ID = 1");
+        Sql("CREATE TABLE inicio AS SELECT ID, lastused, edad FROM audio");
+        sesion = NuevaSesion(NombreBD());
+        ASSERT_EQ(Programar(sesion.get()), 1);
+        filasLimpias = Filas(kDia);
+        rotacionLimpia = Rotacion();
+        Reiniciar();
+        rotacionInicial = Rotacion();
+        ASSERT_NE(rotacionInicial, rotacionLimpia);
+    }
+    void TearDown() override
+    {
+        sesion.reset();
+        ProgramadorTest::TearDown();
+    }
+
+    int Programar(TZConnection* c, const std::function<void(const QString&, int)>& alAvanzar = {},
+                  const std::atomic_bool* cancelar = nullptr)
+    {
+        TEntornoProgramacion e = Entorno();
+        e.cancelar = cancelar;
+        if (alAvanzar)
+            e.progreso = [&](const QString& etiqueta, int posicion, int) {
+                alAvanzar(etiqueta, posicion);
+            };
+        TProgramadorAutomatico p(dm, c, e);
+        return p.Programar2(kDia, kDia);
+    }
+
+    // The library as it was before any run, and no day.
+    void Reiniciar()
+    {
+        Sql("UPDATE audio a INNER JOIN inicio i ON i.ID = a.ID SET a.lastused = i.lastused, "
+            "a.edad = i.edad");
+        Sql("DELETE FROM programaciones");
+        Sql("DELETE FROM ProgramacionesPorAudio");
+    }
+
+    int Notas() { return Valor("SELECT COUNT(*) FROM RotacionPendiente").toInt(); }
+
+    // The same run again, on a live session, gives what a clean run gives.
+    void ComprobarRepeticionLimpia()
+    {
+        errores.clear();
+        EXPECT_EQ(Programar(sesion.get()), 1);
+        EXPECT_TRUE(errores.isEmpty()) << errores.join('\n').toStdString();
+        EXPECT_EQ(Filas(kDia), filasLimpias);
+        EXPECT_EQ(Rotacion(), rotacionLimpia);
+        EXPECT_EQ(Notas(), 0);
+    }
+
+    // Waits (up to 10 s, on the server) until no run holds the day.
+    void EsperarDiaLibre()
+    {
+        EXPECT_EQ(Valor("SELECT GET_LOCK(" + CandadoDeDiaSQL(kDia) + ", 10)").toInt(), 1);
+        Sql("DO RELEASE_LOCK(" + CandadoDeDiaSQL(kDia) + ")");
+    }
+
+    std::unique_ptr<TZConnection> sesion;
+    QStringList filasLimpias;
+    QString rotacionLimpia, rotacionInicial;
+};
+
+// "Cancelar" at any stage, "Guardando" included: no day, and the library as it was.
+TEST_F(ProgramadorInterrumpidoTest, CancelarEnCadaEtapa)
+{
+    struct Caso
+    {
+        const char* etapa;
+        int posicion;
+    };
+    const Caso casos[] = {
+        {"", 0},
+        {"Esquematizando: ", 0},
+        {"Barajando", 1},
+        {"Programando: ", 2},
+        {"Programando: ", 5},
+        {"Guardando: ", 0},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.etapa) + std::to_string(c.posicion));
+        Reiniciar();
+        std::atomic_bool cancelar{false};
+        bool visto = false;
+        EXPECT_EQ(Programar(
+                      sesion.get(),
+                      [&](const QString& etiqueta, int posicion) {
+                          const bool etapa = c.etapa[0]
+                                                 ? etiqueta.startsWith(QLatin1String(c.etapa))
+                                                 : etiqueta.isEmpty();
+                          if (!visto && etapa && posicion >= c.posicion) {
+                              visto = true;
+                              cancelar = true;
+                          }
+                      },
+                      &cancelar),
+                  0);
+        EXPECT_TRUE(visto);
+        EXPECT_EQ(Valor("SELECT COUNT(*) FROM programaciones").toInt(), 0);
+        EXPECT_EQ(Rotacion(), rotacionInicial);
+        EXPECT_EQ(Notas(), 0);
+        ComprobarRepeticionLimpia();
+    }
+    ComprobarLiberado();
+}
+
+// The run's connection is cut half-way (the server drops it): the run fails, its notes stay on
+// the server, and the next run of the day or the next start puts the rotation back.
+TEST_F(ProgramadorInterrumpidoTest, ConexionCortadaALaMitad)
+{
+    for (const bool alIniciar : {false, true}) {
+        SCOPED_TRACE(alIniciar ? "al iniciar" : "en la siguiente programación");
+        Reiniciar();
+        auto cortada = NuevaSesion(NombreBD());
+        const int id =
+            ObtenerEnteroSQL(cortada.get(), "SELECT CONNECTION_ID() AS ID", QStringLiteral("ID"));
+        bool cortado = false;
+        EXPECT_ANY_THROW(Programar(cortada.get(), [&](const QString& etiqueta, int posicion) {
+            if (!cortado && etiqueta.startsWith("Programando: ") && posicion >= 3) {
+                cortado = true;
+                Sql(QStringLiteral("KILL CONNECTION %1").arg(id));
+            }
+        }));
+        ASSERT_TRUE(cortado);
+        EXPECT_GT(Notas(), 0);
+        EXPECT_EQ(Valor("SELECT COUNT(*) FROM programaciones").toInt(), 0);
+        EsperarDiaLibre();
+        Sql("DELETE FROM ProcesosBloqueados"); // what the next login does
+        if (alIniciar) {
+            TDiarioRotacion::RestaurarInterrumpidas(dm, sesion.get());
+            EXPECT_EQ(Rotacion(), rotacionInicial);
+            EXPECT_EQ(Notas(), 0);
+        }
+        ComprobarRepeticionLimpia();
+    }
+    ComprobarLiberado();
+}
+
+// The program is killed half-way through a day (a process of its own, ended by SIGKILL): the
+// next run gives the same day as a clean run.
+TEST_F(ProgramadorInterrumpidoTest, ProgramaTerminadoALaMitad)
+{
+    Reiniciar();
+    QProcess hijo;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("ZEL_HIJO_BD", NombreBD());
+    env.insert("ZEL_HIJO_USUARIO", "1");
+    env.insert("ZEL_HIJO_ETAPA", "Programando: ");
+    env.insert("ZEL_HIJO_POSICION", "3");
+    hijo.setProcessEnvironment(env);
+    hijo.start(QCoreApplication::applicationFilePath(),
+               {"--gtest_also_run_disabled_tests",
+                "--gtest_filter=ProgramadorHijo.DISABLED_ProgramaLosDiasQueLeDicen"});
+    ASSERT_TRUE(hijo.waitForStarted(10000));
+    hijo.write(("go " + kDia.toString(Qt::ISODate) + "\n").toUtf8());
+    const QDeadlineTimer plazo(30000);
+    QString linea;
+    while (!linea.startsWith(QLatin1String(kPrefijoHijo)) && !plazo.hasExpired() &&
+           hijo.state() == QProcess::Running) {
+        if (hijo.canReadLine())
+            linea = QString::fromUtf8(hijo.readLine()).trimmed();
+        else
+            hijo.waitForReadyRead(int(std::max<qint64>(1, plazo.remainingTime())));
+    }
+    ASSERT_EQ(linea, QStringLiteral("@@ tengo")) << hijo.readAllStandardError().toStdString();
+    EXPECT_NE(Rotacion(), rotacionInicial); // picks made and not undone
+    hijo.kill();
+    ASSERT_TRUE(hijo.waitForFinished(10000));
+    EsperarDiaLibre();
+    Sql("DELETE FROM ProcesosBloqueados"); // what the next login does
+    EXPECT_GT(Notas(), 0);
+    ComprobarRepeticionLimpia();
+    ComprobarLiberado();
+}
+
+// The notes put back only what still holds the run's values; a confirmed day keeps its rotation;
+// without a run nothing is noted.
+TEST_F(ProgramadorTest, DiarioDeRotacionDevuelveSoloLoQueNadieMasCambio)
+{
+    const QString antes = Rotacion();
+    const auto cambiar = [&](int id, const char* lastUsed, int edad) {
+        EjecutarSQL(Coneccion(), TDiarioRotacion::SentenciaDeRotacion(
+                                     Coneccion(), "Audio", QString("'%1'").arg(lastUsed),
+                                     QString::number(edad), QString("t.ID = %1").arg(id)));
+    };
+    cambiar(101, "2026-03-01 08:00:00", 50); // no run: not noted
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM RotacionPendiente").toInt(), 0);
+    Sql("UPDATE audio SET lastused = NULL, edad = 3 WHERE ID = 101");
+    {
+        TDiarioRotacion diario(dm, Coneccion(), kDia);
+        cambiar(104, "2026-03-01 07:00:00", 40); // before Abrir: not noted, not put back
+        diario.Abrir();
+        cambiar(101, "2026-03-01 08:00:00", 50);
+        cambiar(102, "2026-03-01 08:03:00", 51);
+        cambiar(101, "2026-03-01 09:00:00", 52); // picked twice: the value found counts
+        EXPECT_EQ(Valor("SELECT COUNT(*) FROM RotacionPendiente WHERE Cambiado = 1").toInt(), 2);
+        // Another computer's run changes 102 meanwhile: that stays.
+        Sql("UPDATE audio SET lastused = '2026-03-02 10:00:00', edad = 70 WHERE ID = 102");
+    }
+    EXPECT_EQ(
+        Valor("SELECT CONCAT(IFNULL(lastused,'-'),':',edad) FROM audio WHERE ID = 101").toString(),
+        "-:3");
+    EXPECT_EQ(
+        Valor("SELECT CONCAT(IFNULL(lastused,'-'),':',edad) FROM audio WHERE ID = 102").toString(),
+        "2026-03-02 10:00:00:70");
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM RotacionPendiente").toInt(), 0);
+
+    EXPECT_EQ(
+        Valor("SELECT CONCAT(IFNULL(lastused,'-'),':',edad) FROM audio WHERE ID = 104").toString(),
+        "2026-03-01 07:00:00:40");
+    Sql("UPDATE audio SET lastused = '2026-01-01 00:00:00', edad = 1 WHERE ID = 102");
+    Sql("UPDATE audio SET lastused = '2026-01-02 00:00:00', edad = 0 WHERE ID = 104");
+    EXPECT_EQ(Rotacion(), antes);
+    {
+        TDiarioRotacion diario(dm, Coneccion(), kDia);
+        diario.Abrir();
+        cambiar(103, "2026-03-01 08:00:00", 50);
+        diario.Confirmar();
+    }
+    EXPECT_EQ(
+        Valor("SELECT CONCAT(IFNULL(lastused,'-'),':',edad) FROM audio WHERE ID = 103").toString(),
+        "2026-03-01 08:00:00:50");
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM RotacionPendiente").toInt(), 0);
+}
+
+// Two runs never share a work table: a day whose work table another run holds (here under the
+// same identity, which the process lock lets through) is refused.
+TEST_F(ProgramadorTest, TablaDeTrabajoEnUsoSeRechaza)
+{
+    ASSERT_EQ(Valor("SELECT GET_LOCK(" + CandadoDeDiaSQL(kDia) + ", 0)").toInt(), 1);
+    EXPECT_EQ(Programar(kDia, kDia), 0);
+    EXPECT_EQ(errores, QStringList{"No es posible programar la fecha 07/03/2026 porque está siendo "
+                                   "programada por el usuario Ana desde 10.0.0.1"});
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM programaciones").toInt(), 0);
+    Sql("DO RELEASE_LOCK(" + CandadoDeDiaSQL(kDia) + ")");
+    ComprobarLiberado();
+    errores.clear();
+    EXPECT_EQ(Programar(kDia, kDia), 1);
+    EXPECT_EQ(Filas(kDia), kDiaEsperado);
 }

@@ -145,10 +145,10 @@ TEST_F(DBUtils, NuevaConeccionPoneElTimeOutSoloCuandoSeDa)
 
 TEST_F(DBUtils, SentenciaFallidaEscribeElArchivoYPasaElErrorOriginal)
 {
-    // Failure files are named by the millisecond: a clock that moves 1 s per reading keeps the
-    // two failures apart however fast the server answers.
-    QDateTime reloj = QDateTime::currentDateTime();
-    EstablecerRelojDebug([&reloj] { return reloj = reloj.addSecs(1); });
+    // Failure files are named by the millisecond: a stopped clock puts both failures in the
+    // same one, and each still keeps its own file.
+    const QDateTime instante = QDateTime::currentDateTime();
+    EstablecerRelojDebug([instante] { return instante; });
     struct TRestaurarReloj
     {
         ~TRestaurarReloj() { EstablecerRelojDebug(nullptr); }
@@ -170,7 +170,10 @@ TEST_F(DBUtils, SentenciaFallidaEscribeElArchivoYPasaElErrorOriginal)
 
     EXPECT_THROW(EjecutarSQL(Coneccion(), QStringLiteral("UPDATE NoExiste SET a = 1")),
                  EDatabaseError);
-    EXPECT_EQ(ArchivosDeErrorSQL().size(), 2);
+    const QStringList dos = ArchivosDeErrorSQL();
+    ASSERT_EQ(dos.size(), 2);
+    EXPECT_TRUE(dos.contains(archivos[0]));
+    EXPECT_TRUE(Leer(archivos[0]).startsWith(sql)); // the first one is not overwritten
 }
 
 TEST_F(DBUtils, SiNoSePuedeEscribirElArchivoDeFallaSigueElErrorDeLaBase)

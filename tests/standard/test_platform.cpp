@@ -1,13 +1,17 @@
 #include "ZelTestDb.h"
 #include "ZelTestEnv.h"
 #include "tsmCodec1252.h"
+#include "tsmEscrituraSegura.h"
 #include "tsmPlatform.h"
 #include "tsmRegistro.h"
 
 #include <QDir>
+#include <QFile>
 #include <QSqlQuery>
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
 
 TEST(Codec1252, IdaYVueltaDeCadaByte)
 {
@@ -70,4 +74,25 @@ TEST_F(ServidorDePruebas, NombresSinDistinguirMayusculas)
     Sql(QStringLiteral("CREATE TABLE Audio (ID int)"));
     Sql(QStringLiteral("INSERT INTO AUDIO VALUES (1)"));
     EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM audio")).toInt(), 1);
+}
+
+// A shared Windows-1252 file that cannot be written whole leaves the old one as it was.
+TEST(Codec1252, ArchivoQueNoSePuedeEscribirDejaElAnterior)
+{
+    const QString ruta = CarpetaPruebas() + QStringLiteral("/legado.ini");
+    ASSERT_TRUE(EscribirArchivoWindows1252(ruta, QStringLiteral("[CLAVE]\r\nULTIMA=Añ\r\n")));
+    struct TSinFalla
+    {
+        ~TSinFalla() { TEscrituraSegura::SimularFalla({}); }
+    } sinFalla;
+    TEscrituraSegura::SimularFalla([](qint64) { return ENOSPC; });
+    EXPECT_FALSE(EscribirArchivoWindows1252(ruta, QStringLiteral("[CLAVE]\r\nULTIMA=Otra\r\n")));
+    TEscrituraSegura::SimularFalla({});
+    bool ok = false;
+    EXPECT_EQ(LeerArchivoWindows1252(ruta, &ok), QStringLiteral("[CLAVE]\r\nULTIMA=Añ\r\n"));
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(
+        QDir(CarpetaPruebas()).entryList({QStringLiteral("*legado*")}, QDir::Files | QDir::Hidden),
+        QStringList{QStringLiteral("legado.ini")});
+    QFile::remove(ruta);
 }

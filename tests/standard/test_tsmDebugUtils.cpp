@@ -240,10 +240,15 @@ TEST_F(DebugLog, ArchivoDeErrorSQL)
     EXPECT_EQ(ruta, EnCarpeta(S("DEBUG/SQLERROR_20260305_140709.045.txt")));
     EXPECT_EQ(Leer(ruta), S("SELECT *\nFROM x\r\n\r\nExceptionClass: EDatabaseError\r\n"
                             "ExceptionMessage: Tabla 'zel.x' no existe\r\n"));
-    // Same millisecond: the second replaces the first.
-    SaveSQLErrorFile(std::runtime_error("otro"), S("DELETE FROM y"));
-    EXPECT_EQ(Leer(ruta), S("DELETE FROM y\r\n\r\nExceptionClass: std::exception\r\n"
-                            "ExceptionMessage: otro\r\n"));
+    // Same millisecond: every failure keeps its own file.
+    const QString segunda = SaveSQLErrorFile(std::runtime_error("otro"), S("DELETE FROM y"));
+    const QString tercera = SaveSQLErrorFile(std::runtime_error("más"), S("DELETE FROM z"));
+    EXPECT_EQ(segunda, EnCarpeta(S("DEBUG/SQLERROR_20260305_140709.045_2.txt")));
+    EXPECT_EQ(tercera, EnCarpeta(S("DEBUG/SQLERROR_20260305_140709.045_3.txt")));
+    EXPECT_TRUE(Leer(ruta).startsWith(S("SELECT *\nFROM x\r\n")));
+    EXPECT_EQ(Leer(segunda), S("DELETE FROM y\r\n\r\nExceptionClass: std::exception\r\n"
+                               "ExceptionMessage: otro\r\n"));
+    EXPECT_TRUE(Leer(tercera).startsWith(S("DELETE FROM z\r\n")));
 }
 
 TEST_F(DebugLog, ArchivoDeErrorSQLQueNoSePuedeEscribir)

@@ -76,6 +76,8 @@ TEST(EscrituraSegura, FallaEnCualquierEscrituraDejaElArchivoAnterior)
         } catch (const EInOutError& e) {
             EXPECT_TRUE(e.Message().contains(c + "/tag.tz2")) << e.Message().toStdString();
             EXPECT_TRUE(e.Message().startsWith(QStringLiteral("No se pudo escribir")));
+            EXPECT_TRUE(e.Message().endsWith(QStringLiteral(": no queda espacio en el disco")))
+                << e.Message().toStdString();
         }
         EXPECT_EQ(Leer(c + "/tag.tz2"), QByteArray("anterior")) << "falla " << falla;
         EXPECT_EQ(Contenido(c), QStringList{QStringLiteral("tag.tz2")}) << "falla " << falla;

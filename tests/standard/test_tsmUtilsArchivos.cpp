@@ -1,13 +1,16 @@
 #include "ApoyoPruebasUtils.h"
 #include "TDialogosGuion.h"
 #include "ZelTestEnv.h"
+#include "tsmEscrituraSegura.h"
 #include "tsmExcepciones.h"
 #include "tsmPlatform.h"
 #include "tsmUtils.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QStorageInfo>
 #include <QTemporaryDir>
 
@@ -16,7 +19,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 void Escribir(const QString& ruta, const QByteArray& datos)
@@ -190,6 +195,35 @@ TEST(BorrarDirectorio, RechazaRutasPeligrosas)
     EXPECT_TRUE(QFileInfo(casa).isDir());
 }
 
+// A file system mounted inside the folder is never emptied: the deletion is refused before
+// anything goes (needs root and mount rights; skipped elsewhere).
+TEST(BorrarDirectorio, NoCruzaAOtroSistemaDeArchivos)
+{
+    const QString c = CarpetaNueva(QStringLiteral("borrar_montaje"));
+    Escribir(c + "/x/antes.txt", "x");
+    Escribir(c + "/x/a/montaje/.keep", "x");
+    QFile::remove(c + "/x/a/montaje/.keep");
+    const QByteArray montaje = QFile::encodeName(c + "/x/a/montaje");
+    if (::geteuid() != 0 || ::mount("tmpfs", montaje.constData(), "tmpfs", 0, "size=64k") != 0)
+        GTEST_SKIP() << "no se puede montar un tmpfs en esta máquina";
+    struct TDesmontar
+    {
+        QByteArray m;
+        ~TDesmontar() { ::umount2(m.constData(), MNT_DETACH); }
+    } desmontar{montaje};
+    Escribir(c + "/x/a/montaje/del_otro.txt", "otro");
+
+    try {
+        BorrarDirectorio(c + "/x");
+        ADD_FAILURE() << "borró una carpeta con un sistema de archivos montado dentro";
+    } catch (const EInOutError& e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("contiene un sistema de archivos montado")))
+            << e.Message().toStdString();
+    }
+    EXPECT_TRUE(QFileInfo::exists(c + "/x/a/montaje/del_otro.txt"));
+    EXPECT_TRUE(QFileInfo::exists(c + "/x/antes.txt")); // refused before anything went
+}
+
 TEST(EjecutarProceso, ListaDeArgumentosSinShell)
 {
     QByteArray salida;
@@ -219,7 +253,7 @@ TEST(Archivo7z, EscribirListarYExtraer)
                   });
     EXPECT_EQ(ultimo, total);
     EXPECT_LT(QFileInfo(archivo).size(), grande.size() / 10); // compressed
-    EXPECT_FALSE(QFileInfo::exists(archivo + ".tmp"));
+    EXPECT_EQ(QDir(c).entryList(QDir::Files | QDir::Hidden), QStringList{"respaldo.qb7"});
 
     QStringList nombres;
     ListarArchivos7Zip(archivo, c + "/destino", nombres);
@@ -262,7 +296,113 @@ TEST(Archivo7z, ComprimirRechazaNombresRepetidosYCancela)
                                [](qint64, qint64) { return false; }),
                  EAbort);
     EXPECT_FALSE(QFileInfo::exists(c + "/r.7z"));
-    EXPECT_FALSE(QFileInfo::exists(c + "/r.7z.tmp"));
+    EXPECT_EQ(QDir(c).entryList(QDir::Files | QDir::Hidden), QStringList{});
+}
+
+namespace {
+// Bytes that do not compress.
+QByteArray Ruido(int n)
+{
+    QByteArray r(n, Qt::Uninitialized);
+    QRandomGenerator g(7);
+    for (char& c : r)
+        c = char(g.bounded(256));
+    return r;
+}
+
+// Every entry below the folder, hidden ones included (temporary files are hidden).
+QStringList TodoDebajo(const QString& carpeta)
+{
+    QStringList r;
+    QDirIterator it(carpeta, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        r << it.next().mid(carpeta.size());
+    r.sort();
+    return r;
+}
+
+struct TSinFallaSimulada
+{
+    ~TSinFallaSimulada() { TEscrituraSegura::SimularFalla({}); }
+};
+
+// Mounts a small tmpfs on the folder for the object's life (root only).
+struct TDiscoPequeno
+{
+    explicit TDiscoPequeno(const QString& carpeta)
+        : ruta(QFile::encodeName(carpeta))
+    {
+        montado =
+            ::geteuid() == 0 && ::mount("tmpfs", ruta.constData(), "tmpfs", 0, "size=64k") == 0;
+    }
+    ~TDiscoPequeno()
+    {
+        if (montado)
+            ::umount2(ruta.constData(), MNT_DETACH);
+    }
+    QByteArray ruta;
+    bool montado = false;
+};
+} // namespace
+
+// The disk fills during an extraction: nothing it wrote stays, files already there keep their
+// content, and the failure is reported.
+TEST(Archivo7z, ExtraccionQueFallaNoDejaNada)
+{
+    const QString c = CarpetaNueva(QStringLiteral("siete_lleno"));
+    EscribirArchivo7z(
+        c + "/a.7z",
+        {{"uno.txt", "uno"}, {"sub/nuevo.txt", "nuevo"}, {"grande.bin", Ruido(200000)}});
+    Escribir(c + "/d/grande.bin", "viejo");
+    TSinFallaSimulada sinFalla;
+    qint64 escritos = 0;
+    TEscrituraSegura::SimularFalla([&](qint64 n) {
+        escritos += n;
+        return escritos > 150000 ? ENOSPC : 0;
+    });
+    TCapturaBitacora bitacora;
+    QStringList nombres{"x"};
+    EXPECT_FALSE(Extraer7Zip(c + "/a.7z", c + "/d", false, nombres));
+    EXPECT_TRUE(nombres.isEmpty());
+    EXPECT_EQ(TodoDebajo(c + "/d"), QStringList{"/grande.bin"});
+    EXPECT_EQ(Leer(c + "/d/grande.bin"), QByteArray("viejo"));
+    EXPECT_EQ(bitacora.Contar("No fue posible extraer los archivos de"), 1);
+}
+
+// The same on a real small file system (needs root and mount rights; skipped elsewhere).
+TEST(Archivo7z, ExtraccionEnDiscoLlenoDeVerdad)
+{
+    const QString c = CarpetaNueva(QStringLiteral("siete_tmpfs"));
+    EscribirArchivo7z(c + "/a.7z", {{"uno.txt", "uno"}, {"grande.bin", Ruido(200000)}});
+    QDir().mkpath(c + "/d");
+    TDiscoPequeno disco(c + "/d");
+    if (!disco.montado)
+        GTEST_SKIP() << "no se puede montar un tmpfs pequeño en esta máquina";
+    QStringList nombres;
+    EXPECT_FALSE(Extraer7Zip(c + "/a.7z", c + "/d", false, nombres));
+    EXPECT_TRUE(TodoDebajo(c + "/d").isEmpty()) << TodoDebajo(c + "/d").join(' ').toStdString();
+}
+
+// An archive that cannot be completed leaves the previous one as it was and no temporary file.
+TEST(Archivo7z, ComprimirEnDiscoLlenoDejaElAnterior)
+{
+    const QString c = CarpetaNueva(QStringLiteral("siete_comprimir_lleno"));
+    Escribir(c + "/origen/ruido.bin", Ruido(200000));
+    QDir().mkpath(c + "/d");
+    TDiscoPequeno disco(c + "/d");
+    TSinFallaSimulada sinFalla;
+    if (!disco.montado) // a disk that fills at the last write
+        TEscrituraSegura::SimularFalla([](qint64) { return ENOSPC; });
+    Escribir(c + "/d/respaldo.7z", "anterior");
+    try {
+        Comprimir7Zip(c + "/d/respaldo.7z", {c + "/origen/ruido.bin"});
+        ADD_FAILURE() << "no informó el disco lleno";
+    } catch (const EInOutError& e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("respaldo.7z"))) << e.what();
+    }
+    EXPECT_EQ(Leer(c + "/d/respaldo.7z"), QByteArray("anterior"));
+    EXPECT_EQ(TodoDebajo(c + "/d"), QStringList{"/respaldo.7z"});
 }
 
 TEST(Archivo7z, EntradasQueSalenDeLaCarpetaSeRechazan)

@@ -1,0 +1,46 @@
+#include "ServidorBench.h"
+
+#include "tsmExcepciones.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+QTextStream& Salida()
+{
+    static QTextStream s(stdout);
+    return s;
+}
+
+QSqlDatabase Conectar(const TServidor& s, const QString& nombre, const QString& bd)
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), nombre);
+    db.setHostName(s.host);
+    db.setPort(s.puerto);
+    db.setUserName(s.usuario);
+    db.setPassword(s.password);
+    db.setDatabaseName(bd);
+    if (!db.open())
+        throw EDatabaseError(QStringLiteral("No se pudo conectar a ") + s.host +
+                             QStringLiteral(":") + QString::number(s.puerto) +
+                             QStringLiteral(": ") + db.lastError().text());
+    QSqlQuery q(db);
+    q.exec(QStringLiteral("SET SESSION sql_mode='NO_ENGINE_SUBSTITUTION'"));
+    q.exec(QStringLiteral("SET NAMES utf8mb4"));
+    return db;
+}
+
+void Ejecutar(QSqlDatabase& db, const QString& sql)
+{
+    QSqlQuery q(db);
+    if (!q.exec(sql))
+        throw EDatabaseError(q.lastError().text() + QStringLiteral("\n") + sql);
+}
+
+QVariant Valor(QSqlDatabase& db, const QString& sql)
+{
+    QSqlQuery q(db);
+    if (!q.exec(sql))
+        throw EDatabaseError(q.lastError().text() + QStringLiteral("\n") + sql);
+    return q.next() ? q.value(q.record().count() - 1) : QVariant();
+}

@@ -1,0 +1,299 @@
+#include "ItemFrm.h"
+
+#include "CatalogFrm.h"
+#include "EnlaceDatos.h"
+#include "NombresParecidosFrm.h"
+#include "TsmDBUtils.h"
+#include "TsmStrings.h"
+#include "tsmDebugUtils.h"
+#include "tsmDialogos.h"
+#include "tsmExcepciones.h"
+#include "tsmUtils.h"
+#include "tsmUtilsVentanas.h"
+
+#include <QCheckBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+TFrmItem::TFrmItem(QWidget* owner, const TClaseItem& clase)
+    : TFrmOKCancel(owner)
+    , m_clase(clase)
+    , m_enlace(new TEnlaceDatos(this))
+{
+    auto* capa = new QVBoxLayout(pnlMain());
+    capa->setContentsMargins(6, 6, 6, 6);
+    m_pageControl = new QTabWidget(pnlMain());
+    m_pageControl->setObjectName(QStringLiteral("PageControl"));
+    capa->addWidget(m_pageControl);
+
+    m_tsDatosGenerales = new QWidget;
+    m_tsDatosGenerales->setObjectName(QStringLiteral("tsDatosGenerales"));
+    m_tsDatosGenerales->setAutoFillBackground(true);
+    m_tsDatosGenerales->setPalette(QPalette(Qt::black, Qt::white));
+    m_capaDatos = new QFormLayout(m_tsDatosGenerales);
+    m_pageControl->addTab(m_tsDatosGenerales, QStringLiteral("Datos generales"));
+
+    m_tsExtra = new QWidget;
+    m_tsExtra->setObjectName(QStringLiteral("tsExtra"));
+    auto* capaExtra = new QVBoxLayout(m_tsExtra);
+    auto* lblExtra = new QLabel(QStringLiteral("&Observaciones:"), m_tsExtra);
+    lblExtra->setObjectName(QStringLiteral("lblExtra"));
+    m_memExtra = new QPlainTextEdit(m_tsExtra);
+    m_memExtra->setObjectName(QStringLiteral("memExtra"));
+    m_memExtra->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    lblExtra->setBuddy(m_memExtra);
+    capaExtra->addWidget(lblExtra);
+    capaExtra->addWidget(m_memExtra);
+    m_pageControl->addTab(m_tsExtra, QStringLiteral("Observaciones"));
+    m_enlace->Enlazar(m_memExtra, QStringLiteral("Extra"));
+
+    connect(m_enlace, &TEnlaceDatos::Cambiado, this, [this](const QString& campo) {
+        if (campo.compare(m_clase.GetNameField(), Qt::CaseInsensitive) == 0)
+            ActualizarTitulo();
+    });
+    resize(480, 360);
+}
+
+TFrmItem::~TFrmItem() = default;
+
+void TFrmItem::FormCreate()
+{
+    TFrmOKCancel::FormCreate();
+    m_edicion = std::make_unique<TEdicionItem>(m_clase, ObtenerConeccion());
+    m_edicion->InitNewRecord = [this] { InitNewRecord(); };
+    m_edicion->AfterLoad = [this] { AfterLoad(); };
+    m_edicion->AfterLoadShow = [this] { AfterLoadShow(); };
+    m_edicion->BeforeSave = [this] { BeforeSave(); };
+    m_edicion->AfterSave = [this] { AfterSave(); };
+    m_edicion->RefrescarCatalogo = [this] { RefrescarCatalogo(); };
+    m_edicion->NombresParecidos = [](const QString& nombre, const QString& tabla,
+                                     TZConnection* coneccion, const QString& condicion,
+                                     bool femenino, const QString& columna, const QString& plural) {
+        return NombresParecidos()(nombre, tabla, coneccion, condicion, femenino, columna, plural);
+    };
+    m_enlace->SetDataset(&m_edicion->Registro());
+    m_pageControl->setTabText(0, QStringLiteral("Datos generales"));
+    m_pageControl->setTabText(1, QStringLiteral("Observaciones"));
+}
+
+void TFrmItem::showEvent(QShowEvent* event)
+{
+    TFrmOKCancel::showEvent(event);
+    const int pagina = GetPrimeraPagina();
+    if (pagina >= 0 && pagina < m_pageControl->count())
+        m_pageControl->setCurrentIndex(pagina);
+}
+
+TRevisarNombresParecidos& TFrmItem::NombresParecidos()
+{
+    static TRevisarNombresParecidos revisar = &TfrmNombresParecidos::Revisar;
+    return revisar;
+}
+
+namespace {
+QString NombreEtiqueta(const QString& nombreEditor)
+{
+    // edNombre -> lblNombre, chkActivo -> lblActivo
+    int i = 0;
+    while (i < nombreEditor.size() && nombreEditor.at(i).isLower())
+        ++i;
+    return QStringLiteral("lbl") + nombreEditor.mid(i);
+}
+} // namespace
+
+QLineEdit* TFrmItem::AgregarTexto(const QString& nombre, const QString& etiqueta,
+                                  const QString& campo)
+{
+    auto* lbl = new QLabel(etiqueta, m_tsDatosGenerales);
+    lbl->setObjectName(NombreEtiqueta(nombre));
+    auto* ed = new QLineEdit(m_tsDatosGenerales);
+    ed->setObjectName(nombre);
+    lbl->setBuddy(ed);
+    m_capaDatos->addRow(lbl, ed);
+    m_enlace->Enlazar(ed, campo);
+    return ed;
+}
+
+QCheckBox* TFrmItem::AgregarCasilla(const QString& nombre, const QString& etiqueta,
+                                    const QString& campo)
+{
+    auto* lbl = new QLabel(etiqueta, m_tsDatosGenerales);
+    lbl->setObjectName(NombreEtiqueta(nombre));
+    auto* chk = new QCheckBox(m_tsDatosGenerales);
+    chk->setObjectName(nombre);
+    lbl->setBuddy(chk);
+    m_capaDatos->addRow(lbl, chk);
+    m_enlace->Enlazar(chk, campo);
+    return chk;
+}
+
+QSpinBox* TFrmItem::AgregarNumero(const QString& nombre, const QString& etiqueta,
+                                  const QString& campo, int minimo, int maximo)
+{
+    auto* lbl = new QLabel(etiqueta, m_tsDatosGenerales);
+    lbl->setObjectName(NombreEtiqueta(nombre));
+    auto* sp = new QSpinBox(m_tsDatosGenerales);
+    sp->setObjectName(nombre);
+    sp->setRange(minimo, maximo);
+    lbl->setBuddy(sp);
+    m_capaDatos->addRow(lbl, sp);
+    m_enlace->Enlazar(sp, campo);
+    return sp;
+}
+
+void TFrmItem::PrepararNuevo()
+{
+    setWindowTitle(Capitalizar(m_clase.PalabraNuevo() + u' ' + m_clase.GetItemName()));
+    m_edicion->PrepararNuevo();
+    m_enlace->Leer();
+}
+
+void TFrmItem::Cargar(int id, TModoItem modo)
+{
+    TGuardaCursorEspera cursor;
+    m_edicion->Cargar(id, modo);
+    m_enlace->Leer();
+    ActualizarTitulo();
+}
+
+void TFrmItem::PrepararMostrar()
+{
+    btnAceptar()->hide();
+    actOK()->setVisible(false);
+    actCancel()->setText(QStringLiteral("&Cerrar"));
+    PonerSoloLectura(this, true);
+    m_enlace->SetSoloLectura(true);
+    actCancel()->setEnabled(true);
+    btnCancelar()->setEnabled(true);
+}
+
+void TFrmItem::ActualizarTitulo()
+{
+    setWindowTitle(m_edicion->Titulo());
+}
+
+bool TFrmItem::Validar(QStringList& errores)
+{
+    return m_edicion->Validate(errores);
+}
+
+void TFrmItem::AntesDeAceptar(bool& permitir)
+{
+    if (m_edicion->Modo() == TModoItem::Mostrando)
+        return;
+    try {
+        m_edicion->Guardar();
+    } catch (const std::exception& e) {
+        // The database is as before and the row still holds what the user typed.
+        WriteLog(QStringLiteral("TFrmItem.Guardar: ") + MensajeDeExcepcion(e));
+        MostrarError(MensajeFallaAlGuardar(m_clase, e));
+        permitir = false;
+    }
+}
+
+void TFrmItem::AntesDeCancelar(bool& permitir)
+{
+    permitir = true;
+    if (m_edicion)
+        m_edicion->Cancelar();
+}
+
+void TFrmItem::ObtenerTituloDeErrores(QString& texto)
+{
+    texto = m_clase.GetErrorCaption();
+}
+
+void TFrmItem::RefrescarCatalogo()
+{
+    auto* lista = qobject_cast<TFrmCatalog*>(FormaIncrustada());
+    if (!lista || !lista->ClaseItem() || lista->ClaseItem()->ClassName() != m_clase.ClassName())
+        return;
+    lista->Refrescar();
+    if (!m_clase.GetLocateField().isEmpty())
+        lista->LocalizarID(m_clase.GetLocateField(), ID());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Class functions
+
+namespace {
+void MostrarRazones(const QString& titulo, const QStringList& razones)
+{
+    if (!razones.isEmpty())
+        MostrarError(titulo + QStringLiteral("\r\n\r\n") + ListaDeErroresATexto(razones));
+}
+} // namespace
+
+int TFrmItem::NewItem(const TTipoItem& tipo)
+{
+    const TClaseItem& clase = *tipo.Clase;
+    if (!clase.TienePermiso(TAccionItem::Nuevo))
+        return -1;
+    QStringList razones;
+    if (!clase.CanCreate(razones)) {
+        MostrarRazones(clase.GetAddErrorCaption(), razones);
+        return -1;
+    }
+    std::unique_ptr<TFrmItem> forma(tipo.Crear(nullptr));
+    forma->PrepararNuevo();
+    if (forma->exec() != mrOk)
+        return -1;
+    const int id = forma->ID();
+    if (id != -1)
+        RegistrarActividadItem(
+            clase, forma->ObtenerConeccion(),
+            TextoActividadNuevo(clase, id, forma->Edicion().GetItemDescription()), id);
+    return id;
+}
+
+bool TFrmItem::EditItem(const TTipoItem& tipo, int& id)
+{
+    const TClaseItem& clase = *tipo.Clase;
+    if (!clase.TienePermiso(TAccionItem::Editar))
+        return false;
+    QStringList razones;
+    if (!clase.CanEdit(id, razones)) {
+        MostrarRazones(clase.GetEditErrorCaption(), razones);
+        return false;
+    }
+    std::unique_ptr<TFrmItem> forma(tipo.Crear(nullptr));
+    forma->Cargar(id, TModoItem::Editando);
+    if (forma->exec() != mrOk)
+        return false;
+    id = forma->ID();
+    if (id == -1)
+        return false;
+    RegistrarActividadItem(clase, forma->ObtenerConeccion(),
+                           TextoActividadEditar(clase, id, forma->Edicion().GetItemDescription()),
+                           id);
+    return true;
+}
+
+int TFrmItem::ShowItem(const TTipoItem& tipo, int id)
+{
+    const TClaseItem& clase = *tipo.Clase;
+    if (!clase.TienePermiso(TAccionItem::Mostrar))
+        return 0;
+    QStringList razones;
+    if (!clase.CanShow(id, razones)) {
+        MostrarRazones(clase.GetEditErrorCaption(), razones);
+        return 0;
+    }
+    std::unique_ptr<TFrmItem> forma(tipo.Crear(nullptr));
+    forma->Cargar(id, TModoItem::Mostrando);
+    forma->PrepararMostrar();
+    forma->exec();
+    return 0;
+}
+
+bool TFrmItem::DeleteItem(const TTipoItem& tipo, int id, QStringList* razones, bool mostrarRazones,
+                          bool confirmar, TZConnection* coneccion)
+{
+    return ::DeleteItem(*tipo.Clase, id, razones, mostrarRazones, confirmar, coneccion);
+}
