@@ -1,22 +1,45 @@
 #include "EstacionFrm.h"
 
+#include "EnlaceDatos.h"
 #include "EstacionZEL.h"
-#include "FormasZEL.h"
 #include "InicioZEL.h"
-#include "ItemCatalogo.h"
 #include "TsmDBUtils.h"
+#include "ZELdm.h"
 #include "tsmDialogos.h"
 
 #include <QCheckBox>
 #include <QEvent>
-#include <QGridLayout>
-#include <QGroupBox>
+#include <QFormLayout>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 namespace {
+TZConnection*& Catalogo()
+{
+    static TZConnection* catalogo = nullptr;
+    return catalogo;
+}
+
+// Restores the catalogue the form works on when the operation ends.
+class TCatalogoDeOperacion
+{
+public:
+    explicit TCatalogoDeOperacion(TZConnection* coneccion)
+        : m_antes(Catalogo())
+    {
+        if (coneccion)
+            Catalogo() = coneccion;
+    }
+    ~TCatalogoDeOperacion() { Catalogo() = m_antes; }
+    TCatalogoDeOperacion(const TCatalogoDeOperacion&) = delete;
+    TCatalogoDeOperacion& operator=(const TCatalogoDeOperacion&) = delete;
+
+private:
+    TZConnection* m_antes;
+};
+
 class TSalidaDeFoco : public QObject
 {
 public:
@@ -34,87 +57,109 @@ public:
 private:
     std::function<void()> m_f;
 };
+
+QLabel* Seccion(QWidget* padre, const QString& texto, const QString& nombre)
+{
+    auto* l = new QLabel(texto, padre);
+    l->setObjectName(nombre);
+    QFont letra = l->font();
+    letra.setBold(true);
+    l->setFont(letra);
+    return l;
+}
 } // namespace
 
-TFrmEstacion::TFrmEstacion(QWidget* owner, TZConnection* coneccion)
-    : TFrmOKCancel(owner)
-    , m_catalogo(coneccion)
+const TClaseItem& TFrmEstacion::Clase()
+{
+    return ClaseEstacion();
+}
+
+void TFrmEstacion::EstablecerCatalogo(TZConnection* coneccion)
+{
+    Catalogo() = coneccion;
+}
+
+TFrmEstacion::TFrmEstacion(QWidget* owner)
+    : TFrmItem(owner, ClaseEstacion())
 {
     setObjectName(QStringLiteral("FrmEstacion"));
-    resize(470, 330);
-    auto* capa = new QVBoxLayout(pnlMain());
-    auto* grpDatos = new QGroupBox(QStringLiteral("Datos de la estación:"), pnlMain());
-    grpDatos->setObjectName(QStringLiteral("grpDatos"));
-    auto* g1 = new QGridLayout(grpDatos);
-    m_edSiglas = EditorConEtiqueta(g1, QStringLiteral("edSiglas"), QStringLiteral("&Siglas:"));
-    m_edNombre = EditorConEtiqueta(g1, QStringLiteral("edNombre"),
-                                   QStringLiteral("&Nombre de la estación:"));
-    m_edDirectory = EditorConEtiqueta(g1, QStringLiteral("edDirectory"),
-                                      QStringLiteral("&Ruta de los respaldos automáticos:"));
-    auto* btnCarpeta = new QPushButton(QStringLiteral("..."), grpDatos);
+    resize(500, 380);
+    QWidget* pagina = tsDatosGenerales();
+    CapaDatos()->addRow(Seccion(pagina, QStringLiteral("Datos de la estación:"),
+                                QStringLiteral("lblDatosEstacion")));
+    m_edSiglas = AgregarTexto(QStringLiteral("edSiglas"), QStringLiteral("&Siglas:"),
+                              QStringLiteral("Siglas"));
+    m_edNombre = AgregarTexto(QStringLiteral("edNombre"), QStringLiteral("&Nombre de la estación:"),
+                              QStringLiteral("Nombre"));
+    m_edDirectory = new QLineEdit(pagina);
+    m_edDirectory->setObjectName(QStringLiteral("edDirectory"));
+    auto* btnCarpeta = new QPushButton(QStringLiteral("..."), pagina);
     btnCarpeta->setObjectName(QStringLiteral("btnDirectory"));
     btnCarpeta->setAutoDefault(false);
     btnCarpeta->setFixedWidth(30);
-    g1->addWidget(btnCarpeta, g1->rowCount() - 1, 2);
     connect(btnCarpeta, &QPushButton::clicked, this, &TFrmEstacion::ElegirCarpeta);
+    auto* filaCarpeta = new QHBoxLayout;
+    filaCarpeta->addWidget(m_edDirectory, 1);
+    filaCarpeta->addWidget(btnCarpeta);
+    auto* lblDirectory = new QLabel(QStringLiteral("&Ruta de los respaldos automáticos:"), pagina);
+    lblDirectory->setObjectName(QStringLiteral("lblDirectory"));
+    lblDirectory->setBuddy(m_edDirectory);
+    CapaDatos()->addRow(lblDirectory, filaCarpeta);
     m_chkRespaldoAuto =
-        new QCheckBox(QStringLiteral("&Generar respaldo automáticamente al entrar"), grpDatos);
+        new QCheckBox(QStringLiteral("&Generar respaldo automáticamente al entrar"), pagina);
     m_chkRespaldoAuto->setObjectName(QStringLiteral("chkRespaldoAuto"));
-    g1->addWidget(m_chkRespaldoAuto, g1->rowCount(), 1, 1, 2);
-    capa->addWidget(grpDatos);
-
-    auto* grpBD = new QGroupBox(QStringLiteral("Base de datos"), pnlMain());
-    grpBD->setObjectName(QStringLiteral("grpBD"));
-    auto* g2 = new QGridLayout(grpBD);
-    m_edComputadora =
-        EditorConEtiqueta(g2, QStringLiteral("edComputadora"), QStringLiteral("C&omputadora:"));
-    m_edBD = EditorConEtiqueta(g2, QStringLiteral("edBD"),
-                               QStringLiteral("Nombre de la &base de datos:"));
-    capa->addWidget(grpBD);
+    CapaDatos()->addRow(QString(), m_chkRespaldoAuto);
+    CapaDatos()->addRow(
+        Seccion(pagina, QStringLiteral("Base de datos"), QStringLiteral("lblBaseDeDatos")));
+    m_edComputadora = AgregarTexto(QStringLiteral("edComputadora"), QStringLiteral("C&omputadora:"),
+                                   QStringLiteral("Computadora"));
+    m_edBD = AgregarTexto(QStringLiteral("edBD"), QStringLiteral("Nombre de la &base de datos:"),
+                          QStringLiteral("BD"));
     m_edSiglas->installEventFilter(new TSalidaDeFoco(this, [this] { edSiglasExit(); }));
     connect(m_edSiglas, &QLineEdit::editingFinished, this, &TFrmEstacion::edSiglasExit);
 }
 
-TFrmEstacion::~TFrmEstacion() = default;
-
 void TFrmEstacion::PrepararConeccion()
 {
-    AsignarConeccion(m_catalogo);
+    TZConnection* c = Catalogo() ? Catalogo() : (dmZEL ? dmZEL->dbEstaciones() : nullptr);
+    if (c)
+        AsignarConeccion(c);
 }
 
-int TFrmEstacion::ID() const
+QString TFrmEstacion::Texto(const QLineEdit* editor) const
 {
-    return m_item ? m_item->ID() : -1;
+    return editor->text().trimmed();
 }
 
-void TFrmEstacion::Preparar(int id)
+void TFrmEstacion::InitNewRecord()
 {
-    m_item = std::make_unique<TEdicionItem>(ClaseEstacion(), m_catalogo);
-    if (id < 0) {
-        m_item->PrepararNuevo();
-        m_edComputadora->setText(QStringLiteral("localhost"));
-        m_chkRespaldoAuto->setChecked(true);
-        m_edDirectory->setText(RutaRespaldoPorOmision(QString()));
-    } else {
-        m_item->Cargar(id, TModoItem::Editando);
-        TTSMZQuery& r = m_item->Registro();
-        m_edSiglas->setText(r.FieldByName(QStringLiteral("Siglas")).AsString());
-        m_edNombre->setText(r.FieldByName(QStringLiteral("Nombre")).AsString());
-        m_edComputadora->setText(r.FieldByName(QStringLiteral("Computadora")).AsString());
-        m_edBD->setText(r.FieldByName(QStringLiteral("BD")).AsString());
-        m_computadoraCargada = m_edComputadora->text();
-        m_bdCargada = m_edBD->text();
-        const TRespaldoAutomatico a = LeerRespaldoAutomatico(m_edSiglas->text());
-        m_edDirectory->setText(a.Ruta);
-        m_chkRespaldoAuto->setChecked(a.Activo);
-    }
-    setWindowTitle(m_item->Titulo());
+    qryItem().FieldByName(QStringLiteral("Computadora")).SetValue(QStringLiteral("localhost"));
+    m_chkRespaldoAuto->setChecked(true);
+    m_edDirectory->setText(RutaRespaldoPorOmision(QString()));
+}
+
+void TFrmEstacion::AfterLoad()
+{
+    m_computadoraCargada = qryItem().FieldByName(QStringLiteral("Computadora")).AsString();
+    m_bdCargada = qryItem().FieldByName(QStringLiteral("BD")).AsString();
+    const TRespaldoAutomatico a =
+        LeerRespaldoAutomatico(qryItem().FieldByName(QStringLiteral("Siglas")).AsString());
+    m_edDirectory->setText(a.Ruta);
+    m_chkRespaldoAuto->setChecked(a.Activo);
+}
+
+void TFrmEstacion::AfterSave()
+{
+    GuardarRespaldoAutomatico(Texto(m_edSiglas), m_edDirectory->text(),
+                              m_chkRespaldoAuto->isChecked());
 }
 
 void TFrmEstacion::edSiglasExit()
 {
-    if (m_edBD->text().trimmed().isEmpty() && !m_edSiglas->text().trimmed().isEmpty())
-        m_edBD->setText(BDPorOmision(m_edSiglas->text().trimmed()));
+    if (Modo() == TModoItem::Mostrando || !Texto(m_edBD).isEmpty() || Texto(m_edSiglas).isEmpty())
+        return;
+    qryItem().FieldByName(QStringLiteral("BD")).SetValue(BDPorOmision(Texto(m_edSiglas)));
+    Enlace().Leer();
 }
 
 void TFrmEstacion::ElegirCarpeta()
@@ -125,33 +170,25 @@ void TFrmEstacion::ElegirCarpeta()
         m_edDirectory->setText(c);
 }
 
-void TFrmEstacion::PasarARegistro()
-{
-    TTSMZQuery& r = m_item->Registro();
-    r.FieldByName(QStringLiteral("Siglas")).SetValue(m_edSiglas->text().trimmed());
-    r.FieldByName(QStringLiteral("Nombre")).SetValue(m_edNombre->text().trimmed());
-    r.FieldByName(QStringLiteral("Computadora")).SetValue(m_edComputadora->text().trimmed());
-    r.FieldByName(QStringLiteral("BD")).SetValue(m_edBD->text().trimmed());
-}
-
 bool TFrmEstacion::Validar(QStringList& errores)
 {
     edSiglasExit();
-    errores << ValidarEstacion(m_edSiglas->text().trimmed(), m_edNombre->text().trimmed(),
-                               m_edComputadora->text().trimmed(), m_edBD->text().trimmed());
+    errores << ValidarEstacion(Texto(m_edSiglas), Texto(m_edNombre), Texto(m_edComputadora),
+                               Texto(m_edBD));
     if (!errores.isEmpty())
         return false;
-    if (!EsIdentificadorSQLValido(m_edBD->text().trimmed())) {
+    if (!EsIdentificadorSQLValido(Texto(m_edBD))) {
         errores << QStringLiteral("El nombre de la base de datos sólo puede tener letras, números "
                                   "y \"_\"");
         return false;
     }
-    PasarARegistro();
-    if (!m_item->Validate(errores))
+    for (const QString& campo : {QStringLiteral("Siglas"), QStringLiteral("Nombre"),
+                                 QStringLiteral("Computadora"), QStringLiteral("BD")})
+        qryItem().FieldByName(campo).SetValue(qryItem().FieldByName(campo).AsString().trimmed());
+    if (!TFrmItem::Validar(errores))
         return false;
-    const bool editando = m_item->Modo() == TModoItem::Editando;
-    if (RequiereContrasenaDeEdicion(editando, m_computadoraCargada, m_bdCargada,
-                                    m_edComputadora->text().trimmed(), m_edBD->text().trimmed())) {
+    if (RequiereContrasenaDeEdicion(Modo() == TModoItem::Editando, m_computadoraCargada,
+                                    m_bdCargada, Texto(m_edComputadora), Texto(m_edBD))) {
         QString pass;
         if (!Dialogos().PedirContrasena(QStringLiteral("Insertar contraseña de edición."),
                                         QStringLiteral("Es necesario proporcionar la contraseña "
@@ -169,33 +206,14 @@ bool TFrmEstacion::Validar(QStringList& errores)
     return true;
 }
 
-void TFrmEstacion::AntesDeAceptar(bool& permitir)
+int TFrmEstacion::NewItem(TZConnection* coneccion)
 {
-    m_item->Guardar(); // raises: the message is shown and the dialog stays open
-    GuardarRespaldoAutomatico(m_edSiglas->text().trimmed(), m_edDirectory->text(),
-                              m_chkRespaldoAuto->isChecked());
-    permitir = true;
+    TCatalogoDeOperacion catalogo(coneccion);
+    return TFrmItem::NewItem<TFrmEstacion>();
 }
 
-void TFrmEstacion::AntesDeCancelar(bool& permitir)
+bool TFrmEstacion::EditItem(int id, TZConnection* coneccion)
 {
-    if (m_item)
-        m_item->Cancelar();
-    permitir = true;
-}
-
-int TFrmEstacion::NewItem(QWidget* owner, TZConnection* coneccion)
-{
-    std::unique_ptr<TFrmEstacion> f(Crear<TFrmEstacion>(owner, coneccion));
-    f->Preparar(-1);
-    if (f->exec() != mrOk)
-        return -1;
-    return f->ID();
-}
-
-bool TFrmEstacion::EditItem(QWidget* owner, TZConnection* coneccion, int id)
-{
-    std::unique_ptr<TFrmEstacion> f(Crear<TFrmEstacion>(owner, coneccion));
-    f->Preparar(id);
-    return f->exec() == mrOk;
+    TCatalogoDeOperacion catalogo(coneccion);
+    return TFrmItem::EditItem<TFrmEstacion>(id);
 }

@@ -317,7 +317,7 @@ void TFrmInicio::AgregarEstacion()
 {
     if (!m_edicion)
         return;
-    const int id = TFrmEstacion::NewItem(this, m_catalogo);
+    const int id = TFrmEstacion::NewItem(m_catalogo);
     if (id != -1) {
         AbrirLista();
         Localizar(id);
@@ -330,7 +330,7 @@ void TFrmInicio::EditarEstacion()
     if (!m_edicion || NumeroDeFilas() == 0)
         return;
     const int id = IDActual();
-    if (TFrmEstacion::EditItem(this, m_catalogo, id)) {
+    if (TFrmEstacion::EditItem(id, m_catalogo)) {
         AbrirLista();
         Localizar(id);
     }

@@ -2,6 +2,8 @@
 
 #include "BaseVariables.h"
 #include "CambiarPassDlg.h"
+#include "CatalogGridFrm.h"
+#include "EstacionFrm.h"
 #include "ExportarTz2.h"
 #include "FrmActualizaciones.h"
 #include "InicioFrm.h"
@@ -10,6 +12,7 @@
 #include "LoginFrm.h"
 #include "MainZEL.h"
 #include "MensajesFrm.h"
+#include "MostrarCatalogo.h"
 #include "TsmDBUtils.h"
 #include "UDPIDAnswer.h"
 #include "UsuariosFrm.h"
@@ -95,7 +98,6 @@ void TfrmMain::ConectarAcciones()
              "actAsignacion",
              "actConfigAutomatizacion",
              "actKestro",
-             "actEstacionesCatalogo",
              "actTiempos",
          })
         m_ejecutar.insert(QString::fromLatin1(nombre), proximamente);
@@ -132,6 +134,9 @@ void TfrmMain::ConectarAcciones()
     m_ejecutar.insert(QStringLiteral("actDesbloquearprocesos"),
                       [this] { actDesbloquearprocesosExecute(); });
     m_ejecutar.insert(QStringLiteral("actRutaRespaldo"), [this] { actRutaRespaldoExecute(); });
+    m_ejecutar.insert(QStringLiteral("actEstacionesCatalogo"), [this] {
+        MostrarCatalogo<TFrmCatalogGrid>(&TipoItem<TFrmEstacion>(), m_panel2, m_dm.dbEstaciones());
+    });
     m_ejecutar.insert(QStringLiteral("actUsuarios"), [this] { MostrarVentana<TFrmUsuarios>(); });
     m_ejecutar.insert(QStringLiteral("actPass"), [this] { actPassExecute(); });
     m_ejecutar.insert(QStringLiteral("actCambiarEstacion"), [this] { CambiarEstacion(); });

@@ -1,4 +1,6 @@
 #include "BaseVariables.h"
+#include "CatalogGridFrm.h"
+#include "EstacionFrm.h"
 #include "EstructuraBDZel.h"
 #include "InicioFrm.h"
 #include "InicioZEL.h"
@@ -700,4 +702,38 @@ TEST_F(ArranqueVentanasTest, RespaldoManual)
                       ".Estaciones WHERE ID = " + QString::number(id))
                     .isNull());
     inicio->hide();
+}
+
+// The broadcasters' catalogue from the main window: the list on the catalogue database hosted in
+// Panel2, editing through the broadcaster form, deleting refused.
+TEST_F(ArranqueVentanasTest, CatalogoDeEstaciones)
+{
+    const int id = EstacionExistente();
+    main = std::make_unique<TfrmMain>(*dm);
+    bool iniciado = false;
+    ConModales([&] { iniciado = main->Iniciar(); },
+               {{"TFrmInicio", Entrar}, {"TfrmLogin", Login("qorvu", "qorvu")}});
+    ASSERT_TRUE(iniciado);
+    main->show();
+    ASSERT_TRUE(main->EjecutarAccion("actEstacionesCatalogo"));
+    auto* lista = qobject_cast<TFrmCatalogGrid*>(TFrmBase::FormaIncrustada());
+    ASSERT_NE(lista, nullptr);
+    EXPECT_EQ(lista->parentWidget(), main->Panel2());
+    EXPECT_EQ(lista->ObtenerConeccion(), dm->dbEstaciones());
+    int editado = id;
+    ConModales([&] { TFrmEstacion::EditItem(editado); },
+               {{"TFrmEstacion", [](QWidget* w) {
+                     EXPECT_EQ(Control<QLineEdit>(w, "edSiglas")->text(), "XPRB");
+                     Escribir(w, QStringLiteral("edNombre"), QStringLiteral("Desde el menu"));
+                     Clic(w, QStringLiteral("btnAceptar"));
+                 }}});
+    EXPECT_EQ(
+        ::ObtenerValorSQL(dm->dbEstaciones(), "SELECT Nombre FROM Estaciones", "Nombre").toString(),
+        "Desde el menu");
+    QStringList razones;
+    EXPECT_FALSE(
+        TFrmItem::DeleteItem<TFrmEstacion>(id, &razones, false, false, dm->dbEstaciones()));
+    EXPECT_EQ(::ObtenerEnteroSQL(dm->dbEstaciones(), "SELECT COUNT(*) AS c FROM Estaciones", "c"),
+              1);
+    main->hide();
 }
