@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabWidget>
 
 namespace {
 TZConnection*& Catalogo()
@@ -97,6 +98,10 @@ TFrmEstacion::TFrmEstacion(QWidget* owner)
     btnCarpeta->setObjectName(QStringLiteral("btnDirectory"));
     btnCarpeta->setAutoDefault(false);
     btnCarpeta->setFixedWidth(30);
+    QPalette paleta = btnCarpeta->palette();
+    paleta.setColor(QPalette::Button, QColor(0xD2, 0xD2, 0xD2));
+    paleta.setColor(QPalette::ButtonText, Qt::black);
+    btnCarpeta->setPalette(paleta);
     connect(btnCarpeta, &QPushButton::clicked, this, &TFrmEstacion::ElegirCarpeta);
     auto* filaCarpeta = new QHBoxLayout;
     filaCarpeta->addWidget(m_edDirectory, 1);
@@ -115,6 +120,8 @@ TFrmEstacion::TFrmEstacion(QWidget* owner)
                                    QStringLiteral("Computadora"));
     m_edBD = AgregarTexto(QStringLiteral("edBD"), QStringLiteral("Nombre de la &base de datos:"),
                           QStringLiteral("BD"));
+    // The catalogue table has no notes column.
+    PageControl()->setTabVisible(PageControl()->indexOf(tsExtra()), false);
     m_edSiglas->installEventFilter(new TSalidaDeFoco(this, [this] { edSiglasExit(); }));
     connect(m_edSiglas, &QLineEdit::editingFinished, this, &TFrmEstacion::edSiglasExit);
 }
