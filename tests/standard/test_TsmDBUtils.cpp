@@ -2,6 +2,7 @@
 #include "TsmDBUtils.h"
 #include "ZelTestDb.h"
 #include "ZelTestEnv.h"
+#include "tsmDebugUtils.h"
 #include "tsmExcepciones.h"
 #include "tsmPlatform.h"
 
@@ -142,6 +143,9 @@ TEST_F(DBUtils, NuevaConeccionPoneElTimeOutSoloCuandoSeDa)
 
 TEST_F(DBUtils, SentenciaFallidaEscribeElArchivoYPasaElErrorOriginal)
 {
+    // Failure files are named by the millisecond: each failure gets its own moment.
+    QDateTime ahora(QDate(2026, 3, 5), QTime(14, 7, 9, 45));
+    EstablecerRelojDebug([&] { return ahora; });
     const QString sql = QStringLiteral("SELECT *\nFROM NoExiste");
     try {
         AbrirQry(Coneccion(), sql);
@@ -157,9 +161,11 @@ TEST_F(DBUtils, SentenciaFallidaEscribeElArchivoYPasaElErrorOriginal)
         << texto.toStdString();
     EXPECT_TRUE(texto.contains(QStringLiteral("doesn't exist")));
 
+    ahora = ahora.addMSecs(1);
     EXPECT_THROW(EjecutarSQL(Coneccion(), QStringLiteral("UPDATE NoExiste SET a = 1")),
                  EDatabaseError);
     EXPECT_EQ(ArchivosDeErrorSQL().size(), 2);
+    EstablecerRelojDebug(nullptr);
 }
 
 TEST_F(DBUtils, SiNoSePuedeEscribirElArchivoDeFallaSigueElErrorDeLaBase)
