@@ -87,6 +87,36 @@ TEST_F(TagTest, EscritoYLeidoDevuelveCadaCampo)
     EXPECT_EQ(otra, original);
 }
 
+// Blanks at either end of a value are part of it: written as they are and read back unchanged.
+TEST_F(TagTest, BlancosAlPrincipioYAlFinalSeConservan)
+{
+    TtsmTAG2 original = TagCompleto();
+    original.Clave = QStringLiteral("  K-0002 ");
+    original.TabKestro = QStringLiteral(" BALADAS  ");
+    original.Interprete = QStringLiteral(" José ");
+    original.Titulo = QStringLiteral("   Título con blancos   ");
+    original.Autor = QStringLiteral("\tAutor\t");
+    original.Album = QStringLiteral(" ");
+    original.BPM = QStringLiteral(" 120 ");
+    original.Texto = QStringLiteral("  Línea 1\r\nLínea 2  ");
+    original.CategoriasZEL = QStringLiteral("A, B ");
+    ASSERT_TRUE(GuardaTsmTag2(original, Ruta("blancos.tz2")));
+    EXPECT_TRUE(Leer(Ruta("blancos.tz2")).contains("\r\nTITULO=   T\xEDtulo con blancos   \r\n"));
+
+    TtsmTAG2 leido;
+    LeeTsmTag2(Ruta("blancos.tz2"), leido);
+    EXPECT_EQ(leido.Clave, original.Clave);
+    EXPECT_EQ(leido.TabKestro, original.TabKestro);
+    EXPECT_EQ(leido.Interprete, original.Interprete);
+    EXPECT_EQ(leido.Titulo, original.Titulo);
+    EXPECT_EQ(leido.Autor, original.Autor);
+    EXPECT_EQ(leido.Album, original.Album);
+    EXPECT_EQ(leido.BPM, original.BPM);
+    EXPECT_EQ(leido.Texto, original.Texto);
+    EXPECT_EQ(leido.CategoriasZEL, original.CategoriasZEL);
+    EXPECT_EQ(leido, original);
+}
+
 TEST_F(TagTest, BytesSegunElFormato)
 {
     TtsmTAG2 t;

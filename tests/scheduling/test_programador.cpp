@@ -434,6 +434,57 @@ TEST_F(ProgramadorTest, ReglaNoXDespuesDeYSinCodigosSonoros)
     ComprobarLiberado();
 }
 
+// The artist-separation window is closed at both ends: a song of the same artist exactly the
+// separation time before or after the row is refused, one second less is allowed. Pop (placed
+// first, by its priority) takes Alma's 103 at its hour; a Rock row one hour before or after is
+// offered Alma's 201 first. Either the placed song's window marks the Rock row (global
+// separation, Rock's own none) or the Rock candidate's own separation reaches the placed song
+// (global none, Rock's own).
+TEST_F(ProgramadorTest, SeparacionDeArtistaCerradaEnAmbosExtremos)
+{
+    Sql("UPDATE AudioArtistas SET ID_Artista = 1 WHERE ID_Audio = 201");
+    Sql("INSERT INTO Formulas (ID, nombre) VALUES (2, 'Pop'), (3, 'Rock')");
+    Sql("INSERT INTO Eventos_Formula (id_formula, id_categoria, qryEvento, evento, tabla, pos) "
+        "VALUES (2, 1, '', '', 'audio', 1), (3, 2, '', '', 'audio', 1)");
+    struct Caso
+    {
+        int horaPop, horaRock;
+        const char* global; // separation of Pop's song
+        const char* rock;   // Rock's own separation
+        int esperada;       // the song the Rock row gets
+    } casos[] = {
+        {10, 11, "01:00:00", "00:00:00", 202}, {10, 11, "00:59:59", "00:00:00", 201},
+        {11, 10, "01:00:00", "00:00:00", 202}, {11, 10, "00:59:59", "00:00:00", 201},
+        {10, 11, "00:00:00", "01:00:00", 202}, {10, 11, "00:00:00", "00:59:59", 201},
+        {11, 10, "00:00:00", "01:00:00", 202}, {11, 10, "00:00:00", "00:59:59", 201},
+    };
+    for (const Caso& c : casos) {
+        const std::string caso = std::to_string(c.horaPop) + "/" + std::to_string(c.horaRock) +
+                                 " " + c.global + " " + c.rock;
+        Sql("DELETE FROM programaciones");
+        Sql("DELETE FROM ProgramacionesPorAudio");
+        Sql("UPDATE audio SET lastused = NULL, edad = 0 WHERE ID IN (103, 201, 202)");
+        Sql(QStringLiteral("UPDATE configuracion SET TiempoSeparacionArtista = '%1'")
+                .arg(QLatin1String(c.global)));
+        Sql(QStringLiteral("UPDATE categorias SET TiempoSeparacionArtista = '%1' WHERE ID = 2")
+                .arg(QLatin1String(c.rock)));
+        Sql(QStringLiteral("UPDATE asignacion SET id_formula = IF(Hora = %1, 2, 3)")
+                .arg(c.horaPop));
+        ASSERT_EQ(Programar(kDia, kDia), 1) << caso;
+        EXPECT_EQ(Valor(QStringLiteral("SELECT id_cancion FROM programaciones WHERE hora = %1")
+                            .arg(c.horaPop))
+                      .toInt(),
+                  103)
+            << caso;
+        EXPECT_EQ(Valor(QStringLiteral("SELECT id_cancion FROM programaciones WHERE hora = %1")
+                            .arg(c.horaRock))
+                      .toInt(),
+                  c.esperada)
+            << caso;
+        ComprobarLiberado();
+    }
+}
+
 // "Cancelar" during the filling stops the range: nothing is saved and everything is released.
 TEST_F(ProgramadorTest, CancelarDuranteElLlenado)
 {
