@@ -1,4 +1,5 @@
 #include "KestroUtils.h"
+#include "ZelTestImpresion.h"
 
 #include <QTcpServer>
 #include <QTcpSocket>

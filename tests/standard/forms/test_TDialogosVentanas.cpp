@@ -1,4 +1,5 @@
 #include "TDialogosVentanas.h"
+#include "ZelTestImpresion.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
