@@ -1,3 +1,4 @@
+#include "ConstructorBiblioteca.h"
 #include "EstructuraBDZel.h"
 #include "ProgramacionSQL.h"
 #include "ProgramadorAutomatico.h"
@@ -34,12 +35,25 @@ protected:
         Sql("DELETE FROM RolesArtistas WHERE ID > 2");
         Sql("INSERT INTO UsuariosZEL (ID, Nombre, Login) VALUES (1, 'Ana', 'ana'), (2, 'Beto', "
             "'beto')");
-        Sql("INSERT INTO categorias (ID, descripcion, AutoBarajar, Prioridad, "
-            "TiempoSeparacionArtista, "
-            "UsarTiempoSeparacionArtista, EsVestidura) VALUES (1, 'Pop', 0, 1, '00:00:00', 0, 0), "
-            "(2, 'Rock', 0, 2, '02:00:00', 1, 0), (3, 'Vestidura', 0, 3, '00:00:00', 0, 1)");
-        Sql("INSERT INTO Artistas (ID, nombre) VALUES (1, 'Alma'), (2, 'Bruno'), (3, 'Coro'), (4, "
-            "'Delta'), (5, 'Eco')");
+        TConstructorBiblioteca biblioteca(Db());
+        const struct
+        {
+            const char* nombre;
+            int prioridad, separacion, usarSeparacion, vestidura;
+        } categorias[] = {{"Pop", 1, 0, 0, 0}, {"Rock", 2, 7200, 1, 0}, {"Vestidura", 3, 0, 0, 1}};
+        int id = 0;
+        for (const auto& c : categorias)
+            biblioteca.Categoria(c.nombre,
+                                 TColumnasSQL()
+                                     .Entero("ID", ++id)
+                                     .Entero("AutoBarajar", 0)
+                                     .Entero("Prioridad", c.prioridad)
+                                     .Hora("TiempoSeparacionArtista", c.separacion)
+                                     .Entero("UsarTiempoSeparacionArtista", c.usarSeparacion)
+                                     .Entero("EsVestidura", c.vestidura));
+        id = 0;
+        for (const char* nombre : {"Alma", "Bruno", "Coro", "Delta", "Eco"})
+            biblioteca.Artista(nombre, TColumnasSQL().Entero("ID", ++id));
         // Pop: 103 and 101 never used (Edad 1 and 3), 102 and 104 used.
         Cancion(101, "P101", "Sol", 180, "NULL", 3, 1, 1);
         Cancion(102, "P102", "Luna", 180, "'2026-01-01 00:00:00'", 1, 2, 1);
@@ -83,22 +97,17 @@ protected:
     void Cancion(int id, const char* clave, const char* titulo, int duracion, const char* lastUsed,
                  int edad, int artista, int categoria)
     {
-        Sql(QStringLiteral("INSERT INTO audio (ID, Clave, Titulo, Duracion, lastused, edad) VALUES "
-                           "(%1, '%2', '%3', %4, %5, %6)")
-                .arg(id)
-                .arg(QLatin1String(clave), QString::fromUtf8(titulo))
-                .arg(duracion)
-                .arg(QLatin1String(lastUsed))
-                .arg(edad));
+        TCancionBiblioteca c;
+        c.audio.Entero("ID", id)
+            .Texto("Clave", QLatin1String(clave))
+            .Texto("Titulo", QString::fromUtf8(titulo))
+            .Real("Duracion", duracion)
+            .Literal("lastused", QLatin1String(lastUsed))
+            .Entero("edad", edad);
         if (artista > 0)
-            Sql(QStringLiteral(
-                    "INSERT INTO AudioArtistas (ID_Audio, ID_Artista, ID_RolArtista, Orden) "
-                    "VALUES (%1, %2, 1, 1)")
-                    .arg(id)
-                    .arg(artista));
-        Sql(QStringLiteral("INSERT INTO AudioCategorias (ID_Audio, ID_Categoria) VALUES (%1, %2)")
-                .arg(id)
-                .arg(categoria));
+            c.artistas << TArtistaDeCancion{artista, 1, 1, {}};
+        c.categorias << categoria;
+        TConstructorBiblioteca(Db()).Cancion(c);
     }
 
     TEntornoProgramacion Entorno()
