@@ -1,4 +1,5 @@
 #include "FileCopy.h"
+#include "ZelTestArchivos.h"
 #include "ZelTestEnv.h"
 #include "tsmUtils.h"
 
@@ -16,19 +17,6 @@ QByteArray Bytes(qint64 n, char semilla)
     for (qint64 i = 0; i < n; ++i)
         b[i] = static_cast<char>(semilla + i * 7);
     return b;
-}
-
-void Escribir(const QString& ruta, const QByteArray& bytes)
-{
-    QFile f(ruta);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-
-QByteArray Leer(const QString& ruta)
-{
-    QFile f(ruta);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 class FileCopyTest : public ::testing::Test
@@ -58,7 +46,7 @@ TEST_F(FileCopyTest, CopiaPorBloquesYAvanzaComoSeEspera)
     };
     for (const Caso& c : casos) {
         const QByteArray datos = Bytes(c.tamano, 3);
-        Escribir(Ruta("origen.bin"), datos);
+        EscribirArchivo(Ruta("origen.bin"), datos);
         std::vector<int> avances;
         TtsmFileCopy copia;
         copia.SetShowProgress(false);
@@ -70,7 +58,7 @@ TEST_F(FileCopyTest, CopiaPorBloquesYAvanzaComoSeEspera)
         });
         EXPECT_TRUE(copia.Execute()) << copia.Error().toStdString();
         EXPECT_TRUE(copia.Error().isEmpty());
-        EXPECT_EQ(Leer(Ruta("destino.bin")), datos) << c.tamano;
+        EXPECT_EQ(LeerArchivo(Ruta("destino.bin")), datos) << c.tamano;
         EXPECT_EQ(avances, c.avances) << c.tamano;
         EXPECT_EQ(Archivos(), QStringList({"destino.bin", "origen.bin"}));
     }
@@ -78,20 +66,20 @@ TEST_F(FileCopyTest, CopiaPorBloquesYAvanzaComoSeEspera)
 
 TEST_F(FileCopyTest, ReemplazaUnDestinoMasLargo)
 {
-    Escribir(Ruta("destino.bin"), Bytes(50000, 1));
-    Escribir(Ruta("origen.bin"), Bytes(100, 9));
+    EscribirArchivo(Ruta("destino.bin"), Bytes(50000, 1));
+    EscribirArchivo(Ruta("origen.bin"), Bytes(100, 9));
     TtsmFileCopy copia;
     copia.SetFileSource(Ruta("origen.bin"));
     copia.SetFileDestination(Ruta("destino.bin"));
     ASSERT_TRUE(copia.Execute());
-    EXPECT_EQ(Leer(Ruta("destino.bin")), Bytes(100, 9));
+    EXPECT_EQ(LeerArchivo(Ruta("destino.bin")), Bytes(100, 9));
 }
 
 TEST_F(FileCopyTest, CancelarDejaElArchivoAnteriorYNingunParcial)
 {
     const QByteArray anterior = Bytes(1000, 5);
-    Escribir(Ruta("destino.bin"), anterior);
-    Escribir(Ruta("origen.bin"), Bytes(100000, 2));
+    EscribirArchivo(Ruta("destino.bin"), anterior);
+    EscribirArchivo(Ruta("origen.bin"), Bytes(100000, 2));
     TtsmFileCopy copia;
     copia.SetFileSource(Ruta("origen.bin"));
     copia.SetFileDestination(Ruta("destino.bin"));
@@ -100,7 +88,7 @@ TEST_F(FileCopyTest, CancelarDejaElArchivoAnteriorYNingunParcial)
     EXPECT_FALSE(copia.Execute());
     EXPECT_EQ(bloques, 2);
     EXPECT_FALSE(copia.Error().isEmpty());
-    EXPECT_EQ(Leer(Ruta("destino.bin")), anterior);
+    EXPECT_EQ(LeerArchivo(Ruta("destino.bin")), anterior);
     EXPECT_EQ(Archivos(), QStringList({"destino.bin", "origen.bin"}));
 
     // Without an earlier file nothing is left at all.
@@ -114,8 +102,8 @@ TEST_F(FileCopyTest, CancelarDejaElArchivoAnteriorYNingunParcial)
 TEST_F(FileCopyTest, FallasDejanElDestinoIntactoYDicenPorQue)
 {
     const QByteArray anterior = Bytes(300, 4);
-    Escribir(Ruta("destino.bin"), anterior);
-    Escribir(Ruta("origen.bin"), Bytes(300, 8));
+    EscribirArchivo(Ruta("destino.bin"), anterior);
+    EscribirArchivo(Ruta("origen.bin"), Bytes(300, 8));
 
     TtsmFileCopy copia;
     copia.SetShowProgress(false);
@@ -124,7 +112,7 @@ TEST_F(FileCopyTest, FallasDejanElDestinoIntactoYDicenPorQue)
     EXPECT_FALSE(copia.Execute());
     EXPECT_TRUE(copia.Error().startsWith("EInOutError: ")) << copia.Error().toStdString();
     EXPECT_TRUE(copia.Error().contains("no_existe.bin"));
-    EXPECT_EQ(Leer(Ruta("destino.bin")), anterior);
+    EXPECT_EQ(LeerArchivo(Ruta("destino.bin")), anterior);
 
     copia.SetFileSource(Ruta("origen.bin"));
     copia.SetFileDestination(Ruta("falta/destino.bin"));
@@ -140,8 +128,8 @@ TEST_F(FileCopyTest, FallasDejanElDestinoIntactoYDicenPorQue)
 TEST_F(FileCopyTest, ProgresoYCancelarDesdeLaVentana)
 {
     const QByteArray anterior = Bytes(10, 5);
-    Escribir(Ruta("destino.bin"), anterior);
-    Escribir(Ruta("origen.bin"), Bytes(40000, 2));
+    EscribirArchivo(Ruta("destino.bin"), anterior);
+    EscribirArchivo(Ruta("origen.bin"), Bytes(40000, 2));
     TtsmFileCopy copia;
     copia.SetFileSource(Ruta("origen.bin"));
     copia.SetFileDestination(Ruta("destino.bin"));
@@ -159,6 +147,6 @@ TEST_F(FileCopyTest, ProgresoYCancelarDesdeLaVentana)
     EXPECT_FALSE(copia.Execute());
     EXPECT_EQ(vistos, std::vector<QString>{"Copiando archivo ...|origen.bin|82"});
     EXPECT_EQ(ProgressActual(), nullptr); // the level is gone
-    EXPECT_EQ(Leer(Ruta("destino.bin")), anterior);
+    EXPECT_EQ(LeerArchivo(Ruta("destino.bin")), anterior);
     EXPECT_EQ(Archivos(), QStringList({"destino.bin", "origen.bin"}));
 }

@@ -1,5 +1,6 @@
 #include "ApoyoPruebasUtils.h"
 #include "TDialogosGuion.h"
+#include "ZelTestArchivos.h"
 #include "ZelTestEnv.h"
 #include "tsmExcepciones.h"
 #include "tsmPlatform.h"
@@ -19,20 +20,6 @@
 #include <sys/stat.h>
 
 namespace {
-void Escribir(const QString& ruta, const QByteArray& datos)
-{
-    QDir().mkpath(QFileInfo(ruta).absolutePath());
-    QFile f(ruta);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << ruta.toStdString();
-    f.write(datos);
-}
-
-QByteArray Leer(const QString& ruta)
-{
-    QFile f(ruta);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 QString CarpetaNueva(const QString& nombre)
 {
     const QString c = CarpetaPruebas() + QLatin1Char('/') + nombre;
@@ -95,12 +82,12 @@ TEST(CarpetaTemporal, ProductoYVersionMayor)
 TEST(BuscarArchivos, ExtensionesRecursionYExcluidas)
 {
     const QString c = CarpetaNueva(QStringLiteral("buscar"));
-    Escribir(c + "/a.MP3", "x");
-    Escribir(c + "/b.wav", "x");
-    Escribir(c + "/c.txt", "x");
-    Escribir(c + "/.oculto.mp3", "x");
-    Escribir(c + "/sub/d.mp3", "x");
-    Escribir(c + "/Fuera/e.mp3", "x");
+    EscribirArchivo(c + "/a.MP3", "x");
+    EscribirArchivo(c + "/b.wav", "x");
+    EscribirArchivo(c + "/c.txt", "x");
+    EscribirArchivo(c + "/.oculto.mp3", "x");
+    EscribirArchivo(c + "/sub/d.mp3", "x");
+    EscribirArchivo(c + "/Fuera/e.mp3", "x");
     QFile::link(c, c + "/sub/ciclo"); // a link back up is reported, never followed
 
     struct Caso
@@ -138,12 +125,12 @@ TEST(BuscarArchivos, ExtensionesRecursionYExcluidas)
 TEST(BorrarDirectorio, BorraTodoInclusoSoloLectura)
 {
     const QString c = CarpetaNueva(QStringLiteral("borrar"));
-    Escribir(c + "/x/solo_lectura.txt", "x");
-    Escribir(c + "/x/y/.oculto", "x");
+    EscribirArchivo(c + "/x/solo_lectura.txt", "x");
+    EscribirArchivo(c + "/x/y/.oculto", "x");
     QFile::setPermissions(c + "/x/solo_lectura.txt", QFileDevice::ReadOwner);
     QFile::setPermissions(c + "/x/y", QFileDevice::ReadOwner | QFileDevice::ExeOwner);
     const QString fuera = CarpetaNueva(QStringLiteral("no_tocar"));
-    Escribir(fuera + "/queda.txt", "x");
+    EscribirArchivo(fuera + "/queda.txt", "x");
     QFile::link(fuera, c + "/x/enlace");
 
     BorrarDirectorio(c + "/x/");
@@ -205,10 +192,10 @@ TEST(Archivo7z, EscribirListarYExtraer)
 {
     const QString c = CarpetaNueva(QStringLiteral("siete"));
     const QByteArray grande(300000, 'z');
-    Escribir(c + "/origen/XHGO.sql", "CREATE TABLE t (a int);\n" + grande);
-    Escribir(c + "/origen/otra/Canción ñ.mp3", "ID3 datos");
+    EscribirArchivo(c + "/origen/XHGO.sql", "CREATE TABLE t (a int);\n" + grande);
+    EscribirArchivo(c + "/origen/otra/Canción ñ.mp3", "ID3 datos");
     const QString archivo = c + "/respaldo.qb7";
-    Escribir(archivo, "archivo anterior");
+    EscribirArchivo(archivo, "archivo anterior");
 
     qint64 ultimo = -1, total = -1;
     Comprimir7Zip(archivo, {c + "/origen/XHGO.sql", c + "/origen/otra/Canción ñ.mp3"},
@@ -228,8 +215,8 @@ TEST(Archivo7z, EscribirListarYExtraer)
     QStringList extraidos;
     ASSERT_TRUE(Extraer7Zip(archivo, c + "/destino", false, extraidos));
     EXPECT_EQ(extraidos, nombres);
-    EXPECT_EQ(Leer(c + "/destino/XHGO.sql"), Leer(c + "/origen/XHGO.sql"));
-    EXPECT_EQ(Leer(c + "/destino/Canción ñ.mp3"), QByteArray("ID3 datos"));
+    EXPECT_EQ(LeerArchivo(c + "/destino/XHGO.sql"), LeerArchivo(c + "/origen/XHGO.sql"));
+    EXPECT_EQ(LeerArchivo(c + "/destino/Canción ñ.mp3"), QByteArray("ID3 datos"));
 }
 
 TEST(Archivo7z, ProgramasSiguenEjecutables)
@@ -254,8 +241,8 @@ TEST(Archivo7z, ProgramasSiguenEjecutables)
 TEST(Archivo7z, ComprimirRechazaNombresRepetidosYCancela)
 {
     const QString c = CarpetaNueva(QStringLiteral("siete_mal"));
-    Escribir(c + "/a/x.txt", "1");
-    Escribir(c + "/b/X.TXT", "2");
+    EscribirArchivo(c + "/a/x.txt", "1");
+    EscribirArchivo(c + "/b/X.TXT", "2");
     EXPECT_THROW(Comprimir7Zip(c + "/r.7z", {c + "/a/x.txt", c + "/b/X.TXT"}), EInOutError);
     EXPECT_THROW(Comprimir7Zip(c + "/r.7z", {c + "/no_existe"}), EInOutError);
     EXPECT_THROW(Comprimir7Zip(c + "/r.7z", {c + "/a/x.txt"}, TNivelCompresion::Normal,
@@ -306,7 +293,7 @@ TEST(Archivo7z, EntradasQueSalenDeLaCarpetaSeRechazan)
 TEST(Archivo7z, ArchivoQueNoEs7z)
 {
     const QString c = CarpetaNueva(QStringLiteral("siete_basura"));
-    Escribir(c + "/basura.7z", QByteArray(1000, '\x01'));
+    EscribirArchivo(c + "/basura.7z", QByteArray(1000, '\x01'));
     QStringList nombres;
     EXPECT_THROW(ListarArchivos7Zip(c + "/basura.7z", c, nombres), EInOutError);
     TCapturaBitacora bitacora;
