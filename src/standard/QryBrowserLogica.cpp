@@ -77,6 +77,13 @@ QString TextoConfirmacionSentencia(const QString& servidor, const QString& bd)
         .arg(servidor, bd);
 }
 
+QString TextoConfirmacionBorrado(const QString& servidor, const QString& bd)
+{
+    return QStringLiteral("Se borrará el registro actual de su tabla en el servidor \"%1\", base "
+                          "de datos \"%2\".\r\n\r\n¿Desea borrarlo?")
+        .arg(servidor, bd);
+}
+
 QString TextoServidor(const QString& servidor)
 {
     return QStringLiteral("Servidor: ") + servidor;
@@ -222,4 +229,20 @@ TResultadoConsola TConsolaSQL::Ejecutar(const QString& sql)
     r.TextoRegistros = TextoRegistrosAfectados(r.Registros);
     MostrarInformacion(MensajeQueryEjecutado(r.Registros));
     return r;
+}
+
+bool TConsolaSQL::BorrarRegistro()
+{
+    if (!m_qry->Active() || m_qry->IsEmpty())
+        return false;
+    if (Dialogos().Mensaje(TextoConfirmacionBorrado(Servidor(), BD()), TTipoMensaje::Advertencia,
+                           mbYesNo) != mrYes)
+        return false;
+    try {
+        m_qry->Delete();
+    } catch (const Exception& e) {
+        MostrarError(MensajeErrorEjecucion(e.Message()));
+        return false;
+    }
+    return true;
 }

@@ -31,6 +31,8 @@ QString MensajeQueryEjecutado(qint64 registros);     // "Query ejecutado, se afe
 QString MensajeErrorEjecucion(const QString& error); // "Error en la ejecucion del Query:..."
 // The question asked before a statement that may change rows, naming where it runs.
 QString TextoConfirmacionSentencia(const QString& servidor, const QString& bd);
+// The question asked before the result's current row is deleted from its table.
+QString TextoConfirmacionBorrado(const QString& servidor, const QString& bd);
 // "Servidor: host" and "BD: base" as the window shows them; the window's caption names both.
 QString TextoServidor(const QString& servidor);
 QString TextoBD(const QString& bd);
@@ -78,6 +80,9 @@ public:
     // about (TextoConfirmacionSentencia), run, and its count announced (MensajeQueryEjecutado).
     // Failures are shown (MensajeErrorEjecucion) and returned, never raised.
     TResultadoConsola Ejecutar(const QString& sql);
+    // Deletes the result's current row from its table after asking (TextoConfirmacionBorrado);
+    // false when there is none, the user said no or it failed (the failure is shown).
+    bool BorrarRegistro();
 
     TTSMZQuery* Query() const { return m_qry.get(); }
 

@@ -55,6 +55,9 @@ TEST(TextosConsola, CuentasMensajesYConfirmacion)
          QString::fromUtf8("La sentencia puede modificar registros.\r\n\r\nSe ejecutará en el "
                            "servidor \"radio1\", base de datos \"zel_xew\".\r\n\r\n¿Desea "
                            "ejecutarla?")},
+        {TextoConfirmacionBorrado("radio1", "zel_xew"),
+         QString::fromUtf8("Se borrará el registro actual de su tabla en el servidor \"radio1\", "
+                           "base de datos \"zel_xew\".\r\n\r\n¿Desea borrarlo?")},
         {TextoServidor("radio1"), "Servidor: radio1"},
         {TextoBD("zel_xew"), "BD: zel_xew"},
         {CaptionConsola("radio1", "zel_xew"), "Query Browser - radio1 / zel_xew"},
@@ -201,4 +204,24 @@ TEST_F(ConsolaSQLTest, ConeccionesOfrecidasSinRepetirYSoloConectadas)
     EXPECT_EQ(lista[0].Coneccion, Coneccion());
     EXPECT_EQ(lista[1].Nombre, QStringLiteral("conOtra"));
     EXPECT_EQ(lista[1].Coneccion, otra.get());
+}
+
+TEST_F(ConsolaSQLTest, BorrarRegistroPreguntaYBorraEnLaElegida)
+{
+    TDialogosGuion dialogos;
+    TConsolaSQL consola;
+    consola.SetConeccion(otra.get());
+    EXPECT_FALSE(consola.BorrarRegistro()); // no result: nothing asked
+    consola.Ejecutar(QStringLiteral("SELECT * FROM musica ORDER BY ID"));
+    consola.Query()->Locate(QStringLiteral("ID"), 2);
+    dialogos.respuestas = {mrNo, mrYes};
+    EXPECT_FALSE(consola.BorrarRegistro());
+    EXPECT_TRUE(consola.BorrarRegistro());
+    ASSERT_EQ(dialogos.mensajes.size(), 2u);
+    EXPECT_EQ(dialogos.mensajes[1].texto, TextoConfirmacionBorrado(ServidorPrueba().host, otraBD));
+    EXPECT_EQ(
+        Valor(QStringLiteral("SELECT GROUP_CONCAT(ID ORDER BY ID) FROM %1.musica").arg(otraBD))
+            .toString(),
+        QStringLiteral("1,3,4,5"));
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM musica").toInt(), 4);
 }

@@ -26,6 +26,7 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QSplitter>
+#include <QToolButton>
 #include <QToolTip>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -34,6 +35,8 @@
 
 namespace {
 const QString kFiltroSQL = QStringLiteral("Archivos SQL (*.SQL *.sql)");
+
+enum TPaso { pPrimero, pAnterior, pSiguiente, pUltimo };
 } // namespace
 
 TFrmQryBrowser::TFrmQryBrowser(QWidget* parent, QObject* inspeccionada)
@@ -84,6 +87,36 @@ TFrmQryBrowser::TFrmQryBrowser(QWidget* parent, QObject* inspeccionada)
     m_chkReadOnly->setObjectName(QStringLiteral("chkReadOnly"));
     m_chkReadOnly->setChecked(true);
 
+    m_navegador = new QWidget(pnl);
+    m_navegador->setObjectName(QStringLiteral("dbnNavegador"));
+    auto* capaNavegador = new QHBoxLayout(m_navegador);
+    capaNavegador->setContentsMargins(0, 0, 0, 0);
+    capaNavegador->setSpacing(2);
+    auto botonNavegador = [&](const char* nombre, QStyle::StandardPixmap icono, const QString& hint,
+                              auto accion) {
+        auto* b = new QToolButton(m_navegador);
+        b->setObjectName(QLatin1String(nombre));
+        b->setIcon(style()->standardIcon(icono));
+        b->setToolTip(hint);
+        capaNavegador->addWidget(b);
+        connect(b, &QToolButton::clicked, this, accion);
+    };
+    botonNavegador("btnPrimero", QStyle::SP_MediaSkipBackward, QStringLiteral("Primero"),
+                   [this] { Navegar(pPrimero); });
+    botonNavegador("btnAnterior", QStyle::SP_MediaSeekBackward, QStringLiteral("Anterior"),
+                   [this] { Navegar(pAnterior); });
+    botonNavegador("btnSiguiente", QStyle::SP_MediaSeekForward, QStringLiteral("Siguiente"),
+                   [this] { Navegar(pSiguiente); });
+    botonNavegador("btnUltimo", QStyle::SP_MediaSkipForward, QStringLiteral("Último"),
+                   [this] { Navegar(pUltimo); });
+    botonNavegador("btnBorrar", QStyle::SP_TrashIcon, QStringLiteral("Borrar registro"), [this] {
+        if (m_consola.BorrarRegistro())
+            m_lblRegistrosAfectados->setText(
+                TextoRegistrosEncontrados(m_consola.Query()->RecordCount()));
+    });
+    botonNavegador("btnRefrescar", QStyle::SP_BrowserReload, QStringLiteral("Refrescar"),
+                   [this] { Refrescar(); });
+
     auto* arriba = new QHBoxLayout;
     arriba->addWidget(lblConeccion);
     arriba->addWidget(m_cboConnection);
@@ -102,6 +135,8 @@ TFrmQryBrowser::TFrmQryBrowser(QWidget* parent, QObject* inspeccionada)
     capaResultado->addLayout(filaBoton);
     capaResultado->addWidget(m_grid, 1);
     auto* abajo = new QHBoxLayout;
+    abajo->addWidget(m_navegador);
+    abajo->addSpacing(8);
     abajo->addWidget(m_lblRegistrosAfectados);
     abajo->addStretch();
     abajo->addWidget(m_chkReadOnly);
@@ -220,6 +255,44 @@ void TFrmQryBrowser::SetSoloLectura(bool soloLectura)
         m_grid->ModeloDataset()->SetSoloLectura(soloLectura);
     m_grid->Vista()->setSelectionBehavior(soloLectura ? QAbstractItemView::SelectRows
                                                       : QAbstractItemView::SelectItems);
+    m_navegador->setVisible(!soloLectura);
+}
+
+void TFrmQryBrowser::Navegar(int paso)
+{
+    TTSMZQuery* q = m_consola.Query();
+    if (!q->Active())
+        return;
+    switch (paso) {
+    case pPrimero:
+        q->First();
+        break;
+    case pAnterior:
+        q->Prior();
+        break;
+    case pSiguiente:
+        q->Next();
+        break;
+    default:
+        q->Last();
+        break;
+    }
+    m_grid->SeleccionarFilaDelCursor();
+}
+
+void TFrmQryBrowser::Refrescar()
+{
+    TTSMZQuery* q = m_consola.Query();
+    if (!q->Active())
+        return;
+    try {
+        TGuardaCursorEspera cursor;
+        q->Refresh();
+    } catch (const Exception& e) {
+        MostrarError(e.Message());
+    }
+    m_lblRegistrosAfectados->setText(q->Active() ? TextoRegistrosEncontrados(q->RecordCount())
+                                                 : QString());
 }
 
 QString TFrmQryBrowser::TipoDeColumna(int columna) const

@@ -46,6 +46,10 @@ private:
     void Guardar();
     void CopiarSQL();
     void MostrarTipoDeColumna(int columna);
+    // The navigator: moves the result's cursor (and the grid's row), deletes the current row
+    // (after asking), reads the result again.
+    void Navegar(int paso);
+    void Refrescar();
 
     TConsolaSQL m_consola;
     QList<TConeccionConsola> m_conecciones;
@@ -57,5 +61,6 @@ private:
     TGrid* m_grid = nullptr;
     QLabel* m_lblRegistrosAfectados = nullptr;
     QCheckBox* m_chkReadOnly = nullptr;
+    QWidget* m_navegador = nullptr;
     QMenu* m_menuSQL = nullptr;
 };

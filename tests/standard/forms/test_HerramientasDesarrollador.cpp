@@ -14,8 +14,11 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -253,15 +256,48 @@ TEST_F(HerramientasDesarrolladorTest, ConsolaMuestraYUsaLaConeccionElegida)
     EXPECT_TRUE(Guion().mensajes[1].texto.contains(QStringLiteral("Nada")));
 }
 
-TEST_F(HerramientasDesarrolladorTest, ConsolaSoloLecturaPorOmision)
+TEST_F(HerramientasDesarrolladorTest, ConsolaSoloLecturaNavegadorYArchivos)
 {
     TFrmQryBrowser consola(nullptr, forma.get());
+    Mostrar(&consola);
     auto* chk = Control<QCheckBox>(&consola, "chkReadOnly");
+    auto* navegador = Control(&consola, "dbnNavegador");
     EXPECT_TRUE(chk->isChecked());
     EXPECT_TRUE(consola.Grid()->SoloLectura());
+    EXPECT_FALSE(navegador->isVisible());
     chk->setChecked(false);
     EXPECT_FALSE(consola.Grid()->SoloLectura());
+    EXPECT_TRUE(navegador->isVisible());
     EXPECT_EQ(consola.Grid()->Vista()->selectionBehavior(), QAbstractItemView::SelectItems);
+
+    // The navigator moves the grid's row; deleting asks, naming the server and database.
+    consola.AsignarSQL(QStringLiteral("SELECT * FROM musica ORDER BY ID"));
+    consola.Ejecutar();
+    Clic(&consola, QStringLiteral("btnUltimo"));
+    EXPECT_EQ(consola.Grid()->FilaFuenteActual(), 3);
+    Clic(&consola, QStringLiteral("btnAnterior"));
+    EXPECT_EQ(consola.Consola().Query()->FieldByName("ID").AsInteger(), 3);
+    Guion().respuestas = {mrYes};
+    Clic(&consola, QStringLiteral("btnBorrar"));
+    ASSERT_EQ(Guion().mensajes.size(), 1u);
+    EXPECT_EQ(Guion().mensajes[0].texto,
+              TextoConfirmacionBorrado(ServidorPrueba().host, NombreBD()));
+    EXPECT_EQ(Valor("SELECT GROUP_CONCAT(ID ORDER BY ID) FROM musica").toString(),
+              QStringLiteral("1,2,4"));
+    EXPECT_EQ(Control<QLabel>(&consola, "lblRegistrosAfectados")->text(),
+              QStringLiteral("3 registros encontrados."));
+
+    // "Guardar" and "Cargar" through the file choices.
+    const QString archivo = QDir(CarpetaPruebas()).filePath(QStringLiteral("consulta"));
+    Guion().archivos = {archivo};
+    consola.MenuSQL()->actions()[1]->trigger();
+    EXPECT_TRUE(QFile::exists(archivo + QStringLiteral(".sql")));
+    consola.AsignarSQL({});
+    Guion().archivos = {archivo + QStringLiteral(".sql")};
+    consola.MenuSQL()->actions()[0]->trigger();
+    EXPECT_EQ(Control<QPlainTextEdit>(&consola, "memQry")->toPlainText(),
+              QStringLiteral("SELECT * FROM musica ORDER BY ID"));
+    QFile::remove(archivo + QStringLiteral(".sql"));
 }
 
 TEST_F(HerramientasDesarrolladorTest, VisorDeDatasetsDeLaVentana)
