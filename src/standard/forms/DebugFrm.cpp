@@ -57,6 +57,11 @@ TFrmDebug::TFrmDebug(QWidget* parent)
 
 TFrmDebug::~TFrmDebug() = default;
 
+void TFrmDebug::reject()
+{
+    done(mrCancel);
+}
+
 void TFrmDebug::AsignarForma(QObject* forma)
 {
     m_forma = forma;

@@ -35,6 +35,10 @@ public:
     // Asks for a new developer code twice (empty removes it) and stores its digest.
     void CambiarCodigoDesarrollador();
 
+public slots:
+    // Esc and the close box: the modal result Cancel.
+    void reject() override;
+
 private:
     QPointer<QObject> m_forma;
     QPushButton* m_btnToogleDebug = nullptr;

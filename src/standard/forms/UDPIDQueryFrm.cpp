@@ -108,7 +108,10 @@ TFrmUDPIDQuery::TFrmUDPIDQuery(QWidget* owner)
     ActualizarCaption();
 }
 
-TFrmUDPIDQuery::~TFrmUDPIDQuery() = default;
+TFrmUDPIDQuery::~TFrmUDPIDQuery()
+{
+    m_grid->SetDataset(nullptr);
+}
 
 void TFrmUDPIDQuery::AsignarProgramas(const QString& programas)
 {

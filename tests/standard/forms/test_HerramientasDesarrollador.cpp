@@ -154,6 +154,8 @@ TEST_F(HerramientasDesarrolladorTest, MenuConSusBotonesYAdvertenciaFueraDeModoDe
         Clic(menu, QStringLiteral("btnCancelar"));
     });
     EXPECT_EQ(r2, int(mrCancel));
+    const int r3 = AbrirMenu([](TFrmDebug* menu) { QTest::keyClick(menu, Qt::Key_Escape); });
+    EXPECT_EQ(r3, int(mrCancel));
     EXPECT_TRUE(Guion().mensajes.empty());
 }
 
