@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeView>
@@ -349,6 +350,44 @@ TEST_F(HerramientasDesarrolladorTest, VisorDeDatasetsDeLaVentana)
     EXPECT_FALSE(forma->lista->Filtered());
     EXPECT_FALSE(bool(forma->lista->Filter()));
     EXPECT_EQ(forma->lista->RecordCount(), 4);
+}
+
+TEST_F(HerramientasDesarrolladorTest, ElMenuAbreLaConsolaYElVisorDeLaVentana)
+{
+    SetDebugMode(true);
+    // The console, modal, offering the window's own connection after ConeccionGlobal.
+    QStringList ofrecidas;
+    AbrirMenu([&](TFrmDebug* menu) {
+        ConModal(
+            [&] {
+                Clic(menu, QStringLiteral("btnQueryBrowser"));
+                return 0;
+            },
+            [&](QWidget* consola) {
+                auto* cbo = Control<QComboBox>(consola, "cboConnection");
+                for (int i = 0; i < cbo->count(); ++i)
+                    ofrecidas << cbo->itemText(i);
+                consola->close();
+            });
+        Clic(menu, QStringLiteral("btnCancelar"));
+    });
+    ASSERT_EQ(ofrecidas.size(), 2);
+    EXPECT_EQ(ofrecidas[1], QStringLiteral("conOtra"));
+
+    // The viewer, free-standing, freed when closed.
+    QPointer<TFrmViewDataset> visor;
+    AbrirMenu([&](TFrmDebug* menu) {
+        Clic(menu, QStringLiteral("btnViewDataset"));
+        Clic(menu, QStringLiteral("btnCancelar"));
+    });
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* v = qobject_cast<TFrmViewDataset*>(w); v && v->isVisible())
+            visor = v;
+    ASSERT_TRUE(visor);
+    EXPECT_FALSE(visor->isModal());
+    EXPECT_EQ(visor->Datasets().size(), 2);
+    visor->close();
+    EXPECT_TRUE(EsperarHasta([&] { return visor.isNull(); }));
 }
 
 #include "test_HerramientasDesarrollador.moc"
