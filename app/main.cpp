@@ -1,3 +1,4 @@
+#include "DebugFrm.h"
 #include "TDialogosVentanas.h"
 #include "TsmProgressFrm.h"
 #include "UDPIDAnswer.h"
@@ -29,6 +30,7 @@ int main(int argc, char** argv)
     InstalarCursorEsperaVentanas();
     InstalarDialogosVentanas();
     InstalarVentanaProgress();
+    InstalarMenuDesarrollador();
     IniciarUDPIDAnswer();
 
     QMainWindow ventana;
