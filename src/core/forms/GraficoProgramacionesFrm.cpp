@@ -10,6 +10,7 @@
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLegend>
@@ -17,6 +18,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
+#include <QValueAxis>
 
 namespace {
 // Distinct colours of the bars, in turn.
@@ -46,8 +48,9 @@ TfrmGraficoProgramaciones::TfrmGraficoProgramaciones(QWidget* owner, const QDate
     resize(900, 640);
 
     auto* grafica = new QChart();
+    // The chart's own legend squeezes long names into one line; ours lists them in rows.
     grafica->legend()->setAlignment(Qt::AlignBottom);
-    grafica->legend()->setShowToolTips(true);
+    grafica->legend()->setVisible(false);
     QFont titulo = grafica->titleFont();
     titulo.setBold(true);
     titulo.setPointSize(titulo.pointSize() + 2);
@@ -57,7 +60,11 @@ TfrmGraficoProgramaciones::TfrmGraficoProgramaciones(QWidget* owner, const QDate
     m_vista->setRenderHint(QPainter::Antialiasing);
     auto* capa = new QVBoxLayout(pnlMain());
     capa->setContentsMargins(6, 6, 6, 6);
-    capa->addWidget(m_vista);
+    capa->addWidget(m_vista, 1);
+    m_leyenda = new QWidget(pnlMain());
+    m_leyenda->setObjectName(QStringLiteral("pnlLeyenda"));
+    new QGridLayout(m_leyenda);
+    capa->addWidget(m_leyenda);
 
     m_qry = new TTSMZQuery(nullptr, this);
     m_qry->setObjectName(QStringLiteral("qryGrafica"));
@@ -156,25 +163,58 @@ void TfrmGraficoProgramaciones::Graficar()
     // One set per song: each bar its own colour and its own legend entry.
     auto* serie = new QBarSeries();
     serie->setObjectName(QStringLiteral("serTocadas"));
+    QList<std::pair<QColor, QString>> leyenda;
     int i = 0;
     while (!m_qry->Eof()) {
-        auto* barra = new QBarSet(m_qry->FieldByName(QStringLiteral("Cancion")).AsString());
+        const QString cancion = m_qry->FieldByName(QStringLiteral("Cancion")).AsString();
+        auto* barra = new QBarSet(cancion);
         barra->append(m_qry->FieldByName(QStringLiteral("Tocadas")).AsFloat());
         barra->setColor(ColorDeBarra(i++));
         barra->setBorderColor(barra->color().darker(130));
+        barra->setLabelColor(Qt::black);
         serie->append(barra);
+        leyenda.append({barra->color(), cancion});
         m_qry->Next();
     }
     serie->setLabelsVisible(true);
-    serie->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
+    serie->setLabelsPosition(QAbstractBarSeries::LabelsInsideEnd);
     grafica->addSeries(serie);
     grafica->createDefaultAxes();
     // No bottom axis: the songs are named in the legend.
     for (QAbstractAxis* eje : grafica->axes(Qt::Horizontal))
         eje->setVisible(false);
-    // The legend takes up to 20 rows of songs below the bars.
-    const int filas = std::min(i, kFilasDeLeyenda);
-    const QFontMetrics medidas(grafica->legend()->font());
-    grafica->legend()->setMaximumHeight((medidas.height() + 6) * filas + 12);
-    grafica->legend()->setVisible(i > 0);
+    for (QAbstractAxis* eje : grafica->axes(Qt::Vertical))
+        if (auto* valores = qobject_cast<QValueAxis*>(eje)) {
+            valores->setLabelFormat(QStringLiteral("%d"));
+            valores->setMin(0);
+            valores->applyNiceNumbers();
+        }
+    LlenarLeyenda(leyenda);
+}
+
+void TfrmGraficoProgramaciones::LlenarLeyenda(const QList<std::pair<QColor, QString>>& filas)
+{
+    auto* capa = static_cast<QGridLayout*>(m_leyenda->layout());
+    while (QLayoutItem* item = capa->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    capa->setContentsMargins(12, 0, 12, 4);
+    capa->setHorizontalSpacing(6);
+    capa->setVerticalSpacing(2);
+    for (int i = 0; i < filas.size(); ++i) {
+        const int fila = i % kFilasDeLeyenda, columna = (i / kFilasDeLeyenda) * 2;
+        auto* muestra = new QLabel(m_leyenda);
+        muestra->setFixedSize(12, 12);
+        muestra->setAutoFillBackground(true);
+        QPalette p = muestra->palette();
+        p.setColor(QPalette::Window, filas[i].first);
+        muestra->setPalette(p);
+        auto* nombre = new QLabel(filas[i].second, m_leyenda);
+        nombre->setObjectName(QStringLiteral("lblLeyenda%1").arg(i + 1));
+        capa->addWidget(muestra, fila, columna);
+        capa->addWidget(nombre, fila, columna + 1);
+    }
+    capa->setColumnStretch(capa->columnCount(), 1);
+    m_leyenda->setVisible(!filas.isEmpty());
 }

@@ -2,7 +2,12 @@
 
 #include "BtnPanelFrm.h"
 
+#include <QColor>
 #include <QDate>
+#include <QList>
+#include <QString>
+
+#include <utility>
 
 class QChart;
 class QChartView;
@@ -27,6 +32,8 @@ public:
     TPeriodoGrafica Periodo() const;
 
     QChartView* DBChart() const { return m_vista; }
+    // The legend below the bars: one row per song (colour and name), up to 20 rows a column.
+    QWidget* pnlLeyenda() const { return m_leyenda; }
     QChart* Grafica() const;
     TTSMZQuery* qryGrafica() const { return m_qry; }
     QSpinBox* seCantidadMostrar() const { return m_seCantidad; }
@@ -39,8 +46,11 @@ protected:
     void FormCreate() override;
 
 private:
+    void LlenarLeyenda(const QList<std::pair<QColor, QString>>& filas);
+
     QDate m_hoy;
     QChartView* m_vista;
+    QWidget* m_leyenda;
     TTSMZQuery* m_qry;
     QSpinBox* m_seCantidad;
     QRadioButton *m_rbSemanal, *m_rbQuincenal, *m_rbMensual, *m_rbAnual;

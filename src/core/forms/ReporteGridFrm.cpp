@@ -95,7 +95,9 @@ public:
         const QColor fondo = ColorQt(TColor(color.toLongLong()));
         p->fillRect(o.rect, fondo);
         o.backgroundBrush = Qt::NoBrush;
-        const QColor texto = fondo.lightness() < 128 ? Qt::white : Qt::black;
+        // Automatic text colour: white on dark colours (by perceived brightness), else black.
+        const int brillo = (299 * fondo.red() + 587 * fondo.green() + 114 * fondo.blue()) / 1000;
+        const QColor texto = brillo < 150 ? Qt::white : Qt::black;
         o.palette.setColor(QPalette::Text, texto);
         o.palette.setColor(QPalette::HighlightedText, texto);
         o.palette.setColor(QPalette::Highlight, fondo.darker(115));
@@ -299,6 +301,7 @@ void TFrmReporteGrid::AplicarReporte(const TReporte& r)
             CambiarColumna(m_grid, s.Campo, [](TColumnaGrid& c) { c.Tipo = TTipoColumna::Hora; });
         AgregarSumario(s.Campo, s.Formato, s.Tipo);
     }
+    m_grid->SetMostrarPie(!r.SinPie);
     m_grid->AjustarColumnas();
     AsignarLlaveDeVista(r.LlaveDeVista);
 }

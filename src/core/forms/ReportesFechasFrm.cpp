@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QTimeEdit>
 
@@ -103,11 +104,13 @@ TfrmReportesFechas::TfrmReportesFechas(QWidget* owner, const QDate& hoy)
                               QStringLiteral("Miercoles"), QStringLiteral("Jueves"),
                               QStringLiteral("Viernes"),   QStringLiteral("Sabado"),
                               QStringLiteral("Domingo")};
+    auto* capaDias = new QHBoxLayout(m_gbDias);
+    capaDias->setContentsMargins(10, 4, 10, 4);
     for (int d = 0; d < 7; ++d) {
         m_dias[d] = new QCheckBox(dias[d], m_gbDias);
         m_dias[d]->setObjectName(QStringLiteral("chk") + dias[d]);
         m_dias[d]->setChecked(true);
-        m_dias[d]->setGeometry(10 + d * 76, 22, 74, 20);
+        capaDias->addWidget(m_dias[d]);
     }
 
     m_gbUsuarios = Grupo(area, QStringLiteral("gbUsuarios"), QStringLiteral("Usuario(s):"));

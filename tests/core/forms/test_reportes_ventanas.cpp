@@ -30,6 +30,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -43,6 +44,12 @@
 #include <gtest/gtest.h>
 
 #include <map>
+
+// With ZEL_CAPTURA_DIR set, the test Muestra writes pictures of a grouped report with its sums,
+// of the chart and of the date dialog there:
+//   cd build/test/tests/core/forms && xvfb-run -a -s "-screen 0 1280x1024x24"
+//       env QT_QPA_PLATFORM=xcb ZEL_CAPTURA_DIR=/tmp/capturas ./test_core_forms
+//       --gtest_filter='*Muestra*'   (one command line, with the test server's ZEL_TEST_DB_*)
 
 namespace {
 
@@ -236,6 +243,7 @@ TEST_F(ReportesVentanasTest, ListadoDeFormulasAgrupadoConSumaDeTiempo)
     EXPECT_EQ(TextoSumaDeTiempo(30 * 3600), "30:00:00");
     // The groups are open.
     EXPECT_TRUE(g->Vista()->isExpanded(g->Modelo()->index(0, 0)));
+    EXPECT_FALSE(g->MostrarPie());
 
     // The category cell takes its row's colour (a non-NULL colour only).
     const int cat = g->ColumnaDeCampo("Categoría");
@@ -400,6 +408,11 @@ TEST_F(ReportesVentanasTest, ExportaLoQueMuestraConSumasDeGrupo)
     EXPECT_EQ(qRound(celda("C4").toDouble() * 86400), 12 * 3600);
     EXPECT_EQ(celda("A6"), "Nombre: F2 (1)");
     EXPECT_EQ(qRound(celda("C6").toDouble() * 86400), 210);
+    // The listing has no footer: nothing after the last formula's row.
+    int ultima = 0;
+    for (const auto& [ref, texto] : celdas)
+        ultima = std::max(ultima, QString(ref).remove(QRegularExpression("[A-Z]")).toInt());
+    EXPECT_EQ(ultima, 7);
 }
 
 TEST_F(ReportesVentanasTest, ImprimeUnPDFConTituloYPie)
@@ -562,7 +575,9 @@ TEST_F(ReportesVentanasTest, GraficaDeLasMasProgramadas)
     EXPECT_TRUE(grafico->rbTocadasSemanal()->isChecked());
     EXPECT_EQ(grafico->Grafica()->title(), "Las 10 canciones más programadas");
     EXPECT_TRUE(grafico->Grafica()->titleFont().bold());
-    EXPECT_EQ(grafico->Grafica()->legend()->alignment(), Qt::AlignBottom);
+    // The legend below the bars names each song.
+    EXPECT_EQ(Control<QLabel>(grafico, "lblLeyenda1")->text(), "Luna - Uno");
+    EXPECT_GE(grafico->pnlLeyenda()->y(), grafico->DBChart()->geometry().bottom());
 
     auto barras = [&] {
         QStringList r;
@@ -587,4 +602,64 @@ TEST_F(ReportesVentanasTest, GraficaDeLasMasProgramadas)
     EXPECT_EQ(grafico->Grafica()->title(), "Las 6 canciones más programadas");
     Clic(grafico, "btnCerrar");
     EXPECT_FALSE(grafico->isVisible());
+}
+
+// A fuller sample: formulas of several categories with their colours, a month of programs.
+TEST_F(ReportesVentanasTest, Muestra)
+{
+    const char* nombres[] = {"Baladas", "Éxitos", "Oro 80", "Tropical", "Estrenos"};
+    const int colores[] = {0x00A5FF, 0x3C14DC, 0x8B3D48, 0x32CD9A, 0xE16941};
+    QList<int> categorias;
+    for (int i = 0; i < 5; ++i) {
+        categorias << Categoria(QString::fromUtf8(nombres[i]));
+        Sql(QStringLiteral("UPDATE Categorias SET ColorCategoria = %1 WHERE ID = %2")
+                .arg(colores[i])
+                .arg(categorias.last()));
+    }
+    Sql("INSERT INTO Formulas (ID, nombre) VALUES (3, 'Mañanas'), (4, 'Tardes')");
+    for (int f = 3; f <= 4; ++f)
+        for (int e = 0; e < 9; ++e)
+            Sql(QStringLiteral("INSERT INTO Eventos_Formula (id_formula, pos, evento, Duracion, "
+                               "id_categoria) VALUES (%1, %2, '%3', SEC_TO_TIME(%4), %5)")
+                    .arg(f)
+                    .arg(e + 1)
+                    .arg(QString::fromUtf8(nombres[(e + f) % 5]))
+                    .arg(180 + 17 * e + 31 * f)
+                    .arg(categorias[(e + f) % 5]));
+    const QDate hoy = QDate::currentDate();
+    const char* cantantes[] = {"Ana Belén", "Los Ríos", "Carla Mora", "Dúo Sur",
+                               "Elena Paz", "Fito",     "Grupo Alba", "Hugo Sáenz"};
+    for (int i = 0; i < 8; ++i) {
+        const int c = Cancion(QStringLiteral("Canción %1").arg(i + 1), {categorias[i % 5]});
+        Sql(QStringLiteral("UPDATE audio SET InterpreteAMostrar = '%1' WHERE ID = %2")
+                .arg(QString::fromUtf8(cantantes[i]))
+                .arg(c));
+        Programadas(c, hoy.addDays(-2), 14 - i);
+    }
+
+    TFrmReporteGridZEL* visor = CrearReporteFormulas(anfitrion.get());
+    visor->dbtvReporte()->AjustarColumnas();
+    EXPECT_EQ(visor->dbtvReporte()->Modelo()->rowCount(), 4);
+    const QString carpeta = qEnvironmentVariable("ZEL_CAPTURA_DIR");
+    auto capturar = [&](QWidget* w, const char* archivo) {
+        if (carpeta.isEmpty())
+            return;
+        QDir().mkpath(carpeta);
+        QApplication::processEvents(); // pending layouts before the picture
+        EXPECT_TRUE(w->grab().save(QDir(carpeta).filePath(QLatin1String(archivo))));
+    };
+    capturar(anfitrion.get(), "reporte_formulas.png");
+
+    auto* grafico = TFrmBase::MostrarIncrustada<TfrmGraficoProgramaciones>(anfitrion.get());
+    const auto series = grafico->Grafica()->series();
+    ASSERT_EQ(series.size(), 1);
+    EXPECT_EQ(static_cast<QBarSeries*>(series[0])->count(), 8);
+    EXPECT_EQ(Control<QLabel>(grafico, "lblLeyenda8")->text(), "Hugo Sáenz - Canción 8");
+    capturar(anfitrion.get(), "grafica.png");
+
+    auto fechas = std::unique_ptr<TfrmReportesFechas>(TFrmBase::Crear<TfrmReportesFechas>(nullptr));
+    fechas->AsignarOpciones(orFechaInicio | orFechaTermino | orHoraInicio | orHoraFin | orDias |
+                            orRoles);
+    fechas->show();
+    capturar(fechas.get(), "dialogo_fechas.png");
 }

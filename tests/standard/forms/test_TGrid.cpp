@@ -716,3 +716,19 @@ TEST(Grid, GrupoConElTextoDeOtroCampo)
     EXPECT_EQ(titulos, (QStringList{"Ranking: alfa (1)", "Ranking: Gama (1)", "Ranking: Beta (1)",
                                     "Ranking: Delta (1)", "Ranking: Álamo (1)"}));
 }
+
+// A grid without its footer: group rows keep their sums, export and print get no footer.
+TEST(Grid, SinPie)
+{
+    auto ds = Canciones();
+    TGrid g;
+    g.SetDataset(ds.get());
+    g.SetColumnas(Diseno());
+    g.AgruparColumna(QStringLiteral("Categoria"));
+    g.AgregarSumario(QStringLiteral("Ranking"), TSumario::Suma);
+    EXPECT_TRUE(g.VistaVisible().TienePie());
+    g.SetMostrarPie(false);
+    EXPECT_FALSE(g.VistaVisible().TienePie());
+    const int ranking = g.ColumnaDeCampo(QStringLiteral("Ranking"));
+    EXPECT_EQ(g.Modelo()->index(0, ranking).data().toString(), "8"); // Pop: 3 + 1 + 4
+}
