@@ -43,6 +43,7 @@
 #include <archive_entry.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 
 // With ZEL_CAPTURA_DIR set, the test Muestra writes pictures of a grouped report with its sums,
@@ -216,6 +217,27 @@ std::map<QString, QString> LeerHoja(const QString& archivo)
 // ---------------------------------------------------------------------------------------------
 // The viewer
 
+TEST(ReportesColumnas, TiposYFormatos)
+{
+    const std::pair<std::pair<int, int>, TTipoColumna> tipos[] = {
+        {{tcrTexto, 0}, TTipoColumna::Texto},
+        {{tcrNumero, snNumero}, TTipoColumna::Entero},
+        {{tcrNumero, snColor}, TTipoColumna::Color},
+        {{tcrNumero, snCasilla}, TTipoColumna::Casilla},
+        {{tcrMoneda, 0}, TTipoColumna::Moneda},
+        {{tcrFecha, 0}, TTipoColumna::Fecha},
+        {{tcrHora, 0}, TTipoColumna::Hora},
+        {{tcrFechaCorta, 0}, TTipoColumna::Fecha},
+        {{42, 0}, TTipoColumna::Texto},
+    };
+    for (const auto& [tipo, esperado] : tipos)
+        EXPECT_EQ(TipoDeColumnaDeReporte(tipo.first, tipo.second), esperado) << tipo.first;
+    EXPECT_EQ(FormatoDeSumarioDeReporte("Total de canciones: ###,###,###,##0"),
+              "Total de canciones: %1");
+    EXPECT_EQ(FormatoDeSumarioDeReporte(""), "%1");
+    EXPECT_EQ(FormatoDeSumarioDeReporte("Total: "), "Total: %1");
+}
+
 TEST_F(ReportesVentanasTest, ListadoDeFormulasAgrupadoConSumaDeTiempo)
 {
     TFrmReporteGridZEL* visor = CrearReporteFormulas(anfitrion.get());
@@ -377,6 +399,75 @@ TEST_F(ReportesVentanasTest, F5YPistas)
     Cancion("Cinco");
     QTest::keyClick(g->Vista(), Qt::Key_F5);
     EXPECT_EQ(g->Modelo()->rowCount(), 5);
+
+    // A header click makes that column the incremental search's.
+    const int titulo = g->ColumnaDeCampo("Titulo");
+    QHeaderView* h = g->Vista()->header();
+    QTest::mouseClick(h->viewport(), Qt::LeftButton, {},
+                      QPoint(h->sectionViewportPosition(titulo) + 5, h->height() / 2));
+    EXPECT_EQ(g->ColumnaBusqueda(), titulo);
+    // Not grouped: collapsing and expanding are off.
+    emit visor->pmReporte()->aboutToShow();
+    EXPECT_FALSE(visor->findChild<QAction*>("actContraerTodo")->isEnabled());
+    EXPECT_FALSE(visor->findChild<QAction*>("actExpandirTodo")->isEnabled());
+}
+
+// The other reports: title, layout key, grouping and rows; the dated ones through their dialog
+// with the defaults (the previous month, without counted programs).
+TEST_F(ReportesVentanasTest, CadaReporteEnSuVisor)
+{
+    const QDate hoy = QDate::currentDate().addMonths(-1);
+    const QString mes = QDate(hoy.year(), hoy.month(), 1).toString("dd/MM/yyyy") + " al " +
+                        QDate(hoy.year(), hoy.month(), hoy.daysInMonth()).toString("dd/MM/yyyy");
+    struct Caso
+    {
+        std::function<TFrmReporteGridZEL*(QWidget*)> crear;
+        bool conDialogo;
+        QString titulo, llave, grupo;
+        int filas; // top-level rows (groups when grouped)
+    };
+    const Caso casos[] = {
+        {CrearReporteGeneralDeCategorias, false, "Reporte general de categorías",
+         "ReporteGeneralDeCategorias", "Categoria", 3},
+        {CrearReporteRepeticionDeCancionesPorCategoriaProgramada, false,
+         "Repeticion de canciones por día/categoría",
+         "ReporteRepeticionDeCancionesPorCategoriaProgramada", "Dia", 1},
+        // Without programs: every song of a category other than imaging, with 0...
+        {CrearReporteTocadasPorCancion, true, "Programaciones por canción del " + mes,
+         "ReporteTocadasPorCancion", "", 3},
+        {CrearReporteProgramadasPorDisquera, true, "Programaciones por disquera del " + mes,
+         "ReporteProgramadasPorDisquera", "", 2},
+        // ...while the report by artist goes through the counted songs: nothing.
+        {CrearReporteProgramadasPorArtista, true, "Programaciones por artista del " + mes,
+         "ReporteProgramadasPorArtista", "Rol", 0},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.llave.toStdString());
+        TFrmReporteGridZEL* visor = nullptr;
+        if (c.conDialogo)
+            ConModal(
+                [&] {
+                    visor = c.crear(anfitrion.get());
+                    return 0;
+                },
+                [](QWidget* w) { Clic(w, "btnAceptar"); });
+        else
+            visor = c.crear(anfitrion.get());
+        ASSERT_NE(visor, nullptr);
+        EXPECT_EQ(visor->Titulo(), c.titulo);
+        EXPECT_EQ(visor->LlaveDeVista(), c.llave);
+        TGrid* g = visor->dbtvReporte();
+        EXPECT_EQ(g->Agrupado(), !c.grupo.isEmpty());
+        if (!c.grupo.isEmpty()) {
+            EXPECT_TRUE(g->Vista()->isColumnHidden(g->ColumnaDeCampo(c.grupo)));
+        }
+        EXPECT_EQ(g->Modelo()->rowCount(), c.filas);
+    }
+    // The day groups show the day's name.
+    TFrmReporteGridZEL* visor =
+        CrearReporteRepeticionDeCancionesPorCategoriaProgramada(anfitrion.get());
+    EXPECT_EQ(visor->dbtvReporte()->Modelo()->index(0, 0).data(RolesGrid::TextoGrupo).toString(),
+              "Dia: Lunes (2)");
 }
 
 // ---------------------------------------------------------------------------------------------
