@@ -1,6 +1,7 @@
 #include "ProgramadorAutomatico.h"
 #include "TsmStrings.h"
 
+#include "CandidatasZEL.h"
 #include "FilasTrabajo.h"
 #include "ProgramacionSQL.h"
 #include "ZELdm.h"
@@ -128,7 +129,7 @@ TProgramadorAutomatico::TProgramadorAutomatico(TdmZEL& dm, TZConnection* conecci
 TProgramadorAutomatico::~TProgramadorAutomatico()
 {
     try {
-        m_dm.OlvidarTablaAudioDisponible(m_sesion);
+        m_dm.Candidatas().Olvidar(m_sesion);
     } catch (const std::exception&) {
     }
 }
@@ -196,7 +197,7 @@ void TProgramadorAutomatico::LeerCancionesYArtistas()
 int TProgramadorAutomatico::Programar2(const QDate& inicio, const QDate& fin)
 {
     // Candidate tables left on the session by an earlier run hold a stale rotation.
-    m_dm.OlvidarTablaAudioDisponible(m_sesion);
+    m_dm.Candidatas().Olvidar(m_sesion);
     m_separacionGlobal = m_dm.TiempoSeparacionArtistaGlobal(m_sesion);
     m_orden = 0;
     m_separacionArtista.clear();
