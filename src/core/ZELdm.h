@@ -77,6 +77,16 @@ struct TDatosCancion
     int PisadaVolAudioPrincipal = 100;
 };
 
+// Average durations a scheduling run has worked out already, and the durations it wrote to
+// formula events: the library does not change while a run lasts.
+struct TPromediosDuracion
+{
+    bool leido = false;
+    int global = 0;
+    QHash<QString, int> porCondicion;
+    QHash<int, int> escritas; // formula event -> seconds
+};
+
 // A hidden role column offered to a song grid (the grid shows it through its column chooser).
 struct TColumnaDeRol
 {
@@ -268,15 +278,7 @@ public:
                            const TOpcionesDesprogramar& opciones);
     void BorrarProgramacion(TZConnection* coneccion, const QDate& fecha);
     void RecalcularProgramacionesPorAudio(TZConnection* coneccion, const QDate& fecha);
-    // Averages a run has worked out already, and the durations it wrote: the library does not
-    // change while a scheduling run lasts.
-    struct TPromediosDuracion
-    {
-        bool leido = false;
-        int global = 0;
-        QHash<QString, int> porCondicion;
-        QHash<int, int> escritas; // formula event -> seconds
-    };
+    // With `promedios`, what a run worked out already is reused and kept.
     void RecalcularDuracionPromedioEventos(TZConnection* coneccion, const QDate& fecha,
                                            TPromediosDuracion* promedios = nullptr);
     static QString NombreTablaEdicionProgramacion(const QDate& fecha);

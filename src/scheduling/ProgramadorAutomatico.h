@@ -205,8 +205,8 @@ private:
 
     QHash<int, QList<TArtistaCancion>> m_artistasCancion;
     QHash<int, QList<int>> m_categoriasCancion;
-    bool m_cancionesLeidas = false;         // every song's rows read: a missing song has none
-    TdmZEL::TPromediosDuracion m_promedios; // average durations worked out in the run
+    bool m_cancionesLeidas = false; // every song's rows read: a missing song has none
+    TPromediosDuracion m_promedios; // average durations worked out in the run
     // Columns of the tables joined to the candidates (upper-cased), read once.
     QSet<QString> m_columnasUnidas;
     const QSet<QString>& ColumnasUnidas();

@@ -442,6 +442,28 @@ TEST_F(ProgramacionTest, CandidatosVivenEnLaSesionDelMotor)
     dm->Candidatas().OlvidarTodas();
 }
 
+// The cache stands on its own: without the data module, on the session it was given.
+TEST_F(ProgramacionTest, CacheDeCandidatasSobreSuPropiaSesion)
+{
+    const int cat = Categoria("Pop");
+    const int a = Cancion("A", {cat});
+    auto sesion = NuevaConeccion(ServidorPrueba().host, NombreBD(), UsuarioBD(), PasswordBD());
+    ASSERT_TRUE(sesion);
+    TZConnection* c = sesion.get();
+    TCacheCandidatas cache(c);
+    const QString nombre = cache.Tabla(nullptr, cat, 10, false, kLunes);
+    EXPECT_EQ(cache.Ultima(c), nombre);
+    const QString edad = QStringLiteral("SELECT Edad AS n FROM %1 WHERE %2 = %3");
+    const int fila = ObtenerEnteroSQL(
+        c, QStringLiteral("SELECT ID AS n FROM %1 WHERE ID_Audio = %2").arg(nombre).arg(a), "n");
+    cache.AnotarEleccion(nullptr, fila, cat, false, 10, kLunes, 9, QDateTime(kLunes, QTime(10, 0)));
+    EXPECT_EQ(ObtenerEnteroSQL(c, edad.arg("audio", "ID").arg(a), "n"), 9);
+    EXPECT_EQ(ObtenerEnteroSQL(c, edad.arg(nombre, "ID_Audio").arg(a), "n"), 9);
+    cache.Olvidar(nullptr);
+    EXPECT_EQ(cache.Ultima(c), "");
+    EXPECT_THROW(ObtenerEnteroSQL(c, "SELECT COUNT(*) AS n FROM " + nombre, "n"), EDatabaseError);
+}
+
 TEST_F(ProgramacionTest, TablaDeTrabajoDelDia)
 {
     Sql("DELETE FROM RolesArtistas"); // the system roles, replaced by the test's own
@@ -667,7 +689,7 @@ TEST_F(ProgramacionTest, DuracionPromedioConLosPromediosDeLaCorrida)
     auto duraciones = [&] {
         return Valor("SELECT GROUP_CONCAT(Duracion ORDER BY pos) FROM Eventos_Formula").toString();
     };
-    TdmZEL::TPromediosDuracion promedios;
+    TPromediosDuracion promedios;
     const qint64 antes = s->Sentencias();
     dm->RecalcularDuracionPromedioEventos(s, kLunes, &promedios);
     const qint64 primera = s->Sentencias() - antes;
@@ -679,7 +701,7 @@ TEST_F(ProgramacionTest, DuracionPromedioConLosPromediosDeLaCorrida)
     EXPECT_LE(segunda, primera - 5) << primera << " " << segunda;
     // A new run sees a changed library.
     Sql("UPDATE audio SET Duracion = 300 WHERE Titulo = 'B'");
-    TdmZEL::TPromediosDuracion nuevos;
+    TPromediosDuracion nuevos;
     dm->RecalcularDuracionPromedioEventos(s, kLunes, &nuevos);
     EXPECT_EQ(duraciones(), "00:04:10,00:00:20,00:04:10");
 }
