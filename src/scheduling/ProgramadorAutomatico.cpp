@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QScopeGuard>
 
 #include <optional>
 
@@ -80,25 +81,6 @@ private:
     TZConnection* m_sesion;
     QDate m_fecha;
     QString m_candado; // SQL expression of the server lock's name
-};
-
-// Drops the shuffle table on every exit.
-class TGuardaCategoriasBarajadas
-{
-public:
-    explicit TGuardaCategoriasBarajadas(TProgramadorAutomatico& p)
-        : m_p(p)
-    {}
-    ~TGuardaCategoriasBarajadas()
-    {
-        try {
-            m_p.BorrarTablaCategoriasBarajadas();
-        } catch (const std::exception&) {
-        }
-    }
-
-private:
-    TProgramadorAutomatico& m_p;
 };
 
 } // namespace
@@ -303,7 +285,13 @@ bool TProgramadorAutomatico::ProgramaFecha(const QDate& fecha)
     rotacion.Abrir();
     CrearTablaCategoriasBarajadas(fecha);
     {
-        TGuardaCategoriasBarajadas barajadas(*this);
+        // The shuffle table goes on every exit.
+        const auto barajadas = qScopeGuard([this] {
+            try {
+                BorrarTablaCategoriasBarajadas();
+            } catch (const std::exception&) {
+            }
+        });
         AutoBarajar(1, fecha);
         ProgramaEsquema(fecha);
     }
