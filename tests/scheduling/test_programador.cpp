@@ -17,7 +17,45 @@
 #include <gtest/gtest.h>
 
 #include <iostream>
+#include <optional>
 #include <string>
+
+// Drives one stage of the engine on its own.
+class TEtapasProgramador
+{
+public:
+    explicit TEtapasProgramador(TProgramadorAutomatico& motor)
+        : m_motor(motor)
+    {}
+    bool GenerarEsquema(QString& error, const QDate& fecha)
+    {
+        return m_motor.GenerarEsquema(error, fecha);
+    }
+    void CalcularHoraAlAire(qint64 primerID, const QDate& fecha)
+    {
+        m_motor.CalcularHoraAlAire(primerID, fecha);
+    }
+    void CrearTablaCategoriasBarajadas(const QDate& fecha)
+    {
+        m_motor.CrearTablaCategoriasBarajadas(fecha);
+    }
+    void BorrarTablaCategoriasBarajadas() { m_motor.BorrarTablaCategoriasBarajadas(); }
+    void LeerCancionesYArtistas() { m_motor.LeerCancionesYArtistas(); }
+    std::optional<QString> CancionesDeArtistas(const QString& lista, const QString& excluir,
+                                               int rol)
+    {
+        return m_motor.CancionesDeArtistas(lista, excluir, rol);
+    }
+    void AgregarRestriccionesACampoPorClausula(const QString& campo, const QString& clausula,
+                                               bool comillas, const QString& valor,
+                                               const QDate& fecha)
+    {
+        m_motor.AgregarRestriccionesACampoPorClausula(campo, clausula, comillas, valor, fecha);
+    }
+
+private:
+    TProgramadorAutomatico& m_motor;
+};
 
 namespace {
 
@@ -362,7 +400,8 @@ TEST_F(ProgramadorTest, AsignacionVaciaSeReportaYSigue)
 // A long hour 23 runs past midnight instead of wrapping to the start of the same day.
 TEST_F(ProgramadorTest, HoraAlAireDeLaHora23NoDaLaVuelta)
 {
-    TProgramadorAutomatico p(dm, Coneccion(), Entorno());
+    TProgramadorAutomatico motor(dm, Coneccion(), Entorno());
+    TEtapasProgramador p(motor);
     const QString wt = dm.CrearTablaNuevaProgramacion(Coneccion(), kDia);
     Sql("INSERT INTO " + wt +
         " (Hora, Posicion, Duracion, Tabla) VALUES (23, 1, '00:40:00', 'audio'), "
@@ -377,7 +416,8 @@ TEST_F(ProgramadorTest, HoraAlAireDeLaHora23NoDaLaVuelta)
 // Restriction lists keep values with commas, "%", "_" and quotes intact.
 TEST_F(ProgramadorTest, ListasDeRestriccionConservanLosValores)
 {
-    TProgramadorAutomatico p(dm, Coneccion(), Entorno());
+    TProgramadorAutomatico motor(dm, Coneccion(), Entorno());
+    TEtapasProgramador p(motor);
     const QString wt = dm.CrearTablaNuevaProgramacion(Coneccion(), kDia);
     Sql("INSERT INTO " + wt +
         " (ID_Evento, Tabla, Hora, Posicion, EsVestidura) VALUES (-2, 'audio', 10, 1, 0)");
@@ -387,7 +427,8 @@ TEST_F(ProgramadorTest, ListasDeRestriccionConservanLosValores)
                                                 "/* No Titulo */" + v, kDia);
     p.AgregarRestriccionesACampoPorClausula("No_Titulo", "Hora = 10", true, "a_b", kDia);
     p.AgregarRestriccionesACampoPorClausula("No_Titulo", "Hora = 10", true, "a_b", kDia);
-    const QString lista = p.ListaDeValores(Valor("SELECT No_Titulo FROM " + wt).toString(), true);
+    const QString lista = TProgramadorAutomatico::ListaDeValores(
+        Valor("SELECT No_Titulo FROM " + wt).toString(), true);
     QSqlQuery q(Db());
     ASSERT_TRUE(
         q.exec("SELECT COUNT(*) FROM (SELECT 'Uno, dos' AS v UNION ALL SELECT '100%' UNION ALL "
@@ -547,7 +588,8 @@ TEST_F(ProgramadorTest, CancionesDeArtistasComoLasSubconsultas)
     Sql("INSERT INTO AudioArtistas (ID_Audio, ID_Artista, ID_RolArtista, Orden, "
         "UsarParaSeparacion) "
         "VALUES (101, 4, 2, 2, 0), (102, 5, 2, 2, 1), (201, 3, 3, 3, 1)");
-    TProgramadorAutomatico p(dm, Coneccion(), Entorno());
+    TProgramadorAutomatico motor(dm, Coneccion(), Entorno());
+    TEtapasProgramador p(motor);
     p.LeerCancionesYArtistas();
     struct Caso
     {
@@ -628,7 +670,8 @@ TEST_F(ProgramadorTest, TablaDeCategoriasBarajadasCuentaComoLaBiblioteca)
         "ac.ID_Categoria) x INNER JOIN categorias c ON c.ID = x.ID";
     const QString esperado = Valor(referencia).toString();
     EXPECT_EQ(esperado, "3/Vestidura/N/2/2 1/Pop/0/2/4 2/Rock/3/2/4");
-    TProgramadorAutomatico p(dm, Coneccion(), Entorno());
+    TProgramadorAutomatico motor(dm, Coneccion(), Entorno());
+    TEtapasProgramador p(motor);
     dm.CrearTablaNuevaProgramacion(Coneccion(), kDia);
     QString error;
     ASSERT_TRUE(p.GenerarEsquema(error, kDia)) << error.toStdString();
