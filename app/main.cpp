@@ -1,3 +1,4 @@
+#include "DebugFrm.h"
 #include "MainFrm.h"
 #include "TDialogosVentanas.h"
 #include "TsmProgressFrm.h"
@@ -34,6 +35,7 @@ int main(int argc, char** argv)
     InstalarCursorEsperaVentanas();
     InstalarDialogosVentanas();
     InstalarVentanaProgress();
+    InstalarMenuDesarrollador();
     // The identification answerer; the start window keeps SiglasUDPID current.
     IniciarUDPIDAnswer();
 

@@ -7,6 +7,7 @@
 // The server comes from ZEL_BENCH_DB_HOST and ZEL_BENCH_DB_PORT with the account of the INI file
 // that scripts/bench writes; a scratch database is created and dropped.
 #include "BaseVariables.h"
+#include "CandidatasZEL.h"
 #include "EstructuraBDZel.h"
 #include "TsmDBUtils.h"
 #include "ZELdm.h"
@@ -115,7 +116,7 @@ int main(int argc, char** argv)
         return 2;
     }
     TZConnection* s = sesion.get();
-    dm.OlvidarTablaAudioDisponible(s);
+    dm.Candidatas().Olvidar(s);
 
     QElapsedTimer reloj;
     reloj.start();
@@ -153,7 +154,7 @@ int main(int argc, char** argv)
         std::printf("  por pick: tabla %.2f ms, elegir %.2f ms, actualizar %.2f ms\n",
                     nsTabla / 1e6 / picks, nsElegir / 1e6 / picks, nsActualizar / 1e6 / picks);
 
-    dm.OlvidarTablasAudioDisponible();
+    dm.Candidatas().OlvidarTodas();
     sesion.reset();
     Sql(db, "DROP DATABASE " + bd);
     return 0;

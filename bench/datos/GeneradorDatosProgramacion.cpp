@@ -1,5 +1,7 @@
 #include "GeneradorDatosProgramacion.h"
 
+#include "ConstructorBiblioteca.h"
+
 #include "TsmStrings.h"
 #include "tsmExcepciones.h"
 
@@ -98,78 +100,6 @@ const std::array<std::pair<const char*, int>, NumTextos> kTextos = {{
 
 } // namespace
 
-// Rows of one table sent as INSERT statements of many VALUES groups each. A deferred insertion
-// keeps its statements until Terminar, so that tables can be filled in another order than their
-// rows are made.
-class TInsercionEnBloque
-{
-public:
-    enum TModo { Inmediato, Diferido, IgnorandoRepetidos };
-    TInsercionEnBloque(QSqlDatabase& db, qint64& sentencias, const QString& tabla,
-                       const QString& columnas, TModo modo = Inmediato)
-        : m_db(db)
-        , m_sentencias(sentencias)
-        , m_diferir(modo == Diferido)
-        , m_encabezado(QStringLiteral("INSERT ") +
-                       (modo == IgnorandoRepetidos ? QStringLiteral("IGNORE ") : QString()) +
-                       QStringLiteral("INTO ") + tabla + QStringLiteral(" (") + columnas +
-                       QStringLiteral(") VALUES "))
-    {}
-    TInsercionEnBloque(const TInsercionEnBloque&) = delete;
-    TInsercionEnBloque& operator=(const TInsercionEnBloque&) = delete;
-
-    void Agregar(const QStringList& valores)
-    {
-        if (m_filas > 0)
-            m_sql += QLatin1Char(',');
-        m_sql += QLatin1Char('(') + valores.join(QLatin1Char(',')) + QLatin1Char(')');
-        ++m_total;
-        if (++m_filas >= 400 || m_sql.size() > 500000)
-            Enviar();
-    }
-    // Sends what is left; returns the rows added.
-    int Terminar()
-    {
-        m_diferir = false;
-        Enviar();
-        for (const QString& sql : std::as_const(m_pendientes))
-            Ejecutar(m_db, m_sentencias, sql);
-        m_pendientes.clear();
-        return m_total;
-    }
-
-    static void Ejecutar(QSqlDatabase& db, qint64& sentencias, const QString& sql)
-    {
-        QSqlQuery q(db);
-        ++sentencias;
-        if (!q.exec(sql))
-            throw EDatabaseError(QStringLiteral("Error al generar los datos de programación: ") +
-                                 q.lastError().text() + QStringLiteral("\n") + sql.left(400));
-    }
-
-private:
-    void Enviar()
-    {
-        if (m_filas == 0)
-            return;
-        if (m_diferir)
-            m_pendientes << m_encabezado + m_sql;
-        else
-            Ejecutar(m_db, m_sentencias, m_encabezado + m_sql);
-        m_sql.clear();
-        m_filas = 0;
-    }
-
-    QSqlDatabase& m_db;
-    qint64& m_sentencias;
-    bool m_diferir;
-    QStringList m_pendientes;
-    QString m_encabezado;
-    QString m_sql;
-    int m_filas = 0;
-    int m_total = 0;
-};
-
 class TGeneradorDatosProgramacion::TImpl
 {
 public:
@@ -177,6 +107,7 @@ public:
         : m_db(db)
         , m_p(p)
         , m_rng(p.semilla)
+        , m_biblioteca(db, TConstructorBiblioteca::TEnvio::EnBloque)
     {}
 
     TResumenDatosProgramacion Generar()
@@ -199,7 +130,7 @@ public:
         Asignaciones();
         Configuracion();
         Usuario();
-        m_r.sentencias = m_sentencias;
+        m_r.sentencias = m_sentencias + m_biblioteca.Sentencias();
         m_r.milisegundos = reloj.elapsed();
         return m_r;
     }
@@ -246,33 +177,43 @@ private:
 
     void Artistas()
     {
-        TInsercionEnBloque ins(m_db, m_sentencias, QStringLiteral("Artistas"),
-                               QStringLiteral("ID,nombre,genero,TiempoSeparacionArtista,"
-                                              "UsarTiempoSeparacionArtista,LastUsed,Edad"));
         m_generoArtista.assign(m_p.artistas + 1, 0);
         for (int i = 1; i <= m_p.artistas; ++i) {
             const double g = Real();
             const int genero = g < 0.45 ? 1 : g < 0.80 ? 2 : g < 0.95 ? 3 : 0;
             m_generoArtista[i] = genero;
             const bool propia = Prob(0.10);
-            ins.Agregar({N(i), T(NombreArtista(i)), T(QLatin1String(kGeneros[genero])),
-                         T(propia ? Hora(Entero(4, 8) * 1800) : QStringLiteral("00:00:00")),
-                         N(propia ? 1 : 0), UsoAnterior(), N(i)});
+            TColumnasSQL otras;
+            otras.Entero(QStringLiteral("ID"), i)
+                .Texto(QStringLiteral("genero"), QLatin1String(kGeneros[genero]));
+            // The time goes in quoted twice: the server keeps 00:00:00.
+            otras.Texto(QStringLiteral("TiempoSeparacionArtista"),
+                        propia ? Hora(Entero(4, 8) * 1800) : QStringLiteral("00:00:00"));
+            otras.Entero(QStringLiteral("UsarTiempoSeparacionArtista"), propia ? 1 : 0)
+                .Literal(QStringLiteral("LastUsed"), UsoAnterior())
+                .Entero(QStringLiteral("Edad"), i);
+            m_biblioteca.Artista(NombreArtista(i), otras);
         }
-        m_r.artistas = ins.Terminar();
+        m_biblioteca.Enviar();
+        m_r.artistas = m_biblioteca.Filas(QStringLiteral("Artistas"));
     }
 
     void Categorias()
     {
-        TInsercionEnBloque ins(m_db, m_sentencias, QStringLiteral("categorias"),
-                               QStringLiteral("ID,prefijo,descripcion,AutoBarajar,Prioridad,"
-                                              "TiempoSeparacionArtista,UsarTiempoSeparacionArtista,"
-                                              "EsVestidura,AgruparInterpretes,ColorCategoria"));
-        for (const TCategoriaDef& c : kCategorias)
-            ins.Agregar({N(c.id), T(QLatin1String(c.prefijo)), T(QString::fromUtf8(c.descripcion)),
-                         N(c.autoBarajar), N(c.prioridad), T(Hora(c.separacion)),
-                         N(c.separacion > 0 ? 1 : 0), N(c.vestidura), N(c.agrupar), N(c.color)});
-        ins.Terminar();
+        for (const TCategoriaDef& c : kCategorias) {
+            TColumnasSQL otras;
+            otras.Entero(QStringLiteral("ID"), c.id)
+                .Texto(QStringLiteral("prefijo"), QLatin1String(c.prefijo))
+                .Entero(QStringLiteral("AutoBarajar"), c.autoBarajar)
+                .Entero(QStringLiteral("Prioridad"), c.prioridad)
+                .Texto(QStringLiteral("TiempoSeparacionArtista"), Hora(c.separacion))
+                .Entero(QStringLiteral("UsarTiempoSeparacionArtista"), c.separacion > 0 ? 1 : 0)
+                .Entero(QStringLiteral("EsVestidura"), c.vestidura)
+                .Entero(QStringLiteral("AgruparInterpretes"), c.agrupar)
+                .Entero(QStringLiteral("ColorCategoria"), c.color);
+            m_biblioteca.Categoria(QString::fromUtf8(c.descripcion), otras);
+        }
+        m_biblioteca.Enviar();
     }
 
     // A past moment of the rotation history, or NULL (never used).
@@ -311,23 +252,6 @@ private:
             }
         }
 
-        const QString columnas = QStringLiteral(
-            "ID,id_disquera,Clave,Titulo,InterpreteAMostrar,genero,fecha_entrada,ritmo,EstadoAnimo,"
-            "lastused,edad,Idioma,Ranking,Duracion,Intro,Cue,Album,Disquera,Year,BPM,TabKestro,"
-            "TipoAudio,VigenciaInicio,VigenciaFin");
-        TInsercionEnBloque audio(m_db, m_sentencias, QStringLiteral("audio"), columnas,
-                                 TInsercionEnBloque::Diferido);
-        TInsercionEnBloque archivos(m_db, m_sentencias, QStringLiteral("AudioArchivos"),
-                                    QStringLiteral("ID_Audio,Archivo,Duracion,Intro,Cue,"
-                                                   "PuntoPisadaDefault,FadeTimeMS,"
-                                                   "PisadaVolAudioPrincipal"),
-                                    TInsercionEnBloque::Diferido);
-        TInsercionEnBloque artistas(m_db, m_sentencias, QStringLiteral("AudioArtistas"),
-                                    QStringLiteral("ID_Audio,ID_Artista,ID_RolArtista,Orden,"
-                                                   "UsarParaSeparacion"),
-                                    TInsercionEnBloque::Diferido);
-        TInsercionEnBloque categorias(m_db, m_sentencias, QStringLiteral("AudioCategorias"),
-                                      QStringLiteral("ID_Audio,ID_Categoria,Fecha"));
         TInsercionEnBloque codigos(m_db, m_sentencias, QStringLiteral("AudioCodigosSonoros"),
                                    QStringLiteral("ID_Audio,ID_CodigoSonoro"),
                                    TInsercionEnBloque::Diferido);
@@ -382,30 +306,33 @@ private:
             if (cat == catNocturnas)
                 soloNoche.push_back(id);
 
-            audio.Agregar({N(id),
-                           N(disquera),
-                           T(clave),
-                           T(titulo),
-                           T(interprete),
-                           T(QLatin1String(kGeneros[artista ? m_generoArtista[artista] : 0])),
-                           FechaSQL(m_p.inicio.addDays(-Entero(30, 3650))),
-                           N(Entero(1, 5)),
-                           N(Entero(1, 5)),
-                           UsoAnterior(),
-                           N(Entero(0, n)),
-                           T(lengua),
-                           N(Entero(1, 5)),
-                           D(duracion),
-                           D(intro),
-                           D(cue),
-                           T(QStringLiteral("Álbum %1").arg(id / 10)),
-                           T(QStringLiteral("Disquera %1").arg(disquera)),
-                           N(Entero(1970, 2026)),
-                           T(N(Entero(70, 180))),
-                           T(vestidura ? QStringLiteral("ID") : QStringLiteral("MUSICA")),
-                           N(vestidura ? 1 : 0),
-                           vigInicio,
-                           vigFin});
+            TCancionBiblioteca cancion;
+            cancion.audio.Entero(QStringLiteral("ID"), id)
+                .Entero(QStringLiteral("id_disquera"), disquera)
+                .Texto(QStringLiteral("Clave"), clave)
+                .Texto(QStringLiteral("Titulo"), titulo)
+                .Texto(QStringLiteral("InterpreteAMostrar"), interprete)
+                .Texto(QStringLiteral("genero"),
+                       QLatin1String(kGeneros[artista ? m_generoArtista[artista] : 0]))
+                .Fecha(QStringLiteral("fecha_entrada"), m_p.inicio.addDays(-Entero(30, 3650)))
+                .Entero(QStringLiteral("ritmo"), Entero(1, 5))
+                .Entero(QStringLiteral("EstadoAnimo"), Entero(1, 5))
+                .Literal(QStringLiteral("lastused"), UsoAnterior())
+                .Entero(QStringLiteral("edad"), Entero(0, n))
+                .Texto(QStringLiteral("Idioma"), lengua)
+                .Entero(QStringLiteral("Ranking"), Entero(1, 5))
+                .Real(QStringLiteral("Duracion"), duracion)
+                .Real(QStringLiteral("Intro"), intro)
+                .Real(QStringLiteral("Cue"), cue)
+                .Texto(QStringLiteral("Album"), QStringLiteral("Álbum %1").arg(id / 10))
+                .Texto(QStringLiteral("Disquera"), QStringLiteral("Disquera %1").arg(disquera))
+                .Entero(QStringLiteral("Year"), Entero(1970, 2026))
+                .Texto(QStringLiteral("BPM"), N(Entero(70, 180)))
+                .Texto(QStringLiteral("TabKestro"),
+                       vestidura ? QStringLiteral("ID") : QStringLiteral("MUSICA"))
+                .Entero(QStringLiteral("TipoAudio"), vestidura ? 1 : 0)
+                .Literal(QStringLiteral("VigenciaInicio"), vigInicio)
+                .Literal(QStringLiteral("VigenciaFin"), vigFin);
 
             // Files: one each, a second version now and then.
             const int nArchivos = (!vestidura && Prob(0.05)) ? 2 : 1;
@@ -414,42 +341,51 @@ private:
                                      (f > 1 ? QStringLiteral("_%1").arg(f) : QString()) +
                                      QStringLiteral(".mp3");
                 const bool pisada = !vestidura && Prob(0.4);
-                archivos.Agregar({N(id), T(ruta), D(duracion), D(intro), D(cue),
-                                  pisada ? D(Entero(5, 20)) : N(-1), N(Entero(5, 20) * 100),
-                                  N(Prob(0.2) ? 60 : 100)});
+                TColumnasSQL archivo;
+                archivo.Texto(QStringLiteral("Archivo"), ruta)
+                    .Real(QStringLiteral("Duracion"), duracion)
+                    .Real(QStringLiteral("Intro"), intro)
+                    .Real(QStringLiteral("Cue"), cue)
+                    .Literal(QStringLiteral("PuntoPisadaDefault"),
+                             pisada ? D(Entero(5, 20)) : N(-1))
+                    .Entero(QStringLiteral("FadeTimeMS"), Entero(5, 20) * 100)
+                    .Entero(QStringLiteral("PisadaVolAudioPrincipal"), Prob(0.2) ? 60 : 100);
+                cancion.archivos << archivo;
             }
 
             if (!vestidura) {
-                artistas.Agregar({N(id), N(artista), N(1), N(1), N(1)});
+                cancion.artistas << TArtistaDeCancion{artista, 1, 1, true};
                 if (Prob(0.10)) { // a second performer (duets)
                     int segundo = ElegirArtista(cat);
                     if (segundo == artista)
                         segundo = artista % m_p.artistas + 1;
-                    artistas.Agregar({N(id), N(segundo), N(1), N(2), N(1)});
+                    cancion.artistas << TArtistaDeCancion{segundo, 1, 2, true};
                 }
                 if (Prob(0.20)) // an author, who does not count for separation
-                    artistas.Agregar({N(id), N(Entero(1, m_p.artistas)), N(2), N(3), N(0)});
+                    cancion.artistas << TArtistaDeCancion{Entero(1, m_p.artistas), 2, 3, false};
                 if (Prob(0.25))
                     codigos.Agregar({N(id), N(Entero(1, kCodigos))});
             }
 
-            const QString entrada = FechaSQL(m_p.inicio.addDays(-Entero(1, 700)));
-            categorias.Agregar({N(id), N(cat), entrada});
+            cancion.entrada = m_p.inicio.addDays(-Entero(1, 700));
+            cancion.categorias << cat;
             if (!vestidura && cat != catPaquetes && cat != catNocturnas && Prob(0.05)) {
                 int otra = cat;
                 while (otra == cat || otra == catVestidura || otra == catPaquetes ||
                        otra == catNocturnas)
                     otra = Entero(1, NumCategorias);
-                categorias.Agregar({N(id), N(otra), entrada});
+                cancion.categorias << otra;
             }
+            m_biblioteca.Cancion(cancion);
         }
         // The categories go in before the songs: their insert trigger averages the durations of
         // the category's songs, which costs nothing while `audio` is empty (and grows with the
         // square of the library otherwise). The averages are computed once at the end.
-        m_r.categoriasDeCanciones = categorias.Terminar();
-        m_r.canciones = audio.Terminar();
-        m_r.archivos = archivos.Terminar();
-        m_r.artistasDeCanciones = artistas.Terminar();
+        m_biblioteca.Enviar();
+        m_r.categoriasDeCanciones = m_biblioteca.Filas(QStringLiteral("AudioCategorias"));
+        m_r.canciones = m_biblioteca.Filas(QStringLiteral("audio"));
+        m_r.archivos = m_biblioteca.Filas(QStringLiteral("AudioArchivos"));
+        m_r.artistasDeCanciones = m_biblioteca.Filas(QStringLiteral("AudioArtistas"));
         codigos.Terminar();
         Sql(QStringLiteral("UPDATE categorias c SET DuracionPromedio = (SELECT SEC_TO_TIME(AVG("
                            "a.Duracion)) FROM audio a INNER JOIN AudioCategorias ac ON a.ID = "
@@ -483,29 +419,33 @@ private:
 
     void Paquetes()
     {
-        TInsercionEnBloque paquetes(m_db, m_sentencias, QStringLiteral("Paquetes"),
-                                    QStringLiteral("ID,ID_Categoria,Nombre,lastused,Edad"));
-        TInsercionEnBloque miembros(m_db, m_sentencias, QStringLiteral("PaquetesAudio"),
-                                    QStringLiteral("ID_Paquete,ID_Audio"));
-        int paquete = 0, enPaquete = 4;
+        // Packages of four songs in ID order; every tenth song of the category stays loose (a
+        // candidate of its own).
+        int paquete = 0;
+        TColumnasSQL otras;
+        QList<int> miembros;
+        auto cerrar = [&] {
+            if (!miembros.isEmpty())
+                m_biblioteca.Paquete(catPaquetes, QStringLiteral("Paquete %1").arg(paquete),
+                                     miembros, otras);
+            miembros.clear();
+        };
         for (int id = 1; id <= m_p.canciones; ++id) {
-            if (m_categoria[id] != catPaquetes)
+            if (m_categoria[id] != catPaquetes || id % 10 == 0)
                 continue;
-            // Every tenth song of the category stays loose (a candidate of its own).
-            if (id % 10 == 0)
-                continue;
-            if (enPaquete == 4) {
+            if (miembros.size() == 4 || paquete == 0) {
+                cerrar();
                 ++paquete;
-                enPaquete = 0;
-                paquetes.Agregar({N(paquete), N(catPaquetes),
-                                  T(QStringLiteral("Paquete %1").arg(paquete)), UsoAnterior(),
-                                  N(paquete)});
+                otras = TColumnasSQL();
+                otras.Entero(QStringLiteral("ID"), paquete)
+                    .Literal(QStringLiteral("lastused"), UsoAnterior())
+                    .Entero(QStringLiteral("Edad"), paquete);
             }
-            miembros.Agregar({N(paquete), N(id)});
-            ++enPaquete;
+            miembros << id;
         }
-        m_r.paquetes = paquetes.Terminar();
-        miembros.Terminar();
+        cerrar();
+        m_biblioteca.Enviar();
+        m_r.paquetes = m_biblioteca.Filas(QStringLiteral("Paquetes"));
     }
 
     void Textos()
@@ -702,6 +642,7 @@ private:
     TParametrosDatosProgramacion m_p;
     std::mt19937 m_rng;
     qint64 m_sentencias = 0;
+    TConstructorBiblioteca m_biblioteca;
     TResumenDatosProgramacion m_r;
     std::vector<int> m_generoArtista; // by artist ID
     std::vector<int> m_categoria;     // main category by song ID

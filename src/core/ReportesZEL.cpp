@@ -389,7 +389,7 @@ TGrafica GraficaProgramaciones(TPeriodoGrafica periodo, int cantidad, const QDat
         g.Inicio = hoy.addYears(-1);
         break;
     }
-    g.SQL = QStringLiteral("SELECT CONCAT(a.InterpreteAMostrar,\" - \", a.Titulo) AS Cancion, "
+    g.SQL = QStringLiteral("SELECT CONCAT_WS(\" - \", a.InterpreteAMostrar, a.Titulo) AS Cancion, "
                            "SUM(pa.NumProgramaciones) AS Tocadas FROM programacionesporaudio pa "
                            "INNER JOIN audio a ON a.ID = pa.ID_Audio WHERE pa.Fecha BETWEEN ") +
             FechaSQL(g.Inicio) + QStringLiteral(" AND ") + FechaSQL(g.Fin) +

@@ -2,6 +2,7 @@
 
 #include "tsmCodec1252.h"
 
+#include "CandidatasZEL.h"
 #include "ZELdm.h"
 #include "ZELdmInterno.h"
 #include "tsmExcepciones.h"
@@ -352,7 +353,7 @@ void BarajarCategoria(TZConnection* coneccion, int idCategoria, const QString& n
         ~TInvalidar()
         {
             if (dmZEL)
-                dmZEL->InvalidarTablasAudioDisponible();
+                dmZEL->Candidatas().Invalidar();
         }
     } invalidar;
     const bool porArtista =

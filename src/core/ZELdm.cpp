@@ -2,6 +2,7 @@
 
 #include "ZELdm.h"
 
+#include "CandidatasZEL.h"
 #include "EstructuraBDZel.h"
 #include "UDPIDAnswer.h"
 #include "ZELUtils.h"
@@ -64,6 +65,7 @@ QString PasswordInicial()
 TdmZEL::TdmZEL()
     : m_dbZEL(std::make_unique<TZConnection>())
     , m_dbEstaciones(std::make_unique<TZConnection>())
+    , m_candidatas(std::make_unique<TCacheCandidatas>(m_dbZEL.get()))
 {
     for (TZConnection* c : {m_dbZEL.get(), m_dbEstaciones.get()}) {
         c->SetUser(UsuarioBD());
@@ -80,7 +82,7 @@ TdmZEL::~TdmZEL()
     } catch (const std::exception&) {
         // Settings that can't be saved at the end of the run are not worth a crash.
     }
-    OlvidarTablasAudioDisponible();
+    m_candidatas->OlvidarTodas();
     if (ConeccionGlobal == m_dbZEL.get())
         ConeccionGlobal = nullptr;
     if (dmZEL == this)
@@ -91,7 +93,7 @@ void TdmZEL::DataModuleCreate()
 {
     AsignarConexionPredeterminada();
     ConectarCatalogoDeEstaciones();
-    OlvidarTablasAudioDisponible();
+    m_candidatas->OlvidarTodas();
 }
 
 void TdmZEL::AsignarConexionPredeterminada()
@@ -125,7 +127,7 @@ bool TdmZEL::ConectarEstacion(const QString& bd)
                      QStringLiteral(" en ") + host);
 
     BDUDPID = host + u':' + bd;
-    OlvidarTablasAudioDisponible();
+    m_candidatas->OlvidarTodas();
 
     TMensajeFlotante mensaje(m_ventanas);
     ReiniciarVersionDB();

@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 
+class TCacheCandidatas;
 class TTSMZQuery;
 class TZConnection;
 class TdmZEL;
@@ -74,6 +75,16 @@ struct TDatosCancion
     int FadeTimeMS = -1;
     double PuntoPisada = -1;
     int PisadaVolAudioPrincipal = 100;
+};
+
+// Average durations a scheduling run has worked out already, and the durations it wrote to
+// formula events: the library does not change while a run lasts.
+struct TPromediosDuracion
+{
+    bool leido = false;
+    int global = 0;
+    QHash<QString, int> porCondicion;
+    QHash<int, int> escritas; // formula event -> seconds
 };
 
 // A hidden role column offered to a song grid (the grid shows it through its column chooser).
@@ -238,13 +249,11 @@ public:
     void BorrarTablaNuevaProgramacion(TZConnection* coneccion, const QDate& fecha);
     QString CrearTablaNuevaProgramacion(TZConnection* coneccion, const QDate& fecha);
 
-    // Builds the candidate table of a category (0 or less: all songs) for a date and hour, or
-    // brings the session's table of that category up to date; returns its name. Candidate
-    // tables carry the index IDXRotacion (lastused, edad, ID), the engine's order.
+    // The candidate table of a category (0 or less: all songs) for a date and hour, built or
+    // brought up to date; returns its name. Candidate tables carry the index IDXRotacion
+    // (lastused, edad, ID), the engine's order.
     QString TablaAudioDisponibleCategoria(TZConnection* coneccion, int categoria, int hora,
                                           bool agrupar, const QDate& fecha);
-    bool HayAudiosRestringidos(TZConnection* coneccion, int categoria, const QDate& fecha,
-                               int hora);
     void AgregarAudioDeArtistaDisponible(TZConnection* coneccion, const QString& tabla, int artista,
                                          QString& select, QString& columnas,
                                          const QDateTime& momento, const QString& campoBandera,
@@ -257,15 +266,9 @@ public:
                                                      int categoria, bool agrupar, int hora,
                                                      const QDate& fecha, qint64 edad,
                                                      const QDateTime& lastUsed);
-    // The candidate table remembered for a session (empty when none).
-    QString UltimaTablaAudioDisponible(TZConnection* coneccion) const;
-    // Drops the remembered candidate table of a session and forgets it. The engine calls it at
-    // the start of every run.
-    void OlvidarTablaAudioDisponible(TZConnection* coneccion);
-    // Every remembered candidate table becomes stale (rotation changed outside the bookkeeping).
-    void InvalidarTablasAudioDisponible();
-    // Drops the candidate tables of every session still connected and forgets them all.
-    void OlvidarTablasAudioDisponible();
+    // The candidate tables behind the services above, kept per session: forgotten at the start
+    // of a run, stale after a shuffle or an unscheduled date (CandidatasZEL.h).
+    TCacheCandidatas& Candidatas() { return *m_candidatas; }
 
     // Unschedules a date (or it and every later date, when the user agrees), restoring the
     // songs' rotation state. Refused (an exception with the Spanish message, nothing changed)
@@ -275,15 +278,7 @@ public:
                            const TOpcionesDesprogramar& opciones);
     void BorrarProgramacion(TZConnection* coneccion, const QDate& fecha);
     void RecalcularProgramacionesPorAudio(TZConnection* coneccion, const QDate& fecha);
-    // Averages a run has worked out already, and the durations it wrote: the library does not
-    // change while a scheduling run lasts.
-    struct TPromediosDuracion
-    {
-        bool leido = false;
-        int global = 0;
-        QHash<QString, int> porCondicion;
-        QHash<int, int> escritas; // formula event -> seconds
-    };
+    // With `promedios`, what a run worked out already is reused and kept.
     void RecalcularDuracionPromedioEventos(TZConnection* coneccion, const QDate& fecha,
                                            TPromediosDuracion* promedios = nullptr);
     static QString NombreTablaEdicionProgramacion(const QDate& fecha);
@@ -295,29 +290,12 @@ private:
     TZConnection* Sesion(TZConnection* coneccion) const;
     QString TextoIPLocal() const;
 
-    struct TCacheCandidatas;
-    TCacheCandidatas& Cache(TZConnection* coneccion);
-    QString CrearTablaAudioDisponible(TZConnection* coneccion, const QString& nombre);
-    void PrepararArchivos(TZConnection* coneccion);
-    void InsertarUnoPorGrupo(TZConnection* coneccion, const QString& tabla, int tipo,
-                             const QString& condicion, const QDateTime& momento,
-                             const QString& bandera, bool ranura = false);
-    // Fills a candidate table; with `canciones` and `grupos` only the rows of those songs and
-    // packages or artists.
-    void LlenarTablaAudioDisponible(TZConnection* coneccion, const QString& nombre, int categoria,
-                                    bool agrupa, const QDate& fecha, int hora, int desplazamiento,
-                                    const QList<int>* canciones, const QList<int>* grupos);
-    void LeerRestringibles(TZConnection* coneccion);
-    QString NombreTablaAudioDisponible(TZConnection* coneccion, int categoria, int hora,
-                                       bool agrupar, const QDate& fecha, bool& agrupa);
-
     std::unique_ptr<TZConnection> m_dbZEL;
     std::unique_ptr<TZConnection> m_dbEstaciones;
     TVentanasZEL* m_ventanas = nullptr;
     QVariantMap m_usuario; // the current user's row, keys upper-cased
     mutable QString m_ip;
-    QHash<TZConnection*, std::shared_ptr<TCacheCandidatas>> m_candidatas;
-    quint64 m_generacion = 1;
+    std::unique_ptr<TCacheCandidatas> m_candidatas; // on dbZEL unless told another session
 };
 
 // The single instance (set while one exists).
@@ -380,10 +358,6 @@ private:
 // used. Unscheduling gives NULL back to a song whose engine-placed row (ID_EventoFormula > 0,
 // OrdenProgramacion >= 0) holds NULL, the zero date or 1899-12-30 (earlier versions).
 QString LastUsedAnteriorSQL(const QDateTime& lastUsed);
-
-// Candidate-table definition helpers.
-QString QuitarComillasDeIdentificador(const QString& texto);
-QString QuitarCamposDeDefinicion(const QString& definicion, const QString& nombres);
 
 // A process lock held for a scope.
 class TBloqueoProceso

@@ -3,6 +3,7 @@
 
 #include "ZELdm.h"
 
+#include "CandidatasZEL.h"
 #include "ZELdmInterno.h"
 #include "tsmExcepciones.h"
 
@@ -83,8 +84,8 @@ void Recuperar(TZConnection* s, const QString& extra)
 
 void Olvidar(TdmZEL& dm, TZConnection* s)
 {
-    dm.OlvidarTablaAudioDisponible(s);
-    dm.InvalidarTablasAudioDisponible();
+    dm.Candidatas().Olvidar(s);
+    dm.Candidatas().Invalidar();
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "ProgramadorAutomatico.h"
 #include "TsmStrings.h"
 
+#include "CandidatasZEL.h"
 #include "FilasTrabajo.h"
 #include "ProgramacionSQL.h"
 #include "ZELdm.h"
@@ -14,6 +15,7 @@
 #include <QFile>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QScopeGuard>
 
 #include <optional>
 
@@ -81,25 +83,6 @@ private:
     QString m_candado; // SQL expression of the server lock's name
 };
 
-// Drops the shuffle table on every exit.
-class TGuardaCategoriasBarajadas
-{
-public:
-    explicit TGuardaCategoriasBarajadas(TProgramadorAutomatico& p)
-        : m_p(p)
-    {}
-    ~TGuardaCategoriasBarajadas()
-    {
-        try {
-            m_p.BorrarTablaCategoriasBarajadas();
-        } catch (const std::exception&) {
-        }
-    }
-
-private:
-    TProgramadorAutomatico& m_p;
-};
-
 } // namespace
 
 TProgramadorAutomatico::TProgramadorAutomatico(TdmZEL& dm, TZConnection* coneccion,
@@ -128,7 +111,7 @@ TProgramadorAutomatico::TProgramadorAutomatico(TdmZEL& dm, TZConnection* conecci
 TProgramadorAutomatico::~TProgramadorAutomatico()
 {
     try {
-        m_dm.OlvidarTablaAudioDisponible(m_sesion);
+        m_dm.Candidatas().Olvidar(m_sesion);
     } catch (const std::exception&) {
     }
 }
@@ -196,7 +179,7 @@ void TProgramadorAutomatico::LeerCancionesYArtistas()
 int TProgramadorAutomatico::Programar2(const QDate& inicio, const QDate& fin)
 {
     // Candidate tables left on the session by an earlier run hold a stale rotation.
-    m_dm.OlvidarTablaAudioDisponible(m_sesion);
+    m_dm.Candidatas().Olvidar(m_sesion);
     m_separacionGlobal = m_dm.TiempoSeparacionArtistaGlobal(m_sesion);
     m_orden = 0;
     m_separacionArtista.clear();
@@ -302,7 +285,13 @@ bool TProgramadorAutomatico::ProgramaFecha(const QDate& fecha)
     rotacion.Abrir();
     CrearTablaCategoriasBarajadas(fecha);
     {
-        TGuardaCategoriasBarajadas barajadas(*this);
+        // The shuffle table goes on every exit.
+        const auto barajadas = qScopeGuard([this] {
+            try {
+                BorrarTablaCategoriasBarajadas();
+            } catch (const std::exception&) {
+            }
+        });
         AutoBarajar(1, fecha);
         ProgramaEsquema(fecha);
     }

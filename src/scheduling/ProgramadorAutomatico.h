@@ -72,7 +72,20 @@ public:
     // Per-run state, exposed for inspection.
     qint64 OrdenProgramacion() const { return m_orden; }
 
-    // The engine's pieces, public so that tests can drive a stage on its own.
+    // Texts of the restriction lists.
+    static QString CampoDeRestriccion(const QString& campo, bool quebrantable);
+    // A stored restriction list rewritten as SQL values.
+    static QString ListaDeValores(const QString& lista, bool comillas);
+    // Takes the first "/* ... */" comment out of a value.
+    static void SepararComentario(QString& valor, QString& comentario, int& posicion);
+    // A restriction's value as it is searched in a list (an SQL literal when `comillas`) and its
+    // comment.
+    static std::pair<QString, QString> ValorYComentario(const QString& valor, bool comillas);
+
+private:
+    // A test drives one stage on its own through this class of its own.
+    friend class TEtapasProgramador;
+
     bool ProgramaFecha(const QDate& fecha);
     bool GenerarEsquema(QString& error, const QDate& fecha);
     void CopiaHorasMismoDia(const QDate& fecha);
@@ -107,14 +120,6 @@ public:
                                      qint64 inicio, qint64 fin, const QDate& fecha);
     void AgregarIDEnVentana(const QString& campo, int id, qint64 inicio, qint64 fin,
                             const QDate& fecha);
-    static QString CampoDeRestriccion(const QString& campo, bool quebrantable);
-    // A stored restriction list rewritten as SQL values.
-    static QString ListaDeValores(const QString& lista, bool comillas);
-    // Takes the first "/* ... */" comment out of a value.
-    static void SepararComentario(QString& valor, QString& comentario, int& posicion);
-    // A restriction's value as it is searched in a list (an SQL literal when `comillas`) and its
-    // comment.
-    static std::pair<QString, QString> ValorYComentario(const QString& valor, bool comillas);
 
     TZConnection* Sesion() const { return m_sesion; }
     QString TablaTrabajo(const QDate& fecha) const;
@@ -205,8 +210,8 @@ private:
 
     QHash<int, QList<TArtistaCancion>> m_artistasCancion;
     QHash<int, QList<int>> m_categoriasCancion;
-    bool m_cancionesLeidas = false;         // every song's rows read: a missing song has none
-    TdmZEL::TPromediosDuracion m_promedios; // average durations worked out in the run
+    bool m_cancionesLeidas = false; // every song's rows read: a missing song has none
+    TPromediosDuracion m_promedios; // average durations worked out in the run
     // Columns of the tables joined to the candidates (upper-cased), read once.
     QSet<QString> m_columnasUnidas;
     const QSet<QString>& ColumnasUnidas();

@@ -2,6 +2,7 @@
 #include "ProgramadorAutomatico.h"
 #include "TsmStrings.h"
 
+#include "CandidatasZEL.h"
 #include "ProgramacionSQL.h"
 
 #include "TsmDBUtils.h"
@@ -136,7 +137,7 @@ void TProgramadorAutomatico::AutoBarajar(int modo, const QDate& fecha)
         Progreso(QStringLiteral("Barajando categorias .."), ++paso, int(debidas.size()));
     }
     // The candidate tables hold the old order: the next pick must see the new one.
-    m_dm.InvalidarTablasAudioDisponible();
+    m_dm.Candidatas().Invalidar();
     CrearTablaCategoriasBarajadas(fecha);
 }
 

@@ -1019,6 +1019,11 @@ bool AplicacionCerrando()
     return gTerminando || AplicacionTerminando();
 }
 
+void ReiniciarTerminacion()
+{
+    gTerminando = false;
+}
+
 void GuardarSQLFallido(const QStringList& sql, const std::exception& e, const QString& nombre)
 {
     // The name's file part only: a name never leaves the folder.

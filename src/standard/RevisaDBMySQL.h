@@ -111,6 +111,8 @@ int SentenciasEjecutadasRevision();
 void TerminarAplicacion();
 // AplicacionTerminando() of the utilities, or TerminarAplicacion was called.
 bool AplicacionCerrando();
+// Forgets an earlier TerminarAplicacion (tests run many start-ups in one process).
+void ReiniciarTerminacion();
 
 // Playout file log table.
 void DefinirTablaManejoArchivosKestro(TDBObjectDefinition& definicion);

@@ -345,6 +345,7 @@ void TModeloGrid::MapearColumnas()
 {
     m_colFuente.assign(size_t(m_columnas.size()), -1);
     m_colPista.assign(size_t(m_columnas.size()), -1);
+    m_colTextoGrupo.assign(size_t(m_columnas.size()), -1);
     if (!m_fuente)
         return;
     std::map<QString, int> porNombre;
@@ -372,6 +373,11 @@ void TModeloGrid::MapearColumnas()
         it = porNombre.find(pista);
         if (it != porNombre.end())
             m_colPista[size_t(c)] = it->second;
+        if (!m_columnas[c].CampoTextoGrupo.isEmpty()) {
+            it = porNombre.find(m_columnas[c].CampoTextoGrupo.toLower());
+            if (it != porNombre.end())
+                m_colTextoGrupo[size_t(c)] = it->second;
+        }
     }
 }
 
@@ -733,6 +739,9 @@ void TModeloGrid::Construir()
                 h->valor = ValorFuente(m_vista[size_t(i)], col);
                 h->clave = h->valor.toString();
                 QString texto = TextoDeValorGrid(h->valor, m_columnas[col].Tipo);
+                if (const int ct = m_colTextoGrupo[size_t(col)]; ct >= 0)
+                    texto = m_fuente->data(m_fuente->index(m_vista[size_t(i)], ct), Qt::DisplayRole)
+                                .toString();
                 if (texto.isEmpty())
                     texto = EsNulo(h->valor) ? QStringLiteral("(Vacío)") : h->valor.toString();
                 const TColumnaGrid& cg = m_columnas[col];

@@ -39,6 +39,7 @@ struct TColumnaGrid
     int IndiceOrden = -1;       // position among the sort keys, -1 none
     int SentidoOrden = 0;       // 0 none, 1 ascending, 2 descending
     int IndiceGrupo = -1;       // grouping level, -1 none
+    QString CampoTextoGrupo;    // field whose text a group row of this column shows instead
     TSumario Sumario = TSumario::Ninguno;
     QString FormatoSumario = QStringLiteral("%1"); // %1 is the summary's text
     // When set, gives the summary's text from its value (instead of the format).
@@ -161,8 +162,9 @@ private:
     QPointer<QAbstractItemModel> m_fuente;
     QList<QMetaObject::Connection> m_conexiones;
     QList<TColumnaGrid> m_columnas;
-    std::vector<int> m_colFuente; // per column: source column or -1
-    std::vector<int> m_colPista;  // per column: source "_HINT" column or -1
+    std::vector<int> m_colFuente;     // per column: source column or -1
+    std::vector<int> m_colPista;      // per column: source "_HINT" column or -1
+    std::vector<int> m_colTextoGrupo; // per column: source column of CampoTextoGrupo or -1
     QList<TClaveOrden> m_orden;
     QList<int> m_grupos;
     std::function<bool(int)> m_filtro;

@@ -211,6 +211,7 @@ public:
     // Filtering: with Filtered on, navigation and RecordCount see only rows the filter accepts.
     // Views are refreshed when the filter changes while it is on.
     void SetFilter(std::function<bool(TDataSet&)> f);
+    const std::function<bool(TDataSet&)>& Filter() const { return m_filtro; }
     bool Filtered() const { return m_filtrado; }
     void SetFiltered(bool f);
 

@@ -28,9 +28,13 @@ TZConnection* ConeccionOGlobal(TZConnection* coneccion)
 }
 
 // NotificarErrores writes its entries through here.
-const bool gGanchoInstalado = [] {
+void InstalarGancho()
+{
     EstablecerRegistroActividadErrores(
         [](const QString& texto) { RegistrarActividad(nullptr, texto); });
+}
+const bool gGanchoInstalado = [] {
+    InstalarGancho();
     return true;
 }();
 
@@ -95,6 +99,13 @@ TIdentidadEquipo IdentidadDelEquipo(const QString& hostBD)
     id.MAC = ObtenerMacAddressDeIP(id.IP);
     gIdentidades.insert(llave, id);
     return id;
+}
+
+void ReiniciarActividad()
+{
+    gActivityLogVerificado = false;
+    gIdentidades.clear();
+    InstalarGancho();
 }
 
 qint64 RegistrarActividad(TZConnection* coneccion, const QString& accion, const QString& usuario,

@@ -37,6 +37,9 @@ struct TIdentidadEquipo
     QString MAC;
 };
 TIdentidadEquipo IdentidadDelEquipo(const QString& hostBD);
+// Puts the activity log back as at start: what it worked out once per process (its table
+// checked, the identities) is forgotten and NotificarErrores writes its entries to it again.
+void ReiniciarActividad();
 
 // A one-time action: (connection, in/out result text, in/out outcome stored as Resultado).
 using TProcAccionUnica =

@@ -1,4 +1,5 @@
 #include "FileCopy.h"
+#include "ZelTestArchivos.h"
 #include "ZelTestEnv.h"
 #include "tsmEscrituraSegura.h"
 #include "tsmUtils.h"
@@ -21,19 +22,6 @@ QByteArray Bytes(qint64 n, char semilla)
     for (qint64 i = 0; i < n; ++i)
         b[i] = static_cast<char>(semilla + i * 7);
     return b;
-}
-
-void Escribir(const QString& ruta, const QByteArray& bytes)
-{
-    QFile f(ruta);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-
-QByteArray Leer(const QString& ruta)
-{
-    QFile f(ruta);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 class FileCopyTest : public ::testing::Test
@@ -63,7 +51,7 @@ TEST_F(FileCopyTest, CopiaPorBloquesYAvanzaComoSeEspera)
     };
     for (const Caso& c : casos) {
         const QByteArray datos = Bytes(c.tamano, 3);
-        Escribir(Ruta("origen.bin"), datos);
+        EscribirArchivo(Ruta("origen.bin"), datos);
         std::vector<int> avances;
         TtsmFileCopy copia;
         copia.SetShowProgress(false);
@@ -75,7 +63,7 @@ TEST_F(FileCopyTest, CopiaPorBloquesYAvanzaComoSeEspera)
         });
         EXPECT_TRUE(copia.Execute()) << copia.Error().toStdString();
         EXPECT_TRUE(copia.Error().isEmpty());
-        EXPECT_EQ(Leer(Ruta("destino.bin")), datos) << c.tamano;
+        EXPECT_EQ(LeerArchivo(Ruta("destino.bin")), datos) << c.tamano;
         EXPECT_EQ(avances, c.avances) << c.tamano;
         EXPECT_EQ(Archivos(), QStringList({"destino.bin", "origen.bin"}));
     }
@@ -83,20 +71,20 @@ TEST_F(FileCopyTest, CopiaPorBloquesYAvanzaComoSeEspera)
 
 TEST_F(FileCopyTest, ReemplazaUnDestinoMasLargo)
 {
-    Escribir(Ruta("destino.bin"), Bytes(50000, 1));
-    Escribir(Ruta("origen.bin"), Bytes(100, 9));
+    EscribirArchivo(Ruta("destino.bin"), Bytes(50000, 1));
+    EscribirArchivo(Ruta("origen.bin"), Bytes(100, 9));
     TtsmFileCopy copia;
     copia.SetFileSource(Ruta("origen.bin"));
     copia.SetFileDestination(Ruta("destino.bin"));
     ASSERT_TRUE(copia.Execute());
-    EXPECT_EQ(Leer(Ruta("destino.bin")), Bytes(100, 9));
+    EXPECT_EQ(LeerArchivo(Ruta("destino.bin")), Bytes(100, 9));
 }
 
 TEST_F(FileCopyTest, CancelarDejaElArchivoAnteriorYNingunParcial)
 {
     const QByteArray anterior = Bytes(1000, 5);
-    Escribir(Ruta("destino.bin"), anterior);
-    Escribir(Ruta("origen.bin"), Bytes(100000, 2));
+    EscribirArchivo(Ruta("destino.bin"), anterior);
+    EscribirArchivo(Ruta("origen.bin"), Bytes(100000, 2));
     TtsmFileCopy copia;
     copia.SetFileSource(Ruta("origen.bin"));
     copia.SetFileDestination(Ruta("destino.bin"));
@@ -105,7 +93,7 @@ TEST_F(FileCopyTest, CancelarDejaElArchivoAnteriorYNingunParcial)
     EXPECT_FALSE(copia.Execute());
     EXPECT_EQ(bloques, 2);
     EXPECT_FALSE(copia.Error().isEmpty());
-    EXPECT_EQ(Leer(Ruta("destino.bin")), anterior);
+    EXPECT_EQ(LeerArchivo(Ruta("destino.bin")), anterior);
     EXPECT_EQ(Archivos(), QStringList({"destino.bin", "origen.bin"}));
 
     // Without an earlier file nothing is left at all.
@@ -119,8 +107,8 @@ TEST_F(FileCopyTest, CancelarDejaElArchivoAnteriorYNingunParcial)
 TEST_F(FileCopyTest, FallasDejanElDestinoIntactoYDicenPorQue)
 {
     const QByteArray anterior = Bytes(300, 4);
-    Escribir(Ruta("destino.bin"), anterior);
-    Escribir(Ruta("origen.bin"), Bytes(300, 8));
+    EscribirArchivo(Ruta("destino.bin"), anterior);
+    EscribirArchivo(Ruta("origen.bin"), Bytes(300, 8));
 
     TtsmFileCopy copia;
     copia.SetShowProgress(false);
@@ -129,7 +117,7 @@ TEST_F(FileCopyTest, FallasDejanElDestinoIntactoYDicenPorQue)
     EXPECT_FALSE(copia.Execute());
     EXPECT_TRUE(copia.Error().startsWith("EInOutError: ")) << copia.Error().toStdString();
     EXPECT_TRUE(copia.Error().contains("no_existe.bin"));
-    EXPECT_EQ(Leer(Ruta("destino.bin")), anterior);
+    EXPECT_EQ(LeerArchivo(Ruta("destino.bin")), anterior);
 
     copia.SetFileSource(Ruta("origen.bin"));
     copia.SetFileDestination(Ruta("falta/destino.bin"));
@@ -145,8 +133,8 @@ TEST_F(FileCopyTest, FallasDejanElDestinoIntactoYDicenPorQue)
 TEST_F(FileCopyTest, ProgresoYCancelarDesdeLaVentana)
 {
     const QByteArray anterior = Bytes(10, 5);
-    Escribir(Ruta("destino.bin"), anterior);
-    Escribir(Ruta("origen.bin"), Bytes(40000, 2));
+    EscribirArchivo(Ruta("destino.bin"), anterior);
+    EscribirArchivo(Ruta("origen.bin"), Bytes(40000, 2));
     TtsmFileCopy copia;
     copia.SetFileSource(Ruta("origen.bin"));
     copia.SetFileDestination(Ruta("destino.bin"));
@@ -164,7 +152,7 @@ TEST_F(FileCopyTest, ProgresoYCancelarDesdeLaVentana)
     EXPECT_FALSE(copia.Execute());
     EXPECT_EQ(vistos, std::vector<QString>{"Copiando archivo ...|origen.bin|82"});
     EXPECT_EQ(ProgressActual(), nullptr); // the level is gone
-    EXPECT_EQ(Leer(Ruta("destino.bin")), anterior);
+    EXPECT_EQ(LeerArchivo(Ruta("destino.bin")), anterior);
     EXPECT_EQ(Archivos(), QStringList({"destino.bin", "origen.bin"}));
 }
 
@@ -173,8 +161,8 @@ TEST_F(FileCopyTest, ProgresoYCancelarDesdeLaVentana)
 TEST_F(FileCopyTest, DiscoLlenoEnLaUltimaEscrituraNoReportaExito)
 {
     const QByteArray anterior = Bytes(500, 6);
-    Escribir(Ruta("guia.ks1"), anterior);
-    Escribir(Ruta("nueva.ks1"), Bytes(40000, 9)); // three blocks, the last one short
+    EscribirArchivo(Ruta("guia.ks1"), anterior);
+    EscribirArchivo(Ruta("nueva.ks1"), Bytes(40000, 9)); // three blocks, the last one short
     struct TSinFalla
     {
         ~TSinFalla() { TEscrituraSegura::SimularFalla({}); }
@@ -192,7 +180,7 @@ TEST_F(FileCopyTest, DiscoLlenoEnLaUltimaEscrituraNoReportaExito)
     EXPECT_EQ(escrituras, 3);
     EXPECT_TRUE(copia.Error().startsWith("EInOutError: No se pudo escribir el archivo"))
         << copia.Error().toStdString();
-    EXPECT_EQ(Leer(Ruta("guia.ks1")), anterior);
+    EXPECT_EQ(LeerArchivo(Ruta("guia.ks1")), anterior);
     EXPECT_EQ(Archivos(), QStringList({"guia.ks1", "nueva.ks1"}));
 }
 
@@ -210,14 +198,14 @@ TEST_F(FileCopyTest, DiscoLlenoDeVerdad)
         ~TDesmontar() { ::umount2(m.constData(), MNT_DETACH); }
     } desmontar{nativa};
     const QByteArray anterior = Bytes(20000, 1);
-    Escribir(montaje + "/cancion.mp3", anterior);
-    Escribir(Ruta("nueva.mp3"), Bytes(60000, 2));
+    EscribirArchivo(montaje + "/cancion.mp3", anterior);
+    EscribirArchivo(Ruta("nueva.mp3"), Bytes(60000, 2));
     TtsmFileCopy copia;
     copia.SetShowProgress(false);
     copia.SetFileSource(Ruta("nueva.mp3"));
     copia.SetFileDestination(montaje + "/cancion.mp3");
     EXPECT_FALSE(copia.Execute());
     EXPECT_TRUE(copia.Error().startsWith("EInOutError: ")) << copia.Error().toStdString();
-    EXPECT_EQ(Leer(montaje + "/cancion.mp3"), anterior);
+    EXPECT_EQ(LeerArchivo(montaje + "/cancion.mp3"), anterior);
     EXPECT_EQ(QDir(montaje).entryList(QDir::Files | QDir::Hidden), QStringList{"cancion.mp3"});
 }

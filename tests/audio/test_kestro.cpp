@@ -2,6 +2,7 @@
 #include "KestroUtils.h"
 #include "TDialogosGuion.h"
 #include "TsmDBUtils.h"
+#include "ZelTestArchivos.h"
 #include "ZelTestDb.h"
 #include "ZelTestEnv.h"
 #include "tsmEscrituraSegura.h"
@@ -35,19 +36,6 @@ QByteArray Wav(int muestras, int semilla)
     for (int i = 0; i < muestras; ++i)
         d << qint16((i * 37 + semilla) % 20000 - 10000);
     return datos;
-}
-
-QByteArray Leer(const QString& ruta)
-{
-    QFile f(ruta);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void Escribir(const QString& ruta, const QByteArray& bytes)
-{
-    QFile f(ruta);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << ruta.toStdString();
-    f.write(bytes);
 }
 
 // A stand-in for a playout computer: its database (the tables this program reads and writes)
@@ -141,17 +129,17 @@ protected:
 TEST_F(KestroTest, EnviarUnArchivoNuevo)
 {
     const QByteArray wav = Wav(4000, 1);
-    Escribir(local + "tono.wav", wav);
+    EscribirArchivo(local + "tono.wav", wav);
     quint8 respuesta = rsNinguna;
     TDialogosGuion dialogos; // no question is expected
     EXPECT_EQ(Enviar(local + "tono.wav", Tag("K100"), respuesta), reEnviado) << error.toStdString();
     EXPECT_TRUE(error.isEmpty());
     EXPECT_EQ(nuevoNombre, "tono.wav");
-    EXPECT_EQ(Leer(compartida + "tono.wav"), wav);
+    EXPECT_EQ(LeerArchivo(compartida + "tono.wav"), wav);
 
     TtsmTAG2 esperado = Tag("K100");
     esperado.Archivo = "tono.wav";
-    EXPECT_EQ(Leer(compartida + "tono.tz2"), TextoTsmTag2(esperado));
+    EXPECT_EQ(LeerArchivo(compartida + "tono.tz2"), TextoTsmTag2(esperado));
 
     auto q = AbrirQry(conexion.get(), "SELECT * FROM audio");
     ASSERT_EQ(q->RecordCount(), 1);
@@ -179,14 +167,14 @@ TEST_F(KestroTest, ReemplazarUnaClaveExistente)
 {
     // The key is already on the playout computer with another file, queued in the playlist;
     // another file whose name ends the same way must not be touched.
-    Escribir(compartida + "1.mp3", "viejo");
-    Escribir(compartida + "1.tz2", "[TAG]");
-    Escribir(compartida + "21.mp3", "otro");
+    EscribirArchivo(compartida + "1.mp3", "viejo");
+    EscribirArchivo(compartida + "1.tz2", "[TAG]");
+    EscribirArchivo(compartida + "21.mp3", "otro");
     EjecutarSQL(conexion.get(), "INSERT INTO audio (Clave, Archivo) VALUES ('K7', '1.mp3'), "
                                 "('K21', '21.mp3')");
     EjecutarSQL(conexion.get(), "INSERT INTO Playlist (File) VALUES ('C:\\\\Audio\\\\1.mp3'), "
                                 "('C:\\\\Audio\\\\21.mp3'), ('1.mp3')");
-    Escribir(local + "nuevo.wav", Wav(100, 2));
+    EscribirArchivo(local + "nuevo.wav", Wav(100, 2));
 
     TDialogosGuion dialogos;
     dialogos.respuestas.push_back(mrYes);
@@ -199,7 +187,7 @@ TEST_F(KestroTest, ReemplazarUnaClaveExistente)
 
     EXPECT_FALSE(QFile::exists(compartida + "1.mp3"));
     EXPECT_FALSE(QFile::exists(compartida + "1.tz2"));
-    EXPECT_EQ(Leer(compartida + "21.mp3"), "otro");
+    EXPECT_EQ(LeerArchivo(compartida + "21.mp3"), "otro");
     EXPECT_EQ(ValorKestro("SELECT GROUP_CONCAT(Archivo ORDER BY Archivo) FROM audio").toString(),
               "21.mp3,nuevo.wav");
     EXPECT_EQ(
@@ -232,11 +220,11 @@ TEST_F(KestroTest, ReemplazoQueFallaDejaLaCancionAnterior)
         EjecutarSQL(conexion.get(), "DELETE FROM Playlist");
         QDir(compartida).removeRecursively();
         QDir().mkpath(compartida);
-        Escribir(compartida + "1.mp3", "viejo");
-        Escribir(compartida + "1.tz2", "[TAG]\r\nCLAVE=K7\r\n");
+        EscribirArchivo(compartida + "1.mp3", "viejo");
+        EscribirArchivo(compartida + "1.tz2", "[TAG]\r\nCLAVE=K7\r\n");
         EjecutarSQL(conexion.get(), "INSERT INTO audio (Clave, Archivo) VALUES ('K7', '1.mp3')");
         EjecutarSQL(conexion.get(), "INSERT INTO Playlist (File) VALUES ('C:\\\\Audio\\\\1.mp3')");
-        Escribir(local + "1.mp3", Wav(100, 2));
+        EscribirArchivo(local + "1.mp3", Wav(100, 2));
 
         int escrituras = 0;
         TEscrituraSegura::SimularFalla(
@@ -250,8 +238,8 @@ TEST_F(KestroTest, ReemplazoQueFallaDejaLaCancionAnterior)
         EXPECT_EQ(
             ValorKestro("SELECT GROUP_CONCAT(Archivo) FROM audio WHERE Clave = 'K7'").toString(),
             "1.mp3");
-        EXPECT_EQ(Leer(compartida + "1.mp3"), "viejo");
-        EXPECT_EQ(Leer(compartida + "1.tz2"), "[TAG]\r\nCLAVE=K7\r\n");
+        EXPECT_EQ(LeerArchivo(compartida + "1.mp3"), "viejo");
+        EXPECT_EQ(LeerArchivo(compartida + "1.tz2"), "[TAG]\r\nCLAVE=K7\r\n");
         EXPECT_EQ(QDir(compartida).entryList(QDir::Files | QDir::Hidden),
                   QStringList({"1.mp3", "1.tz2"}));
         EXPECT_EQ(ValorKestro("SELECT File FROM Playlist").toString(), "C:\\Audio\\1.mp3");
@@ -262,21 +250,21 @@ TEST_F(KestroTest, ReemplazoQueFallaDejaLaCancionAnterior)
     ASSERT_EQ(Enviar(local + "1.mp3", Tag("K7"), respuesta), reEnviado) << error.toStdString();
     EXPECT_EQ(ValorKestro("SELECT COUNT(*) FROM audio WHERE Clave = 'K7'").toInt(), 1);
     EXPECT_EQ(ValorKestro("SELECT Archivo FROM audio WHERE Clave = 'K7'").toString(), nuevoNombre);
-    EXPECT_EQ(Leer(compartida + nuevoNombre), Wav(100, 2));
+    EXPECT_EQ(LeerArchivo(compartida + nuevoNombre), Wav(100, 2));
     EXPECT_EQ(QDir(compartida).entryList(QDir::Files | QDir::Hidden),
               QStringList({nuevoNombre, nuevoNombre.left(nuevoNombre.lastIndexOf('.')) + ".tz2"}));
 }
 
 TEST_F(KestroTest, NombreOcupadoLlevaSelloDeFecha)
 {
-    Escribir(compartida + "tema.wav", "de otra clave");
-    Escribir(local + "tema.wav", Wav(50, 3));
+    EscribirArchivo(compartida + "tema.wav", "de otra clave");
+    EscribirArchivo(local + "tema.wav", Wav(50, 3));
     quint8 respuesta = rsNinguna;
     ASSERT_EQ(Enviar(local + "tema.wav", Tag("K9"), respuesta), reEnviado) << error.toStdString();
     EXPECT_TRUE(QRegularExpression("^\\d{17}_tema\\.wav$").match(nuevoNombre).hasMatch())
         << nuevoNombre.toStdString();
-    EXPECT_EQ(Leer(compartida + "tema.wav"), "de otra clave");
-    EXPECT_EQ(Leer(compartida + nuevoNombre), Wav(50, 3));
+    EXPECT_EQ(LeerArchivo(compartida + "tema.wav"), "de otra clave");
+    EXPECT_EQ(LeerArchivo(compartida + nuevoNombre), Wav(50, 3));
     EXPECT_EQ(ValorKestro("SELECT Archivo FROM audio WHERE Clave = 'K9'").toString(), nuevoNombre);
 
     // Stamping a stamped name replaces the stamp; a long name is cut to 100 and keeps its
@@ -298,7 +286,7 @@ TEST_F(KestroTest, FallasDeCopiaYDeBaseDeDatos)
     EXPECT_EQ(error, "El archivo \"" + local + "falta.wav\" no existe.");
 
     // The share is gone: the copy fails and nothing is reported as sent.
-    Escribir(local + "a.wav", Wav(10, 4));
+    EscribirArchivo(local + "a.wav", Wav(10, 4));
     QDir(compartida).removeRecursively();
     EXPECT_EQ(Enviar(local + "a.wav", Tag("K1"), respuesta), reFallo);
     EXPECT_TRUE(error.startsWith(
@@ -329,7 +317,7 @@ TEST_F(KestroTest, ElementoDeTextoSinAudio)
     t.Texto = "Hola\r\nmundo";
     quint8 respuesta = rsSiATodo;
     ASSERT_EQ(Enviar(QString(), t, respuesta, false), reEnviado) << error.toStdString();
-    const QByteArray tz2 = Leer(compartida + "T1.tz2");
+    const QByteArray tz2 = LeerArchivo(compartida + "T1.tz2");
     EXPECT_TRUE(tz2.startsWith("[TAG]\r\nCLAVE=T1\r\n"));
     EXPECT_TRUE(tz2.contains("TEXTO=Hola\\r\\nmundo\r\n"));
     EXPECT_EQ(ValorKestro("SELECT COUNT(*) FROM audio WHERE Clave = 'T1'").toInt(), 1);
@@ -342,17 +330,17 @@ TEST_F(KestroTest, BorradosPendientesYNombresConfinados)
 {
     // Names read from the playout database never reach outside the share.
     const QString fuera = CarpetaPruebas() + "/" + bdKestro + "/secreto.txt";
-    Escribir(fuera, "no tocar");
-    Escribir(compartida + "pendiente.mp3", "x");
+    EscribirArchivo(fuera, "no tocar");
+    EscribirArchivo(compartida + "pendiente.mp3", "x");
     QDir().mkpath(compartida + "POR_BORRAR");
-    Escribir(compartida + "POR_BORRAR/movido.mp3", "x");
+    EscribirArchivo(compartida + "POR_BORRAR/movido.mp3", "x");
     EjecutarSQL(conexion.get(), "INSERT INTO ArchivosPorBorrarKestro (Archivo) VALUES "
                                 "('pendiente.mp3'), ('../secreto.txt'), ('ya_no_esta.mp3')");
     EjecutarSQL(conexion.get(),
                 "INSERT INTO audio (Clave, Archivo) VALUES ('MAL', '../secreto.txt')");
 
     EXPECT_TRUE(BorraClaveRemota("MAL", conexion.get(), "Usuario de prueba", tmaBorra, "Audio"));
-    EXPECT_EQ(Leer(fuera), "no tocar");
+    EXPECT_EQ(LeerArchivo(fuera), "no tocar");
     EXPECT_FALSE(QFile::exists(compartida + "pendiente.mp3"));
     EXPECT_FALSE(QDir(compartida + "POR_BORRAR").exists());
     EXPECT_EQ(ValorKestro("SELECT COUNT(*) FROM ArchivosPorBorrarKestro").toInt(), 0);

@@ -1,79 +1,11 @@
 #include "KestroUtils.h"
+#include "TKestroFalso.h"
+#include "ZelTestImpresion.h"
 
 #include <QTcpServer>
-#include <QTcpSocket>
 #include <QUdpSocket>
 
 #include <gtest/gtest.h>
-
-#include <future>
-#include <thread>
-
-namespace {
-
-// A stand-in for the playout computer's command port: accepts one connection on 127.0.0.1,
-// records the lines it receives and answers the first one with `respuesta` (none when empty).
-class TEscuchaKestro
-{
-public:
-    explicit TEscuchaKestro(QByteArray respuesta)
-        : m_respuesta(std::move(respuesta))
-    {
-        std::promise<quint16> puerto;
-        m_puerto = puerto.get_future();
-        m_hilo = std::thread([this, p = std::move(puerto)]() mutable { Atender(p); });
-        m_numero = m_puerto.get();
-    }
-    ~TEscuchaKestro()
-    {
-        if (m_hilo.joinable())
-            m_hilo.join();
-    }
-    quint16 Puerto() const { return m_numero; }
-    // The lines received, once the peer has closed (or after the time limit).
-    QList<QByteArray> Lineas()
-    {
-        if (m_hilo.joinable())
-            m_hilo.join();
-        return m_lineas;
-    }
-
-private:
-    void Atender(std::promise<quint16>& puerto)
-    {
-        QTcpServer servidor;
-        servidor.listen(QHostAddress::LocalHost, 0);
-        puerto.set_value(servidor.serverPort());
-        if (!servidor.waitForNewConnection(5000))
-            return;
-        std::unique_ptr<QTcpSocket> s(servidor.nextPendingConnection());
-        bool respondido = false;
-        QByteArray pendiente;
-        while (s->state() == QAbstractSocket::ConnectedState && s->waitForReadyRead(3000)) {
-            pendiente += s->readAll();
-            qsizetype fin;
-            while ((fin = pendiente.indexOf("\r\n")) >= 0) {
-                m_lineas << pendiente.left(fin);
-                pendiente.remove(0, fin + 2);
-                if (!respondido && !m_respuesta.isEmpty()) {
-                    s->write(m_respuesta + "\r\n");
-                    s->waitForBytesWritten(1000);
-                }
-                respondido = true;
-            }
-            if (m_lineas.contains("CLOSE"))
-                break;
-        }
-    }
-
-    QByteArray m_respuesta;
-    std::future<quint16> m_puerto;
-    quint16 m_numero = 0;
-    std::thread m_hilo;
-    QList<QByteArray> m_lineas;
-};
-
-} // namespace
 
 TEST(RefrescoKestro, AvisoPorTCP)
 {
@@ -88,7 +20,7 @@ TEST(RefrescoKestro, AvisoPorTCP)
         {"500 Catalogo ocupado", false, "500 Catalogo ocupado"},
     };
     for (const Caso& c : casos) {
-        TEscuchaKestro escucha(c.respuesta);
+        TKestroFalso escucha(c.respuesta);
         QString error;
         EXPECT_EQ(
             RefrescaCatalogoKestro(QStringLiteral("127.0.0.1"), error, escucha.Puerto(), 3000),
@@ -101,7 +33,7 @@ TEST(RefrescoKestro, AvisoPorTCP)
 
 TEST(RefrescoKestro, UnaComputadoraQueNoRespondeEsUnaFalla)
 {
-    TEscuchaKestro muda({});
+    TKestroFalso muda({});
     QString error;
     EXPECT_FALSE(RefrescaCatalogoKestro(QStringLiteral("127.0.0.1"), error, muda.Puerto(), 300));
     EXPECT_TRUE(error.contains(QStringLiteral("no respondió"))) << error.toStdString();

@@ -1,4 +1,5 @@
 #include "KestroUtils.h"
+#include "ZelTestArchivos.h"
 #include "ZelTestEnv.h"
 
 #include <QDir>
@@ -8,19 +9,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QByteArray Leer(const QString& ruta)
-{
-    QFile f(ruta);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void Escribir(const QString& ruta, const QByteArray& bytes)
-{
-    QFile f(ruta);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
 
 TtsmTAG2 TagCompleto()
 {
@@ -72,7 +60,7 @@ TEST_F(TagTest, EscritoYLeidoDevuelveCadaCampo)
     const TtsmTAG2 original = TagCompleto();
     ASSERT_TRUE(GuardaTsmTag2(original, dir.path()));
     ASSERT_TRUE(QFile::exists(Ruta("Canción 1.tz2")));
-    Escribir(Ruta("Canción 1.mp3"), "audio");
+    EscribirArchivo(Ruta("Canción 1.mp3"), "audio");
 
     TtsmTAG2 leido;
     LeeTsmTag2(Ruta("Canción 1.mp3"), leido);
@@ -85,6 +73,37 @@ TEST_F(TagTest, EscritoYLeidoDevuelveCadaCampo)
     TtsmTAG2 otra;
     LeeTsmTag2(Ruta("Canción 1.tz2"), otra);
     EXPECT_EQ(otra, original);
+}
+
+// Blanks at either end of a value are part of it: written as they are and read back unchanged.
+TEST_F(TagTest, BlancosAlPrincipioYAlFinalSeConservan)
+{
+    TtsmTAG2 original = TagCompleto();
+    original.Clave = QStringLiteral("  K-0002 ");
+    original.TabKestro = QStringLiteral(" BALADAS  ");
+    original.Interprete = QStringLiteral(" José ");
+    original.Titulo = QStringLiteral("   Título con blancos   ");
+    original.Autor = QStringLiteral("\tAutor\t");
+    original.Album = QStringLiteral(" ");
+    original.BPM = QStringLiteral(" 120 ");
+    original.Texto = QStringLiteral("  Línea 1\r\nLínea 2  ");
+    original.CategoriasZEL = QStringLiteral("A, B ");
+    ASSERT_TRUE(GuardaTsmTag2(original, Ruta("blancos.tz2")));
+    EXPECT_TRUE(
+        LeerArchivo(Ruta("blancos.tz2")).contains("\r\nTITULO=   T\xEDtulo con blancos   \r\n"));
+
+    TtsmTAG2 leido;
+    LeeTsmTag2(Ruta("blancos.tz2"), leido);
+    EXPECT_EQ(leido.Clave, original.Clave);
+    EXPECT_EQ(leido.TabKestro, original.TabKestro);
+    EXPECT_EQ(leido.Interprete, original.Interprete);
+    EXPECT_EQ(leido.Titulo, original.Titulo);
+    EXPECT_EQ(leido.Autor, original.Autor);
+    EXPECT_EQ(leido.Album, original.Album);
+    EXPECT_EQ(leido.BPM, original.BPM);
+    EXPECT_EQ(leido.Texto, original.Texto);
+    EXPECT_EQ(leido.CategoriasZEL, original.CategoriasZEL);
+    EXPECT_EQ(leido, original);
 }
 
 TEST_F(TagTest, BytesSegunElFormato)
@@ -133,7 +152,7 @@ TEST_F(TagTest, BytesSegunElFormato)
                                 "GENERO=\r\n"
                                 "CATEGORIASZEL=\r\n"
                                 "RANKING=3\r\n";
-    EXPECT_EQ(Leer(Ruta("salida.TZ2")), esperado);
+    EXPECT_EQ(LeerArchivo(Ruta("salida.TZ2")), esperado);
 
     TtsmTAG2 leido;
     LeeTsmTag2(Ruta("salida.TZ2"), leido);
@@ -148,13 +167,13 @@ TEST_F(TagTest, DestinoCarpetaOArchivo)
     t.Clave = QStringLiteral("SIN");
     // Without Archivo: no ARCHIVO line; a folder destination without trailing separator works.
     EXPECT_TRUE(GuardaTsmTag2(t, Ruta("texto.tz2")));
-    EXPECT_FALSE(Leer(Ruta("texto.tz2")).contains("ARCHIVO="));
-    EXPECT_TRUE(Leer(Ruta("texto.tz2")).startsWith("[TAG]\r\nCLAVE=SIN\r\n"));
+    EXPECT_FALSE(LeerArchivo(Ruta("texto.tz2")).contains("ARCHIVO="));
+    EXPECT_TRUE(LeerArchivo(Ruta("texto.tz2")).startsWith("[TAG]\r\nCLAVE=SIN\r\n"));
 
     t.Archivo = QStringLiteral("C:\\Musica\\tema.MP3");
     EXPECT_TRUE(GuardaTsmTag2(t, QStringLiteral("  ") + dir.path() + QStringLiteral("  ")));
     EXPECT_TRUE(QFile::exists(Ruta("tema.tz2")));
-    EXPECT_TRUE(Leer(Ruta("tema.tz2")).contains("ARCHIVO=tema.MP3\r\n"));
+    EXPECT_TRUE(LeerArchivo(Ruta("tema.tz2")).contains("ARCHIVO=tema.MP3\r\n"));
 
     EXPECT_FALSE(GuardaTsmTag2(t, Ruta("no_hay")));
     EXPECT_FALSE(GuardaTsmTag2(t, Ruta("no_hay/x.tz2")));
@@ -172,7 +191,7 @@ TEST_F(TagTest, LecturaConValoresPorOmision)
     EXPECT_EQ(t, TagCompleto());
 
     // An audio file without a tag file resets the record to the defaults.
-    Escribir(Ruta("solo.wav"), "RIFF");
+    EscribirArchivo(Ruta("solo.wav"), "RIFF");
     LeeTsmTag2(Ruta("solo.wav"), t);
     TtsmTAG2 omision;
     omision.PuntoPisadaDefault = -1;
@@ -182,11 +201,11 @@ TEST_F(TagTest, LecturaConValoresPorOmision)
 
     // Keys in any case; the tab comes back upper case without accents; numbers that do not
     // convert take their defaults.
-    Escribir(Ruta("leido.tz2"), "; comentario\r\n[otra]\r\nCLAVE=NO\r\n[tag]\r\n"
-                                "clave=K9\r\nTabKestro=baladas rom\xE1nticas\r\n"
-                                "duracion=abc\r\nA\xF1o=1975\r\nRANKING=\r\n"
-                                "VIGENCIAFIN=31/02/2020\r\nCUE=1.5\n");
-    Escribir(Ruta("leido.mp3"), "x");
+    EscribirArchivo(Ruta("leido.tz2"), "; comentario\r\n[otra]\r\nCLAVE=NO\r\n[tag]\r\n"
+                                       "clave=K9\r\nTabKestro=baladas rom\xE1nticas\r\n"
+                                       "duracion=abc\r\nA\xF1o=1975\r\nRANKING=\r\n"
+                                       "VIGENCIAFIN=31/02/2020\r\nCUE=1.5\n");
+    EscribirArchivo(Ruta("leido.mp3"), "x");
     LeeTsmTag2(Ruta("leido.mp3"), t);
     EXPECT_EQ(t.Clave, QStringLiteral("K9"));
     EXPECT_EQ(t.TabKestro, QStringLiteral("BALADAS ROMANTICAS"));

@@ -15,6 +15,7 @@ void ZelDmTest::SetUp()
 
 void ZelDmTest::TearDown()
 {
+    m_biblioteca.reset();
     dm.reset();
     ZelDbTest::TearDown();
 }
@@ -28,52 +29,40 @@ void ZelDmTest::Abrir()
 int ZelDmTest::Cancion(const QString& titulo, std::initializer_list<int> categorias,
                        double duracion)
 {
-    Sql(QStringLiteral("INSERT INTO audio (Clave, Titulo, Duracion) VALUES ('%1', '%1', %2)")
-            .arg(titulo)
-            .arg(duracion));
-    const int id = Valor(QStringLiteral("SELECT MAX(ID) FROM audio")).toInt();
-    for (int c : categorias)
-        Sql(QStringLiteral("INSERT INTO AudioCategorias (ID_Audio, ID_Categoria) VALUES (%1, %2)")
-                .arg(id)
-                .arg(c));
-    return id;
+    TCancionBiblioteca c;
+    c.audio.Texto(QStringLiteral("Clave"), titulo)
+        .Texto(QStringLiteral("Titulo"), titulo)
+        .Real(QStringLiteral("Duracion"), duracion);
+    c.categorias = categorias;
+    return Biblioteca().Cancion(c);
 }
 
 int ZelDmTest::Categoria(const QString& nombre, bool agruparInterpretes, bool vestidura)
 {
-    Sql(QStringLiteral("INSERT INTO categorias (descripcion, AgruparInterpretes, EsVestidura) "
-                       "VALUES ('%1', %2, %3)")
-            .arg(nombre)
-            .arg(agruparInterpretes ? 1 : 0)
-            .arg(vestidura ? 1 : 0));
-    return Valor(QStringLiteral("SELECT MAX(ID) FROM categorias")).toInt();
+    return Biblioteca().Categoria(
+        nombre, TColumnasSQL()
+                    .Entero(QStringLiteral("AgruparInterpretes"), agruparInterpretes ? 1 : 0)
+                    .Entero(QStringLiteral("EsVestidura"), vestidura ? 1 : 0));
 }
 
 int ZelDmTest::Artista(const QString& nombre)
 {
-    Sql(QStringLiteral("INSERT INTO Artistas (nombre) VALUES ('%1')").arg(nombre));
-    return Valor(QStringLiteral("SELECT MAX(ID) FROM Artistas")).toInt();
+    return Biblioteca().Artista(nombre);
 }
 
 void ZelDmTest::AsignarArtista(int cancion, int artista, int rol, int orden)
 {
-    Sql(QStringLiteral("INSERT INTO AudioArtistas (ID_Audio, ID_Artista, ID_RolArtista, Orden) "
-                       "VALUES (%1, %2, %3, %4)")
-            .arg(cancion)
-            .arg(artista)
-            .arg(rol)
-            .arg(orden));
+    Biblioteca().AsignarArtista(cancion, {artista, rol, orden, {}});
 }
 
 int ZelDmTest::Paquete(int categoria, const QString& nombre, std::initializer_list<int> canciones)
 {
-    Sql(QStringLiteral("INSERT INTO Paquetes (ID_Categoria, Nombre) VALUES (%1, '%2')")
-            .arg(categoria)
-            .arg(nombre));
-    const int id = Valor(QStringLiteral("SELECT MAX(ID) FROM Paquetes")).toInt();
-    for (int c : canciones)
-        Sql(QStringLiteral("INSERT INTO PaquetesAudio (ID_Paquete, ID_Audio) VALUES (%1, %2)")
-                .arg(id)
-                .arg(c));
-    return id;
+    return Biblioteca().Paquete(categoria, nombre, canciones);
+}
+
+TConstructorBiblioteca& ZelDmTest::Biblioteca()
+{
+    if (!m_biblioteca)
+        m_biblioteca = std::make_unique<TConstructorBiblioteca>(Db());
+    return *m_biblioteca;
 }

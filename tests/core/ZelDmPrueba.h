@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ConstructorBiblioteca.h"
 #include "ZELdm.h"
 #include "ZelTestDb.h"
 
@@ -15,7 +16,8 @@ protected:
     // Opens the scratch database as broadcaster "PRB" and logs in the default account.
     void Abrir();
 
-    // Inserts a song with its categories; returns its ID.
+    // The library's rows, through the shared builder (IDs from the server).
+    // A song with its categories; returns its ID.
     int Cancion(const QString& titulo, std::initializer_list<int> categorias = {},
                 double duracion = 180);
     int Categoria(const QString& nombre, bool agruparInterpretes = false, bool vestidura = false);
@@ -23,5 +25,10 @@ protected:
     void AsignarArtista(int cancion, int artista, int rol = 1, int orden = 1);
     int Paquete(int categoria, const QString& nombre, std::initializer_list<int> canciones);
 
+    TConstructorBiblioteca& Biblioteca();
+
     std::unique_ptr<TdmZEL> dm;
+
+private:
+    std::unique_ptr<TConstructorBiblioteca> m_biblioteca;
 };

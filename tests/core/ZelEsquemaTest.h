@@ -4,17 +4,6 @@
 
 #include <QStringList>
 
-#include <ostream>
-
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-inline void PrintTo(const QStringList& l, std::ostream* os)
-{
-    *os << '[' << l.join(QStringLiteral(" | ")).toStdString() << ']';
-}
-
 // A scratch database brought to the broadcaster schema by the structure check.
 class ZelEsquemaTest : public ZelDbTest
 {

@@ -1,51 +1,13 @@
 #include "ZelDmPrueba.h"
 
 #include "TDialogosGuion.h"
+#include "TKestroFalso.h"
 #include "ZELUtils.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
-#include <QEventLoop>
 #include <QTcpServer>
-#include <QTcpSocket>
 #include <QUdpSocket>
 
 namespace {
-
-// A playout computer on 127.0.0.1 that answers the refresh notice with a fixed reply (or never).
-class TKestroFalso : public QObject
-{
-public:
-    explicit TKestroFalso(const QByteArray& respuesta)
-        : m_respuesta(respuesta)
-    {
-        m_servidor.listen(QHostAddress::LocalHost, 0);
-        connect(&m_servidor, &QTcpServer::newConnection, this, [this] {
-            QTcpSocket* c = m_servidor.nextPendingConnection();
-            connect(c, &QTcpSocket::readyRead, this, [this, c] {
-                while (c->canReadLine()) {
-                    const QByteArray linea = c->readLine();
-                    lineas << QString::fromLatin1(linea);
-                    if (linea == "REFRESCA_CATALOGO\r\n" && !m_respuesta.isEmpty())
-                        c->write(m_respuesta);
-                }
-            });
-        });
-    }
-    int Puerto() const { return m_servidor.serverPort(); }
-    // Lets the server read what is still on its way (bounded wait).
-    void EsperarLineas(int n)
-    {
-        QDeadlineTimer limite(3000);
-        while (lineas.size() < n && !limite.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    }
-    QStringList lineas;
-
-private:
-    QTcpServer m_servidor;
-    QByteArray m_respuesta;
-};
 
 class KestroTest : public ZelDmTest
 {
@@ -71,22 +33,20 @@ protected:
 
 TEST_F(KestroTest, Version12RecibeElAvisoYResponde201)
 {
-    TKestroFalso kestro("201\r\n");
+    TKestroFalso kestro("201");
     EXPECT_TRUE(dm->RefrescarCatalogoKestro("127.0.0.1", kestro.Puerto()));
-    kestro.EsperarLineas(2);
-    EXPECT_EQ(kestro.lineas, QStringList({"REFRESCA_CATALOGO\r\n", "CLOSE\r\n"}));
+    EXPECT_EQ(kestro.Lineas(), (QList<QByteArray>{"REFRESCA_CATALOGO", "CLOSE"}));
     EXPECT_TRUE(dialogos.mensajes.empty());
 }
 
 TEST_F(KestroTest, RespuestaDistintaDe201SeReporta)
 {
     ConfiguracionKestro().VersionKestro = 11;
-    TKestroFalso kestro("200\r\n");
+    TKestroFalso kestro("200");
     EXPECT_FALSE(dm->RefrescarCatalogoKestro("127.0.0.1", kestro.Puerto()));
     ASSERT_EQ(dialogos.mensajes.size(), 1u);
     EXPECT_EQ(dialogos.mensajes[0].texto, "No fué posible refrescar el catálogo de XHGO");
-    kestro.EsperarLineas(2);
-    EXPECT_EQ(kestro.lineas.value(1), "CLOSE\r\n");
+    EXPECT_EQ(kestro.Lineas().value(1), "CLOSE");
 }
 
 TEST_F(KestroTest, ComputadoraQueNoRespondeSeReportaTrasLaEspera)
@@ -109,14 +69,14 @@ TEST_F(KestroTest, ComputadoraQueNoRespondeSeReportaTrasLaEspera)
 
 TEST_F(KestroTest, SinComputadoraOVersionSinAvisoNoSeConecta)
 {
-    TKestroFalso kestro("201\r\n");
+    TKestroFalso kestro("201");
     ConfiguracionKestro().EnviarComputadora.clear();
     EXPECT_TRUE(dm->RefrescarCatalogoKestro("127.0.0.1", kestro.Puerto()));
     ConfiguracionKestro().EnviarComputadora = "127.0.0.1";
     ConfiguracionKestro().VersionKestro = 13;
     EXPECT_TRUE(dm->RefrescarCatalogoKestro("127.0.0.1", kestro.Puerto()));
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(kestro.lineas.isEmpty());
+    kestro.Detener();
+    EXPECT_TRUE(kestro.Lineas().isEmpty());
     EXPECT_TRUE(dialogos.mensajes.empty());
 }
 

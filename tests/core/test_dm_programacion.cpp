@@ -1,6 +1,7 @@
 #include "ZelDmPrueba.h"
 
 #include "BaseVariables.h"
+#include "CandidatasZEL.h"
 #include "TDialogosGuion.h"
 #include "ZELUtils.h"
 #include "ZelTestEnv.h"
@@ -70,7 +71,7 @@ TEST_F(ProgramacionTest, CategoriaSinRestriccionesUsaUnaTablaParaTodasLasHoras)
     // All categories.
     EXPECT_EQ(dm->TablaAudioDisponibleCategoria(s, 0, 7, false, kLunes),
               "tmp_AudioDeCategoria_Todas_NoPack");
-    EXPECT_EQ(dm->UltimaTablaAudioDisponible(s), "tmp_AudioDeCategoria_Todas_NoPack");
+    EXPECT_EQ(dm->Candidatas().Ultima(s), "tmp_AudioDeCategoria_Todas_NoPack");
     EXPECT_EQ(ValorDm("SELECT COUNT(*) FROM tmp_AudioDeCategoria_Todas_NoPack").toInt(), 3);
 }
 
@@ -91,7 +92,7 @@ TEST_F(ProgramacionTest, CancionVetadaUnaHoraTieneSuPropiaTabla)
     // Validity dates restrict too.
     Sql(QStringLiteral("UPDATE audio SET VigenciaFin = '2026-03-02 08:30:00' WHERE ID = %1")
             .arg(a));
-    dm->OlvidarTablaAudioDisponible(s);
+    dm->Candidatas().Olvidar(s);
     const QString lun09 = dm->TablaAudioDisponibleCategoria(s, cat, 9, false, kLunes);
     EXPECT_EQ(lun09, QStringLiteral("tmp_AudioDeCategoria_%1_Lun09_NoPack").arg(cat));
     EXPECT_EQ(Ids(lun09), QString::number(vetada));
@@ -99,7 +100,7 @@ TEST_F(ProgramacionTest, CancionVetadaUnaHoraTieneSuPropiaTabla)
 
 // Whether a category (or the whole library) holds a song not schedulable at a date and hour:
 // hour flags and validity dates, each song counting only for its own categories.
-TEST_F(ProgramacionTest, HayAudiosRestringidosPorHoraYVigencia)
+TEST_F(ProgramacionTest, HayRestringidosPorHoraYVigencia)
 {
     const int pop = Categoria("Pop");
     const int rock = Categoria("Rock");
@@ -130,12 +131,12 @@ TEST_F(ProgramacionTest, HayAudiosRestringidosPorHoraYVigencia)
         {-1, kLunes.addDays(1), 11, false},
     };
     for (const Caso& c : casos)
-        EXPECT_EQ(dm->HayAudiosRestringidos(s, c.categoria, c.fecha, c.hora), c.restringido)
+        EXPECT_EQ(dm->Candidatas().HayRestringidos(s, c.categoria, c.fecha, c.hora), c.restringido)
             << c.categoria << " " << c.fecha.toString(Qt::ISODate).toStdString() << " " << c.hora;
     // A change of the library is seen once the data module is told.
     Sql(QStringLiteral("UPDATE audio SET ProgramarLun08 = 0 WHERE ID = %1").arg(vetada));
-    dm->InvalidarTablasAudioDisponible();
-    EXPECT_TRUE(dm->HayAudiosRestringidos(s, pop, kLunes, 8));
+    dm->Candidatas().Invalidar();
+    EXPECT_TRUE(dm->Candidatas().HayRestringidos(s, pop, kLunes, 8));
 }
 
 TEST_F(ProgramacionTest, PaquetesYCancionesSueltas)
@@ -283,7 +284,7 @@ TEST_F(ProgramacionTest, TablaPorArtistaQueCambiaDeHora)
     // Back: Ana's first song again, as in a new table.
     const QString lun08 = dm->TablaAudioDisponibleCategoria(s, cat, 8, true, kLunes);
     const QString movida = filas(lun08);
-    dm->OlvidarTablaAudioDisponible(s);
+    dm->Candidatas().Olvidar(s);
     EXPECT_EQ(movida, filas(dm->TablaAudioDisponibleCategoria(s, cat, 8, true, kLunes)));
     EXPECT_EQ(movida, QStringLiteral("%1:%2,%3:%4").arg(ana).arg(a1).arg(beto).arg(b1));
 }
@@ -431,14 +432,36 @@ TEST_F(ProgramacionTest, CandidatosVivenEnLaSesionDelMotor)
     auto motor = NuevaConeccion(ServidorPrueba().host, NombreBD(), UsuarioBD(), PasswordBD());
     ASSERT_TRUE(motor);
     const QString nombre = dm->TablaAudioDisponibleCategoria(motor.get(), cat, 10, false, kLunes);
-    EXPECT_EQ(dm->UltimaTablaAudioDisponible(motor.get()), nombre);
-    EXPECT_EQ(dm->UltimaTablaAudioDisponible(s), "");
+    EXPECT_EQ(dm->Candidatas().Ultima(motor.get()), nombre);
+    EXPECT_EQ(dm->Candidatas().Ultima(s), "");
     EXPECT_EQ(ObtenerEnteroSQL(motor.get(), "SELECT COUNT(*) AS n FROM " + nombre, "n"), 1);
     EXPECT_THROW(ValorDm("SELECT COUNT(*) FROM " + nombre), EDatabaseError);
     // The session ends before the data module: nothing is left pointing at it.
     motor.reset();
-    EXPECT_EQ(dm->UltimaTablaAudioDisponible(nullptr), "");
-    dm->OlvidarTablasAudioDisponible();
+    EXPECT_EQ(dm->Candidatas().Ultima(nullptr), "");
+    dm->Candidatas().OlvidarTodas();
+}
+
+// The cache stands on its own: without the data module, on the session it was given.
+TEST_F(ProgramacionTest, CacheDeCandidatasSobreSuPropiaSesion)
+{
+    const int cat = Categoria("Pop");
+    const int a = Cancion("A", {cat});
+    auto sesion = NuevaConeccion(ServidorPrueba().host, NombreBD(), UsuarioBD(), PasswordBD());
+    ASSERT_TRUE(sesion);
+    TZConnection* c = sesion.get();
+    TCacheCandidatas cache(c);
+    const QString nombre = cache.Tabla(nullptr, cat, 10, false, kLunes);
+    EXPECT_EQ(cache.Ultima(c), nombre);
+    const QString edad = QStringLiteral("SELECT Edad AS n FROM %1 WHERE %2 = %3");
+    const int fila = ObtenerEnteroSQL(
+        c, QStringLiteral("SELECT ID AS n FROM %1 WHERE ID_Audio = %2").arg(nombre).arg(a), "n");
+    cache.AnotarEleccion(nullptr, fila, cat, false, 10, kLunes, 9, QDateTime(kLunes, QTime(10, 0)));
+    EXPECT_EQ(ObtenerEnteroSQL(c, edad.arg("audio", "ID").arg(a), "n"), 9);
+    EXPECT_EQ(ObtenerEnteroSQL(c, edad.arg(nombre, "ID_Audio").arg(a), "n"), 9);
+    cache.Olvidar(nullptr);
+    EXPECT_EQ(cache.Ultima(c), "");
+    EXPECT_THROW(ObtenerEnteroSQL(c, "SELECT COUNT(*) AS n FROM " + nombre, "n"), EDatabaseError);
 }
 
 TEST_F(ProgramacionTest, TablaDeTrabajoDelDia)
@@ -581,7 +604,7 @@ TEST_F(DesprogramarTest, OlvidaLaTablaDeCandidatos)
     Programa(kLunes, c, "'2026-02-01 00:00:00'", 1, 1);
     TDialogosGuion dialogos;
     dm->DesprogramarFecha(s, kLunes);
-    EXPECT_EQ(dm->UltimaTablaAudioDisponible(s), "");
+    EXPECT_EQ(dm->Candidatas().Ultima(s), "");
 }
 
 TEST_F(ProgramacionTest, ProgramacionesPorAudioDelDia)
@@ -666,7 +689,7 @@ TEST_F(ProgramacionTest, DuracionPromedioConLosPromediosDeLaCorrida)
     auto duraciones = [&] {
         return Valor("SELECT GROUP_CONCAT(Duracion ORDER BY pos) FROM Eventos_Formula").toString();
     };
-    TdmZEL::TPromediosDuracion promedios;
+    TPromediosDuracion promedios;
     const qint64 antes = s->Sentencias();
     dm->RecalcularDuracionPromedioEventos(s, kLunes, &promedios);
     const qint64 primera = s->Sentencias() - antes;
@@ -678,7 +701,7 @@ TEST_F(ProgramacionTest, DuracionPromedioConLosPromediosDeLaCorrida)
     EXPECT_LE(segunda, primera - 5) << primera << " " << segunda;
     // A new run sees a changed library.
     Sql("UPDATE audio SET Duracion = 300 WHERE Titulo = 'B'");
-    TdmZEL::TPromediosDuracion nuevos;
+    TPromediosDuracion nuevos;
     dm->RecalcularDuracionPromedioEventos(s, kLunes, &nuevos);
     EXPECT_EQ(duraciones(), "00:04:10,00:00:20,00:04:10");
 }

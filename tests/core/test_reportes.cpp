@@ -269,7 +269,8 @@ TEST_F(ReportesTest, GraficaPorPeriodo)
               "Las 5 canciones más programadas");
     EXPECT_EQ(
         Filas(GraficaProgramaciones(TPeriodoGrafica::Anual, 10, hoy).SQL, {"Cancion", "Tocadas"}),
-        (QStringList{"Luna - Uno|12", "NULL|4", "Luna - Dos|1"}));
+        // A song without a performer to show is named by its title alone.
+        (QStringList{"Luna - Uno|12", "Jingle|4", "Luna - Dos|1"}));
     EXPECT_EQ(
         Filas(GraficaProgramaciones(TPeriodoGrafica::Mensual, 10, hoy).SQL, {"Cancion", "Tocadas"}),
         QStringList{"Luna - Uno|7"});

@@ -1,5 +1,6 @@
 #include "ZelDmPrueba.h"
 
+#include "CandidatasZEL.h"
 #include "ZELUtils.h"
 
 #include <deque>

@@ -6,6 +6,7 @@
 #include "ZELGuia.h"
 #include "ZELUtils.h"
 #include "ZELdm.h"
+#include "ZelTestArchivos.h"
 #include "ZelTestDb.h"
 #include "ZelTestEnv.h"
 #include "tsmEscrituraSegura.h"
@@ -23,12 +24,6 @@
 namespace {
 
 const QDate kDia(2025, 3, 5); // a Wednesday
-
-QByteArray Leer(const QString& ruta)
-{
-    QFile f(ruta);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 // Maps "\\HOST\Share" to a local folder in the program's INI file (section RECURSOS).
 void MapearRecurso(const QString& recurso, const QString& carpeta)
@@ -134,9 +129,9 @@ protected:
 
     void CompararConDorada(const QString& archivo, const QString& dorada)
     {
-        const QByteArray esperado = Leer(QStringLiteral(ZEL_DATOS_PRUEBA) + "/" + dorada);
+        const QByteArray esperado = LeerArchivo(QStringLiteral(ZEL_DATOS_PRUEBA) + "/" + dorada);
         ASSERT_FALSE(esperado.isEmpty()) << dorada.toStdString();
-        const QByteArray obtenido = Leer(archivo);
+        const QByteArray obtenido = LeerArchivo(archivo);
         EXPECT_EQ(obtenido, esperado) << obtenido.toStdString();
     }
 
@@ -155,7 +150,8 @@ TEST_F(GuiaTest, GuiaDeTextoByteAByte)
     ASSERT_TRUE(guia.Generar(0, kDia)) << guia.Error().toStdString();
     EXPECT_EQ(guia.NombreArchivo(kDia), guias + "/ABC_20250305.ks1");
     CompararConDorada(guias + "/ABC_20250305.ks1", "guia_ks1.ks1");
-    EXPECT_EQ(Leer(respaldo + "/ABC_20250305.ks1"), Leer(guias + "/ABC_20250305.ks1"));
+    EXPECT_EQ(LeerArchivo(respaldo + "/ABC_20250305.ks1"),
+              LeerArchivo(guias + "/ABC_20250305.ks1"));
     EXPECT_EQ(actividades,
               QStringList{"Automatizar programaciòn del 05/03/2025|Programaciones|45721"});
     EXPECT_EQ(Valor("SELECT COUNT(*) FROM programaciones WHERE fecha = '2025-03-05' AND "
@@ -180,7 +176,7 @@ TEST_F(GuiaTest, SinPisadoresYSinProgramacion)
     Sql("UPDATE configuracion SET LigarEntradasYSalidas = 0, EntradaMie08 = 0");
     TGuiaDiaria guia = Guia();
     ASSERT_TRUE(guia.Generar(ogSinPisadores, kDia));
-    const QByteArray texto = Leer(guias + "/ABC_20250305.ks1");
+    const QByteArray texto = LeerArchivo(guias + "/ABC_20250305.ks1");
     EXPECT_FALSE(texto.contains("VOZ001"));
     EXPECT_TRUE(texto.contains(";08:00\r\nCAN004,g6\r\nCAN004b\r\nTXT1,g8\r\n"));
 
@@ -249,7 +245,7 @@ TEST_F(GuiaTest, DiscoLlenoNoVaciaLaGuiaNiSella)
         EXPECT_TRUE(guia.Error().startsWith("No fue posible copiar la guia a \"") &&
                     guia.Error().contains("No se pudo escribir el archivo"))
             << guia.Error().toStdString();
-        EXPECT_EQ(Leer(guias + "/ABC_20250305.ks1"), anterior);
+        EXPECT_EQ(LeerArchivo(guias + "/ABC_20250305.ks1"), anterior);
         EXPECT_EQ(QDir(guias).entryList({"*ks1*"}, QDir::Files | QDir::Hidden),
                   QStringList{"ABC_20250305.ks1"});
         EXPECT_EQ(Valor("SELECT COUNT(*) FROM programaciones WHERE FechaAutomatizacion IS NOT "

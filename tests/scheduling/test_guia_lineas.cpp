@@ -1,4 +1,5 @@
 #include "ZELGuia.h"
+#include "ZelTestImpresion.h"
 
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+#include "ConstructorBiblioteca.h"
 #include "EstructuraBDZel.h"
 #include "ProgramacionSQL.h"
 #include "ProgramadorAutomatico.h"
@@ -16,15 +17,45 @@
 #include <gtest/gtest.h>
 
 #include <iostream>
-#include <ostream>
+#include <optional>
 #include <string>
 
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& s, std::ostream* os)
+// Drives one stage of the engine on its own.
+class TEtapasProgramador
 {
-    *os << '"' << s.toStdString() << '"';
-}
-QT_END_NAMESPACE
+public:
+    explicit TEtapasProgramador(TProgramadorAutomatico& motor)
+        : m_motor(motor)
+    {}
+    bool GenerarEsquema(QString& error, const QDate& fecha)
+    {
+        return m_motor.GenerarEsquema(error, fecha);
+    }
+    void CalcularHoraAlAire(qint64 primerID, const QDate& fecha)
+    {
+        m_motor.CalcularHoraAlAire(primerID, fecha);
+    }
+    void CrearTablaCategoriasBarajadas(const QDate& fecha)
+    {
+        m_motor.CrearTablaCategoriasBarajadas(fecha);
+    }
+    void BorrarTablaCategoriasBarajadas() { m_motor.BorrarTablaCategoriasBarajadas(); }
+    void LeerCancionesYArtistas() { m_motor.LeerCancionesYArtistas(); }
+    std::optional<QString> CancionesDeArtistas(const QString& lista, const QString& excluir,
+                                               int rol)
+    {
+        return m_motor.CancionesDeArtistas(lista, excluir, rol);
+    }
+    void AgregarRestriccionesACampoPorClausula(const QString& campo, const QString& clausula,
+                                               bool comillas, const QString& valor,
+                                               const QDate& fecha)
+    {
+        m_motor.AgregarRestriccionesACampoPorClausula(campo, clausula, comillas, valor, fecha);
+    }
+
+private:
+    TProgramadorAutomatico& m_motor;
+};
 
 namespace {
 
@@ -48,12 +79,25 @@ protected:
         Sql("DELETE FROM RolesArtistas WHERE ID > 2");
         Sql("INSERT INTO UsuariosZEL (ID, Nombre, Login) VALUES (1, 'Ana', 'ana'), (2, 'Beto', "
             "'beto')");
-        Sql("INSERT INTO categorias (ID, descripcion, AutoBarajar, Prioridad, "
-            "TiempoSeparacionArtista, "
-            "UsarTiempoSeparacionArtista, EsVestidura) VALUES (1, 'Pop', 0, 1, '00:00:00', 0, 0), "
-            "(2, 'Rock', 0, 2, '02:00:00', 1, 0), (3, 'Vestidura', 0, 3, '00:00:00', 0, 1)");
-        Sql("INSERT INTO Artistas (ID, nombre) VALUES (1, 'Alma'), (2, 'Bruno'), (3, 'Coro'), (4, "
-            "'Delta'), (5, 'Eco')");
+        TConstructorBiblioteca biblioteca(Db());
+        const struct
+        {
+            const char* nombre;
+            int prioridad, separacion, usarSeparacion, vestidura;
+        } categorias[] = {{"Pop", 1, 0, 0, 0}, {"Rock", 2, 7200, 1, 0}, {"Vestidura", 3, 0, 0, 1}};
+        int id = 0;
+        for (const auto& c : categorias)
+            biblioteca.Categoria(c.nombre,
+                                 TColumnasSQL()
+                                     .Entero("ID", ++id)
+                                     .Entero("AutoBarajar", 0)
+                                     .Entero("Prioridad", c.prioridad)
+                                     .Hora("TiempoSeparacionArtista", c.separacion)
+                                     .Entero("UsarTiempoSeparacionArtista", c.usarSeparacion)
+                                     .Entero("EsVestidura", c.vestidura));
+        id = 0;
+        for (const char* nombre : {"Alma", "Bruno", "Coro", "Delta", "Eco"})
+            biblioteca.Artista(nombre, TColumnasSQL().Entero("ID", ++id));
         // Pop: 103 and 101 never used (Edad 1 and 3), 102 and 104 used.
         Cancion(101, "P101", "Sol", 180, "NULL", 3, 1, 1);
         Cancion(102, "P102", "Luna", 180, "'2026-01-01 00:00:00'", 1, 2, 1);
@@ -97,22 +141,17 @@ protected:
     void Cancion(int id, const char* clave, const char* titulo, int duracion, const char* lastUsed,
                  int edad, int artista, int categoria)
     {
-        Sql(QStringLiteral("INSERT INTO audio (ID, Clave, Titulo, Duracion, lastused, edad) VALUES "
-                           "(%1, '%2', '%3', %4, %5, %6)")
-                .arg(id)
-                .arg(QLatin1String(clave), QString::fromUtf8(titulo))
-                .arg(duracion)
-                .arg(QLatin1String(lastUsed))
-                .arg(edad));
+        TCancionBiblioteca c;
+        c.audio.Entero("ID", id)
+            .Texto("Clave", QLatin1String(clave))
+            .Texto("Titulo", QString::fromUtf8(titulo))
+            .Real("Duracion", duracion)
+            .Literal("lastused", QLatin1String(lastUsed))
+            .Entero("edad", edad);
         if (artista > 0)
-            Sql(QStringLiteral(
-                    "INSERT INTO AudioArtistas (ID_Audio, ID_Artista, ID_RolArtista, Orden) "
-                    "VALUES (%1, %2, 1, 1)")
-                    .arg(id)
-                    .arg(artista));
-        Sql(QStringLiteral("INSERT INTO AudioCategorias (ID_Audio, ID_Categoria) VALUES (%1, %2)")
-                .arg(id)
-                .arg(categoria));
+            c.artistas << TArtistaDeCancion{artista, 1, 1, {}};
+        c.categorias << categoria;
+        TConstructorBiblioteca(Db()).Cancion(c);
     }
 
     TEntornoProgramacion Entorno()
@@ -361,7 +400,8 @@ TEST_F(ProgramadorTest, AsignacionVaciaSeReportaYSigue)
 // A long hour 23 runs past midnight instead of wrapping to the start of the same day.
 TEST_F(ProgramadorTest, HoraAlAireDeLaHora23NoDaLaVuelta)
 {
-    TProgramadorAutomatico p(dm, Coneccion(), Entorno());
+    TProgramadorAutomatico motor(dm, Coneccion(), Entorno());
+    TEtapasProgramador p(motor);
     const QString wt = dm.CrearTablaNuevaProgramacion(Coneccion(), kDia);
     Sql("INSERT INTO " + wt +
         " (Hora, Posicion, Duracion, Tabla) VALUES (23, 1, '00:40:00', 'audio'), "
@@ -376,7 +416,8 @@ TEST_F(ProgramadorTest, HoraAlAireDeLaHora23NoDaLaVuelta)
 // Restriction lists keep values with commas, "%", "_" and quotes intact.
 TEST_F(ProgramadorTest, ListasDeRestriccionConservanLosValores)
 {
-    TProgramadorAutomatico p(dm, Coneccion(), Entorno());
+    TProgramadorAutomatico motor(dm, Coneccion(), Entorno());
+    TEtapasProgramador p(motor);
     const QString wt = dm.CrearTablaNuevaProgramacion(Coneccion(), kDia);
     Sql("INSERT INTO " + wt +
         " (ID_Evento, Tabla, Hora, Posicion, EsVestidura) VALUES (-2, 'audio', 10, 1, 0)");
@@ -386,7 +427,8 @@ TEST_F(ProgramadorTest, ListasDeRestriccionConservanLosValores)
                                                 "/* No Titulo */" + v, kDia);
     p.AgregarRestriccionesACampoPorClausula("No_Titulo", "Hora = 10", true, "a_b", kDia);
     p.AgregarRestriccionesACampoPorClausula("No_Titulo", "Hora = 10", true, "a_b", kDia);
-    const QString lista = p.ListaDeValores(Valor("SELECT No_Titulo FROM " + wt).toString(), true);
+    const QString lista = TProgramadorAutomatico::ListaDeValores(
+        Valor("SELECT No_Titulo FROM " + wt).toString(), true);
     QSqlQuery q(Db());
     ASSERT_TRUE(
         q.exec("SELECT COUNT(*) FROM (SELECT 'Uno, dos' AS v UNION ALL SELECT '100%' UNION ALL "
@@ -437,6 +479,57 @@ TEST_F(ProgramadorTest, ReglaNoXDespuesDeYSinCodigosSonoros)
         Valor("SELECT id_cancion FROM programaciones WHERE hora = 10 AND posicion = 3").toInt(),
         202);
     ComprobarLiberado();
+}
+
+// The artist-separation window is closed at both ends: a song of the same artist exactly the
+// separation time before or after the row is refused, one second less is allowed. Pop (placed
+// first, by its priority) takes Alma's 103 at its hour; a Rock row one hour before or after is
+// offered Alma's 201 first. Either the placed song's window marks the Rock row (global
+// separation, Rock's own none) or the Rock candidate's own separation reaches the placed song
+// (global none, Rock's own).
+TEST_F(ProgramadorTest, SeparacionDeArtistaCerradaEnAmbosExtremos)
+{
+    Sql("UPDATE AudioArtistas SET ID_Artista = 1 WHERE ID_Audio = 201");
+    Sql("INSERT INTO Formulas (ID, nombre) VALUES (2, 'Pop'), (3, 'Rock')");
+    Sql("INSERT INTO Eventos_Formula (id_formula, id_categoria, qryEvento, evento, tabla, pos) "
+        "VALUES (2, 1, '', '', 'audio', 1), (3, 2, '', '', 'audio', 1)");
+    struct Caso
+    {
+        int horaPop, horaRock;
+        const char* global; // separation of Pop's song
+        const char* rock;   // Rock's own separation
+        int esperada;       // the song the Rock row gets
+    } casos[] = {
+        {10, 11, "01:00:00", "00:00:00", 202}, {10, 11, "00:59:59", "00:00:00", 201},
+        {11, 10, "01:00:00", "00:00:00", 202}, {11, 10, "00:59:59", "00:00:00", 201},
+        {10, 11, "00:00:00", "01:00:00", 202}, {10, 11, "00:00:00", "00:59:59", 201},
+        {11, 10, "00:00:00", "01:00:00", 202}, {11, 10, "00:00:00", "00:59:59", 201},
+    };
+    for (const Caso& c : casos) {
+        const std::string caso = std::to_string(c.horaPop) + "/" + std::to_string(c.horaRock) +
+                                 " " + c.global + " " + c.rock;
+        Sql("DELETE FROM programaciones");
+        Sql("DELETE FROM ProgramacionesPorAudio");
+        Sql("UPDATE audio SET lastused = NULL, edad = 0 WHERE ID IN (103, 201, 202)");
+        Sql(QStringLiteral("UPDATE configuracion SET TiempoSeparacionArtista = '%1'")
+                .arg(QLatin1String(c.global)));
+        Sql(QStringLiteral("UPDATE categorias SET TiempoSeparacionArtista = '%1' WHERE ID = 2")
+                .arg(QLatin1String(c.rock)));
+        Sql(QStringLiteral("UPDATE asignacion SET id_formula = IF(Hora = %1, 2, 3)")
+                .arg(c.horaPop));
+        ASSERT_EQ(Programar(kDia, kDia), 1) << caso;
+        EXPECT_EQ(Valor(QStringLiteral("SELECT id_cancion FROM programaciones WHERE hora = %1")
+                            .arg(c.horaPop))
+                      .toInt(),
+                  103)
+            << caso;
+        EXPECT_EQ(Valor(QStringLiteral("SELECT id_cancion FROM programaciones WHERE hora = %1")
+                            .arg(c.horaRock))
+                      .toInt(),
+                  c.esperada)
+            << caso;
+        ComprobarLiberado();
+    }
 }
 
 // "Cancelar" during the filling stops the range: nothing is saved and everything is released.
@@ -495,7 +588,8 @@ TEST_F(ProgramadorTest, CancionesDeArtistasComoLasSubconsultas)
     Sql("INSERT INTO AudioArtistas (ID_Audio, ID_Artista, ID_RolArtista, Orden, "
         "UsarParaSeparacion) "
         "VALUES (101, 4, 2, 2, 0), (102, 5, 2, 2, 1), (201, 3, 3, 3, 1)");
-    TProgramadorAutomatico p(dm, Coneccion(), Entorno());
+    TProgramadorAutomatico motor(dm, Coneccion(), Entorno());
+    TEtapasProgramador p(motor);
     p.LeerCancionesYArtistas();
     struct Caso
     {
@@ -576,7 +670,8 @@ TEST_F(ProgramadorTest, TablaDeCategoriasBarajadasCuentaComoLaBiblioteca)
         "ac.ID_Categoria) x INNER JOIN categorias c ON c.ID = x.ID";
     const QString esperado = Valor(referencia).toString();
     EXPECT_EQ(esperado, "3/Vestidura/N/2/2 1/Pop/0/2/4 2/Rock/3/2/4");
-    TProgramadorAutomatico p(dm, Coneccion(), Entorno());
+    TProgramadorAutomatico motor(dm, Coneccion(), Entorno());
+    TEtapasProgramador p(motor);
     dm.CrearTablaNuevaProgramacion(Coneccion(), kDia);
     QString error;
     ASSERT_TRUE(p.GenerarEsquema(error, kDia)) << error.toStdString();

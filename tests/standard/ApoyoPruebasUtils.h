@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ZelTestImpresion.h"
 #include "tsmDebugUtils.h"
 
 #include <QDateTime>
@@ -7,13 +8,6 @@
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
-
-#include <ostream>
-
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
 
 // The lines the day log receives while it lives, without their time stamp and indentation.
 class TCapturaBitacora

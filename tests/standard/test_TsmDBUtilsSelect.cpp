@@ -1,4 +1,5 @@
 #include "TsmDBUtils.h"
+#include "ZelTestImpresion.h"
 
 #include <gtest/gtest.h>
 

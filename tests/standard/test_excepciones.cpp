@@ -1,3 +1,4 @@
+#include "ZelTestImpresion.h"
 #include "tsmExcepciones.h"
 #include <gtest/gtest.h>
 TEST(Excepciones, ClaseYMensaje)

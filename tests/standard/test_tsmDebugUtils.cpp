@@ -1,4 +1,5 @@
 #include "TDialogosGuion.h"
+#include "ZelTestImpresion.h"
 #include "tsmDebugUtils.h"
 #include "tsmExcepciones.h"
 #include "tsmPlatform.h"

@@ -1,5 +1,6 @@
 #include "ApoyoPruebasUtils.h"
 #include "TDialogosGuion.h"
+#include "ZelTestArchivos.h"
 #include "ZelTestEnv.h"
 #include "tsmEscrituraSegura.h"
 #include "tsmExcepciones.h"
@@ -24,20 +25,6 @@
 #include <unistd.h>
 
 namespace {
-void Escribir(const QString& ruta, const QByteArray& datos)
-{
-    QDir().mkpath(QFileInfo(ruta).absolutePath());
-    QFile f(ruta);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << ruta.toStdString();
-    f.write(datos);
-}
-
-QByteArray Leer(const QString& ruta)
-{
-    QFile f(ruta);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 QString CarpetaNueva(const QString& nombre)
 {
     const QString c = CarpetaPruebas() + QLatin1Char('/') + nombre;
@@ -100,12 +87,12 @@ TEST(CarpetaTemporal, ProductoYVersionMayor)
 TEST(BuscarArchivos, ExtensionesRecursionYExcluidas)
 {
     const QString c = CarpetaNueva(QStringLiteral("buscar"));
-    Escribir(c + "/a.MP3", "x");
-    Escribir(c + "/b.wav", "x");
-    Escribir(c + "/c.txt", "x");
-    Escribir(c + "/.oculto.mp3", "x");
-    Escribir(c + "/sub/d.mp3", "x");
-    Escribir(c + "/Fuera/e.mp3", "x");
+    EscribirArchivo(c + "/a.MP3", "x");
+    EscribirArchivo(c + "/b.wav", "x");
+    EscribirArchivo(c + "/c.txt", "x");
+    EscribirArchivo(c + "/.oculto.mp3", "x");
+    EscribirArchivo(c + "/sub/d.mp3", "x");
+    EscribirArchivo(c + "/Fuera/e.mp3", "x");
     QFile::link(c, c + "/sub/ciclo"); // a link back up is reported, never followed
 
     struct Caso
@@ -143,12 +130,12 @@ TEST(BuscarArchivos, ExtensionesRecursionYExcluidas)
 TEST(BorrarDirectorio, BorraTodoInclusoSoloLectura)
 {
     const QString c = CarpetaNueva(QStringLiteral("borrar"));
-    Escribir(c + "/x/solo_lectura.txt", "x");
-    Escribir(c + "/x/y/.oculto", "x");
+    EscribirArchivo(c + "/x/solo_lectura.txt", "x");
+    EscribirArchivo(c + "/x/y/.oculto", "x");
     QFile::setPermissions(c + "/x/solo_lectura.txt", QFileDevice::ReadOwner);
     QFile::setPermissions(c + "/x/y", QFileDevice::ReadOwner | QFileDevice::ExeOwner);
     const QString fuera = CarpetaNueva(QStringLiteral("no_tocar"));
-    Escribir(fuera + "/queda.txt", "x");
+    EscribirArchivo(fuera + "/queda.txt", "x");
     QFile::link(fuera, c + "/x/enlace");
 
     BorrarDirectorio(c + "/x/");
@@ -200,8 +187,8 @@ TEST(BorrarDirectorio, RechazaRutasPeligrosas)
 TEST(BorrarDirectorio, NoCruzaAOtroSistemaDeArchivos)
 {
     const QString c = CarpetaNueva(QStringLiteral("borrar_montaje"));
-    Escribir(c + "/x/antes.txt", "x");
-    Escribir(c + "/x/a/montaje/.keep", "x");
+    EscribirArchivo(c + "/x/antes.txt", "x");
+    EscribirArchivo(c + "/x/a/montaje/.keep", "x");
     QFile::remove(c + "/x/a/montaje/.keep");
     const QByteArray montaje = QFile::encodeName(c + "/x/a/montaje");
     if (::geteuid() != 0 || ::mount("tmpfs", montaje.constData(), "tmpfs", 0, "size=64k") != 0)
@@ -211,7 +198,7 @@ TEST(BorrarDirectorio, NoCruzaAOtroSistemaDeArchivos)
         QByteArray m;
         ~TDesmontar() { ::umount2(m.constData(), MNT_DETACH); }
     } desmontar{montaje};
-    Escribir(c + "/x/a/montaje/del_otro.txt", "otro");
+    EscribirArchivo(c + "/x/a/montaje/del_otro.txt", "otro");
 
     try {
         BorrarDirectorio(c + "/x");
@@ -239,10 +226,10 @@ TEST(Archivo7z, EscribirListarYExtraer)
 {
     const QString c = CarpetaNueva(QStringLiteral("siete"));
     const QByteArray grande(300000, 'z');
-    Escribir(c + "/origen/XHGO.sql", "CREATE TABLE t (a int);\n" + grande);
-    Escribir(c + "/origen/otra/Canción ñ.mp3", "ID3 datos");
+    EscribirArchivo(c + "/origen/XHGO.sql", "CREATE TABLE t (a int);\n" + grande);
+    EscribirArchivo(c + "/origen/otra/Canción ñ.mp3", "ID3 datos");
     const QString archivo = c + "/respaldo.qb7";
-    Escribir(archivo, "archivo anterior");
+    EscribirArchivo(archivo, "archivo anterior");
 
     qint64 ultimo = -1, total = -1;
     Comprimir7Zip(archivo, {c + "/origen/XHGO.sql", c + "/origen/otra/Canción ñ.mp3"},
@@ -262,8 +249,8 @@ TEST(Archivo7z, EscribirListarYExtraer)
     QStringList extraidos;
     ASSERT_TRUE(Extraer7Zip(archivo, c + "/destino", false, extraidos));
     EXPECT_EQ(extraidos, nombres);
-    EXPECT_EQ(Leer(c + "/destino/XHGO.sql"), Leer(c + "/origen/XHGO.sql"));
-    EXPECT_EQ(Leer(c + "/destino/Canción ñ.mp3"), QByteArray("ID3 datos"));
+    EXPECT_EQ(LeerArchivo(c + "/destino/XHGO.sql"), LeerArchivo(c + "/origen/XHGO.sql"));
+    EXPECT_EQ(LeerArchivo(c + "/destino/Canción ñ.mp3"), QByteArray("ID3 datos"));
 }
 
 TEST(Archivo7z, ProgramasSiguenEjecutables)
@@ -288,8 +275,8 @@ TEST(Archivo7z, ProgramasSiguenEjecutables)
 TEST(Archivo7z, ComprimirRechazaNombresRepetidosYCancela)
 {
     const QString c = CarpetaNueva(QStringLiteral("siete_mal"));
-    Escribir(c + "/a/x.txt", "1");
-    Escribir(c + "/b/X.TXT", "2");
+    EscribirArchivo(c + "/a/x.txt", "1");
+    EscribirArchivo(c + "/b/X.TXT", "2");
     EXPECT_THROW(Comprimir7Zip(c + "/r.7z", {c + "/a/x.txt", c + "/b/X.TXT"}), EInOutError);
     EXPECT_THROW(Comprimir7Zip(c + "/r.7z", {c + "/no_existe"}), EInOutError);
     EXPECT_THROW(Comprimir7Zip(c + "/r.7z", {c + "/a/x.txt"}, TNivelCompresion::Normal,
@@ -354,7 +341,7 @@ TEST(Archivo7z, ExtraccionQueFallaNoDejaNada)
     EscribirArchivo7z(
         c + "/a.7z",
         {{"uno.txt", "uno"}, {"sub/nuevo.txt", "nuevo"}, {"grande.bin", Ruido(200000)}});
-    Escribir(c + "/d/grande.bin", "viejo");
+    EscribirArchivo(c + "/d/grande.bin", "viejo");
     TSinFallaSimulada sinFalla;
     qint64 escritos = 0;
     TEscrituraSegura::SimularFalla([&](qint64 n) {
@@ -366,7 +353,7 @@ TEST(Archivo7z, ExtraccionQueFallaNoDejaNada)
     EXPECT_FALSE(Extraer7Zip(c + "/a.7z", c + "/d", false, nombres));
     EXPECT_TRUE(nombres.isEmpty());
     EXPECT_EQ(TodoDebajo(c + "/d"), QStringList{"/grande.bin"});
-    EXPECT_EQ(Leer(c + "/d/grande.bin"), QByteArray("viejo"));
+    EXPECT_EQ(LeerArchivo(c + "/d/grande.bin"), QByteArray("viejo"));
     EXPECT_EQ(bitacora.Contar("No fue posible extraer los archivos de"), 1);
 }
 
@@ -388,20 +375,20 @@ TEST(Archivo7z, ExtraccionEnDiscoLlenoDeVerdad)
 TEST(Archivo7z, ComprimirEnDiscoLlenoDejaElAnterior)
 {
     const QString c = CarpetaNueva(QStringLiteral("siete_comprimir_lleno"));
-    Escribir(c + "/origen/ruido.bin", Ruido(200000));
+    EscribirArchivo(c + "/origen/ruido.bin", Ruido(200000));
     QDir().mkpath(c + "/d");
     TDiscoPequeno disco(c + "/d");
     TSinFallaSimulada sinFalla;
     if (!disco.montado) // a disk that fills at the last write
         TEscrituraSegura::SimularFalla([](qint64) { return ENOSPC; });
-    Escribir(c + "/d/respaldo.7z", "anterior");
+    EscribirArchivo(c + "/d/respaldo.7z", "anterior");
     try {
         Comprimir7Zip(c + "/d/respaldo.7z", {c + "/origen/ruido.bin"});
         ADD_FAILURE() << "no informó el disco lleno";
     } catch (const EInOutError& e) {
         EXPECT_TRUE(e.Message().contains(QStringLiteral("respaldo.7z"))) << e.what();
     }
-    EXPECT_EQ(Leer(c + "/d/respaldo.7z"), QByteArray("anterior"));
+    EXPECT_EQ(LeerArchivo(c + "/d/respaldo.7z"), QByteArray("anterior"));
     EXPECT_EQ(TodoDebajo(c + "/d"), QStringList{"/respaldo.7z"});
 }
 
@@ -446,7 +433,7 @@ TEST(Archivo7z, EntradasQueSalenDeLaCarpetaSeRechazan)
 TEST(Archivo7z, ArchivoQueNoEs7z)
 {
     const QString c = CarpetaNueva(QStringLiteral("siete_basura"));
-    Escribir(c + "/basura.7z", QByteArray(1000, '\x01'));
+    EscribirArchivo(c + "/basura.7z", QByteArray(1000, '\x01'));
     QStringList nombres;
     EXPECT_THROW(ListarArchivos7Zip(c + "/basura.7z", c, nombres), EInOutError);
     TCapturaBitacora bitacora;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ZelTestImpresion.h"
+
 #include <QSqlDatabase>
 #include <QString>
 #include <QVariant>

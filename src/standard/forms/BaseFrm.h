@@ -93,8 +93,9 @@ public:
 
     // ----- Developer aids
     virtual bool PermitirMenuDesarrollador() const { return true; }
-    // Behind the developer gate; a menu answer of 10 resets the window's layouts.
-    void MostrarMenuDesarrollador();
+    // Behind the developer gate; a menu answer of 10 resets the window's layouts. Ctrl+Shift+Alt+D
+    // and the developer corner call it; a window may give the chord another developer action.
+    virtual void MostrarMenuDesarrollador();
     void MostrarControlEnfocado();
     virtual void AgregarDatasetsDebug(QList<TDataSet*>& lista) {}
 

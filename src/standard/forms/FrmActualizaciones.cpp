@@ -1,5 +1,7 @@
 #include "FrmActualizaciones.h"
 
+#include "TGrid.h"
+#include "TsmDBUtils.h"
 #include "tsmDebugUtils.h"
 #include "tsmDialogos.h"
 #include "tsmUtils.h"
@@ -13,10 +15,9 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QShortcut>
-#include <QStandardItemModel>
 #include <QStyle>
 #include <QStyledItemDelegate>
-#include <QTableView>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 namespace {
@@ -28,7 +29,7 @@ TCompuertaDesarrollador& Compuerta()
 
 enum TColumna { colArchivo, colVersion, colFecha, colVersionLocal, colFechaLocal, colNotas };
 
-// The notes picture, centred in its cell.
+// The notes picture, centred in its cell, for a row with notes; never the text.
 class TDelegadoNotas : public QStyledItemDelegate
 {
 public:
@@ -38,7 +39,12 @@ public:
     {
         QStyleOptionViewItem sinIcono(opcion);
         initStyleOption(&sinIcono, indice);
-        const QIcon icono = sinIcono.icon;
+        const QWidget* w0 = opcion.widget;
+        const QIcon icono = indice.data(Qt::DisplayRole).toString().trimmed().isEmpty()
+                                ? QIcon()
+                                : (w0 ? w0->style() : QApplication::style())
+                                      ->standardIcon(QStyle::SP_FileDialogInfoView);
+        sinIcono.text.clear();
         sinIcono.icon = QIcon();
         sinIcono.features &= ~QStyleOptionViewItem::HasDecoration;
         const QWidget* w = opcion.widget;
@@ -53,9 +59,9 @@ public:
     }
 };
 
-QString SoloFecha(const QDateTime& fecha)
+QVariant SoloFecha(const QDateTime& fecha)
 {
-    return fecha.isValid() ? fecha.date().toString(FormatSettings().ShortDateFormat) : QString();
+    return fecha.isValid() ? QVariant(fecha.date()) : QVariant();
 }
 } // namespace
 
@@ -64,8 +70,9 @@ void EstablecerCompuertaDesarrolladorActualizaciones(TCompuertaDesarrollador com
     Compuerta() = std::move(compuerta);
 }
 
-TFrmActualizaciones::TFrmActualizaciones(QWidget* parent)
-    : QDialog(parent)
+TFrmActualizaciones::TFrmActualizaciones(QWidget* owner)
+    : TFrmBase(owner)
+    , m_datos(std::make_unique<TMemDataset>())
 {
     setObjectName(QStringLiteral("FrmActualizaciones"));
     setWindowTitle(QStringLiteral("Actualizaciones disponibles"));
@@ -77,21 +84,41 @@ TFrmActualizaciones::TFrmActualizaciones(QWidget* parent)
     auto* lblPregunta = new QLabel(QStringLiteral("¿Desea actualizarlos?"), this);
     lblPregunta->setObjectName(QStringLiteral("lblPregunta"));
 
-    m_modelo = new QStandardItemModel(0, 6, this);
-    m_modelo->setHorizontalHeaderLabels({QStringLiteral("Archivo"), QStringLiteral("Versión"),
-                                         QStringLiteral("Fecha"), QStringLiteral("Versión actual"),
-                                         QStringLiteral("Fecha actual"), QStringLiteral("Notas")});
-    m_vista = new QTableView(this);
-    m_vista->setObjectName(QStringLiteral("grdActualizaciones"));
-    m_vista->setModel(m_modelo);
-    m_vista->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_vista->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_vista->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_vista->verticalHeader()->hide();
-    m_vista->horizontalHeader()->setStretchLastSection(true);
-    m_vista->setItemDelegateForColumn(colNotas, new TDelegadoNotas(m_vista));
-    m_vista->setColumnWidth(colArchivo, 200);
-    lblArchivos->setBuddy(m_vista);
+    // The in-memory table the grid shows.
+    m_datos->SetName(QStringLiteral("mdActualizaciones"));
+    AgregarCampo(*m_datos, QStringLiteral("Archivo"), TFieldType::ftString);
+    AgregarCampo(*m_datos, QStringLiteral("VersionArchivo"), TFieldType::ftString);
+    AgregarCampo(*m_datos, QStringLiteral("FechaActualizacion"), TFieldType::ftDate);
+    AgregarCampo(*m_datos, QStringLiteral("VersionLocal"), TFieldType::ftString);
+    AgregarCampo(*m_datos, QStringLiteral("FechaLocal"), TFieldType::ftDate);
+    AgregarCampo(*m_datos, QStringLiteral("Notas"), TFieldType::ftMemo);
+    m_datos->Open();
+
+    auto columna = [](const char* campo, const QString& titulo, TTipoColumna tipo, int ancho) {
+        TColumnaGrid c;
+        c.Campo = QLatin1String(campo);
+        c.Titulo = titulo;
+        c.Tipo = tipo;
+        c.Ancho = ancho;
+        return c;
+    };
+    QList<TColumnaGrid> columnas{
+        columna("Archivo", QStringLiteral("Archivo"), TTipoColumna::Texto, 200),
+        columna("VersionArchivo", QStringLiteral("Versión"), TTipoColumna::Texto, 0),
+        columna("FechaActualizacion", QStringLiteral("Fecha"), TTipoColumna::Fecha, 0),
+        columna("VersionLocal", QStringLiteral("Versión actual"), TTipoColumna::Texto, 0),
+        columna("FechaLocal", QStringLiteral("Fecha actual"), TTipoColumna::Fecha, 0),
+        columna("Notas", QStringLiteral("Notas"), TTipoColumna::Texto, 0)};
+    columnas[colArchivo].IndiceOrden = 0;
+    columnas[colArchivo].SentidoOrden = 1;
+
+    m_grid = new TGrid(this);
+    m_grid->setObjectName(QStringLiteral("grdActualizaciones"));
+    m_grid->SetDataset(m_datos.get());
+    m_grid->SetColumnas(columnas);
+    m_grid->SetSincronizarCursor(false);
+    m_grid->Vista()->setItemDelegateForColumn(colNotas, new TDelegadoNotas(m_grid->Vista()));
+    lblArchivos->setBuddy(m_grid);
 
     m_actDesplegarNotas = new QAction(QStringLiteral("Desplegar notas"), this);
     m_actDesplegarNotas->setObjectName(QStringLiteral("actDesplegarNotas"));
@@ -115,7 +142,7 @@ TFrmActualizaciones::TFrmActualizaciones(QWidget* parent)
     botones->addWidget(btnCerrar);
     auto* principal = new QVBoxLayout(this);
     principal->addWidget(lblArchivos);
-    principal->addWidget(m_vista, 1);
+    principal->addWidget(m_grid, 1);
     principal->addLayout(botones);
 
     connect(btnActualizar, &QPushButton::clicked, this, &TFrmActualizaciones::Actualizar);
@@ -124,16 +151,22 @@ TFrmActualizaciones::TFrmActualizaciones(QWidget* parent)
     connect(m_actDesplegarNotas, &QAction::changed, btnNotas,
             [this, btnNotas] { btnNotas->setEnabled(m_actDesplegarNotas->isEnabled()); });
     connect(m_actDesplegarNotas, &QAction::triggered, this, &TFrmActualizaciones::DesplegarNotas);
-    connect(m_vista, &QTableView::clicked, this, &TFrmActualizaciones::AlHacerClic);
-    connect(m_vista->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            &TFrmActualizaciones::RevisarNotas);
+    connect(m_grid->Vista(), &QTreeView::clicked, this, &TFrmActualizaciones::AlHacerClic);
+    connect(m_grid, &TGrid::FilaActualCambiada, this, &TFrmActualizaciones::RevisarNotas);
     auto* f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
+    f5->setContext(Qt::WidgetWithChildrenShortcut);
     connect(f5, &QShortcut::activated, this, [this] { BuscarActualizaciones(true); });
-    auto* acorde = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::ALT | Qt::Key_D), this);
-    connect(acorde, &QShortcut::activated, this, &TFrmActualizaciones::CambiarModoDebug);
 }
 
-TFrmActualizaciones::~TFrmActualizaciones() = default;
+TFrmActualizaciones::~TFrmActualizaciones()
+{
+    m_grid->SetDataset(nullptr);
+}
+
+QTreeView* TFrmActualizaciones::Vista() const
+{
+    return m_grid->Vista();
+}
 
 void TFrmActualizaciones::AgregarPrograma(const QString& programa, int version,
                                           const TInstalarArchivo& alInstalar)
@@ -151,50 +184,56 @@ void TFrmActualizaciones::BuscarActualizaciones(bool decirSiNoHay)
 
 bool TFrmActualizaciones::Mostrar()
 {
-    return exec() == QDialog::Accepted;
+    return exec() == mrOk;
 }
 
 void TFrmActualizaciones::Llenar()
 {
-    m_modelo->removeRows(0, m_modelo->rowCount());
-    const QIcon notas = style()->standardIcon(QStyle::SP_FileDialogInfoView);
-    for (const TFilaActualizacion& f : m_filas) {
-        QList<QStandardItem*> fila{new QStandardItem(f.Archivo),
-                                   new QStandardItem(f.VersionArchivo),
-                                   new QStandardItem(SoloFecha(f.FechaActualizacion)),
-                                   new QStandardItem(f.VersionLocal),
-                                   new QStandardItem(SoloFecha(f.FechaLocal)),
-                                   new QStandardItem()};
-        // A cell with notes shows the notes picture instead of the text.
-        if (!f.Notas.trimmed().isEmpty()) {
-            fila[colNotas]->setIcon(notas);
-            fila[colNotas]->setToolTip(QStringLiteral("Desplegar notas del archivo seleccionado"));
-        }
-        m_modelo->appendRow(fila);
+    m_datos->DisableControls();
+    m_datos->Close();
+    m_datos->Open();
+    for (int i = 0; i < m_filas.size(); ++i) {
+        const TFilaActualizacion& f = m_filas[i];
+        m_datos->Append();
+        m_datos->FieldByName(QStringLiteral("Archivo")).SetValue(f.Archivo);
+        m_datos->FieldByName(QStringLiteral("VersionArchivo")).SetValue(f.VersionArchivo);
+        m_datos->FieldByName(QStringLiteral("FechaActualizacion"))
+            .SetValue(SoloFecha(f.FechaActualizacion));
+        m_datos->FieldByName(QStringLiteral("VersionLocal")).SetValue(f.VersionLocal);
+        m_datos->FieldByName(QStringLiteral("FechaLocal")).SetValue(SoloFecha(f.FechaLocal));
+        m_datos->FieldByName(QStringLiteral("Notas")).SetValue(f.Notas);
+        m_datos->Post();
     }
+    m_datos->EnableControls();
     if (!m_filas.isEmpty())
-        m_vista->setCurrentIndex(m_modelo->index(0, 0));
+        m_grid->SeleccionarFilaFuente(0);
     RevisarNotas();
+}
+
+int TFrmActualizaciones::FilaActual() const
+{
+    const int fila = m_grid->FilaFuenteActual();
+    return fila >= 0 && fila < m_filas.size() ? fila : -1;
 }
 
 void TFrmActualizaciones::RevisarNotas()
 {
-    const int fila = m_vista->currentIndex().row();
-    m_actDesplegarNotas->setEnabled(fila >= 0 && fila < m_filas.size() &&
-                                    !m_filas[fila].Notas.trimmed().isEmpty());
+    const int fila = FilaActual();
+    m_actDesplegarNotas->setEnabled(fila >= 0 && !m_filas[fila].Notas.trimmed().isEmpty());
 }
 
 void TFrmActualizaciones::AlHacerClic(const QModelIndex& indice)
 {
-    if (indice.column() == colNotas && indice.row() < m_filas.size() &&
-        !m_filas[indice.row()].Notas.trimmed().isEmpty())
+    const int fila = m_grid->Modelo()->FilaFuente(indice);
+    if (indice.column() == colNotas && fila >= 0 && fila < m_filas.size() &&
+        !m_filas[fila].Notas.trimmed().isEmpty())
         DesplegarNotas();
 }
 
 void TFrmActualizaciones::DesplegarNotas()
 {
-    const int fila = m_vista->currentIndex().row();
-    if (fila < 0 || fila >= m_filas.size() || m_filas[fila].Notas.trimmed().isEmpty())
+    const int fila = FilaActual();
+    if (fila < 0 || m_filas[fila].Notas.trimmed().isEmpty())
         return;
     const TFilaActualizacion& f = m_filas[fila];
     Dialogos().MostrarTexto(QStringLiteral("Notas de la versión"),

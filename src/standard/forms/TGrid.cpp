@@ -523,7 +523,7 @@ void TGrid::ActualizarDespuesDeVista()
             m_arbol->setTreePosition(visibles.first());
     }
     m_arbol->setRootIsDecorated(Agrupado());
-    m_pie->setVisible(m_modelo->TieneSumarios());
+    m_pie->setVisible(m_mostrarPie && m_modelo->TieneSumarios());
     m_pie->update();
     m_arbol->viewport()->update();
 }
@@ -551,6 +551,12 @@ void TGrid::AgruparColumna(const QString& campo, int nivel)
 void TGrid::Desagrupar()
 {
     m_modelo->SetGrupos({});
+    ActualizarDespuesDeVista();
+}
+
+void TGrid::SetMostrarPie(bool v)
+{
+    m_mostrarPie = v;
     ActualizarDespuesDeVista();
 }
 
@@ -818,6 +824,11 @@ TVistaGrid TGrid::VistaVisible(const QString& titulo) const
     TVistaGrid v = TVistaGrid::DeModelo(m_modelo, ColumnasVisiblesEnOrden(), titulo);
     for (TColumnaVista& c : v.Columnas)
         c.Ancho = m_arbol->header()->sectionSize(c.Columna);
+    // A footer the grid does not show is not exported or printed either.
+    if (!m_mostrarPie) {
+        v.ValoresPie = QList<QVariant>(v.Columnas.size());
+        v.TextosPie = QStringList(v.Columnas.size());
+    }
     return v;
 }
 

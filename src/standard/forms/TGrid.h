@@ -56,6 +56,10 @@ public:
     void AgregarSumario(const QString& campo, TSumario sumario,
                         const QString& formato = QStringLiteral("%1"),
                         std::function<QString(const QVariant&)> texto = {});
+    // The footer with the column totals (shown while some column has a summary; default on).
+    // Group rows keep their summaries either way.
+    void SetMostrarPie(bool v);
+    bool MostrarPie() const { return m_mostrarPie; }
     // Sort keys by field name, the first deciding first.
     void OrdenarPor(const QList<std::pair<QString, Qt::SortOrder>>& claves);
     void SetFiltro(std::function<bool(int filaFuente)> filtro, const QString& descripcion = {});
@@ -130,4 +134,5 @@ private:
     int m_columnaMenu = -1;
     bool m_soloLectura = true;
     bool m_sincronizarCursor = true;
+    bool m_mostrarPie = true;
 };

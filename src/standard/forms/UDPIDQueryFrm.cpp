@@ -1,5 +1,7 @@
 #include "UDPIDQueryFrm.h"
 
+#include "CoolPanel.h"
+#include "TGrid.h"
 #include "TsmDBUtils.h"
 #include "tsmDebugUtils.h"
 #include "tsmDialogos.h"
@@ -8,13 +10,13 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QStandardItemModel>
-#include <QTableView>
+#include <QTreeView>
 #include <QVBoxLayout>
+
+#include <memory>
 
 namespace {
 // The grid's visible columns (field, caption) in order; the other fields follow hidden.
@@ -27,45 +29,50 @@ const QList<QPair<QString, QString>> ColumnasVisibles = {
 };
 } // namespace
 
-TFrmUDPIDQuery::TFrmUDPIDQuery(QWidget* parent)
-    : QDialog(parent)
+TFrmUDPIDQuery::TFrmUDPIDQuery(QWidget* owner)
+    : TFrmOKCancel(owner)
 {
     setObjectName(QStringLiteral("FrmUDPIDQuery"));
     resize(640, 360);
 
-    m_rbIP = new QRadioButton(QStringLiteral("IP"), this);
+    m_rbIP = new QRadioButton(QStringLiteral("IP"), pnlMain());
     m_rbIP->setObjectName(QStringLiteral("rbIP"));
-    m_rbComputadora = new QRadioButton(QStringLiteral("Computadora"), this);
+    m_rbComputadora = new QRadioButton(QStringLiteral("Computadora"), pnlMain());
     m_rbComputadora->setObjectName(QStringLiteral("rbComputadora"));
     m_rbComputadora->setChecked(true);
 
-    // Columns: the visible ones first, then every other field of the answers, hidden.
+    // Columns: the visible ones first, then every other field of the answers, hidden; each
+    // cell's hint is its own value.
     TMemDataset& datos = *m_consulta.Respuestas();
-    QStringList campos;
-    for (const auto& c : ColumnasVisibles)
-        campos << c.first;
-    for (int i = 0; i < datos.FieldCount(); ++i)
-        if (!campos.contains(datos.FieldDef(i).Name))
-            campos << datos.FieldDef(i).Name;
-    m_modelo = new QStandardItemModel(0, int(campos.size()), this);
-    for (int i = 0; i < campos.size(); ++i) {
-        m_modelo->setHeaderData(i, Qt::Horizontal,
-                                i < ColumnasVisibles.size() ? ColumnasVisibles[i].second
-                                                            : campos[i]);
-        m_modelo->setHeaderData(i, Qt::Horizontal, campos[i], Qt::UserRole);
+    QList<TColumnaGrid> columnas;
+    QStringList pistas;
+    for (const auto& c : ColumnasVisibles) {
+        TColumnaGrid columna;
+        columna.Campo = c.first;
+        columna.Titulo = c.second;
+        columnas << columna;
     }
+    for (int i = 0; i < datos.FieldCount(); ++i) {
+        const QString campo = datos.FieldDef(i).Name;
+        if (std::none_of(columnas.begin(), columnas.end(), [&](const TColumnaGrid& c) {
+                return c.Campo.compare(campo, Qt::CaseInsensitive) == 0;
+            })) {
+            TColumnaGrid columna;
+            columna.Campo = campo;
+            columna.Visible = false;
+            columnas << columna;
+        }
+    }
+    for (const TColumnaGrid& c : columnas)
+        pistas << c.Campo + QLatin1Char('=') + c.Campo;
 
-    m_vista = new QTableView(this);
-    m_vista->setObjectName(QStringLiteral("dbtvResponses"));
-    m_vista->setModel(m_modelo);
-    m_vista->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_vista->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_vista->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_vista->setContextMenuPolicy(Qt::CustomContextMenu);
-    m_vista->verticalHeader()->hide();
-    m_vista->horizontalHeader()->setStretchLastSection(true);
-    for (int i = int(ColumnasVisibles.size()); i < campos.size(); ++i)
-        m_vista->setColumnHidden(i, true);
+    m_grid = new TGrid(pnlMain());
+    m_grid->setObjectName(QStringLiteral("dbtvResponses"));
+    m_grid->SetSincronizarCursor(false);
+    m_grid->SetDataset(&datos);
+    m_grid->SetColumnas(columnas);
+    m_grid->Modelo()->SetMapaDePistas(pistas.join(QLatin1Char(';')));
+    m_grid->Vista()->setContextMenuPolicy(Qt::CustomContextMenu);
 
     m_actRefrescar = new QAction(QStringLiteral("Refrescar"), this);
     m_actRefrescar->setObjectName(QStringLiteral("actRefrescar"));
@@ -74,47 +81,37 @@ TFrmUDPIDQuery::TFrmUDPIDQuery(QWidget* parent)
     m_actBEEP = new QAction(QStringLiteral("BEEP"), this);
     m_actBEEP->setObjectName(QStringLiteral("actBEEP"));
 
-    m_btnBEEP = new QPushButton(QStringLiteral("BEEP"), this);
+    m_btnBEEP = new QPushButton(QStringLiteral("BEEP"), pnlBotones());
     m_btnBEEP->setObjectName(QStringLiteral("btnBEEP"));
+    m_btnBEEP->setAutoDefault(false);
     m_btnBEEP->setVisible(IsDebugMode());
-    auto* btnAceptar = new QPushButton(QStringLiteral("&Aceptar"), this);
-    btnAceptar->setObjectName(QStringLiteral("btnAceptar"));
-    btnAceptar->setDefault(true);
-    auto* btnCancelar = new QPushButton(QStringLiteral("&Cancelar"), this);
-    btnCancelar->setObjectName(QStringLiteral("btnCancelar"));
+    CapaBotones()->insertWidget(0, m_btnBEEP);
+    btnAceptar()->setDefault(true);
 
     auto* eleccion = new QHBoxLayout;
     eleccion->addWidget(m_rbIP);
     eleccion->addWidget(m_rbComputadora);
     eleccion->addStretch();
-    auto* botones = new QHBoxLayout;
-    botones->addWidget(m_btnBEEP);
-    botones->addStretch();
-    botones->addWidget(btnAceptar);
-    botones->addWidget(btnCancelar);
-    auto* principal = new QVBoxLayout(this);
+    auto* principal = new QVBoxLayout(pnlMain());
     principal->addLayout(eleccion);
-    principal->addWidget(m_vista, 1);
-    principal->addLayout(botones);
+    principal->addWidget(m_grid, 1);
 
-    connect(btnAceptar, &QPushButton::clicked, this, &QDialog::accept);
-    connect(btnCancelar, &QPushButton::clicked, this, &QDialog::reject);
-    connect(m_vista, &QTableView::doubleClicked, this, [this](const QModelIndex& i) {
-        if (i.isValid())
-            accept();
-    });
-    connect(m_vista, &QWidget::customContextMenuRequested, this, &TFrmUDPIDQuery::MostrarMenu);
+    connect(m_grid, &TGrid::Activado, actOK(), &QAction::trigger);
+    connect(m_grid->Vista(), &QWidget::customContextMenuRequested, this,
+            &TFrmUDPIDQuery::MostrarMenu);
     connect(m_actRefrescar, &QAction::triggered, this, &TFrmUDPIDQuery::EnviarConsulta);
     connect(m_actCopiar, &QAction::triggered, this, &TFrmUDPIDQuery::CopiarCelda);
     connect(m_actBEEP, &QAction::triggered, this, &TFrmUDPIDQuery::EnviarBeep);
     connect(m_btnBEEP, &QPushButton::clicked, this, &TFrmUDPIDQuery::EnviarBeep);
-    connect(&m_consulta, &TConsultaUDPID::RespuestaAgregada, this, &TFrmUDPIDQuery::AgregarFila);
-    connect(&m_consulta, &TConsultaUDPID::RespuestasVaciadas, this,
-            [this] { m_modelo->removeRows(0, m_modelo->rowCount()); });
+    connect(&m_consulta, &TConsultaUDPID::RespuestaAgregada, this,
+            &TFrmUDPIDQuery::AlAgregarRespuesta);
     ActualizarCaption();
 }
 
-TFrmUDPIDQuery::~TFrmUDPIDQuery() = default;
+TFrmUDPIDQuery::~TFrmUDPIDQuery()
+{
+    m_grid->SetDataset(nullptr);
+}
 
 void TFrmUDPIDQuery::AsignarProgramas(const QString& programas)
 {
@@ -161,43 +158,30 @@ void TFrmUDPIDQuery::UsarColumna(const QString& columna)
     m_rbIP->setText(columna);
     m_rbIP->setChecked(true);
     m_rbComputadora->hide();
-    for (int i = 0; i < m_modelo->columnCount(); ++i)
-        if (m_modelo->headerData(i, Qt::Horizontal, Qt::UserRole)
-                .toString()
-                .compare(columna, Qt::CaseInsensitive) == 0)
-            m_vista->setColumnHidden(i, false);
+    m_grid->ConfigurarColumna(columna, [](TColumnaGrid& c) { c.Visible = true; });
 }
 
-void TFrmUDPIDQuery::AgregarFila()
+QTreeView* TFrmUDPIDQuery::Vista() const
 {
-    TMemDataset& datos = *m_consulta.Respuestas();
-    QList<QStandardItem*> fila;
-    for (int i = 0; i < m_modelo->columnCount(); ++i) {
-        const QString campo = m_modelo->headerData(i, Qt::Horizontal, Qt::UserRole).toString();
-        const QString valor = datos.FieldByName(campo).AsString().trimmed();
-        auto* celda = new QStandardItem(valor);
-        celda->setToolTip(valor); // the cell's hint
-        fila << celda;
-    }
-    m_modelo->appendRow(fila);
-    if (m_modelo->rowCount() == 1)
-        m_vista->setCurrentIndex(m_modelo->index(0, 0));
+    return m_grid->Vista();
+}
+
+void TFrmUDPIDQuery::AlAgregarRespuesta()
+{
+    if (m_consulta.Respuestas()->NumeroDeFilas() == 1)
+        m_grid->SeleccionarFilaFuente(0);
 }
 
 TUDPQueryResponse TFrmUDPIDQuery::Respuesta() const
 {
     TUDPQueryResponse r;
     r.PorNombre = !m_rbIP->isChecked();
-    const int fila = m_vista->currentIndex().isValid() ? m_vista->currentIndex().row() : 0;
-    if (m_modelo->rowCount() == 0)
+    TMemDataset& datos = *m_consulta.Respuestas();
+    if (datos.NumeroDeFilas() == 0)
         return r;
+    const int fila = std::max(m_grid->FilaFuenteActual(), 0);
     auto valor = [&](const QString& campo) {
-        for (int i = 0; i < m_modelo->columnCount(); ++i)
-            if (m_modelo->headerData(i, Qt::Horizontal, Qt::UserRole)
-                    .toString()
-                    .compare(campo, Qt::CaseInsensitive) == 0)
-                return m_modelo->item(fila, i)->text();
-        return QString();
+        return datos.ValorEnFila(fila, datos.FieldIndex(campo)).toString().trimmed();
     };
     r.IP = valor(QStringLiteral("IP"));
     r.Computadora = valor(QStringLiteral("Computadora"));
@@ -218,14 +202,14 @@ TUDPQueryResponse TFrmUDPIDQuery::Respuesta() const
 
 void TFrmUDPIDQuery::CopiarCelda()
 {
-    const QModelIndex i = m_vista->currentIndex();
+    const QModelIndex i = m_grid->Vista()->currentIndex();
     if (i.isValid())
         QApplication::clipboard()->setText(i.data().toString());
 }
 
 void TFrmUDPIDQuery::EnviarBeep()
 {
-    if (m_modelo->rowCount() == 0 || !IsDebugMode())
+    if (m_consulta.Respuestas()->NumeroDeFilas() == 0 || !IsDebugMode())
         return;
     const TUDPQueryResponse r = Respuesta();
     m_consulta.EnviarBeep(r.IP, r.Puerto);
@@ -238,24 +222,25 @@ void TFrmUDPIDQuery::MostrarMenu(const QPoint& punto)
     menu.addAction(m_actCopiar);
     if (IsDebugMode())
         menu.addAction(m_actBEEP);
-    menu.exec(m_vista->viewport()->mapToGlobal(punto));
+    menu.exec(m_grid->Vista()->viewport()->mapToGlobal(punto));
 }
 
 bool TFrmUDPIDQuery::Consultar(const QString& programas, bool excluirEstaPC,
                                TUDPQueryResponse& respuesta, const QString& columna)
 {
     respuesta = TUDPQueryResponse();
-    TFrmUDPIDQuery ventana(QApplication::activeWindow());
-    ventana.AsignarProgramas(programas);
-    ventana.AsignarExcluirEstaPC(excluirEstaPC);
-    if (!ventana.AbrirPuerto()) {
+    std::unique_ptr<TFrmUDPIDQuery> ventana(
+        TFrmBase::Crear<TFrmUDPIDQuery>(QApplication::activeWindow()));
+    ventana->AsignarProgramas(programas);
+    ventana->AsignarExcluirEstaPC(excluirEstaPC);
+    if (!ventana->AbrirPuerto()) {
         MostrarError(QStringLiteral("No fué posible abrir un puerto para obtener las respuestas."));
         return false;
     }
-    ventana.EnviarConsulta();
-    ventana.UsarColumna(columna);
-    if (ventana.exec() != QDialog::Accepted || ventana.m_modelo->rowCount() == 0)
+    ventana->EnviarConsulta();
+    ventana->UsarColumna(columna);
+    if (ventana->exec() != mrOk || ventana->m_consulta.Respuestas()->NumeroDeFilas() == 0)
         return false;
-    respuesta = ventana.Respuesta();
+    respuesta = ventana->Respuesta();
     return true;
 }

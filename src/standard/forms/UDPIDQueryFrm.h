@@ -1,23 +1,21 @@
 #pragma once
 
+#include "OkCancelFrm.h"
 #include "UDPIDQuery.h"
 
-#include <QDialog>
-
 class QAction;
-class QModelIndex;
 class QPushButton;
 class QRadioButton;
-class QStandardItemModel;
-class QTableView;
+class QTreeView;
+class TGrid;
 
 // Lists the computers that run the maker's programs (answers to the identification query) and
-// returns the chosen one.
-class TFrmUDPIDQuery : public QDialog
+// returns the chosen one. Made with TFrmBase::Crear.
+class TFrmUDPIDQuery : public TFrmOKCancel
 {
     Q_OBJECT
 public:
-    explicit TFrmUDPIDQuery(QWidget* parent = nullptr);
+    explicit TFrmUDPIDQuery(QWidget* owner = nullptr);
     ~TFrmUDPIDQuery() override;
 
     // Asks the network and shows the answers modally. With a column name the choice returns
@@ -39,21 +37,21 @@ public:
     TUDPQueryResponse Respuesta() const;
 
     TConsultaUDPID& Consulta() { return m_consulta; }
-    QTableView* Vista() const { return m_vista; }
+    TGrid* Grid() const { return m_grid; }
+    QTreeView* Vista() const;
 
     // Grid layouts are not stored for this window.
-    static bool PermitirConfiguracionDeVistas() { return false; }
+    bool PermitirConfiguracionDeVistas() const override { return false; }
 
 private:
-    void AgregarFila();
+    void AlAgregarRespuesta();
     void CopiarCelda();
     void EnviarBeep();
     void MostrarMenu(const QPoint& punto);
 
     TConsultaUDPID m_consulta;
     QString m_columna;
-    QStandardItemModel* m_modelo = nullptr;
-    QTableView* m_vista = nullptr;
+    TGrid* m_grid = nullptr;
     QRadioButton* m_rbIP = nullptr;
     QRadioButton* m_rbComputadora = nullptr;
     QAction* m_actRefrescar = nullptr;

@@ -1,6 +1,7 @@
 #include "../ServicioHTTPSPrueba.h"
 #include "FrmActualizaciones.h"
 #include "TDialogosGuion.h"
+#include "TGrid.h"
 #include "ZelTestDb.h"
 #include "tsmDebugUtils.h"
 #include "tsmPlatform.h"
@@ -14,9 +15,9 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSettings>
-#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -78,18 +79,20 @@ protected:
 TEST_F(FrmActualizacionesTest, MuestraLasActualizacionesSusNotasYLasInstala)
 {
     TDialogosGuion dialogos;
-    TFrmActualizaciones ventana;
+    std::unique_ptr<TFrmActualizaciones> forma(TFrmBase::Crear<TFrmActualizaciones>());
+    TFrmActualizaciones& ventana = *forma;
     EXPECT_EQ(ventana.windowTitle(), QStringLiteral("Actualizaciones disponibles"));
     ventana.SetConeccion(Coneccion());
     ventana.AgregarPrograma({}, -1);
     ventana.show();
     ventana.BuscarActualizaciones(true);
 
-    auto* vista = ventana.findChild<QTableView*>("grdActualizaciones");
-    ASSERT_TRUE(vista);
+    auto* grid = ventana.findChild<TGrid*>("grdActualizaciones");
+    ASSERT_TRUE(grid);
+    QTreeView* vista = grid->Vista();
     auto* etiqueta = ventana.findChild<QLabel*>("lblArchivos");
     ASSERT_TRUE(etiqueta);
-    EXPECT_EQ(etiqueta->buddy(), vista);
+    EXPECT_EQ(etiqueta->buddy(), grid);
     ASSERT_EQ(vista->model()->rowCount(), 1);
     QStringList encabezados;
     for (int i = 0; i < vista->model()->columnCount(); ++i)
@@ -98,7 +101,8 @@ TEST_F(FrmActualizacionesTest, MuestraLasActualizacionesSusNotasYLasInstala)
                                         "Fecha actual", "Notas"}));
     EXPECT_EQ(vista->model()->index(0, 0).data().toString(), QStringLiteral("Datos.txt"));
     EXPECT_EQ(vista->model()->index(0, 1).data().toString(), QStringLiteral("1.0.0.2"));
-    EXPECT_EQ(vista->model()->index(0, 5).data().toString(), QString());
+    // The notes stay in the grid's table; the cell paints the notes picture.
+    EXPECT_EQ(vista->model()->index(0, 5).data().toString(), QStringLiteral("Corrige la guía"));
 
     auto* notas = ventana.findChild<QAction*>("actDesplegarNotas");
     ASSERT_TRUE(notas);
@@ -109,7 +113,7 @@ TEST_F(FrmActualizacionesTest, MuestraLasActualizacionesSusNotasYLasInstala)
               QStringLiteral("Notas de la versión|Archivo: Datos.txt v1.0.0.2|Corrige la guía"));
 
     ventana.findChild<QPushButton*>("btnActualizar")->click();
-    EXPECT_EQ(ventana.result(), QDialog::Accepted);
+    EXPECT_EQ(ventana.result(), int(mrOk));
     EXPECT_FALSE(ventana.isVisible());
     EXPECT_EQ(Leer(programa.path() + "/Datos.txt"), "nuevo");
     EXPECT_EQ(Valor("SELECT VersionArchivo FROM archivos WHERE Archivo = 'Datos.txt'").toString(),
@@ -120,7 +124,8 @@ TEST_F(FrmActualizacionesTest, MuestraLasActualizacionesSusNotasYLasInstala)
 TEST_F(FrmActualizacionesTest, AcordeDeDepuracionPasaPorLaCompuertaDeDesarrollador)
 {
     TDialogosGuion dialogos;
-    TFrmActualizaciones ventana;
+    std::unique_ptr<TFrmActualizaciones> forma(TFrmBase::Crear<TFrmActualizaciones>());
+    TFrmActualizaciones& ventana = *forma;
     const bool antes = IsDebugMode();
     ventana.CambiarModoDebug();
     EXPECT_EQ(IsDebugMode(), antes);
@@ -140,7 +145,8 @@ TEST_F(FrmActualizacionesTest, AcordeDeDepuracionPasaPorLaCompuertaDeDesarrollad
     EXPECT_EQ(IsDebugMode(), !antes);
     ASSERT_EQ(dialogos.mensajes.size(), 1u);
     EXPECT_EQ(dialogos.mensajes[0].texto, QStringLiteral("Debug = ") + (antes ? "False" : "True"));
-    ventana.CambiarModoDebug();
+    // The base's chord is the same action.
+    ventana.MostrarMenuDesarrollador();
     EXPECT_EQ(IsDebugMode(), antes);
     EXPECT_EQ(preguntas, 3);
 }

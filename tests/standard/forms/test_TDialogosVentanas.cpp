@@ -1,6 +1,9 @@
 #include "TDialogosVentanas.h"
+#include "ZelTestImpresion.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
+#include <QDialog>
 #include <QDialogButtonBox>
 #include <QInputDialog>
 #include <QLineEdit>
@@ -12,20 +15,42 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 namespace {
-// Runs `accion` on the modal window as soon as it is shown.
-void AlMostrarse(std::function<void(QWidget*)> accion)
+// Runs `accion` on the modal window as soon as it is shown, while the returned timer lives.
+// Within `limiteMs` the window must show up and be gone after the action; otherwise the test
+// fails and the window is closed, so that the call that opened it returns instead of hanging.
+[[nodiscard]] std::unique_ptr<QTimer> AlMostrarse(std::function<void(QWidget*)> accion,
+                                                  int limiteMs = 5000)
 {
-    auto* temporizador = new QTimer;
-    QObject::connect(temporizador, &QTimer::timeout, [temporizador, accion] {
-        if (QWidget* w = QApplication::activeModalWidget()) {
-            temporizador->stop();
-            temporizador->deleteLater();
-            accion(w);
-        }
-    });
-    temporizador->start(10);
+    auto temporizador = std::make_unique<QTimer>();
+    QTimer* t = temporizador.get();
+    QObject::connect(t, &QTimer::timeout, t,
+                     [t, accion, limite = QDeadlineTimer(limiteMs), hecho = false]() mutable {
+                         QWidget* w = QApplication::activeModalWidget();
+                         if (w && !hecho) {
+                             hecho = true;
+                             accion(w);
+                             return;
+                         }
+                         if (!w && hecho) {
+                             t->stop();
+                             return;
+                         }
+                         if (!limite.hasExpired())
+                             return;
+                         t->stop();
+                         ADD_FAILURE()
+                             << (hecho ? "La ventana modal siguió abierta después de la acción"
+                                       : "No se mostró ninguna ventana modal");
+                         if (auto* d = qobject_cast<QDialog*>(w))
+                             d->done(QDialog::Rejected);
+                         else if (w)
+                             w->close();
+                     });
+    t->start(10);
+    return temporizador;
 }
 
 QPushButton* BotonConTexto(QWidget* w, const QString& texto)
@@ -52,7 +77,7 @@ TEST(DialogosVentanas, PreguntaDevuelveElBotonPulsado)
                  {mbYesNoCancel | mbYesToAll | mbNoToAll, "No a t&odo", mrNoToAll, 5}};
     for (const auto& c : casos) {
         QStringList botones;
-        AlMostrarse([&](QWidget* w) {
+        const auto alMostrarse = AlMostrarse([&](QWidget* w) {
             for (QPushButton* b : w->findChildren<QPushButton*>())
                 botones << b->text();
             QPushButton* b = BotonConTexto(w, QString::fromUtf8(c.boton));
@@ -70,7 +95,7 @@ TEST(DialogosVentanas, VisorDeTextoConCancelar)
 {
     TDialogosVentanas d;
     QString mostrado;
-    AlMostrarse([&](QWidget* w) {
+    const auto alMostrarse = AlMostrarse([&](QWidget* w) {
         mostrado = w->findChild<QPlainTextEdit*>()->toPlainText();
         BotonConTexto(w, QStringLiteral("&Cancelar"))->click();
     });
@@ -83,7 +108,7 @@ TEST(DialogosVentanas, VisorDeTextoConCancelar)
 TEST(DialogosVentanas, ContrasenaOculta)
 {
     TDialogosVentanas d;
-    AlMostrarse([](QWidget* w) {
+    const auto alMostrarse = AlMostrarse([](QWidget* w) {
         auto* edit = w->findChild<QLineEdit*>();
         EXPECT_EQ(edit->echoMode(), QLineEdit::Password);
         edit->setText(QStringLiteral("secreto"));

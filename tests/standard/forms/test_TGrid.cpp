@@ -693,3 +693,42 @@ TEST(GridImprimir, VistaPrevia)
     g.VistaPreviaDeImpresion(QStringLiteral("Canciones"));
     EXPECT_EQ(paginas, 1);
 }
+
+// A group row may show another field's text (a day's name for its number): grouped and sorted
+// by the column's own value.
+TEST(Grid, GrupoConElTextoDeOtroCampo)
+{
+    auto ds = Canciones();
+    TGrid g;
+    g.SetDataset(ds.get());
+    QList<TColumnaGrid> columnas = Diseno();
+    columnas[3].IndiceGrupo = 0;
+    columnas[3].IndiceOrden = 0;
+    columnas[3].SentidoOrden = 2;
+    columnas[3].Visible = false;
+    columnas[3].CampoTextoGrupo = QStringLiteral("titulo");
+    g.SetColumnas(columnas);
+    const TModeloGrid* m = g.Modelo();
+    ASSERT_EQ(m->rowCount(), 5);
+    QStringList titulos;
+    for (int i = 0; i < m->rowCount(); ++i)
+        titulos << m->index(i, 0).data(RolesGrid::TextoGrupo).toString();
+    EXPECT_EQ(titulos, (QStringList{"Ranking: alfa (1)", "Ranking: Gama (1)", "Ranking: Beta (1)",
+                                    "Ranking: Delta (1)", "Ranking: Álamo (1)"}));
+}
+
+// A grid without its footer: group rows keep their sums, export and print get no footer.
+TEST(Grid, SinPie)
+{
+    auto ds = Canciones();
+    TGrid g;
+    g.SetDataset(ds.get());
+    g.SetColumnas(Diseno());
+    g.AgruparColumna(QStringLiteral("Categoria"));
+    g.AgregarSumario(QStringLiteral("Ranking"), TSumario::Suma);
+    EXPECT_TRUE(g.VistaVisible().TienePie());
+    g.SetMostrarPie(false);
+    EXPECT_FALSE(g.VistaVisible().TienePie());
+    const int ranking = g.ColumnaDeCampo(QStringLiteral("Ranking"));
+    EXPECT_EQ(g.Modelo()->index(0, ranking).data().toString(), "8"); // Pop: 3 + 1 + 4
+}

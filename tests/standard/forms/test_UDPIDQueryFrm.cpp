@@ -1,5 +1,6 @@
 #include "../PuertosPrueba.h"
 #include "TDialogosGuion.h"
+#include "TGrid.h"
 #include "UDPIDAnswer.h"
 #include "UDPIDQuery.h"
 #include "UDPIDQueryFrm.h"
@@ -10,9 +11,9 @@
 #include <QHeaderView>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTableView>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -48,11 +49,14 @@ protected:
 
 TEST_F(FrmUDPIDQueryTest, ListaLasRespuestasYDevuelveLaElegida)
 {
-    TFrmUDPIDQuery ventana;
+    std::unique_ptr<TFrmUDPIDQuery> forma(TFrmBase::Crear<TFrmUDPIDQuery>());
+    TFrmUDPIDQuery& ventana = *forma;
+    EXPECT_FALSE(ventana.PermitirConfiguracionDeVistas());
     auto* rbIP = ventana.findChild<QRadioButton*>("rbIP");
     auto* rbComputadora = ventana.findChild<QRadioButton*>("rbComputadora");
-    auto* vista = ventana.findChild<QTableView*>("dbtvResponses");
-    ASSERT_TRUE(rbIP && rbComputadora && vista);
+    auto* grid = ventana.findChild<TGrid*>("dbtvResponses");
+    ASSERT_TRUE(rbIP && rbComputadora && grid);
+    QTreeView* vista = grid->Vista();
     EXPECT_TRUE(rbComputadora->isChecked());
     EXPECT_TRUE(ventana.findChild<QPushButton*>("btnAceptar"));
     EXPECT_TRUE(ventana.findChild<QPushButton*>("btnCancelar"));
@@ -71,6 +75,8 @@ TEST_F(FrmUDPIDQueryTest, ListaLasRespuestasYDevuelveLaElegida)
         if (!vista->isColumnHidden(i))
             visibles << vista->model()->headerData(i, Qt::Horizontal).toString();
     EXPECT_EQ(visibles, (QStringList{"Programa", "Version", "Siglas", "Computadora", "IP"}));
+    // Every cell's hint is its value.
+    EXPECT_EQ(vista->model()->index(0, 2).data(Qt::ToolTipRole).toString(), QStringLiteral("XEW"));
 
     TUDPQueryResponse r = ventana.Respuesta();
     EXPECT_EQ(r.Programa, QStringLiteral("ZEL"));

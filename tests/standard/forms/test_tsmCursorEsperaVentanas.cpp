@@ -1,3 +1,4 @@
+#include "ZelTestImpresion.h"
 #include "tsmCursorEsperaVentanas.h"
 #include "tsmUtils.h"
 

@@ -1,0 +1,534 @@
+#include "ReporteGridFrm.h"
+
+#include "CoolPanel.h"
+#include "ReportesZEL.h"
+#include "TExportadorGrid.h"
+#include "TGrid.h"
+#include "TImpresorGrid.h"
+#include "TModeloDataset.h"
+#include "TModeloGrid.h"
+#include "TsmDBUtils.h"
+#include "tsmDialogos.h"
+#include "tsmExcepciones.h"
+#include "tsmUtils.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QStyledItemDelegate>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+#include <exception>
+#include <functional>
+
+TTipoColumna TipoDeColumnaDeReporte(int tipo, int subtipo)
+{
+    switch (tipo) {
+    case tcrNumero:
+        switch (subtipo) {
+        case snColor:
+            return TTipoColumna::Color;
+        case snCasilla:
+            return TTipoColumna::Casilla;
+        default:
+            return TTipoColumna::Entero;
+        }
+    case tcrMoneda:
+        return TTipoColumna::Moneda;
+    case tcrFecha:
+    case tcrFechaCorta:
+        return TTipoColumna::Fecha;
+    case tcrHora:
+        return TTipoColumna::Hora;
+    default:
+        return TTipoColumna::Texto;
+    }
+}
+
+QString FormatoDeSumarioDeReporte(const QString& formato)
+{
+    if (formato.trimmed().isEmpty())
+        return QStringLiteral("%1");
+    static const QRegularExpression mascara(QStringLiteral("[#0][#0,.]*"));
+    QString r = formato;
+    const QRegularExpressionMatch m = mascara.match(r);
+    if (!m.hasMatch())
+        return r + QStringLiteral("%1");
+    return r.replace(m.capturedStart(), m.capturedLength(), QStringLiteral("%1"));
+}
+
+QString DireccionWebDelFabricante()
+{
+    return QStringLiteral("www.tezmo.com");
+}
+
+namespace {
+// Paints the cells of a column on the colour of another field of the row, the text in black or
+// white by the colour's lightness.
+class TDelegadoColorDeCategoria : public QStyledItemDelegate
+{
+public:
+    TDelegadoColorDeCategoria(TGrid* grid, QString campoColor)
+        : QStyledItemDelegate(grid)
+        , m_grid(grid)
+        , m_campoColor(std::move(campoColor))
+    {}
+
+    void paint(QPainter* p, const QStyleOptionViewItem& opcion,
+               const QModelIndex& index) const override
+    {
+        const QVariant color = ColorDeFila(index);
+        if (!color.isValid()) {
+            if (QAbstractItemDelegate* otro = m_grid->Vista()->itemDelegate())
+                otro->paint(p, opcion, index);
+            return;
+        }
+        QStyleOptionViewItem o(opcion);
+        initStyleOption(&o, index);
+        const QColor fondo = ColorQt(TColor(color.toLongLong()));
+        p->fillRect(o.rect, fondo);
+        o.backgroundBrush = Qt::NoBrush;
+        // Automatic text colour: white on dark colours (by perceived brightness), else black.
+        const int brillo = (299 * fondo.red() + 587 * fondo.green() + 114 * fondo.blue()) / 1000;
+        const QColor texto = brillo < 150 ? Qt::white : Qt::black;
+        o.palette.setColor(QPalette::Text, texto);
+        o.palette.setColor(QPalette::HighlightedText, texto);
+        o.palette.setColor(QPalette::Highlight, fondo.darker(115));
+        QStyledItemDelegate::paint(p, o, index);
+    }
+
+    // The row's colour: a non-NULL integer of the colour field, else invalid.
+    QVariant ColorDeFila(const QModelIndex& index) const
+    {
+        const int fila = index.data(RolesGrid::FilaFuente).toInt();
+        if (fila < 0 || index.data(RolesGrid::EsGrupo).toBool())
+            return QVariant();
+        const QAbstractItemModel* fuente = m_grid->Modelo()->Fuente();
+        if (!fuente)
+            return QVariant();
+        for (int c = 0; c < fuente->columnCount(); ++c) {
+            QString nombre =
+                fuente->headerData(c, Qt::Horizontal, RolesDatos::NombreCampo).toString();
+            if (nombre.compare(m_campoColor, Qt::CaseInsensitive) != 0)
+                continue;
+            const QVariant v = fuente->data(fuente->index(fila, c), Qt::EditRole);
+            bool ok = false;
+            const qlonglong n = v.isNull() ? 0 : v.toLongLong(&ok);
+            return ok ? QVariant(n) : QVariant();
+        }
+        return QVariant();
+    }
+
+private:
+    TGrid* m_grid;
+    QString m_campoColor;
+};
+
+void CambiarColumna(TGrid* grid, const QString& campo,
+                    const std::function<void(TColumnaGrid&)>& cambio)
+{
+    grid->ConfigurarColumna(campo, cambio);
+}
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// TFrmReporteGrid
+
+TFrmReporteGrid::TFrmReporteGrid(QWidget* owner)
+    : TFrmOKCancel(owner)
+{
+    setObjectName(QStringLiteral("FrmReporteGrid"));
+    setWindowTitle(QStringLiteral("Ver reporte"));
+    resize(800, 560);
+
+    auto* capa = new QVBoxLayout(pnlMain());
+    capa->setContentsMargins(6, 6, 6, 6);
+    capa->setSpacing(4);
+    m_areaTitulo = new QWidget(pnlMain());
+    m_areaTitulo->setObjectName(QStringLiteral("pnlAreaTitulo"));
+    auto* capaTitulo = new QVBoxLayout(m_areaTitulo);
+    capaTitulo->setContentsMargins(0, 0, 0, 0);
+    m_lblTitulo = new QLabel(m_areaTitulo);
+    m_lblTitulo->setObjectName(QStringLiteral("lblTitulo"));
+    QFont letra = m_lblTitulo->font();
+    letra.setBold(true);
+    letra.setPointSize(letra.pointSize() + 3);
+    m_lblTitulo->setFont(letra);
+    capaTitulo->addWidget(m_lblTitulo);
+    capa->addWidget(m_areaTitulo);
+
+    m_grid = new TGrid(pnlMain());
+    m_grid->setObjectName(QStringLiteral("dbtvReporte"));
+    m_grid->SetSoloLectura(true);
+    capa->addWidget(m_grid, 1);
+
+    m_qry = new TTSMZQuery(nullptr, this);
+    m_qry->setObjectName(QStringLiteral("qryReporte"));
+    m_qry->Tag = 1; // takes the window's connection; opened by AsignarSQL
+    m_grid->SetDataset(m_qry);
+
+    // Buttons: OK hidden, "&Imprimir" and "Exportar" before "&Cerrar".
+    btnAceptar()->hide();
+    auto boton = [this](const QString& nombre, const QString& texto) {
+        auto* b = new QPushButton(texto, pnlBotones());
+        b->setObjectName(nombre);
+        b->setFixedSize(81, 28);
+        b->setAutoDefault(false);
+        QFont f = b->font();
+        f.setBold(true);
+        b->setFont(f);
+        CapaBotones()->insertWidget(CapaBotones()->indexOf(btnAceptar()), b);
+        return b;
+    };
+    connect(boton(QStringLiteral("btnImprimir"), QStringLiteral("&Imprimir")),
+            &QPushButton::clicked, this, &TFrmReporteGrid::Imprimir);
+    connect(boton(QStringLiteral("btnExportar"), QStringLiteral("Exportar")), &QPushButton::clicked,
+            this, &TFrmReporteGrid::Exportar);
+
+    m_menu = new QMenu(this);
+    m_menu->setObjectName(QStringLiteral("pmReporte"));
+    QAction* ajustar = m_menu->addAction(QStringLiteral("Ajustar columnas"));
+    ajustar->setObjectName(QStringLiteral("actAjustarColumnas"));
+    connect(ajustar, &QAction::triggered, m_grid, &TGrid::AjustarColumnas);
+    QAction* restaurar = m_menu->addAction(QStringLiteral("Restaurar columnas"));
+    restaurar->setObjectName(QStringLiteral("actRestaurarColumnas"));
+    connect(restaurar, &QAction::triggered, this, &TFrmReporteGrid::RestaurarColumnas);
+    m_actContraer = m_menu->addAction(QStringLiteral("Contraer todo"));
+    m_actContraer->setObjectName(QStringLiteral("actContraerTodo"));
+    connect(m_actContraer, &QAction::triggered, this, [this] {
+        TGuardaCursorEspera cursor;
+        m_grid->ContraerTodo();
+    });
+    m_actExpandir = m_menu->addAction(QStringLiteral("Expandir todo"));
+    m_actExpandir->setObjectName(QStringLiteral("actExpandirTodo"));
+    connect(m_actExpandir, &QAction::triggered, this, [this] {
+        TGuardaCursorEspera cursor;
+        m_grid->ExpandirTodo();
+    });
+    connect(m_menu, &QMenu::aboutToShow, this, [this] {
+        m_actContraer->setEnabled(m_grid->Agrupado());
+        m_actExpandir->setEnabled(m_grid->Agrupado());
+    });
+    QTreeView* vista = m_grid->Vista();
+    vista->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(vista, &QWidget::customContextMenuRequested, this, &TFrmReporteGrid::MostrarMenu);
+    vista->installEventFilter(this);
+}
+
+TFrmReporteGrid::~TFrmReporteGrid()
+{
+    // The grid lets go of the query's rows before the query goes.
+    if (m_grid)
+        m_grid->SetModeloFuente(nullptr);
+}
+
+void TFrmReporteGrid::FormCreate()
+{
+    TFrmOKCancel::FormCreate();
+    actCancel()->setText(QStringLiteral("&Cerrar"));
+}
+
+void TFrmReporteGrid::MostrarMenu(const QPoint& pos)
+{
+    m_actContraer->setEnabled(m_grid->Agrupado());
+    m_actExpandir->setEnabled(m_grid->Agrupado());
+    m_menu->popup(m_grid->Vista()->viewport()->mapToGlobal(pos));
+}
+
+bool TFrmReporteGrid::eventFilter(QObject* objeto, QEvent* evento)
+{
+    if (objeto == m_grid->Vista() && evento->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(evento)->key() == Qt::Key_F5) {
+        Refrescar();
+        return true;
+    }
+    return TFrmOKCancel::eventFilter(objeto, evento);
+}
+
+void TFrmReporteGrid::AplicarReporte(const TReporte& r)
+{
+    AsignarTitulo(r.Titulo);
+    if (!AsignarSQL(r.SQL))
+        return;
+    // Role columns: hidden, offered in the column chooser, from their position on.
+    int posicion = r.PosicionRoles;
+    for (const TColumnaDeRol& rol : r.ColumnasDeRoles.Columnas) {
+        CambiarColumna(m_grid, rol.Campo, [&rol](TColumnaGrid& c) {
+            c.Titulo = rol.Caption;
+            c.Ancho = rol.Ancho;
+            c.Visible = rol.Visible;
+            c.Personalizable = true;
+        });
+        if (posicion >= 0) {
+            const int columna = ColumnaPorCampo(rol.Campo);
+            QHeaderView* h = m_grid->Vista()->header();
+            if (columna >= 0 && posicion < h->count())
+                h->moveSection(h->visualIndex(columna), posicion);
+            ++posicion;
+        }
+    }
+    for (const TColumnaReporte& c : r.Columnas) {
+        if (c.Tipo != tcrSinCambio || !c.Caption.isEmpty() || !c.Visible)
+            ConfigurarColumna(c.Campo, c.Tipo, c.Caption, -1, c.Visible, c.Subtipo);
+        if (c.Estrellas)
+            AsignarColumnaDeEstrellas(c.Campo);
+        if (!c.CampoTextoGrupo.isEmpty())
+            AsignarTextoDeGrupo(c.Campo, c.CampoTextoGrupo);
+        if (c.IndiceOrden >= 0)
+            OrdenarColumna(c.Campo, c.IndiceOrden, c.Orden);
+        if (!c.CampoColorDeCategoria.isEmpty())
+            AsignarColorDeCategoria(c.Campo, c.CampoColorDeCategoria);
+    }
+    // Groups after the rest, level by level.
+    std::vector<const TColumnaReporte*> grupos;
+    for (const TColumnaReporte& c : r.Columnas)
+        if (c.Grupo >= 0)
+            grupos.push_back(&c);
+    std::stable_sort(grupos.begin(), grupos.end(),
+                     [](const auto* a, const auto* b) { return a->Grupo < b->Grupo; });
+    for (const TColumnaReporte* c : grupos)
+        AgruparColumna(c->Campo, c->Grupo);
+    for (const TSumarioReporte& s : r.Sumarios) {
+        // A time summary: the column sums seconds and shows hours:minutes:seconds, hours past 24.
+        if (s.TextoDeTiempo)
+            CambiarColumna(m_grid, s.Campo, [](TColumnaGrid& c) { c.Tipo = TTipoColumna::Hora; });
+        AgregarSumario(s.Campo, s.Formato, s.Tipo);
+    }
+    m_grid->SetMostrarPie(!r.SinPie);
+    m_grid->AjustarColumnas();
+    AsignarLlaveDeVista(r.LlaveDeVista);
+}
+
+void TFrmReporteGrid::AsignarTitulo(const QString& titulo)
+{
+    m_titulo = titulo;
+    m_lblTitulo->setText(titulo);
+}
+
+bool TFrmReporteGrid::AsignarSQL(const QString& sql)
+{
+    TGuardaCursorEspera cursor;
+    m_qry->DisableControls();
+    bool ok = true;
+    QString error;
+    try {
+        m_qry->Close();
+        if (!m_qry->Connection())
+            m_qry->SetConnection(ObtenerConeccion());
+        m_qry->SetSQL(sql);
+        m_qry->Open();
+    } catch (const Exception& e) {
+        // The query has written the SQL failure file.
+        ok = false;
+        error = e.Message();
+    } catch (const std::exception& e) {
+        ok = false;
+        error = QString::fromUtf8(e.what());
+    }
+    m_qry->EnableControls();
+    if (!ok) {
+        m_qry->Close();
+        m_grid->SetColumnas({});
+        MostrarError(error);
+        return false;
+    }
+    m_grid->ColumnasDeFuente();
+    m_grid->AjustarColumnas();
+    return true;
+}
+
+void TFrmReporteGrid::ConfigurarColumna(const QString& campo, int tipo, const QString& caption,
+                                        int ancho, bool visible, int subtipo, bool personalizable)
+{
+    CambiarColumna(m_grid, campo, [&](TColumnaGrid& c) {
+        if (tipo != tcrSinCambio)
+            c.Tipo = TipoDeColumnaDeReporte(tipo, subtipo);
+        if (!caption.isEmpty())
+            c.Titulo = caption;
+        if (ancho >= 0)
+            c.Ancho = ancho;
+        c.Visible = visible;
+        c.Personalizable = personalizable;
+    });
+}
+
+void TFrmReporteGrid::MostrarColumna(const QString& campo, bool visible)
+{
+    CambiarColumna(m_grid, campo, [visible](TColumnaGrid& c) { c.Visible = visible; });
+}
+
+void TFrmReporteGrid::AgruparColumna(const QString& campo, int indice)
+{
+    CambiarColumna(m_grid, campo, [indice](TColumnaGrid& c) {
+        c.IndiceGrupo = indice;
+        c.Visible = false;
+    });
+    if (m_grid->Agrupado())
+        m_grid->ExpandirTodo();
+}
+
+void TFrmReporteGrid::OrdenarColumna(const QString& campo, int indice, int orden)
+{
+    CambiarColumna(m_grid, campo, [indice, orden](TColumnaGrid& c) {
+        c.IndiceOrden = indice;
+        c.SentidoOrden = orden == 2 ? 2 : (orden == 1 ? 1 : 0);
+    });
+}
+
+void TFrmReporteGrid::AgregarSumario(const QString& campo, const QString& formato, int tipo)
+{
+    const TSumario s = tipo == 4 ? TSumario::Cuenta : TSumario::Suma;
+    m_grid->AgregarSumario(campo, s, FormatoDeSumarioDeReporte(formato));
+}
+
+void TFrmReporteGrid::AsignarTextoDeGrupo(const QString& campo, const QString& campoTexto)
+{
+    CambiarColumna(m_grid, campo,
+                   [&campoTexto](TColumnaGrid& c) { c.CampoTextoGrupo = campoTexto; });
+}
+
+void TFrmReporteGrid::AsignarColumnaDeEstrellas(const QString& campo)
+{
+    CambiarColumna(m_grid, campo, [](TColumnaGrid& c) { c.Tipo = TTipoColumna::Estrellas; });
+}
+
+void TFrmReporteGrid::AsignarColorDeCategoria(const QString& campo, const QString& campoColor)
+{
+    const int c = ColumnaPorCampo(campo);
+    if (c >= 0)
+        m_grid->Vista()->setItemDelegateForColumn(
+            c, new TDelegadoColorDeCategoria(m_grid, campoColor));
+}
+
+void TFrmReporteGrid::AsignarLlaveDeVista(const QString& llave)
+{
+    m_llaveDeVista = llave;
+    if (!llave.isEmpty())
+        RestaurarConfiguracionDeVistas(this);
+}
+
+int TFrmReporteGrid::ColumnaPorCampo(const QString& campo) const
+{
+    return m_grid->ColumnaDeCampo(campo);
+}
+
+void TFrmReporteGrid::Refrescar()
+{
+    if (!m_qry->Active())
+        return;
+    TGuardaCursorEspera cursor;
+    m_qry->DisableControls();
+    try {
+        m_qry->Refresh();
+    } catch (const Exception& e) {
+        m_qry->EnableControls();
+        MostrarError(e.Message());
+        return;
+    }
+    m_qry->EnableControls();
+}
+
+void TFrmReporteGrid::Exportar()
+{
+    ExportarVistaAExcel(m_grid->VistaVisible(m_titulo));
+}
+
+void TFrmReporteGrid::Imprimir()
+{
+    ImprimirGridReporte(*m_grid, m_titulo);
+}
+
+void TFrmReporteGrid::RestaurarColumnas()
+{
+    BorrarConfiguracionDeVistas(this);
+    close();
+}
+
+void TFrmReporteGrid::ObtenerNombreDeVista(TVistaConLayout* vista, QWidget* control,
+                                           QString& nombre)
+{
+    if (control == m_grid) {
+        nombre = objectName() + QLatin1Char('-') + m_llaveDeVista + QLatin1Char('-') +
+                 m_grid->objectName();
+        return;
+    }
+    TFrmOKCancel::ObtenerNombreDeVista(vista, control, nombre);
+}
+
+bool TFrmReporteGrid::PersistirVista(TVistaConLayout* vista)
+{
+    return !m_llaveDeVista.isEmpty();
+}
+
+// ---------------------------------------------------------------------------------------------
+// TFrmReporteGridZEL
+
+TFrmReporteGridZEL::TFrmReporteGridZEL(QWidget* owner)
+    : TFrmReporteGrid(owner)
+{
+    setObjectName(QStringLiteral("FrmReporteGridZEL"));
+    lblTitulo()->hide();
+    m_pnlTitulo = new TCoolPanel(AreaDeTitulo());
+    m_pnlTitulo->setObjectName(QStringLiteral("pnlTitulo"));
+    m_pnlTitulo->SetColor(RGBAColor(0x1F, 0x3A, 0x68));
+    m_pnlTitulo->SetBorderColor(RGBAColor(0x1F, 0x3A, 0x68));
+    m_pnlTitulo->setMinimumHeight(36);
+    auto* capa = new QHBoxLayout(m_pnlTitulo);
+    capa->setContentsMargins(12, 4, 12, 4);
+    m_lblPanel = new QLabel(m_pnlTitulo);
+    m_lblPanel->setObjectName(QStringLiteral("lblPanelTitulo"));
+    QFont letra = m_lblPanel->font();
+    letra.setBold(true);
+    letra.setPointSize(letra.pointSize() + 3);
+    m_lblPanel->setFont(letra);
+    QPalette paleta = m_lblPanel->palette();
+    paleta.setColor(QPalette::WindowText, Qt::white);
+    m_lblPanel->setPalette(paleta);
+    capa->addWidget(m_lblPanel);
+    AreaDeTitulo()->layout()->addWidget(m_pnlTitulo);
+}
+
+void TFrmReporteGridZEL::AsignarTitulo(const QString& titulo)
+{
+    TFrmReporteGrid::AsignarTitulo(titulo);
+    m_lblPanel->setText(titulo);
+    m_pnlTitulo->setToolTip(titulo);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+TImpresorGrid ImpresorDeReporte(const TGrid& grid, const QString& titulo)
+{
+    TImpresorGrid impresor(grid.VistaVisible(titulo));
+    impresor.SetPieIzquierdo(DireccionWebDelFabricante());
+    return impresor;
+}
+} // namespace
+
+void ImprimirGridReporte(TGrid& grid, const QString& titulo)
+{
+    ImpresorDeReporte(grid, titulo).VistaPrevia(grid.window());
+}
+
+void ImprimirGridReportePDF(TGrid& grid, const QString& titulo, const QString& archivo)
+{
+    ImpresorDeReporte(grid, titulo).ImprimirPDF(archivo);
+}
+
+TFrmReporteGridZEL* CrearReporteGridZEL(QWidget* anfitrion)
+{
+    try {
+        TFrmBase::CerrarIncrustada();
+    } catch (...) {
+        // A window that fails while closing is let go all the same.
+    }
+    return TFrmBase::MostrarIncrustada<TFrmReporteGridZEL>(anfitrion);
+}

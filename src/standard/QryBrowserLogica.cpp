@@ -1,0 +1,248 @@
+#include "QryBrowserLogica.h"
+
+#include "tsmDialogos.h"
+#include "tsmExcepciones.h"
+
+namespace {
+// Where the statement begins after blanks, comments and opening parentheses.
+qsizetype InicioDeSentencia(const QString& sql)
+{
+    qsizetype i = 0;
+    const qsizetype n = sql.size();
+    while (i < n) {
+        const QChar c = sql[i];
+        if (c.isSpace() || c == QLatin1Char('(')) {
+            ++i;
+        } else if (c == QLatin1Char('#') ||
+                   (c == QLatin1Char('-') && i + 1 < n && sql[i + 1] == QLatin1Char('-'))) {
+            while (i < n && sql[i] != QLatin1Char('\n'))
+                ++i;
+        } else if (c == QLatin1Char('/') && i + 1 < n && sql[i + 1] == QLatin1Char('*')) {
+            const qsizetype fin = sql.indexOf(QLatin1String("*/"), i + 2);
+            i = fin < 0 ? n : fin + 2;
+        } else {
+            break;
+        }
+    }
+    return i;
+}
+
+// The first word of the statement, upper-cased.
+QString PrimeraPalabra(const QString& sql)
+{
+    const qsizetype i = InicioDeSentencia(sql);
+    const qsizetype n = sql.size();
+    qsizetype j = i;
+    while (j < n && (sql[j].isLetterOrNumber() || sql[j] == QLatin1Char('_')))
+        ++j;
+    return sql.mid(i, j - i).toUpper();
+}
+} // namespace
+
+TClaseSentencia ClasificarSentencia(const QString& sql)
+{
+    if (InicioDeSentencia(sql) >= sql.size())
+        return TClaseSentencia::Vacia;
+    const QString palabra = PrimeraPalabra(sql);
+    if (palabra == QLatin1String("SELECT") || palabra == QLatin1String("SHOW"))
+        return TClaseSentencia::Consulta;
+    return TClaseSentencia::Modificacion;
+}
+
+QString TextoRegistrosEncontrados(int registros)
+{
+    return QString::number(registros) + QStringLiteral(" registros encontrados.");
+}
+
+QString TextoRegistrosAfectados(qint64 registros)
+{
+    return QString::number(registros) + QStringLiteral(" registros afectados.");
+}
+
+QString MensajeQueryEjecutado(qint64 registros)
+{
+    return QStringLiteral("Query ejecutado, se afectaron ") + QString::number(registros) +
+           QStringLiteral(" registros.");
+}
+
+QString MensajeErrorEjecucion(const QString& error)
+{
+    return QStringLiteral("Error en la ejecucion del Query:\r\n\r\n") + error;
+}
+
+QString TextoConfirmacionSentencia(const QString& servidor, const QString& bd)
+{
+    return QStringLiteral("La sentencia puede modificar registros.\r\n\r\nSe ejecutará en el "
+                          "servidor \"%1\", base de datos \"%2\".\r\n\r\n¿Desea ejecutarla?")
+        .arg(servidor, bd);
+}
+
+QString TextoConfirmacionBorrado(const QString& servidor, const QString& bd)
+{
+    return QStringLiteral("Se borrará el registro actual de su tabla en el servidor \"%1\", base "
+                          "de datos \"%2\".\r\n\r\n¿Desea borrarlo?")
+        .arg(servidor, bd);
+}
+
+QString TextoServidor(const QString& servidor)
+{
+    return QStringLiteral("Servidor: ") + servidor;
+}
+
+QString TextoBD(const QString& bd)
+{
+    return QStringLiteral("BD: ") + bd;
+}
+
+QString CaptionConsola(const QString& servidor, const QString& bd)
+{
+    return QStringLiteral("Query Browser - ") + servidor + QStringLiteral(" / ") + bd;
+}
+
+QString NombreTipoCampo(TFieldType tipo)
+{
+    switch (tipo) {
+    case TFieldType::ftString:
+        return QStringLiteral("String");
+    case TFieldType::ftMemo:
+        return QStringLiteral("Memo");
+    case TFieldType::ftSmallint:
+        return QStringLiteral("Smallint");
+    case TFieldType::ftInteger:
+        return QStringLiteral("Integer");
+    case TFieldType::ftLargeint:
+        return QStringLiteral("Largeint");
+    case TFieldType::ftBoolean:
+        return QStringLiteral("Boolean");
+    case TFieldType::ftFloat:
+        return QStringLiteral("Float");
+    case TFieldType::ftDate:
+        return QStringLiteral("Date");
+    case TFieldType::ftTime:
+        return QStringLiteral("Time");
+    case TFieldType::ftDateTime:
+        return QStringLiteral("DateTime");
+    case TFieldType::ftBlob:
+        return QStringLiteral("Blob");
+    case TFieldType::ftUnknown:
+        break;
+    }
+    return QStringLiteral("Unknown");
+}
+
+QList<TConeccionConsola> ConeccionesDeConsola(TZConnection* global,
+                                              const QList<TZConnection*>& otras)
+{
+    QList<TConeccionConsola> lista;
+    auto agregar = [&](TZConnection* c, const QString& porOmision) {
+        if (!c)
+            return;
+        for (const TConeccionConsola& e : lista)
+            if (e.Coneccion == c)
+                return;
+        lista.append({c->objectName().isEmpty() ? porOmision : c->objectName(), c});
+    };
+    agregar(global, QStringLiteral("ConeccionGlobal"));
+    for (TZConnection* c : otras)
+        if (c && c->Connected())
+            agregar(c, c->NombreConexion());
+    return lista;
+}
+
+TConsolaSQL::TConsolaSQL()
+    : m_qry(std::make_unique<TTSMZQuery>())
+{
+    m_qry->SetName(QStringLiteral("qryBrowser"));
+}
+
+TConsolaSQL::~TConsolaSQL() = default;
+
+void TConsolaSQL::SetConeccion(TZConnection* coneccion)
+{
+    const bool abierto = m_qry->Active();
+    m_qry->Close();
+    m_qry->SetConnection(coneccion);
+    if (abierto && coneccion && coneccion->Connected()) {
+        try {
+            m_qry->Open();
+        } catch (const Exception& e) {
+            MostrarError(e.Message());
+        }
+    }
+}
+
+TZConnection* TConsolaSQL::Coneccion() const
+{
+    return m_qry->Connection();
+}
+
+QString TConsolaSQL::Servidor() const
+{
+    return Coneccion() ? Coneccion()->HostName() : QString();
+}
+
+QString TConsolaSQL::BD() const
+{
+    return Coneccion() ? Coneccion()->Database() : QString();
+}
+
+TResultadoConsola TConsolaSQL::Ejecutar(const QString& sql)
+{
+    TResultadoConsola r;
+    r.Clase = ClasificarSentencia(sql);
+    if (r.Clase == TClaseSentencia::Vacia)
+        return r;
+    m_qry->Close();
+    m_qry->SetSQL(sql);
+    if (!Coneccion()) {
+        r.Error = QStringLiteral("No se ha asignado la Conección");
+        MostrarError(r.Error);
+        return r;
+    }
+    if (r.Clase == TClaseSentencia::Consulta) {
+        try {
+            m_qry->Open();
+        } catch (const Exception& e) {
+            r.Error = e.Message();
+            MostrarError(r.Error);
+            return r;
+        }
+        r.Ejecutado = true;
+        r.Registros = m_qry->RecordCount();
+        r.TextoRegistros = TextoRegistrosEncontrados(int(r.Registros));
+        return r;
+    }
+    if (Dialogos().Mensaje(TextoConfirmacionSentencia(Servidor(), BD()), TTipoMensaje::Advertencia,
+                           mbYesNo) != mrYes) {
+        r.Cancelado = true;
+        return r;
+    }
+    try {
+        m_qry->ExecSQL();
+    } catch (const Exception& e) {
+        r.Error = e.Message();
+        MostrarError(MensajeErrorEjecucion(r.Error));
+        return r;
+    }
+    r.Ejecutado = true;
+    r.Registros = std::max<qint64>(m_qry->RowsAffected(), 0);
+    r.TextoRegistros = TextoRegistrosAfectados(r.Registros);
+    MostrarInformacion(MensajeQueryEjecutado(r.Registros));
+    return r;
+}
+
+bool TConsolaSQL::BorrarRegistro()
+{
+    if (!m_qry->Active() || m_qry->IsEmpty())
+        return false;
+    if (Dialogos().Mensaje(TextoConfirmacionBorrado(Servidor(), BD()), TTipoMensaje::Advertencia,
+                           mbYesNo) != mrYes)
+        return false;
+    try {
+        m_qry->Delete();
+    } catch (const Exception& e) {
+        MostrarError(MensajeErrorEjecucion(e.Message()));
+        return false;
+    }
+    return true;
+}

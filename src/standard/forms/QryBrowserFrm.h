@@ -1,0 +1,66 @@
+#pragma once
+
+#include "QryBrowserLogica.h"
+
+#include <QDialog>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class TGrid;
+
+// The SQL console: a statement memo, "Ejecutar" (also F9 or Ctrl+Enter in the memo) and the
+// result grid, on the connection chosen in the list (its server and database are shown). What
+// runs and what it says is TConsolaSQL's.
+class TFrmQryBrowser : public QDialog
+{
+    Q_OBJECT
+public:
+    // Offers ConeccionGlobal and the connected connections owned by `inspeccionada`.
+    explicit TFrmQryBrowser(QWidget* parent = nullptr, QObject* inspeccionada = nullptr);
+    ~TFrmQryBrowser() override;
+
+    // A console offering the window's connections, shown modally and freed; with a statement it
+    // is run at once.
+    static int Mostrar(QWidget* ventana, const QString& sql = {});
+
+    void AsignarConecciones(const QList<TConeccionConsola>& conecciones);
+    // Chooses the listed connection at that position.
+    void ElegirConeccion(int indice);
+    void AsignarSQL(const QString& sql);
+    void Ejecutar();
+    void SetSoloLectura(bool soloLectura);
+
+    // The field-type name of a result column (as a header click shows it).
+    QString TipoDeColumna(int columna) const;
+
+    TConsolaSQL& Consola() { return m_consola; }
+    TGrid* Grid() const { return m_grid; }
+    QMenu* MenuSQL() const { return m_menuSQL; }
+
+private:
+    void Cargar();
+    void Guardar();
+    void CopiarSQL();
+    void MostrarTipoDeColumna(int columna);
+    // The navigator: moves the result's cursor (and the grid's row), deletes the current row
+    // (after asking), reads the result again.
+    void Navegar(int paso);
+    void Refrescar();
+
+    TConsolaSQL m_consola;
+    QList<TConeccionConsola> m_conecciones;
+    QComboBox* m_cboConnection = nullptr;
+    QLabel* m_lblServer = nullptr;
+    QLabel* m_lblBD = nullptr;
+    QPlainTextEdit* m_memQry = nullptr;
+    QPushButton* m_btnEjecutar = nullptr;
+    TGrid* m_grid = nullptr;
+    QLabel* m_lblRegistrosAfectados = nullptr;
+    QCheckBox* m_chkReadOnly = nullptr;
+    QWidget* m_navegador = nullptr;
+    QMenu* m_menuSQL = nullptr;
+};

@@ -1,0 +1,227 @@
+#include "QryBrowserLogica.h"
+#include "TDialogosGuion.h"
+#include "TsmDBUtils.h"
+#include "ZelTestDb.h"
+#include "ZelTestEnv.h"
+
+#include <gtest/gtest.h>
+
+// ----- Kinds of statement
+// --------------------------------------------------------------------------
+
+TEST(ClasificarSentencia, LaPrimeraPalabraDecideEnCualquierCaso)
+{
+    const struct
+    {
+        const char* sql;
+        TClaseSentencia clase;
+    } casos[] = {
+        {"SELECT 1", TClaseSentencia::Consulta},
+        {" show tables", TClaseSentencia::Consulta},
+        {"\r\n\tSeLeCt * FROM audio", TClaseSentencia::Consulta},
+        {"(SELECT 1) UNION (SELECT 2)", TClaseSentencia::Consulta},
+        {"-- lista\nSELECT 1", TClaseSentencia::Consulta},
+        {"/* varias\n lineas */ SHOW DATABASES", TClaseSentencia::Consulta},
+        {"# nota\nselect 2", TClaseSentencia::Consulta},
+        {"UPDATE audio SET Titulo = 'x'", TClaseSentencia::Modificacion},
+        {"delete from audio", TClaseSentencia::Modificacion},
+        {"INSERT INTO t VALUES (1)", TClaseSentencia::Modificacion},
+        {"DROP TABLE t", TClaseSentencia::Modificacion},
+        {"SELECTX 1", TClaseSentencia::Modificacion}, // not the word SELECT
+        {"/* SELECT */ DELETE FROM t", TClaseSentencia::Modificacion},
+        {"SELEC * FROM t", TClaseSentencia::Modificacion},
+        {"", TClaseSentencia::Vacia},
+        {"  \r\n ", TClaseSentencia::Vacia},
+        {"-- solo un comentario", TClaseSentencia::Vacia},
+        {"/* sin cerrar", TClaseSentencia::Vacia},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(ClasificarSentencia(QString::fromUtf8(c.sql)), c.clase) << c.sql;
+}
+
+TEST(TextosConsola, CuentasMensajesYConfirmacion)
+{
+    const struct
+    {
+        QString obtenido, esperado;
+    } casos[] = {
+        {TextoRegistrosEncontrados(0), "0 registros encontrados."},
+        {TextoRegistrosEncontrados(12), "12 registros encontrados."},
+        {TextoRegistrosAfectados(3), "3 registros afectados."},
+        {MensajeQueryEjecutado(3), "Query ejecutado, se afectaron 3 registros."},
+        {MensajeErrorEjecucion("Tabla desconocida"),
+         "Error en la ejecucion del Query:\r\n\r\nTabla desconocida"},
+        {TextoConfirmacionSentencia("radio1", "zel_xew"),
+         QString::fromUtf8("La sentencia puede modificar registros.\r\n\r\nSe ejecutará en el "
+                           "servidor \"radio1\", base de datos \"zel_xew\".\r\n\r\n¿Desea "
+                           "ejecutarla?")},
+        {TextoConfirmacionBorrado("radio1", "zel_xew"),
+         QString::fromUtf8("Se borrará el registro actual de su tabla en el servidor \"radio1\", "
+                           "base de datos \"zel_xew\".\r\n\r\n¿Desea borrarlo?")},
+        {TextoServidor("radio1"), "Servidor: radio1"},
+        {TextoBD("zel_xew"), "BD: zel_xew"},
+        {CaptionConsola("radio1", "zel_xew"), "Query Browser - radio1 / zel_xew"},
+        {NombreTipoCampo(TFieldType::ftString), "String"},
+        {NombreTipoCampo(TFieldType::ftInteger), "Integer"},
+        {NombreTipoCampo(TFieldType::ftDateTime), "DateTime"},
+        {NombreTipoCampo(TFieldType::ftUnknown), "Unknown"},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(c.obtenido, c.esperado);
+}
+
+// ----- Running statements on the chosen connection
+// ------------------------------------------------
+
+namespace {
+class ConsolaSQLTest : public ZelDbTest
+{
+protected:
+    void SetUp() override
+    {
+        ZelDbTest::SetUp();
+        // The program's database and another one with the same table: the console must use the
+        // one chosen.
+        Sql("CREATE TABLE musica (ID INT PRIMARY KEY, Titulo VARCHAR(40))");
+        Sql("INSERT INTO musica VALUES (1, 'a'), (2, 'b'), (3, 'c'), (4, 'd')");
+        otraBD = CrearOtraBD(QStringLiteral("otra"));
+        Sql(QStringLiteral("CREATE TABLE %1.musica (ID INT PRIMARY KEY, Titulo VARCHAR(40))")
+                .arg(otraBD));
+        Sql(QStringLiteral("INSERT INTO %1.musica VALUES (1, 'a'), (2, 'b'), (3, 'c'), (4, 'd'), "
+                           "(5, 'e')")
+                .arg(otraBD));
+        const TServidorPrueba& s = ServidorPrueba();
+        otra = std::make_unique<TZConnection>();
+        otra->setObjectName(QStringLiteral("conOtra"));
+        otra->SetHostName(s.host);
+        otra->SetPort(s.puerto);
+        otra->SetUser(s.usuario);
+        otra->SetPassword(s.password);
+        otra->SetDatabase(otraBD);
+        otra->Connect();
+    }
+    void TearDown() override
+    {
+        otra.reset();
+        ZelDbTest::TearDown();
+    }
+    QString otraBD;
+    std::unique_ptr<TZConnection> otra;
+};
+} // namespace
+
+TEST_F(ConsolaSQLTest, SelectEnLaConeccionElegida)
+{
+    TDialogosGuion dialogos;
+    TConsolaSQL consola;
+    consola.SetConeccion(otra.get());
+    EXPECT_EQ(consola.BD(), otraBD);
+    EXPECT_EQ(consola.Servidor(), ServidorPrueba().host);
+    const TResultadoConsola r = consola.Ejecutar(QStringLiteral(" select * from musica"));
+    EXPECT_EQ(r.Clase, TClaseSentencia::Consulta);
+    EXPECT_TRUE(r.Ejecutado);
+    EXPECT_EQ(r.Registros, 5);
+    EXPECT_EQ(r.TextoRegistros, QStringLiteral("5 registros encontrados."));
+    ASSERT_TRUE(consola.Query()->Active());
+    EXPECT_EQ(consola.Query()->FieldCount(), 2);
+    EXPECT_TRUE(dialogos.mensajes.empty());
+
+    // Choosing the program's connection reopens the result there.
+    consola.SetConeccion(Coneccion());
+    ASSERT_TRUE(consola.Query()->Active());
+    EXPECT_EQ(consola.Query()->RecordCount(), 4);
+}
+
+TEST_F(ConsolaSQLTest, UpdateConfirmadoNombrandoServidorYBaseCorreEnLaElegida)
+{
+    TDialogosGuion dialogos;
+    dialogos.respuestas = {mrYes};
+    TConsolaSQL consola;
+    consola.SetConeccion(otra.get());
+    const TResultadoConsola r =
+        consola.Ejecutar(QStringLiteral("UPDATE musica SET Titulo = 'z' WHERE ID <= 3"));
+    EXPECT_EQ(r.Clase, TClaseSentencia::Modificacion);
+    EXPECT_TRUE(r.Ejecutado);
+    EXPECT_EQ(r.Registros, 3);
+    EXPECT_EQ(r.TextoRegistros, QStringLiteral("3 registros afectados."));
+    ASSERT_EQ(dialogos.mensajes.size(), 2u);
+    EXPECT_EQ(dialogos.mensajes[0].texto,
+              TextoConfirmacionSentencia(ServidorPrueba().host, otraBD));
+    EXPECT_EQ(dialogos.mensajes[0].botones, mbYesNo);
+    EXPECT_EQ(dialogos.mensajes[1].tipo, TTipoMensaje::Informacion);
+    EXPECT_EQ(dialogos.mensajes[1].texto,
+              QStringLiteral("Query ejecutado, se afectaron 3 registros."));
+    EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM %1.musica WHERE Titulo = 'z'").arg(otraBD))
+                  .toInt(),
+              3);
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM musica WHERE Titulo = 'z'").toInt(), 0);
+}
+
+TEST_F(ConsolaSQLTest, UpdateRechazadoNoCambiaNada)
+{
+    TDialogosGuion dialogos;
+    dialogos.respuestas = {mrNo};
+    TConsolaSQL consola;
+    consola.SetConeccion(Coneccion());
+    const TResultadoConsola r = consola.Ejecutar(QStringLiteral("DELETE FROM musica"));
+    EXPECT_TRUE(r.Cancelado);
+    EXPECT_FALSE(r.Ejecutado);
+    EXPECT_EQ(r.TextoRegistros, QString());
+    EXPECT_EQ(dialogos.mensajes.size(), 1u);
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM musica").toInt(), 4);
+}
+
+TEST_F(ConsolaSQLTest, SentenciaInvalidaMuestraElErrorDelServidor)
+{
+    TDialogosGuion dialogos;
+    dialogos.respuestas = {mrYes};
+    TConsolaSQL consola;
+    consola.SetConeccion(otra.get());
+    const TResultadoConsola r = consola.Ejecutar(QStringLiteral("UPDATE musica SET Nada = 1"));
+    EXPECT_FALSE(r.Ejecutado);
+    EXPECT_TRUE(r.Error.contains(QStringLiteral("Nada"))) << r.Error.toStdString();
+    EXPECT_EQ(r.TextoRegistros, QString());
+    ASSERT_EQ(dialogos.mensajes.size(), 2u);
+    EXPECT_EQ(dialogos.mensajes[1].tipo, TTipoMensaje::Error);
+    EXPECT_EQ(dialogos.mensajes[1].texto, MensajeErrorEjecucion(r.Error));
+
+    // A query that fails shows the server's message alone.
+    const TResultadoConsola s = consola.Ejecutar(QStringLiteral("SELECT * FROM no_existe"));
+    EXPECT_FALSE(s.Ejecutado);
+    EXPECT_FALSE(consola.Query()->Active());
+    ASSERT_EQ(dialogos.mensajes.size(), 3u);
+    EXPECT_EQ(dialogos.mensajes[2].texto, s.Error);
+    EXPECT_TRUE(s.Error.contains(QStringLiteral("no_existe"))) << s.Error.toStdString();
+}
+
+TEST_F(ConsolaSQLTest, ConeccionesOfrecidasSinRepetirYSoloConectadas)
+{
+    TZConnection desconectada;
+    desconectada.setObjectName(QStringLiteral("conApagada"));
+    const QList<TConeccionConsola> lista = ConeccionesDeConsola(
+        Coneccion(), {otra.get(), &desconectada, Coneccion(), otra.get(), nullptr});
+    ASSERT_EQ(lista.size(), 2);
+    EXPECT_EQ(lista[0].Coneccion, Coneccion());
+    EXPECT_EQ(lista[1].Nombre, QStringLiteral("conOtra"));
+    EXPECT_EQ(lista[1].Coneccion, otra.get());
+}
+
+TEST_F(ConsolaSQLTest, BorrarRegistroPreguntaYBorraEnLaElegida)
+{
+    TDialogosGuion dialogos;
+    TConsolaSQL consola;
+    consola.SetConeccion(otra.get());
+    EXPECT_FALSE(consola.BorrarRegistro()); // no result: nothing asked
+    consola.Ejecutar(QStringLiteral("SELECT * FROM musica ORDER BY ID"));
+    consola.Query()->Locate(QStringLiteral("ID"), 2);
+    dialogos.respuestas = {mrNo, mrYes};
+    EXPECT_FALSE(consola.BorrarRegistro());
+    EXPECT_TRUE(consola.BorrarRegistro());
+    ASSERT_EQ(dialogos.mensajes.size(), 2u);
+    EXPECT_EQ(dialogos.mensajes[1].texto, TextoConfirmacionBorrado(ServidorPrueba().host, otraBD));
+    EXPECT_EQ(
+        Valor(QStringLiteral("SELECT GROUP_CONCAT(ID ORDER BY ID) FROM %1.musica").arg(otraBD))
+            .toString(),
+        QStringLiteral("1,3,4,5"));
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM musica").toInt(), 4);
+}

@@ -1,0 +1,9 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// The bytes of a file (empty when it cannot be read).
+QByteArray LeerArchivo(const QString& ruta);
+// Writes a file whole, making its folder; a file that cannot be written fails the test.
+void EscribirArchivo(const QString& ruta, const QByteArray& bytes);
