@@ -13,6 +13,7 @@
 #include "MainZEL.h"
 #include "MensajesFrm.h"
 #include "MostrarCatalogo.h"
+#include "ReportesZELVentanas.h"
 #include "TsmDBUtils.h"
 #include "UDPIDAnswer.h"
 #include "UsuariosFrm.h"
@@ -358,39 +359,39 @@ void TfrmMain::Proximamente()
 
 void TfrmMain::AbrirGraficoProgramaciones()
 {
-    Proximamente();
+    CrearGraficoProgramaciones(m_panel2);
 }
 void TfrmMain::CrearReporteFormulas()
 {
-    Proximamente();
+    ::CrearReporteFormulas(m_panel2);
 }
 void TfrmMain::CrearReporteAsignacion()
 {
-    Proximamente();
+    ::CrearReporteAsignacion(m_panel2);
 }
 void TfrmMain::CrearReporteTocadasPorCancion()
 {
-    Proximamente();
+    ::CrearReporteTocadasPorCancion(m_panel2);
 }
 void TfrmMain::CrearReporteProgramadasPorArtista()
 {
-    Proximamente();
+    ::CrearReporteProgramadasPorArtista(m_panel2);
 }
 void TfrmMain::CrearReporteProgramadasPorDisquera()
 {
-    Proximamente();
+    ::CrearReporteProgramadasPorDisquera(m_panel2);
 }
 void TfrmMain::CrearReporteGeneralDeCategorias()
 {
-    Proximamente();
+    ::CrearReporteGeneralDeCategorias(m_panel2);
 }
 void TfrmMain::CrearReporteCatalogoGeneral()
 {
-    Proximamente();
+    ::CrearReporteCatalogoGeneral(m_panel2);
 }
 void TfrmMain::CrearReporteRepeticionDeCancionesPorCategoriaProgramada()
 {
-    Proximamente();
+    ::CrearReporteRepeticionDeCancionesPorCategoriaProgramada(m_panel2);
 }
 
 void TfrmMain::actAutoProgExecute()

@@ -2,10 +2,12 @@
 #include "CatalogGridFrm.h"
 #include "EstacionFrm.h"
 #include "EstructuraBDZel.h"
+#include "GraficoProgramacionesFrm.h"
 #include "InicioFrm.h"
 #include "InicioZEL.h"
 #include "LoginFrm.h"
 #include "MainFrm.h"
+#include "ReporteGridFrm.h"
 #include "TGrid.h"
 #include "TsmDBUtils.h"
 #include "UDPIDAnswer.h"
@@ -342,6 +344,27 @@ TEST_F(ArranqueVentanasTest, SinPermisoDeProgramacionNoSeProgramaYOcupadoCalla)
     EXPECT_TRUE(Guion().mensajes.empty());
     main->ActualizarMenus();
     EXPECT_FALSE(main->Ocupado());
+}
+
+// The "Reportes" menu hosts each report and the chart in the main window, one at a time.
+TEST_F(ArranqueVentanasTest, ReportesYGraficaSeAlojanEnLaVentanaPrincipal)
+{
+    EstacionExistente();
+    main = std::make_unique<TfrmMain>(*dm);
+    bool iniciado = false;
+    ConModales([&] { iniciado = main->Iniciar(); },
+               {{"TFrmInicio", Entrar}, {"TfrmLogin", Login("qorvu", "qorvu")}});
+    ASSERT_TRUE(iniciado);
+    main->show();
+    ASSERT_TRUE(main->EjecutarAccion("actReporteListadoFormulas"));
+    auto* reporte = qobject_cast<TFrmReporteGridZEL*>(TFrmBase::FormaIncrustada());
+    ASSERT_NE(reporte, nullptr);
+    EXPECT_EQ(reporte->Titulo(), "Listado de fórmulas");
+    EXPECT_EQ(reporte->parentWidget(), main->Panel2());
+    ASSERT_TRUE(main->EjecutarAccion("actReportemasprogramadas"));
+    EXPECT_NE(qobject_cast<TfrmGraficoProgramaciones*>(TFrmBase::FormaIncrustada()), nullptr);
+    EXPECT_TRUE(Guion().mensajes.empty());
+    main->hide();
 }
 
 TEST_F(ArranqueVentanasTest, CambiarEstacionCierraLaVentanaAlojada)
