@@ -8,6 +8,7 @@
 #include <QVariantMap>
 #include <QVector>
 
+#include "tsmContextoTrabajo.h"
 #include "tsmExcepciones.h"
 
 #include <functional>
@@ -37,12 +38,7 @@ struct TAtributoCancion
 using TAtributosCancion = QVector<TAtributoCancion>;
 
 // Who holds or asks for a process lock: a user (ID and name) on a computer (its IP address).
-struct TIdentidadProceso
-{
-    int idUsuario = 0;
-    QString nombreUsuario;
-    QString ip;
-};
+using TIdentidadProceso = TIdentidadTrabajo;
 
 // How a date is unscheduled: under whose identity, asking what through which callback and
 // logging where. Empty callbacks take the data module's dialogs and activity log.
