@@ -6,6 +6,7 @@
 #include "ZELdm.h"
 #include "ZelTestDb.h"
 #include "ZelTestEnv.h"
+#include "tsmUtils.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -449,6 +450,41 @@ TEST_F(ProgramadorTest, CancelarDuranteElLlenado)
     });
     TProgramadorAutomatico p(dm, Coneccion(), e);
     EXPECT_EQ(p.Programar2(kDia, kDia.addDays(1)), 0);
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM programaciones").toInt(), 0);
+    EXPECT_EQ(actividad, QStringList({"Programar fecha: 2026-03-07",
+                                      "Cancelar Programación nueva: 2026-03-07"}));
+    ComprobarLiberado();
+}
+
+// By default the run shows its stage on a level of the progress window, whose "Cancelar" stops
+// it like the token; the busy flag is up while it runs and everything is closed afterwards.
+TEST_F(ProgramadorTest, VentanaDeProgresoYCancelarDeLaVentana)
+{
+    TContextoTrabajo e = Entorno();
+    QStringList vistos;
+    bool ocupado = true;
+    e.progreso = ProgresoEnMemoria(
+        [&](const TEstadoNivelTrabajo& n) {
+            ocupado = ocupado && TrabajoEnCurso();
+            TControlProgress* ventana = ProgressActual();
+            ASSERT_NE(ventana, nullptr);
+            ASSERT_EQ(ventana->Barras().size(), 1);
+            const TControlProgress::TBarra& b = ventana->Barras().front();
+            vistos << QStringLiteral("%1 %2/%3").arg(b.Texto).arg(b.Posicion).arg(b.Maximo);
+            if (n.texto.startsWith("Programando: ") && n.posicion >= 2)
+                ventana->Cancelar();
+        },
+        ProgresoEnVentana());
+    TProgramadorAutomatico p(dm, Coneccion(), e);
+    EXPECT_FALSE(TrabajoEnCurso());
+    EXPECT_EQ(p.Programar2(kDia, kDia.addDays(1)), 0);
+    EXPECT_TRUE(ocupado);
+    EXPECT_FALSE(TrabajoEnCurso());
+    EXPECT_EQ(ProgressActual(), nullptr);
+    EXPECT_TRUE(vistos.contains("Esquematizando: 07/03/2026 0/0"))
+        << vistos.join(" | ").toStdString();
+    // "Cancelar" pressed while filling: the run stops before saving.
+    EXPECT_EQ(vistos.last(), "Guardando: 07/03/2026 0/0");
     EXPECT_EQ(Valor("SELECT COUNT(*) FROM programaciones").toInt(), 0);
     EXPECT_EQ(actividad, QStringList({"Programar fecha: 2026-03-07",
                                       "Cancelar Programación nueva: 2026-03-07"}));
