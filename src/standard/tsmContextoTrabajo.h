@@ -156,7 +156,8 @@ private:
 // Busy flag of the program: long work raises it while it runs (calls nest) and the main window
 // reads it (or is told through the notice) to refuse what must wait.
 bool TrabajoEnCurso();
-// Called with true when the first work starts and with false when the last one ends.
+// Called with true when the first work starts and with false when the last one ends, on the
+// thread that starts or ends it.
 void EstablecerAvisoTrabajoEnCurso(std::function<void(bool enCurso)> aviso);
 
 class TGuardaTrabajoEnCurso
