@@ -283,12 +283,7 @@ bool TProgramadorAutomatico::ProgramaFecha(const QDate& fecha)
                              QStringLiteral(" ya está programado, ¿Desea reprogramarlo?")))
             return true;
         try {
-            m_dm.DesprogramarFecha(m_sesion, fecha,
-                                   {m_ctx.identidad,
-                                    [this](const QString& p) { return m_ctx.Preguntar(p); },
-                                    [this](const QString& accion, const QString& objeto, int id) {
-                                        m_ctx.RegistrarActividad(accion, objeto, id);
-                                    }});
+            m_dm.DesprogramarFecha(m_sesion, fecha, m_ctx);
         } catch (const EProcesoBloqueado& e) {
             // Another user's lock on one of the dates: nothing was unscheduled.
             m_ctx.MostrarError(e.Message());
