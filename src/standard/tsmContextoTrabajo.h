@@ -112,14 +112,13 @@ public:
     QDateTime Ahora() const;
     int Aleatorio(int n) const;
 
-    // Errors gathered during the run, shown together at its end.
+    // Errors gathered during the run (on the thread that runs it), shown together at its end.
     void AnotarError(const QString& mensaje) const;
     QStringList Errores() const;
     // Shows the gathered errors under `encabezado` and forgets them; nothing when there are none.
     void MostrarErrores(const QString& encabezado = {}) const;
 
-    // Opens a progress level (-1 without progress).
-    // An empty caption is "Por favor espere ...".
+    // Opens a progress level (-1 without progress); an empty caption is "Por favor espere ...".
     int AbrirNivel(int maximo, const QString& texto, const QString& caption = {},
                    bool mostrarCancelar = true) const;
     void AsignarNivel(int nivel, const QString& texto, int posicion, int maximo) const;
