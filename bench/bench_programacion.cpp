@@ -154,13 +154,13 @@ public:
         m_sesion.SetPassword(s.password);
         m_sesion.SetDatabase(bd);
         m_sesion.Connect();
-        TEntornoProgramacion e;
+        TContextoTrabajo e;
         e.identidad.idUsuario = 1;
         e.identidad.nombreUsuario = QStringLiteral("Programador");
         e.identidad.ip = QStringLiteral("127.0.0.1");
         e.preguntar = [](const QString&) { return true; };
         e.mostrarError = [this](const QString& m) { m_errores << m; };
-        e.progreso = [this](const QString& etiqueta, int, int) { Etapa(etiqueta); };
+        e.progreso = ProgresoEnMemoria([this](const TEstadoNivelTrabajo& n) { Etapa(n.texto); });
         // A fixed clock after the generated history: runs are reproducible (placed songs share
         // their LastUsed and keep their order through Edad).
         m_ahora = QDateTime(inicio.addDays(-1), QTime(9, 0));

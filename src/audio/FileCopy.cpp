@@ -1,5 +1,6 @@
 #include "FileCopy.h"
 
+#include "tsmContextoTrabajo.h"
 #include "tsmEscrituraSegura.h"
 #include "tsmExcepciones.h"
 #include "tsmUtils.h"
@@ -10,6 +11,7 @@
 
 #include <cmath>
 #include <memory>
+#include <optional>
 
 TtsmFileCopy::TtsmFileCopy(QObject* owner)
     : QObject(owner)
@@ -24,11 +26,12 @@ bool TtsmFileCopy::Execute()
             throw EInOutError(QStringLiteral("No se puede abrir el archivo \"%1\": %2")
                                   .arg(m_source, origen.errorString()));
         const qint64 tamano = origen.size();
-        std::unique_ptr<TGuardaProgress> progreso;
+        const TContextoTrabajo omision;
+        const TContextoTrabajo& contexto = m_contexto ? *m_contexto : omision;
+        std::optional<TNivelTrabajo> progreso;
         if (m_showProgress)
-            progreso =
-                std::make_unique<TGuardaProgress>(100, QFileInfo(m_source).fileName(), 3,
-                                                  QStringLiteral("Copiando archivo ..."), true);
+            progreso.emplace(contexto, 100, QFileInfo(m_source).fileName(),
+                             QStringLiteral("Copiando archivo ..."), true);
 
         // The destination is touched only after the source opened. The copy goes through the
         // safe writer: every write checked, synced, its size verified, then renamed over the
@@ -62,14 +65,9 @@ bool TtsmFileCopy::Execute()
             const int porcentaje =
                 tamano > 0 ? static_cast<int>(std::lround(double(total) / double(tamano) * 100.0))
                            : 100;
-            if (progreso) {
-                if (ProgressCancelado()) {
-                    cancelado = true;
-                    break;
-                }
-                AsignarProgresoDeProgress(progreso->Nivel(), porcentaje);
-            }
-            if (m_avance && !m_avance(porcentaje)) {
+            if (progreso)
+                progreso->Posicion(porcentaje);
+            if (contexto.Cancelado()) {
                 cancelado = true;
                 break;
             }

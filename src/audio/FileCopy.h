@@ -3,12 +3,12 @@
 #include <QObject>
 #include <QString>
 
-#include <functional>
-
 // Copies one file in blocks of 16 KiB through the safe writer (tsmEscrituraSegura.h): every write
 // checked, synced, its size verified. The copy is written under a temporary name in the target
 // folder and renamed over the destination only once complete, so a failed or cancelled copy
 // leaves the old destination as it was and no partial file behind.
+class TContextoTrabajo;
+
 class TtsmFileCopy : public QObject
 {
     Q_OBJECT
@@ -20,22 +20,22 @@ class TtsmFileCopy : public QObject
 public:
     static constexpr qint64 TamanoBloque = 16384;
 
-    // Called after every block but the first with the percentage copied; returning false cancels.
-    using TAvance = std::function<bool(int porcentaje)>;
-
     explicit TtsmFileCopy(QObject* owner = nullptr);
 
     const QString& FileSource() const { return m_source; }
     void SetFileSource(const QString& v) { m_source = v; }
     const QString& FileDestination() const { return m_destination; }
     void SetFileDestination(const QString& v) { m_destination = v; }
-    // Shows a progress level with "Cancelar" during the copy (default true).
+    // Shows a progress level of the context with "Cancelar" during the copy (default true),
+    // moved to the percentage copied after every block but the first.
     bool ShowProgress() const { return m_showProgress; }
     void SetShowProgress(bool v) { m_showProgress = v; }
     // Text of the last failure ("Clase: mensaje"); empty after a success.
     const QString& Error() const { return m_error; }
 
-    void SetAlAvanzar(TAvance avance) { m_avance = std::move(avance); }
+    // The work the copy belongs to (not owned; nullptr: the program's context). Its stop request
+    // (or its progress' "Cancelar") cancels the copy after the current block.
+    void SetContexto(const TContextoTrabajo* contexto) { m_contexto = contexto; }
 
     // True when the copy completed; false when it failed or was cancelled.
     virtual bool Execute();
@@ -45,5 +45,5 @@ private:
     QString m_destination;
     bool m_showProgress = true;
     QString m_error;
-    TAvance m_avance;
+    const TContextoTrabajo* m_contexto = nullptr;
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tsmContextoTrabajo.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QtGlobal>
@@ -89,14 +91,33 @@ inline const QString kBaseDatosKestro = QStringLiteral("Kestro");
 // ending with "/".
 QString RutaCompartidaKestro(const QString& host, const QString& carpeta);
 
-int EnviarArchivoAKestro(const QString& AArchivo, const QString& host, TtsmTAG2 ATag,
-                         TZConnection* coneccion, bool escribirVigencia, const QString& carpeta,
-                         const QString& baseDatos, bool mostrarProgreso, QString& error,
-                         QString& ONuevoNombreArchivo, const QString& usuario, quint8& respuesta,
-                         bool BorrarArchivos);
+// One file (or text-only tag) sent to a playout computer: what goes where, and what came of it.
+struct TEnvioKestro
+{
+    QString Archivo; // the local audio file; empty for a text-only tag
+    QString Host;
+    TtsmTAG2 Tag;
+    // The playout database (not owned); nullptr connects to BaseDatos on Host.
+    TZConnection* Conexion = nullptr;
+    bool EscribirVigencia = true;
+    QString Carpeta = QStringLiteral("Audio");
+    QString BaseDatos = kBaseDatosKestro;
+    // Replaces the key's rows and files, asking first (through Respuesta).
+    bool BorrarArchivos = false;
+    // Answer memory of the overwrite question; keep the same value across the files of a batch.
+    quint8 Respuesta = rsNinguna;
+    // Filled by the send: the failure's text, and the file's name on the computer.
+    QString Error;
+    QString NuevoNombreArchivo;
+};
+
+// Sends the file and its row. The context gives the user the file operations are reported
+// under (its identity's user name), the copy's progress (none without progress) and its
+// cancel token. Returns a TResultadoEnvioKestro.
+int EnviarArchivoAKestro(TEnvioKestro& envio, const TContextoTrabajo& contexto = {});
 bool GuardaArchivoRemoto(const QString& host, const QString& archivoLocal,
-                         const QString& archivoRemoto, const QString& carpeta, bool mostrarProgreso,
-                         QString& error, const QString& usuario, TtsmTAG2 tag,
+                         const QString& archivoRemoto, const QString& carpeta, QString& error,
+                         TtsmTAG2 tag, const TContextoTrabajo& contexto,
                          const QString& baseDatos = kBaseDatosKestro);
 bool GuardaDBremota(const QString& host, const QString& archivoRemoto, const TtsmTAG2& tag,
                     bool escribirVigencia, TZConnection* coneccion,

@@ -288,10 +288,10 @@ bool BorraClaveRemota(const QString& clave, TZConnection* coneccion, const QStri
 // ---- Files and rows --------------------------------------------------------------------------
 
 bool GuardaArchivoRemoto(const QString& host, const QString& archivoLocal,
-                         const QString& archivoRemoto, const QString& carpeta, bool mostrarProgreso,
-                         QString& error, const QString& usuario, TtsmTAG2 tag,
-                         const QString& baseDatos)
+                         const QString& archivoRemoto, const QString& carpeta, QString& error,
+                         TtsmTAG2 tag, const TContextoTrabajo& contexto, const QString& baseDatos)
 {
+    const QString& usuario = contexto.identidad.nombreUsuario;
     const QString ruta = RutaCompartidaKestro(host, carpeta);
     const bool esTexto = !tag.Texto.isEmpty();
     QString remoto = archivoRemoto;
@@ -312,7 +312,8 @@ bool GuardaArchivoRemoto(const QString& host, const QString& archivoLocal,
             return false;
         }
         TtsmFileCopy copia;
-        copia.SetShowProgress(mostrarProgreso);
+        copia.SetShowProgress(contexto.progreso != nullptr);
+        copia.SetContexto(&contexto);
         copia.SetFileSource(archivoLocal);
         copia.SetFileDestination(destino);
         copiado = copia.Execute();
@@ -405,16 +406,23 @@ bool GuardaDBremota(const QString& host, const QString& archivoRemoto, const Tts
     return true;
 }
 
-int EnviarArchivoAKestro(const QString& AArchivo, const QString& host, TtsmTAG2 ATag,
-                         TZConnection* coneccion, bool escribirVigencia, const QString& carpeta,
-                         const QString& baseDatos, bool mostrarProgreso, QString& error,
-                         QString& ONuevoNombreArchivo, const QString& usuario, quint8& respuesta,
-                         bool BorrarArchivos)
+int EnviarArchivoAKestro(TEnvioKestro& envio, const TContextoTrabajo& contexto)
 {
+    const QString& AArchivo = envio.Archivo;
+    const QString& host = envio.Host;
+    const TtsmTAG2& ATag = envio.Tag;
+    TZConnection* coneccion = envio.Conexion;
+    const QString& carpeta = envio.Carpeta;
+    QString& error = envio.Error;
+    QString& ONuevoNombreArchivo = envio.NuevoNombreArchivo;
+    const QString& usuario = contexto.identidad.nombreUsuario;
+    quint8& respuesta = envio.Respuesta;
+    const TGuardaTrabajoEnCurso ocupado;
     LogEnter(QStringLiteral("KestroUtils.EnviarArchivoAKestro ") + AArchivo, true);
     error.clear();
     TGuardaCursorEspera cursor;
-    const QString bd = baseDatos.trimmed().isEmpty() ? kBaseDatosKestro : baseDatos.trimmed();
+    const QString bd =
+        envio.BaseDatos.trimmed().isEmpty() ? kBaseDatosKestro : envio.BaseDatos.trimmed();
     const QString errorConexion =
         QStringLiteral("No fue posible conectarse a la Base de datos en ") + host + u'.';
 
@@ -444,7 +452,7 @@ int EnviarArchivoAKestro(const QString& AArchivo, const QString& host, TtsmTAG2 
         // saved: the new files go under names no row uses yet, the row is switched, and only
         // then are the old rows and files removed. A failure at any step leaves the old song.
         QStringList reemplazados;
-        if (BorrarArchivos) {
+        if (envio.BorrarArchivos) {
             if (ConfirmarSobreescribirClaveRemota(ATag.Clave, coneccion, respuesta)) {
                 auto q = AbrirQry(coneccion, QStringLiteral("SELECT ID FROM audio WHERE clave = ") +
                                                  TextoSQL(ATag.Clave));
@@ -466,15 +474,14 @@ int EnviarArchivoAKestro(const QString& AArchivo, const QString& host, TtsmTAG2 
                 ONuevoNombreArchivo.clear();
             }
             QString errorCopia;
-            const bool copiado =
-                GuardaArchivoRemoto(host, AArchivo, ONuevoNombreArchivo, carpeta, mostrarProgreso,
-                                    errorCopia, usuario, ATag, bd);
+            const bool copiado = GuardaArchivoRemoto(host, AArchivo, ONuevoNombreArchivo, carpeta,
+                                                     errorCopia, ATag, contexto, bd);
             if (copiado || soloTexto) {
                 bool guardado = false;
                 QString detalle;
                 try {
-                    guardado = GuardaDBremota(host, ONuevoNombreArchivo, ATag, escribirVigencia,
-                                              coneccion, bd);
+                    guardado = GuardaDBremota(host, ONuevoNombreArchivo, ATag,
+                                              envio.EscribirVigencia, coneccion, bd);
                 } catch (const std::exception& e) {
                     detalle = QStringLiteral(" (") + TextoExcepcion(e) + u')';
                 }

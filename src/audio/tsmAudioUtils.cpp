@@ -1,5 +1,7 @@
 #include "tsmAudioUtils.h"
 
+#include "tsmContextoTrabajo.h"
+
 #include "TsmDecodificador.h"
 #include "TsmErroresAudio.h"
 #include "TsmStrings.h"
@@ -440,33 +442,32 @@ QList<TAnalisisAudio> AnalizarAudiosEnLote(const QStringList& archivos, int umbr
 }
 
 QList<TAnalisisAudio> CalcularDuracionesYCues(const QStringList& archivos, int umbral,
-                                              bool mostrarErrores)
+                                              bool mostrarErrores, const TContextoTrabajo& contexto)
 {
     QList<TAnalisisAudio> resultados;
     {
-        TGuardaProgress progreso(int(archivos.size()),
-                                 QStringLiteral("Calculando duraciones y puntos de cue ..."), 3,
-                                 QStringLiteral("Por favor espere ..."), true);
+        const TNivelTrabajo progreso(contexto, int(archivos.size()),
+                                     QStringLiteral("Calculando duraciones y puntos de cue ..."));
         resultados =
             AnalizarAudiosEnLote(archivos, umbral, [&](int hechos, int, const QString& archivo) {
-                AsignarProgresoDeProgress(progreso.Nivel(), hechos);
+                progreso.Posicion(hechos);
                 if (!archivo.isEmpty())
-                    AsignarCaptionDeProgress(progreso.Nivel(), QFileInfo(archivo).fileName());
+                    progreso.Texto(QFileInfo(archivo).fileName());
                 QCoreApplication::processEvents();
-                return !ProgressCancelado();
+                return !contexto.Cancelado();
             });
     }
-    QStringList errores;
+    int errores = 0;
     for (const auto& r : resultados) {
-        if (!r.Ok)
-            errores.append(r.Error);
+        if (!r.Ok) {
+            ++errores;
+            contexto.AnotarError(r.Error);
+        }
     }
-    if (!errores.isEmpty()) {
-        WriteLog(
-            QStringLiteral("CalcularDuracionesYCues: %1 archivos con errores").arg(errores.size()));
+    if (errores > 0) {
+        WriteLog(QStringLiteral("CalcularDuracionesYCues: %1 archivos con errores").arg(errores));
         if (mostrarErrores)
-            NotificarListaDeErrores(errores, {}, QStringLiteral("Ver errores..."), false,
-                                    QStringLiteral("Ocurrieron errores al leer los archivos"));
+            contexto.MostrarErrores(QStringLiteral("Ocurrieron errores al leer los archivos"));
     }
     return resultados;
 }

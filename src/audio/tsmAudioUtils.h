@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tsmContextoTrabajo.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -90,7 +92,9 @@ using TProgresoLote = std::function<bool(int hechos, int total, const QString& a
 QList<TAnalisisAudio> AnalizarAudiosEnLote(const QStringList& archivos, int umbral,
                                            const TProgresoLote& progreso = {});
 
-// The same with the progress window ("Cancelar" stops it) and, at the end, the failures shown
-// together. Returns the results of the files analysed.
+// The same with a progress level of the context (its cancel token or "Cancelar" stops it); the
+// failures are gathered in the context and, with `mostrarErrores`, shown together at the end.
+// Returns the results of the files analysed.
 QList<TAnalisisAudio> CalcularDuracionesYCues(const QStringList& archivos, int umbral = 4000,
-                                              bool mostrarErrores = true);
+                                              bool mostrarErrores = true,
+                                              const TContextoTrabajo& contexto = {});

@@ -1,6 +1,7 @@
 #include "ZELUtils.h"
 
 #include "tsmCodec1252.h"
+#include "tsmContextoTrabajo.h"
 
 #include "CandidatasZEL.h"
 #include "ZELdm.h"
@@ -291,8 +292,7 @@ void ActualizarDuracionPromedioCategoria(TZConnection* coneccion, int idCategori
 
 namespace {
 void BarajarTabla(TZConnection* s, const QString& sql, const QString& tabla,
-                  const QString& nombreCategoria, const TAzar& azar,
-                  const TProgresoBarajar& progreso)
+                  const QString& nombreCategoria, const TContextoTrabajo& contexto)
 {
     QVector<qint64> ids;
     {
@@ -304,12 +304,10 @@ void BarajarTabla(TZConnection* s, const QString& sql, const QString& tabla,
     QVector<int> numeros(n);
     for (int i = 0; i < n; ++i)
         numeros[i] = i;
-    std::optional<TGuardaProgress> nivel;
-    if (progreso)
-        progreso(0, n);
-    else
-        nivel.emplace(n, QStringLiteral("Barajando categoría ") + nombreCategoria +
-                             QStringLiteral(" ..."));
+    const TNivelTrabajo nivel(contexto, n,
+                              QStringLiteral("Barajando categoría ") + nombreCategoria +
+                                  QStringLiteral(" ..."),
+                              {}, false);
     // The new order is written in batches: one statement per 500 rows.
     QString casos;
     QStringList lote;
@@ -326,7 +324,7 @@ void BarajarTabla(TZConnection* s, const QString& sql, const QString& tabla,
         lote.clear();
     };
     for (int i = 0; i < n; ++i) {
-        const int k = azar(numeros.size());
+        const int k = contexto.Aleatorio(numeros.size());
         if (k < 0 || k >= numeros.size())
             throw EAssertionFailed(QStringLiteral("Índice aleatorio fuera de rango"));
         const int edad = numeros.takeAt(k);
@@ -334,16 +332,13 @@ void BarajarTabla(TZConnection* s, const QString& sql, const QString& tabla,
         lote << QString::number(ids.at(i));
         if (lote.size() == 500 || i == n - 1)
             escribir();
-        if (progreso)
-            progreso(i + 1, n);
-        else
-            IncrementarProgress(nivel->Nivel());
+        nivel.Avanzar();
     }
 }
 } // namespace
 
 void BarajarCategoria(TZConnection* coneccion, int idCategoria, const QString& nombreCategoria,
-                      const TAzar& azar, const TProgresoBarajar& progreso)
+                      const TContextoTrabajo& contexto)
 {
     TZConnection* s = SesionODm(coneccion);
     TGuardaCursorEspera cursor;
@@ -366,11 +361,11 @@ void BarajarCategoria(TZConnection* coneccion, int idCategoria, const QString& n
         QStringLiteral("SELECT id_Audio as ID FROM AudioCategorias WHERE id_categoria = %1 "
                        "ORDER BY ID")
             .arg(idCategoria),
-        QStringLiteral("Audio"), nombreCategoria, azar, progreso);
+        QStringLiteral("Audio"), nombreCategoria, contexto);
     BarajarTabla(s,
                  QStringLiteral("SELECT ID FROM Paquetes WHERE id_categoria = %1 ORDER BY ID")
                      .arg(idCategoria),
-                 QStringLiteral("Paquetes"), nombreCategoria, azar, progreso);
+                 QStringLiteral("Paquetes"), nombreCategoria, contexto);
     if (porArtista)
         BarajarTabla(
             s,
@@ -379,16 +374,12 @@ void BarajarCategoria(TZConnection* coneccion, int idCategoria, const QString& n
                            "WHERE ac.ID_Categoria = %1 AND NOT ai.ID_Artista IS NULL ORDER BY "
                            "ai.ID_Artista")
                 .arg(idCategoria),
-            QStringLiteral("Artistas"), nombreCategoria, azar, progreso);
+            QStringLiteral("Artistas"), nombreCategoria, contexto);
 }
 
 void BarajarCategoria(TZConnection* coneccion, int idCategoria, const QString& nombreCategoria)
 {
-    std::mt19937 generador(
-        static_cast<std::mt19937::result_type>(QDateTime::currentMSecsSinceEpoch()));
-    BarajarCategoria(coneccion, idCategoria, nombreCategoria, [&generador](int limite) {
-        return std::uniform_int_distribution<int>(0, limite - 1)(generador);
-    });
+    BarajarCategoria(coneccion, idCategoria, nombreCategoria, TContextoTrabajo());
 }
 
 // ---- Playout-link settings

@@ -8,6 +8,7 @@
 #include <functional>
 
 class TZConnection;
+class TContextoTrabajo;
 
 // ---- Hour clocks, as data (the clock widget draws them)
 
@@ -81,17 +82,13 @@ QString DescripcionDeRegla(TZConnection* coneccion, int tipo, const QString& cam
 
 void ActualizarDuracionPromedioCategoria(TZConnection* coneccion, int idCategoria);
 
-// A uniform random index below `limite` (limite > 0).
-using TAzar = std::function<int(int limite)>;
-// Progress of a shuffle: (done, total). Empty: no progress shown.
-using TProgresoBarajar = std::function<void(int hechos, int total)>;
-
 // Gives every song, package and (when the category rotates by artist) artist of the category a
-// new random rotation order: LastUsed NULL and Edad a permutation of 0..n-1. The candidate
+// new random rotation order: LastUsed NULL and Edad a permutation of 0..n-1, drawn from the
+// context's random source; each table shows a progress level of the context. The candidate
 // tables of the scheduling engine become stale.
 void BarajarCategoria(TZConnection* coneccion, int idCategoria, const QString& nombreCategoria,
-                      const TAzar& azar, const TProgresoBarajar& progreso = {});
-// Same, seeded from the clock.
+                      const TContextoTrabajo& contexto);
+// Same, with the program's context.
 void BarajarCategoria(TZConnection* coneccion, int idCategoria, const QString& nombreCategoria);
 
 // ---- Playout-link settings of the open broadcaster (table ConfigZELKestro)

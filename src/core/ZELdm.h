@@ -8,6 +8,7 @@
 #include <QVariantMap>
 #include <QVector>
 
+#include "tsmContextoTrabajo.h"
 #include "tsmExcepciones.h"
 
 #include <functional>
@@ -38,21 +39,7 @@ struct TAtributoCancion
 using TAtributosCancion = QVector<TAtributoCancion>;
 
 // Who holds or asks for a process lock: a user (ID and name) on a computer (its IP address).
-struct TIdentidadProceso
-{
-    int idUsuario = 0;
-    QString nombreUsuario;
-    QString ip;
-};
-
-// How a date is unscheduled: under whose identity, asking what through which callback and
-// logging where. Empty callbacks take the data module's dialogs and activity log.
-struct TOpcionesDesprogramar
-{
-    TIdentidadProceso quien;
-    std::function<bool(const QString& pregunta)> preguntar;
-    std::function<void(const QString& accion, const QString& objeto, int id)> actividad;
-};
+using TIdentidadProceso = TIdentidadTrabajo;
 
 // Raised when another user or computer holds a process lock the operation needs.
 ZEL_EXCEPTION_CLASS(EProcesoBloqueado, Exception)
@@ -274,8 +261,10 @@ public:
     // songs' rotation state. Refused (an exception with the Spanish message, nothing changed)
     // while another user or computer holds a day's lock.
     void DesprogramarFecha(TZConnection* coneccion, const QDate& fecha);
+    // In a work context: its identity (whose locks are its own), questions, activity and
+    // progress.
     void DesprogramarFecha(TZConnection* coneccion, const QDate& fecha,
-                           const TOpcionesDesprogramar& opciones);
+                           const TContextoTrabajo& contexto);
     void BorrarProgramacion(TZConnection* coneccion, const QDate& fecha);
     void RecalcularProgramacionesPorAudio(TZConnection* coneccion, const QDate& fecha);
     // With `promedios`, what a run worked out already is reused and kept.

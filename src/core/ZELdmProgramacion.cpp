@@ -140,21 +140,26 @@ void TdmZEL::ActualizarLastUsedDeAudioyAudiosDisponibles(TZConnection* coneccion
 
 void TdmZEL::DesprogramarFecha(TZConnection* coneccion, const QDate& fecha)
 {
-    DesprogramarFecha(coneccion, fecha, {IdentidadActual(), {}, {}});
+    TContextoTrabajo contexto;
+    contexto.identidad = IdentidadActual();
+    contexto.registrarActividad = [this, coneccion](const QString& accion, const QString& objeto,
+                                                    qint64 id) {
+        RegistrarActividad(accion, objeto, id, coneccion);
+    };
+    DesprogramarFecha(coneccion, fecha, contexto);
 }
 
 void TdmZEL::DesprogramarFecha(TZConnection* coneccion, const QDate& fecha,
-                               const TOpcionesDesprogramar& opciones)
+                               const TContextoTrabajo& contexto)
 {
     TZConnection* s = Sesion(coneccion);
     const QString f = FechaSQL(fecha);
     const QVariant maxima = ObtenerValorSQL(
         s, QStringLiteral("SELECT MAX(Fecha) as MaxFecha FROM Programaciones WHERE Fecha > ") + f);
-    const bool siguientes =
-        maxima.isValid() && !maxima.isNull() &&
-        (opciones.preguntar ? opciones.preguntar : [](const QString& p) { return Confirmar(p); })(
-            QStringLiteral("Hay diás programados después de la fecha que se desprogramará. "
-                           "¿Desea desprogamarlos también?"));
+    const bool siguientes = maxima.isValid() && !maxima.isNull() &&
+                            contexto.Preguntar(QStringLiteral(
+                                "Hay diás programados después de la fecha que se desprogramará. "
+                                "¿Desea desprogamarlos también?"));
     const QString comparacion = siguientes ? QStringLiteral(">=") : QStringLiteral("=");
 
     // A day that another user or computer is scheduling or editing is left alone.
@@ -164,8 +169,8 @@ void TdmZEL::DesprogramarFecha(TZConnection* coneccion, const QDate& fecha,
             s, QStringLiteral("SELECT Extra, ID_Usuario, IP FROM ProcesosBloqueados WHERE "
                               "(ID_Usuario <> %1 OR IP <> %2) AND Proceso = 'PROGRAMACION' AND "
                               "Extra %3 %4 ORDER BY Extra LIMIT 1")
-                   .arg(TextoSQL(QString::number(opciones.quien.idUsuario)),
-                        TextoSQL(opciones.quien.ip), comparacion, extra));
+                   .arg(TextoSQL(QString::number(contexto.identidad.idUsuario)),
+                        TextoSQL(contexto.identidad.ip), comparacion, extra));
         if (!q->Eof()) {
             const QDate bloqueada =
                 QDate::fromString(q->Value(0).toString(), QStringLiteral("yyyy-MM-dd"));
@@ -201,7 +206,8 @@ void TdmZEL::DesprogramarFecha(TZConnection* coneccion, const QDate& fecha,
         for (; !q->Eof(); q->Next())
             estados.insert(q->Value(0).toInt(), {q->Value(1), q->Value(2).toLongLong()});
     }
-    TGuardaProgress progreso(int(estados.size()), QStringLiteral("Desprogamando fecha"));
+    const TNivelTrabajo progreso(contexto, int(estados.size()),
+                                 QStringLiteral("Desprogamando fecha"), {}, false);
     for (auto it = estados.cbegin(); it != estados.cend(); ++it) {
         // NULL (a song the engine placed for the first time), the zero date and the empty
         // date-time of earlier versions (1899-12-30) all mean "never used".
@@ -211,12 +217,9 @@ void TdmZEL::DesprogramarFecha(TZConnection* coneccion, const QDate& fecha,
                              .arg(nulo ? QStringLiteral("NULL") : FechaHoraSQL(anterior))
                              .arg(it->edad)
                              .arg(it.key()));
-        IncrementarProgress(progreso.Nivel());
+        progreso.Avanzar();
     }
-    if (opciones.actividad)
-        opciones.actividad(actividad, QStringLiteral("Programaciones"), -1);
-    else
-        RegistrarActividad(actividad, QStringLiteral("Programaciones"), -1, s);
+    contexto.RegistrarActividad(actividad, QStringLiteral("Programaciones"), -1);
     ::EjecutarSQL(
         s, QStringLiteral("DELETE FROM programaciones WHERE Fecha %1 %2").arg(comparacion, f));
     Candidatas().Olvidar(s);

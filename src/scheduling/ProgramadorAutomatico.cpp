@@ -13,11 +13,11 @@
 #include "TsmDBUtils.h"
 #include "TsmDBUtilsActividad.h"
 #include <QFile>
-#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QScopeGuard>
 
 #include <optional>
+#include <utility>
 
 using namespace ProgSQL;
 
@@ -86,30 +86,21 @@ private:
 } // namespace
 
 TProgramadorAutomatico::TProgramadorAutomatico(TdmZEL& dm, TZConnection* coneccion,
-                                               TEntornoProgramacion entorno)
+                                               TContextoTrabajo contexto, bool depuracion)
     : m_dm(dm)
     , m_sesion(coneccion)
-    , m_entorno(std::move(entorno))
+    , m_ctx(std::move(contexto))
+    , m_depuracion(depuracion)
 {
-    if (!m_entorno.preguntar)
-        m_entorno.preguntar = [](const QString& t) { return Confirmar(t); };
-    if (!m_entorno.mostrarError)
-        m_entorno.mostrarError = [](const QString& t) { MostrarError(t); };
-    if (!m_entorno.registrarActividad)
-        m_entorno.registrarActividad = [this](const QString& accion, const QString& objeto,
-                                              int id) {
-            ::RegistrarActividad(m_sesion, accion, m_entorno.identidad.nombreUsuario, id, objeto);
-        };
-    if (!m_entorno.reloj)
-        m_entorno.reloj = [] { return QDateTime::currentDateTime(); };
-    if (!m_entorno.aleatorio)
-        m_entorno.aleatorio = [](int n) { return int(QRandomGenerator::global()->bounded(n)); };
+    if (!m_ctx.conexionActividad)
+        m_ctx.conexionActividad = m_sesion;
     // Restriction lists travel through GROUP_CONCAT: never cut them.
     EjecutarSQL(m_sesion, QStringLiteral("SET SESSION group_concat_max_len = 67108864"));
 }
 
 TProgramadorAutomatico::~TProgramadorAutomatico()
 {
+    CerrarNivel();
     try {
         m_dm.Candidatas().Olvidar(m_sesion);
     } catch (const std::exception&) {
@@ -128,24 +119,33 @@ QString TProgramadorAutomatico::TablaTrabajo(const QDate& fecha) const
 
 void TProgramadorAutomatico::Progreso(const QString& etiqueta, int posicion, int maximo)
 {
-    if (m_entorno.progreso)
-        m_entorno.progreso(etiqueta, posicion, maximo);
+    if (m_nivel < 0)
+        m_nivel = m_ctx.AbrirNivel(0, etiqueta);
+    m_ctx.AsignarNivel(m_nivel, etiqueta, posicion, maximo);
+}
+
+void TProgramadorAutomatico::CerrarNivel()
+{
+    const int nivel = std::exchange(m_nivel, -1);
+    try {
+        m_ctx.CerrarNivel(nivel);
+    } catch (const std::exception&) {
+    }
 }
 
 bool TProgramadorAutomatico::Cancelado() const
 {
-    return m_entorno.cancelar && m_entorno.cancelar->load();
+    return m_ctx.Cancelado();
 }
 
 QDateTime TProgramadorAutomatico::Ahora() const
 {
-    return m_entorno.reloj();
+    return m_ctx.Ahora();
 }
 
 void TProgramadorAutomatico::Actividad(const QString& accion)
 {
-    if (m_entorno.registrarActividad)
-        m_entorno.registrarActividad(accion, QStringLiteral("Programaciones"), -1);
+    m_ctx.RegistrarActividad(accion, QStringLiteral("Programaciones"), -1);
 }
 
 // Every song's artists and categories, in two statements: the walk of candidates asks for them
@@ -178,6 +178,12 @@ void TProgramadorAutomatico::LeerCancionesYArtistas()
 
 int TProgramadorAutomatico::Programar2(const QDate& inicio, const QDate& fin)
 {
+    TGuardaTrabajoEnCurso ocupado;
+    struct TGuardaNivel
+    {
+        TProgramadorAutomatico& p;
+        ~TGuardaNivel() { p.CerrarNivel(); }
+    } nivel{*this};
     // Candidate tables left on the session by an earlier run hold a stale rotation.
     m_dm.Candidatas().Olvidar(m_sesion);
     m_separacionGlobal = m_dm.TiempoSeparacionArtistaGlobal(m_sesion);
@@ -222,25 +228,24 @@ bool TProgramadorAutomatico::ProgramaFecha(const QDate& fecha)
 {
     const QString extra = fecha.toString(QStringLiteral("yyyy-MM-dd"));
     const auto rechazar = [&](const QString& usuario, const QString& ip) {
-        m_entorno.mostrarError(QStringLiteral("No es posible programar la fecha ") +
-                               FechaCorta(fecha) +
-                               QStringLiteral(" porque está siendo programada por el usuario ") +
-                               usuario + QStringLiteral(" desde ") + ip);
+        m_ctx.MostrarError(QStringLiteral("No es posible programar la fecha ") + FechaCorta(fecha) +
+                           QStringLiteral(" porque está siendo programada por el usuario ") +
+                           usuario + QStringLiteral(" desde ") + ip);
         return false;
     };
     // Taking the lock decides in one statement: of two computers starting the same day at the
     // same instant, one gets it and the other is refused.
     QString usuario, ip;
-    if (!m_dm.IntentarBloquearProceso(m_entorno.identidad, kProceso, extra, usuario, ip, m_sesion))
+    if (!m_dm.IntentarBloquearProceso(m_ctx.identidad, kProceso, extra, usuario, ip, m_sesion))
         return rechazar(usuario, ip);
-    TBloqueoProceso bloqueo(m_dm, m_entorno.identidad, kProceso, extra, m_sesion,
+    TBloqueoProceso bloqueo(m_dm, m_ctx.identidad, kProceso, extra, m_sesion,
                             TBloqueoProceso::YaTomado);
     // Two runs never share a work table, not even two of the same user on this computer.
     std::optional<TGuardaTablaTrabajo> tabla;
     try {
         tabla.emplace(m_dm, m_sesion, fecha);
     } catch (const EProcesoBloqueado&) {
-        return rechazar(m_entorno.identidad.nombreUsuario, m_entorno.identidad.ip);
+        return rechazar(m_ctx.identidad.nombreUsuario, m_ctx.identidad.ip);
     }
     // Whatever ends the run before the day is saved (an error, "Cancelar"), the rotation goes
     // back to what it was (noted from Abrir on, after a reschedule gave the old day's rotation
@@ -257,16 +262,14 @@ bool TProgramadorAutomatico::ProgramaFecha(const QDate& fecha)
     Progreso(QString());
     if (ExisteFilaSQL(m_sesion, QStringLiteral("SELECT ID FROM programaciones WHERE fecha = ") +
                                     FechaSQL(fecha) + QStringLiteral(" LIMIT 1"))) {
-        if (!m_entorno.preguntar(QStringLiteral("El día ") + FechaCorta(fecha) +
-                                 QStringLiteral(" ya está programado, ¿Desea reprogramarlo?")))
+        if (!m_ctx.Preguntar(QStringLiteral("El día ") + FechaCorta(fecha) +
+                             QStringLiteral(" ya está programado, ¿Desea reprogramarlo?")))
             return true;
         try {
-            m_dm.DesprogramarFecha(
-                m_sesion, fecha,
-                {m_entorno.identidad, m_entorno.preguntar, m_entorno.registrarActividad});
+            m_dm.DesprogramarFecha(m_sesion, fecha, m_ctx);
         } catch (const EProcesoBloqueado& e) {
             // Another user's lock on one of the dates: nothing was unscheduled.
-            m_entorno.mostrarError(e.Message());
+            m_ctx.MostrarError(e.Message());
             return false;
         }
     }
@@ -276,7 +279,7 @@ bool TProgramadorAutomatico::ProgramaFecha(const QDate& fecha)
         return false;
     QString error;
     if (!GenerarEsquema(error, fecha)) {
-        m_entorno.mostrarError(error);
+        m_ctx.MostrarError(error);
         return true;
     }
     Progreso(QStringLiteral("Programando: ") + FechaCorta(fecha));
@@ -296,7 +299,7 @@ bool TProgramadorAutomatico::ProgramaFecha(const QDate& fecha)
         ProgramaEsquema(fecha);
     }
     // The lists only matter to the filling; they are kept in the table for inspection.
-    SoltarFilas(m_entorno.depuracion);
+    SoltarFilas(m_depuracion);
     CopiaHorasMismoDia(fecha);
     Progreso(QStringLiteral("Guardando: ") + FechaCorta(fecha));
     if (Cancelado()) {
@@ -460,7 +463,7 @@ bool TProgramadorAutomatico::GenerarEsquema(QString& error, const QDate& fecha)
                     ", 0) FROM Formulas f INNER JOIN eventos_formula e ON e.id_formula = "
                     "f.ID LEFT JOIN Categorias c ON c.ID = e.ID_Categoria WHERE f.ID = ") +
                 f + QStringLiteral(" ORDER BY e.POS, e.ID");
-            if (m_entorno.depuracion) {
+            if (m_depuracion) {
                 QFile archivo(RutaEnCarpetaPrograma(
                     QStringLiteral("DEBUG/Esquema ") + fecha.toString(QStringLiteral("yyyyMMdd")) +
                         QStringLiteral(" - ") +

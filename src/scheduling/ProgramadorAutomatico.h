@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ZELdm.h"
+#include "tsmContextoTrabajo.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -20,29 +21,6 @@ class TZConnection;
 struct TCandidato;
 class TdmZEL;
 
-// What a scheduling run takes from outside. Everything has a usable default except the
-// identity (the program passes TdmZEL::IdentidadActual()); tests pass fixed ones.
-struct TEntornoProgramacion
-{
-    TIdentidadProceso identidad;
-    bool depuracion = false;
-    // Stage label and progress (position of maximum); called between steps.
-    std::function<void(const QString& etiqueta, int posicion, int maximo)> progreso;
-    // Yes/No questions; default: the program's dialogs.
-    std::function<bool(const QString& pregunta)> preguntar;
-    // Error messages shown to the user; default: the program's dialogs.
-    std::function<void(const QString& mensaje)> mostrarError;
-    // Activity log entries (text, object, object ID); default: the data module's activity log
-    // (table ActivityLog on the run's session, under the identity's user name).
-    std::function<void(const QString& accion, const QString& objeto, int id)> registrarActividad;
-    // Set from outside to stop the run at the next step.
-    const std::atomic_bool* cancelar = nullptr;
-    // The clock (LastUsed of placed songs, FechaProgramacion of saved rows).
-    std::function<QDateTime()> reloj;
-    // Uniform random number below n, for category shuffles.
-    std::function<int(int n)> aleatorio;
-};
-
 // Separation time of an artist for a song, with where it comes from.
 struct TSeparacionArtista
 {
@@ -56,8 +34,12 @@ class TProgramadorAutomatico
 {
 public:
     // Runs on `coneccion` with the data module's scheduling services (neither owned; both must
-    // outlive the engine).
-    TProgramadorAutomatico(TdmZEL& dm, TZConnection* coneccion, TEntornoProgramacion entorno);
+    // outlive the engine). The context gives the run's identity (the program passes
+    // TdmZEL::IdentidadActual()), progress, questions, errors, activity (by default on
+    // `coneccion`), cancel token, clock and random source (for category shuffles).
+    // `depuracion` keeps the work tables for inspection.
+    TProgramadorAutomatico(TdmZEL& dm, TZConnection* coneccion, TContextoTrabajo contexto,
+                           bool depuracion = false);
     ~TProgramadorAutomatico();
     TProgramadorAutomatico(const TProgramadorAutomatico&) = delete;
     TProgramadorAutomatico& operator=(const TProgramadorAutomatico&) = delete;
@@ -186,7 +168,10 @@ private:
 
     TdmZEL& m_dm;
     TZConnection* m_sesion;
-    TEntornoProgramacion m_entorno;
+    TContextoTrabajo m_ctx;
+    bool m_depuracion = false;
+    int m_nivel = -1; // the run's progress level, opened by its first step
+    void CerrarNivel();
     qint64 m_separacionGlobal = 0;
     qint64 m_orden = 0;
     int m_fuenteAsignacion = 0;

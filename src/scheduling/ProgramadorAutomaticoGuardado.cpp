@@ -21,7 +21,7 @@ const QString kBarajadas = QStringLiteral("tmpCategoriasBarajadas");
 
 void TProgramadorAutomatico::BorrarTablaCategoriasBarajadas()
 {
-    EjecutarSQL(m_sesion, QStringLiteral("DROP ") + TemporalSalvoDepuracion(m_entorno.depuracion) +
+    EjecutarSQL(m_sesion, QStringLiteral("DROP ") + TemporalSalvoDepuracion(m_depuracion) +
                               QStringLiteral(" TABLE IF EXISTS ") + kBarajadas);
 }
 
@@ -36,8 +36,7 @@ void TProgramadorAutomatico::CrearTablaCategoriasBarajadas(const QDate& fecha)
         "PorProgramar, Count(*) AS Total FROM categorias c INNER JOIN AudioCategorias ac ON "
         "ac.ID_Categoria = c.ID INNER JOIN Audio a ON a.ID = ac.ID_Audio GROUP BY c.ID Order By "
         "PorProgramar,Total,ID");
-    EjecutarSQL(m_sesion, QStringLiteral("CREATE ") +
-                              TemporalSalvoDepuracion(m_entorno.depuracion) +
+    EjecutarSQL(m_sesion, QStringLiteral("CREATE ") + TemporalSalvoDepuracion(m_depuracion) +
                               QStringLiteral(" TABLE IF NOT EXISTS ") + kBarajadas +
                               QStringLiteral(" (PRIMARY KEY (ID)) ENGINE=MyISAM ") + seleccion +
                               QStringLiteral(" LIMIT 0"));
@@ -130,10 +129,12 @@ void TProgramadorAutomatico::AutoBarajar(int modo, const QDate& fecha)
     if (debidas.isEmpty())
         return;
     std::sort(debidas.begin(), debidas.end());
+    // The engine reports its own progress: the shuffle's steps are not shown.
+    TContextoTrabajo barajar = m_ctx;
+    barajar.progreso = nullptr;
     int paso = 0;
     for (const auto& d : debidas) {
-        // The engine reports its own progress: the shuffle's steps are not shown.
-        BarajarCategoria(m_sesion, std::get<2>(d), QString(), m_entorno.aleatorio, [](int, int) {});
+        BarajarCategoria(m_sesion, std::get<2>(d), QString(), barajar);
         Progreso(QStringLiteral("Barajando categorias .."), ++paso, int(debidas.size()));
     }
     // The candidate tables hold the old order: the next pick must see the new one.
@@ -148,7 +149,7 @@ void TProgramadorAutomatico::DescontarDeTablaCategorias(int cancion)
         if (it != m_barajadas.end())
             --it->porProgramar;
     }
-    if (m_entorno.depuracion) // the table is inspected in debug mode
+    if (m_depuracion) // the table is inspected in debug mode
         EjecutarSQL(
             m_sesion,
             QStringLiteral("UPDATE ") + kBarajadas +

@@ -578,8 +578,8 @@ void TProgramadorAutomatico::ColocaCandidato(TFilaEnCurso& r, const TCandidato& 
             (c.volumen.isNull() ? QStringLiteral("100") : QString::number(c.volumen.toInt())) +
             QStringLiteral(", Archivos = ") + QString::number(c.archivos) +
             QStringLiteral(", OrdenProgramacion = ") + QString::number(m_orden) +
-            (m_entorno.depuracion ? QStringLiteral(", Qry = ") + TextoSQL(r.sql) : QString()) +
-            extra + QStringLiteral(" WHERE ID = ") + r.id);
+            (m_depuracion ? QStringLiteral(", Qry = ") + TextoSQL(r.sql) : QString()) + extra +
+            QStringLiteral(" WHERE ID = ") + r.id);
     fila->idEvento = c.cancion;
     fila->audio = true;
     fila->tabla = QStringLiteral("audio");

@@ -7,6 +7,7 @@
 #include "TsmDBUtils.h"
 #include "TsmNetshare.h"
 #include "TsmStrings.h"
+#include "tsmContextoTrabajo.h"
 #include "tsmExcepciones.h"
 #include "tsmFechas.h"
 #include "tsmUtils.h"
@@ -58,7 +59,10 @@ double RealONinguno(const TField& f)
 
 TGuiaDiaria::TGuiaDiaria(TContexto contexto)
     : m_ctx(std::move(contexto))
-{}
+{
+    if (!m_ctx.Trabajo.conexionActividad)
+        m_ctx.Trabajo.conexionActividad = m_ctx.Conexion;
+}
 
 void TGuiaDiaria::CargarConfiguracion()
 {
@@ -193,22 +197,20 @@ bool TGuiaDiaria::Generar(int opciones, const QDate& fecha)
                   QStringLiteral(" para la fecha ") + fechaTexto + u'.';
         return false;
     }
-    if (m_ctx.RegistrarActividad)
-        m_ctx.RegistrarActividad(QStringLiteral("Automatizar programaciòn del ") + fechaTexto,
-                                 QStringLiteral("Programaciones"),
-                                 QDate(1899, 12, 30).daysTo(fecha));
+    const TContextoTrabajo& trabajo = m_ctx.Trabajo;
+    const TGuardaTrabajoEnCurso ocupado;
+    trabajo.RegistrarActividad(QStringLiteral("Automatizar programaciòn del ") + fechaTexto,
+                               QStringLiteral("Programaciones"), QDate(1899, 12, 30).daysTo(fecha));
 
-    std::unique_ptr<TGuardaProgress> progreso;
-    if (m_ctx.MostrarProgreso)
-        progreso = std::make_unique<TGuardaProgress>(int(renglones.size()),
-                                                     QStringLiteral("Automatizando ") + fechaTexto +
-                                                         QStringLiteral("..."));
-    const QByteArray bytes =
-        BytesGuia(m_conf, LineasGuia(m_conf, renglones, fecha, m_ctx.Siglas, maxLigado,
-                                     !m_ctx.ComputadoraKestro.trimmed().isEmpty(), [&progreso] {
-                                         if (progreso)
-                                             IncrementarProgress(progreso->Nivel());
-                                     }));
+    QByteArray bytes;
+    {
+        const TNivelTrabajo progreso(
+            trabajo, int(renglones.size()),
+            QStringLiteral("Automatizando ") + fechaTexto + QStringLiteral("..."), {}, false);
+        bytes =
+            BytesGuia(m_conf, LineasGuia(m_conf, renglones, fecha, m_ctx.Siglas, maxLigado,
+                                         !m_ctx.ComputadoraKestro.trimmed().isEmpty(), &progreso));
+    }
 
     QTemporaryFile temporal(ObtenerCarpetaTemporal() + QStringLiteral("guia_XXXXXX_") + nombre);
     if (!temporal.open() || temporal.write(bytes) != bytes.size() || !temporal.flush()) {
@@ -224,6 +226,7 @@ bool TGuiaDiaria::Generar(int opciones, const QDate& fecha)
     for (const QString& destino : destinos) {
         TtsmFileCopy copia;
         copia.SetShowProgress(false);
+        copia.SetContexto(&trabajo);
         copia.SetFileSource(temporal.fileName());
         copia.SetFileDestination(destino);
         if (!copia.Execute()) {
@@ -265,7 +268,8 @@ bool ExisteClaveEnCabina(const QString& clave, TZConnection* coneccion,
 }
 
 void VerificarClavesEnCabina(const QString& host, QString& lista, const QDate& fecha,
-                             TZConnection* coneccionZel, const QString& baseDatosKestro)
+                             TZConnection* coneccionZel, const QString& baseDatosKestro,
+                             const TContextoTrabajo& contexto)
 {
     lista.clear();
     auto kestro = NuevaConeccion(host, baseDatosKestro, UsuarioBD(), PasswordBD(), 2, false);
@@ -291,13 +295,13 @@ void VerificarClavesEnCabina(const QString& host, QString& lista, const QDate& f
         }
     }
     claves.sort();
-    TGuardaProgress progreso(int(claves.size()), QStringLiteral("Verificando claves en cabina..."),
-                             3, QStringLiteral("Por favor espere ..."), true);
+    const TNivelTrabajo progreso(contexto, int(claves.size()),
+                                 QStringLiteral("Verificando claves en cabina..."));
     for (const QString& clave : claves) {
-        if (ProgressCancelado())
+        if (contexto.Cancelado())
             break;
         if (!ExisteClaveEnCabina(clave, kestro.get(), host))
             lista = AgregarConSeparador(lista, clave, QStringLiteral(","));
-        IncrementarProgress(progreso.Nivel());
+        progreso.Avanzar();
     }
 }

@@ -3,14 +3,16 @@
 // The daily guide file that the playout product plays from: one line per event of the day's saved
 // schedule, written from the templates of the broadcaster's `configuracion` row.
 
+#include "tsmContextoTrabajo.h"
+
 #include <QDate>
 #include <QString>
 #include <QStringList>
 
-#include <functional>
 #include <vector>
 
 class TZConnection;
+class TNivelTrabajo;
 
 // Sets of placeholders allowed in each section (bit i = placeholder i of NombreComandoGuia).
 enum TConjuntoGuia : quint16 {
@@ -114,10 +116,10 @@ struct TRenglonGuia
 
 // The lines of one day's guide, without line ends. `maxLigado` is the day's highest link number;
 // `comandosKestro` says whether a main playout computer is configured (command rows then use
-// CharComerciales).
+// CharComerciales). `progreso` advances once per row.
 QStringList LineasGuia(const TConfiguracionGuia& conf, const std::vector<TRenglonGuia>& renglones,
                        const QDate& fecha, const QString& siglas, int maxLigado,
-                       bool comandosKestro, const std::function<void()>& alAvanzar = {});
+                       bool comandosKestro, const TNivelTrabajo* progreso = nullptr);
 // The file's bytes: Windows-1252 (or UTF-8 without byte-order mark), every line ended by CR LF.
 QByteArray BytesGuia(const TConfiguracionGuia& conf, const QStringList& lineas);
 
@@ -130,9 +132,8 @@ public:
         TZConnection* Conexion = nullptr; // the broadcaster database
         QString Siglas;
         QString ComputadoraKestro; // ENVIARCOMPUTADORA; empty when none
-        // Activity entry (action, object, object ID); optional.
-        std::function<void(const QString&, const QString&, qint64)> RegistrarActividad;
-        bool MostrarProgreso = true;
+        // Progress and activity (by default on `Conexion`) of the export.
+        TContextoTrabajo Trabajo;
     };
 
     explicit TGuiaDiaria(TContexto contexto);
@@ -167,9 +168,11 @@ QString NombreArchivoGuia(const QDate& fecha);
 bool GenerarGuia(int opciones, const QDate& fecha);
 
 // Keys of the day that the main playout computer's catalogue lacks, separated by commas; a
-// connection failure puts its message in their place.
+// connection failure puts its message in their place. Shows a level of the context's progress
+// and stops early when the context is cancelled.
 void VerificarClavesEnCabina(const QString& host, QString& lista, const QDate& fecha,
                              TZConnection* coneccionZel = nullptr,
-                             const QString& baseDatosKestro = QStringLiteral("Kestro"));
+                             const QString& baseDatosKestro = QStringLiteral("Kestro"),
+                             const TContextoTrabajo& contexto = {});
 bool ExisteClaveEnCabina(const QString& clave, TZConnection* coneccion,
                          const QString& computadoraKestro);

@@ -21,7 +21,7 @@ TGuiaDiaria GuiaDeEstacion()
     c.Conexion = ConexionEstacion();
     c.Siglas = EstacionActual;
     c.ComputadoraKestro = ConfiguracionKestro().EnviarComputadora.trimmed();
-    c.RegistrarActividad = [](const QString& accion, const QString& objeto, qint64 id) {
+    c.Trabajo.registrarActividad = [](const QString& accion, const QString& objeto, qint64 id) {
         if (dmZEL)
             dmZEL->RegistrarActividad(accion, objeto, id);
     };

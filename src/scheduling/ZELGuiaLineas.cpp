@@ -4,6 +4,7 @@
 
 #include "TsmStrings.h"
 #include "tsmCodec1252.h"
+#include "tsmContextoTrabajo.h"
 
 #include <QRegularExpression>
 
@@ -250,7 +251,7 @@ TValoresLineaGuia ValoresDePisada(const TRenglonGuia& r)
 
 QStringList LineasGuia(const TConfiguracionGuia& conf, const std::vector<TRenglonGuia>& renglones,
                        const QDate& fecha, const QString& siglas, int maxLigado,
-                       bool comandosKestro, const std::function<void()>& alAvanzar)
+                       bool comandosKestro, const TNivelTrabajo* progreso)
 {
     TEscritorGuia g(conf, fecha, siglas);
     const bool ks1 = conf.EsKS1();
@@ -268,8 +269,8 @@ QStringList LineasGuia(const TConfiguracionGuia& conf, const std::vector<TRenglo
     bool saltarSiguiente = false;
 
     for (size_t i = 0; i < renglones.size(); ++i) {
-        if (alAvanzar && i > 0)
-            alAvanzar();
+        if (progreso && i > 0)
+            progreso->Avanzar();
         if (saltarSiguiente) {
             saltarSiguiente = false;
             continue;
@@ -390,8 +391,8 @@ QStringList LineasGuia(const TConfiguracionGuia& conf, const std::vector<TRenglo
         }
     }
 
-    if (alAvanzar && !renglones.empty())
-        alAvanzar();
+    if (progreso && !renglones.empty())
+        progreso->Avanzar();
     if (horaAnterior >= 0)
         g.Seccion(conf.CharDespuesHora, cgHora, horaAnterior);
     if (ks1 && ligadoAbierto > 0)

@@ -5,6 +5,7 @@
 #include "BaseVariables.h"
 #include "TsmDBUtils.h"
 #include "TsmStrings.h"
+#include "tsmContextoTrabajo.h"
 #include "tsmDebugUtils.h"
 #include "tsmDialogos.h"
 #include "tsmEscrituraSegura.h"
@@ -24,6 +25,7 @@
 #include <algorithm>
 #include <limits>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -113,9 +115,9 @@ void ProcesarMensajes()
         QCoreApplication::processEvents();
 }
 
-void RevisarCancelacion(QProcess* p, const QString& texto)
+void RevisarCancelacion(const TContextoTrabajo& contexto, QProcess* p, const QString& texto)
 {
-    if (!ProgressCancelado())
+    if (!contexto.Cancelado())
         return;
     if (p && p->state() != QProcess::NotRunning) {
         p->kill();
@@ -196,7 +198,8 @@ QString TablaIgnorada(const QString& tabla, const QString& bd)
 }
 
 void Respaldar(const QString& herramienta, const TArchivoDeCuenta& cuenta, const QString& host,
-               const TDBBackup& b, bool variasBases, const QString& tablaAIgnorar)
+               const TDBBackup& b, bool variasBases, const QString& tablaAIgnorar,
+               const TContextoTrabajo& contexto)
 {
     TEscrituraSegura dump(b.ArchivoSQL);
     QStringList args = ArgumentosDeConexion(cuenta, host);
@@ -218,7 +221,7 @@ void Respaldar(const QString& herramienta, const TArchivoDeCuenta& cuenta, const
     while (!p.waitForFinished(50)) {
         errores += p.readAllStandardError();
         ProcesarMensajes();
-        RevisarCancelacion(&p, QStringLiteral("Respaldo cancelado por el usuario."));
+        RevisarCancelacion(contexto, &p, QStringLiteral("Respaldo cancelado por el usuario."));
     }
     const QString texto = ErroresDe(p, errores);
     if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
@@ -324,7 +327,7 @@ bool EsLineaDeBaseDeDatos(const QByteArray& linea, QString& nombre)
 // Feeds the dump to the client connected to the scratch database.
 void CargarDump(const QString& cliente, const TArchivoDeCuenta& cuenta, const QString& host,
                 const QString& archivoSQL, const QString& bdTemporal, const QString& bdDestino,
-                int nivel)
+                const TContextoTrabajo& contexto, int nivel)
 {
     QFile f(archivoSQL);
     if (!f.open(QIODevice::ReadOnly))
@@ -363,10 +366,9 @@ void CargarDump(const QString& cliente, const TArchivoDeCuenta& cuenta, const QS
         if (KiB(leidos) / 1024 != kibMostrados) {
             kibMostrados = KiB(leidos) / 1024;
             errores += p.readAllStandardError();
-            if (nivel >= 0)
-                AsignarProgresoDeProgress(nivel, KiB(leidos));
+            contexto.PosicionNivel(nivel, KiB(leidos));
             ProcesarMensajes();
-            RevisarCancelacion(&p, cancelado);
+            RevisarCancelacion(contexto, &p, cancelado);
         }
     }
     if (cortado) {
@@ -379,7 +381,7 @@ void CargarDump(const QString& cliente, const TArchivoDeCuenta& cuenta, const QS
     while (!p.waitForFinished(50)) {
         errores += p.readAllStandardError();
         ProcesarMensajes();
-        RevisarCancelacion(&p, cancelado);
+        RevisarCancelacion(contexto, &p, cancelado);
     }
     const QString texto = ErroresDe(p, errores);
     if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0 || !f.atEnd())
@@ -519,7 +521,8 @@ QString CollationDe(TZConnection* con, const QString& bd)
 
 // Restores one checked dump into `destino` (empty: the database its USE line names).
 void RestaurarArchivo(const QString& host, const QString& destino, const QString& archivoSQL,
-                      const QString& cliente, const TArchivoDeCuenta& cuenta, int nivel)
+                      const QString& cliente, const TArchivoDeCuenta& cuenta,
+                      const TContextoTrabajo& contexto, int nivel)
 {
     const QString bd = destino.isEmpty() ? LeerBDDeRespaldo(archivoSQL, 50) : destino;
     if (bd.isEmpty())
@@ -535,8 +538,9 @@ void RestaurarArchivo(const QString& host, const QString& destino, const QString
     const QString collation = CollationDe(con.get(), bd);
     {
         TBDTemporal temporal(con.get(), collation);
-        CargarDump(cliente, cuenta, host, archivoSQL, temporal.Nombre(), bd, nivel);
-        RevisarCancelacion(nullptr, QStringLiteral("Restauración cancelada por el usuario."));
+        CargarDump(cliente, cuenta, host, archivoSQL, temporal.Nombre(), bd, contexto, nivel);
+        RevisarCancelacion(contexto, nullptr,
+                           QStringLiteral("Restauración cancelada por el usuario."));
         ReemplazarBD(con.get(), temporal, bd, collation);
     }
     // The next connection finds no stored version and synchronises the schema.
@@ -599,8 +603,10 @@ void RevisarRespaldo(const QString& archivoSQL)
                 .arg(QFileInfo(archivoSQL).fileName()));
 }
 
-template <typename F> bool Ejecutar(const QString& rutina, F&& trabajo)
+template <typename F>
+bool Ejecutar(const QString& rutina, const TContextoTrabajo& contexto, F&& trabajo)
 {
+    const TGuardaTrabajoEnCurso ocupado;
     try {
         trabajo();
         return true;
@@ -610,7 +616,7 @@ template <typename F> bool Ejecutar(const QString& rutina, F&& trabajo)
     } catch (const std::exception& e) {
         const QString texto = MensajeDeExcepcion(e);
         WriteLog(rutina + QStringLiteral(" -> ") + texto);
-        MostrarError(texto);
+        contexto.MostrarError(texto);
         return false;
     }
 }
@@ -628,60 +634,66 @@ QString ArchivoDeRespaldo(const QString& archivo)
 }
 
 bool RespaldarBD(const QString& host, const QString& basesDeDatos, const QString& archivo,
-                 bool borrarRespaldos, bool respaldarDeNuevo, const QString& tablaAIgnorar)
+                 bool borrarRespaldos, bool respaldarDeNuevo, const QString& tablaAIgnorar,
+                 const TContextoTrabajo& contexto)
 {
     TGuardaCursorEspera cursor;
-    return Ejecutar(QStringLiteral("TsmDbUtils.RespaldarBD"), [&] {
+    return Ejecutar(QStringLiteral("TsmDbUtils.RespaldarBD"), contexto, [&] {
         const QString destino = ArchivoDeRespaldo(archivo);
         const TDBBackups lista = ListaDeRespaldos(basesDeDatos, QFileInfo(destino).absolutePath());
-        TGuardaProgress progress(int(lista.size()), QStringLiteral("Respaldando Datos..."), 3,
-                                 QStringLiteral("Por favor espere ..."), true);
+        const TNivelTrabajo progress(contexto, int(lista.size()),
+                                     QStringLiteral("Respaldando Datos..."));
         const QString herramienta = BuscarHerramienta(kRespaldo);
         TBorrarRespaldos borrar(lista, borrarRespaldos);
         {
             TArchivoDeCuenta cuenta;
             for (const TDBBackup& b : lista) {
-                RevisarCancelacion(nullptr, QStringLiteral("Respaldo cancelado por el usuario."));
+                RevisarCancelacion(contexto, nullptr,
+                                   QStringLiteral("Respaldo cancelado por el usuario."));
                 if (respaldarDeNuevo || !EsRespaldoCompleto(b.ArchivoSQL))
-                    Respaldar(herramienta, cuenta, host, b, lista.size() > 1, tablaAIgnorar);
-                IncrementarProgress(progress.Nivel());
+                    Respaldar(herramienta, cuenta, host, b, lista.size() > 1, tablaAIgnorar,
+                              contexto);
+                progress.Avanzar();
             }
         }
         WriteLog(QStringLiteral("TsmDbUtils.RespaldarBD(2) Comprimir respaldo"), -1, true, true);
-        AsignarCaptionDeProgress(progress.Nivel(), QStringLiteral("Comprimiendo respaldo..."));
+        const QString comprimiendo = QStringLiteral("Comprimiendo respaldo...");
+        progress.Texto(comprimiendo);
         QStringList archivos;
         for (const TDBBackup& b : lista)
             archivos << b.ArchivoSQL;
         bool maximoPuesto = false;
         Comprimir7Zip(destino, archivos, TNivelCompresion::Rapida, [&](qint64 hecho, qint64 total) {
             if (!maximoPuesto) {
-                CambiarMaximoDeProgress(progress.Nivel(), KiB(total));
+                progress.Asignar(comprimiendo, KiB(hecho), KiB(total));
                 maximoPuesto = true;
+            } else {
+                progress.Posicion(KiB(hecho));
             }
-            AsignarProgresoDeProgress(progress.Nivel(), KiB(hecho));
-            return !ProgressCancelado();
+            return !contexto.Cancelado();
         });
     });
 }
 
 bool RestaurarBD(const QString& host, const QString& baseDeDatos, const QString& archivo,
-                 const QString& cliente, const TProcArchivoRestaurado& alRestaurar)
+                 const QString& cliente, const TProcArchivoRestaurado& alRestaurar,
+                 const TContextoTrabajo& contexto)
 {
     TGuardaCursorEspera cursor;
     // Made only for an archive; its deletion failing after the work raises EInOutError.
     TCarpetaTemporal carpeta;
-    const bool r = Ejecutar(QStringLiteral("TsmDbUtils.RestaurarBD"), [&] {
+    const bool r = Ejecutar(QStringLiteral("TsmDbUtils.RestaurarBD"), contexto, [&] {
         const QString programa = BuscarHerramienta(kCliente, cliente);
         if (!baseDeDatos.isEmpty())
             ValidarIdentificadorSQL(baseDeDatos);
 
         if (QFileInfo(archivo).suffix().toUpper() == QLatin1String("SQL")) {
             RevisarRespaldo(archivo);
-            TGuardaProgress progress(KiB(QFileInfo(archivo).size()),
-                                     QStringLiteral("Restaurando archivos"), 3,
-                                     QStringLiteral("Por favor espere ..."), true);
+            const TNivelTrabajo progress(contexto, KiB(QFileInfo(archivo).size()),
+                                         QStringLiteral("Restaurando archivos"));
             TArchivoDeCuenta cuenta;
-            RestaurarArchivo(host, baseDeDatos, archivo, programa, cuenta, progress.Nivel());
+            RestaurarArchivo(host, baseDeDatos, archivo, programa, cuenta, contexto,
+                             progress.Nivel());
             return;
         }
 
@@ -697,29 +709,26 @@ bool RestaurarBD(const QString& host, const QString& baseDeDatos, const QString&
         for (const QString& a : archivos)
             RevisarRespaldo(a);
 
-        std::unique_ptr<TGuardaProgress> progress;
+        std::optional<TNivelTrabajo> progress;
         if (!alRestaurar)
-            progress = std::make_unique<TGuardaProgress>(
-                int(archivos.size()), QStringLiteral("Restaurando archivos"), 3,
-                QStringLiteral("Por favor espere ..."), true);
+            progress.emplace(contexto, int(archivos.size()),
+                             QStringLiteral("Restaurando archivos"));
         TArchivoDeCuenta cuenta;
         for (int i = 0; i < archivos.size(); ++i) {
-            RevisarCancelacion(nullptr, QStringLiteral("Restauración cancelada por el usuario."));
-            int nivelArchivo = -1;
-            std::unique_ptr<TGuardaProgress> bytes;
-            if (progress) {
-                bytes = std::make_unique<TGuardaProgress>(
-                    KiB(QFileInfo(archivos[i]).size()), QFileInfo(archivos[i]).fileName(), 3,
-                    QStringLiteral("Por favor espere ..."), true);
-                nivelArchivo = bytes->Nivel();
+            RevisarCancelacion(contexto, nullptr,
+                               QStringLiteral("Restauración cancelada por el usuario."));
+            {
+                std::optional<TNivelTrabajo> bytes;
+                if (progress)
+                    bytes.emplace(contexto, KiB(QFileInfo(archivos[i]).size()),
+                                  QFileInfo(archivos[i]).fileName());
+                RestaurarArchivo(host, i == 0 ? baseDeDatos : QString(), archivos[i], programa,
+                                 cuenta, contexto, bytes ? bytes->Nivel() : -1);
             }
-            RestaurarArchivo(host, i == 0 ? baseDeDatos : QString(), archivos[i], programa, cuenta,
-                             nivelArchivo);
-            bytes.reset();
             if (alRestaurar)
                 alRestaurar(i + 1, int(archivos.size()));
             else
-                IncrementarProgress(progress->Nivel());
+                progress->Avanzar();
         }
     });
     carpeta.Borrar();

@@ -9,8 +9,12 @@
 // [DB] PORT) go on the command line. The tools are looked for in the INI file (section DB, keys
 // MYSQLDUMPPATH and MYSQLPATH) and then in PATH.
 //
-// Both routines show the busy cursor and a progress level with "Cancelar"; a failure shows an
-// error box and gives false, a cancellation gives false without a box.
+// Both routines run in a work context (tsmContextoTrabajo.h): they raise the busy flag, show the
+// busy cursor and a progress level of the context with "Cancelar" (its cancel token stops them
+// too); a failure shows the context's error message and gives false, a cancellation gives false
+// without one.
+
+#include "tsmContextoTrabajo.h"
 
 #include <QList>
 #include <QString>
@@ -35,7 +39,8 @@ QString ArchivoDeRespaldo(const QString& archivo);
 // and the archive was written; otherwise the archive that was there stays untouched and no new one
 // appears. With `borrarRespaldos` the dump files are deleted afterwards.
 bool RespaldarBD(const QString& host, const QString& basesDeDatos, const QString& archivo,
-                 bool borrarRespaldos, bool respaldarDeNuevo, const QString& tablaAIgnorar = {});
+                 bool borrarRespaldos, bool respaldarDeNuevo, const QString& tablaAIgnorar = {},
+                 const TContextoTrabajo& contexto = {});
 
 // Called after each restored file with the number of files done (1..cuenta) and their count.
 using TProcArchivoRestaurado = std::function<void(int indice, int cuenta)>;
@@ -50,7 +55,8 @@ using TProcArchivoRestaurado = std::function<void(int indice, int cuenta)>;
 // on the next connection. `cliente` is the client's path; empty or missing: INI, then PATH.
 // Without `alRestaurar` a progress level "Restaurando archivos" counts the files.
 bool RestaurarBD(const QString& host, const QString& baseDeDatos, const QString& archivo,
-                 const QString& cliente = {}, const TProcArchivoRestaurado& alRestaurar = {});
+                 const QString& cliente = {}, const TProcArchivoRestaurado& alRestaurar = {},
+                 const TContextoTrabajo& contexto = {});
 
 // The database named by the first line beginning with "USE " among the first `limiteLineas`
 // lines of the dump (trimmed, backticks and ";" removed); empty when there is none.

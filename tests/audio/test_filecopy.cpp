@@ -1,6 +1,7 @@
 #include "FileCopy.h"
 #include "ZelTestArchivos.h"
 #include "ZelTestEnv.h"
+#include "tsmContextoTrabajo.h"
 #include "tsmEscrituraSegura.h"
 #include "tsmUtils.h"
 
@@ -54,13 +55,12 @@ TEST_F(FileCopyTest, CopiaPorBloquesYAvanzaComoSeEspera)
         EscribirArchivo(Ruta("origen.bin"), datos);
         std::vector<int> avances;
         TtsmFileCopy copia;
-        copia.SetShowProgress(false);
         copia.SetFileSource(Ruta("origen.bin"));
         copia.SetFileDestination(Ruta("destino.bin"));
-        copia.SetAlAvanzar([&](int p) {
-            avances.push_back(p);
-            return true;
-        });
+        TContextoTrabajo contexto;
+        contexto.progreso =
+            ProgresoEnMemoria([&](const TEstadoNivelTrabajo& n) { avances.push_back(n.posicion); });
+        copia.SetContexto(&contexto);
         EXPECT_TRUE(copia.Execute()) << copia.Error().toStdString();
         EXPECT_TRUE(copia.Error().isEmpty());
         EXPECT_EQ(LeerArchivo(Ruta("destino.bin")), datos) << c.tamano;
@@ -89,7 +89,14 @@ TEST_F(FileCopyTest, CancelarDejaElArchivoAnteriorYNingunParcial)
     copia.SetFileSource(Ruta("origen.bin"));
     copia.SetFileDestination(Ruta("destino.bin"));
     int bloques = 0;
-    copia.SetAlAvanzar([&](int) { return ++bloques < 2; });
+    TContextoTrabajo contexto;
+    contexto.progreso = ProgresoEnMemoria(
+        [&](const TEstadoNivelTrabajo&) {
+            if (++bloques >= 2)
+                contexto.cancelacion.Cancelar();
+        },
+        ProgresoEnVentana());
+    copia.SetContexto(&contexto);
     EXPECT_FALSE(copia.Execute());
     EXPECT_EQ(bloques, 2);
     EXPECT_FALSE(copia.Error().isEmpty());
@@ -99,6 +106,7 @@ TEST_F(FileCopyTest, CancelarDejaElArchivoAnteriorYNingunParcial)
     // Without an earlier file nothing is left at all.
     copia.SetFileDestination(Ruta("nuevo.bin"));
     bloques = 0;
+    contexto.cancelacion.Reiniciar();
     EXPECT_FALSE(copia.Execute());
     EXPECT_FALSE(QFile::exists(Ruta("nuevo.bin")));
     EXPECT_EQ(Archivos(), QStringList({"destino.bin", "origen.bin"}));
@@ -139,16 +147,19 @@ TEST_F(FileCopyTest, ProgresoYCancelarDesdeLaVentana)
     copia.SetFileSource(Ruta("origen.bin"));
     copia.SetFileDestination(Ruta("destino.bin"));
     std::vector<QString> vistos;
-    copia.SetAlAvanzar([&](int) {
-        TControlProgress* p = ProgressActual();
-        EXPECT_NE(p, nullptr);
-        if (!p)
-            return false;
-        vistos.push_back(p->Caption() + "|" + p->Barras().value(0).Texto + "|" +
-                         QString::number(p->Barras().value(0).Posicion));
-        p->Cancelar(); // "Cancelar" pressed after the second block
-        return true;
-    });
+    TContextoTrabajo contexto;
+    contexto.progreso = ProgresoEnMemoria(
+        [&](const TEstadoNivelTrabajo&) {
+            TControlProgress* p = ProgressActual();
+            EXPECT_NE(p, nullptr);
+            if (!p)
+                return;
+            vistos.push_back(p->Caption() + "|" + p->Barras().value(0).Texto + "|" +
+                             QString::number(p->Barras().value(0).Posicion));
+            p->Cancelar(); // "Cancelar" pressed after the second block
+        },
+        ProgresoEnVentana());
+    copia.SetContexto(&contexto);
     EXPECT_FALSE(copia.Execute());
     EXPECT_EQ(vistos, std::vector<QString>{"Copiando archivo ...|origen.bin|82"});
     EXPECT_EQ(ProgressActual(), nullptr); // the level is gone

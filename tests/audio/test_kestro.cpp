@@ -110,9 +110,21 @@ protected:
     int Enviar(const QString& archivo, const TtsmTAG2& tag, quint8& respuesta, bool borrar = true,
                const QString& bd = {})
     {
-        return EnviarArchivoAKestro(archivo, host, tag, nullptr, true, "Audio",
-                                    bd.isEmpty() ? bdKestro : bd, false, error, nuevoNombre,
-                                    "Usuario de prueba", respuesta, borrar);
+        TEnvioKestro envio;
+        envio.Archivo = archivo;
+        envio.Host = host;
+        envio.Tag = tag;
+        envio.BaseDatos = bd.isEmpty() ? bdKestro : bd;
+        envio.BorrarArchivos = borrar;
+        envio.Respuesta = respuesta;
+        TContextoTrabajo contexto;
+        contexto.identidad.nombreUsuario = "Usuario de prueba";
+        contexto.progreso = nullptr;
+        const int resultado = EnviarArchivoAKestro(envio, contexto);
+        respuesta = envio.Respuesta;
+        error = envio.Error;
+        nuevoNombre = envio.NuevoNombreArchivo;
+        return resultado;
     }
 
     QString bdKestro;

@@ -5,9 +5,18 @@
 #include "TDialogosGuion.h"
 #include "ZELUtils.h"
 #include "ZelTestEnv.h"
+#include "tsmContextoTrabajo.h"
 #include "tsmExcepciones.h"
 
 #include "TsmDBUtils.h"
+
+// A context of the program whose random source is `azar`.
+static TContextoTrabajo ConAzar(std::function<int(int)> azar)
+{
+    TContextoTrabajo c;
+    c.aleatorio = std::move(azar);
+    return c;
+}
 
 namespace {
 const QDate kLunes(2026, 3, 2);
@@ -385,7 +394,7 @@ TEST_F(ProgramacionTest, BarajarVuelveObsoletaLaTablaDeCandidatos)
     const int a = Cancion("A", {cat});
     const int b = Cancion("B", {cat});
     const QString nombre = dm->TablaAudioDisponibleCategoria(s, cat, 10, false, kLunes);
-    BarajarCategoria(s, cat, "Pop", [](int limite) { return limite - 1; });
+    BarajarCategoria(s, cat, "Pop", ConAzar([](int limite) { return limite - 1; }));
     // Songs in query order take the last free number: A 1, B 0.
     EXPECT_EQ(dm->TablaAudioDisponibleCategoria(s, cat, 10, false, kLunes), nombre);
     EXPECT_EQ(
@@ -409,7 +418,7 @@ TEST_F(ProgramacionTest, BarajarLlegaATodasLasTablasDeLaSesion)
     EXPECT_EQ(Ids(tablaPop, "TipoAudioDisponible = 1"), QString::number(p1));
     const QString todas = dm->TablaAudioDisponibleCategoria(s, 0, 10, false, kLunes);
     // Songs in query order take the last free number: A 3, B 2, P1 1, P2 0.
-    BarajarCategoria(s, pop, "Pop", [](int limite) { return limite - 1; });
+    BarajarCategoria(s, pop, "Pop", ConAzar([](int limite) { return limite - 1; }));
     EXPECT_EQ(dm->TablaAudioDisponibleCategoria(s, pop, 10, false, kLunes), tablaPop);
     EXPECT_EQ(Ids(tablaPop, "TipoAudioDisponible = 1"), QString::number(p2));
     EXPECT_EQ(ValorDm("SELECT GROUP_CONCAT(ID_Audio ORDER BY LastUsed, Edad, ID) FROM " + tablaPop)

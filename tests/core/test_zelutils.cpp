@@ -2,8 +2,17 @@
 
 #include "CandidatasZEL.h"
 #include "ZELUtils.h"
+#include "tsmContextoTrabajo.h"
 
 #include <deque>
+
+// A context of the program whose random source is `azar`.
+static TContextoTrabajo ConAzar(std::function<int(int)> azar)
+{
+    TContextoTrabajo c;
+    c.aleatorio = std::move(azar);
+    return c;
+}
 
 TEST(ZELUtils, TextosDeEnumeraciones)
 {
@@ -80,12 +89,12 @@ TEST_F(ZelDmTest, BarajarConGeneradorFijo)
     // Indices drawn in turn: songs 2,0,2,1,0 of the remaining numbers; packages 1,0.
     std::deque<int> indices{2, 0, 2, 1, 0, 1, 0};
     std::deque<int> limites;
-    BarajarCategoria(nullptr, cat, "Pop", [&](int limite) {
-        limites.push_back(limite);
-        const int k = indices.front();
-        indices.pop_front();
-        return k;
-    });
+    BarajarCategoria(nullptr, cat, "Pop", ConAzar([&](int limite) {
+                         limites.push_back(limite);
+                         const int k = indices.front();
+                         indices.pop_front();
+                         return k;
+                     }));
     EXPECT_EQ(limites, std::deque<int>({5, 4, 3, 2, 1, 2, 1}));
     // Remaining lists: [0..4] take 2 -> [0,1,3,4] take 0 -> [1,3,4] take 4 -> [1,3] take 3 -> 1.
     EXPECT_EQ(Valor("SELECT GROUP_CONCAT(Edad ORDER BY ID) FROM audio").toString(), "2,0,4,3,1");
@@ -117,7 +126,7 @@ TEST_F(ZelDmTest, BarajarSigueElOrdenDeIDEnLotes)
     const int ana = Artista("Ana");
     AsignarArtista(600, ana);
     AsignarArtista(1, beto);
-    BarajarCategoria(nullptr, cat, "Rock", [](int) { return 0; });
+    BarajarCategoria(nullptr, cat, "Rock", ConAzar([](int) { return 0; }));
     EXPECT_EQ(Valor("SELECT COUNT(*) FROM audio WHERE Edad = ID - 1 AND LastUsed IS NULL").toInt(),
               600);
     EXPECT_EQ(Valor(QStringLiteral("SELECT GROUP_CONCAT(Edad ORDER BY ID) FROM Artistas WHERE ID "

@@ -120,8 +120,9 @@ protected:
         c.Conexion = Coneccion();
         c.Siglas = "ABC";
         c.ComputadoraKestro = computadoraKestro;
-        c.MostrarProgreso = false;
-        c.RegistrarActividad = [this](const QString& accion, const QString& objeto, qint64 id) {
+        c.Trabajo.progreso = nullptr;
+        c.Trabajo.registrarActividad = [this](const QString& accion, const QString& objeto,
+                                              qint64 id) {
             actividades << accion + "|" + objeto + "|" + QString::number(id);
         };
         return TGuiaDiaria(c);

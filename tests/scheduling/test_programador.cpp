@@ -7,6 +7,7 @@
 #include "ZELdm.h"
 #include "ZelTestDb.h"
 #include "ZelTestEnv.h"
+#include "tsmUtils.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -154,9 +155,9 @@ protected:
         TConstructorBiblioteca(Db()).Cancion(c);
     }
 
-    TEntornoProgramacion Entorno()
+    TContextoTrabajo Entorno()
     {
-        TEntornoProgramacion e;
+        TContextoTrabajo e;
         e.identidad = {1, QStringLiteral("Ana"), QStringLiteral("10.0.0.1")};
         e.reloj = [] { return kReloj; };
         e.aleatorio = [](int) { return 0; };
@@ -169,7 +170,7 @@ protected:
             return respuestas.takeFirst();
         };
         e.mostrarError = [this](const QString& m) { errores << m; };
-        e.registrarActividad = [this](const QString& a, const QString&, int) { actividad << a; };
+        e.registrarActividad = [this](const QString& a, const QString&, qint64) { actividad << a; };
         return e;
     }
 
@@ -535,15 +536,48 @@ TEST_F(ProgramadorTest, SeparacionDeArtistaCerradaEnAmbosExtremos)
 // "Cancelar" during the filling stops the range: nothing is saved and everything is released.
 TEST_F(ProgramadorTest, CancelarDuranteElLlenado)
 {
-    std::atomic_bool cancelar{false};
-    TEntornoProgramacion e = Entorno();
-    e.cancelar = &cancelar;
-    e.progreso = [&](const QString& etiqueta, int posicion, int) {
-        if (etiqueta.startsWith("Programando: ") && posicion >= 2)
-            cancelar = true;
-    };
+    TContextoTrabajo e = Entorno();
+    e.progreso = ProgresoEnMemoria([&](const TEstadoNivelTrabajo& n) {
+        if (n.texto.startsWith("Programando: ") && n.posicion >= 2)
+            e.cancelacion.Cancelar();
+    });
     TProgramadorAutomatico p(dm, Coneccion(), e);
     EXPECT_EQ(p.Programar2(kDia, kDia.addDays(1)), 0);
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM programaciones").toInt(), 0);
+    EXPECT_EQ(actividad, QStringList({"Programar fecha: 2026-03-07",
+                                      "Cancelar Programación nueva: 2026-03-07"}));
+    ComprobarLiberado();
+}
+
+// By default the run shows its stage on a level of the progress window, whose "Cancelar" stops
+// it like the token; the busy flag is up while it runs and everything is closed afterwards.
+TEST_F(ProgramadorTest, VentanaDeProgresoYCancelarDeLaVentana)
+{
+    TContextoTrabajo e = Entorno();
+    QStringList vistos;
+    bool ocupado = true;
+    e.progreso = ProgresoEnMemoria(
+        [&](const TEstadoNivelTrabajo& n) {
+            ocupado = ocupado && TrabajoEnCurso();
+            TControlProgress* ventana = ProgressActual();
+            ASSERT_NE(ventana, nullptr);
+            ASSERT_EQ(ventana->Barras().size(), 1);
+            const TControlProgress::TBarra& b = ventana->Barras().front();
+            vistos << QStringLiteral("%1 %2/%3").arg(b.Texto).arg(b.Posicion).arg(b.Maximo);
+            if (n.texto.startsWith("Programando: ") && n.posicion >= 2)
+                ventana->Cancelar();
+        },
+        ProgresoEnVentana());
+    TProgramadorAutomatico p(dm, Coneccion(), e);
+    EXPECT_FALSE(TrabajoEnCurso());
+    EXPECT_EQ(p.Programar2(kDia, kDia.addDays(1)), 0);
+    EXPECT_TRUE(ocupado);
+    EXPECT_FALSE(TrabajoEnCurso());
+    EXPECT_EQ(ProgressActual(), nullptr);
+    EXPECT_TRUE(vistos.contains("Esquematizando: 07/03/2026 0/0"))
+        << vistos.join(" | ").toStdString();
+    // "Cancelar" pressed while filling: the run stops before saving.
+    EXPECT_EQ(vistos.last(), "Guardando: 07/03/2026 0/0");
     EXPECT_EQ(Valor("SELECT COUNT(*) FROM programaciones").toInt(), 0);
     EXPECT_EQ(actividad, QStringList({"Programar fecha: 2026-03-07",
                                       "Cancelar Programación nueva: 2026-03-07"}));
@@ -696,7 +730,7 @@ TEST_F(ProgramadorTest, TablaDeCategoriasBarajadasCuentaComoLaBiblioteca)
 // Without a callback of its own, the engine writes its activity to the data module's log.
 TEST_F(ProgramadorTest, ActividadSinCallbackVaAlRegistroDeActividad)
 {
-    TEntornoProgramacion e = Entorno();
+    TContextoTrabajo e = Entorno();
     e.registrarActividad = nullptr;
     TProgramadorAutomatico p(dm, Coneccion(), e);
     EXPECT_EQ(p.Programar2(kDia, kDia), 1);
@@ -743,7 +777,7 @@ TEST(ProgramadorHijo, DISABLED_ProgramaLosDiasQueLeDicen)
     while (std::getline(std::cin, orden) && orden.rfind("go ", 0) == 0) {
         const QDate dia = QDate::fromString(QString::fromStdString(orden.substr(3)), Qt::ISODate);
         QStringList errores;
-        TEntornoProgramacion e;
+        TContextoTrabajo e;
         e.identidad = {usuario, usuario == 1 ? QStringLiteral("Ana") : QStringLiteral("Beto"),
                        QStringLiteral("10.0.0.%1").arg(usuario)};
         e.reloj = [] { return kReloj; };
@@ -753,18 +787,18 @@ TEST(ProgramadorHijo, DISABLED_ProgramaLosDiasQueLeDicen)
             return false;
         };
         e.mostrarError = [&](const QString& m) { errores << m; };
-        e.registrarActividad = [](const QString&, const QString&, int) {};
+        e.registrarActividad = [](const QString&, const QString&, qint64) {};
         bool detenido = false;
         const QString etapa = qEnvironmentVariable("ZEL_HIJO_ETAPA");
         const int posicion = qEnvironmentVariableIntValue("ZEL_HIJO_POSICION");
-        e.progreso = [&](const QString& etiqueta, int p, int) {
-            if (detenido || !etiqueta.startsWith(etapa) || p < posicion)
+        e.progreso = ProgresoEnMemoria([&](const TEstadoNivelTrabajo& n) {
+            if (detenido || !n.texto.startsWith(etapa) || n.posicion < posicion)
                 return;
             detenido = true;
             Responder(QStringLiteral("tengo"));
             std::string sigue;
             std::getline(std::cin, sigue);
-        };
+        });
         int guardadas = 0;
         try {
             TProgramadorAutomatico p(dm, &c, e);
@@ -903,12 +937,13 @@ protected:
     int Programar(TZConnection* c, const std::function<void(const QString&, int)>& alAvanzar = {},
                   const std::atomic_bool* cancelar = nullptr)
     {
-        TEntornoProgramacion e = Entorno();
-        e.cancelar = cancelar;
+        TContextoTrabajo e = Entorno();
         if (alAvanzar)
-            e.progreso = [&](const QString& etiqueta, int posicion, int) {
-                alAvanzar(etiqueta, posicion);
-            };
+            e.progreso = ProgresoEnMemoria([&](const TEstadoNivelTrabajo& n) {
+                alAvanzar(n.texto, n.posicion);
+                if (cancelar && *cancelar)
+                    e.cancelacion.Cancelar();
+            });
         TProgramadorAutomatico p(dm, c, e);
         return p.Programar2(kDia, kDia);
     }

@@ -1,4 +1,5 @@
 #include "TsmDBUtilsRespaldo.h"
+#include "tsmContextoTrabajo.h"
 
 #include "ApoyoPruebasUtils.h"
 #include "TDialogosGuion.h"
@@ -520,6 +521,38 @@ TEST_F(RespaldoTest, CancelarNoDejaArchivoNiTocaLaBase)
     EXPECT_EQ(Contenido(NombreBD()), estropeado);
     EXPECT_EQ(BasesTemporales(), 0);
     EXPECT_TRUE(guion.mensajes.empty()); // a cancellation is not an error
+    EXPECT_EQ(ProgressActual(), nullptr);
+}
+
+// A backup in a context of its own: progress in memory, the context's token stops it while it
+// runs (with the busy flag raised), and failures go to the context's messages, not to a box.
+TEST_F(RespaldoTest, ContextoPropioCancelaYRecibeLosErrores)
+{
+    TDialogosGuion guion;
+    const QString archivo = carpeta + QStringLiteral("/r.qb7");
+    Escribir(archivo, "respaldo anterior");
+    TContextoTrabajo contexto;
+    QStringList vistos, errores;
+    bool ocupado = false;
+    contexto.progreso = ProgresoEnMemoria([&](const TEstadoNivelTrabajo& n) {
+        vistos << n.texto;
+        ocupado = TrabajoEnCurso();
+        contexto.cancelacion.Cancelar();
+    });
+    contexto.mostrarError = [&](const QString& m) { errores << m; };
+    EXPECT_FALSE(RespaldarBD(Host(), NombreBD(), archivo, true, true, {}, contexto));
+    // The dump's step asks to stop; the packing sees the request at its first report.
+    EXPECT_EQ(vistos, QStringList({"Respaldando Datos...", "Comprimiendo respaldo...",
+                                   "Comprimiendo respaldo..."}));
+    EXPECT_TRUE(ocupado);
+    EXPECT_FALSE(TrabajoEnCurso());
+    EXPECT_EQ(Leer(archivo), QByteArray("respaldo anterior"));
+    EXPECT_TRUE(errores.isEmpty()); // a cancellation is not an error
+
+    contexto.cancelacion.Reiniciar();
+    EXPECT_FALSE(RestaurarBD(Host(), NombreBD(), carpeta + "/no_existe.sql", {}, {}, contexto));
+    EXPECT_EQ(errores.size(), 1);
+    EXPECT_TRUE(guion.mensajes.empty());
     EXPECT_EQ(ProgressActual(), nullptr);
 }
 
