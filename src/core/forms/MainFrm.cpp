@@ -331,7 +331,7 @@ bool TfrmMain::EjecutarAccion(const QString& nombre)
     if (!a)
         return false;
     const TResultadoPermiso r =
-        RevisarPermisoDeAccion(a->Nombre, a->Categoria, m_ocupado,
+        RevisarPermisoDeAccion(a->Nombre, a->Categoria, Ocupado(),
                                [this](const QString& p) { return m_dm.TienePermiso(p); });
     if (r == TResultadoPermiso::SinPermiso)
         MostrarAdvertencia(MensajeSinPermiso());

@@ -2,6 +2,7 @@
 
 #include "BaseFrm.h"
 #include "ZELdm.h"
+#include "tsmContextoTrabajo.h"
 
 #include <QHash>
 #include <QMainWindow>
@@ -38,7 +39,8 @@ public:
     void DespuesDeAbrirEstacion(const QString& host, const QString& siglas);
     void ActualizarMenus();
 
-    bool Ocupado() const { return m_ocupado; }
+    // Busy while a scheduling run says so, and while any long work of the program runs.
+    bool Ocupado() const { return m_ocupado || TrabajoEnCurso(); }
     void SetOcupado(bool ocupado) { m_ocupado = ocupado; }
     int NumeroDeEstaciones() const { return m_numeroDeEstaciones; }
 

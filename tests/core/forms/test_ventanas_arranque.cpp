@@ -344,6 +344,14 @@ TEST_F(ArranqueVentanasTest, SinPermisoDeProgramacionNoSeProgramaYOcupadoCalla)
     EXPECT_TRUE(Guion().mensajes.empty());
     main->ActualizarMenus();
     EXPECT_FALSE(main->Ocupado());
+    // Any long work of the program keeps the menu quiet too.
+    {
+        TGuardaTrabajoEnCurso trabajo;
+        EXPECT_TRUE(main->Ocupado());
+        EXPECT_FALSE(main->EjecutarAccion("actCanciones"));
+        EXPECT_TRUE(Guion().mensajes.empty());
+    }
+    EXPECT_FALSE(main->Ocupado());
 }
 
 // The "Reportes" menu hosts each report and the chart in the main window, one at a time.
