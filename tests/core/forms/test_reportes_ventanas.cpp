@@ -10,6 +10,7 @@
 #include "TsmDBUtils.h"
 #include "ZelDmPrueba.h"
 #include "ZelPruebasVentanas.h"
+#include "ZelTestXlsx.h"
 #include "tsmRegistro.h"
 #include "tsmUtils.h"
 
@@ -157,60 +158,6 @@ protected:
     int pop = 0, rock = 0, imagen = 0;
     int uno = 0, dos = 0, jingle = 0, cuatro = 0;
 };
-
-// ---- xlsx read back (libarchive for the zip, the sheet's XML by hand)
-
-QByteArray LeerDelZip(const QString& zip, const QString& nombre)
-{
-    QByteArray r;
-    archive* a = archive_read_new();
-    archive_read_support_format_zip(a);
-    if (archive_read_open_filename(a, QFile::encodeName(zip).constData(), 16384) == ARCHIVE_OK) {
-        archive_entry* e = nullptr;
-        while (archive_read_next_header(a, &e) == ARCHIVE_OK) {
-            if (QString::fromUtf8(archive_entry_pathname(e)) != nombre)
-                continue;
-            char bloque[8192];
-            la_ssize_t n;
-            while ((n = archive_read_data(a, bloque, sizeof bloque)) > 0)
-                r.append(bloque, qsizetype(n));
-            break;
-        }
-    }
-    archive_read_free(a);
-    return r;
-}
-
-// Cells of the first sheet: "B3" -> text (numbers as written).
-std::map<QString, QString> LeerHoja(const QString& archivo)
-{
-    QStringList compartidos;
-    QXmlStreamReader ss(LeerDelZip(archivo, QStringLiteral("xl/sharedStrings.xml")));
-    QString actual;
-    while (!ss.atEnd()) {
-        ss.readNext();
-        if (ss.isStartElement() && ss.name() == QLatin1String("si"))
-            actual.clear();
-        else if (ss.isStartElement() && ss.name() == QLatin1String("t"))
-            actual += ss.readElementText();
-        else if (ss.isEndElement() && ss.name() == QLatin1String("si"))
-            compartidos << actual;
-    }
-    std::map<QString, QString> celdas;
-    QXmlStreamReader x(LeerDelZip(archivo, QStringLiteral("xl/worksheets/sheet1.xml")));
-    QString ref, tipo;
-    while (!x.atEnd()) {
-        x.readNext();
-        if (x.isStartElement() && x.name() == QLatin1String("c")) {
-            ref = x.attributes().value(QLatin1String("r")).toString();
-            tipo = x.attributes().value(QLatin1String("t")).toString();
-        } else if (x.isStartElement() && x.name() == QLatin1String("v")) {
-            const QString v = x.readElementText();
-            celdas[ref] = tipo == QLatin1String("s") ? compartidos.value(v.toInt()) : v;
-        }
-    }
-    return celdas;
-}
 
 } // namespace
 
@@ -483,10 +430,10 @@ TEST_F(ReportesVentanasTest, ExportaLoQueMuestraConSumasDeGrupo)
     ASSERT_TRUE(QFile::exists(xlsx));
     ASSERT_FALSE(guion->mensajes.empty());
     EXPECT_EQ(guion->mensajes.back().texto, "El reporte fué generado.");
-    const auto celdas = LeerHoja(xlsx);
+    const auto celdas = LeerHojaXlsx(xlsx);
     auto celda = [&](const char* ref) {
         auto it = celdas.find(QLatin1String(ref));
-        return it == celdas.end() ? QString() : it->second;
+        return it == celdas.end() ? QString() : it->second.texto;
     };
     // Visible columns in order: Categoría, Modificadores, Duración (Nombre grouped, colour
     // hidden); group rows carry each formula's total.

@@ -8,6 +8,7 @@
 #include "TImpresorGrid.h"
 #include "TsmDBUtils.h"
 #include "ZelPruebasVentanas.h"
+#include "ZelTestXlsx.h"
 #include "tsmDebugUtils.h"
 #include "tsmExcepciones.h"
 
@@ -527,29 +528,6 @@ TEST_F(CatalogoVentanasTest, ListaNuevoEditarYBorrar)
     EXPECT_EQ(NombresDeLista(*lista), (QStringList{"Lunares", "Zeta"}));
     EXPECT_EQ(Actividad().last(), QStringLiteral("Borrar TFrmMuestra ID: 1 (Luna)"));
 }
-
-namespace {
-QByteArray LeerDelZip(const QString& zip, const QString& nombre)
-{
-    QByteArray r;
-    archive* a = archive_read_new();
-    archive_read_support_format_zip(a);
-    if (archive_read_open_filename(a, QFile::encodeName(zip).constData(), 16384) == ARCHIVE_OK) {
-        archive_entry* e = nullptr;
-        while (archive_read_next_header(a, &e) == ARCHIVE_OK) {
-            if (QString::fromUtf8(archive_entry_pathname(e)) != nombre)
-                continue;
-            char bloque[8192];
-            la_ssize_t n;
-            while ((n = archive_read_data(a, bloque, sizeof bloque)) > 0)
-                r.append(bloque, qsizetype(n));
-            break;
-        }
-    }
-    archive_read_free(a);
-    return r;
-}
-} // namespace
 
 TEST_F(CatalogoVentanasTest, ListadoEnPdfYExportacion)
 {

@@ -5,6 +5,7 @@
 #include "TsmDBUtils.h"
 #include "ZelTestDb.h"
 #include "ZelTestEnv.h"
+#include "ZelTestXlsx.h"
 #include "tsmEscrituraSegura.h"
 #include "tsmExcepciones.h"
 #include "tsmRegistro.h"
@@ -363,75 +364,7 @@ TEST_F(GridBD, EdicionEnLaGridLlegaALaTabla)
 // Export and print
 
 namespace {
-// Cells of the first sheet of an .xlsx: "B3" -> (text, is a number).
-struct TCelda
-{
-    QString texto;
-    bool numero = false;
-    int estilo = 0;
-};
-
-// One member of a zip package (QuaZip cannot share a process with the spreadsheet writer: it
-// exports minizip's symbols under the same names).
-QByteArray LeerDelZip(const QString& zip, const QString& nombre)
-{
-    QByteArray r;
-    archive* a = archive_read_new();
-    archive_read_support_format_zip(a);
-    if (archive_read_open_filename(a, QFile::encodeName(zip).constData(), 16384) == ARCHIVE_OK) {
-        archive_entry* e = nullptr;
-        while (archive_read_next_header(a, &e) == ARCHIVE_OK) {
-            if (QString::fromUtf8(archive_entry_pathname(e)) != nombre)
-                continue;
-            char bloque[8192];
-            la_ssize_t n;
-            while ((n = archive_read_data(a, bloque, sizeof bloque)) > 0)
-                r.append(bloque, qsizetype(n));
-            break;
-        }
-    }
-    archive_read_free(a);
-    return r;
-}
-
-std::map<QString, TCelda> LeerHoja(const QString& archivo)
-{
-    QStringList compartidos;
-    QXmlStreamReader ss(LeerDelZip(archivo, QStringLiteral("xl/sharedStrings.xml")));
-    QString actual;
-    while (!ss.atEnd()) {
-        ss.readNext();
-        if (ss.isStartElement() && ss.name() == QLatin1String("si"))
-            actual.clear();
-        else if (ss.isStartElement() && ss.name() == QLatin1String("t"))
-            actual += ss.readElementText();
-        else if (ss.isEndElement() && ss.name() == QLatin1String("si"))
-            compartidos << actual;
-    }
-    std::map<QString, TCelda> celdas;
-    QXmlStreamReader x(LeerDelZip(archivo, QStringLiteral("xl/worksheets/sheet1.xml")));
-    QString ref, tipo;
-    int estilo = 0;
-    while (!x.atEnd()) {
-        x.readNext();
-        if (x.isStartElement() && x.name() == QLatin1String("c")) {
-            ref = x.attributes().value(QLatin1String("r")).toString();
-            tipo = x.attributes().value(QLatin1String("t")).toString();
-            estilo = x.attributes().value(QLatin1String("s")).toInt();
-            celdas[ref] = TCelda{QString(), false, estilo};
-        } else if (x.isStartElement() && x.name() == QLatin1String("v")) {
-            const QString v = x.readElementText();
-            TCelda& c = celdas[ref];
-            if (tipo == QLatin1String("s"))
-                c.texto = compartidos.value(v.toInt());
-            else {
-                c.texto = v;
-                c.numero = tipo.isEmpty() || tipo == QLatin1String("n");
-            }
-        }
-    }
-    return celdas;
-}
+using TCelda = TCeldaXlsx;
 
 // The export test's grid: sorted by title descending, filtered to ranking >= 2, grouped by
 // category (hidden) with sums of ranking and duration.
@@ -497,7 +430,7 @@ TEST(GridExportar, XlsxHtmlYTextoComoSeVe)
     // Spreadsheet: numbers as numbers, times as fractions of a day, dates as serial dates.
     const QString xlsx = dir.filePath(QStringLiteral("lista.xlsx"));
     g.Exportar(xlsx, QStringLiteral("Canciones"));
-    const auto celdas = LeerHoja(xlsx);
+    const auto celdas = LeerHojaXlsx(xlsx);
     auto texto = [&](const char* ref) {
         auto it = celdas.find(QLatin1String(ref));
         return it == celdas.end() ? QString() : it->second.texto;
@@ -625,7 +558,7 @@ TEST(GridExportar, AccionExportarAExcel)
     dialogos.archivos.push_back(dir.filePath(QStringLiteral("reporte.xls")));
     const QString escrito = ExportarVistaAExcel(g.VistaVisible(QStringLiteral("Canciones")));
     EXPECT_EQ(escrito, dir.filePath(QStringLiteral("reporte.xlsx")));
-    EXPECT_EQ(LeerHoja(escrito)[QStringLiteral("A3")].texto, "Gama");
+    EXPECT_EQ(LeerHojaXlsx(escrito)[QStringLiteral("A3")].texto, "Gama");
     ASSERT_EQ(dialogos.mensajes.size(), 1u);
     EXPECT_EQ(dialogos.mensajes[0].texto, "El reporte fué generado.");
     EXPECT_EQ(dialogos.mensajes[0].tipo, TTipoMensaje::Informacion);
