@@ -303,16 +303,7 @@ int Ejecutar(const TOpciones& o)
     const TServidor servidor;
     // The program's folder and INI file for the schema check's account.
     QTemporaryDir carpeta(QDir::tempPath() + QStringLiteral("/zelbench_XXXXXX"));
-    qputenv("ZEL_HOME", carpeta.path().toUtf8());
-    qputenv("ZEL_REGISTRO", (carpeta.path() + QStringLiteral("/registro.ini")).toUtf8());
-    ReiniciarCarpetaPrograma();
-    {
-        QSettings ini(ObtenerArchivoINI(), QSettings::IniFormat);
-        ini.setValue(QStringLiteral("DB/HOST"), servidor.host);
-        ini.setValue(QStringLiteral("DB/PORT"), servidor.puerto);
-        ini.setValue(QStringLiteral("DB/USER"), servidor.usuario);
-        ini.setValue(QStringLiteral("DB/PASSWORD"), servidor.password);
-    }
+    PrepararCarpetaDelPrograma(servidor, carpeta);
 
     const QString bd = QStringLiteral("zel_bench_%1_%2")
                            .arg(o.datos.canciones)

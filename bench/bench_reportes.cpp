@@ -14,6 +14,7 @@
 #include "ReporteGridFrm.h"
 #include "ReportesZEL.h"
 #include "ReportesZELVentanas.h"
+#include "ServidorBench.h"
 #include "TGrid.h"
 #include "TModeloGrid.h"
 #include "TsmDBUtils.h"
@@ -40,37 +41,6 @@
 #include <vector>
 
 namespace {
-
-struct TServidor
-{
-    QString host = qEnvironmentVariable("ZEL_BENCH_DB_HOST", QStringLiteral("127.0.0.1"));
-    int puerto = qEnvironmentVariable("ZEL_BENCH_DB_PORT", QStringLiteral("3306")).toInt();
-    QString usuario = qEnvironmentVariable("ZEL_BENCH_DB_USER", QStringLiteral("tezmo"));
-    QString password = qEnvironmentVariable("ZEL_BENCH_DB_PASSWORD", QStringLiteral("14abr63"));
-};
-
-QSqlDatabase Conectar(const TServidor& s, const QString& nombre, const QString& bd)
-{
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), nombre);
-    db.setHostName(s.host);
-    db.setPort(s.puerto);
-    db.setUserName(s.usuario);
-    db.setPassword(s.password);
-    db.setDatabaseName(bd);
-    if (!db.open())
-        throw EDatabaseError(QStringLiteral("No se pudo conectar: ") + db.lastError().text());
-    QSqlQuery q(db);
-    q.exec(QStringLiteral("SET SESSION sql_mode='NO_ENGINE_SUBSTITUTION'"));
-    q.exec(QStringLiteral("SET NAMES utf8mb4"));
-    return db;
-}
-
-void Ejecutar(QSqlDatabase& db, const QString& sql)
-{
-    QSqlQuery q(db);
-    if (!q.exec(sql))
-        throw EDatabaseError(q.lastError().text() + QStringLiteral("\n") + sql.left(200));
-}
 
 // Thirty days of counted programs, as the scheduling engine leaves them: per day 24 hours of
 // ten songs, drawn with a skew towards the first songs (the current hits), each song's plays
@@ -124,16 +94,7 @@ int Medir(int canciones, int rondas)
 {
     const TServidor servidor;
     QTemporaryDir carpeta(QDir::tempPath() + QStringLiteral("/zelbench_XXXXXX"));
-    qputenv("ZEL_HOME", carpeta.path().toUtf8());
-    qputenv("ZEL_REGISTRO", (carpeta.path() + QStringLiteral("/registro.ini")).toUtf8());
-    ReiniciarCarpetaPrograma();
-    {
-        QSettings ini(ObtenerArchivoINI(), QSettings::IniFormat);
-        ini.setValue(QStringLiteral("DB/HOST"), servidor.host);
-        ini.setValue(QStringLiteral("DB/PORT"), servidor.puerto);
-        ini.setValue(QStringLiteral("DB/USER"), servidor.usuario);
-        ini.setValue(QStringLiteral("DB/PASSWORD"), servidor.password);
-    }
+    PrepararCarpetaDelPrograma(servidor, carpeta);
     const QString bd = QStringLiteral("zel_bench_rep_%1_%2")
                            .arg(canciones)
                            .arg(QCoreApplication::applicationPid());

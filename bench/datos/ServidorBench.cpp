@@ -1,10 +1,13 @@
 #include "ServidorBench.h"
 
 #include "tsmExcepciones.h"
+#include "tsmPlatform.h"
 
+#include <QSettings>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTemporaryDir>
 
 QTextStream& Salida()
 {
@@ -43,4 +46,16 @@ QVariant Valor(QSqlDatabase& db, const QString& sql)
     if (!q.exec(sql))
         throw EDatabaseError(q.lastError().text() + QStringLiteral("\n") + sql);
     return q.next() ? q.value(q.record().count() - 1) : QVariant();
+}
+
+void PrepararCarpetaDelPrograma(const TServidor& s, const QTemporaryDir& carpeta)
+{
+    qputenv("ZEL_HOME", carpeta.path().toUtf8());
+    qputenv("ZEL_REGISTRO", (carpeta.path() + QStringLiteral("/registro.ini")).toUtf8());
+    ReiniciarCarpetaPrograma();
+    QSettings ini(ObtenerArchivoINI(), QSettings::IniFormat);
+    ini.setValue(QStringLiteral("DB/HOST"), s.host);
+    ini.setValue(QStringLiteral("DB/PORT"), s.puerto);
+    ini.setValue(QStringLiteral("DB/USER"), s.usuario);
+    ini.setValue(QStringLiteral("DB/PASSWORD"), s.password);
 }

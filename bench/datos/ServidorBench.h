@@ -19,6 +19,12 @@ struct TServidor
     QString password = qEnvironmentVariable("ZEL_BENCH_DB_PASSWORD", QStringLiteral("14abr63"));
 };
 
+class QTemporaryDir;
+
+// Makes the temporary folder the program's data folder and settings store, with the INI file's
+// [DB] section pointing at the server (the program's own routines then reach it).
+void PrepararCarpetaDelPrograma(const TServidor& s, const QTemporaryDir& carpeta);
+
 // Raises EDatabaseError when the connection cannot be made.
 QSqlDatabase Conectar(const TServidor& s, const QString& nombre, const QString& bd);
 void Ejecutar(QSqlDatabase& db, const QString& sql);
