@@ -2,6 +2,7 @@
 
 #include "GeneradorAudio.h"
 #include "TsmMotorAudio.h"
+#include "ZelTestImpresion.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -10,13 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <ostream>
 #include <vector>
-
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
 
 // Audio tests run the engine by hand: devices have no output and the test mixes the frames it
 // wants to measure.

@@ -1,5 +1,6 @@
 #include "ApoyoAudio.h"
 #include "TDialogosGuion.h"
+#include "ZelTestArchivos.h"
 #include "tsmAudioUtils.h"
 #include "tsmExcepciones.h"
 #include "tsmPlatform.h"
@@ -15,12 +16,6 @@
 #include <mpegfile.h>
 
 namespace {
-
-QByteArray Leer(const QString& ruta)
-{
-    QFile f(ruta);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 TAudioTag TagCompleto()
 {
@@ -163,12 +158,12 @@ TEST_F(UtilidadesAudio, TagDeUnArchivoDanadoNoLoToca)
 {
     const QString ruta = Ruta(QStringLiteral("roto.flac"));
     ASSERT_TRUE(GenerarArchivoDanado(ruta));
-    const QByteArray antes = Leer(ruta);
+    const QByteArray antes = LeerArchivo(ruta);
     TAudioTag leido;
     LeerTagsDeAudio(ruta, leido);
     EXPECT_FALSE(leido.Existe);
     EXPECT_FALSE(GuardarTagsDeAudio(ruta, TagCompleto()));
-    EXPECT_EQ(Leer(ruta), antes);
+    EXPECT_EQ(LeerArchivo(ruta), antes);
 }
 
 TEST_F(UtilidadesAudio, NormalizarConMp3Gain)
@@ -176,11 +171,11 @@ TEST_F(UtilidadesAudio, NormalizarConMp3Gain)
     if (UbicarHerramienta(QStringLiteral("mp3gain")).isEmpty())
         GTEST_SKIP() << "mp3gain no está instalado";
     const QString ruta = Generar(QStringLiteral("fuerte.mp3"), Tono(3.0, 0.0, 32000));
-    const QByteArray antes = Leer(ruta);
+    const QByteArray antes = LeerArchivo(ruta);
     QString error;
     EXPECT_TRUE(NormalizarAudio(ruta, error, false)) << error.toStdString();
     EXPECT_TRUE(error.isEmpty());
-    const QByteArray despues = Leer(ruta);
+    const QByteArray despues = LeerArchivo(ruta);
     EXPECT_NE(despues, antes);
     EXPECT_NEAR(AnalizarAudio(ruta, 4000).Duracion, 3.0, 0.06);
     // Nothing left beside it.
@@ -193,11 +188,11 @@ TEST_F(UtilidadesAudio, NormalizacionFallidaNoTocaElArchivo)
         GTEST_SKIP() << "mp3gain no está instalado";
     const QString ruta = Ruta(QStringLiteral("roto; rm -rf $HOME.mp3"));
     ASSERT_TRUE(GenerarArchivoDanado(ruta));
-    const QByteArray antes = Leer(ruta);
+    const QByteArray antes = LeerArchivo(ruta);
     QString error;
     EXPECT_FALSE(NormalizarAudio(ruta, error, false));
     EXPECT_FALSE(error.isEmpty());
-    EXPECT_EQ(Leer(ruta), antes);
+    EXPECT_EQ(LeerArchivo(ruta), antes);
 }
 
 TEST_F(UtilidadesAudio, ErroresDeNormalizacion)
@@ -224,10 +219,10 @@ TEST_F(UtilidadesAudio, ErroresDeNormalizacion)
     const QString wav = Generar(QStringLiteral("w.wav"), Tono(0.2, 0.0));
     TGuardaPath guarda;
     qputenv("PATH", QFile::encodeName(m_carpeta.path()));
-    const QByteArray antes = Leer(wav);
+    const QByteArray antes = LeerArchivo(wav);
     EXPECT_FALSE(NormalizarAudio(wav, error, false));
     EXPECT_EQ(error, QStringLiteral("No se encuentra el programa de normalización (wavegain.exe)"));
-    EXPECT_EQ(Leer(wav), antes);
+    EXPECT_EQ(LeerArchivo(wav), antes);
 }
 
 TEST_F(UtilidadesAudio, LoteConUnArchivoDanado)

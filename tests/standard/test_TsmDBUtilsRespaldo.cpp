@@ -1,4 +1,5 @@
 #include "TsmDBUtilsRespaldo.h"
+#include "ZelTestArchivos.h"
 #include "tsmContextoTrabajo.h"
 
 #include "ApoyoPruebasUtils.h"
@@ -95,36 +96,23 @@ public:
     ~TGuardaFabricaQueCancela() { EstablecerFabricaVistaProgress({}); }
 };
 
-QByteArray Leer(const QString& ruta)
-{
-    QFile f(ruta);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void Escribir(const QString& ruta, const QByteArray& datos)
-{
-    QFile f(ruta);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << ruta.toStdString();
-    f.write(datos);
-}
-
 // An executable script standing in for the dump tool. It records its arguments and the option
 // file (mode and contents) in the folder, then does what `cuerpo` says ($out: the result file).
 QString HerramientaFalsa(const QString& carpeta, const QByteArray& cuerpo)
 {
     const QString ruta = carpeta + QStringLiteral("/dump_falso.sh");
     const QByteArray c = QFile::encodeName(carpeta);
-    Escribir(ruta, "#!/bin/sh\n"
-                   "for a in \"$@\"; do case \"$a\" in\n"
-                   "  --result-file=*) out=\"${a#--result-file=}\";;\n"
-                   "  --defaults-extra-file=*) cnf=\"${a#--defaults-extra-file=}\";;\n"
-                   "esac; done\n"
-                   "printf '%s\\n' \"$@\" > '" +
-                       c + "/argumentos'\n" + "echo \"$cnf\" > '" + c +
-                       "/ruta_cuenta'\n"
-                       "stat -c %a \"$cnf\" > '" +
-                       c + "/modo_cuenta'\n" + "cat \"$cnf\" > '" + c + "/cuenta'\n" + cuerpo +
-                       "\n");
+    EscribirArchivo(ruta, "#!/bin/sh\n"
+                          "for a in \"$@\"; do case \"$a\" in\n"
+                          "  --result-file=*) out=\"${a#--result-file=}\";;\n"
+                          "  --defaults-extra-file=*) cnf=\"${a#--defaults-extra-file=}\";;\n"
+                          "esac; done\n"
+                          "printf '%s\\n' \"$@\" > '" +
+                              c + "/argumentos'\n" + "echo \"$cnf\" > '" + c +
+                              "/ruta_cuenta'\n"
+                              "stat -c %a \"$cnf\" > '" +
+                              c + "/modo_cuenta'\n" + "cat \"$cnf\" > '" + c + "/cuenta'\n" +
+                              cuerpo + "\n");
     QFile::setPermissions(ruta, QFile::permissions(ruta) | QFileDevice::ExeOwner);
     return ruta;
 }
@@ -281,11 +269,11 @@ TEST_F(RespaldoTest, RestaurarEnOtraBaseYDesdeUnSQL)
 TEST_F(RespaldoTest, UnRespaldoQueFallaConservaElAnterior)
 {
     const QString archivo = carpeta + QStringLiteral("/r.qb7");
-    Escribir(archivo, "respaldo anterior");
+    EscribirArchivo(archivo, "respaldo anterior");
     TDialogosGuion guion;
     EXPECT_FALSE(
         RespaldarBD(Host(), NombreBD() + QStringLiteral("_no_existe"), archivo, true, true));
-    EXPECT_EQ(Leer(archivo), QByteArray("respaldo anterior"));
+    EXPECT_EQ(LeerArchivo(archivo), QByteArray("respaldo anterior"));
     EXPECT_EQ(QDir(carpeta).entryList(QDir::Files | QDir::Hidden),
               QStringList{QStringLiteral("r.qb7")});
     ASSERT_EQ(guion.mensajes.size(), 1u);
@@ -317,11 +305,11 @@ TEST_F(RespaldoTest, HerramientaQueFallaOTerminaAMedias)
     };
     const QString archivo = carpeta + QStringLiteral("/r.qb7");
     for (const Caso& caso : casos) {
-        Escribir(archivo, "respaldo anterior");
+        EscribirArchivo(archivo, "respaldo anterior");
         TValorINI ini(QStringLiteral("MYSQLDUMPPATH"), HerramientaFalsa(carpeta, caso.cuerpo));
         TDialogosGuion guion;
         EXPECT_FALSE(RespaldarBD(Host(), NombreBD(), archivo, false, true)) << caso.nombre;
-        EXPECT_EQ(Leer(archivo), QByteArray("respaldo anterior")) << caso.nombre;
+        EXPECT_EQ(LeerArchivo(archivo), QByteArray("respaldo anterior")) << caso.nombre;
         EXPECT_FALSE(QFileInfo::exists(carpeta + "/" + NombreBD() + ".sql")) << caso.nombre;
         ASSERT_EQ(guion.mensajes.size(), 1u) << caso.nombre;
         EXPECT_TRUE(guion.mensajes[0].texto.contains(QString::fromUtf8(caso.mensaje)))
@@ -341,7 +329,7 @@ TEST_F(RespaldoTest, LaContrasenaSoloVaEnUnArchivoPrivado)
     ASSERT_TRUE(hecho) << Mostrado(guion);
     EXPECT_EQ(bitacora.Contar("TsmDbUtils.RespaldarBD: Generar respaldo: "), 1);
     EXPECT_EQ(bitacora.Contar(ServidorPrueba().password), 0);
-    const QString argumentos = QString::fromUtf8(Leer(carpeta + "/argumentos"));
+    const QString argumentos = QString::fromUtf8(LeerArchivo(carpeta + "/argumentos"));
     const QString password = ServidorPrueba().password;
     EXPECT_FALSE(argumentos.contains(password));
     EXPECT_TRUE(argumentos.startsWith("--defaults-extra-file=")) << argumentos.toStdString();
@@ -350,9 +338,11 @@ TEST_F(RespaldoTest, LaContrasenaSoloVaEnUnArchivoPrivado)
     EXPECT_TRUE(argumentos.contains("--ignore-table=" + NombreBD() + ".canciones\n"));
     EXPECT_TRUE(argumentos.contains("--skip-triggers\n"));
     EXPECT_TRUE(argumentos.endsWith("\n" + NombreBD() + "\n"));
-    EXPECT_EQ(Leer(carpeta + "/modo_cuenta").trimmed(), QByteArray("600"));
-    EXPECT_TRUE(Leer(carpeta + "/cuenta").contains("password=\"" + password.toUtf8() + "\""));
-    EXPECT_FALSE(QFileInfo::exists(QString::fromUtf8(Leer(carpeta + "/ruta_cuenta").trimmed())));
+    EXPECT_EQ(LeerArchivo(carpeta + "/modo_cuenta").trimmed(), QByteArray("600"));
+    EXPECT_TRUE(
+        LeerArchivo(carpeta + "/cuenta").contains("password=\"" + password.toUtf8() + "\""));
+    EXPECT_FALSE(
+        QFileInfo::exists(QString::fromUtf8(LeerArchivo(carpeta + "/ruta_cuenta").trimmed())));
     EXPECT_TRUE(QFileInfo::exists(carpeta + "/r.qb7"));
 }
 
@@ -419,7 +409,7 @@ TEST_F(RespaldoTest, UnDumpExistenteSeEmpacaSinVolverARespaldar)
 {
     ASSERT_TRUE(RespaldarBD(Host(), NombreBD(), carpeta + "/primero", false, true));
     const QString dump = carpeta + "/" + NombreBD() + ".sql";
-    const QByteArray antes = Leer(dump);
+    const QByteArray antes = LeerArchivo(dump);
     TValorINI ini(QStringLiteral("MYSQLDUMPPATH"), HerramientaFalsa(carpeta, "exit 1"));
     TDialogosGuion guion;
     ASSERT_TRUE(RespaldarBD(Host(), NombreBD(), carpeta + "/segundo", false, false));
@@ -427,10 +417,10 @@ TEST_F(RespaldoTest, UnDumpExistenteSeEmpacaSinVolverARespaldar)
     QStringList extraidos;
     ASSERT_TRUE(Extraer7Zip(carpeta + "/segundo.qb7", carpeta + "/ver", false, extraidos));
     ASSERT_EQ(extraidos.size(), 1);
-    EXPECT_EQ(Leer(extraidos[0]), antes);
+    EXPECT_EQ(LeerArchivo(extraidos[0]), antes);
     // Asked again, it runs (and fails), leaving the dump as it was.
     EXPECT_FALSE(RespaldarBD(Host(), NombreBD(), carpeta + "/tercero", false, true));
-    EXPECT_EQ(Leer(dump), antes);
+    EXPECT_EQ(LeerArchivo(dump), antes);
     EXPECT_FALSE(QFileInfo::exists(carpeta + "/tercero.qb7"));
 }
 
@@ -438,7 +428,7 @@ TEST_F(RespaldoTest, UnaRestauracionQueFallaConservaLaBase)
 {
     const QString archivo = carpeta + QStringLiteral("/r.qb7");
     ASSERT_TRUE(RespaldarBD(Host(), NombreBD(), archivo, false, true));
-    const QByteArray dump = Leer(carpeta + "/" + NombreBD() + ".sql");
+    const QByteArray dump = LeerArchivo(carpeta + "/" + NombreBD() + ".sql");
     const qsizetype mitad = dump.indexOf("INSERT INTO `canciones`");
     ASSERT_GT(mitad, 0);
 
@@ -459,7 +449,7 @@ TEST_F(RespaldoTest, UnaRestauracionQueFallaConservaLaBase)
     const QStringList estropeado = Contenido(NombreBD());
     for (const Caso& caso : casos) {
         const QString sql = carpeta + "/caso.sql";
-        Escribir(sql, caso.contenido);
+        EscribirArchivo(sql, caso.contenido);
         TDialogosGuion guion;
         EXPECT_FALSE(RestaurarBD(Host(), NombreBD(), sql)) << caso.nombre;
         ASSERT_EQ(guion.mensajes.size(), 1u) << caso.nombre;
@@ -472,8 +462,8 @@ TEST_F(RespaldoTest, UnaRestauracionQueFallaConservaLaBase)
     // An archive whose second dump is cut: nothing is restored, not even the first.
     const QString otra = CrearOtraBD(QStringLiteral("b"));
     LlenarBD(otra);
-    Escribir(carpeta + "/a.sql", dump);
-    Escribir(carpeta + "/b.sql", dump.left(mitad));
+    EscribirArchivo(carpeta + "/a.sql", dump);
+    EscribirArchivo(carpeta + "/b.sql", dump.left(mitad));
     Comprimir7Zip(carpeta + "/dos.qb7", {carpeta + "/a.sql", carpeta + "/b.sql"});
     TDialogosGuion guion;
     EXPECT_FALSE(RestaurarBD(Host(), otra, carpeta + "/dos.qb7"));
@@ -487,12 +477,12 @@ TEST_F(RespaldoTest, LosDisparadoresDeUnRespaldoViejoSeConservan)
 {
     TDialogosGuion guion;
     ASSERT_TRUE(RespaldarBD(Host(), NombreBD(), carpeta + "/r", false, true)) << Mostrado(guion);
-    QByteArray dump = Leer(carpeta + "/" + NombreBD() + ".sql");
+    QByteArray dump = LeerArchivo(carpeta + "/" + NombreBD() + ".sql");
     const qsizetype fin = dump.lastIndexOf("-- Dump completed");
     ASSERT_GT(fin, 0);
     dump.insert(fin, "DELIMITER ;;\nCREATE TRIGGER trg_canciones BEFORE INSERT ON canciones FOR "
                      "EACH ROW SET NEW.Notas = 'disparado' ;;\nDELIMITER ;\n");
-    Escribir(carpeta + "/con_disparador.sql", dump);
+    EscribirArchivo(carpeta + "/con_disparador.sql", dump);
     Estropear(NombreBD());
     ASSERT_TRUE(RestaurarBD(Host(), NombreBD(), carpeta + "/con_disparador.sql"))
         << Mostrado(guion);
@@ -508,14 +498,14 @@ TEST_F(RespaldoTest, CancelarNoDejaArchivoNiTocaLaBase)
 {
     const QString archivo = carpeta + QStringLiteral("/r.qb7");
     ASSERT_TRUE(RespaldarBD(Host(), NombreBD(), carpeta + "/bueno", true, true));
-    Escribir(archivo, "respaldo anterior");
+    EscribirArchivo(archivo, "respaldo anterior");
     Estropear(NombreBD());
     const QStringList estropeado = Contenido(NombreBD());
 
     TGuardaFabricaQueCancela cancela;
     TDialogosGuion guion;
     EXPECT_FALSE(RespaldarBD(Host(), NombreBD(), archivo, true, true));
-    EXPECT_EQ(Leer(archivo), QByteArray("respaldo anterior"));
+    EXPECT_EQ(LeerArchivo(archivo), QByteArray("respaldo anterior"));
     EXPECT_FALSE(QFileInfo::exists(carpeta + "/" + NombreBD() + ".sql"));
     EXPECT_FALSE(RestaurarBD(Host(), NombreBD(), carpeta + "/bueno.qb7"));
     EXPECT_EQ(Contenido(NombreBD()), estropeado);
@@ -530,7 +520,7 @@ TEST_F(RespaldoTest, ContextoPropioCancelaYRecibeLosErrores)
 {
     TDialogosGuion guion;
     const QString archivo = carpeta + QStringLiteral("/r.qb7");
-    Escribir(archivo, "respaldo anterior");
+    EscribirArchivo(archivo, "respaldo anterior");
     TContextoTrabajo contexto;
     QStringList vistos, errores;
     bool ocupado = false;
@@ -546,7 +536,7 @@ TEST_F(RespaldoTest, ContextoPropioCancelaYRecibeLosErrores)
                                    "Comprimiendo respaldo..."}));
     EXPECT_TRUE(ocupado);
     EXPECT_FALSE(TrabajoEnCurso());
-    EXPECT_EQ(Leer(archivo), QByteArray("respaldo anterior"));
+    EXPECT_EQ(LeerArchivo(archivo), QByteArray("respaldo anterior"));
     EXPECT_TRUE(errores.isEmpty()); // a cancellation is not an error
 
     contexto.cancelacion.Reiniciar();
@@ -575,7 +565,7 @@ TEST_F(RespaldoTest, VariasBasesYFormatosAnteriores)
         archive_write_set_format_zip(a);
         ASSERT_EQ(archive_write_open_filename(a, QFile::encodeName(viejo).constData()), ARCHIVE_OK);
         for (const QString& bd : {NombreBD(), otra}) {
-            const QByteArray datos = Leer(carpeta + "/" + bd + ".sql");
+            const QByteArray datos = LeerArchivo(carpeta + "/" + bd + ".sql");
             archive_entry* e = archive_entry_new();
             archive_entry_set_pathname(e, (bd + ".sql").toUtf8().constData());
             archive_entry_set_filetype(e, AE_IFREG);
@@ -640,7 +630,7 @@ TEST(LeerBDDeRespaldo, LineaUSEDentroDelLimite)
         QByteArray texto;
         for (int i = 1; i <= 70; ++i)
             texto += i == caso.lineaUse ? "USE `xhgo` ;\r\n" : "-- comentario\n";
-        Escribir(ruta, texto);
+        EscribirArchivo(ruta, texto);
         EXPECT_EQ(LeerBDDeRespaldo(ruta, caso.limite), caso.esperado)
             << caso.lineaUse << " " << caso.limite;
     }

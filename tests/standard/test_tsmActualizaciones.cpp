@@ -2,6 +2,7 @@
 #include "ServicioHTTPSPrueba.h"
 #include "TDialogosGuion.h"
 #include "TsmDBUtils.h"
+#include "ZelTestArchivos.h"
 #include "ZelTestDb.h"
 #include "ZelTestEnv.h"
 #include "tsmActualizaciones.h"
@@ -28,16 +29,7 @@
 namespace {
 QByteArray Leer(const QString& ruta)
 {
-    QFile f(ruta);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<no existe>");
-}
-
-void Escribir(const QString& ruta, const QByteArray& datos)
-{
-    QDir().mkpath(QFileInfo(ruta).absolutePath());
-    QFile f(ruta);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(datos);
+    return LeerArchivo(ruta, "<no existe>");
 }
 
 void AsignarServicio(const QString& base)
@@ -165,8 +157,8 @@ TEST(tsmActualizaciones, ReemplazarGuardaElAnteriorYFallaSinTocarlo)
 {
     QTemporaryDir d;
     const QString destino = d.path() + "/Prog.bin";
-    Escribir(d.path() + "/nuevo", "nuevo");
-    Escribir(destino, "viejo");
+    EscribirArchivo(d.path() + "/nuevo", "nuevo");
+    EscribirArchivo(destino, "viejo");
     QFile::setPermissions(destino, QFile::permissions(destino) | QFileDevice::ExeOwner);
     EXPECT_TRUE(ReemplazarArchivo(d.path() + "/nuevo", destino));
     EXPECT_EQ(Leer(destino), "nuevo");
@@ -186,7 +178,7 @@ TEST(tsmActualizaciones, CrearAccesoDirectoEsUnLanzadorDelEscritorio)
 {
     QTemporaryDir d;
     const QString programa = d.path() + "/mi programa/zel";
-    Escribir(programa, "#!/bin/sh\n");
+    EscribirArchivo(programa, "#!/bin/sh\n");
     const QString escritorio = d.path() + "/Escritorio";
     QDir().mkpath(escritorio);
     EXPECT_TRUE(CrearAccesoDirecto(programa, escritorio));
@@ -215,11 +207,11 @@ TEST_F(ActualizacionesTest, ConsultaDelServicioYRespuestaConMarcaDeOrden)
 TEST_F(ActualizacionesTest, InstalaActualizacionesYLasRegistra)
 {
     // The old program: Datos.txt (no version information) and a plug-in folder.
-    Escribir(EnPrograma("Datos.txt"), "viejo");
-    Escribir(EnPrograma("plugins/a.dat"), "a viejo");
+    EscribirArchivo(EnPrograma("Datos.txt"), "viejo");
+    EscribirArchivo(EnPrograma("plugins/a.dat"), "a viejo");
     QTemporaryDir fuente;
-    Escribir(fuente.path() + "/a.dat", "a nuevo");
-    Escribir(fuente.path() + "/b.dat", "b nuevo");
+    EscribirArchivo(fuente.path() + "/a.dat", "a nuevo");
+    EscribirArchivo(fuente.path() + "/b.dat", "b nuevo");
     Comprimir7Zip(fuente.path() + "/Complementos.7z",
                   {fuente.path() + "/a.dat", fuente.path() + "/b.dat"});
 
@@ -306,7 +298,7 @@ TEST_F(ActualizacionesTest, DescargasInseguraORotasSeRechazanYElProgramaQuedaInt
          {200, "nuevo", false},
          "no es del servicio"},
     };
-    Escribir(EnPrograma("Datos.txt"), "viejo");
+    EscribirArchivo(EnPrograma("Datos.txt"), "viejo");
     for (const Caso& c : casos) {
         servicio->rutas[RutaLista] = {
             200, Registros({Registro("Datos.txt", "9.0.0.0", c.ubicacion, c.destino)}), false};
@@ -355,7 +347,7 @@ TEST_F(ActualizacionesTest, ServicioNoConfiableNoOfreceNada)
 
 TEST_F(ActualizacionesTest, DestinosYNombresQueSalenDelProgramaNoSeOfrecen)
 {
-    Escribir(EnPrograma("Datos.txt"), "viejo");
+    EscribirArchivo(EnPrograma("Datos.txt"), "viejo");
     servicio->rutas[RutaLista] = {
         200,
         Registros({Registro("Datos.txt", "9.0.0.0", Descarga("Datos.txt"), "%EXE_DIR%\\..\\"),
@@ -373,11 +365,11 @@ TEST_F(ActualizacionesTest, DestinosYNombresQueSalenDelProgramaNoSeOfrecen)
 
 TEST_F(ActualizacionesTest, ArchivoComprimidoQueNoSePuedeInstalarEnteroNoCambiaNada)
 {
-    Escribir(EnPrograma("plugins/a.dat"), "a viejo");
+    EscribirArchivo(EnPrograma("plugins/a.dat"), "a viejo");
     QDir().mkpath(EnPrograma("plugins/b.dat")); // a folder where a file must go
     QTemporaryDir fuente;
-    Escribir(fuente.path() + "/a.dat", "a nuevo");
-    Escribir(fuente.path() + "/b.dat", "b nuevo");
+    EscribirArchivo(fuente.path() + "/a.dat", "a nuevo");
+    EscribirArchivo(fuente.path() + "/b.dat", "b nuevo");
     Comprimir7Zip(fuente.path() + "/C.7z", {fuente.path() + "/a.dat", fuente.path() + "/b.dat"});
     servicio->rutas[RutaLista] = {
         200, Registros({Registro("a.dat", "2.0.0.0", Descarga("C.7z"), "%EXE_DIR%\\plugins")}),
@@ -397,7 +389,7 @@ TEST_F(ActualizacionesTest, ArchivoSinPermisoHoyNoSeInstala)
 {
     if (IsDebugMode())
         GTEST_SKIP() << "en modo depuración todo se instala";
-    Escribir(EnPrograma("Datos.txt"), "viejo");
+    EscribirArchivo(EnPrograma("Datos.txt"), "viejo");
     servicio->rutas[RutaLista] = {
         200, Registros({Registro("Datos.txt", "9.0.0.0", Descarga("Datos.txt"), "%EXE_DIR%", 0)}),
         false};
@@ -462,7 +454,7 @@ TEST_F(ActualizacionesTest, VentanaOfreceLosDeHoyEInstalaConSusAvisos)
 {
     if (IsDebugMode())
         GTEST_SKIP() << "en modo depuración todo se ofrece";
-    Escribir(EnPrograma("zel"), "programa viejo");
+    EscribirArchivo(EnPrograma("zel"), "programa viejo");
     servicio->rutas[RutaLista] = {
         200,
         Registros({Registro("zel", "4.0.0.9", Descarga("zel")),

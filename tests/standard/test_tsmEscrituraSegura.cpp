@@ -1,3 +1,4 @@
+#include "ZelTestArchivos.h"
 #include "ZelTestEnv.h"
 #include "tsmEscrituraSegura.h"
 #include "tsmExcepciones.h"
@@ -24,8 +25,7 @@ QString Carpeta(const QString& nombre)
 
 QByteArray Leer(const QString& ruta)
 {
-    QFile f(ruta);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<no existe>");
+    return LeerArchivo(ruta, "<no existe>");
 }
 
 void Poner(const QString& ruta, const QByteArray& datos)

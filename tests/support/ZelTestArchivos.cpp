@@ -6,10 +6,10 @@
 
 #include <gtest/gtest.h>
 
-QByteArray LeerArchivo(const QString& ruta)
+QByteArray LeerArchivo(const QString& ruta, const QByteArray& siFalta)
 {
     QFile f(ruta);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : siFalta;
 }
 
 void EscribirArchivo(const QString& ruta, const QByteArray& bytes)

@@ -3,7 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
-// The bytes of a file (empty when it cannot be read).
-QByteArray LeerArchivo(const QString& ruta);
+// The bytes of a file (`siFalta` when it cannot be read).
+QByteArray LeerArchivo(const QString& ruta, const QByteArray& siFalta = {});
 // Writes a file whole, making its folder; a file that cannot be written fails the test.
 void EscribirArchivo(const QString& ruta, const QByteArray& bytes);

@@ -2,6 +2,7 @@
 #include "FrmActualizaciones.h"
 #include "TDialogosGuion.h"
 #include "TGrid.h"
+#include "ZelTestArchivos.h"
 #include "ZelTestDb.h"
 #include "tsmDebugUtils.h"
 #include "tsmPlatform.h"
@@ -26,8 +27,7 @@
 namespace {
 QByteArray Leer(const QString& ruta)
 {
-    QFile f(ruta);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<no existe>");
+    return LeerArchivo(ruta, "<no existe>");
 }
 
 class FrmActualizacionesTest : public ZelDbTest
