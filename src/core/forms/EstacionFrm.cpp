@@ -120,8 +120,6 @@ TFrmEstacion::TFrmEstacion(QWidget* owner)
                                    QStringLiteral("Computadora"));
     m_edBD = AgregarTexto(QStringLiteral("edBD"), QStringLiteral("Nombre de la &base de datos:"),
                           QStringLiteral("BD"));
-    // The catalogue table has no notes column.
-    PageControl()->setTabVisible(PageControl()->indexOf(tsExtra()), false);
     m_edSiglas->installEventFilter(new TSalidaDeFoco(this, [this] { edSiglasExit(); }));
     connect(m_edSiglas, &QLineEdit::editingFinished, this, &TFrmEstacion::edSiglasExit);
 }

@@ -29,9 +29,11 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QSettings>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimeEdit>
 #include <QTimer>
@@ -543,11 +545,19 @@ TEST_F(ArranqueVentanasTest, EstacionValidaYPideContrasenaAlMoverLaBase)
                {{"TFrmEstacion", [](QWidget* w) {
                      EXPECT_EQ(Control<QLineEdit>(w, "edBD")->text().isEmpty(), false);
                      Escribir(w, QStringLiteral("edNombre"), QStringLiteral("Nuevo nombre"));
+                     // The broadcaster's notes are offered and kept in its row too.
+                     auto* paginas = Control<QTabWidget>(w, "PageControl");
+                     EXPECT_TRUE(
+                         paginas->isTabVisible(paginas->indexOf(Control<QWidget>(w, "tsExtra"))));
+                     Control<QPlainTextEdit>(w, "memExtra")->setPlainText("Cabina 2");
                      Clic(w, QStringLiteral("btnAceptar"));
                  }}});
     EXPECT_EQ(
         ::ObtenerValorSQL(dm->dbEstaciones(), "SELECT Nombre FROM Estaciones", "Nombre").toString(),
         "Nuevo nombre");
+    EXPECT_EQ(
+        ::ObtenerValorSQL(dm->dbEstaciones(), "SELECT Extra FROM Estaciones", "Extra").toString(),
+        "Cabina 2");
     // Moving the database needs the edit password: a wrong one keeps the dialog open.
     Guion().contrasenas = {"mala"};
     ConModales([&] { inicio->EditarEstacion(); },
