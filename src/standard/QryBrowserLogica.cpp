@@ -1,7 +1,9 @@
 #include "QryBrowserLogica.h"
 
 #include "tsmDialogos.h"
+#include "tsmEscrituraSegura.h"
 #include "tsmExcepciones.h"
+#include <QFileInfo>
 
 namespace {
 // Where the statement begins after blanks, comments and opening parentheses.
@@ -245,4 +247,17 @@ bool TConsolaSQL::BorrarRegistro()
         return false;
     }
     return true;
+}
+
+bool GuardarSentenciaEnArchivo(QString archivo, const QString& sql)
+{
+    if (QFileInfo(archivo).suffix().isEmpty())
+        archivo += QStringLiteral(".sql");
+    try {
+        EscribirArchivoSeguro(archivo, sql.toUtf8());
+        return true;
+    } catch (const Exception& e) {
+        MostrarError(e.Message());
+        return false;
+    }
 }

@@ -40,6 +40,10 @@ QString CaptionConsola(const QString& servidor, const QString& bd);
 // The toolkit's name of a field type ("String", "Integer", "DateTime"...).
 QString NombreTipoCampo(TFieldType tipo);
 
+// Saves a statement to the file chosen (".sql" added when it has no extension), complete or not
+// at all; a failure is shown to the user. False when it could not be saved.
+bool GuardarSentenciaEnArchivo(QString archivo, const QString& sql);
+
 // One connection offered by the console, under its component name.
 struct TConeccionConsola
 {

@@ -1,6 +1,7 @@
 #include "QryBrowserLogica.h"
 #include "TDialogosGuion.h"
 #include "TsmDBUtils.h"
+#include "ZelTestArchivos.h"
 #include "ZelTestDb.h"
 #include "ZelTestEnv.h"
 
@@ -37,6 +38,21 @@ TEST(ClasificarSentencia, LaPrimeraPalabraDecideEnCualquierCaso)
     };
     for (const auto& c : casos)
         EXPECT_EQ(ClasificarSentencia(QString::fromUtf8(c.sql)), c.clase) << c.sql;
+}
+
+TEST(GuardarSentencia, AgregaLaExtensionYReportaLaFalla)
+{
+    TDialogosGuion dialogos;
+    const QString carpeta = CarpetaPruebas();
+    ASSERT_TRUE(GuardarSentenciaEnArchivo(carpeta + "/consulta", "SELECT 1"));
+    EXPECT_EQ(LeerArchivo(carpeta + "/consulta.sql"), QByteArray("SELECT 1"));
+    ASSERT_TRUE(GuardarSentenciaEnArchivo(carpeta + "/otra.txt", "SELECT 2"));
+    EXPECT_EQ(LeerArchivo(carpeta + "/otra.txt"), QByteArray("SELECT 2"));
+    EXPECT_TRUE(dialogos.mensajes.empty());
+    EXPECT_FALSE(GuardarSentenciaEnArchivo(carpeta + "/no/existe/x", "SELECT 3"));
+    ASSERT_EQ(dialogos.mensajes.size(), 1u);
+    EXPECT_EQ(dialogos.mensajes[0].tipo, TTipoMensaje::Error);
+    EXPECT_TRUE(dialogos.mensajes[0].texto.contains("x.sql"));
 }
 
 TEST(TextosConsola, CuentasMensajesYConfirmacion)

@@ -2,6 +2,7 @@
 
 #include "BaseVariables.h"
 #include "CoolPanel.h"
+#include "QryBrowserLogica.h"
 #include "TGrid.h"
 #include "TModeloDataset.h"
 #include "tsmDialogos.h"
@@ -327,17 +328,11 @@ void TFrmQryBrowser::Cargar()
 
 void TFrmQryBrowser::Guardar()
 {
-    QString archivo =
+    const QString archivo =
         Dialogos().ElegirArchivoGuardar(QStringLiteral("Guardar query"), {}, kFiltroSQL);
     if (archivo.isEmpty())
         return;
-    if (QFileInfo(archivo).suffix().isEmpty())
-        archivo += QStringLiteral(".sql");
-    try {
-        EscribirArchivoSeguro(archivo, m_memQry->toPlainText().toUtf8());
-    } catch (const Exception& e) {
-        MostrarError(e.Message());
-    }
+    GuardarSentenciaEnArchivo(archivo, m_memQry->toPlainText());
 }
 
 void TFrmQryBrowser::CopiarSQL()

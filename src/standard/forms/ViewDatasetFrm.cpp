@@ -303,18 +303,12 @@ void TFrmViewDataset::GuardarSQL()
     const QString inicio = QDir(carpeta).exists() ? carpeta : ObtenerCarpetaPrograma();
     const QString nombre =
         (m_actual ? m_actual->Name() : QStringLiteral("query")) + QStringLiteral(".sql");
-    QString archivo = Dialogos().ElegirArchivoGuardar(QStringLiteral("Guardar Query como ..."),
-                                                      QDir(inicio).filePath(nombre),
-                                                      QStringLiteral("*.sql (*.sql)"));
+    const QString archivo = Dialogos().ElegirArchivoGuardar(
+        QStringLiteral("Guardar Query como ..."), QDir(inicio).filePath(nombre),
+        QStringLiteral("*.sql (*.sql)"));
     if (archivo.isEmpty())
         return;
-    if (QFileInfo(archivo).suffix().isEmpty())
-        archivo += QStringLiteral(".sql");
-    try {
-        EscribirArchivoSeguro(archivo, m_memSQL->toPlainText().toUtf8());
-    } catch (const Exception& e) {
-        MostrarError(e.Message());
-    }
+    GuardarSentenciaEnArchivo(archivo, m_memSQL->toPlainText());
 }
 
 void TFrmViewDataset::NuevaVentana()

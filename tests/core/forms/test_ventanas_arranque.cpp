@@ -135,6 +135,15 @@ protected:
                 .arg(siglas, ServidorPrueba().host, NombreBD())));
     }
 
+    // A second broadcaster "YOTR" on another scratch database.
+    void OtraEstacion(const QString& bd)
+    {
+        ::EjecutarSQL(dm->dbEstaciones(),
+                      QStringLiteral("INSERT INTO Estaciones (Siglas, Nombre, Computadora, BD, "
+                                     "LastBackup) VALUES ('YOTR', 'Otra', '%1', '%2', NOW())")
+                          .arg(ServidorPrueba().host, bd));
+    }
+
     static void Entrar(QWidget* w) { Clic(w, QStringLiteral("btnAceptar")); }
     static std::function<void(QWidget*)> Login(const QString& usuario, const QString& clave)
     {
@@ -384,10 +393,7 @@ TEST_F(ArranqueVentanasTest, CambiarEstacionCierraLaVentanaAlojada)
     ASSERT_TRUE(RevisarEstructuraBDZel(ServidorPrueba().host, otra, false));
     TRegistro(LlaveRegistroEstacion("YOTR") + QStringLiteral("\\RESPALDOAUTOMATICO"))
         .Escribir(QStringLiteral("AUTO"), false);
-    ::EjecutarSQL(dm->dbEstaciones(),
-                  QStringLiteral("INSERT INTO Estaciones (Siglas, Nombre, Computadora, BD, "
-                                 "LastBackup) VALUES ('YOTR', 'Otra', '%1', '%2', NOW())")
-                      .arg(ServidorPrueba().host, otra));
+    OtraEstacion(otra);
     main = std::make_unique<TfrmMain>(*dm);
     bool iniciado = false;
     ConModales([&] { iniciado = main->Iniciar(); },
@@ -650,10 +656,7 @@ TEST_F(ArranqueVentanasTest, RestaurarDesdeCambiarEstacionCierraElPrograma)
 {
     EstacionExistente();
     const QString otra = CrearOtraBD(QStringLiteral("b2"));
-    ::EjecutarSQL(dm->dbEstaciones(),
-                  QStringLiteral("INSERT INTO Estaciones (Siglas, Nombre, Computadora, BD, "
-                                 "LastBackup) VALUES ('YOTR', 'Otra', '%1', '%2', NOW())")
-                      .arg(ServidorPrueba().host, otra));
+    OtraEstacion(otra);
     main = std::make_unique<TfrmMain>(*dm);
     bool iniciado = false;
     ConModales([&] { iniciado = main->Iniciar(); },
