@@ -20,8 +20,9 @@ zel_data_home() {
   echo "$home"
 }
 
+# Parallel jobs for builds and tests: $ZEL_JOBS when set, else every processor.
 zel_jobs() {
-  nproc 2>/dev/null || echo 2
+  echo "${ZEL_JOBS:-$(nproc 2>/dev/null || echo 2)}"
 }
 
 # zel_build <build-dir> <build-type> [extra cmake args...]
