@@ -107,6 +107,21 @@ protected:
             r << q.value(0).toString();
         return r;
     }
+    // Edits artist 2 ("Sol", tags a and b) with a save that fails in AfterSave: the database
+    // stays as it was and the row keeps what the user typed.
+    void EdicionQueFallaNoDejaNadaAMedias(const std::function<void(TEdicionItem&)>& falla)
+    {
+        TEdicionItem editado(artista, Coneccion());
+        editado.AfterSave = [&] { falla(editado); };
+        editado.Cargar(2, TModoItem::Editando);
+        editado.Registro().FieldByName("Nombre").SetValue(QStringLiteral("Sol Naciente"));
+        EXPECT_THROW(editado.Guardar(), EDatabaseError);
+        EXPECT_EQ(Valor("SELECT Nombre FROM Artistas WHERE ID = 2"), QVariant("Sol"));
+        EXPECT_EQ(Etiquetas(2), (QStringList{"a", "b"}));
+        EXPECT_EQ(editado.Registro().State(), TDataSetState::dsEdit);
+        EXPECT_EQ(editado.Registro().FieldByName("Nombre").AsString(), "Sol Naciente");
+        EXPECT_EQ(editado.ID(), 2);
+    }
     QStringList Etiquetas(int id)
     {
         QStringList r;
@@ -365,16 +380,7 @@ TEST_F(CatalogoTest, GuardadoQueFallaAMitadNoDejaNadaAMedias)
     EXPECT_EQ(Etiquetas(id), QStringList{"nueva"});
 
     fallar = true;
-    TEdicionItem editado(artista, Coneccion());
-    editado.AfterSave = escribirEtiquetas(editado);
-    editado.Cargar(2, TModoItem::Editando);
-    editado.Registro().FieldByName("Nombre").SetValue(QStringLiteral("Sol Naciente"));
-    EXPECT_THROW(editado.Guardar(), EDatabaseError);
-    EXPECT_EQ(Valor("SELECT Nombre FROM Artistas WHERE ID = 2"), QVariant("Sol"));
-    EXPECT_EQ(Etiquetas(2), (QStringList{"a", "b"}));
-    EXPECT_EQ(editado.Registro().State(), TDataSetState::dsEdit);
-    EXPECT_EQ(editado.Registro().FieldByName("Nombre").AsString(), "Sol Naciente");
-    EXPECT_EQ(editado.ID(), 2);
+    EdicionQueFallaNoDejaNadaAMedias([&](TEdicionItem& e) { escribirEtiquetas(e)(); });
 }
 
 TEST_F(CatalogoTest, ElNombreSeGuardaSinBlancos)
@@ -410,15 +416,8 @@ void EscribirYPerderLaConexion(TZConnection* c, int id,
 TEST_F(CatalogoTest, GuardadoQuePierdeLaConexionSeRestauraEnUnaConexionNueva)
 {
     auto sql = [this](const QString& s) { Sql(s); };
-    TEdicionItem editado(artista, Coneccion());
-    editado.AfterSave = [&] { EscribirYPerderLaConexion(Coneccion(), 2, sql); };
-    editado.Cargar(2, TModoItem::Editando);
-    editado.Registro().FieldByName("Nombre").SetValue(QStringLiteral("Sol Naciente"));
-    EXPECT_THROW(editado.Guardar(), EDatabaseError);
-    EXPECT_EQ(Valor("SELECT Nombre FROM Artistas WHERE ID = 2"), QVariant("Sol"));
-    EXPECT_EQ(Etiquetas(2), (QStringList{"a", "b"}));
-    EXPECT_EQ(editado.Registro().State(), TDataSetState::dsEdit);
-    EXPECT_EQ(editado.Registro().FieldByName("Nombre").AsString(), "Sol Naciente");
+    EdicionQueFallaNoDejaNadaAMedias(
+        [&](TEdicionItem&) { EscribirYPerderLaConexion(Coneccion(), 2, sql); });
 
     const QString password = Coneccion()->Password();
     TEdicionItem otro(artista, Coneccion());
