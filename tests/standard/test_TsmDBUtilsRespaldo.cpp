@@ -502,7 +502,13 @@ TEST_F(RespaldoTest, UnRespaldoNoAlcanzaOtraBaseNiElSistema)
 {
     TDialogosGuion guion;
     ASSERT_TRUE(RespaldarBD(Host(), NombreBD(), carpeta + "/r", false, true)) << Mostrado(guion);
-    const QByteArray dump = LeerArchivo(carpeta + "/" + NombreBD() + ".sql");
+    QByteArray dump = LeerArchivo(carpeta + "/" + NombreBD() + ".sql");
+    // A hostile dump does not turn the client's sandbox on by itself, as recent dump tools do.
+    const qsizetype sandbox = dump.indexOf("enable the sandbox mode");
+    if (sandbox >= 0)
+        dump.remove(dump.lastIndexOf('\n', sandbox) + 1,
+                    dump.indexOf('\n', sandbox) - dump.lastIndexOf('\n', sandbox));
+    ASSERT_FALSE(dump.contains("sandbox"));
     const qsizetype fin = dump.lastIndexOf("-- Dump completed");
     ASSERT_GT(fin, 0);
     const QString otra = CrearOtraBD(QStringLiteral("ajena"));
