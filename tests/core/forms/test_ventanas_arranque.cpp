@@ -516,8 +516,9 @@ TEST_F(ArranqueVentanasTest, RestaurarPideUnUsuarioConPermisoDeRespaldos)
     }
     QStringList restaurados;
     RespaldosInicio().Restaurar = [&](const QString&, const QString& b, const QString& a,
-                                      const std::function<void(int, int)>& avance) {
-        avance(1, 2);
+                                      const TContextoTrabajo& contexto) {
+        const TNivelTrabajo nivel(contexto, 2, QStringLiteral("Restaurando archivos"));
+        nivel.Avanzar();
         restaurados << b + u'|' + a;
         return true;
     };
@@ -678,7 +679,7 @@ TEST_F(ArranqueVentanasTest, RestaurarDesdeCambiarEstacionCierraElPrograma)
     }
     int restauraciones = 0;
     RespaldosInicio().Restaurar = [&](const QString&, const QString&, const QString&,
-                                      const std::function<void(int, int)>&) {
+                                      const TContextoTrabajo&) {
         ++restauraciones;
         return true;
     };
