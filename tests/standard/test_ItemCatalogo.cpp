@@ -96,15 +96,6 @@ protected:
         UsuarioActual.clear();
         ZelDbTest::TearDown();
     }
-    QStringList Actividad()
-    {
-        QStringList r;
-        QSqlQuery q(Db());
-        q.exec(QStringLiteral("SELECT Accion FROM ActivityLog ORDER BY ID"));
-        while (q.next())
-            r << q.value(0).toString();
-        return r;
-    }
     QStringList Etiquetas(int id)
     {
         QStringList r;
