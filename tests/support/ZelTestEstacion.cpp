@@ -8,6 +8,9 @@
 #include "tsmUtils.h"
 
 #include <QCryptographicHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -21,7 +24,7 @@
 
 namespace {
 
-const QString kListas = QStringLiteral("zt_plantillas.Listas");
+const QString kListas = QStringLiteral("zt_plantillas.Copias");
 
 // A failed statement: the message names it and the server's answer.
 std::runtime_error ErrorSQL(const QString& sql, const QSqlQuery& q)
@@ -53,15 +56,18 @@ QString Texto(QSqlDatabase db, const QString& sql, int columna = 0)
     return q.next() ? q.value(columna).toString() : QString();
 }
 
-bool Lista(QSqlDatabase db, const QString& plantilla)
+// The copy's statements of a finished template, as its builder stored them; empty while there is
+// none.
+QByteArray Guion(QSqlDatabase db, const QString& plantilla)
 {
     Ejecutar(db, QStringLiteral("CREATE DATABASE IF NOT EXISTS zt_plantillas"));
     Ejecutar(db, QStringLiteral("CREATE TABLE IF NOT EXISTS ") + kListas +
-                     QStringLiteral(" (Nombre varchar(64) NOT NULL PRIMARY KEY) ENGINE=MyISAM"));
+                     QStringLiteral(" (Nombre varchar(64) NOT NULL PRIMARY KEY, Guion longtext "
+                                    "NOT NULL) ENGINE=MyISAM"));
     QSqlQuery q = Ejecutar(
-        db, QStringLiteral("SELECT 1 FROM ") + kListas + QStringLiteral(" WHERE Nombre = ?"),
+        db, QStringLiteral("SELECT Guion FROM ") + kListas + QStringLiteral(" WHERE Nombre = ?"),
         {plantilla});
-    return q.next();
+    return q.next() ? q.value(0).toString().toUtf8() : QByteArray();
 }
 
 // A server-wide lock held while it lives (the server frees it if the process dies).
@@ -185,16 +191,48 @@ void EjecutarConstructor()
                                      .toStdString());
 }
 
+QByteArray AJson(const TDefinicionPlantilla& d)
+{
+    QJsonArray tablas, rutinas;
+    for (const auto& [tabla, crear] : d.tablas)
+        tablas.append(QJsonArray{tabla, crear});
+    for (const TRutina& r : d.rutinas)
+        rutinas.append(QJsonArray{r.sqlMode, r.juegoCliente, r.cotejoConexion, r.sql});
+    return QJsonDocument(
+               QJsonObject{{QStringLiteral("tablas"), tablas},
+                           {QStringLiteral("conFilas"), QJsonArray::fromStringList(d.conFilas)},
+                           {QStringLiteral("rutinas"), rutinas}})
+        .toJson(QJsonDocument::Compact);
+}
+
+TDefinicionPlantilla DeJson(const QByteArray& json)
+{
+    const QJsonObject o = QJsonDocument::fromJson(json).object();
+    TDefinicionPlantilla d;
+    for (const QJsonValue& t : o.value(QStringLiteral("tablas")).toArray())
+        d.tablas.emplace_back(t[0].toString(), t[1].toString());
+    for (const QJsonValue& t : o.value(QStringLiteral("conFilas")).toArray())
+        d.conFilas << t.toString();
+    for (const QJsonValue& r : o.value(QStringLiteral("rutinas")).toArray())
+        d.rutinas.push_back({r[0].toString(), r[1].toString(), r[2].toString(), r[3].toString()});
+    if (d.tablas.empty())
+        throw std::runtime_error("La plantilla de estación guardada no tiene tablas");
+    return d;
+}
+
 const TDefinicionPlantilla& Plantilla()
 {
     static std::optional<TDefinicionPlantilla> definicion;
     if (!definicion) {
         QSqlDatabase db = Conexion(QStringLiteral("zt_plantilla"));
-        if (!Lista(db, NombrePlantillaEstacion()))
+        QByteArray guion = Guion(db, NombrePlantillaEstacion());
+        if (guion.isEmpty()) {
             EjecutarConstructor();
-        if (!Lista(db, NombrePlantillaEstacion()))
+            guion = Guion(db, NombrePlantillaEstacion());
+        }
+        if (guion.isEmpty())
             throw std::runtime_error("La plantilla de estación no quedó lista");
-        definicion = LeerPlantilla(db, NombrePlantillaEstacion());
+        definicion = DeJson(guion);
     }
     return *definicion;
 }
@@ -250,7 +288,7 @@ void ConstruirPlantillaEstacion()
         QSqlDatabase db = Conexion(QStringLiteral("zt_plantilla"));
         const QString plantilla = NombrePlantillaEstacion();
         const TCerrojo cerrojo(db, QStringLiteral("zt_plantilla"));
-        if (Lista(db, plantilla))
+        if (!Guion(db, plantilla).isEmpty())
             return;
         // A build that did not finish leaves a database that is not listed.
         BorrarBDPrueba(plantilla);
@@ -260,8 +298,9 @@ void ConstruirPlantillaEstacion()
             throw std::runtime_error("La revisión de estructura no terminó");
         for (const auto& m : guion.mensajes)
             throw std::runtime_error(("La revisión de estructura avisó: " + m.texto).toStdString());
-        Ejecutar(db, QStringLiteral("INSERT INTO ") + kListas + QStringLiteral(" VALUES (?)"),
-                 {plantilla});
+        // What a copy runs is read once here and kept beside the template's name.
+        Ejecutar(db, QStringLiteral("INSERT INTO ") + kListas + QStringLiteral(" VALUES (?, ?)"),
+                 {plantilla, QString::fromUtf8(AJson(LeerPlantilla(db, plantilla)))});
     } catch (const std::exception& e) {
         ADD_FAILURE() << e.what();
     }

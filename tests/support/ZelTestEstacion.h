@@ -9,7 +9,8 @@
 // The template's name carries a digest of the schema's sources and of the program version, so a
 // template left by an older schema is never used. It is built by the program
 // zel_plantilla_estacion under a lock of the server: ctest runs it first (fixture
-// "PlantillaEstacion"); a test process that finds no template runs it itself.
+// "PlantillaEstacion"); a test process that finds no template runs it itself. The builder keeps the
+// statements of a copy beside the template's name, so a test process reads them in one query.
 
 // Name of the template database for the schema of this build.
 QString NombrePlantillaEstacion();
