@@ -21,13 +21,17 @@ void ZelEstacionVentanasTest::SetUp()
     UsuarioActual = QStringLiteral("Usuario de pruebas");
     SetDebugMode(false);
     m_guion = std::make_unique<TDialogosGuion>();
+    m_respaldos = RespaldosInicio();
+}
+
+void ZelEstacionVentanasTest::CrearModuloConCatalogo()
+{
     m_catalogo = CrearOtraBD(QStringLiteral("cat"));
     QSettings ini(ObtenerArchivoINI(), QSettings::IniFormat);
     ini.setValue(QStringLiteral("DB/CATALOGO"), m_catalogo);
     ini.setValue(QStringLiteral("DB/HOST"), ServidorPrueba().host);
     ini.sync();
     dm->DataModuleCreate();
-    m_respaldos = RespaldosInicio();
 }
 
 void ZelEstacionVentanasTest::TearDown()

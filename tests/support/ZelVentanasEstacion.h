@@ -11,10 +11,11 @@
 #include <functional>
 #include <memory>
 
-// Windows on a scratch broadcaster: the broadcaster schema and a data module (ZelDmTest) with a
-// catalogue of broadcasters of its own (INI [DB] CATALOGO), scripted dialogs (an unscripted
-// question fails the test), debug mode off. Abrir() opens the broadcaster with the default account
-// logged in; IniciarPrincipal() reaches the main window through the start and login windows.
+// Windows on a scratch broadcaster: the broadcaster schema and a data module (ZelDmTest), scripted
+// dialogs (an unscripted question fails the test), debug mode off. Abrir() opens the broadcaster
+// with the default account logged in; CrearModuloConCatalogo() gives the data module a catalogue of
+// broadcasters of its own, where IniciarPrincipal() reaches the main window through the start and
+// login windows.
 // TearDown closes the hosted window and the main window, hides what was left shown and puts back
 // the backup routines, the INI file and the registry.
 class ZelEstacionVentanasTest : public ZelDmTest
@@ -29,6 +30,9 @@ protected:
     // The catalogue database of broadcasters of this test.
     const QString& BDCatalogo() const { return m_catalogo; }
 
+    // A catalogue database of broadcasters of this test (INI [DB] CATALOGO), then the data module's
+    // start (DataModuleCreate) on it.
+    void CrearModuloConCatalogo();
     // A row of the catalogue pointing at the scratch database, automatic backup off; its ID.
     int EstacionExistente(const QString& siglas = QStringLiteral("XPRB"));
     // Makes `main` and starts it: "Entrar" on the start window, then the login with `usuario`.

@@ -42,6 +42,14 @@ namespace {
 class ArranqueVentanasTest : public ZelEstacionVentanasTest
 {
 protected:
+    void SetUp() override
+    {
+        ZelEstacionVentanasTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        CrearModuloConCatalogo();
+    }
+
     // A second broadcaster "YOTR" on another scratch database.
     void OtraEstacion(const QString& bd)
     {
