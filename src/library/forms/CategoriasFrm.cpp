@@ -140,25 +140,9 @@ TfrmCategorias::TfrmCategorias(QWidget* owner)
 
     m_mnuCanciones = new QMenu(this);
     m_mnuCanciones->setObjectName(QStringLiteral("mnuCanciones"));
-    const auto cancion = [this](void (TdmZEL::*f)(int)) {
-        return [this, f] {
-            const int id = CancionActual();
-            if (dmZEL && id >= 0)
-                (dmZEL->*f)(id);
-        };
-    };
-    auto* reproducir = ComandoDeMenu(m_mnuCanciones, QStringLiteral("Reproducir"), this,
-                                     cancion(&TdmZEL::EscucharCancion));
-    reproducir->setObjectName(QStringLiteral("mnuReproducir"));
-    auto* mostrar = ComandoDeMenu(m_mnuCanciones, QStringLiteral("Mostrar"), this,
-                                  cancion(&TdmZEL::MostrarCancion));
-    mostrar->setObjectName(QStringLiteral("mnuMostrar"));
-    auto* editarCancion = ComandoDeMenu(m_mnuCanciones, QStringLiteral("Editar"), this, [this] {
-        const int id = CancionActual();
-        if (dmZEL && id >= 0 && dmZEL->EditarCancion(id) != 0)
-            RefrescarCategorias(-1);
-    });
-    editarCancion->setObjectName(QStringLiteral("mnuEditar"));
+    AgregarComandosDeCancion(
+        m_mnuCanciones, this, [this] { return CancionActual(); },
+        [this] { RefrescarCategorias(-1); });
     m_mnuPaquetes = m_mnuCanciones->addMenu(QStringLiteral("Paquetes"));
     m_mnuPaquetes->setObjectName(QStringLiteral("mnuPaquetes"));
     m_mnuPaquetes->addAction(accion("actNuevoPaquete", "Agregar a paquete nuevo",
@@ -180,14 +164,8 @@ TfrmCategorias::TfrmCategorias(QWidget* owner)
         BorrarConfiguracionDeVistas(this);
         close();
     });
-    for (auto [grid, dePaquete] : {std::pair{m_tvCanciones, false}, std::pair{m_tvPaquete, true}}) {
-        grid->Vista()->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(grid->Vista(), &QWidget::customContextMenuRequested, this,
-                [this, grid = grid, dePaquete = dePaquete](const QPoint& p) {
-                    PrepararMenu(dePaquete);
-                    m_mnuCanciones->popup(grid->Vista()->mapToGlobal(p));
-                });
-    }
+    MenuEnGrid(m_tvCanciones, m_mnuCanciones, [this] { PrepararMenu(false); });
+    MenuEnGrid(m_tvPaquete, m_mnuCanciones, [this] { PrepararMenu(true); });
 }
 
 QAction* TfrmCategorias::NuevaAccionDeMenu(const QString& nombre, const QString& caption,

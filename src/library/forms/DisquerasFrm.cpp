@@ -71,21 +71,10 @@ TfrmDisqueras::TfrmDisqueras(QWidget* owner)
 
     auto* menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("mnuCanciones"));
-    ComandoDeMenu(menu, QStringLiteral("Reproducir"), this, [this] {
-        if (dmZEL && CancionActual() >= 0)
-            dmZEL->EscucharCancion(CancionActual());
-    });
-    ComandoDeMenu(menu, QStringLiteral("Mostrar"), this, [this] {
-        if (dmZEL && CancionActual() >= 0)
-            dmZEL->MostrarCancion(CancionActual());
-    });
-    ComandoDeMenu(menu, QStringLiteral("Editar"), this, [this] {
-        if (dmZEL && CancionActual() >= 0 && dmZEL->EditarCancion(CancionActual()) != 0)
-            ReabrirEn(m_tvDisqueras, m_qryDisqueras, QStringLiteral("ID"), IDActual());
-    });
-    m_tvCanciones->Vista()->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(m_tvCanciones->Vista(), &QWidget::customContextMenuRequested, this,
-            [this, menu](const QPoint& p) { menu->popup(m_tvCanciones->Vista()->mapToGlobal(p)); });
+    AgregarComandosDeCancion(
+        menu, this, [this] { return CancionActual(); },
+        [this] { ReabrirEn(m_tvDisqueras, m_qryDisqueras, QStringLiteral("ID"), IDActual()); });
+    MenuEnGrid(m_tvCanciones, menu);
 }
 
 void TfrmDisqueras::FormCreate()

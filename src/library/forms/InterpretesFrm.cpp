@@ -126,23 +126,11 @@ TfrmInterpretes::TfrmInterpretes(QWidget* owner)
 
     auto* menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("mnuCanciones"));
-    ComandoDeMenu(menu, QStringLiteral("Reproducir"), this, [this] {
-        if (dmZEL && CancionActual() >= 0)
-            dmZEL->EscucharCancion(CancionActual());
-    });
-    ComandoDeMenu(menu, QStringLiteral("Mostrar"), this, [this] {
-        if (dmZEL && CancionActual() >= 0)
-            dmZEL->MostrarCancion(CancionActual());
-    });
-    ComandoDeMenu(menu, QStringLiteral("Editar"), this, [this] {
-        if (dmZEL && CancionActual() >= 0 && dmZEL->EditarCancion(CancionActual()) != 0)
-            CargarArtistas();
-    });
-    ComandoDeMenu(menu, QStringLiteral("Ajustar columnas"), m_tvCanciones,
+    AgregarComandosDeCancion(
+        menu, this, [this] { return CancionActual(); }, [this] { CargarArtistas(); });
+    ComandoDeMenu(menu, QStringLiteral("Ajustar columnas"), this,
                   [this] { m_tvCanciones->AjustarColumnas(); });
-    m_tvCanciones->Vista()->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(m_tvCanciones->Vista(), &QWidget::customContextMenuRequested, this,
-            [this, menu](const QPoint& p) { menu->popup(m_tvCanciones->Vista()->mapToGlobal(p)); });
+    MenuEnGrid(m_tvCanciones, menu);
 }
 
 void TfrmInterpretes::FormCreate()

@@ -2,6 +2,7 @@
 
 #include "TGrid.h"
 #include "TsmDBUtils.h"
+#include "ZELdm.h"
 
 #include <QAction>
 #include <QApplication>
@@ -198,4 +199,41 @@ QAction* ComandoDeMenu(QMenu* menu, const QString& texto, QObject* contexto,
     QAction* a = menu->addAction(texto);
     QObject::connect(a, &QAction::triggered, contexto, f);
     return a;
+}
+
+void AgregarComandosDeCancion(QMenu* menu, QObject* contexto, const std::function<int()>& cancion,
+                              const std::function<void()>& alEditar)
+{
+    const auto nombrar = [](QAction* a, const char* nombre) {
+        a->setObjectName(QString::fromLatin1(nombre));
+    };
+    nombrar(ComandoDeMenu(menu, QStringLiteral("Reproducir"), contexto,
+                          [cancion] {
+                              if (dmZEL && cancion() >= 0)
+                                  dmZEL->EscucharCancion(cancion());
+                          }),
+            "mnuReproducir");
+    nombrar(ComandoDeMenu(menu, QStringLiteral("Mostrar"), contexto,
+                          [cancion] {
+                              if (dmZEL && cancion() >= 0)
+                                  dmZEL->MostrarCancion(cancion());
+                          }),
+            "mnuMostrar");
+    nombrar(ComandoDeMenu(menu, QStringLiteral("Editar"), contexto,
+                          [cancion, alEditar] {
+                              if (dmZEL && cancion() >= 0 && dmZEL->EditarCancion(cancion()) != 0)
+                                  alEditar();
+                          }),
+            "mnuEditar");
+}
+
+void MenuEnGrid(TGrid* grid, QMenu* menu, const std::function<void()>& antes)
+{
+    grid->Vista()->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(grid->Vista(), &QWidget::customContextMenuRequested, menu,
+                     [grid, menu, antes](const QPoint& p) {
+                         if (antes)
+                             antes();
+                         menu->popup(grid->Vista()->mapToGlobal(p));
+                     });
 }

@@ -43,3 +43,9 @@ void HabilitarSoltar(TGrid* destino, const std::function<bool(int filaFuente)>& 
 // A command of a menu run by `f` (in the context of `contexto`).
 QAction* ComandoDeMenu(QMenu* menu, const QString& texto, QObject* contexto,
                        const std::function<void()>& f);
+// The songs' commands "Reproducir", "Mostrar" and "Editar" (through the data module) on the song
+// that `cancion` gives (-1: none); `alEditar` runs after a saved edit.
+void AgregarComandosDeCancion(QMenu* menu, QObject* contexto, const std::function<int()>& cancion,
+                              const std::function<void()>& alEditar);
+// The menu pops up over the grid's rows (after `antes`, when given).
+void MenuEnGrid(TGrid* grid, QMenu* menu, const std::function<void()>& antes = {});
