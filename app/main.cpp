@@ -3,6 +3,7 @@
 #include "TDialogosVentanas.h"
 #include "TsmProgressFrm.h"
 #include "UDPIDAnswer.h"
+#include "VentanasSubsistemas.h"
 #include "ZELdm.h"
 #include "ZelVersion.h"
 #include "tsmCursorEsperaVentanas.h"
@@ -36,6 +37,8 @@ int main(int argc, char** argv)
     InstalarDialogosVentanas();
     InstalarVentanaProgress();
     InstalarMenuDesarrollador();
+    // The windows of the subsystems built on the core, offered by the main window.
+    InstalarVentanasSubsistemas();
     // The identification answerer; the start window keeps SiglasUDPID current.
     IniciarUDPIDAnswer();
 
