@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QWidget>
@@ -12,8 +13,13 @@ TAtajosIncrustada::TAtajosIncrustada(QWidget* panel)
     : QObject(panel)
     , m_panel(panel)
 {
-    // Key events the focused control leaves unhandled travel up through the panel.
-    panel->installEventFilter(this);
+    // Seen before the focused control's own filters (a grid's incremental search takes letters).
+    QCoreApplication::instance()->installEventFilter(this);
+}
+
+TAtajosIncrustada::~TAtajosIncrustada()
+{
+    QCoreApplication::instance()->removeEventFilter(this);
 }
 
 bool TAtajosIncrustada::Atender(const QKeyEvent* tecla, bool ejecutar) const
@@ -30,7 +36,7 @@ bool TAtajosIncrustada::Atender(const QKeyEvent* tecla, bool ejecutar) const
             QKeySequence::mnemonic(b->text()) != pulsada)
             continue;
         if (ejecutar)
-            b->animateClick();
+            b->click();
         return true;
     }
     for (QAction* a : alojada->findChildren<QAction*>()) {
@@ -46,6 +52,9 @@ bool TAtajosIncrustada::Atender(const QKeyEvent* tecla, bool ejecutar) const
 bool TAtajosIncrustada::eventFilter(QObject* objeto, QEvent* evento)
 {
     if (evento->type() != QEvent::ShortcutOverride && evento->type() != QEvent::KeyPress)
+        return QObject::eventFilter(objeto, evento);
+    auto* control = qobject_cast<QWidget*>(objeto);
+    if (!control || !m_panel->isAncestorOf(control))
         return QObject::eventFilter(objeto, evento);
     auto* tecla = static_cast<QKeyEvent*>(evento);
     // Claiming the key in ShortcutOverride keeps the menu bar from taking it; the key press that

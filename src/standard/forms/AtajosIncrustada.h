@@ -15,6 +15,7 @@ class TAtajosIncrustada : public QObject
 public:
     // `panel`: where the host places its hosted window (it owns this object).
     explicit TAtajosIncrustada(QWidget* panel);
+    ~TAtajosIncrustada() override;
 
 protected:
     bool eventFilter(QObject* objeto, QEvent* evento) override;

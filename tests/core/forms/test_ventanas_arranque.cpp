@@ -820,8 +820,13 @@ TEST_F(ArranqueVentanasTest, AtajosDeLaVentanaAlojadaYPermisoDeRespaldos)
     EXPECT_EQ(Valor("SELECT pRespaldos FROM UsuariosZEL WHERE Login = 'beto'").toInt(), 1);
     EXPECT_TRUE(UsuarioPuedeRestaurar(ServidorPrueba().host, NombreBD(), "beto", "b"));
 
+    main->activateWindow();
     vista->setFocus();
-    ASSERT_TRUE(EsperarHasta([&] { return vista->hasFocus(); }));
+    ASSERT_TRUE(EsperarHasta([&] {
+        main->activateWindow();
+        vista->setFocus();
+        return vista->hasFocus();
+    }));
     QTest::keyClick(vista, Qt::Key_C, Qt::AltModifier);
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
     EXPECT_TRUE(EsperarHasta([&] { return lista.isNull() || !lista->isVisible(); }));
