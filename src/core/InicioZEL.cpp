@@ -155,6 +155,13 @@ int ImportarEstacionesIni(TZConnection* dbEstaciones, const QString& archivo)
     std::sort(secciones.begin(), secciones.end());
     int agregadas = 0;
     for (const QString& siglas : secciones) {
+        // A broadcaster already listed keeps its row: Siglas are unique.
+        if (ObtenerEnteroSQL(
+                dbEstaciones,
+                QStringLiteral("SELECT COUNT(*) AS N FROM Estaciones WHERE Siglas = ") +
+                    TextoSQL(siglas),
+                QStringLiteral("N")) > 0)
+            continue;
         const auto& s = ini[siglas];
         const QString nombre = s.value(QStringLiteral("NOMBRE"));
         const QString computadora =
@@ -232,7 +239,7 @@ TRespaldosInicio& RespaldosInicio()
                               },
                               [](const QString& host, const QString& bd, const QString& archivo,
                                  const TContextoTrabajo& contexto) {
-                                  return RestaurarBD(host, bd, archivo, {}, {}, contexto);
+                                  return RestaurarBD(host, bd, archivo, {}, contexto);
                               }};
     return r;
 }
