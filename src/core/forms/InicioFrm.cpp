@@ -74,16 +74,6 @@ void TDelegadoRespaldo::initStyleOption(QStyleOptionViewItem* opcion,
     opcion->palette.setColor(QPalette::HighlightedText, color);
     opcion->font.setBold(true);
 }
-
-TColumnaGrid Columna(const char* campo, const char* titulo, TTipoColumna tipo, int ancho)
-{
-    TColumnaGrid c;
-    c.Campo = QString::fromUtf8(campo);
-    c.Titulo = QString::fromUtf8(titulo);
-    c.Tipo = tipo;
-    c.Ancho = ancho;
-    return c;
-}
 } // namespace
 
 TFrmInicio::TFrmInicio(QWidget* owner, TZConnection* coneccion, bool edicion)
@@ -113,10 +103,10 @@ TFrmInicio::TFrmInicio(QWidget* owner, TZConnection* coneccion, bool edicion)
     m_dbtvEstaciones->SetDataset(m_qryEstaciones);
     m_dbtvEstaciones->SetSoloLectura(true);
     m_dbtvEstaciones->SetColumnas(
-        {Columna("Siglas", "Siglas", TTipoColumna::Texto, 90),
-         Columna("Nombre", "Nombre", TTipoColumna::Texto, 230),
-         Columna("Computadora", "Computadora", TTipoColumna::Texto, 130),
-         Columna("LastBackup", "Respaldo", TTipoColumna::FechaHora, 140)});
+        {NuevaColumna("Siglas", "Siglas", TTipoColumna::Texto, 90),
+         NuevaColumna("Nombre", "Nombre", TTipoColumna::Texto, 230),
+         NuevaColumna("Computadora", "Computadora", TTipoColumna::Texto, 130),
+         NuevaColumna("LastBackup", "Respaldo", TTipoColumna::FechaHora, 140)});
     m_dbtvEstaciones->Vista()->setItemDelegateForColumn(
         m_dbtvEstaciones->ColumnaDeCampo(QStringLiteral("LastBackup")),
         new TDelegadoRespaldo(m_dbtvEstaciones));

@@ -3,10 +3,12 @@
 #include "tsmEscrituraSegura.h"
 #include "tsmExcepciones.h"
 
+#include <QBuffer>
 #include <QFileInfo>
 #include <QFontMetricsF>
 #include <QPageLayout>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
@@ -76,7 +78,7 @@ int TImpresorGrid::Dibujar(QPagedPaintDevice& dispositivo, bool pintar) const
     const int nc = int(m_vista.Columnas.size());
     std::vector<double> anchos(size_t(nc), 0.0);
     for (int c = 0; c < nc; ++c)
-        anchos[size_t(c)] = fmN.horizontalAdvance(m_vista.Columnas[c].Titulo) + 3 * relleno;
+        anchos[size_t(c)] = fmN.horizontalAdvance(m_vista.Columnas[c].Caption) + 3 * relleno;
     for (size_t i = 0; i < filas.size() && i < kFilasMedidas; ++i) {
         const TFilaVista& f = filas[i];
         for (int c = 0; c < nc; ++c) {
@@ -161,7 +163,7 @@ int TImpresorGrid::Dibujar(QPagedPaintDevice& dispositivo, bool pintar) const
         p.fillRect(QRectF(0, y, x.back(), altoFila), QColor(0xE0, 0xE0, 0xE0));
         p.setPen(Qt::black);
         for (int c = 0; c < nc; ++c)
-            celda(y, c, m_vista.Columnas[c].Titulo, m_vista.Columnas[c].Tipo, negrita);
+            celda(y, c, m_vista.Columnas[c].Caption, m_vista.Columnas[c].DataType, negrita);
         p.setPen(gris);
         p.drawLine(QPointF(0, y + altoFila), QPointF(x.back(), y + altoFila));
         y += altoFila;
@@ -247,20 +249,25 @@ int TImpresorGrid::Dibujar(QPagedPaintDevice& dispositivo, bool pintar) const
 
 void TImpresorGrid::ImprimirPDF(const QString& archivo) const
 {
-    TEscrituraSegura escritura(archivo);
+    // The pages are made in memory, then written through the safe writer, which checks every
+    // write: a full disk leaves the old file as it was and raises.
+    QByteArray pdf;
     {
-        QPrinter impresora(QPrinter::HighResolution);
-        ConfigurarImpresora(impresora);
-        impresora.setOutputFormat(QPrinter::PdfFormat);
-        impresora.setOutputFileName(escritura.RutaTemporal());
-        impresora.setDocName(m_vista.Titulo);
-        impresora.setCreator(QStringLiteral("ZEL"));
-        Imprimir(impresora);
+        QBuffer memoria(&pdf);
+        memoria.open(QIODevice::WriteOnly);
+        QPdfWriter escritor(&memoria);
+        escritor.setResolution(1200);
+        escritor.setPageSize(QPageSize(QPageSize::Letter));
+        escritor.setPageOrientation(QPageLayout::Portrait);
+        escritor.setPageMargins(QMarginsF(12.7, 12.7, 12.7, 12.7), QPageLayout::Millimeter);
+        escritor.setTitle(m_vista.Titulo);
+        escritor.setCreator(QStringLiteral("ZEL"));
+        Imprimir(escritor);
     }
-    if (QFileInfo(escritura.RutaTemporal()).size() == 0)
+    if (pdf.isEmpty())
         throw EInOutError(QStringLiteral("No se pudo escribir el archivo \"%1\".")
                               .arg(QFileInfo(archivo).fileName()));
-    escritura.Confirmar();
+    EscribirArchivoSeguro(archivo, pdf);
 }
 
 void TImpresorGrid::ImprimirConDialogo(QWidget* padre) const

@@ -167,14 +167,10 @@ protected:
 TEST(ReportesColumnas, TiposYFormatos)
 {
     const std::pair<std::pair<int, int>, TTipoColumna> tipos[] = {
-        {{tcrTexto, 0}, TTipoColumna::Texto},
-        {{tcrNumero, snNumero}, TTipoColumna::Entero},
-        {{tcrNumero, snColor}, TTipoColumna::Color},
-        {{tcrNumero, snCasilla}, TTipoColumna::Casilla},
-        {{tcrMoneda, 0}, TTipoColumna::Moneda},
-        {{tcrFecha, 0}, TTipoColumna::Fecha},
-        {{tcrHora, 0}, TTipoColumna::Hora},
-        {{tcrFechaCorta, 0}, TTipoColumna::Fecha},
+        {{1, 0}, TTipoColumna::Texto},  {{3, 0}, TTipoColumna::Entero},
+        {{3, 1}, TTipoColumna::Color},  {{3, 2}, TTipoColumna::Casilla},
+        {{7, 0}, TTipoColumna::Moneda}, {{9, 0}, TTipoColumna::Fecha},
+        {{10, 0}, TTipoColumna::Hora},  {{11, 0}, TTipoColumna::Fecha},
         {{42, 0}, TTipoColumna::Texto},
     };
     for (const auto& [tipo, esperado] : tipos)
@@ -281,7 +277,8 @@ TEST_F(ReportesVentanasTest, CatalogoConRolesEstrellasYCuenta)
     EXPECT_EQ(visor->Titulo(), "Catálogo general de PRB");
     TGrid* g = visor->dbtvReporte();
     EXPECT_EQ(g->Modelo()->rowCount(), 4);
-    EXPECT_EQ(g->Modelo()->Columnas()[g->ColumnaDeCampo("Ranking")].Tipo, TTipoColumna::Estrellas);
+    EXPECT_EQ(g->Modelo()->Columnas()[g->ColumnaDeCampo("Ranking")].DataType,
+              TTipoColumna::Estrellas);
     EXPECT_EQ(g->Modelo()->headerData(g->ColumnaDeCampo("Year"), Qt::Horizontal).toString(), "Año");
     EXPECT_EQ(g->Modelo()->TextoSumarioPie(g->ColumnaDeCampo("Clave")), "Total de canciones: 4");
     // The role columns come after the title.
