@@ -174,6 +174,12 @@ TReporte ReporteAsignacion()
 }
 
 namespace {
+// The scheduled count (a sum the server gives with decimals) shown as a whole number.
+TColumnDefinition Programadas()
+{
+    return NuevaColumna(QStringLiteral("Programadas"), {}, TTipoColumna::Entero);
+}
+
 TColumnDefinition Ranking()
 {
     return NuevaColumna(QStringLiteral("Ranking"), {}, TTipoColumna::Estrellas);
@@ -247,7 +253,8 @@ TReporte ReporteGeneralDeCategorias(TdmZEL& dm)
                 "ac ON ac.ID_Categoria = c.ID LEFT JOIN audio a ON a.ID = ac.ID_Audio LEFT JOIN "
                 "audioartistas ai ON ai.ID_Audio = a.ID LEFT JOIN artistas i ON i.ID = "
                 "ai.ID_Artista GROUP BY c.ID, a.ID ORDER BY Categoria, a.Clave, a.ID");
-    r.Columnas = {NuevaColumna(QStringLiteral("Year"), QStringLiteral("Año"), TTipoColumna::Entero),
+    // The year as it is written, without thousands separator.
+    r.Columnas = {NuevaColumna(QStringLiteral("Year"), QStringLiteral("Año")),
                   NuevaColumna(QStringLiteral("Categoria"), {}, kDelCampo).Agrupada(0), Ranking()};
     r.SinCajaDeGrupos = true;
     r.LlaveDeVista = QStringLiteral("ReporteGeneralDeCategorias");
@@ -270,7 +277,7 @@ TReporte ReporteProgramadasPorArtista(const QDate& inicio, const QDate& fin, int
             ConCategoriaNoVestidura(QStringLiteral("pa.ID_Audio")) +
             QStringLiteral(" GROUP BY i.ID, ra.ID ORDER BY Programadas desc, Artista, Rol, i.ID, "
                            "ra.ID");
-    r.Columnas = {NuevaColumna(QStringLiteral("Rol"), {}, kDelCampo).Agrupada(0)};
+    r.Columnas = {NuevaColumna(QStringLiteral("Rol"), {}, kDelCampo).Agrupada(0), Programadas()};
     r.SinCajaDeGrupos = true;
     r.LlaveDeVista = QStringLiteral("ReporteProgramadasPorArtista");
     return r;
@@ -286,7 +293,8 @@ TReporte ReporteTocadasPorCancion(const QDate& inicio, const QDate& fin)
             ConCategoriaNoVestidura(QStringLiteral("a.ID")) +
             QStringLiteral(" ORDER BY Programadas desc, InterpreteAMostrar, Titulo, a.ID");
     r.Columnas = {NuevaColumna(QStringLiteral("ID"), {}, kDelCampo).Oculta(),
-                  NuevaColumna(QStringLiteral("InterpreteAMostrar"), QStringLiteral("Intérprete"))};
+                  NuevaColumna(QStringLiteral("InterpreteAMostrar"), QStringLiteral("Intérprete")),
+                  Programadas()};
     r.SinCajaDeGrupos = true;
     r.LlaveDeVista = QStringLiteral("ReporteTocadasPorCancion");
     return r;
@@ -301,6 +309,7 @@ TReporte ReporteProgramadasPorDisquera(const QDate& inicio, const QDate& fin)
             Programadas(inicio, fin) + QStringLiteral(" ON pa.ID_Audio = a.ID WHERE ") +
             ConCategoriaNoVestidura(QStringLiteral("a.ID")) +
             QStringLiteral(" GROUP BY a.Disquera ORDER BY Programadas desc, Disquera");
+    r.Columnas = {Programadas()};
     r.LlaveDeVista = QStringLiteral("ReporteProgramadasPorDisquera");
     return r;
 }
@@ -323,7 +332,8 @@ TReporte ReporteRepeticionDeCancionesPorCategoriaProgramada()
     r.Columnas = {
         NuevaColumna(QStringLiteral("Dia"), {}, kDelCampo).Agrupada(0, QStringLiteral("NombreDia")),
         NuevaColumna(QStringLiteral("NombreDia"), {}, kDelCampo).Oculta(),
-        NuevaColumna(QStringLiteral("AparicionesPorDia"), QStringLiteral("Apariciones"))};
+        NuevaColumna(QStringLiteral("AparicionesPorDia"), QStringLiteral("Apariciones"),
+                     TTipoColumna::Entero)};
     r.SinCajaDeGrupos = true;
     r.LlaveDeVista = QStringLiteral("ReporteRepeticionDeCancionesPorCategoriaProgramada");
     return r;

@@ -23,6 +23,8 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <functional>
+#include <map>
 
 // ---------------------------------------------------------------------------------------------
 // Cells drawn by kind
@@ -606,10 +608,50 @@ void TGrid::SetTextoFiltro(const QString& texto)
         m_arbol->expandAll();
 }
 
+namespace {
+// Rows measured by AjustarColumnas at most.
+constexpr int kFilasMedidas = 5000;
+} // namespace
+
 void TGrid::AjustarColumnas()
 {
-    for (int c : ColumnasVisiblesEnOrden())
-        m_arbol->resizeColumnToContents(c);
+    // Every row counts (the view alone measures only those on screen), the header and the footer
+    // too; no column grows wider than the window.
+    const QList<int> visibles = ColumnasVisiblesEnOrden();
+    if (visibles.isEmpty())
+        return;
+    std::map<int, int> anchos;
+    QHeaderView* h = m_arbol->header();
+    QFont negrita = m_arbol->font();
+    negrita.setBold(true);
+    const QFontMetrics fmN(negrita);
+    for (int c : visibles)
+        anchos[c] = std::max(h->sectionSizeHint(c),
+                             fmN.horizontalAdvance(m_modelo->TextoSumarioPie(c)) + 12);
+    int medidas = 0;
+    std::function<void(const QModelIndex&, int)> medir = [&](const QModelIndex& padre, int nivel) {
+        const int n = m_modelo->rowCount(padre);
+        for (int r = 0; r < n && medidas < kFilasMedidas; ++r, ++medidas) {
+            const QModelIndex fila = m_modelo->index(r, 0, padre);
+            const bool grupo = m_modelo->EsGrupo(fila);
+            for (int c : visibles) {
+                const QModelIndex i = fila.siblingAtColumn(c);
+                // A group's caption runs over the empty cells to its right: it does not count.
+                if (grupo && i.data().toString() == i.data(RolesGrid::TextoGrupo).toString())
+                    continue;
+                int w = m_arbol->sizeHintForIndex(i).width();
+                if (c == visibles.first())
+                    w += nivel * m_arbol->indentation();
+                anchos[c] = std::max(anchos[c], w);
+            }
+            if (grupo)
+                medir(fila, nivel + 1);
+        }
+    };
+    medir(QModelIndex(), 0);
+    const int limite = std::max(120, window()->width() - 40);
+    for (int c : visibles)
+        h->resizeSection(c, std::min(anchos[c] + 4, limite));
 }
 
 void TGrid::ExpandirTodo()
