@@ -70,16 +70,6 @@ void TDelegadoRespaldo::initStyleOption(QStyleOptionViewItem* opcion,
     opcion->palette.setColor(QPalette::HighlightedText, color);
     opcion->font.setBold(true);
 }
-
-TColumnaGrid Columna(const char* campo, const char* titulo, TTipoColumna tipo, int ancho)
-{
-    TColumnaGrid c;
-    c.Campo = QString::fromUtf8(campo);
-    c.Titulo = QString::fromUtf8(titulo);
-    c.Tipo = tipo;
-    c.Ancho = ancho;
-    return c;
-}
 } // namespace
 
 TFrmInicio::TFrmInicio(QWidget* owner, TZConnection* coneccion, bool edicion)
@@ -104,10 +94,10 @@ TFrmInicio::TFrmInicio(QWidget* owner, TZConnection* coneccion, bool edicion)
         new TListaDatos(pnlMain(), QStringLiteral("dbtvEstaciones"), QStringLiteral("tvEstaciones"),
                         QStringLiteral("qryEstaciones"), SQLEstaciones());
     TGrid* grid = m_lista->Grid();
-    grid->SetColumnas({Columna("Siglas", "Siglas", TTipoColumna::Texto, 90),
-                       Columna("Nombre", "Nombre", TTipoColumna::Texto, 230),
-                       Columna("Computadora", "Computadora", TTipoColumna::Texto, 130),
-                       Columna("LastBackup", "Respaldo", TTipoColumna::FechaHora, 140)});
+    grid->SetColumnas({NuevaColumna("Siglas", "Siglas", TTipoColumna::Texto, 90),
+                       NuevaColumna("Nombre", "Nombre", TTipoColumna::Texto, 230),
+                       NuevaColumna("Computadora", "Computadora", TTipoColumna::Texto, 130),
+                       NuevaColumna("LastBackup", "Respaldo", TTipoColumna::FechaHora, 140)});
     grid->Vista()->setItemDelegateForColumn(grid->ColumnaDeCampo(QStringLiteral("LastBackup")),
                                             new TDelegadoRespaldo(grid));
     m_lista->alAbrir = [this] { PintarSegunRespaldos(); };

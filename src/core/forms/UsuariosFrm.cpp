@@ -21,17 +21,10 @@ TFrmUsuarios::TFrmUsuarios(QWidget* owner)
     auto* capa = new QVBoxLayout(pnlMain());
     m_lista = new TListaDatos(pnlMain(), QStringLiteral("cxGrid1"), QStringLiteral("tvUsuarios"),
                               QStringLiteral("qryUsuarios"), SQLListaDeUsuarios());
-    TColumnaGrid nombre;
-    nombre.Campo = QStringLiteral("Nombre");
-    nombre.Titulo = QStringLiteral("Nombre");
-    nombre.Ancho = 280;
-    nombre.IndiceOrden = 0;
-    nombre.SentidoOrden = 1;
-    TColumnaGrid login;
-    login.Campo = QStringLiteral("Login");
-    login.Titulo = QStringLiteral("Login");
-    login.Ancho = 200;
-    m_lista->Grid()->SetColumnas({nombre, login});
+    m_lista->Grid()->SetColumnas(
+        {NuevaColumna(QStringLiteral("Nombre"), QStringLiteral("Nombre"), TTipoColumna::Texto, 280)
+             .Ordenada(0, 1),
+         NuevaColumna(QStringLiteral("Login"), QStringLiteral("Login"), TTipoColumna::Texto, 200)});
     capa->addWidget(m_lista);
     auto* agregar =
         m_lista->AgregarAccion(this, QStringLiteral("actAgregar"), QStringLiteral("&Agregar"),

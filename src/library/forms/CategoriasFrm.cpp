@@ -24,19 +24,26 @@
 #include <memory>
 
 namespace {
-QList<TColumnaGrid> ColumnasDeCanciones()
+QList<TColumnDefinition> ColumnasDeCanciones()
 {
-    TColumnaGrid clave = ColumnaLista(QStringLiteral("Clave"), QStringLiteral("Clave"), 90);
+    TColumnDefinition clave =
+        NuevaColumna(QStringLiteral("Clave"), QStringLiteral("Clave"), TTipoColumna::Texto, 90);
     clave.Sumario = TSumario::Cuenta;
-    return {clave,
-            ColumnaLista(QStringLiteral("InterpreteAMostrar"), QStringLiteral("Interprete"), 220),
-            ColumnaLista(QStringLiteral("Titulo"), QStringLiteral("Título"), 250),
-            ColumnaLista(QStringLiteral("Genero"), QStringLiteral("Género"), 80, false),
-            ColumnaLista(QStringLiteral("FechaCategoria"), QStringLiteral("Fecha Cat"), 90, false,
-                         TTipoColumna::Fecha),
-            ColumnaLista(QStringLiteral("Fecha_Entrada"), QStringLiteral("Fecha entrada"), 90,
-                         false, TTipoColumna::Fecha),
-            ColumnaLista(QStringLiteral("Year"), QStringLiteral("Año"), 60, false)};
+    return {
+        clave,
+        NuevaColumna(QStringLiteral("InterpreteAMostrar"), QStringLiteral("Interprete"),
+                     TTipoColumna::Texto, 220),
+        NuevaColumna(QStringLiteral("Titulo"), QStringLiteral("Título"), TTipoColumna::Texto, 250),
+        NuevaColumna(QStringLiteral("Genero"), QStringLiteral("Género"), TTipoColumna::Texto, 80)
+            .Oculta(),
+        NuevaColumna(QStringLiteral("FechaCategoria"), QStringLiteral("Fecha Cat"),
+                     TTipoColumna::Fecha, 90)
+            .Oculta(),
+        NuevaColumna(QStringLiteral("Fecha_Entrada"), QStringLiteral("Fecha entrada"),
+                     TTipoColumna::Fecha, 90)
+            .Oculta(),
+        NuevaColumna(QStringLiteral("Year"), QStringLiteral("Año"), TTipoColumna::Texto, 60)
+            .Oculta()};
 }
 } // namespace
 
@@ -60,21 +67,23 @@ TfrmCategorias::TfrmCategorias(QWidget* owner)
     m_qryPaquetes->Tag = 1;
 
     auto* divisor = new QSplitter(pnlMain());
-    m_tvCategorias = GridDeLista(
-        divisor, QStringLiteral("tvCategorias"), m_qryCategorias,
-        {ColumnaLista(QStringLiteral("descripcion"), QStringLiteral("Descripción"), 200),
-         ColumnaLista(QStringLiteral("ColorCategoria"), QStringLiteral("Color"), 40, true,
-                      TTipoColumna::Color),
-         ColumnaLista(QStringLiteral("canciones"), QStringLiteral("Canciones"), 70, true,
-                      TTipoColumna::Entero),
-         ColumnaLista(QStringLiteral("Prioridad"), QStringLiteral("Prioridad"), 60, true,
-                      TTipoColumna::Entero),
-         ColumnaLista(QStringLiteral("AgruparInterpretes"), QStringLiteral("Agrupar"), 60, true,
-                      TTipoColumna::Casilla),
-         ColumnaLista(QStringLiteral("EsVestidura"), QStringLiteral("Vestidura"), 60, true,
-                      TTipoColumna::Casilla),
-         ColumnaLista(QStringLiteral("DuracionPromedio"), QStringLiteral("Dur. promedio"), 80,
-                      false, TTipoColumna::Hora)});
+    m_tvCategorias =
+        GridDeLista(divisor, QStringLiteral("tvCategorias"), m_qryCategorias,
+                    {NuevaColumna(QStringLiteral("descripcion"), QStringLiteral("Descripción"),
+                                  TTipoColumna::Texto, 200),
+                     NuevaColumna(QStringLiteral("ColorCategoria"), QStringLiteral("Color"),
+                                  TTipoColumna::Color, 40),
+                     NuevaColumna(QStringLiteral("canciones"), QStringLiteral("Canciones"),
+                                  TTipoColumna::Entero, 70),
+                     NuevaColumna(QStringLiteral("Prioridad"), QStringLiteral("Prioridad"),
+                                  TTipoColumna::Entero, 60),
+                     NuevaColumna(QStringLiteral("AgruparInterpretes"), QStringLiteral("Agrupar"),
+                                  TTipoColumna::Casilla, 60),
+                     NuevaColumna(QStringLiteral("EsVestidura"), QStringLiteral("Vestidura"),
+                                  TTipoColumna::Casilla, 60),
+                     NuevaColumna(QStringLiteral("DuracionPromedio"),
+                                  QStringLiteral("Dur. promedio"), TTipoColumna::Hora, 80)
+                         .Oculta()});
     auto* derecha = new QSplitter(Qt::Vertical, divisor);
     m_tvCanciones =
         GridDeLista(derecha, QStringLiteral("tvCanciones"), m_qryCanciones, ColumnasDeCanciones());
