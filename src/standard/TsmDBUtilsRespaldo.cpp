@@ -109,12 +109,6 @@ private:
     QTemporaryFile m_archivo;
 };
 
-void ProcesarMensajes()
-{
-    if (QCoreApplication::instance() && EsHiloPrincipal())
-        QCoreApplication::processEvents();
-}
-
 void RevisarCancelacion(const TContextoTrabajo& contexto, QProcess* p, const QString& texto)
 {
     if (!contexto.Cancelado())
@@ -220,7 +214,7 @@ void Respaldar(const QString& herramienta, const TArchivoDeCuenta& cuenta, const
     QByteArray errores;
     while (!p.waitForFinished(50)) {
         errores += p.readAllStandardError();
-        ProcesarMensajes();
+        contexto.Atender();
         RevisarCancelacion(contexto, &p, QStringLiteral("Respaldo cancelado por el usuario."));
     }
     const QString texto = ErroresDe(p, errores);
@@ -367,7 +361,7 @@ void CargarDump(const QString& cliente, const TArchivoDeCuenta& cuenta, const QS
             kibMostrados = KiB(leidos) / 1024;
             errores += p.readAllStandardError();
             contexto.PosicionNivel(nivel, KiB(leidos));
-            ProcesarMensajes();
+            contexto.Atender();
             RevisarCancelacion(contexto, &p, cancelado);
         }
     }
@@ -380,7 +374,7 @@ void CargarDump(const QString& cliente, const TArchivoDeCuenta& cuenta, const QS
     p.closeWriteChannel();
     while (!p.waitForFinished(50)) {
         errores += p.readAllStandardError();
-        ProcesarMensajes();
+        contexto.Atender();
         RevisarCancelacion(contexto, &p, cancelado);
     }
     const QString texto = ErroresDe(p, errores);
@@ -662,16 +656,8 @@ bool RespaldarBD(const QString& host, const QString& basesDeDatos, const QString
         QStringList archivos;
         for (const TDBBackup& b : lista)
             archivos << b.ArchivoSQL;
-        bool maximoPuesto = false;
-        Comprimir7Zip(destino, archivos, TNivelCompresion::Rapida, [&](qint64 hecho, qint64 total) {
-            if (!maximoPuesto) {
-                progress.Asignar(comprimiendo, KiB(hecho), KiB(total));
-                maximoPuesto = true;
-            } else {
-                progress.Posicion(KiB(hecho));
-            }
-            return !contexto.Cancelado();
-        });
+        Comprimir7Zip(destino, archivos, TNivelCompresion::Rapida, contexto, progress.Nivel(),
+                      comprimiendo);
     });
 }
 

@@ -312,14 +312,7 @@ void TfrmMain::actExportarTz2Execute()
         Dialogos().ElegirCarpeta(QStringLiteral("Seleccionar directorio destino."), QString());
     if (carpeta.isEmpty())
         return;
-    TGuardaProgress progreso(0, QStringLiteral("Exportando archivos tz2"), 3,
-                             QStringLiteral("Por favor espere ..."), true);
-    const TResultadoExportarTz2 r =
-        ExportarArchivosTz2(m_dm.dbZEL(), carpeta, [&progreso](int hechos, int total) {
-            CambiarMaximoDeProgress(progreso.Nivel(), total);
-            AsignarProgresoDeProgress(progreso.Nivel(), hechos);
-            return !ProgressCancelado();
-        });
+    const TResultadoExportarTz2 r = ExportarArchivosTz2(m_dm.dbZEL(), carpeta);
     if (r.Fallidos > 0)
         MostrarError(QStringLiteral("No fué posible escribir %1 archivos tz2 en ").arg(r.Fallidos) +
                      carpeta);
