@@ -9,6 +9,7 @@
 #include "tsmDebugUtils.h"
 #include "tsmDialogos.h"
 #include "tsmExcepciones.h"
+#include "tsmTraduccionesQt.h"
 #include "tsmUtils.h"
 
 #include <QApplication>
@@ -29,9 +30,11 @@ int main(int argc, char** argv)
     QApplication::setOrganizationName(QStringLiteral("TEZMO"));
     QApplication::setApplicationName(QStringLiteral("ZEL"));
     QApplication::setApplicationVersion(QStringLiteral(ZEL_VERSION));
-    // 1. Debug switches, regional formats, the program's dialogs and windows.
+    // 1. Debug switches, regional formats, Qt's texts in Spanish, the program's dialogs and
+    // windows.
     IniciarDebugUtils(QApplication::arguments());
     InstalarFormatosRegionales();
+    InstalarTraduccionesQt();
     InstalarCursorEsperaVentanas();
     InstalarDialogosVentanas();
     InstalarVentanaProgress();

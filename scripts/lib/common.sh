@@ -25,15 +25,28 @@ zel_jobs() {
   echo "${ZEL_JOBS:-$(nproc 2>/dev/null || echo 2)}"
 }
 
-# zel_build <build-dir> <build-type> [extra cmake args...]
-zel_build() {
+# zel_configure <build-dir> <build-type> [extra cmake args...]
+zel_configure() {
   local dir="$1" type="$2"; shift 2
   if [ ! -f "$dir/build.ninja" ]; then
     cmake -S "$ZEL_ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" "$@"
   elif [ $# -gt 0 ]; then
     cmake "$dir" "$@" >/dev/null
   fi
-  cmake --build "$dir" -j "$(zel_jobs)"
+}
+
+# zel_build <build-dir> <build-type> [extra cmake args...]: builds everything.
+zel_build() {
+  zel_configure "$@"
+  cmake --build "$1" -j "$(zel_jobs)"
+}
+
+# zel_build_target <build-dir> <build-type> <target> [extra cmake args...]: builds one target
+# and what it needs.
+zel_build_target() {
+  local dir="$1" type="$2" target="$3"; shift 3
+  zel_configure "$dir" "$type" "$@"
+  cmake --build "$dir" -j "$(zel_jobs)" --target "$target"
 }
 
 # A private MariaDB server.

@@ -5,6 +5,7 @@
 #include "BaseVariables.h"
 #include "RevisaDBMySQL.h"
 #include "TsmDBUtils.h"
+#include "tsmDebugUtils.h"
 #include "tsmExcepciones.h"
 #include "tsmPlatform.h"
 
@@ -579,7 +580,7 @@ std::vector<TDefinicionBD> DefinirTablasZel()
 // ---- Catalogue
 // -----------------------------------------------------------------------------------
 
-TDefinicionBD DefinirTablaEstaciones()
+TDefinicionBD DefinirTablaEstaciones(bool siglasUnicas)
 {
     auto d = NuevaTabla(QStringLiteral("Estaciones"));
     *d << QStringLiteral("`Siglas` varchar(20) default NULL,")
@@ -588,6 +589,8 @@ TDefinicionBD DefinirTablaEstaciones()
        << QStringLiteral("`BD` varchar(50) default NULL,")
        << QStringLiteral("`LastBackup` DATE default NULL,")
        << QStringLiteral("`AutoBackup` tinyint(1) default 1,");
+    if (siglasUnicas)
+        *d << QStringLiteral("UNIQUE INDEX IDXSiglas(Siglas),");
     d->TerminarTabla();
     return d;
 }
@@ -670,5 +673,26 @@ void RevisarCatalogoDeEstaciones(const QString& host)
 {
     const QString bd = BDCatalogoDeEstaciones();
     CrearBDSiNoExisteZel(host, bd);
-    RevisarDefinicion(DefinirTablaEstaciones(), host, bd, true);
+    RevisarTablaEstaciones(host, bd);
+}
+
+void RevisarTablaEstaciones(const QString& host, const QString& bd)
+{
+    QStringList repetidas;
+    if (ExisteTablaEnServidor(host, bd, UsuarioBD(), QStringLiteral("Estaciones"), PasswordBD())) {
+        auto q = AbrirQryEnNuevaConeccion(
+            host, bd, UsuarioBD(),
+            QStringLiteral("SELECT Siglas FROM Estaciones WHERE Siglas IS NOT NULL GROUP BY "
+                           "Siglas HAVING COUNT(*) > 1 ORDER BY Siglas"),
+            PasswordBD());
+        if (!q)
+            throw EDatabaseError(QStringLiteral("No fué posible conectarse a ") + host);
+        for (q->First(); !q->Eof(); q->Next())
+            repetidas << q->FieldByName(QStringLiteral("Siglas")).AsString();
+    }
+    if (!repetidas.isEmpty())
+        WriteLog(QStringLiteral("Estaciones: siglas repetidas (") +
+                 repetidas.join(QStringLiteral(", ")) +
+                 QStringLiteral("); las siglas no serán únicas hasta que se corrijan."));
+    RevisarDefinicion(DefinirTablaEstaciones(repetidas.isEmpty()), host, bd, true);
 }

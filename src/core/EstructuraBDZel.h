@@ -34,12 +34,17 @@ void RevisarDefinicion(TDefinicionBD definicion, const QString& host, const QStr
 
 // ---- Catalogue of broadcasters -----------------------------------------------------------------
 
-TDefinicionBD DefinirTablaEstaciones();
+// With `siglasUnicas`, two broadcasters can't share their Siglas (a unique index).
+TDefinicionBD DefinirTablaEstaciones(bool siglasUnicas = true);
 // The catalogue database's name: INI [DB] CATALOGO, default "zel".
 QString BDCatalogoDeEstaciones();
 // Creates the catalogue database on `host` when missing and synchronises `Estaciones` (forced:
 // the catalogue has no version gate).
 void RevisarCatalogoDeEstaciones(const QString& host);
+// Synchronises `Estaciones` in `bd`. Siglas that several rows already share (stored by earlier
+// versions) leave the table without their unique index, written to the day log, until they are
+// told apart; nothing is renamed or removed.
+void RevisarTablaEstaciones(const QString& host, const QString& bd);
 
 // ---- Table definitions (the caller owns the result) -------------------------------------------
 

@@ -153,6 +153,13 @@ int ImportarEstacionesIni(TZConnection* dbEstaciones, const QString& archivo)
     std::sort(secciones.begin(), secciones.end());
     int agregadas = 0;
     for (const QString& siglas : secciones) {
+        // A broadcaster already listed keeps its row: Siglas are unique.
+        if (ObtenerEnteroSQL(
+                dbEstaciones,
+                QStringLiteral("SELECT COUNT(*) AS N FROM Estaciones WHERE Siglas = ") +
+                    TextoSQL(siglas),
+                QStringLiteral("N")) > 0)
+            continue;
         const auto& s = ini[siglas];
         const QString nombre = s.value(QStringLiteral("NOMBRE"));
         const QString computadora =
@@ -227,10 +234,18 @@ TRespaldosInicio& RespaldosInicio()
         [](const QString& host, const QString& bd, const QString& archivo, bool borrar,
            bool regenerar) { return RespaldarBD(host, bd, archivo, borrar, regenerar); },
         [](const QString& host, const QString& bd, const QString& archivo,
-           const std::function<void(int, int)>& avance) {
-            return RestaurarBD(host, bd, archivo, {}, avance);
+           const TContextoTrabajo& contexto) {
+            return RestaurarBD(host, bd, archivo, {}, contexto);
         }};
     return r;
+}
+
+TContextoTrabajo ContextoDeAvance(const std::function<void(int, int)>& avance)
+{
+    TContextoTrabajo contexto;
+    contexto.progreso =
+        ProgresoEnMemoria([avance](const TEstadoNivelTrabajo& n) { avance(n.posicion, n.maximo); });
+    return contexto;
 }
 
 bool UsuarioPuedeRestaurar(const QString& host, const QString& bd, const QString& login,

@@ -1,6 +1,8 @@
 #include "UsuariosZEL.h"
 
 #include "TsmDBUtils.h"
+#include "TsmNombres.h"
+#include "tsmDialogos.h"
 #include "tsmExcepciones.h"
 #include "tsmMD5.h"
 
@@ -23,14 +25,39 @@ const std::vector<std::pair<QString, QString>>& PermisosDeUsuario()
     return permisos;
 }
 
+namespace {
+// Why the column can't hold the text (empty when it can): utf8 columns hold no character outside
+// the basic plane (emoji and the like), and `largo` characters at most.
+QString RazonDeTexto(const QString& texto, const QString& que, int largo)
+{
+    for (const QChar c : texto)
+        if (c.isSurrogate())
+            return QStringLiteral("%1 tiene caracteres que no se pueden guardar (como emojis); "
+                                  "use sólo letras, números y signos comunes")
+                .arg(que);
+    if (texto.size() > largo)
+        return QStringLiteral("%1 no puede tener más de %2 caracteres (tiene %3)")
+            .arg(que)
+            .arg(largo)
+            .arg(texto.size());
+    return {};
+}
+} // namespace
+
 TResultadoUsuario ValidarUsuario(TModoUsuario modo, const QString& nombre, const QString& login,
                                  const QString& pass1, const QString& pass2)
 {
     TResultadoUsuario r;
-    if (nombre.trimmed().isEmpty() || login.trimmed().isEmpty()) {
+    if (RecortarNombre(nombre).isEmpty() || RecortarNombre(login).isEmpty()) {
         r.Error = QStringLiteral("No ha ingresado todos los datos");
         return r;
     }
+    r.Error =
+        RazonDeTexto(RecortarNombre(nombre), QStringLiteral("El nombre"), kLargoNombreUsuario);
+    if (r.Error.isEmpty())
+        r.Error = RazonDeTexto(RecortarNombre(login), QStringLiteral("El login"), kLargoLogin);
+    if (!r.Error.isEmpty())
+        return r;
     if (modo == TModoUsuario::Nuevo) {
         if (pass1.isEmpty() || pass1 != pass2) {
             r.Error = QStringLiteral("Las contraseñas no coinciden o están vacias, por favor "
@@ -79,7 +106,7 @@ void Valores(const QString& nombre, const QString& login, const QString& passwor
              const QStringList& permisos, QStringList& columnas, QVariantList& valores)
 {
     columnas << QStringLiteral("Nombre") << QStringLiteral("Login");
-    valores << nombre.trimmed() << login.trimmed();
+    valores << RecortarNombre(nombre) << RecortarNombre(login);
     for (const auto& [campo, caption] : PermisosDeUsuario()) {
         columnas << campo;
         valores << (permisos.contains(campo, Qt::CaseInsensitive) ? 1 : 0);
@@ -115,15 +142,55 @@ int AgregarUsuario(TZConnection* coneccion, const QString& nombre, const QString
     }
 }
 
-void GuardarUsuario(TZConnection* coneccion, int id, const QString& nombre, const QString& login,
-                    const QString& passwordDigest, const QStringList& permisos)
+TDatosUsuario LeerUsuario(TZConnection* coneccion, int id)
 {
-    QStringList columnas;
-    QVariantList valores;
-    Valores(nombre, login, passwordDigest, permisos, columnas, valores);
+    auto q = AbrirQry(coneccion, QStringLiteral("SELECT * FROM UsuariosZEL WHERE ID = ") +
+                                     QString::number(id));
+    if (q->Eof())
+        throw EDatabaseError(QStringLiteral("No existe el usuario ") + QString::number(id));
+    TDatosUsuario u;
+    u.Nombre = q->FieldByName(QStringLiteral("Nombre")).AsString();
+    u.Login = q->FieldByName(QStringLiteral("Login")).AsString();
+    u.Password = q->FieldByName(QStringLiteral("Password")).AsString();
+    for (const auto& [campo, caption] : PermisosDeUsuario()) {
+        const TField f = q->FindField(campo);
+        if (f.Existe() && !f.IsNull() && f.AsInteger() == 1)
+            u.Permisos << campo;
+    }
+    return u;
+}
+
+bool GuardarUsuario(TZConnection* coneccion, int id, const QString& nombre, const QString& login,
+                    const QString& passwordDigest, const QStringList& permisos,
+                    const TDatosUsuario* cargado)
+{
+    if (cargado && LeerUsuario(coneccion, id) != *cargado &&
+        !Confirmar(QStringLiteral("Otra computadora cambió al usuario %1 desde que se abrió esta "
+                                  "ventana.\r\n¿Desea guardar sus cambios de todas formas?")
+                       .arg(cargado->Nombre)))
+        return false;
+    QStringList todas;
+    QVariantList todos;
+    Valores(nombre, login, passwordDigest, permisos, todas, todos);
+    // Only what this dialog changed, so that another computer's changes stay.
     QStringList asignaciones;
-    for (const QString& c : columnas)
-        asignaciones << c + QStringLiteral(" = ?");
+    QVariantList valores;
+    for (int i = 0; i < todas.size(); ++i) {
+        const QString& c = todas[i];
+        bool cambio = true;
+        if (cargado && c == QLatin1String("Nombre"))
+            cambio = todos[i].toString() != cargado->Nombre;
+        else if (cargado && c == QLatin1String("Login"))
+            cambio = todos[i].toString() != cargado->Login;
+        else if (cargado && c != QLatin1String("Password"))
+            cambio = (todos[i].toInt() == 1) != cargado->Permisos.contains(c, Qt::CaseInsensitive);
+        if (cambio) {
+            asignaciones << c + QStringLiteral(" = ?");
+            valores << todos[i];
+        }
+    }
+    if (asignaciones.isEmpty())
+        return true;
     valores << id;
     try {
         TTSMZQuery q(coneccion);
@@ -133,6 +200,7 @@ void GuardarUsuario(TZConnection* coneccion, int id, const QString& nombre, cons
     } catch (const EDatabaseError&) {
         throw EDatabaseError(ErrorAlGuardar());
     }
+    return true;
 }
 
 QString BorrarUsuario(TZConnection* coneccion, int id, int idUsuarioActual, const QString& nombre)

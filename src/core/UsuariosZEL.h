@@ -16,8 +16,26 @@ const std::vector<std::pair<QString, QString>>& PermisosDeUsuario();
 
 enum class TModoUsuario : int { Editando = 1, Nuevo = 4 };
 
+// Characters the columns Nombre and Login of UsuariosZEL hold.
+inline constexpr int kLargoNombreUsuario = 100;
+inline constexpr int kLargoLogin = 20;
+
+// A user as stored (permissions: the columns holding 1), as the user dialog loads it.
+struct TDatosUsuario
+{
+    QString Nombre;
+    QString Login;
+    QString Password;
+    QStringList Permisos;
+    bool operator==(const TDatosUsuario&) const = default;
+};
+// Raises EDatabaseError when there is no such user.
+TDatosUsuario LeerUsuario(TZConnection* coneccion, int id);
+
 // The checks of the user dialog's OK. Returns the error to show (empty when valid) and, when
-// valid, the digest to store in `password` (empty: keep the stored one).
+// valid, the digest to store in `password` (empty: keep the stored one). A name or login longer
+// than its column, or with characters the column can't hold, is refused: it would be stored cut
+// or damaged and could never log in.
 struct TResultadoUsuario
 {
     QString Error;
@@ -37,9 +55,12 @@ QString SQLListaDeUsuarios();
 // raises with "Ocurrio un error al tratar de guardar los datos, ..." when the database refuses.
 int AgregarUsuario(TZConnection* coneccion, const QString& nombre, const QString& login,
                    const QString& passwordDigest, const QStringList& permisos = {});
-// Stores name, login, permissions and (when not empty) the password digest.
-void GuardarUsuario(TZConnection* coneccion, int id, const QString& nombre, const QString& login,
-                    const QString& passwordDigest, const QStringList& permisos);
+// Stores name, login, permissions and (when not empty) the password digest. With `cargado` (the
+// user as the dialog loaded it) only what differs from it is written, and a user that another
+// computer changed since then is saved only when the user confirms: false when declined.
+bool GuardarUsuario(TZConnection* coneccion, int id, const QString& nombre, const QString& login,
+                    const QString& passwordDigest, const QStringList& permisos,
+                    const TDatosUsuario* cargado = nullptr);
 // Deleting a user: refused for the user using the program. Returns the error to show, or empty
 // when deleted.
 QString BorrarUsuario(TZConnection* coneccion, int id, int idUsuarioActual, const QString& nombre);

@@ -3,6 +3,7 @@
 #include "BaseVariables.h"
 #include "TsmDBUtils.h"
 #include "TsmDBUtilsActividad.h"
+#include "TsmNombres.h"
 #include "TsmStrings.h"
 #include "tsmDebugUtils.h"
 #include "tsmDialogos.h"
@@ -203,6 +204,7 @@ void RegistrarActividadItem(const TClaseItem& clase, TZConnection* coneccion, co
 // What the database held before a save: the main row (none for a new one) and the detail rows.
 struct TEdicionItem::TRespaldo
 {
+    int id = -1; // the row's key (a new row's once written)
     bool existia = false;
     QSqlRecord fila;
     std::vector<std::pair<TDetalleItem, std::vector<QSqlRecord>>> detalles;
@@ -217,7 +219,14 @@ TEdicionItem::TEdicionItem(const TClaseItem& clase, TZConnection* coneccion)
     m_qry->SetName(QStringLiteral("qryItem"));
 }
 
-TEdicionItem::~TEdicionItem() = default;
+TEdicionItem::~TEdicionItem()
+{
+    try {
+        RestaurarPendiente();
+    } catch (const std::exception& e) {
+        LogSilentExcept(QStringLiteral("ItemCatalogo.Restaurar (al cerrar)"), e);
+    }
+}
 
 void TEdicionItem::PrepararNuevo()
 {
@@ -247,8 +256,27 @@ void TEdicionItem::AbrirRegistro(int id, TModoItem modo)
                   QStringLiteral(" WHERE ") + m_clase.GetKeyField() + QStringLiteral(" = ") +
                   QString::number(id));
     m_qry->Open();
+    m_cargado.clear();
+    for (int c = 0; !m_qry->IsEmpty() && c < m_qry->FieldCount(); ++c)
+        m_cargado.push_back(m_qry->Value(c));
     if (modo != TModoItem::Mostrando && !m_qry->IsEmpty())
         m_qry->Edit();
+}
+
+// The name is compared and stored without blanks of any kind at its ends.
+void TEdicionItem::NormalizarNombre()
+{
+    const QString campo = m_clase.GetNameField();
+    if (campo.isEmpty() ||
+        (m_qry->State() != TDataSetState::dsEdit && m_qry->State() != TDataSetState::dsInsert))
+        return;
+    TField f = m_qry->FindField(campo);
+    if (!f.Existe() || f.IsNull())
+        return;
+    const QString valor = f.AsString();
+    const QString recortado = RecortarNombre(valor);
+    if (recortado != valor)
+        f.SetValue(recortado);
 }
 
 void TEdicionItem::Cargar(int id, TModoItem modo)
@@ -306,6 +334,7 @@ bool TEdicionItem::Validate(QStringList& errores)
     const QString campo = m_clase.GetNameField();
     if (campo.isEmpty())
         return true;
+    NormalizarNombre();
     const TField f = m_qry->FieldByName(campo);
     bool valido = true;
     // A blank name is as missing as a NULL one.
@@ -316,14 +345,9 @@ bool TEdicionItem::Validate(QStringList& errores)
                        u' ' + m_clase.GetItemName();
         valido = false;
     }
-    QString sql = QStringLiteral("SELECT ") + campo + QStringLiteral(" FROM ") +
-                  m_clase.GetTableName() + QStringLiteral(" WHERE ") + campo +
-                  QStringLiteral(" = ") + TextoSQL(valor);
-    if (m_modo == TModoItem::Editando)
-        sql += QStringLiteral(" AND ID <> ") + QString::number(m_id);
-    if (!AbrirQry(m_coneccion, sql)->IsEmpty()) {
-        errores << QStringLiteral("Ya existe ") + m_clase.Articulo() + u' ' +
-                       m_clase.GetItemName() + u' ' + TextoSQL(valor);
+    const QString repetido = NombreRepetido(valor);
+    if (!repetido.isEmpty()) {
+        errores << repetido;
         return false;
     }
     if (valido && m_modo == TModoItem::Nuevo && m_clase.RevisarNombresParecidos() &&
@@ -334,9 +358,25 @@ bool TEdicionItem::Validate(QStringList& errores)
     return valido;
 }
 
+// "Ya existe ..." when another row (deleted ones too) has the name; empty otherwise.
+QString TEdicionItem::NombreRepetido(const QString& valor) const
+{
+    const QString campo = m_clase.GetNameField();
+    QString sql = QStringLiteral("SELECT ") + campo + QStringLiteral(" FROM ") +
+                  m_clase.GetTableName() + QStringLiteral(" WHERE ") + campo +
+                  QStringLiteral(" = ") + TextoSQL(valor);
+    if (m_modo == TModoItem::Editando)
+        sql += QStringLiteral(" AND ID <> ") + QString::number(m_id);
+    if (AbrirQry(m_coneccion, sql)->IsEmpty())
+        return {};
+    return QStringLiteral("Ya existe ") + m_clase.Articulo() + u' ' + m_clase.GetItemName() + u' ' +
+           TextoSQL(valor);
+}
+
 std::unique_ptr<TEdicionItem::TRespaldo> TEdicionItem::TomarRespaldo()
 {
     auto r = std::make_unique<TRespaldo>();
+    r->id = m_id;
     const QString clave = m_clase.GetKeyField();
     if (m_id >= 0) {
         auto q = AbrirQry(m_coneccion, QStringLiteral("SELECT * FROM ") + m_clase.GetTableName() +
@@ -371,6 +411,14 @@ std::unique_ptr<TEdicionItem::TRespaldo> TEdicionItem::TomarRespaldo()
 }
 
 namespace {
+// Two values of one column: NULL only equals NULL; otherwise by value or by text.
+bool MismoValor(const QVariant& a, const QVariant& b)
+{
+    if (a.isNull() || b.isNull())
+        return a.isNull() == b.isNull();
+    return a == b || a.toString() == b.toString();
+}
+
 void InsertarFila(TZConnection* coneccion, const QString& tabla, const QSqlRecord& fila)
 {
     QStringList columnas, marcas;
@@ -388,13 +436,41 @@ void InsertarFila(TZConnection* coneccion, const QString& tabla, const QSqlRecor
 }
 } // namespace
 
+// True when the stored row differs from the row as loaded (its time stamp aside).
+bool TEdicionItem::CambiadoPorOtro(const TRespaldo& actual) const
+{
+    const QString ts = m_clase.GetTimeStampField();
+    for (int c = 0; c < actual.fila.count(); ++c) {
+        if (!ts.isEmpty() && actual.fila.fieldName(c).compare(ts, Qt::CaseInsensitive) == 0)
+            continue;
+        if (size_t(c) >= m_cargado.size() ||
+            !MismoValor(actual.fila.value(c), m_cargado[size_t(c)]))
+            return true;
+    }
+    return false;
+}
+
+// Loads the row as stored now and sets on it only the fields this edit changed.
+void TEdicionItem::SoloLosCambiosPropios()
+{
+    std::vector<std::pair<int, QVariant>> propios;
+    for (int c = 0; c < m_qry->FieldCount(); ++c)
+        if (m_qry->Modificado(c) &&
+            (size_t(c) >= m_cargado.size() || !MismoValor(m_qry->Value(c), m_cargado[size_t(c)])))
+            propios.emplace_back(c, m_qry->Value(c));
+    m_qry->Cancel();
+    AbrirRegistro(m_id, m_modo);
+    for (const auto& [c, valor] : propios)
+        m_qry->Fields(c).SetValue(valor);
+}
+
 // Puts the database back as the backup holds it: the main row (removed when it did not exist)
 // and every detail row of the item.
 void TEdicionItem::Restaurar(const TRespaldo& r)
 {
     const QString tabla = m_clase.GetTableName();
     const QString clave = m_clase.GetKeyField();
-    const int id = m_id >= 0 ? m_id : -1;
+    const int id = r.id >= 0 ? r.id : -1;
     for (const auto& [d, filas] : r.detalles) {
         if (id >= 0)
             EjecutarSQL(m_coneccion, QStringLiteral("DELETE FROM ") + d.Tabla +
@@ -425,10 +501,33 @@ void TEdicionItem::Restaurar(const TRespaldo& r)
     q.ExecSQL(valores);
 }
 
+// Puts back what a failed save left half-written; when the connection was lost, on a new one.
+// Raises when that fails too, keeping the backup for the next attempt.
+void TEdicionItem::RestaurarPendiente()
+{
+    if (!m_pendiente)
+        return;
+    try {
+        Restaurar(*m_pendiente);
+    } catch (const std::exception& e) {
+        LogSilentExcept(QStringLiteral("ItemCatalogo.Restaurar"), e);
+        m_coneccion->Disconnect();
+        m_coneccion->Connect();
+        Restaurar(*m_pendiente);
+    }
+    m_pendiente.reset();
+}
+
 int TEdicionItem::Guardar()
 {
     TGuardaCursorEspera cursor;
+    // What an earlier failed save left half-written goes back before anything is read.
+    RestaurarPendiente();
+    NormalizarNombre();
     const TModoItem modo = m_modo;
+    const QString campoNombre = m_clase.GetNameField();
+    const TField nombre = campoNombre.isEmpty() ? TField() : m_qry->FindField(campoNombre);
+    const QString valorNombre = nombre.Existe() ? nombre.AsString() : QString();
     const int idAntes = m_id;
     const QString clave = m_clase.GetKeyField();
     // The user's values, to put the row back in its editing state when the save fails.
@@ -438,7 +537,14 @@ int TEdicionItem::Guardar()
             if (m_qry->Modificado(c))
                 valores.emplace_back(c, m_qry->Value(c));
 
-    const std::unique_ptr<TRespaldo> respaldo = TomarRespaldo();
+    std::unique_ptr<TRespaldo> respaldo = TomarRespaldo();
+    if (modo == TModoItem::Editando && respaldo->existia && CambiadoPorOtro(*respaldo)) {
+        if (!Confirmar(QStringLiteral("Otra computadora cambió %1 desde que se abrió esta "
+                                      "ventana.\r\n¿Desea guardar sus cambios de todas formas?")
+                           .arg(m_clase.NombreDefinido())))
+            throw EAbort(QStringLiteral("No se guardaron los cambios."));
+        SoloLosCambiosPropios();
+    }
     EjecutarSQL(m_coneccion, QStringLiteral("START TRANSACTION"));
     try {
         if (BeforeSave)
@@ -452,23 +558,43 @@ int TEdicionItem::Guardar()
         // MyISAM tables ignore the transaction: put back by hand what was written.
         try {
             EjecutarSQL(m_coneccion, QStringLiteral("ROLLBACK"));
-            if (modo == TModoItem::Nuevo && m_id < 0 && m_qry->State() == TDataSetState::dsBrowse)
-                m_id = m_qry->FieldByName(clave).AsInteger();
-            Restaurar(*respaldo);
+        } catch (const std::exception& e) {
+            LogSilentExcept(QStringLiteral("ItemCatalogo.Guardar (rollback)"), e);
+        }
+        if (modo == TModoItem::Nuevo && m_id < 0 && m_qry->State() == TDataSetState::dsBrowse)
+            m_id = m_qry->FieldByName(clave).AsInteger();
+        respaldo->id = m_id;
+        m_pendiente = std::move(respaldo);
+        try {
+            RestaurarPendiente();
         } catch (const std::exception& e) {
             LogSilentExcept(QStringLiteral("ItemCatalogo.Guardar (restaurar)"), e);
         }
         m_id = idAntes;
         // Back to editing with what the user typed.
-        if (m_qry->State() == TDataSetState::dsBrowse) {
-            m_qry->Close();
-            if (modo == TModoItem::Nuevo)
-                AbrirNuevo();
-            else
-                AbrirRegistro(idAntes, modo);
-            for (const auto& [c, valor] : valores)
-                m_qry->Fields(c).SetValue(valor);
+        if (m_qry->State() != TDataSetState::dsEdit && m_qry->State() != TDataSetState::dsInsert) {
+            try {
+                m_qry->Close();
+                if (modo == TModoItem::Nuevo)
+                    AbrirNuevo();
+                else
+                    AbrirRegistro(idAntes, modo);
+                for (const auto& [c, valor] : valores)
+                    m_qry->Fields(c).SetValue(valor);
+            } catch (const std::exception& e) {
+                LogSilentExcept(QStringLiteral("ItemCatalogo.Guardar (volver a editar)"), e);
+            }
         }
+        // Another computer saved the same name meanwhile (a unique index refused this one).
+        QString repetido;
+        try {
+            if (nombre.Existe())
+                repetido = NombreRepetido(valorNombre);
+        } catch (const std::exception& e) {
+            LogSilentExcept(QStringLiteral("ItemCatalogo.Guardar (nombre repetido)"), e);
+        }
+        if (!repetido.isEmpty())
+            throw EDatabaseError(repetido);
         throw;
     }
     const QString ts = m_clase.GetTimeStampField();
@@ -484,6 +610,17 @@ int TEdicionItem::Guardar()
     }
     if (m_modo == TModoItem::Nuevo)
         m_modo = TModoItem::Editando;
+    // A later save compares with the row as saved now.
+    try {
+        auto q = AbrirQry(m_coneccion, QStringLiteral("SELECT * FROM ") + m_clase.GetTableName() +
+                                           QStringLiteral(" WHERE ") + clave +
+                                           QStringLiteral(" = ") + QString::number(m_id));
+        m_cargado.clear();
+        for (int c = 0; !q->IsEmpty() && c < q->FieldCount(); ++c)
+            m_cargado.push_back(q->Value(c));
+    } catch (const std::exception& e) {
+        LogSilentExcept(QStringLiteral("ItemCatalogo.Guardar (releer)"), e);
+    }
     if (RefrescarCatalogo)
         RefrescarCatalogo();
     return m_id;
@@ -493,6 +630,11 @@ void TEdicionItem::Cancelar()
 {
     if (m_qry->Active())
         m_qry->Cancel();
+    try {
+        RestaurarPendiente();
+    } catch (const std::exception& e) {
+        LogSilentExcept(QStringLiteral("ItemCatalogo.Cancelar (restaurar)"), e);
+    }
 }
 
 QString MensajeFallaAlGuardar(const TClaseItem& clase, const std::exception& e)

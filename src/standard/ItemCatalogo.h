@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include <functional>
 #include <memory>
@@ -199,7 +200,11 @@ public:
 
     // Writes the row and its details. Returns the ID, or raises with the row still in edit or
     // insert state holding the user's values and the database as it was before (a new row and
-    // its details removed, an edited row and its details put back).
+    // its details removed, an edited row and its details put back, on a new connection when the
+    // old one was lost; when even that fails, the next save, Cancelar or the destructor puts it
+    // back first).
+    // An edited row that another computer changed since it was loaded is saved only when the
+    // user confirms, and then only with the fields this edit changed (EAbort when declined).
     int Guardar();
     // Drops the row's changes.
     void Cancelar();
@@ -208,14 +213,23 @@ private:
     struct TRespaldo;
     void AbrirNuevo();
     void AbrirRegistro(int id, TModoItem modo);
+    void NormalizarNombre();
+    QString NombreRepetido(const QString& valor) const;
     std::unique_ptr<TRespaldo> TomarRespaldo();
+    bool CambiadoPorOtro(const TRespaldo& actual) const;
+    void SoloLosCambiosPropios();
     void Restaurar(const TRespaldo& respaldo);
+    void RestaurarPendiente();
 
     const TClaseItem& m_clase;
     TZConnection* m_coneccion;
     std::unique_ptr<TTSMZQuery> m_qry;
     TModoItem m_modo = TModoItem::Editando;
     int m_id = -1;
+    // The row as loaded for editing, by column.
+    std::vector<QVariant> m_cargado;
+    // What a failed save could not put back yet.
+    std::unique_ptr<TRespaldo> m_pendiente;
 };
 
 // The message of a failed save ("No fué posible guardar ..." with the exception's class and

@@ -5,6 +5,7 @@
 
 #include "BaseVariables.h"
 #include "RevisaDBMySQL.h"
+#include "TDialogosGuion.h"
 #include "TsmDBUtils.h"
 #include "ZelVersion.h"
 #include "tsmExcepciones.h"
@@ -12,6 +13,7 @@
 #include "tsmUtils.h"
 
 #include <QDate>
+#include <QSqlQuery>
 
 namespace {
 const QStringList kTablas{"accionesunicas",
@@ -228,6 +230,39 @@ TEST_F(EstructuraBDZelTest, CatalogoDeEstaciones)
     EXPECT_EQ(Columnas("Estaciones"),
               (QStringList{"ID", "TS", "Borrado", "Extra", "Siglas", "Nombre", "Computadora", "BD",
                            "LastBackup", "AutoBackup"}));
+}
+
+// Two broadcasters never share their Siglas; Siglas that an earlier version let repeat do not stop
+// the upgrade: the index waits, and nothing is renamed, until they are told apart.
+TEST_F(EstructuraBDZelTest, SiglasUnicasSinFallarPorRepetidasViejas)
+{
+    TDialogosGuion dialogos;
+    const QString host = ServidorPrueba().host;
+    const QString indice =
+        "SELECT COUNT(*) FROM information_schema.STATISTICS WHERE TABLE_SCHEMA = "
+        "DATABASE() AND LOWER(TABLE_NAME) = 'estaciones' AND NON_UNIQUE = 0 "
+        "AND INDEX_NAME = 'IDXSiglas'";
+    RevisarDefinicion(DefinirTablaEstaciones(false), host, NombreBD(), true);
+    Sql("INSERT INTO Estaciones (Siglas, Nombre) VALUES ('XHFM', 'Uno'), ('xhfm', 'Dos'), "
+        "('RADIO', 'Tres'), (NULL, 'Cuatro'), (NULL, 'Cinco')");
+    RevisarTablaEstaciones(host, NombreBD());
+    EXPECT_TRUE(dialogos.mensajes.empty());
+    EXPECT_EQ(Valor(indice).toInt(), 0);
+    EXPECT_EQ(Valor("SELECT GROUP_CONCAT(Siglas ORDER BY ID) FROM Estaciones").toString(),
+              "XHFM,xhfm,RADIO");
+
+    Sql("UPDATE Estaciones SET Siglas = 'XHFM2' WHERE Nombre = 'Dos'");
+    RevisarTablaEstaciones(host, NombreBD());
+    EXPECT_TRUE(dialogos.mensajes.empty());
+    EXPECT_EQ(Valor(indice).toInt(), 1);
+    // A second computer adding the same Siglas at once is refused by the server.
+    QSqlQuery q(Db());
+    EXPECT_FALSE(q.exec("INSERT INTO Estaciones (Siglas, Nombre) VALUES ('Radio', 'Otra')"));
+    EXPECT_TRUE(q.exec("INSERT INTO Estaciones (Siglas, Nombre) VALUES ('RADIO2', 'Otra')"));
+    // A second synchronisation changes nothing.
+    RevisarTablaEstaciones(host, NombreBD());
+    EXPECT_TRUE(dialogos.mensajes.empty());
+    EXPECT_EQ(Valor(indice).toInt(), 1);
 }
 
 TEST_F(EstructuraBDZelTest, TablasDeReportesKestro)

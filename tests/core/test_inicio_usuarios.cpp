@@ -2,6 +2,7 @@
 #include "EstructuraBDZel.h"
 #include "InicioZEL.h"
 #include "RevisaDBMySQL.h"
+#include "TDialogosGuion.h"
 #include "TsmDBUtils.h"
 #include "UsuariosZEL.h"
 #include "ZelDmPrueba.h"
@@ -13,6 +14,7 @@
 #include "tsmMD5.h"
 #include "tsmUtils.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 
@@ -154,6 +156,14 @@ TEST_F(EstacionesIniTest, ImportaLaListaViejaEnOrdenYLaBorra)
                       "IFNULL(DATE(LastBackup), 'NULL')) FROM Estaciones ORDER BY ID"),
               (QStringList{"A|Radio A|srv|ZEL_AA|NULL", "B|Radio Bé|localhost|ZEL_B|2024-01-10"}));
     EXPECT_EQ(ListaDeSiglas(Coneccion()), "A,B");
+
+    // Siglas already listed keep their row; the others are added and the file goes.
+    ASSERT_TRUE(
+        EscribirArchivoWindows1252(archivo, "[a]\r\nNOMBRE=Otra A\r\n[C]\r\nNOMBRE=Radio C\r\n"));
+    EXPECT_EQ(ImportarEstacionesIni(Coneccion(), archivo), 1);
+    EXPECT_FALSE(QFile::exists(archivo));
+    EXPECT_EQ(Columna("SELECT CONCAT_WS('|', Siglas, Nombre) FROM Estaciones ORDER BY ID"),
+              (QStringList{"A|Radio A", "B|Radio Bé", "C|Radio C"}));
 }
 
 // ---- Users
@@ -179,6 +189,24 @@ TEST(UsuariosZEL, ValidacionDelDialogo)
         {TModoUsuario::Editando, "Ana", "ana", "", "", "", false},
         {TModoUsuario::Editando, "Ana", "ana", "", "x", distintas, false},
         {TModoUsuario::Editando, "Ana", "ana", "x", "x", "", true},
+        // The login column holds 20 characters of the basic plane: longer logins or emoji would
+        // be stored cut or damaged and never log in. Blanks around it do not count.
+        {TModoUsuario::Nuevo, "Ana", "abcdefghijklmnopqrst", "x", "x", "", true},
+        {TModoUsuario::Nuevo, "Ana", "\u00A0 abcdefghijklmnopqrst\t", "x", "x", "", true},
+        {TModoUsuario::Nuevo, "Ana", "abcdefghijklmnopqrstu", "x", "x",
+         "El login no puede tener más de 20 caracteres (tiene 21)", false},
+        {TModoUsuario::Editando, "Ana", "ana\U0001F600", "", "",
+         "El login tiene caracteres que no se pueden guardar (como emojis); use sólo letras, "
+         "números y signos comunes",
+         false},
+        {TModoUsuario::Editando,
+         "Ana María de la Luz Gómez Hernández Ortiz Villaseñor "
+         "Castañeda Rivapalacio Montes de Oca y Sandoval.!",
+         "ana", "", "", "El nombre no puede tener más de 100 caracteres (tiene 101)", false},
+        {TModoUsuario::Nuevo, "Ana\U0001F3B5", "ana", "x", "x",
+         "El nombre tiene caracteres que no se pueden guardar (como emojis); use sólo letras, "
+         "números y signos comunes",
+         false},
     };
     for (const Caso& c : casos) {
         const TResultadoUsuario r = ValidarUsuario(c.modo, c.nombre, c.login, c.p1, c.p2);
@@ -194,6 +222,62 @@ TEST(UsuariosZEL, ValidacionDelDialogo)
 class UsuariosTest : public ZelDmTest
 {
 };
+
+// The checks above match the columns of the table as the server holds it, and a login as long as
+// the column allows logs in.
+TEST_F(UsuariosTest, LosLimitesSonLosDeLaTabla)
+{
+    Abrir();
+    const QString columna = "SELECT CHARACTER_MAXIMUM_LENGTH FROM information_schema.COLUMNS WHERE "
+                            "TABLE_SCHEMA = DATABASE() AND LOWER(TABLE_NAME) = 'usuarioszel' AND "
+                            "COLUMN_NAME = '%1'";
+    EXPECT_EQ(Valor(columna.arg("Login")).toInt(), kLargoLogin);
+    EXPECT_EQ(Valor(columna.arg("Nombre")).toInt(), kLargoNombreUsuario);
+    const QString login = QStringLiteral("ñandú_abcdefghijklmn");
+    ASSERT_EQ(login.size(), kLargoLogin);
+    ASSERT_TRUE(ValidarUsuario(TModoUsuario::Nuevo, "Largo", login, "x", "x").Error.isEmpty());
+    ASSERT_GT(AgregarUsuario(dm->dbZEL(), "Largo", login, CalcularMD5("x")), 0);
+    EXPECT_TRUE(dm->AbrirUsuarioActual(login, "x"));
+}
+
+// Another computer granted a permission while this dialog changed only the password: the save
+// asks first, and then writes only the password.
+TEST_F(UsuariosTest, GuardarSobreElCambioDeOtraComputadoraPreguntaYSoloEscribeLoPropio)
+{
+    Abrir();
+    TDialogosGuion dialogos;
+    const int ana =
+        AgregarUsuario(dm->dbZEL(), "Ana", "ana", CalcularMD5("secreta"), {"pReportes"});
+    const TDatosUsuario cargado = LeerUsuario(dm->dbZEL(), ana);
+    EXPECT_EQ(cargado.Permisos, QStringList{"pReportes"});
+    EXPECT_EQ(cargado.Login, "ana");
+    Sql(QStringLiteral("UPDATE UsuariosZEL SET pProgramacion = 1 WHERE ID = %1").arg(ana));
+    const QString estado =
+        QStringLiteral("SELECT CONCAT(Password, '|', pReportes, pProgramacion, pCabina) FROM "
+                       "UsuariosZEL WHERE ID = %1")
+            .arg(ana);
+
+    dialogos.respuestas = {mrNo};
+    EXPECT_FALSE(GuardarUsuario(dm->dbZEL(), ana, "Ana", "ana", CalcularMD5("nueva"), {"pReportes"},
+                                &cargado));
+    ASSERT_EQ(dialogos.mensajes.size(), 1u);
+    EXPECT_EQ(dialogos.mensajes[0].texto,
+              "Otra computadora cambió al usuario Ana desde que se abrió esta ventana.\r\n¿Desea "
+              "guardar sus cambios de todas formas?");
+    EXPECT_EQ(Valor(estado), QVariant(CalcularMD5("secreta") + "|110"));
+
+    dialogos.respuestas = {mrYes};
+    EXPECT_TRUE(GuardarUsuario(dm->dbZEL(), ana, "Ana", "ana", CalcularMD5("nueva"), {"pReportes"},
+                               &cargado));
+    EXPECT_EQ(Valor(estado), QVariant(CalcularMD5("nueva") + "|110"));
+
+    // Nothing changed elsewhere: no question, and what the dialog changed is written.
+    const TDatosUsuario ahora = LeerUsuario(dm->dbZEL(), ana);
+    EXPECT_TRUE(GuardarUsuario(dm->dbZEL(), ana, "Ana", "ana", QString(),
+                               {"pReportes", "pProgramacion", "pCabina"}, &ahora));
+    EXPECT_EQ(dialogos.mensajes.size(), 2u);
+    EXPECT_EQ(Valor(estado), QVariant(CalcularMD5("nueva") + "|111"));
+}
 
 TEST_F(UsuariosTest, AltaEdicionBorradoYEntrada)
 {
@@ -230,4 +314,47 @@ TEST_F(UsuariosTest, AltaEdicionBorradoYEntrada)
     EXPECT_TRUE(BorrarUsuario(dm->dbZEL(), ana, admin, "Ana").isEmpty());
     EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM UsuariosZEL WHERE ID = %1").arg(ana)),
               QVariant(0));
+}
+
+// A password keeps every character it was typed with: one that Windows-1252 cannot hold is not
+// opened by look-alikes, at the login nor at the restore's permission check; one that it holds
+// keeps the digest that earlier versions stored.
+TEST_F(UsuariosTest, ContrasenasFueraDeWindows1252NoSeConfunden)
+{
+    Abrir();
+    struct Caso
+    {
+        QString login;
+        QString password;
+        QStringList parecidas;
+    };
+    const Caso casos[] = {
+        {"ivan", QStringLiteral("пароль"), {"??????", QStringLiteral("ЖЖЖЖЖЖ")}},
+        {"kenji", QStringLiteral("秘密ñ"), {"??ñ", QStringLiteral("密秘ñ")}},
+        {"ana", QStringLiteral("Canción€"), {"Canci?n?"}},
+    };
+    for (const Caso& c : casos) {
+        const TResultadoUsuario r =
+            ValidarUsuario(TModoUsuario::Nuevo, c.login, c.login, c.password, c.password);
+        ASSERT_TRUE(r.Error.isEmpty()) << c.login.toStdString();
+        ASSERT_GT(AgregarUsuario(dm->dbZEL(), c.login, c.login, r.Password), 0);
+    }
+    Sql("UPDATE UsuariosZEL SET pRespaldos = 1");
+    for (const Caso& c : casos) {
+        EXPECT_TRUE(dm->AbrirUsuarioActual(c.login, c.password)) << c.login.toStdString();
+        EXPECT_TRUE(UsuarioPuedeRestaurar(ServidorPrueba().host, NombreBD(), c.login, c.password))
+            << c.login.toStdString();
+        for (const QString& p : c.parecidas) {
+            EXPECT_FALSE(dm->AbrirUsuarioActual(c.login, p)) << p.toStdString();
+            EXPECT_FALSE(UsuarioPuedeRestaurar(ServidorPrueba().host, NombreBD(), c.login, p))
+                << p.toStdString();
+        }
+    }
+    // A digest stored by an earlier version (the Windows-1252 bytes) still opens.
+    EXPECT_EQ(Valor("SELECT Password FROM UsuariosZEL WHERE Login = 'ana'").toString(),
+              QString::fromLatin1(
+                  QCryptographicHash::hash(CodificarWindows1252(QStringLiteral("Canción€")),
+                                           QCryptographicHash::Md5)
+                      .toHex()
+                      .toUpper()));
 }

@@ -9,6 +9,8 @@
 
 #include <QSqlQuery>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -104,6 +106,21 @@ protected:
         while (q.next())
             r << q.value(0).toString();
         return r;
+    }
+    // Edits artist 2 ("Sol", tags a and b) with a save that fails in AfterSave: the database
+    // stays as it was and the row keeps what the user typed.
+    void EdicionQueFallaNoDejaNadaAMedias(const std::function<void(TEdicionItem&)>& falla)
+    {
+        TEdicionItem editado(artista, Coneccion());
+        editado.AfterSave = [&] { falla(editado); };
+        editado.Cargar(2, TModoItem::Editando);
+        editado.Registro().FieldByName("Nombre").SetValue(QStringLiteral("Sol Naciente"));
+        EXPECT_THROW(editado.Guardar(), EDatabaseError);
+        EXPECT_EQ(Valor("SELECT Nombre FROM Artistas WHERE ID = 2"), QVariant("Sol"));
+        EXPECT_EQ(Etiquetas(2), (QStringList{"a", "b"}));
+        EXPECT_EQ(editado.Registro().State(), TDataSetState::dsEdit);
+        EXPECT_EQ(editado.Registro().FieldByName("Nombre").AsString(), "Sol Naciente");
+        EXPECT_EQ(editado.ID(), 2);
     }
     QStringList Etiquetas(int id)
     {
@@ -258,6 +275,11 @@ TEST_F(CatalogoTest, ValidacionDelNombre)
         {QStringLiteral("Sol"), TModoItem::Editando, false, "Ya existe el artista 'Sol'"},
         {QStringLiteral("Luna"), TModoItem::Editando, true, ""},
         {QStringLiteral("O'Brien"), TModoItem::Nuevo, true, ""},
+        // Blanks of any kind around a name do not make it another one.
+        {QStringLiteral("\u00A0\tLuna "), TModoItem::Nuevo, false, "Ya existe el artista 'Luna'"},
+        {QStringLiteral("\u200B Sol\u2003\uFEFF"), TModoItem::Nuevo, false,
+         "Ya existe el artista 'Sol'"},
+        {QStringLiteral("\u3000\u00A0\r\n"), TModoItem::Nuevo, false, falta},
     };
     for (const Caso& c : casos) {
         TEdicionItem e(artista, Coneccion());
@@ -358,16 +380,122 @@ TEST_F(CatalogoTest, GuardadoQueFallaAMitadNoDejaNadaAMedias)
     EXPECT_EQ(Etiquetas(id), QStringList{"nueva"});
 
     fallar = true;
-    TEdicionItem editado(artista, Coneccion());
-    editado.AfterSave = escribirEtiquetas(editado);
-    editado.Cargar(2, TModoItem::Editando);
-    editado.Registro().FieldByName("Nombre").SetValue(QStringLiteral("Sol Naciente"));
-    EXPECT_THROW(editado.Guardar(), EDatabaseError);
+    EdicionQueFallaNoDejaNadaAMedias([&](TEdicionItem& e) { escribirEtiquetas(e)(); });
+}
+
+TEST_F(CatalogoTest, ElNombreSeGuardaSinBlancos)
+{
+    TEdicionItem e(artista, Coneccion());
+    e.PrepararNuevo();
+    e.Registro().FieldByName("Nombre").SetValue(QStringLiteral("\u00A0\tMarea\u2009\u200B"));
+    QStringList errores;
+    ASSERT_TRUE(e.Validate(errores)) << errores.join('|').toStdString();
+    const int id = e.Guardar();
+    EXPECT_EQ(Valor(QStringLiteral("SELECT Nombre FROM Artistas WHERE ID = %1").arg(id)),
+              QVariant("Marea"));
+}
+
+namespace {
+// Writes the item's detail rows and then loses the connection: the server ends it.
+void EscribirYPerderLaConexion(TZConnection* c, int id,
+                               const std::function<void(const QString&)>& sql)
+{
+    EjecutarSQL(c, QStringLiteral("DELETE FROM ArtistaEtiquetas WHERE ID_Artista = %1").arg(id));
+    EjecutarSQL(c, QStringLiteral("INSERT INTO ArtistaEtiquetas (ID_Artista, Etiqueta) VALUES "
+                                  "(%1, 'nueva')")
+                       .arg(id));
+    const int hilo =
+        ObtenerEnteroSQL(c, QStringLiteral("SELECT CONNECTION_ID() AS ID"), QStringLiteral("ID"));
+    sql(QStringLiteral("KILL CONNECTION %1").arg(hilo));
+    EjecutarSQL(c, QStringLiteral("SELECT 1"));
+}
+} // namespace
+
+// A MyISAM save whose connection is lost half-way is put back on a new connection; when not
+// even that can be had, what was written stays noted and goes back at the next chance.
+TEST_F(CatalogoTest, GuardadoQuePierdeLaConexionSeRestauraEnUnaConexionNueva)
+{
+    auto sql = [this](const QString& s) { Sql(s); };
+    EdicionQueFallaNoDejaNadaAMedias(
+        [&](TEdicionItem&) { EscribirYPerderLaConexion(Coneccion(), 2, sql); });
+
+    const QString password = Coneccion()->Password();
+    TEdicionItem otro(artista, Coneccion());
+    otro.AfterSave = [&] {
+        Coneccion()->SetPassword(QStringLiteral("no-es-la-clave"));
+        EscribirYPerderLaConexion(Coneccion(), 2, sql);
+    };
+    otro.Cargar(2, TModoItem::Editando);
+    otro.Registro().FieldByName("Nombre").SetValue(QStringLiteral("Sol Poniente"));
+    EXPECT_THROW(otro.Guardar(), EDatabaseError);
+    EXPECT_EQ(Etiquetas(2), QStringList{"nueva"});
+    Coneccion()->SetPassword(password);
+    otro.Cancelar();
     EXPECT_EQ(Valor("SELECT Nombre FROM Artistas WHERE ID = 2"), QVariant("Sol"));
     EXPECT_EQ(Etiquetas(2), (QStringList{"a", "b"}));
-    EXPECT_EQ(editado.Registro().State(), TDataSetState::dsEdit);
-    EXPECT_EQ(editado.Registro().FieldByName("Nombre").AsString(), "Sol Naciente");
-    EXPECT_EQ(editado.ID(), 2);
+}
+
+// Another computer changed the row after it was loaded: the save asks first and then writes only
+// what this edit changed.
+TEST_F(CatalogoTest, GuardarSobreElCambioDeOtraComputadoraPreguntaYSoloEscribeLoPropio)
+{
+    TDialogosGuion dialogos;
+    TEdicionItem e(artista, Coneccion());
+    e.Cargar(1, TModoItem::Editando);
+    // Every editor's value is set back (the name unchanged); only the description is new.
+    e.Registro().FieldByName("Nombre").SetValue(QStringLiteral("Luna"));
+    e.Registro().FieldByName("Descripcion").SetValue(QStringLiteral("Balada"));
+    Sql("UPDATE Artistas SET Nombre = 'Luna Llena', TS = NOW() WHERE ID = 1");
+
+    dialogos.respuestas = {mrNo};
+    EXPECT_THROW(e.Guardar(), EAbort);
+    ASSERT_EQ(dialogos.mensajes.size(), 1u);
+    EXPECT_EQ(dialogos.mensajes[0].texto,
+              "Otra computadora cambió el artista desde que se abrió esta ventana.\r\n¿Desea "
+              "guardar sus cambios de todas formas?");
+    EXPECT_EQ(Valor("SELECT CONCAT(Nombre, '|', Descripcion) FROM Artistas WHERE ID = 1"),
+              QVariant("Luna Llena|Pop"));
+    EXPECT_EQ(e.Registro().State(), TDataSetState::dsEdit);
+
+    dialogos.respuestas = {mrYes};
+    EXPECT_EQ(e.Guardar(), 1);
+    EXPECT_EQ(Valor("SELECT CONCAT(Nombre, '|', Descripcion) FROM Artistas WHERE ID = 1"),
+              QVariant("Luna Llena|Balada"));
+    EXPECT_EQ(dialogos.mensajes.size(), 2u);
+
+    // A row only this edit changed (its time stamp aside) is saved without a question.
+    TEdicionItem sinCambios(artista, Coneccion());
+    sinCambios.Cargar(2, TModoItem::Editando);
+    sinCambios.Registro().FieldByName("Descripcion").SetValue(QStringLiteral("Blues"));
+    Sql("UPDATE Artistas SET TS = NOW() + INTERVAL 1 DAY WHERE ID = 2");
+    EXPECT_EQ(sinCambios.Guardar(), 2);
+    EXPECT_EQ(dialogos.mensajes.size(), 2u);
+    EXPECT_EQ(Valor("SELECT Descripcion FROM Artistas WHERE ID = 2"), QVariant("Blues"));
+}
+
+// Two computers add the same name at once: both pass the check, the table's unique index refuses
+// the second, which is told so in Spanish and keeps what the user typed.
+TEST_F(CatalogoTest, DosComputadorasAgreganElMismoNombreALaVez)
+{
+    Sql("ALTER TABLE Artistas ADD UNIQUE INDEX IDXNombre (Nombre)");
+    TEdicionItem primera(artista, Coneccion());
+    TEdicionItem segunda(artista, Coneccion());
+    QStringList errores;
+    for (TEdicionItem* e : {&primera, &segunda}) {
+        e->PrepararNuevo();
+        e->Registro().FieldByName("Nombre").SetValue(QStringLiteral("Brisa"));
+        EXPECT_TRUE(e->Validate(errores));
+    }
+    EXPECT_GT(primera.Guardar(), 5);
+    try {
+        segunda.Guardar();
+        ADD_FAILURE() << "guardó un nombre repetido";
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(e.Message(), "Ya existe el artista 'Brisa'");
+    }
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM Artistas WHERE Nombre = 'Brisa'"), QVariant(1));
+    EXPECT_EQ(segunda.Registro().State(), TDataSetState::dsInsert);
+    EXPECT_EQ(segunda.Registro().FieldByName("Nombre").AsString(), "Brisa");
 }
 
 TEST_F(CatalogoTest, BorrarConfirmandoRegistraLaActividadEnLaConexionDada)

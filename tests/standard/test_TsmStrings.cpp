@@ -1,4 +1,5 @@
 #include "TDialogosGuion.h"
+#include "TsmNombres.h"
 #include "TsmStrings.h"
 #include "ZelTestDb.h"
 #include "tsmDebugUtils.h"
@@ -524,4 +525,24 @@ TEST(Archivos, NombresYURL)
     EXPECT_EQ(NombreDeArchivoSinExtension(S("/var/x/archivo")), S("archivo"));
     EXPECT_EQ(ObtenerNombreDeURL(S("https://x.mx/a/zel.7z")), S("zel.7z"));
     EXPECT_EQ(ObtenerNombreDeURL(S("zel.7z")), S("zel.7z"));
+}
+
+TEST(RecortarNombre, BlancosDeTodaClaseEnLosExtremos)
+{
+    const struct
+    {
+        QString texto, esperado;
+    } casos[] = {
+        {"RADIO", "RADIO"},
+        {" \tRADIO\r\n", "RADIO"},
+        {"\u00A0RADIO\u00A0", "RADIO"},             // no-break space
+        {"\u2003\u2009\u3000RADIO\u202F", "RADIO"}, // em, thin, ideographic, narrow spaces
+        {"\u200BRADIO\uFEFF\u2060", "RADIO"},       // zero-width space, BOM, word joiner
+        {"\u200E\u00ADRADIO\u2028\u0085", "RADIO"}, // marks, soft hyphen, separators
+        {"RADIO\u00A0FM", "RADIO\u00A0FM"},         // blanks inside are kept
+        {"\u00A0 \u200B\t", ""},
+        {"Ñandú", "Ñandú"},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(RecortarNombre(c.texto), c.esperado) << c.texto.toStdString();
 }

@@ -4,6 +4,7 @@
 #include "EstacionZEL.h"
 #include "InicioZEL.h"
 #include "TsmDBUtils.h"
+#include "TsmNombres.h"
 #include "ZELdm.h"
 #include "tsmDialogos.h"
 
@@ -133,7 +134,7 @@ void TFrmEstacion::PrepararConeccion()
 
 QString TFrmEstacion::Texto(const QLineEdit* editor) const
 {
-    return editor->text().trimmed();
+    return RecortarNombre(editor->text());
 }
 
 void TFrmEstacion::InitNewRecord()
@@ -189,7 +190,8 @@ bool TFrmEstacion::Validar(QStringList& errores)
     }
     for (const QString& campo : {QStringLiteral("Siglas"), QStringLiteral("Nombre"),
                                  QStringLiteral("Computadora"), QStringLiteral("BD")})
-        qryItem().FieldByName(campo).SetValue(qryItem().FieldByName(campo).AsString().trimmed());
+        qryItem().FieldByName(campo).SetValue(
+            RecortarNombre(qryItem().FieldByName(campo).AsString()));
     if (!TFrmItem::Validar(errores))
         return false;
     if (RequiereContrasenaDeEdicion(Modo() == TModoItem::Editando, m_computadoraCargada,

@@ -64,16 +64,11 @@ void TFrmUsuario::Cargar(int id)
     setWindowTitle(QStringLiteral("Editando usuario ..."));
     m_modo = TModoUsuario::Editando;
     m_id = id;
-    auto q = ::AbrirQry(m_db, QStringLiteral("SELECT * FROM UsuariosZEL WHERE ID = ") +
-                                  QString::number(id));
-    if (q->Eof())
-        throw EDatabaseError(QStringLiteral("No existe el usuario ") + QString::number(id));
-    m_dbeNombre->setText(q->FieldByName(QStringLiteral("Nombre")).AsString());
-    m_dbeLogin->setText(q->FieldByName(QStringLiteral("Login")).AsString());
-    for (auto i = m_permisos.begin(); i != m_permisos.end(); ++i) {
-        const TField f = q->FindField(i.key());
-        i.value()->setChecked(f.Existe() && !f.IsNull() && f.AsInteger() == 1);
-    }
+    m_cargado = LeerUsuario(m_db, id);
+    m_dbeNombre->setText(m_cargado.Nombre);
+    m_dbeLogin->setText(m_cargado.Login);
+    for (auto i = m_permisos.begin(); i != m_permisos.end(); ++i)
+        i.value()->setChecked(m_cargado.Permisos.contains(i.key()));
 }
 
 QStringList TFrmUsuario::PermisosMarcados() const
@@ -87,9 +82,8 @@ QStringList TFrmUsuario::PermisosMarcados() const
 
 void TFrmUsuario::actAceptarExecute()
 {
-    const TResultadoUsuario r =
-        ValidarUsuario(m_modo, m_dbeNombre->text().trimmed(), m_dbeLogin->text().trimmed(),
-                       m_edPass1->text(), m_edPass2->text());
+    const TResultadoUsuario r = ValidarUsuario(m_modo, m_dbeNombre->text(), m_dbeLogin->text(),
+                                               m_edPass1->text(), m_edPass2->text());
     if (!r.Error.isEmpty()) {
         MostrarError(r.Error);
         if (r.FocoEnPassword)
@@ -98,11 +92,11 @@ void TFrmUsuario::actAceptarExecute()
     }
     try {
         if (m_modo == TModoUsuario::Nuevo)
-            m_id = AgregarUsuario(m_db, m_dbeNombre->text().trimmed(), m_dbeLogin->text().trimmed(),
-                                  r.Password, PermisosMarcados());
-        else
-            GuardarUsuario(m_db, m_id, m_dbeNombre->text().trimmed(), m_dbeLogin->text().trimmed(),
-                           r.Password, PermisosMarcados());
+            m_id = AgregarUsuario(m_db, m_dbeNombre->text(), m_dbeLogin->text(), r.Password,
+                                  PermisosMarcados());
+        else if (!GuardarUsuario(m_db, m_id, m_dbeNombre->text(), m_dbeLogin->text(), r.Password,
+                                 PermisosMarcados(), &m_cargado))
+            return; // another computer's changes kept: the dialog stays open
     } catch (const std::exception& e) {
         MostrarError(MensajeDeExcepcion(e));
         return;

@@ -36,6 +36,7 @@ private:
     TZConnection* m_db;
     TModoUsuario m_modo = TModoUsuario::Nuevo;
     int m_id = -1;
+    TDatosUsuario m_cargado; // the user as loaded, to save only what the dialog changed
     QLineEdit* m_dbeNombre;
     QLineEdit* m_dbeLogin;
     QLineEdit* m_edPass1;

@@ -189,6 +189,9 @@ void TFrmItem::AntesDeAceptar(bool& permitir)
         return;
     try {
         m_edicion->Guardar();
+    } catch (const EAbort&) {
+        // The user chose not to overwrite another computer's changes: the dialog stays open.
+        permitir = false;
     } catch (const std::exception& e) {
         // The database is as before and the row still holds what the user typed.
         WriteLog(QStringLiteral("TFrmItem.Guardar: ") + MensajeDeExcepcion(e));

@@ -467,12 +467,20 @@ TEST_F(ArranqueVentanasTest, EditarSuPropioLoginConservaSusDerechos)
     EXPECT_TRUE(Guion().mensajes[0].texto.startsWith("No se puede borrar al usuario"));
     // A new user without ticks has no permission.
     ConModales([&] { lista->actAgregarExecute(); },
-               {{"TFrmUsuario", [](QWidget* w) {
+               {{"TFrmUsuario", [this](QWidget* w) {
                      EXPECT_EQ(w->windowTitle(), "Añadiendo usuario ...");
                      Escribir(w, QStringLiteral("dbeNombre"), QStringLiteral("Beto"));
-                     Escribir(w, QStringLiteral("dbeLogin"), QStringLiteral("beto"));
+                     // A login longer than its column is refused with the dialog left open.
+                     Escribir(w, QStringLiteral("dbeLogin"),
+                              QStringLiteral("beto_con_login_largo!"));
                      Escribir(w, QStringLiteral("edPass1"), QStringLiteral("b"));
                      Escribir(w, QStringLiteral("edPass2"), QStringLiteral("b"));
+                     Clic(w, QStringLiteral("btnAceptar"));
+                     EXPECT_TRUE(w->isVisible());
+                     ASSERT_FALSE(Guion().mensajes.empty());
+                     EXPECT_EQ(Guion().mensajes.back().texto,
+                               "El login no puede tener más de 20 caracteres (tiene 21)");
+                     Escribir(w, QStringLiteral("dbeLogin"), QStringLiteral("beto"));
                      Clic(w, QStringLiteral("btnAceptar"));
                  }}});
     EXPECT_EQ(Valor("SELECT pUsuarios + pCatalogos + pProgramacion + pReportes FROM UsuariosZEL "
@@ -508,8 +516,9 @@ TEST_F(ArranqueVentanasTest, RestaurarPideUnUsuarioConPermisoDeRespaldos)
     }
     QStringList restaurados;
     RespaldosInicio().Restaurar = [&](const QString&, const QString& b, const QString& a,
-                                      const std::function<void(int, int)>& avance) {
-        avance(1, 2);
+                                      const TContextoTrabajo& contexto) {
+        const TNivelTrabajo nivel(contexto, 2, QStringLiteral("Restaurando archivos"));
+        nivel.Avanzar();
         restaurados << b + u'|' + a;
         return true;
     };
@@ -670,7 +679,7 @@ TEST_F(ArranqueVentanasTest, RestaurarDesdeCambiarEstacionCierraElPrograma)
     }
     int restauraciones = 0;
     RespaldosInicio().Restaurar = [&](const QString&, const QString&, const QString&,
-                                      const std::function<void(int, int)>&) {
+                                      const TContextoTrabajo&) {
         ++restauraciones;
         return true;
     };

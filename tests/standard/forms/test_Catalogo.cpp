@@ -366,6 +366,31 @@ TEST_F(CatalogoVentanasTest, GuardadoFallidoConservaLaCaptura)
     EXPECT_EQ(Actividad(), QStringList{QStringLiteral("Nuevo TFrmMuestra ID: %1 (Bien)").arg(id)});
 }
 
+// Another computer changed the row while it was open: "No" keeps the dialog open without an error
+// box; "Sí" saves only what this dialog changed, the other computer's value stays.
+TEST_F(CatalogoVentanasTest, CambioDeOtraComputadoraPreguntaAntesDeGuardar)
+{
+    int id = 1;
+    EXPECT_TRUE(ConModal([&] { return int(TFrmItem::EditItem<TFrmMuestra>(id)); },
+                         [this](QWidget* w) {
+                             auto* f = qobject_cast<TFrmMuestra*>(w);
+                             Escribir(f->edNombre, QStringLiteral("Lunita"));
+                             Sql("UPDATE Muestras SET Orden = 7 WHERE ID = 1");
+                             Guion().respuestas = {mrNo};
+                             Clic(f->btnAceptar());
+                             ASSERT_TRUE(f->isVisible());
+                             ASSERT_EQ(Guion().mensajes.size(), 1u);
+                             EXPECT_TRUE(Guion().mensajes[0].texto.startsWith(QStringLiteral(
+                                 "Otra computadora cambió la muestra desde que se abrió")));
+                             EXPECT_EQ(Nombre(1), QStringLiteral("Luna"));
+                             Guion().respuestas = {mrYes};
+                             Clic(f->btnAceptar());
+                         }));
+    EXPECT_EQ(Nombre(1), QStringLiteral("Lunita"));
+    EXPECT_EQ(Valor("SELECT Orden FROM Muestras WHERE ID = 1").toInt(), 7);
+    EXPECT_EQ(Guion().mensajes.size(), 2u);
+}
+
 TEST_F(CatalogoVentanasTest, PermisoNegadoNoAbreLaForma)
 {
     ClaseMuestra().sinPermiso = true;

@@ -1,10 +1,14 @@
+#include "tsmTraduccionesQt.h"
 #include "tsmUtilsVentanas.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTranslator>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -26,4 +30,18 @@ TEST(PonerSoloLectura, EditoresDeSoloLecturaYBotonesDeshabilitados)
         EXPECT_EQ(boton->isEnabled(), !soloLectura);
         EXPECT_TRUE(chk->isEnabled());
     }
+}
+
+// Qt's own buttons and dialogs speak Spanish once the program loaded Qt's translations.
+TEST(TraduccionesQt, LosBotonesEstandarHablanEspanol)
+{
+    QTranslator* traductor = InstalarTraduccionesQt();
+    ASSERT_NE(traductor, nullptr);
+    QDialogButtonBox caja(QDialogButtonBox::Ok | QDialogButtonBox::Save | QDialogButtonBox::Cancel);
+    QStringList textos;
+    for (const auto b : {QDialogButtonBox::Ok, QDialogButtonBox::Save, QDialogButtonBox::Cancel})
+        textos << caja.button(b)->text().remove(u'&');
+    QCoreApplication::removeTranslator(traductor);
+    delete traductor;
+    EXPECT_EQ(textos, (QStringList{"Aceptar", "Guardar", "Cancelar"}));
 }
