@@ -15,14 +15,7 @@ void ExportarTz2EnCarpeta()
         Dialogos().ElegirCarpeta(QStringLiteral("Seleccionar directorio destino."), QString());
     if (carpeta.isEmpty() || !dmZEL)
         return;
-    TGuardaProgress progreso(0, QStringLiteral("Exportando archivos tz2"), 3,
-                             QStringLiteral("Por favor espere ..."), true);
-    const TResultadoExportarTz2 r =
-        ExportarArchivosTz2(dmZEL->dbZEL(), carpeta, [&progreso](int hechos, int total) {
-            CambiarMaximoDeProgress(progreso.Nivel(), total);
-            AsignarProgresoDeProgress(progreso.Nivel(), hechos);
-            return !ProgressCancelado();
-        });
+    const TResultadoExportarTz2 r = ExportarArchivosTz2(dmZEL->dbZEL(), carpeta);
     if (r.Fallidos > 0)
         MostrarError(QStringLiteral("No fué posible escribir %1 archivos tz2 en ").arg(r.Fallidos) +
                      carpeta);

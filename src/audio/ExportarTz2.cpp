@@ -7,9 +7,11 @@
 #include <QFileInfo>
 
 TResultadoExportarTz2 ExportarArchivosTz2(TZConnection* coneccion, const QString& carpeta,
-                                          const std::function<bool(int, int)>& avance)
+                                          const TContextoTrabajo& contexto)
 {
     TResultadoExportarTz2 r;
+    const TNivelTrabajo progreso(contexto, 0, QStringLiteral("Exportando archivos tz2"),
+                                 QStringLiteral("Por favor espere ..."), true);
     auto q = AbrirQry(
         coneccion,
         QStringLiteral(
@@ -25,7 +27,8 @@ TResultadoExportarTz2 ExportarArchivosTz2(TZConnection* coneccion, const QString
         return q->FieldByName(QString::fromLatin1(campo)).AsString();
     };
     for (q->First(); !q->Eof(); q->Next()) {
-        if (avance && !avance(hechos, total)) {
+        progreso.Asignar(QStringLiteral("Exportando archivos tz2"), hechos, total);
+        if (contexto.Cancelado()) {
             r.Cancelado = true;
             break;
         }

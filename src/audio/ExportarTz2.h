@@ -3,9 +3,9 @@
 // The tag files of every song's audio files written into one folder (for playout computers that
 // read their catalogue from tag files).
 
-#include <QString>
+#include "tsmContextoTrabajo.h"
 
-#include <functional>
+#include <QString>
 
 class TZConnection;
 
@@ -17,6 +17,7 @@ struct TResultadoExportarTz2
 };
 
 // One tag file per audio file of every song, named after the audio file with ".tz2", in
-// `carpeta`. `avance` (done, total) returns false to stop.
+// `carpeta`. A progress level of the context ("Exportando archivos tz2", with "Cancelar") counts
+// the files; a stop request of the context ends the export before the next file.
 TResultadoExportarTz2 ExportarArchivosTz2(TZConnection* coneccion, const QString& carpeta,
-                                          const std::function<bool(int, int)>& avance = {});
+                                          const TContextoTrabajo& contexto = {});

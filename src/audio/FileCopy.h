@@ -15,7 +15,6 @@ class TtsmFileCopy : public QObject
     Q_PROPERTY(QString FileSource READ FileSource WRITE SetFileSource)
     Q_PROPERTY(QString FileDestination READ FileDestination WRITE SetFileDestination)
     Q_PROPERTY(bool ShowProgress READ ShowProgress WRITE SetShowProgress)
-    Q_PROPERTY(QString Error READ Error)
 
 public:
     static constexpr qint64 TamanoBloque = 16384;
@@ -30,20 +29,18 @@ public:
     // moved to the percentage copied after every block but the first.
     bool ShowProgress() const { return m_showProgress; }
     void SetShowProgress(bool v) { m_showProgress = v; }
-    // Text of the last failure ("Clase: mensaje"); empty after a success.
-    const QString& Error() const { return m_error; }
-
     // The work the copy belongs to (not owned; nullptr: the program's context). Its stop request
     // (or its progress' "Cancelar") cancels the copy after the current block.
     void SetContexto(const TContextoTrabajo* contexto) { m_contexto = contexto; }
 
-    // True when the copy completed; false when it failed or was cancelled.
-    virtual bool Execute();
+    // Copies the file. Raises EInOutError when it cannot (the source cannot be read, the
+    // destination cannot be written whole) and EAbort ("Copia cancelada por el usuario.") when
+    // it was cancelled.
+    virtual void Execute();
 
 private:
     QString m_source;
     QString m_destination;
     bool m_showProgress = true;
-    QString m_error;
     const TContextoTrabajo* m_contexto = nullptr;
 };

@@ -135,12 +135,13 @@ void ReportaManejoDeArchivosEnHost(const QString& host, int tipo, const QString&
 void BorraArchivosPorBorrarEnEstacion(TZConnection* coneccion, const QString& carpeta);
 void BorraArchivosPorBorrarEnEstacion(const QString& host, const QString& baseDatos);
 
-// The catalogue-refresh notice over TCP: "REFRESCA_CATALOGO", reply "201", "CLOSE". Never raises;
-// a peer that does not answer within `msEspera` is a failure.
-bool RefrescaCatalogoKestro(const QString& host, QString& error, quint16 puerto = 6001,
-                            int msEspera = 5000);
-// The same notice as one UDP datagram (playout version 10).
-bool RefrescaCatalogoKestroUDP(const QString& host, QString& error, quint16 puerto = 1002);
+// The catalogue-refresh notice over TCP: "REFRESCA_CATALOGO", reply "201", "CLOSE". Raises
+// EInOutError when it cannot connect and Exception when the peer does not answer within
+// `msEspera` or answers something else than "201" (its answer is the message).
+void RefrescaCatalogoKestro(const QString& host, quint16 puerto = 6001, int msEspera = 5000);
+// The same notice as one UDP datagram (playout version 10); raises Exception when it cannot be
+// sent.
+void RefrescaCatalogoKestroUDP(const QString& host, quint16 puerto = 1002);
 
 QString NombreArchivoConFecha(const QString& archivo);
 QString QuitaPrefijoDeFecha(const QString& archivo);

@@ -316,10 +316,13 @@ bool GuardaArchivoRemoto(const QString& host, const QString& archivoLocal,
         copia.SetContexto(&contexto);
         copia.SetFileSource(archivoLocal);
         copia.SetFileDestination(destino);
-        copiado = copia.Execute();
-        error = copia.Error();
-        if (!copiado)
+        try {
+            copia.Execute();
+        } catch (const std::exception& e) {
+            error = ClaseDeExcepcion(e) + QStringLiteral(": ") + MensajeDeExcepcion(e);
             return false;
+        }
+        copiado = true;
     } else if (!esTexto) {
         return false;
     }

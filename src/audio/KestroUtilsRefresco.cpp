@@ -3,6 +3,7 @@
 #include "KestroUtils.h"
 
 #include "ZELUtils.h"
+#include "tsmExcepciones.h"
 
 namespace {
 
@@ -13,30 +14,26 @@ QString Par(const QString& host, quint16 puerto)
 
 } // namespace
 
-bool RefrescaCatalogoKestro(const QString& host, QString& error, quint16 puerto, int msEspera)
+void RefrescaCatalogoKestro(const QString& host, quint16 puerto, int msEspera)
 {
     const TAvisoRefresco aviso = EnviarAvisoRefrescoTCP(host, puerto, msEspera);
     switch (aviso.resultado) {
     case TResultadoAvisoRefresco::Aceptado:
-        error.clear();
-        return true;
+        return;
     case TResultadoAvisoRefresco::SinConexion:
-        error = QStringLiteral("EInOutError: No fue posible conectarse a ") + Par(host, puerto) +
-                QStringLiteral(" (") + aviso.detalle + u')';
-        return false;
+        throw EInOutError(QStringLiteral("No fue posible conectarse a ") + Par(host, puerto) +
+                          QStringLiteral(" (") + aviso.detalle + u')');
     case TResultadoAvisoRefresco::SinRespuesta:
-        error = QStringLiteral("La computadora ") + Par(host, puerto) +
-                QStringLiteral(" no respondió al aviso de refrescar el catálogo.");
-        return false;
+        throw Exception(QStringLiteral("La computadora ") + Par(host, puerto) +
+                        QStringLiteral(" no respondió al aviso de refrescar el catálogo."));
     case TResultadoAvisoRefresco::Rechazado:
-        error = aviso.detalle;
-        return false;
+        throw Exception(aviso.detalle);
     }
-    return false;
 }
 
-bool RefrescaCatalogoKestroUDP(const QString& host, QString& error, quint16 puerto)
+void RefrescaCatalogoKestroUDP(const QString& host, quint16 puerto)
 {
-    error = EnviarAvisoRefrescoUDP(host, puerto);
-    return error.isEmpty();
+    const QString error = EnviarAvisoRefrescoUDP(host, puerto);
+    if (!error.isEmpty())
+        throw Exception(error);
 }

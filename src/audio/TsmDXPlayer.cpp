@@ -285,7 +285,7 @@ void TTsmDXPlayer::LiberarFlujo()
 void TTsmDXPlayer::DetenerBusquedaDeCue()
 {
     if (m_hiloCue) {
-        m_hiloCue->requestInterruption();
+        m_hiloCue->Interrumpir();
         m_hiloCue->disconnect(this); // its result is dropped
         m_hiloCue = nullptr;
     }
@@ -294,7 +294,7 @@ void TTsmDXPlayer::DetenerBusquedaDeCue()
 void TTsmDXPlayer::DetenerOnda()
 {
     if (m_hiloOnda) {
-        m_hiloOnda->requestInterruption();
+        m_hiloOnda->Interrumpir();
         m_hiloOnda->disconnect(this);
         m_hiloOnda = nullptr;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TsmLists.h"
+#include "tsmContextoTrabajo.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -14,6 +15,8 @@
 class IProgresoAudio;
 class IMedidorNivel;
 class QTimer;
+class TFindCueThread;
+class TObtenerMuestrasThread;
 
 enum TClearProgressItem {
     cpPosition = 0x01,
@@ -188,20 +191,20 @@ private:
     bool m_pisadaAlcanzada = false;
     QTimer* m_timer = nullptr;
     quint64 m_generacion = 0;
-    QPointer<QThread> m_hiloCue;
-    QPointer<QThread> m_hiloOnda;
+    QPointer<TFindCueThread> m_hiloCue;
+    QPointer<TObtenerMuestrasThread> m_hiloOnda;
 };
 
 // ---- Analyses of a file, on their own decoding stream ----
 
 // Seconds of quiet tail (no sample of magnitude `umbral` or more), counted back from the end and
 // rounded to one decimal; 0 below 0.1 s, for a file without sound, and for a file that cannot be
-// read. `cancelar` is asked now and then; when it answers true the search ends with 0.
-double FindCue(const QString& archivo, int umbral, const std::function<bool()>& cancelar = {});
+// read. The stop request is asked between blocks; once asked the search ends with 0.
+double FindCue(const QString& archivo, int umbral, const TCancelacion& cancelacion = {});
 // The 2,000-block waveform (block peaks 0..32767). False when the file cannot be read or is too
-// short; `error` then says why.
+// short, or when a stop was asked; `error` then says why.
 bool ObtenerMuestras(const QString& archivo, TIntegerList& lista,
-                     const std::function<bool()>& cancelar = {}, int* error = nullptr);
+                     const TCancelacion& cancelacion = {}, int* error = nullptr);
 
 // Worker threads that free themselves when done. Their results reach the receiver queued, on
 // the main thread, tagged with the generation they were started for.
@@ -211,6 +214,8 @@ class TFindCueThread : public QThread
 public:
     TFindCueThread(const QString& archivo, int umbral, quint64 generacion);
     double Cue() const { return m_cue; }
+    // Stops the search; nothing is delivered.
+    void Interrumpir();
 signals:
     void EntregarCue(quint64 generacion, double cue);
 
@@ -222,6 +227,7 @@ private:
     int m_umbral;
     quint64 m_generacion;
     double m_cue = 0;
+    TCancelacion m_cancelacion;
 };
 
 class TObtenerMuestrasThread : public QThread
@@ -229,6 +235,8 @@ class TObtenerMuestrasThread : public QThread
     Q_OBJECT
 public:
     TObtenerMuestrasThread(const QString& archivo, quint64 generacion);
+    // Stops the reading; nothing is delivered.
+    void Interrumpir();
 signals:
     void EntregarMuestras(quint64 generacion, const QList<int>& muestras);
 
@@ -238,6 +246,7 @@ protected:
 private:
     QString m_archivo;
     quint64 m_generacion;
+    TCancelacion m_cancelacion;
 };
 
 // Analysis threads still running (tests and the end of the program wait for them).

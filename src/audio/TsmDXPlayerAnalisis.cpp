@@ -7,7 +7,6 @@
 #include "tsmDebugUtils.h"
 #include "tsmUtils.h"
 
-#include <QCoreApplication>
 #include <QDeadlineTimer>
 
 #include <algorithm>
@@ -28,14 +27,14 @@ constexpr qint64 kMarcosPorLectura = 65536;
 
 } // namespace
 
-double FindCue(const QString& archivo, int umbral, const std::function<bool()>& cancelar)
+double FindCue(const QString& archivo, int umbral, const TCancelacion& cancelacion)
 {
-    const TAnalisisAudio r = AnalizarAudio(archivo, umbral, cancelar);
+    const TAnalisisAudio r = AnalizarAudio(archivo, umbral, cancelacion);
     return r.Ok ? r.Cue : 0.0;
 }
 
-bool ObtenerMuestras(const QString& archivo, TIntegerList& lista,
-                     const std::function<bool()>& cancelar, int* error)
+bool ObtenerMuestras(const QString& archivo, TIntegerList& lista, const TCancelacion& cancelacion,
+                     int* error)
 {
     lista.Clear();
     const auto fallar = [&](int codigo) {
@@ -53,7 +52,7 @@ bool ObtenerMuestras(const QString& archivo, TIntegerList& lista,
         qint64 n;
         while ((n = decodificador.Leer(lectura.data(), kMarcosPorLectura)) > 0) {
             total += n;
-            if (cancelar && cancelar())
+            if (cancelacion.Pedida())
                 return fallar(eaDesconocido);
         }
         if (decodificador.Fallo())
@@ -71,7 +70,7 @@ bool ObtenerMuestras(const QString& archivo, TIntegerList& lista,
     bool ok = true;
     for (qint64 leidos = 0; leidos < total;) {
         const qint64 n = decodificador.Leer(bloque.data(), porBloque);
-        if (n <= 0 || (cancelar && cancelar())) {
+        if (n <= 0 || cancelacion.Pedida()) {
             ok = false;
             break;
         }
@@ -93,10 +92,16 @@ TFindCueThread::TFindCueThread(const QString& archivo, int umbral, quint64 gener
     , m_generacion(generacion)
 {}
 
+void TFindCueThread::Interrumpir()
+{
+    m_cancelacion.Cancelar();
+    requestInterruption();
+}
+
 void TFindCueThread::run()
 {
     TCuentaHilo cuenta;
-    m_cue = FindCue(m_archivo, m_umbral, [this] { return isInterruptionRequested(); });
+    m_cue = FindCue(m_archivo, m_umbral, m_cancelacion);
     if (!isInterruptionRequested())
         emit EntregarCue(m_generacion, m_cue);
 }
@@ -106,13 +111,18 @@ TObtenerMuestrasThread::TObtenerMuestrasThread(const QString& archivo, quint64 g
     , m_generacion(generacion)
 {}
 
+void TObtenerMuestrasThread::Interrumpir()
+{
+    m_cancelacion.Cancelar();
+    requestInterruption();
+}
+
 void TObtenerMuestrasThread::run()
 {
     TCuentaHilo cuenta;
     TIntegerList lista;
     int error = 0;
-    if (ObtenerMuestras(
-            m_archivo, lista, [this] { return isInterruptionRequested(); }, &error)) {
+    if (ObtenerMuestras(m_archivo, lista, m_cancelacion, &error)) {
         emit EntregarMuestras(m_generacion, lista.Valores());
     } else if (!isInterruptionRequested()) {
         WriteLog(QStringLiteral("TsmdxPlayer.TObtenerMuestrasThread.Execute: "
@@ -135,6 +145,6 @@ bool EsperarHilosDeAnalisis(int limiteMs)
         QThread::msleep(2);
     }
     // Let the threads' finished signals and queued results arrive.
-    QCoreApplication::processEvents();
+    ProcesarMensajesPendientes();
     return true;
 }

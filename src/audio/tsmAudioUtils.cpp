@@ -11,7 +11,6 @@
 #include "tsmPlatform.h"
 #include "tsmUtils.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -122,10 +121,11 @@ int ProgresoDeSalida(const QByteArray& trozo, int actual)
     return ok && valor > actual ? valor : actual;
 }
 
-int EjecutarLineaDeComandos(const QString& programa, const QStringList& argumentos, QString& salida)
+int EjecutarLineaDeComandos(const QString& programa, const QStringList& argumentos, QString& salida,
+                            const TContextoTrabajo& contexto)
 {
     salida.clear();
-    TGuardaProgress progreso(100, QStringLiteral("Nivelando volumen ..."));
+    const TNivelTrabajo progreso(contexto, 100, QStringLiteral("Nivelando volumen ..."), {}, false);
     QProcess proceso;
     proceso.setProcessChannelMode(QProcess::MergedChannels);
     proceso.setInputChannelMode(QProcess::ForwardedInputChannel);
@@ -143,9 +143,9 @@ int EjecutarLineaDeComandos(const QString& programa, const QStringList& argument
             const int nuevo = ProgresoDeSalida(trozo, barra);
             if (nuevo != barra) {
                 barra = nuevo;
-                AsignarProgresoDeProgress(progreso.Nivel(), barra);
+                progreso.Posicion(barra);
             }
-            QCoreApplication::processEvents();
+            contexto.Atender();
         }
     };
     while (proceso.state() != QProcess::NotRunning) {
@@ -264,9 +264,9 @@ bool NormalizarConAACGain(const QString& archivo, QString& salida)
                            archivo, salida);
 }
 
-bool NormalizarAudio(const QString& archivo, QString& error, bool mostrarErrores)
+bool NormalizarAudio(const QString& archivo)
 {
-    error.clear();
+    QString error;
     bool resultado = false;
     try {
         const QFileInfo info(archivo);
@@ -297,22 +297,26 @@ bool NormalizarAudio(const QString& archivo, QString& error, bool mostrarErrores
                     .arg(ClaseDeExcepcion(e), QString::fromLocal8Bit(e.what()));
         resultado = false;
     }
-    if (mostrarErrores && !resultado && !error.isEmpty())
-        NotificarErrores(error, {}, QStringLiteral("Ver errores..."),
-                         QStringLiteral("Ocurrieron errores al normalizar el archivo"));
+    if (!resultado && !error.isEmpty())
+        throw Exception(error);
     return resultado;
 }
 
 bool NormalizarAudio(const QString& archivo, bool mostrarErrores)
 {
-    QString error;
-    return NormalizarAudio(archivo, error, mostrarErrores);
+    try {
+        return NormalizarAudio(archivo);
+    } catch (const Exception& e) {
+        if (mostrarErrores)
+            NotificarErrores(e.Message(), {}, QStringLiteral("Ver errores..."),
+                             QStringLiteral("Ocurrieron errores al normalizar el archivo"));
+        return false;
+    }
 }
 
 // ---- Durations and cue points --------------------------------------------------------------
 
-TAnalisisAudio AnalizarAudio(const QString& archivo, int umbral,
-                             const std::function<bool()>& cancelar)
+TAnalisisAudio AnalizarAudio(const QString& archivo, int umbral, const TCancelacion& cancelacion)
 {
     TAnalisisAudio r;
     r.Archivo = archivo;
@@ -343,7 +347,7 @@ TAnalisisAudio AnalizarAudio(const QString& archivo, int umbral,
             }
         }
         total += n;
-        if (cancelar && cancelar()) {
+        if (cancelacion.Pedida()) {
             r.Error = QStringLiteral("Cancelado");
             return r;
         }
@@ -362,13 +366,15 @@ TAnalisisAudio AnalizarAudio(const QString& archivo, int umbral,
 }
 
 QList<TAnalisisAudio> AnalizarAudiosEnLote(const QStringList& archivos, int umbral,
-                                           const TProgresoLote& progreso)
+                                           const TContextoTrabajo& contexto)
 {
     const int total = int(archivos.size());
+    const TNivelTrabajo progreso(contexto, total,
+                                 QStringLiteral("Calculando duraciones y puntos de cue ..."));
     std::vector<TAnalisisAudio> resultados(static_cast<size_t>(total));
     std::vector<char> hecho(static_cast<size_t>(total), 0);
     std::atomic<int> siguiente{0};
-    std::atomic<bool> cancelado{false};
+    const TCancelacion cancelado; // the workers' own: they never touch the context
     std::mutex mutex;
     std::condition_variable cv;
     int terminados = 0;
@@ -379,13 +385,13 @@ QList<TAnalisisAudio> AnalizarAudiosEnLote(const QStringList& archivos, int umbr
     std::vector<std::thread> trabajadores;
     for (int h = 0; h < hilos; ++h) {
         trabajadores.emplace_back([&] {
-            while (!cancelado.load()) {
+            while (!cancelado.Pedida()) {
                 const int i = siguiente.fetch_add(1);
                 if (i >= total)
                     break;
                 TAnalisisAudio r;
                 try {
-                    r = AnalizarAudio(archivos[i], umbral, [&] { return cancelado.load(); });
+                    r = AnalizarAudio(archivos[i], umbral, cancelado);
                 } catch (const std::exception& e) {
                     r.Archivo = archivos[i];
                     r.Error = QStringLiteral("Error no identificado Classname: %1 Message: %2")
@@ -393,7 +399,7 @@ QList<TAnalisisAudio> AnalizarAudiosEnLote(const QStringList& archivos, int umbr
                 }
                 std::lock_guard guarda(mutex);
                 resultados[size_t(i)] = std::move(r);
-                hecho[size_t(i)] = cancelado.load() ? 0 : 1;
+                hecho[size_t(i)] = cancelado.Pedida() ? 0 : 1;
                 if (hecho[size_t(i)])
                     ++terminados;
                 cv.notify_all();
@@ -423,9 +429,13 @@ QList<TAnalisisAudio> AnalizarAudiosEnLote(const QStringList& archivos, int umbr
                 }
             }
         }
-        if (progreso && !cancelado.load() && (ahora > informados || quedan)) {
-            if (!progreso(ahora, total, ultimo))
-                cancelado = true;
+        if (!cancelado.Pedida() && (ahora > informados || quedan)) {
+            progreso.Posicion(ahora);
+            if (!ultimo.isEmpty())
+                progreso.Texto(QFileInfo(ultimo).fileName());
+            contexto.Atender();
+            if (contexto.Cancelado())
+                cancelado.Cancelar();
         }
         informados = ahora;
         if (!quedan)
@@ -444,19 +454,7 @@ QList<TAnalisisAudio> AnalizarAudiosEnLote(const QStringList& archivos, int umbr
 QList<TAnalisisAudio> CalcularDuracionesYCues(const QStringList& archivos, int umbral,
                                               bool mostrarErrores, const TContextoTrabajo& contexto)
 {
-    QList<TAnalisisAudio> resultados;
-    {
-        const TNivelTrabajo progreso(contexto, int(archivos.size()),
-                                     QStringLiteral("Calculando duraciones y puntos de cue ..."));
-        resultados =
-            AnalizarAudiosEnLote(archivos, umbral, [&](int hechos, int, const QString& archivo) {
-                progreso.Posicion(hechos);
-                if (!archivo.isEmpty())
-                    progreso.Texto(QFileInfo(archivo).fileName());
-                QCoreApplication::processEvents();
-                return !contexto.Cancelado();
-            });
-    }
+    const QList<TAnalisisAudio> resultados = AnalizarAudiosEnLote(archivos, umbral, contexto);
     int errores = 0;
     for (const auto& r : resultados) {
         if (!r.Ok) {

@@ -7,8 +7,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <functional>
-
 // The name of an audio engine error number ("BASS_ERROR_FILEOPEN"); empty for an unknown one.
 QString NombreErrorBASS(int codigo);
 
@@ -19,11 +17,12 @@ QString NombreErrorBASS(int codigo);
 int ProgresoDeSalida(const QByteArray& trozo, int actual);
 
 // Runs the program with the arguments (never through a shell), standard output and error merged
-// into `salida`, and shows "Nivelando volumen ..." with the percentage the tool announces while
-// the windows stay responsive. Returns the exit code, or -1 when the tool crashed. Raises
-// Exception("Could not execute command line!") when it cannot be started.
-int EjecutarLineaDeComandos(const QString& programa, const QStringList& argumentos,
-                            QString& salida);
+// into `salida`, and shows "Nivelando volumen ..." in a progress level of the context with the
+// percentage the tool announces while the windows stay responsive. Returns the exit code, or -1
+// when the tool crashed. Raises Exception("Could not execute command line!") when it cannot be
+// started.
+int EjecutarLineaDeComandos(const QString& programa, const QStringList& argumentos, QString& salida,
+                            const TContextoTrabajo& contexto = {});
 
 // ---- Embedded tags -------------------------------------------------------------------------
 
@@ -61,10 +60,12 @@ QString NormalizadorDeArchivo(const QString& archivo);
 QString UbicarHerramienta(const QString& nombre);
 
 // Normalises the file in place: the tool works on a private copy and the file is replaced only
-// when the tool ended well (exit status 0 and no "ERROR: " in its output). False with the
-// reason in `error` (empty for a file type without normaliser); with mostrarErrores a failure is
-// shown to the user.
-bool NormalizarAudio(const QString& archivo, QString& error, bool mostrarErrores);
+// when the tool ended well (exit status 0 and no "ERROR: " in its output). False for a file type
+// without normaliser. Raises Exception with the reason when the file is missing or read-only,
+// the tool is missing or fails (its output), or anything else goes wrong ("Error no
+// identificado Classname: ...").
+bool NormalizarAudio(const QString& archivo);
+// The same; a failure gives false and, with mostrarErrores, is shown to the user.
 bool NormalizarAudio(const QString& archivo, bool mostrarErrores);
 bool NormalizarConMP3Gain(const QString& archivo, QString& salida);
 bool NormalizarConWaveGain(const QString& archivo, QString& salida);
@@ -81,20 +82,20 @@ struct TAnalisisAudio
     QString Error;       // Spanish, when not Ok
 };
 
-// Duration and cue of one file in one decoding pass.
+// Duration and cue of one file in one decoding pass; a stop request ends it with "Cancelado"
+// (it is asked between blocks, from any thread).
 TAnalisisAudio AnalizarAudio(const QString& archivo, int umbral,
-                             const std::function<bool()>& cancelar = {});
+                             const TCancelacion& cancelacion = {});
 
 // Every file in turn (several at once on the computer's cores). A file that fails is noted and
-// the run goes on. `progreso` is called on the calling thread after each file with how many are
-// done; returning false cancels (the files not started are left out of the result).
-using TProgresoLote = std::function<bool(int hechos, int total, const QString& archivo)>;
+// the run goes on. A progress level of the context, "Calculando duraciones y puntos de cue ...",
+// counts the files done and names the last one; a stop request of the context (or its progress'
+// "Cancelar") ends the run and the files not started are left out of the result.
 QList<TAnalisisAudio> AnalizarAudiosEnLote(const QStringList& archivos, int umbral,
-                                           const TProgresoLote& progreso = {});
+                                           const TContextoTrabajo& contexto = {});
 
-// The same with a progress level of the context (its cancel token or "Cancelar" stops it); the
-// failures are gathered in the context and, with `mostrarErrores`, shown together at the end.
-// Returns the results of the files analysed.
+// The same, with the failures gathered in the context and, with `mostrarErrores`, shown
+// together at the end. Returns the results of the files analysed.
 QList<TAnalisisAudio> CalcularDuracionesYCues(const QStringList& archivos, int umbral = 4000,
                                               bool mostrarErrores = true,
                                               const TContextoTrabajo& contexto = {});

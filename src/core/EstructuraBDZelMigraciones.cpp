@@ -2,6 +2,8 @@
 #include "EstructuraBDZelComun.h"
 
 #include "TsmDBUtils.h"
+#include "TsmDBUtilsActividad.h"
+#include "tsmContextoTrabajo.h"
 #include "tsmExcepciones.h"
 #include "tsmRegistro.h"
 #include "tsmUtils.h"
@@ -67,14 +69,14 @@ private:
 // Runs one action once per database (or per user with `registro`); a failure names the action.
 using TAccion = std::function<void(TZConnection&, QString&, QString&)>;
 
-// `nivel`: the progress level the action advances, -1 for none.
+// `progreso`: the progress level the action advances, nullptr for none.
 void Accion(TZConnection& c, TTipoAccion tipo, int id, const QString& descripcion,
-            const TAccion& proc, int nivel, bool registro = false)
+            const TAccion& proc, const TNivelTrabajo* progreso, bool registro = false)
 {
     QString resultado;
     try {
-        EjecutarAccionUnica(&c, tipo, id, registro, kTablaAcciones, nivel, descripcion, resultado,
-                            [&proc](TZConnection* con, QString& res, QString& salida) {
+        EjecutarAccionUnica(&c, tipo, id, registro, kTablaAcciones, progreso, descripcion,
+                            resultado, [&proc](TZConnection* con, QString& res, QString& salida) {
                                 salida.clear();
                                 proc(*con, res, salida);
                             });
@@ -332,9 +334,11 @@ void QuitarAudioConcentrado(TZConnection& c, QString&, QString&)
     for (const auto& [tabla, columna] : columnas) {
         auto f = AbrirQry(&c, QStringLiteral("SELECT ID, ") + columna + QStringLiteral(" FROM ") +
                                   tabla);
-        TGuardaProgress progreso(f->RecordCount(), QStringLiteral("Actualizando ") + tabla);
+        const TContextoTrabajo contexto;
+        const TNivelTrabajo progreso(contexto, f->RecordCount(),
+                                     QStringLiteral("Actualizando ") + tabla, {}, false);
         for (; !f->Eof(); f->Next()) {
-            IncrementarProgress(progreso.Nivel());
+            progreso.Avanzar();
             if (f->Value(1).isNull())
                 continue;
             const QString antes = f->Value(1).toString();
@@ -740,9 +744,12 @@ bool ExtraerCondicionDeCategoria(const QString& condicion, QString& idCategoria,
 
 void AccionesUnicasAntes(const QString& host, const QString& bd)
 {
-    TGuardaProgress progreso(
-        3, QStringLiteral("Realizando acciones únicas antes de revisar la estructura"));
-    const int avanza = progreso.Nivel(), noAvanza = -1;
+    const TContextoTrabajo contexto;
+    const TNivelTrabajo progreso(
+        contexto, 3, QStringLiteral("Realizando acciones únicas antes de revisar la estructura"),
+        {}, false);
+    const TNivelTrabajo* avanza = &progreso;
+    const TNivelTrabajo* noAvanza = nullptr;
     CrearBDSiNoExisteZel(host, bd);
     auto coneccion = ConectarA(host, bd);
     TZConnection& c = *coneccion;
@@ -777,9 +784,11 @@ void AccionesUnicasAntes(const QString& host, const QString& bd)
 
 void AccionesUnicasDespues(const QString& host, const QString& bd)
 {
-    TGuardaProgress progreso(
-        5, QStringLiteral("Realizando acciones únicas después de revisar la estructura"));
-    const int n = progreso.Nivel();
+    const TContextoTrabajo contexto;
+    const TNivelTrabajo progreso(
+        contexto, 5, QStringLiteral("Realizando acciones únicas después de revisar la estructura"),
+        {}, false);
+    const TNivelTrabajo* n = &progreso;
     auto coneccion = ConectarA(host, bd);
     TZConnection& c = *coneccion;
     Accion(c, taDespues, 1, QStringLiteral("Quitar AudioConcentrado"), QuitarAudioConcentrado, n);

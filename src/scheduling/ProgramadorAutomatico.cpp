@@ -286,9 +286,10 @@ bool TProgramadorAutomatico::ProgramaFecha(const QDate& fecha)
     Progreso(QStringLiteral("Esquematizando: ") + FechaCorta(fecha));
     if (Cancelado())
         return false;
-    QString error;
-    if (!GenerarEsquema(error, fecha)) {
-        m_ctx.MostrarError(error);
+    try {
+        GenerarEsquema(fecha);
+    } catch (const EAsignacionVacia& e) {
+        m_ctx.MostrarError(e.Message());
         return true;
     }
     Progreso(QStringLiteral("Programando: ") + FechaCorta(fecha));
@@ -344,7 +345,7 @@ QList<TAsignacion> LeerAsignaciones(TZConnection* m_sesion, const QString& sql)
 }
 } // namespace
 
-bool TProgramadorAutomatico::GenerarEsquema(QString& error, const QDate& fecha)
+void TProgramadorAutomatico::GenerarEsquema(const QDate& fecha)
 {
     const QString wt = TablaTrabajo(fecha);
     m_dm.RecalcularDuracionPromedioEventos(m_sesion, fecha, &m_promedios);
@@ -373,26 +374,24 @@ bool TProgramadorAutomatico::GenerarEsquema(QString& error, const QDate& fecha)
     if (filas.isEmpty()) {
         if (ExisteFilaSQL(m_sesion, QStringLiteral("SELECT ID FROM ") + especial +
                                         QStringLiteral(" LIMIT 1"))) {
-            error = QStringLiteral("La asignación especial para el dia ") + FechaCorta(fecha) +
-                    QStringLiteral(" está vacia.");
-            return false;
+            throw EAsignacionVacia(QStringLiteral("La asignación especial para el dia ") +
+                                   FechaCorta(fecha) + QStringLiteral(" está vacia."));
         }
         filas = LeerAsignaciones(m_sesion, columnas + anual + utiles);
         m_fuenteAsignacion = 1;
         if (filas.isEmpty()) {
             if (ExisteFilaSQL(m_sesion, QStringLiteral("SELECT ID FROM ") + anual +
                                             QStringLiteral(" LIMIT 1"))) {
-                error = QStringLiteral("La asignación anual para el ") +
-                        QString::number(fecha.day()) + QStringLiteral(" de ") +
-                        NombreDelMes(fecha.month()) + QStringLiteral(" está vacia.");
-                return false;
+                throw EAsignacionVacia(QStringLiteral("La asignación anual para el ") +
+                                       QString::number(fecha.day()) + QStringLiteral(" de ") +
+                                       NombreDelMes(fecha.month()) +
+                                       QStringLiteral(" está vacia."));
             }
             filas = LeerAsignaciones(m_sesion, columnas + semanal + utiles);
             m_fuenteAsignacion = 0;
             if (filas.isEmpty()) {
-                error = QStringLiteral("La asignación semanal para el ") + NombreDelDia(w) +
-                        QStringLiteral(" está vacia.");
-                return false;
+                throw EAsignacionVacia(QStringLiteral("La asignación semanal para el ") +
+                                       NombreDelDia(w) + QStringLiteral(" está vacia."));
             }
         }
     }
@@ -495,7 +494,6 @@ bool TProgramadorAutomatico::GenerarEsquema(QString& error, const QDate& fecha)
     CalcularHoraAlAire(0, fecha);
     SeparacionDeCopiados(fecha);
     ArtistasEspecificos(fecha);
-    return true;
 }
 
 void TProgramadorAutomatico::AgregarExtra(qint64 idFila, const QString& linea, const QDate& fecha)

@@ -2,6 +2,7 @@
 
 #include "ZELdm.h"
 #include "tsmContextoTrabajo.h"
+#include "tsmExcepciones.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -20,6 +21,9 @@ class TLectorCandidatos;
 class TZConnection;
 struct TCandidato;
 class TdmZEL;
+
+// The day's assignment (special, annual or weekly) holds no usable row: the day is not scheduled.
+ZEL_EXCEPTION_CLASS(EAsignacionVacia, Exception)
 
 // Separation time of an artist for a song, with where it comes from.
 struct TSeparacionArtista
@@ -69,7 +73,8 @@ private:
     friend class TEtapasProgramador;
 
     bool ProgramaFecha(const QDate& fecha);
-    bool GenerarEsquema(QString& error, const QDate& fecha);
+    // Raises EAsignacionVacia when the day's assignment holds no usable row.
+    void GenerarEsquema(const QDate& fecha);
     void CopiaHorasMismoDia(const QDate& fecha);
     void AplicaReglas(const QDate& fecha);
     void ProgramaEsquema(const QDate& fecha);

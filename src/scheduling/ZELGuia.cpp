@@ -112,33 +112,25 @@ QString TGuiaDiaria::NombreArchivo(const QDate& fecha) const
            u'.' + m_conf.Extension;
 }
 
-bool TGuiaDiaria::Generar(int opciones, const QDate& fecha)
+void TGuiaDiaria::Generar(int opciones, const QDate& fecha)
 {
-    m_error.clear();
-    m_sinProgramacion = false;
     CargarConfiguracion();
 
-    if (m_conf.RutaGuia.isEmpty() || !QFileInfo(m_conf.RutaGuia).isDir()) {
-        m_error = QStringLiteral("No existe el directorio en el que se guardan las guias.");
-        return false;
-    }
-    if (m_conf.NombreArchivo.isEmpty() || m_conf.Extension.isEmpty()) {
-        m_error = QStringLiteral("No se ha configurado correctamente la generación de guias.");
-        return false;
-    }
+    if (m_conf.RutaGuia.isEmpty() || !QFileInfo(m_conf.RutaGuia).isDir())
+        throw EGuiaNoGenerada(
+            QStringLiteral("No existe el directorio en el que se guardan las guias."));
+    if (m_conf.NombreArchivo.isEmpty() || m_conf.Extension.isEmpty())
+        throw EGuiaNoGenerada(
+            QStringLiteral("No se ha configurado correctamente la generación de guias."));
     const QString archivo = NombreArchivo(fecha);
     const QString nombre = archivo.mid(m_conf.RutaGuia.size());
-    if (!EsNombreDeArchivoSimple(nombre)) {
-        m_error =
+    if (!EsNombreDeArchivoSimple(nombre))
+        throw EGuiaNoGenerada(
             QStringLiteral("No se ha configurado correctamente la generación de guias.") +
-            QStringLiteral(" El nombre \"%1\" no es un nombre de archivo válido.").arg(nombre);
-        return false;
-    }
-    if (!m_conf.RutaGuiaRespaldo.isEmpty() && !QFileInfo(m_conf.RutaGuiaRespaldo).isDir()) {
-        m_error =
-            QStringLiteral("No existe el directorio de respaldo en el que se guardan las guias.");
-        return false;
-    }
+            QStringLiteral(" El nombre \"%1\" no es un nombre de archivo válido.").arg(nombre));
+    if (!m_conf.RutaGuiaRespaldo.isEmpty() && !QFileInfo(m_conf.RutaGuiaRespaldo).isDir())
+        throw EGuiaNoGenerada(
+            QStringLiteral("No existe el directorio de respaldo en el que se guardan las guias."));
 
     const int maxLigado = ObtenerEnteroSQL(
         m_ctx.Conexion,
@@ -191,12 +183,9 @@ bool TGuiaDiaria::Generar(int opciones, const QDate& fecha)
         }
     }
     const QString fechaTexto = fecha.toString(QStringLiteral("dd/MM/yyyy"));
-    if (renglones.empty()) {
-        m_sinProgramacion = true;
-        m_error = QStringLiteral("No hay programación en ") + m_ctx.Siglas +
-                  QStringLiteral(" para la fecha ") + fechaTexto + u'.';
-        return false;
-    }
+    if (renglones.empty())
+        throw ESinProgramacion(QStringLiteral("No hay programación en ") + m_ctx.Siglas +
+                               QStringLiteral(" para la fecha ") + fechaTexto + u'.');
     const TContextoTrabajo& trabajo = m_ctx.Trabajo;
     const TGuardaTrabajoEnCurso ocupado;
     trabajo.RegistrarActividad(QStringLiteral("Automatizar programaciòn del ") + fechaTexto,
@@ -213,11 +202,9 @@ bool TGuiaDiaria::Generar(int opciones, const QDate& fecha)
     }
 
     QTemporaryFile temporal(ObtenerCarpetaTemporal() + QStringLiteral("guia_XXXXXX_") + nombre);
-    if (!temporal.open() || temporal.write(bytes) != bytes.size() || !temporal.flush()) {
-        m_error = QStringLiteral("No fue posible escribir la guia temporal \"%1\": %2")
-                      .arg(temporal.fileName(), temporal.errorString());
-        return false;
-    }
+    if (!temporal.open() || temporal.write(bytes) != bytes.size() || !temporal.flush())
+        throw EGuiaNoGenerada(QStringLiteral("No fue posible escribir la guia temporal \"%1\": %2")
+                                  .arg(temporal.fileName(), temporal.errorString()));
     temporal.close();
 
     QStringList destinos{archivo};
@@ -229,10 +216,13 @@ bool TGuiaDiaria::Generar(int opciones, const QDate& fecha)
         copia.SetContexto(&trabajo);
         copia.SetFileSource(temporal.fileName());
         copia.SetFileDestination(destino);
-        if (!copia.Execute()) {
-            m_error = QStringLiteral("No fue posible copiar la guia a \"%1\". (%2)")
-                          .arg(QDir::toNativeSeparators(destino), copia.Error());
-            return false;
+        try {
+            copia.Execute();
+        } catch (const std::exception& e) {
+            throw EGuiaNoGenerada(
+                QStringLiteral("No fue posible copiar la guia a \"%1\". (%2)")
+                    .arg(QDir::toNativeSeparators(destino),
+                         ClaseDeExcepcion(e) + QStringLiteral(": ") + MensajeDeExcepcion(e)));
         }
     }
 
@@ -240,7 +230,6 @@ bool TGuiaDiaria::Generar(int opciones, const QDate& fecha)
         m_ctx.Conexion,
         QStringLiteral("UPDATE Programaciones SET FechaAutomatizacion = NOW() WHERE Fecha = ") +
             FechaSQL(fecha));
-    return true;
 }
 
 // ---- Keys of the day in the booth's catalogue ------------------------------------------------

@@ -4,6 +4,7 @@
 // schedule, written from the templates of the broadcaster's `configuracion` row.
 
 #include "tsmContextoTrabajo.h"
+#include "tsmExcepciones.h"
 
 #include <QDate>
 #include <QString>
@@ -123,6 +124,11 @@ QStringList LineasGuia(const TConfiguracionGuia& conf, const std::vector<TRenglo
 // The file's bytes: Windows-1252 (or UTF-8 without byte-order mark), every line ended by CR LF.
 QByteArray BytesGuia(const TConfiguracionGuia& conf, const QStringList& lineas);
 
+// A guide that could not be written; the message says why. Nothing was stamped.
+ZEL_EXCEPTION_CLASS(EGuiaNoGenerada, Exception)
+// The day has no schedule: there is no guide to write.
+ZEL_EXCEPTION_CLASS(ESinProgramacion, EGuiaNoGenerada)
+
 // Generates and names guide files on one broadcaster database.
 class TGuiaDiaria
 {
@@ -146,17 +152,13 @@ public:
     // Guide folder + expanded name + "." + extension; empty when one of them is empty.
     QString NombreArchivo(const QDate& fecha) const;
     // Writes the day's guide into the guide folder (and the backup folder), then stamps
-    // FechaAutomatizacion. False with Error() on failure (nothing stamped); SinProgramacion()
-    // tells that the day simply has no schedule.
-    bool Generar(int opciones, const QDate& fecha);
-    const QString& Error() const { return m_error; }
-    bool SinProgramacion() const { return m_sinProgramacion; }
+    // FechaAutomatizacion. Raises EGuiaNoGenerada when the settings or the folders are wrong or
+    // the guide cannot be written, ESinProgramacion when the day has no schedule.
+    void Generar(int opciones, const QDate& fecha);
 
 private:
     TContexto m_ctx;
     TConfiguracionGuia m_conf;
-    QString m_error;
-    bool m_sinProgramacion = false;
 };
 
 // Settings of the open broadcaster's `configuracion` row (through the data module).

@@ -53,11 +53,13 @@ QString NombreArchivoGuia(const QDate& fecha)
 bool GenerarGuia(int opciones, const QDate& fecha)
 {
     TGuiaDiaria guia = GuiaDeEstacion();
-    if (guia.Generar(opciones, fecha))
+    try {
+        guia.Generar(opciones, fecha);
         return true;
-    if (guia.SinProgramacion())
-        MostrarInformacion(guia.Error());
-    else
-        MostrarError(guia.Error());
+    } catch (const ESinProgramacion& e) {
+        MostrarInformacion(e.Message());
+    } catch (const EGuiaNoGenerada& e) {
+        MostrarError(e.Message());
+    }
     return false;
 }

@@ -559,12 +559,14 @@ QString NombreDeTabla(const QString& lineaCreate)
 class TSincronizadorTabla
 {
 public:
+    // `progreso` shows `textoProgreso` with the definition's lines checked.
     TSincronizadorTabla(TConexion& con, TDBObjectDefinition& def, bool borrarSobrantes,
-                        int nivelProgreso)
+                        const TNivelTrabajo& progreso, const QString& textoProgreso)
         : m_con(con)
         , m_def(def)
         , m_borrarSobrantes(borrarSobrantes)
-        , m_nivel(nivelProgreso)
+        , m_progreso(progreso)
+        , m_textoProgreso(textoProgreso)
     {}
 
     void Ejecutar()
@@ -600,9 +602,9 @@ private:
         LeerLlavePrimariaDefinida();
         QString engineDefinido = QStringLiteral("MyISAM");
         TForeignKeyArray fksDefinidas;
-        CambiarMaximoDeProgress(m_nivel, int(m_def.size()));
+        m_progreso.Asignar(m_textoProgreso, 0, int(m_def.size()));
         for (const QString& original : m_def) {
-            IncrementarProgress(m_nivel, 1);
+            m_progreso.Avanzar();
             QString linea = original.trimmed();
             if (linea.endsWith(QLatin1Char(',')))
                 linea.chop(1);
@@ -860,7 +862,8 @@ private:
     TConexion& m_con;
     TDBObjectDefinition& m_def;
     bool m_borrarSobrantes;
-    int m_nivel;
+    const TNivelTrabajo& m_progreso;
+    const QString m_textoProgreso;
     QString m_tabla;
     TFieldDefArray m_campos;
     QStringList m_definidas;     // upper case
@@ -1111,7 +1114,9 @@ void RevisarElementoDB(const QString& host, const QString& database, const QStri
                        const QString& password, TDBObjectDefinition& def,
                        bool borrarCamposSobrantes, bool forzar, const TAlTerminar& alTerminar)
 {
-    const TGuardaProgress progreso(2, QStringLiteral("Revisando elemento: ") + def.Nombre);
+    const TContextoTrabajo contexto;
+    const QString textoProgreso = QStringLiteral("Revisando elemento: ") + def.Nombre;
+    const TNivelTrabajo progreso(contexto, 2, textoProgreso, {}, false);
     if (!RevisarVersionDB(host, database, user, password, forzar, alTerminar))
         return;
     RevisarUnion(def);
@@ -1120,7 +1125,8 @@ void RevisarElementoDB(const QString& host, const QString& database, const QStri
     try {
         switch (def.Tipo) {
         case todbTabla:
-            TSincronizadorTabla(con, def, borrarCamposSobrantes, progreso.Nivel()).Ejecutar();
+            TSincronizadorTabla(con, def, borrarCamposSobrantes, progreso, textoProgreso)
+                .Ejecutar();
             break;
         case todbFuncion:
         case todbProcedimiento:

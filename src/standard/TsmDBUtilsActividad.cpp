@@ -6,6 +6,7 @@
 #include "TsmDBUtils.h"
 #include "TsmNetshare.h"
 #include "TsmStrings.h"
+#include "tsmContextoTrabajo.h"
 #include "tsmDebugUtils.h"
 #include "tsmExcepciones.h"
 #include "tsmRegistro.h"
@@ -181,8 +182,9 @@ bool AccionHechaEnTabla(TZConnection* c, const QString& tabla, int tipo, int idA
 } // namespace
 
 void EjecutarAccionUnica(TZConnection* coneccion, int tipo, int idAccion, bool usarRegistro,
-                         const QString& tablaDada, int nivelProgress, const QString& descripcion,
-                         QString& resultado, const TProcAccionUnica& accion)
+                         const QString& tablaDada, const TNivelTrabajo* progreso,
+                         const QString& descripcion, QString& resultado,
+                         const TProcAccionUnica& accion)
 {
     TZConnection* c = ConeccionOGlobal(coneccion);
     const QString tabla = tablaDada.isEmpty() ? QStringLiteral("AccionesUnicas") : tablaDada;
@@ -243,8 +245,8 @@ void EjecutarAccionUnica(TZConnection* coneccion, int tipo, int idAccion, bool u
             }
         }
     }
-    if (nivelProgress >= 0)
-        IncrementarProgress(nivelProgress, 1);
+    if (progreso)
+        progreso->Avanzar();
 }
 
 // ---- Day-number columns ----

@@ -8,6 +8,7 @@
 
 class TZConnection;
 class TDBObjectDefinition;
+class TNivelTrabajo;
 
 void DefinirTablaActivityLog(TDBObjectDefinition& definicion,
                              const QString& nombre = QStringLiteral("ActivityLog"));
@@ -45,10 +46,12 @@ void ReiniciarActividad();
 using TProcAccionUnica =
     std::function<void(TZConnection* coneccion, QString& resultado, QString& desenlace)>;
 // Runs the action once per database (table) or per user key (registry). An action that raises
-// is not recorded and runs again next time.
+// is not recorded and runs again next time. `progreso` (nullptr: none) moves on one step after
+// the action, done now or before.
 void EjecutarAccionUnica(TZConnection* coneccion, int tipo, int idAccion, bool usarRegistro,
-                         const QString& tabla, int nivelProgress, const QString& descripcion,
-                         QString& resultado, const TProcAccionUnica& accion);
+                         const QString& tabla, const TNivelTrabajo* progreso,
+                         const QString& descripcion, QString& resultado,
+                         const TProcAccionUnica& accion);
 
 // CHECK, ANALYZE, REPAIR and OPTIMIZE of the tables (empty: every base table). 0 nothing was
 // done, 1 tables were repaired, 2 failure.

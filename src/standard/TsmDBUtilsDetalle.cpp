@@ -12,26 +12,28 @@
 #include <QDateTime>
 #include <QTime>
 
-#include <optional>
-
 namespace {
-// A progress level while a scope lasts, only when progress is shown.
+// A progress level of the program's context while a scope lasts, only when progress is shown.
+TContextoTrabajo ContextoDeProgreso(bool mostrar)
+{
+    TContextoTrabajo contexto;
+    if (!mostrar)
+        contexto.progreso = nullptr;
+    return contexto;
+}
+
 class TProgresoOpcional
 {
 public:
     TProgresoOpcional(bool mostrar, int maximo, const QString& texto)
-    {
-        if (mostrar)
-            m_guarda.emplace(maximo, texto);
-    }
-    void Avanzar(int paso)
-    {
-        if (m_guarda)
-            IncrementarProgress(m_guarda->Nivel(), paso);
-    }
+        : m_contexto(ContextoDeProgreso(mostrar))
+        , m_nivel(m_contexto, maximo, texto, {}, false)
+    {}
+    void Avanzar(int paso) { m_nivel.Avanzar(paso); }
 
 private:
-    std::optional<TGuardaProgress> m_guarda;
+    const TContextoTrabajo m_contexto;
+    const TNivelTrabajo m_nivel;
 };
 } // namespace
 

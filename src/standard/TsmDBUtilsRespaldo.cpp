@@ -112,12 +112,6 @@ private:
     QTemporaryFile m_archivo;
 };
 
-void ProcesarMensajes()
-{
-    if (QCoreApplication::instance() && EsHiloPrincipal())
-        QCoreApplication::processEvents();
-}
-
 void RevisarCancelacion(const TContextoTrabajo& contexto, QProcess* p, const QString& texto)
 {
     if (!contexto.Cancelado())
@@ -136,7 +130,7 @@ void EsperarFin(QProcess& p, QByteArray& errores, const TContextoTrabajo& contex
 {
     while (p.state() != QProcess::NotRunning && !p.waitForFinished(50)) {
         errores += p.readAllStandardError();
-        ProcesarMensajes();
+        contexto.Atender();
         RevisarCancelacion(contexto, &p, cancelado);
     }
 }
@@ -466,7 +460,7 @@ void CargarDump(const QString& cliente, const TCuentaDeCarga& cuenta, const QStr
             kibMostrados = KiB(leidos) / 1024;
             errores += p.readAllStandardError();
             contexto.PosicionNivel(nivel, KiB(leidos));
-            ProcesarMensajes();
+            contexto.Atender();
             RevisarCancelacion(contexto, &p, cancelado);
         }
     }
@@ -816,16 +810,8 @@ bool RespaldarBD(const QString& host, const QString& basesDeDatos, const QString
         QStringList archivos;
         for (const TDBBackup& b : lista)
             archivos << b.ArchivoSQL;
-        bool maximoPuesto = false;
-        Comprimir7Zip(destino, archivos, TNivelCompresion::Rapida, [&](qint64 hecho, qint64 total) {
-            if (!maximoPuesto) {
-                progress.Asignar(comprimiendo, KiB(hecho), KiB(total));
-                maximoPuesto = true;
-            } else {
-                progress.Posicion(KiB(hecho));
-            }
-            return !contexto.Cancelado();
-        });
+        Comprimir7Zip(destino, archivos, TNivelCompresion::Rapida, contexto, progress.Nivel(),
+                      comprimiendo);
     });
 }
 

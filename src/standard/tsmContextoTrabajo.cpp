@@ -184,6 +184,11 @@ void TContextoTrabajo::RegistrarActividad(const QString& accion, const QString& 
         ::RegistrarActividad(conexionActividad, accion, identidad.nombreUsuario, int(id), objeto);
 }
 
+void TContextoTrabajo::Atender() const
+{
+    ProcesarMensajesPendientes();
+}
+
 bool TContextoTrabajo::Cancelado() const
 {
     if (cancelacion.Pedida())

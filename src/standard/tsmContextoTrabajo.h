@@ -107,6 +107,9 @@ public:
     void MostrarError(const QString& mensaje) const;
     void RegistrarActividad(const QString& accion, const QString& objeto = {},
                             qint64 id = -1) const;
+    // Lets pending window messages run between steps (ProcesarMensajesPendientes): the windows
+    // stay painted and "Cancelar" pressable. Work never calls the event loop itself.
+    void Atender() const;
     // True once a stop was asked (by the token or the progress' "Cancelar"); stays true.
     bool Cancelado() const;
     QDateTime Ahora() const;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tsmContextoTrabajo.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -116,7 +118,9 @@ bool EsperarEnHiloPrincipal(const std::function<bool()>& condicion, int limiteMs
 int EjecutarLlamadasPendientes();
 
 // ---------------------------------------------------------------------------------------------
-// Progress: one program-wide progress window whose levels stack like nested operations.
+// Progress: one program-wide progress window whose levels stack like nested operations. These
+// calls are the progress layer's (the work context's window progress, the progress window):
+// long work goes through TContextoTrabajo and its levels.
 
 // What the progress window shows; the window implements it. Bars are numbered from 0. The view
 // is made with the first level and destroyed with level 0; as it goes it gives the focus back to
@@ -180,6 +184,11 @@ private:
     bool m_cancelarVisible = false;
     QString m_caption;
 };
+
+// Lets the windows' pending messages run (main thread only), which keeps them painted and the
+// progress window's "Cancelar" pressable. The one place where long work yields to the windows;
+// work reaches it through TContextoTrabajo::Atender.
+void ProcesarMensajesPendientes();
 
 // Makes the view of a new progress window; without one a view without a window is used.
 using TFabricaVistaProgress = std::function<std::unique_ptr<TVistaProgress>()>;
@@ -249,12 +258,13 @@ bool PedirContrasena(const QString& caption, const QString& prompt, QString& val
 
 // ---------------------------------------------------------------------------------------------
 // Playout-link test. Tries the database (when given) on the host with the program's account and
-// each comma-separated share "\\host\share" for writing; every failure adds a line to errores.
+// each comma-separated share "\\host\share" for writing; every failure adds a reason. True when
+// none failed.
 bool ProbarConeccionYCarpetas(const QString& host, const QString& baseDeDatos,
-                              const QString& recursos, QString& errores);
+                              const QString& recursos, QStringList& razones);
 // Checks that the folder (a local path or a UNC path of a share) exists and that a test file can
 // be written, found and deleted in it.
-bool ProbarEscrituraEnRuta(const QString& carpeta, QString& errores);
+bool ProbarEscrituraEnRuta(const QString& carpeta, QStringList& razones);
 
 // ---------------------------------------------------------------------------------------------
 // Files and folders.
@@ -311,16 +321,17 @@ void ListarArchivos7Zip(const QString& archivo, const QString& carpeta, QStringL
 bool Extraer7Zip(const QString& archivo, const QString& carpeta, bool mostrarMensaje,
                  QStringList& nombres);
 
-// Progress of a compression: bytes done and total; returning false cancels (EAbort).
-using TProgresoCompresion = std::function<bool(qint64 hecho, qint64 total)>;
 enum class TNivelCompresion { Rapida, Normal, Maxima };
 // Writes a solid 7z archive (LZMA) holding the files, each stored by its file name only, through
 // the safe writer: an existing archive is replaced only once the new one is complete, and a
 // failure or a cancellation leaves no partial file. Raises EInOutError on failure
 // (two files of the same name, a file that cannot be read, the archive that cannot be written).
+// The context's stop request is asked after every block and raises EAbort. `nivelProgreso`, a
+// level of the context, shows `textoProgreso` with the KiB packed of the KiB to pack.
 void Comprimir7Zip(const QString& archivo, const QStringList& archivos,
                    TNivelCompresion nivel = TNivelCompresion::Rapida,
-                   const TProgresoCompresion& progreso = {});
+                   const TContextoTrabajo& contexto = {}, int nivelProgreso = -1,
+                   const QString& textoProgreso = {});
 
 // ---------------------------------------------------------------------------------------------
 // Numbers and colours.

@@ -15,10 +15,18 @@
 #include <archive.h>
 #include <archive_entry.h>
 
+#include <algorithm>
+#include <limits>
 #include <memory>
 #include <vector>
 
 namespace {
+
+// Bytes as whole KiB, rounded up, within an int (progress positions).
+int KiB(qint64 bytes)
+{
+    return int(std::min<qint64>((bytes + 1023) / 1024, std::numeric_limits<int>::max()));
+}
 struct TLiberarLector
 {
     void operator()(archive* a) const { archive_read_free(a); }
@@ -241,7 +249,8 @@ bool Extraer7Zip(const QString& archivo, const QString& carpeta, bool mostrarMen
 }
 
 void Comprimir7Zip(const QString& archivo, const QStringList& archivos, TNivelCompresion nivel,
-                   const TProgresoCompresion& progreso)
+                   const TContextoTrabajo& contexto, int nivelProgreso,
+                   const QString& textoProgreso)
 {
     QSet<QString> nombres;
     qint64 total = 0;
@@ -318,8 +327,12 @@ void Comprimir7Zip(const QString& archivo, const QStringList& archivos, TNivelCo
                 if (archive_write_data(a.get(), bufer.constData(), size_t(n)) != n)
                     throw EInOutError(QStringLiteral("No fue posible agregar \"%1\": %2")
                                           .arg(f, ErrorDe(a.get())));
+                if (hecho == 0)
+                    contexto.AsignarNivel(nivelProgreso, textoProgreso, KiB(n), KiB(total));
+                else
+                    contexto.PosicionNivel(nivelProgreso, KiB(hecho + n));
                 hecho += n;
-                if (progreso && !progreso(hecho, total))
+                if (contexto.Cancelado())
                     throw EAbort(QStringLiteral("Compresión cancelada por el usuario."));
             }
         }

@@ -296,7 +296,7 @@ QString Citado(const QString& texto)
 }
 } // namespace
 
-bool ProbarEscrituraEnRuta(const QString& carpeta, QString& errores)
+bool ProbarEscrituraEnRuta(const QString& carpeta, QStringList& razones)
 {
     QString local;
     try {
@@ -305,8 +305,7 @@ bool ProbarEscrituraEnRuta(const QString& carpeta, QString& errores)
         local.clear();
     }
     if (local.isEmpty() || !QFileInfo(local).isDir()) {
-        AgregarMensaje(QStringLiteral("No fué posible accesar la ruta: ") + Citado(carpeta),
-                       errores);
+        razones << QStringLiteral("No fué posible accesar la ruta: ") + Citado(carpeta);
         return false;
     }
     const QString escritura =
@@ -319,35 +318,32 @@ bool ProbarEscrituraEnRuta(const QString& carpeta, QString& errores)
         QFile f(archivo);
         if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly) || f.write("TEST\r\n") != 6 ||
             !f.flush()) {
-            AgregarMensaje(escritura, errores);
+            razones << escritura;
             return false;
         }
     }
     if (!QFileInfo::exists(archivo)) {
-        AgregarMensaje(escritura, errores);
+        razones << escritura;
         return false;
     }
     QFile::remove(archivo);
     if (QFileInfo::exists(archivo)) {
-        AgregarMensaje(QStringLiteral("No fué posible borrar archivos de la ruta: ") +
-                           Citado(carpeta),
-                       errores);
+        razones << QStringLiteral("No fué posible borrar archivos de la ruta: ") + Citado(carpeta);
         return false;
     }
     return true;
 }
 
 bool ProbarConeccionYCarpetas(const QString& host, const QString& baseDeDatos,
-                              const QString& recursos, QString& errores)
+                              const QString& recursos, QStringList& razones)
 {
     TGuardaCursorEspera cursor;
     bool ok = true;
     if (!baseDeDatos.isEmpty() && !ProbarBaseDeDatos(host, baseDeDatos)) {
         ok = false;
-        AgregarMensaje(QStringLiteral("No fuè posible conectarse a la base de datos ") +
-                           Citado(baseDeDatos) + QStringLiteral(" en ") + Citado(host) +
-                           QLatin1Char('.'),
-                       errores);
+        razones << QStringLiteral("No fuè posible conectarse a la base de datos ") +
+                       Citado(baseDeDatos) + QStringLiteral(" en ") + Citado(host) +
+                       QLatin1Char('.');
     }
     QStringList lista;
     SepararTexto(recursos, QStringLiteral(","), lista);
@@ -355,7 +351,7 @@ bool ProbarConeccionYCarpetas(const QString& host, const QString& baseDeDatos,
         if (recurso.isEmpty())
             continue;
         if (!ProbarEscrituraEnRuta(QStringLiteral("\\\\") + host + QLatin1Char('\\') + recurso,
-                                   errores))
+                                   razones))
             ok = false;
     }
     return ok;

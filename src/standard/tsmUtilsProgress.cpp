@@ -38,13 +38,6 @@ TCursorSinVentana gCursorSinVentana;
 TCursorEspera* gCursor = nullptr;
 int gContadorCursor = 0;
 
-// Lets pending window messages run, which keeps the windows painted and "Cancelar" pressable.
-void ProcesarMensajes()
-{
-    if (QCoreApplication::instance() && EsHiloPrincipal())
-        QCoreApplication::processEvents();
-}
-
 // A progress call without a window: an error box in debug mode, else a day-log line.
 bool FaltaVentana(const char* accion)
 {
@@ -66,6 +59,12 @@ int Acotar(int posicion, int maximo)
     return std::clamp(posicion, 0, std::max(0, maximo));
 }
 } // namespace
+
+void ProcesarMensajesPendientes()
+{
+    if (QCoreApplication::instance() && EsHiloPrincipal())
+        QCoreApplication::processEvents();
+}
 
 // ----- Level logic -------------------------------------------------------------------------
 
@@ -102,7 +101,7 @@ int TControlProgress::Agregar(int maximo, const QString& texto, int maximoBarras
     }
     m_vista->Mostrar();
     if (nivel == 0)
-        ProcesarMensajes();
+        ProcesarMensajesPendientes();
     return nivel;
 }
 
@@ -117,7 +116,7 @@ void TControlProgress::Incrementar(int nivel, int incremento, const QString& tex
         b.Texto = texto;
         m_vista->AsignarTexto(nivel, texto);
     }
-    ProcesarMensajes();
+    ProcesarMensajesPendientes();
 }
 
 void TControlProgress::AsignarCaption(int nivel, const QString& texto)
@@ -126,7 +125,7 @@ void TControlProgress::AsignarCaption(int nivel, const QString& texto)
         return;
     m_barras[nivel].Texto = texto;
     m_vista->AsignarTexto(nivel, texto);
-    ProcesarMensajes();
+    ProcesarMensajesPendientes();
 }
 
 void TControlProgress::AsignarProgreso(int nivel, int posicion)
@@ -136,7 +135,7 @@ void TControlProgress::AsignarProgreso(int nivel, int posicion)
     TBarra& b = m_barras[nivel];
     b.Posicion = Acotar(posicion, b.Maximo);
     m_vista->AsignarPosicion(nivel, b.Posicion);
-    ProcesarMensajes();
+    ProcesarMensajesPendientes();
 }
 
 void TControlProgress::CambiarMaximo(int nivel, int maximo)
@@ -147,7 +146,7 @@ void TControlProgress::CambiarMaximo(int nivel, int maximo)
     b.Maximo = std::max(0, maximo);
     b.Posicion = Acotar(b.Posicion, b.Maximo);
     m_vista->AsignarMaximo(nivel, b.Maximo);
-    ProcesarMensajes();
+    ProcesarMensajesPendientes();
 }
 
 void TControlProgress::Quitar(int nivel)
@@ -156,7 +155,7 @@ void TControlProgress::Quitar(int nivel)
     while (m_barras.size() > nivel) {
         m_barras.removeLast();
         m_vista->QuitarUltimaBarra();
-        ProcesarMensajes();
+        ProcesarMensajesPendientes();
     }
     m_niveles = nivel;
 }

@@ -95,9 +95,11 @@ TEST_F(CueYOnda, MenosDeDosMilMuestrasNoDaOnda)
 TEST_F(CueYOnda, UnaBusquedaCanceladaTerminaSinResultado)
 {
     const QString ruta = Generar(QStringLiteral("largo.wav"), Tono(10.0, 1.0));
-    EXPECT_EQ(FindCue(ruta, 4000, [] { return true; }), 0.0);
+    TCancelacion cancelada;
+    cancelada.Cancelar();
+    EXPECT_EQ(FindCue(ruta, 4000, cancelada), 0.0);
     TIntegerList lista;
-    EXPECT_FALSE(ObtenerMuestras(ruta, lista, [] { return true; }));
+    EXPECT_FALSE(ObtenerMuestras(ruta, lista, cancelada));
 }
 
 TEST_F(CueYOnda, LosHilosEntreganConSuGeneracion)

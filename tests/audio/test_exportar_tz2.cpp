@@ -27,11 +27,12 @@ TEST_F(ExportarTz2Test, UnArchivoTz2PorArchivoDeAudio)
     QDir(carpeta).removeRecursively();
     QDir().mkpath(carpeta);
     int llamadas = 0;
-    const TResultadoExportarTz2 r = ExportarArchivosTz2(Coneccion(), carpeta, [&](int, int total) {
-        EXPECT_EQ(total, 2);
+    TContextoTrabajo contexto;
+    contexto.progreso = ProgresoEnMemoria([&](const TEstadoNivelTrabajo& e) {
+        EXPECT_EQ(e.maximo, 2);
         ++llamadas;
-        return true;
     });
+    const TResultadoExportarTz2 r = ExportarArchivosTz2(Coneccion(), carpeta, contexto);
     EXPECT_EQ(r.Escritos, 2);
     EXPECT_EQ(r.Fallidos, 0);
     EXPECT_FALSE(r.Cancelado);
@@ -55,8 +56,10 @@ TEST_F(ExportarTz2Test, UnArchivoTz2PorArchivoDeAudio)
     // Cancelled before the first file: nothing written.
     QDir(carpeta).removeRecursively();
     QDir().mkpath(carpeta);
-    const TResultadoExportarTz2 c =
-        ExportarArchivosTz2(Coneccion(), carpeta, [](int, int) { return false; });
+    TContextoTrabajo cancelado;
+    cancelado.progreso = nullptr;
+    cancelado.cancelacion.Cancelar();
+    const TResultadoExportarTz2 c = ExportarArchivosTz2(Coneccion(), carpeta, cancelado);
     EXPECT_TRUE(c.Cancelado);
     EXPECT_EQ(c.Escritos, 0);
     EXPECT_TRUE(QDir(carpeta).entryList(QDir::Files).isEmpty());

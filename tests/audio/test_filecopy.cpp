@@ -3,6 +3,7 @@
 #include "ZelTestEnv.h"
 #include "tsmContextoTrabajo.h"
 #include "tsmEscrituraSegura.h"
+#include "tsmExcepciones.h"
 #include "tsmUtils.h"
 
 #include <QDir>
@@ -23,6 +24,17 @@ QByteArray Bytes(qint64 n, char semilla)
     for (qint64 i = 0; i < n; ++i)
         b[i] = static_cast<char>(semilla + i * 7);
     return b;
+}
+
+// What the copy raised ("Clase: mensaje"); empty when it completed.
+QString Falla(TtsmFileCopy& copia)
+{
+    try {
+        copia.Execute();
+        return {};
+    } catch (const std::exception& e) {
+        return ClaseDeExcepcion(e) + QStringLiteral(": ") + MensajeDeExcepcion(e);
+    }
 }
 
 class FileCopyTest : public ::testing::Test
@@ -61,8 +73,8 @@ TEST_F(FileCopyTest, CopiaPorBloquesYAvanzaComoSeEspera)
         contexto.progreso =
             ProgresoEnMemoria([&](const TEstadoNivelTrabajo& n) { avances.push_back(n.posicion); });
         copia.SetContexto(&contexto);
-        EXPECT_TRUE(copia.Execute()) << copia.Error().toStdString();
-        EXPECT_TRUE(copia.Error().isEmpty());
+        const QString falla = Falla(copia);
+        EXPECT_TRUE(falla.isEmpty()) << falla.toStdString();
         EXPECT_EQ(LeerArchivo(Ruta("destino.bin")), datos) << c.tamano;
         EXPECT_EQ(avances, c.avances) << c.tamano;
         EXPECT_EQ(Archivos(), QStringList({"destino.bin", "origen.bin"}));
@@ -76,7 +88,7 @@ TEST_F(FileCopyTest, ReemplazaUnDestinoMasLargo)
     TtsmFileCopy copia;
     copia.SetFileSource(Ruta("origen.bin"));
     copia.SetFileDestination(Ruta("destino.bin"));
-    ASSERT_TRUE(copia.Execute());
+    ASSERT_NO_THROW(copia.Execute());
     EXPECT_EQ(LeerArchivo(Ruta("destino.bin")), Bytes(100, 9));
 }
 
@@ -97,9 +109,8 @@ TEST_F(FileCopyTest, CancelarDejaElArchivoAnteriorYNingunParcial)
         },
         ProgresoEnVentana());
     copia.SetContexto(&contexto);
-    EXPECT_FALSE(copia.Execute());
+    EXPECT_EQ(Falla(copia), "EAbort: Copia cancelada por el usuario.");
     EXPECT_EQ(bloques, 2);
-    EXPECT_FALSE(copia.Error().isEmpty());
     EXPECT_EQ(LeerArchivo(Ruta("destino.bin")), anterior);
     EXPECT_EQ(Archivos(), QStringList({"destino.bin", "origen.bin"}));
 
@@ -107,7 +118,7 @@ TEST_F(FileCopyTest, CancelarDejaElArchivoAnteriorYNingunParcial)
     copia.SetFileDestination(Ruta("nuevo.bin"));
     bloques = 0;
     contexto.cancelacion.Reiniciar();
-    EXPECT_FALSE(copia.Execute());
+    EXPECT_THROW(copia.Execute(), EAbort);
     EXPECT_FALSE(QFile::exists(Ruta("nuevo.bin")));
     EXPECT_EQ(Archivos(), QStringList({"destino.bin", "origen.bin"}));
 }
@@ -122,20 +133,18 @@ TEST_F(FileCopyTest, FallasDejanElDestinoIntactoYDicenPorQue)
     copia.SetShowProgress(false);
     copia.SetFileSource(Ruta("no_existe.bin"));
     copia.SetFileDestination(Ruta("destino.bin"));
-    EXPECT_FALSE(copia.Execute());
-    EXPECT_TRUE(copia.Error().startsWith("EInOutError: ")) << copia.Error().toStdString();
-    EXPECT_TRUE(copia.Error().contains("no_existe.bin"));
+    QString falla = Falla(copia);
+    EXPECT_TRUE(falla.startsWith("EInOutError: ")) << falla.toStdString();
+    EXPECT_TRUE(falla.contains("no_existe.bin"));
     EXPECT_EQ(LeerArchivo(Ruta("destino.bin")), anterior);
 
     copia.SetFileSource(Ruta("origen.bin"));
     copia.SetFileDestination(Ruta("falta/destino.bin"));
-    EXPECT_FALSE(copia.Execute());
-    EXPECT_TRUE(copia.Error().startsWith("EInOutError: "));
+    EXPECT_TRUE(Falla(copia).startsWith("EInOutError: "));
 
-    // A later success clears the error.
+    // A later copy succeeds.
     copia.SetFileDestination(Ruta("destino.bin"));
-    EXPECT_TRUE(copia.Execute());
-    EXPECT_TRUE(copia.Error().isEmpty());
+    EXPECT_TRUE(Falla(copia).isEmpty());
 }
 
 TEST_F(FileCopyTest, ProgresoYCancelarDesdeLaVentana)
@@ -160,7 +169,7 @@ TEST_F(FileCopyTest, ProgresoYCancelarDesdeLaVentana)
         },
         ProgresoEnVentana());
     copia.SetContexto(&contexto);
-    EXPECT_FALSE(copia.Execute());
+    EXPECT_THROW(copia.Execute(), EAbort);
     EXPECT_EQ(vistos, std::vector<QString>{"Copiando archivo ...|origen.bin|82"});
     EXPECT_EQ(ProgressActual(), nullptr); // the level is gone
     EXPECT_EQ(LeerArchivo(Ruta("destino.bin")), anterior);
@@ -187,10 +196,10 @@ TEST_F(FileCopyTest, DiscoLlenoEnLaUltimaEscrituraNoReportaExito)
     copia.SetShowProgress(false);
     copia.SetFileSource(Ruta("nueva.ks1"));
     copia.SetFileDestination(Ruta("guia.ks1"));
-    EXPECT_FALSE(copia.Execute());
+    const QString falla = Falla(copia);
     EXPECT_EQ(escrituras, 3);
-    EXPECT_TRUE(copia.Error().startsWith("EInOutError: No se pudo escribir el archivo"))
-        << copia.Error().toStdString();
+    EXPECT_TRUE(falla.startsWith("EInOutError: No se pudo escribir el archivo"))
+        << falla.toStdString();
     EXPECT_EQ(LeerArchivo(Ruta("guia.ks1")), anterior);
     EXPECT_EQ(Archivos(), QStringList({"guia.ks1", "nueva.ks1"}));
 }
@@ -215,8 +224,8 @@ TEST_F(FileCopyTest, DiscoLlenoDeVerdad)
     copia.SetShowProgress(false);
     copia.SetFileSource(Ruta("nueva.mp3"));
     copia.SetFileDestination(montaje + "/cancion.mp3");
-    EXPECT_FALSE(copia.Execute());
-    EXPECT_TRUE(copia.Error().startsWith("EInOutError: ")) << copia.Error().toStdString();
+    const QString falla = Falla(copia);
+    EXPECT_TRUE(falla.startsWith("EInOutError: ")) << falla.toStdString();
     EXPECT_EQ(LeerArchivo(montaje + "/cancion.mp3"), anterior);
     EXPECT_EQ(QDir(montaje).entryList(QDir::Files | QDir::Hidden), QStringList{"cancion.mp3"});
 }

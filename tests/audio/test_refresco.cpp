@@ -1,11 +1,27 @@
 #include "KestroUtils.h"
 #include "TKestroFalso.h"
 #include "ZelTestImpresion.h"
+#include "tsmExcepciones.h"
 
 #include <QTcpServer>
 #include <QUdpSocket>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+// The message of what the notice raised; empty when it went through.
+QString Falla(const std::function<void()>& aviso)
+{
+    try {
+        aviso();
+        return {};
+    } catch (const Exception& e) {
+        return e.Message();
+    }
+}
+} // namespace
 
 TEST(RefrescoKestro, AvisoPorTCP)
 {
@@ -21,10 +37,9 @@ TEST(RefrescoKestro, AvisoPorTCP)
     };
     for (const Caso& c : casos) {
         TKestroFalso escucha(c.respuesta);
-        QString error;
-        EXPECT_EQ(
-            RefrescaCatalogoKestro(QStringLiteral("127.0.0.1"), error, escucha.Puerto(), 3000),
-            c.ok);
+        const QString error = Falla(
+            [&] { RefrescaCatalogoKestro(QStringLiteral("127.0.0.1"), escucha.Puerto(), 3000); });
+        EXPECT_EQ(error.isEmpty(), c.ok);
         EXPECT_EQ(error, QString::fromUtf8(c.error));
         // "CLOSE" goes out whatever the answer.
         EXPECT_EQ(escucha.Lineas(), (QList<QByteArray>{"REFRESCA_CATALOGO", "CLOSE"}));
@@ -34,8 +49,8 @@ TEST(RefrescoKestro, AvisoPorTCP)
 TEST(RefrescoKestro, UnaComputadoraQueNoRespondeEsUnaFalla)
 {
     TKestroFalso muda({});
-    QString error;
-    EXPECT_FALSE(RefrescaCatalogoKestro(QStringLiteral("127.0.0.1"), error, muda.Puerto(), 300));
+    const QString error =
+        Falla([&] { RefrescaCatalogoKestro(QStringLiteral("127.0.0.1"), muda.Puerto(), 300); });
     EXPECT_TRUE(error.contains(QStringLiteral("no respondió"))) << error.toStdString();
     EXPECT_EQ(muda.Lineas().value(0), QByteArray("REFRESCA_CATALOGO"));
 
@@ -46,17 +61,14 @@ TEST(RefrescoKestro, UnaComputadoraQueNoRespondeEsUnaFalla)
         s.listen(QHostAddress::LocalHost, 0);
         cerrado = s.serverPort();
     }
-    EXPECT_FALSE(RefrescaCatalogoKestro(QStringLiteral("127.0.0.1"), error, cerrado, 1000));
-    EXPECT_FALSE(error.isEmpty());
+    EXPECT_THROW(RefrescaCatalogoKestro(QStringLiteral("127.0.0.1"), cerrado, 1000), EInOutError);
 }
 
 TEST(RefrescoKestro, AvisoPorUDP)
 {
     QUdpSocket receptor;
     ASSERT_TRUE(receptor.bind(QHostAddress::LocalHost, 0));
-    QString error;
-    ASSERT_TRUE(RefrescaCatalogoKestroUDP(QStringLiteral("127.0.0.1"), error, receptor.localPort()))
-        << error.toStdString();
+    ASSERT_NO_THROW(RefrescaCatalogoKestroUDP(QStringLiteral("127.0.0.1"), receptor.localPort()));
     ASSERT_TRUE(receptor.waitForReadyRead(3000));
     QByteArray datos(int(receptor.pendingDatagramSize()), 0);
     receptor.readDatagram(datos.data(), datos.size());

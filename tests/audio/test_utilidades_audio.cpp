@@ -43,6 +43,21 @@ private:
     QByteArray m_path;
 };
 
+// What normalising raised (empty when it did not raise); `normalizado` gets its result.
+QString FallaAlNormalizar(const QString& archivo, bool* normalizado = nullptr)
+{
+    try {
+        const bool r = NormalizarAudio(archivo);
+        if (normalizado)
+            *normalizado = r;
+        return {};
+    } catch (const Exception& e) {
+        if (normalizado)
+            *normalizado = false;
+        return e.Message();
+    }
+}
+
 } // namespace
 
 using UtilidadesAudio = PruebaAudio;
@@ -172,8 +187,9 @@ TEST_F(UtilidadesAudio, NormalizarConMp3Gain)
         GTEST_SKIP() << "mp3gain no está instalado";
     const QString ruta = Generar(QStringLiteral("fuerte.mp3"), Tono(3.0, 0.0, 32000));
     const QByteArray antes = LeerArchivo(ruta);
-    QString error;
-    EXPECT_TRUE(NormalizarAudio(ruta, error, false)) << error.toStdString();
+    bool normalizado = false;
+    const QString error = FallaAlNormalizar(ruta, &normalizado);
+    EXPECT_TRUE(normalizado) << error.toStdString();
     EXPECT_TRUE(error.isEmpty());
     const QByteArray despues = LeerArchivo(ruta);
     EXPECT_NE(despues, antes);
@@ -189,30 +205,30 @@ TEST_F(UtilidadesAudio, NormalizacionFallidaNoTocaElArchivo)
     const QString ruta = Ruta(QStringLiteral("roto; rm -rf $HOME.mp3"));
     ASSERT_TRUE(GenerarArchivoDanado(ruta));
     const QByteArray antes = LeerArchivo(ruta);
-    QString error;
-    EXPECT_FALSE(NormalizarAudio(ruta, error, false));
-    EXPECT_FALSE(error.isEmpty());
+    bool normalizado = true;
+    EXPECT_FALSE(FallaAlNormalizar(ruta, &normalizado).isEmpty());
+    EXPECT_FALSE(normalizado);
     EXPECT_EQ(LeerArchivo(ruta), antes);
 }
 
 TEST_F(UtilidadesAudio, ErroresDeNormalizacion)
 {
-    QString error;
     const QString falta = Ruta(QStringLiteral("falta.mp3"));
-    EXPECT_FALSE(NormalizarAudio(falta, error, false));
-    EXPECT_EQ(error, QStringLiteral("No se encuentra el archivo a Normalizar: \"%1\"").arg(falta));
+    EXPECT_EQ(FallaAlNormalizar(falta),
+              QStringLiteral("No se encuentra el archivo a Normalizar: \"%1\"").arg(falta));
 
     const QString ogg = Generar(QStringLiteral("o.ogg"), Tono(0.2, 0.0));
-    EXPECT_FALSE(NormalizarAudio(ogg, error, false));
-    EXPECT_TRUE(error.isEmpty());
+    bool normalizado = true;
+    EXPECT_TRUE(FallaAlNormalizar(ogg, &normalizado).isEmpty());
+    EXPECT_FALSE(normalizado);
 
     const QString soloLectura = Generar(QStringLiteral("sl.mp3"), Tono(0.2, 0.0));
     QFile::setPermissions(soloLectura, QFileDevice::ReadOwner);
     if (!QFileInfo(soloLectura).isWritable()) { // the superuser writes anything
-        EXPECT_FALSE(NormalizarAudio(soloLectura, error, false));
-        EXPECT_EQ(error, QStringLiteral("El archivo \"%1\" es de solo lectura.\r\nNo fué posible "
-                                        "normalizarlo.")
-                             .arg(soloLectura));
+        EXPECT_EQ(FallaAlNormalizar(soloLectura),
+                  QStringLiteral("El archivo \"%1\" es de solo lectura.\r\nNo fué posible "
+                                 "normalizarlo.")
+                      .arg(soloLectura));
     }
     QFile::setPermissions(soloLectura, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 
@@ -220,8 +236,8 @@ TEST_F(UtilidadesAudio, ErroresDeNormalizacion)
     TGuardaPath guarda;
     qputenv("PATH", QFile::encodeName(m_carpeta.path()));
     const QByteArray antes = LeerArchivo(wav);
-    EXPECT_FALSE(NormalizarAudio(wav, error, false));
-    EXPECT_EQ(error, QStringLiteral("No se encuentra el programa de normalización (wavegain.exe)"));
+    EXPECT_EQ(FallaAlNormalizar(wav),
+              QStringLiteral("No se encuentra el programa de normalización (wavegain.exe)"));
     EXPECT_EQ(LeerArchivo(wav), antes);
 }
 
@@ -238,13 +254,14 @@ TEST_F(UtilidadesAudio, LoteConUnArchivoDanado)
     archivos << Ruta(QStringLiteral("no existe.wav"));
     int llamadas = 0;
     int ultimo = 0;
-    const auto r = AnalizarAudiosEnLote(archivos, 4000, [&](int hechos, int total, const QString&) {
+    TContextoTrabajo contexto;
+    contexto.progreso = ProgresoEnMemoria([&](const TEstadoNivelTrabajo& e) {
         ++llamadas;
-        EXPECT_EQ(total, 8);
-        EXPECT_GE(hechos, ultimo);
-        ultimo = hechos;
-        return true;
+        EXPECT_EQ(e.maximo, 8);
+        EXPECT_GE(e.posicion, ultimo);
+        ultimo = e.posicion;
     });
+    const auto r = AnalizarAudiosEnLote(archivos, 4000, contexto);
     ASSERT_EQ(r.size(), 8);
     EXPECT_GT(llamadas, 0);
     EXPECT_EQ(ultimo, 8);
@@ -272,8 +289,10 @@ TEST_F(UtilidadesAudio, LoteCancelado)
     QStringList archivos;
     for (int i = 0; i < 40; ++i)
         archivos << Generar(QStringLiteral("c%1.wav").arg(i), Tono(0.5, 0.1));
-    const auto r =
-        AnalizarAudiosEnLote(archivos, 4000, [](int, int, const QString&) { return false; });
+    TContextoTrabajo contexto;
+    contexto.progreso =
+        ProgresoEnMemoria([&](const TEstadoNivelTrabajo&) { contexto.cancelacion.Cancelar(); });
+    const auto r = AnalizarAudiosEnLote(archivos, 4000, contexto);
     EXPECT_LT(r.size(), 40);
     for (const auto& a : r)
         EXPECT_TRUE(a.Ok);

@@ -142,13 +142,28 @@ protected:
     QStringList actividades;
 };
 
+// What writing the guide raised (empty when it was written); `sinProgramacion` tells the kind.
+QString Falla(TGuiaDiaria& guia, int opciones, const QDate& fecha, bool* sinProgramacion = nullptr)
+{
+    try {
+        guia.Generar(opciones, fecha);
+        return {};
+    } catch (const ESinProgramacion& e) {
+        if (sinProgramacion)
+            *sinProgramacion = true;
+        return e.Message();
+    } catch (const EGuiaNoGenerada& e) {
+        return e.Message();
+    }
+}
+
 } // namespace
 
 TEST_F(GuiaTest, GuiaDeTextoByteAByte)
 {
     PresetTexto();
     TGuiaDiaria guia = Guia();
-    ASSERT_TRUE(guia.Generar(0, kDia)) << guia.Error().toStdString();
+    ASSERT_EQ(Falla(guia, 0, kDia), QString());
     EXPECT_EQ(guia.NombreArchivo(kDia), guias + "/ABC_20250305.ks1");
     CompararConDorada(guias + "/ABC_20250305.ks1", "guia_ks1.ks1");
     EXPECT_EQ(LeerArchivo(respaldo + "/ABC_20250305.ks1"),
@@ -167,7 +182,7 @@ TEST_F(GuiaTest, GuiaXMLByteAByte)
 {
     PresetXML();
     TGuiaDiaria guia = Guia(QStringLiteral("CABINA"));
-    ASSERT_TRUE(guia.Generar(0, kDia)) << guia.Error().toStdString();
+    ASSERT_EQ(Falla(guia, 0, kDia), QString());
     CompararConDorada(guias + "/ABC_2025-03-05.xm1", "guia_xm1.xm1");
 }
 
@@ -176,14 +191,15 @@ TEST_F(GuiaTest, SinPisadoresYSinProgramacion)
     PresetTexto();
     Sql("UPDATE configuracion SET LigarEntradasYSalidas = 0, EntradaMie08 = 0");
     TGuiaDiaria guia = Guia();
-    ASSERT_TRUE(guia.Generar(ogSinPisadores, kDia));
+    ASSERT_EQ(Falla(guia, ogSinPisadores, kDia), QString());
     const QByteArray texto = LeerArchivo(guias + "/ABC_20250305.ks1");
     EXPECT_FALSE(texto.contains("VOZ001"));
     EXPECT_TRUE(texto.contains(";08:00\r\nCAN004,g6\r\nCAN004b\r\nTXT1,g8\r\n"));
 
-    EXPECT_FALSE(guia.Generar(0, QDate(2025, 3, 7)));
-    EXPECT_TRUE(guia.SinProgramacion());
-    EXPECT_EQ(guia.Error(), QStringLiteral("No hay programación en ABC para la fecha 07/03/2025."));
+    bool sinProgramacion = false;
+    EXPECT_EQ(Falla(guia, 0, QDate(2025, 3, 7), &sinProgramacion),
+              QStringLiteral("No hay programación en ABC para la fecha 07/03/2025."));
+    EXPECT_TRUE(sinProgramacion);
     EXPECT_FALSE(QFile::exists(guias + "/ABC_20250307.ks1"));
 }
 
@@ -208,9 +224,9 @@ TEST_F(GuiaTest, ConfiguracionIncorrectaOCopiaFallidaNoSellan)
         Sql("UPDATE configuracion SET " + carpetas);
         Sql(QStringLiteral("UPDATE configuracion SET ") + c.cambio);
         TGuiaDiaria guia = Guia();
-        EXPECT_FALSE(guia.Generar(0, kDia)) << c.cambio;
-        EXPECT_TRUE(guia.Error().contains(QString::fromUtf8(c.error)))
-            << guia.Error().toStdString();
+        const QString falla = Falla(guia, 0, kDia);
+        EXPECT_FALSE(falla.isEmpty()) << c.cambio;
+        EXPECT_TRUE(falla.contains(QString::fromUtf8(c.error))) << falla.toStdString();
     }
 
     // The guide's target is a folder: the copy fails, nothing is stamped.
@@ -219,9 +235,8 @@ TEST_F(GuiaTest, ConfiguracionIncorrectaOCopiaFallidaNoSellan)
     Sql("UPDATE configuracion SET RutaGuiaRespaldo = NULL");
     QDir().mkpath(guias + "/ABC_20250305.ks1");
     TGuiaDiaria guia = Guia();
-    EXPECT_FALSE(guia.Generar(0, kDia));
-    EXPECT_TRUE(guia.Error().startsWith("No fue posible copiar la guia"))
-        << guia.Error().toStdString();
+    const QString falla = Falla(guia, 0, kDia);
+    EXPECT_TRUE(falla.startsWith("No fue posible copiar la guia")) << falla.toStdString();
     EXPECT_EQ(
         Valor("SELECT COUNT(*) FROM programaciones WHERE FechaAutomatizacion IS NOT NULL").toInt(),
         0);
@@ -242,10 +257,10 @@ TEST_F(GuiaTest, DiscoLlenoNoVaciaLaGuiaNiSella)
     auto comprobar = [&](const char* caso) {
         SCOPED_TRACE(caso);
         TGuiaDiaria guia = Guia();
-        EXPECT_FALSE(guia.Generar(0, kDia));
-        EXPECT_TRUE(guia.Error().startsWith("No fue posible copiar la guia a \"") &&
-                    guia.Error().contains("No se pudo escribir el archivo"))
-            << guia.Error().toStdString();
+        const QString falla = Falla(guia, 0, kDia);
+        EXPECT_TRUE(falla.startsWith("No fue posible copiar la guia a \"") &&
+                    falla.contains("No se pudo escribir el archivo"))
+            << falla.toStdString();
         EXPECT_EQ(LeerArchivo(guias + "/ABC_20250305.ks1"), anterior);
         EXPECT_EQ(QDir(guias).entryList({"*ks1*"}, QDir::Files | QDir::Hidden),
                   QStringList{"ABC_20250305.ks1"});

@@ -28,10 +28,7 @@ public:
     explicit TEtapasProgramador(TProgramadorAutomatico& motor)
         : m_motor(motor)
     {}
-    bool GenerarEsquema(QString& error, const QDate& fecha)
-    {
-        return m_motor.GenerarEsquema(error, fecha);
-    }
+    void GenerarEsquema(const QDate& fecha) { m_motor.GenerarEsquema(fecha); }
     void CalcularHoraAlAire(qint64 primerID, const QDate& fecha)
     {
         m_motor.CalcularHoraAlAire(primerID, fecha);
@@ -707,8 +704,7 @@ TEST_F(ProgramadorTest, TablaDeCategoriasBarajadasCuentaComoLaBiblioteca)
     TProgramadorAutomatico motor(dm, Coneccion(), Entorno());
     TEtapasProgramador p(motor);
     dm.CrearTablaNuevaProgramacion(Coneccion(), kDia);
-    QString error;
-    ASSERT_TRUE(p.GenerarEsquema(error, kDia)) << error.toStdString();
+    ASSERT_NO_THROW(p.GenerarEsquema(kDia));
     auto tabla = [&] {
         p.CrearTablaCategoriasBarajadas(kDia);
         auto q = dm.AbrirQry("SELECT GROUP_CONCAT(CONCAT_WS('/', ID, descripcion, "

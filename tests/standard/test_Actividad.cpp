@@ -95,10 +95,10 @@ TEST_F(ActividadTest, AccionUnicaCorreUnaVez)
         };
         const int id = registro ? 12 : 11;
         QString resultado;
-        EjecutarAccionUnica(con.get(), 0, id, registro, "AccionesUnicas", -1, "Migrar", resultado,
-                            accion);
+        EjecutarAccionUnica(con.get(), 0, id, registro, "AccionesUnicas", nullptr, "Migrar",
+                            resultado, accion);
         EXPECT_EQ(resultado, QString::number(id) + (registro ? " -> hecho" : " -> Migrar"));
-        EjecutarAccionUnica(con.get(), 0, id, registro, "AccionesUnicas", -1, "Migrar v2",
+        EjecutarAccionUnica(con.get(), 0, id, registro, "AccionesUnicas", nullptr, "Migrar v2",
                             resultado, accion);
         EXPECT_EQ(resultado, "");
         EXPECT_EQ(veces, 1) << registro;
@@ -124,14 +124,14 @@ TEST_F(ActividadTest, AccionUnicaQueFallaNoSeRegistraYSeReintenta)
         r = "a medias";
         throw Exception("no se pudo");
     };
-    EXPECT_THROW(
-        EjecutarAccionUnica(con.get(), 1, 5, false, "AccionesUnicas", -1, "Paso", resultado, falla),
-        Exception);
+    EXPECT_THROW(EjecutarAccionUnica(con.get(), 1, 5, false, "AccionesUnicas", nullptr, "Paso",
+                                     resultado, falla),
+                 Exception);
     EXPECT_EQ(resultado, "5 -> a medias");
     EXPECT_EQ(Valor("SELECT COUNT(*) FROM AccionesUnicas").toInt(), 0);
 
     int veces = 0;
-    EjecutarAccionUnica(con.get(), 1, 5, false, "AccionesUnicas", -1, "Paso", resultado,
+    EjecutarAccionUnica(con.get(), 1, 5, false, "AccionesUnicas", nullptr, "Paso", resultado,
                         [&](TZConnection*, QString&, QString&) { ++veces; });
     EXPECT_EQ(veces, 1);
     EXPECT_EQ(Valor("SELECT COUNT(*) FROM AccionesUnicas WHERE Tipo = 1 AND ID_Accion = 5").toInt(),

@@ -24,14 +24,6 @@ void AgregarAlINI(const QString& texto)
 }
 
 // The error list as the routines build it, one message after another.
-QString Mensajes(const QStringList& mensajes)
-{
-    QString r;
-    for (const QString& m : mensajes)
-        AgregarMensaje(m, r);
-    return r;
-}
-
 QString Carpeta(const QString& nombre)
 {
     const QString c = CarpetaPruebas() + QLatin1Char('/') + nombre;
@@ -205,33 +197,34 @@ TEST_F(ProbarConeccion, BaseQueFallaYDosRecursosEscribibles)
     const QString guias = Carpeta(QStringLiteral("p_guias"));
     AgregarAlINI(
         QStringLiteral("[RECURSOS]\n\\\\%1\\audio=%2\n\\\\%1\\guias=%3").arg(host, audio, guias));
-    QString errores;
+    QStringList errores;
     EXPECT_FALSE(ProbarConeccionYCarpetas(host, QStringLiteral("zel_no_existe_jamas"),
                                           QStringLiteral("audio,guias"), errores));
-    EXPECT_EQ(errores, Mensajes({QStringLiteral("No fuè posible conectarse a la base de datos "
-                                                "\"zel_no_existe_jamas\" en \"%1\".")
-                                     .arg(host)}));
+    EXPECT_EQ(errores, QStringList({QStringLiteral("No fuè posible conectarse a la base de datos "
+                                                   "\"zel_no_existe_jamas\" en \"%1\".")
+                                        .arg(host)}));
     EXPECT_TRUE(QDir(audio).isEmpty());
     EXPECT_TRUE(QDir(guias).isEmpty());
     EXPECT_EQ(ContadorCursorEspera(), 0);
 
     errores.clear();
     EXPECT_TRUE(ProbarConeccionYCarpetas(host, NombreBD(), QStringLiteral("audio,guias"), errores))
-        << errores.toStdString();
+        << errores.join(u'|').toStdString();
     EXPECT_TRUE(errores.isEmpty());
 
     errores.clear();
     EXPECT_FALSE(ProbarConeccionYCarpetas(host, QString(), QStringLiteral("audio,nada"), errores));
-    EXPECT_EQ(
-        errores,
-        Mensajes({QStringLiteral("No fué posible accesar la ruta: \"\\\\%1\\nada\"").arg(host)}));
+    EXPECT_EQ(errores,
+              QStringList(
+                  {QStringLiteral("No fué posible accesar la ruta: \"\\\\%1\\nada\"").arg(host)}));
 }
 
 TEST(ProbarEscrituraEnRuta, CarpetaDondeNoSeEscribe)
 {
     // Nobody, not even root, creates files in /proc.
-    QString errores = Mensajes({QStringLiteral("previo")});
+    QStringList errores{QStringLiteral("previo")};
     EXPECT_FALSE(ProbarEscrituraEnRuta(QStringLiteral("/proc"), errores));
-    EXPECT_EQ(errores, Mensajes({QStringLiteral("previo"),
-                                 QStringLiteral("No fué posible escribir en la ruta: \"/proc\"")}));
+    EXPECT_EQ(errores,
+              QStringList({QStringLiteral("previo"),
+                           QStringLiteral("No fué posible escribir en la ruta: \"/proc\"")}));
 }

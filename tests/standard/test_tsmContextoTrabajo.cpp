@@ -191,6 +191,25 @@ TEST(ContextoTrabajo, TrabajoEnCursoAnidado)
     EXPECT_EQ(avisos, QList<bool>({true, false}));
 }
 
+// Between steps the work lets the main thread's pending messages run, even without progress;
+// on another thread it does nothing.
+TEST(ContextoTrabajo, AtenderDejaCorrerLosMensajesPendientes)
+{
+    TContextoTrabajo contexto;
+    contexto.progreso = nullptr;
+    int corridos = 0;
+    QObject receptor;
+    const auto pendiente = [&] {
+        QMetaObject::invokeMethod(
+            &receptor, [&] { ++corridos; }, Qt::QueuedConnection);
+    };
+    pendiente();
+    std::thread([&] { contexto.Atender(); }).join();
+    EXPECT_EQ(corridos, 0);
+    contexto.Atender();
+    EXPECT_EQ(corridos, 1);
+}
+
 namespace {
 class ContextoTrabajoBD : public ZelDbTest
 {

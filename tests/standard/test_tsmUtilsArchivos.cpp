@@ -231,13 +231,19 @@ TEST(Archivo7z, EscribirListarYExtraer)
     const QString archivo = c + "/respaldo.qb7";
     EscribirArchivo(archivo, "archivo anterior");
 
-    qint64 ultimo = -1, total = -1;
-    Comprimir7Zip(archivo, {c + "/origen/XHGO.sql", c + "/origen/otra/Canción ñ.mp3"},
-                  TNivelCompresion::Rapida, [&](qint64 hecho, qint64 t) {
-                      ultimo = hecho;
-                      total = t;
-                      return true;
-                  });
+    int ultimo = -1, total = -1;
+    TContextoTrabajo contexto;
+    contexto.progreso = ProgresoEnMemoria([&](const TEstadoNivelTrabajo& e) {
+        ultimo = e.posicion;
+        total = e.maximo;
+    });
+    {
+        const TNivelTrabajo nivel(contexto, 0, QStringLiteral("Comprimiendo"));
+        Comprimir7Zip(archivo, {c + "/origen/XHGO.sql", c + "/origen/otra/Canción ñ.mp3"},
+                      TNivelCompresion::Rapida, contexto, nivel.Nivel(),
+                      QStringLiteral("Comprimiendo"));
+    }
+    EXPECT_GT(total, 0); // KiB
     EXPECT_EQ(ultimo, total);
     EXPECT_LT(QFileInfo(archivo).size(), grande.size() / 10); // compressed
     EXPECT_EQ(QDir(c).entryList(QDir::Files | QDir::Hidden), QStringList{"respaldo.qb7"});
@@ -279,8 +285,10 @@ TEST(Archivo7z, ComprimirRechazaNombresRepetidosYCancela)
     EscribirArchivo(c + "/b/X.TXT", "2");
     EXPECT_THROW(Comprimir7Zip(c + "/r.7z", {c + "/a/x.txt", c + "/b/X.TXT"}), EInOutError);
     EXPECT_THROW(Comprimir7Zip(c + "/r.7z", {c + "/no_existe"}), EInOutError);
-    EXPECT_THROW(Comprimir7Zip(c + "/r.7z", {c + "/a/x.txt"}, TNivelCompresion::Normal,
-                               [](qint64, qint64) { return false; }),
+    TContextoTrabajo cancelado;
+    cancelado.progreso = nullptr;
+    cancelado.cancelacion.Cancelar();
+    EXPECT_THROW(Comprimir7Zip(c + "/r.7z", {c + "/a/x.txt"}, TNivelCompresion::Normal, cancelado),
                  EAbort);
     EXPECT_FALSE(QFileInfo::exists(c + "/r.7z"));
     EXPECT_EQ(QDir(c).entryList(QDir::Files | QDir::Hidden), QStringList{});

@@ -1,6 +1,7 @@
 #include "MensajesFrm.h"
 
 #include "CoolPanel.h"
+#include "tsmUtils.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -41,5 +42,5 @@ void TfrmMensajes::MostrarMensaje(const QString& texto)
     if (isHidden())
         show();
     m_lblMensaje->repaint();
-    QApplication::processEvents();
+    ProcesarMensajesPendientes();
 }
