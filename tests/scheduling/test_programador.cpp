@@ -1,4 +1,5 @@
 #include "ConstructorBiblioteca.h"
+#include "EdicionFormula.h"
 #include "EstructuraBDZel.h"
 #include "ProgramacionSQL.h"
 #include "ProgramadorAutomatico.h"
@@ -283,6 +284,41 @@ TEST_F(ProgramadorTest, DiaCompletoFilaPorFila)
                     "WHERE Fecha = '2026-03-07'")
                   .toString(),
               "102,103,201");
+    ComprobarLiberado();
+}
+
+// The formula built and saved in the editor is scheduled exactly as the one written by hand.
+TEST_F(ProgramadorTest, FormulaDelEditorSeProgramaComoLaEscritaAMano)
+{
+    Sql("UPDATE Eventos_Formula SET pos = pos - 1");
+    ASSERT_EQ(Programar(kDia, kDia), 1);
+    const QStringList aMano = Filas(kDia);
+
+    TEdicionFormula f(Coneccion());
+    f.Cargar(1);
+    f.eventos.clear();
+    for (const auto& [id, nombre] : {std::pair{1, "Pop"}, {3, "Vestidura"}, {2, "Rock"}}) {
+        TModificador m;
+        m.tipo = QStringLiteral("CATEGORIA");
+        m.id = id;
+        m.nombre = QLatin1String(nombre);
+        f.AgregarEvento(m);
+    }
+    TModificador comerciales;
+    comerciales.tipo = QStringLiteral("COMANDO");
+    comerciales.comando = QStringLiteral("@COMERCIALES");
+    comerciales.duracionCorte = 120;
+    f.AgregarEvento(comerciales);
+    ASSERT_EQ(f.Guardar(), 1);
+    EXPECT_EQ(Valor("SELECT GROUP_CONCAT(CONCAT_WS('|', pos, IFNULL(id_categoria,'-'), qryEvento, "
+                    "evento, tabla, Separacion) ORDER BY pos) FROM Eventos_Formula")
+                  .toString(),
+              "0|1|||audio|1,1|3|||audio|1,2|2|||audio|1,3|-|@COMERCIALES,120|@COMERCIALES,120|"
+              "comandos|1");
+
+    respuestas = {true};
+    ASSERT_EQ(Programar(kDia, kDia), 1);
+    EXPECT_EQ(Filas(kDia), aMano);
     ComprobarLiberado();
 }
 
