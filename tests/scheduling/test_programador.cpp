@@ -3,6 +3,7 @@
 #include "EstructuraBDZel.h"
 #include "ProgramacionSQL.h"
 #include "ProgramadorAutomatico.h"
+#include "ReglasProgramacion.h"
 #include "TsmDBUtils.h"
 #include "TsmStrings.h"
 #include "ZELdm.h"
@@ -320,6 +321,30 @@ TEST_F(ProgramadorTest, FormulaDelEditorSeProgramaComoLaEscritaAMano)
     ASSERT_EQ(Programar(kDia, kDia), 1);
     EXPECT_EQ(Filas(kDia), aMano);
     ComprobarLiberado();
+}
+
+// Rule lines written by the rule editor are the ones the engine applies.
+TEST_F(ProgramadorTest, ReglaDelEditorSeAplica)
+{
+    TEdicionRegla r(Coneccion());
+    r.Cargar(1);
+    ASSERT_EQ(r.Lineas().size(), 1);
+    r.QuitarLinea(0);
+    TLineaRegla l;
+    l.tipo = 4;
+    l.campo1 = QStringLiteral("Rol1");
+    l.valor1 = QStringLiteral("5");
+    r.AgregarLinea(l);
+    r.Guardar();
+    EXPECT_EQ(Valor("SELECT CONCAT_WS('|', id_regla, tipo, CampoParametro1, Parametro1, "
+                    "quebrantable) FROM definicion_reglas")
+                  .toString(),
+              "1|4|Rol1|5|0");
+    EXPECT_EQ(Programar(kDia, kDia), 1);
+    EXPECT_EQ(Filas(kDia), kDiaEsperado);
+    EXPECT_TRUE(Valor("SELECT RazonNoProg FROM programaciones WHERE hora = 11 AND posicion = 3")
+                    .toString()
+                    .contains("ID_RolArtista = 1 AND ID_Artista IN (/* No Rol1 */5)"));
 }
 
 TEST_F(ProgramadorTest, ReglaQuebrantableSeRelaja)
