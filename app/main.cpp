@@ -3,6 +3,7 @@
 #include "TDialogosVentanas.h"
 #include "TsmProgressFrm.h"
 #include "UDPIDAnswer.h"
+#include "VentanasBiblioteca.h"
 #include "ZELdm.h"
 #include "ZelVersion.h"
 #include "tsmCursorEsperaVentanas.h"
@@ -56,6 +57,7 @@ int main(int argc, char** argv)
             return 1;
         }
         TfrmMain ventana(*dm);
+        RegistrarVentanasBiblioteca(ventana);
         // Closing the start window or the login ends the program here.
         if (ventana.Iniciar()) {
             ventana.show();

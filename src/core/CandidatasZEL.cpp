@@ -6,32 +6,58 @@
 #include "ZELdmInterno.h"
 #include "tsmExcepciones.h"
 
+#include <QMap>
 #include <QPointer>
 #include <QSet>
 
 #include <algorithm>
 #include <limits>
+#include <tuple>
 
 using namespace zdm;
 
 // What is remembered per session about candidate tables.
 struct TCacheCandidatas::TSesion
 {
-    // A candidate table kept on the session for one (category, grouping). Its rows stand for a
-    // date and hour; moving it to another one only touches the songs and groups that changed.
+    // Rotation state of a song, package or artist: LastUsed as the number yyyyMMddhhmmss (it
+    // orders as the server's DATETIME; a zero date is 0; NULL is -1) and Edad (NULL as the
+    // least number). `pendiente`: changed by a pick and not yet written to the library.
+    struct TRotacion
+    {
+        qint64 lastUsed = -1;
+        qint64 edad = std::numeric_limits<qint64>::min();
+        bool pendiente = false;
+    };
+    struct TCancion
+    {
+        int id;
+        TRotacion rotacion;
+    };
+    // A package or an artist with the songs (indexes into `canciones`) that can stand for it.
+    struct TGrupo
+    {
+        int id;
+        QVector<int> canciones;
+    };
+    // A row of a candidate table: lone songs (tipo 0) or a package (1) or artist (2) by its
+    // least recently used schedulable song, with the group's rotation.
+    struct TFila
+    {
+        int id, cancion, tipo, grupo;
+        qint64 lastUsed, edad;
+        bool operator==(const TFila&) const = default;
+    };
+    // A candidate table kept on the session for one (category, grouping), with the rows it holds
+    // on the server (by ID). Only rows that differ from what they should hold are written.
     struct TViva
     {
         QString nombre; // current name (day and hour in it while songs are restricted)
         QDate fecha;    // the moment its rows stand for
         int hora = 0;
-        quint64 generacion = 0; // rotation generation it was built in
-        int diario = 0;         // picks of the session already reflected in it
+        int categoria = 0;
+        bool agrupa = false;
         int desplazamiento = 0; // a lone song's row ID is this plus the song's ID
-    };
-    // A pick: the song whose rotation changed and the package (1) or artist (2) rotated with it.
-    struct TCambio
-    {
-        int cancion, tipo, grupo;
+        QVector<TFila> filas;
     };
     // Hour flags (one character per weekday and hour, '1' schedulable) and validity of a song.
     // Moments are seconds of a plain calendar (no time zone), as the server compares them.
@@ -54,7 +80,6 @@ struct TCacheCandidatas::TSesion
     QPointer<TZConnection> coneccion; // null once the session is gone
     QString ultima;                   // the candidate table handed out last on the session
     QHash<QString, TViva> vivas;      // by category and grouping
-    QVector<TCambio> diario;          // picks of the session, in order
     quint64 generacionDatos = 0;
     QString definicion;   // column and index lines of a candidate table
     QStringList columnas; // audio columns copied into a candidate (lastused and edad too)
@@ -65,6 +90,18 @@ struct TCacheCandidatas::TSesion
     QHash<int, QVector<int>> categoriasRestringibles; // their categories
     bool restringiblesLeidos = false;
     bool archivos = false; // the session's table of file values exists
+
+    // The library read once: songs (by ID), categories, packages and artists, and the rotation
+    // (read again when it changed outside the picks, keeping what picks changed).
+    bool biblioteca = false;
+    bool rotacionLeida = false;
+    QVector<TCancion> canciones;
+    QHash<int, int> indice; // song ID -> index in `canciones`
+    QHash<int, TRotacion> paquetes, artistas;
+    QHash<int, QVector<int>> cancionesDeCategoria;                        // song indexes, by ID
+    QHash<int, QVector<TGrupo>> paquetesDeCategoria, artistasDeCategoria; // by group ID
+    QHash<int, QSet<int>> empaquetadas; // category -> IDs of songs in its packages
+    int maxPaquete = 0, maxArtista = 0;
 };
 
 namespace {
@@ -125,15 +162,6 @@ QString Lista(const QStringList& columnas, const QString& prefijo = {})
     r.reserve(columnas.size());
     for (const QString& c : columnas)
         r << prefijo + QLatin1Char('`') + c + QLatin1Char('`');
-    return r.join(QLatin1Char(','));
-}
-
-QString ListaDeIds(const QList<int>& ids)
-{
-    QStringList r;
-    r.reserve(ids.size());
-    for (int id : ids)
-        r << QString::number(id);
     return r.join(QLatin1Char(','));
 }
 
@@ -225,6 +253,7 @@ TCacheCandidatas::TSesion& TCacheCandidatas::Datos(TZConnection* coneccion)
         c->restringibles.clear();
         c->categoriasRestringibles.clear();
         c->restringiblesLeidos = false;
+        c->rotacionLeida = false;
         c->generacionDatos = m_generacion;
     }
     return *c;
@@ -396,192 +425,369 @@ QString TCacheCandidatas::Tabla(TZConnection* coneccion, int categoria, int hora
     TZConnection* s = Sesion(coneccion);
     bool agrupa = false;
     const QString nombre = NombreTabla(s, categoria, hora, agrupar, fecha, agrupa);
+    LeerBiblioteca(s);
     TSesion& cache = Datos(s);
     const QString clave =
         QString::number(qMax(categoria, 0)) + (agrupa ? QLatin1Char('P') : QLatin1Char('N'));
     const QString borrar =
         QStringLiteral("DROP ") + TemporalSalvoDepuracion() + QStringLiteral("TABLE IF EXISTS ");
     auto it = cache.vivas.find(clave);
-    // The table handed out last is reused as it stands: the bookkeeping keeps it current.
-    if (nombre == cache.ultima && it != cache.vivas.end() && it->nombre == nombre &&
-        it->generacion == m_generacion)
-        return nombre;
-
-    const int tipo = categoria <= 0 ? 0 : (agrupa ? 2 : 1);
-    if (it != cache.vivas.end() && it->generacion != m_generacion) {
-        // Rotation changed outside the bookkeeping (a shuffle): every song takes its rotation
-        // again and every package or artist its song, at the moment the rows stand for.
-        TSesion::TViva& v = *it;
-        if (tipo != 2)
-            ::EjecutarSQL(s,
-                          QStringLiteral("UPDATE %1 t INNER JOIN audio a ON a.ID = t.ID_Audio SET "
-                                         "t.lastused = a.lastused, t.edad = a.edad WHERE "
-                                         "t.TipoAudioDisponible = 0")
-                              .arg(v.nombre));
-        if (tipo > 0) {
-            ::EjecutarSQL(s, QStringLiteral("DELETE FROM %1 WHERE TipoAudioDisponible = %2")
-                                 .arg(v.nombre)
-                                 .arg(tipo));
-            const QList<int> ninguna;
-            LlenarTabla(s, v.nombre, categoria, agrupa, v.fecha, v.hora, v.desplazamiento, &ninguna,
-                        nullptr);
-        }
-        v.generacion = m_generacion;
-        v.diario = int(cache.diario.size());
-    }
     if (it == cache.vivas.end()) {
         ::EjecutarSQL(s, borrar + nombre);
         CrearTabla(s, nombre);
         TSesion::TViva v;
         v.nombre = nombre;
-        v.fecha = fecha;
-        v.hora = hora;
-        v.generacion = m_generacion;
-        v.diario = int(cache.diario.size());
+        v.categoria = qMax(categoria, 0);
+        v.agrupa = agrupa;
         // Group rows take their group's ID, lone songs come after every group.
         if (categoria > 0)
-            v.desplazamiento = ObtenerEnteroSQL(
-                s, QStringLiteral("SELECT IFNULL(MAX(ID),0) + 1 FROM ") +
-                       (agrupa ? QStringLiteral("Artistas") : QStringLiteral("Paquetes")));
-        LlenarTabla(s, nombre, categoria, agrupa, fecha, hora, v.desplazamiento, nullptr, nullptr);
-        cache.vivas.insert(clave, v);
-        cache.ultima = nombre;
-        return nombre;
-    }
-
-    // A table kept from before: bring it to this date and hour. Only the songs picked since
-    // and those schedulable at one moment and not at the other can have other rows, and the
-    // packages or artists they belong to.
-    TSesion::TViva& v = *it;
-    if (v.nombre != nombre) {
+            v.desplazamiento = (agrupa ? cache.maxArtista : cache.maxPaquete) + 1;
+        it = cache.vivas.insert(clave, v);
+    } else if (it->nombre != nombre) {
         ::EjecutarSQL(s, borrar + nombre);
-        ::EjecutarSQL(s, QStringLiteral("ALTER TABLE ") + v.nombre + QStringLiteral(" RENAME TO ") +
-                             nombre);
-        v.nombre = nombre;
+        ::EjecutarSQL(s, QStringLiteral("ALTER TABLE ") + it->nombre +
+                             QStringLiteral(" RENAME TO ") + nombre);
+        it->nombre = nombre;
     }
-    QSet<int> elegidas, entran, salen, grupos;
-    for (int i = v.diario; i < cache.diario.size(); ++i) {
-        const TSesion::TCambio& c = cache.diario.at(i);
-        elegidas.insert(c.cancion);
-        if (c.tipo == tipo)
-            grupos.insert(c.grupo);
-    }
-    if (v.fecha != fecha || v.hora != hora) {
-        LeerRestringibles(s);
-        for (auto r = cache.restringibles.cbegin(); r != cache.restringibles.cend(); ++r) {
-            const bool antes = r->Disponible(v.fecha, v.hora);
-            if (antes != r->Disponible(fecha, hora))
-                (antes ? salen : entran).insert(r.key());
-        }
-    }
-    auto ordenada = [](const QSet<int>& c) {
-        QList<int> l(c.cbegin(), c.cend());
-        std::sort(l.begin(), l.end());
-        return l;
-    };
-    const QList<int> cambiadas = ordenada(elegidas + entran + salen);
-    if (tipo > 0 && !cambiadas.isEmpty()) {
-        // An artist's row stands for its songs in the category: songs of other categories
-        // leave it as it is.
-        auto q = ::AbrirQry(
-            s, tipo == 2 ? QStringLiteral("SELECT DISTINCT ai.ID_Artista FROM AudioArtistas "
-                                          "ai INNER JOIN AudioCategorias ac ON "
-                                          "ac.ID_Audio = ai.ID_Audio AND "
-                                          "ac.ID_Categoria = %1 WHERE "
-                                          "ai.ID_RolArtista = 1 AND ai.ID_Audio IN (%2)")
-                               .arg(categoria)
-                               .arg(ListaDeIds(cambiadas))
-                         : QStringLiteral("SELECT DISTINCT pa.ID_Paquete FROM "
-                                          "PaquetesAudio pa INNER JOIN Paquetes p ON "
-                                          "p.ID = pa.ID_Paquete WHERE p.ID_Categoria = "
-                                          "%1 AND pa.ID_Audio IN (%2)")
-                               .arg(categoria)
-                               .arg(ListaDeIds(cambiadas)));
-        for (; !q->Eof(); q->Next())
-            grupos.insert(q->Value(0).toInt());
-    }
-    const QList<int> lg = ordenada(grupos);
-    QList<int> lc;
-    if (tipo != 2) {
-        // Lone songs: those leaving go, those coming back are copied again, the rest of the
-        // picked ones take their new rotation.
-        lc = ordenada(entran);
-        const QList<int> fuera = ordenada(entran + salen);
-        const QList<int> rotan = ordenada(elegidas - entran - salen);
-        if (!fuera.isEmpty())
-            ::EjecutarSQL(s, QStringLiteral("DELETE FROM %1 WHERE TipoAudioDisponible = 0 AND "
-                                            "ID_Audio IN (%2)")
-                                 .arg(nombre, ListaDeIds(fuera)));
-        if (!rotan.isEmpty())
-            ::EjecutarSQL(s,
-                          QStringLiteral("UPDATE %1 t INNER JOIN audio a ON a.ID = t.ID_Audio SET "
-                                         "t.lastused = a.lastused, t.edad = a.edad WHERE "
-                                         "t.TipoAudioDisponible = 0 AND t.ID_Audio IN (%2)")
-                              .arg(nombre, ListaDeIds(rotan)));
-    }
-    if (tipo > 0 && !lg.isEmpty())
-        ::EjecutarSQL(s, QStringLiteral("DELETE FROM %1 WHERE TipoAudioDisponible = %2 AND "
-                                        "ID_PaqueteOInterpretes IN (%3)")
-                             .arg(nombre)
-                             .arg(tipo)
-                             .arg(ListaDeIds(lg)));
-    LlenarTabla(s, nombre, categoria, agrupa, fecha, hora, v.desplazamiento, &lc, &lg);
-    v.fecha = fecha;
-    v.hora = hora;
-    v.diario = int(cache.diario.size());
+    it->fecha = fecha;
+    it->hora = hora;
+    Sincronizar(s, clave);
     cache.ultima = nombre;
     return nombre;
 }
 
-void TCacheCandidatas::LlenarTabla(TZConnection* s, const QString& nombre, int categoria,
-                                   bool agrupa, const QDate& fecha, int hora, int desplazamiento,
-                                   const QList<int>* canciones, const QList<int>* grupos)
+namespace {
+
+constexpr qint64 kEdadNula = std::numeric_limits<qint64>::min();
+
+// A DATETIME text as the number yyyyMMddhhmmss; NULL is -1.
+qint64 ClaveDeFecha(const QVariant& v)
 {
-    const TSesion& cache = Datos(s);
-    const QString bandera = CampoBandera(fecha, hora);
-    const QDateTime momento = Momento(fecha, hora);
-    const QString disponible = QStringLiteral("a.%1 = 1 AND ").arg(bandera) + Vigencia(momento);
-    // Lone songs (all of them, or only `canciones`), each in its place after the groups.
-    auto sueltas = [&](const QString& uniones, const QString& condicion) {
-        if (canciones && canciones->isEmpty())
-            return;
-        ::EjecutarSQL(s, QStringLiteral("INSERT INTO ") + nombre + QStringLiteral(" (ID,") +
-                             Lista(cache.columnas) + QLatin1Char(',') + DestinoDeArchivo() +
-                             QStringLiteral(") SELECT %1 + a.ID, ").arg(desplazamiento) +
-                             Lista(cache.columnas, QStringLiteral("a.")) +
-                             QStringLiteral(", 0, NULL, a.ID, ") + ColumnasDeArchivo() +
-                             QLatin1Char(' ') + ValoresDeArchivo() + uniones +
-                             QStringLiteral(" WHERE ") + condicion + disponible +
-                             (canciones ? QStringLiteral(" AND a.ID IN (") +
-                                              ListaDeIds(*canciones) + QLatin1Char(')')
-                                        : QString()));
-    };
-    auto enGrupos = [&](const QString& campo) {
-        return grupos ? QStringLiteral(" AND %1 IN (%2)").arg(campo, ListaDeIds(*grupos))
-                      : QString();
-    };
-    const bool conGrupos = !grupos || !grupos->isEmpty();
-    if (categoria <= 0) {
-        sueltas(QString(), QString());
-    } else if (agrupa) {
-        // One row per artist in role 1: songs without one are no candidates.
-        if (conGrupos)
-            InsertarUnoPorGrupo(s, nombre, 2,
-                                QStringLiteral("AND ac.ID_Categoria = %1").arg(categoria) +
-                                    enGrupos(QStringLiteral("ai.ID_Artista")),
-                                momento, bandera, true);
-    } else {
-        if (conGrupos)
-            InsertarUnoPorGrupo(s, nombre, 1,
-                                QStringLiteral("AND g.ID_Categoria = %1").arg(categoria) +
-                                    enGrupos(QStringLiteral("pa.ID_Paquete")),
-                                momento, bandera, true);
-        sueltas(QStringLiteral(" INNER JOIN AudioCategorias ac ON ac.ID_Audio = a.ID"),
-                QStringLiteral("ac.ID_Categoria = %1 AND NOT a.ID IN (SELECT pa.ID_Audio FROM "
-                               "PaquetesAudio pa INNER JOIN Paquetes p ON p.ID = pa.ID_Paquete "
-                               "WHERE p.ID_Categoria = %1) AND ")
-                    .arg(categoria));
+    if (v.isNull())
+        return -1;
+    qint64 r = 0;
+    int digitos = 0;
+    for (const QChar c : v.toString())
+        if (c.isDigit() && digitos < 14) {
+            r = r * 10 + c.digitValue();
+            ++digitos;
+        }
+    for (; digitos < 14; ++digitos)
+        r *= 10;
+    return r;
+}
+
+QString FechaDeClave(qint64 k)
+{
+    if (k < 0)
+        return QStringLiteral("NULL");
+    return QStringLiteral("'%1-%2-%3 %4:%5:%6'")
+        .arg(k / 10000000000LL, 4, 10, QLatin1Char('0'))
+        .arg(k / 100000000LL % 100, 2, 10, QLatin1Char('0'))
+        .arg(k / 1000000LL % 100, 2, 10, QLatin1Char('0'))
+        .arg(k / 10000LL % 100, 2, 10, QLatin1Char('0'))
+        .arg(k / 100LL % 100, 2, 10, QLatin1Char('0'))
+        .arg(k % 100, 2, 10, QLatin1Char('0'));
+}
+
+QString EdadSQL(qint64 e)
+{
+    return e == kEdadNula ? QStringLiteral("NULL") : QString::number(e);
+}
+
+qint64 Edad(const QVariant& v)
+{
+    return v.isNull() ? kEdadNula : v.toLongLong();
+}
+
+} // namespace
+
+void TCacheCandidatas::LeerBiblioteca(TZConnection* s)
+{
+    TSesion& cache = Datos(s);
+    LeerRestringibles(s);
+    if (!cache.biblioteca) {
+        cache.canciones.clear();
+        cache.indice.clear();
+        {
+            auto q = ::AbrirQry(s, QStringLiteral("SELECT ID FROM audio ORDER BY ID"));
+            for (; !q->Eof(); q->Next()) {
+                cache.indice.insert(q->Value(0).toInt(), int(cache.canciones.size()));
+                cache.canciones.append(TSesion::TCancion{q->Value(0).toInt(), {}});
+            }
+        }
+        cache.cancionesDeCategoria.clear();
+        {
+            auto q = ::AbrirQry(s, QStringLiteral("SELECT ID_Audio, ID_Categoria FROM "
+                                                  "AudioCategorias ORDER BY ID_Audio"));
+            for (; !q->Eof(); q->Next()) {
+                const auto i = cache.indice.constFind(q->Value(0).toInt());
+                if (i == cache.indice.cend())
+                    continue;
+                QVector<int>& l = cache.cancionesDeCategoria[q->Value(1).toInt()];
+                if (l.isEmpty() || l.last() != *i)
+                    l.append(*i);
+            }
+        }
+        // Packages of each category and their songs.
+        QHash<int, int> categoriaDePaquete;
+        cache.maxPaquete = 0;
+        {
+            auto q = ::AbrirQry(s, QStringLiteral("SELECT ID, ID_Categoria FROM Paquetes"));
+            for (; !q->Eof(); q->Next()) {
+                categoriaDePaquete.insert(q->Value(0).toInt(), q->Value(1).toInt());
+                cache.maxPaquete = std::max(cache.maxPaquete, q->Value(0).toInt());
+            }
+        }
+        cache.paquetesDeCategoria.clear();
+        cache.empaquetadas.clear();
+        {
+            QHash<int, QMap<int, QVector<int>>> grupos;
+            auto q =
+                ::AbrirQry(s, QStringLiteral("SELECT ID_Paquete, ID_Audio FROM PaquetesAudio"));
+            for (; !q->Eof(); q->Next()) {
+                const auto c = categoriaDePaquete.constFind(q->Value(0).toInt());
+                if (c == categoriaDePaquete.cend() || q->Value(0).isNull())
+                    continue;
+                cache.empaquetadas[*c].insert(q->Value(1).toInt());
+                const auto i = cache.indice.constFind(q->Value(1).toInt());
+                if (i != cache.indice.cend())
+                    grupos[*c][q->Value(0).toInt()].append(*i);
+            }
+            for (auto g = grupos.cbegin(); g != grupos.cend(); ++g)
+                for (auto p = g->cbegin(); p != g->cend(); ++p)
+                    cache.paquetesDeCategoria[g.key()].append({p.key(), *p});
+        }
+        // Artists in role 1 of each category's songs.
+        cache.maxArtista = 0;
+        QSet<int> artistas;
+        {
+            auto q = ::AbrirQry(s, QStringLiteral("SELECT ID FROM Artistas"));
+            for (; !q->Eof(); q->Next()) {
+                artistas.insert(q->Value(0).toInt());
+                cache.maxArtista = std::max(cache.maxArtista, q->Value(0).toInt());
+            }
+        }
+        cache.artistasDeCategoria.clear();
+        {
+            QHash<int, QVector<int>> categorias; // song index -> categories
+            for (auto c = cache.cancionesDeCategoria.cbegin();
+                 c != cache.cancionesDeCategoria.cend(); ++c)
+                for (int i : *c)
+                    categorias[i].append(c.key());
+            QHash<int, QMap<int, QVector<int>>> grupos;
+            auto q = ::AbrirQry(s, QStringLiteral("SELECT ID_Artista, ID_Audio FROM AudioArtistas "
+                                                  "WHERE ID_RolArtista = 1"));
+            for (; !q->Eof(); q->Next()) {
+                if (!artistas.contains(q->Value(0).toInt()))
+                    continue;
+                const auto i = cache.indice.constFind(q->Value(1).toInt());
+                if (i == cache.indice.cend())
+                    continue;
+                for (int c : categorias.value(*i))
+                    grupos[c][q->Value(0).toInt()].append(*i);
+            }
+            for (auto g = grupos.cbegin(); g != grupos.cend(); ++g)
+                for (auto a = g->cbegin(); a != g->cend(); ++a)
+                    cache.artistasDeCategoria[g.key()].append({a.key(), *a});
+        }
+        cache.biblioteca = true;
+        cache.rotacionLeida = false;
     }
+    if (cache.rotacionLeida)
+        return;
+    // The rotation as the library holds it; what picks changed and the library does not hold
+    // yet stays.
+    auto leer = [&](const QString& tabla, auto&& destino) {
+        auto q =
+            ::AbrirQry(s, QStringLiteral("SELECT ID, CAST(LastUsed AS CHAR), Edad FROM ") + tabla);
+        for (; !q->Eof(); q->Next()) {
+            TSesion::TRotacion* r = destino(q->Value(0).toInt());
+            if (r && !r->pendiente)
+                *r = {ClaveDeFecha(q->Value(1)), Edad(q->Value(2)), false};
+        }
+    };
+    leer(QStringLiteral("audio"), [&](int id) -> TSesion::TRotacion* {
+        const auto i = cache.indice.constFind(id);
+        return i == cache.indice.cend() ? nullptr : &cache.canciones[*i].rotacion;
+    });
+    leer(QStringLiteral("Paquetes"), [&](int id) { return &cache.paquetes[id]; });
+    leer(QStringLiteral("Artistas"), [&](int id) { return &cache.artistas[id]; });
+    cache.rotacionLeida = true;
+}
+
+void TCacheCandidatas::Sincronizar(TZConnection* s, const QString& clave)
+{
+    TSesion& cache = Datos(s);
+    TSesion::TViva& v = cache.vivas[clave];
+    const QDate fecha = v.fecha;
+    const int hora = v.hora;
+    auto disponible = [&](const TSesion::TCancion& c) {
+        const auto r = cache.restringibles.constFind(c.id);
+        return r == cache.restringibles.cend() || r->Disponible(fecha, hora);
+    };
+    auto antes = [](const TSesion::TCancion& a, const TSesion::TCancion& b) {
+        return std::tie(a.rotacion.lastUsed, a.rotacion.edad, a.id) <
+               std::tie(b.rotacion.lastUsed, b.rotacion.edad, b.id);
+    };
+    // The rows the table should hold, by ID.
+    QVector<TSesion::TFila> deseadas;
+    auto suelta = [&](const TSesion::TCancion& c) {
+        deseadas.append(
+            {v.desplazamiento + c.id, c.id, 0, 0, c.rotacion.lastUsed, c.rotacion.edad});
+    };
+    if (v.categoria <= 0) {
+        deseadas.reserve(cache.canciones.size());
+        for (const TSesion::TCancion& c : std::as_const(cache.canciones))
+            if (disponible(c))
+                suelta(c);
+    } else {
+        const int tipo = v.agrupa ? 2 : 1;
+        const auto& grupos = v.agrupa ? cache.artistasDeCategoria : cache.paquetesDeCategoria;
+        const auto& rotaciones = v.agrupa ? cache.artistas : cache.paquetes;
+        for (const TSesion::TGrupo& g : grupos.value(v.categoria)) {
+            const TSesion::TCancion* mejor = nullptr;
+            for (int i : g.canciones) {
+                const TSesion::TCancion& c = cache.canciones.at(i);
+                if (disponible(c) && (!mejor || antes(c, *mejor)))
+                    mejor = &c;
+            }
+            if (mejor) {
+                const TSesion::TRotacion r = rotaciones.value(g.id);
+                deseadas.append({g.id, mejor->id, tipo, g.id, r.lastUsed, r.edad});
+            }
+        }
+        if (!v.agrupa) {
+            const QSet<int> fuera = cache.empaquetadas.value(v.categoria);
+            for (int i : cache.cancionesDeCategoria.value(v.categoria)) {
+                const TSesion::TCancion& c = cache.canciones.at(i);
+                if (!fuera.contains(c.id) && disponible(c))
+                    suelta(c);
+            }
+        }
+    }
+    // What differs from the table: rows to drop, lone songs whose rotation the library holds
+    // (copied from it), the rest with their values.
+    QStringList borrar, copiar;
+    QVector<const TSesion::TFila*> escribir;
+    auto nueva = [&](const TSesion::TFila& f) {
+        const auto i = cache.indice.constFind(f.cancion);
+        if (f.tipo == 0 && i != cache.indice.cend() && !cache.canciones.at(*i).rotacion.pendiente)
+            copiar << QString::number(f.cancion);
+        else
+            escribir.append(&f);
+    };
+    {
+        auto a = v.filas.cbegin();
+        auto d = deseadas.cbegin();
+        while (a != v.filas.cend() || d != deseadas.cend()) {
+            if (d == deseadas.cend() || (a != v.filas.cend() && a->id < d->id)) {
+                borrar << QString::number(a->id);
+                ++a;
+            } else if (a == v.filas.cend() || d->id < a->id) {
+                nueva(*d);
+                ++d;
+            } else {
+                if (!(*a == *d))
+                    nueva(*d);
+                ++a;
+                ++d;
+            }
+        }
+    }
+    if (!borrar.isEmpty())
+        ::EjecutarSQL(s, QStringLiteral("DELETE FROM %1 WHERE ID IN (%2)")
+                             .arg(v.nombre, borrar.join(QLatin1Char(','))));
+    if (!copiar.isEmpty())
+        ::EjecutarSQL(s,
+                      QStringLiteral("REPLACE INTO ") + v.nombre + QStringLiteral(" (ID,") +
+                          Lista(cache.columnas) + QLatin1Char(',') + DestinoDeArchivo() +
+                          QStringLiteral(") SELECT %1 + a.ID, ").arg(v.desplazamiento) +
+                          Lista(cache.columnas, QStringLiteral("a.")) +
+                          QStringLiteral(", 0, NULL, a.ID, ") + ColumnasDeArchivo() +
+                          QLatin1Char(' ') + ValoresDeArchivo() +
+                          QStringLiteral(" WHERE a.ID IN (") + copiar.join(QLatin1Char(',')) +
+                          QLatin1Char(')'),
+                      {}, true);
+    const QStringList columnas = SinRotacion(cache.columnas);
+    for (qsizetype inicio = 0; inicio < escribir.size(); inicio += 500) {
+        QStringList valores;
+        for (qsizetype i = inicio; i < std::min<qsizetype>(inicio + 500, escribir.size()); ++i) {
+            const TSesion::TFila& f = *escribir.at(i);
+            valores << QStringLiteral("SELECT %1 AS f, %2 AS c, %3 AS l, %4 AS e, %5 AS t, %6 AS g")
+                           .arg(f.id)
+                           .arg(f.cancion)
+                           .arg(FechaDeClave(f.lastUsed), EdadSQL(f.edad))
+                           .arg(f.tipo)
+                           .arg(f.tipo == 0 ? QStringLiteral("NULL") : QString::number(f.grupo));
+        }
+        ::EjecutarSQL(
+            s,
+            QStringLiteral("REPLACE INTO ") + v.nombre + QStringLiteral(" (ID,") + Lista(columnas) +
+                QStringLiteral(", LastUsed, Edad, ") + DestinoDeArchivo() +
+                QStringLiteral(") SELECT v.f,") + Lista(columnas, QStringLiteral("a.")) +
+                QStringLiteral(", v.l, v.e, v.t, v.g, a.ID, ") + ColumnasDeArchivo() +
+                QStringLiteral(" FROM (") + valores.join(QStringLiteral(" UNION ALL ")) +
+                QStringLiteral(") v INNER JOIN audio a ON a.ID = v.c LEFT JOIN ") +
+                QLatin1String(kTablaArchivos) + QStringLiteral(" aa ON aa.ID_Audio = a.ID"),
+            {}, true);
+    }
+    v.filas = std::move(deseadas);
+}
+
+void TCacheCandidatas::GuardarRotacion(TZConnection* coneccion)
+{
+    TZConnection* s = Sesion(coneccion);
+    const auto it = m_sesiones.find(s);
+    if (it == m_sesiones.end() || (*it)->coneccion.isNull())
+        return;
+    TSesion& cache = **it;
+    // A few statements per table: the new values by ID.
+    auto escribir = [&](const QString& tabla, QVector<std::pair<int, TSesion::TRotacion*>> c) {
+        std::sort(c.begin(), c.end(),
+                  [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (qsizetype inicio = 0; inicio < c.size(); inicio += 500) {
+            QString lu, edad;
+            QStringList ids;
+            for (qsizetype i = inicio; i < std::min<qsizetype>(inicio + 500, c.size()); ++i) {
+                const QString id = QString::number(c.at(i).first);
+                lu += QStringLiteral(" WHEN ") + id + QStringLiteral(" THEN ") +
+                      FechaDeClave(c.at(i).second->lastUsed);
+                edad += QStringLiteral(" WHEN ") + id + QStringLiteral(" THEN ") +
+                        EdadSQL(c.at(i).second->edad);
+                ids << id;
+            }
+            ::EjecutarSQL(
+                s,
+                TDiarioRotacion::SentenciaDeRotacion(
+                    s, tabla, QStringLiteral("CASE t.ID") + lu + QStringLiteral(" END"),
+                    QStringLiteral("CASE t.ID") + edad + QStringLiteral(" END"),
+                    QStringLiteral("t.ID IN (") + ids.join(QLatin1Char(',')) + QLatin1Char(')')));
+        }
+        for (const auto& p : c)
+            p.second->pendiente = false;
+    };
+    QVector<std::pair<int, TSesion::TRotacion*>> canciones, paquetes, artistas;
+    for (TSesion::TCancion& c : cache.canciones)
+        if (c.rotacion.pendiente)
+            canciones.append({c.id, &c.rotacion});
+    for (auto p = cache.paquetes.begin(); p != cache.paquetes.end(); ++p)
+        if (p->pendiente)
+            paquetes.append({p.key(), &*p});
+    for (auto a = cache.artistas.begin(); a != cache.artistas.end(); ++a)
+        if (a->pendiente)
+            artistas.append({a.key(), &*a});
+    escribir(QStringLiteral("Audio"), canciones);
+    escribir(QStringLiteral("Paquetes"), paquetes);
+    escribir(QStringLiteral("Artistas"), artistas);
+}
+
+void TCacheCandidatas::DiferirRotacion(TZConnection* coneccion, bool diferir)
+{
+    if (diferir)
+        m_diferidas.insert(Sesion(coneccion));
+    else
+        m_diferidas.remove(Sesion(coneccion));
 }
 
 void TCacheCandidatas::LeerRestringibles(TZConnection* s)
@@ -630,7 +836,7 @@ void TCacheCandidatas::LeerRestringibles(TZConnection* s)
 
 void TCacheCandidatas::InsertarUnoPorGrupo(TZConnection* s, const QString& tabla, int tipo,
                                            const QString& condicion, const QDateTime& momento,
-                                           const QString& bandera, bool ranura)
+                                           const QString& bandera)
 {
     const QStringList columnas = SinRotacion(Datos(s).columnas);
     const bool artista = tipo == 2;
@@ -643,25 +849,23 @@ void TCacheCandidatas::InsertarUnoPorGrupo(TZConnection* s, const QString& tabla
                 : QStringLiteral(" INNER JOIN PaquetesAudio pa ON pa.ID_Audio = a.ID INNER JOIN "
                                  "Paquetes g ON pa.ID_Paquete = g.ID WHERE 1 = 1 ");
     // The group's least recently used schedulable song, carrying the group's rotation state.
-    // With `ranura` the row's ID is its group's: it keeps its place when built again.
     ::EjecutarSQL(
-        s, QStringLiteral("INSERT INTO ") + tabla + QStringLiteral(" (") +
-               (ranura ? QStringLiteral("ID,") : QString()) + Lista(columnas) +
-               QStringLiteral(", LastUsed, Edad, ") + DestinoDeArchivo() +
-               QStringLiteral(") SELECT ") + (ranura ? QStringLiteral("x.Grupo,") : QString()) +
-               Lista(columnas, QStringLiteral("x.")) +
-               QStringLiteral(", x.gLastUsed, x.gEdad, %1, x.Grupo, x.ID, x.PuntoPisadaDefault, "
-                              "x.Cue, x.FadeTimeMS, x.PisadaVolAudioPrincipal, x.Archivos "
-                              "FROM (SELECT ")
-                   .arg(tipo) +
-               Lista(columnas, QStringLiteral("a.")) +
-               QStringLiteral(", a.ID, g.LastUsed AS gLastUsed, g.Edad AS gEdad, ") + grupo +
-               QStringLiteral(" AS Grupo, ") + ColumnasDeArchivo() +
-               QStringLiteral(", ROW_NUMBER() OVER (PARTITION BY ") + grupo +
-               QStringLiteral(" ORDER BY a.LastUsed, a.Edad, a.ID) AS Orden ") +
-               ValoresDeArchivo() + uniones + condicion +
-               QStringLiteral(" AND a.%1 = 1 AND ").arg(bandera) + Vigencia(momento) +
-               QStringLiteral(") x WHERE x.Orden = 1"));
+        s,
+        QStringLiteral("INSERT INTO ") + tabla + QStringLiteral(" (") + Lista(columnas) +
+            QStringLiteral(", LastUsed, Edad, ") + DestinoDeArchivo() +
+            QStringLiteral(") SELECT ") + Lista(columnas, QStringLiteral("x.")) +
+            QStringLiteral(", x.gLastUsed, x.gEdad, %1, x.Grupo, x.ID, x.PuntoPisadaDefault, "
+                           "x.Cue, x.FadeTimeMS, x.PisadaVolAudioPrincipal, x.Archivos "
+                           "FROM (SELECT ")
+                .arg(tipo) +
+            Lista(columnas, QStringLiteral("a.")) +
+            QStringLiteral(", a.ID, g.LastUsed AS gLastUsed, g.Edad AS gEdad, ") + grupo +
+            QStringLiteral(" AS Grupo, ") + ColumnasDeArchivo() +
+            QStringLiteral(", ROW_NUMBER() OVER (PARTITION BY ") + grupo +
+            QStringLiteral(" ORDER BY a.LastUsed, a.Edad, a.ID) AS Orden ") + ValoresDeArchivo() +
+            uniones + condicion + QStringLiteral(" AND a.%1 = 1 AND ").arg(bandera) +
+            Vigencia(momento) + QStringLiteral(") x WHERE x.Orden = 1"),
+        {}, true);
 }
 
 namespace {
@@ -704,69 +908,45 @@ void TCacheCandidatas::AnotarEleccion(TZConnection* coneccion, int idFila, int c
                                       const QDateTime& lastUsed)
 {
     TZConnection* s = Sesion(coneccion);
-    // The row was picked from the table alive on this session: its IDs are the ones that count,
-    // even when a rotation change since then makes it due for rebuilding.
+    // The row was picked from the table handed out last on this session.
     bool agrupa = false;
     const QString nombre = NombreTabla(s, categoria, hora, agrupar, fecha, agrupa);
-    if (nombre != Datos(s).ultima)
+    TSesion& cache = Datos(s);
+    if (nombre != cache.ultima)
         throw EAssertionFailed(QStringLiteral("La tabla de candidatos ") + nombre +
                                QStringLiteral(" no es la última construida en la sesión"));
-
-    const QString bandera = CampoBandera(fecha, hora);
-    const QDateTime momento = Momento(fecha, hora);
-    const int cancion = ObtenerEnteroSQL(
-        s, QStringLiteral("SELECT ID_Audio FROM %1 WHERE ID = %2").arg(nombre).arg(idFila));
-    const QString lu = FechaHoraSQL(lastUsed);
-    // A scheduling run notes the change in the same statement, to put it back if it saves no
-    // day.
-    ::EjecutarSQL(s, TDiarioRotacion::SentenciaDeRotacion(
-                         s, QStringLiteral("Audio"), lu, QString::number(edad),
-                         QStringLiteral("t.ID = %1").arg(cancion)));
-    struct TFila
-    {
-        int id, tipo, grupo;
-    };
-    QVector<TFila> filas;
-    {
-        auto q = ::AbrirQry(s, QStringLiteral("SELECT ID, TipoAudioDisponible, "
-                                              "IFNULL(ID_PaqueteOInterpretes,0) as "
-                                              "ID_PaqueteOInterpretes FROM %1 WHERE ID_Audio = %2")
-                                   .arg(nombre)
-                                   .arg(cancion));
-        for (; !q->Eof(); q->Next())
-            filas.append({q->Value(0).toInt(), q->Value(1).toInt(), q->Value(2).toInt()});
-    }
-    // Every other candidate table of the session catches up with the pick when it is used.
-    TSesion& cache = Datos(s);
-    cache.diario.append({cancion, 0, 0});
-    for (const TFila& f : filas)
-        if (f.tipo == 1 || f.tipo == 2)
-            cache.diario.append({cancion, f.tipo, f.grupo});
-    QString select, columnas;
-    for (const TFila& f : filas) {
-        switch (f.tipo) {
-        case 0:
-            ::EjecutarSQL(s, QStringLiteral("UPDATE %1 SET Lastused = %2, Edad = %3 WHERE ID = %4")
-                                 .arg(nombre, lu)
-                                 .arg(edad)
-                                 .arg(f.id));
-            break;
-        case 1:
-            ::EjecutarSQL(s, TDiarioRotacion::SentenciaDeRotacion(
-                                 s, QStringLiteral("Paquetes"), lu, QString::number(edad),
-                                 QStringLiteral("t.ID = %1").arg(f.grupo)));
-            AgregarPaquete(s, nombre, f.grupo, select, columnas, momento, bandera);
-            ::EjecutarSQL(s, QStringLiteral("DELETE FROM %1 WHERE ID = %2").arg(nombre).arg(f.id));
-            break;
-        case 2:
-            ::EjecutarSQL(s, TDiarioRotacion::SentenciaDeRotacion(
-                                 s, QStringLiteral("Artistas"), lu, QString::number(edad),
-                                 QStringLiteral("t.ID = %1").arg(f.grupo)));
-            AgregarArtista(s, nombre, f.grupo, select, columnas, momento, bandera, categoria);
-            ::EjecutarSQL(s, QStringLiteral("DELETE FROM %1 WHERE ID = %2").arg(nombre).arg(f.id));
-            break;
-        default:
-            break;
+    TSesion::TViva* v = nullptr;
+    QString clave;
+    for (auto t = cache.vivas.begin(); t != cache.vivas.end(); ++t)
+        if (t->nombre == nombre) {
+            v = &*t;
+            clave = t.key();
         }
+    const TSesion::TFila* fila = nullptr;
+    if (v) {
+        const auto f = std::lower_bound(v->filas.cbegin(), v->filas.cend(), idFila,
+                                        [](const TSesion::TFila& f, int id) { return f.id < id; });
+        if (f != v->filas.cend() && f->id == idFila)
+            fila = &*f;
+    }
+    if (!fila)
+        throw EAssertionFailed(QStringLiteral("La fila %1 no está en la tabla de candidatos %2")
+                                   .arg(idFila)
+                                   .arg(nombre));
+    const int cancion = fila->cancion;
+    const TSesion::TRotacion nueva{ClaveDeFecha(FechaHoraSQL(lastUsed)), edad, true};
+    const auto i = cache.indice.constFind(cancion);
+    if (i != cache.indice.cend())
+        cache.canciones[*i].rotacion = nueva;
+    // Every package or artist the song stands for in the table rotates with it.
+    for (const TSesion::TFila& f : std::as_const(v->filas))
+        if (f.cancion == cancion && f.tipo == 1)
+            cache.paquetes[f.grupo] = nueva;
+        else if (f.cancion == cancion && f.tipo == 2)
+            cache.artistas[f.grupo] = nueva;
+    // Outside a scheduling run the library and the table take the pick at once.
+    if (!m_diferidas.contains(s)) {
+        GuardarRotacion(s);
+        Sincronizar(s, clave);
     }
 }

@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include <memory>
@@ -39,9 +40,18 @@ public:
     void AgregarPaquete(TZConnection* coneccion, const QString& tabla, int paquete, QString& select,
                         QString& columnas, const QDateTime& momento, const QString& campoBandera);
     // Bookkeeping after the engine picked candidate row `idFila` of the table handed out last:
-    // the song's (and its package's or artist's) new rotation, in the library and the table.
+    // the song's (and its package's or artist's) new rotation, in memory; the library and the
+    // table take it at once unless the rotation is deferred on the session.
     void AnotarEleccion(TZConnection* coneccion, int idFila, int categoria, bool agrupar, int hora,
                         const QDate& fecha, qint64 edad, const QDateTime& lastUsed);
+
+    // While deferred (a scheduling run on the session), picks change the rotation in memory
+    // only: the candidate tables take it when handed out, the library at GuardarRotacion. What
+    // is not written yet goes with Olvidar.
+    void DiferirRotacion(TZConnection* coneccion, bool diferir);
+    // Writes the rotation changed by picks and not yet in the library (a few statements per
+    // table, noted by a scheduling run like every change of rotation).
+    void GuardarRotacion(TZConnection* coneccion);
 
     // The candidate table handed out last on a session (empty when none).
     QString Ultima(TZConnection* coneccion) const;
@@ -61,18 +71,20 @@ private:
     void PrepararArchivos(TZConnection* s);
     void InsertarUnoPorGrupo(TZConnection* s, const QString& tabla, int tipo,
                              const QString& condicion, const QDateTime& momento,
-                             const QString& bandera, bool ranura = false);
-    // Fills a candidate table; with `canciones` and `grupos` only the rows of those songs and
-    // packages or artists.
-    void LlenarTabla(TZConnection* s, const QString& nombre, int categoria, bool agrupa,
-                     const QDate& fecha, int hora, int desplazamiento, const QList<int>* canciones,
-                     const QList<int>* grupos);
+                             const QString& bandera);
+    // The library's songs, categories, packages, artists and rotation, read once per session
+    // (the rotation again after Invalidar).
+    void LeerBiblioteca(TZConnection* s);
+    // Brings the live table `clave` to the rows it should hold at its moment: only rows that
+    // differ are written.
+    void Sincronizar(TZConnection* s, const QString& clave);
     void LeerRestringibles(TZConnection* s);
     QString NombreTabla(TZConnection* s, int categoria, int hora, bool agrupar, const QDate& fecha,
                         bool& agrupa);
 
     TZConnection* m_predeterminada;
     QHash<TZConnection*, std::shared_ptr<TSesion>> m_sesiones;
+    QSet<TZConnection*> m_diferidas;
     quint64 m_generacion = 1;
 };
 

@@ -234,10 +234,18 @@ TRespaldosInicio& RespaldosInicio()
         [](const QString& host, const QString& bd, const QString& archivo, bool borrar,
            bool regenerar) { return RespaldarBD(host, bd, archivo, borrar, regenerar); },
         [](const QString& host, const QString& bd, const QString& archivo,
-           const std::function<void(int, int)>& avance) {
-            return RestaurarBD(host, bd, archivo, {}, avance);
+           const TContextoTrabajo& contexto) {
+            return RestaurarBD(host, bd, archivo, {}, contexto);
         }};
     return r;
+}
+
+TContextoTrabajo ContextoDeAvance(const std::function<void(int, int)>& avance)
+{
+    TContextoTrabajo contexto;
+    contexto.progreso =
+        ProgresoEnMemoria([avance](const TEstadoNivelTrabajo& n) { avance(n.posicion, n.maximo); });
+    return contexto;
 }
 
 bool UsuarioPuedeRestaurar(const QString& host, const QString& bd, const QString& login,

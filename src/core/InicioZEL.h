@@ -5,6 +5,8 @@
 // broadcaster, the clean-up of older backups, the import of the older broadcaster list and the
 // checks of the broadcaster form.
 
+#include "tsmContextoTrabajo.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QString>
@@ -74,12 +76,13 @@ struct TRespaldosInicio
 {
     // host, database, file, delete the .sql afterwards, regenerate it -> success.
     std::function<bool(const QString&, const QString&, const QString&, bool, bool)> Respaldar;
-    // host, database, file, progress (position, maximum) -> success.
-    std::function<bool(const QString&, const QString&, const QString&,
-                       const std::function<void(int, int)>&)>
+    // host, database, file, work context (progress, cancel) -> success.
+    std::function<bool(const QString&, const QString&, const QString&, const TContextoTrabajo&)>
         Restaurar;
 };
 TRespaldosInicio& RespaldosInicio();
+// A work context whose progress goes to `avance` (position, maximum of the level that moved).
+TContextoTrabajo ContextoDeAvance(const std::function<void(int, int)>& avance);
 
 // A restore needs a user of that broadcaster holding pRespaldos: true when the login and password
 // name one in its database.

@@ -298,21 +298,21 @@ bool EjecutarArranque(TdmZEL& dm, TVentanasArranque& ventanas);
 
 // ---- Rotation of an unfinished scheduling run (ZELdmRotacion.cpp)
 //
-// Songs, packages and artists take their new LastUsed/Edad while a day is being built. A run
-// that saves no day (it failed, was cancelled, or the program or the server died) must leave
-// the rotation as it found it. So, before its first change, the run copies the rotation to the
-// server (table RotacionPendiente, one row per day and item), and every change it makes writes
-// the new value there in the same statement. The run puts the rotation back itself; after a
-// crash the next run of that day or the next start does. Only items that still hold what the
-// run wrote are put back: a later change by someone else stays.
+// Songs, packages and artists take their new LastUsed/Edad while a day is being built (the
+// shuffles at once, the picks when the day is saved). A run that saves no day (it failed, was
+// cancelled, or the program or the server died) must leave the rotation as it found it. So each
+// change first copies the rows it touches to the server (table RotacionPendiente, one row per
+// day and item), and writes the new value there in the same statement as the change. The run puts
+// the rotation back itself; after a crash the next run of that day or the next start does. Only
+// items that still hold what the run wrote are put back: a later change by someone else stays.
 
 // The SQL expression naming the server lock a run holds on a day (GET_LOCK): held for the whole
 // run by its connection, so it is free only when no run of that day is alive.
 QString CandadoDeDiaSQL(const QDate& fecha);
 
 // Guards the rotation of one day of a run. The constructor settles what a dead run of the same
-// day left (put back, or dropped when that day was saved); Abrir copies the rotation before the
-// run's first change; destroyed without Confirmar after Abrir, it puts the rotation back.
+// day left (put back, or dropped when that day was saved); after Abrir the session's changes are
+// noted; destroyed without Confirmar after Abrir, it puts the rotation back.
 class TDiarioRotacion
 {
 public:
@@ -326,8 +326,10 @@ public:
     void Confirmar();
 
     // The statement that sets LastUsed and Edad of the rows of `tabla` (Audio, Paquetes or
-    // Artistas, aliased t) that `donde` selects; while a run notes on the session, it writes the
-    // new values into the notes too. The values are SQL expressions (they may name t's columns).
+    // Artistas, aliased t) that `donde` selects; while a run notes on the session, it copies
+    // those rows into the notes first (a statement of its own, sent here) and the statement
+    // writes the new values there too. The values are SQL expressions (they may name t's
+    // columns).
     static QString SentenciaDeRotacion(TZConnection* coneccion, const QString& tabla,
                                        const QString& lastUsed, const QString& edad,
                                        const QString& donde);

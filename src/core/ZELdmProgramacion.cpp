@@ -238,12 +238,14 @@ void TdmZEL::RecalcularProgramacionesPorAudio(TZConnection* coneccion, const QDa
     const QString f = FechaSQL(fecha);
     ::EjecutarSQL(s, QStringLiteral("DELETE FROM ProgramacionesPorAudio WHERE Fecha = ") + f);
     ::EjecutarSQL(
-        s, QStringLiteral("INSERT INTO ProgramacionesPorAudio (Fecha, ID_Audio, "
-                          "NumProgramaciones) SELECT %1 as fecha, id_cancion, COUNT(*) AS "
-                          "Programadas FROM programaciones p WHERE p.fecha = %1 AND tabla = "
-                          "\"audio\" AND NOT id_cancion IS NULL AND esvestidura = 0 GROUP BY "
-                          "id_cancion")
-               .arg(f));
+        s,
+        QStringLiteral("INSERT INTO ProgramacionesPorAudio (Fecha, ID_Audio, "
+                       "NumProgramaciones) SELECT %1 as fecha, id_cancion, COUNT(*) AS "
+                       "Programadas FROM programaciones p WHERE p.fecha = %1 AND tabla = "
+                       "\"audio\" AND NOT id_cancion IS NULL AND esvestidura = 0 GROUP BY "
+                       "id_cancion")
+            .arg(f),
+        {}, true);
 }
 
 void TdmZEL::RecalcularDuracionPromedioEventos(TZConnection* coneccion, const QDate& fecha,

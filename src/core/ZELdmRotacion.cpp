@@ -128,14 +128,8 @@ void TDiarioRotacion::Abrir()
 {
     if (m_abierto)
         return;
-    const QString dia = TextoSQL(Extra(m_fecha));
-    // One statement per table: the rotation as the run found it.
+    // From now on each change copies the rows it touches first (SentenciaDeRotacion).
     m_abierto = true;
-    for (const QString& tabla : kTablasRotacion)
-        EjecutarSQL(m_sesion, QStringLiteral("INSERT IGNORE INTO %1 (Extra, Tabla, ID_Elemento, "
-                                             "LastUsed, Edad, Cambiado, Fecha) SELECT %2, %3, ID, "
-                                             "LastUsed, Edad, 0, NOW() FROM %4")
-                                  .arg(kDiario, dia, TextoSQL(tabla), tabla));
     Registrar(m_sesion, Extra(m_fecha));
 }
 
@@ -154,6 +148,13 @@ QString TDiarioRotacion::SentenciaDeRotacion(TZConnection* coneccion, const QStr
     if (dia.isEmpty())
         return QStringLiteral("UPDATE %1 t SET t.LastUsed = %2, t.Edad = %3 WHERE %4")
             .arg(tabla, lastUsed, edad, donde);
+    // The rows as the run found them (an item already noted keeps its first value).
+    EjecutarSQL(coneccion,
+                QStringLiteral("INSERT IGNORE INTO %1 (Extra, Tabla, ID_Elemento, LastUsed, Edad, "
+                               "Cambiado, Fecha) SELECT %2, %3, t.ID, t.LastUsed, t.Edad, 0, NOW() "
+                               "FROM %4 t WHERE %5")
+                    .arg(kDiario, TextoSQL(dia), TextoSQL(tabla), tabla, donde),
+                {}, true);
     // The change and its note in one statement (an item the copy missed is changed all the same).
     return QStringLiteral("UPDATE %1 t LEFT JOIN %2 r ON r.Extra = %3 AND r.Tabla = %4 AND "
                           "r.ID_Elemento = t.ID SET t.LastUsed = %5, t.Edad = %6, r.LastUsedNuevo "

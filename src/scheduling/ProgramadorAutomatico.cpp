@@ -186,6 +186,15 @@ int TProgramadorAutomatico::Programar2(const QDate& inicio, const QDate& fin)
     } nivel{*this};
     // Candidate tables left on the session by an earlier run hold a stale rotation.
     m_dm.Candidatas().Olvidar(m_sesion);
+    // Picks change the rotation in memory; the library takes it when a day is saved.
+    m_dm.Candidatas().DiferirRotacion(m_sesion, true);
+    const auto diferida = qScopeGuard([this] {
+        m_dm.Candidatas().DiferirRotacion(m_sesion, false);
+        try {
+            m_dm.Candidatas().Olvidar(m_sesion);
+        } catch (const std::exception&) {
+        }
+    });
     m_separacionGlobal = m_dm.TiempoSeparacionArtistaGlobal(m_sesion);
     m_orden = 0;
     m_separacionArtista.clear();
@@ -416,7 +425,8 @@ bool TProgramadorAutomatico::GenerarEsquema(QString& error, const QDate& fecha)
                                 "ID_Regla, ID_Categoria, EsVestidura, EsPisador, Ligado FROM "
                                 "programaciones WHERE fecha = ") +
                             FechaSQL(origen) + QStringLiteral(" AND hora = ") +
-                            QString::number(a.p2) + QStringLiteral(" ORDER BY posicion, ID"));
+                            QString::number(a.p2) + QStringLiteral(" ORDER BY posicion, ID"),
+                        {}, true);
         } else if (tipo == 0 && !a.formula.isNull()) {
             const QString f = QString::number(a.formula.toInt());
             const QString regla =
@@ -473,7 +483,7 @@ bool TProgramadorAutomatico::GenerarEsquema(QString& error, const QDate& fecha)
                 if (archivo.open(QIODevice::WriteOnly | QIODevice::Truncate))
                     archivo.write(sql.toUtf8());
             }
-            EjecutarSQL(m_sesion, sql);
+            EjecutarSQL(m_sesion, sql, {}, true);
             EjecutarSQL(
                 m_sesion,
                 QStringLiteral("UPDATE ") + wt +
@@ -614,5 +624,6 @@ void TProgramadorAutomatico::CopiaHorasMismoDia(const QDate& fecha)
                                "TiempoSepTituloEsQuebrantable, EsVestidura, EsPisador, Ligado "
                                "FROM ") +
                 wt + QStringLiteral(" WHERE Hora = ") + QString::number(origen) +
-                QStringLiteral(" ORDER BY ID"));
+                QStringLiteral(" ORDER BY ID"),
+            {}, true);
 }

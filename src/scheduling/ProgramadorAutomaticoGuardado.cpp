@@ -113,10 +113,12 @@ void TProgramadorAutomatico::CrearTablaCategoriasBarajadas(const QDate& fecha)
                      QString::number(total) + QLatin1Char(')');
     }
     if (!filas.isEmpty())
-        EjecutarSQL(m_sesion, QStringLiteral("INSERT INTO ") + kBarajadas +
-                                  QStringLiteral(" (ID, descripcion, Autobarajar, PorProgramar, "
-                                                 "Total) VALUES ") +
-                                  filas.join(QStringLiteral(", ")));
+        EjecutarSQL(m_sesion,
+                    QStringLiteral("INSERT INTO ") + kBarajadas +
+                        QStringLiteral(" (ID, descripcion, Autobarajar, PorProgramar, "
+                                       "Total) VALUES ") +
+                        filas.join(QStringLiteral(", ")),
+                    {}, true);
 }
 
 void TProgramadorAutomatico::AutoBarajar(int modo, const QDate& fecha)
@@ -132,6 +134,8 @@ void TProgramadorAutomatico::AutoBarajar(int modo, const QDate& fecha)
     // The engine reports its own progress: the shuffle's steps are not shown.
     TContextoTrabajo barajar = m_ctx;
     barajar.progreso = nullptr;
+    // The shuffle and the counts after it work on the library: it takes the picks first.
+    m_dm.Candidatas().GuardarRotacion(m_sesion);
     int paso = 0;
     for (const auto& d : debidas) {
         BarajarCategoria(m_sesion, std::get<2>(d), QString(), barajar);
@@ -183,6 +187,8 @@ void TProgramadorAutomatico::CalcularHoraAlAire(qint64 primerID, const QDate& fe
 void TProgramadorAutomatico::GuardaEsquema(const QDate& fecha)
 {
     const QDateTime ahora = Ahora();
+    // The day's picks reach the library with the day.
+    m_dm.Candidatas().GuardarRotacion(m_sesion);
     CalcularHoraAlAire(0, fecha);
     EjecutarSQL(
         m_sesion,
@@ -203,5 +209,6 @@ void TProgramadorAutomatico::GuardaEsquema(const QDate& fecha)
             FechaHoraSQL(ahora) + QStringLiteral(", ") + FechaHoraSQL(ahora) +
             QStringLiteral(", PuntoPisada, Cue, FadeTimeMS, PisadaVolAudioPrincipal, Archivos, "
                            "EsPisador, PisadorHuerfano FROM ") +
-            TablaTrabajo(fecha) + QStringLiteral(" ORDER BY Hora, Posicion, ID"));
+            TablaTrabajo(fecha) + QStringLiteral(" ORDER BY Hora, Posicion, ID"),
+        {}, true);
 }

@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryFile>
@@ -25,7 +26,6 @@
 #include <algorithm>
 #include <limits>
 #include <memory>
-#include <optional>
 
 namespace {
 
@@ -79,6 +79,9 @@ class TArchivoDeCuenta
 {
 public:
     TArchivoDeCuenta()
+        : TArchivoDeCuenta(UsuarioBD(), PasswordBD())
+    {}
+    TArchivoDeCuenta(const QString& usuario, const QString& password)
         : m_archivo(QDir::tempPath() + QStringLiteral("/zel_cuenta_XXXXXX.cnf"))
     {
         if (!m_archivo.open())
@@ -88,7 +91,7 @@ public:
             throw EInOutError(QStringLiteral("No fue posible proteger el archivo temporal \"%1\".")
                                   .arg(m_archivo.fileName()));
         const QByteArray texto =
-            "[client]\nuser=" + Citar(UsuarioBD()) + "\npassword=" + Citar(PasswordBD()) + "\n";
+            "[client]\nuser=" + Citar(usuario) + "\npassword=" + Citar(password) + "\n";
         if (m_archivo.write(texto) != texto.size() || !m_archivo.flush())
             throw EInOutError(QStringLiteral("No fue posible escribir el archivo temporal \"%1\".")
                                   .arg(m_archivo.fileName()));
@@ -124,6 +127,18 @@ void RevisarCancelacion(const TContextoTrabajo& contexto, QProcess* p, const QSt
         p->waitForFinished(-1);
     }
     throw EAbort(texto);
+}
+
+// Waits for the tool to end while the windows stay alive. The state is checked before each wait:
+// once the tool's end was taken in while messages ran, waitForFinished only returns false.
+void EsperarFin(QProcess& p, QByteArray& errores, const TContextoTrabajo& contexto,
+                const QString& cancelado)
+{
+    while (p.state() != QProcess::NotRunning && !p.waitForFinished(50)) {
+        errores += p.readAllStandardError();
+        ProcesarMensajes();
+        RevisarCancelacion(contexto, &p, cancelado);
+    }
 }
 
 // The last lines the tool wrote on its error channel.
@@ -218,11 +233,7 @@ void Respaldar(const QString& herramienta, const TArchivoDeCuenta& cuenta, const
     QProcess p;
     Arrancar(p, herramienta, args);
     QByteArray errores;
-    while (!p.waitForFinished(50)) {
-        errores += p.readAllStandardError();
-        ProcesarMensajes();
-        RevisarCancelacion(contexto, &p, QStringLiteral("Respaldo cancelado por el usuario."));
-    }
+    EsperarFin(p, errores, contexto, QStringLiteral("Respaldo cancelado por el usuario."));
     const QString texto = ErroresDe(p, errores);
     if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
         throw EInOutError(QStringLiteral("No fue posible respaldar la base de datos \"%1\": %2")
@@ -260,7 +271,7 @@ private:
 
 int gBasesTemporales = 0;
 
-// A scratch database on the server, dropped when the object dies unless it was released.
+// A scratch database on the server, dropped when the object dies.
 class TBDTemporal
 {
 public:
@@ -279,8 +290,6 @@ public:
     }
     ~TBDTemporal()
     {
-        if (m_conservar)
-            return;
         try {
             EjecutarSQL(m_con,
                         QStringLiteral("DROP DATABASE IF EXISTS ") + CitarIdentificador(m_nombre));
@@ -291,21 +300,95 @@ public:
     TBDTemporal(const TBDTemporal&) = delete;
     TBDTemporal& operator=(const TBDTemporal&) = delete;
     const QString& Nombre() const { return m_nombre; }
-    // Kept when the object dies (it holds the only copy of the restored data).
-    void Conservar(bool conservar) { m_conservar = conservar; }
 
 private:
     TZConnection* m_con;
     QString m_nombre;
-    bool m_conservar = false;
+};
+
+// The account the client loads a dump with: one made for this load that reaches the scratch
+// database and nothing else, dropped when the object dies. When the program's account may not
+// create accounts, the load runs under the program's account.
+class TCuentaDeCarga
+{
+public:
+    TCuentaDeCarga(TZConnection* con, const QString& bdTemporal)
+        : m_con(con)
+    {
+        const QString yo =
+            ObtenerValorSQL(con, QStringLiteral("SELECT USER() AS U"), QStringLiteral("U"))
+                .toString();
+        const QString origen = yo.mid(yo.lastIndexOf(QLatin1Char('@')) + 1);
+        QRandomGenerator* azar = QRandomGenerator::system();
+        const QString usuario = QStringLiteral("zel_r_%1_%2")
+                                    .arg(QCoreApplication::applicationPid())
+                                    .arg(azar->generate() & 0xFFFFFF, 6, 16, QLatin1Char('0'));
+        const QString password =
+            QString::number(azar->generate64(), 16) + QString::number(azar->generate64(), 16);
+        const QString cuenta = TextoSQL(usuario) + QLatin1Char('@') + TextoSQL(origen);
+        try {
+            EjecutarSQL(con, QStringLiteral("CREATE USER ") + cuenta +
+                                 QStringLiteral(" IDENTIFIED BY ") + TextoSQL(password));
+        } catch (const EDatabaseError& e) {
+            LogSilentExcept(QStringLiteral("TsmDbUtils.RestaurarBD (cuenta de carga)"), e);
+            m_archivo = std::make_unique<TArchivoDeCuenta>();
+            return;
+        }
+        m_cuenta = cuenta;
+        try {
+            EjecutarSQL(con, QStringLiteral("GRANT ALL PRIVILEGES ON ") +
+                                 CitarIdentificador(bdTemporal) + QStringLiteral(".* TO ") +
+                                 cuenta);
+        } catch (const EDatabaseError& e) {
+            LogSilentExcept(QStringLiteral("TsmDbUtils.RestaurarBD (cuenta de carga)"), e);
+            Borrar();
+            m_archivo = std::make_unique<TArchivoDeCuenta>();
+            return;
+        }
+        try {
+            m_archivo = std::make_unique<TArchivoDeCuenta>(usuario, password);
+        } catch (...) {
+            Borrar();
+            throw;
+        }
+        m_definidor = QStringLiteral("DEFINER=") + CitarIdentificador(usuario) + QLatin1Char('@') +
+                      CitarIdentificador(origen);
+    }
+    ~TCuentaDeCarga() { Borrar(); }
+    TCuentaDeCarga(const TCuentaDeCarga&) = delete;
+    TCuentaDeCarga& operator=(const TCuentaDeCarga&) = delete;
+
+    const TArchivoDeCuenta& Archivo() const { return *m_archivo; }
+    // The DEFINER clause that names the load account as the server writes it; empty when the
+    // load runs under the program's account.
+    const QString& Definidor() const { return m_definidor; }
+
+private:
+    void Borrar()
+    {
+        if (m_cuenta.isEmpty())
+            return;
+        try {
+            EjecutarSQL(m_con, QStringLiteral("DROP USER IF EXISTS ") + m_cuenta);
+        } catch (const std::exception& e) {
+            LogSilentExcept(QStringLiteral("TsmDbUtils.RestaurarBD"), e);
+        }
+        m_cuenta.clear();
+    }
+
+    TZConnection* m_con;
+    QString m_cuenta;
+    QString m_definidor;
+    std::unique_ptr<TArchivoDeCuenta> m_archivo;
 };
 
 // The statements of a dump made with --databases that choose its database; the scratch
 // database is chosen on the command line instead.
 bool EsLineaDeBaseDeDatos(const QByteArray& linea, QString& nombre)
 {
-    static const QRegularExpression use(QStringLiteral("^USE\\s+`([^`]+)`\\s*;\\s*$"),
-                                        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression use(
+        QStringLiteral("^USE\\s+(?:`([^`]+)`|([A-Za-z0-9_$]+))\\s*;?\\s*$"),
+        QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression create(
         QStringLiteral("^CREATE\\s+DATABASE\\s+(/\\*[^*]*\\*/\\s*)?`([^`]+)`.*;\\s*$"),
         QRegularExpression::CaseInsensitiveOption);
@@ -314,7 +397,7 @@ bool EsLineaDeBaseDeDatos(const QByteArray& linea, QString& nombre)
         return false;
     const QString texto = QString::fromUtf8(linea);
     if (const auto m = use.match(texto); m.hasMatch()) {
-        nombre = m.captured(1);
+        nombre = m.captured(1).isEmpty() ? m.captured(2) : m.captured(1);
         return true;
     }
     if (const auto m = create.match(texto); m.hasMatch()) {
@@ -324,8 +407,22 @@ bool EsLineaDeBaseDeDatos(const QByteArray& linea, QString& nombre)
     return false;
 }
 
-// Feeds the dump to the client connected to the scratch database.
-void CargarDump(const QString& cliente, const TArchivoDeCuenta& cuenta, const QString& host,
+// The dump's DEFINER clauses name accounts of the server it came from; the load account may only
+// name itself. Rows of data are left alone.
+QByteArray SinDefinidorAjeno(const QByteArray& linea)
+{
+    static const QRegularExpression definidor(
+        QStringLiteral("DEFINER\\s*=\\s*`(?:[^`]|``)*`@`(?:[^`]|``)*`"));
+    if (linea.startsWith("INSERT INTO ") || !linea.contains("DEFINER"))
+        return linea;
+    return QString::fromUtf8(linea)
+        .replace(definidor, QStringLiteral("DEFINER=CURRENT_USER"))
+        .toUtf8();
+}
+
+// Feeds the dump to the client, in its sandbox mode (no client commands that reach files or the
+// shell), connected to the scratch database under the load account.
+void CargarDump(const QString& cliente, const TCuentaDeCarga& cuenta, const QString& host,
                 const QString& archivoSQL, const QString& bdTemporal, const QString& bdDestino,
                 const TContextoTrabajo& contexto, int nivel)
 {
@@ -333,13 +430,15 @@ void CargarDump(const QString& cliente, const TArchivoDeCuenta& cuenta, const QS
     if (!f.open(QIODevice::ReadOnly))
         throw EInOutError(
             QStringLiteral("No fue posible leer \"%1\": %2").arg(archivoSQL, f.errorString()));
-    QStringList args = ArgumentosDeConexion(cuenta, host);
-    args << QStringLiteral("--batch") << QStringLiteral("--database=") + bdTemporal;
+    QStringList args = ArgumentosDeConexion(cuenta.Archivo(), host);
+    args << QStringLiteral("--sandbox") << QStringLiteral("--batch")
+         << QStringLiteral("--database=") + bdTemporal;
     WriteLog(QStringLiteral("TsmDbUtils.RestaurarBD(2): RESTAURAR: ") + cliente + QLatin1Char(' ') +
                  args.join(QLatin1Char(' ')) + QStringLiteral(" < ") + archivoSQL,
              -1, true, true);
 
     const QString cancelado = QStringLiteral("Restauración cancelada por el usuario.");
+    const bool cambiarDefinidor = !cuenta.Definidor().isEmpty();
     QProcess p;
     p.setStandardOutputFile(QProcess::nullDevice());
     Arrancar(p, cliente, args);
@@ -360,7 +459,7 @@ void CargarDump(const QString& cliente, const TArchivoDeCuenta& cuenta, const QS
             bdDelDump = nombre;
             continue;
         }
-        p.write(linea);
+        p.write(cambiarDefinidor ? SinDefinidorAjeno(linea) : linea);
         while (p.bytesToWrite() > (1 << 20) && p.state() == QProcess::Running)
             p.waitForBytesWritten(50);
         if (KiB(leidos) / 1024 != kibMostrados) {
@@ -378,15 +477,16 @@ void CargarDump(const QString& cliente, const TArchivoDeCuenta& cuenta, const QS
             QStringLiteral("El archivo \"%1\" contiene más de una base de datos.").arg(archivoSQL));
     }
     p.closeWriteChannel();
-    while (!p.waitForFinished(50)) {
-        errores += p.readAllStandardError();
-        ProcesarMensajes();
-        RevisarCancelacion(contexto, &p, cancelado);
-    }
+    EsperarFin(p, errores, contexto, cancelado);
     const QString texto = ErroresDe(p, errores);
-    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0 || !f.atEnd())
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
         throw EInOutError(QStringLiteral("No fue posible restaurar la base de datos \"%1\": %2")
                               .arg(bdDestino, MotivoDeFalla(p, texto)));
+    if (!f.atEnd())
+        throw EInOutError(
+            QStringLiteral("No fue posible restaurar la base de datos \"%1\": el programa "
+                           "terminó antes de leer todo el respaldo.%2")
+                .arg(bdDestino, texto.isEmpty() ? QString() : QLatin1Char(' ') + texto));
 }
 
 struct TRutina
@@ -395,24 +495,40 @@ struct TRutina
     QString sqlMode;
 };
 
-// Replaces the target with what the scratch database holds: the target is dropped and created
-// again, the scratch tables moved in with one RENAME TABLE, routines and views created again.
-void ReemplazarBD(TZConnection* con, TBDTemporal& temporal, const QString& destino,
-                  const QString& collation)
+QStringList ValoresDe(TZConnection* con, const QString& sql, const QString& campo)
+{
+    QStringList r;
+    for (auto q = AbrirQry(con, sql); !q->Eof(); q->Next())
+        r << q->FieldByName(campo).AsString();
+    return r;
+}
+
+// Puts what the scratch database holds in place of the target's contents. One RENAME TABLE moves
+// the target's tables aside (inside the target) and the scratch tables in: a failure before it or
+// in it leaves the old database whole, after it the new one holds every table. Then the tables
+// set aside are dropped, the program's row of VersionesProgramas removed (the next connection
+// synchronises the schema) and routines, triggers and views created again. `definidor`: the load
+// account's DEFINER clause, which becomes the current user's.
+void ReemplazarBD(TZConnection* con, const TBDTemporal& temporal, const QString& destino,
+                  const QString& collation, const QString& definidor)
 {
     const QString& origen = temporal.Nombre();
     const QString o = CitarIdentificador(origen), d = CitarIdentificador(destino);
-    QStringList tablas, vistas;
-    {
-        auto q = AbrirQry(con, QStringLiteral("SELECT TABLE_NAME, TABLE_TYPE FROM "
-                                              "information_schema.TABLES WHERE TABLE_SCHEMA = ") +
-                                   TextoSQL(origen) + QStringLiteral(" ORDER BY TABLE_NAME"));
-        for (; !q->Eof(); q->Next())
-            (q->FieldByName(QStringLiteral("TABLE_TYPE")).AsString() == QLatin1String("VIEW")
-                 ? vistas
-                 : tablas)
-                << q->FieldByName(QStringLiteral("TABLE_NAME")).AsString();
-    }
+    auto propio = [&](QString crear) {
+        if (!definidor.isEmpty())
+            crear.replace(definidor, QStringLiteral("DEFINER=CURRENT_USER"));
+        return crear;
+    };
+    auto tablasDe = [&](const QString& bd, const QString& tipo) {
+        return ValoresDe(con,
+                         QStringLiteral("SELECT TABLE_NAME FROM information_schema.TABLES WHERE "
+                                        "TABLE_SCHEMA = ") +
+                             TextoSQL(bd) + QStringLiteral(" AND TABLE_TYPE ") + tipo +
+                             QStringLiteral(" ORDER BY TABLE_NAME"),
+                         QStringLiteral("TABLE_NAME"));
+    };
+    const QStringList tablas = tablasDe(origen, QStringLiteral("<> 'VIEW'"));
+    const QStringList vistas = tablasDe(origen, QStringLiteral("= 'VIEW'"));
     QList<TRutina> rutinas;
     {
         auto q =
@@ -430,7 +546,7 @@ void ReemplazarBD(TZConnection* con, TBDTemporal& temporal, const QString& desti
                 con,
                 QStringLiteral("SHOW CREATE ") + tipo + QLatin1Char(' ') + o + QLatin1Char('.') +
                     CitarIdentificador(q->FieldByName(QStringLiteral("ROUTINE_NAME")).AsString()));
-            rutinas.append({def->FieldByName(columna).AsString(),
+            rutinas.append({propio(def->FieldByName(columna).AsString()),
                             def->FieldByName(QStringLiteral("sql_mode")).AsString()});
         }
     }
@@ -448,7 +564,7 @@ void ReemplazarBD(TZConnection* con, TBDTemporal& temporal, const QString& desti
                 CitarIdentificador(q->FieldByName(QStringLiteral("TRIGGER_NAME")).AsString());
             auto def = AbrirQry(con, QStringLiteral("SHOW CREATE TRIGGER ") + nombre);
             disparadores.append(
-                {def->FieldByName(QStringLiteral("SQL Original Statement")).AsString(),
+                {propio(def->FieldByName(QStringLiteral("SQL Original Statement")).AsString()),
                  def->FieldByName(QStringLiteral("sql_mode")).AsString()});
             EjecutarSQL(con, QStringLiteral("DROP TRIGGER ") + nombre);
         }
@@ -457,27 +573,73 @@ void ReemplazarBD(TZConnection* con, TBDTemporal& temporal, const QString& desti
     for (const QString& v : vistas) {
         auto def = AbrirQry(con, QStringLiteral("SHOW CREATE VIEW ") + o + QLatin1Char('.') +
                                      CitarIdentificador(v));
-        definicionesDeVistas << def->FieldByName(QStringLiteral("Create View"))
-                                    .AsString()
-                                    .replace(o + QLatin1Char('.'), d + QLatin1Char('.'));
+        definicionesDeVistas << propio(def->FieldByName(QStringLiteral("Create View"))
+                                           .AsString()
+                                           .replace(o + QLatin1Char('.'), d + QLatin1Char('.')));
     }
 
-    // From here on the scratch database may hold the only copy of the data: it stays when
-    // something fails, and the message names it.
-    temporal.Conservar(true);
-    try {
-        EjecutarSQL(con, QStringLiteral("DROP DATABASE IF EXISTS ") + d);
+    // The target as it is.
+    if (!ExisteBD(con, destino)) {
         QString crear = QStringLiteral("CREATE DATABASE ") + d;
         if (!collation.isEmpty())
             crear += QStringLiteral(" COLLATE ") + ValidarIdentificadorSQL(collation);
         EjecutarSQL(con, crear);
-        if (!tablas.isEmpty()) {
-            QStringList pares;
-            for (const QString& t : tablas)
-                pares << o + QLatin1Char('.') + CitarIdentificador(t) + QStringLiteral(" TO ") + d +
-                             QLatin1Char('.') + CitarIdentificador(t);
-            EjecutarSQL(con, QStringLiteral("RENAME TABLE ") + pares.join(QStringLiteral(", ")));
+    }
+    const QStringList viejas = tablasDe(destino, QStringLiteral("<> 'VIEW'"));
+    QStringList vistasViejas = tablasDe(destino, QStringLiteral("= 'VIEW'"));
+    QStringList rutinasViejas;
+    {
+        auto q =
+            AbrirQry(con, QStringLiteral("SELECT ROUTINE_NAME, ROUTINE_TYPE FROM "
+                                         "information_schema.ROUTINES WHERE ROUTINE_SCHEMA = ") +
+                              TextoSQL(destino));
+        for (; !q->Eof(); q->Next())
+            rutinasViejas << q->FieldByName(QStringLiteral("ROUTINE_TYPE")).AsString() +
+                                 QLatin1Char(' ') + d + QLatin1Char('.') +
+                                 CitarIdentificador(
+                                     q->FieldByName(QStringLiteral("ROUTINE_NAME")).AsString());
+    }
+    auto contiene = [](const QStringList& lista, const QString& nombre) {
+        return lista.contains(nombre, Qt::CaseInsensitive);
+    };
+    // An old view in the way of a new table goes first (a view holds no data).
+    for (const QString& v : QStringList(vistasViejas))
+        if (contiene(tablas, v)) {
+            EjecutarSQL(con, QStringLiteral("DROP VIEW ") + d + QLatin1Char('.') +
+                                 CitarIdentificador(v));
+            vistasViejas.removeAll(v);
         }
+    QStringList pares, apartadas;
+    int n = 0;
+    for (const QString& t : viejas) {
+        QString aparte;
+        do
+            aparte = QStringLiteral("zel_anterior_") + QString::number(++n);
+        while (contiene(tablas, aparte) || contiene(viejas, aparte) ||
+               contiene(vistasViejas, aparte));
+        pares << d + QLatin1Char('.') + CitarIdentificador(t) + QStringLiteral(" TO ") + d +
+                     QLatin1Char('.') + CitarIdentificador(aparte);
+        apartadas << d + QLatin1Char('.') + CitarIdentificador(aparte);
+    }
+    for (const QString& t : tablas)
+        pares << o + QLatin1Char('.') + CitarIdentificador(t) + QStringLiteral(" TO ") + d +
+                     QLatin1Char('.') + CitarIdentificador(t);
+    if (!pares.isEmpty())
+        EjecutarSQL(con, QStringLiteral("RENAME TABLE ") + pares.join(QStringLiteral(", ")));
+
+    // The target holds the restored tables from here on.
+    try {
+        if (!apartadas.isEmpty())
+            EjecutarSQL(con, QStringLiteral("DROP TABLE ") + apartadas.join(QStringLiteral(", ")));
+        if (contiene(tablas, QStringLiteral("VersionesProgramas")))
+            EjecutarSQL(con, QStringLiteral("DELETE FROM ") + d +
+                                 QStringLiteral(".VersionesProgramas WHERE Programa = ") +
+                                 TextoSQL(ObtenerNombreDelProducto()));
+        for (const QString& v : vistasViejas)
+            EjecutarSQL(con, QStringLiteral("DROP VIEW IF EXISTS ") + d + QLatin1Char('.') +
+                                 CitarIdentificador(v));
+        for (const QString& r : rutinasViejas)
+            EjecutarSQL(con, QStringLiteral("DROP ") + r);
         EjecutarSQL(con, QStringLiteral("USE ") + d);
         for (const TRutina& r : rutinas + disparadores) {
             EjecutarSQL(con, QStringLiteral("SET SESSION sql_mode = ") + TextoSQL(r.sqlMode));
@@ -502,11 +664,11 @@ void ReemplazarBD(TZConnection* con, TBDTemporal& temporal, const QString& desti
             definicionesDeVistas = pendientes;
         }
     } catch (const std::exception& e) {
-        throw EDatabaseError(QStringLiteral("La base de datos \"%1\" quedó incompleta (%2); los "
-                                            "datos restaurados están en la base de datos \"%3\".")
-                                 .arg(destino, MensajeDeExcepcion(e), origen));
+        throw EDatabaseError(
+            QStringLiteral("Las tablas de la base de datos \"%1\" se restauraron, pero no fue "
+                           "posible completarla (%2).")
+                .arg(destino, MensajeDeExcepcion(e)));
     }
-    temporal.Conservar(false);
 }
 
 QString CollationDe(TZConnection* con, const QString& bd)
@@ -521,8 +683,7 @@ QString CollationDe(TZConnection* con, const QString& bd)
 
 // Restores one checked dump into `destino` (empty: the database its USE line names).
 void RestaurarArchivo(const QString& host, const QString& destino, const QString& archivoSQL,
-                      const QString& cliente, const TArchivoDeCuenta& cuenta,
-                      const TContextoTrabajo& contexto, int nivel)
+                      const QString& cliente, const TContextoTrabajo& contexto, int nivel)
 {
     const QString bd = destino.isEmpty() ? LeerBDDeRespaldo(archivoSQL, 50) : destino;
     if (bd.isEmpty())
@@ -536,18 +697,11 @@ void RestaurarArchivo(const QString& host, const QString& destino, const QString
         throw EDatabaseError(
             QStringLiteral("No fue posible conectar con el servidor \"%1\".").arg(host));
     const QString collation = CollationDe(con.get(), bd);
-    {
-        TBDTemporal temporal(con.get(), collation);
-        CargarDump(cliente, cuenta, host, archivoSQL, temporal.Nombre(), bd, contexto, nivel);
-        RevisarCancelacion(contexto, nullptr,
-                           QStringLiteral("Restauración cancelada por el usuario."));
-        ReemplazarBD(con.get(), temporal, bd, collation);
-    }
-    // The next connection finds no stored version and synchronises the schema.
-    if (ExisteTabla(con.get(), bd, QStringLiteral("VersionesProgramas")))
-        EjecutarSQL(con.get(), QStringLiteral("DELETE FROM ") + CitarIdentificador(bd) +
-                                   QStringLiteral(".VersionesProgramas WHERE Programa = ") +
-                                   TextoSQL(ObtenerNombreDelProducto()));
+    const TBDTemporal temporal(con.get(), collation);
+    const TCuentaDeCarga cuenta(con.get(), temporal.Nombre());
+    CargarDump(cliente, cuenta, host, archivoSQL, temporal.Nombre(), bd, contexto, nivel);
+    RevisarCancelacion(contexto, nullptr, QStringLiteral("Restauración cancelada por el usuario."));
+    ReemplazarBD(con.get(), temporal, bd, collation, cuenta.Definidor());
 }
 
 // The extraction folder, removed on every exit (a failure there is logged).
@@ -676,8 +830,7 @@ bool RespaldarBD(const QString& host, const QString& basesDeDatos, const QString
 }
 
 bool RestaurarBD(const QString& host, const QString& baseDeDatos, const QString& archivo,
-                 const QString& cliente, const TProcArchivoRestaurado& alRestaurar,
-                 const TContextoTrabajo& contexto)
+                 const QString& cliente, const TContextoTrabajo& contexto)
 {
     TGuardaCursorEspera cursor;
     // Made only for an archive; its deletion failing after the work raises EInOutError.
@@ -687,48 +840,39 @@ bool RestaurarBD(const QString& host, const QString& baseDeDatos, const QString&
         if (!baseDeDatos.isEmpty())
             ValidarIdentificadorSQL(baseDeDatos);
 
-        if (QFileInfo(archivo).suffix().toUpper() == QLatin1String("SQL")) {
-            RevisarRespaldo(archivo);
-            const TNivelTrabajo progress(contexto, KiB(QFileInfo(archivo).size()),
-                                         QStringLiteral("Restaurando archivos"));
-            TArchivoDeCuenta cuenta;
-            RestaurarArchivo(host, baseDeDatos, archivo, programa, cuenta, contexto,
-                             progress.Nivel());
-            return;
-        }
-
-        WriteLog(QStringLiteral("TsmDbUtils.RestaurarBD: DESCOMPRIMIR ARCHIVO: ") + archivo, -1,
-                 true, true);
         QStringList archivos;
-        if (!Extraer7Zip(archivo, carpeta.Ruta(), true, archivos))
-            throw EAbort(QStringLiteral("No fue posible extraer \"%1\".").arg(archivo));
-        if (archivos.isEmpty())
-            throw EInOutError(
-                QStringLiteral("El archivo \"%1\" no contiene respaldos.").arg(archivo));
+        if (QFileInfo(archivo).suffix().toUpper() == QLatin1String("SQL")) {
+            archivos << archivo;
+        } else {
+            WriteLog(QStringLiteral("TsmDbUtils.RestaurarBD: DESCOMPRIMIR ARCHIVO: ") + archivo, -1,
+                     true, true);
+            if (!Extraer7Zip(archivo, carpeta.Ruta(), true, archivos))
+                throw EAbort(QStringLiteral("No fue posible extraer \"%1\".").arg(archivo));
+            if (archivos.isEmpty())
+                throw EInOutError(
+                    QStringLiteral("El archivo \"%1\" no contiene respaldos.").arg(archivo));
+            // A backup of one database holds its dump alone.
+            if (!baseDeDatos.isEmpty() && archivos.size() > 1)
+                throw EInOutError(QStringLiteral("El archivo \"%1\" contiene más de un respaldo; "
+                                                 "solo se restaura el de una base de datos.")
+                                      .arg(QFileInfo(archivo).fileName()));
+        }
         // Every dump is checked before any database is touched.
         for (const QString& a : archivos)
             RevisarRespaldo(a);
 
-        std::optional<TNivelTrabajo> progress;
-        if (!alRestaurar)
-            progress.emplace(contexto, int(archivos.size()),
-                             QStringLiteral("Restaurando archivos"));
-        TArchivoDeCuenta cuenta;
+        const TNivelTrabajo progress(contexto, int(archivos.size()),
+                                     QStringLiteral("Restaurando archivos"));
         for (int i = 0; i < archivos.size(); ++i) {
             RevisarCancelacion(contexto, nullptr,
                                QStringLiteral("Restauración cancelada por el usuario."));
             {
-                std::optional<TNivelTrabajo> bytes;
-                if (progress)
-                    bytes.emplace(contexto, KiB(QFileInfo(archivos[i]).size()),
-                                  QFileInfo(archivos[i]).fileName());
+                const TNivelTrabajo bytes(contexto, KiB(QFileInfo(archivos[i]).size()),
+                                          QFileInfo(archivos[i]).fileName());
                 RestaurarArchivo(host, i == 0 ? baseDeDatos : QString(), archivos[i], programa,
-                                 cuenta, contexto, bytes ? bytes->Nivel() : -1);
+                                 contexto, bytes.Nivel());
             }
-            if (alRestaurar)
-                alRestaurar(i + 1, int(archivos.size()));
-            else
-                progress->Avanzar();
+            progress.Avanzar();
         }
     });
     carpeta.Borrar();

@@ -19,8 +19,6 @@
 #include <QList>
 #include <QString>
 
-#include <functional>
-
 // One database of a backup and the path of its dump file (archive folder + database + ".sql").
 struct TDBBackup
 {
@@ -42,21 +40,20 @@ bool RespaldarBD(const QString& host, const QString& basesDeDatos, const QString
                  bool borrarRespaldos, bool respaldarDeNuevo, const QString& tablaAIgnorar = {},
                  const TContextoTrabajo& contexto = {});
 
-// Called after each restored file with the number of files done (1..cuenta) and their count.
-using TProcArchivoRestaurado = std::function<void(int indice, int cuenta)>;
-
-// Restores a ".sql" dump, or every dump of an archive (".qb7" and the older ".q3b", ".qbk"),
-// into the target database (the first file only; empty, and for later files: the database the
-// dump's USE line names). Every file is extracted and checked (complete dump) before any database
-// is touched; each dump is loaded into a scratch database first and only when the client ends
-// without error does it replace the target (its tables moved in, its routines and views
-// re-created), so a failing or cancelled restore leaves the old database as it was. The restored
+// Restores a ".sql" dump, or the dumps of an archive (".qb7" and the older ".q3b", ".qbk"),
+// into the target database (empty: each dump into the database its USE line names). With a
+// target, an archive must hold that one dump. Every file is extracted and checked (complete
+// dump) before any database is touched. Each dump is loaded by the client in its sandbox mode
+// into a scratch database, under an account made for the load that reaches nothing else (the
+// program's account when it may not create one); a dump that names a second database is
+// refused. Only when the client ends without error does the load replace the target: one
+// RENAME TABLE moves the old tables aside and the new ones in, so a failure leaves the old
+// database or the new one whole; routines and views are then created again. The restored
 // database loses this program's row of VersionesProgramas, so that its schema is synchronised
 // on the next connection. `cliente` is the client's path; empty or missing: INI, then PATH.
-// Without `alRestaurar` a progress level "Restaurando archivos" counts the files.
+// Progress: a level "Restaurando archivos" counts the files, one above it the bytes of each.
 bool RestaurarBD(const QString& host, const QString& baseDeDatos, const QString& archivo,
-                 const QString& cliente = {}, const TProcArchivoRestaurado& alRestaurar = {},
-                 const TContextoTrabajo& contexto = {});
+                 const QString& cliente = {}, const TContextoTrabajo& contexto = {});
 
 // The database named by the first line beginning with "USE " among the first `limiteLineas`
 // lines of the dump (trimmed, backticks and ";" removed); empty when there is none.

@@ -96,24 +96,28 @@ TLimitadorUDPID::TLimitadorUDPID(int porPar, int total, qint64 ventanaMs)
     , m_ventanaMs(ventanaMs)
 {}
 
+void TLimitadorUDPID::Olvidar(TVentana& v, qint64 ahoraMs) const
+{
+    // A clock that went back forgets everything rather than blocking.
+    while (!v.empty() && (ahoraMs - v.front() >= m_ventanaMs || ahoraMs < v.back()))
+        v.pop_front();
+}
+
 bool TLimitadorUDPID::Permitir(const QString& par, qint64 ahoraMs)
 {
-    auto renovar = [&](TCuenta& c) {
-        if (c.cuenta == 0 || ahoraMs - c.inicio >= m_ventanaMs || ahoraMs < c.inicio) {
-            c.inicio = ahoraMs;
-            c.cuenta = 0;
-        }
-    };
-    // Forget peers whose window has passed, so the table stays small.
-    for (auto it = m_pares.begin(); it != m_pares.end();)
-        it = ahoraMs - it->second.inicio >= m_ventanaMs ? m_pares.erase(it) : std::next(it);
-    renovar(m_global);
-    TCuenta& cuenta = m_pares[par];
-    renovar(cuenta);
-    if (m_global.cuenta >= m_total || cuenta.cuenta >= m_porPar)
+    Olvidar(m_global, ahoraMs);
+    // Peers without answers in the window are forgotten, so the table stays small.
+    for (auto it = m_pares.begin(); it != m_pares.end();) {
+        Olvidar(it->second, ahoraMs);
+        it = it->second.empty() ? m_pares.erase(it) : std::next(it);
+    }
+    if (int(m_global.size()) >= m_total)
         return false;
-    ++m_global.cuenta;
-    ++cuenta.cuenta;
+    const auto it = m_pares.find(par);
+    if (it != m_pares.end() && int(it->second.size()) >= m_porPar)
+        return false;
+    m_global.push_back(ahoraMs);
+    m_pares[par].push_back(ahoraMs);
     return true;
 }
 

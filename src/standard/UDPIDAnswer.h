@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -46,7 +47,8 @@ QString TextoRespuestaUDPID(const QString& par, int puerto);
 bool EsDireccionPropiaUDPID(const QHostAddress& direccion);
 
 // Keeps answers to a trickle: at most `porPar` answers per peer and `total` answers overall
-// within any window of `ventanaMs` milliseconds.
+// within any span of `ventanaMs` milliseconds (a sliding window: the times of the answers that
+// went out are kept until they leave the window).
 class TLimitadorUDPID
 {
 public:
@@ -55,16 +57,15 @@ public:
     bool Permitir(const QString& par, qint64 ahoraMs);
 
 private:
-    struct TCuenta
-    {
-        qint64 inicio = 0;
-        int cuenta = 0;
-    };
+    using TVentana = std::deque<qint64>;
+    // Drops the times that have left the window.
+    void Olvidar(TVentana& v, qint64 ahoraMs) const;
+
     int m_porPar;
     int m_total;
     qint64 m_ventanaMs;
-    TCuenta m_global;
-    std::map<QString, TCuenta> m_pares;
+    TVentana m_global;
+    std::map<QString, TVentana> m_pares;
 };
 
 // ---- The answerer -------------------------------------------------------------------------

@@ -221,7 +221,8 @@ void RegistrarInstalacion(TZConnection* coneccion, const TArchivoActualizacion& 
 {
     auto q =
         AbrirQry(coneccion, SQLRegistro(a, QStringLiteral("ID, Programa, Version, Archivo, "
-                                                          "VersionArchivo, FechaActualizacion")));
+                                                          "VersionArchivo, FechaActualizacion, "
+                                                          "Tamano, SHA256")));
     if (q->IsEmpty()) {
         q->Append();
         q->FieldByName(QStringLiteral("Programa")).SetValue(a.programa);
@@ -234,6 +235,9 @@ void RegistrarInstalacion(TZConnection* coneccion, const TArchivoActualizacion& 
     ahora.setTime(QTime(ahora.time().hour(), ahora.time().minute(), ahora.time().second()));
     q->FieldByName(QStringLiteral("FechaActualizacion")).SetValue(ahora);
     q->FieldByName(QStringLiteral("VersionArchivo")).SetValue(a.versionarchivo);
+    q->FieldByName(QStringLiteral("Tamano")).SetValue(a.BytesDescargados);
+    q->FieldByName(QStringLiteral("SHA256"))
+        .SetValue(a.sha256.isEmpty() ? QVariant() : QVariant(a.sha256));
     q->Post();
 }
 
@@ -270,7 +274,9 @@ bool InstalarActualizacion(TZConnection* coneccion, TArchivoActualizacion& a,
         QString error;
         if (!DelServicio(ubicacion))
             error = QStringLiteral("la dirección no es del servicio de actualizaciones");
-        if (!error.isEmpty() || !DescargarArchivo(ubicacion, local, error, {}, true)) {
+        TDescargaCompleta descarga;
+        if (!error.isEmpty() ||
+            !DescargarArchivo(ubicacion, local, error, {}, a.sha256, &descarga)) {
             AgregarMensaje(QStringLiteral("No se pudo descargar el archivo ") +
                                EntreComillas(ubicacion) + QStringLiteral(" en ") +
                                EntreComillas(local) + QStringLiteral(" (") + error +
@@ -280,6 +286,7 @@ bool InstalarActualizacion(TZConnection* coneccion, TArchivoActualizacion& a,
             return false;
         }
         a.ubicacion = local;
+        a.BytesDescargados = descarga.bytes;
         bool manejado = false;
         if (alInstalar)
             alInstalar(a, manejado);
@@ -460,6 +467,7 @@ bool ExtraerArchivosDeJSON(const QString& texto, TArchivosActualizacion& lista)
         a.ubicacion = texto_(o, "ubicacion");
         a.destino = texto_(o, "destino");
         a.extra = texto_(o, "extra");
+        a.sha256 = texto_(o, "sha256").trimmed().toLower();
         const QString fecha = texto_(o, "fechaactualizacion");
         const QDate d(fecha.mid(0, 4).toInt(), fecha.mid(5, 2).toInt(), fecha.mid(8, 2).toInt());
         if (d.isValid())
@@ -492,6 +500,8 @@ void RevisarBDActualizaciones(TZConnection* coneccion)
         d.Add(QStringLiteral("Archivo varchar(30) default NULL"));
         d.Add(QStringLiteral("VersionArchivo varchar(20) default NULL"));
         d.Add(QStringLiteral("FechaActualizacion datetime default NULL"));
+        d.Add(QStringLiteral("Tamano bigint(20) default NULL"));
+        d.Add(QStringLiteral("SHA256 varchar(64) default NULL"));
         d.TerminarTabla();
         RevisarElementoDB(coneccion->HostName(), BDActualizaciones(), UsuarioBD(), PasswordBD(), d,
                           false, true);

@@ -29,9 +29,11 @@ struct TArchivoActualizacion
     QString destino;   // target folder: "%EXE_DIR%", tokens, a folder below the program's
     QDateTime fechaactualizacion; // invalid when unknown
     QString extra;                // "%CREAR_SHORTCUT%" asks for a desktop launcher
-    QString VersionLocal;         // "" when unknown
-    QDateTime FechaLocal;         // invalid when unknown
+    QString sha256;       // "sha256": the file's SHA-256 in hexadecimal, when the service gives it
+    QString VersionLocal; // "" when unknown
+    QDateTime FechaLocal; // invalid when unknown
     QString Errores;
+    qint64 BytesDescargados = -1; // the size of the completed download
     // May be installed on that weekday: [0] Monday (actlun) ... [6] Sunday (actdom).
     std::array<bool, 7> Dias{};
 };

@@ -6,7 +6,9 @@
 
 QString CalcularMD5(const QString& texto)
 {
+    bool sinPerdida = false;
+    const QByteArray ansi = CodificarWindows1252(texto, &sinPerdida);
     const QByteArray digesto =
-        QCryptographicHash::hash(CodificarWindows1252(texto), QCryptographicHash::Md5);
+        QCryptographicHash::hash(sinPerdida ? ansi : texto.toUtf8(), QCryptographicHash::Md5);
     return QString::fromLatin1(digesto.toHex()).toUpper();
 }

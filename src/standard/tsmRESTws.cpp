@@ -7,6 +7,9 @@
 #include "tsmExcepciones.h"
 #include "tsmUtils.h"
 
+#include <functional>
+
+#include <QCryptographicHash>
 #include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -29,10 +32,19 @@ QList<QSslCertificate>& Confiables()
     return certificados;
 }
 
-// The body of a GET, written to `escritor` when given, else kept in memory. Throws Exception
-// with the reason on any failure.
+// How a body ended.
+struct TFinDeCuerpo
+{
+    bool conocido = false; // announced length or chunked: a cut shows as an error
+    qint64 bytes = 0;
+};
+
+// The body of a GET, written to `escritor` (and hashed into `hash`) when given, else kept in
+// memory. `alProgresar` receives bytes done and expected (-1 unknown) and answers false to stop.
+// Throws Exception with the reason on any failure.
 QByteArray Obtener(const QString& direccion, TEscrituraSegura* escritor,
-                   const TProgresoDescarga& alProgresar)
+                   const std::function<bool(qint64, qint64)>& alProgresar = {},
+                   QCryptographicHash* hash = nullptr, TFinDeCuerpo* fin = nullptr)
 {
     const QUrl url(direccion, QUrl::TolerantMode);
     if (!url.isValid() || url.host().isEmpty())
@@ -61,6 +73,7 @@ QByteArray Obtener(const QString& direccion, TEscrituraSegura* escritor,
     QByteArray cuerpo;
     qint64 recibidos = 0;
     QString falloEscritura;
+    bool cancelado = false;
     auto leer = [&] {
         const QByteArray parte = respuesta->readAll();
         recibidos += parte.size();
@@ -70,6 +83,8 @@ QByteArray Obtener(const QString& direccion, TEscrituraSegura* escritor,
         }
         if (!falloEscritura.isEmpty())
             return;
+        if (hash)
+            hash->addData(parte);
         try {
             escritor->Escribir(parte);
         } catch (const Exception& e) {
@@ -81,14 +96,18 @@ QByteArray Obtener(const QString& direccion, TEscrituraSegura* escritor,
     QObject::connect(respuesta.get(), &QNetworkReply::readyRead, &ciclo, leer);
     QObject::connect(respuesta.get(), &QNetworkReply::downloadProgress, &ciclo,
                      [&](qint64 hecho, qint64 total) {
-                         if (alProgresar)
-                             alProgresar(hecho, total);
+                         if (alProgresar && !cancelado && !alProgresar(hecho, total)) {
+                             cancelado = true;
+                             respuesta->abort();
+                         }
                      });
     QObject::connect(respuesta.get(), &QNetworkReply::finished, &ciclo, &QEventLoop::quit);
     if (!respuesta->isFinished())
         ciclo.exec();
     leer();
 
+    if (cancelado)
+        throw EAbort(QStringLiteral("Descarga cancelada por el usuario."));
     if (!falloEscritura.isEmpty())
         throw EInOutError(falloEscritura);
     const int estado = respuesta->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
@@ -108,6 +127,13 @@ QByteArray Obtener(const QString& direccion, TEscrituraSegura* escritor,
                         QString::number(largo.toLongLong()) + QStringLiteral(" bytes)."));
     if (recibidos == 0)
         throw Exception(QStringLiteral("Stream vacio"));
+    if (!respuesta->isFinished())
+        throw Exception(QStringLiteral("La respuesta no terminó."));
+    if (fin) {
+        fin->bytes = recibidos;
+        fin->conocido = largo.isValid() ||
+                        respuesta->rawHeader("Transfer-Encoding").toLower().contains("chunked");
+    }
     return cuerpo;
 }
 } // namespace
@@ -134,7 +160,7 @@ bool tsmWSGet(const QString& sitio, const QString& ruta, QString& error, QString
     if (principal)
         cursor.emplace();
     try {
-        QByteArray cuerpo = Obtener(url, nullptr, {});
+        QByteArray cuerpo = Obtener(url, nullptr);
         if (cuerpo.startsWith("\xEF\xBB\xBF"))
             cuerpo.remove(0, 3);
         resultado = QString::fromUtf8(cuerpo);
@@ -153,25 +179,38 @@ bool tsmWSGet(const QString& sitio, const QString& ruta, QString& error, QString
 }
 
 bool DescargarArchivo(const QString& url, const QString& archivo, QString& error,
-                      const TProgresoDescarga& alProgresar, bool mostrarProgreso)
+                      const TContextoTrabajo& contexto, const QString& sha256,
+                      TDescargaCompleta* descarga)
 {
     error.clear();
-    std::optional<TGuardaProgress> progreso;
-    TProgresoDescarga avance = alProgresar;
-    if (mostrarProgreso)
-        avance = [&](qint64 hecho, qint64 total) {
-            if (!progreso) {
-                if (total <= 0)
-                    return;
-                progreso.emplace(int(qMin<qint64>(total, INT_MAX)),
-                                 QStringLiteral("Descargando ") + ObtenerNombreDeURL(url));
-            }
-            AsignarProgresoDeProgress(progreso->Nivel(), int(qMin<qint64>(hecho, INT_MAX)));
-        };
+    std::optional<TNivelTrabajo> progreso;
+    auto avance = [&](qint64 hecho, qint64 total) {
+        if (!progreso && total > 0)
+            progreso.emplace(contexto, int(qMin<qint64>(total, INT_MAX)),
+                             QStringLiteral("Descargando ") + ObtenerNombreDeURL(url));
+        if (progreso)
+            progreso->Posicion(int(qMin<qint64>(hecho, INT_MAX)));
+        return !contexto.Cancelado();
+    };
     try {
         TEscrituraSegura escritor(archivo);
-        Obtener(url, &escritor, avance);
+        QCryptographicHash hash(QCryptographicHash::Sha256);
+        TFinDeCuerpo fin;
+        Obtener(url, &escritor, avance, &hash, &fin);
+        progreso.reset();
+        const QString obtenido = QString::fromLatin1(hash.result().toHex());
+        const QString esperado = sha256.trimmed().toLower();
+        if (!esperado.isEmpty() && obtenido != esperado)
+            throw Exception(QStringLiteral("El archivo descargado no coincide con su digesto "
+                                           "(SHA-256 ") +
+                            obtenido + QStringLiteral(", se esperaba ") + esperado +
+                            QStringLiteral(")."));
+        if (!fin.conocido && esperado.isEmpty())
+            throw Exception(QStringLiteral("El servidor no indicó el tamaño de la respuesta; no "
+                                           "es posible saber si llegó completa."));
         escritor.Confirmar();
+        if (descarga)
+            *descarga = {fin.bytes, obtenido};
         return true;
     } catch (const Exception& e) {
         error = e.ClassName() + QStringLiteral(": ") + e.Message();

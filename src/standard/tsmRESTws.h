@@ -5,11 +5,11 @@
 // and only a complete, non-empty 200 answer counts. Redirects stay on the same scheme, host and
 // port.
 
+#include "tsmContextoTrabajo.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
-
-#include <functional>
 
 class QSslCertificate;
 
@@ -21,13 +21,21 @@ QString UnirURL(const QString& sitio, const QString& ruta);
 // "Stream vacio") are logged and come back in error.
 bool tsmWSGet(const QString& sitio, const QString& ruta, QString& error, QString& resultado);
 
-// Bytes received and expected (-1 while unknown).
-using TProgresoDescarga = std::function<void(qint64 recibidos, qint64 total)>;
-// Downloads the address into the file, which is written complete or not at all. With
-// mostrarProgreso a progress level "Descargando <name>" follows the transfer; otherwise the
-// handler, when given, receives it. Returns false with the reason in error.
+// What a completed download wrote.
+struct TDescargaCompleta
+{
+    qint64 bytes = 0;
+    QString sha256; // hexadecimal, lower case
+};
+// Downloads the address into the file, which is written complete or not at all. A download counts
+// only when the reply finished without a network error, answered 200, and its end is known: the
+// length the server announced, the end of a chunked body or, for a body that ends with the link,
+// the SHA-256 given in `sha256` (hexadecimal). When `sha256` is given the file must match it.
+// Progress: a level "Descargando <name>" of the context once the length is known; the context's
+// cancel stops the transfer. Returns false with the reason in error.
 bool DescargarArchivo(const QString& url, const QString& archivo, QString& error,
-                      const TProgresoDescarga& alProgresar = {}, bool mostrarProgreso = false);
+                      const TContextoTrabajo& contexto = {}, const QString& sha256 = {},
+                      TDescargaCompleta* descarga = nullptr);
 
 // The authorities trusted for HTTPS; an empty list goes back to the system's (tests trust a
 // certificate of their own).

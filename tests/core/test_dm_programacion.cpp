@@ -190,9 +190,10 @@ TEST_F(ProgramacionTest, PaquetesYCancionesSueltas)
         "2026-03-02 10:03:00/41");
     EXPECT_EQ(Ids(nombre, "TipoAudioDisponible = 1"), QString::number(p1));
     EXPECT_EQ(ValorDm("SELECT Edad FROM " + nombre + " WHERE TipoAudioDisponible = 1").toInt(), 41);
+    // The package's row keeps its place (its ID) and now holds the other song.
     EXPECT_EQ(
-        ValorDm("SELECT COUNT(*) FROM " + nombre + " WHERE ID = " + QString::number(fila)).toInt(),
-        0);
+        ValorDm("SELECT ID_Audio FROM " + nombre + " WHERE ID = " + QString::number(fila)).toInt(),
+        p1);
 }
 
 TEST_F(ProgramacionTest, PaqueteDeUnaCancionVuelveAOfrecerla)
@@ -205,7 +206,7 @@ TEST_F(ProgramacionTest, PaqueteDeUnaCancionVuelveAOfrecerla)
     dm->ActualizarLastUsedDeAudioyAudiosDisponibles(s, fila, cat, false, 10, kLunes, 3,
                                                     QDateTime(kLunes, QTime(10, 0)));
     EXPECT_EQ(ValorDm("SELECT CONCAT(COUNT(*), '/', MAX(ID_Audio), '/', MAX(Edad), '/', "
-                      "MAX(ID_PaqueteOInterpretes), '/', MAX(ID) > " +
+                      "MAX(ID_PaqueteOInterpretes), '/', MAX(ID) = " +
                       QString::number(fila) + ") FROM " + nombre)
                   .toString(),
               QStringLiteral("1/%1/3/%2/1").arg(unica).arg(paquete));
@@ -232,6 +233,58 @@ TEST_F(ProgramacionTest, CancionSueltaElegidaActualizaAudioYTabla)
               "2026-03-02 10:04:05/12");
     EXPECT_EQ(dm->TablaAudioDisponibleCategoria(s, cat, 11, false, kLunes), nombre);
     EXPECT_EQ(ValorDm("SELECT COUNT(*) FROM " + nombre).toInt(), 2);
+}
+
+// In a scheduling run picks change the rotation in memory: the candidate tables take it when
+// handed out, the library only when the day is saved; what is not saved is dropped.
+TEST_F(ProgramacionTest, RotacionDiferidaLlegaALaBibliotecaAlGuardar)
+{
+    const int cat = Categoria("Pop");
+    const int a = Cancion("A", {cat});
+    const int b = Cancion("B", {cat});
+    TCacheCandidatas& cache = dm->Candidatas();
+    cache.DiferirRotacion(s, true);
+    const auto rotacion = [&](int id) {
+        return Valor(QStringLiteral("SELECT CONCAT(IFNULL(LastUsed,'-'), '/', Edad) FROM audio "
+                                    "WHERE ID = %1")
+                         .arg(id))
+            .toString();
+    };
+    const QString antesA = rotacion(a), antesB = rotacion(b);
+    auto elegir = [&](int cancion, int edad, int minuto) {
+        const QString nombre = dm->TablaAudioDisponibleCategoria(s, cat, 10, false, kLunes);
+        const int fila =
+            ValorDm(
+                QStringLiteral("SELECT ID FROM %1 WHERE ID_Audio = %2").arg(nombre).arg(cancion))
+                .toInt();
+        dm->ActualizarLastUsedDeAudioyAudiosDisponibles(s, fila, cat, false, 10, kLunes, edad,
+                                                        QDateTime(kLunes, QTime(10, minuto)));
+        return nombre;
+    };
+    const QString nombre = elegir(a, 12, 4);
+    EXPECT_EQ(rotacion(a), antesA);
+    EXPECT_EQ(dm->TablaAudioDisponibleCategoria(s, cat, 11, false, kLunes), nombre);
+    EXPECT_EQ(ValorDm("SELECT GROUP_CONCAT(ID_Audio ORDER BY LastUsed, Edad, ID) FROM " + nombre)
+                  .toString(),
+              QStringLiteral("%1,%2").arg(b).arg(a));
+    EXPECT_EQ(ValorDm(QStringLiteral("SELECT CONCAT(LastUsed, '/', Edad) FROM %1 WHERE ID_Audio "
+                                     "= %2")
+                          .arg(nombre)
+                          .arg(a))
+                  .toString(),
+              "2026-03-02 10:04:00/12");
+    cache.GuardarRotacion(s);
+    EXPECT_EQ(rotacion(a), "2026-03-02 10:04:00/12");
+    // Nothing left to write: no statement.
+    const qint64 sentencias = s->Sentencias();
+    cache.GuardarRotacion(s);
+    EXPECT_EQ(s->Sentencias(), sentencias);
+    // A pick that is not saved never reaches the library.
+    elegir(b, 13, 5);
+    cache.Olvidar(s);
+    cache.GuardarRotacion(s);
+    EXPECT_EQ(rotacion(b), antesB);
+    cache.DiferirRotacion(s, false);
 }
 
 TEST_F(ProgramacionTest, CategoriaPorArtistaOfreceUnaCancionPorArtista)

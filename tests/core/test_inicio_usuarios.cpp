@@ -14,6 +14,7 @@
 #include "tsmMD5.h"
 #include "tsmUtils.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 
@@ -313,4 +314,47 @@ TEST_F(UsuariosTest, AltaEdicionBorradoYEntrada)
     EXPECT_TRUE(BorrarUsuario(dm->dbZEL(), ana, admin, "Ana").isEmpty());
     EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM UsuariosZEL WHERE ID = %1").arg(ana)),
               QVariant(0));
+}
+
+// A password keeps every character it was typed with: one that Windows-1252 cannot hold is not
+// opened by look-alikes, at the login nor at the restore's permission check; one that it holds
+// keeps the digest that earlier versions stored.
+TEST_F(UsuariosTest, ContrasenasFueraDeWindows1252NoSeConfunden)
+{
+    Abrir();
+    struct Caso
+    {
+        QString login;
+        QString password;
+        QStringList parecidas;
+    };
+    const Caso casos[] = {
+        {"ivan", QStringLiteral("пароль"), {"??????", QStringLiteral("ЖЖЖЖЖЖ")}},
+        {"kenji", QStringLiteral("秘密ñ"), {"??ñ", QStringLiteral("密秘ñ")}},
+        {"ana", QStringLiteral("Canción€"), {"Canci?n?"}},
+    };
+    for (const Caso& c : casos) {
+        const TResultadoUsuario r =
+            ValidarUsuario(TModoUsuario::Nuevo, c.login, c.login, c.password, c.password);
+        ASSERT_TRUE(r.Error.isEmpty()) << c.login.toStdString();
+        ASSERT_GT(AgregarUsuario(dm->dbZEL(), c.login, c.login, r.Password), 0);
+    }
+    Sql("UPDATE UsuariosZEL SET pRespaldos = 1");
+    for (const Caso& c : casos) {
+        EXPECT_TRUE(dm->AbrirUsuarioActual(c.login, c.password)) << c.login.toStdString();
+        EXPECT_TRUE(UsuarioPuedeRestaurar(ServidorPrueba().host, NombreBD(), c.login, c.password))
+            << c.login.toStdString();
+        for (const QString& p : c.parecidas) {
+            EXPECT_FALSE(dm->AbrirUsuarioActual(c.login, p)) << p.toStdString();
+            EXPECT_FALSE(UsuarioPuedeRestaurar(ServidorPrueba().host, NombreBD(), c.login, p))
+                << p.toStdString();
+        }
+    }
+    // A digest stored by an earlier version (the Windows-1252 bytes) still opens.
+    EXPECT_EQ(Valor("SELECT Password FROM UsuariosZEL WHERE Login = 'ana'").toString(),
+              QString::fromLatin1(
+                  QCryptographicHash::hash(CodificarWindows1252(QStringLiteral("Canción€")),
+                                           QCryptographicHash::Md5)
+                      .toHex()
+                      .toUpper()));
 }

@@ -1,9 +1,8 @@
 #include "ConstructorBiblioteca.h"
 #include "EdicionFormula.h"
-#include "EstructuraBDZel.h"
 #include "TsmDBUtils.h"
 #include "ZelTestDb.h"
-#include "ZelTestEnv.h"
+#include "ZelTestEstacion.h"
 #include "tsmExcepciones.h"
 
 #include <QSqlQuery>
@@ -39,7 +38,7 @@ protected:
         ZelDbTest::SetUp();
         if (HasFatalFailure() || IsSkipped())
             return;
-        ASSERT_TRUE(RevisarEstructuraBDZel(ServidorPrueba().host, NombreBD(), false));
+        ASSERT_NO_FATAL_FAILURE(CopiarPlantillaEstacion(NombreBD()));
         TConstructorBiblioteca biblioteca(Db());
         biblioteca.Categoria("Pop", TColumnasSQL().Entero("ID", 1));
         biblioteca.Categoria("Rock", TColumnasSQL().Entero("ID", 2));

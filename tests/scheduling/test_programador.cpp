@@ -1,6 +1,5 @@
 #include "ConstructorBiblioteca.h"
 #include "EdicionFormula.h"
-#include "EstructuraBDZel.h"
 #include "ProgramacionSQL.h"
 #include "ProgramadorAutomatico.h"
 #include "ReglasProgramacion.h"
@@ -9,6 +8,7 @@
 #include "ZELdm.h"
 #include "ZelTestDb.h"
 #include "ZelTestEnv.h"
+#include "ZelTestEstacion.h"
 #include "tsmUtils.h"
 
 #include <QCoreApplication>
@@ -77,7 +77,7 @@ protected:
         ZelDbTest::SetUp();
         if (HasFatalFailure() || IsSkipped())
             return;
-        ASSERT_TRUE(RevisarEstructuraBDZel(ServidorPrueba().host, NombreBD(), false));
+        ASSERT_NO_FATAL_FAILURE(CopiarPlantillaEstacion(NombreBD()));
         Sql("INSERT INTO configuracion (TiempoSeparacionArtista) VALUES ('01:00:00')");
         Sql("DELETE FROM RolesArtistas WHERE ID > 2");
         Sql("INSERT INTO UsuariosZEL (ID, Nombre, Login) VALUES (1, 'Ana', 'ana'), (2, 'Beto', "

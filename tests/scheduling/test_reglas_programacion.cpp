@@ -1,9 +1,8 @@
-#include "EstructuraBDZel.h"
 #include "ReglasProgramacion.h"
 #include "TsmDBUtils.h"
 #include "ZELdm.h"
 #include "ZelTestDb.h"
-#include "ZelTestEnv.h"
+#include "ZelTestEstacion.h"
 #include "tsmExcepciones.h"
 
 #include <QSqlQuery>
@@ -36,7 +35,7 @@ protected:
         ZelDbTest::SetUp();
         if (HasFatalFailure() || IsSkipped())
             return;
-        ASSERT_TRUE(RevisarEstructuraBDZel(ServidorPrueba().host, NombreBD(), false));
+        ASSERT_NO_FATAL_FAILURE(CopiarPlantillaEstacion(NombreBD()));
     }
 
     QStringList Lineas(int regla)

@@ -51,7 +51,9 @@ public:
     {
         int estado = 200;
         QByteArray cuerpo;
-        bool cortar = false; // announces the whole body, sends half of it and hangs up
+        bool cortar = false;   // announces the whole body, sends half of it and hangs up
+        bool sinLargo = false; // no Content-Length: the end of the body is the end of the link
+        bool abortar = false;  // hangs up without closing TLS (a link that broke)
     };
     QMap<QString, TRespuesta> rutas;
     QStringList pedidos; // paths asked for, in order
@@ -91,12 +93,20 @@ private:
             pedido->clear();
             const TRespuesta r =
                 rutas.value(ruta, TRespuesta{404, QByteArrayLiteral("no existe"), false});
-            QByteArray texto =
-                "HTTP/1.1 " + QByteArray::number(r.estado) + (r.estado == 200 ? " OK" : " Error") +
-                "\r\nContent-Type: application/octet-stream\r\nContent-Length: " +
-                QByteArray::number(r.cuerpo.size()) + "\r\nConnection: close\r\n\r\n";
+            QByteArray texto = "HTTP/1.1 " + QByteArray::number(r.estado) +
+                               (r.estado == 200 ? " OK" : " Error") +
+                               "\r\nContent-Type: application/octet-stream\r\n";
+            if (!r.sinLargo)
+                texto += "Content-Length: " + QByteArray::number(r.cuerpo.size()) + "\r\n";
+            texto += "Connection: close\r\n\r\n";
             texto += r.cortar ? r.cuerpo.left(r.cuerpo.size() / 2) : r.cuerpo;
             s->write(texto);
+            if (r.abortar) {
+                s->flush();
+                s->waitForBytesWritten(1000);
+                s->abort();
+                return;
+            }
             s->disconnectFromHost();
         });
         QObject::connect(s, &QSslSocket::disconnected, s, &QObject::deleteLater);

@@ -14,11 +14,13 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTimer>
 
 #include <archive.h>
 #include <archive_entry.h>
@@ -462,11 +464,11 @@ TEST_F(RespaldoTest, UnaRestauracionQueFallaConservaLaBase)
     // An archive whose second dump is cut: nothing is restored, not even the first.
     const QString otra = CrearOtraBD(QStringLiteral("b"));
     LlenarBD(otra);
-    EscribirArchivo(carpeta + "/a.sql", dump);
+    EscribirArchivo(carpeta + "/a.sql", "USE `" + otra.toUtf8() + "`;\n" + dump);
     EscribirArchivo(carpeta + "/b.sql", dump.left(mitad));
     Comprimir7Zip(carpeta + "/dos.qb7", {carpeta + "/a.sql", carpeta + "/b.sql"});
     TDialogosGuion guion;
-    EXPECT_FALSE(RestaurarBD(Host(), otra, carpeta + "/dos.qb7"));
+    EXPECT_FALSE(RestaurarBD(Host(), QString(), carpeta + "/dos.qb7"));
     ASSERT_EQ(guion.mensajes.size(), 1u);
     EXPECT_EQ(guion.mensajes[0].texto,
               "El archivo \"b.sql\" no es un respaldo completo de base de datos.");
@@ -491,6 +493,147 @@ TEST_F(RespaldoTest, LosDisparadoresDeUnRespaldoViejoSeConservan)
     EXPECT_EQ(Contenido(NombreBD()), esperado);
     Sql("INSERT INTO canciones (ID, Titulo) VALUES (9, 'nueva')");
     EXPECT_EQ(Valor("SELECT Notas FROM canciones WHERE ID = 9").toString(), "disparado");
+    EXPECT_EQ(BasesTemporales(), 0);
+}
+
+// A backup restores only the chosen database: the client runs without its shell and file
+// commands, under an account that reaches nothing else, and an archive holds one dump.
+TEST_F(RespaldoTest, UnRespaldoNoAlcanzaOtraBaseNiElSistema)
+{
+    TDialogosGuion guion;
+    ASSERT_TRUE(RespaldarBD(Host(), NombreBD(), carpeta + "/r", false, true)) << Mostrado(guion);
+    QByteArray dump = LeerArchivo(carpeta + "/" + NombreBD() + ".sql");
+    // A hostile dump does not turn the client's sandbox on by itself, as recent dump tools do.
+    const qsizetype sandbox = dump.indexOf("enable the sandbox mode");
+    if (sandbox >= 0)
+        dump.remove(dump.lastIndexOf('\n', sandbox) + 1,
+                    dump.indexOf('\n', sandbox) - dump.lastIndexOf('\n', sandbox));
+    ASSERT_FALSE(dump.contains("sandbox"));
+    const qsizetype fin = dump.lastIndexOf("-- Dump completed");
+    ASSERT_GT(fin, 0);
+    const QString otra = CrearOtraBD(QStringLiteral("ajena"));
+    LlenarBD(otra);
+    const QStringList deOtra = Contenido(otra);
+    const QByteArray o = otra.toUtf8();
+    const QString marca = carpeta + QStringLiteral("/ejecutado");
+
+    struct Caso
+    {
+        const char* nombre;
+        QByteArray agregado; // before the completion line
+        bool falla;
+    };
+    const Caso casos[] = {
+        {"orden del sistema", "\\! touch '" + QFile::encodeName(marca) + "'\n", true},
+        {"tabla de otra base", "DROP TABLE `" + o + "`.`canciones`;\n", true},
+        {"fila en otra base", "INSERT INTO `" + o + "`.`canciones` VALUES (9,'x',NULL,NULL);\n",
+         true},
+        {"use sin comillas", "use " + o + "\nDROP TABLE VersionesProgramas;\nuse xyz;\n", true},
+        {"conectar", "connect " + o + "\nDROP TABLE canciones;\n", true},
+        // Taken as the dump's own database line: left out, nothing is created.
+        {"crear base", "CREATE DATABASE `" + o + "_nueva`;\n", false},
+    };
+    QStringList restaurado = original;
+    restaurado.removeAll(ObtenerNombreDelProducto() + QStringLiteral("=4.0.0"));
+    Estropear(NombreBD());
+    const QStringList estropeado = Contenido(NombreBD());
+    for (const Caso& caso : casos) {
+        QByteArray hostil = dump;
+        hostil.insert(fin, caso.agregado);
+        EscribirArchivo(carpeta + "/hostil.sql", hostil);
+        TDialogosGuion g;
+        EXPECT_EQ(RestaurarBD(Host(), NombreBD(), carpeta + "/hostil.sql"), !caso.falla)
+            << caso.nombre << ": " << Mostrado(g);
+        EXPECT_EQ(g.mensajes.size(), caso.falla ? 1u : 0u) << caso.nombre;
+        EXPECT_FALSE(QFileInfo::exists(marca)) << caso.nombre;
+        EXPECT_EQ(Contenido(otra), deOtra) << caso.nombre;
+        EXPECT_EQ(Contenido(NombreBD()), caso.falla ? estropeado : restaurado) << caso.nombre;
+        EXPECT_EQ(Valor("SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE SCHEMA_NAME = " +
+                        TextoSQL(otra + "_nueva"))
+                      .toInt(),
+                  0)
+            << caso.nombre;
+        EXPECT_EQ(BasesTemporales(), 0) << caso.nombre;
+    }
+    // The load accounts are gone.
+    EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM mysql.user WHERE User LIKE "
+                                   "'zel\\_r\\_%1\\_%'")
+                        .arg(QCoreApplication::applicationPid()))
+                  .toInt(),
+              0);
+
+    // An archive for one database with a second dump in it is refused whole.
+    const QByteArray segundo = "USE `" + o + "`;\n" + dump;
+    EscribirArchivo(carpeta + "/" + otra + ".sql", segundo);
+    Comprimir7Zip(carpeta + "/dos.qb7",
+                  {carpeta + "/" + NombreBD() + ".sql", carpeta + "/" + otra + ".sql"});
+    Estropear(otra);
+    Estropear(NombreBD()); // the last case restored it
+    const QStringList estropeadoOtraVez = Contenido(NombreBD());
+    const QStringList otraEstropeada = Contenido(otra);
+    TDialogosGuion g;
+    EXPECT_FALSE(RestaurarBD(Host(), NombreBD(), carpeta + "/dos.qb7"));
+    ASSERT_EQ(g.mensajes.size(), 1u);
+    EXPECT_TRUE(g.mensajes[0].texto.contains("contiene más de un respaldo"))
+        << g.mensajes[0].texto.toStdString();
+    EXPECT_EQ(Contenido(otra), otraEstropeada);
+    EXPECT_EQ(Contenido(NombreBD()), estropeadoOtraVez);
+}
+
+// A client that stops early ends the restore with its own error, at once.
+TEST_F(RespaldoTest, UnClienteQueTerminaAntesDaSuError)
+{
+    QByteArray dump = "-- MySQL dump\n";
+    const QByteArray linea = "-- " + QByteArray(200, 'x') + "\n";
+    while (dump.size() < 4 * 1024 * 1024)
+        dump += linea;
+    dump += "-- Dump completed on hoy\n";
+    EscribirArchivo(carpeta + "/grande.sql", dump);
+    const QString cliente = carpeta + QStringLiteral("/cliente.sh");
+    EscribirArchivo(cliente, "#!/bin/sh\necho 'ERROR 2013 (HY000): se perdió la conexión' >&2\n"
+                             "exit 1\n");
+    QFile::setPermissions(cliente, QFile::permissions(cliente) | QFileDevice::ExeOwner);
+
+    TContextoTrabajo contexto;
+    contexto.progreso = nullptr;
+    QStringList errores;
+    contexto.mostrarError = [&](const QString& m) { errores << m; };
+    // A restore that waits forever is stopped here instead of hanging the test.
+    QTimer::singleShot(20000, [&] { contexto.cancelacion.Cancelar(); });
+    QElapsedTimer reloj;
+    reloj.start();
+    EXPECT_FALSE(RestaurarBD(Host(), NombreBD(), carpeta + "/grande.sql", cliente, contexto));
+    EXPECT_LT(reloj.elapsed(), 20000);
+    ASSERT_EQ(errores.size(), 1);
+    EXPECT_TRUE(errores[0].contains("se perdió la conexión")) << errores[0].toStdString();
+    EXPECT_EQ(Contenido(NombreBD()), original);
+    EXPECT_EQ(BasesTemporales(), 0);
+}
+
+// A database that cannot be dropped whole (a stray file in its folder) keeps its tables until
+// the restored ones are in.
+TEST_F(RespaldoTest, ElCambioFinalNoDejaLaBaseVacia)
+{
+    const QString datos = Valor("SELECT @@datadir").toString();
+    QString carpetaBD;
+    for (const QString& d : QDir(datos).entryList(QDir::Dirs))
+        if (d.compare(NombreBD(), Qt::CaseInsensitive) == 0)
+            carpetaBD = QDir(datos).filePath(d);
+    if (carpetaBD.isEmpty() || !QFileInfo(carpetaBD).isWritable())
+        GTEST_SKIP() << "la carpeta de datos del servidor no está a la mano";
+    TDialogosGuion guion;
+    const QString archivo = carpeta + QStringLiteral("/r.qb7");
+    ASSERT_TRUE(RespaldarBD(Host(), NombreBD(), archivo, false, true)) << Mostrado(guion);
+    Estropear(NombreBD());
+    const QString ajeno = carpetaBD + QStringLiteral("/ajeno.txt");
+    EscribirArchivo(ajeno, "x");
+    const bool hecho = RestaurarBD(Host(), NombreBD(), archivo);
+    const QStringList despues = Contenido(NombreBD());
+    QFile::remove(ajeno);
+    EXPECT_TRUE(hecho) << Mostrado(guion);
+    QStringList esperado = original;
+    esperado.removeAll(ObtenerNombreDelProducto() + QStringLiteral("=4.0.0"));
+    EXPECT_EQ(despues, esperado);
     EXPECT_EQ(BasesTemporales(), 0);
 }
 
@@ -540,7 +683,7 @@ TEST_F(RespaldoTest, ContextoPropioCancelaYRecibeLosErrores)
     EXPECT_TRUE(errores.isEmpty()); // a cancellation is not an error
 
     contexto.cancelacion.Reiniciar();
-    EXPECT_FALSE(RestaurarBD(Host(), NombreBD(), carpeta + "/no_existe.sql", {}, {}, contexto));
+    EXPECT_FALSE(RestaurarBD(Host(), NombreBD(), carpeta + "/no_existe.sql", {}, contexto));
     EXPECT_EQ(errores.size(), 1);
     EXPECT_TRUE(guion.mensajes.empty());
     EXPECT_EQ(ProgressActual(), nullptr);
@@ -582,9 +725,13 @@ TEST_F(RespaldoTest, VariasBasesYFormatosAnteriores)
         Estropear(NombreBD());
         Estropear(otra);
         std::vector<std::pair<int, int>> llamadas;
-        ASSERT_TRUE(RestaurarBD(Host(), QString(), respaldo, QString(), [&](int i, int n) {
-            llamadas.emplace_back(i, n);
-        })) << respaldo.toStdString();
+        TContextoTrabajo contexto;
+        contexto.progreso = ProgresoEnMemoria([&](const TEstadoNivelTrabajo& n) {
+            if (n.nivel == 0)
+                llamadas.emplace_back(n.posicion, n.maximo);
+        });
+        ASSERT_TRUE(RestaurarBD(Host(), QString(), respaldo, QString(), contexto))
+            << respaldo.toStdString();
         EXPECT_EQ(llamadas, (std::vector<std::pair<int, int>>{{1, 2}, {2, 2}}));
         EXPECT_EQ(Contenido(NombreBD()), esperado);
         QStringList esperadoOtra = esperado;

@@ -99,6 +99,60 @@ TEST(UDPIDMensajes, LimitadorDejaPasarPocasRespuestasPorParYEnTotal)
             << c.par << " " << c.ms;
 }
 
+// No span of the window holds more answers than the limits, also across the edge where a
+// window counted from its first answer would start again.
+TEST(UDPIDMensajes, LimitadorNoExcedeSusLimitesEnNingunLapso)
+{
+    struct Caso
+    {
+        const char* nombre;
+        std::vector<std::pair<qint64, const char*>> pedidos; // time, peer
+        int porPar;
+        int total;
+    };
+    std::vector<std::pair<qint64, const char*>> borde, bordeTotal, denso;
+    for (qint64 t : {0, 990, 991, 992, 993, 1000, 1001, 1002, 1003, 1004, 1500, 1990, 2000})
+        borde.emplace_back(t, "10.0.0.1");
+    const char* pares[] = {"10.0.0.1", "10.0.0.2", "10.0.0.3", "10.0.0.4"};
+    for (int i = 0; i < 40; ++i)
+        bordeTotal.emplace_back(i < 20 ? 980 + i : 1000 + i, pares[i % 4]);
+    for (qint64 t = 0; t < 5000; t += 7)
+        denso.emplace_back(t, pares[(t / 7) % 2]);
+    const Caso casos[] = {
+        {"borde de un par", borde, 5, 50},
+        {"borde del total", bordeTotal, 10, 12},
+        {"flujo denso", denso, 5, 8},
+    };
+    for (const Caso& c : casos) {
+        TLimitadorUDPID limite(c.porPar, c.total, 1000);
+        std::vector<std::pair<qint64, QString>> salieron;
+        for (const auto& [t, par] : c.pedidos)
+            if (limite.Permitir(QString::fromLatin1(par), t))
+                salieron.emplace_back(t, QString::fromLatin1(par));
+        for (const auto& [t, par] : salieron) {
+            int delPar = 0, todas = 0;
+            for (const auto& [u, otro] : salieron)
+                if (u <= t && t - u < 1000) {
+                    ++todas;
+                    delPar += otro == par ? 1 : 0;
+                }
+            EXPECT_LE(delPar, c.porPar) << c.nombre << " en " << t;
+            EXPECT_LE(todas, c.total) << c.nombre << " en " << t;
+        }
+        // Answers go out again once the window has passed.
+        EXPECT_TRUE(limite.Permitir(QStringLiteral("10.0.0.9"), c.pedidos.back().first + 1000))
+            << c.nombre;
+    }
+    // The edge case in detail: one answer at 0 and four at 990-993 leave room for one more at
+    // 1000, none until 1990.
+    TLimitadorUDPID limite(5, 50, 1000);
+    std::vector<bool> pasaron;
+    for (const auto& [t, par] : borde)
+        pasaron.push_back(limite.Permitir(QString::fromLatin1(par), t));
+    EXPECT_EQ(pasaron, (std::vector<bool>{true, true, true, true, true, true, false, false, false,
+                                          false, false, true, true}));
+}
+
 TEST_F(UDPIDTest, ConsultaYRespuestaConSusTextosExactos)
 {
     const int base = PuertosLibres(2);

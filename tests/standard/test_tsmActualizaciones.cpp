@@ -14,6 +14,7 @@
 #include "tsmUtils.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -322,6 +323,59 @@ TEST_F(ActualizacionesTest, DescargasInseguraORotasSeRechazanYElProgramaQuedaInt
     EXPECT_TRUE(noConfiable.pedidos.isEmpty());
 }
 
+// A download counts only when it arrived whole: a body without a length that stops (the link
+// broke, or was closed) cannot be told from its end unless the service's digest vouches for it.
+// What was installed is recorded with its size and the service's digest.
+TEST_F(ActualizacionesTest, DescargaQueNoLlegoEnteraNoSeInstala)
+{
+    const QByteArray nuevo(6000, 'n');
+    const QString digesto =
+        QString::fromLatin1(QCryptographicHash::hash(nuevo, QCryptographicHash::Sha256).toHex());
+    using R = TServicioHTTPSPrueba::TRespuesta;
+    struct Caso
+    {
+        const char* nombre;
+        R respuesta;
+        QString sha256;
+        bool instala;
+    };
+    const Caso casos[] = {
+        {"sin largo, enlace roto", R{200, nuevo, true, true, true}, {}, false},
+        {"sin largo, cortada", R{200, nuevo, true, true, false}, {}, false},
+        {"sin largo, sin digesto", R{200, nuevo, false, true, false}, {}, false},
+        {"sin largo, cortada con digesto", R{200, nuevo, true, true, false}, digesto, false},
+        {"digesto distinto", R{200, nuevo, false, false, false}, QString(64, u'0'), false},
+        {"sin largo con su digesto", R{200, nuevo, false, true, false}, digesto, true},
+        {"con largo", R{200, nuevo, false, false, false}, {}, true},
+    };
+    for (const Caso& c : casos) {
+        QDir(EnPrograma("Versiones_Anteriores")).removeRecursively();
+        EscribirArchivo(EnPrograma("Datos.txt"), "viejo");
+        if (Valor("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = "
+                  "DATABASE() AND TABLE_NAME = 'archivos'")
+                .toInt() > 0)
+            Sql("DELETE FROM archivos");
+        QJsonObject registro = Registro("Datos.txt", "9.0.0.0", Descarga("Datos.txt"));
+        if (!c.sha256.isEmpty())
+            registro.insert(QStringLiteral("sha256"), c.sha256);
+        servicio->rutas[RutaLista] = {200, Registros({registro}), false};
+        servicio->rutas["/descargas/Datos.txt"] = c.respuesta;
+        TArchivosActualizacion aplicados;
+        AplicarActualizaciones(Coneccion(), {}, "", aplicados, {}, -1);
+        ASSERT_EQ(aplicados.size(), 1) << c.nombre;
+        EXPECT_EQ(aplicados[0].Errores.isEmpty(), c.instala)
+            << c.nombre << ": " << aplicados[0].Errores.toStdString();
+        EXPECT_EQ(Leer(EnPrograma("Datos.txt")), c.instala ? nuevo : QByteArray("viejo"))
+            << c.nombre;
+        ASSERT_EQ(Registrados(), c.instala ? 1 : 0) << c.nombre;
+        if (c.instala) {
+            EXPECT_EQ(Valor("SELECT Tamano FROM archivos").toLongLong(), nuevo.size()) << c.nombre;
+            EXPECT_EQ(Valor("SELECT IFNULL(SHA256, '') FROM archivos").toString(), c.sha256)
+                << c.nombre;
+        }
+    }
+}
+
 TEST_F(ActualizacionesTest, ServicioNoConfiableNoOfreceNada)
 {
     const TCertificadoPrueba ajeno = CertificadoPrueba(QStringLiteral("ajeno"));
@@ -536,7 +590,7 @@ TEST_F(ActualizacionesTest, DescargaMuestraSuProgresoYLoQuitaAlTerminar)
     servicio->rutas["/descargas/grande.bin"] = {200, datos, false};
     QString error;
     const QString destino = programa.path() + "/grande.bin";
-    const bool ok = DescargarArchivo(Descarga("grande.bin"), destino, error, {}, true);
+    const bool ok = DescargarArchivo(Descarga("grande.bin"), destino, error);
     EstablecerFabricaVistaProgress({});
     ASSERT_TRUE(ok) << error.toStdString();
     EXPECT_EQ(Leer(destino), datos);

@@ -450,7 +450,7 @@ void TFrmInicio::btnRestaurarClick()
     QApplication::processEvents();
     const bool exito = RespaldosInicio().Restaurar(
         fila.Computadora, fila.BD, archivo,
-        [this](int posicion, int maximo) { MostrarAvance(posicion, maximo); });
+        ContextoDeAvance([this](int posicion, int maximo) { MostrarAvance(posicion, maximo); }));
     m_gProgress->hide();
     m_lblStatus->clear();
     if (!exito) {

@@ -47,6 +47,12 @@ public:
     // Runs an action through the permission gate (false when refused).
     bool EjecutarAccion(const QString& nombre);
     QAction* Accion(const QString& nombre) const { return m_acciones.value(nombre); }
+    // What an action runs (behind the gate); the program fills in the windows of later
+    // subsystems this way.
+    void AsignarAccion(const QString& nombre, std::function<void()> ejecutar)
+    {
+        m_ejecutar.insert(nombre, std::move(ejecutar));
+    }
 
     // The hosted window of the class: the shown one when it is of that class, else a new one.
     template <class T> T* MostrarVentana()

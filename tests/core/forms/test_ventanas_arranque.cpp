@@ -12,8 +12,9 @@
 #include "TsmDBUtils.h"
 #include "UDPIDAnswer.h"
 #include "UsuariosFrm.h"
-#include "ZelPruebasVentanas.h"
 #include "ZelTestEnv.h"
+#include "ZelTestEstacion.h"
+#include "ZelVentanasEstacion.h"
 #include "ZelVersion.h"
 #include "tsmDebugUtils.h"
 #include "tsmMD5.h"
@@ -22,8 +23,6 @@
 #include "tsmUtils.h"
 
 #include <QAction>
-#include <QApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -32,107 +31,23 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QSettings>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimeEdit>
-#include <QTimer>
 
 #include <memory>
 
 namespace {
 
-// One step per modal window, in the order they become active (a window that becomes active
-// again after a nested one closed counts again). Each step runs queued, so nested modal windows
-// get their own steps. Fails when a window of another class shows up or steps are left.
-struct TPaso
-{
-    QString clase;
-    std::function<void(QWidget*)> accion;
-};
-
-void ConModales(const std::function<void()>& abrir, std::vector<TPaso> pasos, int limiteMs = 20000)
-{
-    const QDeadlineTimer limite(limiteMs);
-    QPointer<QWidget> ultima;
-    size_t siguiente = 0;
-    bool pendiente = false;
-    QTimer vigia;
-    vigia.setInterval(5);
-    QObject::connect(&vigia, &QTimer::timeout, [&] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (limite.hasExpired()) {
-            if (auto* d = qobject_cast<QDialog*>(modal))
-                d->done(QDialog::Rejected);
-            return;
-        }
-        if (!modal || pendiente || (modal == ultima && ultima))
-            return;
-        ultima = modal;
-        if (siguiente >= pasos.size()) {
-            ADD_FAILURE() << "Ventana modal no esperada: " << modal->metaObject()->className();
-            if (auto* d = qobject_cast<QDialog*>(modal))
-                d->done(QDialog::Rejected);
-            return;
-        }
-        const TPaso paso = pasos[siguiente++];
-        EXPECT_EQ(QString::fromLatin1(modal->metaObject()->className()), paso.clase);
-        pendiente = true;
-        QTimer::singleShot(0, modal, [&, modal, paso] {
-            pendiente = false;
-            paso.accion(modal);
-        });
-    });
-    vigia.start();
-    abrir();
-    vigia.stop();
-    EXPECT_FALSE(limite.hasExpired()) << "Se venció el tiempo de las ventanas modales";
-    EXPECT_EQ(siguiente, pasos.size()) << "Quedaron pasos sin ventana";
-}
-
-class ArranqueVentanasTest : public ZelVentanasTest
+class ArranqueVentanasTest : public ZelEstacionVentanasTest
 {
 protected:
     void SetUp() override
     {
-        ZelVentanasTest::SetUp();
+        ZelEstacionVentanasTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        m_catalogo = CrearOtraBD(QStringLiteral("cat"));
-        QSettings ini(ObtenerArchivoINI(), QSettings::IniFormat);
-        ini.setValue(QStringLiteral("DB/CATALOGO"), m_catalogo);
-        ini.setValue(QStringLiteral("DB/HOST"), ServidorPrueba().host);
-        ini.sync();
-        ConeccionGlobal = nullptr;
-        dm = std::make_unique<TdmZEL>();
-        dm->DataModuleCreate();
-        respaldos = RespaldosInicio();
-    }
-    void TearDown() override
-    {
-        RespaldosInicio() = respaldos;
-        main.reset();
-        dm.reset();
-        QSettings ini(ObtenerArchivoINI(), QSettings::IniFormat);
-        ini.remove(QStringLiteral("DB/CATALOGO"));
-        ini.sync();
-        TRegistro(ObtenerLlaveRegistro()).BorrarLlave();
-        SubLlaveRegistro.clear();
-        EstacionActual.clear();
-        ZelVentanasTest::TearDown();
-    }
-
-    // A broadcaster row pointing at the scratch database (structure already checked).
-    int EstacionExistente(const QString& siglas = QStringLiteral("XPRB"))
-    {
-        EXPECT_TRUE(RevisarEstructuraBDZel(ServidorPrueba().host, NombreBD(), false));
-        TRegistro(LlaveRegistroEstacion(siglas) + QStringLiteral("\\RESPALDOAUTOMATICO"))
-            .Escribir(QStringLiteral("AUTO"), false);
-        return int(::EjecutarSQL(
-            dm->dbEstaciones(),
-            QStringLiteral("INSERT INTO Estaciones (Siglas, Nombre, Computadora, BD, LastBackup) "
-                           "VALUES ('%1', 'Prueba', '%2', '%3', NOW())")
-                .arg(siglas, ServidorPrueba().host, NombreBD())));
+        CrearModuloConCatalogo();
     }
 
     // A second broadcaster "YOTR" on another scratch database.
@@ -143,22 +58,6 @@ protected:
                                      "LastBackup) VALUES ('YOTR', 'Otra', '%1', '%2', NOW())")
                           .arg(ServidorPrueba().host, bd));
     }
-
-    static void Entrar(QWidget* w) { Clic(w, QStringLiteral("btnAceptar")); }
-    static std::function<void(QWidget*)> Login(const QString& usuario, const QString& clave)
-    {
-        return [usuario, clave](QWidget* w) {
-            Escribir(w, QStringLiteral("edUsuario"), usuario);
-            Escribir(w, QStringLiteral("edClave"), clave);
-            Clic(w, QStringLiteral("btnAceptar"));
-        };
-    }
-    static void Cancelar(QWidget* w) { static_cast<QDialog*>(w)->done(mrCancel); }
-
-    QString m_catalogo;
-    std::unique_ptr<TdmZEL> dm;
-    std::unique_ptr<TfrmMain> main;
-    TRespaldosInicio respaldos;
 };
 
 } // namespace
@@ -174,7 +73,6 @@ QString TituloEsperado(const QString& siglas, const QString& usuario)
 // and reaches the main window; the wrong password is refused first.
 TEST_F(ArranqueVentanasTest, DeServidorVacioALaVentanaPrincipal)
 {
-    ASSERT_TRUE(RevisarEstructuraBDZel(ServidorPrueba().host, NombreBD(), false));
     // A lock of the default account (ID 1) left by an earlier run on another computer.
     Sql("INSERT INTO ProcesosBloqueados (ID_Usuario, IP, Proceso, Extra) VALUES "
         "('1', '10.9.9.9', 'PROGRAMACION', '2026-01-01')");
@@ -245,7 +143,7 @@ TEST_F(ArranqueVentanasTest, DeServidorVacioALaVentanaPrincipal)
                     }},
                });
     ASSERT_TRUE(iniciado);
-    EXPECT_EQ(Valor("SELECT COUNT(*) FROM " + m_catalogo +
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM " + BDCatalogo() +
                     ".Estaciones WHERE Siglas = 'xprb' "
                     "AND BD = '" +
                     NombreBD() + "'")
@@ -313,16 +211,12 @@ TEST_F(ArranqueVentanasTest, SinPermisoDeProgramacionNoSeProgramaYOcupadoCalla)
     EstacionExistente();
     // The default account appears at the first connection; the user below has catalogues only.
     ASSERT_TRUE(RevisarEstructuraBDZel(ServidorPrueba().host, NombreBD(), false));
-    main = std::make_unique<TfrmMain>(*dm);
-    bool iniciado = false;
     Sql("INSERT INTO UsuariosZEL (Nombre, Login, Password, pUsuarios, pCatalogos) VALUES "
         "('Ana', 'ana', '" +
         CalcularMD5("secreta") + "', 0, 1)");
     Sql("INSERT INTO UsuariosZEL (Nombre, Login, Password, pUsuarios) VALUES ('Jefe', 'jefe', "
         "'x', 1)");
-    ConModales([&] { iniciado = main->Iniciar(); },
-               {{"TFrmInicio", Entrar}, {"TfrmLogin", Login("ana", "secreta")}});
-    ASSERT_TRUE(iniciado);
+    ASSERT_NO_FATAL_FAILURE(IniciarPrincipal("ana", "secreta"));
     EXPECT_EQ(main->windowTitle(), TituloEsperado("XPRB", "Ana"));
     // Without pNormalizar the check mark does not move.
     auto* normalizar = main->findChild<QAction*>("mnuNormalizarAudios");
@@ -369,11 +263,7 @@ TEST_F(ArranqueVentanasTest, SinPermisoDeProgramacionNoSeProgramaYOcupadoCalla)
 TEST_F(ArranqueVentanasTest, ReportesYGraficaSeAlojanEnLaVentanaPrincipal)
 {
     EstacionExistente();
-    main = std::make_unique<TfrmMain>(*dm);
-    bool iniciado = false;
-    ConModales([&] { iniciado = main->Iniciar(); },
-               {{"TFrmInicio", Entrar}, {"TfrmLogin", Login("qorvu", "qorvu")}});
-    ASSERT_TRUE(iniciado);
+    ASSERT_NO_FATAL_FAILURE(IniciarPrincipal());
     main->show();
     ASSERT_TRUE(main->EjecutarAccion("actReporteListadoFormulas"));
     auto* reporte = qobject_cast<TFrmReporteGridZEL*>(TFrmBase::FormaIncrustada());
@@ -390,15 +280,11 @@ TEST_F(ArranqueVentanasTest, CambiarEstacionCierraLaVentanaAlojada)
 {
     EstacionExistente();
     const QString otra = CrearOtraBD(QStringLiteral("b2"));
-    ASSERT_TRUE(RevisarEstructuraBDZel(ServidorPrueba().host, otra, false));
+    ASSERT_NO_FATAL_FAILURE(CopiarPlantillaEstacion(otra));
     TRegistro(LlaveRegistroEstacion("YOTR") + QStringLiteral("\\RESPALDOAUTOMATICO"))
         .Escribir(QStringLiteral("AUTO"), false);
     OtraEstacion(otra);
-    main = std::make_unique<TfrmMain>(*dm);
-    bool iniciado = false;
-    ConModales([&] { iniciado = main->Iniciar(); },
-               {{"TFrmInicio", Entrar}, {"TfrmLogin", Login("qorvu", "qorvu")}});
-    ASSERT_TRUE(iniciado);
+    ASSERT_NO_FATAL_FAILURE(IniciarPrincipal());
     main->show();
     EXPECT_TRUE(main->Accion("actCambiarEstacion")->isVisible());
     ASSERT_TRUE(main->EjecutarAccion("actUsuarios"));
@@ -437,11 +323,7 @@ TEST_F(ArranqueVentanasTest, CambiarEstacionCierraLaVentanaAlojada)
 TEST_F(ArranqueVentanasTest, EditarSuPropioLoginConservaSusDerechos)
 {
     EstacionExistente();
-    main = std::make_unique<TfrmMain>(*dm);
-    bool iniciado = false;
-    ConModales([&] { iniciado = main->Iniciar(); },
-               {{"TFrmInicio", Entrar}, {"TfrmLogin", Login("qorvu", "qorvu")}});
-    ASSERT_TRUE(iniciado);
+    ASSERT_NO_FATAL_FAILURE(IniciarPrincipal());
     ASSERT_TRUE(main->EjecutarAccion("actUsuarios"));
     auto* lista = qobject_cast<TFrmUsuarios*>(TFrmBase::FormaIncrustada());
     ASSERT_NE(lista, nullptr);
@@ -516,8 +398,9 @@ TEST_F(ArranqueVentanasTest, RestaurarPideUnUsuarioConPermisoDeRespaldos)
     }
     QStringList restaurados;
     RespaldosInicio().Restaurar = [&](const QString&, const QString& b, const QString& a,
-                                      const std::function<void(int, int)>& avance) {
-        avance(1, 2);
+                                      const TContextoTrabajo& contexto) {
+        const TNivelTrabajo nivel(contexto, 2, QStringLiteral("Restaurando archivos"));
+        nivel.Avanzar();
         restaurados << b + u'|' + a;
         return true;
     };
@@ -605,11 +488,7 @@ TEST_F(ArranqueVentanasTest, EstacionValidaYPideContrasenaAlMoverLaBase)
 TEST_F(ArranqueVentanasTest, AjustesYCierreDeLaVentanaPrincipal)
 {
     EstacionExistente();
-    main = std::make_unique<TfrmMain>(*dm);
-    bool iniciado = false;
-    ConModales([&] { iniciado = main->Iniciar(); },
-               {{"TFrmInicio", Entrar}, {"TfrmLogin", Login("qorvu", "qorvu")}});
-    ASSERT_TRUE(iniciado);
+    ASSERT_NO_FATAL_FAILURE(IniciarPrincipal());
     EXPECT_FALSE(main->findChild<QMenu*>("mnuDebug")->menuAction()->isVisible());
 
     // Days kept: a non-integer changes nothing.
@@ -665,11 +544,7 @@ TEST_F(ArranqueVentanasTest, RestaurarDesdeCambiarEstacionCierraElPrograma)
     EstacionExistente();
     const QString otra = CrearOtraBD(QStringLiteral("b2"));
     OtraEstacion(otra);
-    main = std::make_unique<TfrmMain>(*dm);
-    bool iniciado = false;
-    ConModales([&] { iniciado = main->Iniciar(); },
-               {{"TFrmInicio", Entrar}, {"TfrmLogin", Login("qorvu", "qorvu")}});
-    ASSERT_TRUE(iniciado);
+    ASSERT_NO_FATAL_FAILURE(IniciarPrincipal());
     main->show();
     const QString archivo = CarpetaPruebas() + QStringLiteral("/otra.qb7");
     {
@@ -678,7 +553,7 @@ TEST_F(ArranqueVentanasTest, RestaurarDesdeCambiarEstacionCierraElPrograma)
     }
     int restauraciones = 0;
     RespaldosInicio().Restaurar = [&](const QString&, const QString&, const QString&,
-                                      const std::function<void(int, int)>&) {
+                                      const TContextoTrabajo&) {
         ++restauraciones;
         return true;
     };
@@ -738,7 +613,7 @@ TEST_F(ArranqueVentanasTest, RespaldoManual)
     EXPECT_EQ(respaldados,
               QStringList{NombreBD() + QStringLiteral("|") + carpeta + QStringLiteral("/r.qb7")});
     EXPECT_EQ(Guion().mensajes.back().texto, "El respaldo fué realizado exitosamente.");
-    EXPECT_EQ(Valor("SELECT DATE(LastBackup) = CURDATE() FROM " + m_catalogo +
+    EXPECT_EQ(Valor("SELECT DATE(LastBackup) = CURDATE() FROM " + BDCatalogo() +
                     ".Estaciones WHERE ID = " + QString::number(id))
                   .toInt(),
               1);
@@ -750,7 +625,7 @@ TEST_F(ArranqueVentanasTest, RespaldoManual)
     Clic(inicio.get(), QStringLiteral("btnRespaldar"));
     EXPECT_EQ(Guion().mensajes.back().texto,
               "Ocurrio un problema el realizar el respaldo, intente de nuevo.");
-    EXPECT_TRUE(Valor("SELECT LastBackup FROM " + m_catalogo +
+    EXPECT_TRUE(Valor("SELECT LastBackup FROM " + BDCatalogo() +
                       ".Estaciones WHERE ID = " + QString::number(id))
                     .isNull());
     inicio->hide();
@@ -761,11 +636,7 @@ TEST_F(ArranqueVentanasTest, RespaldoManual)
 TEST_F(ArranqueVentanasTest, CatalogoDeEstaciones)
 {
     const int id = EstacionExistente();
-    main = std::make_unique<TfrmMain>(*dm);
-    bool iniciado = false;
-    ConModales([&] { iniciado = main->Iniciar(); },
-               {{"TFrmInicio", Entrar}, {"TfrmLogin", Login("qorvu", "qorvu")}});
-    ASSERT_TRUE(iniciado);
+    ASSERT_NO_FATAL_FAILURE(IniciarPrincipal());
     main->show();
     ASSERT_TRUE(main->EjecutarAccion("actEstacionesCatalogo"));
     auto* lista = qobject_cast<TFrmCatalogGrid*>(TFrmBase::FormaIncrustada());

@@ -1,0 +1,6 @@
+#pragma once
+
+class TfrmMain;
+
+// The main window's "Catálogos" actions open the library's windows (each behind the gate).
+void RegistrarVentanasBiblioteca(TfrmMain& main);
