@@ -1,4 +1,5 @@
 #include "CondicionesFormula.h"
+#include "PruebasFormulas.h"
 #include "ZelTestDb.h"
 #include "tsmExcepciones.h"
 
@@ -7,15 +8,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-TModificador Mod(const QString& tipo, int id = -1, const QString& nombre = {})
-{
-    TModificador m;
-    m.tipo = tipo;
-    m.id = id;
-    m.nombre = nombre;
-    return m;
-}
 
 TModificador Artista(int rol, const QString& nombreRol, int id, const QString& nombre)
 {
@@ -38,15 +30,6 @@ TModificador Anios(const QString& a, const QString& b)
     TModificador m = Mod(QStringLiteral("=YEARS"));
     m.param1 = a;
     m.param2 = b;
-    return m;
-}
-
-TModificador Comando(const QString& comando, const QString& tipo, const QString& parametro)
-{
-    TModificador m = Mod(QStringLiteral("COMANDO"));
-    m.comando = comando;
-    m.tipoParametro = tipo;
-    m.parametro = parametro;
     return m;
 }
 

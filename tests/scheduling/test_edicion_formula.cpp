@@ -1,5 +1,6 @@
 #include "ConstructorBiblioteca.h"
 #include "EdicionFormula.h"
+#include "PruebasFormulas.h"
 #include "TsmDBUtils.h"
 #include "ZelTestDb.h"
 #include "ZelTestEstacion.h"
@@ -11,23 +12,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-TModificador Mod(const QString& tipo, int id = -1, const QString& nombre = {})
-{
-    TModificador m;
-    m.tipo = tipo;
-    m.id = id;
-    m.nombre = nombre;
-    return m;
-}
-
-TModificador Comando(const QString& comando, const QString& parametro)
-{
-    TModificador m = Mod(QStringLiteral("COMANDO"));
-    m.comando = comando;
-    m.parametro = parametro;
-    return m;
-}
 
 // A broadcaster schema with Pop (1) and Rock (2): songs 1-3 in Pop, 4-5 in Rock.
 class EdicionFormulaTest : public ZelDbTest
@@ -74,20 +58,12 @@ protected:
     // Every stored column of the formula's events, in order, as text.
     QStringList Eventos(int id)
     {
-        QStringList r;
-        QSqlQuery q(Db());
-        q.exec(QStringLiteral("SELECT pos, IFNULL(id_categoria,'NULL'), qryEvento, evento, tabla, "
-                              "Separacion, TIME_TO_SEC(Duracion), IFNULL(Titulo,'NULL'), "
-                              "IFNULL(Interpretes,'NULL'), EsPisador, Ligado FROM Eventos_Formula "
-                              "WHERE id_formula = %1 ORDER BY pos, ID")
-                   .arg(id));
-        while (q.next()) {
-            QStringList c;
-            for (int i = 0; i < q.record().count(); ++i)
-                c << q.value(i).toString();
-            r << c.join('|');
-        }
-        return r;
+        return FilasComoTexto(
+            Db(), QStringLiteral("SELECT pos, IFNULL(id_categoria,'NULL'), qryEvento, evento, "
+                                 "tabla, Separacion, TIME_TO_SEC(Duracion), IFNULL(Titulo,'NULL'), "
+                                 "IFNULL(Interpretes,'NULL'), EsPisador, Ligado FROM "
+                                 "Eventos_Formula WHERE id_formula = %1 ORDER BY pos, ID")
+                      .arg(id));
     }
 
     // A formula of four events: Pop with a genre, a talk-over command linked to it, a playout item
@@ -99,7 +75,7 @@ protected:
         f.idRegla = 7;
         f.AgregarEvento(Mod("CATEGORIA", 1, "Pop"));
         f.CombinarEnEvento(0, Mod("GENERO", -1, "Femenino"), TOperadorCombinado::Y);
-        f.AgregarEvento(Comando("@TEMPERATURA", {}));
+        f.AgregarEvento(Comando("@TEMPERATURA", {}, {}));
         f.eventos[1].esPisador = 1;
         f.eventos[1].tipo = 3;
         f.eventos[0].ligado = f.eventos[1].ligado = 1;
@@ -202,7 +178,7 @@ TEST_F(EdicionFormulaTest, GuardarQueFallaNoPierdeEventos)
             "NEW.evento = 'FALLA' THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'falla'; END IF");
         f.nombre = QStringLiteral("Otro nombre");
         f.idRegla = -1;
-        f.AgregarEvento(Comando("@STOP", {}), 1);
+        f.AgregarEvento(Comando("@STOP", {}, {}), 1);
         TModificador falla = Mod("=TEXTO");
         falla.param1 = QStringLiteral("FALLA");
         f.AgregarEvento(falla);
@@ -263,7 +239,7 @@ TEST_F(EdicionFormulaTest, RecuentoYHoraAlAire)
 {
     TEdicionFormula f(Coneccion());
     f.AgregarEvento(Mod("CATEGORIA", 2, "Rock"));
-    f.AgregarEvento(Comando("@PAUSA", "30"));
+    f.AgregarEvento(Comando("@PAUSA", {}, "30"));
     TModificador m = Mod("CATEGORIA", 1, "Pop");
     f.AgregarEvento(m);
     f.AgregarEvento(m, 0);

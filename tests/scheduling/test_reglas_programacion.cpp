@@ -1,3 +1,4 @@
+#include "PruebasFormulas.h"
 #include "ReglasProgramacion.h"
 #include "TsmDBUtils.h"
 #include "ZELdm.h"
@@ -40,20 +41,12 @@ protected:
 
     QStringList Lineas(int regla)
     {
-        QStringList r;
-        QSqlQuery q(Db());
-        q.exec(QStringLiteral("SELECT tipo, IFNULL(CampoParametro1,''), Parametro1, "
-                              "IFNULL(CampoParametro2,''), Parametro2, TIME_TO_SEC(Parametro3), "
-                              "quebrantable FROM definicion_reglas WHERE id_regla = %1 ORDER BY "
-                              "ID")
-                   .arg(regla));
-        while (q.next()) {
-            QStringList c;
-            for (int i = 0; i < q.record().count(); ++i)
-                c << q.value(i).toString();
-            r << c.join('|');
-        }
-        return r;
+        return FilasComoTexto(
+            Db(), QStringLiteral("SELECT tipo, IFNULL(CampoParametro1,''), Parametro1, "
+                                 "IFNULL(CampoParametro2,''), Parametro2, TIME_TO_SEC(Parametro3), "
+                                 "quebrantable FROM definicion_reglas WHERE id_regla = %1 ORDER BY "
+                                 "ID")
+                      .arg(regla));
     }
 
     TdmZEL dm; // the rule texts name the fields through it
