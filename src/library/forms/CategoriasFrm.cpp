@@ -1,8 +1,8 @@
 #include "CategoriasFrm.h"
 
 #include "CategoriaFrm.h"
+#include "ControlesVentana.h"
 #include "CoolPanel.h"
-#include "FormasZEL.h"
 #include "ListasBiblioteca.h"
 #include "SelectItemFrm.h"
 #include "TGrid.h"

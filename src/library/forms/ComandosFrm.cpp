@@ -2,8 +2,8 @@
 
 #include "ComandoFrm.h"
 #include "ComandosZEL.h"
+#include "ControlesVentana.h"
 #include "CoolPanel.h"
-#include "FormasZEL.h"
 #include "ListasBiblioteca.h"
 #include "TGrid.h"
 #include "TsmDBUtils.h"

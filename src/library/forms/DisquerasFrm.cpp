@@ -1,9 +1,9 @@
 #include "DisquerasFrm.h"
 
+#include "ControlesVentana.h"
 #include "CoolPanel.h"
 #include "DisqueraFrm.h"
 #include "DisquerasZEL.h"
-#include "FormasZEL.h"
 #include "ListasBiblioteca.h"
 #include "TGrid.h"
 #include "TsmDBUtils.h"

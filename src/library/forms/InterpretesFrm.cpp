@@ -1,8 +1,8 @@
 #include "InterpretesFrm.h"
 
 #include "ArtistasZEL.h"
+#include "ControlesVentana.h"
 #include "CoolPanel.h"
-#include "FormasZEL.h"
 #include "InterpreteFrm.h"
 #include "ListasBiblioteca.h"
 #include "MostrarCatalogo.h"
