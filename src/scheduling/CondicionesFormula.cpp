@@ -64,6 +64,13 @@ QString Operador(TOperadorCombinado op)
     return {};
 }
 
+// Events whose condition selects songs: the library's and the same-artist event.
+bool EsTablaDeCanciones(const QString& tabla)
+{
+    return tabla.compare(QLatin1String("audio"), Qt::CaseInsensitive) == 0 ||
+           tabla.compare(QLatin1String("=InterpreteAnterior"), Qt::CaseInsensitive) == 0;
+}
+
 bool EsComercial(const QString& comando)
 {
     return comando.compare(QLatin1String("@COMERCIALES"), Qt::CaseInsensitive) == 0;
@@ -253,6 +260,12 @@ TEventoFormula ConstruirEventoCombinado(const QList<TFilaCombinada>& filas, TOpe
 void CombinarEvento(TEventoFormula& fila, const TModificador& m, TOperadorCombinado op)
 {
     TEventoFormula e = ConstruirEvento(m);
+    // Only a song modifier joins a song event's condition; commands, texts and playout items
+    // keep what they hold.
+    if (!EsTablaDeCanciones(fila.tabla) || e.tipo != 0 || !EsTablaDeCanciones(e.tabla))
+        throw Exception(QStringLiteral(
+            "Sólo los modificadores de canciones pueden combinarse, y sólo con eventos de "
+            "canciones."));
     if (m.tipo.compare(QLatin1String("CATEGORIA"), Qt::CaseInsensitive) == 0) {
         if (op != TOperadorCombinado::YNo && fila.idCategoria < 0) {
             fila.idCategoria = e.idCategoria;

@@ -36,7 +36,7 @@ struct TModificador
 struct TEventoFormula
 {
     int tipo = 0; // 0 audio, 1 text, 2 command
-    QString tabla;
+    QString tabla = QStringLiteral("audio");
     int idCategoria = -1; // -1 = none (stored NULL)
     QString categoria = QStringLiteral("TODAS");
     int color = -1;
@@ -62,7 +62,8 @@ TEventoFormula ConstruirEvento(const TModificador& m);
 std::optional<TFilaCombinada> FilaCombinada(const TModificador& m);
 // The combined event of the list's rows (at least one).
 TEventoFormula ConstruirEventoCombinado(const QList<TFilaCombinada>& filas, TOperadorCombinado op);
-// Combines a modifier into an existing event.
+// Combines a modifier into an existing event; refuses (and changes nothing) unless both select
+// songs.
 void CombinarEvento(TEventoFormula& fila, const TModificador& m, TOperadorCombinado op);
 
 // The formula's global modifier.

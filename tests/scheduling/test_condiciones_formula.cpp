@@ -1,4 +1,5 @@
 #include "CondicionesFormula.h"
+#include "PruebasFormulas.h"
 #include "ZelTestDb.h"
 #include "tsmExcepciones.h"
 
@@ -7,15 +8,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-TModificador Mod(const QString& tipo, int id = -1, const QString& nombre = {})
-{
-    TModificador m;
-    m.tipo = tipo;
-    m.id = id;
-    m.nombre = nombre;
-    return m;
-}
 
 TModificador Artista(int rol, const QString& nombreRol, int id, const QString& nombre)
 {
@@ -38,6 +30,13 @@ TModificador Anios(const QString& a, const QString& b)
     TModificador m = Mod(QStringLiteral("=YEARS"));
     m.param1 = a;
     m.param2 = b;
+    return m;
+}
+
+TModificador Otro(const QString& tipo, const QString& texto)
+{
+    TModificador m = Mod(tipo);
+    m.param1 = texto;
     return m;
 }
 
@@ -209,6 +208,54 @@ TEST(CondicionesFormula, CombinarEnEventoExistente)
     EXPECT_EQ(vacio.qryEvento, "NOT ((ai.ID_RolArtista = 2 AND ai.ID_Artista = 9))");
     EXPECT_EQ(vacio.evento, "NO (Autor = Luis)");
     EXPECT_EQ(vacio.separacion, 1);
+}
+
+// Only song modifiers combine, and only onto song events: a command, text or playout-catalogue
+// row keeps every column, and a text or command never enters a song's condition.
+TEST(CondicionesFormula, CombinarSoloModificadoresDeCancionesEnEventosDeCanciones)
+{
+    TEventoFormula comando = ConstruirEvento(Comando("@TEMPERATURA", "", ""));
+    TEventoFormula texto = ConstruirEvento(Mod("TEXTO", 4, "Saludo"));
+    TEventoFormula kestro;
+    kestro.tabla = "KESTRO";
+    kestro.evento = "Voz - Id";
+    kestro.qryEvento = "CLAVE1";
+    TEventoFormula cancion = ConstruirEvento(Mod("GENERO", -1, "Femenino"));
+    const struct
+    {
+        const char* caso;
+        TEventoFormula fila;
+        TModificador mod;
+    } casos[] = {
+        {"categoría en comando", comando, Mod("CATEGORIA", 3, "Pop")},
+        {"artista en comando", comando, Artista(1, "Intérprete", 9, "Luis")},
+        {"ritmo en texto", texto, Valor("RITMO", ">=", "3")},
+        {"categoría en texto", texto, Mod("CATEGORIA", 3, "Pop")},
+        {"disquera en Kestro", kestro, Mod("DISQUERA", 2, "EMI")},
+        {"texto en canción", cancion, Mod("TEXTO", 4, "Saludo")},
+        {"comando en canción", cancion, Comando("@PAUSA", "INT", "30")},
+        {"texto libre en canción", cancion, Otro("=TEXTO", "Hola")},
+    };
+    for (const auto& c : casos) {
+        for (auto op : {TOperadorCombinado::Y, TOperadorCombinado::O, TOperadorCombinado::YNo}) {
+            TEventoFormula fila = c.fila;
+            EXPECT_THROW(CombinarEvento(fila, c.mod, op), Exception) << c.caso;
+            EXPECT_EQ(fila.tabla, c.fila.tabla) << c.caso;
+            EXPECT_EQ(fila.qryEvento, c.fila.qryEvento) << c.caso;
+            EXPECT_EQ(fila.evento, c.fila.evento) << c.caso;
+            EXPECT_EQ(fila.idCategoria, c.fila.idCategoria) << c.caso;
+            EXPECT_EQ(fila.categoria, c.fila.categoria) << c.caso;
+        }
+    }
+    // Song events of both song tables still combine.
+    TEventoFormula anterior = ConstruirEvento(Mod("=INTERPRETEANTERIOR"));
+    CombinarEvento(anterior, Valor("RANKING", ">", "2"), TOperadorCombinado::Y);
+    EXPECT_EQ(anterior.qryEvento, "a.Ranking > 2");
+    TEventoFormula insertada;
+    insertada.tabla = "AUDIO";
+    insertada.qryEvento = "a.ID = 7";
+    CombinarEvento(insertada, Mod("IDIOMA", -1, "Inglés"), TOperadorCombinado::O);
+    EXPECT_EQ(insertada.qryEvento, "(a.ID = 7) OR (a.Idioma = 'Inglés')");
 }
 
 TEST(CondicionesFormula, ModificadorGlobal)

@@ -1,6 +1,8 @@
 #include "ConstructorBiblioteca.h"
+#include "EdicionFormula.h"
 #include "ProgramacionSQL.h"
 #include "ProgramadorAutomatico.h"
+#include "ReglasProgramacion.h"
 #include "TsmDBUtils.h"
 #include "TsmStrings.h"
 #include "ZELdm.h"
@@ -281,6 +283,65 @@ TEST_F(ProgramadorTest, DiaCompletoFilaPorFila)
                   .toString(),
               "102,103,201");
     ComprobarLiberado();
+}
+
+// The formula built and saved in the editor is scheduled exactly as the one written by hand.
+TEST_F(ProgramadorTest, FormulaDelEditorSeProgramaComoLaEscritaAMano)
+{
+    Sql("UPDATE Eventos_Formula SET pos = pos - 1");
+    ASSERT_EQ(Programar(kDia, kDia), 1);
+    const QStringList aMano = Filas(kDia);
+
+    TEdicionFormula f(Coneccion());
+    f.Cargar(1);
+    f.eventos.clear();
+    for (const auto& [id, nombre] : {std::pair{1, "Pop"}, {3, "Vestidura"}, {2, "Rock"}}) {
+        TModificador m;
+        m.tipo = QStringLiteral("CATEGORIA");
+        m.id = id;
+        m.nombre = QLatin1String(nombre);
+        f.AgregarEvento(m);
+    }
+    TModificador comerciales;
+    comerciales.tipo = QStringLiteral("COMANDO");
+    comerciales.comando = QStringLiteral("@COMERCIALES");
+    comerciales.duracionCorte = 120;
+    f.AgregarEvento(comerciales);
+    ASSERT_EQ(f.Guardar(), 1);
+    EXPECT_EQ(Valor("SELECT GROUP_CONCAT(CONCAT_WS('|', pos, IFNULL(id_categoria,'-'), qryEvento, "
+                    "evento, tabla, Separacion) ORDER BY pos) FROM Eventos_Formula")
+                  .toString(),
+              "0|1|||audio|1,1|3|||audio|1,2|2|||audio|1,3|-|@COMERCIALES,120|@COMERCIALES,120|"
+              "comandos|1");
+
+    respuestas = {true};
+    ASSERT_EQ(Programar(kDia, kDia), 1);
+    EXPECT_EQ(Filas(kDia), aMano);
+    ComprobarLiberado();
+}
+
+// Rule lines written by the rule editor are the ones the engine applies.
+TEST_F(ProgramadorTest, ReglaDelEditorSeAplica)
+{
+    TEdicionRegla r(Coneccion());
+    r.Cargar(1);
+    ASSERT_EQ(r.Lineas().size(), 1);
+    r.QuitarLinea(0);
+    TLineaRegla l;
+    l.tipo = 4;
+    l.campo1 = QStringLiteral("Rol1");
+    l.valor1 = QStringLiteral("5");
+    r.AgregarLinea(l);
+    r.Guardar();
+    EXPECT_EQ(Valor("SELECT CONCAT_WS('|', id_regla, tipo, CampoParametro1, Parametro1, "
+                    "quebrantable) FROM definicion_reglas")
+                  .toString(),
+              "1|4|Rol1|5|0");
+    EXPECT_EQ(Programar(kDia, kDia), 1);
+    EXPECT_EQ(Filas(kDia), kDiaEsperado);
+    EXPECT_TRUE(Valor("SELECT RazonNoProg FROM programaciones WHERE hora = 11 AND posicion = 3")
+                    .toString()
+                    .contains("ID_RolArtista = 1 AND ID_Artista IN (/* No Rol1 */5)"));
 }
 
 TEST_F(ProgramadorTest, ReglaQuebrantableSeRelaja)

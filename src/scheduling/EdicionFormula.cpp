@@ -1,0 +1,405 @@
+#include "EdicionFormula.h"
+
+#include "TsmDBUtils.h"
+#include "TsmDBUtilsActividad.h"
+#include "TsmStrings.h"
+#include "tsmDebugUtils.h"
+#include "tsmExcepciones.h"
+
+#include <QMetaType>
+
+namespace {
+
+QString Num(qint64 n)
+{
+    return QString::number(n);
+}
+
+QVariant EnteroONulo(int valor)
+{
+    return valor < 0 ? QVariant(QMetaType::fromType<int>()) : QVariant(valor);
+}
+
+void Ejecutar(TZConnection* c, const QString& sql, const QVariantList& valores)
+{
+    TTSMZQuery q(c);
+    q.SetSQL(sql);
+    q.ExecSQL(valores);
+}
+
+qint64 UltimoID(TZConnection* c)
+{
+    return ObtenerValorSQL(c, QStringLiteral("SELECT LAST_INSERT_ID()")).toLongLong();
+}
+
+QString Lista(const QList<qint64>& ids)
+{
+    QStringList r;
+    for (qint64 id : ids)
+        r << Num(id);
+    return r.join(QLatin1Char(','));
+}
+
+bool EsTabla(const QString& tabla, const char* nombre)
+{
+    return tabla.compare(QLatin1String(nombre), Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+TEdicionFormula::TEdicionFormula(TZConnection* coneccion)
+    : m_coneccion(coneccion)
+{}
+
+void TEdicionFormula::Cargar(int id)
+{
+    auto f = AbrirQry(m_coneccion,
+                      QStringLiteral("SELECT nombre, IFNULL(id_regla,-1) AS id_regla, QryGlobal, "
+                                     "EventoGlobal FROM Formulas WHERE ID = ") +
+                          Num(id));
+    if (f->IsEmpty())
+        throw Exception(QStringLiteral("La fórmula ya no existe."));
+    m_id = id;
+    nombre = f->FieldByName(QStringLiteral("nombre")).AsString();
+    idRegla = f->FieldByName(QStringLiteral("id_regla")).AsInteger();
+    global = {};
+    if (!f->FieldByName(QStringLiteral("QryGlobal")).IsNull() &&
+        !f->FieldByName(QStringLiteral("EventoGlobal")).IsNull()) {
+        global.eventoGlobal = f->FieldByName(QStringLiteral("EventoGlobal")).AsString();
+        global.qryGlobal = f->FieldByName(QStringLiteral("QryGlobal")).AsString();
+    }
+    eventos.clear();
+    auto q = AbrirQry(
+        m_coneccion,
+        QStringLiteral(
+            "SELECT ef.evento, ef.qryEvento, ef.tabla, IFNULL(ef.id_categoria,-1) AS id_categoria, "
+            "IFNULL(c.Descripcion,'') AS Categoria, IFNULL(F_COLOR_DE_CATEGORIA(ef.id_categoria),"
+            "-1) AS Color, IFNULL(ef.Separacion,1) AS Separacion, "
+            "IFNULL(TIME_TO_SEC(ef.Duracion),0)"
+            " AS Segundos, ef.Interpretes, ef.Titulo, IFNULL(ef.EsPisador,0) AS EsPisador, "
+            "IFNULL(ef.Ligado,0) AS Ligado FROM Eventos_Formula ef LEFT JOIN Categorias c ON c.ID "
+            "= ef.id_categoria WHERE ef.id_formula = ") +
+            Num(id) + QStringLiteral(" ORDER BY ef.pos, ef.ID"));
+    for (q->First(); !q->Eof(); q->Next()) {
+        TEventoEditor e;
+        e.evento = q->FieldByName(QStringLiteral("evento")).AsString();
+        e.qryEvento = q->FieldByName(QStringLiteral("qryEvento")).AsString();
+        e.tabla = q->FieldByName(QStringLiteral("tabla")).AsString();
+        e.idCategoria = q->FieldByName(QStringLiteral("id_categoria")).AsInteger();
+        e.categoria = q->FieldByName(QStringLiteral("Categoria")).AsString();
+        if (e.categoria.isEmpty())
+            e.categoria = QStringLiteral("TODAS");
+        e.color = q->FieldByName(QStringLiteral("Color")).AsInteger();
+        e.separacion = q->FieldByName(QStringLiteral("Separacion")).AsInteger();
+        e.duracion = q->FieldByName(QStringLiteral("Segundos")).AsFloat() / 86400.0;
+        e.interpretes = q->FieldByName(QStringLiteral("Interpretes")).AsString();
+        e.titulo = q->FieldByName(QStringLiteral("Titulo")).AsString();
+        e.esPisador = q->FieldByName(QStringLiteral("EsPisador")).AsInteger();
+        e.ligado = q->FieldByName(QStringLiteral("Ligado")).AsInteger();
+        if (EsTabla(e.tabla, "audio"))
+            e.tipo = 0;
+        else if (EsTabla(e.tabla, "textos"))
+            e.tipo = 1;
+        else if (EsTabla(e.tabla, "comandos"))
+            e.tipo = e.evento.startsWith(QLatin1Char('@')) || e.evento.startsWith(QLatin1Char('<'))
+                         ? 2
+                         : 1;
+        else
+            e.tipo = -1;
+        if (e.esPisador == 1)
+            e.tipo = 3;
+        eventos << e;
+    }
+    RecalcularEventos();
+}
+
+int TEdicionFormula::AgregarEvento(const TModificador& m, int fila)
+{
+    TEventoEditor e;
+    static_cast<TEventoFormula&>(e) = ConstruirEvento(m);
+    if (fila < 0 || fila > eventos.size())
+        fila = int(eventos.size());
+    eventos.insert(fila, e);
+    ContarEvento(fila);
+    CalcularHoraAlAire();
+    return fila;
+}
+
+void TEdicionFormula::CombinarEnEvento(int fila, const TModificador& m, TOperadorCombinado op)
+{
+    CombinarEvento(eventos[fila], m, op);
+    CalcularHoraAlAire();
+}
+
+void TEdicionFormula::SoltarEnGlobal(const TModificador& m, const QList<TFilaCombinada>& filas,
+                                     TOperadorCombinado op)
+{
+    if (const auto g = ConstruirModificadorGlobal(m, filas, op))
+        global = *g;
+    RecalcularEventos();
+}
+
+void TEdicionFormula::LimpiarGlobal()
+{
+    global = {};
+    RecalcularEventos();
+}
+
+void TEdicionFormula::ContarEvento(int fila)
+{
+    TEventoEditor& e = eventos[fila];
+    if (EsTabla(e.tabla, "textos") || EsTabla(e.tabla, "comandos") || EsTabla(e.tabla, "KESTRO"))
+        return;
+    if (!EsTabla(e.tabla, "audio")) {
+        e.canciones = 0;
+        e.contado = true;
+        return;
+    }
+    const int categoria = std::max(e.idCategoria, 0);
+    const QString condicion = e.qryEvento.trimmed();
+    for (int i = 0; i < eventos.size(); ++i) {
+        const TEventoEditor& o = eventos[i];
+        if (i != fila && o.contado && EsTabla(o.tabla, "audio") &&
+            std::max(o.idCategoria, 0) == categoria && o.qryEvento.trimmed() == condicion) {
+            e.canciones = o.canciones;
+            e.duracion = o.duracion;
+            return;
+        }
+    }
+    QString sql;
+    if (!condicion.isEmpty()) {
+        // The event's own condition is run as written, inside parentheses so that an OR in it
+        // does not escape the category.
+        sql = QStringLiteral("SELECT COUNT(*) AS Canciones, IFNULL(AVG(au.Duracion),0) AS Segundos "
+                             "FROM (SELECT DISTINCT a.ID, a.Duracion FROM Audio a LEFT JOIN "
+                             "AudioCodigosSonoros acs ON a.ID = acs.ID_Audio LEFT JOIN "
+                             "AudioArtistas ai ON a.ID = ai.ID_Audio LEFT JOIN AudioCategorias ac "
+                             "ON a.ID = ac.ID_Audio WHERE (") +
+              condicion + QLatin1Char(')');
+        if (categoria > 0)
+            sql += QStringLiteral(" AND ac.ID_Categoria = ") + Num(categoria);
+        sql += QStringLiteral(") au");
+    } else {
+        sql = QStringLiteral(
+            "SELECT COUNT(*) AS Canciones, IFNULL(AVG(a.Duracion),0) AS Segundos FROM Audio a");
+        if (categoria > 0)
+            sql += QStringLiteral(" INNER JOIN AudioCategorias ac ON ac.ID_Audio = a.ID WHERE "
+                                  "ac.ID_Categoria = ") +
+                   Num(categoria);
+    }
+    auto q = AbrirQry(m_coneccion, sql);
+    e.canciones = q->FieldByName(QStringLiteral("Canciones")).AsInteger();
+    e.duracion =
+        e.canciones > 0 ? q->FieldByName(QStringLiteral("Segundos")).AsFloat() / 86400.0 : 0;
+    e.contado = true;
+}
+
+void TEdicionFormula::RecalcularEventos()
+{
+    for (TEventoEditor& e : eventos)
+        e.contado = false;
+    try {
+        for (int i = 0; i < eventos.size(); ++i)
+            ContarEvento(i);
+    } catch (const Exception& e) {
+        CalcularHoraAlAire();
+        throw Exception(QStringLiteral("Hubo errores al calcular el cálculo de la duración\n") +
+                        e.ClassName() + QStringLiteral(": ") + e.Message());
+    }
+    CalcularHoraAlAire();
+}
+
+void TEdicionFormula::CalcularHoraAlAire()
+{
+    double suma = 0;
+    for (TEventoEditor& e : eventos) {
+        e.alAire = suma;
+        suma += e.duracion;
+    }
+}
+
+double TEdicionFormula::DuracionTotal() const
+{
+    double suma = 0;
+    for (const TEventoEditor& e : eventos)
+        suma += e.duracion;
+    return suma;
+}
+
+QStringList TEdicionFormula::Validar() const
+{
+    QStringList razones;
+    if (nombre.trimmed().isEmpty())
+        razones << QStringLiteral("Escriba el nombre de la fórmula.");
+    return razones;
+}
+
+int TEdicionFormula::Guardar()
+{
+    const QStringList razones = Validar();
+    if (!razones.isEmpty())
+        throw Exception(razones.join(QLatin1Char('\n')));
+    // What is stored now, to put back when a statement fails (the tables may be MyISAM).
+    bool existia = false;
+    QVariantList antes;
+    QList<qint64> idsViejos;
+    if (m_id >= 0) {
+        auto f = AbrirQry(m_coneccion, QStringLiteral("SELECT nombre, id_regla, QryGlobal, "
+                                                      "EventoGlobal FROM Formulas WHERE ID = ") +
+                                           Num(m_id));
+        existia = !f->IsEmpty();
+        if (existia)
+            for (int c = 0; c < 4; ++c)
+                antes << f->Fields(c).AsVariant();
+        auto q = AbrirQry(m_coneccion,
+                          QStringLiteral("SELECT ID FROM Eventos_Formula WHERE id_formula = ") +
+                              Num(m_id));
+        for (q->First(); !q->Eof(); q->Next())
+            idsViejos << q->Fields(0).AsInt64();
+    }
+    const QVariantList valores = {nombre.trimmed(), EnteroONulo(idRegla), global.qryGlobal,
+                                  global.eventoGlobal};
+    int id = existia ? m_id : -1;
+    QList<qint64> idsNuevos;
+    try {
+        if (existia) {
+            Ejecutar(m_coneccion,
+                     QStringLiteral("UPDATE Formulas SET nombre = ?, id_regla = ?, QryGlobal = ?, "
+                                    "EventoGlobal = ? WHERE ID = ?"),
+                     valores + QVariantList{m_id});
+        } else {
+            Ejecutar(m_coneccion,
+                     QStringLiteral("INSERT INTO Formulas (nombre, id_regla, QryGlobal, "
+                                    "EventoGlobal) VALUES (?, ?, ?, ?)"),
+                     valores);
+            id = int(UltimoID(m_coneccion));
+        }
+        for (int pos = 0; pos < eventos.size(); ++pos) {
+            const TEventoEditor& e = eventos[pos];
+            Ejecutar(m_coneccion,
+                     QStringLiteral("INSERT INTO Eventos_Formula (id_formula, evento, tabla, pos, "
+                                    "qryEvento, id_categoria, Separacion, Duracion, Interpretes, "
+                                    "Titulo, EsPisador, Ligado) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                                    "?, ?, ?)"),
+                     {id, e.evento, e.tabla, pos, e.qryEvento, EnteroONulo(e.idCategoria),
+                      e.separacion,
+                      TiempoSQLDeSegundos(std::max<qint64>(qRound64(e.duracion * 86400.0), 0)),
+                      e.interpretes, e.titulo, e.esPisador, e.ligado});
+            idsNuevos << UltimoID(m_coneccion);
+        }
+        if (!idsViejos.isEmpty())
+            EjecutarSQL(m_coneccion, QStringLiteral("DELETE FROM Eventos_Formula WHERE ID IN (") +
+                                         Lista(idsViejos) + QLatin1Char(')'));
+    } catch (const std::exception&) {
+        try {
+            if (!idsNuevos.isEmpty())
+                EjecutarSQL(m_coneccion,
+                            QStringLiteral("DELETE FROM Eventos_Formula WHERE ID IN (") +
+                                Lista(idsNuevos) + QLatin1Char(')'));
+            if (existia)
+                Ejecutar(m_coneccion,
+                         QStringLiteral("UPDATE Formulas SET nombre = ?, id_regla = ?, QryGlobal "
+                                        "= ?, EventoGlobal = ? WHERE ID = ?"),
+                         antes + QVariantList{m_id});
+            else if (id >= 0)
+                EjecutarSQL(m_coneccion,
+                            QStringLiteral("DELETE FROM Formulas WHERE ID = ") + Num(id));
+        } catch (const std::exception& e) {
+            LogSilentExcept(QStringLiteral("EdicionFormula.Guardar (restaurar)"), e);
+        }
+        throw;
+    }
+    RegistrarActividadSinFallar(
+        m_coneccion,
+        (existia ? QStringLiteral("Editar Formula ") : QStringLiteral("Nueva formula ")) +
+            nombre.trimmed(),
+        {}, id, QStringLiteral("Formulas"));
+    m_id = id;
+    return id;
+}
+
+int DuplicarFormula(TZConnection* coneccion, int id, const QString& nombreNuevo)
+{
+    const QString nombre = nombreNuevo.trimmed();
+    if (nombre.isEmpty())
+        throw Exception(QStringLiteral("Escriba el nombre de la nueva fórmula."));
+    TTSMZQuery existe(coneccion);
+    existe.SetSQL(QStringLiteral("SELECT COUNT(*) FROM Formulas WHERE LOWER(nombre) = LOWER(") +
+                  TextoSQL(nombre) + QLatin1Char(')'));
+    existe.Open();
+    if (existe.Fields(0).AsInteger() > 0)
+        throw Exception(QStringLiteral("Ya existe una fórmula con ese nombre."));
+    if (AbrirQry(coneccion, QStringLiteral("SELECT ID FROM Formulas WHERE ID = ") + Num(id))
+            ->IsEmpty())
+        throw Exception(QStringLiteral("La fórmula ya no existe."));
+    Ejecutar(coneccion,
+             QStringLiteral("INSERT INTO Formulas (nombre, id_regla, QryGlobal, EventoGlobal) "
+                            "SELECT ?, id_regla, QryGlobal, EventoGlobal FROM Formulas WHERE ID "
+                            "= ?"),
+             {nombre, id});
+    const int nuevo = int(UltimoID(coneccion));
+    try {
+        Ejecutar(coneccion,
+                 QStringLiteral("INSERT INTO Eventos_Formula (id_formula, qryEvento, evento, "
+                                "tabla, pos, id_categoria, Separacion, Duracion, Titulo, "
+                                "Interpretes, EsPisador, Ligado) SELECT ?, qryEvento, evento, "
+                                "tabla, pos, id_categoria, Separacion, Duracion, Titulo, "
+                                "Interpretes, EsPisador, Ligado FROM Eventos_Formula WHERE "
+                                "id_formula = ? ORDER BY pos, ID"),
+                 {nuevo, id});
+    } catch (const std::exception&) {
+        try {
+            EjecutarSQL(coneccion,
+                        QStringLiteral("DELETE FROM Eventos_Formula WHERE id_formula = ") +
+                            Num(nuevo));
+            EjecutarSQL(coneccion, QStringLiteral("DELETE FROM Formulas WHERE ID = ") + Num(nuevo));
+        } catch (const std::exception& e) {
+            LogSilentExcept(QStringLiteral("EdicionFormula.Duplicar (restaurar)"), e);
+        }
+        throw;
+    }
+    RegistrarActividadSinFallar(coneccion, QStringLiteral("Duplicar formula ") + nombre, {}, nuevo,
+                                QStringLiteral("Formulas"));
+    return nuevo;
+}
+
+namespace {
+const char* const kTablasAsignacion[] = {"asignacion", "AsignacionesAnuales",
+                                         "AsignacionesEspeciales"};
+}
+
+QString PreguntaBorrarFormula(TZConnection* coneccion, int id)
+{
+    qint64 usos = 0;
+    for (const char* t : kTablasAsignacion)
+        usos +=
+            ObtenerValorSQL(coneccion, QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(t) +
+                                           QStringLiteral(" WHERE id_formula = ") + Num(id))
+                .toLongLong();
+    if (usos == 0)
+        return QStringLiteral("¿Está seguro de querer borrar la fórmula seleccionada?");
+    return QStringLiteral("Hay horas que utilizan esta formula en su programación, al borrarla "
+                          "dichas horas\nse quedarán sin una fórmula asignada.\n\n¿Está seguro de "
+                          "querer borrar la fórmula seleccionada?");
+}
+
+void BorrarFormula(TZConnection* coneccion, int id)
+{
+    const QString nombre =
+        ObtenerValorSQL(coneccion,
+                        QStringLiteral("SELECT nombre FROM Formulas WHERE ID = ") + Num(id))
+            .toString();
+    RegistrarActividadSinFallar(coneccion, QStringLiteral("Borrar formula ") + nombre, {}, id,
+                                QStringLiteral("Formulas"));
+    // The assignments first: a failure later leaves a formula no hour uses, never an hour that
+    // points at a formula that is gone.
+    for (const char* t : kTablasAsignacion)
+        EjecutarSQL(coneccion, QStringLiteral("UPDATE ") + QLatin1String(t) +
+                                   QStringLiteral(" SET id_formula = NULL, NombreFormula = NULL, "
+                                                  "Parametro1 = NULL, Parametro2 = NULL WHERE "
+                                                  "id_formula = ") +
+                                   Num(id));
+    EjecutarSQL(coneccion, QStringLiteral("DELETE FROM Formulas WHERE ID = ") + Num(id));
+    EjecutarSQL(coneccion,
+                QStringLiteral("DELETE FROM Eventos_Formula WHERE id_formula = ") + Num(id));
+}

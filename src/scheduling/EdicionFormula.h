@@ -1,0 +1,79 @@
+#pragma once
+
+#include "CondicionesFormula.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class TZConnection;
+
+// One event row of the formula editor: the event built from modifiers plus what the editor keeps
+// beside it (playout-catalogue data, talk-over, linked block, song count and air time).
+struct TEventoEditor : TEventoFormula
+{
+    QString interpretes; // playout-catalogue item
+    QString titulo;
+    int esPisador = 0;
+    int ligado = 0;       // linked-block number, 0 for none
+    int canciones = 1;    // songs the event can choose from
+    double alAire = 0;    // start within the hour (days)
+    bool contado = false; // canciones and duracion come from the library
+};
+
+// The formula editor without its window: loads a formula, holds its events, modifiers combined
+// onto them, song counts and air times, and saves it as the scheduling engine reads it.
+class TEdicionFormula
+{
+public:
+    explicit TEdicionFormula(TZConnection* coneccion);
+
+    // Loads the formula; raises when it does not exist.
+    void Cargar(int id);
+
+    int Id() const { return m_id; } // -1 for a new formula
+    QString nombre;
+    int idRegla = -1; // -1 for none
+    TModificadorGlobal global;
+    QList<TEventoEditor> eventos;
+
+    // Appends (fila < 0 or past the end) or inserts before `fila` the event of a modifier, counted;
+    // raises the builder's refusal and then adds nothing.
+    int AgregarEvento(const TModificador& m, int fila = -1);
+    // Combines a modifier into an event row (air times recomputed, the row not recounted).
+    void CombinarEnEvento(int fila, const TModificador& m, TOperadorCombinado op);
+    // Replaces the global modifier when the drop gives one; recounts every event.
+    void SoltarEnGlobal(const TModificador& m, const QList<TFilaCombinada>& filas = {},
+                        TOperadorCombinado op = TOperadorCombinado::Y);
+    void LimpiarGlobal();
+
+    // Song count and average duration of one row (an identical row's values are reused).
+    void ContarEvento(int fila);
+    // Every row in order; the first failure stops the count and is raised.
+    void RecalcularEventos();
+    // Start of each row: the sum of the durations above it.
+    void CalcularHoraAlAire();
+    // Sum of every row's duration (days).
+    double DuracionTotal() const;
+
+    // Why the formula cannot be saved now (empty when it can).
+    QStringList Validar() const;
+    // Writes the formula and its events; returns its ID. The new events are written before the
+    // old ones are removed, so a failing statement leaves the stored formula as it was.
+    int Guardar();
+
+private:
+    TZConnection* m_coneccion;
+    int m_id = -1;
+};
+
+// The formula list's operations.
+// Copies a formula with every column of its events under a new name; returns the new ID. Raises
+// "Ya existe una fórmula con ese nombre." for a name taken (case ignored) and writes nothing then.
+int DuplicarFormula(TZConnection* coneccion, int id, const QString& nombreNuevo);
+// The question asked before deleting: names the hours of the weekly, annual and special
+// assignments that use the formula.
+QString PreguntaBorrarFormula(TZConnection* coneccion, int id);
+// Deletes a formula and its events and clears every assignment (weekly, annual and special)
+// that points at it.
+void BorrarFormula(TZConnection* coneccion, int id);

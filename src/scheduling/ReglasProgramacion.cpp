@@ -1,0 +1,205 @@
+#include "ReglasProgramacion.h"
+
+#include "TsmDBUtils.h"
+#include "ZELUtils.h"
+#include "tsmExcepciones.h"
+
+QStringList ValidarLineaRegla(const TLineaRegla& l)
+{
+    QStringList r;
+    switch (l.tipo) {
+    case 1:
+    case 2:
+        if (l.segundos < 0)
+            r << QStringLiteral("No se ha especificado un tiempo de separación válido");
+        break;
+    case 3:
+    case 4:
+    case 5:
+        if (l.campo1.trimmed().isEmpty())
+            r << QStringLiteral("No se ha especificado el campo del parámetro 1");
+        if (l.valor1.trimmed().isEmpty())
+            r << QStringLiteral("No se ha especificado el parámetro 1");
+        if (l.tipo == 3) {
+            if (l.campo2.trimmed().isEmpty())
+                r << QStringLiteral("No se ha especificado el campo del parámetro 2");
+            if (l.valor2.trimmed().isEmpty())
+                r << QStringLiteral("No se ha especificado el parámetro 2");
+        }
+        break;
+    default:
+        // A line without type would be read by nothing.
+        r << QStringLiteral("No se ha especificado el tipo de la restricción");
+    }
+    return r;
+}
+
+QString TextoHorasAyer(int horas)
+{
+    if (horas == 0)
+        return QStringLiteral("Solo la misma hora (1 hora en total)");
+    const QString palabra = horas == 1 ? QStringLiteral("hora") : QStringLiteral("horas");
+    const QString n = QString::number(horas);
+    return QStringLiteral("Desde ") + n + u' ' + palabra + QStringLiteral(" antes hasta ") + n +
+           u' ' + palabra + QStringLiteral(" despues (") + QString::number(2 * horas + 1) +
+           QStringLiteral(" horas en total)");
+}
+
+void TClaseRegla::GetColumnDefinitions(TColumnDefinitionArray& columnas) const
+{
+    TColumnDefinition c;
+    c.FieldName = QStringLiteral("Descripcion");
+    c.Caption = QStringLiteral("Descripcion");
+    columnas = {c};
+}
+
+std::vector<TDetalleItem> TClaseRegla::Detalles() const
+{
+    return {{QStringLiteral("definicion_reglas"), QStringLiteral("id_regla")}};
+}
+
+bool TClaseRegla::DeleteRecord(TZConnection* coneccion, int id, QStringList& razones) const
+{
+    const QString n = QString::number(id);
+    EjecutarSQL(coneccion,
+                QStringLiteral("UPDATE formulas SET id_regla = NULL WHERE id_regla = ") + n);
+    EjecutarSQL(coneccion, QStringLiteral("DELETE FROM reglas WHERE ID = ") + n);
+    EjecutarSQL(coneccion, QStringLiteral("DELETE FROM definicion_reglas WHERE id_regla = ") + n);
+    return true;
+}
+
+const TClaseRegla& ClaseRegla()
+{
+    static const TClaseRegla clase;
+    return clase;
+}
+
+TEdicionRegla::TEdicionRegla(TZConnection* coneccion)
+    : m_item(ClaseRegla(), coneccion)
+{
+    m_item.AfterSave = [this] { EscribirLineas(); };
+}
+
+void TEdicionRegla::Nueva()
+{
+    m_item.PrepararNuevo();
+    m_lineas.clear();
+}
+
+void TEdicionRegla::Cargar(int id)
+{
+    m_item.Cargar(id, TModoItem::Editando);
+    m_lineas.clear();
+    auto q = AbrirQry(m_item.Coneccion(),
+                      QStringLiteral("SELECT ID, tipo, CampoParametro1, Parametro1, "
+                                     "CampoParametro2, Parametro2, CampoParametro3, "
+                                     "TIME_TO_SEC(Parametro3), quebrantable, texto FROM "
+                                     "definicion_reglas WHERE id_regla = ") +
+                          QString::number(id) + QStringLiteral(" ORDER BY ID"));
+    for (q->First(); !q->Eof(); q->Next()) {
+        TLineaRegla l;
+        l.id = q->Fields(0).AsInteger();
+        l.tipo = q->Fields(1).AsInteger();
+        l.campo1 = q->Fields(2).AsString();
+        l.valor1 = q->Fields(3).AsString();
+        l.campo2 = q->Fields(4).AsString();
+        l.valor2 = q->Fields(5).AsString();
+        l.campo3 = q->Fields(6).AsString();
+        l.segundos = q->Fields(7).AsInteger();
+        l.quebrantable = q->Fields(8).AsInteger() != 0;
+        l.texto = q->Fields(9).AsString();
+        m_lineas << l;
+    }
+}
+
+QList<int> TEdicionRegla::TiposOfrecidos() const
+{
+    QList<int> r;
+    for (int t = 1; t <= 5; ++t) {
+        bool presente = false;
+        for (const TLineaRegla& l : m_lineas)
+            presente = presente || l.tipo == t;
+        if (t > 2 || !presente)
+            r << t;
+    }
+    return r;
+}
+
+void TEdicionRegla::Completar(TLineaRegla& l)
+{
+    const QStringList razones = ValidarLineaRegla(l);
+    if (!razones.isEmpty())
+        throw Exception(razones.join(u'\n'));
+    if (l.tipo == 2)
+        l.quebrantable = false; // an artist separation is never breakable
+    l.id = --m_temporal;
+    l.texto = DescripcionDeRegla(m_item.Coneccion(), l.tipo, l.campo1, l.valor1, l.campo2, l.valor2,
+                                 l.campo3, l.segundos);
+}
+
+void TEdicionRegla::AgregarLinea(TLineaRegla l)
+{
+    if (!TiposOfrecidos().contains(l.tipo) && l.tipo >= 1 && l.tipo <= 5)
+        throw Exception(QStringLiteral("La regla ya tiene una restricción de ese tipo."));
+    Completar(l);
+    m_lineas << l;
+}
+
+void TEdicionRegla::CambiarLinea(int i, TLineaRegla l)
+{
+    l.tipo = m_lineas[i].tipo;
+    Completar(l);
+    m_lineas[i] = l;
+}
+
+void TEdicionRegla::QuitarLinea(int i)
+{
+    m_lineas.removeAt(i);
+}
+
+int TEdicionRegla::Guardar()
+{
+    return m_item.Guardar();
+}
+
+// Inside the framework's save: new lines inserted, kept ones updated, the others removed.
+void TEdicionRegla::EscribirLineas()
+{
+    TZConnection* c = m_item.Coneccion();
+    const int id = m_item.ID();
+    QStringList conservadas;
+    for (const TLineaRegla& l : m_lineas)
+        if (l.id > 0)
+            conservadas << QString::number(l.id);
+    EjecutarSQL(c, QStringLiteral("DELETE FROM definicion_reglas WHERE id_regla = ") +
+                       QString::number(id) +
+                       (conservadas.isEmpty()
+                            ? QString()
+                            : QStringLiteral(" AND NOT ID IN (") + conservadas.join(u',') + u')'));
+    for (const TLineaRegla& l : m_lineas) {
+        const QVariantList valores = {id,
+                                      l.tipo,
+                                      l.campo1,
+                                      l.valor1,
+                                      l.campo2,
+                                      l.valor2,
+                                      l.campo3,
+                                      TiempoSQLDeSegundos(std::max(l.segundos, 0)),
+                                      l.quebrantable ? 1 : 0,
+                                      l.texto};
+        TTSMZQuery q(c);
+        if (l.id > 0) {
+            q.SetSQL(QStringLiteral("UPDATE definicion_reglas SET id_regla = ?, tipo = ?, "
+                                    "CampoParametro1 = ?, Parametro1 = ?, CampoParametro2 = ?, "
+                                    "Parametro2 = ?, CampoParametro3 = ?, Parametro3 = ?, "
+                                    "quebrantable = ?, texto = ? WHERE ID = ?"));
+            q.ExecSQL(valores + QVariantList{l.id});
+        } else {
+            q.SetSQL(QStringLiteral("INSERT INTO definicion_reglas (id_regla, tipo, "
+                                    "CampoParametro1, Parametro1, CampoParametro2, Parametro2, "
+                                    "CampoParametro3, Parametro3, quebrantable, texto) VALUES "
+                                    "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+            q.ExecSQL(valores);
+        }
+    }
+}

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "ItemCatalogo.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class TZConnection;
+
+// One line of a rule set (definicion_reglas): types 1 title separation, 2 artist separation,
+// 3 no X after Y, 4 no X, 5 not the same values as yesterday within N hours.
+struct TLineaRegla
+{
+    int id = 0; // negative for a line not written yet
+    int tipo = 0;
+    QString campo1, valor1, campo2, valor2, campo3;
+    int segundos = 0; // separation time of types 1 and 2
+    bool quebrantable = false;
+    QString texto;
+};
+
+// The reasons a line cannot be accepted (empty when it can).
+QStringList ValidarLineaRegla(const TLineaRegla& l);
+// The hours label of type 5: "Desde 2 horas antes hasta 2 horas despues (5 horas en total)".
+QString TextoHorasAyer(int horas);
+
+// The rule set as a catalogue item; deleting it also removes its lines and leaves the formulas
+// that used it without a rule.
+class TClaseRegla : public TClaseItem
+{
+public:
+    QString ClassName() const override { return QStringLiteral("TFrmRegla"); }
+    QString GetTableName() const override { return QStringLiteral("Reglas"); }
+    void GetColumnDefinitions(TColumnDefinitionArray& columnas) const override;
+    QString GetItemName() const override { return QStringLiteral("regla"); }
+    int GetGender() const override { return 1; }
+    QString GetNameField() const override { return QStringLiteral("Descripcion"); }
+    QString GetNameFieldCaption() const override { return QStringLiteral("Descripcion"); }
+    std::vector<TDetalleItem> Detalles() const override;
+    bool DeleteRecord(TZConnection* coneccion, int id, QStringList& razones) const override;
+};
+const TClaseRegla& ClaseRegla();
+
+// The rule item form without its window: the rule row, an in-memory copy of its lines, and the
+// save that writes both (put back by the catalogue framework when it fails).
+class TEdicionRegla
+{
+public:
+    explicit TEdicionRegla(TZConnection* coneccion);
+
+    void Nueva();
+    void Cargar(int id);
+    TEdicionItem& Item() { return m_item; }
+    const QList<TLineaRegla>& Lineas() const { return m_lineas; }
+
+    // Types a new line may take: 1 to 5 without a separation type already present.
+    QList<int> TiposOfrecidos() const;
+    // Appends a line (its text built); raises with the reasons when it is not valid.
+    void AgregarLinea(TLineaRegla l);
+    // Replaces line i keeping its type; saved as a new row that replaces the old one.
+    void CambiarLinea(int i, TLineaRegla l);
+    void QuitarLinea(int i);
+
+    int Guardar();
+
+private:
+    void Completar(TLineaRegla& l);
+    void EscribirLineas();
+
+    TEdicionItem m_item;
+    QList<TLineaRegla> m_lineas;
+    int m_temporal = 0;
+};

@@ -1,0 +1,330 @@
+#include "ConstructorBiblioteca.h"
+#include "EdicionFormula.h"
+#include "PruebasFormulas.h"
+#include "TsmDBUtils.h"
+#include "ZelTestDb.h"
+#include "ZelTestEstacion.h"
+#include "tsmExcepciones.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A broadcaster schema with Pop (1) and Rock (2): songs 1-3 in Pop, 4-5 in Rock.
+class EdicionFormulaTest : public ZelDbTest
+{
+protected:
+    void SetUp() override
+    {
+        ZelDbTest::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        ASSERT_NO_FATAL_FAILURE(CopiarPlantillaEstacion(NombreBD()));
+        TConstructorBiblioteca biblioteca(Db());
+        biblioteca.Categoria("Pop", TColumnasSQL().Entero("ID", 1));
+        biblioteca.Categoria("Rock", TColumnasSQL().Entero("ID", 2));
+        const struct
+        {
+            int id, segundos, categoria;
+            const char* genero;
+        } canciones[] = {{1, 200, 1, "Femenino"},
+                         {2, 100, 1, "Masculino"},
+                         {3, 300, 1, "Ninguno"},
+                         {4, 400, 2, "Femenino"},
+                         {5, 500, 2, "Masculino"}};
+        for (const auto& c : canciones) {
+            TCancionBiblioteca s;
+            s.audio.Entero("ID", c.id)
+                .Texto("Clave", QStringLiteral("C%1").arg(c.id))
+                .Texto("Titulo", QStringLiteral("T%1").arg(c.id))
+                .Real("Duracion", c.segundos)
+                .Texto("Genero", QLatin1String(c.genero));
+            s.categorias << c.categoria;
+            TConstructorBiblioteca(Db()).Cancion(s);
+        }
+        Sql("INSERT INTO reglas (ID, descripcion) VALUES (7, 'Regla')");
+    }
+
+    void TearDown() override
+    {
+        if (!NombreBD().isEmpty() && Db().isOpen())
+            Sql("DROP TRIGGER IF EXISTS falla_evento");
+        ZelDbTest::TearDown();
+    }
+
+    // Every stored column of the formula's events, in order, as text.
+    QStringList Eventos(int id)
+    {
+        return FilasComoTexto(
+            Db(), QStringLiteral("SELECT pos, IFNULL(id_categoria,'NULL'), qryEvento, evento, "
+                                 "tabla, Separacion, TIME_TO_SEC(Duracion), IFNULL(Titulo,'NULL'), "
+                                 "IFNULL(Interpretes,'NULL'), EsPisador, Ligado FROM "
+                                 "Eventos_Formula WHERE id_formula = %1 ORDER BY pos, ID")
+                      .arg(id));
+    }
+
+    // A formula of four events: Pop with a genre, a talk-over command linked to it, a playout item
+    // and a text.
+    TEdicionFormula Ejemplo()
+    {
+        TEdicionFormula f(Coneccion());
+        f.nombre = QStringLiteral("Mañana 'A'");
+        f.idRegla = 7;
+        f.AgregarEvento(Mod("CATEGORIA", 1, "Pop"));
+        f.CombinarEnEvento(0, Mod("GENERO", -1, "Femenino"), TOperadorCombinado::Y);
+        f.AgregarEvento(Comando("@TEMPERATURA", {}, {}));
+        f.eventos[1].esPisador = 1;
+        f.eventos[1].tipo = 3;
+        f.eventos[0].ligado = f.eventos[1].ligado = 1;
+        TEventoEditor kestro;
+        kestro.tabla = "KESTRO";
+        kestro.evento = "Voz - Id";
+        kestro.qryEvento = "K'1";
+        kestro.interpretes = "Voz";
+        kestro.titulo = "Id";
+        kestro.duracion = 15 / 86400.0;
+        f.eventos << kestro;
+        TModificador texto = Mod("TEXTO", 3, "Saludo");
+        texto.duracionSegundos = 20;
+        f.AgregarEvento(texto);
+        f.SoltarEnGlobal(Mod("DISQUERA", 4, "EMI"));
+        return f;
+    }
+};
+
+} // namespace
+
+// Saved and loaded back, every column is equal; the stored rows are the ones the engine reads.
+TEST_F(EdicionFormulaTest, GuardarYCargarConservanCadaColumna)
+{
+    TEdicionFormula f = Ejemplo();
+    const int id = f.Guardar();
+    const QStringList esperado = {
+        "0|1|a.Genero = 'Femenino'|Genero = Femenino|audio|1|200|||0|1",
+        "1|NULL|@TEMPERATURA|@TEMPERATURA|comandos|1|0|||1|1",
+        "2|NULL|K'1|Voz - Id|KESTRO|1|15|Id|Voz|0|0",
+        "3|NULL|t.id = 3|Saludo|textos|1|20|||0|0",
+    };
+    EXPECT_EQ(Eventos(id), esperado);
+    EXPECT_EQ(Valor(QStringLiteral("SELECT CONCAT(nombre,'|',id_regla,'|',QryGlobal,'|',"
+                                   "EventoGlobal) FROM Formulas WHERE ID = %1")
+                        .arg(id))
+                  .toString(),
+              "Mañana 'A'|7|id_disquera = 4|EMI");
+
+    TEdicionFormula g(Coneccion());
+    g.Cargar(id);
+    EXPECT_EQ(g.nombre, f.nombre);
+    EXPECT_EQ(g.idRegla, 7);
+    EXPECT_EQ(g.global.qryGlobal, "id_disquera = 4");
+    EXPECT_EQ(g.global.eventoGlobal, "EMI");
+    ASSERT_EQ(g.eventos.size(), 4);
+    const int tipos[] = {0, 3, -1, 1};
+    for (int i = 0; i < 4; ++i) {
+        const TEventoEditor &a = f.eventos[i], &b = g.eventos[i];
+        EXPECT_EQ(b.tipo, tipos[i]) << i;
+        EXPECT_EQ(b.tabla, a.tabla) << i;
+        EXPECT_EQ(b.evento, a.evento) << i;
+        EXPECT_EQ(b.qryEvento, a.qryEvento) << i;
+        EXPECT_EQ(b.idCategoria, a.idCategoria) << i;
+        EXPECT_EQ(b.separacion, a.separacion) << i;
+        EXPECT_NEAR(b.duracion * 86400, a.duracion * 86400, 0.5) << i;
+        EXPECT_EQ(b.interpretes, a.interpretes) << i;
+        EXPECT_EQ(b.titulo, a.titulo) << i;
+        EXPECT_EQ(b.esPisador, a.esPisador) << i;
+        EXPECT_EQ(b.ligado, a.ligado) << i;
+        EXPECT_NEAR(b.alAire * 86400, a.alAire * 86400, 0.5) << i;
+    }
+    EXPECT_EQ(g.eventos[0].categoria, "Pop");
+    EXPECT_EQ(g.eventos[0].canciones, 1);
+
+    // Saving again replaces the events; a formula deleted meanwhile is written anew.
+    g.eventos.removeLast();
+    EXPECT_EQ(g.Guardar(), id);
+    EXPECT_EQ(Eventos(id), esperado.mid(0, 3));
+    Sql(QStringLiteral("DELETE FROM Formulas WHERE ID = %1").arg(id));
+    const int otro = g.Guardar();
+    EXPECT_NE(otro, id);
+    EXPECT_EQ(Eventos(otro), esperado.mid(0, 3));
+    EXPECT_TRUE(Eventos(id).isEmpty());
+}
+
+TEST_F(EdicionFormulaTest, SinNombreNoSeGuarda)
+{
+    TEdicionFormula f(Coneccion());
+    f.nombre = QStringLiteral("  ");
+    f.AgregarEvento(Mod("CATEGORIA", 1, "Pop"));
+    EXPECT_EQ(f.Validar(), QStringList{"Escriba el nombre de la fórmula."});
+    EXPECT_THROW(f.Guardar(), Exception);
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM Formulas").toInt(), 0);
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM Eventos_Formula").toInt(), 0);
+}
+
+// A statement that fails while saving leaves the stored formula as it was, on MyISAM tables too.
+TEST_F(EdicionFormulaTest, GuardarQueFallaNoPierdeEventos)
+{
+    for (const char* motor : {"InnoDB", "MyISAM"}) {
+        SCOPED_TRACE(motor);
+        Sql(QStringLiteral("ALTER TABLE Eventos_Formula ENGINE=%1").arg(motor));
+        Sql(QStringLiteral("ALTER TABLE Formulas ENGINE=%1").arg(motor));
+        TEdicionFormula f = Ejemplo();
+        const int id = f.Guardar();
+        const QStringList antes = Eventos(id);
+        Sql("DROP TRIGGER IF EXISTS falla_evento");
+        Sql("CREATE TRIGGER falla_evento BEFORE INSERT ON Eventos_Formula FOR EACH ROW IF "
+            "NEW.evento = 'FALLA' THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'falla'; END IF");
+        f.nombre = QStringLiteral("Otro nombre");
+        f.idRegla = -1;
+        f.AgregarEvento(Comando("@STOP", {}, {}), 1);
+        TModificador falla = Mod("=TEXTO");
+        falla.param1 = QStringLiteral("FALLA");
+        f.AgregarEvento(falla);
+        EXPECT_THROW(f.Guardar(), EDatabaseError);
+        EXPECT_EQ(Eventos(id), antes);
+        EXPECT_EQ(Valor(QStringLiteral("SELECT CONCAT(nombre,'|',id_regla) FROM Formulas WHERE "
+                                       "ID = %1")
+                            .arg(id))
+                      .toString(),
+                  "Mañana 'A'|7");
+        // A new formula that fails leaves nothing behind.
+        TEdicionFormula nueva = Ejemplo();
+        nueva.nombre = QStringLiteral("Nueva");
+        nueva.eventos = f.eventos;
+        EXPECT_THROW(nueva.Guardar(), EDatabaseError);
+        EXPECT_EQ(Valor("SELECT COUNT(*) FROM Formulas WHERE nombre = 'Nueva'").toInt(), 0);
+        EXPECT_EQ(Valor("SELECT COUNT(*) FROM Eventos_Formula").toInt(), antes.size());
+        Sql("DROP TRIGGER falla_evento");
+        Sql("DELETE FROM Eventos_Formula");
+        Sql("DELETE FROM Formulas");
+    }
+}
+
+// The count of an event puts its condition in parentheses before adding the category.
+TEST_F(EdicionFormulaTest, CancionesYDuracionPorEvento)
+{
+    const struct
+    {
+        int categoria;
+        const char* condicion;
+        const char* tabla;
+        int canciones, segundos;
+    } casos[] = {
+        {1, "", "audio", 3, 200},
+        {-1, "", "audio", 5, 300},
+        {1, "a.Genero = 'Femenino' OR a.Genero = 'Masculino'", "audio", 2, 150},
+        {-1, "a.Genero = 'Femenino' OR a.Genero = 'Masculino'", "AUDIO", 4, 300},
+        {2, "a.Genero = 'Femenino' AND a.Duracion > 0", "audio", 1, 400},
+        {2, "a.Genero = 'Ninguno'", "audio", 0, 0},
+        {-1, "", "=InterpreteAnterior", 0, 0},
+        {-1, "@STOP", "comandos", 1, 0},
+    };
+    for (const auto& c : casos) {
+        TEdicionFormula f(Coneccion());
+        TEventoEditor e;
+        e.idCategoria = c.categoria;
+        e.qryEvento = QString::fromUtf8(c.condicion);
+        e.tabla = QLatin1String(c.tabla);
+        f.eventos << e;
+        f.ContarEvento(0);
+        EXPECT_EQ(f.eventos[0].canciones, c.canciones) << c.condicion;
+        EXPECT_NEAR(f.eventos[0].duracion * 86400, c.segundos, 0.01) << c.condicion;
+    }
+}
+
+// Counts reuse an identical row; air times add the durations above; a bad condition is raised.
+TEST_F(EdicionFormulaTest, RecuentoYHoraAlAire)
+{
+    TEdicionFormula f(Coneccion());
+    f.AgregarEvento(Mod("CATEGORIA", 2, "Rock"));
+    f.AgregarEvento(Comando("@PAUSA", {}, "30"));
+    TModificador m = Mod("CATEGORIA", 1, "Pop");
+    f.AgregarEvento(m);
+    f.AgregarEvento(m, 0);
+    ASSERT_EQ(f.eventos.size(), 4);
+    const double alAire[] = {0, 200, 650, 680};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_NEAR(f.eventos[i].alAire * 86400, alAire[i], 0.01) << i;
+    EXPECT_NEAR(f.DuracionTotal() * 86400, 880, 0.01);
+
+    f.eventos[1].qryEvento = QStringLiteral("no_existe = 1");
+    f.eventos[3].canciones = 99;
+    try {
+        f.RecalcularEventos();
+        ADD_FAILURE() << "sin error";
+    } catch (const Exception& e) {
+        EXPECT_TRUE(e.Message().startsWith("Hubo errores al calcular el cálculo de la duración\n"))
+            << e.Message().toStdString();
+    }
+    EXPECT_EQ(f.eventos[3].canciones, 99); // the rows after the failure are skipped
+}
+
+// A duplicate carries every event column and keeps "any category" as NULL; a taken name is
+// refused whatever its case.
+TEST_F(EdicionFormulaTest, DuplicarCopiaCadaColumna)
+{
+    TEdicionFormula f = Ejemplo();
+    const int id = f.Guardar();
+    EXPECT_THROW(DuplicarFormula(Coneccion(), id, QStringLiteral("MAÑANA 'a'")), Exception);
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM Formulas").toInt(), 1);
+    const int copia = DuplicarFormula(Coneccion(), id, QStringLiteral("Copia"));
+    EXPECT_NE(copia, id);
+    EXPECT_EQ(Eventos(copia), Eventos(id));
+    EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM Eventos_Formula WHERE id_formula = %1 "
+                                   "AND id_categoria IS NULL")
+                        .arg(copia))
+                  .toInt(),
+              3);
+    EXPECT_EQ(Valor(QStringLiteral("SELECT CONCAT(nombre,'|',id_regla,'|',QryGlobal,'|',"
+                                   "EventoGlobal) FROM Formulas WHERE ID = %1")
+                        .arg(copia))
+                  .toString(),
+              "Copia|7|id_disquera = 4|EMI");
+}
+
+// Deleting a formula clears the weekly, annual and special assignments that point at it.
+TEST_F(EdicionFormulaTest, BorrarLimpiaTodasLasAsignaciones)
+{
+    const int id = Ejemplo().Guardar();
+    const int otra = DuplicarFormula(Coneccion(), id, QStringLiteral("Otra"));
+    EXPECT_EQ(PreguntaBorrarFormula(Coneccion(), id),
+              "¿Está seguro de querer borrar la fórmula seleccionada?");
+    Sql(QStringLiteral(
+            "INSERT INTO AsignacionesAnuales (Mes, Dia, Hora, id_formula, NombreFormula, "
+            "Tipo, Prioridad) VALUES (1, 1, 10, %1, 'x', 0, 3), (1, 1, 11, %2, 'y', 0, "
+            "3)")
+            .arg(id)
+            .arg(otra));
+    Sql(QStringLiteral("INSERT INTO AsignacionesEspeciales (Fecha, Hora, id_formula, "
+                       "NombreFormula, Tipo, Prioridad) VALUES ('2026-12-24', 10, %1, 'x', 0, 2)")
+            .arg(id));
+    Sql(QStringLiteral("INSERT INTO asignacion (Dia, Hora, id_formula, NombreFormula, Tipo, "
+                       "Prioridad) VALUES (0, 10, %1, 'x', 0, 1)")
+            .arg(id));
+    EXPECT_TRUE(PreguntaBorrarFormula(Coneccion(), id).startsWith("Hay horas que utilizan"));
+    BorrarFormula(Coneccion(), id);
+    EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM Formulas WHERE ID = %1").arg(id)).toInt(),
+              0);
+    EXPECT_TRUE(Eventos(id).isEmpty());
+    for (const char* t : {"asignacion", "AsignacionesAnuales", "AsignacionesEspeciales"}) {
+        EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE id_formula = %2")
+                            .arg(QLatin1String(t))
+                            .arg(id))
+                      .toInt(),
+                  0)
+            << t;
+        EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE id_formula IS NULL AND "
+                                       "NombreFormula IS NULL AND Tipo = 0")
+                            .arg(QLatin1String(t)))
+                      .toInt(),
+                  1)
+            << t;
+    }
+    EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM AsignacionesAnuales WHERE id_formula = %1")
+                        .arg(otra))
+                  .toInt(),
+              1);
+    EXPECT_EQ(Eventos(otra).size(), 4);
+}

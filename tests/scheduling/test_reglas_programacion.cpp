@@ -1,0 +1,127 @@
+#include "PruebasFormulas.h"
+#include "ReglasProgramacion.h"
+#include "TsmDBUtils.h"
+#include "ZELdm.h"
+#include "ZelTestDb.h"
+#include "ZelTestEstacion.h"
+#include "tsmExcepciones.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TLineaRegla Linea(int tipo, const QString& campo1 = {}, const QString& valor1 = {},
+                  const QString& campo2 = {}, const QString& valor2 = {}, int segundos = 0,
+                  bool quebrantable = false)
+{
+    TLineaRegla l;
+    l.tipo = tipo;
+    l.campo1 = campo1;
+    l.valor1 = valor1;
+    l.campo2 = campo2;
+    l.valor2 = valor2;
+    l.segundos = segundos;
+    l.quebrantable = quebrantable;
+    return l;
+}
+
+class ReglasProgramacionTest : public ZelDbTest
+{
+protected:
+    void SetUp() override
+    {
+        ZelDbTest::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        ASSERT_NO_FATAL_FAILURE(CopiarPlantillaEstacion(NombreBD()));
+    }
+
+    QStringList Lineas(int regla)
+    {
+        return FilasComoTexto(
+            Db(), QStringLiteral("SELECT tipo, IFNULL(CampoParametro1,''), Parametro1, "
+                                 "IFNULL(CampoParametro2,''), Parametro2, TIME_TO_SEC(Parametro3), "
+                                 "quebrantable FROM definicion_reglas WHERE id_regla = %1 ORDER BY "
+                                 "ID")
+                      .arg(regla));
+    }
+
+    TdmZEL dm; // the rule texts name the fields through it
+};
+
+} // namespace
+
+TEST(ReglasProgramacion, ValidacionDeLineas)
+{
+    const struct
+    {
+        TLineaRegla linea;
+        QStringList razones;
+    } casos[] = {
+        {Linea(1, {}, {}, {}, {}, 600), {}},
+        {Linea(2, {}, {}, {}, {}, -1), {"No se ha especificado un tiempo de separación válido"}},
+        {Linea(4, "Rol1", "5"), {}},
+        {Linea(4, "Rol1", ""), {"No se ha especificado el parámetro 1"}},
+        {Linea(5, "", "2"), {"No se ha especificado el campo del parámetro 1"}},
+        {Linea(3, "Rol1", "5"),
+         {"No se ha especificado el campo del parámetro 2",
+          "No se ha especificado el parámetro 2"}},
+        {Linea(0), {"No se ha especificado el tipo de la restricción"}},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(ValidarLineaRegla(c.linea), c.razones) << c.linea.tipo;
+    EXPECT_EQ(TextoHorasAyer(2), "Desde 2 horas antes hasta 2 horas despues (5 horas en total)");
+    EXPECT_EQ(TextoHorasAyer(1), "Desde 1 hora antes hasta 1 hora despues (3 horas en total)");
+    EXPECT_EQ(TextoHorasAyer(0), "Solo la misma hora (1 hora en total)");
+}
+
+// A rule with its lines written, edited (an edited line becomes a new row) and deleted.
+TEST_F(ReglasProgramacionTest, ReglaConSusLineas)
+{
+    TEdicionRegla r(Coneccion());
+    r.Nueva();
+    r.Item().Registro().FieldByName("Descripcion").SetValue(QStringLiteral("Noche 'B'"));
+    EXPECT_EQ(r.TiposOfrecidos(), (QList<int>{1, 2, 3, 4, 5}));
+    r.AgregarLinea(Linea(1, {}, {}, {}, {}, 3600, true));
+    EXPECT_EQ(r.TiposOfrecidos(), (QList<int>{2, 3, 4, 5}));
+    r.AgregarLinea(Linea(2, {}, {}, {}, {}, 1800, true));
+    EXPECT_EQ(r.TiposOfrecidos(), (QList<int>{3, 4, 5}));
+    EXPECT_THROW(r.AgregarLinea(Linea(1, {}, {}, {}, {}, 60)), Exception);
+    EXPECT_THROW(r.AgregarLinea(Linea(4, "Rol1", "")), Exception);
+    r.AgregarLinea(Linea(4, "Genero", "Femenino'", {}, {}, 0, true));
+    r.AgregarLinea(Linea(5, "Rol1", "2"));
+    EXPECT_FALSE(r.Lineas()[0].texto.isEmpty());
+    const int id = r.Guardar();
+    EXPECT_EQ(Lineas(id), (QStringList{"1|||||3600|1", "2|||||1800|0", "4|Genero|Femenino'|||0|1",
+                                       "5|Rol1|2|||0|0"}));
+    EXPECT_EQ(Valor(QStringLiteral("SELECT descripcion FROM reglas WHERE ID = %1").arg(id)),
+              "Noche 'B'");
+
+    TEdicionRegla e(Coneccion());
+    e.Cargar(id);
+    ASSERT_EQ(e.Lineas().size(), 4);
+    EXPECT_EQ(e.TiposOfrecidos(), (QList<int>{3, 4, 5}));
+    const int idAntes = e.Lineas()[3].id;
+    e.CambiarLinea(3, Linea(1, "Rol1", "3"));
+    EXPECT_EQ(e.Lineas()[3].tipo, 5);
+    e.QuitarLinea(1);
+    e.Guardar();
+    EXPECT_EQ(Lineas(id),
+              (QStringList{"1|||||3600|1", "4|Genero|Femenino'|||0|1", "5|Rol1|3|||0|0"}));
+    EXPECT_EQ(
+        Valor(QStringLiteral("SELECT COUNT(*) FROM definicion_reglas WHERE ID = %1").arg(idAntes))
+            .toInt(),
+        0);
+
+    Sql(QStringLiteral("INSERT INTO Formulas (nombre, id_regla) VALUES ('a', %1), ('b', %1), "
+                       "('c', NULL)")
+            .arg(id));
+    QStringList razones;
+    EXPECT_TRUE(ClaseRegla().DeleteRecord(Coneccion(), id, razones));
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM reglas").toInt(), 0);
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM definicion_reglas").toInt(), 0);
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM Formulas WHERE id_regla IS NULL").toInt(), 3);
+}
