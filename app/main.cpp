@@ -3,6 +3,8 @@
 #include "TDialogosVentanas.h"
 #include "TsmProgressFrm.h"
 #include "UDPIDAnswer.h"
+#include "VentanasBiblioteca.h"
+#include "VentanasSubsistemas.h"
 #include "ZELdm.h"
 #include "ZelVersion.h"
 #include "tsmCursorEsperaVentanas.h"
@@ -39,6 +41,9 @@ int main(int argc, char** argv)
     InstalarDialogosVentanas();
     InstalarVentanaProgress();
     InstalarMenuDesarrollador();
+    // The windows of the subsystems built on the core, offered by the main window.
+    InstalarVentanasSubsistemas();
+    InstalarVentanasBiblioteca();
     // The identification answerer; the start window keeps SiglasUDPID current.
     IniciarUDPIDAnswer();
 

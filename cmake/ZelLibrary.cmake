@@ -13,11 +13,12 @@ function(zel_add_library name)
   target_link_libraries(${name} PUBLIC ${ARG_LINK})
 endfunction()
 
-# zel_add_test_folder(<name> [GUI] LINK <libs>...)
+# zel_add_test_folder(<name> [GUI] [ESTACION] LINK <libs>...)
 # One test program per folder, every test registered with ctest on its own. GUI tests get a
-# QApplication on the offscreen platform.
+# QApplication on the offscreen platform. ESTACION: the tests copy the broadcaster template, which
+# ctest builds first (fixture PlantillaEstacion).
 function(zel_add_test_folder name)
-  cmake_parse_arguments(ARG "GUI" "" "LINK" ${ARGN})
+  cmake_parse_arguments(ARG "GUI;ESTACION" "" "LINK" ${ARGN})
   file(GLOB _sources CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   if(NOT _sources)
@@ -30,6 +31,11 @@ function(zel_add_test_folder name)
     target_link_libraries(${name} PRIVATE zel_testmain)
   endif()
   target_link_libraries(${name} PRIVATE zel_testsupport ${ARG_LINK})
+  set(_propiedades TIMEOUT 300)
+  if(ARG_ESTACION)
+    add_dependencies(${name} zel_plantilla_estacion)
+    list(APPEND _propiedades FIXTURES_REQUIRED PlantillaEstacion)
+  endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                       PROPERTIES TIMEOUT 300)
+                       PROPERTIES ${_propiedades})
 endfunction()

@@ -295,6 +295,8 @@ extern QString EstacionActual;
 // The program's start after the data module exists: start window, opening, login.
 // False when the user ended it.
 bool EjecutarArranque(TdmZEL& dm, TVentanasArranque& ventanas);
+// The message of a broadcaster's server that does not answer: host, port and what to check.
+QString MensajeServidorSinRespuesta(const QString& host, int puerto);
 
 // ---- Rotation of an unfinished scheduling run (ZELdmRotacion.cpp)
 //

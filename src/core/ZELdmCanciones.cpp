@@ -24,13 +24,11 @@ TAtributosCancion LeerAtributos(TZConnection* s, const QString& sql)
     return lista;
 }
 
-// A role name as a column alias: accents removed, backticked when it is not a plain identifier.
+// A role name as a column alias: accents removed, always a quoted identifier (a role may be
+// named like a reserved word).
 QString AliasDeRol(const QString& nombre)
 {
-    static const QRegularExpression simple(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
     QString alias = QuitarAcentos(nombre);
-    if (simple.match(alias).hasMatch())
-        return alias;
     alias.remove(QLatin1Char('`'));
     return QLatin1Char('`') + alias + QLatin1Char('`');
 }

@@ -1,8 +1,8 @@
-#include "EstructuraBDZel.h"
 #include "ExportarTz2.h"
 #include "KestroUtils.h"
 #include "ZelTestDb.h"
 #include "ZelTestEnv.h"
+#include "ZelTestEstacion.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,7 +16,7 @@ class ExportarTz2Test : public ZelDbTest
 // One tag file per audio file with a name; songs' values reach it, files without a name don't.
 TEST_F(ExportarTz2Test, UnArchivoTz2PorArchivoDeAudio)
 {
-    ASSERT_TRUE(RevisarEstructuraBDZel(ServidorPrueba().host, NombreBD(), false));
+    ASSERT_NO_FATAL_FAILURE(CopiarPlantillaEstacion(NombreBD()));
     Sql("INSERT INTO audio (ID, Clave, Titulo, InterpreteAMostrar, Album, Year, Ranking, "
         "Duracion, Intro, Cue, TabKestro, Ritmo, EstadoAnimo) VALUES (1, 'K1', 'Canción', "
         "'Ana', 'Disco', 1999, 4, 200.5, 10, 190, 'POP', 2, 3), (2, 'K2', 'Otra', 'Beto', "

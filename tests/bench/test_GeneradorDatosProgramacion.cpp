@@ -1,7 +1,6 @@
-#include "EstructuraBDZel.h"
 #include "GeneradorDatosProgramacion.h"
 #include "ZelTestDb.h"
-#include "ZelTestEnv.h"
+#include "ZelTestEstacion.h"
 #include "tsmExcepciones.h"
 
 #include <QSqlQuery>
@@ -43,14 +42,14 @@ protected:
         ZelDbTest::SetUp();
         if (IsSkipped() || HasFailure())
             return;
-        RevisarEstructuraBDZel(ServidorPrueba().host, NombreBD(), false);
+        CopiarPlantillaEstacion(NombreBD());
     }
 
     // The digest of a library generated with `semilla` in another scratch database.
     QString HuellaEnOtraBD(const QString& sufijo, quint32 semilla)
     {
         const QString bd = CrearOtraBD(sufijo);
-        RevisarEstructuraBDZel(ServidorPrueba().host, bd, false);
+        CopiarPlantillaEstacion(bd);
         QSqlDatabase db = AbrirConexionPrueba(QStringLiteral("generador_") + sufijo, bd);
         TGeneradorDatosProgramacion(db, Pequenos(semilla)).Generar();
         QSqlQuery q(db);

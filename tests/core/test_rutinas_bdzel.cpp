@@ -1,4 +1,5 @@
 #include "ZelEsquemaTest.h"
+#include "ZelTestEstacion.h"
 
 #include <QDate>
 
@@ -11,7 +12,7 @@ protected:
         ZelEsquemaTest::SetUp();
         if (IsSkipped())
             return;
-        Revisar();
+        ASSERT_NO_FATAL_FAILURE(CopiarPlantillaEstacion(NombreBD()));
         Sql("INSERT INTO Artistas (ID, Nombre, Genero) VALUES (1,'A','Masculino'), "
             "(2,'B','Femenino'), "
             "(3,'C','Ninguno'), (4,'D',NULL)");

@@ -1,5 +1,4 @@
 #include "ConstructorBiblioteca.h"
-#include "EstructuraBDZel.h"
 #include "ProgramacionSQL.h"
 #include "ProgramadorAutomatico.h"
 #include "TsmDBUtils.h"
@@ -7,6 +6,7 @@
 #include "ZELdm.h"
 #include "ZelTestDb.h"
 #include "ZelTestEnv.h"
+#include "ZelTestEstacion.h"
 #include "tsmUtils.h"
 
 #include <QCoreApplication>
@@ -80,7 +80,7 @@ protected:
         ZelDbTest::SetUp();
         if (HasFatalFailure() || IsSkipped())
             return;
-        ASSERT_TRUE(RevisarEstructuraBDZel(ServidorPrueba().host, NombreBD(), false));
+        ASSERT_NO_FATAL_FAILURE(CopiarPlantillaEstacion(NombreBD()));
         Sql("INSERT INTO configuracion (TiempoSeparacionArtista) VALUES ('01:00:00')");
         Sql("DELETE FROM RolesArtistas WHERE ID > 2");
         Sql("INSERT INTO UsuariosZEL (ID, Nombre, Login) VALUES (1, 'Ana', 'ana'), (2, 'Beto', "

@@ -98,15 +98,6 @@ protected:
         UsuarioActual.clear();
         ZelDbTest::TearDown();
     }
-    QStringList Actividad()
-    {
-        QStringList r;
-        QSqlQuery q(Db());
-        q.exec(QStringLiteral("SELECT Accion FROM ActivityLog ORDER BY ID"));
-        while (q.next())
-            r << q.value(0).toString();
-        return r;
-    }
     // Edits artist 2 ("Sol", tags a and b) with a save that fails in AfterSave: the database
     // stays as it was and the row keeps what the user typed.
     void EdicionQueFallaNoDejaNadaAMedias(const std::function<void(TEdicionItem&)>& falla)

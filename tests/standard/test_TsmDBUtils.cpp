@@ -1,5 +1,6 @@
 #include "BaseVariables.h"
 #include "TsmDBUtils.h"
+#include "ZelTestArchivos.h"
 #include "ZelTestDb.h"
 #include "ZelTestEnv.h"
 #include "tsmDebugUtils.h"
@@ -9,7 +10,6 @@
 #include <QDate>
 #include <QDateTime>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QSqlDatabase>
 
@@ -18,22 +18,6 @@
 #include <limits>
 
 namespace {
-
-// Lines of the day log (every log folder under the program folder).
-QStringList LineasDelLog(const QString& contiene)
-{
-    QStringList r;
-    QDirIterator it(RutaEnCarpetaPrograma(QStringLiteral("LOGS")), {QStringLiteral("*.log")},
-                    QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        QFile f(it.next());
-        if (f.open(QIODevice::ReadOnly))
-            for (const QString& l : QString::fromUtf8(f.readAll()).split(QStringLiteral("\r\n")))
-                if (l.contains(contiene))
-                    r << l;
-    }
-    return r;
-}
 
 QStringList ArchivosDeErrorSQL()
 {

@@ -1,31 +1,12 @@
+#include "ZelTestArchivos.h"
 #include "tsmDebugUtils.h"
 #include "tsmDialogos.h"
 #include "tsmPlatform.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 
 #include <gtest/gtest.h>
-
-namespace {
-
-QStringList LineasDelLog(const QString& contiene)
-{
-    QStringList r;
-    QDirIterator it(RutaEnCarpetaPrograma(QStringLiteral("LOGS")), {QStringLiteral("*.log")},
-                    QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        QFile f(it.next());
-        if (f.open(QIODevice::ReadOnly))
-            for (const QString& l : QString::fromUtf8(f.readAll()).split(QStringLiteral("\r\n")))
-                if (l.contains(contiene))
-                    r << l;
-    }
-    return r;
-}
-
-} // namespace
 
 // Without a window implementation nobody can answer: a question gets the answer that changes
 // nothing, and what was asked is written to the day log.

@@ -116,6 +116,58 @@ int ConModal(const std::function<int()>& abrir, const std::function<void(QWidget
     return resultado;
 }
 
+void ConModales(const std::function<void()>& abrir, std::vector<TPaso> pasos, int limiteMs)
+{
+    const QDeadlineTimer limite(limiteMs);
+    QPointer<QWidget> ultima;
+    size_t siguiente = 0;
+    bool pendiente = false;
+    QTimer vigia;
+    vigia.setInterval(5);
+    QObject::connect(&vigia, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (limite.hasExpired()) {
+            if (auto* d = qobject_cast<QDialog*>(modal))
+                d->done(QDialog::Rejected);
+            return;
+        }
+        if (!modal || pendiente || (modal == ultima && ultima))
+            return;
+        ultima = modal;
+        if (siguiente >= pasos.size()) {
+            ADD_FAILURE() << "Ventana modal no esperada: " << modal->metaObject()->className();
+            if (auto* d = qobject_cast<QDialog*>(modal))
+                d->done(QDialog::Rejected);
+            return;
+        }
+        const TPaso paso = pasos[siguiente++];
+        EXPECT_EQ(QString::fromLatin1(modal->metaObject()->className()), paso.clase);
+        pendiente = true;
+        QTimer::singleShot(0, modal, [&, modal, paso] {
+            pendiente = false;
+            paso.accion(modal);
+        });
+    });
+    vigia.start();
+    abrir();
+    vigia.stop();
+    EXPECT_FALSE(limite.hasExpired()) << "Se venció el tiempo de las ventanas modales";
+    EXPECT_EQ(siguiente, pasos.size()) << "Quedaron pasos sin ventana";
+}
+
+void LimpiarVentanasDePrueba()
+{
+    if (ProgressActual())
+        QuitarProgress(0);
+    // The test owns its windows; what it left shown is hidden so the next test starts clean.
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible())
+            w->hide();
+    TRegistro(ObtenerLlaveConfVisual()).BorrarLlave();
+    GuardarCodigoDesarrollador(QString());
+    SetDebugMode(false);
+}
+
 void ZelVentanasTest::SetUp()
 {
     ZelDbTest::SetUp();
@@ -129,22 +181,14 @@ void ZelVentanasTest::SetUp()
 
 void ZelVentanasTest::TearDown()
 {
-    if (ProgressActual())
-        QuitarProgress(0);
-    // The test owns its windows; what it left shown is hidden so the next test starts clean.
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->isVisible())
-            w->hide();
+    LimpiarVentanasDePrueba();
     m_guion.reset();
-    TRegistro(ObtenerLlaveConfVisual()).BorrarLlave();
-    GuardarCodigoDesarrollador(QString());
-    SetDebugMode(false);
     UsuarioActual.clear();
     ConeccionGlobal = nullptr;
     ZelDbTest::TearDown();
 }
 
-void ZelVentanasTest::Mostrar(QWidget* ventana)
+void MostrarVentana(QWidget* ventana)
 {
     ASSERT_NE(ventana, nullptr);
     ventana->show();

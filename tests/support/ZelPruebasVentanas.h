@@ -16,6 +16,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 class QAbstractButton;
 
@@ -53,6 +54,26 @@ bool EsperarHasta(const std::function<bool()>& condicion, int limiteMs = 5000);
 int ConModal(const std::function<int()>& abrir, const std::function<void(QWidget*)>& accion,
              int limiteMs = 5000);
 
+// One step of ConModales: the class of the modal window expected and what is done on it.
+struct TPaso
+{
+    QString clase;
+    std::function<void(QWidget*)> accion;
+};
+
+// Runs `abrir` with one step per modal window, in the order they become active (a window that
+// becomes active again after a nested one closed counts again). Each step runs queued, so nested
+// modal windows get their own steps. Fails when a window of another class shows up, steps are left
+// or the deadline passes (the window left is then closed, so nothing hangs).
+void ConModales(const std::function<void()>& abrir, std::vector<TPaso> pasos, int limiteMs = 20000);
+
+// Puts back what a window test leaves: the progress window, windows left shown (hidden), stored
+// grid layouts, the developer code, debug mode.
+void LimpiarVentanasDePrueba();
+
+// Shows a window and waits until it is active (a deadline; fails when it passes).
+void MostrarVentana(QWidget* ventana);
+
 // A test of windows: a scratch database whose connection is ConeccionGlobal, scripted dialogs
 // (an unscripted question fails the test), a logged-in user, debug mode off. TearDown frees the
 // windows left open and removes the stored layouts and the developer code.
@@ -71,8 +92,7 @@ protected:
         return std::unique_ptr<T>(TFrmBase::Crear<T>(nullptr, std::forward<A>(argumentos)...));
     }
 
-    // Shows a window and waits until it is active (a deadline; fails when it passes).
-    void Mostrar(QWidget* ventana);
+    void Mostrar(QWidget* ventana) { MostrarVentana(ventana); }
 
 private:
     std::unique_ptr<TDialogosGuion> m_guion;

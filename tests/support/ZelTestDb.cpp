@@ -33,11 +33,13 @@ void Ejecutar(QSqlDatabase db, const QString& sql)
         ADD_FAILURE() << sql.toStdString() << " -> " << q.lastError().text().toStdString();
 }
 
+} // namespace
+
 // Drops a scratch database. Under load the server has left a file of its own (a trigger
 // backup) in the folder of a database dropped with its triggers, and the drop then fails with
 // "Directory not empty"; the test server is local, so such files are removed and the drop is
 // tried again.
-void BorrarBD(const QString& nombre)
+void BorrarBDPrueba(const QString& nombre)
 {
     const QString sql = QStringLiteral("DROP DATABASE IF EXISTS ") + nombre;
     QSqlQuery q(Administrador());
@@ -53,7 +55,6 @@ void BorrarBD(const QString& nombre)
     }
     Ejecutar(Administrador(), sql);
 }
-} // namespace
 
 QSqlDatabase AbrirConexionPrueba(const QString& nombreConexion, const QString& bd)
 {
@@ -101,9 +102,9 @@ void ZelDbTest::TearDown()
         QSqlDatabase::database(m_conexion, false).close();
         QSqlDatabase::removeDatabase(m_conexion);
     }
-    BorrarBD(m_nombreBD);
+    BorrarBDPrueba(m_nombreBD);
     for (const QString& otra : m_otras)
-        BorrarBD(otra);
+        BorrarBDPrueba(otra);
 }
 
 QSqlDatabase ZelDbTest::Db() const
@@ -134,6 +135,16 @@ QString ZelDbTest::CrearOtraBD(const QString& sufijo)
                                   QStringLiteral(" COLLATE utf8_general_ci"));
     m_otras << nombre;
     return nombre;
+}
+
+QStringList ZelDbTest::Actividad()
+{
+    QStringList r;
+    QSqlQuery q(Db());
+    q.exec(QStringLiteral("SELECT Accion FROM ActivityLog ORDER BY ID"));
+    while (q.next())
+        r << q.value(0).toString();
+    return r;
 }
 
 TZConnection* ZelDbTest::Coneccion()

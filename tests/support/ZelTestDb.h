@@ -4,6 +4,7 @@
 
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <gtest/gtest.h>
@@ -29,6 +30,9 @@ protected:
     // First column of the first row of a query on Db() (invalid when no row).
     QVariant Valor(const QString& sql);
 
+    // The actions of the activity log of the scratch database, in their order.
+    QStringList Actividad();
+
     // Another scratch database dropped with this one (for catalogue/playout stand-ins).
     QString CrearOtraBD(const QString& sufijo);
 
@@ -42,6 +46,9 @@ private:
     QStringList m_otras;
     std::shared_ptr<TZConnection> m_coneccion;
 };
+
+// Drops a database of the test server, removing files the server left in its folder.
+void BorrarBDPrueba(const QString& nombre);
 
 // Opens a Qt connection with the program's session settings; `bd` may be empty.
 QSqlDatabase AbrirConexionPrueba(const QString& nombreConexion, const QString& bd);

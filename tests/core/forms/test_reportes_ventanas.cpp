@@ -8,9 +8,8 @@
 #include "TGrid.h"
 #include "TModeloGrid.h"
 #include "TsmDBUtils.h"
-#include "ZelDmPrueba.h"
-#include "ZelPruebasVentanas.h"
 #include "ZelTestXlsx.h"
+#include "ZelVentanasEstacion.h"
 #include "tsmRegistro.h"
 #include "tsmUtils.h"
 
@@ -57,21 +56,18 @@ namespace {
 
 // The reports' windows on a scratch broadcaster opened by the data module, hosted in a plain
 // widget standing for the main window's area.
-class ReportesVentanasTest : public ZelDmTest
+class ReportesVentanasTest : public ZelEstacionVentanasTest
 {
 protected:
     void SetUp() override
     {
-        ZelDmTest::SetUp();
+        ZelEstacionVentanasTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
         Abrir();
         if (HasFatalFailure())
             return;
-        guion = std::make_unique<TDialogosGuion>();
-        anfitrion = std::make_unique<QWidget>();
-        anfitrion->resize(1000, 700);
-        anfitrion->show();
+        Anfitrion();
         pop = Categoria("Pop");
         rock = Categoria("Rock");
         imagen = Categoria("Imagen", false, true);
@@ -102,18 +98,6 @@ protected:
         Sql("UPDATE asignacion SET id_formula = 1 WHERE Dia = 0 AND Hora IN (5, 6)");
         Sql("INSERT INTO AsignacionesEspeciales (Fecha, Hora, id_formula) VALUES "
             "('2024-02-14', 8, 2)");
-    }
-
-    void TearDown() override
-    {
-        TFrmBase::CerrarIncrustada();
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->isVisible())
-                w->hide();
-        anfitrion.reset();
-        guion.reset();
-        TRegistro(ObtenerLlaveConfVisual()).BorrarLlave();
-        ZelDmTest::TearDown();
     }
 
     // Counted programs on days relative to a date.
@@ -153,8 +137,6 @@ protected:
         return r;
     }
 
-    std::unique_ptr<TDialogosGuion> guion;
-    std::unique_ptr<QWidget> anfitrion;
     int pop = 0, rock = 0, imagen = 0;
     int uno = 0, dos = 0, jingle = 0, cuatro = 0;
 };
@@ -187,7 +169,7 @@ TEST(ReportesColumnas, TiposYFormatos)
 
 TEST_F(ReportesVentanasTest, ListadoDeFormulasAgrupadoConSumaDeTiempo)
 {
-    TFrmReporteGridZEL* visor = CrearReporteFormulas(anfitrion.get());
+    TFrmReporteGridZEL* visor = CrearReporteFormulas(Anfitrion());
     ASSERT_NE(visor, nullptr);
     EXPECT_EQ(TFrmBase::FormaIncrustada(), visor);
     EXPECT_EQ(visor->windowTitle(), "Ver reporte");
@@ -234,7 +216,7 @@ TEST_F(ReportesVentanasTest, ListadoDeFormulasAgrupadoConSumaDeTiempo)
 
 TEST_F(ReportesVentanasTest, AsignacionAgrupaPorTipoYDiaConElNombreDelDia)
 {
-    TFrmReporteGridZEL* visor = CrearReporteAsignacion(anfitrion.get());
+    TFrmReporteGridZEL* visor = CrearReporteAsignacion(Anfitrion());
     ASSERT_NE(visor, nullptr);
     TGrid* g = visor->dbtvReporte();
     const TModeloGrid* m = g->Modelo();
@@ -276,7 +258,7 @@ TEST_F(ReportesVentanasTest, AsignacionAgrupaPorTipoYDiaConElNombreDelDia)
 
 TEST_F(ReportesVentanasTest, CatalogoConRolesEstrellasYCuenta)
 {
-    TFrmReporteGridZEL* visor = CrearReporteCatalogoGeneral(anfitrion.get());
+    TFrmReporteGridZEL* visor = CrearReporteCatalogoGeneral(Anfitrion());
     ASSERT_NE(visor, nullptr);
     EXPECT_EQ(visor->Titulo(), "Catálogo general de PRB");
     TGrid* g = visor->dbtvReporte();
@@ -293,11 +275,11 @@ TEST_F(ReportesVentanasTest, CatalogoConRolesEstrellasYCuenta)
 // A SQL that fails: written to the failure file, shown, the viewer empty.
 TEST_F(ReportesVentanasTest, SQLInvalidoDejaElVisorVacio)
 {
-    TFrmReporteGridZEL* visor = CrearReporteGridZEL(anfitrion.get());
+    TFrmReporteGridZEL* visor = CrearReporteGridZEL(Anfitrion());
     EXPECT_FALSE(visor->AsignarSQL("SELECT NoExiste FROM audio"));
-    ASSERT_EQ(guion->mensajes.size(), 1u);
-    EXPECT_EQ(guion->mensajes[0].tipo, TTipoMensaje::Error);
-    EXPECT_TRUE(guion->mensajes[0].texto.contains("NoExiste"));
+    ASSERT_EQ(Guion().mensajes.size(), 1u);
+    EXPECT_EQ(Guion().mensajes[0].tipo, TTipoMensaje::Error);
+    EXPECT_TRUE(Guion().mensajes[0].texto.contains("NoExiste"));
     EXPECT_EQ(visor->dbtvReporte()->Modelo()->rowCount(), 0);
     EXPECT_FALSE(visor->qryReporte()->Active());
 }
@@ -305,14 +287,14 @@ TEST_F(ReportesVentanasTest, SQLInvalidoDejaElVisorVacio)
 // The layout is stored under the window's name, the key and the grid's name, only with a key.
 TEST_F(ReportesVentanasTest, LayoutPorLlaveDeVista)
 {
-    TFrmReporteGridZEL* visor = CrearReporteFormulas(anfitrion.get());
+    TFrmReporteGridZEL* visor = CrearReporteFormulas(Anfitrion());
     const QString llave = visor->ObtenerLlaveConfVisual() +
                           QStringLiteral("\\FrmReporteGridZEL-ReporteFormulas-dbtvReporte");
     visor->MostrarColumna("Modificadores", false);
     TFrmBase::CerrarIncrustada();
     EXPECT_TRUE(TRegistro(llave).ExisteLlave());
 
-    visor = CrearReporteFormulas(anfitrion.get());
+    visor = CrearReporteFormulas(Anfitrion());
     TGrid* g = visor->dbtvReporte();
     EXPECT_TRUE(g->Vista()->isColumnHidden(g->ColumnaDeCampo("Modificadores")));
     EXPECT_TRUE(g->Agrupado());
@@ -324,7 +306,7 @@ TEST_F(ReportesVentanasTest, LayoutPorLlaveDeVista)
     EXPECT_FALSE(TRegistro(llave).ExisteLlave());
 
     // Without a key nothing is stored.
-    visor = CrearReporteGridZEL(anfitrion.get());
+    visor = CrearReporteGridZEL(Anfitrion());
     ASSERT_TRUE(visor->AsignarSQL("SELECT Clave, Titulo FROM audio"));
     visor->MostrarColumna("Titulo", false);
     const QString clase = visor->ObtenerLlaveConfVisual();
@@ -335,7 +317,7 @@ TEST_F(ReportesVentanasTest, LayoutPorLlaveDeVista)
 // F5 reads the rows again; "_HINT" fields give hints and no column.
 TEST_F(ReportesVentanasTest, F5YPistas)
 {
-    TFrmReporteGridZEL* visor = CrearReporteGridZEL(anfitrion.get());
+    TFrmReporteGridZEL* visor = CrearReporteGridZEL(Anfitrion());
     ASSERT_TRUE(visor->AsignarSQL("SELECT Clave, Titulo, CONCAT('Disquera ', IFNULL(Disquera, "
                                   "'-')) AS Clave_HINT FROM audio ORDER BY Clave"));
     TGrid* g = visor->dbtvReporte();
@@ -394,12 +376,12 @@ TEST_F(ReportesVentanasTest, CadaReporteEnSuVisor)
         if (c.conDialogo)
             ConModal(
                 [&] {
-                    visor = c.crear(anfitrion.get());
+                    visor = c.crear(Anfitrion());
                     return 0;
                 },
                 [](QWidget* w) { Clic(w, "btnAceptar"); });
         else
-            visor = c.crear(anfitrion.get());
+            visor = c.crear(Anfitrion());
         ASSERT_NE(visor, nullptr);
         EXPECT_EQ(visor->Titulo(), c.titulo);
         EXPECT_EQ(visor->LlaveDeVista(), c.llave);
@@ -412,7 +394,7 @@ TEST_F(ReportesVentanasTest, CadaReporteEnSuVisor)
     }
     // The day groups show the day's name.
     TFrmReporteGridZEL* visor =
-        CrearReporteRepeticionDeCancionesPorCategoriaProgramada(anfitrion.get());
+        CrearReporteRepeticionDeCancionesPorCategoriaProgramada(Anfitrion());
     EXPECT_EQ(visor->dbtvReporte()->Modelo()->index(0, 0).data(RolesGrid::TextoGrupo).toString(),
               "Dia: Lunes (2)");
 }
@@ -422,14 +404,14 @@ TEST_F(ReportesVentanasTest, CadaReporteEnSuVisor)
 
 TEST_F(ReportesVentanasTest, ExportaLoQueMuestraConSumasDeGrupo)
 {
-    TFrmReporteGridZEL* visor = CrearReporteFormulas(anfitrion.get());
+    TFrmReporteGridZEL* visor = CrearReporteFormulas(Anfitrion());
     QTemporaryDir dir;
-    guion->archivos.push_back(dir.filePath("formulas.xls"));
+    Guion().archivos.push_back(dir.filePath("formulas.xls"));
     Clic(visor, "btnExportar");
     const QString xlsx = dir.filePath("formulas.xlsx");
     ASSERT_TRUE(QFile::exists(xlsx));
-    ASSERT_FALSE(guion->mensajes.empty());
-    EXPECT_EQ(guion->mensajes.back().texto, "El reporte fué generado.");
+    ASSERT_FALSE(Guion().mensajes.empty());
+    EXPECT_EQ(Guion().mensajes.back().texto, "El reporte fué generado.");
     const auto celdas = LeerHojaXlsx(xlsx);
     auto celda = [&](const char* ref) {
         auto it = celdas.find(QLatin1String(ref));
@@ -455,7 +437,7 @@ TEST_F(ReportesVentanasTest, ExportaLoQueMuestraConSumasDeGrupo)
 
 TEST_F(ReportesVentanasTest, ImprimeUnPDFConTituloYPie)
 {
-    TFrmReporteGridZEL* visor = CrearReporteFormulas(anfitrion.get());
+    TFrmReporteGridZEL* visor = CrearReporteFormulas(Anfitrion());
     QTemporaryDir dir;
     const QString pdf = dir.filePath("formulas.pdf");
     ImprimirGridReportePDF(*visor->dbtvReporte(), visor->Titulo(), pdf);
@@ -528,8 +510,8 @@ TEST_F(ReportesVentanasTest, DialogoDeFechasValidaAlAceptar)
     forma->lcbArtistas()->setCurrentIndex(-1);
     forma->show();
     Clic(forma.get(), "btnAceptar");
-    ASSERT_EQ(guion->mensajes.size(), 1u);
-    const QString texto = guion->mensajes[0].texto;
+    ASSERT_EQ(Guion().mensajes.size(), 1u);
+    const QString texto = Guion().mensajes[0].texto;
     EXPECT_TRUE(texto.startsWith("No es posible aceptar por las siguientes causas:"));
     EXPECT_TRUE(texto.contains("La fecha de inicio no puede ser mayor que la fecha de termino"));
     EXPECT_TRUE(texto.contains("No se ha seleccionado el artista"));
@@ -565,12 +547,12 @@ TEST_F(ReportesVentanasTest, ProgramadasPorArtistaConSuDialogo)
 {
     Programadas(uno, QDate(2024, 2, 10), 3);
     Programadas(dos, QDate(2024, 2, 11), 1);
-    TFrmReporteGridZEL* previo = CrearReporteFormulas(anfitrion.get());
+    TFrmReporteGridZEL* previo = CrearReporteFormulas(Anfitrion());
 
     TFrmReporteGridZEL* visor = nullptr;
     ConModal(
         [&] {
-            visor = CrearReporteProgramadasPorArtista(anfitrion.get());
+            visor = CrearReporteProgramadasPorArtista(Anfitrion());
             return 0;
         },
         [](QWidget* w) { Clic(w, "btnCancelar"); });
@@ -579,7 +561,7 @@ TEST_F(ReportesVentanasTest, ProgramadasPorArtistaConSuDialogo)
 
     ConModal(
         [&] {
-            visor = CrearReporteProgramadasPorArtista(anfitrion.get());
+            visor = CrearReporteProgramadasPorArtista(Anfitrion());
             return 0;
         },
         [](QWidget* w) {
@@ -607,7 +589,7 @@ TEST_F(ReportesVentanasTest, GraficaDeLasMasProgramadas)
     Programadas(dos, QDate(2024, 3, 13), 1);
     Programadas(cuatro, QDate(2024, 2, 20), 9); // a month ago: only from "Mensual" on
     Programadas(jingle, QDate(2023, 3, 15), 4); // a year ago: only in "Anual"
-    auto* grafico = TFrmBase::MostrarIncrustada<TfrmGraficoProgramaciones>(anfitrion.get(), hoy);
+    auto* grafico = TFrmBase::MostrarIncrustada<TfrmGraficoProgramaciones>(Anfitrion(), hoy);
     EXPECT_EQ(grafico->seCantidadMostrar()->value(), 10);
     EXPECT_EQ(grafico->seCantidadMostrar()->minimum(), 5);
     EXPECT_TRUE(grafico->rbTocadasSemanal()->isChecked());
@@ -675,7 +657,7 @@ TEST_F(ReportesVentanasTest, Muestra)
         Programadas(c, hoy.addDays(-2), 14 - i);
     }
 
-    TFrmReporteGridZEL* visor = CrearReporteFormulas(anfitrion.get());
+    TFrmReporteGridZEL* visor = CrearReporteFormulas(Anfitrion());
     visor->dbtvReporte()->AjustarColumnas();
     EXPECT_EQ(visor->dbtvReporte()->Modelo()->rowCount(), 4);
     const QString carpeta = qEnvironmentVariable("ZEL_CAPTURA_DIR");
@@ -686,14 +668,14 @@ TEST_F(ReportesVentanasTest, Muestra)
         QApplication::processEvents(); // pending layouts before the picture
         EXPECT_TRUE(w->grab().save(QDir(carpeta).filePath(QLatin1String(archivo))));
     };
-    capturar(anfitrion.get(), "reporte_formulas.png");
+    capturar(Anfitrion(), "reporte_formulas.png");
 
-    auto* grafico = TFrmBase::MostrarIncrustada<TfrmGraficoProgramaciones>(anfitrion.get());
+    auto* grafico = TFrmBase::MostrarIncrustada<TfrmGraficoProgramaciones>(Anfitrion());
     const auto series = grafico->Grafica()->series();
     ASSERT_EQ(series.size(), 1);
     EXPECT_EQ(static_cast<QBarSeries*>(series[0])->count(), 8);
     EXPECT_EQ(Control<QLabel>(grafico, "lblLeyenda8")->text(), "Hugo Sáenz - Canción 8");
-    capturar(anfitrion.get(), "grafica.png");
+    capturar(Anfitrion(), "grafica.png");
 
     auto fechas = std::unique_ptr<TfrmReportesFechas>(TFrmBase::Crear<TfrmReportesFechas>(nullptr));
     fechas->AsignarOpciones(orFechaInicio | orFechaTermino | orHoraInicio | orHoraFin | orDias |

@@ -7,13 +7,15 @@
 #include "InicioZEL.h"
 #include "LoginFrm.h"
 #include "MainFrm.h"
+#include "MainZEL.h"
 #include "ReporteGridFrm.h"
 #include "TGrid.h"
 #include "TsmDBUtils.h"
 #include "UDPIDAnswer.h"
 #include "UsuariosFrm.h"
-#include "ZelPruebasVentanas.h"
 #include "ZelTestEnv.h"
+#include "ZelTestEstacion.h"
+#include "ZelVentanasEstacion.h"
 #include "ZelVersion.h"
 #include "tsmDebugUtils.h"
 #include "tsmMD5.h"
@@ -23,7 +25,7 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QDeadlineTimer>
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -31,108 +33,27 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSettings>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimeEdit>
-#include <QTimer>
+#include <QTreeView>
 
 #include <memory>
 
 namespace {
 
-// One step per modal window, in the order they become active (a window that becomes active
-// again after a nested one closed counts again). Each step runs queued, so nested modal windows
-// get their own steps. Fails when a window of another class shows up or steps are left.
-struct TPaso
-{
-    QString clase;
-    std::function<void(QWidget*)> accion;
-};
-
-void ConModales(const std::function<void()>& abrir, std::vector<TPaso> pasos, int limiteMs = 20000)
-{
-    const QDeadlineTimer limite(limiteMs);
-    QPointer<QWidget> ultima;
-    size_t siguiente = 0;
-    bool pendiente = false;
-    QTimer vigia;
-    vigia.setInterval(5);
-    QObject::connect(&vigia, &QTimer::timeout, [&] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (limite.hasExpired()) {
-            if (auto* d = qobject_cast<QDialog*>(modal))
-                d->done(QDialog::Rejected);
-            return;
-        }
-        if (!modal || pendiente || (modal == ultima && ultima))
-            return;
-        ultima = modal;
-        if (siguiente >= pasos.size()) {
-            ADD_FAILURE() << "Ventana modal no esperada: " << modal->metaObject()->className();
-            if (auto* d = qobject_cast<QDialog*>(modal))
-                d->done(QDialog::Rejected);
-            return;
-        }
-        const TPaso paso = pasos[siguiente++];
-        EXPECT_EQ(QString::fromLatin1(modal->metaObject()->className()), paso.clase);
-        pendiente = true;
-        QTimer::singleShot(0, modal, [&, modal, paso] {
-            pendiente = false;
-            paso.accion(modal);
-        });
-    });
-    vigia.start();
-    abrir();
-    vigia.stop();
-    EXPECT_FALSE(limite.hasExpired()) << "Se venció el tiempo de las ventanas modales";
-    EXPECT_EQ(siguiente, pasos.size()) << "Quedaron pasos sin ventana";
-}
-
-class ArranqueVentanasTest : public ZelVentanasTest
+class ArranqueVentanasTest : public ZelEstacionVentanasTest
 {
 protected:
     void SetUp() override
     {
-        ZelVentanasTest::SetUp();
+        ZelEstacionVentanasTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        m_catalogo = CrearOtraBD(QStringLiteral("cat"));
-        QSettings ini(ObtenerArchivoINI(), QSettings::IniFormat);
-        ini.setValue(QStringLiteral("DB/CATALOGO"), m_catalogo);
-        ini.setValue(QStringLiteral("DB/HOST"), ServidorPrueba().host);
-        ini.sync();
-        ConeccionGlobal = nullptr;
-        dm = std::make_unique<TdmZEL>();
-        dm->DataModuleCreate();
-        respaldos = RespaldosInicio();
-    }
-    void TearDown() override
-    {
-        RespaldosInicio() = respaldos;
-        main.reset();
-        dm.reset();
-        QSettings ini(ObtenerArchivoINI(), QSettings::IniFormat);
-        ini.remove(QStringLiteral("DB/CATALOGO"));
-        ini.sync();
-        TRegistro(ObtenerLlaveRegistro()).BorrarLlave();
-        SubLlaveRegistro.clear();
-        EstacionActual.clear();
-        ZelVentanasTest::TearDown();
-    }
-
-    // A broadcaster row pointing at the scratch database (structure already checked).
-    int EstacionExistente(const QString& siglas = QStringLiteral("XPRB"))
-    {
-        EXPECT_TRUE(RevisarEstructuraBDZel(ServidorPrueba().host, NombreBD(), false));
-        TRegistro(LlaveRegistroEstacion(siglas) + QStringLiteral("\\RESPALDOAUTOMATICO"))
-            .Escribir(QStringLiteral("AUTO"), false);
-        return int(::EjecutarSQL(
-            dm->dbEstaciones(),
-            QStringLiteral("INSERT INTO Estaciones (Siglas, Nombre, Computadora, BD, LastBackup) "
-                           "VALUES ('%1', 'Prueba', '%2', '%3', NOW())")
-                .arg(siglas, ServidorPrueba().host, NombreBD())));
+        CrearModuloConCatalogo();
     }
 
     // A second broadcaster "YOTR" on another scratch database.
@@ -143,22 +64,6 @@ protected:
                                      "LastBackup) VALUES ('YOTR', 'Otra', '%1', '%2', NOW())")
                           .arg(ServidorPrueba().host, bd));
     }
-
-    static void Entrar(QWidget* w) { Clic(w, QStringLiteral("btnAceptar")); }
-    static std::function<void(QWidget*)> Login(const QString& usuario, const QString& clave)
-    {
-        return [usuario, clave](QWidget* w) {
-            Escribir(w, QStringLiteral("edUsuario"), usuario);
-            Escribir(w, QStringLiteral("edClave"), clave);
-            Clic(w, QStringLiteral("btnAceptar"));
-        };
-    }
-    static void Cancelar(QWidget* w) { static_cast<QDialog*>(w)->done(mrCancel); }
-
-    QString m_catalogo;
-    std::unique_ptr<TdmZEL> dm;
-    std::unique_ptr<TfrmMain> main;
-    TRespaldosInicio respaldos;
 };
 
 } // namespace
@@ -174,13 +79,12 @@ QString TituloEsperado(const QString& siglas, const QString& usuario)
 // and reaches the main window; the wrong password is refused first.
 TEST_F(ArranqueVentanasTest, DeServidorVacioALaVentanaPrincipal)
 {
-    ASSERT_TRUE(RevisarEstructuraBDZel(ServidorPrueba().host, NombreBD(), false));
     // A lock of the default account (ID 1) left by an earlier run on another computer.
     Sql("INSERT INTO ProcesosBloqueados (ID_Usuario, IP, Proceso, Extra) VALUES "
         "('1', '10.9.9.9', 'PROGRAMACION', '2026-01-01')");
     QStringList respaldados;
     RespaldosInicio().Respaldar = [&](const QString&, const QString& b, const QString& a, bool,
-                                      bool) {
+                                      bool, const TContextoTrabajo&) {
         respaldados << b + u'|' + a;
         return true;
     };
@@ -245,7 +149,7 @@ TEST_F(ArranqueVentanasTest, DeServidorVacioALaVentanaPrincipal)
                     }},
                });
     ASSERT_TRUE(iniciado);
-    EXPECT_EQ(Valor("SELECT COUNT(*) FROM " + m_catalogo +
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM " + BDCatalogo() +
                     ".Estaciones WHERE Siglas = 'xprb' "
                     "AND BD = '" +
                     NombreBD() + "'")
@@ -313,16 +217,12 @@ TEST_F(ArranqueVentanasTest, SinPermisoDeProgramacionNoSeProgramaYOcupadoCalla)
     EstacionExistente();
     // The default account appears at the first connection; the user below has catalogues only.
     ASSERT_TRUE(RevisarEstructuraBDZel(ServidorPrueba().host, NombreBD(), false));
-    main = std::make_unique<TfrmMain>(*dm);
-    bool iniciado = false;
     Sql("INSERT INTO UsuariosZEL (Nombre, Login, Password, pUsuarios, pCatalogos) VALUES "
         "('Ana', 'ana', '" +
         CalcularMD5("secreta") + "', 0, 1)");
     Sql("INSERT INTO UsuariosZEL (Nombre, Login, Password, pUsuarios) VALUES ('Jefe', 'jefe', "
         "'x', 1)");
-    ConModales([&] { iniciado = main->Iniciar(); },
-               {{"TFrmInicio", Entrar}, {"TfrmLogin", Login("ana", "secreta")}});
-    ASSERT_TRUE(iniciado);
+    ASSERT_NO_FATAL_FAILURE(IniciarPrincipal("ana", "secreta"));
     EXPECT_EQ(main->windowTitle(), TituloEsperado("XPRB", "Ana"));
     // Without pNormalizar the check mark does not move.
     auto* normalizar = main->findChild<QAction*>("mnuNormalizarAudios");
@@ -369,11 +269,7 @@ TEST_F(ArranqueVentanasTest, SinPermisoDeProgramacionNoSeProgramaYOcupadoCalla)
 TEST_F(ArranqueVentanasTest, ReportesYGraficaSeAlojanEnLaVentanaPrincipal)
 {
     EstacionExistente();
-    main = std::make_unique<TfrmMain>(*dm);
-    bool iniciado = false;
-    ConModales([&] { iniciado = main->Iniciar(); },
-               {{"TFrmInicio", Entrar}, {"TfrmLogin", Login("qorvu", "qorvu")}});
-    ASSERT_TRUE(iniciado);
+    ASSERT_NO_FATAL_FAILURE(IniciarPrincipal());
     main->show();
     ASSERT_TRUE(main->EjecutarAccion("actReporteListadoFormulas"));
     auto* reporte = qobject_cast<TFrmReporteGridZEL*>(TFrmBase::FormaIncrustada());
@@ -390,15 +286,11 @@ TEST_F(ArranqueVentanasTest, CambiarEstacionCierraLaVentanaAlojada)
 {
     EstacionExistente();
     const QString otra = CrearOtraBD(QStringLiteral("b2"));
-    ASSERT_TRUE(RevisarEstructuraBDZel(ServidorPrueba().host, otra, false));
+    ASSERT_NO_FATAL_FAILURE(CopiarPlantillaEstacion(otra));
     TRegistro(LlaveRegistroEstacion("YOTR") + QStringLiteral("\\RESPALDOAUTOMATICO"))
         .Escribir(QStringLiteral("AUTO"), false);
     OtraEstacion(otra);
-    main = std::make_unique<TfrmMain>(*dm);
-    bool iniciado = false;
-    ConModales([&] { iniciado = main->Iniciar(); },
-               {{"TFrmInicio", Entrar}, {"TfrmLogin", Login("qorvu", "qorvu")}});
-    ASSERT_TRUE(iniciado);
+    ASSERT_NO_FATAL_FAILURE(IniciarPrincipal());
     main->show();
     EXPECT_TRUE(main->Accion("actCambiarEstacion")->isVisible());
     ASSERT_TRUE(main->EjecutarAccion("actUsuarios"));
@@ -437,11 +329,7 @@ TEST_F(ArranqueVentanasTest, CambiarEstacionCierraLaVentanaAlojada)
 TEST_F(ArranqueVentanasTest, EditarSuPropioLoginConservaSusDerechos)
 {
     EstacionExistente();
-    main = std::make_unique<TfrmMain>(*dm);
-    bool iniciado = false;
-    ConModales([&] { iniciado = main->Iniciar(); },
-               {{"TFrmInicio", Entrar}, {"TfrmLogin", Login("qorvu", "qorvu")}});
-    ASSERT_TRUE(iniciado);
+    ASSERT_NO_FATAL_FAILURE(IniciarPrincipal());
     ASSERT_TRUE(main->EjecutarAccion("actUsuarios"));
     auto* lista = qobject_cast<TFrmUsuarios*>(TFrmBase::FormaIncrustada());
     ASSERT_NE(lista, nullptr);
@@ -606,11 +494,7 @@ TEST_F(ArranqueVentanasTest, EstacionValidaYPideContrasenaAlMoverLaBase)
 TEST_F(ArranqueVentanasTest, AjustesYCierreDeLaVentanaPrincipal)
 {
     EstacionExistente();
-    main = std::make_unique<TfrmMain>(*dm);
-    bool iniciado = false;
-    ConModales([&] { iniciado = main->Iniciar(); },
-               {{"TFrmInicio", Entrar}, {"TfrmLogin", Login("qorvu", "qorvu")}});
-    ASSERT_TRUE(iniciado);
+    ASSERT_NO_FATAL_FAILURE(IniciarPrincipal());
     EXPECT_FALSE(main->findChild<QMenu*>("mnuDebug")->menuAction()->isVisible());
 
     // Days kept: a non-integer changes nothing.
@@ -622,12 +506,14 @@ TEST_F(ArranqueVentanasTest, AjustesYCierreDeLaVentanaPrincipal)
     Guion().textos = {"15"};
     ASSERT_TRUE(main->EjecutarAccion("actBorrarProgramaciones"));
     EXPECT_EQ(dm->DiasMantenerProgramacion, 15);
-    // The purge before scheduling keeps those days.
+    // The purge before scheduling keeps those days (once the scheduling window opens).
+    VentanasSubsistemas().Acciones.insert("actAutoProg", [](QWidget*) {});
     Sql("INSERT INTO programaciones (Fecha, Hora) VALUES (CURDATE() - INTERVAL 16 DAY, 0), "
         "(CURDATE() - INTERVAL 15 DAY, 0)");
     Guion().mensajes.clear();
     ASSERT_TRUE(main->EjecutarAccion("actAutoProg"));
     EXPECT_EQ(Valor("SELECT COUNT(*) FROM programaciones").toInt(), 1);
+    VentanasSubsistemas() = {};
 
     // The global artist separation through the time dialog.
     ConModales([&] { main->EjecutarAccion("actTiempoSeparacionArtista"); },
@@ -666,11 +552,7 @@ TEST_F(ArranqueVentanasTest, RestaurarDesdeCambiarEstacionCierraElPrograma)
     EstacionExistente();
     const QString otra = CrearOtraBD(QStringLiteral("b2"));
     OtraEstacion(otra);
-    main = std::make_unique<TfrmMain>(*dm);
-    bool iniciado = false;
-    ConModales([&] { iniciado = main->Iniciar(); },
-               {{"TFrmInicio", Entrar}, {"TfrmLogin", Login("qorvu", "qorvu")}});
-    ASSERT_TRUE(iniciado);
+    ASSERT_NO_FATAL_FAILURE(IniciarPrincipal());
     main->show();
     const QString archivo = CarpetaPruebas() + QStringLiteral("/otra.qb7");
     {
@@ -723,7 +605,7 @@ TEST_F(ArranqueVentanasTest, RespaldoManual)
     QStringList respaldados;
     bool exito = true;
     RespaldosInicio().Respaldar = [&](const QString&, const QString& b, const QString& a, bool,
-                                      bool) {
+                                      bool, const TContextoTrabajo&) {
         respaldados << b + u'|' + a;
         return exito;
     };
@@ -739,7 +621,7 @@ TEST_F(ArranqueVentanasTest, RespaldoManual)
     EXPECT_EQ(respaldados,
               QStringList{NombreBD() + QStringLiteral("|") + carpeta + QStringLiteral("/r.qb7")});
     EXPECT_EQ(Guion().mensajes.back().texto, "El respaldo fué realizado exitosamente.");
-    EXPECT_EQ(Valor("SELECT DATE(LastBackup) = CURDATE() FROM " + m_catalogo +
+    EXPECT_EQ(Valor("SELECT DATE(LastBackup) = CURDATE() FROM " + BDCatalogo() +
                     ".Estaciones WHERE ID = " + QString::number(id))
                   .toInt(),
               1);
@@ -751,7 +633,7 @@ TEST_F(ArranqueVentanasTest, RespaldoManual)
     Clic(inicio.get(), QStringLiteral("btnRespaldar"));
     EXPECT_EQ(Guion().mensajes.back().texto,
               "Ocurrio un problema el realizar el respaldo, intente de nuevo.");
-    EXPECT_TRUE(Valor("SELECT LastBackup FROM " + m_catalogo +
+    EXPECT_TRUE(Valor("SELECT LastBackup FROM " + BDCatalogo() +
                       ".Estaciones WHERE ID = " + QString::number(id))
                     .isNull());
     inicio->hide();
@@ -762,11 +644,7 @@ TEST_F(ArranqueVentanasTest, RespaldoManual)
 TEST_F(ArranqueVentanasTest, CatalogoDeEstaciones)
 {
     const int id = EstacionExistente();
-    main = std::make_unique<TfrmMain>(*dm);
-    bool iniciado = false;
-    ConModales([&] { iniciado = main->Iniciar(); },
-               {{"TFrmInicio", Entrar}, {"TfrmLogin", Login("qorvu", "qorvu")}});
-    ASSERT_TRUE(iniciado);
+    ASSERT_NO_FATAL_FAILURE(IniciarPrincipal());
     main->show();
     ASSERT_TRUE(main->EjecutarAccion("actEstacionesCatalogo"));
     auto* lista = qobject_cast<TFrmCatalogGrid*>(TFrmBase::FormaIncrustada());
@@ -789,4 +667,161 @@ TEST_F(ArranqueVentanasTest, CatalogoDeEstaciones)
     EXPECT_EQ(::ObtenerEnteroSQL(dm->dbEstaciones(), "SELECT COUNT(*) AS c FROM Estaciones", "c"),
               1);
     main->hide();
+}
+
+// While the hosted user list has the focus, Alt+A presses its "Agregar" and Alt+C its "Cerrar"
+// (not the menu bar's "Archivo" and "Catálogos"); the user dialog offers the backups' permission,
+// which a restore asks for.
+TEST_F(ArranqueVentanasTest, AtajosDeLaVentanaAlojadaYPermisoDeRespaldos)
+{
+    EstacionExistente();
+    IniciarPrincipal();
+    ASSERT_FALSE(HasFatalFailure());
+    Mostrar(main.get());
+    ASSERT_TRUE(main->EjecutarAccion("actUsuarios"));
+    QPointer<TFrmBase> lista = TFrmBase::FormaIncrustada();
+    ASSERT_NE(lista, nullptr);
+    QWidget* vista = Control<TGrid>(lista, "cxGrid1")->Vista();
+    vista->setFocus();
+    ASSERT_TRUE(EsperarHasta([&] { return vista->hasFocus(); }));
+    ConModales([&] { QTest::keyClick(vista, Qt::Key_A, Qt::AltModifier); },
+               {{"TFrmUsuario", [](QWidget* w) {
+                     Escribir(w, QStringLiteral("dbeNombre"), QStringLiteral("Beto"));
+                     Escribir(w, QStringLiteral("dbeLogin"), QStringLiteral("beto"));
+                     Escribir(w, QStringLiteral("edPass1"), QStringLiteral("b"));
+                     Escribir(w, QStringLiteral("edPass2"), QStringLiteral("b"));
+                     Control<QCheckBox>(w, "chkpRespaldos")->setChecked(true);
+                     Clic(w, QStringLiteral("btnAceptar"));
+                 }}});
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_EQ(Valor("SELECT pRespaldos FROM UsuariosZEL WHERE Login = 'beto'").toInt(), 1);
+    EXPECT_TRUE(UsuarioPuedeRestaurar(ServidorPrueba().host, NombreBD(), "beto", "b"));
+
+    main->activateWindow();
+    vista->setFocus();
+    ASSERT_TRUE(EsperarHasta([&] {
+        main->activateWindow();
+        vista->setFocus();
+        return vista->hasFocus();
+    }));
+    QTest::keyClick(vista, Qt::Key_C, Qt::AltModifier);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_TRUE(EsperarHasta([&] { return lista.isNull() || !lista->isVisible(); }));
+    // Without a hosted window the menu bar keeps its letters.
+    main->hide();
+}
+
+// "Programar" deletes nothing while its window does not exist; the days kept are stored when set,
+// so leaving the broadcaster and entering again keeps them.
+TEST_F(ArranqueVentanasTest, ProgramarSinVentanaNoBorraYLosDiasSeGuardanAlMomento)
+{
+    EstacionExistente();
+    IniciarPrincipal();
+    ASSERT_FALSE(HasFatalFailure());
+    dm->DiasMantenerProgramacion = 15;
+    Sql("INSERT INTO programaciones (Fecha, Hora) VALUES (CURDATE() - INTERVAL 16 DAY, 0)");
+    Guion().mensajes.clear();
+    ASSERT_TRUE(main->EjecutarAccion("actAutoProg"));
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM programaciones").toInt(), 1);
+    ASSERT_EQ(Guion().mensajes.size(), 1u);
+    EXPECT_EQ(Guion().mensajes[0].texto, "Disponible próximamente");
+
+    Guion().textos = {"20"};
+    ASSERT_TRUE(main->EjecutarAccion("actBorrarProgramaciones"));
+    main->show();
+    ConModales([&] { main->close(); },
+               {{"TFrmInicio", Entrar}, {"TfrmLogin", Login("qorvu", "qorvu")}});
+    EXPECT_FALSE(main->Terminado());
+    EXPECT_EQ(dm->DiasMantenerProgramacion, 20);
+    main->hide();
+}
+
+// Entering a broadcaster whose database does not exist yet makes no automatic backup; a failed
+// automatic backup is not shown. Entering goes on in both cases.
+TEST_F(ArranqueVentanasTest, RespaldoAutomaticoSoloDeUnaBaseQueExisteYSinMensajes)
+{
+    const int id = EstacionExistente();
+    const QString carpeta = CarpetaPruebas() + QStringLiteral("/auto");
+    GuardarRespaldoAutomatico(QStringLiteral("XPRB"), carpeta, true);
+    QStringList respaldados;
+    RespaldosInicio().Respaldar = [&](const QString&, const QString& b, const QString&, bool, bool,
+                                      const TContextoTrabajo& contexto) {
+        respaldados << b;
+        contexto.MostrarError(QStringLiteral("mysqldump: Got error: 1049: Unknown database"));
+        return false;
+    };
+    const QString nueva = NombreBD() + QStringLiteral("_nueva");
+    for (const QString& bd : {nueva, NombreBD()}) {
+        ::EjecutarSQL(dm->dbEstaciones(), QStringLiteral("UPDATE Estaciones SET BD = '%1' WHERE "
+                                                         "ID = %2")
+                                              .arg(bd)
+                                              .arg(id));
+        respaldados.clear();
+        Guion().mensajes.clear();
+        std::unique_ptr<TFrmInicio> inicio(
+            TFrmBase::Crear<TFrmInicio>(nullptr, dm->dbEstaciones()));
+        int resultado = mrNone;
+        ConModales([&] { resultado = inicio->exec(); }, {{"TFrmInicio", Entrar}});
+        EXPECT_EQ(resultado, int(mrOk)) << bd.toStdString();
+        EXPECT_EQ(respaldados, bd == nueva ? QStringList() : QStringList{bd});
+        EXPECT_TRUE(Guion().mensajes.empty()) << bd.toStdString();
+    }
+}
+
+// A broadcaster whose server does not answer: one Spanish message naming host and port, and the
+// program ends.
+TEST_F(ArranqueVentanasTest, ServidorQueNoContestaDaUnSoloMensaje)
+{
+    EstacionExistente();
+    {
+        // Nothing listens on port 1 of the loopback.
+        QSettings ini(ObtenerArchivoINI(), QSettings::IniFormat);
+        ini.setValue(QStringLiteral("DB/PORT"), 1);
+        ini.sync();
+    }
+    main = std::make_unique<TfrmMain>(*dm);
+    bool iniciado = true;
+    ConModales([&] { iniciado = main->Iniciar(); }, {{"TFrmInicio", Entrar}});
+    EXPECT_FALSE(iniciado);
+    ASSERT_EQ(Guion().mensajes.size(), 1u);
+    EXPECT_EQ(Guion().mensajes[0].texto, MensajeServidorSinRespuesta(ServidorPrueba().host, 1));
+    EXPECT_TRUE(Guion().mensajes[0].texto.contains(ServidorPrueba().host + QStringLiteral(":1.")));
+}
+
+// The restore started from the start window shows its progress in the window's gauge, through
+// the work context the restore runs in.
+TEST_F(ArranqueVentanasTest, LaRestauracionMuestraSuAvance)
+{
+    EstacionExistente();
+    dm->AbrirEstacion(ServidorPrueba().host, NombreBD(), "XPRB");
+    const QString archivo = CarpetaPruebas() + QStringLiteral("/avance.qb7");
+    {
+        QFile f(archivo);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    std::unique_ptr<TFrmInicio> inicio(TFrmBase::Crear<TFrmInicio>(nullptr, dm->dbEstaciones()));
+    auto* barra = Control<QProgressBar>(inicio.get(), "gProgress");
+    bool visible = false;
+    int posicion = -1, maximo = -1;
+    RespaldosInicio().Restaurar = [&](const QString&, const QString&, const QString&,
+                                      const TContextoTrabajo& contexto) {
+        const TNivelTrabajo nivel(contexto, 4, QStringLiteral("Restaurando archivos"));
+        nivel.Posicion(3);
+        visible = barra->isVisible();
+        posicion = barra->value();
+        maximo = barra->maximum();
+        return true;
+    };
+    Guion().respuestas = {mrYes};
+    Guion().archivos = {archivo};
+    Guion().textos = {"qorvu"};
+    Guion().contrasenas = {"qorvu"};
+    int resultado = mrNone;
+    ConModales([&] { resultado = inicio->exec(); },
+               {{"TFrmInicio", [](QWidget* w) { Clic(w, QStringLiteral("btnRestaurar")); }}});
+    EXPECT_EQ(resultado, int(mrAbort));
+    EXPECT_TRUE(visible);
+    EXPECT_EQ(posicion, 3);
+    EXPECT_EQ(maximo, 4);
+    EXPECT_FALSE(barra->isVisible());
 }

@@ -23,7 +23,6 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -138,15 +137,6 @@ protected:
         TFrmBase::CerrarIncrustada();
         TFrmItem::NombresParecidos() = &TfrmNombresParecidos::Revisar;
         ZelVentanasTest::TearDown();
-    }
-    QStringList Actividad()
-    {
-        QStringList r;
-        QSqlQuery q(Db());
-        q.exec(QStringLiteral("SELECT Accion FROM ActivityLog ORDER BY ID"));
-        while (q.next())
-            r << q.value(0).toString();
-        return r;
     }
     QString Nombre(int id)
     {

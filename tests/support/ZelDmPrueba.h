@@ -6,7 +6,8 @@
 
 #include <memory>
 
-// A scratch broadcaster opened by a data module, with the default account logged in.
+// A scratch database with the broadcaster schema (a copy of the template) and a data module;
+// Abrir() opens it as a broadcaster with the default account logged in.
 class ZelDmTest : public ZelDbTest
 {
 protected:

@@ -1,7 +1,7 @@
 #include "ZelDmPrueba.h"
 
-#include "EstructuraBDZel.h"
 #include "ZelTestEnv.h"
+#include "ZelTestEstacion.h"
 
 void ZelDmTest::SetUp()
 {
@@ -9,7 +9,9 @@ void ZelDmTest::SetUp()
     if (IsSkipped() || HasFatalFailure())
         return;
     // The broadcaster schema, as the structure check leaves an empty database.
-    ASSERT_TRUE(RevisarEstructuraBDZel(ServidorPrueba().host, NombreBD(), false));
+    CopiarPlantillaEstacion(NombreBD());
+    if (HasFatalFailure())
+        return;
     dm = std::make_unique<TdmZEL>();
 }
 

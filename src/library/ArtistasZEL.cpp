@@ -1,0 +1,240 @@
+#include "ArtistasZEL.h"
+
+#include "BaseVariables.h"
+#include "TsmDBUtils.h"
+#include "TsmStrings.h"
+#include "tsmContextoTrabajo.h"
+#include "tsmDialogos.h"
+#include "tsmExcepciones.h"
+
+#include <QStringList>
+
+namespace {
+const QString kSeparador = QStringLiteral(" / ");
+}
+
+void TClaseInterprete::GetColumnDefinitions(TColumnDefinitionArray& columnas) const
+{
+    AddColumnDefinition(columnas, QStringLiteral("Nombre"), QStringLiteral("Intérprete"), tcTexto,
+                        0, true);
+}
+
+const TClaseInterprete& ClaseInterprete()
+{
+    static const TClaseInterprete clase;
+    return clase;
+}
+
+void TClaseRol::GetColumnDefinitions(TColumnDefinitionArray& columnas) const
+{
+    AddColumnDefinition(columnas, QStringLiteral("Nombre"), QStringLiteral("Nombre"), tcTexto, 0,
+                        true);
+}
+
+namespace {
+// Name of a system role, or empty when the role may be changed.
+QString RolDeSistema(int id)
+{
+    auto q = AbrirQry(ConeccionGlobal,
+                      QStringLiteral("SELECT Nombre, EsDeSistema FROM RolesArtistas WHERE ID = ") +
+                          QString::number(id));
+    if (q->Eof() || q->Fields(1).IsNull() || q->Fields(1).AsInteger() != 1)
+        return {};
+    return q->Fields(0).AsString();
+}
+} // namespace
+
+bool TClaseRol::CanEdit(int id, QStringList& razones) const
+{
+    const QString nombre = RolDeSistema(id);
+    if (nombre.isEmpty())
+        return true;
+    razones << nombre + QStringLiteral(" es un rol de sistema y no puede ser editado");
+    return false;
+}
+
+bool TClaseRol::CanDelete(int id, QStringList& razones) const
+{
+    const QString nombre = RolDeSistema(id);
+    if (!nombre.isEmpty()) {
+        razones << nombre + QStringLiteral(" es un rol de sistema y no puede ser borrado");
+        return false;
+    }
+    const int canciones = ObtenerEnteroSQL(
+        ConeccionGlobal,
+        QStringLiteral(
+            "SELECT COUNT(DISTINCT ID_Audio) FROM AudioArtistas WHERE ID_RolArtista = ") +
+            QString::number(id));
+    if (canciones > 0) {
+        razones << QStringLiteral("El rol está asignado a %1 canciones").arg(canciones);
+        return false;
+    }
+    return true;
+}
+
+const TClaseRol& ClaseRol()
+{
+    static const TClaseRol clase;
+    return clase;
+}
+
+QString ReemplazarNombreEnTexto(const QString& interpretes, const QString& viejo,
+                                const QString& nuevo)
+{
+    const auto igual = [](const QString& a, const QString& b) {
+        return a.compare(b, Qt::CaseInsensitive) == 0;
+    };
+    QStringList nombres = interpretes.split(kSeparador);
+    // The old entries themselves do not count: renaming Luna to LUNA replaces, not removes.
+    bool yaEsta = false;
+    for (const QString& n : nombres)
+        if (igual(n, nuevo) && !igual(n, viejo))
+            yaEsta = true;
+    QStringList resultado;
+    for (const QString& n : nombres) {
+        if (!igual(n, viejo))
+            resultado << n;
+        else if (!yaEsta)
+            resultado << nuevo;
+    }
+    return resultado.join(kSeparador);
+}
+
+void ReemplazarNombreEnCancion(TZConnection* coneccion, int idAudio, const QString& viejo,
+                               const QString& nuevo)
+{
+    const QString actual =
+        ObtenerValorSQL(coneccion,
+                        QStringLiteral("SELECT InterpreteAMostrar FROM Audio WHERE ID = ") +
+                            QString::number(idAudio))
+            .toString();
+    EjecutarSQL(coneccion, QStringLiteral("UPDATE Audio SET InterpreteAMostrar = ") +
+                               TextoSQL(ReemplazarNombreEnTexto(actual, viejo, nuevo)) +
+                               QStringLiteral(" WHERE ID = ") + QString::number(idAudio));
+}
+
+void ReemplazarNombreDeArtistaEnCanciones(TZConnection* coneccion, int idArtista,
+                                          const QString& viejo, const QString& nuevo,
+                                          const TContextoTrabajo& contexto)
+{
+    auto q = AbrirQry(coneccion,
+                      QStringLiteral("SELECT ID_Audio FROM AudioArtistas ai WHERE ID_Artista = ") +
+                          QString::number(idArtista));
+    TNivelTrabajo nivel(contexto, q->RecordCount(),
+                        QStringLiteral("Reemplazando nombre de artista en canciones"));
+    for (; !q->Eof(); q->Next()) {
+        ReemplazarNombreEnCancion(coneccion, q->Fields(0).AsInteger(), viejo, nuevo);
+        nivel.Avanzar();
+    }
+}
+
+void ReasignarArtista(TZConnection* coneccion, int idAudio, int origen, int rol, int destino)
+{
+    QString sql = QStringLiteral("SELECT ID, ID_RolArtista, UsarParaSeparacion FROM AudioArtistas "
+                                 "WHERE ID_Audio = %1 AND ID_Artista = %2")
+                      .arg(idAudio)
+                      .arg(origen);
+    if (rol > 0)
+        sql += QStringLiteral(" AND ID_RolArtista = ") + QString::number(rol);
+    auto filas = AbrirQry(coneccion, sql);
+    bool interprete = false;
+    for (; !filas->Eof(); filas->Next()) {
+        const int id = filas->Fields(0).AsInteger();
+        const int rolFila = filas->Fields(1).AsInteger();
+        const bool separar = filas->Fields(2).AsInteger() == 1;
+        if (rolFila == 1)
+            interprete = true;
+        auto otra = AbrirQry(coneccion, QStringLiteral("SELECT ID, UsarParaSeparacion FROM "
+                                                       "AudioArtistas WHERE ID_Audio = %1 AND "
+                                                       "ID_Artista = %2 AND ID_RolArtista = %3")
+                                            .arg(idAudio)
+                                            .arg(destino)
+                                            .arg(rolFila));
+        if (otra->Eof()) {
+            EjecutarSQL(coneccion, QStringLiteral("UPDATE AudioArtistas SET ID_Artista = %1 WHERE "
+                                                  "ID = %2")
+                                       .arg(destino)
+                                       .arg(id));
+        } else {
+            const bool ambos = separar && otra->Fields(1).AsInteger() == 1;
+            EjecutarSQL(coneccion,
+                        QStringLiteral("UPDATE AudioArtistas SET UsarParaSeparacion = %1 WHERE "
+                                       "ID = %2")
+                            .arg(ambos ? 1 : 0)
+                            .arg(otra->Fields(0).AsInteger()));
+            EjecutarSQL(coneccion, QStringLiteral("DELETE FROM AudioArtistas WHERE ID = ") +
+                                       QString::number(id));
+        }
+    }
+    if (interprete) {
+        const auto nombre = [coneccion](int artista) {
+            return ObtenerValorSQL(coneccion, QStringLiteral("SELECT Nombre FROM Artistas WHERE "
+                                                             "ID = ") +
+                                                  QString::number(artista))
+                .toString();
+        };
+        ReemplazarNombreEnCancion(coneccion, idAudio, nombre(origen), nombre(destino));
+    }
+}
+
+QString SQLArtistas(int rol)
+{
+    QString sql = QStringLiteral(
+        "SELECT ID, Nombre, Genero, IF(UsarTiempoSeparacionArtista = 1, "
+        "TIME_FORMAT(TiempoSeparacionArtista, '%H:%i:%s'), '') AS TiempoSeparacionArtista\n"
+        "FROM Artistas\n");
+    if (rol > 0)
+        sql += QStringLiteral("WHERE ID IN (SELECT DISTINCT ID_Artista FROM AudioArtistas WHERE "
+                              "ID_RolArtista = ") +
+               QString::number(rol) + QStringLiteral(")\n");
+    return sql + QStringLiteral("ORDER BY Nombre");
+}
+
+QString SQLCancionesDeArtista(int idArtista, int rol, const QString& columnasRoles)
+{
+    QStringList columnas{QStringLiteral("a.ID"), QStringLiteral("a.Clave"),
+                         QStringLiteral("a.Titulo"),
+                         QStringLiteral("GROUP_CONCAT(distinct c.descripcion ORDER BY "
+                                        "c.descripcion) as Categorias")};
+    if (!columnasRoles.trimmed().isEmpty())
+        columnas << columnasRoles;
+    columnas << QStringLiteral("a.Album") << QStringLiteral("a.Year") << QStringLiteral("a.Ritmo")
+             << QStringLiteral("a.Disquera")
+             << QStringLiteral("(a.Duracion/60/60/24) as DuracionTIme")
+             << QStringLiteral("a.Fecha_Entrada") << QStringLiteral("a.Idioma")
+             << QStringLiteral("a.Ranking");
+    QString sql = QStringLiteral("SELECT ") + columnas.join(QStringLiteral(",\n")) +
+                  QStringLiteral("\nFROM Audio a\n"
+                                 "LEFT JOIN audiocategorias ac ON ac.ID_Audio = a.ID\n"
+                                 "LEFT JOIN categorias c ON c.ID = ac.ID_Categoria\n"
+                                 "LEFT JOIN audioArtistas ai ON ai.ID_Audio = a.ID\n"
+                                 "LEFT JOIN Artistas i ON i.ID = ai.ID_Artista\n"
+                                 "WHERE a.ID IN (SELECT DISTINCT ID_Audio\n"
+                                 "FROM AudioArtistas\n"
+                                 "WHERE ID_Artista = ") +
+                  QString::number(idArtista);
+    if (rol > 0)
+        sql += QStringLiteral(" AND ID_RolArtista = ") + QString::number(rol);
+    return sql + QStringLiteral(")\nGROUP BY a.ID\nORDER BY Clave asc, Titulo");
+}
+
+bool BorrarArtista(TZConnection* coneccion, int id, const QString& nombre)
+{
+    if (ExisteFilaSQL(coneccion,
+                      QStringLiteral("SELECT ID FROM AudioArtistas WHERE ID_Artista = ") +
+                          QString::number(id) + QStringLiteral(" LIMIT 1"))) {
+        MostrarError(QStringLiteral(
+            "No se puede borrar el artista porque hay canciones que lo tienen asignado."));
+        return false;
+    }
+    if (!Confirmar(QStringLiteral("¿Desea borrar el artista: ") + nombre + u'?'))
+        return false;
+    try {
+        EjecutarSQL(coneccion,
+                    QStringLiteral("DELETE FROM Artistas WHERE ID = ") + QString::number(id));
+    } catch (const std::exception&) {
+        MostrarError(QStringLiteral("Ocurrió un error al tratar de borrar el artista: ") + nombre);
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+// Artists and roles: their item classes, the performer text of songs when an artist is renamed
+// or replaced, moving songs from one artist to another, and deleting an artist.
+
+#include "ItemCatalogo.h"
+
+#include <QString>
+
+class TContextoTrabajo;
+class TZConnection;
+
+class TClaseInterprete : public TClaseItem
+{
+public:
+    QString ClassName() const override { return QStringLiteral("TFrmInterprete"); }
+    QString GetTableName() const override { return QStringLiteral("Artistas"); }
+    QString GetItemName() const override { return QStringLiteral("artista"); }
+    void GetColumnDefinitions(TColumnDefinitionArray& columnas) const override;
+};
+const TClaseInterprete& ClaseInterprete();
+
+// A role: system roles (EsDeSistema = 1) are neither edited nor deleted, and a role that songs
+// use is not deleted.
+class TClaseRol : public TClaseItem
+{
+public:
+    QString ClassName() const override { return QStringLiteral("TfrmRol"); }
+    QString GetTableName() const override { return QStringLiteral("RolesArtistas"); }
+    QString GetItemName() const override { return QStringLiteral("rol"); }
+    void GetColumnDefinitions(TColumnDefinitionArray& columnas) const override;
+    bool CanEdit(int id, QStringList& razones) const override;
+    bool CanDelete(int id, QStringList& razones) const override;
+};
+const TClaseRol& ClaseRol();
+
+// The performer text (names joined by " / ") with the old name replaced by the new one; when the
+// new name is another entry of the text already, the old entries are removed instead. Names are
+// compared without regard to case, so a change of case only is kept.
+QString ReemplazarNombreEnTexto(const QString& interpretes, const QString& viejo,
+                                const QString& nuevo);
+// The same on a song's InterpreteAMostrar.
+void ReemplazarNombreEnCancion(TZConnection* coneccion, int idAudio, const QString& viejo,
+                               const QString& nuevo);
+// After an artist was renamed: every song of the artist (progress in the context).
+void ReemplazarNombreDeArtistaEnCanciones(TZConnection* coneccion, int idArtista,
+                                          const QString& viejo, const QString& nuevo,
+                                          const TContextoTrabajo& contexto);
+
+// Moves the song's rows of the source artist (only those of the role, when above 0) to the
+// target artist; a row the target already has in that role is merged (its separation flag kept
+// only when both had it). A moved performer row updates the performer text.
+void ReasignarArtista(TZConnection* coneccion, int idAudio, int origen, int rol, int destino);
+
+// The artists list: ID, Nombre, Genero and the separation time when in use (rol > 0: only
+// artists with songs in that role).
+QString SQLArtistas(int rol);
+// The songs of an artist (rol > 0: in that role); `columnasRoles` from AgregarColumnasDeRoles
+// with aliases ai and i.
+QString SQLCancionesDeArtista(int idArtista, int rol, const QString& columnasRoles);
+
+// Deletes an artist that no song uses, after asking; messages through the dialogs. True when
+// deleted.
+bool BorrarArtista(TZConnection* coneccion, int id, const QString& nombre);

@@ -1,0 +1,372 @@
+#include "CategoriasZEL.h"
+
+#include "BaseVariables.h"
+#include "TsmDBUtils.h"
+#include "TsmStrings.h"
+#include "ZELUtils.h"
+#include "tsmDialogos.h"
+#include "tsmExcepciones.h"
+
+namespace {
+QString N(int n)
+{
+    return QString::number(n);
+}
+
+QString Lista(const QList<int>& ids)
+{
+    QStringList t;
+    t.reserve(ids.size());
+    for (int id : ids)
+        t << N(id);
+    return t.join(u',');
+}
+} // namespace
+
+// ---- Item class
+
+bool TClaseCategoria::CanDelete(int id, QStringList& razones) const
+{
+    auto f = AbrirQry(ConeccionGlobal,
+                      QStringLiteral("SELECT DISTINCT f.Nombre FROM Eventos_Formula ef INNER JOIN "
+                                     "Formulas f ON f.ID = ef.ID_Formula WHERE ID_Categoria = ") +
+                          N(id) + QStringLiteral(" ORDER BY f.Nombre"));
+    if (!f->Eof()) {
+        QString razon = QStringLiteral("Las siguientes formulas tienen asignada la categoría:");
+        for (; !f->Eof(); f->Next())
+            razon += QStringLiteral("\r\n  -") + f->Fields(0).AsString();
+        razones << razon;
+        return false;
+    }
+    const int n = ObtenerEnteroSQL(
+        ConeccionGlobal,
+        QStringLiteral("SELECT COUNT(*) as Cuenta FROM AudioCategorias WHERE ID_Categoria = ") +
+            N(id),
+        QStringLiteral("Cuenta"));
+    if (n > 0 && !Confirmar(QStringLiteral("La categoria tiene %1 Canciones asignadas, ¿Aún asi "
+                                           "desea eliminarla")
+                                .arg(n))) {
+        razones << QStringLiteral("La categoria está asginada a %1 canciones").arg(n);
+        return false;
+    }
+    return true;
+}
+
+bool TClaseCategoria::DeleteRecord(TZConnection* coneccion, int id, QStringList& razones) const
+{
+    if (!TClaseItem::DeleteRecord(coneccion, id, razones))
+        return false;
+    try {
+        for (const QString& sql :
+             {QStringLiteral("DELETE FROM AudioCategorias WHERE ID_Categoria = ") + N(id),
+              QStringLiteral("DELETE FROM eventos_formula WHERE ID_Categoria = ") + N(id),
+              QStringLiteral("DELETE pa FROM PaquetesAudio pa INNER JOIN Paquetes p ON p.ID = "
+                             "pa.ID_Paquete WHERE p.ID_Categoria = ") +
+                  N(id),
+              QStringLiteral("DELETE FROM Paquetes WHERE ID_Categoria = ") + N(id),
+              // A scheduled change into a category that is gone would take the song nowhere.
+              QStringLiteral("UPDATE AudioCategorias SET CambiarCategoria = 0, "
+                             "CambiarCategoriaFecha = NULL, CambiarCategoriaID_Categoria = NULL "
+                             "WHERE CambiarCategoriaID_Categoria = ") +
+                  N(id)})
+            EjecutarSQL(coneccion, sql);
+    } catch (const std::exception& e) {
+        razones << ClaseDeExcepcion(e) + QStringLiteral(": ") + MensajeDeExcepcion(e);
+        return false;
+    }
+    return true;
+}
+
+const TClaseCategoria& ClaseCategoria()
+{
+    static const TClaseCategoria clase;
+    return clase;
+}
+
+// ---- Form steps
+
+void IniciarCategoriaNueva(TDataSet& fila)
+{
+    fila.FieldByName(QStringLiteral("ColorCategoria")).SetValue(-1);
+    fila.FieldByName(QStringLiteral("Prioridad")).SetValue(1);
+    fila.FieldByName(QStringLiteral("EsVestidura")).SetValue(0);
+    fila.FieldByName(QStringLiteral("AgruparInterpretes")).SetValue(0);
+    fila.FieldByName(QStringLiteral("UsarTiempoSeparacionArtista")).SetValue(0);
+    fila.FieldByName(QStringLiteral("AutoBarajar")).SetValue(3);
+}
+
+void PrepararCategoriaParaGuardar(TDataSet& fila, const QString& textoAutoBarajar)
+{
+    TField color = fila.FieldByName(QStringLiteral("ColorCategoria"));
+    if (color.IsNull() || color.AsInteger() == -1)
+        color.SetValue(int(clBlanco));
+    fila.FieldByName(QStringLiteral("AutoBarajar"))
+        .SetValue(textoAutoBarajar.isEmpty() ? 3 : AutoBarajarDeTexto(textoAutoBarajar));
+}
+
+bool ValidarCategoria(TZConnection* coneccion, int id, bool agruparInterpretes,
+                      QStringList& razones)
+{
+    if (id < 0 || !agruparInterpretes)
+        return true;
+    const int paquetes = ObtenerEnteroSQL(
+        coneccion, QStringLiteral("SELECT COUNT(*) FROM Paquetes WHERE ID_Categoria = ") + N(id));
+    if (paquetes == 0)
+        return true;
+    if (Confirmar(QStringLiteral("Se ha seleccionado agrupar intérpretes y esta categoria ya "
+                                 "contiene %1 paquetes creados, si continua se borrarán esos "
+                                 "paquetes.\r\n¿Desea continuar?")
+                      .arg(paquetes),
+                  TTipoMensaje::Advertencia))
+        return true;
+    razones << QStringLiteral("La categoria ya contiene paquetes creados.");
+    return false;
+}
+
+void DespuesDeGuardarCategoria(TZConnection* coneccion, int id, bool agruparInterpretes)
+{
+    if (!agruparInterpretes)
+        return;
+    EjecutarSQL(coneccion, QStringLiteral("DELETE FROM PaquetesAudio WHERE ID_Paquete IN (SELECT "
+                                          "ID FROM Paquetes WHERE ID_Categoria = ") +
+                               N(id) + u')');
+    EjecutarSQL(coneccion, QStringLiteral("DELETE FROM Paquetes WHERE ID_Categoria = ") + N(id));
+}
+
+void RenombrarCategoriaEnEventos(TZConnection* coneccion, int id, const QString& viejo,
+                                 const QString& nuevo)
+{
+    const QString c = QStringLiteral("Categoría = ");
+    const auto reemplazo = [&](const QString& antes, const QString& despues, const QString& donde) {
+        EjecutarSQL(coneccion,
+                    QStringLiteral("UPDATE eventos_formula SET evento = REPLACE(evento, ") +
+                        TextoSQL(antes) + u',' + TextoSQL(despues) + QStringLiteral(") WHERE ") +
+                        donde);
+    };
+    const QString condicion = QStringLiteral("id_categoria = ") + N(id);
+    reemplazo(c + viejo, c + nuevo, QStringLiteral("qryEvento = ") + TextoSQL(condicion));
+    reemplazo(c + viejo + u' ', c + nuevo + u' ',
+              QStringLiteral("qryEvento LIKE ") + TextoSQL(condicion + QStringLiteral(" %")));
+    reemplazo(u' ' + c + viejo, u' ' + c + nuevo,
+              QStringLiteral("qryEvento LIKE ") + TextoSQL(QStringLiteral("% ") + condicion));
+}
+
+// ---- Lists
+
+QString SQLListaCategorias()
+{
+    return QStringLiteral(
+        "SELECT c.id, c.descripcion, c.Prioridad, c.ColorCategoria, ac.canciones, "
+        "c.AgruparInterpretes, c.DuracionPromedio, c.EsVestidura\n"
+        "FROM categorias c LEFT JOIN (SELECT id_categoria, count(*) as Canciones FROM "
+        "AudioCategorias GROUP BY id_categoria) as ac ON c.ID = ac.id_categoria\n"
+        "UNION\n"
+        "SELECT -1, '~ Sin categoría ~', -1, 16777215, (SELECT count(*) FROM AUDIO WHERE NOT ID "
+        "IN (SELECT DISTINCT ID_Audio FROM AudioCategorias WHERE ID_categoria <> -1)), 0, NULL, "
+        "0\n"
+        "ORDER BY Prioridad");
+}
+
+QString SQLCancionesDeCategoria(int idCategoria, const QString& descripcion,
+                                const QString& columnasRoles, int roles)
+{
+    const QString rolesSel =
+        columnasRoles.trimmed().isEmpty() ? QString() : columnasRoles + QStringLiteral(",\n");
+    const QString uniones = QStringLiteral("FROM audio a\n"
+                                           "INNER JOIN AudioArtistas ai ON ai.ID_Audio = a.ID\n"
+                                           "INNER JOIN Artistas i ON i.ID = ai.ID_Artista\n");
+    if (idCategoria == -1)
+        return QStringLiteral("SELECT a.ID, a.Clave, a.InterpreteAMostrar, a.Titulo, "
+                              "F_GENERO_DE_AUDIO_POR_ROL(a.ID,1) AS Genero,\n") +
+               rolesSel +
+               QStringLiteral("NULL as Categorias, a.Fecha_Entrada, NULL as FechaCategoria, "
+                              "a.Ritmo, a.Album, a.Year, '-- Sin paquete --' as Paquete, -1 as "
+                              "ID_Paquete\n") +
+               uniones +
+               QStringLiteral("WHERE not a.ID IN (SELECT DISTINCT ID_Audio FROM AudioCategorias "
+                              "WHERE id_categoria <> -1)\nGROUP BY A.ID\nORDER BY Clave");
+    QStringList nulos;
+    for (int r = 0; r < roles; ++r)
+        nulos << QStringLiteral("NULL");
+    const QString id = N(idCategoria);
+    // A song in a package of this category is listed under its package only.
+    return QStringLiteral("SELECT a.ID, a.Clave, a.InterpreteAMostrar, a.Titulo, "
+                          "F_GENERO_DE_AUDIO_POR_ROL(a.ID,1) AS Genero,\n") +
+           rolesSel +
+           QStringLiteral("F_CATEGORIAS_DE_AUDIO(a.ID) as Categorias, a.Fecha_Entrada, ac.Fecha "
+                          "as FechaCategoria, a.Ritmo, a.Album, a.Year, -1 as ID_Paquete\n") +
+           uniones +
+           QStringLiteral("INNER JOIN AudioCategorias ac ON ac.ID_Audio = a.ID\n"
+                          "WHERE a.ID NOT IN (SELECT pa.ID_Audio FROM paquetesaudio pa INNER "
+                          "JOIN Paquetes p ON p.ID = pa.ID_Paquete WHERE p.ID_Categoria = ") +
+           id + QStringLiteral(")\nAND (ac.id_categoria = ") + id +
+           QStringLiteral(")\nGROUP BY A.ID\nUNION\n"
+                          "SELECT p.ID, '' AS Clave, '' as InterpreteAMostrar, p.Nombre AS "
+                          "Titulo, NULL AS Genero, ") +
+           (nulos.isEmpty() ? QString() : nulos.join(QStringLiteral(", ")) + QStringLiteral(", ")) +
+           TextoSQL(descripcion) +
+           QStringLiteral(" AS categoria, NULL AS FechaEntrada, NULL AS fechaCategoria, NULL AS "
+                          "Ritmo, NULL AS Album, NULL AS Year, p.ID AS ID_Paquete\n"
+                          "FROM paquetes p WHERE p.ID_Categoria = ") +
+           id + QStringLiteral("\nORDER BY ID_Paquete, Clave");
+}
+
+QString SQLCancionesDePaquetes(int idCategoria, const QString& columnasRoles)
+{
+    const QString rolesSel =
+        columnasRoles.trimmed().isEmpty() ? QString() : columnasRoles + QStringLiteral(",\n");
+    return QStringLiteral("SELECT a.ID, a.Clave, a.InterpreteAMostrar, a.Titulo, "
+                          "F_GENERO_DE_AUDIO_POR_ROL(a.ID,1) AS Genero,\n") +
+           rolesSel +
+           QStringLiteral(
+               "F_CATEGORIAS_DE_AUDIO(a.ID) as Categorias, a.Ritmo, a.Album, a.Year, "
+               "a.Fecha_Entrada, ifnull(ac.Fecha,a.Fecha_Entrada) as FechaCategoria, "
+               "IFNULL(ppa.ID_paquete,-1) as ID_Paquete\n"
+               "FROM audio a\n"
+               "INNER JOIN AudioCategorias ac ON ac.ID_Audio = a.ID\n"
+               "INNER JOIN AudioArtistas ai ON ai.ID_Audio = a.ID\n"
+               "INNER JOIN Artistas i ON i.ID = ai.ID_Artista\n"
+               "LEFT JOIN (SELECT pa.ID_Paquete, pa.ID_Audio, p.ID_Categoria, p.Nombre FROM "
+               "Paquetes p INNER JOIN PaquetesAudio pa ON p.ID = pa.ID_Paquete) ppa ON "
+               "ppa.ID_Audio = a.ID AND ppa.ID_Categoria = ac.ID_Categoria\n"
+               "WHERE (ac.id_categoria = ") +
+           N(idCategoria) +
+           QStringLiteral(") AND (ppa.ID_Paquete <> -1)\nGROUP BY A.ID\nORDER BY ID_Paquete");
+}
+
+QList<int> CancionesDeFilas(const QList<TFilaCancion>& filas, bool vistaDePaquete)
+{
+    QList<int> canciones;
+    for (const TFilaCancion& f : filas)
+        if (f.ID >= 0 && (vistaDePaquete || f.IDPaquete == -1) && !canciones.contains(f.ID))
+            canciones << f.ID;
+    return canciones;
+}
+
+QString PreguntaMoverCanciones(int destino, const QString& descripcionDestino)
+{
+    if (destino == -1)
+        return QStringLiteral("¿Esta seguro que desea quitar TODAS las categorias de las canciones "
+                              "seleccionadas??");
+    return QStringLiteral("¿Esta seguro que desea mover las canciones a la categoria ") +
+           descripcionDestino + u'?';
+}
+
+void MoverCancionesACategoria(TZConnection* coneccion, const QList<int>& canciones, int actual,
+                              int destino)
+{
+    if (canciones.isEmpty() || actual == destino)
+        return;
+    const QString lista = Lista(canciones);
+    if (destino == -1) {
+        EjecutarSQL(coneccion, QStringLiteral("DELETE FROM AudioCategorias WHERE ID_Audio in (") +
+                                   lista + u')');
+        // Without categories the songs belong to no package either.
+        EjecutarSQL(coneccion,
+                    QStringLiteral("DELETE FROM PaquetesAudio WHERE ID_Audio in (") + lista + u')');
+    } else if (actual == -1) {
+        EjecutarSQL(coneccion,
+                    QStringLiteral("INSERT INTO AudioCategorias (ID_Audio, ID_Categoria) SELECT "
+                                   "a.ID, %1 FROM Audio a WHERE a.ID IN (%2) AND NOT EXISTS "
+                                   "(SELECT 1 FROM AudioCategorias x WHERE x.ID_Audio = a.ID AND "
+                                   "x.ID_Categoria = %1)")
+                        .arg(N(destino), lista));
+    } else {
+        // A song already in the target keeps that link and only leaves the current category.
+        EjecutarSQL(coneccion, QStringLiteral("DELETE ac FROM AudioCategorias ac INNER JOIN "
+                                              "AudioCategorias d ON d.ID_Audio = ac.ID_Audio AND "
+                                              "d.ID_Categoria = %1 WHERE ac.ID_Categoria = %2 AND "
+                                              "ac.ID_Audio IN (%3)")
+                                   .arg(N(destino), N(actual), lista));
+        EjecutarSQL(coneccion, QStringLiteral("UPDATE AudioCategorias SET ID_Categoria = %1, Fecha "
+                                              "= DATE(NOW()) WHERE ID_Audio in (%3) AND "
+                                              "id_categoria = %2")
+                                   .arg(N(destino), N(actual), lista));
+    }
+    if (actual != -1) {
+        EjecutarSQL(coneccion, QStringLiteral("DELETE pa FROM paquetesaudio pa INNER JOIN Paquetes "
+                                              "p ON p.ID = pa.ID_Paquete WHERE p.ID_Categoria = ") +
+                                   N(actual) + QStringLiteral(" AND pa.ID_Audio IN (") + lista +
+                                   u')');
+        BorrarPaquetesVacios(coneccion);
+    }
+}
+
+// ---- Packages
+
+void BorrarPaquetesVacios(TZConnection* coneccion)
+{
+    EjecutarSQL(coneccion, QStringLiteral("DELETE FROM Paquetes WHERE NOT ID IN (SELECT DISTINCT "
+                                          "ID_Paquete FROM PaquetesAudio WHERE ID_Paquete IS NOT "
+                                          "NULL)"));
+}
+
+void MoverCancionAPaquete(TZConnection* coneccion, int cancion, int paquete)
+{
+    const int categoria = ObtenerEnteroSQL(
+        coneccion, QStringLiteral("SELECT ID_Categoria FROM Paquetes WHERE ID = ") + N(paquete));
+    EjecutarSQL(coneccion, QStringLiteral("DELETE FROM PaquetesAudio WHERE ID_Audio = %1 AND "
+                                          "ID_Paquete IN (SELECT ID FROM Paquetes WHERE "
+                                          "ID_Categoria = %2)")
+                               .arg(cancion)
+                               .arg(categoria));
+    EjecutarSQL(coneccion, QStringLiteral("INSERT INTO PaquetesAudio (ID_Audio,ID_Paquete) "
+                                          "VALUES(%1,%2)")
+                               .arg(cancion)
+                               .arg(paquete));
+    BorrarPaquetesVacios(coneccion);
+}
+
+int NuevoPaquete(TZConnection* coneccion, int categoria, const QString& nombre,
+                 const QList<int>& canciones)
+{
+    if (ExisteFilaSQL(coneccion, QStringLiteral("SELECT ID FROM Paquetes WHERE ID_Categoria = ") +
+                                     N(categoria) + QStringLiteral(" AND Nombre = ") +
+                                     TextoSQL(nombre)))
+        throw Exception(QStringLiteral("No se puede crear un nuevo paquete porque ya existe otro "
+                                       "paquete con el mismo nombre."));
+    const int paquete = int(EjecutarSQL(
+        coneccion, QStringLiteral("INSERT INTO Paquetes (Nombre,ID_Categoria, LastUsed) VALUES(") +
+                       TextoSQL(nombre) + u',' + N(categoria) + QStringLiteral(",'2000-01-01')")));
+    AgregarAPaquete(coneccion, paquete, canciones);
+    return paquete;
+}
+
+void AgregarAPaquete(TZConnection* coneccion, int paquete, const QList<int>& canciones)
+{
+    for (int c : canciones)
+        MoverCancionAPaquete(coneccion, c, paquete);
+    BorrarPaquetesVacios(coneccion);
+}
+
+void RenombrarPaquete(TZConnection* coneccion, int paquete, const QString& nombre)
+{
+    const QString limpio = nombre.trimmed();
+    if (limpio.isEmpty())
+        throw Exception(QStringLiteral("No se ha especificado un nombre válido para el paquete."));
+    const int categoria = ObtenerEnteroSQL(
+        coneccion, QStringLiteral("SELECT ID_Categoria FROM Paquetes WHERE ID = ") + N(paquete));
+    if (ExisteFilaSQL(coneccion, QStringLiteral("SELECT ID FROM Paquetes WHERE Nombre = ") +
+                                     TextoSQL(limpio) + QStringLiteral(" AND ID_Categoria = ") +
+                                     N(categoria) + QStringLiteral(" AND ID <> ") + N(paquete)))
+        throw Exception(
+            QStringLiteral("Ya existe un paquete con el mismo nombre en la categoría actual."));
+    EjecutarSQL(coneccion, QStringLiteral("UPDATE Paquetes SET Nombre = ") + TextoSQL(limpio) +
+                               QStringLiteral(" WHERE ID = ") + N(paquete));
+}
+
+void BorrarPaquete(TZConnection* coneccion, int paquete)
+{
+    EjecutarSQL(coneccion,
+                QStringLiteral("DELETE FROM paquetesaudio WHERE id_paquete = ") + N(paquete));
+    EjecutarSQL(coneccion, QStringLiteral("DELETE FROM paquetes WHERE id = ") + N(paquete));
+}
+
+void SacarCancionesDePaquete(TZConnection* coneccion, const QList<int>& canciones)
+{
+    if (canciones.isEmpty())
+        return;
+    EjecutarSQL(coneccion, QStringLiteral("DELETE FROM paquetesaudio WHERE id_audio IN (") +
+                               Lista(canciones) + u')');
+    BorrarPaquetesVacios(coneccion);
+}

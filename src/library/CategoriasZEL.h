@@ -1,0 +1,92 @@
+#pragma once
+
+// Categories and packages without windows: the category item class (its delete guard and what
+// deleting removes with it), the steps of the category form, the lists of the categories window,
+// moving songs between categories and packages, and renaming a category inside formula events.
+// Every statement runs on the connection given; names reach SQL through TextoSQL.
+
+#include "ItemCatalogo.h"
+
+#include <QList>
+#include <QString>
+
+class TDataSet;
+class TZConnection;
+
+class TClaseCategoria : public TClaseItem
+{
+public:
+    QString ClassName() const override { return QStringLiteral("TfrmCategoria"); }
+    QString GetTableName() const override { return QStringLiteral("categorias"); }
+    QString GetItemName() const override { return QStringLiteral("categoria"); }
+    int GetGender() const override { return 1; }
+    QString GetNameField() const override { return QStringLiteral("descripcion"); }
+    QString GetNameFieldCaption() const override { return QStringLiteral("descripción"); }
+    QString GetNameFieldArticle() const override { return QStringLiteral("la"); }
+    void GetColumnDefinitions(TColumnDefinitionArray&) const override {}
+    // Refused while formula events use it; with songs, only when the user says so.
+    bool CanDelete(int id, QStringList& razones) const override;
+    // Removes the row with its song links, formula events, packages and the scheduled changes of
+    // songs into it.
+    bool DeleteRecord(TZConnection* coneccion, int id, QStringList& razones) const override;
+};
+const TClaseCategoria& ClaseCategoria();
+
+// ---- Category form steps
+// Defaults of a new category.
+void IniciarCategoriaNueva(TDataSet& fila);
+// Before saving: colour -1 becomes white; the shuffle mode from its text (3 when empty).
+void PrepararCategoriaParaGuardar(TDataSet& fila, const QString& textoAutoBarajar);
+// Saving an existing category that groups by artist while it has packages asks first; No refuses
+// with the reason.
+bool ValidarCategoria(TZConnection* coneccion, int id, bool agruparInterpretes,
+                      QStringList& razones);
+// After saving: a category that groups by artist loses its packages.
+void DespuesDeGuardarCategoria(TZConnection* coneccion, int id, bool agruparInterpretes);
+// The text "Categoría = old" becomes "Categoría = new" inside the events whose condition is the
+// category's, or begins or ends with it.
+void RenombrarCategoriaEnEventos(TZConnection* coneccion, int id, const QString& viejo,
+                                 const QString& nuevo);
+
+// ---- Lists of the categories window
+// Categories with their song counts, and the pseudo-row -1 "~ Sin categoría ~" first.
+QString SQLListaCategorias();
+// The song list of a category (its songs in no package, then its packages as rows with
+// ID_Paquete = their ID); for -1 the songs without category. `columnasRoles` from
+// AgregarColumnasDeRoles (aliases ai and i, role 1 included), `roles` the number of roles.
+QString SQLCancionesDeCategoria(int idCategoria, const QString& descripcion,
+                                const QString& columnasRoles, int roles);
+// The songs of the category's packages, each with its ID_Paquete.
+QString SQLCancionesDePaquetes(int idCategoria, const QString& columnasRoles);
+
+// A selected row of the song list or the package view.
+struct TFilaCancion
+{
+    int ID = -1;
+    int IDPaquete = -1;
+};
+// The songs among the rows: in the song list a package row (ID_Paquete not -1) is no song.
+QList<int> CancionesDeFilas(const QList<TFilaCancion>& filas, bool vistaDePaquete);
+
+// The question before moving songs to the target (-1: take every category away).
+QString PreguntaMoverCanciones(int destino, const QString& descripcionDestino);
+// Moves the songs from the current category to the target: -1 target removes all their
+// categories (and packages); -1 current links them to the target; otherwise their link moves,
+// and a song already in the target just leaves the current one. The songs leave the packages of
+// the current category; packages left empty are deleted.
+void MoverCancionesACategoria(TZConnection* coneccion, const QList<int>& canciones, int actual,
+                              int destino);
+
+// ---- Packages
+void MoverCancionAPaquete(TZConnection* coneccion, int cancion, int paquete);
+// A new package of the category with the songs; raises Exception when the category has one of
+// that name. Returns its ID.
+int NuevoPaquete(TZConnection* coneccion, int categoria, const QString& nombre,
+                 const QList<int>& canciones);
+void AgregarAPaquete(TZConnection* coneccion, int paquete, const QList<int>& canciones);
+// Raises Exception when the name is empty or taken in the category.
+void RenombrarPaquete(TZConnection* coneccion, int paquete, const QString& nombre);
+void BorrarPaquete(TZConnection* coneccion, int paquete);
+// Takes the songs out of every package; packages left empty are deleted.
+void SacarCancionesDePaquete(TZConnection* coneccion, const QList<int>& canciones);
+void BorrarPaquetesVacios(TZConnection* coneccion);

@@ -1,0 +1,64 @@
+#include "ComandosZEL.h"
+
+#include "TsmDBUtils.h"
+#include "TsmStrings.h"
+#include "tsmDialogos.h"
+#include "tsmExcepciones.h"
+
+QStringList FormulasQueUsanComando(TZConnection* coneccion, int id)
+{
+    const QString n = QString::number(id);
+    auto q = AbrirQry(coneccion,
+                      QStringLiteral("SELECT DISTINCT f.Nombre FROM Formulas f INNER JOIN "
+                                     "Eventos_Formula ef ON f.ID = ef.ID_Formula\nWHERE ef.Tabla = "
+                                     "'textos' AND TRIM(ef.qryEvento) IN (") +
+                          TextoSQL(QStringLiteral("id = ") + n) + QStringLiteral(", ") +
+                          TextoSQL(QStringLiteral("t.id = ") + n) +
+                          QStringLiteral(")\nORDER BY f.Nombre"));
+    QStringList nombres;
+    for (; !q->Eof(); q->Next())
+        nombres << q->Fields(0).AsString();
+    return nombres;
+}
+
+int AgregarComando(TZConnection* coneccion, const QString& texto, double duracion)
+{
+    auto q = AbrirQry(coneccion, QStringLiteral("SELECT texto FROM textos"));
+    for (; !q->Eof(); q->Next())
+        if (q->Fields(0).AsString().compare(texto, Qt::CaseInsensitive) == 0)
+            throw Exception(QStringLiteral("El comando: ") + texto + QStringLiteral(" ya existe."));
+    return int(
+        EjecutarSQL(coneccion, QStringLiteral("INSERT INTO textos (texto, Duracion) VALUES (") +
+                                   TextoSQL(texto) + QStringLiteral(", ") +
+                                   QString::number(duracion, 'f', 3) + u')'));
+}
+
+void EditarComando(TZConnection* coneccion, int id, const QString& texto, double duracion)
+{
+    EjecutarSQL(coneccion, QStringLiteral("UPDATE textos SET texto = ") + TextoSQL(texto) +
+                               QStringLiteral(", Duracion = ") + QString::number(duracion, 'f', 3) +
+                               QStringLiteral(" WHERE ID = ") + QString::number(id));
+}
+
+bool BorrarComando(TZConnection* coneccion, int id, const QString& texto)
+{
+    const QStringList formulas = FormulasQueUsanComando(coneccion, id);
+    if (!formulas.isEmpty()) {
+        QString mensaje = QStringLiteral("No se puede borrar el comando personalizado porque es "
+                                         "usado en las siguientes fórmulas:");
+        for (const QString& f : formulas)
+            mensaje += QStringLiteral("\r\n  -") + f;
+        MostrarError(mensaje);
+        return false;
+    }
+    if (!Confirmar(QStringLiteral("¿Desea borrar el comando: ") + texto + u'?'))
+        return false;
+    try {
+        EjecutarSQL(coneccion,
+                    QStringLiteral("DELETE FROM textos WHERE ID = ") + QString::number(id));
+    } catch (const std::exception&) {
+        MostrarError(QStringLiteral("Ocurrió un error al tratar de borrar el comando: ") + texto);
+        return false;
+    }
+    return true;
+}

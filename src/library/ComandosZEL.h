@@ -1,0 +1,22 @@
+#pragma once
+
+// Custom commands (table textos): adding without duplicates, editing, and deleting one that no
+// formula uses.
+
+#include <QString>
+#include <QStringList>
+
+class TZConnection;
+
+// The formulas whose events schedule the command, by name: events on table textos whose
+// condition is "t.id = N" (as the formula editor writes it) or the older "id = N".
+QStringList FormulasQueUsanComando(TZConnection* coneccion, int id);
+
+// A new command; raises Exception "El comando: X ya existe." when another has the same text
+// (compared without regard to case). Returns its ID.
+int AgregarComando(TZConnection* coneccion, const QString& texto, double duracion);
+// Changes a command's text and duration (no duplicate test).
+void EditarComando(TZConnection* coneccion, int id, const QString& texto, double duracion);
+// Deletes a command after asking; refused (with the formulas that use it) when in use. Messages
+// through the dialogs. True when deleted.
+bool BorrarComando(TZConnection* coneccion, int id, const QString& texto);

@@ -1,0 +1,34 @@
+#include "DisquerasZEL.h"
+
+const TClaseDisquera& ClaseDisquera()
+{
+    static const TClaseDisquera clase;
+    return clase;
+}
+
+void TClaseCodigoSonoro::GetColumnDefinitions(TColumnDefinitionArray& columnas) const
+{
+    AddColumnDefinition(columnas, QStringLiteral("Nombre"), QStringLiteral("Nombre"), tcTexto, 0,
+                        true);
+    AddColumnDefinition(columnas, QStringLiteral("Color"), QStringLiteral("Color"), tcEntero, 0,
+                        true, true);
+}
+
+const TClaseCodigoSonoro& ClaseCodigoSonoro()
+{
+    static const TClaseCodigoSonoro clase;
+    return clase;
+}
+
+QString SQLDisqueras()
+{
+    return QStringLiteral("SELECT * FROM Disqueras ORDER BY nombre");
+}
+
+QString SQLCancionesDeDisquera(int idDisquera)
+{
+    return QStringLiteral("SELECT ID, Clave, Titulo, F_INTERPRETES_DE_AUDIO(ID) as Interpretes, "
+                          "ID_Disquera\nFROM Audio WHERE ID_Disquera IS NOT null\nAND TipoAudio "
+                          "<> 2\nAND ID_Disquera = ") +
+           QString::number(idDisquera);
+}

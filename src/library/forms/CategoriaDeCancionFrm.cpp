@@ -1,0 +1,160 @@
+#include "CategoriaDeCancionFrm.h"
+
+#include "CategoriaFrm.h"
+#include "CoolPanel.h"
+#include "TsmDBUtils.h"
+#include "tsmDialogos.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace {
+QLabel* Etiqueta(QWidget* padre, const QString& nombre, const QString& texto, QWidget* buddy)
+{
+    auto* l = new QLabel(texto, padre);
+    l->setObjectName(nombre);
+    l->setBuddy(buddy);
+    return l;
+}
+
+void Llenar(QComboBox* cbo, TZConnection* coneccion, const QString& sql)
+{
+    const QVariant actual = cbo->currentData();
+    cbo->clear();
+    auto q = AbrirQry(coneccion, sql);
+    for (; !q->Eof(); q->Next())
+        cbo->addItem(q->Fields(1).AsString(), q->Fields(0).AsInteger());
+    cbo->setCurrentIndex(cbo->findData(actual));
+}
+} // namespace
+
+TfrmCategoriaDeCancion::TfrmCategoriaDeCancion(QWidget* owner)
+    : TFrmOKCancel(owner)
+{
+    setObjectName(QStringLiteral("frmCategoriaDeCancion"));
+    setWindowTitle(QStringLiteral("Seleccionar categoría ..."));
+    resize(420, 230);
+    auto* capa = new QVBoxLayout(pnlMain());
+    auto* fila = new QHBoxLayout;
+    m_cboCategoria = new QComboBox(pnlMain());
+    m_cboCategoria->setObjectName(QStringLiteral("cboCategoria"));
+    auto* nueva = new QPushButton(QStringLiteral("..."), pnlMain());
+    nueva->setObjectName(QStringLiteral("btnNuevaCategoria"));
+    nueva->setToolTip(QStringLiteral("Agregar categoría ..."));
+    nueva->setAutoDefault(false);
+    connect(nueva, &QPushButton::clicked, this, &TfrmCategoriaDeCancion::NuevaCategoria);
+    fila->addWidget(Etiqueta(pnlMain(), QStringLiteral("lblCategoria"),
+                             QStringLiteral("&Categoría:"), m_cboCategoria));
+    fila->addWidget(m_cboCategoria, 1);
+    fila->addWidget(nueva);
+    capa->addLayout(fila);
+    m_chkCambiar = new QCheckBox(QStringLiteral("Ca&mbiar categoría automáticamente"), pnlMain());
+    m_chkCambiar->setObjectName(QStringLiteral("chkCambiarCategoria"));
+    capa->addWidget(m_chkCambiar);
+    m_grpCambio = new QGroupBox(pnlMain());
+    m_grpCambio->setObjectName(QStringLiteral("grpCambio"));
+    auto* cambio = new QFormLayout(m_grpCambio);
+    m_edFecha = new QDateEdit(m_grpCambio);
+    m_edFecha->setObjectName(QStringLiteral("edFecha"));
+    m_edFecha->setCalendarPopup(true);
+    m_edFecha->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    m_cboDestino = new QComboBox(m_grpCambio);
+    m_cboDestino->setObjectName(QStringLiteral("cboCategoriaNueva"));
+    cambio->addRow(
+        Etiqueta(m_grpCambio, QStringLiteral("lblFecha"), QStringLiteral("&Fecha:"), m_edFecha),
+        m_edFecha);
+    cambio->addRow(Etiqueta(m_grpCambio, QStringLiteral("lblCategoriaNueva"),
+                            QStringLiteral("C&ategoría:"), m_cboDestino),
+                   m_cboDestino);
+    capa->addWidget(m_grpCambio);
+    capa->addStretch();
+    m_grpCambio->setEnabled(false);
+    connect(m_chkCambiar, &QCheckBox::toggled, m_grpCambio, &QWidget::setEnabled);
+}
+
+void TfrmCategoriaDeCancion::Cargar(const QString& excluidas)
+{
+    m_excluidas = excluidas;
+    QString sql = QStringLiteral("SELECT ID, Descripcion FROM Categorias");
+    if (!excluidas.trimmed().isEmpty()) {
+        // The list is made of IDs: anything else is dropped.
+        QStringList ids;
+        for (const QString& t : excluidas.split(u','))
+            if (bool ok = false; t.trimmed().toInt(&ok), ok)
+                ids << QString::number(t.trimmed().toInt());
+        if (!ids.isEmpty())
+            sql += QStringLiteral(" WHERE NOT ID IN (") + ids.join(u',') + u')';
+    }
+    Llenar(m_cboCategoria, ObtenerConeccion(), sql + QStringLiteral(" ORDER BY Descripcion"));
+    Llenar(m_cboDestino, ObtenerConeccion(),
+           QStringLiteral("SELECT ID, Descripcion FROM Categorias ORDER BY Descripcion"));
+}
+
+void TfrmCategoriaDeCancion::Mostrar(int categoria, bool cambiar, const QDate& fecha, int destino)
+{
+    m_cboCategoria->setCurrentIndex(m_cboCategoria->findData(categoria));
+    m_chkCambiar->setChecked(cambiar);
+    m_grpCambio->setEnabled(cambiar);
+    m_edFecha->setDate(fecha.isValid() ? fecha : QDate::currentDate());
+    m_cboDestino->setCurrentIndex(m_cboDestino->findData(destino));
+}
+
+void TfrmCategoriaDeCancion::Leer(int& categoria, bool& cambiar, QDate& fecha, int& destino) const
+{
+    categoria = m_cboCategoria->currentIndex() < 0 ? -1 : m_cboCategoria->currentData().toInt();
+    cambiar = m_chkCambiar->isChecked();
+    fecha = m_edFecha->date();
+    destino = m_cboDestino->currentIndex() < 0 ? -1 : m_cboDestino->currentData().toInt();
+}
+
+bool TfrmCategoriaDeCancion::Validar(QStringList& errores)
+{
+    if (m_cboCategoria->isEnabled() && m_cboCategoria->currentIndex() < 0)
+        errores << QStringLiteral("No se ha seleccionado una categoría");
+    if (m_chkCambiar->isChecked() && m_cboDestino->currentIndex() < 0)
+        errores << QStringLiteral("No se ha seleccionado la categoría a la que se cambiará");
+    return errores.isEmpty();
+}
+
+void TfrmCategoriaDeCancion::NuevaCategoria()
+{
+    const int id = TFrmItem::NewItem<TfrmCategoria>();
+    if (id < 0)
+        return;
+    Cargar(m_excluidas);
+    m_cboCategoria->setCurrentIndex(m_cboCategoria->findData(id));
+}
+
+bool TfrmCategoriaDeCancion::Elegir(int& categoria, bool& cambiar, QDate& fecha, int& destino,
+                                    const QString& excluidas)
+{
+    std::unique_ptr<TfrmCategoriaDeCancion> f(Crear<TfrmCategoriaDeCancion>());
+    f->Cargar(excluidas);
+    f->Mostrar(-1, false, QDate::currentDate(), -1);
+    if (f->exec() != mrOk)
+        return false;
+    f->Leer(categoria, cambiar, fecha, destino);
+    return true;
+}
+
+bool TfrmCategoriaDeCancion::Editar(int categoria, bool& cambiar, QDate& fecha, int& destino)
+{
+    std::unique_ptr<TfrmCategoriaDeCancion> f(Crear<TfrmCategoriaDeCancion>());
+    f->Cargar(QString());
+    f->Mostrar(categoria, cambiar, fecha, destino);
+    f->m_cboCategoria->setEnabled(false);
+    if (f->exec() != mrOk)
+        return false;
+    int ignorada = -1;
+    f->Leer(ignorada, cambiar, fecha, destino);
+    return true;
+}

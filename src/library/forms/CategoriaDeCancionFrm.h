@@ -1,0 +1,47 @@
+#pragma once
+
+#include "OkCancelFrm.h"
+
+#include <QDate>
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QGroupBox;
+
+// The category chooser of the song editor and mass editing: a category and, optionally, an
+// automatic change to another category on a date.
+class TfrmCategoriaDeCancion : public TFrmOKCancel
+{
+    Q_OBJECT
+public:
+    explicit TfrmCategoriaDeCancion(QWidget* owner = nullptr);
+
+    // A category not among the excluded IDs (a comma list) and its change; true on OK.
+    static bool Elegir(int& categoria, bool& cambiar, QDate& fecha, int& destino,
+                       const QString& excluidas);
+    // The change of the given category; true on OK (the category itself is not returned).
+    static bool Editar(int categoria, bool& cambiar, QDate& fecha, int& destino);
+
+    // The lists: categories without the excluded ones, and every category as target.
+    void Cargar(const QString& excluidas);
+    void Mostrar(int categoria, bool cambiar, const QDate& fecha, int destino);
+    void Leer(int& categoria, bool& cambiar, QDate& fecha, int& destino) const;
+
+    QComboBox* cboCategoria() const { return m_cboCategoria; }
+    QCheckBox* chkCambiarCategoria() const { return m_chkCambiar; }
+    QDateEdit* edFecha() const { return m_edFecha; }
+    QComboBox* cboCategoriaNueva() const { return m_cboDestino; }
+
+    bool Validar(QStringList& errores) override;
+
+private:
+    void NuevaCategoria();
+
+    QString m_excluidas;
+    QComboBox* m_cboCategoria;
+    QCheckBox* m_chkCambiar;
+    QGroupBox* m_grpCambio;
+    QDateEdit* m_edFecha;
+    QComboBox* m_cboDestino;
+};

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "ItemFrm.h"
+
+class QCheckBox;
+class QComboBox;
+class QTimeEdit;
+class TBotonColor;
+
+// The item form of a category.
+class TfrmCategoria : public TFrmItem
+{
+    Q_OBJECT
+public:
+    explicit TfrmCategoria(QWidget* owner = nullptr);
+    static const TClaseItem& Clase();
+
+    bool Validar(QStringList& errores) override;
+
+protected:
+    void InitNewRecord() override;
+    void AfterLoad() override;
+    void BeforeSave() override;
+    void AfterSave() override;
+
+private:
+    QComboBox* m_cboAutoBarajar;
+    TBotonColor* m_color;
+    QTimeEdit* m_edSeparacion;
+    QCheckBox* m_chkAgrupar;
+};

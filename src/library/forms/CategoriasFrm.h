@@ -1,0 +1,78 @@
+#pragma once
+
+#include "BtnPanelFrm.h"
+#include "CategoriasZEL.h"
+
+#include <QList>
+
+class QAction;
+class QMenu;
+class TGrid;
+class TTSMZQuery;
+
+// The categories with the songs and packages of the selected one: songs are moved between
+// categories by dragging them onto a category, and grouped into packages from the songs' menu.
+// Hosted in the main window.
+class TfrmCategorias : public TFrmBtnPanel
+{
+    Q_OBJECT
+public:
+    explicit TfrmCategorias(QWidget* owner = nullptr);
+
+    TGrid* tvCategorias() const { return m_tvCategorias; }
+    TGrid* tvCanciones() const { return m_tvCanciones; }
+    TGrid* dbtvCancionesPack() const { return m_tvPaquete; }
+    TTSMZQuery* qryCategorias() const { return m_qryCategorias; }
+    TTSMZQuery* qryCanciones() const { return m_qryCanciones; }
+    TTSMZQuery* qryCancionesPack() const { return m_qryPaquetes; }
+    QMenu* mnuCanciones() const { return m_mnuCanciones; }
+    QAction* Accion(const QString& nombre) const;
+
+    int CategoriaActual() const;
+    // The package of the song list's current row (-1 on a song row).
+    int PaqueteActual() const;
+    bool AgrupaInterpretes() const;
+
+    void CargarCanciones();
+    // Re-reads the categories, back on the category (or the current one for -1).
+    void RefrescarCategorias(int id);
+    // The songs selected in the song list (package rows left out) or in the package view.
+    QList<int> CancionesSeleccionadas(bool vistaDePaquete) const;
+    // What a drop does: asks, then moves the songs to the category.
+    void MoverCancionesA(int destino, const QList<int>& canciones);
+
+    void actAgregarExecute();
+    void actEditarExecute();
+    void actBorrarExecute();
+    void actBarajarExecute();
+    void actNuevoPaqueteExecute();
+    void ActAgregarAPaqueteExecute();
+    void actPaqueteRenombrarExecute();
+    void BorrarPaqueteExecute();
+    void SacarDePaqueteExecute();
+    // The menu's commands enabled as the menu opens for that view.
+    void PrepararMenu(bool vistaDePaquete);
+
+protected:
+    void FormCreate() override;
+
+private:
+    QAction* NuevaAccionDeMenu(const QString& nombre, const QString& caption,
+                               void (TfrmCategorias::*metodo)());
+    void MostrarPaquete();
+    int CancionActual() const;
+    QString DescripcionActual() const;
+
+    QList<int> m_arrastradas;
+    bool m_arrastreDePaquete = false;
+    bool m_menuDePaquete = false;
+    int m_refrescando = 0;
+    TTSMZQuery* m_qryCategorias;
+    TTSMZQuery* m_qryCanciones;
+    TTSMZQuery* m_qryPaquetes;
+    TGrid* m_tvCategorias;
+    TGrid* m_tvCanciones;
+    TGrid* m_tvPaquete;
+    QMenu* m_mnuCanciones;
+    QMenu* m_mnuPaquetes;
+};

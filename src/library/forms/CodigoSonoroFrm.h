@@ -1,0 +1,22 @@
+#pragma once
+
+#include "ItemFrm.h"
+
+class TBotonColor;
+
+// The item form of a sound code: name and colour.
+class TFrmCodigoSonoro : public TFrmItem
+{
+    Q_OBJECT
+public:
+    explicit TFrmCodigoSonoro(QWidget* owner = nullptr);
+    static const TClaseItem& Clase();
+
+protected:
+    void InitNewRecord() override { AfterLoad(); }
+    void AfterLoad() override;
+    void BeforeSave() override;
+
+private:
+    TBotonColor* m_color;
+};

@@ -1,0 +1,15 @@
+#include "DisqueraFrm.h"
+
+#include "DisquerasZEL.h"
+
+const TClaseItem& TFrmDisquera::Clase()
+{
+    return ClaseDisquera();
+}
+
+TFrmDisquera::TFrmDisquera(QWidget* owner)
+    : TFrmItem(owner, ClaseDisquera())
+{
+    setObjectName(QStringLiteral("FrmDisquera"));
+    AgregarTexto(QStringLiteral("edNombre"), QStringLiteral("&Nombre:"), QStringLiteral("Nombre"));
+}

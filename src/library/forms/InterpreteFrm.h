@@ -1,0 +1,24 @@
+#pragma once
+
+#include "ItemFrm.h"
+
+class QComboBox;
+class QTimeEdit;
+
+// The item form of an artist: name, gender, own separation time.
+class TFrmInterprete : public TFrmItem
+{
+    Q_OBJECT
+public:
+    explicit TFrmInterprete(QWidget* owner = nullptr);
+    static const TClaseItem& Clase();
+
+protected:
+    void InitNewRecord() override;
+    void AfterLoad() override;
+    void BeforeSave() override;
+
+private:
+    QComboBox* m_cboGenero;
+    QTimeEdit* m_edSeparacion;
+};

@@ -1,0 +1,110 @@
+#include "SelectItemFrm.h"
+
+#include "ControlesVentana.h"
+#include "CoolPanel.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+TfrmSelectItem::TfrmSelectItem(QWidget* owner, TZConnection* coneccion)
+    : TFrmOKCancel(owner)
+    , m_seleccion(coneccion)
+{
+    setObjectName(QStringLiteral("frmSelectItem"));
+    resize(350, 420);
+    if (coneccion)
+        AsignarConeccion(coneccion);
+    auto* capa = new QVBoxLayout(pnlMain());
+    m_lista = new QListWidget(pnlMain());
+    m_lista->setObjectName(QStringLiteral("lstItems"));
+    capa->addWidget(m_lista);
+    m_actTodo =
+        NuevaAccion(this, QStringLiteral("actSeleccionaTodo"), QStringLiteral("Seleccionar &todo"));
+    m_actTodo->setShortcut(QKeySequence(QStringLiteral("Ctrl+T")));
+    m_actNada = NuevaAccion(this, QStringLiteral("actDesselecionaTodo"),
+                            QStringLiteral("Seleccionar &ninguno"));
+    m_actNada->setShortcut(QKeySequence(QStringLiteral("Ctrl+N")));
+    m_actNuevo = NuevaAccion(this, QStringLiteral("actNuevoItem"), QStringLiteral("&Nuevo"));
+    m_actNuevo->setVisible(false);
+    connect(m_actTodo, &QAction::triggered, this, [this] {
+        m_seleccion.MarcarTodos(true);
+        Mostrar();
+    });
+    connect(m_actNada, &QAction::triggered, this, [this] {
+        m_seleccion.MarcarTodos(false);
+        Mostrar();
+    });
+    auto* botones = new QHBoxLayout;
+    botones->addWidget(BotonDeAccion(pnlMain(), QStringLiteral("btnSeleccionaTodo"), m_actTodo, 0));
+    botones->addWidget(
+        BotonDeAccion(pnlMain(), QStringLiteral("btnDesselecionaTodo"), m_actNada, 0));
+    capa->addLayout(botones);
+    connect(m_lista, &QListWidget::itemChanged, this, &TfrmSelectItem::AlMarcar);
+}
+
+void TfrmSelectItem::FormCreate()
+{
+    TFrmOKCancel::FormCreate();
+    m_seleccion.AsignarConeccion(ObtenerConeccion());
+}
+
+void TfrmSelectItem::AsignarSQL(const QString& sql)
+{
+    m_seleccion.AsignarConeccion(ObtenerConeccion());
+    m_seleccion.AsignarSQL(sql);
+    Mostrar();
+}
+
+void TfrmSelectItem::AsignarCampoClave(const QString& campo)
+{
+    m_seleccion.AsignarConeccion(ObtenerConeccion());
+    m_seleccion.AsignarCampoClave(campo);
+    Mostrar();
+}
+
+void TfrmSelectItem::AsignarCampoTexto(const QString& campo)
+{
+    m_seleccion.AsignarConeccion(ObtenerConeccion());
+    m_seleccion.AsignarCampoTexto(campo);
+    Mostrar();
+}
+
+void TfrmSelectItem::AsignarMultiple(bool multiple)
+{
+    m_seleccion.AsignarMultiple(multiple);
+    Mostrar();
+}
+
+void TfrmSelectItem::Mostrar()
+{
+    m_mostrando = true;
+    const TItemArray& items = m_seleccion.Items();
+    if (m_lista->count() != int(items.size())) {
+        m_lista->clear();
+        for (const TItem& i : items) {
+            auto* e = new QListWidgetItem(i.Texto, m_lista);
+            e->setFlags(e->flags() | Qt::ItemIsUserCheckable);
+        }
+    }
+    for (int i = 0; i < m_lista->count(); ++i) {
+        m_lista->item(i)->setText(items[size_t(i)].Texto);
+        m_lista->item(i)->setCheckState(m_seleccion.Marcado(i) ? Qt::Checked : Qt::Unchecked);
+    }
+    m_mostrando = false;
+}
+
+void TfrmSelectItem::AlMarcar(QListWidgetItem* item)
+{
+    if (m_mostrando)
+        return;
+    m_seleccion.Marcar(m_lista->row(item), item->checkState() == Qt::Checked);
+    Mostrar();
+}
+
+bool TfrmSelectItem::Validar(QStringList& errores)
+{
+    return m_seleccion.Validar(errores);
+}

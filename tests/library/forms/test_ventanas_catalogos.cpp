@@ -1,0 +1,461 @@
+#include "CategoriaDeCancionFrm.h"
+#include "CategoriasFrm.h"
+#include "CodigoSonoroFrm.h"
+#include "ComandosFrm.h"
+#include "DisqueraFrm.h"
+#include "DisquerasFrm.h"
+#include "EditoresBiblioteca.h"
+#include "InterpreteFrm.h"
+#include "InterpretesFrm.h"
+#include "MainFrm.h"
+#include "RolFrm.h"
+#include "SelectItemFrm.h"
+#include "TGrid.h"
+#include "TsmDBUtils.h"
+#include "VentanasBiblioteca.h"
+#include "ZelBibliotecaPrueba.h"
+#include "ZelPruebasVentanas.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QSpinBox>
+#include <QTest>
+#include <QTimeEdit>
+#include <QTreeView>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The library's windows on a scratch broadcaster, hosted in a plain widget standing for the main
+// window's area.
+class VentanasCatalogosTest : public ZelBibliotecaTest
+{
+protected:
+    void SetUp() override
+    {
+        ZelBibliotecaTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        TFrmItem::NombresParecidos() = [](auto&&...) { return false; };
+        anfitrion = std::make_unique<QWidget>();
+        anfitrion->resize(1000, 700);
+        anfitrion->show();
+    }
+    void TearDown() override
+    {
+        TFrmBase::CerrarIncrustada();
+        anfitrion.reset();
+        ZelBibliotecaTest::TearDown();
+    }
+    template <class T> T* Hospedar() { return TFrmBase::MostrarIncrustada<T>(anfitrion.get()); }
+    // Every editor of the window has its label as buddy.
+    static void EtiquetasConBuddy(QWidget* ventana)
+    {
+        for (QLabel* l : ventana->findChildren<QLabel*>())
+            if (l->text().contains(u'&')) {
+                EXPECT_NE(l->buddy(), nullptr) << l->objectName().toStdString();
+            }
+    }
+    std::unique_ptr<QWidget> anfitrion;
+};
+
+TEST_F(VentanasCatalogosTest, MenuCatalogosAbreCadaVentanaDetrasDelPermiso)
+{
+    TfrmMain principal(*dm);
+    InstalarVentanasBiblioteca();
+    const std::pair<const char*, const char*> casos[] = {
+        {"actCategorias", "TfrmCategorias"},
+        {"actInterpretes", "TfrmInterpretes"},
+        {"actDisqueras", "TfrmDisqueras"},
+        {"actComandosPersonalizados", "TfrmComandos"},
+        {"actCodigosSonoros", "TFrmZELCatalog"}};
+    for (auto [accion, clase] : casos) {
+        EXPECT_TRUE(principal.EjecutarAccion(accion)) << accion;
+        ASSERT_NE(TFrmBase::FormaIncrustada(), nullptr) << accion;
+        EXPECT_STREQ(TFrmBase::FormaIncrustada()->metaObject()->className(), clase);
+    }
+    EXPECT_TRUE(guion->mensajes.empty());
+    TFrmBase::CerrarIncrustada();
+    Sql("UPDATE UsuariosZel SET pCatalogos = 0");
+    ASSERT_TRUE(dm->ReleerUsuarioActual());
+    EXPECT_FALSE(principal.EjecutarAccion("actCategorias"));
+    EXPECT_EQ(TFrmBase::FormaIncrustada(), nullptr);
+    EXPECT_FALSE(guion->mensajes.empty());
+}
+
+TEST_F(VentanasCatalogosTest, ArtistaNuevoYRenombradoSoloEnMayusculas)
+{
+    const int mar = Artista("Mar");
+    auto* ventana = Hospedar<TfrmInterpretes>();
+    const int id = ConModal([] { return TFrmItem::NewItem<TFrmInterprete>(); },
+                            [](QWidget* w) {
+                                EtiquetasConBuddy(w);
+                                EXPECT_EQ(w->windowTitle(), "Nuevo artista");
+                                Escribir(w, "edNombre", "Luna");
+                                Control<QComboBox>(w, "cboGenero")->setCurrentIndex(2);
+                                Clic(w, "btnAceptar");
+                            });
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(Columna(QStringLiteral("SELECT CONCAT(Nombre, ':', Genero, ':', "
+                                     "UsarTiempoSeparacionArtista) FROM Artistas WHERE ID = %1")
+                          .arg(id)),
+              QStringList{"Luna:Femenino:0"});
+    EXPECT_EQ(Actividad().last(), QStringLiteral("Nuevo TFrmInterprete ID: %1 (Luna)").arg(id));
+    const int c = Cancion("Uno");
+    AsignarArtista(c, id, 1, 1);
+    AsignarArtista(c, mar, 1, 2);
+    Sql(QStringLiteral("UPDATE Audio SET InterpreteAMostrar = 'Luna / Mar' WHERE ID = %1").arg(c));
+    ventana->CargarArtistas();
+    ASSERT_TRUE(ventana->qryArtistas()->Locate("ID", id));
+    ventana->tvArtistas()->SeleccionarFilaDelCursor();
+    ventana->CargarCanciones();
+    EXPECT_EQ(ventana->qryCanciones()->RecordCount(), 1);
+    ConModal(
+        [ventana] {
+            ventana->actEditarExecute();
+            return 0;
+        },
+        [](QWidget* w) {
+            EXPECT_EQ(w->windowTitle(), "Editando artista: Luna");
+            Escribir(w, "edNombre", "LUNA");
+            Clic(w, "btnAceptar");
+        });
+    EXPECT_EQ(Valor(QStringLiteral("SELECT InterpreteAMostrar FROM Audio WHERE ID = %1").arg(c))
+                  .toString(),
+              "LUNA / Mar");
+    EXPECT_EQ(Actividad().last(), QStringLiteral("Editar TFrmInterprete ID = %1 (LUNA)").arg(id));
+    // Deleting an artist with songs is refused.
+    ventana->actBorrarExecute();
+    EXPECT_EQ(UltimoMensaje(),
+              "No se puede borrar el artista porque hay canciones que lo tienen asignado.");
+}
+
+TEST_F(VentanasCatalogosTest, ArrastrarCancionesAOtroArtista)
+{
+    const int a = Artista("A");
+    const int b = Artista("B");
+    const int c = Cancion("Uno");
+    AsignarArtista(c, a, 1, 1);
+    Sql(QStringLiteral("UPDATE Audio SET InterpreteAMostrar = 'A' WHERE ID = %1").arg(c));
+    auto* ventana = Hospedar<TfrmInterpretes>();
+    ASSERT_TRUE(ventana->qryArtistas()->Locate("ID", a));
+    ventana->tvArtistas()->SeleccionarFilaDelCursor();
+    ventana->tvCanciones()->SeleccionarFilaFuente(0);
+    ventana->MoverCancionesAArtista(b);
+    EXPECT_EQ(Columna("SELECT ID_Artista FROM AudioArtistas"), QStringList{QString::number(b)});
+    EXPECT_EQ(Valor("SELECT InterpreteAMostrar FROM Audio").toString(), "B");
+    EXPECT_EQ(ventana->qryCanciones()->RecordCount(), 0);
+}
+
+TEST_F(VentanasCatalogosTest, RolDeSistemaNoSeEditaYRolNuevoSi)
+{
+    EXPECT_FALSE([] {
+        int id = 1;
+        return TFrmItem::EditItem<TfrmRol>(id);
+    }());
+    EXPECT_EQ(UltimoMensaje(), "No es posible editar el rol por las siguientes causas:\r\n\r\n- "
+                               "Intérprete es un rol de sistema y no puede ser editado.");
+    const int id = ConModal([] { return TFrmItem::NewItem<TfrmRol>(); },
+                            [](QWidget* w) {
+                                EtiquetasConBuddy(w);
+                                Escribir(w, "edNombre", "Order");
+                                Clic(w, "btnAceptar");
+                            });
+    ASSERT_GT(id, 5);
+    EXPECT_EQ(Actividad().last(), QStringLiteral("Nuevo TfrmRol ID: %1 (Order)").arg(id));
+    // The artists window lists the role as a filter and its column runs.
+    auto* ventana = Hospedar<TfrmInterpretes>();
+    EXPECT_EQ(ventana->cboRoles()->itemText(ventana->cboRoles()->count() - 1), "Order");
+    EXPECT_TRUE(ventana->qryCanciones()->FindField("Order").Existe());
+}
+
+TEST_F(VentanasCatalogosTest, DisquerasCrearEditarYBorrar)
+{
+    auto* ventana = Hospedar<TfrmDisqueras>();
+    const int id = ConModal(
+        [ventana] {
+            ventana->actAgregarExecute();
+            return ventana->IDActual();
+        },
+        [](QWidget* w) {
+            EXPECT_EQ(w->windowTitle(), "Nueva disquera");
+            Escribir(w, "edNombre", "Sello 'Uno' \\");
+            Clic(w, "btnAceptar");
+        });
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(Columna("SELECT Nombre FROM Disqueras"), QStringList{"Sello 'Uno' \\"});
+    const int c = Cancion("Uno");
+    Sql(QStringLiteral("UPDATE Audio SET ID_Disquera = %1, TipoAudio = 1").arg(id));
+    ventana->CargarCanciones();
+    EXPECT_EQ(ventana->qryCanciones()->RecordCount(), 1);
+    ConModal(
+        [ventana] {
+            ventana->actEditarExecute();
+            return 0;
+        },
+        [](QWidget* w) {
+            Escribir(w, "edNombre", "Sello");
+            Clic(w, "btnAceptar");
+        });
+    EXPECT_EQ(Columna("SELECT Nombre FROM Disqueras"), QStringList{"Sello"});
+    guion->respuestas.push_back(mrYes);
+    ventana->actBorrarExecute();
+    EXPECT_EQ(UltimoMensaje(), "¿Está seguro de querer borrar la disquera?: Sello?");
+    EXPECT_TRUE(Columna("SELECT Nombre FROM Disqueras").isEmpty());
+    EXPECT_EQ(Actividad(),
+              QStringList({QStringLiteral("Nuevo TFrmDisquera ID: %1 (Sello 'Uno' \\)").arg(id),
+                           QStringLiteral("Editar TFrmDisquera ID = %1 (Sello)").arg(id),
+                           QStringLiteral("Borrar TFrmDisquera ID: %1 (Sello)").arg(id)}));
+    EXPECT_EQ(Valor(QStringLiteral("SELECT ID_Disquera FROM Audio WHERE ID = %1").arg(c)).toInt(),
+              id);
+}
+
+TEST_F(VentanasCatalogosTest, CodigoSonoroConColor)
+{
+    const int id = ConModal([] { return TFrmItem::NewItem<TFrmCodigoSonoro>(); },
+                            [](QWidget* w) {
+                                EtiquetasConBuddy(w);
+                                EXPECT_EQ(w->windowTitle(), "Nuevo código sonoro");
+                                Escribir(w, "edNombre", "Rojo");
+                                Control<TBotonColor>(w, "dbcmbColorCategoria")->SetColor(0x0000FF);
+                                Clic(w, "btnAceptar");
+                            });
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(Columna("SELECT CONCAT(Nombre, ':', Color) FROM CodigosSonoros"),
+              QStringList{"Rojo:255"});
+}
+
+TEST_F(VentanasCatalogosTest, ComandosAgregarRepetidoYEnUso)
+{
+    auto* ventana = Hospedar<TfrmComandos>();
+    const auto agregar = [ventana](const QString& texto, double duracion) {
+        ConModal(
+            [ventana] {
+                ventana->actAgregarExecute();
+                return 0;
+            },
+            [&](QWidget* w) {
+                EtiquetasConBuddy(w);
+                EXPECT_EQ(w->windowTitle(), "Nuevo comando...");
+                Escribir(w, "edTexto", texto);
+                Control<QDoubleSpinBox>(w, "edDuracion")->setValue(duracion);
+                Clic(w, "btnAceptar");
+            });
+    };
+    agregar("Aviso", 3.5);
+    agregar("AVISO", 1);
+    EXPECT_EQ(UltimoMensaje(), "El comando: AVISO ya existe.");
+    EXPECT_EQ(Columna("SELECT CONCAT(texto, '=', Duracion) FROM textos"), QStringList{"Aviso=3.5"});
+    EXPECT_EQ(ventana->qryTextos()->RecordCount(), 1);
+    const int id = Valor("SELECT ID FROM textos").toInt();
+    Sql("INSERT INTO Formulas (ID, Nombre) VALUES (1, 'Mañana')");
+    Sql(QStringLiteral("INSERT INTO Eventos_Formula (ID_Formula, Tabla, qryEvento) VALUES (1, "
+                       "'textos', 't.id = %1')")
+            .arg(id));
+    ventana->actBorrarExecute();
+    EXPECT_EQ(UltimoMensaje(), "No se puede borrar el comando personalizado porque es usado en "
+                               "las siguientes fórmulas:\r\n  -Mañana");
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM textos").toInt(), 1);
+}
+
+class VentanaCategoriasTest : public VentanasCatalogosTest
+{
+protected:
+    void SetUp() override
+    {
+        VentanasCatalogosTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        artista = Artista("Ana");
+        pop = Categoria("Pop");
+        rock = Categoria("Rock");
+        for (const char* t : {"A", "B", "C"}) {
+            const int c = Cancion(t, {pop});
+            AsignarArtista(c, artista, 1, 1);
+            canciones << c;
+        }
+    }
+    TfrmCategorias* Abrir(int categoria)
+    {
+        auto* v = Hospedar<TfrmCategorias>();
+        EXPECT_TRUE(v->qryCategorias()->Locate("id", categoria));
+        v->tvCategorias()->SeleccionarFilaDelCursor();
+        return v;
+    }
+    void SeleccionarCanciones(TfrmCategorias* v, QList<int> filas)
+    {
+        auto* vista = v->tvCanciones()->Vista();
+        QList<QPersistentModelIndex> indices;
+        for (int f : filas) {
+            v->tvCanciones()->SeleccionarFilaFuente(f);
+            indices << vista->currentIndex();
+        }
+        vista->clearSelection();
+        for (const QPersistentModelIndex& i : indices)
+            vista->selectionModel()->select(i, QItemSelectionModel::Select |
+                                                   QItemSelectionModel::Rows);
+    }
+    int artista = 0, pop = 0, rock = 0;
+    QList<int> canciones;
+};
+
+TEST_F(VentanaCategoriasTest, MoverCancionesYPaquetes)
+{
+    auto* v = Abrir(pop);
+    ASSERT_EQ(v->qryCanciones()->RecordCount(), 3);
+    // A new package from two songs.
+    SeleccionarCanciones(v, {0, 1});
+    guion->textos.push_back("Par 'uno'");
+    v->actNuevoPaqueteExecute();
+    EXPECT_EQ(Columna("SELECT CONCAT(p.Nombre, ':', COUNT(*)) FROM Paquetes p INNER JOIN "
+                      "PaquetesAudio pa ON pa.ID_Paquete = p.ID GROUP BY p.ID"),
+              QStringList{"Par 'uno':2"});
+    // The list shows the third song and the package row; the package view its two songs.
+    ASSERT_EQ(v->qryCanciones()->RecordCount(), 2);
+    EXPECT_GE(v->PaqueteActual(), 0);
+    // A package row selected with a song is not taken for a song.
+    SeleccionarCanciones(v, {0, 1});
+    EXPECT_EQ(v->CancionesSeleccionadas(false), QList<int>{canciones[2]});
+    // Dropping the selection on Rock moves the song only.
+    guion->respuestas.push_back(mrYes);
+    v->MoverCancionesA(rock, v->CancionesSeleccionadas(false));
+    EXPECT_EQ(UltimoMensaje(), "¿Esta seguro que desea mover las canciones a la categoria Rock?");
+    EXPECT_EQ(Columna(QStringLiteral("SELECT ID_Categoria FROM AudioCategorias WHERE ID_Audio = %1")
+                          .arg(canciones[2])),
+              QStringList{QString::number(rock)});
+    EXPECT_EQ(
+        Valor(
+            QStringLiteral("SELECT COUNT(*) FROM AudioCategorias WHERE ID_Categoria = %1").arg(pop))
+            .toInt(),
+        2);
+    EXPECT_EQ(v->CategoriaActual(), pop);
+    // Taking the package's songs out deletes it.
+    auto* pack = v->dbtvCancionesPack()->Vista();
+    v->tvCanciones()->SeleccionarFilaFuente(0);
+    v->dbtvCancionesPack()->SeleccionarFilaFuente(0);
+    pack->selectAll();
+    EXPECT_EQ(v->CancionesSeleccionadas(true).size(), 2);
+    guion->respuestas.push_back(mrYes);
+    v->SacarDePaqueteExecute();
+    EXPECT_EQ(UltimoMensaje(), "¿Esta seguro que desea sacar las canciones del paquete?");
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM Paquetes").toInt(), 0);
+    EXPECT_EQ(v->qryCanciones()->RecordCount(), 2);
+}
+
+TEST_F(VentanaCategoriasTest, AgregarAPaqueteExistenteConElSelector)
+{
+    const int p1 = Paquete(pop, "Uno", {canciones[0]});
+    Paquete(pop, "Dos", {canciones[1]});
+    auto* v = Abrir(pop);
+    ASSERT_TRUE(v->qryCanciones()->Locate("ID", canciones[2]));
+    v->tvCanciones()->SeleccionarFilaDelCursor();
+    v->PrepararMenu(false);
+    EXPECT_TRUE(v->Accion("ActAgregarAPaquete")->isEnabled());
+    EXPECT_FALSE(v->Accion("actBorrarPaquete")->isEnabled());
+    ConModal(
+        [v] {
+            v->ActAgregarAPaqueteExecute();
+            return 0;
+        },
+        [](QWidget* w) {
+            auto* lista = Control<QListWidget>(w, "lstItems");
+            ASSERT_EQ(lista->count(), 2);
+            // Nothing ticked: the picker says so and stays open.
+            Clic(w, "btnAceptar");
+            EXPECT_TRUE(w->isVisible());
+            lista->item(0)->setCheckState(Qt::Checked);
+            lista->item(1)->setCheckState(Qt::Checked);
+            EXPECT_EQ(lista->item(0)->checkState(), Qt::Unchecked); // single choice
+            lista->item(0)->setCheckState(Qt::Checked);
+            Clic(w, "btnAceptar");
+        });
+    EXPECT_EQ(Columna(QStringLiteral("SELECT ID_Audio FROM PaquetesAudio WHERE ID_Paquete = %1 "
+                                     "ORDER BY ID_Audio")
+                          .arg(p1)),
+              QStringList({QString::number(canciones[0]), QString::number(canciones[2])}));
+    EXPECT_EQ(v->PaqueteActual(), p1);
+}
+
+TEST_F(VentanaCategoriasTest, CategoriaNuevaEditadaYBorrada)
+{
+    auto* v = Abrir(pop);
+    const int id = ConModal(
+        [v] {
+            v->actAgregarExecute();
+            return v->CategoriaActual();
+        },
+        [](QWidget* w) {
+            EtiquetasConBuddy(w);
+            EXPECT_EQ(w->windowTitle(), "Nueva categoria");
+            EXPECT_EQ(Control<QComboBox>(w, "cboAutoBarajar")->currentText(), "Inteligente");
+            Escribir(w, "edDescripcion", "Jazz");
+            Control<QSpinBox>(w, "edPrioridad")->setValue(5);
+            Clic(w, "btnAceptar");
+        });
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(Columna(QStringLiteral("SELECT CONCAT(descripcion, ':', Prioridad, ':', "
+                                     "ColorCategoria, ':', AutoBarajar) FROM categorias WHERE ID "
+                                     "= %1")
+                          .arg(id)),
+              QStringList{"Jazz:5:16777215:3"});
+    Sql("INSERT INTO Formulas (ID, Nombre) VALUES (1, 'F')");
+    Sql(QStringLiteral("INSERT INTO Eventos_Formula (ID_Formula, ID_Categoria, qryEvento, evento) "
+                       "VALUES (1, %1, 'id_categoria = %1', 'Categoría = Jazz')")
+            .arg(id));
+    ConModal(
+        [v] {
+            v->actEditarExecute();
+            return 0;
+        },
+        [](QWidget* w) {
+            Escribir(w, "edDescripcion", "Jazz's");
+            Clic(w, "btnAceptar");
+        });
+    EXPECT_EQ(Valor("SELECT evento FROM Eventos_Formula").toString(), "Categoría = Jazz's");
+    v->actBorrarExecute();
+    EXPECT_EQ(UltimoMensaje(), "No es posible borrar la categoria por las siguientes "
+                               "causas:\r\n\r\n- Las siguientes formulas tienen asignada la "
+                               "categoría:\r\n  -F.");
+    EXPECT_EQ(Actividad(),
+              QStringList({QStringLiteral("Nuevo TfrmCategoria ID: %1 (Jazz)").arg(id),
+                           QStringLiteral("Editar TfrmCategoria ID = %1 (Jazz's)").arg(id)}));
+}
+
+TEST_F(VentanaCategoriasTest, ElegirCategoriaConCambio)
+{
+    int categoria = -1, destino = -1;
+    bool cambiar = false;
+    QDate fecha;
+    const int r = ConModal(
+        [&] {
+            return TfrmCategoriaDeCancion::Elegir(categoria, cambiar, fecha, destino,
+                                                  QString::number(pop))
+                       ? 1
+                       : 0;
+        },
+        [this](QWidget* w) {
+            EtiquetasConBuddy(w);
+            auto* cbo = Control<QComboBox>(w, "cboCategoria");
+            ASSERT_EQ(cbo->count(), 1);
+            EXPECT_EQ(cbo->itemText(0), "Rock");
+            cbo->setCurrentIndex(0);
+            Control<QCheckBox>(w, "chkCambiarCategoria")->setChecked(true);
+            auto* d = Control<QComboBox>(w, "cboCategoriaNueva");
+            d->setCurrentIndex(d->findData(pop));
+            Control<QDateEdit>(w, "edFecha")->setDate(QDate(2030, 1, 2));
+            Clic(w, "btnAceptar");
+        });
+    EXPECT_EQ(r, 1);
+    EXPECT_EQ(categoria, rock);
+    EXPECT_TRUE(cambiar);
+    EXPECT_EQ(destino, pop);
+    EXPECT_EQ(fecha, QDate(2030, 1, 2));
+}
+
+} // namespace

@@ -1,0 +1,253 @@
+#include "CategoriasZEL.h"
+#include "TsmDBUtils.h"
+#include "ZelBibliotecaPrueba.h"
+#include "tsmExcepciones.h"
+
+#include <QDate>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class CategoriasTest : public ZelBibliotecaTest
+{
+protected:
+    // Songs with one performer each (the song list shows only songs with artists).
+    int CancionConArtista(const QString& titulo, std::initializer_list<int> categorias)
+    {
+        const int c = Cancion(titulo, categorias);
+        AsignarArtista(c, artista, 1, 1);
+        return c;
+    }
+    QStringList Enlaces(int cancion)
+    {
+        return Columna(QStringLiteral("SELECT ID_Categoria FROM AudioCategorias WHERE ID_Audio = "
+                                      "%1 ORDER BY ID_Categoria")
+                           .arg(cancion));
+    }
+    QStringList Paquetes()
+    {
+        return Columna("SELECT CONCAT(p.Nombre, ':', COUNT(pa.ID)) FROM Paquetes p LEFT JOIN "
+                       "PaquetesAudio pa ON pa.ID_Paquete = p.ID GROUP BY p.ID ORDER BY p.ID");
+    }
+    void SetUp() override
+    {
+        ZelBibliotecaTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        artista = Artista("Ana");
+    }
+    int artista = 0;
+};
+
+TEST_F(CategoriasTest, MoverCancionesEntreCategoriasYAlPseudoRenglon)
+{
+    const int cuatro = Categoria("Cuatro");
+    const int siete = Categoria("Siete");
+    const int a = CancionConArtista("A", {cuatro});
+    const int b = CancionConArtista("B", {cuatro});
+    const int c = CancionConArtista("C", {cuatro, siete});
+    Paquete(cuatro, "P4", {a, b});
+    Sql("UPDATE AudioCategorias SET Fecha = '2020-01-01'");
+
+    MoverCancionesACategoria(Coneccion(), {a, b, c}, cuatro, siete);
+    const QString s = QString::number(siete);
+    EXPECT_EQ(Enlaces(a), QStringList{s});
+    EXPECT_EQ(Enlaces(b), QStringList{s});
+    // C was in Siete already: no second link.
+    EXPECT_EQ(Enlaces(c), QStringList{s});
+    EXPECT_EQ(Columna(QStringLiteral("SELECT Fecha FROM AudioCategorias WHERE ID_Audio IN (%1, "
+                                     "%2)")
+                          .arg(a)
+                          .arg(b)),
+              QStringList(2, QDate::currentDate().toString(Qt::ISODate)));
+    // They left the packages of Cuatro, and the package left empty went with them.
+    EXPECT_TRUE(Paquetes().isEmpty());
+
+    MoverCancionesACategoria(Coneccion(), {a, c}, siete, -1);
+    EXPECT_TRUE(Enlaces(a).isEmpty());
+    EXPECT_TRUE(Enlaces(c).isEmpty());
+    MoverCancionesACategoria(Coneccion(), {a, c}, -1, cuatro);
+    EXPECT_EQ(Enlaces(a), QStringList{QString::number(cuatro)});
+    EXPECT_EQ(Enlaces(c), QStringList{QString::number(cuatro)});
+    EXPECT_EQ(PreguntaMoverCanciones(cuatro, "Cuatro"),
+              "¿Esta seguro que desea mover las canciones a la categoria Cuatro?");
+}
+
+TEST_F(CategoriasTest, UnRenglonDePaqueteNoSeTomaPorCancion)
+{
+    // In the song list a package row carries the package's ID; in the package view every row is
+    // a song.
+    const QList<TFilaCancion> filas{{10, -1}, {3, 3}, {11, -1}, {10, -1}};
+    EXPECT_EQ(CancionesDeFilas(filas, false), QList<int>({10, 11}));
+    EXPECT_EQ(CancionesDeFilas({{10, 3}, {12, 3}}, true), QList<int>({10, 12}));
+}
+
+TEST_F(CategoriasTest, PaquetesNuevosRenombradosYVaciados)
+{
+    const int pop = Categoria("Pop");
+    const int rock = Categoria("Rock");
+    const int a = CancionConArtista("A", {pop});
+    const int b = CancionConArtista("B", {pop});
+    const int r = CancionConArtista("R", {rock});
+    const QString raro = QStringLiteral("Ana's \\");
+    const int p = NuevoPaquete(Coneccion(), pop, raro, {a, b});
+    EXPECT_EQ(Paquetes(), QStringList{raro + ":2"});
+    try {
+        NuevoPaquete(Coneccion(), pop, raro, {a});
+        ADD_FAILURE() << "a repeated package name was accepted";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), "No se puede crear un nuevo paquete porque ya existe otro paquete "
+                               "con el mismo nombre.");
+    }
+    const int pr = NuevoPaquete(Coneccion(), rock, raro, {r});
+    // A song is in one package of a category: moving it takes it out of the other.
+    const int p2 = NuevoPaquete(Coneccion(), pop, "Dos", {b});
+    EXPECT_EQ(Paquetes(), QStringList({raro + ":1", raro + ":1", "Dos:1"}));
+    try {
+        RenombrarPaquete(Coneccion(), p2, raro);
+        ADD_FAILURE() << "renamed to a taken name";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), "Ya existe un paquete con el mismo nombre en la categoría actual.");
+    }
+    EXPECT_THROW(RenombrarPaquete(Coneccion(), p2, "  "), Exception);
+    RenombrarPaquete(Coneccion(), p2, " Tres\\ ");
+    // Taking the last song out deletes the package.
+    SacarCancionesDePaquete(Coneccion(), {a});
+    EXPECT_EQ(Paquetes(), QStringList({raro + ":1", "Tres\\:1"}));
+    BorrarPaquete(Coneccion(), pr);
+    EXPECT_EQ(Paquetes(), QStringList{"Tres\\:1"});
+    EXPECT_EQ(Enlaces(r), QStringList{QString::number(rock)});
+    // A category that groups by artist keeps no packages.
+    DespuesDeGuardarCategoria(Coneccion(), pop, false);
+    EXPECT_EQ(Paquetes().size(), 1);
+    DespuesDeGuardarCategoria(Coneccion(), pop, true);
+    EXPECT_TRUE(Paquetes().isEmpty());
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM PaquetesAudio").toInt(), 0);
+    Q_UNUSED(p);
+}
+
+TEST_F(CategoriasTest, ListaDeCategoriasYCancionesDeUnaCategoria)
+{
+    const int pop = Categoria("Pop");
+    const int rock = Categoria("Rock");
+    const int a = CancionConArtista("A", {pop});
+    const int b = CancionConArtista("B", {pop, rock});
+    const int c = CancionConArtista("C", {rock});
+    CancionConArtista("Sola", {});
+    Cancion("SinArtista");
+    Paquete(rock, "PR", {b});
+    Sql("INSERT INTO RolesArtistas (Nombre) VALUES ('Order')");
+
+    auto lista = AbrirQry(Coneccion(), SQLListaCategorias());
+    ASSERT_EQ(lista->RecordCount(), 3);
+    EXPECT_EQ(lista->FieldByName("id").AsInteger(), -1);
+    EXPECT_EQ(lista->FieldByName("descripcion").AsString(), "~ Sin categoría ~");
+    EXPECT_EQ(lista->FieldByName("canciones").AsInteger(), 2);
+
+    QString roles;
+    int posicion = -1;
+    dm->AgregarColumnasDeRoles(nullptr, posicion, roles, true, "ai", "i");
+    const int nRoles = Valor("SELECT COUNT(*) FROM RolesArtistas").toInt();
+    const auto filas = [&](int categoria, const QString& nombre) {
+        QStringList r;
+        auto q = AbrirQry(Coneccion(), SQLCancionesDeCategoria(categoria, nombre, roles, nRoles));
+        for (; !q->Eof(); q->Next())
+            r << q->FieldByName("Titulo").AsString() + ":" +
+                     q->FieldByName("ID_Paquete").AsString();
+        return r;
+    };
+    // B is in a package of Rock, yet a plain song of Pop.
+    EXPECT_EQ(filas(pop, "Pop"), QStringList({"A:-1", "B:-1"}));
+    const QString pr = QString::number(Valor("SELECT ID FROM Paquetes").toInt());
+    EXPECT_EQ(filas(rock, "Rock's \\"), QStringList({"C:-1", "PR:" + pr}));
+    EXPECT_EQ(filas(-1, {}), QStringList{"Sola:-1"});
+    auto paquetes = AbrirQry(Coneccion(), SQLCancionesDePaquetes(rock, roles));
+    ASSERT_EQ(paquetes->RecordCount(), 1);
+    EXPECT_EQ(paquetes->FieldByName("ID").AsInteger(), b);
+    EXPECT_EQ(paquetes->FieldByName("ID_Paquete").AsString(), pr);
+    Q_UNUSED(a);
+    Q_UNUSED(c);
+}
+
+TEST_F(CategoriasTest, BorrarCategoriaUsadaPorFormulasSeRechaza)
+{
+    const int pop = Categoria("Pop");
+    Sql("INSERT INTO Formulas (ID, Nombre) VALUES (1, 'Mañana'), (2, 'Tarde')");
+    Sql(QStringLiteral("INSERT INTO Eventos_Formula (ID_Formula, ID_Categoria) VALUES (2, %1), "
+                       "(1, %1), (1, %1)")
+            .arg(pop));
+    QStringList razones;
+    EXPECT_FALSE(ClaseCategoria().CanDelete(pop, razones));
+    EXPECT_EQ(razones, QStringList{"Las siguientes formulas tienen asignada la categoría:\r\n  "
+                                   "-Mañana\r\n  -Tarde"});
+}
+
+TEST_F(CategoriasTest, BorrarCategoriaQuitaEnlacesPaquetesYCambiosPendientes)
+{
+    const int pop = Categoria("Pop");
+    const int rock = Categoria("Rock");
+    const int a = CancionConArtista("A", {pop});
+    const int b = CancionConArtista("B", {rock});
+    Paquete(pop, "PP", {a});
+    Paquete(rock, "PR", {b});
+    Sql(QStringLiteral("UPDATE AudioCategorias SET CambiarCategoria = 1, CambiarCategoriaFecha = "
+                       "'2030-01-01', CambiarCategoriaID_Categoria = %1 WHERE ID_Audio = %2")
+            .arg(pop)
+            .arg(b));
+    // No keeps it, with the reason.
+    guion->respuestas.push_back(mrNo);
+    QStringList razones;
+    EXPECT_FALSE(DeleteItem(ClaseCategoria(), pop, &razones, true, false));
+    EXPECT_EQ(UltimoMensaje(), "No es posible borrar la categoria por las siguientes "
+                               "causas:\r\n\r\n- La categoria está asginada a 1 canciones.");
+    guion->respuestas.push_back(mrYes);
+    guion->respuestas.push_back(mrYes);
+    EXPECT_TRUE(DeleteItem(ClaseCategoria(), pop, nullptr, true, true));
+    EXPECT_EQ(guion->mensajes[guion->mensajes.size() - 2].texto,
+              "La categoria tiene 1 Canciones asignadas, ¿Aún asi desea eliminarla");
+    EXPECT_EQ(UltimoMensaje(), "¿Está seguro de querer borrar la categoria?: Pop?");
+    EXPECT_EQ(Columna("SELECT descripcion FROM categorias"), QStringList{"Rock"});
+    EXPECT_TRUE(Enlaces(a).isEmpty());
+    EXPECT_EQ(Columna("SELECT Nombre FROM Paquetes"), QStringList{"PR"});
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM PaquetesAudio").toInt(), 1);
+    EXPECT_EQ(Columna("SELECT CONCAT(CambiarCategoria, ':', IFNULL(CambiarCategoriaID_Categoria, "
+                      "'NULL')) FROM AudioCategorias"),
+              QStringList{"0:NULL"});
+    EXPECT_EQ(Actividad().last(), QStringLiteral("Borrar TfrmCategoria ID: %1 (Pop)").arg(pop));
+}
+
+TEST_F(CategoriasTest, RenombrarCategoriaEnEventos)
+{
+    const int pop = Categoria("Pop");
+    Sql("INSERT INTO Formulas (ID, Nombre) VALUES (1, 'F')");
+    Sql(QStringLiteral(
+            "INSERT INTO Eventos_Formula (ID, ID_Formula, qryEvento, evento) VALUES "
+            "(1, 1, 'id_categoria = %1', 'Categoría = Pop'), "
+            "(2, 1, 'id_categoria = %1 AND a.Ritmo > 2', 'Categoría = Pop Y Ritmo > 2'), "
+            "(3, 1, 'a.Ritmo > 2 AND id_categoria = %1', 'Ritmo > 2 Y Categoría = Pop'), "
+            "(4, 1, 'id_categoria = %1%1', 'Categoría = Pop')")
+            .arg(pop));
+    const QString nuevo = QStringLiteral("Pop 'n' \\");
+    RenombrarCategoriaEnEventos(Coneccion(), pop, "Pop", nuevo);
+    EXPECT_EQ(Columna("SELECT evento FROM Eventos_Formula ORDER BY ID"),
+              QStringList({"Categoría = " + nuevo, "Categoría = " + nuevo + " Y Ritmo > 2",
+                           "Ritmo > 2 Y Categoría = " + nuevo, "Categoría = Pop"}));
+}
+
+TEST_F(CategoriasTest, PasosDelFormularioDeCategoria)
+{
+    const int pop = Categoria("Pop");
+    Paquete(pop, "P", {CancionConArtista("A", {pop})});
+    QStringList razones;
+    EXPECT_TRUE(ValidarCategoria(Coneccion(), pop, false, razones));
+    EXPECT_TRUE(ValidarCategoria(Coneccion(), -1, true, razones));
+    guion->respuestas.push_back(mrNo);
+    EXPECT_FALSE(ValidarCategoria(Coneccion(), pop, true, razones));
+    EXPECT_EQ(razones, QStringList{"La categoria ya contiene paquetes creados."});
+    EXPECT_EQ(UltimoMensaje(), "Se ha seleccionado agrupar intérpretes y esta categoria ya "
+                               "contiene 1 paquetes creados, si continua se borrarán esos "
+                               "paquetes.\r\n¿Desea continuar?");
+}
+
+} // namespace

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "InicioZEL.h"
+#include "MainFrm.h"
+#include "ZelDmPrueba.h"
+#include "ZelPruebasVentanas.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+// Windows on a scratch broadcaster: the broadcaster schema and a data module (ZelDmTest), scripted
+// dialogs (an unscripted question fails the test), debug mode off. Abrir() opens the broadcaster
+// with the default account logged in; CrearModuloConCatalogo() gives the data module a catalogue of
+// broadcasters of its own, where IniciarPrincipal() reaches the main window through the start and
+// login windows.
+// TearDown closes the hosted window and the main window, hides what was left shown and puts back
+// the backup routines, the INI file and the registry.
+class ZelEstacionVentanasTest : public ZelDmTest
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    TDialogosGuion& Guion() { return *m_guion; }
+    // A shown panel standing for the main window's area (made on first use).
+    QWidget* Anfitrion();
+    // The catalogue database of broadcasters of this test.
+    const QString& BDCatalogo() const { return m_catalogo; }
+
+    // A catalogue database of broadcasters of this test (INI [DB] CATALOGO), then the data module's
+    // start (DataModuleCreate) on it.
+    void CrearModuloConCatalogo();
+    // A row of the catalogue pointing at the scratch database, automatic backup off; its ID.
+    int EstacionExistente(const QString& siglas = QStringLiteral("XPRB"));
+    // Makes `main` and starts it: "Entrar" on the start window, then the login with `usuario`.
+    void IniciarPrincipal(const QString& usuario = QStringLiteral("qorvu"),
+                          const QString& clave = QStringLiteral("qorvu"));
+
+    // Steps of ConModales: "Entrar" on the start window, a login, closing with Cancel.
+    static void Entrar(QWidget* inicio);
+    static std::function<void(QWidget*)> Login(const QString& usuario, const QString& clave);
+    static void Cancelar(QWidget* dialogo);
+
+    void Mostrar(QWidget* ventana) { MostrarVentana(ventana); }
+
+    std::unique_ptr<TfrmMain> main;
+
+private:
+    std::unique_ptr<TDialogosGuion> m_guion;
+    std::unique_ptr<QWidget> m_anfitrion;
+    QString m_catalogo;
+    TRespaldosInicio m_respaldos;
+};
