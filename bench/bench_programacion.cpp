@@ -10,6 +10,7 @@
 // The server comes from ZEL_BENCH_DB_HOST, ZEL_BENCH_DB_PORT, ZEL_BENCH_DB_USER and
 // ZEL_BENCH_DB_PASSWORD (scripts/bench starts a throwaway one and sets them).
 
+#include "CandidatasZEL.h"
 #include "EstructuraBDZel.h"
 #include "GeneradorDatosProgramacion.h"
 #include "ProgramadorAutomatico.h"
@@ -33,6 +34,7 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 
+#include <malloc.h>
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -192,6 +194,26 @@ public:
 
     const QStringList& Errores() const { return m_errores; }
 
+    // Heap taken by the candidate state after the run: the library and rotation read by the
+    // candidate cache and a live table of every category (with its grouping and without) at
+    // the last day's busiest hour, built on the run's session and dropped again.
+    double MegabytesCandidatas(const QDate& fecha)
+    {
+        m_dm.Candidatas().Olvidar(&m_sesion);
+        QList<int> categorias{0};
+        auto q = AbrirQry(&m_sesion, QStringLiteral("SELECT ID FROM Categorias ORDER BY ID"));
+        for (; !q->Eof(); q->Next())
+            categorias << q->Value(0).toInt();
+        q.reset();
+        const size_t antes = mallinfo2().uordblks;
+        for (int c : std::as_const(categorias))
+            for (bool agrupar : {false, true})
+                m_dm.Candidatas().Tabla(&m_sesion, c, 8, agrupar, fecha);
+        const double mb = (double(mallinfo2().uordblks) - double(antes)) / (1024.0 * 1024.0);
+        m_dm.Candidatas().Olvidar(&m_sesion);
+        return mb;
+    }
+
 private:
     struct TMarca
     {
@@ -343,6 +365,10 @@ int Ejecutar(const TOpciones& o)
             Salida() << "  " << it.key() << " "
                      << QString::number(*it / std::max<size_t>(1, dias.size()), 'f', 2);
         Salida() << "\n";
+        if (!dias.empty())
+            Salida() << "Memoria del estado de candidatas: "
+                     << QString::number(motor.MegabytesCandidatas(dias.back().fecha), 'f', 1)
+                     << " MB\n";
     }
     for (TMedicionDia& m : dias) {
         const QString f = FechaSQL(m.fecha);

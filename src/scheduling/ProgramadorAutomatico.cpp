@@ -173,7 +173,59 @@ void TProgramadorAutomatico::LeerCancionesYArtistas()
         AbrirQry(m_sesion, QStringLiteral("SELECT ID_Audio, ID_Categoria FROM AudioCategorias"));
     for (; !c->Eof(); c->Next())
         m_categoriasCancion[c->Value(0).toInt()].append(c->Value(1).toInt());
+    LeerPresentacionDeCanciones();
     m_cancionesLeidas = true;
+}
+
+namespace {
+
+// The genders of a song's performers (their sets joined by commas, NULL for none) folded as
+// F_GENERO_DE_AUDIO_POR_ROL folds them.
+QString GeneroDeGeneros(const QVariant& generos)
+{
+    static const QString ninguno = QStringLiteral("Ninguno"), ambos = QStringLiteral("Ambos"),
+                         masculino = QStringLiteral("Masculino"),
+                         femenino = QStringLiteral("Femenino");
+    if (generos.isNull())
+        return ninguno;
+    const QStringList l = generos.toString().split(QLatin1Char(','));
+    const bool m = l.contains(masculino), f = l.contains(femenino);
+    if (l.contains(ambos) || (m && f))
+        return ambos;
+    return m ? masculino : f ? femenino : ninguno;
+}
+
+} // namespace
+
+// What a placed row shows of its song: the performer as F_INTERPRETE_A_MOSTRAR_DE_AUDIO gives
+// it and the gender as F_GENERO_DE_AUDIO_POR_ROL(ID,1) does, for every song in one statement.
+// The names are joined by the server (its collation decides which names repeat).
+void TProgramadorAutomatico::LeerPresentacionDeCanciones()
+{
+    m_presentacion.clear();
+    auto q = AbrirQry(
+        m_sesion,
+        QStringLiteral("SELECT a.ID, LEFT(IFNULL(a.InterpreteAMostrar, GROUP_CONCAT(DISTINCT "
+                       "i.NOMBRE ORDER BY ai.Orden SEPARATOR ' / ')),200), GROUP_CONCAT(DISTINCT "
+                       "i.Genero) FROM Audio a LEFT JOIN AudioArtistas ai ON ai.ID_Audio = a.ID "
+                       "AND ai.ID_RolArtista = 1 LEFT JOIN Artistas i ON i.ID = ai.ID_Artista "
+                       "GROUP BY a.ID"));
+    m_presentacion.reserve(q->RecordCount());
+    for (; !q->Eof(); q->Next())
+        m_presentacion.insert(q->Value(0).toInt(),
+                              {q->Value(1).isNull() ? QString() : q->Value(1).toString(),
+                               GeneroDeGeneros(q->Value(2))});
+}
+
+TProgramadorAutomatico::TPresentacion TProgramadorAutomatico::PresentacionDeCancion(int cancion)
+{
+    if (!m_cancionesLeidas)
+        LeerCancionesYArtistas();
+    const auto it = m_presentacion.constFind(cancion);
+    TPresentacion r = it == m_presentacion.cend() ? TPresentacion{} : *it;
+    if (r.interprete.isNull())
+        r.interprete = QStringLiteral("Sin interprete");
+    return r;
 }
 
 int TProgramadorAutomatico::Programar2(const QDate& inicio, const QDate& fin)

@@ -207,6 +207,15 @@ private:
     const QSet<QString>& ColumnasUnidas();
     QHash<int, qint64> m_separacionCategoria; // only categories that use their own
     const QList<TArtistaCancion>& ArtistasDeCancion(int cancion);
+    // The performer and gender a placed row shows, read with the songs' artists.
+    struct TPresentacion
+    {
+        QString interprete; // null: none
+        QString genero = QStringLiteral("Ninguno");
+    };
+    QHash<int, TPresentacion> m_presentacion;
+    void LeerPresentacionDeCanciones();
+    TPresentacion PresentacionDeCancion(int cancion);
     const QList<int>& CategoriasDeCancion(int cancion);
     struct TCategoriaBarajada
     {

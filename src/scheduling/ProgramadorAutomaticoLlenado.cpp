@@ -552,15 +552,15 @@ void TProgramadorAutomatico::ColocaCandidato(TFilaEnCurso& r, const TCandidato& 
                          : QStringLiteral(", Extra = CONCAT(IFNULL(Extra,''),IF(Extra IS "
                                           "NULL,'','\\r\\n'),") +
                                TextoSQL(lineas.join(QStringLiteral("\r\n"))) + QLatin1Char(')');
+    const TPresentacion presentacion = PresentacionDeCancion(c.cancion);
     EjecutarSQL(
         m_sesion,
         QStringLiteral("UPDATE ") + r.wt + QStringLiteral(" SET ID_Evento = ") + cancion +
             QStringLiteral(", ID_Cancion = ") + cancion +
             QStringLiteral(", Tabla = 'audio', Clave = ") + TextoSQL(c.clave) +
-            QStringLiteral(", Interpretes = F_INTERPRETE_A_MOSTRAR_DE_AUDIO(") + cancion +
-            QStringLiteral("), Titulo = ") + TextoSQL(c.titulo) +
-            QStringLiteral(", Genero = F_GENERO_DE_AUDIO_POR_ROL(") + cancion +
-            QStringLiteral(",1), Duracion = ") +
+            QStringLiteral(", Interpretes = ") + TextoSQL(presentacion.interprete) +
+            QStringLiteral(", Titulo = ") + TextoSQL(c.titulo) + QStringLiteral(", Genero = ") +
+            TextoSQL(presentacion.genero) + QStringLiteral(", Duracion = ") +
             TiempoSQL(std::max<qint64>(qRound64(c.duracion), 0)) + QStringLiteral(", Ritmo = ") +
             (c.ritmo.isNull() ? QStringLiteral("NULL") : QString::number(c.ritmo.toInt())) +
             QStringLiteral(", LastUsedAnterior = ") +

@@ -41,6 +41,11 @@ public:
     }
     void BorrarTablaCategoriasBarajadas() { m_motor.BorrarTablaCategoriasBarajadas(); }
     void LeerCancionesYArtistas() { m_motor.LeerCancionesYArtistas(); }
+    std::pair<QString, QString> Presentacion(int cancion)
+    {
+        const auto p = m_motor.PresentacionDeCancion(cancion);
+        return {p.interprete, p.genero};
+    }
     std::optional<QString> CancionesDeArtistas(const QString& lista, const QString& excluir,
                                                int rol)
     {
@@ -709,6 +714,55 @@ TEST_F(ProgramadorTest, CancionesDeArtistasComoLasSubconsultas)
     // Values the server would convert are left to the server.
     EXPECT_FALSE(p.CancionesDeArtistas("'4a'", "", 1).has_value());
     EXPECT_FALSE(p.CancionesDeArtistas("4", "x", 0).has_value());
+}
+
+// The performer and gender a placed row shows are those of the stored functions, for every
+// song: its own text, its performers in order without repeats, none, or no such song.
+TEST_F(ProgramadorTest, InterpreteYGeneroComoLasFunciones)
+{
+    Sql("UPDATE Artistas SET Genero = CASE ID WHEN 1 THEN 'Femenino' WHEN 2 THEN 'Masculino' "
+        "WHEN 3 THEN 'Masculino,Femenino' WHEN 4 THEN 'Ambos' ELSE NULL END");
+    Sql("INSERT INTO Artistas (ID, Nombre, Genero) VALUES (6, 'Alba', 'Masculino'), (7, NULL, "
+        "'Femenino'), (8, 'Ñandú', 'Femenino')");
+    Sql("UPDATE Audio SET InterpreteAMostrar = NULL");
+    Sql("UPDATE Audio SET InterpreteAMostrar = CASE ID WHEN 103 THEN '' WHEN 203 THEN 'Eco y "
+        "amigos' END WHERE ID IN (103, 203)");
+    Sql("INSERT INTO AudioArtistas (ID_Audio, ID_Artista, ID_RolArtista, Orden, "
+        "UsarParaSeparacion) VALUES (101, 6, 1, 0, 1), (102, 1, 1, 0, 1), (102, 8, 1, 2, 1), "
+        "(104, 3, 1, 5, 1), (104, 2, 2, 1, 1), (201, 7, 1, 1, 0), (202, 2, 2, 1, 0), (301, 5, 1, "
+        "0, 0), (301, 2, 1, 1, 0)");
+    Sql("UPDATE Audio SET Genero = NULL");
+    TProgramadorAutomatico motor(dm, Coneccion(), Entorno());
+    TEtapasProgramador p(motor);
+    p.LeerCancionesYArtistas();
+    QSqlQuery q(Db());
+    ASSERT_TRUE(q.exec("SELECT ID, F_INTERPRETE_A_MOSTRAR_DE_AUDIO(ID), "
+                       "F_GENERO_DE_AUDIO_POR_ROL(ID,1) FROM Audio UNION SELECT 999, "
+                       "F_INTERPRETE_A_MOSTRAR_DE_AUDIO(999), F_GENERO_DE_AUDIO_POR_ROL(999,1)"));
+    int canciones = 0;
+    QSet<QString> interpretes, generos;
+    while (q.next()) {
+        ++canciones;
+        const auto [interprete, genero] = p.Presentacion(q.value(0).toInt());
+        EXPECT_EQ(interprete, q.value(1).toString()) << q.value(0).toInt();
+        EXPECT_EQ(genero, q.value(2).toString()) << q.value(0).toInt();
+        interpretes << interprete;
+        generos << genero;
+    }
+    EXPECT_EQ(canciones, 10);
+    // The cases are all there: names in order, a missing name, own texts, songs without performers.
+    for (const char* i : {"Alba / Alma", "Alma / Bruno / Ñandú", "Delta", "", "Eco y amigos",
+                          "Eco / Bruno", "Sin interprete"})
+        EXPECT_TRUE(interpretes.contains(QString::fromUtf8(i))) << i;
+    EXPECT_EQ(generos, (QSet<QString>{"Ambos", "Femenino", "Masculino", "Ninguno"}));
+    // A placed row carries them.
+    EXPECT_EQ(Programar(kDia, kDia), 1);
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM programaciones WHERE id_cancion IS NOT NULL AND NOT "
+                    "(Interpretes <=> F_INTERPRETE_A_MOSTRAR_DE_AUDIO(id_cancion) AND Genero <=> "
+                    "F_GENERO_DE_AUDIO_POR_ROL(id_cancion,1))")
+                  .toInt(),
+              0);
+    EXPECT_GT(Valor("SELECT COUNT(*) FROM programaciones WHERE id_cancion IS NOT NULL").toInt(), 3);
 }
 
 // A condition needs the joined tables when it names them; sub-queries, literals and comments
