@@ -6,7 +6,9 @@
 //
 // The server comes from ZEL_BENCH_DB_HOST, ZEL_BENCH_DB_PORT, ZEL_BENCH_DB_USER and
 // ZEL_BENCH_DB_PASSWORD (scripts/bench starts a throwaway one and sets them). Exits with 1 when
-// the best opening of some report takes 1 s or more.
+// the best opening of some report takes 1 s or more. With ZEL_BENCH_CAPTURAS set to a folder, each
+// report's last opening is saved there as a picture, and each grid report also as its printed PDF
+// (run under a display, for example xvfb-run with QT_QPA_PLATFORM=xcb, to see the real fonts).
 
 #include "EstructuraBDZel.h"
 #include "GeneradorDatosProgramacion.h"
@@ -16,6 +18,7 @@
 #include "ReportesZELVentanas.h"
 #include "ServidorBench.h"
 #include "TGrid.h"
+#include "TImpresorGrid.h"
 #include "TModeloGrid.h"
 #include "TsmDBUtils.h"
 #include "TsmStrings.h"
@@ -90,6 +93,26 @@ int Filas(TFrmBase* forma)
     return 0;
 }
 
+// A report's name as a file name.
+QString NombreDeArchivo(const char* nombre)
+{
+    QString n = QString::fromUtf8(nombre);
+    for (QChar& ch : n)
+        if (!ch.isLetterOrNumber())
+            ch = u'_';
+    return n;
+}
+
+// The host as a picture (.png) and, for a grid report, its printed pages (.pdf).
+void Capturar(TFrmBase* forma, QWidget* anfitrion, const QString& base)
+{
+    anfitrion->grab().save(base + QStringLiteral(".png"));
+    if (auto* visor = qobject_cast<TFrmReporteGrid*>(forma)) {
+        TImpresorGrid impresor(visor->dbtvReporte()->VistaVisible(forma->windowTitle()));
+        impresor.ImprimirPDF(base + QStringLiteral(".pdf"));
+    }
+}
+
 int Medir(int canciones, int rondas)
 {
     const TServidor servidor;
@@ -151,6 +174,9 @@ int Medir(int canciones, int rondas)
          }},
     };
 
+    const QString capturas = qEnvironmentVariable("ZEL_BENCH_CAPTURAS");
+    if (!capturas.isEmpty())
+        QDir().mkpath(capturas);
     QWidget anfitrion;
     anfitrion.resize(1200, 800);
     anfitrion.show();
@@ -167,6 +193,8 @@ int Medir(int canciones, int rondas)
             QApplication::processEvents();
             tiempos.push_back(t.nsecsElapsed() / 1e6);
             filas = Filas(forma);
+            if (!capturas.isEmpty() && r + 1 == rondas)
+                Capturar(forma, &anfitrion, capturas + u'/' + NombreDeArchivo(c.nombre));
             TFrmBase::CerrarIncrustada();
         }
         const double mejor = *std::min_element(tiempos.begin(), tiempos.end());

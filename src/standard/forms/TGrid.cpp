@@ -640,8 +640,9 @@ void TGrid::AjustarColumnas()
                 if (grupo && i.data().toString() == i.data(RolesGrid::TextoGrupo).toString())
                     continue;
                 int w = m_arbol->sizeHintForIndex(i).width();
+                // The first column also holds the tree's indentation and its branch marks.
                 if (c == visibles.first())
-                    w += nivel * m_arbol->indentation();
+                    w += (nivel + (m_arbol->rootIsDecorated() ? 1 : 0)) * m_arbol->indentation();
                 anchos[c] = std::max(anchos[c], w);
             }
             if (grupo)

@@ -292,7 +292,8 @@ TEST_F(ReportesVentanasTest, ColumnasAbrenConCadaValorEntero)
                     if (grupo && i.data().toString() == i.data(RolesGrid::TextoGrupo).toString())
                         continue;
                     const int sangria = c == g->ColumnasVisiblesEnOrden().first()
-                                            ? nivel * g->Vista()->indentation()
+                                            ? (nivel + (g->Vista()->rootIsDecorated() ? 1 : 0)) *
+                                                  g->Vista()->indentation()
                                             : 0;
                     if (g->Vista()->sizeHintForIndex(i).width() + sangria > h->sectionSize(c))
                         cortados << i.data().toString();
