@@ -184,12 +184,20 @@ bool DescargarArchivo(const QString& url, const QString& archivo, QString& error
 {
     error.clear();
     std::optional<TNivelTrabajo> progreso;
+    // Opening the level may let window messages run, and with them this handler again: the
+    // level opens once, and the last position reached is shown when the transfer ends.
+    bool abriendo = false;
+    qint64 ultimo = 0;
     auto avance = [&](qint64 hecho, qint64 total) {
-        if (!progreso && total > 0)
+        ultimo = hecho;
+        if (!progreso && total > 0 && !abriendo) {
+            abriendo = true;
             progreso.emplace(contexto, int(qMin<qint64>(total, INT_MAX)),
                              QStringLiteral("Descargando ") + ObtenerNombreDeURL(url));
+            abriendo = false;
+        }
         if (progreso)
-            progreso->Posicion(int(qMin<qint64>(hecho, INT_MAX)));
+            progreso->Posicion(int(qMin<qint64>(ultimo, INT_MAX)));
         return !contexto.Cancelado();
     };
     try {
@@ -197,6 +205,8 @@ bool DescargarArchivo(const QString& url, const QString& archivo, QString& error
         QCryptographicHash hash(QCryptographicHash::Sha256);
         TFinDeCuerpo fin;
         Obtener(url, &escritor, avance, &hash, &fin);
+        if (progreso)
+            progreso->Posicion(int(qMin<qint64>(ultimo, INT_MAX)));
         progreso.reset();
         const QString obtenido = QString::fromLatin1(hash.result().toHex());
         const QString esperado = sha256.trimmed().toLower();
