@@ -258,7 +258,16 @@ void MoverCancionesACategoria(TZConnection* coneccion, const QList<int>& cancion
     if (canciones.isEmpty() || actual == destino)
         return;
     const QString lista = Lista(canciones);
+    TPromedioCategoriasAlFinal promedios(coneccion);
+    promedios.Agregar(actual);
+    promedios.Agregar(destino);
     if (destino == -1) {
+        for (auto q = AbrirQry(coneccion,
+                               QStringLiteral("SELECT DISTINCT ID_Categoria FROM AudioCategorias "
+                                              "WHERE ID_Audio IN (") +
+                                   lista + u')');
+             !q->Eof(); q->Next())
+            promedios.Agregar(q->Fields(0).AsInteger());
         EjecutarSQL(coneccion, QStringLiteral("DELETE FROM AudioCategorias WHERE ID_Audio in (") +
                                    lista + u')');
         // Without categories the songs belong to no package either.
@@ -290,6 +299,7 @@ void MoverCancionesACategoria(TZConnection* coneccion, const QList<int>& cancion
                                    u')');
         BorrarPaquetesVacios(coneccion);
     }
+    promedios.Terminar();
 }
 
 // ---- Packages

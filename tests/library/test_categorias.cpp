@@ -1,5 +1,6 @@
 #include "CategoriasZEL.h"
 #include "TsmDBUtils.h"
+#include "ZELUtils.h"
 #include "ZelBibliotecaPrueba.h"
 #include "tsmExcepciones.h"
 
@@ -72,6 +73,48 @@ TEST_F(CategoriasTest, MoverCancionesEntreCategoriasYAlPseudoRenglon)
     EXPECT_EQ(Enlaces(c), QStringList{QString::number(cuatro)});
     EXPECT_EQ(PreguntaMoverCanciones(cuatro, "Cuatro"),
               "¿Esta seguro que desea mover las canciones a la categoria Cuatro?");
+}
+
+TEST_F(CategoriasTest, MoverRecalculaLosPromediosDeLasCategoriasAlFinal)
+{
+    const int uno = Categoria("Uno");
+    const int dos = Categoria("Dos");
+    const int tres = Categoria("Tres");
+    const int a = Cancion("A", {uno}, 100);
+    const int b = Cancion("B", {uno, tres}, 200);
+    Cancion("C", {uno}, 300);
+    const int d = Cancion("D", {dos}, 600);
+    Cancion("E", {tres}, 500);
+    auto promedios = [&] {
+        return Columna(QStringLiteral("SELECT IFNULL(DuracionPromedio, '-') FROM Categorias WHERE "
+                                      "ID IN (%1,%2,%3) ORDER BY ID")
+                           .arg(uno)
+                           .arg(dos)
+                           .arg(tres));
+    };
+    const QString variable = "SELECT IFNULL(@ZEL_SIN_PROMEDIO_CATEGORIA, '-')";
+    MoverCancionesACategoria(Coneccion(), {a, b}, uno, dos);
+    EXPECT_EQ(promedios(), (QStringList{"00:05:00", "00:05:00", "00:05:50"}));
+    // Every category the songs leave for none is recomputed.
+    MoverCancionesACategoria(Coneccion(), {b}, dos, -1);
+    EXPECT_EQ(promedios(), (QStringList{"00:05:00", "00:05:50", "00:08:20"}));
+    EXPECT_EQ(ObtenerValorSQL(Coneccion(), variable).toString(), "-");
+
+    // A failing change still clears the variable and recomputes what it was given.
+    try {
+        TPromedioCategoriasAlFinal guarda(Coneccion());
+        guarda.Agregar(uno);
+        EXPECT_EQ(ObtenerValorSQL(Coneccion(), variable).toString(), "1");
+        EjecutarSQL(Coneccion(), QStringLiteral("UPDATE AudioCategorias SET ID_Categoria = %1 "
+                                                "WHERE ID_Audio = %2")
+                                     .arg(uno)
+                                     .arg(d));
+        EjecutarSQL(Coneccion(), "SELECT * FROM TablaQueNoExiste");
+        FAIL();
+    } catch (const std::exception&) {
+    }
+    EXPECT_EQ(ObtenerValorSQL(Coneccion(), variable).toString(), "-");
+    EXPECT_EQ(promedios().first(), "00:07:30");
 }
 
 TEST_F(CategoriasTest, UnRenglonDePaqueteNoSeTomaPorCancion)
