@@ -24,19 +24,29 @@
 #include <memory>
 
 namespace {
-QList<TColumnaGrid> ColumnasDeCanciones()
+// The song columns, the role columns (performer first) after the title.
+QList<TColumnaGrid> ColumnasDeCanciones(const TVistaDeColumnas& roles = {})
 {
     TColumnaGrid clave = ColumnaLista(QStringLiteral("Clave"), QStringLiteral("Clave"), 90);
     clave.Sumario = TSumario::Cuenta;
-    return {clave,
-            ColumnaLista(QStringLiteral("InterpreteAMostrar"), QStringLiteral("Interprete"), 220),
-            ColumnaLista(QStringLiteral("Titulo"), QStringLiteral("Título"), 250),
-            ColumnaLista(QStringLiteral("Genero"), QStringLiteral("Género"), 80, false),
-            ColumnaLista(QStringLiteral("FechaCategoria"), QStringLiteral("Fecha Cat"), 90, false,
-                         TTipoColumna::Fecha),
-            ColumnaLista(QStringLiteral("Fecha_Entrada"), QStringLiteral("Fecha entrada"), 90,
-                         false, TTipoColumna::Fecha),
-            ColumnaLista(QStringLiteral("Year"), QStringLiteral("Año"), 60, false)};
+    QList<TColumnaGrid> r{clave};
+    if (roles.Columnas.isEmpty())
+        r << ColumnaLista(QStringLiteral("InterpreteAMostrar"), QStringLiteral("Intérprete"), 220);
+    r << ColumnaLista(QStringLiteral("Titulo"), QStringLiteral("Título"), 250);
+    for (const TColumnaDeRol& c : roles.Columnas) {
+        const bool interprete = c.Campo == QLatin1String("Interprete");
+        auto columna = ColumnaLista(c.Campo, c.Caption, interprete ? 220 : 160);
+        if (interprete)
+            r.insert(1, columna);
+        else
+            r << columna;
+    }
+    return r << ColumnaLista(QStringLiteral("Genero"), QStringLiteral("Género"), 80, false)
+             << ColumnaLista(QStringLiteral("FechaCategoria"), QStringLiteral("Fecha Cat"), 90,
+                             false, TTipoColumna::Fecha)
+             << ColumnaLista(QStringLiteral("Fecha_Entrada"), QStringLiteral("Fecha entrada"), 90,
+                             false, TTipoColumna::Fecha)
+             << ColumnaLista(QStringLiteral("Year"), QStringLiteral("Año"), 60, false);
 }
 } // namespace
 
@@ -232,11 +242,21 @@ void TfrmCategorias::CargarCanciones()
     const int categoria = CategoriaActual();
     QString roles;
     int posicion = -1;
+    TVistaDeColumnas vista;
     if (dmZEL)
-        dmZEL->AgregarColumnasDeRoles(nullptr, posicion, roles, true, QStringLiteral("ai"),
+        dmZEL->AgregarColumnasDeRoles(&vista, posicion, roles, true, QStringLiteral("ai"),
                                       QStringLiteral("i"), ObtenerConeccion());
     const int nRoles =
         ObtenerEnteroSQL(ObtenerConeccion(), QStringLiteral("SELECT COUNT(*) FROM RolesArtistas"));
+    // Roles made or renamed since the last load change the columns.
+    QStringList campos;
+    for (const TColumnaDeRol& c : std::as_const(vista.Columnas))
+        campos << c.Campo + u'\t' + c.Caption;
+    if (campos != m_columnasDeRoles) {
+        m_columnasDeRoles = campos;
+        m_tvCanciones->SetColumnas(ColumnasDeCanciones(vista));
+        m_tvPaquete->SetColumnas(ColumnasDeCanciones(vista));
+    }
     for (TTSMZQuery* q : {m_qryCanciones, m_qryPaquetes})
         if (q->Active())
             q->Close();
