@@ -117,6 +117,62 @@ TEST_F(CategoriasTest, MoverRecalculaLosPromediosDeLasCategoriasAlFinal)
     EXPECT_EQ(promedios().first(), "00:07:30");
 }
 
+TEST_F(CategoriasTest, GeneroYCategoriasDeLasListasComoLasFunciones)
+{
+    const int uno = Categoria("Uno");
+    const int dos = Categoria("Dos");
+    QList<int> artistas;
+    for (const char* genero : {"Masculino", "Femenino", "Ambos", "Ninguno"}) {
+        artistas << Artista(QString::fromLatin1(genero));
+        Sql(QStringLiteral("UPDATE Artistas SET Genero = '%1' WHERE ID = %2")
+                .arg(QLatin1String(genero))
+                .arg(artistas.last()));
+    }
+    const int sinGenero = Artista("Nulo");
+    Sql(QStringLiteral("UPDATE Artistas SET Genero = NULL WHERE ID = %1").arg(sinGenero));
+    // Performers (role 1) and authors (role 2) of each song.
+    const QList<std::pair<QList<int>, QList<int>>> casos{{{artistas[0]}, {}},
+                                                         {{artistas[0], artistas[1]}, {}},
+                                                         {{artistas[1]}, {artistas[0]}},
+                                                         {{artistas[2]}, {}},
+                                                         {{artistas[3], sinGenero}, {}},
+                                                         {{}, {artistas[1]}},
+                                                         {{sinGenero}, {artistas[2]}}};
+    for (int n = 0; n < casos.size(); ++n) {
+        const int c = n % 2 ? Cancion(QString::number(n), {uno, dos}) : Cancion("x", {uno});
+        int orden = 1;
+        for (int a : casos[n].first)
+            AsignarArtista(c, a, 1, orden++);
+        for (int a : casos[n].second)
+            AsignarArtista(c, a, 2, orden++);
+    }
+    Paquete(uno, "P", {Valor("SELECT MIN(ID) FROM Audio").toInt()});
+    for (const QString& sql :
+         {SQLCancionesDeCategoria(uno, "Uno", {}, 0), SQLCancionesDePaquetes(uno, {}),
+          SQLCancionesDeCategoria(dos, "Dos", {}, 0)}) {
+        int filas = 0;
+        for (auto q = AbrirQry(Coneccion(), sql); !q->Eof(); q->Next()) {
+            const int id = q->FieldByName("ID").AsInteger();
+            if (q->FieldByName("ID_Paquete").AsInteger() != -1 &&
+                q->FieldByName("Clave").AsString().isEmpty())
+                continue; // a package row
+            ++filas;
+            EXPECT_EQ(q->FieldByName("Genero").AsString(),
+                      ObtenerValorSQL(Coneccion(), QStringLiteral("SELECT "
+                                                                  "F_GENERO_DE_AUDIO_POR_ROL(%1,1)")
+                                                       .arg(id))
+                          .toString())
+                << id;
+            EXPECT_EQ(q->FieldByName("Categorias").AsString(),
+                      ObtenerValorSQL(Coneccion(),
+                                      QStringLiteral("SELECT F_CATEGORIAS_DE_AUDIO(%1)").arg(id))
+                          .toString())
+                << id;
+        }
+        EXPECT_GT(filas, 0);
+    }
+}
+
 TEST_F(CategoriasTest, UnRenglonDePaqueteNoSeTomaPorCancion)
 {
     // In the song list a package row carries the package's ID; in the package view every row is
