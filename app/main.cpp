@@ -4,6 +4,7 @@
 #include "TsmProgressFrm.h"
 #include "UDPIDAnswer.h"
 #include "VentanasBiblioteca.h"
+#include "VentanasSubsistemas.h"
 #include "ZELdm.h"
 #include "ZelVersion.h"
 #include "tsmCursorEsperaVentanas.h"
@@ -40,6 +41,9 @@ int main(int argc, char** argv)
     InstalarDialogosVentanas();
     InstalarVentanaProgress();
     InstalarMenuDesarrollador();
+    // The windows of the subsystems built on the core, offered by the main window.
+    InstalarVentanasSubsistemas();
+    InstalarVentanasBiblioteca();
     // The identification answerer; the start window keeps SiglasUDPID current.
     IniciarUDPIDAnswer();
 
@@ -57,7 +61,6 @@ int main(int argc, char** argv)
             return 1;
         }
         TfrmMain ventana(*dm);
-        RegistrarVentanasBiblioteca(ventana);
         // Closing the start window or the login ends the program here.
         if (ventana.Iniciar()) {
             ventana.show();

@@ -114,9 +114,10 @@ int main(int argc, char** argv)
         grid->SetDataset(q.get());
         grid->ColumnasDeFuente();
         grid->ConfigurarColumna(QStringLiteral("ColorCategoria"),
-                                [](TColumnaGrid& col) { col.Tipo = TTipoColumna::Color; });
-        grid->ConfigurarColumna(QStringLiteral("Activa"),
-                                [](TColumnaGrid& col) { col.Tipo = TTipoColumna::Casilla; });
+                                [](TColumnDefinition& col) { col.DataType = TTipoColumna::Color; });
+        grid->ConfigurarColumna(QStringLiteral("Activa"), [](TColumnDefinition& col) {
+            col.DataType = TTipoColumna::Casilla;
+        });
         grid->resize(1200, 700);
         grid->show();
         grid->Vista()->viewport()->repaint();

@@ -4,10 +4,10 @@
 
 void TClaseEstacion::GetColumnDefinitions(TColumnDefinitionArray& columnas) const
 {
-    AddColumnDefinition(columnas, QStringLiteral("Siglas"), QStringLiteral("Siglas"), tcTexto, 80,
-                        true);
-    AddColumnDefinition(columnas, QStringLiteral("Nombre"), QStringLiteral("Nombre"), tcTexto, 250,
-                        true);
+    AddColumnDefinition(columnas, QStringLiteral("Siglas"), QStringLiteral("Siglas"),
+                        TTipoColumna::Texto, 80, true);
+    AddColumnDefinition(columnas, QStringLiteral("Nombre"), QStringLiteral("Nombre"),
+                        TTipoColumna::Texto, 250, true);
 }
 
 QString TClaseEstacion::GetItemName() const

@@ -1,11 +1,13 @@
 #include "InicioZEL.h"
 
 #include "BaseVariables.h"
+#include "RevisaDBMySQL.h"
 #include "TsmDBUtils.h"
 #include "TsmDBUtilsRespaldo.h"
 #include "TsmStrings.h"
 #include "ZELUtils.h"
 #include "tsmDebugUtils.h"
+#include "tsmDialogos.h"
 #include "tsmMD5.h"
 #include "tsmPlatform.h"
 #include "tsmRegistro.h"
@@ -230,22 +232,16 @@ QString MensajeNoSePuedeBorrarEstacion()
 
 TRespaldosInicio& RespaldosInicio()
 {
-    static TRespaldosInicio r{
-        [](const QString& host, const QString& bd, const QString& archivo, bool borrar,
-           bool regenerar) { return RespaldarBD(host, bd, archivo, borrar, regenerar); },
-        [](const QString& host, const QString& bd, const QString& archivo,
-           const TContextoTrabajo& contexto) {
-            return RestaurarBD(host, bd, archivo, {}, contexto);
-        }};
+    static TRespaldosInicio r{[](const QString& host, const QString& bd, const QString& archivo,
+                                 bool borrar, bool regenerar, const TContextoTrabajo& contexto) {
+                                  return RespaldarBD(host, bd, archivo, borrar, regenerar, {},
+                                                     contexto);
+                              },
+                              [](const QString& host, const QString& bd, const QString& archivo,
+                                 const TContextoTrabajo& contexto) {
+                                  return RestaurarBD(host, bd, archivo, {}, contexto);
+                              }};
     return r;
-}
-
-TContextoTrabajo ContextoDeAvance(const std::function<void(int, int)>& avance)
-{
-    TContextoTrabajo contexto;
-    contexto.progreso =
-        ProgresoEnMemoria([avance](const TEstadoNivelTrabajo& n) { avance(n.posicion, n.maximo); });
-    return contexto;
 }
 
 bool UsuarioPuedeRestaurar(const QString& host, const QString& bd, const QString& login,
@@ -264,4 +260,159 @@ bool UsuarioPuedeRestaurar(const QString& host, const QString& bd, const QString
                                 TextoSQL(CalcularMD5(password)) +
                                 QStringLiteral(" AND IFNULL(pRespaldos, 0) = 1"),
                             QStringLiteral("Cuenta"), 0) > 0;
+}
+
+QString LlaveUltimaSeleccion()
+{
+    return ClaveRegistroConfiguracion() + QStringLiteral("\\LASTSELECTED");
+}
+
+// ---- The start window's flows
+
+TFlujoInicio::TFlujoInicio(TDialogos& dialogos, TZConnection* catalogo, TContextoTrabajo contexto)
+    : m_dialogos(dialogos)
+    , m_catalogo(catalogo)
+    , m_contexto(std::move(contexto))
+{}
+
+void TFlujoInicio::Estado(const QString& texto) const
+{
+    if (alCambiarEstado)
+        alCambiarEstado(texto);
+}
+
+bool TFlujoInicio::Entrar(const TFilaEstacion* fila)
+{
+    if (!fila) {
+        m_dialogos.Mensaje(QStringLiteral("No hay estaciones registradas. Agregue una estación "
+                                          "con el botón \"Agregar estación\"."),
+                           TTipoMensaje::Informacion, mbOK);
+        return false;
+    }
+    {
+        TRegistro reg(LlaveUltimaSeleccion());
+        reg.Escribir(QStringLiteral("ID"), fila->ID);
+        reg.Sincronizar();
+    }
+    if (RequiereAvisoSemanal(fila->LastBackup, QDateTime::currentDateTime()))
+        m_dialogos.Mensaje(AvisoRespaldoSemanal(), TTipoMensaje::Advertencia, mbOK);
+    const TRespaldoAutomatico automatico = LeerRespaldoAutomatico(fila->Siglas);
+    if (automatico.Activo) {
+        const QString origen = QStringLiteral("TFrmInicio.RespaldoAutomatico: ");
+        if (!ExisteBDEnServidor(fila->Computadora, UsuarioBD(), PasswordBD(), fila->BD)) {
+            // A new broadcaster's database is made when it is first opened.
+            WriteLog(origen + QStringLiteral("la base de datos ") + fila->BD +
+                     QStringLiteral(" no existe todavía en ") + fila->Computadora +
+                     QStringLiteral("; no se respalda."));
+        } else {
+            QDir().mkpath(automatico.Ruta);
+            Estado(QStringLiteral("Respaldando datos..."));
+            const QDate hoy = QDate::currentDate();
+            // Entering goes on whatever the automatic backup gives; its failure is logged only.
+            TContextoTrabajo contexto = m_contexto;
+            contexto.mostrarError = [origen](const QString& texto) { WriteLog(origen + texto); };
+            if (!RespaldosInicio().Respaldar(
+                    fila->Computadora, fila->BD,
+                    ArchivoRespaldoAutomatico(automatico.Ruta, fila->Siglas, hoy), true, true,
+                    contexto))
+                WriteLog(origen + QStringLiteral("no fué posible respaldar ") + fila->BD +
+                         QStringLiteral(" en ") + automatico.Ruta);
+            BorrarRespaldosViejos(automatico.Ruta, hoy);
+            Estado(QString());
+        }
+    }
+    ReiniciarVersionDB();
+    return true;
+}
+
+bool TFlujoInicio::Respaldar(const TFilaEstacion& fila)
+{
+    const QString archivo = m_dialogos.ElegirArchivoGuardar(
+        QStringLiteral("Guardar respaldo..."),
+        QDir::home().filePath(NombreRespaldoManual(fila.BD, QDate::currentDate())),
+        QStringLiteral("Archivos de respaldo ZEL (*.qb7)"));
+    if (archivo.isEmpty())
+        return false;
+    const QString carpeta = QFileInfo(archivo).absolutePath();
+    if (!QDir(carpeta).exists()) {
+        if (m_dialogos.Mensaje(QStringLiteral("El directorio no existe, ¿desea crearlo?"),
+                               TTipoMensaje::Confirmacion, mbYesNo) != mrYes) {
+            m_dialogos.Mensaje(
+                QStringLiteral("No fué posible realizar el respaldo, el directorio no existe."),
+                TTipoMensaje::Error, mbOK);
+            return false;
+        }
+        QDir().mkpath(carpeta);
+    }
+    bool exito = false;
+    {
+        TGuardaCursorEspera cursor;
+        exito =
+            RespaldosInicio().Respaldar(fila.Computadora, fila.BD, archivo, true, true, m_contexto);
+    }
+    if (!exito) {
+        m_dialogos.Mensaje(
+            QStringLiteral("Ocurrio un problema el realizar el respaldo, intente de nuevo."),
+            TTipoMensaje::Error, mbOK);
+        return false;
+    }
+    TTSMZQuery q(m_catalogo);
+    q.SetSQL(QStringLiteral("UPDATE Estaciones SET LastBackup = NOW() WHERE ID = ?"));
+    q.ExecSQL({fila.ID});
+    m_dialogos.Mensaje(QStringLiteral("El respaldo fué realizado exitosamente."),
+                       TTipoMensaje::Informacion, mbOK);
+    return true;
+}
+
+bool TFlujoInicio::Restaurar(const TFilaEstacion& fila)
+{
+    if (m_dialogos.Mensaje(
+            QStringLiteral("ATENCIÓN!\r\n\r\nAl restaurar información, se perderá toda la "
+                           "información \r\nactualmente guardada en la base de datos, y al "
+                           "termimar el sistema se cerrará.\r\n\r\n¿Desea continuar?"),
+            TTipoMensaje::Advertencia, mbYesNo) != mrYes)
+        return false;
+    const QString archivo =
+        m_dialogos.ElegirArchivoAbrir(QStringLiteral("Restaurar respaldo..."), QDir::homePath(),
+                                      QStringLiteral("Respaldos ZEL v3 (*.q3b *.qb7)"));
+    if (archivo.isEmpty())
+        return false;
+    if (!QFileInfo::exists(archivo)) {
+        m_dialogos.Mensaje(
+            QStringLiteral("No fué posible restaurar el respaldo, el archivo no existe."),
+            TTipoMensaje::Error, mbOK);
+        return false;
+    }
+    if (!EsArchivoDeRespaldo(archivo))
+        return false;
+    // Only a user of that broadcaster who may handle backups restores it.
+    QString login, password;
+    if (!m_dialogos.PedirTexto(QStringLiteral("Restaurar respaldo..."),
+                               QStringLiteral("Usuario de ") + fila.Siglas +
+                                   QStringLiteral(" con permiso de respaldos:"),
+                               login) ||
+        !m_dialogos.PedirContrasena(QStringLiteral("Restaurar respaldo..."),
+                                    QStringLiteral("Contraseña:"), password))
+        return false;
+    if (!UsuarioPuedeRestaurar(fila.Computadora, fila.BD, login, password)) {
+        m_dialogos.Mensaje(QStringLiteral("El usuario o la contraseña no son correctos, o el "
+                                          "usuario no tiene permiso de realizar respaldos."),
+                           TTipoMensaje::Error, mbOK);
+        return false;
+    }
+    if (alMostrarAvance)
+        alMostrarAvance(true);
+    Estado(QStringLiteral("Restaurando Datos"));
+    const bool exito = RespaldosInicio().Restaurar(fila.Computadora, fila.BD, archivo, m_contexto);
+    if (alMostrarAvance)
+        alMostrarAvance(false);
+    Estado(QString());
+    if (!exito) {
+        m_dialogos.Mensaje(QStringLiteral("No fué posible restaurar el respaldo."),
+                           TTipoMensaje::Error, mbOK);
+        return false;
+    }
+    m_dialogos.Mensaje(QStringLiteral("El respaldo fué restaurado."), TTipoMensaje::Informacion,
+                       mbOK);
+    return true;
 }

@@ -14,6 +14,7 @@
 
 #include <functional>
 
+class TDialogos;
 class TZConnection;
 
 QString SQLEstaciones();
@@ -71,20 +72,62 @@ bool ContrasenaDeEdicionValida(const QString& texto);
 QString MensajeNoSePuedeBorrarEstacion();
 
 // ---- Backup and restore as the start window calls them: the database backup routines, which a
-// test may replace.
+// test may replace. Both run in the work context given.
 struct TRespaldosInicio
 {
-    // host, database, file, delete the .sql afterwards, regenerate it -> success.
-    std::function<bool(const QString&, const QString&, const QString&, bool, bool)> Respaldar;
-    // host, database, file, work context (progress, cancel) -> success.
+    // host, database, file, delete the .sql afterwards, regenerate it, context -> success.
+    std::function<bool(const QString&, const QString&, const QString&, bool, bool,
+                       const TContextoTrabajo&)>
+        Respaldar;
+    // host, database, file, context -> success.
     std::function<bool(const QString&, const QString&, const QString&, const TContextoTrabajo&)>
         Restaurar;
 };
 TRespaldosInicio& RespaldosInicio();
-// A work context whose progress goes to `avance` (position, maximum of the level that moved).
-TContextoTrabajo ContextoDeAvance(const std::function<void(int, int)>& avance);
 
 // A restore needs a user of that broadcaster holding pRespaldos: true when the login and password
 // name one in its database.
 bool UsuarioPuedeRestaurar(const QString& host, const QString& bd, const QString& login,
                            const QString& password);
+
+// The registry key of the broadcaster entered last (value "ID").
+QString LlaveUltimaSeleccion();
+
+// ---- The start window's flows
+struct TFilaEstacion
+{
+    int ID = 0;
+    QString Siglas, Computadora, BD;
+    QDateTime LastBackup; // invalid: never backed up
+};
+
+// Entering a broadcaster, the manual backup and the restore, without windows: questions and
+// messages go through `dialogos`; backups and restores run in `contexto`.
+class TFlujoInicio
+{
+public:
+    TFlujoInicio(TDialogos& dialogos, TZConnection* catalogo, TContextoTrabajo contexto = {});
+
+    // The status line's text ("" clears it).
+    std::function<void(const QString&)> alCambiarEstado;
+    // The restore's gauge is shown (true) while a restore runs.
+    std::function<void(bool)> alMostrarAvance;
+
+    // Entering the row (nullptr: the list is empty, which the user is told; false). Remembers the
+    // row, warns when the last backup is more than a week old and makes the automatic backup; a
+    // database that does not exist yet is not backed up, and a failed automatic backup goes to
+    // the log only.
+    bool Entrar(const TFilaEstacion* fila);
+    // The manual backup into a file the user chooses; true when it was made (LastBackup is now).
+    bool Respaldar(const TFilaEstacion& fila);
+    // The restore from a file the user chooses, by a user holding pRespaldos; true when the
+    // broadcaster was restored (the program then ends).
+    bool Restaurar(const TFilaEstacion& fila);
+
+private:
+    void Estado(const QString& texto) const;
+
+    TDialogos& m_dialogos;
+    TZConnection* m_catalogo;
+    TContextoTrabajo m_contexto;
+};

@@ -1,7 +1,17 @@
 #include "MainZEL.h"
 
+#include "InicioZEL.h"
 #include "TsmDBUtils.h"
 #include "ZELUtils.h"
+#include "ZELdm.h"
+#include "tsmDebugUtils.h"
+#include "tsmDialogos.h"
+#include "tsmExcepciones.h"
+#include "tsmMD5.h"
+#include "tsmRegistro.h"
+#include "tsmUtils.h"
+
+#include <QFileInfo>
 
 #include <QHash>
 
@@ -186,4 +196,190 @@ int NumeroDeEstaciones(TZConnection* dbEstaciones)
     return ObtenerEnteroSQL(dbEstaciones,
                             QStringLiteral("SELECT COUNT(*) AS Cuenta FROM Estaciones"),
                             QStringLiteral("Cuenta"), 0);
+}
+
+TVentanasSubsistemas& VentanasSubsistemas()
+{
+    static TVentanasSubsistemas v;
+    return v;
+}
+
+TFlujoMain::TFlujoMain(TdmZEL& dm, TDialogos& dialogos)
+    : m_dm(dm)
+    , m_dialogos(dialogos)
+{}
+
+bool TFlujoMain::Ejecutar(const TAccionMain& accion, bool ocupado,
+                          const std::function<void()>& ejecutar)
+{
+    const TResultadoPermiso r =
+        RevisarPermisoDeAccion(accion.Nombre, accion.Categoria, ocupado,
+                               [this](const QString& p) { return m_dm.TienePermiso(p); });
+    if (r == TResultadoPermiso::SinPermiso)
+        m_dialogos.Mensaje(MensajeSinPermiso(), TTipoMensaje::Advertencia, mbOK);
+    if (r != TResultadoPermiso::Permitido)
+        return false;
+    try {
+        if (ejecutar)
+            ejecutar();
+    } catch (const std::exception& e) {
+        m_dialogos.Mensaje(MensajeDeExcepcion(e), TTipoMensaje::Error, mbOK);
+    }
+    return true;
+}
+
+void TFlujoMain::Proximamente()
+{
+    m_dialogos.Mensaje(QStringLiteral("Disponible próximamente"), TTipoMensaje::Informacion, mbOK);
+}
+
+bool TFlujoMain::AbrirSubsistema(const QString& accion, QWidget* anfitrion,
+                                 const std::function<void()>& antes)
+{
+    const auto abrir = VentanasSubsistemas().Acciones.value(accion);
+    if (!abrir) {
+        Proximamente();
+        return false;
+    }
+    if (antes)
+        antes();
+    abrir(anfitrion);
+    return true;
+}
+
+bool TFlujoMain::NormalizarAudios() const
+{
+    TZConnection* c = m_dm.dbZEL();
+    if (!c->Connected() || c->Database().isEmpty())
+        return false;
+    return ObtenerEnteroSQL(c, QStringLiteral("SELECT NormalizarAudios FROM configuracion LIMIT 1"),
+                            QStringLiteral("NormalizarAudios"), 0) == 1;
+}
+
+bool TFlujoMain::CambiarNormalizarAudios(bool marcado)
+{
+    if (!m_dm.TienePermiso(QStringLiteral("PNORMALIZAR"))) {
+        m_dialogos.Mensaje(QStringLiteral("El usuario actual no tiene permiso de cambiar la "
+                                          "configuración de normalización."),
+                           TTipoMensaje::Error, mbOK);
+        return !marcado;
+    }
+    m_dm.EjecutarSQL(QStringLiteral("UPDATE configuracion SET NormalizarAudios = ") +
+                     QString::number(marcado ? 1 : 0));
+    return marcado;
+}
+
+void TFlujoMain::Programar(QWidget* anfitrion)
+{
+    AbrirSubsistema(QStringLiteral("actAutoProg"), anfitrion, [this] {
+        PurgarProgramacionesViejas(m_dm.dbZEL(), m_dm.DiasMantenerProgramacion,
+                                   QDate::currentDate());
+    });
+}
+
+void TFlujoMain::CambiarDiasMantenerProgramacion()
+{
+    QString texto = QString::number(m_dm.DiasMantenerProgramacion);
+    if (!m_dialogos.PedirTexto(QStringLiteral("Borrado de programaciones ..."),
+                               QStringLiteral("Borrar programaciones que tengan más de X dias (0 "
+                                              "= No borrar)"),
+                               texto))
+        return;
+    int dias = 0;
+    QString error;
+    if (!LeerDiasMantenerProgramacion(texto, dias, error)) {
+        m_dialogos.Mensaje(error, TTipoMensaje::Error, mbOK);
+        return;
+    }
+    m_dm.DiasMantenerProgramacion = dias;
+    // Stored at once: leaving the broadcaster before the program ends keeps it too.
+    TTSMZQuery q(m_dm.dbZEL());
+    q.SetSQL(QStringLiteral("UPDATE ConfigZELKestro SET DIASMANTENERPROGRAMACION = ?"));
+    q.ExecSQL({dias});
+}
+
+void TFlujoMain::CambiarTiempoSeparacionArtista(const std::function<bool(QTime&)>& pedir)
+{
+    auto q = ::AbrirQry(m_dm.dbZEL(), QStringLiteral("SELECT ID, TiempoSeparacionArtista FROM "
+                                                     "Configuracion LIMIT 1"));
+    if (q->Eof())
+        return;
+    const qint64 segundos = q->FieldByName(QStringLiteral("TiempoSeparacionArtista")).AsSegundos();
+    QTime tiempo = QTime(0, 0).addSecs(int(segundos % 86400));
+    if (!pedir(tiempo))
+        return;
+    q->Edit();
+    q->FieldByName(QStringLiteral("TiempoSeparacionArtista"))
+        .SetValue(tiempo.toString(QStringLiteral("HH:mm:ss")));
+    q->Post();
+}
+
+void TFlujoMain::DesbloquearProcesos()
+{
+    if (!m_dm.TienePermiso(QStringLiteral("pDesbloquearProcesos"))) {
+        m_dialogos.Mensaje(
+            QStringLiteral("El usuario actual no tiene permiso para desbloquear los procesos."),
+            TTipoMensaje::Error, mbOK);
+        return;
+    }
+    m_dm.EjecutarSQL(QStringLiteral("TRUNCATE TABLE procesosbloqueados"));
+}
+
+void TFlujoMain::CambiarRutaRespaldo()
+{
+    TRegistro r(ObtenerLlaveRegistro() + QStringLiteral("\\RESPALDOAUTOMATICO"));
+    const QString actual =
+        r.LeerTexto(QStringLiteral("RUTA"), RutaRespaldoPorOmision(EstacionActual));
+    const QString carpeta = m_dialogos.ElegirCarpeta(
+        QStringLiteral("Seleccione la ruta para almacenar respaldos automáticos:"), actual);
+    if (carpeta.isEmpty())
+        return;
+    r.Escribir(QStringLiteral("RUTA"), carpeta);
+    r.Sincronizar();
+}
+
+void TFlujoMain::CambiarContrasena(const QString& nueva)
+{
+    TTSMZQuery q(m_dm.dbZEL());
+    q.SetSQL(QStringLiteral("UPDATE UsuariosZEL SET Password = ? WHERE ID = ?"));
+    q.ExecSQL({CalcularMD5(nueva), m_dm.IDUsuarioActual()});
+    m_dm.ReleerUsuarioActual();
+}
+
+void TFlujoMain::RecalcularProgramacionesPorAudio()
+{
+    auto q = ::AbrirQry(m_dm.dbZEL(),
+                        QStringLiteral("SELECT DISTINCT Fecha FROM Programaciones ORDER BY Fecha"));
+    for (q->First(); !q->Eof(); q->Next())
+        m_dm.RecalcularProgramacionesPorAudio(m_dm.dbZEL(),
+                                              q->FieldByName(QStringLiteral("Fecha")).AsDate());
+}
+
+bool TFlujoMain::ConfirmarCierreSinGuia(const QString& pregunta)
+{
+    return m_dialogos.Mensaje(pregunta, TTipoMensaje::Advertencia, mbYesNo) == mrYes;
+}
+
+QString TFlujoMain::GuiaDelDia(const QDate& fecha) const
+{
+    const auto& guia = VentanasSubsistemas().GuiaDelDia;
+    return guia ? guia(fecha) : QString();
+}
+
+bool TFlujoMain::ExisteGuiaEnCabina(const QDate& fecha)
+{
+    return ::ExisteGuiaEnCabina(
+        fecha, [this](const QDate& d) { return GuiaDelDia(d); },
+        [](const QString& archivo) { return QFileInfo::exists(archivo); },
+        [this](const QString& pregunta) { return ConfirmarCierreSinGuia(pregunta); });
+}
+
+bool TFlujoMain::RevisarGuiasAlCerrar(const QDate& hoy)
+{
+    if (IsDebugMode())
+        return true;
+    return ::RevisarGuiasAlCerrar(
+        hoy, [this](const QDate& d) { return GuiaDelDia(d); },
+        [](const QString& archivo) { return QFileInfo::exists(archivo); },
+        [this](const QString& pregunta) { return ConfirmarCierreSinGuia(pregunta); });
 }

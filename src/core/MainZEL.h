@@ -5,12 +5,16 @@
 // the days-kept setting and the playout-link settings loaded after a login.
 
 #include <QDate>
+#include <QHash>
 #include <QList>
 #include <QString>
+#include <QTime>
 
 #include <functional>
 #include <vector>
 
+class QWidget;
+class TDialogos;
 class TdmZEL;
 class TZConnection;
 
@@ -72,3 +76,60 @@ bool CatalogoKestroDisponible();
 
 // The number of broadcasters in the catalogue.
 int NumeroDeEstaciones(TZConnection* dbEstaciones);
+
+// ---- Windows of later subsystems
+// What the subsystems built on this one offer the main window; the program fills it at start.
+// An action without an entry says "Disponible próximamente".
+struct TVentanasSubsistemas
+{
+    // The window (or the work) of an action, by the action's name; `anfitrion` is the panel that
+    // hosts the main window's working windows.
+    QHash<QString, std::function<void(QWidget* anfitrion)>> Acciones;
+    // The guide file of a day that must be in the booth before closing (unset or empty: none,
+    // because guides are not configured or the check is off).
+    std::function<QString(const QDate&)> GuiaDelDia;
+};
+TVentanasSubsistemas& VentanasSubsistemas();
+
+// ---- The main window's flows without windows: the gate, its settings and statements; questions
+// and messages go through `dialogos`. What needs a window of its own comes in as a function.
+class TFlujoMain
+{
+public:
+    TFlujoMain(TdmZEL& dm, TDialogos& dialogos);
+
+    // Runs `accion` through the permission gate: silent while busy, the warning without the
+    // permission, an error raised by it shown. False when refused.
+    bool Ejecutar(const TAccionMain& accion, bool ocupado, const std::function<void()>& ejecutar);
+    void Proximamente();
+    // Opens the later subsystem's window of the action, or says "Disponible próximamente".
+    // `antes` runs only when the window is there (false: nothing opened).
+    bool AbrirSubsistema(const QString& accion, QWidget* anfitrion,
+                         const std::function<void()>& antes = {});
+
+    // The "Normalizar audios" mark as stored.
+    bool NormalizarAudios() const;
+    // The user ticked or unticked it: stored with pNormalizar; returns the mark to show.
+    bool CambiarNormalizarAudios(bool marcado);
+    // "Programar": old schedules are purged only when the scheduling window opens.
+    void Programar(QWidget* anfitrion);
+    // "Borrar programaciones viejas": asks the days and stores them at once.
+    void CambiarDiasMantenerProgramacion();
+    // The global artist separation; `pedir` edits the time (false: cancelled).
+    void CambiarTiempoSeparacionArtista(const std::function<bool(QTime&)>& pedir);
+    void DesbloquearProcesos();
+    void CambiarRutaRespaldo();
+    // The current user's new password (already confirmed).
+    void CambiarContrasena(const QString& nueva);
+    void RecalcularProgramacionesPorAudio();
+    // The closing check of one day, and the whole check (outside debug mode).
+    bool ExisteGuiaEnCabina(const QDate& fecha);
+    bool RevisarGuiasAlCerrar(const QDate& hoy);
+
+private:
+    bool ConfirmarCierreSinGuia(const QString& pregunta);
+    QString GuiaDelDia(const QDate& fecha) const;
+
+    TdmZEL& m_dm;
+    TDialogos& m_dialogos;
+};

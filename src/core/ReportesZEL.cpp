@@ -4,10 +4,10 @@
 
 #include <algorithm>
 
-const TColumnaReporte* TReporte::Columna(const QString& campo) const
+const TColumnDefinition* TReporte::Columna(const QString& campo) const
 {
-    for (const TColumnaReporte& c : Columnas)
-        if (c.Campo.compare(campo, Qt::CaseInsensitive) == 0)
+    for (const TColumnDefinition& c : Columnas)
+        if (c.FieldName.compare(campo, Qt::CaseInsensitive) == 0)
             return &c;
     return nullptr;
 }
@@ -145,12 +145,8 @@ QString ConCategoriaNoVestidura(const QString& audio)
            audio + QStringLiteral(" AND c.EsVestidura = 0)");
 }
 
-TColumnaReporte Col(const QString& campo)
-{
-    TColumnaReporte c;
-    c.Campo = campo;
-    return c;
-}
+// A report column that keeps the kind its query gives.
+constexpr TTipoColumna kDelCampo = TTipoColumna::DelCampo;
 } // namespace
 
 TReporte ReporteAsignacion()
@@ -167,31 +163,26 @@ TReporte ReporteAsignacion()
         "Dia, LPAD(ae.hora,2,\"0\") AS Hora, f.nombre FROM asignacionesespeciales ae LEFT JOIN "
         "formulas f ON ae.id_formula = f.id ORDER BY Tipo desc, dia asc, hora asc");
     r.SinCajaDeGrupos = true;
-    TColumnaReporte nombre = Col(QStringLiteral("nombre"));
-    nombre.Tipo = tcrTexto;
-    nombre.Caption = QStringLiteral("Fórmula");
-    TColumnaReporte diaMostrar = Col(QStringLiteral("DiaMostrar"));
-    diaMostrar.Visible = false;
-    TColumnaReporte tipo = Col(QStringLiteral("Tipo"));
-    tipo.Grupo = 0;
-    tipo.IndiceOrden = 0;
-    tipo.Orden = 2;
-    TColumnaReporte dia = Col(QStringLiteral("Dia"));
-    dia.Grupo = 1;
-    dia.IndiceOrden = 1;
-    dia.Orden = 1;
-    dia.CampoTextoGrupo = QStringLiteral("DiaMostrar");
-    r.Columnas = {nombre, diaMostrar, tipo, dia};
+    r.Columnas = {NuevaColumna(QStringLiteral("nombre"), QStringLiteral("Fórmula")),
+                  NuevaColumna(QStringLiteral("DiaMostrar"), {}, kDelCampo).Oculta(),
+                  NuevaColumna(QStringLiteral("Tipo"), {}, kDelCampo).Agrupada(0).Ordenada(0, 2),
+                  NuevaColumna(QStringLiteral("Dia"), {}, kDelCampo)
+                      .Agrupada(1, QStringLiteral("DiaMostrar"))
+                      .Ordenada(1, 1)};
     r.LlaveDeVista = QStringLiteral("ReporteAsignacion");
     return r;
 }
 
 namespace {
-TColumnaReporte Ranking()
+// The scheduled count (a sum the server gives with decimals) shown as a whole number.
+TColumnDefinition Programadas()
 {
-    TColumnaReporte c = Col(QStringLiteral("Ranking"));
-    c.Estrellas = true;
-    return c;
+    return NuevaColumna(QStringLiteral("Programadas"), {}, TTipoColumna::Entero);
+}
+
+TColumnDefinition Ranking()
+{
+    return NuevaColumna(QStringLiteral("Ranking"), {}, TTipoColumna::Estrellas);
 }
 
 void ColumnasDeRoles(TdmZEL& dm, TReporte& r, QString& select)
@@ -221,10 +212,7 @@ TReporte ReporteCatalogoGeneral(TdmZEL& dm, const QString& estacion)
                 "audiocategorias ac ON ac.ID_Audio = a.ID LEFT JOIN categorias c ON c.ID = "
                 "ac.ID_Categoria LEFT JOIN audioartistas ai ON ai.ID_Audio = a.ID LEFT JOIN "
                 "artistas i ON i.ID = ai.ID_Artista GROUP BY a.ID ORDER BY Clave, a.ID");
-    TColumnaReporte year = Col(QStringLiteral("Year"));
-    year.Tipo = tcrTexto;
-    year.Caption = QStringLiteral("Año");
-    r.Columnas = {year, Ranking()};
+    r.Columnas = {NuevaColumna(QStringLiteral("Year"), QStringLiteral("Año")), Ranking()};
     r.Sumarios = {
         {QStringLiteral("Clave"), QStringLiteral("Total de canciones: ###,###,###,##0"), 4, false}};
     r.LlaveDeVista = QStringLiteral("ReporteCatalogoGeneral");
@@ -239,16 +227,12 @@ TReporte ReporteFormulas()
         "SELECT f.Nombre, c.Descripcion as \"Categoría\", e.evento as Modificadores, e.Duracion, "
         "c.ColorCategoria FROM eventos_formula e LEFT JOIN Formulas f ON e.id_formula = f.id "
         "LEFT JOIN Categorias c ON c.ID = e.ID_Categoria ORDER BY f.nombre, e.pos");
-    TColumnaReporte nombre = Col(QStringLiteral("Nombre"));
-    nombre.Grupo = 0;
-    TColumnaReporte duracion = Col(QStringLiteral("Duracion"));
-    duracion.Tipo = tcrHora;
-    duracion.Caption = QStringLiteral("Duración");
-    TColumnaReporte color = Col(QStringLiteral("ColorCategoria"));
-    color.Visible = false;
-    TColumnaReporte categoria = Col(QStringLiteral("Categoría"));
-    categoria.CampoColorDeCategoria = QStringLiteral("ColorCategoria");
-    r.Columnas = {nombre, duracion, color, categoria};
+    r.Columnas = {
+        NuevaColumna(QStringLiteral("Nombre"), {}, kDelCampo).Agrupada(0),
+        NuevaColumna(QStringLiteral("Duracion"), QStringLiteral("Duración"), TTipoColumna::Hora),
+        NuevaColumna(QStringLiteral("ColorCategoria"), {}, kDelCampo).Oculta(),
+        NuevaColumna(QStringLiteral("Categoría"), {}, kDelCampo)
+            .ColorDe(QStringLiteral("ColorCategoria"))};
     r.Sumarios = {{QStringLiteral("Duracion"), QString(), 1, true}};
     r.SinCajaDeGrupos = true;
     r.SinPie = true;
@@ -269,13 +253,9 @@ TReporte ReporteGeneralDeCategorias(TdmZEL& dm)
                 "ac ON ac.ID_Categoria = c.ID LEFT JOIN audio a ON a.ID = ac.ID_Audio LEFT JOIN "
                 "audioartistas ai ON ai.ID_Audio = a.ID LEFT JOIN artistas i ON i.ID = "
                 "ai.ID_Artista GROUP BY c.ID, a.ID ORDER BY Categoria, a.Clave, a.ID");
-    TColumnaReporte year = Col(QStringLiteral("Year"));
-    year.Tipo = tcrNumero;
-    year.Subtipo = snNumero;
-    year.Caption = QStringLiteral("Año");
-    TColumnaReporte categoria = Col(QStringLiteral("Categoria"));
-    categoria.Grupo = 0;
-    r.Columnas = {year, categoria, Ranking()};
+    // The year as it is written, without thousands separator.
+    r.Columnas = {NuevaColumna(QStringLiteral("Year"), QStringLiteral("Año")),
+                  NuevaColumna(QStringLiteral("Categoria"), {}, kDelCampo).Agrupada(0), Ranking()};
     r.SinCajaDeGrupos = true;
     r.LlaveDeVista = QStringLiteral("ReporteGeneralDeCategorias");
     return r;
@@ -297,9 +277,7 @@ TReporte ReporteProgramadasPorArtista(const QDate& inicio, const QDate& fin, int
             ConCategoriaNoVestidura(QStringLiteral("pa.ID_Audio")) +
             QStringLiteral(" GROUP BY i.ID, ra.ID ORDER BY Programadas desc, Artista, Rol, i.ID, "
                            "ra.ID");
-    TColumnaReporte rolCol = Col(QStringLiteral("Rol"));
-    rolCol.Grupo = 0;
-    r.Columnas = {rolCol};
+    r.Columnas = {NuevaColumna(QStringLiteral("Rol"), {}, kDelCampo).Agrupada(0), Programadas()};
     r.SinCajaDeGrupos = true;
     r.LlaveDeVista = QStringLiteral("ReporteProgramadasPorArtista");
     return r;
@@ -314,12 +292,9 @@ TReporte ReporteTocadasPorCancion(const QDate& inicio, const QDate& fin)
             Programadas(inicio, fin) + QStringLiteral(" ON pa.ID_Audio = a.ID WHERE ") +
             ConCategoriaNoVestidura(QStringLiteral("a.ID")) +
             QStringLiteral(" ORDER BY Programadas desc, InterpreteAMostrar, Titulo, a.ID");
-    TColumnaReporte id = Col(QStringLiteral("ID"));
-    id.Visible = false;
-    TColumnaReporte interprete = Col(QStringLiteral("InterpreteAMostrar"));
-    interprete.Tipo = tcrTexto;
-    interprete.Caption = QStringLiteral("Intérprete");
-    r.Columnas = {id, interprete};
+    r.Columnas = {NuevaColumna(QStringLiteral("ID"), {}, kDelCampo).Oculta(),
+                  NuevaColumna(QStringLiteral("InterpreteAMostrar"), QStringLiteral("Intérprete")),
+                  Programadas()};
     r.SinCajaDeGrupos = true;
     r.LlaveDeVista = QStringLiteral("ReporteTocadasPorCancion");
     return r;
@@ -334,6 +309,7 @@ TReporte ReporteProgramadasPorDisquera(const QDate& inicio, const QDate& fin)
             Programadas(inicio, fin) + QStringLiteral(" ON pa.ID_Audio = a.ID WHERE ") +
             ConCategoriaNoVestidura(QStringLiteral("a.ID")) +
             QStringLiteral(" GROUP BY a.Disquera ORDER BY Programadas desc, Disquera");
+    r.Columnas = {Programadas()};
     r.LlaveDeVista = QStringLiteral("ReporteProgramadasPorDisquera");
     return r;
 }
@@ -353,15 +329,11 @@ TReporte ReporteRepeticionDeCancionesPorCategoriaProgramada()
         "LEFT JOIN Audio a ON a.`id` = ac.id_Audio WHERE a.ID is not null AND c.EsVestidura = 0 "
         "GROUP BY c.ID) c ON c.ID = ef.id_categoria GROUP BY a.Dia, c.ID ORDER BY a.Dia, "
         "c.Categoria, c.ID");
-    TColumnaReporte dia = Col(QStringLiteral("Dia"));
-    dia.Grupo = 0;
-    dia.CampoTextoGrupo = QStringLiteral("NombreDia");
-    TColumnaReporte nombreDia = Col(QStringLiteral("NombreDia"));
-    nombreDia.Visible = false;
-    TColumnaReporte apariciones = Col(QStringLiteral("AparicionesPorDia"));
-    apariciones.Tipo = tcrTexto;
-    apariciones.Caption = QStringLiteral("Apariciones");
-    r.Columnas = {dia, nombreDia, apariciones};
+    r.Columnas = {
+        NuevaColumna(QStringLiteral("Dia"), {}, kDelCampo).Agrupada(0, QStringLiteral("NombreDia")),
+        NuevaColumna(QStringLiteral("NombreDia"), {}, kDelCampo).Oculta(),
+        NuevaColumna(QStringLiteral("AparicionesPorDia"), QStringLiteral("Apariciones"),
+                     TTipoColumna::Entero)};
     r.SinCajaDeGrupos = true;
     r.LlaveDeVista = QStringLiteral("ReporteRepeticionDeCancionesPorCategoriaProgramada");
     return r;

@@ -13,36 +13,6 @@
 
 #include <vector>
 
-// Editor kinds of a report column (kind 3 takes a sub-kind).
-enum TTipoColumnaReporte : int {
-    tcrSinCambio = 0,
-    tcrTexto = 1,
-    tcrNumero = 3,
-    tcrMoneda = 7,
-    tcrFecha = 9,
-    tcrHora = 10,
-    tcrFechaCorta = 11,
-};
-enum TSubtipoNumero : int { snNumero = 0, snColor = 1, snCasilla = 2 };
-
-// Settings of one column of a report; only what is set changes the column built from the query.
-struct TColumnaReporte
-{
-    QString Campo;
-    int Tipo = tcrSinCambio;
-    int Subtipo = snNumero;
-    QString Caption; // empty: the field name
-    bool Visible = true;
-    // Grouping level (-1 none) and the field whose value the group row shows instead.
-    int Grupo = -1;
-    QString CampoTextoGrupo;
-    // Sort position (-1 none) and order (1 ascending, 2 descending).
-    int IndiceOrden = -1;
-    int Orden = 0;
-    bool Estrellas = false;        // ranking 1 to 5 shown as stars
-    QString CampoColorDeCategoria; // the cell takes the colour of this field of its row
-};
-
 // A footer and group summary: kind 1 sum, 4 count.
 struct TSumarioReporte
 {
@@ -57,7 +27,10 @@ struct TReporte
     QString Titulo;
     QString SQL;
     QString LlaveDeVista;
-    std::vector<TColumnaReporte> Columnas;
+    // Settings of columns over those built from the query: a kind other than DelCampo, a
+    // caption or hiding sets the column (shown in the column chooser); sorting, grouping (the
+    // column hidden), the group text and the colour field apply when set.
+    std::vector<TColumnDefinition> Columnas;
     std::vector<TSumarioReporte> Sumarios;
     bool SinCajaDeGrupos = false;
     bool SinPie = false;
@@ -65,7 +38,7 @@ struct TReporte
     TVistaDeColumnas ColumnasDeRoles;
     int PosicionRoles = -1;
 
-    const TColumnaReporte* Columna(const QString& campo) const;
+    const TColumnDefinition* Columna(const QString& campo) const;
 };
 
 // The summed time as "hh:mm:ss" (hours may pass 24).

@@ -2,6 +2,7 @@
 
 #include "TsmDBUtils.h"
 #include "TsmNombres.h"
+#include "ZELdm.h"
 #include "tsmDialogos.h"
 #include "tsmExcepciones.h"
 #include "tsmMD5.h"
@@ -21,6 +22,7 @@ const std::vector<std::pair<QString, QString>>& PermisosDeUsuario()
         {QStringLiteral("pDesbloquearProcesos"), QStringLiteral("Desbloquear procesos bloqueados")},
         {QStringLiteral("pAgregarComercialesAGuia"),
          QStringLiteral("Agregar comerciales en programación")},
+        {QStringLiteral("pRespaldos"), QStringLiteral("Respaldar y restaurar la estación")},
     };
     return permisos;
 }
@@ -124,9 +126,6 @@ int AgregarUsuario(TZConnection* coneccion, const QString& nombre, const QString
     QStringList columnas;
     QVariantList valores;
     Valores(nombre, login, passwordDigest, permisos, columnas, valores);
-    // pRespaldos has no check box: a new user starts without it too.
-    columnas << QStringLiteral("pRespaldos");
-    valores << 0;
     QStringList marcas;
     for (int i = 0; i < columnas.size(); ++i)
         marcas << QStringLiteral("?");
@@ -215,4 +214,32 @@ QString BorrarUsuario(TZConnection* coneccion, int id, int idUsuarioActual, cons
     } catch (const EDatabaseError&) {
         return QStringLiteral("Ocurrió un error al tratar de borrar al usuario: ") + nombre;
     }
+}
+
+TFlujoUsuarios::TFlujoUsuarios(TDialogos& dialogos, TZConnection* coneccion, TdmZEL* dm)
+    : m_dialogos(dialogos)
+    , m_coneccion(coneccion)
+    , m_dm(dm)
+{}
+
+bool TFlujoUsuarios::Borrar(int id, const QString& nombre)
+{
+    const int actual = m_dm ? m_dm->IDUsuarioActual() : -1;
+    if (id != actual && m_dialogos.Mensaje(QStringLiteral("¿Desea borrar al usuario: ") + nombre +
+                                               QStringLiteral("?"),
+                                           TTipoMensaje::Confirmacion, mbYesNo) != mrYes)
+        return false;
+    const QString error = BorrarUsuario(m_coneccion, id, actual, nombre);
+    if (!error.isEmpty()) {
+        m_dialogos.Mensaje(error, TTipoMensaje::Error, mbOK);
+        return false;
+    }
+    return true;
+}
+
+void TFlujoUsuarios::DespuesDeEditar(int id)
+{
+    // Editing one's own login or password keeps one's rights: the row is read again by ID.
+    if (m_dm && m_dm->IDUsuarioActual() == id)
+        m_dm->ReleerUsuarioActual();
 }

@@ -9,7 +9,9 @@
 #include <utility>
 #include <vector>
 
+class TDialogos;
 class TZConnection;
+class TdmZEL;
 
 // Permission columns of UsuariosZEL with the captions the user dialog shows, in its order.
 const std::vector<std::pair<QString, QString>>& PermisosDeUsuario();
@@ -64,3 +66,20 @@ bool GuardarUsuario(TZConnection* coneccion, int id, const QString& nombre, cons
 // Deleting a user: refused for the user using the program. Returns the error to show, or empty
 // when deleted.
 QString BorrarUsuario(TZConnection* coneccion, int id, int idUsuarioActual, const QString& nombre);
+
+// The user list's flows without windows: deleting (asked first, refused for the user using the
+// program) and what follows an edit (one's own row is read again).
+class TFlujoUsuarios
+{
+public:
+    // `dm` (may be null) holds the user using the program.
+    TFlujoUsuarios(TDialogos& dialogos, TZConnection* coneccion, TdmZEL* dm);
+    // True when the user was deleted.
+    bool Borrar(int id, const QString& nombre);
+    void DespuesDeEditar(int id);
+
+private:
+    TDialogos& m_dialogos;
+    TZConnection* m_coneccion;
+    TdmZEL* m_dm;
+};

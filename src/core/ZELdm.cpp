@@ -318,12 +318,29 @@ void TdmZEL::AsignarTamanoDeLetra(int puntos)
         m_ventanas->AsignarTamanoDeLetra(puntos);
 }
 
+QString MensajeServidorSinRespuesta(const QString& host, int puerto)
+{
+    return QStringLiteral(
+               "No fué posible comunicarse con el servidor de base de datos en %1:%2.\r\n"
+               "\r\nRevise que esa computadora esté encendida y conectada a la red, que "
+               "el servidor de base de datos (MariaDB o MySQL) esté en ejecución y "
+               "atienda en el puerto %2, que ningún cortafuegos bloquee la conexión y "
+               "que el usuario y la contraseña de la sección [DB] del archivo de "
+               "configuración sean correctos.")
+        .arg(host)
+        .arg(puerto);
+}
+
 void TdmZEL::AbrirEstacion(const QString& host, const QString& bd, const QString& siglas)
 {
     EstacionActual = siglas;
     SubLlaveRegistro = siglas;
     ConeccionGlobal = m_dbZEL.get();
     m_dbZEL->SetHostName(host);
+    // A server that does not answer gets one message that says where to look, before the
+    // maintenance and the structure check try it again each with its own.
+    if (!NuevaConeccion(host, QString(), UsuarioBD(), PasswordBD(), 5, false))
+        throw EDatabaseError(MensajeServidorSinRespuesta(host, PuertoBD()));
     if (!ConectarEstacion(bd))
         throw EDatabaseError(QStringLiteral("No fué posible conectarse a la base de datos ") + bd +
                              QStringLiteral(" en ") + host);

@@ -8,6 +8,7 @@
 #include <QVariantMap>
 #include <QVector>
 
+#include "TColumnDefinition.h"
 #include "tsmContextoTrabajo.h"
 #include "tsmExcepciones.h"
 
@@ -74,20 +75,12 @@ struct TPromediosDuracion
     QHash<int, int> escritas; // formula event -> seconds
 };
 
-// A hidden role column offered to a song grid (the grid shows it through its column chooser).
-struct TColumnaDeRol
-{
-    QString Campo;
-    QString Caption;
-    QString Nombre;
-    int Ancho = 225;
-    bool Visible = false;
-};
 // The columns of one grid view, in their order.
 struct TVistaDeColumnas
 {
     QString Nombre;
-    QVector<TColumnaDeRol> Columnas;
+    // Role columns: hidden, 225 pixels wide, offered to a song grid through its column chooser.
+    QVector<TColumnDefinition> Columnas;
 };
 
 // What the data module asks of the windows: the floating message shown while a broadcaster is
@@ -295,6 +288,8 @@ extern QString EstacionActual;
 // The program's start after the data module exists: start window, opening, login.
 // False when the user ended it.
 bool EjecutarArranque(TdmZEL& dm, TVentanasArranque& ventanas);
+// The message of a broadcaster's server that does not answer: host, port and what to check.
+QString MensajeServidorSinRespuesta(const QString& host, int puerto);
 
 // ---- Rotation of an unfinished scheduling run (ZELdmRotacion.cpp)
 //

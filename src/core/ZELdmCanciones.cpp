@@ -172,12 +172,10 @@ void TdmZEL::AgregarColumnaDeRol(TVistaDeColumnas* vista, int& posicion, const Q
 {
     if (!vista)
         return;
-    for (const TColumnaDeRol& c : vista->Columnas)
-        if (c.Campo.compare(campo, Qt::CaseInsensitive) == 0)
+    for (const TColumnDefinition& c : vista->Columnas)
+        if (c.FieldName.compare(campo, Qt::CaseInsensitive) == 0)
             return;
-    TColumnaDeRol c;
-    c.Campo = campo;
-    c.Caption = caption;
+    TColumnDefinition c = NuevaColumna(campo, caption, TTipoColumna::Texto, 225).Oculta();
     c.Nombre = vista->Nombre + campo;
     if (posicion == -1) {
         vista->Columnas.append(c);

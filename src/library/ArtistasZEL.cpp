@@ -15,8 +15,8 @@ const QString kSeparador = QStringLiteral(" / ");
 
 void TClaseInterprete::GetColumnDefinitions(TColumnDefinitionArray& columnas) const
 {
-    AddColumnDefinition(columnas, QStringLiteral("Nombre"), QStringLiteral("Intérprete"), tcTexto,
-                        0, true);
+    AddColumnDefinition(columnas, QStringLiteral("Nombre"), QStringLiteral("Intérprete"),
+                        TTipoColumna::Texto, 0, true);
 }
 
 const TClaseInterprete& ClaseInterprete()
@@ -27,8 +27,8 @@ const TClaseInterprete& ClaseInterprete()
 
 void TClaseRol::GetColumnDefinitions(TColumnDefinitionArray& columnas) const
 {
-    AddColumnDefinition(columnas, QStringLiteral("Nombre"), QStringLiteral("Nombre"), tcTexto, 0,
-                        true);
+    AddColumnDefinition(columnas, QStringLiteral("Nombre"), QStringLiteral("Nombre"),
+                        TTipoColumna::Texto, 0, true);
 }
 
 namespace {

@@ -8,10 +8,10 @@ const TClaseDisquera& ClaseDisquera()
 
 void TClaseCodigoSonoro::GetColumnDefinitions(TColumnDefinitionArray& columnas) const
 {
-    AddColumnDefinition(columnas, QStringLiteral("Nombre"), QStringLiteral("Nombre"), tcTexto, 0,
-                        true);
-    AddColumnDefinition(columnas, QStringLiteral("Color"), QStringLiteral("Color"), tcEntero, 0,
-                        true, true);
+    AddColumnDefinition(columnas, QStringLiteral("Nombre"), QStringLiteral("Nombre"),
+                        TTipoColumna::Texto, 0, true);
+    AddColumnDefinition(columnas, QStringLiteral("Color"), QStringLiteral("Color"),
+                        TTipoColumna::Entero, 0, true, true);
 }
 
 const TClaseCodigoSonoro& ClaseCodigoSonoro()

@@ -100,6 +100,7 @@ QString TFlujoOKCancel::MensajeDeErrores(const QStringList& errores)
 
 int TFlujoOKCancel::Aceptar()
 {
+    AntesDeValidar();
     QStringList errores;
     if (!Validar(errores)) {
         if (m_cancelarSiInvalido)

@@ -60,6 +60,8 @@ class TFlujoOKCancel
 public:
     virtual ~TFlujoOKCancel() = default;
 
+    // Runs first when OK is pressed (the editors' values reach the data). Default nothing.
+    virtual void AntesDeValidar() {}
     // One line per problem; false when the input cannot be accepted. Default true.
     virtual bool Validar(QStringList& errores);
     // After a valid input; permitir = false keeps the dialog open. A window that saves here and

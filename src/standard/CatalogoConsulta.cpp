@@ -86,8 +86,8 @@ TColumnDefinitionArray TConsultaCatalogo::GetColumnDefinitions() const
         if (d.Caption.toUpper() == clave.toUpper())
             conClave = true;
     if (!conClave)
-        InsertColumnDefinition(columnas, alias + clave, QStringLiteral("ID(Debug)"), tcEntero, 0,
-                               IsDebugMode(), 0);
+        InsertColumnDefinition(columnas, alias + clave, QStringLiteral("ID(Debug)"),
+                               TTipoColumna::Entero, 0, IsDebugMode(), 0);
     return columnas;
 }
 

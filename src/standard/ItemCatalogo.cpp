@@ -17,20 +17,40 @@
 // ---------------------------------------------------------------------------------------------
 // Column definitions
 
-void AddColumnDefinition(TColumnDefinitionArray& columnas, const QString& fieldName,
-                         const QString& caption, int dataType, int width, bool visible, bool color,
-                         int groupIndex, int sortIndex, int sortOrder, bool checkBox, bool ultimo)
+namespace {
+TColumnDefinition Definicion(const QString& fieldName, const QString& caption,
+                             TTipoColumna dataType, int width, bool visible, bool color,
+                             int groupIndex, int sortIndex, int sortOrder, bool checkBox,
+                             bool ultimo)
 {
-    columnas.push_back(TColumnDefinition{fieldName, caption, dataType, width, visible, color,
-                                         sortIndex, sortOrder, groupIndex, checkBox, ultimo});
+    if (dataType == TTipoColumna::Entero && color)
+        dataType = TTipoColumna::Color;
+    else if (dataType == TTipoColumna::Entero && checkBox)
+        dataType = TTipoColumna::Casilla;
+    TColumnDefinition d = NuevaColumna(fieldName, caption, dataType, width)
+                              .Oculta(!visible)
+                              .Ordenada(sortIndex, sortOrder)
+                              .Agrupada(groupIndex);
+    d.Ultimo = ultimo;
+    return d;
+}
+} // namespace
+
+void AddColumnDefinition(TColumnDefinitionArray& columnas, const QString& fieldName,
+                         const QString& caption, TTipoColumna dataType, int width, bool visible,
+                         bool color, int groupIndex, int sortIndex, int sortOrder, bool checkBox,
+                         bool ultimo)
+{
+    columnas.push_back(Definicion(fieldName, caption, dataType, width, visible, color, groupIndex,
+                                  sortIndex, sortOrder, checkBox, ultimo));
 }
 
 void InsertColumnDefinition(TColumnDefinitionArray& columnas, const QString& fieldName,
-                            const QString& caption, int dataType, int width, bool visible,
+                            const QString& caption, TTipoColumna dataType, int width, bool visible,
                             int indice, bool color, int groupIndex, int sortIndex, int sortOrder)
 {
-    const TColumnDefinition d{fieldName, caption,   dataType,   width, visible, color,
-                              sortIndex, sortOrder, groupIndex, false, true};
+    const TColumnDefinition d = Definicion(fieldName, caption, dataType, width, visible, color,
+                                           groupIndex, sortIndex, sortOrder, false, true);
     if (indice < 0 || size_t(indice) >= columnas.size())
         columnas.push_back(d);
     else

@@ -5,6 +5,8 @@
 // (load, caption, validation, save that leaves either the previous state or a complete new
 // one), deletion and the activity texts. The item form and the list forms are shells over this.
 
+#include "TColumnDefinition.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -16,40 +18,15 @@
 class TZConnection;
 class TTSMZQuery;
 
-// One column of a catalogue list grid.
-struct TColumnDefinition
-{
-    QString FieldName;
-    QString Caption;
-    // 1 text, 3 integer, 7 currency, 9 date, 10 time, 11 date and time.
-    int DataType = 1;
-    int Width = 0; // 0 or less: the grid's default
-    bool Visible = true;
-    bool Color = false; // an integer colour (blue-green-red) shown as a box
-    int SortIndex = -1;
-    int SortOrder = 0; // 0 none, 1 ascending, 2 descending
-    int GroupIndex = -1;
-    bool CheckBox = false; // an integer 1/0 shown as a check box
-    bool Ultimo = true;    // set by every definition; nothing reads it
-};
-using TColumnDefinitionArray = std::vector<TColumnDefinition>;
-
-enum TTipoColumnaCatalogo : int {
-    tcTexto = 1,
-    tcEntero = 3,
-    tcMoneda = 7,
-    tcFecha = 9,
-    tcHora = 10,
-    tcFechaHora = 11,
-};
-
+// Column definitions of a catalogue list. Colour and check box make an integer column of those
+// kinds; the last flag is kept in the definition and read by nothing.
 void AddColumnDefinition(TColumnDefinitionArray& columnas, const QString& fieldName,
-                         const QString& caption, int dataType, int width, bool visible,
+                         const QString& caption, TTipoColumna dataType, int width, bool visible,
                          bool color = false, int groupIndex = -1, int sortIndex = -1,
                          int sortOrder = 0, bool checkBox = false, bool ultimo = true);
 // Inserts at the index (later ones move up); an index past the end appends.
 void InsertColumnDefinition(TColumnDefinitionArray& columnas, const QString& fieldName,
-                            const QString& caption, int dataType, int width, bool visible,
+                            const QString& caption, TTipoColumna dataType, int width, bool visible,
                             int indice, bool color = false, int groupIndex = -1, int sortIndex = -1,
                             int sortOrder = 0);
 

@@ -25,9 +25,12 @@ TVistaGrid TVistaGrid::DeModelo(const TModeloGrid* modelo, const QList<int>& col
     for (int c : columnas) {
         if (c < 0 || c >= modelo->Columnas().size())
             continue;
-        const TColumnaGrid& cg = modelo->Columnas()[c];
-        v.Columnas << TColumnaVista{c, cg.Titulo.isEmpty() ? cg.Campo : cg.Titulo, cg.Tipo,
-                                    cg.Ancho};
+        const TColumnDefinition& cg = modelo->Columnas()[c];
+        TColumnDefinition vista = cg;
+        if (vista.Caption.isEmpty())
+            vista.Caption = cg.FieldName;
+        v.Columnas << vista;
+        v.ColumnasDelModelo << c;
         v.ValoresPie << modelo->ValorSumarioPie(c);
         v.TextosPie << modelo->TextoSumarioPie(c);
         v.TiposPie << TTipoColumna(modelo->headerData(c, Qt::Horizontal, RolesGrid::Tipo).toInt());
@@ -64,15 +67,16 @@ void Recorrer(const TVistaGrid& v, const QModelIndex& padre, std::vector<TFilaVi
             if (f.TextoGrupo.isEmpty())
                 f.TextoGrupo = primero.data(Qt::DisplayRole).toString();
         }
-        for (const TColumnaVista& c : v.Columnas) {
-            const QModelIndex i = m->index(r, c.Columna, padre);
+        for (int k = 0; k < v.Columnas.size(); ++k) {
+            const TColumnDefinition& c = v.Columnas[k];
+            const QModelIndex i = m->index(r, v.ColumnasDelModelo[k], padre);
             QVariant valor = i.data(RolesGrid::Valor);
             const QVariant tipo = i.data(RolesGrid::Tipo);
             if (!tipo.isValid() && !f.Grupo)
                 valor = i.data(Qt::EditRole);
             f.Valores << valor;
             f.Textos << i.data(Qt::DisplayRole).toString();
-            f.Tipos << (tipo.isValid() ? TTipoColumna(tipo.toInt()) : c.Tipo);
+            f.Tipos << (tipo.isValid() ? TTipoColumna(tipo.toInt()) : c.DataType);
         }
         filas.push_back(std::move(f));
         if (filas.back().Grupo)
@@ -118,12 +122,77 @@ QString TextoExportado(const QVariant& valor, const QString& textoEnPantalla, TT
 // Spreadsheet
 
 namespace {
+// Longest text a spreadsheet cell holds, in characters.
+constexpr int kMaximoTextoCelda = 32767;
+const QString kMarcaDeCorte = QStringLiteral("… [texto recortado]");
+
+// A text fit for a cell: a longer one is cut and ends with the mark.
+QByteArray TextoDeCelda(const QString& texto)
+{
+    if (texto.size() <= kMaximoTextoCelda)
+        return texto.toUtf8();
+    // Characters as the library counts them (code points), the mark included.
+    const int cabe = kMaximoTextoCelda - int(kMarcaDeCorte.size());
+    QString r;
+    r.reserve(kMaximoTextoCelda);
+    int n = 0;
+    for (qsizetype i = 0; i < texto.size() && n < cabe; ++i, ++n) {
+        r += texto[i];
+        if (texto[i].isHighSurrogate() && i + 1 < texto.size())
+            r += texto[++i];
+    }
+    return (r + kMarcaDeCorte).toUtf8();
+}
+
+// The spreadsheet being written: every call of the library is checked, and a failure raises
+// EInOutError naming the file; the workbook is freed in every case.
 class TLibro
 {
 public:
-    explicit TLibro(lxw_workbook* wb)
-        : m_wb(wb)
-    {}
+    TLibro(const QString& ruta, QString archivo)
+        : m_archivo(std::move(archivo))
+    {
+        const QByteArray r = QFile::encodeName(ruta);
+        m_wb = workbook_new(r.constData());
+        if (!m_wb)
+            throw EInOutError(QStringLiteral("No se pudo crear el archivo \"%1\".").arg(m_archivo));
+    }
+    ~TLibro()
+    {
+        if (m_wb)
+            lxw_workbook_free(m_wb);
+    }
+    TLibro(const TLibro&) = delete;
+    TLibro& operator=(const TLibro&) = delete;
+
+    lxw_workbook* Wb() const { return m_wb; }
+
+    void Revisar(lxw_error error) const
+    {
+        if (error != LXW_NO_ERROR)
+            throw EInOutError(QStringLiteral("No se pudo escribir el archivo \"%1\": %2.")
+                                  .arg(m_archivo, QString::fromUtf8(lxw_strerror(error))));
+    }
+    template <class T> T* Revisar(T* resultado) const
+    {
+        if (!resultado)
+            throw EInOutError(
+                QStringLiteral("No se pudo escribir el archivo \"%1\".").arg(m_archivo));
+        return resultado;
+    }
+
+    void Cerrar()
+    {
+        lxw_workbook* wb = m_wb;
+        m_wb = nullptr;
+        Revisar(workbook_close(wb));
+    }
+
+    void Texto(lxw_worksheet* ws, int fila, int col, const QString& texto, lxw_format* formato)
+    {
+        Revisar(worksheet_write_string(ws, lxw_row_t(fila), lxw_col_t(col),
+                                       TextoDeCelda(texto).constData(), formato));
+    }
 
     // Format for a kind of cell (cached).
     lxw_format* Formato(TTipoColumna tipo, bool negrita, int color = -1)
@@ -132,7 +201,7 @@ public:
         auto it = m_formatos.find(llave);
         if (it != m_formatos.end())
             return it->second;
-        lxw_format* f = workbook_add_format(m_wb);
+        lxw_format* f = Revisar(workbook_add_format(m_wb));
         if (negrita)
             format_set_bold(f);
         switch (tipo) {
@@ -176,8 +245,7 @@ public:
         const lxw_col_t c = lxw_col_t(col);
         if (EsNulo(valor)) {
             if (!texto.isEmpty())
-                worksheet_write_string(ws, r, c, texto.toUtf8().constData(),
-                                       Formato(TTipoColumna::Texto, negrita));
+                Texto(ws, fila, col, texto, Formato(TTipoColumna::Texto, negrita));
             return;
         }
         switch (tipo) {
@@ -189,7 +257,7 @@ public:
             lxw_datetime dt{d.date().year(),   d.date().month(),
                             d.date().day(),    d.time().hour(),
                             d.time().minute(), d.time().second() + d.time().msec() / 1000.0};
-            worksheet_write_datetime(ws, r, c, &dt, Formato(tipo, negrita));
+            Revisar(worksheet_write_datetime(ws, r, c, &dt, Formato(tipo, negrita)));
             return;
         }
         case TTipoColumna::Hora: {
@@ -197,12 +265,12 @@ public:
             const double s = valor.toDouble(&ok);
             if (!ok)
                 break;
-            worksheet_write_number(ws, r, c, s / 86400.0, Formato(tipo, negrita));
+            Revisar(worksheet_write_number(ws, r, c, s / 86400.0, Formato(tipo, negrita)));
             return;
         }
         case TTipoColumna::Color: {
-            worksheet_write_blank(ws, r, c,
-                                  Formato(tipo, negrita, int(RGBDeColorBGR(valor.toLongLong()))));
+            Revisar(worksheet_write_blank(
+                ws, r, c, Formato(tipo, negrita, int(RGBDeColorBGR(valor.toLongLong())))));
             return;
         }
         case TTipoColumna::Entero:
@@ -214,64 +282,70 @@ public:
             const double d = valor.toDouble(&ok);
             if (!ok)
                 break;
-            worksheet_write_number(ws, r, c, d, Formato(tipo, negrita));
+            Revisar(worksheet_write_number(ws, r, c, d, Formato(tipo, negrita)));
             return;
         }
         case TTipoColumna::Texto:
+        case TTipoColumna::DelCampo:
             break;
         }
-        const QString t = texto.isEmpty() ? valor.toString() : texto;
-        worksheet_write_string(ws, r, c, t.toUtf8().constData(),
-                               Formato(TTipoColumna::Texto, negrita));
+        Texto(ws, fila, col, texto.isEmpty() ? valor.toString() : texto,
+              Formato(TTipoColumna::Texto, negrita));
     }
 
 private:
-    lxw_workbook* m_wb;
+    QString m_archivo;
+    lxw_workbook* m_wb = nullptr;
     std::map<std::tuple<int, bool, int>, lxw_format*> m_formatos;
 };
+
+} // namespace
 
 QString NombreDeHoja(const QString& titulo)
 {
     QString n = titulo;
     for (QChar c : QStringLiteral("[]:*?/\\"))
         n.replace(c, QLatin1Char(' '));
-    n = n.trimmed().left(31);
+    // At most 31 characters, neither first nor last an apostrophe.
+    auto recortar = [](QString t) {
+        t = t.trimmed();
+        while (t.startsWith(u'\'') || t.endsWith(u'\'')) {
+            t = t.startsWith(u'\'') ? t.mid(1) : t.chopped(1);
+            t = t.trimmed();
+        }
+        return t;
+    };
+    n = recortar(recortar(n).left(31));
     return n.isEmpty() ? QStringLiteral("Hoja1") : n;
 }
-} // namespace
 
 void ExportarGridAXlsx(const TVistaGrid& vista, const QString& archivo)
 {
     TEscrituraSegura escritura(archivo);
-    const QByteArray ruta = QFile::encodeName(escritura.RutaTemporal());
-    lxw_workbook* wb = workbook_new(ruta.constData());
-    if (!wb)
-        throw EInOutError(QStringLiteral("No se pudo crear el archivo \"%1\".")
-                              .arg(QFileInfo(archivo).fileName()));
+    TLibro libro(escritura.RutaTemporal(), QFileInfo(archivo).fileName());
+    lxw_workbook* wb = libro.Wb();
     const QByteArray hoja = NombreDeHoja(vista.Titulo).toUtf8();
-    lxw_worksheet* ws = workbook_add_worksheet(wb, hoja.constData());
+    libro.Revisar(workbook_validate_sheet_name(wb, hoja.constData()));
+    lxw_worksheet* ws = libro.Revisar(workbook_add_worksheet(wb, hoja.constData()));
     QByteArray titulo = vista.Titulo.toUtf8();
     lxw_doc_properties props{};
     props.title = titulo.data();
-    workbook_set_properties(wb, &props);
-    TLibro libro(wb);
+    libro.Revisar(workbook_set_properties(wb, &props));
 
     int fila = 0;
     for (int c = 0; c < vista.Columnas.size(); ++c) {
-        const TColumnaVista& col = vista.Columnas[c];
-        worksheet_write_string(ws, 0, lxw_col_t(c), col.Titulo.toUtf8().constData(),
-                               libro.Formato(TTipoColumna::Texto, true));
-        const double ancho = col.Ancho > 0 ? std::clamp(col.Ancho / 7.0, 4.0, 80.0) : 14.0;
-        worksheet_set_column(ws, lxw_col_t(c), lxw_col_t(c), ancho, nullptr);
+        const TColumnDefinition& col = vista.Columnas[c];
+        libro.Texto(ws, 0, c, col.Caption, libro.Formato(TTipoColumna::Texto, true));
+        const double ancho = col.Width > 0 ? std::clamp(col.Width / 7.0, 4.0, 80.0) : 14.0;
+        libro.Revisar(worksheet_set_column(ws, lxw_col_t(c), lxw_col_t(c), ancho, nullptr));
     }
     worksheet_freeze_panes(ws, 1, 0);
     ++fila;
     for (const TFilaVista& f : FilasDeVista(vista)) {
         for (int c = 0; c < vista.Columnas.size(); ++c) {
             if (f.Grupo && c == 0) {
-                QString t = QString(f.Nivel * 2, QLatin1Char(' ')) + f.TextoGrupo;
-                worksheet_write_string(ws, lxw_row_t(fila), 0, t.toUtf8().constData(),
-                                       libro.Formato(TTipoColumna::Texto, true));
+                libro.Texto(ws, fila, 0, QString(f.Nivel * 2, QLatin1Char(' ')) + f.TextoGrupo,
+                            libro.Formato(TTipoColumna::Texto, true));
                 continue;
             }
             if (f.Grupo && f.Textos[c].isEmpty())
@@ -280,9 +354,10 @@ void ExportarGridAXlsx(const TVistaGrid& vista, const QString& archivo)
         }
         if (f.Grupo || f.Nivel > 0) {
             lxw_row_col_options opciones{};
-            opciones.level = uint8_t(std::min(7, f.Grupo ? f.Nivel : f.Nivel));
+            opciones.level = uint8_t(std::min(7, f.Nivel));
             if (opciones.level > 0)
-                worksheet_set_row_opt(ws, lxw_row_t(fila), LXW_DEF_ROW_HEIGHT, nullptr, &opciones);
+                libro.Revisar(worksheet_set_row_opt(ws, lxw_row_t(fila), LXW_DEF_ROW_HEIGHT,
+                                                    nullptr, &opciones));
         }
         ++fila;
     }
@@ -292,11 +367,7 @@ void ExportarGridAXlsx(const TVistaGrid& vista, const QString& archivo)
                 libro.Celda(ws, fila, c, vista.ValoresPie[c], vista.TextosPie[c], vista.TiposPie[c],
                             true);
     }
-    const lxw_error error = workbook_close(wb);
-    if (error != LXW_NO_ERROR)
-        throw EInOutError(
-            QStringLiteral("No se pudo escribir el archivo \"%1\": %2.")
-                .arg(QFileInfo(archivo).fileName(), QString::fromUtf8(lxw_strerror(error))));
+    libro.Cerrar();
     escritura.Confirmar();
 }
 
@@ -321,8 +392,8 @@ void ExportarGridAHtml(const TVistaGrid& vista, const QString& archivo)
         h += QStringLiteral("<p>") + vista.DescripcionFiltro.toHtmlEscaped() +
              QStringLiteral("</p>\n");
     h += QStringLiteral("<table>\n<thead>\n<tr>");
-    for (const TColumnaVista& c : vista.Columnas)
-        h += QStringLiteral("<th>") + c.Titulo.toHtmlEscaped() + QStringLiteral("</th>");
+    for (const TColumnDefinition& c : vista.Columnas)
+        h += QStringLiteral("<th>") + c.Caption.toHtmlEscaped() + QStringLiteral("</th>");
     h += QStringLiteral("</tr>\n</thead>\n<tbody>\n");
     auto alineacion = [](TTipoColumna t) {
         switch (t) {
@@ -386,8 +457,8 @@ void ExportarGridATexto(const TVistaGrid& vista, const QString& archivo)
     };
     QString t;
     QStringList linea;
-    for (const TColumnaVista& c : vista.Columnas)
-        linea << limpio(c.Titulo);
+    for (const TColumnDefinition& c : vista.Columnas)
+        linea << limpio(c.Caption);
     t += linea.join(QLatin1Char('\t')) + fin;
     for (const TFilaVista& f : FilasDeVista(vista)) {
         linea.clear();

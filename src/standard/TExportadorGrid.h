@@ -11,21 +11,15 @@
 
 class QAbstractItemModel;
 
-// One column as the user sees it: the model's column, its header and kind.
-struct TColumnaVista
-{
-    int Columna = 0;
-    QString Titulo;
-    TTipoColumna Tipo = TTipoColumna::Texto;
-    int Ancho = 0; // pixels on screen, 0 when unknown
-};
-
 // A grid as its user sees it, for export and print: the top model of the chain (a TModeloGrid or
 // any tree or table model), the visible columns in their visual order, a title and the footer.
 struct TVistaGrid
 {
     const QAbstractItemModel* Modelo = nullptr;
-    QList<TColumnaVista> Columnas;
+    // The columns shown (caption as the header reads, width on screen or 0) and the model column
+    // of each.
+    QList<TColumnDefinition> Columnas;
+    QList<int> ColumnasDelModelo;
     QString Titulo;
     QString DescripcionFiltro; // active filter, printed under the title
     // Footer summary per column of Columnas (invalid/empty when the column has none).
@@ -57,13 +51,17 @@ QString TextoExportado(const QVariant& valor, const QString& textoEnPantalla, TT
 unsigned RGBDeColorBGR(qint64 bgr);
 
 // Writers. Each goes through the safe writer: the old file is untouched on failure, which raises
-// EInOutError with a Spanish message. Spreadsheets keep numbers as numbers and dates as dates.
+// EInOutError with a Spanish message. Spreadsheets keep numbers as numbers and dates as dates; a
+// text longer than a cell holds (32,767 characters) is cut and ends with "… [texto recortado]".
 void ExportarGridAXlsx(const TVistaGrid& vista, const QString& archivo);
 void ExportarGridAHtml(const TVistaGrid& vista, const QString& archivo);
 // Tab-separated UTF-8 text, CR LF line ends.
 void ExportarGridATexto(const TVistaGrid& vista, const QString& archivo);
 // By extension: ".xlsx"/".xls" spreadsheet, ".htm"/".html" HTML, anything else text.
 void ExportarGrid(const TVistaGrid& vista, const QString& archivo);
+// A valid sheet name for a title: without []:*?/\\, at most 31 characters, neither starting nor
+// ending with an apostrophe; "Hoja1" when nothing is left.
+QString NombreDeHoja(const QString& titulo);
 // The name with its extension made ".xlsx" (what the "Exportar a Excel" actions write).
 QString ArchivoDeExcel(const QString& archivo);
 // The "Exportar" action of lists and reports: asks for the file (title "Exporta reporte a

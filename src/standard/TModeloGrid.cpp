@@ -104,6 +104,7 @@ QString TextoDeValorGrid(const QVariant& v, TTipoColumna tipo)
     }
     switch (tipo) {
     case TTipoColumna::Texto:
+    case TTipoColumna::DelCampo:
         if (v.metaType().id() == QMetaType::QDate)
             return v.toDate().toString(QStringLiteral("dd/MM/yyyy"));
         if (v.metaType().id() == QMetaType::QDateTime)
@@ -319,9 +320,9 @@ void TModeloGrid::Conectar()
     });
 }
 
-QList<TColumnaGrid> TModeloGrid::ColumnasDeFuente(const QAbstractItemModel* fuente)
+QList<TColumnDefinition> TModeloGrid::ColumnasDeFuente(const QAbstractItemModel* fuente)
 {
-    QList<TColumnaGrid> r;
+    QList<TColumnDefinition> r;
     if (!fuente)
         return r;
     for (int i = 0; i < fuente->columnCount(); ++i) {
@@ -330,12 +331,12 @@ QList<TColumnaGrid> TModeloGrid::ColumnasDeFuente(const QAbstractItemModel* fuen
             campo = fuente->headerData(i, Qt::Horizontal, Qt::DisplayRole).toString();
         if (campo.endsWith(QLatin1String("_HINT"), Qt::CaseInsensitive))
             continue;
-        TColumnaGrid c;
-        c.Campo = campo;
-        c.Titulo = campo;
+        TColumnDefinition c;
+        c.FieldName = campo;
+        c.Caption = campo;
         const QVariant tipo = fuente->headerData(i, Qt::Horizontal, RolesDatos::TipoCampo);
         if (tipo.isValid())
-            c.Tipo = TipoColumnaDeCampo(tipo.toInt());
+            c.DataType = TipoColumnaDeCampo(tipo.toInt());
         r << c;
     }
     return r;
@@ -356,10 +357,17 @@ void TModeloGrid::MapearColumnas()
         porNombre[campo.toLower()] = i;
     }
     for (int c = 0; c < m_columnas.size(); ++c) {
-        const QString campo = m_columnas[c].Campo.toLower();
+        const QString campo = m_columnas[c].FieldName.toLower();
         auto it = porNombre.find(campo);
-        if (it != porNombre.end())
+        if (it != porNombre.end()) {
             m_colFuente[size_t(c)] = it->second;
+            if (m_columnas[c].DataType == TTipoColumna::DelCampo) {
+                const QVariant tipo =
+                    m_fuente->headerData(it->second, Qt::Horizontal, RolesDatos::TipoCampo);
+                m_columnas[c].DataType =
+                    tipo.isValid() ? TipoColumnaDeCampo(tipo.toInt()) : TTipoColumna::Texto;
+            }
+        }
         // The hint: the map's column for the field, else the field + "_HINT".
         QString pista = campo + QStringLiteral("_hint");
         for (const QString& entrada :
@@ -387,26 +395,26 @@ void TModeloGrid::SetMapaDePistas(const QString& mapa)
     MapearColumnas();
 }
 
-void TModeloGrid::SetColumnas(const QList<TColumnaGrid>& columnas)
+void TModeloGrid::SetColumnas(const QList<TColumnDefinition>& columnas)
 {
     beginResetModel();
     m_columnas = columnas;
-    for (TColumnaGrid& c : m_columnas)
-        c.Titulo = c.Titulo.trimmed();
+    for (TColumnDefinition& c : m_columnas)
+        c.Caption = c.Caption.trimmed();
     // Sort keys by IndiceOrden, groups by IndiceGrupo.
     std::vector<std::pair<int, int>> orden, grupos;
     for (int c = 0; c < m_columnas.size(); ++c) {
-        if (m_columnas[c].IndiceOrden >= 0 && m_columnas[c].SentidoOrden != 0)
-            orden.emplace_back(m_columnas[c].IndiceOrden, c);
-        if (m_columnas[c].IndiceGrupo >= 0)
-            grupos.emplace_back(m_columnas[c].IndiceGrupo, c);
+        if (m_columnas[c].SortIndex >= 0 && m_columnas[c].SortOrder != 0)
+            orden.emplace_back(m_columnas[c].SortIndex, c);
+        if (m_columnas[c].GroupIndex >= 0)
+            grupos.emplace_back(m_columnas[c].GroupIndex, c);
     }
     std::stable_sort(orden.begin(), orden.end());
     std::stable_sort(grupos.begin(), grupos.end());
     m_orden.clear();
     for (const auto& [i, c] : orden)
-        m_orden << TClaveOrden{c, m_columnas[c].SentidoOrden == 2 ? Qt::DescendingOrder
-                                                                  : Qt::AscendingOrder};
+        m_orden << TClaveOrden{c, m_columnas[c].SortOrder == 2 ? Qt::DescendingOrder
+                                                               : Qt::AscendingOrder};
     m_grupos.clear();
     for (const auto& [i, c] : grupos)
         m_grupos << c;
@@ -420,20 +428,20 @@ void TModeloGrid::SetColumnas(const QList<TColumnaGrid>& columnas)
 int TModeloGrid::ColumnaDeCampo(const QString& campo) const
 {
     for (int c = 0; c < m_columnas.size(); ++c)
-        if (m_columnas[c].Campo.compare(campo, Qt::CaseInsensitive) == 0)
+        if (m_columnas[c].FieldName.compare(campo, Qt::CaseInsensitive) == 0)
             return c;
     return -1;
 }
 
-void TModeloGrid::ActualizarColumna(int columna, const TColumnaGrid& c)
+void TModeloGrid::ActualizarColumna(int columna, const TColumnDefinition& c)
 {
     if (columna < 0 || columna >= m_columnas.size())
         return;
     const TSumario s = m_columnas[columna].Sumario;
     const QString f = m_columnas[columna].FormatoSumario;
     m_columnas[columna].TextoDeSumario = c.TextoDeSumario;
-    m_columnas[columna].Titulo = c.Titulo.trimmed();
-    m_columnas[columna].Ancho = c.Ancho;
+    m_columnas[columna].Caption = c.Caption.trimmed();
+    m_columnas[columna].Width = c.Width;
     m_columnas[columna].Visible = c.Visible;
     if (s != c.Sumario || f != c.FormatoSumario)
         SetSumario(columna, c.Sumario, c.FormatoSumario);
@@ -447,12 +455,12 @@ void TModeloGrid::SetOrden(const QList<TClaveOrden>& claves)
         if (k.first >= 0 && k.first < m_columnas.size())
             m_orden << k;
     for (int c = 0; c < m_columnas.size(); ++c) {
-        m_columnas[c].IndiceOrden = -1;
-        m_columnas[c].SentidoOrden = 0;
+        m_columnas[c].SortIndex = -1;
+        m_columnas[c].SortOrder = 0;
     }
     for (int i = 0; i < m_orden.size(); ++i) {
-        m_columnas[m_orden[i].first].IndiceOrden = i;
-        m_columnas[m_orden[i].first].SentidoOrden = m_orden[i].second == Qt::AscendingOrder ? 1 : 2;
+        m_columnas[m_orden[i].first].SortIndex = i;
+        m_columnas[m_orden[i].first].SortOrder = m_orden[i].second == Qt::AscendingOrder ? 1 : 2;
     }
     Reconstruir();
     Reconstruir(-2);
@@ -469,7 +477,7 @@ void TModeloGrid::SetGrupos(const QList<int>& columnas)
         if (c >= 0 && c < m_columnas.size() && !m_grupos.contains(c))
             m_grupos << c;
     for (int c = 0; c < m_columnas.size(); ++c)
-        m_columnas[c].IndiceGrupo = int(m_grupos.indexOf(c));
+        m_columnas[c].GroupIndex = int(m_grupos.indexOf(c));
     Construir();
     endResetModel();
     emit VistaCambiada();
@@ -531,7 +539,7 @@ QVariant TModeloGrid::ValorFuente(int fila, int columna) const
     if (cf < 0 || !m_fuente)
         return QVariant();
     QVariant v = m_fuente->data(m_fuente->index(fila, cf), Qt::EditRole);
-    if (m_columnas[columna].Tipo == TTipoColumna::Hora && !EsNulo(v)) {
+    if (m_columnas[columna].DataType == TTipoColumna::Hora && !EsNulo(v)) {
         if (v.metaType().id() == QMetaType::QString)
             return QVariant(qlonglong(SegundosDeTiempoSQL(v.toString())));
         if (v.metaType().id() == QMetaType::QTime)
@@ -559,36 +567,36 @@ bool TModeloGrid::Directo() const
 
 bool TModeloGrid::TieneSumarios() const
 {
-    for (const TColumnaGrid& c : m_columnas)
+    for (const TColumnDefinition& c : m_columnas)
         if (c.Sumario != TSumario::Ninguno)
             return true;
     return false;
 }
 
 namespace {
-TTipoColumna TipoDeSumario(const TColumnaGrid& c)
+TTipoColumna TipoDeSumario(const TColumnDefinition& c)
 {
     if (c.Sumario == TSumario::Cuenta)
         return TTipoColumna::Entero;
-    if (c.Sumario == TSumario::Promedio && c.Tipo == TTipoColumna::Entero)
+    if (c.Sumario == TSumario::Promedio && c.DataType == TTipoColumna::Entero)
         return TTipoColumna::Numero;
-    if (c.Tipo == TTipoColumna::Casilla || c.Tipo == TTipoColumna::Color ||
-        c.Tipo == TTipoColumna::Estrellas)
+    if (c.DataType == TTipoColumna::Casilla || c.DataType == TTipoColumna::Color ||
+        c.DataType == TTipoColumna::Estrellas)
         return c.Sumario == TSumario::Promedio ? TTipoColumna::Numero : TTipoColumna::Entero;
-    return c.Tipo;
+    return c.DataType;
 }
 } // namespace
 
 QVariant TModeloGrid::Sumario(int columna, int inicio, int fin) const
 {
-    const TColumnaGrid& c = m_columnas[columna];
+    const TColumnDefinition& c = m_columnas[columna];
     if (c.Sumario == TSumario::Cuenta)
         return QVariant(qlonglong(fin - inicio));
     double suma = 0;
     qlonglong n = 0;
     QVariant mejor;
     double mejorNum = 0;
-    const bool numerico = c.Tipo != TTipoColumna::Texto;
+    const bool numerico = c.DataType != TTipoColumna::Texto;
     for (int i = inicio; i < fin; ++i) {
         const QVariant v = ValorFuente(m_vista[size_t(i)], columna);
         if (EsNulo(v))
@@ -600,7 +608,7 @@ QVariant TModeloGrid::Sumario(int columna, int inicio, int fin) const
         }
         const bool esMin = c.Sumario == TSumario::Minimo;
         if (numerico) {
-            const double x = NumeroDe(v, c.Tipo);
+            const double x = NumeroDe(v, c.DataType);
             if (!mejor.isValid() || (esMin ? x < mejorNum : x > mejorNum)) {
                 mejor = v;
                 mejorNum = x;
@@ -612,7 +620,7 @@ QVariant TModeloGrid::Sumario(int columna, int inicio, int fin) const
     }
     switch (c.Sumario) {
     case TSumario::Suma:
-        if (c.Tipo == TTipoColumna::Entero || c.Tipo == TTipoColumna::Hora)
+        if (c.DataType == TTipoColumna::Entero || c.DataType == TTipoColumna::Hora)
             return QVariant(qlonglong(qRound64(suma)));
         return QVariant(suma);
     case TSumario::Promedio:
@@ -656,9 +664,9 @@ void TModeloGrid::Construir()
         if (!m_textoFiltro.isEmpty()) {
             bool hay = false;
             for (int c = 0; c < m_columnas.size() && !hay; ++c)
-                hay =
-                    m_columnas[c].Visible && TextoDeValorGrid(ValorFuente(r, c), m_columnas[c].Tipo)
-                                                 .contains(m_textoFiltro, Qt::CaseInsensitive);
+                hay = m_columnas[c].Visible &&
+                      TextoDeValorGrid(ValorFuente(r, c), m_columnas[c].DataType)
+                          .contains(m_textoFiltro, Qt::CaseInsensitive);
             if (!hay)
                 continue;
         }
@@ -683,7 +691,7 @@ void TModeloGrid::Construir()
         if (claves.count(col))
             continue;
         Claves& k = claves[col];
-        const TTipoColumna tipo = m_columnas[col].Tipo;
+        const TTipoColumna tipo = m_columnas[col].DataType;
         k.texto =
             !EsNumerico(tipo) && tipo != TTipoColumna::Fecha && tipo != TTipoColumna::FechaHora;
         k.nulo.assign(size_t(n), 1);
@@ -738,15 +746,15 @@ void TModeloGrid::Construir()
                 h->fin = j;
                 h->valor = ValorFuente(m_vista[size_t(i)], col);
                 h->clave = h->valor.toString();
-                QString texto = TextoDeValorGrid(h->valor, m_columnas[col].Tipo);
+                QString texto = TextoDeValorGrid(h->valor, m_columnas[col].DataType);
                 if (const int ct = m_colTextoGrupo[size_t(col)]; ct >= 0)
                     texto = m_fuente->data(m_fuente->index(m_vista[size_t(i)], ct), Qt::DisplayRole)
                                 .toString();
                 if (texto.isEmpty())
                     texto = EsNulo(h->valor) ? QStringLiteral("(Vacío)") : h->valor.toString();
-                const TColumnaGrid& cg = m_columnas[col];
+                const TColumnDefinition& cg = m_columnas[col];
                 h->titulo = QStringLiteral("%1: %2 (%3)")
-                                .arg(cg.Titulo.isEmpty() ? cg.Campo : cg.Titulo, texto)
+                                .arg(cg.Caption.isEmpty() ? cg.FieldName : cg.Caption, texto)
                                 .arg(j - i);
                 siguiente.push_back(h.get());
                 p->hijos.push_back(std::move(h));
@@ -946,7 +954,7 @@ QString TModeloGrid::TextoSumario(int columna, const QVariant& valor) const
 {
     if (columna < 0 || columna >= m_columnas.size())
         return QString();
-    const TColumnaGrid& c = m_columnas[columna];
+    const TColumnDefinition& c = m_columnas[columna];
     if (c.Sumario == TSumario::Ninguno)
         return QString();
     if (c.TextoDeSumario)
@@ -960,7 +968,7 @@ QVariant TModeloGrid::data(const QModelIndex& index, int role) const
     if (!p || index.column() >= m_columnas.size())
         return QVariant();
     const int col = index.column();
-    const TColumnaGrid& c = m_columnas[col];
+    const TColumnDefinition& c = m_columnas[col];
     if (!EsNodoHoja(p)) {
         if (size_t(index.row()) >= p->hijos.size())
             return QVariant();
@@ -998,7 +1006,7 @@ QVariant TModeloGrid::data(const QModelIndex& index, int role) const
         return QVariant();
     switch (role) {
     case Qt::DisplayRole:
-        return TextoDeValorGrid(ValorFuente(fila, col), c.Tipo);
+        return TextoDeValorGrid(ValorFuente(fila, col), c.DataType);
     case Qt::EditRole: {
         const int cf = m_colFuente[size_t(col)];
         return cf < 0 ? QVariant() : m_fuente->data(m_fuente->index(fila, cf), Qt::EditRole);
@@ -1006,7 +1014,7 @@ QVariant TModeloGrid::data(const QModelIndex& index, int role) const
     case RolesGrid::Valor:
         return ValorFuente(fila, col);
     case RolesGrid::Tipo:
-        return int(c.Tipo);
+        return int(c.DataType);
     case RolesGrid::EsGrupo:
         return false;
     case RolesGrid::Nivel:
@@ -1022,7 +1030,7 @@ QVariant TModeloGrid::data(const QModelIndex& index, int role) const
         return t.isEmpty() ? QVariant() : QVariant(t);
     }
     case Qt::TextAlignmentRole:
-        return AlineacionDe(c.Tipo);
+        return AlineacionDe(c.DataType);
     default:
         return QVariant();
     }
@@ -1032,10 +1040,10 @@ QVariant TModeloGrid::headerData(int section, Qt::Orientation orientation, int r
 {
     if (orientation != Qt::Horizontal || section < 0 || section >= m_columnas.size())
         return QAbstractItemModel::headerData(section, orientation, role);
-    const TColumnaGrid& c = m_columnas[section];
+    const TColumnDefinition& c = m_columnas[section];
     switch (role) {
     case Qt::DisplayRole: {
-        QString t = c.Titulo.isEmpty() ? c.Campo : c.Titulo;
+        QString t = c.Caption.isEmpty() ? c.FieldName : c.Caption;
         if (m_orden.size() > 1)
             for (int i = 0; i < m_orden.size(); ++i)
                 if (m_orden[i].first == section)
@@ -1046,12 +1054,12 @@ QVariant TModeloGrid::headerData(int section, Qt::Orientation orientation, int r
         return t;
     }
     case RolesDatos::NombreCampo:
-        return c.Campo;
+        return c.FieldName;
     case RolesGrid::Tipo:
-        return int(c.Tipo);
+        return int(c.DataType);
     case Qt::TextAlignmentRole:
-        return c.Tipo == TTipoColumna::Moneda ? QVariant(Qt::AlignRight | Qt::AlignVCenter)
-                                              : QVariant();
+        return c.DataType == TTipoColumna::Moneda ? QVariant(Qt::AlignRight | Qt::AlignVCenter)
+                                                  : QVariant();
     default:
         return QVariant();
     }

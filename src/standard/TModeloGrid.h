@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TColumnDefinition.h"
+
 #include <QAbstractItemModel>
 #include <QPointer>
 #include <QStringList>
@@ -9,42 +11,6 @@
 #include <vector>
 
 class QDateTime;
-
-// How a grid column shows its value.
-enum class TTipoColumna {
-    Texto,
-    Entero,    // "#,##0"
-    Numero,    // "#,##0.00"
-    Moneda,    // "$#,##0.00", right-aligned
-    Fecha,     // dd/MM/yyyy
-    Hora,      // HH:MM:SS from seconds or a TIME text; hours may exceed 24
-    FechaHora, // dd/MM/yyyy HH:mm:ss
-    Color,     // a box of the stored blue-green-red integer
-    Casilla,   // a centred check box: 1 ticked, 0 not
-    Estrellas, // 1 to 5 ranking stars
-};
-
-// Summary of a column in each group row and in the footer.
-enum class TSumario { Ninguno, Suma, Cuenta, Minimo, Maximo, Promedio };
-
-// One column of a grid as the window designs it.
-struct TColumnaGrid
-{
-    QString Campo;  // field of the source model (RolesDatos::NombreCampo), compared without case
-    QString Titulo; // header; the field's name when empty
-    TTipoColumna Tipo = TTipoColumna::Texto;
-    int Ancho = 0; // pixels; 0 or less keeps the grid's default
-    bool Visible = true;
-    bool Personalizable = true; // offered in the column chooser
-    int IndiceOrden = -1;       // position among the sort keys, -1 none
-    int SentidoOrden = 0;       // 0 none, 1 ascending, 2 descending
-    int IndiceGrupo = -1;       // grouping level, -1 none
-    QString CampoTextoGrupo;    // field whose text a group row of this column shows instead
-    TSumario Sumario = TSumario::Ninguno;
-    QString FormatoSumario = QStringLiteral("%1"); // %1 is the summary's text
-    // When set, gives the summary's text from its value (instead of the format).
-    std::function<QString(const QVariant&)> TextoDeSumario;
-};
 
 // Roles of the grid model.
 namespace RolesGrid {
@@ -78,13 +44,13 @@ public:
     QAbstractItemModel* Fuente() const { return m_fuente; }
 
     // Replaces the columns (their sort and group settings become the model's).
-    void SetColumnas(const QList<TColumnaGrid>& columnas);
+    void SetColumnas(const QList<TColumnDefinition>& columnas);
     // Columns built from the source's fields ("_HINT" fields left out).
-    static QList<TColumnaGrid> ColumnasDeFuente(const QAbstractItemModel* fuente);
-    const QList<TColumnaGrid>& Columnas() const { return m_columnas; }
+    static QList<TColumnDefinition> ColumnasDeFuente(const QAbstractItemModel* fuente);
+    const QList<TColumnDefinition>& Columnas() const { return m_columnas; }
     int ColumnaDeCampo(const QString& campo) const;
     // Updates the kept copy (title, width, visibility) without touching rows.
-    void ActualizarColumna(int columna, const TColumnaGrid& c);
+    void ActualizarColumna(int columna, const TColumnDefinition& c);
 
     // Sort keys: (column, order), the first deciding first.
     using TClaveOrden = std::pair<int, Qt::SortOrder>;
@@ -161,7 +127,7 @@ private:
 
     QPointer<QAbstractItemModel> m_fuente;
     QList<QMetaObject::Connection> m_conexiones;
-    QList<TColumnaGrid> m_columnas;
+    QList<TColumnDefinition> m_columnas;
     std::vector<int> m_colFuente;     // per column: source column or -1
     std::vector<int> m_colPista;      // per column: source "_HINT" column or -1
     std::vector<int> m_colTextoGrupo; // per column: source column of CampoTextoGrupo or -1

@@ -198,8 +198,8 @@ TEST_F(ZelDmTest, ColumnasDeRolesYCamposParaReglas)
     QString select;
     dm->AgregarColumnasDeRoles(&vista, posicion, select, true, "ai", "i");
     QStringList campos;
-    for (const TColumnaDeRol& c : vista.Columnas)
-        campos << c.Campo;
+    for (const TColumnDefinition& c : vista.Columnas)
+        campos << c.FieldName;
     EXPECT_EQ(campos, QStringList({"Interprete", "Autor", "Solista", "Coro de niños"}));
     EXPECT_FALSE(vista.Columnas.first().Visible);
     // The select text runs as part of a song query.

@@ -216,7 +216,9 @@ TEST(UsuariosZEL, ValidacionDelDialogo)
     EXPECT_TRUE(ValidarCambioDePassword("", "").isEmpty());
     EXPECT_FALSE(ValidarCambioDePassword("a", "b").isEmpty());
     EXPECT_EQ(PermisosDeUsuario().front().second, "Administración de usuarios");
-    EXPECT_EQ(PermisosDeUsuario().size(), 11u);
+    // The eleven flags of the dialog and the backups' one, which a restore asks for.
+    EXPECT_EQ(PermisosDeUsuario().size(), 12u);
+    EXPECT_EQ(PermisosDeUsuario().back().first, "pRespaldos");
 }
 
 class UsuariosTest : public ZelDmTest

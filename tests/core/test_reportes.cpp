@@ -146,11 +146,11 @@ TEST_F(ReportesTest, TitulosColumnasYLlaves)
     EXPECT_EQ(r.Titulo, "Programaciones por artista del 01/02/2024 al 29/02/2024");
     EXPECT_EQ(r.LlaveDeVista, "ReporteProgramadasPorArtista");
     ASSERT_TRUE(r.Columna("Rol"));
-    EXPECT_EQ(r.Columna("Rol")->Grupo, 0);
+    EXPECT_EQ(r.Columna("Rol")->GroupIndex, 0);
 
     const TReporte catalogo = ReporteCatalogoGeneral(*dm, "PRB");
     EXPECT_EQ(catalogo.Titulo, "Catálogo general de PRB");
-    EXPECT_TRUE(catalogo.Columna("Ranking")->Estrellas);
+    EXPECT_EQ(catalogo.Columna("Ranking")->DataType, TTipoColumna::Estrellas);
     EXPECT_EQ(catalogo.Columna("Year")->Caption, "Año");
     ASSERT_EQ(catalogo.Sumarios.size(), 1u);
     EXPECT_EQ(catalogo.Sumarios[0].Formato, "Total de canciones: ###,###,###,##0");
@@ -158,14 +158,14 @@ TEST_F(ReportesTest, TitulosColumnasYLlaves)
     // The role columns start at the third position, hidden, one per role.
     EXPECT_EQ(catalogo.PosicionRoles, 2);
     QStringList roles;
-    for (const TColumnaDeRol& c : catalogo.ColumnasDeRoles.Columnas)
-        roles << c.Campo + u':' + c.Caption;
+    for (const TColumnDefinition& c : catalogo.ColumnasDeRoles.Columnas)
+        roles << c.FieldName + u':' + c.Caption;
     EXPECT_EQ(roles, (QStringList{"Interprete:Intérprete", "Autor:Autor", "Compositor:Compositor",
                                   "Director:Director", "Solista:Solista"}));
 
     const TReporte formulas = ReporteFormulas();
     EXPECT_TRUE(formulas.Sumarios[0].TextoDeTiempo);
-    EXPECT_EQ(formulas.Columna("Categoría")->CampoColorDeCategoria, "ColorCategoria");
+    EXPECT_EQ(formulas.Columna("Categoría")->CampoColor, "ColorCategoria");
     EXPECT_EQ(ReporteAsignacion().Columna("Dia")->CampoTextoGrupo, "DiaMostrar");
 }
 

@@ -99,7 +99,7 @@ TEST_F(ComandosTest, CancionesDeLaDisqueraSinTipo2NiSinDisquera)
     TColumnDefinitionArray columnas;
     ClaseCodigoSonoro().GetColumnDefinitions(columnas);
     ASSERT_EQ(columnas.size(), 2u);
-    EXPECT_TRUE(columnas[1].Color);
+    EXPECT_EQ(columnas[1].DataType, TTipoColumna::Color);
     EXPECT_EQ(ClaseDisquera().NombreDefinido(), "la disquera");
     EXPECT_EQ(ClaseCodigoSonoro().GetItemNamePlural(), "códigos sonoros");
 }

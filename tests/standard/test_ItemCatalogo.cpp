@@ -25,10 +25,10 @@ public:
     QString GetNameField() const override { return QStringLiteral("Nombre"); }
     void GetColumnDefinitions(TColumnDefinitionArray& c) const override
     {
-        AddColumnDefinition(c, QStringLiteral("Nombre"), QStringLiteral("Nombre"), tcTexto, 200,
-                            true);
+        AddColumnDefinition(c, QStringLiteral("Nombre"), QStringLiteral("Nombre"),
+                            TTipoColumna::Texto, 200, true);
         AddColumnDefinition(c, QStringLiteral("Descripcion"), QStringLiteral(" Descripción "),
-                            tcTexto, 0, true);
+                            TTipoColumna::Texto, 0, true);
     }
     std::vector<TDetalleItem> Detalles() const override
     {
@@ -169,17 +169,17 @@ TEST(ItemCatalogoPuras, NombresYMensajesPorGenero)
 TEST(ItemCatalogoPuras, DefinicionesDeColumnas)
 {
     TColumnDefinitionArray c;
-    AddColumnDefinition(c, "Nombre", "Nombre", tcTexto, 100, true, false, -1, 0, 1);
-    AddColumnDefinition(c, "Color", "Color", tcEntero, 40, true, true);
-    InsertColumnDefinition(c, "ID", "ID", tcEntero, 30, false, 0);
-    InsertColumnDefinition(c, "Fin", "Fin", tcFecha, 0, true, 99);
+    AddColumnDefinition(c, "Nombre", "Nombre", TTipoColumna::Texto, 100, true, false, -1, 0, 1);
+    AddColumnDefinition(c, "Color", "Color", TTipoColumna::Entero, 40, true, true);
+    InsertColumnDefinition(c, "ID", "ID", TTipoColumna::Entero, 30, false, 0);
+    InsertColumnDefinition(c, "Fin", "Fin", TTipoColumna::Fecha, 0, true, 99);
     ASSERT_EQ(c.size(), 4u);
     EXPECT_EQ(c[0].FieldName, "ID");
-    EXPECT_FALSE(c[0].CheckBox);
+    EXPECT_NE(c[0].DataType, TTipoColumna::Casilla);
     EXPECT_TRUE(c[0].Ultimo);
     EXPECT_EQ(c[1].SortIndex, 0);
     EXPECT_EQ(c[1].SortOrder, 1);
-    EXPECT_TRUE(c[2].Color);
+    EXPECT_EQ(c[2].DataType, TTipoColumna::Color);
     EXPECT_EQ(c[3].FieldName, "Fin");
 }
 

@@ -264,7 +264,7 @@ TEST(ModeloGrid, OrdenFiltroGruposYSumarios)
     g.SetFuente(&fuente);
     g.SetColumnas(TModeloGrid::ColumnasDeFuente(&fuente));
     ASSERT_EQ(g.columnCount(), 4); // the hint column is not a column
-    EXPECT_EQ(g.Columnas()[3].Tipo, TTipoColumna::Hora);
+    EXPECT_EQ(g.Columnas()[3].DataType, TTipoColumna::Hora);
     EXPECT_EQ(g.index(0, 1).data(Qt::ToolTipRole).toString(), "pista de Beta");
 
     const struct
@@ -407,9 +407,9 @@ TEST(ModeloGrid, PistasDeCelda)
     TModeloDataset fuente(&ds);
     TModeloGrid g;
     g.SetFuente(&fuente);
-    TColumnaGrid t00, t01;
-    t00.Campo = QStringLiteral("T00");
-    t01.Campo = QStringLiteral("t01");
+    TColumnDefinition t00, t01;
+    t00.FieldName = QStringLiteral("T00");
+    t01.FieldName = QStringLiteral("t01");
     g.SetColumnas({t00, t01});
     EXPECT_FALSE(g.index(0, 0).data(Qt::ToolTipRole).isValid());
     EXPECT_EQ(g.index(0, 1).data(Qt::ToolTipRole).toString(), "valor de T01_HINT");
@@ -457,12 +457,12 @@ TEST(ModeloGrid, SumarioConTextoPropio)
     TModeloDataset fuente(ds.get());
     TModeloGrid g;
     g.SetFuente(&fuente);
-    QList<TColumnaGrid> cols = TModeloGrid::ColumnasDeFuente(&fuente);
+    QList<TColumnDefinition> cols = TModeloGrid::ColumnasDeFuente(&fuente);
     cols[2].Sumario = TSumario::Maximo;
     cols[2].TextoDeSumario = [](const QVariant& v) {
         return QStringLiteral("mejor: %1 estrellas").arg(v.toInt());
     };
-    cols[0].IndiceGrupo = 0;
+    cols[0].GroupIndex = 0;
     g.SetColumnas(cols);
     g.SetColumnaTextoGrupo(1);
     EXPECT_EQ(g.index(0, 2).data().toString(), "mejor: 2 estrellas"); // Balada

@@ -1,7 +1,7 @@
 #include "CambiarPassDlg.h"
 
+#include "ControlesVentana.h"
 #include "CoolPanel.h"
-#include "FormasZEL.h"
 #include "UsuariosZEL.h"
 #include "tsmDialogos.h"
 

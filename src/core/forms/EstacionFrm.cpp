@@ -18,30 +18,6 @@
 #include <QTabWidget>
 
 namespace {
-TZConnection*& Catalogo()
-{
-    static TZConnection* catalogo = nullptr;
-    return catalogo;
-}
-
-// Restores the catalogue the form works on when the operation ends.
-class TCatalogoDeOperacion
-{
-public:
-    explicit TCatalogoDeOperacion(TZConnection* coneccion)
-        : m_antes(Catalogo())
-    {
-        if (coneccion)
-            Catalogo() = coneccion;
-    }
-    ~TCatalogoDeOperacion() { Catalogo() = m_antes; }
-    TCatalogoDeOperacion(const TCatalogoDeOperacion&) = delete;
-    TCatalogoDeOperacion& operator=(const TCatalogoDeOperacion&) = delete;
-
-private:
-    TZConnection* m_antes;
-};
-
 class TSalidaDeFoco : public QObject
 {
 public:
@@ -74,11 +50,6 @@ QLabel* Seccion(QWidget* padre, const QString& texto, const QString& nombre)
 const TClaseItem& TFrmEstacion::Clase()
 {
     return ClaseEstacion();
-}
-
-void TFrmEstacion::EstablecerCatalogo(TZConnection* coneccion)
-{
-    Catalogo() = coneccion;
 }
 
 TFrmEstacion::TFrmEstacion(QWidget* owner)
@@ -127,9 +98,10 @@ TFrmEstacion::TFrmEstacion(QWidget* owner)
 
 void TFrmEstacion::PrepararConeccion()
 {
-    TZConnection* c = Catalogo() ? Catalogo() : (dmZEL ? dmZEL->dbEstaciones() : nullptr);
-    if (c)
-        AsignarConeccion(c);
+    if (ConeccionDada())
+        TFrmItem::PrepararConeccion();
+    else if (dmZEL && dmZEL->dbEstaciones())
+        AsignarConeccion(dmZEL->dbEstaciones());
 }
 
 QString TFrmEstacion::Texto(const QLineEdit* editor) const
@@ -215,12 +187,10 @@ bool TFrmEstacion::Validar(QStringList& errores)
 
 int TFrmEstacion::NewItem(TZConnection* coneccion)
 {
-    TCatalogoDeOperacion catalogo(coneccion);
-    return TFrmItem::NewItem<TFrmEstacion>();
+    return TFrmItem::NewItem<TFrmEstacion>(coneccion);
 }
 
 bool TFrmEstacion::EditItem(int id, TZConnection* coneccion)
 {
-    TCatalogoDeOperacion catalogo(coneccion);
-    return TFrmItem::EditItem<TFrmEstacion>(id);
+    return TFrmItem::EditItem<TFrmEstacion>(id, coneccion);
 }

@@ -15,9 +15,8 @@ public:
     explicit TFrmEstacion(QWidget* owner = nullptr);
 
     static const TClaseItem& Clase();
-    // The catalogue the form works on (nullptr: the data module's dbEstaciones).
-    static void EstablecerCatalogo(TZConnection* coneccion);
 
+    // On the catalogue connection given (nullptr: the data module's dbEstaciones).
     // A new broadcaster: its ID, or -1 when cancelled.
     static int NewItem(TZConnection* coneccion = nullptr);
     // Edits one: true when it was saved.

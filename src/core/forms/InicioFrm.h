@@ -2,9 +2,12 @@
 
 #include "BtnPanelFrm.h"
 
+#include "InicioZEL.h"
+
 #include <QDateTime>
 
 #include <memory>
+#include <optional>
 
 class QAction;
 class QLabel;
@@ -12,7 +15,7 @@ class QMenu;
 class QProgressBar;
 class QPushButton;
 class TGrid;
-class TTSMZQuery;
+class TListaDatos;
 class TZConnection;
 
 // The start window: the broadcasters of the catalogue, entering one (with its automatic backup),
@@ -37,14 +40,13 @@ public:
     void AgregarEstacion();
     void EditarEstacion();
     void ActualizarListaDeSiglas();
-    void MostrarAvance(int posicion, int maximo);
     // Selects the row of that ID (false when it is not listed).
     bool Localizar(int id);
 
     QAction* actEntrar() const { return m_actEntrar; }
     QAction* actAgregarEstacion() const { return m_actAgregarEstacion; }
     QAction* actCerrar() const { return m_actCerrar; }
-    TGrid* dbtvEstaciones() const { return m_dbtvEstaciones; }
+    TGrid* dbtvEstaciones() const;
 
 protected:
     void PrepararConeccion() override;
@@ -53,36 +55,21 @@ protected:
 
 private:
     void AbrirLista();
-    void actEntrarExecute();
-    void btnRespaldarClick();
-    void btnRestaurarClick();
+    void PintarSegunRespaldos();
     void PintarBotonRespaldar(int rojo, const QColor& color);
-    QString Valor(const QString& campo) const;
-    // The current row on the query's cursor; false when the list is empty.
-    bool FilaActual() const;
+    // The current row (nullopt when the list is empty).
+    std::optional<TFilaEstacion> FilaElegida() const;
 
     TZConnection* m_catalogo;
     bool m_edicion;
-    struct TFila
-    {
-        int ID = 0;
-        QString Siglas, Computadora, BD;
-        QDateTime LastBackup;
-    };
-    TFila FilaElegida() const;
-    TTSMZQuery* m_qryEstaciones;
+    std::unique_ptr<TFlujoInicio> m_flujo;
+    TListaDatos* m_lista;
     int m_rojoRespaldar = -1;
     QLabel* m_lblStatus;
     QProgressBar* m_gProgress;
-    TGrid* m_dbtvEstaciones;
-    QMenu* m_pmEstaciones;
-    QAction* m_mnuEditarEstacion;
     QAction* m_actAgregarEstacion;
     QAction* m_actEntrar;
     QAction* m_actCerrar;
     QPushButton* m_btnRespaldar;
-    QPushButton* m_btnAgregarEstacion;
     QPushButton* m_btnAceptar;
-    QPushButton* m_btnCerrar;
-    QPushButton* m_btnRestaurar;
 };

@@ -1,7 +1,7 @@
 #include "LoginFrm.h"
 
+#include "ControlesVentana.h"
 #include "CoolPanel.h"
-#include "FormasZEL.h"
 #include "ZELdm.h"
 #include "tsmDialogos.h"
 #include "tsmExcepciones.h"

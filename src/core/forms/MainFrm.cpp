@@ -1,10 +1,10 @@
 #include "MainFrm.h"
 
+#include "AtajosIncrustada.h"
 #include "BaseVariables.h"
 #include "CambiarPassDlg.h"
 #include "CatalogGridFrm.h"
 #include "EstacionFrm.h"
-#include "ExportarTz2.h"
 #include "FrmActualizaciones.h"
 #include "InicioFrm.h"
 #include "InicioZEL.h"
@@ -17,7 +17,6 @@
 #include "TsmDBUtils.h"
 #include "UDPIDAnswer.h"
 #include "UsuariosFrm.h"
-#include "ZELGuia.h"
 #include "ZELUtils.h"
 #include "ZelVersion.h"
 #include "tsmDebugUtils.h"
@@ -54,6 +53,9 @@ TfrmMain::TfrmMain(TdmZEL& dm, QWidget* parent)
     auto* capa = new QVBoxLayout(m_panel2);
     capa->setContentsMargins(0, 0, 0, 0);
     setCentralWidget(m_panel2);
+    m_flujo = std::make_unique<TFlujoMain>(m_dm, Dialogos());
+    // A hosted window's own accelerators win over the menu bar's while it has the focus.
+    new TAtajosIncrustada(m_panel2);
     CrearAcciones();
     ConectarAcciones();
     CrearMenu();
@@ -82,10 +84,11 @@ void TfrmMain::CrearAcciones()
 
 void TfrmMain::ConectarAcciones()
 {
-    const auto proximamente = [this] { Proximamente(); };
-    // Windows of later work open a plain notice until each is connected here.
+    // Windows of later subsystems open through the table the program fills; until then a plain
+    // notice.
     for (const char* nombre : {
              "actImportar",
+             "actExportarTz2",
              "actAsignarAudios",
              "actCategorias",
              "actCanciones",
@@ -93,53 +96,63 @@ void TfrmMain::ConectarAcciones()
              "actDisqueras",
              "actCodigosSonoros",
              "actComandosPersonalizados",
-             "actCatalogoKestro",
              "actReglas",
              "actFormulas",
              "actAsignacion",
              "actConfigAutomatizacion",
              "actKestro",
              "actTiempos",
-         })
-        m_ejecutar.insert(QString::fromLatin1(nombre), proximamente);
+         }) {
+        const QString accion = QString::fromLatin1(nombre);
+        m_ejecutar.insert(accion, [this, accion] { m_flujo->AbrirSubsistema(accion, m_panel2); });
+    }
     m_ejecutar.insert(QStringLiteral("actCatalogoKestro"), [this] {
         if (m_dm.TienePermiso(QStringLiteral("pCabina")))
-            Proximamente();
+            m_flujo->AbrirSubsistema(QStringLiteral("actCatalogoKestro"), m_panel2);
     });
     m_ejecutar.insert(QStringLiteral("actSalir"), [this] { close(); });
-    m_ejecutar.insert(QStringLiteral("actExportarTz2"), [this] { actExportarTz2Execute(); });
     m_ejecutar.insert(QStringLiteral("actBuscarActualizaciones"),
                       [this] { RevisarActualizaciones(true); });
-    m_ejecutar.insert(QStringLiteral("actAutoProg"), [this] { actAutoProgExecute(); });
+    m_ejecutar.insert(QStringLiteral("actAutoProg"), [this] { m_flujo->Programar(m_panel2); });
     m_ejecutar.insert(QStringLiteral("actReportemasprogramadas"),
-                      [this] { AbrirGraficoProgramaciones(); });
+                      [this] { CrearGraficoProgramaciones(m_panel2); });
     m_ejecutar.insert(QStringLiteral("actReporteListadoFormulas"),
-                      [this] { CrearReporteFormulas(); });
-    m_ejecutar.insert(QStringLiteral("actReporteAsignacion"), [this] { CrearReporteAsignacion(); });
+                      [this] { CrearReporteFormulas(m_panel2); });
+    m_ejecutar.insert(QStringLiteral("actReporteAsignacion"),
+                      [this] { CrearReporteAsignacion(m_panel2); });
     m_ejecutar.insert(QStringLiteral("actReporteProgramadasPorCancion"),
-                      [this] { CrearReporteTocadasPorCancion(); });
+                      [this] { CrearReporteTocadasPorCancion(m_panel2); });
     m_ejecutar.insert(QStringLiteral("actReporteProgramadasPorArtista"),
-                      [this] { CrearReporteProgramadasPorArtista(); });
+                      [this] { CrearReporteProgramadasPorArtista(m_panel2); });
     m_ejecutar.insert(QStringLiteral("actReporteProgramadasPorDisquera"),
-                      [this] { CrearReporteProgramadasPorDisquera(); });
+                      [this] { CrearReporteProgramadasPorDisquera(m_panel2); });
     m_ejecutar.insert(QStringLiteral("actReporteGeneralCategorias"),
-                      [this] { CrearReporteGeneralDeCategorias(); });
+                      [this] { CrearReporteGeneralDeCategorias(m_panel2); });
     m_ejecutar.insert(QStringLiteral("actReporteCatalogoGeneral"),
-                      [this] { CrearReporteCatalogoGeneral(); });
-    m_ejecutar.insert(QStringLiteral("actReporteRepeticionDeCancionesPorCategoriaProgramada"),
-                      [this] { CrearReporteRepeticionDeCancionesPorCategoriaProgramada(); });
+                      [this] { CrearReporteCatalogoGeneral(m_panel2); });
+    m_ejecutar.insert(
+        QStringLiteral("actReporteRepeticionDeCancionesPorCategoriaProgramada"),
+        [this] { CrearReporteRepeticionDeCancionesPorCategoriaProgramada(m_panel2); });
     m_ejecutar.insert(QStringLiteral("actBorrarProgramaciones"),
-                      [this] { actBorrarProgramacionesExecute(); });
-    m_ejecutar.insert(QStringLiteral("actTiempoSeparacionArtista"),
-                      [this] { actTiempoSeparacionArtistaExecute(); });
+                      [this] { m_flujo->CambiarDiasMantenerProgramacion(); });
+    m_ejecutar.insert(QStringLiteral("actTiempoSeparacionArtista"), [this] {
+        m_flujo->CambiarTiempoSeparacionArtista([this](QTime& tiempo) {
+            return PedirTiempo(tiempo, QStringLiteral("Separación de artistas por defecto"), this);
+        });
+    });
     m_ejecutar.insert(QStringLiteral("actDesbloquearprocesos"),
-                      [this] { actDesbloquearprocesosExecute(); });
-    m_ejecutar.insert(QStringLiteral("actRutaRespaldo"), [this] { actRutaRespaldoExecute(); });
+                      [this] { m_flujo->DesbloquearProcesos(); });
+    m_ejecutar.insert(QStringLiteral("actRutaRespaldo"),
+                      [this] { m_flujo->CambiarRutaRespaldo(); });
     m_ejecutar.insert(QStringLiteral("actEstacionesCatalogo"), [this] {
         MostrarCatalogo<TFrmCatalogGrid>(&TipoItem<TFrmEstacion>(), m_panel2, m_dm.dbEstaciones());
     });
     m_ejecutar.insert(QStringLiteral("actUsuarios"), [this] { MostrarVentana<TFrmUsuarios>(); });
-    m_ejecutar.insert(QStringLiteral("actPass"), [this] { actPassExecute(); });
+    m_ejecutar.insert(QStringLiteral("actPass"), [this] {
+        std::unique_ptr<TDlgCambiarPass> dlg(TFrmBase::Crear<TDlgCambiarPass>(this));
+        if (dlg->Ejecutar())
+            m_flujo->CambiarContrasena(dlg->NuevaContrasena());
+    });
     m_ejecutar.insert(QStringLiteral("actCambiarEstacion"), [this] { CambiarEstacion(); });
 }
 
@@ -156,7 +169,7 @@ void TfrmMain::CrearMenu()
     agregar(archivo, "actAsignarAudios");
     auto* tiempos = archivo->addAction(QStringLiteral("Encontrar tiempos"));
     tiempos->setObjectName(QStringLiteral("mnuEncontrarTiempos"));
-    connect(tiempos, &QAction::triggered, this, &TfrmMain::Proximamente);
+    connect(tiempos, &QAction::triggered, this, [this] { m_flujo->Proximamente(); });
     agregar(archivo, "actCambiarEstacion");
     archivo->addSeparator();
     agregar(archivo, "actSalir");
@@ -188,11 +201,13 @@ void TfrmMain::CrearMenu()
         agregar(config, a);
     auto* tiemposAudio = config->addAction(QStringLiteral("Encontrar tiempos de audio"));
     tiemposAudio->setObjectName(QStringLiteral("mnuEncontrarTiemposDeAudio"));
-    connect(tiemposAudio, &QAction::triggered, this, &TfrmMain::Proximamente);
+    connect(tiemposAudio, &QAction::triggered, this, [this] { m_flujo->Proximamente(); });
     m_mnuNormalizar = config->addAction(QStringLiteral("Normalizar audios"));
     m_mnuNormalizar->setObjectName(QStringLiteral("mnuNormalizarAudios"));
     m_mnuNormalizar->setCheckable(true);
-    connect(m_mnuNormalizar, &QAction::triggered, this, &TfrmMain::NormalizarAudiosClick);
+    connect(m_mnuNormalizar, &QAction::triggered, this, [this] {
+        m_mnuNormalizar->setChecked(m_flujo->CambiarNormalizarAudios(m_mnuNormalizar->isChecked()));
+    });
 
     QMenu* usuarios = barra->addMenu(QStringLiteral("&Usuarios"));
     usuarios->setObjectName(QStringLiteral("mnuUsuarios"));
@@ -206,9 +221,10 @@ void TfrmMain::CrearMenu()
     m_mnuDebug = barra->addMenu(QStringLiteral("Debug"));
     m_mnuDebug->setObjectName(QStringLiteral("mnuDebug"));
     auto* recalcular = m_mnuDebug->addAction(QStringLiteral("Recalcular programaciones por audio"));
-    connect(recalcular, &QAction::triggered, this, &TfrmMain::RecalcularProgramacionesClick);
+    connect(recalcular, &QAction::triggered, this,
+            [this] { m_flujo->RecalcularProgramacionesPorAudio(); });
     auto* masiva = m_mnuDebug->addAction(QStringLiteral("Edicion Masiva"));
-    connect(masiva, &QAction::triggered, this, &TfrmMain::Proximamente);
+    connect(masiva, &QAction::triggered, this, [this] { m_flujo->Proximamente(); });
     m_mnuDebug->menuAction()->setVisible(IsDebugMode());
 }
 
@@ -264,12 +280,8 @@ void TfrmMain::DespuesDeAbrirEstacion(const QString& host, const QString& siglas
 void TfrmMain::ActualizarMenus()
 {
     m_ocupado = false;
-    if (m_dm.dbZEL()->Connected() && !m_dm.dbZEL()->Database().isEmpty()) {
-        m_mnuNormalizar->setChecked(
-            ObtenerEnteroSQL(m_dm.dbZEL(),
-                             QStringLiteral("SELECT NormalizarAudios FROM configuracion LIMIT 1"),
-                             QStringLiteral("NormalizarAudios"), 0) == 1);
-    }
+    if (m_dm.dbZEL()->Connected() && !m_dm.dbZEL()->Database().isEmpty())
+        m_mnuNormalizar->setChecked(m_flujo->NormalizarAudios());
     m_numeroDeEstaciones = ::NumeroDeEstaciones(m_dm.dbEstaciones());
     m_acciones.value(QStringLiteral("actCambiarEstacion"))->setVisible(m_numeroDeEstaciones > 1);
     m_acciones.value(QStringLiteral("actCatalogoKestro"))->setVisible(CatalogoKestroDisponible());
@@ -306,45 +318,12 @@ void TfrmMain::RevisarActualizaciones(bool interactivo)
     ventana.BuscarActualizaciones(interactivo);
 }
 
-void TfrmMain::actExportarTz2Execute()
-{
-    QString carpeta =
-        Dialogos().ElegirCarpeta(QStringLiteral("Seleccionar directorio destino."), QString());
-    if (carpeta.isEmpty())
-        return;
-    TGuardaProgress progreso(0, QStringLiteral("Exportando archivos tz2"), 3,
-                             QStringLiteral("Por favor espere ..."), true);
-    const TResultadoExportarTz2 r =
-        ExportarArchivosTz2(m_dm.dbZEL(), carpeta, [&progreso](int hechos, int total) {
-            CambiarMaximoDeProgress(progreso.Nivel(), total);
-            AsignarProgresoDeProgress(progreso.Nivel(), hechos);
-            return !ProgressCancelado();
-        });
-    if (r.Fallidos > 0)
-        MostrarError(QStringLiteral("No fué posible escribir %1 archivos tz2 en ").arg(r.Fallidos) +
-                     carpeta);
-}
-
 bool TfrmMain::EjecutarAccion(const QString& nombre)
 {
     const TAccionMain* a = BuscarAccionMain(nombre);
     if (!a)
         return false;
-    const TResultadoPermiso r =
-        RevisarPermisoDeAccion(a->Nombre, a->Categoria, Ocupado(),
-                               [this](const QString& p) { return m_dm.TienePermiso(p); });
-    if (r == TResultadoPermiso::SinPermiso)
-        MostrarAdvertencia(MensajeSinPermiso());
-    if (r != TResultadoPermiso::Permitido)
-        return false;
-    const auto f = m_ejecutar.value(a->Nombre);
-    try {
-        if (f)
-            f();
-    } catch (const std::exception& e) {
-        MostrarError(MensajeDeExcepcion(e));
-    }
-    return true;
+    return m_flujo->Ejecutar(*a, Ocupado(), m_ejecutar.value(a->Nombre));
 }
 
 void TfrmMain::CerrarVentana()
@@ -352,167 +331,14 @@ void TfrmMain::CerrarVentana()
     TFrmBase::CerrarIncrustada();
 }
 
-void TfrmMain::Proximamente()
-{
-    MostrarInformacion(QStringLiteral("Disponible próximamente"));
-}
-
-void TfrmMain::AbrirGraficoProgramaciones()
-{
-    CrearGraficoProgramaciones(m_panel2);
-}
-void TfrmMain::CrearReporteFormulas()
-{
-    ::CrearReporteFormulas(m_panel2);
-}
-void TfrmMain::CrearReporteAsignacion()
-{
-    ::CrearReporteAsignacion(m_panel2);
-}
-void TfrmMain::CrearReporteTocadasPorCancion()
-{
-    ::CrearReporteTocadasPorCancion(m_panel2);
-}
-void TfrmMain::CrearReporteProgramadasPorArtista()
-{
-    ::CrearReporteProgramadasPorArtista(m_panel2);
-}
-void TfrmMain::CrearReporteProgramadasPorDisquera()
-{
-    ::CrearReporteProgramadasPorDisquera(m_panel2);
-}
-void TfrmMain::CrearReporteGeneralDeCategorias()
-{
-    ::CrearReporteGeneralDeCategorias(m_panel2);
-}
-void TfrmMain::CrearReporteCatalogoGeneral()
-{
-    ::CrearReporteCatalogoGeneral(m_panel2);
-}
-void TfrmMain::CrearReporteRepeticionDeCancionesPorCategoriaProgramada()
-{
-    ::CrearReporteRepeticionDeCancionesPorCategoriaProgramada(m_panel2);
-}
-
-void TfrmMain::actAutoProgExecute()
-{
-    PurgarProgramacionesViejas(m_dm.dbZEL(), m_dm.DiasMantenerProgramacion, QDate::currentDate());
-    Proximamente(); // the scheduling window is hosted here once it exists
-}
-
-void TfrmMain::actBorrarProgramacionesExecute()
-{
-    QString texto = QString::number(m_dm.DiasMantenerProgramacion);
-    if (!Dialogos().PedirTexto(QStringLiteral("Borrado de programaciones ..."),
-                               QStringLiteral("Borrar programaciones que tengan más de X dias (0 = "
-                                              "No borrar)"),
-                               texto))
-        return;
-    int dias = 0;
-    QString error;
-    if (!LeerDiasMantenerProgramacion(texto, dias, error)) {
-        MostrarError(error);
-        return;
-    }
-    m_dm.DiasMantenerProgramacion = dias;
-}
-
-void TfrmMain::actTiempoSeparacionArtistaExecute()
-{
-    auto q = ::AbrirQry(m_dm.dbZEL(), QStringLiteral("SELECT ID, TiempoSeparacionArtista FROM "
-                                                     "Configuracion LIMIT 1"));
-    if (q->Eof())
-        return;
-    const qint64 segundos = q->FieldByName(QStringLiteral("TiempoSeparacionArtista")).AsSegundos();
-    QTime tiempo = QTime(0, 0).addSecs(int(segundos % 86400));
-    if (!PedirTiempo(tiempo, QStringLiteral("Separación de artistas por defecto"), this))
-        return;
-    q->Edit();
-    q->FieldByName(QStringLiteral("TiempoSeparacionArtista"))
-        .SetValue(tiempo.toString(QStringLiteral("HH:mm:ss")));
-    q->Post();
-}
-
-void TfrmMain::actDesbloquearprocesosExecute()
-{
-    if (!m_dm.TienePermiso(QStringLiteral("pDesbloquearProcesos"))) {
-        MostrarError(
-            QStringLiteral("El usuario actual no tiene permiso para desbloquear los procesos."));
-        return;
-    }
-    m_dm.EjecutarSQL(QStringLiteral("TRUNCATE TABLE procesosbloqueados"));
-}
-
-void TfrmMain::actRutaRespaldoExecute()
-{
-    TRegistro r(ObtenerLlaveRegistro() + QStringLiteral("\\RESPALDOAUTOMATICO"));
-    const QString actual =
-        r.LeerTexto(QStringLiteral("RUTA"), RutaRespaldoPorOmision(EstacionActual));
-    const QString carpeta = Dialogos().ElegirCarpeta(
-        QStringLiteral("Seleccione la ruta para almacenar respaldos automáticos:"), actual);
-    if (carpeta.isEmpty())
-        return;
-    r.Escribir(QStringLiteral("RUTA"), carpeta);
-    r.Sincronizar();
-}
-
-void TfrmMain::actPassExecute()
-{
-    std::unique_ptr<TDlgCambiarPass> dlg(TFrmBase::Crear<TDlgCambiarPass>(this));
-    if (!dlg->Ejecutar())
-        return;
-    TTSMZQuery q(m_dm.dbZEL());
-    q.SetSQL(QStringLiteral("UPDATE UsuariosZEL SET Password = ? WHERE ID = ?"));
-    q.ExecSQL({CalcularMD5(dlg->NuevaContrasena()), m_dm.IDUsuarioActual()});
-    m_dm.ReleerUsuarioActual();
-}
-
-void TfrmMain::NormalizarAudiosClick()
-{
-    if (!m_dm.TienePermiso(QStringLiteral("PNORMALIZAR"))) {
-        m_mnuNormalizar->setChecked(!m_mnuNormalizar->isChecked());
-        MostrarError(QStringLiteral("El usuario actual no tiene permiso de cambiar la "
-                                    "configuración de normalización."));
-        return;
-    }
-    m_dm.EjecutarSQL(QStringLiteral("UPDATE configuracion SET NormalizarAudios = ") +
-                     QString::number(m_mnuNormalizar->isChecked() ? 1 : 0));
-}
-
-void TfrmMain::RecalcularProgramacionesClick()
-{
-    auto q = ::AbrirQry(m_dm.dbZEL(),
-                        QStringLiteral("SELECT DISTINCT Fecha FROM Programaciones ORDER BY Fecha"));
-    for (q->First(); !q->Eof(); q->Next())
-        m_dm.RecalcularProgramacionesPorAudio(m_dm.dbZEL(),
-                                              q->FieldByName(QStringLiteral("Fecha")).AsDate());
-}
-
-namespace {
-bool ConfirmarCierreSinGuia(const QString& pregunta)
-{
-    return Dialogos().Mensaje(pregunta, TTipoMensaje::Advertencia, mbYesNo) == mrYes;
-}
-bool ExisteArchivo(const QString& archivo)
-{
-    return QFileInfo::exists(archivo);
-}
-QString GuiaDelDia(const QDate& fecha)
-{
-    return NombreArchivoGuia(fecha);
-}
-} // namespace
-
 bool TfrmMain::ExisteGuiaEnCabina(const QDate& fecha)
 {
-    return ::ExisteGuiaEnCabina(fecha, GuiaDelDia, ExisteArchivo, ConfirmarCierreSinGuia);
+    return m_flujo->ExisteGuiaEnCabina(fecha);
 }
 
 bool TfrmMain::RevisarGuiasEnCabina(const QDate& hoy)
 {
-    if (IsDebugMode() || !LeerConfiguracionBooleana(QStringLiteral("RevisarGuiasEnCabina")))
-        return true;
-    return RevisarGuiasAlCerrar(hoy, GuiaDelDia, ExisteArchivo, ConfirmarCierreSinGuia);
+    return m_flujo->RevisarGuiasAlCerrar(hoy);
 }
 
 void TfrmMain::CambiarEstacion()

@@ -47,13 +47,6 @@ public:
     // Runs an action through the permission gate (false when refused).
     bool EjecutarAccion(const QString& nombre);
     QAction* Accion(const QString& nombre) const { return m_acciones.value(nombre); }
-    // What an action runs (behind the gate); the program fills in the windows of later
-    // subsystems this way.
-    void AsignarAccion(const QString& nombre, std::function<void()> ejecutar)
-    {
-        m_ejecutar.insert(nombre, std::move(ejecutar));
-    }
-
     // The hosted window of the class: the shown one when it is of that class, else a new one.
     template <class T> T* MostrarVentana()
     {
@@ -68,7 +61,7 @@ public:
 
     // The closing check of one day's guide file.
     bool ExisteGuiaEnCabina(const QDate& fecha);
-    // The whole closing check (outside debug mode, when the guide setting asks for it).
+    // The whole closing check (outside debug mode; the guide files the program names).
     bool RevisarGuiasEnCabina(const QDate& hoy);
 
     // Switches to another broadcaster (the start window without its edit commands).
@@ -76,8 +69,6 @@ public:
 
     // The update check: interactive ("Buscar actualizaciones") or silent (closing).
     void RevisarActualizaciones(bool interactivo);
-    // Tag files of all songs into a folder the user chooses.
-    void actExportarTz2Execute();
 
     // True once the user ended the program (start window or login closed, restore done).
     bool Terminado() const { return m_terminado; }
@@ -91,27 +82,8 @@ private:
     void CrearAcciones();
     void CrearMenu();
     void ConectarAcciones();
-    void Proximamente();
-    void actAutoProgExecute();
-    void actBorrarProgramacionesExecute();
-    void actTiempoSeparacionArtistaExecute();
-    void actDesbloquearprocesosExecute();
-    void actRutaRespaldoExecute();
-    void actPassExecute();
-    void NormalizarAudiosClick();
-    void RecalcularProgramacionesClick();
-    // One function per report and the chart, so that connecting each is one line.
-    void AbrirGraficoProgramaciones();
-    void CrearReporteFormulas();
-    void CrearReporteAsignacion();
-    void CrearReporteTocadasPorCancion();
-    void CrearReporteProgramadasPorArtista();
-    void CrearReporteProgramadasPorDisquera();
-    void CrearReporteGeneralDeCategorias();
-    void CrearReporteCatalogoGeneral();
-    void CrearReporteRepeticionDeCancionesPorCategoriaProgramada();
-
     TdmZEL& m_dm;
+    std::unique_ptr<class TFlujoMain> m_flujo;
     bool m_ocupado = false;
     int m_numeroDeEstaciones = 0;
     bool m_edicionInicio = true;

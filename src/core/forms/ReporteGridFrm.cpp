@@ -31,21 +31,21 @@
 TTipoColumna TipoDeColumnaDeReporte(int tipo, int subtipo)
 {
     switch (tipo) {
-    case tcrNumero:
+    case 3:
         switch (subtipo) {
-        case snColor:
+        case 1:
             return TTipoColumna::Color;
-        case snCasilla:
+        case 2:
             return TTipoColumna::Casilla;
         default:
             return TTipoColumna::Entero;
         }
-    case tcrMoneda:
+    case 7:
         return TTipoColumna::Moneda;
-    case tcrFecha:
-    case tcrFechaCorta:
+    case 9:
+    case 11:
         return TTipoColumna::Fecha;
-    case tcrHora:
+    case 10:
         return TTipoColumna::Hora;
     default:
         return TTipoColumna::Texto;
@@ -132,7 +132,7 @@ private:
 };
 
 void CambiarColumna(TGrid* grid, const QString& campo,
-                    const std::function<void(TColumnaGrid&)>& cambio)
+                    const std::function<void(TColumnDefinition&)>& cambio)
 {
     grid->ConfigurarColumna(campo, cambio);
 }
@@ -259,46 +259,45 @@ void TFrmReporteGrid::AplicarReporte(const TReporte& r)
         return;
     // Role columns: hidden, offered in the column chooser, from their position on.
     int posicion = r.PosicionRoles;
-    for (const TColumnaDeRol& rol : r.ColumnasDeRoles.Columnas) {
-        CambiarColumna(m_grid, rol.Campo, [&rol](TColumnaGrid& c) {
-            c.Titulo = rol.Caption;
-            c.Ancho = rol.Ancho;
+    for (const TColumnDefinition& rol : r.ColumnasDeRoles.Columnas) {
+        CambiarColumna(m_grid, rol.FieldName, [&rol](TColumnDefinition& c) {
+            c.Caption = rol.Caption;
+            c.Width = rol.Width;
             c.Visible = rol.Visible;
             c.Personalizable = true;
         });
         if (posicion >= 0) {
-            const int columna = ColumnaPorCampo(rol.Campo);
+            const int columna = ColumnaPorCampo(rol.FieldName);
             QHeaderView* h = m_grid->Vista()->header();
             if (columna >= 0 && posicion < h->count())
                 h->moveSection(h->visualIndex(columna), posicion);
             ++posicion;
         }
     }
-    for (const TColumnaReporte& c : r.Columnas) {
-        if (c.Tipo != tcrSinCambio || !c.Caption.isEmpty() || !c.Visible)
-            ConfigurarColumna(c.Campo, c.Tipo, c.Caption, -1, c.Visible, c.Subtipo);
-        if (c.Estrellas)
-            AsignarColumnaDeEstrellas(c.Campo);
+    for (const TColumnDefinition& c : r.Columnas) {
+        if (c.DataType != TTipoColumna::DelCampo || !c.Caption.isEmpty() || !c.Visible)
+            ConfigurarColumna(c.FieldName, c.DataType, c.Caption, -1, c.Visible);
         if (!c.CampoTextoGrupo.isEmpty())
-            AsignarTextoDeGrupo(c.Campo, c.CampoTextoGrupo);
-        if (c.IndiceOrden >= 0)
-            OrdenarColumna(c.Campo, c.IndiceOrden, c.Orden);
-        if (!c.CampoColorDeCategoria.isEmpty())
-            AsignarColorDeCategoria(c.Campo, c.CampoColorDeCategoria);
+            AsignarTextoDeGrupo(c.FieldName, c.CampoTextoGrupo);
+        if (c.SortIndex >= 0)
+            OrdenarColumna(c.FieldName, c.SortIndex, c.SortOrder);
+        if (!c.CampoColor.isEmpty())
+            AsignarColorDeCategoria(c.FieldName, c.CampoColor);
     }
     // Groups after the rest, level by level.
-    std::vector<const TColumnaReporte*> grupos;
-    for (const TColumnaReporte& c : r.Columnas)
-        if (c.Grupo >= 0)
+    std::vector<const TColumnDefinition*> grupos;
+    for (const TColumnDefinition& c : r.Columnas)
+        if (c.GroupIndex >= 0)
             grupos.push_back(&c);
     std::stable_sort(grupos.begin(), grupos.end(),
-                     [](const auto* a, const auto* b) { return a->Grupo < b->Grupo; });
-    for (const TColumnaReporte* c : grupos)
-        AgruparColumna(c->Campo, c->Grupo);
+                     [](const auto* a, const auto* b) { return a->GroupIndex < b->GroupIndex; });
+    for (const TColumnDefinition* c : grupos)
+        AgruparColumna(c->FieldName, c->GroupIndex);
     for (const TSumarioReporte& s : r.Sumarios) {
         // A time summary: the column sums seconds and shows hours:minutes:seconds, hours past 24.
         if (s.TextoDeTiempo)
-            CambiarColumna(m_grid, s.Campo, [](TColumnaGrid& c) { c.Tipo = TTipoColumna::Hora; });
+            CambiarColumna(m_grid, s.Campo,
+                           [](TColumnDefinition& c) { c.DataType = TTipoColumna::Hora; });
         AgregarSumario(s.Campo, s.Formato, s.Tipo);
     }
     m_grid->SetMostrarPie(!r.SinPie);
@@ -344,16 +343,17 @@ bool TFrmReporteGrid::AsignarSQL(const QString& sql)
     return true;
 }
 
-void TFrmReporteGrid::ConfigurarColumna(const QString& campo, int tipo, const QString& caption,
-                                        int ancho, bool visible, int subtipo, bool personalizable)
+void TFrmReporteGrid::ConfigurarColumna(const QString& campo, TTipoColumna tipo,
+                                        const QString& caption, int ancho, bool visible,
+                                        bool personalizable)
 {
-    CambiarColumna(m_grid, campo, [&](TColumnaGrid& c) {
-        if (tipo != tcrSinCambio)
-            c.Tipo = TipoDeColumnaDeReporte(tipo, subtipo);
+    CambiarColumna(m_grid, campo, [&](TColumnDefinition& c) {
+        if (tipo != TTipoColumna::DelCampo)
+            c.DataType = tipo;
         if (!caption.isEmpty())
-            c.Titulo = caption;
+            c.Caption = caption;
         if (ancho >= 0)
-            c.Ancho = ancho;
+            c.Width = ancho;
         c.Visible = visible;
         c.Personalizable = personalizable;
     });
@@ -361,13 +361,13 @@ void TFrmReporteGrid::ConfigurarColumna(const QString& campo, int tipo, const QS
 
 void TFrmReporteGrid::MostrarColumna(const QString& campo, bool visible)
 {
-    CambiarColumna(m_grid, campo, [visible](TColumnaGrid& c) { c.Visible = visible; });
+    CambiarColumna(m_grid, campo, [visible](TColumnDefinition& c) { c.Visible = visible; });
 }
 
 void TFrmReporteGrid::AgruparColumna(const QString& campo, int indice)
 {
-    CambiarColumna(m_grid, campo, [indice](TColumnaGrid& c) {
-        c.IndiceGrupo = indice;
+    CambiarColumna(m_grid, campo, [indice](TColumnDefinition& c) {
+        c.GroupIndex = indice;
         c.Visible = false;
     });
     if (m_grid->Agrupado())
@@ -376,9 +376,9 @@ void TFrmReporteGrid::AgruparColumna(const QString& campo, int indice)
 
 void TFrmReporteGrid::OrdenarColumna(const QString& campo, int indice, int orden)
 {
-    CambiarColumna(m_grid, campo, [indice, orden](TColumnaGrid& c) {
-        c.IndiceOrden = indice;
-        c.SentidoOrden = orden == 2 ? 2 : (orden == 1 ? 1 : 0);
+    CambiarColumna(m_grid, campo, [indice, orden](TColumnDefinition& c) {
+        c.SortIndex = indice;
+        c.SortOrder = orden == 2 ? 2 : (orden == 1 ? 1 : 0);
     });
 }
 
@@ -391,12 +391,13 @@ void TFrmReporteGrid::AgregarSumario(const QString& campo, const QString& format
 void TFrmReporteGrid::AsignarTextoDeGrupo(const QString& campo, const QString& campoTexto)
 {
     CambiarColumna(m_grid, campo,
-                   [&campoTexto](TColumnaGrid& c) { c.CampoTextoGrupo = campoTexto; });
+                   [&campoTexto](TColumnDefinition& c) { c.CampoTextoGrupo = campoTexto; });
 }
 
 void TFrmReporteGrid::AsignarColumnaDeEstrellas(const QString& campo)
 {
-    CambiarColumna(m_grid, campo, [](TColumnaGrid& c) { c.Tipo = TTipoColumna::Estrellas; });
+    CambiarColumna(m_grid, campo,
+                   [](TColumnDefinition& c) { c.DataType = TTipoColumna::Estrellas; });
 }
 
 void TFrmReporteGrid::AsignarColorDeCategoria(const QString& campo, const QString& campoColor)

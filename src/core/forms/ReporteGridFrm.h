@@ -1,6 +1,7 @@
 #pragma once
 
 #include "OkCancelFrm.h"
+#include "TColumnDefinition.h"
 
 #include <QString>
 
@@ -12,9 +13,8 @@ class TTSMZQuery;
 class TCoolPanel;
 struct TReporte;
 
-// The grid kind a report column of that editor kind (and sub-kind for kind 3) shows; Texto for
-// kinds the viewer does not know.
-enum class TTipoColumna;
+// The grid kind of a report editor kind (1 text, 3 number with sub-kind 0 number, 1 colour,
+// 2 check box, 7 currency, 9 date, 10 time, 11 date); Texto for kinds the viewer does not know.
 TTipoColumna TipoDeColumnaDeReporte(int tipo, int subtipo);
 // A summary format as the reports write it ("Total de canciones: ###,###,###,##0") made the
 // grid's ("Total de canciones: %1"); an empty one is "%1".
@@ -49,11 +49,10 @@ public:
     // A failure is written to the SQL failure file and shown; the viewer stays empty and false
     // is returned.
     bool AsignarSQL(const QString& sql);
-    // Editor kind (1 text, 3 number with sub-kind 0 number, 1 colour, 2 check box, 7 currency,
-    // 9 date, 10 time, 11 date); an empty caption or a width of -1 keep the column's.
-    void ConfigurarColumna(const QString& campo, int tipo, const QString& caption = {},
-                           int ancho = -1, bool visible = true, int subtipo = 0,
-                           bool personalizable = true);
+    // The kind (DelCampo keeps the column's); an empty caption or a width of -1 keep the
+    // column's.
+    void ConfigurarColumna(const QString& campo, TTipoColumna tipo, const QString& caption = {},
+                           int ancho = -1, bool visible = true, bool personalizable = true);
     void MostrarColumna(const QString& campo, bool visible);
     // Groups by the column at that level, hides it and expands every group.
     void AgruparColumna(const QString& campo, int indice);

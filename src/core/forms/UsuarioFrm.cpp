@@ -1,8 +1,8 @@
 #include "UsuarioFrm.h"
 
 #include "BaseVariables.h"
+#include "ControlesVentana.h"
 #include "CoolPanel.h"
-#include "FormasZEL.h"
 #include "TsmDBUtils.h"
 #include "tsmDialogos.h"
 #include "tsmExcepciones.h"

@@ -1,10 +1,8 @@
 #include "UsuariosFrm.h"
 
-#include "CoolPanel.h"
-#include "FormasZEL.h"
+#include "ListaDatos.h"
 #include "TGrid.h"
 #include "TModeloGrid.h"
-#include "TsmDBUtils.h"
 #include "UsuarioFrm.h"
 #include "UsuariosZEL.h"
 #include "ZELdm.h"
@@ -12,7 +10,6 @@
 
 #include <QAction>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -22,84 +19,59 @@ TFrmUsuarios::TFrmUsuarios(QWidget* owner)
     setObjectName(QStringLiteral("FrmUsuarios"));
     setWindowTitle(QStringLiteral("Usuarios"));
     auto* capa = new QVBoxLayout(pnlMain());
-    m_qryUsuarios = new TTSMZQuery(nullptr, this);
-    m_qryUsuarios->SetName(QStringLiteral("qryUsuarios"));
-    m_qryUsuarios->SetSQL(SQLListaDeUsuarios());
-    m_grid = new TGrid(pnlMain());
-    m_grid->setObjectName(QStringLiteral("cxGrid1"));
-    m_grid->SetNombreVista(QStringLiteral("tvUsuarios"));
-    m_grid->SetDataset(m_qryUsuarios);
-    m_grid->SetSoloLectura(true);
-    TColumnaGrid nombre;
-    nombre.Campo = QStringLiteral("Nombre");
-    nombre.Titulo = QStringLiteral("Nombre");
-    nombre.Ancho = 280;
-    nombre.IndiceOrden = 0;
-    nombre.SentidoOrden = 1;
-    TColumnaGrid login;
-    login.Campo = QStringLiteral("Login");
-    login.Titulo = QStringLiteral("Login");
-    login.Ancho = 200;
-    m_grid->SetColumnas({nombre, login});
-    capa->addWidget(m_grid);
-    auto* agregar = NuevaAccion(this, QStringLiteral("actAgregar"), QStringLiteral("&Agregar"));
-    auto* editar = NuevaAccion(this, QStringLiteral("actEditar"), QStringLiteral("&Editar"));
-    auto* borrar = NuevaAccion(this, QStringLiteral("actBorrar"), QStringLiteral("&Borrar"));
-    auto* cerrar = NuevaAccion(this, QStringLiteral("actCerrar"), QStringLiteral("&Cerrar"));
-    connect(agregar, &QAction::triggered, this, &TFrmUsuarios::actAgregarExecute);
-    connect(editar, &QAction::triggered, this, &TFrmUsuarios::actEditarExecute);
-    connect(borrar, &QAction::triggered, this, &TFrmUsuarios::actBorrarExecute);
-    connect(cerrar, &QAction::triggered, this, [this] { close(); });
-    connect(m_grid, &TGrid::Activado, editar, [editar](int) { editar->trigger(); });
-    CapaBotones()->addWidget(BotonDeAccion(pnlBotones(), QStringLiteral("btnAgregar"), agregar));
-    CapaBotones()->addWidget(BotonDeAccion(pnlBotones(), QStringLiteral("btnEditar"), editar));
-    CapaBotones()->addWidget(BotonDeAccion(pnlBotones(), QStringLiteral("btnBorrar"), borrar));
+    m_lista = new TListaDatos(pnlMain(), QStringLiteral("cxGrid1"), QStringLiteral("tvUsuarios"),
+                              QStringLiteral("qryUsuarios"), SQLListaDeUsuarios());
+    m_lista->Grid()->SetColumnas(
+        {NuevaColumna(QStringLiteral("Nombre"), QStringLiteral("Nombre"), TTipoColumna::Texto, 280)
+             .Ordenada(0, 1),
+         NuevaColumna(QStringLiteral("Login"), QStringLiteral("Login"), TTipoColumna::Texto, 200)});
+    capa->addWidget(m_lista);
+    auto* agregar =
+        m_lista->AgregarAccion(this, QStringLiteral("actAgregar"), QStringLiteral("&Agregar"),
+                               [this] { actAgregarExecute(); });
+    auto* editar =
+        m_lista->AgregarAccion(this, QStringLiteral("actEditar"), QStringLiteral("&Editar"),
+                               [this] { actEditarExecute(); });
+    auto* borrar =
+        m_lista->AgregarAccion(this, QStringLiteral("actBorrar"), QStringLiteral("&Borrar"),
+                               [this] { actBorrarExecute(); });
+    auto* cerrar = m_lista->AgregarAccion(this, QStringLiteral("actCerrar"),
+                                          QStringLiteral("&Cerrar"), [this] { close(); });
+    connect(m_lista, &TListaDatos::Activada, editar, &QAction::trigger);
+    CapaBotones()->addWidget(m_lista->Boton(pnlBotones(), QStringLiteral("btnAgregar"), agregar));
+    CapaBotones()->addWidget(m_lista->Boton(pnlBotones(), QStringLiteral("btnEditar"), editar));
+    CapaBotones()->addWidget(m_lista->Boton(pnlBotones(), QStringLiteral("btnBorrar"), borrar));
     CapaBotones()->addStretch();
-    CapaBotones()->addWidget(BotonDeAccion(pnlBotones(), QStringLiteral("btnCerrar"), cerrar));
+    CapaBotones()->addWidget(m_lista->Boton(pnlBotones(), QStringLiteral("btnCerrar"), cerrar));
 }
+
+TFrmUsuarios::~TFrmUsuarios() = default;
 
 void TFrmUsuarios::FormCreate()
 {
     TFrmBtnPanel::FormCreate();
+    m_flujo = std::make_unique<TFlujoUsuarios>(Dialogos(), ObtenerConeccion(), dmZEL);
     Refrescar();
 }
 
 void TFrmUsuarios::Refrescar()
 {
-    const int actual = IDActual();
-    if (m_qryUsuarios->Active())
-        m_qryUsuarios->Close();
-    m_qryUsuarios->Open();
-    if (!Localizar(actual))
-        m_grid->SeleccionarFilaDelCursor();
+    m_lista->Refrescar();
 }
 
 int TFrmUsuarios::NumeroDeUsuarios() const
 {
-    return m_qryUsuarios->Active() ? m_qryUsuarios->RecordCount() : 0;
+    return m_lista->NumeroDeFilas();
 }
 
 bool TFrmUsuarios::Localizar(int id)
 {
-    if (!m_qryUsuarios->Active() || !m_qryUsuarios->Locate(QStringLiteral("ID"), id))
-        return false;
-    m_grid->SeleccionarFilaDelCursor();
-    return true;
-}
-
-bool TFrmUsuarios::FilaActual() const
-{
-    if (NumeroDeUsuarios() == 0)
-        return false;
-    const int fila = m_grid->FilaFuenteActual();
-    if (fila >= 0 && m_qryUsuarios->RecNo() != fila + 1)
-        m_qryUsuarios->SetRecNo(fila + 1);
-    return m_qryUsuarios->RecNo() > 0;
+    return m_lista->Localizar(id);
 }
 
 int TFrmUsuarios::IDActual() const
 {
-    return FilaActual() ? m_qryUsuarios->FieldByName(QStringLiteral("ID")).AsInteger() : -1;
+    return m_lista->IDActual();
 }
 
 void TFrmUsuarios::actAgregarExecute()
@@ -117,9 +89,7 @@ void TFrmUsuarios::actEditarExecute()
     if (id < 0)
         return;
     if (TFrmUsuario::Editar(this, id, ObtenerConeccion())) {
-        // Editing one's own login or password keeps one's rights: the row is read again by ID.
-        if (dmZEL && dmZEL->IDUsuarioActual() == id)
-            dmZEL->ReleerUsuarioActual();
+        m_flujo->DespuesDeEditar(id);
         Refrescar();
         Localizar(id);
     }
@@ -127,18 +97,8 @@ void TFrmUsuarios::actEditarExecute()
 
 void TFrmUsuarios::actBorrarExecute()
 {
-    if (!FilaActual())
+    if (!m_lista->FilaActual())
         return;
-    const int id = m_qryUsuarios->FieldByName(QStringLiteral("ID")).AsInteger();
-    const QString nombre = m_qryUsuarios->FieldByName(QStringLiteral("Nombre")).AsString();
-    const int actual = dmZEL ? dmZEL->IDUsuarioActual() : -1;
-    if (id != actual &&
-        !Confirmar(QStringLiteral("¿Desea borrar al usuario: ") + nombre + QStringLiteral("?")))
-        return;
-    const QString error = BorrarUsuario(ObtenerConeccion(), id, actual, nombre);
-    if (!error.isEmpty()) {
-        MostrarError(error);
-        return;
-    }
-    Refrescar();
+    if (m_flujo->Borrar(IDActual(), m_lista->Texto(QStringLiteral("Nombre"))))
+        Refrescar();
 }

@@ -2,9 +2,10 @@
 
 #include "BtnPanelFrm.h"
 
-class QAction;
-class TGrid;
-class TTSMZQuery;
+#include <memory>
+
+class TFlujoUsuarios;
+class TListaDatos;
 
 // The list of the broadcaster's users, hosted in the main window.
 class TFrmUsuarios : public TFrmBtnPanel
@@ -12,6 +13,7 @@ class TFrmUsuarios : public TFrmBtnPanel
     Q_OBJECT
 public:
     explicit TFrmUsuarios(QWidget* owner = nullptr);
+    ~TFrmUsuarios() override;
 
     void Refrescar();
     // Selects the user of that ID (false when it is not listed).
@@ -27,9 +29,6 @@ protected:
     void FormCreate() override;
 
 private:
-    // The current row on the query's cursor; false when the list is empty.
-    bool FilaActual() const;
-
-    TTSMZQuery* m_qryUsuarios;
-    TGrid* m_grid;
+    TListaDatos* m_lista;
+    std::unique_ptr<TFlujoUsuarios> m_flujo;
 };

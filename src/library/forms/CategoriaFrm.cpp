@@ -26,18 +26,18 @@ TfrmCategoria::TfrmCategoria(QWidget* owner)
     QStringList modos;
     for (int m = 0; m <= 3; ++m)
         modos << TextoDeAutoBarajar(m);
-    m_cboAutoBarajar = AgregarLista(*this, QStringLiteral("cboAutoBarajar"),
-                                    QStringLiteral("A&utobarajar:"), modos);
+    m_cboAutoBarajar = ::AgregarLista(*this, QStringLiteral("cboAutoBarajar"),
+                                      QStringLiteral("A&utobarajar:"), modos);
     auto* vestidura =
         AgregarCasilla(QStringLiteral("chkEsVestidura"), QStringLiteral("Categoría de &vestiduras"),
                        QStringLiteral("EsVestidura"));
     vestidura->setToolTip(QStringLiteral(
         "Las vestiduras no se toman en cuenta para separaciones entre canciones y reportes"));
-    m_color = AgregarColor(*this, QStringLiteral("edColorCategoria"), QStringLiteral("C&olor:"));
+    m_color = ::AgregarColor(*this, QStringLiteral("edColorCategoria"), QStringLiteral("C&olor:"));
     AgregarTexto(QStringLiteral("edPrefijo"), QStringLiteral("Pre&fijo en guias:"),
                  QStringLiteral("Prefijo"));
-    m_edSeparacion = AgregarHora(*this, QStringLiteral("edTiempoSeparacionArtista"),
-                                 QStringLiteral("&Separación de artista:"));
+    m_edSeparacion = ::AgregarHora(*this, QStringLiteral("edTiempoSeparacionArtista"),
+                                   QStringLiteral("&Separación de artista:"));
     AgregarCasilla(QStringLiteral("chkUsarTiempoSeparacionArtista"),
                    QStringLiteral("Sustituye a la separación de artista &global."),
                    QStringLiteral("UsarTiempoSeparacionArtista"));

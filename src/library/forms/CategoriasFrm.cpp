@@ -1,8 +1,8 @@
 #include "CategoriasFrm.h"
 
 #include "CategoriaFrm.h"
+#include "ControlesVentana.h"
 #include "CoolPanel.h"
-#include "FormasZEL.h"
 #include "ListasBiblioteca.h"
 #include "SelectItemFrm.h"
 #include "TGrid.h"
@@ -25,28 +25,36 @@
 
 namespace {
 // The song columns, the role columns (performer first) after the title.
-QList<TColumnaGrid> ColumnasDeCanciones(const TVistaDeColumnas& roles = {})
+QList<TColumnDefinition> ColumnasDeCanciones(const TVistaDeColumnas& roles = {})
 {
-    TColumnaGrid clave = ColumnaLista(QStringLiteral("Clave"), QStringLiteral("Clave"), 90);
+    TColumnDefinition clave =
+        NuevaColumna(QStringLiteral("Clave"), QStringLiteral("Clave"), TTipoColumna::Texto, 90);
     clave.Sumario = TSumario::Cuenta;
-    QList<TColumnaGrid> r{clave};
+    QList<TColumnDefinition> r{clave};
     if (roles.Columnas.isEmpty())
-        r << ColumnaLista(QStringLiteral("InterpreteAMostrar"), QStringLiteral("Intérprete"), 220);
-    r << ColumnaLista(QStringLiteral("Titulo"), QStringLiteral("Título"), 250);
-    for (const TColumnaDeRol& c : roles.Columnas) {
-        const bool interprete = c.Campo == QLatin1String("Interprete");
-        auto columna = ColumnaLista(c.Campo, c.Caption, interprete ? 220 : 160);
+        r << NuevaColumna(QStringLiteral("InterpreteAMostrar"), QStringLiteral("Intérprete"),
+                          TTipoColumna::Texto, 220);
+    r << NuevaColumna(QStringLiteral("Titulo"), QStringLiteral("Título"), TTipoColumna::Texto, 250);
+    for (const TColumnDefinition& c : roles.Columnas) {
+        const bool interprete = c.FieldName == QLatin1String("Interprete");
+        auto columna =
+            NuevaColumna(c.FieldName, c.Caption, TTipoColumna::Texto, interprete ? 220 : 160);
         if (interprete)
             r.insert(1, columna);
         else
             r << columna;
     }
-    return r << ColumnaLista(QStringLiteral("Genero"), QStringLiteral("Género"), 80, false)
-             << ColumnaLista(QStringLiteral("FechaCategoria"), QStringLiteral("Fecha Cat"), 90,
-                             false, TTipoColumna::Fecha)
-             << ColumnaLista(QStringLiteral("Fecha_Entrada"), QStringLiteral("Fecha entrada"), 90,
-                             false, TTipoColumna::Fecha)
-             << ColumnaLista(QStringLiteral("Year"), QStringLiteral("Año"), 60, false);
+    return r << NuevaColumna(QStringLiteral("Genero"), QStringLiteral("Género"),
+                             TTipoColumna::Texto, 80)
+                    .Oculta()
+             << NuevaColumna(QStringLiteral("FechaCategoria"), QStringLiteral("Fecha Cat"),
+                             TTipoColumna::Fecha, 90)
+                    .Oculta()
+             << NuevaColumna(QStringLiteral("Fecha_Entrada"), QStringLiteral("Fecha entrada"),
+                             TTipoColumna::Fecha, 90)
+                    .Oculta()
+             << NuevaColumna(QStringLiteral("Year"), QStringLiteral("Año"), TTipoColumna::Texto, 60)
+                    .Oculta();
 }
 } // namespace
 
@@ -70,21 +78,23 @@ TfrmCategorias::TfrmCategorias(QWidget* owner)
     m_qryPaquetes->Tag = 1;
 
     auto* divisor = new QSplitter(pnlMain());
-    m_tvCategorias = GridDeLista(
-        divisor, QStringLiteral("tvCategorias"), m_qryCategorias,
-        {ColumnaLista(QStringLiteral("descripcion"), QStringLiteral("Descripción"), 200),
-         ColumnaLista(QStringLiteral("ColorCategoria"), QStringLiteral("Color"), 40, true,
-                      TTipoColumna::Color),
-         ColumnaLista(QStringLiteral("canciones"), QStringLiteral("Canciones"), 70, true,
-                      TTipoColumna::Entero),
-         ColumnaLista(QStringLiteral("Prioridad"), QStringLiteral("Prioridad"), 60, true,
-                      TTipoColumna::Entero),
-         ColumnaLista(QStringLiteral("AgruparInterpretes"), QStringLiteral("Agrupar"), 60, true,
-                      TTipoColumna::Casilla),
-         ColumnaLista(QStringLiteral("EsVestidura"), QStringLiteral("Vestidura"), 60, true,
-                      TTipoColumna::Casilla),
-         ColumnaLista(QStringLiteral("DuracionPromedio"), QStringLiteral("Dur. promedio"), 80,
-                      false, TTipoColumna::Hora)});
+    m_tvCategorias =
+        GridDeLista(divisor, QStringLiteral("tvCategorias"), m_qryCategorias,
+                    {NuevaColumna(QStringLiteral("descripcion"), QStringLiteral("Descripción"),
+                                  TTipoColumna::Texto, 200),
+                     NuevaColumna(QStringLiteral("ColorCategoria"), QStringLiteral("Color"),
+                                  TTipoColumna::Color, 40),
+                     NuevaColumna(QStringLiteral("canciones"), QStringLiteral("Canciones"),
+                                  TTipoColumna::Entero, 70),
+                     NuevaColumna(QStringLiteral("Prioridad"), QStringLiteral("Prioridad"),
+                                  TTipoColumna::Entero, 60),
+                     NuevaColumna(QStringLiteral("AgruparInterpretes"), QStringLiteral("Agrupar"),
+                                  TTipoColumna::Casilla, 60),
+                     NuevaColumna(QStringLiteral("EsVestidura"), QStringLiteral("Vestidura"),
+                                  TTipoColumna::Casilla, 60),
+                     NuevaColumna(QStringLiteral("DuracionPromedio"),
+                                  QStringLiteral("Dur. promedio"), TTipoColumna::Hora, 80)
+                         .Oculta()});
     auto* derecha = new QSplitter(Qt::Vertical, divisor);
     m_tvCanciones =
         GridDeLista(derecha, QStringLiteral("tvCanciones"), m_qryCanciones, ColumnasDeCanciones());
@@ -250,8 +260,8 @@ void TfrmCategorias::CargarCanciones()
         ObtenerEnteroSQL(ObtenerConeccion(), QStringLiteral("SELECT COUNT(*) FROM RolesArtistas"));
     // Roles made or renamed since the last load change the columns.
     QStringList campos;
-    for (const TColumnaDeRol& c : std::as_const(vista.Columnas))
-        campos << c.Campo + u'\t' + c.Caption;
+    for (const TColumnDefinition& c : std::as_const(vista.Columnas))
+        campos << c.FieldName + u'\t' + c.Caption;
     if (campos != m_columnasDeRoles) {
         m_columnasDeRoles = campos;
         m_tvCanciones->SetColumnas(ColumnasDeCanciones(vista));

@@ -14,7 +14,8 @@ TFrmCodigoSonoro::TFrmCodigoSonoro(QWidget* owner)
 {
     setObjectName(QStringLiteral("FrmCodigoSonoro"));
     AgregarTexto(QStringLiteral("edNombre"), QStringLiteral("&Nombre:"), QStringLiteral("Nombre"));
-    m_color = AgregarColor(*this, QStringLiteral("dbcmbColorCategoria"), QStringLiteral("C&olor:"));
+    m_color =
+        ::AgregarColor(*this, QStringLiteral("dbcmbColorCategoria"), QStringLiteral("C&olor:"));
 }
 
 void TFrmCodigoSonoro::AfterLoad()

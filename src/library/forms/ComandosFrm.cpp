@@ -2,8 +2,8 @@
 
 #include "ComandoFrm.h"
 #include "ComandosZEL.h"
+#include "ControlesVentana.h"
 #include "CoolPanel.h"
-#include "FormasZEL.h"
 #include "ListasBiblioteca.h"
 #include "TGrid.h"
 #include "TsmDBUtils.h"
@@ -29,10 +29,11 @@ TfrmComandos::TfrmComandos(QWidget* owner)
     m_qryTextos = new TTSMZQuery(nullptr, this);
     m_qryTextos->SetName(QStringLiteral("qryTextos"));
     m_qryTextos->SetSQL(QStringLiteral("SELECT * FROM textos ORDER BY texto"));
-    m_grid = GridDeLista(pnlMain(), QStringLiteral("tvTextos"), m_qryTextos,
-                         {ColumnaLista(QStringLiteral("texto"), QStringLiteral("Comando"), 400),
-                          ColumnaLista(QStringLiteral("Duracion"), QStringLiteral("Duración"), 100,
-                                       true, TTipoColumna::Numero)});
+    m_grid = GridDeLista(
+        pnlMain(), QStringLiteral("tvTextos"), m_qryTextos,
+        {NuevaColumna(QStringLiteral("texto"), QStringLiteral("Comando"), TTipoColumna::Texto, 400),
+         NuevaColumna(QStringLiteral("Duracion"), QStringLiteral("Duración"), TTipoColumna::Numero,
+                      100)});
     capa->addWidget(new QLabel(QStringLiteral("Mensajes de texto"), pnlMain()));
     capa->addWidget(m_grid);
     auto* agregar = NuevaAccion(this, QStringLiteral("actAgregar"), QStringLiteral("&Agregar"));

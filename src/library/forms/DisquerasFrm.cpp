@@ -1,9 +1,9 @@
 #include "DisquerasFrm.h"
 
+#include "ControlesVentana.h"
 #include "CoolPanel.h"
 #include "DisqueraFrm.h"
 #include "DisquerasZEL.h"
-#include "FormasZEL.h"
 #include "ListasBiblioteca.h"
 #include "TGrid.h"
 #include "TsmDBUtils.h"
@@ -32,13 +32,15 @@ TfrmDisqueras::TfrmDisqueras(QWidget* owner)
     m_qryCanciones = new TTSMZQuery(nullptr, this);
     m_qryCanciones->SetName(QStringLiteral("qryCanciones"));
     m_qryCanciones->Tag = 1;
-    m_tvDisqueras = GridDeLista(pnlMain(), QStringLiteral("tvDisqueras"), m_qryDisqueras,
-                                {ColumnaLista(QStringLiteral("Nombre"), QStringLiteral("Nombre"))});
+    m_tvDisqueras = GridDeLista(
+        pnlMain(), QStringLiteral("tvDisqueras"), m_qryDisqueras,
+        {NuevaColumna(QStringLiteral("Nombre"), QStringLiteral("Nombre"), TTipoColumna::Texto, 0)});
     m_tvCanciones = GridDeLista(
         pnlMain(), QStringLiteral("tvCanciones"), m_qryCanciones,
-        {ColumnaLista(QStringLiteral("Clave"), QStringLiteral("Clave"), 90),
-         ColumnaLista(QStringLiteral("Titulo"), QStringLiteral("Título"), 250),
-         ColumnaLista(QStringLiteral("Interpretes"), QStringLiteral("Intérpretes"), 250)});
+        {NuevaColumna(QStringLiteral("Clave"), QStringLiteral("Clave"), TTipoColumna::Texto, 90),
+         NuevaColumna(QStringLiteral("Titulo"), QStringLiteral("Título"), TTipoColumna::Texto, 250),
+         NuevaColumna(QStringLiteral("Interpretes"), QStringLiteral("Intérpretes"),
+                      TTipoColumna::Texto, 250)});
     m_tvCanciones->SetSincronizarCursor(true);
     auto* divisor = new QSplitter(pnlMain());
     for (auto [grid, nivel] : {std::pair{m_tvDisqueras, "Compañias discográficas"},

@@ -23,11 +23,11 @@ TFrmInterprete::TFrmInterprete(QWidget* owner)
     for (int g = 0; g <= 3; ++g)
         generos << TextoDeGenero(g);
     m_cboGenero =
-        AgregarLista(*this, QStringLiteral("cboGenero"), QStringLiteral("&Género:"), generos);
+        ::AgregarLista(*this, QStringLiteral("cboGenero"), QStringLiteral("&Género:"), generos);
     AgregarCasilla(QStringLiteral("chkSeparacion"), QStringLiteral("&Separación de artista"),
                    QStringLiteral("UsarTiempoSeparacionArtista"));
-    m_edSeparacion = AgregarHora(*this, QStringLiteral("edTiempoSeparacion"),
-                                 QStringLiteral("&Tiempo de separación:"));
+    m_edSeparacion = ::AgregarHora(*this, QStringLiteral("edTiempoSeparacion"),
+                                   QStringLiteral("&Tiempo de separación:"));
     PageControl()->setTabVisible(PageControl()->indexOf(tsExtra()), false);
 }
 

@@ -1,8 +1,8 @@
 #include "InterpretesFrm.h"
 
 #include "ArtistasZEL.h"
+#include "ControlesVentana.h"
 #include "CoolPanel.h"
-#include "FormasZEL.h"
 #include "InterpreteFrm.h"
 #include "ListasBiblioteca.h"
 #include "MostrarCatalogo.h"
@@ -53,12 +53,12 @@ TfrmInterpretes::TfrmInterpretes(QWidget* owner)
     filtro->addWidget(lblRoles);
     filtro->addWidget(m_cboRoles, 1);
     ci->addLayout(filtro);
-    m_tvArtistas =
-        GridDeLista(izquierda, QStringLiteral("tvArtistas"), m_qryArtistas,
-                    {ColumnaLista(QStringLiteral("Nombre"), QStringLiteral("Nombre"), 220),
-                     ColumnaLista(QStringLiteral("Genero"), QStringLiteral("Género"), 80),
-                     ColumnaLista(QStringLiteral("TiempoSeparacionArtista"),
-                                  QStringLiteral("Separación"), 80)});
+    m_tvArtistas = GridDeLista(
+        izquierda, QStringLiteral("tvArtistas"), m_qryArtistas,
+        {NuevaColumna(QStringLiteral("Nombre"), QStringLiteral("Nombre"), TTipoColumna::Texto, 220),
+         NuevaColumna(QStringLiteral("Genero"), QStringLiteral("Género"), TTipoColumna::Texto, 80),
+         NuevaColumna(QStringLiteral("TiempoSeparacionArtista"), QStringLiteral("Separación"),
+                      TTipoColumna::Texto, 80)});
     ci->addWidget(m_tvArtistas, 1);
     auto* derecha = new QWidget(divisor);
     auto* cd = new QVBoxLayout(derecha);
@@ -205,15 +205,16 @@ void TfrmInterpretes::CargarCanciones()
         for (const char* oculto : {"ID", "Album", "Year", "Ritmo", "Disquera", "DuracionTIme",
                                    "Fecha_Entrada", "Idioma", "Ranking"})
             m_tvCanciones->ConfigurarColumna(QString::fromLatin1(oculto),
-                                             [](TColumnaGrid& c) { c.Visible = false; });
-        m_tvCanciones->ConfigurarColumna(
-            QStringLiteral("Titulo"), [](TColumnaGrid& c) { c.Titulo = QStringLiteral("Título"); });
-        m_tvCanciones->ConfigurarColumna(QStringLiteral("Categorias"), [](TColumnaGrid& c) {
-            c.Titulo = QStringLiteral("Categorías");
+                                             [](TColumnDefinition& c) { c.Visible = false; });
+        m_tvCanciones->ConfigurarColumna(QStringLiteral("Titulo"), [](TColumnDefinition& c) {
+            c.Caption = QStringLiteral("Título");
         });
-        m_tvCanciones->ConfigurarColumna(QStringLiteral("Interprete"), [](TColumnaGrid& c) {
+        m_tvCanciones->ConfigurarColumna(QStringLiteral("Categorias"), [](TColumnDefinition& c) {
+            c.Caption = QStringLiteral("Categorías");
+        });
+        m_tvCanciones->ConfigurarColumna(QStringLiteral("Interprete"), [](TColumnDefinition& c) {
             c.Visible = true;
-            c.Titulo = QStringLiteral("Intérprete");
+            c.Caption = QStringLiteral("Intérprete");
         });
     }
 }

@@ -17,20 +17,8 @@
 
 #include <set>
 
-TColumnaGrid ColumnaLista(const QString& campo, const QString& titulo, int ancho, bool visible,
-                          TTipoColumna tipo)
-{
-    TColumnaGrid c;
-    c.Campo = campo;
-    c.Titulo = titulo;
-    c.Ancho = ancho;
-    c.Visible = visible;
-    c.Tipo = tipo;
-    return c;
-}
-
 TGrid* GridDeLista(QWidget* padre, const QString& vista, TTSMZQuery* qry,
-                   const QList<TColumnaGrid>& columnas)
+                   const QList<TColumnDefinition>& columnas)
 {
     auto* grid = new TGrid(padre);
     grid->setObjectName(vista);

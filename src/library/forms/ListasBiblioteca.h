@@ -18,11 +18,9 @@ class QWidget;
 class TGrid;
 class TTSMZQuery;
 
-TColumnaGrid ColumnaLista(const QString& campo, const QString& titulo, int ancho = 0,
-                          bool visible = true, TTipoColumna tipo = TTipoColumna::Texto);
 // A read-only grid (object name = the view's name) over the query, with the columns given.
 TGrid* GridDeLista(QWidget* padre, const QString& vista, TTSMZQuery* qry,
-                   const QList<TColumnaGrid>& columnas);
+                   const QList<TColumnDefinition>& columnas);
 // Puts the query's cursor on the grid's current row; false when there is none.
 bool CursorEnFilaActual(TGrid* grid, TTSMZQuery* qry);
 // The integer of a column on the grid's current row (-1 without one).

@@ -1,7 +1,7 @@
 #include "SelectItemFrm.h"
 
+#include "ControlesVentana.h"
 #include "CoolPanel.h"
-#include "FormasZEL.h"
 
 #include <QAction>
 #include <QHBoxLayout>

@@ -5,20 +5,28 @@
 #include "ComandosFrm.h"
 #include "DisquerasFrm.h"
 #include "InterpretesFrm.h"
-#include "MainFrm.h"
+#include "MainZEL.h"
 #include "MostrarCatalogo.h"
 
-void RegistrarVentanasBiblioteca(TfrmMain& main)
+namespace {
+// The hosted window of the class: the shown one when it is of that class, else a new one.
+template <class T> void Mostrar(QWidget* anfitrion)
 {
-    TfrmMain* m = &main;
-    main.AsignarAccion(QStringLiteral("actCategorias"),
-                       [m] { m->MostrarVentana<TfrmCategorias>(); });
-    main.AsignarAccion(QStringLiteral("actInterpretes"),
-                       [m] { m->MostrarVentana<TfrmInterpretes>(); });
-    main.AsignarAccion(QStringLiteral("actDisqueras"), [m] { m->MostrarVentana<TfrmDisqueras>(); });
-    main.AsignarAccion(QStringLiteral("actComandosPersonalizados"),
-                       [m] { m->MostrarVentana<TfrmComandos>(); });
-    main.AsignarAccion(QStringLiteral("actCodigosSonoros"), [m] {
-        MostrarCatalogo<TFrmZELCatalog>(&TipoItem<TFrmCodigoSonoro>(), m->Panel2());
+    if (auto* actual = qobject_cast<T*>(TFrmBase::FormaIncrustada()))
+        if (actual->isVisible())
+            return;
+    TFrmBase::MostrarIncrustada<T>(anfitrion);
+}
+} // namespace
+
+void InstalarVentanasBiblioteca()
+{
+    auto& acciones = VentanasSubsistemas().Acciones;
+    acciones.insert(QStringLiteral("actCategorias"), &Mostrar<TfrmCategorias>);
+    acciones.insert(QStringLiteral("actInterpretes"), &Mostrar<TfrmInterpretes>);
+    acciones.insert(QStringLiteral("actDisqueras"), &Mostrar<TfrmDisqueras>);
+    acciones.insert(QStringLiteral("actComandosPersonalizados"), &Mostrar<TfrmComandos>);
+    acciones.insert(QStringLiteral("actCodigosSonoros"), [](QWidget* anfitrion) {
+        MostrarCatalogo<TFrmZELCatalog>(&TipoItem<TFrmCodigoSonoro>(), anfitrion);
     });
 }

@@ -304,7 +304,7 @@ void TFrmCatalog::NewItem()
         return;
     }
     TGuardaAccion guarda(m_actNewItem);
-    m_idSeleccionado = TFrmItem::NewItem(*m_tipo);
+    m_idSeleccionado = TFrmItem::NewItem(*m_tipo, ObtenerConeccion());
     if (m_idSeleccionado != -1 && FormaIncrustada() != this) {
         Refrescar();
         LocalizarID(m_consulta->GetKeyField().section(u'.', -1), m_idSeleccionado);
@@ -328,7 +328,7 @@ void TFrmCatalog::EditItem()
     }
     TGuardaAccion guarda(m_actEditItem);
     m_idSeleccionado = GetSelectedID();
-    if (TFrmItem::EditItem(*m_tipo, m_idSeleccionado)) {
+    if (TFrmItem::EditItem(*m_tipo, m_idSeleccionado, ObtenerConeccion())) {
         if (FormaIncrustada() != this) {
             Refrescar();
             LocalizarID(m_consulta->GetKeyField().section(u'.', -1), m_idSeleccionado);
@@ -349,7 +349,7 @@ void TFrmCatalog::ShowItem()
         return;
     }
     TGuardaAccion guarda(m_actShowItem);
-    TFrmItem::ShowItem(*m_tipo, GetSelectedID());
+    TFrmItem::ShowItem(*m_tipo, GetSelectedID(), ObtenerConeccion());
 }
 
 bool TFrmCatalog::DeleteItem(QStringList& razones)

@@ -116,32 +116,6 @@ void TFrmCatalogGrid::ConfigurarVista()
     m_actImprimir->setVisible(!c || c->CanPrint());
 }
 
-namespace {
-TTipoColumna TipoDeDefinicion(const TColumnDefinition& d, TTipoColumna porOmision)
-{
-    switch (d.DataType) {
-    case tcTexto:
-        return TTipoColumna::Texto;
-    case tcEntero:
-        if (d.Color)
-            return TTipoColumna::Color;
-        if (d.CheckBox)
-            return TTipoColumna::Casilla;
-        return TTipoColumna::Entero;
-    case tcMoneda:
-        return TTipoColumna::Moneda;
-    case tcFecha:
-        return TTipoColumna::Fecha;
-    case tcHora:
-        return TTipoColumna::Hora;
-    case tcFechaHora:
-        return TTipoColumna::FechaHora;
-    default:
-        return porOmision;
-    }
-}
-} // namespace
-
 void TFrmCatalogGrid::ConstruirColumnas()
 {
     TTSMZQuery& q = qryCatalog();
@@ -149,29 +123,28 @@ void TFrmCatalogGrid::ConstruirColumnas()
         return;
     const TColumnDefinitionArray defs = Consulta().GetColumnDefinitions();
     const QString clave = Consulta().GetKeyField().section(u'.', -1);
-    QList<TColumnaGrid> columnas;
+    QList<TColumnDefinition> columnas;
     for (int i = 0; i < q.FieldCount(); ++i) {
         const QString campo = q.FieldDef(i).Name;
-        TColumnaGrid col;
-        col.Campo = campo;
-        col.Tipo = TipoColumnaDeCampo(int(q.FieldDef(i).DataType));
+        const TTipoColumna delCampo = TipoColumnaDeCampo(int(q.FieldDef(i).DataType));
         const bool pista = campo.endsWith(QStringLiteral("_HINT"), Qt::CaseInsensitive);
+        TColumnDefinition col = NuevaColumna(campo, {}, delCampo);
         if (size_t(i) < defs.size()) {
             const TColumnDefinition& d = defs[size_t(i)];
-            col.Titulo = d.Caption.trimmed();
-            col.Tipo = TipoDeDefinicion(d, col.Tipo);
-            if (d.Width > 0)
-                col.Ancho = d.Width;
+            col = d;
+            col.FieldName = campo;
+            col.Caption = d.Caption.trimmed();
+            if (d.DataType == TTipoColumna::DelCampo)
+                col.DataType = delCampo;
+            if (d.Width <= 0)
+                col.Width = 0;
             col.Visible = d.Visible && !pista;
             col.Personalizable = col.Visible;
-            col.IndiceOrden = d.SortIndex;
-            col.SentidoOrden = d.SortOrder;
-            col.IndiceGrupo = d.GroupIndex;
         } else if (pista) {
             continue;
         }
         if (campo.compare(clave, Qt::CaseInsensitive) == 0) {
-            col.Ancho = 30;
+            col.Width = 30;
             if (IsDebugMode()) {
                 col.Visible = true;
                 col.Personalizable = true;

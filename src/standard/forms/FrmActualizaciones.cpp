@@ -94,23 +94,20 @@ TFrmActualizaciones::TFrmActualizaciones(QWidget* owner)
     AgregarCampo(*m_datos, QStringLiteral("Notas"), TFieldType::ftMemo);
     m_datos->Open();
 
-    auto columna = [](const char* campo, const QString& titulo, TTipoColumna tipo, int ancho) {
-        TColumnaGrid c;
-        c.Campo = QLatin1String(campo);
-        c.Titulo = titulo;
-        c.Tipo = tipo;
-        c.Ancho = ancho;
-        return c;
-    };
-    QList<TColumnaGrid> columnas{
-        columna("Archivo", QStringLiteral("Archivo"), TTipoColumna::Texto, 200),
-        columna("VersionArchivo", QStringLiteral("Versión"), TTipoColumna::Texto, 0),
-        columna("FechaActualizacion", QStringLiteral("Fecha"), TTipoColumna::Fecha, 0),
-        columna("VersionLocal", QStringLiteral("Versión actual"), TTipoColumna::Texto, 0),
-        columna("FechaLocal", QStringLiteral("Fecha actual"), TTipoColumna::Fecha, 0),
-        columna("Notas", QStringLiteral("Notas"), TTipoColumna::Texto, 0)};
-    columnas[colArchivo].IndiceOrden = 0;
-    columnas[colArchivo].SentidoOrden = 1;
+    QList<TColumnDefinition> columnas{
+        NuevaColumna(QStringLiteral("Archivo"), QStringLiteral("Archivo"), TTipoColumna::Texto,
+                     200),
+        NuevaColumna(QStringLiteral("VersionArchivo"), QStringLiteral("Versión"),
+                     TTipoColumna::Texto, 0),
+        NuevaColumna(QStringLiteral("FechaActualizacion"), QStringLiteral("Fecha"),
+                     TTipoColumna::Fecha, 0),
+        NuevaColumna(QStringLiteral("VersionLocal"), QStringLiteral("Versión actual"),
+                     TTipoColumna::Texto, 0),
+        NuevaColumna(QStringLiteral("FechaLocal"), QStringLiteral("Fecha actual"),
+                     TTipoColumna::Fecha, 0),
+        NuevaColumna(QStringLiteral("Notas"), QStringLiteral("Notas"), TTipoColumna::Texto, 0)};
+    columnas[colArchivo].SortIndex = 0;
+    columnas[colArchivo].SortOrder = 1;
 
     m_grid = new TGrid(this);
     m_grid->setObjectName(QStringLiteral("grdActualizaciones"));

@@ -12,13 +12,18 @@
 #include "tsmUtilsVentanas.h"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTimeEdit>
 #include <QVBoxLayout>
 
 TFrmItem::TFrmItem(QWidget* owner, const TClaseItem& clase)
@@ -62,6 +67,12 @@ TFrmItem::TFrmItem(QWidget* owner, const TClaseItem& clase)
 
 TFrmItem::~TFrmItem() = default;
 
+void TFrmItem::PrepararConeccion()
+{
+    if (m_coneccionDada)
+        AsignarConeccion(m_coneccionDada);
+}
+
 void TFrmItem::FormCreate()
 {
     TFrmOKCancel::FormCreate();
@@ -78,6 +89,8 @@ void TFrmItem::FormCreate()
         return NombresParecidos()(nombre, tabla, coneccion, condicion, femenino, columna, plural);
     };
     m_enlace->SetDataset(&m_edicion->Registro());
+    for (const auto& [cmb, campo, sql] : m_listas)
+        m_enlace->Enlazar(cmb, campo, OpcionesDeConsulta(ObtenerConeccion(), sql));
     m_pageControl->setTabText(0, QStringLiteral("Datos generales"));
     m_pageControl->setTabText(1, QStringLiteral("Observaciones"));
 }
@@ -107,15 +120,20 @@ QString NombreEtiqueta(const QString& nombreEditor)
 }
 } // namespace
 
-QLineEdit* TFrmItem::AgregarTexto(const QString& nombre, const QString& etiqueta,
-                                  const QString& campo)
+void TFrmItem::AgregarFila(const QString& nombre, const QString& etiqueta, QWidget* editor)
 {
     auto* lbl = new QLabel(etiqueta, m_tsDatosGenerales);
     lbl->setObjectName(NombreEtiqueta(nombre));
+    editor->setObjectName(nombre);
+    lbl->setBuddy(editor);
+    m_capaDatos->addRow(lbl, editor);
+}
+
+QLineEdit* TFrmItem::AgregarTexto(const QString& nombre, const QString& etiqueta,
+                                  const QString& campo)
+{
     auto* ed = new QLineEdit(m_tsDatosGenerales);
-    ed->setObjectName(nombre);
-    lbl->setBuddy(ed);
-    m_capaDatos->addRow(lbl, ed);
+    AgregarFila(nombre, etiqueta, ed);
     m_enlace->Enlazar(ed, campo);
     return ed;
 }
@@ -123,12 +141,8 @@ QLineEdit* TFrmItem::AgregarTexto(const QString& nombre, const QString& etiqueta
 QCheckBox* TFrmItem::AgregarCasilla(const QString& nombre, const QString& etiqueta,
                                     const QString& campo)
 {
-    auto* lbl = new QLabel(etiqueta, m_tsDatosGenerales);
-    lbl->setObjectName(NombreEtiqueta(nombre));
     auto* chk = new QCheckBox(m_tsDatosGenerales);
-    chk->setObjectName(nombre);
-    lbl->setBuddy(chk);
-    m_capaDatos->addRow(lbl, chk);
+    AgregarFila(nombre, etiqueta, chk);
     m_enlace->Enlazar(chk, campo);
     return chk;
 }
@@ -136,15 +150,91 @@ QCheckBox* TFrmItem::AgregarCasilla(const QString& nombre, const QString& etique
 QSpinBox* TFrmItem::AgregarNumero(const QString& nombre, const QString& etiqueta,
                                   const QString& campo, int minimo, int maximo)
 {
-    auto* lbl = new QLabel(etiqueta, m_tsDatosGenerales);
-    lbl->setObjectName(NombreEtiqueta(nombre));
     auto* sp = new QSpinBox(m_tsDatosGenerales);
-    sp->setObjectName(nombre);
     sp->setRange(minimo, maximo);
-    lbl->setBuddy(sp);
-    m_capaDatos->addRow(lbl, sp);
+    AgregarFila(nombre, etiqueta, sp);
     m_enlace->Enlazar(sp, campo);
     return sp;
+}
+
+QDoubleSpinBox* TFrmItem::AgregarDecimal(const QString& nombre, const QString& etiqueta,
+                                         const QString& campo, int decimales, double minimo,
+                                         double maximo)
+{
+    auto* sp = new QDoubleSpinBox(m_tsDatosGenerales);
+    sp->setDecimals(decimales);
+    sp->setRange(minimo, maximo);
+    AgregarFila(nombre, etiqueta, sp);
+    m_enlace->Enlazar(sp, campo);
+    return sp;
+}
+
+QDateEdit* TFrmItem::AgregarFecha(const QString& nombre, const QString& etiqueta,
+                                  const QString& campo)
+{
+    auto* ed = new QDateEdit(m_tsDatosGenerales);
+    ed->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    ed->setCalendarPopup(true);
+    ed->setMinimumDate(QDate(1900, 1, 1));
+    ed->setSpecialValueText(QStringLiteral(" "));
+    AgregarFila(nombre, etiqueta, ed);
+    m_enlace->Enlazar(ed, campo);
+    return ed;
+}
+
+QTimeEdit* TFrmItem::AgregarHora(const QString& nombre, const QString& etiqueta,
+                                 const QString& campo)
+{
+    auto* ed = new QTimeEdit(m_tsDatosGenerales);
+    ed->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+    AgregarFila(nombre, etiqueta, ed);
+    m_enlace->Enlazar(ed, campo);
+    return ed;
+}
+
+QLineEdit* TFrmItem::AgregarDuracion(const QString& nombre, const QString& etiqueta,
+                                     const QString& campo)
+{
+    auto* ed = new QLineEdit(m_tsDatosGenerales);
+    AgregarFila(nombre, etiqueta, ed);
+    m_enlace->EnlazarDuracion(ed, campo);
+    return ed;
+}
+
+TEditorColor* TFrmItem::AgregarColor(const QString& nombre, const QString& etiqueta,
+                                     const QString& campo)
+{
+    auto* ed = new TEditorColor(m_tsDatosGenerales);
+    AgregarFila(nombre, etiqueta, ed);
+    m_enlace->Enlazar(ed, campo);
+    return ed;
+}
+
+QComboBox* TFrmItem::AgregarLista(const QString& nombre, const QString& etiqueta,
+                                  const QString& campo, const TOpcionesLista& opciones)
+{
+    auto* cmb = new QComboBox(m_tsDatosGenerales);
+    AgregarFila(nombre, etiqueta, cmb);
+    m_enlace->Enlazar(cmb, campo, opciones);
+    return cmb;
+}
+
+QComboBox* TFrmItem::AgregarLista(const QString& nombre, const QString& etiqueta,
+                                  const QString& campo, const QString& sqlLista)
+{
+    auto* cmb = new QComboBox(m_tsDatosGenerales);
+    AgregarFila(nombre, etiqueta, cmb);
+    m_listas.emplace_back(cmb, campo, sqlLista);
+    return cmb;
+}
+
+QListWidget* TFrmItem::AgregarMarcas(const QString& nombre, const QString& etiqueta,
+                                     const QString& campo, const TOpcionesLista& opciones)
+{
+    auto* lista = new QListWidget(m_tsDatosGenerales);
+    AgregarFila(nombre, etiqueta, lista);
+    m_enlace->Enlazar(lista, campo, opciones);
+    return lista;
 }
 
 void TFrmItem::PrepararNuevo()
@@ -176,6 +266,12 @@ void TFrmItem::PrepararMostrar()
 void TFrmItem::ActualizarTitulo()
 {
     setWindowTitle(m_edicion->Titulo());
+}
+
+void TFrmItem::AntesDeValidar()
+{
+    if (m_edicion && m_edicion->Modo() != TModoItem::Mostrando)
+        m_enlace->Tomar();
 }
 
 bool TFrmItem::Validar(QStringList& errores)
@@ -233,7 +329,7 @@ void MostrarRazones(const QString& titulo, const QStringList& razones)
 }
 } // namespace
 
-int TFrmItem::NewItem(const TTipoItem& tipo)
+int TFrmItem::NewItem(const TTipoItem& tipo, TZConnection* coneccion)
 {
     const TClaseItem& clase = *tipo.Clase;
     if (!clase.TienePermiso(TAccionItem::Nuevo))
@@ -243,7 +339,7 @@ int TFrmItem::NewItem(const TTipoItem& tipo)
         MostrarRazones(clase.GetAddErrorCaption(), razones);
         return -1;
     }
-    std::unique_ptr<TFrmItem> forma(tipo.Crear(nullptr));
+    std::unique_ptr<TFrmItem> forma(tipo.Crear(nullptr, coneccion));
     forma->PrepararNuevo();
     if (forma->exec() != mrOk)
         return -1;
@@ -255,7 +351,7 @@ int TFrmItem::NewItem(const TTipoItem& tipo)
     return id;
 }
 
-bool TFrmItem::EditItem(const TTipoItem& tipo, int& id)
+bool TFrmItem::EditItem(const TTipoItem& tipo, int& id, TZConnection* coneccion)
 {
     const TClaseItem& clase = *tipo.Clase;
     if (!clase.TienePermiso(TAccionItem::Editar))
@@ -265,7 +361,7 @@ bool TFrmItem::EditItem(const TTipoItem& tipo, int& id)
         MostrarRazones(clase.GetEditErrorCaption(), razones);
         return false;
     }
-    std::unique_ptr<TFrmItem> forma(tipo.Crear(nullptr));
+    std::unique_ptr<TFrmItem> forma(tipo.Crear(nullptr, coneccion));
     forma->Cargar(id, TModoItem::Editando);
     if (forma->exec() != mrOk)
         return false;
@@ -278,7 +374,7 @@ bool TFrmItem::EditItem(const TTipoItem& tipo, int& id)
     return true;
 }
 
-int TFrmItem::ShowItem(const TTipoItem& tipo, int id)
+int TFrmItem::ShowItem(const TTipoItem& tipo, int id, TZConnection* coneccion)
 {
     const TClaseItem& clase = *tipo.Clase;
     if (!clase.TienePermiso(TAccionItem::Mostrar))
@@ -288,7 +384,7 @@ int TFrmItem::ShowItem(const TTipoItem& tipo, int id)
         MostrarRazones(clase.GetEditErrorCaption(), razones);
         return 0;
     }
-    std::unique_ptr<TFrmItem> forma(tipo.Crear(nullptr));
+    std::unique_ptr<TFrmItem> forma(tipo.Crear(nullptr, coneccion));
     forma->Cargar(id, TModoItem::Mostrando);
     forma->PrepararMostrar();
     forma->exec();

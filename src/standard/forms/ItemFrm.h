@@ -1,25 +1,35 @@
 #pragma once
 
+#include "EnlaceDatos.h"
 #include "ItemCatalogo.h"
 #include "OkCancelFrm.h"
 
 #include <functional>
 #include <memory>
+#include <tuple>
+#include <vector>
 
 class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QDoubleSpinBox;
 class QFormLayout;
+class QListWidget;
+class QTimeEdit;
 class QLineEdit;
 class QPlainTextEdit;
 class QSpinBox;
 class QTabWidget;
+class TEditorColor;
 class TEnlaceDatos;
 class TFrmItem;
 
-// An item class with the factory of its form: what list forms and pickers are given.
+// An item class with the factory of its form: what list forms and pickers are given. The form
+// works on the connection given (nullptr: the one its class prepares, ConeccionGlobal by default).
 struct TTipoItem
 {
     const TClaseItem* Clase = nullptr;
-    std::function<TFrmItem*(QWidget* owner)> Crear;
+    std::function<TFrmItem*(QWidget* owner, TZConnection* coneccion)> Crear;
 };
 
 // The dialog that creates, edits and shows one row of a catalogue table. The item class (a
@@ -61,6 +71,27 @@ public:
     QCheckBox* AgregarCasilla(const QString& nombre, const QString& etiqueta, const QString& campo);
     QSpinBox* AgregarNumero(const QString& nombre, const QString& etiqueta, const QString& campo,
                             int minimo, int maximo);
+    QDoubleSpinBox* AgregarDecimal(const QString& nombre, const QString& etiqueta,
+                                   const QString& campo, int decimales, double minimo,
+                                   double maximo);
+    // A date or a time; NULL shows empty.
+    QDateEdit* AgregarFecha(const QString& nombre, const QString& etiqueta, const QString& campo);
+    QTimeEdit* AgregarHora(const QString& nombre, const QString& etiqueta, const QString& campo);
+    // Hours:minutes:seconds, hours past 24.
+    QLineEdit* AgregarDuracion(const QString& nombre, const QString& etiqueta,
+                               const QString& campo);
+    // A colour stored blue-green-red.
+    TEditorColor* AgregarColor(const QString& nombre, const QString& etiqueta,
+                               const QString& campo);
+    // A choice among options (OpcionesDeConsulta gives those of a lookup query).
+    QComboBox* AgregarLista(const QString& nombre, const QString& etiqueta, const QString& campo,
+                            const TOpcionesLista& opciones);
+    // The options of a lookup query (key, text) read on the form's connection.
+    QComboBox* AgregarLista(const QString& nombre, const QString& etiqueta, const QString& campo,
+                            const QString& sqlLista);
+    // Options to tick; the field holds their keys joined by ",".
+    QListWidget* AgregarMarcas(const QString& nombre, const QString& etiqueta, const QString& campo,
+                               const TOpcionesLista& opciones);
     QFormLayout* CapaDatos() const { return m_capaDatos; }
 
     // Steps of the class functions.
@@ -70,19 +101,23 @@ public:
     void PrepararMostrar();
     void ActualizarTitulo();
 
-    // ----- Class functions
+    // The connection given to the form before it is initialised (nullptr: none given).
+    void SetConeccionDada(TZConnection* coneccion) { m_coneccionDada = coneccion; }
+    TZConnection* ConeccionDada() const { return m_coneccionDada; }
+
+    // ----- Class functions, each on the connection given (nullptr: the form's own)
     // The new row's ID, or -1.
-    static int NewItem(const TTipoItem& tipo);
+    static int NewItem(const TTipoItem& tipo, TZConnection* coneccion = nullptr);
     // True when saved (id gets the saved row's key).
-    static bool EditItem(const TTipoItem& tipo, int& id);
-    static int ShowItem(const TTipoItem& tipo, int id);
+    static bool EditItem(const TTipoItem& tipo, int& id, TZConnection* coneccion = nullptr);
+    static int ShowItem(const TTipoItem& tipo, int id, TZConnection* coneccion = nullptr);
     // See ::DeleteItem (coneccion nullptr: ConeccionGlobal).
     static bool DeleteItem(const TTipoItem& tipo, int id, QStringList* razones = nullptr,
                            bool mostrarRazones = true, bool confirmar = true,
                            TZConnection* coneccion = nullptr);
-    template <class T> static int NewItem();
-    template <class T> static bool EditItem(int& id);
-    template <class T> static int ShowItem(int id);
+    template <class T> static int NewItem(TZConnection* coneccion = nullptr);
+    template <class T> static bool EditItem(int& id, TZConnection* coneccion = nullptr);
+    template <class T> static int ShowItem(int id, TZConnection* coneccion = nullptr);
     template <class T>
     static bool DeleteItem(int id, QStringList* razones = nullptr, bool mostrarRazones = true,
                            bool confirmar = true, TZConnection* coneccion = nullptr);
@@ -91,6 +126,8 @@ public:
     static TRevisarNombresParecidos& NombresParecidos();
 
 protected:
+    // The connection given, when one was.
+    void PrepararConeccion() override;
     void FormCreate() override;
     void showEvent(QShowEvent* event) override;
 
@@ -104,6 +141,8 @@ protected:
     virtual void RefrescarCatalogo();
     virtual int GetPrimeraPagina() const { return 0; }
 
+    // Every bound editor's current value into the row.
+    void AntesDeValidar() override;
     bool Validar(QStringList& errores) override;
     // Saves; a failure shows "No fué posible guardar ..." and keeps the dialog open with the
     // user's input.
@@ -112,7 +151,13 @@ protected:
     void ObtenerTituloDeErrores(QString& texto) override;
 
 private:
+    // The editor in a new row of "Datos generales" with its label as buddy.
+    void AgregarFila(const QString& nombre, const QString& etiqueta, QWidget* editor);
+
     const TClaseItem& m_clase;
+    TZConnection* m_coneccionDada = nullptr;
+    // Lookup lists read once the connection is known: editor, field, query.
+    std::vector<std::tuple<QComboBox*, QString, QString>> m_listas;
     std::unique_ptr<TEdicionItem> m_edicion;
     TEnlaceDatos* m_enlace;
     QTabWidget* m_pageControl;
@@ -122,25 +167,35 @@ private:
     QFormLayout* m_capaDatos;
 };
 
+// A form of class T (a T(QWidget*) constructor) initialised on the connection given.
+template <class T> TFrmItem* CrearItem(QWidget* owner, TZConnection* coneccion)
+{
+    auto* forma = new T(owner);
+    forma->SetConeccionDada(coneccion);
+    forma->Inicializar();
+    return forma;
+}
+
 // The item class and form factory of a form class T (T::Clase() and a T(QWidget*) constructor).
 template <class T> const TTipoItem& TipoItem()
 {
-    static const TTipoItem tipo{
-        &T::Clase(), [](QWidget* owner) -> TFrmItem* { return TFrmBase::Crear<T>(owner); }};
+    static const TTipoItem tipo{&T::Clase(), [](QWidget* owner, TZConnection* coneccion) {
+                                    return CrearItem<T>(owner, coneccion);
+                                }};
     return tipo;
 }
 
-template <class T> int TFrmItem::NewItem()
+template <class T> int TFrmItem::NewItem(TZConnection* coneccion)
 {
-    return NewItem(TipoItem<T>());
+    return NewItem(TipoItem<T>(), coneccion);
 }
-template <class T> bool TFrmItem::EditItem(int& id)
+template <class T> bool TFrmItem::EditItem(int& id, TZConnection* coneccion)
 {
-    return EditItem(TipoItem<T>(), id);
+    return EditItem(TipoItem<T>(), id, coneccion);
 }
-template <class T> int TFrmItem::ShowItem(int id)
+template <class T> int TFrmItem::ShowItem(int id, TZConnection* coneccion)
 {
-    return ShowItem(TipoItem<T>(), id);
+    return ShowItem(TipoItem<T>(), id, coneccion);
 }
 template <class T>
 bool TFrmItem::DeleteItem(int id, QStringList* razones, bool mostrarRazones, bool confirmar,

@@ -68,9 +68,9 @@ void TfrmNombresParecidos::PrepararTextos()
 {
     setWindowTitle(TituloNombresParecidos(m_plural));
     m_lblMensaje->setText(MensajeNombresParecidos(m_plural, m_femenino));
-    TColumnaGrid c;
-    c.Campo = QStringLiteral("Nombre");
-    c.Titulo = Capitalizar(m_plural);
+    TColumnDefinition c;
+    c.FieldName = QStringLiteral("Nombre");
+    c.Caption = Capitalizar(m_plural);
     m_grid->SetNombreVista(QStringLiteral("dbtvCatalog"));
     m_grid->SetDataset(m_qry);
     m_grid->SetColumnas({c});

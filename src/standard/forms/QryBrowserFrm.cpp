@@ -298,11 +298,11 @@ void TFrmQryBrowser::Refrescar()
 
 QString TFrmQryBrowser::TipoDeColumna(int columna) const
 {
-    const QList<TColumnaGrid> columnas = m_grid->Columnas();
+    const QList<TColumnDefinition> columnas = m_grid->Columnas();
     TDataSet* ds = m_consola.Query();
     if (columna < 0 || columna >= columnas.size() || !ds->Active())
         return QStringLiteral("No asignado");
-    const int campo = ds->FieldIndex(columnas[columna].Campo);
+    const int campo = ds->FieldIndex(columnas[columna].FieldName);
     return campo < 0 ? QStringLiteral("No asignado")
                      : NombreTipoCampo(ds->FieldDef(campo).DataType);
 }

@@ -23,6 +23,8 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <functional>
+#include <map>
 
 // ---------------------------------------------------------------------------------------------
 // Cells drawn by kind
@@ -336,8 +338,8 @@ TGrid::TGrid(QWidget* parent)
     connect(h, &QHeaderView::customContextMenuRequested, this, &TGrid::MostrarMenu);
     connect(h, &QHeaderView::sectionResized, this, [this](int c, int, int nuevo) {
         if (nuevo > 0 && c < m_modelo->Columnas().size()) {
-            TColumnaGrid col = m_modelo->Columnas()[c];
-            col.Ancho = nuevo;
+            TColumnDefinition col = m_modelo->Columnas()[c];
+            col.Width = nuevo;
             m_modelo->ActualizarColumna(c, col);
         }
         m_pie->update();
@@ -409,7 +411,7 @@ void TGrid::SetSoloLectura(bool v)
                                      QAbstractItemView::AnyKeyPressed);
 }
 
-void TGrid::SetColumnas(const QList<TColumnaGrid>& columnas)
+void TGrid::SetColumnas(const QList<TColumnDefinition>& columnas)
 {
     m_diseno = columnas;
     m_modelo->SetColumnas(columnas);
@@ -427,13 +429,13 @@ void TGrid::ColumnasDeFuente()
     SetColumnas(TModeloGrid::ColumnasDeFuente(m_modelo->Fuente()));
 }
 
-QList<TColumnaGrid> TGrid::Columnas() const
+QList<TColumnDefinition> TGrid::Columnas() const
 {
-    QList<TColumnaGrid> r = m_modelo->Columnas();
+    QList<TColumnDefinition> r = m_modelo->Columnas();
     for (int c = 0; c < r.size(); ++c) {
         r[c].Visible = !m_arbol->isColumnHidden(c);
         if (r[c].Visible && m_arbol->header()->sectionSize(c) > 0)
-            r[c].Ancho = m_arbol->header()->sectionSize(c);
+            r[c].Width = m_arbol->header()->sectionSize(c);
     }
     return r;
 }
@@ -444,15 +446,15 @@ int TGrid::ColumnaDeCampo(const QString& campo) const
 }
 
 void TGrid::ConfigurarColumna(const QString& campo,
-                              const std::function<void(TColumnaGrid&)>& cambio)
+                              const std::function<void(TColumnDefinition&)>& cambio)
 {
     const int c = ColumnaDeCampo(campo);
     if (c < 0)
         return;
     cambio(m_diseno[c]);
-    TColumnaGrid actual = m_modelo->Columnas()[c];
+    TColumnDefinition actual = m_modelo->Columnas()[c];
     cambio(actual);
-    QList<TColumnaGrid> todas = m_modelo->Columnas();
+    QList<TColumnDefinition> todas = m_modelo->Columnas();
     todas[c] = actual;
     const QList<int> orden = [this] {
         QList<int> r;
@@ -464,22 +466,22 @@ void TGrid::ConfigurarColumna(const QString& campo,
     AplicarEstado(todas, orden);
 }
 
-void TGrid::AplicarEstado(const QList<TColumnaGrid>& columnas, const QList<int>& ordenVisual)
+void TGrid::AplicarEstado(const QList<TColumnDefinition>& columnas, const QList<int>& ordenVisual)
 {
     // Sort and groups from the columns.
     std::vector<std::pair<int, int>> orden, grupos;
     for (int c = 0; c < columnas.size(); ++c) {
-        if (columnas[c].IndiceOrden >= 0 && columnas[c].SentidoOrden != 0)
-            orden.emplace_back(columnas[c].IndiceOrden, c);
-        if (columnas[c].IndiceGrupo >= 0)
-            grupos.emplace_back(columnas[c].IndiceGrupo, c);
+        if (columnas[c].SortIndex >= 0 && columnas[c].SortOrder != 0)
+            orden.emplace_back(columnas[c].SortIndex, c);
+        if (columnas[c].GroupIndex >= 0)
+            grupos.emplace_back(columnas[c].GroupIndex, c);
     }
     std::stable_sort(orden.begin(), orden.end());
     std::stable_sort(grupos.begin(), grupos.end());
     QList<TModeloGrid::TClaveOrden> claves;
     for (const auto& [i, c] : orden)
-        claves << TModeloGrid::TClaveOrden{c, columnas[c].SentidoOrden == 2 ? Qt::DescendingOrder
-                                                                            : Qt::AscendingOrder};
+        claves << TModeloGrid::TClaveOrden{c, columnas[c].SortOrder == 2 ? Qt::DescendingOrder
+                                                                         : Qt::AscendingOrder};
     QList<int> niveles;
     for (const auto& [i, c] : grupos)
         niveles << c;
@@ -492,8 +494,8 @@ void TGrid::AplicarEstado(const QList<TColumnaGrid>& columnas, const QList<int>&
     for (int c = 0; c < columnas.size() && c < m_modelo->columnCount(); ++c) {
         m_modelo->ActualizarColumna(c, columnas[c]);
         m_arbol->setColumnHidden(c, !columnas[c].Visible);
-        if (columnas[c].Ancho > 0)
-            h->resizeSection(c, columnas[c].Ancho);
+        if (columnas[c].Width > 0)
+            h->resizeSection(c, columnas[c].Width);
     }
     for (int v = 0; v < ordenVisual.size(); ++v) {
         const int c = ordenVisual[v];
@@ -541,7 +543,7 @@ void TGrid::AgruparColumna(const QString& campo, int nivel)
         grupos.insert(nivel, c);
     m_modelo->SetGrupos(grupos);
     m_arbol->setColumnHidden(c, true);
-    TColumnaGrid col = m_modelo->Columnas()[c];
+    TColumnDefinition col = m_modelo->Columnas()[c];
     col.Visible = false;
     m_modelo->ActualizarColumna(c, col);
     ActualizarDespuesDeVista();
@@ -574,7 +576,7 @@ void TGrid::AgregarSumario(const QString& campo, TSumario sumario, const QString
     m_diseno[c].Sumario = sumario;
     m_diseno[c].FormatoSumario = formato;
     m_diseno[c].TextoDeSumario = texto;
-    TColumnaGrid actual = m_modelo->Columnas()[c];
+    TColumnDefinition actual = m_modelo->Columnas()[c];
     actual.TextoDeSumario = std::move(texto);
     m_modelo->ActualizarColumna(c, actual);
     m_modelo->SetSumario(c, sumario, formato);
@@ -606,10 +608,50 @@ void TGrid::SetTextoFiltro(const QString& texto)
         m_arbol->expandAll();
 }
 
+namespace {
+// Rows measured by AjustarColumnas at most.
+constexpr int kFilasMedidas = 5000;
+} // namespace
+
 void TGrid::AjustarColumnas()
 {
-    for (int c : ColumnasVisiblesEnOrden())
-        m_arbol->resizeColumnToContents(c);
+    // Every row counts (the view alone measures only those on screen), the header and the footer
+    // too; no column grows wider than the window.
+    const QList<int> visibles = ColumnasVisiblesEnOrden();
+    if (visibles.isEmpty())
+        return;
+    std::map<int, int> anchos;
+    QHeaderView* h = m_arbol->header();
+    QFont negrita = m_arbol->font();
+    negrita.setBold(true);
+    const QFontMetrics fmN(negrita);
+    for (int c : visibles)
+        anchos[c] = std::max(h->sectionSizeHint(c),
+                             fmN.horizontalAdvance(m_modelo->TextoSumarioPie(c)) + 12);
+    int medidas = 0;
+    std::function<void(const QModelIndex&, int)> medir = [&](const QModelIndex& padre, int nivel) {
+        const int n = m_modelo->rowCount(padre);
+        for (int r = 0; r < n && medidas < kFilasMedidas; ++r, ++medidas) {
+            const QModelIndex fila = m_modelo->index(r, 0, padre);
+            const bool grupo = m_modelo->EsGrupo(fila);
+            for (int c : visibles) {
+                const QModelIndex i = fila.siblingAtColumn(c);
+                // A group's caption runs over the empty cells to its right: it does not count.
+                if (grupo && i.data().toString() == i.data(RolesGrid::TextoGrupo).toString())
+                    continue;
+                int w = m_arbol->sizeHintForIndex(i).width();
+                if (c == visibles.first())
+                    w += nivel * m_arbol->indentation();
+                anchos[c] = std::max(anchos[c], w);
+            }
+            if (grupo)
+                medir(fila, nivel + 1);
+        }
+    };
+    medir(QModelIndex(), 0);
+    const int limite = std::max(120, window()->width() - 40);
+    for (int c : visibles)
+        h->resizeSection(c, std::min(anchos[c] + 4, limite));
 }
 
 void TGrid::ExpandirTodo()
@@ -726,16 +768,17 @@ void TGrid::MostrarMenu(const QPoint& pos)
 {
     m_columnaMenu = m_arbol->header()->logicalIndexAt(pos);
     m_menu->clear();
-    const QList<TColumnaGrid>& cols = m_modelo->Columnas();
+    const QList<TColumnDefinition>& cols = m_modelo->Columnas();
     for (int c = 0; c < cols.size(); ++c) {
         if (!cols[c].Personalizable)
             continue;
-        QAction* a = m_menu->addAction(cols[c].Titulo.isEmpty() ? cols[c].Campo : cols[c].Titulo);
+        QAction* a =
+            m_menu->addAction(cols[c].Caption.isEmpty() ? cols[c].FieldName : cols[c].Caption);
         a->setCheckable(true);
         a->setChecked(!m_arbol->isColumnHidden(c));
         connect(a, &QAction::toggled, this, [this, c](bool visible) {
             m_arbol->setColumnHidden(c, !visible);
-            TColumnaGrid col = m_modelo->Columnas()[c];
+            TColumnDefinition col = m_modelo->Columnas()[c];
             col.Visible = visible;
             m_modelo->ActualizarColumna(c, col);
             if (visible && m_arbol->header()->sectionSize(c) < 20)
@@ -745,7 +788,7 @@ void TGrid::MostrarMenu(const QPoint& pos)
     }
     m_menu->addSeparator();
     if (m_columnaMenu >= 0) {
-        const QString campo = cols[m_columnaMenu].Campo;
+        const QString campo = cols[m_columnaMenu].FieldName;
         if (m_modelo->Grupos().contains(m_columnaMenu))
             m_menu->addAction(QStringLiteral("Desagrupar esta columna"), this, [this] {
                 QList<int> g = m_modelo->Grupos();
@@ -822,8 +865,8 @@ QList<int> TGrid::ColumnasVisiblesEnOrden() const
 TVistaGrid TGrid::VistaVisible(const QString& titulo) const
 {
     TVistaGrid v = TVistaGrid::DeModelo(m_modelo, ColumnasVisiblesEnOrden(), titulo);
-    for (TColumnaVista& c : v.Columnas)
-        c.Ancho = m_arbol->header()->sectionSize(c.Columna);
+    for (int k = 0; k < v.Columnas.size(); ++k)
+        v.Columnas[k].Width = m_arbol->header()->sectionSize(v.ColumnasDelModelo[k]);
     // A footer the grid does not show is not exported or printed either.
     if (!m_mostrarPie) {
         v.ValoresPie = QList<QVariant>(v.Columnas.size());
@@ -871,16 +914,16 @@ void TGrid::GuardarLayout(const QString& llave)
 {
     TRegistro reg(llave);
     reg.BorrarLlave();
-    const QList<TColumnaGrid> cols = Columnas();
+    const QList<TColumnDefinition> cols = Columnas();
     const QHeaderView* h = m_arbol->header();
     for (int c = 0; c < cols.size(); ++c) {
-        const QString k = LlaveDeCampo(cols[c].Campo) + QLatin1Char('\\');
+        const QString k = LlaveDeCampo(cols[c].FieldName) + QLatin1Char('\\');
         reg.Escribir(k + QStringLiteral("VISIBLE"), cols[c].Visible);
         reg.Escribir(k + QStringLiteral("POSICION"), h->visualIndex(c));
-        reg.Escribir(k + QStringLiteral("ANCHO"), cols[c].Ancho);
-        reg.Escribir(k + QStringLiteral("INDICEORDEN"), cols[c].IndiceOrden);
-        reg.Escribir(k + QStringLiteral("SENTIDOORDEN"), cols[c].SentidoOrden);
-        reg.Escribir(k + QStringLiteral("INDICEGRUPO"), cols[c].IndiceGrupo);
+        reg.Escribir(k + QStringLiteral("ANCHO"), cols[c].Width);
+        reg.Escribir(k + QStringLiteral("INDICEORDEN"), cols[c].SortIndex);
+        reg.Escribir(k + QStringLiteral("SENTIDOORDEN"), cols[c].SortOrder);
+        reg.Escribir(k + QStringLiteral("INDICEGRUPO"), cols[c].GroupIndex);
     }
     reg.Sincronizar();
 }
@@ -890,26 +933,26 @@ void TGrid::RestaurarLayout(const QString& llave)
     TRegistro reg(llave);
     if (!reg.ExisteLlave())
         return;
-    QList<TColumnaGrid> cols = m_diseno;
+    QList<TColumnDefinition> cols = m_diseno;
     // Position: the stored one, else the designed one; ties keep the designed order.
     std::vector<std::tuple<int, int, int>> posiciones; // position, designed index, column
     bool algo = false;
     const QStringList guardadas = reg.Subllaves();
     for (int c = 0; c < cols.size(); ++c) {
-        const QString nombre = LlaveDeCampo(cols[c].Campo).toUpper();
+        const QString nombre = LlaveDeCampo(cols[c].FieldName).toUpper();
         int pos = c;
         if (guardadas.contains(nombre, Qt::CaseInsensitive)) {
             const QString k = nombre + QLatin1Char('\\');
             algo = true;
             cols[c].Visible = reg.LeerBooleano(k + QStringLiteral("VISIBLE"), cols[c].Visible);
             pos = reg.LeerEntero(k + QStringLiteral("POSICION"), c);
-            const int ancho = reg.LeerEntero(k + QStringLiteral("ANCHO"), cols[c].Ancho);
+            const int ancho = reg.LeerEntero(k + QStringLiteral("ANCHO"), cols[c].Width);
             if (ancho > 0)
-                cols[c].Ancho = ancho;
-            cols[c].IndiceOrden = reg.LeerEntero(k + QStringLiteral("INDICEORDEN"), -1);
-            cols[c].SentidoOrden =
+                cols[c].Width = ancho;
+            cols[c].SortIndex = reg.LeerEntero(k + QStringLiteral("INDICEORDEN"), -1);
+            cols[c].SortOrder =
                 std::clamp(reg.LeerEntero(k + QStringLiteral("SENTIDOORDEN"), 0), 0, 2);
-            cols[c].IndiceGrupo = reg.LeerEntero(k + QStringLiteral("INDICEGRUPO"), -1);
+            cols[c].GroupIndex = reg.LeerEntero(k + QStringLiteral("INDICEGRUPO"), -1);
         }
         posiciones.emplace_back(pos, c, c);
     }

@@ -39,14 +39,15 @@ public:
     QTreeView* Vista() const;
 
     // Columns as designed (also the layout that RestablecerLayout returns to).
-    void SetColumnas(const QList<TColumnaGrid>& columnas);
+    void SetColumnas(const QList<TColumnDefinition>& columnas);
     // One column per field of the source ("_HINT" fields left out), kinds from the field types.
     void ColumnasDeFuente();
     // The columns as they stand now (visible, width, sort and grouping as the user left them).
-    QList<TColumnaGrid> Columnas() const;
+    QList<TColumnDefinition> Columnas() const;
     int ColumnaDeCampo(const QString& campo) const;
     // Changes a column's design in place (kind, title, width, visibility, summary).
-    void ConfigurarColumna(const QString& campo, const std::function<void(TColumnaGrid&)>& cambio);
+    void ConfigurarColumna(const QString& campo,
+                           const std::function<void(TColumnDefinition&)>& cambio);
     // Groups by the column at that level, hides it and expands every group.
     void AgruparColumna(const QString& campo, int nivel = -1);
     void Desagrupar();
@@ -118,7 +119,7 @@ protected:
 
 private:
     friend class TArbolGrid;
-    void AplicarEstado(const QList<TColumnaGrid>& columnas, const QList<int>& ordenVisual);
+    void AplicarEstado(const QList<TColumnDefinition>& columnas, const QList<int>& ordenVisual);
     void ClicEnEncabezado(int columna);
     void MostrarMenu(const QPoint& pos);
     void ActualizarDespuesDeVista();
@@ -129,7 +130,7 @@ private:
     TPieGrid* m_pie = nullptr;
     QMenu* m_menu = nullptr;
     std::unique_ptr<TModeloDataset> m_modeloDataset;
-    QList<TColumnaGrid> m_diseno;
+    QList<TColumnDefinition> m_diseno;
     int m_columnaBusqueda = -1;
     int m_columnaMenu = -1;
     bool m_soloLectura = true;

@@ -3,15 +3,19 @@
 #include "tsmEscrituraSegura.h"
 #include "tsmExcepciones.h"
 
+#include <QBuffer>
 #include <QFileInfo>
 #include <QFontMetricsF>
 #include <QPageLayout>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 
 #include <algorithm>
+#include <cmath>
+#include <numeric>
 
 namespace {
 bool Derecha(TTipoColumna t)
@@ -50,33 +54,23 @@ int TImpresorGrid::Imprimir(QPagedPaintDevice& dispositivo) const
     return Dibujar(dispositivo, true);
 }
 
-int TImpresorGrid::Dibujar(QPagedPaintDevice& dispositivo, bool pintar) const
+namespace {
+// Natural column widths (the widest text of each column, headers and footer included) with the
+// fonts of a size in points.
+std::vector<double> AnchosNaturales(const TVistaGrid& vista, const std::vector<TFilaVista>& filas,
+                                    QPaintDevice* dispositivo, double puntos)
 {
-    const std::vector<TFilaVista> filas = FilasDeVista(m_vista);
-    const QDateTime momento = m_momento.isValid() ? m_momento : QDateTime::currentDateTime();
-
-    QFont letra(QStringLiteral("Sans Serif"), 8);
+    QFont letra(QStringLiteral("Sans Serif"));
+    letra.setPointSizeF(puntos);
     QFont negrita = letra;
     negrita.setBold(true);
-    QFont titulo(QStringLiteral("Sans Serif"), 12);
-    titulo.setBold(true);
-    const QFontMetricsF fm(letra, &dispositivo);
-    const QFontMetricsF fmN(negrita, &dispositivo);
-    const QFontMetricsF fmT(titulo, &dispositivo);
-
-    // Page in device pixels (the painter's origin is the printable area's corner).
-    const QRect pagina = dispositivo.pageLayout().paintRectPixels(dispositivo.logicalDpiX());
-    const double ancho = pagina.width();
-    const double alto = pagina.height();
+    const QFontMetricsF fm(letra, dispositivo);
+    const QFontMetricsF fmN(negrita, dispositivo);
     const double relleno = fm.height() * 0.3;
-    const double altoFila = fm.height() + 2 * relleno;
-    const double altoPie = fm.height() * 2;
-
-    // Column widths: the widest text (headers bold, a sample of rows), shrunk to the page.
-    const int nc = int(m_vista.Columnas.size());
+    const int nc = int(vista.Columnas.size());
     std::vector<double> anchos(size_t(nc), 0.0);
     for (int c = 0; c < nc; ++c)
-        anchos[size_t(c)] = fmN.horizontalAdvance(m_vista.Columnas[c].Titulo) + 3 * relleno;
+        anchos[size_t(c)] = fmN.horizontalAdvance(vista.Columnas[c].Caption) + 3 * relleno;
     for (size_t i = 0; i < filas.size() && i < kFilasMedidas; ++i) {
         const TFilaVista& f = filas[i];
         for (int c = 0; c < nc; ++c) {
@@ -93,18 +87,152 @@ int TImpresorGrid::Dibujar(QPagedPaintDevice& dispositivo, bool pintar) const
             anchos[size_t(c)] = std::max(anchos[size_t(c)], w + 3 * relleno);
         }
     }
-    for (int c = 0; c < nc && c < m_vista.TextosPie.size(); ++c)
+    for (int c = 0; c < nc && c < vista.TextosPie.size(); ++c)
         anchos[size_t(c)] =
-            std::max(anchos[size_t(c)], fmN.horizontalAdvance(m_vista.TextosPie[c]) + 3 * relleno);
-    double total = 0;
-    for (double w : anchos)
-        total += w;
-    if (total > ancho && total > 0)
-        for (double& w : anchos)
-            w *= ancho / total;
+            std::max(anchos[size_t(c)], fmN.horizontalAdvance(vista.TextosPie[c]) + 3 * relleno);
+    return anchos;
+}
+
+double Suma(const std::vector<double>& v)
+{
+    double t = 0;
+    for (double w : v)
+        t += w;
+    return t;
+}
+
+// Width of the printable area of the device's page in that orientation.
+double AnchoDePagina(QPagedPaintDevice& dispositivo, QPageLayout::Orientation orientacion)
+{
+    QPageLayout l = dispositivo.pageLayout();
+    l.setOrientation(orientacion);
+    return l.paintRectPixels(dispositivo.logicalDpiX()).width();
+}
+
+// The letter size of the listings and the smallest one a page may shrink it to.
+constexpr double kPuntos = 8.0;
+constexpr double kPuntosMinimos = 6.5;
+} // namespace
+
+TImpresorGrid::TDisposicion TImpresorGrid::Disponer(QPagedPaintDevice& dispositivo) const
+{
+    // Every value whole: the columns at their natural width in portrait; landscape when they need
+    // it; then a smaller letter down to a readable floor; then the widest text columns wrap.
+    const std::vector<TFilaVista> filas = FilasDeVista(m_vista);
+    TDisposicion d;
+    d.Puntos = kPuntos;
+    d.Anchos = AnchosNaturales(m_vista, filas, &dispositivo, kPuntos);
+    const double retrato = AnchoDePagina(dispositivo, QPageLayout::Portrait);
+    const double apaisado = AnchoDePagina(dispositivo, QPageLayout::Landscape);
+    double total = Suma(d.Anchos);
+    if (total <= retrato)
+        return d;
+    d.Orientacion = QPageLayout::Landscape;
+    if (total <= apaisado)
+        return d;
+    d.Puntos = std::max(kPuntosMinimos, kPuntos * apaisado / total);
+    d.Anchos = AnchosNaturales(m_vista, filas, &dispositivo, d.Puntos);
+    total = Suma(d.Anchos);
+    if (total <= apaisado)
+        return d;
+    // Text columns wider than their share give up the excess and wrap.
+    std::vector<int> texto;
+    for (int c = 0; c < int(d.Anchos.size()); ++c)
+        if (m_vista.Columnas[c].DataType == TTipoColumna::Texto ||
+            m_vista.Columnas[c].DataType == TTipoColumna::DelCampo)
+            texto.push_back(c);
+    if (texto.empty()) {
+        texto.resize(d.Anchos.size());
+        std::iota(texto.begin(), texto.end(), 0);
+    }
+    double fijo = total;
+    for (int c : texto)
+        fijo -= d.Anchos[size_t(c)];
+    // The largest cap that fits: narrower columns keep their width, wider ones get the cap.
+    const double libre = std::max(apaisado - fijo, apaisado * 0.3);
+    std::vector<double> orden;
+    for (int c : texto)
+        orden.push_back(d.Anchos[size_t(c)]);
+    std::sort(orden.begin(), orden.end());
+    double usado = 0;
+    double tope = orden.back();
+    for (size_t i = 0; i < orden.size(); ++i) {
+        const double resto = double(orden.size() - i);
+        if (usado + orden[i] * resto > libre) {
+            tope = (libre - usado) / resto;
+            break;
+        }
+        usado += orden[i];
+    }
+    for (int c : texto)
+        d.Anchos[size_t(c)] = std::min(d.Anchos[size_t(c)], tope);
+    d.Ajustar = true;
+    return d;
+}
+
+int TImpresorGrid::Dibujar(QPagedPaintDevice& dispositivo, bool pintar) const
+{
+    const TDisposicion d = Disponer(dispositivo);
+    dispositivo.setPageOrientation(d.Orientacion);
+    const std::vector<TFilaVista> filas = FilasDeVista(m_vista);
+    const QDateTime momento = m_momento.isValid() ? m_momento : QDateTime::currentDateTime();
+
+    QFont letra(QStringLiteral("Sans Serif"));
+    letra.setPointSizeF(d.Puntos);
+    QFont negrita = letra;
+    negrita.setBold(true);
+    QFont titulo(QStringLiteral("Sans Serif"), 12);
+    titulo.setBold(true);
+    const QFontMetricsF fm(letra, &dispositivo);
+    const QFontMetricsF fmN(negrita, &dispositivo);
+    const QFontMetricsF fmT(titulo, &dispositivo);
+
+    // Page in device pixels (the painter's origin is the printable area's corner).
+    const QRect pagina = dispositivo.pageLayout().paintRectPixels(dispositivo.logicalDpiX());
+    const double ancho = pagina.width();
+    const double alto = pagina.height();
+    const double relleno = fm.height() * 0.3;
+    const double altoLinea = fm.height();
+    const double altoPie = fm.height() * 2;
+
+    const int nc = int(m_vista.Columnas.size());
+    const std::vector<double>& anchos = d.Anchos;
     std::vector<double> x(size_t(nc) + 1, 0.0);
     for (int c = 0; c < nc; ++c)
         x[size_t(c) + 1] = x[size_t(c)] + anchos[size_t(c)];
+
+    // Lines a text takes in its column (1 unless the columns wrap).
+    const int banderas = d.Ajustar ? int(Qt::TextWrapAnywhere) : 0;
+    auto lineas = [&](const QString& texto, int c, const QFontMetricsF& m) {
+        if (!d.Ajustar || texto.isEmpty())
+            return 1;
+        const QRectF r = m.boundingRect(QRectF(0, 0, anchos[size_t(c)] - 2 * relleno, 1e6),
+                                        int(Qt::AlignLeft | Qt::TextWordWrap) | banderas, texto);
+        return std::max(1, int(std::ceil(r.height() / m.lineSpacing() - 0.01)));
+    };
+    auto altoDe = [&](int n) { return n * altoLinea + 2 * relleno; };
+    int lineasEncabezado = 1;
+    for (int c = 0; c < nc; ++c)
+        lineasEncabezado = std::max(lineasEncabezado, lineas(m_vista.Columnas[c].Caption, c, fmN));
+    const double altoEncabezado = altoDe(lineasEncabezado);
+
+    // Height of every line of the listing: the rows, then the footer summaries.
+    const bool hayPie = m_vista.TienePie();
+    std::vector<double> alturas;
+    alturas.reserve(filas.size() + 1);
+    for (const TFilaVista& f : filas) {
+        int n = 1;
+        for (int c = f.Grupo ? 1 : 0; c < nc; ++c)
+            if (f.Tipos[c] != TTipoColumna::Color && f.Tipos[c] != TTipoColumna::Casilla)
+                n = std::max(n, lineas(f.Textos[c], c, f.Grupo ? fmN : fm));
+        alturas.push_back(altoDe(n));
+    }
+    if (hayPie) {
+        int n = 1;
+        for (int c = 0; c < nc && c < m_vista.TextosPie.size(); ++c)
+            n = std::max(n, lineas(m_vista.TextosPie[c], c, fmN));
+        alturas.push_back(altoDe(n));
+    }
 
     // Title block on the first page.
     double altoTitulo = 0;
@@ -113,16 +241,20 @@ int TImpresorGrid::Dibujar(QPagedPaintDevice& dispositivo, bool pintar) const
     if (!m_vista.DescripcionFiltro.isEmpty())
         altoTitulo += fm.height() * 1.5;
 
-    const bool hayPie = m_vista.TienePie();
-    const size_t lineas = filas.size() + (hayPie ? 1 : 0);
-    // Rows per page: header row and page footer take their room.
-    auto filasEnPagina = [&](int pagina) {
-        const double disponible = alto - altoPie - altoFila - (pagina == 0 ? altoTitulo : 0);
-        return std::max(1, int(disponible / altoFila));
-    };
-    int paginas = 0;
-    for (size_t hechas = 0; hechas < lineas || paginas == 0; ++paginas)
-        hechas += size_t(filasEnPagina(paginas));
+    // The first line of every page (and one past the last).
+    std::vector<size_t> inicios{0};
+    {
+        double y = altoTitulo + altoEncabezado;
+        for (size_t i = 0; i < alturas.size(); ++i) {
+            if (y + alturas[i] > alto - altoPie && i > inicios.back()) {
+                inicios.push_back(i);
+                y = altoEncabezado;
+            }
+            y += alturas[i];
+        }
+        inicios.push_back(alturas.size());
+    }
+    const int paginas = std::max(1, int(inicios.size()) - 1);
     if (!pintar)
         return paginas;
 
@@ -130,16 +262,19 @@ int TImpresorGrid::Dibujar(QPagedPaintDevice& dispositivo, bool pintar) const
     if (!p.begin(&dispositivo))
         throw EInOutError(QStringLiteral("No se pudo iniciar la impresión."));
     const QColor gris(0xC0, 0xC0, 0xC0);
-    auto celda = [&](double y, int c, const QString& texto, TTipoColumna tipo, const QFont& f) {
-        const QRectF r(x[size_t(c)] + relleno, y, anchos[size_t(c)] - 2 * relleno, altoFila);
+    auto celda = [&](double y, double h, int c, const QString& texto, TTipoColumna tipo,
+                     const QFont& f) {
+        const QRectF r(x[size_t(c)] + relleno, y, anchos[size_t(c)] - 2 * relleno, h);
         p.setFont(f);
-        const Qt::Alignment al = Qt::AlignVCenter | (Derecha(tipo)  ? Qt::AlignRight
-                                                     : Centro(tipo) ? Qt::AlignHCenter
-                                                                    : Qt::AlignLeft);
-        p.drawText(r, int(al),
-                   QFontMetricsF(f, &dispositivo).elidedText(texto, Qt::ElideRight, r.width()));
+        const int al = int(Qt::AlignVCenter | (Derecha(tipo)  ? Qt::AlignRight
+                                               : Centro(tipo) ? Qt::AlignHCenter
+                                                              : Qt::AlignLeft));
+        if (d.Ajustar)
+            p.drawText(r, al | int(Qt::TextWordWrap) | banderas, texto);
+        else
+            p.drawText(r, al,
+                       QFontMetricsF(f, &dispositivo).elidedText(texto, Qt::ElideRight, r.width()));
     };
-    size_t siguiente = 0;
     for (int pag = 0; pag < paginas; ++pag) {
         if (pag > 0)
             dispositivo.newPage();
@@ -158,26 +293,26 @@ int TImpresorGrid::Dibujar(QPagedPaintDevice& dispositivo, bool pintar) const
             y += fm.height() * 1.5;
         }
         // Column headers.
-        p.fillRect(QRectF(0, y, x.back(), altoFila), QColor(0xE0, 0xE0, 0xE0));
+        p.fillRect(QRectF(0, y, x.back(), altoEncabezado), QColor(0xE0, 0xE0, 0xE0));
         p.setPen(Qt::black);
         for (int c = 0; c < nc; ++c)
-            celda(y, c, m_vista.Columnas[c].Titulo, m_vista.Columnas[c].Tipo, negrita);
+            celda(y, altoEncabezado, c, m_vista.Columnas[c].Caption, m_vista.Columnas[c].DataType,
+                  negrita);
         p.setPen(gris);
-        p.drawLine(QPointF(0, y + altoFila), QPointF(x.back(), y + altoFila));
-        y += altoFila;
-        const int cuantas = filasEnPagina(pag);
-        for (int k = 0; k < cuantas && siguiente < lineas; ++k, ++siguiente) {
+        p.drawLine(QPointF(0, y + altoEncabezado), QPointF(x.back(), y + altoEncabezado));
+        y += altoEncabezado;
+        for (size_t i = inicios[size_t(pag)]; i < inicios[size_t(pag) + 1]; ++i) {
+            const double altoFila = alturas[i];
             p.setPen(Qt::black);
-            if (siguiente == filas.size()) {
+            if (i == filas.size()) {
                 // Footer summaries.
-                p.setPen(Qt::black);
                 p.drawLine(QPointF(0, y), QPointF(x.back(), y));
                 for (int c = 0; c < nc && c < m_vista.TextosPie.size(); ++c)
-                    celda(y, c, m_vista.TextosPie[c], m_vista.TiposPie[c], negrita);
+                    celda(y, altoFila, c, m_vista.TextosPie[c], m_vista.TiposPie[c], negrita);
                 y += altoFila;
                 continue;
             }
-            const TFilaVista& f = filas[siguiente];
+            const TFilaVista& f = filas[i];
             if (f.Grupo) {
                 p.fillRect(QRectF(0, y, x.back(), altoFila), QColor(0xF0, 0xF0, 0xF0));
                 p.setFont(negrita);
@@ -194,16 +329,17 @@ int TImpresorGrid::Dibujar(QPagedPaintDevice& dispositivo, bool pintar) const
                            fmN.elidedText(f.TextoGrupo, Qt::ElideRight, fin - sangria - relleno));
                 for (int c = 1; c < nc; ++c)
                     if (!f.Textos[c].isEmpty())
-                        celda(y, c, f.Textos[c], f.Tipos[c], negrita);
+                        celda(y, altoFila, c, f.Textos[c], f.Tipos[c], negrita);
             } else {
                 for (int c = 0; c < nc; ++c) {
                     const TTipoColumna t = f.Tipos[c];
                     const QVariant& v = f.Valores[c];
                     const bool nulo = !v.isValid() || v.isNull();
+                    const double alto1 = altoDe(1);
                     if (t == TTipoColumna::Color && !nulo) {
                         const unsigned rgb = RGBDeColorBGR(v.toLongLong());
                         const QRectF r(x[size_t(c)] + relleno, y + relleno,
-                                       anchos[size_t(c)] - 2 * relleno, altoFila - 2 * relleno);
+                                       anchos[size_t(c)] - 2 * relleno, alto1 - 2 * relleno);
                         p.fillRect(r,
                                    QColor(int(rgb >> 16), int((rgb >> 8) & 0xFF), int(rgb & 0xFF)));
                         p.setPen(Qt::gray);
@@ -212,7 +348,7 @@ int TImpresorGrid::Dibujar(QPagedPaintDevice& dispositivo, bool pintar) const
                     } else if (t == TTipoColumna::Casilla && !nulo) {
                         const double lado = fm.height() * 0.8;
                         const QRectF r(x[size_t(c)] + (anchos[size_t(c)] - lado) / 2,
-                                       y + (altoFila - lado) / 2, lado, lado);
+                                       y + (alto1 - lado) / 2, lado, lado);
                         p.drawRect(r);
                         if (v.toDouble() != 0) {
                             p.drawLine(QPointF(r.left() + lado * 0.2, r.top() + lado * 0.5),
@@ -221,7 +357,7 @@ int TImpresorGrid::Dibujar(QPagedPaintDevice& dispositivo, bool pintar) const
                                        QPointF(r.right() - lado * 0.15, r.top() + lado * 0.2));
                         }
                     } else {
-                        celda(y, c, f.Textos[c], t, letra);
+                        celda(y, altoFila, c, f.Textos[c], t, letra);
                     }
                 }
             }
@@ -247,26 +383,32 @@ int TImpresorGrid::Dibujar(QPagedPaintDevice& dispositivo, bool pintar) const
 
 void TImpresorGrid::ImprimirPDF(const QString& archivo) const
 {
-    TEscrituraSegura escritura(archivo);
+    // The pages are made in memory, then written through the safe writer, which checks every
+    // write: a full disk leaves the old file as it was and raises.
+    QByteArray pdf;
     {
-        QPrinter impresora(QPrinter::HighResolution);
-        ConfigurarImpresora(impresora);
-        impresora.setOutputFormat(QPrinter::PdfFormat);
-        impresora.setOutputFileName(escritura.RutaTemporal());
-        impresora.setDocName(m_vista.Titulo);
-        impresora.setCreator(QStringLiteral("ZEL"));
-        Imprimir(impresora);
+        QBuffer memoria(&pdf);
+        memoria.open(QIODevice::WriteOnly);
+        QPdfWriter escritor(&memoria);
+        escritor.setResolution(1200);
+        escritor.setPageSize(QPageSize(QPageSize::Letter));
+        escritor.setPageOrientation(QPageLayout::Portrait);
+        escritor.setPageMargins(QMarginsF(12.7, 12.7, 12.7, 12.7), QPageLayout::Millimeter);
+        escritor.setTitle(m_vista.Titulo);
+        escritor.setCreator(QStringLiteral("ZEL"));
+        Imprimir(escritor);
     }
-    if (QFileInfo(escritura.RutaTemporal()).size() == 0)
+    if (pdf.isEmpty())
         throw EInOutError(QStringLiteral("No se pudo escribir el archivo \"%1\".")
                               .arg(QFileInfo(archivo).fileName()));
-    escritura.Confirmar();
+    EscribirArchivoSeguro(archivo, pdf);
 }
 
 void TImpresorGrid::ImprimirConDialogo(QWidget* padre) const
 {
     QPrinter impresora(QPrinter::HighResolution);
     ConfigurarImpresora(impresora);
+    impresora.setPageOrientation(Disponer(impresora).Orientacion);
     QPrintDialog dialogo(&impresora, padre);
     if (dialogo.exec() == QDialog::Accepted)
         Imprimir(impresora);
@@ -276,6 +418,7 @@ void TImpresorGrid::VistaPrevia(QWidget* padre) const
 {
     QPrinter impresora(QPrinter::HighResolution);
     ConfigurarImpresora(impresora);
+    impresora.setPageOrientation(Disponer(impresora).Orientacion);
     QPrintPreviewDialog previa(&impresora, padre);
     previa.setWindowTitle(QStringLiteral("Vista previa"));
     QObject::connect(&previa, &QPrintPreviewDialog::paintRequested, &previa,

@@ -3,7 +3,10 @@
 #include "TExportadorGrid.h"
 
 #include <QDateTime>
+#include <QPageLayout>
 #include <QString>
+
+#include <vector>
 
 class QPagedPaintDevice;
 class QPrinter;
@@ -12,8 +15,7 @@ class QWidget;
 // Prints what a grid shows (TVistaGrid): on US Letter with 12.7 mm margins, the title (and the
 // active filter) on the first page, the column headers on every page, group rows, the footer
 // summaries after the last row, and a page footer: a left text, "Impreso el dd/mm/yyyy hh:nn:ss"
-// in the centre and "Página N de M" on the right. Columns are fitted to their contents and
-// shrunk to the page width.
+// in the centre and "Página N de M" on the right. Every value is printed whole (see Disponer).
 class TImpresorGrid
 {
 public:
@@ -39,8 +41,19 @@ public:
     // Pages that Imprimir would draw on that device.
     int Paginas(QPagedPaintDevice& dispositivo) const;
 
+    // How the listing fits the page: every value whole, columns at their natural width; landscape
+    // when they need it; a smaller letter (not below a readable size); the widest text columns
+    // wrap when even that is not enough.
+    struct TDisposicion
+    {
+        QPageLayout::Orientation Orientacion = QPageLayout::Portrait;
+        double Puntos = 8;          // letter size of the rows
+        std::vector<double> Anchos; // column widths in device pixels
+        bool Ajustar = false;       // texts wrap within their column
+    };
+    TDisposicion Disponer(QPagedPaintDevice& dispositivo) const;
+
 private:
-    struct Disposicion;
     int Dibujar(QPagedPaintDevice& dispositivo, bool pintar) const;
 
     TVistaGrid m_vista;

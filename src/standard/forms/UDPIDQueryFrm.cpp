@@ -44,27 +44,27 @@ TFrmUDPIDQuery::TFrmUDPIDQuery(QWidget* owner)
     // Columns: the visible ones first, then every other field of the answers, hidden; each
     // cell's hint is its own value.
     TMemDataset& datos = *m_consulta.Respuestas();
-    QList<TColumnaGrid> columnas;
+    QList<TColumnDefinition> columnas;
     QStringList pistas;
     for (const auto& c : ColumnasVisibles) {
-        TColumnaGrid columna;
-        columna.Campo = c.first;
-        columna.Titulo = c.second;
+        TColumnDefinition columna;
+        columna.FieldName = c.first;
+        columna.Caption = c.second;
         columnas << columna;
     }
     for (int i = 0; i < datos.FieldCount(); ++i) {
         const QString campo = datos.FieldDef(i).Name;
-        if (std::none_of(columnas.begin(), columnas.end(), [&](const TColumnaGrid& c) {
-                return c.Campo.compare(campo, Qt::CaseInsensitive) == 0;
+        if (std::none_of(columnas.begin(), columnas.end(), [&](const TColumnDefinition& c) {
+                return c.FieldName.compare(campo, Qt::CaseInsensitive) == 0;
             })) {
-            TColumnaGrid columna;
-            columna.Campo = campo;
+            TColumnDefinition columna;
+            columna.FieldName = campo;
             columna.Visible = false;
             columnas << columna;
         }
     }
-    for (const TColumnaGrid& c : columnas)
-        pistas << c.Campo + QLatin1Char('=') + c.Campo;
+    for (const TColumnDefinition& c : columnas)
+        pistas << c.FieldName + QLatin1Char('=') + c.FieldName;
 
     m_grid = new TGrid(pnlMain());
     m_grid->setObjectName(QStringLiteral("dbtvResponses"));
@@ -158,7 +158,7 @@ void TFrmUDPIDQuery::UsarColumna(const QString& columna)
     m_rbIP->setText(columna);
     m_rbIP->setChecked(true);
     m_rbComputadora->hide();
-    m_grid->ConfigurarColumna(columna, [](TColumnaGrid& c) { c.Visible = true; });
+    m_grid->ConfigurarColumna(columna, [](TColumnDefinition& c) { c.Visible = true; });
 }
 
 QTreeView* TFrmUDPIDQuery::Vista() const

@@ -284,10 +284,10 @@ void TFrmViewDataset::SetSoloLectura(bool soloLectura)
 
 QString TFrmViewDataset::TipoDeColumna() const
 {
-    const QList<TColumnaGrid> columnas = m_grid->Columnas();
+    const QList<TColumnDefinition> columnas = m_grid->Columnas();
     if (!m_actual || m_columnaClic < 0 || m_columnaClic >= columnas.size())
         return QStringLiteral("No asignado");
-    const int campo = m_actual->FieldIndex(columnas[m_columnaClic].Campo);
+    const int campo = m_actual->FieldIndex(columnas[m_columnaClic].FieldName);
     return campo < 0 ? QStringLiteral("No asignado")
                      : NombreTipoCampo(m_actual->FieldDef(campo).DataType);
 }

@@ -149,14 +149,10 @@ protected:
 TEST(ReportesColumnas, TiposYFormatos)
 {
     const std::pair<std::pair<int, int>, TTipoColumna> tipos[] = {
-        {{tcrTexto, 0}, TTipoColumna::Texto},
-        {{tcrNumero, snNumero}, TTipoColumna::Entero},
-        {{tcrNumero, snColor}, TTipoColumna::Color},
-        {{tcrNumero, snCasilla}, TTipoColumna::Casilla},
-        {{tcrMoneda, 0}, TTipoColumna::Moneda},
-        {{tcrFecha, 0}, TTipoColumna::Fecha},
-        {{tcrHora, 0}, TTipoColumna::Hora},
-        {{tcrFechaCorta, 0}, TTipoColumna::Fecha},
+        {{1, 0}, TTipoColumna::Texto},  {{3, 0}, TTipoColumna::Entero},
+        {{3, 1}, TTipoColumna::Color},  {{3, 2}, TTipoColumna::Casilla},
+        {{7, 0}, TTipoColumna::Moneda}, {{9, 0}, TTipoColumna::Fecha},
+        {{10, 0}, TTipoColumna::Hora},  {{11, 0}, TTipoColumna::Fecha},
         {{42, 0}, TTipoColumna::Texto},
     };
     for (const auto& [tipo, esperado] : tipos)
@@ -263,13 +259,132 @@ TEST_F(ReportesVentanasTest, CatalogoConRolesEstrellasYCuenta)
     EXPECT_EQ(visor->Titulo(), "Catálogo general de PRB");
     TGrid* g = visor->dbtvReporte();
     EXPECT_EQ(g->Modelo()->rowCount(), 4);
-    EXPECT_EQ(g->Modelo()->Columnas()[g->ColumnaDeCampo("Ranking")].Tipo, TTipoColumna::Estrellas);
+    EXPECT_EQ(g->Modelo()->Columnas()[g->ColumnaDeCampo("Ranking")].DataType,
+              TTipoColumna::Estrellas);
     EXPECT_EQ(g->Modelo()->headerData(g->ColumnaDeCampo("Year"), Qt::Horizontal).toString(), "Año");
     EXPECT_EQ(g->Modelo()->TextoSumarioPie(g->ColumnaDeCampo("Clave")), "Total de canciones: 4");
     // The role columns come after the title.
     const int interprete = g->ColumnaDeCampo("Interprete");
     ASSERT_GE(interprete, 0);
     EXPECT_EQ(g->Vista()->header()->visualIndex(interprete), 2);
+}
+
+// Report grids open with every value whole: columns sized to every row (also rows off screen and
+// inside groups), the header and the footer; years without thousands separator.
+TEST_F(ReportesVentanasTest, ColumnasAbrenConCadaValorEntero)
+{
+    for (int i = 0; i < 60; ++i)
+        Cancion(QStringLiteral("Canción de relleno %1").arg(i), {pop});
+    const int larga = Cancion("Una canción con un título bastante más largo que los demás", {pop});
+    Sql(QStringLiteral("UPDATE audio SET Year = 2017, Album = 'Grandes éxitos de la orquesta "
+                       "sinfónica', Disquera = 'Discos del Valle Central' WHERE ID = %1")
+            .arg(larga));
+    auto entero = [](TGrid* g) {
+        QStringList cortados;
+        QHeaderView* h = g->Vista()->header();
+        std::function<void(const QModelIndex&, int)> revisar = [&](const QModelIndex& padre,
+                                                                   int nivel) {
+            for (int r = 0; r < g->Modelo()->rowCount(padre); ++r) {
+                const QModelIndex fila = g->Modelo()->index(r, 0, padre);
+                const bool grupo = g->Modelo()->EsGrupo(fila);
+                for (int c : g->ColumnasVisiblesEnOrden()) {
+                    const QModelIndex i = fila.siblingAtColumn(c);
+                    if (grupo && i.data().toString() == i.data(RolesGrid::TextoGrupo).toString())
+                        continue;
+                    const int sangria = c == g->ColumnasVisiblesEnOrden().first()
+                                            ? nivel * g->Vista()->indentation()
+                                            : 0;
+                    if (g->Vista()->sizeHintForIndex(i).width() + sangria > h->sectionSize(c))
+                        cortados << i.data().toString();
+                }
+                if (grupo)
+                    revisar(fila, nivel + 1);
+            }
+        };
+        revisar(QModelIndex(), 0);
+        const QFontMetrics fm(g->Vista()->font());
+        for (int c : g->ColumnasVisiblesEnOrden()) {
+            if (h->sectionSizeHint(c) > h->sectionSize(c))
+                cortados << g->Modelo()->headerData(c, Qt::Horizontal).toString();
+            const QString pie = g->Modelo()->TextoSumarioPie(c);
+            if (fm.horizontalAdvance(pie) > h->sectionSize(c))
+                cortados << pie;
+        }
+        return cortados;
+    };
+    TFrmReporteGridZEL* catalogo = CrearReporteCatalogoGeneral(Anfitrion());
+    EXPECT_EQ(entero(catalogo->dbtvReporte()), QStringList());
+    TFrmReporteGridZEL* categorias = CrearReporteGeneralDeCategorias(Anfitrion());
+    TGrid* g = categorias->dbtvReporte();
+    EXPECT_EQ(entero(g), QStringList());
+    const int anio = g->ColumnaDeCampo("Year");
+    QStringList anios;
+    for (int r = 0; r < g->Modelo()->rowCount(); ++r)
+        for (int k = 0; k < g->Modelo()->rowCount(g->Modelo()->index(r, 0)); ++k)
+            anios << g->Modelo()->index(k, anio, g->Modelo()->index(r, 0)).data().toString();
+    EXPECT_TRUE(anios.contains("2017"));
+    EXPECT_FALSE(anios.contains("2,017"));
+}
+
+// A printed catalogue shows every value whole: landscape when the columns need it, the letter
+// made smaller rather than any text cut.
+TEST_F(ReportesVentanasTest, CatalogoImpresoMuestraCadaValorEntero)
+{
+    const QString pdftotext = QStandardPaths::findExecutable("pdftotext");
+    if (pdftotext.isEmpty())
+        GTEST_SKIP() << "pdftotext is not installed";
+    const int larga = Cancion("Una canción con un título bastante largo de verdad", {pop});
+    Sql(QStringLiteral("UPDATE audio SET Year = 2017, BPM = 128, Album = 'Grandes éxitos de la "
+                       "orquesta sinfónica', Disquera = 'Discos del Valle Central', Idioma = "
+                       "'Español' WHERE ID = %1")
+            .arg(larga));
+    TFrmReporteGridZEL* visor = CrearReporteCatalogoGeneral(Anfitrion());
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("catalogo.pdf");
+    ImprimirGridReportePDF(*visor->dbtvReporte(), visor->Titulo(), pdf);
+    QProcess p;
+    p.start(pdftotext, {"-layout", pdf, "-"});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    const QString texto = QString::fromUtf8(p.readAllStandardOutput());
+    EXPECT_FALSE(texto.contains(QChar(0x2026))) << texto.toStdString();
+    // A value is whole when it is on one line, or when a long one wrapped inside its column: its
+    // first words on a line and the rest below them, at the same place.
+    const QStringList lineas = texto.split(u'\n');
+    auto entero = [&](const QString& valor) {
+        if (texto.contains(valor))
+            return true;
+        const QStringList palabras = valor.split(u' ');
+        for (int n = palabras.size() - 1; n >= 2; --n) {
+            const QString inicio = palabras.mid(0, n).join(u' ');
+            for (int l = 0; l < lineas.size(); ++l) {
+                const qsizetype col = lineas[l].indexOf(inicio);
+                if (col < 0)
+                    continue;
+                QString junto = inicio;
+                for (int k = l + 1; k < lineas.size() && k <= l + 3; ++k) {
+                    const QString trozo = lineas[k].mid(col, inicio.size()).trimmed();
+                    if (!trozo.isEmpty())
+                        junto += u' ' + trozo;
+                }
+                if (junto.startsWith(valor))
+                    return true;
+            }
+        }
+        return false;
+    };
+    for (const char* valor :
+         {"Una canción con un título bastante largo de verdad",
+          "Grandes éxitos de la orquesta "
+          "sinfónica",
+          "Discos del Valle Central", "Español", "Año", "BPM", "Total de canciones: 5"})
+        EXPECT_TRUE(entero(QString::fromUtf8(valor))) << valor << texto.toStdString();
+    const QString pdfinfo = QStandardPaths::findExecutable("pdfinfo");
+    if (pdfinfo.isEmpty())
+        return;
+    QProcess info;
+    info.start(pdfinfo, {pdf});
+    ASSERT_TRUE(info.waitForFinished(30000));
+    EXPECT_TRUE(QString::fromUtf8(info.readAllStandardOutput()).contains("792 x 612"));
 }
 
 // A SQL that fails: written to the failure file, shown, the viewer empty.
@@ -575,7 +690,7 @@ TEST_F(ReportesVentanasTest, ProgramadasPorArtistaConSuDialogo)
     EXPECT_EQ(TFrmBase::FormaIncrustada(), visor);
     EXPECT_EQ(visor->Titulo(), "Programaciones por artista del 01/02/2024 al 29/02/2024");
     EXPECT_EQ(Filas(visor->dbtvReporte(), {"Artista", "Programadas"}),
-              (QStringList{"Rol: Autor (1)||", "  Sol|3.00"}));
+              (QStringList{"Rol: Autor (1)||", "  Sol|3"}));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include "InicioZEL.h"
 #include "LoginFrm.h"
 #include "MainFrm.h"
+#include "MainZEL.h"
 #include "ReporteGridFrm.h"
 #include "TGrid.h"
 #include "TsmDBUtils.h"
@@ -23,6 +24,8 @@
 #include "tsmUtils.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -30,10 +33,13 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QSettings>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimeEdit>
+#include <QTreeView>
 
 #include <memory>
 
@@ -78,7 +84,7 @@ TEST_F(ArranqueVentanasTest, DeServidorVacioALaVentanaPrincipal)
         "('1', '10.9.9.9', 'PROGRAMACION', '2026-01-01')");
     QStringList respaldados;
     RespaldosInicio().Respaldar = [&](const QString&, const QString& b, const QString& a, bool,
-                                      bool) {
+                                      bool, const TContextoTrabajo&) {
         respaldados << b + u'|' + a;
         return true;
     };
@@ -500,12 +506,14 @@ TEST_F(ArranqueVentanasTest, AjustesYCierreDeLaVentanaPrincipal)
     Guion().textos = {"15"};
     ASSERT_TRUE(main->EjecutarAccion("actBorrarProgramaciones"));
     EXPECT_EQ(dm->DiasMantenerProgramacion, 15);
-    // The purge before scheduling keeps those days.
+    // The purge before scheduling keeps those days (once the scheduling window opens).
+    VentanasSubsistemas().Acciones.insert("actAutoProg", [](QWidget*) {});
     Sql("INSERT INTO programaciones (Fecha, Hora) VALUES (CURDATE() - INTERVAL 16 DAY, 0), "
         "(CURDATE() - INTERVAL 15 DAY, 0)");
     Guion().mensajes.clear();
     ASSERT_TRUE(main->EjecutarAccion("actAutoProg"));
     EXPECT_EQ(Valor("SELECT COUNT(*) FROM programaciones").toInt(), 1);
+    VentanasSubsistemas() = {};
 
     // The global artist separation through the time dialog.
     ConModales([&] { main->EjecutarAccion("actTiempoSeparacionArtista"); },
@@ -597,7 +605,7 @@ TEST_F(ArranqueVentanasTest, RespaldoManual)
     QStringList respaldados;
     bool exito = true;
     RespaldosInicio().Respaldar = [&](const QString&, const QString& b, const QString& a, bool,
-                                      bool) {
+                                      bool, const TContextoTrabajo&) {
         respaldados << b + u'|' + a;
         return exito;
     };
@@ -659,4 +667,161 @@ TEST_F(ArranqueVentanasTest, CatalogoDeEstaciones)
     EXPECT_EQ(::ObtenerEnteroSQL(dm->dbEstaciones(), "SELECT COUNT(*) AS c FROM Estaciones", "c"),
               1);
     main->hide();
+}
+
+// While the hosted user list has the focus, Alt+A presses its "Agregar" and Alt+C its "Cerrar"
+// (not the menu bar's "Archivo" and "Catálogos"); the user dialog offers the backups' permission,
+// which a restore asks for.
+TEST_F(ArranqueVentanasTest, AtajosDeLaVentanaAlojadaYPermisoDeRespaldos)
+{
+    EstacionExistente();
+    IniciarPrincipal();
+    ASSERT_FALSE(HasFatalFailure());
+    Mostrar(main.get());
+    ASSERT_TRUE(main->EjecutarAccion("actUsuarios"));
+    QPointer<TFrmBase> lista = TFrmBase::FormaIncrustada();
+    ASSERT_NE(lista, nullptr);
+    QWidget* vista = Control<TGrid>(lista, "cxGrid1")->Vista();
+    vista->setFocus();
+    ASSERT_TRUE(EsperarHasta([&] { return vista->hasFocus(); }));
+    ConModales([&] { QTest::keyClick(vista, Qt::Key_A, Qt::AltModifier); },
+               {{"TFrmUsuario", [](QWidget* w) {
+                     Escribir(w, QStringLiteral("dbeNombre"), QStringLiteral("Beto"));
+                     Escribir(w, QStringLiteral("dbeLogin"), QStringLiteral("beto"));
+                     Escribir(w, QStringLiteral("edPass1"), QStringLiteral("b"));
+                     Escribir(w, QStringLiteral("edPass2"), QStringLiteral("b"));
+                     Control<QCheckBox>(w, "chkpRespaldos")->setChecked(true);
+                     Clic(w, QStringLiteral("btnAceptar"));
+                 }}});
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_EQ(Valor("SELECT pRespaldos FROM UsuariosZEL WHERE Login = 'beto'").toInt(), 1);
+    EXPECT_TRUE(UsuarioPuedeRestaurar(ServidorPrueba().host, NombreBD(), "beto", "b"));
+
+    main->activateWindow();
+    vista->setFocus();
+    ASSERT_TRUE(EsperarHasta([&] {
+        main->activateWindow();
+        vista->setFocus();
+        return vista->hasFocus();
+    }));
+    QTest::keyClick(vista, Qt::Key_C, Qt::AltModifier);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_TRUE(EsperarHasta([&] { return lista.isNull() || !lista->isVisible(); }));
+    // Without a hosted window the menu bar keeps its letters.
+    main->hide();
+}
+
+// "Programar" deletes nothing while its window does not exist; the days kept are stored when set,
+// so leaving the broadcaster and entering again keeps them.
+TEST_F(ArranqueVentanasTest, ProgramarSinVentanaNoBorraYLosDiasSeGuardanAlMomento)
+{
+    EstacionExistente();
+    IniciarPrincipal();
+    ASSERT_FALSE(HasFatalFailure());
+    dm->DiasMantenerProgramacion = 15;
+    Sql("INSERT INTO programaciones (Fecha, Hora) VALUES (CURDATE() - INTERVAL 16 DAY, 0)");
+    Guion().mensajes.clear();
+    ASSERT_TRUE(main->EjecutarAccion("actAutoProg"));
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM programaciones").toInt(), 1);
+    ASSERT_EQ(Guion().mensajes.size(), 1u);
+    EXPECT_EQ(Guion().mensajes[0].texto, "Disponible próximamente");
+
+    Guion().textos = {"20"};
+    ASSERT_TRUE(main->EjecutarAccion("actBorrarProgramaciones"));
+    main->show();
+    ConModales([&] { main->close(); },
+               {{"TFrmInicio", Entrar}, {"TfrmLogin", Login("qorvu", "qorvu")}});
+    EXPECT_FALSE(main->Terminado());
+    EXPECT_EQ(dm->DiasMantenerProgramacion, 20);
+    main->hide();
+}
+
+// Entering a broadcaster whose database does not exist yet makes no automatic backup; a failed
+// automatic backup is not shown. Entering goes on in both cases.
+TEST_F(ArranqueVentanasTest, RespaldoAutomaticoSoloDeUnaBaseQueExisteYSinMensajes)
+{
+    const int id = EstacionExistente();
+    const QString carpeta = CarpetaPruebas() + QStringLiteral("/auto");
+    GuardarRespaldoAutomatico(QStringLiteral("XPRB"), carpeta, true);
+    QStringList respaldados;
+    RespaldosInicio().Respaldar = [&](const QString&, const QString& b, const QString&, bool, bool,
+                                      const TContextoTrabajo& contexto) {
+        respaldados << b;
+        contexto.MostrarError(QStringLiteral("mysqldump: Got error: 1049: Unknown database"));
+        return false;
+    };
+    const QString nueva = NombreBD() + QStringLiteral("_nueva");
+    for (const QString& bd : {nueva, NombreBD()}) {
+        ::EjecutarSQL(dm->dbEstaciones(), QStringLiteral("UPDATE Estaciones SET BD = '%1' WHERE "
+                                                         "ID = %2")
+                                              .arg(bd)
+                                              .arg(id));
+        respaldados.clear();
+        Guion().mensajes.clear();
+        std::unique_ptr<TFrmInicio> inicio(
+            TFrmBase::Crear<TFrmInicio>(nullptr, dm->dbEstaciones()));
+        int resultado = mrNone;
+        ConModales([&] { resultado = inicio->exec(); }, {{"TFrmInicio", Entrar}});
+        EXPECT_EQ(resultado, int(mrOk)) << bd.toStdString();
+        EXPECT_EQ(respaldados, bd == nueva ? QStringList() : QStringList{bd});
+        EXPECT_TRUE(Guion().mensajes.empty()) << bd.toStdString();
+    }
+}
+
+// A broadcaster whose server does not answer: one Spanish message naming host and port, and the
+// program ends.
+TEST_F(ArranqueVentanasTest, ServidorQueNoContestaDaUnSoloMensaje)
+{
+    EstacionExistente();
+    {
+        // Nothing listens on port 1 of the loopback.
+        QSettings ini(ObtenerArchivoINI(), QSettings::IniFormat);
+        ini.setValue(QStringLiteral("DB/PORT"), 1);
+        ini.sync();
+    }
+    main = std::make_unique<TfrmMain>(*dm);
+    bool iniciado = true;
+    ConModales([&] { iniciado = main->Iniciar(); }, {{"TFrmInicio", Entrar}});
+    EXPECT_FALSE(iniciado);
+    ASSERT_EQ(Guion().mensajes.size(), 1u);
+    EXPECT_EQ(Guion().mensajes[0].texto, MensajeServidorSinRespuesta(ServidorPrueba().host, 1));
+    EXPECT_TRUE(Guion().mensajes[0].texto.contains(ServidorPrueba().host + QStringLiteral(":1.")));
+}
+
+// The restore started from the start window shows its progress in the window's gauge, through
+// the work context the restore runs in.
+TEST_F(ArranqueVentanasTest, LaRestauracionMuestraSuAvance)
+{
+    EstacionExistente();
+    dm->AbrirEstacion(ServidorPrueba().host, NombreBD(), "XPRB");
+    const QString archivo = CarpetaPruebas() + QStringLiteral("/avance.qb7");
+    {
+        QFile f(archivo);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    std::unique_ptr<TFrmInicio> inicio(TFrmBase::Crear<TFrmInicio>(nullptr, dm->dbEstaciones()));
+    auto* barra = Control<QProgressBar>(inicio.get(), "gProgress");
+    bool visible = false;
+    int posicion = -1, maximo = -1;
+    RespaldosInicio().Restaurar = [&](const QString&, const QString&, const QString&,
+                                      const TContextoTrabajo& contexto) {
+        const TNivelTrabajo nivel(contexto, 4, QStringLiteral("Restaurando archivos"));
+        nivel.Posicion(3);
+        visible = barra->isVisible();
+        posicion = barra->value();
+        maximo = barra->maximum();
+        return true;
+    };
+    Guion().respuestas = {mrYes};
+    Guion().archivos = {archivo};
+    Guion().textos = {"qorvu"};
+    Guion().contrasenas = {"qorvu"};
+    int resultado = mrNone;
+    ConModales([&] { resultado = inicio->exec(); },
+               {{"TFrmInicio", [](QWidget* w) { Clic(w, QStringLiteral("btnRestaurar")); }}});
+    EXPECT_EQ(resultado, int(mrAbort));
+    EXPECT_TRUE(visible);
+    EXPECT_EQ(posicion, 3);
+    EXPECT_EQ(maximo, 4);
+    EXPECT_FALSE(barra->isVisible());
 }

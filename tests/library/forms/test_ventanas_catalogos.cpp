@@ -68,7 +68,7 @@ protected:
 TEST_F(VentanasCatalogosTest, MenuCatalogosAbreCadaVentanaDetrasDelPermiso)
 {
     TfrmMain principal(*dm);
-    RegistrarVentanasBiblioteca(principal);
+    InstalarVentanasBiblioteca();
     const std::pair<const char*, const char*> casos[] = {
         {"actCategorias", "TfrmCategorias"},
         {"actInterpretes", "TfrmInterpretes"},

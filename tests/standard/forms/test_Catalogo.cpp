@@ -14,10 +14,13 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -48,15 +51,16 @@ public:
     QString GetOrderBy() const override { return QStringLiteral("Nombre"); }
     void GetColumnDefinitions(TColumnDefinitionArray& c) const override
     {
-        AddColumnDefinition(c, QStringLiteral("Nombre"), QStringLiteral(" Nombre "), tcTexto, 160,
-                            true, false, -1, 0, 1);
-        AddColumnDefinition(c, QStringLiteral("Color"), QStringLiteral("Color"), tcEntero, 50, true,
-                            true);
-        AddColumnDefinition(c, QStringLiteral("Activo"), QStringLiteral("Activo"), tcEntero, 50,
-                            true, false, -1, -1, 0, true);
-        AddColumnDefinition(c, QStringLiteral("Orden"), QStringLiteral("Orden"), tcEntero, 0, true);
+        AddColumnDefinition(c, QStringLiteral("Nombre"), QStringLiteral(" Nombre "),
+                            TTipoColumna::Texto, 160, true, false, -1, 0, 1);
+        AddColumnDefinition(c, QStringLiteral("Color"), QStringLiteral("Color"),
+                            TTipoColumna::Entero, 50, true, true);
+        AddColumnDefinition(c, QStringLiteral("Activo"), QStringLiteral("Activo"),
+                            TTipoColumna::Entero, 50, true, false, -1, -1, 0, true);
+        AddColumnDefinition(c, QStringLiteral("Orden"), QStringLiteral("Orden"),
+                            TTipoColumna::Entero, 0, true);
         AddColumnDefinition(c, QStringLiteral("CONCAT('Orden ', Orden) AS Nombre_HINT"),
-                            QStringLiteral("Pista"), tcTexto, 0, true);
+                            QStringLiteral("Pista"), TTipoColumna::Texto, 0, true);
     }
     QString GetFilter() const override { return filtro; }
     QString GetFilterCaption() const override { return QStringLiteral("Solo activas"); }
@@ -115,6 +119,51 @@ const TTipoItem& Muestra()
 {
     return TipoItem<TFrmMuestra>();
 }
+
+// A catalogue with every kind of editor the binder offers: its descriptor and its form.
+class TClaseEvento : public TClaseItem
+{
+public:
+    QString ClassName() const override { return QStringLiteral("TFrmEvento"); }
+    QString GetTableName() const override { return QStringLiteral("Eventos"); }
+    QString GetItemName() const override { return QStringLiteral("evento"); }
+    void GetColumnDefinitions(TColumnDefinitionArray& c) const override
+    {
+        c = {NuevaColumna(QStringLiteral("Nombre"), QStringLiteral("Nombre")),
+             NuevaColumna(QStringLiteral("Fecha"), QStringLiteral("Fecha"), TTipoColumna::Fecha),
+             NuevaColumna(QStringLiteral("Duracion"), QStringLiteral("Duración"),
+                          TTipoColumna::Hora),
+             NuevaColumna(QStringLiteral("Color"), QStringLiteral("Color"), TTipoColumna::Color)};
+    }
+};
+
+class TFrmEvento : public TFrmItem
+{
+    Q_OBJECT
+public:
+    static const TClaseItem& Clase()
+    {
+        static const TClaseEvento c;
+        return c;
+    }
+    explicit TFrmEvento(QWidget* owner)
+        : TFrmItem(owner, Clase())
+    {
+        AgregarTexto(QStringLiteral("edNombre"), QStringLiteral("&Nombre:"),
+                     QStringLiteral("Nombre"));
+        AgregarLista(QStringLiteral("cmbTipo"), QStringLiteral("&Tipo:"), QStringLiteral("ID_Tipo"),
+                     QStringLiteral("SELECT ID, Nombre FROM TiposEvento ORDER BY ID"));
+        AgregarFecha(QStringLiteral("edFecha"), QStringLiteral("&Fecha:"), QStringLiteral("Fecha"));
+        AgregarDuracion(QStringLiteral("edDuracion"), QStringLiteral("&Duración:"),
+                        QStringLiteral("Duracion"));
+        AgregarColor(QStringLiteral("btnColor"), QStringLiteral("&Color:"),
+                     QStringLiteral("Color"));
+        AgregarMarcas(QStringLiteral("lstDias"), QStringLiteral("D&ías:"), QStringLiteral("Dias"),
+                      {{1, QStringLiteral("Lunes")},
+                       {2, QStringLiteral("Martes")},
+                       {3, QStringLiteral("Miércoles")}});
+    }
+};
 
 class CatalogoVentanasTest : public ZelVentanasTest
 {
@@ -407,16 +456,16 @@ TEST_F(CatalogoVentanasTest, ListaConsultaColumnasYBusqueda)
                              "FROM Muestras\r\nWHERE (Borrado = 0)\r\nORDER BY Nombre"));
     EXPECT_EQ(NombresDeLista(*lista), (QStringList{"Luna", "Lunares", "Sol"}));
     TGrid* g = lista->dbtvCatalog();
-    const QList<TColumnaGrid> cols = g->Columnas();
+    const QList<TColumnDefinition> cols = g->Columnas();
     ASSERT_EQ(cols.size(), 6);
-    EXPECT_EQ(cols[0].Campo, "ID");
+    EXPECT_EQ(cols[0].FieldName, "ID");
     EXPECT_FALSE(cols[0].Visible);
-    EXPECT_EQ(cols[0].Ancho, 30);
-    EXPECT_EQ(cols[1].Titulo, "Nombre");
-    EXPECT_EQ(cols[1].Ancho, 160);
-    EXPECT_EQ(cols[2].Tipo, TTipoColumna::Color);
-    EXPECT_EQ(cols[3].Tipo, TTipoColumna::Casilla);
-    EXPECT_EQ(cols[4].Tipo, TTipoColumna::Entero);
+    EXPECT_EQ(cols[0].Width, 30);
+    EXPECT_EQ(cols[1].Caption, "Nombre");
+    EXPECT_EQ(cols[1].Width, 160);
+    EXPECT_EQ(cols[2].DataType, TTipoColumna::Color);
+    EXPECT_EQ(cols[3].DataType, TTipoColumna::Casilla);
+    EXPECT_EQ(cols[4].DataType, TTipoColumna::Entero);
     EXPECT_FALSE(cols[5].Visible); // "_HINT"
     EXPECT_FALSE(cols[5].Personalizable);
     EXPECT_EQ(g->Modelo()
@@ -604,7 +653,7 @@ TEST_F(CatalogoVentanasTest, MostrarCatalogoReusaLaListaCompartida)
     };
     static TClaseOtra otra;
     const TTipoItem tipoOtra{
-        &otra, [](QWidget* o) -> TFrmItem* { return TFrmBase::Crear<TFrmMuestra>(o); }};
+        &otra, [](QWidget* o, TZConnection* c) { return CrearItem<TFrmMuestra>(o, c); }};
     // A new item from the shared list: the item form refreshes it and moves it to the row.
     TFrmItem::NombresParecidos() = [](auto&&...) { return false; };
     ConModal(
@@ -653,10 +702,10 @@ TEST_F(CatalogoVentanasTest, ListaSinClaseYModoDebug)
     SetDebugMode(true);
     auto lista = CrearVentana<TFrmCatalogGrid>(&Muestra());
     SetDebugMode(false);
-    const QList<TColumnaGrid> cols = lista->dbtvCatalog()->Columnas();
+    const QList<TColumnDefinition> cols = lista->dbtvCatalog()->Columnas();
     ASSERT_FALSE(cols.isEmpty());
-    EXPECT_EQ(cols[0].Campo, QStringLiteral("ID"));
-    EXPECT_EQ(cols[0].Titulo, QStringLiteral("ID(Debug)"));
+    EXPECT_EQ(cols[0].FieldName, QStringLiteral("ID"));
+    EXPECT_EQ(cols[0].Caption, QStringLiteral("ID(Debug)"));
     EXPECT_TRUE(cols[0].Visible);
 }
 
@@ -710,6 +759,88 @@ TEST_F(CatalogoVentanasTest, EnlaceDeEditores)
     EXPECT_TRUE(memo->isReadOnly());
     EXPECT_TRUE(sp->isReadOnly());
     EXPECT_FALSE(chk->isEnabled());
+}
+
+// Text set into an editor other than by typing (pasted, or by a screen reader) is saved.
+TEST_F(CatalogoVentanasTest, TextoPuestoSinTeclearSeGuarda)
+{
+    int id = 1;
+    EXPECT_TRUE(ConModal([&] { return int(TFrmItem::EditItem<TFrmMuestra>(id)); },
+                         [](QWidget* w) {
+                             auto* f = qobject_cast<TFrmMuestra*>(w);
+                             f->edNombre->setText(QStringLiteral("Lucero"));
+                             Clic(f->btnAceptar());
+                         }));
+    EXPECT_EQ(Nombre(1), QStringLiteral("Lucero"));
+    EXPECT_EQ(Actividad(), QStringList{QStringLiteral("Editar TFrmMuestra ID = 1 (Lucero)")});
+    // An editor left as it was shown writes nothing over the row's NULL.
+    Sql("UPDATE Muestras SET Extra = NULL WHERE ID = 2");
+    id = 2;
+    EXPECT_TRUE(ConModal([&] { return int(TFrmItem::EditItem<TFrmMuestra>(id)); },
+                         [](QWidget* w) { Clic(w, QStringLiteral("btnAceptar")); }));
+    EXPECT_EQ(Valor("SELECT Extra IS NULL FROM Muestras WHERE ID = 2").toInt(), 1);
+}
+
+// A combo over a lookup query, a date, a duration past 24 hours, a colour and a check list:
+// a descriptor and a form of a few lines; the item form works on the connection it is given.
+TEST_F(CatalogoVentanasTest, EditoresDeLaFormaDeItem)
+{
+    Sql("CREATE TABLE TiposEvento (ID int PRIMARY KEY, Nombre varchar(20))");
+    Sql("INSERT INTO TiposEvento VALUES (1, 'Concierto'), (2, 'Entrevista')");
+    Sql("CREATE TABLE Eventos (ID int NOT NULL AUTO_INCREMENT PRIMARY KEY, TS datetime, "
+        "Borrado tinyint NOT NULL DEFAULT 0, Extra text, Nombre varchar(60), ID_Tipo int, "
+        "Fecha date, Duracion int, Color int, Dias varchar(20))");
+    const int id = ConModal(
+        [this] { return TFrmItem::NewItem<TFrmEvento>(Coneccion()); },
+        [](QWidget* w) {
+            EXPECT_EQ(Control<QLabel>(w, QStringLiteral("lblTipo"))->buddy(),
+                      Control<QComboBox>(w, QStringLiteral("cmbTipo")));
+            auto* cmb = Control<QComboBox>(w, QStringLiteral("cmbTipo"));
+            ASSERT_EQ(cmb->count(), 2);
+            EXPECT_EQ(cmb->currentIndex(), -1); // NULL
+            EXPECT_EQ(Control<QDateEdit>(w, QStringLiteral("edFecha"))->text().trimmed(), "");
+            Escribir(w, QStringLiteral("edNombre"), QStringLiteral("Maraton"));
+            cmb->setCurrentIndex(1);
+            Control<QDateEdit>(w, QStringLiteral("edFecha"))->setDate(QDate(2024, 2, 29));
+            Escribir(w, QStringLiteral("edDuracion"), QStringLiteral("25:30:05"));
+            Control<TEditorColor>(w, QStringLiteral("btnColor"))->SetColor(RGBAColor(255, 0, 0));
+            auto* dias = Control<QListWidget>(w, QStringLiteral("lstDias"));
+            dias->item(0)->setCheckState(Qt::Checked);
+            dias->item(2)->setCheckState(Qt::Checked);
+            Clic(w, QStringLiteral("btnAceptar"));
+        });
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(Valor(QStringLiteral("SELECT CONCAT_WS('|', Nombre, ID_Tipo, Fecha, Duracion, Color, "
+                                   "Dias) FROM Eventos WHERE ID = %1")
+                        .arg(id))
+                  .toString(),
+              QStringLiteral("Maraton|2|2024-02-29|91805|255|1,3"));
+
+    int editado = id;
+    EXPECT_TRUE(ConModal(
+        [&] { return int(TFrmItem::EditItem<TFrmEvento>(editado, Coneccion())); },
+        [](QWidget* w) {
+            EXPECT_EQ(Control<QComboBox>(w, QStringLiteral("cmbTipo"))->currentText(),
+                      QStringLiteral("Entrevista"));
+            EXPECT_EQ(Control<QDateEdit>(w, QStringLiteral("edFecha"))->date(), QDate(2024, 2, 29));
+            EXPECT_EQ(Control<QLineEdit>(w, QStringLiteral("edDuracion"))->text(),
+                      QStringLiteral("25:30:05"));
+            auto* color = Control<TEditorColor>(w, QStringLiteral("btnColor"));
+            EXPECT_TRUE(color->TieneColor());
+            EXPECT_EQ(color->Color(), RGBAColor(255, 0, 0));
+            auto* dias = Control<QListWidget>(w, QStringLiteral("lstDias"));
+            EXPECT_EQ(dias->item(0)->checkState(), Qt::Checked);
+            EXPECT_EQ(dias->item(1)->checkState(), Qt::Unchecked);
+            dias->item(0)->setCheckState(Qt::Unchecked);
+            Control<QComboBox>(w, QStringLiteral("cmbTipo"))->setCurrentIndex(0);
+            Control<QLineEdit>(w, QStringLiteral("edDuracion"))->setText(QStringLiteral("1:00"));
+            Clic(w, QStringLiteral("btnAceptar"));
+        }));
+    EXPECT_EQ(Valor(QStringLiteral("SELECT CONCAT_WS('|', ID_Tipo, Duracion, Dias) FROM Eventos "
+                                   "WHERE ID = %1")
+                        .arg(id))
+                  .toString(),
+              QStringLiteral("1|3600|3"));
 }
 
 // The docked list and an item form as the user sees them; with ZEL_CAPTURAS set (a folder) their

@@ -11,6 +11,7 @@
 #include "tsmRegistro.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDate>
 #include <QDir>
 #include <QFile>
@@ -84,33 +85,23 @@ std::unique_ptr<TMemDataset> Canciones()
     return m;
 }
 
-TColumnaGrid Col(const char* campo, const char* titulo, TTipoColumna tipo, int ancho = 90)
+QList<TColumnDefinition> Diseno()
 {
-    TColumnaGrid c;
-    c.Campo = QString::fromUtf8(campo);
-    c.Titulo = QString::fromUtf8(titulo);
-    c.Tipo = tipo;
-    c.Ancho = ancho;
-    return c;
-}
-
-QList<TColumnaGrid> Diseno()
-{
-    return {Col("ID", "ID", TTipoColumna::Entero, 40),
-            Col("Categoria", "Categoría", TTipoColumna::Texto),
-            Col("Titulo", "Título", TTipoColumna::Texto, 160),
-            Col("Ranking", "Ranking", TTipoColumna::Entero),
-            Col("Dur", "Duración", TTipoColumna::Hora),
-            Col("Alta", "Alta", TTipoColumna::Fecha),
-            Col("Color", "Color", TTipoColumna::Color, 50),
-            Col("Activo", "Activo", TTipoColumna::Casilla, 50)};
+    return {NuevaColumna("ID", "ID", TTipoColumna::Entero, 40),
+            NuevaColumna("Categoria", "Categoría", TTipoColumna::Texto, 90),
+            NuevaColumna("Titulo", "Título", TTipoColumna::Texto, 160),
+            NuevaColumna("Ranking", "Ranking", TTipoColumna::Entero, 90),
+            NuevaColumna("Dur", "Duración", TTipoColumna::Hora, 90),
+            NuevaColumna("Alta", "Alta", TTipoColumna::Fecha, 90),
+            NuevaColumna("Color", "Color", TTipoColumna::Color, 50),
+            NuevaColumna("Activo", "Activo", TTipoColumna::Casilla, 50)};
 }
 
 QStringList CamposVisibles(const TGrid& g)
 {
     QStringList r;
     for (int c : g.ColumnasVisiblesEnOrden())
-        r << g.Modelo()->Columnas()[c].Campo;
+        r << g.Modelo()->Columnas()[c].FieldName;
     return r;
 }
 
@@ -186,12 +177,12 @@ TEST(GridLayout, GuardaYRestauraEnOtraGrid)
     EXPECT_EQ(CamposVisibles(b), CamposVisibles(a));
     const auto ca = a.Columnas(), cb = b.Columnas();
     for (int c = 0; c < ca.size(); ++c) {
-        SCOPED_TRACE(ca[c].Campo.toStdString());
+        SCOPED_TRACE(ca[c].FieldName.toStdString());
         EXPECT_EQ(cb[c].Visible, ca[c].Visible);
-        EXPECT_EQ(cb[c].Ancho, ca[c].Ancho);
-        EXPECT_EQ(cb[c].IndiceOrden, ca[c].IndiceOrden);
-        EXPECT_EQ(cb[c].SentidoOrden, ca[c].SentidoOrden);
-        EXPECT_EQ(cb[c].IndiceGrupo, ca[c].IndiceGrupo);
+        EXPECT_EQ(cb[c].Width, ca[c].Width);
+        EXPECT_EQ(cb[c].SortIndex, ca[c].SortIndex);
+        EXPECT_EQ(cb[c].SortOrder, ca[c].SortOrder);
+        EXPECT_EQ(cb[c].GroupIndex, ca[c].GroupIndex);
     }
     EXPECT_EQ(b.Vista()->header()->sectionSize(2), 250);
     EXPECT_EQ(Recorrido(*b.Modelo(), 2),
@@ -217,10 +208,10 @@ TEST(GridLayout, ColumnaQueYaNoExisteSeSalta)
         a.OrdenarPor({{QStringLiteral("Dur"), Qt::DescendingOrder}});
         a.GuardarLayout(llave.llave);
     }
-    QList<TColumnaGrid> nuevo = Diseno();
+    QList<TColumnDefinition> nuevo = Diseno();
     nuevo.removeAt(1); // Categoria is gone
     nuevo = nuevo.mid(0, 4);
-    nuevo << Col("Nuevo", "Nuevo", TTipoColumna::Texto, 77);
+    nuevo << NuevaColumna("Nuevo", "Nuevo", TTipoColumna::Texto, 77);
     TGrid b;
     b.SetDataset(ds.get());
     b.SetColumnas(nuevo); // ID, Titulo, Ranking, Dur, Nuevo
@@ -321,11 +312,11 @@ TEST_F(GridBD, EdicionEnLaGridLlegaALaTabla)
                                                   "Dur FROM canciones ORDER BY ID"));
     TGrid g;
     g.SetDataset(q.get());
-    g.SetColumnas({Col("ID", "ID", TTipoColumna::Entero),
-                   Col("Titulo", "Título", TTipoColumna::Texto),
-                   Col("Activo", "Activo", TTipoColumna::Casilla),
-                   Col("ColorCategoria", "Color", TTipoColumna::Color),
-                   Col("Dur", "Duración", TTipoColumna::Hora)});
+    g.SetColumnas({NuevaColumna("ID", "ID", TTipoColumna::Entero, 90),
+                   NuevaColumna("Titulo", "Título", TTipoColumna::Texto, 90),
+                   NuevaColumna("Activo", "Activo", TTipoColumna::Casilla, 90),
+                   NuevaColumna("ColorCategoria", "Color", TTipoColumna::Color, 90),
+                   NuevaColumna("Dur", "Duración", TTipoColumna::Hora, 90)});
     g.SetSoloLectura(false);
     g.resize(600, 200);
     g.show();
@@ -546,6 +537,117 @@ TEST(GridImprimir, PdfConPieDePagina)
     EXPECT_EQ(numeros, esperado);
 }
 
+// A PDF that cannot be written whole (a full disk) leaves the earlier one as it was and raises.
+// The disk is a real 64 KiB tmpfs when a mount namespace can be had; the safe writer's seam, which
+// fails the writes with ENOSPC, stands for it everywhere.
+TEST(GridImprimir, PdfEnDiscoLlenoConservaElAnterior)
+{
+    auto ds = Canciones();
+    TGrid g;
+    PrepararGridExportable(g, *ds);
+    const TImpresorGrid impresor(g.VistaVisible(QStringLiteral("Listado de canciones")));
+    const QString carpeta = qEnvironmentVariable("ZEL_PRUEBA_TMPFS");
+    if (!carpeta.isEmpty()) {
+        // Inside the namespace: the tmpfs holds the earlier PDF and is filled up.
+        const QString pdf = QDir(carpeta).filePath(QStringLiteral("listado.pdf"));
+        {
+            QFile relleno(QDir(carpeta).filePath(QStringLiteral("relleno")));
+            ASSERT_TRUE(relleno.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+            while (relleno.write(QByteArray(1024, 'x')) == 1024) {
+            }
+        }
+        EXPECT_THROW(impresor.ImprimirPDF(pdf), EInOutError);
+        EXPECT_EQ(Leer(pdf), "anterior");
+        EXPECT_EQ(QDir(carpeta).entryList(QDir::Files), (QStringList{"listado.pdf", "relleno"}));
+        return;
+    }
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("listado.pdf"));
+    {
+        QFile f(pdf);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("anterior");
+    }
+    TEscrituraSegura::SimularFalla([](qint64) { return ENOSPC; });
+    EXPECT_THROW(impresor.ImprimirPDF(pdf), EInOutError);
+    TEscrituraSegura::SimularFalla(nullptr);
+    EXPECT_EQ(Leer(pdf), "anterior");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"listado.pdf"});
+
+    // The same on the real tmpfs, in a copy of this test inside a mount namespace.
+    const QString unshare = QStandardPaths::findExecutable(QStringLiteral("unshare"));
+    if (unshare.isEmpty())
+        return;
+    QTemporaryDir montaje;
+    QProcess prueba;
+    prueba.start(unshare,
+                 {QStringLiteral("-rm"), QStringLiteral("sh"), QStringLiteral("-c"),
+                  QStringLiteral("mount -t tmpfs -o size=64k tmpfs \"$1\" || exit 77; "
+                                 "printf anterior > \"$1/listado.pdf\"; "
+                                 "ZEL_PRUEBA_TMPFS=\"$1\" exec \"$2\" --gtest_filter="
+                                 "GridImprimir.PdfEnDiscoLlenoConservaElAnterior"),
+                  QStringLiteral("sh"), montaje.path(), QCoreApplication::applicationFilePath()});
+    ASSERT_TRUE(prueba.waitForFinished(60000));
+    if (prueba.exitStatus() == QProcess::NormalExit && prueba.exitCode() == 77)
+        return; // no mount here: the seam above stands for the full disk
+    const QString salida =
+        QString::fromUtf8(prueba.readAllStandardOutput() + prueba.readAllStandardError());
+    if (salida.startsWith(QStringLiteral("unshare:")))
+        return;
+    EXPECT_EQ(prueba.exitCode(), 0) << salida.toStdString();
+    EXPECT_TRUE(salida.contains(QStringLiteral("[  PASSED  ] 1 test"))) << salida.toStdString();
+}
+
+// Sheet names from any title: no apostrophe first or last, 31 characters at most.
+TEST(GridExportar, NombresDeHojaValidos)
+{
+    const std::pair<const char*, const char*> casos[] = {
+        {"Catálogo general de ROCKIN'", "Catálogo general de ROCKIN"},
+        {"'Citas'", "Citas"},
+        {"A/B:C", "A B C"},
+        {"", "Hoja1"},
+        {"'' '", "Hoja1"},
+        {"Catálogo general de estación   'X", "Catálogo general de estación"},
+    };
+    for (const auto& [titulo, esperado] : casos)
+        EXPECT_EQ(NombreDeHoja(QString::fromUtf8(titulo)), QString::fromUtf8(esperado)) << titulo;
+
+    // A broadcaster named ROCKIN': the export is written.
+    auto ds = Canciones();
+    TGrid g;
+    PrepararGridExportable(g, *ds);
+    QTemporaryDir dir;
+    const QString xlsx = dir.filePath(QStringLiteral("catalogo.xlsx"));
+    ExportarGridAXlsx(g.VistaVisible(QStringLiteral("Catálogo general de ROCKIN'")), xlsx);
+    EXPECT_EQ(LeerHojaXlsx(xlsx)[QStringLiteral("A3")].texto, "Gama");
+    EXPECT_TRUE(LeerDelZip(xlsx, QStringLiteral("xl/workbook.xml"))
+                    .contains(QStringLiteral("name=\"Catálogo general de ROCKIN\"").toUtf8()));
+}
+
+// A text longer than a cell holds is cut with a visible mark; the rest of the sheet is whole.
+TEST(GridExportar, TextoLargoSeCortaConMarca)
+{
+    auto ds = Canciones();
+    ds->First();
+    ds->Edit();
+    ds->Fields(2).SetValue(QString(40000, u'a'));
+    ds->Post();
+    TGrid g;
+    g.SetDataset(ds.get());
+    g.SetColumnas(Diseno());
+    QTemporaryDir dir;
+    const QString xlsx = dir.filePath(QStringLiteral("largo.xlsx"));
+    ExportarGridAXlsx(g.VistaVisible(QStringLiteral("Canciones")), xlsx);
+    const auto hoja = LeerHojaXlsx(xlsx);
+    QString largo;
+    for (const auto& [ref, celda] : hoja)
+        if (celda.texto.startsWith(QStringLiteral("aaaa")))
+            largo = celda.texto;
+    EXPECT_EQ(largo.size(), 32767);
+    EXPECT_TRUE(largo.endsWith(QStringLiteral("… [texto recortado]")));
+    EXPECT_EQ(hoja.at(QStringLiteral("C1")).texto, "Título");
+}
+
 // "Exportar": the chosen name becomes .xlsx, the file is written and the user told; a failure is
 // shown as an error; a cancelled dialog writes nothing.
 TEST(GridExportar, AccionExportarAExcel)
@@ -578,7 +680,7 @@ TEST(Grid, MenuDeColumnas)
     auto ds = Canciones();
     TGrid g;
     g.SetDataset(ds.get());
-    QList<TColumnaGrid> cols = Diseno();
+    QList<TColumnDefinition> cols = Diseno();
     cols[0].Personalizable = false;
     g.SetColumnas(cols);
     g.resize(800, 300);
@@ -634,10 +736,10 @@ TEST(Grid, GrupoConElTextoDeOtroCampo)
     auto ds = Canciones();
     TGrid g;
     g.SetDataset(ds.get());
-    QList<TColumnaGrid> columnas = Diseno();
-    columnas[3].IndiceGrupo = 0;
-    columnas[3].IndiceOrden = 0;
-    columnas[3].SentidoOrden = 2;
+    QList<TColumnDefinition> columnas = Diseno();
+    columnas[3].GroupIndex = 0;
+    columnas[3].SortIndex = 0;
+    columnas[3].SortOrder = 2;
     columnas[3].Visible = false;
     columnas[3].CampoTextoGrupo = QStringLiteral("titulo");
     g.SetColumnas(columnas);

@@ -82,22 +82,14 @@ int main(int argc, char** argv)
     grid->setObjectName(QStringLiteral("cxGrid1"));
     capa->addWidget(grid, 1);
     grid->SetDataset(&ds);
-    auto col = [](const char* campo, const char* titulo, TTipoColumna tipo, int ancho) {
-        TColumnaGrid c;
-        c.Campo = QString::fromUtf8(campo);
-        c.Titulo = QString::fromUtf8(titulo);
-        c.Tipo = tipo;
-        c.Ancho = ancho;
-        return c;
-    };
-    grid->SetColumnas({col("Categoria", "Categoría", TTipoColumna::Texto, 100),
-                       col("Titulo", "Título", TTipoColumna::Texto, 170),
-                       col("Interprete", "Intérprete", TTipoColumna::Texto, 130),
-                       col("Ranking", "Ranking", TTipoColumna::Estrellas, 90),
-                       col("Duracion", "Duración", TTipoColumna::Hora, 80),
-                       col("Alta", "Alta", TTipoColumna::Fecha, 85),
-                       col("ColorCategoria", "Color", TTipoColumna::Color, 55),
-                       col("Activa", "Activa", TTipoColumna::Casilla, 55)});
+    grid->SetColumnas({NuevaColumna("Categoria", "Categoría", TTipoColumna::Texto, 100),
+                       NuevaColumna("Titulo", "Título", TTipoColumna::Texto, 170),
+                       NuevaColumna("Interprete", "Intérprete", TTipoColumna::Texto, 130),
+                       NuevaColumna("Ranking", "Ranking", TTipoColumna::Estrellas, 90),
+                       NuevaColumna("Duracion", "Duración", TTipoColumna::Hora, 80),
+                       NuevaColumna("Alta", "Alta", TTipoColumna::Fecha, 85),
+                       NuevaColumna("ColorCategoria", "Color", TTipoColumna::Color, 55),
+                       NuevaColumna("Activa", "Activa", TTipoColumna::Casilla, 55)});
     grid->OrdenarPor({{QStringLiteral("Titulo"), Qt::AscendingOrder}});
     grid->AgruparColumna(QStringLiteral("Categoria"));
     grid->AgregarSumario(QStringLiteral("Duracion"), TSumario::Suma);

@@ -1,4 +1,4 @@
-#include "FormasZEL.h"
+#include "ControlesVentana.h"
 
 #include <QAction>
 #include <QGridLayout>

@@ -1,0 +1,130 @@
+#include "ListaDatos.h"
+
+#include "ControlesVentana.h"
+#include "TGrid.h"
+#include "TsmDBUtils.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+TListaDatos::TListaDatos(QWidget* padre, const QString& nombreGrid, const QString& nombreVista,
+                         const QString& nombreQuery, const QString& sql)
+    : QWidget(padre)
+{
+    setObjectName(nombreGrid + QStringLiteral("Lista"));
+    auto* capa = new QVBoxLayout(this);
+    capa->setContentsMargins(0, 0, 0, 0);
+    m_qry = new TTSMZQuery(nullptr, this);
+    m_qry->SetName(nombreQuery);
+    m_qry->SetSQL(sql);
+    m_grid = new TGrid(this);
+    m_grid->setObjectName(nombreGrid);
+    m_grid->SetNombreVista(nombreVista);
+    m_grid->SetDataset(m_qry);
+    m_grid->SetSoloLectura(true);
+    capa->addWidget(m_grid);
+    connect(m_grid, &TGrid::Activado, this, [this](int) { emit Activada(); });
+
+    m_menu = new QMenu(this);
+    m_grid->Vista()->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_grid->Vista(), &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
+        bool alguna = false;
+        for (QAction* a : m_menu->actions())
+            alguna = alguna || a->isVisible();
+        if (alguna && NumeroDeFilas() > 0)
+            m_menu->exec(m_grid->Vista()->viewport()->mapToGlobal(p));
+    });
+}
+
+void TListaDatos::Refrescar()
+{
+    const int actual = IDActual();
+    QScrollBar* barra = m_grid->Vista()->verticalScrollBar();
+    const int desplazamiento = barra->value();
+    if (m_qry->Active())
+        m_qry->Close();
+    m_qry->Open();
+    if (alAbrir) {
+        alAbrir();
+        m_qry->First();
+    }
+    if (!Localizar(actual))
+        m_grid->SeleccionarFilaDelCursor();
+    barra->setValue(desplazamiento);
+}
+
+bool TListaDatos::Localizar(int id)
+{
+    if (!m_qry->Active() || !m_qry->Locate(QStringLiteral("ID"), id))
+        return false;
+    m_grid->SeleccionarFilaDelCursor();
+    return true;
+}
+
+int TListaDatos::NumeroDeFilas() const
+{
+    return m_qry->Active() ? m_qry->RecordCount() : 0;
+}
+
+bool TListaDatos::FilaActual() const
+{
+    if (NumeroDeFilas() == 0)
+        return false;
+    const int fila = m_grid->FilaFuenteActual();
+    if (fila >= 0 && m_qry->RecNo() != fila + 1)
+        m_qry->SetRecNo(fila + 1);
+    return m_qry->RecNo() > 0;
+}
+
+int TListaDatos::IDActual(int ninguno) const
+{
+    return FilaActual() ? m_qry->FieldByName(QStringLiteral("ID")).AsInteger() : ninguno;
+}
+
+QVariant TListaDatos::Valor(const QString& campo) const
+{
+    if (!FilaActual())
+        return {};
+    const TField f = m_qry->FieldByName(campo);
+    return f.IsNull() ? QVariant() : f.AsVariant();
+}
+
+QString TListaDatos::Texto(const QString& campo) const
+{
+    return FilaActual() ? m_qry->FieldByName(campo).AsString() : QString();
+}
+
+QAction* TListaDatos::AgregarAccion(QWidget* ventana, const QString& nombre, const QString& caption,
+                                    std::function<void()> ejecutar, std::function<bool()> permitida)
+{
+    QAction* a = NuevaAccion(ventana, nombre, caption);
+    connect(a, &QAction::triggered, this, [f = std::move(ejecutar)] { f(); });
+    m_acciones.append({a, std::move(permitida)});
+    ActualizarAcciones();
+    return a;
+}
+
+QPushButton* TListaDatos::Boton(QWidget* padre, const QString& nombre, QAction* accion, int ancho)
+{
+    QPushButton* b = BotonDeAccion(padre, nombre, accion, ancho);
+    connect(accion, &QAction::changed, b, [b, accion] { b->setVisible(accion->isVisible()); });
+    return b;
+}
+
+void TListaDatos::AgregarAlMenu(QAction* accion)
+{
+    m_menu->addAction(accion);
+}
+
+void TListaDatos::ActualizarAcciones()
+{
+    for (const TAccionLista& a : m_acciones) {
+        const bool si = !a.permitida || a.permitida();
+        a.accion->setVisible(si);
+        a.accion->setEnabled(si);
+    }
+}

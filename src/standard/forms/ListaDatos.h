@@ -1,0 +1,74 @@
+#pragma once
+
+// The list shell: a query shown in a grid, its current row, locate by ID, a refresh in place
+// that keeps the current row and the scroll, and the list's actions wired to buttons and to the
+// grid's pop-up menu, each with the condition that allows it. A window may hold several (master
+// and detail); each is a plain widget placed where the window wants it.
+
+#include <QString>
+#include <QVariant>
+#include <QWidget>
+
+#include <functional>
+
+class QAction;
+class QMenu;
+class QPushButton;
+class TGrid;
+class TTSMZQuery;
+
+class TListaDatos : public QWidget
+{
+    Q_OBJECT
+public:
+    // `nombreGrid` and `nombreVista` name the grid and its stored layout; `nombreQuery` the query,
+    // which takes the window's connection like any other dataset of it.
+    TListaDatos(QWidget* padre, const QString& nombreGrid, const QString& nombreVista,
+                const QString& nombreQuery, const QString& sql);
+
+    TGrid* Grid() const { return m_grid; }
+    TTSMZQuery* Consulta() const { return m_qry; }
+
+    // Opens the query again; the current row (by ID) and the scroll stay where they were.
+    void Refrescar();
+    // Runs after each opening, before the current row is found again (it may walk the query).
+    std::function<void()> alAbrir;
+    // Selects the row of that ID (false when it is not listed).
+    bool Localizar(int id);
+    int NumeroDeFilas() const;
+    // The current row on the query's cursor; false when the list is empty.
+    bool FilaActual() const;
+    // The current row's ID, or `ninguno` when the list is empty.
+    int IDActual(int ninguno = -1) const;
+    // A field of the current row (invalid when the list is empty).
+    QVariant Valor(const QString& campo) const;
+    QString Texto(const QString& campo) const;
+
+    // An action of the window (`ventana` holds it, so its accelerator works there) that runs
+    // `ejecutar`. `permitida` (when given) decides whether it is offered: a refused action is
+    // hidden and disabled, with its buttons and menu entries.
+    QAction* AgregarAccion(QWidget* ventana, const QString& nombre, const QString& caption,
+                           std::function<void()> ejecutar, std::function<bool()> permitida = {});
+    // A button of the bottom strip for the action (it follows the action's visibility too).
+    QPushButton* Boton(QWidget* padre, const QString& nombre, QAction* accion, int ancho = 81);
+    // An entry of the grid's pop-up menu, offered while the list has rows.
+    void AgregarAlMenu(QAction* accion);
+    QMenu* Menu() const { return m_menu; }
+    // Asks each action's condition again.
+    void ActualizarAcciones();
+
+signals:
+    // A double click or Enter on a row.
+    void Activada();
+
+private:
+    struct TAccionLista
+    {
+        QAction* accion;
+        std::function<bool()> permitida;
+    };
+    TTSMZQuery* m_qry;
+    TGrid* m_grid;
+    QMenu* m_menu;
+    QList<TAccionLista> m_acciones;
+};
