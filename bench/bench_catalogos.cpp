@@ -60,10 +60,15 @@ int Medir(int canciones, int rondas)
                                           "mil'"))
                      .toInt();
         otra = grande + 1;
+        // One average at the end instead of one per inserted link.
+        Ejecutar(db, QStringLiteral("SET @ZEL_SIN_PROMEDIO_CATEGORIA = 1"));
         Ejecutar(db, QStringLiteral("INSERT INTO AudioCategorias (ID_Audio, ID_Categoria) SELECT "
                                     "DISTINCT ID_Audio, %1 FROM AudioArtistas ORDER BY ID_Audio "
                                     "LIMIT 5000")
                          .arg(grande));
+        Ejecutar(db, QStringLiteral("SET @ZEL_SIN_PROMEDIO_CATEGORIA = NULL"));
+        Ejecutar(db,
+                 QStringLiteral("CALL P_ACTUALIZAR_DURACION_PROMEDIO_CATEGORIA(%1)").arg(grande));
         std::printf("biblioteca: %d canciones, %d artistas; categoría de %d canciones\n",
                     r.canciones, r.artistas,
                     Valor(db, QStringLiteral("SELECT COUNT(*) FROM AudioCategorias WHERE "

@@ -2,6 +2,7 @@
 #include "EstructuraBDZelComun.h"
 
 #include "RevisaDBMySQL.h"
+#include "ZELUtils.h"
 
 namespace {
 
@@ -74,24 +75,30 @@ std::vector<TDefinicionBD> DefinirProcedimientoYDisparadoresZel()
          QStringLiteral(
              "  UPDATE Categorias SET DuracionPromedio = lDuracion WHERE ID = aIDCategoria;")}));
 
+    // A session that moves many songs at once sets the variable and recomputes each category
+    // once at the end; every other session recomputes per row.
+    const QString porRenglon =
+        QStringLiteral("IF ") + kVariableSinPromedioCategoria + QStringLiteral(" IS NULL THEN");
     const QString llamarNueva =
-        QStringLiteral("CALL P_ACTUALIZAR_DURACION_PROMEDIO_CATEGORIA(NEW.ID_Categoria);");
+        QStringLiteral("  CALL P_ACTUALIZAR_DURACION_PROMEDIO_CATEGORIA(NEW.ID_Categoria);");
     const QString llamarVieja =
-        QStringLiteral("CALL P_ACTUALIZAR_DURACION_PROMEDIO_CATEGORIA(OLD.ID_Categoria);");
+        QStringLiteral("  CALL P_ACTUALIZAR_DURACION_PROMEDIO_CATEGORIA(OLD.ID_Categoria);");
+    const QString finSi = QStringLiteral("END IF;");
     const QString cambioCategoria =
         QStringLiteral("IF (NEW.ID_Categoria <> Old.ID_Categoria) THEN");
 
     r.push_back(Disparador(QStringLiteral("T_AUDIOCATEGORIAS_AFTER_INSERT"),
                            QStringLiteral("AFTER INSERT"), QStringLiteral("AUDIOCATEGORIAS"),
-                           {llamarNueva}));
+                           {porRenglon, llamarNueva, finSi}));
     r.push_back(Disparador(QStringLiteral("T_AUDIOCATEGORIAS_AFTER_DELETE"),
                            QStringLiteral("AFTER DELETE"), QStringLiteral("AUDIOCATEGORIAS"),
-                           {llamarVieja}));
+                           {porRenglon, llamarVieja, finSi}));
     // Both categories change their average when a song moves from one to the other.
     r.push_back(Disparador(QStringLiteral("T_AUDIOCATEGORIAS_AFTER_UPDATE"),
                            QStringLiteral("AFTER UPDATE"), QStringLiteral("AUDIOCATEGORIAS"),
-                           {cambioCategoria, QStringLiteral("  ") + llamarNueva,
-                            QStringLiteral("  ") + llamarVieja, QStringLiteral("END IF;")}));
+                           {QStringLiteral("IF (NEW.ID_Categoria <> Old.ID_Categoria) AND ") +
+                                kVariableSinPromedioCategoria + QStringLiteral(" IS NULL THEN"),
+                            llamarNueva, llamarVieja, finSi}));
     r.push_back(Disparador(
         QStringLiteral("T_PROGRAMACIONES_BEFORE_INSERT"), QStringLiteral("BEFORE INSERT"),
         QStringLiteral("PROGRAMACIONES"),

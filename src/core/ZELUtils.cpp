@@ -271,6 +271,40 @@ QString DescripcionDeRegla(TZConnection* coneccion, int tipo, const QString& cam
 
 // ---- Categories
 
+TPromedioCategoriasAlFinal::TPromedioCategoriasAlFinal(TZConnection* coneccion)
+    : m_coneccion(SesionODm(coneccion))
+{
+    EjecutarSQL(m_coneccion,
+                QStringLiteral("SET ") + kVariableSinPromedioCategoria + QStringLiteral(" = 1"));
+}
+
+TPromedioCategoriasAlFinal::~TPromedioCategoriasAlFinal()
+{
+    if (m_terminado)
+        return;
+    try {
+        Terminar();
+    } catch (const std::exception&) {
+        // A lost session drops the variable with it; the averages wait for the next change.
+    }
+}
+
+void TPromedioCategoriasAlFinal::Terminar()
+{
+    m_terminado = true;
+    EjecutarSQL(m_coneccion,
+                QStringLiteral("SET ") + kVariableSinPromedioCategoria + QStringLiteral(" = NULL"));
+    for (int c : std::as_const(m_categorias))
+        EjecutarSQL(m_coneccion,
+                    QStringLiteral("CALL P_ACTUALIZAR_DURACION_PROMEDIO_CATEGORIA(%1)").arg(c));
+}
+
+void TPromedioCategoriasAlFinal::Agregar(int idCategoria)
+{
+    if (idCategoria >= 0 && !m_categorias.contains(idCategoria))
+        m_categorias << idCategoria;
+}
+
 void ActualizarDuracionPromedioCategoria(TZConnection* coneccion, int idCategoria)
 {
     TZConnection* s = SesionODm(coneccion);

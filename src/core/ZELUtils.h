@@ -82,6 +82,29 @@ QString DescripcionDeRegla(TZConnection* coneccion, int tipo, const QString& cam
 
 void ActualizarDuracionPromedioCategoria(TZConnection* coneccion, int idCategoria);
 
+// The session variable that, while set, keeps the AudioCategorias triggers from recomputing a
+// category's average duration on every changed row.
+inline const QString kVariableSinPromedioCategoria = QStringLiteral("@ZEL_SIN_PROMEDIO_CATEGORIA");
+
+// For statements that change many songs' categories on one session: the triggers skip the
+// per-row average until Terminar clears the variable and runs the triggers' procedure once for
+// each category given; leaving without Terminar (an exception) does the same, quietly.
+class TPromedioCategoriasAlFinal
+{
+public:
+    explicit TPromedioCategoriasAlFinal(TZConnection* coneccion);
+    ~TPromedioCategoriasAlFinal();
+    TPromedioCategoriasAlFinal(const TPromedioCategoriasAlFinal&) = delete;
+    TPromedioCategoriasAlFinal& operator=(const TPromedioCategoriasAlFinal&) = delete;
+    void Agregar(int idCategoria);
+    void Terminar();
+
+private:
+    TZConnection* m_coneccion;
+    QList<int> m_categorias;
+    bool m_terminado = false;
+};
+
 // Gives every song, package and (when the category rotates by artist) artist of the category a
 // new random rotation order: LastUsed NULL and Edad a permutation of 0..n-1, drawn from the
 // context's random source; each table shows a progress level of the context. The candidate

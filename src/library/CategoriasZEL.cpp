@@ -21,6 +21,35 @@ QString Lista(const QList<int>& ids)
         t << N(id);
     return t.join(u',');
 }
+
+// The song's gender from its performers' (role 1) over the rows of `ai` and `i` grouped by song:
+// what F_GENERO_DE_AUDIO_POR_ROL(a.ID,1) gives, without a query per song.
+QString GeneroDeInterpretes()
+{
+    const auto hay = [](const char* genero) {
+        return QStringLiteral("MAX(ai.ID_RolArtista = 1 AND i.Genero = '%1') = 1")
+            .arg(QLatin1String(genero));
+    };
+    return QStringLiteral("CASE WHEN ") + hay("Ambos") + QStringLiteral(" OR (") +
+           hay("Masculino") + QStringLiteral(" AND ") + hay("Femenino") +
+           QStringLiteral(") THEN 'Ambos' WHEN ") + hay("Masculino") +
+           QStringLiteral(" THEN 'Masculino' WHEN ") + hay("Femenino") +
+           QStringLiteral(" THEN 'Femenino' ELSE 'Ninguno' END AS Genero,\n");
+}
+
+// The category names of the songs of a category, one row per song (alias cs): what
+// F_CATEGORIAS_DE_AUDIO(a.ID) gives, without a query per song.
+QString CategoriasDeCancionesDe(const QString& idCategoria)
+{
+    return QStringLiteral("LEFT JOIN (SELECT x.ID_Audio, LEFT(GROUP_CONCAT(DISTINCT c.Descripcion "
+                          "ORDER BY c.Descripcion SEPARATOR \" / \"), 255) AS Categorias FROM "
+                          "AudioCategorias x INNER JOIN Categorias c ON c.ID = x.ID_Categoria "
+                          "WHERE x.ID_Audio IN (SELECT ID_Audio FROM AudioCategorias WHERE "
+                          "ID_Categoria = ") +
+           idCategoria + QStringLiteral(") GROUP BY x.ID_Audio) cs ON cs.ID_Audio = a.ID\n");
+}
+const QString kCategoriasDeCancion =
+    QStringLiteral("IFNULL(cs.Categorias, 'Sin categoría') as Categorias");
 } // namespace
 
 // ---- Item class
@@ -176,9 +205,8 @@ QString SQLCancionesDeCategoria(int idCategoria, const QString& descripcion,
                                            "INNER JOIN AudioArtistas ai ON ai.ID_Audio = a.ID\n"
                                            "INNER JOIN Artistas i ON i.ID = ai.ID_Artista\n");
     if (idCategoria == -1)
-        return QStringLiteral("SELECT a.ID, a.Clave, a.InterpreteAMostrar, a.Titulo, "
-                              "F_GENERO_DE_AUDIO_POR_ROL(a.ID,1) AS Genero,\n") +
-               rolesSel +
+        return QStringLiteral("SELECT a.ID, a.Clave, a.InterpreteAMostrar, a.Titulo, ") +
+               GeneroDeInterpretes() + rolesSel +
                QStringLiteral("NULL as Categorias, a.Fecha_Entrada, NULL as FechaCategoria, "
                               "a.Ritmo, a.Album, a.Year, '-- Sin paquete --' as Paquete, -1 as "
                               "ID_Paquete\n") +
@@ -190,12 +218,11 @@ QString SQLCancionesDeCategoria(int idCategoria, const QString& descripcion,
         nulos << QStringLiteral("NULL");
     const QString id = N(idCategoria);
     // A song in a package of this category is listed under its package only.
-    return QStringLiteral("SELECT a.ID, a.Clave, a.InterpreteAMostrar, a.Titulo, "
-                          "F_GENERO_DE_AUDIO_POR_ROL(a.ID,1) AS Genero,\n") +
-           rolesSel +
-           QStringLiteral("F_CATEGORIAS_DE_AUDIO(a.ID) as Categorias, a.Fecha_Entrada, ac.Fecha "
-                          "as FechaCategoria, a.Ritmo, a.Album, a.Year, -1 as ID_Paquete\n") +
-           uniones +
+    return QStringLiteral("SELECT a.ID, a.Clave, a.InterpreteAMostrar, a.Titulo, ") +
+           GeneroDeInterpretes() + rolesSel + kCategoriasDeCancion +
+           QStringLiteral(", a.Fecha_Entrada, ac.Fecha as FechaCategoria, a.Ritmo, a.Album, "
+                          "a.Year, -1 as ID_Paquete\n") +
+           uniones + CategoriasDeCancionesDe(id) +
            QStringLiteral("INNER JOIN AudioCategorias ac ON ac.ID_Audio = a.ID\n"
                           "WHERE a.ID NOT IN (SELECT pa.ID_Audio FROM paquetesaudio pa INNER "
                           "JOIN Paquetes p ON p.ID = pa.ID_Paquete WHERE p.ID_Categoria = ") +
@@ -215,17 +242,17 @@ QString SQLCancionesDePaquetes(int idCategoria, const QString& columnasRoles)
 {
     const QString rolesSel =
         columnasRoles.trimmed().isEmpty() ? QString() : columnasRoles + QStringLiteral(",\n");
-    return QStringLiteral("SELECT a.ID, a.Clave, a.InterpreteAMostrar, a.Titulo, "
-                          "F_GENERO_DE_AUDIO_POR_ROL(a.ID,1) AS Genero,\n") +
-           rolesSel +
+    return QStringLiteral("SELECT a.ID, a.Clave, a.InterpreteAMostrar, a.Titulo, ") +
+           GeneroDeInterpretes() + rolesSel + kCategoriasDeCancion +
+           QStringLiteral(", a.Ritmo, a.Album, a.Year, "
+                          "a.Fecha_Entrada, ifnull(ac.Fecha,a.Fecha_Entrada) as FechaCategoria, "
+                          "IFNULL(ppa.ID_paquete,-1) as ID_Paquete\n"
+                          "FROM audio a\n"
+                          "INNER JOIN AudioCategorias ac ON ac.ID_Audio = a.ID\n"
+                          "INNER JOIN AudioArtistas ai ON ai.ID_Audio = a.ID\n"
+                          "INNER JOIN Artistas i ON i.ID = ai.ID_Artista\n") +
+           CategoriasDeCancionesDe(N(idCategoria)) +
            QStringLiteral(
-               "F_CATEGORIAS_DE_AUDIO(a.ID) as Categorias, a.Ritmo, a.Album, a.Year, "
-               "a.Fecha_Entrada, ifnull(ac.Fecha,a.Fecha_Entrada) as FechaCategoria, "
-               "IFNULL(ppa.ID_paquete,-1) as ID_Paquete\n"
-               "FROM audio a\n"
-               "INNER JOIN AudioCategorias ac ON ac.ID_Audio = a.ID\n"
-               "INNER JOIN AudioArtistas ai ON ai.ID_Audio = a.ID\n"
-               "INNER JOIN Artistas i ON i.ID = ai.ID_Artista\n"
                "LEFT JOIN (SELECT pa.ID_Paquete, pa.ID_Audio, p.ID_Categoria, p.Nombre FROM "
                "Paquetes p INNER JOIN PaquetesAudio pa ON p.ID = pa.ID_Paquete) ppa ON "
                "ppa.ID_Audio = a.ID AND ppa.ID_Categoria = ac.ID_Categoria\n"
@@ -258,7 +285,16 @@ void MoverCancionesACategoria(TZConnection* coneccion, const QList<int>& cancion
     if (canciones.isEmpty() || actual == destino)
         return;
     const QString lista = Lista(canciones);
+    TPromedioCategoriasAlFinal promedios(coneccion);
+    promedios.Agregar(actual);
+    promedios.Agregar(destino);
     if (destino == -1) {
+        for (auto q = AbrirQry(coneccion,
+                               QStringLiteral("SELECT DISTINCT ID_Categoria FROM AudioCategorias "
+                                              "WHERE ID_Audio IN (") +
+                                   lista + u')');
+             !q->Eof(); q->Next())
+            promedios.Agregar(q->Fields(0).AsInteger());
         EjecutarSQL(coneccion, QStringLiteral("DELETE FROM AudioCategorias WHERE ID_Audio in (") +
                                    lista + u')');
         // Without categories the songs belong to no package either.
@@ -290,6 +326,7 @@ void MoverCancionesACategoria(TZConnection* coneccion, const QList<int>& cancion
                                    u')');
         BorrarPaquetesVacios(coneccion);
     }
+    promedios.Terminar();
 }
 
 // ---- Packages

@@ -144,6 +144,23 @@ TEST_F(RutinasBDZelTest, CambiarDeCategoriaRecalculaAmbosPromedios)
     EXPECT_TRUE(Valor("SELECT DuracionPromedio FROM Categorias WHERE ID = 1").isNull());
 }
 
+TEST_F(RutinasBDZelTest, ConLaVariableDeSesionLosEnlacesNoRecalculanPromedios)
+{
+    Sql("INSERT INTO AudioCategorias (ID, ID_Audio, ID_Categoria) VALUES (1,10,1), (2,11,1)");
+    const QVariant antes = Valor("SELECT DuracionPromedio FROM Categorias WHERE ID = 2");
+    Sql("SET @ZEL_SIN_PROMEDIO_CATEGORIA = 1");
+    Sql("INSERT INTO AudioCategorias (ID, ID_Audio, ID_Categoria) VALUES (3,12,1)");
+    Sql("UPDATE AudioCategorias SET ID_Categoria = 2 WHERE ID = 1");
+    Sql("DELETE FROM AudioCategorias WHERE ID = 2");
+    EXPECT_EQ(Texto("SELECT DuracionPromedio FROM Categorias WHERE ID = 1"), "00:02:30");
+    EXPECT_EQ(Valor("SELECT DuracionPromedio FROM Categorias WHERE ID = 2"), antes);
+    // Cleared, every row recomputes again.
+    Sql("SET @ZEL_SIN_PROMEDIO_CATEGORIA = NULL");
+    Sql("UPDATE AudioCategorias SET ID_Categoria = 2 WHERE ID = 3");
+    EXPECT_EQ(Texto("SELECT DuracionPromedio FROM Categorias WHERE ID = 2"), "00:04:10");
+    EXPECT_TRUE(Valor("SELECT DuracionPromedio FROM Categorias WHERE ID = 1").isNull());
+}
+
 TEST_F(RutinasBDZelTest, GeneroDeArtistaSigueASusCanciones)
 {
     Interprete(10, 1, 1);

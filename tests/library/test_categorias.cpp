@@ -1,5 +1,6 @@
 #include "CategoriasZEL.h"
 #include "TsmDBUtils.h"
+#include "ZELUtils.h"
 #include "ZelBibliotecaPrueba.h"
 #include "tsmExcepciones.h"
 
@@ -72,6 +73,104 @@ TEST_F(CategoriasTest, MoverCancionesEntreCategoriasYAlPseudoRenglon)
     EXPECT_EQ(Enlaces(c), QStringList{QString::number(cuatro)});
     EXPECT_EQ(PreguntaMoverCanciones(cuatro, "Cuatro"),
               "¿Esta seguro que desea mover las canciones a la categoria Cuatro?");
+}
+
+TEST_F(CategoriasTest, MoverRecalculaLosPromediosDeLasCategoriasAlFinal)
+{
+    const int uno = Categoria("Uno");
+    const int dos = Categoria("Dos");
+    const int tres = Categoria("Tres");
+    const int a = Cancion("A", {uno}, 100);
+    const int b = Cancion("B", {uno, tres}, 200);
+    Cancion("C", {uno}, 300);
+    const int d = Cancion("D", {dos}, 600);
+    Cancion("E", {tres}, 500);
+    auto promedios = [&] {
+        return Columna(QStringLiteral("SELECT IFNULL(DuracionPromedio, '-') FROM Categorias WHERE "
+                                      "ID IN (%1,%2,%3) ORDER BY ID")
+                           .arg(uno)
+                           .arg(dos)
+                           .arg(tres));
+    };
+    const QString variable = "SELECT IFNULL(@ZEL_SIN_PROMEDIO_CATEGORIA, '-')";
+    MoverCancionesACategoria(Coneccion(), {a, b}, uno, dos);
+    EXPECT_EQ(promedios(), (QStringList{"00:05:00", "00:05:00", "00:05:50"}));
+    // Every category the songs leave for none is recomputed.
+    MoverCancionesACategoria(Coneccion(), {b}, dos, -1);
+    EXPECT_EQ(promedios(), (QStringList{"00:05:00", "00:05:50", "00:08:20"}));
+    EXPECT_EQ(ObtenerValorSQL(Coneccion(), variable).toString(), "-");
+
+    // A failing change still clears the variable and recomputes what it was given.
+    try {
+        TPromedioCategoriasAlFinal guarda(Coneccion());
+        guarda.Agregar(uno);
+        EXPECT_EQ(ObtenerValorSQL(Coneccion(), variable).toString(), "1");
+        EjecutarSQL(Coneccion(), QStringLiteral("UPDATE AudioCategorias SET ID_Categoria = %1 "
+                                                "WHERE ID_Audio = %2")
+                                     .arg(uno)
+                                     .arg(d));
+        EjecutarSQL(Coneccion(), "SELECT * FROM TablaQueNoExiste");
+        FAIL();
+    } catch (const std::exception&) {
+    }
+    EXPECT_EQ(ObtenerValorSQL(Coneccion(), variable).toString(), "-");
+    EXPECT_EQ(promedios().first(), "00:07:30");
+}
+
+TEST_F(CategoriasTest, GeneroYCategoriasDeLasListasComoLasFunciones)
+{
+    const int uno = Categoria("Uno");
+    const int dos = Categoria("Dos");
+    QList<int> artistas;
+    for (const char* genero : {"Masculino", "Femenino", "Ambos", "Ninguno"}) {
+        artistas << Artista(QString::fromLatin1(genero));
+        Sql(QStringLiteral("UPDATE Artistas SET Genero = '%1' WHERE ID = %2")
+                .arg(QLatin1String(genero))
+                .arg(artistas.last()));
+    }
+    const int sinGenero = Artista("Nulo");
+    Sql(QStringLiteral("UPDATE Artistas SET Genero = NULL WHERE ID = %1").arg(sinGenero));
+    // Performers (role 1) and authors (role 2) of each song.
+    const QList<std::pair<QList<int>, QList<int>>> casos{{{artistas[0]}, {}},
+                                                         {{artistas[0], artistas[1]}, {}},
+                                                         {{artistas[1]}, {artistas[0]}},
+                                                         {{artistas[2]}, {}},
+                                                         {{artistas[3], sinGenero}, {}},
+                                                         {{}, {artistas[1]}},
+                                                         {{sinGenero}, {artistas[2]}}};
+    for (int n = 0; n < casos.size(); ++n) {
+        const int c = n % 2 ? Cancion(QString::number(n), {uno, dos}) : Cancion("x", {uno});
+        int orden = 1;
+        for (int a : casos[n].first)
+            AsignarArtista(c, a, 1, orden++);
+        for (int a : casos[n].second)
+            AsignarArtista(c, a, 2, orden++);
+    }
+    Paquete(uno, "P", {Valor("SELECT MIN(ID) FROM Audio").toInt()});
+    for (const QString& sql :
+         {SQLCancionesDeCategoria(uno, "Uno", {}, 0), SQLCancionesDePaquetes(uno, {}),
+          SQLCancionesDeCategoria(dos, "Dos", {}, 0)}) {
+        int filas = 0;
+        for (auto q = AbrirQry(Coneccion(), sql); !q->Eof(); q->Next()) {
+            const int id = q->FieldByName("ID").AsInteger();
+            if (q->FieldByName("ID_Paquete").AsInteger() != -1 &&
+                q->FieldByName("Clave").AsString().isEmpty())
+                continue; // a package row
+            ++filas;
+            EXPECT_EQ(q->FieldByName("Genero").AsString(),
+                      ObtenerValorSQL(Coneccion(), QStringLiteral("SELECT "
+                                                                  "F_GENERO_DE_AUDIO_POR_ROL(%1,1)")
+                                                       .arg(id))
+                          .toString())
+                << id;
+            EXPECT_EQ(q->FieldByName("Categorias").AsString(),
+                      ObtenerValorSQL(Coneccion(),
+                                      QStringLiteral("SELECT F_CATEGORIAS_DE_AUDIO(%1)").arg(id))
+                          .toString())
+                << id;
+        }
+        EXPECT_GT(filas, 0);
+    }
 }
 
 TEST_F(CategoriasTest, UnRenglonDePaqueteNoSeTomaPorCancion)

@@ -24,26 +24,37 @@
 #include <memory>
 
 namespace {
-QList<TColumnDefinition> ColumnasDeCanciones()
+// The song columns, the role columns (performer first) after the title.
+QList<TColumnDefinition> ColumnasDeCanciones(const TVistaDeColumnas& roles = {})
 {
     TColumnDefinition clave =
         NuevaColumna(QStringLiteral("Clave"), QStringLiteral("Clave"), TTipoColumna::Texto, 90);
     clave.Sumario = TSumario::Cuenta;
-    return {
-        clave,
-        NuevaColumna(QStringLiteral("InterpreteAMostrar"), QStringLiteral("Interprete"),
-                     TTipoColumna::Texto, 220),
-        NuevaColumna(QStringLiteral("Titulo"), QStringLiteral("Título"), TTipoColumna::Texto, 250),
-        NuevaColumna(QStringLiteral("Genero"), QStringLiteral("Género"), TTipoColumna::Texto, 80)
-            .Oculta(),
-        NuevaColumna(QStringLiteral("FechaCategoria"), QStringLiteral("Fecha Cat"),
-                     TTipoColumna::Fecha, 90)
-            .Oculta(),
-        NuevaColumna(QStringLiteral("Fecha_Entrada"), QStringLiteral("Fecha entrada"),
-                     TTipoColumna::Fecha, 90)
-            .Oculta(),
-        NuevaColumna(QStringLiteral("Year"), QStringLiteral("Año"), TTipoColumna::Texto, 60)
-            .Oculta()};
+    QList<TColumnDefinition> r{clave};
+    if (roles.Columnas.isEmpty())
+        r << NuevaColumna(QStringLiteral("InterpreteAMostrar"), QStringLiteral("Intérprete"),
+                          TTipoColumna::Texto, 220);
+    r << NuevaColumna(QStringLiteral("Titulo"), QStringLiteral("Título"), TTipoColumna::Texto, 250);
+    for (const TColumnDefinition& c : roles.Columnas) {
+        const bool interprete = c.FieldName == QLatin1String("Interprete");
+        auto columna =
+            NuevaColumna(c.FieldName, c.Caption, TTipoColumna::Texto, interprete ? 220 : 160);
+        if (interprete)
+            r.insert(1, columna);
+        else
+            r << columna;
+    }
+    return r << NuevaColumna(QStringLiteral("Genero"), QStringLiteral("Género"),
+                             TTipoColumna::Texto, 80)
+                    .Oculta()
+             << NuevaColumna(QStringLiteral("FechaCategoria"), QStringLiteral("Fecha Cat"),
+                             TTipoColumna::Fecha, 90)
+                    .Oculta()
+             << NuevaColumna(QStringLiteral("Fecha_Entrada"), QStringLiteral("Fecha entrada"),
+                             TTipoColumna::Fecha, 90)
+                    .Oculta()
+             << NuevaColumna(QStringLiteral("Year"), QStringLiteral("Año"), TTipoColumna::Texto, 60)
+                    .Oculta();
 }
 } // namespace
 
@@ -241,11 +252,21 @@ void TfrmCategorias::CargarCanciones()
     const int categoria = CategoriaActual();
     QString roles;
     int posicion = -1;
+    TVistaDeColumnas vista;
     if (dmZEL)
-        dmZEL->AgregarColumnasDeRoles(nullptr, posicion, roles, true, QStringLiteral("ai"),
+        dmZEL->AgregarColumnasDeRoles(&vista, posicion, roles, true, QStringLiteral("ai"),
                                       QStringLiteral("i"), ObtenerConeccion());
     const int nRoles =
         ObtenerEnteroSQL(ObtenerConeccion(), QStringLiteral("SELECT COUNT(*) FROM RolesArtistas"));
+    // Roles made or renamed since the last load change the columns.
+    QStringList campos;
+    for (const TColumnDefinition& c : std::as_const(vista.Columnas))
+        campos << c.FieldName + u'\t' + c.Caption;
+    if (campos != m_columnasDeRoles) {
+        m_columnasDeRoles = campos;
+        m_tvCanciones->SetColumnas(ColumnasDeCanciones(vista));
+        m_tvPaquete->SetColumnas(ColumnasDeCanciones(vista));
+    }
     for (TTSMZQuery* q : {m_qryCanciones, m_qryPaquetes})
         if (q->Active())
             q->Close();

@@ -4,6 +4,7 @@
 #include "CategoriasZEL.h"
 
 #include <QList>
+#include <QStringList>
 
 class QAction;
 class QMenu;
@@ -73,6 +74,7 @@ private:
     TGrid* m_tvCategorias;
     TGrid* m_tvCanciones;
     TGrid* m_tvPaquete;
+    QStringList m_columnasDeRoles; // field and caption of the role columns shown
     QMenu* m_mnuCanciones;
     QMenu* m_mnuPaquetes;
 };

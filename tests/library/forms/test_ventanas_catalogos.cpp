@@ -348,6 +348,30 @@ TEST_F(VentanaCategoriasTest, MoverCancionesYPaquetes)
     EXPECT_EQ(v->qryCanciones()->RecordCount(), 2);
 }
 
+TEST_F(VentanaCategoriasTest, LasCancionesMuestranLasColumnasDeRoles)
+{
+    Sql("INSERT INTO RolesArtistas (Nombre) VALUES ('Coro')");
+    const int coro = Valor("SELECT ID FROM RolesArtistas WHERE Nombre = 'Coro'").toInt();
+    AsignarArtista(canciones[0], Artista("Beto"), coro, 2);
+    auto* v = Abrir(pop);
+    int columnaCoro = -1;
+    for (TGrid* grid : {v->tvCanciones(), v->dbtvCancionesPack()}) {
+        QStringList titulos;
+        const QList<int> visibles = grid->ColumnasVisiblesEnOrden();
+        for (int c : visibles)
+            titulos << grid->Vista()->model()->headerData(c, Qt::Horizontal).toString();
+        EXPECT_EQ(titulos.mid(0, 3), (QStringList{"Clave", "Intérprete", "Título"}));
+        ASSERT_TRUE(titulos.contains("Coro")) << titulos.join(", ").toStdString();
+        columnaCoro = visibles.at(titulos.indexOf("Coro"));
+    }
+    auto* modelo = v->tvCanciones()->Vista()->model();
+    QStringList textos;
+    for (int f = 0; f < modelo->rowCount(); ++f)
+        textos << modelo->index(f, columnaCoro).data().toString();
+    textos.sort();
+    EXPECT_EQ(textos, (QStringList{"", "", "Beto"}));
+}
+
 TEST_F(VentanaCategoriasTest, AgregarAPaqueteExistenteConElSelector)
 {
     const int p1 = Paquete(pop, "Uno", {canciones[0]});
