@@ -2,6 +2,7 @@
 // QSqlQuery loop over the same connection. Run with scripts/bench bench_abrirqry.
 
 #include "BaseVariables.h"
+#include "ServidorBench.h"
 #include "TsmDBUtils.h"
 
 #include <QCoreApplication>
@@ -15,12 +16,6 @@
 namespace {
 constexpr int kFilas = 100000;
 constexpr int kRondas = 11;
-
-double Mediana(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 double Minimo(const std::vector<double>& v)
 {

@@ -28,12 +28,6 @@
 
 namespace {
 
-double Mediana(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 int Medir(int canciones, int rondas)
 {
     const TServidor servidor;

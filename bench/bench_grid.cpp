@@ -5,6 +5,8 @@
 #include "TGrid.h"
 #include "TsmDBUtils.h"
 
+#include "ServidorBench.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -17,12 +19,6 @@
 namespace {
 constexpr int kFilas = 50000;
 constexpr int kRondas = 5;
-
-double Mediana(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 double Minimo(const std::vector<double>& v)
 {

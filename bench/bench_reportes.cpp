@@ -71,12 +71,6 @@ void ContarProgramaciones(QSqlDatabase& db, int canciones, const QDate& inicio, 
     }
 }
 
-double Mediana(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 struct TCaso
 {
     const char* nombre;

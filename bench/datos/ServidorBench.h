@@ -9,6 +9,9 @@
 #include <QTextStream>
 #include <QVariant>
 
+#include <algorithm>
+#include <vector>
+
 QTextStream& Salida();
 
 struct TServidor
@@ -30,3 +33,10 @@ QSqlDatabase Conectar(const TServidor& s, const QString& nombre, const QString& 
 void Ejecutar(QSqlDatabase& db, const QString& sql);
 // The last column of the first row (invalid when there is no row).
 QVariant Valor(QSqlDatabase& db, const QString& sql);
+
+// The middle value of the timings (the upper one of an even count).
+inline double Mediana(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
