@@ -628,6 +628,22 @@ void TGrid::AjustarColumnas()
     for (int c : visibles)
         anchos[c] = std::max(h->sectionSizeHint(c),
                              fmN.horizontalAdvance(m_modelo->TextoSumarioPie(c)) + 12);
+    // The view's size hint goes through the delegate and the style, which is slow over thousands
+    // of rows: it is asked once per column, and the other cells of the column add their text's
+    // width to the margin it showed. Cells with a font of their own are asked each time.
+    const QFontMetrics fm(m_arbol->font());
+    std::map<int, int> margenes;
+    auto anchoDe = [&](const QModelIndex& i, int c) {
+        if (i.data(Qt::FontRole).isValid())
+            return m_arbol->sizeHintForIndex(i).width();
+        const QString texto = i.data(Qt::DisplayRole).toString();
+        const auto m = margenes.find(c);
+        if (m != margenes.end())
+            return fm.horizontalAdvance(texto) + m->second;
+        const int w = m_arbol->sizeHintForIndex(i).width();
+        margenes[c] = w - fm.horizontalAdvance(texto);
+        return w;
+    };
     int medidas = 0;
     std::function<void(const QModelIndex&, int)> medir = [&](const QModelIndex& padre, int nivel) {
         const int n = m_modelo->rowCount(padre);
@@ -639,7 +655,7 @@ void TGrid::AjustarColumnas()
                 // A group's caption runs over the empty cells to its right: it does not count.
                 if (grupo && i.data().toString() == i.data(RolesGrid::TextoGrupo).toString())
                     continue;
-                int w = m_arbol->sizeHintForIndex(i).width();
+                int w = anchoDe(i, c);
                 // The first column also holds the tree's indentation and its branch marks.
                 if (c == visibles.first())
                     w += (nivel + (m_arbol->rootIsDecorated() ? 1 : 0)) * m_arbol->indentation();
