@@ -12,6 +12,7 @@
 #include "CategoriasZEL.h"
 #include "EstructuraBDZel.h"
 #include "GeneradorDatosProgramacion.h"
+#include "MainBenchVentanas.h"
 #include "ServidorBench.h"
 #include "TGrid.h"
 #include "TsmDBUtils.h"
@@ -143,15 +144,5 @@ int Medir(int canciones, int rondas)
 
 int main(int argc, char** argv)
 {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    const int canciones = argc > 1 ? std::max(6000, atoi(argv[1])) : 20000;
-    const int rondas = argc > 2 ? std::max(1, atoi(argv[2])) : 3;
-    try {
-        return Medir(canciones, rondas);
-    } catch (const Exception& e) {
-        std::fprintf(stderr, "%s\n", qPrintable(e.Message()));
-        return 1;
-    }
+    return CorrerBenchVentanas(argc, argv, 6000, Medir);
 }
