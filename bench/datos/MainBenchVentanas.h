@@ -1,0 +1,28 @@
+#pragma once
+
+// The main of a benchmark over windows: the offscreen platform unless another is set, the number
+// of songs (at least `minimo`, 20,000 by default) and of rounds (3 by default) from the arguments,
+// and an error of the program printed as the exit with 1.
+
+#include "tsmExcepciones.h"
+
+#include <QApplication>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+template <class FMedir> int CorrerBenchVentanas(int argc, char** argv, int minimo, FMedir medir)
+{
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int canciones = argc > 1 ? std::max(minimo, std::atoi(argv[1])) : 20000;
+    const int rondas = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
+    try {
+        return medir(canciones, rondas);
+    } catch (const Exception& e) {
+        std::fprintf(stderr, "%s\n", qPrintable(e.Message()));
+        return 1;
+    }
+}
