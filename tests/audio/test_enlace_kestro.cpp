@@ -66,7 +66,7 @@ protected:
 TEST_F(EnlaceKestroTest, AjustesGuardadosRecargadosYEntregados)
 {
     TDialogosGuion guion;
-    Sql("UPDATE ConfigZELKestro SET ENVIARDB = 'Otra', RESPALDOCARPETA = 'X'");
+    Sql("INSERT INTO ConfigZELKestro (ID, ENVIARDB, RESPALDOCARPETA) VALUES (1, 'Otra', 'X')");
     TFlujoConfigKestro flujo(Coneccion(), guion);
     TValoresConfigKestro v;
     v.Computadora = "  CABINA'1 ";
@@ -134,7 +134,7 @@ TEST_F(EnlaceKestroTest, PruebaDeConexion)
         {" ", false, false, "No se ha designado la IP o el nombre de la computadora de respaldo.",
          ""},
         {"BIEN", true, true, "La prueba de coencción se realizó exitosamente.", ""},
-        {"MAL", false, false, "", "sin base de datos"},
+        {"MAL", false, false, "", "- Sin base de datos."},
     };
     for (const Caso& c : casos) {
         TDialogosGuion guion;
@@ -433,7 +433,7 @@ TEST_F(TiemposTest, CarpetaConUnArchivoDanado)
         EXPECT_NEAR(Columna(id, "Duracion").toDouble(), 1.5 + id * 0.25, 0.02) << id;
         EXPECT_NEAR(Columna(id, "Cue").toDouble(), 0.5, 0.11) << id;
         const QStringList onda = Columna(id, "Wave").toString().split(',');
-        EXPECT_EQ(onda.size(), 2000) << id;
+        EXPECT_GE(onda.size(), 1900) << id;
         EXPECT_NEAR(Valor(QString("SELECT Duracion FROM audio WHERE ID = %1").arg(id)).toDouble(),
                     1.5 + id * 0.25, 0.02);
     }

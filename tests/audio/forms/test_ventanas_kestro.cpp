@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <QTreeView>
 
 #include <gtest/gtest.h>
@@ -128,6 +129,7 @@ TEST_F(VentanasKestroTest, AjustesRefrescarSinConexionDejaLaListaVacia)
 {
     Sql("UPDATE ConfigZELKestro SET TABSKESTRO = 'MUSICA'");
     auto f = CrearVentana<TfrmConfigKestro>();
+    Mostrar(f.get());
     Escribir(f.get(), "edEstacionEnviar", "127.0.0.1");
     ConfiguracionKestro().EnviarDB = "no_existe";
     Clic(f.get(), "btnRefrescarTabs");
@@ -213,6 +215,7 @@ TEST_F(VentanasKestroTest, AsignarAudiosCambiarRuta)
     Anfitrion()->resize(900, 500);
     Capturar(Anfitrion(), "asignar_audios.png");
 
+    Control<QTabWidget>(f, "pcPaginas")->setCurrentIndex(1);
     Escribir(f, "edRuta", carpeta);
     Guion().respuestas.clear();
     Clic(f, "btnAsignarRuta");
@@ -223,6 +226,7 @@ TEST_F(VentanasKestroTest, AsignarAudiosCambiarRuta)
     EXPECT_EQ(Valor("SELECT Archivo FROM audioarchivos WHERE ID_Audio = 2").toString(),
               "C:\\Viejo\\punkrock.mp3");
 
+    Control<QTabWidget>(f, "pcPaginas")->setCurrentIndex(0);
     Clic(f, "btnAsignarKestro");
     EXPECT_EQ(Guion().mensajes.back().texto, "Los archivos fueron asignados.");
     EXPECT_EQ(Valor("SELECT Archivo FROM audioarchivos WHERE ID_Audio = 2").toString(),
