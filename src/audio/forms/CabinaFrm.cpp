@@ -275,7 +275,7 @@ TFrmReproducirClaveRemota::TFrmReproducirClaveRemota(QWidget* owner)
     capa->addWidget(m_lbFiles, 1);
     m_progreso = new TTsmAudioProgress(pnlMain());
     m_progreso->setObjectName(QStringLiteral("AudioProgress"));
-    m_progreso->setMinimumHeight(40);
+    m_progreso->setMinimumHeight(64);
     m_progreso->SetVisibleElements(veIntro | veCue | veTimeLeft | veIntroTimeLeft | veCueTime |
                                    veLevels);
     m_progreso->SetShowWave(true);
@@ -296,6 +296,7 @@ TFrmReproducirClaveRemota::TFrmReproducirClaveRemota(QWidget* owner)
     capa->addLayout(botones);
     m_player = new TTsmDXPlayer(this);
     m_player->SetAudioDeviceIndex(1);
+    m_player->DecodeFileName = false;
     m_player->SetAudioProgress(m_progreso);
     connect(play, &QPushButton::clicked, this, [this] { m_player->Play(); });
     connect(pause, &QPushButton::clicked, this, [this] { m_player->Pause(); });
@@ -378,6 +379,9 @@ void TFrmReproducirClaveRemota::CargarArchivo()
     const QString onda = m_catalogo->OndaDeArchivo(nombre);
     m_player->AutoGetWave = onda.isEmpty();
     m_player->Open(ruta);
+    m_player->SetAudioCode(m_clave);
+    m_player->SetPerformerName(m_lblInterprete->text());
+    m_player->SetAudioName(m_lblTitulo->text());
     if (!onda.isEmpty()) {
         TIntegerList muestras;
         muestras.SetAsString(onda);

@@ -57,9 +57,9 @@ TfrmTiempos::TfrmTiempos(QWidget* owner)
     m_grid->Vista()->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_grid->SetColumnas(
         {NuevaColumna(QStringLiteral("Clave"), QStringLiteral("Clave"), TTipoColumna::Texto, 80),
-         NuevaColumna(QStringLiteral("Interprete"), QStringLiteral("Interprete"),
+         NuevaColumna(QStringLiteral("Interprete"), QStringLiteral("Intérprete"),
                       TTipoColumna::Texto, 200),
-         NuevaColumna(QStringLiteral("Titulo"), QStringLiteral("Titulo"), TTipoColumna::Texto, 220),
+         NuevaColumna(QStringLiteral("Titulo"), QStringLiteral("Título"), TTipoColumna::Texto, 220),
          NuevaColumna(QStringLiteral("Cue"), QStringLiteral("Cue"), TTipoColumna::Numero, 70),
          NuevaColumna(QStringLiteral("Duracion"), QStringLiteral("Duración"), TTipoColumna::Numero,
                       80),

@@ -8,6 +8,7 @@
 #include "TKestroFalso.h"
 #include "TModeloGrid.h"
 #include "TiemposFrm.h"
+#include "TsmAudioProgress.h"
 #include "TsmDBUtils.h"
 #include "TsmDXPlayer.h"
 #include "TsmStrings.h"
@@ -192,6 +193,8 @@ TEST_F(VentanasKestroTest, ReproducirClaveRemota)
     EXPECT_EQ(f->Player()->FileName(), kestro.compartida + "a0001.wav");
     EXPECT_EQ(f->height(), 380);
     Mostrar(f.get());
+    // Without a stored waveform the player computes it.
+    EXPECT_TRUE(EsperarHasta([&] { return f->Progreso()->WaveSamples().Count() > 0; }, 10000));
     Capturar(f.get(), "reproducir_clave_remota.png");
     Clic(f.get(), "btnCancelar");
     EXPECT_FALSE(f->Player()->IsPlaying());
