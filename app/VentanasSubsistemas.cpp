@@ -2,6 +2,7 @@
 
 #include "ExportarTz2.h"
 #include "MainZEL.h"
+#include "ReproducirEnCueFrm.h"
 #include "ZELGuia.h"
 #include "ZELdm.h"
 #include "tsmDialogos.h"
@@ -26,6 +27,9 @@ void InstalarVentanasSubsistemas()
 {
     TVentanasSubsistemas& v = VentanasSubsistemas();
     v.Acciones.insert(QStringLiteral("actExportarTz2"), [](QWidget*) { ExportarTz2EnCarpeta(); });
+    // The cue audition (TfrmReproducirEnCue) of a key's files.
+    v.EscucharClave = [](const QString& clave) { EscucharClaveEnCue(nullptr, clave); };
+    v.EscucharClaveKestro = [](const QString& clave) { EscucharClaveEnCue(nullptr, clave, true); };
     v.GuiaDelDia = [](const QDate& fecha) {
         return LeerConfiguracionBooleana(QStringLiteral("RevisarGuiasEnCabina"))
                    ? NombreArchivoGuia(fecha)
