@@ -2,6 +2,7 @@
 #include "HistoriaCancion.h"
 #include "ListaCanciones.h"
 #include "ListaComandos.h"
+#include "MainZEL.h"
 #include "TsmDBUtils.h"
 #include "ZelDmPrueba.h"
 
@@ -297,6 +298,22 @@ TEST(ListaComandos, TextoDelParametroYValidacion)
                       QStringLiteral("No se ha seleccionado un comando o parámetro adecuado."));
         }
     }
+}
+
+// ---- The data module's audition
+
+TEST_F(SelectoresTest, EscucharCancionAbreLaAudicionDeSuClave)
+{
+    const int cancion = Cancion(QStringLiteral("K'07"));
+    TVentanasZEL ventanas;
+    dm->EstablecerVentanas(&ventanas);
+    QStringList oidas;
+    VentanasSubsistemas().EscucharClave = [&](const QString& clave) { oidas << clave; };
+    dm->EscucharCancion(cancion);
+    VentanasSubsistemas().EscucharClave = nullptr;
+    dm->EscucharCancion(cancion); // without an audition window nothing happens
+    dm->EstablecerVentanas(nullptr);
+    EXPECT_EQ(oidas, QStringList{QStringLiteral("K'07")});
 }
 
 } // namespace

@@ -376,11 +376,11 @@ TfrmRealMix2::TfrmRealMix2(QWidget* owner)
         m_elementos[size_t(i)] = new TfraMixElement(this, i, pnlMain());
         capa->addWidget(m_elementos[size_t(i)]);
     }
-    capa->addStretch();
-    m_chkProporcional = new QCheckBox(QStringLiteral("Ancho &Proporcional"), pnlBotones());
+    m_chkProporcional = new QCheckBox(QStringLiteral("Ancho &Proporcional"), pnlMain());
     m_chkProporcional->setObjectName(QStringLiteral("chkProportional"));
     m_chkProporcional->setChecked(true);
-    CapaBotones()->insertWidget(0, m_chkProporcional);
+    capa->addWidget(m_chkProporcional);
+    capa->addStretch();
     connect(m_chkProporcional, &QCheckBox::toggled, this, [this] { Reubicar(); });
 }
 
