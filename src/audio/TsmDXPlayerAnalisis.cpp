@@ -145,6 +145,6 @@ bool EsperarHilosDeAnalisis(int limiteMs)
         QThread::msleep(2);
     }
     // Let the threads' finished signals and queued results arrive.
-    ProcesarMensajesPendientes();
+    TContextoTrabajo().Atender();
     return true;
 }
