@@ -1,3 +1,5 @@
+set(_zel_carpeta_cmake ${CMAKE_CURRENT_LIST_DIR})
+
 # zel_add_library(<name> [LINK <libs>...])
 # Builds a static library from every source file of the calling folder (not its sub-folders).
 function(zel_add_library name)
@@ -14,7 +16,8 @@ function(zel_add_library name)
 endfunction()
 
 # zel_add_test_folder(<name> [GUI] [ESTACION] LINK <libs>...)
-# One test program per folder, every test registered with ctest on its own. GUI tests get a
+# One test program per folder; ctest runs each test suite as one process, or each test on its
+# own with ZEL_TEST_INDIVIDUAL=1 (ZelPruebasPorGrupo.cmake). GUI tests get a
 # QApplication on the offscreen platform. ESTACION: the tests copy the broadcaster template, which
 # ctest builds first (fixture PlantillaEstacion).
 function(zel_add_test_folder name)
@@ -36,6 +39,12 @@ function(zel_add_test_folder name)
     add_dependencies(${name} zel_plantilla_estacion)
     list(APPEND _propiedades FIXTURES_REQUIRED PlantillaEstacion)
   endif()
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                       PROPERTIES ${_propiedades})
+  list(JOIN _propiedades " " _textoPropiedades)
+  set(_incluir ${CMAKE_CURRENT_BINARY_DIR}/${name}_pruebas.cmake)
+  file(GENERATE OUTPUT ${_incluir} CONTENT
+       "include(\"${_zel_carpeta_cmake}/ZelPruebasPorGrupo.cmake\")
+zel_registrar_pruebas(\"$<TARGET_FILE:${name}>\" \"${CMAKE_CURRENT_BINARY_DIR}\"
+                      \"${CMAKE_CURRENT_BINARY_DIR}/${name}_lista.txt\" ${_textoPropiedades})
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${_incluir})
 endfunction()

@@ -33,7 +33,5 @@ void RefrescaCatalogoKestro(const QString& host, quint16 puerto, int msEspera)
 
 void RefrescaCatalogoKestroUDP(const QString& host, quint16 puerto)
 {
-    const QString error = EnviarAvisoRefrescoUDP(host, puerto);
-    if (!error.isEmpty())
-        throw Exception(error);
+    EnviarAvisoRefrescoUDP(host, puerto);
 }

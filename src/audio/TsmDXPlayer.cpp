@@ -4,6 +4,7 @@
 #include "TsmMotorAudio.h"
 #include "tsmAudioUtils.h"
 #include "tsmDebugUtils.h"
+#include "tsmExcepciones.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -135,18 +136,21 @@ void TTsmDXPlayer::SetAudioDeviceIndex(int v)
     if (v == m_audioDeviceIndex && m_hayDispositivo)
         return;
     m_audioDeviceIndex = v;
-    InicializarDispositivo();
+    try {
+        InicializarDispositivo();
+    } catch (const Exception&) {
+        // Without a device the next Open tries again and raises the failure.
+    }
 }
 
 void TTsmDXPlayer::InicializarDispositivo()
 {
     const int numero = Motor().Inicializar(m_audioDeviceIndex);
-    if (numero < -1) {
-        m_error = QStringLiteral("No fue posible inicializar el dispositivo de audio %1 (%2)")
-                      .arg(m_audioDeviceIndex)
-                      .arg(NombreErrorBASS(Motor().Error()));
-        return;
-    }
+    if (numero < -1)
+        throw EInOutError(
+            QStringLiteral("No fue posible inicializar el dispositivo de audio %1 (%2)")
+                .arg(m_audioDeviceIndex)
+                .arg(NombreErrorBASS(Motor().Error())));
     m_audioDeviceIndex = numero;
     m_dispositivoIniciado = numero;
     m_hayDispositivo = true;
@@ -269,7 +273,11 @@ void TTsmDXPlayer::SetLoadFileToMemory(bool v)
     m_loadFileToMemory = v;
     if (m_flujo) {
         Stop();
-        Open(m_archivo);
+        try {
+            Open(m_archivo);
+        } catch (const Exception&) {
+            // Left without a stream, as a failed Open leaves it.
+        }
     }
 }
 
@@ -304,9 +312,15 @@ void TTsmDXPlayer::Open(const QString& archivo)
 {
     const QString anterior = m_archivo;
     m_archivo = archivo;
-    m_error.clear();
-    if (!m_hayDispositivo)
-        InicializarDispositivo();
+    // The failure is raised once the player is left as it is after it (no stream).
+    QString fallo;
+    if (!m_hayDispositivo) {
+        try {
+            InicializarDispositivo();
+        } catch (const Exception& e) {
+            fallo = e.Message();
+        }
+    }
     SetCue(0);
     DetenerBusquedaDeCue();
     DetenerOnda();
@@ -332,8 +346,8 @@ void TTsmDXPlayer::Open(const QString& archivo)
                 if (f.open(QIODevice::ReadOnly))
                     m_memoria = f.readAll();
                 if (f.error() != QFile::NoError) {
-                    m_error = QStringLiteral("Ocurrió un error al abrir el archivo \"%1\" (%2)")
-                                  .arg(archivo, NombreErrorBASS(2));
+                    fallo = QStringLiteral("Ocurrió un error al abrir el archivo \"%1\" (%2)")
+                                .arg(archivo, NombreErrorBASS(2));
                     m_memoria.clear();
                 } else {
                     m_flujo = Motor().CrearFlujoMemoria(m_dispositivoIniciado, m_memoria);
@@ -369,14 +383,14 @@ void TTsmDXPlayer::Open(const QString& archivo)
                 StartFindCue();
             if (AutoGetWave)
                 StartGetWave();
-        } else if (m_error.isEmpty()) {
-            m_error = QStringLiteral("Ocurrió un error al abrir el archivo \"%1\" (%2)")
-                          .arg(archivo, NombreErrorBASS(m_hayDispositivo ? Motor().Error() : 8));
+        } else if (fallo.isEmpty()) {
+            fallo = QStringLiteral("Ocurrió un error al abrir el archivo \"%1\" (%2)")
+                        .arg(archivo, NombreErrorBASS(m_hayDispositivo ? Motor().Error() : 8));
         }
     } else if (!archivo.isEmpty()) {
-        m_error = QStringLiteral("El archivo %1 no existe").arg(archivo);
+        fallo = QStringLiteral("El archivo %1 no existe").arg(archivo);
     } else {
-        m_error = QStringLiteral("Se paso un nombre de archivo vacio al reproductor");
+        fallo = QStringLiteral("Se paso un nombre de archivo vacio al reproductor");
         m_archivo.clear();
         m_cue = 0;
         m_intro = 0;
@@ -384,6 +398,8 @@ void TTsmDXPlayer::Open(const QString& archivo)
         m_performerName.clear();
     }
     RefrescarProgreso();
+    if (!fallo.isEmpty())
+        throw EInOutError(fallo);
 }
 
 void TTsmDXPlayer::Play()
@@ -396,7 +412,11 @@ void TTsmDXPlayer::Play()
         return;
     }
     if (Motor().DispositivoDe(m_flujo) != m_audioDeviceIndex) {
-        Open(m_archivo);
+        try {
+            Open(m_archivo);
+        } catch (const Exception&) {
+            // No stream: nothing plays.
+        }
         if (!m_flujo) {
             m_timer->stop();
             return;

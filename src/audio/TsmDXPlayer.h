@@ -108,10 +108,11 @@ public:
     void SetCueOutEnabled(bool v);
     bool LoadFileToMemory() const { return m_loadFileToMemory; }
     void SetLoadFileToMemory(bool v);
-    QString Error() const { return m_error; }
     QString FileName() const { return m_archivo; }
 
     // ---- operations ----
+    // Loads the file (stopping what played); raises EInOutError with the reason when it cannot
+    // (the player is then left without a stream).
     void Open(const QString& archivo);
     void Play();
     void Pause();
@@ -180,7 +181,6 @@ private:
     double m_cueOutSecs = 0;
     bool m_cueOutEnabled = false;
     bool m_loadFileToMemory = false;
-    QString m_error;
 
     quint32 m_flujo = 0;
     QString m_archivo;

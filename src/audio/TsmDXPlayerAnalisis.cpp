@@ -147,6 +147,6 @@ bool EsperarHilosDeAnalisis(int limiteMs)
         QThread::msleep(2);
     }
     // Let the threads' finished signals and queued results arrive.
-    ProcesarMensajesPendientes();
+    TContextoTrabajo().Atender();
     return true;
 }

@@ -24,8 +24,5 @@ void ComprobarServidor(const QString& host)
 
 void CrearBDSiNoExisteZel(const QString& host, const QString& bd)
 {
-    QString errores;
-    if (!CrearBDSiNoExiste(host, bd, UsuarioBD(), QStringLiteral("utf8_general_ci"), errores,
-                           PasswordBD()))
-        throw EDatabaseError(errores);
+    CrearBDSiNoExiste(host, bd, UsuarioBD(), QStringLiteral("utf8_general_ci"), PasswordBD());
 }

@@ -164,16 +164,15 @@ qint64 PurgarProgramacionesViejas(TZConnection* coneccion, int dias, const QDate
     return q.RowsAffected();
 }
 
-bool LeerDiasMantenerProgramacion(const QString& texto, int& dias, QString& error)
+bool LeerDiasMantenerProgramacion(const QString& texto, int& dias, QStringList& razones)
 {
     bool ok = false;
     const int valor = texto.trimmed().toInt(&ok);
     if (!ok) {
-        error = QStringLiteral("El valor tiene que ser un número entero.");
+        razones << QStringLiteral("El valor tiene que ser un número entero.");
         return false;
     }
     dias = valor;
-    error.clear();
     return true;
 }
 
@@ -286,9 +285,9 @@ void TFlujoMain::CambiarDiasMantenerProgramacion()
                                texto))
         return;
     int dias = 0;
-    QString error;
-    if (!LeerDiasMantenerProgramacion(texto, dias, error)) {
-        m_dialogos.Mensaje(error, TTipoMensaje::Error, mbOK);
+    QStringList razones;
+    if (!LeerDiasMantenerProgramacion(texto, dias, razones)) {
+        m_dialogos.Mensaje(razones.join(u'\n'), TTipoMensaje::Error, mbOK);
         return;
     }
     m_dm.DiasMantenerProgramacion = dias;

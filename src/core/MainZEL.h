@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QTime>
 
 #include <functional>
@@ -65,8 +66,8 @@ QString PreguntaGuiaFaltante(const QString& archivo);
 // rows deleted.
 qint64 PurgarProgramacionesViejas(TZConnection* coneccion, int dias, const QDate& hoy);
 
-// The days-kept input: true with the integer, or false with the error to show.
-bool LeerDiasMantenerProgramacion(const QString& texto, int& dias, QString& error);
+// The days-kept input: true with the integer, or false with the reason to show.
+bool LeerDiasMantenerProgramacion(const QString& texto, int& dias, QStringList& razones);
 
 // Loads the playout-link settings of the open broadcaster (ConfigZELKestro) into the process-wide
 // settings, trimming the playout computers' names.

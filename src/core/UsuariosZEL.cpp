@@ -51,19 +51,21 @@ TResultadoUsuario ValidarUsuario(TModoUsuario modo, const QString& nombre, const
 {
     TResultadoUsuario r;
     if (RecortarNombre(nombre).isEmpty() || RecortarNombre(login).isEmpty()) {
-        r.Error = QStringLiteral("No ha ingresado todos los datos");
+        r.Razones << QStringLiteral("No ha ingresado todos los datos");
         return r;
     }
-    r.Error =
+    QString razon =
         RazonDeTexto(RecortarNombre(nombre), QStringLiteral("El nombre"), kLargoNombreUsuario);
-    if (r.Error.isEmpty())
-        r.Error = RazonDeTexto(RecortarNombre(login), QStringLiteral("El login"), kLargoLogin);
-    if (!r.Error.isEmpty())
+    if (razon.isEmpty())
+        razon = RazonDeTexto(RecortarNombre(login), QStringLiteral("El login"), kLargoLogin);
+    if (!razon.isEmpty()) {
+        r.Razones << razon;
         return r;
+    }
     if (modo == TModoUsuario::Nuevo) {
         if (pass1.isEmpty() || pass1 != pass2) {
-            r.Error = QStringLiteral("Las contraseñas no coinciden o están vacias, por favor "
-                                     "introdúzcalas de nuevo");
+            r.Razones << QStringLiteral("Las contraseñas no coinciden o están vacias, por favor "
+                                        "introdúzcalas de nuevo");
             r.FocoEnPassword = true;
             return r;
         }
@@ -71,8 +73,8 @@ TResultadoUsuario ValidarUsuario(TModoUsuario modo, const QString& nombre, const
         if (pass1.isEmpty() && pass2.isEmpty())
             return r;
         if (pass1 != pass2) {
-            r.Error =
-                QStringLiteral("Las contraseñas no coinciden, por favor introdúzcalas de nuevo");
+            r.Razones << QStringLiteral(
+                "Las contraseñas no coinciden, por favor introdúzcalas de nuevo");
             r.FocoEnPassword = true;
             return r;
         }
@@ -81,12 +83,13 @@ TResultadoUsuario ValidarUsuario(TModoUsuario modo, const QString& nombre, const
     return r;
 }
 
-QString ValidarCambioDePassword(const QString& pass1, const QString& pass2)
+bool ValidarCambioDePassword(const QString& pass1, const QString& pass2, QStringList& razones)
 {
     if (pass1 == pass2)
-        return {};
-    return QStringLiteral("Las dos contraseñas no coinciden. Por favor vuelva a \r\nintroducirlas "
-                          "e intente de nuevo");
+        return true;
+    razones << QStringLiteral("Las dos contraseñas no coinciden. Por favor vuelva a "
+                              "\r\nintroducirlas e intente de nuevo");
+    return false;
 }
 
 QString SQLListaDeUsuarios()
@@ -202,17 +205,17 @@ bool GuardarUsuario(TZConnection* coneccion, int id, const QString& nombre, cons
     return true;
 }
 
-QString BorrarUsuario(TZConnection* coneccion, int id, int idUsuarioActual, const QString& nombre)
+void BorrarUsuario(TZConnection* coneccion, int id, int idUsuarioActual, const QString& nombre)
 {
     if (id == idUsuarioActual)
-        return QStringLiteral("No se puede borrar al usuario que está usando el sistema "
-                              "\r\nactualmente.");
+        throw Exception(QStringLiteral("No se puede borrar al usuario que está usando el sistema "
+                                       "\r\nactualmente."));
     try {
         EjecutarSQL(coneccion,
                     QStringLiteral("DELETE FROM UsuariosZEL WHERE ID = ") + QString::number(id));
-        return {};
     } catch (const EDatabaseError&) {
-        return QStringLiteral("Ocurrió un error al tratar de borrar al usuario: ") + nombre;
+        throw EDatabaseError(QStringLiteral("Ocurrió un error al tratar de borrar al usuario: ") +
+                             nombre);
     }
 }
 
@@ -229,9 +232,10 @@ bool TFlujoUsuarios::Borrar(int id, const QString& nombre)
                                                QStringLiteral("?"),
                                            TTipoMensaje::Confirmacion, mbYesNo) != mrYes)
         return false;
-    const QString error = BorrarUsuario(m_coneccion, id, actual, nombre);
-    if (!error.isEmpty()) {
-        m_dialogos.Mensaje(error, TTipoMensaje::Error, mbOK);
+    try {
+        BorrarUsuario(m_coneccion, id, actual, nombre);
+    } catch (const Exception& e) {
+        m_dialogos.Mensaje(e.Message(), TTipoMensaje::Error, mbOK);
         return false;
     }
     return true;

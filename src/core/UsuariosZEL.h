@@ -34,21 +34,22 @@ struct TDatosUsuario
 // Raises EDatabaseError when there is no such user.
 TDatosUsuario LeerUsuario(TZConnection* coneccion, int id);
 
-// The checks of the user dialog's OK. Returns the error to show (empty when valid) and, when
+// The checks of the user dialog's OK. Returns the reasons to show (none when valid) and, when
 // valid, the digest to store in `password` (empty: keep the stored one). A name or login longer
 // than its column, or with characters the column can't hold, is refused: it would be stored cut
 // or damaged and could never log in.
 struct TResultadoUsuario
 {
-    QString Error;
+    QStringList Razones;
     bool FocoEnPassword = false;
     QString Password;
 };
 TResultadoUsuario ValidarUsuario(TModoUsuario modo, const QString& nombre, const QString& login,
                                  const QString& pass1, const QString& pass2);
 
-// The password change: empty when both entries are equal (two empty entries are).
-QString ValidarCambioDePassword(const QString& pass1, const QString& pass2);
+// The password change: true when both entries are equal (two empty entries are); otherwise the
+// reason goes to razones.
+bool ValidarCambioDePassword(const QString& pass1, const QString& pass2, QStringList& razones);
 
 // Users of the broadcaster (the user list's query).
 QString SQLListaDeUsuarios();
@@ -63,9 +64,8 @@ int AgregarUsuario(TZConnection* coneccion, const QString& nombre, const QString
 bool GuardarUsuario(TZConnection* coneccion, int id, const QString& nombre, const QString& login,
                     const QString& passwordDigest, const QStringList& permisos,
                     const TDatosUsuario* cargado = nullptr);
-// Deleting a user: refused for the user using the program. Returns the error to show, or empty
-// when deleted.
-QString BorrarUsuario(TZConnection* coneccion, int id, int idUsuarioActual, const QString& nombre);
+// Deleting a user: refused for the user using the program. Raises the error to show.
+void BorrarUsuario(TZConnection* coneccion, int id, int idUsuarioActual, const QString& nombre);
 
 // The user list's flows without windows: deleting (asked first, refused for the user using the
 // program) and what follows an edit (one's own row is read again).

@@ -145,8 +145,8 @@ struct TAvisoRefresco
 // Waits at most `msEspera` for the connection and for the reply, running the event loop
 // meanwhile so windows stay painted.
 TAvisoRefresco EnviarAvisoRefrescoTCP(const QString& host, quint16 puerto, int msEspera);
-// UDP: one "REFRESCA_CATALOGO" datagram; empty text on success, else the reason.
-QString EnviarAvisoRefrescoUDP(const QString& host, quint16 puerto);
+// UDP: one "REFRESCA_CATALOGO" datagram; raises with the reason when it cannot be sent.
+void EnviarAvisoRefrescoUDP(const QString& host, quint16 puerto);
 
 // A legacy INI file (Windows-1252): section -> key -> value, names upper-cased.
 using TIniLegado = QHash<QString, QHash<QString, QString>>;

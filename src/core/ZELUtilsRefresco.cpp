@@ -2,6 +2,8 @@
 
 #include "ZELUtils.h"
 
+#include "tsmExcepciones.h"
+
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QHostAddress>
@@ -68,7 +70,7 @@ TAvisoRefresco EnviarAvisoRefrescoTCP(const QString& host, quint16 puerto, int m
     return r;
 }
 
-QString EnviarAvisoRefrescoUDP(const QString& host, quint16 puerto)
+void EnviarAvisoRefrescoUDP(const QString& host, quint16 puerto)
 {
     QHostAddress destino(host.trimmed());
     if (destino.isNull()) {
@@ -80,9 +82,8 @@ QString EnviarAvisoRefrescoUDP(const QString& host, quint16 puerto)
             }
     }
     if (destino.isNull())
-        return QStringLiteral("No se encontró la computadora ") + host + u'.';
+        throw Exception(QStringLiteral("No se encontró la computadora ") + host + u'.');
     QUdpSocket udp;
     if (udp.writeDatagram(QByteArrayLiteral("REFRESCA_CATALOGO"), destino, puerto) != 17)
-        return udp.errorString();
-    return {};
+        throw Exception(udp.errorString());
 }

@@ -24,8 +24,9 @@ bool TdmZEL::RefrescarCatalogoKestro(const QString& host, int puerto)
         return true;
 
     if (c.VersionKestro == 10) {
-        const QString fallo = EnviarAvisoRefrescoUDP(c.EnviarComputadora, quint16(PuertoUDPKestro));
-        if (!fallo.isEmpty()) {
+        try {
+            EnviarAvisoRefrescoUDP(c.EnviarComputadora, quint16(PuertoUDPKestro));
+        } catch (const Exception&) {
             MostrarError(MensajeFallo(QStringLiteral("No se pudo enviar el aviso a ") +
                                       c.EnviarComputadora));
             return false;

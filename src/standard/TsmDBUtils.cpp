@@ -300,17 +300,8 @@ bool ExisteBDEnServidor(const QString& host, const QString& usuario, const QStri
     }
 }
 
-namespace {
-void AgregarError(QString& errores, const QString& texto)
-{
-    if (!errores.isEmpty())
-        errores += QStringLiteral("\n\r");
-    errores += texto;
-}
-} // namespace
-
-bool ConfigurarConeccion(TZConnection* coneccion, const QString& host, const QString& bd,
-                         QString& errores, const QString& password, const QString& usuario)
+void ConfigurarConeccion(TZConnection* coneccion, const QString& host, const QString& bd,
+                         const QString& password, const QString& usuario)
 {
     bool cambio = false;
     if (coneccion->HostName().compare(host, Qt::CaseInsensitive) != 0) {
@@ -334,18 +325,12 @@ bool ConfigurarConeccion(TZConnection* coneccion, const QString& host, const QSt
         cambio = true;
     }
     if (!cambio && coneccion->Connected())
-        return true;
-    try {
-        coneccion->Disconnect();
-        coneccion->Connect();
-        return true;
-    } catch (const Exception& e) {
-        AgregarError(errores, e.Message());
-        return false;
-    }
+        return;
+    coneccion->Disconnect();
+    coneccion->Connect();
 }
 
-bool CrearBD(TZConnection* coneccion, const QString& bd, QString& errores, const QString& collation)
+void CrearBD(TZConnection* coneccion, const QString& bd, const QString& collation)
 {
     QString archivoDebug;
     try {
@@ -359,7 +344,6 @@ bool CrearBD(TZConnection* coneccion, const QString& bd, QString& errores, const
             GuardarTexto(archivoDebug, sql);
         }
         EjecutarSQL(coneccion, sql);
-        return true;
     } catch (const Exception& e) {
         if (!archivoDebug.isEmpty()) {
             QFile f(archivoDebug);
@@ -368,23 +352,23 @@ bool CrearBD(TZConnection* coneccion, const QString& bd, QString& errores, const
                          e.Message())
                             .toUtf8());
         }
-        AgregarError(errores, e.ClassName() + QStringLiteral(": ") + e.Message());
-        return false;
+        throw;
     }
 }
 
-bool CrearBDSiNoExiste(const QString& host, const QString& bd, const QString& usuario,
-                       const QString& collation, QString& errores, const QString& password)
+void CrearBDSiNoExiste(const QString& host, const QString& bd, const QString& usuario,
+                       const QString& collation, const QString& password)
 {
     TZConnection c;
-    if (ConfigurarConeccion(&c, host, bd, errores, password, usuario))
-        return true;
-    errores.clear();
+    try {
+        ConfigurarConeccion(&c, host, bd, password, usuario);
+        return;
+    } catch (const Exception&) {
+        // Not there (or not reachable): created below, which tells which.
+    }
     // No default database for the creation: the system database may not be readable.
-    if (!ConfigurarConeccion(&c, host, QString(), errores, password, usuario))
-        return false;
-    errores.clear();
-    return CrearBD(&c, bd, errores, collation);
+    ConfigurarConeccion(&c, host, QString(), password, usuario);
+    CrearBD(&c, bd, collation);
 }
 
 QString ObtenerListaDeCampos(TZConnection* coneccion, const QString& tabla,

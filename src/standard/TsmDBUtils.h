@@ -429,12 +429,15 @@ bool ExisteTabla(TZConnection* coneccion, const QString& bd, const QString& tabl
 bool ExisteBDEnServidor(const QString& host, const QString& usuario, const QString& password,
                         const QString& bd);
 
-bool ConfigurarConeccion(TZConnection* coneccion, const QString& host, const QString& bd,
-                         QString& errores, const QString& password, const QString& usuario);
-bool CrearBD(TZConnection* coneccion, const QString& bd, QString& errores,
-             const QString& collation = {});
-bool CrearBDSiNoExiste(const QString& host, const QString& bd, const QString& usuario,
-                       const QString& collation, QString& errores, const QString& password);
+// Points the connection at the server and database given and connects, unless it is already
+// connected with the same settings. Raises the connection's failure.
+void ConfigurarConeccion(TZConnection* coneccion, const QString& host, const QString& bd,
+                         const QString& password, const QString& usuario);
+// CREATE DATABASE IF NOT EXISTS; raises EDatabaseError when the server refuses.
+void CrearBD(TZConnection* coneccion, const QString& bd, const QString& collation = {});
+// Reaches the database, creating it when it is not there; raises when neither works.
+void CrearBDSiNoExiste(const QString& host, const QString& bd, const QString& usuario,
+                       const QString& collation, const QString& password);
 
 // Columns of a table as one text: quote + prefix + name + suffix + quote, joined by ", " + extra.
 // `excluidas` is an SQL list ("'ID', 'Nombre'").

@@ -131,13 +131,13 @@ int DarMantenimientoADB(const QString& host, const QString& database, const QStr
         AplicacionCerrando())
         return 0;
 
-    QString errores;
     TZConnection coneccion;
-    if (!CrearBDSiNoExiste(host, database, user, QStringLiteral("utf8_general_ci"), errores,
-                           password) ||
-        !ConfigurarConeccion(&coneccion, host, database, errores, password, user)) {
+    try {
+        CrearBDSiNoExiste(host, database, user, QStringLiteral("utf8_general_ci"), password);
+        ConfigurarConeccion(&coneccion, host, database, password, user);
+    } catch (const Exception& e) {
         MostrarError(QStringLiteral("No fue posible conectarse al servidor MySQL en ") + host +
-                     QStringLiteral("\n\r\n\r") + errores);
+                     QStringLiteral("\n\r\n\r") + e.Message());
         return 2;
     }
 

@@ -495,13 +495,11 @@ QString Pieza(const QString& valor, const QString& parametro, const QDateTime& f
 } // namespace
 
 QString ExpandirVariables(const QString& plantilla, const QList<TVariablePlantilla>& variables,
-                          QString* error)
+                          QStringList* razones)
 {
-    if (error)
-        error->clear();
     const auto fallar = [&](const QString& motivo, const QString& producido) {
-        if (error)
-            *error = motivo;
+        if (razones)
+            razones->append(motivo);
         return producido;
     };
     const QString sinCierre = QStringLiteral("No se encontró el \"%\" de cierre");
@@ -568,9 +566,9 @@ QString ExpandirVariables(const QString& plantilla, const QList<TVariablePlantil
 }
 
 void ExpandirVariable(const QString& plantilla, const QString& variable, const QString& valor,
-                      QString& resultado, const QDateTime& fecha, QString* error)
+                      QString& resultado, const QDateTime& fecha, QStringList* razones)
 {
-    resultado = ExpandirVariables(plantilla, {{variable, valor, fecha}}, error);
+    resultado = ExpandirVariables(plantilla, {{variable, valor, fecha}}, razones);
 }
 
 // ---------------------------------------------------------------------------------------------

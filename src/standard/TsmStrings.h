@@ -75,13 +75,13 @@ struct TVariablePlantilla
 // Expands every placeholder of the given variables in one pass over the template: substituted
 // values are never read again, so a value with "%" or with another placeholder's text stays as
 // it is. Placeholders of other variables are written back as they were. An unfinished
-// placeholder ends the result there; its reason goes to *error (empty when none).
+// placeholder ends the result there; its reason is added to *razones (nothing when none).
 QString ExpandirVariables(const QString& plantilla, const QList<TVariablePlantilla>& variables,
-                          QString* error = nullptr);
+                          QStringList* razones = nullptr);
 // One variable: resultado = the template with that variable's placeholders expanded. Expand
 // several variables with ExpandirVariables, not by calling this on its own output.
 void ExpandirVariable(const QString& plantilla, const QString& variable, const QString& valor,
-                      QString& resultado, const QDateTime& fecha, QString* error = nullptr);
+                      QString& resultado, const QDateTime& fecha, QStringList* razones = nullptr);
 
 // ---------------------------------------------------------------------------------------------
 // Reasons and error lists.

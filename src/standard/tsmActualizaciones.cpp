@@ -185,9 +185,12 @@ bool ConsultarServicio(const QString& ruta, TArchivosActualizacion& lista)
     const QString base = URLServicioActualizaciones();
     if (base.isEmpty())
         return false;
-    QString error, respuesta;
-    if (!tsmWSGet(base, ruta, error, respuesta))
-        return false;
+    QString respuesta;
+    try {
+        respuesta = tsmWSGet(base, ruta);
+    } catch (const Exception&) {
+        return false; // logged by tsmWSGet
+    }
     return ExtraerArchivosDeJSON(respuesta, lista);
 }
 
@@ -275,8 +278,14 @@ bool InstalarActualizacion(TZConnection* coneccion, TArchivoActualizacion& a,
         if (!DelServicio(ubicacion))
             error = QStringLiteral("la dirección no es del servicio de actualizaciones");
         TDescargaCompleta descarga;
-        if (!error.isEmpty() ||
-            !DescargarArchivo(ubicacion, local, error, {}, a.sha256, &descarga)) {
+        if (error.isEmpty()) {
+            try {
+                descarga = DescargarArchivo(ubicacion, local, {}, a.sha256);
+            } catch (const Exception& e) {
+                error = e.ClassName() + QStringLiteral(": ") + e.Message();
+            }
+        }
+        if (!error.isEmpty()) {
             AgregarMensaje(QStringLiteral("No se pudo descargar el archivo ") +
                                EntreComillas(ubicacion) + QStringLiteral(" en ") +
                                EntreComillas(local) + QStringLiteral(" (") + error +
@@ -293,7 +302,12 @@ bool InstalarActualizacion(TZConnection* coneccion, TArchivoActualizacion& a,
         if (!manejado && QFileInfo(local).suffix().toUpper() != QLatin1String("7Z")) {
             const QString destino = carpeta + a.archivo;
             QString motivo;
-            if (!ReemplazarArchivo(local, destino, &motivo)) {
+            try {
+                ReemplazarArchivo(local, destino);
+            } catch (const Exception& e) {
+                motivo = e.Message();
+            }
+            if (!motivo.isEmpty()) {
                 WriteLog(QStringLiteral("tsmActualizaciones.InstalarActualizacion: ") + motivo);
                 AgregarMensaje(QStringLiteral("No se pudo copiar el archivo a ") +
                                    EntreComillas(destino),
@@ -490,9 +504,12 @@ void RevisarBDActualizaciones(TZConnection* coneccion)
     if (!coneccion)
         return;
     try {
-        QString errores;
-        if (!CrearBD(coneccion, BDActualizaciones(), errores, QStringLiteral("utf8_general_ci")))
-            WriteLog(QStringLiteral("tsmActualizaciones.RevisarBDActualizaciones: ") + errores);
+        try {
+            CrearBD(coneccion, BDActualizaciones(), QStringLiteral("utf8_general_ci"));
+        } catch (const Exception& e) {
+            WriteLog(QStringLiteral("tsmActualizaciones.RevisarBDActualizaciones: ") +
+                     e.ClassName() + QStringLiteral(": ") + e.Message());
+        }
         TDBObjectDefinition d;
         d.IniciarTabla(QStringLiteral("archivos"), 7);
         d.Add(QStringLiteral("Programa varchar(30) default NULL"));
@@ -635,18 +652,11 @@ QString RutaDeRespaldo(const QString& destino, const QString& version)
            QStringLiteral(".old");
 }
 
-bool ReemplazarArchivo(const QString& origen, const QString& destino, QString* error)
+void ReemplazarArchivo(const QString& origen, const QString& destino)
 {
-    try {
-        TReemplazoEnLote lote;
-        lote.Preparar(origen, destino);
-        lote.Confirmar();
-        return true;
-    } catch (const Exception& e) {
-        if (error)
-            *error = e.Message();
-        return false;
-    }
+    TReemplazoEnLote lote;
+    lote.Preparar(origen, destino);
+    lote.Confirmar();
 }
 
 void AplicarActualizaciones(TZConnection* coneccion, const TInstalarArchivo& alInstalar,

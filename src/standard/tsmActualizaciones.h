@@ -108,8 +108,8 @@ bool PermitidaEnFecha(const TArchivoActualizacion& archivo, const QDate& fecha);
 QString RutaDeRespaldo(const QString& destino, const QString& version);
 // Replaces the target with a copy of the source. The new copy is written complete beside the
 // target, the old file is copied to Versiones_Anteriores, then the copy is renamed into place;
-// any failure leaves the old target as it was. The error, when asked, gets the reason.
-bool ReemplazarArchivo(const QString& origen, const QString& destino, QString* error = nullptr);
+// any failure leaves the old target as it was, and is raised.
+void ReemplazarArchivo(const QString& origen, const QString& destino);
 
 // Downloads and installs today's required files of the program, appending each (with its
 // error text) to aplicados.

@@ -4,6 +4,7 @@
 #include "TsmStrings.h"
 #include "tsmDialogos.h"
 #include "tsmUtils.h"
+#include "tsmUtilsProgress.h"
 
 #include <QRandomGenerator>
 

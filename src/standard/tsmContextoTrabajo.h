@@ -59,7 +59,7 @@ public:
     virtual bool CancelarPedido() const { return false; }
 };
 
-// The program's progress window (tsmUtils.h): its "Cancelar" counts as a stop request.
+// The program's progress window (tsmUtilsProgress.h): its "Cancelar" counts as a stop request.
 std::shared_ptr<TProgresoTrabajo> ProgresoEnVentana();
 
 // A level as ProgresoEnMemoria holds it.

@@ -150,10 +150,8 @@ void EstablecerCertificadosConfiables(const QList<QSslCertificate>& certificados
     Confiables() = certificados;
 }
 
-bool tsmWSGet(const QString& sitio, const QString& ruta, QString& error, QString& resultado)
+QString tsmWSGet(const QString& sitio, const QString& ruta)
 {
-    error.clear();
-    resultado.clear();
     const QString url = UnirURL(sitio, ruta);
     const bool principal = EsHiloPrincipal();
     std::optional<TGuardaCursorEspera> cursor;
@@ -163,26 +161,24 @@ bool tsmWSGet(const QString& sitio, const QString& ruta, QString& error, QString
         QByteArray cuerpo = Obtener(url, nullptr);
         if (cuerpo.startsWith("\xEF\xBB\xBF"))
             cuerpo.remove(0, 3);
-        resultado = QString::fromUtf8(cuerpo);
+        QString resultado = QString::fromUtf8(cuerpo);
         if (IsDebugMode() && principal)
             Dialogos().MostrarTexto(QStringLiteral("tsmWSGet"), QStringLiteral("Respuesta"),
                                     url + QStringLiteral("\r\n\r\n") + resultado, false);
-        return true;
+        return resultado;
     } catch (const Exception& e) {
-        error = e.ClassName() + QStringLiteral(": ") + e.Message();
+        const QString error = e.ClassName() + QStringLiteral(": ") + e.Message();
         WriteLog(QStringLiteral("tsmRESTws.tsmWSGet(") + url + QStringLiteral(") ") + error);
         if (IsDebugMode() && principal)
             Dialogos().MostrarTexto(QStringLiteral("tsmWSGet"), QStringLiteral("ERROR"),
                                     url + QStringLiteral("\r\n\r\n") + error, false);
-        return false;
+        throw;
     }
 }
 
-bool DescargarArchivo(const QString& url, const QString& archivo, QString& error,
-                      const TContextoTrabajo& contexto, const QString& sha256,
-                      TDescargaCompleta* descarga)
+TDescargaCompleta DescargarArchivo(const QString& url, const QString& archivo,
+                                   const TContextoTrabajo& contexto, const QString& sha256)
 {
-    error.clear();
     std::optional<TNivelTrabajo> progreso;
     // Opening the level may let window messages run, and with them this handler again: the
     // level opens once, and the last position reached is shown when the transfer ends.
@@ -219,13 +215,10 @@ bool DescargarArchivo(const QString& url, const QString& archivo, QString& error
             throw Exception(QStringLiteral("El servidor no indicó el tamaño de la respuesta; no "
                                            "es posible saber si llegó completa."));
         escritor.Confirmar();
-        if (descarga)
-            *descarga = {fin.bytes, obtenido};
-        return true;
+        return {fin.bytes, obtenido};
     } catch (const Exception& e) {
-        error = e.ClassName() + QStringLiteral(": ") + e.Message();
         WriteLog(QStringLiteral("tsmRESTws.DescargarArchivo(") + url + QStringLiteral(") ") +
-                 error);
-        return false;
+                 e.ClassName() + QStringLiteral(": ") + e.Message());
+        throw;
     }
 }

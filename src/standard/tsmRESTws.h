@@ -16,10 +16,9 @@ class QSslCertificate;
 // site + "/" + path; no "/" is added when the path begins with "/" or the site ends with "/".
 QString UnirURL(const QString& sitio, const QString& ruta);
 
-// GET of site + path. error and resultado are emptied first; on success resultado holds the
-// body decoded from UTF-8 without a leading byte-order mark. Failures (and an empty body,
-// "Stream vacio") are logged and come back in error.
-bool tsmWSGet(const QString& sitio, const QString& ruta, QString& error, QString& resultado);
+// GET of site + path: the body decoded from UTF-8 without a leading byte-order mark. Failures
+// (and an empty body, "Stream vacio") are logged and raised.
+QString tsmWSGet(const QString& sitio, const QString& ruta);
 
 // What a completed download wrote.
 struct TDescargaCompleta
@@ -32,10 +31,10 @@ struct TDescargaCompleta
 // length the server announced, the end of a chunked body or, for a body that ends with the link,
 // the SHA-256 given in `sha256` (hexadecimal). When `sha256` is given the file must match it.
 // Progress: a level "Descargando <name>" of the context once the length is known; the context's
-// cancel stops the transfer. Returns false with the reason in error.
-bool DescargarArchivo(const QString& url, const QString& archivo, QString& error,
-                      const TContextoTrabajo& contexto = {}, const QString& sha256 = {},
-                      TDescargaCompleta* descarga = nullptr);
+// cancel stops the transfer. Failures are logged and raised.
+TDescargaCompleta DescargarArchivo(const QString& url, const QString& archivo,
+                                   const TContextoTrabajo& contexto = {},
+                                   const QString& sha256 = {});
 
 // The authorities trusted for HTTPS; an empty list goes back to the system's (tests trust a
 // certificate of their own).

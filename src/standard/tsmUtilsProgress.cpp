@@ -1,4 +1,5 @@
 // The program-wide progress window and the busy cursor.
+#include "tsmUtilsProgress.h"
 #include "tsmUtils.h"
 
 #include "tsmDebugUtils.h"

@@ -5,6 +5,7 @@
 #include "tsmEscrituraSegura.h"
 #include "tsmExcepciones.h"
 #include "tsmUtils.h"
+#include "tsmUtilsProgress.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,7 @@
 #include "ApoyoAudio.h"
 #include "TsmDXPlayer.h"
 #include "TsmEnlacesAudio.h"
+#include "tsmExcepciones.h"
 
 #include <QFile>
 #include <QThread>
@@ -76,6 +77,17 @@ protected:
         return salida;
     }
 
+    // Opens the file; the failure's message, or empty when it opened.
+    QString ErrorAlAbrir(const QString& archivo)
+    {
+        try {
+            p->Open(archivo);
+            return {};
+        } catch (const Exception& e) {
+            return e.Message();
+        }
+    }
+
     std::unique_ptr<TTsmDXPlayer> p;
     QStringList eventos;
 };
@@ -85,8 +97,7 @@ protected:
 TEST_F(Reproductor, ArchivoInexistenteONombreVacio)
 {
     const QString ruta = Ruta(QStringLiteral("no existe.mp3"));
-    p->Open(ruta);
-    EXPECT_EQ(p->Error(), QStringLiteral("El archivo %1 no existe").arg(ruta));
+    EXPECT_EQ(ErrorAlAbrir(ruta), QStringLiteral("El archivo %1 no existe").arg(ruta));
     EXPECT_EQ(p->Flujo(), 0u);
     p->Play();
     EXPECT_TRUE(eventos.isEmpty());
@@ -94,8 +105,8 @@ TEST_F(Reproductor, ArchivoInexistenteONombreVacio)
     EXPECT_EQ(p->Duration(), 0.0);
 
     p->SetIntro(4);
-    p->Open({});
-    EXPECT_EQ(p->Error(), QStringLiteral("Se paso un nombre de archivo vacio al reproductor"));
+    EXPECT_EQ(ErrorAlAbrir({}),
+              QStringLiteral("Se paso un nombre de archivo vacio al reproductor"));
     EXPECT_EQ(p->Intro(), 0.0);
     EXPECT_TRUE(p->AudioName().isEmpty());
 }
@@ -106,11 +117,11 @@ TEST_F(Reproductor, ArchivoDanadoDaElErrorSinRomperNada)
     ASSERT_TRUE(GenerarArchivoDanado(ruta));
     p->SetAutoCue(true);
     p->AutoGetWave = true;
-    p->Open(ruta);
-    EXPECT_TRUE(p->Error().startsWith(
+    const QString error = ErrorAlAbrir(ruta);
+    EXPECT_TRUE(error.startsWith(
         QStringLiteral("Ocurrió un error al abrir el archivo \"%1\" (BASS_ERROR_").arg(ruta)))
-        << p->Error().toStdString();
-    EXPECT_TRUE(p->Error().endsWith(QLatin1Char(')')));
+        << error.toStdString();
+    EXPECT_TRUE(error.endsWith(QLatin1Char(')')));
     EXPECT_EQ(p->Flujo(), 0u);
     p->Play();
     p->FadeOut();
@@ -167,8 +178,7 @@ TEST_F(Reproductor, PropiedadesAcotadas)
 
 TEST_F(Reproductor, CueAlcanzadoUnaVezPorReproduccion)
 {
-    p->Open(Generar(QStringLiteral("c.wav"), Constante(44100 * 3, 1000)));
-    ASSERT_TRUE(p->Error().isEmpty());
+    ASSERT_NO_THROW(p->Open(Generar(QStringLiteral("c.wav"), Constante(44100 * 3, 1000))));
     p->SetCue(1.0);
     p->SetPisada(0.5);
     p->Play();
@@ -355,8 +365,7 @@ TEST_F(Reproductor, StopLimpiaLoQueSePide)
 TEST_F(Reproductor, ArchivoEnMemoria)
 {
     p->SetLoadFileToMemory(true);
-    p->Open(Generar(QStringLiteral("m.flac"), Tono(1.0, 0.0)));
-    ASSERT_TRUE(p->Error().isEmpty()) << p->Error().toStdString();
+    ASSERT_EQ(ErrorAlAbrir(Generar(QStringLiteral("m.flac"), Tono(1.0, 0.0))), QString());
     p->Play();
     const auto salida = Avanzar(0.1);
     EXPECT_TRUE(std::any_of(salida.begin(), salida.end(), [](short v) { return v > 10000; }));

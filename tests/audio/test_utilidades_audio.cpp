@@ -5,6 +5,7 @@
 #include "tsmExcepciones.h"
 #include "tsmPlatform.h"
 #include "tsmUtils.h"
+#include "tsmUtilsProgress.h"
 
 #include <QDir>
 #include <QFile>

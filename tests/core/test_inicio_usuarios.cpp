@@ -210,11 +210,15 @@ TEST(UsuariosZEL, ValidacionDelDialogo)
     };
     for (const Caso& c : casos) {
         const TResultadoUsuario r = ValidarUsuario(c.modo, c.nombre, c.login, c.p1, c.p2);
-        EXPECT_EQ(r.Error, QString::fromUtf8(c.error)) << c.nombre << "/" << c.p1 << "/" << c.p2;
+        EXPECT_EQ(r.Razones.join(u'\n'), QString::fromUtf8(c.error))
+            << c.nombre << "/" << c.p1 << "/" << c.p2;
         EXPECT_EQ(r.Password, c.guardaPassword ? CalcularMD5(c.p1) : QString());
     }
-    EXPECT_TRUE(ValidarCambioDePassword("", "").isEmpty());
-    EXPECT_FALSE(ValidarCambioDePassword("a", "b").isEmpty());
+    QStringList razones;
+    EXPECT_TRUE(ValidarCambioDePassword("", "", razones));
+    EXPECT_TRUE(razones.isEmpty());
+    EXPECT_FALSE(ValidarCambioDePassword("a", "b", razones));
+    EXPECT_FALSE(razones.isEmpty());
     EXPECT_EQ(PermisosDeUsuario().front().second, "Administración de usuarios");
     // The eleven flags of the dialog and the backups' one, which a restore asks for.
     EXPECT_EQ(PermisosDeUsuario().size(), 12u);
@@ -237,7 +241,7 @@ TEST_F(UsuariosTest, LosLimitesSonLosDeLaTabla)
     EXPECT_EQ(Valor(columna.arg("Nombre")).toInt(), kLargoNombreUsuario);
     const QString login = QStringLiteral("ñandú_abcdefghijklmn");
     ASSERT_EQ(login.size(), kLargoLogin);
-    ASSERT_TRUE(ValidarUsuario(TModoUsuario::Nuevo, "Largo", login, "x", "x").Error.isEmpty());
+    ASSERT_TRUE(ValidarUsuario(TModoUsuario::Nuevo, "Largo", login, "x", "x").Razones.isEmpty());
     ASSERT_GT(AgregarUsuario(dm->dbZEL(), "Largo", login, CalcularMD5("x")), 0);
     EXPECT_TRUE(dm->AbrirUsuarioActual(login, "x"));
 }
@@ -311,9 +315,14 @@ TEST_F(UsuariosTest, AltaEdicionBorradoYEntrada)
     EXPECT_EQ(Valor(QStringLiteral("SELECT Password FROM UsuariosZEL WHERE ID = %1").arg(ana)),
               QVariant(CalcularMD5("nueva")));
 
-    EXPECT_EQ(BorrarUsuario(dm->dbZEL(), ana, ana, "Ana"),
-              "No se puede borrar al usuario que está usando el sistema \r\nactualmente.");
-    EXPECT_TRUE(BorrarUsuario(dm->dbZEL(), ana, admin, "Ana").isEmpty());
+    try {
+        BorrarUsuario(dm->dbZEL(), ana, ana, "Ana");
+        ADD_FAILURE() << "sin excepción";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(),
+                  "No se puede borrar al usuario que está usando el sistema \r\nactualmente.");
+    }
+    EXPECT_NO_THROW(BorrarUsuario(dm->dbZEL(), ana, admin, "Ana"));
     EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM UsuariosZEL WHERE ID = %1").arg(ana)),
               QVariant(0));
 }
@@ -338,7 +347,7 @@ TEST_F(UsuariosTest, ContrasenasFueraDeWindows1252NoSeConfunden)
     for (const Caso& c : casos) {
         const TResultadoUsuario r =
             ValidarUsuario(TModoUsuario::Nuevo, c.login, c.login, c.password, c.password);
-        ASSERT_TRUE(r.Error.isEmpty()) << c.login.toStdString();
+        ASSERT_TRUE(r.Razones.isEmpty()) << c.login.toStdString();
         ASSERT_GT(AgregarUsuario(dm->dbZEL(), c.login, c.login, r.Password), 0);
     }
     Sql("UPDATE UsuariosZEL SET pRespaldos = 1");

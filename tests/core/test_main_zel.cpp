@@ -136,12 +136,12 @@ TEST(MainZEL, DiasDeProgramacionesGuardadas)
                           {"", false, 7},   {"1.5", false, 7}, {"diez", false, 7}};
     for (const Caso& c : casos) {
         int dias = 7;
-        QString error;
-        EXPECT_EQ(LeerDiasMantenerProgramacion(c.texto, dias, error), c.valido) << c.texto;
+        QStringList razones;
+        EXPECT_EQ(LeerDiasMantenerProgramacion(c.texto, dias, razones), c.valido) << c.texto;
         EXPECT_EQ(dias, c.dias) << c.texto;
-        EXPECT_EQ(error.isEmpty(), c.valido) << c.texto;
+        EXPECT_EQ(razones.isEmpty(), c.valido) << c.texto;
         if (!c.valido) {
-            EXPECT_EQ(error, "El valor tiene que ser un número entero.");
+            EXPECT_EQ(razones, QStringList{"El valor tiene que ser un número entero."});
         }
     }
 }

@@ -10,6 +10,7 @@
 #include "ZelTestEnv.h"
 #include "ZelTestEstacion.h"
 #include "tsmUtils.h"
+#include "tsmUtilsProgress.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

@@ -455,10 +455,8 @@ TEST_F(DBUtils, CrearBDSiNoExiste)
 {
     const TServidorPrueba& s = ServidorPrueba();
     const QString nueva = NombreBD() + QStringLiteral("_nueva");
-    QString errores = QStringLiteral("viejo");
-    EXPECT_TRUE(CrearBDSiNoExiste(s.host, nueva, s.usuario, QStringLiteral("utf8_general_ci"),
-                                  errores, s.password));
-    EXPECT_TRUE(errores.isEmpty()) << errores.toStdString();
+    EXPECT_NO_THROW(
+        CrearBDSiNoExiste(s.host, nueva, s.usuario, QStringLiteral("utf8_general_ci"), s.password));
     EXPECT_TRUE(ExisteBD(Coneccion(), nueva));
     EXPECT_EQ(Valor(QStringLiteral("SELECT DEFAULT_COLLATION_NAME FROM information_schema.SCHEMATA "
                                    "WHERE SCHEMA_NAME = '%1'")
@@ -466,15 +464,18 @@ TEST_F(DBUtils, CrearBDSiNoExiste)
                   .toString(),
               QStringLiteral("utf8mb3_general_ci"));
     // Already there: reached directly.
-    EXPECT_TRUE(CrearBDSiNoExiste(s.host, nueva, s.usuario, QString(), errores, s.password));
+    EXPECT_NO_THROW(CrearBDSiNoExiste(s.host, nueva, s.usuario, QString(), s.password));
     Sql(QStringLiteral("DROP DATABASE ") + nueva);
 
-    EXPECT_FALSE(CrearBDSiNoExiste(s.host, QStringLiteral("mala`; DROP"), s.usuario, QString(),
-                                   errores, s.password));
-    EXPECT_TRUE(errores.startsWith(QStringLiteral("EDatabaseError: "))) << errores.toStdString();
-    EXPECT_FALSE(
-        CrearBDSiNoExiste(kHostSinServidor, nueva, s.usuario, QString(), errores, s.password));
-    EXPECT_FALSE(errores.isEmpty());
+    try {
+        CrearBDSiNoExiste(s.host, QStringLiteral("mala`; DROP"), s.usuario, QString(), s.password);
+        ADD_FAILURE() << "sin excepción";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.ClassName(), QStringLiteral("EDatabaseError"));
+        EXPECT_FALSE(e.Message().isEmpty());
+    }
+    EXPECT_THROW(CrearBDSiNoExiste(kHostSinServidor, nueva, s.usuario, QString(), s.password),
+                 Exception);
 }
 
 TEST_F(DBUtils, ConfigurarConeccionSoloReconectaCuandoCambiaAlgo)
@@ -483,23 +484,25 @@ TEST_F(DBUtils, ConfigurarConeccionSoloReconectaCuandoCambiaAlgo)
     const QString otra = CrearOtraBD(QStringLiteral("b"));
     TZConnection c;
     c.SetPort(s.puerto);
-    QString errores;
-    ASSERT_TRUE(ConfigurarConeccion(&c, s.host, NombreBD(), errores, s.password, s.usuario));
+    ASSERT_NO_THROW(ConfigurarConeccion(&c, s.host, NombreBD(), s.password, s.usuario));
     const QString sql = QStringLiteral("SELECT CONNECTION_ID() AS C");
     const int id = ObtenerEnteroSQL(&c, sql, QStringLiteral("C"));
-    ASSERT_TRUE(ConfigurarConeccion(&c, s.host.toUpper(), NombreBD().toUpper(), errores, s.password,
-                                    s.usuario));
+    ASSERT_NO_THROW(
+        ConfigurarConeccion(&c, s.host.toUpper(), NombreBD().toUpper(), s.password, s.usuario));
     EXPECT_EQ(ObtenerEnteroSQL(&c, sql, QStringLiteral("C")), id);
-    ASSERT_TRUE(ConfigurarConeccion(&c, s.host, otra, errores, s.password, s.usuario));
+    ASSERT_NO_THROW(ConfigurarConeccion(&c, s.host, otra, s.password, s.usuario));
     EXPECT_NE(ObtenerEnteroSQL(&c, sql, QStringLiteral("C")), id);
     EXPECT_EQ(ObtenerValorSQL(&c, QStringLiteral("SELECT DATABASE() AS D"), QStringLiteral("D"))
                   .toString(),
               otra);
 
-    errores = QStringLiteral("antes");
-    EXPECT_FALSE(ConfigurarConeccion(&c, s.host, otra, errores, QStringLiteral("mala"), s.usuario));
-    EXPECT_TRUE(errores.startsWith(QStringLiteral("antes\n\r"))) << errores.toStdString();
-    EXPECT_FALSE(errores.contains(QStringLiteral("mala")));
+    try {
+        ConfigurarConeccion(&c, s.host, otra, QStringLiteral("mala"), s.usuario);
+        ADD_FAILURE() << "sin excepción";
+    } catch (const Exception& e) {
+        EXPECT_FALSE(e.Message().isEmpty());
+        EXPECT_FALSE(e.Message().contains(QStringLiteral("mala")));
+    }
 }
 
 TEST(DBUtilsPuras, SegundosDeTiempoSQL)

@@ -3,6 +3,7 @@
 #include "tsmExcepciones.h"
 #include "tsmPlatform.h"
 #include "tsmUtils.h"
+#include "tsmUtilsProgress.h"
 
 #include <QDate>
 #include <QDateTime>

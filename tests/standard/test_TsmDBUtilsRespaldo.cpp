@@ -11,6 +11,7 @@
 #include "tsmDebugUtils.h"
 #include "tsmPlatform.h"
 #include "tsmUtils.h"
+#include "tsmUtilsProgress.h"
 
 #include <QCoreApplication>
 #include <QDir>

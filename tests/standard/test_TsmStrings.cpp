@@ -249,10 +249,11 @@ TEST(ExpandirVariable, FormasDelMarcador)
         {"100%% seguro", "Amor", "100%% seguro"},
     };
     for (const Caso& c : casos) {
-        QString r, error;
-        ExpandirVariable(S(c.plantilla), S("%TITULO%"), S(c.valor), r, fecha, &error);
+        QString r;
+        QStringList razones;
+        ExpandirVariable(S(c.plantilla), S("%TITULO%"), S(c.valor), r, fecha, &razones);
         EXPECT_EQ(r, S(c.esperado)) << c.plantilla;
-        EXPECT_TRUE(error.isEmpty()) << c.plantilla;
+        EXPECT_TRUE(razones.isEmpty()) << c.plantilla;
     }
 }
 
@@ -271,10 +272,11 @@ TEST(ExpandirVariable, PlantillaInconclusaTerminaElResultado)
         {"a %TITULO(yy)x% b", "a ", "Se encontró texto después del parentesis de cierre"},
     };
     for (const Caso& c : casos) {
-        QString r, error;
-        ExpandirVariable(S(c.plantilla), S("%TITULO%"), S("Amor"), r, QDateTime(), &error);
+        QString r;
+        QStringList razones;
+        ExpandirVariable(S(c.plantilla), S("%TITULO%"), S("Amor"), r, QDateTime(), &razones);
         EXPECT_EQ(r, S(c.esperado)) << c.plantilla;
-        EXPECT_EQ(error, S(c.error)) << c.plantilla;
+        EXPECT_EQ(razones, QStringList{S(c.error)}) << c.plantilla;
     }
 }
 
@@ -288,12 +290,12 @@ TEST(ExpandirVariable, VariasVariablesNoReleenLosValores)
         {S("%FECHA%"), S("05/03/2026"), dia},
         {S("%HORA%"), S("13"), QDateTime(QDate(2026, 3, 5), QTime(13, 0))},
     };
-    QString error;
+    QStringList razones;
     EXPECT_EQ(ExpandirVariables(S("%FECHA,yyyymmdd%|%TITULO,MAX(30)%|%INTERPRETE%|%HORA(hh:nn)%|"
                                   "%OTRA,3%|%TITULO,LPAD(20,.)%"),
-                                variables, &error),
+                                variables, &razones),
               S("20260305|100% Pura Banda|Banda %FECHA% 50%|13:00|%OTRA,3%|.....100% Pura Banda"));
-    EXPECT_TRUE(error.isEmpty());
+    EXPECT_TRUE(razones.isEmpty());
 }
 
 TEST(FormatearMensaje, ConYSinForzar)

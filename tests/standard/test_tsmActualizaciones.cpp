@@ -12,6 +12,7 @@
 #include "tsmPlatform.h"
 #include "tsmRESTws.h"
 #include "tsmUtils.h"
+#include "tsmUtilsProgress.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -161,15 +162,18 @@ TEST(tsmActualizaciones, ReemplazarGuardaElAnteriorYFallaSinTocarlo)
     EscribirArchivo(d.path() + "/nuevo", "nuevo");
     EscribirArchivo(destino, "viejo");
     QFile::setPermissions(destino, QFile::permissions(destino) | QFileDevice::ExeOwner);
-    EXPECT_TRUE(ReemplazarArchivo(d.path() + "/nuevo", destino));
+    EXPECT_NO_THROW(ReemplazarArchivo(d.path() + "/nuevo", destino));
     EXPECT_EQ(Leer(destino), "nuevo");
     EXPECT_EQ(Leer(d.path() + "/Versiones_Anteriores/Prog.bin.old"), "viejo");
     EXPECT_TRUE(QFile::permissions(destino) & QFileDevice::ExeOwner);
 
     // A source that cannot be read: the target stays as it was, nothing is left beside it.
-    QString error;
-    EXPECT_FALSE(ReemplazarArchivo(d.path() + "/no-existe", destino, &error));
-    EXPECT_FALSE(error.isEmpty());
+    try {
+        ReemplazarArchivo(d.path() + "/no-existe", destino);
+        ADD_FAILURE() << "sin excepción";
+    } catch (const Exception& e) {
+        EXPECT_FALSE(e.Message().isEmpty());
+    }
     EXPECT_EQ(Leer(destino), "nuevo");
     EXPECT_EQ(QDir(d.path()).entryList(QDir::Files, QDir::Name),
               (QStringList{"Prog.bin", "nuevo"}));
@@ -197,12 +201,14 @@ TEST(tsmActualizaciones, CrearAccesoDirectoEsUnLanzadorDelEscritorio)
 TEST_F(ActualizacionesTest, ConsultaDelServicioYRespuestaConMarcaDeOrden)
 {
     servicio->rutas["/api/x?y=1"] = {200, "\xEF\xBB\xBF{\"records\":[]}", false};
-    QString error, resultado;
-    ASSERT_TRUE(tsmWSGet(servicio->Base(), "api/x?y=1", error, resultado)) << error.toStdString();
-    EXPECT_EQ(resultado, QStringLiteral("{\"records\":[]}"));
+    EXPECT_EQ(tsmWSGet(servicio->Base(), "api/x?y=1"), QStringLiteral("{\"records\":[]}"));
     servicio->rutas["/vacio"] = {200, "", false};
-    EXPECT_FALSE(tsmWSGet(servicio->Base(), "/vacio", error, resultado));
-    EXPECT_TRUE(error.endsWith("Stream vacio")) << error.toStdString();
+    try {
+        tsmWSGet(servicio->Base(), "/vacio");
+        ADD_FAILURE() << "sin excepción";
+    } catch (const Exception& e) {
+        EXPECT_TRUE(e.Message().endsWith("Stream vacio")) << e.what();
+    }
 }
 
 TEST_F(ActualizacionesTest, InstalaActualizacionesYLasRegistra)
@@ -315,10 +321,13 @@ TEST_F(ActualizacionesTest, DescargasInseguraORotasSeRechazanYElProgramaQuedaInt
     }
 
     // The untrusted certificate is refused by the download itself.
-    QString error;
     const QString destino = programa.path() + "/descargado";
-    EXPECT_FALSE(DescargarArchivo(noConfiable.Base() + "/descargas/Datos.txt", destino, error));
-    EXPECT_FALSE(error.isEmpty());
+    try {
+        DescargarArchivo(noConfiable.Base() + "/descargas/Datos.txt", destino);
+        ADD_FAILURE() << "sin excepción";
+    } catch (const Exception& e) {
+        EXPECT_FALSE(e.Message().isEmpty());
+    }
     EXPECT_FALSE(QFileInfo::exists(destino));
     EXPECT_TRUE(noConfiable.pedidos.isEmpty());
 }
@@ -588,11 +597,15 @@ TEST_F(ActualizacionesTest, DescargaMuestraSuProgresoYLoQuitaAlTerminar)
         [&] { return std::make_unique<TVistaProgressRegistro>(&barras, &posiciones); });
     const QByteArray datos(300000, 'z');
     servicio->rutas["/descargas/grande.bin"] = {200, datos, false};
-    QString error;
     const QString destino = programa.path() + "/grande.bin";
-    const bool ok = DescargarArchivo(Descarga("grande.bin"), destino, error);
+    QString error;
+    try {
+        DescargarArchivo(Descarga("grande.bin"), destino);
+    } catch (const Exception& e) {
+        error = e.Message();
+    }
     EstablecerFabricaVistaProgress({});
-    ASSERT_TRUE(ok) << error.toStdString();
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
     EXPECT_EQ(Leer(destino), datos);
     EXPECT_EQ(barras, QStringList{"Descargando grande.bin/300000"});
     ASSERT_FALSE(posiciones.isEmpty());

@@ -3,6 +3,7 @@
 #include "TDialogosGuion.h"
 #include "ZelTestDb.h"
 #include "tsmUtils.h"
+#include "tsmUtilsProgress.h"
 
 #include <QSqlQuery>
 

@@ -3,6 +3,7 @@
 #include "TDialogosGuion.h"
 #include "tsmExcepciones.h"
 #include "tsmUtils.h"
+#include "tsmUtilsProgress.h"
 
 #include <QCoreApplication>
 #include <QDate>

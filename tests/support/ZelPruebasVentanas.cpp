@@ -5,6 +5,7 @@
 #include "tsmDebugUtils.h"
 #include "tsmRegistro.h"
 #include "tsmUtils.h"
+#include "tsmUtilsProgress.h"
 
 #include <QAbstractButton>
 #include <QDeadlineTimer>

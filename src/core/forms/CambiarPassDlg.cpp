@@ -62,9 +62,9 @@ bool TDlgCambiarPass::eventFilter(QObject* objeto, QEvent* evento)
 
 void TDlgCambiarPass::actAceptarExecute()
 {
-    const QString error = ValidarCambioDePassword(m_edPass1->text(), m_edPass2->text());
-    if (!error.isEmpty()) {
-        MostrarError(error);
+    QStringList razones;
+    if (!ValidarCambioDePassword(m_edPass1->text(), m_edPass2->text(), razones)) {
+        MostrarError(razones.join(u'\n'));
         return;
     }
     done(mrOk);

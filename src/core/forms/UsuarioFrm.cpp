@@ -84,8 +84,8 @@ void TFrmUsuario::actAceptarExecute()
 {
     const TResultadoUsuario r = ValidarUsuario(m_modo, m_dbeNombre->text(), m_dbeLogin->text(),
                                                m_edPass1->text(), m_edPass2->text());
-    if (!r.Error.isEmpty()) {
-        MostrarError(r.Error);
+    if (!r.Razones.isEmpty()) {
+        MostrarError(r.Razones.join(u'\n'));
         if (r.FocoEnPassword)
             m_edPass1->setFocus();
         return;

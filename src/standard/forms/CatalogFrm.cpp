@@ -321,9 +321,9 @@ void TFrmCatalog::EditItem()
         MostrarError(m_consulta->MensajeListaVacia(QStringLiteral("editar")));
         return;
     }
-    QString mensaje;
-    if (!CanEditSelected(mensaje)) {
-        MostrarError(mensaje);
+    QStringList razones;
+    if (!CanEditSelected(razones)) {
+        MostrarError(razones.join(u'\n'));
         return;
     }
     TGuardaAccion guarda(m_actEditItem);

@@ -78,7 +78,8 @@ protected:
     virtual void ConfigurarVista();
     virtual void BeforeDelete() {}
     virtual void AfterDelete();
-    virtual bool CanEditSelected(QString& mensaje) { return true; }
+    // Whether the selected row may be edited; when not, the reasons go to razones.
+    virtual bool CanEditSelected(QStringList& razones) { return true; }
     virtual QString GetExtraSearchCondition() const { return {}; }
     // The list shows the query's current row (the grid follows it).
     virtual void MostrarFilaActual() {}

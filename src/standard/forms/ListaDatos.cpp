@@ -28,6 +28,7 @@ TListaDatos::TListaDatos(QWidget* padre, const QString& nombreGrid, const QStrin
     m_grid->SetSoloLectura(true);
     capa->addWidget(m_grid);
     connect(m_grid, &TGrid::Activado, this, [this](int) { emit Activada(); });
+    connect(m_grid, &TGrid::FilaActualCambiada, this, [this](int) { emit FilaCambiada(); });
 
     m_menu = new QMenu(this);
     m_grid->Vista()->setContextMenuPolicy(Qt::CustomContextMenu);

@@ -60,6 +60,8 @@ public:
 signals:
     // A double click or Enter on a row.
     void Activada();
+    // The current row moved (a detail list follows its master here).
+    void FilaCambiada();
 
 private:
     struct TAccionLista

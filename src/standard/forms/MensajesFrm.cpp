@@ -42,5 +42,5 @@ void TfrmMensajes::MostrarMensaje(const QString& texto)
     if (isHidden())
         show();
     m_lblMensaje->repaint();
-    ProcesarMensajesPendientes();
+    TContextoTrabajo().Atender();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tsmUtils.h"
+#include "tsmUtilsProgress.h"
 
 #include <QDialog>
 #include <QList>

@@ -9,6 +9,7 @@
 #include "OkCancelFrm.h"
 #include "TsmProgressFrm.h"
 #include "ZelPruebasVentanas.h"
+#include "tsmUtilsProgress.h"
 
 #include <QDir>
 #include <QGridLayout>

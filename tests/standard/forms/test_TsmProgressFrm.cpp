@@ -1,5 +1,6 @@
 #include "TsmProgressFrm.h"
 #include "ZelPruebasVentanas.h"
+#include "tsmUtilsProgress.h"
 
 #include <QLabel>
 #include <QProgressBar>

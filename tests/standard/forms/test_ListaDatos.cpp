@@ -1,0 +1,187 @@
+#include "BtnPanelFrm.h"
+#include "ListaDatos.h"
+#include "TColumnDefinition.h"
+#include "TGrid.h"
+#include "TsmDBUtils.h"
+#include "TsmStrings.h"
+#include "ZelPruebasVentanas.h"
+
+#include <QScrollBar>
+#include <QStringList>
+#include <QTest>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A window with two list shells: the categories (master) and the songs of the current category
+// (detail).
+class TFrmMaestroDetalle : public TFrmBtnPanel
+{
+public:
+    explicit TFrmMaestroDetalle(QWidget* owner = nullptr)
+        : TFrmBtnPanel(owner)
+    {
+        setObjectName(QStringLiteral("FrmMaestroDetalle"));
+        auto* capa = new QVBoxLayout(pnlMain());
+        maestro = new TListaDatos(pnlMain(), QStringLiteral("grdCategorias"),
+                                  QStringLiteral("tvCategorias"), QStringLiteral("qryCategorias"),
+                                  QStringLiteral("SELECT ID, Nombre FROM Categorias ORDER BY ID"));
+        maestro->Grid()->SetColumnas({NuevaColumna(
+            QStringLiteral("Nombre"), QStringLiteral("Nombre"), TTipoColumna::Texto, 200)});
+        detalle = new TListaDatos(pnlMain(), QStringLiteral("grdCanciones"),
+                                  QStringLiteral("tvCanciones"), QStringLiteral("qryCanciones"),
+                                  SQLDetalle(-1));
+        detalle->Grid()->SetColumnas({NuevaColumna(
+            QStringLiteral("Titulo"), QStringLiteral("Título"), TTipoColumna::Texto, 200)});
+        capa->addWidget(maestro);
+        capa->addWidget(detalle);
+        connect(maestro, &TListaDatos::FilaCambiada, this, [this] { SeguirAlMaestro(); });
+    }
+
+    void Abrir()
+    {
+        maestro->Refrescar();
+        SeguirAlMaestro();
+    }
+
+    QStringList Titulos() const
+    {
+        QStringList r;
+        TTSMZQuery* q = detalle->Consulta();
+        if (!q->Active())
+            return r;
+        for (q->First(); !q->Eof(); q->Next())
+            r << q->FieldByName(QStringLiteral("Titulo")).AsString();
+        return r;
+    }
+
+    TListaDatos* maestro;
+    TListaDatos* detalle;
+
+private:
+    static QString SQLDetalle(int categoria)
+    {
+        return QStringLiteral("SELECT ID, Titulo FROM Canciones WHERE Categoria = %1 ORDER BY ID")
+            .arg(TextoSQL(QString::number(categoria)));
+    }
+    void SeguirAlMaestro()
+    {
+        detalle->Consulta()->SetSQL(SQLDetalle(maestro->IDActual()));
+        detalle->Refrescar();
+    }
+};
+
+class ListaDatosTest : public ZelVentanasTest
+{
+protected:
+    void SetUp() override
+    {
+        ZelVentanasTest::SetUp();
+        Sql("CREATE TABLE Categorias (ID int NOT NULL PRIMARY KEY, Nombre varchar(40))");
+        Sql("CREATE TABLE Canciones (ID int NOT NULL PRIMARY KEY, Categoria int NOT NULL, "
+            "Titulo varchar(40))");
+        QStringList categorias;
+        QStringList canciones;
+        for (int id = 1; id <= 200; ++id) {
+            categorias << QStringLiteral("(%1, 'Categoría %1')").arg(id);
+            // Category n holds n % 3 songs: 1 -> 1, 2 -> 2, 3 -> none.
+            for (int i = 1; i <= id % 3; ++i)
+                canciones << QStringLiteral("(%1, %2, 'C%2-%3')").arg(id * 10 + i).arg(id).arg(i);
+        }
+        Sql("INSERT INTO Categorias VALUES " + categorias.join(','));
+        Sql("INSERT INTO Canciones VALUES " + canciones.join(','));
+        ventana = CrearVentana<TFrmMaestroDetalle>();
+        ventana->resize(500, 400);
+        ventana->Abrir();
+        Mostrar(ventana.get());
+    }
+    void TearDown() override
+    {
+        ventana.reset();
+        ZelVentanasTest::TearDown();
+    }
+    std::unique_ptr<TFrmMaestroDetalle> ventana;
+};
+
+} // namespace
+
+// The detail shows the songs of the master's current row, wherever the row is moved from.
+TEST_F(ListaDatosTest, ElDetalleSigueALaFilaDelMaestro)
+{
+    TListaDatos* maestro = ventana->maestro;
+    EXPECT_EQ(maestro->NumeroDeFilas(), 200);
+    EXPECT_EQ(maestro->IDActual(), 1);
+    EXPECT_EQ(ventana->Titulos(), QStringList{"C1-1"});
+
+    struct TCaso
+    {
+        int categoria;
+        QStringList titulos;
+    };
+    const TCaso casos[] = {
+        {2, {"C2-1", "C2-2"}}, {3, {}}, {100, {"C100-1"}}, {200, {"C200-1", "C200-2"}}};
+    for (const TCaso& c : casos) {
+        SCOPED_TRACE(c.categoria);
+        ASSERT_TRUE(maestro->Localizar(c.categoria));
+        EXPECT_EQ(maestro->IDActual(), c.categoria);
+        EXPECT_EQ(ventana->Titulos(), c.titulos);
+        EXPECT_EQ(ventana->detalle->NumeroDeFilas(), c.titulos.size());
+    }
+
+    // From the keyboard, as the user moves.
+    maestro->Grid()->Vista()->setFocus();
+    QTest::keyClick(maestro->Grid()->Vista(), Qt::Key_Up);
+    EXPECT_EQ(maestro->IDActual(), 199);
+    EXPECT_EQ(ventana->Titulos(), (QStringList{"C199-1"}));
+    EXPECT_EQ(ventana->detalle->Texto(QStringLiteral("Titulo")), QStringLiteral("C199-1"));
+
+    // The detail's own rows move without touching the master.
+    ASSERT_TRUE(maestro->Localizar(5));
+    ASSERT_TRUE(ventana->detalle->Localizar(52));
+    EXPECT_EQ(ventana->detalle->Texto(QStringLiteral("Titulo")), QStringLiteral("C5-2"));
+    EXPECT_EQ(maestro->IDActual(), 5);
+    EXPECT_FALSE(ventana->detalle->Localizar(11)); // another category's song
+    EXPECT_EQ(ventana->detalle->IDActual(), 52);
+}
+
+// Refrescar reads the rows again and leaves the current row and the scroll where they were; the
+// detail follows the master's new data.
+TEST_F(ListaDatosTest, RefrescarConservaLaFilaYElDesplazamiento)
+{
+    TListaDatos* maestro = ventana->maestro;
+    ASSERT_TRUE(maestro->Localizar(150));
+    QScrollBar* barra = maestro->Grid()->Vista()->verticalScrollBar();
+    // Scrolled away from both the top and the current row's own position.
+    barra->setValue(barra->value() - 3);
+    const int desplazamiento = barra->value();
+    ASSERT_GT(desplazamiento, 0);
+    ASSERT_LT(desplazamiento, barra->maximum());
+
+    Sql("UPDATE Categorias SET Nombre = 'Cambiada' WHERE ID = 150");
+    Sql("INSERT INTO Canciones VALUES (1503, 150, 'Nueva')");
+    Sql("DELETE FROM Categorias WHERE ID = 10");
+    maestro->Refrescar();
+    EXPECT_EQ(maestro->NumeroDeFilas(), 199);
+    EXPECT_EQ(maestro->IDActual(), 150);
+    EXPECT_EQ(maestro->Texto(QStringLiteral("Nombre")), QStringLiteral("Cambiada"));
+    EXPECT_EQ(barra->value(), desplazamiento);
+    EXPECT_EQ(ventana->Titulos(), QStringList{"Nueva"});
+
+    // The detail keeps its own current row and scroll too.
+    ASSERT_TRUE(ventana->detalle->Localizar(1503));
+    Sql("UPDATE Canciones SET Titulo = 'Otra' WHERE ID = 1503");
+    ventana->detalle->Refrescar();
+    EXPECT_EQ(ventana->detalle->IDActual(), 1503);
+    EXPECT_EQ(ventana->detalle->Texto(QStringLiteral("Titulo")), QStringLiteral("Otra"));
+    EXPECT_EQ(maestro->IDActual(), 150);
+
+    // A current row that is gone: the first row becomes current, and the detail follows it.
+    Sql("DELETE FROM Categorias WHERE ID = 150");
+    maestro->Refrescar();
+    EXPECT_EQ(maestro->NumeroDeFilas(), 198);
+    EXPECT_EQ(maestro->IDActual(), 1);
+    EXPECT_EQ(ventana->Titulos(), QStringList{"C1-1"});
+}
