@@ -4,7 +4,7 @@
 #include "ComandosFrm.h"
 #include "DisqueraFrm.h"
 #include "DisquerasFrm.h"
-#include "EditoresBiblioteca.h"
+#include "EnlaceDatos.h"
 #include "InterpreteFrm.h"
 #include "InterpretesFrm.h"
 #include "MainFrm.h"
@@ -223,7 +223,7 @@ TEST_F(VentanasCatalogosTest, CodigoSonoroConColor)
                                 EtiquetasConBuddy(w);
                                 EXPECT_EQ(w->windowTitle(), "Nuevo código sonoro");
                                 Escribir(w, "edNombre", "Rojo");
-                                Control<TBotonColor>(w, "dbcmbColorCategoria")->SetColor(0x0000FF);
+                                Control<TEditorColor>(w, "dbcmbColorCategoria")->SetColor(0x0000FF);
                                 Clic(w, "btnAceptar");
                             });
     ASSERT_GT(id, 0);
