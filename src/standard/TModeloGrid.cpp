@@ -650,7 +650,8 @@ void TModeloGrid::Construir()
     m_vista.clear();
     const int n = m_fuente ? m_fuente->rowCount() : 0;
     if (m_columnas.isEmpty() || n == 0) {
-        m_raiz->sumarios.assign(size_t(m_columnas.size()), QVariant());
+        // No rows still count (0) and sum (0).
+        CalcularSumarios(*m_raiz);
         return;
     }
     m_vista.reserve(size_t(n));

@@ -33,7 +33,7 @@ void BotonesDeLista(TListaDatos* lista, QWidget* panel, QHBoxLayout* capa,
                     const QList<QAction*>& acciones, QAction* cerrar);
 // The side holding the list gets at least the width of the list's columns sized to what they
 // show (up to `maximo`), so that nothing of them is cut off.
-void AnchoSegunContenido(QWidget* lado, TGrid* grid, int maximo = 520);
+void AnchoSegunContenido(QWidget* lado, TGrid* grid, int maximo = 640);
 // The mouse wheel moves the grid's current row by one row per notch (down for a wheel turned
 // towards the user) and does not scroll otherwise.
 void RuedaMueveFila(TGrid* grid);
