@@ -381,9 +381,11 @@ void TfrmCategorias::MoverCancionesA(int destino, const QList<int>& canciones)
 
 void TfrmCategorias::actAgregarExecute()
 {
-    const int id = TFrmItem::NewItem<TfrmCategoria>();
-    if (id >= 0)
+    const int id = TFrmItem::NewItem<TfrmCategoria>(ObtenerConeccion());
+    if (id >= 0) {
         RefrescarCategorias(id);
+        AnchoSegunContenido(m_categorias, tvCategorias());
+    }
 }
 
 void TfrmCategorias::actEditarExecute()
@@ -392,7 +394,7 @@ void TfrmCategorias::actEditarExecute()
     if (id < 0)
         return;
     const QString antes = DescripcionActual();
-    if (!TFrmItem::EditItem<TfrmCategoria>(id))
+    if (!TFrmItem::EditItem<TfrmCategoria>(id, ObtenerConeccion()))
         return;
     const QString despues =
         ObtenerValorSQL(ObtenerConeccion(),
@@ -402,6 +404,7 @@ void TfrmCategorias::actEditarExecute()
     if (despues != antes)
         RenombrarCategoriaEnEventos(ObtenerConeccion(), id, antes, despues);
     RefrescarCategorias(id);
+    AnchoSegunContenido(m_categorias, tvCategorias());
 }
 
 void TfrmCategorias::actBorrarExecute()

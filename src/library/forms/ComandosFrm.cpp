@@ -100,7 +100,11 @@ void TfrmComandos::actEditarExecute()
     dlg->AsignarDuracion(m_lista->Valor(QStringLiteral("Duracion")).toDouble());
     if (dlg->exec() != mrOk)
         return;
-    EditarComando(ObtenerConeccion(), id, dlg->ObtenerTexto(), dlg->ObtenerDuracion());
+    try {
+        EditarComando(ObtenerConeccion(), id, dlg->ObtenerTexto(), dlg->ObtenerDuracion());
+    } catch (const Exception& e) {
+        MostrarError(e.Message());
+    }
     Refrescar(id);
 }
 

@@ -129,7 +129,6 @@ void TfrmInterpretes::FormCreate()
 {
     TFrmBtnPanel::FormCreate();
     CargarRoles();
-    AnchoSegunContenido(m_izquierda, tvArtistas());
 }
 
 TGrid* TfrmInterpretes::tvArtistas() const
@@ -187,6 +186,7 @@ void TfrmInterpretes::Localizar(int id)
     m_artistas->Refrescar();
     if (id != -1)
         m_artistas->Localizar(id);
+    AnchoSegunContenido(m_izquierda, tvArtistas());
     m_ocupado = false;
     CargarCanciones();
 }
@@ -204,21 +204,34 @@ void TfrmInterpretes::CargarCanciones()
         dmZEL->AgregarColumnasDeRoles(nullptr, posicion, roles, true, QStringLiteral("ai"),
                                       QStringLiteral("i"), ObtenerConeccion());
     AbrirDetalle(m_canciones, SQLCancionesDeArtista(IDActual(), RolFiltro(), roles));
-    if (!tvCanciones()->Columnas().isEmpty())
+    // Roles made or renamed since the last load change the columns.
+    QStringList campos;
+    for (int i = 0; i < qryCanciones()->FieldCount(); ++i)
+        campos << qryCanciones()->Fields(i).FieldName();
+    if (campos == m_camposDeCanciones)
         return;
+    m_camposDeCanciones = campos;
     tvCanciones()->ColumnasDeFuente();
-    for (const char* oculto : {"ID", "Album", "Year", "Ritmo", "Disquera", "DuracionTIme",
-                               "Fecha_Entrada", "Idioma", "Ranking"})
-        tvCanciones()->ConfigurarColumna(QString::fromLatin1(oculto),
-                                         [](TColumnDefinition& c) { c.Visible = false; });
-    for (auto [campo, caption] :
-         {std::pair{"Titulo", "Título"}, std::pair{"Categorias", "Categorías"},
-          std::pair{"Interprete", "Intérprete"}})
-        tvCanciones()->ConfigurarColumna(QString::fromLatin1(campo),
-                                         [caption = caption](TColumnDefinition& c) {
-                                             c.Visible = true;
-                                             c.Caption = QString::fromUtf8(caption);
-                                         });
+    QList<TColumnDefinition> columnas = tvCanciones()->Columnas();
+    static const QStringList ocultas{"ID",       "Album",        "Year",          "Ritmo",
+                                     "Disquera", "DuracionTIme", "Fecha_Entrada", "Idioma",
+                                     "Ranking"};
+    static const QList<std::pair<QString, QString>> primeras{{"Clave", "Clave"},
+                                                             {"Interprete", "Intérprete"},
+                                                             {"Titulo", "Título"},
+                                                             {"Categorias", "Categorías"}};
+    for (TColumnDefinition& c : columnas)
+        c.Visible = !ocultas.contains(c.FieldName, Qt::CaseInsensitive);
+    // Key, performer, title and categories first, then the other roles.
+    for (int i = int(primeras.size()) - 1; i >= 0; --i)
+        for (int c = 0; c < columnas.size(); ++c)
+            if (columnas[c].FieldName.compare(primeras[i].first, Qt::CaseInsensitive) == 0) {
+                TColumnDefinition columna = columnas.takeAt(c);
+                columna.Caption = primeras[i].second;
+                columnas.prepend(columna);
+                break;
+            }
+    tvCanciones()->SetColumnas(columnas);
 }
 
 QList<int> TfrmInterpretes::CancionesSeleccionadas() const

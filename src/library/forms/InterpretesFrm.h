@@ -3,6 +3,7 @@
 #include "BtnPanelFrm.h"
 
 #include <QList>
+#include <QStringList>
 
 class QComboBox;
 class TGrid;
@@ -44,7 +45,8 @@ protected:
 private:
     void Localizar(int id);
 
-    QList<int> m_roles; // role ID of each filter entry (0: all)
+    QList<int> m_roles;              // role ID of each filter entry (0: all)
+    QStringList m_camposDeCanciones; // the fields the song columns were made for
     bool m_ocupado = false;
     QComboBox* m_cboRoles;
     QWidget* m_izquierda;
