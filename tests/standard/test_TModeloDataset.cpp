@@ -490,3 +490,16 @@ TEST(ModeloGrid, SinFilasCuentaYSumaCero)
     EXPECT_EQ(g.TextoSumarioPie(1), "Total: 0");
     EXPECT_EQ(g.TextoSumarioPie(2), "0");
 }
+
+TEST(ModeloGrid, CeldaConElColorDeOtroCampo)
+{
+    auto ds = Canciones();
+    TModeloDataset fuente(ds.get());
+    TModeloGrid g;
+    g.SetFuente(&fuente);
+    QList<TColumnDefinition> cols = TModeloGrid::ColumnasDeFuente(&fuente);
+    cols[1].ColorDe(QStringLiteral("Ranking"));
+    g.SetColumnas(cols);
+    EXPECT_EQ(g.index(0, 1).data(RolesGrid::ColorDeCelda).toInt(), 3);
+    EXPECT_FALSE(g.index(0, 0).data(RolesGrid::ColorDeCelda).isValid());
+}

@@ -74,9 +74,8 @@ TfrmCategorias::TfrmCategorias(QWidget* owner)
                         QStringLiteral("qryCategorias"), SQLListaCategorias());
     m_categorias->Grid()->SetColumnas(
         {NuevaColumna(QStringLiteral("descripcion"), QStringLiteral("Descripción"),
-                      TTipoColumna::Texto, 200),
-         NuevaColumna(QStringLiteral("ColorCategoria"), QStringLiteral("Color"),
-                      TTipoColumna::Color, 40),
+                      TTipoColumna::Texto, 200)
+             .ColorDe(QStringLiteral("ColorCategoria")),
          NuevaColumna(QStringLiteral("canciones"), QStringLiteral("Canciones"),
                       TTipoColumna::Entero, 70),
          NuevaColumna(QStringLiteral("Prioridad"), QStringLiteral("Prioridad"),

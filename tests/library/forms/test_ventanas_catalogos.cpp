@@ -546,7 +546,7 @@ TEST(OrdenDeCanciones, ColumnaDeRolEsLaDelArtista)
 }
 
 // The left-hand lists open wide enough for their columns.
-TEST_F(VentanaCategoriasTest, ListasDeLaIzquierdaMuestranSusColumnasEnteras)
+TEST_F(VentanaCategoriasTest, ListasDeLaIzquierdaEnterasYCategoriasEnSuColor)
 {
     Sql(QStringLiteral("UPDATE categorias SET descripcion = 'Una categoría de nombre largo' "
                        "WHERE ID = %1")
@@ -555,6 +555,14 @@ TEST_F(VentanaCategoriasTest, ListasDeLaIzquierdaMuestranSusColumnasEnteras)
     QApplication::processEvents();
     QTreeView* vista = categorias->tvCategorias()->Vista();
     EXPECT_LE(vista->header()->length(), vista->viewport()->width());
+    // The description shows in the category's colour.
+    Sql(QStringLiteral("UPDATE categorias SET ColorCategoria = 255 WHERE ID = %1").arg(rock));
+    categorias->RefrescarCategorias(-1);
+    ASSERT_TRUE(categorias->qryCategorias()->Locate("id", rock));
+    categorias->tvCategorias()->SeleccionarFilaDelCursor();
+    const QModelIndex descripcion = vista->currentIndex().siblingAtColumn(
+        categorias->tvCategorias()->ColumnaDeCampo("descripcion"));
+    EXPECT_EQ(descripcion.data(RolesGrid::ColorDeCelda).toInt(), 255);
     TFrmBase::CerrarIncrustada();
     auto* artistas = Hospedar<TfrmInterpretes>();
     QApplication::processEvents();
