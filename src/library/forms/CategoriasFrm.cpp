@@ -134,21 +134,16 @@ TfrmCategorias::TfrmCategorias(QWidget* owner)
                                void (TfrmCategorias::*metodo)()) {
         return NuevaAccionDeMenu(QString::fromLatin1(nombre), QString::fromUtf8(caption), metodo);
     };
-    auto* agregar = accion("actAgregar", "&Agregar", &TfrmCategorias::actAgregarExecute);
-    auto* editar = accion("actEditar", "&Editar", &TfrmCategorias::actEditarExecute);
-    auto* borrar = accion("actBorrar", "&Borrar", &TfrmCategorias::actBorrarExecute);
     auto* barajar = accion("actBarajar", "B&arajar", &TfrmCategorias::actBarajarExecute);
-    auto* cerrar = m_categorias->AgregarAccion(this, QStringLiteral("actCerrar"),
-                                               QStringLiteral("&Cerrar"), [this] { close(); });
     m_categorias->AgregarAccion(this, QStringLiteral("ActContraer"),
                                 QStringLiteral("Contraer todo"),
                                 [this] { tvCategorias()->ContraerTodo(); });
     m_categorias->AgregarAccion(this, QStringLiteral("actExpandir"),
                                 QStringLiteral("Expandir todo"),
                                 [this] { tvCategorias()->ExpandirTodo(); });
-    connect(m_categorias, &TListaDatos::Activada, editar, &QAction::trigger);
-    BotonesDeLista(m_categorias, pnlBotones(), CapaBotones(), {agregar, editar, borrar, barajar},
-                   cerrar);
+    AccionesDeCatalogo(this, m_categorias, Protegido(&TfrmCategorias::actAgregarExecute),
+                       Protegido(&TfrmCategorias::actEditarExecute),
+                       Protegido(&TfrmCategorias::actBorrarExecute), {barajar});
 
     QMenu* menu = mnuCanciones();
     menu->setObjectName(QStringLiteral("mnuCanciones"));
@@ -179,16 +174,21 @@ TfrmCategorias::TfrmCategorias(QWidget* owner)
     connect(m_paquete->Menu(), &QMenu::aboutToShow, this, [this] { PrepararMenu(true); });
 }
 
-QAction* TfrmCategorias::NuevaAccionDeMenu(const QString& nombre, const QString& caption,
-                                           void (TfrmCategorias::*metodo)())
+std::function<void()> TfrmCategorias::Protegido(void (TfrmCategorias::*metodo)())
 {
-    return m_categorias->AgregarAccion(this, nombre, caption, [this, metodo] {
+    return [this, metodo] {
         try {
             (this->*metodo)();
         } catch (const Exception& e) {
             MostrarError(e.Message());
         }
-    });
+    };
+}
+
+QAction* TfrmCategorias::NuevaAccionDeMenu(const QString& nombre, const QString& caption,
+                                           void (TfrmCategorias::*metodo)())
+{
+    return m_categorias->AgregarAccion(this, nombre, caption, Protegido(metodo));
 }
 
 QAction* TfrmCategorias::Accion(const QString& nombre) const

@@ -6,6 +6,8 @@
 #include <QList>
 #include <QStringList>
 
+#include <functional>
+
 class QAction;
 class QMenu;
 class TGrid;
@@ -65,6 +67,8 @@ protected:
     bool eventFilter(QObject* objeto, QEvent* evento) override;
 
 private:
+    // The command with its failure shown.
+    std::function<void()> Protegido(void (TfrmCategorias::*metodo)());
     QAction* NuevaAccionDeMenu(const QString& nombre, const QString& caption,
                                void (TfrmCategorias::*metodo)());
     void MostrarPaquete();

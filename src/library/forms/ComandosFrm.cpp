@@ -36,19 +36,9 @@ TfrmComandos::TfrmComandos(QWidget* owner)
     capa->addWidget(
         Nivel(pnlMain(), QStringLiteral("lblNivel"), QStringLiteral("Mensajes de texto")));
     capa->addWidget(m_lista, 1);
-    auto* agregar =
-        m_lista->AgregarAccion(this, QStringLiteral("actAgregar"), QStringLiteral("&Agregar"),
-                               [this] { actAgregarExecute(); });
-    auto* editar =
-        m_lista->AgregarAccion(this, QStringLiteral("actEditar"), QStringLiteral("&Editar"),
-                               [this] { actEditarExecute(); });
-    auto* borrar =
-        m_lista->AgregarAccion(this, QStringLiteral("actBorrar"), QStringLiteral("&Borrar"),
-                               [this] { actBorrarExecute(); });
-    auto* cerrar = m_lista->AgregarAccion(this, QStringLiteral("actCerrar"),
-                                          QStringLiteral("&Cerrar"), [this] { close(); });
-    connect(m_lista, &TListaDatos::Activada, editar, &QAction::trigger);
-    BotonesDeLista(m_lista, pnlBotones(), CapaBotones(), {agregar, editar, borrar}, cerrar);
+    AccionesDeCatalogo(
+        this, m_lista, [this] { actAgregarExecute(); }, [this] { actEditarExecute(); },
+        [this] { actBorrarExecute(); });
 }
 
 void TfrmComandos::FormCreate()

@@ -58,19 +58,9 @@ TfrmDisqueras::TfrmDisqueras(QWidget* owner)
     OrdenarComoCanciones(m_canciones->Grid(),
                          [this] { return NombresDeRoles(ObtenerConeccion()); });
 
-    auto* agregar =
-        m_disqueras->AgregarAccion(this, QStringLiteral("actAgregar"), QStringLiteral("&Agregar"),
-                                   [this] { actAgregarExecute(); });
-    auto* editar =
-        m_disqueras->AgregarAccion(this, QStringLiteral("actEditar"), QStringLiteral("&Editar"),
-                                   [this] { actEditarExecute(); });
-    auto* borrar =
-        m_disqueras->AgregarAccion(this, QStringLiteral("actBorrar"), QStringLiteral("&Borrar"),
-                                   [this] { actBorrarExecute(); });
-    auto* cerrar = m_disqueras->AgregarAccion(this, QStringLiteral("actCerrar"),
-                                              QStringLiteral("&Cerrar"), [this] { close(); });
-    connect(m_disqueras, &TListaDatos::Activada, editar, &QAction::trigger);
-    BotonesDeLista(m_disqueras, pnlBotones(), CapaBotones(), {agregar, editar, borrar}, cerrar);
+    AccionesDeCatalogo(
+        this, m_disqueras, [this] { actAgregarExecute(); }, [this] { actEditarExecute(); },
+        [this] { actBorrarExecute(); });
 
     m_canciones->Menu()->setObjectName(QStringLiteral("mnuCanciones"));
     AgregarComandosDeCancion(

@@ -90,9 +90,6 @@ TfrmInterpretes::TfrmInterpretes(QWidget* owner)
                                          QString::fromUtf8(caption),
                                          [this, metodo] { (this->*metodo)(); });
     };
-    auto* agregar = accion("actAgregar", "&Agregar", &TfrmInterpretes::actAgregarExecute);
-    auto* editar = accion("actEditar", "&Editar", &TfrmInterpretes::actEditarExecute);
-    auto* borrar = accion("actBorrar", "&Borrar", &TfrmInterpretes::actBorrarExecute);
     auto* roles = accion("actRoles", "R&oles", &TfrmInterpretes::actRolesExecute);
     auto* exportar = m_artistas->AgregarAccion(
         this, QStringLiteral("actExportar"), QStringLiteral("E&xportar"), [this] {
@@ -107,11 +104,9 @@ TfrmInterpretes::TfrmInterpretes(QWidget* owner)
             tvCanciones()->VistaPreviaDeImpresion(QStringLiteral("Listado de caciones: ") +
                                                   m_artistas->Texto(QStringLiteral("Nombre")));
         });
-    auto* cerrar = m_artistas->AgregarAccion(this, QStringLiteral("actCerrar"),
-                                             QStringLiteral("&Cerrar"), [this] { close(); });
-    connect(m_artistas, &TListaDatos::Activada, editar, &QAction::trigger);
-    BotonesDeLista(m_artistas, pnlBotones(), CapaBotones(),
-                   {agregar, editar, borrar, roles, exportar, imprimir}, cerrar);
+    AccionesDeCatalogo(
+        this, m_artistas, [this] { actAgregarExecute(); }, [this] { actEditarExecute(); },
+        [this] { actBorrarExecute(); }, {roles, exportar, imprimir});
 
     QMenu* menu = m_canciones->Menu();
     menu->setObjectName(QStringLiteral("mnuCanciones"));

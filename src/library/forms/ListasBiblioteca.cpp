@@ -1,5 +1,6 @@
 #include "ListasBiblioteca.h"
 
+#include "BtnPanelBaseFrm.h"
 #include "ListaDatos.h"
 #include "TGrid.h"
 #include "TsmDBUtils.h"
@@ -48,17 +49,6 @@ void AbrirDetalle(TListaDatos* lista, const QString& sql)
     lista->Refrescar();
 }
 
-QLabel* Titulo(QWidget* padre, const QString& nombre, const QString& texto)
-{
-    auto* l = new QLabel(texto, padre);
-    l->setObjectName(nombre);
-    QFont letra = l->font();
-    letra.setBold(true);
-    letra.setPointSize(letra.pointSize() + 2);
-    l->setFont(letra);
-    return l;
-}
-
 QLabel* Nivel(QWidget* padre, const QString& nombre, const QString& texto)
 {
     auto* l = new QLabel(texto, padre);
@@ -69,16 +59,37 @@ QLabel* Nivel(QWidget* padre, const QString& nombre, const QString& texto)
     return l;
 }
 
-void BotonesDeLista(TListaDatos* lista, QWidget* panel, QHBoxLayout* capa,
-                    const QList<QAction*>& acciones, QAction* cerrar)
+QLabel* Titulo(QWidget* padre, const QString& nombre, const QString& texto)
 {
-    const auto boton = [lista, panel](QAction* a) {
-        return lista->Boton(panel, QStringLiteral("btn") + a->objectName().mid(3), a);
+    QLabel* l = Nivel(padre, nombre, texto);
+    QFont letra = l->font();
+    letra.setPointSize(letra.pointSize() + 2);
+    l->setFont(letra);
+    return l;
+}
+
+void AccionesDeCatalogo(TFrmBtnPanelBase* ventana, TListaDatos* lista,
+                        const std::function<void()>& agregar, const std::function<void()>& editar,
+                        const std::function<void()>& borrar, const QList<QAction*>& otras)
+{
+    const auto accion = [ventana, lista](const char* nombre, const char* caption,
+                                         const std::function<void()>& f) {
+        return lista->AgregarAccion(ventana, QString::fromLatin1(nombre),
+                                    QString::fromLatin1(caption), f);
     };
-    for (QAction* a : acciones)
-        capa->addWidget(boton(a));
-    capa->addStretch();
-    capa->addWidget(boton(cerrar));
+    QList<QAction*> acciones{accion("actAgregar", "&Agregar", agregar),
+                             accion("actEditar", "&Editar", editar),
+                             accion("actBorrar", "&Borrar", borrar)};
+    QAction* cerrar = accion("actCerrar", "&Cerrar", [ventana] { ventana->close(); });
+    QObject::connect(lista, &TListaDatos::Activada, acciones[1], &QAction::trigger);
+    const auto boton = [lista, ventana](QAction* a) {
+        return lista->Boton(ventana->pnlBotones(), QStringLiteral("btn") + a->objectName().mid(3),
+                            a);
+    };
+    for (QAction* a : acciones + otras)
+        ventana->CapaBotones()->addWidget(boton(a));
+    ventana->CapaBotones()->addStretch();
+    ventana->CapaBotones()->addWidget(boton(cerrar));
 }
 
 namespace {

@@ -11,12 +11,12 @@
 #include <functional>
 
 class QAction;
-class QHBoxLayout;
 class QLabel;
 class QMenu;
 class QObject;
 class QWidget;
 class TGrid;
+class TFrmBtnPanelBase;
 class TListaDatos;
 
 // The source rows of the grid's selection, in order.
@@ -27,10 +27,12 @@ void AbrirDetalle(TListaDatos* lista, const QString& sql);
 QLabel* Titulo(QWidget* padre, const QString& nombre, const QString& texto);
 // The caption over a grid.
 QLabel* Nivel(QWidget* padre, const QString& nombre, const QString& texto);
-// The bottom strip of a list window: a button per action ("btn" + the action's name without
-// "act"), then `cerrar` at the right.
-void BotonesDeLista(TListaDatos* lista, QWidget* panel, QHBoxLayout* capa,
-                    const QList<QAction*>& acciones, QAction* cerrar);
+// The catalogue actions of a list window on its list: "&Agregar", "&Editar" (also a double click
+// or Enter on a row), "&Borrar" and "&Cerrar", with the bottom strip's buttons ("btn" + the
+// action's name without "act"): the three, then `otras`, then "&Cerrar" at the right.
+void AccionesDeCatalogo(TFrmBtnPanelBase* ventana, TListaDatos* lista,
+                        const std::function<void()>& agregar, const std::function<void()>& editar,
+                        const std::function<void()>& borrar, const QList<QAction*>& otras = {});
 // The side holding the list gets at least the width of the list's columns sized to what they
 // show (up to `maximo`), so that nothing of them is cut off.
 void AnchoSegunContenido(QWidget* lado, TGrid* grid, int maximo = 640);
