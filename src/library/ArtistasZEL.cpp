@@ -3,6 +3,7 @@
 #include "BaseVariables.h"
 #include "TsmDBUtils.h"
 #include "TsmStrings.h"
+#include "ZELUtils.h"
 #include "tsmContextoTrabajo.h"
 #include "tsmDialogos.h"
 #include "tsmExcepciones.h"
@@ -23,6 +24,28 @@ const TClaseInterprete& ClaseInterprete()
 {
     static const TClaseInterprete clase;
     return clase;
+}
+
+QStringList NombresDeRoles(TZConnection* coneccion)
+{
+    QStringList nombres;
+    for (auto q = ::AbrirQry(coneccion, QStringLiteral("SELECT ID, Nombre FROM RolesArtistas"));
+         !q->Eof(); q->Next())
+        nombres << q->Fields(1).AsString();
+    return nombres;
+}
+
+void IniciarArtistaNuevo(TDataSet& fila)
+{
+    fila.FieldByName(QStringLiteral("UsarTiempoSeparacionArtista")).SetValue(0);
+    fila.FieldByName(QStringLiteral("Genero")).SetValue(TextoDeGenero(0));
+}
+
+void CompletarSeparacion(TDataSet& fila)
+{
+    TField separacion = fila.FieldByName(QStringLiteral("TiempoSeparacionArtista"));
+    if (separacion.IsNull())
+        separacion.SetValue(QStringLiteral("00:00:00"));
 }
 
 void TClaseRol::GetColumnDefinitions(TColumnDefinitionArray& columnas) const

@@ -6,8 +6,10 @@
 #include "ItemCatalogo.h"
 
 #include <QString>
+#include <QStringList>
 
 class TContextoTrabajo;
+class TDataSet;
 class TZConnection;
 
 class TClaseInterprete : public TClaseItem
@@ -19,6 +21,13 @@ public:
     void GetColumnDefinitions(TColumnDefinitionArray& columnas) const override;
 };
 const TClaseInterprete& ClaseInterprete();
+// The names of the artists' roles.
+QStringList NombresDeRoles(TZConnection* coneccion);
+// Defaults of a new artist: no own separation, gender "Ninguno".
+void IniciarArtistaNuevo(TDataSet& fila);
+// A separation time (TiempoSeparacionArtista of an artist or a category) left empty is stored as
+// 00:00:00.
+void CompletarSeparacion(TDataSet& fila);
 
 // A role: system roles (EsDeSistema = 1) are neither edited nor deleted, and a role that songs
 // use is not deleted.

@@ -1,5 +1,6 @@
 #include "CategoriasZEL.h"
 
+#include "ArtistasZEL.h"
 #include "BaseVariables.h"
 #include "TsmDBUtils.h"
 #include "TsmStrings.h"
@@ -124,13 +125,20 @@ void IniciarCategoriaNueva(TDataSet& fila)
     fila.FieldByName(QStringLiteral("AutoBarajar")).SetValue(3);
 }
 
-void PrepararCategoriaParaGuardar(TDataSet& fila, const QString& textoAutoBarajar)
+void CargarCategoria(TDataSet& fila)
+{
+    TField modo = fila.FieldByName(QStringLiteral("AutoBarajar"));
+    if (modo.IsNull())
+        modo.SetValue(3);
+}
+
+void PrepararCategoriaParaGuardar(TDataSet& fila)
 {
     TField color = fila.FieldByName(QStringLiteral("ColorCategoria"));
     if (color.IsNull() || color.AsInteger() == -1)
         color.SetValue(int(clBlanco));
-    fila.FieldByName(QStringLiteral("AutoBarajar"))
-        .SetValue(textoAutoBarajar.isEmpty() ? 3 : AutoBarajarDeTexto(textoAutoBarajar));
+    CargarCategoria(fila);
+    CompletarSeparacion(fila);
 }
 
 bool ValidarCategoria(TZConnection* coneccion, int id, bool agruparInterpretes,

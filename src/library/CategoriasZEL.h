@@ -35,8 +35,11 @@ const TClaseCategoria& ClaseCategoria();
 // ---- Category form steps
 // Defaults of a new category.
 void IniciarCategoriaNueva(TDataSet& fila);
-// Before saving: colour -1 becomes white; the shuffle mode from its text (3 when empty).
-void PrepararCategoriaParaGuardar(TDataSet& fila, const QString& textoAutoBarajar);
+// A category being edited without shuffle mode shows the intelligent one (3).
+void CargarCategoria(TDataSet& fila);
+// Before saving: colour -1 becomes white, no shuffle mode the intelligent one (3), no separation
+// time 00:00:00.
+void PrepararCategoriaParaGuardar(TDataSet& fila);
 // Saving an existing category that groups by artist while it has packages asks first; No refuses
 // with the reason.
 bool ValidarCategoria(TZConnection* coneccion, int id, bool agruparInterpretes,

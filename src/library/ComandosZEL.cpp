@@ -1,5 +1,6 @@
 #include "ComandosZEL.h"
 
+#include "EstructuraBDZelComun.h"
 #include "TsmDBUtils.h"
 #include "TsmStrings.h"
 #include "tsmDialogos.h"
@@ -21,8 +22,26 @@ QStringList FormulasQueUsanComando(TZConnection* coneccion, int id)
     return nombres;
 }
 
+int LargoMaximoDeComando()
+{
+    return kLargoTexto;
+}
+
+namespace {
+// The column would cut a longer text without a word.
+void RevisarLargo(const QString& texto)
+{
+    if (texto.size() > kLargoTexto)
+        throw Exception(QStringLiteral("El comando: %1 es demasiado largo (%2 caracteres como "
+                                       "máximo).")
+                            .arg(texto)
+                            .arg(kLargoTexto));
+}
+} // namespace
+
 int AgregarComando(TZConnection* coneccion, const QString& texto, double duracion)
 {
+    RevisarLargo(texto);
     auto q = AbrirQry(coneccion, QStringLiteral("SELECT texto FROM textos"));
     for (; !q->Eof(); q->Next())
         if (q->Fields(0).AsString().compare(texto, Qt::CaseInsensitive) == 0)
@@ -35,6 +54,7 @@ int AgregarComando(TZConnection* coneccion, const QString& texto, double duracio
 
 void EditarComando(TZConnection* coneccion, int id, const QString& texto, double duracion)
 {
+    RevisarLargo(texto);
     EjecutarSQL(coneccion, QStringLiteral("UPDATE textos SET texto = ") + TextoSQL(texto) +
                                QStringLiteral(", Duracion = ") + QString::number(duracion, 'f', 3) +
                                QStringLiteral(" WHERE ID = ") + QString::number(id));

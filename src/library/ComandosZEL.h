@@ -12,10 +12,13 @@ class TZConnection;
 // condition is "t.id = N" (as the formula editor writes it) or the older "id = N".
 QStringList FormulasQueUsanComando(TZConnection* coneccion, int id);
 
+// The longest command text the table holds.
+int LargoMaximoDeComando();
 // A new command; raises Exception "El comando: X ya existe." when another has the same text
 // (compared without regard to case). Returns its ID.
 int AgregarComando(TZConnection* coneccion, const QString& texto, double duracion);
-// Changes a command's text and duration (no duplicate test).
+// Changes a command's text and duration (no duplicate test). A text longer than the table holds
+// raises Exception, here and when adding.
 void EditarComando(TZConnection* coneccion, int id, const QString& texto, double duracion);
 // Deletes a command after asking; refused (with the formulas that use it) when in use. Messages
 // through the dialogs. True when deleted.

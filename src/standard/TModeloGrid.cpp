@@ -346,6 +346,7 @@ void TModeloGrid::MapearColumnas()
 {
     m_colFuente.assign(size_t(m_columnas.size()), -1);
     m_colPista.assign(size_t(m_columnas.size()), -1);
+    m_colColor.assign(size_t(m_columnas.size()), -1);
     m_colTextoGrupo.assign(size_t(m_columnas.size()), -1);
     if (!m_fuente)
         return;
@@ -381,6 +382,11 @@ void TModeloGrid::MapearColumnas()
         it = porNombre.find(pista);
         if (it != porNombre.end())
             m_colPista[size_t(c)] = it->second;
+        if (!m_columnas[c].CampoColor.isEmpty()) {
+            it = porNombre.find(m_columnas[c].CampoColor.toLower());
+            if (it != porNombre.end())
+                m_colColor[size_t(c)] = it->second;
+        }
         if (!m_columnas[c].CampoTextoGrupo.isEmpty()) {
             it = porNombre.find(m_columnas[c].CampoTextoGrupo.toLower());
             if (it != porNombre.end())
@@ -650,7 +656,8 @@ void TModeloGrid::Construir()
     m_vista.clear();
     const int n = m_fuente ? m_fuente->rowCount() : 0;
     if (m_columnas.isEmpty() || n == 0) {
-        m_raiz->sumarios.assign(size_t(m_columnas.size()), QVariant());
+        // No rows still count (0) and sum (0).
+        CalcularSumarios(*m_raiz);
         return;
     }
     m_vista.reserve(size_t(n));
@@ -1021,6 +1028,13 @@ QVariant TModeloGrid::data(const QModelIndex& index, int role) const
         return int(m_grupos.size());
     case RolesGrid::FilaFuente:
         return fila;
+    case RolesGrid::ColorDeCelda: {
+        const int cc = size_t(col) < m_colColor.size() ? m_colColor[size_t(col)] : -1;
+        if (cc < 0)
+            return QVariant();
+        const QVariant v = m_fuente->data(m_fuente->index(fila, cc), Qt::EditRole);
+        return EsNulo(v) ? QVariant() : QVariant(v.toLongLong());
+    }
     case Qt::ToolTipRole: {
         const int cp = m_colPista[size_t(col)];
         if (cp < 0)

@@ -20,6 +20,8 @@ constexpr int EsGrupo = Qt::UserRole + 22;    // bool
 constexpr int Nivel = Qt::UserRole + 23;      // grouping level of the row (data rows: groups)
 constexpr int TextoGrupo = Qt::UserRole + 24; // a group row's caption, on any column
 constexpr int FilaFuente = Qt::UserRole + 25; // source row of a data row, -1 for groups
+// The colour (blue-green-red integer) of the column's CampoColor on the row; none when NULL.
+constexpr int ColorDeCelda = Qt::UserRole + 26;
 } // namespace RolesGrid
 
 // The text a column of that kind shows for a value ("" for colours and check boxes).
@@ -130,6 +132,7 @@ private:
     QList<TColumnDefinition> m_columnas;
     std::vector<int> m_colFuente;     // per column: source column or -1
     std::vector<int> m_colPista;      // per column: source "_HINT" column or -1
+    std::vector<int> m_colColor;      // per column: source column of its CampoColor or -1
     std::vector<int> m_colTextoGrupo; // per column: source column of CampoTextoGrupo or -1
     QList<TClaveOrden> m_orden;
     QList<int> m_grupos;

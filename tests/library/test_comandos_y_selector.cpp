@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 using ComandosTest = ZelBibliotecaTest;
@@ -28,6 +30,31 @@ TEST_F(ComandosTest, AgregarSinRepetidosYEditarSinPrueba)
     EXPECT_EQ(Columna("SELECT CONCAT(ID, '=', texto, '=', Duracion) FROM textos ORDER BY ID"),
               QStringList({QStringLiteral("%1=@HORA=2.5").arg(hora),
                            QStringLiteral("%1=@HORA=4").arg(pausa)}));
+}
+
+// A text longer than the column is refused instead of being cut.
+TEST_F(ComandosTest, TextoMasLargoQueLaColumnaSeRechaza)
+{
+    const QString cabe(LargoMaximoDeComando(), u'x');
+    const QString largo = QStringLiteral("Texto: Identificación de la estación");
+    ASSERT_GT(largo.size(), LargoMaximoDeComando());
+    const int id = AgregarComando(Coneccion(), cabe, 1);
+    const QString mensaje = QStringLiteral("El comando: %1 es demasiado largo (%2 caracteres como "
+                                           "máximo).")
+                                .arg(largo)
+                                .arg(LargoMaximoDeComando());
+    for (const auto& guardar : std::initializer_list<std::function<void()>>{
+             [&] { AgregarComando(Coneccion(), largo, 1); },
+             [&] { EditarComando(Coneccion(), id, largo, 2); }}) {
+        try {
+            guardar();
+            ADD_FAILURE() << "a text too long was stored";
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.Message(), mensaje);
+        }
+    }
+    EXPECT_EQ(Columna("SELECT CONCAT(texto, '=', Duracion) FROM textos"),
+              QStringList{cabe + QStringLiteral("=1")});
 }
 
 TEST_F(ComandosTest, ComandoEnUsoSeEncuentraComoLoEscribeElEditorDeFormulas)

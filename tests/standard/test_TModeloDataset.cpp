@@ -470,3 +470,36 @@ TEST(ModeloGrid, SumarioConTextoPropio)
     EXPECT_EQ(g.TextoSumarioPie(2), "mejor: 5 estrellas");
     EXPECT_EQ(g.ValorSumarioPie(2).toInt(), 5);
 }
+
+TEST(ModeloGrid, SinFilasCuentaYSumaCero)
+{
+    TMemDataset ds;
+    AgregarCampo(ds, QStringLiteral("Categoria"), TFieldType::ftString);
+    AgregarCampo(ds, QStringLiteral("Titulo"), TFieldType::ftString);
+    AgregarCampo(ds, QStringLiteral("Ranking"), TFieldType::ftInteger);
+    ds.Open();
+    TModeloDataset fuente(&ds);
+    TModeloGrid g;
+    g.SetFuente(&fuente);
+    QList<TColumnDefinition> cols = TModeloGrid::ColumnasDeFuente(&fuente);
+    cols[1].Sumario = TSumario::Cuenta;
+    cols[1].FormatoSumario = QStringLiteral("Total: %1");
+    cols[2].Sumario = TSumario::Suma;
+    g.SetColumnas(cols);
+    EXPECT_EQ(g.rowCount(), 0);
+    EXPECT_EQ(g.TextoSumarioPie(1), "Total: 0");
+    EXPECT_EQ(g.TextoSumarioPie(2), "0");
+}
+
+TEST(ModeloGrid, CeldaConElColorDeOtroCampo)
+{
+    auto ds = Canciones();
+    TModeloDataset fuente(ds.get());
+    TModeloGrid g;
+    g.SetFuente(&fuente);
+    QList<TColumnDefinition> cols = TModeloGrid::ColumnasDeFuente(&fuente);
+    cols[1].ColorDe(QStringLiteral("Ranking"));
+    g.SetColumnas(cols);
+    EXPECT_EQ(g.index(0, 1).data(RolesGrid::ColorDeCelda).toInt(), 3);
+    EXPECT_FALSE(g.index(0, 0).data(RolesGrid::ColorDeCelda).isValid());
+}

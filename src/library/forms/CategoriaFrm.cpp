@@ -1,14 +1,10 @@
 #include "CategoriaFrm.h"
 
 #include "CategoriasZEL.h"
-#include "EditoresBiblioteca.h"
 #include "TsmDBUtils.h"
 #include "ZELUtils.h"
 
 #include <QCheckBox>
-#include <QComboBox>
-#include <QSpinBox>
-#include <QTimeEdit>
 
 const TClaseItem& TfrmCategoria::Clase()
 {
@@ -23,21 +19,24 @@ TfrmCategoria::TfrmCategoria(QWidget* owner)
                  QStringLiteral("descripcion"));
     AgregarNumero(QStringLiteral("edPrioridad"), QStringLiteral("&Prioridad:"),
                   QStringLiteral("Prioridad"), 1, 1000);
-    QStringList modos;
+    TOpcionesLista modos;
     for (int m = 0; m <= 3; ++m)
-        modos << TextoDeAutoBarajar(m);
-    m_cboAutoBarajar = ::AgregarLista(*this, QStringLiteral("cboAutoBarajar"),
-                                      QStringLiteral("A&utobarajar:"), modos);
+        modos.emplace_back(m, TextoDeAutoBarajar(m));
+    AgregarLista(QStringLiteral("cboAutoBarajar"), QStringLiteral("A&utobarajar:"),
+                 QStringLiteral("AutoBarajar"), modos);
     auto* vestidura =
         AgregarCasilla(QStringLiteral("chkEsVestidura"), QStringLiteral("Categoría de &vestiduras"),
                        QStringLiteral("EsVestidura"));
     vestidura->setToolTip(QStringLiteral(
         "Las vestiduras no se toman en cuenta para separaciones entre canciones y reportes"));
-    m_color = ::AgregarColor(*this, QStringLiteral("edColorCategoria"), QStringLiteral("C&olor:"));
+    AgregarColor(QStringLiteral("edColorCategoria"), QStringLiteral("C&olor:"),
+                 QStringLiteral("ColorCategoria"))
+        ->setToolTip(QStringLiteral("Seleccione el color"));
     AgregarTexto(QStringLiteral("edPrefijo"), QStringLiteral("Pre&fijo en guias:"),
                  QStringLiteral("Prefijo"));
-    m_edSeparacion = ::AgregarHora(*this, QStringLiteral("edTiempoSeparacionArtista"),
-                                   QStringLiteral("&Separación de artista:"));
+    AgregarHora(QStringLiteral("edTiempoSeparacionArtista"),
+                QStringLiteral("&Separación de artista:"),
+                QStringLiteral("TiempoSeparacionArtista"));
     AgregarCasilla(QStringLiteral("chkUsarTiempoSeparacionArtista"),
                    QStringLiteral("Sustituye a la separación de artista &global."),
                    QStringLiteral("UsarTiempoSeparacionArtista"));
@@ -51,18 +50,12 @@ TfrmCategoria::TfrmCategoria(QWidget* owner)
 void TfrmCategoria::InitNewRecord()
 {
     IniciarCategoriaNueva(qryItem());
-    AfterLoad();
 }
 
 void TfrmCategoria::AfterLoad()
 {
-    const TField modo = qryItem().FieldByName(QStringLiteral("AutoBarajar"));
-    m_cboAutoBarajar->setCurrentIndex(modo.IsNull() ? 3 : std::clamp(modo.AsInteger(), 0, 3));
-    const TField color = qryItem().FieldByName(QStringLiteral("ColorCategoria"));
-    m_color->SetColor(color.IsNull() || color.AsInteger() == -1 ? 0xFFFFFF
-                                                                : quint32(color.AsInteger()));
-    MostrarHora(m_edSeparacion,
-                qryItem().FieldByName(QStringLiteral("TiempoSeparacionArtista")).AsSegundos());
+    if (Modo() != TModoItem::Mostrando)
+        CargarCategoria(qryItem());
 }
 
 bool TfrmCategoria::Validar(QStringList& errores)
@@ -75,11 +68,7 @@ bool TfrmCategoria::Validar(QStringList& errores)
 
 void TfrmCategoria::BeforeSave()
 {
-    qryItem().FieldByName(QStringLiteral("ColorCategoria")).SetValue(int(m_color->Color()));
-    qryItem()
-        .FieldByName(QStringLiteral("TiempoSeparacionArtista"))
-        .SetValue(TextoDeHora(m_edSeparacion));
-    PrepararCategoriaParaGuardar(qryItem(), m_cboAutoBarajar->currentText());
+    PrepararCategoriaParaGuardar(qryItem());
 }
 
 void TfrmCategoria::AfterSave()

@@ -3,9 +3,6 @@
 #include "ItemFrm.h"
 
 class QCheckBox;
-class QComboBox;
-class QTimeEdit;
-class TBotonColor;
 
 // The item form of a category.
 class TfrmCategoria : public TFrmItem
@@ -24,8 +21,5 @@ protected:
     void AfterSave() override;
 
 private:
-    QComboBox* m_cboAutoBarajar;
-    TBotonColor* m_color;
-    QTimeEdit* m_edSeparacion;
     QCheckBox* m_chkAgrupar;
 };

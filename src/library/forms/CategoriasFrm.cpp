@@ -1,8 +1,9 @@
 #include "CategoriasFrm.h"
 
+#include "ArtistasZEL.h"
+#include "BaseFrmLogica.h"
 #include "CategoriaFrm.h"
-#include "ControlesVentana.h"
-#include "CoolPanel.h"
+#include "ListaDatos.h"
 #include "ListasBiblioteca.h"
 #include "SelectItemFrm.h"
 #include "TGrid.h"
@@ -16,7 +17,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
-#include <QPushButton>
+#include <QMouseEvent>
 #include <QSplitter>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -66,140 +67,128 @@ TfrmCategorias::TfrmCategorias(QWidget* owner)
     auto* capa = new QVBoxLayout(pnlMain());
     capa->addWidget(
         Titulo(pnlMain(), QStringLiteral("pnlTitulo"), QStringLiteral("Catálogo de categorias")));
-    m_qryCategorias = new TTSMZQuery(nullptr, this);
-    m_qryCategorias->SetName(QStringLiteral("qryCategorias"));
-    m_qryCategorias->SetSQL(SQLListaCategorias());
-    m_qryCategorias->Tag = 1;
-    m_qryCanciones = new TTSMZQuery(nullptr, this);
-    m_qryCanciones->SetName(QStringLiteral("qryCanciones"));
-    m_qryCanciones->Tag = 1;
-    m_qryPaquetes = new TTSMZQuery(nullptr, this);
-    m_qryPaquetes->SetName(QStringLiteral("qryCancionesPack"));
-    m_qryPaquetes->Tag = 1;
-
     auto* divisor = new QSplitter(pnlMain());
-    m_tvCategorias =
-        GridDeLista(divisor, QStringLiteral("tvCategorias"), m_qryCategorias,
-                    {NuevaColumna(QStringLiteral("descripcion"), QStringLiteral("Descripción"),
-                                  TTipoColumna::Texto, 200),
-                     NuevaColumna(QStringLiteral("ColorCategoria"), QStringLiteral("Color"),
-                                  TTipoColumna::Color, 40),
-                     NuevaColumna(QStringLiteral("canciones"), QStringLiteral("Canciones"),
-                                  TTipoColumna::Entero, 70),
-                     NuevaColumna(QStringLiteral("Prioridad"), QStringLiteral("Prioridad"),
-                                  TTipoColumna::Entero, 60),
-                     NuevaColumna(QStringLiteral("AgruparInterpretes"), QStringLiteral("Agrupar"),
-                                  TTipoColumna::Casilla, 60),
-                     NuevaColumna(QStringLiteral("EsVestidura"), QStringLiteral("Vestidura"),
-                                  TTipoColumna::Casilla, 60),
-                     NuevaColumna(QStringLiteral("DuracionPromedio"),
-                                  QStringLiteral("Dur. promedio"), TTipoColumna::Hora, 80)
-                         .Oculta()});
+    divisor->setObjectName(QStringLiteral("splCategorias"));
+    m_categorias =
+        new TListaDatos(divisor, QStringLiteral("cxCategorias"), QStringLiteral("tvCategorias"),
+                        QStringLiteral("qryCategorias"), SQLListaCategorias());
+    m_categorias->Grid()->SetColumnas(
+        {NuevaColumna(QStringLiteral("descripcion"), QStringLiteral("Descripción"),
+                      TTipoColumna::Texto, 200)
+             .ColorDe(QStringLiteral("ColorCategoria")),
+         NuevaColumna(QStringLiteral("canciones"), QStringLiteral("Canciones"),
+                      TTipoColumna::Entero, 70),
+         NuevaColumna(QStringLiteral("Prioridad"), QStringLiteral("Prioridad"),
+                      TTipoColumna::Entero, 60),
+         NuevaColumna(QStringLiteral("AgruparInterpretes"), QStringLiteral("Agrupar"),
+                      TTipoColumna::Casilla, 60),
+         NuevaColumna(QStringLiteral("EsVestidura"), QStringLiteral("Vestidura"),
+                      TTipoColumna::Casilla, 60),
+         NuevaColumna(QStringLiteral("DuracionPromedio"), QStringLiteral("Dur. promedio"),
+                      TTipoColumna::Hora, 80)
+             .Oculta()});
     auto* derecha = new QSplitter(Qt::Vertical, divisor);
-    m_tvCanciones =
-        GridDeLista(derecha, QStringLiteral("tvCanciones"), m_qryCanciones, ColumnasDeCanciones());
-    m_tvPaquete = GridDeLista(derecha, QStringLiteral("dbtvCancionesPack"), m_qryPaquetes,
-                              ColumnasDeCanciones());
+    derecha->setObjectName(QStringLiteral("splCanciones"));
+    m_canciones =
+        new TListaDatos(derecha, QStringLiteral("cxCanciones"), QStringLiteral("tvCanciones"),
+                        QStringLiteral("qryCanciones"), QString());
+    m_paquete = new TListaDatos(derecha, QStringLiteral("cxCancionesPack"),
+                                QStringLiteral("dbtvCancionesPack"),
+                                QStringLiteral("qryCancionesPack"), QString());
+    for (TListaDatos* l : {m_categorias, m_canciones, m_paquete}) {
+        l->Consulta()->Tag = 1;
+        if (l != m_categorias)
+            l->Grid()->SetColumnas(ColumnasDeCanciones());
+    }
     divisor->setStretchFactor(1, 2);
     derecha->setStretchFactor(0, 3);
     capa->addWidget(divisor, 1);
-    m_tvPaquete->SetFiltro([this](int fila) {
-        return m_qryPaquetes
-                   ->ValorEnFila(fila, m_qryPaquetes->FieldIndex(QStringLiteral("ID_Paquete")))
-                   .toInt() == PaqueteActual();
-    });
 
-    connect(m_tvCategorias, &TGrid::FilaActualCambiada, this, [this](int) {
+    connect(tvCategorias(), &TGrid::FilaActualCambiada, this, [this](int) {
         if (m_refrescando == 0)
             CargarCanciones();
     });
-    connect(m_tvCanciones, &TGrid::FilaActualCambiada, this, [this](int) { MostrarPaquete(); });
-    for (auto [grid, dePaquete] : {std::pair{m_tvCanciones, false}, std::pair{m_tvPaquete, true}}) {
+    connect(tvCanciones(), &TGrid::FilaActualCambiada, this, [this](int) { MostrarPaquete(); });
+    for (auto [grid, dePaquete] :
+         {std::pair{tvCanciones(), false}, std::pair{dbtvCancionesPack(), true}}) {
         HabilitarArrastre(grid, [this, dePaquete = dePaquete] {
             m_arrastradas = CancionesSeleccionadas(dePaquete);
             m_arrastreDePaquete = dePaquete;
         });
     }
+    const auto categoriaEnFila = [this](int fila) {
+        return qryCategorias()
+            ->ValorEnFila(fila, qryCategorias()->FieldIndex(QStringLiteral("id")))
+            .toInt();
+    };
     HabilitarSoltar(
-        m_tvCategorias,
-        [this](int fila) {
-            return m_qryCategorias
-                       ->ValorEnFila(fila, m_qryCategorias->FieldIndex(QStringLiteral("id")))
-                       .toInt() != CategoriaActual();
-        },
-        [this](int fila) {
-            MoverCancionesA(
-                m_qryCategorias
-                    ->ValorEnFila(fila, m_qryCategorias->FieldIndex(QStringLiteral("id")))
-                    .toInt(),
-                m_arrastradas);
+        tvCategorias(),
+        [this, categoriaEnFila](int fila) { return categoriaEnFila(fila) != CategoriaActual(); },
+        [this, categoriaEnFila](int fila) {
+            MoverCancionesA(categoriaEnFila(fila), m_arrastradas);
         });
+    RuedaMueveFila(tvCanciones());
+    OrdenarComoCanciones(tvCanciones(), [this] { return NombresDeRoles(ObtenerConeccion()); });
 
     const auto accion = [this](const char* nombre, const char* caption,
                                void (TfrmCategorias::*metodo)()) {
         return NuevaAccionDeMenu(QString::fromLatin1(nombre), QString::fromUtf8(caption), metodo);
     };
-    auto* agregar = accion("actAgregar", "&Agregar", &TfrmCategorias::actAgregarExecute);
-    auto* editar = accion("actEditar", "&Editar", &TfrmCategorias::actEditarExecute);
-    auto* borrar = accion("actBorrar", "&Borrar", &TfrmCategorias::actBorrarExecute);
     auto* barajar = accion("actBarajar", "B&arajar", &TfrmCategorias::actBarajarExecute);
-    auto* cerrar = NuevaAccion(this, QStringLiteral("actCerrar"), QStringLiteral("&Cerrar"));
-    connect(cerrar, &QAction::triggered, this, [this] { close(); });
-    auto* contraer =
-        NuevaAccion(this, QStringLiteral("ActContraer"), QStringLiteral("Contraer todo"));
-    connect(contraer, &QAction::triggered, m_tvCategorias, &TGrid::ContraerTodo);
-    auto* expandir =
-        NuevaAccion(this, QStringLiteral("actExpandir"), QStringLiteral("Expandir todo"));
-    connect(expandir, &QAction::triggered, m_tvCategorias, &TGrid::ExpandirTodo);
-    connect(m_tvCategorias, &TGrid::Activado, editar, [editar](int) { editar->trigger(); });
-    for (auto [nombre, a] : {std::pair{"btnAgregar", agregar}, std::pair{"btnEditar", editar},
-                             std::pair{"btnBorrar", borrar}, std::pair{"btnBarajar", barajar}})
-        CapaBotones()->addWidget(BotonDeAccion(pnlBotones(), QString::fromLatin1(nombre), a));
-    CapaBotones()->addStretch();
-    CapaBotones()->addWidget(BotonDeAccion(pnlBotones(), QStringLiteral("btnCerrar"), cerrar));
+    m_categorias->AgregarAccion(this, QStringLiteral("ActContraer"),
+                                QStringLiteral("Contraer todo"),
+                                [this] { tvCategorias()->ContraerTodo(); });
+    m_categorias->AgregarAccion(this, QStringLiteral("actExpandir"),
+                                QStringLiteral("Expandir todo"),
+                                [this] { tvCategorias()->ExpandirTodo(); });
+    AccionesDeCatalogo(this, m_categorias, Protegido(&TfrmCategorias::actAgregarExecute),
+                       Protegido(&TfrmCategorias::actEditarExecute),
+                       Protegido(&TfrmCategorias::actBorrarExecute), {barajar});
 
-    m_mnuCanciones = new QMenu(this);
-    m_mnuCanciones->setObjectName(QStringLiteral("mnuCanciones"));
+    QMenu* menu = mnuCanciones();
+    menu->setObjectName(QStringLiteral("mnuCanciones"));
     AgregarComandosDeCancion(
-        m_mnuCanciones, this, [this] { return CancionActual(); },
-        [this] { RefrescarCategorias(-1); });
-    m_mnuPaquetes = m_mnuCanciones->addMenu(QStringLiteral("Paquetes"));
+        menu, this, [this] { return CancionActual(); }, [this] { RefrescarCategorias(-1); });
+    m_mnuPaquetes = menu->addMenu(QStringLiteral("Paquetes"));
     m_mnuPaquetes->setObjectName(QStringLiteral("mnuPaquetes"));
     m_mnuPaquetes->addAction(accion("actNuevoPaquete", "Agregar a paquete nuevo",
                                     &TfrmCategorias::actNuevoPaqueteExecute));
     m_mnuPaquetes->addAction(accion("ActAgregarAPaquete", "Agregar a paquete existente",
                                     &TfrmCategorias::ActAgregarAPaqueteExecute));
-    m_mnuCanciones->addAction(accion("actSacarDePaquete", "Sacar canción de paquete",
-                                     &TfrmCategorias::SacarDePaqueteExecute));
-    m_mnuCanciones->addAction(accion("actPaqueteRenombrar", "Renombrar paquete",
-                                     &TfrmCategorias::actPaqueteRenombrarExecute));
-    m_mnuCanciones->addAction(
+    menu->addAction(accion("actSacarDePaquete", "Sacar canción de paquete",
+                           &TfrmCategorias::SacarDePaqueteExecute));
+    menu->addAction(accion("actPaqueteRenombrar", "Renombrar paquete",
+                           &TfrmCategorias::actPaqueteRenombrarExecute));
+    menu->addAction(
         accion("actBorrarPaquete", "Borrar paquete", &TfrmCategorias::BorrarPaqueteExecute));
-    m_mnuCanciones->addSeparator();
-    ComandoDeMenu(m_mnuCanciones, QStringLiteral("Ajustar columnas"), this, [this] {
-        m_tvCanciones->AjustarColumnas();
-        m_tvPaquete->AjustarColumnas();
+    menu->addSeparator();
+    ComandoDeMenu(menu, QStringLiteral("Ajustar columnas"), this, [this] {
+        tvCanciones()->AjustarColumnas();
+        dbtvCancionesPack()->AjustarColumnas();
     });
-    ComandoDeMenu(m_mnuCanciones, QStringLiteral("Restaurar columnas"), this, [this] {
-        BorrarConfiguracionDeVistas(this);
-        close();
-    });
-    MenuEnGrid(m_tvCanciones, m_mnuCanciones, [this] { PrepararMenu(false); });
-    MenuEnGrid(m_tvPaquete, m_mnuCanciones, [this] { PrepararMenu(true); });
+    ComandoDeMenu(menu, QStringLiteral("Restaurar columnas"), this,
+                  [this] { BorrarConfiguracionDeVistas(this); });
+    // The package view offers the same commands.
+    m_paquete->Menu()->addActions(menu->actions());
+    connect(menu, &QMenu::aboutToShow, this, [this] { PrepararMenu(false); });
+    connect(m_paquete->Menu(), &QMenu::aboutToShow, this, [this] { PrepararMenu(true); });
 }
 
-QAction* TfrmCategorias::NuevaAccionDeMenu(const QString& nombre, const QString& caption,
-                                           void (TfrmCategorias::*metodo)())
+std::function<void()> TfrmCategorias::Protegido(void (TfrmCategorias::*metodo)())
 {
-    auto* a = NuevaAccion(this, nombre, caption);
-    connect(a, &QAction::triggered, this, [this, metodo] {
+    return [this, metodo] {
         try {
             (this->*metodo)();
         } catch (const Exception& e) {
             MostrarError(e.Message());
         }
-    });
-    return a;
+    };
+}
+
+QAction* TfrmCategorias::NuevaAccionDeMenu(const QString& nombre, const QString& caption,
+                                           void (TfrmCategorias::*metodo)())
+{
+    return m_categorias->AgregarAccion(this, nombre, caption, Protegido(metodo));
 }
 
 QAction* TfrmCategorias::Accion(const QString& nombre) const
@@ -207,47 +196,97 @@ QAction* TfrmCategorias::Accion(const QString& nombre) const
     return findChild<QAction*>(nombre);
 }
 
+TGrid* TfrmCategorias::tvCategorias() const
+{
+    return m_categorias->Grid();
+}
+
+TGrid* TfrmCategorias::tvCanciones() const
+{
+    return m_canciones->Grid();
+}
+
+TGrid* TfrmCategorias::dbtvCancionesPack() const
+{
+    return m_paquete->Grid();
+}
+
+TTSMZQuery* TfrmCategorias::qryCategorias() const
+{
+    return m_categorias->Consulta();
+}
+
+TTSMZQuery* TfrmCategorias::qryCanciones() const
+{
+    return m_canciones->Consulta();
+}
+
+TTSMZQuery* TfrmCategorias::qryCancionesPack() const
+{
+    return m_paquete->Consulta();
+}
+
+QMenu* TfrmCategorias::mnuCanciones() const
+{
+    return m_canciones->Menu();
+}
+
 void TfrmCategorias::FormCreate()
 {
     TFrmBtnPanel::FormCreate();
-    for (TTSMZQuery* q : {m_qryCategorias, m_qryCanciones, m_qryPaquetes})
-        q->SetConnection(ObtenerConeccion());
     RefrescarCategorias(-1);
+    AnchoSegunContenido(m_categorias, tvCategorias());
+}
+
+void TfrmCategorias::BorrarConfiguracionDeVistas(QWidget* componente)
+{
+    TFrmBtnPanel::BorrarConfiguracionDeVistas(componente);
+    if (componente == this)
+        close();
+}
+
+bool TfrmCategorias::eventFilter(QObject* objeto, QEvent* evento)
+{
+    // The developer's corner answers a single click.
+    if (objeto == pnlBotones() && evento->type() == QEvent::MouseButtonPress) {
+        auto* m = static_cast<QMouseEvent*>(evento);
+        if (m->button() == Qt::LeftButton && EnEsquinaDesarrollador(m->position().toPoint())) {
+            MostrarMenuDesarrollador();
+            return true;
+        }
+    }
+    return TFrmBtnPanel::eventFilter(objeto, evento);
 }
 
 int TfrmCategorias::CategoriaActual() const
 {
-    return EnteroDeFilaActual(m_tvCategorias, m_qryCategorias, QStringLiteral("id"));
+    return m_categorias->IDActual();
 }
 
 QString TfrmCategorias::DescripcionActual() const
 {
-    return CategoriaActual() == -1 && !CursorEnFilaActual(m_tvCategorias, m_qryCategorias)
-               ? QString()
-               : m_qryCategorias->FieldByName(QStringLiteral("descripcion")).AsString();
+    return m_categorias->Texto(QStringLiteral("descripcion"));
 }
 
 bool TfrmCategorias::AgrupaInterpretes() const
 {
-    return CursorEnFilaActual(m_tvCategorias, m_qryCategorias) &&
-           m_qryCategorias->FieldByName(QStringLiteral("AgruparInterpretes")).AsInteger() == 1;
+    return m_categorias->Valor(QStringLiteral("AgruparInterpretes")).toInt() == 1;
 }
 
 int TfrmCategorias::PaqueteActual() const
 {
-    return EnteroDeFilaActual(m_tvCanciones, m_qryCanciones, QStringLiteral("ID_Paquete"));
+    return m_canciones->FilaActual() ? m_canciones->Valor(QStringLiteral("ID_Paquete")).toInt()
+                                     : -1;
 }
 
 int TfrmCategorias::CancionActual() const
 {
     if (m_menuDePaquete)
-        return EnteroDeFilaActual(m_tvPaquete, m_qryPaquetes, QStringLiteral("ID"));
-    return PaqueteActual() == -1
-               ? EnteroDeFilaActual(m_tvCanciones, m_qryCanciones, QStringLiteral("ID"))
-               : -1;
+        return m_paquete->IDActual();
+    return PaqueteActual() == -1 ? m_canciones->IDActual() : -1;
 }
 
-void TfrmCategorias::CargarCanciones()
+void TfrmCategorias::CargarCanciones(bool enSuLugar)
 {
     const int categoria = CategoriaActual();
     QString roles;
@@ -264,47 +303,52 @@ void TfrmCategorias::CargarCanciones()
         campos << c.FieldName + u'\t' + c.Caption;
     if (campos != m_columnasDeRoles) {
         m_columnasDeRoles = campos;
-        m_tvCanciones->SetColumnas(ColumnasDeCanciones(vista));
-        m_tvPaquete->SetColumnas(ColumnasDeCanciones(vista));
+        for (TGrid* g : {tvCanciones(), dbtvCancionesPack()})
+            g->SetColumnas(ColumnasDeCanciones(vista));
+        tvCanciones()->SetColumnaBusqueda(tvCanciones()->ColumnaDeCampo(QStringLiteral("Clave")));
     }
-    for (TTSMZQuery* q : {m_qryCanciones, m_qryPaquetes})
-        if (q->Active())
-            q->Close();
-    m_qryCanciones->SetSQL(SQLCancionesDeCategoria(categoria, DescripcionActual(), roles, nRoles));
-    m_qryCanciones->Open();
-    if (categoria != -1) {
-        m_qryPaquetes->SetSQL(SQLCancionesDePaquetes(categoria, roles));
-        m_qryPaquetes->Open();
-    }
-    if (!m_qryCanciones->IsEmpty())
-        m_tvCanciones->SeleccionarFilaFuente(0);
+    const auto abrir = [enSuLugar](TListaDatos* lista, const QString& sql) {
+        if (!enSuLugar) {
+            AbrirDetalle(lista, sql);
+            return;
+        }
+        lista->Consulta()->SetSQL(sql);
+        lista->Refrescar();
+    };
+    abrir(m_canciones, SQLCancionesDeCategoria(categoria, DescripcionActual(), roles, nRoles));
+    if (categoria != -1)
+        abrir(m_paquete, SQLCancionesDePaquetes(categoria, roles));
+    else
+        qryCancionesPack()->Close();
     MostrarPaquete();
 }
 
 void TfrmCategorias::MostrarPaquete()
 {
-    // The filter reads the current package: set it again to apply the new one.
-    m_tvPaquete->SetFiltro([this](int fila) {
-        return m_qryPaquetes->Active() &&
-               m_qryPaquetes
-                       ->ValorEnFila(fila, m_qryPaquetes->FieldIndex(QStringLiteral("ID_Paquete")))
-                       .toInt() == PaqueteActual();
+    const int paquete = PaqueteActual();
+    TTSMZQuery* q = qryCancionesPack();
+    dbtvCancionesPack()->SetFiltro([q, paquete](int fila) {
+        return q->Active() &&
+               q->ValorEnFila(fila, q->FieldIndex(QStringLiteral("ID_Paquete"))).toInt() == paquete;
     });
 }
 
 void TfrmCategorias::RefrescarCategorias(int id)
 {
+    const int antes = CategoriaActual();
     ++m_refrescando;
-    const int actual = id == -1 ? CategoriaActual() : id;
-    ReabrirEn(m_tvCategorias, m_qryCategorias, QStringLiteral("id"), actual);
+    m_categorias->Refrescar();
+    if (id != -1)
+        m_categorias->Localizar(id);
     --m_refrescando;
-    CargarCanciones();
+    // The same category keeps the song list's row and scroll.
+    CargarCanciones(qryCanciones()->Active() && CategoriaActual() == antes);
 }
 
 QList<int> TfrmCategorias::CancionesSeleccionadas(bool vistaDePaquete) const
 {
-    TGrid* grid = vistaDePaquete ? m_tvPaquete : m_tvCanciones;
-    TTSMZQuery* q = vistaDePaquete ? m_qryPaquetes : m_qryCanciones;
+    TGrid* grid = vistaDePaquete ? dbtvCancionesPack() : tvCanciones();
+    TTSMZQuery* q = vistaDePaquete ? qryCancionesPack() : qryCanciones();
     QList<TFilaCancion> filas;
     const int id = q->FieldIndex(QStringLiteral("ID"));
     const int paquete = q->FieldIndex(QStringLiteral("ID_Paquete"));
@@ -336,9 +380,11 @@ void TfrmCategorias::MoverCancionesA(int destino, const QList<int>& canciones)
 
 void TfrmCategorias::actAgregarExecute()
 {
-    const int id = TFrmItem::NewItem<TfrmCategoria>();
-    if (id >= 0)
+    const int id = TFrmItem::NewItem<TfrmCategoria>(ObtenerConeccion());
+    if (id >= 0) {
         RefrescarCategorias(id);
+        AnchoSegunContenido(m_categorias, tvCategorias());
+    }
 }
 
 void TfrmCategorias::actEditarExecute()
@@ -347,7 +393,7 @@ void TfrmCategorias::actEditarExecute()
     if (id < 0)
         return;
     const QString antes = DescripcionActual();
-    if (!TFrmItem::EditItem<TfrmCategoria>(id))
+    if (!TFrmItem::EditItem<TfrmCategoria>(id, ObtenerConeccion()))
         return;
     const QString despues =
         ObtenerValorSQL(ObtenerConeccion(),
@@ -357,6 +403,7 @@ void TfrmCategorias::actEditarExecute()
     if (despues != antes)
         RenombrarCategoriaEnEventos(ObtenerConeccion(), id, antes, despues);
     RefrescarCategorias(id);
+    AnchoSegunContenido(m_categorias, tvCategorias());
 }
 
 void TfrmCategorias::actBorrarExecute()
@@ -387,8 +434,8 @@ void TfrmCategorias::actNuevoPaqueteExecute()
         return;
     const int paquete = NuevoPaquete(ObtenerConeccion(), categoria, nombre, canciones);
     RefrescarCategorias(categoria);
-    if (m_qryCanciones->Locate(QStringLiteral("ID_Paquete"), paquete))
-        m_tvCanciones->SeleccionarFilaDelCursor();
+    if (qryCanciones()->Locate(QStringLiteral("ID_Paquete"), paquete))
+        tvCanciones()->SeleccionarFilaDelCursor();
     MostrarPaquete();
 }
 
@@ -413,8 +460,8 @@ void TfrmCategorias::ActAgregarAPaqueteExecute()
     const int paquete = picker->ObtenerSeleccionados().front().Clave.toInt();
     AgregarAPaquete(ObtenerConeccion(), paquete, canciones);
     RefrescarCategorias(categoria);
-    if (m_qryCanciones->Locate(QStringLiteral("ID_Paquete"), paquete))
-        m_tvCanciones->SeleccionarFilaDelCursor();
+    if (qryCanciones()->Locate(QStringLiteral("ID_Paquete"), paquete))
+        tvCanciones()->SeleccionarFilaDelCursor();
     MostrarPaquete();
 }
 
@@ -432,8 +479,8 @@ void TfrmCategorias::actPaqueteRenombrarExecute()
         return;
     RenombrarPaquete(ObtenerConeccion(), paquete, nombre);
     CargarCanciones();
-    if (m_qryCanciones->Locate(QStringLiteral("ID_Paquete"), paquete))
-        m_tvCanciones->SeleccionarFilaDelCursor();
+    if (qryCanciones()->Locate(QStringLiteral("ID_Paquete"), paquete))
+        tvCanciones()->SeleccionarFilaDelCursor();
 }
 
 void TfrmCategorias::BorrarPaqueteExecute()
@@ -441,7 +488,7 @@ void TfrmCategorias::BorrarPaqueteExecute()
     const int paquete = PaqueteActual();
     if (paquete < 0)
         return;
-    const QString titulo = m_qryCanciones->FieldByName(QStringLiteral("Titulo")).AsString();
+    const QString titulo = m_canciones->Texto(QStringLiteral("Titulo"));
     if (!Confirmar(QStringLiteral("¿Esta seguro que queire borrar el paquete ") + titulo + u'?'))
         return;
     BorrarPaquete(ObtenerConeccion(), paquete);
@@ -471,7 +518,7 @@ void TfrmCategorias::PrepararMenu(bool vistaDePaquete)
         paquetes && ExisteFilaSQL(ObtenerConeccion(),
                                   QStringLiteral("SELECT ID FROM Paquetes WHERE ID_Categoria = ") +
                                       QString::number(CategoriaActual()));
-    for (QAction* a : m_mnuCanciones->actions())
+    for (QAction* a : mnuCanciones()->actions())
         a->setEnabled(true);
     m_mnuPaquetes->menuAction()->setEnabled(paquetes);
     Accion(QStringLiteral("actNuevoPaquete"))

@@ -6,9 +6,12 @@
 #include <QList>
 #include <QStringList>
 
+#include <functional>
+
 class QAction;
 class QMenu;
 class TGrid;
+class TListaDatos;
 class TTSMZQuery;
 
 // The categories with the songs and packages of the selected one: songs are moved between
@@ -20,13 +23,14 @@ class TfrmCategorias : public TFrmBtnPanel
 public:
     explicit TfrmCategorias(QWidget* owner = nullptr);
 
-    TGrid* tvCategorias() const { return m_tvCategorias; }
-    TGrid* tvCanciones() const { return m_tvCanciones; }
-    TGrid* dbtvCancionesPack() const { return m_tvPaquete; }
-    TTSMZQuery* qryCategorias() const { return m_qryCategorias; }
-    TTSMZQuery* qryCanciones() const { return m_qryCanciones; }
-    TTSMZQuery* qryCancionesPack() const { return m_qryPaquetes; }
-    QMenu* mnuCanciones() const { return m_mnuCanciones; }
+    TGrid* tvCategorias() const;
+    TGrid* tvCanciones() const;
+    TGrid* dbtvCancionesPack() const;
+    TTSMZQuery* qryCategorias() const;
+    TTSMZQuery* qryCanciones() const;
+    TTSMZQuery* qryCancionesPack() const;
+    // The songs' menu (the package view shows the same commands).
+    QMenu* mnuCanciones() const;
     QAction* Accion(const QString& nombre) const;
 
     int CategoriaActual() const;
@@ -34,7 +38,9 @@ public:
     int PaqueteActual() const;
     bool AgrupaInterpretes() const;
 
-    void CargarCanciones();
+    // The songs of the selected category, from the first row (`enSuLugar`: keeping the row and
+    // the scroll).
+    void CargarCanciones(bool enSuLugar = false);
     // Re-reads the categories, back on the category (or the current one for -1).
     void RefrescarCategorias(int id);
     // The songs selected in the song list (package rows left out) or in the package view.
@@ -56,8 +62,13 @@ public:
 
 protected:
     void FormCreate() override;
+    // Also closes the window, so that it opens with the designed layouts next time.
+    void BorrarConfiguracionDeVistas(QWidget* componente) override;
+    bool eventFilter(QObject* objeto, QEvent* evento) override;
 
 private:
+    // The command with its failure shown.
+    std::function<void()> Protegido(void (TfrmCategorias::*metodo)());
     QAction* NuevaAccionDeMenu(const QString& nombre, const QString& caption,
                                void (TfrmCategorias::*metodo)());
     void MostrarPaquete();
@@ -68,13 +79,9 @@ private:
     bool m_arrastreDePaquete = false;
     bool m_menuDePaquete = false;
     int m_refrescando = 0;
-    TTSMZQuery* m_qryCategorias;
-    TTSMZQuery* m_qryCanciones;
-    TTSMZQuery* m_qryPaquetes;
-    TGrid* m_tvCategorias;
-    TGrid* m_tvCanciones;
-    TGrid* m_tvPaquete;
+    TListaDatos* m_categorias;
+    TListaDatos* m_canciones;
+    TListaDatos* m_paquete;
     QStringList m_columnasDeRoles; // field and caption of the role columns shown
-    QMenu* m_mnuCanciones;
     QMenu* m_mnuPaquetes;
 };

@@ -1,8 +1,8 @@
 #include "CodigoSonoroFrm.h"
 
 #include "DisquerasZEL.h"
-#include "EditoresBiblioteca.h"
 #include "TsmDBUtils.h"
+#include "ZELUtils.h"
 
 const TClaseItem& TFrmCodigoSonoro::Clase()
 {
@@ -14,17 +14,11 @@ TFrmCodigoSonoro::TFrmCodigoSonoro(QWidget* owner)
 {
     setObjectName(QStringLiteral("FrmCodigoSonoro"));
     AgregarTexto(QStringLiteral("edNombre"), QStringLiteral("&Nombre:"), QStringLiteral("Nombre"));
-    m_color =
-        ::AgregarColor(*this, QStringLiteral("dbcmbColorCategoria"), QStringLiteral("C&olor:"));
+    AgregarColor(QStringLiteral("dbcmbColorCategoria"), QStringLiteral("C&olor:"),
+                 QStringLiteral("Color"));
 }
 
-void TFrmCodigoSonoro::AfterLoad()
+void TFrmCodigoSonoro::InitNewRecord()
 {
-    const TField color = qryItem().FieldByName(QStringLiteral("Color"));
-    m_color->SetColor(color.IsNull() ? 0xFFFFFF : quint32(color.AsInteger()));
-}
-
-void TFrmCodigoSonoro::BeforeSave()
-{
-    qryItem().FieldByName(QStringLiteral("Color")).SetValue(int(m_color->Color()));
+    qryItem().FieldByName(QStringLiteral("Color")).SetValue(int(clBlanco));
 }

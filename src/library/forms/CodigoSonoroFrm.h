@@ -2,8 +2,6 @@
 
 #include "ItemFrm.h"
 
-class TBotonColor;
-
 // The item form of a sound code: name and colour.
 class TFrmCodigoSonoro : public TFrmItem
 {
@@ -13,10 +11,5 @@ public:
     static const TClaseItem& Clase();
 
 protected:
-    void InitNewRecord() override { AfterLoad(); }
-    void AfterLoad() override;
-    void BeforeSave() override;
-
-private:
-    TBotonColor* m_color;
+    void InitNewRecord() override;
 };

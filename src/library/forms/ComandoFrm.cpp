@@ -1,5 +1,6 @@
 #include "ComandoFrm.h"
 
+#include "ComandosZEL.h"
 #include "tsmDialogos.h"
 
 #include <QDoubleSpinBox>
@@ -19,6 +20,7 @@ TFrmComando::TFrmComando(QWidget* owner)
     auto* datos = new QFormLayout;
     m_edTexto = new QLineEdit(this);
     m_edTexto->setObjectName(QStringLiteral("edTexto"));
+    m_edTexto->setMaxLength(LargoMaximoDeComando());
     m_edDuracion = new QDoubleSpinBox(this);
     m_edDuracion->setObjectName(QStringLiteral("edDuracion"));
     m_edDuracion->setDecimals(3);

@@ -2,8 +2,7 @@
 
 #include "ComandoFrm.h"
 #include "ComandosZEL.h"
-#include "ControlesVentana.h"
-#include "CoolPanel.h"
+#include "ListaDatos.h"
 #include "ListasBiblioteca.h"
 #include "TGrid.h"
 #include "TsmDBUtils.h"
@@ -26,42 +25,43 @@ TfrmComandos::TfrmComandos(QWidget* owner)
     auto* capa = new QVBoxLayout(pnlMain());
     capa->addWidget(Titulo(pnlMain(), QStringLiteral("pnlTitulo"),
                            QStringLiteral("Catálogo de comandos personalizados")));
-    m_qryTextos = new TTSMZQuery(nullptr, this);
-    m_qryTextos->SetName(QStringLiteral("qryTextos"));
-    m_qryTextos->SetSQL(QStringLiteral("SELECT * FROM textos ORDER BY texto"));
-    m_grid = GridDeLista(
-        pnlMain(), QStringLiteral("tvTextos"), m_qryTextos,
+    m_lista = new TListaDatos(pnlMain(), QStringLiteral("cxGrid1"), QStringLiteral("tvTextos"),
+                              QStringLiteral("qryTextos"),
+                              QStringLiteral("SELECT * FROM textos ORDER BY texto"));
+    m_lista->Consulta()->Tag = 1;
+    m_lista->Grid()->SetColumnas(
         {NuevaColumna(QStringLiteral("texto"), QStringLiteral("Comando"), TTipoColumna::Texto, 400),
          NuevaColumna(QStringLiteral("Duracion"), QStringLiteral("Duración"), TTipoColumna::Numero,
                       100)});
-    capa->addWidget(new QLabel(QStringLiteral("Mensajes de texto"), pnlMain()));
-    capa->addWidget(m_grid);
-    auto* agregar = NuevaAccion(this, QStringLiteral("actAgregar"), QStringLiteral("&Agregar"));
-    auto* editar = NuevaAccion(this, QStringLiteral("actEditar"), QStringLiteral("&Editar"));
-    auto* borrar = NuevaAccion(this, QStringLiteral("actBorrar"), QStringLiteral("&Borrar"));
-    auto* cerrar = NuevaAccion(this, QStringLiteral("actCerrar"), QStringLiteral("&Cerrar"));
-    connect(agregar, &QAction::triggered, this, &TfrmComandos::actAgregarExecute);
-    connect(editar, &QAction::triggered, this, &TfrmComandos::actEditarExecute);
-    connect(borrar, &QAction::triggered, this, &TfrmComandos::actBorrarExecute);
-    connect(cerrar, &QAction::triggered, this, [this] { close(); });
-    connect(m_grid, &TGrid::Activado, editar, [editar](int) { editar->trigger(); });
-    for (auto [nombre, accion] : {std::pair{"btnAgregar", agregar}, std::pair{"btnEditar", editar},
-                                  std::pair{"btnBorrar", borrar}})
-        CapaBotones()->addWidget(BotonDeAccion(pnlBotones(), QString::fromLatin1(nombre), accion));
-    CapaBotones()->addStretch();
-    CapaBotones()->addWidget(BotonDeAccion(pnlBotones(), QStringLiteral("btnCerrar"), cerrar));
+    capa->addWidget(
+        Nivel(pnlMain(), QStringLiteral("lblNivel"), QStringLiteral("Mensajes de texto")));
+    capa->addWidget(m_lista, 1);
+    AccionesDeCatalogo(
+        this, m_lista, [this] { actAgregarExecute(); }, [this] { actEditarExecute(); },
+        [this] { actBorrarExecute(); });
 }
 
 void TfrmComandos::FormCreate()
 {
     TFrmBtnPanel::FormCreate();
-    m_qryTextos->SetConnection(ObtenerConeccion());
     Refrescar(-1);
+}
+
+TTSMZQuery* TfrmComandos::qryTextos() const
+{
+    return m_lista->Consulta();
+}
+
+TGrid* TfrmComandos::tvTextos() const
+{
+    return m_lista->Grid();
 }
 
 void TfrmComandos::Refrescar(int id)
 {
-    ReabrirEn(m_grid, m_qryTextos, QStringLiteral("ID"), id);
+    m_lista->Refrescar();
+    if (id != -1)
+        m_lista->Localizar(id);
 }
 
 void TfrmComandos::actAgregarExecute()
@@ -81,25 +81,26 @@ void TfrmComandos::actAgregarExecute()
 
 void TfrmComandos::actEditarExecute()
 {
-    if (!CursorEnFilaActual(m_grid, m_qryTextos))
+    if (!m_lista->FilaActual())
         return;
-    const int id = m_qryTextos->FieldByName(QStringLiteral("ID")).AsInteger();
+    const int id = m_lista->IDActual();
     std::unique_ptr<TFrmComando> dlg(TFrmBase::Crear<TFrmComando>(this));
     dlg->setWindowTitle(QStringLiteral("Editando comando..."));
-    dlg->AsignarTexto(m_qryTextos->FieldByName(QStringLiteral("texto")).AsString());
-    dlg->AsignarDuracion(m_qryTextos->FieldByName(QStringLiteral("Duracion")).AsFloat());
+    dlg->AsignarTexto(m_lista->Texto(QStringLiteral("texto")));
+    dlg->AsignarDuracion(m_lista->Valor(QStringLiteral("Duracion")).toDouble());
     if (dlg->exec() != mrOk)
         return;
-    EditarComando(ObtenerConeccion(), id, dlg->ObtenerTexto(), dlg->ObtenerDuracion());
+    try {
+        EditarComando(ObtenerConeccion(), id, dlg->ObtenerTexto(), dlg->ObtenerDuracion());
+    } catch (const Exception& e) {
+        MostrarError(e.Message());
+    }
     Refrescar(id);
 }
 
 void TfrmComandos::actBorrarExecute()
 {
-    if (!CursorEnFilaActual(m_grid, m_qryTextos))
-        return;
-    if (BorrarComando(ObtenerConeccion(),
-                      m_qryTextos->FieldByName(QStringLiteral("ID")).AsInteger(),
-                      m_qryTextos->FieldByName(QStringLiteral("texto")).AsString()))
+    if (m_lista->FilaActual() && BorrarComando(ObtenerConeccion(), m_lista->IDActual(),
+                                               m_lista->Texto(QStringLiteral("texto"))))
         Refrescar(-1);
 }

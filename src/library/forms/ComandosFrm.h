@@ -3,6 +3,7 @@
 #include "BtnPanelFrm.h"
 
 class TGrid;
+class TListaDatos;
 class TTSMZQuery;
 
 // The custom commands (table textos), hosted in the main window.
@@ -12,8 +13,8 @@ class TfrmComandos : public TFrmBtnPanel
 public:
     explicit TfrmComandos(QWidget* owner = nullptr);
 
-    TTSMZQuery* qryTextos() const { return m_qryTextos; }
-    TGrid* tvTextos() const { return m_grid; }
+    TTSMZQuery* qryTextos() const;
+    TGrid* tvTextos() const;
 
     void actAgregarExecute();
     void actEditarExecute();
@@ -25,6 +26,5 @@ protected:
 private:
     void Refrescar(int id);
 
-    TTSMZQuery* m_qryTextos;
-    TGrid* m_grid;
+    TListaDatos* m_lista;
 };

@@ -1,9 +1,9 @@
 #include "DisquerasFrm.h"
 
-#include "ControlesVentana.h"
-#include "CoolPanel.h"
+#include "ArtistasZEL.h"
 #include "DisqueraFrm.h"
 #include "DisquerasZEL.h"
+#include "ListaDatos.h"
 #include "ListasBiblioteca.h"
 #include "TGrid.h"
 #include "TsmDBUtils.h"
@@ -13,9 +13,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
-#include <QPushButton>
 #include <QSplitter>
-#include <QTreeView>
 #include <QVBoxLayout>
 
 TfrmDisqueras::TfrmDisqueras(QWidget* owner)
@@ -26,103 +24,111 @@ TfrmDisqueras::TfrmDisqueras(QWidget* owner)
     auto* capa = new QVBoxLayout(pnlMain());
     capa->addWidget(Titulo(pnlMain(), QStringLiteral("pnlTitulo"),
                            QStringLiteral("Catálogo de compañias discográficas")));
-    m_qryDisqueras = new TTSMZQuery(nullptr, this);
-    m_qryDisqueras->SetName(QStringLiteral("qryDisqueras"));
-    m_qryDisqueras->SetSQL(SQLDisqueras());
-    m_qryCanciones = new TTSMZQuery(nullptr, this);
-    m_qryCanciones->SetName(QStringLiteral("qryCanciones"));
-    m_qryCanciones->Tag = 1;
-    m_tvDisqueras = GridDeLista(
-        pnlMain(), QStringLiteral("tvDisqueras"), m_qryDisqueras,
+    auto* divisor = new QSplitter(pnlMain());
+    divisor->setObjectName(QStringLiteral("splDisqueras"));
+    m_disqueras =
+        new TListaDatos(divisor, QStringLiteral("cxDisqueras"), QStringLiteral("tvDisqueras"),
+                        QStringLiteral("qryDisqueras"), SQLDisqueras());
+    m_canciones =
+        new TListaDatos(divisor, QStringLiteral("cxCanciones"), QStringLiteral("tvCanciones"),
+                        QStringLiteral("qryCanciones"), SQLCancionesDeDisquera(-1));
+    m_disqueras->Grid()->SetColumnas(
         {NuevaColumna(QStringLiteral("Nombre"), QStringLiteral("Nombre"), TTipoColumna::Texto, 0)});
-    m_tvCanciones = GridDeLista(
-        pnlMain(), QStringLiteral("tvCanciones"), m_qryCanciones,
+    m_canciones->Grid()->SetColumnas(
         {NuevaColumna(QStringLiteral("Clave"), QStringLiteral("Clave"), TTipoColumna::Texto, 90),
          NuevaColumna(QStringLiteral("Titulo"), QStringLiteral("Título"), TTipoColumna::Texto, 250),
          NuevaColumna(QStringLiteral("Interpretes"), QStringLiteral("Intérpretes"),
                       TTipoColumna::Texto, 250)});
-    m_tvCanciones->SetSincronizarCursor(true);
-    auto* divisor = new QSplitter(pnlMain());
-    for (auto [grid, nivel] : {std::pair{m_tvDisqueras, "Compañias discográficas"},
-                               std::pair{m_tvCanciones, "Canciones en la disquera seleccionada"}}) {
+    for (auto [lista, nivel] : {std::pair{m_disqueras, "Compañias discográficas"},
+                                std::pair{m_canciones, "Canciones en la disquera seleccionada"}}) {
+        lista->Consulta()->Tag = 1;
         auto* lado = new QWidget(divisor);
         auto* c = new QVBoxLayout(lado);
         c->setContentsMargins(0, 0, 0, 0);
-        c->addWidget(new QLabel(QString::fromUtf8(nivel), lado));
-        grid->setParent(lado);
-        c->addWidget(grid);
+        c->addWidget(Nivel(lado, QStringLiteral("lbl") + lista->Grid()->NombreVista().mid(2),
+                           QString::fromUtf8(nivel)));
+        lista->setParent(lado);
+        c->addWidget(lista, 1);
     }
     divisor->setStretchFactor(1, 2);
     capa->addWidget(divisor, 1);
-    connect(m_tvDisqueras, &TGrid::FilaActualCambiada, this, [this](int) { CargarCanciones(); });
+    connect(m_disqueras->Grid(), &TGrid::FilaActualCambiada, this,
+            [this](int) { CargarCanciones(); });
+    RuedaMueveFila(m_canciones->Grid());
+    OrdenarComoCanciones(m_canciones->Grid(),
+                         [this] { return NombresDeRoles(ObtenerConeccion()); });
 
-    auto* agregar = NuevaAccion(this, QStringLiteral("actAgregar"), QStringLiteral("&Agregar"));
-    auto* editar = NuevaAccion(this, QStringLiteral("actEditar"), QStringLiteral("&Editar"));
-    auto* borrar = NuevaAccion(this, QStringLiteral("actBorrar"), QStringLiteral("&Borrar"));
-    auto* cerrar = NuevaAccion(this, QStringLiteral("actCerrar"), QStringLiteral("&Cerrar"));
-    connect(agregar, &QAction::triggered, this, &TfrmDisqueras::actAgregarExecute);
-    connect(editar, &QAction::triggered, this, &TfrmDisqueras::actEditarExecute);
-    connect(borrar, &QAction::triggered, this, &TfrmDisqueras::actBorrarExecute);
-    connect(cerrar, &QAction::triggered, this, [this] { close(); });
-    connect(m_tvDisqueras, &TGrid::Activado, editar, [editar](int) { editar->trigger(); });
-    for (auto [nombre, accion] : {std::pair{"btnAgregar", agregar}, std::pair{"btnEditar", editar},
-                                  std::pair{"btnBorrar", borrar}})
-        CapaBotones()->addWidget(BotonDeAccion(pnlBotones(), QString::fromLatin1(nombre), accion));
-    CapaBotones()->addStretch();
-    CapaBotones()->addWidget(BotonDeAccion(pnlBotones(), QStringLiteral("btnCerrar"), cerrar));
+    AccionesDeCatalogo(
+        this, m_disqueras, [this] { actAgregarExecute(); }, [this] { actEditarExecute(); },
+        [this] { actBorrarExecute(); });
 
-    auto* menu = new QMenu(this);
-    menu->setObjectName(QStringLiteral("mnuCanciones"));
+    m_canciones->Menu()->setObjectName(QStringLiteral("mnuCanciones"));
     AgregarComandosDeCancion(
-        menu, this, [this] { return CancionActual(); },
-        [this] { ReabrirEn(m_tvDisqueras, m_qryDisqueras, QStringLiteral("ID"), IDActual()); });
-    MenuEnGrid(m_tvCanciones, menu);
+        m_canciones->Menu(), this, [this] { return m_canciones->IDActual(); },
+        [this] { Refrescar(IDActual()); });
 }
 
 void TfrmDisqueras::FormCreate()
 {
     TFrmBtnPanel::FormCreate();
-    m_qryCanciones->SetConnection(ObtenerConeccion());
-    ReabrirEn(m_tvDisqueras, m_qryDisqueras, QStringLiteral("ID"), -1);
-    CargarCanciones();
+    Refrescar(-1);
+}
+
+TTSMZQuery* TfrmDisqueras::qryDisqueras() const
+{
+    return m_disqueras->Consulta();
+}
+
+TTSMZQuery* TfrmDisqueras::qryCanciones() const
+{
+    return m_canciones->Consulta();
+}
+
+TGrid* TfrmDisqueras::tvDisqueras() const
+{
+    return m_disqueras->Grid();
+}
+
+TGrid* TfrmDisqueras::tvCanciones() const
+{
+    return m_canciones->Grid();
 }
 
 int TfrmDisqueras::IDActual() const
 {
-    return EnteroDeFilaActual(m_tvDisqueras, m_qryDisqueras, QStringLiteral("ID"));
+    return m_disqueras->IDActual();
 }
 
-int TfrmDisqueras::CancionActual() const
+void TfrmDisqueras::Refrescar(int id)
 {
-    return EnteroDeFilaActual(m_tvCanciones, m_qryCanciones, QStringLiteral("ID"));
+    m_disqueras->Refrescar();
+    if (id != -1)
+        m_disqueras->Localizar(id);
+    CargarCanciones();
 }
 
 void TfrmDisqueras::CargarCanciones()
 {
-    if (m_qryCanciones->Active())
-        m_qryCanciones->Close();
-    m_qryCanciones->SetSQL(SQLCancionesDeDisquera(IDActual()));
-    m_qryCanciones->Open();
+    AbrirDetalle(m_canciones, SQLCancionesDeDisquera(IDActual()));
 }
 
 void TfrmDisqueras::actAgregarExecute()
 {
-    const int id = TFrmItem::NewItem<TFrmDisquera>();
+    const int id = TFrmItem::NewItem<TFrmDisquera>(ObtenerConeccion());
     if (id != -1)
-        ReabrirEn(m_tvDisqueras, m_qryDisqueras, QStringLiteral("ID"), id);
+        Refrescar(id);
 }
 
 void TfrmDisqueras::actEditarExecute()
 {
     int id = IDActual();
-    if (id >= 0 && TFrmItem::EditItem<TFrmDisquera>(id))
-        ReabrirEn(m_tvDisqueras, m_qryDisqueras, QStringLiteral("ID"), id);
+    if (id >= 0 && TFrmItem::EditItem<TFrmDisquera>(id, ObtenerConeccion()))
+        Refrescar(id);
 }
 
 void TfrmDisqueras::actBorrarExecute()
 {
     const int id = IDActual();
     if (id >= 0 && TFrmItem::DeleteItem<TFrmDisquera>(id, nullptr, true, true, ObtenerConeccion()))
-        ReabrirEn(m_tvDisqueras, m_qryDisqueras, QStringLiteral("ID"), -1);
-    CargarCanciones();
+        Refrescar(-1);
 }

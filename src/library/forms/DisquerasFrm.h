@@ -2,8 +2,8 @@
 
 #include "BtnPanelFrm.h"
 
-class QMenu;
 class TGrid;
+class TListaDatos;
 class TTSMZQuery;
 
 // The record labels with the songs of the selected one, hosted in the main window.
@@ -13,10 +13,10 @@ class TfrmDisqueras : public TFrmBtnPanel
 public:
     explicit TfrmDisqueras(QWidget* owner = nullptr);
 
-    TTSMZQuery* qryDisqueras() const { return m_qryDisqueras; }
-    TTSMZQuery* qryCanciones() const { return m_qryCanciones; }
-    TGrid* tvDisqueras() const { return m_tvDisqueras; }
-    TGrid* tvCanciones() const { return m_tvCanciones; }
+    TTSMZQuery* qryDisqueras() const;
+    TTSMZQuery* qryCanciones() const;
+    TGrid* tvDisqueras() const;
+    TGrid* tvCanciones() const;
     int IDActual() const;
 
     void actAgregarExecute();
@@ -28,10 +28,8 @@ protected:
     void FormCreate() override;
 
 private:
-    int CancionActual() const;
+    void Refrescar(int id);
 
-    TTSMZQuery* m_qryDisqueras;
-    TTSMZQuery* m_qryCanciones;
-    TGrid* m_tvDisqueras;
-    TGrid* m_tvCanciones;
+    TListaDatos* m_disqueras;
+    TListaDatos* m_canciones;
 };

@@ -2,9 +2,6 @@
 
 #include "ItemFrm.h"
 
-class QComboBox;
-class QTimeEdit;
-
 // The item form of an artist: name, gender, own separation time.
 class TFrmInterprete : public TFrmItem
 {
@@ -15,10 +12,5 @@ public:
 
 protected:
     void InitNewRecord() override;
-    void AfterLoad() override;
     void BeforeSave() override;
-
-private:
-    QComboBox* m_cboGenero;
-    QTimeEdit* m_edSeparacion;
 };

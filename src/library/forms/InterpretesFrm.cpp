@@ -1,9 +1,8 @@
 #include "InterpretesFrm.h"
 
 #include "ArtistasZEL.h"
-#include "ControlesVentana.h"
-#include "CoolPanel.h"
 #include "InterpreteFrm.h"
+#include "ListaDatos.h"
 #include "ListasBiblioteca.h"
 #include "MostrarCatalogo.h"
 #include "RolFrm.h"
@@ -18,9 +17,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
-#include <QPushButton>
 #include <QSplitter>
-#include <QTreeView>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -31,114 +28,122 @@ TfrmInterpretes::TfrmInterpretes(QWidget* owner)
     setObjectName(QStringLiteral("frmInterpretes"));
     setWindowTitle(QStringLiteral("Manejo de artistas"));
     auto* capa = new QVBoxLayout(pnlMain());
-    m_qryArtistas = new TTSMZQuery(nullptr, this);
-    m_qryArtistas->SetName(QStringLiteral("qryArtistas"));
-    m_qryArtistas->Tag = 1;
-    m_qryCanciones = new TTSMZQuery(nullptr, this);
-    m_qryCanciones->SetName(QStringLiteral("qryCanciones"));
-    m_qryCanciones->Tag = 1;
-
     auto* divisor = new QSplitter(pnlMain());
-    auto* izquierda = new QWidget(divisor);
-    auto* ci = new QVBoxLayout(izquierda);
+    divisor->setObjectName(QStringLiteral("splArtistas"));
+    m_izquierda = new QWidget(divisor);
+    m_izquierda->setObjectName(QStringLiteral("pnlArtistas"));
+    auto* ci = new QVBoxLayout(m_izquierda);
     ci->setContentsMargins(0, 0, 0, 0);
     ci->addWidget(
-        Titulo(izquierda, QStringLiteral("pnlTitulo"), QStringLiteral("Catálogo de artistas")));
-    m_cboRoles = new QComboBox(izquierda);
+        Titulo(m_izquierda, QStringLiteral("pnlTitulo"), QStringLiteral("Catálogo de artistas")));
+    m_cboRoles = new QComboBox(m_izquierda);
     m_cboRoles->setObjectName(QStringLiteral("cboRoles"));
-    auto* lblRoles = new QLabel(QStringLiteral("&Rol:"), izquierda);
+    auto* lblRoles = new QLabel(QStringLiteral("&Rol:"), m_izquierda);
     lblRoles->setObjectName(QStringLiteral("lblRoles"));
     lblRoles->setBuddy(m_cboRoles);
     auto* filtro = new QHBoxLayout;
     filtro->addWidget(lblRoles);
     filtro->addWidget(m_cboRoles, 1);
     ci->addLayout(filtro);
-    m_tvArtistas = GridDeLista(
-        izquierda, QStringLiteral("tvArtistas"), m_qryArtistas,
+    m_artistas =
+        new TListaDatos(m_izquierda, QStringLiteral("cxArtistas"), QStringLiteral("tvArtistas"),
+                        QStringLiteral("qryArtistas"), SQLArtistas(0));
+    m_artistas->Grid()->SetColumnas(
         {NuevaColumna(QStringLiteral("Nombre"), QStringLiteral("Nombre"), TTipoColumna::Texto, 220),
          NuevaColumna(QStringLiteral("Genero"), QStringLiteral("Género"), TTipoColumna::Texto, 80),
          NuevaColumna(QStringLiteral("TiempoSeparacionArtista"), QStringLiteral("Separación"),
                       TTipoColumna::Texto, 80)});
-    ci->addWidget(m_tvArtistas, 1);
+    ci->addWidget(m_artistas, 1);
     auto* derecha = new QWidget(divisor);
     auto* cd = new QVBoxLayout(derecha);
     cd->setContentsMargins(0, 0, 0, 0);
-    cd->addWidget(new QLabel(QStringLiteral("Canciones del artista señalado"), derecha));
-    m_tvCanciones = GridDeLista(derecha, QStringLiteral("tvCanciones"), m_qryCanciones, {});
-    cd->addWidget(m_tvCanciones, 1);
+    cd->addWidget(Nivel(derecha, QStringLiteral("lblCanciones"),
+                        QStringLiteral("Canciones del artista señalado")));
+    m_canciones =
+        new TListaDatos(derecha, QStringLiteral("cxCanciones"), QStringLiteral("tvCanciones"),
+                        QStringLiteral("qryCanciones"), QString());
+    cd->addWidget(m_canciones, 1);
+    for (TListaDatos* l : {m_artistas, m_canciones})
+        l->Consulta()->Tag = 1;
     divisor->setStretchFactor(1, 2);
     capa->addWidget(divisor, 1);
 
     connect(m_cboRoles, &QComboBox::currentIndexChanged, this, [this] { CargarArtistas(); });
-    connect(m_tvArtistas, &TGrid::FilaActualCambiada, this, [this](int) {
+    connect(m_artistas->Grid(), &TGrid::FilaActualCambiada, this, [this](int) {
         if (!m_ocupado)
             CargarCanciones();
     });
-    HabilitarArrastre(m_tvCanciones, {});
+    const auto idEnFila = [this](int fila) {
+        return qryArtistas()
+            ->ValorEnFila(fila, qryArtistas()->FieldIndex(QStringLiteral("ID")))
+            .toInt();
+    };
+    HabilitarArrastre(tvCanciones(), {});
     HabilitarSoltar(
-        m_tvArtistas,
-        [this](int fila) {
-            return m_qryArtistas->ValorEnFila(fila, m_qryArtistas->FieldIndex(QStringLiteral("ID")))
-                       .toInt() != IDActual();
-        },
-        [this](int fila) {
-            MoverCancionesAArtista(
-                m_qryArtistas->ValorEnFila(fila, m_qryArtistas->FieldIndex(QStringLiteral("ID")))
-                    .toInt());
+        tvArtistas(), [this, idEnFila](int fila) { return idEnFila(fila) != IDActual(); },
+        [this, idEnFila](int fila) { MoverCancionesAArtista(idEnFila(fila)); });
+    RuedaMueveFila(tvCanciones());
+    OrdenarComoCanciones(tvCanciones(), [this] { return NombresDeRoles(ObtenerConeccion()); });
+
+    const auto accion = [this](const char* nombre, const char* caption, auto metodo) {
+        return m_artistas->AgregarAccion(this, QString::fromLatin1(nombre),
+                                         QString::fromUtf8(caption),
+                                         [this, metodo] { (this->*metodo)(); });
+    };
+    auto* roles = accion("actRoles", "R&oles", &TfrmInterpretes::actRolesExecute);
+    auto* exportar = m_artistas->AgregarAccion(
+        this, QStringLiteral("actExportar"), QStringLiteral("E&xportar"), [this] {
+            const QString archivo = Dialogos().ElegirArchivoGuardar(
+                QStringLiteral("Exportar"), m_artistas->Texto(QStringLiteral("Nombre")),
+                QStringLiteral("Excel (*.xlsx);;HTML (*.html);;Texto (*.txt)"));
+            if (!archivo.isEmpty())
+                tvCanciones()->Exportar(archivo);
         });
+    auto* imprimir = m_artistas->AgregarAccion(
+        this, QStringLiteral("actImprimir"), QStringLiteral("&Imprimir"), [this] {
+            tvCanciones()->VistaPreviaDeImpresion(QStringLiteral("Listado de caciones: ") +
+                                                  m_artistas->Texto(QStringLiteral("Nombre")));
+        });
+    AccionesDeCatalogo(
+        this, m_artistas, [this] { actAgregarExecute(); }, [this] { actEditarExecute(); },
+        [this] { actBorrarExecute(); }, {roles, exportar, imprimir});
 
-    auto* agregar = NuevaAccion(this, QStringLiteral("actAgregar"), QStringLiteral("&Agregar"));
-    auto* editar = NuevaAccion(this, QStringLiteral("actEditar"), QStringLiteral("&Editar"));
-    auto* borrar = NuevaAccion(this, QStringLiteral("actBorrar"), QStringLiteral("&Borrar"));
-    auto* roles = NuevaAccion(this, QStringLiteral("actRoles"), QStringLiteral("R&oles"));
-    auto* exportar = NuevaAccion(this, QStringLiteral("actExportar"), QStringLiteral("E&xportar"));
-    auto* imprimir = NuevaAccion(this, QStringLiteral("actImprimir"), QStringLiteral("&Imprimir"));
-    auto* cerrar = NuevaAccion(this, QStringLiteral("actCerrar"), QStringLiteral("&Cerrar"));
-    connect(agregar, &QAction::triggered, this, &TfrmInterpretes::actAgregarExecute);
-    connect(editar, &QAction::triggered, this, &TfrmInterpretes::actEditarExecute);
-    connect(borrar, &QAction::triggered, this, &TfrmInterpretes::actBorrarExecute);
-    connect(roles, &QAction::triggered, this, &TfrmInterpretes::actRolesExecute);
-    connect(exportar, &QAction::triggered, this, [this] {
-        const QString archivo = Dialogos().ElegirArchivoGuardar(
-            QStringLiteral("Exportar"),
-            m_qryArtistas->Active() && IDActual() >= 0
-                ? m_qryArtistas->FieldByName(QStringLiteral("Nombre")).AsString()
-                : QString(),
-            QStringLiteral("Excel (*.xlsx);;HTML (*.html);;Texto (*.txt)"));
-        if (!archivo.isEmpty())
-            m_tvCanciones->Exportar(archivo);
-    });
-    connect(imprimir, &QAction::triggered, this, [this] {
-        m_tvCanciones->VistaPreviaDeImpresion(
-            QStringLiteral("Listado de caciones: ") +
-            (IDActual() >= 0 ? m_qryArtistas->FieldByName(QStringLiteral("Nombre")).AsString()
-                             : QString()));
-    });
-    connect(cerrar, &QAction::triggered, this, [this] { close(); });
-    connect(m_tvArtistas, &TGrid::Activado, editar, [editar](int) { editar->trigger(); });
-    for (auto [nombre, accion] :
-         {std::pair{"btnAgregar", agregar}, std::pair{"btnEditar", editar},
-          std::pair{"btnBorrar", borrar}, std::pair{"btnRoles", roles},
-          std::pair{"btnExportar", exportar}, std::pair{"btnImprimir", imprimir}})
-        CapaBotones()->addWidget(BotonDeAccion(pnlBotones(), QString::fromLatin1(nombre), accion));
-    CapaBotones()->addStretch();
-    CapaBotones()->addWidget(BotonDeAccion(pnlBotones(), QStringLiteral("btnCerrar"), cerrar));
-
-    auto* menu = new QMenu(this);
+    QMenu* menu = m_canciones->Menu();
     menu->setObjectName(QStringLiteral("mnuCanciones"));
     AgregarComandosDeCancion(
-        menu, this, [this] { return CancionActual(); }, [this] { CargarArtistas(); });
+        menu, this, [this] { return m_canciones->IDActual(); }, [this] { CargarArtistas(); });
     ComandoDeMenu(menu, QStringLiteral("Ajustar columnas"), this,
-                  [this] { m_tvCanciones->AjustarColumnas(); });
-    MenuEnGrid(m_tvCanciones, menu);
+                  [this] { tvCanciones()->AjustarColumnas(); });
+    ComandoDeMenu(menu, QStringLiteral("Restaurar columnas"), this, [this] {
+        BorrarConfiguracionDeVistas(this);
+        close();
+    });
 }
 
 void TfrmInterpretes::FormCreate()
 {
     TFrmBtnPanel::FormCreate();
-    m_qryArtistas->SetConnection(ObtenerConeccion());
-    m_qryCanciones->SetConnection(ObtenerConeccion());
     CargarRoles();
+}
+
+TGrid* TfrmInterpretes::tvArtistas() const
+{
+    return m_artistas->Grid();
+}
+
+TGrid* TfrmInterpretes::tvCanciones() const
+{
+    return m_canciones->Grid();
+}
+
+TTSMZQuery* TfrmInterpretes::qryArtistas() const
+{
+    return m_artistas->Consulta();
+}
+
+TTSMZQuery* TfrmInterpretes::qryCanciones() const
+{
+    return m_canciones->Consulta();
 }
 
 void TfrmInterpretes::CargarRoles()
@@ -166,20 +171,17 @@ int TfrmInterpretes::RolFiltro() const
 
 int TfrmInterpretes::IDActual() const
 {
-    return EnteroDeFilaActual(m_tvArtistas, m_qryArtistas, QStringLiteral("ID"));
-}
-
-int TfrmInterpretes::CancionActual() const
-{
-    return EnteroDeFilaActual(m_tvCanciones, m_qryCanciones, QStringLiteral("ID"));
+    return m_artistas->IDActual();
 }
 
 void TfrmInterpretes::Localizar(int id)
 {
     m_ocupado = true;
-    const int actual = id == -1 ? IDActual() : id;
-    m_qryArtistas->SetSQL(SQLArtistas(RolFiltro()));
-    ReabrirEn(m_tvArtistas, m_qryArtistas, QStringLiteral("ID"), actual);
+    qryArtistas()->SetSQL(SQLArtistas(RolFiltro()));
+    m_artistas->Refrescar();
+    if (id != -1)
+        m_artistas->Localizar(id);
+    AnchoSegunContenido(m_izquierda, tvArtistas());
     m_ocupado = false;
     CargarCanciones();
 }
@@ -196,35 +198,43 @@ void TfrmInterpretes::CargarCanciones()
     if (dmZEL)
         dmZEL->AgregarColumnasDeRoles(nullptr, posicion, roles, true, QStringLiteral("ai"),
                                       QStringLiteral("i"), ObtenerConeccion());
-    if (m_qryCanciones->Active())
-        m_qryCanciones->Close();
-    m_qryCanciones->SetSQL(SQLCancionesDeArtista(IDActual(), RolFiltro(), roles));
-    m_qryCanciones->Open();
-    if (m_tvCanciones->Columnas().isEmpty()) {
-        m_tvCanciones->ColumnasDeFuente();
-        for (const char* oculto : {"ID", "Album", "Year", "Ritmo", "Disquera", "DuracionTIme",
-                                   "Fecha_Entrada", "Idioma", "Ranking"})
-            m_tvCanciones->ConfigurarColumna(QString::fromLatin1(oculto),
-                                             [](TColumnDefinition& c) { c.Visible = false; });
-        m_tvCanciones->ConfigurarColumna(QStringLiteral("Titulo"), [](TColumnDefinition& c) {
-            c.Caption = QStringLiteral("Título");
-        });
-        m_tvCanciones->ConfigurarColumna(QStringLiteral("Categorias"), [](TColumnDefinition& c) {
-            c.Caption = QStringLiteral("Categorías");
-        });
-        m_tvCanciones->ConfigurarColumna(QStringLiteral("Interprete"), [](TColumnDefinition& c) {
-            c.Visible = true;
-            c.Caption = QStringLiteral("Intérprete");
-        });
-    }
+    AbrirDetalle(m_canciones, SQLCancionesDeArtista(IDActual(), RolFiltro(), roles));
+    // Roles made or renamed since the last load change the columns.
+    QStringList campos;
+    for (int i = 0; i < qryCanciones()->FieldCount(); ++i)
+        campos << qryCanciones()->Fields(i).FieldName();
+    if (campos == m_camposDeCanciones)
+        return;
+    m_camposDeCanciones = campos;
+    tvCanciones()->ColumnasDeFuente();
+    QList<TColumnDefinition> columnas = tvCanciones()->Columnas();
+    static const QStringList ocultas{"ID",       "Album",        "Year",          "Ritmo",
+                                     "Disquera", "DuracionTIme", "Fecha_Entrada", "Idioma",
+                                     "Ranking"};
+    static const QList<std::pair<QString, QString>> primeras{{"Clave", "Clave"},
+                                                             {"Interprete", "Intérprete"},
+                                                             {"Titulo", "Título"},
+                                                             {"Categorias", "Categorías"}};
+    for (TColumnDefinition& c : columnas)
+        c.Visible = !ocultas.contains(c.FieldName, Qt::CaseInsensitive);
+    // Key, performer, title and categories first, then the other roles.
+    for (int i = int(primeras.size()) - 1; i >= 0; --i)
+        for (int c = 0; c < columnas.size(); ++c)
+            if (columnas[c].FieldName.compare(primeras[i].first, Qt::CaseInsensitive) == 0) {
+                TColumnDefinition columna = columnas.takeAt(c);
+                columna.Caption = primeras[i].second;
+                columnas.prepend(columna);
+                break;
+            }
+    tvCanciones()->SetColumnas(columnas);
 }
 
 QList<int> TfrmInterpretes::CancionesSeleccionadas() const
 {
     QList<int> ids;
-    const int col = m_qryCanciones->FieldIndex(QStringLiteral("ID"));
-    for (int f : FilasSeleccionadas(m_tvCanciones))
-        ids << m_qryCanciones->ValorEnFila(f, col).toInt();
+    const int col = qryCanciones()->FieldIndex(QStringLiteral("ID"));
+    for (int f : FilasSeleccionadas(tvCanciones()))
+        ids << qryCanciones()->ValorEnFila(f, col).toInt();
     return ids;
 }
 
@@ -240,7 +250,7 @@ void TfrmInterpretes::MoverCancionesAArtista(int destino)
 
 void TfrmInterpretes::actAgregarExecute()
 {
-    const int id = TFrmItem::NewItem<TFrmInterprete>();
+    const int id = TFrmItem::NewItem<TFrmInterprete>(ObtenerConeccion());
     if (id != -1)
         Localizar(id);
 }
@@ -250,8 +260,8 @@ void TfrmInterpretes::actEditarExecute()
     int id = IDActual();
     if (id < 0)
         return;
-    const QString antes = m_qryArtistas->FieldByName(QStringLiteral("Nombre")).AsString();
-    if (!TFrmItem::EditItem<TFrmInterprete>(id))
+    const QString antes = m_artistas->Texto(QStringLiteral("Nombre"));
+    if (!TFrmItem::EditItem<TFrmInterprete>(id, ObtenerConeccion()))
         return;
     const QString despues =
         ObtenerValorSQL(ObtenerConeccion(),
@@ -268,8 +278,8 @@ void TfrmInterpretes::actEditarExecute()
 void TfrmInterpretes::actBorrarExecute()
 {
     const int id = IDActual();
-    if (id >= 0 && BorrarArtista(ObtenerConeccion(), id,
-                                 m_qryArtistas->FieldByName(QStringLiteral("Nombre")).AsString()))
+    if (id >= 0 &&
+        BorrarArtista(ObtenerConeccion(), id, m_artistas->Texto(QStringLiteral("Nombre"))))
         Localizar(-1);
 }
 

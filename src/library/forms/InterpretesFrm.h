@@ -3,9 +3,11 @@
 #include "BtnPanelFrm.h"
 
 #include <QList>
+#include <QStringList>
 
 class QComboBox;
 class TGrid;
+class TListaDatos;
 class TTSMZQuery;
 
 // The artists with the songs of the selected one; songs are moved to another artist by dragging
@@ -17,10 +19,10 @@ public:
     explicit TfrmInterpretes(QWidget* owner = nullptr);
 
     QComboBox* cboRoles() const { return m_cboRoles; }
-    TGrid* tvArtistas() const { return m_tvArtistas; }
-    TGrid* tvCanciones() const { return m_tvCanciones; }
-    TTSMZQuery* qryArtistas() const { return m_qryArtistas; }
-    TTSMZQuery* qryCanciones() const { return m_qryCanciones; }
+    TGrid* tvArtistas() const;
+    TGrid* tvCanciones() const;
+    TTSMZQuery* qryArtistas() const;
+    TTSMZQuery* qryCanciones() const;
     // The role of the filter (0: all).
     int RolFiltro() const;
     int IDActual() const;
@@ -42,13 +44,12 @@ protected:
 
 private:
     void Localizar(int id);
-    int CancionActual() const;
 
-    QList<int> m_roles; // role ID of each filter entry (0: all)
+    QList<int> m_roles;              // role ID of each filter entry (0: all)
+    QStringList m_camposDeCanciones; // the fields the song columns were made for
     bool m_ocupado = false;
     QComboBox* m_cboRoles;
-    TTSMZQuery* m_qryArtistas;
-    TTSMZQuery* m_qryCanciones;
-    TGrid* m_tvArtistas;
-    TGrid* m_tvCanciones;
+    QWidget* m_izquierda;
+    TListaDatos* m_artistas;
+    TListaDatos* m_canciones;
 };

@@ -1,5 +1,7 @@
 #include "ListasBiblioteca.h"
 
+#include "BtnPanelBaseFrm.h"
+#include "ListaDatos.h"
 #include "TGrid.h"
 #include "TsmDBUtils.h"
 #include "ZELdm.h"
@@ -8,41 +10,23 @@
 #include <QApplication>
 #include <QDrag>
 #include <QDropEvent>
+#include <QHBoxLayout>
+#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPushButton>
+#include <QScrollBar>
 #include <QTreeView>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
 
 #include <set>
-
-TGrid* GridDeLista(QWidget* padre, const QString& vista, TTSMZQuery* qry,
-                   const QList<TColumnDefinition>& columnas)
-{
-    auto* grid = new TGrid(padre);
-    grid->setObjectName(vista);
-    grid->SetNombreVista(vista);
-    grid->SetDataset(qry);
-    grid->SetSoloLectura(true);
-    grid->SetColumnas(columnas);
-    return grid;
-}
-
-bool CursorEnFilaActual(TGrid* grid, TTSMZQuery* qry)
-{
-    if (!qry->Active() || qry->IsEmpty())
-        return false;
-    const int fila = grid->FilaFuenteActual();
-    if (fila >= 0 && qry->FilaActual() != fila)
-        qry->IrAFila(fila);
-    return qry->FilaActual() >= 0;
-}
-
-int EnteroDeFilaActual(TGrid* grid, TTSMZQuery* qry, const QString& campo)
-{
-    return CursorEnFilaActual(grid, qry) ? qry->FieldByName(campo).AsInteger() : -1;
-}
 
 QList<int> FilasSeleccionadas(TGrid* grid)
 {
@@ -57,26 +41,55 @@ QList<int> FilasSeleccionadas(TGrid* grid)
     return QList<int>(filas.begin(), filas.end());
 }
 
-void ReabrirEn(TGrid* grid, TTSMZQuery* qry, const QString& campo, int id)
+void AbrirDetalle(TListaDatos* lista, const QString& sql)
 {
-    if (qry->Active())
-        qry->Close();
-    qry->Open();
-    if (id != -1 && qry->Locate(campo, id))
-        grid->SeleccionarFilaDelCursor();
-    else if (!qry->IsEmpty())
-        grid->SeleccionarFilaFuente(0);
+    // Closed, the list has no current row to go back to.
+    lista->Consulta()->Close();
+    lista->Consulta()->SetSQL(sql);
+    lista->Refrescar();
 }
 
-QLabel* Titulo(QWidget* padre, const QString& nombre, const QString& texto)
+QLabel* Nivel(QWidget* padre, const QString& nombre, const QString& texto)
 {
     auto* l = new QLabel(texto, padre);
     l->setObjectName(nombre);
     QFont letra = l->font();
     letra.setBold(true);
+    l->setFont(letra);
+    return l;
+}
+
+QLabel* Titulo(QWidget* padre, const QString& nombre, const QString& texto)
+{
+    QLabel* l = Nivel(padre, nombre, texto);
+    QFont letra = l->font();
     letra.setPointSize(letra.pointSize() + 2);
     l->setFont(letra);
     return l;
+}
+
+void AccionesDeCatalogo(TFrmBtnPanelBase* ventana, TListaDatos* lista,
+                        const std::function<void()>& agregar, const std::function<void()>& editar,
+                        const std::function<void()>& borrar, const QList<QAction*>& otras)
+{
+    const auto accion = [ventana, lista](const char* nombre, const char* caption,
+                                         const std::function<void()>& f) {
+        return lista->AgregarAccion(ventana, QString::fromLatin1(nombre),
+                                    QString::fromLatin1(caption), f);
+    };
+    QList<QAction*> acciones{accion("actAgregar", "&Agregar", agregar),
+                             accion("actEditar", "&Editar", editar),
+                             accion("actBorrar", "&Borrar", borrar)};
+    QAction* cerrar = accion("actCerrar", "&Cerrar", [ventana] { ventana->close(); });
+    QObject::connect(lista, &TListaDatos::Activada, acciones[1], &QAction::trigger);
+    const auto boton = [lista, ventana](QAction* a) {
+        return lista->Boton(ventana->pnlBotones(), QStringLiteral("btn") + a->objectName().mid(3),
+                            a);
+    };
+    for (QAction* a : acciones + otras)
+        ventana->CapaBotones()->addWidget(boton(a));
+    ventana->CapaBotones()->addStretch();
+    ventana->CapaBotones()->addWidget(boton(cerrar));
 }
 
 namespace {
@@ -215,13 +228,88 @@ void AgregarComandosDeCancion(QMenu* menu, QObject* contexto, const std::functio
             "mnuEditar");
 }
 
-void MenuEnGrid(TGrid* grid, QMenu* menu, const std::function<void()>& antes)
+void AnchoSegunContenido(QWidget* lado, TGrid* grid, int maximo)
 {
-    grid->Vista()->setContextMenuPolicy(Qt::CustomContextMenu);
-    QObject::connect(grid->Vista(), &QWidget::customContextMenuRequested, menu,
-                     [grid, menu, antes](const QPoint& p) {
-                         if (antes)
-                             antes();
-                         menu->popup(grid->Vista()->mapToGlobal(p));
+    grid->AjustarColumnas();
+    QTreeView* vista = grid->Vista();
+    int ancho = 2 * vista->frameWidth() + vista->verticalScrollBar()->sizeHint().width() + 4;
+    for (int c : grid->ColumnasVisiblesEnOrden())
+        ancho += vista->header()->sectionSize(c);
+    lado->setMinimumWidth(std::min(ancho, maximo));
+}
+
+namespace {
+class TFiltroRueda : public QObject
+{
+public:
+    explicit TFiltroRueda(TGrid* grid)
+        : QObject(grid)
+        , m_grid(grid)
+    {}
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() != QEvent::Wheel)
+            return QObject::eventFilter(o, e);
+        QTreeView* vista = m_grid->Vista();
+        m_resto += static_cast<QWheelEvent*>(e)->angleDelta().y();
+        for (; std::abs(m_resto) >= 120; m_resto -= m_resto > 0 ? 120 : -120) {
+            const QModelIndex actual = vista->currentIndex();
+            const QModelIndex otra = !actual.isValid() ? vista->model()->index(0, 0)
+                                     : m_resto < 0     ? vista->indexBelow(actual)
+                                                       : vista->indexAbove(actual);
+            if (otra.isValid())
+                vista->selectionModel()->setCurrentIndex(otra, QItemSelectionModel::ClearAndSelect |
+                                                                   QItemSelectionModel::Rows);
+        }
+        return true;
+    }
+
+private:
+    TGrid* m_grid;
+    int m_resto = 0;
+};
+} // namespace
+
+void RuedaMueveFila(TGrid* grid)
+{
+    grid->Vista()->viewport()->installEventFilter(new TFiltroRueda(grid));
+}
+
+QList<std::pair<int, Qt::SortOrder>>
+OrdenDeCanciones(const QList<TColumnDefinition>& columnas, int columna,
+                 const QList<std::pair<int, Qt::SortOrder>>& previo, const QStringList& roles)
+{
+    const auto deCampo = [&columnas](const QString& campo) {
+        for (int c = 0; c < columnas.size(); ++c)
+            if (columnas[c].FieldName.compare(campo, Qt::CaseInsensitive) == 0)
+                return c;
+        return -1;
+    };
+    const bool esRol = columna >= 0 && columna < columnas.size() &&
+                       roles.contains(columnas[columna].FieldName, Qt::CaseInsensitive);
+    const int artista = esRol ? columna : deCampo(QStringLiteral("interprete"));
+    const int titulo = deCampo(QStringLiteral("titulo"));
+    const bool invertir = !previo.isEmpty() && previo.front().first == columna &&
+                          previo.front().second == Qt::AscendingOrder;
+    QList<std::pair<int, Qt::SortOrder>> orden{
+        {columna, invertir ? Qt::DescendingOrder : Qt::AscendingOrder}};
+    for (int c : {artista, titulo})
+        if (c >= 0 && c != columna)
+            orden.append({c, Qt::AscendingOrder});
+    return orden;
+}
+
+void OrdenarComoCanciones(TGrid* grid, std::function<QStringList()> roles)
+{
+    // The grid's own click (search column and its sort) runs first; this one replaces the sort
+    // with the keys as they were when the header was pressed.
+    auto previo = std::make_shared<QList<TModeloGrid::TClaveOrden>>();
+    QHeaderView* h = grid->Vista()->header();
+    QObject::connect(h, &QHeaderView::sectionPressed, grid,
+                     [grid, previo](int) { *previo = grid->Modelo()->Orden(); });
+    QObject::connect(h, &QHeaderView::sectionClicked, grid,
+                     [grid, previo, roles = std::move(roles)](int columna) {
+                         grid->Modelo()->SetOrden(OrdenDeCanciones(grid->Modelo()->Columnas(),
+                                                                   columna, *previo, roles()));
                      });
 }

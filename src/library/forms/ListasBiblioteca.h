@@ -1,7 +1,7 @@
 #pragma once
 
-// Small builders of the library's windows: a read-only grid over a query with its columns, the
-// row the grid shows on the query's cursor, and a titled panel.
+// Small builders of the library's windows around their lists: titles and captions, the bottom
+// strip, dragging rows between grids, the songs' commands, and how song grids sort and scroll.
 
 #include "TModeloGrid.h"
 
@@ -16,21 +16,37 @@ class QMenu;
 class QObject;
 class QWidget;
 class TGrid;
-class TTSMZQuery;
+class TFrmBtnPanelBase;
+class TListaDatos;
 
-// A read-only grid (object name = the view's name) over the query, with the columns given.
-TGrid* GridDeLista(QWidget* padre, const QString& vista, TTSMZQuery* qry,
-                   const QList<TColumnDefinition>& columnas);
-// Puts the query's cursor on the grid's current row; false when there is none.
-bool CursorEnFilaActual(TGrid* grid, TTSMZQuery* qry);
-// The integer of a column on the grid's current row (-1 without one).
-int EnteroDeFilaActual(TGrid* grid, TTSMZQuery* qry, const QString& campo);
 // The source rows of the grid's selection, in order.
 QList<int> FilasSeleccionadas(TGrid* grid);
-// Reopens the query (same statement) and puts the grid back on the row with that ID when listed.
-void ReabrirEn(TGrid* grid, TTSMZQuery* qry, const QString& campo, int id);
+// The detail list on a new statement, at its first row.
+void AbrirDetalle(TListaDatos* lista, const QString& sql);
 // A bold title label.
 QLabel* Titulo(QWidget* padre, const QString& nombre, const QString& texto);
+// The caption over a grid.
+QLabel* Nivel(QWidget* padre, const QString& nombre, const QString& texto);
+// The catalogue actions of a list window on its list: "&Agregar", "&Editar" (also a double click
+// or Enter on a row), "&Borrar" and "&Cerrar", with the bottom strip's buttons ("btn" + the
+// action's name without "act"): the three, then `otras`, then "&Cerrar" at the right.
+void AccionesDeCatalogo(TFrmBtnPanelBase* ventana, TListaDatos* lista,
+                        const std::function<void()>& agregar, const std::function<void()>& editar,
+                        const std::function<void()>& borrar, const QList<QAction*>& otras = {});
+// The side holding the list gets at least the width of the list's columns sized to what they
+// show (up to `maximo`), so that nothing of them is cut off.
+void AnchoSegunContenido(QWidget* lado, TGrid* grid, int maximo = 640);
+// The mouse wheel moves the grid's current row by one row per notch (down for a wheel turned
+// towards the user) and does not scroll otherwise.
+void RuedaMueveFila(TGrid* grid);
+// A header click sorts a song grid by the clicked column (descending when it already led
+// ascending), then by the artist column (the clicked one when it is a role column, else the
+// performer) and the title, each ascending. `roles` gives the role names.
+void OrdenarComoCanciones(TGrid* grid, std::function<QStringList()> roles);
+// The sort keys of that click, given the keys before it and the grid's columns.
+QList<std::pair<int, Qt::SortOrder>>
+OrdenDeCanciones(const QList<TColumnDefinition>& columnas, int columna,
+                 const QList<std::pair<int, Qt::SortOrder>>& previo, const QStringList& roles);
 
 // Dragging the selected rows of a grid onto a row of another grid: a drag starts when the mouse
 // moves with the left button down after a press on a row of `origen`; `destino` accepts it over
@@ -45,5 +61,3 @@ QAction* ComandoDeMenu(QMenu* menu, const QString& texto, QObject* contexto,
 // that `cancion` gives (-1: none); `alEditar` runs after a saved edit.
 void AgregarComandosDeCancion(QMenu* menu, QObject* contexto, const std::function<int()>& cancion,
                               const std::function<void()>& alEditar);
-// The menu pops up over the grid's rows (after `antes`, when given).
-void MenuEnGrid(TGrid* grid, QMenu* menu, const std::function<void()>& antes = {});

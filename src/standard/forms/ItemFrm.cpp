@@ -40,7 +40,11 @@ TFrmItem::TFrmItem(QWidget* owner, const TClaseItem& clase)
     m_tsDatosGenerales = new QWidget;
     m_tsDatosGenerales->setObjectName(QStringLiteral("tsDatosGenerales"));
     m_tsDatosGenerales->setAutoFillBackground(true);
-    m_tsDatosGenerales->setPalette(QPalette(Qt::black, Qt::white));
+    // A white page; the editors keep the style's colours (a palette made from two colours
+    // paints drop-down lists and spin buttons black).
+    QPalette pagina = m_tsDatosGenerales->palette();
+    pagina.setColor(QPalette::Window, Qt::white);
+    m_tsDatosGenerales->setPalette(pagina);
     m_capaDatos = new QFormLayout(m_tsDatosGenerales);
     m_pageControl->addTab(m_tsDatosGenerales, QStringLiteral("Datos generales"));
 

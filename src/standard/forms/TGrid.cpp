@@ -104,6 +104,15 @@ public:
         }
         if (tipo == TTipoColumna::Estrellas)
             o.palette.setColor(QPalette::Text, QColor(0xD4, 0x9A, 0x00));
+        const QVariant color = index.data(RolesGrid::ColorDeCelda);
+        if (color.isValid() && !(o.state & QStyle::State_Selected)) {
+            // The row's colour, with a text that reads on it.
+            const QColor fondo = ColorDeBGR(color.toLongLong());
+            p->fillRect(o.rect, fondo);
+            const int brillo =
+                (299 * fondo.red() + 587 * fondo.green() + 114 * fondo.blue()) / 1000;
+            o.palette.setColor(QPalette::Text, brillo < 150 ? Qt::white : Qt::black);
+        }
         QStyledItemDelegate::paint(p, o, index);
     }
 

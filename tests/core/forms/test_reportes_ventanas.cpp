@@ -269,6 +269,16 @@ TEST_F(ReportesVentanasTest, CatalogoConRolesEstrellasYCuenta)
     EXPECT_EQ(g->Vista()->header()->visualIndex(interprete), 2);
 }
 
+TEST_F(ReportesVentanasTest, CatalogoVacioCuentaCero)
+{
+    Sql("DELETE FROM Audio");
+    TFrmReporteGridZEL* visor = CrearReporteCatalogoGeneral(Anfitrion());
+    ASSERT_NE(visor, nullptr);
+    TGrid* g = visor->dbtvReporte();
+    EXPECT_EQ(g->Modelo()->rowCount(), 0);
+    EXPECT_EQ(g->Modelo()->TextoSumarioPie(g->ColumnaDeCampo("Clave")), "Total de canciones: 0");
+}
+
 // Report grids open with every value whole: columns sized to every row (also rows off screen and
 // inside groups), the header and the footer; years without thousands separator.
 TEST_F(ReportesVentanasTest, ColumnasAbrenConCadaValorEntero)

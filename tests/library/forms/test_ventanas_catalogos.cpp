@@ -4,9 +4,10 @@
 #include "ComandosFrm.h"
 #include "DisqueraFrm.h"
 #include "DisquerasFrm.h"
-#include "EditoresBiblioteca.h"
+#include "EnlaceDatos.h"
 #include "InterpreteFrm.h"
 #include "InterpretesFrm.h"
+#include "ListasBiblioteca.h"
 #include "MainFrm.h"
 #include "RolFrm.h"
 #include "SelectItemFrm.h"
@@ -20,6 +21,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDoubleSpinBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -27,6 +29,7 @@
 #include <QTest>
 #include <QTimeEdit>
 #include <QTreeView>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -223,7 +226,7 @@ TEST_F(VentanasCatalogosTest, CodigoSonoroConColor)
                                 EtiquetasConBuddy(w);
                                 EXPECT_EQ(w->windowTitle(), "Nuevo código sonoro");
                                 Escribir(w, "edNombre", "Rojo");
-                                Control<TBotonColor>(w, "dbcmbColorCategoria")->SetColor(0x0000FF);
+                                Control<TEditorColor>(w, "dbcmbColorCategoria")->SetColor(0x0000FF);
                                 Clic(w, "btnAceptar");
                             });
     ASSERT_GT(id, 0);
@@ -480,6 +483,91 @@ TEST_F(VentanaCategoriasTest, ElegirCategoriaConCambio)
     EXPECT_TRUE(cambiar);
     EXPECT_EQ(destino, pop);
     EXPECT_EQ(fecha, QDate(2030, 1, 2));
+}
+
+// The song grids: a notch of the wheel moves one row; a header click sorts by the column, then
+// by the artist and the title.
+TEST_F(VentanaCategoriasTest, RuedaMueveUnaFilaYElEncabezadoOrdenaComoCanciones)
+{
+    auto* v = Abrir(pop);
+    QTreeView* vista = v->tvCanciones()->Vista();
+    ASSERT_EQ(vista->model()->rowCount(), 3);
+    vista->setCurrentIndex(vista->model()->index(0, 0));
+    const auto rueda = [vista](int delta) {
+        const QPointF p(10, 10);
+        QWheelEvent e(p, vista->viewport()->mapToGlobal(p), QPoint(), QPoint(0, delta),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(vista->viewport(), &e);
+    };
+    rueda(-120);
+    EXPECT_EQ(vista->currentIndex().row(), 1);
+    rueda(-240);
+    EXPECT_EQ(vista->currentIndex().row(), 2); // no row below the last
+    rueda(120);
+    EXPECT_EQ(vista->currentIndex().row(), 1);
+
+    TGrid* g = v->tvCanciones();
+    const int clave = g->ColumnaDeCampo("Clave");
+    const int titulo = g->ColumnaDeCampo("Titulo");
+    const int interprete = g->ColumnaDeCampo("Interprete");
+    ASSERT_GE(interprete, 0);
+    const auto clic = [vista](int columna) {
+        QHeaderView* h = vista->header();
+        QTest::mouseClick(h->viewport(), Qt::LeftButton, {},
+                          QPoint(h->sectionViewportPosition(columna) + 5, h->height() / 2));
+    };
+    using TOrden = QList<std::pair<int, Qt::SortOrder>>;
+    clic(titulo);
+    EXPECT_EQ(g->Modelo()->Orden(),
+              (TOrden{{titulo, Qt::AscendingOrder}, {interprete, Qt::AscendingOrder}}));
+    clic(titulo);
+    EXPECT_EQ(g->Modelo()->Orden(),
+              (TOrden{{titulo, Qt::DescendingOrder}, {interprete, Qt::AscendingOrder}}));
+    clic(clave);
+    EXPECT_EQ(g->Modelo()->Orden(), (TOrden{{clave, Qt::AscendingOrder},
+                                            {interprete, Qt::AscendingOrder},
+                                            {titulo, Qt::AscendingOrder}}));
+    EXPECT_EQ(g->ColumnaBusqueda(), clave);
+}
+
+TEST(OrdenDeCanciones, ColumnaDeRolEsLaDelArtista)
+{
+    const QList<TColumnDefinition> columnas{NuevaColumna("Clave"), NuevaColumna("Interprete"),
+                                            NuevaColumna("Titulo"), NuevaColumna("Coro")};
+    using TOrden = QList<std::pair<int, Qt::SortOrder>>;
+    const QStringList roles{"Intérprete", "CORO"};
+    EXPECT_EQ(OrdenDeCanciones(columnas, 3, {}, roles),
+              (TOrden{{3, Qt::AscendingOrder}, {2, Qt::AscendingOrder}}));
+    EXPECT_EQ(OrdenDeCanciones(columnas, 3, {{3, Qt::DescendingOrder}}, roles),
+              (TOrden{{3, Qt::AscendingOrder}, {2, Qt::AscendingOrder}}));
+    EXPECT_EQ(
+        OrdenDeCanciones(columnas, 1, {{1, Qt::AscendingOrder}, {2, Qt::AscendingOrder}}, roles),
+        (TOrden{{1, Qt::DescendingOrder}, {2, Qt::AscendingOrder}}));
+}
+
+// The left-hand lists open wide enough for their columns.
+TEST_F(VentanaCategoriasTest, ListasDeLaIzquierdaEnterasYCategoriasEnSuColor)
+{
+    Sql(QStringLiteral("UPDATE categorias SET descripcion = 'Una categoría de nombre largo' "
+                       "WHERE ID = %1")
+            .arg(rock));
+    auto* categorias = Abrir(pop);
+    QApplication::processEvents();
+    QTreeView* vista = categorias->tvCategorias()->Vista();
+    EXPECT_LE(vista->header()->length(), vista->viewport()->width());
+    // The description shows in the category's colour.
+    Sql(QStringLiteral("UPDATE categorias SET ColorCategoria = 255 WHERE ID = %1").arg(rock));
+    categorias->RefrescarCategorias(-1);
+    ASSERT_TRUE(categorias->qryCategorias()->Locate("id", rock));
+    categorias->tvCategorias()->SeleccionarFilaDelCursor();
+    const QModelIndex descripcion = vista->currentIndex().siblingAtColumn(
+        categorias->tvCategorias()->ColumnaDeCampo("descripcion"));
+    EXPECT_EQ(descripcion.data(RolesGrid::ColorDeCelda).toInt(), 255);
+    TFrmBase::CerrarIncrustada();
+    auto* artistas = Hospedar<TfrmInterpretes>();
+    QApplication::processEvents();
+    vista = artistas->tvArtistas()->Vista();
+    EXPECT_LE(vista->header()->length(), vista->viewport()->width());
 }
 
 } // namespace
