@@ -250,14 +250,19 @@ std::optional<QString> TProgramadorAutomatico::CancionesDeArtistas(const QString
     return ids.join(QLatin1Char(','));
 }
 
-QString TProgramadorAutomatico::ListaDeValores(const QString& lista, bool comillas)
+QStringList TProgramadorAutomatico::ValoresDeLista(const QString& lista, bool comillas)
 {
     if (lista.trimmed().isEmpty())
         return {};
     QStringList r;
     for (const TElemento& e : ElementosDeLista(lista))
         r << TextoDeElemento(e, comillas);
-    return r.join(QLatin1Char(','));
+    return r;
+}
+
+QString TProgramadorAutomatico::ListaDeValores(const QString& lista, bool comillas)
+{
+    return ValoresDeLista(lista, comillas).join(QLatin1Char(','));
 }
 
 std::pair<QString, QString> TProgramadorAutomatico::ValorYComentario(const QString& valor,
