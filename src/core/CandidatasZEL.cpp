@@ -103,6 +103,7 @@ struct TCacheCandidatas::TSesion
     bool valores = false;
     QHash<int, TValoresCandidata> valoresDeCancion;
     QHash<QString, QSet<int>> cumplen;
+    QSet<QString> indexadas; // columns of the values table given an index
 };
 
 namespace {
@@ -532,8 +533,36 @@ const TCacheCandidatas::TValoresCandidata* TCacheCandidatas::Valores(TZConnectio
     return it == cache.valoresDeCancion.cend() ? nullptr : &*it;
 }
 
-const QSet<int>& TCacheCandidatas::CancionesQueCumplen(TZConnection* coneccion,
-                                                       const QString& condicion, bool noFalsa)
+QSet<int> TCacheCandidatas::CancionesConValor(TZConnection* coneccion, const QString& columna,
+                                              const QString& valor)
+{
+    TZConnection* s = Sesion(coneccion);
+    LeerValores(s);
+    TSesion& cache = Datos(s);
+    const QString clave = columna.toLower();
+    if (!cache.indexadas.contains(clave)) {
+        cache.indexadas.insert(clave);
+        // Text columns take an index of their beginning.
+        const QString tabla = QLatin1String(kTablaValores);
+        auto c = ::AbrirQry(
+            s, QStringLiteral("SHOW COLUMNS FROM ") + tabla + QStringLiteral(" LIKE ") +
+                   TextoSQL(QString(columna).replace(QLatin1Char('_'), QStringLiteral("\\_"))));
+        if (!c->Eof()) {
+            const QString tipo = c->Value(1).toString().toLower();
+            const bool texto =
+                tipo.contains(QLatin1String("text")) || tipo.contains(QLatin1String("blob"));
+            ::EjecutarSQL(s, QStringLiteral("ALTER TABLE ") + tabla +
+                                 QStringLiteral(" ADD INDEX (`") + c->Value(0).toString() +
+                                 (texto ? QStringLiteral("`(191))") : QStringLiteral("`)")));
+        }
+    }
+    return CancionesQueCumplen(
+        s, QStringLiteral("a.`") + columna + QStringLiteral("` IN (") + valor + QLatin1Char(')'),
+        false);
+}
+
+QSet<int> TCacheCandidatas::CancionesQueCumplen(TZConnection* coneccion, const QString& condicion,
+                                                bool noFalsa)
 {
     TZConnection* s = Sesion(coneccion);
     LeerValores(s);

@@ -61,8 +61,11 @@ public:
     // or, with `noFalsa`, not false; evaluated by the server once per session and condition.
     // The condition must not name what differs between a song's rows (ID, the rotation, the
     // row's kind and group).
-    const QSet<int>& CancionesQueCumplen(TZConnection* coneccion, const QString& condicion,
-                                         bool noFalsa);
+    QSet<int> CancionesQueCumplen(TZConnection* coneccion, const QString& condicion, bool noFalsa);
+    // The songs whose lone candidate row's `columna` equals the SQL value `valor` (a.columna IN
+    // (valor)), looked up through an index of the column made when first asked.
+    QSet<int> CancionesConValor(TZConnection* coneccion, const QString& columna,
+                                const QString& valor);
     // LastUsed as a candidate row carries it (null for NULL).
     static QVariant FechaDeRotacion(qint64 lastUsed);
     // Whether some song of the category (of the library, for 0 or less) is not schedulable at

@@ -65,8 +65,8 @@ public:
     // The same values one by one.
     static QStringList ValoresDeLista(const QString& lista, bool comillas);
 
-    // Candidates are walked in memory where the condition allows it (the default), or always
-    // read from the candidate tables.
+    // Candidates are walked in memory where the condition allows it (the default, outside debug
+    // mode, which keeps the candidate tables to look at), or always read from the tables.
     void CandidatosEnMemoria(bool enMemoria) { m_candidatosEnMemoria = enMemoria; }
     // Rows whose candidates were walked in memory so far.
     int FilasConCandidatosEnMemoria() const { return m_filasEnMemoria; }
@@ -90,13 +90,15 @@ private:
     // The candidate condition of a row; `ejecutable` gets the same condition as it is run (the
     // artists' songs as values instead of sub-queries, when the run holds them).
     // A piece of the executable condition as the walk in memory tests it: a condition that must
-    // be true of the song, songs left out (by ID, and those for which one of `exclusiones` is
-    // not false), or the validity at the row's hour (true of every row of its candidate table).
+    // be true of the song, songs left out (by ID, those for which one of `exclusiones` is not
+    // false, and those whose column equals one of `iguales`' values), or the validity at the
+    // row's hour (true of every row of its candidate table).
     struct TPiezaEnMemoria
     {
         enum TTipo { Condicion, Exclusion, Vigencia } tipo = Condicion;
         QString condicion;
         QStringList exclusiones;
+        QList<std::pair<QString, QString>> iguales; // column, SQL value
         QSet<int> canciones;
     };
     // `memoria` gets the executable condition's pieces.

@@ -163,14 +163,19 @@ void TProgramadorAutomatico::AgregarCondicionNoEnLista(QStringList& piezas, cons
     const QString valores = elementos.join(QLatin1Char(','));
     if (valores.isEmpty())
         return;
-    // In memory: the songs whose value is one of the list's; a song's own ID compares directly.
+    // In memory: the songs whose value is one of the list's (a literal never compares as NULL
+    // with a value that is not NULL); a song's own ID compares directly.
     static const QRegularExpression entero(QStringLiteral("^'([0-9]{1,9})'$"));
+    static const QRegularExpression columna(QStringLiteral("^a\\.([A-Za-z_][A-Za-z0-9_]*)$"));
+    const QRegularExpressionMatch col = columna.match(campo);
     TPiezaEnMemoria m;
     m.tipo = TPiezaEnMemoria::Exclusion;
     for (const QString& e : elementos) {
         const QRegularExpressionMatch id = entero.match(e);
         if (campo == QLatin1String("a.ID_Audio") && id.hasMatch())
             m.canciones.insert(id.captured(1).toInt());
+        else if (col.hasMatch())
+            m.iguales.append({col.captured(1), e});
         else
             m.exclusiones << QStringLiteral("(NOT (") + campo + QStringLiteral(" IS NULL)) AND (") +
                                  campo + QStringLiteral(" IN (") + e + QStringLiteral("))");
@@ -461,6 +466,8 @@ TProgramadorAutomatico::ConsultaDeCandidatos(qint64 idFila, bool conQuebrantable
             p.condicion.replace(reID, QStringLiteral("a.ID_Audio ="));
             for (QString& e : p.exclusiones)
                 e.replace(reID, QStringLiteral("a.ID_Audio ="));
+            for (auto& [columna, valor] : p.iguales)
+                valor.replace(reID, QStringLiteral("a.ID_Audio ="));
         }
     const QString donde = (r.w.isEmpty() ? QString() : QStringLiteral("\r\nWHERE ") + r.w) +
                           QStringLiteral("\r\nORDER BY a.LastUsed, a.Edad, a.ID");
@@ -553,7 +560,7 @@ bool TProgramadorAutomatico::LeerCandidatosEnMemoria(TFilaEnCurso& r,
                                                      TConsultaCandidatos& q)
 {
     const TFilasTrabajo::TFila& fila = r.fila;
-    if (!m_candidatosEnMemoria || r.esAnterior)
+    if (!m_candidatosEnMemoria || m_depuracion || r.esAnterior)
         return false;
     TCacheCandidatas& cache = m_dm.Candidatas();
     QString nombre;
@@ -583,6 +590,11 @@ bool TProgramadorAutomatico::LeerCandidatosEnMemoria(TFilaEnCurso& r,
                 if (!EvaluableEnMemoria(e))
                     return false;
                 noDeben << cache.CancionesQueCumplen(m_sesion, e, true);
+            }
+            for (const auto& [columna, valor] : p.iguales) {
+                if (!EvaluableEnMemoria(columna + QLatin1Char(' ') + valor))
+                    return false;
+                noDeben << cache.CancionesConValor(m_sesion, columna, valor);
             }
         }
         auto pasa = [deben, noDeben](int cancion) {
