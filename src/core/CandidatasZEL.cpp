@@ -103,7 +103,8 @@ struct TCacheCandidatas::TSesion
     bool valores = false;
     QHash<int, TValoresCandidata> valoresDeCancion;
     QHash<QString, QSet<int>> cumplen;
-    QSet<QString> indexadas; // columns of the values table given an index
+    QSet<QString> indexadas;                 // columns of the values table given an index
+    QHash<QString, bool> comoEnLaBiblioteca; // column -> same type and collation as in audio
 };
 
 namespace {
@@ -559,6 +560,35 @@ QSet<int> TCacheCandidatas::CancionesConValor(TZConnection* coneccion, const QSt
     return CancionesQueCumplen(
         s, QStringLiteral("a.`") + columna + QStringLiteral("` IN (") + valor + QLatin1Char(')'),
         false);
+}
+
+bool TCacheCandidatas::ColumnaComoEnLaBiblioteca(TZConnection* coneccion, const QString& columna)
+{
+    TZConnection* s = Sesion(coneccion);
+    LeerValores(s);
+    TSesion& cache = Datos(s);
+    const QString clave = columna.toLower();
+    const auto it = cache.comoEnLaBiblioteca.constFind(clave);
+    if (it != cache.comoEnLaBiblioteca.cend())
+        return *it;
+    bool igual = false;
+    const bool copiada =
+        std::any_of(cache.columnas.cbegin(), cache.columnas.cend(),
+                    [&](const QString& c) { return c.compare(columna, Qt::CaseInsensitive) == 0; });
+    if (copiada) {
+        const QString patron =
+            TextoSQL(QString(columna).replace(QLatin1Char('_'), QStringLiteral("\\_")));
+        auto definicion = [&](const QString& tabla) {
+            auto c = ::AbrirQry(s, QStringLiteral("SHOW FULL COLUMNS FROM ") + tabla +
+                                       QStringLiteral(" LIKE ") + patron);
+            return c->Eof() ? QString()
+                            : c->Value(1).toString() + QLatin1Char('|') + c->Value(2).toString();
+        };
+        const QString biblioteca = definicion(QStringLiteral("audio"));
+        igual = !biblioteca.isEmpty() && biblioteca == definicion(QLatin1String(kTablaValores));
+    }
+    cache.comoEnLaBiblioteca.insert(clave, igual);
+    return igual;
 }
 
 QSet<int> TCacheCandidatas::CancionesQueCumplen(TZConnection* coneccion, const QString& condicion,

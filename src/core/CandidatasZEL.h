@@ -66,6 +66,9 @@ public:
     // (valor)), looked up through an index of the column made when first asked.
     QSet<int> CancionesConValor(TZConnection* coneccion, const QString& columna,
                                 const QString& valor);
+    // Whether a song's lone candidate row holds `columna` as the library holds it (same type and
+    // collation), so that CancionesConValor answers for the library too.
+    bool ColumnaComoEnLaBiblioteca(TZConnection* coneccion, const QString& columna);
     // LastUsed as a candidate row carries it (null for NULL).
     static QVariant FechaDeRotacion(qint64 lastUsed);
     // Whether some song of the category (of the library, for 0 or less) is not schedulable at
