@@ -592,21 +592,27 @@ bool TCacheCandidatas::ColumnaComoEnLaBiblioteca(TZConnection* coneccion, const 
 }
 
 QSet<int> TCacheCandidatas::CancionesQueCumplen(TZConnection* coneccion, const QString& condicion,
-                                                bool noFalsa)
+                                                bool noFalsa, bool conUniones)
 {
     TZConnection* s = Sesion(coneccion);
     LeerValores(s);
     TSesion& cache = Datos(s);
-    const QString clave = (noFalsa ? QLatin1Char('1') : QLatin1Char('0')) + condicion;
+    const QString clave = QString::number(int(noFalsa) * 2 + int(conUniones)) + condicion;
     auto it = cache.cumplen.find(clave);
     if (it != cache.cumplen.end())
         return *it;
     QSet<int> r;
+    const QString uniones =
+        conUniones ? QStringLiteral(" LEFT JOIN AudioCodigosSonoros acs ON acs.ID_Audio = "
+                                    "a.ID_Audio LEFT JOIN AudioArtistas ai ON ai.ID_Audio = "
+                                    "a.ID_Audio LEFT JOIN AudioCategorias ac ON ac.ID_Audio = "
+                                    "a.ID_Audio")
+                   : QString();
     // The condition may end in a comment: it closes on a line of its own.
-    auto q =
-        ::AbrirQry(s, QStringLiteral("SELECT a.ID_Audio FROM ") + QLatin1String(kTablaValores) +
-                          QStringLiteral(" a WHERE (") + condicion + QStringLiteral("\n)") +
-                          (noFalsa ? QStringLiteral(" IS NOT FALSE") : QString()));
+    auto q = ::AbrirQry(s, QStringLiteral("SELECT DISTINCT a.ID_Audio FROM ") +
+                               QLatin1String(kTablaValores) + QStringLiteral(" a") + uniones +
+                               QStringLiteral(" WHERE (") + condicion + QStringLiteral("\n)") +
+                               (noFalsa ? QStringLiteral(" IS NOT FALSE") : QString()));
     for (; !q->Eof(); q->Next())
         r.insert(q->Value(0).toInt());
     return *cache.cumplen.insert(clave, std::move(r));

@@ -61,7 +61,10 @@ public:
     // or, with `noFalsa`, not false; evaluated by the server once per session and condition.
     // The condition must not name what differs between a song's rows (ID, the rotation, the
     // row's kind and group).
-    QSet<int> CancionesQueCumplen(TZConnection* coneccion, const QString& condicion, bool noFalsa);
+    // With `conUniones` the row is joined as the engine's candidate query joins it (sound codes
+    // acs, artists ai, categories ac): a song counts when one of its joined rows meets it.
+    QSet<int> CancionesQueCumplen(TZConnection* coneccion, const QString& condicion, bool noFalsa,
+                                  bool conUniones = false);
     // The songs whose lone candidate row's `columna` equals the SQL value `valor` (a.columna IN
     // (valor)), looked up through an index of the column made when first asked.
     QSet<int> CancionesConValor(TZConnection* coneccion, const QString& columna,

@@ -560,7 +560,7 @@ bool TProgramadorAutomatico::LeerCandidatosEnMemoria(TFilaEnCurso& r,
                                                      TConsultaCandidatos& q)
 {
     const TFilasTrabajo::TFila& fila = r.fila;
-    if (!m_candidatosEnMemoria || m_depuracion || r.esAnterior)
+    if (!m_candidatosEnMemoria || m_depuracion)
         return false;
     TCacheCandidatas& cache = m_dm.Candidatas();
     QString nombre;
@@ -571,23 +571,26 @@ bool TProgramadorAutomatico::LeerCandidatosEnMemoria(TFilaEnCurso& r,
         QList<TPiezaEnMemoria> piezas;
         TConsultaCandidatos c =
             ConsultaDeCandidatos(fila.id, quebrantables, r.fecha, nombre, &piezas);
-        if (NecesitaUniones(c.w, ColumnasUnidas()))
-            return false;
-        // The filter: songs that must meet every condition and are in no exclusion.
+        // The filter: songs that must meet every condition and are in no exclusion. One piece
+        // may name the joined tables: a song passes when one of its joined rows meets it, as
+        // the other pieces hold of the song whatever row it is joined to.
         QList<QSet<int>> deben, noDeben;
+        bool unida = false;
         for (const TPiezaEnMemoria& p : std::as_const(piezas)) {
             if (p.tipo == TPiezaEnMemoria::Vigencia)
                 continue;
             if (p.tipo == TPiezaEnMemoria::Condicion) {
-                if (!EvaluableEnMemoria(p.condicion))
+                const bool uniones = NecesitaUniones(p.condicion, ColumnasUnidas());
+                if (!EvaluableEnMemoria(p.condicion) || (uniones && unida))
                     return false;
-                deben << cache.CancionesQueCumplen(m_sesion, p.condicion, false);
+                unida = unida || uniones;
+                deben << cache.CancionesQueCumplen(m_sesion, p.condicion, false, uniones);
                 continue;
             }
             if (!p.canciones.isEmpty())
                 noDeben << p.canciones;
             for (const QString& e : p.exclusiones) {
-                if (!EvaluableEnMemoria(e))
+                if (!EvaluableEnMemoria(e) || NecesitaUniones(e, ColumnasUnidas()))
                     return false;
                 noDeben << cache.CancionesQueCumplen(m_sesion, e, true);
             }

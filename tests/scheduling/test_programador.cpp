@@ -838,6 +838,13 @@ INSTANTIATE_TEST_SUITE_P(
              "WHERE pos = 3"},
             true},
         CasoCandidatosEnMemoria{
+            "CondicionConUniones",
+            {"UPDATE Eventos_Formula SET qryEvento = 'ai.ID_Artista IN (4, 5) AND ac.ID_Categoria "
+             "= 2' WHERE pos = 3",
+             "UPDATE Eventos_Formula SET qryEvento = 'ID_RolArtista = 1 AND a.Duracion > 100' "
+             "WHERE pos = 1"},
+            true},
+        CasoCandidatosEnMemoria{
             "UnaCancion",
             {"UPDATE Eventos_Formula SET qryEvento = 'a.ID = 104' WHERE pos = 1"},
             true},
