@@ -39,14 +39,7 @@ struct TCacheCandidatas::TSesion
         int id;
         QVector<int> canciones;
     };
-    // A row of a candidate table: lone songs (tipo 0) or a package (1) or artist (2) by its
-    // least recently used schedulable song, with the group's rotation.
-    struct TFila
-    {
-        int id, cancion, tipo, grupo;
-        qint64 lastUsed, edad;
-        bool operator==(const TFila&) const = default;
-    };
+    using TFila = TCacheCandidatas::TFilaCandidata;
     // A candidate table kept on the session for one (category, grouping), with the rows it holds
     // on the server (by ID). Only rows that differ from what they should hold are written.
     struct TViva
@@ -56,8 +49,10 @@ struct TCacheCandidatas::TSesion
         int hora = 0;
         int categoria = 0;
         bool agrupa = false;
-        int desplazamiento = 0; // a lone song's row ID is this plus the song's ID
-        QVector<TFila> filas;
+        int desplazamiento = 0;    // a lone song's row ID is this plus the song's ID
+        QVector<TFila> filas;      // the rows worked out last, by ID
+        QString nombreServidor;    // the table on the server (empty: none yet)
+        QVector<TFila> enServidor; // the rows it holds, by ID
     };
     // Hour flags (one character per weekday and hour, '1' schedulable) and validity of a song.
     // Moments are seconds of a plain calendar (no time zone), as the server compares them.
@@ -102,6 +97,14 @@ struct TCacheCandidatas::TSesion
     QHash<int, QVector<TGrupo>> paquetesDeCategoria, artistasDeCategoria; // by group ID
     QHash<int, QSet<int>> empaquetadas; // category -> IDs of songs in its packages
     int maxPaquete = 0, maxArtista = 0;
+
+    // Every song as a lone candidate row (a table of the session), its values, and the songs
+    // that meet each condition asked for.
+    bool valores = false;
+    QHash<int, TValoresCandidata> valoresDeCancion;
+    QHash<QString, QSet<int>> cumplen;
+    QSet<QString> indexadas;                 // columns of the values table given an index
+    QHash<QString, bool> comoEnLaBiblioteca; // column -> same type and collation as in audio
 };
 
 namespace {
@@ -131,6 +134,9 @@ QString Vigencia(const QDateTime& momento)
 // The song's file values come from a per-session table of AudioArchivos grouped by song (built
 // once per run); a song with exactly one file carries that file's values, any other the defaults.
 const char* const kTablaArchivos = "tmp_ArchivosDeAudio";
+
+// Every song as a lone candidate row, for its values and for conditions over candidate rows.
+const char* const kTablaValores = "tmp_ValoresCandidatas";
 
 QString ValoresDeArchivo()
 {
@@ -273,7 +279,10 @@ void TCacheCandidatas::Olvidar(TZConnection* coneccion)
         return;
     QStringList tablas;
     for (const TSesion::TViva& v : std::as_const((*it)->vivas))
-        tablas << v.nombre;
+        if (!v.nombreServidor.isEmpty())
+            tablas << v.nombreServidor;
+    if ((*it)->valores)
+        tablas << QLatin1String(kTablaValores);
     const bool viva = !(*it)->coneccion.isNull() && s->Connected();
     if ((*it)->archivos)
         tablas << QLatin1String(kTablaArchivos);
@@ -419,41 +428,203 @@ QString TCacheCandidatas::NombreTabla(TZConnection* s, int categoria, int hora, 
     return nombre + (agrupa ? QStringLiteral("_Pack") : QStringLiteral("_NoPack"));
 }
 
-QString TCacheCandidatas::Tabla(TZConnection* coneccion, int categoria, int hora, bool agrupar,
-                                const QDate& fecha)
+QString TCacheCandidatas::ClaveDeViva(TZConnection* s, int categoria, int hora, bool agrupar,
+                                      const QDate& fecha, QString& nombre)
 {
-    TZConnection* s = Sesion(coneccion);
     bool agrupa = false;
-    const QString nombre = NombreTabla(s, categoria, hora, agrupar, fecha, agrupa);
+    nombre = NombreTabla(s, categoria, hora, agrupar, fecha, agrupa);
     LeerBiblioteca(s);
     TSesion& cache = Datos(s);
     const QString clave =
         QString::number(qMax(categoria, 0)) + (agrupa ? QLatin1Char('P') : QLatin1Char('N'));
-    const QString borrar =
-        QStringLiteral("DROP ") + TemporalSalvoDepuracion() + QStringLiteral("TABLE IF EXISTS ");
     auto it = cache.vivas.find(clave);
     if (it == cache.vivas.end()) {
-        ::EjecutarSQL(s, borrar + nombre);
-        CrearTabla(s, nombre);
         TSesion::TViva v;
-        v.nombre = nombre;
         v.categoria = qMax(categoria, 0);
         v.agrupa = agrupa;
         // Group rows take their group's ID, lone songs come after every group.
         if (categoria > 0)
             v.desplazamiento = (agrupa ? cache.maxArtista : cache.maxPaquete) + 1;
         it = cache.vivas.insert(clave, v);
-    } else if (it->nombre != nombre) {
-        ::EjecutarSQL(s, borrar + nombre);
-        ::EjecutarSQL(s, QStringLiteral("ALTER TABLE ") + it->nombre +
-                             QStringLiteral(" RENAME TO ") + nombre);
-        it->nombre = nombre;
     }
+    it->nombre = nombre;
     it->fecha = fecha;
     it->hora = hora;
+    return clave;
+}
+
+void TCacheCandidatas::AsegurarTabla(TZConnection* s, const QString& clave)
+{
+    TSesion::TViva& v = Datos(s).vivas[clave];
+    if (v.nombreServidor == v.nombre)
+        return;
+    const QString borrar =
+        QStringLiteral("DROP ") + TemporalSalvoDepuracion() + QStringLiteral("TABLE IF EXISTS ");
+    ::EjecutarSQL(s, borrar + v.nombre);
+    if (v.nombreServidor.isEmpty()) {
+        CrearTabla(s, v.nombre);
+        v.enServidor.clear();
+    } else {
+        ::EjecutarSQL(s, QStringLiteral("ALTER TABLE ") + v.nombreServidor +
+                             QStringLiteral(" RENAME TO ") + v.nombre);
+    }
+    v.nombreServidor = v.nombre;
+}
+
+QString TCacheCandidatas::Tabla(TZConnection* coneccion, int categoria, int hora, bool agrupar,
+                                const QDate& fecha)
+{
+    TZConnection* s = Sesion(coneccion);
+    QString nombre;
+    const QString clave = ClaveDeViva(s, categoria, hora, agrupar, fecha, nombre);
     Sincronizar(s, clave);
-    cache.ultima = nombre;
+    Datos(s).ultima = nombre;
     return nombre;
+}
+
+const QVector<TCacheCandidatas::TFilaCandidata>&
+TCacheCandidatas::FilasEnMemoria(TZConnection* coneccion, int categoria, int hora, bool agrupar,
+                                 const QDate& fecha, QString& nombre)
+{
+    TZConnection* s = Sesion(coneccion);
+    const QString clave = ClaveDeViva(s, categoria, hora, agrupar, fecha, nombre);
+    Preparar(s, clave);
+    TSesion& cache = Datos(s);
+    cache.ultima = nombre;
+    return cache.vivas[clave].filas;
+}
+
+void TCacheCandidatas::LeerValores(TZConnection* s)
+{
+    TSesion& cache = Datos(s);
+    if (cache.valores)
+        return;
+    const QString tabla = QLatin1String(kTablaValores);
+    ::EjecutarSQL(s, QStringLiteral("DROP ") + TemporalSalvoDepuracion() +
+                         QStringLiteral("TABLE IF EXISTS ") + tabla);
+    CrearTabla(s, tabla);
+    cache.valores = true;
+    ::EjecutarSQL(
+        s,
+        QStringLiteral("INSERT INTO ") + tabla + QStringLiteral(" (ID,") + Lista(cache.columnas) +
+            QLatin1Char(',') + DestinoDeArchivo() + QStringLiteral(") SELECT a.ID, ") +
+            Lista(cache.columnas, QStringLiteral("a.")) + QStringLiteral(", 0, NULL, a.ID, ") +
+            ColumnasDeArchivo() + QLatin1Char(' ') + ValoresDeArchivo(),
+        {}, true);
+    auto q = ::AbrirQry(s, QStringLiteral("SELECT ID_Audio, Clave, Titulo, Duracion, ritmo, "
+                                          "PuntoPisadaDefault, Cue, FadeTimeMS, "
+                                          "PisadaVolAudioPrincipal, Archivos FROM ") +
+                               tabla);
+    cache.valoresDeCancion.clear();
+    cache.valoresDeCancion.reserve(cache.canciones.size());
+    for (; !q->Eof(); q->Next())
+        cache.valoresDeCancion.insert(q->Value(0).toInt(),
+                                      {q->Value(1).toString(), q->Value(2).toString(), q->Value(3),
+                                       q->Value(4), q->Value(5), q->Value(6), q->Value(7),
+                                       q->Value(8), q->Value(9)});
+}
+
+const TCacheCandidatas::TValoresCandidata* TCacheCandidatas::Valores(TZConnection* coneccion,
+                                                                     int cancion)
+{
+    TZConnection* s = Sesion(coneccion);
+    LeerValores(s);
+    const TSesion& cache = Datos(s);
+    const auto it = cache.valoresDeCancion.constFind(cancion);
+    return it == cache.valoresDeCancion.cend() ? nullptr : &*it;
+}
+
+QSet<int> TCacheCandidatas::CancionesConValor(TZConnection* coneccion, const QString& columna,
+                                              const QString& valor)
+{
+    TZConnection* s = Sesion(coneccion);
+    LeerValores(s);
+    TSesion& cache = Datos(s);
+    const QString clave = columna.toLower();
+    if (!cache.indexadas.contains(clave)) {
+        cache.indexadas.insert(clave);
+        // Text columns take an index of their beginning.
+        const QString tabla = QLatin1String(kTablaValores);
+        auto c = ::AbrirQry(
+            s, QStringLiteral("SHOW COLUMNS FROM ") + tabla + QStringLiteral(" LIKE ") +
+                   TextoSQL(QString(columna).replace(QLatin1Char('_'), QStringLiteral("\\_"))));
+        if (!c->Eof()) {
+            const QString tipo = c->Value(1).toString().toLower();
+            const bool texto =
+                tipo.contains(QLatin1String("text")) || tipo.contains(QLatin1String("blob"));
+            ::EjecutarSQL(s, QStringLiteral("ALTER TABLE ") + tabla +
+                                 QStringLiteral(" ADD INDEX (`") + c->Value(0).toString() +
+                                 (texto ? QStringLiteral("`(191))") : QStringLiteral("`)")));
+        }
+    }
+    return CancionesQueCumplen(
+        s, QStringLiteral("a.`") + columna + QStringLiteral("` IN (") + valor + QLatin1Char(')'),
+        false);
+}
+
+bool TCacheCandidatas::ColumnaComoEnLaBiblioteca(TZConnection* coneccion, const QString& columna)
+{
+    TZConnection* s = Sesion(coneccion);
+    LeerValores(s);
+    TSesion& cache = Datos(s);
+    const QString clave = columna.toLower();
+    const auto it = cache.comoEnLaBiblioteca.constFind(clave);
+    if (it != cache.comoEnLaBiblioteca.cend())
+        return *it;
+    bool igual = false;
+    const bool copiada =
+        std::any_of(cache.columnas.cbegin(), cache.columnas.cend(),
+                    [&](const QString& c) { return c.compare(columna, Qt::CaseInsensitive) == 0; });
+    if (copiada) {
+        const QString patron =
+            TextoSQL(QString(columna).replace(QLatin1Char('_'), QStringLiteral("\\_")));
+        auto definicion = [&](const QString& tabla) {
+            auto c = ::AbrirQry(s, QStringLiteral("SHOW FULL COLUMNS FROM ") + tabla +
+                                       QStringLiteral(" LIKE ") + patron);
+            return c->Eof() ? QString()
+                            : c->Value(1).toString() + QLatin1Char('|') + c->Value(2).toString();
+        };
+        const QString biblioteca = definicion(QStringLiteral("audio"));
+        igual = !biblioteca.isEmpty() && biblioteca == definicion(QLatin1String(kTablaValores));
+    }
+    cache.comoEnLaBiblioteca.insert(clave, igual);
+    return igual;
+}
+
+QSet<int> TCacheCandidatas::CancionesQueCumplen(TZConnection* coneccion, const QString& condicion,
+                                                bool noFalsa, bool conUniones)
+{
+    TZConnection* s = Sesion(coneccion);
+    LeerValores(s);
+    TSesion& cache = Datos(s);
+    const QString clave = QString::number(int(noFalsa) * 2 + int(conUniones)) + condicion;
+    auto it = cache.cumplen.find(clave);
+    if (it != cache.cumplen.end())
+        return *it;
+    QSet<int> r;
+    const QString uniones =
+        conUniones ? QStringLiteral(" LEFT JOIN AudioCodigosSonoros acs ON acs.ID_Audio = "
+                                    "a.ID_Audio LEFT JOIN AudioArtistas ai ON ai.ID_Audio = "
+                                    "a.ID_Audio LEFT JOIN AudioCategorias ac ON ac.ID_Audio = "
+                                    "a.ID_Audio")
+                   : QString();
+    // The condition may end in a comment: it closes on a line of its own.
+    auto q = ::AbrirQry(s, QStringLiteral("SELECT DISTINCT a.ID_Audio FROM ") +
+                               QLatin1String(kTablaValores) + QStringLiteral(" a") + uniones +
+                               QStringLiteral(" WHERE (") + condicion + QStringLiteral("\n)") +
+                               (noFalsa ? QStringLiteral(" IS NOT FALSE") : QString()));
+    for (; !q->Eof(); q->Next())
+        r.insert(q->Value(0).toInt());
+    return *cache.cumplen.insert(clave, std::move(r));
+}
+
+QVariant TCacheCandidatas::FechaDeRotacion(qint64 k)
+{
+    if (k < 0)
+        return {};
+    return QDateTime(
+        QDate(int(k / 10000000000LL), int(k / 100000000LL % 100), int(k / 1000000LL % 100)),
+        QTime(int(k / 10000LL % 100), int(k / 100LL % 100), int(k % 100)));
 }
 
 namespace {
@@ -618,6 +789,13 @@ void TCacheCandidatas::LeerBiblioteca(TZConnection* s)
 
 void TCacheCandidatas::Sincronizar(TZConnection* s, const QString& clave)
 {
+    AsegurarTabla(s, clave);
+    Preparar(s, clave);
+    Escribir(s, clave);
+}
+
+void TCacheCandidatas::Preparar(TZConnection* s, const QString& clave)
+{
     TSesion& cache = Datos(s);
     TSesion::TViva& v = cache.vivas[clave];
     const QDate fecha = v.fecha;
@@ -666,6 +844,14 @@ void TCacheCandidatas::Sincronizar(TZConnection* s, const QString& clave)
             }
         }
     }
+    v.filas = std::move(deseadas);
+}
+
+void TCacheCandidatas::Escribir(TZConnection* s, const QString& clave)
+{
+    TSesion& cache = Datos(s);
+    TSesion::TViva& v = cache.vivas[clave];
+    const QVector<TSesion::TFila>& deseadas = v.filas;
     // What differs from the table: rows to drop, lone songs whose rotation the library holds
     // (copied from it), the rest with their values.
     QStringList borrar, copiar;
@@ -678,13 +864,13 @@ void TCacheCandidatas::Sincronizar(TZConnection* s, const QString& clave)
             escribir.append(&f);
     };
     {
-        auto a = v.filas.cbegin();
+        auto a = v.enServidor.cbegin();
         auto d = deseadas.cbegin();
-        while (a != v.filas.cend() || d != deseadas.cend()) {
-            if (d == deseadas.cend() || (a != v.filas.cend() && a->id < d->id)) {
+        while (a != v.enServidor.cend() || d != deseadas.cend()) {
+            if (d == deseadas.cend() || (a != v.enServidor.cend() && a->id < d->id)) {
                 borrar << QString::number(a->id);
                 ++a;
-            } else if (a == v.filas.cend() || d->id < a->id) {
+            } else if (a == v.enServidor.cend() || d->id < a->id) {
                 nueva(*d);
                 ++d;
             } else {
@@ -732,7 +918,7 @@ void TCacheCandidatas::Sincronizar(TZConnection* s, const QString& clave)
                 QLatin1String(kTablaArchivos) + QStringLiteral(" aa ON aa.ID_Audio = a.ID"),
             {}, true);
     }
-    v.filas = std::move(deseadas);
+    v.enServidor = v.filas;
 }
 
 void TCacheCandidatas::GuardarRotacion(TZConnection* coneccion)

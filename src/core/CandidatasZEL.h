@@ -6,6 +6,8 @@
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <QVariant>
+#include <QVector>
 
 #include <memory>
 
@@ -29,6 +31,49 @@ public:
     // (lastused, edad, ID), the engine's order.
     QString Tabla(TZConnection* coneccion, int categoria, int hora, bool agrupar,
                   const QDate& fecha);
+
+    // A row of a candidate table: a lone song (tipo 0) or a package (1) or artist (2) by its
+    // least recently used schedulable song, with the group's rotation. LastUsed is the number
+    // yyyyMMddhhmmss (a zero date is 0, NULL is -1); a NULL Edad is the least number.
+    struct TFilaCandidata
+    {
+        int id, cancion, tipo, grupo;
+        qint64 lastUsed, edad;
+        bool operator==(const TFilaCandidata&) const = default;
+    };
+    // What a candidate row carries of its song besides the rotation, typed as the candidate
+    // tables hold it.
+    struct TValoresCandidata
+    {
+        QString clave, titulo;
+        QVariant duracion, ritmo, pisada, cue, fade, volumen, archivos;
+    };
+    // The rows Tabla's table would hold, worked out in memory without writing the table, which
+    // becomes the one handed out last (so picks from these rows are noted as from Tabla's).
+    // `nombre` takes the table's name. The rows stay valid until the next call on the session.
+    const QVector<TFilaCandidata>& FilasEnMemoria(TZConnection* coneccion, int categoria, int hora,
+                                                  bool agrupar, const QDate& fecha,
+                                                  QString& nombre);
+    // A song's values in candidate rows (every song's, read once per session); nullptr for a
+    // song the library did not hold.
+    const TValoresCandidata* Valores(TZConnection* coneccion, int cancion);
+    // The songs whose lone candidate row (alias `a`, ID_Audio the song) makes `condicion` true,
+    // or, with `noFalsa`, not false; evaluated by the server once per session and condition.
+    // The condition must not name what differs between a song's rows (ID, the rotation, the
+    // row's kind and group).
+    // With `conUniones` the row is joined as the engine's candidate query joins it (sound codes
+    // acs, artists ai, categories ac): a song counts when one of its joined rows meets it.
+    QSet<int> CancionesQueCumplen(TZConnection* coneccion, const QString& condicion, bool noFalsa,
+                                  bool conUniones = false);
+    // The songs whose lone candidate row's `columna` equals the SQL value `valor` (a.columna IN
+    // (valor)), looked up through an index of the column made when first asked.
+    QSet<int> CancionesConValor(TZConnection* coneccion, const QString& columna,
+                                const QString& valor);
+    // Whether a song's lone candidate row holds `columna` as the library holds it (same type and
+    // collation), so that CancionesConValor answers for the library too.
+    bool ColumnaComoEnLaBiblioteca(TZConnection* coneccion, const QString& columna);
+    // LastUsed as a candidate row carries it (null for NULL).
+    static QVariant FechaDeRotacion(qint64 lastUsed);
     // Whether some song of the category (of the library, for 0 or less) is not schedulable at
     // that date and hour.
     bool HayRestringidos(TZConnection* coneccion, int categoria, const QDate& fecha, int hora);
@@ -78,6 +123,15 @@ private:
     // Brings the live table `clave` to the rows it should hold at its moment: only rows that
     // differ are written.
     void Sincronizar(TZConnection* s, const QString& clave);
+    // Works out the rows the live table `clave` should hold at its moment, in memory only.
+    void Preparar(TZConnection* s, const QString& clave);
+    // Brings the server's table `clave` to the rows worked out last.
+    void Escribir(TZConnection* s, const QString& clave);
+    // Creates or renames the server's table of `clave` to its current name.
+    void AsegurarTabla(TZConnection* s, const QString& clave);
+    QString ClaveDeViva(TZConnection* s, int categoria, int hora, bool agrupar, const QDate& fecha,
+                        QString& nombre);
+    void LeerValores(TZConnection* s);
     void LeerRestringibles(TZConnection* s);
     QString NombreTabla(TZConnection* s, int categoria, int hora, bool agrupar, const QDate& fecha,
                         bool& agrupa);

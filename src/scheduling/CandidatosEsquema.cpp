@@ -9,8 +9,22 @@ TLectorCandidatos::TLectorCandidatos(TZConnection* coneccion, const QString& sql
     , m_sql(sql)
 {}
 
+TLectorCandidatos::TLectorCandidatos(std::function<std::optional<TCandidato>()> siguiente)
+    : m_siguiente(std::move(siguiente))
+{}
+
 const TCandidato* TLectorCandidatos::Candidato(int indice)
 {
+    if (m_siguiente) {
+        while (indice >= m_lista.size() && !m_fin) {
+            std::optional<TCandidato> c = m_siguiente();
+            if (c)
+                m_lista.append(std::move(*c));
+            else
+                m_fin = true;
+        }
+        return indice < m_lista.size() ? &m_lista[indice] : nullptr;
+    }
     while (indice >= m_lista.size() && !m_fin)
         LeerPagina();
     return indice < m_lista.size() ? &m_lista[indice] : nullptr;

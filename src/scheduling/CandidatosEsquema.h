@@ -10,6 +10,9 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
+#include <optional>
+
 class TZConnection;
 
 // A song the candidate query offers, with what its placement writes.
@@ -37,6 +40,8 @@ public:
 
     // `sql` without LIMIT; the pages add it.
     TLectorCandidatos(TZConnection* coneccion, const QString& sql);
+    // Candidates given one at a time in order by `siguiente` (none: the last was given).
+    explicit TLectorCandidatos(std::function<std::optional<TCandidato>()> siguiente);
 
     // The candidate at `indice` (from 0), reading pages as needed; nullptr past the last.
     const TCandidato* Candidato(int indice);
@@ -44,8 +49,9 @@ public:
 private:
     void LeerPagina();
 
-    TZConnection* m_coneccion;
+    TZConnection* m_coneccion = nullptr;
     QString m_sql;
+    std::function<std::optional<TCandidato>()> m_siguiente;
     QList<TCandidato> m_lista;
     QSet<qint64> m_vistos;
     qint64 m_leidas = 0;

@@ -62,6 +62,14 @@ public:
     static QString CampoDeRestriccion(const QString& campo, bool quebrantable);
     // A stored restriction list rewritten as SQL values.
     static QString ListaDeValores(const QString& lista, bool comillas);
+    // The same values one by one.
+    static QStringList ValoresDeLista(const QString& lista, bool comillas);
+
+    // Candidates are walked in memory where the condition allows it (the default, outside debug
+    // mode, which keeps the candidate tables to look at), or always read from the tables.
+    void CandidatosEnMemoria(bool enMemoria) { m_candidatosEnMemoria = enMemoria; }
+    // Rows whose candidates were walked in memory so far.
+    int FilasConCandidatosEnMemoria() const { return m_filasEnMemoria; }
     // Takes the first "/* ... */" comment out of a value.
     static void SepararComentario(QString& valor, QString& comentario, int& posicion);
     // A restriction's value as it is searched in a list (an SQL literal when `comillas`) and its
@@ -81,8 +89,22 @@ private:
     bool ProgramaElementoEsquema(qint64 idFila, const QDate& fecha);
     // The candidate condition of a row; `ejecutable` gets the same condition as it is run (the
     // artists' songs as values instead of sub-queries, when the run holds them).
+    // A piece of the executable condition as the walk in memory tests it: a condition that must
+    // be true of the song, songs left out (by ID, those for which one of `exclusiones` is not
+    // false, and those whose column equals one of `iguales`' values), or the validity at the
+    // row's hour (true of every row of its candidate table).
+    struct TPiezaEnMemoria
+    {
+        enum TTipo { Condicion, Exclusion, Vigencia } tipo = Condicion;
+        QString condicion;
+        QStringList exclusiones;
+        QList<std::pair<QString, QString>> iguales; // column, SQL value
+        QSet<int> canciones;
+    };
+    // `memoria` gets the executable condition's pieces.
     QString CondicionEventoEsquema(qint64 idFila, bool conQuebrantables, const QDate& fecha,
-                                   QString* ejecutable = nullptr);
+                                   QString* ejecutable = nullptr,
+                                   QList<TPiezaEnMemoria>* memoria = nullptr);
     TSeparacionArtista ObtenerTiempoSeparacionDeArtistaDeAudio(int cancion, int artista,
                                                                int categoria);
     void CrearTablaCategoriasBarajadas(const QDate& fecha);
@@ -128,7 +150,7 @@ private:
     void AplicaReglasNoXDespuesDeY(int cancion, int hora, int posicion, int regla,
                                    const QDate& fecha);
     void AgregarCondicionNoEnLista(QStringList& piezas, const QString& campo, const QString& lista,
-                                   bool comillas);
+                                   bool comillas, QHash<int, TPiezaEnMemoria>& memorias);
 
     // Filling one row: a text, or the first song candidate that passes the separation checks.
     struct TFilaEnCurso;
@@ -139,7 +161,12 @@ private:
         QString ejecutar; // the query as it is run
     };
     TConsultaCandidatos ConsultaDeCandidatos(qint64 idFila, bool conQuebrantables,
-                                             const QDate& fecha, const QString& candidatos);
+                                             const QDate& fecha, const QString& candidatos,
+                                             QList<TPiezaEnMemoria>* memoria = nullptr);
+    // Reads the row's candidates from the candidate cache's memory when every piece of the
+    // condition can be tested there; false leaves the row to the candidate tables.
+    bool LeerCandidatosEnMemoria(TFilaEnCurso& r, std::optional<TLectorCandidatos>& lector,
+                                 TConsultaCandidatos& q);
     void ProgramaTexto(TFilaEnCurso& r);
     void ProgramaCancion(TFilaEnCurso& r);
     // The first candidate from the reader that passes the checks (the title's only with
@@ -175,6 +202,8 @@ private:
     TZConnection* m_sesion;
     TContextoTrabajo m_ctx;
     bool m_depuracion = false;
+    bool m_candidatosEnMemoria = true;
+    int m_filasEnMemoria = 0;
     int m_nivel = -1; // the run's progress level, opened by its first step
     void CerrarNivel();
     qint64 m_separacionGlobal = 0;

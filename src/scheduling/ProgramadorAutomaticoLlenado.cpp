@@ -1,6 +1,7 @@
 // Filling the day's schema: fill order, candidate conditions, separations and placements.
 #include "ProgramadorAutomatico.h"
 
+#include "CandidatasZEL.h"
 #include "CandidatosEsquema.h"
 #include "FilasTrabajo.h"
 #include "ProgramacionSQL.h"
@@ -14,7 +15,10 @@
 #include <QSet>
 #include <QSqlRecord>
 #include <algorithm>
+#include <limits>
+#include <memory>
 #include <optional>
+#include <tuple>
 
 using namespace ProgSQL;
 
@@ -150,13 +154,33 @@ void TProgramadorAutomatico::ProgramaEsquema(const QDate& fecha)
 }
 
 void TProgramadorAutomatico::AgregarCondicionNoEnLista(QStringList& piezas, const QString& campo,
-                                                       const QString& lista, bool comillas)
+                                                       const QString& lista, bool comillas,
+                                                       QHash<int, TPiezaEnMemoria>& memorias)
 {
     if (lista.trimmed().isEmpty())
         return;
-    const QString valores = ListaDeValores(lista, comillas);
+    const QStringList elementos = ValoresDeLista(lista, comillas);
+    const QString valores = elementos.join(QLatin1Char(','));
     if (valores.isEmpty())
         return;
+    // In memory: the songs whose value is one of the list's (a literal never compares as NULL
+    // with a value that is not NULL); a song's own ID compares directly.
+    static const QRegularExpression entero(QStringLiteral("^'([0-9]{1,9})'$"));
+    static const QRegularExpression columna(QStringLiteral("^a\\.([A-Za-z_][A-Za-z0-9_]*)$"));
+    const QRegularExpressionMatch col = columna.match(campo);
+    TPiezaEnMemoria m;
+    m.tipo = TPiezaEnMemoria::Exclusion;
+    for (const QString& e : elementos) {
+        const QRegularExpressionMatch id = entero.match(e);
+        if (campo == QLatin1String("a.ID_Audio") && id.hasMatch())
+            m.canciones.insert(id.captured(1).toInt());
+        else if (col.hasMatch())
+            m.iguales.append({col.captured(1), e});
+        else
+            m.exclusiones << QStringLiteral("(NOT (") + campo + QStringLiteral(" IS NULL)) AND (") +
+                                 campo + QStringLiteral(" IN (") + e + QStringLiteral("))");
+    }
+    memorias.insert(int(piezas.size()), m);
     piezas << Pieza(QStringLiteral("((") + campo + QStringLiteral(" IS NULL) OR (NOT ") + campo +
                         QStringLiteral(" IN (") + valores + QStringLiteral(")))"),
                     QStringLiteral("Normalmente debido a regla No X después de Y o regla No ") +
@@ -165,18 +189,33 @@ void TProgramadorAutomatico::AgregarCondicionNoEnLista(QStringList& piezas, cons
 }
 
 QString TProgramadorAutomatico::CondicionEventoEsquema(qint64 idFila, bool conQuebrantables,
-                                                       const QDate& fecha, QString* ejecutable)
+                                                       const QDate& fecha, QString* ejecutable,
+                                                       QList<TPiezaEnMemoria>* memoria)
 {
-    // Pieces and, for some, the equivalent piece that runs faster.
+    // Pieces and, for some, the equivalent piece that runs faster and the piece as the walk in
+    // memory tests it.
     QStringList piezas;
     QHash<int, QString> rapidas;
+    QHash<int, TPiezaEnMemoria> memorias;
     auto unir = [&] {
         const QString texto = piezas.join(kUnion);
-        if (ejecutable) {
-            QStringList e = piezas;
-            for (auto it = rapidas.cbegin(); it != rapidas.cend(); ++it)
-                e[it.key()] = *it;
+        QStringList e = piezas;
+        for (auto it = rapidas.cbegin(); it != rapidas.cend(); ++it)
+            e[it.key()] = *it;
+        if (ejecutable)
             *ejecutable = rapidas.isEmpty() ? texto : e.join(kUnion);
+        if (memoria) {
+            memoria->clear();
+            for (int i = 0; i < e.size(); ++i) {
+                const auto m = memorias.constFind(i);
+                if (m != memorias.cend()) {
+                    memoria->append(*m);
+                } else {
+                    TPiezaEnMemoria p;
+                    p.condicion = e.at(i);
+                    memoria->append(p);
+                }
+            }
         }
         return texto;
     };
@@ -186,6 +225,19 @@ QString TProgramadorAutomatico::CondicionEventoEsquema(qint64 idFila, bool conQu
     if (!fila)
         return unir();
     auto lista = [&](const QString& c) { return filas.Lista(idFila, c); };
+    auto excluirCanciones = [&](int indice, const QString& ids) {
+        TPiezaEnMemoria m;
+        m.tipo = TPiezaEnMemoria::Exclusion;
+        for (const QString& id : ids.split(QLatin1Char(','), Qt::SkipEmptyParts))
+            m.canciones.insert(id.toInt());
+        memorias.insert(indice, m);
+    };
+    auto vigenciaAlFinal = [&](const QString& texto) {
+        TPiezaEnMemoria m;
+        m.tipo = TPiezaEnMemoria::Vigencia;
+        memorias.insert(int(piezas.size()), m);
+        piezas << texto;
+    };
     const QString tabla = fila->tabla.toUpper();
     const QString query = fila->query;
     const int hora = fila->hora;
@@ -216,7 +268,7 @@ QString TProgramadorAutomatico::CondicionEventoEsquema(qint64 idFila, bool conQu
                             ? QStringLiteral("(ai.ID_Artista = -1)")
                             : QStringLiteral("(ai.ID_Artista IN (") + ids + QStringLiteral("))"),
                         QStringLiteral("=INTERPRETEANTERIOR"));
-        piezas << vigencia;
+        vigenciaAlFinal(vigencia);
         return unir();
     }
     if (!query.trimmed().isEmpty()) {
@@ -238,12 +290,14 @@ QString TProgramadorAutomatico::CondicionEventoEsquema(qint64 idFila, bool conQu
                 QStringLiteral("))"),
             QStringLiteral("Normalmente debido a separación de artistas"));
         const std::optional<QString> ids = CancionesDeArtistas(noArtista, ignorar, 0);
-        if (ids)
+        if (ids) {
             rapidas.insert(int(piezas.size()) - 1,
                            Pieza(NoEnCanciones(*ids),
                                  QStringLiteral("Normalmente debido a separación de artistas")));
+            excluirCanciones(int(piezas.size()) - 1, *ids);
+        }
     }
-    auto listaCombinada = [&](const QString& campo) {
+    auto valoresCombinados = [&](const QString& campo) {
         QString valores = lista(QStringLiteral("No_") + campo).trimmed();
         if (conQuebrantables) {
             const QString qb =
@@ -252,7 +306,10 @@ QString TProgramadorAutomatico::CondicionEventoEsquema(qint64 idFila, bool conQu
                 valores += QLatin1Char(',');
             valores += qb;
         }
-        return ListaDeValores(valores, false);
+        return valores;
+    };
+    auto listaCombinada = [&](const QString& campo) {
+        return ListaDeValores(valoresCombinados(campo), false);
     };
     for (const TNombreDeCampo& c : CamposDeReglas()) {
         const QString f = c.Campo.toUpper();
@@ -276,12 +333,22 @@ QString TProgramadorAutomatico::CondicionEventoEsquema(qint64 idFila, bool conQu
             const int nRol = rol.toInt(&rolEntero);
             const std::optional<QString> ids =
                 rolEntero && nRol > 0 ? CancionesDeArtistas(lista, QString(), nRol) : std::nullopt;
-            if (ids)
+            if (ids) {
                 rapidas.insert(int(piezas.size()) - 1, Pieza(NoEnCanciones(*ids), comentario));
+                excluirCanciones(int(piezas.size()) - 1, *ids);
+            }
         } else if (f == QLatin1String("ID_CODIGOSONORO")) {
             const QString lista = listaCombinada(c.Campo);
             if (lista.isEmpty())
                 continue;
+            // In memory: the songs with one of the codes.
+            TPiezaEnMemoria m;
+            m.tipo = TPiezaEnMemoria::Exclusion;
+            for (const QString& e : ValoresDeLista(valoresCombinados(c.Campo), false))
+                m.exclusiones << QStringLiteral("a.ID_Audio IN (SELECT ID_Audio FROM "
+                                                "audiocodigossonoros WHERE ID_CodigoSonoro IN (") +
+                                     e + QStringLiteral("))");
+            memorias.insert(int(piezas.size()), m);
             piezas << Pieza(
                 QStringLiteral("(NOT a.ID_Audio IN (SELECT ID_Audio FROM audiocodigossonoros "
                                "WHERE ID_CodigoSonoro IN (") +
@@ -293,14 +360,16 @@ QString TProgramadorAutomatico::CondicionEventoEsquema(qint64 idFila, bool conQu
             // The song's own ID is ID_Audio in the candidate table.
             const QString expr = f == QLatin1String("ID") ? QStringLiteral("a.ID_Audio")
                                                           : c.Alias + QLatin1Char('.') + c.Campo;
-            AgregarCondicionNoEnLista(piezas, expr, lista(QStringLiteral("No_") + c.Campo), true);
+            AgregarCondicionNoEnLista(piezas, expr, lista(QStringLiteral("No_") + c.Campo), true,
+                                      memorias);
             if (conQuebrantables)
                 AgregarCondicionNoEnLista(
                     piezas, expr,
-                    lista(QStringLiteral("No_") + c.Campo + QStringLiteral("_Quebrantable")), true);
+                    lista(QStringLiteral("No_") + c.Campo + QStringLiteral("_Quebrantable")), true,
+                    memorias);
         }
     }
-    piezas << vigencia;
+    vigenciaAlFinal(vigencia);
     return unir();
 }
 
@@ -382,15 +451,24 @@ void TProgramadorAutomatico::ProgramaTexto(TFilaEnCurso& r)
 
 TProgramadorAutomatico::TConsultaCandidatos
 TProgramadorAutomatico::ConsultaDeCandidatos(qint64 idFila, bool conQuebrantables,
-                                             const QDate& fecha, const QString& candidatos)
+                                             const QDate& fecha, const QString& candidatos,
+                                             QList<TPiezaEnMemoria>* memoria)
 {
     static const QRegularExpression reID(QStringLiteral("(?<![A-Za-z0-9_])a\\.ID ="),
                                          QRegularExpression::CaseInsensitiveOption);
     TConsultaCandidatos r;
     QString rapida;
-    r.w = CondicionEventoEsquema(idFila, conQuebrantables, fecha, &rapida);
+    r.w = CondicionEventoEsquema(idFila, conQuebrantables, fecha, &rapida, memoria);
     r.w.replace(reID, QStringLiteral("a.ID_Audio ="));
     rapida.replace(reID, QStringLiteral("a.ID_Audio ="));
+    if (memoria)
+        for (TPiezaEnMemoria& p : *memoria) {
+            p.condicion.replace(reID, QStringLiteral("a.ID_Audio ="));
+            for (QString& e : p.exclusiones)
+                e.replace(reID, QStringLiteral("a.ID_Audio ="));
+            for (auto& [columna, valor] : p.iguales)
+                valor.replace(reID, QStringLiteral("a.ID_Audio ="));
+        }
     const QString donde = (r.w.isEmpty() ? QString() : QStringLiteral("\r\nWHERE ") + r.w) +
                           QStringLiteral("\r\nORDER BY a.LastUsed, a.Edad, a.ID");
     r.sql = QStringLiteral("SELECT a.*, ai.ID_Artista, ai.ID_RolArtista, ac.ID_Categoria FROM ") +
@@ -426,14 +504,18 @@ void TProgramadorAutomatico::ProgramaCancion(TFilaEnCurso& r)
     const bool interprete = fila.comando.toUpper().contains(QLatin1String("AI.ID_ROLARTISTA = 1"));
     r.agrupar = !interprete;
     r.esAnterior = fila.tabla.toUpper() == QLatin1String("=INTERPRETEANTERIOR");
-    const QString candidatos =
-        m_dm.TablaAudioDisponibleCategoria(m_sesion, fila.categoria, fila.hora, r.agrupar, r.fecha);
-    // Breakable restrictions count while they leave a candidate.
-    TConsultaCandidatos q = ConsultaDeCandidatos(fila.id, true, r.fecha, candidatos);
-    std::optional<TLectorCandidatos> lector(std::in_place, m_sesion, q.ejecutar);
-    if (!lector->Candidato(0)) {
-        q = ConsultaDeCandidatos(fila.id, false, r.fecha, candidatos);
+    std::optional<TLectorCandidatos> lector;
+    TConsultaCandidatos q;
+    if (!LeerCandidatosEnMemoria(r, lector, q)) {
+        const QString candidatos = m_dm.TablaAudioDisponibleCategoria(
+            m_sesion, fila.categoria, fila.hora, r.agrupar, r.fecha);
+        // Breakable restrictions count while they leave a candidate.
+        q = ConsultaDeCandidatos(fila.id, true, r.fecha, candidatos);
         lector.emplace(m_sesion, q.ejecutar);
+        if (!lector->Candidato(0)) {
+            q = ConsultaDeCandidatos(fila.id, false, r.fecha, candidatos);
+            lector.emplace(m_sesion, q.ejecutar);
+        }
     }
     r.sql = q.sql;
     r.unaCancion = q.w.toUpper().contains(QLatin1String("A.ID_AUDIO ="));
@@ -448,6 +530,125 @@ void TProgramadorAutomatico::ProgramaCancion(TFilaEnCurso& r)
             ColocaCandidato(r, *c);
     }
     r.razon = r.sql + QStringLiteral("\r\n\r\n") + r.razon;
+}
+
+namespace {
+
+// Whether a condition can be tested on a song's lone candidate row: it names nothing that
+// differs between a song's rows (the row's ID, the rotation, the row's kind and group). Quoted
+// names are not looked into: they leave the condition to the candidate tables.
+bool EvaluableEnMemoria(const QString& condicion)
+{
+    if (condicion.contains(QLatin1Char('`')))
+        return false;
+    static const QRegularExpression palabra(
+        QStringLiteral("(?<![A-Za-z0-9_$])[A-Za-z_][A-Za-z0-9_$]*"));
+    static const QSet<QString> propias{
+        QStringLiteral("ID"), QStringLiteral("LASTUSED"), QStringLiteral("EDAD"),
+        QStringLiteral("TIPOAUDIODISPONIBLE"), QStringLiteral("ID_PAQUETEOINTERPRETES")};
+    const QString exterior = TextoExterior(condicion, false);
+    for (auto it = palabra.globalMatch(exterior); it.hasNext();)
+        if (propias.contains(it.next().captured(0).toUpper()))
+            return false;
+    return true;
+}
+
+} // namespace
+
+bool TProgramadorAutomatico::LeerCandidatosEnMemoria(TFilaEnCurso& r,
+                                                     std::optional<TLectorCandidatos>& lector,
+                                                     TConsultaCandidatos& q)
+{
+    const TFilasTrabajo::TFila& fila = r.fila;
+    if (!m_candidatosEnMemoria || m_depuracion)
+        return false;
+    TCacheCandidatas& cache = m_dm.Candidatas();
+    QString nombre;
+    // The rows are copied: the walk outlives the next call on the cache.
+    const QVector<TCacheCandidatas::TFilaCandidata> filas =
+        cache.FilasEnMemoria(m_sesion, fila.categoria, fila.hora, r.agrupar, r.fecha, nombre);
+    for (const bool quebrantables : {true, false}) {
+        QList<TPiezaEnMemoria> piezas;
+        TConsultaCandidatos c =
+            ConsultaDeCandidatos(fila.id, quebrantables, r.fecha, nombre, &piezas);
+        // The filter: songs that must meet every condition and are in no exclusion. One piece
+        // may name the joined tables: a song passes when one of its joined rows meets it, as
+        // the other pieces hold of the song whatever row it is joined to.
+        QList<QSet<int>> deben, noDeben;
+        bool unida = false;
+        for (const TPiezaEnMemoria& p : std::as_const(piezas)) {
+            if (p.tipo == TPiezaEnMemoria::Vigencia)
+                continue;
+            if (p.tipo == TPiezaEnMemoria::Condicion) {
+                const bool uniones = NecesitaUniones(p.condicion, ColumnasUnidas());
+                if (!EvaluableEnMemoria(p.condicion) || (uniones && unida))
+                    return false;
+                unida = unida || uniones;
+                deben << cache.CancionesQueCumplen(m_sesion, p.condicion, false, uniones);
+                continue;
+            }
+            if (!p.canciones.isEmpty())
+                noDeben << p.canciones;
+            for (const QString& e : p.exclusiones) {
+                if (!EvaluableEnMemoria(e) || NecesitaUniones(e, ColumnasUnidas()))
+                    return false;
+                noDeben << cache.CancionesQueCumplen(m_sesion, e, true);
+            }
+            for (const auto& [columna, valor] : p.iguales) {
+                if (!EvaluableEnMemoria(columna + QLatin1Char(' ') + valor))
+                    return false;
+                noDeben << cache.CancionesConValor(m_sesion, columna, valor);
+            }
+        }
+        auto pasa = [deben, noDeben](int cancion) {
+            for (const QSet<int>& d : deben)
+                if (!d.contains(cancion))
+                    return false;
+            for (const QSet<int>& n : noDeben)
+                if (n.contains(cancion))
+                    return false;
+            return true;
+        };
+        // The rows in the candidate query's order (LastUsed, Edad, ID; NULL first), taken
+        // from a heap: usually only the first few are wanted.
+        auto orden = [](const TCacheCandidatas::TFilaCandidata& a,
+                        const TCacheCandidatas::TFilaCandidata& b) {
+            return std::tie(a.lastUsed, a.edad, a.id) > std::tie(b.lastUsed, b.edad, b.id);
+        };
+        auto monton = std::make_shared<QVector<TCacheCandidatas::TFilaCandidata>>(filas);
+        std::make_heap(monton->begin(), monton->end(), orden);
+        TZConnection* sesion = m_sesion;
+        lector.emplace([monton, orden, pasa, &cache, sesion]() -> std::optional<TCandidato> {
+            while (!monton->isEmpty()) {
+                std::pop_heap(monton->begin(), monton->end(), orden);
+                const TCacheCandidatas::TFilaCandidata f = monton->takeLast();
+                if (!pasa(f.cancion))
+                    continue;
+                const TCacheCandidatas::TValoresCandidata* v = cache.Valores(sesion, f.cancion);
+                if (!v)
+                    continue;
+                return TCandidato{f.id,
+                                  f.cancion,
+                                  v->clave,
+                                  v->titulo,
+                                  v->duracion.toDouble(),
+                                  v->ritmo,
+                                  TCacheCandidatas::FechaDeRotacion(f.lastUsed),
+                                  v->cue,
+                                  v->fade,
+                                  v->volumen,
+                                  f.edad == std::numeric_limits<qint64>::min() ? 0 : f.edad,
+                                  v->pisada.toDouble(),
+                                  v->archivos.toInt()};
+            }
+            return std::nullopt;
+        });
+        q = c;
+        if (lector->Candidato(0))
+            break;
+    }
+    ++m_filasEnMemoria;
+    return true;
 }
 
 const TCandidato* TProgramadorAutomatico::PrimerCandidatoAceptable(TFilaEnCurso& r,

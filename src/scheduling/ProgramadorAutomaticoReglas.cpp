@@ -1,6 +1,8 @@
 // Rules and restrictions of the scheduling engine: restriction lists, rule types 1, 2, 4 and 5
 // applied before the filling, type 3 pushed after each placement.
 #include "ProgramadorAutomatico.h"
+
+#include "CandidatasZEL.h"
 #include "TsmStrings.h"
 
 #include "FilasTrabajo.h"
@@ -250,14 +252,19 @@ std::optional<QString> TProgramadorAutomatico::CancionesDeArtistas(const QString
     return ids.join(QLatin1Char(','));
 }
 
-QString TProgramadorAutomatico::ListaDeValores(const QString& lista, bool comillas)
+QStringList TProgramadorAutomatico::ValoresDeLista(const QString& lista, bool comillas)
 {
     if (lista.trimmed().isEmpty())
         return {};
     QStringList r;
     for (const TElemento& e : ElementosDeLista(lista))
         r << TextoDeElemento(e, comillas);
-    return r.join(QLatin1Char(','));
+    return r;
+}
+
+QString TProgramadorAutomatico::ListaDeValores(const QString& lista, bool comillas)
+{
+    return ValoresDeLista(lista, comillas).join(QLatin1Char(','));
 }
 
 std::pair<QString, QString> TProgramadorAutomatico::ValorYComentario(const QString& valor,
@@ -490,6 +497,15 @@ bool TProgramadorAutomatico::AudioContieneRestriccionEnBD(int cancion, const QSt
                           QStringLiteral(" AND ai.ID_Artista = ") + valor.trimmed() +
                           QStringLiteral(" LIMIT 1"));
     }
+    // A field of the song's own is looked up among the songs with that value, read once per
+    // value, where the candidate cache holds the column as the library does.
+    if (m_candidatosEnMemoria && !m_depuracion &&
+        canonico.compare(QLatin1String("ID_CodigoSonoro"), Qt::CaseInsensitive) != 0 &&
+        canonico.compare(QLatin1String("ID"), Qt::CaseInsensitive) != 0 &&
+        m_dm.Candidatas().ColumnaComoEnLaBiblioteca(m_sesion, canonico))
+        return m_dm.Candidatas()
+            .CancionesConValor(m_sesion, canonico, TextoSQL(valor))
+            .contains(cancion);
     // A song without sound codes still holds its own fields.
     const QString expr =
         canonico.compare(QLatin1String("ID_CodigoSonoro"), Qt::CaseInsensitive) == 0

@@ -766,6 +766,122 @@ TEST_F(ProgramadorTest, InterpreteYGeneroComoLasFunciones)
     EXPECT_GT(Valor("SELECT COUNT(*) FROM programaciones WHERE id_cancion IS NOT NULL").toInt(), 3);
 }
 
+// Candidates walked in memory give the rows the candidate tables give, column for column, for
+// each kind of condition piece; a condition naming the rotation is left to the tables.
+struct CasoCandidatosEnMemoria
+{
+    const char* nombre;
+    std::vector<const char*> sql;
+    bool todasEnMemoria; // every song row walked in memory
+};
+
+class CandidatosEnMemoriaTest : public ProgramadorTest,
+                                public ::testing::WithParamInterface<CasoCandidatosEnMemoria>
+{
+protected:
+    // Every column of the day's saved rows but those each saving makes anew (ID, GUID, TS).
+    QStringList FilasCompletas()
+    {
+        QStringList r;
+        QSqlQuery q(Db());
+        q.exec("SELECT * FROM programaciones WHERE fecha = " + FechaSQL(kDia) +
+               " ORDER BY hora, posicion");
+        while (q.next()) {
+            QStringList valores;
+            for (int i = 0; i < q.record().count(); ++i)
+                if (!QStringList{"ID", "GUID", "TS"}.contains(q.record().fieldName(i),
+                                                              Qt::CaseInsensitive))
+                    valores << q.record().fieldName(i) + "=" +
+                                   (q.isNull(i) ? QStringLiteral("NULL") : q.value(i).toString());
+            r << valores.join('|');
+        }
+        return r;
+    }
+};
+
+TEST_P(CandidatosEnMemoriaTest, MismasFilasQueLasTablas)
+{
+    for (const char* sql : GetParam().sql)
+        Sql(sql);
+    int enMemoria = 0;
+    {
+        TProgramadorAutomatico motor(dm, Coneccion(), Entorno());
+        ASSERT_EQ(motor.Programar2(kDia, kDia), 1);
+        enMemoria = motor.FilasConCandidatosEnMemoria();
+    }
+    const QStringList memoria = FilasCompletas();
+    const QString rotacion = Rotacion();
+    respuestas = {true};
+    {
+        TProgramadorAutomatico motor(dm, Coneccion(), Entorno());
+        motor.CandidatosEnMemoria(false);
+        ASSERT_EQ(motor.Programar2(kDia, kDia), 1);
+        EXPECT_EQ(motor.FilasConCandidatosEnMemoria(), 0);
+    }
+    EXPECT_TRUE(errores.isEmpty()) << errores.join('\n').toStdString();
+    EXPECT_EQ(FilasCompletas(), memoria);
+    EXPECT_EQ(Rotacion(), rotacion);
+    // Six song rows: two of each category.
+    if (GetParam().todasEnMemoria)
+        EXPECT_EQ(enMemoria, 6);
+    else
+        EXPECT_LT(enMemoria, 6);
+    ComprobarLiberado();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Piezas, CandidatosEnMemoriaTest,
+    ::testing::Values(
+        CasoCandidatosEnMemoria{"ArtistaProhibido", {}, true},
+        CasoCandidatosEnMemoria{
+            "CondicionDelEvento",
+            {"UPDATE Eventos_Formula SET qryEvento = 'a.Titulo <> ''Roca'' AND a.Duracion > 200' "
+             "WHERE pos = 3"},
+            true},
+        CasoCandidatosEnMemoria{
+            "CondicionConUniones",
+            {"UPDATE Eventos_Formula SET qryEvento = 'ai.ID_Artista IN (4, 5) AND ac.ID_Categoria "
+             "= 2' WHERE pos = 3",
+             "UPDATE Eventos_Formula SET qryEvento = 'ID_RolArtista = 1 AND a.Duracion > 100' "
+             "WHERE pos = 1"},
+            true},
+        CasoCandidatosEnMemoria{
+            "UnaCancion",
+            {"UPDATE Eventos_Formula SET qryEvento = 'a.ID = 104' WHERE pos = 1"},
+            true},
+        CasoCandidatosEnMemoria{
+            "CampoDeAyer",
+            {"UPDATE audio SET Idioma = IF(ID IN (102, 103, 104), 'Inglés', 'Español')",
+             "INSERT INTO definicion_reglas (id_regla, tipo, CampoParametro1, Parametro1, "
+             "quebrantable) VALUES (1, 5, 'Idioma', '0', 0)",
+             "INSERT INTO programaciones (fecha, hora, posicion, tabla, id_cancion, Clave, "
+             "EsVestidura) VALUES ('2026-03-06', 10, 1, 'audio', 104, 'P104', 0)"},
+            true},
+        CasoCandidatosEnMemoria{
+            "NoXDespuesDeY",
+            {"INSERT INTO definicion_reglas (id_regla, tipo, CampoParametro1, Parametro1, "
+             "CampoParametro2, Parametro2, quebrantable) VALUES (1, 3, 'Titulo', 'Roca', "
+             "'Titulo', 'Mar', 0)"},
+            true},
+        CasoCandidatosEnMemoria{
+            "CodigoSonoro",
+            {"INSERT INTO audiocodigossonoros (ID_Audio, ID_CodigoSonoro) VALUES (103, 1), (201, "
+             "1)",
+             "INSERT INTO definicion_reglas (id_regla, tipo, CampoParametro1, Parametro1, "
+             "quebrantable) VALUES (1, 4, 'ID_CodigoSonoro', '1', 1)"},
+            true},
+        CasoCandidatosEnMemoria{"CancionPorID",
+                                {"INSERT INTO definicion_reglas (id_regla, tipo, CampoParametro1, "
+                                 "Parametro1, quebrantable) VALUES (1, 4, 'ID', '103', 0)"},
+                                true},
+        CasoCandidatosEnMemoria{
+            "CondicionConRotacion",
+            {"UPDATE Eventos_Formula SET qryEvento = 'a.LastUsed IS NULL' WHERE pos = 1"},
+            false}),
+    [](const ::testing::TestParamInfo<CasoCandidatosEnMemoria>& i) {
+        return std::string(i.param.nombre);
+    });
+
 // A condition needs the joined tables when it names them; sub-queries, literals and comments
 // don't count.
 TEST(CondicionesCandidatos, NecesitaUniones)
