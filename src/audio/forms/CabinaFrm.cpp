@@ -373,12 +373,20 @@ void TFrmReproducirClaveRemota::CargarArchivo()
     if (!QFileInfo(ruta).isFile()) {
         Dialogos().Mensaje(QStringLiteral("No se encuentra el archivo: \r\n\r\n") + ruta,
                            TTipoMensaje::Error, mbOK);
-        m_player->Open(QString());
+        try {
+            m_player->Open(QString()); // leaves the player without a file
+        } catch (const std::exception&) {
+        }
         return;
     }
     const QString onda = m_catalogo->OndaDeArchivo(nombre);
     m_player->AutoGetWave = onda.isEmpty();
-    m_player->Open(ruta);
+    try {
+        m_player->Open(ruta);
+    } catch (const std::exception& e) {
+        Dialogos().Mensaje(MensajeDeExcepcion(e), TTipoMensaje::Error, mbOK);
+        return;
+    }
     m_player->SetAudioCode(m_clave);
     m_player->SetPerformerName(m_lblInterprete->text());
     m_player->SetAudioName(m_lblTitulo->text());

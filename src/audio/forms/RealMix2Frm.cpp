@@ -211,13 +211,20 @@ void TfraMixElement::Cargar(int dispositivo, const QString& sqlOnda, const QStri
         return;
     }
     const QString ruta = RutaLocalDeArchivo(e.Archivo);
-    m_player->Open(ruta);
+    // A file that can't be opened leaves the event without length.
+    bool abierto = true;
+    try {
+        m_player->Open(ruta);
+    } catch (const std::exception& ex) {
+        abierto = false;
+        WriteLog(QStringLiteral("TfraMixElement.Cargar: ") + MensajeDeExcepcion(ex));
+    }
     m_player->SetAudioName(e.Titulo);
     m_player->SetPerformerName(e.Interpretes);
-    Modelo().AsignarDuracion(m_i, m_player->Error().isEmpty() ? m_player->Duration() : 0);
+    Modelo().AsignarDuracion(m_i, abierto ? m_player->Duration() : 0);
     if (e.Cue > 0)
         Modelo().AsignarCue(m_i, e.Cue);
-    else if (!m_player->FileName().isEmpty() && m_player->Error().isEmpty())
+    else if (abierto && !m_player->FileName().isEmpty())
         m_player->StartFindCue();
     Modelo().AsignarFadeTimeMS(m_i, e.FadeTimeMS);
     // The waveform: the event's, the stored one, or computed.
@@ -236,7 +243,7 @@ void TfraMixElement::Cargar(int dispositivo, const QString& sqlOnda, const QStri
         TIntegerList muestras;
         muestras.SetAsString(onda);
         m_progress->SetWaveSamples(muestras);
-    } else if (m_player->Error().isEmpty()) {
+    } else if (abierto) {
         m_player->StartGetWave();
     }
 }

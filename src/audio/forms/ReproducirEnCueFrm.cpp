@@ -136,7 +136,14 @@ void TfrmReproducirEnCue::ReproducirFila(int fila)
     if (ruta.isEmpty() || !QFileInfo::exists(ruta))
         return;
     const TArchivoDeClave& a = m_audicion.Archivos()[fila];
-    m_player->Open(ruta);
+    try {
+        m_player->Open(ruta);
+    } catch (const std::exception& e) {
+        // Nothing to play or wait for: the window can close.
+        WriteLog(QStringLiteral("TfrmReproducirEnCue.ReproducirFila: ") + MensajeDeExcepcion(e));
+        m_audicion.OndaPendiente(false);
+        return;
+    }
     m_player->SetAudioName(a.Titulo);
     m_player->SetPerformerName(a.Artista);
     m_progreso->SetTitle(a.Titulo);
