@@ -217,13 +217,24 @@ void TEdicionMasiva::EscribirEnlaces(const QString& tabla, const QString& column
     for (int cancion : m_canciones)
         for (const QString& t : tuplasPorCancion)
             tuplas << u'(' + QString::number(cancion) + u',' + t + u')';
-    if (!tuplas.isEmpty())
-        EjecutarSQL(m_coneccion, QStringLiteral("INSERT INTO ") + tabla + QStringLiteral(" (") +
-                                     columnas + QStringLiteral(") VALUES ") +
-                                     tuplas.join(QStringLiteral(",\r\n")));
-    EjecutarSQL(m_coneccion, QStringLiteral("DELETE FROM ") + tabla +
-                                 QStringLiteral(" WHERE ID_Audio IN (") + m_ids +
-                                 QStringLiteral(") AND ID <= ") + QString::number(ultimo));
+    const auto borrar = [&](const QString& condicion) {
+        EjecutarSQL(m_coneccion, QStringLiteral("DELETE FROM ") + tabla +
+                                     QStringLiteral(" WHERE ID_Audio IN (") + m_ids +
+                                     QStringLiteral(") AND ID ") + condicion +
+                                     QString::number(ultimo));
+    };
+    if (!tuplas.isEmpty()) {
+        try {
+            EjecutarSQL(m_coneccion, QStringLiteral("INSERT INTO ") + tabla + QStringLiteral(" (") +
+                                         columnas + QStringLiteral(") VALUES ") +
+                                         tuplas.join(QStringLiteral(",\r\n")));
+        } catch (const std::exception&) {
+            // MyISAM keeps the rows inserted before the failure.
+            borrar(QStringLiteral("> "));
+            throw;
+        }
+    }
+    borrar(QStringLiteral("<= "));
 }
 
 QStringList TEdicionMasiva::Guardar()
