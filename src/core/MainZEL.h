@@ -88,6 +88,10 @@ struct TVentanasSubsistemas
     // The guide file of a day that must be in the booth before closing (unset or empty: none,
     // because guides are not configured or the check is off).
     std::function<QString(const QDate&)> GuiaDelDia;
+    // The song editor (TfrmCanciones, TFrmCancion, TFrmEdicionMasiva): edits a song (non-zero
+    // when saved) or shows it read-only; empty: not available.
+    std::function<int(int id)> EditarCancion;
+    std::function<void(int id)> MostrarCancion;
 };
 TVentanasSubsistemas& VentanasSubsistemas();
 

@@ -204,12 +204,19 @@ struct TEscrituraDetalle
 TCancion::TCancion(TZConnection* coneccion, TDialogos& dialogos)
     : m_coneccion(coneccion)
     , m_dialogos(dialogos)
-    , m_edicion(std::make_unique<TEdicionItem>(ClaseCancion(), coneccion))
+    , m_propia(std::make_unique<TEdicionItem>(ClaseCancion(), coneccion))
+    , m_edicion(m_propia.get())
 {
     m_coneccion = m_edicion->Coneccion();
     m_edicion->BeforeSave = [this] { AntesDeGuardar(); };
     m_edicion->AfterSave = [this] { DespuesDeGuardar(); };
 }
+
+TCancion::TCancion(TEdicionItem& edicion, TDialogos& dialogos)
+    : m_coneccion(edicion.Coneccion())
+    , m_dialogos(dialogos)
+    , m_edicion(&edicion)
+{}
 
 TCancion::~TCancion() = default;
 
@@ -239,6 +246,11 @@ void TCancion::Asignar(const QString& campo, const QVariant& valor)
 void TCancion::Nueva()
 {
     m_edicion->PrepararNuevo();
+    IniciarNueva();
+}
+
+void TCancion::IniciarNueva()
+{
     Asignar(QStringLiteral("Fecha_entrada"), QDate::currentDate());
     Asignar(QStringLiteral("TabKestro"), QStringLiteral("MUSICA"));
     Asignar(QStringLiteral("ritmo"), 3);
@@ -257,6 +269,12 @@ void TCancion::Nueva()
 void TCancion::Cargar(int id, TModoItem modo)
 {
     m_edicion->Cargar(id, modo);
+    DespuesDeCargar();
+}
+
+void TCancion::DespuesDeCargar()
+{
+    const int id = ID();
     ClaveCargada = Valor(QStringLiteral("Clave")).toString();
     for (int d = 0; d < 7; ++d)
         for (int h = 0; h < 24; ++h)
@@ -607,7 +625,6 @@ bool TCancion::Validar(QStringList& razones)
 
 int TCancion::Guardar()
 {
-    m_erroresNormalizacion.clear();
     const int id = m_edicion->Guardar();
     ClaveCargada = Valor(QStringLiteral("Clave")).toString();
     // The lists as stored, with the IDs of their new rows.
@@ -617,6 +634,7 @@ int TCancion::Guardar()
 
 void TCancion::AntesDeGuardar()
 {
+    m_erroresNormalizacion.clear();
     Asignar(QStringLiteral("disquera"),
             ObtenerValorSQL(m_coneccion,
                             QStringLiteral("SELECT Nombre FROM Disqueras WHERE ID = ") +

@@ -133,7 +133,10 @@ std::optional<double> FadeMostrado(std::optional<double> fade, double cue);
 class TCancion
 {
 public:
+    // A song with its own row.
     TCancion(TZConnection* coneccion, TDialogos& dialogos);
+    // A song on the row of an item form, which runs the steps below from its own hooks.
+    TCancion(TEdicionItem& edicion, TDialogos& dialogos);
     ~TCancion();
 
     TEdicionItem& Edicion() { return *m_edicion; }
@@ -143,6 +146,9 @@ public:
 
     void Nueva();
     void Cargar(int id, TModoItem modo = TModoItem::Editando);
+    // Steps of a new row and of a loaded one.
+    void IniciarNueva();
+    void DespuesDeCargar();
 
     // The song's row.
     QVariant Valor(const QString& campo) const;
@@ -191,17 +197,19 @@ public:
     int Guardar();
     // Normalisation failures of the last save (empty when none).
     QString ErroresNormalizacion() const { return m_erroresNormalizacion; }
+    // The steps inside the save: the row before it is written, the lists and schedule rows after.
+    void AntesDeGuardar();
+    void DespuesDeGuardar();
 
 private:
     void CargarListas(int id);
-    void AntesDeGuardar();
-    void DespuesDeGuardar();
     void ActualizarProgramaciones(int id);
     int SiguienteTemporal() { return m_temporal--; }
 
     TZConnection* m_coneccion;
     TDialogos& m_dialogos;
-    std::unique_ptr<TEdicionItem> m_edicion;
+    std::unique_ptr<TEdicionItem> m_propia;
+    TEdicionItem* m_edicion;
     int m_temporal = -1;
     int m_orden = 1;
     QString m_erroresNormalizacion;

@@ -245,7 +245,11 @@ QStringList TEdicionMasiva::Guardar()
     QStringList set;
     const auto columna = [&](const QString& nombre) -> const TGrupoMasivo<QVariant>* {
         const TGrupoMasivo<QVariant>& g = Valores.Columnas[nombre];
-        return Cambio(g, m_cargados.Columnas.value(nombre)) ? &g : nullptr;
+        const TGrupoMasivo<QVariant> cargado = m_cargados.Columnas.value(nombre);
+        // Values compared as text: the window gives texts where the load gave numbers.
+        const bool igual = cargado.Marcado && g.Valor.isNull() == cargado.Valor.isNull() &&
+                           g.Valor.toString() == cargado.Valor.toString();
+        return g.Marcado && !igual ? &g : nullptr;
     };
     if (auto* g = columna(QStringLiteral("TabKestro")))
         set << QStringLiteral("TabKestro = ") + TextoSQL(g->Valor.toString());
