@@ -2,6 +2,7 @@
 #include "CancionZEL.h"
 #include "CancionesZEL.h"
 #include "GeneradorAudio.h"
+#include "KestroPrueba.h"
 #include "TsmDBUtils.h"
 #include "ZelBibliotecaPrueba.h"
 #include "ZelTestArchivos.h"
@@ -31,34 +32,14 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         Sql("UPDATE configuracion SET NormalizarAudios = 0");
-        bdKestro = CrearOtraBD("kestro");
-        host = ServidorPrueba().host;
-        kestro = NuevaConeccion(host, bdKestro, UsuarioBD(), PasswordBD(), 2, false);
-        ASSERT_TRUE(kestro);
-        EjecutarSQL(kestro.get(),
-                    "CREATE TABLE audio (ID int NOT NULL auto_increment PRIMARY KEY, Clave "
-                    "varchar(30) NOT NULL default '', Archivo varchar(255) default NULL, "
-                    "Interprete varchar(200), Titulo varchar(200), Autor varchar(200), Album "
-                    "varchar(100), Disquera varchar(100), Year int, BPM varchar(10), Info text, "
-                    "Duracion double, Intro double, Cue double, LastPlay datetime, LastUsedKestro "
-                    "datetime, LastUsed datetime, Edad int, TabKestro varchar(20), TipoAudio "
-                    "smallint, Texto text, Wave mediumtext, VigenciaInicio datetime, VigenciaFin "
-                    "datetime, PuntoPisadaDefault double, PisadaVolAudioPrincipalDefault int, "
-                    "FadeTimeMS double) ENGINE=MyISAM");
-        EjecutarSQL(kestro.get(), "CREATE TABLE Playlist (ID int NOT NULL auto_increment PRIMARY "
-                                  "KEY, File varchar(255)) ENGINE=MyISAM");
-        EjecutarSQL(kestro.get(),
-                    "CREATE TABLE ArchivosPorBorrarKestro (ID int NOT NULL "
-                    "auto_increment PRIMARY KEY, Archivo varchar(255)) ENGINE=MyISAM");
-        const QString base = CarpetaPruebas() + "/" + bdKestro;
-        compartida = base + "/Audio/";
-        local = base + "/local/";
-        paquetes = base + "/paquetes/";
-        for (const QString& c : {compartida, local, paquetes})
-            QDir().mkpath(c);
-        QFile ini(ObtenerArchivoINI());
-        ASSERT_TRUE(ini.open(QIODevice::Append));
-        ini.write(("\n[RECURSOS]\n\\\\" + host + "\\Audio=" + compartida + "\n").toUtf8());
+        kestroPrueba = std::make_unique<TKestroPrueba>(CrearOtraBD("kestro"));
+        ASSERT_TRUE(kestroPrueba->conexion);
+        bdKestro = kestroPrueba->bd;
+        host = kestroPrueba->host;
+        kestro = kestroPrueba->conexion.get();
+        compartida = kestroPrueba->compartida;
+        local = kestroPrueba->local;
+        paquetes = kestroPrueba->paquetes;
         ana = Artista("Ana");
         rock = Categoria("Rock");
         opciones.Computadora = host;
@@ -75,7 +56,7 @@ protected:
     void TearDown() override
     {
         TEscrituraSegura::SimularFalla({});
-        kestro.reset();
+        kestroPrueba.reset();
         ZelBibliotecaTest::TearDown();
     }
     // A saved song with its files.
@@ -97,12 +78,13 @@ protected:
     }
     QVariant ValorKestro(const QString& sql)
     {
-        auto q = AbrirQry(kestro.get(), sql);
+        auto q = AbrirQry(kestro, sql);
         return q->IsEmpty() ? QVariant() : q->Fields(0).AsVariant();
     }
 
     QString bdKestro, host, compartida, local, paquetes;
-    std::unique_ptr<TZConnection> kestro;
+    std::unique_ptr<TKestroPrueba> kestroPrueba;
+    TZConnection* kestro = nullptr;
     int ana = 0, rock = 0;
     TOpcionesEnvio opciones;
     TContextoTrabajo contexto;
@@ -154,7 +136,7 @@ TEST_F(EnvioCancionesTest, EnviarALaComputadoraDeKestro)
 
 TEST_F(EnvioCancionesTest, ElPrimerArchivoEnviadoReemplazaLaClave)
 {
-    EjecutarSQL(kestro.get(), "INSERT INTO audio (Clave, Archivo) VALUES ('K1', 'viejo.mp3')");
+    EjecutarSQL(kestro, "INSERT INTO audio (Clave, Archivo) VALUES ('K1', 'viejo.mp3')");
     EscribirArchivo(compartida + "viejo.mp3", "viejo");
     const int a = Cancion("K1", {local + "falta.wav", local + "nuevo.wav"});
     guion->respuestas.push_back(mrYes); // replace the key

@@ -14,6 +14,7 @@
 #include "tsmPlatform.h"
 #include "tsmUtils.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -192,6 +193,7 @@ void TFrmCancion::FormCreate()
 {
     TFrmItem::FormCreate();
     m_cancion = std::make_unique<TCancion>(Edicion(), Dialogos());
+    PageControl()->setTabText(1, QStringLiteral("Vigencia y horarios permitidos"));
     const TConfiguracionKestro& c = ConfiguracionKestro();
     const bool kestro =
         !c.EnviarComputadora.trimmed().isEmpty() || !c.EnviarCarpeta7Zip.trimmed().isEmpty();
@@ -217,6 +219,8 @@ QWidget* TFrmCancion::CrearDatosGenerales()
 {
     auto* panel = new QWidget(tsDatosGenerales());
     panel->setObjectName(QStringLiteral("pnlDatosGenerales"));
+    // The page's white palette would paint buttons and headers black.
+    panel->setPalette(QApplication::palette());
     auto* capa = new QGridLayout(panel);
     auto* arriba = new QGridLayout;
     m_edClave = new QLineEdit(panel);

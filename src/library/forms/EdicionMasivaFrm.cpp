@@ -54,12 +54,12 @@ TFrmEdicionMasiva::TFrmEdicionMasiva(QWidget* owner)
 {
     setObjectName(QStringLiteral("FrmEdicionMasiva"));
     setWindowTitle(QStringLiteral("Edición masiva de canciones"));
-    resize(1150, 780);
+    resize(1250, 780);
     auto* raiz = new QHBoxLayout(pnlMain());
     auto* izquierda = new QVBoxLayout;
     auto* derecha = new QVBoxLayout;
-    raiz->addLayout(izquierda, 1);
-    raiz->addLayout(derecha, 1);
+    raiz->addLayout(izquierda, 2);
+    raiz->addLayout(derecha, 3);
 
     // Artists
     auto* artistas = new QWidget(pnlMain());
@@ -120,8 +120,8 @@ TFrmEdicionMasiva::TFrmEdicionMasiva(QWidget* owner)
     botones->addStretch();
     ca->addWidget(m_artistas, 0, 0, 1, 2);
     ca->addLayout(botones, 0, 2);
-    ca->addWidget(lbl, 1, 0);
-    ca->addWidget(m_edInterpreteAMostrar, 1, 1);
+    ca->addWidget(lbl, 1, 0, 1, 3);
+    ca->addWidget(m_edInterpreteAMostrar, 2, 0, 1, 3);
     izquierda->addWidget(Grupo(pnlMain(), QStringLiteral("chkArtistas"),
                                QStringLiteral("Artistas (Interpretes, Compositores, etc)"),
                                artistas));

@@ -5,12 +5,15 @@
 #include "CategoriaDeCancionFrm.h"
 #include "EdicionMasivaFrm.h"
 #include "GeneradorAudio.h"
+#include "KestroPrueba.h"
 #include "ListaDatos.h"
 #include "MainFrm.h"
 #include "TGrid.h"
 #include "TsmAudioProgress.h"
+#include "TsmDBUtils.h"
 #include "TsmDXPlayer.h"
 #include "VentanasBiblioteca.h"
+#include "ZELUtils.h"
 #include "ZelBibliotecaPrueba.h"
 #include "ZelPruebasVentanas.h"
 #include "ZelTestEnv.h"
@@ -143,6 +146,23 @@ TEST_F(VentanasCancionesTest, AgregarCancionConCuePuestoMientrasSuena)
     EXPECT_EQ(lista->Lista()->IDActual(), id);
     EXPECT_EQ(lista->Lista()->Texto("Archivos"), audio);
     Captura(&principal, "principal_lista_canciones");
+
+    // "Envia&r" appears once a playout computer is configured and sends the song to it.
+    TKestroPrueba kestro(CrearOtraBD("kestro"));
+    ASSERT_TRUE(kestro.conexion);
+    Sql(QStringLiteral("UPDATE ConfigZELKestro SET ENVIARCOMPUTADORA = '%1', ENVIARDB = '%2', "
+                       "VERSIONKESTRO = 13")
+            .arg(kestro.host, kestro.bd));
+    CargarConfiguracionKestro(Coneccion());
+    lista->Refrescar();
+    Clic(lista, "btnEnviar");
+    EXPECT_TRUE(guion->textosMostrados.isEmpty())
+        << guion->textosMostrados.join("\n").toStdString();
+    auto q = AbrirQry(kestro.conexion.get(), "SELECT Titulo, Cue FROM audio WHERE Clave = '00002'");
+    ASSERT_EQ(q->RecordCount(), 1);
+    EXPECT_EQ(q->Fields(0).AsString(), "Tono de prueba");
+    EXPECT_DOUBLE_EQ(q->Fields(1).AsFloat(), cueEsperado);
+    Captura(&principal, "principal_enviada");
 }
 
 TEST_F(VentanasCancionesTest, EdicionMasivaDesdeLaLista)
