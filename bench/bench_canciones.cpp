@@ -143,7 +143,8 @@ int Medir(int canciones, int rondas)
 
 int main(int argc, char** argv)
 {
-    return CorrerBenchVentanas(argc, argv, 1000, [](int canciones, int rondas) {
-        return Medir(argc > 1 ? canciones : 50000, rondas);
+    const bool dado = argc > 1;
+    return CorrerBenchVentanas(argc, argv, 1000, [dado](int canciones, int rondas) {
+        return Medir(dado ? canciones : 50000, rondas);
     });
 }

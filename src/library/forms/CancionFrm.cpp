@@ -219,8 +219,16 @@ QWidget* TFrmCancion::CrearDatosGenerales()
 {
     auto* panel = new QWidget(tsDatosGenerales());
     panel->setObjectName(QStringLiteral("pnlDatosGenerales"));
-    // The page's white palette would paint buttons and headers black.
-    panel->setPalette(QApplication::palette());
+    // The page's white palette would paint buttons and headers black: every role back to the
+    // program's (set one by one, so that none is taken from the page).
+    const QPalette programa = QApplication::palette();
+    QPalette paleta;
+    for (int g = 0; g < QPalette::NColorGroups; ++g)
+        for (int r = 0; r < QPalette::NColorRoles; ++r)
+            paleta.setColor(QPalette::ColorGroup(g), QPalette::ColorRole(r),
+                            programa.color(QPalette::ColorGroup(g), QPalette::ColorRole(r)));
+    paleta.setColor(QPalette::Window, Qt::white);
+    panel->setPalette(paleta);
     auto* capa = new QGridLayout(panel);
     auto* arriba = new QGridLayout;
     m_edClave = new QLineEdit(panel);
