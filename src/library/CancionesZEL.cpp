@@ -217,6 +217,28 @@ QString NombrePaquete(const QString& archivo, QSet<QString>& usados)
     usados.insert(nombre.toLower());
     return nombre + QStringLiteral(".7z");
 }
+
+// Walks the songs from the last to the first under a progress level, with each song's key and
+// files (a song without files is an error of the context); `porCancion` false ends the walk.
+void RecorrerCanciones(
+    TZConnection* coneccion, const QList<int>& canciones, const TContextoTrabajo& contexto,
+    const QString& texto,
+    const std::function<bool(const QString& clave, const QList<TArchivoDeCancion>& archivos)>&
+        porCancion)
+{
+    TNivelTrabajo nivel(contexto, int(canciones.size()), texto);
+    for (auto it = canciones.crbegin(); it != canciones.crend(); ++it) {
+        if (contexto.Cancelado())
+            break;
+        nivel.Avanzar();
+        const QString clave = ClaveDe(coneccion, *it);
+        const QList<TArchivoDeCancion> archivos = ArchivosDe(coneccion, *it);
+        if (archivos.isEmpty())
+            contexto.AnotarError(SinArchivos(clave));
+        else if (!porCancion(clave, archivos))
+            break;
+    }
+}
 } // namespace
 
 QStringList EmpaquetarAudios(TZConnection* coneccion, const QList<int>& canciones,
@@ -225,47 +247,40 @@ QStringList EmpaquetarAudios(TZConnection* coneccion, const QList<int>& cancione
     QStringList paquetes;
     QSet<QString> usados;
     const QString destino = QDir(ConvertirUNCARutaLocal(carpeta)).absolutePath();
-    TNivelTrabajo nivel(contexto, int(canciones.size()),
-                        QStringLiteral("Comprimiendo archivos..."));
-    for (auto it = canciones.crbegin(); it != canciones.crend(); ++it) {
-        if (contexto.Cancelado())
-            break;
-        nivel.Avanzar();
-        const QString clave = ClaveDe(coneccion, *it);
-        const QList<TArchivoDeCancion> archivos = ArchivosDe(coneccion, *it);
-        if (archivos.isEmpty()) {
-            contexto.AnotarError(SinArchivos(clave));
-            continue;
-        }
-        bool todos = true;
-        for (const TArchivoDeCancion& a : archivos)
-            if (!QFileInfo::exists(a.Archivo)) {
-                contexto.AnotarError(NoExiste(clave, a.Archivo));
-                todos = false;
+    RecorrerCanciones(
+        coneccion, canciones, contexto, QStringLiteral("Comprimiendo archivos..."),
+        [&](const QString& clave, const QList<TArchivoDeCancion>& archivos) {
+            bool todos = true;
+            for (const TArchivoDeCancion& a : archivos)
+                if (!QFileInfo::exists(a.Archivo)) {
+                    contexto.AnotarError(NoExiste(clave, a.Archivo));
+                    todos = false;
+                }
+            if (!todos)
+                return true;
+            for (const TArchivoDeCancion& a : archivos) {
+                try {
+                    const TtsmTAG2 tag = LlenarTag(coneccion, a.ID);
+                    const QFileInfo info(a.Archivo);
+                    const QString tz2 = info.absolutePath() + u'/' + info.completeBaseName() +
+                                        QStringLiteral(".tz2");
+                    if (!GuardaTsmTag2(tag, tz2))
+                        throw EInOutError(QStringLiteral("No fué posible escribir ") + tz2);
+                    const QString paquete = destino + u'/' + NombrePaquete(a.Archivo, usados);
+                    TNivelTrabajo siete(contexto, 0, QStringLiteral("Comprimiendo archivos..."));
+                    Comprimir7Zip(paquete, {info.absoluteFilePath(), tz2}, TNivelCompresion::Normal,
+                                  contexto, siete.Nivel(),
+                                  QStringLiteral("Comprimiendo archivos..."));
+                    paquetes << paquete;
+                } catch (const EAbort&) {
+                    throw;
+                } catch (const std::exception& e) {
+                    contexto.AnotarError(QStringLiteral("Clave ") + clave + QStringLiteral(": ") +
+                                         MensajeDeExcepcion(e));
+                }
             }
-        if (!todos)
-            continue;
-        for (const TArchivoDeCancion& a : archivos) {
-            try {
-                const TtsmTAG2 tag = LlenarTag(coneccion, a.ID);
-                const QFileInfo info(a.Archivo);
-                const QString tz2 =
-                    info.absolutePath() + u'/' + info.completeBaseName() + QStringLiteral(".tz2");
-                if (!GuardaTsmTag2(tag, tz2))
-                    throw EInOutError(QStringLiteral("No fué posible escribir ") + tz2);
-                const QString paquete = destino + u'/' + NombrePaquete(a.Archivo, usados);
-                TNivelTrabajo siete(contexto, 0, QStringLiteral("Comprimiendo archivos..."));
-                Comprimir7Zip(paquete, {info.absoluteFilePath(), tz2}, TNivelCompresion::Normal,
-                              contexto, siete.Nivel(), QStringLiteral("Comprimiendo archivos..."));
-                paquetes << paquete;
-            } catch (const EAbort&) {
-                throw;
-            } catch (const std::exception& e) {
-                contexto.AnotarError(QStringLiteral("Clave ") + clave + QStringLiteral(": ") +
-                                     MensajeDeExcepcion(e));
-            }
-        }
-    }
+            return true;
+        });
     return paquetes;
 }
 
@@ -317,19 +332,9 @@ int EnviarAudiosAKestro(TZConnection* coneccion, const QList<int>& canciones,
     const TDestinoEnvio principal{opciones.Computadora, opciones.BaseDatos, opciones.Carpeta};
     const TDestinoEnvio respaldo{opciones.Respaldo, opciones.RespaldoBaseDatos,
                                  opciones.RespaldoCarpeta};
-    {
-        TNivelTrabajo nivel(contexto, int(canciones.size()),
-                            QStringLiteral("Enviando archivos..."));
-        for (auto it = canciones.crbegin(); it != canciones.crend(); ++it) {
-            if (contexto.Cancelado() || respuesta == rsCancelar)
-                break;
-            nivel.Avanzar();
-            const QString clave = ClaveDe(coneccion, *it);
-            const QList<TArchivoDeCancion> archivos = ArchivosDe(coneccion, *it);
-            if (archivos.isEmpty()) {
-                contexto.AnotarError(SinArchivos(clave));
-                continue;
-            }
+    RecorrerCanciones(
+        coneccion, canciones, contexto, QStringLiteral("Enviando archivos..."),
+        [&](const QString& clave, const QList<TArchivoDeCancion>& archivos) {
             // The old key is replaced by the first file that actually reaches each computer.
             bool reemplazadoPrincipal = false, reemplazadoRespaldo = false;
             for (const TArchivoDeCancion& a : archivos) {
@@ -372,8 +377,8 @@ int EnviarAudiosAKestro(TZConnection* coneccion, const QList<int>& canciones,
                 if (respuesta == rsCancelar)
                     break;
             }
-        }
-    }
+            return respuesta != rsCancelar;
+        });
     if (opciones.Refrescar) {
         opciones.Refrescar(principal.Host, opciones.Puerto);
         if (!respaldo.Host.isEmpty())
