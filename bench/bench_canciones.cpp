@@ -85,6 +85,7 @@ int Medir(int canciones, int rondas)
         abrir.push_back(t.nsecsElapsed() / 1e6);
         filas = v->Lista()->NumeroDeFilas();
         std::printf("abrir: %d filas, %.0f ms\n", filas, abrir.back());
+        std::fflush(stdout);
         t.restart();
         v->Lista()->Grid()->OrdenarPor({{QStringLiteral("Titulo"), Qt::AscendingOrder}});
         v->repaint();

@@ -53,12 +53,19 @@ void BorrarCanciones(TZConnection* coneccion, const QList<int>& canciones)
     if (canciones.isEmpty())
         return;
     const QString ids = ListaDeIDs(canciones);
+    TPromedioCategoriasAlFinal promedios(coneccion);
+    for (auto q = AbrirQry(coneccion, QStringLiteral("SELECT DISTINCT ID_Categoria FROM "
+                                                     "AudioCategorias WHERE ID_Audio IN (") +
+                                          ids + u')');
+         !q->Eof(); q->Next())
+        promedios.Agregar(q->Fields(0).AsInteger());
     SacarCancionesDePaquete(coneccion, canciones);
     EjecutarSQL(coneccion, QStringLiteral("DELETE FROM audio WHERE id in (") + ids + u')');
     for (const char* tabla :
          {"audioCategorias", "audioCodigossonoros", "audioArtistas", "audioArchivos"})
         EjecutarSQL(coneccion, QStringLiteral("DELETE FROM ") + QLatin1String(tabla) +
                                    QStringLiteral(" WHERE id_audio in (") + ids + u')');
+    promedios.Terminar();
 }
 
 namespace {

@@ -3,6 +3,7 @@
 #include "CancionesZEL.h"
 #include "TsmDBUtils.h"
 #include "TsmStrings.h"
+#include "ZELUtils.h"
 
 #include <QDate>
 
@@ -326,10 +327,20 @@ QStringList TEdicionMasiva::Guardar()
                               ? QString::number(c.CambiarCategoriaID_Categoria)
                               : QStringLiteral("NULL"));
         }
+        // The categories' averages once at the end, not once per changed link.
+        TPromedioCategoriasAlFinal promedios(m_coneccion);
+        for (auto q = AbrirQry(m_coneccion, QStringLiteral("SELECT DISTINCT ID_Categoria FROM "
+                                                           "AudioCategorias WHERE ID_Audio IN (") +
+                                                m_ids + u')');
+             !q->Eof(); q->Next())
+            promedios.Agregar(q->Fields(0).AsInteger());
+        for (const TCategoriaCancion& c : Valores.Categorias.Valor)
+            promedios.Agregar(c.ID_Categoria);
         EscribirEnlaces(QStringLiteral("AudioCategorias"),
                         QStringLiteral("ID_Audio, ID_Categoria, CambiarCategoria, "
                                        "CambiarCategoriaFecha, CambiarCategoriaID_Categoria"),
                         t);
+        promedios.Terminar();
         escritos << QStringLiteral("AudioCategorias");
     }
     if (Cambio(Valores.CodigosSonoros, m_cargados.CodigosSonoros)) {
