@@ -10,6 +10,7 @@
 
 #include "CancionZEL.h"
 #include "CancionesFrm.h"
+#include "CancionesZEL.h"
 #include "EdicionMasivaZEL.h"
 #include "EstructuraBDZel.h"
 #include "GeneradorDatosProgramacion.h"
@@ -79,6 +80,16 @@ int Medir(int canciones, int rondas)
     for (int r = 0; r < rondas; ++r) {
         QElapsedTimer t;
         t.start();
+        {
+            QString roles;
+            int posicion = -1;
+            dm.AgregarColumnasDeRoles(nullptr, posicion, roles, true, QStringLiteral("ai"),
+                                      QStringLiteral("i"));
+            auto q = AbrirQry(c, SQLListaCanciones(roles));
+            std::printf("consulta: %d filas, %.0f ms\n", q->RecordCount(), t.nsecsElapsed() / 1e6);
+            std::fflush(stdout);
+        }
+        t.restart();
         auto* v = TFrmBase::MostrarIncrustada<TfrmCanciones>(&anfitrion);
         v->repaint();
         QApplication::processEvents();

@@ -19,24 +19,25 @@ const QString kEncabezadoErroresEnvio = QStringLiteral("Se produjeron los siguie
 
 QString SQLListaCanciones(const QString& columnasRoles)
 {
-    return QStringLiteral("SELECT a.ID, a.Clave, a.Titulo, cat.Categorias, ") + columnasRoles +
+    // Each song's categories, codes and files through its own indexed lookups: cheaper than
+    // grouping the whole link tables first.
+    return QStringLiteral(
+               "SELECT a.ID, a.Clave, a.Titulo, (SELECT GROUP_CONCAT(DISTINCT c.Descripcion ORDER "
+               "BY c.Descripcion) FROM AudioCategorias ac INNER JOIN Categorias c ON c.ID = "
+               "ac.ID_Categoria WHERE ac.ID_Audio = a.ID) AS Categorias, ") +
+           columnasRoles +
            QStringLiteral(
-               ", cs.CodigosSonoros, a.Album, a.Year, a.Ritmo, a.Disquera, a.Duracion AS "
-               "DuracionTime, a.Fecha_Entrada, a.BPM, a.Genero, a.Idioma, a.Ranking, "
-               "a.EstadoAnimo, IFNULL(ar.Versiones, 0) AS Versiones, IF(ar.Versiones > 1, "
-               "'VARIOS', ar.Archivo) AS Archivos, ar.Archivos_HINT FROM audio a "
+               ", (SELECT GROUP_CONCAT(DISTINCT s.Nombre ORDER BY s.Nombre SEPARATOR ' / ') FROM "
+               "AudioCodigosSonoros acs INNER JOIN CodigosSonoros s ON s.ID = acs.ID_CodigoSonoro "
+               "WHERE acs.ID_Audio = a.ID) AS CodigosSonoros, a.Album, a.Year, a.Ritmo, "
+               "a.Disquera, a.Duracion AS DuracionTime, a.Fecha_Entrada, a.BPM, a.Genero, "
+               "a.Idioma, a.Ranking, a.EstadoAnimo, (SELECT COUNT(*) FROM AudioArchivos x WHERE "
+               "x.ID_Audio = a.ID) AS Versiones, (SELECT IF(COUNT(*) > 1, 'VARIOS', MIN(Archivo)) "
+               "FROM AudioArchivos x WHERE x.ID_Audio = a.ID) AS Archivos, (SELECT "
+               "GROUP_CONCAT(DISTINCT Archivo ORDER BY Archivo SEPARATOR '\\r') FROM AudioArchivos "
+               "x WHERE x.ID_Audio = a.ID) AS Archivos_HINT FROM audio a "
                "LEFT JOIN AudioArtistas ai ON ai.ID_Audio = a.ID "
                "LEFT JOIN Artistas i ON i.ID = ai.ID_Artista "
-               "LEFT JOIN (SELECT ac.ID_Audio, GROUP_CONCAT(DISTINCT c.Descripcion ORDER BY "
-               "c.Descripcion) AS Categorias FROM AudioCategorias ac INNER JOIN Categorias c ON "
-               "c.ID = ac.ID_Categoria GROUP BY ac.ID_Audio) cat ON cat.ID_Audio = a.ID "
-               "LEFT JOIN (SELECT acs.ID_Audio, GROUP_CONCAT(DISTINCT s.Nombre ORDER BY s.Nombre "
-               "SEPARATOR ' / ') AS CodigosSonoros FROM AudioCodigosSonoros acs INNER JOIN "
-               "CodigosSonoros s ON s.ID = acs.ID_CodigoSonoro GROUP BY acs.ID_Audio) cs ON "
-               "cs.ID_Audio = a.ID "
-               "LEFT JOIN (SELECT ID_Audio, COUNT(*) AS Versiones, MIN(Archivo) AS Archivo, "
-               "GROUP_CONCAT(DISTINCT Archivo ORDER BY Archivo SEPARATOR '\\r') AS "
-               "Archivos_HINT FROM AudioArchivos GROUP BY ID_Audio) ar ON ar.ID_Audio = a.ID "
                "GROUP BY a.ID ORDER BY a.Clave, a.Titulo");
 }
 
