@@ -32,14 +32,16 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         Sql("UPDATE configuracion SET NormalizarAudios = 0");
-        kestroPrueba = std::make_unique<TKestroPrueba>(CrearOtraBD("kestro"));
+        kestroPrueba = std::make_unique<TKestroPrueba>();
+        kestroPrueba->Crear(CrearOtraBD("kestro"));
         ASSERT_TRUE(kestroPrueba->conexion);
         bdKestro = kestroPrueba->bd;
         host = kestroPrueba->host;
         kestro = kestroPrueba->conexion.get();
         compartida = kestroPrueba->compartida;
         local = kestroPrueba->local;
-        paquetes = kestroPrueba->paquetes;
+        paquetes = CarpetaPruebas() + "/" + bdKestro + "/paquetes/";
+        QDir().mkpath(paquetes);
         ana = Artista("Ana");
         rock = Categoria("Rock");
         opciones.Computadora = host;

@@ -148,7 +148,8 @@ TEST_F(VentanasCancionesTest, AgregarCancionConCuePuestoMientrasSuena)
     Captura(&principal, "principal_lista_canciones");
 
     // "Envia&r" appears once a playout computer is configured and sends the song to it.
-    TKestroPrueba kestro(CrearOtraBD("kestro"));
+    TKestroPrueba kestro;
+    kestro.Crear(CrearOtraBD("kestro"));
     ASSERT_TRUE(kestro.conexion);
     Sql(QStringLiteral("UPDATE ConfigZELKestro SET ENVIARCOMPUTADORA = '%1', ENVIARDB = '%2', "
                        "VERSIONKESTRO = 13")
