@@ -93,6 +93,10 @@ struct TVentanasSubsistemas
     // audition).
     std::function<void(const QString& clave)> EscucharClave;
     std::function<void(const QString& clave)> EscucharClaveKestro;
+    // The song editor (TfrmCanciones, TFrmCancion, TFrmEdicionMasiva): edits a song (non-zero
+    // when saved) or shows it read-only; empty: not available.
+    std::function<int(int id)> EditarCancion;
+    std::function<void(int id)> MostrarCancion;
 };
 TVentanasSubsistemas& VentanasSubsistemas();
 

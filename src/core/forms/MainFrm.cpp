@@ -229,7 +229,9 @@ void TfrmMain::CrearMenu()
     connect(recalcular, &QAction::triggered, this,
             [this] { m_flujo->RecalcularProgramacionesPorAudio(); });
     auto* masiva = m_mnuDebug->addAction(QStringLiteral("Edicion Masiva"));
-    connect(masiva, &QAction::triggered, this, [this] { m_flujo->Proximamente(); });
+    masiva->setObjectName(QStringLiteral("actEdicionMasiva"));
+    connect(masiva, &QAction::triggered, this,
+            [this] { m_flujo->AbrirSubsistema(QStringLiteral("actEdicionMasiva"), m_panel2); });
     m_mnuDebug->menuAction()->setVisible(IsDebugMode());
 }
 
@@ -306,6 +308,18 @@ void TfrmMain::MostrarMensajeFlotante(const QString& texto)
     if (!m_mensajes)
         m_mensajes = std::make_unique<TfrmMensajes>();
     m_mensajes->MostrarMensaje(texto);
+}
+
+int TfrmMain::EditarCancion(int id)
+{
+    const auto& editar = VentanasSubsistemas().EditarCancion;
+    return editar ? editar(id) : 0;
+}
+
+void TfrmMain::MostrarCancion(int id)
+{
+    if (const auto& mostrar = VentanasSubsistemas().MostrarCancion)
+        mostrar(id);
 }
 
 void TfrmMain::CerrarMensajeFlotante()

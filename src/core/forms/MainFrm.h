@@ -34,6 +34,8 @@ public:
     void AsignarTamanoDeLetra(int puntos) override;
     void MostrarMensajeFlotante(const QString& texto) override;
     void CerrarMensajeFlotante() override;
+    int EditarCancion(int id) override;
+    void MostrarCancion(int id) override;
 
     // What follows a successful opening and login: menus, caption, playout-link settings.
     void DespuesDeAbrirEstacion(const QString& host, const QString& siglas);

@@ -1,9 +1,12 @@
 #include "VentanasBiblioteca.h"
 
+#include "CancionFrm.h"
+#include "CancionesFrm.h"
 #include "CategoriasFrm.h"
 #include "CodigoSonoroFrm.h"
 #include "ComandosFrm.h"
 #include "DisquerasFrm.h"
+#include "EdicionMasivaFrm.h"
 #include "InterpretesFrm.h"
 #include "MainZEL.h"
 #include "MostrarCatalogo.h"
@@ -29,4 +32,12 @@ void InstalarVentanasBiblioteca()
     acciones.insert(QStringLiteral("actCodigosSonoros"), [](QWidget* anfitrion) {
         MostrarCatalogo<TFrmZELCatalog>(&TipoItem<TFrmCodigoSonoro>(), anfitrion);
     });
+    // Songs: the song list, the song editor and mass editing (without songs from the debug menu).
+    acciones.insert(QStringLiteral("actCanciones"), &Mostrar<TfrmCanciones>);
+    acciones.insert(QStringLiteral("actEdicionMasiva"),
+                    [](QWidget*) { TFrmEdicionMasiva::EditarCanciones({}); });
+    VentanasSubsistemas().EditarCancion = [](int id) {
+        return TFrmItem::EditItem<TFrmCancion>(id) ? 1 : 0;
+    };
+    VentanasSubsistemas().MostrarCancion = [](int id) { TFrmItem::ShowItem<TFrmCancion>(id); };
 }

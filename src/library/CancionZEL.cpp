@@ -1,0 +1,760 @@
+#include "CancionZEL.h"
+
+#include "EstructuraBDZel.h"
+#include "KestroUtils.h"
+#include "TsmDBUtils.h"
+#include "TsmDXPlayer.h"
+#include "TsmStrings.h"
+#include "ZELUtils.h"
+#include "tsmAudioUtils.h"
+#include "tsmDialogos.h"
+#include "tsmExcepciones.h"
+#include "tsmUtils.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cmath>
+
+std::vector<TDetalleItem> TClaseCancion::Detalles() const
+{
+    return {{QStringLiteral("AudioArtistas"), QStringLiteral("ID_Audio")},
+            {QStringLiteral("AudioCategorias"), QStringLiteral("ID_Audio")},
+            {QStringLiteral("AudioCodigosSonoros"), QStringLiteral("ID_Audio")},
+            {QStringLiteral("AudioArchivos"), QStringLiteral("ID_Audio")},
+            {QStringLiteral("Programaciones"), QStringLiteral("ID_Cancion")}};
+}
+
+const TClaseCancion& ClaseCancion()
+{
+    static const TClaseCancion c;
+    return c;
+}
+
+// ---- Pure steps
+
+THorarios HorariosCompletos()
+{
+    THorarios h;
+    for (auto& dia : h)
+        dia.fill(true);
+    return h;
+}
+
+void AlternarDia(THorarios& h, int dia)
+{
+    const bool todos = std::all_of(h[dia].begin(), h[dia].end(), [](bool b) { return b; });
+    h[dia].fill(!todos);
+}
+
+void AlternarHora(THorarios& h, int hora)
+{
+    bool todos = true;
+    for (const auto& dia : h)
+        todos = todos && dia[hora];
+    for (auto& dia : h)
+        dia[hora] = !todos;
+}
+
+QString CampoHorario(int dia, int hora)
+{
+    return NombreCampoProgramar(dia, hora);
+}
+
+void OrdenarArtistas(QList<TArtistaCancion>& artistas)
+{
+    std::stable_sort(artistas.begin(), artistas.end(), [](const auto& a, const auto& b) {
+        return std::pair(a.ID_RolArtista, a.Orden) < std::pair(b.ID_RolArtista, b.Orden);
+    });
+}
+
+QString CalcularInterpreteAMostrar(const QList<TArtistaCancion>& artistas)
+{
+    QStringList nombres;
+    for (const TArtistaCancion& a : artistas)
+        if (a.ID_RolArtista == 1)
+            nombres << a.Nombre;
+    return nombres.join(QStringLiteral(" / "));
+}
+
+int CombinarGenero(int actual, int otro)
+{
+    if (actual == 0)
+        return otro;
+    if ((actual == 1 && (otro == 2 || otro == 3)) || (actual == 2 && (otro == 1 || otro == 3)))
+        return 3;
+    return actual;
+}
+
+QString CalcularGenero(const QList<TArtistaCancion>& artistas)
+{
+    int g = 0;
+    for (const TArtistaCancion& a : artistas)
+        if (a.ID_RolArtista == 1)
+            g = CombinarGenero(g, GeneroDeTexto(a.Genero));
+    return TextoDeGenero(g);
+}
+
+QString TextoCambioCategoria(const QDate& fecha, const QString& destino)
+{
+    return fecha.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" -> ") + destino;
+}
+
+QString SiguienteClave(TZConnection* coneccion)
+{
+    const QString ultima =
+        ObtenerValorSQL(coneccion,
+                        QStringLiteral("SELECT ULTIMACLAVE FROM ConfigZELKestro LIMIT 1"), {},
+                        QStringLiteral("00001"))
+            .toString();
+    return IncrementarNumeroEnTexto(ultima.isEmpty() ? QStringLiteral("00001") : ultima, 1);
+}
+
+double PuntoDesdeReproductor(bool activo, double posicion, std::optional<double> marcador)
+{
+    if (activo)
+        return Redondear(1, std::max(posicion - 0.5, 0.0));
+    return marcador ? Redondear(1, *marcador) : 0;
+}
+
+double CueDesdeReproductor(bool activo, double duracion, double posicion,
+                           std::optional<double> marcador)
+{
+    if (activo)
+        return Redondear(1, std::max(duracion - posicion - 0.5, 0.0));
+    return marcador ? Redondear(1, std::max(duracion - *marcador, 0.0)) : 0;
+}
+
+bool CueRequiereConfirmacion(double cue, double duracion)
+{
+    return cue > duracion / 2;
+}
+
+const QString kPreguntaCueMitad =
+    QStringLiteral("Al poner el CUE en este punto más de la mitad del audio\r\nNO se va a "
+                   "reproducir.\r\n\r\n¿Está seguro que desea poner el CUE en este punto?");
+
+std::optional<double> FadeMostrado(std::optional<double> fade, double cue)
+{
+    if (!fade)
+        return fade;
+    return *fade > cue * 1000 ? std::optional<double>(1000) : fade;
+}
+
+// ---- One song
+
+namespace {
+std::optional<double> Opcional(const QVariant& v)
+{
+    return v.isNull() ? std::nullopt : std::optional<double>(v.toDouble());
+}
+QVariant Variante(std::optional<double> v)
+{
+    return v ? QVariant(*v) : QVariant();
+}
+QVariant Fecha(const QDate& d)
+{
+    return d.isValid() ? QVariant(d) : QVariant();
+}
+
+// A detail list written row by row: new rows inserted, listed rows updated; only then the
+// song's rows no longer listed are deleted, so a failure never leaves the song without them.
+struct TEscrituraDetalle
+{
+    TZConnection* coneccion;
+    QString tabla;
+    int idAudio;
+    QList<int> conservados;
+
+    void Escribir(int id, const QStringList& columnas, const QVariantList& valores)
+    {
+        TTSMZQuery q(coneccion);
+        if (id < 0) {
+            QStringList marcas(columnas.size() + 1, QStringLiteral("?"));
+            q.SetSQL(QStringLiteral("INSERT INTO ") + tabla + QStringLiteral(" (ID_Audio, ") +
+                     columnas.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
+                     marcas.join(QStringLiteral(", ")) + u')');
+            q.ExecSQL(QVariantList{idAudio} + valores);
+            id = int(ObtenerValorSQL(coneccion, QStringLiteral("SELECT LAST_INSERT_ID()")).toInt());
+        } else {
+            QStringList asignaciones;
+            for (const QString& c : columnas)
+                asignaciones << c + QStringLiteral(" = ?");
+            q.SetSQL(QStringLiteral("UPDATE ") + tabla + QStringLiteral(" SET ") +
+                     asignaciones.join(QStringLiteral(", ")) +
+                     QStringLiteral(" WHERE ID = ? AND ID_Audio = ?"));
+            q.ExecSQL(valores + QVariantList{id, idAudio});
+        }
+        conservados << id;
+    }
+    void BorrarOtros()
+    {
+        QStringList ids;
+        for (int id : conservados)
+            ids << QString::number(id);
+        EjecutarSQL(coneccion, QStringLiteral("DELETE FROM ") + tabla +
+                                   QStringLiteral(" WHERE ID_Audio = ") + QString::number(idAudio) +
+                                   (ids.isEmpty() ? QString()
+                                                  : QStringLiteral(" AND NOT ID IN (") +
+                                                        ids.join(u',') + u')'));
+    }
+};
+} // namespace
+
+TCancion::TCancion(TZConnection* coneccion, TDialogos& dialogos)
+    : m_coneccion(coneccion)
+    , m_dialogos(dialogos)
+    , m_propia(std::make_unique<TEdicionItem>(ClaseCancion(), coneccion))
+    , m_edicion(m_propia.get())
+{
+    m_coneccion = m_edicion->Coneccion();
+    m_edicion->BeforeSave = [this] { AntesDeGuardar(); };
+    m_edicion->AfterSave = [this] { DespuesDeGuardar(); };
+}
+
+TCancion::TCancion(TEdicionItem& edicion, TDialogos& dialogos)
+    : m_coneccion(edicion.Coneccion())
+    , m_dialogos(dialogos)
+    , m_edicion(&edicion)
+{}
+
+TCancion::~TCancion() = default;
+
+TModoItem TCancion::Modo() const
+{
+    return m_edicion->Modo();
+}
+
+int TCancion::ID() const
+{
+    return m_edicion->ID();
+}
+
+QVariant TCancion::Valor(const QString& campo) const
+{
+    return m_edicion->Registro().FieldByName(campo).AsVariant();
+}
+
+void TCancion::Asignar(const QString& campo, const QVariant& valor)
+{
+    // A saved song goes on being edited.
+    if (m_edicion->Registro().State() == TDataSetState::dsBrowse && Modo() != TModoItem::Mostrando)
+        m_edicion->Registro().Edit();
+    m_edicion->Registro().FieldByName(campo).SetValue(valor);
+}
+
+void TCancion::Nueva()
+{
+    m_edicion->PrepararNuevo();
+    IniciarNueva();
+}
+
+void TCancion::IniciarNueva()
+{
+    Asignar(QStringLiteral("Fecha_entrada"), QDate::currentDate());
+    Asignar(QStringLiteral("TabKestro"), QStringLiteral("MUSICA"));
+    Asignar(QStringLiteral("ritmo"), 3);
+    Asignar(QStringLiteral("ranking"), 3);
+    Asignar(QStringLiteral("Clave"), SiguienteClave(m_coneccion));
+    Artistas.clear();
+    Categorias.clear();
+    CodigosSonoros.clear();
+    Archivos.clear();
+    Horarios = HorariosCompletos();
+    VigenciaInicio = VigenciaFin = QDateTime();
+    ClaveCargada.clear();
+    m_orden = 1;
+}
+
+void TCancion::Cargar(int id, TModoItem modo)
+{
+    m_edicion->Cargar(id, modo);
+    DespuesDeCargar();
+}
+
+void TCancion::DespuesDeCargar()
+{
+    const int id = ID();
+    ClaveCargada = Valor(QStringLiteral("Clave")).toString();
+    for (int d = 0; d < 7; ++d)
+        for (int h = 0; h < 24; ++h)
+            Horarios[d][h] = Valor(CampoHorario(d, h)).toInt() == 1;
+    const auto vigencia = [this](const char* campo) {
+        const QDateTime v = Valor(QString::fromLatin1(campo)).toDateTime();
+        return v.isValid() ? QDateTime(v.date(), QTime(v.time().hour(), 0)) : QDateTime();
+    };
+    VigenciaInicio = vigencia("VigenciaInicio");
+    VigenciaFin = vigencia("VigenciaFin");
+    CargarListas(id);
+}
+
+void TCancion::CargarListas(int id)
+{
+    const QString s = QString::number(id);
+    Archivos.clear();
+    auto q = AbrirQry(m_coneccion, QStringLiteral("SELECT * FROM AudioArchivos WHERE ID_Audio = ") +
+                                       s + QStringLiteral(" ORDER BY Archivo"));
+    for (; !q->Eof(); q->Next()) {
+        TArchivoCancion a;
+        a.ID = q->FieldByName(QStringLiteral("ID")).AsInteger();
+        a.Archivo = q->FieldByName(QStringLiteral("Archivo")).AsString();
+        a.Duracion = Opcional(q->FieldByName(QStringLiteral("Duracion")).AsVariant());
+        a.Intro = q->FieldByName(QStringLiteral("Intro")).AsFloat();
+        a.Cue = q->FieldByName(QStringLiteral("Cue")).AsFloat();
+        a.Wave =
+            QString::fromLatin1(q->FieldByName(QStringLiteral("Wave")).AsVariant().toByteArray());
+        a.PuntoPisadaDefault = q->FieldByName(QStringLiteral("PuntoPisadaDefault")).AsFloat();
+        a.FadeTimeMS = Opcional(q->FieldByName(QStringLiteral("FadeTimeMS")).AsVariant());
+        const QVariant vol = q->FieldByName(QStringLiteral("PisadaVolAudioPrincipal")).AsVariant();
+        a.PisadaVolAudioPrincipal = vol.isNull() ? 100 : vol.toInt();
+        Archivos << a;
+    }
+    Artistas.clear();
+    q = AbrirQry(
+        m_coneccion,
+        QStringLiteral("SELECT ai.ID, ai.ID_Artista, i.Nombre, i.Genero, ai.ID_RolArtista, "
+                       "ai.UsarParaSeparacion FROM Artistas i INNER JOIN AudioArtistas ai "
+                       "ON i.ID = ai.ID_Artista WHERE ai.ID_Audio = ") +
+            s + QStringLiteral(" ORDER BY ai.ID_RolArtista, ai.Orden, ai.ID"));
+    m_orden = 1;
+    for (; !q->Eof(); q->Next()) {
+        TArtistaCancion a;
+        a.ID = q->Fields(0).AsInteger();
+        a.ID_Artista = q->Fields(1).AsInteger();
+        a.Nombre = q->Fields(2).AsString();
+        a.Genero = q->Fields(3).AsString();
+        a.ID_RolArtista = q->Fields(4).AsInteger();
+        a.UsarParaSeparacion = q->Fields(5).AsInteger() != 0;
+        a.Orden = m_orden++;
+        Artistas << a;
+    }
+    Categorias.clear();
+    q = AbrirQry(
+        m_coneccion,
+        QStringLiteral("SELECT ac.ID, ac.ID_Categoria, c.Descripcion, c.ColorCategoria, "
+                       "ac.CambiarCategoria, ac.CambiarCategoriaFecha, "
+                       "ac.CambiarCategoriaID_Categoria, IF(ac.CambiarCategoria, "
+                       "CONCAT(DATE_FORMAT(ac.CambiarCategoriaFecha, '%d/%m/%Y'), ' -> ', "
+                       "IFNULL(F_NOMBRE_DE_CATEGORIA(ac.CambiarCategoriaID_Categoria), "
+                       "'')), '') AS DescripcionCambiar FROM Categorias c INNER JOIN "
+                       "AudioCategorias ac ON c.ID = ac.ID_Categoria WHERE ac.ID_Audio = ") +
+            s + QStringLiteral(" ORDER BY c.Descripcion"));
+    for (; !q->Eof(); q->Next()) {
+        TCategoriaCancion c;
+        c.ID = q->Fields(0).AsInteger();
+        c.ID_Categoria = q->Fields(1).AsInteger();
+        c.Descripcion = q->Fields(2).AsString();
+        c.ColorCategoria = quint32(q->Fields(3).AsInt64());
+        c.CambiarCategoria = q->Fields(4).AsInteger() != 0;
+        if (c.CambiarCategoria) {
+            c.CambiarCategoriaFecha = q->Fields(5).AsDate();
+            c.CambiarCategoriaID_Categoria = q->Fields(6).IsNull() ? -1 : q->Fields(6).AsInteger();
+        }
+        c.DescripcionCambiar = q->Fields(7).AsString();
+        Categorias << c;
+    }
+    CodigosSonoros.clear();
+    q = AbrirQry(m_coneccion,
+                 QStringLiteral("SELECT ac.ID, ac.ID_CodigoSonoro, c.Nombre FROM CodigosSonoros c "
+                                "INNER JOIN AudioCodigosSonoros ac ON c.ID = ac.ID_CodigoSonoro "
+                                "WHERE ac.ID_Audio = ") +
+                     s + QStringLiteral(" ORDER BY c.Nombre"));
+    for (; !q->Eof(); q->Next())
+        CodigosSonoros << TCodigoSonoroCancion{q->Fields(0).AsInteger(), q->Fields(1).AsInteger(),
+                                               q->Fields(2).AsString()};
+}
+
+// ---- Artists
+
+void TCancion::RecalcularInterprete()
+{
+    OrdenarArtistas(Artistas);
+    if (Modo() == TModoItem::Mostrando)
+        return;
+    Asignar(QStringLiteral("InterpreteAMostrar"), CalcularInterpreteAMostrar(Artistas));
+    Asignar(QStringLiteral("genero"), CalcularGenero(Artistas));
+}
+
+TArtistaCancion ArtistaDeCatalogo(TZConnection* coneccion, int idArtista, int rol, bool separar)
+{
+    auto q = AbrirQry(coneccion, QStringLiteral("SELECT Nombre, Genero FROM Artistas WHERE ID = ") +
+                                     QString::number(idArtista));
+    if (q->IsEmpty())
+        throw Exception(QStringLiteral("No existe el artista %1.").arg(idArtista));
+    TArtistaCancion a;
+    a.ID_Artista = idArtista;
+    a.ID_RolArtista = rol;
+    a.UsarParaSeparacion = separar;
+    a.Nombre = q->Fields(0).AsString();
+    a.Genero = q->Fields(1).AsString();
+    return a;
+}
+
+void TCancion::AgregarArtista(int idArtista, int rol, bool separar)
+{
+    TArtistaCancion a = ArtistaDeCatalogo(m_coneccion, idArtista, rol, separar);
+    a.ID = SiguienteTemporal();
+    a.Orden = m_orden++;
+    Artistas << a;
+    RecalcularInterprete();
+}
+
+void TCancion::EditarArtista(int indice, int idArtista, int rol, bool separar)
+{
+    TArtistaCancion a = ArtistaDeCatalogo(m_coneccion, idArtista, rol, separar);
+    a.ID = SiguienteTemporal();
+    a.Orden = Artistas[indice].Orden;
+    Artistas[indice] = a;
+    RecalcularInterprete();
+}
+
+void TCancion::QuitarArtista(int indice)
+{
+    Artistas.removeAt(indice);
+    RecalcularInterprete();
+}
+
+bool TCancion::MoverArtista(int indice, int delta)
+{
+    const int otro = indice + delta;
+    if (indice < 0 || otro < 0 || otro >= Artistas.size() || indice >= Artistas.size())
+        return false;
+    std::swap(Artistas[indice].Orden, Artistas[otro].Orden);
+    RecalcularInterprete();
+    return true;
+}
+
+bool TCancion::AgregarArtistaPorNombre(const QString& nombre, int rol)
+{
+    if (nombre.trimmed().isEmpty())
+        return false;
+    const QVariant id =
+        ObtenerValorSQL(m_coneccion, QStringLiteral("SELECT ID FROM Artistas WHERE Nombre = ") +
+                                         TextoSQL(nombre) + QStringLiteral(" LIMIT 1"));
+    if (id.isNull())
+        return false;
+    for (const TArtistaCancion& a : Artistas)
+        if (a.ID_Artista == id.toInt() && a.ID_RolArtista == rol)
+            return false;
+    AgregarArtista(id.toInt(), rol, rol == 1);
+    return true;
+}
+
+// ---- Categories and sound codes
+
+namespace {
+QString DescripcionCategoria(TZConnection* coneccion, int id)
+{
+    return ObtenerValorSQL(coneccion,
+                           QStringLiteral("SELECT Descripcion FROM Categorias WHERE ID = ") +
+                               QString::number(id))
+        .toString();
+}
+} // namespace
+
+void AsignarCambioDeCategoria(TZConnection* coneccion, TCategoriaCancion& c, bool cambiar,
+                              const QDate& fecha, int destino)
+{
+    c.CambiarCategoria = cambiar;
+    if (cambiar) {
+        c.CambiarCategoriaFecha = fecha;
+        c.CambiarCategoriaID_Categoria = destino;
+        c.DescripcionCambiar = TextoCambioCategoria(
+            fecha, destino > 0 ? DescripcionCategoria(coneccion, destino) : QString());
+    } else {
+        c.CambiarCategoriaFecha = QDate();
+        c.CambiarCategoriaID_Categoria = -1;
+        c.DescripcionCambiar.clear();
+    }
+}
+
+TCategoriaCancion CategoriaDeCatalogo(TZConnection* coneccion, int idCategoria, bool cambiar,
+                                      const QDate& fecha, int destino)
+{
+    TCategoriaCancion c;
+    c.ID_Categoria = idCategoria;
+    c.Descripcion = DescripcionCategoria(coneccion, idCategoria);
+    AsignarCambioDeCategoria(coneccion, c, cambiar, fecha, destino);
+    return c;
+}
+
+void TCancion::AgregarCategoria(int idCategoria, bool cambiar, const QDate& fecha, int destino)
+{
+    TCategoriaCancion c = CategoriaDeCatalogo(m_coneccion, idCategoria, cambiar, fecha, destino);
+    c.ID = SiguienteTemporal();
+    Categorias << c;
+}
+
+void TCancion::EditarCategoria(int indice, bool cambiar, const QDate& fecha, int destino)
+{
+    AsignarCambioDeCategoria(m_coneccion, Categorias[indice], cambiar, fecha, destino);
+}
+
+void TCancion::QuitarCategoria(int indice)
+{
+    Categorias.removeAt(indice);
+}
+
+QString TCancion::CategoriasExcluidas() const
+{
+    QStringList ids;
+    for (const TCategoriaCancion& c : Categorias)
+        ids << QString::number(c.ID_Categoria);
+    return ids.join(u',');
+}
+
+void TCancion::AgregarCodigoSonoro(int idCodigo)
+{
+    const QString nombre =
+        ObtenerValorSQL(m_coneccion,
+                        QStringLiteral("SELECT Nombre FROM CodigosSonoros WHERE ID = ") +
+                            QString::number(idCodigo))
+            .toString();
+    CodigosSonoros << TCodigoSonoroCancion{SiguienteTemporal(), idCodigo, nombre};
+}
+
+void TCancion::QuitarCodigoSonoro(int indice)
+{
+    CodigosSonoros.removeAt(indice);
+}
+
+// ---- Files
+
+int TCancion::AgregarArchivo(const QString& archivo, bool buscarCue)
+{
+    TtsmTAG2 tag;
+    const bool conTag =
+        QFileInfo::exists(QFileInfo(archivo).path() + u'/' + QFileInfo(archivo).completeBaseName() +
+                          QStringLiteral(".tz2"));
+    if (conTag) {
+        LeeTsmTag2(archivo, tag);
+        if (Valor(QStringLiteral("Titulo")).toString().isEmpty())
+            Asignar(QStringLiteral("Titulo"), tag.Titulo);
+        AgregarArtistaPorNombre(tag.Interprete, 1);
+        AgregarArtistaPorNombre(tag.Autor, 2);
+        AgregarArtistaPorNombre(tag.Director, 4);
+        if (Modo() == TModoItem::Nuevo && !tag.Clave.isEmpty() &&
+            !ExisteFilaSQL(m_coneccion, QStringLiteral("SELECT ID FROM Audio WHERE Clave = ") +
+                                            TextoSQL(tag.Clave)))
+            Asignar(QStringLiteral("Clave"), tag.Clave);
+    }
+    for (int i = 0; i < Archivos.size(); ++i)
+        if (Archivos[i].Archivo.compare(archivo, Qt::CaseInsensitive) == 0)
+            return i;
+    TArchivoCancion a;
+    a.ID = SiguienteTemporal();
+    a.Archivo = archivo;
+    if (conTag && tag.Cue > 0)
+        a.Cue = tag.Cue;
+    else if (buscarCue && QFileInfo::exists(archivo))
+        a.Cue = std::max(FindCue(archivo, 4000), 0.0);
+    a.PuntoPisadaDefault = -1;
+    if (conTag) {
+        if (!tag.Wave.isEmpty())
+            a.Wave = tag.Wave;
+        if (tag.Duracion > 0)
+            a.Duracion = tag.Duracion;
+        if (tag.Intro > 0)
+            a.Intro = tag.Intro;
+    }
+    Archivos << a;
+    return int(Archivos.size()) - 1;
+}
+
+void TCancion::QuitarArchivo(int indice)
+{
+    Archivos.removeAt(indice);
+}
+
+// ---- Validation and saving
+
+bool TCancion::Validar(QStringList& razones)
+{
+    if (Categorias.isEmpty() &&
+        m_dialogos.Mensaje(QStringLiteral("No se ha agregado ninguna categoría a la canción. ¿Está "
+                                          "seguro de querer guardarla?"),
+                           TTipoMensaje::Advertencia, mbYesNo) != mrYes) {
+        razones.clear();
+        return false;
+    }
+    bool valida = true;
+    const auto falla = [&](const QString& texto) {
+        razones << texto;
+        valida = false;
+    };
+    if (Artistas.isEmpty())
+        falla(QStringLiteral("Debe agregarse por lo menos un artista."));
+    else if (std::none_of(Artistas.begin(), Artistas.end(),
+                          [](const auto& a) { return a.ID_RolArtista == 1; }))
+        falla(QStringLiteral("Por lo menos uno de los artistas debe de ser un intérprte."));
+    const QString clave = Valor(QStringLiteral("Clave")).toString();
+    const QString titulo = Valor(QStringLiteral("Titulo")).toString();
+    if (Valor(QStringLiteral("InterpreteAMostrar")).toString().trimmed().isEmpty())
+        falla(QStringLiteral("Debe indicarse cual es el intérprete a mostrar."));
+    if (clave.trimmed().isEmpty())
+        falla(QStringLiteral("No ha idicado la clave."));
+    if (titulo.trimmed().isEmpty())
+        falla(QStringLiteral("No ha indicado el título."));
+    if (!clave.isEmpty() && clave != ClaveCargada &&
+        ExisteFilaSQL(m_coneccion,
+                      QStringLiteral("SELECT clave FROM audio WHERE clave = ") + TextoSQL(clave)))
+        falla(QStringLiteral("La clave ") + clave + QStringLiteral(" está en uso."));
+    QList<int> interpretes;
+    for (const TArtistaCancion& a : Artistas)
+        if (a.ID_RolArtista == 1 && !interpretes.contains(a.ID_Artista))
+            interpretes << a.ID_Artista;
+    std::sort(interpretes.begin(), interpretes.end());
+    QStringList lista;
+    for (int i : interpretes)
+        lista << QString::number(i);
+    if (!interpretes.isEmpty() &&
+        ExisteFilaSQL(m_coneccion,
+                      QStringLiteral("SELECT a.id, COUNT(*) AS Cantidad, GROUP_CONCAT(DISTINCT "
+                                     "ai.ID_Artista ORDER BY ai.ID_Artista) AS interpretes FROM "
+                                     "audio a INNER JOIN audioartistas ai ON a.ID = ai.ID_Audio "
+                                     "AND ai.ID_RolArtista = 1 WHERE a.Titulo = ") +
+                          TextoSQL(titulo) + QStringLiteral(" AND a.ID <> ") +
+                          QString::number(Modo() == TModoItem::Nuevo ? -1 : ID()) +
+                          QStringLiteral(" GROUP BY a.id HAVING interpretes = ") +
+                          TextoSQL(lista.join(u','))))
+        falla(
+            QStringLiteral("Ya existe una canción con el mismo título y los mismos intérpretes."));
+    OrdenarArtistas(Artistas);
+    return valida;
+}
+
+int TCancion::Guardar()
+{
+    const int id = m_edicion->Guardar();
+    ClaveCargada = Valor(QStringLiteral("Clave")).toString();
+    // The lists as stored, with the IDs of their new rows.
+    CargarListas(id);
+    return id;
+}
+
+void TCancion::AntesDeGuardar()
+{
+    m_erroresNormalizacion.clear();
+    Asignar(QStringLiteral("disquera"),
+            ObtenerValorSQL(m_coneccion,
+                            QStringLiteral("SELECT Nombre FROM Disqueras WHERE ID = ") +
+                                QString::number(Valor(QStringLiteral("id_disquera")).toInt())));
+    Asignar(QStringLiteral("TabKestro"),
+            QuitarAcentos(Valor(QStringLiteral("TabKestro")).toString()).toUpper());
+    // Only music and imaging follow the categories; commercials and untyped items keep theirs.
+    const int tipo = Valor(QStringLiteral("TipoAudio")).toInt();
+    if (Modo() == TModoItem::Nuevo || tipo == 1 || tipo == 3) {
+        const QString ids = CategoriasExcluidas();
+        const bool vestidura =
+            !ids.isEmpty() &&
+            ObtenerValorSQL(m_coneccion, QStringLiteral("SELECT SUM(EsVestidura) as EsVestidura "
+                                                        "FROM categorias WHERE ID IN (") +
+                                             ids + u')')
+                    .toInt() > 0;
+        Asignar(QStringLiteral("TipoAudio"), vestidura ? 3 : 1);
+    }
+    if (!Archivos.isEmpty()) {
+        const TArchivoCancion& a = Archivos.first();
+        Asignar(QStringLiteral("Duracion"), Variante(a.Duracion));
+        Asignar(QStringLiteral("Intro"), a.Intro);
+        Asignar(QStringLiteral("Cue"), a.Cue);
+    }
+    if (ObtenerValorSQL(m_coneccion,
+                        QStringLiteral("SELECT NormalizarAudios FROM configuracion LIMIT 1"), {}, 0)
+            .toInt() == 1)
+        for (const TArchivoCancion& a : Archivos) {
+            if (!QFileInfo::exists(a.Archivo))
+                continue;
+            try {
+                NormalizarAudio(a.Archivo);
+            } catch (const std::exception& e) {
+                if (!m_erroresNormalizacion.isEmpty())
+                    m_erroresNormalizacion += QStringLiteral("\r\n\r\n");
+                m_erroresNormalizacion +=
+                    QStringLiteral("No fué posible normalizar el nivel del archivo \"") +
+                    a.Archivo + QStringLiteral("\": \r\n") + MensajeDeExcepcion(e);
+            }
+        }
+    if (Modo() == TModoItem::Nuevo) {
+        Asignar(QStringLiteral("lastused"), 0);
+        Asignar(QStringLiteral("edad"), 0);
+    }
+    Asignar(QStringLiteral("Genero"), CalcularGenero(Artistas));
+    for (int d = 0; d < 7; ++d)
+        for (int h = 0; h < 24; ++h)
+            Asignar(CampoHorario(d, h), Horarios[d][h] ? 1 : 0);
+    Asignar(QStringLiteral("VigenciaInicio"),
+            VigenciaInicio.isValid() ? QVariant(VigenciaInicio) : QVariant());
+    Asignar(QStringLiteral("VigenciaFin"),
+            VigenciaFin.isValid() ? QVariant(VigenciaFin) : QVariant());
+}
+
+void TCancion::DespuesDeGuardar()
+{
+    const int id = m_edicion->ID();
+    const bool nueva = Modo() == TModoItem::Nuevo;
+    TEscrituraDetalle artistas{m_coneccion, QStringLiteral("AudioArtistas"), id, {}};
+    for (const TArtistaCancion& a : Artistas)
+        artistas.Escribir(a.ID,
+                          {QStringLiteral("ID_Artista"), QStringLiteral("ID_RolArtista"),
+                           QStringLiteral("Orden"), QStringLiteral("UsarParaSeparacion")},
+                          {a.ID_Artista, a.ID_RolArtista, a.Orden, a.UsarParaSeparacion ? 1 : 0});
+    artistas.BorrarOtros();
+    TEscrituraDetalle categorias{m_coneccion, QStringLiteral("AudioCategorias"), id, {}};
+    for (const TCategoriaCancion& c : Categorias)
+        categorias.Escribir(c.ID,
+                            {QStringLiteral("ID_Categoria"), QStringLiteral("CambiarCategoria"),
+                             QStringLiteral("CambiarCategoriaFecha"),
+                             QStringLiteral("CambiarCategoriaID_Categoria")},
+                            {c.ID_Categoria, c.CambiarCategoria ? 1 : 0,
+                             c.CambiarCategoria ? Fecha(c.CambiarCategoriaFecha) : QVariant(),
+                             c.CambiarCategoria && c.CambiarCategoriaID_Categoria > 0
+                                 ? QVariant(c.CambiarCategoriaID_Categoria)
+                                 : QVariant()});
+    categorias.BorrarOtros();
+    TEscrituraDetalle codigos{m_coneccion, QStringLiteral("AudioCodigosSonoros"), id, {}};
+    for (const TCodigoSonoroCancion& c : CodigosSonoros)
+        codigos.Escribir(c.ID, {QStringLiteral("ID_CodigoSonoro")}, {c.ID_CodigoSonoro});
+    codigos.BorrarOtros();
+    TEscrituraDetalle archivos{m_coneccion, QStringLiteral("AudioArchivos"), id, {}};
+    for (const TArchivoCancion& a : Archivos) {
+        const double pisada = a.PuntoPisadaDefault > 0 ? a.PuntoPisadaDefault : -1;
+        archivos.Escribir(a.ID,
+                          {QStringLiteral("Archivo"), QStringLiteral("Duracion"),
+                           QStringLiteral("Intro"), QStringLiteral("Cue"), QStringLiteral("Wave"),
+                           QStringLiteral("PuntoPisadaDefault"), QStringLiteral("FadeTimeMS"),
+                           QStringLiteral("PisadaVolAudioPrincipal")},
+                          {a.Archivo, Variante(a.Duracion), a.Intro, a.Cue, a.Wave.toLatin1(),
+                           pisada, Variante(a.FadeTimeMS), a.PisadaVolAudioPrincipal});
+    }
+    archivos.BorrarOtros();
+    if (!nueva)
+        ActualizarProgramaciones(id);
+    else
+        // The last key moves on only with the song, at the end of its save.
+        EjecutarSQL(m_coneccion, QStringLiteral("UPDATE ConfigZELKestro SET ULTIMACLAVE = ") +
+                                     TextoSQL(Valor(QStringLiteral("Clave")).toString()));
+}
+
+void TCancion::ActualizarProgramaciones(int id)
+{
+    const QString s = QString::number(id);
+    EjecutarSQL(m_coneccion,
+                QStringLiteral("UPDATE Programaciones p INNER JOIN Audio a ON p.Tabla = \"audio\" "
+                               "AND p.ID_Cancion = a.ID SET p.Titulo = a.Titulo, p.Ritmo = "
+                               "a.Ritmo, p.Genero = F_GENERO_DE_AUDIO_POR_ROL(a.ID, 1), "
+                               "p.Interpretes = a.InterpreteAMostrar WHERE p.tabla = \"audio\" AND "
+                               "p.ID_Cancion = ") +
+                    s + QStringLiteral(" AND p.Fecha >= DATE(NOW())"));
+    if (Archivos.size() != 1)
+        return;
+    const TArchivoCancion& a = Archivos.first();
+    const int segundos = int(a.Duracion.value_or(0));
+    TTSMZQuery q(m_coneccion);
+    q.SetSQL(QStringLiteral("UPDATE Programaciones p SET p.Duracion = SEC_TO_TIME(?), "
+                            "p.PuntoPisada = ?, p.Cue = ?, p.FadeTimeMS = ?, "
+                            "p.PisadaVolAudioPrincipal = ? WHERE p.tabla = \"audio\" AND "
+                            "p.ID_Cancion = ? AND p.Fecha >= DATE(NOW())"));
+    q.ExecSQL({segundos, a.PuntoPisadaDefault > 0 ? a.PuntoPisadaDefault : -1, a.Cue,
+               Variante(a.FadeTimeMS), a.PisadaVolAudioPrincipal, id});
+}

@@ -1,0 +1,423 @@
+#include "CancionesZEL.h"
+
+#include "CategoriasZEL.h"
+#include "TsmDBUtils.h"
+#include "TsmNetshare.h"
+#include "TsmStrings.h"
+#include "ZELUtils.h"
+#include "tsmContextoTrabajo.h"
+#include "tsmExcepciones.h"
+#include "tsmUtils.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSet>
+
+#include <algorithm>
+
+const QString kEncabezadoErroresEnvio = QStringLiteral("Se produjeron los siguientes errores:");
+
+QString SQLListaCanciones(const QString& columnasRoles)
+{
+    // Each song's categories, codes and files through its own indexed lookups: cheaper than
+    // grouping the whole link tables first.
+    return QStringLiteral(
+               "SELECT a.ID, a.Clave, a.Titulo, (SELECT GROUP_CONCAT(DISTINCT c.Descripcion ORDER "
+               "BY c.Descripcion) FROM AudioCategorias ac INNER JOIN Categorias c ON c.ID = "
+               "ac.ID_Categoria WHERE ac.ID_Audio = a.ID) AS Categorias, ") +
+           columnasRoles +
+           QStringLiteral(
+               ", (SELECT GROUP_CONCAT(DISTINCT s.Nombre ORDER BY s.Nombre SEPARATOR ' / ') FROM "
+               "AudioCodigosSonoros acs INNER JOIN CodigosSonoros s ON s.ID = acs.ID_CodigoSonoro "
+               "WHERE acs.ID_Audio = a.ID) AS CodigosSonoros, a.Album, a.Year, a.Ritmo, "
+               "a.Disquera, a.Duracion AS DuracionTime, a.Fecha_Entrada, a.BPM, a.Genero, "
+               "a.Idioma, a.Ranking, a.EstadoAnimo, (SELECT COUNT(*) FROM AudioArchivos x WHERE "
+               "x.ID_Audio = a.ID) AS Versiones, (SELECT IF(COUNT(*) > 1, 'VARIOS', MIN(Archivo)) "
+               "FROM AudioArchivos x WHERE x.ID_Audio = a.ID) AS Archivos, (SELECT "
+               "GROUP_CONCAT(DISTINCT Archivo ORDER BY Archivo SEPARATOR '\\r') FROM AudioArchivos "
+               "x WHERE x.ID_Audio = a.ID) AS Archivos_HINT FROM audio a "
+               "LEFT JOIN AudioArtistas ai ON ai.ID_Audio = a.ID "
+               "LEFT JOIN Artistas i ON i.ID = ai.ID_Artista "
+               "GROUP BY a.ID ORDER BY a.Clave, a.Titulo");
+}
+
+QString ListaDeIDs(const QList<int>& ids)
+{
+    QStringList l;
+    for (int id : ids)
+        l << QString::number(id);
+    return l.join(u',');
+}
+
+void BorrarCanciones(TZConnection* coneccion, const QList<int>& canciones)
+{
+    if (canciones.isEmpty())
+        return;
+    const QString ids = ListaDeIDs(canciones);
+    TPromedioCategoriasAlFinal promedios(coneccion);
+    for (auto q = AbrirQry(coneccion, QStringLiteral("SELECT DISTINCT ID_Categoria FROM "
+                                                     "AudioCategorias WHERE ID_Audio IN (") +
+                                          ids + u')');
+         !q->Eof(); q->Next())
+        promedios.Agregar(q->Fields(0).AsInteger());
+    SacarCancionesDePaquete(coneccion, canciones);
+    EjecutarSQL(coneccion, QStringLiteral("DELETE FROM audio WHERE id in (") + ids + u')');
+    for (const char* tabla :
+         {"audioCategorias", "audioCodigossonoros", "audioArtistas", "audioArchivos"})
+        EjecutarSQL(coneccion, QStringLiteral("DELETE FROM ") + QLatin1String(tabla) +
+                                   QStringLiteral(" WHERE id_audio in (") + ids + u')');
+    promedios.Terminar();
+}
+
+namespace {
+int AgregarEnlaces(TZConnection* coneccion, const QList<int>& canciones, const QList<int>& items,
+                   const QString& tabla, const QString& columna, bool conFecha)
+{
+    int agregados = 0;
+    for (int item : items)
+        for (int cancion : canciones) {
+            if (ExisteFilaSQL(coneccion, QStringLiteral("SELECT ID FROM %1 WHERE ID_Audio = %2 AND "
+                                                        "%3 = %4")
+                                             .arg(tabla)
+                                             .arg(cancion)
+                                             .arg(columna)
+                                             .arg(item)))
+                continue;
+            EjecutarSQL(coneccion,
+                        QStringLiteral("INSERT INTO %1 (ID_Audio, %2%3) VALUES(%4,%5%6)")
+                            .arg(tabla, columna, conFecha ? QStringLiteral(", Fecha") : QString())
+                            .arg(cancion)
+                            .arg(item)
+                            .arg(conFecha ? u',' + FechaSQL(QDate::currentDate()) : QString()));
+            ++agregados;
+        }
+    return agregados;
+}
+} // namespace
+
+int AgregarCategoriasACanciones(TZConnection* coneccion, const QList<int>& canciones,
+                                const QList<int>& categorias)
+{
+    return AgregarEnlaces(coneccion, canciones, categorias, QStringLiteral("AudioCategorias"),
+                          QStringLiteral("ID_Categoria"), true);
+}
+
+int AgregarCodigosSonorosACanciones(TZConnection* coneccion, const QList<int>& canciones,
+                                    const QList<int>& codigos)
+{
+    return AgregarEnlaces(coneccion, canciones, codigos, QStringLiteral("AudioCodigosSonoros"),
+                          QStringLiteral("ID_CodigoSonoro"), false);
+}
+
+TtsmTAG2 LlenarTag(TZConnection* coneccion, int idArchivo)
+{
+    auto q = AbrirQry(
+        coneccion,
+        QStringLiteral(
+            "SELECT aa.ID_Audio, a.Clave, IFNULL(a.InterpreteAMostrar, '') AS Artista, a.Titulo, "
+            "F_ARTISTAS_DE_AUDIO_POR_ROL(a.ID, 2) AS Autor, a.Album, a.Disquera, a.Year, a.BPM, "
+            "a.Info, aa.Duracion, aa.Intro, aa.Cue, aa.PuntoPisadaDefault, aa.FadeTimeMS, "
+            "aa.PisadaVolAudioPrincipal, a.TipoAudio, a.TabKestro, aa.Archivo, a.Idioma, "
+            "a.Ranking, a.Genero, aa.Wave, a.VigenciaInicio, a.VigenciaFin, (SELECT "
+            "GROUP_CONCAT(DISTINCT c.Descripcion) FROM AudioCategorias ac INNER JOIN Categorias c "
+            "ON c.ID = ac.ID_Categoria WHERE ac.ID_Audio = a.ID) AS CategoriasZEL, (SELECT "
+            "GROUP_CONCAT(i.Nombre ORDER BY ai.Orden SEPARATOR ' / ') FROM AudioArtistas ai INNER "
+            "JOIN Artistas i ON i.ID = ai.ID_Artista WHERE ai.ID_Audio = a.ID AND "
+            "ai.ID_RolArtista = 1) AS Interpretes FROM AudioArchivos aa INNER JOIN audio a ON "
+            "a.ID = aa.ID_Audio WHERE aa.ID = ") +
+            QString::number(idArchivo));
+    if (q->IsEmpty())
+        throw Exception(QStringLiteral("No existe el archivo %1.").arg(idArchivo));
+    const auto f = [&q](const char* c) { return q->FieldByName(QString::fromLatin1(c)); };
+    TtsmTAG2 t;
+    t.Archivo = f("Archivo").AsString();
+    t.Clave = f("Clave").AsString();
+    t.Interprete = f("Artista").AsString();
+    if (t.Interprete.isEmpty())
+        t.Interprete = f("Interpretes").AsString();
+    t.Titulo = f("Titulo").AsString();
+    t.Autor = f("Autor").AsString();
+    t.Album = f("Album").AsString();
+    t.Disquera = f("Disquera").AsString();
+    t.Year = qint16(f("Year").AsInteger());
+    t.BPM = f("BPM").AsString();
+    t.Info = QString::fromUtf8(f("Info").AsVariant().toByteArray());
+    t.Duracion = f("Duracion").AsFloat();
+    t.Intro = f("Intro").AsFloat();
+    t.Cue = f("Cue").AsFloat();
+    t.TipoAudio = quint8(f("TipoAudio").AsInteger());
+    t.Idioma = f("Idioma").AsString();
+    t.Genero = f("Genero").AsString();
+    t.Ranking = f("Ranking").AsInteger();
+    t.Wave = QString::fromLatin1(f("Wave").AsVariant().toByteArray());
+    const QString tab = f("TabKestro").AsString();
+    t.TabKestro = tab.isEmpty() ? QStringLiteral("MUSICA") : QuitarAcentos(tab).toUpper();
+    t.VigenciaInicio =
+        f("VigenciaInicio").IsNull() ? QDateTime() : f("VigenciaInicio").AsDateTime();
+    t.VigenciaFin = f("VigenciaFin").IsNull() ? QDateTime() : f("VigenciaFin").AsDateTime();
+    t.PuntoPisadaDefault =
+        f("PuntoPisadaDefault").IsNull() ? -1 : f("PuntoPisadaDefault").AsFloat();
+    t.FadeTimeMS = f("FadeTimeMS").IsNull() ? -1 : f("FadeTimeMS").AsFloat();
+    t.PisadaVolAudioPrincipalDefault =
+        f("PisadaVolAudioPrincipal").IsNull() ? 100 : f("PisadaVolAudioPrincipal").AsInteger();
+    t.CategoriasZEL = f("CategoriasZEL").AsString();
+    return t;
+}
+
+TOpcionesEnvio OpcionesEnvioConfiguradas()
+{
+    const TConfiguracionKestro& c = ConfiguracionKestro();
+    TOpcionesEnvio o;
+    o.CarpetaPaquetes = c.EnviarCarpeta7Zip.trimmed();
+    o.Computadora = c.EnviarComputadora.trimmed();
+    o.BaseDatos = c.EnviarDB;
+    o.Carpeta = c.EnviarCarpeta;
+    o.Respaldo = c.EnviarRespaldo.trimmed();
+    o.RespaldoBaseDatos = c.RespaldoDB;
+    o.RespaldoCarpeta = c.RespaldoCarpeta;
+    o.Version = c.VersionKestro;
+    o.Puerto = c.EnviarPuerto;
+    return o;
+}
+
+namespace {
+struct TArchivoDeCancion
+{
+    int ID;
+    QString Archivo;
+};
+
+QString ClaveDe(TZConnection* coneccion, int cancion)
+{
+    return ObtenerValorSQL(coneccion, QStringLiteral("SELECT Clave FROM audio WHERE ID = ") +
+                                          QString::number(cancion))
+        .toString();
+}
+
+QList<TArchivoDeCancion> ArchivosDe(TZConnection* coneccion, int cancion)
+{
+    QList<TArchivoDeCancion> r;
+    auto q = AbrirQry(coneccion, QStringLiteral("SELECT ID, Archivo FROM AudioArchivos WHERE "
+                                                "ID_Audio = ") +
+                                     QString::number(cancion) + QStringLiteral(" ORDER BY ID"));
+    for (; !q->Eof(); q->Next())
+        r << TArchivoDeCancion{q->Fields(0).AsInteger(), q->Fields(1).AsString()};
+    return r;
+}
+
+QString NoExiste(const QString& clave, const QString& archivo)
+{
+    return QStringLiteral("Clave ") + clave + QStringLiteral(": No existe el archivo \"") +
+           archivo + u'"';
+}
+QString SinArchivos(const QString& clave)
+{
+    return QStringLiteral("Clave ") + clave + QStringLiteral(": No hay archivos asignados");
+}
+
+// A package name not used yet in this run: the audio file's name, then "name (2)", ...
+QString NombrePaquete(const QString& archivo, QSet<QString>& usados)
+{
+    const QString base = QFileInfo(archivo).completeBaseName();
+    QString nombre = base;
+    for (int n = 2; usados.contains(nombre.toLower()); ++n)
+        nombre = base + QStringLiteral(" (%1)").arg(n);
+    usados.insert(nombre.toLower());
+    return nombre + QStringLiteral(".7z");
+}
+
+// Walks the songs from the last to the first under a progress level, with each song's key and
+// files (a song without files is an error of the context); `porCancion` false ends the walk.
+void RecorrerCanciones(
+    TZConnection* coneccion, const QList<int>& canciones, const TContextoTrabajo& contexto,
+    const QString& texto,
+    const std::function<bool(const QString& clave, const QList<TArchivoDeCancion>& archivos)>&
+        porCancion)
+{
+    TNivelTrabajo nivel(contexto, int(canciones.size()), texto);
+    for (auto it = canciones.crbegin(); it != canciones.crend(); ++it) {
+        if (contexto.Cancelado())
+            break;
+        nivel.Avanzar();
+        const QString clave = ClaveDe(coneccion, *it);
+        const QList<TArchivoDeCancion> archivos = ArchivosDe(coneccion, *it);
+        if (archivos.isEmpty())
+            contexto.AnotarError(SinArchivos(clave));
+        else if (!porCancion(clave, archivos))
+            break;
+    }
+}
+} // namespace
+
+QStringList EmpaquetarAudios(TZConnection* coneccion, const QList<int>& canciones,
+                             const QString& carpeta, const TContextoTrabajo& contexto)
+{
+    QStringList paquetes;
+    QSet<QString> usados;
+    const QString destino = QDir(ConvertirUNCARutaLocal(carpeta)).absolutePath();
+    RecorrerCanciones(
+        coneccion, canciones, contexto, QStringLiteral("Comprimiendo archivos..."),
+        [&](const QString& clave, const QList<TArchivoDeCancion>& archivos) {
+            bool todos = true;
+            for (const TArchivoDeCancion& a : archivos)
+                if (!QFileInfo::exists(a.Archivo)) {
+                    contexto.AnotarError(NoExiste(clave, a.Archivo));
+                    todos = false;
+                }
+            if (!todos)
+                return true;
+            for (const TArchivoDeCancion& a : archivos) {
+                try {
+                    const TtsmTAG2 tag = LlenarTag(coneccion, a.ID);
+                    const QFileInfo info(a.Archivo);
+                    const QString tz2 = info.absolutePath() + u'/' + info.completeBaseName() +
+                                        QStringLiteral(".tz2");
+                    if (!GuardaTsmTag2(tag, tz2))
+                        throw EInOutError(QStringLiteral("No fué posible escribir ") + tz2);
+                    const QString paquete = destino + u'/' + NombrePaquete(a.Archivo, usados);
+                    TNivelTrabajo siete(contexto, 0, QStringLiteral("Comprimiendo archivos..."));
+                    Comprimir7Zip(paquete, {info.absoluteFilePath(), tz2}, TNivelCompresion::Normal,
+                                  contexto, siete.Nivel(),
+                                  QStringLiteral("Comprimiendo archivos..."));
+                    paquetes << paquete;
+                } catch (const EAbort&) {
+                    throw;
+                } catch (const std::exception& e) {
+                    contexto.AnotarError(QStringLiteral("Clave ") + clave + QStringLiteral(": ") +
+                                         MensajeDeExcepcion(e));
+                }
+            }
+            return true;
+        });
+    return paquetes;
+}
+
+namespace {
+// One computer of a send: its settings and whether the song's old key was replaced already.
+struct TDestinoEnvio
+{
+    QString Host;
+    QString BaseDatos;
+    QString Carpeta;
+};
+
+// Sends one file to one computer; true when it was sent.
+bool EnviarA(const TDestinoEnvio& d, const QString& archivo, const TtsmTAG2& tag, bool reemplazar,
+             quint8& respuesta, const QString& clave, const TContextoTrabajo& contexto)
+{
+    TEnvioKestro envio;
+    envio.Archivo = archivo;
+    envio.Host = d.Host;
+    envio.Tag = tag;
+    envio.BaseDatos = d.BaseDatos;
+    envio.Carpeta = d.Carpeta;
+    envio.EscribirVigencia = tag.VigenciaInicio.isValid() || tag.VigenciaFin.isValid();
+    envio.BorrarArchivos = reemplazar;
+    envio.Respuesta = respuesta;
+    const int r = EnviarArchivoAKestro(envio, contexto);
+    respuesta = envio.Respuesta;
+    if (r < reOmitido)
+        contexto.AnotarError(QStringLiteral("Clave ") + clave +
+                             QStringLiteral(": Error al enviar a ") + d.Host +
+                             QStringLiteral(" - ") + envio.Error);
+    return r == reEnviado;
+}
+
+bool EnCompartidaDe(const QString& archivo, const QString& host)
+{
+    const QString carpeta = QDir(QFileInfo(archivo).absolutePath()).absolutePath().toUpper();
+    const QString compartida =
+        QDir(RutaCompartidaKestro(host, QStringLiteral("Audio"))).absolutePath();
+    return carpeta == compartida.toUpper();
+}
+} // namespace
+
+int EnviarAudiosAKestro(TZConnection* coneccion, const QList<int>& canciones,
+                        const TOpcionesEnvio& opciones, const TContextoTrabajo& contexto)
+{
+    int enviados = 0;
+    quint8 respuesta = rsNinguna;
+    const TDestinoEnvio principal{opciones.Computadora, opciones.BaseDatos, opciones.Carpeta};
+    const TDestinoEnvio respaldo{opciones.Respaldo, opciones.RespaldoBaseDatos,
+                                 opciones.RespaldoCarpeta};
+    RecorrerCanciones(
+        coneccion, canciones, contexto, QStringLiteral("Enviando archivos..."),
+        [&](const QString& clave, const QList<TArchivoDeCancion>& archivos) {
+            // The old key is replaced by the first file that actually reaches each computer.
+            bool reemplazadoPrincipal = false, reemplazadoRespaldo = false;
+            for (const TArchivoDeCancion& a : archivos) {
+                if (!QFileInfo::exists(a.Archivo)) {
+                    contexto.AnotarError(NoExiste(clave, a.Archivo));
+                    continue;
+                }
+                TtsmTAG2 tag;
+                try {
+                    tag = LlenarTag(coneccion, a.ID);
+                } catch (const std::exception& e) {
+                    contexto.AnotarError(QStringLiteral("Clave ") + clave + QStringLiteral(": ") +
+                                         MensajeDeExcepcion(e));
+                    continue;
+                }
+                if (EnCompartidaDe(a.Archivo, principal.Host)) {
+                    if (!GuardaDBremota(principal.Host, a.Archivo, tag, true, nullptr,
+                                        principal.BaseDatos)) {
+                        contexto.AnotarError(QStringLiteral("Clave ") + clave +
+                                             QStringLiteral(": Error al guardar los datos en ") +
+                                             principal.Host);
+                        continue;
+                    }
+                    GuardaTsmTag2(tag, QFileInfo(a.Archivo).absolutePath());
+                    ReportaManejoDeArchivosEnHost(principal.Host, tmaModificarDatos,
+                                                  contexto.identidad.nombreUsuario,
+                                                  QStringLiteral("Kestro"), a.Archivo, clave);
+                    ++enviados;
+                } else {
+                    if (EnviarA(principal, a.Archivo, tag, !reemplazadoPrincipal, respuesta, clave,
+                                contexto)) {
+                        reemplazadoPrincipal = true;
+                        ++enviados;
+                    }
+                }
+                if (!respaldo.Host.isEmpty() &&
+                    EnviarA(respaldo, a.Archivo, tag, !reemplazadoRespaldo, respuesta, clave,
+                            contexto))
+                    reemplazadoRespaldo = true;
+                if (respuesta == rsCancelar)
+                    break;
+            }
+            return respuesta != rsCancelar;
+        });
+    if (opciones.Refrescar) {
+        opciones.Refrescar(principal.Host, opciones.Puerto);
+        if (!respaldo.Host.isEmpty())
+            opciones.Refrescar(respaldo.Host, opciones.Puerto);
+    }
+    return enviados;
+}
+
+void EnviarCanciones(TZConnection* coneccion, const QList<int>& canciones,
+                     const TOpcionesEnvio& opciones, const TContextoTrabajo& contexto)
+{
+    if (!opciones.CarpetaPaquetes.isEmpty()) {
+        QString local;
+        try {
+            local = ConvertirUNCARutaLocal(opciones.CarpetaPaquetes);
+        } catch (const std::exception&) {
+        }
+        if (local.isEmpty() || !QFileInfo(local).isDir())
+            contexto.AnotarError(QStringLiteral("No existe la carpeta de paquetes \"") +
+                                 opciones.CarpetaPaquetes + u'"');
+        else
+            EmpaquetarAudios(coneccion, canciones, opciones.CarpetaPaquetes, contexto);
+    }
+    if (!opciones.Computadora.isEmpty()) {
+        static const QList<int> versiones{12, 13, 14, 2025};
+        if (versiones.contains(opciones.Version))
+            EnviarAudiosAKestro(coneccion, canciones, opciones, contexto);
+        else
+            contexto.MostrarError(
+                QStringLiteral("No se ha implementado el envio de datos para el Kestro v") +
+                QString::number(opciones.Version));
+    }
+    contexto.MostrarErrores(kEncabezadoErroresEnvio);
+}

@@ -1,0 +1,72 @@
+#pragma once
+
+// The song list without windows: its statement, deleting songs, adding categories and sound codes
+// to many songs, the tag record of a file, the playout packages and sending songs to the playout
+// computers. Every statement runs on the connection given.
+
+#include "KestroUtils.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class TContextoTrabajo;
+class TZConnection;
+
+// The song list: one row per song with its categories, role columns (`columnasRoles` from
+// AgregarColumnasDeRoles with role 1, aliases ai and i), sound codes and files.
+QString SQLListaCanciones(const QString& columnasRoles);
+
+// IDs as a comma list.
+QString ListaDeIDs(const QList<int>& ids);
+
+// Deletes the songs with their categories, sound codes, artists, files and package links;
+// packages left empty go too.
+void BorrarCanciones(TZConnection* coneccion, const QList<int>& canciones);
+
+// Links every song to every item it lacks; returns the rows added.
+int AgregarCategoriasACanciones(TZConnection* coneccion, const QList<int>& canciones,
+                                const QList<int>& categorias);
+int AgregarCodigosSonorosACanciones(TZConnection* coneccion, const QList<int>& canciones,
+                                    const QList<int>& codigos);
+
+// The tag record of one file row of AudioArchivos.
+TtsmTAG2 LlenarTag(TZConnection* coneccion, int idArchivo);
+
+// How packages and sends are made; filled from the playout link's settings by the caller.
+struct TOpcionesEnvio
+{
+    QString CarpetaPaquetes; // empty: no packages
+    QString Computadora;     // empty: no send
+    QString BaseDatos = kBaseDatosKestro;
+    QString Carpeta = QStringLiteral("Audio");
+    QString Respaldo; // the backup computer; empty: none
+    QString RespaldoBaseDatos = kBaseDatosKestro;
+    QString RespaldoCarpeta = QStringLiteral("Audio");
+    int Version = 12;
+    int Puerto = 6001;
+    // The catalogue-refresh notice (host, port); empty: none.
+    std::function<void(const QString& host, int puerto)> Refrescar;
+};
+// The settings of the playout link (ConfiguracionKestro) as options.
+TOpcionesEnvio OpcionesEnvioConfiguradas();
+
+// One 7z package per file of every song whose files all exist, named after the audio file (a name
+// already used in the run gets a number), holding the audio file and its tag file. Problems are
+// gathered as errors of the context. Returns the packages written.
+QStringList EmpaquetarAudios(TZConnection* coneccion, const QList<int>& canciones,
+                             const QString& carpeta, const TContextoTrabajo& contexto);
+
+// Sends the songs' files to the playout computers (the first file actually sent replaces the
+// key's old files), then the refresh notices. Problems are gathered as errors of the context.
+// Returns the files sent.
+int EnviarAudiosAKestro(TZConnection* coneccion, const QList<int>& canciones,
+                        const TOpcionesEnvio& opciones, const TContextoTrabajo& contexto);
+
+// "Envia&r": packages when a package folder is set (a missing folder is an error), then the
+// send for the supported playout versions; the errors are shown at the end.
+void EnviarCanciones(TZConnection* coneccion, const QList<int>& canciones,
+                     const TOpcionesEnvio& opciones, const TContextoTrabajo& contexto);
+extern const QString kEncabezadoErroresEnvio;

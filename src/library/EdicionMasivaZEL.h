@@ -1,0 +1,95 @@
+#pragma once
+
+// Mass editing of songs without windows: the values the selected songs share, and writing the
+// groups the user ticked and changed to all of them.
+
+#include "CancionZEL.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QVariant>
+
+class TZConnection;
+
+// One group of the window: ticked or not, and its value.
+template <class T> struct TGrupoMasivo
+{
+    bool Marcado = false;
+    T Valor{};
+    bool operator==(const TGrupoMasivo&) const = default;
+};
+
+struct TVigenciasMasivas
+{
+    QDateTime Inicio; // invalid: none
+    QDateTime Fin;
+    bool operator==(const TVigenciasMasivas&) const = default;
+};
+
+struct TArtistasMasivos
+{
+    QList<TArtistaCancion> Lista;
+    QString InterpreteAMostrar;
+    bool operator==(const TArtistasMasivos&) const = default;
+};
+
+struct TValoresMasivos
+{
+    TGrupoMasivo<TArtistasMasivos> Artistas;
+    TGrupoMasivo<QList<TCategoriaCancion>> Categorias;
+    TGrupoMasivo<QList<TCodigoSonoroCancion>> CodigosSonoros;
+    // Plain columns by name: TabKestro, Album, Idioma, ID_Disquera, Year, EstadoAnimo, BPM, Ritmo,
+    // Ranking (values as the window shows them; Year and BPM as text, an empty Year is none).
+    QMap<QString, TGrupoMasivo<QVariant>> Columnas;
+    TGrupoMasivo<THorarios> Horarios;
+    TGrupoMasivo<TVigenciasMasivas> Vigencias;
+};
+
+// The plain columns in the order they are written.
+const QStringList& ColumnasMasivas();
+
+class TEdicionMasiva
+{
+public:
+    TEdicionMasiva(TZConnection* coneccion, const QList<int>& canciones);
+
+    int Numero() const { return int(m_canciones.size()); }
+    const QList<int>& Canciones() const { return m_canciones; }
+    // "Editando n canciones".
+    QString Titulo() const;
+    // The question before writing.
+    QString Pregunta() const;
+
+    // What every song shares (groups ticked) or not (unticked); kept to know what changed.
+    void CargarValoresComunes();
+    TValoresMasivos Valores;
+
+    // Artist list editing (shown performer recomputed after each).
+    void AgregarArtista(int idArtista, int rol, bool separar);
+    void EditarArtista(int indice, int idArtista, int rol, bool separar);
+    void QuitarArtista(int indice);
+    bool MoverArtista(int indice, int delta);
+    void AgregarCategoria(int idCategoria, bool cambiar, const QDate& fecha, int destino);
+
+    // Writes the ticked groups whose value differs from what was loaded; returns the groups
+    // written. The link tables get their new rows before the old ones go, so a failure never
+    // leaves a song without them.
+    QStringList Guardar();
+
+private:
+    void EscribirEnlaces(const QString& tabla, const QString& columnas,
+                         const QStringList& tuplasPorCancion);
+    template <class T> bool Cambio(const TGrupoMasivo<T>& actual, const TGrupoMasivo<T>& cargado)
+    {
+        return actual.Marcado && !(actual == cargado);
+    }
+
+    TZConnection* m_coneccion;
+    QList<int> m_canciones;
+    QString m_ids;
+    TValoresMasivos m_cargados;
+    int m_orden = 1;
+    int m_temporal = -1;
+};

@@ -1,0 +1,1174 @@
+#include "CancionFrm.h"
+
+#include "AgregarInterpreteACancionFrm.h"
+#include "CancionZEL.h"
+#include "CategoriaDeCancionFrm.h"
+#include "DisqueraFrm.h"
+#include "SelectItemFrm.h"
+#include "TsmAudioProgress.h"
+#include "TsmDBUtils.h"
+#include "TsmDXPlayer.h"
+#include "TsmStrings.h"
+#include "ZELUtils.h"
+#include "tsmDialogos.h"
+#include "tsmPlatform.h"
+#include "tsmUtils.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QDoubleSpinBox>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QSlider>
+#include <QSpinBox>
+#include <QSyntaxHighlighter>
+#include <QTabWidget>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+const QColor kColorMarcador(128, 0, 128); // 8388736 as blue-green-red
+
+const QStringList& Comodines()
+{
+    static const QStringList c{"%FECHA%",
+                               "%FECHA_SIGUIENTE%",
+                               "%SIGLAS%",
+                               "%HORA%",
+                               "%EVENTO%",
+                               "%GUID%",
+                               "%COMA_GUID%",
+                               "%DURACION_ACUMULADA%",
+                               "%DURACION_ACUMULADA_POR_HORA%",
+                               "%INTERPRETE%",
+                               "%TITULO%",
+                               "%DURACION%"};
+    return c;
+}
+
+// The placeholders of the automation text in blue.
+class TResaltadorVariables : public QSyntaxHighlighter
+{
+public:
+    using QSyntaxHighlighter::QSyntaxHighlighter;
+
+protected:
+    void highlightBlock(const QString& texto) override
+    {
+        QTextCharFormat azul;
+        azul.setForeground(Qt::blue);
+        for (const QString& c : Comodines())
+            for (int i = texto.indexOf(c); i >= 0; i = texto.indexOf(c, i + 1))
+                setFormat(int(i), int(c.size()), azul);
+    }
+};
+
+QPushButton* Boton(QWidget* padre, const QString& nombre, const QString& texto)
+{
+    auto* b = new QPushButton(texto, padre);
+    b->setObjectName(nombre);
+    b->setAutoDefault(false);
+    return b;
+}
+
+QLabel* Etiqueta(QWidget* padre, const QString& nombre, const QString& texto, QWidget* buddy)
+{
+    auto* l = new QLabel(texto, padre);
+    l->setObjectName(nombre);
+    l->setBuddy(buddy);
+    return l;
+}
+
+QDoubleSpinBox* Segundos(QWidget* padre, const QString& nombre)
+{
+    auto* s = new QDoubleSpinBox(padre);
+    s->setObjectName(nombre);
+    s->setDecimals(1);
+    s->setSingleStep(0.1);
+    s->setRange(0, 99999);
+    return s;
+}
+
+QComboBox* UnoACinco(QWidget* padre, const QString& nombre, bool estrellas)
+{
+    auto* c = new QComboBox(padre);
+    c->setObjectName(nombre);
+    for (int i = 1; i <= 5; ++i)
+        c->addItem(estrellas ? QString(i, QChar(0x2605)) : QString::number(i), i);
+    return c;
+}
+
+QString TextoDuracion(double segundos)
+{
+    const int s = int(segundos);
+    return QStringLiteral("%1:%2:%3")
+        .arg(s / 3600, 2, 10, QLatin1Char('0'))
+        .arg(s / 60 % 60, 2, 10, QLatin1Char('0'))
+        .arg(s % 60, 2, 10, QLatin1Char('0'));
+}
+} // namespace
+
+const TClaseItem& TFrmCancion::Clase()
+{
+    return ClaseCancion();
+}
+
+TFrmCancion::TFrmCancion(QWidget* owner)
+    : TFrmItem(owner, ClaseCancion())
+    , m_player(new TTsmDXPlayer(this))
+    , m_tmrPisadaSample(new QTimer(this))
+{
+    setObjectName(QStringLiteral("FrmCancion"));
+    resize(1100, 760);
+    // The form's own pages replace the plain "Datos generales" of the item form.
+    auto* datos = CrearDatosGenerales();
+    CapaDatos()->addRow(datos);
+    PageControl()->insertTab(1, CrearHorarios(), QStringLiteral("Vigencia y horarios permitidos"));
+    m_tsHistoria = new QWidget;
+    m_tsHistoria->setObjectName(QStringLiteral("tsHistoria"));
+    new QVBoxLayout(m_tsHistoria);
+    PageControl()->insertTab(2, m_tsHistoria, QStringLiteral("Historia"));
+    PageControl()->insertTab(3, CrearAutomatizacion(), QStringLiteral("Automatizacion"));
+    Enlace().Enlazar(memExtra(), QStringLiteral("Info"));
+
+    m_player->SetAutoCue(false);
+    m_player->CueLevel = 4000;
+    m_player->DecodeFileName = false;
+    m_player->SetVolume(100);
+    m_player->SetLoop(false);
+    m_player->AutoGetWave = false;
+    m_player->SetFadeTimeMS(3000);
+    m_player->ClearProgressItems = cpPosition | cpCode;
+    m_player->SetAudioDeviceIndex(-1);
+    m_player->SetAudioProgress(m_progreso);
+    m_progreso->SetPisadaDuration(3);
+    m_player->OnPlay = [this](TTsmDXPlayer*) {
+        m_btnPlay->setText(QStringLiteral("▶ Reproduciendo"));
+    };
+    m_player->OnStop = [this](TTsmDXPlayer*) { m_btnPlay->setText(QStringLiteral("▶")); };
+    m_player->OnCueReached = [this](TTsmDXPlayer*) {
+        if (m_chkFade->isChecked())
+            m_player->FadeOut();
+    };
+    m_player->OnPisadaReached = [this](TTsmDXPlayer*) {
+        m_player->SetVolume(m_seVolumenPisada->value());
+        m_tmrPisadaSample->start(3000);
+    };
+    m_player->OnCueFound = [this](TTsmDXPlayer*) {
+        const int i = ArchivoActual();
+        if (i >= 0) {
+            m_cancion->Archivos[i].Cue = Redondear(1, m_player->Cue());
+            MostrarPuntos();
+        }
+        QGuiApplication::restoreOverrideCursor();
+    };
+    m_tmrPisadaSample->setSingleShot(true);
+    connect(m_tmrPisadaSample, &QTimer::timeout, this, [this] { m_player->SetVolume(100); });
+}
+
+TFrmCancion::~TFrmCancion()
+{
+    m_player->Stop();
+}
+
+void TFrmCancion::FormCreate()
+{
+    TFrmItem::FormCreate();
+    m_cancion = std::make_unique<TCancion>(Edicion(), Dialogos());
+    PageControl()->setTabText(1, QStringLiteral("Vigencia y horarios permitidos"));
+    const TConfiguracionKestro& c = ConfiguracionKestro();
+    const bool kestro =
+        !c.EnviarComputadora.trimmed().isEmpty() || !c.EnviarCarpeta7Zip.trimmed().isEmpty();
+    m_cboTabKestro->setVisible(kestro);
+    m_lblTabKestro->setVisible(kestro);
+    auto q = ::AbrirQry(ObtenerConeccion(),
+                        QStringLiteral("SELECT DISTINCT(TabKestro) AS Tabs FROM audio ORDER BY "
+                                       "TabKestro"));
+    for (; !q->Eof(); q->Next())
+        if (const QString t = q->Fields(0).AsString().trimmed().toUpper(); !t.isEmpty())
+            m_cboTabKestro->addItem(t);
+    q = ::AbrirQry(ObtenerConeccion(), QStringLiteral("SELECT DISTINCT Idioma FROM audio GROUP BY "
+                                                      "idioma ORDER BY Idioma"));
+    for (; !q->Eof(); q->Next())
+        if (!q->Fields(0).AsString().isEmpty())
+            m_cboIdioma->addItem(q->Fields(0).AsString());
+    LlenarDisqueras();
+}
+
+// ---- Layout
+
+QWidget* TFrmCancion::CrearDatosGenerales()
+{
+    auto* panel = new QWidget(tsDatosGenerales());
+    panel->setObjectName(QStringLiteral("pnlDatosGenerales"));
+    // The page's white palette would paint buttons and headers black: every role back to the
+    // program's (set one by one, so that none is taken from the page).
+    const QPalette programa = QApplication::palette();
+    QPalette paleta;
+    for (int g = 0; g < QPalette::NColorGroups; ++g)
+        for (int r = 0; r < QPalette::NColorRoles; ++r)
+            paleta.setColor(QPalette::ColorGroup(g), QPalette::ColorRole(r),
+                            programa.color(QPalette::ColorGroup(g), QPalette::ColorRole(r)));
+    paleta.setColor(QPalette::Window, Qt::white);
+    panel->setPalette(paleta);
+    auto* capa = new QGridLayout(panel);
+    auto* arriba = new QGridLayout;
+    m_edClave = new QLineEdit(panel);
+    m_edClave->setObjectName(QStringLiteral("edClave"));
+    m_cboTabKestro = new QComboBox(panel);
+    m_cboTabKestro->setObjectName(QStringLiteral("cboTabKestro"));
+    m_cboTabKestro->setEditable(true);
+    m_edTitulo = new QLineEdit(panel);
+    m_edTitulo->setObjectName(QStringLiteral("edTitulo"));
+    arriba->addWidget(
+        Etiqueta(panel, QStringLiteral("lblClave"), QStringLiteral("C&lave:"), m_edClave), 0, 0);
+    arriba->addWidget(m_edClave, 0, 1);
+    m_lblTabKestro = Etiqueta(panel, QStringLiteral("lblTabKestro"),
+                              QStringLiteral("Pestaña &kestro:"), m_cboTabKestro);
+    arriba->addWidget(m_lblTabKestro, 0, 2);
+    arriba->addWidget(m_cboTabKestro, 0, 3);
+    arriba->addWidget(
+        Etiqueta(panel, QStringLiteral("lblTitulo"), QStringLiteral("&Título:"), m_edTitulo), 1, 0);
+    arriba->addWidget(m_edTitulo, 1, 1, 1, 3);
+    Enlace().Enlazar(m_edClave, QStringLiteral("Clave"));
+    Enlace().Enlazar(m_edTitulo, QStringLiteral("Titulo"));
+    connect(m_edTitulo, &QLineEdit::textEdited, this,
+            [this](const QString& t) { m_progreso->SetTitle(t); });
+    capa->addLayout(arriba, 0, 0, 1, 2);
+    capa->addWidget(CrearArtistas(panel), 1, 0);
+    capa->addWidget(CrearCategorias(panel), 1, 1);
+    capa->addWidget(CrearArchivos(panel), 2, 0);
+    capa->addWidget(CrearAtributos(panel), 2, 1);
+    capa->setColumnStretch(0, 3);
+    capa->setColumnStretch(1, 2);
+    return panel;
+}
+
+QWidget* TFrmCancion::CrearArtistas(QWidget* padre)
+{
+    auto* caja = new QGroupBox(QStringLiteral("Artistas (Interpretes, Compositores, etc)"), padre);
+    caja->setObjectName(QStringLiteral("grpArtistas"));
+    auto* capa = new QGridLayout(caja);
+    m_edInterpreteAMostrar = new QLineEdit(caja);
+    m_edInterpreteAMostrar->setObjectName(QStringLiteral("edInterpreteAMostrar"));
+    Enlace().Enlazar(m_edInterpreteAMostrar, QStringLiteral("InterpreteAMostrar"));
+    connect(m_edInterpreteAMostrar, &QLineEdit::textEdited, this,
+            [this](const QString& t) { m_progreso->SetPerformer(t); });
+    m_dbtvArtistas = new QTreeWidget(caja);
+    m_dbtvArtistas->setObjectName(QStringLiteral("dbtvArtistas"));
+    m_dbtvArtistas->setHeaderLabels(
+        {QStringLiteral("Nombre"), QStringLiteral("Rol"), QStringLiteral("Separar")});
+    m_dbtvArtistas->setRootIsDecorated(false);
+    m_dbtvArtistas->header()->resizeSection(0, 220);
+    auto* botones = new QVBoxLayout;
+    const auto boton = [&](const char* nombre, const QString& texto, auto accion) {
+        auto* b = Boton(caja, QString::fromLatin1(nombre), texto);
+        connect(b, &QPushButton::clicked, this, accion);
+        botones->addWidget(b);
+    };
+    boton("btnAgregarArtista", QStringLiteral("Agregar intérprete ..."),
+          [this] { AgregarArtista(); });
+    boton("btnQuitarArtista", QStringLiteral("Quitar"), [this] {
+        if (auto* i = m_dbtvArtistas->currentItem()) {
+            m_cancion->QuitarArtista(m_dbtvArtistas->indexOfTopLevelItem(i));
+            MostrarArtistas();
+        }
+    });
+    boton("btnEditarArtista", QStringLiteral("Editar ..."), [this] { EditarArtista(); });
+    boton("btnCalcularInterprete", QStringLiteral("Calcular intérprete"), [this] {
+        m_cancion->RecalcularInterprete();
+        MostrarArtistas();
+    });
+    for (const auto& [nombre, texto, delta] :
+         {std::tuple("btnSubir", "Subir", -1), std::tuple("btnBajar", "Bajar", 1)})
+        boton(nombre, QString::fromLatin1(texto), [this, delta] {
+            const int i = m_dbtvArtistas->indexOfTopLevelItem(m_dbtvArtistas->currentItem());
+            if (m_cancion->MoverArtista(i, delta)) {
+                MostrarArtistas();
+                m_dbtvArtistas->setCurrentItem(m_dbtvArtistas->topLevelItem(i + delta));
+            }
+        });
+    botones->addStretch();
+    capa->addWidget(Etiqueta(caja, QStringLiteral("lblInterpreteAMostrar"),
+                             QStringLiteral("Texto a mostrar como &interprete:"),
+                             m_edInterpreteAMostrar),
+                    0, 0);
+    capa->addWidget(m_edInterpreteAMostrar, 0, 1);
+    capa->addWidget(m_dbtvArtistas, 1, 0, 1, 2);
+    capa->addLayout(botones, 1, 2);
+    connect(m_dbtvArtistas, &QTreeWidget::itemDoubleClicked, this, [this] { EditarArtista(); });
+    return caja;
+}
+
+QWidget* TFrmCancion::CrearCategorias(QWidget* padre)
+{
+    auto* caja = new QGroupBox(QStringLiteral("Categorias"), padre);
+    caja->setObjectName(QStringLiteral("grpCategorias"));
+    auto* capa = new QHBoxLayout(caja);
+    m_dbtvCategorias = new QTreeWidget(caja);
+    m_dbtvCategorias->setObjectName(QStringLiteral("dbtvCategorias"));
+    m_dbtvCategorias->setHeaderLabels(
+        {QStringLiteral("Categoría"), QStringLiteral("Cambio automático")});
+    m_dbtvCategorias->setRootIsDecorated(false);
+    auto* botones = new QVBoxLayout;
+    auto* agregar =
+        Boton(caja, QStringLiteral("btnAgregarCategoria"), QStringLiteral("Agregar categoria ..."));
+    auto* quitar = Boton(caja, QStringLiteral("btnQuitarCategoria"), QStringLiteral("Quitar"));
+    auto* editar = Boton(caja, QStringLiteral("btnEditarCategoria"), QStringLiteral("Editar ..."));
+    connect(agregar, &QPushButton::clicked, this, [this] { AgregarCategoria(); });
+    connect(editar, &QPushButton::clicked, this, [this] { EditarCategoria(); });
+    connect(quitar, &QPushButton::clicked, this, [this] {
+        if (auto* i = m_dbtvCategorias->currentItem()) {
+            m_cancion->QuitarCategoria(m_dbtvCategorias->indexOfTopLevelItem(i));
+            MostrarCategorias();
+        }
+    });
+    botones->addWidget(agregar);
+    botones->addWidget(quitar);
+    botones->addWidget(editar);
+    botones->addStretch();
+    capa->addWidget(m_dbtvCategorias, 1);
+    capa->addLayout(botones);
+    return caja;
+}
+
+QWidget* TFrmCancion::CrearArchivos(QWidget* padre)
+{
+    auto* caja = new QGroupBox(QStringLiteral("Archivos"), padre);
+    caja->setObjectName(QStringLiteral("grpArchivos"));
+    auto* capa = new QGridLayout(caja);
+    m_dbtvArchivos = new QListWidget(caja);
+    m_dbtvArchivos->setObjectName(QStringLiteral("dbtvArchivos"));
+    m_dbtvArchivos->setMaximumHeight(70);
+    auto* agregar =
+        Boton(caja, QStringLiteral("btnAgregarArchivo"), QStringLiteral("Agregar archivo ..."));
+    auto* borrar =
+        Boton(caja, QStringLiteral("btnBorrarArchivo"), QStringLiteral("Quitar archivo"));
+    connect(agregar, &QPushButton::clicked, this, [this] { ElegirArchivo(); });
+    connect(borrar, &QPushButton::clicked, this, [this] {
+        const int i = ArchivoActual();
+        if (i < 0)
+            return;
+        m_player->Stop();
+        m_archivoAbierto.clear();
+        m_cancion->QuitarArchivo(i);
+        MostrarArchivos();
+    });
+    connect(m_dbtvArchivos, &QListWidget::currentRowChanged, this,
+            [this] { CargarArchivoEnReproductor(); });
+    capa->addWidget(m_dbtvArchivos, 0, 0, 2, 5);
+    capa->addWidget(agregar, 0, 5);
+    capa->addWidget(borrar, 1, 5);
+
+    m_progreso = new TTsmAudioProgress(caja);
+    m_progreso->setObjectName(QStringLiteral("AudioProgress"));
+    m_progreso->setMinimumHeight(60);
+    m_progreso->SetShowWave(true);
+    m_progreso->installEventFilter(this);
+    capa->addWidget(m_progreso, 2, 0, 1, 6);
+
+    auto* transporte = new QHBoxLayout;
+    m_btnPlay = Boton(caja, QStringLiteral("btnPlay"), QStringLiteral("▶"));
+    m_btnPause = Boton(caja, QStringLiteral("btnPause"), QStringLiteral("❚❚"));
+    auto* stop = Boton(caja, QStringLiteral("btnStop"), QStringLiteral("■"));
+    connect(m_btnPlay, &QPushButton::clicked, this, [this] { Play(); });
+    connect(m_btnPause, &QPushButton::clicked, this, [this] { Pause(); });
+    connect(stop, &QPushButton::clicked, this, [this] { Stop(); });
+    transporte->addWidget(m_btnPlay);
+    transporte->addWidget(m_btnPause);
+    transporte->addWidget(stop);
+    m_edDuracion = new QLineEdit(caja);
+    m_edDuracion->setObjectName(QStringLiteral("edDuracion"));
+    m_edDuracion->setReadOnly(true);
+    m_edDuracion->setMaximumWidth(80);
+    transporte->addWidget(
+        Etiqueta(caja, QStringLiteral("lblDuracion"), QStringLiteral("Duración:"), m_edDuracion));
+    transporte->addWidget(m_edDuracion);
+    transporte->addStretch();
+    capa->addLayout(transporte, 3, 0, 1, 6);
+
+    m_seIntro = Segundos(caja, QStringLiteral("seIntro"));
+    m_seCue = Segundos(caja, QStringLiteral("seCue"));
+    m_dbePisada = Segundos(caja, QStringLiteral("dbePisada"));
+    auto* setIntro = Boton(caja, QStringLiteral("btnSetIntro"), QStringLiteral("Marcar"));
+    auto* setCue = Boton(caja, QStringLiteral("btnSetCue"), QStringLiteral("Marcar"));
+    auto* autoCue = Boton(caja, QStringLiteral("btnAutoCue"), QStringLiteral("Auto"));
+    autoCue->setToolTip(QStringLiteral("Encuentra el CUE automáticamente."));
+    auto* setPisada = Boton(caja, QStringLiteral("btnSetPisaada"), QStringLiteral("Marcar"));
+    connect(setIntro, &QPushButton::clicked, this, [this] { SetIntro(); });
+    connect(setCue, &QPushButton::clicked, this, [this] { SetCue(); });
+    connect(autoCue, &QPushButton::clicked, this, [this] { AutoCue(); });
+    connect(setPisada, &QPushButton::clicked, this, [this] { SetPisada(); });
+    m_chkPisada = new QCheckBox(QStringLiteral("&Pisada:"), caja);
+    m_chkPisada->setObjectName(QStringLiteral("chkPisada"));
+    m_seVolumenPisada = new QSpinBox(caja);
+    m_seVolumenPisada->setObjectName(QStringLiteral("seVolumenPisada"));
+    m_seVolumenPisada->setRange(0, 100);
+    m_seVolumenPisada->setSuffix(QStringLiteral("%"));
+    m_chkFade = new QCheckBox(QStringLiteral("&Fade:"), caja);
+    m_chkFade->setObjectName(QStringLiteral("chkFade"));
+    m_slFadeOut = new QSlider(Qt::Horizontal, caja);
+    m_slFadeOut->setObjectName(QStringLiteral("slFadeOut"));
+    capa->addWidget(
+        Etiqueta(caja, QStringLiteral("lblIntro"), QStringLiteral("I&ntro:"), m_seIntro), 4, 0);
+    capa->addWidget(m_seIntro, 4, 1);
+    capa->addWidget(setIntro, 4, 2);
+    capa->addWidget(Etiqueta(caja, QStringLiteral("lblCue"), QStringLiteral("C&ue:"), m_seCue), 5,
+                    0);
+    capa->addWidget(m_seCue, 5, 1);
+    capa->addWidget(setCue, 5, 2);
+    capa->addWidget(autoCue, 5, 3);
+    capa->addWidget(m_chkPisada, 6, 0);
+    capa->addWidget(m_dbePisada, 6, 1);
+    capa->addWidget(setPisada, 6, 2);
+    capa->addWidget(Etiqueta(caja, QStringLiteral("lblVolumenPisada"), QStringLiteral("&Volumen:"),
+                             m_seVolumenPisada),
+                    6, 3);
+    capa->addWidget(m_seVolumenPisada, 6, 4);
+    capa->addWidget(m_chkFade, 7, 0);
+    capa->addWidget(m_slFadeOut, 7, 1, 1, 4);
+
+    const auto actual = [this]() -> TArchivoCancion* {
+        const int i = ArchivoActual();
+        return m_cargando || i < 0 ? nullptr : &m_cancion->Archivos[i];
+    };
+    connect(m_seIntro, &QDoubleSpinBox::valueChanged, this, [this, actual](double v) {
+        if (auto* a = actual()) {
+            a->Intro = v;
+            m_player->SetIntro(v);
+        }
+    });
+    connect(m_seCue, &QDoubleSpinBox::valueChanged, this, [this, actual](double v) {
+        if (auto* a = actual()) {
+            a->Cue = v;
+            m_player->SetCue(v);
+            m_slFadeOut->setMaximum(int(v * 1000));
+            if (!m_chkFade->isChecked())
+                m_slFadeOut->setValue(m_slFadeOut->maximum());
+        }
+    });
+    connect(m_dbePisada, &QDoubleSpinBox::valueChanged, this, [this, actual](double v) {
+        if (auto* a = actual()) {
+            a->PuntoPisadaDefault = v;
+            m_player->SetPisada(v);
+        }
+    });
+    connect(m_seVolumenPisada, &QSpinBox::valueChanged, this, [actual](int v) {
+        if (auto* a = actual())
+            a->PisadaVolAudioPrincipal = v;
+    });
+    connect(m_chkPisada, &QCheckBox::toggled, this, [this, actual, setPisada](bool b) {
+        m_dbePisada->setEnabled(b);
+        m_seVolumenPisada->setEnabled(b);
+        setPisada->setEnabled(b);
+        if (auto* a = actual(); a && !b) {
+            a->PuntoPisadaDefault = 0;
+            m_dbePisada->setValue(0);
+        }
+    });
+    connect(m_chkFade, &QCheckBox::toggled, this, [this] { AlCambiarFade(); });
+    connect(m_slFadeOut, &QSlider::valueChanged, this, [this, actual](int v) {
+        if (auto* a = actual(); a && m_chkFade->isChecked()) {
+            a->FadeTimeMS = v;
+            m_player->SetFadeTimeMS(v);
+            m_progreso->SetFadeTimeMS(v);
+        }
+    });
+    return caja;
+}
+
+QWidget* TFrmCancion::CrearAtributos(QWidget* padre)
+{
+    auto* caja = new QGroupBox(padre);
+    caja->setObjectName(QStringLiteral("grpAtributos"));
+    auto* capa = new QGridLayout(caja);
+    int fila = 0;
+    const auto agregar = [&](const char* nombre, const QString& texto, QWidget* editor,
+                             QWidget* extra = nullptr) {
+        capa->addWidget(Etiqueta(caja, QStringLiteral("lbl") + QString::fromLatin1(nombre).mid(3),
+                                 texto, editor),
+                        fila, 0);
+        capa->addWidget(editor, fila, 1);
+        if (extra)
+            capa->addWidget(extra, fila, 2);
+        ++fila;
+    };
+    auto* genero = new QLineEdit(caja);
+    genero->setObjectName(QStringLiteral("cboGenero"));
+    genero->setReadOnly(true);
+    Enlace().Enlazar(genero, QStringLiteral("genero"));
+    agregar("cboGenero", QStringLiteral("&Género:"), genero);
+    m_cboIdioma = new QComboBox(caja);
+    m_cboIdioma->setObjectName(QStringLiteral("cboIdioma"));
+    m_cboIdioma->setEditable(true);
+    agregar("cboIdioma", QStringLiteral("I&dioma:"), m_cboIdioma);
+    auto* year = new QLineEdit(caja);
+    year->setObjectName(QStringLiteral("dbeYear"));
+    year->setInputMask(QStringLiteral("9999"));
+    Enlace().Enlazar(year, QStringLiteral("Year"));
+    agregar("dbeYear", QStringLiteral("&Año:"), year);
+    m_cmbDisquera = new QComboBox(caja);
+    m_cmbDisquera->setObjectName(QStringLiteral("cmbDisquera"));
+    auto* nueva = Boton(caja, QStringLiteral("btnNuevaDisquera"), QStringLiteral("..."));
+    nueva->setToolTip(QStringLiteral("Nueva disquera"));
+    connect(nueva, &QPushButton::clicked, this, [this] { NuevaDisquera(); });
+    agregar("cmbDisquera", QStringLiteral("Dis&quera:"), m_cmbDisquera, nueva);
+    auto* album = new QLineEdit(caja);
+    album->setObjectName(QStringLiteral("dbeAlbum"));
+    Enlace().Enlazar(album, QStringLiteral("Album"));
+    agregar("dbeAlbum", QStringLiteral("Al&bum:"), album);
+    const TOpcionesLista unoACinco{{1, "1"}, {2, "2"}, {3, "3"}, {4, "4"}, {5, "5"}};
+    TOpcionesLista estrellas;
+    for (int i = 1; i <= 5; ++i)
+        estrellas.emplace_back(i, QString(i, QChar(0x2605)));
+    auto* animo = UnoACinco(caja, QStringLiteral("cboAnimo"), false);
+    Enlace().Enlazar(animo, QStringLiteral("EstadoAnimo"), unoACinco);
+    agregar("cboAnimo", QStringLiteral("A&nimo:"), animo);
+    auto* bpm = new QLineEdit(caja);
+    bpm->setObjectName(QStringLiteral("edBMP"));
+    bpm->setInputMask(QStringLiteral("999"));
+    Enlace().Enlazar(bpm, QStringLiteral("BPM"));
+    agregar("edBMP", QStringLiteral("BP&M:"), bpm);
+    auto* ranking = UnoACinco(caja, QStringLiteral("cboRanking"), true);
+    Enlace().Enlazar(ranking, QStringLiteral("Ranking"), estrellas);
+    agregar("cboRanking", QStringLiteral("Ran&king:"), ranking);
+    auto* ritmo = UnoACinco(caja, QStringLiteral("cboRitmo"), false);
+    Enlace().Enlazar(ritmo, QStringLiteral("ritmo"), unoACinco);
+    agregar("cboRitmo", QStringLiteral("&Ritmo:"), ritmo);
+
+    m_lstCodigos = new QListWidget(caja);
+    m_lstCodigos->setObjectName(QStringLiteral("dbtvCodigosSonoros"));
+    m_lstCodigos->setMaximumHeight(80);
+    auto* botones = new QVBoxLayout;
+    auto* agregarCodigo =
+        Boton(caja, QStringLiteral("btnAgregarCodigoSonoro"), QStringLiteral("Agregar ..."));
+    auto* quitarCodigo =
+        Boton(caja, QStringLiteral("btnQuitarCodigoSonoro"), QStringLiteral("Quitar"));
+    connect(agregarCodigo, &QPushButton::clicked, this, [this] { AgregarCodigoSonoro(); });
+    connect(quitarCodigo, &QPushButton::clicked, this, [this] {
+        if (m_lstCodigos->currentRow() >= 0) {
+            m_cancion->QuitarCodigoSonoro(m_lstCodigos->currentRow());
+            MostrarCodigos();
+        }
+    });
+    botones->addWidget(agregarCodigo);
+    botones->addWidget(quitarCodigo);
+    capa->addWidget(Etiqueta(caja, QStringLiteral("lblCodigosSonoros"),
+                             QStringLiteral("Código sonoro:"), m_lstCodigos),
+                    fila, 0);
+    capa->addWidget(m_lstCodigos, fila, 1);
+    capa->addLayout(botones, fila, 2);
+    return caja;
+}
+
+QWidget* TFrmCancion::CrearHorarios()
+{
+    auto* pagina = new QWidget;
+    pagina->setObjectName(QStringLiteral("tsVigencia"));
+    auto* capa = new QVBoxLayout(pagina);
+    auto* grupo =
+        new QGroupBox(QStringLiteral("Horarios en que se puede programar la canción"), pagina);
+    grupo->setObjectName(QStringLiteral("grpHorarios"));
+    auto* rejilla = new QGridLayout(grupo);
+    rejilla->setSpacing(2);
+    for (int h = 0; h < 24; ++h) {
+        const QString t = QStringLiteral("%1").arg(h, 2, 10, QLatin1Char('0'));
+        auto* b = Boton(grupo, QStringLiteral("btnHora") + t, t);
+        b->setMaximumWidth(32);
+        connect(b, &QPushButton::clicked, this, [this, h] {
+            LeerControles();
+            AlternarHora(m_cancion->Horarios, h);
+            MostrarHorarios();
+        });
+        rejilla->addWidget(b, 0, h + 1);
+    }
+    static const char* const dias[] = {"Lunes",   "Martes", "Miercoles", "Jueves",
+                                       "Viernes", "Sabado", "Domingo"};
+    for (int d = 0; d < 7; ++d) {
+        auto* b = Boton(grupo, QStringLiteral("btnDia%1").arg(d), QString::fromLatin1(dias[d]));
+        connect(b, &QPushButton::clicked, this, [this, d] {
+            LeerControles();
+            AlternarDia(m_cancion->Horarios, d);
+            MostrarHorarios();
+        });
+        rejilla->addWidget(b, d + 1, 0);
+        for (int h = 0; h < 24; ++h) {
+            auto* c = new QCheckBox(grupo);
+            c->setObjectName(QStringLiteral("chk") + CampoHorario(d, h));
+            c->setAccessibleName(QString::fromLatin1(dias[d]) + u' ' + QString::number(h));
+            rejilla->addWidget(c, d + 1, h + 1);
+            m_horas[d][h] = c;
+        }
+    }
+    capa->addWidget(grupo);
+
+    auto* vigencia = new QGroupBox(QStringLiteral("Vigencia de la canción"), pagina);
+    vigencia->setObjectName(QStringLiteral("grpVigencia"));
+    auto* cv = new QGridLayout(vigencia);
+    const auto extremo = [&](int fila, const QString& sufijo, const QString& texto, QCheckBox*& chk,
+                             QDateEdit*& fecha, QSpinBox*& hora) {
+        chk = new QCheckBox(texto, vigencia);
+        chk->setObjectName(QStringLiteral("chkVigencia") + sufijo);
+        fecha = new QDateEdit(vigencia);
+        fecha->setObjectName(QStringLiteral("edVigencia") + sufijo + QStringLiteral("Fecha"));
+        fecha->setCalendarPopup(true);
+        fecha->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+        hora = new QSpinBox(vigencia);
+        hora->setObjectName(QStringLiteral("edVigencia") + sufijo + QStringLiteral("Hora"));
+        hora->setRange(0, 23);
+        hora->setSuffix(QStringLiteral(" h"));
+        cv->addWidget(chk, fila, 0);
+        cv->addWidget(fecha, fila, 1);
+        cv->addWidget(hora, fila, 2);
+        connect(chk, &QCheckBox::toggled, fecha, &QWidget::setEnabled);
+        connect(chk, &QCheckBox::toggled, hora, &QWidget::setEnabled);
+    };
+    extremo(0, QStringLiteral("Inicio"), QStringLiteral("Vigencia &del:"), m_chkVigenciaInicio,
+            m_edVigenciaInicioFecha, m_edVigenciaInicioHora);
+    extremo(1, QStringLiteral("Fin"), QStringLiteral("Vigencia a&l:"), m_chkVigenciaFin,
+            m_edVigenciaFinFecha, m_edVigenciaFinHora);
+    cv->setColumnStretch(3, 1);
+    capa->addWidget(vigencia);
+    capa->addStretch();
+    return pagina;
+}
+
+QWidget* TFrmCancion::CrearAutomatizacion()
+{
+    auto* pagina = new QWidget;
+    pagina->setObjectName(QStringLiteral("tsAutomatizacion"));
+    auto* capa = new QVBoxLayout(pagina);
+    m_memAutomatizacion = new QPlainTextEdit(pagina);
+    m_memAutomatizacion->setObjectName(QStringLiteral("memAutomatizacion"));
+    auto* explicacion = Etiqueta(
+        pagina, QStringLiteral("lblAutomatizacion"),
+        QStringLiteral("Caracteres y comandos que se escribirán en el archivo de automatización. "
+                       "Estos reemplzan a los que se indican en la parte \"En el evento\" del "
+                       "formato de guias de automatización."),
+        m_memAutomatizacion);
+    explicacion->setWordWrap(true);
+    capa->addWidget(explicacion);
+    capa->addWidget(m_memAutomatizacion);
+    Enlace().Enlazar(m_memAutomatizacion, QStringLiteral("Automatizacion"));
+    new TResaltadorVariables(m_memAutomatizacion->document());
+    m_memAutomatizacion->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_memAutomatizacion, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& p) {
+                QMenu menu(this);
+                for (const QString& c : Comodines())
+                    menu.addAction(c, this, [this, c] { m_memAutomatizacion->insertPlainText(c); });
+                menu.exec(m_memAutomatizacion->mapToGlobal(p));
+            });
+    return pagina;
+}
+
+// ---- Steps of the item form
+
+void TFrmCancion::InitNewRecord()
+{
+    m_cancion->IniciarNueva();
+    MostrarTodo();
+    PageControl()->setTabEnabled(PageControl()->indexOf(m_tsHistoria), false);
+}
+
+void TFrmCancion::AfterLoad()
+{
+    m_cancion->DespuesDeCargar();
+    MostrarTodo();
+}
+
+bool TFrmCancion::Validar(QStringList& errores)
+{
+    LeerControles();
+    return m_cancion->Validar(errores);
+}
+
+void TFrmCancion::BeforeSave()
+{
+    // The files may be rewritten (normalised): the preview lets them go.
+    m_player->Stop();
+    m_archivoAbierto.clear();
+    LeerControles();
+    m_cancion->AntesDeGuardar();
+    if (!m_cancion->ErroresNormalizacion().isEmpty())
+        NotificarErrores(m_cancion->ErroresNormalizacion(), {}, QStringLiteral("Ver errores..."),
+                         QStringLiteral("Se produjeron los siguientes errores:"));
+}
+
+void TFrmCancion::AfterSave()
+{
+    m_cancion->DespuesDeGuardar();
+}
+
+void TFrmCancion::AntesDeCancelar(bool& permitir)
+{
+    m_player->Stop();
+    TFrmItem::AntesDeCancelar(permitir);
+}
+
+void TFrmCancion::closeEvent(QCloseEvent* evento)
+{
+    m_player->Stop();
+    TFrmItem::closeEvent(evento);
+}
+
+// ---- Showing and reading the song
+
+void TFrmCancion::MostrarTodo()
+{
+    m_cargando = true;
+    const QString tab = m_cancion->Valor(QStringLiteral("TabKestro")).toString();
+    m_cboTabKestro->setCurrentText(tab);
+    m_cboIdioma->setCurrentText(m_cancion->Valor(QStringLiteral("Idioma")).toString());
+    m_cmbDisquera->setCurrentIndex(
+        m_cmbDisquera->findData(m_cancion->Valor(QStringLiteral("id_disquera")).toInt()));
+    const auto vigencia = [](const QDateTime& v, QCheckBox* chk, QDateEdit* fecha, QSpinBox* hora) {
+        chk->setChecked(v.isValid());
+        fecha->setEnabled(v.isValid());
+        hora->setEnabled(v.isValid());
+        fecha->setDate(v.isValid() ? v.date() : QDate::currentDate());
+        hora->setValue(v.isValid() ? v.time().hour() : 0);
+    };
+    vigencia(m_cancion->VigenciaInicio, m_chkVigenciaInicio, m_edVigenciaInicioFecha,
+             m_edVigenciaInicioHora);
+    vigencia(m_cancion->VigenciaFin, m_chkVigenciaFin, m_edVigenciaFinFecha, m_edVigenciaFinHora);
+    m_cargando = false;
+    MostrarHorarios();
+    MostrarArtistas();
+    MostrarCategorias();
+    MostrarCodigos();
+    MostrarArchivos();
+    m_progreso->SetTitle(m_cancion->Valor(QStringLiteral("Titulo")).toString());
+    m_progreso->SetPerformer(m_cancion->Valor(QStringLiteral("InterpreteAMostrar")).toString());
+}
+
+void TFrmCancion::MostrarArtistas()
+{
+    const int actual = m_dbtvArtistas->indexOfTopLevelItem(m_dbtvArtistas->currentItem());
+    m_dbtvArtistas->clear();
+    QHash<int, QString> roles;
+    auto q = ::AbrirQry(ObtenerConeccion(), QStringLiteral("SELECT ID, Nombre FROM RolesArtistas"));
+    for (; !q->Eof(); q->Next())
+        roles.insert(q->Fields(0).AsInteger(), q->Fields(1).AsString());
+    for (const TArtistaCancion& a : m_cancion->Artistas)
+        new QTreeWidgetItem(m_dbtvArtistas,
+                            {a.Nombre, roles.value(a.ID_RolArtista),
+                             a.UsarParaSeparacion ? QStringLiteral("✔") : QString()});
+    if (actual >= 0 && actual < m_dbtvArtistas->topLevelItemCount())
+        m_dbtvArtistas->setCurrentItem(m_dbtvArtistas->topLevelItem(actual));
+    // The shown performer and the gender follow the artists.
+    Enlace().Leer();
+    m_progreso->SetPerformer(m_cancion->Valor(QStringLiteral("InterpreteAMostrar")).toString());
+}
+
+void TFrmCancion::MostrarCategorias()
+{
+    m_dbtvCategorias->clear();
+    for (const TCategoriaCancion& c : m_cancion->Categorias) {
+        auto* i = new QTreeWidgetItem(m_dbtvCategorias, {c.Descripcion, c.DescripcionCambiar});
+        const QColor color(int(c.ColorCategoria & 0xFF), int(c.ColorCategoria >> 8 & 0xFF),
+                           int(c.ColorCategoria >> 16 & 0xFF));
+        i->setBackground(0, color);
+    }
+}
+
+void TFrmCancion::MostrarCodigos()
+{
+    m_lstCodigos->clear();
+    for (const TCodigoSonoroCancion& c : m_cancion->CodigosSonoros)
+        m_lstCodigos->addItem(c.Nombre);
+}
+
+void TFrmCancion::MostrarArchivos()
+{
+    const int actual = std::max(m_dbtvArchivos->currentRow(), 0);
+    {
+        const QSignalBlocker bloqueo(m_dbtvArchivos);
+        m_dbtvArchivos->clear();
+        for (const TArchivoCancion& a : m_cancion->Archivos)
+            m_dbtvArchivos->addItem(a.Archivo);
+        m_dbtvArchivos->setCurrentRow(std::min(actual, int(m_dbtvArchivos->count()) - 1));
+    }
+    CargarArchivoEnReproductor();
+}
+
+void TFrmCancion::MostrarHorarios()
+{
+    for (int d = 0; d < 7; ++d)
+        for (int h = 0; h < 24; ++h)
+            m_horas[d][h]->setChecked(m_cancion->Horarios[d][h]);
+}
+
+void TFrmCancion::LeerControles()
+{
+    if (Modo() == TModoItem::Mostrando)
+        return;
+    for (int d = 0; d < 7; ++d)
+        for (int h = 0; h < 24; ++h)
+            m_cancion->Horarios[d][h] = m_horas[d][h]->isChecked();
+    const auto vigencia = [](QCheckBox* chk, QDateEdit* fecha, QSpinBox* hora) {
+        return chk->isChecked() ? QDateTime(fecha->date(), QTime(hora->value(), 0)) : QDateTime();
+    };
+    m_cancion->VigenciaInicio =
+        vigencia(m_chkVigenciaInicio, m_edVigenciaInicioFecha, m_edVigenciaInicioHora);
+    m_cancion->VigenciaFin = vigencia(m_chkVigenciaFin, m_edVigenciaFinFecha, m_edVigenciaFinHora);
+    m_cancion->Asignar(QStringLiteral("TabKestro"), m_cboTabKestro->currentText());
+    const QString idioma = m_cboIdioma->currentText().trimmed();
+    m_cancion->Asignar(QStringLiteral("Idioma"), idioma.isEmpty() ? QVariant() : QVariant(idioma));
+    m_cancion->Asignar(QStringLiteral("id_disquera"), m_cmbDisquera->currentIndex() > 0
+                                                          ? m_cmbDisquera->currentData()
+                                                          : QVariant());
+}
+
+void TFrmCancion::LlenarDisqueras()
+{
+    const QVariant actual = m_cmbDisquera->currentData();
+    m_cmbDisquera->clear();
+    m_cmbDisquera->addItem(QString(), 0);
+    auto q = ::AbrirQry(ObtenerConeccion(),
+                        QStringLiteral("SELECT ID, Nombre FROM Disqueras ORDER BY Nombre"));
+    for (; !q->Eof(); q->Next())
+        m_cmbDisquera->addItem(q->Fields(1).AsString(), q->Fields(0).AsInteger());
+    m_cmbDisquera->setCurrentIndex(std::max(m_cmbDisquera->findData(actual), 0));
+}
+
+// ---- Lists
+
+void TFrmCancion::AgregarArtista()
+{
+    int artista = -1, rol = 1;
+    bool separar = true;
+    if (!TFrmAgregarInterpreteACancion::Elegir(m_cancion->Artistas, -1, artista, rol, separar))
+        return;
+    m_cancion->AgregarArtista(artista, rol, separar);
+    MostrarArtistas();
+}
+
+void TFrmCancion::EditarArtista()
+{
+    const int i = m_dbtvArtistas->indexOfTopLevelItem(m_dbtvArtistas->currentItem());
+    if (i < 0)
+        return;
+    const TArtistaCancion& a = m_cancion->Artistas[i];
+    int artista = a.ID_Artista, rol = a.ID_RolArtista;
+    bool separar = a.UsarParaSeparacion;
+    if (!TFrmAgregarInterpreteACancion::Elegir(m_cancion->Artistas, i, artista, rol, separar))
+        return;
+    m_cancion->EditarArtista(i, artista, rol, separar);
+    MostrarArtistas();
+}
+
+void TFrmCancion::AgregarCategoria()
+{
+    int categoria = -1, destino = -1;
+    bool cambiar = false;
+    QDate fecha;
+    if (!TfrmCategoriaDeCancion::Elegir(categoria, cambiar, fecha, destino,
+                                        m_cancion->CategoriasExcluidas()))
+        return;
+    m_cancion->AgregarCategoria(categoria, cambiar, fecha, destino);
+    MostrarCategorias();
+}
+
+void TFrmCancion::EditarCategoria()
+{
+    const int i = m_dbtvCategorias->indexOfTopLevelItem(m_dbtvCategorias->currentItem());
+    if (i < 0)
+        return;
+    const TCategoriaCancion& c = m_cancion->Categorias[i];
+    bool cambiar = c.CambiarCategoria;
+    QDate fecha =
+        c.CambiarCategoriaFecha.isValid() ? c.CambiarCategoriaFecha : QDate::currentDate();
+    int destino = c.CambiarCategoriaID_Categoria;
+    if (!TfrmCategoriaDeCancion::Editar(c.ID_Categoria, cambiar, fecha, destino))
+        return;
+    m_cancion->EditarCategoria(i, cambiar, fecha, destino);
+    MostrarCategorias();
+}
+
+void TFrmCancion::AgregarCodigoSonoro()
+{
+    std::unique_ptr<TfrmSelectItem> f(Crear<TfrmSelectItem>(this));
+    f->setWindowTitle(QStringLiteral("Seleccionar código sonoro"));
+    f->AsignarMultiple(false);
+    f->AsignarCampoClave(QStringLiteral("ID"));
+    f->AsignarCampoTexto(QStringLiteral("Nombre"));
+    f->AsignarSQL(QStringLiteral("SELECT ID, Nombre FROM CodigosSonoros ORDER BY Nombre"));
+    if (f->exec() != mrOk)
+        return;
+    for (const TItem& i : f->ObtenerSeleccionados())
+        m_cancion->AgregarCodigoSonoro(i.Clave.toInt());
+    MostrarCodigos();
+}
+
+void TFrmCancion::NuevaDisquera()
+{
+    const int id = TFrmItem::NewItem<TFrmDisquera>(ObtenerConeccion());
+    if (id < 0)
+        return;
+    LlenarDisqueras();
+    m_cmbDisquera->setCurrentIndex(m_cmbDisquera->findData(id));
+}
+
+// ---- Files and the player
+
+void TFrmCancion::ElegirArchivo()
+{
+    QSettings ini(ObtenerArchivoINI(), QSettings::IniFormat);
+    const QString carpeta = ini.value(QStringLiteral("AUDIO/LASTDIR"), QDir::homePath()).toString();
+    const QString archivo = Dialogos().ElegirArchivoAbrir(
+        QStringLiteral("Archivo de audio"), carpeta,
+        QStringLiteral("Archivos de audio (*.MP1 *.mp2 *.mp3 *.mp4 *.m4a *.aac *.wma *.wav *.ogg "
+                       "*.flac *.fla *.snd)"));
+    if (!archivo.isEmpty())
+        AgregarArchivo(archivo);
+}
+
+void TFrmCancion::AgregarArchivo(const QString& archivo)
+{
+    int i = -1;
+    {
+        TGuardaCursorEspera cursor;
+        i = m_cancion->AgregarArchivo(archivo);
+    }
+    QSettings ini(ObtenerArchivoINI(), QSettings::IniFormat);
+    ini.setValue(QStringLiteral("AUDIO/LASTDIR"), QFileInfo(archivo).absolutePath());
+    Enlace().Leer();
+    MostrarArtistas();
+    {
+        const QSignalBlocker bloqueo(m_dbtvArchivos);
+        m_dbtvArchivos->clear();
+        for (const TArchivoCancion& a : m_cancion->Archivos)
+            m_dbtvArchivos->addItem(a.Archivo);
+        m_dbtvArchivos->setCurrentRow(i);
+    }
+    CargarArchivoEnReproductor();
+}
+
+int TFrmCancion::ArchivoActual() const
+{
+    const int i = m_dbtvArchivos->currentRow();
+    return i >= 0 && i < m_cancion->Archivos.size() ? i : -1;
+}
+
+void TFrmCancion::CargarArchivoEnReproductor()
+{
+    const int i = ArchivoActual();
+    if (m_cargando || i < 0)
+        return;
+    TArchivoCancion& a = m_cancion->Archivos[i];
+    if (a.Archivo == m_archivoAbierto || !QFileInfo::exists(a.Archivo)) {
+        MostrarPuntos();
+        return;
+    }
+    TGuardaCursorEspera cursor;
+    try {
+        m_player->Stop();
+        m_player->Open(a.Archivo);
+        m_archivoAbierto = a.Archivo;
+        m_player->SetCue(a.Cue);
+        m_player->SetIntro(a.Intro);
+        if (a.Wave.isEmpty() || !a.Duracion) {
+            if (!a.Duracion)
+                a.Duracion = Redondear(2, m_player->Duration());
+            if (a.Wave.isEmpty()) {
+                TIntegerList muestras;
+                if (ObtenerMuestras(a.Archivo, muestras))
+                    a.Wave = muestras.AsString();
+            }
+        }
+        TIntegerList onda;
+        onda.SetAsString(a.Wave);
+        m_progreso->SetWaveSamples(onda);
+        m_progreso->SetDuration(*a.Duracion);
+    } catch (const std::exception&) {
+        m_archivoAbierto.clear();
+        Dialogos().Mensaje(QStringLiteral("Hubo un error al asignar el audio al reproductor, "
+                                          "revise su tarjeta de sonido"),
+                           TTipoMensaje::Error, mbOK);
+    }
+    MostrarPuntos();
+}
+
+void TFrmCancion::MostrarPuntos()
+{
+    const int i = ArchivoActual();
+    if (i < 0)
+        return;
+    m_cargando = true;
+    TArchivoCancion& a = m_cancion->Archivos[i];
+    m_seVolumenPisada->setValue(a.PisadaVolAudioPrincipal);
+    m_edDuracion->setText(TextoDuracion(a.Duracion.value_or(0)));
+    m_seIntro->setValue(a.Intro);
+    m_seCue->setValue(a.Cue);
+    m_slFadeOut->setMaximum(int(a.Cue * 1000));
+    a.FadeTimeMS = FadeMostrado(a.FadeTimeMS, a.Cue);
+    m_chkFade->setChecked(a.FadeTimeMS.has_value());
+    m_slFadeOut->setEnabled(a.FadeTimeMS.has_value());
+    m_slFadeOut->setValue(a.FadeTimeMS ? int(*a.FadeTimeMS) : m_slFadeOut->maximum());
+    const bool pisada = a.PuntoPisadaDefault > 0;
+    m_chkPisada->setChecked(pisada);
+    m_dbePisada->setEnabled(pisada);
+    m_seVolumenPisada->setEnabled(pisada);
+    if (!pisada)
+        a.PuntoPisadaDefault = 0;
+    m_dbePisada->setValue(std::max(a.PuntoPisadaDefault, 0.0));
+    m_player->SetPisada(a.PuntoPisadaDefault);
+    m_progreso->SetIntro(a.Intro);
+    m_progreso->SetCue(a.Cue);
+    m_progreso->Repintar();
+    m_cargando = false;
+}
+
+void TFrmCancion::AlCambiarFade()
+{
+    const int i = ArchivoActual();
+    m_slFadeOut->setEnabled(m_chkFade->isChecked());
+    if (m_cargando || i < 0)
+        return;
+    TArchivoCancion& a = m_cancion->Archivos[i];
+    if (m_chkFade->isChecked()) {
+        if (!a.FadeTimeMS || *a.FadeTimeMS > a.Cue * 1000)
+            a.FadeTimeMS = 1000;
+        m_slFadeOut->setValue(int(*a.FadeTimeMS));
+    } else {
+        a.FadeTimeMS.reset();
+        m_slFadeOut->setValue(m_slFadeOut->maximum());
+    }
+}
+
+double TFrmCancion::Marcador(bool& hay)
+{
+    hay = m_progreso->MarcadoresCount() == 1;
+    const double posicion = hay ? m_progreso->GetMarcador(0).Posicion : 0;
+    if (hay)
+        m_progreso->ClearMarcadores();
+    return posicion;
+}
+
+void TFrmCancion::Play()
+{
+    if (ArchivoActual() < 0 || m_archivoAbierto.isEmpty())
+        return;
+    if (m_progreso->MarcadoresCount() == 1)
+        m_player->SetPosition(m_progreso->GetMarcador(0).Posicion);
+    m_progreso->ClearMarcadores();
+    m_player->Play();
+    m_progreso->SetPerformer(m_edInterpreteAMostrar->text());
+    m_progreso->SetTitle(m_edTitulo->text());
+}
+
+void TFrmCancion::Pause()
+{
+    if (!m_archivoAbierto.isEmpty())
+        m_player->Pause();
+}
+
+void TFrmCancion::Stop()
+{
+    m_player->Stop();
+}
+
+void TFrmCancion::SetIntro()
+{
+    const int i = ArchivoActual();
+    if (i < 0)
+        return;
+    bool hay = false;
+    const double marcador = Marcador(hay);
+    const bool activo = m_player->IsPlaying() || m_player->IsPaused();
+    m_cancion->Archivos[i].Intro = PuntoDesdeReproductor(
+        activo, m_player->Position(), hay ? std::optional<double>(marcador) : std::nullopt);
+    m_player->SetIntro(m_cancion->Archivos[i].Intro);
+    MostrarPuntos();
+}
+
+void TFrmCancion::SetPisada()
+{
+    const int i = ArchivoActual();
+    if (i < 0)
+        return;
+    bool hay = false;
+    const double marcador = Marcador(hay);
+    const bool activo = m_player->IsPlaying() || m_player->IsPaused();
+    m_cancion->Archivos[i].PuntoPisadaDefault = PuntoDesdeReproductor(
+        activo, m_player->Position(), hay ? std::optional<double>(marcador) : std::nullopt);
+    MostrarPuntos();
+    m_chkPisada->setChecked(m_cancion->Archivos[i].PuntoPisadaDefault > 0);
+}
+
+void TFrmCancion::SetCue()
+{
+    const int i = ArchivoActual();
+    if (i < 0)
+        return;
+    const double duracion = m_player->Duration();
+    const bool activo = m_player->IsPlaying() || m_player->IsPaused();
+    double cue = 0;
+    if (activo) {
+        cue = CueDesdeReproductor(true, duracion, m_player->Position(), std::nullopt);
+        if (CueRequiereConfirmacion(cue, duracion) &&
+            Dialogos().Mensaje(kPreguntaCueMitad, TTipoMensaje::Confirmacion, mbYesNo) != mrYes)
+            return;
+    } else {
+        bool hay = false;
+        const double marcador = Marcador(hay);
+        cue = CueDesdeReproductor(false, duracion, 0,
+                                  hay ? std::optional<double>(marcador) : std::nullopt);
+    }
+    m_cancion->Archivos[i].Cue = cue;
+    m_player->SetCue(cue);
+    if (!m_chkFade->isChecked())
+        m_cancion->Archivos[i].FadeTimeMS.reset();
+    MostrarPuntos();
+}
+
+void TFrmCancion::AutoCue()
+{
+    if (m_archivoAbierto.isEmpty() || !QFileInfo::exists(m_archivoAbierto))
+        return;
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    m_player->StartFindCue();
+}
+
+bool TFrmCancion::eventFilter(QObject* objeto, QEvent* evento)
+{
+    if (objeto == m_progreso &&
+        (evento->type() == QEvent::MouseButtonPress || evento->type() == QEvent::MouseMove)) {
+        auto* raton = static_cast<QMouseEvent*>(evento);
+        const bool presionado =
+            evento->type() == QEvent::MouseButtonPress || (raton->buttons() & Qt::LeftButton);
+        if (!presionado || m_archivoAbierto.isEmpty())
+            return false;
+        const double segundos =
+            m_player->Duration() * raton->position().x() / std::max(m_progreso->width() - 4, 1);
+        if (m_player->IsPlaying()) {
+            if (evento->type() == QEvent::MouseButtonPress)
+                m_player->SetPosition(segundos);
+        } else {
+            m_progreso->ClearMarcadores();
+            m_progreso->AddMarcador(kColorMarcador, std::max(segundos, 0.0));
+            m_progreso->update();
+        }
+        return true;
+    }
+    return TFrmItem::eventFilter(objeto, evento);
+}

@@ -1,0 +1,130 @@
+#pragma once
+
+#include "ItemFrm.h"
+
+#include <array>
+#include <memory>
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QDoubleSpinBox;
+class QLineEdit;
+class QListWidget;
+class QPlainTextEdit;
+class QPushButton;
+class QSlider;
+class QSpinBox;
+class QTimer;
+class QTreeWidget;
+class TCancion;
+class TTsmAudioProgress;
+class TTsmDXPlayer;
+
+// The song editor: the item form of `audio` with the song's artists, categories, sound codes,
+// attributes, files with their preview and points, allowed hours, validity, automation text and
+// notes. The logic is TCancion's; this class shows it and wires the controls.
+class TFrmCancion : public TFrmItem
+{
+    Q_OBJECT
+public:
+    explicit TFrmCancion(QWidget* owner = nullptr);
+    ~TFrmCancion() override;
+    static const TClaseItem& Clase();
+
+    TCancion& Cancion() { return *m_cancion; }
+    TTsmDXPlayer* Player() const { return m_player; }
+    TTsmAudioProgress* AudioProgress() const { return m_progreso; }
+    // The "Historia" page, where the play history frame is placed.
+    QWidget* PaginaHistoria() const { return m_tsHistoria; }
+
+    // What the file buttons do.
+    void AgregarArchivo(const QString& archivo);
+    void SetIntro();
+    void SetCue();
+    void SetPisada();
+    void AutoCue();
+    void Play();
+    void Pause();
+    void Stop();
+
+protected:
+    void FormCreate() override;
+    void InitNewRecord() override;
+    void AfterLoad() override;
+    void BeforeSave() override;
+    void AfterSave() override;
+    bool Validar(QStringList& errores) override;
+    void AntesDeCancelar(bool& permitir) override;
+    bool eventFilter(QObject* objeto, QEvent* evento) override;
+    void closeEvent(QCloseEvent* evento) override;
+
+private:
+    QWidget* CrearDatosGenerales();
+    QWidget* CrearArtistas(QWidget* padre);
+    QWidget* CrearCategorias(QWidget* padre);
+    QWidget* CrearArchivos(QWidget* padre);
+    QWidget* CrearAtributos(QWidget* padre);
+    QWidget* CrearHorarios();
+    QWidget* CrearAutomatizacion();
+
+    void MostrarTodo();
+    void MostrarArtistas();
+    void MostrarCategorias();
+    void MostrarCodigos();
+    void MostrarArchivos();
+    void MostrarHorarios();
+    void LeerControles();
+    void LlenarDisqueras();
+    int ArchivoActual() const;
+    void CargarArchivoEnReproductor();
+    void MostrarPuntos();
+    void AlCambiarFade();
+    double Marcador(bool& hay);
+
+    void AgregarArtista();
+    void EditarArtista();
+    void AgregarCategoria();
+    void EditarCategoria();
+    void AgregarCodigoSonoro();
+    void ElegirArchivo();
+    void NuevaDisquera();
+
+    std::unique_ptr<TCancion> m_cancion;
+    TTsmDXPlayer* m_player;
+    TTsmAudioProgress* m_progreso;
+    QTimer* m_tmrPisadaSample;
+    QString m_archivoAbierto;
+    bool m_cargando = false;
+
+    QLineEdit* m_edClave;
+    QComboBox* m_cboTabKestro;
+    QWidget* m_lblTabKestro;
+    QLineEdit* m_edTitulo;
+    QLineEdit* m_edInterpreteAMostrar;
+    QTreeWidget* m_dbtvArtistas;
+    QTreeWidget* m_dbtvCategorias;
+    QListWidget* m_lstCodigos;
+    QListWidget* m_dbtvArchivos;
+    QLineEdit* m_edDuracion;
+    QDoubleSpinBox* m_seIntro;
+    QDoubleSpinBox* m_seCue;
+    QDoubleSpinBox* m_dbePisada;
+    QSpinBox* m_seVolumenPisada;
+    QCheckBox* m_chkPisada;
+    QCheckBox* m_chkFade;
+    QSlider* m_slFadeOut;
+    QPushButton* m_btnPlay;
+    QPushButton* m_btnPause;
+    QComboBox* m_cboIdioma;
+    QComboBox* m_cmbDisquera;
+    QWidget* m_tsHistoria;
+    QPlainTextEdit* m_memAutomatizacion;
+    std::array<std::array<QCheckBox*, 24>, 7> m_horas{};
+    QCheckBox* m_chkVigenciaInicio;
+    QDateEdit* m_edVigenciaInicioFecha;
+    QSpinBox* m_edVigenciaInicioHora;
+    QCheckBox* m_chkVigenciaFin;
+    QDateEdit* m_edVigenciaFinFecha;
+    QSpinBox* m_edVigenciaFinHora;
+};

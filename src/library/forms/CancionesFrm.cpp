@@ -1,0 +1,315 @@
+#include "CancionesFrm.h"
+
+#include "CancionFrm.h"
+#include "CancionesZEL.h"
+#include "EdicionMasivaFrm.h"
+#include "ListaDatos.h"
+#include "ListasBiblioteca.h"
+#include "SelectItemFrm.h"
+#include "TGrid.h"
+#include "TsmDBUtils.h"
+#include "TsmStrings.h"
+#include "ZELUtils.h"
+#include "ZELdm.h"
+#include "tsmContextoTrabajo.h"
+#include "tsmDialogos.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace {
+QString SQLDeLaLista()
+{
+    QString roles;
+    int posicion = -1;
+    if (dmZEL)
+        dmZEL->AgregarColumnasDeRoles(nullptr, posicion, roles, true, QStringLiteral("ai"),
+                                      QStringLiteral("i"));
+    return SQLListaCanciones(roles.isEmpty() ? QStringLiteral("NULL AS Interprete") : roles);
+}
+
+QList<TColumnDefinition> ColumnasDeLaLista()
+{
+    QList<TColumnDefinition> c{
+        NuevaColumna(QStringLiteral("Clave"), QStringLiteral("Clave"), TTipoColumna::Texto, 80)
+            .Ordenada(0, 1),
+        NuevaColumna(QStringLiteral("Titulo"), QStringLiteral("Título"), TTipoColumna::Texto, 220),
+    };
+    TVistaDeColumnas vista;
+    if (dmZEL) {
+        int posicion = -1;
+        QString roles;
+        dmZEL->AgregarColumnasDeRoles(&vista, posicion, roles, true, QStringLiteral("ai"),
+                                      QStringLiteral("i"));
+    }
+    for (TColumnDefinition col : vista.Columnas) {
+        if (col.FieldName.compare(QStringLiteral("Interprete"), Qt::CaseInsensitive) == 0)
+            col.Oculta(false).Ancho(200);
+        c << col;
+    }
+    c << NuevaColumna(QStringLiteral("Categorias"), QStringLiteral("Categorías"),
+                      TTipoColumna::Texto, 160)
+      << NuevaColumna(QStringLiteral("Album"), QStringLiteral("Album"), TTipoColumna::Texto, 120)
+             .Oculta()
+      << NuevaColumna(QStringLiteral("Year"), QStringLiteral("Año"), TTipoColumna::Texto, 50)
+             .Oculta()
+      << NuevaColumna(QStringLiteral("Ritmo"), QStringLiteral("Ritmo"), TTipoColumna::Entero, 50)
+             .Oculta()
+      << NuevaColumna(QStringLiteral("Ranking"), QStringLiteral("Ranking"), TTipoColumna::Estrellas,
+                      80)
+             .Oculta()
+      << NuevaColumna(QStringLiteral("Idioma"), QStringLiteral("Idioma"), TTipoColumna::Texto, 80)
+             .Oculta()
+      << NuevaColumna(QStringLiteral("Disquera"), QStringLiteral("Disquera"), TTipoColumna::Texto,
+                      100)
+             .Oculta()
+      << NuevaColumna(QStringLiteral("DuracionTime"), QStringLiteral("Duración"),
+                      TTipoColumna::Hora, 70)
+      << NuevaColumna(QStringLiteral("Fecha_Entrada"), QStringLiteral("Entrada"),
+                      TTipoColumna::Fecha, 80)
+             .Oculta()
+      << NuevaColumna(QStringLiteral("Genero"), QStringLiteral("Género"), TTipoColumna::Texto, 70)
+      << NuevaColumna(QStringLiteral("BPM"), QStringLiteral("BPM"), TTipoColumna::Texto, 40)
+             .Oculta()
+      << NuevaColumna(QStringLiteral("CodigosSonoros"), QStringLiteral("Códigos sonoros"),
+                      TTipoColumna::Texto, 120)
+      << NuevaColumna(QStringLiteral("EstadoAnimo"), QStringLiteral("Animo"), TTipoColumna::Entero,
+                      50)
+      << NuevaColumna(QStringLiteral("Versiones"), QStringLiteral("Versiones"),
+                      TTipoColumna::Entero, 60)
+      << NuevaColumna(QStringLiteral("Archivos"), QStringLiteral("Archivos"), TTipoColumna::Texto,
+                      260);
+    c.first().ConSumario(TSumario::Cuenta, QStringLiteral("%1 canciones"));
+    return c;
+}
+} // namespace
+
+TfrmCanciones::TfrmCanciones(QWidget* owner)
+    : TFrmBtnPanel(owner)
+{
+    setObjectName(QStringLiteral("frmCanciones"));
+    setWindowTitle(QStringLiteral("Manejo de canciones"));
+    auto* capa = new QVBoxLayout(pnlMain());
+    capa->addWidget(
+        Titulo(pnlMain(), QStringLiteral("pnlTitulo"), QStringLiteral("Catálogo de canciones")));
+    m_lista =
+        new TListaDatos(pnlMain(), QStringLiteral("grdCanciones"), QStringLiteral("tvCanciones"),
+                        QStringLiteral("qryCanciones"), SQLDeLaLista());
+    m_lista->Grid()->SetColumnas(ColumnasDeLaLista());
+    m_lista->Grid()->Vista()->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    capa->addWidget(m_lista);
+
+    const auto hayFila = [this] { return m_lista->NumeroDeFilas() > 0; };
+    auto* agregar = m_lista->AgregarAccion(this, QStringLiteral("actAgregar"),
+                                           QStringLiteral("&Agregar"), [this] { Agregar(); });
+    auto* editar = m_lista->AgregarAccion(
+        this, QStringLiteral("actEditar"), QStringLiteral("&Editar"), [this] { Editar(); },
+        hayFila);
+    auto* borrar = m_lista->AgregarAccion(
+        this, QStringLiteral("actBorrar"), QStringLiteral("&Borrar"), [this] { Borrar(); },
+        hayFila);
+    auto* cerrar = m_lista->AgregarAccion(this, QStringLiteral("actCerrar"),
+                                          QStringLiteral("&Cerrar"), [this] { close(); });
+    m_actEnviar = m_lista->AgregarAccion(
+        this, QStringLiteral("actEnviar"), QStringLiteral("Envia&r"), [this] { Enviar(); },
+        [hayFila] {
+            const TConfiguracionKestro& c = ConfiguracionKestro();
+            return hayFila() && (!c.EnviarComputadora.trimmed().isEmpty() ||
+                                 !c.EnviarCarpeta7Zip.trimmed().isEmpty());
+        });
+    auto* exportar = m_lista->AgregarAccion(this, QStringLiteral("actExportar"),
+                                            QStringLiteral("E&xportar"), [this] { Exportar(); });
+    auto* imprimir = m_lista->AgregarAccion(this, QStringLiteral("actImprimir"),
+                                            QStringLiteral("&Imprimir"), [this] { Imprimir(); });
+    auto* categorias = m_lista->AgregarAccion(
+        this, QStringLiteral("actAgregarCategorias"), QStringLiteral("Agregar categorías"),
+        [this] { AgregarCategorias(); }, hayFila);
+    auto* codigos = m_lista->AgregarAccion(
+        this, QStringLiteral("actAgregarCodigosSonoros"), QStringLiteral("Agregar códigos sonoros"),
+        [this] { AgregarCodigosSonoros(); }, hayFila);
+    auto* reproducir = m_lista->AgregarAccion(
+        this, QStringLiteral("actReproducir"), QStringLiteral("Reproducir"),
+        [this] {
+            if (dmZEL)
+                dmZEL->EscucharCancion(m_lista->IDActual());
+        },
+        hayFila);
+    auto* mostrar = m_lista->AgregarAccion(
+        this, QStringLiteral("actMostrar"), QStringLiteral("Mostrar"),
+        [this] {
+            if (dmZEL)
+                dmZEL->MostrarCancion(m_lista->IDActual());
+        },
+        hayFila);
+    auto* ajustar = m_lista->AgregarAccion(this, QStringLiteral("actAjustarColumnas"),
+                                           QStringLiteral("Ajustar ancho de columnas"),
+                                           [this] { m_lista->Grid()->AjustarColumnas(); });
+    for (QAction* a : {reproducir, mostrar, editar, categorias, codigos, ajustar})
+        m_lista->AgregarAlMenu(a);
+    connect(m_lista, &TListaDatos::Activada, editar, &QAction::trigger);
+    for (const auto& [nombre, accion] :
+         {std::pair("btnAgregar", agregar), std::pair("btnEditar", editar),
+          std::pair("btnBorrar", borrar), std::pair("btnEnviar", m_actEnviar),
+          std::pair("btnExportar", exportar), std::pair("btnImprimir", imprimir)})
+        CapaBotones()->addWidget(m_lista->Boton(pnlBotones(), QString::fromLatin1(nombre), accion));
+    CapaBotones()->addStretch();
+    CapaBotones()->addWidget(m_lista->Boton(pnlBotones(), QStringLiteral("btnCerrar"), cerrar));
+}
+
+TfrmCanciones::~TfrmCanciones() = default;
+
+void TfrmCanciones::FormCreate()
+{
+    TFrmBtnPanel::FormCreate();
+    Refrescar();
+}
+
+void TfrmCanciones::Refrescar()
+{
+    m_lista->Refrescar();
+    m_lista->ActualizarAcciones();
+}
+
+QList<int> TfrmCanciones::Seleccionadas() const
+{
+    QList<int> ids;
+    TTSMZQuery* q = m_lista->Consulta();
+    const int columna = q->FieldIndex(QStringLiteral("ID"));
+    for (int fila : FilasSeleccionadas(m_lista->Grid()))
+        ids << q->ValorEnFila(fila, columna).toInt();
+    if (ids.isEmpty() && m_lista->IDActual() >= 0)
+        ids << m_lista->IDActual();
+    return ids;
+}
+
+void TfrmCanciones::Agregar()
+{
+    const int id = TFrmItem::NewItem<TFrmCancion>(ObtenerConeccion());
+    if (id < 0)
+        return;
+    Refrescar();
+    m_lista->Localizar(id);
+}
+
+void TfrmCanciones::Editar()
+{
+    const QList<int> ids = Seleccionadas();
+    if (ids.isEmpty())
+        return;
+    bool guardado = false;
+    if (ids.size() == 1) {
+        int id = ids.first();
+        guardado = TFrmItem::EditItem<TFrmCancion>(id, ObtenerConeccion());
+    } else if (Dialogos().Mensaje(QStringLiteral("Va a editar los datos de %1 canciones.\r\n¿Desea "
+                                                 "continuar?")
+                                      .arg(ids.size()),
+                                  TTipoMensaje::Advertencia, mbYesNo) == mrYes) {
+        guardado = TFrmEdicionMasiva::EditarCanciones(ids, ObtenerConeccion());
+    }
+    if (guardado) {
+        const int actual = m_lista->IDActual();
+        Refrescar();
+        m_lista->Localizar(actual);
+    }
+}
+
+void TfrmCanciones::Borrar()
+{
+    const QList<int> ids = Seleccionadas();
+    if (ids.isEmpty() ||
+        Dialogos().Mensaje(QStringLiteral("¿Desea borrar la(s) canción(es) seleccionada(s)?"),
+                           TTipoMensaje::Confirmacion, mbYesNo) != mrYes)
+        return;
+    BorrarCanciones(ObtenerConeccion(), ids);
+    m_lista->Grid()->Vista()->clearSelection();
+    Refrescar();
+}
+
+void TfrmCanciones::Enviar()
+{
+    const QList<int> ids = Seleccionadas();
+    if (ids.isEmpty())
+        return;
+    TOpcionesEnvio opciones = OpcionesEnvioConfiguradas();
+    opciones.Refrescar = [](const QString& host, int puerto) {
+        if (dmZEL)
+            dmZEL->RefrescarCatalogoKestro(host, puerto);
+    };
+    TContextoTrabajo contexto;
+    if (dmZEL)
+        contexto.identidad.nombreUsuario = dmZEL->NombreUsuarioActual();
+    contexto.mostrarErrores = [](const QStringList& errores, const QString& encabezado) {
+        NotificarListaDeErrores(errores, {}, QStringLiteral("Errores al enviar audios"), false,
+                                encabezado);
+    };
+    TGuardaTrabajoEnCurso trabajo;
+    EnviarCanciones(ObtenerConeccion(), ids, opciones, contexto);
+}
+
+namespace {
+// The picker's chosen keys (empty when cancelled).
+QList<int> ElegirVarios(QWidget* padre, const QString& caption, const QString& sql,
+                        const QString& texto)
+{
+    std::unique_ptr<TfrmSelectItem> f(TFrmBase::Crear<TfrmSelectItem>(padre));
+    f->setWindowTitle(caption);
+    f->AsignarMultiple(true);
+    f->AsignarCampoClave(QStringLiteral("ID"));
+    f->AsignarCampoTexto(texto);
+    f->AsignarSQL(sql);
+    QList<int> ids;
+    if (f->exec() == mrOk)
+        for (const TItem& i : f->ObtenerSeleccionados())
+            ids << i.Clave.toInt();
+    return ids;
+}
+} // namespace
+
+void TfrmCanciones::AgregarCategorias()
+{
+    const QList<int> canciones = Seleccionadas();
+    if (canciones.isEmpty())
+        return;
+    const QList<int> ids = ElegirVarios(this, QStringLiteral("Agregar categorías"),
+                                        QStringLiteral("SELECT ID, Descripcion FROM Categorias"),
+                                        QStringLiteral("Descripcion"));
+    if (ids.isEmpty())
+        return;
+    AgregarCategoriasACanciones(ObtenerConeccion(), canciones, ids);
+    Refrescar();
+}
+
+void TfrmCanciones::AgregarCodigosSonoros()
+{
+    const QList<int> canciones = Seleccionadas();
+    if (canciones.isEmpty())
+        return;
+    const QList<int> ids = ElegirVarios(this, QStringLiteral("Agregar códigos sonoros"),
+                                        QStringLiteral("SELECT ID, Nombre FROM CodigosSonoros"),
+                                        QStringLiteral("Nombre"));
+    if (ids.isEmpty())
+        return;
+    AgregarCodigosSonorosACanciones(ObtenerConeccion(), canciones, ids);
+    Refrescar();
+}
+
+void TfrmCanciones::Exportar()
+{
+    const QString archivo = Dialogos().ElegirArchivoGuardar(
+        QStringLiteral("Exportar"), QStringLiteral("Canciones.xlsx"),
+        QStringLiteral("Excel (*.xlsx);;WEB (*.html);;Texto (*.txt)"));
+    if (!archivo.isEmpty())
+        m_lista->Grid()->Exportar(archivo, QStringLiteral("Listado de canciones"));
+}
+
+void TfrmCanciones::Imprimir()
+{
+    m_lista->Grid()->VistaPreviaDeImpresion(QStringLiteral("Listado de canciones"));
+}

@@ -1,0 +1,205 @@
+#include "AgregarInterpreteACancionFrm.h"
+#include "CancionFrm.h"
+#include "CancionZEL.h"
+#include "CancionesFrm.h"
+#include "CategoriaDeCancionFrm.h"
+#include "EdicionMasivaFrm.h"
+#include "GeneradorAudio.h"
+#include "KestroPrueba.h"
+#include "ListaDatos.h"
+#include "MainFrm.h"
+#include "TGrid.h"
+#include "TsmAudioProgress.h"
+#include "TsmDBUtils.h"
+#include "TsmDXPlayer.h"
+#include "VentanasBiblioteca.h"
+#include "ZELUtils.h"
+#include "ZelBibliotecaPrueba.h"
+#include "ZelPruebasVentanas.h"
+#include "ZelTestEnv.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTreeView>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The song windows on a scratch broadcaster. With ZEL_CAPTURAS set, each step leaves a picture of
+// its window in that folder.
+class VentanasCancionesTest : public ZelBibliotecaTest
+{
+protected:
+    void SetUp() override
+    {
+        ZelBibliotecaTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        Sql("UPDATE configuracion SET NormalizarAudios = 0");
+        anfitrion = std::make_unique<QWidget>();
+        anfitrion->resize(1400, 800);
+        anfitrion->show();
+        carpeta = CarpetaPruebas() + "/" + NombreBD() + "/audio/";
+        QDir().mkpath(carpeta);
+    }
+    void TearDown() override
+    {
+        TFrmBase::CerrarIncrustada();
+        anfitrion.reset();
+        ZelBibliotecaTest::TearDown();
+    }
+    static void Captura(QWidget* w, const QString& nombre)
+    {
+        const QString destino = qEnvironmentVariable("ZEL_CAPTURAS");
+        if (destino.isEmpty())
+            return;
+        QDir().mkpath(destino);
+        w->grab().save(destino + "/" + nombre + ".png");
+    }
+    static void EtiquetasConBuddy(QWidget* ventana)
+    {
+        for (QLabel* l : ventana->findChildren<QLabel*>())
+            if (l->text().contains(u'&')) {
+                EXPECT_NE(l->buddy(), nullptr) << l->objectName().toStdString();
+            }
+    }
+    std::unique_ptr<QWidget> anfitrion;
+    QString carpeta;
+};
+
+TEST_F(VentanasCancionesTest, AgregarCancionConCuePuestoMientrasSuena)
+{
+    const int ana = Artista("Ana");
+    const int rock = Categoria("Rock");
+    const QString audio = carpeta + "tono.wav";
+    ASSERT_TRUE(GenerarAudio(audio, Tono(8, 1)));
+    TfrmMain principal(*dm);
+    InstalarVentanasBiblioteca();
+    principal.resize(1400, 850);
+    principal.show();
+    ASSERT_TRUE(principal.EjecutarAccion("actCanciones"));
+    auto* lista = qobject_cast<TfrmCanciones*>(TFrmBase::FormaIncrustada());
+    ASSERT_NE(lista, nullptr);
+    EXPECT_EQ(lista->windowTitle(), "Manejo de canciones");
+
+    double cueEsperado = -1;
+    guion->archivos.push_back(audio);
+    guion->respuestas.push_back(mrYes); // the cue leaves more than half unplayed
+    ConModales([lista] { lista->Agregar(); },
+               {{"TFrmCancion",
+                 [&](QWidget* w) {
+                     auto* f = static_cast<TFrmCancion*>(w);
+                     EtiquetasConBuddy(f);
+                     EXPECT_EQ(Control<QLineEdit>(f, "edClave")->text(), "00002");
+                     Escribir(f, "edTitulo", "Tono de prueba");
+                     Clic(f, "btnAgregarArtista");
+                 }},
+                {"TFrmAgregarInterpreteACancion",
+                 [&](QWidget* w) {
+                     auto* cbo = Control<QComboBox>(w, "cboArtista");
+                     cbo->setCurrentIndex(cbo->findData(ana));
+                     Clic(w, "btnAceptar");
+                 }},
+                {"TFrmCancion", [](QWidget* w) { Clic(w, "btnAgregarCategoria"); }},
+                {"TfrmCategoriaDeCancion",
+                 [&](QWidget* w) {
+                     auto* cbo = Control<QComboBox>(w, "cboCategoria");
+                     cbo->setCurrentIndex(cbo->findData(rock));
+                     Clic(w, "btnAceptar");
+                 }},
+                {"TFrmCancion", [&](QWidget* w) {
+                     auto* f = static_cast<TFrmCancion*>(w);
+                     EXPECT_EQ(Control<QLineEdit>(f, "edInterpreteAMostrar")->text(), "Ana");
+                     Clic(f, "btnAgregarArchivo");
+                     ASSERT_EQ(Control<QListWidget>(f, "dbtvArchivos")->count(), 1);
+                     Clic(f, "btnPlay");
+                     ASSERT_TRUE(EsperarHasta([f] { return f->Player()->Position() > 0.8; }));
+                     Captura(f, "cancion_reproduciendo");
+                     Clic(f, "btnPause");
+                     ASSERT_TRUE(f->Player()->IsPaused());
+                     cueEsperado = CueDesdeReproductor(true, f->Player()->Duration(),
+                                                       f->Player()->Position(), std::nullopt);
+                     Clic(f, "btnSetCue");
+                     EXPECT_DOUBLE_EQ(Control<QDoubleSpinBox>(f, "seCue")->value(), cueEsperado);
+                     EXPECT_DOUBLE_EQ(f->AudioProgress()->Cue(), cueEsperado);
+                     Captura(f, "cancion_cue");
+                     Clic(f, "btnAceptar");
+                 }}});
+    ASSERT_GT(cueEsperado, 0);
+    const int id = Valor("SELECT ID FROM audio WHERE Clave = '00002'").toInt();
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(Valor(QStringLiteral("SELECT Cue FROM AudioArchivos WHERE ID_Audio = %1").arg(id))
+                  .toDouble(),
+              cueEsperado);
+    EXPECT_EQ(Columna(QStringLiteral("SELECT CONCAT_WS('|', Titulo, InterpreteAMostrar, TipoAudio) "
+                                     "FROM audio WHERE ID = %1")
+                          .arg(id)),
+              QStringList{"Tono de prueba|Ana|1"});
+    // The list shows the new song as the current one.
+    EXPECT_EQ(lista->Lista()->IDActual(), id);
+    EXPECT_EQ(lista->Lista()->Texto("Archivos"), audio);
+    Captura(&principal, "principal_lista_canciones");
+
+    // "Envia&r" appears once a playout computer is configured and sends the song to it.
+    TKestroPrueba kestro;
+    kestro.Crear(CrearOtraBD("kestro"));
+    ASSERT_TRUE(kestro.conexion);
+    Sql(QStringLiteral("UPDATE ConfigZELKestro SET ENVIARCOMPUTADORA = '%1', ENVIARDB = '%2', "
+                       "VERSIONKESTRO = 13")
+            .arg(kestro.host, kestro.bd));
+    CargarConfiguracionKestro(Coneccion());
+    lista->Refrescar();
+    Clic(lista, "btnEnviar");
+    EXPECT_TRUE(guion->textosMostrados.isEmpty())
+        << guion->textosMostrados.join("\n").toStdString();
+    auto q = AbrirQry(kestro.conexion.get(), "SELECT Titulo, Cue FROM audio WHERE Clave = '00002'");
+    ASSERT_EQ(q->RecordCount(), 1);
+    EXPECT_EQ(q->Fields(0).AsString(), "Tono de prueba");
+    EXPECT_DOUBLE_EQ(q->Fields(1).AsFloat(), cueEsperado);
+    Captura(&principal, "principal_enviada");
+}
+
+TEST_F(VentanasCancionesTest, EdicionMasivaDesdeLaLista)
+{
+    const int ana = Artista("Ana");
+    QList<int> ids;
+    for (const char* t : {"A", "B", "C"}) {
+        TCancion c(Coneccion(), *guion);
+        c.Nueva();
+        c.Asignar("Titulo", t);
+        c.AgregarArtista(ana, 1, true);
+        c.AgregarCategoria(Categoria(QStringLiteral("Cat ") + t), false, {}, -1);
+        ids << c.Guardar();
+    }
+    auto* lista = TFrmBase::MostrarIncrustada<TfrmCanciones>(anfitrion.get());
+    ASSERT_EQ(lista->Lista()->NumeroDeFilas(), 3);
+    guion->respuestas.push_back(mrYes); // edit three songs
+    guion->respuestas.push_back(mrYes); // replace their data
+    lista->Lista()->Grid()->Vista()->selectAll();
+    ConModales([lista] { lista->Editar(); },
+               {{"TFrmEdicionMasiva", [](QWidget* w) {
+                     auto* f = static_cast<TFrmEdicionMasiva*>(w);
+                     EXPECT_EQ(f->windowTitle(), "Editando 3 canciones");
+                     EXPECT_TRUE(f->Casilla("chkArtistas")->isChecked());
+                     EXPECT_FALSE(f->Casilla("chkCategorias")->isChecked());
+                     // No song has an album: they share it.
+                     EXPECT_TRUE(f->Casilla("chkAlbum")->isChecked());
+                     EXPECT_FALSE(f->Casilla("chkYear")->isChecked() &&
+                                  !Control<QLineEdit>(f, "edYear")->isEnabled());
+                     EXPECT_FALSE(Control<QTreeWidget>(f, "lstCategorias")->isEnabled());
+                     Escribir(f, "edAlbum", "Grandes exitos");
+                     Captura(f, "edicion_masiva");
+                     Clic(f, "btnAceptar");
+                 }}});
+    EXPECT_EQ(Columna("SELECT DISTINCT Album FROM audio"), QStringList{"Grandes exitos"});
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM AudioCategorias").toInt(), 3);
+}
+
+} // namespace

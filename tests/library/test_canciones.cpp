@@ -1,0 +1,433 @@
+#include "CancionZEL.h"
+#include "CancionesZEL.h"
+#include "GeneradorAudio.h"
+#include "TsmDBUtils.h"
+#include "ZELUtils.h"
+#include "ZelBibliotecaPrueba.h"
+#include "ZelTestEnv.h"
+#include "tsmExcepciones.h"
+
+#include <QDate>
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class CancionesTest : public ZelBibliotecaTest
+{
+protected:
+    void SetUp() override
+    {
+        ZelBibliotecaTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        carpeta = CarpetaPruebas() + "/" + NombreBD() + "/audio/";
+        QDir().mkpath(carpeta);
+        // No normalising tool runs in the tests.
+        Sql("UPDATE configuracion SET NormalizarAudios = 0");
+        ana = Artista("Ana");
+        beto = Artista("Beto");
+        Sql(QStringLiteral("UPDATE Artistas SET Genero = 'Femenino' WHERE ID = %1").arg(ana));
+        Sql(QStringLiteral("UPDATE Artistas SET Genero = 'Masculino' WHERE ID = %1").arg(beto));
+        rock = Categoria("Rock");
+        pop = Categoria("Pop");
+    }
+    // A generated tone of the given seconds.
+    QString Audio(const QString& nombre, double segundos = 2)
+    {
+        const QString ruta = carpeta + nombre;
+        EXPECT_TRUE(GenerarAudio(ruta, Tono(segundos, 0.5)));
+        return ruta;
+    }
+    // A new song ready to save: title, one performer, one category.
+    std::unique_ptr<TCancion> NuevaCancion(const QString& titulo)
+    {
+        auto c = std::make_unique<TCancion>(Coneccion(), *guion);
+        c->Nueva();
+        c->Asignar("Titulo", titulo);
+        c->AgregarArtista(ana, 1, true);
+        c->AgregarCategoria(rock, false, {}, -1);
+        return c;
+    }
+    int Guardada(const QString& titulo)
+    {
+        auto c = NuevaCancion(titulo);
+        QStringList razones;
+        EXPECT_TRUE(c->Validar(razones)) << razones.join("|").toStdString();
+        return c->Guardar();
+    }
+    void Programar(int cancion, const QDate& fecha)
+    {
+        Sql(QStringLiteral("INSERT INTO Programaciones (id_cancion, tabla, fecha, Titulo, ritmo, "
+                           "Duracion, Cue) VALUES (%1, 'audio', '%2', 'viejo', 1, '00:09:00', 9)")
+                .arg(cancion)
+                .arg(fecha.toString(Qt::ISODate)));
+    }
+
+    QString carpeta;
+    int ana = 0, beto = 0, rock = 0, pop = 0;
+};
+
+TEST_F(CancionesTest, CancionCompletaSeGuardaYSeReleeIgual)
+{
+    const int vieja = Guardada("Primera"); // advances the last key to 00002
+    auto c = std::make_unique<TCancion>(Coneccion(), *guion);
+    c->Nueva();
+    EXPECT_EQ(c->Valor("Clave").toString(), "00003");
+    c->Asignar("Clave", "O'Brien \\ 1");
+    c->Asignar("Titulo", "Canción \"dos\"");
+    c->Asignar("TabKestro", "baladás");
+    const int compositor = Artista("Carla");
+    c->AgregarArtista(beto, 1, true);
+    c->AgregarArtista(compositor, 2, false);
+    c->AgregarArtista(ana, 1, false);
+    EXPECT_EQ(c->Valor("InterpreteAMostrar").toString(), "Beto / Ana");
+    EXPECT_EQ(c->Valor("genero").toString(), "Ambos");
+    ASSERT_TRUE(c->MoverArtista(1, -1)); // Ana before Beto
+    EXPECT_EQ(c->Valor("InterpreteAMostrar").toString(), "Ana / Beto");
+    c->AgregarCategoria(rock, false, {}, -1);
+    c->AgregarCategoria(pop, true, QDate(2030, 5, 1), rock);
+    EXPECT_EQ(c->Categorias[1].DescripcionCambiar, "01/05/2030 -> Rock");
+    EXPECT_EQ(c->CategoriasExcluidas(), QStringLiteral("%1,%2").arg(rock).arg(pop));
+    c->AgregarCodigoSonoro(
+        Biblioteca().Insertar("CodigosSonoros", TColumnasSQL().Texto("Nombre", "Voz")));
+    c->AgregarArchivo(Audio("uno.wav", 3), false);
+    c->AgregarArchivo(Audio("dos.wav", 2), false);
+    EXPECT_EQ(c->AgregarArchivo(carpeta + "UNO.WAV", false), 0); // listed already
+    c->Archivos[0].Cue = 1.5;
+    c->Archivos[0].Duracion = 3.5;
+    c->Archivos[0].FadeTimeMS = 800;
+    c->Archivos[1].PuntoPisadaDefault = 0.7;
+    AlternarDia(c->Horarios, 0);
+    AlternarHora(c->Horarios, 23);
+    c->VigenciaInicio = QDateTime(QDate(2030, 1, 2), QTime(5, 0));
+    QStringList razones;
+    ASSERT_TRUE(c->Validar(razones)) << razones.join("|").toStdString();
+    const TCancion& antes = *c;
+    const auto artistasAntes = antes.Artistas;
+    const auto categoriasAntes = antes.Categorias;
+    const auto codigosAntes = antes.CodigosSonoros;
+    const auto archivosAntes = antes.Archivos;
+    const int id = c->Guardar();
+    EXPECT_NE(id, vieja);
+    EXPECT_EQ(Valor("SELECT ULTIMACLAVE FROM ConfigZELKestro").toString(), "O'Brien \\ 1");
+
+    TCancion leida(Coneccion(), *guion);
+    leida.Cargar(id);
+    EXPECT_EQ(leida.Valor("Clave").toString(), "O'Brien \\ 1");
+    EXPECT_EQ(leida.Valor("Titulo").toString(), "Canción \"dos\"");
+    EXPECT_EQ(leida.Valor("TabKestro").toString(), "BALADAS");
+    EXPECT_EQ(leida.Valor("TipoAudio").toInt(), 1);
+    EXPECT_EQ(leida.Valor("Cue").toDouble(), 1.5);
+    const auto sinID = [](auto lista) {
+        for (auto& x : lista)
+            x.ID = 0;
+        return lista;
+    };
+    auto artistas = sinID(artistasAntes);
+    for (int i = 0; i < artistas.size(); ++i)
+        artistas[i].Orden = i + 1; // renumbered on loading
+    EXPECT_EQ(sinID(leida.Artistas), artistas);
+    auto categorias = sinID(categoriasAntes);
+    for (auto& x : categorias)
+        x.ColorCategoria = 0;
+    auto leidas = sinID(leida.Categorias);
+    for (auto& x : leidas)
+        x.ColorCategoria = 0;
+    std::sort(categorias.begin(), categorias.end(),
+              [](auto& a, auto& b) { return a.Descripcion < b.Descripcion; });
+    EXPECT_EQ(leidas, categorias);
+    EXPECT_EQ(sinID(leida.CodigosSonoros), sinID(codigosAntes));
+    auto archivos = sinID(archivosAntes);
+    std::sort(archivos.begin(), archivos.end(),
+              [](auto& a, auto& b) { return a.Archivo < b.Archivo; });
+    EXPECT_EQ(sinID(leida.Archivos), archivos);
+    EXPECT_EQ(leida.Horarios, c->Horarios);
+    EXPECT_FALSE(leida.Horarios[0][5]);
+    EXPECT_TRUE(leida.Horarios[0][23]); // not ticked on Monday: ticked on every day
+    EXPECT_TRUE(leida.Horarios[3][22]);
+    EXPECT_EQ(leida.VigenciaInicio, c->VigenciaInicio);
+    EXPECT_FALSE(leida.VigenciaFin.isValid());
+
+    // Its own key again is accepted; another song's key is refused.
+    razones.clear();
+    EXPECT_TRUE(leida.Validar(razones)) << razones.join("|").toStdString();
+    leida.Asignar("Clave", "00002");
+    EXPECT_FALSE(leida.Validar(razones));
+    EXPECT_TRUE(razones.contains("La clave 00002 está en uso.")) << razones.join("|").toStdString();
+}
+
+TEST_F(CancionesTest, ValidacionesDeLaCancion)
+{
+    Guardada("Mismo");
+    struct Caso
+    {
+        const char* nombre;
+        std::function<void(TCancion&)> preparar;
+        QString razon;
+    };
+    const std::vector<Caso> casos{
+        {"sin artistas", [](TCancion& c) { c.QuitarArtista(0); },
+         "Debe agregarse por lo menos un artista."},
+        {"solo compositor",
+         [this](TCancion& c) {
+             c.QuitarArtista(0);
+             c.AgregarArtista(beto, 2, false);
+         },
+         "Por lo menos uno de los artistas debe de ser un intérprte."},
+        {"sin clave", [](TCancion& c) { c.Asignar("Clave", ""); }, "No ha idicado la clave."},
+        {"sin título", [](TCancion& c) { c.Asignar("Titulo", ""); }, "No ha indicado el título."},
+        {"mismos intérpretes", [](TCancion& c) { c.Asignar("Titulo", "Mismo"); },
+         "Ya existe una canción con el mismo título y los mismos intérpretes."},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        auto c = NuevaCancion("Otra");
+        caso.preparar(*c);
+        QStringList razones;
+        EXPECT_FALSE(c->Validar(razones));
+        EXPECT_TRUE(razones.contains(caso.razon)) << razones.join("|").toStdString();
+    }
+    // Same title with other performers is accepted.
+    auto c = NuevaCancion("Mismo");
+    c->AgregarArtista(beto, 1, true);
+    QStringList razones;
+    EXPECT_TRUE(c->Validar(razones)) << razones.join("|").toStdString();
+    // Without categories the user is asked; No refuses without reasons.
+    c->QuitarCategoria(0);
+    guion->respuestas.push_back(mrNo);
+    EXPECT_FALSE(c->Validar(razones));
+    EXPECT_TRUE(razones.isEmpty());
+}
+
+TEST_F(CancionesTest, EditarLlevaLosCambiosALasProgramacionesDeHoyEnAdelante)
+{
+    const int id = Guardada("Antes");
+    const QDate hoy = QDate::currentDate();
+    for (const QDate& d : {hoy.addDays(-1), hoy, hoy.addDays(1)})
+        Programar(id, d);
+    TCancion c(Coneccion(), *guion);
+    c.Cargar(id);
+    c.Asignar("Titulo", "Después");
+    c.Asignar("ritmo", 5);
+    c.AgregarArtista(beto, 1, true);
+    c.AgregarArchivo(Audio("una.wav"), false);
+    c.Archivos[0].Duracion = 125.4;
+    c.Archivos[0].Cue = 2;
+    c.Archivos[0].PuntoPisadaDefault = 0; // no talk-over: stored as -1
+    QStringList razones;
+    ASSERT_TRUE(c.Validar(razones)) << razones.join("|").toStdString();
+    c.Guardar();
+    EXPECT_EQ(Columna("SELECT CONCAT_WS('|', Titulo, ritmo, Interpretes, genero, Duracion, Cue, "
+                      "PuntoPisada) FROM Programaciones ORDER BY fecha"),
+              QStringList({"viejo|1|00:09:00|9|-1", "Después|5|Ana / Beto|Ambos|00:02:05|2|-1",
+                           "Después|5|Ana / Beto|Ambos|00:02:05|2|-1"}));
+
+    // With two files the rows keep their own durations.
+    Sql("UPDATE Programaciones SET Duracion = '00:09:00'");
+    c.AgregarArchivo(Audio("otra.wav"), false);
+    c.Asignar("Titulo", "Tercera");
+    c.Guardar();
+    EXPECT_EQ(Columna("SELECT CONCAT_WS('|', Titulo, Duracion) FROM Programaciones ORDER BY fecha"),
+              QStringList({"viejo|00:09:00", "Tercera|00:09:00", "Tercera|00:09:00"}));
+}
+
+TEST_F(CancionesTest, UnGuardadoFallidoNoQuitaNadaALaCancion)
+{
+    const int id = Guardada("Firme");
+    Sql("CREATE TRIGGER prueba_falla BEFORE INSERT ON AudioArchivos FOR EACH ROW BEGIN IF "
+        "NEW.Archivo LIKE '%FALLA%' THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'falla'; END "
+        "IF; END");
+    TCancion c(Coneccion(), *guion);
+    c.Cargar(id);
+    c.QuitarArtista(0);
+    c.AgregarArtista(beto, 1, true);
+    c.QuitarCategoria(0);
+    c.AgregarCategoria(pop, false, {}, -1);
+    c.Asignar("Titulo", "Cambiado");
+    c.AgregarArchivo("/no/existe/FALLA.wav", false);
+    EXPECT_THROW(c.Guardar(), Exception);
+    EXPECT_EQ(
+        Columna(QStringLiteral("SELECT ID_Artista FROM AudioArtistas WHERE ID_Audio = %1").arg(id)),
+        QStringList{QString::number(ana)});
+    EXPECT_EQ(
+        Columna(
+            QStringLiteral("SELECT ID_Categoria FROM AudioCategorias WHERE ID_Audio = %1").arg(id)),
+        QStringList{QString::number(rock)});
+    EXPECT_EQ(Valor(QStringLiteral("SELECT Titulo FROM audio WHERE ID = %1").arg(id)).toString(),
+              "Firme");
+    // The user's input stays for another try.
+    EXPECT_EQ(c.Valor("Titulo").toString(), "Cambiado");
+    c.QuitarArchivo(0);
+    c.Guardar();
+    EXPECT_EQ(
+        Columna(QStringLiteral("SELECT ID_Artista FROM AudioArtistas WHERE ID_Audio = %1").arg(id)),
+        QStringList{QString::number(beto)});
+}
+
+TEST_F(CancionesTest, TipoDeAudioYGeneroDeLosInterpretes)
+{
+    const int vestidura = Categoria("Ids", false, true);
+    auto c = NuevaCancion("Id");
+    c->AgregarCategoria(vestidura, false, {}, -1);
+    // A female composer does not change the gender of a male performer.
+    c->QuitarArtista(0);
+    c->AgregarArtista(beto, 1, true);
+    c->AgregarArtista(ana, 2, false);
+    EXPECT_EQ(c->Valor("genero").toString(), "Masculino");
+    const int id = c->Guardar();
+    EXPECT_EQ(
+        Valor(QStringLiteral("SELECT CONCAT(TipoAudio, genero) FROM audio WHERE ID = %1").arg(id))
+            .toString(),
+        "3Masculino");
+    // A commercial keeps its type.
+    Sql(QStringLiteral("UPDATE audio SET TipoAudio = 2 WHERE ID = %1").arg(id));
+    TCancion e(Coneccion(), *guion);
+    e.Cargar(id);
+    e.QuitarCategoria(1);
+    e.Guardar();
+    EXPECT_EQ(Valor(QStringLiteral("SELECT TipoAudio FROM audio WHERE ID = %1").arg(id)).toInt(),
+              2);
+
+    struct Caso
+    {
+        QStringList generos;
+        QString esperado;
+    };
+    for (const Caso& caso : std::vector<Caso>{{{"Masculino", "Femenino"}, "Ambos"},
+                                              {{"Ninguno", "Femenino"}, "Femenino"},
+                                              {{"Femenino", "Masculino", "Ninguno"}, "Ambos"},
+                                              {{}, "Ninguno"}}) {
+        QList<TArtistaCancion> artistas;
+        for (const QString& g : caso.generos) {
+            TArtistaCancion a;
+            a.Genero = g;
+            artistas << a;
+        }
+        EXPECT_EQ(CalcularGenero(artistas), caso.esperado) << caso.generos.join(",").toStdString();
+    }
+}
+
+TEST_F(CancionesTest, ClavesNuevasYHorarios)
+{
+    struct Caso
+    {
+        QVariant ultima;
+        QString siguiente;
+    };
+    for (const Caso& caso : std::vector<Caso>{{QVariant(), "00002"},
+                                              {"ROCK-099", "ROCK-100"},
+                                              {"ROCK", "ROCK"},
+                                              {"AB0099", "AB0100"}}) {
+        Sql("UPDATE ConfigZELKestro SET ULTIMACLAVE = " +
+            (caso.ultima.isNull() ? QString("NULL") : "'" + caso.ultima.toString() + "'"));
+        EXPECT_EQ(SiguienteClave(Coneccion()), caso.siguiente);
+    }
+    THorarios h = HorariosCompletos();
+    h[0][3] = false;
+    AlternarDia(h, 0); // some unticked: all ticked
+    EXPECT_TRUE(std::all_of(h[0].begin(), h[0].end(), [](bool b) { return b; }));
+    AlternarDia(h, 0); // all ticked: all unticked
+    EXPECT_TRUE(std::none_of(h[0].begin(), h[0].end(), [](bool b) { return b; }));
+    AlternarHora(h, 5);
+    for (int d = 0; d < 7; ++d)
+        EXPECT_TRUE(h[d][5]);
+    AlternarHora(h, 5);
+    for (int d = 0; d < 7; ++d)
+        EXPECT_FALSE(h[d][5]);
+    EXPECT_EQ(CampoHorario(6, 7), "ProgramarDom07");
+}
+
+TEST_F(CancionesTest, PuntosDesdeElReproductor)
+{
+    EXPECT_DOUBLE_EQ(CueDesdeReproductor(true, 200, 10, std::nullopt), 189.5);
+    EXPECT_TRUE(CueRequiereConfirmacion(189.5, 200));
+    EXPECT_FALSE(CueRequiereConfirmacion(20, 200));
+    EXPECT_DOUBLE_EQ(PuntoDesdeReproductor(true, 0.2, std::nullopt), 0);
+    EXPECT_DOUBLE_EQ(PuntoDesdeReproductor(true, 12.34, std::nullopt), 11.8);
+    EXPECT_DOUBLE_EQ(PuntoDesdeReproductor(false, 99, 30.0), 30);
+    EXPECT_DOUBLE_EQ(PuntoDesdeReproductor(false, 99, std::nullopt), 0);
+    EXPECT_DOUBLE_EQ(CueDesdeReproductor(false, 200, 99, 150.0), 50);
+    EXPECT_DOUBLE_EQ(CueDesdeReproductor(false, 200, 99, std::nullopt), 0);
+    EXPECT_EQ(FadeMostrado(5000.0, 3), std::optional<double>(1000));
+    EXPECT_EQ(FadeMostrado(800.0, 3), std::optional<double>(800));
+    EXPECT_EQ(FadeMostrado(std::nullopt, 3), std::nullopt);
+}
+
+TEST_F(CancionesTest, ArchivoConTagAgregaArtistasConocidos)
+{
+    const QString ruta = Audio("tag.wav");
+    TtsmTAG2 tag;
+    tag.Archivo = ruta;
+    tag.Clave = "T-1";
+    tag.Titulo = "Del tag";
+    tag.Interprete = "Beto";
+    tag.Autor = "Desconocido";
+    tag.Cue = 0.4;
+    tag.Duracion = 2.5;
+    ASSERT_TRUE(GuardaTsmTag2(tag, carpeta));
+    TCancion c(Coneccion(), *guion);
+    c.Nueva();
+    c.AgregarArchivo(ruta);
+    EXPECT_EQ(c.Valor("Titulo").toString(), "Del tag");
+    EXPECT_EQ(c.Valor("Clave").toString(), "T-1");
+    ASSERT_EQ(c.Artistas.size(), 1);
+    EXPECT_EQ(c.Artistas[0].ID_Artista, beto);
+    ASSERT_EQ(c.Archivos.size(), 1);
+    EXPECT_DOUBLE_EQ(c.Archivos[0].Cue, 0.4);
+    EXPECT_EQ(c.Archivos[0].Duracion, std::optional<double>(2.5));
+    EXPECT_DOUBLE_EQ(c.Archivos[0].PuntoPisadaDefault, -1);
+}
+
+TEST_F(CancionesTest, BorrarCancionesQuitaSusEnlacesYPaquetesVacios)
+{
+    const int a = Guardada("A");
+    const int b = Guardada("B");
+    auto conArchivo = std::make_unique<TCancion>(Coneccion(), *guion);
+    conArchivo->Cargar(a);
+    conArchivo->AgregarArchivo(Audio("a.wav"), false);
+    conArchivo->Guardar();
+    Paquete(rock, "Solo A", {a});
+    Paquete(rock, "AB", {a, b});
+    BorrarCanciones(Coneccion(), {a});
+    EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM audio WHERE ID = %1").arg(a)).toInt(), 0);
+    for (const char* tabla : {"AudioArtistas", "AudioCategorias", "AudioArchivos", "PaquetesAudio"})
+        EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE ID_Audio = %2")
+                            .arg(QLatin1String(tabla))
+                            .arg(a))
+                      .toInt(),
+                  0)
+            << tabla;
+    EXPECT_EQ(Columna("SELECT Nombre FROM Paquetes"), QStringList{"AB"});
+
+    // Adding categories skips the songs that have them.
+    EXPECT_EQ(AgregarCategoriasACanciones(Coneccion(), {b}, {rock, pop}), 1);
+    EXPECT_EQ(Columna(QStringLiteral("SELECT ID_Categoria FROM AudioCategorias WHERE ID_Audio = %1 "
+                                     "ORDER BY ID_Categoria")
+                          .arg(b)),
+              QStringList({QString::number(rock), QString::number(pop)}));
+}
+
+TEST_F(CancionesTest, ListaDeCanciones)
+{
+    const int a = Guardada("A");
+    TCancion c(Coneccion(), *guion);
+    c.Cargar(a);
+    c.AgregarArchivo(Audio("x.wav"), false);
+    c.AgregarArchivo(Audio("y.wav"), false);
+    c.AgregarCategoria(pop, false, {}, -1);
+    c.Guardar();
+    QString roles;
+    int posicion = -1;
+    dm->AgregarColumnasDeRoles(nullptr, posicion, roles, true, "ai", "i", Coneccion());
+    auto q = AbrirQry(Coneccion(), SQLListaCanciones(roles));
+    ASSERT_EQ(q->RecordCount(), 1);
+    EXPECT_EQ(q->FieldByName("Categorias").AsString(), "Pop,Rock");
+    EXPECT_EQ(q->FieldByName("Interprete").AsString(), "Ana");
+    EXPECT_EQ(q->FieldByName("Versiones").AsInteger(), 2);
+    EXPECT_EQ(q->FieldByName("Archivos").AsString(), "VARIOS");
+    EXPECT_EQ(q->FieldByName("Archivos_HINT").AsString(), carpeta + "x.wav\r" + carpeta + "y.wav");
+}
+
+} // namespace

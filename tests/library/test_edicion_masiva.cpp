@@ -1,0 +1,127 @@
+#include "EdicionMasivaZEL.h"
+#include "TsmDBUtils.h"
+#include "ZelBibliotecaPrueba.h"
+#include "tsmExcepciones.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class EdicionMasivaTest : public ZelBibliotecaTest
+{
+protected:
+    void SetUp() override
+    {
+        ZelBibliotecaTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        ana = Artista("Ana");
+        beto = Artista("Beto");
+        rock = Categoria("Rock");
+        pop = Categoria("Pop");
+        for (const char* titulo : {"A", "B", "C"}) {
+            TCancion c(Coneccion(), *guion);
+            c.Nueva();
+            c.Asignar("Titulo", titulo);
+            c.AgregarArtista(ana, 1, true);
+            c.AgregarArtista(beto, 1, true);
+            c.AgregarCategoria(rock, false, {}, -1);
+            canciones << c.Guardar();
+        }
+        Sql("UPDATE AudioCategorias SET Fecha = '2020-01-01'");
+        Sql(QStringLiteral("UPDATE audio SET Ritmo = 4 WHERE ID = %1").arg(canciones[2]));
+    }
+    QStringList Enlaces(const QString& tabla, const QString& columna)
+    {
+        return Columna(QStringLiteral("SELECT GROUP_CONCAT(%1 ORDER BY %1) FROM %2 GROUP BY "
+                                      "ID_Audio ORDER BY ID_Audio")
+                           .arg(columna, tabla));
+    }
+
+    int ana = 0, beto = 0, rock = 0, pop = 0;
+    QList<int> canciones;
+};
+
+TEST_F(EdicionMasivaTest, AbreConLoQueCompartenYEscribeSoloLoCambiado)
+{
+    TEdicionMasiva m(Coneccion(), canciones);
+    EXPECT_EQ(m.Titulo(), "Editando 3 canciones");
+    m.CargarValoresComunes();
+    EXPECT_TRUE(m.Valores.Artistas.Marcado);
+    ASSERT_EQ(m.Valores.Artistas.Valor.Lista.size(), 2);
+    EXPECT_EQ(m.Valores.Artistas.Valor.InterpreteAMostrar, "Ana / Beto");
+    EXPECT_TRUE(m.Valores.Categorias.Marcado);
+    EXPECT_FALSE(m.Valores.Columnas["Ritmo"].Marcado);
+    EXPECT_TRUE(m.Valores.Columnas["Ranking"].Marcado);
+    EXPECT_EQ(m.Valores.Columnas["Ranking"].Valor.toInt(), 3);
+    EXPECT_TRUE(m.Valores.Horarios.Marcado);
+
+    const QStringList artistasAntes = Columna("SELECT ID FROM AudioArtistas ORDER BY ID");
+    m.Valores.Columnas["Album"] = {true, QString("Nuevo 'disco'")};
+    m.Valores.Columnas["Year"] = {true, QString("")};
+    EXPECT_EQ(m.Guardar(), QStringList{"Audio"});
+    EXPECT_EQ(Columna("SELECT CONCAT_WS('|', Album, IFNULL(Year, 'sin año'), Ritmo) FROM audio "
+                      "ORDER BY ID"),
+              QStringList({"Nuevo 'disco'|sin año|3", "Nuevo 'disco'|sin año|3",
+                           "Nuevo 'disco'|sin año|4"}));
+    // Untouched groups keep their rows (and the categories their entry dates).
+    EXPECT_EQ(Columna("SELECT ID FROM AudioArtistas ORDER BY ID"), artistasAntes);
+    EXPECT_EQ(Columna("SELECT DISTINCT Fecha FROM AudioCategorias"), QStringList{"2020-01-01"});
+
+    // Two categories listed: every song gets exactly those.
+    m.Valores.Categorias.Valor.clear();
+    m.AgregarCategoria(pop, false, {}, -1);
+    m.AgregarCategoria(rock, true, QDate(2031, 1, 1), pop);
+    EXPECT_EQ(m.Guardar(), QStringList{"AudioCategorias"});
+    const QString dos = QStringLiteral("%1,%2").arg(std::min(rock, pop)).arg(std::max(rock, pop));
+    EXPECT_EQ(Enlaces("AudioCategorias", "ID_Categoria"), QStringList({dos, dos, dos}));
+    EXPECT_EQ(Columna("SELECT COUNT(*) FROM AudioCategorias WHERE CambiarCategoria = 1 AND "
+                      "CambiarCategoriaFecha = '2031-01-01'"),
+              QStringList{"3"});
+}
+
+TEST_F(EdicionMasivaTest, GruposQueNoCompartenAbrenSinMarcar)
+{
+    Sql(QStringLiteral("DELETE FROM AudioArtistas WHERE ID_Audio = %1 AND ID_Artista = %2")
+            .arg(canciones[0])
+            .arg(beto));
+    Sql(QStringLiteral("UPDATE audio SET Ritmo = 3 WHERE ID = %1").arg(canciones[2]));
+    TEdicionMasiva m(Coneccion(), canciones);
+    m.CargarValoresComunes();
+    EXPECT_FALSE(m.Valores.Artistas.Marcado);
+    EXPECT_TRUE(m.Valores.Artistas.Valor.Lista.isEmpty());
+    EXPECT_TRUE(m.Valores.Columnas["Ritmo"].Marcado);
+    EXPECT_EQ(m.Valores.Columnas["Ritmo"].Valor.toInt(), 3);
+    // Nothing ticked and changed: nothing written.
+    EXPECT_TRUE(m.Guardar().isEmpty());
+
+    // Ticking the artists writes the list to every song; the gender follows the performers.
+    Sql(QStringLiteral("UPDATE Artistas SET Genero = 'Femenino' WHERE ID = %1").arg(ana));
+    m.Valores.Artistas.Marcado = true;
+    m.AgregarArtista(ana, 1, true);
+    EXPECT_EQ(m.Valores.Artistas.Valor.InterpreteAMostrar, "Ana");
+    EXPECT_EQ(m.Guardar(), QStringList({"Audio", "AudioArtistas"}));
+    const QString a = QString::number(ana);
+    EXPECT_EQ(Enlaces("AudioArtistas", "ID_Artista"), QStringList({a, a, a}));
+    EXPECT_EQ(Columna("SELECT DISTINCT CONCAT(InterpreteAMostrar, '|', genero) FROM audio"),
+              QStringList{"Ana|Femenino"});
+}
+
+TEST_F(EdicionMasivaTest, UnaEscrituraFallidaNoQuitaLosEnlaces)
+{
+    const int mala = Categoria("Mala");
+    Sql(QStringLiteral("CREATE TRIGGER prueba_falla BEFORE INSERT ON AudioCategorias FOR EACH ROW "
+                       "BEGIN IF NEW.ID_Categoria = %1 THEN SIGNAL SQLSTATE '45000' SET "
+                       "MESSAGE_TEXT = 'falla'; END IF; END")
+            .arg(mala));
+    TEdicionMasiva m(Coneccion(), canciones);
+    m.CargarValoresComunes();
+    m.Valores.Categorias.Valor.clear();
+    m.AgregarCategoria(pop, false, {}, -1);
+    m.AgregarCategoria(mala, false, {}, -1);
+    EXPECT_THROW(m.Guardar(), Exception);
+    const QString r = QString::number(rock);
+    EXPECT_EQ(Enlaces("AudioCategorias", "ID_Categoria"), QStringList({r, r, r}));
+}
+
+} // namespace

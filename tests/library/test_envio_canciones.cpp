@@ -1,0 +1,177 @@
+#include "BaseVariables.h"
+#include "CancionZEL.h"
+#include "CancionesZEL.h"
+#include "GeneradorAudio.h"
+#include "KestroPrueba.h"
+#include "TsmDBUtils.h"
+#include "ZelBibliotecaPrueba.h"
+#include "ZelTestArchivos.h"
+#include "ZelTestEnv.h"
+#include "tsmContextoTrabajo.h"
+#include "tsmEscrituraSegura.h"
+#include "tsmPlatform.h"
+#include "tsmUtils.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+namespace {
+
+// Songs sent to a stand-in playout computer: its database and its audio share, mapped through
+// the INI file's RECURSOS section.
+class EnvioCancionesTest : public ZelBibliotecaTest
+{
+protected:
+    void SetUp() override
+    {
+        ZelBibliotecaTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        Sql("UPDATE configuracion SET NormalizarAudios = 0");
+        kestroPrueba = std::make_unique<TKestroPrueba>();
+        kestroPrueba->Crear(CrearOtraBD("kestro"));
+        ASSERT_TRUE(kestroPrueba->conexion);
+        bdKestro = kestroPrueba->bd;
+        host = kestroPrueba->host;
+        kestro = kestroPrueba->conexion.get();
+        compartida = kestroPrueba->compartida;
+        local = kestroPrueba->local;
+        paquetes = CarpetaPruebas() + "/" + bdKestro + "/paquetes/";
+        QDir().mkpath(paquetes);
+        ana = Artista("Ana");
+        rock = Categoria("Rock");
+        opciones.Computadora = host;
+        opciones.BaseDatos = bdKestro;
+        opciones.Version = 13;
+        opciones.Refrescar = [this](const QString& h, int puerto) {
+            avisos << h + ":" + QString::number(puerto);
+        };
+        contexto.progreso = nullptr;
+        contexto.identidad.nombreUsuario = "Prueba";
+        contexto.mostrarErrores = [this](const QStringList& e, const QString&) { errores << e; };
+        contexto.mostrarError = [this](const QString& e) { errores << e; };
+    }
+    void TearDown() override
+    {
+        TEscrituraSegura::SimularFalla({});
+        kestroPrueba.reset();
+        ZelBibliotecaTest::TearDown();
+    }
+    // A saved song with its files.
+    int Cancion(const QString& clave, const QStringList& archivos)
+    {
+        TCancion c(Coneccion(), *guion);
+        c.Nueva();
+        c.Asignar("Clave", clave);
+        c.Asignar("Titulo", "Tema " + clave);
+        c.AgregarArtista(ana, 1, true);
+        c.AgregarCategoria(rock, false, {}, -1);
+        for (const QString& a : archivos) {
+            if (!a.contains("falta")) {
+                EXPECT_TRUE(GenerarAudio(a, Tono(1, 0.2)));
+            }
+            c.AgregarArchivo(a, false);
+        }
+        return c.Guardar();
+    }
+    QVariant ValorKestro(const QString& sql)
+    {
+        auto q = AbrirQry(kestro, sql);
+        return q->IsEmpty() ? QVariant() : q->Fields(0).AsVariant();
+    }
+
+    QString bdKestro, host, compartida, local, paquetes;
+    std::unique_ptr<TKestroPrueba> kestroPrueba;
+    TZConnection* kestro = nullptr;
+    int ana = 0, rock = 0;
+    TOpcionesEnvio opciones;
+    TContextoTrabajo contexto;
+    QStringList errores, avisos;
+};
+
+TEST_F(EnvioCancionesTest, PaquetesUnoPorArchivoSinPisarse)
+{
+    QDir().mkpath(local + "otra");
+    const int a = Cancion("K1", {local + "tema.wav", local + "otra/tema.wav"});
+    const int b = Cancion("K2", {local + "falta.wav"});
+    const int c = Cancion("K3", {});
+    const QStringList hechos = EmpaquetarAudios(Coneccion(), {a, b, c}, paquetes, contexto);
+    EXPECT_EQ(QDir(paquetes).entryList(QDir::Files), QStringList({"tema (2).7z", "tema.7z"}));
+    EXPECT_EQ(hechos.size(), 2);
+    for (const QString& p : hechos) {
+        QStringList nombres;
+        ListarArchivos7Zip(p, "x", nombres);
+        EXPECT_EQ(nombres, QStringList({"x/tema.wav", "x/tema.tz2"}));
+    }
+    EXPECT_TRUE(QFile::exists(local + "otra/tema.tz2"));
+    EXPECT_EQ(contexto.Errores(),
+              QStringList({"Clave K3: No hay archivos asignados",
+                           "Clave K2: No existe el archivo \"" + local + "falta.wav\""}));
+}
+
+TEST_F(EnvioCancionesTest, EnviarALaComputadoraDeKestro)
+{
+    const int a = Cancion("K1", {local + "uno.wav", local + "dos.wav"});
+    const int b = Cancion("K2", {local + "tres.wav"});
+    opciones.CarpetaPaquetes = paquetes + "no-existe";
+    EnviarCanciones(Coneccion(), {a, b}, opciones, contexto);
+    EXPECT_EQ(errores,
+              QStringList{"No existe la carpeta de paquetes \"" + paquetes + "no-existe\""});
+    EXPECT_EQ(ValorKestro("SELECT GROUP_CONCAT(Clave ORDER BY Clave) FROM audio").toString(),
+              "K1,K1,K2");
+    EXPECT_EQ(ValorKestro("SELECT DISTINCT TabKestro FROM audio").toString(), "MUSICA");
+    EXPECT_EQ(QDir(compartida).entryList({"*.wav"}, QDir::Files).size(), 3);
+    // Version 13 gets no refresh notice from the data module; the routine is still called.
+    EXPECT_EQ(avisos, QStringList{host + ":6001"});
+
+    // Another playout version is refused after the packages.
+    errores.clear();
+    opciones.CarpetaPaquetes.clear();
+    opciones.Version = 11;
+    EnviarCanciones(Coneccion(), {a}, opciones, contexto);
+    EXPECT_EQ(errores, QStringList{"No se ha implementado el envio de datos para el Kestro v11"});
+}
+
+TEST_F(EnvioCancionesTest, ElPrimerArchivoEnviadoReemplazaLaClave)
+{
+    EjecutarSQL(kestro, "INSERT INTO audio (Clave, Archivo) VALUES ('K1', 'viejo.mp3')");
+    EscribirArchivo(compartida + "viejo.mp3", "viejo");
+    const int a = Cancion("K1", {local + "falta.wav", local + "nuevo.wav"});
+    guion->respuestas.push_back(mrYes); // replace the key
+    EXPECT_EQ(EnviarAudiosAKestro(Coneccion(), {a}, opciones, contexto), 1);
+    EXPECT_EQ(ValorKestro("SELECT GROUP_CONCAT(Archivo) FROM audio WHERE Clave = 'K1'")
+                  .toString()
+                  .endsWith("nuevo.wav"),
+              true);
+    EXPECT_EQ(ValorKestro("SELECT COUNT(*) FROM audio").toInt(), 1);
+    EXPECT_EQ(contexto.Errores(),
+              QStringList{"Clave K1: No existe el archivo \"" + local + "falta.wav\""});
+}
+
+TEST_F(EnvioCancionesTest, EnvioFallidoDejaLaCancionAnterior)
+{
+    const int a = Cancion("K1", {local + "uno.wav"});
+    EnviarCanciones(Coneccion(), {a}, opciones, contexto);
+    ASSERT_TRUE(errores.isEmpty()) << errores.join("|").toStdString();
+    const QString anterior = ValorKestro("SELECT Archivo FROM audio WHERE Clave = 'K1'").toString();
+    const QByteArray bytes = LeerArchivo(compartida + anterior);
+    ASSERT_FALSE(bytes.isEmpty());
+
+    // The share is full: the send fails, is reported, and the old song stays playable.
+    TEscrituraSegura::SimularFalla([](qint64) { return ENOSPC; });
+    ASSERT_TRUE(GenerarAudio(local + "uno.wav", Tono(2, 0.2)));
+    guion->respuestas.push_back(mrYes);
+    EnviarCanciones(Coneccion(), {a}, opciones, contexto);
+    TEscrituraSegura::SimularFalla({});
+    ASSERT_EQ(errores.size(), 1);
+    EXPECT_TRUE(errores[0].startsWith("Clave K1: Error al enviar a " + host + " - "))
+        << errores[0].toStdString();
+    EXPECT_EQ(ValorKestro("SELECT Archivo FROM audio WHERE Clave = 'K1'").toString(), anterior);
+    EXPECT_EQ(LeerArchivo(compartida + anterior), bytes);
+}
+
+} // namespace
