@@ -1,0 +1,464 @@
+#include "EdicionDia.h"
+#include "TDialogosGuion.h"
+#include "TsmDBUtils.h"
+#include "ZelDmPrueba.h"
+#include "tsmExcepciones.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include <functional>
+
+namespace {
+
+const QDate kDia(2026, 3, 9);
+const QDateTime kAhora(QDate(2026, 3, 8), QTime(17, 30, 0));
+
+// A scheduled day: hour 10 with two songs, a break slot and a song; hour 11 with two songs.
+class EdicionDiaTest : public ZelDmTest
+{
+public:
+    void SetUp() override
+    {
+        ZelDmTest::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        ASSERT_NO_FATAL_FAILURE(Abrir());
+        Sql("DELETE FROM configuracion");
+        Sql("INSERT INTO configuracion (TiempoSeparacionArtista) VALUES ('00:00:00')");
+        pop = Categoria("Pop");
+        const char* artistas[] = {"Alma", "Bruno", "Coro", "Delta", "Eco"};
+        for (const char* a : artistas)
+            artista[a] = Artista(a);
+        const struct
+        {
+            const char* titulo;
+            double duracion;
+            const char* artista;
+        } canciones[] = {{"Sol", 180, "Alma"},  {"Luna", 240, "Bruno"}, {"Mar", 200, "Coro"},
+                         {"Rio", 150, "Delta"}, {"Roca", 210, "Eco"},   {"Nube", 190, "Alma"}};
+        for (const auto& c : canciones) {
+            cancion[c.titulo] = Cancion(c.titulo, {pop}, c.duracion);
+            AsignarArtista(cancion[c.titulo], artista[c.artista]);
+        }
+        InsertarDia();
+    }
+
+    void InsertarDia()
+    {
+        Sql("DELETE FROM programaciones");
+        Fila(10, 1, "Sol");
+        Fila(10, 2, "Luna");
+        Sql("INSERT INTO programaciones (fecha, hora, posicion, tabla, comando, Clave, Titulo, "
+            "Duracion, ID_Cancion, ID_Regla) VALUES ('2026-03-09', 10, 3, 'comandos', "
+            "'@COMERCIALES,120', '@COMERCIALES', '@COMERCIALES', '00:00:00', -3, 1)");
+        Fila(10, 4, "Mar");
+        Fila(11, 1, "Rio");
+        Fila(11, 2, "Roca");
+        antes = Instantanea();
+    }
+
+    void Fila(int hora, int posicion, const char* titulo, const QString& extra = {},
+              const QString& valores = {})
+    {
+        const int id = cancion.value(titulo);
+        Sql(QStringLiteral("INSERT INTO programaciones (fecha, hora, posicion, tabla, Clave, "
+                           "Titulo, Duracion, ID_Cancion, ID_Regla, AlAire%1) SELECT '2026-03-09', "
+                           "%2, %3, 'audio', Clave, Titulo, SEC_TO_TIME(Duracion), ID, 1, "
+                           "'00:00:00'%4 FROM audio WHERE ID = %5")
+                .arg(extra)
+                .arg(hora)
+                .arg(posicion)
+                .arg(valores)
+                .arg(id));
+    }
+
+    TContextoTrabajo Contexto(int usuario = 1, const QString& ip = QStringLiteral("10.0.0.1"))
+    {
+        TContextoTrabajo c;
+        c.identidad = {usuario, QStringLiteral("Ana"), ip};
+        c.reloj = [] { return kAhora; };
+        c.registrarActividad = [this](const QString& a, const QString&, qint64) { actividad << a; };
+        return c;
+    }
+
+    std::unique_ptr<TEdicionDia> Abrir_(int usuario = 1)
+    {
+        auto s = std::make_unique<TEdicionDia>(*dm, dm->dbZEL(), kDia, guion, Contexto(usuario));
+        s->Abrir();
+        return s;
+    }
+
+    // "hh/posición Clave AlAire" per row in day order (Ligado after "L" when set).
+    QStringList Dia()
+    {
+        QStringList r;
+        QSqlQuery q(Db());
+        q.exec("SELECT hora, posicion, Clave, AlAire, Ligado, PisadorHuerfano FROM programaciones "
+               "WHERE fecha = '2026-03-09' ORDER BY hora, posicion");
+        while (q.next())
+            r << QStringLiteral("%1/%2 %3 %4%5%6")
+                     .arg(q.value(0).toInt())
+                     .arg(q.value(1).toInt())
+                     .arg(q.value(2).toString(), q.value(3).toString())
+                     .arg(q.value(4).toInt() > 0 ? " L" + q.value(4).toString() : QString())
+                     .arg(q.value(5).toInt() ? " H" : "");
+        return r;
+    }
+
+    // Every column of every row of the day, by ID.
+    QStringList Instantanea()
+    {
+        QStringList r;
+        QSqlQuery q(Db());
+        q.exec("SELECT * FROM programaciones WHERE fecha = '2026-03-09' ORDER BY ID");
+        while (q.next()) {
+            QStringList campos;
+            for (int i = 0; i < q.record().count(); ++i)
+                campos << q.value(i).toString();
+            r << campos.join('|');
+        }
+        return r;
+    }
+
+    qint64 Id(const QString& clave)
+    {
+        return Valor("SELECT ID FROM programaciones WHERE fecha = '2026-03-09' AND Clave = '" +
+                     clave + "' LIMIT 1")
+            .toLongLong();
+    }
+
+    TDialogosGuion guion;
+    QStringList actividad;
+    QStringList antes;
+    int pop = 0;
+    QHash<QString, int> artista, cancion;
+};
+
+const QStringList kAbierto = {
+    "10/100 Sol 10:00:00", "10/200 Luna 10:03:00", "10/300 @COMERCIALES 10:07:00",
+    "10/400 Mar 10:07:00", "11/100 Rio 11:00:00",  "11/200 Roca 11:02:30",
+};
+
+TEST_F(EdicionDiaTest, AbrirRenumeraCalculaAlAireYBloqueaElDia)
+{
+    auto s = Abrir_();
+    EXPECT_EQ(Dia(), kAbierto);
+    EXPECT_EQ(s->Filas().size(), 6);
+    EXPECT_EQ(ObtenerEnteroSQL(dm->dbZEL(), "SELECT COUNT(*) FROM " +
+                                                TdmZEL::NombreTablaEdicionProgramacion(kDia)),
+              6);
+    // A second computer is refused while the day is open; the first keeps it.
+    TEdicionDia otra(*dm, dm->dbZEL(), kDia, guion, Contexto(2, QStringLiteral("10.0.0.2")));
+    EXPECT_THROW(otra.Abrir(), EProcesoBloqueado);
+    EXPECT_FALSE(otra.Abierto());
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM ProcesosBloqueados WHERE Proceso = 'PROGRAMACION' AND "
+                    "Extra = '2026-03-09'")
+                  .toInt(),
+              1);
+    s->Aceptar();
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM ProcesosBloqueados").toInt(), 0);
+}
+
+TEST_F(EdicionDiaTest, CadaOperacionRenumeraYCancelarDevuelveElDiaRenglonPorRenglon)
+{
+    const struct
+    {
+        const char* caso;
+        std::function<void(EdicionDiaTest&, TEdicionDia&)> hacer;
+        QStringList esperado;
+    } casos[] = {
+        {"cambiar canción",
+         [](EdicionDiaTest& t, TEdicionDia& s) {
+             const qint64 luna = t.Id("Luna");
+             EXPECT_EQ(s.CambiarCancion(luna, t.cancion["Nube"]), luna);
+         },
+         {"10/100 Sol 10:00:00", "10/200 Nube 10:03:00", "10/300 @COMERCIALES 10:06:10",
+          "10/400 Mar 10:06:10", "11/100 Rio 11:00:00", "11/200 Roca 11:02:30"}},
+        {"insertar canción",
+         [](EdicionDiaTest& t, TEdicionDia& s) {
+             const qint64 nueva = s.InsertarCancion(t.Id("Mar"), t.cancion["Nube"]);
+             EXPECT_EQ(nueva, t.Id("Nube"));
+         },
+         {"10/100 Sol 10:00:00", "10/200 Luna 10:03:00", "10/300 @COMERCIALES 10:07:00",
+          "10/400 Nube 10:07:00", "10/500 Mar 10:10:10", "11/100 Rio 11:00:00",
+          "11/200 Roca 11:02:30"}},
+        {"insertar comando",
+         [](EdicionDiaTest& t, TEdicionDia& s) { s.InsertarComando(t.Id("Rio"), "@HORA", "1"); },
+         {"10/100 Sol 10:00:00", "10/200 Luna 10:03:00", "10/300 @COMERCIALES 10:07:00",
+          "10/400 Mar 10:07:00", "11/100 @HORA,1 11:00:00", "11/200 Rio 11:00:00",
+          "11/300 Roca 11:02:30"}},
+        {"insertar texto",
+         [](EdicionDiaTest& t, TEdicionDia& s) { s.InsertarTexto(t.Id("Sol"), "Saludo", 12); },
+         {"10/100 Saludo 10:00:00", "10/200 Sol 10:00:12", "10/300 Luna 10:03:12",
+          "10/400 @COMERCIALES 10:07:12", "10/500 Mar 10:07:12", "11/100 Rio 11:00:00",
+          "11/200 Roca 11:02:30"}},
+        {"insertar audio de Kestro",
+         [](EdicionDiaTest& t, TEdicionDia& s) {
+             s.InsertarKestro(t.Id("Roca"), "K1", "Cuña", "Voz", 60);
+         },
+         {"10/100 Sol 10:00:00", "10/200 Luna 10:03:00", "10/300 @COMERCIALES 10:07:00",
+          "10/400 Mar 10:07:00", "11/100 Rio 11:00:00", "11/200 K1 11:02:30",
+          "11/300 Roca 11:03:30"}},
+        {"intercambiar",
+         [](EdicionDiaTest& t, TEdicionDia& s) {
+             s.Intercambiar(t.Id("Sol"));
+             EXPECT_TRUE(SeleccionIntercambio().Seleccionado);
+             s.Intercambiar(t.Id("Mar"));
+             EXPECT_FALSE(SeleccionIntercambio().Seleccionado);
+         },
+         {"10/100 Mar 10:00:00", "10/200 Luna 10:03:20", "10/300 @COMERCIALES 10:07:20",
+          "10/400 Sol 10:07:20", "11/100 Rio 11:00:00", "11/200 Roca 11:02:30"}},
+        {"mover a otra hora",
+         [](EdicionDiaTest& t, TEdicionDia& s) {
+             EXPECT_EQ(s.Mover(t.Id("Roca"), t.Id("Sol")), t.Id("Roca"));
+         },
+         {"10/100 Roca 10:00:00", "10/200 Sol 10:03:30", "10/300 Luna 10:06:30",
+          "10/400 @COMERCIALES 10:10:30", "10/500 Mar 10:10:30", "11/100 Rio 11:00:00"}},
+        {"quitar dos renglones",
+         [](EdicionDiaTest& t, TEdicionDia& s) {
+             EXPECT_EQ(s.Quitar({t.Id("Luna"), t.Id("@COMERCIALES")}, t.Id("Luna")), t.Id("Mar"));
+         },
+         {"10/100 Sol 10:00:00", "10/200 Mar 10:03:00", "11/100 Rio 11:00:00",
+          "11/200 Roca 11:02:30"}},
+        {"cortar y pegar",
+         [](EdicionDiaTest& t, TEdicionDia& s) {
+             // The first row of the day goes: the new first row takes the focus.
+             EXPECT_EQ(s.Cortar(t.Id("Sol")), t.Id("Luna"));
+             s.Pegar(t.Id("Rio"));
+         },
+         {"10/100 Luna 10:00:00", "10/200 @COMERCIALES 10:04:00", "10/300 Mar 10:04:00",
+          "11/100 Sol 11:00:00", "11/200 Rio 11:03:00", "11/300 Roca 11:05:30"}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        EventoCopiado() = TEventoCopiado();
+        auto s = Abrir_();
+        c.hacer(*this, *s);
+        EXPECT_EQ(Dia(), c.esperado);
+        EXPECT_TRUE(s->Cancelar(false));
+        EXPECT_EQ(Instantanea(), antes);
+        EXPECT_EQ(Valor("SELECT COUNT(*) FROM ProcesosBloqueados").toInt(), 0);
+    }
+    EXPECT_EQ(actividad.count("Cancela edición de programación fecha: 2026-03-09"), 9);
+}
+
+TEST_F(EdicionDiaTest, PegarSinCopiaNoHaceNadaYLaCopiaPasaAOtroDia)
+{
+    EventoCopiado() = TEventoCopiado();
+    auto s = Abrir_();
+    EXPECT_EQ(s->Pegar(Id("Sol")), 0);
+    EXPECT_EQ(Dia(), kAbierto);
+    s->Copiar(Id("Roca"));
+    EXPECT_TRUE(s->Cancelar(false));
+    // Another day opened later in the same run.
+    Sql("INSERT INTO programaciones (fecha, hora, posicion, tabla, Clave, Duracion) VALUES "
+        "('2026-03-10', 8, 1, 'audio', 'Otra', '00:01:00')");
+    TEdicionDia otro(*dm, dm->dbZEL(), kDia.addDays(1), guion, Contexto());
+    otro.Abrir();
+    otro.Pegar(Valor("SELECT ID FROM programaciones WHERE Clave = 'Otra'").toLongLong());
+    EXPECT_EQ(Valor("SELECT GROUP_CONCAT(CONCAT(hora, '/', posicion, ' ', Clave, ' ', AlAire) "
+                    "ORDER BY posicion) FROM programaciones WHERE fecha = '2026-03-10'")
+                  .toString(),
+              "8/100 Roca 08:00:00,8/200 Otra 08:03:30");
+    otro.Aceptar();
+}
+
+TEST_F(EdicionDiaTest, PisadoresTomanElInicioDelAnteriorYLosHuerfanosSeMarcan)
+{
+    Sql("DELETE FROM programaciones");
+    cancion["Voz"] = Cancion("Voz", {pop}, 30);
+    cancion["Voz2"] = Cancion("Voz2", {pop}, 20);
+    Fila(10, 1, "Sol", ", PuntoPisada", ", 5");
+    Fila(10, 2, "Voz", ", EsPisador", ", 1");
+    Fila(10, 3, "Luna");
+    Fila(10, 4, "Voz2", ", EsPisador", ", 1");
+    Fila(11, 1, "Rio", ", EsPisador", ", 1");
+    Fila(11, 2, "Roca");
+    auto s = Abrir_();
+    EXPECT_EQ(Dia(), QStringList({"10/100 Sol 10:00:00", "10/200 Voz 10:00:00",
+                                  "10/300 Luna 10:03:00", "10/400 Voz2 10:03:00 H",
+                                  "11/100 Rio 11:00:00 H", "11/200 Roca 11:00:00"}));
+    EXPECT_EQ(s->SiguientePisadorHuerfano(Id("Sol")), Id("Voz2"));
+    EXPECT_EQ(s->SiguientePisadorHuerfano(Id("Voz2")), Id("Rio"));
+    EXPECT_EQ(s->SiguientePisadorHuerfano(Id("Rio")), -1);
+}
+
+// The slots are read when the swap happens: an insertion between the two presses renumbers the
+// hour, and the selected row's remembered position is then another row's.
+TEST_F(EdicionDiaTest, IntercambiarUsaLasPosicionesActuales)
+{
+    auto s = Abrir_();
+    s->Intercambiar(Id("Mar")); // 10/400
+    s->InsertarComando(Id("Sol"), "@HORA", "2");
+    ASSERT_EQ(s->Fila(Id("Mar"))->Posicion, 500);
+    s->Intercambiar(Id("Luna"));
+    EXPECT_EQ(Dia(),
+              QStringList({"10/100 @HORA,2 10:00:00", "10/200 Sol 10:00:00", "10/300 Mar 10:03:00",
+                           "10/400 @COMERCIALES 10:06:20", "10/500 Luna 10:06:20",
+                           "11/100 Rio 11:00:00", "11/200 Roca 11:02:30"}));
+}
+
+TEST_F(EdicionDiaTest, ElegirDosVecesElMismoRenglonLimpiaLaSeleccion)
+{
+    auto s = Abrir_();
+    s->Intercambiar(Id("Sol"));
+    s->Intercambiar(Id("Sol"));
+    EXPECT_FALSE(SeleccionIntercambio().Seleccionado);
+    EXPECT_EQ(SeleccionIntercambio().ID, -1);
+    EXPECT_EQ(Dia(), kAbierto);
+}
+
+TEST_F(EdicionDiaTest, ArrastrarRespetaBloquesYLaHoraSiguiente)
+{
+    auto s = Abrir_();
+    s->LigarBloque({Id("Sol"), Id("Luna")});
+    const struct
+    {
+        const char *arrastrada, *destino;
+        bool acepta;
+    } casos[] = {
+        {"Luna", "Sol", false},         // own block
+        {"Mar", "Luna", false},         // inside another block
+        {"Mar", "Sol", true},           // first row of another block
+        {"Sol", "@COMERCIALES", false}, // right after its block, same hour
+        {"@COMERCIALES", "Mar", false}, // right after it, same hour
+        {"Mar", "Rio", true},           // last of its hour onto the first of the next
+        {"Mar", "Mar", false},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(s->PuedeSoltar(Id(c.arrastrada), Id(c.destino)), c.acepta)
+            << c.arrastrada << " -> " << c.destino;
+    // The whole block moves, in order, before the target.
+    s->Mover(Id("Luna"), Id("Rio"));
+    EXPECT_EQ(Dia(), QStringList({"10/100 @COMERCIALES 10:00:00", "10/200 Mar 10:00:00",
+                                  "11/100 Sol 11:00:00 L1", "11/200 Luna 11:03:00 L1",
+                                  "11/300 Rio 11:07:00", "11/400 Roca 11:09:30"}));
+    s->Mover(Id("Mar"), Id("Sol"));
+    EXPECT_EQ(Dia().mid(1, 2), QStringList({"11/100 Mar 11:00:00", "11/200 Sol 11:03:20 L1"}));
+}
+
+TEST_F(EdicionDiaTest, LigarYDesligarBloques)
+{
+    auto s = Abrir_();
+    const struct
+    {
+        QStringList filas;
+        bool puede;
+    } casos[] = {
+        {{"Sol"}, false},
+        {{"Sol", "Luna"}, true},
+        {{"Sol", "@COMERCIALES"}, false}, // not contiguous
+        {{"Mar", "Rio"}, false},          // two hours
+        {{"Luna", "@COMERCIALES", "Mar"}, true},
+    };
+    const auto ids = [this](const QStringList& claves) {
+        QList<qint64> r;
+        for (const QString& c : claves)
+            r << Id(c);
+        return r;
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(s->PuedeLigar(ids(c.filas)), c.puede) << c.filas.join(',').toStdString();
+    s->LigarBloque(ids({"Luna", "@COMERCIALES", "Mar"}));
+    EXPECT_FALSE(s->PuedeLigar(ids({"Sol", "Luna"}))); // already linked
+    EXPECT_TRUE(s->PuedeDesligar({Id("Mar")}));
+    EXPECT_FALSE(s->PuedeDesligar({Id("Sol")}));
+    EXPECT_EQ(Dia().mid(1, 3),
+              QStringList({"10/200 Luna 10:03:00 L1", "10/300 @COMERCIALES 10:07:00 L1",
+                           "10/400 Mar 10:07:00 L1"}));
+    // A song inserted inside the block joins it; one inserted before its first row does not.
+    s->InsertarCancion(Id("Mar"), cancion["Nube"]);
+    EXPECT_EQ(s->Fila(Id("Nube"))->Ligado, 1);
+    s->InsertarComando(Id("Luna"), "@HORA", "1");
+    EXPECT_EQ(s->Fila(Id("@HORA,1"))->Ligado, 0);
+    // Unlinking any row frees the whole block.
+    s->DesligarBloque(Id("@COMERCIALES"));
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM programaciones WHERE Ligado > 0").toInt(), 0);
+}
+
+TEST_F(EdicionDiaTest, AceptarSellaElDiaYSueltaLaCopia)
+{
+    auto s = Abrir_();
+    s->CambiarCancion(Id("Luna"), cancion["Nube"]);
+    s->Aceptar();
+    EXPECT_TRUE(s->Terminado());
+    EXPECT_EQ(Valor("SELECT COUNT(DISTINCT FechaModificacion) FROM programaciones").toInt(), 1);
+    EXPECT_EQ(Valor("SELECT MIN(FechaModificacion) FROM programaciones").toDateTime(), kAhora);
+    EXPECT_EQ(Valor("SELECT NumProgramaciones FROM ProgramacionesPorAudio WHERE ID_Audio = " +
+                    QString::number(cancion["Nube"]))
+                  .toInt(),
+              1);
+    EXPECT_FALSE(
+        ExisteTabla(dm->dbZEL(), NombreBD(), TdmZEL::NombreTablaEdicionProgramacion(kDia)));
+    EXPECT_EQ(actividad, QStringList{"Termina edición de programación fecha: 2026-03-09"});
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM ProcesosBloqueados").toInt(), 0);
+}
+
+// Accepting stamps the day and counts its songs in one transaction and drops the copy only
+// afterwards: when it fails, the day and the copy are as they were and cancelling restores.
+TEST_F(EdicionDiaTest, UnAceptarFallidoDejaElDiaYLaCopia)
+{
+    auto s = Abrir_();
+    s->CambiarCancion(Id("Luna"), cancion["Nube"]);
+    const QStringList editado = Instantanea();
+    Sql("DROP TABLE ProgramacionesPorAudio");
+    EXPECT_THROW(s->Aceptar(), EDatabaseError);
+    EXPECT_FALSE(s->Terminado());
+    EXPECT_EQ(Instantanea(), editado);
+    EXPECT_TRUE(s->Cancelar(false));
+    EXPECT_EQ(Instantanea(), antes);
+}
+
+// The copy is checked before anything is deleted: a missing or short copy leaves the day.
+TEST_F(EdicionDiaTest, CancelarConLaCopiaDanadaNoBorraElDia)
+{
+    const struct
+    {
+        const char* caso;
+        const char* dano;
+    } casos[] = {{"sin copia", "DROP TEMPORARY TABLE %1"},
+                 {"copia incompleta", "DELETE FROM %1 WHERE Clave = 'Mar'"}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        auto s = Abrir_();
+        s->Quitar({Id("Rio")}, Id("Rio"));
+        const QStringList editado = Instantanea();
+        ::EjecutarSQL(dm->dbZEL(), QString::fromLatin1(c.dano).arg(
+                                       TdmZEL::NombreTablaEdicionProgramacion(kDia)));
+        try {
+            s->Cancelar(false);
+            ADD_FAILURE() << "sin error";
+        } catch (const EDatabaseError& e) {
+            EXPECT_TRUE(e.Message().startsWith(
+                "No es posible restaurar la programación del día 2026-03-09"))
+                << e.Message().toStdString();
+        }
+        EXPECT_EQ(Instantanea(), editado);
+        s.reset();
+        InsertarDia();
+    }
+}
+
+TEST_F(EdicionDiaTest, CancelarPreguntaPrimero)
+{
+    auto s = Abrir_();
+    s->Quitar({Id("Rio")}, Id("Rio"));
+    guion.respuestas = {mrNo};
+    EXPECT_FALSE(s->Cancelar());
+    EXPECT_FALSE(s->Terminado());
+    guion.respuestas = {mrYes};
+    EXPECT_TRUE(s->Cancelar());
+    EXPECT_EQ(guion.mensajes.back().texto,
+              "¿Está seguro que desea cerrar?\r\nSe perderán todos los cambios");
+    EXPECT_EQ(Instantanea(), antes);
+}
+
+TEST(PieDeHora, FaltanteYSobrante)
+{
+    EXPECT_EQ(TEdicionDia::PieDeHora(3720, false), "01:02:00 -> Sobrante 00:02:00");
+    EXPECT_EQ(TEdicionDia::PieDeHora(3510, false), "00:58:30 -> Faltante   00:01:30");
+    EXPECT_EQ(TEdicionDia::PieDeHora(0, true), "00:00:00");
+}
+
+} // namespace
