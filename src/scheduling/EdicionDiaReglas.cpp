@@ -23,6 +23,12 @@ QString Hms(qint64 segundos)
     return TiempoSQLDeSegundos(std::max<qint64>(segundos, 0));
 }
 
+// One warning line: "- " + the sentence + "."; names keep their case.
+QString Advertencia(const QString& texto)
+{
+    return QStringLiteral("- ") + texto + QLatin1Char('.');
+}
+
 QString Lista(const QList<qint64>& ids)
 {
     QStringList r;
@@ -156,13 +162,13 @@ QStringList TEdicionDia::RevisarReglas(const TDatosCancion& cancion, int idRegla
                        separacionTitulo, false, alAire, antes, despues);
         // Only a later row found: its distance is told as such.
         if (antes >= 0)
-            advertencias << FormatearMensaje(
+            advertencias << Advertencia(
                 QStringLiteral("Una canción con el título \"") + cancion.Titulo +
                 QStringLiteral("\" se programó hace ") + Hms(antes) +
                 QStringLiteral(", lo que rompe con el tiempo de separación de la regla de ") +
                 Hms(separacionTitulo));
         else if (despues >= 0)
-            advertencias << FormatearMensaje(
+            advertencias << Advertencia(
                 QStringLiteral("Una canción con el título \"") + cancion.Titulo +
                 QStringLiteral("\" se programó dentro de ") + Hms(despues) +
                 QStringLiteral(", lo que rompe con el tiempo de separación de la regla de ") +
@@ -195,11 +201,11 @@ QStringList TEdicionDia::RevisarReglas(const TDatosCancion& cancion, int idRegla
         const QString resto = QStringLiteral(", lo que rompe con el tiempo de separación ") +
                               fuente + QStringLiteral(" de ") + Hms(separacion);
         if (antes >= 0)
-            advertencias << FormatearMensaje(nombre + QStringLiteral(" se programó hace ") +
-                                             Hms(antes) + resto);
+            advertencias << Advertencia(nombre + QStringLiteral(" se programó hace ") + Hms(antes) +
+                                        resto);
         if (despues >= 0)
-            advertencias << FormatearMensaje(nombre + QStringLiteral(" se programó dentro de ") +
-                                             Hms(despues) + resto);
+            advertencias << Advertencia(nombre + QStringLiteral(" se programó dentro de ") +
+                                        Hms(despues) + resto);
     }
     return advertencias;
 }

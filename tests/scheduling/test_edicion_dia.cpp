@@ -4,8 +4,10 @@
 #include "ZelDmPrueba.h"
 #include "tsmExcepciones.h"
 
+#include <QFile>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTemporaryDir>
 
 #include <functional>
 
@@ -452,6 +454,211 @@ TEST_F(EdicionDiaTest, CancelarPreguntaPrimero)
     EXPECT_EQ(guion.mensajes.back().texto,
               "¿Está seguro que desea cerrar?\r\nSe perderán todos los cambios");
     EXPECT_EQ(Instantanea(), antes);
+}
+
+TEST_F(EdicionDiaTest, AdvertenciasDeSeparacion)
+{
+    Sql("INSERT INTO definicion_reglas (id_regla, tipo, Parametro3) VALUES (7, 1, '01:00:00'), "
+        "(7, 2, '00:30:00')");
+    const int rock = Biblioteca().Categoria("Rock", TColumnasSQL()
+                                                        .Hora("TiempoSeparacionArtista", 1200)
+                                                        .Entero("UsarTiempoSeparacionArtista", 1));
+    const int baladas =
+        Biblioteca().Categoria("Baladas", TColumnasSQL()
+                                              .Hora("TiempoSeparacionArtista", 2400)
+                                              .Entero("UsarTiempoSeparacionArtista", 1));
+    const struct
+    {
+        const char* caso;
+        const char* preparar;
+        const char* cancion;
+        int regla;
+        int alAire;
+        QStringList esperado;
+    } casos[] = {
+        {"regla: título y artista",
+         "",
+         "Sol",
+         7,
+         36900,
+         {"- Una canción con el título \"Sol\" se programó hace 00:15:00, lo que rompe con el "
+          "tiempo de separación de la regla de 01:00:00.",
+          "- El Intérprete \"Alma\" se programó hace 00:15:00, lo que rompe con el tiempo de "
+          "separación de la regla de 00:30:00."}},
+        {"del intérprete",
+         "UPDATE Artistas SET TiempoSeparacionArtista = '00:20:00', UsarTiempoSeparacionArtista "
+         "= 1 WHERE Nombre = 'Alma'",
+         "Nube",
+         -1,
+         36900,
+         {"- El Intérprete \"Alma\" se programó hace 00:15:00, lo que rompe con el tiempo de "
+          "separación del intérprete de 00:20:00."}},
+        {"la mayor de las categorías",
+         "",
+         "Nube",
+         -1,
+         36900,
+         {"- El Intérprete \"Alma\" se programó hace 00:15:00, lo que rompe con el tiempo de "
+          "separación de la categoría Baladas de 00:40:00."}},
+        {"global, antes y después",
+         "UPDATE programaciones SET AlAire = IF(Clave = 'Rio', '10:42:00', AlAire), ID_Cancion = "
+         "(SELECT ID FROM audio WHERE Titulo = 'Nube') WHERE Clave IN ('Mar', 'Rio')",
+         "Nube",
+         -1,
+         37320,
+         {"- El Intérprete \"Alma\" se programó hace 00:15:00, lo que rompe con el tiempo de "
+          "separación global de 01:00:00.",
+          "- El Intérprete \"Alma\" se programó dentro de 00:20:00, lo que rompe con el tiempo "
+          "de separación global de 01:00:00."}},
+        {"fuera del tiempo", "", "Nube", 7, 43200, {}},
+    };
+    auto s = Abrir_();
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        if (QString(c.caso) == "la mayor de las categorías") {
+            Sql("UPDATE Artistas SET UsarTiempoSeparacionArtista = 0");
+            Biblioteca().AsignarCategoria(cancion["Nube"], rock);
+            Biblioteca().AsignarCategoria(cancion["Nube"], baladas);
+        }
+        if (QString(c.caso).startsWith("global")) {
+            Sql("DELETE FROM AudioCategorias WHERE ID_Categoria IN (" + QString::number(rock) +
+                "," + QString::number(baladas) + ")");
+            Sql("UPDATE configuracion SET TiempoSeparacionArtista = '01:00:00'");
+        }
+        if (*c.preparar)
+            Sql(c.preparar);
+        EXPECT_EQ(s->RevisarReglasDeCancion(cancion[c.cancion], c.regla, {}, c.alAire), c.esperado);
+    }
+}
+
+TEST_F(EdicionDiaTest, UnaAdvertenciaPreguntaAntesDeCambiar)
+{
+    Sql("UPDATE configuracion SET TiempoSeparacionArtista = '01:00:00'");
+    auto s = Abrir_();
+    guion.respuestas = {mrNo};
+    EXPECT_EQ(s->CambiarCancion(Id("Luna"), cancion["Nube"]), 0);
+    EXPECT_EQ(Dia(), kAbierto);
+    EXPECT_EQ(guion.mensajes.back().texto,
+              "ADVERTENCIA:\r\n- El Intérprete \"Alma\" se programó hace 00:03:00, lo que rompe "
+              "con el tiempo de separación global de 01:00:00.\r\n\r\n¿Aún asi desea cambiar la "
+              "canción?");
+    // A swap checks each song at the other's slot, leaving both rows out.
+    Sql("UPDATE programaciones SET ID_Cancion = " + QString::number(cancion["Sol"]) +
+        " WHERE Clave = 'Roca'");
+    s->Intercambiar(Id("Sol"));
+    guion.respuestas = {mrNo};
+    EXPECT_EQ(s->Intercambiar(Id("Rio")), 0);
+    EXPECT_EQ(Dia(), kAbierto);
+    EXPECT_EQ(guion.mensajes.back().texto,
+              "Advertencias de la la canción \"Sol\":\r\n- El Intérprete \"Alma\" se programó "
+              "dentro de 00:02:30, lo que rompe con el tiempo de separación global de "
+              "01:00:00.\r\n\r\n¿Aún asi desea intercambiar las canciones?");
+    guion.respuestas = {mrYes};
+    s->Intercambiar(Id("Rio"));
+    EXPECT_EQ(Dia().first(), "10/100 Rio 10:00:00");
+}
+
+// Songs with a file each, in a folder of the test.
+class MezclaTest : public EdicionDiaTest
+{
+protected:
+    void SetUp() override
+    {
+        EdicionDiaTest::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        ASSERT_TRUE(carpeta.isValid());
+        // The break slot goes to the end of the day.
+        Sql("UPDATE programaciones SET hora = 11, posicion = 9 WHERE Clave = '@COMERCIALES'");
+        for (const char* titulo : {"Sol", "Luna", "Mar"}) {
+            const QString archivo = carpeta.filePath(QString(titulo) + ".mp3");
+            QFile f(archivo);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("x");
+            Sql(QStringLiteral("INSERT INTO AudioArchivos (ID_Audio, Archivo, Duracion, Cue, "
+                               "PuntoPisadaDefault, FadeTimeMS) VALUES (%1, '%2', 180, 1.5, 170, "
+                               "800)")
+                    .arg(cancion[titulo])
+                    .arg(archivo));
+        }
+    }
+    QTemporaryDir carpeta;
+};
+
+TEST_F(MezclaTest, LosEventosDeLaMezclaYSusErrores)
+{
+    auto s = Abrir_();
+    TEventoMezcla e1, e2, e3;
+    EXPECT_EQ(s->LlenarEventosDeMezcla(Id("Mar"), e1, e2, e3),
+              "- Debe haber por lo menos dos eventos para poder editar la mezcla.");
+    EXPECT_EQ(s->LlenarEventosDeMezcla(Id("@COMERCIALES"), e1, e2, e3),
+              "- Debe haber por lo menos dos eventos para poder editar la mezcla.");
+    EXPECT_EQ(s->LlenarEventosDeMezcla(Id("Luna"), e1, e2, e3), "");
+    EXPECT_EQ(e3.Tipo, 0);
+    EXPECT_EQ(s->LlenarEventosDeMezcla(Id("Sol"), e1, e2, e3), "");
+    EXPECT_EQ(e1.Tipo, 1);
+    EXPECT_EQ(e1.Archivo, carpeta.filePath("Sol.mp3"));
+    EXPECT_EQ(e1.Cue, 1.5);
+    EXPECT_EQ(e1.PuntoPisada, 170);
+    EXPECT_EQ(e2.Titulo, "Luna");
+    EXPECT_EQ(e3.Tipo, 1);
+    // Rio and Roca have no file.
+    EXPECT_EQ(s->LlenarEventosDeMezcla(Id("Rio"), e1, e2, e3),
+              "Rio -  - Rio: El evento no tiene un archivo asignado.\r\nRoca -  - Roca: El evento "
+              "no tiene un archivo asignado.");
+    // A text first is not a transition.
+    s->InsertarTexto(Id("Sol"), "Saludo", 5);
+    EXPECT_EQ(s->LlenarEventosDeMezcla(Id("Saludo"), e1, e2, e3),
+              "- Los eventos para la mezcla no son compatibles.");
+}
+
+TEST_F(MezclaTest, ElEditorHaceDelSegundoUnPisadorYLigaLosDos)
+{
+    auto s = Abrir_();
+    s->LigarBloque({Id("Rio"), Id("Roca")}); // Ligado 1 elsewhere
+    s->EditarMezcla(Id("Sol"), [](TEventoMezcla& e1, TEventoMezcla& e2, TEventoMezcla& e3) {
+        EXPECT_EQ(e3.Tipo, 1);
+        e1.PuntoPisada = 150.25;
+        e2.EsPisador = true;
+        return true;
+    });
+    EXPECT_EQ(Dia().mid(0, 2), QStringList({"10/100 Sol 10:00:00 L2", "10/200 Luna 10:00:00 L2"}));
+    EXPECT_EQ(Valor("SELECT PuntoPisada FROM programaciones WHERE Clave = 'Sol'").toDouble(),
+              150.25);
+    EXPECT_EQ(Valor("SELECT FadeTimeMS FROM programaciones WHERE Clave = 'Sol'").toInt(), 800);
+    // Nothing is written when the editor is left without confirming.
+    const QStringList antesDe = Instantanea();
+    s->EditarMezcla(Id("Luna"), [](TEventoMezcla&, TEventoMezcla& e2, TEventoMezcla&) {
+        e2.Cue = 9;
+        return false;
+    });
+    EXPECT_EQ(Instantanea(), antesDe);
+}
+
+// A file name from the playout database stays inside the booth's audio share.
+TEST_F(MezclaTest, ElArchivoDeKestroNoSaleDeSuCarpeta)
+{
+    Sql("INSERT INTO ConfigZELKestro (ENVIARCOMPUTADORA) VALUES ('CABINA9')");
+    auto s = Abrir_();
+    s->InsertarKestro(Id("Luna"), "K1", "Cuña", "Voz", 30);
+    QString archivo;
+    s->buscarEnKestro = [&archivo](const QString& clave) -> std::optional<TAudioKestro> {
+        EXPECT_EQ(clave, "K1");
+        TAudioKestro a;
+        a.Archivo = archivo;
+        return a;
+    };
+    TEventoMezcla e1, e2, e3;
+    for (const char* nombre : {"..\\..\\etc\\passwd", "/etc/passwd"}) {
+        archivo = nombre;
+        EXPECT_EQ(s->LlenarEventosDeMezcla(Id("Sol"), e1, e2, e3),
+                  "- El archivo \"" + archivo +
+                      "\" de Kestro está fuera de su carpeta compartida.");
+        EXPECT_EQ(e2.Archivo, "");
+    }
+    archivo = "spots\\K1.mp3";
+    EXPECT_EQ(s->LlenarEventosDeMezcla(Id("Sol"), e1, e2, e3),
+              "- No se encuentra el archivo \"spots\\K1.mp3\".");
 }
 
 TEST(PieDeHora, FaltanteYSobrante)
