@@ -661,6 +661,233 @@ TEST_F(MezclaTest, ElArchivoDeKestroNoSaleDeSuCarpeta)
               "- No se encuentra el archivo \"spots\\K1.mp3\".");
 }
 
+// ---- Commercial logs
+
+QString Escribir(const QTemporaryDir& d, const QString& nombre, const QByteArray& texto)
+{
+    const QString ruta = d.filePath(nombre);
+    QFile f(ruta);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(texto);
+    return ruta;
+}
+
+// One ".LOG" line: start, key, title and duration in their columns.
+QByteArray LineaLog(const char* inicio, const char* clave, const char* titulo, const char* duracion)
+{
+    return QString("%1 %2 %3 %4\r\n")
+        .arg(inicio)
+        .arg(QString(clave), -15)
+        .arg(QString(titulo), -34)
+        .arg(duracion)
+        .toUtf8();
+}
+
+QString Resumen(const TCortesComerciales& cortes)
+{
+    QStringList r;
+    for (const TCorteComercial& c : cortes) {
+        QStringList spots;
+        for (const TSpot& s : c.Spots)
+            spots << s.Clave + "/" + s.Titulo + "/" + s.Interprete + "/" +
+                         TiempoSQLDeSegundos(s.Duracion) + (s.GUID.isEmpty() ? "" : "/" + s.GUID);
+        r << TiempoSQLDeSegundos(c.Hora) + " [" + spots.join(", ") + "] " +
+                 TiempoSQLDeSegundos(c.Total);
+    }
+    return r.join(" | ");
+}
+
+TEST(GuiaComercial, LeerKs2YLog)
+{
+    QTemporaryDir d;
+    const struct
+    {
+        const char *nombre, *texto, *esperado;
+    } casos[] = {
+        {"mismo.ks2", ";14:30\nSPOT1,00:00:30\nSPOT2\n;14:30\nSPOT3\n",
+         "14:30:00 [SPOT1/SPOT/SPOT/00:00:30, SPOT2/SPOT/SPOT/00:00:30, SPOT3/SPOT/SPOT/00:00:30] "
+         "00:01:30"},
+        {"vacio.ks2", "@GUIA 2026\n;14:30\n;15:00\nA,00:45:00,0:45\n",
+         "14:30:00 [] 00:00:00 | 15:00:00 [A/SPOT/SPOT/00:45:00] 00:45:00"},
+        {"guid.ks2", " ;09:05 \n\nB , 2f1e6a8c-0000-4000-8000-00000000000a , 00:00:20\n@PAUSA,5\n",
+         "09:05:00 [B/SPOT/SPOT/00:00:20/2f1e6a8c-0000-4000-8000-00000000000a, @PAUSA/@PAUSA//"
+         "00:00:00] 00:00:20"},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(Resumen(LeerGuiaComercial(Escribir(d, c.nombre, c.texto), 30)), c.esperado)
+            << c.nombre;
+    const QByteArray log = LineaLog("10:00:00", "C1", "Uno", "00:00:30") +
+                           LineaLog("10:00:30", "C2", "Dos", "00:00:30") + "\r\n" +
+                           LineaLog("10:05:00", "C3", "Tres", "00:00:30");
+    EXPECT_EQ(Resumen(LeerGuiaComercial(Escribir(d, "dia.LOG", log), 30)),
+              "10:00:00 [C1/Uno/SPOT/00:00:30, C2/Dos/SPOT/00:00:30] 00:01:00 | 10:05:00 "
+              "[C3/Tres/SPOT/00:00:30] 00:00:30");
+    EXPECT_TRUE(LeerGuiaComercial(Escribir(d, "otro.txt", log), 30).isEmpty());
+}
+
+TEST(GuiaComercial, UnArchivoMalFormadoNombraArchivoYLinea)
+{
+    QTemporaryDir d;
+    const struct
+    {
+        const char *nombre, *texto, *error;
+    } casos[] = {
+        {"antes.ks2", "SPOT0\n;10:00\nSPOT1\n",
+         "El archivo .ks2 contiene errores.\r\nArchivo: %1\r\nError en linea 1: hay un spot antes "
+         "del primer corte\r\nNo se importó ningún corte."},
+        {"hora.ks2", ";10:00\nSPOT1\n;1x:30\n",
+         "El archivo .ks2 contiene errores.\r\nArchivo: %1\r\nError en linea 3: \"1x:30\" no es "
+         "una hora válida\r\nNo se importó ningún corte."},
+        {"larga.ks2", ";10:00\nSPOT1\nCLAVE-DE-MAS-DE-TREINTA-CARACTERES\n",
+         "El archivo .ks2 contiene errores.\r\nArchivo: %1\r\nError en linea 3: la clave "
+         "\"CLAVE-DE-MAS-DE-TREINTA-CARACTERES\" tiene más de 30 caracteres\r\nNo se importó "
+         "ningún corte."},
+        {"malo.LOG", "10:00:00 C1              Uno                                00:00:30\n\nxx\n",
+         "El archivo .LOG contiene errores.\r\nArchivo: %1\r\nError en linea 3: \"xx\" no es una "
+         "hora válida\r\nNo se importó ningún corte."},
+    };
+    for (const auto& c : casos) {
+        const QString ruta = Escribir(d, c.nombre, c.texto);
+        try {
+            LeerGuiaComercial(ruta, 30);
+            ADD_FAILURE() << c.nombre;
+        } catch (const EInOutError& e) {
+            EXPECT_EQ(e.Message(), QString(c.error).arg(ruta));
+        }
+    }
+}
+
+class ComercialesTest : public EdicionDiaTest
+{
+protected:
+    QString Importar(const QString& nombre, const QByteArray& texto, bool porReloj,
+                     bool etiqueta = true, bool borrar = true)
+    {
+        TOpcionesGuiaComercial o;
+        o.Archivo = Escribir(carpeta, nombre, texto);
+        o.PorReloj = porReloj;
+        o.EtiquetaCorte = etiqueta;
+        o.BorrarCortes = borrar;
+        auto s = Abrir_();
+        QString error;
+        try {
+            s->ImportarGuiaComercial(o);
+        } catch (const Exception& e) {
+            error = e.Message();
+        }
+        s->Aceptar();
+        return error;
+    }
+    QTemporaryDir carpeta;
+};
+
+TEST_F(ComercialesTest, PorRelojAntesDelRenglonQueLlegaALaHora)
+{
+    EXPECT_EQ(Importar("dia.ks2", ";10:05\nSPOT1,00:00:30\nSPOT2\n;11:01\nSPOT3\n", true), "");
+    EXPECT_EQ(Dia(),
+              QStringList({"10/100 Sol 10:00:00", "10/200 Luna 10:03:00",
+                           "10/300 ;CORTE DE LAS 10:05 10:07:00 L1", "10/400 SPOT1 10:07:00 L1",
+                           "10/500 SPOT2 10:07:30 L1", "10/600 Mar 10:08:00",
+                           "11/100 ;CORTE DE LAS 11:01 11:00:00 L2", "11/200 SPOT3 11:00:00 L2",
+                           "11/300 Rio 11:00:30", "11/400 Roca 11:03:00"}));
+    EXPECT_EQ(Valor("SELECT CONCAT(Titulo, '|', Interpretes, '|', tabla, '|', ritmo, '|', "
+                    "id_cancion, '|', GUID) FROM programaciones WHERE Clave = ';CORTE DE LAS "
+                    "10:05'")
+                  .toString(),
+              "CORTE DE LAS 10:05|CORTE DE LAS 10:05|COMERCIALES|3|-3|");
+}
+
+TEST_F(ComercialesTest, DosCortesEnLaMismaHoraSeCorrenPorElPrimero)
+{
+    // The second break (10:08) finds Mar at 10:07 + 01:00 of the first break.
+    EXPECT_EQ(Importar("dos.ks2", ";10:05\nA,00:01:00\n;10:08\nB,00:00:10\n", true, false), "");
+    EXPECT_EQ(Dia(),
+              QStringList({"10/100 Sol 10:00:00", "10/200 Luna 10:03:00", "10/300 A 10:07:00 L1",
+                           "10/400 B 10:08:00 L2", "10/500 Mar 10:08:10", "11/100 Rio 11:00:00",
+                           "11/200 Roca 11:02:30"}));
+}
+
+TEST_F(ComercialesTest, PorComandoLlenaLasRanurasYListaLosSobrantes)
+{
+    const QByteArray log = LineaLog("10:10:00", "K1", "Cuña uno", "00:00:30") +
+                           LineaLog("10:10:30", "K2", "Cuña dos", "00:00:30") +
+                           LineaLog("10:40:00", "K3", "Cuña tres", "00:00:30");
+    EXPECT_EQ(Importar("dia.LOG", log, false, false), "");
+    EXPECT_EQ(Dia(),
+              QStringList({"10/100 Sol 10:00:00", "10/200 Luna 10:03:00", "10/300 K1 10:07:00 L1",
+                           "10/400 K2 10:07:30 L1", "10/500 Mar 10:08:00", "11/100 Rio 11:00:00",
+                           "11/200 Roca 11:02:30"}));
+    EXPECT_EQ(guion.textosMostrados,
+              QStringList{"Cortes sobrantes.|Los siguientes cortes no pudieron ser "
+                          "insertados:|- 10:40"});
+}
+
+TEST_F(ComercialesTest, UnCorteVacioConservaSuRanura)
+{
+    EXPECT_EQ(Importar("vacio.ks2", ";10:05\n", false), "");
+    EXPECT_EQ(Dia(), kAbierto);
+}
+
+// Break contents reach SQL escaped and within the columns' lengths; the old breaks go only
+// after the new file was read.
+TEST_F(ComercialesTest, ContenidosEscapadosYCortesViejosHastaLeerElNuevo)
+{
+    Sql("INSERT INTO programaciones (fecha, hora, posicion, tabla, Clave, Titulo, Duracion) "
+        "VALUES ('2026-03-09', 11, 50, 'COMERCIALES', 'VIEJO', 'Viejo', '00:00:30')");
+    const QStringList conViejo = Instantanea();
+    EXPECT_TRUE(Importar("malo.ks2", ";10:00\nSPOT1\nSPOT2,00:0x:30\n;1x:00\n", true)
+                    .contains("Error en linea 4"));
+    EXPECT_EQ(Instantanea().size(), conViejo.size());
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM programaciones WHERE Clave = 'VIEJO'").toInt(), 1);
+
+    auto s = Abrir_();
+    s->buscarEnKestro = [](const QString& clave) -> std::optional<TAudioKestro> {
+        TAudioKestro a;
+        a.Titulo = QString(250, 't') + "'";
+        a.Interprete = "O'Neil \\ \"Voz\"";
+        a.Duracion = 14.6;
+        return clave == "NOESTA" ? std::nullopt : std::optional<TAudioKestro>(a);
+    };
+    TOpcionesGuiaComercial o;
+    o.Archivo = Escribir(carpeta, "raro.ks2", ";10:05\nO'NEIL\\X\nNOESTA,00:00:20\n");
+    EXPECT_TRUE(s->ImportarGuiaComercial(o));
+    s->Aceptar();
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM programaciones WHERE Clave = 'VIEJO'").toInt(), 0);
+    EXPECT_EQ(Valor("SELECT CONCAT(LENGTH(Titulo), '|', Interpretes, '|', Duracion) FROM "
+                    "programaciones WHERE Clave = 'O''NEIL\\\\X'")
+                  .toString(),
+              "200|O'Neil \\ \"Voz\"|00:00:15");
+    EXPECT_EQ(Valor("SELECT CONCAT(Titulo, '|', Interpretes, '|', Duracion) FROM programaciones "
+                    "WHERE Clave = 'NOESTA'")
+                  .toString(),
+              "Clave no encontrada|Clave no encontrada|00:00:20");
+}
+
+TEST_F(ComercialesTest, SinPermisoNoCambiaNada)
+{
+    Sql("UPDATE UsuariosZEL SET pAgregarComercialesAGuia = 0");
+    ASSERT_TRUE(dm->ReleerUsuarioActual());
+    auto s = Abrir_();
+    TOpcionesGuiaComercial o;
+    o.Archivo = Escribir(carpeta, "dia.ks2", ";10:05\nA\n");
+    EXPECT_FALSE(s->ImportarGuiaComercial(o));
+    EXPECT_FALSE(s->EliminarComerciales());
+    EXPECT_EQ(guion.mensajes.back().texto, "El usuario no tiene permiso para realizar esa acción.");
+    EXPECT_EQ(Dia(), kAbierto);
+}
+
+TEST_F(ComercialesTest, ReemplazarCortesPorComandos)
+{
+    EXPECT_EQ(Importar("dia.ks2", ";10:05\nA\nB\n;11:01\nC\n", true), "");
+    auto s = Abrir_();
+    EXPECT_TRUE(s->ReemplazarCortesPorComandos());
+    EXPECT_EQ(Valor("SELECT GROUP_CONCAT(CONCAT(hora, '/', Clave, '/', tabla, '/', "
+                    "IFNULL(TextoComando, '')) ORDER BY hora, posicion) FROM programaciones")
+                  .toString(),
+              "10/Sol/audio/,10/Luna/audio/,10/@COMERCIALES/Comandos/@COMERCIALES,0,10/Mar/"
+              "audio/,11/@COMERCIALES/Comandos/@COMERCIALES,0,11/Rio/audio/,11/Roca/audio/");
+}
+
 TEST(PieDeHora, FaltanteYSobrante)
 {
     EXPECT_EQ(TEdicionDia::PieDeHora(3720, false), "01:02:00 -> Sobrante 00:02:00");
