@@ -1,5 +1,6 @@
 #include "VentanasSubsistemas.h"
 
+#include "EditaProgramacionFrm.h"
 #include "ExportarTz2.h"
 #include "MainZEL.h"
 #include "ZELGuia.h"
@@ -26,6 +27,10 @@ void InstalarVentanasSubsistemas()
 {
     TVentanasSubsistemas& v = VentanasSubsistemas();
     v.Acciones.insert(QStringLiteral("actExportarTz2"), [](QWidget*) { ExportarTz2EnCarpeta(); });
+    // The day editor (TfrmEditaProgramacion).
+    v.EditarDia = [](QWidget* padre, const QDate& fecha) {
+        return TfrmEditaProgramacion::Editar(padre, fecha);
+    };
     v.GuiaDelDia = [](const QDate& fecha) {
         return LeerConfiguracionBooleana(QStringLiteral("RevisarGuiasEnCabina"))
                    ? NombreArchivoGuia(fecha)
