@@ -1,8 +1,12 @@
 #include "VentanasSubsistemas.h"
 
+#include "AsignarAudiosFrm.h"
+#include "CabinaFrm.h"
+#include "ConfigKestroFrm.h"
 #include "EditaProgramacionFrm.h"
 #include "ExportarTz2.h"
 #include "MainZEL.h"
+#include "TiemposFrm.h"
 #include "ZELGuia.h"
 #include "ZELdm.h"
 #include "tsmDialogos.h"
@@ -27,6 +31,22 @@ void InstalarVentanasSubsistemas()
 {
     TVentanasSubsistemas& v = VentanasSubsistemas();
     v.Acciones.insert(QStringLiteral("actExportarTz2"), [](QWidget*) { ExportarTz2EnCarpeta(); });
+    // The playout link: settings, booth catalogue, file assignment, find-times.
+    v.Acciones.insert(QStringLiteral("actKestro"),
+                      [](QWidget*) { TfrmConfigKestro::Configurar(); });
+    v.Acciones.insert(QStringLiteral("actCatalogoKestro"), [](QWidget* anfitrion) {
+        TFrmBase::MostrarIncrustada<TfrmCabina>(anfitrion)->Conectar();
+    });
+    v.Acciones.insert(QStringLiteral("actAsignarAudios"), [](QWidget* anfitrion) {
+        TFrmBase::MostrarIncrustada<TfrmAsignarAudios>(anfitrion);
+    });
+    v.Acciones.insert(QStringLiteral("actTiempos"), [](QWidget* anfitrion) {
+        TfrmTiempos* f = TFrmBase::MostrarIncrustada<TfrmTiempos>(anfitrion);
+        f->AsignarSQLDuracion(TfrmTiempos::SQLDuracionDeCanciones());
+        f->AsignarTabla(QStringLiteral("audioarchivos"));
+        f->AsignarSQL(TfrmTiempos::SQLArchivosDeCanciones());
+        f->AsignarConexion(dmZEL->dbZEL());
+    });
     // The day editor (TfrmEditaProgramacion).
     v.EditarDia = [](QWidget* padre, const QDate& fecha) {
         return TfrmEditaProgramacion::Editar(padre, fecha);
