@@ -15,19 +15,6 @@ namespace {
 
 const QString kCRLF = QStringLiteral("\r\n");
 
-QString Lista(const QList<qint64>& ids)
-{
-    QStringList r;
-    for (qint64 id : ids)
-        r << QString::number(id);
-    return r.join(QLatin1Char(','));
-}
-
-QString Hms(qint64 segundos)
-{
-    return TiempoSQLDeSegundos(std::max<qint64>(segundos, 0));
-}
-
 bool EsAudioOKestro(const TFilaDia& f)
 {
     return f.Tabla.compare(QLatin1String("audio"), Qt::CaseInsensitive) == 0 ||
@@ -35,6 +22,19 @@ bool EsAudioOKestro(const TFilaDia& f)
 }
 
 } // namespace
+
+QString ListaDeIDs(const QList<qint64>& ids)
+{
+    QStringList r;
+    for (qint64 id : ids)
+        r << QString::number(id);
+    return r.join(QLatin1Char(','));
+}
+
+QString HmsDeSegundos(qint64 segundos)
+{
+    return TiempoSQLDeSegundos(std::max<qint64>(segundos, 0));
+}
 
 TEventoCopiado& EventoCopiado()
 {
@@ -452,51 +452,40 @@ qint64 TEdicionDia::Mover(qint64 arrastrada, qint64 destino)
     return arrastrada;
 }
 
-qint64 TEdicionDia::FocoTrasQuitar(qint64 siguiente, bool primero, bool ultimo) const
+// The first (or last) row of the day.
+qint64 TEdicionDia::EventoExtremoDelDia(bool ultimo) const
 {
-    if (primero)
-        return ObtenerValorSQL(
-                   m_coneccion,
-                   QStringLiteral("SELECT p.ID FROM programaciones p WHERE p.fecha = ") +
-                       FechaSQL(m_fecha) +
-                       QStringLiteral(" ORDER BY p.fecha, p.hora, p.posicion LIMIT 1"),
-                   {}, -1)
-            .toLongLong();
-    if (ultimo)
-        return -1;
-    return siguiente;
+    const QString orden = ultimo ? QStringLiteral("p.fecha desc, p.hora desc, p.posicion desc")
+                                 : QStringLiteral("p.fecha, p.hora, p.posicion");
+    return ObtenerValorSQL(m_coneccion,
+                           QStringLiteral("SELECT p.ID FROM programaciones p WHERE p.fecha = ") +
+                               FechaSQL(m_fecha) + QStringLiteral(" ORDER BY ") + orden +
+                               QStringLiteral(" LIMIT 1"),
+                           {}, -1)
+        .toLongLong();
 }
 
 qint64 TEdicionDia::Quitar(const QList<qint64>& ids, qint64 foco)
 {
     if (ids.isEmpty())
         return 0;
-    const QString dia = FechaSQL(m_fecha);
-    const qint64 primero =
-        ObtenerValorSQL(m_coneccion,
-                        QStringLiteral("SELECT p.ID FROM programaciones p WHERE p.fecha = ") + dia +
-                            QStringLiteral(" ORDER BY p.fecha, p.hora, p.posicion LIMIT 1"),
-                        {}, -1)
-            .toLongLong();
-    const qint64 ultimo =
-        ObtenerValorSQL(m_coneccion,
-                        QStringLiteral("SELECT p.ID FROM programaciones p WHERE p.fecha = ") + dia +
-                            QStringLiteral(" ORDER BY p.fecha desc, p.hora desc, p.posicion "
-                                           "desc LIMIT 1"),
-                        {}, -1)
-            .toLongLong();
+    // Both ends are read before deleting.
+    const QSet<qint64> quitados(ids.begin(), ids.end());
+    const bool primero = quitados.contains(EventoExtremoDelDia(false));
+    const bool ultimo = quitados.contains(EventoExtremoDelDia(true));
     // The row that followed the focused one and survives.
     qint64 siguiente = -1;
-    const QSet<qint64> quitados(ids.begin(), ids.end());
     for (int i = std::max(Indice(foco), 0); i < m_filas.size(); ++i)
         if (!quitados.contains(m_filas[i].ID)) {
             siguiente = m_filas[i].ID;
             break;
         }
-    Ejecutar(QStringLiteral("DELETE FROM Programaciones WHERE ID IN (") + Lista(ids) +
+    Ejecutar(QStringLiteral("DELETE FROM Programaciones WHERE ID IN (") + ListaDeIDs(ids) +
              QLatin1Char(')'));
     Recargar();
-    return FocoTrasQuitar(siguiente, quitados.contains(primero), quitados.contains(ultimo));
+    if (primero)
+        return EventoExtremoDelDia(false);
+    return ultimo ? -1 : siguiente;
 }
 
 void TEdicionDia::Copiar(qint64 id)
@@ -623,10 +612,10 @@ QString TEdicionDia::PieDeHora(int segundos, bool vacia)
     if (vacia)
         return QStringLiteral("00:00:00");
     if (segundos <= 3600)
-        return Hms(segundos) + QStringLiteral(" -> ") + QStringLiteral("Faltante  ") +
-               QLatin1Char(' ') + Hms(3600 - segundos);
-    return Hms(segundos) + QStringLiteral(" -> ") + QStringLiteral("Sobrante") + QLatin1Char(' ') +
-           Hms(segundos - 3600);
+        return HmsDeSegundos(segundos) + QStringLiteral(" -> ") + QStringLiteral("Faltante  ") +
+               QLatin1Char(' ') + HmsDeSegundos(3600 - segundos);
+    return HmsDeSegundos(segundos) + QStringLiteral(" -> ") + QStringLiteral("Sobrante") +
+           QLatin1Char(' ') + HmsDeSegundos(segundos - 3600);
 }
 
 QString TEdicionDia::SQLGrid() const

@@ -17,6 +17,11 @@
 class TDialogos;
 class TZConnection;
 
+// IDs joined by "," (for "IN (…)").
+QString ListaDeIDs(const QList<qint64>& ids);
+// "hh:nn:ss" of a time or distance in seconds (negative counts as 0).
+QString HmsDeSegundos(qint64 segundos);
+
 // One row of the edited day, as the last reload left it. Times are seconds.
 struct TFilaDia
 {
@@ -210,7 +215,7 @@ private:
     int LigadoParaInsertar(const TFilaDia& foco) const;
     void Desbloquear();
     void RevisarCopia() const;
-    qint64 FocoTrasQuitar(qint64 siguiente, bool primero, bool ultimo) const;
+    qint64 EventoExtremoDelDia(bool ultimo) const;
     // Rows near an air time with `columna` = `valor` (SQL text): distances before and after
     // (-1 when none).
     void BuscarCercanos(const QString& columna, const QString& valor,

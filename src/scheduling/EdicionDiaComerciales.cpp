@@ -136,13 +136,9 @@ bool TEdicionDia::ImportarGuiaComercial(const TOpcionesGuiaComercial& opciones)
                 desplazamiento += corte.Total;
             } else {
                 QString excluidas;
-                if (!ranurasConservadas.isEmpty()) {
-                    QStringList ids;
-                    for (qint64 id : ranurasConservadas)
-                        ids << QString::number(id);
-                    excluidas = QStringLiteral(" AND NOT ID IN (") + ids.join(QLatin1Char(',')) +
-                                QLatin1Char(')');
-                }
+                if (!ranurasConservadas.isEmpty())
+                    excluidas = QStringLiteral(" AND NOT ID IN (") +
+                                ListaDeIDs(ranurasConservadas) + QLatin1Char(')');
                 auto q = ::AbrirQry(
                     m_coneccion,
                     QStringLiteral("SELECT ID, Hora, Posicion, Ligado FROM Programaciones WHERE "

@@ -18,23 +18,10 @@ namespace {
 const QString kCRLF = QStringLiteral("\r\n");
 const QString kSinPermiso = QStringLiteral("El usuario no tiene permiso para realizar esa acción.");
 
-QString Hms(qint64 segundos)
-{
-    return TiempoSQLDeSegundos(std::max<qint64>(segundos, 0));
-}
-
 // One warning line: "- " + the sentence + "."; names keep their case.
 QString Advertencia(const QString& texto)
 {
     return QStringLiteral("- ") + texto + QLatin1Char('.');
-}
-
-QString Lista(const QList<qint64>& ids)
-{
-    QStringList r;
-    for (qint64 id : ids)
-        r << QString::number(id);
-    return r.join(QLatin1Char(','));
 }
 
 // A path as stored in the catalogue ("\\HOST\Share\…" or local) on this computer.
@@ -119,7 +106,7 @@ void TEdicionDia::BuscarCercanos(const QString& columna, const QString& valor,
              QLatin1Char(')');
         if (!excluidos.isEmpty())
             s += QStringLiteral(" AND") + kCRLF + QStringLiteral("      (NOT p.ID IN (") +
-                 Lista(excluidos) + QStringLiteral("))");
+                 ListaDeIDs(excluidos) + QStringLiteral("))");
         return s + kCRLF + QStringLiteral("ORDER BY p.Hora ") + dir +
                QStringLiteral(", p.Posicion ") + dir + QStringLiteral(" LIMIT 1");
     };
@@ -164,15 +151,15 @@ QStringList TEdicionDia::RevisarReglas(const TDatosCancion& cancion, int idRegla
         if (antes >= 0)
             advertencias << Advertencia(
                 QStringLiteral("Una canción con el título \"") + cancion.Titulo +
-                QStringLiteral("\" se programó hace ") + Hms(antes) +
+                QStringLiteral("\" se programó hace ") + HmsDeSegundos(antes) +
                 QStringLiteral(", lo que rompe con el tiempo de separación de la regla de ") +
-                Hms(separacionTitulo));
+                HmsDeSegundos(separacionTitulo));
         else if (despues >= 0)
             advertencias << Advertencia(
                 QStringLiteral("Una canción con el título \"") + cancion.Titulo +
-                QStringLiteral("\" se programó dentro de ") + Hms(despues) +
+                QStringLiteral("\" se programó dentro de ") + HmsDeSegundos(despues) +
                 QStringLiteral(", lo que rompe con el tiempo de separación de la regla de ") +
-                Hms(separacionTitulo));
+                HmsDeSegundos(separacionTitulo));
     }
     for (const TAtributoCancion& artista : cancion.Artistas) {
         int separacion = global;
@@ -199,13 +186,13 @@ QStringList TEdicionDia::RevisarReglas(const TDatosCancion& cancion, int idRegla
             QStringLiteral("El Intérprete \"") + artista.Nombre + QLatin1Char('"') +
             (IsDebugMode() ? QStringLiteral(" (%1)").arg(cancion.ID) : QString());
         const QString resto = QStringLiteral(", lo que rompe con el tiempo de separación ") +
-                              fuente + QStringLiteral(" de ") + Hms(separacion);
+                              fuente + QStringLiteral(" de ") + HmsDeSegundos(separacion);
         if (antes >= 0)
-            advertencias << Advertencia(nombre + QStringLiteral(" se programó hace ") + Hms(antes) +
-                                        resto);
+            advertencias << Advertencia(nombre + QStringLiteral(" se programó hace ") +
+                                        HmsDeSegundos(antes) + resto);
         if (despues >= 0)
             advertencias << Advertencia(nombre + QStringLiteral(" se programó dentro de ") +
-                                        Hms(despues) + resto);
+                                        HmsDeSegundos(despues) + resto);
     }
     return advertencias;
 }
@@ -251,7 +238,7 @@ qint64 TEdicionDia::LigarBloque(const QList<qint64>& ids)
                            .toInt();
     Ejecutar(QStringLiteral("UPDATE Programaciones SET Ligado = %1 WHERE Fecha = %2 AND ID IN (%3)")
                  .arg(maximo + 1)
-                 .arg(dia, Lista(ids)));
+                 .arg(dia, ListaDeIDs(ids)));
     Recargar();
     return ids.first();
 }
