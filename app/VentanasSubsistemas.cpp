@@ -6,6 +6,7 @@
 #include "EditaProgramacionFrm.h"
 #include "ExportarTz2.h"
 #include "MainZEL.h"
+#include "ReproducirEnCueFrm.h"
 #include "TiemposFrm.h"
 #include "ZELGuia.h"
 #include "ZELdm.h"
@@ -51,6 +52,9 @@ void InstalarVentanasSubsistemas()
     v.EditarDia = [](QWidget* padre, const QDate& fecha) {
         return TfrmEditaProgramacion::Editar(padre, fecha);
     };
+    // The cue audition (TfrmReproducirEnCue) of a key's files.
+    v.EscucharClave = [](const QString& clave) { EscucharClaveEnCue(nullptr, clave); };
+    v.EscucharClaveKestro = [](const QString& clave) { EscucharClaveEnCue(nullptr, clave, true); };
     v.GuiaDelDia = [](const QDate& fecha) {
         return LeerConfiguracionBooleana(QStringLiteral("RevisarGuiasEnCabina"))
                    ? NombreArchivoGuia(fecha)

@@ -90,6 +90,10 @@ struct TVentanasSubsistemas
     std::function<QString(const QDate&)> GuiaDelDia;
     // The day editor, opened from the scheduling window (empty: its edit action is disabled).
     std::function<bool(QWidget* padre, const QDate& fecha)> EditarDia;
+    // The cue audition of a key's files: this system's, or the playout computer's (unset: no
+    // audition).
+    std::function<void(const QString& clave)> EscucharClave;
+    std::function<void(const QString& clave)> EscucharClaveKestro;
 };
 TVentanasSubsistemas& VentanasSubsistemas();
 
