@@ -3,6 +3,7 @@
 #include "AsignarAudiosFrm.h"
 #include "CabinaFrm.h"
 #include "ConfigKestroFrm.h"
+#include "EditaProgramacionFrm.h"
 #include "ExportarTz2.h"
 #include "MainZEL.h"
 #include "ReproducirEnCueFrm.h"
@@ -47,6 +48,10 @@ void InstalarVentanasSubsistemas()
         f->AsignarSQL(TfrmTiempos::SQLArchivosDeCanciones());
         f->AsignarConexion(dmZEL->dbZEL());
     });
+    // The day editor (TfrmEditaProgramacion).
+    v.EditarDia = [](QWidget* padre, const QDate& fecha) {
+        return TfrmEditaProgramacion::Editar(padre, fecha);
+    };
     // The cue audition (TfrmReproducirEnCue) of a key's files.
     v.EscucharClave = [](const QString& clave) { EscucharClaveEnCue(nullptr, clave); };
     v.EscucharClaveKestro = [](const QString& clave) { EscucharClaveEnCue(nullptr, clave, true); };

@@ -1,0 +1,239 @@
+#pragma once
+
+#include "GuiaComercial.h"
+#include "ZELdm.h"
+#include "tsmContextoTrabajo.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class TDialogos;
+class TZConnection;
+
+// IDs joined by "," (for "IN (…)").
+QString ListaDeIDs(const QList<qint64>& ids);
+// "hh:nn:ss" of a time or distance in seconds (negative counts as 0).
+QString HmsDeSegundos(qint64 segundos);
+
+// One row of the edited day, as the last reload left it. Times are seconds.
+struct TFilaDia
+{
+    qint64 ID = -1;
+    int Hora = 0;
+    int Posicion = 0;
+    QString Tabla;
+    QString Comando;
+    QString TextoComando;
+    QString Clave;
+    QString Titulo;
+    QString Interpretes;
+    int Duracion = 0;
+    int AlAire = 0;
+    int Ligado = 0;
+    bool EsPisador = false;
+    double PuntoPisada = -1;
+    bool PisadorHuerfano = false;
+    int ID_Cancion = -1;
+    int ID_Regla = -1;
+    bool EsVestidura = false;
+    bool TablaNula = false;
+};
+
+// What "Copiar evento actual" keeps for a later paste, in any day opened during this run. An
+// empty Tabla means that nothing has been copied.
+struct TEventoCopiado
+{
+    QString Tabla, Comando, TextoComando, Clave, Titulo, Ritmo, Genero, Autor, Interpretes;
+    int Duracion = 0; // seconds
+    int ID_Cancion = -1;
+    bool EsVestidura = false;
+};
+TEventoCopiado& EventoCopiado();
+
+// The first row chosen for a swap (program-wide; opening an editor clears it).
+struct TSeleccionIntercambio
+{
+    qint64 ID = -1;
+    int ID_Cancion = -1;
+    int ID_Regla = -1;
+    int Hora = -1;
+    double AlAire = -1.0;
+    int Posicion = -1;
+    bool Seleccionado = false;
+    QString Titulo;
+    QString Interprete;
+};
+TSeleccionIntercambio& SeleccionIntercambio();
+void LimpiarSeleccionIntercambio();
+
+// One event of a transition (the focused row and the two that follow it).
+struct TEventoMezcla
+{
+    qint64 ID = -1;
+    int Ligado = 0;
+    QString Clave, Titulo, Interpretes;
+    int Tipo = 0; // 1 song, 13 playout audio, 4 time, 18 temperature, 7 other, 0 none
+    QString Archivo;
+    double Duracion = 0;
+    double Cue = -1;
+    bool FadeOnCue = false;
+    double PuntoPisada = -1;
+    double PuntoPisadaDefault = -1;
+    bool EsPisador = false;
+    double FadeTimeMS = -1;
+    int PisadaVolAudioPrincipal = 100;
+    int PisadaVolAudioPrincipalDefault = 100;
+    QByteArray Wave;
+};
+// The transition editor: true when the user confirmed new points for the events.
+using TEditorDeMezcla =
+    std::function<bool(TEventoMezcla& e1, TEventoMezcla& e2, TEventoMezcla& e3)>;
+
+// A row of the playout product's catalogue (its table Audio), by key.
+struct TAudioKestro
+{
+    QString Interprete, Titulo, Archivo;
+    double Duracion = 0; // seconds
+    double Cue = -1;
+    double PuntoPisadaDefault = -1;
+    double FadeTimeMS = -1;
+    int PisadaVolAudioPrincipalDefault = 100;
+    QByteArray Wave;
+};
+// The newest row of a key (least recently played first, as the booth picks it); nullopt when the
+// key is not there. Raises when the playout computer's database can't be reached.
+using TBuscadorKestro = std::function<std::optional<TAudioKestro>(const QString& clave)>;
+// The lookup on the main playout computer's database "Kestro", over one connection made on the
+// first call; nullptr when no playout computer is configured.
+TBuscadorKestro BuscadorKestro(TZConnection* coneccion);
+// ENVIARCOMPUTADORA of ConfigZELKestro, trimmed; empty when none.
+QString ComputadoraKestro(TZConnection* coneccion);
+
+// The manual edit of one scheduled day. Opening takes the day's lock "PROGRAMACION" and a copy of
+// its rows; every change is written to `programaciones` at once and ends in a reload that
+// renumbers each hour 100, 200, … and recomputes the air times. Cancelling puts the copy back
+// (same rows, same IDs); accepting stamps the day and drops the copy. Questions go through
+// `dialogos`; the identity, clock and activity come from the context.
+class TEdicionDia
+{
+public:
+    TEdicionDia(TdmZEL& dm, TZConnection* coneccion, const QDate& fecha, TDialogos& dialogos,
+                TContextoTrabajo contexto = {});
+    ~TEdicionDia(); // releases the lock when still held
+    TEdicionDia(const TEdicionDia&) = delete;
+    TEdicionDia& operator=(const TEdicionDia&) = delete;
+
+    static constexpr const char* kProceso = "PROGRAMACION";
+
+    // The playout catalogue's lookup (the transition editor's playout audio); replaceable.
+    TBuscadorKestro buscarEnKestro;
+
+    // Lock (EProcesoBloqueado when another user or computer has the day), copy, first reload.
+    void Abrir();
+    bool Abierto() const { return m_abierto; }
+    const QDate& Fecha() const { return m_fecha; }
+    TZConnection* Coneccion() const { return m_coneccion; }
+
+    // Renumbers, recomputes air times and orphan talk-overs, and reads the rows again.
+    void Recargar();
+    const QVector<TFilaDia>& Filas() const { return m_filas; }
+    int Indice(qint64 id) const; // -1 when absent
+    const TFilaDia* Fila(qint64 id) const;
+    int MaxLigado() const { return m_maxLigado; }
+
+    // ---- Editing. `foco` is the focused row's ID. Each returns the row to focus after the reload
+    // (-1: leave it to the grid), or 0 when nothing was done (refused or declined).
+    qint64 CambiarCancion(qint64 foco, int idCancion);
+    qint64 InsertarCancion(qint64 foco, int idCancion);
+    qint64 InsertarComando(qint64 foco, const QString& comando, const QString& parametro);
+    qint64 InsertarTexto(qint64 foco, const QString& texto, double duracionSegundos);
+    qint64 InsertarKestro(qint64 foco, const QString& clave, const QString& titulo,
+                          const QString& interprete, int duracion);
+    // First call selects the row, a second on the same row clears the selection, a call on
+    // another row swaps both (after the warnings' question).
+    qint64 Intercambiar(qint64 foco);
+    // Drag and drop: whether `arrastrada` may be dropped on `destino`, and the move itself.
+    bool PuedeSoltar(qint64 arrastrada, qint64 destino) const;
+    qint64 Mover(qint64 arrastrada, qint64 destino);
+    qint64 Quitar(const QList<qint64>& ids, qint64 foco);
+    void Copiar(qint64 id);
+    qint64 Cortar(qint64 id);
+    qint64 Pegar(qint64 foco);
+
+    // ---- Warnings, linked blocks, transitions.
+    // The separation warnings of a song at a slot ("- …." lines); empty when it breaks nothing.
+    QStringList RevisarReglas(const TDatosCancion& cancion, int idRegla,
+                              const QList<qint64>& excluidos, int alAire);
+    QStringList RevisarReglasDeCancion(int idCancion, int idRegla, const QList<qint64>& excluidos,
+                                       int alAire);
+    bool PuedeLigar(const QList<qint64>& ids) const;
+    qint64 LigarBloque(const QList<qint64>& ids);
+    bool PuedeDesligar(const QList<qint64>& ids) const;
+    qint64 DesligarBloque(qint64 id);
+    qint64 SiguientePisadorHuerfano(qint64 foco) const; // -1 when none
+    // The events from `foco` on; errors are "- …" lines (empty when the editor can be called).
+    QString LlenarEventosDeMezcla(qint64 foco, TEventoMezcla& e1, TEventoMezcla& e2,
+                                  TEventoMezcla& e3);
+    // Calls the editor and writes its points back; returns the errors shown to the user.
+    QString EditarMezcla(qint64 foco, const TEditorDeMezcla& editor);
+
+    // ---- Commercials (permission pAgregarComercialesAGuia).
+    bool EliminarComerciales();
+    bool ReemplazarCortesPorComandos();
+    // Reads the log (nothing changes when it can't be read: the error names file and line),
+    // then removes the old breaks when asked and places each break by clock or into the
+    // "@COMERCIALES" slots. False without permission.
+    bool ImportarGuiaComercial(const TOpcionesGuiaComercial& opciones);
+    // One break as one INSERT before (hora, posicion); false for a break without spots.
+    bool InsertarCorteComercial(int hora, int posicion, const TCorteComercial& corte, bool etiqueta,
+                                int ligado);
+
+    // ---- Closing.
+    void Aceptar();
+    // Asks first when `preguntar`; false when the user kept the window open.
+    bool Cancelar(bool preguntar = true);
+    bool Terminado() const { return m_terminado; }
+
+    // The hour's footer: the sum of the durations on air against one hour.
+    static QString PieDeHora(int segundos, bool vacia);
+    // The grid query of the window.
+    QString SQLGrid() const;
+    // Before/after conditions of a row, for the jump labels.
+    QString Tabla() const { return m_tablaCopia; }
+
+private:
+    bool Preguntar(const QString& texto) const;
+    bool ConPermisoComerciales() const;
+    qint64 Ejecutar(const QString& sql) const;
+    int LigadoParaInsertar(const TFilaDia& foco) const;
+    void Desbloquear();
+    void RevisarCopia() const;
+    qint64 EventoExtremoDelDia(bool ultimo) const;
+    // Rows near an air time with `columna` = `valor` (SQL text): distances before and after
+    // (-1 when none).
+    void BuscarCercanos(const QString& columna, const QString& valor,
+                        const QList<qint64>& excluidos, int separacion, bool join, int alAire,
+                        int& antes, int& despues) const;
+    void LlenarEventoDeMezcla(const QVariantMap& fila, TEventoMezcla& e, QString& errores);
+    void GuardarEventoDeMezcla(const TEventoMezcla& e);
+
+    TdmZEL& m_dm;
+    TZConnection* m_coneccion;
+    QDate m_fecha;
+    TDialogos& m_dialogos;
+    TContextoTrabajo m_contexto;
+    QString m_tablaCopia;
+    int m_filasCopiadas = 0;
+    bool m_abierto = false;
+    bool m_bloqueado = false;
+    bool m_terminado = false;
+    int m_maxLigado = 0;
+    QVector<TFilaDia> m_filas;
+};

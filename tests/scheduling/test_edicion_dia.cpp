@@ -1,0 +1,770 @@
+#include "EdicionDia.h"
+#include "PruebasEdicionDia.h"
+#include "TDialogosGuion.h"
+#include "TsmDBUtils.h"
+#include "ZelDmPrueba.h"
+#include "tsmExcepciones.h"
+
+#include <QFile>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+
+#include <functional>
+
+namespace {
+
+TEST_F(EdicionDiaTest, AbrirRenumeraCalculaAlAireYBloqueaElDia)
+{
+    auto s = Abrir_();
+    EXPECT_EQ(Dia(), kAbierto);
+    EXPECT_EQ(s->Filas().size(), 6);
+    EXPECT_EQ(ObtenerEnteroSQL(dm->dbZEL(), "SELECT COUNT(*) FROM " +
+                                                TdmZEL::NombreTablaEdicionProgramacion(kDia)),
+              6);
+    // A second computer is refused while the day is open; the first keeps it.
+    TEdicionDia otra(*dm, dm->dbZEL(), kDia, guion, Contexto(2, QStringLiteral("10.0.0.2")));
+    EXPECT_THROW(otra.Abrir(), EProcesoBloqueado);
+    EXPECT_FALSE(otra.Abierto());
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM ProcesosBloqueados WHERE Proceso = 'PROGRAMACION' AND "
+                    "Extra = '2026-03-09'")
+                  .toInt(),
+              1);
+    s->Aceptar();
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM ProcesosBloqueados").toInt(), 0);
+}
+
+TEST_F(EdicionDiaTest, CadaOperacionRenumeraYCancelarDevuelveElDiaRenglonPorRenglon)
+{
+    const struct
+    {
+        const char* caso;
+        std::function<void(EdicionDiaTest&, TEdicionDia&)> hacer;
+        QStringList esperado;
+    } casos[] = {
+        {"cambiar canción",
+         [](EdicionDiaTest& t, TEdicionDia& s) {
+             const qint64 luna = t.Id("Luna");
+             EXPECT_EQ(s.CambiarCancion(luna, t.cancion["Nube"]), luna);
+         },
+         {"10/100 Sol 10:00:00", "10/200 Nube 10:03:00", "10/300 @COMERCIALES 10:06:10",
+          "10/400 Mar 10:06:10", "11/100 Rio 11:00:00", "11/200 Roca 11:02:30"}},
+        {"insertar canción",
+         [](EdicionDiaTest& t, TEdicionDia& s) {
+             const qint64 nueva = s.InsertarCancion(t.Id("Mar"), t.cancion["Nube"]);
+             EXPECT_EQ(nueva, t.Id("Nube"));
+         },
+         {"10/100 Sol 10:00:00", "10/200 Luna 10:03:00", "10/300 @COMERCIALES 10:07:00",
+          "10/400 Nube 10:07:00", "10/500 Mar 10:10:10", "11/100 Rio 11:00:00",
+          "11/200 Roca 11:02:30"}},
+        {"insertar comando",
+         [](EdicionDiaTest& t, TEdicionDia& s) { s.InsertarComando(t.Id("Rio"), "@HORA", "1"); },
+         {"10/100 Sol 10:00:00", "10/200 Luna 10:03:00", "10/300 @COMERCIALES 10:07:00",
+          "10/400 Mar 10:07:00", "11/100 @HORA,1 11:00:00", "11/200 Rio 11:00:00",
+          "11/300 Roca 11:02:30"}},
+        {"insertar texto",
+         [](EdicionDiaTest& t, TEdicionDia& s) { s.InsertarTexto(t.Id("Sol"), "Saludo", 12); },
+         {"10/100 Saludo 10:00:00", "10/200 Sol 10:00:12", "10/300 Luna 10:03:12",
+          "10/400 @COMERCIALES 10:07:12", "10/500 Mar 10:07:12", "11/100 Rio 11:00:00",
+          "11/200 Roca 11:02:30"}},
+        {"insertar audio de Kestro",
+         [](EdicionDiaTest& t, TEdicionDia& s) {
+             s.InsertarKestro(t.Id("Roca"), "K1", "Cuña", "Voz", 60);
+         },
+         {"10/100 Sol 10:00:00", "10/200 Luna 10:03:00", "10/300 @COMERCIALES 10:07:00",
+          "10/400 Mar 10:07:00", "11/100 Rio 11:00:00", "11/200 K1 11:02:30",
+          "11/300 Roca 11:03:30"}},
+        {"intercambiar",
+         [](EdicionDiaTest& t, TEdicionDia& s) {
+             s.Intercambiar(t.Id("Sol"));
+             EXPECT_TRUE(SeleccionIntercambio().Seleccionado);
+             s.Intercambiar(t.Id("Mar"));
+             EXPECT_FALSE(SeleccionIntercambio().Seleccionado);
+         },
+         {"10/100 Mar 10:00:00", "10/200 Luna 10:03:20", "10/300 @COMERCIALES 10:07:20",
+          "10/400 Sol 10:07:20", "11/100 Rio 11:00:00", "11/200 Roca 11:02:30"}},
+        {"mover a otra hora",
+         [](EdicionDiaTest& t, TEdicionDia& s) {
+             EXPECT_EQ(s.Mover(t.Id("Roca"), t.Id("Sol")), t.Id("Roca"));
+         },
+         {"10/100 Roca 10:00:00", "10/200 Sol 10:03:30", "10/300 Luna 10:06:30",
+          "10/400 @COMERCIALES 10:10:30", "10/500 Mar 10:10:30", "11/100 Rio 11:00:00"}},
+        {"quitar dos renglones",
+         [](EdicionDiaTest& t, TEdicionDia& s) {
+             EXPECT_EQ(s.Quitar({t.Id("Luna"), t.Id("@COMERCIALES")}, t.Id("Luna")), t.Id("Mar"));
+         },
+         {"10/100 Sol 10:00:00", "10/200 Mar 10:03:00", "11/100 Rio 11:00:00",
+          "11/200 Roca 11:02:30"}},
+        {"cortar y pegar",
+         [](EdicionDiaTest& t, TEdicionDia& s) {
+             // The first row of the day goes: the new first row takes the focus.
+             EXPECT_EQ(s.Cortar(t.Id("Sol")), t.Id("Luna"));
+             s.Pegar(t.Id("Rio"));
+         },
+         {"10/100 Luna 10:00:00", "10/200 @COMERCIALES 10:04:00", "10/300 Mar 10:04:00",
+          "11/100 Sol 11:00:00", "11/200 Rio 11:03:00", "11/300 Roca 11:05:30"}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        EventoCopiado() = TEventoCopiado();
+        auto s = Abrir_();
+        c.hacer(*this, *s);
+        EXPECT_EQ(Dia(), c.esperado);
+        EXPECT_TRUE(s->Cancelar(false));
+        EXPECT_EQ(Instantanea(), antes);
+        EXPECT_EQ(Valor("SELECT COUNT(*) FROM ProcesosBloqueados").toInt(), 0);
+    }
+    EXPECT_EQ(actividad.count("Cancela edición de programación fecha: 2026-03-09"), 9);
+}
+
+TEST_F(EdicionDiaTest, PegarSinCopiaNoHaceNadaYLaCopiaPasaAOtroDia)
+{
+    EventoCopiado() = TEventoCopiado();
+    auto s = Abrir_();
+    EXPECT_EQ(s->Pegar(Id("Sol")), 0);
+    EXPECT_EQ(Dia(), kAbierto);
+    s->Copiar(Id("Roca"));
+    EXPECT_TRUE(s->Cancelar(false));
+    // Another day opened later in the same run.
+    Sql("INSERT INTO programaciones (fecha, hora, posicion, tabla, Clave, Duracion) VALUES "
+        "('2026-03-10', 8, 1, 'audio', 'Otra', '00:01:00')");
+    TEdicionDia otro(*dm, dm->dbZEL(), kDia.addDays(1), guion, Contexto());
+    otro.Abrir();
+    otro.Pegar(Valor("SELECT ID FROM programaciones WHERE Clave = 'Otra'").toLongLong());
+    EXPECT_EQ(Valor("SELECT GROUP_CONCAT(CONCAT(hora, '/', posicion, ' ', Clave, ' ', AlAire) "
+                    "ORDER BY posicion) FROM programaciones WHERE fecha = '2026-03-10'")
+                  .toString(),
+              "8/100 Roca 08:00:00,8/200 Otra 08:03:30");
+    otro.Aceptar();
+}
+
+TEST_F(EdicionDiaTest, PisadoresTomanElInicioDelAnteriorYLosHuerfanosSeMarcan)
+{
+    Sql("DELETE FROM programaciones");
+    cancion["Voz"] = Cancion("Voz", {pop}, 30);
+    cancion["Voz2"] = Cancion("Voz2", {pop}, 20);
+    Fila(10, 1, "Sol", ", PuntoPisada", ", 5");
+    Fila(10, 2, "Voz", ", EsPisador", ", 1");
+    Fila(10, 3, "Luna");
+    Fila(10, 4, "Voz2", ", EsPisador", ", 1");
+    Fila(11, 1, "Rio", ", EsPisador", ", 1");
+    Fila(11, 2, "Roca");
+    auto s = Abrir_();
+    EXPECT_EQ(Dia(), QStringList({"10/100 Sol 10:00:00", "10/200 Voz 10:00:00",
+                                  "10/300 Luna 10:03:00", "10/400 Voz2 10:03:00 H",
+                                  "11/100 Rio 11:00:00 H", "11/200 Roca 11:00:00"}));
+    EXPECT_EQ(s->SiguientePisadorHuerfano(Id("Sol")), Id("Voz2"));
+    EXPECT_EQ(s->SiguientePisadorHuerfano(Id("Voz2")), Id("Rio"));
+    EXPECT_EQ(s->SiguientePisadorHuerfano(Id("Rio")), -1);
+}
+
+// The slots are read when the swap happens: an insertion between the two presses renumbers the
+// hour, and the selected row's remembered position is then another row's.
+TEST_F(EdicionDiaTest, IntercambiarUsaLasPosicionesActuales)
+{
+    auto s = Abrir_();
+    s->Intercambiar(Id("Mar")); // 10/400
+    s->InsertarComando(Id("Sol"), "@HORA", "2");
+    ASSERT_EQ(s->Fila(Id("Mar"))->Posicion, 500);
+    s->Intercambiar(Id("Luna"));
+    EXPECT_EQ(Dia(),
+              QStringList({"10/100 @HORA,2 10:00:00", "10/200 Sol 10:00:00", "10/300 Mar 10:03:00",
+                           "10/400 @COMERCIALES 10:06:20", "10/500 Luna 10:06:20",
+                           "11/100 Rio 11:00:00", "11/200 Roca 11:02:30"}));
+}
+
+TEST_F(EdicionDiaTest, ElegirDosVecesElMismoRenglonLimpiaLaSeleccion)
+{
+    auto s = Abrir_();
+    s->Intercambiar(Id("Sol"));
+    s->Intercambiar(Id("Sol"));
+    EXPECT_FALSE(SeleccionIntercambio().Seleccionado);
+    EXPECT_EQ(SeleccionIntercambio().ID, -1);
+    EXPECT_EQ(Dia(), kAbierto);
+}
+
+TEST_F(EdicionDiaTest, ArrastrarRespetaBloquesYLaHoraSiguiente)
+{
+    auto s = Abrir_();
+    s->LigarBloque({Id("Sol"), Id("Luna")});
+    const struct
+    {
+        const char *arrastrada, *destino;
+        bool acepta;
+    } casos[] = {
+        {"Luna", "Sol", false},         // own block
+        {"Mar", "Luna", false},         // inside another block
+        {"Mar", "Sol", true},           // first row of another block
+        {"Sol", "@COMERCIALES", false}, // right after its block, same hour
+        {"@COMERCIALES", "Mar", false}, // right after it, same hour
+        {"Mar", "Rio", true},           // last of its hour onto the first of the next
+        {"Mar", "Mar", false},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(s->PuedeSoltar(Id(c.arrastrada), Id(c.destino)), c.acepta)
+            << c.arrastrada << " -> " << c.destino;
+    // The whole block moves, in order, before the target.
+    s->Mover(Id("Luna"), Id("Rio"));
+    EXPECT_EQ(Dia(), QStringList({"10/100 @COMERCIALES 10:00:00", "10/200 Mar 10:00:00",
+                                  "11/100 Sol 11:00:00 L1", "11/200 Luna 11:03:00 L1",
+                                  "11/300 Rio 11:07:00", "11/400 Roca 11:09:30"}));
+    s->Mover(Id("Mar"), Id("Sol"));
+    EXPECT_EQ(Dia().mid(1, 2), QStringList({"11/100 Mar 11:00:00", "11/200 Sol 11:03:20 L1"}));
+}
+
+TEST_F(EdicionDiaTest, LigarYDesligarBloques)
+{
+    auto s = Abrir_();
+    const struct
+    {
+        QStringList filas;
+        bool puede;
+    } casos[] = {
+        {{"Sol"}, false},
+        {{"Sol", "Luna"}, true},
+        {{"Sol", "@COMERCIALES"}, false}, // not contiguous
+        {{"Mar", "Rio"}, false},          // two hours
+        {{"Luna", "@COMERCIALES", "Mar"}, true},
+    };
+    const auto ids = [this](const QStringList& claves) {
+        QList<qint64> r;
+        for (const QString& c : claves)
+            r << Id(c);
+        return r;
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(s->PuedeLigar(ids(c.filas)), c.puede) << c.filas.join(',').toStdString();
+    s->LigarBloque(ids({"Luna", "@COMERCIALES", "Mar"}));
+    EXPECT_FALSE(s->PuedeLigar(ids({"Sol", "Luna"}))); // already linked
+    EXPECT_TRUE(s->PuedeDesligar({Id("Mar")}));
+    EXPECT_FALSE(s->PuedeDesligar({Id("Sol")}));
+    EXPECT_EQ(Dia().mid(1, 3),
+              QStringList({"10/200 Luna 10:03:00 L1", "10/300 @COMERCIALES 10:07:00 L1",
+                           "10/400 Mar 10:07:00 L1"}));
+    // A song inserted inside the block joins it; one inserted before its first row does not.
+    s->InsertarCancion(Id("Mar"), cancion["Nube"]);
+    EXPECT_EQ(s->Fila(Id("Nube"))->Ligado, 1);
+    s->InsertarComando(Id("Luna"), "@HORA", "1");
+    EXPECT_EQ(s->Fila(Id("@HORA,1"))->Ligado, 0);
+    // Unlinking any row frees the whole block.
+    s->DesligarBloque(Id("@COMERCIALES"));
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM programaciones WHERE Ligado > 0").toInt(), 0);
+}
+
+TEST_F(EdicionDiaTest, AceptarSellaElDiaYSueltaLaCopia)
+{
+    auto s = Abrir_();
+    s->CambiarCancion(Id("Luna"), cancion["Nube"]);
+    s->Aceptar();
+    EXPECT_TRUE(s->Terminado());
+    EXPECT_EQ(Valor("SELECT COUNT(DISTINCT FechaModificacion) FROM programaciones").toInt(), 1);
+    EXPECT_EQ(Valor("SELECT MIN(FechaModificacion) FROM programaciones").toDateTime(), kAhora);
+    EXPECT_EQ(Valor("SELECT NumProgramaciones FROM ProgramacionesPorAudio WHERE ID_Audio = " +
+                    QString::number(cancion["Nube"]))
+                  .toInt(),
+              1);
+    EXPECT_FALSE(
+        ExisteTabla(dm->dbZEL(), NombreBD(), TdmZEL::NombreTablaEdicionProgramacion(kDia)));
+    EXPECT_EQ(actividad, QStringList{"Termina edición de programación fecha: 2026-03-09"});
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM ProcesosBloqueados").toInt(), 0);
+}
+
+// Accepting stamps the day and counts its songs in one transaction and drops the copy only
+// afterwards: when it fails, the day and the copy are as they were and cancelling restores.
+TEST_F(EdicionDiaTest, UnAceptarFallidoDejaElDiaYLaCopia)
+{
+    auto s = Abrir_();
+    s->CambiarCancion(Id("Luna"), cancion["Nube"]);
+    const QStringList editado = Instantanea();
+    Sql("DROP TABLE ProgramacionesPorAudio");
+    EXPECT_THROW(s->Aceptar(), EDatabaseError);
+    EXPECT_FALSE(s->Terminado());
+    EXPECT_EQ(Instantanea(), editado);
+    EXPECT_TRUE(s->Cancelar(false));
+    EXPECT_EQ(Instantanea(), antes);
+}
+
+// The copy is checked before anything is deleted: a missing or short copy leaves the day.
+TEST_F(EdicionDiaTest, CancelarConLaCopiaDanadaNoBorraElDia)
+{
+    const struct
+    {
+        const char* caso;
+        const char* dano;
+    } casos[] = {{"sin copia", "DROP TEMPORARY TABLE %1"},
+                 {"copia incompleta", "DELETE FROM %1 WHERE Clave = 'Mar'"}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        auto s = Abrir_();
+        s->Quitar({Id("Rio")}, Id("Rio"));
+        const QStringList editado = Instantanea();
+        ::EjecutarSQL(dm->dbZEL(), QString::fromLatin1(c.dano).arg(
+                                       TdmZEL::NombreTablaEdicionProgramacion(kDia)));
+        try {
+            s->Cancelar(false);
+            ADD_FAILURE() << "sin error";
+        } catch (const EDatabaseError& e) {
+            EXPECT_TRUE(e.Message().startsWith(
+                "No es posible restaurar la programación del día 2026-03-09"))
+                << e.Message().toStdString();
+        }
+        EXPECT_EQ(Instantanea(), editado);
+        s.reset();
+        InsertarDia();
+    }
+}
+
+TEST_F(EdicionDiaTest, CancelarPreguntaPrimero)
+{
+    auto s = Abrir_();
+    s->Quitar({Id("Rio")}, Id("Rio"));
+    guion.respuestas = {mrNo};
+    EXPECT_FALSE(s->Cancelar());
+    EXPECT_FALSE(s->Terminado());
+    guion.respuestas = {mrYes};
+    EXPECT_TRUE(s->Cancelar());
+    EXPECT_EQ(guion.mensajes.back().texto,
+              "¿Está seguro que desea cerrar?\r\nSe perderán todos los cambios");
+    EXPECT_EQ(Instantanea(), antes);
+}
+
+TEST_F(EdicionDiaTest, AdvertenciasDeSeparacion)
+{
+    Sql("INSERT INTO definicion_reglas (id_regla, tipo, Parametro3) VALUES (7, 1, '01:00:00'), "
+        "(7, 2, '00:30:00')");
+    const int rock = Biblioteca().Categoria("Rock", TColumnasSQL()
+                                                        .Hora("TiempoSeparacionArtista", 1200)
+                                                        .Entero("UsarTiempoSeparacionArtista", 1));
+    const int baladas =
+        Biblioteca().Categoria("Baladas", TColumnasSQL()
+                                              .Hora("TiempoSeparacionArtista", 2400)
+                                              .Entero("UsarTiempoSeparacionArtista", 1));
+    const struct
+    {
+        const char* caso;
+        const char* preparar;
+        const char* cancion;
+        int regla;
+        int alAire;
+        QStringList esperado;
+    } casos[] = {
+        {"regla: título y artista",
+         "",
+         "Sol",
+         7,
+         36900,
+         {"- Una canción con el título \"Sol\" se programó hace 00:15:00, lo que rompe con el "
+          "tiempo de separación de la regla de 01:00:00.",
+          "- El Intérprete \"Alma\" se programó hace 00:15:00, lo que rompe con el tiempo de "
+          "separación de la regla de 00:30:00."}},
+        {"del intérprete",
+         "UPDATE Artistas SET TiempoSeparacionArtista = '00:20:00', UsarTiempoSeparacionArtista "
+         "= 1 WHERE Nombre = 'Alma'",
+         "Nube",
+         -1,
+         36900,
+         {"- El Intérprete \"Alma\" se programó hace 00:15:00, lo que rompe con el tiempo de "
+          "separación del intérprete de 00:20:00."}},
+        {"la mayor de las categorías",
+         "",
+         "Nube",
+         -1,
+         36900,
+         {"- El Intérprete \"Alma\" se programó hace 00:15:00, lo que rompe con el tiempo de "
+          "separación de la categoría Baladas de 00:40:00."}},
+        {"global, antes y después",
+         "UPDATE programaciones SET AlAire = IF(Clave = 'Rio', '10:42:00', AlAire), ID_Cancion = "
+         "(SELECT ID FROM audio WHERE Titulo = 'Nube') WHERE Clave IN ('Mar', 'Rio')",
+         "Nube",
+         -1,
+         37320,
+         {"- El Intérprete \"Alma\" se programó hace 00:15:00, lo que rompe con el tiempo de "
+          "separación global de 01:00:00.",
+          "- El Intérprete \"Alma\" se programó dentro de 00:20:00, lo que rompe con el tiempo "
+          "de separación global de 01:00:00."}},
+        {"fuera del tiempo", "", "Nube", 7, 43200, {}},
+    };
+    auto s = Abrir_();
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        if (QString(c.caso) == "la mayor de las categorías") {
+            Sql("UPDATE Artistas SET UsarTiempoSeparacionArtista = 0");
+            Biblioteca().AsignarCategoria(cancion["Nube"], rock);
+            Biblioteca().AsignarCategoria(cancion["Nube"], baladas);
+        }
+        if (QString(c.caso).startsWith("global")) {
+            Sql("DELETE FROM AudioCategorias WHERE ID_Categoria IN (" + QString::number(rock) +
+                "," + QString::number(baladas) + ")");
+            Sql("UPDATE configuracion SET TiempoSeparacionArtista = '01:00:00'");
+        }
+        if (*c.preparar)
+            Sql(c.preparar);
+        EXPECT_EQ(s->RevisarReglasDeCancion(cancion[c.cancion], c.regla, {}, c.alAire), c.esperado);
+    }
+}
+
+TEST_F(EdicionDiaTest, UnaAdvertenciaPreguntaAntesDeCambiar)
+{
+    Sql("UPDATE configuracion SET TiempoSeparacionArtista = '01:00:00'");
+    auto s = Abrir_();
+    guion.respuestas = {mrNo};
+    EXPECT_EQ(s->CambiarCancion(Id("Luna"), cancion["Nube"]), 0);
+    EXPECT_EQ(Dia(), kAbierto);
+    EXPECT_EQ(guion.mensajes.back().texto,
+              "ADVERTENCIA:\r\n- El Intérprete \"Alma\" se programó hace 00:03:00, lo que rompe "
+              "con el tiempo de separación global de 01:00:00.\r\n\r\n¿Aún asi desea cambiar la "
+              "canción?");
+    // A swap checks each song at the other's slot, leaving both rows out.
+    Sql("UPDATE programaciones SET ID_Cancion = " + QString::number(cancion["Sol"]) +
+        " WHERE Clave = 'Roca'");
+    s->Intercambiar(Id("Sol"));
+    guion.respuestas = {mrNo};
+    EXPECT_EQ(s->Intercambiar(Id("Rio")), 0);
+    EXPECT_EQ(Dia(), kAbierto);
+    EXPECT_EQ(guion.mensajes.back().texto,
+              "Advertencias de la la canción \"Sol\":\r\n- El Intérprete \"Alma\" se programó "
+              "dentro de 00:02:30, lo que rompe con el tiempo de separación global de "
+              "01:00:00.\r\n\r\n¿Aún asi desea intercambiar las canciones?");
+    guion.respuestas = {mrYes};
+    s->Intercambiar(Id("Rio"));
+    EXPECT_EQ(Dia().first(), "10/100 Rio 10:00:00");
+}
+
+// Songs with a file each, in a folder of the test.
+class MezclaTest : public EdicionDiaTest
+{
+protected:
+    void SetUp() override
+    {
+        EdicionDiaTest::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        ASSERT_TRUE(carpeta.isValid());
+        // The break slot goes to the end of the day.
+        Sql("UPDATE programaciones SET hora = 11, posicion = 9 WHERE Clave = '@COMERCIALES'");
+        for (const char* titulo : {"Sol", "Luna", "Mar"}) {
+            const QString archivo = carpeta.filePath(QString(titulo) + ".mp3");
+            QFile f(archivo);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("x");
+            Sql(QStringLiteral("INSERT INTO AudioArchivos (ID_Audio, Archivo, Duracion, Cue, "
+                               "PuntoPisadaDefault, FadeTimeMS) VALUES (%1, '%2', 180, 1.5, 170, "
+                               "800)")
+                    .arg(cancion[titulo])
+                    .arg(archivo));
+        }
+    }
+    QTemporaryDir carpeta;
+};
+
+TEST_F(MezclaTest, LosEventosDeLaMezclaYSusErrores)
+{
+    auto s = Abrir_();
+    TEventoMezcla e1, e2, e3;
+    EXPECT_EQ(s->LlenarEventosDeMezcla(Id("Mar"), e1, e2, e3),
+              "- Debe haber por lo menos dos eventos para poder editar la mezcla.");
+    EXPECT_EQ(s->LlenarEventosDeMezcla(Id("@COMERCIALES"), e1, e2, e3),
+              "- Debe haber por lo menos dos eventos para poder editar la mezcla.");
+    EXPECT_EQ(s->LlenarEventosDeMezcla(Id("Luna"), e1, e2, e3), "");
+    EXPECT_EQ(e3.Tipo, 0);
+    EXPECT_EQ(s->LlenarEventosDeMezcla(Id("Sol"), e1, e2, e3), "");
+    EXPECT_EQ(e1.Tipo, 1);
+    EXPECT_EQ(e1.Archivo, carpeta.filePath("Sol.mp3"));
+    EXPECT_EQ(e1.Cue, 1.5);
+    EXPECT_EQ(e1.PuntoPisada, 170);
+    EXPECT_EQ(e2.Titulo, "Luna");
+    EXPECT_EQ(e3.Tipo, 1);
+    // Rio and Roca have no file.
+    EXPECT_EQ(s->LlenarEventosDeMezcla(Id("Rio"), e1, e2, e3),
+              "Rio -  - Rio: El evento no tiene un archivo asignado.\r\nRoca -  - Roca: El evento "
+              "no tiene un archivo asignado.");
+    // A text first is not a transition.
+    s->InsertarTexto(Id("Sol"), "Saludo", 5);
+    EXPECT_EQ(s->LlenarEventosDeMezcla(Id("Saludo"), e1, e2, e3),
+              "- Los eventos para la mezcla no son compatibles.");
+}
+
+TEST_F(MezclaTest, ElEditorHaceDelSegundoUnPisadorYLigaLosDos)
+{
+    auto s = Abrir_();
+    s->LigarBloque({Id("Rio"), Id("Roca")}); // Ligado 1 elsewhere
+    s->EditarMezcla(Id("Sol"), [](TEventoMezcla& e1, TEventoMezcla& e2, TEventoMezcla& e3) {
+        EXPECT_EQ(e3.Tipo, 1);
+        e1.PuntoPisada = 150.25;
+        e2.EsPisador = true;
+        return true;
+    });
+    EXPECT_EQ(Dia().mid(0, 2), QStringList({"10/100 Sol 10:00:00 L2", "10/200 Luna 10:00:00 L2"}));
+    EXPECT_EQ(Valor("SELECT PuntoPisada FROM programaciones WHERE Clave = 'Sol'").toDouble(),
+              150.25);
+    EXPECT_EQ(Valor("SELECT FadeTimeMS FROM programaciones WHERE Clave = 'Sol'").toInt(), 800);
+    // Nothing is written when the editor is left without confirming.
+    const QStringList antesDe = Instantanea();
+    s->EditarMezcla(Id("Luna"), [](TEventoMezcla&, TEventoMezcla& e2, TEventoMezcla&) {
+        e2.Cue = 9;
+        return false;
+    });
+    EXPECT_EQ(Instantanea(), antesDe);
+}
+
+// A file name from the playout database stays inside the booth's audio share.
+TEST_F(MezclaTest, ElArchivoDeKestroNoSaleDeSuCarpeta)
+{
+    Sql("INSERT INTO ConfigZELKestro (ENVIARCOMPUTADORA) VALUES ('CABINA9')");
+    auto s = Abrir_();
+    s->InsertarKestro(Id("Luna"), "K1", "Cuña", "Voz", 30);
+    QString archivo;
+    s->buscarEnKestro = [&archivo](const QString& clave) -> std::optional<TAudioKestro> {
+        EXPECT_EQ(clave, "K1");
+        TAudioKestro a;
+        a.Archivo = archivo;
+        return a;
+    };
+    TEventoMezcla e1, e2, e3;
+    for (const char* nombre : {"..\\..\\etc\\passwd", "/etc/passwd"}) {
+        archivo = nombre;
+        EXPECT_EQ(s->LlenarEventosDeMezcla(Id("Sol"), e1, e2, e3),
+                  "- El archivo \"" + archivo +
+                      "\" de Kestro está fuera de su carpeta compartida.");
+        EXPECT_EQ(e2.Archivo, "");
+    }
+    archivo = "spots\\K1.mp3";
+    EXPECT_EQ(s->LlenarEventosDeMezcla(Id("Sol"), e1, e2, e3),
+              "- No se encuentra el archivo \"spots\\K1.mp3\".");
+}
+
+// ---- Commercial logs
+
+QString Escribir(const QTemporaryDir& d, const QString& nombre, const QByteArray& texto)
+{
+    const QString ruta = d.filePath(nombre);
+    QFile f(ruta);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(texto);
+    return ruta;
+}
+
+// One ".LOG" line: start, key, title and duration in their columns.
+QByteArray LineaLog(const char* inicio, const char* clave, const char* titulo, const char* duracion)
+{
+    return QString("%1 %2 %3 %4\r\n")
+        .arg(inicio)
+        .arg(QString(clave), -15)
+        .arg(QString(titulo), -34)
+        .arg(duracion)
+        .toUtf8();
+}
+
+QString Resumen(const TCortesComerciales& cortes)
+{
+    QStringList r;
+    for (const TCorteComercial& c : cortes) {
+        QStringList spots;
+        for (const TSpot& s : c.Spots)
+            spots << s.Clave + "/" + s.Titulo + "/" + s.Interprete + "/" +
+                         TiempoSQLDeSegundos(s.Duracion) + (s.GUID.isEmpty() ? "" : "/" + s.GUID);
+        r << TiempoSQLDeSegundos(c.Hora) + " [" + spots.join(", ") + "] " +
+                 TiempoSQLDeSegundos(c.Total);
+    }
+    return r.join(" | ");
+}
+
+TEST(GuiaComercial, LeerKs2YLog)
+{
+    QTemporaryDir d;
+    const struct
+    {
+        const char *nombre, *texto, *esperado;
+    } casos[] = {
+        {"mismo.ks2", ";14:30\nSPOT1,00:00:30\nSPOT2\n;14:30\nSPOT3\n",
+         "14:30:00 [SPOT1/SPOT/SPOT/00:00:30, SPOT2/SPOT/SPOT/00:00:30, SPOT3/SPOT/SPOT/00:00:30] "
+         "00:01:30"},
+        {"vacio.ks2", "@GUIA 2026\n;14:30\n;15:00\nA,00:45:00,0:45\n",
+         "14:30:00 [] 00:00:00 | 15:00:00 [A/SPOT/SPOT/00:45:00] 00:45:00"},
+        {"guid.ks2", " ;09:05 \n\nB , 2f1e6a8c-0000-4000-8000-00000000000a , 00:00:20\n@PAUSA,5\n",
+         "09:05:00 [B/SPOT/SPOT/00:00:20/2f1e6a8c-0000-4000-8000-00000000000a, @PAUSA/@PAUSA//"
+         "00:00:00] 00:00:20"},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(Resumen(LeerGuiaComercial(Escribir(d, c.nombre, c.texto), 30)), c.esperado)
+            << c.nombre;
+    const QByteArray log = LineaLog("10:00:00", "C1", "Uno", "00:00:30") +
+                           LineaLog("10:00:30", "C2", "Dos", "00:00:30") + "\r\n" +
+                           LineaLog("10:05:00", "C3", "Tres", "00:00:30");
+    EXPECT_EQ(Resumen(LeerGuiaComercial(Escribir(d, "dia.LOG", log), 30)),
+              "10:00:00 [C1/Uno/SPOT/00:00:30, C2/Dos/SPOT/00:00:30] 00:01:00 | 10:05:00 "
+              "[C3/Tres/SPOT/00:00:30] 00:00:30");
+    EXPECT_TRUE(LeerGuiaComercial(Escribir(d, "otro.txt", log), 30).isEmpty());
+}
+
+TEST(GuiaComercial, UnArchivoMalFormadoNombraArchivoYLinea)
+{
+    QTemporaryDir d;
+    const struct
+    {
+        const char *nombre, *texto, *error;
+    } casos[] = {
+        {"antes.ks2", "SPOT0\n;10:00\nSPOT1\n",
+         "El archivo .ks2 contiene errores.\r\nArchivo: %1\r\nError en linea 1: hay un spot antes "
+         "del primer corte\r\nNo se importó ningún corte."},
+        {"hora.ks2", ";10:00\nSPOT1\n;1x:30\n",
+         "El archivo .ks2 contiene errores.\r\nArchivo: %1\r\nError en linea 3: \"1x:30\" no es "
+         "una hora válida\r\nNo se importó ningún corte."},
+        {"larga.ks2", ";10:00\nSPOT1\nCLAVE-DE-MAS-DE-TREINTA-CARACTERES\n",
+         "El archivo .ks2 contiene errores.\r\nArchivo: %1\r\nError en linea 3: la clave "
+         "\"CLAVE-DE-MAS-DE-TREINTA-CARACTERES\" tiene más de 30 caracteres\r\nNo se importó "
+         "ningún corte."},
+        {"malo.LOG", "10:00:00 C1              Uno                                00:00:30\n\nxx\n",
+         "El archivo .LOG contiene errores.\r\nArchivo: %1\r\nError en linea 3: \"xx\" no es una "
+         "hora válida\r\nNo se importó ningún corte."},
+    };
+    for (const auto& c : casos) {
+        const QString ruta = Escribir(d, c.nombre, c.texto);
+        try {
+            LeerGuiaComercial(ruta, 30);
+            ADD_FAILURE() << c.nombre;
+        } catch (const EInOutError& e) {
+            EXPECT_EQ(e.Message(), QString(c.error).arg(ruta));
+        }
+    }
+}
+
+class ComercialesTest : public EdicionDiaTest
+{
+protected:
+    QString Importar(const QString& nombre, const QByteArray& texto, bool porReloj,
+                     bool etiqueta = true, bool borrar = true)
+    {
+        TOpcionesGuiaComercial o;
+        o.Archivo = Escribir(carpeta, nombre, texto);
+        o.PorReloj = porReloj;
+        o.EtiquetaCorte = etiqueta;
+        o.BorrarCortes = borrar;
+        auto s = Abrir_();
+        QString error;
+        try {
+            s->ImportarGuiaComercial(o);
+        } catch (const Exception& e) {
+            error = e.Message();
+        }
+        s->Aceptar();
+        return error;
+    }
+    QTemporaryDir carpeta;
+};
+
+TEST_F(ComercialesTest, PorRelojAntesDelRenglonQueLlegaALaHora)
+{
+    EXPECT_EQ(Importar("dia.ks2", ";10:05\nSPOT1,00:00:30\nSPOT2\n;11:01\nSPOT3\n", true), "");
+    EXPECT_EQ(Dia(),
+              QStringList({"10/100 Sol 10:00:00", "10/200 Luna 10:03:00",
+                           "10/300 ;CORTE DE LAS 10:05 10:07:00 L1", "10/400 SPOT1 10:07:00 L1",
+                           "10/500 SPOT2 10:07:30 L1", "10/600 Mar 10:08:00",
+                           "11/100 ;CORTE DE LAS 11:01 11:00:00 L2", "11/200 SPOT3 11:00:00 L2",
+                           "11/300 Rio 11:00:30", "11/400 Roca 11:03:00"}));
+    EXPECT_EQ(Valor("SELECT CONCAT(Titulo, '|', Interpretes, '|', tabla, '|', ritmo, '|', "
+                    "id_cancion, '|', GUID) FROM programaciones WHERE Clave = ';CORTE DE LAS "
+                    "10:05'")
+                  .toString(),
+              "CORTE DE LAS 10:05|CORTE DE LAS 10:05|COMERCIALES|3|-3|");
+}
+
+TEST_F(ComercialesTest, DosCortesEnLaMismaHoraSeCorrenPorElPrimero)
+{
+    // The second break (10:08) finds Mar at 10:07 + 01:00 of the first break.
+    EXPECT_EQ(Importar("dos.ks2", ";10:05\nA,00:01:00\n;10:08\nB,00:00:10\n", true, false), "");
+    EXPECT_EQ(Dia(),
+              QStringList({"10/100 Sol 10:00:00", "10/200 Luna 10:03:00", "10/300 A 10:07:00 L1",
+                           "10/400 B 10:08:00 L2", "10/500 Mar 10:08:10", "11/100 Rio 11:00:00",
+                           "11/200 Roca 11:02:30"}));
+}
+
+TEST_F(ComercialesTest, PorComandoLlenaLasRanurasYListaLosSobrantes)
+{
+    const QByteArray log = LineaLog("10:10:00", "K1", "Cuña uno", "00:00:30") +
+                           LineaLog("10:10:30", "K2", "Cuña dos", "00:00:30") +
+                           LineaLog("10:40:00", "K3", "Cuña tres", "00:00:30");
+    EXPECT_EQ(Importar("dia.LOG", log, false, false), "");
+    EXPECT_EQ(Dia(),
+              QStringList({"10/100 Sol 10:00:00", "10/200 Luna 10:03:00", "10/300 K1 10:07:00 L1",
+                           "10/400 K2 10:07:30 L1", "10/500 Mar 10:08:00", "11/100 Rio 11:00:00",
+                           "11/200 Roca 11:02:30"}));
+    EXPECT_EQ(guion.textosMostrados,
+              QStringList{"Cortes sobrantes.|Los siguientes cortes no pudieron ser "
+                          "insertados:|- 10:40"});
+}
+
+TEST_F(ComercialesTest, UnCorteVacioConservaSuRanura)
+{
+    EXPECT_EQ(Importar("vacio.ks2", ";10:05\n", false), "");
+    EXPECT_EQ(Dia(), kAbierto);
+}
+
+// Break contents reach SQL escaped and within the columns' lengths; the old breaks go only
+// after the new file was read.
+TEST_F(ComercialesTest, ContenidosEscapadosYCortesViejosHastaLeerElNuevo)
+{
+    Sql("INSERT INTO programaciones (fecha, hora, posicion, tabla, Clave, Titulo, Duracion) "
+        "VALUES ('2026-03-09', 11, 50, 'COMERCIALES', 'VIEJO', 'Viejo', '00:00:30')");
+    const QStringList conViejo = Instantanea();
+    EXPECT_TRUE(Importar("malo.ks2", ";10:00\nSPOT1\nSPOT2,00:0x:30\n;1x:00\n", true)
+                    .contains("Error en linea 4"));
+    EXPECT_EQ(Instantanea().size(), conViejo.size());
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM programaciones WHERE Clave = 'VIEJO'").toInt(), 1);
+
+    auto s = Abrir_();
+    s->buscarEnKestro = [](const QString& clave) -> std::optional<TAudioKestro> {
+        TAudioKestro a;
+        a.Titulo = QString(250, 't') + "'";
+        a.Interprete = "O'Neil \\ \"Voz\"";
+        a.Duracion = 14.6;
+        return clave == "NOESTA" ? std::nullopt : std::optional<TAudioKestro>(a);
+    };
+    TOpcionesGuiaComercial o;
+    o.Archivo = Escribir(carpeta, "raro.ks2", ";10:05\nO'NEIL\\X\nNOESTA,00:00:20\n");
+    EXPECT_TRUE(s->ImportarGuiaComercial(o));
+    s->Aceptar();
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM programaciones WHERE Clave = 'VIEJO'").toInt(), 0);
+    EXPECT_EQ(Valor("SELECT CONCAT(LENGTH(Titulo), '|', Interpretes, '|', Duracion) FROM "
+                    "programaciones WHERE Clave = 'O''NEIL\\\\X'")
+                  .toString(),
+              "200|O'Neil \\ \"Voz\"|00:00:15");
+    EXPECT_EQ(Valor("SELECT CONCAT(Titulo, '|', Interpretes, '|', Duracion) FROM programaciones "
+                    "WHERE Clave = 'NOESTA'")
+                  .toString(),
+              "Clave no encontrada|Clave no encontrada|00:00:20");
+}
+
+TEST_F(ComercialesTest, SinPermisoNoCambiaNada)
+{
+    Sql("UPDATE UsuariosZEL SET pAgregarComercialesAGuia = 0");
+    ASSERT_TRUE(dm->ReleerUsuarioActual());
+    auto s = Abrir_();
+    TOpcionesGuiaComercial o;
+    o.Archivo = Escribir(carpeta, "dia.ks2", ";10:05\nA\n");
+    EXPECT_FALSE(s->ImportarGuiaComercial(o));
+    EXPECT_FALSE(s->EliminarComerciales());
+    EXPECT_EQ(guion.mensajes.back().texto, "El usuario no tiene permiso para realizar esa acción.");
+    EXPECT_EQ(Dia(), kAbierto);
+}
+
+TEST_F(ComercialesTest, ReemplazarCortesPorComandos)
+{
+    EXPECT_EQ(Importar("dia.ks2", ";10:05\nA\nB\n;11:01\nC\n", true), "");
+    auto s = Abrir_();
+    EXPECT_TRUE(s->ReemplazarCortesPorComandos());
+    EXPECT_EQ(Valor("SELECT GROUP_CONCAT(CONCAT(hora, '/', Clave, '/', tabla, '/', "
+                    "IFNULL(TextoComando, '')) ORDER BY hora, posicion) FROM programaciones")
+                  .toString(),
+              "10/Sol/audio/,10/Luna/audio/,10/@COMERCIALES/Comandos/@COMERCIALES,0,10/Mar/"
+              "audio/,11/@COMERCIALES/Comandos/@COMERCIALES,0,11/Rio/audio/,11/Roca/audio/");
+}
+
+TEST(PieDeHora, FaltanteYSobrante)
+{
+    EXPECT_EQ(TEdicionDia::PieDeHora(3720, false), "01:02:00 -> Sobrante 00:02:00");
+    EXPECT_EQ(TEdicionDia::PieDeHora(3510, false), "00:58:30 -> Faltante   00:01:30");
+    EXPECT_EQ(TEdicionDia::PieDeHora(0, true), "00:00:00");
+}
+
+} // namespace
