@@ -125,6 +125,45 @@ int TEdicionFormula::AgregarEvento(const TModificador& m, int fila)
     return fila;
 }
 
+int TEdicionFormula::InsertarCancion(int idCancion, int fila)
+{
+    auto q = AbrirQry(m_coneccion,
+                      QStringLiteral("SELECT IFNULL(InterpreteAMostrar,''), IFNULL(Titulo,''), "
+                                     "IFNULL(Duracion,0) FROM Audio WHERE ID = ") +
+                          Num(idCancion));
+    if (q->IsEmpty())
+        throw Exception(QStringLiteral("La canción ya no existe."));
+    TEventoEditor e;
+    e.tabla = QStringLiteral("AUDIO");
+    e.evento = q->Fields(0).AsString() + QStringLiteral(" - ") + q->Fields(1).AsString();
+    e.qryEvento = QStringLiteral("a.ID = ") + Num(idCancion);
+    e.duracion = q->Fields(2).AsFloat() / 86400.0;
+    e.contado = true;
+    if (fila < 0 || fila > eventos.size())
+        fila = int(eventos.size());
+    eventos.insert(fila, e);
+    CalcularHoraAlAire();
+    return fila;
+}
+
+int TEdicionFormula::InsertarKestro(const QString& interprete, const QString& titulo,
+                                    const QString& clave, double segundos, int fila)
+{
+    TEventoEditor e;
+    e.tabla = QStringLiteral("KESTRO");
+    e.evento = interprete + QStringLiteral(" - ") + titulo;
+    e.interpretes = interprete;
+    e.titulo = titulo;
+    e.qryEvento = clave;
+    e.duracion = segundos / 86400.0;
+    e.contado = true;
+    if (fila < 0 || fila > eventos.size())
+        fila = int(eventos.size());
+    eventos.insert(fila, e);
+    CalcularHoraAlAire();
+    return fila;
+}
+
 void TEdicionFormula::CombinarEnEvento(int fila, const TModificador& m, TOperadorCombinado op)
 {
     CombinarEvento(eventos[fila], m, op);
