@@ -1,6 +1,7 @@
 #include "VentanasSubsistemas.h"
 
 #include "ExportarTz2.h"
+#include "FormulasFrm.h"
 #include "MainZEL.h"
 #include "ZELGuia.h"
 #include "ZELdm.h"
@@ -26,6 +27,9 @@ void InstalarVentanasSubsistemas()
 {
     TVentanasSubsistemas& v = VentanasSubsistemas();
     v.Acciones.insert(QStringLiteral("actExportarTz2"), [](QWidget*) { ExportarTz2EnCarpeta(); });
+    // Scheduling policies: rule sets and formulas.
+    v.Acciones.insert(QStringLiteral("actReglas"), &MostrarReglas);
+    v.Acciones.insert(QStringLiteral("actFormulas"), &MostrarFormulas);
     v.GuiaDelDia = [](const QDate& fecha) {
         return LeerConfiguracionBooleana(QStringLiteral("RevisarGuiasEnCabina"))
                    ? NombreArchivoGuia(fecha)

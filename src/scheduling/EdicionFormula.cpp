@@ -115,8 +115,13 @@ void TEdicionFormula::Cargar(int id)
 
 int TEdicionFormula::AgregarEvento(const TModificador& m, int fila)
 {
+    return AgregarEvento(ConstruirEvento(m), fila);
+}
+
+int TEdicionFormula::AgregarEvento(const TEventoFormula& evento, int fila)
+{
     TEventoEditor e;
-    static_cast<TEventoFormula&>(e) = ConstruirEvento(m);
+    static_cast<TEventoFormula&>(e) = evento;
     if (fila < 0 || fila > eventos.size())
         fila = int(eventos.size());
     eventos.insert(fila, e);

@@ -40,6 +40,8 @@ public:
     // Appends (fila < 0 or past the end) or inserts before `fila` the event of a modifier, counted;
     // raises the builder's refusal and then adds nothing.
     int AgregarEvento(const TModificador& m, int fila = -1);
+    // The same with an event already built (the combined event).
+    int AgregarEvento(const TEventoFormula& evento, int fila = -1);
     // Inserts before `fila` (appends for -1 or past the end) the song of that ID as a fixed event;
     // raises when the song does not exist.
     int InsertarCancion(int idCancion, int fila = -1);
