@@ -8,6 +8,8 @@
 
 #include <QMetaType>
 
+#include <algorithm>
+
 namespace {
 
 QString Num(qint64 n)
@@ -213,16 +215,26 @@ void TEdicionFormula::ContarEvento(int fila)
     QString sql;
     if (!condicion.isEmpty()) {
         // The event's own condition is run as written, inside parentheses so that an OR in it
-        // does not escape the category.
+        // does not escape the category. Only the link tables it names are joined: an unused
+        // LEFT JOIN leaves the set of songs as it is and multiplies the rows to sort out.
+        const auto nombra = [&](std::initializer_list<const char*> palabras) {
+            return std::any_of(palabras.begin(), palabras.end(), [&](const char* p) {
+                return condicion.contains(QLatin1String(p), Qt::CaseInsensitive);
+            });
+        };
         sql = QStringLiteral("SELECT COUNT(*) AS Canciones, IFNULL(AVG(au.Duracion),0) AS Segundos "
-                             "FROM (SELECT DISTINCT a.ID, a.Duracion FROM Audio a LEFT JOIN "
-                             "AudioCodigosSonoros acs ON a.ID = acs.ID_Audio LEFT JOIN "
-                             "AudioArtistas ai ON a.ID = ai.ID_Audio LEFT JOIN AudioCategorias ac "
-                             "ON a.ID = ac.ID_Audio WHERE (") +
-              condicion + QLatin1Char(')');
+                             "FROM (SELECT DISTINCT a.ID, a.Duracion FROM Audio a");
         if (categoria > 0)
-            sql += QStringLiteral(" AND ac.ID_Categoria = ") + Num(categoria);
-        sql += QStringLiteral(") au");
+            sql += QStringLiteral(" INNER JOIN AudioCategorias ac ON a.ID = ac.ID_Audio AND "
+                                  "ac.ID_Categoria = ") +
+                   Num(categoria);
+        else if (nombra({"ac.", "ID_Categoria"}))
+            sql += QStringLiteral(" LEFT JOIN AudioCategorias ac ON a.ID = ac.ID_Audio");
+        if (nombra({"acs.", "ID_CodigoSonoro"}))
+            sql += QStringLiteral(" LEFT JOIN AudioCodigosSonoros acs ON a.ID = acs.ID_Audio");
+        if (nombra({"ai.", "ID_Artista", "ID_RolArtista"}))
+            sql += QStringLiteral(" LEFT JOIN AudioArtistas ai ON a.ID = ai.ID_Audio");
+        sql += QStringLiteral(" WHERE (") + condicion + QStringLiteral(")) au");
     } else {
         sql = QStringLiteral(
             "SELECT COUNT(*) AS Canciones, IFNULL(AVG(a.Duracion),0) AS Segundos FROM Audio a");

@@ -32,6 +32,12 @@ QColor ColorDeAlmacenado(quint32 bgr)
     return QColor(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF));
 }
 
+QColor TextoSobre(const QColor& fondo)
+{
+    const double luz = 0.299 * fondo.red() + 0.587 * fondo.green() + 0.114 * fondo.blue();
+    return luz < 110 ? QColor(Qt::white) : QColor(Qt::black);
+}
+
 TPastelReloj::TPastelReloj(QWidget* padre)
     : QWidget(padre)
 {

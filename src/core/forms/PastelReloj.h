@@ -44,3 +44,5 @@ private:
 
 // A colour stored blue-green-red as a QColor.
 QColor ColorDeAlmacenado(quint32 bgr);
+// Black or white, whichever reads on that background.
+QColor TextoSobre(const QColor& fondo);

@@ -250,6 +250,8 @@ TfrmFormula::TfrmFormula(QWidget* owner, TZConnection* coneccion)
         {QStringLiteral("Evento"), QStringLiteral("#"), QStringLiteral("Duración")});
     m_dbtvProporcional->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_dbtvProporcional->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    m_dbtvProporcional->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    m_dbtvProporcional->horizontalHeader()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
     capaProp->addWidget(m_pieProporcional, 1);
     capaProp->addWidget(m_dbtvProporcional, 1);
     m_pcFormula->addTab(tsProporcional, QStringLiteral("Vista proporcional"));
@@ -257,6 +259,7 @@ TfrmFormula::TfrmFormula(QWidget* owner, TZConnection* coneccion)
     divisor->addWidget(m_pcFormula);
     divisor->setStretchFactor(0, 2);
     divisor->setStretchFactor(1, 5);
+    divisor->setSizes({380, 900});
     capa->addWidget(divisor, 1);
 
     // The event list's menu.
@@ -462,8 +465,10 @@ void TfrmFormula::LlenarSelectores()
     for (int f = 0; f < categorias->rowCount(); ++f) {
         const QColor color =
             ColorDeAlmacenado(categorias->item(f, 0)->data(Qt::UserRole + 1).toUInt());
-        for (int c = 0; c < categorias->columnCount(); ++c)
+        for (int c = 0; c < categorias->columnCount(); ++c) {
             categorias->item(f, c)->setBackground(color);
+            categorias->item(f, c)->setForeground(TextoSobre(color));
+        }
     }
     LlenarSelector(Selector(QStringLiteral("DISQUERA")),
                    QStringLiteral("SELECT ID, Nombre FROM Disqueras ORDER BY Nombre"),
@@ -929,9 +934,11 @@ void TfrmFormula::MostrarEventos()
         for (int c = 0; c < textos.size(); ++c) {
             auto* i = Celda(textos[c]);
             i->setBackground(fondo);
-            i->setForeground(Qt::black);
-            if (c == 6 && e.ligado > 0)
+            i->setForeground(TextoSobre(fondo));
+            if (c == 6 && e.ligado > 0) {
                 i->setBackground(ColorDeAlmacenado(ColorDeBloque(e.ligado)));
+                i->setForeground(TextoSobre(ColorDeAlmacenado(ColorDeBloque(e.ligado))));
+            }
             if (c == 3 || c == 4 || c == 5)
                 i->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             m_tvEventos->setItem(f, c, i);
@@ -970,6 +977,7 @@ void TfrmFormula::MostrarVistaProporcional()
         pastel.append({p.descripcion, p.color, int(std::floor(p.duracion * 86400.0 + 1e-6))});
         m_dbtvProporcional->setItem(f, 0, Celda(p.descripcion));
         m_dbtvProporcional->item(f, 0)->setBackground(ColorDeAlmacenado(p.color));
+        m_dbtvProporcional->item(f, 0)->setForeground(TextoSobre(ColorDeAlmacenado(p.color)));
         m_dbtvProporcional->setItem(f, 1, Celda(QString::number(p.cantidad)));
         m_dbtvProporcional->setItem(f, 2, Celda(Hora(p.duracion)));
         cantidad += p.cantidad;

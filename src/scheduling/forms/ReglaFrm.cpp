@@ -8,15 +8,15 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QToolButton>
+#include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
 namespace {
-QToolButton* BotonLinea(QWidget* padre, const char* nombre, const QString& texto,
+QPushButton* BotonLinea(QWidget* padre, const char* nombre, const QString& texto,
                         const QString& hint)
 {
-    auto* b = new QToolButton(padre);
+    auto* b = new QPushButton(padre);
     b->setObjectName(QString::fromLatin1(nombre));
     b->setText(texto);
     b->setToolTip(hint);
@@ -46,13 +46,13 @@ TFrmRegla::TFrmRegla(QWidget* owner)
     m_lista->setRootIsDecorated(true);
     capa->addWidget(m_lista, 1);
     auto* botones = new QVBoxLayout;
-    auto* nueva = BotonLinea(caja, "btnNuevaDefinicion", QStringLiteral("+"),
+    auto* nueva = BotonLinea(caja, "btnNuevaDefinicion", QStringLiteral("&Nueva ..."),
                              QStringLiteral("Nueva definición ..."));
-    auto* editar = BotonLinea(caja, "btnEditarDefinicion", QStringLiteral("..."),
+    auto* editar = BotonLinea(caja, "btnEditarDefinicion", QStringLiteral("Edi&tar ..."),
                               QStringLiteral("Editar  definición ..."));
-    auto* borrar =
-        BotonLinea(caja, "btnBorrarDefinicion", QStringLiteral("-"), QStringLiteral(" definición"));
-    for (QToolButton* b : {nueva, editar, borrar})
+    auto* borrar = BotonLinea(caja, "btnBorrarDefinicion", QStringLiteral("&Quitar"),
+                              QStringLiteral(" definición"));
+    for (QPushButton* b : {nueva, editar, borrar})
         botones->addWidget(b);
     botones->addStretch();
     capa->addLayout(botones);
@@ -60,9 +60,9 @@ TFrmRegla::TFrmRegla(QWidget* owner)
     etiqueta->setObjectName(QStringLiteral("lblDefiniciones"));
     etiqueta->setBuddy(m_lista);
     CapaDatos()->addRow(etiqueta, caja);
-    connect(nueva, &QToolButton::clicked, this, &TFrmRegla::NuevaDefinicion);
-    connect(editar, &QToolButton::clicked, this, &TFrmRegla::EditarDefinicion);
-    connect(borrar, &QToolButton::clicked, this, &TFrmRegla::BorrarDefinicion);
+    connect(nueva, &QPushButton::clicked, this, &TFrmRegla::NuevaDefinicion);
+    connect(editar, &QPushButton::clicked, this, &TFrmRegla::EditarDefinicion);
+    connect(borrar, &QPushButton::clicked, this, &TFrmRegla::BorrarDefinicion);
     connect(m_lista, &QTreeWidget::itemDoubleClicked, this, [this] {
         if (LineaActual() >= 0)
             EditarDefinicion();

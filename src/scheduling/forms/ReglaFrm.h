@@ -6,7 +6,6 @@
 #include <functional>
 #include <memory>
 
-class QToolButton;
 class QTreeWidget;
 
 // The item form of a rule set: its description and its lines, grouped by whether they may be
