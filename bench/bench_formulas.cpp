@@ -128,6 +128,22 @@ int Medir(int canciones, int rondas)
         leida.RecalcularEventos();
         recontar.push_back(t.nsecsElapsed() / 1e6);
 
+        if (r == 0) {
+            // The slowest counts, to see where the time goes.
+            std::vector<std::pair<double, int>> porEvento;
+            for (TEventoEditor& e : leida.eventos)
+                e.contado = false;
+            for (int i = 0; i < leida.eventos.size(); ++i) {
+                QElapsedTimer u;
+                u.start();
+                leida.ContarEvento(i);
+                porEvento.push_back({u.nsecsElapsed() / 1e6, i});
+            }
+            std::sort(porEvento.rbegin(), porEvento.rend());
+            for (int k = 0; k < 5; ++k)
+                std::printf("  evento %2d: %6.1f ms  %s\n", porEvento[k].second, porEvento[k].first,
+                            qPrintable(leida.eventos[porEvento[k].second].qryEvento));
+        }
         t.restart();
         {
             std::unique_ptr<TfrmFormula> f(TFrmBase::Crear<TfrmFormula>(nullptr, c));
