@@ -35,8 +35,8 @@ TfrmFormulas::TfrmFormulas(QWidget* owner)
                        "f.id_regla = r.id ORDER BY nombre"));
     TColumnDefinition nombre =
         NuevaColumna(QStringLiteral("Nombre"), QStringLiteral("Nombre"), TTipoColumna::Texto, 320)
-            .Ordenada(0, 1);
-    nombre.Sumario = TSumario::Cuenta;
+            .Ordenada(0, 1)
+            .ConSumario(TSumario::Cuenta, QStringLiteral("Total = %1"));
     m_lista->Grid()->SetColumnas(
         {nombre,
          NuevaColumna(QStringLiteral("Regla"), QStringLiteral("Regla"), TTipoColumna::Texto, 260),

@@ -4,6 +4,7 @@
 #include "tsmDialogos.h"
 #include "tsmExcepciones.h"
 
+#include <QApplication>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -21,6 +22,11 @@ QPushButton* BotonLinea(QWidget* padre, const char* nombre, const QString& texto
     b->setText(texto);
     b->setToolTip(hint);
     b->setAccessibleName(hint.trimmed());
+    // The page is painted black on white; the buttons keep the program's button colours.
+    QPalette paleta = b->palette();
+    paleta.setColor(QPalette::Button, QApplication::palette().color(QPalette::Button));
+    paleta.setColor(QPalette::ButtonText, QApplication::palette().color(QPalette::ButtonText));
+    b->setPalette(paleta);
     return b;
 }
 } // namespace
