@@ -124,10 +124,17 @@ int TEdicionFormula::AgregarEvento(const TEventoFormula& evento, int fila)
 {
     TEventoEditor e;
     static_cast<TEventoFormula&>(e) = evento;
+    fila = Insertar(e, fila);
+    ContarEvento(fila);
+    CalcularHoraAlAire();
+    return fila;
+}
+
+int TEdicionFormula::Insertar(const TEventoEditor& e, int fila)
+{
     if (fila < 0 || fila > eventos.size())
         fila = int(eventos.size());
     eventos.insert(fila, e);
-    ContarEvento(fila);
     CalcularHoraAlAire();
     return fila;
 }
@@ -146,11 +153,7 @@ int TEdicionFormula::InsertarCancion(int idCancion, int fila)
     e.qryEvento = QStringLiteral("a.ID = ") + Num(idCancion);
     e.duracion = q->Fields(2).AsFloat() / 86400.0;
     e.contado = true;
-    if (fila < 0 || fila > eventos.size())
-        fila = int(eventos.size());
-    eventos.insert(fila, e);
-    CalcularHoraAlAire();
-    return fila;
+    return Insertar(e, fila);
 }
 
 int TEdicionFormula::InsertarKestro(const QString& interprete, const QString& titulo,
@@ -164,11 +167,7 @@ int TEdicionFormula::InsertarKestro(const QString& interprete, const QString& ti
     e.qryEvento = clave;
     e.duracion = segundos / 86400.0;
     e.contado = true;
-    if (fila < 0 || fila > eventos.size())
-        fila = int(eventos.size());
-    eventos.insert(fila, e);
-    CalcularHoraAlAire();
-    return fila;
+    return Insertar(e, fila);
 }
 
 void TEdicionFormula::CombinarEnEvento(int fila, const TModificador& m, TOperadorCombinado op)

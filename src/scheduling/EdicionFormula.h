@@ -71,6 +71,9 @@ public:
     int Guardar();
 
 private:
+    // A counted event before `fila` (appended for -1 or past the end); air times recomputed.
+    int Insertar(const TEventoEditor& e, int fila);
+
     TZConnection* m_coneccion;
     int m_id = -1;
 };

@@ -74,6 +74,20 @@ QTableWidgetItem* Celda(const QString& texto, bool editable = false)
     return i;
 }
 
+// The value and time dialogs a command's parameter may ask with.
+TVentanasParametro VentanasParametro(QWidget* padre)
+{
+    TVentanasParametro v;
+    v.ElegirValor = [padre](const QString& c, const QString& p, QString& valor,
+                            const QString& lista) {
+        return TfrmSeleccionarValorDlg::Seleccionar(c, p, valor, lista, padre);
+    };
+    v.PedirHora = [padre](const QString& c, const QString& p, QTime& hora) {
+        return TfrmTimeDialog::PedirHora(c, p, hora, padre);
+    };
+    return v;
+}
+
 // The plural of a role's name for its tab.
 QString Plural(const QString& nombre)
 {
@@ -629,15 +643,8 @@ TModificador TfrmFormula::ModificadorActual(const QString& tipo)
         m.tipoParametro = texto(2);
         m.parametro = texto(1);
         if (!m.tipoParametro.isEmpty() && m.parametro.isEmpty()) {
-            TVentanasParametro v;
-            v.ElegirValor = [this](const QString& c, const QString& p, QString& valor,
-                                   const QString& lista) {
-                return TfrmSeleccionarValorDlg::Seleccionar(c, p, valor, lista, this);
-            };
-            v.PedirHora = [this](const QString& c, const QString& p, QTime& hora) {
-                return TfrmTimeDialog::PedirHora(c, p, hora, this);
-            };
-            PedirParametroDeComando(Dialogos(), v, m.comando, m.tipoParametro, m.parametro);
+            PedirParametroDeComando(Dialogos(), VentanasParametro(this), m.comando, m.tipoParametro,
+                                    m.parametro);
         }
     }
     return m;
@@ -652,17 +659,9 @@ void TfrmFormula::EditarParametroDeComando()
     auto* t = Selector(QStringLiteral("COMANDO"));
     const int f = t->currentRow();
     if (f >= 0) {
-        TVentanasParametro v;
-        v.ElegirValor = [this](const QString& c, const QString& p, QString& valor,
-                               const QString& lista) {
-            return TfrmSeleccionarValorDlg::Seleccionar(c, p, valor, lista, this);
-        };
-        v.PedirHora = [this](const QString& c, const QString& p, QTime& hora) {
-            return TfrmTimeDialog::PedirHora(c, p, hora, this);
-        };
         QString valor = t->item(f, 1)->text();
-        if (PedirParametroDeComando(Dialogos(), v, t->item(f, 0)->text(), t->item(f, 2)->text(),
-                                    valor))
+        if (PedirParametroDeComando(Dialogos(), VentanasParametro(this), t->item(f, 0)->text(),
+                                    t->item(f, 2)->text(), valor))
             t->item(f, 1)->setText(valor);
         else
             t->item(f, 1)->setText({});

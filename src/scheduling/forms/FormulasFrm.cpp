@@ -3,6 +3,7 @@
 #include "EdicionFormula.h"
 #include "FormulaFrm.h"
 #include "ListaDatos.h"
+#include "ListasProgramacion.h"
 #include "ReglasFrm.h"
 #include "TGrid.h"
 #include "tsmDialogos.h"
@@ -19,13 +20,7 @@ TfrmFormulas::TfrmFormulas(QWidget* owner)
     setObjectName(QStringLiteral("frmFormulas"));
     setWindowTitle(QStringLiteral("Catálogo de formulas de programación"));
     auto* capa = new QVBoxLayout(pnlMain());
-    auto* titulo = new QLabel(QStringLiteral("Formulas de programación"), pnlMain());
-    titulo->setObjectName(QStringLiteral("pnlTitulo"));
-    QFont letra = titulo->font();
-    letra.setBold(true);
-    letra.setPointSize(letra.pointSize() + 3);
-    titulo->setFont(letra);
-    capa->addWidget(titulo);
+    capa->addWidget(TituloDeLista(pnlMain(), QStringLiteral("Formulas de programación")));
     m_lista = new TListaDatos(
         pnlMain(), QStringLiteral("cxGrid1"), QStringLiteral("tvFormulas"),
         QStringLiteral("qryFormulas"),
@@ -60,14 +55,7 @@ TfrmFormulas::TfrmFormulas(QWidget* owner)
     auto* cerrar = m_lista->AgregarAccion(this, QStringLiteral("actCerrar"),
                                           QStringLiteral("&Cerrar"), [this] { close(); });
     connect(m_lista, &TListaDatos::Activada, editar, &QAction::trigger);
-    for (QAction* a : {agregar, editar, borrar, duplicar})
-        m_lista->AgregarAlMenu(a);
-    CapaBotones()->addWidget(m_lista->Boton(pnlBotones(), QStringLiteral("btnAgregar"), agregar));
-    CapaBotones()->addWidget(m_lista->Boton(pnlBotones(), QStringLiteral("btnEditar"), editar));
-    CapaBotones()->addWidget(m_lista->Boton(pnlBotones(), QStringLiteral("btnBorrar"), borrar));
-    CapaBotones()->addWidget(m_lista->Boton(pnlBotones(), QStringLiteral("btnDuplicar"), duplicar));
-    CapaBotones()->addStretch();
-    CapaBotones()->addWidget(m_lista->Boton(pnlBotones(), QStringLiteral("btnCerrar"), cerrar));
+    BotonesDeLista(this, m_lista, {agregar, editar, borrar, duplicar}, cerrar);
 }
 
 void TfrmFormulas::FormCreate()

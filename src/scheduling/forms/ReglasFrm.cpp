@@ -1,6 +1,7 @@
 #include "ReglasFrm.h"
 
 #include "ListaDatos.h"
+#include "ListasProgramacion.h"
 #include "ReglaFrm.h"
 #include "TGrid.h"
 #include "TsmDBUtils.h"
@@ -20,13 +21,7 @@ TfrmReglas::TfrmReglas(QWidget* owner)
     setObjectName(QStringLiteral("frmReglas"));
     setWindowTitle(QStringLiteral("Reglas de programación"));
     auto* capa = new QVBoxLayout(pnlMain());
-    auto* titulo = new QLabel(QStringLiteral("Reglas de programación"), pnlMain());
-    titulo->setObjectName(QStringLiteral("pnlTitulo"));
-    QFont letra = titulo->font();
-    letra.setBold(true);
-    letra.setPointSize(letra.pointSize() + 3);
-    titulo->setFont(letra);
-    capa->addWidget(titulo);
+    capa->addWidget(TituloDeLista(pnlMain(), QStringLiteral("Reglas de programación")));
     auto* divisor = new QSplitter(Qt::Vertical, pnlMain());
     m_reglas = new TListaDatos(divisor, QStringLiteral("cxGrid1"), QStringLiteral("tvReglas"),
                                QStringLiteral("qryReglas"),
@@ -67,14 +62,7 @@ TfrmReglas::TfrmReglas(QWidget* owner)
     auto* cerrar = m_reglas->AgregarAccion(this, QStringLiteral("actCerrar"),
                                            QStringLiteral("&Cerrar"), [this] { close(); });
     connect(m_reglas, &TListaDatos::Activada, editar, &QAction::trigger);
-    m_reglas->AgregarAlMenu(agregar);
-    m_reglas->AgregarAlMenu(editar);
-    m_reglas->AgregarAlMenu(borrar);
-    CapaBotones()->addWidget(m_reglas->Boton(pnlBotones(), QStringLiteral("btnAgregar"), agregar));
-    CapaBotones()->addWidget(m_reglas->Boton(pnlBotones(), QStringLiteral("btnEditar"), editar));
-    CapaBotones()->addWidget(m_reglas->Boton(pnlBotones(), QStringLiteral("btnBorrar"), borrar));
-    CapaBotones()->addStretch();
-    CapaBotones()->addWidget(m_reglas->Boton(pnlBotones(), QStringLiteral("btnCerrar"), cerrar));
+    BotonesDeLista(this, m_reglas, {agregar, editar, borrar}, cerrar);
 }
 
 void TfrmReglas::FormCreate()
