@@ -1,8 +1,13 @@
 #include "VentanasSubsistemas.h"
 
+#include "AsignarAudiosFrm.h"
+#include "CabinaFrm.h"
+#include "ConfigKestroFrm.h"
 #include "ExportarTz2.h"
 #include "FormulasFrm.h"
 #include "MainZEL.h"
+#include "ReproducirEnCueFrm.h"
+#include "TiemposFrm.h"
 #include "ZELGuia.h"
 #include "ZELdm.h"
 #include "tsmDialogos.h"
@@ -30,6 +35,25 @@ void InstalarVentanasSubsistemas()
     // Scheduling policies: rule sets and formulas.
     v.Acciones.insert(QStringLiteral("actReglas"), &MostrarReglas);
     v.Acciones.insert(QStringLiteral("actFormulas"), &MostrarFormulas);
+    // The playout link: settings, booth catalogue, file assignment, find-times.
+    v.Acciones.insert(QStringLiteral("actKestro"),
+                      [](QWidget*) { TfrmConfigKestro::Configurar(); });
+    v.Acciones.insert(QStringLiteral("actCatalogoKestro"), [](QWidget* anfitrion) {
+        TFrmBase::MostrarIncrustada<TfrmCabina>(anfitrion)->Conectar();
+    });
+    v.Acciones.insert(QStringLiteral("actAsignarAudios"), [](QWidget* anfitrion) {
+        TFrmBase::MostrarIncrustada<TfrmAsignarAudios>(anfitrion);
+    });
+    v.Acciones.insert(QStringLiteral("actTiempos"), [](QWidget* anfitrion) {
+        TfrmTiempos* f = TFrmBase::MostrarIncrustada<TfrmTiempos>(anfitrion);
+        f->AsignarSQLDuracion(TfrmTiempos::SQLDuracionDeCanciones());
+        f->AsignarTabla(QStringLiteral("audioarchivos"));
+        f->AsignarSQL(TfrmTiempos::SQLArchivosDeCanciones());
+        f->AsignarConexion(dmZEL->dbZEL());
+    });
+    // The cue audition (TfrmReproducirEnCue) of a key's files.
+    v.EscucharClave = [](const QString& clave) { EscucharClaveEnCue(nullptr, clave); };
+    v.EscucharClaveKestro = [](const QString& clave) { EscucharClaveEnCue(nullptr, clave, true); };
     v.GuiaDelDia = [](const QDate& fecha) {
         return LeerConfiguracionBooleana(QStringLiteral("RevisarGuiasEnCabina"))
                    ? NombreArchivoGuia(fecha)
