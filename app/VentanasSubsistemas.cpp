@@ -5,6 +5,7 @@
 #include "ConfigKestroFrm.h"
 #include "EditaProgramacionFrm.h"
 #include "ExportarTz2.h"
+#include "FormulasFrm.h"
 #include "MainZEL.h"
 #include "ReproducirEnCueFrm.h"
 #include "TiemposFrm.h"
@@ -32,6 +33,9 @@ void InstalarVentanasSubsistemas()
 {
     TVentanasSubsistemas& v = VentanasSubsistemas();
     v.Acciones.insert(QStringLiteral("actExportarTz2"), [](QWidget*) { ExportarTz2EnCarpeta(); });
+    // Scheduling policies: rule sets and formulas.
+    v.Acciones.insert(QStringLiteral("actReglas"), &MostrarReglas);
+    v.Acciones.insert(QStringLiteral("actFormulas"), &MostrarFormulas);
     // The playout link: settings, booth catalogue, file assignment, find-times.
     v.Acciones.insert(QStringLiteral("actKestro"),
                       [](QWidget*) { TfrmConfigKestro::Configurar(); });

@@ -8,6 +8,8 @@
 
 #include <QMetaType>
 
+#include <algorithm>
+
 namespace {
 
 QString Num(qint64 n)
@@ -115,14 +117,57 @@ void TEdicionFormula::Cargar(int id)
 
 int TEdicionFormula::AgregarEvento(const TModificador& m, int fila)
 {
+    return AgregarEvento(ConstruirEvento(m), fila);
+}
+
+int TEdicionFormula::AgregarEvento(const TEventoFormula& evento, int fila)
+{
     TEventoEditor e;
-    static_cast<TEventoFormula&>(e) = ConstruirEvento(m);
-    if (fila < 0 || fila > eventos.size())
-        fila = int(eventos.size());
-    eventos.insert(fila, e);
+    static_cast<TEventoFormula&>(e) = evento;
+    fila = Insertar(e, fila);
     ContarEvento(fila);
     CalcularHoraAlAire();
     return fila;
+}
+
+int TEdicionFormula::Insertar(const TEventoEditor& e, int fila)
+{
+    if (fila < 0 || fila > eventos.size())
+        fila = int(eventos.size());
+    eventos.insert(fila, e);
+    CalcularHoraAlAire();
+    return fila;
+}
+
+int TEdicionFormula::InsertarCancion(int idCancion, int fila)
+{
+    auto q = AbrirQry(m_coneccion,
+                      QStringLiteral("SELECT IFNULL(InterpreteAMostrar,''), IFNULL(Titulo,''), "
+                                     "IFNULL(Duracion,0) FROM Audio WHERE ID = ") +
+                          Num(idCancion));
+    if (q->IsEmpty())
+        throw Exception(QStringLiteral("La canción ya no existe."));
+    TEventoEditor e;
+    e.tabla = QStringLiteral("AUDIO");
+    e.evento = q->Fields(0).AsString() + QStringLiteral(" - ") + q->Fields(1).AsString();
+    e.qryEvento = QStringLiteral("a.ID = ") + Num(idCancion);
+    e.duracion = q->Fields(2).AsFloat() / 86400.0;
+    e.contado = true;
+    return Insertar(e, fila);
+}
+
+int TEdicionFormula::InsertarKestro(const QString& interprete, const QString& titulo,
+                                    const QString& clave, double segundos, int fila)
+{
+    TEventoEditor e;
+    e.tabla = QStringLiteral("KESTRO");
+    e.evento = interprete + QStringLiteral(" - ") + titulo;
+    e.interpretes = interprete;
+    e.titulo = titulo;
+    e.qryEvento = clave;
+    e.duracion = segundos / 86400.0;
+    e.contado = true;
+    return Insertar(e, fila);
 }
 
 void TEdicionFormula::CombinarEnEvento(int fila, const TModificador& m, TOperadorCombinado op)
@@ -169,16 +214,26 @@ void TEdicionFormula::ContarEvento(int fila)
     QString sql;
     if (!condicion.isEmpty()) {
         // The event's own condition is run as written, inside parentheses so that an OR in it
-        // does not escape the category.
+        // does not escape the category. Only the link tables it names are joined: an unused
+        // LEFT JOIN leaves the set of songs as it is and multiplies the rows to sort out.
+        const auto nombra = [&](std::initializer_list<const char*> palabras) {
+            return std::any_of(palabras.begin(), palabras.end(), [&](const char* p) {
+                return condicion.contains(QLatin1String(p), Qt::CaseInsensitive);
+            });
+        };
         sql = QStringLiteral("SELECT COUNT(*) AS Canciones, IFNULL(AVG(au.Duracion),0) AS Segundos "
-                             "FROM (SELECT DISTINCT a.ID, a.Duracion FROM Audio a LEFT JOIN "
-                             "AudioCodigosSonoros acs ON a.ID = acs.ID_Audio LEFT JOIN "
-                             "AudioArtistas ai ON a.ID = ai.ID_Audio LEFT JOIN AudioCategorias ac "
-                             "ON a.ID = ac.ID_Audio WHERE (") +
-              condicion + QLatin1Char(')');
+                             "FROM (SELECT DISTINCT a.ID, a.Duracion FROM Audio a");
         if (categoria > 0)
-            sql += QStringLiteral(" AND ac.ID_Categoria = ") + Num(categoria);
-        sql += QStringLiteral(") au");
+            sql += QStringLiteral(" INNER JOIN AudioCategorias ac ON a.ID = ac.ID_Audio AND "
+                                  "ac.ID_Categoria = ") +
+                   Num(categoria);
+        else if (nombra({"ac.", "ID_Categoria"}))
+            sql += QStringLiteral(" LEFT JOIN AudioCategorias ac ON a.ID = ac.ID_Audio");
+        if (nombra({"acs.", "ID_CodigoSonoro"}))
+            sql += QStringLiteral(" LEFT JOIN AudioCodigosSonoros acs ON a.ID = acs.ID_Audio");
+        if (nombra({"ai.", "ID_Artista", "ID_RolArtista"}))
+            sql += QStringLiteral(" LEFT JOIN AudioArtistas ai ON a.ID = ai.ID_Audio");
+        sql += QStringLiteral(" WHERE (") + condicion + QStringLiteral(")) au");
     } else {
         sql = QStringLiteral(
             "SELECT COUNT(*) AS Canciones, IFNULL(AVG(a.Duracion),0) AS Segundos FROM Audio a");

@@ -40,6 +40,14 @@ public:
     // Appends (fila < 0 or past the end) or inserts before `fila` the event of a modifier, counted;
     // raises the builder's refusal and then adds nothing.
     int AgregarEvento(const TModificador& m, int fila = -1);
+    // The same with an event already built (the combined event).
+    int AgregarEvento(const TEventoFormula& evento, int fila = -1);
+    // Inserts before `fila` (appends for -1 or past the end) the song of that ID as a fixed event;
+    // raises when the song does not exist.
+    int InsertarCancion(int idCancion, int fila = -1);
+    // Inserts a playout-catalogue item the same way.
+    int InsertarKestro(const QString& interprete, const QString& titulo, const QString& clave,
+                       double segundos, int fila = -1);
     // Combines a modifier into an event row (air times recomputed, the row not recounted).
     void CombinarEnEvento(int fila, const TModificador& m, TOperadorCombinado op);
     // Replaces the global modifier when the drop gives one; recounts every event.
@@ -63,6 +71,9 @@ public:
     int Guardar();
 
 private:
+    // A counted event before `fila` (appended for -1 or past the end); air times recomputed.
+    int Insertar(const TEventoEditor& e, int fila);
+
     TZConnection* m_coneccion;
     int m_id = -1;
 };

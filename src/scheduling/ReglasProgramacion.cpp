@@ -1,8 +1,14 @@
 #include "ReglasProgramacion.h"
 
 #include "TsmDBUtils.h"
+#include "TsmStrings.h"
 #include "ZELUtils.h"
+#include "ZELdm.h"
 #include "tsmExcepciones.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
 
 QStringList ValidarLineaRegla(const TLineaRegla& l)
 {
@@ -68,6 +74,55 @@ bool TClaseRegla::DeleteRecord(TZConnection* coneccion, int id, QStringList& raz
     return true;
 }
 
+QList<TNombreDeCampo> CamposParaReglas(TZConnection* coneccion)
+{
+    TNombresDeCampos campos;
+    if (dmZEL)
+        dmZEL->NombresDeCamposParaReglas(campos, coneccion);
+    QList<TNombreDeCampo> r(campos.begin(), campos.end());
+    std::stable_sort(r.begin(), r.end(), [](const TNombreDeCampo& a, const TNombreDeCampo& b) {
+        return a.Caption.compare(b.Caption, Qt::CaseInsensitive) < 0;
+    });
+    return r;
+}
+
+QString SQLValoresDeCampo(const QString& campo)
+{
+    const QString f = campo.trimmed().toUpper();
+    if (f.startsWith(QLatin1String("ROL")))
+        return QStringLiteral(
+                   "SELECT DISTINCT i.ID, i.Nombre AS Valor FROM Artistas i INNER JOIN "
+                   "AudioArtistas ai ON ai.ID_Artista = i.ID WHERE ai.ID_RolArtista = ") +
+               QString::number(f.mid(3).toInt()) + QStringLiteral(" ORDER BY i.Nombre");
+    if (f == QLatin1String("NO_ID") || f == QLatin1String("ID"))
+        return QStringLiteral("SELECT DISTINCT ID, CONCAT(F_INTERPRETE_A_MOSTRAR_DE_AUDIO(ID),\" - "
+                              "\",Titulo) AS Valor FROM Audio ORDER BY Valor");
+    if (f == QLatin1String("GENERO")) {
+        QStringList partes;
+        for (int g = 0; g <= 3; ++g)
+            partes
+                << QStringLiteral("SELECT %1 AS ID, %1 AS Valor").arg(TextoSQL(TextoDeGenero(g)));
+        return partes.join(QStringLiteral(" UNION "));
+    }
+    if (f == QLatin1String("RITMO")) {
+        QStringList partes;
+        for (int n = 1; n <= 5; ++n)
+            partes << QStringLiteral("SELECT %1 AS ID, %1 AS Valor").arg(n);
+        return partes.join(QStringLiteral(" UNION "));
+    }
+    if (f == QLatin1String("ID_CODIGOSONORO"))
+        return QStringLiteral("SELECT DISTINCT cs.ID, cs.Nombre AS Valor FROM codigossonoros cs "
+                              "ORDER BY cs.Nombre");
+    // Any other field of the song table; the name comes from the field list, never typed.
+    static const QRegularExpression nombre(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    if (!nombre.match(campo.trimmed()).hasMatch())
+        throw Exception(QStringLiteral("Campo no válido: ") + campo);
+    const QString c = campo.trimmed();
+    return QStringLiteral("SELECT DISTINCT ") + c + QStringLiteral(" as ID, ") + c +
+           QStringLiteral(" AS Valor FROM Audio WHERE NOT ") + c +
+           QStringLiteral(" IS NULL ORDER BY ") + c;
+}
+
 const TClaseRegla& ClaseRegla()
 {
     static const TClaseRegla clase;
@@ -75,10 +130,15 @@ const TClaseRegla& ClaseRegla()
 }
 
 TEdicionRegla::TEdicionRegla(TZConnection* coneccion)
-    : m_item(ClaseRegla(), coneccion)
+    : m_propio(std::make_unique<TEdicionItem>(ClaseRegla(), coneccion))
+    , m_item(*m_propio)
 {
     m_item.AfterSave = [this] { EscribirLineas(); };
 }
+
+TEdicionRegla::TEdicionRegla(TEdicionItem& item)
+    : m_item(item)
+{}
 
 void TEdicionRegla::Nueva()
 {
@@ -89,6 +149,12 @@ void TEdicionRegla::Nueva()
 void TEdicionRegla::Cargar(int id)
 {
     m_item.Cargar(id, TModoItem::Editando);
+    CargarLineas();
+}
+
+void TEdicionRegla::CargarLineas()
+{
+    const int id = m_item.ID();
     m_lineas.clear();
     auto q = AbrirQry(m_item.Coneccion(),
                       QStringLiteral("SELECT ID, tipo, CampoParametro1, Parametro1, "
@@ -162,7 +228,6 @@ int TEdicionRegla::Guardar()
     return m_item.Guardar();
 }
 
-// Inside the framework's save: new lines inserted, kept ones updated, the others removed.
 void TEdicionRegla::EscribirLineas()
 {
     TZConnection* c = m_item.Coneccion();

@@ -6,7 +6,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 class TZConnection;
+struct TNombreDeCampo;
 
 // One line of a rule set (definicion_reglas): types 1 title separation, 2 artist separation,
 // 3 no X after Y, 4 no X, 5 not the same values as yesterday within N hours.
@@ -24,6 +27,13 @@ struct TLineaRegla
 QStringList ValidarLineaRegla(const TLineaRegla& l);
 // The hours label of type 5: "Desde 2 horas antes hasta 2 horas despues (5 horas en total)".
 QString TextoHorasAyer(int horas);
+
+// The fields offered to rule lines (one per artist role, then the song fields), sorted by caption
+// ignoring case.
+QList<TNombreDeCampo> CamposParaReglas(TZConnection* coneccion);
+// The value list (columns ID and Valor) of a field; the stored value is the ID. The song field
+// lists songs as performer - title.
+QString SQLValoresDeCampo(const QString& campo);
 
 // The rule set as a catalogue item; deleting it also removes its lines and leaves the formulas
 // that used it without a rule.
@@ -47,7 +57,11 @@ const TClaseRegla& ClaseRegla();
 class TEdicionRegla
 {
 public:
+    // With a rule row of its own.
     explicit TEdicionRegla(TZConnection* coneccion);
+    // On the item form's row: the form calls CargarLineas, LimpiarLineas and EscribirLineas from
+    // its own steps.
+    explicit TEdicionRegla(TEdicionItem& item);
 
     void Nueva();
     void Cargar(int id);
@@ -64,11 +78,17 @@ public:
 
     int Guardar();
 
-private:
-    void Completar(TLineaRegla& l);
+    // The lines of the loaded rule into the copy; an empty copy.
+    void CargarLineas();
+    void LimpiarLineas() { m_lineas.clear(); }
+    // Inside the item's save: new lines inserted, kept ones updated, the others removed.
     void EscribirLineas();
 
-    TEdicionItem m_item;
+private:
+    void Completar(TLineaRegla& l);
+
+    std::unique_ptr<TEdicionItem> m_propio;
+    TEdicionItem& m_item;
     QList<TLineaRegla> m_lineas;
     int m_temporal = 0;
 };

@@ -1,0 +1,284 @@
+#include "DefinicionReglaFrm.h"
+
+#include "CoolPanel.h"
+#include "TsmDBUtils.h"
+#include "ZELUtils.h"
+#include "ZELdm.h"
+#include "tsmDialogos.h"
+#include "tsmExcepciones.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QSpinBox>
+#include <QTimeEdit>
+#include <QVBoxLayout>
+
+namespace {
+QWidget* Panel(QWidget* padre, const char* nombre)
+{
+    auto* p = new QWidget(padre);
+    p->setObjectName(QString::fromLatin1(nombre));
+    return p;
+}
+
+QComboBox* Lista(QWidget* padre, const char* nombre)
+{
+    auto* c = new QComboBox(padre);
+    c->setObjectName(QString::fromLatin1(nombre));
+    c->setMinimumWidth(180);
+    return c;
+}
+
+QLabel* Etiqueta(QWidget* padre, const QString& texto, QWidget* buddy)
+{
+    auto* l = new QLabel(texto, padre);
+    l->setBuddy(buddy);
+    return l;
+}
+} // namespace
+
+TfrmDefinicionRegla::TfrmDefinicionRegla(QWidget* owner, TZConnection* coneccion)
+    : TFrmOKCancel(owner)
+    , m_coneccionDada(coneccion)
+{
+    setObjectName(QStringLiteral("frmDefinicionRegla"));
+    setWindowTitle(QStringLiteral("Definicion de regla ..."));
+    auto* capa = new QVBoxLayout(pnlMain());
+    auto* fila = new QHBoxLayout;
+    m_cboTipo = Lista(pnlMain(), "cboTipo");
+    m_cboTipo->setMinimumWidth(420);
+    fila->addWidget(Etiqueta(pnlMain(), QStringLiteral("&Tipo:"), m_cboTipo));
+    fila->addWidget(m_cboTipo, 1);
+    capa->addLayout(fila);
+
+    m_pnlSeparacion = Panel(pnlMain(), "pnlSeparacion");
+    {
+        auto* c = new QGridLayout(m_pnlSeparacion);
+        m_edParametro3 = new QTimeEdit(m_pnlSeparacion);
+        m_edParametro3->setObjectName(QStringLiteral("edParametro3"));
+        m_edParametro3->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+        m_lblSeparacion = Etiqueta(m_pnlSeparacion, {}, m_edParametro3);
+        m_lblSeparacion->setObjectName(QStringLiteral("lblSeparacion"));
+        m_lblSustituye = new QLabel(
+            QStringLiteral("Sustituye a la separación global, de categoría o de intérprete."),
+            m_pnlSeparacion);
+        m_lblSustituye->setObjectName(QStringLiteral("lblSustituye"));
+        c->addWidget(m_lblSeparacion, 0, 0);
+        c->addWidget(m_edParametro3, 0, 1);
+        c->addWidget(m_lblSustituye, 1, 0, 1, 2);
+    }
+    m_pnlNoX = Panel(pnlMain(), "pnlNoX");
+    {
+        auto* c = new QHBoxLayout(m_pnlNoX);
+        m_cboCampoParametro1 = Lista(m_pnlNoX, "cboCampoParametro1");
+        m_cboParametro1 = Lista(m_pnlNoX, "cboparametro1");
+        c->addWidget(Etiqueta(m_pnlNoX, QStringLiteral("&No programar"), m_cboCampoParametro1));
+        c->addWidget(m_cboCampoParametro1);
+        c->addWidget(m_cboParametro1, 1);
+    }
+    m_pnlDespuesDeY = Panel(pnlMain(), "pnlDespuesDeY");
+    {
+        auto* c = new QHBoxLayout(m_pnlDespuesDeY);
+        m_cboCampoParametro2 = Lista(m_pnlDespuesDeY, "cboCampoParametro2");
+        m_cboParametro2 = Lista(m_pnlDespuesDeY, "cboParametro2");
+        c->addWidget(
+            Etiqueta(m_pnlDespuesDeY, QStringLiteral("&después de"), m_cboCampoParametro2));
+        c->addWidget(m_cboCampoParametro2);
+        c->addWidget(m_cboParametro2, 1);
+    }
+    m_pnlNoXAyer = Panel(pnlMain(), "pnlNoXAyer");
+    {
+        auto* c = new QGridLayout(m_pnlNoXAyer);
+        m_cboCampoParametro1Ayer = Lista(m_pnlNoXAyer, "cboCampoParametro1Ayer");
+        m_seParametro1 = new QSpinBox(m_pnlNoXAyer);
+        m_seParametro1->setObjectName(QStringLiteral("seParametro1"));
+        m_seParametro1->setRange(0, 23);
+        m_lblNoProgramarAyerHoras = new QLabel(m_pnlNoXAyer);
+        m_lblNoProgramarAyerHoras->setObjectName(QStringLiteral("lblNoProgramarAyerHoras"));
+        c->addWidget(
+            Etiqueta(m_pnlNoXAyer, QStringLiteral("No &programar un"), m_cboCampoParametro1Ayer), 0,
+            0);
+        c->addWidget(m_cboCampoParametro1Ayer, 0, 1);
+        c->addWidget(Etiqueta(m_pnlNoXAyer,
+                              QStringLiteral("que se haya programado ayer a la misma &hora +/-"),
+                              m_seParametro1),
+                     1, 0);
+        auto* horas = new QHBoxLayout;
+        horas->addWidget(m_seParametro1);
+        horas->addWidget(new QLabel(QStringLiteral("horas."), m_pnlNoXAyer));
+        horas->addStretch();
+        c->addLayout(horas, 1, 1);
+        c->addWidget(m_lblNoProgramarAyerHoras, 2, 0, 1, 2);
+    }
+    m_pnlQuebrantable = Panel(pnlMain(), "pnlQuebrantable");
+    {
+        auto* c = new QHBoxLayout(m_pnlQuebrantable);
+        m_chkQuebrantable = new QCheckBox(QStringLiteral("&Quebrantable"), m_pnlQuebrantable);
+        m_chkQuebrantable->setObjectName(QStringLiteral("chkQuebrantable"));
+        c->addWidget(m_chkQuebrantable);
+        c->addStretch();
+    }
+    for (QWidget* p : {m_pnlSeparacion, m_pnlNoX, m_pnlDespuesDeY, m_pnlNoXAyer, m_pnlQuebrantable})
+        capa->addWidget(p);
+    capa->addStretch();
+
+    connect(m_cboTipo, &QComboBox::activated, this, [this](int i) {
+        if (i >= 0 && i < m_tipos.size())
+            AsignarTipo(m_tipos[i]);
+    });
+    connect(m_cboCampoParametro1, &QComboBox::activated, this,
+            [this] { ElegirCampo(m_cboCampoParametro1, m_cboParametro1, false); });
+    connect(m_cboCampoParametro2, &QComboBox::activated, this,
+            [this] { ElegirCampo(m_cboCampoParametro2, m_cboParametro2, true); });
+    connect(m_cboCampoParametro1Ayer, &QComboBox::activated, this,
+            [this] { ElegirCampo(m_cboCampoParametro1Ayer, nullptr, false); });
+    connect(m_cboParametro1, &QComboBox::activated, this,
+            [this] { m_linea.valor1 = m_cboParametro1->currentData().toString(); });
+    connect(m_cboParametro2, &QComboBox::activated, this,
+            [this] { m_linea.valor2 = m_cboParametro2->currentData().toString(); });
+    connect(m_seParametro1, &QSpinBox::valueChanged, this, [this](int n) {
+        if (m_linea.tipo == 5 && !m_cargando)
+            m_linea.valor1 = QString::number(n);
+        MostrarHoras(n);
+    });
+    connect(m_edParametro3, &QTimeEdit::timeChanged, this, [this](const QTime& t) {
+        if (!m_cargando)
+            m_linea.segundos = t.msecsSinceStartOfDay() / 1000;
+    });
+    connect(m_chkQuebrantable, &QCheckBox::toggled, this,
+            [this](bool v) { m_linea.quebrantable = v; });
+    AsignarTiposOfrecidos({1, 2, 3, 4, 5});
+    AsignarTipo(0);
+}
+
+void TfrmDefinicionRegla::PrepararConeccion()
+{
+    if (m_coneccionDada)
+        AsignarConeccion(m_coneccionDada);
+}
+
+void TfrmDefinicionRegla::FormCreate()
+{
+    TFrmOKCancel::FormCreate();
+    m_campos.clear();
+    for (const TNombreDeCampo& c : CamposParaReglas(ObtenerConeccion()))
+        m_campos.append({c.Campo, c.Caption});
+    for (QComboBox* lista :
+         {m_cboCampoParametro1, m_cboCampoParametro2, m_cboCampoParametro1Ayer}) {
+        lista->clear();
+        for (const auto& c : m_campos)
+            lista->addItem(c.second, c.first);
+        lista->setCurrentIndex(-1);
+    }
+}
+
+void TfrmDefinicionRegla::AsignarTiposOfrecidos(const QList<int>& tipos)
+{
+    m_tipos = tipos;
+    m_cboTipo->clear();
+    for (int t : tipos)
+        m_cboTipo->addItem(TextoDeTipoDeRegla(t));
+    m_cboTipo->setCurrentIndex(m_tipos.indexOf(m_linea.tipo));
+}
+
+void TfrmDefinicionRegla::AsignarTipo(int tipo)
+{
+    m_linea = TLineaRegla{};
+    m_linea.tipo = tipo;
+    m_cargando = true;
+    m_chkQuebrantable->setChecked(false);
+    m_edParametro3->setTime(QTime(0, 0));
+    for (QComboBox* c : {m_cboCampoParametro1, m_cboCampoParametro2, m_cboCampoParametro1Ayer,
+                         m_cboParametro1, m_cboParametro2})
+        c->setCurrentIndex(-1);
+    m_seParametro1->setValue(0);
+    m_cargando = false;
+    if (tipo == 5)
+        m_linea.valor1 = QStringLiteral("0");
+    MostrarHoras(0);
+    m_cboTipo->setCurrentIndex(m_tipos.indexOf(tipo));
+    {
+        m_pnlSeparacion->setVisible(tipo == 1 || tipo == 2);
+        m_lblSeparacion->setText(
+            tipo == 1 ? QStringLiteral("Tiempo mínimo de separación entre canciones con el mismo "
+                                       "&título:")
+                      : QStringLiteral("Tiempo mínimo de separación entre canciones con el mismo "
+                                       "&intérprete:"));
+        m_lblSustituye->setVisible(tipo == 2);
+        m_pnlNoX->setVisible(tipo == 3 || tipo == 4);
+        m_pnlDespuesDeY->setVisible(tipo == 3);
+        m_pnlNoXAyer->setVisible(tipo == 5);
+        m_pnlQuebrantable->setVisible(tipo == 1 || tipo >= 3);
+    }
+    adjustSize();
+}
+
+void TfrmDefinicionRegla::AsignarLinea(const TLineaRegla& l, bool tipoFijo)
+{
+    if (!m_tipos.contains(l.tipo) && l.tipo > 0)
+        AsignarTiposOfrecidos(m_tipos + QList<int>{l.tipo});
+    AsignarTipo(l.tipo);
+    m_cboTipo->setEnabled(!tipoFijo);
+    m_cargando = true;
+    m_linea = l;
+    m_chkQuebrantable->setChecked(l.quebrantable);
+    m_edParametro3->setTime(QTime(0, 0).addSecs(std::max(l.segundos, 0)));
+    if (l.tipo == 5) {
+        m_cboCampoParametro1Ayer->setCurrentIndex(m_cboCampoParametro1Ayer->findData(l.campo1));
+        m_seParametro1->setValue(l.valor1.toInt());
+        MostrarHoras(l.valor1.toInt());
+    } else {
+        m_cboCampoParametro1->setCurrentIndex(m_cboCampoParametro1->findData(l.campo1));
+        m_cboCampoParametro2->setCurrentIndex(m_cboCampoParametro2->findData(l.campo2));
+        if (!l.campo1.isEmpty())
+            LlenarValores(m_cboParametro1, l.campo1, l.valor1);
+        if (!l.campo2.isEmpty())
+            LlenarValores(m_cboParametro2, l.campo2, l.valor2);
+    }
+    m_cargando = false;
+}
+
+void TfrmDefinicionRegla::ElegirCampo(QComboBox* campos, QComboBox* valores, bool segundo)
+{
+    const QString campo = campos->currentData().toString();
+    if (segundo) {
+        m_linea.campo2 = campo;
+        m_linea.valor2.clear();
+    } else {
+        m_linea.campo1 = campo;
+        if (m_linea.tipo != 5)
+            m_linea.valor1.clear();
+    }
+    if (valores)
+        LlenarValores(valores, campo, {});
+}
+
+void TfrmDefinicionRegla::LlenarValores(QComboBox* valores, const QString& campo,
+                                        const QString& valor)
+{
+    valores->clear();
+    try {
+        auto q = ::AbrirQry(ObtenerConeccion(), SQLValoresDeCampo(campo));
+        for (q->First(); !q->Eof(); q->Next())
+            valores->addItem(q->FieldByName(QStringLiteral("Valor")).AsString(),
+                             q->FieldByName(QStringLiteral("ID")).AsString());
+    } catch (const std::exception& e) {
+        Dialogos().Mensaje(MensajeDeExcepcion(e), TTipoMensaje::Error, mbOK);
+    }
+    valores->setCurrentIndex(valores->findData(valor));
+}
+
+void TfrmDefinicionRegla::MostrarHoras(int horas)
+{
+    m_lblNoProgramarAyerHoras->setText(TextoHorasAyer(horas));
+}
+
+bool TfrmDefinicionRegla::Validar(QStringList& errores)
+{
+    const QStringList r = ValidarLineaRegla(m_linea);
+    errores << r;
+    return r.isEmpty();
+}

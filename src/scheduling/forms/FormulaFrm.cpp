@@ -1,0 +1,1163 @@
+#include "FormulaFrm.h"
+
+#include "CoolPanel.h"
+#include "DialogosProgramacion.h"
+#include "PastelReloj.h"
+#include "ReglaFrm.h"
+#include "SeleccionarValorDlgFrm.h"
+#include "TimeDialogFrm.h"
+#include "TsmDBUtils.h"
+#include "UbicacionVentana.h"
+#include "ZELUtils.h"
+#include "ZELdm.h"
+#include "tsmDialogos.h"
+#include "tsmExcepciones.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDrag>
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kMime = QStringLiteral("application/x-zel-modificador");
+
+QString Hora(double dias)
+{
+    const qint64 s = qint64(std::floor(std::max(dias, 0.0) * 86400.0 + 1e-6));
+    return QStringLiteral("%1:%2:%3")
+        .arg(s / 3600, 2, 10, QLatin1Char('0'))
+        .arg(s / 60 % 60, 2, 10, QLatin1Char('0'))
+        .arg(s % 60, 2, 10, QLatin1Char('0'));
+}
+
+QString SimboloDeTipo(int tipo)
+{
+    switch (tipo) {
+    case 0:
+        return QStringLiteral("♪");
+    case 1:
+        return QStringLiteral("T");
+    case 2:
+        return QStringLiteral("@");
+    case 3:
+        return QStringLiteral("P");
+    default:
+        return {};
+    }
+}
+
+QTableWidgetItem* Celda(const QString& texto, bool editable = false)
+{
+    auto* i = new QTableWidgetItem(texto);
+    if (!editable)
+        i->setFlags(i->flags() & ~Qt::ItemIsEditable);
+    return i;
+}
+
+// The value and time dialogs a command's parameter may ask with.
+TVentanasParametro VentanasParametro(QWidget* padre)
+{
+    TVentanasParametro v;
+    v.ElegirValor = [padre](const QString& c, const QString& p, QString& valor,
+                            const QString& lista) {
+        return TfrmSeleccionarValorDlg::Seleccionar(c, p, valor, lista, padre);
+    };
+    v.PedirHora = [padre](const QString& c, const QString& p, QTime& hora) {
+        return TfrmTimeDialog::PedirHora(c, p, hora, padre);
+    };
+    return v;
+}
+
+// The plural of a role's name for its tab.
+QString Plural(const QString& nombre)
+{
+    if (nombre.endsWith(QLatin1Char('s'), Qt::CaseInsensitive))
+        return nombre;
+    const QChar u = nombre.isEmpty() ? QChar() : nombre.back().toUpper();
+    if (QStringLiteral("AEIOU").contains(u))
+        return nombre + QLatin1Char('s');
+    return nombre + QStringLiteral("es");
+}
+
+} // namespace
+
+TSelectoresFormula& SelectoresFormula()
+{
+    static TSelectoresFormula s;
+    return s;
+}
+
+TfrmFormula::TfrmFormula(QWidget* owner, TZConnection* coneccion)
+    : TFrmOKCancel(owner)
+    , m_coneccionDada(coneccion)
+{
+    setObjectName(QStringLiteral("frmFormula"));
+    setWindowTitle(QStringLiteral("Formula"));
+    resize(1280, 800);
+    auto* capa = new QVBoxLayout(pnlMain());
+
+    // The formula's own data.
+    auto* arriba = new QGridLayout;
+    m_edNombre = new QLineEdit(pnlMain());
+    m_edNombre->setObjectName(QStringLiteral("edNombre"));
+    auto* lblNombre = new QLabel(QStringLiteral("&Nombre:"), pnlMain());
+    lblNombre->setBuddy(m_edNombre);
+    m_cboRegla = new QComboBox(pnlMain());
+    m_cboRegla->setObjectName(QStringLiteral("cboRegla"));
+    m_cboRegla->setMinimumWidth(240);
+    m_cboRegla->installEventFilter(this);
+    auto* lblRegla = new QLabel(QStringLiteral("&Regla:"), pnlMain());
+    lblRegla->setBuddy(m_cboRegla);
+    auto* sbLimpiar = new QToolButton(pnlMain());
+    sbLimpiar->setObjectName(QStringLiteral("sbLimpiarRegla"));
+    sbLimpiar->setText(QStringLiteral("✕"));
+    sbLimpiar->setToolTip(QStringLiteral("Desasignar regla"));
+    sbLimpiar->setAccessibleName(QStringLiteral("Desasignar regla"));
+    auto* sbEditar = new QToolButton(pnlMain());
+    sbEditar->setObjectName(QStringLiteral("sbEditarRegla"));
+    sbEditar->setText(QStringLiteral("..."));
+    sbEditar->setToolTip(QStringLiteral("Editar regla"));
+    sbEditar->setAccessibleName(QStringLiteral("Editar regla"));
+    m_edGlobal = new QLineEdit(pnlMain());
+    m_edGlobal->setObjectName(QStringLiteral("edGlobal"));
+    m_edGlobal->setReadOnly(true);
+    m_edGlobal->setAcceptDrops(true);
+    m_edGlobal->installEventFilter(this);
+    auto* lblGlobal = new QLabel(QStringLiteral("Modificador &global:"), pnlMain());
+    lblGlobal->setBuddy(m_edGlobal);
+    m_edDuracionCorte = new QSpinBox(pnlMain());
+    m_edDuracionCorte->setObjectName(QStringLiteral("edDuracionCorte"));
+    m_edDuracionCorte->setRange(0, 36000);
+    auto* lblCorte =
+        new QLabel(QStringLiteral("D&uración por defecto de los cortes comerciales:"), pnlMain());
+    lblCorte->setBuddy(m_edDuracionCorte);
+    arriba->addWidget(lblNombre, 0, 0);
+    arriba->addWidget(m_edNombre, 0, 1);
+    arriba->addWidget(lblRegla, 0, 2);
+    auto* regla = new QHBoxLayout;
+    regla->addWidget(m_cboRegla, 1);
+    regla->addWidget(sbLimpiar);
+    regla->addWidget(sbEditar);
+    arriba->addLayout(regla, 0, 3);
+    arriba->addWidget(lblGlobal, 1, 0);
+    arriba->addWidget(m_edGlobal, 1, 1);
+    arriba->addWidget(lblCorte, 1, 2);
+    auto* corte = new QHBoxLayout;
+    corte->addWidget(m_edDuracionCorte);
+    corte->addWidget(new QLabel(QStringLiteral("Segundos."), pnlMain()));
+    corte->addStretch();
+    arriba->addLayout(corte, 1, 3);
+    arriba->setColumnStretch(1, 1);
+    arriba->setColumnStretch(3, 1);
+    capa->addLayout(arriba);
+
+    auto* divisor = new QSplitter(pnlMain());
+    // Left: the selector tabs and the combined event.
+    auto* izquierda = new QWidget(divisor);
+    auto* capaIzq = new QVBoxLayout(izquierda);
+    capaIzq->setContentsMargins(0, 0, 0, 0);
+    m_cxGrid = new QTabWidget(izquierda);
+    m_cxGrid->setObjectName(QStringLiteral("cxGrid"));
+    m_cxGrid->setUsesScrollButtons(true);
+    CrearSelectores(m_cxGrid);
+    capaIzq->addWidget(m_cxGrid, 3);
+    m_dbgCombinado = new QListWidget(izquierda);
+    m_dbgCombinado->setObjectName(QStringLiteral("dbgCombinado"));
+    m_dbgCombinado->setAcceptDrops(true);
+    m_dbgCombinado->viewport()->setAcceptDrops(true);
+    m_dbgCombinado->viewport()->installEventFilter(this);
+    m_dbgCombinado->installEventFilter(this);
+    m_lblEventoCombinado = new QLabel(QStringLiteral("Evento &combinado:"), izquierda);
+    m_lblEventoCombinado->setObjectName(QStringLiteral("lblEventoCombinado"));
+    m_lblEventoCombinado->setBuddy(m_dbgCombinado);
+    m_lblEventoCombinado->setToolTip(
+        QStringLiteral("Arrastre esta etiqueta a la lista de eventos o al modificador global"));
+    m_lblEventoCombinado->setCursor(Qt::OpenHandCursor);
+    m_lblEventoCombinado->installEventFilter(this);
+    capaIzq->addWidget(m_lblEventoCombinado);
+    capaIzq->addWidget(m_dbgCombinado, 1);
+    auto* radios = new QHBoxLayout;
+    m_rbAND = new QRadioButton(QStringLiteral("Y (AND)"), izquierda);
+    m_rbAND->setObjectName(QStringLiteral("rbAND"));
+    m_rbAND->setChecked(true);
+    m_rbOR = new QRadioButton(QStringLiteral("O (OR)"), izquierda);
+    m_rbOR->setObjectName(QStringLiteral("rbOR"));
+    m_rbAndNot = new QRadioButton(QStringLiteral("Y NO (AND NOT)"), izquierda);
+    m_rbAndNot->setObjectName(QStringLiteral("rbAndNot"));
+    for (QRadioButton* r : {m_rbAND, m_rbOR, m_rbAndNot})
+        radios->addWidget(r);
+    radios->addStretch();
+    capaIzq->addLayout(radios);
+
+    // Right: the events with the clock, and the proportional view.
+    m_pcFormula = new QTabWidget(divisor);
+    m_pcFormula->setObjectName(QStringLiteral("pcFormula"));
+    auto* tsEventos = new QWidget(m_pcFormula);
+    tsEventos->setObjectName(QStringLiteral("tsEventos"));
+    auto* capaEventos = new QHBoxLayout(tsEventos);
+    auto* lista = new QVBoxLayout;
+    m_tvEventos = new QTableWidget(0, 7, tsEventos);
+    m_tvEventos->setObjectName(QStringLiteral("tvEventos"));
+    m_tvEventos->setHorizontalHeaderLabels({QString(), QStringLiteral("Categoría"),
+                                            QStringLiteral("Modificadores"),
+                                            QStringLiteral("Canciones"), QStringLiteral("Duración"),
+                                            QStringLiteral("Acumulado"), QString()});
+    m_tvEventos->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_tvEventos->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_tvEventos->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_tvEventos->setDragEnabled(true);
+    m_tvEventos->setAcceptDrops(true);
+    m_tvEventos->viewport()->setAcceptDrops(true);
+    m_tvEventos->setDragDropMode(QAbstractItemView::DragDrop);
+    m_tvEventos->setDropIndicatorShown(true);
+    m_tvEventos->verticalHeader()->setDefaultSectionSize(20);
+    m_tvEventos->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
+    for (auto [c, ancho] : {std::pair{0, 26}, {1, 110}, {3, 70}, {4, 70}, {5, 70}, {6, 26}})
+        m_tvEventos->setColumnWidth(c, ancho);
+    m_tvEventos->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_tvEventos->viewport()->installEventFilter(this);
+    m_tvEventos->installEventFilter(this);
+    lista->addWidget(m_tvEventos, 1);
+    m_lblPie = new QLabel(tsEventos);
+    m_lblPie->setObjectName(QStringLiteral("lblPieEventos"));
+    lista->addWidget(m_lblPie);
+    capaEventos->addLayout(lista, 3);
+    auto* reloj = new QVBoxLayout;
+    m_pieReloj = new TPastelReloj(tsEventos);
+    m_pieReloj->setObjectName(QStringLiteral("pieReloj"));
+    m_pnlRelojCaption = new QLabel(tsEventos);
+    m_pnlRelojCaption->setObjectName(QStringLiteral("pnlRelojCaption"));
+    m_pnlRelojCaption->setAlignment(Qt::AlignCenter);
+    m_pnlRelojCaption->setMinimumHeight(22);
+    reloj->addWidget(m_pieReloj, 1);
+    reloj->addWidget(m_pnlRelojCaption);
+    capaEventos->addLayout(reloj, 2);
+    m_pcFormula->addTab(tsEventos, QStringLiteral("Eventos"));
+    auto* tsProporcional = new QWidget(m_pcFormula);
+    tsProporcional->setObjectName(QStringLiteral("tsProporcional"));
+    auto* capaProp = new QHBoxLayout(tsProporcional);
+    m_pieProporcional = new TPastelReloj(tsProporcional);
+    m_pieProporcional->setObjectName(QStringLiteral("pieProporcional"));
+    m_dbtvProporcional = new QTableWidget(0, 3, tsProporcional);
+    m_dbtvProporcional->setObjectName(QStringLiteral("dbtvProporcional"));
+    m_dbtvProporcional->setHorizontalHeaderLabels(
+        {QStringLiteral("Evento"), QStringLiteral("#"), QStringLiteral("Duración")});
+    m_dbtvProporcional->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_dbtvProporcional->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    m_dbtvProporcional->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    m_dbtvProporcional->horizontalHeader()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
+    capaProp->addWidget(m_pieProporcional, 1);
+    capaProp->addWidget(m_dbtvProporcional, 1);
+    m_pcFormula->addTab(tsProporcional, QStringLiteral("Vista proporcional"));
+    divisor->addWidget(izquierda);
+    divisor->addWidget(m_pcFormula);
+    divisor->setStretchFactor(0, 2);
+    divisor->setStretchFactor(1, 5);
+    divisor->setSizes({380, 900});
+    capa->addWidget(divisor, 1);
+
+    // The event list's menu.
+    m_mnuFormula = new QMenu(this);
+    m_mnuFormula->setObjectName(QStringLiteral("mnuFormula"));
+    NuevaAccionMenu("actDuplicarRenglon", QStringLiteral("Duplicar renglón al final"),
+                    &TfrmFormula::DuplicarRenglon);
+    NuevaAccionMenu("actInsertarCancion", QStringLiteral("Insertar canción"),
+                    &TfrmFormula::InsertarCancion);
+    NuevaAccionMenu("actInsertarKestro", QStringLiteral("Insertar de Kestro"),
+                    &TfrmFormula::InsertarKestro);
+    NuevaAccionMenu("actEliminarRenglon", QStringLiteral("Eliminar renglón"),
+                    &TfrmFormula::EliminarRenglones);
+    m_mnuFormula->addSeparator();
+    NuevaAccionMenu("actLigarBloque", QStringLiteral("Ligar bloque"), &TfrmFormula::LigarBloque);
+    NuevaAccionMenu("actDesligarBloque", QStringLiteral("Desligar bloque"),
+                    &TfrmFormula::DesligarBloque);
+    m_mnuFormula->addSeparator();
+    NuevaAccionMenu("actPisador", QStringLiteral("Pisador"), &TfrmFormula::Pisador)
+        ->setCheckable(true);
+
+    connect(m_tvEventos, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
+        ActualizarAcciones();
+        m_mnuFormula->popup(m_tvEventos->viewport()->mapToGlobal(p));
+    });
+    connect(m_tvEventos, &QTableWidget::itemSelectionChanged, this,
+            [this] { ActualizarAcciones(); });
+    connect(m_tvEventos, &QTableWidget::cellDoubleClicked, this, [this] { EliminarRenglones(); });
+    connect(sbLimpiar, &QToolButton::clicked, this, &TfrmFormula::LimpiarRegla);
+    connect(sbEditar, &QToolButton::clicked, this, &TfrmFormula::EditarRegla);
+    connect(m_cboRegla, &QComboBox::activated, this, [this](int i) {
+        m_edicion->idRegla = m_cboRegla->itemData(i).toInt();
+        Recalcular();
+    });
+    connect(m_pieReloj, &TPastelReloj::CaptionCambiado, m_pnlRelojCaption, &QLabel::setText);
+    connect(m_pcFormula, &QTabWidget::currentChanged, this, [this](int i) {
+        if (i == 1)
+            MostrarVistaProporcional();
+        else
+            MostrarReloj();
+    });
+}
+
+TfrmFormula::~TfrmFormula() = default;
+
+QAction* TfrmFormula::NuevaAccionMenu(const char* nombre, const QString& caption,
+                                      void (TfrmFormula::*m)())
+{
+    auto* a = new QAction(caption, this);
+    a->setObjectName(QString::fromLatin1(nombre));
+    connect(a, &QAction::triggered, this, m);
+    m_mnuFormula->addAction(a);
+    m_acciones.insert(a->objectName(), a);
+    return a;
+}
+
+QAction* TfrmFormula::Accion(const QString& nombre) const
+{
+    return m_acciones.value(nombre);
+}
+
+QTableWidget* TfrmFormula::NuevoSelector(QTabWidget* tabs, const QString& caption,
+                                         const QString& nombre, const QString& tipo,
+                                         const QStringList& columnas)
+{
+    auto* t = new QTableWidget(0, int(columnas.size()), tabs);
+    t->setObjectName(nombre);
+    t->setHorizontalHeaderLabels(columnas);
+    t->setSelectionBehavior(QAbstractItemView::SelectRows);
+    t->setSelectionMode(QAbstractItemView::SingleSelection);
+    t->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                       QAbstractItemView::SelectedClicked);
+    t->setDragEnabled(true);
+    t->setDragDropMode(QAbstractItemView::DragOnly);
+    t->verticalHeader()->hide();
+    t->verticalHeader()->setDefaultSectionSize(20);
+    t->horizontalHeader()->setStretchLastSection(true);
+    t->setProperty("tipoArrastre", tipo);
+    t->viewport()->installEventFilter(this);
+    connect(t, &QTableWidget::cellDoubleClicked, this, [this, t](int fila, int columna) {
+        // Cells that hold a parameter are edited, not added.
+        if (t->item(fila, columna) && (t->item(fila, columna)->flags() & Qt::ItemIsEditable))
+            return;
+        AgregarDesdeSelector(t->property("tipoArrastre").toString());
+    });
+    tabs->addTab(t, caption);
+    m_selectores.insert(tipo == QLatin1String("ARTISTA") ? nombre : tipo, t);
+    return t;
+}
+
+void TfrmFormula::CrearSelectores(QTabWidget* tabs)
+{
+    NuevoSelector(tabs, QStringLiteral("Categorias"), QStringLiteral("tvCategorias"),
+                  QStringLiteral("CATEGORIA"),
+                  {QStringLiteral("Categoría"), QStringLiteral("Prom"), QStringLiteral("Cant")});
+    auto* interpretes =
+        NuevoSelector(tabs, QStringLiteral("Interpretes"), QStringLiteral("tvInterpretes"),
+                      QStringLiteral("ARTISTA"), {QStringLiteral("Nombre")});
+    interpretes->setProperty("rol", 1);
+    NuevoSelector(tabs, QStringLiteral("Disqueras"), QStringLiteral("tvDisqueras"),
+                  QStringLiteral("DISQUERA"), {QStringLiteral("Nombre")});
+    auto* generos = NuevoSelector(tabs, QStringLiteral("Generos"), QStringLiteral("tvGeneros"),
+                                  QStringLiteral("GENERO"), {QStringLiteral("Género")});
+    QStringList textosGenero;
+    for (int g = 0; g <= 3; ++g)
+        textosGenero << TextoDeGenero(g);
+    textosGenero.sort();
+    for (const QString& g : textosGenero) {
+        generos->insertRow(generos->rowCount());
+        generos->setItem(generos->rowCount() - 1, 0, Celda(g));
+    }
+    const auto conOperador = [&](const char* caption, const char* nombre, const char* tipo) {
+        auto* t = NuevoSelector(tabs, QString::fromLatin1(caption), QString::fromLatin1(nombre),
+                                QString::fromLatin1(tipo),
+                                {QStringLiteral("Operador"), QStringLiteral("Valor")});
+        for (int v = 1; v <= 5; ++v) {
+            t->insertRow(v - 1);
+            t->setItem(v - 1, 0, Celda(QStringLiteral("="), true));
+            t->setItem(v - 1, 1,
+                       Celda(QString::fromLatin1(tipo) == QLatin1String("RANKING")
+                                 ? QString(v, QChar(u'★'))
+                                 : QString::number(v)));
+            t->item(v - 1, 1)->setData(Qt::UserRole, v);
+        }
+        t->setColumnWidth(0, 70);
+    };
+    conOperador("Ritmos", "tvRitmos", "RITMO");
+    conOperador("Animos", "tvAnimos", "ANIMO");
+    NuevoSelector(tabs, QStringLiteral("Idiomas"), QStringLiteral("tvIdiomas"),
+                  QStringLiteral("IDIOMA"),
+                  {QStringLiteral("Idioma"), QStringLiteral("Canciones")});
+    conOperador("Ranking", "tvRanking", "RANKING");
+    auto* otros = NuevoSelector(
+        tabs, QStringLiteral("Otros"), QStringLiteral("tvOtros"), QStringLiteral("OTROS"),
+        {QStringLiteral("Modificador"), QStringLiteral("Param 1"), QStringLiteral("Param 2")});
+    const std::pair<const char*, bool> filasOtros[] = {
+        {"Años", true}, {"= Artista anterior", false}, {"Texto Personalizado", true}};
+    for (int i = 0; i < 3; ++i) {
+        otros->insertRow(i);
+        otros->setItem(i, 0, Celda(QString::fromUtf8(filasOtros[i].first)));
+        otros->setItem(i, 1, Celda({}, filasOtros[i].second));
+        otros->setItem(i, 2, Celda({}, i == 0));
+    }
+    auto* comandos = NuevoSelector(
+        tabs, QStringLiteral("Comandos"), QStringLiteral("tvComandos"), QStringLiteral("COMANDO"),
+        {QStringLiteral("Comando"), QStringLiteral("Parámetro"), QStringLiteral("Tipo")});
+    for (const TComandoKestro& c : ComandosKestro()) {
+        const int f = comandos->rowCount();
+        comandos->insertRow(f);
+        comandos->setItem(f, 0, Celda(c.Comando));
+        comandos->setItem(f, 1, Celda({}));
+        comandos->setItem(f, 2, Celda(c.Parametro));
+    }
+    comandos->setColumnHidden(2, true);
+    connect(comandos, &QTableWidget::cellClicked, this, [this](int, int columna) {
+        if (columna == 1)
+            EditarParametroDeComando();
+    });
+    NuevoSelector(tabs, QStringLiteral("C. Personales"), QStringLiteral("tvTextos"),
+                  QStringLiteral("TEXTO"), {QStringLiteral("Texto"), QStringLiteral("Duración")});
+    NuevoSelector(tabs, QStringLiteral("Códigos Sonoros"), QStringLiteral("tvCodigosSonoros"),
+                  QStringLiteral("CODIGOSONORO"), {QStringLiteral("Nombre")});
+}
+
+void TfrmFormula::PrepararConeccion()
+{
+    if (m_coneccionDada)
+        AsignarConeccion(m_coneccionDada);
+}
+
+void TfrmFormula::LlenarSelector(QTableWidget* t, const QString& sql, const QStringList& campos)
+{
+    t->setRowCount(0);
+    try {
+        auto q = ::AbrirQry(ObtenerConeccion(), sql);
+        t->setRowCount(q->RecordCount());
+        int f = 0;
+        for (q->First(); !q->Eof(); q->Next(), ++f) {
+            for (int c = 0; c < campos.size(); ++c)
+                t->setItem(f, c, Celda(q->FieldByName(campos[c]).AsString()));
+            t->item(f, 0)->setData(Qt::UserRole, q->Fields(0).AsInteger());
+            if (q->FieldIndex(QStringLiteral("Color")) >= 0)
+                t->item(f, 0)->setData(Qt::UserRole + 1,
+                                       q->FieldByName(QStringLiteral("Color")).AsInteger());
+        }
+    } catch (const std::exception& e) {
+        Fallo(e);
+    }
+}
+
+void TfrmFormula::LlenarSelectores()
+{
+    auto* categorias = Selector(QStringLiteral("CATEGORIA"));
+    LlenarSelector(
+        categorias,
+        QStringLiteral("SELECT c.id, c.descripcion, c.prioridad, F_COLOR_DE_CATEGORIA(c.id) AS "
+                       "Color, TIME_FORMAT(SEC_TO_TIME(IFNULL(TIME_TO_SEC(c.DuracionPromedio),0))"
+                       ",'%i:%s') AS Prom, IFNULL(a.Cantidad,0) AS Cant FROM Categorias c LEFT "
+                       "JOIN (SELECT ID_Categoria, COUNT(*) AS Cantidad FROM audiocategorias "
+                       "GROUP BY ID_Categoria) a ON a.ID_Categoria = c.id ORDER BY c.Prioridad, "
+                       "c.Descripcion"),
+        {QStringLiteral("descripcion"), QStringLiteral("Prom"), QStringLiteral("Cant")});
+    for (int f = 0; f < categorias->rowCount(); ++f) {
+        const QColor color =
+            ColorDeAlmacenado(categorias->item(f, 0)->data(Qt::UserRole + 1).toUInt());
+        for (int c = 0; c < categorias->columnCount(); ++c) {
+            categorias->item(f, c)->setBackground(color);
+            categorias->item(f, c)->setForeground(TextoSobre(color));
+        }
+    }
+    LlenarSelector(Selector(QStringLiteral("DISQUERA")),
+                   QStringLiteral("SELECT ID, Nombre FROM Disqueras ORDER BY Nombre"),
+                   {QStringLiteral("Nombre")});
+    LlenarSelector(Selector(QStringLiteral("IDIOMA")),
+                   QStringLiteral("SELECT 0 AS ID, Idioma, COUNT(*) AS Canciones FROM Audio WHERE "
+                                  "IFNULL(Idioma,'') <> '' GROUP BY Idioma ORDER BY Idioma"),
+                   {QStringLiteral("Idioma"), QStringLiteral("Canciones")});
+    LlenarSelector(Selector(QStringLiteral("TEXTO")),
+                   QStringLiteral("SELECT ID, texto, duracion FROM textos ORDER BY texto"),
+                   {QStringLiteral("texto"), QStringLiteral("duracion")});
+    LlenarSelector(Selector(QStringLiteral("CODIGOSONORO")),
+                   QStringLiteral("SELECT ID, Nombre FROM codigossonoros ORDER BY Nombre"),
+                   {QStringLiteral("Nombre")});
+    const QString artistas = QStringLiteral(
+        "SELECT DISTINCT i.ID, i.Nombre FROM AudioArtistas ai INNER JOIN Artistas i ON "
+        "ai.ID_Artista = i.ID WHERE ai.ID_RolArtista = %1 ORDER BY Nombre");
+    LlenarSelector(Selector(QStringLiteral("tvInterpretes")), artistas.arg(1),
+                   {QStringLiteral("Nombre")});
+    // One tab per other role in use.
+    try {
+        auto q = ::AbrirQry(ObtenerConeccion(),
+                            QStringLiteral("SELECT DISTINCT ai.ID_RolArtista, r.Nombre as Rol FROM "
+                                           "AudioArtistas ai INNER JOIN RolesArtistas r ON "
+                                           "ai.ID_RolArtista = r.ID WHERE ai.ID_RolArtista <> 1"));
+        for (q->First(); !q->Eof(); q->Next()) {
+            const int rol = q->Fields(0).AsInteger();
+            auto* t = NuevoSelector(m_cxGrid, Plural(q->Fields(1).AsString()),
+                                    QStringLiteral("tvRol%1").arg(rol), QStringLiteral("ARTISTA"),
+                                    {QStringLiteral("Nombre")});
+            t->setProperty("rol", rol);
+            LlenarSelector(t, artistas.arg(rol), {QStringLiteral("Nombre")});
+        }
+    } catch (const std::exception& e) {
+        Fallo(e);
+    }
+}
+
+void TfrmFormula::FormCreate()
+{
+    TFrmOKCancel::FormCreate();
+    m_edicion = std::make_unique<TEdicionFormula>(ObtenerConeccion());
+    m_edDuracionCorte->setValue(dmZEL ? dmZEL->DuracionComerciales : 120);
+    m_cboRegla->addItem(QString(), -1);
+    try {
+        auto q =
+            ::AbrirQry(ObtenerConeccion(),
+                       QStringLiteral("SELECT ID, Descripcion FROM Reglas ORDER BY Descripcion"));
+        for (q->First(); !q->Eof(); q->Next())
+            m_cboRegla->addItem(q->Fields(1).AsString(), q->Fields(0).AsInteger());
+    } catch (const std::exception& e) {
+        Fallo(e);
+    }
+    LlenarSelectores();
+    m_pcFormula->setCurrentIndex(0);
+    MostrarEventos();
+}
+
+void TfrmFormula::AsignarModo(int modo)
+{
+    m_modo = modo;
+    if (modo == 4) {
+        setWindowTitle(QStringLiteral("Añadiendo formula..."));
+        return;
+    }
+    if (modo != 1)
+        return;
+    setWindowTitle(QStringLiteral("Editando formula..."));
+    try {
+        m_edicion->Cargar(m_id);
+    } catch (const std::exception& e) {
+        Fallo(e);
+    }
+    m_edNombre->setText(m_edicion->nombre);
+    m_edGlobal->setText(m_edicion->global.eventoGlobal);
+    m_cboRegla->setCurrentIndex(std::max(0, m_cboRegla->findData(m_edicion->idRegla)));
+    MostrarEventos();
+}
+
+bool TfrmFormula::Editar(int id, QWidget* owner, TZConnection* coneccion)
+{
+    std::unique_ptr<TfrmFormula> f(TFrmBase::Crear<TfrmFormula>(owner, coneccion));
+    f->AsignarIDFormula(id);
+    f->AsignarModo(1);
+    return f->exec() == mrOk;
+}
+
+int TfrmFormula::Agregar(QWidget* owner, TZConnection* coneccion)
+{
+    std::unique_ptr<TfrmFormula> f(TFrmBase::Crear<TfrmFormula>(owner, coneccion));
+    f->AsignarModo(4);
+    if (f->exec() != mrOk)
+        return -1;
+    return f->Edicion().Id();
+}
+
+void TfrmFormula::Fallo(const std::exception& e)
+{
+    Dialogos().Mensaje(MensajeDeExcepcion(e), TTipoMensaje::Error, mbOK);
+}
+
+// ---- Modifiers
+
+TOperadorCombinado TfrmFormula::Operador() const
+{
+    if (m_rbOR->isChecked())
+        return TOperadorCombinado::O;
+    if (m_rbAndNot->isChecked())
+        return TOperadorCombinado::YNo;
+    return TOperadorCombinado::Y;
+}
+
+TModificador TfrmFormula::ModificadorActual(const QString& tipo)
+{
+    TModificador m;
+    m.tipo = tipo;
+    m.duracionCorte = m_edDuracionCorte->value();
+    QTableWidget* t = nullptr;
+    if (tipo == QLatin1String("ARTISTA")) {
+        t = qobject_cast<QTableWidget*>(m_cxGrid->currentWidget());
+        if (!t || t->property("tipoArrastre").toString() != tipo)
+            t = Selector(QStringLiteral("tvInterpretes"));
+    } else if (tipo.startsWith(QLatin1Char('='))) {
+        t = Selector(QStringLiteral("OTROS"));
+    } else {
+        t = Selector(tipo);
+    }
+    const int f = t ? t->currentRow() : -1;
+    if (f < 0)
+        throw Exception(QStringLiteral("Seleccione un renglón de la lista."));
+    const auto texto = [&](int c) {
+        return t->item(f, c) ? t->item(f, c)->text().trimmed() : QString();
+    };
+    m.id = t->item(f, 0)->data(Qt::UserRole).toInt();
+    m.nombre = texto(0);
+    if (tipo == QLatin1String("CATEGORIA")) {
+        m.color = t->item(f, 0)->data(Qt::UserRole + 1).toInt();
+    } else if (tipo == QLatin1String("ARTISTA")) {
+        m.rol = t->property("rol").toInt();
+        m.nombreRol =
+            ObtenerValorSQL(ObtenerConeccion(),
+                            QStringLiteral("SELECT Nombre FROM RolesArtistas WHERE ID = ") +
+                                QString::number(m.rol))
+                .toString();
+    } else if (tipo == QLatin1String("RITMO") || tipo == QLatin1String("ANIMO") ||
+               tipo == QLatin1String("RANKING")) {
+        m.operador = OperadoresDeModificador().contains(texto(0)) ? texto(0) : QStringLiteral("=");
+        m.valor = QString::number(t->item(f, 1)->data(Qt::UserRole).toInt());
+    } else if (tipo == QLatin1String("IDIOMA") && m.nombre.isEmpty()) {
+        throw Exception(QStringLiteral("Seleccione un idioma."));
+    } else if (tipo == QLatin1String("TEXTO")) {
+        m.duracionSegundos = texto(1).toDouble();
+    } else if (tipo.startsWith(QLatin1Char('='))) {
+        m.param1 = texto(1);
+        m.param2 = texto(2);
+    } else if (tipo == QLatin1String("COMANDO")) {
+        m.comando = texto(0);
+        m.tipoParametro = texto(2);
+        m.parametro = texto(1);
+        if (!m.tipoParametro.isEmpty() && m.parametro.isEmpty()) {
+            PedirParametroDeComando(Dialogos(), VentanasParametro(this), m.comando, m.tipoParametro,
+                                    m.parametro);
+        }
+    }
+    return m;
+}
+
+void TfrmFormula::EditarParametroDeComando()
+{
+    static bool activo = false;
+    if (activo)
+        return;
+    activo = true;
+    auto* t = Selector(QStringLiteral("COMANDO"));
+    const int f = t->currentRow();
+    if (f >= 0) {
+        QString valor = t->item(f, 1)->text();
+        if (PedirParametroDeComando(Dialogos(), VentanasParametro(this), t->item(f, 0)->text(),
+                                    t->item(f, 2)->text(), valor))
+            t->item(f, 1)->setText(valor);
+        else
+            t->item(f, 1)->setText({});
+    }
+    activo = false;
+}
+
+// ---- Gestures
+
+void TfrmFormula::AgregarDesdeSelector(const QString& tipo)
+{
+    Soltar(tipo, -1);
+}
+
+void TfrmFormula::Soltar(const QString& tipo, int fila, TTeclasSoltar teclas)
+{
+    const TSoltar s = DecidirSoltar(m_edicion->eventos, tipo, fila, teclas, m_arrastrada,
+                                    int(m_combinados.size()));
+    try {
+        switch (s.accion) {
+        case TAccionSoltar::Ninguna:
+            return;
+        case TAccionSoltar::Mover: {
+            const auto [primera, ultima] = MoverFilas(m_edicion->eventos, m_arrastrada, s.fila);
+            m_edicion->CalcularHoraAlAire();
+            MostrarEventos();
+            SeleccionarFilas(primera, ultima);
+            break;
+        }
+        case TAccionSoltar::Combinar:
+            m_edicion->CombinarEnEvento(s.fila, ModificadorActual(tipo), s.operador);
+            MostrarEventos();
+            SeleccionarFilas(s.fila, s.fila);
+            break;
+        case TAccionSoltar::Insertar:
+        case TAccionSoltar::Agregar: {
+            int nueva;
+            if (tipo == QLatin1String("COMBINADO")) {
+                nueva = m_edicion->AgregarEvento(ConstruirEventoCombinado(m_combinados, Operador()),
+                                                 s.fila);
+            } else {
+                nueva = m_edicion->AgregarEvento(ModificadorActual(tipo), s.fila);
+            }
+            m_combinados.clear();
+            MostrarCombinados();
+            MostrarEventos();
+            SeleccionarFilas(nueva, nueva);
+            break;
+        }
+        }
+    } catch (const std::exception& e) {
+        Fallo(e);
+    }
+    m_arrastre.clear();
+    m_arrastrada = -1;
+}
+
+void TfrmFormula::SoltarEnCombinado(const QString& tipo)
+{
+    try {
+        if (const auto fila = FilaCombinada(ModificadorActual(tipo))) {
+            m_combinados << *fila;
+            MostrarCombinados();
+        }
+    } catch (const std::exception& e) {
+        Fallo(e);
+    }
+    m_arrastre.clear();
+}
+
+void TfrmFormula::SoltarEnGlobal(const QString& tipo)
+{
+    try {
+        if (tipo == QLatin1String("COMBINADO")) {
+            if (m_combinados.isEmpty())
+                return;
+            TModificador combinado;
+            combinado.tipo = QStringLiteral("COMBINADO");
+            m_edicion->SoltarEnGlobal(combinado, m_combinados, Operador());
+            m_combinados.clear();
+            MostrarCombinados();
+        } else {
+            m_edicion->SoltarEnGlobal(ModificadorActual(tipo));
+        }
+    } catch (const std::exception& e) {
+        Fallo(e);
+    }
+    m_edGlobal->setText(m_edicion->global.eventoGlobal);
+    m_arrastre.clear();
+    MostrarEventos();
+}
+
+int TfrmFormula::FilaActual() const
+{
+    return m_tvEventos->currentRow();
+}
+
+QList<int> TfrmFormula::FilasSeleccionadas() const
+{
+    QList<int> r;
+    for (const QModelIndex& i : m_tvEventos->selectionModel()->selectedRows())
+        r << i.row();
+    std::sort(r.begin(), r.end());
+    return r;
+}
+
+void TfrmFormula::SeleccionarFilas(int primera, int ultima)
+{
+    if (primera < 0 || primera >= m_tvEventos->rowCount())
+        return;
+    m_tvEventos->setCurrentCell(primera, 2);
+    m_tvEventos->clearSelection();
+    m_tvEventos->setRangeSelected(
+        QTableWidgetSelectionRange(primera, 0, std::min(ultima, m_tvEventos->rowCount() - 1),
+                                   m_tvEventos->columnCount() - 1),
+        true);
+    ActualizarAcciones();
+}
+
+bool TfrmFormula::UnaFila()
+{
+    if (FilasSeleccionadas().size() > 1) {
+        Dialogos().Mensaje(
+            QStringLiteral("Esta operación no puede realizarse con varios eventos seleccionados"),
+            TTipoMensaje::Error, mbOK);
+        return false;
+    }
+    return true;
+}
+
+void TfrmFormula::InsertarCancion()
+{
+    if (!UnaFila() || !SelectoresFormula().ElegirCancion)
+        return;
+    const int id = SelectoresFormula().ElegirCancion(this, QStringLiteral("Insertar canción"));
+    if (id < 0)
+        return;
+    try {
+        const int f = m_edicion->InsertarCancion(id, FilaActual());
+        m_combinados.clear();
+        MostrarCombinados();
+        MostrarEventos();
+        SeleccionarFilas(f, f);
+    } catch (const std::exception& e) {
+        Fallo(e);
+    }
+}
+
+void TfrmFormula::InsertarKestro()
+{
+    if (!UnaFila() || !SelectoresFormula().ElegirKestro)
+        return;
+    const auto item =
+        SelectoresFormula().ElegirKestro(this, QStringLiteral("Insertar audio de Kestro."));
+    if (!item)
+        return;
+    const int f = m_edicion->InsertarKestro(item->interprete, item->titulo, item->clave,
+                                            item->segundos, FilaActual());
+    m_combinados.clear();
+    MostrarCombinados();
+    MostrarEventos();
+    SeleccionarFilas(f, f);
+}
+
+void TfrmFormula::DuplicarRenglon()
+{
+    if (!UnaFila() || FilaActual() < 0)
+        return;
+    const int f = ::DuplicarRenglon(m_edicion->eventos, FilaActual());
+    try {
+        m_edicion->ContarEvento(f);
+    } catch (const std::exception& e) {
+        Fallo(e);
+    }
+    m_edicion->CalcularHoraAlAire();
+    MostrarEventos();
+    SeleccionarFilas(f, f);
+}
+
+void TfrmFormula::EliminarRenglones()
+{
+    if (m_borrando)
+        return;
+    m_borrando = true;
+    ::EliminarRenglones(m_edicion->eventos, FilasSeleccionadas());
+    m_edicion->CalcularHoraAlAire();
+    MostrarEventos();
+    m_borrando = false;
+}
+
+void TfrmFormula::LigarBloque()
+{
+    const QList<int> filas = FilasSeleccionadas();
+    if (!PuedeLigar(m_edicion->eventos, filas))
+        return;
+    ::LigarBloque(m_edicion->eventos, filas);
+    MostrarEventos();
+    SeleccionarFilas(filas.first(), filas.last());
+}
+
+void TfrmFormula::DesligarBloque()
+{
+    if (!UnaFila())
+        return;
+    const int f = FilaActual();
+    ::DesligarBloque(m_edicion->eventos, f);
+    MostrarEventos();
+    SeleccionarFilas(f, f);
+}
+
+void TfrmFormula::Pisador()
+{
+    if (!UnaFila())
+        return;
+    const int f = FilaActual();
+    AlternarPisador(m_edicion->eventos, f);
+    MostrarEventos();
+    SeleccionarFilas(f, f);
+}
+
+void TfrmFormula::LimpiarRegla()
+{
+    m_cboRegla->setCurrentIndex(0);
+    m_edicion->idRegla = -1;
+}
+
+void TfrmFormula::EditarRegla()
+{
+    int id = m_cboRegla->currentData().toInt();
+    if (id <= 0)
+        return;
+    if (Dialogos().Mensaje(QStringLiteral("Editar esta regla hará que todas las formulas que la "
+                                          "utilicen se vean afectadas. \n\n¿Aún asi desea "
+                                          "editarla?"),
+                           TTipoMensaje::Confirmacion, mbYesNo) != mrYes)
+        return;
+    if (TFrmItem::EditItem<TFrmRegla>(id, ObtenerConeccion()))
+        Recalcular();
+}
+
+void TfrmFormula::Recalcular()
+{
+    try {
+        m_edicion->RecalcularEventos();
+    } catch (const std::exception& e) {
+        Fallo(e);
+    }
+    MostrarEventos();
+}
+
+// ---- Views
+
+void TfrmFormula::MostrarEventos()
+{
+    const TEventosFormula& eventos = m_edicion->eventos;
+    const QSignalBlocker bloqueo(m_tvEventos);
+    m_tvEventos->setRowCount(int(eventos.size()));
+    for (int f = 0; f < eventos.size(); ++f) {
+        const TEventoEditor& e = eventos[f];
+        const bool cancion = e.tabla.compare(QLatin1String("audio"), Qt::CaseInsensitive) == 0;
+        const QStringList textos = {SimboloDeTipo(e.tipo),
+                                    e.categoria,
+                                    e.evento,
+                                    cancion ? QString::number(e.canciones) : QString(),
+                                    Hora(e.duracion),
+                                    Hora(e.alAire),
+                                    e.ligado > 0 ? QString::number(e.ligado) : QString()};
+        const QColor fondo = ColorDeAlmacenado(e.color < 0 ? clBlanco : quint32(e.color));
+        for (int c = 0; c < textos.size(); ++c) {
+            auto* i = Celda(textos[c]);
+            i->setBackground(fondo);
+            i->setForeground(TextoSobre(fondo));
+            if (c == 6 && e.ligado > 0) {
+                i->setBackground(ColorDeAlmacenado(ColorDeBloque(e.ligado)));
+                i->setForeground(TextoSobre(ColorDeAlmacenado(ColorDeBloque(e.ligado))));
+            }
+            if (c == 3 || c == 4 || c == 5)
+                i->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            m_tvEventos->setItem(f, c, i);
+        }
+    }
+    m_lblPie->setText(QStringLiteral("Número de eventos = %1      Duración total: %2")
+                          .arg(eventos.size())
+                          .arg(Hora(m_edicion->DuracionTotal())));
+    MostrarReloj();
+    if (m_pcFormula->currentIndex() == 1)
+        MostrarVistaProporcional();
+    ActualizarAcciones();
+}
+
+void TfrmFormula::MostrarCombinados()
+{
+    m_dbgCombinado->clear();
+    for (const TFilaCombinada& f : m_combinados)
+        m_dbgCombinado->addItem(f.evento);
+}
+
+void TfrmFormula::MostrarReloj()
+{
+    m_pieReloj->DibujarReloj(RelojDeEventos(m_edicion->eventos));
+}
+
+void TfrmFormula::MostrarVistaProporcional()
+{
+    const QList<TFilaProporcional> filas = VistaProporcional(m_edicion->eventos);
+    TPastel pastel;
+    m_dbtvProporcional->setRowCount(int(filas.size()));
+    int cantidad = 0;
+    double duracion = 0;
+    for (int f = 0; f < filas.size(); ++f) {
+        const TFilaProporcional& p = filas[f];
+        pastel.append({p.descripcion, p.color, int(std::floor(p.duracion * 86400.0 + 1e-6))});
+        m_dbtvProporcional->setItem(f, 0, Celda(p.descripcion));
+        m_dbtvProporcional->item(f, 0)->setBackground(ColorDeAlmacenado(p.color));
+        m_dbtvProporcional->item(f, 0)->setForeground(TextoSobre(ColorDeAlmacenado(p.color)));
+        m_dbtvProporcional->setItem(f, 1, Celda(QString::number(p.cantidad)));
+        m_dbtvProporcional->setItem(f, 2, Celda(Hora(p.duracion)));
+        cantidad += p.cantidad;
+        duracion += p.duracion;
+    }
+    m_dbtvProporcional->setHorizontalHeaderLabels(
+        {QStringLiteral("Evento"), QStringLiteral("# (%1)").arg(cantidad),
+         QStringLiteral("Duración (%1)").arg(Hora(duracion))});
+    m_pieProporcional->DibujarPastel(pastel);
+}
+
+void TfrmFormula::ActualizarAcciones()
+{
+    if (m_acciones.isEmpty() || !m_edicion)
+        return;
+    const QList<int> filas = FilasSeleccionadas();
+    const int f = FilaActual();
+    const bool hayFila = f >= 0 && f < m_edicion->eventos.size();
+    Accion(QStringLiteral("actLigarBloque"))->setEnabled(PuedeLigar(m_edicion->eventos, filas));
+    Accion(QStringLiteral("actDesligarBloque"))
+        ->setEnabled(PuedeDesligar(m_edicion->eventos, filas));
+    auto* pisador = Accion(QStringLiteral("actPisador"));
+    pisador->setEnabled(hayFila && PisadorPermitido(m_edicion->eventos, f));
+    pisador->setChecked(hayFila && m_edicion->eventos[f].esPisador == 1);
+    Accion(QStringLiteral("actDuplicarRenglon"))->setEnabled(hayFila && pisador->isEnabled());
+    Accion(QStringLiteral("actEliminarRenglon"))->setEnabled(hayFila && pisador->isEnabled());
+    Accion(QStringLiteral("actInsertarCancion"))
+        ->setEnabled(bool(SelectoresFormula().ElegirCancion));
+    Accion(QStringLiteral("actInsertarKestro"))->setEnabled(bool(SelectoresFormula().ElegirKestro));
+}
+
+// ---- Saving, closing, placement
+
+void TfrmFormula::AntesDeAceptar(bool& permitir)
+{
+    m_edicion->nombre = m_edNombre->text();
+    m_edicion->idRegla = m_cboRegla->currentData().toInt();
+    if (m_edicion->nombre.trimmed().isEmpty()) {
+        permitir = false; // nothing happens without a name
+        return;
+    }
+    m_edicion->Guardar();
+}
+
+void TfrmFormula::showEvent(QShowEvent* event)
+{
+    const TUbicacionVentana u = LeerUbicacionVentana();
+    if (!u.geometria.isEmpty())
+        setGeometry(u.geometria);
+    if (u.maximizada)
+        setWindowState(windowState() | Qt::WindowMaximized);
+    TFrmOKCancel::showEvent(event);
+}
+
+void TfrmFormula::done(int resultado)
+{
+    if (isVisible())
+        GuardarUbicacionVentana({normalGeometry(), isMaximized()});
+    if (dmZEL && m_edDuracionCorte->value() != dmZEL->DuracionComerciales) {
+        dmZEL->DuracionComerciales = m_edDuracionCorte->value();
+        try {
+            dmZEL->GuardarConfiguracion();
+        } catch (const std::exception& e) {
+            Fallo(e);
+        }
+    }
+    TFrmOKCancel::done(resultado);
+}
+
+bool TfrmFormula::eventFilter(QObject* objeto, QEvent* event)
+{
+    if (!m_edicion || !m_mnuFormula) // still being built
+        return TFrmOKCancel::eventFilter(objeto, event);
+    const auto tipoDeFuente = [this](QObject* fuente) -> QString {
+        if (fuente == m_lblEventoCombinado)
+            return QStringLiteral("COMBINADO");
+        if (fuente == m_tvEventos)
+            return QStringLiteral("LOCAL");
+        return m_arrastre;
+    };
+    // Starting drags: a selector's row, an event row, the combined-event label.
+    if (event->type() == QEvent::MouseButtonPress) {
+        auto* me = static_cast<QMouseEvent*>(event);
+        if (me->button() == Qt::LeftButton) {
+            for (QTableWidget* t : m_selectores)
+                if (objeto == t->viewport() && t->indexAt(me->position().toPoint()).isValid()) {
+                    m_arrastre = t->property("tipoArrastre").toString();
+                    if (m_arrastre == QLatin1String("OTROS")) {
+                        const int f = t->indexAt(me->position().toPoint()).row();
+                        m_arrastre = f == 0   ? QStringLiteral("=YEARS")
+                                     : f == 1 ? QStringLiteral("=INTERPRETEANTERIOR")
+                                              : QStringLiteral("=TEXTO");
+                    }
+                }
+            if (objeto == m_tvEventos->viewport()) {
+                const QModelIndex i = m_tvEventos->indexAt(me->position().toPoint());
+                m_arrastrada = i.isValid() ? i.row() : -1;
+            }
+        }
+    }
+    if (event->type() == QEvent::MouseMove && objeto == m_lblEventoCombinado &&
+        (static_cast<QMouseEvent*>(event)->buttons() & Qt::LeftButton) && !m_combinados.isEmpty()) {
+        auto* drag = new QDrag(m_lblEventoCombinado);
+        auto* datos = new QMimeData;
+        datos->setData(kMime, "COMBINADO");
+        drag->setMimeData(datos);
+        drag->exec(Qt::CopyAction);
+        return true;
+    }
+    // Drops on the event list, the combined list and the global field.
+    const bool lista = objeto == m_tvEventos->viewport();
+    const bool combinado = objeto == m_dbgCombinado->viewport();
+    const bool global = objeto == m_edGlobal;
+    if ((lista || combinado || global) &&
+        (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove ||
+         event->type() == QEvent::Drop)) {
+        auto* de = static_cast<QDropEvent*>(event);
+        QObject* fuente = de->source();
+        const bool nuestra = fuente == m_lblEventoCombinado || fuente == m_tvEventos ||
+                             std::any_of(m_selectores.cbegin(), m_selectores.cend(),
+                                         [&](QTableWidget* t) { return t == fuente; });
+        const QString tipo = nuestra ? tipoDeFuente(fuente) : QString();
+        const int fila = lista ? m_tvEventos->indexAt(de->position().toPoint()).row() : -1;
+        const Qt::KeyboardModifiers teclas = de->modifiers();
+        const TTeclasSoltar t{bool(teclas & Qt::ControlModifier), bool(teclas & Qt::ShiftModifier),
+                              bool(teclas & Qt::AltModifier)};
+        bool acepta = !tipo.isEmpty() && !m_borrando;
+        if (lista)
+            acepta = acepta && SoltarPermitido(m_edicion->eventos, tipo, fila, m_arrastrada,
+                                               int(m_combinados.size()));
+        if (combinado)
+            acepta = acepta && tipo != QLatin1String("TEXTO") && tipo != QLatin1String("LOCAL") &&
+                     tipo != QLatin1String("COMBINADO");
+        if (global)
+            acepta = acepta && tipo != QLatin1String("LOCAL");
+        if (event->type() != QEvent::Drop) {
+            if (acepta) {
+                de->setDropAction(fuente == m_tvEventos ? Qt::MoveAction : Qt::CopyAction);
+                de->accept();
+            } else {
+                de->ignore();
+            }
+            return true;
+        }
+        if (acepta) {
+            de->setDropAction(Qt::CopyAction);
+            de->accept();
+            if (lista)
+                Soltar(tipo, fila, t);
+            else if (combinado)
+                SoltarEnCombinado(tipo);
+            else
+                SoltarEnGlobal(tipo);
+        }
+        return true;
+    }
+    if (event->type() == QEvent::KeyRelease) {
+        const int tecla = static_cast<QKeyEvent*>(event)->key();
+        const bool borrar = tecla == Qt::Key_Delete || tecla == Qt::Key_Backspace;
+        if (objeto == m_edGlobal && borrar) {
+            m_edicion->LimpiarGlobal();
+            m_edGlobal->clear();
+            MostrarEventos();
+            return true;
+        }
+        if (objeto == m_cboRegla && borrar) {
+            LimpiarRegla();
+            return true;
+        }
+        if (objeto == m_tvEventos && tecla == Qt::Key_Delete && FilaActual() >= 0) {
+            ::EliminarRenglones(m_edicion->eventos, {FilaActual()});
+            m_edicion->CalcularHoraAlAire();
+            MostrarEventos();
+            return true;
+        }
+        if (objeto == m_dbgCombinado && tecla == Qt::Key_Delete &&
+            m_dbgCombinado->currentRow() >= 0) {
+            m_combinados.removeAt(m_dbgCombinado->currentRow());
+            MostrarCombinados();
+            return true;
+        }
+    }
+    return TFrmOKCancel::eventFilter(objeto, event);
+}

@@ -1,0 +1,158 @@
+#pragma once
+
+#include "EdicionFormula.h"
+#include "OkCancelFrm.h"
+#include "OperacionesFormula.h"
+
+#include <QHash>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QAction;
+class QButtonGroup;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QMenu;
+class QRadioButton;
+class QSpinBox;
+class QTabWidget;
+class QTableWidget;
+class QToolButton;
+class TPastelReloj;
+
+// A playout-catalogue item chosen for a formula.
+struct TItemKestroElegido
+{
+    QString interprete;
+    QString titulo;
+    QString clave;
+    double segundos = 0;
+};
+
+// The choosers the formula editor opens; the program installs them (unset: the action is off).
+struct TSelectoresFormula
+{
+    // "Insertar canción": the song's ID, or -1 when cancelled.
+    std::function<int(QWidget* padre, const QString& caption)> ElegirCancion;
+    // "Insertar de Kestro".
+    std::function<std::optional<TItemKestroElegido>(QWidget* padre, const QString& caption)>
+        ElegirKestro;
+};
+TSelectoresFormula& SelectoresFormula();
+
+// The formula editor ("Formula"): name, rule set, global modifier, the default break length and
+// the events of the hour, built by dragging (or double-clicking) modifiers from the selector tabs;
+// the clock of the hour and the proportional view. Modal; nothing is stored before "&Aceptar"
+// except the break length, kept when the window closes.
+class TfrmFormula : public TFrmOKCancel
+{
+    Q_OBJECT
+public:
+    explicit TfrmFormula(QWidget* owner = nullptr, TZConnection* coneccion = nullptr);
+    ~TfrmFormula() override;
+
+    // Edits the formula; true when it was saved.
+    static bool Editar(int id, QWidget* owner = nullptr, TZConnection* coneccion = nullptr);
+    // A new formula; its ID, or -1.
+    static int Agregar(QWidget* owner = nullptr, TZConnection* coneccion = nullptr);
+
+    void AsignarIDFormula(int id) { m_id = id; }
+    // 4 adding, 1 editing (loads the formula).
+    void AsignarModo(int modo);
+    TEdicionFormula& Edicion() { return *m_edicion; }
+
+    // ---- What the gestures do
+    // The event of the selector list of that kind (its focused row), appended.
+    void AgregarDesdeSelector(const QString& tipo);
+    // A drop on the event list over a row (-1: past the rows) with the keys held.
+    void Soltar(const QString& tipo, int fila, TTeclasSoltar teclas = {});
+    void SoltarEnCombinado(const QString& tipo);
+    void SoltarEnGlobal(const QString& tipo);
+    void InsertarCancion();
+    void InsertarKestro();
+    void DuplicarRenglon();
+    void EliminarRenglones();
+    void LigarBloque();
+    void DesligarBloque();
+    void Pisador();
+    void LimpiarRegla();
+    void EditarRegla();
+    // Asks the parameter of the focused command row.
+    void EditarParametroDeComando();
+
+    // ---- State
+    QList<int> FilasSeleccionadas() const;
+    void SeleccionarFilas(int primera, int ultima);
+    QTableWidget* Selector(const QString& tipo) const { return m_selectores.value(tipo); }
+    QTableWidget* tvEventos() const { return m_tvEventos; }
+    QListWidget* dbgCombinado() const { return m_dbgCombinado; }
+    QTabWidget* pcFormula() const { return m_pcFormula; }
+    TPastelReloj* pieReloj() const { return m_pieReloj; }
+    TPastelReloj* pieProporcional() const { return m_pieProporcional; }
+    QAction* Accion(const QString& nombre) const;
+    const QList<TFilaCombinada>& Combinados() const { return m_combinados; }
+
+protected:
+    void PrepararConeccion() override;
+    void FormCreate() override;
+    void AntesDeAceptar(bool& permitir) override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* objeto, QEvent* event) override;
+
+public slots:
+    void done(int resultado) override;
+
+private:
+    void CrearSelectores(QTabWidget* tabs);
+    QTableWidget* NuevoSelector(QTabWidget* tabs, const QString& caption, const QString& nombre,
+                                const QString& tipo, const QStringList& columnas);
+    void LlenarSelector(QTableWidget* t, const QString& sql, const QStringList& campos);
+    void LlenarSelectores();
+    // The modifier of the kind from its list's focused row; raises the refusals.
+    TModificador ModificadorActual(const QString& tipo);
+    TOperadorCombinado Operador() const;
+    int FilaActual() const;
+    bool UnaFila();
+    void Recalcular();
+    void MostrarEventos();
+    void MostrarCombinados();
+    void MostrarReloj();
+    void MostrarVistaProporcional();
+    void ActualizarAcciones();
+    void Fallo(const std::exception& e);
+    QAction* NuevaAccionMenu(const char* nombre, const QString& caption, void (TfrmFormula::*m)());
+
+    TZConnection* m_coneccionDada;
+    std::unique_ptr<TEdicionFormula> m_edicion;
+    int m_id = -1;
+    int m_modo = 4;
+    QString m_arrastre;    // the kind being dragged
+    int m_arrastrada = -1; // the row a local drag started on
+    bool m_borrando = false;
+    QList<TFilaCombinada> m_combinados;
+    QHash<QString, QTableWidget*> m_selectores;
+    QHash<QString, QAction*> m_acciones;
+
+    QLineEdit* m_edNombre = nullptr;
+    QComboBox* m_cboRegla = nullptr;
+    QLineEdit* m_edGlobal = nullptr;
+    QSpinBox* m_edDuracionCorte = nullptr;
+    QTabWidget* m_cxGrid = nullptr;
+    QLabel* m_lblEventoCombinado = nullptr;
+    QListWidget* m_dbgCombinado = nullptr;
+    QRadioButton* m_rbAND = nullptr;
+    QRadioButton* m_rbOR = nullptr;
+    QRadioButton* m_rbAndNot = nullptr;
+    QTabWidget* m_pcFormula = nullptr;
+    QTableWidget* m_tvEventos = nullptr;
+    QLabel* m_lblPie = nullptr;
+    TPastelReloj* m_pieReloj = nullptr;
+    QLabel* m_pnlRelojCaption = nullptr;
+    TPastelReloj* m_pieProporcional = nullptr;
+    QTableWidget* m_dbtvProporcional = nullptr;
+    QMenu* m_mnuFormula = nullptr;
+};

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "BtnPanelFrm.h"
+
+class TListaDatos;
+
+// The catalogue of formulas with their rule set and whether the weekly assignment uses them:
+// adding and editing through the formula editor, duplicating with the events, deleting. Hosted in
+// the main window.
+class TfrmFormulas : public TFrmBtnPanel
+{
+    Q_OBJECT
+public:
+    explicit TfrmFormulas(QWidget* owner = nullptr);
+
+    TListaDatos* Lista() const { return m_lista; }
+    void actAgregarExecute();
+    void actEditarExecute();
+    void actBorrarExecute();
+    void actDuplicarExecute();
+    void Refrescar(int id = -1);
+
+protected:
+    void FormCreate() override;
+
+private:
+    TListaDatos* m_lista;
+};
+
+// The windows of the scheduling policies, shown in the main window's area.
+void MostrarReglas(QWidget* anfitrion);
+void MostrarFormulas(QWidget* anfitrion);

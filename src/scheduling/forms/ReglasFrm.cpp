@@ -1,0 +1,137 @@
+#include "ReglasFrm.h"
+
+#include "ListaDatos.h"
+#include "ListasProgramacion.h"
+#include "ReglaFrm.h"
+#include "TGrid.h"
+#include "TsmDBUtils.h"
+#include "tsmDialogos.h"
+#include "tsmExcepciones.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSplitter>
+#include <QVBoxLayout>
+
+TfrmReglas::TfrmReglas(QWidget* owner)
+    : TFrmBtnPanel(owner)
+{
+    setObjectName(QStringLiteral("frmReglas"));
+    setWindowTitle(QStringLiteral("Reglas de programación"));
+    auto* capa = new QVBoxLayout(pnlMain());
+    capa->addWidget(TituloDeLista(pnlMain(), QStringLiteral("Reglas de programación")));
+    auto* divisor = new QSplitter(Qt::Vertical, pnlMain());
+    m_reglas = new TListaDatos(divisor, QStringLiteral("cxGrid1"), QStringLiteral("tvReglas"),
+                               QStringLiteral("qryReglas"),
+                               QStringLiteral("SELECT r.*, EXISTS(SELECT id FROM formulas WHERE "
+                                              "id_regla = r.id) AS Asignada FROM reglas r"));
+    m_reglas->Grid()->SetColumnas(
+        {NuevaColumna(QStringLiteral("descripcion"), QStringLiteral("Regla"), TTipoColumna::Texto,
+                      380)
+             .Ordenada(0, 1),
+         NuevaColumna(QStringLiteral("Asignada"), QStringLiteral("Asignada"), TTipoColumna::Casilla,
+                      70)});
+    m_definiciones =
+        new TListaDatos(divisor, QStringLiteral("cxGrid2"), QStringLiteral("tvDefiniciones"),
+                        QStringLiteral("qryDefinicionReglas"),
+                        QStringLiteral("SELECT * FROM definicion_reglas ORDER BY ID_Regla"));
+    m_definiciones->Grid()->SetColumnas(
+        {NuevaColumna(QStringLiteral("texto"), QStringLiteral("Restricción"), TTipoColumna::Texto,
+                      520)
+             .Ordenada(0, 1),
+         NuevaColumna(QStringLiteral("quebrantable"), QStringLiteral("Quebrantable"),
+                      TTipoColumna::Casilla, 90)});
+    divisor->setStretchFactor(0, 2);
+    divisor->setStretchFactor(1, 1);
+    capa->addWidget(divisor, 1);
+    connect(m_reglas->Grid(), &TGrid::FilaActualCambiada, this, [this] { FiltrarDefiniciones(); });
+    m_reglas->alAbrir = [this] { FiltrarDefiniciones(); };
+
+    auto* agregar =
+        m_reglas->AgregarAccion(this, QStringLiteral("actAgregar"), QStringLiteral("&Agregar"),
+                                [this] { actAgregarExecute(); });
+    const auto conFila = [this] { return m_reglas->NumeroDeFilas() > 0; };
+    auto* editar = m_reglas->AgregarAccion(
+        this, QStringLiteral("actEditar"), QStringLiteral("&Editar"),
+        [this] { actEditarExecute(); }, conFila);
+    auto* borrar = m_reglas->AgregarAccion(
+        this, QStringLiteral("actBorrar"), QStringLiteral("&Borrar"),
+        [this] { actBorrarExecute(); }, conFila);
+    auto* cerrar = m_reglas->AgregarAccion(this, QStringLiteral("actCerrar"),
+                                           QStringLiteral("&Cerrar"), [this] { close(); });
+    connect(m_reglas, &TListaDatos::Activada, editar, &QAction::trigger);
+    BotonesDeLista(this, m_reglas, {agregar, editar, borrar}, cerrar);
+}
+
+void TfrmReglas::FormCreate()
+{
+    TFrmBtnPanel::FormCreate();
+    Refrescar();
+}
+
+void TfrmReglas::Refrescar(int id)
+{
+    m_definiciones->Refrescar();
+    m_reglas->Refrescar();
+    if (id > 0)
+        m_reglas->Localizar(id);
+    FiltrarDefiniciones();
+    m_reglas->ActualizarAcciones();
+}
+
+void TfrmReglas::FiltrarDefiniciones()
+{
+    const int regla = m_reglas->IDActual();
+    TTSMZQuery* q = m_definiciones->Consulta();
+    // The filter reads the current rule: set it again to apply the new one.
+    m_definiciones->Grid()->SetFiltro([q, regla](int fila) {
+        return q->Active() &&
+               q->ValorEnFila(fila, q->FieldIndex(QStringLiteral("id_regla"))).toInt() == regla;
+    });
+}
+
+int TfrmReglas::DefinicionesVisibles() const
+{
+    TTSMZQuery* q = m_definiciones->Consulta();
+    const int regla = m_reglas->IDActual();
+    int n = 0;
+    for (int f = 0; q->Active() && f < q->RecordCount(); ++f)
+        n += q->ValorEnFila(f, q->FieldIndex(QStringLiteral("id_regla"))).toInt() == regla;
+    return n;
+}
+
+void TfrmReglas::actAgregarExecute()
+{
+    const int id = TFrmItem::NewItem<TFrmRegla>(ObtenerConeccion());
+    if (id > 0)
+        Refrescar(id);
+}
+
+void TfrmReglas::actEditarExecute()
+{
+    int id = m_reglas->IDActual();
+    if (id > 0 && TFrmItem::EditItem<TFrmRegla>(id, ObtenerConeccion()))
+        Refrescar(id);
+}
+
+void TfrmReglas::actBorrarExecute()
+{
+    const int id = m_reglas->IDActual();
+    if (id <= 0)
+        return;
+    if (Dialogos().Mensaje(
+            QStringLiteral("Al borrar una regla, todas las formulas que hacen "
+                           "referencia a \r\nella se quedarán sin regla.\r\n\r\n¿Está "
+                           "seguro de que desea borrar la reglas seleccionada?"),
+            TTipoMensaje::Confirmacion, mbYesNo) != mrYes)
+        return;
+    try {
+        QStringList razones;
+        ClaseRegla().DeleteRecord(ObtenerConeccion(), id, razones);
+    } catch (const std::exception& e) {
+        Dialogos().Mensaje(MensajeDeExcepcion(e), TTipoMensaje::Error, mbOK);
+    }
+    Refrescar();
+}

@@ -1,0 +1,453 @@
+#include "DefinicionReglaFrm.h"
+#include "EdicionFormula.h"
+#include "FormulaFrm.h"
+#include "FormulasFrm.h"
+#include "ListaDatos.h"
+#include "MainFrm.h"
+#include "MainZEL.h"
+#include "PastelReloj.h"
+#include "ReglaFrm.h"
+#include "ReglasFrm.h"
+#include "SeleccionarMesDiaFrm.h"
+#include "SeleccionarRangoFechasFrm.h"
+#include "SeleccionarValorDlgFrm.h"
+#include "TimeDialogFrm.h"
+#include "UbicacionVentana.h"
+#include "ZelVentanasEstacion.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimeEdit>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Rule sets and formulas on a scratch broadcaster: Pop and Rock with songs, a performer, a text.
+class VentanasFormulasTest : public ZelEstacionVentanasTest
+{
+protected:
+    void SetUp() override
+    {
+        ZelEstacionVentanasTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        Abrir();
+        if (HasFatalFailure())
+            return;
+        TFrmItem::NombresParecidos() = [](auto&&...) { return false; };
+        pop = Categoria("Pop");
+        rock = Categoria("Rock");
+        for (int i = 0; i < 3; ++i)
+            Cancion(QStringLiteral("Pop %1").arg(i), {pop}, 200);
+        for (int i = 0; i < 2; ++i)
+            Cancion(QStringLiteral("Rock %1").arg(i), {rock}, 300);
+        Sql("UPDATE Audio SET Genero = 'Femenino' WHERE Titulo IN ('Pop 0', 'Rock 0')");
+        Sql(QStringLiteral("UPDATE Categorias SET ColorCategoria = 255 WHERE ID = %1").arg(pop));
+        luna = Artista("Luna");
+        AsignarArtista(int(Valor("SELECT ID FROM Audio WHERE Titulo = 'Rock 1'").toInt()), luna);
+        Sql("INSERT INTO textos (ID, texto, Duracion) VALUES (5, 'Saludo', 30)");
+    }
+    void TearDown() override
+    {
+        SelectoresFormula() = {};
+        ZelEstacionVentanasTest::TearDown();
+    }
+
+    // Rows of a query, columns joined by "|".
+    QStringList Filas(const QString& sql)
+    {
+        QSqlQuery q(Db());
+        EXPECT_TRUE(q.exec(sql)) << sql.toStdString();
+        QStringList r;
+        while (q.next()) {
+            QStringList c;
+            for (int i = 0; i < q.record().count(); ++i)
+                c << (q.value(i).isNull() ? QStringLiteral("NULL") : q.value(i).toString());
+            r << c.join(u'|');
+        }
+        return r;
+    }
+    QStringList Eventos(int formula)
+    {
+        return Filas(QStringLiteral("SELECT pos, evento, tabla, qryEvento, id_categoria, "
+                                    "Separacion, Duracion, Interpretes, Titulo, EsPisador, Ligado "
+                                    "FROM Eventos_Formula WHERE id_formula = %1 ORDER BY pos")
+                         .arg(formula));
+    }
+    static void Focar(QTableWidget* t, int fila) { t->setCurrentCell(fila, 0); }
+    int pop = 0, rock = 0, luna = 0;
+};
+
+TEST_F(VentanasFormulasTest, PoliticasAbrenSusVentanasDesdeElMenuPrincipal)
+{
+    TfrmMain principal(*dm);
+    VentanasSubsistemas().Acciones.insert("actReglas", &MostrarReglas);
+    VentanasSubsistemas().Acciones.insert("actFormulas", &MostrarFormulas);
+    for (auto [accion, clase] :
+         {std::pair{"actReglas", "TfrmReglas"}, std::pair{"actFormulas", "TfrmFormulas"}}) {
+        EXPECT_TRUE(principal.EjecutarAccion(accion)) << accion;
+        ASSERT_NE(TFrmBase::FormaIncrustada(), nullptr);
+        EXPECT_STREQ(TFrmBase::FormaIncrustada()->metaObject()->className(), clase);
+    }
+    VentanasSubsistemas().Acciones.remove("actReglas");
+    VentanasSubsistemas().Acciones.remove("actFormulas");
+    EXPECT_TRUE(Guion().mensajes.empty());
+}
+
+TEST_F(VentanasFormulasTest, ReglaConLineasEditadaEnLaVentanaYLeidaDeLaBase)
+{
+    auto* ventana = TFrmBase::MostrarIncrustada<TfrmReglas>(Anfitrion());
+    ConModales([ventana] { ventana->actAgregarExecute(); },
+               {{"TFrmRegla",
+                 [](QWidget* w) {
+                     EXPECT_EQ(w->windowTitle(), "Nueva regla");
+                     Escribir(w, "edDescripcion", "Rotacion estricta");
+                     Clic(w, "btnNuevaDefinicion");
+                 }},
+                {"TfrmDefinicionRegla",
+                 [](QWidget* w) {
+                     auto* tipo = Control<QComboBox>(w, "cboTipo");
+                     EXPECT_EQ(tipo->count(), 5);
+                     tipo->setCurrentIndex(0);
+                     emit tipo->activated(0);
+                     EXPECT_TRUE(Control<QWidget>(w, "pnlSeparacion")->isVisibleTo(w));
+                     EXPECT_FALSE(Control<QWidget>(w, "pnlNoX")->isVisibleTo(w));
+                     Control<QTimeEdit>(w, "edParametro3")->setTime(QTime(1, 30));
+                     Control<QCheckBox>(w, "chkQuebrantable")->setChecked(true);
+                     Clic(w, "btnAceptar");
+                 }},
+                {"TFrmRegla", [](QWidget* w) { Clic(w, "btnNuevaDefinicion"); }},
+                {"TfrmDefinicionRegla",
+                 [](QWidget* w) {
+                     auto* tipo = Control<QComboBox>(w, "cboTipo");
+                     // The title separation is taken: types 2 to 5 remain.
+                     EXPECT_EQ(tipo->count(), 4);
+                     tipo->setCurrentIndex(3);
+                     emit tipo->activated(3);
+                     EXPECT_TRUE(Control<QWidget>(w, "pnlNoXAyer")->isVisibleTo(w));
+                     auto* campo = Control<QComboBox>(w, "cboCampoParametro1Ayer");
+                     campo->setCurrentIndex(campo->findData("Genero"));
+                     emit campo->activated(campo->currentIndex());
+                     Control<QSpinBox>(w, "seParametro1")->setValue(2);
+                     EXPECT_EQ(Control<QLabel>(w, "lblNoProgramarAyerHoras")->text(),
+                               "Desde 2 horas antes hasta 2 horas despues (5 horas en total)");
+                     Clic(w, "btnAceptar");
+                 }},
+                {"TFrmRegla", [](QWidget* w) {
+                     auto* lista = Control<QTreeWidget>(w, "tvDefiniciones");
+                     EXPECT_EQ(lista->topLevelItemCount(), 2);
+                     EXPECT_EQ(lista->topLevelItem(0)->text(0), "Quebrantables");
+                     Clic(w, "btnAceptar");
+                 }}});
+    const int id = Valor("SELECT ID FROM reglas WHERE descripcion = 'Rotación estricta'").toInt();
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(Filas(QStringLiteral("SELECT tipo, CampoParametro1, Parametro1, Parametro3, "
+                                   "quebrantable FROM definicion_reglas WHERE id_regla = %1 ORDER "
+                                   "BY tipo")
+                        .arg(id)),
+              (QStringList{"1|||01:30:00|1", "5|Genero|2|00:00:00|0"}));
+    // The list shows the rule and, below, its two lines.
+    ASSERT_TRUE(ventana->Reglas()->Localizar(id));
+    EXPECT_EQ(ventana->DefinicionesVisibles(), 2);
+
+    // Editing a line keeps its type and writes it as a new row.
+    const int viejo = Valor(QStringLiteral("SELECT ID FROM definicion_reglas WHERE id_regla = %1 "
+                                           "AND tipo = 1")
+                                .arg(id))
+                          .toInt();
+    ConModales([ventana] { ventana->actEditarExecute(); },
+               {{"TFrmRegla",
+                 [](QWidget* w) {
+                     auto* f = static_cast<TFrmRegla*>(w);
+                     for (int i = 0; i < f->Reglas().Lineas().size(); ++i)
+                         if (f->Reglas().Lineas()[i].tipo == 1)
+                             f->SeleccionarLinea(i);
+                     Clic(w, "btnEditarDefinicion");
+                 }},
+                {"TfrmDefinicionRegla",
+                 [](QWidget* w) {
+                     EXPECT_FALSE(Control<QComboBox>(w, "cboTipo")->isEnabled());
+                     EXPECT_EQ(Control<QTimeEdit>(w, "edParametro3")->time(), QTime(1, 30));
+                     Control<QTimeEdit>(w, "edParametro3")->setTime(QTime(2, 0));
+                     Clic(w, "btnAceptar");
+                 }},
+                {"TFrmRegla", [](QWidget* w) { Clic(w, "btnAceptar"); }}});
+    EXPECT_EQ(Filas(QStringLiteral("SELECT Parametro3 FROM definicion_reglas WHERE id_regla = %1 "
+                                   "AND tipo = 1")
+                        .arg(id)),
+              QStringList{"02:00:00"});
+    EXPECT_EQ(
+        Valor(QStringLiteral("SELECT COUNT(*) FROM definicion_reglas WHERE ID = %1").arg(viejo))
+            .toInt(),
+        0);
+
+    // Deleting a rule used by a formula leaves the formula without one.
+    Sql(QStringLiteral("INSERT INTO Formulas (nombre, id_regla) VALUES ('Con regla', %1)").arg(id));
+    Guion().respuestas.push_back(mrYes);
+    ventana->actBorrarExecute();
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM definicion_reglas").toInt(), 0);
+    EXPECT_EQ(Filas("SELECT IFNULL(id_regla, 'NULL') FROM Formulas"), QStringList{"NULL"});
+}
+
+TEST_F(VentanasFormulasTest, FormulaConstruidaEnElEditorSeGuardaComoEscritaAMano)
+{
+    std::unique_ptr<TfrmFormula> f(TFrmBase::Crear<TfrmFormula>(nullptr, dm->dbZEL()));
+    f->AsignarModo(4);
+    EXPECT_EQ(f->windowTitle(), "Añadiendo formula...");
+    Mostrar(f.get());
+    auto* categorias = f->Selector("CATEGORIA");
+    ASSERT_EQ(categorias->rowCount(), 2);
+    // Pop by double-click, Rock dropped before it.
+    Focar(categorias, 0);
+    const QPoint enPop = categorias->visualItemRect(categorias->item(0, 0)).center();
+    QTest::mouseClick(categorias->viewport(), Qt::LeftButton, {}, enPop);
+    DobleClic(categorias->viewport(), enPop);
+    ASSERT_EQ(f->Edicion().eventos.size(), 1);
+    Focar(categorias, 1);
+    f->Soltar("CATEGORIA", 0);
+    // A genre Ctrl-dropped onto Rock joins its condition.
+    Focar(f->Selector("GENERO"),
+          f->Selector("GENERO")->findItems("Femenino", Qt::MatchExactly).first()->row());
+    f->Soltar("GENERO", 0, {true});
+    // A combined event: Pop OR the performer.
+    Focar(categorias, 0);
+    f->SoltarEnCombinado("CATEGORIA");
+    Focar(f->Selector("tvInterpretes"), 0);
+    f->SoltarEnCombinado("ARTISTA");
+    EXPECT_EQ(f->dbgCombinado()->count(), 2);
+    Control<QRadioButton>(f.get(), "rbOR")->setChecked(true);
+    f->Soltar("COMBINADO", -1);
+    EXPECT_EQ(f->dbgCombinado()->count(), 0);
+    // A text and a pause of 30 seconds.
+    Focar(f->Selector("TEXTO"), 0);
+    f->AgregarDesdeSelector("TEXTO");
+    auto* comandos = f->Selector("COMANDO");
+    Focar(comandos, comandos->findItems("@PAUSA", Qt::MatchExactly).first()->row());
+    Guion().textos.push_back("30");
+    f->AgregarDesdeSelector("COMANDO");
+    ASSERT_EQ(f->Edicion().eventos.size(), 5);
+    // A combination does not recount its row: Rock's count stays until the next recount.
+    EXPECT_EQ(f->tvEventos()->item(0, 3)->text(), "2");
+    // The last two rows linked and unlinked; the combined event a talk-over over Pop.
+    f->SeleccionarFilas(3, 4);
+    ASSERT_TRUE(f->Accion("actLigarBloque")->isEnabled());
+    f->Accion("actLigarBloque")->trigger();
+    EXPECT_EQ(f->Edicion().eventos[4].ligado, 1);
+    f->SeleccionarFilas(3, 3);
+    f->Accion("actDesligarBloque")->trigger();
+    f->SeleccionarFilas(3, 3);
+    EXPECT_FALSE(f->Accion("actPisador")->isEnabled()); // a text cannot be a talk-over
+    f->SeleccionarFilas(2, 2);
+    f->Accion("actPisador")->trigger();
+    EXPECT_EQ(f->Edicion().eventos[2].ligado, 1);
+    EXPECT_EQ(f->Edicion().eventos[1].ligado, 1);
+    // A global modifier and a rule.
+    Focar(f->Selector("GENERO"), 0);
+    f->SoltarEnGlobal("GENERO");
+    // Every row recounted: Rock AND Femenino 1, Pop 3, Pop OR Luna 4 (the OR inside its
+    // parentheses).
+    EXPECT_EQ(f->tvEventos()->item(0, 3)->text(), "1");
+    EXPECT_EQ(f->tvEventos()->item(1, 3)->text(), "3");
+    EXPECT_EQ(f->tvEventos()->item(2, 3)->text(), "4");
+    Sql("INSERT INTO reglas (ID, descripcion) VALUES (9, 'R')");
+    // The clock shows the hour's five segments and the rest.
+    EXPECT_EQ(f->pieReloj()->Pastel().size(), 6);
+    Escribir(f.get(), "edNombre", "Hora A");
+    Clic(f.get(), "btnAceptar");
+    EXPECT_FALSE(f->isVisible());
+    const int id = f->Edicion().Id();
+    ASSERT_GT(id, 0);
+
+    // The same formula written by hand.
+    Sql(QStringLiteral(
+        "INSERT INTO Formulas (ID, nombre, QryGlobal, EventoGlobal) VALUES (900, 'A mano', "
+        "'Genero = ''Ambos''', 'Genero = Ambos')"));
+    Sql(QStringLiteral(
+            "INSERT INTO Eventos_Formula (id_formula, pos, evento, tabla, qryEvento, id_categoria, "
+            "Separacion, Duracion, Interpretes, Titulo, EsPisador, Ligado) VALUES "
+            "(900, 0, 'Genero = Femenino', 'audio', 'a.Genero = ''Femenino''', %2, 1, '00:05:00', "
+            "'', '', 0, 0),"
+            "(900, 1, '', 'audio', '', %1, 1, '00:03:20', '', '', 0, 1),"
+            "(900, 2, '(Categoría = Pop) O (Intérprete = Luna)', 'audio', '(ac.ID_Categoria =%1) "
+            "OR (ai.ID_RolArtista = 1 AND ai.ID_Artista = %3)', NULL, 1, '00:03:45', '', '', 1, 1),"
+            "(900, 3, 'Saludo', 'textos', 't.id = 5', NULL, 1, '00:00:30', '', '', 0, 0),"
+            "(900, 4, '@PAUSA,30', 'comandos', '@PAUSA,30', NULL, 1, '00:00:30', '', '', 0, 0)")
+            .arg(pop)
+            .arg(rock)
+            .arg(luna));
+    EXPECT_EQ(Eventos(id), Eventos(900));
+    EXPECT_EQ(Filas(QStringLiteral("SELECT QryGlobal, EventoGlobal, IFNULL(id_regla,'NULL') FROM "
+                                   "Formulas WHERE ID IN (%1, 900) ORDER BY ID")
+                        .arg(id)),
+              (QStringList{"Genero = 'Ambos'|Genero = Ambos|NULL",
+                           "Genero = 'Ambos'|Genero = Ambos|NULL"}));
+    EXPECT_TRUE(Actividad().last().contains("Nueva formula Hora A"));
+
+    // Loaded back in the editor, every column is as saved; saving again changes nothing.
+    std::unique_ptr<TfrmFormula> g(TFrmBase::Crear<TfrmFormula>(nullptr, dm->dbZEL()));
+    g->AsignarIDFormula(id);
+    g->AsignarModo(1);
+    EXPECT_EQ(g->windowTitle(), "Editando formula...");
+    EXPECT_EQ(Control<QLineEdit>(g.get(), "edGlobal")->text(), "Genero = Ambos");
+    EXPECT_EQ(g->tvEventos()->rowCount(), 5);
+    EXPECT_EQ(g->tvEventos()->item(2, 0)->text(), "P");
+    Mostrar(g.get());
+    Clic(g.get(), "btnAceptar");
+    EXPECT_EQ(Eventos(id), Eventos(900));
+    EXPECT_TRUE(Guion().mensajes.empty());
+}
+
+TEST_F(VentanasFormulasTest, EditorSinNombreNoGuardaPeroGuardaCorteYUbicacion)
+{
+    const int corte = dm->DuracionComerciales;
+    std::unique_ptr<TfrmFormula> f(TFrmBase::Crear<TfrmFormula>(nullptr, dm->dbZEL()));
+    f->AsignarModo(4);
+    Mostrar(f.get());
+    f->setGeometry(40, 50, 1100, 700);
+    Clic(f.get(), "btnAceptar");
+    EXPECT_TRUE(f->isVisible()); // without a name nothing happens
+    Control<QSpinBox>(f.get(), "edDuracionCorte")->setValue(corte + 15);
+    Clic(f.get(), "btnCancelar");
+    EXPECT_FALSE(f->isVisible());
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM Formulas").toInt(), 0);
+    EXPECT_EQ(Valor("SELECT DURACIONCOMERCIALES FROM ConfigZELKestro").toInt(), corte + 15);
+    const TUbicacionVentana u = LeerUbicacionVentana();
+    EXPECT_EQ(u.geometria.size(), QSize(1100, 700));
+    EXPECT_FALSE(u.maximizada);
+    // The next editor opens where the last one was.
+    std::unique_ptr<TfrmFormula> g(TFrmBase::Crear<TfrmFormula>(nullptr, dm->dbZEL()));
+    g->AsignarModo(4);
+    Mostrar(g.get());
+    EXPECT_EQ(g->size(), QSize(1100, 700));
+    Clic(g.get(), "btnCancelar");
+}
+
+TEST_F(VentanasFormulasTest, InsertarCancionPorElSelectorInstalado)
+{
+    const int cancion = Valor("SELECT ID FROM Audio WHERE Titulo = 'Rock 1'").toInt();
+    Sql(QStringLiteral("UPDATE Audio SET InterpreteAMostrar = 'Luna' WHERE ID = %1").arg(cancion));
+    QString pedido;
+    SelectoresFormula().ElegirCancion = [&](QWidget*, const QString& caption) {
+        pedido = caption;
+        return cancion;
+    };
+    std::unique_ptr<TfrmFormula> f(TFrmBase::Crear<TfrmFormula>(nullptr, dm->dbZEL()));
+    f->AsignarModo(4);
+    Focar(f->Selector("CATEGORIA"), 0);
+    f->AgregarDesdeSelector("CATEGORIA");
+    f->AgregarDesdeSelector("CATEGORIA");
+    f->SeleccionarFilas(0, 1);
+    f->Accion("actInsertarCancion")->trigger();
+    ASSERT_FALSE(Guion().mensajes.empty());
+    EXPECT_EQ(Guion().mensajes.back().texto,
+              "Esta operación no puede realizarse con varios eventos seleccionados");
+    f->SeleccionarFilas(1, 1);
+    f->Accion("actInsertarCancion")->trigger();
+    EXPECT_EQ(pedido, "Insertar canción");
+    ASSERT_EQ(f->Edicion().eventos.size(), 3);
+    EXPECT_EQ(f->Edicion().eventos[1].evento, "Luna - Rock 1");
+    EXPECT_EQ(f->Edicion().eventos[1].qryEvento, QStringLiteral("a.ID = %1").arg(cancion));
+    EXPECT_EQ(f->tvEventos()->item(1, 4)->text(), "00:05:00");
+}
+
+TEST_F(VentanasFormulasTest, ListaDuplicaYBorraFormulas)
+{
+    Sql(QStringLiteral("INSERT INTO Formulas (ID, nombre) VALUES (1, 'Mañana'), (2, 'Tarde')"));
+    Sql(QStringLiteral("INSERT INTO Eventos_Formula (id_formula, pos, evento, tabla, qryEvento, "
+                       "id_categoria, Separacion, Duracion, Titulo, EsPisador, Ligado) VALUES "
+                       "(1, 0, 'x', 'audio', '', NULL, 1, '00:03:00', 't', 1, 2)"));
+    Sql("UPDATE asignacion SET id_formula = 1, NombreFormula = 'Mañana' WHERE Dia = 0 AND Hora "
+        "= 5");
+    Sql("INSERT INTO AsignacionesEspeciales (Fecha, Hora, id_formula) VALUES ('2024-02-14', 8, 1)");
+    auto* ventana = TFrmBase::MostrarIncrustada<TfrmFormulas>(Anfitrion());
+    EXPECT_EQ(ventana->Lista()->NumeroDeFilas(), 2);
+    ASSERT_TRUE(ventana->Lista()->Localizar(1));
+    EXPECT_EQ(ventana->Lista()->Valor("asignadaAHora").toInt(), 1);
+    // A name taken (case ignored) is refused; a new one copies every event column.
+    Guion().textos.push_back("TARDE");
+    ventana->actDuplicarExecute();
+    EXPECT_EQ(Guion().mensajes.back().texto, "Ya existe una fórmula con ese nombre.");
+    Guion().textos.push_back("Noche");
+    ventana->actDuplicarExecute();
+    const int copia = Valor("SELECT ID FROM Formulas WHERE nombre = 'Noche'").toInt();
+    ASSERT_GT(copia, 0);
+    EXPECT_EQ(Eventos(copia), Eventos(1));
+    EXPECT_EQ(ventana->Lista()->IDActual(), copia);
+    // Deleting the used formula warns and clears every assignment that points at it.
+    ASSERT_TRUE(ventana->Lista()->Localizar(1));
+    Guion().respuestas.push_back(mrYes);
+    ventana->actBorrarExecute();
+    EXPECT_EQ(Guion().mensajes.back().tipo, TTipoMensaje::Advertencia);
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM asignacion WHERE id_formula = 1").toInt(), 0);
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM AsignacionesEspeciales WHERE id_formula = 1").toInt(), 0);
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM Eventos_Formula WHERE id_formula = 1").toInt(), 0);
+    EXPECT_EQ(ventana->Lista()->NumeroDeFilas(), 2);
+}
+
+TEST_F(VentanasFormulasTest, DialogosDeFechaHoraYValor)
+{
+    int mes = 0, dia = 0;
+    EXPECT_TRUE(ConModal([&] { return int(TFrmSeleccionarMesDia::Seleccionar(mes, dia)); },
+                         [](QWidget* w) {
+                             auto* m = Control<QComboBox>(w, "edMes");
+                             m->setCurrentIndex(1);
+                             EXPECT_EQ(Control<QComboBox>(w, "edDia")->count(), 28);
+                             Clic(w, "btnAceptar"); // no day: refused
+                             Control<QComboBox>(w, "edDia")->setCurrentIndex(27);
+                             Clic(w, "btnAceptar");
+                         }));
+    EXPECT_EQ(mes, 2);
+    EXPECT_EQ(dia, 28);
+    EXPECT_EQ(Guion().mensajes.size(), 1u);
+
+    QString valor = "Nada";
+    EXPECT_TRUE(ConModal(
+        [&] {
+            return int(TfrmSeleccionarValorDlg::Seleccionar("Parámetro", "Valor:", valor,
+                                                            "Desactivar, Activar"));
+        },
+        [](QWidget* w) {
+            auto* c = Control<QComboBox>(w, "cboValor");
+            EXPECT_EQ(c->itemText(0), "Activar");
+            EXPECT_EQ(c->currentIndex(), -1);
+            c->setCurrentIndex(1);
+            Clic(w, "btnAceptar");
+        }));
+    EXPECT_EQ(valor, "Desactivar");
+
+    QTime hora(10, 0);
+    EXPECT_TRUE(ConModal([&] { return int(TfrmTimeDialog::PedirHora("H", "Hora:", hora)); },
+                         [](QWidget* w) {
+                             Control<QTimeEdit>(w, "edTime")->setTime(QTime(14, 30));
+                             Clic(w, "btnAceptar");
+                         }));
+    EXPECT_EQ(hora, QTime(14, 30));
+
+    std::unique_ptr<TFrmSeleccionarRangoFechas> r(TFrmBase::Crear<TFrmSeleccionarRangoFechas>());
+    r->AsignarModoRango(true);
+    EXPECT_EQ(r->windowTitle(), "Seleccionar rango de fechas:");
+    Control<QDateEdit>(r.get(), "edfechaInicio")->setDate(QDate(2026, 3, 10));
+    EXPECT_EQ(r->FechaFin(), QDate(2026, 3, 10)); // the start is copied into the end
+    Control<QDateEdit>(r.get(), "edFechaFin")->setDate(QDate(2026, 3, 9));
+    QStringList errores;
+    TFlujoOKCancel& flujo = *r;
+    EXPECT_FALSE(flujo.Validar(errores));
+    r->AsignarModoRango(false);
+    EXPECT_EQ(r->windowTitle(), "Seleccionar fecha:");
+    errores.clear();
+    EXPECT_TRUE(flujo.Validar(errores));
+}
+
+} // namespace
