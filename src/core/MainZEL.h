@@ -88,6 +88,10 @@ struct TVentanasSubsistemas
     // The guide file of a day that must be in the booth before closing (unset or empty: none,
     // because guides are not configured or the check is off).
     std::function<QString(const QDate&)> GuiaDelDia;
+    // The cue audition of a key's files: this system's, or the playout computer's (unset: no
+    // audition).
+    std::function<void(const QString& clave)> EscucharClave;
+    std::function<void(const QString& clave)> EscucharClaveKestro;
 };
 TVentanasSubsistemas& VentanasSubsistemas();
 
