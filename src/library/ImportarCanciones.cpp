@@ -1,0 +1,496 @@
+#include "ImportarCanciones.h"
+
+#include "EstructuraBDZelComun.h"
+#include "KestroUtils.h"
+#include "LibroExcel.h"
+#include "TsmDBUtils.h"
+#include "TsmStrings.h"
+#include "tsmContextoTrabajo.h"
+#include "tsmExcepciones.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace {
+
+QString N(qint64 n)
+{
+    return QString::number(n);
+}
+
+QString D(double d)
+{
+    return QString::number(d, 'g', 15);
+}
+
+int EnteroOCero(const QString& texto)
+{
+    bool ok = false;
+    const int n = texto.trimmed().toInt(&ok);
+    return ok ? n : 0;
+}
+
+// Rows of a song, children first so the song row goes last.
+const QStringList& TablasDeCancion()
+{
+    static const QStringList t{
+        QStringLiteral("AudioArtistas"),       QStringLiteral("AudioCategorias"),
+        QStringLiteral("AudioCodigosSonoros"), QStringLiteral("AudioArchivos"),
+        QStringLiteral("PaquetesAudio"),       QStringLiteral("ProgramacionesPorAudio")};
+    return t;
+}
+
+constexpr int kLargoNombreCodigoSonoro = 50;
+
+} // namespace
+
+QString MayusculasAZ(const QString& texto)
+{
+    QString r = texto;
+    for (QChar& c : r)
+        if (c >= u'a' && c <= u'z')
+            c = QChar(c.unicode() - u'a' + u'A');
+    return r;
+}
+
+QStringList SepararTextoPorSeparadores(const QString& texto, const QStringList& separadores)
+{
+    QStringList piezas{texto};
+    for (const QString& s : separadores) {
+        if (s.isEmpty())
+            continue;
+        QStringList nuevas;
+        for (const QString& p : piezas)
+            nuevas += p.split(s);
+        piezas = nuevas;
+    }
+    QStringList r;
+    for (const QString& p : piezas)
+        if (!p.trimmed().isEmpty())
+            r << p.trimmed();
+    return r;
+}
+
+TImportacionCanciones::TImportacionCanciones(TZConnection* coneccion,
+                                             const TContextoTrabajo& contexto)
+    : m_coneccion(coneccion)
+    , m_contexto(contexto)
+{}
+
+int TImportacionCanciones::BuscarOCrearRegistro(const QString& nombre, const QString& campo,
+                                                const QString& tabla, int largo,
+                                                const QString& valorExtra,
+                                                const QString& campoExtra)
+{
+    const QString limpio = nombre.trimmed().left(largo).trimmed();
+    if (limpio.isEmpty())
+        return 0;
+    const QString t = ValidarIdentificadorSQL(tabla);
+    const QString c = ValidarIdentificadorSQL(campo);
+    const int id = ObtenerEnteroSQL(m_coneccion,
+                                    QStringLiteral("SELECT ID FROM ") + t +
+                                        QStringLiteral(" WHERE ") + c + QStringLiteral(" = ") +
+                                        TextoSQL(limpio) + QStringLiteral(" ORDER BY ID LIMIT 1"),
+                                    {}, 0);
+    if (id > 0)
+        return id;
+    QString columnas = c;
+    QString valores = TextoSQL(limpio);
+    if (!campoExtra.isEmpty() && !valorExtra.isEmpty()) {
+        columnas += u',' + ValidarIdentificadorSQL(campoExtra);
+        valores += u',' + TextoSQL(valorExtra);
+    }
+    return int(EjecutarSQL(m_coneccion, QStringLiteral("INSERT INTO ") + t + u'(' + columnas +
+                                            QStringLiteral(") VALUES(") + valores + u')'));
+}
+
+int TImportacionCanciones::IDDeArtista(const QString& nombre, const QString& genero)
+{
+    return BuscarOCrearRegistro(nombre, QStringLiteral("Nombre"), QStringLiteral("Artistas"),
+                                kLargoArtista, genero, QStringLiteral("Genero"));
+}
+
+int TImportacionCanciones::IDDeCategoria(const QString& nombre, int tiempoSeparacion)
+{
+    QString n = MayusculasAZ(nombre).trimmed();
+    if (n.isEmpty())
+        n = QStringLiteral("Sin categoría");
+    n = n.left(kLargoDescripcionCategoria).trimmed();
+    const int id =
+        ObtenerEnteroSQL(m_coneccion,
+                         QStringLiteral("SELECT ID FROM Categorias WHERE Descripcion = ") +
+                             TextoSQL(n) + QStringLiteral(" ORDER BY ID LIMIT 1"),
+                         {}, 0);
+    if (id > 0)
+        return id;
+    const int t = qMax(0, tiempoSeparacion);
+    return int(EjecutarSQL(
+        m_coneccion,
+        QStringLiteral("INSERT INTO Categorias (descripcion, UsarTiempoSeparacionArtista, "
+                       "TiempoSeparacionArtista, prioridad, Autobarajar, EsVestidura) VALUES(") +
+            TextoSQL(n) + u',' + (t > 0 ? u'1' : u'0') + QStringLiteral(", SEC_TO_TIME(") + N(t) +
+            QStringLiteral("), 1, 0, 0)")));
+}
+
+int TImportacionCanciones::IDDeCodigoSonoro(const QString& nombre)
+{
+    return BuscarOCrearRegistro(nombre, QStringLiteral("Nombre"), QStringLiteral("CodigosSonoros"),
+                                kLargoNombreCodigoSonoro);
+}
+
+int TImportacionCanciones::IDDeClave(const QString& clave)
+{
+    return ObtenerEnteroSQL(m_coneccion,
+                            QStringLiteral("SELECT ID FROM Audio WHERE Clave = ") +
+                                TextoSQL(clave) + QStringLiteral(" ORDER BY ID LIMIT 1"),
+                            {}, 0);
+}
+
+void TImportacionCanciones::BorrarCancion(int id)
+{
+    for (const QString& t : TablasDeCancion())
+        EjecutarSQL(m_coneccion, QStringLiteral("DELETE FROM ") + t +
+                                     QStringLiteral(" WHERE ID_Audio = ") + N(id));
+    EjecutarSQL(m_coneccion, QStringLiteral("DELETE FROM Audio WHERE ID = ") + N(id));
+}
+
+int TImportacionCanciones::GuardarCancion(const TCancionImportada& cancion, bool reemplazar)
+{
+    const QString clave = cancion.clave.trimmed();
+    if (clave.isEmpty())
+        throw Exception(QStringLiteral("La canción no tiene clave."));
+    if (clave.size() > kLargoClave)
+        throw Exception(QStringLiteral("La clave %1 es más larga de %2 caracteres.")
+                            .arg(clave)
+                            .arg(kLargoClave));
+    // Names first: what they create stays even when the song cannot be written.
+    for (const TArtistaImportado& a : cancion.artistas)
+        IDDeArtista(a.nombre, a.genero);
+    for (const QString& c : cancion.categorias)
+        BuscarOCrearRegistro(c, QStringLiteral("descripcion"), QStringLiteral("categorias"),
+                             kLargoDescripcionCategoria);
+    for (const QString& c : cancion.codigosSonoros)
+        IDDeCodigoSonoro(c);
+
+    for (int anterior = IDDeClave(clave); anterior > 0; anterior = IDDeClave(clave)) {
+        if (!reemplazar)
+            throw Exception(QStringLiteral("La clave %1 ya existe.").arg(clave));
+        BorrarCancion(anterior);
+    }
+
+    ReiniciarOrden();
+    QString columnas = QStringLiteral(
+        "Clave, Titulo, Album, Disquera, Idioma, Info, BPM, TabKestro, ritmo, EstadoAnimo, "
+        "TipoAudio, Duracion, Intro, Cue, fecha_entrada, lastused, edad");
+    QString valores =
+        TextoSQL(clave) + u',' + TextoSQL(cancion.titulo.left(kLargoTitulo)) + u',' +
+        TextoSQL(cancion.album.left(100)) + u',' + TextoSQL(cancion.disquera.left(100)) + u',' +
+        TextoSQL(cancion.idioma.left(50)) + u',' + TextoSQL(cancion.info) + u',' +
+        TextoSQL(cancion.bpm.left(3)) + u',' + TextoSQL(cancion.tabKestro.left(20)) + u',' +
+        N(qBound(0, cancion.ritmo, 255)) + u',' + N(qBound(0, cancion.estadoAnimo, 255)) + u',' +
+        N(qBound(0, cancion.tipoAudio, 65535)) + u',' + D(cancion.duracion) + u',' +
+        D(cancion.intro) + u',' + D(cancion.cue) + QStringLiteral(", CURDATE(), NULL, 0");
+    if (cancion.year >= 0) {
+        columnas += QStringLiteral(", Year");
+        valores += u',' + N(qMin(cancion.year, 65535));
+    }
+    if (!cancion.interpreteAMostrar.trimmed().isEmpty()) {
+        columnas += QStringLiteral(", InterpreteAMostrar");
+        valores += u',' + TextoSQL(cancion.interpreteAMostrar.trimmed().left(kLargoArtista));
+    }
+    const int id = int(EjecutarSQL(m_coneccion, QStringLiteral("INSERT INTO Audio (") + columnas +
+                                                    QStringLiteral(") VALUES(") + valores + u')'));
+    try {
+        EscribirCancion(id, cancion);
+    } catch (...) {
+        // Each statement on its own: the one that failed may fail again.
+        const QString s = N(id);
+        QStringList limpieza{QStringLiteral("DELETE FROM Audio WHERE ID = ") + s};
+        for (const QString& t : TablasDeCancion())
+            limpieza << QStringLiteral("DELETE FROM ") + t + QStringLiteral(" WHERE ID_Audio = ") +
+                            s;
+        for (const QString& sql : limpieza)
+            try {
+                EjecutarSQL(m_coneccion, sql);
+            } catch (...) {
+            }
+        throw;
+    }
+    return id;
+}
+
+void TImportacionCanciones::EscribirCancion(int id, const TCancionImportada& cancion)
+{
+    const QString s = N(id);
+    QList<int> vistos;
+    bool conInterprete = false;
+    for (const TArtistaImportado& a : cancion.artistas) {
+        const int artista = IDDeArtista(a.nombre, a.genero);
+        if (artista <= 0)
+            continue;
+        // The same artist twice in one role is stored once.
+        const int marca = artista * 8 + a.rol;
+        if (vistos.contains(marca))
+            continue;
+        vistos << marca;
+        conInterprete |= a.rol == riInterprete;
+        EjecutarSQL(m_coneccion,
+                    QStringLiteral("INSERT INTO AudioArtistas(ID_Audio, ID_Artista, "
+                                   "ID_RolArtista, UsarParaSeparacion, Orden) VALUES(") +
+                        s + u',' + N(artista) + u',' + N(a.rol) + u',' +
+                        (a.separar || a.rol == riInterprete ? u'1' : u'0') + u',' +
+                        N(SiguienteOrden()) + u')');
+    }
+    const QString fecha = FechaSQL(cancion.fechaCategorias.isValid() ? cancion.fechaCategorias
+                                                                     : m_contexto.Ahora().date());
+    QList<int> categorias;
+    for (const QString& c : cancion.categorias) {
+        const int cat =
+            BuscarOCrearRegistro(c, QStringLiteral("descripcion"), QStringLiteral("categorias"),
+                                 kLargoDescripcionCategoria);
+        if (cat <= 0 || categorias.contains(cat))
+            continue;
+        categorias << cat;
+        EjecutarSQL(m_coneccion, QStringLiteral("INSERT INTO AudioCategorias (ID_Audio, "
+                                                "ID_Categoria, Fecha) VALUES(") +
+                                     s + u',' + N(cat) + u',' + fecha + u')');
+    }
+    QList<int> codigos;
+    for (const QString& c : cancion.codigosSonoros) {
+        const int cod = IDDeCodigoSonoro(c);
+        if (cod <= 0 || codigos.contains(cod))
+            continue;
+        codigos << cod;
+        EjecutarSQL(m_coneccion, QStringLiteral("INSERT INTO AudioCodigosSonoros (ID_Audio, "
+                                                "ID_CodigoSonoro) VALUES(") +
+                                     s + u',' + N(cod) + u')');
+    }
+    for (const TArchivoImportado& a : cancion.archivos)
+        AgregarArchivo(id, a);
+    if (conInterprete && cancion.interpreteAMostrar.trimmed().isEmpty())
+        EjecutarSQL(m_coneccion, QStringLiteral("UPDATE Audio SET InterpreteAMostrar = "
+                                                "F_INTERPRETE_A_MOSTRAR_DE_AUDIO(") +
+                                     s + QStringLiteral(") WHERE ID = ") + s);
+}
+
+bool TImportacionCanciones::AgregarArchivo(int idAudio, const TArchivoImportado& archivo)
+{
+    const QString s = N(idAudio);
+    if (archivo.archivo.isEmpty() ||
+        ExisteFilaSQL(m_coneccion,
+                      QStringLiteral("SELECT ID FROM AudioArchivos WHERE ID_Audio = ") + s +
+                          QStringLiteral(" AND Archivo = ") + TextoSQL(archivo.archivo)))
+        return false;
+    EjecutarSQL(m_coneccion, QStringLiteral("INSERT INTO AudioArchivos (ID_Audio, Archivo, "
+                                            "Duracion, Cue, Intro) VALUES(") +
+                                 s + u',' + TextoSQL(archivo.archivo) + u',' + D(archivo.duracion) +
+                                 u',' + D(archivo.cue) + u',' + D(archivo.intro) + u')');
+    return true;
+}
+
+int TImportacionCanciones::ImportarTag(const TtsmTAG2& tag, const QString& archivoAudio)
+{
+    TArchivoImportado archivo{archivoAudio, tag.Duracion, tag.Intro, tag.Cue};
+    const bool existe = !archivoAudio.isEmpty() && QFileInfo::exists(archivoAudio);
+    if (const int id = IDDeClave(tag.Clave.trimmed()); id > 0) {
+        if (existe && AgregarArchivo(id, archivo))
+            m_clavesVariosArchivos << tag.Clave.trimmed() + QStringLiteral(": ") + archivoAudio;
+        return id;
+    }
+    TCancionImportada c;
+    c.clave = tag.Clave;
+    c.interpreteAMostrar = tag.Interprete;
+    c.titulo = tag.Titulo;
+    c.disquera = tag.Disquera;
+    c.ritmo = EnteroOCero(tag.Ritmo);
+    c.estadoAnimo = EnteroOCero(tag.Animo);
+    c.album = tag.Album;
+    c.year = tag.Year;
+    c.bpm = tag.BPM;
+    c.info = tag.Info;
+    c.tabKestro = tag.TabKestro;
+    c.tipoAudio = tag.TipoAudio;
+    c.duracion = tag.Duracion;
+    c.intro = tag.Intro;
+    c.cue = tag.Cue;
+    c.artistas = {{tag.Interprete, riInterprete, false, {}},
+                  {tag.Director, riDirector, false, {}},
+                  {tag.Autor, riAutor, false, {}}};
+    if (!tag.Categoria.trimmed().isEmpty()) {
+        IDDeCategoria(tag.Categoria, 0);
+        c.categorias << MayusculasAZ(tag.Categoria).trimmed();
+    }
+    if (existe)
+        c.archivos << archivo;
+    return GuardarCancion(c, false);
+}
+
+void TImportacionCanciones::ActualizarDuraciones(const QList<int>& canciones)
+{
+    QString donde;
+    if (!canciones.isEmpty()) {
+        QStringList ids;
+        for (int id : canciones)
+            ids << N(id);
+        donde = QStringLiteral(" WHERE a.ID IN (") + ids.join(u',') + u')';
+    }
+    EjecutarSQL(m_coneccion, QStringLiteral("UPDATE audio a INNER JOIN (SELECT aa.ID_Audio, "
+                                            "MAX(aa.Duracion) AS MaxDuracion FROM AudioArchivos aa "
+                                            "GROUP BY aa.ID_Audio) aa ON a.ID = aa.ID_Audio SET "
+                                            "a.Duracion = aa.MaxDuracion") +
+                                 donde);
+}
+
+void TImportacionCanciones::CompletarInterpretesAMostrar()
+{
+    EjecutarSQL(m_coneccion, QStringLiteral("UPDATE audio a SET a.InterpreteAMostrar = "
+                                            "F_INTERPRETE_A_MOSTRAR_DE_AUDIO(a.ID) WHERE "
+                                            "a.InterpreteAMostrar IS null"));
+}
+
+// ---- Spreadsheets
+
+int SegundosDeTexto(const QString& texto)
+{
+    const QString t = texto.trimmed();
+    if (t.isEmpty())
+        return 0;
+    bool entero = false;
+    const int n = t.toInt(&entero);
+    if (entero)
+        return n;
+    const QStringList partes = t.split(u':');
+    if (partes.size() < 2 || partes.size() > 3)
+        return 0;
+    int r = 0;
+    for (int i = 0; i < 3; ++i) {
+        bool ok = true;
+        const int v = i < partes.size() ? partes[i].trimmed().toInt(&ok) : 0;
+        if (!ok)
+            return 0;
+        r = r * 60 + v;
+    }
+    return r;
+}
+
+namespace {
+
+QString Celda(const QStringList& renglon, int columna)
+{
+    return columna >= 0 && columna < renglon.size() ? renglon[columna] : QString();
+}
+
+const QStringList& SeparadoresExcel()
+{
+    static const QStringList s{QStringLiteral(","), QStringLiteral("\\"), QStringLiteral("/")};
+    return s;
+}
+
+TCancionImportada CancionDeRenglon(const QStringList& renglon, const TOpcionesImportacionExcel& o)
+{
+    auto celda = [&](int c) { return Celda(renglon, c).trimmed(); };
+    TCancionImportada c;
+    c.clave = celda(o.clave);
+    c.titulo = celda(o.titulo);
+    c.idioma = Celda(renglon, o.idioma);
+    c.tabKestro = MayusculasAZ(o.tabKestro);
+    c.tipoAudio = o.tipoAudio;
+    const QString year = celda(o.year);
+    if (!year.isEmpty()) {
+        bool ok = false;
+        c.year = int(year.toDouble(&ok));
+        if (!ok)
+            throw Exception(QStringLiteral("El año \"%1\" no es un número.").arg(year));
+    }
+    const QString ritmo = celda(o.ritmo);
+    if (!ritmo.isEmpty()) {
+        bool ok = false;
+        c.ritmo = ritmo.toInt(&ok);
+        if (!ok || c.ritmo < 0 || c.ritmo > 255)
+            throw Exception(QStringLiteral("El ritmo \"%1\" no es un número.").arg(ritmo));
+    }
+    c.duracion = SegundosDeTexto(Celda(renglon, o.duracion));
+    c.intro = SegundosDeTexto(Celda(renglon, o.intro));
+
+    QString interprete1 = celda(o.interprete1);
+    const QString interprete2 = celda(o.interprete2);
+    if (interprete1.isEmpty() && interprete2.isEmpty())
+        interprete1 = QStringLiteral("No asignado");
+    QList<TArtistaImportado> interpretes;
+    QStringList directores;
+    const QString genero = Celda(renglon, o.genero);
+    auto interpretesDe = [&](const QString& texto, bool separar, const QString& g) {
+        for (const QString& p : SepararTextoPorSeparadores(texto, SeparadoresExcel())) {
+            if (p.left(4).compare(QLatin1String("DIR."), Qt::CaseInsensitive) == 0) {
+                if (!p.mid(4).trimmed().isEmpty())
+                    directores << p.mid(4).trimmed();
+            } else {
+                interpretes << TArtistaImportado{p, riInterprete, separar, g};
+            }
+        }
+    };
+    interpretesDe(interprete1, o.sepInterprete1, genero);
+    interpretesDe(interprete2, o.sepInterprete2, {});
+    c.artistas = interpretes;
+    auto agregar = [&](const QStringList& nombres, int rol, bool separar) {
+        for (const QString& n : nombres)
+            c.artistas << TArtistaImportado{n, rol, separar, {}};
+    };
+    auto piezas = [&](int columna) {
+        return SepararTextoPorSeparadores(celda(columna), SeparadoresExcel());
+    };
+    agregar(piezas(o.autor), riAutor, o.sepAutor);
+    agregar(piezas(o.compositor), riCompositor, o.sepCompositor);
+    agregar(directores + piezas(o.director), riDirector, o.sepDirector);
+    agregar(piezas(o.solista), riSolista, o.sepSolista);
+    c.categorias = piezas(o.categoria);
+    c.codigosSonoros =
+        SepararTextoPorSeparadores(Celda(renglon, o.codigoSonoro), SeparadoresExcel());
+    const QString archivo = celda(o.archivo);
+    if (!archivo.isEmpty() && QFileInfo::exists(archivo))
+        c.archivos << TArchivoImportado{archivo, c.duracion, c.intro, 0};
+    return c;
+}
+
+} // namespace
+
+int ImportarHojaExcel(TImportacionCanciones& importacion, const QString& archivo,
+                      const THojaExcel& hoja, const TOpcionesImportacionExcel& opciones)
+{
+    const TContextoTrabajo& contexto = importacion.Contexto();
+    TNivelTrabajo nivel(contexto, int(hoja.renglones.size()),
+                        QStringLiteral("Importando ") + QFileInfo(archivo).fileName());
+    int guardadas = 0;
+    for (qsizetype i = 0; i < hoja.renglones.size() && !contexto.Cancelado(); ++i) {
+        // The sheet's first row holds the column names: data rows start at 2.
+        const QString donde =
+            QStringLiteral("%1, renglón %2: ").arg(QFileInfo(archivo).fileName()).arg(i + 2);
+        try {
+            const TCancionImportada c = CancionDeRenglon(hoja.renglones[i], opciones);
+            const bool conInterprete =
+                std::any_of(c.artistas.begin(), c.artistas.end(),
+                            [](const TArtistaImportado& a) { return a.rol == riInterprete; });
+            if (c.clave.isEmpty() || c.titulo.isEmpty() || !conInterprete) {
+                // The names it gives are kept, as the song would have created them.
+                for (const TArtistaImportado& a : c.artistas)
+                    importacion.IDDeArtista(a.nombre, a.genero);
+                for (const QString& n : c.categorias)
+                    importacion.BuscarOCrearRegistro(n, QStringLiteral("descripcion"),
+                                                     QStringLiteral("categorias"),
+                                                     kLargoDescripcionCategoria);
+                for (const QString& n : c.codigosSonoros)
+                    importacion.IDDeCodigoSonoro(n);
+            } else {
+                importacion.GuardarCancion(c, false);
+                ++guardadas;
+            }
+        } catch (const std::exception& e) {
+            contexto.AnotarError(donde + QString::fromUtf8(e.what()));
+        }
+        nivel.Avanzar();
+        contexto.Atender();
+    }
+    importacion.CompletarInterpretesAMostrar();
+    return guardadas;
+}

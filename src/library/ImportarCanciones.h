@@ -1,0 +1,157 @@
+#pragma once
+
+// The steps every song import shares, without windows: finding or creating artists, categories
+// and sound codes by name, replacing a key, and writing one song with its artists, categories,
+// sound codes and files. The catalogue tables ignore transactions, so a song is written complete
+// or not at all by removing what was written when a later statement fails. Every name and key
+// reaches SQL through TextoSQL.
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class TContextoTrabajo;
+class TZConnection;
+struct TtsmTAG2;
+
+// Roles of AudioArtistas.
+enum TRolImportado : int {
+    riInterprete = 1,
+    riAutor = 2,
+    riCompositor = 3,
+    riDirector = 4,
+    riSolista = 5,
+};
+
+struct TArtistaImportado
+{
+    QString nombre;
+    int rol = riInterprete;
+    bool separar = false;
+    // Given to the artist when the import creates it.
+    QString genero;
+};
+
+struct TArchivoImportado
+{
+    QString archivo;
+    double duracion = 0;
+    double intro = 0;
+    double cue = 0;
+};
+
+struct TCancionImportada
+{
+    QString clave;
+    QString titulo;
+    // Empty: computed from the song's performers.
+    QString interpreteAMostrar;
+    QString album;
+    QString disquera;
+    QString idioma;
+    QString info;
+    QString bpm;
+    QString tabKestro;
+    int ritmo = 0;
+    int estadoAnimo = 0;
+    // -1: none.
+    int year = -1;
+    int tipoAudio = 0;
+    double duracion = 0;
+    double intro = 0;
+    double cue = 0;
+    // In the order they are stored (Orden runs over all of them).
+    QList<TArtistaImportado> artistas;
+    QStringList categorias;
+    QStringList codigosSonoros;
+    QList<TArchivoImportado> archivos;
+    // Date of the category links; invalid: today.
+    QDate fechaCategorias;
+};
+
+// Letters a to z upper-cased, the rest as it is.
+QString MayusculasAZ(const QString& texto);
+// Pieces of a text cut at any of the separators, trimmed; empty pieces are dropped.
+QStringList SepararTextoPorSeparadores(const QString& texto, const QStringList& separadores);
+
+class TImportacionCanciones
+{
+public:
+    TImportacionCanciones(TZConnection* coneccion, const TContextoTrabajo& contexto);
+
+    TZConnection* Coneccion() const { return m_coneccion; }
+    const TContextoTrabajo& Contexto() const { return m_contexto; }
+
+    // The running order of the artist rows written; each song starts again at 1.
+    int SiguienteOrden() { return m_orden++; }
+    void ReiniciarOrden() { m_orden = 1; }
+
+    // The ID of the row of `tabla` whose `campo` is the trimmed name cut to `largo`, created when
+    // missing (`campoExtra` = `valorExtra` when both are given). An empty name gives 0 and
+    // creates nothing.
+    int BuscarOCrearRegistro(const QString& nombre, const QString& campo, const QString& tabla,
+                             int largo, const QString& valorExtra = {},
+                             const QString& campoExtra = {});
+    int IDDeArtista(const QString& nombre, const QString& genero = {});
+    // An empty name is "Sin categoría"; the name is upper-cased (a to z) and trimmed.
+    int IDDeCategoria(const QString& nombre, int tiempoSeparacion = 0);
+    int IDDeCodigoSonoro(const QString& nombre);
+
+    // The ID of the song with that key, 0 when there is none.
+    int IDDeClave(const QString& clave);
+    // Removes the song with all its rows (artists, categories, sound codes, files, packages).
+    void BorrarCancion(int id);
+    // Writes the song; with `reemplazar`, a song with the same key is removed first, otherwise an
+    // existing key raises. Returns the new ID. On failure nothing of the song stays (artists,
+    // categories and sound codes created for it do).
+    int GuardarCancion(const TCancionImportada& cancion, bool reemplazar);
+
+    // Adds an audio file to a song when that path is not listed for it yet; false when it was.
+    bool AgregarArchivo(int idAudio, const TArchivoImportado& archivo);
+
+    // A song from a tag file: a new key becomes a song with the tag's data, artists and
+    // category; an existing key only gets the audio file when it exists and is not listed yet,
+    // and the line "key: file" is noted in ClavesConVariosArchivos(). Returns the song's ID.
+    int ImportarTag(const TtsmTAG2& tag, const QString& archivoAudio);
+    const QStringList& ClavesConVariosArchivos() const { return m_clavesVariosArchivos; }
+
+    // Every song's duration becomes the longest of its files (only those songs given, when any).
+    void ActualizarDuraciones(const QList<int>& canciones);
+    // Songs without a shown performer get it from their performers.
+    void CompletarInterpretesAMostrar();
+
+private:
+    void EscribirCancion(int id, const TCancionImportada& cancion);
+
+    TZConnection* m_coneccion;
+    const TContextoTrabajo& m_contexto;
+    int m_orden = 1;
+    QStringList m_clavesVariosArchivos;
+};
+
+// ---- Spreadsheets
+
+// Seconds of a duration text: digits are seconds, "h:mm[:ss]" a time of day ("3:45" is 3 hours
+// 45 minutes), an empty or unreadable text 0.
+int SegundosDeTexto(const QString& texto);
+
+struct THojaExcel;
+
+// The sheet's column chosen for each field (-1: none) and the page's options.
+struct TOpcionesImportacionExcel
+{
+    int clave = -1, interprete1 = -1, interprete2 = -1, autor = -1, compositor = -1, director = -1,
+        solista = -1, titulo = -1, archivo = -1, categoria = -1, ritmo = -1, genero = -1,
+        idioma = -1, codigoSonoro = -1, year = -1, duracion = -1, intro = -1;
+    bool sepInterprete1 = false, sepInterprete2 = false, sepDirector = false, sepAutor = false,
+         sepCompositor = false, sepSolista = false;
+    QString tabKestro;
+    int tipoAudio = 0;
+};
+
+// Every row of the sheet becomes a song. A row that cannot be imported (existing key, bad
+// rhythm, failed statement) adds an error naming the file and the row to the context and the
+// import goes on. Returns the number of songs written.
+int ImportarHojaExcel(TImportacionCanciones& importacion, const QString& archivo,
+                      const THojaExcel& hoja, const TOpcionesImportacionExcel& opciones);

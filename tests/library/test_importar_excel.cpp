@@ -1,0 +1,130 @@
+#include "ImportarCanciones.h"
+#include "LibroExcel.h"
+#include "TsmDBUtils.h"
+#include "ZelBibliotecaPrueba.h"
+#include "tsmContextoTrabajo.h"
+#include "tsmExcepciones.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+#include <xlsxwriter.h>
+
+namespace {
+
+// Writes a one-sheet workbook: the first row are the column names.
+void EscribirXlsx(const QString& archivo, const QList<QStringList>& renglones)
+{
+    lxw_workbook* libro = workbook_new(QFile::encodeName(archivo).constData());
+    lxw_worksheet* hoja = workbook_add_worksheet(libro, "Canciones");
+    for (int f = 0; f < renglones.size(); ++f)
+        for (int c = 0; c < renglones[f].size(); ++c)
+            if (!renglones[f][c].isEmpty())
+                worksheet_write_string(hoja, f, c, renglones[f][c].toUtf8().constData(), nullptr);
+    ASSERT_EQ(workbook_close(libro), LXW_NO_ERROR);
+}
+
+class ImportarExcelTest : public ZelBibliotecaTest
+{
+protected:
+    void SetUp() override
+    {
+        ZelBibliotecaTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        contexto.progreso = nullptr;
+        ASSERT_TRUE(dir.isValid());
+    }
+    int Contar(const QString& sql) { return ObtenerEnteroSQL(Coneccion(), sql); }
+
+    TContextoTrabajo contexto;
+    QTemporaryDir dir;
+};
+
+TEST(SegundosDeTexto, LeeSegundosYHorasDelDia)
+{
+    struct
+    {
+        const char* texto;
+        int segundos;
+    } casos[] = {{"245", 245}, {"3:45", 13500}, {"1:02:03", 3723}, {"", 0}, {"abc", 0}};
+    for (const auto& c : casos)
+        EXPECT_EQ(SegundosDeTexto(QString::fromUtf8(c.texto)), c.segundos) << c.texto;
+}
+
+TEST_F(ImportarExcelTest, UnLibroXlsxSeImportaRenglonPorRenglonYLosErroresNombranElRenglon)
+{
+    const QString archivo = dir.filePath("canciones.xlsx");
+    EscribirXlsx(archivo,
+                 {{"Clave", "Intérprete", "Intérprete 2", "Título", "Categoría", "Código", "Ritmo",
+                   "Duración", "Año"},
+                  {"E1", "Ana, DIR. Pepe", "Ana", "Uno", "A,,B", "Lento", "2", "245", "2001"},
+                  {"E2", "", "", "Dos", "A", "", "", "3:45", ""},
+                  {"E1", "Luis", "", "Repetida", "", "", "", "", ""},
+                  {"E3", "Luis", "", "Mal ritmo", "", "", "rápido", "", ""},
+                  {"", "Marta", "", "Sin clave", "C", "", "", "", ""},
+                  {"x' OR '1'='1", "Luis", "", "Hostil", "", "", "", "", ""}});
+    const QList<THojaExcel> hojas = LeerLibroExcel(archivo);
+    ASSERT_EQ(hojas.size(), 1);
+    const THojaExcel& h = hojas[0];
+    EXPECT_EQ(h.nombre, "Canciones");
+    ASSERT_EQ(h.renglones.size(), 6);
+
+    TOpcionesImportacionExcel o;
+    o.clave = h.Columna("Clave");
+    o.interprete1 = h.Columna("Intérprete");
+    o.interprete2 = h.Columna("Intérprete 2");
+    o.titulo = h.Columna("Título");
+    o.categoria = h.Columna("Categoría");
+    o.codigoSonoro = h.Columna("Código");
+    o.ritmo = h.Columna("Ritmo");
+    o.duracion = h.Columna("Duración");
+    o.year = h.Columna("Año");
+    o.tabKestro = "musica";
+    TImportacionCanciones importacion(Coneccion(), contexto);
+    EXPECT_EQ(ImportarHojaExcel(importacion, archivo, h, o), 3);
+
+    EXPECT_EQ(Columna("SELECT CONCAT_WS('|', Clave, Titulo, InterpreteAMostrar, Duracion, "
+                      "IFNULL(Year, '-'), TabKestro) FROM Audio ORDER BY ID"),
+              (QStringList{"E1|Uno|Ana|245|2001|MUSICA", "E2|Dos|No asignado|13500|-|MUSICA",
+                           "x' OR '1'='1|Hostil|Luis|0|-|MUSICA"}));
+    // Ana once as performer, Pepe as director.
+    EXPECT_EQ(Columna("SELECT CONCAT(ar.Nombre, ':', aa.ID_RolArtista) FROM AudioArtistas aa JOIN "
+                      "Artistas ar ON ar.ID = aa.ID_Artista JOIN Audio a ON a.ID = aa.ID_Audio "
+                      "WHERE a.Clave = 'E1' ORDER BY aa.Orden"),
+              (QStringList{"Ana:1", "Pepe:4"}));
+    // "A,,B" makes A and B, never an empty category; the row without key still leaves C.
+    EXPECT_EQ(Columna("SELECT descripcion FROM categorias WHERE descripcion IN ('A', 'B', 'C', '') "
+                      "ORDER BY descripcion"),
+              (QStringList{"A", "B", "C"}));
+    EXPECT_EQ(Contar("SELECT COUNT(*) FROM Audio WHERE Clave = 'E1'"), 1);
+    const QStringList errores = contexto.Errores();
+    ASSERT_EQ(errores.size(), 2);
+    EXPECT_EQ(errores[0], "canciones.xlsx, renglón 4: La clave E1 ya existe.");
+    EXPECT_EQ(errores[1], "canciones.xlsx, renglón 5: El ritmo \"rápido\" no es un número.");
+}
+
+TEST_F(ImportarExcelTest, UnLibroDanadoDaUnErrorQueNombraElArchivo)
+{
+    // No writer of .xls is at hand: the reader's error path is checked with damaged files.
+    const QString xls = dir.filePath("roto.xls");
+    const QString xlsx = dir.filePath("roto.xlsx");
+    for (const QString& a : {xls, xlsx}) {
+        QFile f(a);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("esto no es un libro");
+    }
+    for (const QString& a : {xls, xlsx, dir.filePath("falta.xlsx")}) {
+        try {
+            LeerLibroExcel(a);
+            ADD_FAILURE() << a.toStdString();
+        } catch (const Exception& e) {
+            EXPECT_TRUE(
+                QString::fromUtf8(e.what()).startsWith("No se pudo leer el libro \"" + a + "\""))
+                << e.what();
+        }
+    }
+}
+
+} // namespace
