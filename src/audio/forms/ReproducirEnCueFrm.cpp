@@ -5,6 +5,7 @@
 #include "ZELUtils.h"
 #include "tsmDialogos.h"
 #include "tsmExcepciones.h"
+#include "tsmUtils.h"
 
 #include <QFileInfo>
 #include <QHBoxLayout>
