@@ -1,5 +1,8 @@
 #include "VentanasSubsistemas.h"
 
+#include "AsignacionFrm.h"
+#include "AutoProgFrm.h"
+#include "ConfiguracionFrm.h"
 #include "ExportarTz2.h"
 #include "MainZEL.h"
 #include "ZELGuia.h"
@@ -26,6 +29,13 @@ void InstalarVentanasSubsistemas()
 {
     TVentanasSubsistemas& v = VentanasSubsistemas();
     v.Acciones.insert(QStringLiteral("actExportarTz2"), [](QWidget*) { ExportarTz2EnCarpeta(); });
+    // Scheduling: the automatic scheduling window, the assignment editor, the guide settings.
+    v.Acciones.insert(QStringLiteral("actAutoProg"),
+                      [](QWidget* a) { TFrmBase::MostrarIncrustada<TfrmAutoProg>(a); });
+    v.Acciones.insert(QStringLiteral("actAsignacion"),
+                      [](QWidget* a) { TFrmBase::MostrarIncrustada<TfrmAsignacion>(a); });
+    v.Acciones.insert(QStringLiteral("actConfigAutomatizacion"),
+                      [](QWidget* a) { TFrmConfiguracion::Mostrar(a ? a->window() : nullptr); });
     v.GuiaDelDia = [](const QDate& fecha) {
         return LeerConfiguracionBooleana(QStringLiteral("RevisarGuiasEnCabina"))
                    ? NombreArchivoGuia(fecha)

@@ -113,6 +113,24 @@ QStringList TextosHoraRepeticion()
     return r;
 }
 
+TReloj RelojDeFormula(TZConnection* coneccion, int idFormula)
+{
+    TReloj r;
+    auto q = AbrirQry(coneccion,
+                      QStringLiteral("SELECT e.evento, IFNULL(TIME_TO_SEC(e.Duracion),0), "
+                                     "c.ColorCategoria FROM Eventos_Formula e LEFT JOIN Categorias "
+                                     "c ON c.ID = e.id_categoria WHERE e.id_formula = ") +
+                          QString::number(idFormula) + QStringLiteral(" ORDER BY e.pos"));
+    for (; !q->Eof(); q->Next()) {
+        TSegmentoReloj s;
+        s.Caption = q->Value(0).toString();
+        s.Segundos = q->Value(1).toInt();
+        s.Color = q->Value(2).isNull() ? clBlanco : quint32(q->Value(2).toLongLong());
+        r << s;
+    }
+    return r;
+}
+
 TFlujoAsignacion::TFlujoAsignacion(TZConnection* coneccion, TDialogos& dialogos,
                                    TContextoTrabajo contexto)
     : m_con(coneccion)

@@ -4,6 +4,7 @@
 // each hour of a weekday, of a day of the year or of a special date; adding and deleting dates,
 // setting and clearing hours, copying a set onto others.
 
+#include "ZELUtils.h"
 #include "tsmContextoTrabajo.h"
 
 #include <QDate>
@@ -59,6 +60,10 @@ struct TDestinoCopia
     int DiaDelAnio = 0; // index of the fixed leap year (annual)
     QDate Inicio, Fin;  // range (special)
 };
+
+// The hour clock of a formula: its events in order, with their durations and their category's
+// colour (white without one).
+TReloj RelojDeFormula(TZConnection* coneccion, int idFormula);
 
 class TFlujoAsignacion
 {
