@@ -50,7 +50,7 @@ TFlujoAutoProg::TFlujoAutoProg(TdmZEL& dm, TZConnection* coneccion, TDialogos& d
 QString TFlujoAutoProg::SQLListaDeProgramaciones(const QDate& desde)
 {
     return QStringLiteral(
-               "SELECT p.Fecha, COUNT(*) as Eventos, "
+               "SELECT TO_DAYS(p.Fecha) AS ID, p.Fecha, COUNT(*) as Eventos, "
                "ELT( WEEKDAY(p.Fecha)+1, \"Lun\",\"Mar\",\"Mie\",\"Jue\",\"Vie\",\"Sab\",\"Dom\") "
                "as Dia, COUNT(IF(p.clave = '',1,NULL)) AS NoProg, "
                "SUM(p.PisadorHuerfano) AS PisadoresHuerfanos, "

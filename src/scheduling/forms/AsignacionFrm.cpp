@@ -675,6 +675,8 @@ void TfrmAsignacion::btnCopiarDiaClick()
 
 bool TfrmAsignacion::eventFilter(QObject* objeto, QEvent* evento)
 {
+    if (!m_asignaciones || !m_formulas)
+        return TFrmBase::eventFilter(objeto, evento);
     QWidget* destino = m_asignaciones->Grid()->Vista()->viewport();
     QWidget* origenFormulas = m_formulas->Grid()->Vista()->viewport();
     const bool esOrigen = objeto == origenFormulas || objeto->objectName() == QLatin1String("lblIgualQue");

@@ -95,8 +95,8 @@ private:
     QListWidget* m_lstAnual;
     QListWidget* m_lstFechas;
     QLabel* m_lblConjunto;
-    TListaDatos* m_asignaciones;
-    TListaDatos* m_formulas;
+    TListaDatos* m_asignaciones = nullptr;
+    TListaDatos* m_formulas = nullptr;
     QComboBox* m_cmbDia;
     QComboBox* m_cmbHora;
     QSpinBox* m_edPrioridad;

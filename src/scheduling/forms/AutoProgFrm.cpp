@@ -180,13 +180,11 @@ TfrmAutoProg::TfrmAutoProg(QWidget* owner)
     m_pnlComandos->setObjectName(QStringLiteral("pnlComandos"));
     m_pnlComandos->installEventFilter(this);
     auto* capaComandos = new QHBoxLayout(m_pnlComandos);
-    const auto hayFilas = [this] { return m_lista->NumeroDeFilas() > 0; };
     auto* cerrar = m_lista->AgregarAccion(this, QStringLiteral("actCerrar"),
                                           QStringLiteral("&Cerrar"), [this] { close(); });
     m_actEditar = m_lista->AgregarAccion(
         this, QStringLiteral("actEditar"), QStringLiteral("Editar"),
-        [this] { actEditarExecute(); },
-        [hayFilas] { return bool(VentanasSubsistemas().EditarDia) && hayFilas(); });
+        [this] { actEditarExecute(); });
     auto* automatiza =
         m_lista->AgregarAccion(this, QStringLiteral("actAutomatiza"), QStringLiteral("Automatizar"),
                                [this] { actAutomatizaExecute(); });
@@ -198,8 +196,6 @@ TfrmAutoProg::TfrmAutoProg(QWidget* owner)
     auto* imprimir = m_lista->AgregarAccion(this, QStringLiteral("actImprimir"),
                                             QStringLiteral("&Imprimir"),
                                             [this] { actImprimirExecute(); });
-    // Without the day editor the action stays, disabled (not hidden).
-    m_actEditar->setVisible(true);
     connect(m_lista, &TListaDatos::Activada, this, [this] {
         if (m_actEditar->isEnabled())
             m_actEditar->trigger();
@@ -307,6 +303,8 @@ void TfrmAutoProg::ActualizarListaDeProgramaciones()
         TFlujoAutoProg::SQLListaDeProgramaciones(m_edProgramacionesDesde->date()));
     m_lista->Refrescar();
     m_lista->ActualizarAcciones();
+    // Without the day editor the action stays in sight, disabled.
+    m_actEditar->setEnabled(bool(VentanasSubsistemas().EditarDia) && m_lista->NumeroDeFilas() > 0);
 }
 
 QList<TDiaProgramado> TfrmAutoProg::DiasSeleccionados() const

@@ -394,7 +394,13 @@ bool TFrmConfiguracion::Validar(QStringList& errores)
 {
     Leer();
     TValoresConfiguracion copia = m_valores;
-    return PrepararParaGuardar(copia, errores);
+    QStringList razones;
+    if (PrepararParaGuardar(copia, razones))
+        return true;
+    // Shown as written: the placeholders keep their capitals.
+    for (const QString& r : razones)
+        errores << QStringLiteral("\\*- ") + r;
+    return false;
 }
 
 void TFrmConfiguracion::AntesDeAceptar(bool& permitir)
