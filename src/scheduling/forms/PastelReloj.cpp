@@ -16,12 +16,17 @@ void DibujarSegmentos(QPainter& p, const QRectF& caja, const TPastel& pastel)
     if (total <= 0)
         return;
     double inicio = 90 * 16;
+    // A whole circle needs no border lines.
+    const QPen pluma = p.pen();
+    if (pastel.size() == 1)
+        p.setPen(Qt::NoPen);
     for (const TSegmentoPastel& s : pastel) {
         const double largo = -360.0 * 16 * s.Valor / total;
         p.setBrush(ColorQt(TColor(s.Color)));
         p.drawPie(caja, int(inicio), int(qRound(largo)));
         inicio += largo;
     }
+    p.setPen(pluma);
 }
 
 } // namespace

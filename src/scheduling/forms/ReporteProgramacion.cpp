@@ -65,10 +65,10 @@ int TReporteProgramacion::Imprimir(QPagedPaintDevice& dispositivo) const
     const int alto = p.fontMetrics().height() * 13 / 10;
     // Columns as parts of the width: hour, key, title, performer, author, duration, intro.
     const QList<std::pair<QString, double>> columnas{
-        {QStringLiteral("Hora"), 0.06},      {QStringLiteral("Clave"), 0.12},
-        {QStringLiteral("Título"), 0.30},    {QStringLiteral("Intérprete"), 0.24},
-        {QStringLiteral("Autor"), 0.14},     {QStringLiteral("Duración"), 0.07},
-        {QStringLiteral("Intro"), 0.07}};
+        {QStringLiteral("Hora"), 0.05},       {QStringLiteral("Clave"), 0.13},
+        {QStringLiteral("Título"), 0.28},     {QStringLiteral("Intérprete"), 0.23},
+        {QStringLiteral("Autor"), 0.13},      {QStringLiteral("Duración"), 0.09},
+        {QStringLiteral("Intro"), 0.09}};
     int pagina = 1;
     int y = 0;
     const auto encabezado = [&] {
