@@ -211,6 +211,28 @@ TEST_F(AutoProgTest, AutomatizarPreguntaPorLosPisadoresHuerfanos)
                                        "automatizada."}));
 }
 
+TEST_F(AutoProgTest, AutomatizarConClavesFaltantesEnCabina)
+{
+    const QString kestro = CrearOtraBD("kestro");
+    QSqlQuery q(Db());
+    ASSERT_TRUE(q.exec("CREATE TABLE `" + kestro +
+                       "`.Audio (ID int auto_increment PRIMARY KEY, Clave varchar(30), Archivo "
+                       "varchar(255), Texto text)"));
+    ASSERT_TRUE(q.exec("INSERT INTO `" + kestro +
+                       "`.Audio (Clave, Archivo, Texto) VALUES ('CAN1', '', 'un texto'), "
+                       "('VOZ1', '', 'otro')"));
+    Sql("UPDATE programaciones SET Clave = 'CAN9' WHERE fecha = " + FechaSQL(kD3) +
+        " AND posicion = 200");
+    TFlujoAutoProg f = Flujo();
+    f.computadoraKestro = ServidorPrueba().host;
+    f.baseDatosKestro = kestro;
+    EXPECT_TRUE(f.Automatizar({{kD1, 0}, {kD3, 0}}, true));
+    ASSERT_EQ(guion.textosMostrados.size(), 1);
+    EXPECT_EQ(guion.textosMostrados[0],
+              "Claves no encontradas|La automatización se realizó con exito, pero las siguientes "
+              "claves no fueron encontrads en cabina:|CAN2,CAN9");
+}
+
 // The play reports of the playout product: a scratch database with the month's table.
 class VerificaTransmisionTest : public AutoProgTest
 {
