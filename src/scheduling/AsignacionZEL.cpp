@@ -238,8 +238,8 @@ bool TFlujoAsignacion::BorrarEspecial(const QString& seleccion)
     m_ctx.RegistrarActividad(QStringLiteral("Borrar asignación especial: ") +
                                  fecha.toString(QStringLiteral("yyyy-MM-dd")),
                              kObjeto, -1);
-    EjecutarSQL(m_con,
-                QStringLiteral("DELETE FROM AsignacionesEspeciales WHERE fecha = ") + FechaSQL(fecha));
+    EjecutarSQL(m_con, QStringLiteral("DELETE FROM AsignacionesEspeciales WHERE fecha = ") +
+                           FechaSQL(fecha));
     return true;
 }
 
@@ -318,8 +318,9 @@ void TFlujoAsignacion::Limpiar(const TConjuntoAsignacion& c, int id)
 
 void TFlujoAsignacion::CambiarPrioridad(const TConjuntoAsignacion& c, int id, int prioridad)
 {
-    EjecutarSQL(m_con, QStringLiteral("UPDATE ") + c.Tabla() +
-                           QStringLiteral(" SET Prioridad = %1 WHERE ID = %2").arg(prioridad).arg(id));
+    EjecutarSQL(m_con,
+                QStringLiteral("UPDATE ") + c.Tabla() +
+                    QStringLiteral(" SET Prioridad = %1 WHERE ID = %2").arg(prioridad).arg(id));
     RegistrarCambio(c, id);
 }
 
@@ -351,9 +352,8 @@ QDate TFlujoAsignacion::SiguienteFechaLibre(const QDate& fecha)
 
 bool TFlujoAsignacion::Copiar(const TConjuntoAsignacion& origen, const TDestinoCopia& destino)
 {
-    const QString fuente =
-        QStringLiteral(" FROM ") + origen.Tabla() + QStringLiteral(" WHERE ") + origen.Condicion() +
-        QStringLiteral(" ORDER BY Hora");
+    const QString fuente = QStringLiteral(" FROM ") + origen.Tabla() + QStringLiteral(" WHERE ") +
+                           origen.Condicion() + QStringLiteral(" ORDER BY Hora");
     const QString& otras = kColumnas;
     // The source's rows are read before the target's are deleted: a copy onto itself (or a
     // failing insert) never leaves a set without its hours.

@@ -29,8 +29,14 @@ struct TConjuntoAsignacion
     QDate Fecha; // special
 
     static TConjuntoAsignacion Semanal(int dia) { return {TTipoAsignacion::Semanal, dia, 0, {}}; }
-    static TConjuntoAsignacion Anual(int mes, int dia) { return {TTipoAsignacion::Anual, dia, mes, {}}; }
-    static TConjuntoAsignacion Especial(const QDate& f) { return {TTipoAsignacion::Especial, 0, 0, f}; }
+    static TConjuntoAsignacion Anual(int mes, int dia)
+    {
+        return {TTipoAsignacion::Anual, dia, mes, {}};
+    }
+    static TConjuntoAsignacion Especial(const QDate& f)
+    {
+        return {TTipoAsignacion::Especial, 0, 0, f};
+    }
 
     QString Tabla() const;
     // The set's rows in its table.

@@ -173,8 +173,7 @@ bool TFlujoAutoProg::Automatizar(const QList<TDiaProgramado>& dias, bool verific
 
     std::optional<TNivelTrabajo> nivel;
     if (dias.size() > 1)
-        nivel.emplace(m_ctx, int(dias.size()),
-                      QStringLiteral("Automatizando la programación ..."));
+        nivel.emplace(m_ctx, int(dias.size()), QStringLiteral("Automatizando la programación ..."));
     QDate primero = dias.first().Fecha, ultimo = primero;
     for (const TDiaProgramado& d : dias) {
         primero = std::min(primero, d.Fecha);
@@ -243,8 +242,8 @@ bool TFlujoAutoProg::Automatizar(const QList<TDiaProgramado>& dias, bool verific
     }
     if (!ok)
         return false;
-    m_ctx.RegistrarActividad(QStringLiteral("Automatizar guia: ") + AnioMesDia(ultimoDia),
-                             kObjeto, -1);
+    m_ctx.RegistrarActividad(QStringLiteral("Automatizar guia: ") + AnioMesDia(ultimoDia), kObjeto,
+                             -1);
     if (!faltantes.isEmpty())
         m_dialogos.MostrarTexto(QStringLiteral("Claves no encontradas"),
                                 QStringLiteral("La automatización se realizó con exito, pero las "
@@ -322,16 +321,18 @@ bool TFlujoAutoProg::VerificarDia(const QDate& dia, QStringList& errores)
                        "'' AND NOT p.Clave IS NULL AND p.Clave <> ''")
             .arg(fecha);
     {
-        const TNivelTrabajo avance(m_ctx, 0, QStringLiteral("Verificando fecha ") + DiaMesAnio(dia));
+        const TNivelTrabajo avance(m_ctx, 0,
+                                   QStringLiteral("Verificando fecha ") + DiaMesAnio(dia));
         auto q = AbrirQry(m_con, QStringLiteral("SELECT p.ID, p.GUID FROM programaciones p WHERE") +
                                      conAire);
         for (; !q->Eof(); q->Next()) {
             const auto it = aire.constFind(q->FieldByName(QStringLiteral("GUID")).AsString());
             if (it == aire.cend())
                 continue;
-            EjecutarSQL(m_con, QStringLiteral("UPDATE programaciones SET FechaHoraTransmitido = ") +
-                                   FechaHoraSQL(*it) + QStringLiteral(" WHERE ID = ") +
-                                   QString::number(q->FieldByName(QStringLiteral("ID")).AsInteger()));
+            EjecutarSQL(m_con,
+                        QStringLiteral("UPDATE programaciones SET FechaHoraTransmitido = ") +
+                            FechaHoraSQL(*it) + QStringLiteral(" WHERE ID = ") +
+                            QString::number(q->FieldByName(QStringLiteral("ID")).AsInteger()));
         }
     }
     auto cifras = AbrirQry(
@@ -350,16 +351,17 @@ bool TFlujoAutoProg::VerificarDia(const QDate& dia, QStringList& errores)
         return QString::number(cifras->FieldByName(QLatin1String(campo)).AsInteger());
     };
     const qint64 pausa =
-        ObtenerValorSQL(reportes.get(),
-                        QStringLiteral("SELECT SUM(duracion) AS TiempoPausado FROM ") + origen +
-                            QStringLiteral(" WHERE tipo = 2 AND clave = 'PAUSA' AND DATE(fecha) = ") +
-                            fecha + QStringLiteral(" GROUP BY tipo"),
-                        QStringLiteral("TiempoPausado"), 0)
+        ObtenerValorSQL(
+            reportes.get(),
+            QStringLiteral("SELECT SUM(duracion) AS TiempoPausado FROM ") + origen +
+                QStringLiteral(" WHERE tipo = 2 AND clave = 'PAUSA' AND DATE(fecha) = ") + fecha +
+                QStringLiteral(" GROUP BY tipo"),
+            QStringLiteral("TiempoPausado"), 0)
             .toLongLong();
     const QString tiempo = QString::number(double(pausa) / 86400.0, 'g', 17);
-    if (!ExisteFilaSQL(m_con,
-                       QStringLiteral("SELECT fecha FROM ProgramacionesVerificadas WHERE fecha = ") +
-                           fecha))
+    if (!ExisteFilaSQL(
+            m_con,
+            QStringLiteral("SELECT fecha FROM ProgramacionesVerificadas WHERE fecha = ") + fecha))
         EjecutarSQL(m_con, QStringLiteral("INSERT INTO ProgramacionesVerificadas (Fecha, "
                                           "Transmitido, NoTransmitido, CancionesTransmitidas, "
                                           "CancionesNoTransmitidas, VestidurasTransmitidas, "

@@ -93,7 +93,8 @@ void InsertarTexto(QString& texto, int& cursor, const QString& elemento)
 
 QString ColumnaDeInterruptor(const QString& prefijo, int dia, int hora)
 {
-    return prefijo + NombreCortoDelDia(dia) + QStringLiteral("%1").arg(hora, 2, 10, QLatin1Char('0'));
+    return prefijo + NombreCortoDelDia(dia) +
+           QStringLiteral("%1").arg(hora, 2, 10, QLatin1Char('0'));
 }
 
 void AlternarDia(TValoresConfiguracion& v, const QString& prefijo, int dia)
@@ -149,7 +150,8 @@ void AplicarPreset(TValoresConfiguracion& v, int preset)
     v[QStringLiteral("CharComerciales")] = QStringLiteral("%XML_EVENTO_KESTRO%");
     v[QStringLiteral("CharDespuesHora")] = QStringLiteral("  </HORA>");
     v[QStringLiteral("CharFinalGuia")] =
-        QStringLiteral("  <EVENTO COMANDO=\"@GUIA\" PARAMETRO=\"%SIGLAS%_%FECHA_SIGUIENTE%.xm1\"/>") +
+        QStringLiteral(
+            "  <EVENTO COMANDO=\"@GUIA\" PARAMETRO=\"%SIGLAS%_%FECHA_SIGUIENTE%.xm1\"/>") +
         kCRLF + QStringLiteral("</GUIAPRINCIPAL>");
 }
 
@@ -190,20 +192,18 @@ TConfiguracionAutomatizacion::TConfiguracionAutomatizacion(TZConnection* conecci
 
 const QStringList& TConfiguracionAutomatizacion::Plantillas()
 {
-    static const QStringList r{QStringLiteral("CharPrincipioGuia"),
-                               QStringLiteral("CharAntesHora"),
-                               QStringLiteral("CharClave"),
-                               QStringLiteral("CharDespuesHora"),
-                               QStringLiteral("CharFinalGuia"),
-                               QStringLiteral("CharComerciales")};
+    static const QStringList r{
+        QStringLiteral("CharPrincipioGuia"), QStringLiteral("CharAntesHora"),
+        QStringLiteral("CharClave"),         QStringLiteral("CharDespuesHora"),
+        QStringLiteral("CharFinalGuia"),     QStringLiteral("CharComerciales")};
     return r;
 }
 
 QStringList TConfiguracionAutomatizacion::ColumnasTexto()
 {
-    return QStringList{QStringLiteral("RutaGuia"),       QStringLiteral("RutaGuiaRespaldo"),
-                       QStringLiteral("NombreArchivo"),  QStringLiteral("Extension"),
-                       QStringLiteral("FormatoFecha"),   QStringLiteral("FormatoHora"),
+    return QStringList{QStringLiteral("RutaGuia"),        QStringLiteral("RutaGuiaRespaldo"),
+                       QStringLiteral("NombreArchivo"),   QStringLiteral("Extension"),
+                       QStringLiteral("FormatoFecha"),    QStringLiteral("FormatoHora"),
                        QStringLiteral("FormatoEntradas"), QStringLiteral("FormatoSalidas")} +
            Plantillas();
 }

@@ -32,9 +32,7 @@ protected:
     {
         TContextoTrabajo c;
         c.progreso = nullptr;
-        c.registrarActividad = [this](const QString& a, const QString&, qint64) {
-            actividad << a;
-        };
+        c.registrarActividad = [this](const QString& a, const QString&, qint64) { actividad << a; };
         return TFlujoAsignacion(Coneccion(), guion, c);
     }
 
@@ -132,8 +130,9 @@ TEST_F(AsignacionTest, FormulasRepeticionesYReferenciasCirculares)
     const auto martes = TConjuntoAsignacion::Semanal(1);
     EXPECT_FALSE(Flujo().AsignarRepeticion(martes, IdDe(martes, 6), 6, "Mismo día", "07 hrs."));
     EXPECT_FALSE(Flujo().AsignarRepeticion(lunes, IdDe(lunes, 8), 8, "", "07 hrs."));
-    EXPECT_EQ(Mensajes(), QStringList({"No se permiten referencias circulares.",
-                                       "Es necesario especificar los parámetros para ese comando."}));
+    EXPECT_EQ(Mensajes(),
+              QStringList({"No se permiten referencias circulares.",
+                           "Es necesario especificar los parámetros para ese comando."}));
     EXPECT_EQ(Horas(lunes), "6:1:0:0:0 7:-1:1:7:6");
     EXPECT_EQ(Valor("SELECT NombreFormula FROM Asignacion WHERE Dia = 0 AND Hora = 7").toString(),
               "Igual que el Mismo día a las 06 hrs..");
@@ -173,16 +172,16 @@ TEST_F(AsignacionTest, CopiarConjuntos)
 
     // A special date onto a range that holds it: the source is skipped, the rest replaced.
     const auto navidad = TConjuntoAsignacion::Especial(QDate(2026, 12, 25));
-    ASSERT_TRUE(Flujo().Copiar(feb29, {TTipoAsignacion::Especial, {}, 0, navidad.Fecha,
-                                       navidad.Fecha}));
+    ASSERT_TRUE(
+        Flujo().Copiar(feb29, {TTipoAsignacion::Especial, {}, 0, navidad.Fecha, navidad.Fecha}));
     Flujo().AsignarFormula(navidad, IdDe(navidad, 9), 2, "Tarde");
-    ASSERT_TRUE(Flujo().Copiar(navidad, {TTipoAsignacion::Especial, {}, 0, QDate(2026, 12, 24),
-                                         QDate(2026, 12, 26)}));
+    ASSERT_TRUE(Flujo().Copiar(
+        navidad, {TTipoAsignacion::Especial, {}, 0, QDate(2026, 12, 24), QDate(2026, 12, 26)}));
     EXPECT_EQ(Horas(TConjuntoAsignacion::Especial(QDate(2026, 12, 24))), "9:2:0:0:0");
     EXPECT_EQ(Filas(navidad), 24);
     EXPECT_EQ(Filas(TConjuntoAsignacion::Especial(QDate(2026, 12, 26))), 24);
-    EXPECT_FALSE(Flujo().Copiar(navidad, {TTipoAsignacion::Especial, {}, 0, navidad.Fecha,
-                                          navidad.Fecha}));
+    EXPECT_FALSE(
+        Flujo().Copiar(navidad, {TTipoAsignacion::Especial, {}, 0, navidad.Fecha, navidad.Fecha}));
     EXPECT_EQ(Mensajes(),
               QStringList({"No se puede seleccionar la misma asignación para ser copiada.",
                            "No se puede seleccionar la misma asignación para ser copiada."}));

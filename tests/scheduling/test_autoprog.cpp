@@ -51,11 +51,18 @@ protected:
         const QString g = d.toString("MMdd");
         Sql("INSERT INTO programaciones (fecha, hora, posicion, tabla, id_cancion, id_categoria, "
             "Clave, Titulo, Duracion, GUID, EsVestidura, PisadorHuerfano) VALUES "
-            "(" + f + ", 7, 100, 'audio', 1, 1, 'CAN1', 'Uno', '00:03:00', 'a" + g + "', 0, 0),"
-            "(" + f + ", 7, 200, 'audio', 2, 1, 'CAN2', 'Dos', '00:03:00', 'b" + g + "', 0, 0),"
-            "(" + f + ", 7, 300, 'audio', 3, 2, 'VOZ1', 'Voz', '00:00:10', 'c" + g + "', 1, " +
-            QString::number(huerfanos) + "),"
-            "(" + f + ", 7, 400, 'audio', NULL, 1, '', NULL, NULL, 'd" + g + "', 0, 0)");
+            "(" +
+            f + ", 7, 100, 'audio', 1, 1, 'CAN1', 'Uno', '00:03:00', 'a" + g +
+            "', 0, 0),"
+            "(" +
+            f + ", 7, 200, 'audio', 2, 1, 'CAN2', 'Dos', '00:03:00', 'b" + g +
+            "', 0, 0),"
+            "(" +
+            f + ", 7, 300, 'audio', 3, 2, 'VOZ1', 'Voz', '00:00:10', 'c" + g + "', 1, " +
+            QString::number(huerfanos) +
+            "),"
+            "(" +
+            f + ", 7, 400, 'audio', NULL, 1, '', NULL, NULL, 'd" + g + "', 0, 0)");
     }
 
     TContextoTrabajo Contexto()
@@ -64,9 +71,7 @@ protected:
         c.identidad = {1, QStringLiteral("Ana"), QStringLiteral("10.0.0.1")};
         c.progreso = nullptr;
         c.reloj = [] { return kAhora; };
-        c.registrarActividad = [this](const QString& a, const QString&, qint64) {
-            actividad << a;
-        };
+        c.registrarActividad = [this](const QString& a, const QString&, qint64) { actividad << a; };
         return c;
     }
 
@@ -154,19 +159,18 @@ TEST_F(AutoProgTest, EditarBajoElBloqueoDelDia)
 
     int bloqueos = -1;
     EXPECT_TRUE(Flujo().Editar(kD2, [&](const QDate&) {
-        bloqueos = Valor("SELECT COUNT(*) FROM ProcesosBloqueados WHERE Extra = '2026-03-06'")
-                       .toInt();
+        bloqueos =
+            Valor("SELECT COUNT(*) FROM ProcesosBloqueados WHERE Extra = '2026-03-06'").toInt();
         return true;
     }));
     EXPECT_EQ(bloqueos, 1);
-    EXPECT_EQ(Valor("SELECT COUNT(*) FROM ProcesosBloqueados WHERE Extra = '2026-03-06'")
-                  .toInt(),
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM ProcesosBloqueados WHERE Extra = '2026-03-06'").toInt(),
               0);
     EXPECT_EQ(actividad, QStringList({"Editar programación fecha: 2026-03-06"}));
     // Per-song counts rebuilt: the two filled songs of the day (imaging left out).
-    EXPECT_EQ(Valor("SELECT COUNT(*) FROM ProgramacionesPorAudio WHERE fecha = " + FechaSQL(kD2))
-                  .toInt(),
-              2);
+    EXPECT_EQ(
+        Valor("SELECT COUNT(*) FROM ProgramacionesPorAudio WHERE fecha = " + FechaSQL(kD2)).toInt(),
+        2);
 }
 
 TEST_F(AutoProgTest, AutomatizarSeDetieneEnLaPrimeraGuiaFallida)
@@ -196,9 +200,9 @@ TEST_F(AutoProgTest, AutomatizarPreguntaPorLosPisadoresHuerfanos)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), "CAN1,a0307\r\nCAN2,b0307\r\nVOZ1,c0307\r\n");
     EXPECT_TRUE(actividad.contains("Automatizar guia: 2026-03-07"));
-    EXPECT_EQ(Valor("SELECT COUNT(*) FROM programaciones WHERE FechaAutomatizacion IS NULL")
-                  .toInt(),
-              4) << "solo el día sin automatizar";
+    EXPECT_EQ(
+        Valor("SELECT COUNT(*) FROM programaciones WHERE FechaAutomatizacion IS NULL").toInt(), 4)
+        << "solo el día sin automatizar";
 
     guion.mensajes.clear();
     guion.respuestas = {mrCancel};

@@ -20,7 +20,12 @@ TEST(ConfiguracionGuia, QuitaLosComandosQueLaSeccionNoAdmite)
         {";%HORA% %GUID%", cgHora, ";%HORA% ", {"%GUID%"}, 14, 8},
         {";%HORA%", cgHora, ";%HORA%", {}, 3, 3},
         {"%GUID%%GUID%x", cgPrincipioFinal, "%GUID%x", {"%GUID%"}, 0, 0},
-        {"%REINICIAR_DURACION_ACUMULADA%%EVENTO%", cgEvento, "%EVENTO%", {"%REINICIAR_DURACION_ACUMULADA%"}, 38, 8},
+        {"%REINICIAR_DURACION_ACUMULADA%%EVENTO%",
+         cgEvento,
+         "%EVENTO%",
+         {"%REINICIAR_DURACION_ACUMULADA%"},
+         38,
+         8},
         {"%SIGLAS%_%FECHA%_%HORA%", cgNombreArchivo, "%SIGLAS%_%FECHA%_", {"%HORA%"}, 5, 5},
     };
     for (const auto& c : casos) {

@@ -135,7 +135,8 @@ TFrmCopiarAsignacion::TFrmCopiarAsignacion(QWidget* owner)
     m_pcTipo->setObjectName(QStringLiteral("pcTipo"));
     m_lstSemanal = new QListWidget(m_pcTipo);
     m_lstSemanal->setObjectName(QStringLiteral("lstSemanal"));
-    for (const char* d : {"Lunes", "Martes", "Miercoles", "Jueves", "Viernes", "Sabado", "Domingo"}) {
+    for (const char* d :
+         {"Lunes", "Martes", "Miercoles", "Jueves", "Viernes", "Sabado", "Domingo"}) {
         auto* item = new QListWidgetItem(QLatin1String(d), m_lstSemanal);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Unchecked);
@@ -274,8 +275,8 @@ TfrmAsignacion::TfrmAsignacion(QWidget* owner)
     capaSemanal->addStretch();
     m_pcTipo->addTab(semanal, QStringLiteral("Semanal"));
     m_pcTipo->addTab(PaginaFechas(QStringLiteral("tsAnual"), QStringLiteral("lstAnual"),
-                                  QStringLiteral("btnAgregarAnual"), QStringLiteral("btnBorrarAnual"),
-                                  m_lstAnual),
+                                  QStringLiteral("btnAgregarAnual"),
+                                  QStringLiteral("btnBorrarAnual"), m_lstAnual),
                      QStringLiteral("Anual"));
     m_pcTipo->addTab(PaginaFechas(QStringLiteral("tsEspecial"), QStringLiteral("lstFechas"),
                                   QStringLiteral("btnAgregarEspecial"),
@@ -291,10 +292,9 @@ TfrmAsignacion::TfrmAsignacion(QWidget* owner)
     negrita.setBold(true);
     m_lblConjunto->setFont(negrita);
     capaMedio->addWidget(m_lblConjunto);
-    m_asignaciones = new TListaDatos(medio, QStringLiteral("cxgAsignaciones"),
-                                     QStringLiteral("tvAsignacion"),
-                                     QStringLiteral("qryAsignaciones"),
-                                     TConjuntoAsignacion::Semanal(0).SQL());
+    m_asignaciones =
+        new TListaDatos(medio, QStringLiteral("cxgAsignaciones"), QStringLiteral("tvAsignacion"),
+                        QStringLiteral("qryAsignaciones"), TConjuntoAsignacion::Semanal(0).SQL());
     m_asignaciones->Grid()->SetColumnas(
         {NuevaColumna("Hora", "Hora", TTipoColumna::Entero, 60),
          NuevaColumna("NombreFormula", "Fórmula", TTipoColumna::Texto, 280),
@@ -416,12 +416,10 @@ QWidget* TfrmAsignacion::PaginaFechas(const QString& pagina, const QString& list
     auto* a = Boton(w, agregar, QStringLiteral("Agregar"));
     auto* b = Boton(w, borrar, QStringLiteral("Borrar"));
     const bool anual = pagina == QLatin1String("tsAnual");
-    connect(a, &QPushButton::clicked, this, [this, anual] {
-        anual ? btnAgregarAnualClick() : btnAgregarEspecialClick();
-    });
-    connect(b, &QPushButton::clicked, this, [this, anual] {
-        anual ? btnBorrarAnualClick() : btnBorrarEspecialClick();
-    });
+    connect(a, &QPushButton::clicked, this,
+            [this, anual] { anual ? btnAgregarAnualClick() : btnAgregarEspecialClick(); });
+    connect(b, &QPushButton::clicked, this,
+            [this, anual] { anual ? btnBorrarAnualClick() : btnBorrarEspecialClick(); });
     botones->addWidget(a);
     botones->addWidget(b);
     capa->addLayout(botones);
@@ -559,7 +557,8 @@ void TfrmAsignacion::SoltarFormula(int filaHora)
     const int id = IDDeFila(filaHora);
     if (id < 0 || !ConjuntoActual(c) || !m_formulas->FilaActual())
         return;
-    m_flujo->AsignarFormula(c, id, m_formulas->IDActual(), m_formulas->Texto(QStringLiteral("Nombre")));
+    m_flujo->AsignarFormula(c, id, m_formulas->IDActual(),
+                            m_formulas->Texto(QStringLiteral("Nombre")));
     m_asignaciones->Refrescar();
     m_asignaciones->Localizar(id);
     AlCambiarHora();
@@ -573,7 +572,8 @@ void TfrmAsignacion::SoltarRepeticion(int filaHora)
         return;
     TDataSet* ds = m_asignaciones->Consulta();
     const int hora = ds->ValorEnFila(filaHora, ds->FieldIndex(QStringLiteral("Hora"))).toInt();
-    if (m_flujo->AsignarRepeticion(c, id, hora, m_cmbDia->currentText(), m_cmbHora->currentText())) {
+    if (m_flujo->AsignarRepeticion(c, id, hora, m_cmbDia->currentText(),
+                                   m_cmbHora->currentText())) {
         m_asignaciones->Refrescar();
         m_asignaciones->Localizar(id);
     }
@@ -595,14 +595,16 @@ void TfrmAsignacion::actAsignarExecute()
     TConjuntoAsignacion c;
     if (!ConjuntoActual(c) || !m_formulas->FilaActual())
         return;
-    m_flujo->AsignarATodoElDia(c, m_formulas->IDActual(), m_formulas->Texto(QStringLiteral("Nombre")));
+    m_flujo->AsignarATodoElDia(c, m_formulas->IDActual(),
+                               m_formulas->Texto(QStringLiteral("Nombre")));
     m_asignaciones->Refrescar();
 }
 
 void TfrmAsignacion::btnAgregarAnualClick()
 {
     int mes = 0, dia = 0;
-    if (!m_flujo->AgregarAnual([this](int& m, int& d) { return PedirMesDia(this, m, d); }, mes, dia))
+    if (!m_flujo->AgregarAnual([this](int& m, int& d) { return PedirMesDia(this, m, d); }, mes,
+                               dia))
         return;
     CargarAsignacionesAnuales();
     SeleccionarFechaAnual(mes, dia);
@@ -638,10 +640,11 @@ void TfrmAsignacion::btnCopiarDiaClick()
     TConjuntoAsignacion origen;
     const int pagina = m_pcTipo->currentIndex();
     if (!ConjuntoActual(origen)) {
-        Dialogos().Mensaje(pagina == 1
-                               ? QStringLiteral("No se ha seleccionado una asignación anual para copiar.")
-                               : QStringLiteral("No se ha seleccionado una asignación especial para copiar."),
-                           TTipoMensaje::Error, mbOK);
+        Dialogos().Mensaje(
+            pagina == 1
+                ? QStringLiteral("No se ha seleccionado una asignación anual para copiar.")
+                : QStringLiteral("No se ha seleccionado una asignación especial para copiar."),
+            TTipoMensaje::Error, mbOK);
         return;
     }
     std::unique_ptr<TFrmCopiarAsignacion> d(TFrmBase::Crear<TFrmCopiarAsignacion>(this));
@@ -679,7 +682,8 @@ bool TfrmAsignacion::eventFilter(QObject* objeto, QEvent* evento)
         return TFrmBase::eventFilter(objeto, evento);
     QWidget* destino = m_asignaciones->Grid()->Vista()->viewport();
     QWidget* origenFormulas = m_formulas->Grid()->Vista()->viewport();
-    const bool esOrigen = objeto == origenFormulas || objeto->objectName() == QLatin1String("lblIgualQue");
+    const bool esOrigen =
+        objeto == origenFormulas || objeto->objectName() == QLatin1String("lblIgualQue");
     if (esOrigen && evento->type() == QEvent::MouseButtonPress) {
         m_inicioArrastre = static_cast<QMouseEvent*>(evento)->position().toPoint();
     } else if (esOrigen && evento->type() == QEvent::MouseMove &&

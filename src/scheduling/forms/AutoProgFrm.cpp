@@ -1,6 +1,7 @@
 #include "AutoProgFrm.h"
 
 #include "BaseFrmLogica.h"
+#include "BaseVariables.h"
 #include "ControlesVentana.h"
 #include "ListaDatos.h"
 #include "MainZEL.h"
@@ -10,10 +11,9 @@
 #include "TsmDBUtils.h"
 #include "ZELUtils.h"
 #include "ZELdm.h"
-#include "BaseVariables.h"
 #include "tsmDialogos.h"
-#include "tsmRegistro.h"
 #include "tsmExcepciones.h"
+#include "tsmRegistro.h"
 #include "tsmUtils.h"
 
 #include <QAction>
@@ -109,7 +109,8 @@ TfrmAutoProg::TfrmAutoProg(QWidget* owner)
     m_edFechaFin = EditorFecha(m_pnlMain, QStringLiteral("edFechaFin"), manana);
     m_edProgramacionesDesde = EditorFecha(m_pnlMain, QStringLiteral("edProgramacionesDesde"),
                                           QDate::currentDate().addMonths(-1));
-    auto* actProgramar = NuevaAccion(this, QStringLiteral("actProgramar"), QStringLiteral("Programar"));
+    auto* actProgramar =
+        NuevaAccion(this, QStringLiteral("actProgramar"), QStringLiteral("Programar"));
     connect(actProgramar, &QAction::triggered, this, [this] { actProgramarExecute(); });
     m_btnPrograma = BotonDeAccion(m_pnlMain, QStringLiteral("btnPrograma"), actProgramar, 100);
     capaMain->addWidget(Etiqueta(m_pnlMain, QStringLiteral("&Del:"), m_edFechaInicio));
@@ -118,7 +119,8 @@ TfrmAutoProg::TfrmAutoProg(QWidget* owner)
     capaMain->addWidget(m_edFechaFin);
     capaMain->addWidget(m_btnPrograma);
     capaMain->addStretch();
-    capaMain->addWidget(Etiqueta(m_pnlMain, QStringLiteral("&Mostrar programaciones posteriores a:"),
+    capaMain->addWidget(Etiqueta(m_pnlMain,
+                                 QStringLiteral("&Mostrar programaciones posteriores a:"),
                                  m_edProgramacionesDesde));
     capaMain->addWidget(m_edProgramacionesDesde);
     capa->addWidget(m_pnlMain);
@@ -138,7 +140,8 @@ TfrmAutoProg::TfrmAutoProg(QWidget* owner)
     m_lblProgramando->setObjectName(QStringLiteral("lblProgramando1"));
     m_progreso = new QProgressBar(m_pnlEstado);
     m_progreso->setObjectName(QStringLiteral("ProgressBar"));
-    auto* actCancelar = NuevaAccion(this, QStringLiteral("actCancelar"), QStringLiteral("Cancelar"));
+    auto* actCancelar =
+        NuevaAccion(this, QStringLiteral("actCancelar"), QStringLiteral("Cancelar"));
     connect(actCancelar, &QAction::triggered, this, [this] { actCancelarExecute(); });
     m_btnCancelar = BotonDeAccion(m_pnlEstado, QStringLiteral("btnCancelar"), actCancelar, 100);
     capaEstado->addWidget(m_lblProgramando, 1);
@@ -147,10 +150,10 @@ TfrmAutoProg::TfrmAutoProg(QWidget* owner)
     m_pnlEstado->hide();
     capa->addWidget(m_pnlEstado);
 
-    m_lista = new TListaDatos(this, QStringLiteral("cxgProgramaciones"),
-                              QStringLiteral("tvProgramaciones"),
-                              QStringLiteral("qryProgramaciones"),
-                              TFlujoAutoProg::SQLListaDeProgramaciones(m_edProgramacionesDesde->date()));
+    m_lista =
+        new TListaDatos(this, QStringLiteral("cxgProgramaciones"),
+                        QStringLiteral("tvProgramaciones"), QStringLiteral("qryProgramaciones"),
+                        TFlujoAutoProg::SQLListaDeProgramaciones(m_edProgramacionesDesde->date()));
     TGrid* grid = m_lista->Grid();
     using T = TTipoColumna;
     grid->SetColumnas({
@@ -182,33 +185,36 @@ TfrmAutoProg::TfrmAutoProg(QWidget* owner)
     auto* capaComandos = new QHBoxLayout(m_pnlComandos);
     auto* cerrar = m_lista->AgregarAccion(this, QStringLiteral("actCerrar"),
                                           QStringLiteral("&Cerrar"), [this] { close(); });
-    m_actEditar = m_lista->AgregarAccion(
-        this, QStringLiteral("actEditar"), QStringLiteral("Editar"),
-        [this] { actEditarExecute(); });
+    m_actEditar = m_lista->AgregarAccion(this, QStringLiteral("actEditar"),
+                                         QStringLiteral("Editar"), [this] { actEditarExecute(); });
     auto* automatiza =
         m_lista->AgregarAccion(this, QStringLiteral("actAutomatiza"), QStringLiteral("Automatizar"),
                                [this] { actAutomatizaExecute(); });
-    auto* borrar = m_lista->AgregarAccion(this, QStringLiteral("actBorrar"), QStringLiteral("Borrar"),
-                                          [this] { actBorrarExecute(); });
+    auto* borrar = m_lista->AgregarAccion(this, QStringLiteral("actBorrar"),
+                                          QStringLiteral("Borrar"), [this] { actBorrarExecute(); });
     auto* verifica = m_lista->AgregarAccion(this, QStringLiteral("actVerificaTransmision"),
                                             QStringLiteral("Verifica transmisión"),
                                             [this] { actVerificaTransmisionExecute(); });
-    auto* imprimir = m_lista->AgregarAccion(this, QStringLiteral("actImprimir"),
-                                            QStringLiteral("&Imprimir"),
-                                            [this] { actImprimirExecute(); });
+    auto* imprimir =
+        m_lista->AgregarAccion(this, QStringLiteral("actImprimir"), QStringLiteral("&Imprimir"),
+                               [this] { actImprimirExecute(); });
     connect(m_lista, &TListaDatos::Activada, this, [this] {
         if (m_actEditar->isEnabled())
             m_actEditar->trigger();
     });
     capaComandos->addWidget(m_lista->Boton(m_pnlComandos, QStringLiteral("btnCerrar"), cerrar));
-    capaComandos->addWidget(m_lista->Boton(m_pnlComandos, QStringLiteral("btnEditar"), m_actEditar));
-    capaComandos->addWidget(m_lista->Boton(m_pnlComandos, QStringLiteral("btnAutomatiza"), automatiza, 100));
+    capaComandos->addWidget(
+        m_lista->Boton(m_pnlComandos, QStringLiteral("btnEditar"), m_actEditar));
+    capaComandos->addWidget(
+        m_lista->Boton(m_pnlComandos, QStringLiteral("btnAutomatiza"), automatiza, 100));
     capaComandos->addWidget(m_lista->Boton(m_pnlComandos, QStringLiteral("btnBorrar"), borrar));
-    capaComandos->addWidget(m_lista->Boton(m_pnlComandos, QStringLiteral("btnVerificaTransmision"), verifica, 130));
+    capaComandos->addWidget(
+        m_lista->Boton(m_pnlComandos, QStringLiteral("btnVerificaTransmision"), verifica, 130));
     capaComandos->addWidget(m_lista->Boton(m_pnlComandos, QStringLiteral("btnImprimir"), imprimir));
     m_chkSepararPaginas = new QCheckBox(QStringLiteral("Imprir una hora por hoja"), m_pnlComandos);
     m_chkSepararPaginas->setObjectName(QStringLiteral("chkSepararPaginas"));
-    m_chkVerificarClaves = new QCheckBox(QStringLiteral("Verificar claves en cabina"), m_pnlComandos);
+    m_chkVerificarClaves =
+        new QCheckBox(QStringLiteral("Verificar claves en cabina"), m_pnlComandos);
     m_chkVerificarClaves->setObjectName(QStringLiteral("chkVerificarClavesEnCabina"));
     capaComandos->addWidget(m_chkSepararPaginas);
     capaComandos->addWidget(m_chkVerificarClaves);
@@ -266,7 +272,8 @@ void TfrmAutoProg::FormCreate()
     m_flujo->computadoraKestro = ConfiguracionKestro().EnviarComputadora.trimmed();
 
     TRegistro registro(LlaveAutomatizar());
-    m_chkSepararPaginas->setChecked(registro.LeerBooleano(QStringLiteral("ImprimirHoraPorHoja"), false));
+    m_chkSepararPaginas->setChecked(
+        registro.LeerBooleano(QStringLiteral("ImprimirHoraPorHoja"), false));
     const bool hayCabina = !m_flujo->computadoraKestro.isEmpty();
     m_chkVerificarClaves->setVisible(hayCabina);
     m_chkVerificarClaves->setChecked(
@@ -283,7 +290,8 @@ void TfrmAutoProg::closeEvent(QCloseEvent* evento)
     TRegistro registro(LlaveAutomatizar());
     registro.Escribir(QStringLiteral("ImprimirHoraPorHoja"), m_chkSepararPaginas->isChecked());
     if (m_chkVerificarClaves->isVisible() || !m_flujo || !m_flujo->computadoraKestro.isEmpty())
-        registro.Escribir(QStringLiteral("RevisarClavesEnCabina"), m_chkVerificarClaves->isChecked());
+        registro.Escribir(QStringLiteral("RevisarClavesEnCabina"),
+                          m_chkVerificarClaves->isChecked());
     TFrmBase::closeEvent(evento);
 }
 
@@ -318,8 +326,9 @@ QList<TDiaProgramado> TfrmAutoProg::DiasSeleccionados() const
         const int fila = grid->Modelo()->FilaFuente(i);
         if (fila < 0)
             continue;
-        filas.append({i.row(), {ds->ValorEnFila(fila, cFecha).toDate(),
-                                ds->ValorEnFila(fila, cHuerfanos).toInt()}});
+        filas.append(
+            {i.row(),
+             {ds->ValorEnFila(fila, cFecha).toDate(), ds->ValorEnFila(fila, cHuerfanos).toInt()}});
     }
     std::sort(filas.begin(), filas.end(),
               [](const auto& a, const auto& b) { return a.first < b.first; });

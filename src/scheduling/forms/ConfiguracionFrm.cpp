@@ -141,7 +141,8 @@ QPlainTextEdit* TFrmConfiguracion::Memo(const QString& nombre, const QString& ca
     m->setTabChangesFocus(true);
     new TResaltadorComandos(m->document(), conjunto);
     m_memos.insert(campo, m);
-    connect(m, &QPlainTextEdit::textChanged, this, [this, m, conjunto] { MemoCambiado(m, conjunto); });
+    connect(m, &QPlainTextEdit::textChanged, this,
+            [this, m, conjunto] { MemoCambiado(m, conjunto); });
     QMenu* menu = nullptr;
     if (conjunto == cgPrincipioFinal)
         menu = MenuDe(Comandos({"%FECHA%", "%FECHA_SIGUIENTE%", "%SIGLAS%"}));
@@ -149,12 +150,12 @@ QPlainTextEdit* TFrmConfiguracion::Memo(const QString& nombre, const QString& ca
         menu = MenuDe(Comandos({"%FECHA%", "%FECHA_SIGUIENTE%", "%SIGLAS%", "%HORA%",
                                 "%REINICIAR_DURACION_ACUMULADA%"}));
     else
-        menu = MenuDe(Comandos({"%FECHA%", "%FECHA_SIGUIENTE%", "%SIGLAS%", "%HORA%", "%EVENTO%",
-                                "%GUID%", "%COMA_GUID%", "%XML_EVENTO_KESTRO%",
-                                "%DURACION_ACUMULADA%", "%DURACION_ACUMULADA_POR_HORA%",
-                                "%INTERPRETE%", "%TITULO%", "%DURACION_SEGUNDOS%",
-                                "%DURACION_CON_FORMATO%"}),
-                      true);
+        menu =
+            MenuDe(Comandos({"%FECHA%", "%FECHA_SIGUIENTE%", "%SIGLAS%", "%HORA%", "%EVENTO%",
+                             "%GUID%", "%COMA_GUID%", "%XML_EVENTO_KESTRO%", "%DURACION_ACUMULADA%",
+                             "%DURACION_ACUMULADA_POR_HORA%", "%INTERPRETE%", "%TITULO%",
+                             "%DURACION_SEGUNDOS%", "%DURACION_CON_FORMATO%"}),
+                   true);
     m->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m, &QWidget::customContextMenuRequested, this, [this, m, menu](const QPoint& p) {
         m_ultimoEditor = m;
@@ -183,7 +184,8 @@ QWidget* TFrmConfiguracion::PaginaGeneral()
         QAction* a = e->addAction(style()->standardIcon(QStyle::SP_DirOpenIcon),
                                   QLineEdit::TrailingPosition);
         connect(a, &QAction::triggered, this, [e] {
-            const QString c = Dialogos().ElegirCarpeta(QStringLiteral("Seleccionar carpeta"), e->text());
+            const QString c =
+                Dialogos().ElegirCarpeta(QStringLiteral("Seleccionar carpeta"), e->text());
             if (!c.isEmpty())
                 e->setText(c);
         });
@@ -194,18 +196,22 @@ QWidget* TFrmConfiguracion::PaginaGeneral()
     QLineEdit* archivo = Texto(QStringLiteral("dbTextArchivo"), QStringLiteral("NombreArchivo"));
     QMenu* mnuArchivo = MenuDe(Comandos({"%FECHA%", "%SIGLAS%"}));
     archivo->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(archivo, &QWidget::customContextMenuRequested, this, [this, archivo, mnuArchivo](const QPoint& p) {
-        m_ultimoEditor = archivo;
-        mnuArchivo->exec(archivo->mapToGlobal(p));
-    });
+    connect(archivo, &QWidget::customContextMenuRequested, this,
+            [this, archivo, mnuArchivo](const QPoint& p) {
+                m_ultimoEditor = archivo;
+                mnuArchivo->exec(archivo->mapToGlobal(p));
+            });
     fila(g1, QStringLiteral("&Nombre del archivo:"), archivo);
-    fila(g1, QStringLiteral("E&xtensión:"), Texto(QStringLiteral("dbeExtension"), QStringLiteral("Extension")));
-    QLineEdit* respaldo = Texto(QStringLiteral("dbeDirRespaldo"), QStringLiteral("RutaGuiaRespaldo"));
+    fila(g1, QStringLiteral("E&xtensión:"),
+         Texto(QStringLiteral("dbeExtension"), QStringLiteral("Extension")));
+    QLineEdit* respaldo =
+        Texto(QStringLiteral("dbeDirRespaldo"), QStringLiteral("RutaGuiaRespaldo"));
     carpeta(respaldo);
     fila(g1, QStringLiteral("Ruta para las &guías de respaldo:"), respaldo);
     capa->addWidget(grupoArchivos);
 
-    auto* grupoFormato = new QGroupBox(QStringLiteral("Formato de guías de automatización:"), pagina);
+    auto* grupoFormato =
+        new QGroupBox(QStringLiteral("Formato de guías de automatización:"), pagina);
     auto* g2 = new QGridLayout(grupoFormato);
     const struct
     {
@@ -234,8 +240,10 @@ QWidget* TFrmConfiguracion::PaginaGeneral()
     capa->addWidget(grupoFormato, 1);
 
     auto* g3 = new QGridLayout();
-    fila(g3, QStringLiteral("Formato de las &fechas:"), Texto(QStringLiteral("dbeFormatoFecha"), QStringLiteral("FormatoFecha")));
-    fila(g3, QStringLiteral("Formato de las hora&s:"), Texto(QStringLiteral("dbeFormatoHora"), QStringLiteral("FormatoHora")));
+    fila(g3, QStringLiteral("Formato de las &fechas:"),
+         Texto(QStringLiteral("dbeFormatoFecha"), QStringLiteral("FormatoFecha")));
+    fila(g3, QStringLiteral("Formato de las hora&s:"),
+         Texto(QStringLiteral("dbeFormatoHora"), QStringLiteral("FormatoHora")));
     m_cmbConfiguracion = new QComboBox(pagina);
     m_cmbConfiguracion->setObjectName(QStringLiteral("cmbConfiguracion"));
     m_cmbConfiguracion->addItems(NombresDePresets());
@@ -244,12 +252,21 @@ QWidget* TFrmConfiguracion::PaginaGeneral()
     fila(g3, QStringLiteral("&Configuración:"), m_cmbConfiguracion);
     capa->addLayout(g3);
     auto* casillas = new QGridLayout();
-    casillas->addWidget(Casilla(QStringLiteral("Escapar caracteres JSON"), QStringLiteral("JSON")), 0, 0);
-    casillas->addWidget(Casilla(QStringLiteral("Incluir los textos al automatizar"), QStringLiteral("IncluirTextos")), 0, 1);
-    casillas->addWidget(Casilla(QStringLiteral("Revisar que existan guias en cabina al salir"), QStringLiteral("RevisarGuiasEnCabina")), 0, 2);
-    casillas->addWidget(Casilla(QStringLiteral("Escapar caracteres XML"), QStringLiteral("EscaparXML")), 1, 0);
-    casillas->addWidget(Casilla(QStringLiteral("Ligar presentaciones y despedidas de canciones"), QStringLiteral("LigarEntradasYSalidas")), 1, 1);
-    casillas->addWidget(Casilla(QStringLiteral("Codificar UTF8"), QStringLiteral("CodificarUTF8")), 1, 2);
+    casillas->addWidget(Casilla(QStringLiteral("Escapar caracteres JSON"), QStringLiteral("JSON")),
+                        0, 0);
+    casillas->addWidget(Casilla(QStringLiteral("Incluir los textos al automatizar"),
+                                QStringLiteral("IncluirTextos")),
+                        0, 1);
+    casillas->addWidget(Casilla(QStringLiteral("Revisar que existan guias en cabina al salir"),
+                                QStringLiteral("RevisarGuiasEnCabina")),
+                        0, 2);
+    casillas->addWidget(
+        Casilla(QStringLiteral("Escapar caracteres XML"), QStringLiteral("EscaparXML")), 1, 0);
+    casillas->addWidget(Casilla(QStringLiteral("Ligar presentaciones y despedidas de canciones"),
+                                QStringLiteral("LigarEntradasYSalidas")),
+                        1, 1);
+    casillas->addWidget(Casilla(QStringLiteral("Codificar UTF8"), QStringLiteral("CodificarUTF8")),
+                        1, 2);
     capa->addLayout(casillas);
     return pagina;
 }
@@ -262,10 +279,11 @@ QWidget* TFrmConfiguracion::PaginaInterruptores(const QString& prefijo, const QS
     QLineEdit* formato = Texto(nombreEditor, campo);
     QMenu* menu = MenuDe(Comandos({"%FECHA%", "%SIGLAS%", "%HORA%"}));
     formato->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(formato, &QWidget::customContextMenuRequested, this, [this, formato, menu](const QPoint& p) {
-        m_ultimoEditor = formato;
-        menu->exec(formato->mapToGlobal(p));
-    });
+    connect(formato, &QWidget::customContextMenuRequested, this,
+            [this, formato, menu](const QPoint& p) {
+                m_ultimoEditor = formato;
+                menu->exec(formato->mapToGlobal(p));
+            });
     auto* l = new QLabel(etiqueta, pagina);
     l->setBuddy(formato);
     capa->addWidget(l);
@@ -283,7 +301,8 @@ QWidget* TFrmConfiguracion::PaginaInterruptores(const QString& prefijo, const QS
     }
     for (int h = 0; h < 24; ++h) {
         auto* b = new QPushButton(QStringLiteral("%1").arg(h, 2, 10, QLatin1Char('0')), rejillaW);
-        b->setObjectName(QStringLiteral("btn") + prefijo + QStringLiteral("Hora%1").arg(h, 2, 10, QLatin1Char('0')));
+        b->setObjectName(QStringLiteral("btn") + prefijo +
+                         QStringLiteral("Hora%1").arg(h, 2, 10, QLatin1Char('0')));
         b->setFlat(true);
         connect(b, &QPushButton::clicked, this, [this, prefijo, h] { AlternarHora(prefijo, h); });
         rejilla->addWidget(b, h + 1, 0);
@@ -338,7 +357,8 @@ void TFrmConfiguracion::MemoCambiado(QPlainTextEdit* memo, quint16 conjunto)
         return;
     QStringList quitados;
     int cursor = memo->textCursor().position();
-    const QString limpio = QuitarComandosNoValidos(memo->toPlainText(), conjunto, quitados, &cursor);
+    const QString limpio =
+        QuitarComandosNoValidos(memo->toPlainText(), conjunto, quitados, &cursor);
     if (quitados.isEmpty())
         return;
     for (const QString& c : quitados)

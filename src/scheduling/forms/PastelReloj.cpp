@@ -70,8 +70,8 @@ void TPastelReloj::paintEvent(QPaintEvent*)
         acumulado += m_anillo[i].Valor;
         const double angulo = qDegreesToRadians(90.0 - 360.0 * acumulado / total);
         const double radio = lado / 2 + 12;
-        const QPointF centro = anillo.center() + QPointF(std::cos(angulo) * radio,
-                                                         -std::sin(angulo) * radio);
+        const QPointF centro =
+            anillo.center() + QPointF(std::cos(angulo) * radio, -std::sin(angulo) * radio);
         p.drawText(QRectF(centro.x() - 15, centro.y() - 8, 30, 16), Qt::AlignCenter,
                    etiquetas.value(i));
     }

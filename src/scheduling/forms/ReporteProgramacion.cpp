@@ -18,8 +18,9 @@ QString Duracion(qint64 s)
 {
     if (s < 0)
         return {};
-    return QStringLiteral("%1:%2").arg(s / 60, 2, 10, QLatin1Char('0')).arg(s % 60, 2, 10,
-                                                                             QLatin1Char('0'));
+    return QStringLiteral("%1:%2")
+        .arg(s / 60, 2, 10, QLatin1Char('0'))
+        .arg(s % 60, 2, 10, QLatin1Char('0'));
 }
 
 } // namespace
@@ -65,9 +66,9 @@ int TReporteProgramacion::Imprimir(QPagedPaintDevice& dispositivo) const
     const int alto = p.fontMetrics().height() * 13 / 10;
     // Columns as parts of the width: hour, key, title, performer, author, duration, intro.
     const QList<std::pair<QString, double>> columnas{
-        {QStringLiteral("Hora"), 0.05},       {QStringLiteral("Clave"), 0.13},
-        {QStringLiteral("Título"), 0.28},     {QStringLiteral("Intérprete"), 0.23},
-        {QStringLiteral("Autor"), 0.13},      {QStringLiteral("Duración"), 0.09},
+        {QStringLiteral("Hora"), 0.05},   {QStringLiteral("Clave"), 0.13},
+        {QStringLiteral("Título"), 0.28}, {QStringLiteral("Intérprete"), 0.23},
+        {QStringLiteral("Autor"), 0.13},  {QStringLiteral("Duración"), 0.09},
         {QStringLiteral("Intro"), 0.09}};
     int pagina = 1;
     int y = 0;

@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QItemSelectionModel>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -24,7 +25,6 @@
 #include <QSqlQuery>
 #include <QTabWidget>
 #include <QTest>
-#include <QLabel>
 #include <QTreeView>
 
 #include <gtest/gtest.h>
@@ -191,7 +191,8 @@ TEST_F(VentanasProgramacionTest, ConfiguracionDeGuias)
     auto* presets = Control<QComboBox>(w.get(), "cmbConfiguracion");
     presets->setCurrentIndex(1);
     emit presets->activated(1);
-    EXPECT_EQ(Control<QPlainTextEdit>(w.get(), "DBMemoClave")->toPlainText(), "%XML_EVENTO_KESTRO%");
+    EXPECT_EQ(Control<QPlainTextEdit>(w.get(), "DBMemoClave")->toPlainText(),
+              "%XML_EVENTO_KESTRO%");
     Clic(w.get(), "btnCancelar");
     EXPECT_EQ(Valor("SELECT Extension FROM configuracion").toString(), "ks1");
 
@@ -233,7 +234,8 @@ TEST_F(VentanasProgramacionTest, AsignacionDeFormulas)
     w->SoltarFormula(5);
     EXPECT_EQ(Valor("SELECT NombreFormula FROM Asignacion WHERE Dia = 0 AND Hora = 5").toString(),
               "Noche");
-    EXPECT_TRUE(Actividad().contains("Asignar formula Noche a asignación  semanal (Lunes) Hora: 5"));
+    EXPECT_TRUE(
+        Actividad().contains("Asignar formula Noche a asignación  semanal (Lunes) Hora: 5"));
 
     // A new annual date through its dialog.
     Control<QTabWidget>(w, "pcTipo")->setCurrentIndex(1);
