@@ -41,6 +41,14 @@ QString Generar(const TServidor& servidor, const QString& bd, const TParametrosD
     return bd;
 }
 
+// The data module on the database with the default account logged in.
+void Entrar(TdmZEL& dm, const TServidor& servidor, const QString& bd)
+{
+    dm.AbrirEstacion(servidor.host, bd, QStringLiteral("BEN"));
+    if (!dm.AbrirUsuarioActual(QStringLiteral("qorvu"), QStringLiteral("qorvu")))
+        throw Exception(QStringLiteral("no se pudo entrar con la cuenta por omisión"));
+}
+
 int Filas(const TServidor& servidor, const QString& bd)
 {
     QSqlDatabase db = Conectar(servidor, QStringLiteral("cuenta_") + bd, bd);
@@ -64,9 +72,7 @@ int Medir(int canciones, int rondas)
     double motor = 0;
     {
         TdmZEL dm;
-        dm.AbrirEstacion(servidor.host, bdMotor, QStringLiteral("BEN"));
-        if (!dm.AbrirUsuarioActual(QStringLiteral("qorvu"), QStringLiteral("qorvu")))
-            throw Exception(QStringLiteral("no se pudo entrar con la cuenta por omisión"));
+        Entrar(dm, servidor, bdMotor);
         TContextoTrabajo c;
         c.identidad = dm.IdentidadActual();
         c.progreso = nullptr;
@@ -81,9 +87,7 @@ int Medir(int canciones, int rondas)
     int dias = 0;
     {
         TdmZEL dm;
-        dm.AbrirEstacion(servidor.host, bdVentana, QStringLiteral("BEN"));
-        if (!dm.AbrirUsuarioActual(QStringLiteral("qorvu"), QStringLiteral("qorvu")))
-            throw Exception(QStringLiteral("no se pudo entrar con la cuenta por omisión"));
+        Entrar(dm, servidor, bdVentana);
         QWidget anfitrion;
         anfitrion.resize(1200, 800);
         anfitrion.show();

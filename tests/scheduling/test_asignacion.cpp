@@ -65,13 +65,7 @@ protected:
         return Valor("SELECT COUNT(*) FROM " + c.Tabla() + " WHERE " + c.Condicion()).toInt();
     }
 
-    QStringList Mensajes()
-    {
-        QStringList r;
-        for (const auto& m : guion.mensajes)
-            r << m.texto;
-        return r;
-    }
+    QStringList Mensajes() { return guion.TextosDeMensajes(); }
 
     TDialogosGuion guion;
     QStringList actividad;

@@ -94,13 +94,7 @@ protected:
         return Valor("SELECT COUNT(*) FROM programaciones WHERE fecha = " + FechaSQL(d)).toInt();
     }
 
-    QStringList Mensajes()
-    {
-        QStringList r;
-        for (const auto& m : guion.mensajes)
-            r << m.texto;
-        return r;
-    }
+    QStringList Mensajes() { return guion.TextosDeMensajes(); }
 
     TdmZEL dm;
     TDialogosGuion guion;

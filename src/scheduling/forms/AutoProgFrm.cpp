@@ -20,6 +20,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDateEdit>
+#include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -30,6 +31,8 @@
 #include <QStyledItemDelegate>
 #include <QTreeView>
 #include <QVBoxLayout>
+
+#include <map>
 
 namespace {
 
@@ -73,6 +76,82 @@ protected:
 
 private:
     TListaDatos* m_lista;
+};
+
+// Passes progress on to `destino` no more than once every `ms` milliseconds per level (a new
+// text, an opening or a closing always passes): the progress window repaints and lets the
+// window's messages run at that pace, not at every row the engine fills.
+class TProgresoEspaciado : public TProgresoTrabajo
+{
+public:
+    TProgresoEspaciado(std::shared_ptr<TProgresoTrabajo> destino, int ms)
+        : m_destino(std::move(destino))
+        , m_ms(ms)
+    {
+        m_reloj.start();
+    }
+    int Abrir(int maximo, const QString& texto, const QString& caption,
+              bool mostrarCancelar) override
+    {
+        const int nivel = m_destino->Abrir(maximo, texto, caption, mostrarCancelar);
+        m_niveles[nivel] = {texto, 0, std::max(0, maximo), m_reloj.elapsed()};
+        return nivel;
+    }
+    void Asignar(int nivel, const QString& texto, int posicion, int maximo) override
+    {
+        Cambiar(nivel, [&](TNivel& n) {
+            n.texto = texto;
+            n.posicion = posicion;
+            n.maximo = maximo;
+        });
+    }
+    void Avanzar(int nivel, int incremento, const QString& texto) override
+    {
+        Cambiar(nivel, [&](TNivel& n) {
+            n.posicion += incremento;
+            if (!texto.isEmpty())
+                n.texto = texto;
+        });
+    }
+    void Posicion(int nivel, int posicion) override
+    {
+        Cambiar(nivel, [&](TNivel& n) { n.posicion = posicion; });
+    }
+    void Texto(int nivel, const QString& texto) override
+    {
+        Cambiar(nivel, [&](TNivel& n) { n.texto = texto; });
+    }
+    void Cerrar(int nivel) override
+    {
+        m_niveles.erase(m_niveles.lower_bound(nivel), m_niveles.end());
+        m_destino->Cerrar(nivel);
+    }
+    bool CancelarPedido() const override { return m_destino->CancelarPedido(); }
+
+private:
+    struct TNivel
+    {
+        QString texto;
+        int posicion = 0;
+        int maximo = 0;
+        qint64 enviado = 0;
+    };
+    template <class F> void Cambiar(int nivel, F cambio)
+    {
+        TNivel& n = m_niveles[nivel];
+        const QString antes = n.texto;
+        cambio(n);
+        const qint64 ahora = m_reloj.elapsed();
+        if (n.texto == antes && ahora - n.enviado < m_ms)
+            return;
+        n.enviado = ahora;
+        m_destino->Asignar(nivel, n.texto, n.posicion, n.maximo);
+    }
+
+    std::shared_ptr<TProgresoTrabajo> m_destino;
+    int m_ms;
+    QElapsedTimer m_reloj;
+    std::map<int, TNivel> m_niveles;
 };
 
 QDateEdit* EditorFecha(QWidget* padre, const QString& nombre, const QDate& fecha)
@@ -266,7 +345,7 @@ void TfrmAutoProg::FormCreate()
             m_progreso->setMaximum(std::max(0, n.maximo));
             m_progreso->setValue(std::min(n.posicion, std::max(0, n.maximo)));
         },
-        ProgresoEnVentana());
+        std::make_shared<TProgresoEspaciado>(ProgresoEnVentana(), 100));
     m_flujo = std::make_unique<TFlujoAutoProg>(*dmZEL, ObtenerConeccion(), Dialogos(), c);
     m_flujo->siglas = EstacionActual;
     m_flujo->computadoraKestro = ConfiguracionKestro().EnviarComputadora.trimmed();

@@ -1,12 +1,10 @@
 #include "ReporteProgramacion.h"
 
 #include "AutoProgZEL.h"
+#include "TImpresorGrid.h"
 #include "TsmDBUtils.h"
-#include "tsmEscrituraSegura.h"
 #include "tsmExcepciones.h"
 
-#include <QBuffer>
-#include <QFileInfo>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrintPreviewDialog>
@@ -141,22 +139,8 @@ int TReporteProgramacion::Imprimir(QPagedPaintDevice& dispositivo) const
 
 void TReporteProgramacion::ImprimirPDF(const QString& archivo) const
 {
-    QByteArray pdf;
-    {
-        QBuffer memoria(&pdf);
-        memoria.open(QIODevice::WriteOnly);
-        QPdfWriter escritor(&memoria);
-        escritor.setResolution(300);
-        escritor.setPageSize(QPageSize(QPageSize::Letter));
-        escritor.setPageMargins(QMarginsF(12.7, 12.7, 12.7, 12.7), QPageLayout::Millimeter);
-        escritor.setTitle(QStringLiteral("Programación ") + Nombre());
-        escritor.setCreator(QStringLiteral("ZEL"));
-        Imprimir(escritor);
-    }
-    if (pdf.isEmpty())
-        throw EInOutError(QStringLiteral("No se pudo escribir el archivo \"%1\".")
-                              .arg(QFileInfo(archivo).fileName()));
-    EscribirArchivoSeguro(archivo, pdf);
+    EscribirPDF(archivo, QStringLiteral("Programación ") + Nombre(), 300,
+                [this](QPdfWriter& escritor) { Imprimir(escritor); });
 }
 
 void TReporteProgramacion::VistaPrevia(QWidget* padre) const

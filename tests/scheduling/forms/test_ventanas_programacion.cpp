@@ -79,13 +79,7 @@ protected:
         ZelEstacionVentanasTest::TearDown();
     }
 
-    QStringList Mensajes()
-    {
-        QStringList r;
-        for (const auto& m : Guion().mensajes)
-            r << m.texto;
-        return r;
-    }
+    QStringList Mensajes() { return Guion().TextosDeMensajes(); }
 
     // The lines the guide of a day must hold: key and GUID of every filled row in order.
     QStringList LineasEsperadas(const QDate& d)
