@@ -350,10 +350,6 @@ TfrmAsignacion::TfrmAsignacion(QWidget* owner)
     centro->setStretchFactor(1, 1);
     capa->addWidget(centro, 1);
 
-    auto* editarFormula = m_formulas->AgregarAccion(this, QStringLiteral("actEditarFormula"),
-                                                    QStringLiteral("Editar formula"), [] {});
-    editarFormula->setEnabled(false);
-    editarFormula->setVisible(false);
     auto* asignar = m_formulas->AgregarAccion(this, QStringLiteral("actAsignar"),
                                               QStringLiteral("Asignar formula a todo el día"),
                                               [this] { actAsignarExecute(); });
