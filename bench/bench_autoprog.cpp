@@ -5,7 +5,8 @@
 //
 //     scripts/bench bench_autoprog [songs [rounds]]
 //
-// Defaults: 5,000 songs, 3 openings of the year's list. Exits with 1 when the window costs more
+// Defaults: 5,000 songs, 3 rounds (fresh twin databases each, the order alternating); the
+// year's list opened 5 times after the last round. Exits with 1 when the window costs more
 // than 10% over the engine, or the year's list takes 1 s or more.
 
 #include "AutoProgFrm.h"
@@ -27,9 +28,11 @@
 
 #include <cstdio>
 
+#include <sys/resource.h>
+
 namespace {
 
-QString Generar(const TServidor& servidor, const QString& bd, const TParametrosDatosProgramacion& p)
+void Generar(const TServidor& servidor, const QString& bd, const TParametrosDatosProgramacion& p)
 {
     {
         QSqlDatabase admin = Conectar(servidor, QStringLiteral("admin"), QString());
@@ -38,7 +41,6 @@ QString Generar(const TServidor& servidor, const QString& bd, const TParametrosD
     RevisarEstructuraBDZel(servidor.host, bd, false);
     QSqlDatabase db = Conectar(servidor, QStringLiteral("datos_") + bd, bd);
     TGeneradorDatosProgramacion(db, p).Generar();
-    return bd;
 }
 
 // The data module on the database with the default account logged in.
@@ -49,10 +51,27 @@ void Entrar(TdmZEL& dm, const TServidor& servidor, const QString& bd)
         throw Exception(QStringLiteral("no se pudo entrar con la cuenta por omisión"));
 }
 
-int Filas(const TServidor& servidor, const QString& bd)
+// CPU seconds of this process (the window's own work, as opposed to the server's).
+double SegundosCPU()
 {
-    QSqlDatabase db = Conectar(servidor, QStringLiteral("cuenta_") + bd, bd);
-    return Valor(db, QStringLiteral("SELECT COUNT(*) FROM programaciones")).toInt();
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+struct TTiempo
+{
+    double segundos = 0;
+    double cpu = 0;
+};
+
+template <class F> TTiempo Cronometrar(F f)
+{
+    const double cpu = SegundosCPU();
+    QElapsedTimer t;
+    t.start();
+    f();
+    return {t.nsecsElapsed() / 1e9, SegundosCPU() - cpu};
 }
 
 int Medir(int canciones, int rondas)
@@ -65,74 +84,85 @@ int Medir(int canciones, int rondas)
     const QDate inicio = p.inicio;
     const QDate fin = inicio.addDays(6);
     const QString pid = QString::number(QCoreApplication::applicationPid());
-    const QString bdMotor = Generar(servidor, QStringLiteral("zel_bench_ap_m_") + pid, p);
-    const QString bdVentana = Generar(servidor, QStringLiteral("zel_bench_ap_v_") + pid, p);
-
-    // The engine alone, on the data module's session, with the program's context.
-    double motor = 0;
-    {
-        TdmZEL dm;
-        Entrar(dm, servidor, bdMotor);
-        TContextoTrabajo c;
-        c.identidad = dm.IdentidadActual();
-        c.progreso = nullptr;
-        QElapsedTimer t;
-        t.start();
-        TProgramadorAutomatico(dm, dm.dbZEL(), c).Programar2(inicio, fin);
-        motor = t.nsecsElapsed() / 1e9;
-    }
-    // The same week from the window.
-    double ventana = 0;
-    std::vector<double> lista;
+    const QString bdMotor = QStringLiteral("zel_bench_ap_m_") + pid;
+    const QString bdVentana = QStringLiteral("zel_bench_ap_v_") + pid;
+    std::vector<double> motor, ventana, cpuMotor, cpuVentana, lista;
     int dias = 0;
-    {
-        TdmZEL dm;
-        Entrar(dm, servidor, bdVentana);
-        QWidget anfitrion;
-        anfitrion.resize(1200, 800);
-        anfitrion.show();
-        auto* w = TFrmBase::MostrarIncrustada<TfrmAutoProg>(&anfitrion);
-        w->findChild<QDateEdit*>(QStringLiteral("edFechaInicio"))->setDate(inicio);
-        w->findChild<QDateEdit*>(QStringLiteral("edFechaFin"))->setDate(fin);
-        QApplication::processEvents();
-        QElapsedTimer t;
-        t.start();
-        w->actProgramarExecute();
-        ventana = t.nsecsElapsed() / 1e9;
-
-        // A year of scheduled days: the week repeated 52 times.
-        {
-            TZConnection* c = dm.dbZEL();
-            const QString columnas =
-                QStringLiteral("hora, posicion, tabla, clave, id_cancion, id_categoria, Titulo, "
-                               "Interpretes, Duracion, GUID, EsVestidura, PisadorHuerfano, "
-                               "FechaProgramacion");
-            for (int k = 1; k < 52; ++k)
-                EjecutarSQL(c, QStringLiteral("INSERT INTO programaciones (fecha, %1) SELECT "
-                                              "DATE_ADD(fecha, INTERVAL %2 DAY), %1 FROM "
-                                              "programaciones WHERE fecha BETWEEN %3 AND %4")
-                                   .arg(columnas)
-                                   .arg(7 * k)
-                                   .arg(FechaSQL(inicio), FechaSQL(fin)));
-        }
-        auto* desde = w->findChild<QDateEdit*>(QStringLiteral("edProgramacionesDesde"));
-        for (int r = 0; r < rondas; ++r) {
-            desde->setDate(inicio.addDays(-2 - r));
-            QElapsedTimer l;
-            l.start();
-            w->ActualizarListaDeProgramaciones();
-            w->repaint();
+    QWidget anfitrion;
+    anfitrion.resize(1200, 800);
+    anfitrion.show();
+    // Rounds on fresh twin databases, the order of the two runs alternating: the server's load
+    // from outside weighs on both alike.
+    for (int r = 0; r < rondas; ++r) {
+        Generar(servidor, bdMotor, p);
+        Generar(servidor, bdVentana, p);
+        const auto soloMotor = [&] {
+            TdmZEL dm;
+            Entrar(dm, servidor, bdMotor);
+            TContextoTrabajo c;
+            c.identidad = dm.IdentidadActual();
+            c.progreso = nullptr;
+            const TTiempo t = Cronometrar(
+                [&] { TProgramadorAutomatico(dm, dm.dbZEL(), c).Programar2(inicio, fin); });
+            motor.push_back(t.segundos);
+            cpuMotor.push_back(t.cpu);
+        };
+        const auto desdeVentana = [&](bool ultima) {
+            TdmZEL dm;
+            Entrar(dm, servidor, bdVentana);
+            auto* w = TFrmBase::MostrarIncrustada<TfrmAutoProg>(&anfitrion);
+            w->findChild<QDateEdit*>(QStringLiteral("edFechaInicio"))->setDate(inicio);
+            w->findChild<QDateEdit*>(QStringLiteral("edFechaFin"))->setDate(fin);
             QApplication::processEvents();
-            lista.push_back(l.nsecsElapsed() / 1e6);
+            const TTiempo t = Cronometrar([&] { w->actProgramarExecute(); });
+            ventana.push_back(t.segundos);
+            cpuVentana.push_back(t.cpu);
+            if (ultima) {
+                // A year of scheduled days: the week repeated 52 times.
+                const QString columnas = QStringLiteral(
+                    "hora, posicion, tabla, clave, id_cancion, id_categoria, Titulo, "
+                    "Interpretes, Duracion, GUID, EsVestidura, PisadorHuerfano, FechaProgramacion");
+                for (int k = 1; k < 52; ++k)
+                    EjecutarSQL(dm.dbZEL(),
+                                QStringLiteral("INSERT INTO programaciones (fecha, %1) SELECT "
+                                               "DATE_ADD(fecha, INTERVAL %2 DAY), %1 FROM "
+                                               "programaciones WHERE fecha BETWEEN %3 AND %4")
+                                    .arg(columnas)
+                                    .arg(7 * k)
+                                    .arg(FechaSQL(inicio), FechaSQL(fin)));
+                auto* desde = w->findChild<QDateEdit*>(QStringLiteral("edProgramacionesDesde"));
+                for (int i = 0; i < 5; ++i) {
+                    desde->setDate(inicio.addDays(-2 - i));
+                    QElapsedTimer l;
+                    l.start();
+                    w->ActualizarListaDeProgramaciones();
+                    w->repaint();
+                    QApplication::processEvents();
+                    lista.push_back(l.nsecsElapsed() / 1e6);
+                }
+                dias = w->Lista()->NumeroDeFilas();
+            }
+            TFrmBase::CerrarIncrustada();
+        };
+        if (r % 2 == 0) {
+            soloMotor();
+            desdeVentana(r + 1 == rondas);
+        } else {
+            desdeVentana(r + 1 == rondas);
+            soloMotor();
         }
-        dias = w->Lista()->NumeroDeFilas();
-        TFrmBase::CerrarIncrustada();
+        std::printf("ronda %d: motor %.2f s (CPU %.2f), ventana %.2f s (CPU %.2f)\n", r + 1,
+                    motor.back(), cpuMotor.back(), ventana.back(), cpuVentana.back());
+        std::fflush(stdout);
     }
-    const double exceso = 100.0 * (ventana - motor) / motor;
-    std::printf("%d canciones, %s a %s\n", canciones, qPrintable(inicio.toString(Qt::ISODate)),
-                qPrintable(fin.toString(Qt::ISODate)));
-    std::printf("motor solo: %.2f s (%d filas)\n", motor, Filas(servidor, bdMotor));
-    std::printf("desde la ventana: %.2f s (%+.1f%%)\n", ventana, exceso);
+    const double mMotor = Mediana(motor), mVentana = Mediana(ventana);
+    const double exceso = 100.0 * (mVentana - mMotor) / mMotor;
+    std::printf("%d canciones, semana %s a %s, %d rondas\n", canciones,
+                qPrintable(inicio.toString(Qt::ISODate)), qPrintable(fin.toString(Qt::ISODate)),
+                rondas);
+    std::printf("motor solo: mediana %.2f s (CPU del proceso %.2f s)\n", mMotor, Mediana(cpuMotor));
+    std::printf("desde la ventana: mediana %.2f s (%+.1f%%; CPU del proceso %.2f s)\n", mVentana,
+                exceso, Mediana(cpuVentana));
     std::printf("lista de %d días: mejor %.0f ms, mediana %.0f ms\n", dias,
                 *std::min_element(lista.begin(), lista.end()), Mediana(lista));
     {
