@@ -84,8 +84,6 @@ int Medir(int canciones, int rondas)
     const QDate inicio = p.inicio;
     const QDate fin = inicio.addDays(6);
     const QString pid = QString::number(QCoreApplication::applicationPid());
-    const QString bdMotor = QStringLiteral("zel_bench_ap_m_") + pid;
-    const QString bdVentana = QStringLiteral("zel_bench_ap_v_") + pid;
     std::vector<double> motor, ventana, cpuMotor, cpuVentana, lista;
     int dias = 0;
     QWidget anfitrion;
@@ -93,7 +91,11 @@ int Medir(int canciones, int rondas)
     anfitrion.show();
     // Rounds on fresh twin databases, the order of the two runs alternating: the server's load
     // from outside weighs on both alike.
+    QStringList bases;
     for (int r = 0; r < rondas; ++r) {
+        const QString bdMotor = QStringLiteral("zel_bench_ap_m%1_").arg(r) + pid;
+        const QString bdVentana = QStringLiteral("zel_bench_ap_v%1_").arg(r) + pid;
+        bases << bdMotor << bdVentana;
         Generar(servidor, bdMotor, p);
         Generar(servidor, bdVentana, p);
         const auto soloMotor = [&] {
@@ -167,8 +169,8 @@ int Medir(int canciones, int rondas)
                 *std::min_element(lista.begin(), lista.end()), Mediana(lista));
     {
         QSqlDatabase admin = Conectar(servidor, QStringLiteral("limpieza"), QString());
-        Ejecutar(admin, QStringLiteral("DROP DATABASE IF EXISTS ") + bdMotor);
-        Ejecutar(admin, QStringLiteral("DROP DATABASE IF EXISTS ") + bdVentana);
+        for (const QString& bd : bases)
+            Ejecutar(admin, QStringLiteral("DROP DATABASE IF EXISTS ") + bd);
     }
     return exceso <= 10 && *std::min_element(lista.begin(), lista.end()) < 1000 ? 0 : 1;
 }

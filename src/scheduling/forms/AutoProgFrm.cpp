@@ -336,16 +336,18 @@ void TfrmAutoProg::FormCreate()
                 dmZEL->RegistrarActividad(accion, objeto, id);
         };
     }
-    // The stages show in the progress window and in the state panel.
-    c.progreso = ProgresoEnMemoria(
-        [this](const TEstadoNivelTrabajo& n) {
-            if (n.nivel != 0)
-                return;
-            m_lblProgramando->setText(n.texto);
-            m_progreso->setMaximum(std::max(0, n.maximo));
-            m_progreso->setValue(std::min(n.posicion, std::max(0, n.maximo)));
-        },
-        std::make_shared<TProgresoEspaciado>(ProgresoEnVentana(), 100));
+    // The stages show in the state panel and in the progress window, both at a steady pace.
+    c.progreso = std::make_shared<TProgresoEspaciado>(
+        ProgresoEnMemoria(
+            [this](const TEstadoNivelTrabajo& n) {
+                if (n.nivel != 0)
+                    return;
+                m_lblProgramando->setText(n.texto);
+                m_progreso->setMaximum(std::max(0, n.maximo));
+                m_progreso->setValue(std::min(n.posicion, std::max(0, n.maximo)));
+            },
+            ProgresoEnVentana()),
+        100);
     m_flujo = std::make_unique<TFlujoAutoProg>(*dmZEL, ObtenerConeccion(), Dialogos(), c);
     m_flujo->siglas = EstacionActual;
     m_flujo->computadoraKestro = ConfiguracionKestro().EnviarComputadora.trimmed();
