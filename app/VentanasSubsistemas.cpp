@@ -1,10 +1,14 @@
 #include "VentanasSubsistemas.h"
 
 #include "AsignacionFrm.h"
+#include "AsignarAudiosFrm.h"
 #include "AutoProgFrm.h"
+#include "CabinaFrm.h"
+#include "ConfigKestroFrm.h"
 #include "ConfiguracionFrm.h"
 #include "ExportarTz2.h"
 #include "MainZEL.h"
+#include "TiemposFrm.h"
 #include "ZELGuia.h"
 #include "ZELdm.h"
 #include "tsmDialogos.h"
@@ -36,6 +40,22 @@ void InstalarVentanasSubsistemas()
                       [](QWidget* a) { TFrmBase::MostrarIncrustada<TfrmAsignacion>(a); });
     v.Acciones.insert(QStringLiteral("actConfigAutomatizacion"),
                       [](QWidget* a) { TFrmConfiguracion::Mostrar(a ? a->window() : nullptr); });
+    // The playout link: settings, booth catalogue, file assignment, find-times.
+    v.Acciones.insert(QStringLiteral("actKestro"),
+                      [](QWidget*) { TfrmConfigKestro::Configurar(); });
+    v.Acciones.insert(QStringLiteral("actCatalogoKestro"), [](QWidget* anfitrion) {
+        TFrmBase::MostrarIncrustada<TfrmCabina>(anfitrion)->Conectar();
+    });
+    v.Acciones.insert(QStringLiteral("actAsignarAudios"), [](QWidget* anfitrion) {
+        TFrmBase::MostrarIncrustada<TfrmAsignarAudios>(anfitrion);
+    });
+    v.Acciones.insert(QStringLiteral("actTiempos"), [](QWidget* anfitrion) {
+        TfrmTiempos* f = TFrmBase::MostrarIncrustada<TfrmTiempos>(anfitrion);
+        f->AsignarSQLDuracion(TfrmTiempos::SQLDuracionDeCanciones());
+        f->AsignarTabla(QStringLiteral("audioarchivos"));
+        f->AsignarSQL(TfrmTiempos::SQLArchivosDeCanciones());
+        f->AsignarConexion(dmZEL->dbZEL());
+    });
     v.GuiaDelDia = [](const QDate& fecha) {
         return LeerConfiguracionBooleana(QStringLiteral("RevisarGuiasEnCabina"))
                    ? NombreArchivoGuia(fecha)

@@ -1,5 +1,5 @@
 #pragma once
 
 // Fills the main window's table of later subsystems' windows (MainZEL.h) with what this program
-// holds: the tz2 export and the guide files of the closing check.
+// holds: the tz2 export, the playout link's windows and the guide files of the closing check.
 void InstalarVentanasSubsistemas();

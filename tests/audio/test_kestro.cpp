@@ -1,4 +1,5 @@
 #include "BaseVariables.h"
+#include "KestroPrueba.h"
 #include "KestroUtils.h"
 #include "TDialogosGuion.h"
 #include "TsmDBUtils.h"
@@ -38,42 +39,20 @@ QByteArray Wav(int muestras, int semilla)
     return datos;
 }
 
-// A stand-in for a playout computer: its database (the tables this program reads and writes)
-// and its audio share, mapped through the INI file's RECURSOS section.
+// Sending to the stand-in playout computer.
 class KestroTest : public ZelDbTest
 {
 protected:
     void SetUp() override
     {
         ZelDbTest::SetUp();
-        bdKestro = CrearOtraBD("kestro");
-        host = ServidorPrueba().host;
-        conexion = NuevaConeccion(host, bdKestro, UsuarioBD(), PasswordBD(), 2, false);
-        ASSERT_TRUE(conexion);
-        for (const char* sql :
-             {"CREATE TABLE audio (ID int NOT NULL auto_increment PRIMARY KEY, "
-              "Clave varchar(30) NOT NULL default '', Archivo varchar(255) default NULL, "
-              "Interprete varchar(200), Titulo varchar(200), Autor varchar(200), "
-              "Album varchar(100), Disquera varchar(100), Year int, BPM varchar(10), Info text, "
-              "Duracion double, Intro double, Cue double, LastPlay datetime, "
-              "LastUsedKestro datetime, LastUsed datetime, Edad int, TabKestro varchar(20), "
-              "TipoAudio smallint, Texto text, Wave mediumtext, VigenciaInicio datetime, "
-              "VigenciaFin datetime, PuntoPisadaDefault double, "
-              "PisadaVolAudioPrincipalDefault int, FadeTimeMS double) ENGINE=MyISAM",
-              "CREATE TABLE Playlist (ID int NOT NULL auto_increment PRIMARY KEY, "
-              "File varchar(255)) ENGINE=MyISAM",
-              "CREATE TABLE ArchivosPorBorrarKestro (ID int NOT NULL auto_increment PRIMARY KEY, "
-              "Archivo varchar(255)) ENGINE=MyISAM"})
-            EjecutarSQL(conexion.get(), QString::fromLatin1(sql));
-
-        const QString base = CarpetaPruebas() + "/" + bdKestro;
-        compartida = base + "/Audio/";
-        local = base + "/local/";
-        QDir().mkpath(compartida);
-        QDir().mkpath(local);
-        QFile ini(ObtenerArchivoINI());
-        ASSERT_TRUE(ini.open(QIODevice::Append));
-        ini.write(("\n[RECURSOS]\n\\\\" + host + "\\Audio=" + compartida + "\n").toUtf8());
+        TKestroPrueba kestro;
+        kestro.Crear(CrearOtraBD("kestro"));
+        bdKestro = kestro.bd;
+        host = kestro.host;
+        compartida = kestro.compartida;
+        local = kestro.local;
+        conexion = std::move(kestro.conexion);
     }
 
     void TearDown() override

@@ -100,12 +100,17 @@ void TfrmMain::ConectarAcciones()
              "actFormulas",
              "actAsignacion",
              "actConfigAutomatizacion",
-             "actKestro",
              "actTiempos",
          }) {
         const QString accion = QString::fromLatin1(nombre);
         m_ejecutar.insert(accion, [this, accion] { m_flujo->AbrirSubsistema(accion, m_panel2); });
     }
+    // The booth catalogue is offered once a playout computer or a package folder is set.
+    m_ejecutar.insert(QStringLiteral("actKestro"), [this] {
+        m_flujo->AbrirSubsistema(QStringLiteral("actKestro"), m_panel2);
+        m_acciones.value(QStringLiteral("actCatalogoKestro"))
+            ->setVisible(CatalogoKestroDisponible());
+    });
     m_ejecutar.insert(QStringLiteral("actCatalogoKestro"), [this] {
         if (m_dm.TienePermiso(QStringLiteral("pCabina")))
             m_flujo->AbrirSubsistema(QStringLiteral("actCatalogoKestro"), m_panel2);

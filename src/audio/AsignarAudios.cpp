@@ -1,0 +1,128 @@
+#include "AsignarAudios.h"
+
+#include "CabinaKestro.h"
+#include "TsmDBUtils.h"
+#include "TsmNetshare.h"
+#include "TsmStrings.h"
+#include "tsmExcepciones.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QHash>
+
+#include <algorithm>
+
+QString SQLCatalogoKestroArchivos()
+{
+    return QStringLiteral("SELECT Clave, Interprete, Titulo, Archivo, duracion FROM audio ORDER "
+                          "BY CLAVE");
+}
+
+QList<TArchivoKestro> LeerArchivosKestro(TZConnection* kestro)
+{
+    QList<TArchivoKestro> r;
+    auto q = AbrirQry(kestro, SQLCatalogoKestroArchivos());
+    for (; !q->Eof(); q->Next()) {
+        TArchivoKestro a;
+        a.Clave = q->Fields(0).AsString();
+        a.Interprete = q->Fields(1).AsString();
+        a.Titulo = q->Fields(2).AsString();
+        a.Archivo = q->Fields(3).AsString();
+        a.Duracion = q->Fields(4).AsFloat();
+        r << a;
+    }
+    return r;
+}
+
+int AsignarAudiosDeKestro(TZConnection* zel, const QList<TArchivoKestro>& archivos,
+                          const QString& computadora, const TContextoTrabajo& contexto)
+{
+    QHash<QString, QList<const TArchivoKestro*>> porClave;
+    for (const TArchivoKestro& a : archivos)
+        porClave[a.Clave.toUpper()] << &a;
+    const QString carpeta = ConvertirUNCARutaLocal(QStringLiteral("\\\\") + computadora.trimmed() +
+                                                   QStringLiteral("\\audio\\"));
+    auto q = AbrirQry(zel, QStringLiteral("SELECT ID, Clave, Duracion FROM audio"));
+    TNivelTrabajo nivel(contexto, q->RecordCount(),
+                        QStringLiteral("Asignando archivos de audio ..."));
+    int cambiadas = 0;
+    for (; !q->Eof(); q->Next()) {
+        nivel.Avanzar();
+        if (contexto.Cancelado())
+            throw EAbort(QStringLiteral("Cancelado"));
+        const auto encontrado = porClave.constFind(q->Fields(1).AsString().toUpper());
+        if (encontrado == porClave.constEnd())
+            continue;
+        const QString id = QString::number(q->Fields(0).AsInt64());
+        QStringList nuevos;
+        double maxima = 0;
+        for (const TArchivoKestro* a : *encontrado) {
+            if (!EsNombreArchivoKestro(a->Archivo)) {
+                contexto.AnotarError(QStringLiteral("Clave: ") + a->Clave +
+                                     QStringLiteral(": el nombre de archivo ") +
+                                     (u'\'' + a->Archivo + u'\'') +
+                                     QStringLiteral(" no es un nombre de archivo válido."));
+                continue;
+            }
+            // New rows first, then the old ones go: a failure never leaves a song without files.
+            nuevos << QString::number(EjecutarSQL(
+                zel, QStringLiteral("INSERT INTO AudioArchivos (ID_Audio, Archivo, Duracion) "
+                                    "VALUES(") +
+                         id + QStringLiteral(", ") + TextoSQL(carpeta + a->Archivo) +
+                         QStringLiteral(", ") + QString::number(a->Duracion, 'g', 15) + u')'));
+            maxima = std::max(maxima, a->Duracion);
+        }
+        if (nuevos.isEmpty())
+            continue;
+        EjecutarSQL(zel, QStringLiteral("DELETE FROM AudioArchivos WHERE ID_Audio = ") + id +
+                             QStringLiteral(" AND ID NOT IN (") + nuevos.join(u',') + u')');
+        EjecutarSQL(zel, QStringLiteral("UPDATE audio SET Duracion = ") +
+                             QString::number(maxima, 'g', 15) + QStringLiteral(" WHERE ID = ") +
+                             id);
+        ++cambiadas;
+    }
+    return cambiadas;
+}
+
+QStringList ExtensionesDeAudioAsignables()
+{
+    QStringList r;
+    for (const char* e : {"mp2", "mp3", "ogg", "wma", "fla", "flac", "mp4", "aac", "m4a", "wav"})
+        r << QStringLiteral("*.") + QString::fromLatin1(e);
+    return r;
+}
+
+int CambiarRutaDeAudios(TZConnection* zel, const QString& carpeta, bool subcarpetas,
+                        const TContextoTrabajo& contexto)
+{
+    if (carpeta.trimmed().isEmpty() || !QFileInfo(carpeta).isDir())
+        throw EInOutError(QStringLiteral("No se encuentra el directorio seleccionado."));
+    QStringList archivos;
+    QDirIterator it(carpeta, ExtensionesDeAudioAsignables(),
+                    QDir::Files | QDir::Readable | QDir::Hidden,
+                    subcarpetas ? QDirIterator::Subdirectories : QDirIterator::NoIteratorFlags);
+    while (it.hasNext())
+        archivos << QDir::toNativeSeparators(it.next());
+    archivos.sort();
+    TNivelTrabajo nivel(contexto, int(archivos.size()),
+                        QStringLiteral("Identificando archivos .."));
+    int cambiados = 0;
+    for (const QString& ruta : archivos) {
+        if (contexto.Cancelado())
+            throw EAbort(QStringLiteral("Cancelado"));
+        const QString nombre = QFileInfo(ruta).fileName();
+        // The exact file name, alone or after a folder separator; rows already there do not
+        // count.
+        cambiados +=
+            int(EjecutarSQL(zel, QStringLiteral("UPDATE AudioArchivos SET Archivo = ") +
+                                     TextoSQL(ruta) + QStringLiteral(" WHERE (Archivo = ") +
+                                     TextoSQL(nombre) + QStringLiteral(" OR Archivo LIKE ") +
+                                     TextoSQL(u'%' + EscaparComodinesLike(u'\\' + nombre)) +
+                                     QStringLiteral(" OR Archivo LIKE ") +
+                                     TextoSQL(u'%' + EscaparComodinesLike(u'/' + nombre)) +
+                                     QStringLiteral(") AND Archivo <> ") + TextoSQL(ruta)));
+        nivel.Avanzar(1, nombre);
+    }
+    return cambiados;
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+// The playout computer's own catalogue as the booth sees it: a connection only for reading, the
+// tabs, the list of keys, the files of one key, and the deletion of keys (through a connection
+// opened for writing once the user confirmed). Reading code of the playout catalogue lives here.
+
+#include "tsmContextoTrabajo.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class TDialogos;
+class TZConnection;
+
+// The tab that lists every key.
+inline const QString kTodasLasTabs = QStringLiteral("Todas");
+
+// A name the playout database gives for a file of its share: a plain file name (no folder, not
+// "." or "..", no drive).
+bool EsNombreArchivoKestro(const QString& nombre);
+
+// A connection to the playout database that refuses every write (the session is read only).
+// Returns nullptr when it cannot connect.
+std::unique_ptr<TZConnection> ConectarKestroLectura(const QString& host, const QString& baseDatos);
+
+class TCatalogoCabina
+{
+public:
+    // Connects for reading; raises EDatabaseError "No fue posible conectarse a: " + computer when
+    // it cannot.
+    explicit TCatalogoCabina(const QString& computadora,
+                             const QString& baseDatos = QStringLiteral("kestro"));
+    ~TCatalogoCabina();
+
+    const QString& Computadora() const { return m_computadora; }
+    const QString& BaseDatos() const { return m_baseDatos; }
+    TZConnection* Conexion() const { return m_conexion.get(); }
+
+    // The tabs ordered, then "Todas".
+    QStringList Tabs() const;
+    // "MUSICA" when present, else the first.
+    static QString TabInicial(const QStringList& tabs);
+    // Whether the playout audio table has the column "Texto".
+    bool TieneTexto() const;
+    // Every key once (Clave, Interprete, Titulo, Versiones, Duracion, Wave, Texto, Categoria,
+    // EsTexto, DurString), of the tab unless it is "Todas", ordered by Clave.
+    QString SQLCatalogo(const QString& tab, bool conTexto) const;
+    // The plain file names of the key, ordered.
+    QStringList ArchivosDeClave(const QString& clave) const;
+    // The stored waveform of the file (empty when none).
+    QString OndaDeArchivo(const QString& archivo) const;
+    // The local folder of the computer's share "Audio" (ends with a separator).
+    QString CarpetaAudio() const;
+
+    // "&Borrar": asks first; on Yes deletes each key on the computer through a connection opened
+    // for writing (activity, rows and files, pending deletions), then sends the refresh notice
+    // to `puerto`. Failures reach the context's errors. False when the user said No.
+    bool BorrarClaves(const QStringList& claves, TDialogos& dialogos,
+                      const TContextoTrabajo& contexto, quint16 puerto) const;
+
+private:
+    QString m_computadora;
+    QString m_baseDatos;
+    std::unique_ptr<TZConnection> m_conexion;
+};

@@ -1,0 +1,123 @@
+#include "ConfigKestro.h"
+
+#include "BaseVariables.h"
+#include "TsmDBUtils.h"
+#include "TsmStrings.h"
+#include "ZELUtils.h"
+#include "tsmDialogos.h"
+#include "tsmExcepciones.h"
+#include "tsmUtils.h"
+
+TFlujoConfigKestro::TFlujoConfigKestro(TZConnection* coneccion, TDialogos& dialogos)
+    : m_coneccion(coneccion)
+    , m_dialogos(dialogos)
+{}
+
+TValoresConfigKestro TFlujoConfigKestro::Cargar() const
+{
+    TValoresConfigKestro v;
+    auto q = AbrirQry(m_coneccion,
+                      QStringLiteral("SELECT ENVIARCOMPUTADORA, ENVIARDB, ENVIARCARPETA, "
+                                     "ENVIARRESPALDO, RESPALDODB, RESPALDOCARPETA, "
+                                     "ENVIARCARPETA7ZIP, VERSIONKESTRO, ENVIARPUERTO, TABSKESTRO "
+                                     "FROM ConfigZELKestro LIMIT 1"));
+    if (q->Eof())
+        return v;
+    const auto campo = [&q](const char* nombre) {
+        return q->FieldByName(QString::fromLatin1(nombre)).AsVariant();
+    };
+    v.Computadora = campo("ENVIARCOMPUTADORA").toString();
+    v.Respaldo = campo("ENVIARRESPALDO").toString();
+    v.Carpeta7Zip = campo("ENVIARCARPETA7ZIP").toString();
+    if (!campo("VERSIONKESTRO").isNull())
+        v.Version = campo("VERSIONKESTRO").toInt();
+    if (!campo("ENVIARPUERTO").isNull())
+        v.Puerto = campo("ENVIARPUERTO").toInt();
+    for (const QString& tab : campo("TABSKESTRO").toString().split(u','))
+        if (!tab.isEmpty())
+            v.Tabs << tab;
+    return v;
+}
+
+void TFlujoConfigKestro::Guardar(const TValoresConfigKestro& v) const
+{
+    const QString kestro = TextoSQL(QStringLiteral("Kestro"));
+    const QString audio = TextoSQL(QStringLiteral("Audio"));
+    EjecutarSQL(m_coneccion, QStringLiteral("UPDATE ConfigZELKestro SET ENVIARCOMPUTADORA = ") +
+                                 TextoSQL(v.Computadora) + QStringLiteral(", ENVIARDB = ") +
+                                 kestro + QStringLiteral(", ENVIARCARPETA = ") + audio +
+                                 QStringLiteral(", ENVIARRESPALDO = ") + TextoSQL(v.Respaldo) +
+                                 QStringLiteral(", RESPALDODB = ") + kestro +
+                                 QStringLiteral(", RESPALDOCARPETA = ") + audio +
+                                 QStringLiteral(", ENVIARCARPETA7ZIP = ") +
+                                 TextoSQL(v.Carpeta7Zip) + QStringLiteral(", VERSIONKESTRO = ") +
+                                 QString::number(v.Version) + QStringLiteral(", ENVIARPUERTO = ") +
+                                 QString::number(v.Puerto) + QStringLiteral(", TABSKESTRO = ") +
+                                 TextoSQL(v.Tabs.join(u',')));
+    TConfiguracionKestro& c = ConfiguracionKestro();
+    c.EnviarComputadora = v.Computadora.trimmed();
+    c.EnviarDB = QStringLiteral("Kestro");
+    c.EnviarCarpeta = QStringLiteral("Audio");
+    c.EnviarRespaldo = v.Respaldo.trimmed();
+    c.RespaldoDB = QStringLiteral("Kestro");
+    c.RespaldoCarpeta = QStringLiteral("Audio");
+    c.EnviarPuerto = v.Puerto;
+    c.VersionKestro = v.Version;
+    c.EnviarCarpeta7Zip = v.Carpeta7Zip;
+}
+
+QStringList TFlujoConfigKestro::TabsDeKestro(const QString& computadora, const QString& baseDatos)
+{
+    auto coneccion = NuevaConeccion(computadora.trimmed(), baseDatos, UsuarioBD(), PasswordBD(), 5);
+    if (!coneccion)
+        throw EDatabaseError(QStringLiteral("No fué posible conectarse a la estación."));
+    QStringList tabs;
+    auto q = AbrirQry(coneccion.get(),
+                      QStringLiteral("SELECT DISTINCT tabkestro FROM audio ORDER BY tabkestro"));
+    for (; !q->Eof(); q->Next())
+        tabs << q->Fields(0).AsString();
+    return tabs;
+}
+
+QStringList TFlujoConfigKestro::TabsConservadas(const QStringList& marcadas,
+                                                const QStringList& disponibles)
+{
+    QStringList r;
+    for (const QString& tab : disponibles)
+        if (marcadas.contains(tab))
+            r << tab;
+    return r;
+}
+
+bool TFlujoConfigKestro::ProbarConexion(const QString& computadora, bool principal) const
+{
+    if (computadora.trimmed().isEmpty()) {
+        m_dialogos.Mensaje(
+            principal ? QStringLiteral(
+                            "No se ha designado la IP o el nombre de la computadora de Kestro.")
+                      : QStringLiteral(
+                            "No se ha designado la IP o el nombre de la computadora de respaldo."),
+            TTipoMensaje::Informacion, mbOK);
+        return false;
+    }
+    QStringList razones;
+    const bool ok = probar
+                        ? probar(computadora.trimmed(), QStringLiteral("kestro"),
+                                 QStringLiteral("audio,guias"), razones)
+                        : ProbarConeccionYCarpetas(computadora.trimmed(), QStringLiteral("kestro"),
+                                                   QStringLiteral("audio,guias"), razones);
+    if (ok) {
+        m_dialogos.Mensaje(QStringLiteral("La prueba de coencción se realizó exitosamente."),
+                           TTipoMensaje::Informacion, mbOK);
+        return true;
+    }
+    const QString caption = QStringLiteral("Ver errores");
+    const QString prompt =
+        QStringLiteral("Ocurrieron los siguientes errores al realizar la prueba de conección:");
+    const QString texto = ListaDeErroresATexto(razones);
+    if (notificarErrores)
+        notificarErrores(texto, caption, prompt);
+    else
+        NotificarErrores(texto, {}, caption, prompt);
+    return false;
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+// The playout link's settings of the open broadcaster (the single row of ConfigZELKestro): read,
+// saved, handed to the process-wide settings, the tabs of the playout catalogue and the test of a
+// playout computer.
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class TDialogos;
+class TZConnection;
+
+struct TValoresConfigKestro
+{
+    QString Computadora;
+    QString Respaldo;
+    QString Carpeta7Zip;
+    int Version = 12;
+    int Puerto = 6001;
+    // The tabs the choosers offer (TABSKESTRO split at ",").
+    QStringList Tabs;
+};
+
+class TFlujoConfigKestro
+{
+public:
+    TFlujoConfigKestro(TZConnection* coneccion, TDialogos& dialogos);
+
+    // The first row of ConfigZELKestro; NULL columns keep the defaults.
+    TValoresConfigKestro Cargar() const;
+    // One UPDATE of the row (texts through TextoSQL; both databases "Kestro", both folders
+    // "Audio"), then the values handed to the process-wide settings.
+    void Guardar(const TValoresConfigKestro& valores) const;
+
+    // The tabs of the playout catalogue on `computadora` ("SELECT DISTINCT tabkestro ..."), read
+    // with the program's account. Raises EDatabaseError "No fué posible conectarse a la
+    // estación." when it cannot connect.
+    static QStringList TabsDeKestro(const QString& computadora,
+                                    const QString& baseDatos = QStringLiteral("Kestro"));
+    // The tabs of `disponibles` that were ticked (exact text).
+    static QStringList TabsConservadas(const QStringList& marcadas, const QStringList& disponibles);
+
+    // The connection test of the main (`principal`) or backup computer, its outcome shown.
+    // `probar` stands for the database-and-shares test (empty: ProbarConeccionYCarpetas).
+    bool ProbarConexion(const QString& computadora, bool principal) const;
+    std::function<bool(const QString& host, const QString& bd, const QString& recursos,
+                       QStringList& razones)>
+        probar;
+    // Shows the gathered errors (empty: NotificarErrores).
+    std::function<void(const QString& errores, const QString& caption, const QString& prompt)>
+        notificarErrores;
+
+private:
+    TZConnection* m_coneccion;
+    TDialogos& m_dialogos;
+};

@@ -1,0 +1,63 @@
+#pragma once
+
+// Durations, cue points and waveforms of many files written back to their table, and the files
+// normalised: the work of the find-times window.
+
+#include "tsmContextoTrabajo.h"
+
+#include <QList>
+#include <QString>
+
+class TZConnection;
+struct TMedicionTiempos;
+
+struct TOpcionesTiempos
+{
+    bool Duracion = false;
+    bool Cue = true;
+    bool Onda = true;
+    bool Normalizar = false;
+
+    bool Alguna() const { return Duracion || Cue || Onda || Normalizar; }
+};
+
+// One row to process: the key it belongs to, the value of the key column and where the file is.
+struct TFilaTiempos
+{
+    QString Clave;
+    QString Archivo;
+    QString ArchivoUbicacion;
+};
+
+class TProcesoTiempos
+{
+public:
+    TZConnection* Conexion = nullptr;
+    QString Tabla;
+    QString ColumnaClave = QStringLiteral("Archivo");
+    QString ColumnaDuracion = QStringLiteral("Duracion");
+    QString ColumnaCue = QStringLiteral("Cue");
+    QString ColumnaOnda = QStringLiteral("Wave");
+    // Run after a duration is stored, with the row's key quoted in place of its "%s".
+    QString SQLDuracion;
+    int UmbralCue = 4000;
+
+    // Each row in order under a progress level of the context (the files are analysed several
+    // at once, the rows written one by one). A missing file, a waveform that
+    // cannot be taken in full (the row is then left untouched) and a failed normalisation each
+    // add an error to the context and the run goes on. Raises EAbort when stopped, Exception
+    // "No se ha seleccionado que se está buscando." without options. Returns the rows written.
+    int Procesar(const QList<TFilaTiempos>& filas, const TOpcionesTiempos& opciones,
+                 const TContextoTrabajo& contexto) const;
+
+    // The duration format with the key in place of "%s" (quoted through TextoSQL).
+    QString SQLDuracionDe(const QString& clave) const;
+
+private:
+    bool Escribir(const TFilaTiempos& fila, const TMedicionTiempos& m,
+                  const TOpcionesTiempos& opciones, const TContextoTrabajo& contexto) const;
+};
+
+// The local path of a stored file name: a "\\HOST\Share\..." path through the share table, any
+// other as it is.
+QString UbicacionLocalDeArchivo(const QString& archivo);

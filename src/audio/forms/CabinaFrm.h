@@ -1,0 +1,91 @@
+#pragma once
+
+#include "BtnPanelFrm.h"
+#include "OkCancelFrm.h"
+
+#include <QStringList>
+
+#include <memory>
+
+class QComboBox;
+class QListWidget;
+class QPushButton;
+class TCatalogoCabina;
+class TGrid;
+class TTSMZQuery;
+class TTsmAudioProgress;
+class TTsmDXPlayer;
+
+// "Catálogo en cabina": the catalogue of the main playout computer, hosted in the main window.
+class TfrmCabina : public TFrmBtnPanel
+{
+    Q_OBJECT
+public:
+    explicit TfrmCabina(QWidget* owner = nullptr);
+    ~TfrmCabina() override;
+
+    // Connects to the configured main playout computer, fills the tabs and loads the list.
+    void Conectar();
+    void CargarCatalogo();
+    TGrid* Grid() const { return m_grid; }
+    QComboBox* Tabs() const { return m_cboCategorias; }
+    TCatalogoCabina* Catalogo() const { return m_catalogo.get(); }
+    int NumeroDeFilas() const;
+    // The keys of the selected rows.
+    QStringList ClavesSeleccionadas() const;
+
+    void actBorrarExecute();
+    void actExportarExecute();
+    void actReproducirExecute();
+    void actMostrarTextoExecute();
+
+private:
+    void MostrarMenu(const QPoint& punto);
+
+    std::unique_ptr<TCatalogoCabina> m_catalogo;
+    std::unique_ptr<TTSMZQuery> m_qry;
+    QComboBox* m_cboCategorias;
+    TGrid* m_grid;
+    QAction* m_actReproducir;
+    QAction* m_actMostrarTexto;
+    QAction* m_actBorrar;
+};
+
+// "Reproducción de clave remota ...": plays the files of one key of the booth catalogue.
+class TFrmReproducirClaveRemota : public TFrmOKCancel
+{
+    Q_OBJECT
+public:
+    explicit TFrmReproducirClaveRemota(QWidget* owner = nullptr);
+    ~TFrmReproducirClaveRemota() override;
+
+    void AsignarConexion(TCatalogoCabina* catalogo);
+    void AsignarCarpeta(const QString& carpeta);
+    void AsignarInterprete(const QString& interprete);
+    void AsignarTitulo(const QString& titulo);
+    void AsignarClave(const QString& clave);
+
+    void CargarArchivos();
+    void CargarArchivo();
+    QListWidget* Archivos() const { return m_lbFiles; }
+    TTsmDXPlayer* Player() const { return m_player; }
+    TTsmAudioProgress* Progreso() const { return m_progreso; }
+
+protected:
+    void FormCreate() override;
+    void showEvent(QShowEvent* evento) override;
+    void AntesDeAceptar(bool& aceptar) override;
+    void AntesDeCancelar(bool& aceptar) override;
+
+private:
+    TCatalogoCabina* m_catalogo = nullptr;
+    QString m_carpeta;
+    QString m_clave;
+    bool m_reproducirAlMostrar = false;
+    class QLabel* m_lblClave;
+    class QLabel* m_lblInterprete;
+    class QLabel* m_lblTitulo;
+    QListWidget* m_lbFiles;
+    TTsmDXPlayer* m_player;
+    TTsmAudioProgress* m_progreso;
+};

@@ -1,0 +1,218 @@
+#include "ConfigKestroFrm.h"
+
+#include "ConfigKestro.h"
+#include "CoolPanel.h"
+#include "UDPIDQueryFrm.h"
+#include "tsmDialogos.h"
+#include "tsmExcepciones.h"
+#include "tsmUtils.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+QLabel* Etiqueta(QWidget* padre, const QString& texto, QWidget* companero)
+{
+    auto* etiqueta = new QLabel(texto, padre);
+    etiqueta->setBuddy(companero);
+    return etiqueta;
+}
+
+QToolButton* BotonPequeno(QWidget* padre, const QString& nombre, const QString& texto,
+                          const QString& ayuda)
+{
+    auto* boton = new QToolButton(padre);
+    boton->setObjectName(nombre);
+    boton->setText(texto);
+    boton->setToolTip(ayuda);
+    return boton;
+}
+} // namespace
+
+TfrmConfigKestro::TfrmConfigKestro(QWidget* owner)
+    : TFrmOKCancel(owner)
+{
+    setObjectName(QStringLiteral("frmConfigKestro"));
+    setWindowTitle(QStringLiteral("Configuración Kestro"));
+    resize(560, 560);
+    auto* capa = new QVBoxLayout(pnlMain());
+    auto* titulo = new QLabel(
+        QStringLiteral("Enlace con Kestro, el sistema de automatización de Tezmo"), pnlMain());
+    titulo->setObjectName(QStringLiteral("lblTitulo"));
+    QFont letra = titulo->font();
+    letra.setBold(true);
+    letra.setPointSize(letra.pointSize() + 2);
+    titulo->setFont(letra);
+    capa->addWidget(titulo);
+
+    auto* rejilla = new QGridLayout;
+    capa->addLayout(rejilla);
+    const auto fila = [&](int n, const QString& texto, const QString& nombre,
+                          const QString& sufijo) {
+        auto* campo = new QLineEdit(pnlMain());
+        campo->setObjectName(nombre);
+        rejilla->addWidget(Etiqueta(pnlMain(), texto, campo), n, 0);
+        rejilla->addWidget(campo, n, 1);
+        auto* buscar =
+            BotonPequeno(pnlMain(), QStringLiteral("btnBuscar") + sufijo, QStringLiteral("Buscar"),
+                         QStringLiteral("Buscar computadoras con Kestro en la red"));
+        auto* probar =
+            BotonPequeno(pnlMain(), QStringLiteral("btnProbar") + sufijo, QStringLiteral("Probar"),
+                         QStringLiteral("Probar conecciòn ..."));
+        rejilla->addWidget(buscar, n, 2);
+        rejilla->addWidget(probar, n, 3);
+        connect(buscar, &QToolButton::clicked, this, [this, campo] { BuscarComputadora(campo); });
+        connect(probar, &QToolButton::clicked, this,
+                [this, campo, n] { m_flujo->ProbarConexion(campo->text(), n == 0); });
+        return campo;
+    };
+    m_edEstacionEnviar = fila(0, QStringLiteral("PC &Principal"),
+                              QStringLiteral("edEstacionEnviar"), QStringLiteral("Enviar"));
+    m_edRespaldoEnviar = fila(1, QStringLiteral("PC &Respaldo"), QStringLiteral("edRespaldoEnviar"),
+                              QStringLiteral("Respaldo"));
+    m_edEstacionPuerto = new QSpinBox(pnlMain());
+    m_edEstacionPuerto->setObjectName(QStringLiteral("edEstacionPuerto"));
+    m_edEstacionPuerto->setRange(1, 65535);
+    m_edEstacionPuerto->setValue(6001);
+    rejilla->addWidget(Etiqueta(pnlMain(), QStringLiteral("P&uerto:"), m_edEstacionPuerto), 2, 0);
+    rejilla->addWidget(m_edEstacionPuerto, 2, 1, Qt::AlignLeft);
+    m_seVersionKestro = new QSpinBox(pnlMain());
+    m_seVersionKestro->setObjectName(QStringLiteral("seVersionKestro"));
+    m_seVersionKestro->setRange(1, 99);
+    m_seVersionKestro->setValue(12);
+    rejilla->addWidget(Etiqueta(pnlMain(), QStringLiteral("&Versión:"), m_seVersionKestro), 3, 0);
+    rejilla->addWidget(m_seVersionKestro, 3, 1, Qt::AlignLeft);
+
+    m_edEnviarCarpeta7zip = new QLineEdit(pnlMain());
+    m_edEnviarCarpeta7zip->setObjectName(QStringLiteral("edEnviarCarpeta7zip"));
+    auto* elegir = BotonPequeno(pnlMain(), QStringLiteral("btnCarpeta7zip"), QStringLiteral("..."),
+                                QStringLiteral("Elegir la carpeta"));
+    connect(elegir, &QToolButton::clicked, this, [this] {
+        const QString carpeta =
+            Dialogos().ElegirCarpeta(QStringLiteral("Carpeta"), m_edEnviarCarpeta7zip->text());
+        if (!carpeta.isEmpty())
+            m_edEnviarCarpeta7zip->setText(carpeta);
+    });
+    rejilla->addWidget(Etiqueta(pnlMain(), QStringLiteral("&Carpeta:"), m_edEnviarCarpeta7zip), 4,
+                       0);
+    rejilla->addWidget(m_edEnviarCarpeta7zip, 4, 1);
+    rejilla->addWidget(elegir, 4, 2);
+    auto* nota = new QLabel(QStringLiteral("Genera un archivo comprimido (7zip) compatible con el "
+                                           "sistema de entradas automáticas de Kestro."),
+                            pnlMain());
+    nota->setWordWrap(true);
+    rejilla->addWidget(nota, 5, 1, 1, 3);
+
+    auto* grupo = new QGroupBox(QStringLiteral("Pestañas de kestro"), pnlMain());
+    grupo->setObjectName(QStringLiteral("gbTabs"));
+    auto* capaGrupo = new QVBoxLayout(grupo);
+    m_chkTabs = new QListWidget(grupo);
+    m_chkTabs->setObjectName(QStringLiteral("chkTabs"));
+    m_chkTabs->setFlow(QListView::LeftToRight);
+    m_chkTabs->setWrapping(true);
+    m_chkTabs->setResizeMode(QListView::Adjust);
+    m_chkTabs->setGridSize(QSize(160, 22));
+    auto* explicacion = new QLabel(
+        QStringLiteral("Al agregar audio de kestro a las fórmulas o programaciones, solo se "
+                       "mostrarán los audios que pertenezcan a las siguientes pestañas:"),
+        grupo);
+    explicacion->setWordWrap(true);
+    explicacion->setBuddy(m_chkTabs);
+    auto* refrescar = new QPushButton(QStringLiteral("Re&frescar"), grupo);
+    refrescar->setObjectName(QStringLiteral("btnRefrescarTabs"));
+    connect(refrescar, &QPushButton::clicked, this, &TfrmConfigKestro::RefrescarTabs);
+    auto* capaExplicacion = new QHBoxLayout;
+    capaExplicacion->addWidget(explicacion, 1);
+    capaExplicacion->addWidget(refrescar, 0, Qt::AlignTop);
+    capaGrupo->addLayout(capaExplicacion);
+    capaGrupo->addWidget(m_chkTabs);
+    capa->addWidget(grupo, 1);
+}
+
+TfrmConfigKestro::~TfrmConfigKestro() = default;
+
+bool TfrmConfigKestro::Configurar(QWidget* owner)
+{
+    std::unique_ptr<TfrmConfigKestro> f(TFrmBase::Crear<TfrmConfigKestro>(owner));
+    return f->exec() == mrOk;
+}
+
+void TfrmConfigKestro::FormCreate()
+{
+    TFrmOKCancel::FormCreate();
+    m_flujo = std::make_unique<TFlujoConfigKestro>(ObtenerConeccion(), Dialogos());
+    const TValoresConfigKestro v = m_flujo->Cargar();
+    m_edEstacionEnviar->setText(v.Computadora);
+    m_edRespaldoEnviar->setText(v.Respaldo);
+    m_edEstacionPuerto->setValue(v.Puerto);
+    m_seVersionKestro->setValue(v.Version);
+    m_edEnviarCarpeta7zip->setText(v.Carpeta7Zip);
+    MostrarTabs(v.Tabs, v.Tabs);
+}
+
+void TfrmConfigKestro::MostrarTabs(const QStringList& tabs, const QStringList& marcadas)
+{
+    m_chkTabs->clear();
+    for (const QString& tab : tabs) {
+        auto* item = new QListWidgetItem(tab, m_chkTabs);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(marcadas.contains(tab) ? Qt::Checked : Qt::Unchecked);
+    }
+}
+
+QStringList TfrmConfigKestro::TabsMarcadas() const
+{
+    QStringList r;
+    for (int i = 0; i < m_chkTabs->count(); ++i)
+        if (m_chkTabs->item(i)->checkState() == Qt::Checked)
+            r << m_chkTabs->item(i)->text();
+    return r;
+}
+
+void TfrmConfigKestro::RefrescarTabs()
+{
+    const QStringList marcadas = TabsMarcadas();
+    m_chkTabs->clear();
+    if (m_edEstacionEnviar->text().trimmed().isEmpty())
+        return;
+    try {
+        TGuardaCursorEspera cursor;
+        const QStringList tabs = TFlujoConfigKestro::TabsDeKestro(m_edEstacionEnviar->text());
+        MostrarTabs(tabs, TFlujoConfigKestro::TabsConservadas(marcadas, tabs));
+    } catch (const std::exception& e) {
+        Dialogos().Mensaje(MensajeDeExcepcion(e), TTipoMensaje::Error, mbOK);
+    }
+}
+
+void TfrmConfigKestro::BuscarComputadora(QLineEdit* campo)
+{
+    TUDPQueryResponse respuesta;
+    if (TFrmUDPIDQuery::Consultar(QStringLiteral("KESTRO"), false, respuesta))
+        campo->setText(respuesta.Seleccion);
+}
+
+TValoresConfigKestro TfrmConfigKestro::Valores() const
+{
+    TValoresConfigKestro v;
+    v.Computadora = m_edEstacionEnviar->text();
+    v.Respaldo = m_edRespaldoEnviar->text();
+    v.Carpeta7Zip = m_edEnviarCarpeta7zip->text();
+    v.Version = m_seVersionKestro->value();
+    v.Puerto = m_edEstacionPuerto->value();
+    v.Tabs = TabsMarcadas();
+    return v;
+}
+
+void TfrmConfigKestro::AntesDeAceptar(bool& aceptar)
+{
+    m_flujo->Guardar(Valores());
+    aceptar = true;
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "OkCancelFrm.h"
+
+#include <memory>
+
+class QLineEdit;
+class QListWidget;
+class QSpinBox;
+class TFlujoConfigKestro;
+struct TValoresConfigKestro;
+
+// "Configuración Kestro": the main and backup playout computers, port, version, package folder
+// and the tabs the choosers offer. The stored tabs are listed ticked on opening, so "&Aceptar"
+// without a refresh keeps them.
+class TfrmConfigKestro : public TFrmOKCancel
+{
+    Q_OBJECT
+public:
+    explicit TfrmConfigKestro(QWidget* owner = nullptr);
+    ~TfrmConfigKestro() override;
+
+    // Opens the window modally; true after saving.
+    static bool Configurar(QWidget* owner = nullptr);
+
+    void RefrescarTabs();
+    void BuscarComputadora(QLineEdit* campo);
+    TValoresConfigKestro Valores() const;
+    TFlujoConfigKestro& Flujo() { return *m_flujo; }
+
+protected:
+    void FormCreate() override;
+    void AntesDeAceptar(bool& aceptar) override;
+
+private:
+    void MostrarTabs(const QStringList& tabs, const QStringList& marcadas);
+    QStringList TabsMarcadas() const;
+
+    std::unique_ptr<TFlujoConfigKestro> m_flujo;
+    QLineEdit* m_edEstacionEnviar;
+    QLineEdit* m_edRespaldoEnviar;
+    QLineEdit* m_edEnviarCarpeta7zip;
+    QSpinBox* m_seVersionKestro;
+    QSpinBox* m_edEstacionPuerto;
+    QListWidget* m_chkTabs;
+};

@@ -1,0 +1,288 @@
+#include "AsignarAudiosFrm.h"
+#include "CabinaFrm.h"
+#include "CabinaKestro.h"
+#include "ConfigKestroFrm.h"
+#include "GeneradorAudio.h"
+#include "KestroPrueba.h"
+#include "TGrid.h"
+#include "TKestroFalso.h"
+#include "TModeloGrid.h"
+#include "TiemposFrm.h"
+#include "TsmAudioProgress.h"
+#include "TsmDBUtils.h"
+#include "TsmDXPlayer.h"
+#include "TsmStrings.h"
+#include "ZELUtils.h"
+#include "ZelTestArchivos.h"
+#include "ZelTestEnv.h"
+#include "ZelVentanasEstacion.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTreeView>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The playout link's windows on a scratch broadcaster and a stand-in playout computer. With
+// ZEL_CAPTURAS set (a folder) each window's picture is written there.
+class VentanasKestroTest : public ZelEstacionVentanasTest
+{
+protected:
+    void SetUp() override
+    {
+        ZelEstacionVentanasTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        Abrir();
+        ASSERT_NO_FATAL_FAILURE(kestro.Crear(CrearOtraBD("kestro")));
+        TConfiguracionKestro& c = ConfiguracionKestro();
+        c = TConfiguracionKestro();
+        c.EnviarComputadora = kestro.host;
+        c.EnviarDB = kestro.bd;
+    }
+    void TearDown() override
+    {
+        kestro.conexion.reset();
+        ConfiguracionKestro() = TConfiguracionKestro();
+        ZelEstacionVentanasTest::TearDown();
+    }
+
+    void FilaKestro(const QString& clave, const QString& tab, const QString& archivo,
+                    const QString& interprete, const QString& titulo, double duracion)
+    {
+        kestro.Sql("INSERT INTO audio (Clave, Interprete, Titulo, TabKestro, Archivo, Duracion) "
+                   "VALUES (" +
+                   TextoSQL(clave) + ", " + TextoSQL(interprete) + ", " + TextoSQL(titulo) + ", " +
+                   TextoSQL(tab) + ", " + TextoSQL(archivo) + ", " + QString::number(duracion) +
+                   ")");
+    }
+
+    template <class T> std::unique_ptr<T> CrearVentana()
+    {
+        return std::unique_ptr<T>(TFrmBase::Crear<T>(nullptr));
+    }
+
+    void Capturar(QWidget* ventana, const QString& nombre)
+    {
+        const QPixmap imagen = ventana->grab();
+        EXPECT_FALSE(imagen.isNull());
+        const QString carpeta = qEnvironmentVariable("ZEL_CAPTURAS");
+        if (!carpeta.isEmpty()) {
+            EXPECT_TRUE(imagen.save(QDir(carpeta).filePath(nombre)));
+        }
+    }
+
+    static void EtiquetasConBuddy(QWidget* ventana)
+    {
+        for (QLabel* l : ventana->findChildren<QLabel*>())
+            if (l->text().contains(u'&')) {
+                EXPECT_NE(l->buddy(), nullptr) << l->text().toStdString();
+            }
+    }
+
+    TKestroPrueba kestro;
+};
+
+QStringList Marcadas(QListWidget* lista, bool soloMarcadas)
+{
+    QStringList r;
+    for (int i = 0; i < lista->count(); ++i)
+        if (!soloMarcadas || lista->item(i)->checkState() == Qt::Checked)
+            r << lista->item(i)->text();
+    return r;
+}
+
+TEST_F(VentanasKestroTest, AjustesAceptarSinRefrescarConservaLasPestanas)
+{
+    Sql("UPDATE ConfigZELKestro SET ENVIARCOMPUTADORA = 'CABINA', ENVIARRESPALDO = 'RESPALDO', "
+        "ENVIARPUERTO = 6100, VERSIONKESTRO = 11, ENVIARCARPETA7ZIP = '/srv/paquetes', "
+        "TABSKESTRO = 'MUSICA,NOTICIAS'");
+    auto f = CrearVentana<TfrmConfigKestro>();
+    EtiquetasConBuddy(f.get());
+    EXPECT_EQ(Control<QLineEdit>(f.get(), "edEstacionEnviar")->text(), "CABINA");
+    EXPECT_EQ(Control<QLineEdit>(f.get(), "edRespaldoEnviar")->text(), "RESPALDO");
+    EXPECT_EQ(Control<QSpinBox>(f.get(), "edEstacionPuerto")->value(), 6100);
+    EXPECT_EQ(Control<QSpinBox>(f.get(), "seVersionKestro")->value(), 11);
+    auto* tabs = Control<QListWidget>(f.get(), "chkTabs");
+    // The stored tabs are listed ticked without connecting.
+    EXPECT_EQ(Marcadas(tabs, true), QStringList({"MUSICA", "NOTICIAS"}));
+    Mostrar(f.get());
+    Capturar(f.get(), "config_kestro.png");
+    Escribir(f.get(), "edRespaldoEnviar", "");
+    Clic(f.get(), "btnAceptar");
+    EXPECT_EQ(f->result(), mrOk);
+    EXPECT_EQ(Valor("SELECT TABSKESTRO FROM ConfigZELKestro").toString(), "MUSICA,NOTICIAS");
+    EXPECT_EQ(Valor("SELECT ENVIARRESPALDO FROM ConfigZELKestro").toString(), "");
+    EXPECT_EQ(ConfiguracionKestro().EnviarComputadora, "CABINA");
+    EXPECT_EQ(ConfiguracionKestro().EnviarPuerto, 6100);
+    EXPECT_EQ(ConfiguracionKestro().EnviarCarpeta7Zip, "/srv/paquetes");
+}
+
+TEST_F(VentanasKestroTest, AjustesRefrescarSinConexionDejaLaListaVacia)
+{
+    Sql("UPDATE ConfigZELKestro SET TABSKESTRO = 'MUSICA'");
+    auto f = CrearVentana<TfrmConfigKestro>();
+    Mostrar(f.get());
+    Escribir(f.get(), "edEstacionEnviar", "127.0.0.1");
+    ConfiguracionKestro().EnviarDB = "no_existe";
+    Clic(f.get(), "btnRefrescarTabs");
+    ASSERT_EQ(Guion().mensajes.size(), 1u);
+    EXPECT_EQ(Guion().mensajes[0].texto, "No fué posible conectarse a la estación.");
+    EXPECT_EQ(Control<QListWidget>(f.get(), "chkTabs")->count(), 0);
+}
+
+TEST_F(VentanasKestroTest, CatalogoEnCabinaYBorrarUnaFila)
+{
+    FilaKestro("A0001", "MUSICA", "a0001.mp3", "Luz Marina", "Amanecer en la sierra", 215);
+    FilaKestro("A0001", "MUSICA", "a0001_radio.mp3", "Luz Marina", "Amanecer en la sierra", 190);
+    FilaKestro("A0002", "MUSICA", "a0002.mp3", "Los Turpiales", "Camino real", 187.4);
+    FilaKestro("A0003", "MUSICA", "a0003.mp3", "Orquesta del Puerto", "Noche de cumbia", 242);
+    FilaKestro("C0001", "COMERCIALES", "c0001.mp3", "Ferretería Sol", "Oferta de verano", 30);
+    kestro.Sql("INSERT INTO audio (Clave, Titulo, TabKestro, Texto) VALUES ('T0001', 'Aviso', "
+               "'MUSICA', 'Texto del aviso')");
+    auto* f = TFrmBase::MostrarIncrustada<TfrmCabina>(Anfitrion());
+    f->Conectar();
+    EXPECT_EQ(f->windowTitle(), "Catálogo en cabina (" + kestro.host + ")");
+    EXPECT_EQ(f->Tabs()->currentText(), "MUSICA");
+    EXPECT_EQ(f->Tabs()->count(), 3);
+    EXPECT_EQ(f->NumeroDeFilas(), 4);
+    EtiquetasConBuddy(f);
+    Anfitrion()->resize(900, 500);
+    Capturar(Anfitrion(), "catalogo_cabina.png");
+
+    ASSERT_TRUE(f->Grid()->SeleccionarFilaFuente(1));
+    EXPECT_EQ(f->ClavesSeleccionadas(), QStringList({"A0002"}));
+    TKestroFalso refresco("201");
+    ConfiguracionKestro().EnviarPuerto = refresco.Puerto();
+    Guion().respuestas = {mrYes};
+    f->actBorrarExecute();
+    EXPECT_EQ(kestro.Valor("SELECT COUNT(*) FROM audio WHERE Clave = 'A0002'").toInt(), 0);
+    EXPECT_EQ(f->NumeroDeFilas(), 3);
+    EXPECT_EQ(kestro.Valor("SELECT COUNT(*) FROM ManejoArchivosKestro").toInt(), 1);
+    EXPECT_EQ(refresco.Lineas(), QList<QByteArray>({"REFRESCA_CATALOGO", "CLOSE"}));
+    EXPECT_TRUE(Actividad().contains("Borrar clave de estación: A0002"))
+        << Actividad().join('\n').toStdString();
+
+    f->Tabs()->setCurrentText(kTodasLasTabs);
+    f->CargarCatalogo();
+    EXPECT_EQ(f->NumeroDeFilas(), 4);
+}
+
+TEST_F(VentanasKestroTest, ReproducirClaveRemota)
+{
+    FilaKestro("A0001", "MUSICA", "a0001.wav", "Luz Marina", "Amanecer en la sierra", 2);
+    FilaKestro("A0001", "MUSICA", "a0001_radio.wav", "Luz Marina", "Amanecer en la sierra", 2);
+    ASSERT_TRUE(GenerarAudio(kestro.compartida + "a0001.wav", Tono(2.0, 0.5)));
+    ASSERT_TRUE(GenerarAudio(kestro.compartida + "a0001_radio.wav", Tono(1.5, 0.5)));
+    TCatalogoCabina cabina(kestro.host, kestro.bd);
+    auto f = CrearVentana<TFrmReproducirClaveRemota>();
+    f->AsignarConexion(&cabina);
+    f->AsignarCarpeta(cabina.CarpetaAudio());
+    f->AsignarInterprete("Luz Marina");
+    f->AsignarTitulo("Amanecer en la sierra");
+    f->AsignarClave("A0001");
+    EXPECT_EQ(Marcadas(f->Archivos(), false), QStringList({"a0001.wav", "a0001_radio.wav"}));
+    EXPECT_EQ(f->Player()->FileName(), kestro.compartida + "a0001.wav");
+    EXPECT_EQ(f->height(), 380);
+    Mostrar(f.get());
+    // Without a stored waveform the player computes it.
+    EXPECT_TRUE(EsperarHasta([&] { return f->Progreso()->WaveSamples().Count() > 0; }, 10000));
+    Capturar(f.get(), "reproducir_clave_remota.png");
+    Clic(f.get(), "btnCancelar");
+    EXPECT_FALSE(f->Player()->IsPlaying());
+}
+
+TEST_F(VentanasKestroTest, AsignarAudiosCambiarRuta)
+{
+    const QString carpeta = CarpetaPruebas() + "/nuevos";
+    QDir().mkpath(carpeta);
+    EscribirArchivo(carpeta + "/rock.mp3", "x");
+    Sql("INSERT INTO audio (ID, Clave, Titulo) VALUES (1, 'K1', 'Uno'), (2, 'K2', 'Dos')");
+    Sql("INSERT INTO audioarchivos (ID_Audio, Archivo) VALUES (1, 'C:\\\\Viejo\\\\rock.mp3'), "
+        "(2, 'C:\\\\Viejo\\\\punkrock.mp3')");
+    FilaKestro("K1", "MUSICA", "k1.mp3", "Luz Marina", "Amanecer en la sierra", 215);
+    FilaKestro("K2", "MUSICA", "k2.mp3", "Los Turpiales", "Camino real", 187);
+    auto* f = TFrmBase::MostrarIncrustada<TfrmAsignarAudios>(Anfitrion());
+    EtiquetasConBuddy(f);
+    EXPECT_EQ(f->edEstacion()->text(), kestro.host);
+    Clic(f, "btnConectar");
+    EXPECT_EQ(f->NumeroDeFilas(), 2);
+    Anfitrion()->resize(900, 500);
+    Capturar(Anfitrion(), "asignar_audios.png");
+
+    Control<QTabWidget>(f, "pcPaginas")->setCurrentIndex(1);
+    Escribir(f, "edRuta", carpeta);
+    Guion().respuestas.clear();
+    Clic(f, "btnAsignarRuta");
+    ASSERT_FALSE(Guion().mensajes.empty());
+    EXPECT_EQ(Guion().mensajes.back().texto, "Terminado, se cambiaron 1 audios.");
+    EXPECT_EQ(Valor("SELECT Archivo FROM audioarchivos WHERE ID_Audio = 1").toString(),
+              carpeta + "/rock.mp3");
+    EXPECT_EQ(Valor("SELECT Archivo FROM audioarchivos WHERE ID_Audio = 2").toString(),
+              "C:\\Viejo\\punkrock.mp3");
+
+    Control<QTabWidget>(f, "pcPaginas")->setCurrentIndex(0);
+    Clic(f, "btnAsignarKestro");
+    EXPECT_EQ(Guion().mensajes.back().texto, "Los archivos fueron asignados.");
+    EXPECT_EQ(Valor("SELECT Archivo FROM audioarchivos WHERE ID_Audio = 2").toString(),
+              kestro.compartida + "k2.mp3");
+    EXPECT_DOUBLE_EQ(Valor("SELECT Duracion FROM audio WHERE ID = 2").toDouble(), 187);
+}
+
+TEST_F(VentanasKestroTest, EncontrarTiemposConUnArchivoDanado)
+{
+    const QString carpeta = CarpetaPruebas() + "/tiempos/";
+    QDir().mkpath(carpeta);
+    const char* nombres[] = {"a0001.wav", "a0002.mp3", "a0003.wav"};
+    for (int i = 0; i < 3; ++i) {
+        const QString ruta = carpeta + nombres[i];
+        if (i == 1)
+            ASSERT_TRUE(GenerarArchivoDanado(ruta));
+        else
+            ASSERT_TRUE(GenerarAudio(ruta, Tono(1.0 + i, 0.5), 1));
+        Sql(QString("INSERT INTO audio (ID, Clave, Titulo, Duracion) VALUES (%1, 'A000%1', "
+                    "'Canción %1', 0)")
+                .arg(i + 1));
+        Sql(QString("INSERT INTO audioarchivos (ID_Audio, Archivo, Wave) VALUES (%1, %2, NULL)")
+                .arg(i + 1)
+                .arg(TextoSQL(ruta)));
+    }
+    auto* f = TFrmBase::MostrarIncrustada<TfrmTiempos>(Anfitrion());
+    f->AsignarSQLDuracion(TfrmTiempos::SQLDuracionDeCanciones());
+    f->AsignarTabla("audioarchivos");
+    f->AsignarSQL(TfrmTiempos::SQLArchivosDeCanciones());
+    f->AsignarConexion(Coneccion());
+    EXPECT_EQ(f->NumeroDeFilas(), 3);
+    Control<QCheckBox>(f, "chkDuracion")->setChecked(true);
+    TContextoTrabajo contexto;
+    contexto.progreso = nullptr;
+    QStringList mostrados;
+    contexto.mostrarErrores = [&](const QStringList& errores, const QString& encabezado) {
+        mostrados << encabezado << errores;
+    };
+    f->Procesar(contexto);
+    ASSERT_EQ(mostrados.size(), 2) << mostrados.join('\n').toStdString();
+    EXPECT_EQ(mostrados[0], "Se produjeron los siguientes errores:");
+    EXPECT_TRUE(mostrados[1].startsWith("Clave: A0002: "));
+    EXPECT_NEAR(Valor("SELECT Duracion FROM audio WHERE ID = 3").toDouble(), 3.5, 0.02);
+    EXPECT_EQ(Valor("SELECT Wave IS NULL FROM audioarchivos WHERE ID_Audio = 2").toInt(), 1);
+    EXPECT_EQ(Valor("SELECT LENGTH(Wave) > 2000 FROM audioarchivos WHERE ID_Audio = 1").toInt(), 1);
+    Anfitrion()->resize(900, 500);
+    Capturar(Anfitrion(), "encontrar_tiempos.png");
+
+    // Without options nothing runs.
+    for (const char* c : {"chkDuracion", "chkCue", "chkOnda", "chkNormalizar"})
+        Control<QCheckBox>(f, c)->setChecked(false);
+    f->Procesar(contexto);
+    EXPECT_EQ(Guion().mensajes.back().texto, "No se ha seleccionado que se está buscando.");
+}
+
+} // namespace
