@@ -8,6 +8,7 @@
 #include "ConfiguracionFrm.h"
 #include "ExportarTz2.h"
 #include "MainZEL.h"
+#include "ReproducirEnCueFrm.h"
 #include "TiemposFrm.h"
 #include "ZELGuia.h"
 #include "ZELdm.h"
@@ -56,6 +57,9 @@ void InstalarVentanasSubsistemas()
         f->AsignarSQL(TfrmTiempos::SQLArchivosDeCanciones());
         f->AsignarConexion(dmZEL->dbZEL());
     });
+    // The cue audition (TfrmReproducirEnCue) of a key's files.
+    v.EscucharClave = [](const QString& clave) { EscucharClaveEnCue(nullptr, clave); };
+    v.EscucharClaveKestro = [](const QString& clave) { EscucharClaveEnCue(nullptr, clave, true); };
     v.GuiaDelDia = [](const QDate& fecha) {
         return LeerConfiguracionBooleana(QStringLiteral("RevisarGuiasEnCabina"))
                    ? NombreArchivoGuia(fecha)

@@ -710,6 +710,8 @@ void TTsmDXPlayer::StartGetWave()
     auto* hilo = new TObtenerMuestrasThread(m_archivo, m_generacion);
     connect(hilo, &TObtenerMuestrasThread::EntregarMuestras, this, &TTsmDXPlayer::EntregarMuestras,
             Qt::QueuedConnection);
+    connect(hilo, &TObtenerMuestrasThread::Terminada, this, &TTsmDXPlayer::OndaTerminada,
+            Qt::QueuedConnection);
     connect(hilo, &QThread::finished, hilo, &QObject::deleteLater);
     m_hiloOnda = hilo;
     hilo->start();
@@ -730,4 +732,12 @@ void TTsmDXPlayer::EntregarMuestras(quint64 generacion, const QList<int>& muestr
         m_progreso->SetWaveSamples(lista);
     if (OnSamplesFound)
         OnSamplesFound(this, lista);
+}
+
+void TTsmDXPlayer::OndaTerminada(quint64 generacion)
+{
+    if (sender() == m_hiloOnda)
+        m_hiloOnda = nullptr;
+    if (generacion == m_generacion && OnWaveEnded)
+        OnWaveEnded(this);
 }

@@ -68,6 +68,8 @@ public:
     TNotifyEvent OnCueFound;
     TNotifyEvent OnProgress;
     TIntegerListEvent OnSamplesFound;
+    // A waveform job of the open file ended, with samples (after OnSamplesFound) or without.
+    TNotifyEvent OnWaveEnded;
 
     QString AudioCode() const { return m_audioCode; }
     void SetAudioCode(const QString& v);
@@ -135,6 +137,7 @@ public:
     quint32 Flujo() const { return m_flujo; }
     bool TimerActivo() const;
     bool BuscandoCue() const { return !m_hiloCue.isNull(); }
+    bool CalculandoOnda() const { return !m_hiloOnda.isNull(); }
     // Bumped by each Open: results of workers started for an earlier file are dropped.
     quint64 Generacion() const { return m_generacion; }
 
@@ -159,6 +162,7 @@ private:
     void OlvidarMedidor(IMedidorNivel* m);
     void EntregarCue(quint64 generacion, double cue);
     void EntregarMuestras(quint64 generacion, const QList<int>& muestras);
+    void OndaTerminada(quint64 generacion);
 
     QString m_audioCode, m_audioName, m_performerName, m_authorName;
     int m_audioDeviceIndex = -1;
@@ -239,6 +243,8 @@ public:
     void Interrumpir();
 signals:
     void EntregarMuestras(quint64 generacion, const QList<int>& muestras);
+    // The job ended (with samples or without), unless it was stopped.
+    void Terminada(quint64 generacion);
 
 protected:
     void run() override;

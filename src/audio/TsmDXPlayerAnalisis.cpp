@@ -129,6 +129,8 @@ void TObtenerMuestrasThread::run()
                                 "BASS_StreamCreateFile = %1")
                      .arg(error));
     }
+    if (!isInterruptionRequested())
+        emit Terminada(m_generacion);
 }
 
 int HilosDeAnalisisActivos()

@@ -91,6 +91,10 @@ struct TVentanasSubsistemas
     // The day editor, opened from the scheduling window (empty: the edit action is disabled);
     // true when it closed with OK.
     std::function<bool(QWidget* padre, const QDate& fecha)> EditarDia;
+    // The cue audition of a key's files: this system's, or the playout computer's (unset: no
+    // audition).
+    std::function<void(const QString& clave)> EscucharClave;
+    std::function<void(const QString& clave)> EscucharClaveKestro;
 };
 TVentanasSubsistemas& VentanasSubsistemas();
 

@@ -95,7 +95,8 @@ public:
     virtual void AsignarTamanoDeLetra(int puntos) {}
     virtual int EditarCancion(int id) { return 0; }
     virtual void MostrarCancion(int id) {}
-    virtual void EscucharCancion(const QString& clave) {}
+    // The audition window of the subsystems (VentanasSubsistemas().EscucharClave).
+    virtual void EscucharCancion(const QString& clave);
 };
 
 // The start sequence's windows: the start window (broadcaster choice) and the login.

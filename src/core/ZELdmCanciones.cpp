@@ -1,5 +1,6 @@
 // TdmZEL: song data, field lists, role columns and the song windows.
 
+#include "MainZEL.h"
 #include "ZELdm.h"
 
 #include "ZELdmInterno.h"
@@ -226,6 +227,12 @@ void TdmZEL::MostrarCancion(int id)
 {
     if (m_ventanas)
         m_ventanas->MostrarCancion(id);
+}
+
+void TVentanasZEL::EscucharCancion(const QString& clave)
+{
+    if (const auto& escuchar = VentanasSubsistemas().EscucharClave)
+        escuchar(clave);
 }
 
 void TdmZEL::EscucharCancion(int id)

@@ -127,3 +127,54 @@ TEST_F(CueYOnda, LosHilosEntreganConSuGeneracion)
     EXPECT_GE(puntos, 2000);
     ASSERT_TRUE(EsperarHilosDeAnalisis(5000));
 }
+
+TEST_F(CueYOnda, ElReproductorAvisaQueTerminoLaOndaAunSinMuestras)
+{
+    // A file the decoder refuses for the waveform, and a good one.
+    const QString roto = Ruta(QStringLiteral("corto.wav"));
+    ASSERT_TRUE(GenerarAudio(roto, Tono(0.01, 0.0), 1)); // too short for a waveform
+    const QString bueno = Generar(QStringLiteral("b.wav"), Tono(1.0, 0.5));
+    struct Caso
+    {
+        QString archivo;
+        bool muestras;
+    };
+    for (const Caso& k : {Caso{roto, false}, Caso{bueno, true}}) {
+        TTsmDXPlayer p;
+        p.SetAutoCue(false);
+        p.Open(k.archivo);
+        int terminadas = 0;
+        bool conMuestras = false;
+        p.OnSamplesFound = [&](TTsmDXPlayer*, const TIntegerList&) { conMuestras = true; };
+        p.OnWaveEnded = [&](TTsmDXPlayer*) { ++terminadas; };
+        p.StartGetWave();
+        EXPECT_TRUE(p.CalculandoOnda());
+        ASSERT_TRUE(EsperarQue([&] { return terminadas > 0; })) << k.archivo.toStdString();
+        EXPECT_EQ(conMuestras, k.muestras);
+        EXPECT_FALSE(p.CalculandoOnda());
+        ASSERT_TRUE(EsperarHilosDeAnalisis(5000));
+        EXPECT_EQ(terminadas, 1);
+    }
+}
+
+TEST_F(CueYOnda, LaOndaDeUnArchivoDejadoNoSeEntrega)
+{
+    const QString primero = Generar(QStringLiteral("p.wav"), Tono(2.0, 0.5));
+    const QString segundo = Generar(QStringLiteral("s.wav"), Tono(1.0, 0.5));
+    TTsmDXPlayer p;
+    p.SetAutoCue(false);
+    p.Open(primero);
+    int avisos = 0;
+    p.OnSamplesFound = [&](TTsmDXPlayer*, const TIntegerList&) { ++avisos; };
+    p.OnWaveEnded = [&](TTsmDXPlayer*) { ++avisos; };
+    p.StartGetWave();
+    p.StartFindCue();
+    p.Open(segundo); // the jobs of the first file are dropped
+    bool cue = false;
+    p.OnCueFound = [&](TTsmDXPlayer*) { cue = true; };
+    ASSERT_TRUE(EsperarHilosDeAnalisis(10000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(avisos, 0);
+    EXPECT_FALSE(cue);
+    EXPECT_EQ(p.FileName(), segundo);
+}

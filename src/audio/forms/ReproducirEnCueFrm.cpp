@@ -1,0 +1,211 @@
+#include "ReproducirEnCueFrm.h"
+
+#include "TsmAudioProgress.h"
+#include "TsmDXPlayer.h"
+#include "ZELUtils.h"
+#include "tsmDialogos.h"
+#include "tsmExcepciones.h"
+
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QListWidget>
+#include <QPushButton>
+#include <QStyle>
+#include <QVBoxLayout>
+#include <memory>
+
+TfrmReproducirEnCue::TfrmReproducirEnCue(QWidget* owner)
+    : TFrmBtnPanel(owner)
+{
+    setObjectName(QStringLiteral("frmReproducirEnCue"));
+    setWindowTitle(QStringLiteral("Reproducción en CUE ..."));
+    resize(520, 300);
+    auto* capa = new QVBoxLayout(pnlMain());
+    m_player = new TTsmDXPlayer(this);
+    m_player->setObjectName(QStringLiteral("CuePlayer"));
+    m_player->SetAudioDeviceIndex(1);
+    m_player->SetAutoCue(false);
+    m_player->DecodeFileName = false;
+    m_player->ClearProgressItems = cpPosition | cpCue | cpIntro | cpCode;
+    m_progreso = new TTsmAudioProgress(pnlMain());
+    m_progreso->setObjectName(QStringLiteral("CueProgress"));
+    m_progreso->SetStyle(asSingle);
+    m_progreso->SetVisibleElements(m_progreso->VisibleElements() | veLevels);
+    m_progreso->SetShowWave(true);
+    m_progreso->setMinimumHeight(60);
+    m_player->SetAudioProgress(m_progreso);
+    capa->addWidget(m_progreso);
+
+    auto* botones = new QHBoxLayout;
+    auto boton = [&](const QString& nombre, QStyle::StandardPixmap icono, const QString& ayuda) {
+        auto* b = new QPushButton(pnlMain());
+        b->setObjectName(nombre);
+        b->setIcon(style()->standardIcon(icono));
+        b->setToolTip(ayuda);
+        b->setAccessibleName(ayuda);
+        b->setCheckable(true);
+        b->setFixedSize(40, 30);
+        botones->addWidget(b);
+        return b;
+    };
+    m_btnPlay =
+        boton(QStringLiteral("btnPlay"), QStyle::SP_MediaPlay, QStringLiteral("Reproducir"));
+    m_btnPause = boton(QStringLiteral("btnPause"), QStyle::SP_MediaPause, QStringLiteral("Pausa"));
+    m_btnStop = boton(QStringLiteral("btnStop"), QStyle::SP_MediaStop, QStringLiteral("Detener"));
+    m_btnStop->setCheckable(false);
+    botones->addStretch();
+    capa->addLayout(botones);
+    m_archivos = new QListWidget(pnlMain());
+    m_archivos->setObjectName(QStringLiteral("grdArchivos"));
+    capa->addWidget(m_archivos, 1);
+
+    m_btnCerrar = new QPushButton(QStringLiteral("Cerrar"), pnlBotones());
+    m_btnCerrar->setObjectName(QStringLiteral("btnCerrar"));
+    CapaBotones()->addStretch();
+    CapaBotones()->addWidget(m_btnCerrar);
+
+    connect(m_btnPlay, &QPushButton::clicked, this, [this] { Play(); });
+    connect(m_btnPause, &QPushButton::clicked, this, [this] { Pause(); });
+    connect(m_btnStop, &QPushButton::clicked, this, [this] { Stop(); });
+    connect(m_btnCerrar, &QPushButton::clicked, this, [this] { done(mrCancel); });
+    connect(m_archivos, &QListWidget::currentRowChanged, this, [this](int fila) {
+        if (!m_cargando)
+            ReproducirFila(fila);
+    });
+    // Only the open file's waveform reaches here (the player drops the others).
+    m_player->OnWaveEnded = [this](TTsmDXPlayer*) { m_audicion.OndaPendiente(false); };
+    m_player->OnStop = [this](TTsmDXPlayer*) {
+        Glifos(false, false);
+        m_progreso->SetLeftLevel(0);
+        m_progreso->SetRightLevel(0);
+    };
+}
+
+TfrmReproducirEnCue::~TfrmReproducirEnCue()
+{
+    m_player->OnWaveEnded = nullptr;
+    m_player->OnStop = nullptr;
+    m_player->Stop();
+}
+
+void TfrmReproducirEnCue::CargarClave(const QString& clave, TZConnection* coneccion)
+{
+    m_audicion.CargarClave(coneccion ? coneccion : ObtenerConeccion(), clave);
+    Mostrar();
+}
+
+void TfrmReproducirEnCue::CargarClaveKestro(const QString& clave)
+{
+    m_audicion.CargarClaveKestro(ConfiguracionKestro().EnviarComputadora.trimmed(), clave,
+                                 QStringLiteral("Kestro"));
+    Mostrar();
+}
+
+void TfrmReproducirEnCue::CargarArchivos(const TArchivosDeClave& archivos,
+                                         const QString& hostKestro)
+{
+    m_audicion.CargarArchivos(archivos, hostKestro);
+    Mostrar();
+}
+
+void TfrmReproducirEnCue::Mostrar()
+{
+    m_cargando = true;
+    m_archivos->clear();
+    for (const TArchivoDeClave& a : m_audicion.Archivos())
+        m_archivos->addItem(a.Archivo);
+    m_cargando = false;
+    if (m_audicion.Archivos().isEmpty()) {
+        QFont letra = m_progreso->font();
+        letra.setPointSize(8);
+        m_progreso->setFont(letra);
+        m_progreso->SetPerformer(QStringLiteral("No se encontraron archivos"));
+        m_progreso->SetTitle(QString());
+        return;
+    }
+    setFixedHeight(m_audicion.Archivos().size() == 1 ? 180 : 300);
+    m_cargando = true;
+    m_archivos->setCurrentRow(0);
+    m_cargando = false;
+    ReproducirFila(0);
+}
+
+void TfrmReproducirEnCue::ReproducirFila(int fila)
+{
+    const QString ruta = m_audicion.Ruta(fila);
+    if (ruta.isEmpty() || !QFileInfo::exists(ruta))
+        return;
+    const TArchivoDeClave& a = m_audicion.Archivos()[fila];
+    m_player->Open(ruta);
+    m_player->SetAudioName(a.Titulo);
+    m_player->SetPerformerName(a.Artista);
+    m_progreso->SetTitle(a.Titulo);
+    m_progreso->SetPerformer(a.Artista);
+    if (!a.ConOnda) {
+        m_audicion.OndaPendiente(true);
+        m_player->StartGetWave();
+    } else {
+        m_audicion.OndaPendiente(false);
+        TIntegerList muestras;
+        muestras.SetAsString(a.Wave);
+        m_progreso->SetWaveSamples(muestras);
+    }
+    Play();
+}
+
+void TfrmReproducirEnCue::Glifos(bool play, bool pausa)
+{
+    m_btnPlay->setChecked(play);
+    m_btnPause->setChecked(pausa);
+}
+
+void TfrmReproducirEnCue::Play()
+{
+    m_player->Play();
+    Glifos(true, false);
+}
+
+void TfrmReproducirEnCue::Pause()
+{
+    if (m_player->FileName().isEmpty()) {
+        Glifos(m_btnPlay->isChecked(), false);
+        return;
+    }
+    if (m_player->IsPaused()) {
+        m_player->Play();
+        Glifos(true, false);
+    } else if (m_player->IsPlaying()) {
+        m_player->Pause();
+        Glifos(false, true);
+    }
+}
+
+void TfrmReproducirEnCue::Stop()
+{
+    m_player->Stop();
+    Glifos(false, false);
+}
+
+void TfrmReproducirEnCue::done(int resultado)
+{
+    if (!m_audicion.PuedeCerrar(Dialogos()))
+        return;
+    m_player->Stop();
+    TFrmBtnPanel::done(resultado);
+}
+
+void EscucharClaveEnCue(QWidget* padre, const QString& clave, bool deKestro)
+{
+    std::unique_ptr<TfrmReproducirEnCue> ventana(TFrmBase::Crear<TfrmReproducirEnCue>(padre));
+    ventana->setWindowTitle(QStringLiteral("Reproduciendo..."));
+    try {
+        if (deKestro)
+            ventana->CargarClaveKestro(clave);
+        else
+            ventana->CargarClave(clave);
+    } catch (const std::exception& e) {
+        MostrarError(MensajeDeExcepcion(e));
+        return;
+    }
+    ventana->exec();
+}

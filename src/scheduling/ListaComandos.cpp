@@ -1,0 +1,64 @@
+#include "ListaComandos.h"
+
+#include "ZELUtils.h"
+
+#include <QTime>
+
+TParametroComando ParametroDeTipo(const QString& tipo)
+{
+    TParametroComando p;
+    const QString t = tipo.trimmed();
+    if (t.isEmpty())
+        return p;
+    if (t.compare(QLatin1String("STR"), Qt::CaseInsensitive) == 0) {
+        p.Tipo = TTipoParametro::Texto;
+    } else if (t.compare(QLatin1String("INT"), Qt::CaseInsensitive) == 0) {
+        p.Tipo = TTipoParametro::Entero;
+    } else if (t.startsWith(QLatin1String("HORA("), Qt::CaseInsensitive) &&
+               t.endsWith(QLatin1Char(')'))) {
+        p.Tipo = TTipoParametro::Hora;
+        p.Formato = t.mid(5, t.size() - 6);
+    } else if (t.startsWith(QLatin1Char('(')) && t.endsWith(QLatin1Char(')'))) {
+        p.Tipo = TTipoParametro::Lista;
+        for (const QString& o : t.mid(1, t.size() - 2).split(QLatin1Char(',')))
+            p.Opciones << o.trimmed();
+    }
+    return p;
+}
+
+TParametroComando ParametroDeComando(const QString& comando)
+{
+    for (const TComandoKestro& c : ComandosKestro())
+        if (c.Comando == comando)
+            return ParametroDeTipo(c.Parametro);
+    return {};
+}
+
+QString ParametroDeLista(const QString& texto)
+{
+    if (texto.compare(QLatin1String("ACTIVAR"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("1");
+    if (texto.compare(QLatin1String("DESACTIVAR"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("0");
+    return texto;
+}
+
+QString ParametroDeHora(const QTime& hora, const QString& formato)
+{
+    return hora.toString(formato);
+}
+
+bool ValidarComando(const QString& comando, const QString& parametro, QStringList& razones)
+{
+    if (comando.isEmpty() ||
+        (ParametroDeComando(comando).Tipo != TTipoParametro::Ninguno && parametro.isEmpty())) {
+        razones << QStringLiteral("No se ha seleccionado un comando o parámetro adecuado.");
+        return false;
+    }
+    return true;
+}
+
+QString ComandoConParametro(const QString& comando, const QString& parametro)
+{
+    return parametro.isEmpty() ? comando : comando + QLatin1Char(',') + parametro;
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+// The playout command chooser's rules: each command's parameter type decides the control that
+// takes the parameter and how its text is written.
+
+#include <QString>
+#include <QStringList>
+
+class QTime;
+
+enum class TTipoParametro {
+    Ninguno, // no parameter
+    Lista,   // "(a, b)": one of the entries
+    Entero,  // "INT"
+    Hora,    // "HORA(<format>)": a time written with the format
+    Texto,   // "STR"
+};
+
+struct TParametroComando
+{
+    TTipoParametro Tipo = TTipoParametro::Ninguno;
+    QStringList Opciones; // Lista: the entries, trimmed
+    QString Formato;      // Hora: the time format
+};
+
+// The parameter of a type text of the command table.
+TParametroComando ParametroDeTipo(const QString& tipo);
+// The parameter of a command of the table (exact text); none for any other text.
+TParametroComando ParametroDeComando(const QString& comando);
+
+// The parameter text of each control: a list's "ACTIVAR" (any case) is "1" and "DESACTIVAR" "0".
+QString ParametroDeLista(const QString& texto);
+QString ParametroDeHora(const QTime& hora, const QString& formato);
+
+// Refuses an empty command, or a command with a parameter type and an empty parameter.
+bool ValidarComando(const QString& comando, const QString& parametro, QStringList& razones);
+// What a schedule row stores: the command, then "," and the parameter when there is one.
+QString ComandoConParametro(const QString& comando, const QString& parametro);

@@ -1,0 +1,106 @@
+#include "ListaComandosFrm.h"
+
+#include "ZELUtils.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QTimeEdit>
+#include <QVBoxLayout>
+
+#include <limits>
+
+TfrmListaComandos::TfrmListaComandos(QWidget* owner)
+    : TFrmOKCancel(owner)
+{
+    setObjectName(QStringLiteral("frmListaComandos"));
+    setWindowTitle(QStringLiteral("Seleccione el comando..."));
+    auto* capa = new QVBoxLayout(pnlMain());
+    auto* fila = new QHBoxLayout;
+    auto* lblComando = new QLabel(QStringLiteral("&Comando:"), pnlMain());
+    lblComando->setObjectName(QStringLiteral("lblComando"));
+    m_cboComando = new QComboBox(pnlMain());
+    m_cboComando->setObjectName(QStringLiteral("cboComando"));
+    m_cboComando->setEditable(true);
+    m_cboComando->setInsertPolicy(QComboBox::NoInsert);
+    for (const TComandoKestro& c : ComandosKestro())
+        m_cboComando->addItem(c.Comando);
+    m_cboComando->setCurrentIndex(-1);
+    m_cboComando->setEditText(QString());
+    lblComando->setBuddy(m_cboComando);
+    fila->addWidget(lblComando);
+    fila->addWidget(m_cboComando, 1);
+    capa->addLayout(fila);
+
+    m_grpParametro = new QGroupBox(QStringLiteral("Parámetro:"), pnlMain());
+    m_grpParametro->setObjectName(QStringLiteral("grpParametro"));
+    auto* capaParametro = new QHBoxLayout(m_grpParametro);
+    m_edParametro = new QLineEdit(m_grpParametro);
+    m_edParametro->setObjectName(QStringLiteral("edParametro"));
+    m_seParametro = new QSpinBox(m_grpParametro);
+    m_seParametro->setObjectName(QStringLiteral("seParametro"));
+    m_seParametro->setRange(0, std::numeric_limits<int>::max());
+    m_cboParametro = new QComboBox(m_grpParametro);
+    m_cboParametro->setObjectName(QStringLiteral("cboParametro"));
+    m_edTimeParametro = new QTimeEdit(m_grpParametro);
+    m_edTimeParametro->setObjectName(QStringLiteral("edTimeParametro"));
+    for (QWidget* w :
+         {static_cast<QWidget*>(m_edParametro), static_cast<QWidget*>(m_seParametro),
+          static_cast<QWidget*>(m_cboParametro), static_cast<QWidget*>(m_edTimeParametro)})
+        capaParametro->addWidget(w);
+    capa->addWidget(m_grpParametro);
+    capa->addStretch();
+    connect(m_cboComando, &QComboBox::currentTextChanged, this,
+            &TfrmListaComandos::ComandoCambiado);
+    ComandoCambiado(QString());
+}
+
+void TfrmListaComandos::ComandoCambiado(const QString& texto)
+{
+    m_parametro = ParametroDeComando(texto);
+    const TTipoParametro tipo = m_parametro.Tipo;
+    m_grpParametro->setVisible(tipo != TTipoParametro::Ninguno);
+    m_edParametro->setVisible(tipo == TTipoParametro::Texto);
+    m_seParametro->setVisible(tipo == TTipoParametro::Entero);
+    m_cboParametro->setVisible(tipo == TTipoParametro::Lista);
+    m_edTimeParametro->setVisible(tipo == TTipoParametro::Hora);
+    if (tipo == TTipoParametro::Lista) {
+        m_cboParametro->clear();
+        m_cboParametro->addItems(m_parametro.Opciones);
+    }
+    if (tipo == TTipoParametro::Hora)
+        m_edTimeParametro->setDisplayFormat(m_parametro.Formato);
+    setFixedHeight(tipo == TTipoParametro::Ninguno ? 120 : 180);
+    setMinimumWidth(360);
+}
+
+QString TfrmListaComandos::Comando() const
+{
+    return m_cboComando->currentText();
+}
+
+QString TfrmListaComandos::Parametro() const
+{
+    switch (m_parametro.Tipo) {
+    case TTipoParametro::Ninguno:
+        return {};
+    case TTipoParametro::Texto:
+        return m_edParametro->text();
+    case TTipoParametro::Entero:
+        return QString::number(m_seParametro->value());
+    case TTipoParametro::Lista:
+        return ParametroDeLista(m_cboParametro->currentText());
+    case TTipoParametro::Hora:
+        return ParametroDeHora(m_edTimeParametro->time(), m_parametro.Formato);
+    }
+    return {};
+}
+
+bool TfrmListaComandos::Validar(QStringList& errores)
+{
+    return ValidarComando(Comando(), Parametro(), errores);
+}

@@ -1,0 +1,179 @@
+#include "GeneradorAudio.h"
+#include "RealMix2Frm.h"
+#include "TDialogosGuion.h"
+#include "TsmAudioProgress.h"
+#include "TsmDXPlayer.h"
+#include "TsmMotorAudio.h"
+#include "ZelPruebasVentanas.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QSlider>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+class EditorMezcla : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_carpeta.isValid());
+        TMotorAudio::Instancia().EstablecerModoManual(true);
+        m_guion = std::make_unique<TDialogosGuion>();
+        editor.reset(TFrmBase::Crear<TfrmRealMix2>(nullptr));
+        editor->AsignarFadeMSPorOmision(1000);
+        e1 = Evento(1, QStringLiteral("uno.wav"), 12, 3);
+        e2 = Evento(2, QStringLiteral("dos.wav"), 6, 1);
+        e3 = Evento(3, QStringLiteral("tres.wav"), 10, 2);
+    }
+    void TearDown() override
+    {
+        editor.reset();
+        EsperarHilosDeAnalisis(10000);
+        m_guion.reset();
+        TMotorAudio::Instancia().Finalizar();
+        TMotorAudio::Instancia().EstablecerModoManual(false);
+    }
+    // A song of `sonido` seconds of tone and `cola` of silence, its cue at the silence.
+    TEvento Evento(int id, const QString& nombre, double sonido, double cola)
+    {
+        const QString ruta = m_carpeta.filePath(nombre);
+        EXPECT_TRUE(GenerarAudio(ruta, Tono(sonido, cola), 1));
+        TEvento e;
+        e.ID = id;
+        e.Tipo = 1;
+        e.Archivo = ruta;
+        e.Titulo = nombre;
+        e.Interpretes = QStringLiteral("Ana");
+        e.Duracion = sonido + cola;
+        e.Cue = cola;
+        e.FadeTimeMS = 1000;
+        e.PuntoPisada = -1;
+        e.Wave = QStringLiteral("100,20000,15000,30000,8000,100");
+        return e;
+    }
+    TfraMixElement* E(int i) const { return editor->Elemento(i); }
+    // A drag of the bar by `dx` pixels with the left button.
+    static void Arrastrar(QWidget* barra, int dx)
+    {
+        // The pointer moves on the screen while the bar moves under it.
+        const QPoint inicio(barra->width() / 2, barra->height() / 2);
+        const QPoint global = barra->mapToGlobal(inicio);
+        auto enviar = [&](QEvent::Type tipo, QPoint p, Qt::MouseButton boton,
+                          Qt::MouseButtons botones) {
+            QMouseEvent ev(tipo, p, global + (p - inicio), boton, botones, Qt::NoModifier);
+            QApplication::sendEvent(barra, &ev);
+        };
+        enviar(QEvent::MouseButtonPress, inicio, Qt::LeftButton, Qt::LeftButton);
+        for (int paso = 1; paso <= 4; ++paso)
+            enviar(QEvent::MouseMove, inicio + QPoint(dx * paso / 4, 0), Qt::NoButton,
+                   Qt::LeftButton);
+        enviar(QEvent::MouseButtonRelease, inicio + QPoint(dx, 0), Qt::LeftButton, Qt::NoButton);
+    }
+
+    std::unique_ptr<TfrmRealMix2> editor;
+    TEvento e1, e2, e3;
+    std::unique_ptr<TDialogosGuion> m_guion;
+    QTemporaryDir m_carpeta;
+};
+
+TEST_F(EditorMezcla, CadaEventoEmpiezaBajoElCueDelAnterior)
+{
+    editor->CargarEventos(e1, e2, e3, -1);
+    MostrarVentana(editor.get());
+    const TTransicionMezcla& t = editor->Modelo();
+    EXPECT_NEAR(t.Longitud(0), 15, 0.01);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(E(i)->Progress()->width(), t.Ancho(i, true)) << i;
+    EXPECT_EQ(E(0)->Izquierda(), 2);
+    EXPECT_EQ(E(1)->Izquierda(), E(0)->Izquierda() + E(0)->Progress()->CueLeft() - 2);
+    EXPECT_EQ(E(2)->Izquierda(), E(1)->Izquierda() + E(1)->Progress()->CueLeft() - 2);
+    // The first has nothing before it; the last nothing after it.
+    EXPECT_FALSE(E(0)->chkPisador()->isVisible());
+    EXPECT_TRUE(E(0)->slFadeOut()->isVisible());
+    EXPECT_FALSE(E(2)->slFadeOut()->isVisible());
+    EXPECT_NEAR(E(1)->Progress()->Intro(), 1.0, 0.001); // the first's fade over its tail
+    // The fade never exceeds the cue.
+    EXPECT_EQ(E(1)->slFadeOut()->maximum(), 1000);
+    E(0)->slFadeOut()->setValue(5000);
+    EXPECT_EQ(t.Evento(0).FadeTimeMS, 3000);
+}
+
+TEST_F(EditorMezcla, PisadorDelMedio)
+{
+    editor->CargarEventos(e1, e2, e3, -1);
+    MostrarVentana(editor.get());
+    Clic(E(1)->chkPisador());
+    const TTransicionMezcla& t = editor->Modelo();
+    ASSERT_TRUE(t.Evento(1).EsPisador);
+    EXPECT_FALSE(t.Evento(2).EsPisador);
+    // No point and no default: half of where the first stops sounding (15 - 3 + 1).
+    EXPECT_DOUBLE_EQ(t.Evento(0).PuntoPisada, 6.5);
+    EXPECT_TRUE(E(0)->slVolPrincipalPisada()->isVisible());
+    EXPECT_EQ(E(1)->Izquierda(), E(0)->Izquierda() + E(0)->Progress()->PisadaLeft() - 2);
+    // The third follows the first.
+    EXPECT_EQ(E(2)->Izquierda(), E(0)->Izquierda() + E(0)->Progress()->CueLeft() - 2);
+    Clic(E(2)->chkPisador());
+    EXPECT_TRUE(t.Evento(2).EsPisador);
+    EXPECT_FALSE(t.Evento(1).EsPisador);
+}
+
+TEST_F(EditorMezcla, ArrastrarDosSegundosALaIzquierdaAumentaElCue)
+{
+    editor->CargarEventos(e1, e2, e3, -1);
+    MostrarVentana(editor.get());
+    const TTransicionMezcla& t = editor->Modelo();
+    const int dosSegundos = int(std::lround(2 * (E(0)->Progress()->ProgressWidth() - 4) / 15.0));
+    const int antes = E(1)->Izquierda();
+    Arrastrar(E(1)->Progress(), -dosSegundos);
+    EXPECT_NEAR(t.Evento(0).Cue, 5, 0.15);
+    EXPECT_LT(E(1)->Izquierda(), antes);
+    EXPECT_NEAR(E(0)->Player()->Cue(), t.Evento(0).Cue, 0.001);
+}
+
+TEST_F(EditorMezcla, AceptarDevuelveLosTresEventosYCancelarNinguno)
+{
+    TEvento a = e1, b = e2, c = e3;
+    const int cancelado = ConModal([&] { return editor->Editar(a, b, c, -1) ? 1 : 0; },
+                                   [&](QWidget* w) {
+                                       Clic(E(1)->chkPisador());
+                                       Clic(w, QStringLiteral("btnCancelar"));
+                                   });
+    EXPECT_EQ(cancelado, 0);
+    EXPECT_FALSE(b.EsPisador);
+    EXPECT_DOUBLE_EQ(a.PuntoPisada, -1);
+    const int aceptado = ConModal([&] { return editor->Editar(a, b, c, -1) ? 1 : 0; },
+                                  [&](QWidget* w) {
+                                      Clic(E(1)->chkPisador());
+                                      E(0)->slVolPrincipalPisada()->setValue(40);
+                                      Clic(w, QStringLiteral("btnAceptar"));
+                                  });
+    EXPECT_EQ(aceptado, 1);
+    EXPECT_TRUE(b.EsPisador);
+    EXPECT_DOUBLE_EQ(a.PuntoPisada, 6.5);
+    EXPECT_EQ(a.PisadaVolAudioPrincipal, 40);
+    EXPECT_EQ(c.ID, 3);
+    EXPECT_FALSE(E(0)->Player()->IsPlaying());
+}
+
+TEST_F(EditorMezcla, UnArchivoQueNoAbreQuedaSinLongitud)
+{
+    e2.Archivo = m_carpeta.filePath(QStringLiteral("no.wav"));
+    editor->CargarEventos(e1, e2, e3, -1);
+    MostrarVentana(editor.get());
+    EXPECT_DOUBLE_EQ(editor->Modelo().Longitud(1), 0);
+    EXPECT_GE(E(2)->Izquierda(), 2);
+    // Playing the transition into the last never starts before the start.
+    editor->ReproducirMezcla(2);
+    EXPECT_GE(E(1)->Player()->Position(), 0);
+}
+
+} // namespace

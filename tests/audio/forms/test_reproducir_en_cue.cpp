@@ -1,0 +1,120 @@
+#include "GeneradorAudio.h"
+#include "ReproducirEnCueFrm.h"
+#include "TDialogosGuion.h"
+#include "TsmAudioProgress.h"
+#include "TsmDXPlayer.h"
+#include "TsmMotorAudio.h"
+#include "ZelPruebasVentanas.h"
+
+#include <QListWidget>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+class ReproducirEnCue : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_carpeta.isValid());
+        TMotorAudio::Instancia().EstablecerModoManual(true);
+        m_guion = std::make_unique<TDialogosGuion>();
+        ventana.reset(TFrmBase::Crear<TfrmReproducirEnCue>(nullptr));
+    }
+    void TearDown() override
+    {
+        ventana.reset();
+        EsperarHilosDeAnalisis(10000);
+        m_guion.reset();
+        TMotorAudio::Instancia().Finalizar();
+        TMotorAudio::Instancia().EstablecerModoManual(false);
+    }
+    QString Archivo(const QString& nombre, double segundos, double cola = 0.2)
+    {
+        const QString ruta = m_carpeta.filePath(nombre);
+        EXPECT_TRUE(GenerarAudio(ruta, Tono(segundos, cola), 1));
+        return ruta;
+    }
+    static TArchivoDeClave Fila(const QString& archivo, const QString& onda = {})
+    {
+        TArchivoDeClave a;
+        a.Archivo = archivo;
+        a.Titulo = QStringLiteral("Luna");
+        a.Artista = QStringLiteral("Ana");
+        a.ConOnda = !onda.isEmpty();
+        a.Wave = onda;
+        return a;
+    }
+
+    std::unique_ptr<TfrmReproducirEnCue> ventana;
+    std::unique_ptr<TDialogosGuion> m_guion;
+    QTemporaryDir m_carpeta;
+};
+
+TEST_F(ReproducirEnCue, NoSeCierraMientrasSeCalculaLaOnda)
+{
+    // The result reaches the window through its event loop: nothing arrives before it runs.
+    ventana->CargarArchivos({Fila(Archivo(QStringLiteral("a.wav"), 1.0))});
+    ventana->show();
+    ASSERT_TRUE(ventana->Audicion().HayOndaPendiente());
+    ventana->done(mrCancel);
+    EXPECT_TRUE(ventana->isVisible());
+    ASSERT_EQ(m_guion->mensajes.size(), 1u);
+    EXPECT_EQ(m_guion->mensajes[0].texto,
+              QStringLiteral("No se puede cerrar la ventana hasta que termine de calcularse la "
+                             "onda del auido."));
+    ASSERT_TRUE(EsperarHasta([&] { return !ventana->Audicion().HayOndaPendiente(); }, 10000));
+    EXPECT_GT(ventana->Progreso()->WaveSamples().Count(), 0);
+    Clic(ventana.get(), QStringLiteral("btnCerrar"));
+    EXPECT_FALSE(ventana->isVisible());
+    EXPECT_EQ(ventana->result(), int(mrCancel));
+}
+
+TEST_F(ReproducirEnCue, SeCierraDespuesDeUnaOndaFallida)
+{
+    // Too short for a waveform: the computation ends without samples.
+    ventana->CargarArchivos({Fila(Archivo(QStringLiteral("corto.wav"), 0.01, 0))});
+    ASSERT_TRUE(ventana->Audicion().HayOndaPendiente());
+    MostrarVentana(ventana.get());
+    ASSERT_TRUE(EsperarHasta([&] { return !ventana->Audicion().HayOndaPendiente(); }, 10000));
+    EXPECT_EQ(ventana->Progreso()->WaveSamples().Count(), 0);
+    Clic(ventana.get(), QStringLiteral("btnCerrar"));
+    EXPECT_FALSE(ventana->isVisible());
+    EXPECT_TRUE(m_guion->mensajes.empty());
+}
+
+TEST_F(ReproducirEnCue, LaOndaDeUnArchivoDejadoNoLlega)
+{
+    // The first file's waveform is being computed when the user moves to the second one, whose
+    // waveform is stored.
+    ventana->CargarArchivos({Fila(Archivo(QStringLiteral("a.wav"), 2.0)),
+                             Fila(Archivo(QStringLiteral("b.wav"), 1.0), QStringLiteral("5,9,7"))});
+    MostrarVentana(ventana.get());
+    ventana->grdArchivos()->setCurrentRow(1);
+    EXPECT_FALSE(ventana->Audicion().HayOndaPendiente());
+    EXPECT_TRUE(ventana->CuePlayer()->FileName().endsWith(QStringLiteral("b.wav")));
+    ASSERT_TRUE(EsperarHilosDeAnalisis(10000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ventana->Progreso()->WaveSamples().Valores(), (QList<int>{5, 9, 7}));
+    EXPECT_EQ(ventana->height(), 300);
+    Clic(ventana.get(), QStringLiteral("btnCerrar"));
+    EXPECT_FALSE(ventana->isVisible());
+}
+
+TEST_F(ReproducirEnCue, ClaveSinArchivos)
+{
+    ventana->CargarArchivos({});
+    EXPECT_EQ(ventana->Progreso()->Performer(), QStringLiteral("No se encontraron archivos"));
+    EXPECT_TRUE(ventana->Progreso()->Title().isEmpty());
+    EXPECT_EQ(ventana->grdArchivos()->count(), 0);
+    // A file that is not there is not played.
+    ventana->CargarArchivos({Fila(m_carpeta.filePath(QStringLiteral("no.wav")))});
+    EXPECT_TRUE(ventana->CuePlayer()->FileName().isEmpty());
+    EXPECT_EQ(ventana->height(), 180);
+}
+
+} // namespace

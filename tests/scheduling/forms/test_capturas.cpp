@@ -1,0 +1,145 @@
+#include "ApoyoSelectores.h"
+#include "GeneradorAudio.h"
+#include "ListaCancionesFrm.h"
+#include "ListaDatos.h"
+#include "RealMix2Frm.h"
+#include "TsmDXPlayer.h"
+#include "TsmMotorAudio.h"
+#include "ZelVentanasEstacion.h"
+
+#include <QAbstractItemView>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+// Pictures of the windows with data in them, for a person to look at: run under a real display
+// with ZEL_CAPTURAS naming the folder.
+namespace {
+
+class CapturasTest : public ZelEstacionVentanasTest
+{
+protected:
+    void SetUp() override
+    {
+        destino = qEnvironmentVariable("ZEL_CAPTURAS");
+        if (destino.isEmpty())
+            GTEST_SKIP() << "ZEL_CAPTURAS no indicado";
+        ZelEstacionVentanasTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        QDir().mkpath(destino);
+        TMotorAudio::Instancia().EstablecerModoManual(true);
+        Abrir();
+    }
+    void TearDown() override
+    {
+        if (destino.isEmpty())
+            return;
+        EsperarHilosDeAnalisis(10000);
+        TMotorAudio::Instancia().Finalizar();
+        TMotorAudio::Instancia().EstablecerModoManual(false);
+        ZelEstacionVentanasTest::TearDown();
+    }
+    void Guardar(QWidget* w, const QString& nombre)
+    {
+        for (int i = 0; i < 10; ++i)
+            QCoreApplication::processEvents();
+        EXPECT_TRUE(w->grab().save(QDir(destino).filePath(nombre)));
+    }
+    // A song-like sound: a tone whose loudness rises and falls, then silence.
+    QString Audio(const QString& nombre, double sonido, double cola)
+    {
+        std::vector<short> m = Tono(sonido, cola);
+        for (size_t i = 0; i < m.size(); ++i)
+            m[i] = short(m[i] * (0.25 + 0.75 * std::fabs(std::sin(double(i) / 50000.0))));
+        const QString ruta = m_carpeta.filePath(nombre);
+        EXPECT_TRUE(GenerarAudio(ruta, m, 1));
+        return ruta;
+    }
+    QString destino;
+    QTemporaryDir m_carpeta;
+};
+
+TEST_F(CapturasTest, EditorDeMezclaConTresEventos)
+{
+    auto evento = [&](int id, const QString& titulo, const QString& artista, double sonido,
+                      double cola) {
+        TEvento e;
+        e.ID = id;
+        e.Tipo = 1;
+        e.Titulo = titulo;
+        e.Interpretes = artista;
+        e.Archivo = Audio(titulo + QStringLiteral(".wav"), sonido, cola);
+        e.Cue = cola;
+        e.FadeTimeMS = 1500;
+        e.PuntoPisada = -1;
+        return e;
+    };
+    const TEvento e1 =
+        evento(1, QStringLiteral("Luna de papel"), QStringLiteral("Ana Torres"), 150, 6);
+    const TEvento e2 = evento(2, QStringLiteral("Identificación"), QStringLiteral("Radio"), 12, 1);
+    const TEvento e3 =
+        evento(3, QStringLiteral("Sol de invierno"), QStringLiteral("Los Ríos"), 170, 4);
+    std::unique_ptr<TfrmRealMix2> editor(TFrmBase::Crear<TfrmRealMix2>(nullptr));
+    editor->AsignarFadeMSPorOmision(1000);
+    editor->CargarEventos(e1, e2, e3, -1);
+    Mostrar(editor.get());
+    ASSERT_TRUE(EsperarHilosDeAnalisis(20000));
+    Guardar(editor.get(), QStringLiteral("editor_mezcla.png"));
+    Clic(editor->Elemento(1)->chkPisador());
+    Guardar(editor.get(), QStringLiteral("editor_mezcla_pisador.png"));
+}
+
+TEST_F(CapturasTest, ListaDeCancionesConFiltros)
+{
+    const int rock = Categoria(QStringLiteral("Rock en español"));
+    const int baladas = Categoria(QStringLiteral("Baladas"));
+    const int ana = Artista(QStringLiteral("Ana Torres"));
+    const int rios = Artista(QStringLiteral("Los Ríos"));
+    const int autor = Artista(QStringLiteral("Marta Gil"));
+    const QStringList titulos{QStringLiteral("Luna de papel"), QStringLiteral("Sol de invierno"),
+                              QStringLiteral("Mar adentro"),   QStringLiteral("Camino largo"),
+                              QStringLiteral("Noche clara"),   QStringLiteral("Viento del sur")};
+    QList<int> canciones;
+    for (int i = 0; i < titulos.size(); ++i) {
+        const int c = Cancion(titulos[i],
+                              i % 2 ? std::initializer_list<int>{rock}
+                                    : std::initializer_list<int>{rock, baladas},
+                              180 + 17 * i);
+        AsignarArtista(c, i < 3 ? ana : rios);
+        if (i % 3 == 0)
+            AsignarArtista(c, autor, 2);
+        Sql(QStringLiteral("UPDATE audio SET Idioma = 'Español', Genero = %1, Year = %2 "
+                           "WHERE ID = %3")
+                .arg(1 + i % 2)
+                .arg(1995 + i)
+                .arg(c));
+        canciones << c;
+    }
+    const QDate hoy = QDate::currentDate();
+    for (int d = 0; d < 5; ++d)
+        Sql(FilaProgramacion(hoy.addDays(-d), 8 + 3 * d, 100, canciones[d % 2 ? 1 : 0],
+                             titulos[d % 2 ? 1 : 0], titulos[d % 2 ? 1 : 0]));
+    Sql(FilaProgramacion(hoy, 8, 200, canciones[2], titulos[2], titulos[2]));
+    std::unique_ptr<TfrmListaCanciones> w(TFrmBase::Crear<TfrmListaCanciones>(nullptr));
+    w->setWindowTitle(QStringLiteral("Seleccione la canción"));
+    w->MostrarFiltro(true);
+    w->AsignarCondicionEvento(QStringLiteral("a.Idioma = 'Español'"));
+    w->AsignarCategoria(rock);
+    w->AsignarTextoEvento(QStringLiteral("Idioma = Español"));
+    w->AsignarCancionActual(canciones[0]);
+    w->AsignarFecha(hoy);
+    Mostrar(w.get());
+    w->Lista()->Localizar(canciones[0]);
+    Guardar(w.get(), QStringLiteral("lista_canciones.png"));
+    w->cmbFiltro()->showPopup();
+    Guardar(w->cmbFiltro()->view()->window(), QStringLiteral("lista_canciones_filtros.png"));
+    w->cmbFiltro()->hidePopup();
+}
+
+} // namespace

@@ -1,0 +1,274 @@
+#include "ApoyoSelectores.h"
+#include "CatalogoKestroFrm.h"
+#include "FraHistoria.h"
+#include "ListaCancionesFrm.h"
+#include "ListaComandosFrm.h"
+#include "ListaDatos.h"
+#include "ListaTextosFrm.h"
+#include "TGrid.h"
+#include "TModeloGrid.h"
+#include "TsmDBUtils.h"
+#include "ZelTestEnv.h"
+#include "ZelVentanasEstacion.h"
+#include "tsmExcepciones.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QTest>
+#include <QTimeEdit>
+#include <QTreeView>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class VentanasSelectoresTest : public ZelEstacionVentanasTest
+{
+protected:
+    void SetUp() override
+    {
+        ZelEstacionVentanasTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        Abrir();
+    }
+    template <class T> std::unique_ptr<T> Crear()
+    {
+        return std::unique_ptr<T>(TFrmBase::Crear<T>(nullptr));
+    }
+    static void EtiquetasConBuddy(QWidget* ventana)
+    {
+        for (QLabel* l : ventana->findChildren<QLabel*>())
+            if (l->text().contains(u'&')) {
+                EXPECT_NE(l->buddy(), nullptr) << l->objectName().toStdString();
+            }
+    }
+    const QDate hoy{2026, 3, 10};
+};
+
+TEST_F(VentanasSelectoresTest, HistoriaDeUnaCancionEnTresDias)
+{
+    const int artista = Artista(QStringLiteral("Ana"));
+    const int cancion = Cancion(QStringLiteral("Luna"));
+    const int hermana = Cancion(QStringLiteral("Sol"));
+    AsignarArtista(cancion, artista);
+    AsignarArtista(hermana, artista);
+    for (int d = 0; d < 3; ++d)
+        Sql(FilaProgramacion(hoy.addDays(-d), 6 + d, 100, cancion, QStringLiteral("Luna"),
+                             QStringLiteral("Luna")));
+    Sql(FilaProgramacion(hoy, 6, 200, hermana, QStringLiteral("Sol"), QStringLiteral("Sol")));
+    TFraHistoria marco;
+    marco.resize(900, 200);
+    Mostrar(&marco);
+    marco.MostrarCancion(cancion, 8, hoy);
+    TGrid* grid = marco.dbtvHistoria();
+    ASSERT_EQ(grid->Modelo()->rowCount(), 3);
+    const int t06 = grid->ColumnaDeCampo(QStringLiteral("T06"));
+    const QModelIndex celda = grid->Modelo()->index(0, t06);
+    EXPECT_EQ(celda.data(RolesGrid::Valor).toInt(), 2);
+    // The hint lists the rows sharing the song's artists.
+    EXPECT_EQ(celda.data(Qt::ToolTipRole).toString(),
+              QStringLiteral("06:01:00: Ana - Luna\n06:02:00: Ana - Sol"));
+    EXPECT_EQ(grid->Modelo()
+                  ->index(1, grid->ColumnaDeCampo(QStringLiteral("T07")))
+                  .data(RolesGrid::Valor)
+                  .toInt(),
+              2);
+    // Only the date and the 24 hours are shown.
+    EXPECT_EQ(grid->ColumnasVisiblesEnOrden().size(), 25);
+    marco.Cerrar();
+    EXPECT_EQ(grid->Modelo()->rowCount(), 0);
+}
+
+TEST_F(VentanasSelectoresTest, ListaDeCancionesDevuelveLaCancionElegida)
+{
+    const int rock = Categoria(QStringLiteral("Rock"));
+    const int pop = Categoria(QStringLiteral("Pop"));
+    const int artista = Artista(QStringLiteral("Ana"));
+    const int luna = Cancion(QStringLiteral("Luna"), {rock});
+    const int sol = Cancion(QStringLiteral("Sol"), {rock, pop});
+    const int mar = Cancion(QStringLiteral("Mar"), {pop});
+    AsignarArtista(luna, artista);
+    AsignarArtista(sol, artista);
+    Sql(FilaProgramacion(hoy, 9, 100, sol, QStringLiteral("Sol"), QStringLiteral("Sol")));
+
+    auto w = Crear<TfrmListaCanciones>();
+    EtiquetasConBuddy(w.get());
+    w->MostrarFiltro(true);
+    w->AsignarCondicionEvento(QStringLiteral("ai.ID_Artista = %1").arg(artista));
+    w->AsignarCategoria(rock);
+    w->AsignarTextoEvento(QStringLiteral("Ana"));
+    w->AsignarCancionActual(luna);
+    w->AsignarFecha(hoy);
+    w->setWindowTitle(QStringLiteral("Seleccione la canción"));
+    Mostrar(w.get());
+    EXPECT_EQ(w->cmbFiltro()->currentIndex(), 1);
+    EXPECT_EQ(w->cmbFiltro()->itemText(1),
+              QStringLiteral("Mismo evento ((Categoria = Rock) Y (Ana))"));
+    EXPECT_EQ(w->Lista()->NumeroDeFilas(), 2);
+
+    // "Todas" lists every song; the category column's filter narrows it.
+    w->cmbFiltro()->setCurrentIndex(0);
+    emit w->cmbFiltro()->activated(0);
+    EXPECT_EQ(w->Lista()->NumeroDeFilas(), 3);
+    w->cmbCategoria()->setCurrentText(QStringLiteral("Pop"));
+    emit w->cmbCategoria()->activated(w->cmbCategoria()->currentIndex());
+    EXPECT_EQ(w->Lista()->Grid()->Modelo()->rowCount(), 2);
+
+    ASSERT_TRUE(w->Lista()->Localizar(sol));
+    // The focused song's history.
+    ASSERT_TRUE(EsperarHasta([&] { return w->Historia()->qryHistoria()->Active(); }));
+    EXPECT_EQ(w->Historia()->Historia().IDCancion(), sol);
+    EXPECT_EQ(w->Historia()->qryHistoria()->RecordCount(), 1);
+
+    Clic(w.get(), QStringLiteral("btnAceptar"));
+    EXPECT_EQ(w->result(), int(mrOk));
+    EXPECT_EQ(w->Resultado().ID, sol);
+    EXPECT_EQ(w->Resultado().Titulo, QStringLiteral("Sol"));
+    (void)mar;
+}
+
+TEST_F(VentanasSelectoresTest, ListaDeComandosDevuelveComandoYParametro)
+{
+    struct Caso
+    {
+        QString comando;
+        std::function<void(TfrmListaComandos&)> parametro;
+        QString esperado;
+        bool grupo;
+    };
+    const Caso casos[] = {
+        {QStringLiteral("@SINCRONIZARHORA"),
+         [](TfrmListaComandos& w) { w.cboParametro()->setCurrentText(QStringLiteral("Activar")); },
+         QStringLiteral("1"), true},
+        {QStringLiteral("@AUTOPLAY"),
+         [](TfrmListaComandos& w) { w.edTimeParametro()->setTime(QTime(14, 30)); },
+         QStringLiteral("14:30"), true},
+        {QStringLiteral("@PAUSA"), [](TfrmListaComandos& w) { w.seParametro()->setValue(12); },
+         QStringLiteral("12"), true},
+        {QStringLiteral("@REPRODUCIRURL"),
+         [](TfrmListaComandos& w) { Escribir(w.edParametro(), QStringLiteral("http://x/y")); },
+         QStringLiteral("http://x/y"), true},
+        {QStringLiteral("@STOP"), [](TfrmListaComandos&) {}, QString(), false},
+        {QStringLiteral("@LIBRE"), [](TfrmListaComandos&) {}, QString(), false},
+    };
+    for (const Caso& k : casos) {
+        auto w = Crear<TfrmListaComandos>();
+        EtiquetasConBuddy(w.get());
+        Mostrar(w.get());
+        EXPECT_FALSE(w->grpParametro()->isVisible());
+        EXPECT_EQ(w->height(), 120);
+        w->cboComando()->setEditText(k.comando);
+        EXPECT_EQ(w->grpParametro()->isVisible(), k.grupo) << k.comando.toStdString();
+        EXPECT_EQ(w->height(), k.grupo ? 180 : 120);
+        k.parametro(*w);
+        Clic(w.get(), QStringLiteral("btnAceptar"));
+        EXPECT_EQ(w->result(), int(mrOk)) << k.comando.toStdString();
+        EXPECT_EQ(w->Comando(), k.comando);
+        EXPECT_EQ(w->Parametro(), k.esperado) << k.comando.toStdString();
+    }
+}
+
+TEST_F(VentanasSelectoresTest, ListaDeComandosRechazaSinComandoOParametro)
+{
+    auto w = Crear<TfrmListaComandos>();
+    Mostrar(w.get());
+    Clic(w.get(), QStringLiteral("btnAceptar"));
+    w->cboComando()->setEditText(QStringLiteral("@REPRODUCIRURL"));
+    Clic(w.get(), QStringLiteral("btnAceptar"));
+    EXPECT_TRUE(w->isVisible());
+    ASSERT_EQ(Guion().mensajes.size(), 2u);
+    for (const auto& m : Guion().mensajes) {
+        EXPECT_EQ(m.tipo, TTipoMensaje::Error);
+        EXPECT_TRUE(m.texto.contains(
+            QStringLiteral("No se ha seleccionado un comando o parámetro adecuado.")));
+    }
+}
+
+TEST_F(VentanasSelectoresTest, ListaDeTextosDevuelveElTextoElegido)
+{
+    Sql(QStringLiteral("INSERT INTO textos (texto, Duracion) VALUES ('Bienvenida', 12.5), "
+                       "('Cierre', 30)"));
+    auto w = Crear<TfrmListaTextos>();
+    Mostrar(w.get());
+    EXPECT_EQ(w->Lista()->NumeroDeFilas(), 2);
+    EXPECT_EQ(w->Texto(), QStringLiteral("Bienvenida")); // the first row focused
+    QTreeView* vista = w->Lista()->Grid()->Vista();
+    const QModelIndex segunda = vista->model()->index(1, 0);
+    // A widget's double click arrives after the click that began it.
+    QTest::mouseClick(vista->viewport(), Qt::LeftButton, {}, vista->visualRect(segunda).center());
+    QTest::mouseDClick(vista->viewport(), Qt::LeftButton, {}, vista->visualRect(segunda).center());
+    EXPECT_EQ(w->result(), int(mrOk));
+    EXPECT_EQ(w->Texto(), QStringLiteral("Cierre"));
+    EXPECT_DOUBLE_EQ(w->Duracion(), 30);
+}
+
+TEST_F(VentanasSelectoresTest, CatalogoDeKestroDevuelveLaClaveElegida)
+{
+    // The playout catalogue: a database of its own with its Audio table.
+    const QString kestro = CrearOtraBD(QStringLiteral("kestro"));
+    Sql(QStringLiteral("CREATE TABLE %1.Audio (ID int auto_increment primary key, Clave "
+                       "varchar(30), Interprete varchar(200), Titulo varchar(200), Duracion "
+                       "double, TabKestro varchar(20), Archivo varchar(255))")
+            .arg(kestro));
+    Sql(QStringLiteral("INSERT INTO %1.Audio (Clave, Interprete, Titulo, Duracion, TabKestro, "
+                       "Archivo) VALUES ('K2', 'Ana', 'Luna', 200, 'MUSICA', 'k2.mp3'), "
+                       "('K2', 'Ana', 'Luna', 201, 'MUSICA', 'k2b.mp3'), ('K1', 'Beto', 'Sol', "
+                       "95.5, 'SPOTS', 'k1.mp3'), ('K3', 'Eva', 'O''Mar', 30, 'ID''S', 'k3.mp3')")
+            .arg(kestro));
+    struct Caso
+    {
+        QString tabs;
+        QStringList claves;
+    };
+    const Caso casos[] = {
+        {QString(), {"K1", "K2", "K3"}},
+        {QStringLiteral("MUSICA, SPOTS"), {"K1", "K2"}},
+        {QStringLiteral("ID'S"), {"K3"}}, // a quote in a tab stays a literal
+    };
+    for (const Caso& k : casos) {
+        Sql(QStringLiteral("DELETE FROM configzelkestro"));
+        Sql(QStringLiteral("INSERT INTO configzelkestro (ENVIARCOMPUTADORA, ENVIARDB, TABSKESTRO) "
+                           "VALUES (%1, %2, %3)")
+                .arg(TextoSQL(ServidorPrueba().host), TextoSQL(kestro),
+                     k.tabs.isNull() ? QStringLiteral("NULL") : TextoSQL(k.tabs)));
+        auto w = TfrmCatalogoKestro::Crear(nullptr, dm->dbZEL());
+        Mostrar(w.get());
+        TTSMZQuery* q = w->qryKestro();
+        QStringList claves;
+        for (q->First(); !q->Eof(); q->Next())
+            claves << q->FieldByName("Clave").AsString();
+        EXPECT_EQ(claves, k.claves) << k.tabs.toStdString();
+        w->close();
+    }
+    auto w = TfrmCatalogoKestro::Crear(nullptr, dm->dbZEL());
+    Mostrar(w.get());
+    ASSERT_TRUE(w->qryKestro()->Locate(QStringLiteral("Clave"), QStringLiteral("K3")));
+    w->Grid()->SeleccionarFilaDelCursor();
+    Clic(w.get(), QStringLiteral("btnAceptar"));
+    EXPECT_EQ(w->result(), int(mrOk));
+    EXPECT_EQ(w->Clave(), QStringLiteral("K3"));
+    EXPECT_EQ(w->Titulo(), QStringLiteral("O'Mar"));
+    EXPECT_EQ(w->Interprete(), QStringLiteral("Eva"));
+    EXPECT_DOUBLE_EQ(w->Duracion(), 30);
+}
+
+TEST_F(VentanasSelectoresTest, CatalogoDeKestroSinConexionNoDaVentana)
+{
+    const QString casos[] = {QStringLiteral("no_existe_zel"), QStringLiteral("kestro`; DROP")};
+    for (const QString& bd : casos) {
+        Sql(QStringLiteral("DELETE FROM configzelkestro"));
+        Sql(QStringLiteral("INSERT INTO configzelkestro (ENVIARCOMPUTADORA, ENVIARDB) VALUES (%1, "
+                           "%2)")
+                .arg(TextoSQL(ServidorPrueba().host), TextoSQL(bd)));
+        std::unique_ptr<TfrmCatalogoKestro> w;
+        EXPECT_THROW(w = TfrmCatalogoKestro::Crear(nullptr, dm->dbZEL()), Exception)
+            << bd.toStdString();
+        EXPECT_EQ(w, nullptr);
+    }
+}
+
+} // namespace
