@@ -1,8 +1,11 @@
 #include "VentanasSubsistemas.h"
 
+#include "AsignacionFrm.h"
 #include "AsignarAudiosFrm.h"
+#include "AutoProgFrm.h"
 #include "CabinaFrm.h"
 #include "ConfigKestroFrm.h"
+#include "ConfiguracionFrm.h"
 #include "EditaProgramacionFrm.h"
 #include "ExportarTz2.h"
 #include "FormulasFrm.h"
@@ -36,6 +39,13 @@ void InstalarVentanasSubsistemas()
     // Scheduling policies: rule sets and formulas.
     v.Acciones.insert(QStringLiteral("actReglas"), &MostrarReglas);
     v.Acciones.insert(QStringLiteral("actFormulas"), &MostrarFormulas);
+    // Scheduling: the automatic scheduling window, the assignment editor, the guide settings.
+    v.Acciones.insert(QStringLiteral("actAutoProg"),
+                      [](QWidget* a) { TFrmBase::MostrarIncrustada<TfrmAutoProg>(a); });
+    v.Acciones.insert(QStringLiteral("actAsignacion"),
+                      [](QWidget* a) { TFrmBase::MostrarIncrustada<TfrmAsignacion>(a); });
+    v.Acciones.insert(QStringLiteral("actConfigAutomatizacion"),
+                      [](QWidget* a) { TFrmConfiguracion::Mostrar(a ? a->window() : nullptr); });
     // The playout link: settings, booth catalogue, file assignment, find-times.
     v.Acciones.insert(QStringLiteral("actKestro"),
                       [](QWidget*) { TfrmConfigKestro::Configurar(); });

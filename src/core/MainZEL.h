@@ -89,7 +89,8 @@ struct TVentanasSubsistemas
     // The guide file of a day that must be in the booth before closing (unset or empty: none,
     // because guides are not configured or the check is off).
     std::function<QString(const QDate&)> GuiaDelDia;
-    // The day editor, opened from the scheduling window (empty: its edit action is disabled).
+    // The day editor, opened from the scheduling window (empty: the edit action is disabled);
+    // true when it closed with OK.
     std::function<bool(QWidget* padre, const QDate& fecha)> EditarDia;
     // The cue audition of a key's files: this system's, or the playout computer's (unset: no
     // audition).

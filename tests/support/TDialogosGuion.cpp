@@ -80,3 +80,11 @@ QString TDialogosGuion::ElegirCarpeta(const QString&, const QString&)
 {
     return SiguienteArchivo();
 }
+
+QStringList TDialogosGuion::TextosDeMensajes() const
+{
+    QStringList r;
+    for (const Mostrado& m : mensajes)
+        r << m.texto;
+    return r;
+}

@@ -27,6 +27,8 @@ public:
         TBotonesMensaje botones;
     };
     std::vector<Mostrado> mensajes;
+    // The texts of `mensajes`, in order.
+    QStringList TextosDeMensajes() const;
     QStringList textosMostrados; // caption + "|" + prompt + "|" + text
 
     int Mensaje(const QString& texto, TTipoMensaje tipo, TBotonesMensaje botones,

@@ -3,9 +3,9 @@
 #include "TsmAudioProgress.h"
 #include "TsmDXPlayer.h"
 #include "ZELUtils.h"
+#include "tsmDebugUtils.h"
 #include "tsmDialogos.h"
 #include "tsmExcepciones.h"
-#include "tsmUtils.h"
 
 #include <QFileInfo>
 #include <QHBoxLayout>

@@ -381,7 +381,8 @@ int TImpresorGrid::Dibujar(QPagedPaintDevice& dispositivo, bool pintar) const
     return paginas;
 }
 
-void TImpresorGrid::ImprimirPDF(const QString& archivo) const
+void EscribirPDF(const QString& archivo, const QString& titulo, int resolucion,
+                 const std::function<void(QPdfWriter&)>& dibujar)
 {
     // The pages are made in memory, then written through the safe writer, which checks every
     // write: a full disk leaves the old file as it was and raises.
@@ -390,18 +391,24 @@ void TImpresorGrid::ImprimirPDF(const QString& archivo) const
         QBuffer memoria(&pdf);
         memoria.open(QIODevice::WriteOnly);
         QPdfWriter escritor(&memoria);
-        escritor.setResolution(1200);
+        escritor.setResolution(resolucion);
         escritor.setPageSize(QPageSize(QPageSize::Letter));
         escritor.setPageOrientation(QPageLayout::Portrait);
         escritor.setPageMargins(QMarginsF(12.7, 12.7, 12.7, 12.7), QPageLayout::Millimeter);
-        escritor.setTitle(m_vista.Titulo);
+        escritor.setTitle(titulo);
         escritor.setCreator(QStringLiteral("ZEL"));
-        Imprimir(escritor);
+        dibujar(escritor);
     }
     if (pdf.isEmpty())
         throw EInOutError(QStringLiteral("No se pudo escribir el archivo \"%1\".")
                               .arg(QFileInfo(archivo).fileName()));
     EscribirArchivoSeguro(archivo, pdf);
+}
+
+void TImpresorGrid::ImprimirPDF(const QString& archivo) const
+{
+    EscribirPDF(archivo, m_vista.Titulo, 1200,
+                [this](QPdfWriter& escritor) { Imprimir(escritor); });
 }
 
 void TImpresorGrid::ImprimirConDialogo(QWidget* padre) const

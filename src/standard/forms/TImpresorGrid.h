@@ -6,9 +6,11 @@
 #include <QPageLayout>
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 class QPagedPaintDevice;
+class QPdfWriter;
 class QPrinter;
 class QWidget;
 
@@ -60,3 +62,8 @@ private:
     QString m_pieIzquierdo;
     QDateTime m_momento;
 };
+
+// A printed document as a PDF (US Letter, 12.7 mm margins): `dibujar` draws its pages on the
+// writer, in memory; the file is then written through the safe writer. EInOutError on failure.
+void EscribirPDF(const QString& archivo, const QString& titulo, int resolucion,
+                 const std::function<void(QPdfWriter&)>& dibujar);

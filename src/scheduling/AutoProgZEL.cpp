@@ -1,0 +1,383 @@
+#include "AutoProgZEL.h"
+
+#include "BaseVariables.h"
+#include "EstructuraBDZel.h"
+#include "ProgramadorAutomatico.h"
+#include "TsmDBUtils.h"
+#include "TsmStrings.h"
+#include "ZELGuia.h"
+#include "ZELdm.h"
+#include "tsmDialogos.h"
+#include "tsmExcepciones.h"
+
+#include <QHash>
+
+#include <algorithm>
+#include <optional>
+
+namespace {
+
+const QString kProceso = QStringLiteral("PROGRAMACION");
+const QString kObjeto = QStringLiteral("Programaciones");
+
+QString DiaMesAnio(const QDate& d)
+{
+    return d.toString(QStringLiteral("dd/MM/yyyy"));
+}
+
+QString AnioMesDia(const QDate& d)
+{
+    return d.toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+// The stamps of the list: empty when NULL.
+QString Estampa(const QString& campo)
+{
+    return QStringLiteral("MAX(p.%1) AS %1").arg(campo);
+}
+
+} // namespace
+
+TFlujoAutoProg::TFlujoAutoProg(TdmZEL& dm, TZConnection* coneccion, TDialogos& dialogos,
+                               TContextoTrabajo contexto)
+    : baseDeReportes(&NombreBDReportesKestro)
+    , m_dm(dm)
+    , m_con(coneccion)
+    , m_dialogos(dialogos)
+    , m_ctx(std::move(contexto))
+{}
+
+QString TFlujoAutoProg::SQLListaDeProgramaciones(const QDate& desde)
+{
+    return QStringLiteral(
+               "SELECT TO_DAYS(p.Fecha) AS ID, p.Fecha, COUNT(*) as Eventos, "
+               "ELT( WEEKDAY(p.Fecha)+1, \"Lun\",\"Mar\",\"Mie\",\"Jue\",\"Vie\",\"Sab\",\"Dom\") "
+               "as Dia, COUNT(IF(p.clave = '',1,NULL)) AS NoProg, "
+               "SUM(p.PisadorHuerfano) AS PisadoresHuerfanos, "
+               "IF(pv.fecha is null,0,1) AS Verificada, pv.Transmitido, pv.NoTransmitido, "
+               "pv.CancionesTransmitidas, pv.CancionesNoTransmitidas, pv.VestidurasTransmitidas, "
+               "pv.VestidurasNoTransmitidas, pv.TiempoPausa, "
+               "ROUND((pv.Transmitido * 100 / (pv.transmitido + pv.NoTransmitido)),2) as "
+               "Porcentaje, "
+               "ROUND((pv.CancionesTransmitidas * 100 / (pv.CancionesTransmitidas + "
+               "pv.CancionesNoTransmitidas)),2) as CancionesPorcentaje, "
+               "ROUND((pv.VestidurasTransmitidas * 100 / (pv.VestidurasTransmitidas + "
+               "pv.VestidurasNoTransmitidas)),2) as VestidurasPorcentaje, ") +
+           Estampa(QStringLiteral("FechaModificacion")) + QStringLiteral(", ") +
+           Estampa(QStringLiteral("FechaAutomatizacion")) + QStringLiteral(", ") +
+           Estampa(QStringLiteral("FechaProgramacion")) +
+           QStringLiteral(" FROM programaciones p LEFT JOIN ProgramacionesVerificadas pv ON "
+                          "pv.fecha = p.Fecha WHERE p.fecha > ") +
+           FechaSQL(desde) + QStringLiteral(" GROUP BY Fecha ORDER BY Fecha DESC");
+}
+
+QString TFlujoAutoProg::SQLImpresion(const QDate& fecha)
+{
+    return QStringLiteral("SELECT p.Fecha, p.Hora, p.Clave, p.Titulo, a.InterpreteAMostrar AS "
+                          "Interprete, p.Autor, p.Duracion as DuracionTime, a.Intro FROM "
+                          "programaciones p LEFT JOIN audio a ON a.ID = p.id_cancion WHERE FECHA "
+                          "= ") +
+           FechaSQL(fecha) + QStringLiteral(" ORDER BY hora,posicion");
+}
+
+int TFlujoAutoProg::Programar(const QDate& inicio, const QDate& fin)
+{
+    m_ctx.cancelacion.Reiniciar();
+    TProgramadorAutomatico motor(m_dm, m_con, m_ctx);
+    return motor.Programar2(inicio, fin);
+}
+
+bool TFlujoAutoProg::Cancelar()
+{
+    if (m_dialogos.Mensaje(
+            QStringLiteral("¿Está seguro que desea cancelar el proceso de programación?"),
+            TTipoMensaje::Confirmacion, mbYesNo) != mrYes)
+        return false;
+    m_ctx.cancelacion.Cancelar();
+    return true;
+}
+
+bool TFlujoAutoProg::OtroTieneBloqueo(const QDate& fecha, QString& usuario, QString& ip)
+{
+    return m_dm.ProcesoBloqueado(m_ctx.identidad, kProceso, usuario, AnioMesDia(fecha), ip, m_con);
+}
+
+bool TFlujoAutoProg::Editar(const QDate& fecha, const std::function<bool(const QDate&)>& editar)
+{
+    QString usuario, ip;
+    if (!m_dm.IntentarBloquearProceso(m_ctx.identidad, kProceso, AnioMesDia(fecha), usuario, ip,
+                                      m_con)) {
+        m_dialogos.Mensaje(QStringLiteral("No es posible editar la programación de la fecha ") +
+                               DiaMesAnio(fecha) +
+                               QStringLiteral(" porque está siendo programada por el usuario ") +
+                               usuario + QStringLiteral(" desde ") + ip,
+                           TTipoMensaje::Error, mbOK);
+        return false;
+    }
+    TBloqueoProceso bloqueo(m_dm, m_ctx.identidad, kProceso, AnioMesDia(fecha), m_con,
+                            TBloqueoProceso::YaTomado);
+    if (!editar)
+        return false;
+    m_ctx.RegistrarActividad(QStringLiteral("Editar programación fecha: ") + AnioMesDia(fecha),
+                             kObjeto, -1);
+    if (editar(fecha))
+        m_dm.RecalcularProgramacionesPorAudio(m_con, fecha);
+    return true;
+}
+
+bool TFlujoAutoProg::Borrar(const QList<QDate>& dias)
+{
+    if (dias.isEmpty() ||
+        m_dialogos.Mensaje(QStringLiteral("¿Está seguro que desea borrar las\r\nprogramaciones "
+                                          "seleccionadas?"),
+                           TTipoMensaje::Confirmacion, mbYesNo) != mrYes)
+        return false;
+    QStringList rechazados;
+    for (const QDate& dia : dias) {
+        // A day being scheduled or edited elsewhere keeps its rows; this one is deleted under
+        // the day's lock, so no run starts on it meanwhile.
+        QString usuario, ip;
+        if (!m_dm.IntentarBloquearProceso(m_ctx.identidad, kProceso, AnioMesDia(dia), usuario, ip,
+                                          m_con)) {
+            rechazados << QStringLiteral("No es posible borrar la programación de la fecha ") +
+                              DiaMesAnio(dia) +
+                              QStringLiteral(" porque está siendo programada por el usuario ") +
+                              usuario + QStringLiteral(" desde ") + ip;
+            continue;
+        }
+        TBloqueoProceso bloqueo(m_dm, m_ctx.identidad, kProceso, AnioMesDia(dia), m_con,
+                                TBloqueoProceso::YaTomado);
+        m_dm.BorrarProgramacion(m_con, dia);
+        m_ctx.Atender();
+    }
+    if (!rechazados.isEmpty())
+        m_dialogos.Mensaje(rechazados.join(QStringLiteral("\r\n")), TTipoMensaje::Error, mbOK);
+    return true;
+}
+
+bool TFlujoAutoProg::Automatizar(const QList<TDiaProgramado>& dias, bool verificarClaves)
+{
+    if (dias.isEmpty()) {
+        m_dialogos.Mensaje(
+            QStringLiteral("No se ha seleccionado ninguna programación para ser automatizada."),
+            TTipoMensaje::Error, mbOK);
+        return false;
+    }
+    TGuiaDiaria::TContexto c;
+    c.Conexion = m_con;
+    c.Siglas = siglas;
+    c.ComputadoraKestro = computadoraKestro;
+    c.Trabajo = m_ctx;
+    TGuiaDiaria guia(c);
+    guia.CargarConfiguracion();
+
+    std::optional<TNivelTrabajo> nivel;
+    if (dias.size() > 1)
+        nivel.emplace(m_ctx, int(dias.size()), QStringLiteral("Automatizando la programación ..."));
+    QDate primero = dias.first().Fecha, ultimo = primero;
+    for (const TDiaProgramado& d : dias) {
+        primero = std::min(primero, d.Fecha);
+        ultimo = std::max(ultimo, d.Fecha);
+    }
+    int opciones = 0;
+    if (!guia.Configuracion().EsXM1() &&
+        ExisteFilaSQL(m_con,
+                      QStringLiteral("SELECT ID FROM Programaciones WHERE EsPisador = 1 AND Fecha "
+                                     "BETWEEN %1 AND %2 LIMIT 1")
+                          .arg(FechaSQL(primero), FechaSQL(ultimo)))) {
+        const int r = m_dialogos.Mensaje(
+            QStringLiteral("El formato de guia que está utilizando no soporta el uso de "
+                           "pisadores.\r\n¿Desea ignorar los pisadores al momento de automatizar?"),
+            TTipoMensaje::Advertencia, mbYesNoCancel);
+        if (r == mrCancel)
+            return false;
+        if (r == mrYes)
+            opciones = ogSinPisadores;
+    }
+    if (opciones != ogSinPisadores &&
+        std::any_of(dias.cbegin(), dias.cend(),
+                    [](const TDiaProgramado& d) { return d.PisadoresHuerfanos > 0; })) {
+        const int r = m_dialogos.Mensaje(
+            QStringLiteral("Las programaciones que está automatizando contienen pisadores "
+                           "huérfanos.\r\n¿Desea ignorar estos pisadores al momento de "
+                           "automatizar?"),
+            TTipoMensaje::Advertencia, mbYesNoCancel);
+        if (r == mrCancel)
+            return false;
+        if (r == mrYes)
+            opciones = ogSinPisadoresHuerfanos;
+    }
+
+    bool ok = true;
+    QString faltantes;
+    QDate ultimoDia;
+    for (const TDiaProgramado& d : dias) {
+        ultimoDia = d.Fecha;
+        if (ok) {
+            try {
+                guia.Generar(opciones, d.Fecha);
+            } catch (const ESinProgramacion& e) {
+                m_dialogos.Mensaje(e.Message(), TTipoMensaje::Informacion, mbOK);
+                ok = false;
+            } catch (const EGuiaNoGenerada& e) {
+                m_dialogos.Mensaje(e.Message(), TTipoMensaje::Error, mbOK);
+                ok = false;
+            }
+        }
+        if (ok && verificarClaves && !computadoraKestro.isEmpty()) {
+            const TNivelTrabajo revision(m_ctx, 0, QStringLiteral("Revisando claves en cabina.."));
+            QString lista;
+            VerificarClavesEnCabina(computadoraKestro, lista, d.Fecha, m_con, baseDatosKestro,
+                                    m_ctx);
+            if (!lista.isEmpty())
+                faltantes = AgregarConSeparador(faltantes, lista, QStringLiteral(","));
+        }
+        if (nivel)
+            nivel->Avanzar();
+        m_ctx.Atender();
+        if (!ok)
+            m_dialogos.Mensaje(QStringLiteral("La guia del dia ") + DiaMesAnio(d.Fecha) +
+                                   QStringLiteral(" no pudo ser generada."),
+                               TTipoMensaje::Error, mbOK);
+    }
+    if (!ok)
+        return false;
+    m_ctx.RegistrarActividad(QStringLiteral("Automatizar guia: ") + AnioMesDia(ultimoDia), kObjeto,
+                             -1);
+    if (!faltantes.isEmpty())
+        m_dialogos.MostrarTexto(QStringLiteral("Claves no encontradas"),
+                                QStringLiteral("La automatización se realizó con exito, pero las "
+                                               "siguientes claves no fueron encontrads en cabina:"),
+                                faltantes, false);
+    else
+        m_dialogos.Mensaje(QStringLiteral("La automatización se completó exitosamente."),
+                           TTipoMensaje::Informacion, mbOK);
+    return true;
+}
+
+void TFlujoAutoProg::VerificarTransmision(const QList<QDate>& dias)
+{
+    const TNivelTrabajo nivel(m_ctx, int(dias.size()), QStringLiteral("Verificando fechas"));
+    QStringList errores;
+    const QDate hoy = m_ctx.Ahora().date();
+    for (const QDate& dia : dias) {
+        if (dia >= hoy) {
+            m_dialogos.Mensaje(QStringLiteral("La guía del día ") + DiaMesAnio(dia) +
+                                   QStringLiteral(" no se puede verificar, solo se \r\npermite "
+                                                  "verificar guias que a se han transmitido en su "
+                                                  "totalidad."),
+                               TTipoMensaje::Advertencia, mbOK);
+        } else if (!VerificarDia(dia, errores)) {
+            return;
+        }
+        nivel.Avanzar();
+    }
+    if (!errores.isEmpty())
+        m_dialogos.MostrarTexto(QStringLiteral("Ver errores..."),
+                                QStringLiteral("Se produjeron los siguientes errores:"),
+                                ListaDeErroresATexto(errores), false);
+    else
+        m_dialogos.Mensaje(QStringLiteral("Verificación terminada."), TTipoMensaje::Informacion,
+                           mbOK);
+}
+
+bool TFlujoAutoProg::VerificarDia(const QDate& dia, QStringList& errores)
+{
+    const QString bd = baseDeReportes(dia);
+    // The database's name comes from a setting and the day: only a plain identifier is used.
+    std::unique_ptr<TZConnection> reportes;
+    if (EsIdentificadorSQLValido(bd))
+        reportes = NuevaConeccion(computadoraKestro, bd, UsuarioBD(), PasswordBD(), 2, false);
+    if (!reportes) {
+        m_dialogos.Mensaje(QStringLiteral("No fué posible conectarse a la base de datos ") + bd +
+                               QStringLiteral(" enla computadora ") + computadoraKestro +
+                               QStringLiteral("."),
+                           TTipoMensaje::Error, mbOK);
+        return false;
+    }
+    const QString tabla = NombreTablaReportesKestro(dia);
+    if (!ExisteTabla(reportes.get(), bd, tabla)) {
+        errores << FormatearMensaje(QStringLiteral("No existe la tabla de reportes de la fecha ") +
+                                    DiaMesAnio(dia));
+        return true;
+    }
+    const QString origen = QStringLiteral("`%1`.`%2`").arg(bd, tabla);
+    const QString fecha = FechaSQL(dia);
+
+    // When each GUID of the report aired.
+    QHash<QString, QDateTime> aire;
+    {
+        auto q = AbrirQry(reportes.get(),
+                          QStringLiteral("SELECT Fecha, FechaFin, Contrato FROM ") + origen +
+                              QStringLiteral(" WHERE (tipo = 1) and (tipoaudio IN (1,3)) and "
+                                             "(Contrato is not null) and (Contrato <> '')"));
+        for (; !q->Eof(); q->Next())
+            aire.insert(q->FieldByName(QStringLiteral("Contrato")).AsString(),
+                        q->FieldByName(QStringLiteral("Fecha")).AsDateTime());
+    }
+    // Rows that had something to air: a row the engine left unfilled has no key.
+    const QString conAire =
+        QStringLiteral(" p.fecha = %1 AND p.tabla = 'audio' AND NOT p.GUID IS NULL AND p.GUID <> "
+                       "'' AND NOT p.Clave IS NULL AND p.Clave <> ''")
+            .arg(fecha);
+    {
+        const TNivelTrabajo avance(m_ctx, 0,
+                                   QStringLiteral("Verificando fecha ") + DiaMesAnio(dia));
+        auto q = AbrirQry(m_con, QStringLiteral("SELECT p.ID, p.GUID FROM programaciones p WHERE") +
+                                     conAire);
+        for (; !q->Eof(); q->Next()) {
+            const auto it = aire.constFind(q->FieldByName(QStringLiteral("GUID")).AsString());
+            if (it == aire.cend())
+                continue;
+            EjecutarSQL(m_con,
+                        QStringLiteral("UPDATE programaciones SET FechaHoraTransmitido = ") +
+                            FechaHoraSQL(*it) + QStringLiteral(" WHERE ID = ") +
+                            QString::number(q->FieldByName(QStringLiteral("ID")).AsInteger()));
+        }
+    }
+    auto cifras = AbrirQry(
+        m_con,
+        QStringLiteral(
+            "SELECT COUNT(IF(p.FechaHoraTransmitido IS NULL,NULL,1)) AS Transmitido, "
+            "COUNT(IF(p.FechaHoraTransmitido IS NULL,1,NULL)) AS NoTransmitido, "
+            "COUNT(IF(c.EsVestidura = 1 AND NOT p.FechaHoraTransmitido IS NULL,1,NULL)) AS VT, "
+            "COUNT(IF(c.EsVestidura = 1 AND p.FechaHoraTransmitido IS NULL,1,NULL)) AS VNT, "
+            "COUNT(IF(IFNULL(c.EsVestidura,0) = 0 AND NOT p.FechaHoraTransmitido IS NULL,1,NULL)) "
+            "AS CT, "
+            "COUNT(IF(IFNULL(c.EsVestidura,0) = 0 AND p.FechaHoraTransmitido IS NULL,1,NULL)) AS "
+            "CNT FROM programaciones p LEFT JOIN Categorias c ON c.ID = p.ID_Categoria WHERE") +
+            conAire);
+    const auto n = [&](const char* campo) {
+        return QString::number(cifras->FieldByName(QLatin1String(campo)).AsInteger());
+    };
+    const qint64 pausa =
+        ObtenerValorSQL(
+            reportes.get(),
+            QStringLiteral("SELECT SUM(duracion) AS TiempoPausado FROM ") + origen +
+                QStringLiteral(" WHERE tipo = 2 AND clave = 'PAUSA' AND DATE(fecha) = ") + fecha +
+                QStringLiteral(" GROUP BY tipo"),
+            QStringLiteral("TiempoPausado"), 0)
+            .toLongLong();
+    const QString tiempo = QString::number(double(pausa) / 86400.0, 'g', 17);
+    if (!ExisteFilaSQL(
+            m_con,
+            QStringLiteral("SELECT fecha FROM ProgramacionesVerificadas WHERE fecha = ") + fecha))
+        EjecutarSQL(m_con, QStringLiteral("INSERT INTO ProgramacionesVerificadas (Fecha, "
+                                          "Transmitido, NoTransmitido, CancionesTransmitidas, "
+                                          "CancionesNoTransmitidas, VestidurasTransmitidas, "
+                                          "VestidurasNoTransmitidas, TiempoPausa) VALUES (") +
+                               QStringList{fecha, n("Transmitido"), n("NoTransmitido"), n("CT"),
+                                           n("CNT"), n("VT"), n("VNT"), tiempo}
+                                   .join(u',') +
+                               u')');
+    else
+        EjecutarSQL(
+            m_con,
+            QStringLiteral("UPDATE ProgramacionesVerificadas SET Transmitido = %1, NoTransmitido "
+                           "= %2, CancionesTransmitidas = %3, CancionesNoTransmitidas = %4, "
+                           "VestidurasTransmitidas = %5, VestidurasNoTransmitidas = %6, "
+                           "TiempoPausa = %7 WHERE fecha = %8")
+                .arg(n("Transmitido"), n("NoTransmitido"), n("CT"), n("CNT"), n("VT"), n("VNT"),
+                     tiempo, fecha));
+    return true;
+}

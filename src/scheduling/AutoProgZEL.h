@@ -1,0 +1,78 @@
+#pragma once
+
+// The automatic scheduling window's flows without widgets: the list of scheduled days, a run of
+// the engine over a range, and what is done to the selected days (edit under the day's lock,
+// delete, write their guide files, check what the playout product aired, the printed schedule's
+// data).
+
+#include "tsmContextoTrabajo.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+
+#include <functional>
+
+class TDialogos;
+class TZConnection;
+class TdmZEL;
+
+// A day of the list as the actions need it.
+struct TDiaProgramado
+{
+    QDate Fecha;
+    int PisadoresHuerfanos = 0;
+};
+
+class TFlujoAutoProg
+{
+public:
+    // Everything runs on `coneccion` (the broadcaster database); `contexto` gives the identity
+    // (whose locks are its own), progress, activity and clock of the work.
+    TFlujoAutoProg(TdmZEL& dm, TZConnection* coneccion, TDialogos& dialogos,
+                   TContextoTrabajo contexto);
+
+    // The list of scheduled days after `desde`, newest first.
+    static QString SQLListaDeProgramaciones(const QDate& desde);
+    // The rows of a day as the printed schedule shows them.
+    static QString SQLImpresion(const QDate& fecha);
+
+    // The main playout computer (ENVIARCOMPUTADORA; empty when none) and the broadcaster.
+    QString computadoraKestro;
+    QString siglas;
+    // The playout product's report database of a day's year and its catalogue database.
+    std::function<QString(const QDate&)> baseDeReportes;
+    QString baseDatosKestro = QStringLiteral("Kestro");
+
+    // Schedules every date of the range with the engine; returns the days saved. The context's
+    // progress shows the stages; its stop request ends the run.
+    int Programar(const QDate& inicio, const QDate& fin);
+    // "Cancelar": asks, then asks the run to stop. True when asked.
+    bool Cancelar();
+    bool Cancelado() const { return m_ctx.Cancelado(); }
+    const TContextoTrabajo& Contexto() const { return m_ctx; }
+
+    // "Editar": under the day's lock, runs `editar` (the day editor; true when it closed with
+    // OK, then the day's per-song counts are rebuilt). False when another user holds the lock or
+    // there is no editor.
+    bool Editar(const QDate& fecha, const std::function<bool(const QDate&)>& editar);
+    // "Borrar": after the question, deletes each day that no one else is scheduling or editing
+    // (the others are reported). True when something was asked and answered Yes.
+    bool Borrar(const QList<QDate>& dias);
+    // "Automatizar": the guide files of the days in the list's order; `verificarClaves` checks
+    // the day's keys in the booth. True when every guide was written.
+    bool Automatizar(const QList<TDiaProgramado>& dias, bool verificarClaves);
+    // "Verifica transmisión": what the playout product aired on each day, from its report
+    // database on the main playout computer, into ProgramacionesVerificadas.
+    void VerificarTransmision(const QList<QDate>& dias);
+
+private:
+    bool OtroTieneBloqueo(const QDate& fecha, QString& usuario, QString& ip);
+    // One day of the transmission check; false when the report database cannot be reached.
+    bool VerificarDia(const QDate& fecha, QStringList& errores);
+
+    TdmZEL& m_dm;
+    TZConnection* m_con;
+    TDialogos& m_dialogos;
+    TContextoTrabajo m_ctx;
+};

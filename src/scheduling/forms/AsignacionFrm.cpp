@@ -1,0 +1,715 @@
+#include "AsignacionFrm.h"
+
+#include "ControlesVentana.h"
+#include "ListaDatos.h"
+#include "PastelReloj.h"
+#include "TGrid.h"
+#include "TModeloGrid.h"
+#include "TsmDBUtils.h"
+#include "ZELdm.h"
+#include "tsmDialogos.h"
+#include "tsmFechas.h"
+#include "tsmUtils.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDrag>
+#include <QDropEvent>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScopedValueRollback>
+#include <QSpinBox>
+#include <QSplitter>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kMimeFormula = QStringLiteral("application/x-zel-formula");
+const QString kMimeRepeticion = QStringLiteral("application/x-zel-repeticion");
+
+// Days in a month of the fixed leap year (0 without a month).
+int DiasDelMes(int mes)
+{
+    if (mes < 1)
+        return 0;
+    if (mes == 2)
+        return 28;
+    return (mes == 4 || mes == 6 || mes == 9 || mes == 11) ? 30 : 31;
+}
+
+QStringList Meses()
+{
+    QStringList r;
+    for (int m = 1; m <= 12; ++m)
+        r << NombreDelMes(m);
+    return r;
+}
+
+// Asks a month and a day (nothing preselected).
+bool PedirMesDia(QWidget* padre, int& mes, int& dia)
+{
+    QDialog d(padre);
+    d.setObjectName(QStringLiteral("FrmSeleccionarMesDia"));
+    d.setWindowTitle(QStringLiteral("Seleccionar fecha"));
+    auto* capa = new QFormLayout(&d);
+    auto* edMes = new QComboBox(&d);
+    edMes->setObjectName(QStringLiteral("edMes"));
+    edMes->addItems(Meses());
+    edMes->setCurrentIndex(-1);
+    auto* edDia = new QComboBox(&d);
+    edDia->setObjectName(QStringLiteral("edDia"));
+    QObject::connect(edMes, &QComboBox::currentIndexChanged, &d, [edDia](int i) {
+        edDia->clear();
+        for (int n = 1; n <= DiasDelMes(i + 1); ++n)
+            edDia->addItem(QString::number(n));
+        edDia->setCurrentIndex(-1);
+    });
+    capa->addRow(QStringLiteral("&Mes:"), edMes);
+    capa->addRow(QStringLiteral("&Dia:"), edDia);
+    auto* botones = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &d);
+    QObject::connect(botones, &QDialogButtonBox::accepted, &d, &QDialog::accept);
+    QObject::connect(botones, &QDialogButtonBox::rejected, &d, &QDialog::reject);
+    capa->addRow(botones);
+    if (d.exec() != QDialog::Accepted || edMes->currentIndex() < 0 || edDia->currentIndex() < 0)
+        return false;
+    mes = edMes->currentIndex() + 1;
+    dia = edDia->currentIndex() + 1;
+    return true;
+}
+
+// Asks one date, today at the earliest.
+bool PedirFecha(QWidget* padre, QDate& fecha)
+{
+    QDialog d(padre);
+    d.setObjectName(QStringLiteral("FrmSeleccionarRangoFechas"));
+    d.setWindowTitle(QStringLiteral("Seleccionar fecha"));
+    auto* capa = new QFormLayout(&d);
+    auto* ed = new QDateEdit(QDate::currentDate(), &d);
+    ed->setObjectName(QStringLiteral("edFecha"));
+    ed->setCalendarPopup(true);
+    ed->setMinimumDate(QDate::currentDate());
+    ed->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    capa->addRow(QStringLiteral("&Fecha:"), ed);
+    auto* botones = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &d);
+    QObject::connect(botones, &QDialogButtonBox::accepted, &d, &QDialog::accept);
+    QObject::connect(botones, &QDialogButtonBox::rejected, &d, &QDialog::reject);
+    capa->addRow(botones);
+    if (d.exec() != QDialog::Accepted)
+        return false;
+    fecha = ed->date();
+    return true;
+}
+
+QPushButton* Boton(QWidget* padre, const QString& nombre, const QString& texto)
+{
+    auto* b = new QPushButton(texto, padre);
+    b->setObjectName(nombre);
+    return b;
+}
+
+} // namespace
+
+// ---- TFrmCopiarAsignacion ------------------------------------------------------------------
+
+TFrmCopiarAsignacion::TFrmCopiarAsignacion(QWidget* owner)
+    : TFrmOKCancel(owner)
+{
+    setObjectName(QStringLiteral("FrmCopiarAsignacion"));
+    setWindowTitle(QStringLiteral("Copiar asignacion..."));
+    resize(380, 320);
+    auto* capa = new QVBoxLayout(pnlMain());
+    m_pcTipo = new QTabWidget(pnlMain());
+    m_pcTipo->setObjectName(QStringLiteral("pcTipo"));
+    m_lstSemanal = new QListWidget(m_pcTipo);
+    m_lstSemanal->setObjectName(QStringLiteral("lstSemanal"));
+    for (const char* d :
+         {"Lunes", "Martes", "Miercoles", "Jueves", "Viernes", "Sabado", "Domingo"}) {
+        auto* item = new QListWidgetItem(QLatin1String(d), m_lstSemanal);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(Qt::Unchecked);
+    }
+    m_pcTipo->addTab(m_lstSemanal, QStringLiteral("Semanal"));
+    auto* anual = new QWidget(m_pcTipo);
+    auto* fa = new QFormLayout(anual);
+    m_edMes = new QComboBox(anual);
+    m_edMes->setObjectName(QStringLiteral("edMes"));
+    m_edMes->addItems(Meses());
+    m_edMes->setCurrentIndex(-1);
+    m_edDia = new QComboBox(anual);
+    m_edDia->setObjectName(QStringLiteral("edDia"));
+    connect(m_edMes, &QComboBox::currentIndexChanged, this, [this] { LlenarDias(); });
+    fa->addRow(QStringLiteral("&Mes:"), m_edMes);
+    fa->addRow(QStringLiteral("&Dia:"), m_edDia);
+    m_pcTipo->addTab(anual, QStringLiteral("Anual"));
+    auto* especial = new QWidget(m_pcTipo);
+    auto* fe = new QFormLayout(especial);
+    m_edFechaInicio = new QDateEdit(QDate::currentDate(), especial);
+    m_edFechaInicio->setObjectName(QStringLiteral("edfechaInicio"));
+    m_edFechaFin = new QDateEdit(QDate::currentDate(), especial);
+    m_edFechaFin->setObjectName(QStringLiteral("edFechaFin"));
+    for (QDateEdit* e : {m_edFechaInicio, m_edFechaFin}) {
+        e->setCalendarPopup(true);
+        e->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    }
+    connect(m_edFechaInicio, &QDateEdit::dateChanged, this,
+            [this](const QDate& d) { m_edFechaFin->setDate(d); });
+    connect(m_edFechaFin, &QDateEdit::dateChanged, this, [this](const QDate& d) {
+        if (d < m_edFechaInicio->date())
+            m_edFechaInicio->setDate(d);
+    });
+    fe->addRow(QStringLiteral("Fecha &inicial:"), m_edFechaInicio);
+    fe->addRow(QStringLiteral("Fecha &final:"), m_edFechaFin);
+    m_pcTipo->addTab(especial, QStringLiteral("Especial"));
+    capa->addWidget(m_pcTipo);
+}
+
+void TFrmCopiarAsignacion::LlenarDias()
+{
+    m_edDia->clear();
+    for (int n = 1; n <= DiasDelMes(m_edMes->currentIndex() + 1); ++n)
+        m_edDia->addItem(QString::number(n));
+    m_edDia->setCurrentIndex(-1);
+}
+
+void TFrmCopiarAsignacion::DeshabilitarDiaOrigen(int dia)
+{
+    AsignarTipo(0);
+    if (QListWidgetItem* item = m_lstSemanal->item(dia))
+        item->setFlags(item->flags() & ~Qt::ItemIsEnabled);
+}
+
+void TFrmCopiarAsignacion::AsignarDiaAnual(int indice)
+{
+    AsignarTipo(1);
+    int mes = 0, dia = 0;
+    MesYDiaDeDiaDelAnio(indice, mes, dia);
+    m_edMes->setCurrentIndex(mes);
+    m_edDia->setCurrentIndex(dia - 1);
+}
+
+void TFrmCopiarAsignacion::AsignarFechaInicio(const QDate& fecha)
+{
+    AsignarTipo(2);
+    m_edFechaInicio->setDate(fecha);
+}
+
+void TFrmCopiarAsignacion::AsignarFechaFin(const QDate& fecha)
+{
+    AsignarTipo(2);
+    m_edFechaFin->setDate(fecha);
+}
+
+void TFrmCopiarAsignacion::AsignarTipo(int pagina)
+{
+    m_pcTipo->setCurrentIndex(pagina);
+}
+
+TDestinoCopia TFrmCopiarAsignacion::Destino() const
+{
+    TDestinoCopia d;
+    d.Tipo = TTipoAsignacion(m_pcTipo->currentIndex());
+    for (int i = 0; i < m_lstSemanal->count(); ++i)
+        if (m_lstSemanal->item(i)->checkState() == Qt::Checked &&
+            (m_lstSemanal->item(i)->flags() & Qt::ItemIsEnabled))
+            d.Dias.insert(i);
+    if (m_edMes->currentIndex() >= 0 && m_edDia->currentIndex() >= 0)
+        d.DiaDelAnio = DiaDelAnio(m_edMes->currentIndex(), m_edDia->currentIndex() + 1);
+    d.Inicio = m_edFechaInicio->date();
+    d.Fin = m_edFechaFin->date();
+    return d;
+}
+
+bool TFrmCopiarAsignacion::Validar(QStringList& errores)
+{
+    if (m_pcTipo->currentIndex() != 1)
+        return true;
+    if (m_edMes->currentIndex() < 0)
+        errores << QStringLiteral("No se ha seleccionado el mes");
+    if (m_edDia->currentIndex() < 0)
+        errores << QStringLiteral("No se ha seleccionado el dia");
+    return errores.isEmpty();
+}
+
+// ---- TfrmAsignacion ------------------------------------------------------------------------
+
+TfrmAsignacion::TfrmAsignacion(QWidget* owner)
+    : TFrmBase(owner)
+{
+    setObjectName(QStringLiteral("frmAsignacion"));
+    setWindowTitle(QStringLiteral("Asignación"));
+    resize(1100, 680);
+    auto* capa = new QVBoxLayout(this);
+    auto* titulo = new QLabel(QStringLiteral("Asignación de fórmulas"), this);
+    titulo->setObjectName(QStringLiteral("pnlTitulo"));
+    titulo->setStyleSheet(QStringLiteral(
+        "background-color: #004080; color: white; font-family: Verdana; font-weight: bold; "
+        "font-size: 14pt; padding: 6px;"));
+    capa->addWidget(titulo);
+
+    auto* centro = new QSplitter(this);
+    // Left: the kind of set and its selector.
+    m_pcTipo = new QTabWidget(centro);
+    m_pcTipo->setObjectName(QStringLiteral("pcTipo"));
+    auto* semanal = new QWidget(m_pcTipo);
+    semanal->setObjectName(QStringLiteral("tsNormal"));
+    auto* capaSemanal = new QVBoxLayout(semanal);
+    m_dias = new QTabBar(semanal);
+    m_dias->setObjectName(QStringLiteral("cxgAsignacion"));
+    m_dias->setShape(QTabBar::RoundedWest);
+    for (const char* d : {"Lunes", "Martes", "Miercoles", "Jueves", "Viernes", "Sabado", "Domingo"})
+        m_dias->addTab(QLatin1String(d));
+    capaSemanal->addWidget(m_dias);
+    capaSemanal->addStretch();
+    m_pcTipo->addTab(semanal, QStringLiteral("Semanal"));
+    m_pcTipo->addTab(PaginaFechas(QStringLiteral("tsAnual"), QStringLiteral("lstAnual"),
+                                  QStringLiteral("btnAgregarAnual"),
+                                  QStringLiteral("btnBorrarAnual"), m_lstAnual),
+                     QStringLiteral("Anual"));
+    m_pcTipo->addTab(PaginaFechas(QStringLiteral("tsEspecial"), QStringLiteral("lstFechas"),
+                                  QStringLiteral("btnAgregarEspecial"),
+                                  QStringLiteral("btnBorrarEspecial"), m_lstFechas),
+                     QStringLiteral("Especial"));
+
+    // Middle: the hours of the set.
+    auto* medio = new QWidget(centro);
+    auto* capaMedio = new QVBoxLayout(medio);
+    m_lblConjunto = new QLabel(medio);
+    m_lblConjunto->setObjectName(QStringLiteral("lvlAsignacion"));
+    QFont negrita = m_lblConjunto->font();
+    negrita.setBold(true);
+    m_lblConjunto->setFont(negrita);
+    capaMedio->addWidget(m_lblConjunto);
+    m_asignaciones =
+        new TListaDatos(medio, QStringLiteral("cxgAsignaciones"), QStringLiteral("tvAsignacion"),
+                        QStringLiteral("qryAsignaciones"), TConjuntoAsignacion::Semanal(0).SQL());
+    m_asignaciones->Grid()->SetColumnas(
+        {NuevaColumna("Hora", "Hora", TTipoColumna::Entero, 60),
+         NuevaColumna("NombreFormula", "Fórmula", TTipoColumna::Texto, 280),
+         NuevaColumna("Prioridad", "Prioridad", TTipoColumna::Entero, 70)});
+    m_asignaciones->Grid()->Vista()->viewport()->setAcceptDrops(true);
+    m_asignaciones->Grid()->Vista()->viewport()->installEventFilter(this);
+    capaMedio->addWidget(m_asignaciones, 1);
+    auto* filaPrioridad = new QHBoxLayout();
+    m_edPrioridad = new QSpinBox(medio);
+    m_edPrioridad->setObjectName(QStringLiteral("edPrioridad"));
+    m_edPrioridad->setRange(0, 1000000);
+    auto* lblPrioridad = new QLabel(QStringLiteral("&Prioridad:"), medio);
+    lblPrioridad->setBuddy(m_edPrioridad);
+    filaPrioridad->addWidget(lblPrioridad);
+    filaPrioridad->addWidget(m_edPrioridad);
+    filaPrioridad->addStretch();
+    capaMedio->addLayout(filaPrioridad);
+
+    // Right: formulas and commands to drag, and the clock of the hour.
+    auto* derecha = new QWidget(centro);
+    auto* capaDerecha = new QVBoxLayout(derecha);
+    auto* fuentes = new QTabWidget(derecha);
+    fuentes->setObjectName(QStringLiteral("cxgFormulas"));
+    m_formulas = new TListaDatos(fuentes, QStringLiteral("cxgListaFormulas"),
+                                 QStringLiteral("dbtvFormulas"), QStringLiteral("qryFormulas"),
+                                 QStringLiteral("SELECT ID, Nombre FROM Formulas ORDER BY Nombre"));
+    m_formulas->Grid()->SetColumnas({NuevaColumna("Nombre", "Nombre", TTipoColumna::Texto, 220)});
+    m_formulas->Grid()->Vista()->viewport()->installEventFilter(this);
+    fuentes->addTab(m_formulas, QStringLiteral("Fórmulas"));
+    auto* comandos = new QWidget(fuentes);
+    comandos->setObjectName(QStringLiteral("tvComandos"));
+    auto* capaComandos = new QFormLayout(comandos);
+    auto* igual = new QLabel(QStringLiteral("Igual que el"), comandos);
+    igual->setObjectName(QStringLiteral("lblIgualQue"));
+    igual->setFrameShape(QFrame::Box);
+    igual->setCursor(Qt::OpenHandCursor);
+    igual->installEventFilter(this);
+    m_cmbDia = new QComboBox(comandos);
+    m_cmbDia->setObjectName(QStringLiteral("cmbDia"));
+    m_cmbDia->addItems(TextosDiaRepeticion());
+    m_cmbDia->setCurrentIndex(-1);
+    m_cmbHora = new QComboBox(comandos);
+    m_cmbHora->setObjectName(QStringLiteral("cmbHora"));
+    m_cmbHora->addItems(TextosHoraRepeticion());
+    m_cmbHora->setCurrentIndex(-1);
+    capaComandos->addRow(igual);
+    capaComandos->addRow(QStringLiteral("&Día:"), m_cmbDia);
+    capaComandos->addRow(QStringLiteral("&Hora:"), m_cmbHora);
+    fuentes->addTab(comandos, QStringLiteral("Comandos"));
+    capaDerecha->addWidget(fuentes, 1);
+    m_reloj = new TPastelReloj(derecha);
+    capaDerecha->addWidget(m_reloj, 1);
+    centro->setStretchFactor(1, 1);
+    capa->addWidget(centro, 1);
+
+    auto* asignar = m_formulas->AgregarAccion(this, QStringLiteral("actAsignar"),
+                                              QStringLiteral("Asignar formula a todo el día"),
+                                              [this] { actAsignarExecute(); });
+    m_formulas->AgregarAlMenu(asignar);
+
+    auto* botones = new QHBoxLayout();
+    auto* copiar = Boton(this, QStringLiteral("btnCopiarDia"), QStringLiteral("Copiar día a ..."));
+    connect(copiar, &QPushButton::clicked, this, [this] { btnCopiarDiaClick(); });
+    auto* cerrar = NuevaAccion(this, QStringLiteral("actCerrar"), QStringLiteral("&Cerrar"));
+    connect(cerrar, &QAction::triggered, this, [this] { close(); });
+    botones->addWidget(copiar);
+    botones->addStretch();
+    botones->addWidget(BotonDeAccion(this, QStringLiteral("btnCerrar"), cerrar));
+    capa->addLayout(botones);
+
+    connect(m_pcTipo, &QTabWidget::currentChanged, this, [this](int pagina) {
+        if (m_cargando)
+            return;
+        if (pagina == 1)
+            CargarAsignacionesAnuales();
+        else if (pagina == 2)
+            CargarAsignacionesEspeciales();
+        MostrarAsignaciones();
+    });
+    connect(m_dias, &QTabBar::currentChanged, this, [this] { MostrarAsignaciones(); });
+    for (QListWidget* l : {m_lstAnual, m_lstFechas})
+        connect(l, &QListWidget::currentRowChanged, this, [this] {
+            if (!m_cargando)
+                MostrarAsignaciones();
+        });
+    connect(m_asignaciones->Grid(), &TGrid::FilaActualCambiada, this, [this] { AlCambiarHora(); });
+    connect(m_asignaciones, &TListaDatos::Activada, this, [this] { LimpiarHora(); });
+    connect(m_edPrioridad, &QSpinBox::editingFinished, this, [this] {
+        TConjuntoAsignacion c;
+        const int id = m_asignaciones->IDActual();
+        if (m_cargando || id < 0 || !ConjuntoActual(c) ||
+            m_asignaciones->Valor(QStringLiteral("Prioridad")).toInt() == m_edPrioridad->value())
+            return;
+        m_flujo->CambiarPrioridad(c, id, m_edPrioridad->value());
+        m_asignaciones->Refrescar();
+    });
+}
+
+TfrmAsignacion::~TfrmAsignacion() = default;
+
+QWidget* TfrmAsignacion::PaginaFechas(const QString& pagina, const QString& lista,
+                                      const QString& agregar, const QString& borrar,
+                                      QListWidget*& destino)
+{
+    auto* w = new QWidget(m_pcTipo);
+    w->setObjectName(pagina);
+    auto* capa = new QVBoxLayout(w);
+    auto* lbl = new QLabel(QStringLiteral("&Fechas"), w);
+    destino = new QListWidget(w);
+    destino->setObjectName(lista);
+    lbl->setBuddy(destino);
+    capa->addWidget(lbl);
+    capa->addWidget(destino, 1);
+    auto* botones = new QHBoxLayout();
+    auto* a = Boton(w, agregar, QStringLiteral("Agregar"));
+    auto* b = Boton(w, borrar, QStringLiteral("Borrar"));
+    const bool anual = pagina == QLatin1String("tsAnual");
+    connect(a, &QPushButton::clicked, this,
+            [this, anual] { anual ? btnAgregarAnualClick() : btnAgregarEspecialClick(); });
+    connect(b, &QPushButton::clicked, this,
+            [this, anual] { anual ? btnBorrarAnualClick() : btnBorrarEspecialClick(); });
+    botones->addWidget(a);
+    botones->addWidget(b);
+    capa->addLayout(botones);
+    return w;
+}
+
+void TfrmAsignacion::FormCreate()
+{
+    TFrmBase::FormCreate();
+    TContextoTrabajo c;
+    c.progreso = nullptr;
+    c.registrarActividad = [](const QString& accion, const QString& objeto, qint64 id) {
+        if (dmZEL)
+            dmZEL->RegistrarActividad(accion, objeto, id);
+    };
+    m_flujo = std::make_unique<TFlujoAsignacion>(ObtenerConeccion(), Dialogos(), c);
+    m_formulas->Refrescar();
+    m_pcTipo->setCurrentIndex(0);
+    m_dias->setCurrentIndex(0);
+    MostrarAsignaciones();
+}
+
+bool TfrmAsignacion::ConjuntoActual(TConjuntoAsignacion& c) const
+{
+    switch (m_pcTipo->currentIndex()) {
+    case 0:
+        c = TConjuntoAsignacion::Semanal(m_dias->currentIndex());
+        return true;
+    case 1: {
+        int mes = 0, dia = 0;
+        const QListWidgetItem* i = m_lstAnual->currentItem();
+        if (!i || !MesYDiaDeTexto(i->text(), mes, dia))
+            return false;
+        c = TConjuntoAsignacion::Anual(mes, dia);
+        return true;
+    }
+    default: {
+        const QListWidgetItem* i = m_lstFechas->currentItem();
+        if (!i)
+            return false;
+        c = TConjuntoAsignacion::Especial(FechaDeTextoEspecial(i->text()));
+        return c.Fecha.isValid();
+    }
+    }
+}
+
+void TfrmAsignacion::MostrarAsignaciones()
+{
+    if (!m_flujo)
+        return;
+    const TGuardaCursorEspera cursor;
+    TConjuntoAsignacion c;
+    if (!ConjuntoActual(c)) {
+        m_lblConjunto->setText(QStringLiteral("No seleccionada"));
+        m_asignaciones->Consulta()->Close();
+        m_asignaciones->ActualizarAcciones();
+        AlCambiarHora();
+        return;
+    }
+    switch (c.Tipo) {
+    case TTipoAsignacion::Semanal:
+        m_lblConjunto->setText(m_dias->tabText(m_dias->currentIndex()));
+        break;
+    case TTipoAsignacion::Anual:
+        m_lblConjunto->setText(m_lstAnual->currentItem()->text());
+        break;
+    case TTipoAsignacion::Especial:
+        m_lblConjunto->setText(m_lstFechas->currentItem()->text().left(10));
+        break;
+    }
+    m_asignaciones->Consulta()->SetSQL(c.SQL());
+    m_asignaciones->Refrescar();
+    AlCambiarHora();
+}
+
+void TfrmAsignacion::AlCambiarHora()
+{
+    const QScopedValueRollback cargando(m_cargando, true);
+    const bool hay = m_asignaciones->FilaActual();
+    m_edPrioridad->setEnabled(hay);
+    m_edPrioridad->setValue(hay ? m_asignaciones->Valor(QStringLiteral("Prioridad")).toInt() : 0);
+    const QVariant formula = hay ? m_asignaciones->Valor(QStringLiteral("ID_Formula")) : QVariant();
+    m_reloj->DibujarReloj(formula.isNull() || formula.toInt() <= 0
+                              ? TReloj{}
+                              : RelojDeFormula(ObtenerConeccion(), formula.toInt()));
+}
+
+void TfrmAsignacion::CargarAsignacionesAnuales()
+{
+    const QScopedValueRollback cargando(m_cargando, true);
+    m_lstAnual->clear();
+    for (const auto& [mes, dia] : m_flujo->FechasAnuales())
+        m_lstAnual->addItem(TextoDeMesYDia(mes, dia));
+    if (m_lstAnual->count() > 0)
+        m_lstAnual->setCurrentRow(0);
+}
+
+void TfrmAsignacion::CargarAsignacionesEspeciales()
+{
+    const QScopedValueRollback cargando(m_cargando, true);
+    m_lstFechas->clear();
+    for (const QDate& f : m_flujo->FechasEspeciales())
+        m_lstFechas->addItem(TextoDeFechaEspecial(f));
+    if (m_lstFechas->count() > 0)
+        m_lstFechas->setCurrentRow(0);
+}
+
+void TfrmAsignacion::SeleccionarFechaAnual(int mes, int dia)
+{
+    const auto items = m_lstAnual->findItems(TextoDeMesYDia(mes, dia), Qt::MatchExactly);
+    if (!items.isEmpty())
+        m_lstAnual->setCurrentItem(items.first());
+    MostrarAsignaciones();
+}
+
+void TfrmAsignacion::SeleccionarFechaEspecial(const QDate& fecha)
+{
+    const auto items = m_lstFechas->findItems(TextoDeFechaEspecial(fecha), Qt::MatchExactly);
+    if (!items.isEmpty())
+        m_lstFechas->setCurrentItem(items.first());
+    MostrarAsignaciones();
+}
+
+int TfrmAsignacion::IDDeFila(int filaHora) const
+{
+    TDataSet* ds = m_asignaciones->Consulta();
+    if (!ds->Active() || filaHora < 0 || filaHora >= ds->NumeroDeFilas())
+        return -1;
+    return ds->ValorEnFila(filaHora, ds->FieldIndex(QStringLiteral("ID"))).toInt();
+}
+
+void TfrmAsignacion::SoltarFormula(int filaHora)
+{
+    TConjuntoAsignacion c;
+    const int id = IDDeFila(filaHora);
+    if (id < 0 || !ConjuntoActual(c) || !m_formulas->FilaActual())
+        return;
+    m_flujo->AsignarFormula(c, id, m_formulas->IDActual(),
+                            m_formulas->Texto(QStringLiteral("Nombre")));
+    m_asignaciones->Refrescar();
+    m_asignaciones->Localizar(id);
+    AlCambiarHora();
+}
+
+void TfrmAsignacion::SoltarRepeticion(int filaHora)
+{
+    TConjuntoAsignacion c;
+    const int id = IDDeFila(filaHora);
+    if (id < 0 || !ConjuntoActual(c))
+        return;
+    TDataSet* ds = m_asignaciones->Consulta();
+    const int hora = ds->ValorEnFila(filaHora, ds->FieldIndex(QStringLiteral("Hora"))).toInt();
+    if (m_flujo->AsignarRepeticion(c, id, hora, m_cmbDia->currentText(),
+                                   m_cmbHora->currentText())) {
+        m_asignaciones->Refrescar();
+        m_asignaciones->Localizar(id);
+    }
+}
+
+void TfrmAsignacion::LimpiarHora()
+{
+    TConjuntoAsignacion c;
+    const int id = m_asignaciones->IDActual();
+    if (id < 0 || !ConjuntoActual(c))
+        return;
+    m_flujo->Limpiar(c, id);
+    m_asignaciones->Refrescar();
+    AlCambiarHora();
+}
+
+void TfrmAsignacion::actAsignarExecute()
+{
+    TConjuntoAsignacion c;
+    if (!ConjuntoActual(c) || !m_formulas->FilaActual())
+        return;
+    m_flujo->AsignarATodoElDia(c, m_formulas->IDActual(),
+                               m_formulas->Texto(QStringLiteral("Nombre")));
+    m_asignaciones->Refrescar();
+}
+
+void TfrmAsignacion::btnAgregarAnualClick()
+{
+    int mes = 0, dia = 0;
+    if (!m_flujo->AgregarAnual([this](int& m, int& d) { return PedirMesDia(this, m, d); }, mes,
+                               dia))
+        return;
+    CargarAsignacionesAnuales();
+    SeleccionarFechaAnual(mes, dia);
+}
+
+void TfrmAsignacion::btnAgregarEspecialClick()
+{
+    QDate fecha;
+    if (!m_flujo->AgregarEspecial([this](QDate& f) { return PedirFecha(this, f); }, fecha))
+        return;
+    CargarAsignacionesEspeciales();
+    SeleccionarFechaEspecial(fecha);
+}
+
+void TfrmAsignacion::btnBorrarAnualClick()
+{
+    const QListWidgetItem* i = m_lstAnual->currentItem();
+    if (m_flujo->BorrarAnual(i ? i->text() : QString()))
+        CargarAsignacionesAnuales();
+    MostrarAsignaciones();
+}
+
+void TfrmAsignacion::btnBorrarEspecialClick()
+{
+    const QListWidgetItem* i = m_lstFechas->currentItem();
+    if (m_flujo->BorrarEspecial(i ? i->text() : QString()))
+        CargarAsignacionesEspeciales();
+    MostrarAsignaciones();
+}
+
+void TfrmAsignacion::btnCopiarDiaClick()
+{
+    TConjuntoAsignacion origen;
+    const int pagina = m_pcTipo->currentIndex();
+    if (!ConjuntoActual(origen)) {
+        Dialogos().Mensaje(
+            pagina == 1
+                ? QStringLiteral("No se ha seleccionado una asignación anual para copiar.")
+                : QStringLiteral("No se ha seleccionado una asignación especial para copiar."),
+            TTipoMensaje::Error, mbOK);
+        return;
+    }
+    std::unique_ptr<TFrmCopiarAsignacion> d(TFrmBase::Crear<TFrmCopiarAsignacion>(this));
+    if (origen.Tipo == TTipoAsignacion::Semanal) {
+        d->DeshabilitarDiaOrigen(origen.Dia);
+    } else if (origen.Tipo == TTipoAsignacion::Anual) {
+        d->AsignarDiaAnual(DiaDelAnio(origen.Mes - 1, origen.Dia));
+    } else {
+        const QDate libre = m_flujo->SiguienteFechaLibre(origen.Fecha);
+        d->AsignarFechaInicio(libre);
+        d->AsignarFechaFin(libre);
+    }
+    if (d->exec() != mrOk)
+        return;
+    const TDestinoCopia destino = d->Destino();
+    if (!m_flujo->Copiar(origen, destino))
+        return;
+    m_pcTipo->setCurrentIndex(int(destino.Tipo));
+    if (destino.Tipo == TTipoAsignacion::Anual) {
+        int mi = 0, dia = 0;
+        MesYDiaDeDiaDelAnio(destino.DiaDelAnio, mi, dia);
+        CargarAsignacionesAnuales();
+        SeleccionarFechaAnual(mi + 1, dia);
+    } else if (destino.Tipo == TTipoAsignacion::Especial) {
+        CargarAsignacionesEspeciales();
+        SeleccionarFechaEspecial(destino.Inicio);
+    } else {
+        MostrarAsignaciones();
+    }
+}
+
+bool TfrmAsignacion::eventFilter(QObject* objeto, QEvent* evento)
+{
+    if (!m_asignaciones || !m_formulas)
+        return TFrmBase::eventFilter(objeto, evento);
+    QWidget* destino = m_asignaciones->Grid()->Vista()->viewport();
+    QWidget* origenFormulas = m_formulas->Grid()->Vista()->viewport();
+    const bool esOrigen =
+        objeto == origenFormulas || objeto->objectName() == QLatin1String("lblIgualQue");
+    if (esOrigen && evento->type() == QEvent::MouseButtonPress) {
+        m_inicioArrastre = static_cast<QMouseEvent*>(evento)->position().toPoint();
+    } else if (esOrigen && evento->type() == QEvent::MouseMove &&
+               (static_cast<QMouseEvent*>(evento)->buttons() & Qt::LeftButton) &&
+               (static_cast<QMouseEvent*>(evento)->position().toPoint() - m_inicioArrastre)
+                       .manhattanLength() >= QApplication::startDragDistance()) {
+        auto* drag = new QDrag(this);
+        auto* datos = new QMimeData;
+        datos->setData(objeto == origenFormulas ? kMimeFormula : kMimeRepeticion, QByteArray("1"));
+        drag->setMimeData(datos);
+        drag->exec(Qt::CopyAction);
+        return objeto != origenFormulas;
+    } else if (objeto == destino &&
+               (evento->type() == QEvent::DragEnter || evento->type() == QEvent::DragMove)) {
+        auto* e = static_cast<QDropEvent*>(evento);
+        if (e->mimeData()->hasFormat(kMimeFormula) || e->mimeData()->hasFormat(kMimeRepeticion))
+            e->acceptProposedAction();
+        return true;
+    } else if (objeto == destino && evento->type() == QEvent::Drop) {
+        auto* e = static_cast<QDropEvent*>(evento);
+        const QModelIndex i = m_asignaciones->Grid()->Vista()->indexAt(e->position().toPoint());
+        const int fila = i.isValid() ? m_asignaciones->Grid()->Modelo()->FilaFuente(i) : -1;
+        if (fila >= 0) {
+            if (e->mimeData()->hasFormat(kMimeFormula))
+                SoltarFormula(fila);
+            else
+                SoltarRepeticion(fila);
+        }
+        e->acceptProposedAction();
+        return true;
+    }
+    return TFrmBase::eventFilter(objeto, evento);
+}

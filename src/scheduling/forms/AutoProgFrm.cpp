@@ -1,0 +1,516 @@
+#include "AutoProgFrm.h"
+
+#include "BaseFrmLogica.h"
+#include "BaseVariables.h"
+#include "ControlesVentana.h"
+#include "ListaDatos.h"
+#include "MainZEL.h"
+#include "ReporteProgramacion.h"
+#include "TGrid.h"
+#include "TModeloGrid.h"
+#include "TsmDBUtils.h"
+#include "ZELUtils.h"
+#include "ZELdm.h"
+#include "tsmDialogos.h"
+#include "tsmExcepciones.h"
+#include "tsmRegistro.h"
+#include "tsmUtils.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDateEdit>
+#include <QElapsedTimer>
+#include <QHBoxLayout>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStyledItemDelegate>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+#include <map>
+
+namespace {
+
+QString LlaveAutomatizar()
+{
+    return ClaveRegistroConfiguracion() + QStringLiteral("\\AUTOMATIZAR");
+}
+
+// The day's row: days with unfilled events in red, complete days in dark green; orphan
+// talk-overs in the cell painted with colour 255 (red).
+class TDelegadoProgramaciones : public QStyledItemDelegate
+{
+public:
+    TDelegadoProgramaciones(TListaDatos* lista)
+        : QStyledItemDelegate(lista)
+        , m_lista(lista)
+    {}
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* opcion, const QModelIndex& indice) const override
+    {
+        QStyledItemDelegate::initStyleOption(opcion, indice);
+        const int fila = indice.data(RolesGrid::FilaFuente).toInt();
+        TDataSet* ds = m_lista->Consulta();
+        if (fila < 0 || !ds->Active())
+            return;
+        const auto valor = [&](const char* campo) {
+            const int c = ds->FieldIndex(QLatin1String(campo));
+            return c < 0 ? QVariant() : ds->ValorEnFila(fila, c);
+        };
+        const QString campo =
+            m_lista->Grid()->Columnas().value(indice.column()).FieldName.toUpper();
+        if (campo == QLatin1String("FECHA"))
+            opcion->text = valor("Fecha").toDate().toString(QStringLiteral("yyyy/MM/dd")) +
+                           QStringLiteral(" (") + valor("Dia").toString() + u')';
+        const QColor color = valor("NoProg").toInt() > 0 ? QColor(192, 0, 0) : QColor(0, 100, 0);
+        opcion->palette.setColor(QPalette::Text, color);
+        if (campo == QLatin1String("PISADORESHUERFANOS") && valor("PisadoresHuerfanos").toInt() > 0)
+            opcion->backgroundBrush = QColor(255, 0, 0);
+    }
+
+private:
+    TListaDatos* m_lista;
+};
+
+// Passes progress on to `destino` no more than once every `ms` milliseconds per level (a new
+// text, an opening or a closing always passes): the progress window repaints and lets the
+// window's messages run at that pace, not at every row the engine fills.
+class TProgresoEspaciado : public TProgresoTrabajo
+{
+public:
+    TProgresoEspaciado(std::shared_ptr<TProgresoTrabajo> destino, int ms)
+        : m_destino(std::move(destino))
+        , m_ms(ms)
+    {
+        m_reloj.start();
+    }
+    int Abrir(int maximo, const QString& texto, const QString& caption,
+              bool mostrarCancelar) override
+    {
+        const int nivel = m_destino->Abrir(maximo, texto, caption, mostrarCancelar);
+        m_niveles[nivel] = {texto, 0, std::max(0, maximo), m_reloj.elapsed()};
+        return nivel;
+    }
+    void Asignar(int nivel, const QString& texto, int posicion, int maximo) override
+    {
+        Cambiar(nivel, [&](TNivel& n) {
+            n.texto = texto;
+            n.posicion = posicion;
+            n.maximo = maximo;
+        });
+    }
+    void Avanzar(int nivel, int incremento, const QString& texto) override
+    {
+        Cambiar(nivel, [&](TNivel& n) {
+            n.posicion += incremento;
+            if (!texto.isEmpty())
+                n.texto = texto;
+        });
+    }
+    void Posicion(int nivel, int posicion) override
+    {
+        Cambiar(nivel, [&](TNivel& n) { n.posicion = posicion; });
+    }
+    void Texto(int nivel, const QString& texto) override
+    {
+        Cambiar(nivel, [&](TNivel& n) { n.texto = texto; });
+    }
+    void Cerrar(int nivel) override
+    {
+        m_niveles.erase(m_niveles.lower_bound(nivel), m_niveles.end());
+        m_destino->Cerrar(nivel);
+    }
+    bool CancelarPedido() const override { return m_destino->CancelarPedido(); }
+
+private:
+    struct TNivel
+    {
+        QString texto;
+        int posicion = 0;
+        int maximo = 0;
+        qint64 enviado = 0;
+    };
+    template <class F> void Cambiar(int nivel, F cambio)
+    {
+        TNivel& n = m_niveles[nivel];
+        const QString antes = n.texto;
+        cambio(n);
+        const qint64 ahora = m_reloj.elapsed();
+        if (n.texto == antes && ahora - n.enviado < m_ms)
+            return;
+        n.enviado = ahora;
+        m_destino->Asignar(nivel, n.texto, n.posicion, n.maximo);
+    }
+
+    std::shared_ptr<TProgresoTrabajo> m_destino;
+    int m_ms;
+    QElapsedTimer m_reloj;
+    std::map<int, TNivel> m_niveles;
+};
+
+QDateEdit* EditorFecha(QWidget* padre, const QString& nombre, const QDate& fecha)
+{
+    auto* e = new QDateEdit(fecha, padre);
+    e->setObjectName(nombre);
+    e->setCalendarPopup(true);
+    e->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    return e;
+}
+
+QLabel* Etiqueta(QWidget* padre, const QString& texto, QWidget* companero)
+{
+    auto* l = new QLabel(texto, padre);
+    l->setBuddy(companero);
+    return l;
+}
+
+} // namespace
+
+TfrmAutoProg::TfrmAutoProg(QWidget* owner)
+    : TFrmBase(owner)
+{
+    setObjectName(QStringLiteral("frmAutoProg"));
+    setWindowTitle(QStringLiteral("Programación automática"));
+    resize(1000, 640);
+    auto* capa = new QVBoxLayout(this);
+
+    const QDate manana = QDate::currentDate().addDays(1);
+    m_pnlMain = new QWidget(this);
+    m_pnlMain->setObjectName(QStringLiteral("pnlMain"));
+    auto* capaMain = new QHBoxLayout(m_pnlMain);
+    m_edFechaInicio = EditorFecha(m_pnlMain, QStringLiteral("edFechaInicio"), manana);
+    m_edFechaFin = EditorFecha(m_pnlMain, QStringLiteral("edFechaFin"), manana);
+    m_edProgramacionesDesde = EditorFecha(m_pnlMain, QStringLiteral("edProgramacionesDesde"),
+                                          QDate::currentDate().addMonths(-1));
+    auto* actProgramar =
+        NuevaAccion(this, QStringLiteral("actProgramar"), QStringLiteral("Programar"));
+    connect(actProgramar, &QAction::triggered, this, [this] { actProgramarExecute(); });
+    m_btnPrograma = BotonDeAccion(m_pnlMain, QStringLiteral("btnPrograma"), actProgramar, 100);
+    capaMain->addWidget(Etiqueta(m_pnlMain, QStringLiteral("&Del:"), m_edFechaInicio));
+    capaMain->addWidget(m_edFechaInicio);
+    capaMain->addWidget(Etiqueta(m_pnlMain, QStringLiteral("&Al:"), m_edFechaFin));
+    capaMain->addWidget(m_edFechaFin);
+    capaMain->addWidget(m_btnPrograma);
+    capaMain->addStretch();
+    capaMain->addWidget(Etiqueta(m_pnlMain,
+                                 QStringLiteral("&Mostrar programaciones posteriores a:"),
+                                 m_edProgramacionesDesde));
+    capaMain->addWidget(m_edProgramacionesDesde);
+    capa->addWidget(m_pnlMain);
+
+    auto* panel2 = new QLabel(QStringLiteral("Generación de programación"), this);
+    panel2->setObjectName(QStringLiteral("Panel2"));
+    QFont negrita = panel2->font();
+    negrita.setBold(true);
+    negrita.setPointSize(negrita.pointSize() + 2);
+    panel2->setFont(negrita);
+    capa->addWidget(panel2);
+
+    m_pnlEstado = new QWidget(this);
+    m_pnlEstado->setObjectName(QStringLiteral("pnlEstado"));
+    auto* capaEstado = new QHBoxLayout(m_pnlEstado);
+    m_lblProgramando = new QLabel(m_pnlEstado);
+    m_lblProgramando->setObjectName(QStringLiteral("lblProgramando1"));
+    m_progreso = new QProgressBar(m_pnlEstado);
+    m_progreso->setObjectName(QStringLiteral("ProgressBar"));
+    auto* actCancelar =
+        NuevaAccion(this, QStringLiteral("actCancelar"), QStringLiteral("Cancelar"));
+    connect(actCancelar, &QAction::triggered, this, [this] { actCancelarExecute(); });
+    m_btnCancelar = BotonDeAccion(m_pnlEstado, QStringLiteral("btnCancelar"), actCancelar, 100);
+    capaEstado->addWidget(m_lblProgramando, 1);
+    capaEstado->addWidget(m_progreso, 2);
+    capaEstado->addWidget(m_btnCancelar);
+    m_pnlEstado->hide();
+    capa->addWidget(m_pnlEstado);
+
+    m_lista =
+        new TListaDatos(this, QStringLiteral("cxgProgramaciones"),
+                        QStringLiteral("tvProgramaciones"), QStringLiteral("qryProgramaciones"),
+                        TFlujoAutoProg::SQLListaDeProgramaciones(m_edProgramacionesDesde->date()));
+    TGrid* grid = m_lista->Grid();
+    using T = TTipoColumna;
+    grid->SetColumnas({
+        NuevaColumna("Fecha", "Fecha", T::Texto, 150),
+        NuevaColumna("Eventos", "Eventos", T::Entero, 70),
+        NuevaColumna("NoProg", "No Programados", T::Entero, 110),
+        NuevaColumna("PisadoresHuerfanos", "Pisadores huérfanos", T::Entero, 120).Oculta(),
+        NuevaColumna("Verificada", "Verificada", T::Casilla, 70),
+        NuevaColumna("Transmitido", "Transmitido", T::Entero, 80).Oculta(),
+        NuevaColumna("NoTransmitido", "No Transmitido", T::Entero, 100).Oculta(),
+        NuevaColumna("CancionesTransmitidas", "Canciones T", T::Entero, 80).Oculta(),
+        NuevaColumna("CancionesNoTransmitidas", "Canciones NT", T::Entero, 80).Oculta(),
+        NuevaColumna("VestidurasTransmitidas", "Vestiduras T", T::Entero, 80).Oculta(),
+        NuevaColumna("VestidurasNoTransmitidas", "Vestiduras NT", T::Entero, 80).Oculta(),
+        NuevaColumna("CancionesPorcentaje", "% Canciones", T::Numero, 80).Oculta(),
+        NuevaColumna("VestidurasPorcentaje", "% Vestiduras", T::Numero, 80).Oculta(),
+        NuevaColumna("Porcentaje", "% Transmitido", T::Numero, 90),
+        NuevaColumna("FechaProgramacion", "Programado", T::FechaHora, 140),
+        NuevaColumna("FechaModificacion", "Modificado", T::FechaHora, 140),
+        NuevaColumna("FechaAutomatizacion", "Automatizado", T::FechaHora, 140),
+    });
+    grid->Vista()->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    grid->Vista()->setItemDelegate(new TDelegadoProgramaciones(m_lista));
+    capa->addWidget(m_lista, 1);
+
+    m_pnlComandos = new QWidget(this);
+    m_pnlComandos->setObjectName(QStringLiteral("pnlComandos"));
+    m_pnlComandos->installEventFilter(this);
+    auto* capaComandos = new QHBoxLayout(m_pnlComandos);
+    auto* cerrar = m_lista->AgregarAccion(this, QStringLiteral("actCerrar"),
+                                          QStringLiteral("&Cerrar"), [this] { close(); });
+    m_actEditar = m_lista->AgregarAccion(this, QStringLiteral("actEditar"),
+                                         QStringLiteral("Editar"), [this] { actEditarExecute(); });
+    auto* automatiza =
+        m_lista->AgregarAccion(this, QStringLiteral("actAutomatiza"), QStringLiteral("Automatizar"),
+                               [this] { actAutomatizaExecute(); });
+    auto* borrar = m_lista->AgregarAccion(this, QStringLiteral("actBorrar"),
+                                          QStringLiteral("Borrar"), [this] { actBorrarExecute(); });
+    auto* verifica = m_lista->AgregarAccion(this, QStringLiteral("actVerificaTransmision"),
+                                            QStringLiteral("Verifica transmisión"),
+                                            [this] { actVerificaTransmisionExecute(); });
+    auto* imprimir =
+        m_lista->AgregarAccion(this, QStringLiteral("actImprimir"), QStringLiteral("&Imprimir"),
+                               [this] { actImprimirExecute(); });
+    connect(m_lista, &TListaDatos::Activada, this, [this] {
+        if (m_actEditar->isEnabled())
+            m_actEditar->trigger();
+    });
+    capaComandos->addWidget(m_lista->Boton(m_pnlComandos, QStringLiteral("btnCerrar"), cerrar));
+    capaComandos->addWidget(
+        m_lista->Boton(m_pnlComandos, QStringLiteral("btnEditar"), m_actEditar));
+    capaComandos->addWidget(
+        m_lista->Boton(m_pnlComandos, QStringLiteral("btnAutomatiza"), automatiza, 100));
+    capaComandos->addWidget(m_lista->Boton(m_pnlComandos, QStringLiteral("btnBorrar"), borrar));
+    capaComandos->addWidget(
+        m_lista->Boton(m_pnlComandos, QStringLiteral("btnVerificaTransmision"), verifica, 130));
+    capaComandos->addWidget(m_lista->Boton(m_pnlComandos, QStringLiteral("btnImprimir"), imprimir));
+    m_chkSepararPaginas = new QCheckBox(QStringLiteral("Imprir una hora por hoja"), m_pnlComandos);
+    m_chkSepararPaginas->setObjectName(QStringLiteral("chkSepararPaginas"));
+    m_chkVerificarClaves =
+        new QCheckBox(QStringLiteral("Verificar claves en cabina"), m_pnlComandos);
+    m_chkVerificarClaves->setObjectName(QStringLiteral("chkVerificarClavesEnCabina"));
+    capaComandos->addWidget(m_chkSepararPaginas);
+    capaComandos->addWidget(m_chkVerificarClaves);
+    capaComandos->addStretch();
+    capa->addWidget(m_pnlComandos);
+
+    m_lista->AgregarAlMenu(m_actEditar);
+    m_lista->AgregarAlMenu(borrar);
+    m_lista->AgregarAlMenu(automatiza);
+    auto* restaurar = new QAction(QStringLiteral("Restaurar columnas"), this);
+    restaurar->setObjectName(QStringLiteral("actRestaurarColumnas"));
+    connect(restaurar, &QAction::triggered, this, [this] {
+        BorrarConfiguracionDeVistas(this);
+        close();
+    });
+    m_lista->Menu()->addAction(restaurar);
+
+    connect(m_edFechaInicio, &QDateEdit::dateChanged, this, [this](const QDate& d) {
+        if (d > m_edFechaFin->date())
+            m_edFechaFin->setDate(d);
+    });
+    connect(m_edFechaFin, &QDateEdit::dateChanged, this, [this](const QDate& d) {
+        if (d < m_edFechaInicio->date())
+            m_edFechaInicio->setDate(d);
+    });
+    connect(m_edProgramacionesDesde, &QDateEdit::dateChanged, this,
+            [this] { ActualizarListaDeProgramaciones(); });
+}
+
+TfrmAutoProg::~TfrmAutoProg() = default;
+
+void TfrmAutoProg::FormCreate()
+{
+    TFrmBase::FormCreate();
+    TContextoTrabajo c;
+    if (dmZEL) {
+        c.identidad = dmZEL->IdentidadActual();
+        c.registrarActividad = [](const QString& accion, const QString& objeto, qint64 id) {
+            if (dmZEL)
+                dmZEL->RegistrarActividad(accion, objeto, id);
+        };
+    }
+    // The stages show in the state panel and in the progress window, both at a steady pace.
+    c.progreso = std::make_shared<TProgresoEspaciado>(
+        ProgresoEnMemoria(
+            [this](const TEstadoNivelTrabajo& n) {
+                if (n.nivel != 0)
+                    return;
+                m_lblProgramando->setText(n.texto);
+                m_progreso->setMaximum(std::max(0, n.maximo));
+                m_progreso->setValue(std::min(n.posicion, std::max(0, n.maximo)));
+            },
+            ProgresoEnVentana()),
+        100);
+    m_flujo = std::make_unique<TFlujoAutoProg>(*dmZEL, ObtenerConeccion(), Dialogos(), c);
+    m_flujo->siglas = EstacionActual;
+    m_flujo->computadoraKestro = ConfiguracionKestro().EnviarComputadora.trimmed();
+
+    TRegistro registro(LlaveAutomatizar());
+    m_chkSepararPaginas->setChecked(
+        registro.LeerBooleano(QStringLiteral("ImprimirHoraPorHoja"), false));
+    const bool hayCabina = !m_flujo->computadoraKestro.isEmpty();
+    m_chkVerificarClaves->setVisible(hayCabina);
+    m_chkVerificarClaves->setChecked(
+        hayCabina && registro.LeerBooleano(QStringLiteral("RevisarClavesEnCabina"), true));
+    ActualizarListaDeProgramaciones();
+}
+
+void TfrmAutoProg::closeEvent(QCloseEvent* evento)
+{
+    if (m_programando) {
+        evento->ignore();
+        return;
+    }
+    TRegistro registro(LlaveAutomatizar());
+    registro.Escribir(QStringLiteral("ImprimirHoraPorHoja"), m_chkSepararPaginas->isChecked());
+    if (m_chkVerificarClaves->isVisible() || !m_flujo || !m_flujo->computadoraKestro.isEmpty())
+        registro.Escribir(QStringLiteral("RevisarClavesEnCabina"),
+                          m_chkVerificarClaves->isChecked());
+    TFrmBase::closeEvent(evento);
+}
+
+bool TfrmAutoProg::eventFilter(QObject* objeto, QEvent* evento)
+{
+    if (objeto == m_pnlComandos && evento->type() == QEvent::MouseButtonDblClick) {
+        if (EnEsquinaDesarrollador(static_cast<QMouseEvent*>(evento)->position().toPoint()))
+            MostrarMenuDesarrollador();
+        return true;
+    }
+    return TFrmBase::eventFilter(objeto, evento);
+}
+
+void TfrmAutoProg::ActualizarListaDeProgramaciones()
+{
+    m_lista->Consulta()->SetSQL(
+        TFlujoAutoProg::SQLListaDeProgramaciones(m_edProgramacionesDesde->date()));
+    m_lista->Refrescar();
+    m_lista->ActualizarAcciones();
+    // Without the day editor the action stays in sight, disabled.
+    m_actEditar->setEnabled(bool(VentanasSubsistemas().EditarDia) && m_lista->NumeroDeFilas() > 0);
+}
+
+QList<TDiaProgramado> TfrmAutoProg::DiasSeleccionados() const
+{
+    TGrid* grid = m_lista->Grid();
+    TDataSet* ds = m_lista->Consulta();
+    QList<std::pair<int, TDiaProgramado>> filas;
+    const int cFecha = ds->FieldIndex(QStringLiteral("Fecha"));
+    const int cHuerfanos = ds->FieldIndex(QStringLiteral("PisadoresHuerfanos"));
+    for (const QModelIndex& i : grid->Vista()->selectionModel()->selectedRows()) {
+        const int fila = grid->Modelo()->FilaFuente(i);
+        if (fila < 0)
+            continue;
+        filas.append(
+            {i.row(),
+             {ds->ValorEnFila(fila, cFecha).toDate(), ds->ValorEnFila(fila, cHuerfanos).toInt()}});
+    }
+    std::sort(filas.begin(), filas.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    QList<TDiaProgramado> r;
+    for (const auto& f : filas)
+        r << f.second;
+    return r;
+}
+
+QDate TfrmAutoProg::FechaActual() const
+{
+    return m_lista->FilaActual() ? m_lista->Valor(QStringLiteral("Fecha")).toDate() : QDate();
+}
+
+void TfrmAutoProg::EstadoProgramando(bool programando)
+{
+    m_programando = programando;
+    m_pnlMain->setVisible(!programando);
+    m_pnlComandos->setEnabled(!programando);
+    m_pnlEstado->setVisible(programando);
+    m_btnPrograma->setVisible(!programando);
+    m_btnCancelar->setVisible(programando);
+    m_lblProgramando->clear();
+    m_progreso->setValue(0);
+    if (programando)
+        m_lista->Grid()->Vista()->setFocus();
+}
+
+void TfrmAutoProg::actProgramarExecute()
+{
+    if (m_programando)
+        return;
+    EstadoProgramando(true);
+    try {
+        m_flujo->Programar(m_edFechaInicio->date(), m_edFechaFin->date());
+    } catch (const std::exception& e) {
+        Dialogos().Mensaje(MensajeDeExcepcion(e), TTipoMensaje::Error, mbOK);
+    }
+    EstadoProgramando(false);
+    ActualizarListaDeProgramaciones();
+}
+
+void TfrmAutoProg::actCancelarExecute()
+{
+    if (m_programando && m_flujo->Cancelar())
+        m_lblProgramando->setText(QStringLiteral("Cancelando ..."));
+}
+
+void TfrmAutoProg::actEditarExecute()
+{
+    const QDate fecha = FechaActual();
+    const auto& editar = VentanasSubsistemas().EditarDia;
+    if (!fecha.isValid() || !editar)
+        return;
+    m_actEditar->setEnabled(false);
+    try {
+        m_flujo->Editar(fecha, [this, &editar](const QDate& d) { return editar(this, d); });
+    } catch (const std::exception& e) {
+        Dialogos().Mensaje(MensajeDeExcepcion(e), TTipoMensaje::Error, mbOK);
+    }
+    ActualizarListaDeProgramaciones();
+}
+
+void TfrmAutoProg::actBorrarExecute()
+{
+    QList<QDate> dias;
+    for (const TDiaProgramado& d : DiasSeleccionados())
+        dias << d.Fecha;
+    if (dias.isEmpty() && FechaActual().isValid())
+        dias << FechaActual();
+    if (m_flujo->Borrar(dias))
+        ActualizarListaDeProgramaciones();
+}
+
+void TfrmAutoProg::actAutomatizaExecute()
+{
+    if (m_lista->NumeroDeFilas() == 0)
+        return;
+    m_flujo->Automatizar(DiasSeleccionados(),
+                         m_chkVerificarClaves->isVisible() && m_chkVerificarClaves->isChecked());
+    ActualizarListaDeProgramaciones();
+}
+
+void TfrmAutoProg::actVerificaTransmisionExecute()
+{
+    QList<QDate> dias;
+    for (const TDiaProgramado& d : DiasSeleccionados())
+        dias << d.Fecha;
+    {
+        const TGuardaCursorEspera cursor;
+        m_flujo->VerificarTransmision(dias);
+    }
+    ActualizarListaDeProgramaciones();
+}
+
+void TfrmAutoProg::actImprimirExecute()
+{
+    const QDate fecha = FechaActual();
+    if (!fecha.isValid())
+        return;
+    TReporteProgramacion reporte(EstacionActual, fecha, m_chkSepararPaginas->isChecked());
+    reporte.Cargar(ObtenerConeccion());
+    reporte.VistaPrevia(this);
+}

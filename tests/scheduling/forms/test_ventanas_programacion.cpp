@@ -1,0 +1,268 @@
+#include "AsignacionFrm.h"
+#include "AutoProgFrm.h"
+#include "ConfiguracionFrm.h"
+#include "ListaDatos.h"
+#include "MainZEL.h"
+#include "PastelReloj.h"
+#include "ReporteProgramacion.h"
+#include "TGrid.h"
+#include "TsmStrings.h"
+#include "ZelTestEnv.h"
+#include "ZelVentanasEstacion.h"
+#include "tsmContextoTrabajo.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QFile>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTabWidget>
+#include <QTest>
+#include <QTreeView>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A broadcaster with a small library, one formula of one hour assigned to every hour of the
+// week, and guides into a folder of the test.
+class VentanasProgramacionTest : public ZelEstacionVentanasTest
+{
+protected:
+    void SetUp() override
+    {
+        ZelEstacionVentanasTest::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        ASSERT_NO_FATAL_FAILURE(Abrir());
+        const int pop = Categoria("Pop");
+        const int rock = Categoria("Rock");
+        for (int i = 1; i <= 40; ++i)
+            Cancion(QStringLiteral("P%1").arg(i, 3, 10, QLatin1Char('0')), {pop}, 200);
+        for (int i = 1; i <= 40; ++i)
+            Cancion(QStringLiteral("R%1").arg(i, 3, 10, QLatin1Char('0')), {rock}, 240);
+        Sql("INSERT INTO Formulas (ID, nombre) VALUES (1, 'Hora musical')");
+        Sql(QStringLiteral("INSERT INTO Eventos_Formula (id_formula, id_categoria, qryEvento, "
+                           "evento, tabla, pos, Duracion) VALUES (1, %1, '', 'Pop', 'audio', 1, "
+                           "'00:03:20'), (1, %2, '', 'Rock', 'audio', 2, '00:04:00'), (1, %1, '', "
+                           "'Pop', 'audio', 3, '00:03:20')")
+                .arg(pop)
+                .arg(rock));
+        Sql("DELETE FROM Asignacion");
+        QStringList filas;
+        for (int d = 0; d < 7; ++d)
+            for (int h = 0; h < 24; ++h)
+                filas << QStringLiteral("(%1,%2,1,0,'Hora musical',1)").arg(d).arg(h);
+        Sql("INSERT INTO Asignacion (Dia, Hora, ID_Formula, Tipo, NombreFormula, Prioridad) "
+            "VALUES " +
+            filas.join(','));
+        guias = CarpetaPruebas() + "/" + NombreBD() + "/Guias/";
+        QDir().mkpath(guias);
+        Sql("DELETE FROM configuracion");
+        Sql("INSERT INTO configuracion (ID, RutaGuia, NombreArchivo, Extension, FormatoFecha, "
+            "CharClave) VALUES (1, " +
+            TextoSQL(guias) + ", '%SIGLAS%_%FECHA%', 'ks1', 'AAAAMMDD', '%EVENTO%%COMA_GUID%')");
+        VentanasSubsistemas().EditarDia = nullptr;
+    }
+
+    void TearDown() override
+    {
+        VentanasSubsistemas().EditarDia = nullptr;
+        EstablecerAvisoTrabajoEnCurso({});
+        ZelEstacionVentanasTest::TearDown();
+    }
+
+    QStringList Mensajes() { return Guion().TextosDeMensajes(); }
+
+    // The lines the guide of a day must hold: key and GUID of every filled row in order.
+    QStringList LineasEsperadas(const QDate& d)
+    {
+        QStringList r;
+        QSqlQuery q(Db());
+        q.exec("SELECT Clave, GUID FROM programaciones WHERE fecha = " + FechaSQL(d) +
+               " AND Clave <> '' ORDER BY hora, posicion");
+        while (q.next())
+            r << q.value(0).toString() + "," + q.value(1).toString();
+        return r;
+    }
+
+    QString guias;
+};
+
+TEST_F(VentanasProgramacionTest, ProgramarListarYAutomatizarTresDias)
+{
+    QList<bool> ocupado;
+    EstablecerAvisoTrabajoEnCurso([&](bool enCurso) { ocupado << enCurso; });
+    auto* w = TFrmBase::MostrarIncrustada<TfrmAutoProg>(Anfitrion());
+    const QDate inicio = QDate::currentDate().addDays(1);
+    // Without the day editor, Editar is shown disabled.
+    EXPECT_FALSE(w->findChild<QAction*>("actEditar")->isEnabled());
+    EXPECT_TRUE(Control<QPushButton>(w, "btnEditar")->isVisible());
+    Control<QDateEdit>(w, "edFechaInicio")->setDate(inicio);
+    Control<QDateEdit>(w, "edFechaFin")->setDate(inicio.addDays(2));
+    Clic(w, "btnPrograma");
+    EXPECT_EQ(ocupado, QList<bool>({true, false})) << "el aviso de trabajo en curso";
+    EXPECT_FALSE(w->Programando());
+    EXPECT_FALSE(Control<QWidget>(w, "pnlEstado")->isVisible());
+    ASSERT_EQ(w->Lista()->NumeroDeFilas(), 3) << Mensajes().join('\n').toStdString();
+    EXPECT_EQ(w->Lista()->Valor("Fecha").toDate(), inicio.addDays(2)) << "el más reciente primero";
+    EXPECT_EQ(w->Lista()->Valor("Eventos").toInt(), 72);
+    EXPECT_EQ(w->Lista()->Valor("NoProg").toInt(), 0);
+
+    // Rescheduling asks; "No" keeps the day.
+    Guion().respuestas = {mrNo};
+    Control<QDateEdit>(w, "edFechaFin")->setDate(inicio);
+    Clic(w, "btnPrograma");
+    EXPECT_TRUE(Mensajes().join('\n').contains("ya está programado, ¿Desea reprogramarlo?"));
+    EXPECT_EQ(w->Lista()->NumeroDeFilas(), 3);
+
+    // "Automatizar" over the three selected days writes their guides, line by line the rows.
+    w->Lista()->Grid()->Vista()->selectAll();
+    ASSERT_EQ(w->DiasSeleccionados().size(), 3);
+    Guion().mensajes.clear();
+    Clic(w, "btnAutomatiza");
+    EXPECT_EQ(Mensajes(), QStringList({"La automatización se completó exitosamente."}));
+    for (int i = 0; i < 3; ++i) {
+        const QDate d = inicio.addDays(i);
+        QFile f(guias + "PRB_" + d.toString("yyyyMMdd") + ".ks1");
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << f.fileName().toStdString();
+        const QStringList lineas =
+            QString::fromLatin1(f.readAll()).split("\r\n", Qt::SkipEmptyParts);
+        EXPECT_EQ(lineas, LineasEsperadas(d));
+        EXPECT_EQ(lineas.size(), 72);
+    }
+    EXPECT_FALSE(w->Lista()->Valor("FechaAutomatizacion").isNull());
+
+    // With the day editor the action is offered; it runs under the day's lock.
+    QDate editado;
+    VentanasSubsistemas().EditarDia = [&](QWidget*, const QDate& d) {
+        editado = d;
+        return false;
+    };
+    w->ActualizarListaDeProgramaciones();
+    EXPECT_TRUE(w->findChild<QAction*>("actEditar")->isEnabled());
+    Clic(w, "btnEditar");
+    EXPECT_EQ(editado, w->Lista()->Valor("Fecha").toDate());
+
+    // The printed day, both layouts, as PDF.
+    for (bool separado : {false, true}) {
+        TReporteProgramacion r("PRB", inicio, separado);
+        r.Cargar(Coneccion());
+        EXPECT_EQ(r.Renglones().size(), 72);
+        const QString pdf = guias + r.Nombre() + ".pdf";
+        r.ImprimirPDF(pdf);
+        QFile f(pdf);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(f.read(5) == "%PDF-");
+    }
+
+    // Deleting the selected days.
+    w->Lista()->Grid()->Vista()->selectAll();
+    Guion().respuestas = {mrYes};
+    Clic(w, "btnBorrar");
+    EXPECT_EQ(w->Lista()->NumeroDeFilas(), 0);
+}
+
+TEST_F(VentanasProgramacionTest, ConfiguracionDeGuias)
+{
+    std::unique_ptr<TFrmConfiguracion> w(TFrmBase::Crear<TFrmConfiguracion>());
+    Mostrar(w.get());
+    auto* antesHora = Control<QPlainTextEdit>(w.get(), "DBMemoAntesHora");
+    antesHora->setFocus();
+    QTest::keyClicks(antesHora, ";%HORA%%GUID%");
+    EXPECT_EQ(antesHora->toPlainText(), ";%HORA%");
+    EXPECT_EQ(Mensajes(), QStringList({"El comando %GUID% no es válido en esta sección y será "
+                                       "quitado de la\r\nmisma."}));
+
+    // The XML preset, then "&Cancelar": nothing stored.
+    auto* presets = Control<QComboBox>(w.get(), "cmbConfiguracion");
+    presets->setCurrentIndex(1);
+    emit presets->activated(1);
+    EXPECT_EQ(Control<QPlainTextEdit>(w.get(), "DBMemoClave")->toPlainText(),
+              "%XML_EVENTO_KESTRO%");
+    Clic(w.get(), "btnCancelar");
+    EXPECT_EQ(Valor("SELECT Extension FROM configuracion").toString(), "ks1");
+
+    // A file name with a placeholder it cannot hold is refused; a good one is stored.
+    w.reset(TFrmBase::Crear<TFrmConfiguracion>());
+    Mostrar(w.get());
+    presets = Control<QComboBox>(w.get(), "cmbConfiguracion");
+    emit presets->activated(1);
+    Escribir(w.get(), "dbTextArchivo", "%SIGLAS%_%HORA%");
+    Guion().mensajes.clear();
+    Clic(w.get(), "btnAceptar");
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_TRUE(Mensajes().join('\n').contains("El comando %HORA% no es válido"))
+        << Mensajes().join('\n').toStdString();
+    Escribir(w.get(), "dbTextArchivo", "%SIGLAS%_%FECHA%");
+    Escribir(w.get(), "dbeExtension", ".xm1");
+    Control<QTabWidget>(w.get(), "pcConfiguracion")->setCurrentIndex(1);
+    Clic(w.get(), "btnEntradaLun");
+    Clic(w.get(), "btnAceptar");
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(Valor("SELECT Extension FROM configuracion").toString(), "xm1");
+    EXPECT_EQ(Valor("SELECT CharPrincipioGuia FROM configuracion").toString(),
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<GUIAPRINCIPAL FECHA=\"%FECHA%\">");
+    EXPECT_EQ(Valor("SELECT EntradaLun00 + EntradaLun23 + EntradaMar00 FROM configuracion").toInt(),
+              2);
+}
+
+TEST_F(VentanasProgramacionTest, AsignacionDeFormulas)
+{
+    auto* w = TFrmBase::MostrarIncrustada<TfrmAsignacion>(Anfitrion());
+    Sql("INSERT INTO Formulas (ID, nombre) VALUES (2, 'Noche')");
+    w->Formulas()->Refrescar();
+    ASSERT_EQ(w->Asignaciones()->NumeroDeFilas(), 24);
+    EXPECT_EQ(Control<QLabel>(w, "lvlAsignacion")->text(), "Lunes");
+    // The clock of the current hour: three events (11:40) and the rest of the hour.
+    EXPECT_EQ(w->Reloj()->Pastel().size(), 4);
+
+    ASSERT_TRUE(w->Formulas()->Localizar(2));
+    w->SoltarFormula(5);
+    EXPECT_EQ(Valor("SELECT NombreFormula FROM Asignacion WHERE Dia = 0 AND Hora = 5").toString(),
+              "Noche");
+    EXPECT_TRUE(
+        Actividad().contains("Asignar formula Noche a asignación  semanal (Lunes) Hora: 5"));
+
+    // A new annual date through its dialog.
+    Control<QTabWidget>(w, "pcTipo")->setCurrentIndex(1);
+    EXPECT_EQ(Control<QLabel>(w, "lvlAsignacion")->text(), "No seleccionada");
+    ConModal(
+        [&] {
+            w->btnAgregarAnualClick();
+            return 0;
+        },
+        [](QWidget* d) {
+            Control<QComboBox>(d, "edMes")->setCurrentIndex(4);
+            Control<QComboBox>(d, "edDia")->setCurrentIndex(17);
+            static_cast<QDialog*>(d)->accept();
+        });
+    EXPECT_EQ(Control<QListWidget>(w, "lstAnual")->currentItem()->text(), "Mayo 18");
+    EXPECT_EQ(w->Asignaciones()->NumeroDeFilas(), 24);
+
+    // Copy Monday onto Tuesday and Friday.
+    Control<QTabWidget>(w, "pcTipo")->setCurrentIndex(0);
+    ConModal(
+        [&] {
+            w->btnCopiarDiaClick();
+            return 0;
+        },
+        [](QWidget* d) {
+            auto* dias = Control<QListWidget>(d, "lstSemanal");
+            EXPECT_FALSE(dias->item(0)->flags() & Qt::ItemIsEnabled);
+            dias->item(1)->setCheckState(Qt::Checked);
+            dias->item(4)->setCheckState(Qt::Checked);
+            Clic(d, "btnAceptar");
+        });
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM Asignacion WHERE ID_Formula = 2 AND Hora = 5").toInt(),
+              3);
+}
+
+} // namespace

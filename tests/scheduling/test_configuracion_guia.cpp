@@ -1,0 +1,168 @@
+#include "ConfiguracionGuiaZEL.h"
+#include "ZELGuia.h"
+#include "ZelTestDb.h"
+#include "ZelTestEstacion.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(ConfiguracionGuia, QuitaLosComandosQueLaSeccionNoAdmite)
+{
+    const struct
+    {
+        const char* texto;
+        quint16 conjunto;
+        const char* queda;
+        QStringList quitados;
+        int cursor, cursorDespues;
+    } casos[] = {
+        {";%HORA% %GUID%", cgHora, ";%HORA% ", {"%GUID%"}, 14, 8},
+        {";%HORA%", cgHora, ";%HORA%", {}, 3, 3},
+        {"%GUID%%GUID%x", cgPrincipioFinal, "%GUID%x", {"%GUID%"}, 0, 0},
+        {"%REINICIAR_DURACION_ACUMULADA%%EVENTO%",
+         cgEvento,
+         "%EVENTO%",
+         {"%REINICIAR_DURACION_ACUMULADA%"},
+         38,
+         8},
+        {"%SIGLAS%_%FECHA%_%HORA%", cgNombreArchivo, "%SIGLAS%_%FECHA%_", {"%HORA%"}, 5, 5},
+    };
+    for (const auto& c : casos) {
+        QStringList quitados;
+        int cursor = c.cursor;
+        EXPECT_EQ(QuitarComandosNoValidos(c.texto, c.conjunto, quitados, &cursor), c.queda)
+            << c.texto;
+        EXPECT_EQ(quitados, c.quitados) << c.texto;
+        EXPECT_EQ(cursor, c.cursorDespues) << c.texto;
+    }
+    EXPECT_EQ(MensajeComandoNoValido("%GUID%"),
+              "El comando %GUID% no es válido en esta sección y será quitado de la\r\nmisma.");
+}
+
+TEST(ConfiguracionGuia, ResaltaNombreYParametro)
+{
+    EXPECT_EQ(TramosDeComandos(";%HORA% %TITULO,30%", cgEvento),
+              (QList<TTramoComando>{{1, 6, false}, {8, 7, false}, {15, 3, true}, {18, 1, false}}));
+    EXPECT_TRUE(TramosDeComandos("%GUID%", cgHora).isEmpty());
+}
+
+TEST(ConfiguracionGuia, InsertaEnElCursor)
+{
+    const struct
+    {
+        const char* texto;
+        int cursor;
+        const char* elemento;
+        const char* queda;
+        int cursorDespues;
+    } casos[] = {
+        {"%TITULO%", 7, "MAX(x)", "%TITULO,MAX(x)%", 14},
+        {"%TITULO,%", 8, "MAX(x)", "%TITULO,MAX(x)%", 14},
+        {"ab", 1, "%FECHA%", "a%FECHA%b", 8},
+        {"", 5, "%SIGLAS%", "%SIGLAS%", 8},
+    };
+    for (const auto& c : casos) {
+        QString t = c.texto;
+        int cursor = c.cursor;
+        InsertarTexto(t, cursor, c.elemento);
+        EXPECT_EQ(t, c.queda);
+        EXPECT_EQ(cursor, c.cursorDespues);
+    }
+}
+
+TEST(ConfiguracionGuia, AlternaDiaYHora)
+{
+    TValoresConfiguracion v;
+    for (int h = 0; h < 23; ++h)
+        v[ColumnaDeInterruptor("Entrada", 0, h)] = 1;
+    AlternarDia(v, "Entrada", 0);
+    EXPECT_EQ(v.value("EntradaLun23").toInt(), 1) << "23 de 24 encienden todas";
+    AlternarDia(v, "Entrada", 0);
+    EXPECT_EQ(v.value("EntradaLun05").toInt(), 0);
+    AlternarHora(v, "Salida", 7);
+    for (int d = 0; d < 7; ++d)
+        EXPECT_EQ(v.value(ColumnaDeInterruptor("Salida", d, 7)).toInt(), 1);
+    EXPECT_EQ(v.value("SalidaDom08").toInt(), 0);
+    AlternarHora(v, "Salida", 7);
+    EXPECT_EQ(v.value("SalidaMie07").toInt(), 0);
+}
+
+TEST(ConfiguracionGuia, PreparaLoQueSeGuarda)
+{
+    TValoresConfiguracion v;
+    v["RutaGuia"] = "\\\\CABINA\\Guias";
+    v["RutaGuiaRespaldo"] = "/srv/respaldo";
+    v["Extension"] = ".xm1";
+    v["NombreArchivo"] = "%SIGLAS%_%FECHA%";
+    v["CharPrincipioGuia"] = "uno\ndos\r\ntres\rcuatro";
+    QStringList razones;
+    EXPECT_TRUE(PrepararParaGuardar(v, razones));
+    EXPECT_EQ(v["RutaGuia"].toString(), "\\\\CABINA\\Guias\\");
+    EXPECT_EQ(v["RutaGuiaRespaldo"].toString(), "/srv/respaldo/");
+    EXPECT_EQ(v["Extension"].toString(), "xm1");
+    EXPECT_EQ(v["CharPrincipioGuia"].toString(), "uno\r\ndos\r\ntres\r\ncuatro");
+
+    v["NombreArchivo"] = "%SIGLAS%_%HORA%_%GUID%";
+    EXPECT_FALSE(PrepararParaGuardar(v, razones));
+    EXPECT_EQ(razones, QStringList({"El comando %HORA% no es válido en el nombre del archivo.",
+                                    "El comando %GUID% no es válido en el nombre del archivo."}));
+}
+
+TEST(ConfiguracionGuia, Presets)
+{
+    TValoresConfiguracion v;
+    v["FormatoFecha"] = "DDMMAAAA";
+    v["RutaGuia"] = "x";
+    AplicarPreset(v, 0);
+    EXPECT_EQ(v["FormatoFecha"].toString(), "DDMMAAAA");
+    EXPECT_EQ(v["CharFinalGuia"].toString(), "@GUIA,%SIGLAS%_%FECHA_SIGUIENTE%.ks1");
+    EXPECT_EQ(v["CharClave"].toString(), "%EVENTO%%COMA_GUID%");
+    AplicarPreset(v, 1);
+    EXPECT_EQ(v["FormatoFecha"].toString(), "yyyy-mm-dd");
+    EXPECT_EQ(v["Extension"].toString(), "xm1");
+    EXPECT_EQ(v["CharPrincipioGuia"].toString(),
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<GUIAPRINCIPAL FECHA=\"%FECHA%\">");
+    EXPECT_EQ(v["CharFinalGuia"].toString(),
+              "  <EVENTO COMANDO=\"@GUIA\" PARAMETRO=\"%SIGLAS%_%FECHA_SIGUIENTE%.xm1\"/>\r\n"
+              "</GUIAPRINCIPAL>");
+    EXPECT_EQ(v["RutaGuia"].toString(), "x");
+    EXPECT_EQ(NombresDePresets().size(), 2);
+}
+
+class ConfiguracionAutomatizacionTest : public ZelDbTest
+{
+protected:
+    void SetUp() override
+    {
+        ZelDbTest::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        ASSERT_NO_FATAL_FAILURE(CopiarPlantillaEstacion(NombreBD()));
+    }
+};
+
+TEST_F(ConfiguracionAutomatizacionTest, CargaYGuardaLaFila)
+{
+    Sql("DELETE FROM configuracion");
+    TConfiguracionAutomatizacion c(Coneccion());
+    TValoresConfiguracion v = c.Cargar();
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM configuracion").toInt(), 1) << "fila agregada";
+    EXPECT_EQ(v["FormatoEntradas"].toString(), "%CLAVE%a");
+    AplicarPreset(v, 1);
+    v["RutaGuia"] = "/srv/guias";
+    v["EntradaMar05"] = 1;
+    v["CharAntesHora"] = "a\nb'c";
+    QStringList razones;
+    ASSERT_TRUE(c.Guardar(v, razones));
+    EXPECT_EQ(Valor("SELECT RutaGuia FROM configuracion").toString(), "/srv/guias/");
+    EXPECT_EQ(Valor("SELECT CharAntesHora FROM configuracion").toString(), "a\r\nb'c");
+    EXPECT_EQ(Valor("SELECT EntradaMar05 + EntradaMar06 FROM configuracion").toInt(), 1);
+    EXPECT_EQ(Valor("SELECT EscaparXML FROM configuracion").toInt(), 1);
+
+    v["NombreArchivo"] = "%HORA%";
+    EXPECT_FALSE(c.Guardar(v, razones));
+    EXPECT_EQ(Valor("SELECT NombreArchivo FROM configuracion").toString(), "%SIGLAS%_%FECHA%");
+}
+
+} // namespace
