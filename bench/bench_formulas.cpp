@@ -86,14 +86,7 @@ int Medir(int canciones, int rondas)
     const TServidor servidor;
     QTemporaryDir carpeta(QDir::tempPath() + QStringLiteral("/zelbench_XXXXXX"));
     PrepararCarpetaDelPrograma(servidor, carpeta);
-    const QString bd = QStringLiteral("zel_bench_form_%1_%2")
-                           .arg(canciones)
-                           .arg(QCoreApplication::applicationPid());
-    {
-        QSqlDatabase admin = Conectar(servidor, QStringLiteral("admin"), QString());
-        Ejecutar(admin, QStringLiteral("DROP DATABASE IF EXISTS ") + bd);
-    }
-    RevisarEstructuraBDZel(servidor.host, bd, false);
+    const QString bd = EstacionNuevaDeBench(servidor, QStringLiteral("form"), canciones);
     TParametrosDatosProgramacion p;
     p.canciones = canciones;
     {

@@ -4,6 +4,8 @@
 // of songs (at least `minimo`, 20,000 by default) and of rounds (3 by default) from the arguments,
 // and an error of the program printed as the exit with 1.
 
+#include "EstructuraBDZel.h"
+#include "ServidorBench.h"
 #include "tsmExcepciones.h"
 
 #include <QApplication>
@@ -25,4 +27,20 @@ template <class FMedir> int CorrerBenchVentanas(int argc, char** argv, int minim
         std::fprintf(stderr, "%s\n", qPrintable(e.Message()));
         return 1;
     }
+}
+
+// A broadcaster database made anew on the benchmark's server ("zel_bench_<prefijo>_<songs>_<pid>"):
+// dropped when it is there, then given the broadcaster schema.
+inline QString EstacionNuevaDeBench(const TServidor& s, const QString& prefijo, int canciones)
+{
+    const QString bd = QStringLiteral("zel_bench_%1_%2_%3")
+                           .arg(prefijo)
+                           .arg(canciones)
+                           .arg(QCoreApplication::applicationPid());
+    {
+        QSqlDatabase admin = Conectar(s, QStringLiteral("admin"), QString());
+        Ejecutar(admin, QStringLiteral("DROP DATABASE IF EXISTS ") + bd);
+    }
+    RevisarEstructuraBDZel(s.host, bd, false);
+    return bd;
 }
