@@ -40,6 +40,18 @@ QString THistoriaCancion::MapaDePistas()
     return pares.join(QLatin1Char(','));
 }
 
+QDate THistoriaCancion::UltimaFechaProgramada(int idCancion, const QDate& hoy) const
+{
+    const QVariant v = ObtenerValorSQL(
+        m_coneccion,
+        QStringLiteral("SELECT fecha FROM programaciones WHERE ID_Cancion = %1 AND tabla = "
+                       "'audio' ORDER BY fecha DESC LIMIT 1")
+            .arg(idCancion),
+        {}, QVariant());
+    const QDate fecha = v.toDate();
+    return fecha.isValid() ? fecha : hoy;
+}
+
 QString THistoriaCancion::IDsInterpretes() const
 {
     if (m_idCancion < 1)

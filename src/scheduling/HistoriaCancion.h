@@ -19,6 +19,8 @@ public:
 
     // A known song over `dias` days up to `ultima`.
     void MostrarCancion(int idCancion, int dias, const QDate& ultima);
+    // The last date the song is scheduled; `hoy` when it is scheduled on none.
+    QDate UltimaFechaProgramada(int idCancion, const QDate& hoy) const;
     // The song of the row scheduled at that date, hour and position (its key when it has no
     // song ID, as playout commands and catalogue audio).
     void MostrarDeProgramacion(int hora, int posicion, int dias, const QDate& ultima);

@@ -73,6 +73,20 @@ TEST_F(SelectoresTest, HistoriaDeUnaCancionProgramadaEnTresDias)
             << hora;
 }
 
+// The song editor's history ends on the song's last scheduled date, today when it has none.
+TEST_F(SelectoresTest, UltimaFechaProgramadaDeUnaCancion)
+{
+    const int cancion = Cancion(QStringLiteral("Agua"));
+    const int nunca = Cancion(QStringLiteral("Nunca"));
+    Sql(FilaProgramacion(hoy.addDays(-3), 10, 100, cancion, QStringLiteral("Agua"),
+                         QStringLiteral("Agua")));
+    Sql(FilaProgramacion(hoy.addDays(5), 8, 100, cancion, QStringLiteral("Agua"),
+                         QStringLiteral("Agua")));
+    THistoriaCancion h(dm->dbZEL());
+    EXPECT_EQ(h.UltimaFechaProgramada(cancion, hoy), hoy.addDays(5));
+    EXPECT_EQ(h.UltimaFechaProgramada(nunca, hoy), hoy);
+}
+
 TEST_F(SelectoresTest, SinInterpretesDeSeparacionSoloMarcaLaCancion)
 {
     const int artista = Artista(QStringLiteral("Solo"));

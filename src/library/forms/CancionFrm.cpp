@@ -4,6 +4,7 @@
 #include "CancionZEL.h"
 #include "CategoriaDeCancionFrm.h"
 #include "DisqueraFrm.h"
+#include "FraHistoria.h"
 #include "SelectItemFrm.h"
 #include "TsmAudioProgress.h"
 #include "TsmDBUtils.h"
@@ -144,8 +145,20 @@ TFrmCancion::TFrmCancion(QWidget* owner)
     PageControl()->insertTab(1, CrearHorarios(), QStringLiteral("Vigencia y horarios permitidos"));
     m_tsHistoria = new QWidget;
     m_tsHistoria->setObjectName(QStringLiteral("tsHistoria"));
-    new QVBoxLayout(m_tsHistoria);
+    auto* historia = new QVBoxLayout(m_tsHistoria);
+    m_fraHistoria = new TFraHistoria(m_tsHistoria);
+    m_fraHistoria->setObjectName(QStringLiteral("FraHistoria"));
+    historia->addWidget(m_fraHistoria);
     PageControl()->insertTab(2, m_tsHistoria, QStringLiteral("Historia"));
+    // A saved song's last 15 scheduled days, read when the page is shown.
+    connect(PageControl(), &QTabWidget::currentChanged, this, [this](int pagina) {
+        if (PageControl()->widget(pagina) != m_tsHistoria || m_cancion->ID() < 1)
+            return;
+        m_fraHistoria->MostrarCancion(
+            m_cancion->ID(), 15,
+            m_fraHistoria->Historia().UltimaFechaProgramada(m_cancion->ID(), QDate::currentDate()));
+        m_fraHistoria->Cargar();
+    });
     PageControl()->insertTab(3, CrearAutomatizacion(), QStringLiteral("Automatizacion"));
     Enlace().Enlazar(memExtra(), QStringLiteral("Info"));
 

@@ -19,6 +19,7 @@ class QTimer;
 class QTreeWidget;
 class TCancion;
 class TTsmAudioProgress;
+class TFraHistoria;
 class TTsmDXPlayer;
 
 // The song editor: the item form of `audio` with the song's artists, categories, sound codes,
@@ -37,6 +38,7 @@ public:
     TTsmAudioProgress* AudioProgress() const { return m_progreso; }
     // The "Historia" page, where the play history frame is placed.
     QWidget* PaginaHistoria() const { return m_tsHistoria; }
+    TFraHistoria* FraHistoria() const { return m_fraHistoria; }
 
     // What the file buttons do.
     void AgregarArchivo(const QString& archivo);
@@ -119,6 +121,7 @@ private:
     QComboBox* m_cboIdioma;
     QComboBox* m_cmbDisquera;
     QWidget* m_tsHistoria;
+    TFraHistoria* m_fraHistoria;
     QPlainTextEdit* m_memAutomatizacion;
     std::array<std::array<QCheckBox*, 24>, 7> m_horas{};
     QCheckBox* m_chkVigenciaInicio;

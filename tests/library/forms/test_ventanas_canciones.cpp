@@ -4,6 +4,7 @@
 #include "CancionesFrm.h"
 #include "CategoriaDeCancionFrm.h"
 #include "EdicionMasivaFrm.h"
+#include "FraHistoria.h"
 #include "GeneradorAudio.h"
 #include "KestroPrueba.h"
 #include "ListaDatos.h"
@@ -25,6 +26,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QTabWidget>
 #include <QTreeView>
 #include <QTreeWidget>
 
@@ -146,6 +148,23 @@ TEST_F(VentanasCancionesTest, AgregarCancionConCuePuestoMientrasSuena)
     EXPECT_EQ(lista->Lista()->IDActual(), id);
     EXPECT_EQ(lista->Lista()->Texto("Archivos"), audio);
     Captura(&principal, "principal_lista_canciones");
+
+    // Edited again, its "Historia" page shows the days it is scheduled up to the last one.
+    Sql(QStringLiteral("INSERT INTO programaciones (fecha, hora, posicion, tabla, id_cancion, "
+                       "Clave) VALUES ('2031-05-04', 9, 100, 'audio', %1, '00002'), "
+                       "('2031-05-02', 17, 100, 'audio', %1, '00002')")
+            .arg(id));
+    ConModales([lista] { lista->Editar(); },
+               {{"TFrmCancion", [](QWidget* w) {
+                     auto* f = static_cast<TFrmCancion*>(w);
+                     auto* paginas = qobject_cast<QTabWidget*>(
+                         f->PaginaHistoria()->parentWidget()->parentWidget());
+                     ASSERT_NE(paginas, nullptr);
+                     paginas->setCurrentWidget(f->PaginaHistoria());
+                     EXPECT_EQ(f->FraHistoria()->Historia().UltimaFecha(), QDate(2031, 5, 4));
+                     EXPECT_EQ(f->FraHistoria()->qryHistoria()->RecordCount(), 2);
+                     Clic(w, "btnCancelar");
+                 }}});
 
     // "Envia&r" appears once a playout computer is configured and sends the song to it.
     TKestroPrueba kestro;
