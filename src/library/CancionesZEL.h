@@ -16,8 +16,13 @@ class TContextoTrabajo;
 class TZConnection;
 
 // The song list: one row per song with its categories, role columns (`columnasRoles` from
-// AgregarColumnasDeRoles with role 1, aliases ai and i), sound codes and files.
-QString SQLListaCanciones(const QString& columnasRoles);
+// AgregarColumnasDeRoles with role 1, aliases ai and i; `camposRoles` their field names, the
+// performer first), sound codes and files, ordered by key and title. The link tables are grouped
+// per song in derived tables the server fills for the listed songs only. With `primeras` > 0 only
+// that many first songs are listed (the first screen while the rest is read). Without
+// `camposRoles` the role columns are taken as constant expressions.
+QString SQLListaCanciones(const QString& columnasRoles, const QStringList& camposRoles = {},
+                          int primeras = 0);
 
 // IDs as a comma list.
 QString ListaDeIDs(const QList<int>& ids);

@@ -3,6 +3,7 @@
 #include "GeneradorAudio.h"
 #include "TsmDBUtils.h"
 #include "ZELUtils.h"
+#include "ZELdm.h"
 #include "ZelBibliotecaPrueba.h"
 #include "ZelTestEnv.h"
 #include "tsmExcepciones.h"
@@ -63,6 +64,19 @@ protected:
                            "Duracion, Cue) VALUES (%1, 'audio', '%2', 'viejo', 1, '00:09:00', 9)")
                 .arg(cancion)
                 .arg(fecha.toString(Qt::ISODate)));
+    }
+
+    // The role columns of the song list and their field names, from the data module.
+    std::pair<QString, QStringList> RolesDeLista()
+    {
+        TVistaDeColumnas vista;
+        QString roles;
+        int posicion = -1;
+        dm->AgregarColumnasDeRoles(&vista, posicion, roles, true, "ai", "i", Coneccion());
+        QStringList campos;
+        for (const TColumnDefinition& c : vista.Columnas)
+            campos << c.FieldName;
+        return {roles, campos};
     }
 
     QString carpeta;
@@ -418,16 +432,113 @@ TEST_F(CancionesTest, ListaDeCanciones)
     c.AgregarArchivo(Audio("y.wav"), false);
     c.AgregarCategoria(pop, false, {}, -1);
     c.Guardar();
-    QString roles;
-    int posicion = -1;
-    dm->AgregarColumnasDeRoles(nullptr, posicion, roles, true, "ai", "i", Coneccion());
-    auto q = AbrirQry(Coneccion(), SQLListaCanciones(roles));
+    const auto [roles, campos] = RolesDeLista();
+    auto q = AbrirQry(Coneccion(), SQLListaCanciones(roles, campos));
     ASSERT_EQ(q->RecordCount(), 1);
     EXPECT_EQ(q->FieldByName("Categorias").AsString(), "Pop,Rock");
     EXPECT_EQ(q->FieldByName("Interprete").AsString(), "Ana");
     EXPECT_EQ(q->FieldByName("Versiones").AsInteger(), 2);
     EXPECT_EQ(q->FieldByName("Archivos").AsString(), "VARIOS");
     EXPECT_EQ(q->FieldByName("Archivos_HINT").AsString(), carpeta + "x.wav\r" + carpeta + "y.wav");
+}
+
+// Every row of a query as text, one line per row (columns by name, NULL marked).
+QStringList Filas(TZConnection* c, const QString& sql)
+{
+    QStringList filas;
+    for (auto q = AbrirQry(c, sql); !q->Eof(); q->Next()) {
+        QStringList valores;
+        for (int i = 0; i < q->FieldCount(); ++i)
+            valores << q->Fields(i).FieldName() + u'=' +
+                           (q->Fields(i).IsNull() ? QStringLiteral("NULL")
+                                                  : q->Fields(i).AsString());
+        filas << valores.join(u'|');
+    }
+    return filas;
+}
+
+// The list as one grouping over the artists' join with a lookup per song: the same rows and texts
+// as the list statement must give.
+QString ListaDeReferencia(const QString& roles)
+{
+    return QStringLiteral(
+               "SELECT a.ID, a.Clave, a.Titulo, (SELECT GROUP_CONCAT(DISTINCT c.Descripcion ORDER "
+               "BY c.Descripcion) FROM AudioCategorias ac INNER JOIN Categorias c ON c.ID = "
+               "ac.ID_Categoria WHERE ac.ID_Audio = a.ID) AS Categorias, ") +
+           roles +
+           QStringLiteral(
+               ", (SELECT GROUP_CONCAT(DISTINCT s.Nombre ORDER BY s.Nombre SEPARATOR ' / ') FROM "
+               "AudioCodigosSonoros acs INNER JOIN CodigosSonoros s ON s.ID = acs.ID_CodigoSonoro "
+               "WHERE acs.ID_Audio = a.ID) AS CodigosSonoros, a.Album, a.Year, a.Ritmo, "
+               "a.Disquera, a.Duracion AS DuracionTime, a.Fecha_Entrada, a.BPM, a.Genero, "
+               "a.Idioma, a.Ranking, a.EstadoAnimo, (SELECT COUNT(*) FROM AudioArchivos x WHERE "
+               "x.ID_Audio = a.ID) AS Versiones, (SELECT IF(COUNT(*) > 1, 'VARIOS', MIN(Archivo)) "
+               "FROM AudioArchivos x WHERE x.ID_Audio = a.ID) AS Archivos, (SELECT "
+               "GROUP_CONCAT(DISTINCT Archivo ORDER BY Archivo SEPARATOR '\\r') FROM AudioArchivos "
+               "x WHERE x.ID_Audio = a.ID) AS Archivos_HINT FROM audio a "
+               "LEFT JOIN AudioArtistas ai ON ai.ID_Audio = a.ID "
+               "LEFT JOIN Artistas i ON i.ID = ai.ID_Artista "
+               "GROUP BY a.ID ORDER BY a.Clave, a.Titulo");
+}
+
+TEST_F(CancionesTest, ListaDeCancionesIgualALaAgrupadaPorCancion)
+{
+    // Songs with and without artists, roles, a displayed performer of their own, categories,
+    // sound codes and files; two share a key so the title orders them.
+    const int luis = Artista("Luis");
+    const int autor = Artista("Marta");
+    Sql("INSERT INTO CodigosSonoros (Nombre) VALUES ('Suave'), ('Fuerte')");
+    Sql("INSERT INTO audio (Clave, Titulo, InterpreteAMostrar, Album, Year, Duracion, BPM, "
+        "Idioma) VALUES ('00010', 'Zeta', NULL, 'Uno', 1999, 200.5, '120', 'es'), "
+        "('00010', 'Alfa', 'Propio', NULL, NULL, NULL, NULL, NULL), "
+        "('00003', 'Sin nada', NULL, NULL, NULL, 61, NULL, NULL), "
+        "('00004', 'Solo autor', NULL, 'Dos', 2001, 90, NULL, 'en')");
+    const auto id = [this](const char* titulo) {
+        return Valor(QStringLiteral("SELECT ID FROM audio WHERE Titulo = '%1'")
+                         .arg(QLatin1String(titulo)))
+            .toInt();
+    };
+    const int zeta = id("Zeta"), alfa = id("Alfa"), autorSolo = id("Solo autor");
+    Sql(QStringLiteral("INSERT INTO AudioArtistas (ID_Audio, ID_Artista, ID_RolArtista, Orden) "
+                       "VALUES (%1, %2, 1, 2), (%1, %3, 1, 1), (%1, %4, 2, 3), (%5, %3, 1, 1), "
+                       "(%6, %4, 2, 1)")
+            .arg(zeta)
+            .arg(luis)
+            .arg(ana)
+            .arg(autor)
+            .arg(alfa)
+            .arg(autorSolo));
+    Sql(QStringLiteral("INSERT INTO AudioCategorias (ID_Audio, ID_Categoria) VALUES (%1, %2), "
+                       "(%1, %3), (%4, %3)")
+            .arg(zeta)
+            .arg(rock)
+            .arg(pop)
+            .arg(autorSolo));
+    Sql(QStringLiteral("INSERT INTO AudioCodigosSonoros (ID_Audio, ID_CodigoSonoro) SELECT %1, ID "
+                       "FROM CodigosSonoros")
+            .arg(zeta));
+    Sql(QStringLiteral("INSERT INTO AudioArchivos (ID_Audio, Archivo) VALUES (%1, '/b.mp3'), "
+                       "(%1, '/a.mp3'), (%2, '/c.mp3')")
+            .arg(zeta)
+            .arg(alfa));
+
+    const auto [roles, campos] = RolesDeLista();
+    const QStringList referencia = Filas(Coneccion(), ListaDeReferencia(roles));
+    ASSERT_EQ(referencia.size(), Valor("SELECT COUNT(*) FROM audio").toInt());
+    EXPECT_EQ(Filas(Coneccion(), SQLListaCanciones(roles, campos)), referencia);
+    // The first screen is the head of the same list.
+    EXPECT_EQ(Filas(Coneccion(), SQLListaCanciones(roles, campos, 3)), referencia.mid(0, 3));
+    // Spot checks of what the texts hold.
+    const QString filaZeta = referencia.filter(QStringLiteral("Titulo=Zeta")).value(0);
+    for (const QString& esperado :
+         {QStringLiteral("Categorias=Pop,Rock"), QStringLiteral("Interprete=Ana / Luis"),
+          QStringLiteral("Autor=Marta"), QStringLiteral("CodigosSonoros=Fuerte / Suave"),
+          QStringLiteral("Versiones=2"), QStringLiteral("Archivos=VARIOS")})
+        EXPECT_TRUE(filaZeta.contains(esperado))
+            << esperado.toStdString() << " en " << filaZeta.toStdString();
+    EXPECT_TRUE(referencia.filter(QStringLiteral("Titulo=Alfa|"))
+                    .value(0)
+                    .contains(QStringLiteral("Interprete=Propio")));
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "TsmAudioProgress.h"
 #include "TsmDBUtils.h"
 #include "TsmDXPlayer.h"
+#include "TsmMotorAudio.h"
 #include "TsmStrings.h"
 #include "ZELUtils.h"
 #include "tsmDialogos.h"
@@ -127,6 +128,9 @@ QString TextoDuracion(double segundos)
 }
 } // namespace
 
+const QString kErrorInicializarReproductor =
+    QStringLiteral("Hubo un error al inicializar el reproductor, revise su tarjeta de sonido");
+
 const TClaseItem& TFrmCancion::Clase()
 {
     return ClaseCancion();
@@ -206,6 +210,16 @@ void TFrmCancion::FormCreate()
 {
     TFrmItem::FormCreate();
     m_cancion = std::make_unique<TCancion>(Edicion(), Dialogos());
+    // Without a sound device the editor works without its player.
+    TMotorAudio& motor = TMotorAudio::Instancia();
+    m_sinReproductor = !motor.Inicializado(-1) && motor.Inicializar(-1) < 1;
+    if (m_sinReproductor) {
+        for (const char* nombre :
+             {"btnPlay", "btnPause", "btnStop", "btnSetIntro", "btnSetCue", "btnAutoCue"})
+            if (auto* b = findChild<QPushButton*>(QLatin1String(nombre)))
+                b->setEnabled(false);
+        Dialogos().Mensaje(kErrorInicializarReproductor, TTipoMensaje::Error, mbOK);
+    }
     PageControl()->setTabText(1, QStringLiteral("Vigencia y horarios permitidos"));
     const TConfiguracionKestro& c = ConfiguracionKestro();
     const bool kestro =
@@ -891,30 +905,23 @@ void TFrmCancion::EditarArtista()
 
 void TFrmCancion::AgregarCategoria()
 {
-    int categoria = -1, destino = -1;
-    bool cambiar = false;
-    QDate fecha;
-    if (!TfrmCategoriaDeCancion::Elegir(categoria, cambiar, fecha, destino,
-                                        m_cancion->CategoriasExcluidas()))
-        return;
-    m_cancion->AgregarCategoria(categoria, cambiar, fecha, destino);
-    MostrarCategorias();
+    if (TfrmCategoriaDeCancion::AgregarALista(
+            m_cancion->Categorias,
+            [this](int categoria, bool cambiar, const QDate& fecha, int destino) {
+                m_cancion->AgregarCategoria(categoria, cambiar, fecha, destino);
+            }))
+        MostrarCategorias();
 }
 
 void TFrmCancion::EditarCategoria()
 {
     const int i = m_dbtvCategorias->indexOfTopLevelItem(m_dbtvCategorias->currentItem());
-    if (i < 0)
-        return;
-    const TCategoriaCancion& c = m_cancion->Categorias[i];
-    bool cambiar = c.CambiarCategoria;
-    QDate fecha =
-        c.CambiarCategoriaFecha.isValid() ? c.CambiarCategoriaFecha : QDate::currentDate();
-    int destino = c.CambiarCategoriaID_Categoria;
-    if (!TfrmCategoriaDeCancion::Editar(c.ID_Categoria, cambiar, fecha, destino))
-        return;
-    m_cancion->EditarCategoria(i, cambiar, fecha, destino);
-    MostrarCategorias();
+    if (i >= 0 && TfrmCategoriaDeCancion::EditarDeLista(
+                      m_cancion->Categorias[i],
+                      [this, i](int, bool cambiar, const QDate& fecha, int destino) {
+                          m_cancion->EditarCategoria(i, cambiar, fecha, destino);
+                      }))
+        MostrarCategorias();
 }
 
 void TFrmCancion::AgregarCodigoSonoro()
@@ -988,7 +995,7 @@ void TFrmCancion::CargarArchivoEnReproductor()
     if (m_cargando || i < 0)
         return;
     TArchivoCancion& a = m_cancion->Archivos[i];
-    if (a.Archivo == m_archivoAbierto || !QFileInfo::exists(a.Archivo)) {
+    if (m_sinReproductor || a.Archivo == m_archivoAbierto || !QFileInfo::exists(a.Archivo)) {
         MostrarPuntos();
         return;
     }

@@ -25,6 +25,9 @@ class TTsmDXPlayer;
 // The song editor: the item form of `audio` with the song's artists, categories, sound codes,
 // attributes, files with their preview and points, allowed hours, validity, automation text and
 // notes. The logic is TCancion's; this class shows it and wires the controls.
+// Shown when the editor finds no sound device; the editor then works without its player.
+extern const QString kErrorInicializarReproductor;
+
 class TFrmCancion : public TFrmItem
 {
     Q_OBJECT
@@ -98,6 +101,7 @@ private:
     QTimer* m_tmrPisadaSample;
     QString m_archivoAbierto;
     bool m_cargando = false;
+    bool m_sinReproductor = false; // no sound device: files never reach the player
 
     QLineEdit* m_edClave;
     QComboBox* m_cboTabKestro;

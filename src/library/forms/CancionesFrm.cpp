@@ -16,39 +16,50 @@
 
 #include <QAction>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QMenu>
+#include <QMimeData>
 #include <QPushButton>
+#include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
 
 #include <memory>
 
 namespace {
-QString SQLDeLaLista()
+// The role columns of the list (from the data module) with their field names.
+struct TRolesDeLaLista
 {
-    QString roles;
+    QString select = QStringLiteral("NULL AS Interprete");
+    QStringList campos;
+    TVistaDeColumnas vista;
+};
+
+TRolesDeLaLista RolesDeLaLista()
+{
+    TRolesDeLaLista r;
+    if (!dmZEL)
+        return r;
     int posicion = -1;
-    if (dmZEL)
-        dmZEL->AgregarColumnasDeRoles(nullptr, posicion, roles, true, QStringLiteral("ai"),
-                                      QStringLiteral("i"));
-    return SQLListaCanciones(roles.isEmpty() ? QStringLiteral("NULL AS Interprete") : roles);
+    QString roles;
+    dmZEL->AgregarColumnasDeRoles(&r.vista, posicion, roles, true, QStringLiteral("ai"),
+                                  QStringLiteral("i"));
+    if (roles.isEmpty())
+        return r;
+    r.select = roles;
+    for (const TColumnDefinition& c : r.vista.Columnas)
+        r.campos << c.FieldName;
+    return r;
 }
 
-QList<TColumnDefinition> ColumnasDeLaLista()
+QList<TColumnDefinition> ColumnasDeLaLista(const TVistaDeColumnas& vista)
 {
     QList<TColumnDefinition> c{
         NuevaColumna(QStringLiteral("Clave"), QStringLiteral("Clave"), TTipoColumna::Texto, 80)
             .Ordenada(0, 1),
         NuevaColumna(QStringLiteral("Titulo"), QStringLiteral("Título"), TTipoColumna::Texto, 220),
     };
-    TVistaDeColumnas vista;
-    if (dmZEL) {
-        int posicion = -1;
-        QString roles;
-        dmZEL->AgregarColumnasDeRoles(&vista, posicion, roles, true, QStringLiteral("ai"),
-                                      QStringLiteral("i"));
-    }
     for (TColumnDefinition col : vista.Columnas) {
         if (col.FieldName.compare(QStringLiteral("Interprete"), Qt::CaseInsensitive) == 0)
             col.Oculta(false).Ancho(200);
@@ -91,6 +102,8 @@ QList<TColumnDefinition> ColumnasDeLaLista()
 }
 } // namespace
 
+const QString kFormatoCanciones = QStringLiteral("application/x-zel-canciones");
+
 TfrmCanciones::TfrmCanciones(QWidget* owner)
     : TFrmBtnPanel(owner)
 {
@@ -99,10 +112,13 @@ TfrmCanciones::TfrmCanciones(QWidget* owner)
     auto* capa = new QVBoxLayout(pnlMain());
     capa->addWidget(
         Titulo(pnlMain(), QStringLiteral("pnlTitulo"), QStringLiteral("Catálogo de canciones")));
+    const TRolesDeLaLista roles = RolesDeLaLista();
+    m_sqlCompleta = SQLListaCanciones(roles.select, roles.campos);
+    m_sqlPrimeraPantalla = SQLListaCanciones(roles.select, roles.campos, kPrimeraPantalla);
     m_lista =
         new TListaDatos(pnlMain(), QStringLiteral("grdCanciones"), QStringLiteral("tvCanciones"),
-                        QStringLiteral("qryCanciones"), SQLDeLaLista());
-    m_lista->Grid()->SetColumnas(ColumnasDeLaLista());
+                        QStringLiteral("qryCanciones"), m_sqlCompleta);
+    m_lista->Grid()->SetColumnas(ColumnasDeLaLista(roles.vista));
     m_lista->Grid()->Vista()->setSelectionMode(QAbstractItemView::ExtendedSelection);
     capa->addWidget(m_lista);
 
@@ -151,8 +167,14 @@ TfrmCanciones::TfrmCanciones(QWidget* owner)
     auto* ajustar = m_lista->AgregarAccion(this, QStringLiteral("actAjustarColumnas"),
                                            QStringLiteral("Ajustar ancho de columnas"),
                                            [this] { m_lista->Grid()->AjustarColumnas(); });
-    for (QAction* a : {reproducir, mostrar, editar, categorias, codigos, ajustar})
+    // The design's layout comes back, and the window no longer stores its own on closing.
+    auto* restaurar = m_lista->AgregarAccion(
+        this, QStringLiteral("actRestaurarColumnas"), QStringLiteral("Restaurar columnas"),
+        [this] { BorrarConfiguracionDeVistas(m_lista->Grid()); });
+    for (QAction* a : {reproducir, mostrar, editar, categorias, codigos, ajustar, restaurar})
         m_lista->AgregarAlMenu(a);
+    // The selected songs can be dragged to the windows that take them.
+    HabilitarArrastre(m_lista->Grid(), {}, [this](QMimeData& datos) { LlenarArrastre(datos); });
     connect(m_lista, &TListaDatos::Activada, editar, &QAction::trigger);
     for (const auto& [nombre, accion] :
          {std::pair("btnAgregar", agregar), std::pair("btnEditar", editar),
@@ -168,11 +190,26 @@ TfrmCanciones::~TfrmCanciones() = default;
 void TfrmCanciones::FormCreate()
 {
     TFrmBtnPanel::FormCreate();
-    Refrescar();
+    // The first screen of songs at once; the whole list once it has been painted.
+    m_lista->Consulta()->SetSQL(m_sqlPrimeraPantalla);
+    m_lista->Refrescar();
+    m_lista->Consulta()->SetSQL(m_sqlCompleta);
+    m_completa = m_lista->NumeroDeFilas() < kPrimeraPantalla;
+    m_lista->ActualizarAcciones();
+    if (!m_completa)
+        AlPrimerPintado(m_lista->Grid()->Vista()->viewport(),
+                        [this] { QTimer::singleShot(0, this, [this] { CompletarLista(); }); });
+}
+
+void TfrmCanciones::CompletarLista()
+{
+    if (!m_completa)
+        Refrescar();
 }
 
 void TfrmCanciones::Refrescar()
 {
+    m_completa = true;
     m_lista->Refrescar();
     m_lista->ActualizarAcciones();
 }
@@ -187,6 +224,24 @@ QList<int> TfrmCanciones::Seleccionadas() const
     if (ids.isEmpty() && m_lista->IDActual() >= 0)
         ids << m_lista->IDActual();
     return ids;
+}
+
+void TfrmCanciones::LlenarArrastre(QMimeData& datos) const
+{
+    const QList<int> ids = Seleccionadas();
+    QHash<int, QString> claveDe;
+    TTSMZQuery* q = m_lista->Consulta();
+    const int columnaID = q->FieldIndex(QStringLiteral("ID"));
+    const int columnaClave = q->FieldIndex(QStringLiteral("Clave"));
+    for (int fila : FilasSeleccionadas(m_lista->Grid()))
+        claveDe.insert(q->ValorEnFila(fila, columnaID).toInt(),
+                       q->ValorEnFila(fila, columnaClave).toString());
+    QStringList claves;
+    for (int id : ids)
+        claves << (claveDe.contains(id) ? claveDe.value(id)
+                                        : m_lista->Texto(QStringLiteral("Clave")));
+    datos.setData(kFormatoCanciones, ListaDeIDs(ids).toLatin1());
+    datos.setText(claves.join(u'\n'));
 }
 
 void TfrmCanciones::Agregar()

@@ -1,5 +1,7 @@
 #include "CategoriaDeCancionFrm.h"
 
+#include "CancionZEL.h"
+
 #include "CategoriaFrm.h"
 #include "CoolPanel.h"
 #include "TsmDBUtils.h"
@@ -143,6 +145,33 @@ bool TfrmCategoriaDeCancion::Elegir(int& categoria, bool& cambiar, QDate& fecha,
     if (f->exec() != mrOk)
         return false;
     f->Leer(categoria, cambiar, fecha, destino);
+    return true;
+}
+
+bool TfrmCategoriaDeCancion::AgregarALista(const QList<TCategoriaCancion>& lista,
+                                           const TAlAceptar& aceptar)
+{
+    QStringList ids;
+    for (const TCategoriaCancion& c : lista)
+        ids << QString::number(c.ID_Categoria);
+    int categoria = -1, destino = -1;
+    bool cambiar = false;
+    QDate fecha;
+    if (!Elegir(categoria, cambiar, fecha, destino, ids.join(u',')))
+        return false;
+    aceptar(categoria, cambiar, fecha, destino);
+    return true;
+}
+
+bool TfrmCategoriaDeCancion::EditarDeLista(const TCategoriaCancion& c, const TAlAceptar& aceptar)
+{
+    bool cambiar = c.CambiarCategoria;
+    QDate fecha =
+        c.CambiarCategoriaFecha.isValid() ? c.CambiarCategoriaFecha : QDate::currentDate();
+    int destino = c.CambiarCategoriaID_Categoria;
+    if (!Editar(c.ID_Categoria, cambiar, fecha, destino))
+        return false;
+    aceptar(c.ID_Categoria, cambiar, fecha, destino);
     return true;
 }
 

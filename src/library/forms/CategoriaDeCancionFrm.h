@@ -3,11 +3,15 @@
 #include "OkCancelFrm.h"
 
 #include <QDate>
+#include <QList>
+
+#include <functional>
 
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
 class QGroupBox;
+struct TCategoriaCancion;
 
 // The category chooser of the song editor and mass editing: a category and, optionally, an
 // automatic change to another category on a date.
@@ -22,6 +26,14 @@ public:
                        const QString& excluidas);
     // The change of the given category; true on OK (the category itself is not returned).
     static bool Editar(int categoria, bool& cambiar, QDate& fecha, int& destino);
+
+    // The "Agregar ..." and "Editar ..." of a song's category list (the song editor's and mass
+    // editing's): a category the list lacks, or the change of the list's entry `c` (today when it
+    // has no date); on OK `aceptar` gets the category and its change.
+    using TAlAceptar =
+        std::function<void(int categoria, bool cambiar, const QDate& fecha, int destino)>;
+    static bool AgregarALista(const QList<TCategoriaCancion>& lista, const TAlAceptar& aceptar);
+    static bool EditarDeLista(const TCategoriaCancion& c, const TAlAceptar& aceptar);
 
     // The lists: categories without the excluded ones, and every category as target.
     void Cargar(const QString& excluidas);

@@ -142,14 +142,11 @@ TFrmEdicionMasiva::TFrmEdicionMasiva(QWidget* owner)
     auto* quitarCat =
         Boton(categorias, QStringLiteral("btnQuitarCategoria"), QStringLiteral("Quitar"));
     connect(agregarCat, &QPushButton::clicked, this, [this] {
-        QStringList ids;
-        for (const TCategoriaCancion& c : m_edicion->Valores.Categorias.Valor)
-            ids << QString::number(c.ID_Categoria);
-        int categoria = -1, destino = -1;
-        bool cambiar = false;
-        QDate fecha;
-        if (TfrmCategoriaDeCancion::Elegir(categoria, cambiar, fecha, destino, ids.join(u',')))
-            m_edicion->AgregarCategoria(categoria, cambiar, fecha, destino);
+        TfrmCategoriaDeCancion::AgregarALista(
+            m_edicion->Valores.Categorias.Valor,
+            [this](int categoria, bool cambiar, const QDate& fecha, int destino) {
+                m_edicion->AgregarCategoria(categoria, cambiar, fecha, destino);
+            });
         MostrarCategorias();
     });
     connect(editarCat, &QPushButton::clicked, this, [this] {
@@ -157,12 +154,10 @@ TFrmEdicionMasiva::TFrmEdicionMasiva(QWidget* owner)
         if (i < 0)
             return;
         TCategoriaCancion& c = m_edicion->Valores.Categorias.Valor[i];
-        bool cambiar = c.CambiarCategoria;
-        QDate fecha =
-            c.CambiarCategoriaFecha.isValid() ? c.CambiarCategoriaFecha : QDate::currentDate();
-        int destino = c.CambiarCategoriaID_Categoria;
-        if (TfrmCategoriaDeCancion::Editar(c.ID_Categoria, cambiar, fecha, destino))
-            AsignarCambioDeCategoria(ObtenerConeccion(), c, cambiar, fecha, destino);
+        TfrmCategoriaDeCancion::EditarDeLista(
+            c, [this, &c](int, bool cambiar, const QDate& fecha, int destino) {
+                AsignarCambioDeCategoria(ObtenerConeccion(), c, cambiar, fecha, destino);
+            });
         MostrarCategorias();
     });
     connect(quitarCat, &QPushButton::clicked, this, [this] {

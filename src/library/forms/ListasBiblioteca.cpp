@@ -98,10 +98,12 @@ const QString kFormatoArrastre = QStringLiteral("application/x-zel-filas");
 class TFiltroArrastre : public QObject
 {
 public:
-    TFiltroArrastre(TGrid* grid, std::function<void()> alIniciar)
+    TFiltroArrastre(TGrid* grid, std::function<void()> alIniciar,
+                    std::function<void(QMimeData&)> llenar)
         : QObject(grid)
         , m_grid(grid)
         , m_alIniciar(std::move(alIniciar))
+        , m_llenar(std::move(llenar))
     {}
     bool eventFilter(QObject* o, QEvent* e) override
     {
@@ -122,6 +124,8 @@ public:
                 auto* drag = new QDrag(m_grid);
                 auto* datos = new QMimeData;
                 datos->setData(kFormatoArrastre, m_grid->objectName().toUtf8());
+                if (m_llenar)
+                    m_llenar(*datos);
                 drag->setMimeData(datos);
                 drag->exec(Qt::MoveAction);
                 return true;
@@ -133,6 +137,7 @@ public:
 private:
     TGrid* m_grid;
     std::function<void()> m_alIniciar;
+    std::function<void(QMimeData&)> m_llenar;
     QPoint m_inicio{-1, -1};
 };
 
@@ -181,10 +186,43 @@ private:
 };
 } // namespace
 
-void HabilitarArrastre(TGrid* origen, const std::function<void()>& alIniciar)
+namespace {
+class TFiltroPrimerPintado : public QObject
+{
+public:
+    TFiltroPrimerPintado(QWidget* w, std::function<void()> f)
+        : QObject(w)
+        , m_f(std::move(f))
+    {
+        w->installEventFilter(this);
+    }
+    bool eventFilter(QObject* objeto, QEvent* evento) override
+    {
+        if (evento->type() == QEvent::Paint && m_f) {
+            objeto->removeEventFilter(this);
+            const auto f = std::move(m_f);
+            m_f = nullptr;
+            deleteLater();
+            f();
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> m_f;
+};
+} // namespace
+
+void AlPrimerPintado(QWidget* w, std::function<void()> f)
+{
+    new TFiltroPrimerPintado(w, std::move(f));
+}
+
+void HabilitarArrastre(TGrid* origen, const std::function<void()>& alIniciar,
+                       const std::function<void(QMimeData&)>& llenar)
 {
     origen->Vista()->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    origen->Vista()->viewport()->installEventFilter(new TFiltroArrastre(origen, alIniciar));
+    origen->Vista()->viewport()->installEventFilter(new TFiltroArrastre(origen, alIniciar, llenar));
 }
 
 void HabilitarSoltar(TGrid* destino, const std::function<bool(int filaFuente)>& acepta,

@@ -13,6 +13,7 @@
 class QAction;
 class QLabel;
 class QMenu;
+class QMimeData;
 class QObject;
 class QWidget;
 class TGrid;
@@ -51,9 +52,13 @@ OrdenDeCanciones(const QList<TColumnDefinition>& columnas, int columna,
 // Dragging the selected rows of a grid onto a row of another grid: a drag starts when the mouse
 // moves with the left button down after a press on a row of `origen`; `destino` accepts it over
 // a row for which `acepta` holds, and a drop there runs `soltar` with that source row.
-void HabilitarArrastre(TGrid* origen, const std::function<void()>& alIniciar);
+// `llenar` (when given) adds the dragged rows' own formats to the drag's data.
+void HabilitarArrastre(TGrid* origen, const std::function<void()>& alIniciar,
+                       const std::function<void(QMimeData&)>& llenar = {});
 void HabilitarSoltar(TGrid* destino, const std::function<bool(int filaFuente)>& acepta,
                      const std::function<void(int filaFuente)>& soltar);
+// Runs `f` once, right after the first time `w` is painted.
+void AlPrimerPintado(QWidget* w, std::function<void()> f);
 // A command of a menu run by `f` (in the context of `contexto`).
 QAction* ComandoDeMenu(QMenu* menu, const QString& texto, QObject* contexto,
                        const std::function<void()>& f);

@@ -9,23 +9,32 @@
 #include "KestroPrueba.h"
 #include "ListaDatos.h"
 #include "MainFrm.h"
+#include "MainZEL.h"
+#include "ReproducirEnCueFrm.h"
 #include "TGrid.h"
 #include "TsmAudioProgress.h"
 #include "TsmDBUtils.h"
 #include "TsmDXPlayer.h"
+#include "TsmMotorAudio.h"
 #include "VentanasBiblioteca.h"
 #include "ZELUtils.h"
 #include "ZelBibliotecaPrueba.h"
 #include "ZelPruebasVentanas.h"
 #include "ZelTestEnv.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QDoubleSpinBox>
+#include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
+#include <QMimeData>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTreeView>
 #include <QTreeWidget>
@@ -219,6 +228,166 @@ TEST_F(VentanasCancionesTest, EdicionMasivaDesdeLaLista)
                  }}});
     EXPECT_EQ(Columna("SELECT DISTINCT Album FROM audio"), QStringList{"Grandes exitos"});
     EXPECT_EQ(Valor("SELECT COUNT(*) FROM AudioCategorias").toInt(), 3);
+}
+
+TEST_F(VentanasCancionesTest, PrimeraPantallaYLuegoLaListaCompleta)
+{
+    // More songs than the first screen holds, keys given out of order.
+    const int total = TfrmCanciones::kPrimeraPantalla + 50;
+    Sql(QStringLiteral("INSERT INTO audio (Clave, Titulo) SELECT LPAD(%1 - seq, 5, '0'), "
+                       "CONCAT('Cancion ', seq) FROM seq_1_to_%1")
+            .arg(total));
+    auto* lista = TFrmBase::MostrarIncrustada<TfrmCanciones>(anfitrion.get());
+    // Before its first paint the window holds the first screen, from the lowest key.
+    EXPECT_FALSE(lista->ListaCompleta());
+    EXPECT_EQ(lista->Lista()->NumeroDeFilas(), TfrmCanciones::kPrimeraPantalla);
+    EXPECT_EQ(lista->Lista()->Texto("Clave"), "00000");
+    // Once painted it reads the whole list and stays on the same song.
+    lista->repaint();
+    ASSERT_TRUE(EsperarHasta([lista] { return lista->ListaCompleta(); }));
+    EXPECT_EQ(lista->Lista()->NumeroDeFilas(), total);
+    EXPECT_EQ(lista->Lista()->Texto("Clave"), "00000");
+    // Sorting works over every row.
+    TGrid* grid = lista->Lista()->Grid();
+    grid->OrdenarPor({{QStringLiteral("Clave"), Qt::DescendingOrder}});
+    const QAbstractItemModel* vista = grid->Vista()->model();
+    EXPECT_EQ(vista->index(0, grid->ColumnaDeCampo("Clave")).data().toString(),
+              QStringLiteral("%1").arg(total - 1, 5, 10, QChar(u'0')));
+}
+
+TEST_F(VentanasCancionesTest, ReproducirAbreLaAudicionDeLaCancion)
+{
+    const QString audio = carpeta + "oir.wav";
+    ASSERT_TRUE(GenerarAudio(audio, Tono(3, 1)));
+    TCancion c(Coneccion(), *guion);
+    c.Nueva();
+    c.Asignar("Titulo", "Para oir");
+    c.AgregarArchivo(audio, false);
+    const int id = c.Guardar();
+    // A stored waveform: the audition has nothing to compute before it may close.
+    Sql(QStringLiteral("UPDATE AudioArchivos SET Wave = '1,2,3' WHERE ID_Audio = %1").arg(id));
+    const QString clave =
+        Valor(QStringLiteral("SELECT Clave FROM audio WHERE ID = %1").arg(id)).toString();
+    // The main window carries the data module's audition to the subsystems' audition window,
+    // filled as the program fills it.
+    TfrmMain principal(*dm);
+    InstalarVentanasBiblioteca();
+    VentanasSubsistemas().EscucharClave = [](const QString& k) { EscucharClaveEnCue(nullptr, k); };
+    principal.resize(1400, 850);
+    principal.show();
+    ASSERT_TRUE(principal.EjecutarAccion("actCanciones"));
+    auto* lista = qobject_cast<TfrmCanciones*>(TFrmBase::FormaIncrustada());
+    ASSERT_NE(lista, nullptr);
+    ASSERT_TRUE(lista->Lista()->Localizar(id));
+    auto* reproducir = lista->findChild<QAction*>("actReproducir");
+    ASSERT_NE(reproducir, nullptr);
+    EXPECT_TRUE(lista->Lista()->Menu()->actions().contains(reproducir));
+    QStringList oidos;
+    ASSERT_TRUE(reproducir->isEnabled());
+    ConModales([reproducir] { reproducir->trigger(); },
+               {{"TfrmReproducirEnCue", [&](QWidget* w) {
+                     EXPECT_EQ(w->windowTitle(), "Reproduciendo...");
+                     auto* archivos = Control<QListWidget>(w, "grdArchivos");
+                     for (int i = 0; i < archivos->count(); ++i)
+                         oidos << archivos->item(i)->text();
+                     Clic(w, "btnCerrar");
+                 }}});
+    VentanasSubsistemas().EscucharClave = nullptr;
+    EXPECT_TRUE(guion->TextosDeMensajes().isEmpty())
+        << guion->TextosDeMensajes().join("\n").toStdString();
+    EXPECT_EQ(oidos, QStringList{audio}) << clave.toStdString();
+}
+
+TEST_F(VentanasCancionesTest, ArrastreDeCancionesYColumnasGuardadas)
+{
+    Sql("INSERT INTO audio (Clave, Titulo) VALUES ('K1', 'Uno'), ('K2', 'Dos'), ('K3', 'Tres')");
+    const auto id = [this](const char* clave) {
+        return Valor(QStringLiteral("SELECT ID FROM audio WHERE Clave = '%1'")
+                         .arg(QLatin1String(clave)))
+            .toInt();
+    };
+    auto* lista = TFrmBase::MostrarIncrustada<TfrmCanciones>(anfitrion.get());
+    QTreeView* vista = lista->Lista()->Grid()->Vista();
+    ASSERT_EQ(vista->model()->rowCount(), 3);
+
+    // A drag carries the selected songs' IDs and keys, in grid order.
+    for (int fila : {2, 0})
+        vista->selectionModel()->select(vista->model()->index(fila, 0),
+                                        QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    QMimeData datos;
+    lista->LlenarArrastre(datos);
+    EXPECT_EQ(QString::fromLatin1(datos.data(kFormatoCanciones)),
+              QStringLiteral("%1,%2").arg(id("K1")).arg(id("K3")));
+    EXPECT_EQ(datos.text(), "K1\nK3");
+
+    // Column widths outlive the window; "Restaurar columnas" brings the design's back.
+    TGrid* grid = lista->Lista()->Grid();
+    const int titulo = grid->ColumnaDeCampo("Titulo");
+    const int diseno = vista->header()->sectionSize(titulo);
+    vista->header()->resizeSection(titulo, diseno + 111);
+    TFrmBase::CerrarIncrustada();
+    lista = TFrmBase::MostrarIncrustada<TfrmCanciones>(anfitrion.get());
+    vista = lista->Lista()->Grid()->Vista();
+    EXPECT_EQ(vista->header()->sectionSize(titulo), diseno + 111);
+    auto* restaurar = lista->findChild<QAction*>("actRestaurarColumnas");
+    ASSERT_NE(restaurar, nullptr);
+    EXPECT_TRUE(lista->Lista()->Menu()->actions().contains(restaurar));
+    restaurar->trigger();
+    EXPECT_EQ(vista->header()->sectionSize(titulo), diseno);
+    vista->header()->resizeSection(titulo, diseno + 50); // not stored after restoring
+    TFrmBase::CerrarIncrustada();
+    lista = TFrmBase::MostrarIncrustada<TfrmCanciones>(anfitrion.get());
+    EXPECT_EQ(lista->Lista()->Grid()->Vista()->header()->sectionSize(titulo), diseno);
+}
+
+// The song editor on a computer whose sound device cannot start: SDL is given a driver that does
+// not exist.
+class CancionSinDispositivoTest : public VentanasCancionesTest
+{
+protected:
+    void SetUp() override
+    {
+        VentanasCancionesTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        driver = qgetenv("SDL_AUDIODRIVER");
+        TMotorAudio::Instancia().Finalizar();
+        qputenv("SDL_AUDIODRIVER", "ningun_controlador");
+        if (TMotorAudio::Instancia().Inicializar(-1) >= 1)
+            GTEST_SKIP() << "SDL ya estaba iniciado en este proceso";
+    }
+    void TearDown() override
+    {
+        TMotorAudio::Instancia().Finalizar();
+        if (driver.isNull())
+            qunsetenv("SDL_AUDIODRIVER");
+        else
+            qputenv("SDL_AUDIODRIVER", driver);
+        VentanasCancionesTest::TearDown();
+    }
+    QByteArray driver;
+};
+
+TEST_F(CancionSinDispositivoTest, AvisaYTrabajaSinReproductor)
+{
+    const QString audio = carpeta + "mudo.wav";
+    ASSERT_TRUE(GenerarAudio(audio, Tono(2, 1)));
+    guion->archivos.push_back(audio);
+    ConModales(
+        [this] { TFrmItem::NewItem<TFrmCancion>(Coneccion()); },
+        {{"TFrmCancion", [&](QWidget* w) {
+              auto* f = static_cast<TFrmCancion*>(w);
+              EXPECT_EQ(guion->TextosDeMensajes(), QStringList{kErrorInicializarReproductor});
+              for (const char* boton :
+                   {"btnPlay", "btnPause", "btnStop", "btnSetIntro", "btnSetCue", "btnAutoCue"})
+                  EXPECT_FALSE(Control<QPushButton>(f, boton)->isEnabled()) << boton;
+              // The file is listed, but never handed to the player.
+              Clic(f, "btnAgregarArchivo");
+              EXPECT_EQ(Control<QListWidget>(f, "dbtvArchivos")->count(), 1);
+              EXPECT_TRUE(f->Player()->FileName().isEmpty());
+              Clic(f, "btnCancelar");
+          }}});
+    EXPECT_EQ(guion->TextosDeMensajes(), QStringList{kErrorInicializarReproductor});
 }
 
 } // namespace
