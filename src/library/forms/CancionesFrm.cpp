@@ -117,7 +117,7 @@ TfrmCanciones::TfrmCanciones(QWidget* owner)
     m_sqlPrimeraPantalla = SQLListaCanciones(roles.select, roles.campos, kPrimeraPantalla);
     m_lista =
         new TListaDatos(pnlMain(), QStringLiteral("grdCanciones"), QStringLiteral("tvCanciones"),
-                        QStringLiteral("qryCanciones"), m_sqlCompleta);
+                        QStringLiteral("qryCanciones"), m_sqlPrimeraPantalla);
     m_lista->Grid()->SetColumnas(ColumnasDeLaLista(roles.vista));
     m_lista->Grid()->Vista()->setSelectionMode(QAbstractItemView::ExtendedSelection);
     capa->addWidget(m_lista);
@@ -189,10 +189,13 @@ TfrmCanciones::~TfrmCanciones() = default;
 
 void TfrmCanciones::FormCreate()
 {
+    // The window's connection has opened the first screen of songs; the whole list is read once
+    // it has been painted.
     TFrmBtnPanel::FormCreate();
-    // The first screen of songs at once; the whole list once it has been painted.
-    m_lista->Consulta()->SetSQL(m_sqlPrimeraPantalla);
-    m_lista->Refrescar();
+    if (m_lista->Consulta()->Active())
+        m_lista->Grid()->SeleccionarFilaDelCursor();
+    else
+        m_lista->Refrescar();
     m_lista->Consulta()->SetSQL(m_sqlCompleta);
     m_completa = m_lista->NumeroDeFilas() < kPrimeraPantalla;
     m_lista->ActualizarAcciones();
