@@ -180,10 +180,13 @@ void TImportacionKestro::ImportarClave(TImportacionCanciones& importacion, const
                                        bool reemplazar, int categoria, const QString& copiarA)
 {
     const TContextoTrabajo& contexto = importacion.Contexto();
-    auto fila =
-        AbrirQry(m_kestro.get(), QStringLiteral("SELECT Interprete, Titulo, Album, Disquera, Year, "
-                                                "Duracion, TabKestro FROM audio WHERE Clave = ") +
-                                     TextoSQL(clave) + QStringLiteral(" ORDER BY ID LIMIT 1"));
+    auto fila = AbrirQry(
+        m_kestro.get(),
+        QStringLiteral("SELECT Interprete, Titulo, Album, Disquera, Year, "
+                       "Duracion, TabKestro FROM audio WHERE Clave = ") +
+            TextoSQL(clave) +
+            (m_conTexto ? QStringLiteral(" AND (Texto IS NULL OR Texto = '')") : QString()) +
+            QStringLiteral(" ORDER BY ID LIMIT 1"));
     if (fila->Eof())
         throw Exception(QStringLiteral("La clave no existe en ") + m_host + u'.');
     TCancionImportada c;

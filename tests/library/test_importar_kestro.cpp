@@ -167,6 +167,8 @@ TEST_F(ImportarKestroTest, SinCategoriaNoEnlazaNingunaYElCatalogoSoloListaAudios
     EnKestro("K1", "uno.mp3", "uno");
     EnKestro("K1", "dos.mp3", "dos");
     kestro.Sql("INSERT INTO audio (Clave, Texto) VALUES ('T1', 'Un texto')");
+    // A text row of an audio key gives the key none of its data.
+    kestro.Sql("INSERT INTO audio (Clave, Titulo, Texto) VALUES ('K1', 'Texto', 'Un texto')");
     TImportacionKestro k(Coneccion(), kestro.host, kestro.bd);
     auto q = AbrirQry(k.ConexionKestro(), k.SQLCatalogo());
     QStringList filas;
@@ -184,8 +186,10 @@ TEST_F(ImportarKestroTest, SinCategoriaNoEnlazaNingunaYElCatalogoSoloListaAudios
                      categorias->Fields(1).AsString();
     EXPECT_EQ(lista, (QStringList{"1|Alfa", "-1|Sin categoría", "1|Zeta"}));
 
-    const TResultadoImportacion r = k.Importar(contexto, *guion, {"K1"}, kSinCategoria);
+    const TResultadoImportacion r = k.Importar(contexto, *guion, {"K1", "T1"}, kSinCategoria);
     EXPECT_EQ(r.canciones, 1);
+    EXPECT_EQ(r.errores, QStringList{"Clave T1: La clave no existe en " + kestro.host + "."});
+    EXPECT_EQ(Columna("SELECT Titulo FROM Audio"), QStringList{"Tema K1"});
     EXPECT_EQ(Contar("SELECT COUNT(*) FROM AudioCategorias"), 0);
     EXPECT_EQ(Huerfanas(), 0);
 }
