@@ -318,6 +318,28 @@ TEST_F(ImportarKestroTest, QuitarLaFechaNuncaPisaOtroArchivo)
     EXPECT_EQ(LeerArchivo(kestro.compartida + "20240101120000000_tema.mp3"), "primera");
 }
 
+TEST_F(ImportarKestroTest, LaCarpetaDeCopiaPuedeSerUnRecursoCompartidoYCancelarDetieneLaCorrida)
+{
+    EnKestro("K1", "uno.mp3", "uno");
+    EnKestro("K2", "dos.mp3", "dos");
+    QDir().mkpath(kestro.compartida + "copias");
+    QStringList niveles;
+    contexto.progreso = ProgresoEnMemoria([&](const TEstadoNivelTrabajo& e) {
+        niveles << e.texto;
+        // Cancel once the first key is done.
+        if (e.nivel == 0 && e.posicion == 1)
+            contexto.cancelacion.Cancelar();
+    });
+    const TResultadoImportacion r =
+        Importar({"K1", "K2"}, kSinCategoria, "\\\\" + kestro.host + "\\Audio\\copias");
+    EXPECT_TRUE(r.cancelada);
+    EXPECT_EQ(r.canciones, 1);
+    EXPECT_TRUE(niveles.contains("K1"));
+    EXPECT_EQ(Archivos("K1"), QStringList{kestro.compartida + "copias/uno.mp3|180|5|3"});
+    EXPECT_EQ(Contar("SELECT COUNT(*) FROM Audio"), 1);
+    EXPECT_FALSE(QFile::exists(kestro.compartida + "copias/dos.mp3"));
+}
+
 TEST_F(ImportarKestroTest, UnaCopiaFallidaSeReportaYLaCancionQuedaConLasDemas)
 {
     EnKestro("K1", "uno.mp3", QByteArray(40000, 'a'));
@@ -368,6 +390,11 @@ TEST_F(ImportarKestroTest, LasNegativasYLaConexionFallidaNoImportanNada)
          {"Es necesario seleccionar la categoría a la cual se importarán los datos.",
           "No se han seleccionado datos para importar"}},
         {kSinCategoria, {"K1"}, "/no/existe", {"No existe la carpeta \"/no/existe\""}},
+        {kSinCategoria,
+         {"K1"},
+         "\\\\" + kestro.host + "\\Audio\\..\\..",
+         {"La ruta \"\\\\" + kestro.host +
+          "\\Audio\\..\\..\" sale de su recurso compartido; no se acepta."}},
     };
     EnKestro("K1", "uno.mp3", "uno");
     for (const Caso& c : casos) {
