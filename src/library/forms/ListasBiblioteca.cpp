@@ -184,9 +184,7 @@ private:
     std::function<bool(int)> m_acepta;
     std::function<void(int)> m_soltar;
 };
-} // namespace
 
-namespace {
 class TFiltroPrimerPintado : public QObject
 {
 public:

@@ -242,11 +242,13 @@ TEST_F(VentanasCancionesTest, PrimeraPantallaYLuegoLaListaCompleta)
     EXPECT_FALSE(lista->ListaCompleta());
     EXPECT_EQ(lista->Lista()->NumeroDeFilas(), TfrmCanciones::kPrimeraPantalla);
     EXPECT_EQ(lista->Lista()->Texto("Clave"), "00000");
+    Captura(lista, "lista_primera_pantalla");
     // Once painted it reads the whole list and stays on the same song.
     lista->repaint();
     ASSERT_TRUE(EsperarHasta([lista] { return lista->ListaCompleta(); }));
     EXPECT_EQ(lista->Lista()->NumeroDeFilas(), total);
     EXPECT_EQ(lista->Lista()->Texto("Clave"), "00000");
+    Captura(lista, "lista_completa");
     // Sorting works over every row.
     TGrid* grid = lista->Lista()->Grid();
     grid->OrdenarPor({{QStringLiteral("Clave"), Qt::DescendingOrder}});
@@ -287,6 +289,7 @@ TEST_F(VentanasCancionesTest, ReproducirAbreLaAudicionDeLaCancion)
     ConModales([reproducir] { reproducir->trigger(); },
                {{"TfrmReproducirEnCue", [&](QWidget* w) {
                      EXPECT_EQ(w->windowTitle(), "Reproduciendo...");
+                     Captura(w, "reproducir_desde_la_lista");
                      auto* archivos = Control<QListWidget>(w, "grdArchivos");
                      for (int i = 0; i < archivos->count(); ++i)
                          oidos << archivos->item(i)->text();
@@ -381,6 +384,7 @@ TEST_F(CancionSinDispositivoTest, AvisaYTrabajaSinReproductor)
               for (const char* boton :
                    {"btnPlay", "btnPause", "btnStop", "btnSetIntro", "btnSetCue", "btnAutoCue"})
                   EXPECT_FALSE(Control<QPushButton>(f, boton)->isEnabled()) << boton;
+              Captura(f, "cancion_sin_dispositivo");
               // The file is listed, but never handed to the player.
               Clic(f, "btnAgregarArchivo");
               EXPECT_EQ(Control<QListWidget>(f, "dbtvArchivos")->count(), 1);
