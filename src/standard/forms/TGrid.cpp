@@ -290,12 +290,24 @@ protected:
             const QString t = m_modelo->TextoSumarioPie(c);
             if (t.isEmpty())
                 continue;
-            const QRect r(desplazamiento + h->sectionViewportPosition(c) + 3, 0,
-                          h->sectionSize(c) - 6, height());
             const QVariant al = m_modelo->headerData(c, Qt::Horizontal, RolesGrid::Tipo);
             const auto tipo = TTipoColumna(al.toInt());
             const bool derecha = tipo == TTipoColumna::Entero || tipo == TTipoColumna::Numero ||
                                  tipo == TTipoColumna::Moneda || tipo == TTipoColumna::Hora;
+            // A left-aligned text runs on over the next columns whose footer is empty.
+            int ancho = h->sectionSize(c);
+            if (!derecha)
+                for (int v = h->visualIndex(c) + 1; v < h->count(); ++v) {
+                    const int sig = h->logicalIndex(v);
+                    if (h->isSectionHidden(sig))
+                        continue;
+                    if (!m_modelo->TextoSumarioPie(sig).isEmpty() ||
+                        ancho >= p.fontMetrics().horizontalAdvance(t) + 6)
+                        break;
+                    ancho += h->sectionSize(sig);
+                }
+            const QRect r(desplazamiento + h->sectionViewportPosition(c) + 3, 0, ancho - 6,
+                          height());
             p.drawText(r, Qt::AlignVCenter | (derecha ? Qt::AlignRight : Qt::AlignLeft), t);
         }
     }
