@@ -227,6 +227,8 @@ TEST_F(VentanasKestroTest, AjustesBuscarComputadoraEnLaRed)
             EXPECT_EQ(consulta->Respuesta().Puerto, base);
             if (porIP)
                 Control<QRadioButton>(w, "rbIP")->setChecked(true);
+            else
+                Capturar(w, "buscar_kestro.png");
             Clic(w, "btnAceptar");
         };
     };
@@ -435,6 +437,7 @@ TEST_F(VentanasKestroTest, AccionesDeLaVentanaPrincipalAbrenLasVentanas)
     ASSERT_NE(cabina, nullptr);
     EXPECT_EQ(cabina->windowTitle(), "Catálogo en cabina (" + kestro.host + ")");
     EXPECT_EQ(cabina->NumeroDeFilas(), 2);
+    Capturar(&principal, "principal_catalogo_cabina.png");
 
     accion("actAsignarAudios")->trigger();
     auto* asignar = qobject_cast<TfrmAsignarAudios*>(TFrmBase::FormaIncrustada());
@@ -445,6 +448,7 @@ TEST_F(VentanasKestroTest, AccionesDeLaVentanaPrincipalAbrenLasVentanas)
     auto* tiempos = qobject_cast<TfrmTiempos*>(TFrmBase::FormaIncrustada());
     ASSERT_NE(tiempos, nullptr);
     EXPECT_EQ(tiempos->NumeroDeFilas(), 1);
+    Capturar(&principal, "principal_encontrar_tiempos.png");
     EXPECT_TRUE(Guion().mensajes.empty());
 
     Sql("UPDATE ConfigZELKestro SET ENVIARCOMPUTADORA = '', ENVIARCARPETA7ZIP = ''");
