@@ -12,6 +12,7 @@
 #include "MainZEL.h"
 #include "ReproducirEnCueFrm.h"
 #include "TiemposFrm.h"
+#include "VentanasAudio.h"
 #include "ZELGuia.h"
 #include "ZELdm.h"
 #include "tsmDialogos.h"
@@ -47,21 +48,7 @@ void InstalarVentanasSubsistemas()
     v.Acciones.insert(QStringLiteral("actConfigAutomatizacion"),
                       [](QWidget* a) { TFrmConfiguracion::Mostrar(a ? a->window() : nullptr); });
     // The playout link: settings, booth catalogue, file assignment, find-times.
-    v.Acciones.insert(QStringLiteral("actKestro"),
-                      [](QWidget*) { TfrmConfigKestro::Configurar(); });
-    v.Acciones.insert(QStringLiteral("actCatalogoKestro"), [](QWidget* anfitrion) {
-        TFrmBase::MostrarIncrustada<TfrmCabina>(anfitrion)->Conectar();
-    });
-    v.Acciones.insert(QStringLiteral("actAsignarAudios"), [](QWidget* anfitrion) {
-        TFrmBase::MostrarIncrustada<TfrmAsignarAudios>(anfitrion);
-    });
-    v.Acciones.insert(QStringLiteral("actTiempos"), [](QWidget* anfitrion) {
-        TfrmTiempos* f = TFrmBase::MostrarIncrustada<TfrmTiempos>(anfitrion);
-        f->AsignarSQLDuracion(TfrmTiempos::SQLDuracionDeCanciones());
-        f->AsignarTabla(QStringLiteral("audioarchivos"));
-        f->AsignarSQL(TfrmTiempos::SQLArchivosDeCanciones());
-        f->AsignarConexion(dmZEL->dbZEL());
-    });
+    InstalarVentanasAudio();
     // The day editor (TfrmEditaProgramacion).
     v.EditarDia = [](QWidget* padre, const QDate& fecha) {
         return TfrmEditaProgramacion::Editar(padre, fecha);

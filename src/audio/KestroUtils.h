@@ -106,18 +106,21 @@ struct TEnvioKestro
     bool BorrarArchivos = false;
     // Answer memory of the overwrite question; keep the same value across the files of a batch.
     quint8 Respuesta = rsNinguna;
-    // Filled by the send: the failure's text, and the file's name on the computer.
-    QString Error;
+    // Filled by the send: the file's name on the computer.
     QString NuevoNombreArchivo;
 };
 
 // Sends the file and its row. The context gives the user the file operations are reported
 // under (its identity's user name), the copy's progress (none without progress) and its
-// cancel token. Returns a TResultadoEnvioKestro.
+// cancel token; a failure is noted in it as "Clave <key>: Error al enviar a <host> - <reason>".
+// Returns a TResultadoEnvioKestro (a cancelled overwrite question notes nothing).
 int EnviarArchivoAKestro(TEnvioKestro& envio, const TContextoTrabajo& contexto = {});
-bool GuardaArchivoRemoto(const QString& host, const QString& archivoLocal,
-                         const QString& archivoRemoto, const QString& carpeta, QString& error,
-                         TtsmTAG2 tag, const TContextoTrabajo& contexto,
+// Copies the file (or, for a text-only tag, nothing) into the computer's share as `archivoRemoto`
+// (a plain name) with its tag file, and reports the new file. Raises Exception with the reason;
+// a copy whose tag file cannot be written is removed.
+void GuardaArchivoRemoto(const QString& host, const QString& archivoLocal,
+                         const QString& archivoRemoto, const QString& carpeta, TtsmTAG2 tag,
+                         const TContextoTrabajo& contexto,
                          const QString& baseDatos = kBaseDatosKestro);
 bool GuardaDBremota(const QString& host, const QString& archivoRemoto, const TtsmTAG2& tag,
                     bool escribirVigencia, TZConnection* coneccion,

@@ -287,9 +287,9 @@ bool BorraClaveRemota(const QString& clave, TZConnection* coneccion, const QStri
 
 // ---- Files and rows --------------------------------------------------------------------------
 
-bool GuardaArchivoRemoto(const QString& host, const QString& archivoLocal,
-                         const QString& archivoRemoto, const QString& carpeta, QString& error,
-                         TtsmTAG2 tag, const TContextoTrabajo& contexto, const QString& baseDatos)
+void GuardaArchivoRemoto(const QString& host, const QString& archivoLocal,
+                         const QString& archivoRemoto, const QString& carpeta, TtsmTAG2 tag,
+                         const TContextoTrabajo& contexto, const QString& baseDatos)
 {
     const QString& usuario = contexto.identidad.nombreUsuario;
     const QString ruta = RutaCompartidaKestro(host, carpeta);
@@ -297,20 +297,17 @@ bool GuardaArchivoRemoto(const QString& host, const QString& archivoLocal,
     QString remoto = archivoRemoto;
     if (archivoLocal.isEmpty() && esTexto)
         remoto = tag.Clave + QStringLiteral(".tz2");
-    if (remoto.isEmpty())
-        return false;
-    if (!EsNombreConfinado(remoto) || remoto.contains(u'/') || remoto.contains(u'\\')) {
-        error = QStringLiteral("El nombre \"%1\" no es un nombre de archivo válido.").arg(remoto);
-        return false;
-    }
+    if (remoto.isEmpty() || (archivoLocal.isEmpty() && !esTexto))
+        throw Exception(QStringLiteral("No hay archivo ni texto que enviar."));
+    if (!EsNombreConfinado(remoto) || remoto.contains(u'/') || remoto.contains(u'\\'))
+        throw Exception(
+            QStringLiteral("El nombre \"%1\" no es un nombre de archivo válido.").arg(remoto));
     const QString destino = ruta + remoto;
 
-    bool copiado = false;
-    if (!archivoLocal.isEmpty()) {
-        if (!QFileInfo(archivoLocal).isFile()) {
-            error = QStringLiteral("El archivo \"%1\" no existe.").arg(archivoLocal);
-            return false;
-        }
+    const bool copiado = !archivoLocal.isEmpty();
+    if (copiado) {
+        if (!QFileInfo(archivoLocal).isFile())
+            throw Exception(QStringLiteral("El archivo \"%1\" no existe.").arg(archivoLocal));
         TtsmFileCopy copia;
         copia.SetShowProgress(contexto.progreso != nullptr);
         copia.SetContexto(&contexto);
@@ -319,30 +316,19 @@ bool GuardaArchivoRemoto(const QString& host, const QString& archivoLocal,
         try {
             copia.Execute();
         } catch (const std::exception& e) {
-            error = ClaseDeExcepcion(e) + QStringLiteral(": ") + MensajeDeExcepcion(e);
-            return false;
+            throw Exception(ClaseDeExcepcion(e) + QStringLiteral(": ") + MensajeDeExcepcion(e));
         }
-        copiado = true;
-    } else if (!esTexto) {
-        return false;
-    }
-
-    error.clear();
-    if (copiado) {
         tag.Archivo = destino;
     } else {
         tag.Archivo.clear();
     }
-    const bool escrito = GuardaTsmTag2(tag, copiado ? ruta : destino);
-    if (escrito) {
-        ReportaManejoDeArchivosEnHost(host, tmaCrea, usuario, baseDatos, remoto, tag.Clave);
-    } else {
-        error = QStringLiteral("No fue posible guardar el archivo \"%1\".")
-                    .arg(copiado ? ConExtensionTz2(remoto) : remoto);
+    if (!GuardaTsmTag2(tag, copiado ? ruta : destino)) {
         if (copiado)
             QFile::remove(destino);
+        throw Exception(QStringLiteral("No fue posible guardar el archivo \"%1\".")
+                            .arg(copiado ? ConExtensionTz2(remoto) : remoto));
     }
-    return escrito;
+    ReportaManejoDeArchivosEnHost(host, tmaCrea, usuario, baseDatos, remoto, tag.Clave);
 }
 
 bool GuardaDBremota(const QString& host, const QString& archivoRemoto, const TtsmTAG2& tag,
@@ -409,14 +395,15 @@ bool GuardaDBremota(const QString& host, const QString& archivoRemoto, const Tts
     return true;
 }
 
-int EnviarArchivoAKestro(TEnvioKestro& envio, const TContextoTrabajo& contexto)
+namespace {
+// The send; a failure's text is left in `error`.
+int EnviarArchivo(TEnvioKestro& envio, const TContextoTrabajo& contexto, QString& error)
 {
     const QString& AArchivo = envio.Archivo;
     const QString& host = envio.Host;
     const TtsmTAG2& ATag = envio.Tag;
     TZConnection* coneccion = envio.Conexion;
     const QString& carpeta = envio.Carpeta;
-    QString& error = envio.Error;
     QString& ONuevoNombreArchivo = envio.NuevoNombreArchivo;
     const QString& usuario = contexto.identidad.nombreUsuario;
     quint8& respuesta = envio.Respuesta;
@@ -477,8 +464,14 @@ int EnviarArchivoAKestro(TEnvioKestro& envio, const TContextoTrabajo& contexto)
                 ONuevoNombreArchivo.clear();
             }
             QString errorCopia;
-            const bool copiado = GuardaArchivoRemoto(host, AArchivo, ONuevoNombreArchivo, carpeta,
-                                                     errorCopia, ATag, contexto, bd);
+            bool copiado = false;
+            try {
+                GuardaArchivoRemoto(host, AArchivo, ONuevoNombreArchivo, carpeta, ATag, contexto,
+                                    bd);
+                copiado = true;
+            } catch (const std::exception& e) {
+                errorCopia = MensajeDeExcepcion(e);
+            }
             if (copiado || soloTexto) {
                 bool guardado = false;
                 QString detalle;
@@ -540,5 +533,17 @@ int EnviarArchivoAKestro(TEnvioKestro& envio, const TContextoTrabajo& contexto)
         LogSilentExcept(QStringLiteral("KestroUtils.EnviarArchivoAKestro"), e);
     }
     LogExit(QStringLiteral("KestroUtils.EnviarArchivoAKestro"), true);
+    return resultado;
+}
+} // namespace
+
+int EnviarArchivoAKestro(TEnvioKestro& envio, const TContextoTrabajo& contexto)
+{
+    QString error;
+    const int resultado = EnviarArchivo(envio, contexto, error);
+    if (!error.isEmpty())
+        contexto.AnotarError(QStringLiteral("Clave ") + envio.Tag.Clave +
+                             QStringLiteral(": Error al enviar a ") + envio.Host +
+                             QStringLiteral(" - ") + error);
     return resultado;
 }

@@ -67,14 +67,12 @@ TMedicionTiempos Medir(const QString& ruta, const TOpcionesTiempos& opciones, in
     m.existe = !ruta.isEmpty() && QFileInfo(ruta).isFile();
     if (!m.existe)
         return m;
-    if (opciones.Duracion || opciones.Cue)
-        m.analisis = AnalizarAudio(ruta, umbral, cancelacion);
-    if (opciones.Onda && (m.analisis.Ok || !(opciones.Duracion || opciones.Cue))) {
-        TIntegerList muestras;
-        m.ondaOk = ObtenerMuestras(ruta, muestras, cancelacion) && muestras.Count() > 0;
-        if (m.ondaOk)
-            m.onda = muestras.AsString();
-    }
+    // Duration, cue and waveform come from one decoding pass.
+    TIntegerList onda;
+    m.analisis = AnalizarAudio(ruta, umbral, cancelacion, opciones.Onda ? &onda : nullptr);
+    m.ondaOk = onda.Count() > 0;
+    if (m.ondaOk)
+        m.onda = onda.AsString();
     return m;
 }
 } // namespace

@@ -316,55 +316,6 @@ bool NormalizarAudio(const QString& archivo, bool mostrarErrores)
 
 // ---- Durations and cue points --------------------------------------------------------------
 
-TAnalisisAudio AnalizarAudio(const QString& archivo, int umbral, const TCancelacion& cancelacion)
-{
-    TAnalisisAudio r;
-    r.Archivo = archivo;
-    if (!QFileInfo(archivo).isFile()) {
-        r.Error = QStringLiteral("El archivo %1 no existe").arg(archivo);
-        return r;
-    }
-    const auto fallar = [&](int codigo) {
-        r.Error = QStringLiteral("Ocurrió un error al abrir el archivo \"%1\" (%2)")
-                      .arg(archivo, NombreErrorBASS(codigo));
-        return r;
-    };
-    TDecodificadorAudio decodificador(1);
-    if (!decodificador.AbrirArchivo(archivo))
-        return fallar(decodificador.CodigoError());
-    constexpr qint64 kLectura = 65536;
-    std::vector<qint16> bloque(static_cast<size_t>(kLectura));
-    qint64 total = 0;
-    qint64 ultimo = -1; // last sample that counts as sound
-    while (true) {
-        const qint64 n = decodificador.Leer(bloque.data(), kLectura);
-        if (n <= 0)
-            break;
-        for (qint64 i = n - 1; i >= 0; --i) {
-            if (std::abs(int(bloque[size_t(i)])) >= umbral) {
-                ultimo = total + i;
-                break;
-            }
-        }
-        total += n;
-        if (cancelacion.Pedida()) {
-            r.Error = QStringLiteral("Cancelado");
-            return r;
-        }
-    }
-    if (decodificador.Fallo())
-        return fallar(decodificador.CodigoError());
-    if (total == 0)
-        return fallar(eaFormatoArchivo);
-    r.Duracion = double(total) / TDecodificadorAudio::kFrecuencia;
-    if (ultimo >= 0) {
-        const double cue = double(total - (ultimo + 1)) / TDecodificadorAudio::kFrecuencia;
-        r.Cue = cue < 0.1 ? 0.0 : Redondear(1, cue);
-    }
-    r.Ok = true;
-    return r;
-}
-
 QList<TAnalisisAudio> AnalizarAudiosEnLote(const QStringList& archivos, int umbral,
                                            const TContextoTrabajo& contexto)
 {
@@ -443,10 +394,13 @@ QList<TAnalisisAudio> AnalizarAudiosEnLote(const QStringList& archivos, int umbr
     }
     for (auto& t : trabajadores)
         t.join();
+    if (cancelado.Pedida())
+        throw EAbort(QStringLiteral("Cancelado"));
     QList<TAnalisisAudio> lista;
     for (int i = 0; i < total; ++i) {
-        if (hecho[size_t(i)])
-            lista.append(std::move(resultados[size_t(i)]));
+        if (!resultados[size_t(i)].Ok)
+            contexto.AnotarError(resultados[size_t(i)].Error);
+        lista.append(std::move(resultados[size_t(i)]));
     }
     return lista;
 }
@@ -455,13 +409,8 @@ QList<TAnalisisAudio> CalcularDuracionesYCues(const QStringList& archivos, int u
                                               bool mostrarErrores, const TContextoTrabajo& contexto)
 {
     const QList<TAnalisisAudio> resultados = AnalizarAudiosEnLote(archivos, umbral, contexto);
-    int errores = 0;
-    for (const auto& r : resultados) {
-        if (!r.Ok) {
-            ++errores;
-            contexto.AnotarError(r.Error);
-        }
-    }
+    const auto errores =
+        std::count_if(resultados.begin(), resultados.end(), [](const auto& r) { return !r.Ok; });
     if (errores > 0) {
         WriteLog(QStringLiteral("CalcularDuracionesYCues: %1 archivos con errores").arg(errores));
         if (mostrarErrores)

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+class TIntegerList;
+
 // The name of an audio engine error number ("BASS_ERROR_FILEOPEN"); empty for an unknown one.
 QString NombreErrorBASS(int codigo);
 
@@ -83,19 +85,22 @@ struct TAnalisisAudio
 };
 
 // Duration and cue of one file in one decoding pass; a stop request ends it with "Cancelado"
-// (it is asked between blocks, from any thread).
+// (it is asked between blocks, from any thread). With `onda`, the same pass also gives the
+// waveform (ObtenerMuestras' values; empty when it cannot be taken in full); it is read again
+// only when the length the container announces sizes its blocks otherwise than the true one.
 TAnalisisAudio AnalizarAudio(const QString& archivo, int umbral,
-                             const TCancelacion& cancelacion = {});
+                             const TCancelacion& cancelacion = {}, TIntegerList* onda = nullptr);
 
-// Every file in turn (several at once on the computer's cores). A file that fails is noted and
-// the run goes on. A progress level of the context, "Calculando duraciones y puntos de cue ...",
-// counts the files done and names the last one; a stop request of the context (or its progress'
-// "Cancelar") ends the run and the files not started are left out of the result.
+// Every file in turn (several at once on the computer's cores), one result per file in their
+// order. A file that fails keeps its reason in its result, the reason is noted in the context
+// (AnotarError) and the run goes on. A progress level of the context, "Calculando duraciones y
+// puntos de cue ...", counts the files done and names the last one; a stop request of the context
+// (or its progress' "Cancelar") ends the run and raises EAbort.
 QList<TAnalisisAudio> AnalizarAudiosEnLote(const QStringList& archivos, int umbral,
                                            const TContextoTrabajo& contexto = {});
 
-// The same, with the failures gathered in the context and, with `mostrarErrores`, shown
-// together at the end. Returns the results of the files analysed.
+// The same and, with `mostrarErrores`, the failures gathered in the context shown together at
+// the end.
 QList<TAnalisisAudio> CalcularDuracionesYCues(const QStringList& archivos, int umbral = 4000,
                                               bool mostrarErrores = true,
                                               const TContextoTrabajo& contexto = {});

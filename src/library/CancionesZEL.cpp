@@ -330,7 +330,7 @@ struct TDestinoEnvio
 
 // Sends one file to one computer; true when it was sent.
 bool EnviarA(const TDestinoEnvio& d, const QString& archivo, const TtsmTAG2& tag, bool reemplazar,
-             quint8& respuesta, const QString& clave, const TContextoTrabajo& contexto)
+             quint8& respuesta, const TContextoTrabajo& contexto)
 {
     TEnvioKestro envio;
     envio.Archivo = archivo;
@@ -341,12 +341,9 @@ bool EnviarA(const TDestinoEnvio& d, const QString& archivo, const TtsmTAG2& tag
     envio.EscribirVigencia = tag.VigenciaInicio.isValid() || tag.VigenciaFin.isValid();
     envio.BorrarArchivos = reemplazar;
     envio.Respuesta = respuesta;
+    // A failure is noted in the context by the send.
     const int r = EnviarArchivoAKestro(envio, contexto);
     respuesta = envio.Respuesta;
-    if (r < reOmitido)
-        contexto.AnotarError(QStringLiteral("Clave ") + clave +
-                             QStringLiteral(": Error al enviar a ") + d.Host +
-                             QStringLiteral(" - ") + envio.Error);
     return r == reEnviado;
 }
 
@@ -399,15 +396,14 @@ int EnviarAudiosAKestro(TZConnection* coneccion, const QList<int>& canciones,
                                                   QStringLiteral("Kestro"), a.Archivo, clave);
                     ++enviados;
                 } else {
-                    if (EnviarA(principal, a.Archivo, tag, !reemplazadoPrincipal, respuesta, clave,
+                    if (EnviarA(principal, a.Archivo, tag, !reemplazadoPrincipal, respuesta,
                                 contexto)) {
                         reemplazadoPrincipal = true;
                         ++enviados;
                     }
                 }
                 if (!respaldo.Host.isEmpty() &&
-                    EnviarA(respaldo, a.Archivo, tag, !reemplazadoRespaldo, respuesta, clave,
-                            contexto))
+                    EnviarA(respaldo, a.Archivo, tag, !reemplazadoRespaldo, respuesta, contexto))
                     reemplazadoRespaldo = true;
                 if (respuesta == rsCancelar)
                     break;

@@ -1,5 +1,8 @@
 #include "ApoyoAudio.h"
 #include "TsmDXPlayer.h"
+#include "tsmAudioUtils.h"
+
+#include <QFile>
 
 namespace {
 
@@ -7,6 +10,56 @@ std::vector<short> ConUltimaMuestra(std::vector<short> v, short valor)
 {
     v.back() = valor;
     return v;
+}
+
+// Samples whose waveform is known block by block: in every block of `porBloque` one looked-at
+// sample (an even place of the block) carries the block's own peak and a louder one sits at an odd
+// place, which the waveform does not look at. The last `silencio` samples are quiet.
+std::vector<short> MuestrasConPicosConocidos(qint64 porBloque, qint64 total, qint64 silencio)
+{
+    std::vector<short> v(size_t(total), 0);
+    for (qint64 i = 0; i < total - silencio; ++i) {
+        const qint64 bloque = i / porBloque;
+        const qint64 lugar = i % porBloque;
+        if (lugar == 2 * (bloque % (porBloque / 2)))
+            v[size_t(i)] = short(100 + (bloque * 37) % 20000);
+        else if (lugar == 1)
+            v[size_t(i)] = 30000;
+        else if (lugar == 3)
+            v[size_t(i)] = -25000;
+    }
+    return v;
+}
+
+// The waveform by its definition: 2,000 blocks of whole samples (and the rest in one more), each
+// the largest of every other sample from its first, never under 0.
+QList<int> OndaEsperada(const std::vector<short>& v)
+{
+    const qint64 porBloque = qint64(v.size()) / 2000;
+    QList<int> r;
+    for (qint64 inicio = 0; inicio < qint64(v.size()); inicio += porBloque) {
+        int pico = 0;
+        for (qint64 i = inicio; i < std::min<qint64>(inicio + porBloque, qint64(v.size())); i += 2)
+            pico = std::max(pico, int(v[size_t(i)]));
+        r << pico;
+    }
+    return r;
+}
+
+// Makes a WAV file announce `marcos` frames of data while holding what it holds.
+bool AnunciarMarcos(const QString& ruta, quint32 marcos)
+{
+    QFile f(ruta);
+    if (!f.open(QIODevice::ReadWrite))
+        return false;
+    const QByteArray cabecera = f.read(256);
+    const qsizetype data = cabecera.indexOf("data");
+    if (data < 0 || !f.seek(data + 4))
+        return false;
+    const quint32 bytes = marcos * 2;
+    const char tamano[4] = {char(bytes & 0xff), char((bytes >> 8) & 0xff),
+                            char((bytes >> 16) & 0xff), char((bytes >> 24) & 0xff)};
+    return f.write(tamano, 4) == 4;
 }
 
 } // namespace
@@ -177,4 +230,72 @@ TEST_F(CueYOnda, LaOndaDeUnArchivoDejadoNoSeEntrega)
     EXPECT_EQ(avisos, 0);
     EXPECT_FALSE(cue);
     EXPECT_EQ(p.FileName(), segundo);
+}
+
+// Duration, cue and waveform from one decoding pass give the values the file is known to hold,
+// both when the container announces the true length and when it announces another one (the
+// waveform is then read again with the true block size).
+TEST_F(CueYOnda, DuracionCueYOndaDeUnaSolaPasadaConValoresConocidos)
+{
+    struct Caso
+    {
+        const char* archivo;
+        qint64 porBloque;
+        qint64 resto;
+        qint64 silencio;
+        quint32 anunciados; // 0: the true length
+    };
+    const Caso casos[] = {
+        {"p1.wav", 50, 0, 44100, 0},        {"p2.wav", 61, 17, 22050, 0},
+        {"p3.wav", 44, 1999, 0, 0},         {"p4.wav", 50, 0, 44100, 2000 * 100},
+        {"p5.wav", 33, 5, 4410, 2000 * 40},
+    };
+    for (const Caso& c : casos) {
+        const qint64 total = 2000 * c.porBloque + c.resto;
+        const std::vector<short> muestras =
+            MuestrasConPicosConocidos(c.porBloque, total, c.silencio);
+        const QString ruta = Generar(QString::fromLatin1(c.archivo), muestras, 1);
+        if (c.anunciados > 0) {
+            ASSERT_TRUE(AnunciarMarcos(ruta, c.anunciados)) << c.archivo;
+        }
+        qint64 ultimo = total - 1;
+        while (ultimo >= 0 && std::abs(int(muestras[size_t(ultimo)])) < 4000)
+            --ultimo;
+        const double cue = double(total - 1 - ultimo) / 44100.0;
+
+        TIntegerList onda;
+        const TAnalisisAudio r = AnalizarAudio(ruta, 4000, {}, &onda);
+        ASSERT_TRUE(r.Ok) << c.archivo << " " << r.Error.toStdString();
+        EXPECT_DOUBLE_EQ(r.Duracion, double(total) / 44100.0) << c.archivo;
+        EXPECT_DOUBLE_EQ(r.Cue, cue < 0.1 ? 0.0 : std::round(cue * 10.0) / 10.0) << c.archivo;
+        const QList<int> esperada = OndaEsperada(muestras);
+        const qint64 porBloque = total / 2000;
+        EXPECT_EQ(esperada.size(), (total + porBloque - 1) / porBloque) << c.archivo;
+        EXPECT_EQ(onda.Valores(), esperada) << c.archivo;
+        // The waveform alone and the cue alone agree with the single pass.
+        TIntegerList sola;
+        ASSERT_TRUE(ObtenerMuestras(ruta, sola)) << c.archivo;
+        EXPECT_EQ(sola.Valores(), esperada) << c.archivo;
+        EXPECT_DOUBLE_EQ(FindCue(ruta, 4000), r.Cue) << c.archivo;
+        EXPECT_EQ(AnalizarAudio(ruta, 4000).Duracion, r.Duracion) << c.archivo;
+    }
+
+    // Compressed files: the pass and the waveform alone agree, 2,000 points or a few more.
+    const QString mp3 = Generar(QStringLiteral("p.mp3"), Tono(4.0, 1.0, 25000));
+    TIntegerList onda;
+    const TAnalisisAudio r = AnalizarAudio(mp3, 4000, {}, &onda);
+    ASSERT_TRUE(r.Ok);
+    EXPECT_NEAR(r.Duracion, 5.0, 0.1);
+    EXPECT_NEAR(r.Cue, 1.0, 0.1);
+    TIntegerList sola;
+    ASSERT_TRUE(ObtenerMuestras(mp3, sola));
+    EXPECT_EQ(onda.Valores(), sola.Valores());
+    EXPECT_GE(onda.Count(), 2000);
+    EXPECT_LE(onda.Count(), 2010);
+
+    // A damaged file gives neither values nor waveform.
+    const QString roto = Ruta(QStringLiteral("roto.mp3"));
+    ASSERT_TRUE(GenerarArchivoDanado(roto));
+    EXPECT_FALSE(AnalizarAudio(roto, 4000, {}, &onda).Ok);
+    EXPECT_EQ(onda.Count(), 0);
 }

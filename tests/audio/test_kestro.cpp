@@ -101,7 +101,15 @@ protected:
         contexto.progreso = nullptr;
         const int resultado = EnviarArchivoAKestro(envio, contexto);
         respuesta = envio.Respuesta;
-        error = envio.Error;
+        // A failure is noted in the context, naming the key and the computer.
+        const QStringList errores = contexto.Errores();
+        EXPECT_LE(errores.size(), 1) << errores.join('\n').toStdString();
+        error.clear();
+        if (!errores.isEmpty()) {
+            const QString prefijo = "Clave " + tag.Clave + ": Error al enviar a " + host + " - ";
+            EXPECT_TRUE(errores[0].startsWith(prefijo)) << errores[0].toStdString();
+            error = errores[0].mid(prefijo.size());
+        }
         nuevoNombre = envio.NuevoNombreArchivo;
         return resultado;
     }

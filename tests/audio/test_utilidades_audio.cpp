@@ -266,6 +266,8 @@ TEST_F(UtilidadesAudio, LoteConUnArchivoDanado)
     ASSERT_EQ(r.size(), 8);
     EXPECT_GT(llamadas, 0);
     EXPECT_EQ(ultimo, 8);
+    // Each failure is noted in the context with its file's reason, in the files' order.
+    EXPECT_EQ(contexto.Errores(), (QStringList{r[2].Error, r[7].Error}));
     for (int i = 0; i < r.size(); ++i) {
         EXPECT_EQ(r[i].Archivo, archivos[i]);
         if (archivos[i] == danado) {
@@ -293,10 +295,9 @@ TEST_F(UtilidadesAudio, LoteCancelado)
     TContextoTrabajo contexto;
     contexto.progreso =
         ProgresoEnMemoria([&](const TEstadoNivelTrabajo&) { contexto.cancelacion.Cancelar(); });
-    const auto r = AnalizarAudiosEnLote(archivos, 4000, contexto);
-    EXPECT_LT(r.size(), 40);
-    for (const auto& a : r)
-        EXPECT_TRUE(a.Ok);
+    // A stop ends the run: it raises, and nothing is noted as a failure.
+    EXPECT_THROW(AnalizarAudiosEnLote(archivos, 4000, contexto), EAbort);
+    EXPECT_TRUE(contexto.Errores().isEmpty());
 }
 
 TEST_F(UtilidadesAudio, DuracionesYCuesConVentanaDeProgreso)

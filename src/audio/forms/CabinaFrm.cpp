@@ -4,6 +4,7 @@
 #include "CabinaKestro.h"
 #include "ControlesVentana.h"
 #include "CoolPanel.h"
+#include "MostrarTextoFrm.h"
 #include "TGrid.h"
 #include "TModeloGrid.h"
 #include "TsmAudioProgress.h"
@@ -244,8 +245,7 @@ void TfrmCabina::actMostrarTextoExecute()
 {
     if (m_grid->FilaFuenteActual() < 0)
         return;
-    Dialogos().MostrarTexto(QStringLiteral("Mostrar texto ..."), QString(),
-                            m_qry->FieldByName(QStringLiteral("Texto")).AsString(), false);
+    TfrmMostrarTexto::Mostrar(m_qry->FieldByName(QStringLiteral("Texto")).AsString(), this);
 }
 
 // ---- TFrmReproducirClaveRemota ---------------------------------------------------------------

@@ -1,9 +1,11 @@
+#include "../../standard/PuertosPrueba.h"
 #include "AsignarAudiosFrm.h"
 #include "CabinaFrm.h"
 #include "CabinaKestro.h"
 #include "ConfigKestroFrm.h"
 #include "GeneradorAudio.h"
 #include "KestroPrueba.h"
+#include "MainZEL.h"
 #include "TGrid.h"
 #include "TKestroFalso.h"
 #include "TModeloGrid.h"
@@ -12,20 +14,31 @@
 #include "TsmDBUtils.h"
 #include "TsmDXPlayer.h"
 #include "TsmStrings.h"
+#include "UDPIDAnswer.h"
+#include "UDPIDQuery.h"
+#include "UDPIDQueryFrm.h"
+#include "VentanasAudio.h"
 #include "ZELUtils.h"
 #include "ZelTestArchivos.h"
 #include "ZelTestEnv.h"
 #include "ZelVentanasEstacion.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QNetworkDatagram>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTest>
 #include <QTreeView>
+#include <QUdpSocket>
 
 #include <gtest/gtest.h>
 
@@ -139,6 +152,100 @@ TEST_F(VentanasKestroTest, AjustesRefrescarSinConexionDejaLaListaVacia)
     EXPECT_EQ(Control<QListWidget>(f.get(), "chkTabs")->count(), 0);
 }
 
+// A playout computer on the network as the identification query sees it: it answers every query
+// on its port with the datagrams given, in order, to the port the query names.
+class TKestroEnRed
+{
+public:
+    TKestroEnRed(int puerto, QList<QByteArray> respuestas)
+        : m_respuestas(std::move(respuestas))
+    {
+        m_activo = m_socket.bind(QHostAddress::AnyIPv4, quint16(puerto),
+                                 QAbstractSocket::DontShareAddress);
+        QObject::connect(&m_socket, &QUdpSocket::readyRead, [this] { Responder(); });
+    }
+    bool Activo() const { return m_activo; }
+    const QStringList& Consultas() const { return m_consultas; }
+
+private:
+    void Responder()
+    {
+        while (m_socket.hasPendingDatagrams()) {
+            const QNetworkDatagram d = m_socket.receiveDatagram(4096);
+            const QString texto = QString::fromLatin1(d.data());
+            m_consultas << texto;
+            const int puerto = PuertoUDPID(SepararMensajeUDPID(texto), QStringLiteral("PUERTO"));
+            if (puerto <= 0)
+                continue;
+            for (const QByteArray& r : m_respuestas)
+                m_socket.writeDatagram(r, d.senderAddress(), quint16(puerto));
+        }
+    }
+    QUdpSocket m_socket;
+    QList<QByteArray> m_respuestas;
+    QStringList m_consultas;
+    bool m_activo = false;
+};
+
+// "Buscar" beside each computer asks the network for the playout product and puts the chosen
+// answer in the field: the computer's name by default, its address when "IP" is chosen. Answers
+// that are malformed or come from other programs are not listed.
+TEST_F(VentanasKestroTest, AjustesBuscarComputadoraEnLaRed)
+{
+    const int base = PuertosLibres(2);
+    ASSERT_GT(base, 0);
+    EstablecerDestinoConsultaUDPID(QHostAddress(QHostAddress::LocalHost));
+    EstablecerPuertosConsultaUDPID({base, base, base + 1, base + 1});
+    struct TRestaurar
+    {
+        ~TRestaurar()
+        {
+            EstablecerPuertosConsultaUDPID();
+            EstablecerDestinoConsultaUDPID(QHostAddress(QHostAddress::Broadcast));
+        }
+    } restaurar;
+    const QByteArray buena =
+        "TSMIDRESPONSE|IP=192.168.50.7|COMPUTADORA=CABINA-1|PUERTO=" + QByteArray::number(base) +
+        "|PROGRAMA=KESTRO|VERSION=12";
+    TKestroEnRed red(base, {QByteArray("\xff\xfe\x00TSMIDRESPONSE|PROGRAMA=KESTRO", 32),
+                            "TSMIDRESPONSE", "TSMIDRESPONSE|COMPUTADORA=SIN-PROGRAMA|IP=10.0.0.9",
+                            "TSMIDQUERY|PROGRAMA=KESTRO|PUERTO=1",
+                            "TSMIDRESPONSE|IP=10.0.0.8|COMPUTADORA=OTRA|PROGRAMA=ZEL", buena});
+    ASSERT_TRUE(red.Activo());
+
+    auto f = CrearVentana<TfrmConfigKestro>();
+    Mostrar(f.get());
+    // Waits for the good answer (sent last, so every other datagram has been read by then).
+    const auto elegir = [&](bool porIP) {
+        return [&, porIP](QWidget* w) {
+            auto* consulta = static_cast<TFrmUDPIDQuery*>(w);
+            ASSERT_TRUE(
+                QTest::qWaitFor([&] { return consulta->Vista()->model()->rowCount() > 0; }, 5000));
+            QTest::qWait(50);
+            EXPECT_EQ(consulta->Vista()->model()->rowCount(), 1);
+            EXPECT_EQ(consulta->Respuesta().Programa, "KESTRO");
+            EXPECT_EQ(consulta->Respuesta().Puerto, base);
+            if (porIP)
+                Control<QRadioButton>(w, "rbIP")->setChecked(true);
+            else
+                Capturar(w, "buscar_kestro.png");
+            Clic(w, "btnAceptar");
+        };
+    };
+    ConModales([&] { Clic(f.get(), "btnBuscarEnviar"); }, {{"TFrmUDPIDQuery", elegir(false)}});
+    EXPECT_EQ(Control<QLineEdit>(f.get(), "edEstacionEnviar")->text(), "CABINA-1");
+    ConModales([&] { Clic(f.get(), "btnBuscarRespaldo"); }, {{"TFrmUDPIDQuery", elegir(true)}});
+    EXPECT_EQ(Control<QLineEdit>(f.get(), "edRespaldoEnviar")->text(), "192.168.50.7");
+    ASSERT_EQ(red.Consultas().size(), 2);
+    EXPECT_TRUE(red.Consultas()[0].startsWith("TSMIDQUERY|PROG="))
+        << red.Consultas()[0].toStdString();
+
+    // Cancelling the search leaves the field as it was.
+    ConModales([&] { Clic(f.get(), "btnBuscarEnviar"); },
+               {{"TFrmUDPIDQuery", [](QWidget* w) { Clic(w, "btnCancelar"); }}});
+    EXPECT_EQ(Control<QLineEdit>(f.get(), "edEstacionEnviar")->text(), "CABINA-1");
+}
+
 TEST_F(VentanasKestroTest, CatalogoEnCabinaYBorrarUnaFila)
 {
     FilaKestro("A0001", "MUSICA", "a0001.mp3", "Luz Marina", "Amanecer en la sierra", 215);
@@ -157,6 +264,21 @@ TEST_F(VentanasKestroTest, CatalogoEnCabinaYBorrarUnaFila)
     EtiquetasConBuddy(f);
     Anfitrion()->resize(900, 500);
     Capturar(Anfitrion(), "catalogo_cabina.png");
+
+    // A text item shows its text read-only, with "&Cerrar" only.
+    ASSERT_TRUE(f->Grid()->SeleccionarFilaFuente(3));
+    EXPECT_EQ(f->ClavesSeleccionadas(), QStringList({"T0001"}));
+    ConModales([&] { f->findChild<QAction*>("actMostrarTexto")->trigger(); },
+               {{"TfrmMostrarTexto", [&](QWidget* w) {
+                     EXPECT_EQ(w->windowTitle(), "Mostrar texto ...");
+                     auto* texto = Control<QPlainTextEdit>(w, "memTexto");
+                     EXPECT_EQ(texto->toPlainText(), "Texto del aviso");
+                     EXPECT_TRUE(texto->isReadOnly());
+                     EXPECT_FALSE(Control<QPushButton>(w, "btnAceptar")->isVisible());
+                     EXPECT_EQ(Control<QPushButton>(w, "btnCancelar")->text(), "&Cerrar");
+                     Capturar(w, "mostrar_texto.png");
+                     Clic(w, "btnCancelar");
+                 }}});
 
     ASSERT_TRUE(f->Grid()->SeleccionarFilaFuente(1));
     EXPECT_EQ(f->ClavesSeleccionadas(), QStringList({"A0002"}));
@@ -283,6 +405,62 @@ TEST_F(VentanasKestroTest, EncontrarTiemposConUnArchivoDanado)
         Control<QCheckBox>(f, c)->setChecked(false);
     f->Procesar(contexto);
     EXPECT_EQ(Guion().mensajes.back().texto, "No se ha seleccionado que se está buscando.");
+}
+
+// The main window's playout-link actions open the four windows: the booth catalogue, the file
+// assignment and find-times hosted in its panel, the settings modally (its saved computer shows
+// the booth catalogue's action).
+TEST_F(VentanasKestroTest, AccionesDeLaVentanaPrincipalAbrenLasVentanas)
+{
+    FilaKestro("A0001", "MUSICA", "a0001.mp3", "Luz Marina", "Amanecer en la sierra", 215);
+    FilaKestro("A0002", "MUSICA", "a0002.mp3", "Los Turpiales", "Camino real", 187);
+    Sql("INSERT INTO audio (ID, Clave, Titulo) VALUES (1, 'K1', 'Uno')");
+    Sql("INSERT INTO audioarchivos (ID_Audio, Archivo) VALUES (1, '/no/existe/k1.mp3')");
+    const TVentanasSubsistemas antes = VentanasSubsistemas();
+    struct TRestaurar
+    {
+        TVentanasSubsistemas v;
+        ~TRestaurar() { VentanasSubsistemas() = v; }
+    } restaurar{antes};
+    InstalarVentanasAudio();
+    TfrmMain principal(*dm);
+    principal.resize(1200, 800);
+    principal.show();
+    const auto accion = [&](const char* nombre) {
+        auto* a = principal.findChild<QAction*>(QString::fromLatin1(nombre));
+        EXPECT_NE(a, nullptr) << nombre;
+        return a;
+    };
+
+    accion("actCatalogoKestro")->trigger();
+    auto* cabina = qobject_cast<TfrmCabina*>(TFrmBase::FormaIncrustada());
+    ASSERT_NE(cabina, nullptr);
+    EXPECT_EQ(cabina->windowTitle(), "Catálogo en cabina (" + kestro.host + ")");
+    EXPECT_EQ(cabina->NumeroDeFilas(), 2);
+    Capturar(&principal, "principal_catalogo_cabina.png");
+
+    accion("actAsignarAudios")->trigger();
+    auto* asignar = qobject_cast<TfrmAsignarAudios*>(TFrmBase::FormaIncrustada());
+    ASSERT_NE(asignar, nullptr);
+    EXPECT_EQ(asignar->edEstacion()->text(), kestro.host);
+
+    accion("actTiempos")->trigger();
+    auto* tiempos = qobject_cast<TfrmTiempos*>(TFrmBase::FormaIncrustada());
+    ASSERT_NE(tiempos, nullptr);
+    EXPECT_EQ(tiempos->NumeroDeFilas(), 1);
+    Capturar(&principal, "principal_encontrar_tiempos.png");
+    EXPECT_TRUE(Guion().mensajes.empty());
+
+    Sql("UPDATE ConfigZELKestro SET ENVIARCOMPUTADORA = '', ENVIARCARPETA7ZIP = ''");
+    ConModales([&] { accion("actKestro")->trigger(); },
+               {{"TfrmConfigKestro", [](QWidget* w) {
+                     EXPECT_EQ(Control<QLineEdit>(w, "edEstacionEnviar")->text(), "");
+                     Escribir(w, "edEstacionEnviar", "CABINA-9");
+                     Clic(w, "btnAceptar");
+                 }}});
+    EXPECT_EQ(Valor("SELECT ENVIARCOMPUTADORA FROM ConfigZELKestro").toString(), "CABINA-9");
+    EXPECT_EQ(ConfiguracionKestro().EnviarComputadora, "CABINA-9");
+    EXPECT_TRUE(accion("actCatalogoKestro")->isVisible());
 }
 
 } // namespace
