@@ -11,6 +11,7 @@
 #include "FormulasFrm.h"
 #include "MainZEL.h"
 #include "ReproducirEnCueFrm.h"
+#include "SelectoresFormula.h"
 #include "TiemposFrm.h"
 #include "VentanasAudio.h"
 #include "ZELGuia.h"
@@ -40,6 +41,8 @@ void InstalarVentanasSubsistemas()
     // Scheduling policies: rule sets and formulas.
     v.Acciones.insert(QStringLiteral("actReglas"), &MostrarReglas);
     v.Acciones.insert(QStringLiteral("actFormulas"), &MostrarFormulas);
+    // The formula editor's song and playout-catalogue choosers.
+    SelectoresFormula() = SelectoresFormulaDeVentanas();
     // Scheduling: the automatic scheduling window, the assignment editor, the guide settings.
     v.Acciones.insert(QStringLiteral("actAutoProg"),
                       [](QWidget* a) { TFrmBase::MostrarIncrustada<TfrmAutoProg>(a); });

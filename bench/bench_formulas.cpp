@@ -1,7 +1,8 @@
 // The formula editor over the generated benchmark library (20,000 songs unless told), on a
 // formula of 60 events each with its own category and condition (so that no count is reused):
 // saving it, loading it with the song count and average duration of every event, the recount
-// alone, and opening the editor window on it (from its creation to its first paint).
+// alone, and opening the editor window on it (from its creation to its first paint). For
+// comparison, the same counts with one statement per event (not held to the limit).
 //
 //     scripts/bench bench_formulas [songs [rounds]]
 //
@@ -102,7 +103,7 @@ int Medir(int canciones, int rondas)
         return 1;
     }
     TZConnection* c = dm.dbZEL();
-    std::vector<double> guardar, cargar, recontar, abrir;
+    std::vector<double> guardar, cargar, recontar, porFila, abrir;
     int id = -1;
     for (int r = 0; r < rondas; ++r) {
         TEdicionFormula nueva(c);
@@ -113,13 +114,21 @@ int Medir(int canciones, int rondas)
         id = nueva.Guardar();
         guardar.push_back(t.nsecsElapsed() / 1e6);
 
-        TEdicionFormula leida(c);
+        TContextoTrabajo sinVentana;
+        sinVentana.progreso = nullptr;
+        TEdicionFormula leida(c, sinVentana);
         t.restart();
         leida.Cargar(id);
         cargar.push_back(t.nsecsElapsed() / 1e6);
         t.restart();
         leida.RecalcularEventos();
         recontar.push_back(t.nsecsElapsed() / 1e6);
+        // The same counts one statement per event, as they were made before, for comparison.
+        t.restart();
+        for (const TEventoEditor& e : leida.eventos)
+            if (TEdicionFormula::EsContable(e))
+                ContarCancionesDeEvento(c, TEdicionFormula::ConsultaDe(e));
+        porFila.push_back(t.nsecsElapsed() / 1e6);
 
         if (r == 0) {
             // The slowest counts, to see where the time goes.
@@ -148,10 +157,10 @@ int Medir(int canciones, int rondas)
             abrir.push_back(t.nsecsElapsed() / 1e6);
             f->hide();
         }
-        std::printf("ronda %d: guardar %.0f ms, cargar y contar %.0f ms, recontar %.0f ms, abrir "
-                    "la ventana %.0f ms (%lld eventos)\n",
-                    r + 1, guardar.back(), cargar.back(), recontar.back(), abrir.back(),
-                    static_cast<long long>(leida.eventos.size()));
+        std::printf("ronda %d: guardar %.0f ms, cargar y contar %.0f ms, recontar %.0f ms (uno por "
+                    "uno %.0f ms), abrir la ventana %.0f ms (%lld eventos)\n",
+                    r + 1, guardar.back(), cargar.back(), recontar.back(), porFila.back(),
+                    abrir.back(), static_cast<long long>(leida.eventos.size()));
         std::fflush(stdout);
     }
     {
@@ -163,9 +172,10 @@ int Medir(int canciones, int rondas)
     for (auto [nombre, tiempos] :
          {std::pair{"guardar la fórmula", &guardar}, std::pair{"cargarla con los conteos", &cargar},
           std::pair{"recontar las canciones de cada evento", &recontar},
+          std::pair{"(contar evento por evento, como antes)", &porFila},
           std::pair{"abrir el editor en ella (hasta pintarlo)", &abrir}}) {
         const double mejor = *std::min_element(tiempos->begin(), tiempos->end());
-        bien = bien && mejor < 1000;
+        bien = bien && (tiempos == &porFila || mejor < 1000);
         std::printf("%-46s %8.0f ms %8.0f ms\n", nombre, mejor, Mediana(*tiempos));
     }
     std::printf("%s\n", bien ? "dentro del límite (cada paso < 1 s)"

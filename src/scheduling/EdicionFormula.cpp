@@ -49,8 +49,9 @@ bool EsTabla(const QString& tabla, const char* nombre)
 
 } // namespace
 
-TEdicionFormula::TEdicionFormula(TZConnection* coneccion)
+TEdicionFormula::TEdicionFormula(TZConnection* coneccion, TContextoTrabajo contexto)
     : m_coneccion(coneccion)
+    , m_ctx(std::move(contexto))
 {}
 
 void TEdicionFormula::Cargar(int id)
@@ -190,78 +191,103 @@ void TEdicionFormula::LimpiarGlobal()
     RecalcularEventos();
 }
 
+bool TEdicionFormula::EsContable(const TEventoEditor& e)
+{
+    return EsTabla(e.tabla, "audio");
+}
+
 void TEdicionFormula::ContarEvento(int fila)
 {
     TEventoEditor& e = eventos[fila];
     if (EsTabla(e.tabla, "textos") || EsTabla(e.tabla, "comandos") || EsTabla(e.tabla, "KESTRO"))
         return;
-    if (!EsTabla(e.tabla, "audio")) {
+    if (!EsContable(e)) {
         e.canciones = 0;
         e.contado = true;
         return;
     }
-    const int categoria = std::max(e.idCategoria, 0);
-    const QString condicion = e.qryEvento.trimmed();
+    const TConsultaConteo consulta = ConsultaDe(e);
     for (int i = 0; i < eventos.size(); ++i) {
         const TEventoEditor& o = eventos[i];
-        if (i != fila && o.contado && EsTabla(o.tabla, "audio") &&
-            std::max(o.idCategoria, 0) == categoria && o.qryEvento.trimmed() == condicion) {
+        if (i != fila && o.contado && EsContable(o) && ConsultaDe(o) == consulta) {
             e.canciones = o.canciones;
             e.duracion = o.duracion;
             return;
         }
     }
-    QString sql;
-    if (!condicion.isEmpty()) {
-        // The event's own condition is run as written, inside parentheses so that an OR in it
-        // does not escape the category. Only the link tables it names are joined: an unused
-        // LEFT JOIN leaves the set of songs as it is and multiplies the rows to sort out.
-        const auto nombra = [&](std::initializer_list<const char*> palabras) {
-            return std::any_of(palabras.begin(), palabras.end(), [&](const char* p) {
-                return condicion.contains(QLatin1String(p), Qt::CaseInsensitive);
-            });
-        };
-        sql = QStringLiteral("SELECT COUNT(*) AS Canciones, IFNULL(AVG(au.Duracion),0) AS Segundos "
-                             "FROM (SELECT DISTINCT a.ID, a.Duracion FROM Audio a");
-        if (categoria > 0)
-            sql += QStringLiteral(" INNER JOIN AudioCategorias ac ON a.ID = ac.ID_Audio AND "
-                                  "ac.ID_Categoria = ") +
-                   Num(categoria);
-        else if (nombra({"ac.", "ID_Categoria"}))
-            sql += QStringLiteral(" LEFT JOIN AudioCategorias ac ON a.ID = ac.ID_Audio");
-        if (nombra({"acs.", "ID_CodigoSonoro"}))
-            sql += QStringLiteral(" LEFT JOIN AudioCodigosSonoros acs ON a.ID = acs.ID_Audio");
-        if (nombra({"ai.", "ID_Artista", "ID_RolArtista"}))
-            sql += QStringLiteral(" LEFT JOIN AudioArtistas ai ON a.ID = ai.ID_Audio");
-        sql += QStringLiteral(" WHERE (") + condicion + QStringLiteral(")) au");
-    } else {
-        sql = QStringLiteral(
-            "SELECT COUNT(*) AS Canciones, IFNULL(AVG(a.Duracion),0) AS Segundos FROM Audio a");
-        if (categoria > 0)
-            sql += QStringLiteral(" INNER JOIN AudioCategorias ac ON ac.ID_Audio = a.ID WHERE "
-                                  "ac.ID_Categoria = ") +
-                   Num(categoria);
-    }
-    auto q = AbrirQry(m_coneccion, sql);
-    e.canciones = q->FieldByName(QStringLiteral("Canciones")).AsInteger();
-    e.duracion =
-        e.canciones > 0 ? q->FieldByName(QStringLiteral("Segundos")).AsFloat() / 86400.0 : 0;
+    Asignar(e, ContarCancionesDeEvento(m_coneccion, consulta));
+}
+
+TConsultaConteo TEdicionFormula::ConsultaDe(const TEventoEditor& e)
+{
+    return {std::max(e.idCategoria, 0), e.qryEvento.trimmed()};
+}
+
+void TEdicionFormula::Asignar(TEventoEditor& e, const TConteoEvento& conteo)
+{
+    e.canciones = conteo.canciones;
+    e.duracion = conteo.canciones > 0 ? conteo.segundos / 86400.0 : 0;
     e.contado = true;
 }
 
-void TEdicionFormula::RecalcularEventos()
+bool TEdicionFormula::RecalcularEventos()
 {
     for (TEventoEditor& e : eventos)
         e.contado = false;
+    m_ctx.cancelacion.Reiniciar(); // each recount is a run of its own
+    QList<int> filas;
+    QList<TConsultaConteo> consultas;
+    for (int i = 0; i < eventos.size(); ++i)
+        if (EsContable(eventos[i])) {
+            filas << i;
+            consultas << ConsultaDe(eventos[i]);
+        }
+    const TNivelTrabajo nivel(m_ctx, int(eventos.size()), QStringLiteral("Por favor espere ..."),
+                              QStringLiteral("Calculando duración promedio de eventos"));
+    // Every song event in a few statements. When one fails, row by row as before: the rows above
+    // the failing one are counted and the error is its own.
+    QList<TConteoEvento> conteos;
+    if (!consultas.isEmpty()) {
+        try {
+            conteos = ContarCancionesDeEventos(m_coneccion, consultas, [&](int hechas) {
+                nivel.Posicion(int(qint64(hechas) * filas.size() / consultas.size()));
+                m_ctx.Atender();
+                return !m_ctx.Cancelado();
+            });
+        } catch (const std::exception& e) {
+            LogSilentExcept(QStringLiteral("EdicionFormula.RecalcularEventos (en conjunto)"), e);
+            conteos.clear();
+        }
+    }
+    bool completo = true;
     try {
-        for (int i = 0; i < eventos.size(); ++i)
+        for (int i = 0; i < eventos.size(); ++i) {
+            const int k = int(filas.indexOf(i));
+            if (k >= 0 && !conteos.isEmpty()) {
+                if (conteos[k].contado)
+                    Asignar(eventos[i], conteos[k]);
+                else
+                    completo = false; // stopped before it: the row keeps what it showed
+                continue;
+            }
+            if (k >= 0) {
+                m_ctx.Atender();
+                if (m_ctx.Cancelado()) {
+                    completo = false;
+                    break;
+                }
+            }
             ContarEvento(i);
+            nivel.Posicion(i + 1);
+        }
     } catch (const Exception& e) {
         CalcularHoraAlAire();
         throw Exception(QStringLiteral("Hubo errores al calcular el cálculo de la duración\n") +
                         e.ClassName() + QStringLiteral(": ") + e.Message());
     }
+    nivel.Posicion(int(eventos.size()));
     CalcularHoraAlAire();
+    return completo;
 }
 
 void TEdicionFormula::CalcularHoraAlAire()

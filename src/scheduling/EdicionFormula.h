@@ -1,6 +1,8 @@
 #pragma once
 
 #include "CondicionesFormula.h"
+#include "ConteoEventos.h"
+#include "tsmContextoTrabajo.h"
 
 #include <QList>
 #include <QString>
@@ -26,7 +28,8 @@ struct TEventoEditor : TEventoFormula
 class TEdicionFormula
 {
 public:
-    explicit TEdicionFormula(TZConnection* coneccion);
+    // The context carries the recount's progress and its stop request.
+    explicit TEdicionFormula(TZConnection* coneccion, TContextoTrabajo contexto = {});
 
     // Loads the formula; raises when it does not exist.
     void Cargar(int id);
@@ -57,8 +60,11 @@ public:
 
     // Song count and average duration of one row (an identical row's values are reused).
     void ContarEvento(int fila);
-    // Every row in order; the first failure stops the count and is raised.
-    void RecalcularEventos();
+    // Every row, the song events in a few statements, with a progress level of one step per row.
+    // A failing condition is raised as the row-by-row count gives it (the rows above it counted,
+    // those after it not). False when stopped through the context: the rows not reached keep what
+    // they showed.
+    bool RecalcularEventos();
     // Start of each row: the sum of the durations above it.
     void CalcularHoraAlAire();
     // Sum of every row's duration (days).
@@ -70,11 +76,17 @@ public:
     // old ones are removed, so a failing statement leaves the stored formula as it was.
     int Guardar();
 
+    // Rows whose songs are counted, and what each asks.
+    static bool EsContable(const TEventoEditor& e);
+    static TConsultaConteo ConsultaDe(const TEventoEditor& e);
+
 private:
+    static void Asignar(TEventoEditor& e, const TConteoEvento& conteo);
     // A counted event before `fila` (appended for -1 or past the end); air times recomputed.
     int Insertar(const TEventoEditor& e, int fila);
 
     TZConnection* m_coneccion;
+    TContextoTrabajo m_ctx;
     int m_id = -1;
 };
 

@@ -99,6 +99,24 @@ QString Plural(const QString& nombre)
     return nombre + QStringLiteral("es");
 }
 
+// Rows held in memory as the developer's dataset viewer shows them.
+void LlenarMemoria(TMemDataset& ds, const QList<std::pair<const char*, TFieldType>>& campos,
+                   const QList<QVariantList>& filas)
+{
+    ds.Close();
+    ds.LimpiarDefiniciones();
+    for (const auto& [nombre, tipo] : campos)
+        AgregarCampo(ds, QString::fromLatin1(nombre), tipo);
+    ds.Open();
+    for (const QVariantList& f : filas) {
+        ds.Append();
+        for (int c = 0; c < f.size(); ++c)
+            ds.Fields(c).SetValue(f[c]);
+        ds.Post();
+    }
+    ds.First();
+}
+
 } // namespace
 
 TSelectoresFormula& SelectoresFormula()
@@ -318,6 +336,60 @@ TfrmFormula::TfrmFormula(QWidget* owner, TZConnection* coneccion)
 }
 
 TfrmFormula::~TfrmFormula() = default;
+
+void TfrmFormula::AgregarDatasetsDebug(QList<TDataSet*>& lista)
+{
+    TFrmOKCancel::AgregarDatasetsDebug(lista);
+    const auto nuevo = [](std::unique_ptr<TMemDataset>& ds, const char* nombre) {
+        if (!ds) {
+            ds = std::make_unique<TMemDataset>();
+            ds->SetName(QString::fromLatin1(nombre));
+        }
+        return ds.get();
+    };
+    QList<QVariantList> filas;
+    if (m_edicion)
+        for (const TEventoEditor& e : m_edicion->eventos)
+            filas << QVariantList{e.tipo,           e.idCategoria,  e.categoria,  e.qryEvento,
+                                  e.evento,         e.tabla,        e.separacion, e.canciones,
+                                  Hora(e.duracion), Hora(e.alAire), e.color,      e.interpretes,
+                                  e.titulo,         e.esPisador,    e.ligado};
+    using T = TFieldType;
+    LlenarMemoria(*nuevo(m_memEventos, "memEventos"),
+                  {{"Tipo", T::ftInteger},
+                   {"id_categoria", T::ftInteger},
+                   {"Categoria", T::ftString},
+                   {"qryEvento", T::ftMemo},
+                   {"Evento", T::ftString},
+                   {"Tabla", T::ftString},
+                   {"Separacion", T::ftInteger},
+                   {"Canciones", T::ftInteger},
+                   {"Duracion", T::ftString},
+                   {"AlAire", T::ftString},
+                   {"Color", T::ftInteger},
+                   {"Interpretes", T::ftString},
+                   {"Titulo", T::ftString},
+                   {"EsPisador", T::ftInteger},
+                   {"Ligado", T::ftInteger}},
+                  filas);
+    filas.clear();
+    for (const TFilaCombinada& f : m_combinados)
+        filas << QVariantList{f.evento, f.query, f.idCategoria};
+    LlenarMemoria(*nuevo(m_memCombinados, "memCombinados"),
+                  {{"Evento", T::ftString}, {"Query", T::ftMemo}, {"id_categoria", T::ftInteger}},
+                  filas);
+    filas.clear();
+    if (m_edicion)
+        for (const TFilaProporcional& p : VistaProporcional(m_edicion->eventos))
+            filas << QVariantList{p.descripcion, p.cantidad, qint64(p.color), Hora(p.duracion)};
+    LlenarMemoria(*nuevo(m_memProporcional, "memProporcional"),
+                  {{"Descripcion", T::ftString},
+                   {"Cantidad", T::ftInteger},
+                   {"Color", T::ftLargeint},
+                   {"Duracion", T::ftString}},
+                  filas);
+    lista << m_memEventos.get() << m_memCombinados.get() << m_memProporcional.get();
+}
 
 QAction* TfrmFormula::NuevaAccionMenu(const char* nombre, const QString& caption,
                                       void (TfrmFormula::*m)())
@@ -796,15 +868,11 @@ void TfrmFormula::InsertarCancion()
 {
     if (!UnaFila() || !SelectoresFormula().ElegirCancion)
         return;
-    const int id = SelectoresFormula().ElegirCancion(this, QStringLiteral("Insertar canción"));
-    if (id < 0)
-        return;
     try {
-        const int f = m_edicion->InsertarCancion(id, FilaActual());
-        m_combinados.clear();
-        MostrarCombinados();
-        MostrarEventos();
-        SeleccionarFilas(f, f);
+        const int id = SelectoresFormula().ElegirCancion(this, QStringLiteral("Insertar canción"));
+        if (id < 0)
+            return;
+        MostrarInsertado(m_edicion->InsertarCancion(id, FilaActual()));
     } catch (const std::exception& e) {
         Fallo(e);
     }
@@ -814,16 +882,25 @@ void TfrmFormula::InsertarKestro()
 {
     if (!UnaFila() || !SelectoresFormula().ElegirKestro)
         return;
-    const auto item =
-        SelectoresFormula().ElegirKestro(this, QStringLiteral("Insertar audio de Kestro."));
-    if (!item)
-        return;
-    const int f = m_edicion->InsertarKestro(item->interprete, item->titulo, item->clave,
-                                            item->segundos, FilaActual());
+    try {
+        // The chooser raises when the playout catalogue can't be reached.
+        const auto item =
+            SelectoresFormula().ElegirKestro(this, QStringLiteral("Insertar audio de Kestro."));
+        if (!item)
+            return;
+        MostrarInsertado(m_edicion->InsertarKestro(item->interprete, item->titulo, item->clave,
+                                                   item->segundos, FilaActual()));
+    } catch (const std::exception& e) {
+        Fallo(e);
+    }
+}
+
+void TfrmFormula::MostrarInsertado(int fila)
+{
     m_combinados.clear();
     MostrarCombinados();
     MostrarEventos();
-    SeleccionarFilas(f, f);
+    SeleccionarFilas(fila, fila);
 }
 
 void TfrmFormula::DuplicarRenglon()

@@ -22,6 +22,7 @@ class QSpinBox;
 class QTabWidget;
 class QTableWidget;
 class QToolButton;
+class TMemDataset;
 class TPastelReloj;
 
 // A playout-catalogue item chosen for a formula.
@@ -96,6 +97,10 @@ public:
     QAction* Accion(const QString& nombre) const;
     const QList<TFilaCombinada>& Combinados() const { return m_combinados; }
 
+    // The developer's dataset viewer: what the editor holds in memory, as of the call (the events,
+    // the combined-event list and the proportional view).
+    void AgregarDatasetsDebug(QList<TDataSet*>& lista) override;
+
 protected:
     void PrepararConeccion() override;
     void FormCreate() override;
@@ -118,6 +123,8 @@ private:
     int FilaActual() const;
     bool UnaFila();
     void Recalcular();
+    // After a song or playout item was inserted at the row.
+    void MostrarInsertado(int fila);
     void MostrarEventos();
     void MostrarCombinados();
     void MostrarReloj();
@@ -155,4 +162,5 @@ private:
     TPastelReloj* m_pieProporcional = nullptr;
     QTableWidget* m_dbtvProporcional = nullptr;
     QMenu* m_mnuFormula = nullptr;
+    std::unique_ptr<TMemDataset> m_memEventos, m_memCombinados, m_memProporcional;
 };

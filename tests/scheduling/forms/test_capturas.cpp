@@ -1,16 +1,23 @@
 #include "ApoyoSelectores.h"
+#include "CatalogoKestroFrm.h"
+#include "FormulaFrm.h"
 #include "GeneradorAudio.h"
 #include "ListaCancionesFrm.h"
 #include "ListaDatos.h"
 #include "RealMix2Frm.h"
+#include "SelectoresFormula.h"
+#include "TGrid.h"
+#include "TsmDBUtils.h"
 #include "TsmDXPlayer.h"
 #include "TsmMotorAudio.h"
+#include "ZelTestEnv.h"
 #include "ZelVentanasEstacion.h"
 
 #include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QTableWidget>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -140,6 +147,45 @@ TEST_F(CapturasTest, ListaDeCancionesConFiltros)
     w->cmbFiltro()->showPopup();
     Guardar(w->cmbFiltro()->view()->window(), QStringLiteral("lista_canciones_filtros.png"));
     w->cmbFiltro()->hidePopup();
+}
+
+// The formula editor's choosers open from its menu: the song list, then the playout catalogue;
+// the editor with both inserted beside a category event.
+TEST_F(CapturasTest, FormulaConCancionYAudioDeKestro)
+{
+    const int pop = Categoria(QStringLiteral("Pop"));
+    for (int i = 0; i < 4; ++i)
+        Cancion(QStringLiteral("Canción %1").arg(i), {pop}, 180 + 20 * i);
+    Sql(QStringLiteral("UPDATE Audio SET InterpreteAMostrar = 'Luna'"));
+    const QString kestro = CrearOtraBD(QStringLiteral("kestro"));
+    for (const QString& sql :
+         SentenciasCatalogoKestro(kestro) + SentenciasConfigKestro(ServidorPrueba().host, kestro))
+        Sql(sql);
+    SelectoresFormula() = SelectoresFormulaDeVentanas();
+    std::unique_ptr<TfrmFormula> f(TFrmBase::Crear<TfrmFormula>(nullptr, dm->dbZEL()));
+    f->AsignarModo(4);
+    f->resize(1400, 800);
+    Mostrar(f.get());
+    f->Selector("CATEGORIA")->setCurrentCell(0, 0);
+    f->AgregarDesdeSelector("CATEGORIA");
+    ConModales([&] { f->Accion("actInsertarCancion")->trigger(); },
+               {{"TfrmListaCanciones", [&](QWidget* w) {
+                     Guardar(w, QStringLiteral("formula_insertar_cancion.png"));
+                     qobject_cast<TfrmListaCanciones*>(w)->Lista()->Grid()->setFocus();
+                     Clic(w, "btnAceptar");
+                 }}});
+    ConModales([&] { f->Accion("actInsertarKestro")->trigger(); },
+               {{"TfrmCatalogoKestro", [&](QWidget* w) {
+                     auto* k = qobject_cast<TfrmCatalogoKestro*>(w);
+                     k->qryKestro()->Locate("Clave", "K3");
+                     k->Grid()->SeleccionarFilaDelCursor();
+                     Guardar(w, QStringLiteral("formula_insertar_kestro.png"));
+                     Clic(w, "btnAceptar");
+                 }}});
+    EXPECT_EQ(f->tvEventos()->rowCount(), 3);
+    Guardar(f.get(), QStringLiteral("formula_con_cancion_y_kestro.png"));
+    SelectoresFormula() = {};
+    Clic(f.get(), "btnCancelar");
 }
 
 } // namespace

@@ -1,7 +1,10 @@
+#include "ApoyoSelectores.h"
+#include "CatalogoKestroFrm.h"
 #include "DefinicionReglaFrm.h"
 #include "EdicionFormula.h"
 #include "FormulaFrm.h"
 #include "FormulasFrm.h"
+#include "ListaCancionesFrm.h"
 #include "ListaDatos.h"
 #include "MainFrm.h"
 #include "MainZEL.h"
@@ -11,9 +14,16 @@
 #include "SeleccionarMesDiaFrm.h"
 #include "SeleccionarRangoFechasFrm.h"
 #include "SeleccionarValorDlgFrm.h"
+#include "SelectoresFormula.h"
+#include "TGrid.h"
 #include "TimeDialogFrm.h"
+#include "TsmDBUtils.h"
 #include "UbicacionVentana.h"
+#include "ViewDatasetFrm.h"
+#include "ZelTestEnv.h"
 #include "ZelVentanasEstacion.h"
+#include "tsmAccesoDesarrollador.h"
+#include "tsmDebugUtils.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -360,6 +370,117 @@ TEST_F(VentanasFormulasTest, InsertarCancionPorElSelectorInstalado)
     EXPECT_EQ(f->Edicion().eventos[1].evento, "Luna - Rock 1");
     EXPECT_EQ(f->Edicion().eventos[1].qryEvento, QStringLiteral("a.ID = %1").arg(cancion));
     EXPECT_EQ(f->tvEventos()->item(1, 4)->text(), "00:05:00");
+}
+
+// The program's choosers: a song picked in the song list and an item picked in the playout
+// catalogue become events of the formula and are saved as such; a cancelled chooser adds nothing.
+TEST_F(VentanasFormulasTest, InsertarCancionYDeKestroConLosSelectoresDelPrograma)
+{
+    const QString kestro = CrearOtraBD(QStringLiteral("kestro"));
+    for (const QString& sql :
+         SentenciasCatalogoKestro(kestro) + SentenciasConfigKestro(ServidorPrueba().host, kestro))
+        Sql(sql);
+    const int cancion = Valor("SELECT ID FROM Audio WHERE Titulo = 'Rock 1'").toInt();
+    Sql(QStringLiteral("UPDATE Audio SET InterpreteAMostrar = 'Luna' WHERE ID = %1").arg(cancion));
+    SelectoresFormula() = SelectoresFormulaDeVentanas();
+    std::unique_ptr<TfrmFormula> f(TFrmBase::Crear<TfrmFormula>(nullptr, dm->dbZEL()));
+    f->AsignarModo(4);
+    Mostrar(f.get());
+    EXPECT_TRUE(f->Accion("actInsertarCancion")->isEnabled());
+    EXPECT_TRUE(f->Accion("actInsertarKestro")->isEnabled());
+    const auto insertar = [&](const char* accion) {
+        return [&f, accion] { f->Accion(accion)->trigger(); };
+    };
+    ConModales(insertar("actInsertarCancion"),
+               {{"TfrmListaCanciones", [&](QWidget* w) {
+                     EXPECT_EQ(w->windowTitle(), "Insertar canción");
+                     auto* lista = qobject_cast<TfrmListaCanciones*>(w);
+                     ASSERT_TRUE(lista->Lista()->Localizar(cancion));
+                     Clic(w, "btnAceptar");
+                 }}});
+    f->SeleccionarFilas(0, 0);
+    ConModales(insertar("actInsertarKestro"),
+               {{"TfrmCatalogoKestro", [](QWidget* w) {
+                     EXPECT_EQ(w->windowTitle(), "Insertar audio de Kestro.");
+                     auto* catalogo = qobject_cast<TfrmCatalogoKestro*>(w);
+                     ASSERT_TRUE(catalogo->qryKestro()->Locate("Clave", "K3"));
+                     catalogo->Grid()->SeleccionarFilaDelCursor();
+                     Clic(w, "btnAceptar");
+                 }}});
+    ConModales(insertar("actInsertarKestro"), {{"TfrmCatalogoKestro", &Cancelar}});
+    ConModales(insertar("actInsertarCancion"), {{"TfrmListaCanciones", &Cancelar}});
+    EXPECT_EQ(f->tvEventos()->rowCount(), 2);
+    Escribir(f.get(), "edNombre", "Con selectores");
+    Clic(f.get(), "btnAceptar");
+    EXPECT_FALSE(f->isVisible());
+    const int id = Valor("SELECT ID FROM Formulas WHERE nombre = 'Con selectores'").toInt();
+    EXPECT_EQ(Eventos(id),
+              QStringList({"0|Eva - O'Mar|KESTRO|K3|NULL|1|00:00:30|Eva|O'Mar|0|0",
+                           QStringLiteral("1|Luna - Rock 1|AUDIO|a.ID = %1|NULL|1|00:05:00|||0|0")
+                               .arg(cancion)}));
+    EXPECT_TRUE(Guion().mensajes.empty());
+}
+
+// The developer corner of the editor's button strip opens the developer menu on the editor: in
+// debug mode at once, otherwise after the developer code. Its dataset viewer shows what the editor
+// holds in memory as it is at that moment.
+TEST_F(VentanasFormulasTest, EsquinaDeDesarrolladorMuestraLoQueElEditorTiene)
+{
+    std::unique_ptr<TfrmFormula> f(TFrmBase::Crear<TfrmFormula>(nullptr, dm->dbZEL()));
+    f->AsignarModo(4);
+    Mostrar(f.get());
+    Focar(f->Selector("CATEGORIA"), 0);
+    f->AgregarDesdeSelector("CATEGORIA");
+    f->AgregarDesdeSelector("CATEGORIA");
+    Focar(f->Selector("GENERO"), 1);
+    f->SoltarEnCombinado("GENERO");
+    int llamadas = 0;
+    QObject* ventana = nullptr;
+    QMap<QString, QStringList> vistos; // dataset -> its rows, first columns joined by "|"
+    EstablecerMostrarDebugForm([&](QObject* v) {
+        ++llamadas;
+        ventana = v;
+        TFrmViewDataset visor(nullptr, v);
+        for (const TDatasetDebug& d : visor.Datasets()) {
+            if (!d.Nombre.startsWith("mem"))
+                continue;
+            QStringList filas;
+            for (d.Dataset->First(); !d.Dataset->Eof(); d.Dataset->Next())
+                filas << d.Dataset->Fields(0).AsString() + '|' + d.Dataset->Fields(1).AsString() +
+                             '|' + d.Dataset->Fields(2).AsString();
+            vistos[d.Nombre] = filas;
+        }
+        return 0;
+    });
+    const QPoint esquina(3, 3);
+    SetDebugMode(true);
+    DobleClic(f->pnlBotones(), QPoint(11, 3));
+    EXPECT_EQ(llamadas, 0);
+    DobleClic(f->pnlBotones(), esquina);
+    EXPECT_EQ(llamadas, 1);
+    EXPECT_EQ(ventana, f.get());
+    const QString fila = "0|" + QString::number(pop) + "|Pop";
+    EXPECT_EQ(vistos.value("memEventos"), QStringList({fila, fila}));
+    EXPECT_EQ(vistos.value("memCombinados").size(), 1);
+    EXPECT_EQ(vistos.value("memProporcional"), QStringList({"Pop|2|255"}));
+    // What the viewer shows follows the editor.
+    f->SeleccionarFilas(1, 1);
+    f->EliminarRenglones();
+    DobleClic(f->pnlBotones(), esquina);
+    EXPECT_EQ(llamadas, 2);
+    EXPECT_EQ(vistos.value("memEventos").size(), 1);
+    // Outside debug mode only the developer code opens it.
+    SetDebugMode(false);
+    GuardarCodigoDesarrollador(QStringLiteral("clave-dev"));
+    Guion().contrasenas.push_back(QStringLiteral("otra"));
+    DobleClic(f->pnlBotones(), esquina);
+    EXPECT_EQ(llamadas, 2);
+    Guion().contrasenas.push_back(QStringLiteral("clave-dev"));
+    DobleClic(f->pnlBotones(), esquina);
+    EXPECT_EQ(llamadas, 3);
+    EXPECT_TRUE(Guion().contrasenas.empty());
+    EstablecerMostrarDebugForm(nullptr);
+    EXPECT_TRUE(Guion().mensajes.empty());
 }
 
 TEST_F(VentanasFormulasTest, ListaDuplicaYBorraFormulas)

@@ -210,15 +210,8 @@ TEST_F(VentanasSelectoresTest, CatalogoDeKestroDevuelveLaClaveElegida)
 {
     // The playout catalogue: a database of its own with its Audio table.
     const QString kestro = CrearOtraBD(QStringLiteral("kestro"));
-    Sql(QStringLiteral("CREATE TABLE %1.Audio (ID int auto_increment primary key, Clave "
-                       "varchar(30), Interprete varchar(200), Titulo varchar(200), Duracion "
-                       "double, TabKestro varchar(20), Archivo varchar(255))")
-            .arg(kestro));
-    Sql(QStringLiteral("INSERT INTO %1.Audio (Clave, Interprete, Titulo, Duracion, TabKestro, "
-                       "Archivo) VALUES ('K2', 'Ana', 'Luna', 200, 'MUSICA', 'k2.mp3'), "
-                       "('K2', 'Ana', 'Luna', 201, 'MUSICA', 'k2b.mp3'), ('K1', 'Beto', 'Sol', "
-                       "95.5, 'SPOTS', 'k1.mp3'), ('K3', 'Eva', 'O''Mar', 30, 'ID''S', 'k3.mp3')")
-            .arg(kestro));
+    for (const QString& sql : SentenciasCatalogoKestro(kestro))
+        Sql(sql);
     struct Caso
     {
         QString tabs;
@@ -230,11 +223,8 @@ TEST_F(VentanasSelectoresTest, CatalogoDeKestroDevuelveLaClaveElegida)
         {QStringLiteral("ID'S"), {"K3"}}, // a quote in a tab stays a literal
     };
     for (const Caso& k : casos) {
-        Sql(QStringLiteral("DELETE FROM configzelkestro"));
-        Sql(QStringLiteral("INSERT INTO configzelkestro (ENVIARCOMPUTADORA, ENVIARDB, TABSKESTRO) "
-                           "VALUES (%1, %2, %3)")
-                .arg(TextoSQL(ServidorPrueba().host), TextoSQL(kestro),
-                     k.tabs.isNull() ? QStringLiteral("NULL") : TextoSQL(k.tabs)));
+        for (const QString& sql : SentenciasConfigKestro(ServidorPrueba().host, kestro, k.tabs))
+            Sql(sql);
         auto w = TfrmCatalogoKestro::Crear(nullptr, dm->dbZEL());
         Mostrar(w.get());
         TTSMZQuery* q = w->qryKestro();
