@@ -11,6 +11,7 @@
 #include "FormulasFrm.h"
 #include "MainZEL.h"
 #include "ReproducirEnCueFrm.h"
+#include "SelectoresDia.h"
 #include "TiemposFrm.h"
 #include "ZELGuia.h"
 #include "ZELdm.h"
@@ -66,6 +67,7 @@ void InstalarVentanasSubsistemas()
     v.EditarDia = [](QWidget* padre, const QDate& fecha) {
         return TfrmEditaProgramacion::Editar(padre, fecha);
     };
+    InstalarSelectoresEdicionDia();
     // The cue audition (TfrmReproducirEnCue) of a key's files.
     v.EscucharClave = [](const QString& clave) { EscucharClaveEnCue(nullptr, clave); };
     v.EscucharClaveKestro = [](const QString& clave) { EscucharClaveEnCue(nullptr, clave, true); };
