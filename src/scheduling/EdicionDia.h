@@ -249,6 +249,9 @@ public:
 
     // ---- Panes of the focused row.
     TSaltosDia Saltos(qint64 id) const;
+    // The first song of the day at `hora` sharing a separating artist with the song (-1: none);
+    // a double click on the history's hour jumps there.
+    qint64 PrimeraFilaDeArtistasEnHora(int idCancion, int hora) const;
     // The hour's clock: one segment per row that is not a talk-over; `foco` is marked.
     TReloj RelojDeHora(int hora, qint64 foco) const;
 

@@ -144,6 +144,29 @@ TSaltosDia TEdicionDia::Saltos(qint64 id) const
     return s;
 }
 
+qint64 TEdicionDia::PrimeraFilaDeArtistasEnHora(int idCancion, int hora) const
+{
+    const QString artistas =
+        ObtenerValorSQL(m_coneccion,
+                        QStringLiteral("SELECT GROUP_CONCAT(DISTINCT ID_Artista) as IDArtistas "
+                                       "FROM AudioArtistas WHERE ID_Audio = %1 AND "
+                                       "UsarParaSeparacion = 1")
+                            .arg(idCancion))
+            .toString();
+    if (artistas.isEmpty())
+        return -1;
+    const QVariant id = ObtenerValorSQL(
+        m_coneccion,
+        QStringLiteral("SELECT p.ID FROM Programaciones p INNER JOIN AudioArtistas ai ON "
+                       "ai.ID_Audio = p.ID_Cancion WHERE p.Fecha = %1 AND p.Hora = %2 AND "
+                       "p.Tabla = 'audio' AND p.EsVestidura = 0 AND ai.UsarParaSeparacion = 1 AND "
+                       "ai.ID_Artista IN (%3) ORDER BY p.Fecha, p.Hora, p.Posicion LIMIT 1")
+            .arg(FechaSQL(m_fecha))
+            .arg(hora)
+            .arg(artistas));
+    return id.isValid() && !id.isNull() ? id.toLongLong() : -1;
+}
+
 TReloj TEdicionDia::RelojDeHora(int hora, qint64 foco) const
 {
     auto q = ::AbrirQry(m_coneccion,

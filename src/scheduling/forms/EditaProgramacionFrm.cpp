@@ -105,15 +105,51 @@ QIcon IconoDeImagen(const QString& imagen, bool huerfano)
     return *iconos.insert(llave, QIcon(p));
 }
 
+// A jump label that leads somewhere: its colour, underlined while the mouse is over it.
+QString EstiloDeSalto(const QLabel* l, bool subrayado)
+{
+    return QStringLiteral("color: %1;%2")
+        .arg(l->property("colorSalto").value<QColor>().name(),
+             subrayado ? QStringLiteral(" text-decoration: underline;") : QString());
+}
+
 // The day's cells: the colours of EstiloDeCeldaDia, the kind's icon, blank durations of rows
 // that have none.
 class TDelegadoDia : public QStyledItemDelegate
 {
 public:
-    explicit TDelegadoDia(TfrmEditaProgramacion* ventana)
+    TDelegadoDia(TfrmEditaProgramacion* ventana, QAbstractItemDelegate* delGrid)
         : QStyledItemDelegate(ventana)
         , m_ventana(ventana)
+        , m_delGrid(delGrid)
     {}
+
+    void paint(QPainter* p, const QStyleOptionViewItem& opcion,
+               const QModelIndex& indice) const override
+    {
+        // Group rows as the grid draws them.
+        if (indice.data(RolesGrid::EsGrupo).toBool()) {
+            m_delGrid->paint(p, opcion, indice);
+            return;
+        }
+        QStyleOptionViewItem o = opcion;
+        initStyleOption(&o, indice);
+        const QWidget* w = o.widget;
+        (w ? w->style() : QApplication::style())->drawControl(QStyle::CE_ItemViewItem, &o, p, w);
+        const QString campo =
+            m_ventana->Lista()->Grid()->Columnas().value(indice.column()).FieldName;
+        if (campo.compare(QLatin1String("EsLigado"), Qt::CaseInsensitive) == 0 &&
+            indice.data(RolesGrid::Valor).toInt() == 1) {
+            // A link: two rings through each other.
+            p->save();
+            p->setRenderHint(QPainter::Antialiasing);
+            p->setPen(QPen(o.palette.color(QPalette::Text), 2));
+            const QPointF c = QRectF(o.rect).center();
+            p->drawRoundedRect(QRectF(c.x() - 9, c.y() - 4, 11, 8), 4, 4);
+            p->drawRoundedRect(QRectF(c.x() - 2, c.y() - 4, 11, 8), 4, 4);
+            p->restore();
+        }
+    }
 
 protected:
     void initStyleOption(QStyleOptionViewItem* opcion, const QModelIndex& indice) const override
@@ -157,7 +193,7 @@ protected:
             opcion->decorationSize = QSize(16, 16);
             opcion->text.clear();
         }
-        if (campo == QLatin1String("DURACIONALAIRE"))
+        if (campo == QLatin1String("DURACIONALAIRE") || campo == QLatin1String("ESLIGADO"))
             opcion->text.clear();
         static const QStringList conDuracion = {
             QStringLiteral("AUDIO"), QStringLiteral("COMERCIALES"), QStringLiteral("VESTIDURAS"),
@@ -169,6 +205,7 @@ protected:
 
 private:
     TfrmEditaProgramacion* m_ventana;
+    QAbstractItemDelegate* m_delGrid;
 };
 
 } // namespace
@@ -329,30 +366,30 @@ TfrmEditaProgramacion::TfrmEditaProgramacion(QWidget* owner)
     TGrid* g = m_lista->Grid();
     g->SetColumnas({
         NuevaColumna(QStringLiteral("hora"), QStringLiteral("Hora"), TTipoColumna::Entero, 40),
-        NuevaColumna(QStringLiteral("Imagen"), QStringLiteral("Imagen"), TTipoColumna::Texto, 90),
-        NuevaColumna(QStringLiteral("Clave"), QStringLiteral("Clave"), TTipoColumna::Texto, 110),
+        NuevaColumna(QStringLiteral("Imagen"), QStringLiteral("Imagen"), TTipoColumna::Texto, 70),
+        NuevaColumna(QStringLiteral("EsLigado"), QStringLiteral("Ligado"), TTipoColumna::Entero,
+                     45),
+        NuevaColumna(QStringLiteral("Clave"), QStringLiteral("Clave"), TTipoColumna::Texto, 100),
         NuevaColumna(QStringLiteral("Titulo"), QStringLiteral("Descripción"), TTipoColumna::Texto,
-                     220),
+                     200),
         NuevaColumna(QStringLiteral("Interprete"), QStringLiteral("Intérprete"),
-                     TTipoColumna::Texto, 180),
-        NuevaColumna(QStringLiteral("Evento"), QStringLiteral("Evento"), TTipoColumna::Texto, 160),
+                     TTipoColumna::Texto, 160),
         NuevaColumna(QStringLiteral("Duracion"), QStringLiteral("Duración"), TTipoColumna::Hora,
                      70),
+        NuevaColumna(QStringLiteral("AlAire"), QStringLiteral("Al aire (aprox.)"),
+                     TTipoColumna::Hora, 90),
+        // Its cells stay blank: the hour's group row shows its sum against one hour.
+        NuevaColumna(QStringLiteral("DuracionAlAire"), QStringLiteral("Pie de hora"),
+                     TTipoColumna::Hora, 260),
+        NuevaColumna(QStringLiteral("Evento"), QStringLiteral("Evento"), TTipoColumna::Texto, 160),
         NuevaColumna(QStringLiteral("Ritmo"), QStringLiteral("Ritmo"), TTipoColumna::Entero, 45),
         NuevaColumna(QStringLiteral("Genero"), QStringLiteral("Genero"), TTipoColumna::Texto, 80),
         NuevaColumna(QStringLiteral("CodigosSonoros"), QStringLiteral("Códigos sonoros"),
                      TTipoColumna::Texto, 100),
         NuevaColumna(QStringLiteral("Categorias"), QStringLiteral("Categorias"),
                      TTipoColumna::Texto, 100),
-        NuevaColumna(QStringLiteral("AlAire"), QStringLiteral("Al aire (aprox.)"),
-                     TTipoColumna::Hora, 80),
         NuevaColumna(QStringLiteral("FechaHoraTransmitido"), QStringLiteral("Transmitido"),
                      TTipoColumna::FechaHora, 120),
-        NuevaColumna(QStringLiteral("EsLigado"), QStringLiteral("Ligado"), TTipoColumna::Casilla,
-                     45),
-        // Its cells stay blank: the hour's group row shows its sum against one hour.
-        NuevaColumna(QStringLiteral("DuracionAlAire"), QStringLiteral("Pie de hora"),
-                     TTipoColumna::Hora, 230),
         NuevaColumna(QStringLiteral("ID"), QStringLiteral("ID"), TTipoColumna::Entero, 50).Oculta(),
         NuevaColumna(QStringLiteral("posicion"), QStringLiteral("Posicion"), TTipoColumna::Entero,
                      50)
@@ -361,7 +398,7 @@ TfrmEditaProgramacion::TfrmEditaProgramacion(QWidget* owner)
     g->OrdenarPor({{QStringLiteral("hora"), Qt::AscendingOrder},
                    {QStringLiteral("posicion"), Qt::AscendingOrder}});
     g->Vista()->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    g->Vista()->setItemDelegate(new TDelegadoDia(this));
+    g->Vista()->setItemDelegate(new TDelegadoDia(this, g->Vista()->itemDelegate()));
     g->Vista()->setAcceptDrops(true);
     g->Vista()->viewport()->setAcceptDrops(true);
     g->Vista()->viewport()->installEventFilter(this);
@@ -418,6 +455,22 @@ TfrmEditaProgramacion::TfrmEditaProgramacion(QWidget* owner)
     division->setStretchFactor(0, 4);
     division->setStretchFactor(1, 1);
     capa->addWidget(division, 1);
+    // A double click on an hour of the edited day's history jumps to the first song there that
+    // shares the focused song's artists.
+    connect(m_historia->dbtvHistoria()->Vista(), &QAbstractItemView::doubleClicked, this,
+            [this](const QModelIndex& i) {
+                const QString campo =
+                    m_historia->dbtvHistoria()->Columnas().value(i.column()).FieldName;
+                const TFilaDia* f = m_sesion ? m_sesion->Fila(Foco()) : nullptr;
+                if (!f || i.row() != 0 || !campo.startsWith(u'T', Qt::CaseInsensitive) ||
+                    i.data(RolesGrid::Valor).toInt() <= 0)
+                    return;
+                bool ok = false;
+                const int hora = campo.mid(1).toInt(&ok);
+                if (ok)
+                    LocalizarSalto(m_sesion->PrimeraFilaDeArtistasEnHora(f->ID_Cancion, hora));
+                m_lista->Grid()->Vista()->setFocus();
+            });
     m_tmrHistoria = new QTimer(this);
     m_tmrHistoria->setObjectName(QStringLiteral("tmrHistoria"));
     m_tmrHistoria->setSingleShot(true);
@@ -570,6 +623,34 @@ TfrmEditaProgramacion::TfrmEditaProgramacion(QWidget* owner)
             return f && (f->Tabla.toUpper() == QLatin1String("AUDIO") ||
                          f->Tabla.toUpper() == QLatin1String("KESTRO"));
         });
+    Accion(QStringLiteral("actActualizarHistoria"), QStringLiteral("Actualizar historia"),
+           QKeySequence(Qt::Key_H), [this] {
+               ActualizarDetalles();
+               return qint64(0);
+           });
+    Accion(
+        QStringLiteral("actDesplegarDetalles"), QStringLiteral("Desplegar detalles"),
+        QKeySequence(Qt::Key_D),
+        [this]() -> qint64 {
+            const TFilaDia* f = m_sesion->Fila(Foco());
+            if (!f || !UnSolo())
+                return 0;
+            if (f->ID_Cancion == -2) {
+                Dialogos().Mensaje(QStringLiteral("No es posible desplegar los datos de un audio "
+                                                  "que se insertó desde Kestro."),
+                                   TTipoMensaje::Informacion, mbOK);
+                return 0;
+            }
+            if (f->ID_Cancion == -1) {
+                Dialogos().Mensaje(QStringLiteral("ID -1"), TTipoMensaje::Informacion, mbOK);
+                return 0;
+            }
+            return dmZEL->EditarCancion(f->ID_Cancion) ? -1 : 0;
+        },
+        [this] {
+            const TFilaDia* f = m_sesion ? m_sesion->Fila(Foco()) : nullptr;
+            return f && f->Tabla.toUpper() == QLatin1String("AUDIO");
+        });
     const struct
     {
         const char* nombre;
@@ -709,7 +790,7 @@ void TfrmEditaProgramacion::ActualizarDetalles()
         l->clear();
         l->setProperty("salto", -1);
         l->setCursor(Qt::ArrowCursor);
-        l->setStyleSheet(QString());
+        l->setStyleSheet(QStringLiteral("color: black;"));
     }
     m_historia->Cerrar();
     const TFilaDia* f = m_sesion ? m_sesion->Fila(Foco()) : nullptr;
@@ -775,11 +856,8 @@ bool TfrmEditaProgramacion::eventFilter(QObject* objeto, QEvent* evento)
             LocalizarSalto(l->property("salto").toLongLong());
             return true;
         }
-        if ((evento->type() == QEvent::Enter || evento->type() == QEvent::Leave) && hay) {
-            QFont fuente = l->font();
-            fuente.setUnderline(evento->type() == QEvent::Enter);
-            l->setFont(fuente);
-        }
+        if ((evento->type() == QEvent::Enter || evento->type() == QEvent::Leave) && hay)
+            l->setStyleSheet(EstiloDeSalto(l, evento->type() == QEvent::Enter));
         return false;
     }
     if (objeto != m_lista->Grid()->Vista()->viewport())

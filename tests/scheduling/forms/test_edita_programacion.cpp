@@ -233,6 +233,7 @@ TEST_F(EditaProgramacionTest, ElegidosConLasVentanasDelPrograma)
         lista->cmbFiltro()->setCurrentIndex(0);
         emit lista->cmbFiltro()->activated(0);
         ASSERT_TRUE(lista->Lista()->Localizar(cancion["Nube"]));
+        Capturar(w, "5-elegir-cancion");
         Clic(w, "btnAceptar");
     });
     f->Lista()->Localizar(int(Id("Mar")));
@@ -253,8 +254,10 @@ TEST_F(EditaProgramacionTest, ElegidosConLasVentanasDelPrograma)
         auto* mezcla = qobject_cast<TfrmRealMix2*>(w);
         ASSERT_NE(mezcla, nullptr);
         Clic(mezcla->Elemento(1)->chkPisador());
+        Capturar(w, "6-mezcla");
         Clic(w, "btnAceptar");
     });
+    Capturar(f.get(), "7-editor-con-elegidos");
     EXPECT_EQ(Dia(), QStringList({"10/100 Sol 10:00:00", "10/200 Nube 10:03:00",
                                   "10/300 @COMERCIALES 10:06:10", "10/400 @STOP 10:06:10",
                                   "10/500 Bienvenida 10:06:10", "10/600 Mar 10:06:22",
@@ -302,6 +305,14 @@ TEST_F(EditaProgramacionTest, PanelesSiguenALaFilaYSaltan)
     EXPECT_EQ(f->Historia()->Historia().IDCancion(), cancion["Nube"]);
     EXPECT_EQ(texto("lblArtistaAntes"), "01:06:00");
     EXPECT_EQ(f->pieReloj()->Pastel().first().Caption, "Rio - Rio");
+    Capturar(f.get(), "8-paneles-de-la-fila");
+
+    // A double click on an hour of the day's history jumps to the song there sharing the artist.
+    TGrid* h = f->Historia()->dbtvHistoria();
+    const QModelIndex t10 = h->Vista()->model()->index(0, h->ColumnaDeCampo("T10"));
+    ASSERT_GT(t10.data(RolesGrid::Valor).toInt(), 0);
+    emit h->Vista()->doubleClicked(t10);
+    EXPECT_EQ(f->Foco(), Id("Sol"));
 
     // A command row: no history, the song labels do not apply.
     f->Lista()->Localizar(int(Id("@COMERCIALES")));
