@@ -494,14 +494,21 @@ TfrmEditaProgramacion::TfrmEditaProgramacion(QWidget* owner)
         close();
         return qint64(0);
     });
-    Accion(QStringLiteral("actCambiarCancion"), QStringLiteral("Cambiar canción"),
-           QKeySequence(Qt::Key_C), [this]() -> qint64 {
-               const TFilaDia* f = m_sesion->Fila(Foco());
-               if (!f || !UnSolo())
-                   return 0;
-               const int id = SelectoresEdicionDia().cancion(this, f, m_sesion->Fecha());
-               return id > 0 ? m_sesion->CambiarCancion(f->ID, id) : 0;
-           });
+    Accion(
+        QStringLiteral("actCambiarCancion"), QStringLiteral("Cambiar canción"),
+        QKeySequence(Qt::Key_C),
+        [this]() -> qint64 {
+            const TFilaDia* f = m_sesion->Fila(Foco());
+            if (!f || !UnSolo())
+                return 0;
+            const int id = SelectoresEdicionDia().cancion(this, f, m_sesion->Fecha());
+            return id > 0 ? m_sesion->CambiarCancion(f->ID, id) : 0;
+        },
+        // Only a song's row changes its song.
+        [this] {
+            const TFilaDia* f = m_sesion ? m_sesion->Fila(Foco()) : nullptr;
+            return f && f->Tabla.compare(QLatin1String("audio"), Qt::CaseInsensitive) == 0;
+        });
     Accion(QStringLiteral("actInsertarCancion"), QStringLiteral("Insertar canción"),
            QKeySequence(Qt::Key_I), [this]() -> qint64 {
                if (!UnSolo())

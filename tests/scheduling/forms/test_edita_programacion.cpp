@@ -328,7 +328,8 @@ TEST_F(EditaProgramacionTest, PanelesSiguenALaFilaYSaltan)
     f->close();
 }
 
-// "Reproducir" hands the row's key to the audition, on songs only.
+// "Reproducir" hands the row's key to the audition, on songs only; a command row's song can't be
+// changed.
 TEST_F(EditaProgramacionTest, ReproducirLaFilaActual)
 {
     QStringList oidas;
@@ -342,6 +343,7 @@ TEST_F(EditaProgramacionTest, ReproducirLaFilaActual)
     f->Lista()->Localizar(int(Id("@COMERCIALES")));
     f->Lista()->ActualizarAcciones();
     EXPECT_FALSE(reproducir->isEnabled());
+    EXPECT_FALSE(f->findChild<QAction*>("actCambiarCancion")->isEnabled());
     reproducir->trigger();
     EXPECT_EQ(oidas, QStringList({"Mar"}));
     VentanasSubsistemas().EscucharClave = nullptr;
