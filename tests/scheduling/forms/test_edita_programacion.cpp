@@ -351,18 +351,28 @@ TEST_F(EditaProgramacionTest, ReproducirLaFilaActual)
     f->close();
 }
 
-// The window comes back where it was left (shared with the formula editor).
+// The window comes back where it was left (shared with the formula editor), with its colouring
+// switches.
 TEST_F(EditaProgramacionTest, UbicacionGuardadaYRestaurada)
 {
     GuardarUbicacionVentana({QRect(40, 50, 900, 600), false});
     {
         auto f = Editor();
         EXPECT_EQ(f->geometry().size(), QSize(900, 600));
+        EXPECT_TRUE(f->Colores().Evento);
+        f->findChild<QAction*>("actColorEvento")->trigger();
         f->resize(1000, 700);
         guion.respuestas = {mrYes};
         f->close();
     }
     EXPECT_EQ(LeerUbicacionVentana().geometria.size(), QSize(1000, 700));
+    // The colouring switches come back as they were left.
+    auto f = Editor();
+    EXPECT_FALSE(f->Colores().Evento);
+    EXPECT_TRUE(f->Colores().Categoria);
+    EXPECT_FALSE(f->findChild<QAction*>("actColorEvento")->isChecked());
+    guion.respuestas = {mrYes};
+    f->close();
 }
 
 // Dropping a dragged row moves it (a linked block whole); a refused target changes nothing; a
