@@ -9,7 +9,7 @@
 #include "TModeloGrid.h"
 #include "TsmDBUtils.h"
 #include "TsmStrings.h"
-#include "UbicacionVentana.h"
+#include "UbicacionEditores.h"
 #include "ZELUtils.h"
 #include "ZELdm.h"
 #include "tsmDialogos.h"
@@ -976,18 +976,14 @@ bool TfrmEditaProgramacion::SoltarEn(qint64 arrastrada, const QPoint& destino)
 
 void TfrmEditaProgramacion::showEvent(QShowEvent* evento)
 {
-    const TUbicacionVentana u = LeerUbicacionVentana();
-    if (!u.geometria.isEmpty())
-        setGeometry(u.geometria);
-    if (u.maximizada)
-        setWindowState(windowState() | Qt::WindowMaximized);
+    RestaurarUbicacionEditor(this);
     TFrmBtnPanel::showEvent(evento);
 }
 
 void TfrmEditaProgramacion::done(int resultado)
 {
     if (isVisible()) {
-        GuardarUbicacionVentana({normalGeometry(), isMaximized()});
+        GuardarUbicacionEditor(this);
         TRegistro r(ObtenerLlaveConfVisualDe(QStringLiteral("TfrmEditaProgramacion")) +
                     QStringLiteral("\\COLORESCOLUMNAS"));
         r.Escribir(QStringLiteral("Categoria"), m_colores.Categoria);
