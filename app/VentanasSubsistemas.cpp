@@ -11,6 +11,7 @@
 #include "FormulasFrm.h"
 #include "MainZEL.h"
 #include "ReproducirEnCueFrm.h"
+#include "SelectoresDia.h"
 #include "SelectoresFormula.h"
 #include "TiemposFrm.h"
 #include "VentanasAudio.h"
@@ -56,6 +57,7 @@ void InstalarVentanasSubsistemas()
     v.EditarDia = [](QWidget* padre, const QDate& fecha) {
         return TfrmEditaProgramacion::Editar(padre, fecha);
     };
+    InstalarSelectoresEdicionDia();
     // The cue audition (TfrmReproducirEnCue) of a key's files.
     v.EscucharClave = [](const QString& clave) { EscucharClaveEnCue(nullptr, clave); };
     v.EscucharClaveKestro = [](const QString& clave) { EscucharClaveEnCue(nullptr, clave, true); };

@@ -86,7 +86,7 @@ int Medir(int canciones, int filas, int rondas)
     contexto.identidad = {1, QStringLiteral("Bench"), QStringLiteral("127.0.0.1")};
     contexto.registrarActividad = [](const QString&, const QString&, qint64) {};
 
-    std::vector<double> abrir, grid, cambio, advertencias;
+    std::vector<double> abrir, grid, cambio, advertencias, paneles;
     int numeroAdvertencias = 0;
     const QList<int> nuevas = [&] {
         QList<int> l;
@@ -114,15 +114,20 @@ int Medir(int canciones, int filas, int rondas)
         numeroAdvertencias =
             int(e.RevisarReglasDeCancion(g.ID_Cancion, g.ID_Regla, {g.ID}, g.AlAire).size());
         advertencias.push_back(Ms(t));
+        // The panes of a focused row once the focus rests: jump targets and the hour's clock.
+        t.restart();
+        e.Saltos(g.ID);
+        e.RelojDeHora(g.Hora, g.ID);
+        paneles.push_back(Ms(t));
         e.Cancelar(false);
     }
     Salida() << "| abrir (copia, renumeración, al aire) | consulta del grid | cambiar canción "
-                "(advertencias + recarga) | advertencias tras el cambio |\n"
+                "(advertencias + recarga) | advertencias tras el cambio | paneles del renglón |\n"
              << "| " << QString::number(Mediana(abrir), 'f', 1) << " ms | "
              << QString::number(Mediana(grid), 'f', 1) << " ms | "
              << QString::number(Mediana(cambio), 'f', 1) << " ms | "
              << QString::number(Mediana(advertencias), 'f', 1) << " ms (" << numeroAdvertencias
-             << " advertencias) |\n";
+             << " advertencias) | " << QString::number(Mediana(paneles), 'f', 1) << " ms |\n";
     db.close();
     Ejecutar(admin, QStringLiteral("DROP DATABASE IF EXISTS ") + bd);
     return 0;

@@ -132,7 +132,8 @@ void TEdicionDia::Recargar()
         QStringLiteral(
             "SELECT ID, TIME_TO_SEC(Duracion) AS Duracion, Tabla, Comando, TextoComando, Hora, "
             "Posicion, TIME_TO_SEC(AlAire) AS AlAire, EsPisador, PuntoPisada, PisadorHuerfano, "
-            "Clave, Titulo, Interpretes, Ligado, ID_Cancion, ID_Regla, EsVestidura\r\n"
+            "Clave, Titulo, Interpretes, Ligado, ID_Cancion, ID_Regla, ID_Categoria, "
+            "EsVestidura\r\n"
             "FROM Programaciones\r\nWHERE Fecha = ") +
             dia + QStringLiteral("\r\nORDER BY Hora, Posicion"));
     QVector<TFilaDia> filas;
@@ -160,6 +161,8 @@ void TEdicionDia::Recargar()
         f.ID_Cancion = cancion.IsNull() ? -1 : cancion.AsInteger();
         const TField regla = q->FieldByName(QStringLiteral("ID_Regla"));
         f.ID_Regla = regla.IsNull() ? -1 : regla.AsInteger();
+        const TField categoria = q->FieldByName(QStringLiteral("ID_Categoria"));
+        f.ID_Categoria = categoria.IsNull() ? -1 : categoria.AsInteger();
         f.EsVestidura = q->FieldByName(QStringLiteral("EsVestidura")).AsInteger() == 1;
         filas << f;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "GuiaComercial.h"
+#include "ZELUtils.h"
 #include "ZELdm.h"
 #include "tsmContextoTrabajo.h"
 
@@ -42,6 +43,7 @@ struct TFilaDia
     bool PisadorHuerfano = false;
     int ID_Cancion = -1;
     int ID_Regla = -1;
+    int ID_Categoria = -1; // -1 when NULL
     bool EsVestidura = false;
     bool TablaNula = false;
 };
@@ -115,6 +117,50 @@ using TBuscadorKestro = std::function<std::optional<TAudioKestro>(const QString&
 TBuscadorKestro BuscadorKestro(TZConnection* coneccion);
 // ENVIARCOMPUTADORA of ConfigZELKestro, trimmed; empty when none.
 QString ComputadoraKestro(TZConnection* coneccion);
+
+// One jump target of the focused row: the row found and its distance in seconds from the focused
+// row's air time (ID -1: none found).
+struct TSaltoDia
+{
+    qint64 ID = -1;
+    int Distancia = 0;
+    bool operator==(const TSaltoDia&) const = default;
+};
+// The six jump labels of a row: same title and same artist (songs only; otherwise `Aplica` is
+// false) and unscheduled slots, each before and after.
+struct TSaltosDia
+{
+    bool Aplica = false;
+    TSaltoDia TituloAntes, TituloDespues, ArtistaAntes, ArtistaDespues, NoProgramadoAntes,
+        NoProgramadoDespues;
+};
+
+// What decides the look of one cell of the day's grid.
+struct TCeldaDia
+{
+    QString Campo; // the column's field
+    QString Tabla, Comando, Clave, Imagen;
+    int Ligado = 0;
+    bool Transmitido = true;
+    bool ParaIntercambio = false; // the row chosen for a swap
+    QVariant ColorCategoria, ColorCodigoSonoro, ColorCategorias;
+};
+// The colouring switches of the window ("Color en categorias", "… códigos sonoros", "… eventos").
+struct TColoresDia
+{
+    bool Categoria = true;
+    bool CodigoSonoro = true;
+    bool Evento = true;
+};
+// Colours are stored blue-green-red; -1 leaves the grid's own.
+struct TEstiloCeldaDia
+{
+    qint64 Fondo = -1;
+    qint64 Texto = -1;
+    bool Negrita = false;
+    bool operator==(const TEstiloCeldaDia&) const = default;
+};
+TEstiloCeldaDia EstiloDeCeldaDia(const TCeldaDia& celda, const TColoresDia& colores);
 
 // The manual edit of one scheduled day. Opening takes the day's lock "PROGRAMACION" and a copy of
 // its rows; every change is written to `programaciones` at once and ends in a reload that
@@ -200,6 +246,14 @@ public:
     // Asks first when `preguntar`; false when the user kept the window open.
     bool Cancelar(bool preguntar = true);
     bool Terminado() const { return m_terminado; }
+
+    // ---- Panes of the focused row.
+    TSaltosDia Saltos(qint64 id) const;
+    // The first song of the day at `hora` sharing a separating artist with the song (-1: none);
+    // a double click on the history's hour jumps there.
+    qint64 PrimeraFilaDeArtistasEnHora(int idCancion, int hora) const;
+    // The hour's clock: one segment per row that is not a talk-over; `foco` is marked.
+    TReloj RelojDeHora(int hora, qint64 foco) const;
 
     // The hour's footer: the sum of the durations on air against one hour.
     static QString PieDeHora(int segundos, bool vacia);

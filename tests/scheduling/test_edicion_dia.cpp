@@ -767,4 +767,130 @@ TEST(PieDeHora, FaltanteYSobrante)
     EXPECT_EQ(TEdicionDia::PieDeHora(0, true), "00:00:00");
 }
 
+// The cell colours: the first case that applies decides; "@STOP" is light red whatever the
+// switches say; the colouring switches only while nothing else chose.
+TEST(EstiloDeCeldaDia, ColoresPorCaso)
+{
+    const auto celda = [](const QString& campo, const QString& tabla, const QString& clave = "K") {
+        TCeldaDia c;
+        c.Campo = campo;
+        c.Tabla = tabla;
+        c.Clave = clave;
+        c.Imagen = tabla.toUpper();
+        return c;
+    };
+    TColoresDia todos, ninguno;
+    ninguno.Categoria = ninguno.CodigoSonoro = ninguno.Evento = false;
+    struct Caso
+    {
+        const char* nombre;
+        TCeldaDia celda;
+        TColoresDia colores;
+        TEstiloCeldaDia esperado;
+    };
+    std::vector<Caso> casos;
+    {
+        TCeldaDia c = celda("EsLigado", "audio");
+        c.Ligado = 13;
+        casos.push_back({"bloque", c, todos, {0x8BE0FE, -1, false}});
+    }
+    {
+        TCeldaDia c = celda("Titulo", "Comandos");
+        c.Comando = "@STOP";
+        casos.push_back({"stop", c, ninguno, {0xAAAAFF, -1, false}});
+        c.Campo = "Evento";
+        c.ColorCategoria = 255;
+        casos.push_back({"stop con color", c, todos, {0xAAAAFF, -1, false}});
+    }
+    casos.push_back({"comando", celda("Titulo", "COMANDOS"), todos, {0xCEFFFF, -1, false}});
+    casos.push_back({"texto", celda("Titulo", "Textos"), todos, {0xFFE4D2, -1, true}});
+    casos.push_back(
+        {"texto sin clave", celda("Titulo", "Textos", ""), todos, {0x0000FF, -1, false}});
+    casos.push_back({"no programado", celda("Titulo", "audio", ""), todos, {0x0000FF, -1, false}});
+    {
+        TCeldaDia c = celda("Evento", "audio");
+        c.ColorCategoria = 0x123456;
+        casos.push_back({"evento", c, todos, {0x123456, -1, false}});
+        casos.push_back({"evento apagado", c, ninguno, {}});
+        c.Clave.clear();
+        casos.push_back({"evento no programado", c, todos, {0x0000FF, -1, false}});
+    }
+    {
+        TCeldaDia c = celda("CodigosSonoros", "audio");
+        c.ColorCodigoSonoro = "65280";
+        casos.push_back({"código sonoro", c, todos, {0x00FF00, -1, false}});
+        c.ColorCodigoSonoro = "65280,255"; // several codes: no whole number
+        casos.push_back({"varios códigos", c, todos, {}});
+    }
+    {
+        TCeldaDia c = celda("Categorias", "audio");
+        c.ColorCategorias = "16711680";
+        casos.push_back({"categorías", c, todos, {0xFF0000, -1, false}});
+    }
+    {
+        TCeldaDia c = celda("Titulo", "COMERCIALES");
+        casos.push_back({"comercial", c, todos, {0x80FFFF, 0x000000, false}});
+    }
+    {
+        TCeldaDia c = celda("FechaHoraTransmitido", "audio");
+        c.Transmitido = false;
+        casos.push_back({"sin transmitir", c, todos, {0x0000FF, -1, false}});
+        c.ParaIntercambio = true;
+        casos.push_back({"para intercambio", c, todos, {0x00FF00, -1, true}});
+    }
+    for (const Caso& k : casos)
+        EXPECT_EQ(EstiloDeCeldaDia(k.celda, k.colores), k.esperado) << k.nombre;
+}
+
+// The panes' data: the jump targets of a song (title and artist before and after, unscheduled
+// slots), "does not apply" for other rows, the hour's clock without talk-overs, and the history's
+// jump to the first song of an hour sharing the artists.
+TEST_F(EdicionDiaTest, SaltosRelojYArtistasEnHora)
+{
+    Fila(11, 3, "Sol");
+    Fila(11, 4, "Nube", ", EsPisador", ", 1");
+    Sql("INSERT INTO programaciones (fecha, hora, posicion, tabla, Clave, Titulo, Duracion) "
+        "VALUES ('2026-03-09', 10, 5, 'audio', '', '', '00:03:00')");
+    auto s = Abrir_();
+    // Sol 10:00:00, Luna 10:03:00, slot 10:07:00, Mar 10:07:00, unscheduled 10:10:20; Rio
+    // 11:00:00, Roca 11:02:30, Sol 11:06:00, Nube (talk-over) 11:06:00.
+    const qint64 sol = Id("Sol");
+    const qint64 sol2 =
+        Valor("SELECT ID FROM programaciones WHERE Clave = 'Sol' AND hora = 11").toLongLong();
+    const qint64 vacio = Valor("SELECT ID FROM programaciones WHERE Clave = ''").toLongLong();
+    TSaltosDia t = s->Saltos(sol);
+    EXPECT_TRUE(t.Aplica);
+    EXPECT_EQ(t.TituloAntes, TSaltoDia());
+    EXPECT_EQ(t.TituloDespues, (TSaltoDia{sol2, 3960}));
+    EXPECT_EQ(t.ArtistaAntes, TSaltoDia());
+    EXPECT_EQ(t.ArtistaDespues, (TSaltoDia{sol2, 3960})); // Sol again before Nube (same artist)
+    EXPECT_EQ(t.NoProgramadoAntes, TSaltoDia());
+    EXPECT_EQ(t.NoProgramadoDespues, (TSaltoDia{vacio, 620}));
+    t = s->Saltos(sol2);
+    EXPECT_EQ(t.TituloAntes, (TSaltoDia{sol, 3960}));
+    EXPECT_EQ(t.ArtistaDespues, (TSaltoDia{Id("Nube"), 0}));
+    EXPECT_EQ(t.NoProgramadoAntes, (TSaltoDia{vacio, 3340}));
+    t = s->Saltos(Id("@COMERCIALES"));
+    EXPECT_FALSE(t.Aplica);
+    EXPECT_EQ(t.TituloAntes, TSaltoDia());
+    EXPECT_EQ(t.NoProgramadoDespues, (TSaltoDia{vacio, 200}));
+
+    const TReloj reloj = s->RelojDeHora(11, sol2);
+    QStringList captions;
+    for (const TSegmentoReloj& g : reloj)
+        captions << QStringLiteral("%1 %2%3")
+                        .arg(g.Caption)
+                        .arg(g.Segundos)
+                        .arg(g.Seleccionado ? " *" : "");
+    EXPECT_EQ(captions, QStringList({"Rio - Rio 150", "Roca - Roca 210", "Sol - Sol 180 *"}));
+    const TReloj diez = s->RelojDeHora(10, -1);
+    ASSERT_EQ(diez.size(), 5);
+    EXPECT_EQ(diez[4].Caption, "NO PROGRAMADO");
+    EXPECT_EQ(diez[4].Color, 255u);
+
+    EXPECT_EQ(s->PrimeraFilaDeArtistasEnHora(cancion["Nube"], 11), sol2);
+    EXPECT_EQ(s->PrimeraFilaDeArtistasEnHora(cancion["Nube"], 10), sol);
+    EXPECT_EQ(s->PrimeraFilaDeArtistasEnHora(cancion["Rio"], 10), -1);
+}
+
 } // namespace

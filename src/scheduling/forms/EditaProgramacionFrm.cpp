@@ -1,10 +1,15 @@
 #include "EditaProgramacionFrm.h"
 
 #include "ControlesVentana.h"
+#include "FraHistoria.h"
 #include "ListaDatos.h"
+#include "MainZEL.h"
+#include "PastelReloj.h"
 #include "TGrid.h"
+#include "TModeloGrid.h"
 #include "TsmDBUtils.h"
 #include "TsmStrings.h"
+#include "UbicacionEditores.h"
 #include "ZELUtils.h"
 #include "ZELdm.h"
 #include "tsmDialogos.h"
@@ -14,23 +19,34 @@
 
 #include <QAbstractItemView>
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QDrag>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QSplitter>
+#include <QStyledItemDelegate>
+#include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
+
+#include <limits>
 
 namespace {
 
@@ -53,6 +69,144 @@ int CancionPorClave(QWidget*, const TFilaDia*, const QDate&)
     }
     return id.toInt();
 }
+
+// An icon per kind of row ("AUDIO", "KESTRO", …): a coloured tile with its initial.
+QIcon IconoDeImagen(const QString& imagen, bool huerfano)
+{
+    static QHash<QString, QIcon> iconos;
+    const QString llave = imagen + (huerfano ? QStringLiteral("!") : QString());
+    if (auto i = iconos.constFind(llave); i != iconos.cend())
+        return *i;
+    static const QHash<QString, std::pair<QColor, QChar>> tipos = {
+        {QStringLiteral("AUDIO"), {QColor(0x2E, 0x7D, 0x32), u'A'}},
+        {QStringLiteral("KESTRO"), {QColor(0x15, 0x65, 0xC0), u'K'}},
+        {QStringLiteral("TEXTOS"), {QColor(0x8E, 0x24, 0xAA), u'T'}},
+        {QStringLiteral("COMANDOS"), {QColor(0x00, 0x83, 0x8F), u'C'}},
+        {QStringLiteral("VESTIDURAS"), {QColor(0x6D, 0x4C, 0x41), u'V'}},
+        {QStringLiteral("COMERCIALES"), {QColor(0xF9, 0xA8, 0x25), u'$'}},
+        {QStringLiteral("NOPROGRAMADO"), {QColor(0xC6, 0x28, 0x28), u'?'}},
+        {QStringLiteral("PISADOR"), {QColor(0x45, 0x5A, 0x64), u'P'}},
+    };
+    const auto tipo = tipos.value(imagen, {QColor(Qt::gray), u'-'});
+    QPixmap p(16, 16);
+    p.fill(Qt::transparent);
+    QPainter pintor(&p);
+    pintor.setRenderHint(QPainter::Antialiasing);
+    pintor.setBrush(huerfano ? QColor(Qt::red) : tipo.first);
+    pintor.setPen(Qt::NoPen);
+    pintor.drawRoundedRect(QRectF(0.5, 0.5, 15, 15), 3, 3);
+    pintor.setPen(Qt::white);
+    QFont fuente = pintor.font();
+    fuente.setBold(true);
+    fuente.setPixelSize(11);
+    pintor.setFont(fuente);
+    pintor.drawText(QRect(0, 0, 16, 16), Qt::AlignCenter, QString(tipo.second));
+    pintor.end();
+    return *iconos.insert(llave, QIcon(p));
+}
+
+// A jump label that leads somewhere: its colour, underlined while the mouse is over it.
+QString EstiloDeSalto(const QLabel* l, bool subrayado)
+{
+    return QStringLiteral("color: %1;%2")
+        .arg(l->property("colorSalto").value<QColor>().name(),
+             subrayado ? QStringLiteral(" text-decoration: underline;") : QString());
+}
+
+// The day's cells: the colours of EstiloDeCeldaDia, the kind's icon, blank durations of rows
+// that have none.
+class TDelegadoDia : public QStyledItemDelegate
+{
+public:
+    TDelegadoDia(TfrmEditaProgramacion* ventana, QAbstractItemDelegate* delGrid)
+        : QStyledItemDelegate(ventana)
+        , m_ventana(ventana)
+        , m_delGrid(delGrid)
+    {}
+
+    void paint(QPainter* p, const QStyleOptionViewItem& opcion,
+               const QModelIndex& indice) const override
+    {
+        // Group rows as the grid draws them.
+        if (indice.data(RolesGrid::EsGrupo).toBool()) {
+            m_delGrid->paint(p, opcion, indice);
+            return;
+        }
+        QStyleOptionViewItem o = opcion;
+        initStyleOption(&o, indice);
+        const QWidget* w = o.widget;
+        (w ? w->style() : QApplication::style())->drawControl(QStyle::CE_ItemViewItem, &o, p, w);
+        const QString campo =
+            m_ventana->Lista()->Grid()->Columnas().value(indice.column()).FieldName;
+        if (campo.compare(QLatin1String("EsLigado"), Qt::CaseInsensitive) == 0 &&
+            indice.data(RolesGrid::Valor).toInt() == 1) {
+            // A link: two rings through each other.
+            p->save();
+            p->setRenderHint(QPainter::Antialiasing);
+            p->setPen(QPen(o.palette.color(QPalette::Text), 2));
+            const QPointF c = QRectF(o.rect).center();
+            p->drawRoundedRect(QRectF(c.x() - 9, c.y() - 4, 11, 8), 4, 4);
+            p->drawRoundedRect(QRectF(c.x() - 2, c.y() - 4, 11, 8), 4, 4);
+            p->restore();
+        }
+    }
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* opcion, const QModelIndex& indice) const override
+    {
+        QStyledItemDelegate::initStyleOption(opcion, indice);
+        const int fila = indice.data(RolesGrid::FilaFuente).toInt();
+        TDataSet* ds = m_ventana->Lista()->Consulta();
+        if (fila < 0 || !ds->Active())
+            return;
+        const auto valor = [&](const char* campo) {
+            const int c = ds->FieldIndex(QLatin1String(campo));
+            return c < 0 ? QVariant() : ds->ValorEnFila(fila, c);
+        };
+        TCeldaDia celda;
+        celda.Campo = m_ventana->Lista()->Grid()->Columnas().value(indice.column()).FieldName;
+        celda.Tabla = valor("tabla").toString();
+        celda.Comando = valor("comando").toString();
+        celda.Clave = valor("Clave").toString();
+        celda.Imagen = valor("Imagen").toString();
+        celda.Ligado = valor("Ligado").toInt();
+        celda.Transmitido = !valor("FECHAHORATRANSMITIDO").isNull();
+        celda.ParaIntercambio = SeleccionIntercambio().Seleccionado &&
+                                SeleccionIntercambio().ID == valor("ID").toLongLong();
+        celda.ColorCategoria = valor("ColorCategoria");
+        celda.ColorCodigoSonoro = valor("ColorCodigoSonoro");
+        celda.ColorCategorias = valor("ColorCategorias");
+        const TEstiloCeldaDia estilo = EstiloDeCeldaDia(celda, m_ventana->Colores());
+        if (estilo.Fondo >= 0) {
+            opcion->backgroundBrush = ColorDeAlmacenado(quint32(estilo.Fondo));
+            opcion->palette.setColor(QPalette::Text,
+                                     estilo.Texto >= 0
+                                         ? ColorDeAlmacenado(quint32(estilo.Texto))
+                                         : TextoSobre(ColorDeAlmacenado(quint32(estilo.Fondo))));
+        }
+        if (estilo.Negrita)
+            opcion->font.setBold(true);
+        const QString campo = celda.Campo.toUpper();
+        if (campo == QLatin1String("IMAGEN")) {
+            opcion->features |= QStyleOptionViewItem::HasDecoration;
+            opcion->icon = IconoDeImagen(celda.Imagen, valor("PisadorHuerfano").toInt() == 1);
+            opcion->decorationSize = QSize(16, 16);
+            opcion->text.clear();
+        }
+        if (campo == QLatin1String("DURACIONALAIRE") || campo == QLatin1String("ESLIGADO"))
+            opcion->text.clear();
+        static const QStringList conDuracion = {
+            QStringLiteral("AUDIO"), QStringLiteral("COMERCIALES"), QStringLiteral("VESTIDURAS"),
+            QStringLiteral("TEXTOS"), QStringLiteral("KESTRO")};
+        if (campo == QLatin1String("DURACION") && !conDuracion.contains(celda.Imagen) &&
+            valor("Titulo").toString() != QLatin1String("@COMERCIALES"))
+            opcion->text.clear();
+    }
+
+private:
+    TfrmEditaProgramacion* m_ventana;
+    QAbstractItemDelegate* m_delGrid;
+};
 
 } // namespace
 
@@ -79,84 +233,116 @@ TSelectoresEdicionDia& SelectoresEdicionDia()
     return s;
 }
 
+namespace {
+TRegistro RegistroGuiaComercial()
+{
+    return TRegistro(ClaveRegistroConfiguracion() + QStringLiteral("\\IMPORTARKS2"));
+}
+} // namespace
+
+TFrmImportarGuiaComercial::TFrmImportarGuiaComercial(QWidget* owner)
+    : TFrmOKCancel(owner)
+{
+    setObjectName(QStringLiteral("FrmImportarGuiaComercial"));
+    setWindowTitle(QStringLiteral("Importar guia comercial ..."));
+    const TRegistro registro = RegistroGuiaComercial();
+    auto* capa = new QFormLayout(pnlMain());
+    m_edFileName = new QLineEdit(pnlMain());
+    m_edFileName->setObjectName(QStringLiteral("edFileName"));
+    m_edFileName->setReadOnly(true);
+    auto* buscar = new QPushButton(QStringLiteral("..."), pnlMain());
+    buscar->setObjectName(QStringLiteral("btnBuscarArchivo"));
+    auto* filaArchivo = new QHBoxLayout;
+    filaArchivo->addWidget(m_edFileName);
+    filaArchivo->addWidget(buscar);
+    auto* lblArchivo = new QLabel(QStringLiteral("&Archivo de la guia comercial:"), pnlMain());
+    lblArchivo->setBuddy(m_edFileName);
+    capa->addRow(lblArchivo, filaArchivo);
+    m_seDuracion = new QSpinBox(pnlMain());
+    m_seDuracion->setObjectName(QStringLiteral("seDuracionPromedioSegundos"));
+    m_seDuracion->setRange(0, std::numeric_limits<int>::max());
+    m_seDuracion->setValue(registro.LeerEntero(QStringLiteral("DURACIONPROMEDIOSPOTS"), 30));
+    auto* lblDuracion =
+        new QLabel(QStringLiteral("&Duración promedio de los spots en segundos:"), pnlMain());
+    lblDuracion->setBuddy(m_seDuracion);
+    capa->addRow(lblDuracion, m_seDuracion);
+    m_rbPorReloj = new QRadioButton(QStringLiteral("Cargar cortes por hora progamada"), pnlMain());
+    m_rbPorReloj->setObjectName(QStringLiteral("rbPorReloj"));
+    m_rbPorComando =
+        new QRadioButton(QStringLiteral("Cargar cortes por comando @COMERCIALES"), pnlMain());
+    m_rbPorComando->setObjectName(QStringLiteral("rbPorComando"));
+    const bool reloj = registro.LeerBooleano(QStringLiteral("PORRELOJ"), true);
+    (reloj ? m_rbPorReloj : m_rbPorComando)->setChecked(true);
+    capa->addRow(m_rbPorReloj);
+    capa->addRow(m_rbPorComando);
+    m_chkBorrarCortes = new QCheckBox(
+        QStringLiteral("Borrar cortes existentes antes de importar la guia"), pnlMain());
+    m_chkBorrarCortes->setObjectName(QStringLiteral("chkBorrarCortes"));
+    m_chkBorrarCortes->setChecked(reloj);
+    capa->addRow(m_chkBorrarCortes);
+    m_chkEtiquetaCorte =
+        new QCheckBox(QStringLiteral("Incluir etiqueta de corte en la programación"), pnlMain());
+    m_chkEtiquetaCorte->setObjectName(QStringLiteral("chkEtiquetaCorte"));
+    m_chkEtiquetaCorte->setChecked(true);
+    capa->addRow(m_chkEtiquetaCorte);
+    m_carpeta =
+        registro.LeerTexto(QStringLiteral("ULTIMARUTAKS2"), QCoreApplication::applicationDirPath());
+    connect(buscar, &QPushButton::clicked, this, &TFrmImportarGuiaComercial::Buscar);
+    resize(520, 240);
+}
+
+void TFrmImportarGuiaComercial::Buscar()
+{
+    const QString elegido = Dialogos().ElegirArchivoAbrir(
+        QStringLiteral("Seleccionar Archivo"), m_carpeta,
+        QStringLiteral("Todas las guias (*.ks2 *.log);;Guias comerciales (*.ks2);;Guias "
+                       "Cortaplan (*.log)"));
+    if (!elegido.isEmpty())
+        AsignarArchivo(elegido);
+}
+
+void TFrmImportarGuiaComercial::AsignarArchivo(const QString& archivo)
+{
+    m_edFileName->setText(archivo);
+    m_chkEtiquetaCorte->setChecked(QFileInfo(archivo).suffix().toUpper() == QLatin1String("KS2"));
+}
+
+TOpcionesGuiaComercial TFrmImportarGuiaComercial::Opciones() const
+{
+    TOpcionesGuiaComercial o;
+    o.Archivo = m_edFileName->text();
+    o.PorReloj = m_rbPorReloj->isChecked();
+    o.DuracionPromedio = m_seDuracion->value();
+    o.BorrarCortes = m_chkBorrarCortes->isChecked();
+    o.EtiquetaCorte = m_chkEtiquetaCorte->isChecked();
+    return o;
+}
+
+bool TFrmImportarGuiaComercial::Validar(QStringList& errores)
+{
+    if (!QFileInfo(m_edFileName->text()).isFile())
+        errores << QStringLiteral("No existe el archvio de la guía.");
+    return errores.isEmpty();
+}
+
+void TFrmImportarGuiaComercial::AntesDeAceptar(bool& permitir)
+{
+    permitir = true;
+    TRegistro registro = RegistroGuiaComercial();
+    registro.Escribir(QStringLiteral("ULTIMARUTAKS2"),
+                      QFileInfo(m_edFileName->text()).absolutePath());
+    registro.Escribir(QStringLiteral("PORRELOJ"), m_rbPorReloj->isChecked());
+    registro.Escribir(QStringLiteral("DURACIONPROMEDIOSPOTS"), m_seDuracion->value());
+}
+
 bool PedirOpcionesGuiaComercial(QWidget* padre, TOpcionesGuiaComercial& opciones)
 {
-    TRegistro registro(ClaveRegistroConfiguracion() + QStringLiteral("\\IMPORTARKS2"));
-    QDialog d(padre);
-    d.setObjectName(QStringLiteral("FrmImportarGuiaComercial"));
-    d.setWindowTitle(QStringLiteral("Importar guia comercial ..."));
-    auto* capa = new QFormLayout(&d);
-    auto* archivo = new QLineEdit(&d);
-    archivo->setObjectName(QStringLiteral("edFileName"));
-    archivo->setReadOnly(true);
-    auto* buscar = new QPushButton(QStringLiteral("..."), &d);
-    auto* filaArchivo = new QHBoxLayout;
-    filaArchivo->addWidget(archivo);
-    filaArchivo->addWidget(buscar);
-    auto* lblArchivo = new QLabel(QStringLiteral("&Archivo de la guia comercial:"), &d);
-    lblArchivo->setBuddy(archivo);
-    capa->addRow(lblArchivo, filaArchivo);
-    auto* duracion = new QSpinBox(&d);
-    duracion->setObjectName(QStringLiteral("seDuracionPromedioSegundos"));
-    duracion->setRange(0, 1000000);
-    duracion->setValue(registro.LeerEntero(QStringLiteral("DURACIONPROMEDIOSPOTS"), 30));
-    auto* lblDuracion =
-        new QLabel(QStringLiteral("&Duración promedio de los spots en segundos:"), &d);
-    lblDuracion->setBuddy(duracion);
-    capa->addRow(lblDuracion, duracion);
-    auto* porReloj = new QRadioButton(QStringLiteral("Cargar cortes por hora progamada"), &d);
-    porReloj->setObjectName(QStringLiteral("rbPorReloj"));
-    auto* porComando =
-        new QRadioButton(QStringLiteral("Cargar cortes por comando @COMERCIALES"), &d);
-    porComando->setObjectName(QStringLiteral("rbPorComando"));
-    const bool reloj = registro.LeerBooleano(QStringLiteral("PORRELOJ"), true);
-    (reloj ? porReloj : porComando)->setChecked(true);
-    capa->addRow(porReloj);
-    capa->addRow(porComando);
-    auto* borrar =
-        new QCheckBox(QStringLiteral("Borrar cortes existentes antes de importar la guia"), &d);
-    borrar->setObjectName(QStringLiteral("chkBorrarCortes"));
-    borrar->setChecked(reloj);
-    capa->addRow(borrar);
-    auto* etiqueta =
-        new QCheckBox(QStringLiteral("Incluir etiqueta de corte en la programación"), &d);
-    etiqueta->setObjectName(QStringLiteral("chkEtiquetaCorte"));
-    etiqueta->setChecked(true);
-    capa->addRow(etiqueta);
-    auto* botones = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &d);
-    botones->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Cancelar"));
-    capa->addRow(botones);
-    const QString carpeta =
-        registro.LeerTexto(QStringLiteral("ULTIMARUTAKS2"), QCoreApplication::applicationDirPath());
-    QObject::connect(buscar, &QPushButton::clicked, &d, [&] {
-        const QString elegido = Dialogos().ElegirArchivoAbrir(
-            QStringLiteral("Seleccionar Archivo"), carpeta,
-            QStringLiteral("Todas las guias (*.ks2 *.log);;Guias comerciales (*.ks2);;Guias "
-                           "Cortaplan (*.log)"));
-        if (elegido.isEmpty())
-            return;
-        archivo->setText(elegido);
-        etiqueta->setChecked(QFileInfo(elegido).suffix().toUpper() == QLatin1String("KS2"));
-    });
-    QObject::connect(botones, &QDialogButtonBox::accepted, &d, [&] {
-        if (!QFileInfo::exists(archivo->text())) {
-            MostrarError(QStringLiteral("No existe el archvio de la guía."));
-            return;
-        }
-        d.accept();
-    });
-    QObject::connect(botones, &QDialogButtonBox::rejected, &d, &QDialog::reject);
-    archivo->setText(opciones.Archivo);
-    if (d.exec() != QDialog::Accepted)
+    std::unique_ptr<TFrmImportarGuiaComercial> d(TFrmBase::Crear<TFrmImportarGuiaComercial>(padre));
+    if (!opciones.Archivo.isEmpty())
+        d->AsignarArchivo(opciones.Archivo);
+    if (d->exec() != mrOk)
         return false;
-    opciones.Archivo = archivo->text();
-    opciones.PorReloj = porReloj->isChecked();
-    opciones.DuracionPromedio = duracion->value();
-    opciones.BorrarCortes = borrar->isChecked();
-    opciones.EtiquetaCorte = etiqueta->isChecked();
-    registro.Escribir(QStringLiteral("ULTIMARUTAKS2"), QFileInfo(opciones.Archivo).absolutePath());
-    registro.Escribir(QStringLiteral("PORRELOJ"), opciones.PorReloj);
-    registro.Escribir(QStringLiteral("DURACIONPROMEDIOSPOTS"), opciones.DuracionPromedio);
+    opciones = d->Opciones();
     return true;
 }
 
@@ -169,36 +355,41 @@ TfrmEditaProgramacion::TfrmEditaProgramacion(QWidget* owner)
     m_lblSeleccion = new QLabel(pnlMain());
     m_lblSeleccion->setObjectName(QStringLiteral("lblSeleccion"));
     capa->addWidget(m_lblSeleccion);
+    auto* division = new QSplitter(Qt::Horizontal, pnlMain());
+    division->setObjectName(QStringLiteral("splDetalles"));
+    auto* izquierda = new QSplitter(Qt::Vertical, division);
+    izquierda->setObjectName(QStringLiteral("splHistoria"));
     m_lista =
-        new TListaDatos(pnlMain(), QStringLiteral("cxGrid1"), QStringLiteral("dbtvProgramacion"),
+        new TListaDatos(izquierda, QStringLiteral("cxGrid1"), QStringLiteral("dbtvProgramacion"),
                         QStringLiteral("qryProgramacion"), QString());
+    m_lista->Consulta()->Tag = 1; // opened by EditarFecha, once the day is known
     TGrid* g = m_lista->Grid();
     g->SetColumnas({
         NuevaColumna(QStringLiteral("hora"), QStringLiteral("Hora"), TTipoColumna::Entero, 40),
-        NuevaColumna(QStringLiteral("Imagen"), QStringLiteral("Imagen"), TTipoColumna::Texto, 90),
-        NuevaColumna(QStringLiteral("Clave"), QStringLiteral("Clave"), TTipoColumna::Texto, 110),
+        NuevaColumna(QStringLiteral("Imagen"), QStringLiteral("Imagen"), TTipoColumna::Texto, 70),
+        NuevaColumna(QStringLiteral("EsLigado"), QStringLiteral("Ligado"), TTipoColumna::Entero,
+                     45),
+        NuevaColumna(QStringLiteral("Clave"), QStringLiteral("Clave"), TTipoColumna::Texto, 100),
         NuevaColumna(QStringLiteral("Titulo"), QStringLiteral("Descripción"), TTipoColumna::Texto,
-                     220),
+                     200),
         NuevaColumna(QStringLiteral("Interprete"), QStringLiteral("Intérprete"),
-                     TTipoColumna::Texto, 180),
-        NuevaColumna(QStringLiteral("Evento"), QStringLiteral("Evento"), TTipoColumna::Texto, 160),
+                     TTipoColumna::Texto, 160),
         NuevaColumna(QStringLiteral("Duracion"), QStringLiteral("Duración"), TTipoColumna::Hora,
                      70),
+        NuevaColumna(QStringLiteral("AlAire"), QStringLiteral("Al aire (aprox.)"),
+                     TTipoColumna::Hora, 90),
+        // Its cells stay blank: the hour's group row shows its sum against one hour.
+        NuevaColumna(QStringLiteral("DuracionAlAire"), QStringLiteral("Pie de hora"),
+                     TTipoColumna::Hora, 260),
+        NuevaColumna(QStringLiteral("Evento"), QStringLiteral("Evento"), TTipoColumna::Texto, 160),
         NuevaColumna(QStringLiteral("Ritmo"), QStringLiteral("Ritmo"), TTipoColumna::Entero, 45),
         NuevaColumna(QStringLiteral("Genero"), QStringLiteral("Genero"), TTipoColumna::Texto, 80),
         NuevaColumna(QStringLiteral("CodigosSonoros"), QStringLiteral("Códigos sonoros"),
                      TTipoColumna::Texto, 100),
         NuevaColumna(QStringLiteral("Categorias"), QStringLiteral("Categorias"),
                      TTipoColumna::Texto, 100),
-        NuevaColumna(QStringLiteral("AlAire"), QStringLiteral("Al aire (aprox.)"),
-                     TTipoColumna::Hora, 80),
         NuevaColumna(QStringLiteral("FechaHoraTransmitido"), QStringLiteral("Transmitido"),
                      TTipoColumna::FechaHora, 120),
-        NuevaColumna(QStringLiteral("EsLigado"), QStringLiteral("Ligado"), TTipoColumna::Casilla,
-                     45),
-        NuevaColumna(QStringLiteral("DuracionAlAire"), QStringLiteral("DuracionAlAire"),
-                     TTipoColumna::Hora, 70)
-            .Oculta(),
         NuevaColumna(QStringLiteral("ID"), QStringLiteral("ID"), TTipoColumna::Entero, 50).Oculta(),
         NuevaColumna(QStringLiteral("posicion"), QStringLiteral("Posicion"), TTipoColumna::Entero,
                      50)
@@ -207,7 +398,91 @@ TfrmEditaProgramacion::TfrmEditaProgramacion(QWidget* owner)
     g->OrdenarPor({{QStringLiteral("hora"), Qt::AscendingOrder},
                    {QStringLiteral("posicion"), Qt::AscendingOrder}});
     g->Vista()->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    capa->addWidget(m_lista);
+    g->Vista()->setItemDelegate(new TDelegadoDia(this, g->Vista()->itemDelegate()));
+    g->Vista()->setAcceptDrops(true);
+    g->Vista()->viewport()->setAcceptDrops(true);
+    g->Vista()->viewport()->installEventFilter(this);
+    izquierda->addWidget(m_lista);
+    m_historia = new TFraHistoria(izquierda);
+    m_historia->setObjectName(QStringLiteral("pnlHistoria"));
+    izquierda->addWidget(m_historia);
+    izquierda->setStretchFactor(0, 3);
+    izquierda->setStretchFactor(1, 1);
+
+    // The right pane: the hour's clock and the jump labels.
+    auto* derecho = new QWidget(division);
+    derecho->setObjectName(QStringLiteral("pnlEventosDerecho"));
+    auto* capaDerecha = new QVBoxLayout(derecho);
+    m_pieReloj = new TPastelReloj(derecho);
+    m_pieReloj->setObjectName(QStringLiteral("pieReloj"));
+    m_pnlRelojCaption = new QLabel(derecho);
+    m_pnlRelojCaption->setObjectName(QStringLiteral("pnlRelojCaption"));
+    m_pnlRelojCaption->setAlignment(Qt::AlignCenter);
+    m_pnlRelojCaption->setWordWrap(true);
+    m_pnlRelojCaption->setMinimumHeight(34);
+    connect(m_pieReloj, &TPastelReloj::CaptionCambiado, m_pnlRelojCaption, &QLabel::setText);
+    capaDerecha->addWidget(m_pieReloj, 1);
+    capaDerecha->addWidget(m_pnlRelojCaption);
+    auto* saltos = new QGridLayout;
+    const struct
+    {
+        const char* titulo;
+        const char* antes;
+        const char* despues;
+        QColor color;
+    } grupos[] = {{"Mismo título", "lblTituloAntes", "lblTituloDespues", Qt::blue},
+                  {"Mismo intérprete", "lblArtistaAntes", "lblArtistaDespues", Qt::blue},
+                  {"No programado", "lblNoProgramadoAntes", "lblNoProgramadoDespues", Qt::red}};
+    saltos->addWidget(new QLabel(QStringLiteral("Antes"), derecho), 0, 1);
+    saltos->addWidget(new QLabel(QStringLiteral("Después"), derecho), 0, 2);
+    int renglon = 1;
+    for (const auto& grupo : grupos) {
+        saltos->addWidget(new QLabel(QString::fromUtf8(grupo.titulo), derecho), renglon, 0);
+        int columna = 1;
+        for (const char* nombre : {grupo.antes, grupo.despues}) {
+            auto* l = new QLabel(derecho);
+            l->setObjectName(QLatin1String(nombre));
+            l->setProperty("colorSalto", grupo.color);
+            l->installEventFilter(this);
+            saltos->addWidget(l, renglon, columna++);
+            m_saltos << l;
+        }
+        ++renglon;
+    }
+    capaDerecha->addLayout(saltos);
+    division->addWidget(izquierda);
+    division->addWidget(derecho);
+    division->setStretchFactor(0, 4);
+    division->setStretchFactor(1, 1);
+    capa->addWidget(division, 1);
+    // A double click on an hour of the edited day's history jumps to the first song there that
+    // shares the focused song's artists.
+    connect(m_historia->dbtvHistoria()->Vista(), &QAbstractItemView::doubleClicked, this,
+            [this](const QModelIndex& i) {
+                const QString campo =
+                    m_historia->dbtvHistoria()->Columnas().value(i.column()).FieldName;
+                const TFilaDia* f = m_sesion ? m_sesion->Fila(Foco()) : nullptr;
+                if (!f || i.row() != 0 || !campo.startsWith(u'T', Qt::CaseInsensitive) ||
+                    i.data(RolesGrid::Valor).toInt() <= 0)
+                    return;
+                bool ok = false;
+                const int hora = campo.mid(1).toInt(&ok);
+                if (ok)
+                    LocalizarSalto(m_sesion->PrimeraFilaDeArtistasEnHora(f->ID_Cancion, hora));
+                m_lista->Grid()->Vista()->setFocus();
+            });
+    m_tmrHistoria = new QTimer(this);
+    m_tmrHistoria->setObjectName(QStringLiteral("tmrHistoria"));
+    m_tmrHistoria->setSingleShot(true);
+    m_tmrHistoria->setInterval(100);
+    connect(m_tmrHistoria, &QTimer::timeout, this, &TfrmEditaProgramacion::ActualizarDetalles);
+    {
+        const TRegistro r(ObtenerLlaveConfVisualDe(QStringLiteral("TfrmEditaProgramacion")) +
+                          QStringLiteral("\\COLORESCOLUMNAS"));
+        m_colores.Categoria = r.LeerBooleano(QStringLiteral("Categoria"), true);
+        m_colores.CodigoSonoro = r.LeerBooleano(QStringLiteral("CodigoSonoro"), true);
+        m_colores.Evento = r.LeerBooleano(QStringLiteral("Evento"), true);
+    }
 
     auto* aceptar = Accion(QStringLiteral("actAceptar"), QStringLiteral("Aceptar"), {}, [this] {
         m_sesion->Aceptar();
@@ -219,14 +494,21 @@ TfrmEditaProgramacion::TfrmEditaProgramacion(QWidget* owner)
         close();
         return qint64(0);
     });
-    Accion(QStringLiteral("actCambiarCancion"), QStringLiteral("Cambiar canción"),
-           QKeySequence(Qt::Key_C), [this]() -> qint64 {
-               const TFilaDia* f = m_sesion->Fila(Foco());
-               if (!f || !UnSolo())
-                   return 0;
-               const int id = SelectoresEdicionDia().cancion(this, f, m_sesion->Fecha());
-               return id > 0 ? m_sesion->CambiarCancion(f->ID, id) : 0;
-           });
+    Accion(
+        QStringLiteral("actCambiarCancion"), QStringLiteral("Cambiar canción"),
+        QKeySequence(Qt::Key_C),
+        [this]() -> qint64 {
+            const TFilaDia* f = m_sesion->Fila(Foco());
+            if (!f || !UnSolo())
+                return 0;
+            const int id = SelectoresEdicionDia().cancion(this, f, m_sesion->Fecha());
+            return id > 0 ? m_sesion->CambiarCancion(f->ID, id) : 0;
+        },
+        // Only a song's row changes its song.
+        [this] {
+            const TFilaDia* f = m_sesion ? m_sesion->Fila(Foco()) : nullptr;
+            return f && f->Tabla.compare(QLatin1String("audio"), Qt::CaseInsensitive) == 0;
+        });
     Accion(QStringLiteral("actInsertarCancion"), QStringLiteral("Insertar canción"),
            QKeySequence(Qt::Key_I), [this]() -> qint64 {
                if (!UnSolo())
@@ -329,6 +611,74 @@ TfrmEditaProgramacion::TfrmEditaProgramacion(QWidget* owner)
                m_sesion->ReemplazarCortesPorComandos();
                return qint64(-1);
            });
+    Accion(
+        QStringLiteral("actReproducir"), QStringLiteral("Reproducir"), {},
+        [this]() -> qint64 {
+            const TFilaDia* f = m_sesion->Fila(Foco());
+            if (!f || !UnSolo())
+                return 0;
+            const QString tabla = f->Tabla.toUpper();
+            const auto& escuchar = tabla == QLatin1String("KESTRO")
+                                       ? VentanasSubsistemas().EscucharClaveKestro
+                                       : VentanasSubsistemas().EscucharClave;
+            if (escuchar && (tabla == QLatin1String("AUDIO") || tabla == QLatin1String("KESTRO")))
+                escuchar(f->Clave);
+            return 0;
+        },
+        [this] {
+            const TFilaDia* f = m_sesion ? m_sesion->Fila(Foco()) : nullptr;
+            return f && (f->Tabla.toUpper() == QLatin1String("AUDIO") ||
+                         f->Tabla.toUpper() == QLatin1String("KESTRO"));
+        });
+    Accion(QStringLiteral("actActualizarHistoria"), QStringLiteral("Actualizar historia"),
+           QKeySequence(Qt::Key_H), [this] {
+               ActualizarDetalles();
+               return qint64(0);
+           });
+    Accion(
+        QStringLiteral("actDesplegarDetalles"), QStringLiteral("Desplegar detalles"),
+        QKeySequence(Qt::Key_D),
+        [this]() -> qint64 {
+            const TFilaDia* f = m_sesion->Fila(Foco());
+            if (!f || !UnSolo())
+                return 0;
+            if (f->ID_Cancion == -2) {
+                Dialogos().Mensaje(QStringLiteral("No es posible desplegar los datos de un audio "
+                                                  "que se insertó desde Kestro."),
+                                   TTipoMensaje::Informacion, mbOK);
+                return 0;
+            }
+            if (f->ID_Cancion == -1) {
+                Dialogos().Mensaje(QStringLiteral("ID -1"), TTipoMensaje::Informacion, mbOK);
+                return 0;
+            }
+            return dmZEL->EditarCancion(f->ID_Cancion) ? -1 : 0;
+        },
+        [this] {
+            const TFilaDia* f = m_sesion ? m_sesion->Fila(Foco()) : nullptr;
+            return f && f->Tabla.toUpper() == QLatin1String("AUDIO");
+        });
+    const struct
+    {
+        const char* nombre;
+        const char* caption;
+        bool TColoresDia::*campo;
+    } colores[] = {
+        {"actColorCategoria", "Color en categorias", &TColoresDia::Categoria},
+        {"actColorCodigoSonoro", "Color en códigos sonoros", &TColoresDia::CodigoSonoro},
+        {"actColorEvento", "Color en eventos", &TColoresDia::Evento},
+    };
+    for (const auto& c : colores) {
+        QAction* a = NuevaAccion(this, QLatin1String(c.nombre), QString::fromUtf8(c.caption));
+        a->setCheckable(true);
+        a->setChecked(m_colores.*c.campo);
+        bool TColoresDia::*campo = c.campo;
+        connect(a, &QAction::toggled, this, [this, campo](bool activo) {
+            m_colores.*campo = activo;
+            m_lista->Grid()->Vista()->viewport()->update();
+        });
+        m_lista->AgregarAlMenu(a);
+    }
     auto* expandir =
         NuevaAccion(this, QStringLiteral("actExpandir"), QStringLiteral("Expandir todo"));
     expandir->setShortcut(QKeySequence(Qt::KeypadModifier | Qt::Key_Plus));
@@ -342,7 +692,12 @@ TfrmEditaProgramacion::TfrmEditaProgramacion(QWidget* owner)
     CapaBotones()->addStretch();
     CapaBotones()->addWidget(m_lista->Boton(pnlBotones(), QStringLiteral("btnAceptar"), aceptar));
     CapaBotones()->addWidget(m_lista->Boton(pnlBotones(), QStringLiteral("btnCancelar"), cancelar));
-    connect(g, &TGrid::FilaActualCambiada, this, [this] { m_lista->ActualizarAcciones(); });
+    connect(g, &TGrid::FilaActualCambiada, this, [this] {
+        m_lista->ActualizarAcciones();
+        if (m_cargado && !m_soltando && !m_cerrando)
+            m_tmrHistoria->start();
+    });
+    LimpiarSeleccionIntercambio();
 }
 
 TfrmEditaProgramacion::~TfrmEditaProgramacion() = default;
@@ -415,12 +770,227 @@ void TfrmEditaProgramacion::ActualizarSeleccion()
 void TfrmEditaProgramacion::RecargarProgramacion(qint64 id)
 {
     const qint64 foco = id == -1 ? Foco() : id;
+    m_cargado = false;
     m_sesion->Recargar();
     m_lista->Refrescar();
     m_lista->Grid()->ExpandirTodo();
     if (foco > 0)
         m_lista->Localizar(int(foco));
     m_lista->ActualizarAcciones();
+    m_cargado = true;
+    m_horaReloj = -1;
+    ActualizarDetalles();
+}
+
+QLabel* TfrmEditaProgramacion::Salto(const QString& nombre) const
+{
+    for (QLabel* l : m_saltos)
+        if (l->objectName() == nombre)
+            return l;
+    return nullptr;
+}
+
+void TfrmEditaProgramacion::ActualizarDetalles()
+{
+    m_tmrHistoria->stop();
+    for (QLabel* l : m_saltos) {
+        l->clear();
+        l->setProperty("salto", -1);
+        l->setCursor(Qt::ArrowCursor);
+        l->setStyleSheet(QStringLiteral("color: black;"));
+    }
+    m_historia->Cerrar();
+    const TFilaDia* f = m_sesion ? m_sesion->Fila(Foco()) : nullptr;
+    if (!f)
+        return;
+    if (!f->TablaNula && !f->EsVestidura &&
+        !m_lista->Texto(QStringLiteral("Interprete")).isEmpty()) {
+        try {
+            m_historia->MostrarDeProgramacion(f->Hora, f->Posicion, 8, m_sesion->Fecha());
+        } catch (const std::exception&) {
+            m_historia->Cerrar(); // the pane is a help; its errors don't stop the editor
+        }
+    }
+    const TSaltosDia saltos = m_sesion->Saltos(f->ID);
+    const auto poner = [this](const char* nombre, const TSaltoDia& salto, bool aplica) {
+        QLabel* l = Salto(QLatin1String(nombre));
+        if (!aplica) {
+            l->setText(QStringLiteral("No aplica"));
+            return;
+        }
+        if (salto.ID < 0) {
+            l->setText(QStringLiteral("No hay"));
+            return;
+        }
+        l->setText(HmsDeSegundos(salto.Distancia));
+        l->setProperty("salto", salto.ID);
+        l->setCursor(Qt::PointingHandCursor);
+        l->setStyleSheet(
+            QStringLiteral("color: %1;").arg(l->property("colorSalto").value<QColor>().name()));
+    };
+    poner("lblTituloAntes", saltos.TituloAntes, saltos.Aplica);
+    poner("lblTituloDespues", saltos.TituloDespues, saltos.Aplica);
+    poner("lblArtistaAntes", saltos.ArtistaAntes, saltos.Aplica);
+    poner("lblArtistaDespues", saltos.ArtistaDespues, saltos.Aplica);
+    poner("lblNoProgramadoAntes", saltos.NoProgramadoAntes, true);
+    poner("lblNoProgramadoDespues", saltos.NoProgramadoDespues, true);
+    MostrarReloj(f->Hora, false);
+}
+
+void TfrmEditaProgramacion::MostrarReloj(int hora, bool forzar)
+{
+    if (!m_cargado || (hora == m_horaReloj && !forzar))
+        return;
+    m_pieReloj->DibujarReloj(m_sesion->RelojDeHora(hora, Foco()));
+    m_horaReloj = hora;
+}
+
+void TfrmEditaProgramacion::LocalizarSalto(qint64 id)
+{
+    if (id < 0 || !m_lista->FilaActual() || id == Foco())
+        return;
+    m_cargado = false;
+    m_lista->Localizar(int(id));
+    m_cargado = true;
+    ActualizarDetalles();
+}
+
+bool TfrmEditaProgramacion::eventFilter(QObject* objeto, QEvent* evento)
+{
+    if (auto* l = qobject_cast<QLabel*>(objeto); l && m_saltos.contains(l)) {
+        const bool hay = l->property("salto").toLongLong() > 0;
+        if (evento->type() == QEvent::MouseButtonRelease && hay) {
+            LocalizarSalto(l->property("salto").toLongLong());
+            return true;
+        }
+        if ((evento->type() == QEvent::Enter || evento->type() == QEvent::Leave) && hay)
+            l->setStyleSheet(EstiloDeSalto(l, evento->type() == QEvent::Enter));
+        return false;
+    }
+    if (objeto != m_lista->Grid()->Vista()->viewport())
+        return TFrmBtnPanel::eventFilter(objeto, evento);
+    switch (evento->type()) {
+    case QEvent::MouseButtonPress: {
+        auto* e = static_cast<QMouseEvent*>(evento);
+        m_inicioArrastre = e->button() == Qt::LeftButton ? e->position().toPoint() : QPoint(-1, -1);
+        break;
+    }
+    case QEvent::MouseMove: {
+        auto* e = static_cast<QMouseEvent*>(evento);
+        if ((e->buttons() & Qt::LeftButton) && m_inicioArrastre.x() >= 0 &&
+            (e->position().toPoint() - m_inicioArrastre).manhattanLength() >=
+                QApplication::startDragDistance()) {
+            IniciarArrastre();
+            return true;
+        }
+        break;
+    }
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+        auto* e = static_cast<QDragMoveEvent*>(evento);
+        const qint64 id = IDArrastrado(e->mimeData());
+        if (id > 0 && PuedeSoltarEn(id, e->position().toPoint()))
+            e->acceptProposedAction();
+        else
+            e->ignore();
+        return true;
+    }
+    case QEvent::Drop: {
+        auto* e = static_cast<QDropEvent*>(evento);
+        const qint64 id = IDArrastrado(e->mimeData());
+        if (id > 0 && SoltarEn(id, e->position().toPoint()))
+            e->acceptProposedAction();
+        else
+            e->ignore();
+        return true;
+    }
+    default:
+        break;
+    }
+    return TFrmBtnPanel::eventFilter(objeto, evento);
+}
+
+QString TfrmEditaProgramacion::TipoArrastre()
+{
+    return QStringLiteral("application/x-zel-programacion");
+}
+
+qint64 TfrmEditaProgramacion::IDArrastrado(const QMimeData* datos) const
+{
+    // Only rows dragged from this window's grid.
+    if (!datos || !m_sesion || !datos->hasFormat(TipoArrastre()))
+        return -1;
+    const QStringList partes = QString::fromLatin1(datos->data(TipoArrastre())).split(u' ');
+    if (partes.size() != 2 || partes[0] != QString::number(quintptr(this)))
+        return -1;
+    return partes[1].toLongLong();
+}
+
+qint64 TfrmEditaProgramacion::IDEn(const QPoint& punto) const
+{
+    const QModelIndex i = m_lista->Grid()->Vista()->indexAt(punto);
+    if (!i.isValid())
+        return -1;
+    bool ok = false;
+    const qint64 id = i.siblingAtColumn(m_lista->Grid()->ColumnaDeCampo(QStringLiteral("ID")))
+                          .data(Qt::EditRole)
+                          .toLongLong(&ok);
+    return ok ? id : -1;
+}
+
+void TfrmEditaProgramacion::IniciarArrastre()
+{
+    const qint64 id = IDEn(m_inicioArrastre);
+    m_inicioArrastre = QPoint(-1, -1);
+    if (id <= 0)
+        return;
+    auto* datos = new QMimeData;
+    datos->setData(TipoArrastre(),
+                   QString::number(quintptr(this)).toLatin1() + ' ' + QByteArray::number(id));
+    auto* arrastre = new QDrag(m_lista->Grid()->Vista());
+    arrastre->setMimeData(datos);
+    arrastre->exec(Qt::MoveAction);
+}
+
+bool TfrmEditaProgramacion::PuedeSoltarEn(qint64 arrastrada, const QPoint& destino) const
+{
+    const qint64 id = IDEn(destino);
+    return id > 0 && m_sesion && m_sesion->PuedeSoltar(arrastrada, id);
+}
+
+bool TfrmEditaProgramacion::SoltarEn(qint64 arrastrada, const QPoint& destino)
+{
+    if (!PuedeSoltarEn(arrastrada, destino))
+        return false;
+    m_soltando = true;
+    try {
+        const qint64 foco = m_sesion->Mover(arrastrada, IDEn(destino));
+        RecargarProgramacion(foco > 0 ? foco : arrastrada);
+    } catch (const std::exception& e) {
+        MostrarError(MensajeDeExcepcion(e));
+        RecargarProgramacion(-1);
+    }
+    m_soltando = false;
+    return true;
+}
+
+void TfrmEditaProgramacion::showEvent(QShowEvent* evento)
+{
+    RestaurarUbicacionEditor(this);
+    TFrmBtnPanel::showEvent(evento);
+}
+
+void TfrmEditaProgramacion::done(int resultado)
+{
+    if (isVisible()) {
+        GuardarUbicacionEditor(this);
+        TRegistro r(ObtenerLlaveConfVisualDe(QStringLiteral("TfrmEditaProgramacion")) +
+                    QStringLiteral("\\COLORESCOLUMNAS"));
+        r.Escribir(QStringLiteral("Categoria"), m_colores.Categoria);
+        r.Escribir(QStringLiteral("CodigoSonoro"), m_colores.CodigoSonoro);
+        r.Escribir(QStringLiteral("Evento"), m_colores.Evento);
+    }
+    TFrmBtnPanel::done(resultado);
 }
 
 void TfrmEditaProgramacion::EditarFecha(const QDate& dia)
@@ -440,8 +1010,10 @@ void TfrmEditaProgramacion::EditarFecha(const QDate& dia)
                                         const int segundos = int(SegundosDeTiempoSQL(v.toString()));
                                         return TEdicionDia::PieDeHora(segundos, false);
                                     });
+    m_lista->Grid()->SetMostrarPie(false);
     m_lista->Grid()->ExpandirTodo();
     ActualizarSeleccion();
+    ActualizarDetalles();
 }
 
 bool TfrmEditaProgramacion::Editar(QWidget* padre, const QDate& dia)

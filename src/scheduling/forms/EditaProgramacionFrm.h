@@ -2,14 +2,23 @@
 
 #include "BtnPanelFrm.h"
 #include "EdicionDia.h"
+#include "OkCancelFrm.h"
 
 #include <QDate>
 
 #include <functional>
 #include <memory>
 
+class QCheckBox;
 class QLabel;
+class QMimeData;
+class QLineEdit;
+class QRadioButton;
+class QSpinBox;
+class QTimer;
+class TFraHistoria;
 class TListaDatos;
+class TPastelReloj;
 
 // What the day editor asks of other windows: the song, command, text and booth-catalogue
 // choosers, the transition editor and the commercial-log dialog. The program may replace each;
@@ -33,6 +42,38 @@ struct TSelectoresEdicionDia
 TSelectoresEdicionDia& SelectoresEdicionDia();
 
 // The commercial-log dialog ("Importar guia comercial ..."), with its three stored choices.
+class TFrmImportarGuiaComercial : public TFrmOKCancel
+{
+    Q_OBJECT
+public:
+    explicit TFrmImportarGuiaComercial(QWidget* owner = nullptr);
+
+    // The file chosen; the label box follows its extension.
+    void AsignarArchivo(const QString& archivo);
+    // The choices, after mrOk.
+    TOpcionesGuiaComercial Opciones() const;
+
+    QLineEdit* edFileName() const { return m_edFileName; }
+    QSpinBox* seDuracionPromedioSegundos() const { return m_seDuracion; }
+    QRadioButton* rbPorReloj() const { return m_rbPorReloj; }
+    QRadioButton* rbPorComando() const { return m_rbPorComando; }
+    QCheckBox* chkBorrarCortes() const { return m_chkBorrarCortes; }
+    QCheckBox* chkEtiquetaCorte() const { return m_chkEtiquetaCorte; }
+
+    bool Validar(QStringList& errores) override;
+    void AntesDeAceptar(bool& permitir) override;
+
+private:
+    void Buscar();
+
+    QString m_carpeta;
+    QLineEdit* m_edFileName;
+    QSpinBox* m_seDuracion;
+    QRadioButton* m_rbPorReloj;
+    QRadioButton* m_rbPorComando;
+    QCheckBox* m_chkBorrarCortes;
+    QCheckBox* m_chkEtiquetaCorte;
+};
 bool PedirOpcionesGuiaComercial(QWidget* padre, TOpcionesGuiaComercial& opciones);
 
 // The manual editor of one scheduled day: the grid of the day grouped by hour and the editing
@@ -58,10 +99,33 @@ public:
     // Reloads the grid and focuses the row (-1: keep the current one).
     void RecargarProgramacion(qint64 id = -1);
 
+    // The panes of the focused row: history, jump labels and the hour's clock (the 100 ms timer
+    // runs it once the focus rests).
+    void ActualizarDetalles();
+    TFraHistoria* Historia() const { return m_historia; }
+    TPastelReloj* pieReloj() const { return m_pieReloj; }
+    QTimer* tmrHistoria() const { return m_tmrHistoria; }
+    QLabel* Salto(const QString& nombre) const;
+    const TColoresDia& Colores() const { return m_colores; }
+    // Drops a dragged row (its ID) on the row at `destino` in the view; false when refused.
+    bool PuedeSoltarEn(qint64 arrastrada, const QPoint& destino) const;
+    bool SoltarEn(qint64 arrastrada, const QPoint& destino);
+    // The MIME type of a dragged row (the text is the window's address and the row's ID).
+    static QString TipoArrastre();
+
+    void done(int resultado) override;
+
 protected:
     void closeEvent(QCloseEvent* evento) override;
+    void showEvent(QShowEvent* evento) override;
+    bool eventFilter(QObject* objeto, QEvent* evento) override;
 
 private:
+    void MostrarReloj(int hora, bool forzar);
+    void LocalizarSalto(qint64 id);
+    qint64 IDEn(const QPoint& punto) const;
+    void IniciarArrastre();
+    qint64 IDArrastrado(const QMimeData* datos) const;
     QAction* Accion(const QString& nombre, const QString& caption, const QKeySequence& tecla,
                     std::function<qint64()> hacer, std::function<bool()> permitida = {});
     bool UnSolo();
@@ -70,5 +134,15 @@ private:
     std::unique_ptr<TEdicionDia> m_sesion;
     TListaDatos* m_lista = nullptr;
     QLabel* m_lblSeleccion = nullptr;
+    TFraHistoria* m_historia = nullptr;
+    TPastelReloj* m_pieReloj = nullptr;
+    QLabel* m_pnlRelojCaption = nullptr;
+    QTimer* m_tmrHistoria = nullptr;
+    QList<QLabel*> m_saltos;
+    TColoresDia m_colores;
+    QPoint m_inicioArrastre;
+    int m_horaReloj = -1;
+    bool m_cargado = true;
+    bool m_soltando = false;
     bool m_cerrando = false;
 };

@@ -7,7 +7,7 @@
 #include "SeleccionarValorDlgFrm.h"
 #include "TimeDialogFrm.h"
 #include "TsmDBUtils.h"
-#include "UbicacionVentana.h"
+#include "UbicacionEditores.h"
 #include "ZELUtils.h"
 #include "ZELdm.h"
 #include "tsmDialogos.h"
@@ -1100,18 +1100,13 @@ void TfrmFormula::AntesDeAceptar(bool& permitir)
 
 void TfrmFormula::showEvent(QShowEvent* event)
 {
-    const TUbicacionVentana u = LeerUbicacionVentana();
-    if (!u.geometria.isEmpty())
-        setGeometry(u.geometria);
-    if (u.maximizada)
-        setWindowState(windowState() | Qt::WindowMaximized);
+    RestaurarUbicacionEditor(this);
     TFrmOKCancel::showEvent(event);
 }
 
 void TfrmFormula::done(int resultado)
 {
-    if (isVisible())
-        GuardarUbicacionVentana({normalGeometry(), isMaximized()});
+    GuardarUbicacionEditor(this);
     if (dmZEL && m_edDuracionCorte->value() != dmZEL->DuracionComerciales) {
         dmZEL->DuracionComerciales = m_edDuracionCorte->value();
         try {

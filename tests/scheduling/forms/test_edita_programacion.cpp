@@ -1,19 +1,40 @@
 #include "EditaProgramacionFrm.h"
+#include "FraHistoria.h"
+#include "GeneradorAudio.h"
+#include "ListaCancionesFrm.h"
+#include "ListaComandosFrm.h"
 #include "ListaDatos.h"
 #include "MainZEL.h"
+#include "PastelReloj.h"
 #include "PruebasEdicionDia.h"
+#include "RealMix2Frm.h"
+#include "SelectoresDia.h"
 #include "TGrid.h"
+#include "TModeloGrid.h"
+#include "TsmDXPlayer.h"
+#include "TsmMotorAudio.h"
+#include "UbicacionVentana.h"
 #include "ZELGuia.h"
+#include "ZELUtils.h"
+#include "ZelPruebasVentanas.h"
 #include "ZelTestEnv.h"
 #include "tsmPlatform.h"
+#include "tsmRegistro.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QMimeData>
+#include <QRadioButton>
+#include <QSpinBox>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
+#include <QTreeView>
 
 namespace {
 
@@ -78,6 +99,31 @@ protected:
         QFile f(guia.NombreArchivo(kDia));
         EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << guia.NombreArchivo(kDia).toStdString();
         return QString::fromLatin1(f.readAll());
+    }
+
+    std::unique_ptr<TfrmEditaProgramacion> Editor()
+    {
+        std::unique_ptr<TfrmEditaProgramacion> f(TFrmBase::Crear<TfrmEditaProgramacion>(nullptr));
+        f->EditarFecha(kDia);
+        MostrarVentana(f.get());
+        return f;
+    }
+    // Runs an action of the editor whose chooser opens modally; `accion` answers it.
+    static void ConElegido(TfrmEditaProgramacion* f, const char* accion,
+                           const std::function<void(QWidget*)>& elegir)
+    {
+        ConModal(
+            [&] {
+                f->findChild<QAction*>(QLatin1String(accion))->trigger();
+                return 0;
+            },
+            elegir, 20000);
+    }
+    // The group row of an hour and a column's text in it.
+    static QString TextoDeGrupo(TfrmEditaProgramacion* f, int grupo, const QString& campo)
+    {
+        TGrid* g = f->Lista()->Grid();
+        return g->Modelo()->index(grupo, g->ColumnaDeCampo(campo)).data().toString();
     }
 
     TSelectoresEdicionDia anteriores;
@@ -159,6 +205,251 @@ TEST_F(EditaProgramacionTest, CancelarDesdeLaVentanaDevuelveElDia)
     f->findChild<QAction*>("actCancelar")->trigger();
     EXPECT_EQ(Instantanea(), antes);
     EXPECT_EQ(Valor("SELECT COUNT(*) FROM ProcesosBloqueados").toInt(), 0);
+}
+
+// The program's choosers from the editor: a song changed through the song list, a command and
+// a text inserted, a transition opened and accepted.
+TEST_F(EditaProgramacionTest, ElegidosConLasVentanasDelPrograma)
+{
+    TMotorAudio::Instancia().EstablecerModoManual(true);
+    QTemporaryDir d;
+    for (const char* titulo : {"Rio", "Roca"}) {
+        const QString ruta = d.filePath(QString::fromLatin1(titulo) + ".wav");
+        ASSERT_TRUE(GenerarAudio(ruta, Tono(9, 1), 1));
+        Sql(QStringLiteral("INSERT INTO audioarchivos (ID_Audio, Archivo, Duracion, Cue, Wave) "
+                           "VALUES (%1, '%2', 10, 1, '10,20000,10')")
+                .arg(cancion[titulo])
+                .arg(ruta));
+    }
+    Sql("INSERT INTO textos (texto, Duracion) VALUES ('Bienvenida', 12.5)");
+    InstalarSelectoresEdicionDia();
+    auto f = Editor();
+
+    f->Lista()->Localizar(int(Id("Luna")));
+    ConElegido(f.get(), "actCambiarCancion", [&](QWidget* w) {
+        auto* lista = qobject_cast<TfrmListaCanciones*>(w);
+        ASSERT_NE(lista, nullptr);
+        EXPECT_EQ(lista->windowTitle(), "Seleccione la canción");
+        lista->cmbFiltro()->setCurrentIndex(0);
+        emit lista->cmbFiltro()->activated(0);
+        ASSERT_TRUE(lista->Lista()->Localizar(cancion["Nube"]));
+        Capturar(w, "5-elegir-cancion");
+        Clic(w, "btnAceptar");
+    });
+    f->Lista()->Localizar(int(Id("Mar")));
+    ConElegido(f.get(), "actInsertarComando", [](QWidget* w) {
+        auto* comandos = qobject_cast<TfrmListaComandos*>(w);
+        ASSERT_NE(comandos, nullptr);
+        EXPECT_EQ(comandos->windowTitle(), "Insertar comando");
+        comandos->cboComando()->setEditText("@STOP");
+        Clic(w, "btnAceptar");
+    });
+    f->Lista()->Localizar(int(Id("Mar")));
+    ConElegido(f.get(), "actInsertarComandoPersonalizado", [](QWidget* w) {
+        EXPECT_EQ(w->windowTitle(), "Insertar comando personalizado");
+        Clic(w, "btnAceptar");
+    });
+    f->Lista()->Localizar(int(Id("Rio")));
+    ConElegido(f.get(), "actEditarMezcla", [](QWidget* w) {
+        auto* mezcla = qobject_cast<TfrmRealMix2*>(w);
+        ASSERT_NE(mezcla, nullptr);
+        Clic(mezcla->Elemento(1)->chkPisador());
+        Capturar(w, "6-mezcla");
+        Clic(w, "btnAceptar");
+    });
+    Capturar(f.get(), "7-editor-con-elegidos");
+    EXPECT_EQ(Dia(), QStringList({"10/100 Sol 10:00:00", "10/200 Nube 10:03:00",
+                                  "10/300 @COMERCIALES 10:06:10", "10/400 @STOP 10:06:10",
+                                  "10/500 Bienvenida 10:06:10", "10/600 Mar 10:06:22",
+                                  "11/100 Rio 11:00:00 L1", "11/200 Roca 11:00:00 L1"}));
+    EXPECT_EQ(Valor("SELECT CONCAT(Ligado, '|', EsPisador) FROM programaciones WHERE Clave = "
+                    "'Roca'")
+                  .toString(),
+              "1|1");
+    EXPECT_EQ(Valor("SELECT CONCAT(tabla, '|', TextoComando, '|', Duracion) FROM programaciones "
+                    "WHERE Clave = 'Bienvenida'")
+                  .toString()
+                  .left(32),
+              "Textos|INSERCION MANUAL|00:00:12");
+    guion.respuestas = {mrYes};
+    f->close();
+    EsperarHilosDeAnalisis(10000);
+    TMotorAudio::Instancia().Finalizar();
+    TMotorAudio::Instancia().EstablecerModoManual(false);
+}
+
+// The panes follow the focused row: its history, the jump labels (a click jumps), the hour's
+// clock; each hour's group row carries its footer.
+TEST_F(EditaProgramacionTest, PanelesSiguenALaFilaYSaltan)
+{
+    Fila(11, 3, "Nube");
+    Sql("INSERT INTO programaciones (fecha, hora, posicion, tabla, Clave, Titulo, Duracion) "
+        "VALUES ('2026-03-09', 11, 4, 'audio', '', '', '00:03:00')");
+    auto f = Editor();
+    f->Lista()->Localizar(int(Id("Sol")));
+    f->ActualizarDetalles();
+    const auto texto = [&](const char* nombre) { return f->Salto(nombre)->text(); };
+    EXPECT_EQ(texto("lblTituloAntes"), "No hay");
+    EXPECT_EQ(texto("lblTituloDespues"), "No hay");
+    EXPECT_EQ(texto("lblArtistaAntes"), "No hay");
+    EXPECT_EQ(texto("lblArtistaDespues"), "01:06:00");
+    EXPECT_EQ(texto("lblNoProgramadoAntes"), "No hay");
+    EXPECT_EQ(texto("lblNoProgramadoDespues"), "01:09:10");
+    EXPECT_EQ(f->Historia()->Historia().IDCancion(), cancion["Sol"]);
+    ASSERT_FALSE(f->pieReloj()->Pastel().isEmpty());
+    EXPECT_EQ(f->pieReloj()->Pastel().first().Caption, "Sol - Sol");
+
+    // A click on the label jumps to the row; history and clock follow it.
+    QTest::mouseClick(f->Salto("lblArtistaDespues"), Qt::LeftButton);
+    EXPECT_EQ(f->Foco(), Id("Nube"));
+    EXPECT_EQ(f->Historia()->Historia().IDCancion(), cancion["Nube"]);
+    EXPECT_EQ(texto("lblArtistaAntes"), "01:06:00");
+    EXPECT_EQ(f->pieReloj()->Pastel().first().Caption, "Rio - Rio");
+    Capturar(f.get(), "8-paneles-de-la-fila");
+
+    // A double click on an hour of the day's history jumps to the song there sharing the artist.
+    TGrid* h = f->Historia()->dbtvHistoria();
+    const QModelIndex t10 = h->Vista()->model()->index(0, h->ColumnaDeCampo("T10"));
+    ASSERT_GT(t10.data(RolesGrid::Valor).toInt(), 0);
+    emit h->Vista()->doubleClicked(t10);
+    EXPECT_EQ(f->Foco(), Id("Sol"));
+
+    // A command row: no history, the song labels do not apply.
+    f->Lista()->Localizar(int(Id("@COMERCIALES")));
+    ASSERT_TRUE(EsperarHasta([&] { return texto("lblTituloAntes") == "No aplica"; }));
+    EXPECT_EQ(f->Historia()->qryHistoria()->Active() &&
+                  f->Historia()->qryHistoria()->RecordCount() > 0,
+              false);
+
+    // The footers: 10:00 holds 620 s, 11:00 holds 150 + 210 + 190 + 180 s.
+    EXPECT_EQ(TextoDeGrupo(f.get(), 0, "DuracionAlAire"), "00:10:20 -> Faltante   00:49:40");
+    EXPECT_EQ(TextoDeGrupo(f.get(), 1, "DuracionAlAire"), "00:12:10 -> Faltante   00:47:50");
+    guion.respuestas = {mrYes};
+    f->close();
+}
+
+// "Reproducir" hands the row's key to the audition, on songs only; a command row's song can't be
+// changed.
+TEST_F(EditaProgramacionTest, ReproducirLaFilaActual)
+{
+    QStringList oidas;
+    VentanasSubsistemas().EscucharClave = [&](const QString& clave) { oidas << clave; };
+    auto f = Editor();
+    QAction* reproducir = f->findChild<QAction*>("actReproducir");
+    f->Lista()->Localizar(int(Id("Mar")));
+    f->Lista()->ActualizarAcciones();
+    EXPECT_TRUE(reproducir->isEnabled());
+    reproducir->trigger();
+    f->Lista()->Localizar(int(Id("@COMERCIALES")));
+    f->Lista()->ActualizarAcciones();
+    EXPECT_FALSE(reproducir->isEnabled());
+    EXPECT_FALSE(f->findChild<QAction*>("actCambiarCancion")->isEnabled());
+    reproducir->trigger();
+    EXPECT_EQ(oidas, QStringList({"Mar"}));
+    VentanasSubsistemas().EscucharClave = nullptr;
+    guion.respuestas = {mrYes};
+    f->close();
+}
+
+// The window comes back where it was left (shared with the formula editor), with its colouring
+// switches.
+TEST_F(EditaProgramacionTest, UbicacionGuardadaYRestaurada)
+{
+    GuardarUbicacionVentana({QRect(40, 50, 900, 600), false});
+    {
+        auto f = Editor();
+        EXPECT_EQ(f->geometry().size(), QSize(900, 600));
+        EXPECT_TRUE(f->Colores().Evento);
+        f->findChild<QAction*>("actColorEvento")->trigger();
+        f->resize(1000, 700);
+        guion.respuestas = {mrYes};
+        f->close();
+    }
+    EXPECT_EQ(LeerUbicacionVentana().geometria.size(), QSize(1000, 700));
+    // The colouring switches come back as they were left.
+    auto f = Editor();
+    EXPECT_FALSE(f->Colores().Evento);
+    EXPECT_TRUE(f->Colores().Categoria);
+    EXPECT_FALSE(f->findChild<QAction*>("actColorEvento")->isChecked());
+    guion.respuestas = {mrYes};
+    f->close();
+}
+
+// Dropping a dragged row moves it (a linked block whole); a refused target changes nothing; a
+// drag from elsewhere is ignored.
+TEST_F(EditaProgramacionTest, SoltarUnaFilaArrastradaLaMueve)
+{
+    auto f = Editor();
+    QTreeView* vista = f->Lista()->Grid()->Vista();
+    const auto punto = [&](const QString& clave) {
+        f->Lista()->Localizar(int(Id(clave)));
+        const int columna = f->Lista()->Grid()->ColumnaDeCampo("Clave");
+        return vista->visualRect(vista->currentIndex().siblingAtColumn(columna)).center();
+    };
+    const auto soltar = [&](const QString& arrastrada, const QString& destino,
+                            const QByteArray& origen) {
+        QMimeData datos;
+        datos.setData(TfrmEditaProgramacion::TipoArrastre(),
+                      origen + ' ' + QByteArray::number(Id(arrastrada)));
+        const QPoint p = punto(destino);
+        QDragEnterEvent entrar(p, Qt::MoveAction, &datos, Qt::LeftButton, {});
+        QApplication::sendEvent(vista->viewport(), &entrar);
+        const bool aceptado = entrar.isAccepted();
+        QDropEvent soltar(p, Qt::MoveAction, &datos, Qt::LeftButton, {});
+        QApplication::sendEvent(vista->viewport(), &soltar);
+        return aceptado;
+    };
+    const QByteArray esta = QByteArray::number(quintptr(f.get()));
+    EXPECT_FALSE(soltar("Luna", "Luna", esta));  // onto itself
+    EXPECT_FALSE(soltar("Roca", "Sol", "1234")); // another window's row
+    EXPECT_EQ(Dia(), kAbierto);
+    EXPECT_TRUE(soltar("Roca", "Sol", esta));
+    EXPECT_EQ(Dia(), QStringList({"10/100 Roca 10:00:00", "10/200 Sol 10:03:30",
+                                  "10/300 Luna 10:06:30", "10/400 @COMERCIALES 10:10:30",
+                                  "10/500 Mar 10:10:30", "11/100 Rio 11:00:00"}));
+    EXPECT_EQ(f->Foco(), Id("Roca"));
+    guion.respuestas = {mrYes};
+    f->close();
+}
+
+// The commercial-log dialog: the stored choices, the label box following the extension, a
+// missing file refused, the choices stored on OK.
+TEST_F(EditaProgramacionTest, DialogoDeGuiaComercial)
+{
+    QTemporaryDir d;
+    const QString log = d.filePath("cortes.LOG");
+    {
+        QFile a(log);
+        ASSERT_TRUE(a.open(QIODevice::WriteOnly));
+    }
+    {
+        TRegistro r(ClaveRegistroConfiguracion() + "\\IMPORTARKS2");
+        r.Escribir("PORRELOJ", false);
+        r.Escribir("DURACIONPROMEDIOSPOTS", 45);
+    }
+    TOpcionesGuiaComercial o;
+    ConModal([&] { return PedirOpcionesGuiaComercial(nullptr, o) ? 1 : 0; },
+             [&](QWidget* w) {
+                 auto* dlg = qobject_cast<TFrmImportarGuiaComercial*>(w);
+                 ASSERT_NE(dlg, nullptr);
+                 EXPECT_TRUE(dlg->rbPorComando()->isChecked());
+                 EXPECT_FALSE(dlg->chkBorrarCortes()->isChecked());
+                 EXPECT_EQ(dlg->seDuracionPromedioSegundos()->value(), 45);
+                 Clic(w, "btnAceptar"); // no file yet
+                 EXPECT_TRUE(w->isVisible());
+                 dlg->AsignarArchivo(log);
+                 EXPECT_FALSE(dlg->chkEtiquetaCorte()->isChecked());
+                 dlg->rbPorReloj()->setChecked(true);
+                 Clic(w, "btnAceptar");
+             });
+    ASSERT_EQ(guion.mensajes.size(), 1u);
+    EXPECT_TRUE(guion.mensajes[0].texto.contains("No existe el archvio de la guía."));
+    EXPECT_EQ(o.Archivo, log);
+    EXPECT_TRUE(o.PorReloj);
+    EXPECT_EQ(o.DuracionPromedio, 45);
+    const TRegistro r(ClaveRegistroConfiguracion() + "\\IMPORTARKS2");
+    EXPECT_TRUE(r.LeerBooleano("PORRELOJ", false));
+    EXPECT_EQ(r.LeerTexto("ULTIMARUTAKS2", {}), d.path());
 }
 
 } // namespace
