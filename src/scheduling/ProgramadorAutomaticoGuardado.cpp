@@ -3,6 +3,7 @@
 #include "TsmStrings.h"
 
 #include "CandidatasZEL.h"
+#include "FilasTrabajo.h"
 #include "ProgramacionSQL.h"
 
 #include "TsmDBUtils.h"
@@ -90,6 +91,9 @@ void TProgramadorAutomatico::CrearTablaCategoriasBarajadas(const QDate& fecha)
         const QString cat = QString::number(id);
         int modo = c.autobarajar.toInt();
         if (!c.autobarajar.isNull() && modo == 3) {
+            // The count reads the work table: the rows' noted values go first.
+            if (m_filas)
+                m_filas->GuardarValores();
             const qint64 pedidas =
                 ObtenerValorSQL(m_sesion,
                                 QStringLiteral("SELECT COUNT(*) FROM ") + TablaTrabajo(fecha) +
