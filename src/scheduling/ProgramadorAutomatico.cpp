@@ -248,6 +248,7 @@ int TProgramadorAutomatico::Programar2(const QDate& inicio, const QDate& fin)
         }
     });
     m_separacionGlobal = m_dm.TiempoSeparacionArtistaGlobal(m_sesion);
+    m_textos.clear();
     m_orden = 0;
     m_separacionArtista.clear();
     m_separacionCategoria.clear();

@@ -18,6 +18,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <set>
 #include <tuple>
 
 using namespace ProgSQL;
@@ -255,7 +256,16 @@ QString TProgramadorAutomatico::CondicionEventoEsquema(qint64 idFila, bool conQu
         // The last song placed before this row (by ID).
         const std::optional<qint64> previa = filas.EventoAnterior(idFila);
         QString ids;
-        if (previa)
+        if (previa && m_cancionesLeidas) {
+            // Every artist of the song, whatever the role (the rows held for the run).
+            std::set<int> artistas;
+            for (const TArtistaCancion& a : ArtistasDeCancion(int(*previa)))
+                artistas.insert(a.id);
+            QStringList l;
+            for (int a : artistas)
+                l << QString::number(a);
+            ids = l.join(QLatin1Char(','));
+        } else if (previa)
             ids = ObtenerValorSQL(
                       m_sesion,
                       QStringLiteral("SELECT GROUP_CONCAT(Distinct ID_Artista ORDER BY "
@@ -432,21 +442,29 @@ void TProgramadorAutomatico::MarcarFallo(TFilaEnCurso& r)
 
 void TProgramadorAutomatico::ProgramaTexto(TFilaEnCurso& r)
 {
-    auto t = AbrirQry(m_sesion, QStringLiteral("SELECT ID, Texto, Duracion FROM Textos t WHERE ") +
-                                    r.fila.comando + QStringLiteral("\nLIMIT 1"));
-    if (t->Eof())
+    // The texts do not change while the run lasts: each condition is asked once.
+    auto it = m_textos.constFind(r.fila.comando);
+    if (it == m_textos.cend()) {
+        auto t =
+            AbrirQry(m_sesion, QStringLiteral("SELECT ID, Texto, Duracion FROM Textos t WHERE ") +
+                                   r.fila.comando + QStringLiteral("\nLIMIT 1"));
+        std::optional<TTexto> texto;
+        if (!t->Eof())
+            texto = TTexto{t->Value(0).toString(), t->Value(1).toString(),
+                           std::max<qint64>(qRound64(t->Value(2).toDouble()), 0)};
+        it = m_textos.insert(r.fila.comando, texto);
+    }
+    if (!*it)
         return;
+    const TTexto& texto = **it;
     r.colocado = true;
-    const QString texto = t->Value(1).toString();
-    r.fila.idEvento = t->Value(0).toLongLong();
-    r.fila.titulo = texto;
-    r.filas.AnotarValores(r.fila.id,
-                          {{QStringLiteral("ID_Evento"), t->Value(0).toString()},
-                           {QStringLiteral("Clave"), TextoSQL(texto)},
-                           {QStringLiteral("Titulo"), TextoSQL(texto)},
-                           {QStringLiteral("Interpretes"), QStringLiteral("''")},
-                           {QStringLiteral("Duracion"),
-                            TiempoSQL(std::max<qint64>(qRound64(t->Value(2).toDouble()), 0))}});
+    r.fila.idEvento = texto.id.toLongLong();
+    r.fila.titulo = texto.texto;
+    r.filas.AnotarValores(r.fila.id, {{QStringLiteral("ID_Evento"), texto.id},
+                                      {QStringLiteral("Clave"), TextoSQL(texto.texto)},
+                                      {QStringLiteral("Titulo"), TextoSQL(texto.texto)},
+                                      {QStringLiteral("Interpretes"), QStringLiteral("''")},
+                                      {QStringLiteral("Duracion"), TiempoSQL(texto.segundos)}});
 }
 
 TProgramadorAutomatico::TConsultaCandidatos
