@@ -197,21 +197,32 @@ public:
     // Heap taken by the candidate state after the run: the library and rotation read by the
     // candidate cache and a live table of every category (with its grouping and without) at
     // the last day's busiest hour, built on the run's session and dropped again.
-    double MegabytesCandidatas(const QDate& fecha)
+    // Heap taken by the candidate cache's state as the engine uses it: the library and rotation
+    // read once, each category's rows worked out in memory (with and without grouping) at
+    // 08:00 of `fecha`, and every song's candidate values (`valores` gets their share).
+    double MegabytesCandidatas(const QDate& fecha, double& valores)
     {
         m_dm.Candidatas().Olvidar(&m_sesion);
         QList<int> categorias{0};
-        auto q = AbrirQry(&m_sesion, QStringLiteral("SELECT ID FROM Categorias ORDER BY ID"));
-        for (; !q->Eof(); q->Next())
-            categorias << q->Value(0).toInt();
-        q.reset();
+        int cancion = 0;
+        {
+            auto q = AbrirQry(&m_sesion, QStringLiteral("SELECT ID FROM Categorias ORDER BY ID"));
+            for (; !q->Eof(); q->Next())
+                categorias << q->Value(0).toInt();
+            q = AbrirQry(&m_sesion, QStringLiteral("SELECT MIN(ID) FROM Audio"));
+            cancion = q->Value(0).toInt();
+        }
         const size_t antes = mallinfo2().uordblks;
+        QString nombre;
         for (int c : std::as_const(categorias))
             for (bool agrupar : {false, true})
-                m_dm.Candidatas().Tabla(&m_sesion, c, 8, agrupar, fecha);
-        const double mb = (double(mallinfo2().uordblks) - double(antes)) / (1024.0 * 1024.0);
+                m_dm.Candidatas().FilasEnMemoria(&m_sesion, c, 8, agrupar, fecha, nombre);
+        const size_t filas = mallinfo2().uordblks;
+        m_dm.Candidatas().Valores(&m_sesion, cancion);
+        const size_t despues = mallinfo2().uordblks;
+        valores = (double(despues) - double(filas)) / (1024.0 * 1024.0);
         m_dm.Candidatas().Olvidar(&m_sesion);
-        return mb;
+        return (double(despues) - double(antes)) / (1024.0 * 1024.0);
     }
 
 private:
@@ -356,6 +367,9 @@ int Ejecutar(const TOpciones& o)
                      "TRUNCATE TABLE performance_schema.events_statements_summary_by_digest"));
     std::vector<TMedicionDia> dias;
     QStringList errores;
+    rusage usoAntes{};
+    getrusage(RUSAGE_SELF, &usoAntes);
+    const long rssAntes = usoAntes.ru_maxrss; // KB
     {
         TMotor motor(servidor, bd, o.datos.semilla, o.datos.inicio);
         dias = motor.Programar(o.datos.inicio, o.datos.dias);
@@ -365,10 +379,18 @@ int Ejecutar(const TOpciones& o)
             Salida() << "  " << it.key() << " "
                      << QString::number(*it / std::max<size_t>(1, dias.size()), 'f', 2);
         Salida() << "\n";
-        if (!dias.empty())
-            Salida() << "Memoria del estado de candidatas: "
-                     << QString::number(motor.MegabytesCandidatas(dias.back().fecha), 'f', 1)
-                     << " MB\n";
+        if (!dias.empty()) {
+            double valores = 0;
+            const double total = motor.MegabytesCandidatas(dias.back().fecha, valores);
+            Salida() << "Memoria del estado de candidatas: " << QString::number(total, 'f', 1)
+                     << " MB (" << QString::number(valores, 'f', 1)
+                     << " MB los valores de las canciones)\n";
+        }
+        rusage uso{};
+        getrusage(RUSAGE_SELF, &uso);
+        Salida() << "Memoria máxima del programa (RSS): antes de programar "
+                 << QString::number(rssAntes / 1024.0, 'f', 1) << " MB, al final "
+                 << QString::number(uso.ru_maxrss / 1024.0, 'f', 1) << " MB\n";
     }
     for (TMedicionDia& m : dias) {
         const QString f = FechaSQL(m.fecha);

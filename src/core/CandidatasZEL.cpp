@@ -2,6 +2,7 @@
 
 #include "CandidatasZEL.h"
 
+#include "ZELUtils.h"
 #include "ZELdm.h"
 #include "ZELdmInterno.h"
 #include "tsmExcepciones.h"
@@ -966,6 +967,59 @@ void TCacheCandidatas::GuardarRotacion(TZConnection* coneccion)
     escribir(QStringLiteral("Audio"), canciones);
     escribir(QStringLiteral("Paquetes"), paquetes);
     escribir(QStringLiteral("Artistas"), artistas);
+}
+
+void TCacheCandidatas::Barajar(TZConnection* coneccion, int categoria,
+                               const TContextoTrabajo& contexto)
+{
+    TZConnection* s = Sesion(coneccion);
+    LeerBiblioteca(s);
+    QList<TBarajaDeTabla> baraja;
+    try {
+        baraja = EscribirBarajaDeCategoria(s, categoria, QString(), contexto);
+    } catch (...) {
+        // Part of the shuffle may have reached the library: the rotation is read again.
+        Invalidar();
+        throw;
+    }
+    TSesion& cache = Datos(s);
+    for (const TBarajaDeTabla& t : std::as_const(baraja)) {
+        // An item listed twice keeps its first draw, as the library's statement gives it.
+        QSet<qint64> hechos;
+        for (qsizetype i = 0; i < t.ids.size(); ++i) {
+            const qint64 id = t.ids.at(i);
+            if (hechos.contains(id) || id < std::numeric_limits<int>::min() ||
+                id > std::numeric_limits<int>::max())
+                continue;
+            hechos.insert(id);
+            TSesion::TRotacion* r = nullptr;
+            if (t.tabla == QLatin1String("Audio")) {
+                const auto c = cache.indice.constFind(int(id));
+                if (c != cache.indice.cend())
+                    r = &cache.canciones[*c].rotacion;
+            } else {
+                auto& grupos =
+                    t.tabla == QLatin1String("Paquetes") ? cache.paquetes : cache.artistas;
+                const auto g = grupos.find(int(id));
+                if (g != grupos.end())
+                    r = &*g;
+            }
+            if (r)
+                *r = {-1, t.edades.at(i), false};
+        }
+    }
+}
+
+QList<std::pair<int, bool>> TCacheCandidatas::CancionesSinUsar(TZConnection* coneccion)
+{
+    TZConnection* s = Sesion(coneccion);
+    LeerBiblioteca(s);
+    QList<std::pair<int, bool>> r;
+    const TSesion& cache = Datos(s);
+    r.reserve(cache.canciones.size());
+    for (const TSesion::TCancion& c : cache.canciones)
+        r.append({c.id, c.rotacion.lastUsed == -1});
+    return r;
 }
 
 void TCacheCandidatas::DiferirRotacion(TZConnection* coneccion, bool diferir)

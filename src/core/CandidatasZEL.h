@@ -11,6 +11,7 @@
 
 #include <memory>
 
+class TContextoTrabajo;
 class TZConnection;
 
 // The scheduling engine's candidate tables: one per (category, grouping) kept on each session
@@ -97,6 +98,14 @@ public:
     // Writes the rotation changed by picks and not yet in the library (a few statements per
     // table, noted by a scheduling run like every change of rotation).
     void GuardarRotacion(TZConnection* coneccion);
+
+    // Shuffles a category as BarajarCategoria does, in the library and in the rotation held
+    // here (picks not written yet stay so, for the items the shuffle leaves alone), so nothing
+    // is read again.
+    void Barajar(TZConnection* coneccion, int categoria, const TContextoTrabajo& contexto);
+    // Every song of the library with whether its LastUsed is NULL, as the rotation in memory
+    // holds it.
+    QList<std::pair<int, bool>> CancionesSinUsar(TZConnection* coneccion);
 
     // The candidate table handed out last on a session (empty when none).
     QString Ultima(TZConnection* coneccion) const;

@@ -325,16 +325,10 @@ void ActualizarDuracionPromedioCategoria(TZConnection* coneccion, int idCategori
 }
 
 namespace {
-void BarajarTabla(TZConnection* s, const QString& sql, const QString& tabla,
-                  const QString& nombreCategoria, const TContextoTrabajo& contexto)
+void BarajarTabla(TZConnection* s, TBarajaDeTabla& t, const QString& nombreCategoria,
+                  const TContextoTrabajo& contexto)
 {
-    QVector<qint64> ids;
-    {
-        auto q = AbrirQry(s, sql);
-        for (; !q->Eof(); q->Next())
-            ids.append(q->Value(0).toLongLong());
-    }
-    const int n = ids.size();
+    const int n = int(t.ids.size());
     QVector<int> numeros(n);
     for (int i = 0; i < n; ++i)
         numeros[i] = i;
@@ -351,19 +345,22 @@ void BarajarTabla(TZConnection* s, const QString& sql, const QString& tabla,
         // A scheduling run notes the change in the same statement, to put it back if it saves
         // no day.
         EjecutarSQL(s, TDiarioRotacion::SentenciaDeRotacion(
-                           s, tabla, QStringLiteral("NULL"),
+                           s, t.tabla, QStringLiteral("NULL"),
                            QStringLiteral("CASE t.ID%1 END").arg(casos),
                            QStringLiteral("t.ID IN (%1)").arg(lote.join(QLatin1Char(',')))));
         casos.clear();
         lote.clear();
     };
+    t.edades.clear();
+    t.edades.reserve(n);
     for (int i = 0; i < n; ++i) {
         const int k = contexto.Aleatorio(numeros.size());
         if (k < 0 || k >= numeros.size())
             throw EAssertionFailed(QStringLiteral("Índice aleatorio fuera de rango"));
         const int edad = numeros.takeAt(k);
-        casos += QStringLiteral(" WHEN %1 THEN %2").arg(ids.at(i)).arg(edad);
-        lote << QString::number(ids.at(i));
+        t.edades.append(edad);
+        casos += QStringLiteral(" WHEN %1 THEN %2").arg(t.ids.at(i)).arg(edad);
+        lote << QString::number(t.ids.at(i));
         if (lote.size() == 500 || i == n - 1)
             escribir();
         nivel.Avanzar();
@@ -371,10 +368,44 @@ void BarajarTabla(TZConnection* s, const QString& sql, const QString& tabla,
 }
 } // namespace
 
+QList<TBarajaDeTabla> EscribirBarajaDeCategoria(TZConnection* coneccion, int idCategoria,
+                                                const QString& nombreCategoria,
+                                                const TContextoTrabajo& contexto)
+{
+    TZConnection* s = SesionODm(coneccion);
+    const bool porArtista =
+        ObtenerEnteroSQL(s,
+                         QStringLiteral("SELECT AgruparInterpretes FROM Categorias WHERE ID = %1")
+                             .arg(idCategoria),
+                         QStringLiteral("AgruparInterpretes"), 0) == 1;
+    QList<TBarajaDeTabla> r;
+    auto barajar = [&](const QString& tabla, const QString& sql) {
+        TBarajaDeTabla t{tabla, {}, {}};
+        {
+            auto q = AbrirQry(s, sql.arg(idCategoria));
+            for (; !q->Eof(); q->Next())
+                t.ids.append(q->Value(0).toLongLong());
+        }
+        BarajarTabla(s, t, nombreCategoria, contexto);
+        r << t;
+    };
+    barajar(QStringLiteral("Audio"),
+            QStringLiteral("SELECT id_Audio as ID FROM AudioCategorias WHERE id_categoria = %1 "
+                           "ORDER BY ID"));
+    barajar(QStringLiteral("Paquetes"),
+            QStringLiteral("SELECT ID FROM Paquetes WHERE id_categoria = %1 ORDER BY ID"));
+    if (porArtista)
+        barajar(QStringLiteral("Artistas"),
+                QStringLiteral("SELECT distinct ai.ID_Artista AS ID FROM audiocategorias ac "
+                               "LEFT JOIN AudioArtistas ai ON ac.ID_Audio = ai.ID_Audio "
+                               "WHERE ac.ID_Categoria = %1 AND NOT ai.ID_Artista IS NULL ORDER BY "
+                               "ai.ID_Artista"));
+    return r;
+}
+
 void BarajarCategoria(TZConnection* coneccion, int idCategoria, const QString& nombreCategoria,
                       const TContextoTrabajo& contexto)
 {
-    TZConnection* s = SesionODm(coneccion);
     TGuardaCursorEspera cursor;
     // Whatever happens below, rotation may have changed: candidate tables are stale.
     struct TInvalidar
@@ -385,30 +416,7 @@ void BarajarCategoria(TZConnection* coneccion, int idCategoria, const QString& n
                 dmZEL->Candidatas().Invalidar();
         }
     } invalidar;
-    const bool porArtista =
-        ObtenerEnteroSQL(s,
-                         QStringLiteral("SELECT AgruparInterpretes FROM Categorias WHERE ID = %1")
-                             .arg(idCategoria),
-                         QStringLiteral("AgruparInterpretes"), 0) == 1;
-    BarajarTabla(
-        s,
-        QStringLiteral("SELECT id_Audio as ID FROM AudioCategorias WHERE id_categoria = %1 "
-                       "ORDER BY ID")
-            .arg(idCategoria),
-        QStringLiteral("Audio"), nombreCategoria, contexto);
-    BarajarTabla(s,
-                 QStringLiteral("SELECT ID FROM Paquetes WHERE id_categoria = %1 ORDER BY ID")
-                     .arg(idCategoria),
-                 QStringLiteral("Paquetes"), nombreCategoria, contexto);
-    if (porArtista)
-        BarajarTabla(
-            s,
-            QStringLiteral("SELECT distinct ai.ID_Artista AS ID FROM audiocategorias ac "
-                           "LEFT JOIN AudioArtistas ai ON ac.ID_Audio = ai.ID_Audio "
-                           "WHERE ac.ID_Categoria = %1 AND NOT ai.ID_Artista IS NULL ORDER BY "
-                           "ai.ID_Artista")
-                .arg(idCategoria),
-            QStringLiteral("Artistas"), nombreCategoria, contexto);
+    EscribirBarajaDeCategoria(coneccion, idCategoria, nombreCategoria, contexto);
 }
 
 void BarajarCategoria(TZConnection* coneccion, int idCategoria, const QString& nombreCategoria)

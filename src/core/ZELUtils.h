@@ -113,6 +113,18 @@ void BarajarCategoria(TZConnection* coneccion, int idCategoria, const QString& n
                       const TContextoTrabajo& contexto);
 // Same, with the program's context.
 void BarajarCategoria(TZConnection* coneccion, int idCategoria, const QString& nombreCategoria);
+// What a shuffle gave a table's items ("Audio", "Paquetes", "Artistas" when the category
+// rotates by artist): each ID's new Edad, in the order of the draws (LastUsed became NULL).
+struct TBarajaDeTabla
+{
+    QString tabla;
+    QVector<qint64> ids;
+    QVector<int> edades;
+};
+// BarajarCategoria's shuffle written to the library, leaving the candidate cache alone.
+QList<TBarajaDeTabla> EscribirBarajaDeCategoria(TZConnection* coneccion, int idCategoria,
+                                                const QString& nombreCategoria,
+                                                const TContextoTrabajo& contexto);
 
 // ---- Playout-link settings of the open broadcaster (table ConfigZELKestro)
 

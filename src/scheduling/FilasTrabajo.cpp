@@ -184,3 +184,63 @@ void TFilasTrabajo::GuardarListas()
                                   QString::number(m_filas[it.key()].id));
     m_cambiadas.clear();
 }
+
+void TFilasTrabajo::AnotarValores(qint64 id, const TValores& valores)
+{
+    m_valores.append({id, valores});
+}
+
+void TFilasTrabajo::GuardarValores()
+{
+    // Rows with the same columns go together, as inserts that meet the existing row: each value
+    // is taken into its column as an UPDATE would take it.
+    QHash<QStringList, QList<qsizetype>> grupos;
+    QList<QStringList> orden;
+    for (qsizetype i = 0; i < m_valores.size(); ++i) {
+        QStringList columnas;
+        for (const auto& v : m_valores[i].second)
+            columnas << v.first;
+        auto g = grupos.find(columnas);
+        if (g == grupos.end()) {
+            g = grupos.insert(columnas, {});
+            orden << columnas;
+        }
+        g->append(i);
+    }
+    for (const QStringList& columnas : std::as_const(orden)) {
+        QStringList asignaciones;
+        for (const QString& c : columnas)
+            asignaciones << (c.compare(QLatin1String("Extra"), Qt::CaseInsensitive) == 0
+                                 ? QStringLiteral("Extra = IF(VALUES(Extra) IS NULL, Extra, "
+                                                  "CONCAT(IFNULL(Extra,''),IF(Extra IS "
+                                                  "NULL,'','\\r\\n'),VALUES(Extra)))")
+                                 : QLatin1Char('`') + c + QStringLiteral("` = VALUES(`") + c +
+                                       QStringLiteral("`)"));
+        const QString inicio = QStringLiteral("INSERT INTO ") + m_tabla +
+                               QStringLiteral(" (ID, `") + columnas.join(QStringLiteral("`, `")) +
+                               QStringLiteral("`) VALUES ");
+        const QString fin =
+            QStringLiteral(" ON DUPLICATE KEY UPDATE ") + asignaciones.join(QStringLiteral(", "));
+        const QList<qsizetype>& filas = grupos[columnas];
+        QStringList tuplas;
+        qsizetype largo = 0;
+        auto escribir = [&] {
+            if (!tuplas.isEmpty())
+                EjecutarSQL(m_sesion, inicio + tuplas.join(QStringLiteral(", ")) + fin);
+            tuplas.clear();
+            largo = 0;
+        };
+        for (qsizetype i : filas) {
+            QString t = QLatin1Char('(') + QString::number(m_valores[i].first);
+            for (const auto& v : m_valores[i].second)
+                t += QStringLiteral(", ") + v.second;
+            t += QLatin1Char(')');
+            largo += t.size();
+            tuplas << t;
+            if (tuplas.size() >= 250 || largo > 4 * 1024 * 1024)
+                escribir();
+        }
+        escribir();
+    }
+    m_valores.clear();
+}

@@ -72,15 +72,24 @@ public:
     // Writes the lists that changed back into the work table.
     void GuardarListas();
 
+    // Values of a row's columns (SQL values) written later with the other rows' by
+    // GuardarValores. A column `Extra` is added to the row's Extra on a line of its own (NULL
+    // leaves Extra as it is).
+    using TValores = QList<std::pair<QString, QString>>;
+    void AnotarValores(qint64 id, const TValores& valores);
+    // Writes the noted values: a few statements, one per set of columns and some hundred rows.
+    void GuardarValores();
+
 private:
     TZConnection* m_sesion;
     QString m_tabla;
     QVector<TFila> m_filas;
     QHash<qint64, int> m_indice;
-    QStringList m_columnas;                // as given
-    QHash<QString, int> m_columnaIndice;   // upper-cased -> position in m_columnas
-    QVector<QVector<QString>> m_listas;    // [fila][columna]
-    QSet<std::pair<int, int>> m_cambiadas; // (fila, columna)
+    QStringList m_columnas;                       // as given
+    QHash<QString, int> m_columnaIndice;          // upper-cased -> position in m_columnas
+    QVector<QVector<QString>> m_listas;           // [fila][columna]
+    QSet<std::pair<int, int>> m_cambiadas;        // (fila, columna)
+    QList<std::pair<qint64, TValores>> m_valores; // in the order they were noted
 
     int IndiceDeColumna(const QString& columna) const;
 };

@@ -248,6 +248,7 @@ int TProgramadorAutomatico::Programar2(const QDate& inicio, const QDate& fin)
         }
     });
     m_separacionGlobal = m_dm.TiempoSeparacionArtistaGlobal(m_sesion);
+    m_textos.clear();
     m_orden = 0;
     m_separacionArtista.clear();
     m_separacionCategoria.clear();
@@ -448,15 +449,93 @@ void TProgramadorAutomatico::GenerarEsquema(const QDate& fecha)
         }
     }
 
+    // Formula hours go into the work table together, in the assignment's order: one statement
+    // for a run of them. Each hour's linked events are numbered after the highest link already
+    // in the table, worked out from each formula's own links; a copied hour reads the
+    // table, so the run before it is written first and the highest link is read again after it.
+    struct TLigados
+    {
+        qint64 eventos = 0;
+        std::optional<qint64> maximo; // of the positive links
+    };
+    QHash<int, TLigados> ligados;
+    {
+        auto q = AbrirQry(m_sesion, QStringLiteral("SELECT e.id_formula, COUNT(*), MAX(IF(e.Ligado "
+                                                   "> 0, e.Ligado, NULL)) FROM Formulas f INNER "
+                                                   "JOIN eventos_formula e ON e.id_formula = f.ID "
+                                                   "GROUP BY e.id_formula"));
+        for (; !q->Eof(); q->Next())
+            ligados.insert(
+                q->Value(0).toInt(),
+                {q->Value(1).toLongLong(),
+                 q->Value(2).isNull() ? std::nullopt : std::optional(q->Value(2).toLongLong())});
+    }
+    std::optional<qint64> maxLigado;
+    auto leerMaxLigado = [&] {
+        if (!maxLigado)
+            maxLigado = ObtenerValorSQL(m_sesion,
+                                        QStringLiteral("SELECT IFNULL(MAX(Ligado),0) as MaxLigado "
+                                                       "FROM ") +
+                                            wt,
+                                        {}, 0)
+                            .toLongLong();
+        return *maxLigado;
+    };
+    QStringList horas; // hour, formula, priority and link offset of each pending formula hour
+    auto escribirFormulas = [&](int hora) {
+        if (horas.isEmpty())
+            return;
+        const QString sql =
+            QStringLiteral("INSERT INTO ") + wt +
+            QStringLiteral(
+                " (ID_EventoFormula, ID_Categoria, Prefijo, id_formula, Prioridad, "
+                "PrioridadAsignacion, Query, Comando, TextoComando, ID_Evento, Clave, "
+                "Titulo, Duracion, Hora, Posicion, Tabla, ID_Regla, EsVestidura, "
+                "Interpretes, EsPisador, Ligado) SELECT e.ID, e.ID_Categoria, "
+                "IFNULL(c.Prefijo,''), e.id_formula, IF(e.qryEvento LIKE "
+                "'%ID_Artista%' OR e.qryEvento LIKE '%a.ID =%', -1, IF(e.Tabla = "
+                "'=InterpreteAnterior', 2000, IFNULL(c.Prioridad, 1000))), x.pa, "
+                "IF((e.tabla = 'AUDIO' OR e.tabla = '=INTERPRETEANTERIOR') AND "
+                "IFNULL(c.EsVestidura,0) = 0, CONCAT(IF(IFNULL(f.QryGlobal,'') <> "
+                "'', CONCAT('(', f.QryGlobal, ')'), ''), IF(IFNULL(f.QryGlobal,'') "
+                "<> '' AND IFNULL(e.QryEvento,'') <> '', ' AND ', ''), "
+                "IF(IFNULL(e.QryEvento,'') <> '', CONCAT('(', e.QryEvento, ')'), "
+                "'')), e.QryEvento), e.QryEvento, e.Evento, IF(e.tabla = 'Comandos', "
+                "-3, -2), CASE WHEN e.tabla = 'AUDIO' OR e.tabla = "
+                "'=INTERPRETEANTERIOR' THEN '' WHEN e.tabla = 'Comandos' THEN "
+                "IF(LEFT(e.QryEvento,13) = '@COMERCIALES,', '@COMERCIALES', "
+                "e.QryEvento) WHEN e.tabla = 'Textos' THEN e.Evento ELSE '' END, CASE "
+                "WHEN e.tabla = 'Comandos' THEN IF(LEFT(e.QryEvento,13) = "
+                "'@COMERCIALES,', '@COMERCIALES', e.QryEvento) WHEN e.tabla = "
+                "'Textos' THEN e.Evento ELSE IFNULL(e.Titulo,'') END, "
+                "IFNULL(e.Duracion,'00:00:00'), x.h, e.pos, e.tabla, IF(IFNULL(c.EsVestidura,0) "
+                "= 1, -1, IFNULL(f.ID_Regla,-1)), IFNULL(c.EsVestidura,0), e.Interpretes, "
+                "e.EsPisador, IF(e.Ligado > 0, e.Ligado + x.ml, 0) FROM (") +
+            horas.join(QStringLiteral(" UNION ALL ")) +
+            QStringLiteral(") x INNER JOIN Formulas f ON f.ID = x.fo INNER JOIN eventos_formula e "
+                           "ON e.id_formula = f.ID LEFT JOIN Categorias c ON c.ID = "
+                           "e.ID_Categoria ORDER BY x.o, e.POS, e.ID");
+        if (m_depuracion) {
+            QFile archivo(RutaEnCarpetaPrograma(
+                QStringLiteral("DEBUG/Esquema ") + fecha.toString(QStringLiteral("yyyyMMdd")) +
+                    QStringLiteral(" - ") +
+                    QStringLiteral("%1").arg(hora, 2, 10, QLatin1Char('0')) +
+                    QStringLiteral(".sql"),
+                true));
+            if (archivo.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                archivo.write(sql.toUtf8());
+        }
+        EjecutarSQL(m_sesion, sql, {}, true);
+        EjecutarSQL(m_sesion, QStringLiteral("UPDATE ") + wt +
+                                  QStringLiteral(
+                                      " SET Clave = Query, ID_Evento = -3 WHERE Tabla = 'KESTRO'"));
+        horas.clear();
+    };
     int paso = 0;
     for (const TAsignacion& a : filas) {
-        const qint64 maxLigado =
-            ObtenerValorSQL(m_sesion,
-                            QStringLiteral("SELECT IFNULL(MAX(Ligado),0) as MaxLigado FROM ") + wt,
-                            {}, 0)
-                .toLongLong();
         const int tipo = a.tipo.isNull() ? -1 : a.tipo.toInt();
         if (tipo == 1 && a.p1 >= 0 && a.p1 <= 6) {
+            escribirFormulas(a.hora);
             int n = w - a.p1;
             if (n < 1)
                 n += 7;
@@ -478,70 +557,30 @@ void TProgramadorAutomatico::GenerarEsquema(const QDate& fecha)
                             FechaSQL(origen) + QStringLiteral(" AND hora = ") +
                             QString::number(a.p2) + QStringLiteral(" ORDER BY posicion, ID"),
                         {}, true);
+            maxLigado.reset();
         } else if (tipo == 0 && !a.formula.isNull()) {
-            const QString f = QString::number(a.formula.toInt());
-            const QString regla =
-                ObtenerValorSQL(
-                    m_sesion,
-                    QStringLiteral(
-                        "SELECT IFNULL(ID_Regla,-1) as ID_Regla FROM Formulas WHERE ID = ") +
-                        f,
-                    {}, -1)
-                    .toString();
-            const QString sql =
-                QStringLiteral("INSERT INTO ") + wt +
-                QStringLiteral(
-                    " (ID_EventoFormula, ID_Categoria, Prefijo, id_formula, Prioridad, "
-                    "PrioridadAsignacion, Query, Comando, TextoComando, ID_Evento, Clave, "
-                    "Titulo, Duracion, Hora, Posicion, Tabla, ID_Regla, EsVestidura, "
-                    "Interpretes, EsPisador, Ligado) SELECT e.ID, e.ID_Categoria, "
-                    "IFNULL(c.Prefijo,''), e.id_formula, IF(e.qryEvento LIKE "
-                    "'%ID_Artista%' OR e.qryEvento LIKE '%a.ID =%', -1, IF(e.Tabla = "
-                    "'=InterpreteAnterior', 2000, IFNULL(c.Prioridad, 1000))), ") +
-                QString::number(a.prioridad) +
-                QStringLiteral(
-                    ", IF((e.tabla = 'AUDIO' OR e.tabla = '=INTERPRETEANTERIOR') AND "
-                    "IFNULL(c.EsVestidura,0) = 0, CONCAT(IF(IFNULL(f.QryGlobal,'') <> "
-                    "'', CONCAT('(', f.QryGlobal, ')'), ''), IF(IFNULL(f.QryGlobal,'') "
-                    "<> '' AND IFNULL(e.QryEvento,'') <> '', ' AND ', ''), "
-                    "IF(IFNULL(e.QryEvento,'') <> '', CONCAT('(', e.QryEvento, ')'), "
-                    "'')), e.QryEvento), e.QryEvento, e.Evento, IF(e.tabla = 'Comandos', "
-                    "-3, -2), CASE WHEN e.tabla = 'AUDIO' OR e.tabla = "
-                    "'=INTERPRETEANTERIOR' THEN '' WHEN e.tabla = 'Comandos' THEN "
-                    "IF(LEFT(e.QryEvento,13) = '@COMERCIALES,', '@COMERCIALES', "
-                    "e.QryEvento) WHEN e.tabla = 'Textos' THEN e.Evento ELSE '' END, CASE "
-                    "WHEN e.tabla = 'Comandos' THEN IF(LEFT(e.QryEvento,13) = "
-                    "'@COMERCIALES,', '@COMERCIALES', e.QryEvento) WHEN e.tabla = "
-                    "'Textos' THEN e.Evento ELSE IFNULL(e.Titulo,'') END, "
-                    "IFNULL(e.Duracion,'00:00:00'), ") +
-                QString::number(a.hora) +
-                QStringLiteral(", e.pos, e.tabla, IF(IFNULL(c.EsVestidura,0) = 1, -1, ") + regla +
-                QStringLiteral(
-                    "), IFNULL(c.EsVestidura,0), e.Interpretes, e.EsPisador, IF(e.Ligado "
-                    "> 0, e.Ligado + ") +
-                QString::number(maxLigado) +
-                QStringLiteral(
-                    ", 0) FROM Formulas f INNER JOIN eventos_formula e ON e.id_formula = "
-                    "f.ID LEFT JOIN Categorias c ON c.ID = e.ID_Categoria WHERE f.ID = ") +
-                f + QStringLiteral(" ORDER BY e.POS, e.ID");
-            if (m_depuracion) {
-                QFile archivo(RutaEnCarpetaPrograma(
-                    QStringLiteral("DEBUG/Esquema ") + fecha.toString(QStringLiteral("yyyyMMdd")) +
-                        QStringLiteral(" - ") +
-                        QStringLiteral("%1").arg(a.hora, 2, 10, QLatin1Char('0')) +
-                        QStringLiteral(".sql"),
-                    true));
-                if (archivo.open(QIODevice::WriteOnly | QIODevice::Truncate))
-                    archivo.write(sql.toUtf8());
-            }
-            EjecutarSQL(m_sesion, sql, {}, true);
-            EjecutarSQL(
-                m_sesion,
-                QStringLiteral("UPDATE ") + wt +
-                    QStringLiteral(" SET Clave = Query, ID_Evento = -3 WHERE Tabla = 'KESTRO'"));
+            const int f = a.formula.toInt();
+            const qint64 base = leerMaxLigado();
+            horas << QStringLiteral("SELECT %1 AS o, %2 AS h, %3 AS fo, %4 AS pa, %5 AS ml")
+                         .arg(paso)
+                         .arg(a.hora)
+                         .arg(f)
+                         .arg(a.prioridad)
+                         .arg(base);
+            const TLigados l = ligados.value(f);
+            qint64 siguiente = base;
+            if (l.eventos > 0)
+                siguiente = std::max<qint64>(siguiente, 0);
+            if (l.maximo)
+                siguiente = std::max(siguiente, *l.maximo + base);
+            maxLigado = siguiente;
+            // In debug mode each hour's statement is kept in a file of its own.
+            if (m_depuracion)
+                escribirFormulas(a.hora);
         }
         Progreso(QStringLiteral("Esquematizando: ") + FechaCorta(fecha), ++paso, int(filas.size()));
     }
+    escribirFormulas(0);
     AplicaReglas(fecha);
     CalcularHoraAlAire(0, fecha);
     SeparacionDeCopiados(fecha);

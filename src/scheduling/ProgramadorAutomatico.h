@@ -243,6 +243,13 @@ private:
         QString genero = QStringLiteral("Ninguno");
     };
     QHash<int, TPresentacion> m_presentacion;
+    // The text each text condition found (none: no text), asked once per run.
+    struct TTexto
+    {
+        QString id, texto;
+        qint64 segundos;
+    };
+    QHash<QString, std::optional<TTexto>> m_textos;
     void LeerPresentacionDeCanciones();
     TPresentacion PresentacionDeCancion(int cancion);
     const QList<int>& CategoriasDeCancion(int cancion);

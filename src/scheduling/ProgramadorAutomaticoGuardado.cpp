@@ -3,6 +3,7 @@
 #include "TsmStrings.h"
 
 #include "CandidatasZEL.h"
+#include "FilasTrabajo.h"
 #include "ProgramacionSQL.h"
 
 #include "TsmDBUtils.h"
@@ -42,14 +43,12 @@ void TProgramadorAutomatico::CrearTablaCategoriasBarajadas(const QDate& fecha)
                               QStringLiteral(" LIMIT 0"));
     if (!m_cancionesLeidas)
         LeerCancionesYArtistas();
+    // The rotation as the run holds it (picks reach the library with the day).
     QSet<int> canciones, sinUsar;
-    {
-        auto a = AbrirQry(m_sesion, QStringLiteral("SELECT ID, LastUsed IS NULL FROM Audio"));
-        for (; !a->Eof(); a->Next()) {
-            canciones.insert(a->Value(0).toInt());
-            if (a->Value(1).toInt() == 1)
-                sinUsar.insert(a->Value(0).toInt());
-        }
+    for (const auto& [id, nueva] : m_dm.Candidatas().CancionesSinUsar(m_sesion)) {
+        canciones.insert(id);
+        if (nueva)
+            sinUsar.insert(id);
     }
     struct TCategoria
     {
@@ -90,6 +89,9 @@ void TProgramadorAutomatico::CrearTablaCategoriasBarajadas(const QDate& fecha)
         const QString cat = QString::number(id);
         int modo = c.autobarajar.toInt();
         if (!c.autobarajar.isNull() && modo == 3) {
+            // The count reads the work table: the rows' noted values go first.
+            if (m_filas)
+                m_filas->GuardarValores();
             const qint64 pedidas =
                 ObtenerValorSQL(m_sesion,
                                 QStringLiteral("SELECT COUNT(*) FROM ") + TablaTrabajo(fecha) +
@@ -134,15 +136,13 @@ void TProgramadorAutomatico::AutoBarajar(int modo, const QDate& fecha)
     // The engine reports its own progress: the shuffle's steps are not shown.
     TContextoTrabajo barajar = m_ctx;
     barajar.progreso = nullptr;
-    // The shuffle and the counts after it work on the library: it takes the picks first.
-    m_dm.Candidatas().GuardarRotacion(m_sesion);
+    // The shuffle reaches the library and the rotation held for the run at once: the
+    // candidates worked out next see the new order, and picks not written yet wait for the day.
     int paso = 0;
     for (const auto& d : debidas) {
-        BarajarCategoria(m_sesion, std::get<2>(d), QString(), barajar);
+        m_dm.Candidatas().Barajar(m_sesion, std::get<2>(d), barajar);
         Progreso(QStringLiteral("Barajando categorias .."), ++paso, int(debidas.size()));
     }
-    // The candidate tables hold the old order: the next pick must see the new one.
-    m_dm.Candidatas().Invalidar();
     CrearTablaCategoriasBarajadas(fecha);
 }
 

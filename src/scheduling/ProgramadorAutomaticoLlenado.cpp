@@ -18,6 +18,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <set>
 #include <tuple>
 
 using namespace ProgSQL;
@@ -255,7 +256,16 @@ QString TProgramadorAutomatico::CondicionEventoEsquema(qint64 idFila, bool conQu
         // The last song placed before this row (by ID).
         const std::optional<qint64> previa = filas.EventoAnterior(idFila);
         QString ids;
-        if (previa)
+        if (previa && m_cancionesLeidas) {
+            // Every artist of the song, whatever the role (the rows held for the run).
+            std::set<int> artistas;
+            for (const TArtistaCancion& a : ArtistasDeCancion(int(*previa)))
+                artistas.insert(a.id);
+            QStringList l;
+            for (int a : artistas)
+                l << QString::number(a);
+            ids = l.join(QLatin1Char(','));
+        } else if (previa)
             ids = ObtenerValorSQL(
                       m_sesion,
                       QStringLiteral("SELECT GROUP_CONCAT(Distinct ID_Artista ORDER BY "
@@ -426,27 +436,35 @@ void TProgramadorAutomatico::MarcarFallo(TFilaEnCurso& r)
     if (r.colocado)
         return;
     r.fila.idEvento = -1;
-    EjecutarSQL(m_sesion, QStringLiteral("UPDATE ") + r.wt +
-                              QStringLiteral(" SET ID_Evento = -1, RazonNoProg = ") +
-                              TextoSQL(r.razon) + QStringLiteral(" WHERE ID = ") + r.id);
+    r.filas.AnotarValores(r.fila.id, {{QStringLiteral("ID_Evento"), QStringLiteral("-1")},
+                                      {QStringLiteral("RazonNoProg"), TextoSQL(r.razon)}});
 }
 
 void TProgramadorAutomatico::ProgramaTexto(TFilaEnCurso& r)
 {
-    auto t = AbrirQry(m_sesion, QStringLiteral("SELECT ID, Texto, Duracion FROM Textos t WHERE ") +
-                                    r.fila.comando + QStringLiteral("\nLIMIT 1"));
-    if (t->Eof())
+    // The texts do not change while the run lasts: each condition is asked once.
+    auto it = m_textos.constFind(r.fila.comando);
+    if (it == m_textos.cend()) {
+        auto t =
+            AbrirQry(m_sesion, QStringLiteral("SELECT ID, Texto, Duracion FROM Textos t WHERE ") +
+                                   r.fila.comando + QStringLiteral("\nLIMIT 1"));
+        std::optional<TTexto> texto;
+        if (!t->Eof())
+            texto = TTexto{t->Value(0).toString(), t->Value(1).toString(),
+                           std::max<qint64>(qRound64(t->Value(2).toDouble()), 0)};
+        it = m_textos.insert(r.fila.comando, texto);
+    }
+    if (!*it)
         return;
+    const TTexto& texto = **it;
     r.colocado = true;
-    const QString texto = t->Value(1).toString();
-    r.fila.idEvento = t->Value(0).toLongLong();
-    r.fila.titulo = texto;
-    EjecutarSQL(m_sesion, QStringLiteral("UPDATE ") + r.wt + QStringLiteral(" SET ID_Evento = ") +
-                              t->Value(0).toString() + QStringLiteral(", Clave = ") +
-                              TextoSQL(texto) + QStringLiteral(", Titulo = ") + TextoSQL(texto) +
-                              QStringLiteral(", Interpretes = '', Duracion = ") +
-                              TiempoSQL(std::max<qint64>(qRound64(t->Value(2).toDouble()), 0)) +
-                              QStringLiteral(" WHERE ID = ") + r.id);
+    r.fila.idEvento = texto.id.toLongLong();
+    r.fila.titulo = texto.texto;
+    r.filas.AnotarValores(r.fila.id, {{QStringLiteral("ID_Evento"), texto.id},
+                                      {QStringLiteral("Clave"), TextoSQL(texto.texto)},
+                                      {QStringLiteral("Titulo"), TextoSQL(texto.texto)},
+                                      {QStringLiteral("Interpretes"), QStringLiteral("''")},
+                                      {QStringLiteral("Duracion"), TiempoSQL(texto.segundos)}});
 }
 
 TProgramadorAutomatico::TConsultaCandidatos
@@ -748,39 +766,39 @@ void TProgramadorAutomatico::ColocaCandidato(TFilaEnCurso& r, const TCandidato& 
                           QStringLiteral("): ") +
                           TiempoSQLDeSegundos(std::max<qint64>(s.segundos, 0));
         }
-    const QString extra =
-        lineas.isEmpty() ? QString()
-                         : QStringLiteral(", Extra = CONCAT(IFNULL(Extra,''),IF(Extra IS "
-                                          "NULL,'','\\r\\n'),") +
-                               TextoSQL(lineas.join(QStringLiteral("\r\n"))) + QLatin1Char(')');
     const TPresentacion presentacion = PresentacionDeCancion(c.cancion);
-    EjecutarSQL(
-        m_sesion,
-        QStringLiteral("UPDATE ") + r.wt + QStringLiteral(" SET ID_Evento = ") + cancion +
-            QStringLiteral(", ID_Cancion = ") + cancion +
-            QStringLiteral(", Tabla = 'audio', Clave = ") + TextoSQL(c.clave) +
-            QStringLiteral(", Interpretes = ") + TextoSQL(presentacion.interprete) +
-            QStringLiteral(", Titulo = ") + TextoSQL(c.titulo) + QStringLiteral(", Genero = ") +
-            TextoSQL(presentacion.genero) + QStringLiteral(", Duracion = ") +
-            TiempoSQL(std::max<qint64>(qRound64(c.duracion), 0)) + QStringLiteral(", Ritmo = ") +
-            (c.ritmo.isNull() ? QStringLiteral("NULL") : QString::number(c.ritmo.toInt())) +
-            QStringLiteral(", LastUsedAnterior = ") +
-            (c.lastUsed.isNull() || !c.lastUsed.toDateTime().isValid()
-                 ? QStringLiteral("NULL")
-                 : FechaHoraSQL(c.lastUsed.toDateTime())) +
-            QStringLiteral(", EdadAnterior = ") + QString::number(c.edad) +
-            QStringLiteral(", PuntoPisada = ") + QString::number(c.pisada, 'g', 17) +
-            QStringLiteral(", Cue = ") +
-            (c.cue.isNull() ? QStringLiteral("NULL") : QString::number(c.cue.toDouble(), 'g', 17)) +
-            QStringLiteral(", FadeTimeMS = ") +
-            (c.fade.isNull() ? QStringLiteral("NULL")
-                             : QString::number(c.fade.toDouble(), 'g', 17)) +
-            QStringLiteral(", PisadaVolAudioPrincipal = ") +
-            (c.volumen.isNull() ? QStringLiteral("100") : QString::number(c.volumen.toInt())) +
-            QStringLiteral(", Archivos = ") + QString::number(c.archivos) +
-            QStringLiteral(", OrdenProgramacion = ") + QString::number(m_orden) +
-            (m_depuracion ? QStringLiteral(", Qry = ") + TextoSQL(r.sql) : QString()) + extra +
-            QStringLiteral(" WHERE ID = ") + r.id);
+    auto nulo = [](const QVariant& v, const QString& valor) {
+        return v.isNull() ? QStringLiteral("NULL") : valor;
+    };
+    // The row's values go to the work table with the others' when the rows are let go.
+    TFilasTrabajo::TValores valores{
+        {QStringLiteral("ID_Evento"), cancion},
+        {QStringLiteral("ID_Cancion"), cancion},
+        {QStringLiteral("Tabla"), QStringLiteral("'audio'")},
+        {QStringLiteral("Clave"), TextoSQL(c.clave)},
+        {QStringLiteral("Interpretes"), TextoSQL(presentacion.interprete)},
+        {QStringLiteral("Titulo"), TextoSQL(c.titulo)},
+        {QStringLiteral("Genero"), TextoSQL(presentacion.genero)},
+        {QStringLiteral("Duracion"), TiempoSQL(std::max<qint64>(qRound64(c.duracion), 0))},
+        {QStringLiteral("Ritmo"), nulo(c.ritmo, QString::number(c.ritmo.toInt()))},
+        {QStringLiteral("LastUsedAnterior"),
+         c.lastUsed.isNull() || !c.lastUsed.toDateTime().isValid()
+             ? QStringLiteral("NULL")
+             : FechaHoraSQL(c.lastUsed.toDateTime())},
+        {QStringLiteral("EdadAnterior"), QString::number(c.edad)},
+        {QStringLiteral("PuntoPisada"), QString::number(c.pisada, 'g', 17)},
+        {QStringLiteral("Cue"), nulo(c.cue, QString::number(c.cue.toDouble(), 'g', 17))},
+        {QStringLiteral("FadeTimeMS"), nulo(c.fade, QString::number(c.fade.toDouble(), 'g', 17))},
+        {QStringLiteral("PisadaVolAudioPrincipal"),
+         c.volumen.isNull() ? QStringLiteral("100") : QString::number(c.volumen.toInt())},
+        {QStringLiteral("Archivos"), QString::number(c.archivos)},
+        {QStringLiteral("OrdenProgramacion"), QString::number(m_orden)},
+        {QStringLiteral("Extra"), lineas.isEmpty()
+                                      ? QStringLiteral("NULL")
+                                      : TextoSQL(lineas.join(QStringLiteral("\r\n")))}};
+    if (m_depuracion)
+        valores.append({QStringLiteral("Qry"), TextoSQL(r.sql)});
+    r.filas.AnotarValores(fila->id, valores);
     fila->idEvento = c.cancion;
     fila->audio = true;
     fila->tabla = QStringLiteral("audio");

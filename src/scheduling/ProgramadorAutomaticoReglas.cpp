@@ -170,8 +170,12 @@ TFilasTrabajo& TProgramadorAutomatico::Filas(const QDate& fecha)
 
 void TProgramadorAutomatico::SoltarFilas(bool guardar)
 {
-    if (m_filas && guardar)
-        m_filas->GuardarListas();
+    if (m_filas) {
+        // The placements are the day's: they are written whether or not the lists are.
+        m_filas->GuardarValores();
+        if (guardar)
+            m_filas->GuardarListas();
+    }
     m_filas.reset();
 }
 

@@ -131,3 +131,48 @@ TEST_F(FilasTrabajoTest, GuardarListasEscribeSoloLasCambiadas)
     EXPECT_EQ(Valor("SELECT No_Titulo FROM wt WHERE ID = 4").toString(), "otro");
     EXPECT_TRUE(Valor("SELECT No_Artista FROM wt WHERE ID = 1").isNull());
 }
+
+// Noted values reach the work table only when written, each taken into its column as an UPDATE
+// of the row would take it: Extra gains a line (NULL leaves it as it is), rows with other
+// columns are written apart, and many rows go in several statements.
+TEST_F(FilasTrabajoTest, GuardarValoresEscribeLoAnotado)
+{
+    Sql("ALTER TABLE wt ADD Extra TEXT NULL, ADD Duracion TIME NULL");
+    Sql("UPDATE wt SET Extra = 'Copiada' WHERE ID = 7");
+    Sql("INSERT INTO wt (ID, Hora, Posicion, ID_Evento) SELECT seq, 12, seq, -2 FROM "
+        "seq_100_to_699");
+    const auto fila = [](const char* evento, const char* titulo, const char* duracion,
+                         const char* extra) {
+        return TFilasTrabajo::TValores{
+            {"ID_Evento", evento}, {"Titulo", titulo}, {"Duracion", duracion}, {"Extra", extra}};
+    };
+    filas->AnotarValores(1, fila("31", "'Ámor'", "'00:03:25'", "'Separacion A\r\nSeparacion B'"));
+    filas->AnotarValores(3, {{"ID_Evento", "-1"}, {"Titulo", "'sin texto'"}});
+    filas->AnotarValores(7, fila("32", "'Dos'", "'00:04:00'", "'Separacion C'"));
+    filas->AnotarValores(4, fila("33", "'It''s'", "'00:02:00.4'", "NULL"));
+    for (int id = 100; id < 700; ++id)
+        filas->AnotarValores(id,
+                             fila(QByteArray::number(id).constData(), "'x'", "'00:01:00'", "NULL"));
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM wt WHERE ID_Evento = -2").toInt(), 605);
+    filas->GuardarValores();
+    EXPECT_EQ(Valor("SELECT GROUP_CONCAT(CONCAT_WS('|', ID, ID_Evento, Titulo, "
+                    "IFNULL(Duracion,'-'), IFNULL(Extra,'-')) ORDER BY ID SEPARATOR ';') FROM wt "
+                    "WHERE ID < 100")
+                  .toString(),
+              QString::fromUtf8("1|31|Ámor|00:03:25|Separacion A\r\nSeparacion B;"
+                                "2|-2||-|-;"
+                                "3|-1|sin texto|-|-;"
+                                "4|33|It's|00:02:00|-;"
+                                "5|-3|@COMERCIALES|-|-;"
+                                "6|55|Canción|-|-;"
+                                "7|32|Dos|00:04:00|Copiada\r\nSeparacion C"));
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM wt WHERE ID >= 100 AND ID_Evento = ID AND Titulo = 'x' "
+                    "AND Duracion = '00:01:00'")
+                  .toInt(),
+              600);
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM wt").toInt(), 607);
+    // What was written is forgotten: writing again changes nothing.
+    Sql("UPDATE wt SET Titulo = 'cambiado' WHERE ID = 7");
+    filas->GuardarValores();
+    EXPECT_EQ(Valor("SELECT Titulo FROM wt WHERE ID = 7").toString(), "cambiado");
+}
