@@ -9,21 +9,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-#include <xlsxwriter.h>
 
 namespace {
-
-// Writes a one-sheet workbook: the first row are the column names.
-void EscribirXlsx(const QString& archivo, const QList<QStringList>& renglones)
-{
-    lxw_workbook* libro = workbook_new(QFile::encodeName(archivo).constData());
-    lxw_worksheet* hoja = workbook_add_worksheet(libro, "Canciones");
-    for (int f = 0; f < renglones.size(); ++f)
-        for (int c = 0; c < renglones[f].size(); ++c)
-            if (!renglones[f][c].isEmpty())
-                worksheet_write_string(hoja, f, c, renglones[f][c].toUtf8().constData(), nullptr);
-    ASSERT_EQ(workbook_close(libro), LXW_NO_ERROR);
-}
 
 class ImportarExcelTest : public ZelBibliotecaTest
 {
