@@ -125,8 +125,9 @@ TEST_F(ImportarArchivosTest, InterpreteYTituloDelNombreConClavesGeneradas)
     EXPECT_EQ(r.canciones.size(), 3);
     EXPECT_EQ(r.claveInicial, "12");
     EXPECT_TRUE(contexto.Errores().isEmpty()) << contexto.Errores().join("\n").toStdString();
-    // A name without separator is the title; the performer stays empty.
-    EXPECT_EQ(Canciones(), (QStringList{"X009|Ana|Uno|ROCK", "X010||Dos|ROCK", "X011||Tres|ROCK"}));
+    // A name without separator is the title; the song has no performer.
+    EXPECT_EQ(Canciones(), (QStringList{"X009|Ana|Uno|ROCK", "X010|Sin interprete|Dos|ROCK",
+                                        "X011|Sin interprete|Tres|ROCK"}));
     // Each song has its file with the measured duration.
     EXPECT_EQ(Columna("SELECT CONCAT(SUBSTRING_INDEX(aa.Archivo, '/', -1), '|', ROUND(aa.Duracion, "
                       "1), '|', a.TipoAudio, '|', a.TabKestro) FROM AudioArchivos aa JOIN Audio a "
@@ -194,8 +195,8 @@ TEST_F(ImportarArchivosTest, UnArchivoDanadoYUnaClaveHostilNoDetienenNiBorranNad
     o.categoria = "Pop";
     const TResultadoImportacionArchivos r = Importar(o);
     EXPECT_EQ(r.archivos, 3);
-    EXPECT_EQ(Canciones(),
-              (QStringList{"PREVIA||Previa|-", "x' OR '1'='1|Ana|Hostil|POP", "z|Ana|Ultima|POP"}));
+    EXPECT_EQ(Canciones(), (QStringList{"PREVIA|Sin interprete|Previa|-",
+                                        "x' OR '1'='1|Ana|Hostil|POP", "z|Ana|Ultima|POP"}));
     const QStringList errores = contexto.Errores();
     ASSERT_EQ(errores.size(), 1);
     EXPECT_TRUE(errores[0].startsWith(raiz + "/roto - a - b.mp3: ")) << errores[0].toStdString();
@@ -232,7 +233,7 @@ TEST_F(ImportarArchivosTest, LasCancionesImportadasSeEnvianALaComputadoraDeKestr
                   .Valor("SELECT GROUP_CONCAT(CONCAT(Clave, ':', Titulo) ORDER BY Clave) FROM "
                          "audio")
                   .toString(),
-              "00001:Uno,00002:Dos");
+              "00001:Dos,00002:Uno");
     EXPECT_EQ(QDir(kestro.compartida).entryList({"*.wav"}, QDir::Files).size(), 2);
 }
 

@@ -4,6 +4,7 @@
 #include "CoolPanel.h"
 #include "ImportarArchivosAudio.h"
 #include "ImportarCanciones.h"
+#include "ImportarKestro.h"
 #include "TGrid.h"
 #include "TsmDBUtils.h"
 #include "TsmStrings.h"
@@ -30,6 +31,7 @@
 #include <QStandardItemModel>
 #include <QTabWidget>
 #include <QToolButton>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 namespace {
@@ -159,6 +161,7 @@ void TfrmImportar::FormCreate()
 {
     TFrmBtnPanel::FormCreate();
     m_edEstacion12->setText(ConfiguracionKestro().EnviarComputadora);
+    CargarCategorias();
     m_paginas->setCurrentIndex(0);
 }
 
@@ -673,8 +676,78 @@ void TfrmImportar::Procesar()
 
 // ---- Kestro and TZ2 runs
 
-void TfrmImportar::ConectarKestro() {}
+void TfrmImportar::CargarCategorias()
+{
+    m_cmbCategoriasKestro12->clear();
+    try {
+        for (auto q = ::AbrirQry(ObtenerConeccion(), TImportacionKestro::SQLCategorias());
+             !q->Eof(); q->Next())
+            m_cmbCategoriasKestro12->addItem(q->Fields(1).AsString(), q->Fields(0).AsInteger());
+    } catch (const std::exception& e) {
+        Dialogos().Mensaje(MensajeDeExcepcion(e), TTipoMensaje::Error, mbOK);
+    }
+    m_cmbCategoriasKestro12->setCurrentIndex(-1);
+}
 
-void TfrmImportar::ImportarKestro() {}
+void TfrmImportar::ConectarKestro()
+{
+    TGuardaCursorEspera cursor;
+    m_tvKestro12->SetDataset(nullptr);
+    m_qryKestro12.reset();
+    m_kestro.reset();
+    try {
+        m_kestro = std::make_unique<TImportacionKestro>(ObtenerConeccion(),
+                                                        m_edEstacion12->text().trimmed());
+        m_qryKestro12 = NuevoQry(m_kestro->ConexionKestro());
+        m_qryKestro12->SetName(QStringLiteral("QryKestro12"));
+        m_qryKestro12->SetSQL(m_kestro->SQLCatalogo());
+        m_qryKestro12->Open();
+        m_tvKestro12->SetDataset(m_qryKestro12.get());
+    } catch (const std::exception& e) {
+        m_qryKestro12.reset();
+        m_kestro.reset();
+        Dialogos().Mensaje(MensajeDeExcepcion(e), TTipoMensaje::Error, mbOK);
+    }
+}
 
-void TfrmImportar::ImportarTz2() {}
+QStringList TfrmImportar::ClavesSeleccionadas() const
+{
+    QStringList claves;
+    const int columna = m_tvKestro12->ColumnaDeCampo(QStringLiteral("Clave"));
+    if (!m_qryKestro12 || columna < 0)
+        return claves;
+    for (const QModelIndex& i : m_tvKestro12->Vista()->selectionModel()->selectedRows())
+        if (const QString c = i.siblingAtColumn(columna).data().toString(); !c.isEmpty())
+            claves << c;
+    return claves;
+}
+
+void TfrmImportar::ImportarKestro()
+{
+    const QStringList claves = ClavesSeleccionadas();
+    const QVariant categoria = m_cmbCategoriasKestro12->currentData();
+    Ejecutar([&] {
+        if (!m_kestro) {
+            QStringList razones;
+            TImportacionKestro::Validar(categoria.isValid() ? categoria.toInt() : 0, claves,
+                                        m_edFolder->text().trimmed(), razones);
+            razones << QStringLiteral("No se ha conectado a la computadora de Kestro.");
+            Dialogos().Mensaje(
+                QStringLiteral("No se pudo realizar la importación por los siguientes motivos:\n") +
+                    razones.join(u'\n'),
+                TTipoMensaje::Error, mbOK);
+            return;
+        }
+        m_kestro->Importar(NuevoContexto(), Dialogos(), claves,
+                           categoria.isValid() ? categoria.toInt() : 0,
+                           m_edFolder->text().trimmed());
+    });
+}
+
+void TfrmImportar::ImportarTz2()
+{
+    Ejecutar([&] {
+        TImportacionTz2(ObtenerConeccion())
+            .Importar(NuevoContexto(), Dialogos(), m_edDirectorio->text().trimmed());
+    });
+}

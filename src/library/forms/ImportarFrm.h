@@ -62,6 +62,9 @@ private:
     void ElegirFormato(QRadioButton* boton);
     void MostrarArchivosDeCarpeta();
     void ListarTz2();
+    void CargarCategorias();
+    // The keys of the catalogue rows selected, in selection order.
+    QStringList ClavesSeleccionadas() const;
     // Runs `trabajo` with the window disabled; an error is shown.
     void Ejecutar(const std::function<void()>& trabajo);
 
