@@ -563,7 +563,7 @@ QWidget* TfrmImportar::PaginaPorNombre()
     grupos->addWidget(generar, 1);
     grupos->addWidget(deArchivos, 1);
 
-    auto* casillas = new QVBoxLayout;
+    auto* casillas = new QHBoxLayout;
     m_chkEncontrarCue =
         Casilla(QStringLiteral("chkEncontrarCue"), QStringLiteral("Encontrar cue"), m_pnlOpciones);
     m_chkEnviarAKestro = Casilla(QStringLiteral("chkEnviarAKestro"),
@@ -575,13 +575,12 @@ QWidget* TfrmImportar::PaginaPorNombre()
                 QStringLiteral("Si titulo o intérprete están vacios, intentar obtener los datos "
                                "del tag de audio"),
                 m_pnlOpciones, true);
-    m_chkObtenenerDatosDeTagSiVacios->setMaximumWidth(260);
     for (QCheckBox* c : {m_chkEncontrarCue, m_chkEnviarAKestro, m_chkGenerarTz2deArchivo,
                          m_chkObtenenerDatosDeTagSiVacios})
         casillas->addWidget(c);
     casillas->addStretch();
-    grupos->addLayout(casillas);
     opciones->addLayout(grupos);
+    opciones->addLayout(casillas);
     capa->addWidget(m_pnlOpciones);
 
     auto* ruta = new QHBoxLayout;
