@@ -42,6 +42,17 @@ QString NombreLibre(const QString& carpeta, const QString& nombre)
     return candidato;
 }
 
+// The local folder of the "Copiar a" entry (a share's path through the share table), ending
+// with "/"; empty for an empty entry. Raises EInOutError for a path that leaves its share.
+QString CarpetaDeCopia(const QString& copiarA)
+{
+    QString carpeta = copiarA.trimmed();
+    if (carpeta.isEmpty())
+        return carpeta;
+    carpeta = ConvertirUNCARutaLocal(carpeta).replace(u'\\', u'/');
+    return carpeta.endsWith(u'/') ? carpeta : carpeta + u'/';
+}
+
 void BorrarCopias(const QStringList& copias)
 {
     for (const QString& c : copias) {
@@ -101,8 +112,13 @@ bool TImportacionKestro::Validar(int categoria, const QStringList& claves, const
             "Es necesario seleccionar la categoría a la cual se importarán los datos.");
     if (claves.isEmpty())
         razones << QStringLiteral("No se han seleccionado datos para importar");
-    if (!copiarA.trimmed().isEmpty() && !QFileInfo(copiarA.trimmed()).isDir())
-        razones << QStringLiteral("No existe la carpeta \"%1\"").arg(copiarA.trimmed());
+    try {
+        const QString carpeta = CarpetaDeCopia(copiarA);
+        if (!carpeta.isEmpty() && !QFileInfo(carpeta).isDir())
+            razones << QStringLiteral("No existe la carpeta \"%1\"").arg(copiarA.trimmed());
+    } catch (const EInOutError& e) {
+        razones << e.Message();
+    }
     return razones.size() == antes;
 }
 
@@ -120,12 +136,7 @@ TResultadoImportacion TImportacionKestro::Importar(const TContextoTrabajo& conte
             TTipoMensaje::Error, mbOK);
         return resultado;
     }
-    QString carpeta = copiarA.trimmed();
-    if (!carpeta.isEmpty()) {
-        carpeta = ConvertirUNCARutaLocal(carpeta).replace(u'\\', u'/');
-        if (!carpeta.endsWith(u'/'))
-            carpeta += u'/';
-    }
+    const QString carpeta = CarpetaDeCopia(copiarA);
 
     TImportacionCanciones importacion(m_coneccion, contexto);
     int respuesta = mrNone;
@@ -180,10 +191,13 @@ void TImportacionKestro::ImportarClave(TImportacionCanciones& importacion, const
                                        bool reemplazar, int categoria, const QString& copiarA)
 {
     const TContextoTrabajo& contexto = importacion.Contexto();
-    auto fila =
-        AbrirQry(m_kestro.get(), QStringLiteral("SELECT Interprete, Titulo, Album, Disquera, Year, "
-                                                "Duracion, TabKestro FROM audio WHERE Clave = ") +
-                                     TextoSQL(clave) + QStringLiteral(" ORDER BY ID LIMIT 1"));
+    auto fila = AbrirQry(
+        m_kestro.get(),
+        QStringLiteral("SELECT Interprete, Titulo, Album, Disquera, Year, "
+                       "Duracion, TabKestro FROM audio WHERE Clave = ") +
+            TextoSQL(clave) +
+            (m_conTexto ? QStringLiteral(" AND (Texto IS NULL OR Texto = '')") : QString()) +
+            QStringLiteral(" ORDER BY ID LIMIT 1"));
     if (fila->Eof())
         throw Exception(QStringLiteral("La clave no existe en ") + m_host + u'.');
     TCancionImportada c;

@@ -167,6 +167,8 @@ TEST_F(ImportarKestroTest, SinCategoriaNoEnlazaNingunaYElCatalogoSoloListaAudios
     EnKestro("K1", "uno.mp3", "uno");
     EnKestro("K1", "dos.mp3", "dos");
     kestro.Sql("INSERT INTO audio (Clave, Texto) VALUES ('T1', 'Un texto')");
+    // A text row of an audio key gives the key none of its data.
+    kestro.Sql("INSERT INTO audio (Clave, Titulo, Texto) VALUES ('K1', 'Texto', 'Un texto')");
     TImportacionKestro k(Coneccion(), kestro.host, kestro.bd);
     auto q = AbrirQry(k.ConexionKestro(), k.SQLCatalogo());
     QStringList filas;
@@ -184,8 +186,10 @@ TEST_F(ImportarKestroTest, SinCategoriaNoEnlazaNingunaYElCatalogoSoloListaAudios
                      categorias->Fields(1).AsString();
     EXPECT_EQ(lista, (QStringList{"1|Alfa", "-1|Sin categoría", "1|Zeta"}));
 
-    const TResultadoImportacion r = k.Importar(contexto, *guion, {"K1"}, kSinCategoria);
+    const TResultadoImportacion r = k.Importar(contexto, *guion, {"K1", "T1"}, kSinCategoria);
     EXPECT_EQ(r.canciones, 1);
+    EXPECT_EQ(r.errores, QStringList{"Clave T1: La clave no existe en " + kestro.host + "."});
+    EXPECT_EQ(Columna("SELECT Titulo FROM Audio"), QStringList{"Tema K1"});
     EXPECT_EQ(Contar("SELECT COUNT(*) FROM AudioCategorias"), 0);
     EXPECT_EQ(Huerfanas(), 0);
 }
@@ -314,6 +318,28 @@ TEST_F(ImportarKestroTest, QuitarLaFechaNuncaPisaOtroArchivo)
     EXPECT_EQ(LeerArchivo(kestro.compartida + "20240101120000000_tema.mp3"), "primera");
 }
 
+TEST_F(ImportarKestroTest, LaCarpetaDeCopiaPuedeSerUnRecursoCompartidoYCancelarDetieneLaCorrida)
+{
+    EnKestro("K1", "uno.mp3", "uno");
+    EnKestro("K2", "dos.mp3", "dos");
+    QDir().mkpath(kestro.compartida + "copias");
+    QStringList niveles;
+    contexto.progreso = ProgresoEnMemoria([&](const TEstadoNivelTrabajo& e) {
+        niveles << e.texto;
+        // Cancel once the first key is done.
+        if (e.nivel == 0 && e.posicion == 1)
+            contexto.cancelacion.Cancelar();
+    });
+    const TResultadoImportacion r =
+        Importar({"K1", "K2"}, kSinCategoria, "\\\\" + kestro.host + "\\Audio\\copias");
+    EXPECT_TRUE(r.cancelada);
+    EXPECT_EQ(r.canciones, 1);
+    EXPECT_TRUE(niveles.contains("K1"));
+    EXPECT_EQ(Archivos("K1"), QStringList{kestro.compartida + "copias/uno.mp3|180|5|3"});
+    EXPECT_EQ(Contar("SELECT COUNT(*) FROM Audio"), 1);
+    EXPECT_FALSE(QFile::exists(kestro.compartida + "copias/dos.mp3"));
+}
+
 TEST_F(ImportarKestroTest, UnaCopiaFallidaSeReportaYLaCancionQuedaConLasDemas)
 {
     EnKestro("K1", "uno.mp3", QByteArray(40000, 'a'));
@@ -364,6 +390,11 @@ TEST_F(ImportarKestroTest, LasNegativasYLaConexionFallidaNoImportanNada)
          {"Es necesario seleccionar la categoría a la cual se importarán los datos.",
           "No se han seleccionado datos para importar"}},
         {kSinCategoria, {"K1"}, "/no/existe", {"No existe la carpeta \"/no/existe\""}},
+        {kSinCategoria,
+         {"K1"},
+         "\\\\" + kestro.host + "\\Audio\\..\\..",
+         {"La ruta \"\\\\" + kestro.host +
+          "\\Audio\\..\\..\" sale de su recurso compartido; no se acepta."}},
     };
     EnKestro("K1", "uno.mp3", "uno");
     for (const Caso& c : casos) {
