@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <id3v2tag.h>
@@ -56,7 +57,8 @@ void EscribirLibro(const QString& archivo, int renglones)
 // One tagged MP3 copied under `archivos` names, each copy with its own tag texts.
 bool EscribirCarpeta(const QString& carpeta, int archivos)
 {
-    const QString modelo = carpeta + QStringLiteral("/modelo.mp3.tmp");
+    // The model lies beside the folder, so the walk never sees it.
+    const QString modelo = QFileInfo(carpeta).dir().filePath(QStringLiteral("modelo.mp3"));
     if (!GenerarAudio(modelo, Tono(0.5, 0.1)))
         return false;
     for (int i = 1; i <= archivos; ++i) {
