@@ -6,8 +6,11 @@
 #include "TsmDBUtils.h"
 #include "TsmStrings.h"
 #include "tsmContextoTrabajo.h"
+#include "tsmEscrituraSegura.h"
 #include "tsmExcepciones.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -392,6 +395,20 @@ const QStringList& SeparadoresExcel()
     return s;
 }
 
+// The file copied into the folder under its own name (only the name: the copy stays in the
+// folder), through the safe writer. Returns the copy's path.
+QString CopiarArchivo(const QString& archivo, const QString& carpeta)
+{
+    const QString destino = QDir(carpeta).filePath(QFileInfo(archivo).fileName());
+    QFile origen(archivo);
+    if (!QFileInfo(carpeta).isDir() || !origen.open(QIODevice::ReadOnly))
+        throw Exception(
+            QStringLiteral("No fue posible copiar \"%1\" a \"%2\".").arg(archivo, carpeta));
+    if (QFileInfo(destino).canonicalFilePath() != QFileInfo(archivo).canonicalFilePath())
+        EscribirArchivoSeguro(destino, origen.readAll());
+    return destino;
+}
+
 TCancionImportada CancionDeRenglon(const QStringList& renglon, const TOpcionesImportacionExcel& o)
 {
     auto celda = [&](int c) { return Celda(renglon, c).trimmed(); };
@@ -452,9 +469,12 @@ TCancionImportada CancionDeRenglon(const QStringList& renglon, const TOpcionesIm
     c.categorias = piezas(o.categoria);
     c.codigosSonoros =
         SepararTextoPorSeparadores(Celda(renglon, o.codigoSonoro), SeparadoresExcel());
-    const QString archivo = celda(o.archivo);
-    if (!archivo.isEmpty() && QFileInfo::exists(archivo))
+    QString archivo = celda(o.archivo);
+    if (!archivo.isEmpty() && QFileInfo(archivo).isFile()) {
+        if (!o.copiarA.trimmed().isEmpty())
+            archivo = CopiarArchivo(archivo, o.copiarA.trimmed());
         c.archivos << TArchivoImportado{archivo, c.duracion, c.intro, 0};
+    }
     return c;
 }
 

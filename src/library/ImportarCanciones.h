@@ -152,6 +152,9 @@ struct TOpcionesImportacionExcel
          sepCompositor = false, sepSolista = false;
     QString tabKestro;
     int tipoAudio = 0;
+    // With a folder, each row's file is copied there under its own name (an existing copy is
+    // replaced) and the song takes the copy.
+    QString copiarA;
 };
 
 // Every row of the sheet becomes a song. A row that cannot be imported (existing key, bad

@@ -7,6 +7,9 @@
 
 #include <memory>
 
+// Writes a one-sheet workbook ("Canciones"): the first row are the column names.
+void EscribirXlsx(const QString& archivo, const QList<QStringList>& renglones);
+
 // A scratch broadcaster opened and logged in, with scripted dialogs: the library's catalogues.
 class ZelBibliotecaTest : public ZelDmTest
 {

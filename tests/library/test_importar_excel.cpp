@@ -5,25 +5,13 @@
 #include "tsmContextoTrabajo.h"
 #include "tsmExcepciones.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-#include <xlsxwriter.h>
 
 namespace {
-
-// Writes a one-sheet workbook: the first row are the column names.
-void EscribirXlsx(const QString& archivo, const QList<QStringList>& renglones)
-{
-    lxw_workbook* libro = workbook_new(QFile::encodeName(archivo).constData());
-    lxw_worksheet* hoja = workbook_add_worksheet(libro, "Canciones");
-    for (int f = 0; f < renglones.size(); ++f)
-        for (int c = 0; c < renglones[f].size(); ++c)
-            if (!renglones[f][c].isEmpty())
-                worksheet_write_string(hoja, f, c, renglones[f][c].toUtf8().constData(), nullptr);
-    ASSERT_EQ(workbook_close(libro), LXW_NO_ERROR);
-}
 
 class ImportarExcelTest : public ZelBibliotecaTest
 {
@@ -103,6 +91,48 @@ TEST_F(ImportarExcelTest, UnLibroXlsxSeImportaRenglonPorRenglonYLosErroresNombra
     ASSERT_EQ(errores.size(), 2);
     EXPECT_EQ(errores[0], "canciones.xlsx, renglón 4: La clave E1 ya existe.");
     EXPECT_EQ(errores[1], "canciones.xlsx, renglón 5: El ritmo \"rápido\" no es un número.");
+}
+
+TEST_F(ImportarExcelTest, LosArchivosSeCopianConSuNombreDentroDeLaCarpeta)
+{
+    QDir().mkpath(dir.filePath("origen/sub"));
+    QDir().mkpath(dir.filePath("copias"));
+    for (const char* a : {"origen/uno.mp3", "origen/sub/dos.mp3"}) {
+        QFile f(dir.filePath(a));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray("datos de ") + a);
+    }
+    THojaExcel h;
+    h.columnas = {"Clave", "Intérprete", "Título", "Archivo"};
+    // The file's own folder never reaches the copy's path.
+    h.renglones = {{"C1", "Ana", "Uno", dir.filePath("origen/uno.mp3")},
+                   {"C2", "Ana", "Dos", dir.filePath("origen/sub/../sub/dos.mp3")},
+                   {"C3", "Ana", "Tres", dir.filePath("origen/falta.mp3")}};
+    TOpcionesImportacionExcel o;
+    o.clave = 0;
+    o.interprete1 = 1;
+    o.titulo = 2;
+    o.archivo = 3;
+    o.tabKestro = "MUSICA";
+    o.copiarA = dir.filePath("copias");
+    TImportacionCanciones importacion(Coneccion(), contexto);
+    EXPECT_EQ(ImportarHojaExcel(importacion, "libro.xlsx", h, o), 3);
+    EXPECT_TRUE(contexto.Errores().isEmpty());
+    EXPECT_EQ(Columna("SELECT CONCAT(a.Clave, '|', aa.Archivo) FROM AudioArchivos aa JOIN Audio a "
+                      "ON a.ID = aa.ID_Audio ORDER BY a.Clave"),
+              (QStringList{"C1|" + dir.filePath("copias/uno.mp3"),
+                           "C2|" + dir.filePath("copias/dos.mp3")}));
+    QFile copia(dir.filePath("copias/dos.mp3"));
+    ASSERT_TRUE(copia.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copia.readAll(), "datos de origen/sub/dos.mp3");
+    // A folder that is not there: the row is reported and the song is not half-written.
+    o.copiarA = dir.filePath("no-existe");
+    h.renglones = {{"C4", "Ana", "Cuatro", dir.filePath("origen/uno.mp3")}};
+    EXPECT_EQ(ImportarHojaExcel(importacion, "libro.xlsx", h, o), 0);
+    ASSERT_EQ(contexto.Errores().size(), 1);
+    EXPECT_TRUE(contexto.Errores()[0].startsWith("libro.xlsx, renglón 2: No fue posible copiar"))
+        << contexto.Errores()[0].toStdString();
+    EXPECT_EQ(Contar("SELECT COUNT(*) FROM Audio WHERE Clave = 'C4'"), 0);
 }
 
 TEST_F(ImportarExcelTest, UnLibroDanadoDaUnErrorQueNombraElArchivo)

@@ -7,6 +7,7 @@
 #include "ComandosFrm.h"
 #include "DisquerasFrm.h"
 #include "EdicionMasivaFrm.h"
+#include "ImportarFrm.h"
 #include "InterpretesFrm.h"
 #include "MainZEL.h"
 #include "MostrarCatalogo.h"
@@ -36,6 +37,8 @@ void InstalarVentanasBiblioteca()
     acciones.insert(QStringLiteral("actCanciones"), &Mostrar<TfrmCanciones>);
     acciones.insert(QStringLiteral("actEdicionMasiva"),
                     [](QWidget*) { TFrmEdicionMasiva::EditarCanciones({}); });
+    // Song imports: playout catalogue, tag files, workbooks, audio files.
+    acciones.insert(QStringLiteral("actImportar"), &Mostrar<TfrmImportar>);
     VentanasSubsistemas().EditarCancion = [](int id) {
         return TFrmItem::EditItem<TFrmCancion>(id) ? 1 : 0;
     };

@@ -1,0 +1,154 @@
+// Song imports into an empty broadcaster: a workbook of 10,000 rows (unless told) read and
+// imported, then a folder of 2,000 tagged MP3 files imported by key with performer and title
+// from their embedded tags.
+//
+//     scripts/bench bench_importar [rows [files]]
+//
+// The server comes from ZEL_BENCH_DB_* (scripts/bench starts a throwaway one).
+
+#include "GeneradorAudio.h"
+#include "ImportarArchivosAudio.h"
+#include "ImportarCanciones.h"
+#include "LibroExcel.h"
+#include "MainBenchVentanas.h"
+#include "ServidorBench.h"
+#include "TsmDBUtils.h"
+#include "ZELdm.h"
+#include "tsmContextoTrabajo.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <id3v2tag.h>
+#include <mpegfile.h>
+#include <xlsxwriter.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+void EscribirLibro(const QString& archivo, int renglones)
+{
+    lxw_workbook* libro = workbook_new(QFile::encodeName(archivo).constData());
+    lxw_worksheet* hoja = workbook_add_worksheet(libro, "Canciones");
+    const char* columnas[] = {"Clave",     "Intérprete", "Título",  "Autor",
+                              "Categoría", "Año",        "Duración"};
+    for (int c = 0; c < 7; ++c)
+        worksheet_write_string(hoja, 0, c, columnas[c], nullptr);
+    for (int f = 1; f <= renglones; ++f) {
+        const QStringList v{
+            QStringLiteral("B%1").arg(f, 6, 10, QChar(u'0')),
+            QStringLiteral("Artista %1, Invitado %2").arg(f % 900).arg(f % 37),
+            QStringLiteral("Tema %1").arg(f),
+            QStringLiteral("Autor %1").arg(f % 400),
+            QStringLiteral("Cat %1/Cat %2").arg(f % 12).arg(f % 5),
+            QString::number(1960 + f % 60),
+            QStringLiteral("0:%1:%2").arg(2 + f % 4).arg(f % 60, 2, 10, QChar(u'0'))};
+        for (int c = 0; c < 7; ++c)
+            worksheet_write_string(hoja, f, c, v[c].toUtf8().constData(), nullptr);
+    }
+    workbook_close(libro);
+}
+
+// One tagged MP3 copied under `archivos` names, each copy with its own tag texts.
+bool EscribirCarpeta(const QString& carpeta, int archivos)
+{
+    // The model lies beside the folder, so the walk never sees it.
+    const QString modelo = QFileInfo(carpeta).dir().filePath(QStringLiteral("modelo.mp3"));
+    if (!GenerarAudio(modelo, Tono(0.5, 0.1)))
+        return false;
+    for (int i = 1; i <= archivos; ++i) {
+        const QString a = carpeta + QStringLiteral("/F%1.mp3").arg(i, 5, 10, QChar(u'0'));
+        if (!QFile::copy(modelo, a))
+            return false;
+        TagLib::MPEG::File f(QFile::encodeName(a).constData());
+        TagLib::ID3v2::Tag* t = f.ID3v2Tag(true);
+        t->setArtist(TagLib::String(QStringLiteral("Intérprete %1").arg(i % 300).toStdWString()));
+        t->setTitle(TagLib::String(QStringLiteral("Canción %1").arg(i).toStdWString()));
+        if (!f.save())
+            return false;
+    }
+    QFile::remove(modelo);
+    return true;
+}
+
+int Medir(int renglones, int archivos)
+{
+    const TServidor servidor;
+    QTemporaryDir carpeta(QDir::tempPath() + QStringLiteral("/zelbench_XXXXXX"));
+    PrepararCarpetaDelPrograma(servidor, carpeta);
+    const QString bd = EstacionNuevaDeBench(servidor, QStringLiteral("imp"), renglones);
+    TdmZEL dm;
+    dm.AbrirEstacion(servidor.host, bd, QStringLiteral("BEN"));
+    if (!dm.AbrirUsuarioActual(QStringLiteral("qorvu"), QStringLiteral("qorvu"))) {
+        std::fprintf(stderr, "no se pudo entrar con la cuenta por omisión\n");
+        return 1;
+    }
+    const QString libro = carpeta.filePath(QStringLiteral("canciones.xlsx"));
+    EscribirLibro(libro, renglones);
+    const QString audios = carpeta.filePath(QStringLiteral("audios"));
+    QDir().mkpath(audios);
+    if (!EscribirCarpeta(audios, archivos)) {
+        std::fprintf(stderr, "no se pudieron generar los archivos de audio\n");
+        return 1;
+    }
+
+    TContextoTrabajo contexto;
+    contexto.progreso = nullptr;
+    TImportacionCanciones importacion(dm.dbZEL(), contexto);
+    QElapsedTimer t;
+    t.start();
+    const QList<THojaExcel> hojas = LeerLibroExcel(libro);
+    const double leer = t.nsecsElapsed() / 1e9;
+    const THojaExcel& h = hojas.at(0);
+    TOpcionesImportacionExcel o;
+    o.clave = h.Columna(QStringLiteral("Clave"));
+    o.interprete1 = h.Columna(QStringLiteral("Intérprete"));
+    o.titulo = h.Columna(QStringLiteral("Título"));
+    o.autor = h.Columna(QStringLiteral("Autor"));
+    o.categoria = h.Columna(QStringLiteral("Categoría"));
+    o.year = h.Columna(QStringLiteral("Año"));
+    o.duracion = h.Columna(QStringLiteral("Duración"));
+    o.tabKestro = QStringLiteral("MUSICA");
+    o.tipoAudio = 1;
+    t.restart();
+    const int canciones = ImportarHojaExcel(importacion, libro, h, o);
+    const double hoja = t.nsecsElapsed() / 1e9;
+
+    TOpcionesImportacionArchivos oa;
+    oa.carpeta = audios;
+    oa.formato = fnaClaveYTagDeAudio;
+    oa.categoria = QStringLiteral("Importadas");
+    t.restart();
+    const TResultadoImportacionArchivos r = ImportarArchivosPorNombre(importacion, oa);
+    const double carpetaS = t.nsecsElapsed() / 1e9;
+    const int errores = int(contexto.Errores().size());
+    {
+        QSqlDatabase admin = Conectar(servidor, QStringLiteral("admin2"), QString());
+        Ejecutar(admin, QStringLiteral("DROP DATABASE IF EXISTS ") + bd);
+    }
+    std::printf("%-40s %8s %10s %12s\n", "paso", "filas", "segundos", "filas/s");
+    std::printf("%-40s %8d %10.2f %12.0f\n", "leer el libro (.xlsx)", int(h.renglones.size()), leer,
+                h.renglones.size() / leer);
+    std::printf("%-40s %8d %10.2f %12.0f\n", "importar la hoja", canciones, hoja, canciones / hoja);
+    std::printf("%-40s %8d %10.2f %12.0f\n", "importar la carpeta (tags)", int(r.canciones.size()),
+                carpetaS, r.canciones.size() / carpetaS);
+    std::printf("errores: %d\n", errores);
+    return errores == 0 ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const int archivos = argc > 2 ? std::max(1, std::atoi(argv[2])) : 2000;
+    // The rows go where the window benchmarks take their songs.
+    char* argumentos[] = {argv[0], argc > 1 ? argv[1] : const_cast<char*>("10000"), nullptr};
+    int n = 2;
+    return CorrerBenchVentanas(
+        n, argumentos, 1, [archivos](int renglones, int) { return Medir(renglones, archivos); });
+}

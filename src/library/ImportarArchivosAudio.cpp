@@ -1,0 +1,246 @@
+#include "ImportarArchivosAudio.h"
+
+#include "ImportarCanciones.h"
+#include "KestroUtils.h"
+#include "tsmAudioUtils.h"
+#include "tsmContextoTrabajo.h"
+#include "tsmExcepciones.h"
+#include "tsmUtils.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <audioproperties.h>
+#include <fileref.h>
+#include <tag.h>
+
+#include <algorithm>
+
+const QStringList& NombresFormatoArchivo()
+{
+    static const QStringList n{
+        QStringLiteral("Interprete Título"),
+        QStringLiteral("Título Interprete"),
+        QStringLiteral("Solo título"),
+        QStringLiteral("Obtener datos de id3 TAG"),
+        QStringLiteral("Clave Título Interprete"),
+        QStringLiteral("Clave Interprete Título"),
+        QStringLiteral("Solo clave y obtener intérprete y título de TAG de audio"),
+        QStringLiteral("Solo clave"),
+    };
+    return n;
+}
+
+bool FormatoConClaveDeArchivo(int formato)
+{
+    return formato >= fnaClaveTituloInterprete && formato <= fnaSoloClave;
+}
+
+QPair<QString, QString> SepararEnPrimerSeparador(const QStringList& separadores,
+                                                 const QString& texto)
+{
+    qsizetype posicion = -1;
+    qsizetype largo = 0;
+    for (const QString& s : separadores) {
+        if (s.isEmpty())
+            continue;
+        const qsizetype p = texto.indexOf(s);
+        if (p < 0)
+            continue;
+        // The earliest wins; at the same position the one listed later.
+        if (posicion < 0 || p <= posicion) {
+            posicion = p;
+            largo = s.size();
+        }
+    }
+    if (posicion < 0)
+        return {texto.trimmed(), {}};
+    return {texto.left(posicion).trimmed(), texto.mid(posicion + largo).trimmed()};
+}
+
+QStringList SeparadoresDeTexto(const QString& texto)
+{
+    QStringList r;
+    for (const QString& s : texto.split(u','))
+        if (!s.trimmed().isEmpty())
+            r << s.trimmed();
+    return r;
+}
+
+QString PrimerSubcarpeta(const QString& carpeta, const QString& archivo)
+{
+    const QString relativa = QDir(carpeta).relativeFilePath(QFileInfo(archivo).absolutePath());
+    if (relativa.isEmpty() || relativa == QLatin1String(".") || relativa.startsWith(u'.'))
+        return {};
+    return relativa.section(u'/', 0, 0);
+}
+
+TDatosArchivoAudio LeerArchivoAudio(const QString& archivo)
+{
+    TDatosArchivoAudio d;
+    const QByteArray ruta = QFile::encodeName(archivo);
+    // FileRef only reads; nothing here saves the file.
+    const TagLib::FileRef f(ruta.constData(), true, TagLib::AudioProperties::Average);
+    if (f.isNull())
+        return d;
+    if (const TagLib::Tag* t = f.tag()) {
+        d.interprete = LimpiarTextoDeTag(QString::fromStdWString(t->artist().toWString()));
+        d.titulo = LimpiarTextoDeTag(QString::fromStdWString(t->title().toWString()));
+    }
+    if (const TagLib::AudioProperties* p = f.audioProperties())
+        d.duracion = p->lengthInMilliseconds() / 1000.0;
+    d.valido = d.duracion > 0;
+    return d;
+}
+
+QStringList ArchivosDeAudio(const QString& carpeta, bool recursivo)
+{
+    QStringList archivos;
+    BuscarArchivos(carpeta, kExtensionesAudioImportables, recursivo,
+                   [&](const QString& ruta) { archivos << ruta; });
+    std::sort(archivos.begin(), archivos.end());
+    return archivos;
+}
+
+namespace {
+
+struct TNombreDeArchivo
+{
+    QString clave, interprete, titulo;
+};
+
+TNombreDeArchivo DatosDelNombre(const TOpcionesImportacionArchivos& o, const QString& nombre,
+                                const QString& claveGenerada)
+{
+    TNombreDeArchivo r;
+    QString resto = nombre;
+    if (FormatoConClaveDeArchivo(o.formato))
+        std::tie(r.clave, resto) = SepararEnPrimerSeparador(o.separadores, nombre);
+    else
+        r.clave = claveGenerada;
+    const auto [primero, segundo] = SepararEnPrimerSeparador(o.separadores, resto);
+    switch (o.formato) {
+    case fnaInterpreteTitulo:
+    case fnaClaveInterpreteTitulo:
+        r.interprete = primero;
+        r.titulo = segundo;
+        break;
+    case fnaTituloInterprete:
+    case fnaClaveTituloInterprete:
+        r.interprete = segundo;
+        r.titulo = primero;
+        break;
+    case fnaSoloTitulo:
+        r.interprete = o.interprete.trimmed();
+        r.titulo = resto.trimmed();
+        break;
+    default:
+        break;
+    }
+    if (r.titulo.isEmpty() && !r.interprete.isEmpty())
+        std::swap(r.titulo, r.interprete);
+    return r;
+}
+
+// One file: its song through ImportarTag; raises with the reason when it cannot be read.
+int ImportarArchivo(TImportacionCanciones& importacion, const TOpcionesImportacionArchivos& o,
+                    const QString& archivo, const QString& claveGenerada)
+{
+    const QFileInfo info(archivo);
+    TNombreDeArchivo n = DatosDelNombre(o, info.completeBaseName(), claveGenerada);
+
+    const TDatosArchivoAudio audio = LeerArchivoAudio(archivo);
+    double duracion = audio.duracion;
+    double cue = 0;
+    if (o.encontrarCue || !audio.valido) {
+        const TAnalisisAudio a = AnalizarAudio(archivo, 4000);
+        if (!a.Ok)
+            throw Exception(a.Error.isEmpty() ? QStringLiteral("No es un archivo de audio válido.")
+                                              : a.Error);
+        duracion = a.Duracion;
+        if (o.encontrarCue)
+            cue = a.Cue;
+    }
+    if (o.formato == fnaTagDeAudio || o.formato == fnaClaveYTagDeAudio) {
+        if (!audio.interprete.isEmpty())
+            n.interprete = audio.interprete;
+        if (!audio.titulo.isEmpty())
+            n.titulo = audio.titulo;
+    }
+    if (o.tagSiVacios) {
+        if (n.interprete.isEmpty())
+            n.interprete = audio.interprete;
+        if (n.titulo.isEmpty())
+            n.titulo = audio.titulo;
+    }
+    if (o.formato == fnaSoloClave && !o.tagSiVacios)
+        n.interprete = n.titulo = n.clave;
+
+    QString categoria = o.categoria;
+    if (o.categoriaDeSubcarpeta)
+        if (const QString sub = PrimerSubcarpeta(o.carpeta, archivo); !sub.isEmpty())
+            categoria = sub;
+
+    TtsmTAG2 tag;
+    tag.Archivo = info.fileName();
+    tag.Clave = o.prefijo + n.clave;
+    tag.Interprete = n.interprete;
+    tag.Titulo = n.titulo;
+    tag.Duracion = duracion;
+    tag.Cue = cue;
+    tag.TipoAudio = quint8(qBound(0, o.tipoAudio, 3));
+    tag.TabKestro = MayusculasAZ(o.tabKestro);
+    tag.Categoria = categoria;
+    tag.CategoriasZEL = categoria;
+    if (tag.Clave.trimmed().isEmpty())
+        throw Exception(QStringLiteral("El nombre del archivo no da una clave."));
+
+    const int id = importacion.ImportarTag(tag, info.absoluteFilePath());
+    if (o.generarTz2 && !GuardaTsmTag2(tag, info.absolutePath()))
+        throw Exception(QStringLiteral("No fue posible escribir su archivo .tz2."));
+    return id;
+}
+
+} // namespace
+
+TResultadoImportacionArchivos ImportarArchivosPorNombre(TImportacionCanciones& importacion,
+                                                        const TOpcionesImportacionArchivos& o)
+{
+    const TContextoTrabajo& contexto = importacion.Contexto();
+    TResultadoImportacionArchivos r;
+    const QStringList archivos = ArchivosDeAudio(o.carpeta, o.recursivo);
+    r.archivos = int(archivos.size());
+
+    int numero = int(o.claveInicial.trimmed().toDouble());
+    const int digitos = qBound(0, o.digitos, 18);
+    importacion.ReiniciarOrden();
+    {
+        TNivelTrabajo nivel(contexto, r.archivos, QStringLiteral("Procesando archivos.."));
+        for (const QString& archivo : archivos) {
+            if (contexto.Cancelado())
+                break;
+            const QString claveGenerada =
+                QStringLiteral("%1").arg(numero, digitos, 10, QChar(u'0'));
+            try {
+                const int id = ImportarArchivo(importacion, o, archivo, claveGenerada);
+                if (!r.canciones.contains(id))
+                    r.canciones << id;
+            } catch (const std::exception& e) {
+                contexto.AnotarError(QDir::toNativeSeparators(archivo) + QStringLiteral(": ") +
+                                     MensajeDeExcepcion(e));
+            }
+            ++numero;
+            nivel.Avanzar(1, QFileInfo(archivo).fileName());
+            contexto.Atender();
+        }
+    }
+    importacion.CompletarInterpretesAMostrar();
+    if (o.enviar && !o.envio.Computadora.isEmpty() && !r.canciones.isEmpty() &&
+        !contexto.Cancelado())
+        EnviarAudiosAKestro(importacion.Coneccion(), r.canciones, o.envio, contexto);
+    r.claveInicial = o.formato == fnaClaveTituloInterprete || o.formato == fnaClaveInterpreteTitulo
+                         ? QString()
+                         : QString::number(numero);
+    return r;
+}

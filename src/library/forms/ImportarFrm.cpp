@@ -1,0 +1,752 @@
+#include "ImportarFrm.h"
+
+#include "ControlesVentana.h"
+#include "CoolPanel.h"
+#include "ImportarArchivosAudio.h"
+#include "ImportarCanciones.h"
+#include "ImportarKestro.h"
+#include "TGrid.h"
+#include "TsmDBUtils.h"
+#include "TsmStrings.h"
+#include "ZELUtils.h"
+#include "tsmContextoTrabajo.h"
+#include "tsmDialogos.h"
+#include "tsmExcepciones.h"
+#include "tsmUtils.h"
+
+#include <QAction>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStandardItemModel>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kTextoErrores = QStringLiteral("Se produjeron los siguientes errores:");
+const QStringList kTipos{QStringLiteral("taNone"), QStringLiteral("taMusica"),
+                         QStringLiteral("taComerciales"), QStringLiteral("taOtros")};
+
+QLabel* Etiqueta(const QString& texto, QWidget* buddy, QWidget* padre)
+{
+    auto* l = new QLabel(texto, padre);
+    l->setBuddy(buddy);
+    return l;
+}
+
+QLineEdit* Editor(const QString& nombre, QWidget* padre, const QString& texto = {})
+{
+    auto* e = new QLineEdit(texto, padre);
+    e->setObjectName(nombre);
+    return e;
+}
+
+QCheckBox* Casilla(const QString& nombre, const QString& texto, QWidget* padre,
+                   bool marcada = false)
+{
+    auto* c = new QCheckBox(texto, padre);
+    c->setObjectName(nombre);
+    c->setChecked(marcada);
+    return c;
+}
+
+QComboBox* Tipos(const QString& nombre, QWidget* padre)
+{
+    auto* c = new QComboBox(padre);
+    c->setObjectName(nombre);
+    c->addItems(kTipos);
+    c->setCurrentIndex(1);
+    return c;
+}
+
+// A "..." button that puts a chosen folder into the field.
+QToolButton* BotonCarpeta(const QString& nombre, QLineEdit* campo, QWidget* padre,
+                          std::function<void()> despues = {})
+{
+    auto* b = new QToolButton(padre);
+    b->setObjectName(nombre);
+    b->setText(QStringLiteral("..."));
+    QObject::connect(b, &QToolButton::clicked, padre, [campo, despues] {
+        const QString carpeta = Dialogos().ElegirCarpeta(
+            QStringLiteral("Seleccione la carpeta donde se guardaron los archivos."),
+            campo->text());
+        if (carpeta.isEmpty())
+            return;
+        campo->setText(carpeta);
+        if (despues)
+            despues();
+    });
+    return b;
+}
+
+// The combos of the column panel: object name, label, separation box (name, caption ticked).
+struct TColumnaExcel
+{
+    const char* nombre;
+    const char* etiqueta;
+    const char* separacion;
+    bool marcada;
+};
+const TColumnaExcel kColumnasExcel[] = {
+    {"cbClave", "Clave:", nullptr, false},
+    {"cbInterprete", "Intérprete:", "chkSepInt1", true},
+    {"cbInterprete2", "Intérprete 2:", "chkSepInt2", true},
+    {"cbTitulo", "Título:", nullptr, false},
+    {"cbAutor", "Autor:", "chkSepAutor", false},
+    {"cbCompositor", "Compositor:", "chkSepCompositor", false},
+    {"cbDirector", "Director:", "chkSepDirector", false},
+    {"cbSolista", "Solista:", "chkSepSolista", false},
+    {"cbArchivo", "Nombre del archivo:", nullptr, false},
+    {"cbCategoria", "Categoria:", nullptr, false},
+    {"cbCodigoSonoro", "Código sonoro:", nullptr, false},
+    {"cbRitmo", "Ritmo:", nullptr, false},
+    {"cbAno", "Año:", nullptr, false},
+    {"cbGenero", "Genero:", nullptr, false},
+    {"cbIdioma", "Idioma:", nullptr, false},
+    {"cbDuracion", "Duración (hh:mm:ss):", nullptr, false},
+    {"cbIntro", "Intro:", nullptr, false},
+    {"cbAnimo", "Animo:", nullptr, false},
+};
+
+// The patterns: object name, group (0: generated keys, 1: keys from the files).
+const char* const kFormatos[] = {"rbIntTit",      "rbTitInt",      "rbTit",          "rbID3TAG",
+                                 "rbClaveTitInt", "rbClaveIntTit", "rbClaveYID3TAG", "rbClave"};
+
+} // namespace
+
+TfrmImportar::TfrmImportar(QWidget* owner)
+    : TFrmBtnPanel(owner)
+{
+    setObjectName(QStringLiteral("frmImportar"));
+    setWindowTitle(QStringLiteral("Importar"));
+    NuevoContexto = [] { return TContextoTrabajo(); };
+    auto* capa = new QVBoxLayout(pnlMain());
+    m_paginas = new QTabWidget(pnlMain());
+    m_paginas->setObjectName(QStringLiteral("pcImportar"));
+    capa->addWidget(m_paginas);
+    m_paginas->addTab(PaginaKestro(), QStringLiteral("Kestro"));
+    m_paginas->addTab(PaginaTz2(), QStringLiteral("TZ2"));
+    m_paginas->addTab(PaginaExcel(), QStringLiteral("Excel"));
+    m_paginas->addTab(PaginaPorNombre(), QStringLiteral("Por nombre de archivo"));
+    for (int i = 0; i < m_paginas->count(); ++i)
+        m_paginas->widget(i)->setAutoFillBackground(true);
+    connect(m_paginas, &QTabWidget::currentChanged, this, &TfrmImportar::CambiarPagina);
+    CambiarPagina(0);
+
+    auto* cerrar = NuevaAccion(this, QStringLiteral("actCerrar"), QStringLiteral("&Cerrar"));
+    connect(cerrar, &QAction::triggered, this, &QWidget::close);
+    CapaBotones()->addStretch();
+    CapaBotones()->addWidget(BotonDeAccion(pnlBotones(), QStringLiteral("btnCerrar"), cerrar));
+}
+
+TfrmImportar::~TfrmImportar()
+{
+    m_tvKestro12->SetDataset(nullptr);
+}
+
+void TfrmImportar::FormCreate()
+{
+    TFrmBtnPanel::FormCreate();
+    m_edEstacion12->setText(ConfiguracionKestro().EnviarComputadora);
+    CargarCategorias();
+    m_paginas->setCurrentIndex(0);
+}
+
+void TfrmImportar::CambiarPagina(int indice)
+{
+    auto pintar = [this](int i, const QColor& color) {
+        if (QWidget* p = m_paginas->widget(i)) {
+            QPalette paleta = p->palette();
+            paleta.setColor(QPalette::Window, color);
+            p->setPalette(paleta);
+        }
+    };
+    pintar(m_paginaAnterior, Qt::white);
+    pintar(indice, QColor(192, 220, 192));
+    m_paginaAnterior = indice;
+}
+
+void TfrmImportar::Ejecutar(const std::function<void()>& trabajo)
+{
+    TGuardaCursorEspera cursor;
+    pnlMain()->setEnabled(false);
+    try {
+        trabajo();
+    } catch (const std::exception& e) {
+        Dialogos().Mensaje(MensajeDeExcepcion(e), TTipoMensaje::Error, mbOK);
+    }
+    pnlMain()->setEnabled(true);
+}
+
+// ---- Kestro
+
+QWidget* TfrmImportar::PaginaKestro()
+{
+    auto* p = new QWidget(m_paginas);
+    p->setObjectName(QStringLiteral("tsKestro12"));
+    auto* capa = new QVBoxLayout(p);
+    auto* fila = new QHBoxLayout;
+    m_edEstacion12 = Editor(QStringLiteral("edEstacion12"), p);
+    auto* conectar =
+        NuevaAccion(this, QStringLiteral("actConectarKestro12"), QStringLiteral("&Conectar"));
+    connect(conectar, &QAction::triggered, this, &TfrmImportar::ConectarKestro);
+    fila->addWidget(Etiqueta(QStringLiteral("Estación:"), m_edEstacion12, p));
+    fila->addWidget(m_edEstacion12, 1);
+    fila->addWidget(BotonDeAccion(p, QStringLiteral("btnConectarKestro12"), conectar));
+    capa->addLayout(fila);
+
+    m_tvKestro12 = new TGrid(p);
+    m_tvKestro12->setObjectName(QStringLiteral("cxGridKestro12"));
+    m_tvKestro12->SetNombreVista(QStringLiteral("tvKestro12"));
+    m_tvKestro12->SetColumnas(
+        {NuevaColumna(QStringLiteral("Clave"), QStringLiteral("Clave"), TTipoColumna::Texto, 90),
+         NuevaColumna(QStringLiteral("Interprete"), QStringLiteral("Intérprete"),
+                      TTipoColumna::Texto, 200),
+         NuevaColumna(QStringLiteral("Titulo"), QStringLiteral("Título"), TTipoColumna::Texto, 220),
+         NuevaColumna(QStringLiteral("Categoria"), QStringLiteral("Categoría"), TTipoColumna::Texto,
+                      120),
+         NuevaColumna(QStringLiteral("Versiones"), QStringLiteral("Versiones"),
+                      TTipoColumna::Entero, 70)});
+    m_tvKestro12->AgregarSumario(QStringLiteral("Clave"), TSumario::Cuenta);
+    m_tvKestro12->OrdenarPor({{QStringLiteral("Clave"), Qt::AscendingOrder}});
+    m_tvKestro12->Vista()->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    capa->addWidget(m_tvKestro12, 1);
+
+    auto* abajo = new QGridLayout;
+    m_cmbCategoriasKestro12 = new QComboBox(p);
+    m_cmbCategoriasKestro12->setObjectName(QStringLiteral("cmbCategoriasKestro12"));
+    m_edFolder = Editor(QStringLiteral("edFolder"), p);
+    abajo->addWidget(Etiqueta(QStringLiteral("Categoría:"), m_cmbCategoriasKestro12, p), 0, 0);
+    abajo->addWidget(m_cmbCategoriasKestro12, 0, 1);
+    abajo->addWidget(Etiqueta(QStringLiteral("Copiar a:"), m_edFolder, p), 1, 0);
+    abajo->addWidget(m_edFolder, 1, 1);
+    abajo->addWidget(BotonCarpeta(QStringLiteral("btnFolder"), m_edFolder, p), 1, 2);
+    auto* importar =
+        NuevaAccion(this, QStringLiteral("actImportarKestro12"), QStringLiteral("&Importar"));
+    connect(importar, &QAction::triggered, this, &TfrmImportar::ImportarKestro);
+    abajo->addWidget(BotonDeAccion(p, QStringLiteral("btnImportarKestro12"), importar), 1, 3);
+    abajo->setColumnStretch(1, 1);
+    capa->addLayout(abajo);
+    return p;
+}
+
+// ---- TZ2
+
+QWidget* TfrmImportar::PaginaTz2()
+{
+    auto* p = new QWidget(m_paginas);
+    p->setObjectName(QStringLiteral("tsTZ2"));
+    auto* capa = new QGridLayout(p);
+    m_edDirectorio = Editor(QStringLiteral("edDirectorio"), p);
+    capa->addWidget(Etiqueta(QStringLiteral("Carpeta:"), m_edDirectorio, p), 0, 0);
+    capa->addWidget(m_edDirectorio, 0, 1);
+    capa->addWidget(
+        BotonCarpeta(QStringLiteral("btnDirectorio"), m_edDirectorio, p, [this] { ListarTz2(); }),
+        0, 2);
+    connect(m_edDirectorio, &QLineEdit::textChanged, this, &TfrmImportar::ListarTz2);
+    m_lbTz2 = new QListWidget(p);
+    m_lbTz2->setObjectName(QStringLiteral("flbTz2"));
+    capa->addWidget(m_lbTz2, 1, 0, 1, 3);
+    auto* importar = new QPushButton(QStringLiteral("Importar"), p);
+    importar->setObjectName(QStringLiteral("btnImportarTz2"));
+    connect(importar, &QPushButton::clicked, this, &TfrmImportar::ImportarTz2);
+    capa->addWidget(importar, 2, 2);
+    capa->setColumnStretch(1, 1);
+    capa->setRowStretch(1, 1);
+    return p;
+}
+
+void TfrmImportar::ListarTz2()
+{
+    m_lbTz2->clear();
+    const QString carpeta = m_edDirectorio->text().trimmed();
+    if (!carpeta.isEmpty() && QFileInfo(carpeta).isDir())
+        m_lbTz2->addItems(QDir(carpeta).entryList({QStringLiteral("*.tz2")}, QDir::Files,
+                                                  QDir::Name | QDir::IgnoreCase));
+}
+
+// ---- Excel
+
+QWidget* TfrmImportar::PaginaExcel()
+{
+    auto* p = new QWidget(m_paginas);
+    p->setObjectName(QStringLiteral("tsExcel"));
+    auto* capa = new QGridLayout(p);
+    m_edArchivo = Editor(QStringLiteral("edArchivo"), p);
+    capa->addWidget(Etiqueta(QStringLiteral("Archivo de Excel (xls):"), m_edArchivo, p), 0, 0);
+    capa->addWidget(m_edArchivo, 0, 1);
+    auto* examinar = new QToolButton(p);
+    examinar->setObjectName(QStringLiteral("btnArchivo"));
+    examinar->setText(QStringLiteral("..."));
+    auto* abrir = NuevaAccion(this, QStringLiteral("actAbrirXLS"), QStringLiteral("Abrir"));
+    connect(abrir, &QAction::triggered, this, &TfrmImportar::AbrirLibro);
+    connect(examinar, &QToolButton::clicked, this, [this, abrir] {
+        const QString archivo = Dialogos().ElegirArchivoAbrir(
+            QStringLiteral("Seleccione el archivo que desea importar"), m_edArchivo->text(),
+            QStringLiteral("Archivos de Excel (*.xls *.xlsx)"));
+        if (archivo.isEmpty())
+            return;
+        m_edArchivo->setText(archivo);
+        abrir->trigger();
+    });
+    capa->addWidget(examinar, 0, 2);
+    capa->addWidget(BotonDeAccion(p, QStringLiteral("btnAbrirXLS"), abrir), 0, 3);
+    m_cbHojas = new QComboBox(p);
+    m_cbHojas->setObjectName(QStringLiteral("cbHojas"));
+    capa->addWidget(Etiqueta(QStringLiteral("Hoja:"), m_cbHojas, p), 1, 0);
+    capa->addWidget(m_cbHojas, 1, 1);
+    connect(m_cbHojas, &QComboBox::currentIndexChanged, this, &TfrmImportar::ElegirHoja);
+
+    m_modeloExcel = new QStandardItemModel(this);
+    m_dbtvExcel = new TGrid(p);
+    m_dbtvExcel->setObjectName(QStringLiteral("cxGridExcel"));
+    m_dbtvExcel->SetNombreVista(QStringLiteral("dbtvExcel"));
+    m_dbtvExcel->SetModeloFuente(m_modeloExcel);
+    capa->addWidget(m_dbtvExcel, 2, 0, 1, 4);
+
+    m_pnlColumnas = new QWidget(p);
+    m_pnlColumnas->setObjectName(QStringLiteral("pnlColumnas"));
+    auto* columnas = new QGridLayout(m_pnlColumnas);
+    columnas->setContentsMargins(0, 0, 0, 0);
+    int i = 0;
+    for (const TColumnaExcel& c : kColumnasExcel) {
+        auto* combo = new QComboBox(m_pnlColumnas);
+        combo->setObjectName(QLatin1String(c.nombre));
+        combo->setMinimumContentsLength(12);
+        m_columnas << combo;
+        const int fila = i % 6, col = (i / 6) * 3;
+        columnas->addWidget(Etiqueta(QString::fromUtf8(c.etiqueta), combo, m_pnlColumnas), fila,
+                            col);
+        columnas->addWidget(combo, fila, col + 1);
+        if (c.separacion)
+            columnas->addWidget(Casilla(QLatin1String(c.separacion), QStringLiteral("Sep"),
+                                        m_pnlColumnas, c.marcada),
+                                fila, col + 2);
+        ++i;
+    }
+    capa->addWidget(m_pnlColumnas, 3, 0, 1, 4);
+
+    auto* opciones = new QHBoxLayout;
+    m_edTabKestro = Editor(QStringLiteral("edTabKestro"), p, QStringLiteral("MUSICA"));
+    m_edTabKestro->setEnabled(false);
+    m_cmbTipo = Tipos(QStringLiteral("cmbTipo"), p);
+    connect(m_cmbTipo, &QComboBox::currentIndexChanged, this, &TfrmImportar::CambiarTipoExcel);
+    m_edCopiarArchivosA = Editor(QStringLiteral("edCopiarArchivosA"), p);
+    opciones->addWidget(Etiqueta(QStringLiteral("tabKestro:"), m_edTabKestro, p));
+    opciones->addWidget(m_edTabKestro);
+    opciones->addWidget(Etiqueta(QStringLiteral("Tipo:"), m_cmbTipo, p));
+    opciones->addWidget(m_cmbTipo);
+    opciones->addWidget(Etiqueta(QStringLiteral("Copiar archivos a:"), m_edCopiarArchivosA, p));
+    opciones->addWidget(m_edCopiarArchivosA, 1);
+    opciones->addWidget(BotonCarpeta(QStringLiteral("btnCopiarArchivosA"), m_edCopiarArchivosA, p));
+    auto* importar =
+        NuevaAccion(this, QStringLiteral("actImportarXLS"), QStringLiteral("Importar"));
+    connect(importar, &QAction::triggered, this, &TfrmImportar::ImportarExcel);
+    opciones->addWidget(BotonDeAccion(p, QStringLiteral("btnImportarXLS"), importar));
+    capa->addLayout(opciones, 4, 0, 1, 4);
+    capa->setColumnStretch(1, 1);
+    capa->setRowStretch(2, 1);
+    return p;
+}
+
+void TfrmImportar::CambiarTipoExcel(int indice)
+{
+    if (indice == 1 || indice == 2) {
+        m_edTabKestro->setText(indice == 1 ? QStringLiteral("MUSICA")
+                                           : QStringLiteral("COMERCIALES"));
+        m_edTabKestro->setEnabled(false);
+    } else if (indice == 3) {
+        m_edTabKestro->clear();
+        m_edTabKestro->setEnabled(true);
+    }
+}
+
+void TfrmImportar::AbrirLibro()
+{
+    const QString archivo = m_edArchivo->text().trimmed();
+    const QSignalBlocker bloqueo(m_cbHojas);
+    m_cbHojas->clear();
+    m_hojas.clear();
+    try {
+        TGuardaCursorEspera cursor;
+        m_hojas = LeerLibroExcel(archivo);
+    } catch (const std::exception& e) {
+        Dialogos().Mensaje(QStringLiteral("No fué posible abrir el archivo de Excel:\n") + archivo +
+                               u'\n' + MensajeDeExcepcion(e),
+                           TTipoMensaje::Error, mbOK);
+    }
+    for (const THojaExcel& h : m_hojas)
+        m_cbHojas->addItem(h.nombre);
+    m_cbHojas->setCurrentIndex(m_hojas.size() == 1 ? 0 : -1);
+    ElegirHoja();
+}
+
+void TfrmImportar::ElegirHoja()
+{
+    m_modeloExcel->clear();
+    const int indice = m_cbHojas->currentIndex();
+    const THojaExcel* hoja = indice >= 0 && indice < m_hojas.size() ? &m_hojas[indice] : nullptr;
+    QStringList campos;
+    if (hoja) {
+        m_modeloExcel->setHorizontalHeaderLabels(hoja->columnas);
+        for (const QStringList& r : hoja->renglones) {
+            QList<QStandardItem*> fila;
+            for (const QString& v : r)
+                fila << new QStandardItem(v);
+            m_modeloExcel->appendRow(fila);
+        }
+        campos = hoja->columnas;
+        campos.sort(Qt::CaseInsensitive);
+    }
+    m_dbtvExcel->ColumnasDeFuente();
+    for (QComboBox* combo : m_columnas) {
+        combo->clear();
+        combo->addItem(QString());
+        combo->addItems(campos);
+        combo->setCurrentIndex(0);
+        // "Intérprete 2" chooses itself in cbInterprete2; "ñ" is kept, so "Año" is not cbAno.
+        for (const QString& c : campos)
+            if ((QStringLiteral("cb") + QuitarAcentos(c).remove(u' '))
+                    .compare(combo->objectName(), Qt::CaseInsensitive) == 0)
+                combo->setCurrentText(c);
+    }
+}
+
+void TfrmImportar::ImportarExcel()
+{
+    auto combo = [this](const char* nombre) {
+        return m_pnlColumnas->findChild<QComboBox*>(QLatin1String(nombre));
+    };
+    auto casilla = [this](const char* nombre) {
+        return m_pnlColumnas->findChild<QCheckBox*>(QLatin1String(nombre))->isChecked();
+    };
+    if (combo("cbClave")->currentText().isEmpty() ||
+        combo("cbInterprete")->currentText().isEmpty() ||
+        combo("cbTitulo")->currentText().isEmpty() || m_edTabKestro->text().trimmed().isEmpty() ||
+        m_cmbTipo->currentText().isEmpty()) {
+        Dialogos().Mensaje(QStringLiteral("No se han llenado todos los campos"),
+                           TTipoMensaje::Error, mbOK);
+        return;
+    }
+    const int indice = m_cbHojas->currentIndex();
+    if (indice < 0 || indice >= m_hojas.size())
+        return;
+    const THojaExcel& hoja = m_hojas[indice];
+    auto columna = [&](const char* nombre) { return hoja.Columna(combo(nombre)->currentText()); };
+    TOpcionesImportacionExcel o;
+    o.clave = columna("cbClave");
+    o.interprete1 = columna("cbInterprete");
+    o.interprete2 = columna("cbInterprete2");
+    o.titulo = columna("cbTitulo");
+    o.autor = columna("cbAutor");
+    o.compositor = columna("cbCompositor");
+    o.director = columna("cbDirector");
+    o.solista = columna("cbSolista");
+    o.archivo = columna("cbArchivo");
+    o.categoria = columna("cbCategoria");
+    o.codigoSonoro = columna("cbCodigoSonoro");
+    o.ritmo = columna("cbRitmo");
+    o.year = columna("cbAno");
+    o.genero = columna("cbGenero");
+    o.idioma = columna("cbIdioma");
+    o.duracion = columna("cbDuracion");
+    o.intro = columna("cbIntro");
+    o.sepInterprete1 = casilla("chkSepInt1");
+    o.sepInterprete2 = casilla("chkSepInt2");
+    o.sepAutor = casilla("chkSepAutor");
+    o.sepCompositor = casilla("chkSepCompositor");
+    o.sepDirector = casilla("chkSepDirector");
+    o.sepSolista = casilla("chkSepSolista");
+    o.tabKestro = m_edTabKestro->text().trimmed();
+    o.tipoAudio = m_cmbTipo->currentIndex();
+    o.copiarA = m_edCopiarArchivosA->text().trimmed();
+    Ejecutar([&] {
+        const TContextoTrabajo contexto = NuevoContexto();
+        TImportacionCanciones importacion(ObtenerConeccion(), contexto);
+        ImportarHojaExcel(importacion, m_edArchivo->text().trimmed(), hoja, o);
+        contexto.MostrarErrores(kTextoErrores);
+        Dialogos().Mensaje(QStringLiteral("Terminado."), TTipoMensaje::Informacion, mbOK);
+    });
+}
+
+// ---- Por nombre de archivo
+
+QWidget* TfrmImportar::PaginaPorNombre()
+{
+    auto* p = new QWidget(m_paginas);
+    p->setObjectName(QStringLiteral("tsPorNombre"));
+    auto* capa = new QVBoxLayout(p);
+    m_pnlOpciones = new QWidget(p);
+    m_pnlOpciones->setObjectName(QStringLiteral("pnlOpciones"));
+    auto* opciones = new QVBoxLayout(m_pnlOpciones);
+    opciones->setContentsMargins(0, 0, 0, 0);
+
+    auto* arriba = new QHBoxLayout;
+    m_cboImportarArchivoTipo = Tipos(QStringLiteral("cboImportarArchivoTipo"), m_pnlOpciones);
+    m_edImportarArchivoCategoria = Editor(QStringLiteral("edImportarArchivoCategoria"),
+                                          m_pnlOpciones, QStringLiteral("MUSICA"));
+    m_edImportarArchivoCategoria->setEnabled(false);
+    connect(m_cboImportarArchivoTipo, &QComboBox::currentIndexChanged, this,
+            &TfrmImportar::CambiarTipoArchivo);
+    m_edSeparador = Editor(QStringLiteral("edSeparador"), m_pnlOpciones, QStringLiteral("-"));
+    arriba->addWidget(Etiqueta(QStringLiteral("Tipo:"), m_cboImportarArchivoTipo, m_pnlOpciones));
+    arriba->addWidget(m_cboImportarArchivoTipo);
+    arriba->addWidget(m_edImportarArchivoCategoria);
+    arriba->addWidget(Etiqueta(QStringLiteral("Separador:"), m_edSeparador, m_pnlOpciones));
+    arriba->addWidget(m_edSeparador);
+    arriba->addStretch();
+    opciones->addLayout(arriba);
+
+    auto* grupos = new QHBoxLayout;
+    auto* generar = new QGroupBox(QStringLiteral("Generar claves"), m_pnlOpciones);
+    generar->setObjectName(QStringLiteral("gbGenerarClaves"));
+    auto* g = new QGridLayout(generar);
+    m_edPrefijo = Editor(QStringLiteral("edPrefijo"), generar);
+    m_edClaveInicial = Editor(QStringLiteral("edClaveInicial"), generar, QStringLiteral("1"));
+    m_edDigitos = Editor(QStringLiteral("edDigitos"), generar, QStringLiteral("5"));
+    m_edCategoria = Editor(QStringLiteral("edCategoria"), generar);
+    m_chkCatergoriaSubCarpeta =
+        Casilla(QStringLiteral("chkCatergoriaSubCarpeta"),
+                QStringLiteral("Obtener categoria de 1er subcarpeta"), generar);
+    m_chkCatergoriaSubCarpeta->setToolTip(
+        QStringLiteral("Si no hay subcarpeta usa la categoria indicada"));
+    g->addWidget(Etiqueta(QStringLiteral("Prefijo de clave:"), m_edPrefijo, generar), 0, 0);
+    g->addWidget(m_edPrefijo, 0, 1);
+    g->addWidget(Etiqueta(QStringLiteral("Clave inicial:"), m_edClaveInicial, generar), 1, 0);
+    g->addWidget(m_edClaveInicial, 1, 1);
+    g->addWidget(Etiqueta(QStringLiteral("Digitos:"), m_edDigitos, generar), 2, 0);
+    g->addWidget(m_edDigitos, 2, 1);
+    g->addWidget(Etiqueta(QStringLiteral("Categoría:"), m_edCategoria, generar), 3, 0);
+    g->addWidget(m_edCategoria, 3, 1);
+    g->addWidget(m_chkCatergoriaSubCarpeta, 4, 0, 1, 2);
+    g->addWidget(new QLabel(QStringLiteral("Formato de archivos:"), generar), 5, 0, 1, 2);
+
+    auto* deArchivos = new QGroupBox(QStringLiteral("Obtener claves de archivos"), m_pnlOpciones);
+    deArchivos->setObjectName(QStringLiteral("gbClavesDeArchivos"));
+    auto* a = new QVBoxLayout(deArchivos);
+    a->addWidget(new QLabel(QStringLiteral("Formato de archivos:"), deArchivos));
+
+    // One choice across both groups.
+    auto* grupo = new QButtonGroup(this);
+    for (int i = 0; i < 8; ++i) {
+        QWidget* padre = i < 4 ? static_cast<QWidget*>(generar) : deArchivos;
+        auto* rb = new QRadioButton(NombresFormatoArchivo()[i], padre);
+        rb->setObjectName(QLatin1String(kFormatos[i]));
+        grupo->addButton(rb, i);
+        m_formatos << rb;
+        if (i < 4)
+            g->addWidget(rb, 6 + i, 0, 1, 2);
+        else
+            a->addWidget(rb);
+        connect(rb, &QRadioButton::clicked, this, [this, rb] { ElegirFormato(rb); });
+    }
+    m_edImportarArchivoInterprete = Editor(QStringLiteral("edImportarArchivoInterprete"), generar);
+    m_edImportarArchivoInterprete->setEnabled(false);
+    g->addWidget(Etiqueta(QStringLiteral("Intérprete:"), m_edImportarArchivoInterprete, generar),
+                 10, 0);
+    g->addWidget(m_edImportarArchivoInterprete, 10, 1);
+    m_formatos[fnaInterpreteTitulo]->setChecked(true);
+    a->addStretch();
+    grupos->addWidget(generar, 1);
+    grupos->addWidget(deArchivos, 1);
+
+    auto* casillas = new QHBoxLayout;
+    m_chkEncontrarCue =
+        Casilla(QStringLiteral("chkEncontrarCue"), QStringLiteral("Encontrar cue"), m_pnlOpciones);
+    m_chkEnviarAKestro = Casilla(QStringLiteral("chkEnviarAKestro"),
+                                 QStringLiteral("Enviar a kestro"), m_pnlOpciones);
+    m_chkGenerarTz2deArchivo = Casilla(QStringLiteral("chkGenerarTz2deArchivo"),
+                                       QStringLiteral("Generar archivo tz2"), m_pnlOpciones);
+    m_chkObtenenerDatosDeTagSiVacios =
+        Casilla(QStringLiteral("chkObtenenerDatosDeTagSiVacios"),
+                QStringLiteral("Si titulo o intérprete están vacios, intentar obtener los datos "
+                               "del tag de audio"),
+                m_pnlOpciones, true);
+    for (QCheckBox* c : {m_chkEncontrarCue, m_chkEnviarAKestro, m_chkGenerarTz2deArchivo,
+                         m_chkObtenenerDatosDeTagSiVacios})
+        casillas->addWidget(c);
+    casillas->addStretch();
+    opciones->addLayout(grupos);
+    opciones->addLayout(casillas);
+    capa->addWidget(m_pnlOpciones);
+
+    auto* ruta = new QHBoxLayout;
+    m_edDirectory = Editor(QStringLiteral("edDirectory"), p);
+    connect(m_edDirectory, &QLineEdit::textChanged, this, &TfrmImportar::MostrarArchivosDeCarpeta);
+    m_chkRecursivo = Casilla(QStringLiteral("chkRecursivo"), QStringLiteral("Recursivo"), p);
+    auto* procesar = new QPushButton(QStringLiteral("&Procesar"), p);
+    procesar->setObjectName(QStringLiteral("btnProcesar"));
+    connect(procesar, &QPushButton::clicked, this, &TfrmImportar::Procesar);
+    ruta->addWidget(Etiqueta(QStringLiteral("Ruta:"), m_edDirectory, p));
+    ruta->addWidget(m_edDirectory, 1);
+    ruta->addWidget(BotonCarpeta(QStringLiteral("btnDirectory"), m_edDirectory, p));
+    ruta->addWidget(m_chkRecursivo);
+    ruta->addWidget(procesar);
+    capa->addLayout(ruta);
+    m_lbArchivos = new QListWidget(p);
+    m_lbArchivos->setObjectName(QStringLiteral("lbArchivos"));
+    capa->addWidget(m_lbArchivos, 1);
+    return p;
+}
+
+void TfrmImportar::CambiarTipoArchivo(int indice)
+{
+    const bool otros = indice == 3;
+    m_edImportarArchivoCategoria->setEnabled(otros);
+    if (!otros)
+        m_edImportarArchivoCategoria->setText(QStringLiteral("MUSICA"));
+}
+
+void TfrmImportar::ElegirFormato(QRadioButton* boton)
+{
+    m_edImportarArchivoInterprete->setEnabled(boton == m_formatos[fnaSoloTitulo]);
+}
+
+void TfrmImportar::MostrarArchivosDeCarpeta()
+{
+    m_lbArchivos->clear();
+    const QString carpeta = m_edDirectory->text().trimmed();
+    if (!carpeta.isEmpty() && QFileInfo(carpeta).isDir())
+        m_lbArchivos->addItems(QDir(carpeta).entryList(QDir::Files, QDir::Name | QDir::IgnoreCase));
+}
+
+void TfrmImportar::Procesar()
+{
+    if (m_edCategoria->text().trimmed().isEmpty() && !m_chkCatergoriaSubCarpeta->isChecked() &&
+        Dialogos().Mensaje(QStringLiteral("No se ha seleccionado la categorìa. ¿Desea continuar?"),
+                           TTipoMensaje::Advertencia, mbYesNo) != mrYes)
+        return;
+    int formato = -1;
+    for (int i = 0; i < m_formatos.size(); ++i)
+        if (m_formatos[i]->isChecked())
+            formato = i;
+    if (formato < 0) {
+        Dialogos().Mensaje(QStringLiteral("No se ha especificado el formato del archivo"),
+                           TTipoMensaje::Error, mbOK);
+        return;
+    }
+    TOpcionesImportacionArchivos o;
+    o.carpeta = m_edDirectory->text().trimmed();
+    o.recursivo = m_chkRecursivo->isChecked();
+    o.formato = formato;
+    o.separadores = SeparadoresDeTexto(m_edSeparador->text());
+    o.prefijo = m_edPrefijo->text();
+    o.claveInicial = m_edClaveInicial->text();
+    o.digitos = m_edDigitos->text().trimmed().toInt();
+    o.categoria = m_edCategoria->text().trimmed();
+    o.categoriaDeSubcarpeta = m_chkCatergoriaSubCarpeta->isChecked();
+    o.interprete = m_edImportarArchivoInterprete->text();
+    o.tipoAudio = m_cboImportarArchivoTipo->currentIndex();
+    o.tabKestro = m_edImportarArchivoCategoria->text().trimmed();
+    o.encontrarCue = m_chkEncontrarCue->isChecked();
+    o.generarTz2 = m_chkGenerarTz2deArchivo->isChecked();
+    o.tagSiVacios = m_chkObtenenerDatosDeTagSiVacios->isChecked();
+    o.enviar = m_chkEnviarAKestro->isChecked();
+    if (o.enviar)
+        o.envio = OpcionesEnvioConfiguradas();
+    if (o.carpeta.isEmpty() || ArchivosDeAudio(o.carpeta, o.recursivo).isEmpty()) {
+        Dialogos().Mensaje(QStringLiteral("No se encontraron archivos para procesar."),
+                           TTipoMensaje::Error, mbOK);
+        return;
+    }
+    Ejecutar([&] {
+        TContextoTrabajo contexto = NuevoContexto();
+        if (o.enviar)
+            contexto.identidad.nombreUsuario = QStringLiteral("Herramientas");
+        TImportacionCanciones importacion(ObtenerConeccion(), contexto);
+        const TResultadoImportacionArchivos r = ImportarArchivosPorNombre(importacion, o);
+        m_edClaveInicial->setText(r.claveInicial);
+        contexto.MostrarErrores(kTextoErrores);
+    });
+}
+
+// ---- Kestro and TZ2 runs
+
+void TfrmImportar::CargarCategorias()
+{
+    m_cmbCategoriasKestro12->clear();
+    try {
+        for (auto q = ::AbrirQry(ObtenerConeccion(), TImportacionKestro::SQLCategorias());
+             !q->Eof(); q->Next())
+            m_cmbCategoriasKestro12->addItem(q->Fields(1).AsString(), q->Fields(0).AsInteger());
+    } catch (const std::exception& e) {
+        Dialogos().Mensaje(MensajeDeExcepcion(e), TTipoMensaje::Error, mbOK);
+    }
+    m_cmbCategoriasKestro12->setCurrentIndex(-1);
+}
+
+void TfrmImportar::ConectarKestro()
+{
+    TGuardaCursorEspera cursor;
+    m_tvKestro12->SetDataset(nullptr);
+    m_qryKestro12.reset();
+    m_kestro.reset();
+    try {
+        m_kestro = std::make_unique<TImportacionKestro>(ObtenerConeccion(),
+                                                        m_edEstacion12->text().trimmed());
+        m_qryKestro12 = NuevoQry(m_kestro->ConexionKestro());
+        m_qryKestro12->SetName(QStringLiteral("QryKestro12"));
+        m_qryKestro12->SetSQL(m_kestro->SQLCatalogo());
+        m_qryKestro12->Open();
+        m_tvKestro12->SetDataset(m_qryKestro12.get());
+    } catch (const std::exception& e) {
+        m_qryKestro12.reset();
+        m_kestro.reset();
+        Dialogos().Mensaje(MensajeDeExcepcion(e), TTipoMensaje::Error, mbOK);
+    }
+}
+
+QStringList TfrmImportar::ClavesSeleccionadas() const
+{
+    QStringList claves;
+    const int columna = m_tvKestro12->ColumnaDeCampo(QStringLiteral("Clave"));
+    if (!m_qryKestro12 || columna < 0)
+        return claves;
+    for (const QModelIndex& i : m_tvKestro12->Vista()->selectionModel()->selectedRows())
+        if (const QString c = i.siblingAtColumn(columna).data().toString(); !c.isEmpty())
+            claves << c;
+    return claves;
+}
+
+void TfrmImportar::ImportarKestro()
+{
+    const QStringList claves = ClavesSeleccionadas();
+    const QVariant categoria = m_cmbCategoriasKestro12->currentData();
+    Ejecutar([&] {
+        if (!m_kestro) {
+            QStringList razones;
+            TImportacionKestro::Validar(categoria.isValid() ? categoria.toInt() : 0, claves,
+                                        m_edFolder->text().trimmed(), razones);
+            razones << QStringLiteral("No se ha conectado a la computadora de Kestro.");
+            Dialogos().Mensaje(
+                QStringLiteral("No se pudo realizar la importación por los siguientes motivos:\n") +
+                    razones.join(u'\n'),
+                TTipoMensaje::Error, mbOK);
+            return;
+        }
+        m_kestro->Importar(NuevoContexto(), Dialogos(), claves,
+                           categoria.isValid() ? categoria.toInt() : 0,
+                           m_edFolder->text().trimmed());
+    });
+}
+
+void TfrmImportar::ImportarTz2()
+{
+    Ejecutar([&] {
+        TImportacionTz2(ObtenerConeccion())
+            .Importar(NuevoContexto(), Dialogos(), m_edDirectorio->text().trimmed());
+    });
+}

@@ -1,0 +1,117 @@
+#pragma once
+
+#include "BtnPanelFrm.h"
+#include "LibroExcel.h"
+
+#include <QList>
+
+#include <memory>
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QListWidget;
+class QRadioButton;
+class QStandardItemModel;
+class QTabWidget;
+class QWidget;
+class TContextoTrabajo;
+class TGrid;
+class TTSMZQuery;
+class TImportacionKestro;
+
+// "Importar": songs brought in from the playout catalogue ("Kestro"), a folder of tag files
+// ("TZ2"), a workbook ("Excel") and a folder of audio files by their names or embedded tags
+// ("Por nombre de archivo"). Hosted in the main window; each run goes through a work context
+// (progress with "Cancelar", errors shown together at the end).
+class TfrmImportar : public TFrmBtnPanel
+{
+    Q_OBJECT
+public:
+    explicit TfrmImportar(QWidget* owner = nullptr);
+    ~TfrmImportar() override;
+
+    QTabWidget* Paginas() const { return m_paginas; }
+
+    // Playout catalogue.
+    void ConectarKestro();
+    void ImportarKestro();
+    // Tag-file folder.
+    void ImportarTz2();
+    // Workbook: opens it (its sheets into cbHojas), shows a sheet, imports it.
+    void AbrirLibro();
+    void ElegirHoja();
+    void ImportarExcel();
+    // Audio files by name.
+    void Procesar();
+
+    // The context of each run (the program's by default); tests give their own.
+    std::function<TContextoTrabajo()> NuevoContexto;
+
+protected:
+    void FormCreate() override;
+
+private:
+    QWidget* PaginaKestro();
+    QWidget* PaginaTz2();
+    QWidget* PaginaExcel();
+    QWidget* PaginaPorNombre();
+    void CambiarPagina(int indice);
+    void CambiarTipoExcel(int indice);
+    void CambiarTipoArchivo(int indice);
+    void ElegirFormato(QRadioButton* boton);
+    void MostrarArchivosDeCarpeta();
+    void ListarTz2();
+    void CargarCategorias();
+    // The keys of the catalogue rows selected, in selection order.
+    QStringList ClavesSeleccionadas() const;
+    // Runs `trabajo` with the window disabled; an error is shown.
+    void Ejecutar(const std::function<void()>& trabajo);
+
+    QTabWidget* m_paginas = nullptr;
+    int m_paginaAnterior = 0;
+
+    // Kestro
+    QLineEdit* m_edEstacion12 = nullptr;
+    QComboBox* m_cmbCategoriasKestro12 = nullptr;
+    QLineEdit* m_edFolder = nullptr;
+    TGrid* m_tvKestro12 = nullptr;
+    std::unique_ptr<TImportacionKestro> m_kestro;
+    std::unique_ptr<TTSMZQuery> m_qryKestro12;
+
+    // TZ2
+    QLineEdit* m_edDirectorio = nullptr;
+    QListWidget* m_lbTz2 = nullptr;
+
+    // Excel
+    QLineEdit* m_edArchivo = nullptr;
+    QComboBox* m_cbHojas = nullptr;
+    TGrid* m_dbtvExcel = nullptr;
+    QStandardItemModel* m_modeloExcel = nullptr;
+    QWidget* m_pnlColumnas = nullptr;
+    QList<QComboBox*> m_columnas;
+    QLineEdit* m_edTabKestro = nullptr;
+    QComboBox* m_cmbTipo = nullptr;
+    QLineEdit* m_edCopiarArchivosA = nullptr;
+    QList<THojaExcel> m_hojas;
+
+    // Por nombre de archivo
+    QComboBox* m_cboImportarArchivoTipo = nullptr;
+    QLineEdit* m_edImportarArchivoCategoria = nullptr;
+    QLineEdit* m_edSeparador = nullptr;
+    QLineEdit* m_edPrefijo = nullptr;
+    QLineEdit* m_edClaveInicial = nullptr;
+    QLineEdit* m_edDigitos = nullptr;
+    QLineEdit* m_edCategoria = nullptr;
+    QCheckBox* m_chkCatergoriaSubCarpeta = nullptr;
+    QLineEdit* m_edImportarArchivoInterprete = nullptr;
+    QList<QRadioButton*> m_formatos;
+    QCheckBox* m_chkEncontrarCue = nullptr;
+    QCheckBox* m_chkEnviarAKestro = nullptr;
+    QCheckBox* m_chkGenerarTz2deArchivo = nullptr;
+    QCheckBox* m_chkObtenenerDatosDeTagSiVacios = nullptr;
+    QLineEdit* m_edDirectory = nullptr;
+    QCheckBox* m_chkRecursivo = nullptr;
+    QListWidget* m_lbArchivos = nullptr;
+    QWidget* m_pnlOpciones = nullptr;
+};

@@ -1,0 +1,240 @@
+#include "GeneradorAudio.h"
+#include "ImportarArchivosAudio.h"
+#include "ImportarCanciones.h"
+#include "KestroPrueba.h"
+#include "KestroUtils.h"
+#include "TsmDBUtils.h"
+#include "ZelBibliotecaPrueba.h"
+#include "tsmContextoTrabajo.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <id3v1tag.h>
+#include <mpegfile.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray Huella(const QString& archivo)
+{
+    QFile f(archivo);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+}
+
+// An MP3 with only an ID3v1 tag (the kind an unguarded reader would convert in place).
+void MP3ConTagV1(const QString& archivo, const QString& interprete, const QString& titulo)
+{
+    ASSERT_TRUE(GenerarAudio(archivo, Tono(1, 0.2)));
+    TagLib::MPEG::File f(QFile::encodeName(archivo).constData());
+    ASSERT_TRUE(f.isValid());
+    f.strip();
+    TagLib::ID3v1::Tag* t = f.ID3v1Tag(true);
+    t->setArtist(TagLib::String(interprete.toStdWString()));
+    t->setTitle(TagLib::String(titulo.toStdWString()));
+    ASSERT_TRUE(f.save(TagLib::MPEG::File::ID3v1, TagLib::File::StripOthers));
+}
+
+class ImportarArchivosTest : public ZelBibliotecaTest
+{
+protected:
+    void SetUp() override
+    {
+        ZelBibliotecaTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        ASSERT_TRUE(dir.isValid());
+        contexto.progreso = nullptr;
+        raiz = dir.filePath("R");
+        QDir().mkpath(raiz);
+    }
+    QString Audio(const QString& relativo)
+    {
+        const QString ruta = raiz + "/" + relativo;
+        QDir().mkpath(QFileInfo(ruta).absolutePath());
+        EXPECT_TRUE(GenerarAudio(ruta, Tono(1, 0.5)));
+        return ruta;
+    }
+    TResultadoImportacionArchivos Importar(const TOpcionesImportacionArchivos& o)
+    {
+        TImportacionCanciones importacion(Coneccion(), contexto);
+        return ImportarArchivosPorNombre(importacion, o);
+    }
+    TOpcionesImportacionArchivos Opciones(int formato)
+    {
+        TOpcionesImportacionArchivos o;
+        o.carpeta = raiz;
+        o.formato = formato;
+        return o;
+    }
+    // Key|performer|title|category of every song, by key.
+    QStringList Canciones()
+    {
+        return Columna(
+            "SELECT CONCAT_WS('|', a.Clave, IFNULL(a.InterpreteAMostrar, ''), a.Titulo, "
+            "IFNULL((SELECT "
+            "GROUP_CONCAT(c.descripcion) FROM AudioCategorias ac JOIN categorias c ON c.ID = "
+            "ac.ID_Categoria WHERE ac.ID_Audio = a.ID), '-')) FROM Audio a ORDER BY a.Clave");
+    }
+
+    int Contar(const QString& sql) { return ObtenerEnteroSQL(Coneccion(), sql); }
+
+    QTemporaryDir dir;
+    QString raiz;
+    TContextoTrabajo contexto;
+};
+
+TEST(SepararEnPrimerSeparador, CortaEnElPrimeroYElUltimoListadoDecideElLargo)
+{
+    struct Caso
+    {
+        QStringList separadores;
+        QString texto, antes, despues;
+    };
+    const Caso casos[] = {
+        {{"-"}, "A - B", "A", "B"},         {{"-"}, "Solo", "Solo", ""},
+        {{"-"}, "K - T - P", "K", "T - P"}, {{"_", "-"}, "A - B_C", "A", "B_C"},
+        {{"-", "--"}, "A--B", "A", "B"},    {{"--", "-"}, "A--B", "A", "-B"},
+    };
+    for (const Caso& c : casos) {
+        const auto [antes, despues] = SepararEnPrimerSeparador(c.separadores, c.texto);
+        EXPECT_EQ(antes, c.antes) << c.texto.toStdString();
+        EXPECT_EQ(despues, c.despues) << c.texto.toStdString();
+    }
+    EXPECT_EQ(SeparadoresDeTexto(" - , _ ,,"), (QStringList{"-", "_"}));
+}
+
+TEST_F(ImportarArchivosTest, InterpreteYTituloDelNombreConClavesGeneradas)
+{
+    Audio("Ana - Uno.wav");
+    Audio("Dos.wav");
+    Audio("Tres.flac");
+    TOpcionesImportacionArchivos o = Opciones(fnaInterpreteTitulo);
+    o.prefijo = "X";
+    o.claveInicial = "9";
+    o.digitos = 3;
+    o.categoria = "Rock";
+    o.tagSiVacios = false;
+    const TResultadoImportacionArchivos r = Importar(o);
+    EXPECT_EQ(r.archivos, 3);
+    EXPECT_EQ(r.canciones.size(), 3);
+    EXPECT_EQ(r.claveInicial, "12");
+    EXPECT_TRUE(contexto.Errores().isEmpty()) << contexto.Errores().join("\n").toStdString();
+    // A name without separator is the title; the song has no performer.
+    EXPECT_EQ(Canciones(), (QStringList{"X009|Ana|Uno|ROCK", "X010|Sin interprete|Dos|ROCK",
+                                        "X011|Sin interprete|Tres|ROCK"}));
+    // Each song has its file with the measured duration.
+    EXPECT_EQ(Columna("SELECT CONCAT(SUBSTRING_INDEX(aa.Archivo, '/', -1), '|', ROUND(aa.Duracion, "
+                      "1), '|', a.TipoAudio, '|', a.TabKestro) FROM AudioArchivos aa JOIN Audio a "
+                      "ON a.ID = aa.ID_Audio ORDER BY a.Clave"),
+              (QStringList{"Ana - Uno.wav|1.5|1|MUSICA", "Dos.wav|1.5|1|MUSICA",
+                           "Tres.flac|1.5|1|MUSICA"}));
+}
+
+TEST_F(ImportarArchivosTest, ClaveDelNombreYCategoriaDeLaPrimeraSubcarpeta)
+{
+    Audio("Rock/Clasicos/K1 - Tema - Pedro.wav");
+    Audio("K2 - Otro - Pedro.wav");
+    for (const QString& carpeta : {raiz, raiz + "/"}) {
+        Sql("DELETE FROM AudioArtistas");
+        Sql("DELETE FROM AudioCategorias");
+        Sql("DELETE FROM AudioArchivos");
+        Sql("DELETE FROM Audio");
+        TOpcionesImportacionArchivos o = Opciones(fnaClaveTituloInterprete);
+        o.carpeta = carpeta;
+        o.recursivo = true;
+        o.categoria = "General";
+        o.categoriaDeSubcarpeta = true;
+        const TResultadoImportacionArchivos r = Importar(o);
+        EXPECT_EQ(r.claveInicial, "");
+        EXPECT_EQ(Canciones(), (QStringList{"K1|Pedro|Tema|ROCK", "K2|Pedro|Otro|GENERAL"}));
+    }
+    // Without "Recursivo" the sub-folders are not walked.
+    Sql("DELETE FROM AudioArtistas");
+    Sql("DELETE FROM AudioCategorias");
+    Sql("DELETE FROM AudioArchivos");
+    Sql("DELETE FROM Audio");
+    EXPECT_EQ(Importar(Opciones(fnaClaveTituloInterprete)).archivos, 1);
+}
+
+TEST_F(ImportarArchivosTest, ElTagIncrustadoSeLeeSinReescribirElArchivo)
+{
+    const QString mp3 = raiz + "/K7.mp3";
+    MP3ConTagV1(mp3, "Luisa", "Canción del tag");
+    ASSERT_FALSE(HasFatalFailure());
+    const QByteArray antes = Huella(mp3);
+    const QDateTime modificado = QFileInfo(mp3).lastModified();
+
+    TOpcionesImportacionArchivos o = Opciones(fnaClaveYTagDeAudio);
+    o.generarTz2 = true;
+    Importar(o);
+    EXPECT_TRUE(contexto.Errores().isEmpty()) << contexto.Errores().join("\n").toStdString();
+    EXPECT_EQ(Canciones(), (QStringList{"K7|Luisa|Canción del tag|-"}));
+    EXPECT_EQ(Huella(mp3), antes);
+    EXPECT_EQ(QFileInfo(mp3).lastModified(), modificado);
+    // The tag file beside it carries the song.
+    TtsmTAG2 tag;
+    LeeTsmTag2(mp3, tag);
+    EXPECT_EQ(tag.Clave, "K7");
+    EXPECT_EQ(tag.Interprete, "Luisa");
+    EXPECT_EQ(tag.Archivo, "K7.mp3");
+}
+
+TEST_F(ImportarArchivosTest, UnArchivoDanadoYUnaClaveHostilNoDetienenNiBorranNada)
+{
+    Sql("INSERT INTO Audio (Clave, Titulo) VALUES ('PREVIA', 'Previa')");
+    Audio("x' OR '1'='1 - Hostil - Ana.wav");
+    ASSERT_TRUE(GenerarArchivoDanado(raiz + "/roto - a - b.mp3"));
+    Audio("z - Ultima - Ana.ogg");
+    TOpcionesImportacionArchivos o = Opciones(fnaClaveTituloInterprete);
+    o.categoria = "Pop";
+    const TResultadoImportacionArchivos r = Importar(o);
+    EXPECT_EQ(r.archivos, 3);
+    EXPECT_EQ(Canciones(), (QStringList{"PREVIA|Sin interprete|Previa|-",
+                                        "x' OR '1'='1|Ana|Hostil|POP", "z|Ana|Ultima|POP"}));
+    const QStringList errores = contexto.Errores();
+    ASSERT_EQ(errores.size(), 1);
+    EXPECT_TRUE(errores[0].startsWith(raiz + "/roto - a - b.mp3: ")) << errores[0].toStdString();
+    // The same key again only adds nothing: its file is already listed.
+    Importar(o);
+    EXPECT_EQ(Contar("SELECT COUNT(*) FROM AudioArchivos"), 2);
+}
+
+TEST_F(ImportarArchivosTest, SoloClaveSinTagUsaLaClaveComoInterpreteYTitulo)
+{
+    Audio("C1.wav");
+    TOpcionesImportacionArchivos o = Opciones(fnaSoloClave);
+    o.tagSiVacios = false;
+    EXPECT_EQ(Importar(o).claveInicial, "2");
+    EXPECT_EQ(Canciones(), (QStringList{"C1|C1|C1|-"}));
+}
+
+TEST_F(ImportarArchivosTest, LasCancionesImportadasSeEnvianALaComputadoraDeKestro)
+{
+    TKestroPrueba kestro;
+    kestro.Crear(CrearOtraBD("kestro"));
+    ASSERT_TRUE(kestro.conexion);
+    Sql("UPDATE configuracion SET NormalizarAudios = 0");
+    Audio("Ana - Uno.wav");
+    Audio("Ana - Dos.wav");
+    TOpcionesImportacionArchivos o = Opciones(fnaInterpreteTitulo);
+    o.enviar = true;
+    o.envio.Computadora = kestro.host;
+    o.envio.BaseDatos = kestro.bd;
+    contexto.identidad.nombreUsuario = "Herramientas";
+    Importar(o);
+    EXPECT_TRUE(contexto.Errores().isEmpty()) << contexto.Errores().join("\n").toStdString();
+    EXPECT_EQ(kestro
+                  .Valor("SELECT GROUP_CONCAT(CONCAT(Clave, ':', Titulo) ORDER BY Clave) FROM "
+                         "audio")
+                  .toString(),
+              "00001:Dos,00002:Uno");
+    EXPECT_EQ(QDir(kestro.compartida).entryList({"*.wav"}, QDir::Files).size(), 2);
+}
+
+} // namespace
