@@ -20,6 +20,7 @@
 #include "tsmUtils.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -28,8 +29,35 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QTreeView>
 #include <QVBoxLayout>
+
+namespace {
+// Text items carry an icon in the "Texto" column; other rows show nothing there.
+class TDelegadoEsTexto : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* p, const QStyleOptionViewItem& opcion,
+               const QModelIndex& indice) const override
+    {
+        QStyleOptionViewItem o(opcion);
+        initStyleOption(&o, indice);
+        o.text.clear();
+        if (indice.data(RolesGrid::Valor).toInt() == 1) {
+            QStyle* estilo = o.widget ? o.widget->style() : QApplication::style();
+            o.icon = estilo->standardIcon(QStyle::SP_FileIcon);
+            o.features |= QStyleOptionViewItem::HasDecoration;
+            o.decorationAlignment = Qt::AlignCenter;
+            o.decorationPosition = QStyleOptionViewItem::Top;
+        }
+        QStyle* estilo = o.widget ? o.widget->style() : QApplication::style();
+        estilo->drawControl(QStyle::CE_ItemViewItem, &o, p, o.widget);
+    }
+};
+} // namespace
 
 // ---- TfrmCabina ------------------------------------------------------------------------------
 
@@ -63,8 +91,10 @@ TfrmCabina::TfrmCabina(QWidget* owner)
          NuevaColumna(QStringLiteral("Categoria"), QStringLiteral("Categoria")).Oculta(),
          NuevaColumna(QStringLiteral("DurString"), QStringLiteral("Duración"), TTipoColumna::Texto,
                       80),
-         NuevaColumna(QStringLiteral("EsTexto"), QStringLiteral("Texto"), TTipoColumna::Casilla,
+         NuevaColumna(QStringLiteral("EsTexto"), QStringLiteral("Texto"), TTipoColumna::Texto,
                       50)});
+    m_grid->Vista()->setItemDelegateForColumn(m_grid->ColumnaDeCampo(QStringLiteral("EsTexto")),
+                                              new TDelegadoEsTexto(m_grid->Vista()));
     capa->addWidget(m_grid, 1);
     m_qry = std::make_unique<TTSMZQuery>();
     m_qry->SetName(QStringLiteral("qryCatalogo"));

@@ -73,6 +73,16 @@ QComboBox* Tipos(const QString& nombre, QWidget* padre)
 }
 
 // A "..." button that puts a chosen folder into the field.
+// The folder's files (those matching the filters, all when none), by name.
+void ListarCarpeta(QListWidget* lista, const QString& texto, const QStringList& filtros)
+{
+    lista->clear();
+    const QString carpeta = texto.trimmed();
+    if (!carpeta.isEmpty() && QFileInfo(carpeta).isDir())
+        lista->addItems(
+            QDir(carpeta).entryList(filtros, QDir::Files, QDir::Name | QDir::IgnoreCase));
+}
+
 QToolButton* BotonCarpeta(const QString& nombre, QLineEdit* campo, QWidget* padre,
                           std::function<void()> despues = {})
 {
@@ -271,11 +281,7 @@ QWidget* TfrmImportar::PaginaTz2()
 
 void TfrmImportar::ListarTz2()
 {
-    m_lbTz2->clear();
-    const QString carpeta = m_edDirectorio->text().trimmed();
-    if (!carpeta.isEmpty() && QFileInfo(carpeta).isDir())
-        m_lbTz2->addItems(QDir(carpeta).entryList({QStringLiteral("*.tz2")}, QDir::Files,
-                                                  QDir::Name | QDir::IgnoreCase));
+    ListarCarpeta(m_lbTz2, m_edDirectorio->text(), {QStringLiteral("*.tz2")});
 }
 
 // ---- Excel
@@ -617,10 +623,7 @@ void TfrmImportar::ElegirFormato(QRadioButton* boton)
 
 void TfrmImportar::MostrarArchivosDeCarpeta()
 {
-    m_lbArchivos->clear();
-    const QString carpeta = m_edDirectory->text().trimmed();
-    if (!carpeta.isEmpty() && QFileInfo(carpeta).isDir())
-        m_lbArchivos->addItems(QDir(carpeta).entryList(QDir::Files, QDir::Name | QDir::IgnoreCase));
+    ListarCarpeta(m_lbArchivos, m_edDirectory->text(), {});
 }
 
 void TfrmImportar::Procesar()

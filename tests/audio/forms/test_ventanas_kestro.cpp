@@ -27,6 +27,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -34,6 +35,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSet>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
@@ -264,6 +266,23 @@ TEST_F(VentanasKestroTest, CatalogoEnCabinaYBorrarUnaFila)
     EtiquetasConBuddy(f);
     Anfitrion()->resize(900, 500);
     Capturar(Anfitrion(), "catalogo_cabina.png");
+    // The text item shows an icon in the "Texto" column, the songs nothing.
+    {
+        QTreeView* vista = f->Grid()->Vista();
+        const int col = f->Grid()->ColumnaDeCampo("EsTexto");
+        const QImage imagen = vista->viewport()->grab().toImage();
+        const auto colores = [&](int fila) {
+            const QRect r = vista->visualRect(vista->model()->index(fila, col));
+            QSet<QRgb> c;
+            for (int y = r.top() + 1; y < r.bottom(); ++y)
+                for (int x = r.left() + 1; x < r.right(); ++x)
+                    c.insert(imagen.pixel(x, y));
+            return c.size();
+        };
+        ASSERT_EQ(vista->model()->index(3, 0).data().toString(), "T0001");
+        EXPECT_GT(colores(3), 2);
+        EXPECT_EQ(colores(2), 1);
+    }
 
     // A text item shows its text read-only, with "&Cerrar" only.
     ASSERT_TRUE(f->Grid()->SeleccionarFilaFuente(3));
