@@ -165,6 +165,7 @@ TEST_F(RecorridoTest, DeLaEstacionVaciaALasGuiasDeTresDias)
     ASSERT_EQ(Valor("SELECT COUNT(*) FROM audio").toInt(), 0);
     ASSERT_EQ(Valor("SELECT COUNT(*) FROM categorias").toInt(), 0);
     Sql("UPDATE configuracion SET NormalizarAudios = 0");
+    Capturar(main.get(), "00-principal");
 
     // 1. Catalogues: a performer for each song and two categories.
     auto* interpretes = AbrirAccion<TFrmBase>("actInterpretes");
@@ -313,6 +314,7 @@ TEST_F(RecorridoTest, DeLaEstacionVaciaALasGuiasDeTresDias)
             emit presets->activated(0);
             Escribir(w, "dbeDir", guias);
             Escribir(w, "dbeFormatoFecha", "AAAAMMDD");
+            Capturar(w, "05b-configuracion-guias");
             Clic(w, "btnAceptar");
         });
     EXPECT_EQ(Valor("SELECT RutaGuia FROM configuracion").toString(), guias);
