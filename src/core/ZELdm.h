@@ -75,6 +75,9 @@ struct TPromediosDuracion
     QHash<int, int> escritas; // formula event -> seconds
 };
 
+// The background (blue-green-red) of command rows in the program's grids.
+constexpr int ColorEstiloComando = 13565951;
+
 // The columns of one grid view, in their order.
 struct TVistaDeColumnas
 {

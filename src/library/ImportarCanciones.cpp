@@ -245,10 +245,11 @@ void TImportacionCanciones::EscribirCancion(int id, const TCancionImportada& can
     const QString fecha = FechaSQL(cancion.fechaCategorias.isValid() ? cancion.fechaCategorias
                                                                      : m_contexto.Ahora().date());
     QList<int> categorias;
-    for (const QString& c : cancion.categorias) {
-        const int cat =
-            BuscarOCrearRegistro(c, QStringLiteral("descripcion"), QStringLiteral("categorias"),
-                                 kLargoDescripcionCategoria);
+    QList<int> porID = cancion.idCategorias;
+    for (const QString& c : cancion.categorias)
+        porID << BuscarOCrearRegistro(c, QStringLiteral("descripcion"),
+                                      QStringLiteral("categorias"), kLargoDescripcionCategoria);
+    for (const int cat : porID) {
         if (cat <= 0 || categorias.contains(cat))
             continue;
         categorias << cat;
@@ -282,17 +283,21 @@ bool TImportacionCanciones::AgregarArchivo(int idAudio, const TArchivoImportado&
                       QStringLiteral("SELECT ID FROM AudioArchivos WHERE ID_Audio = ") + s +
                           QStringLiteral(" AND Archivo = ") + TextoSQL(archivo.archivo)))
         return false;
-    EjecutarSQL(m_coneccion, QStringLiteral("INSERT INTO AudioArchivos (ID_Audio, Archivo, "
-                                            "Duracion, Cue, Intro) VALUES(") +
-                                 s + u',' + TextoSQL(archivo.archivo) + u',' + D(archivo.duracion) +
-                                 u',' + D(archivo.cue) + u',' + D(archivo.intro) + u')');
+    const bool conOnda = !archivo.onda.isEmpty();
+    EjecutarSQL(
+        m_coneccion,
+        QStringLiteral("INSERT INTO AudioArchivos (ID_Audio, Archivo, Duracion, Cue, Intro") +
+            (conOnda ? QStringLiteral(", Wave") : QString()) + QStringLiteral(") VALUES(") + s +
+            u',' + TextoSQL(archivo.archivo) + u',' + D(archivo.duracion) + u',' + D(archivo.cue) +
+            u',' + D(archivo.intro) + (conOnda ? u',' + TextoSQL(archivo.onda) : QString()) + u')');
     return true;
 }
 
 int TImportacionCanciones::ImportarTag(const TtsmTAG2& tag, const QString& archivoAudio)
 {
     TArchivoImportado archivo{archivoAudio, tag.Duracion, tag.Intro, tag.Cue};
-    const bool existe = !archivoAudio.isEmpty() && QFileInfo::exists(archivoAudio);
+    // A folder is no audio file (an empty file name joined to its folder names the folder).
+    const bool existe = !archivoAudio.isEmpty() && QFileInfo(archivoAudio).isFile();
     if (const int id = IDDeClave(tag.Clave.trimmed()); id > 0) {
         if (existe && AgregarArchivo(id, archivo))
             m_clavesVariosArchivos << tag.Clave.trimmed() + QStringLiteral(": ") + archivoAudio;

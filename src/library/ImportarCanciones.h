@@ -39,6 +39,8 @@ struct TArchivoImportado
     double duracion = 0;
     double intro = 0;
     double cue = 0;
+    // The stored waveform; empty: none.
+    QString onda = {};
 };
 
 struct TCancionImportada
@@ -64,6 +66,8 @@ struct TCancionImportada
     // In the order they are stored (Orden runs over all of them).
     QList<TArtistaImportado> artistas;
     QStringList categorias;
+    // Categories given by ID, linked besides those given by name.
+    QList<int> idCategorias = {};
     QStringList codigosSonoros;
     QList<TArchivoImportado> archivos;
     // Date of the category links; invalid: today.
@@ -111,7 +115,7 @@ public:
     bool AgregarArchivo(int idAudio, const TArchivoImportado& archivo);
 
     // A song from a tag file: a new key becomes a song with the tag's data, artists and
-    // category; an existing key only gets the audio file when it exists and is not listed yet,
+    // category; an existing key only gets the audio file when it is a file and is not listed yet,
     // and the line "key: file" is noted in ClavesConVariosArchivos(). Returns the song's ID.
     int ImportarTag(const TtsmTAG2& tag, const QString& archivoAudio);
     const QStringList& ClavesConVariosArchivos() const { return m_clavesVariosArchivos; }

@@ -509,6 +509,13 @@ void TModeloGrid::SetFiltro(std::function<bool(int)> filtro, const QString& desc
     emit VistaCambiada();
 }
 
+void TModeloGrid::SetColorDeFila(std::function<QVariant(int)> color)
+{
+    m_colorDeFila = std::move(color);
+    if (rowCount() > 0)
+        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+}
+
 void TModeloGrid::SetTextoFiltro(const QString& texto)
 {
     if (texto == m_textoFiltro)
@@ -1031,7 +1038,7 @@ QVariant TModeloGrid::data(const QModelIndex& index, int role) const
     case RolesGrid::ColorDeCelda: {
         const int cc = size_t(col) < m_colColor.size() ? m_colColor[size_t(col)] : -1;
         if (cc < 0)
-            return QVariant();
+            return m_colorDeFila ? m_colorDeFila(fila) : QVariant();
         const QVariant v = m_fuente->data(m_fuente->index(fila, cc), Qt::EditRole);
         return EsNulo(v) ? QVariant() : QVariant(v.toLongLong());
     }

@@ -20,7 +20,8 @@ constexpr int EsGrupo = Qt::UserRole + 22;    // bool
 constexpr int Nivel = Qt::UserRole + 23;      // grouping level of the row (data rows: groups)
 constexpr int TextoGrupo = Qt::UserRole + 24; // a group row's caption, on any column
 constexpr int FilaFuente = Qt::UserRole + 25; // source row of a data row, -1 for groups
-// The colour (blue-green-red integer) of the column's CampoColor on the row; none when NULL.
+// The colour (blue-green-red integer) of the column's CampoColor on the row (none when NULL),
+// else the row's colour (SetColorDeFila).
 constexpr int ColorDeCelda = Qt::UserRole + 26;
 } // namespace RolesGrid
 
@@ -75,6 +76,10 @@ public:
     // entries separated by "," or ";", compared without case), else the field + "_HINT";
     // trimmed, and none when empty.
     void SetMapaDePistas(const QString& mapa);
+
+    // The colour (blue-green-red integer, or an invalid value for none) of a whole source row,
+    // for the cells whose column has no colour of its own.
+    void SetColorDeFila(std::function<QVariant(int filaFuente)> color);
 
     // Column whose cell shows a group row's caption (the grid puts its first visible column).
     void SetColumnaTextoGrupo(int columna);
@@ -137,6 +142,7 @@ private:
     QList<TClaveOrden> m_orden;
     QList<int> m_grupos;
     std::function<bool(int)> m_filtro;
+    std::function<QVariant(int)> m_colorDeFila;
     QString m_descripcionFiltro;
     QString m_textoFiltro;
     QString m_mapaPistas;

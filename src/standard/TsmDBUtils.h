@@ -99,7 +99,7 @@ struct TDefinicionCampo
 {
     QString Name;
     TFieldType DataType = TFieldType::ftUnknown;
-    int Size = 0;
+    int Size = 0; // texts: characters
     TFieldKind Kind = TFieldKind::fkData;
     // Where a query column comes from (empty for expressions and in-memory fields).
     QString BaseDatos, Tabla, Columna;

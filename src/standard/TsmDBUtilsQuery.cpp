@@ -100,6 +100,17 @@ TColumnaMySQL ClasificarCampo(const MYSQL_FIELD& f)
     }
 }
 
+// A text column's size in characters (the server gives bytes of the result's character set);
+// other columns keep the server's display length.
+int LargoEnCaracteres(const MYSQL_FIELD& f, TFieldType tipo)
+{
+    if ((tipo == TFieldType::ftString || tipo == TFieldType::ftMemo) && f.charsetnr != 63)
+        if (const MARIADB_CHARSET_INFO* cs = mariadb_get_charset_by_nr(f.charsetnr);
+            cs && cs->char_maxlen > 1)
+            return int(f.length / cs->char_maxlen);
+    return int(f.length);
+}
+
 inline int Digitos(const char* p, int n)
 {
     int r = 0;
@@ -296,7 +307,7 @@ void TTSMZQuery::InternalOpen()
             TDefinicionCampo& d = m_defs[c];
             d.Name = QString::fromUtf8(f.name, f.name_length);
             d.DataType = k.tipo;
-            d.Size = int(f.length);
+            d.Size = LargoEnCaracteres(f, k.tipo);
             // Columns mostly share their table and keep their name: share the texts.
             const MYSQL_FIELD* previo = c ? &campos[c - 1] : nullptr;
             d.BaseDatos = previo && Iguales(previo->db, previo->db_length, f.db, f.db_length)

@@ -224,4 +224,19 @@ TEST_F(ImportarCancionesTest, UnTagNuevoCreaLaCancionYUnoRepetidoSoloAgregaSuArc
               (QStringList{"250", "1"}));
 }
 
+TEST_F(ImportarCancionesTest, UnaCarpetaNoEsUnArchivoDeAudio)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    TtsmTAG2 tag;
+    tag.Clave = "T1";
+    tag.Interprete = "Ana";
+    // A tag without file name joined to its folder names the folder.
+    const int id = importacion->ImportarTag(tag, dir.path() + "/");
+    EXPECT_EQ(FilasDeCancion(id), 1); // Ana only
+    EXPECT_EQ(importacion->ImportarTag(tag, dir.path()), id);
+    EXPECT_TRUE(importacion->ClavesConVariosArchivos().isEmpty());
+    EXPECT_EQ(FilasDeCancion(id), 1);
+}
+
 } // namespace

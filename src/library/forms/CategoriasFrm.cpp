@@ -31,19 +31,18 @@ QList<TColumnDefinition> ColumnasDeCanciones(const TVistaDeColumnas& roles = {})
     TColumnDefinition clave =
         NuevaColumna(QStringLiteral("Clave"), QStringLiteral("Clave"), TTipoColumna::Texto, 90);
     clave.Sumario = TSumario::Cuenta;
-    QList<TColumnDefinition> r{clave};
-    if (roles.Columnas.isEmpty())
-        r << NuevaColumna(QStringLiteral("InterpreteAMostrar"), QStringLiteral("Intérprete"),
-                          TTipoColumna::Texto, 220);
-    r << NuevaColumna(QStringLiteral("Titulo"), QStringLiteral("Título"), TTipoColumna::Texto, 250);
+    QList<TColumnDefinition> r{
+        clave,
+        NuevaColumna(QStringLiteral("InterpreteAMostrar"), QStringLiteral("Intérprete"),
+                     TTipoColumna::Texto, 220),
+        NuevaColumna(QStringLiteral("Titulo"), QStringLiteral("Título"), TTipoColumna::Texto, 250)};
+    // One column per role, hidden: the user shows them through the column chooser. The
+    // performer's role is the shown performer already; its column only serves sorting.
     for (const TColumnDefinition& c : roles.Columnas) {
-        const bool interprete = c.FieldName == QLatin1String("Interprete");
-        auto columna =
-            NuevaColumna(c.FieldName, c.Caption, TTipoColumna::Texto, interprete ? 220 : 160);
-        if (interprete)
-            r.insert(1, columna);
-        else
-            r << columna;
+        TColumnDefinition columna =
+            NuevaColumna(c.FieldName, c.Caption, TTipoColumna::Texto, 225).Oculta();
+        columna.Personalizable = c.FieldName != QLatin1String("Interprete");
+        r << columna;
     }
     return r << NuevaColumna(QStringLiteral("Genero"), QStringLiteral("Género"),
                              TTipoColumna::Texto, 80)
@@ -100,6 +99,14 @@ TfrmCategorias::TfrmCategorias(QWidget* owner)
         if (l != m_categorias)
             l->Grid()->SetColumnas(ColumnasDeCanciones());
     }
+    // Package rows in the command style.
+    TTSMZQuery* canciones = qryCanciones();
+    tvCanciones()->Modelo()->SetColorDeFila([canciones](int fila) {
+        const int c = canciones->FieldIndex(QStringLiteral("ID_Paquete"));
+        if (!canciones->Active() || c < 0 || canciones->ValorEnFila(fila, c).toInt() == -1)
+            return QVariant();
+        return QVariant(qint64(ColorEstiloComando));
+    });
     divisor->setStretchFactor(1, 2);
     derecha->setStretchFactor(0, 3);
     capa->addWidget(divisor, 1);

@@ -195,8 +195,9 @@ void TfrmInterpretes::CargarCanciones()
 {
     QString roles;
     int posicion = -1;
+    TVistaDeColumnas vista;
     if (dmZEL)
-        dmZEL->AgregarColumnasDeRoles(nullptr, posicion, roles, true, QStringLiteral("ai"),
+        dmZEL->AgregarColumnasDeRoles(&vista, posicion, roles, true, QStringLiteral("ai"),
                                       QStringLiteral("i"), ObtenerConeccion());
     AbrirDetalle(m_canciones, SQLCancionesDeArtista(IDActual(), RolFiltro(), roles));
     // Roles made or renamed since the last load change the columns.
@@ -215,8 +216,14 @@ void TfrmInterpretes::CargarCanciones()
                                                              {"Interprete", "Intérprete"},
                                                              {"Titulo", "Título"},
                                                              {"Categorias", "Categorías"}};
+    // Role columns other than the performer's start hidden (offered in the column chooser).
+    QStringList deRol;
+    for (const TColumnDefinition& c : std::as_const(vista.Columnas))
+        if (c.FieldName.compare(QStringLiteral("Interprete"), Qt::CaseInsensitive) != 0)
+            deRol << c.FieldName;
     for (TColumnDefinition& c : columnas)
-        c.Visible = !ocultas.contains(c.FieldName, Qt::CaseInsensitive);
+        c.Visible = !ocultas.contains(c.FieldName, Qt::CaseInsensitive) &&
+                    !deRol.contains(c.FieldName, Qt::CaseInsensitive);
     // Key, performer, title and categories first, then the other roles.
     for (int i = int(primeras.size()) - 1; i >= 0; --i)
         for (int c = 0; c < columnas.size(); ++c)

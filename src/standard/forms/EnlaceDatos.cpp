@@ -301,6 +301,13 @@ void TEnlaceDatos::Leer()
         if (i < 0)
             continue;
         const TField f = m_dataset->Fields(i);
+        // A text editor stops at its column's size: the server would cut what is longer.
+        if (auto* linea = qobject_cast<QLineEdit*>(e.editor.data());
+            linea && !e.duracion && f.DataType() == TFieldType::ftString) {
+            const int largo = m_dataset->FieldDefs()[size_t(i)].Size;
+            if (largo > 0 && largo < linea->maxLength())
+                linea->setMaxLength(largo);
+        }
         e.mostrar(f.IsNull() ? QVariant() : f.AsVariant());
     }
     m_leyendo = false;

@@ -1,3 +1,4 @@
+#include "BaseVariables.h"
 #include "CategoriaDeCancionFrm.h"
 #include "CategoriasFrm.h"
 #include "CodigoSonoroFrm.h"
@@ -16,6 +17,7 @@
 #include "VentanasBiblioteca.h"
 #include "ZelBibliotecaPrueba.h"
 #include "ZelPruebasVentanas.h"
+#include "tsmDebugUtils.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -25,6 +27,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QSpinBox>
 #include <QTest>
 #include <QTimeEdit>
@@ -154,6 +157,29 @@ TEST_F(VentanasCatalogosTest, ArrastrarCancionesAOtroArtista)
     EXPECT_EQ(Columna("SELECT ID_Artista FROM AudioArtistas"), QStringList{QString::number(b)});
     EXPECT_EQ(Valor("SELECT InterpreteAMostrar FROM Audio").toString(), "B");
     EXPECT_EQ(ventana->qryCanciones()->RecordCount(), 0);
+}
+
+TEST_F(VentanasCatalogosTest, CancionesDelArtistaConLasOtrasColumnasDeRolOcultas)
+{
+    const int a = Artista("A");
+    AsignarArtista(Cancion("Uno"), a, 1, 1);
+    auto* ventana = Hospedar<TfrmInterpretes>();
+    ASSERT_TRUE(ventana->qryArtistas()->Locate("ID", a));
+    ventana->tvArtistas()->SeleccionarFilaDelCursor();
+    TGrid* grid = ventana->tvCanciones();
+    QStringList visibles;
+    for (int c : grid->ColumnasVisiblesEnOrden())
+        visibles << grid->Vista()->model()->headerData(c, Qt::Horizontal).toString();
+    EXPECT_EQ(visibles, (QStringList{"Clave", "Intérprete", "Título", "Categorías"}));
+    // Every other role has its column, hidden and offered in the chooser.
+    QStringList ocultas;
+    for (const TColumnDefinition& c : grid->Columnas())
+        if (!c.Visible && c.Personalizable)
+            ocultas << c.Caption;
+    const QStringList roles = Columna("SELECT Nombre FROM RolesArtistas WHERE ID <> 1");
+    ASSERT_FALSE(roles.isEmpty());
+    for (const QString& rol : roles)
+        EXPECT_TRUE(ocultas.contains(rol)) << rol.toStdString();
 }
 
 TEST_F(VentanasCatalogosTest, RolDeSistemaNoSeEditaYRolNuevoSi)
@@ -351,23 +377,28 @@ TEST_F(VentanaCategoriasTest, MoverCancionesYPaquetes)
     EXPECT_EQ(v->qryCanciones()->RecordCount(), 2);
 }
 
-TEST_F(VentanaCategoriasTest, LasCancionesMuestranLasColumnasDeRoles)
+TEST_F(VentanaCategoriasTest, LasColumnasDeRolesEstanOcultasYSeOfrecenEnElSelector)
 {
     Sql("INSERT INTO RolesArtistas (Nombre) VALUES ('Coro')");
     const int coro = Valor("SELECT ID FROM RolesArtistas WHERE Nombre = 'Coro'").toInt();
     AsignarArtista(canciones[0], Artista("Beto"), coro, 2);
     auto* v = Abrir(pop);
-    int columnaCoro = -1;
     for (TGrid* grid : {v->tvCanciones(), v->dbtvCancionesPack()}) {
         QStringList titulos;
-        const QList<int> visibles = grid->ColumnasVisiblesEnOrden();
-        for (int c : visibles)
+        for (int c : grid->ColumnasVisiblesEnOrden())
             titulos << grid->Vista()->model()->headerData(c, Qt::Horizontal).toString();
-        EXPECT_EQ(titulos.mid(0, 3), (QStringList{"Clave", "Intérprete", "Título"}));
-        ASSERT_TRUE(titulos.contains("Coro")) << titulos.join(", ").toStdString();
-        columnaCoro = visibles.at(titulos.indexOf("Coro"));
+        EXPECT_EQ(titulos, (QStringList{"Clave", "Intérprete", "Título"}));
+        const int columnaCoro = grid->ColumnaDeCampo("Coro");
+        ASSERT_GE(columnaCoro, 0);
+        EXPECT_FALSE(grid->Columnas().at(columnaCoro).Visible);
+        EXPECT_TRUE(grid->Columnas().at(columnaCoro).Personalizable);
     }
-    auto* modelo = v->tvCanciones()->Vista()->model();
+    // Shown through the chooser, it holds the role's artists.
+    TGrid* grid = v->tvCanciones();
+    grid->ConfigurarColumna("Coro", [](TColumnDefinition& c) { c.Visible = true; });
+    const int columnaCoro = grid->ColumnaDeCampo("Coro");
+    ASSERT_TRUE(grid->ColumnasVisiblesEnOrden().contains(columnaCoro));
+    auto* modelo = grid->Vista()->model();
     QStringList textos;
     for (int f = 0; f < modelo->rowCount(); ++f)
         textos << modelo->index(f, columnaCoro).data().toString();
@@ -528,6 +559,58 @@ TEST_F(VentanaCategoriasTest, RuedaMueveUnaFilaYElEncabezadoOrdenaComoCanciones)
                                             {interprete, Qt::AscendingOrder},
                                             {titulo, Qt::AscendingOrder}}));
     EXPECT_EQ(g->ColumnaBusqueda(), clave);
+}
+
+TEST_F(VentanaCategoriasTest, FilasDePaqueteConElEstiloDeComandos)
+{
+    Paquete(pop, "Baladas", {canciones[0]});
+    auto* v = Abrir(pop);
+    auto* modelo = v->tvCanciones()->Vista()->model();
+    int paquetes = 0;
+    for (int f = 0; f < modelo->rowCount(); ++f)
+        for (int c = 0; c < modelo->columnCount(); ++c) {
+            const QModelIndex i = modelo->index(f, c);
+            const bool paquete =
+                i.siblingAtColumn(v->tvCanciones()->ColumnaDeCampo("Titulo")).data().toString() ==
+                "Baladas";
+            if (paquete) {
+                EXPECT_EQ(i.data(RolesGrid::ColorDeCelda).toInt(), ColorEstiloComando);
+                ++paquetes;
+            } else {
+                EXPECT_FALSE(i.data(RolesGrid::ColorDeCelda).isValid());
+            }
+        }
+    EXPECT_EQ(paquetes, modelo->columnCount());
+}
+
+// A click within 10 pixels of the button panel's top-left corner opens the developer window;
+// its answer 10 resets the layouts and closes the window.
+TEST_F(VentanaCategoriasTest, EsquinaDelDesarrollador)
+{
+    auto* v = Abrir(pop);
+    QPointer<TfrmCategorias> ventana(v);
+    int llamadas = 0;
+    int respuesta = 0;
+    EstablecerMostrarDebugForm([&](QObject* w) {
+        EXPECT_EQ(w, ventana.data());
+        ++llamadas;
+        return respuesta;
+    });
+    const QString usuario = UsuarioActual;
+    UsuarioActual = QStringLiteral("Usuario de pruebas");
+    SetDebugMode(true);
+    QTest::mouseClick(v->pnlBotones(), Qt::LeftButton, {}, QPoint(40, 20));
+    EXPECT_EQ(llamadas, 0);
+    QTest::mouseClick(v->pnlBotones(), Qt::LeftButton, {}, QPoint(4, 4));
+    EXPECT_EQ(llamadas, 1);
+    EXPECT_TRUE(v->isVisible());
+    respuesta = 10;
+    QTest::mouseClick(v->pnlBotones(), Qt::LeftButton, {}, QPoint(9, 9));
+    EXPECT_EQ(llamadas, 2);
+    EXPECT_TRUE(ventana.isNull() || !ventana->isVisible());
+    SetDebugMode(false);
+    UsuarioActual = usuario;
+    EstablecerMostrarDebugForm(nullptr);
 }
 
 TEST(OrdenDeCanciones, ColumnaDeRolEsLaDelArtista)

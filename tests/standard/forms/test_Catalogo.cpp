@@ -761,6 +761,41 @@ TEST_F(CatalogoVentanasTest, EnlaceDeEditores)
     EXPECT_FALSE(chk->isEnabled());
 }
 
+// A text editor stops at its column's size in characters, whatever the column's character set:
+// the server would otherwise cut the text without a word.
+TEST_F(CatalogoVentanasTest, EditorDeTextoSeDetieneEnElTamanoDeSuColumna)
+{
+    Sql("CREATE TABLE Cortos (ID int PRIMARY KEY, A varchar(5) CHARACTER SET utf8mb4, "
+        "B varchar(4) CHARACTER SET latin1, C char(3), D text)");
+    Sql("INSERT INTO Cortos VALUES (1, 'a', 'b', 'c', 'd')");
+    TTSMZQuery q(Coneccion());
+    q.SetSQL(QStringLiteral("SELECT * FROM Cortos"));
+    q.Open();
+    QWidget w;
+    TEnlaceDatos enlace;
+    enlace.SetDataset(&q);
+    const struct
+    {
+        const char* campo;
+        int largo;
+    } casos[] = {{"A", 5}, {"B", 4}, {"C", 3}, {"D", 32767}};
+    std::vector<QLineEdit*> editores;
+    for (const auto& c : casos) {
+        editores.push_back(new QLineEdit(&w));
+        enlace.Enlazar(editores.back(), QLatin1String(c.campo));
+    }
+    enlace.Leer();
+    for (size_t i = 0; i < editores.size(); ++i)
+        EXPECT_EQ(editores[i]->maxLength(), casos[i].largo) << casos[i].campo;
+    q.Edit();
+    editores[0]->setText(QStringLiteral("ñandúes"));
+    editores[1]->setText(QStringLiteral("añejo"));
+    enlace.Tomar();
+    q.Post();
+    EXPECT_EQ(Valor("SELECT CONCAT(A, '|', B) FROM Cortos").toString(),
+              QStringLiteral("ñandú|añej"));
+}
+
 // Text set into an editor other than by typing (pasted, or by a screen reader) is saved.
 TEST_F(CatalogoVentanasTest, TextoPuestoSinTeclearSeGuarda)
 {
