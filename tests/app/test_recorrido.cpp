@@ -34,17 +34,6 @@
 
 namespace {
 
-// With ZEL_CAPTURAS set, each step leaves a picture of its window in that folder.
-void Capturar(QWidget* w, const QString& nombre)
-{
-    const QString carpeta = qEnvironmentVariable("ZEL_CAPTURAS");
-    if (carpeta.isEmpty())
-        return;
-    QDir().mkpath(carpeta);
-    QApplication::processEvents();
-    w->grab().save(carpeta + "/" + nombre + ".png");
-}
-
 // The whole road of a music director on an empty broadcaster, through the main window's actions
 // and the windows' own buttons: catalogues, songs with audio files, a rule set, a formula, its
 // assignment, the guide settings, three days scheduled, one day edited, the guides written.
@@ -113,24 +102,9 @@ protected:
                          Clic(w, "btnAgregarArchivo");
                          EXPECT_EQ(Control<QListWidget>(w, "dbtvArchivos")->count(), 1);
                          if (titulo == "Pop 1")
-                             Capturar(w, "03-editor-cancion");
+                             CapturarSiSePide(w, "03-editor-cancion");
                          Clic(w, "btnAceptar");
                      }}});
-    }
-
-    // A row of every query row, its columns joined by "|".
-    QStringList Filas(const QString& sql)
-    {
-        QSqlQuery q(Db());
-        EXPECT_TRUE(q.exec(sql)) << sql.toStdString();
-        QStringList r;
-        while (q.next()) {
-            QStringList c;
-            for (int i = 0; i < q.record().count(); ++i)
-                c << q.value(i).toString();
-            r << c.join(u'|');
-        }
-        return r;
     }
 
     // The guide a day must have with the text preset: an hour line before each hour's events, a
@@ -140,8 +114,8 @@ protected:
         QStringList r;
         int hora = -1;
         for (const QString& fila :
-             Filas("SELECT hora, Clave, GUID FROM programaciones WHERE fecha = " + FechaSQL(d) +
-                   " AND Clave <> '' ORDER BY hora, posicion")) {
+             FilasSQL("SELECT hora, Clave, GUID FROM programaciones WHERE fecha = " + FechaSQL(d) +
+                      " AND Clave <> '' ORDER BY hora, posicion")) {
             const QStringList c = fila.split(u'|');
             if (c[0].toInt() != hora) {
                 hora = c[0].toInt();
@@ -165,7 +139,7 @@ TEST_F(RecorridoTest, DeLaEstacionVaciaALasGuiasDeTresDias)
     ASSERT_EQ(Valor("SELECT COUNT(*) FROM audio").toInt(), 0);
     ASSERT_EQ(Valor("SELECT COUNT(*) FROM categorias").toInt(), 0);
     Sql("UPDATE configuracion SET NormalizarAudios = 0");
-    Capturar(main.get(), "00-principal");
+    CapturarSiSePide(main.get(), "00-principal");
 
     // 1. Catalogues: a performer for each song and two categories.
     auto* interpretes = AbrirAccion<TFrmBase>("actInterpretes");
@@ -211,16 +185,16 @@ TEST_F(RecorridoTest, DeLaEstacionVaciaALasGuiasDeTresDias)
         ASSERT_NO_FATAL_FAILURE(
             AgregarCancion(canciones, QStringLiteral("Rock %1").arg(i), artistas[i + 3], rock));
     }
-    EXPECT_EQ(Filas("SELECT c.descripcion, COUNT(*) FROM AudioCategorias ac INNER JOIN "
-                    "categorias c ON c.ID = ac.ID_Categoria GROUP BY c.descripcion ORDER BY 1"),
+    EXPECT_EQ(FilasSQL("SELECT c.descripcion, COUNT(*) FROM AudioCategorias ac INNER JOIN "
+                       "categorias c ON c.ID = ac.ID_Categoria GROUP BY c.descripcion ORDER BY 1"),
               QStringList({"Pop|4", "Rock|4"}));
     EXPECT_EQ(Valor("SELECT COUNT(*) FROM AudioArchivos").toInt(), 8);
-    Capturar(main.get(), "02-canciones");
+    CapturarSiSePide(main.get(), "02-canciones");
     categorias = AbrirAccion<TfrmCategorias>("actCategorias");
     ASSERT_TRUE(categorias->qryCategorias()->Locate("id", pop));
     categorias->tvCategorias()->SeleccionarFilaDelCursor();
     EXPECT_EQ(categorias->qryCanciones()->RecordCount(), 4);
-    Capturar(main.get(), "01-categorias-con-canciones");
+    CapturarSiSePide(main.get(), "01-categorias-con-canciones");
 
     // 3. A rule set: no title twice within an hour, breakable.
     auto* reglas = AbrirAccion<TFrmBase>("actReglas");
@@ -263,15 +237,15 @@ TEST_F(RecorridoTest, DeLaEstacionVaciaALasGuiasDeTresDias)
                      cbo->setCurrentIndex(cbo->findData(regla));
                      emit cbo->activated(cbo->currentIndex());
                      Escribir(f, "edNombre", "Hora musical");
-                     Capturar(f, "04-editor-formula");
+                     CapturarSiSePide(f, "04-editor-formula");
                      Clic(f, "btnAceptar");
                  }}});
     const int formula = Valor("SELECT ID FROM Formulas").toInt();
     ASSERT_GT(formula, 0);
     EXPECT_EQ(
-        Filas(QStringLiteral("SELECT tabla, id_categoria FROM Eventos_Formula WHERE "
-                             "id_formula = %1 ORDER BY pos")
-                  .arg(formula)),
+        FilasSQL(QStringLiteral("SELECT tabla, id_categoria FROM Eventos_Formula WHERE "
+                                "id_formula = %1 ORDER BY pos")
+                     .arg(formula)),
         QStringList({QStringLiteral("audio|%1").arg(pop), QStringLiteral("audio|%1").arg(rock),
                      QStringLiteral("audio|%1").arg(pop)}));
     EXPECT_EQ(
@@ -299,7 +273,7 @@ TEST_F(RecorridoTest, DeLaEstacionVaciaALasGuiasDeTresDias)
                         .arg(formula))
                   .toInt(),
               7 * 24);
-    Capturar(main.get(), "05-asignacion");
+    CapturarSiSePide(main.get(), "05-asignacion");
 
     // 6. Guide settings: the text preset into a folder of this test.
     const QString guias = QDir::toNativeSeparators(carpeta + "Guias/");
@@ -314,7 +288,7 @@ TEST_F(RecorridoTest, DeLaEstacionVaciaALasGuiasDeTresDias)
             emit presets->activated(0);
             Escribir(w, "dbeDir", guias);
             Escribir(w, "dbeFormatoFecha", "AAAAMMDD");
-            Capturar(w, "05b-configuracion-guias");
+            CapturarSiSePide(w, "05b-configuracion-guias");
             Clic(w, "btnAceptar");
         });
     EXPECT_EQ(Valor("SELECT RutaGuia FROM configuracion").toString(), guias);
@@ -339,7 +313,7 @@ TEST_F(RecorridoTest, DeLaEstacionVaciaALasGuiasDeTresDias)
                     "ac.ID_Audio = a.ID AND ac.ID_Categoria = p.id_categoria")
                   .toInt(),
               3 * 72);
-    Capturar(main.get(), "06-programacion-tres-dias");
+    CapturarSiSePide(main.get(), "06-programacion-tres-dias");
 
     // 8. The middle day in the day editor: its first row removed, accepted.
     const QDate medio = inicio.addDays(1);
@@ -356,7 +330,7 @@ TEST_F(RecorridoTest, DeLaEstacionVaciaALasGuiasDeTresDias)
                      auto* f = static_cast<TfrmEditaProgramacion*>(w);
                      EXPECT_EQ(f->Lista()->NumeroDeFilas(), 72);
                      ASSERT_TRUE(f->Lista()->Localizar(idQuitado));
-                     Capturar(f, "07-editor-dia");
+                     CapturarSiSePide(f, "07-editor-dia");
                      f->findChild<QAction*>("actQuitar")->trigger();
                      f->findChild<QAction*>("actAceptar")->trigger();
                  }}});

@@ -4,6 +4,7 @@
 #include "PruebasEdicionDia.h"
 #include "TGrid.h"
 #include "ZELGuia.h"
+#include "ZelPruebasVentanas.h"
 #include "ZelTestEnv.h"
 #include "tsmPlatform.h"
 
@@ -16,17 +17,6 @@
 #include <QTimer>
 
 namespace {
-
-// Screenshots of the walk-through go to $ZEL_CAPTURAS when it is set (run under Xvfb).
-void Capturar(QWidget* w, const QString& nombre)
-{
-    const QString carpeta = qEnvironmentVariable("ZEL_CAPTURAS");
-    if (carpeta.isEmpty())
-        return;
-    QDir().mkpath(carpeta);
-    QApplication::processEvents();
-    w->grab().save(carpeta + "/" + nombre + ".png");
-}
 
 TfrmEditaProgramacion* EditorAbierto()
 {
@@ -114,14 +104,14 @@ TEST_F(EditaProgramacionTest, CambiarCancionMezclarCortesAceptarYExportarLaGuia)
             return;
         }
         visto << f->windowTitle() << QString::number(f->Lista()->NumeroDeFilas());
-        Capturar(f, "1-dia-abierto");
+        CapturarSiSePide(f, "1-dia-abierto");
         f->Lista()->Localizar(int(Id("Luna")));
         f->findChild<QAction*>("actCambiarCancion")->trigger();
         visto << f->Lista()->Texto("Titulo") + " " + f->Lista()->Texto("AlAire");
-        Capturar(f, "2-cancion-cambiada");
+        CapturarSiSePide(f, "2-cancion-cambiada");
         f->findChild<QAction*>("actImportarGuiaComercial")->trigger();
         visto << QString::number(f->Lista()->NumeroDeFilas());
-        Capturar(f, "3-cortes-mezclados");
+        CapturarSiSePide(f, "3-cortes-mezclados");
         f->findChild<QAction*>("actAceptar")->trigger();
     });
     ASSERT_TRUE(VentanasSubsistemas().EditarDia(nullptr, kDia));

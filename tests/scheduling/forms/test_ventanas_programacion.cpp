@@ -12,7 +12,6 @@
 #include "tsmContextoTrabajo.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
@@ -27,7 +26,6 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTreeView>
-#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -121,18 +119,12 @@ TEST_F(VentanasProgramacionTest, ProgramarListarYAutomatizarTresDias)
     // The wheel moves the current day one row per notch.
     QTreeView* vista = w->Lista()->Grid()->Vista();
     vista->setCurrentIndex(vista->model()->index(0, 0));
-    const auto rueda = [vista](int delta) {
-        const QPointF p(10, 10);
-        QWheelEvent e(p, vista->viewport()->mapToGlobal(p), QPoint(), QPoint(0, delta),
-                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-        QApplication::sendEvent(vista->viewport(), &e);
-    };
-    rueda(-120);
+    GirarRueda(vista, -120);
     EXPECT_EQ(vista->currentIndex().row(), 1);
     EXPECT_EQ(w->Lista()->Valor("Fecha").toDate(), inicio.addDays(1));
-    rueda(-360);
+    GirarRueda(vista, -360);
     EXPECT_EQ(vista->currentIndex().row(), 2);
-    rueda(120);
+    GirarRueda(vista, 120);
     EXPECT_EQ(vista->currentIndex().row(), 1);
 
     // Rescheduling asks; "No" keeps the day.
