@@ -8,14 +8,18 @@
 #include "tsmUtilsProgress.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QDeadlineTimer>
 #include <QDialog>
+#include <QDir>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -196,4 +200,22 @@ void MostrarVentana(QWidget* ventana)
     ventana->activateWindow();
     EXPECT_TRUE(QTest::qWaitForWindowActive(ventana, 5000))
         << ventana->metaObject()->className() << " no se mostró";
+}
+
+void GirarRueda(QAbstractItemView* vista, int delta)
+{
+    const QPointF p(10, 10);
+    QWheelEvent e(p, vista->viewport()->mapToGlobal(p), QPoint(), QPoint(0, delta), Qt::NoButton,
+                  Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(vista->viewport(), &e);
+}
+
+void CapturarSiSePide(QWidget* ventana, const QString& nombre)
+{
+    const QString carpeta = qEnvironmentVariable("ZEL_CAPTURAS");
+    if (carpeta.isEmpty())
+        return;
+    QDir().mkpath(carpeta);
+    QApplication::processEvents();
+    ventana->grab().save(carpeta + "/" + nombre + ".png");
 }

@@ -19,6 +19,7 @@
 #include <vector>
 
 class QAbstractButton;
+class QAbstractItemView;
 
 // A control that is not there: the test fails with the name, the class sought and the window.
 class EControlNoEncontrado : public std::runtime_error
@@ -43,6 +44,12 @@ void DobleClic(QWidget* control, const QPoint& posicion);
 // Replaces the text of an editor by typing it (focus, select all, keys).
 void Escribir(QWidget* editor, const QString& texto);
 void Escribir(QWidget* raiz, const QString& nombreEditor, const QString& texto);
+
+// Turns the mouse wheel over the list's viewport by `delta` (120 a notch; negative towards the
+// user).
+void GirarRueda(QAbstractItemView* vista, int delta);
+// With ZEL_CAPTURAS set (a walk-through under Xvfb), a picture of the window into that folder.
+void CapturarSiSePide(QWidget* ventana, const QString& nombre);
 
 // Waits, letting events run, until the condition holds; false when the deadline passes.
 bool EsperarHasta(const std::function<bool()>& condicion, int limiteMs = 5000);

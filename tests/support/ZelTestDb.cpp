@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 #include <atomic>
 #include <iostream>
@@ -125,6 +126,23 @@ QVariant ZelDbTest::Valor(const QString& sql)
         return {};
     }
     return q.next() ? q.value(0) : QVariant();
+}
+
+QStringList ZelDbTest::FilasSQL(const QString& sql)
+{
+    QSqlQuery q(Db());
+    if (!q.exec(sql)) {
+        ADD_FAILURE() << sql.toStdString() << " -> " << q.lastError().text().toStdString();
+        return {};
+    }
+    QStringList r;
+    while (q.next()) {
+        QStringList c;
+        for (int i = 0; i < q.record().count(); ++i)
+            c << (q.value(i).isNull() ? QStringLiteral("NULL") : q.value(i).toString());
+        r << c.join(u'|');
+    }
+    return r;
 }
 
 QString ZelDbTest::CrearOtraBD(const QString& sufijo)

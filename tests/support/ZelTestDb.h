@@ -29,6 +29,8 @@ protected:
     void Sql(const QString& sql);
     // First column of the first row of a query on Db() (invalid when no row).
     QVariant Valor(const QString& sql);
+    // Every row of a query on Db(), its columns joined by "|" (NULL as "NULL").
+    QStringList FilasSQL(const QString& sql);
 
     // The actions of the activity log of the scratch database, in their order.
     QStringList Actividad();

@@ -20,7 +20,6 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTreeView>
-#include <QWheelEvent>
 
 #include <algorithm>
 #include <cstdlib>
@@ -272,43 +271,6 @@ void AnchoSegunContenido(QWidget* lado, TGrid* grid, int maximo)
     for (int c : grid->ColumnasVisiblesEnOrden())
         ancho += vista->header()->sectionSize(c);
     lado->setMinimumWidth(std::min(ancho, maximo));
-}
-
-namespace {
-class TFiltroRueda : public QObject
-{
-public:
-    explicit TFiltroRueda(TGrid* grid)
-        : QObject(grid)
-        , m_grid(grid)
-    {}
-    bool eventFilter(QObject* o, QEvent* e) override
-    {
-        if (e->type() != QEvent::Wheel)
-            return QObject::eventFilter(o, e);
-        QTreeView* vista = m_grid->Vista();
-        m_resto += static_cast<QWheelEvent*>(e)->angleDelta().y();
-        for (; std::abs(m_resto) >= 120; m_resto -= m_resto > 0 ? 120 : -120) {
-            const QModelIndex actual = vista->currentIndex();
-            const QModelIndex otra = !actual.isValid() ? vista->model()->index(0, 0)
-                                     : m_resto < 0     ? vista->indexBelow(actual)
-                                                       : vista->indexAbove(actual);
-            if (otra.isValid())
-                vista->selectionModel()->setCurrentIndex(otra, QItemSelectionModel::ClearAndSelect |
-                                                                   QItemSelectionModel::Rows);
-        }
-        return true;
-    }
-
-private:
-    TGrid* m_grid;
-    int m_resto = 0;
-};
-} // namespace
-
-void RuedaMueveFila(TGrid* grid)
-{
-    grid->Vista()->viewport()->installEventFilter(new TFiltroRueda(grid));
 }
 
 QList<std::pair<int, Qt::SortOrder>>

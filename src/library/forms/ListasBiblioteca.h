@@ -3,6 +3,7 @@
 // Small builders of the library's windows around their lists: titles and captions, the bottom
 // strip, dragging rows between grids, the songs' commands, and how song grids sort and scroll.
 
+#include "RuedaFila.h"
 #include "TModeloGrid.h"
 
 #include <QList>
@@ -37,9 +38,6 @@ void AccionesDeCatalogo(TFrmBtnPanelBase* ventana, TListaDatos* lista,
 // The side holding the list gets at least the width of the list's columns sized to what they
 // show (up to `maximo`), so that nothing of them is cut off.
 void AnchoSegunContenido(QWidget* lado, TGrid* grid, int maximo = 640);
-// The mouse wheel moves the grid's current row by one row per notch (down for a wheel turned
-// towards the user) and does not scroll otherwise.
-void RuedaMueveFila(TGrid* grid);
 // A header click sorts a song grid by the clicked column (descending when it already led
 // ascending), then by the artist column (the clicked one when it is a role column, else the
 // performer) and the title, each ascending. `roles` gives the role names.

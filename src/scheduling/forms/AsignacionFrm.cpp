@@ -1,8 +1,11 @@
 #include "AsignacionFrm.h"
 
 #include "ControlesVentana.h"
+#include "FormulaFrm.h"
 #include "ListaDatos.h"
 #include "PastelReloj.h"
+#include "SeleccionarMesDiaFrm.h"
+#include "SeleccionarRangoFechasFrm.h"
 #include "TGrid.h"
 #include "TModeloGrid.h"
 #include "TsmDBUtils.h"
@@ -15,8 +18,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QDialog>
-#include <QDialogButtonBox>
 #include <QDrag>
 #include <QDropEvent>
 #include <QFormLayout>
@@ -56,61 +57,6 @@ QStringList Meses()
     for (int m = 1; m <= 12; ++m)
         r << NombreDelMes(m);
     return r;
-}
-
-// Asks a month and a day (nothing preselected).
-bool PedirMesDia(QWidget* padre, int& mes, int& dia)
-{
-    QDialog d(padre);
-    d.setObjectName(QStringLiteral("FrmSeleccionarMesDia"));
-    d.setWindowTitle(QStringLiteral("Seleccionar fecha"));
-    auto* capa = new QFormLayout(&d);
-    auto* edMes = new QComboBox(&d);
-    edMes->setObjectName(QStringLiteral("edMes"));
-    edMes->addItems(Meses());
-    edMes->setCurrentIndex(-1);
-    auto* edDia = new QComboBox(&d);
-    edDia->setObjectName(QStringLiteral("edDia"));
-    QObject::connect(edMes, &QComboBox::currentIndexChanged, &d, [edDia](int i) {
-        edDia->clear();
-        for (int n = 1; n <= DiasDelMes(i + 1); ++n)
-            edDia->addItem(QString::number(n));
-        edDia->setCurrentIndex(-1);
-    });
-    capa->addRow(QStringLiteral("&Mes:"), edMes);
-    capa->addRow(QStringLiteral("&Dia:"), edDia);
-    auto* botones = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &d);
-    QObject::connect(botones, &QDialogButtonBox::accepted, &d, &QDialog::accept);
-    QObject::connect(botones, &QDialogButtonBox::rejected, &d, &QDialog::reject);
-    capa->addRow(botones);
-    if (d.exec() != QDialog::Accepted || edMes->currentIndex() < 0 || edDia->currentIndex() < 0)
-        return false;
-    mes = edMes->currentIndex() + 1;
-    dia = edDia->currentIndex() + 1;
-    return true;
-}
-
-// Asks one date, today at the earliest.
-bool PedirFecha(QWidget* padre, QDate& fecha)
-{
-    QDialog d(padre);
-    d.setObjectName(QStringLiteral("FrmSeleccionarRangoFechas"));
-    d.setWindowTitle(QStringLiteral("Seleccionar fecha"));
-    auto* capa = new QFormLayout(&d);
-    auto* ed = new QDateEdit(QDate::currentDate(), &d);
-    ed->setObjectName(QStringLiteral("edFecha"));
-    ed->setCalendarPopup(true);
-    ed->setMinimumDate(QDate::currentDate());
-    ed->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    capa->addRow(QStringLiteral("&Fecha:"), ed);
-    auto* botones = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &d);
-    QObject::connect(botones, &QDialogButtonBox::accepted, &d, &QDialog::accept);
-    QObject::connect(botones, &QDialogButtonBox::rejected, &d, &QDialog::reject);
-    capa->addRow(botones);
-    if (d.exec() != QDialog::Accepted)
-        return false;
-    fecha = ed->date();
-    return true;
 }
 
 QPushButton* Boton(QWidget* padre, const QString& nombre, const QString& texto)
@@ -350,6 +296,10 @@ TfrmAsignacion::TfrmAsignacion(QWidget* owner)
     centro->setStretchFactor(1, 1);
     capa->addWidget(centro, 1);
 
+    auto* editarFormula = m_formulas->AgregarAccion(this, QStringLiteral("actEditarFormula"),
+                                                    QStringLiteral("Editar formula"),
+                                                    [this] { actEditarFormulaExecute(); });
+    m_formulas->AgregarAlMenu(editarFormula);
     auto* asignar = m_formulas->AgregarAccion(this, QStringLiteral("actAsignar"),
                                               QStringLiteral("Asignar formula a todo el día"),
                                               [this] { actAsignarExecute(); });
@@ -596,11 +546,28 @@ void TfrmAsignacion::actAsignarExecute()
     m_asignaciones->Refrescar();
 }
 
+void TfrmAsignacion::actEditarFormulaExecute()
+{
+    if (!m_formulas->FilaActual())
+        return;
+    TfrmFormula::Editar(m_formulas->IDActual(), this, ObtenerConeccion());
+    // Whatever the editor's result: its name and events may have changed.
+    const int id = m_formulas->IDActual();
+    m_formulas->Refrescar();
+    m_formulas->Localizar(id);
+    m_asignaciones->Refrescar();
+    AlCambiarHora();
+}
+
 void TfrmAsignacion::btnAgregarAnualClick()
 {
     int mes = 0, dia = 0;
-    if (!m_flujo->AgregarAnual([this](int& m, int& d) { return PedirMesDia(this, m, d); }, mes,
-                               dia))
+    const auto pedir = [this](int& m, int& d) {
+        m = 0;
+        d = 0;
+        return TFrmSeleccionarMesDia::Seleccionar(m, d, this);
+    };
+    if (!m_flujo->AgregarAnual(pedir, mes, dia))
         return;
     CargarAsignacionesAnuales();
     SeleccionarFechaAnual(mes, dia);
@@ -609,7 +576,17 @@ void TfrmAsignacion::btnAgregarAnualClick()
 void TfrmAsignacion::btnAgregarEspecialClick()
 {
     QDate fecha;
-    if (!m_flujo->AgregarEspecial([this](QDate& f) { return PedirFecha(this, f); }, fecha))
+    // One date, today at the earliest.
+    const auto pedir = [this](QDate& f) {
+        std::unique_ptr<TFrmSeleccionarRangoFechas> d(Crear<TFrmSeleccionarRangoFechas>(this));
+        d->AsignarModoRango(false);
+        d->AsignarFechaMinima(QDate::currentDate());
+        if (d->exec() != mrOk)
+            return false;
+        f = d->FechaInicio();
+        return true;
+    };
+    if (!m_flujo->AgregarEspecial(pedir, fecha))
         return;
     CargarAsignacionesEspeciales();
     SeleccionarFechaEspecial(fecha);

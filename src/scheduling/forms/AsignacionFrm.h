@@ -73,6 +73,8 @@ public:
     void SoltarRepeticion(int filaHora);
     void LimpiarHora();
     void actAsignarExecute();
+    // Opens the formula editor on the formula chosen in the list.
+    void actEditarFormulaExecute();
     void btnAgregarAnualClick();
     void btnAgregarEspecialClick();
     void btnBorrarAnualClick();

@@ -6,6 +6,7 @@
 #include "ListaDatos.h"
 #include "MainZEL.h"
 #include "ReporteProgramacion.h"
+#include "RuedaFila.h"
 #include "TGrid.h"
 #include "TModeloGrid.h"
 #include "TsmDBUtils.h"
@@ -256,6 +257,7 @@ TfrmAutoProg::TfrmAutoProg(QWidget* owner)
     });
     grid->Vista()->setSelectionMode(QAbstractItemView::ExtendedSelection);
     grid->Vista()->setItemDelegate(new TDelegadoProgramaciones(m_lista));
+    RuedaMueveFila(grid);
     capa->addWidget(m_lista, 1);
 
     m_pnlComandos = new QWidget(this);

@@ -524,17 +524,11 @@ TEST_F(VentanaCategoriasTest, RuedaMueveUnaFilaYElEncabezadoOrdenaComoCanciones)
     QTreeView* vista = v->tvCanciones()->Vista();
     ASSERT_EQ(vista->model()->rowCount(), 3);
     vista->setCurrentIndex(vista->model()->index(0, 0));
-    const auto rueda = [vista](int delta) {
-        const QPointF p(10, 10);
-        QWheelEvent e(p, vista->viewport()->mapToGlobal(p), QPoint(), QPoint(0, delta),
-                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-        QApplication::sendEvent(vista->viewport(), &e);
-    };
-    rueda(-120);
+    GirarRueda(vista, -120);
     EXPECT_EQ(vista->currentIndex().row(), 1);
-    rueda(-240);
+    GirarRueda(vista, -240);
     EXPECT_EQ(vista->currentIndex().row(), 2); // no row below the last
-    rueda(120);
+    GirarRueda(vista, 120);
     EXPECT_EQ(vista->currentIndex().row(), 1);
 
     TGrid* g = v->tvCanciones();

@@ -38,17 +38,6 @@
 
 namespace {
 
-// Screenshots of the walk-through go to $ZEL_CAPTURAS when it is set (run under Xvfb).
-void Capturar(QWidget* w, const QString& nombre)
-{
-    const QString carpeta = qEnvironmentVariable("ZEL_CAPTURAS");
-    if (carpeta.isEmpty())
-        return;
-    QDir().mkpath(carpeta);
-    QApplication::processEvents();
-    w->grab().save(carpeta + "/" + nombre + ".png");
-}
-
 TfrmEditaProgramacion* EditorAbierto()
 {
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -160,14 +149,14 @@ TEST_F(EditaProgramacionTest, CambiarCancionMezclarCortesAceptarYExportarLaGuia)
             return;
         }
         visto << f->windowTitle() << QString::number(f->Lista()->NumeroDeFilas());
-        Capturar(f, "1-dia-abierto");
+        CapturarSiSePide(f, "1-dia-abierto");
         f->Lista()->Localizar(int(Id("Luna")));
         f->findChild<QAction*>("actCambiarCancion")->trigger();
         visto << f->Lista()->Texto("Titulo") + " " + f->Lista()->Texto("AlAire");
-        Capturar(f, "2-cancion-cambiada");
+        CapturarSiSePide(f, "2-cancion-cambiada");
         f->findChild<QAction*>("actImportarGuiaComercial")->trigger();
         visto << QString::number(f->Lista()->NumeroDeFilas());
-        Capturar(f, "3-cortes-mezclados");
+        CapturarSiSePide(f, "3-cortes-mezclados");
         f->findChild<QAction*>("actAceptar")->trigger();
     });
     ASSERT_TRUE(VentanasSubsistemas().EditarDia(nullptr, kDia));
@@ -233,7 +222,7 @@ TEST_F(EditaProgramacionTest, ElegidosConLasVentanasDelPrograma)
         lista->cmbFiltro()->setCurrentIndex(0);
         emit lista->cmbFiltro()->activated(0);
         ASSERT_TRUE(lista->Lista()->Localizar(cancion["Nube"]));
-        Capturar(w, "5-elegir-cancion");
+        CapturarSiSePide(w, "5-elegir-cancion");
         Clic(w, "btnAceptar");
     });
     f->Lista()->Localizar(int(Id("Mar")));
@@ -254,10 +243,10 @@ TEST_F(EditaProgramacionTest, ElegidosConLasVentanasDelPrograma)
         auto* mezcla = qobject_cast<TfrmRealMix2*>(w);
         ASSERT_NE(mezcla, nullptr);
         Clic(mezcla->Elemento(1)->chkPisador());
-        Capturar(w, "6-mezcla");
+        CapturarSiSePide(w, "6-mezcla");
         Clic(w, "btnAceptar");
     });
-    Capturar(f.get(), "7-editor-con-elegidos");
+    CapturarSiSePide(f.get(), "7-editor-con-elegidos");
     EXPECT_EQ(Dia(), QStringList({"10/100 Sol 10:00:00", "10/200 Nube 10:03:00",
                                   "10/300 @COMERCIALES 10:06:10", "10/400 @STOP 10:06:10",
                                   "10/500 Bienvenida 10:06:10", "10/600 Mar 10:06:22",
@@ -305,7 +294,7 @@ TEST_F(EditaProgramacionTest, PanelesSiguenALaFilaYSaltan)
     EXPECT_EQ(f->Historia()->Historia().IDCancion(), cancion["Nube"]);
     EXPECT_EQ(texto("lblArtistaAntes"), "01:06:00");
     EXPECT_EQ(f->pieReloj()->Pastel().first().Caption, "Rio - Rio");
-    Capturar(f.get(), "8-paneles-de-la-fila");
+    CapturarSiSePide(f.get(), "8-paneles-de-la-fila");
 
     // A double click on an hour of the day's history jumps to the song there sharing the artist.
     TGrid* h = f->Historia()->dbtvHistoria();

@@ -75,26 +75,13 @@ protected:
         ZelEstacionVentanasTest::TearDown();
     }
 
-    // Rows of a query, columns joined by "|".
-    QStringList Filas(const QString& sql)
-    {
-        QSqlQuery q(Db());
-        EXPECT_TRUE(q.exec(sql)) << sql.toStdString();
-        QStringList r;
-        while (q.next()) {
-            QStringList c;
-            for (int i = 0; i < q.record().count(); ++i)
-                c << (q.value(i).isNull() ? QStringLiteral("NULL") : q.value(i).toString());
-            r << c.join(u'|');
-        }
-        return r;
-    }
     QStringList Eventos(int formula)
     {
-        return Filas(QStringLiteral("SELECT pos, evento, tabla, qryEvento, id_categoria, "
-                                    "Separacion, Duracion, Interpretes, Titulo, EsPisador, Ligado "
-                                    "FROM Eventos_Formula WHERE id_formula = %1 ORDER BY pos")
-                         .arg(formula));
+        return FilasSQL(
+            QStringLiteral("SELECT pos, evento, tabla, qryEvento, id_categoria, "
+                           "Separacion, Duracion, Interpretes, Titulo, EsPisador, Ligado "
+                           "FROM Eventos_Formula WHERE id_formula = %1 ORDER BY pos")
+                .arg(formula));
     }
     static void Focar(QTableWidget* t, int fila) { t->setCurrentCell(fila, 0); }
     int pop = 0, rock = 0, luna = 0;
@@ -163,11 +150,12 @@ TEST_F(VentanasFormulasTest, ReglaConLineasEditadaEnLaVentanaYLeidaDeLaBase)
                  }}});
     const int id = Valor("SELECT ID FROM reglas WHERE descripcion = 'Rotación estricta'").toInt();
     ASSERT_GT(id, 0);
-    EXPECT_EQ(Filas(QStringLiteral("SELECT tipo, CampoParametro1, Parametro1, Parametro3, "
-                                   "quebrantable FROM definicion_reglas WHERE id_regla = %1 ORDER "
-                                   "BY tipo")
-                        .arg(id)),
-              (QStringList{"1|||01:30:00|1", "5|Genero|2|00:00:00|0"}));
+    EXPECT_EQ(
+        FilasSQL(QStringLiteral("SELECT tipo, CampoParametro1, Parametro1, Parametro3, "
+                                "quebrantable FROM definicion_reglas WHERE id_regla = %1 ORDER "
+                                "BY tipo")
+                     .arg(id)),
+        (QStringList{"1|||01:30:00|1", "5|Genero|2|00:00:00|0"}));
     // The list shows the rule and, below, its two lines.
     ASSERT_TRUE(ventana->Reglas()->Localizar(id));
     EXPECT_EQ(ventana->DefinicionesVisibles(), 2);
@@ -194,10 +182,11 @@ TEST_F(VentanasFormulasTest, ReglaConLineasEditadaEnLaVentanaYLeidaDeLaBase)
                      Clic(w, "btnAceptar");
                  }},
                 {"TFrmRegla", [](QWidget* w) { Clic(w, "btnAceptar"); }}});
-    EXPECT_EQ(Filas(QStringLiteral("SELECT Parametro3 FROM definicion_reglas WHERE id_regla = %1 "
-                                   "AND tipo = 1")
-                        .arg(id)),
-              QStringList{"02:00:00"});
+    EXPECT_EQ(
+        FilasSQL(QStringLiteral("SELECT Parametro3 FROM definicion_reglas WHERE id_regla = %1 "
+                                "AND tipo = 1")
+                     .arg(id)),
+        QStringList{"02:00:00"});
     EXPECT_EQ(
         Valor(QStringLiteral("SELECT COUNT(*) FROM definicion_reglas WHERE ID = %1").arg(viejo))
             .toInt(),
@@ -208,7 +197,7 @@ TEST_F(VentanasFormulasTest, ReglaConLineasEditadaEnLaVentanaYLeidaDeLaBase)
     Guion().respuestas.push_back(mrYes);
     ventana->actBorrarExecute();
     EXPECT_EQ(Valor("SELECT COUNT(*) FROM definicion_reglas").toInt(), 0);
-    EXPECT_EQ(Filas("SELECT IFNULL(id_regla, 'NULL') FROM Formulas"), QStringList{"NULL"});
+    EXPECT_EQ(FilasSQL("SELECT IFNULL(id_regla, 'NULL') FROM Formulas"), QStringList{"NULL"});
 }
 
 TEST_F(VentanasFormulasTest, FormulaConstruidaEnElEditorSeGuardaComoEscritaAMano)
@@ -298,11 +287,12 @@ TEST_F(VentanasFormulasTest, FormulaConstruidaEnElEditorSeGuardaComoEscritaAMano
             .arg(rock)
             .arg(luna));
     EXPECT_EQ(Eventos(id), Eventos(900));
-    EXPECT_EQ(Filas(QStringLiteral("SELECT QryGlobal, EventoGlobal, IFNULL(id_regla,'NULL') FROM "
-                                   "Formulas WHERE ID IN (%1, 900) ORDER BY ID")
-                        .arg(id)),
-              (QStringList{"Genero = 'Ambos'|Genero = Ambos|NULL",
-                           "Genero = 'Ambos'|Genero = Ambos|NULL"}));
+    EXPECT_EQ(
+        FilasSQL(QStringLiteral("SELECT QryGlobal, EventoGlobal, IFNULL(id_regla,'NULL') FROM "
+                                "Formulas WHERE ID IN (%1, 900) ORDER BY ID")
+                     .arg(id)),
+        (QStringList{"Genero = 'Ambos'|Genero = Ambos|NULL",
+                     "Genero = 'Ambos'|Genero = Ambos|NULL"}));
     EXPECT_TRUE(Actividad().last().contains("Nueva formula Hora A"));
 
     // Loaded back in the editor, every column is as saved; saving again changes nothing.

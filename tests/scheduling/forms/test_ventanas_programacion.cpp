@@ -116,6 +116,17 @@ TEST_F(VentanasProgramacionTest, ProgramarListarYAutomatizarTresDias)
     EXPECT_EQ(w->Lista()->Valor("Eventos").toInt(), 72);
     EXPECT_EQ(w->Lista()->Valor("NoProg").toInt(), 0);
 
+    // The wheel moves the current day one row per notch.
+    QTreeView* vista = w->Lista()->Grid()->Vista();
+    vista->setCurrentIndex(vista->model()->index(0, 0));
+    GirarRueda(vista, -120);
+    EXPECT_EQ(vista->currentIndex().row(), 1);
+    EXPECT_EQ(w->Lista()->Valor("Fecha").toDate(), inicio.addDays(1));
+    GirarRueda(vista, -360);
+    EXPECT_EQ(vista->currentIndex().row(), 2);
+    GirarRueda(vista, 120);
+    EXPECT_EQ(vista->currentIndex().row(), 1);
+
     // Rescheduling asks; "No" keeps the day.
     Guion().respuestas = {mrNo};
     Control<QDateEdit>(w, "edFechaFin")->setDate(inicio);
@@ -240,12 +251,54 @@ TEST_F(VentanasProgramacionTest, AsignacionDeFormulas)
             return 0;
         },
         [](QWidget* d) {
+            EXPECT_STREQ(d->metaObject()->className(), "TFrmSeleccionarMesDia");
             Control<QComboBox>(d, "edMes")->setCurrentIndex(4);
             Control<QComboBox>(d, "edDia")->setCurrentIndex(17);
-            static_cast<QDialog*>(d)->accept();
+            Clic(d, "btnAceptar");
         });
     EXPECT_EQ(Control<QListWidget>(w, "lstAnual")->currentItem()->text(), "Mayo 18");
     EXPECT_EQ(w->Asignaciones()->NumeroDeFilas(), 24);
+
+    // A special date, today at the earliest, through the date dialog.
+    Control<QTabWidget>(w, "pcTipo")->setCurrentIndex(2);
+    const QDate especial = QDate::currentDate().addDays(10);
+    ConModal(
+        [&] {
+            w->btnAgregarEspecialClick();
+            return 0;
+        },
+        [&](QWidget* d) {
+            EXPECT_STREQ(d->metaObject()->className(), "TFrmSeleccionarRangoFechas");
+            EXPECT_EQ(d->windowTitle(), "Seleccionar fecha:");
+            auto* fecha = Control<QDateEdit>(d, "edfechaInicio");
+            EXPECT_EQ(fecha->minimumDate(), QDate::currentDate());
+            fecha->setDate(especial);
+            Clic(d, "btnAceptar");
+        });
+    EXPECT_EQ(
+        Valor("SELECT COUNT(*) FROM AsignacionesEspeciales WHERE Fecha = " + FechaSQL(especial))
+            .toInt(),
+        24);
+    EXPECT_EQ(w->Asignaciones()->NumeroDeFilas(), 24);
+
+    // "Editar formula" opens the formula editor on the formula chosen in the list; the list shows
+    // the new name.
+    ASSERT_TRUE(w->Formulas()->Localizar(1));
+    ConModal(
+        [&] {
+            w->findChild<QAction*>("actEditarFormula")->trigger();
+            return 0;
+        },
+        [](QWidget* f) {
+            EXPECT_STREQ(f->metaObject()->className(), "TfrmFormula");
+            EXPECT_EQ(f->windowTitle(), "Editando formula...");
+            EXPECT_EQ(Control<QLineEdit>(f, "edNombre")->text(), "Hora musical");
+            Escribir(f, "edNombre", "Hora larga");
+            Clic(f, "btnAceptar");
+        });
+    EXPECT_EQ(Valor("SELECT nombre FROM Formulas WHERE ID = 1").toString(), "Hora larga");
+    EXPECT_EQ(w->Formulas()->IDActual(), 1);
+    EXPECT_EQ(w->Formulas()->Texto("Nombre"), "Hora larga");
 
     // Copy Monday onto Tuesday and Friday.
     Control<QTabWidget>(w, "pcTipo")->setCurrentIndex(0);
