@@ -735,14 +735,21 @@ void TFrmCancion::BeforeSave()
     m_archivoAbierto.clear();
     LeerControles();
     m_cancion->AntesDeGuardar();
-    if (!m_cancion->ErroresNormalizacion().isEmpty())
-        NotificarErrores(m_cancion->ErroresNormalizacion(), {}, QStringLiteral("Ver errores..."),
-                         QStringLiteral("Se produjeron los siguientes errores:"));
 }
 
 void TFrmCancion::AfterSave()
 {
     m_cancion->DespuesDeGuardar();
+}
+
+void TFrmCancion::AntesDeAceptar(bool& permitir)
+{
+    TFrmItem::AntesDeAceptar(permitir);
+    // Files that could not be normalised are told once the song is saved, so that no window
+    // waits on the user inside the save.
+    if (permitir && !m_cancion->ErroresNormalizacion().isEmpty())
+        NotificarErrores(m_cancion->ErroresNormalizacion(), {}, QStringLiteral("Ver errores..."),
+                         QStringLiteral("Se produjeron los siguientes errores:"));
 }
 
 void TFrmCancion::AntesDeCancelar(bool& permitir)

@@ -59,6 +59,7 @@ protected:
     void AfterLoad() override;
     void BeforeSave() override;
     void AfterSave() override;
+    void AntesDeAceptar(bool& permitir) override;
     bool Validar(QStringList& errores) override;
     void AntesDeCancelar(bool& permitir) override;
     bool eventFilter(QObject* objeto, QEvent* evento) override;

@@ -16,11 +16,14 @@
 #include "TsmDBUtils.h"
 #include "TsmDXPlayer.h"
 #include "TsmMotorAudio.h"
+#include "TsmStrings.h"
 #include "VentanasBiblioteca.h"
 #include "ZELUtils.h"
 #include "ZelBibliotecaPrueba.h"
 #include "ZelPruebasVentanas.h"
 #include "ZelTestEnv.h"
+
+#include "tsmAudioUtils.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -192,6 +195,57 @@ TEST_F(VentanasCancionesTest, AgregarCancionConCuePuestoMientrasSuena)
     EXPECT_EQ(q->Fields(0).AsString(), "Tono de prueba");
     EXPECT_DOUBLE_EQ(q->Fields(1).AsFloat(), cueEsperado);
     Captura(&principal, "principal_enviada");
+}
+
+// A file that cannot be normalised (no normaliser for it here) is told once the song is saved;
+// the song, its file and the last key are kept.
+TEST_F(VentanasCancionesTest, NormalizacionFallidaSeAvisaConLaCancionGuardada)
+{
+    Sql("UPDATE configuracion SET NormalizarAudios = 1");
+    const int ana = Artista("Ana");
+    const int rock = Categoria("Rock");
+    const QString audio = carpeta + "sin_normalizar.wav";
+    ASSERT_TRUE(GenerarAudio(audio, Tono(2, 0.5)));
+    ASSERT_TRUE(NormalizadorDeArchivo(audio).isEmpty() ||
+                UbicarHerramienta(NormalizadorDeArchivo(audio)).isEmpty())
+        << "a normaliser for WAV files is installed here";
+    auto* lista = TFrmBase::MostrarIncrustada<TfrmCanciones>(anfitrion.get());
+    guion->archivos.push_back(audio);
+    QString clave;
+    ConModales([lista] { lista->Agregar(); },
+               {{"TFrmCancion",
+                 [&](QWidget* w) {
+                     clave = Control<QLineEdit>(w, "edClave")->text();
+                     Escribir(w, "edTitulo", "Sin normalizar");
+                     Clic(w, "btnAgregarArtista");
+                 }},
+                {"TFrmAgregarInterpreteACancion",
+                 [&](QWidget* w) {
+                     auto* cbo = Control<QComboBox>(w, "cboArtista");
+                     cbo->setCurrentIndex(cbo->findData(ana));
+                     Clic(w, "btnAceptar");
+                 }},
+                {"TFrmCancion", [](QWidget* w) { Clic(w, "btnAgregarCategoria"); }},
+                {"TfrmCategoriaDeCancion",
+                 [&](QWidget* w) {
+                     auto* cbo = Control<QComboBox>(w, "cboCategoria");
+                     cbo->setCurrentIndex(cbo->findData(rock));
+                     Clic(w, "btnAceptar");
+                 }},
+                {"TFrmCancion", [&](QWidget* w) {
+                     Clic(w, "btnAgregarArchivo");
+                     EXPECT_TRUE(guion->textosMostrados.isEmpty());
+                     Clic(w, "btnAceptar");
+                 }}});
+    ASSERT_EQ(guion->textosMostrados.size(), 1);
+    EXPECT_TRUE(
+        guion->textosMostrados[0].contains("No fué posible normalizar el nivel del archivo"))
+        << guion->textosMostrados[0].toStdString();
+    EXPECT_EQ(Columna(QStringLiteral("SELECT CONCAT_WS('|', a.Titulo, f.Archivo) FROM audio a "
+                                     "JOIN AudioArchivos f ON f.ID_Audio = a.ID WHERE a.Clave = %1")
+                          .arg(TextoSQL(clave))),
+              QStringList{"Sin normalizar|" + audio});
+    EXPECT_EQ(Valor("SELECT ULTIMACLAVE FROM ConfigZELKestro").toString(), clave);
 }
 
 TEST_F(VentanasCancionesTest, EdicionMasivaDesdeLaLista)
