@@ -77,6 +77,15 @@ protected:
         QDir().mkpath(destino);
         w->grab().save(destino + "/" + nombre + ".png");
     }
+    // A chooser's step: the item of that ID in its list, then "Aceptar".
+    static TPaso Elegir(const QString& clase, const QString& lista, int id)
+    {
+        return {clase, [lista, id](QWidget* w) {
+                    auto* cbo = Control<QComboBox>(w, lista);
+                    cbo->setCurrentIndex(cbo->findData(id));
+                    Clic(w, "btnAceptar");
+                }};
+    }
     static void EtiquetasConBuddy(QWidget* ventana)
     {
         for (QLabel* l : ventana->findChildren<QLabel*>())
@@ -115,19 +124,9 @@ TEST_F(VentanasCancionesTest, AgregarCancionConCuePuestoMientrasSuena)
                      Escribir(f, "edTitulo", "Tono de prueba");
                      Clic(f, "btnAgregarArtista");
                  }},
-                {"TFrmAgregarInterpreteACancion",
-                 [&](QWidget* w) {
-                     auto* cbo = Control<QComboBox>(w, "cboArtista");
-                     cbo->setCurrentIndex(cbo->findData(ana));
-                     Clic(w, "btnAceptar");
-                 }},
+                Elegir("TFrmAgregarInterpreteACancion", "cboArtista", ana),
                 {"TFrmCancion", [](QWidget* w) { Clic(w, "btnAgregarCategoria"); }},
-                {"TfrmCategoriaDeCancion",
-                 [&](QWidget* w) {
-                     auto* cbo = Control<QComboBox>(w, "cboCategoria");
-                     cbo->setCurrentIndex(cbo->findData(rock));
-                     Clic(w, "btnAceptar");
-                 }},
+                Elegir("TfrmCategoriaDeCancion", "cboCategoria", rock),
                 {"TFrmCancion", [&](QWidget* w) {
                      auto* f = static_cast<TFrmCancion*>(w);
                      EXPECT_EQ(Control<QLineEdit>(f, "edInterpreteAMostrar")->text(), "Ana");
@@ -219,19 +218,9 @@ TEST_F(VentanasCancionesTest, NormalizacionFallidaSeAvisaConLaCancionGuardada)
                      Escribir(w, "edTitulo", "Sin normalizar");
                      Clic(w, "btnAgregarArtista");
                  }},
-                {"TFrmAgregarInterpreteACancion",
-                 [&](QWidget* w) {
-                     auto* cbo = Control<QComboBox>(w, "cboArtista");
-                     cbo->setCurrentIndex(cbo->findData(ana));
-                     Clic(w, "btnAceptar");
-                 }},
+                Elegir("TFrmAgregarInterpreteACancion", "cboArtista", ana),
                 {"TFrmCancion", [](QWidget* w) { Clic(w, "btnAgregarCategoria"); }},
-                {"TfrmCategoriaDeCancion",
-                 [&](QWidget* w) {
-                     auto* cbo = Control<QComboBox>(w, "cboCategoria");
-                     cbo->setCurrentIndex(cbo->findData(rock));
-                     Clic(w, "btnAceptar");
-                 }},
+                Elegir("TfrmCategoriaDeCancion", "cboCategoria", rock),
                 {"TFrmCancion", [&](QWidget* w) {
                      Clic(w, "btnAgregarArchivo");
                      EXPECT_TRUE(guion->textosMostrados.isEmpty());
