@@ -81,6 +81,12 @@ TImportacionCanciones::TImportacionCanciones(TZConnection* coneccion,
     , m_contexto(contexto)
 {}
 
+QString TImportacionCanciones::ClaveDeNombre(const QString& tabla, const QString& campo,
+                                             const QString& nombre)
+{
+    return tabla.toLower() + u'\x1f' + campo.toLower() + u'\x1f' + nombre;
+}
+
 int TImportacionCanciones::BuscarOCrearRegistro(const QString& nombre, const QString& campo,
                                                 const QString& tabla, int largo,
                                                 const QString& valorExtra,
@@ -91,21 +97,27 @@ int TImportacionCanciones::BuscarOCrearRegistro(const QString& nombre, const QSt
         return 0;
     const QString t = ValidarIdentificadorSQL(tabla);
     const QString c = ValidarIdentificadorSQL(campo);
-    const int id = ObtenerEnteroSQL(m_coneccion,
-                                    QStringLiteral("SELECT ID FROM ") + t +
-                                        QStringLiteral(" WHERE ") + c + QStringLiteral(" = ") +
-                                        TextoSQL(limpio) + QStringLiteral(" ORDER BY ID LIMIT 1"),
-                                    {}, 0);
-    if (id > 0)
-        return id;
-    QString columnas = c;
-    QString valores = TextoSQL(limpio);
-    if (!campoExtra.isEmpty() && !valorExtra.isEmpty()) {
-        columnas += u',' + ValidarIdentificadorSQL(campoExtra);
-        valores += u',' + TextoSQL(valorExtra);
+    const QString clave = ClaveDeNombre(t, c, limpio);
+    if (const auto it = m_ids.constFind(clave); it != m_ids.cend())
+        return *it;
+    int id = ObtenerEnteroSQL(m_coneccion,
+                              QStringLiteral("SELECT ID FROM ") + t + QStringLiteral(" WHERE ") +
+                                  c + QStringLiteral(" = ") + TextoSQL(limpio) +
+                                  QStringLiteral(" ORDER BY ID LIMIT 1"),
+                              {}, 0);
+    if (id <= 0) {
+        QString columnas = c;
+        QString valores = TextoSQL(limpio);
+        if (!campoExtra.isEmpty() && !valorExtra.isEmpty()) {
+            columnas += u',' + ValidarIdentificadorSQL(campoExtra);
+            valores += u',' + TextoSQL(valorExtra);
+        }
+        id = int(EjecutarSQL(m_coneccion, QStringLiteral("INSERT INTO ") + t + u'(' + columnas +
+                                              QStringLiteral(") VALUES(") + valores + u')'));
     }
-    return int(EjecutarSQL(m_coneccion, QStringLiteral("INSERT INTO ") + t + u'(' + columnas +
-                                            QStringLiteral(") VALUES(") + valores + u')'));
+    if (id > 0)
+        m_ids.insert(clave, id);
+    return id;
 }
 
 int TImportacionCanciones::IDDeArtista(const QString& nombre, const QString& genero)
@@ -120,20 +132,27 @@ int TImportacionCanciones::IDDeCategoria(const QString& nombre, int tiempoSepara
     if (n.isEmpty())
         n = QStringLiteral("Sin categoría");
     n = n.left(kLargoDescripcionCategoria).trimmed();
-    const int id =
-        ObtenerEnteroSQL(m_coneccion,
-                         QStringLiteral("SELECT ID FROM Categorias WHERE Descripcion = ") +
-                             TextoSQL(n) + QStringLiteral(" ORDER BY ID LIMIT 1"),
-                         {}, 0);
+    const QString clave =
+        ClaveDeNombre(QStringLiteral("categorias"), QStringLiteral("descripcion"), n);
+    if (const auto it = m_ids.constFind(clave); it != m_ids.cend())
+        return *it;
+    int id = ObtenerEnteroSQL(m_coneccion,
+                              QStringLiteral("SELECT ID FROM Categorias WHERE Descripcion = ") +
+                                  TextoSQL(n) + QStringLiteral(" ORDER BY ID LIMIT 1"),
+                              {}, 0);
+    if (id <= 0) {
+        const int t = qMax(0, tiempoSeparacion);
+        id = int(EjecutarSQL(
+            m_coneccion,
+            QStringLiteral(
+                "INSERT INTO Categorias (descripcion, UsarTiempoSeparacionArtista, "
+                "TiempoSeparacionArtista, prioridad, Autobarajar, EsVestidura) VALUES(") +
+                TextoSQL(n) + u',' + (t > 0 ? u'1' : u'0') + QStringLiteral(", SEC_TO_TIME(") +
+                N(t) + QStringLiteral("), 1, 0, 0)")));
+    }
     if (id > 0)
-        return id;
-    const int t = qMax(0, tiempoSeparacion);
-    return int(EjecutarSQL(
-        m_coneccion,
-        QStringLiteral("INSERT INTO Categorias (descripcion, UsarTiempoSeparacionArtista, "
-                       "TiempoSeparacionArtista, prioridad, Autobarajar, EsVestidura) VALUES(") +
-            TextoSQL(n) + u',' + (t > 0 ? u'1' : u'0') + QStringLiteral(", SEC_TO_TIME(") + N(t) +
-            QStringLiteral("), 1, 0, 0)")));
+        m_ids.insert(clave, id);
+    return id;
 }
 
 int TImportacionCanciones::IDDeCodigoSonoro(const QString& nombre)
@@ -225,8 +244,11 @@ int TImportacionCanciones::GuardarCancion(const TCancionImportada& cancion, bool
 
 void TImportacionCanciones::EscribirCancion(int id, const TCancionImportada& cancion)
 {
+    // Each kind of link goes in one statement, counted instead of asking for its ID; a failure is
+    // undone by GuardarCancion.
     const QString s = N(id);
     QList<int> vistos;
+    QStringList filas;
     bool conInterprete = false;
     for (const TArtistaImportado& a : cancion.artistas) {
         const int artista = IDDeArtista(a.nombre, a.genero);
@@ -238,13 +260,16 @@ void TImportacionCanciones::EscribirCancion(int id, const TCancionImportada& can
             continue;
         vistos << marca;
         conInterprete |= a.rol == riInterprete;
+        filas << u'(' + s + u',' + N(artista) + u',' + N(a.rol) + u',' +
+                     (a.separar || a.rol == riInterprete ? u'1' : u'0') + u',' +
+                     N(SiguienteOrden()) + u')';
+    }
+    if (!filas.isEmpty())
         EjecutarSQL(m_coneccion,
                     QStringLiteral("INSERT INTO AudioArtistas(ID_Audio, ID_Artista, "
-                                   "ID_RolArtista, UsarParaSeparacion, Orden) VALUES(") +
-                        s + u',' + N(artista) + u',' + N(a.rol) + u',' +
-                        (a.separar || a.rol == riInterprete ? u'1' : u'0') + u',' +
-                        N(SiguienteOrden()) + u')');
-    }
+                                   "ID_RolArtista, UsarParaSeparacion, Orden) VALUES") +
+                        filas.join(u','),
+                    {}, true);
     const QString fecha = FechaSQL(cancion.fechaCategorias.isValid() ? cancion.fechaCategorias
                                                                      : m_contexto.Ahora().date());
     QList<int> categorias;
@@ -252,26 +277,45 @@ void TImportacionCanciones::EscribirCancion(int id, const TCancionImportada& can
     for (const QString& c : cancion.categorias)
         porID << BuscarOCrearRegistro(c, QStringLiteral("descripcion"),
                                       QStringLiteral("categorias"), kLargoDescripcionCategoria);
+    filas.clear();
     for (const int cat : porID) {
         if (cat <= 0 || categorias.contains(cat))
             continue;
         categorias << cat;
-        EjecutarSQL(m_coneccion, QStringLiteral("INSERT INTO AudioCategorias (ID_Audio, "
-                                                "ID_Categoria, Fecha) VALUES(") +
-                                     s + u',' + N(cat) + u',' + fecha + u')');
+        filas << u'(' + s + u',' + N(cat) + u',' + fecha + u')';
     }
+    if (!filas.isEmpty())
+        EjecutarSQL(m_coneccion,
+                    QStringLiteral("INSERT INTO AudioCategorias (ID_Audio, "
+                                   "ID_Categoria, Fecha) VALUES") +
+                        filas.join(u','),
+                    {}, true);
     QList<int> codigos;
+    filas.clear();
     for (const QString& c : cancion.codigosSonoros) {
         const int cod = IDDeCodigoSonoro(c);
         if (cod <= 0 || codigos.contains(cod))
             continue;
         codigos << cod;
-        EjecutarSQL(m_coneccion, QStringLiteral("INSERT INTO AudioCodigosSonoros (ID_Audio, "
-                                                "ID_CodigoSonoro) VALUES(") +
-                                     s + u',' + N(cod) + u')');
+        filas << u'(' + s + u',' + N(cod) + u')';
     }
-    for (const TArchivoImportado& a : cancion.archivos)
-        AgregarArchivo(id, a);
+    if (!filas.isEmpty())
+        EjecutarSQL(m_coneccion,
+                    QStringLiteral("INSERT INTO AudioCodigosSonoros (ID_Audio, "
+                                   "ID_CodigoSonoro) VALUES") +
+                        filas.join(u','),
+                    {}, true);
+    // The song is new: its first file cannot be listed yet.
+    bool primero = true;
+    for (const TArchivoImportado& a : cancion.archivos) {
+        if (a.archivo.isEmpty())
+            continue;
+        if (primero)
+            InsertarArchivo(s, a);
+        else
+            AgregarArchivo(id, a);
+        primero = false;
+    }
     if (conInterprete && cancion.interpreteAMostrar.trimmed().isEmpty())
         EjecutarSQL(m_coneccion, QStringLiteral("UPDATE Audio SET InterpreteAMostrar = "
                                                 "F_INTERPRETE_A_MOSTRAR_DE_AUDIO(") +
@@ -286,14 +330,22 @@ bool TImportacionCanciones::AgregarArchivo(int idAudio, const TArchivoImportado&
                       QStringLiteral("SELECT ID FROM AudioArchivos WHERE ID_Audio = ") + s +
                           QStringLiteral(" AND Archivo = ") + TextoSQL(archivo.archivo)))
         return false;
+    InsertarArchivo(s, archivo);
+    return true;
+}
+
+void TImportacionCanciones::InsertarArchivo(const QString& idAudio,
+                                            const TArchivoImportado& archivo)
+{
     const bool conOnda = !archivo.onda.isEmpty();
     EjecutarSQL(
         m_coneccion,
         QStringLiteral("INSERT INTO AudioArchivos (ID_Audio, Archivo, Duracion, Cue, Intro") +
-            (conOnda ? QStringLiteral(", Wave") : QString()) + QStringLiteral(") VALUES(") + s +
-            u',' + TextoSQL(archivo.archivo) + u',' + D(archivo.duracion) + u',' + D(archivo.cue) +
-            u',' + D(archivo.intro) + (conOnda ? u',' + TextoSQL(archivo.onda) : QString()) + u')');
-    return true;
+            (conOnda ? QStringLiteral(", Wave") : QString()) + QStringLiteral(") VALUES(") +
+            idAudio + u',' + TextoSQL(archivo.archivo) + u',' + D(archivo.duracion) + u',' +
+            D(archivo.cue) + u',' + D(archivo.intro) +
+            (conOnda ? u',' + TextoSQL(archivo.onda) : QString()) + u')',
+        {}, true);
 }
 
 int TImportacionCanciones::ImportarTag(const TtsmTAG2& tag, const QString& archivoAudio)

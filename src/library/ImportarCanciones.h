@@ -4,9 +4,11 @@
 // and sound codes by name, replacing a key, and writing one song with its artists, categories,
 // sound codes and files. The catalogue tables ignore transactions, so a song is written complete
 // or not at all by removing what was written when a later statement fails. Every name and key
-// reaches SQL through TextoSQL.
+// reaches SQL through TextoSQL. The IDs of the names found or created are kept for the run (the
+// object's life), so each name is asked for once.
 
 #include <QDate>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -93,7 +95,7 @@ public:
 
     // The ID of the row of `tabla` whose `campo` is the trimmed name cut to `largo`, created when
     // missing (`campoExtra` = `valorExtra` when both are given). An empty name gives 0 and
-    // creates nothing.
+    // creates nothing. The answer is kept for the same table, column and text.
     int BuscarOCrearRegistro(const QString& nombre, const QString& campo, const QString& tabla,
                              int largo, const QString& valorExtra = {},
                              const QString& campoExtra = {});
@@ -127,11 +129,18 @@ public:
 
 private:
     void EscribirCancion(int id, const TCancionImportada& cancion);
+    void InsertarArchivo(const QString& idAudio, const TArchivoImportado& archivo);
+    // The key of a name in m_ids: names compare as their exact text, the server's answer for a
+    // text is the one kept.
+    static QString ClaveDeNombre(const QString& tabla, const QString& campo, const QString& nombre);
 
     TZConnection* m_coneccion;
     const TContextoTrabajo& m_contexto;
     int m_orden = 1;
     QStringList m_clavesVariosArchivos;
+    // IDs of the names found or created during the run, by ClaveDeNombre. Rows named here are
+    // never removed by the import (a failed song removes only its own rows).
+    QHash<QString, int> m_ids;
 };
 
 // ---- Spreadsheets

@@ -239,4 +239,87 @@ TEST_F(ImportarCancionesTest, UnaCarpetaNoEsUnArchivoDeAudio)
     EXPECT_EQ(FilasDeCancion(id), 1);
 }
 
+TEST_F(ImportarCancionesTest, CadaNombreSeBuscaUnaVezPorCorrida)
+{
+    const auto inserts = [this] {
+        return AbrirQry(Coneccion(), QStringLiteral("SHOW SESSION STATUS LIKE 'Com_insert'"))
+            ->Fields(1)
+            .AsInt64();
+    };
+    const qint64 antes = inserts();
+    // The server's log of this session's statements.
+    Sql("SET GLOBAL log_output = 'TABLE'");
+    Sql("SET GLOBAL general_log = 1");
+    constexpr int kCanciones = 12;
+    for (int i = 0; i < kCanciones; ++i) {
+        TCancionImportada c = Completa(QStringLiteral("R%1").arg(i));
+        c.interpreteAMostrar = QStringLiteral("Ana");
+        importacion->GuardarCancion(c, false);
+    }
+    Sql("SET GLOBAL general_log = 0");
+    // The five names; per song the song, its artists, categories, sound codes and file.
+    EXPECT_EQ(inserts() - antes, 5 + kCanciones * 5);
+    const int sesion = Contar("SELECT CONNECTION_ID()");
+    QStringList busquedas =
+        Columna(QStringLiteral(
+                    "SELECT CONCAT(COUNT(*), ' ', s) FROM (SELECT SUBSTRING_INDEX(CONVERT(argument "
+                    "USING utf8mb4), ' ORDER', 1) AS s FROM mysql.general_log WHERE thread_id = "
+                    "%1) l WHERE s LIKE 'SELECT ID FROM %' GROUP BY s")
+                    .arg(sesion));
+    Sql("TRUNCATE mysql.general_log");
+    busquedas.sort();
+    QStringList esperadas{"1 SELECT ID FROM Artistas WHERE Nombre = 'Ana'",
+                          "1 SELECT ID FROM Artistas WHERE Nombre = 'Luis'",
+                          "1 SELECT ID FROM categorias WHERE descripcion = 'Pop'",
+                          "1 SELECT ID FROM categorias WHERE descripcion = 'Rock'",
+                          "1 SELECT ID FROM CodigosSonoros WHERE Nombre = 'Lento'"};
+    for (int i = 0; i < kCanciones; ++i)
+        esperadas << QStringLiteral("1 SELECT ID FROM Audio WHERE Clave = 'R%1'").arg(i);
+    esperadas.sort();
+    // Ana, Luis, Rock, Pop and Lento once each; the key once a song.
+    EXPECT_EQ(busquedas, esperadas);
+    EXPECT_EQ(Contar("SELECT COUNT(*) FROM AudioArtistas"), kCanciones * 2);
+    EXPECT_EQ(Contar("SELECT COUNT(*) FROM AudioCategorias"), kCanciones * 2);
+
+    // Another spelling is asked for once more and the server's answer links the same artist.
+    TCancionImportada otra = Completa(QStringLiteral("R99"));
+    otra.artistas = {{QStringLiteral("ANA"), riInterprete, false, {}}};
+    const int id = importacion->GuardarCancion(otra, false);
+    EXPECT_EQ(Contar("SELECT COUNT(*) FROM Artistas WHERE Nombre = 'Ana'"), 1);
+    EXPECT_EQ(Columna(QStringLiteral("SELECT ar.Nombre FROM AudioArtistas aa JOIN Artistas ar ON "
+                                     "ar.ID = aa.ID_Artista WHERE aa.ID_Audio = %1")
+                          .arg(id)),
+              QStringList{"Ana"});
+}
+
+TEST_F(ImportarCancionesTest, UnNombreCreadoPorUnaCancionFallidaSirveALaSiguiente)
+{
+    TCancionImportada c = Completa("F1");
+    c.artistas = {{QStringLiteral("Xiomara"), riInterprete, false, {}}};
+    c.categorias = {QStringLiteral("Nueva")};
+    Sql("RENAME TABLE AudioCodigosSonoros TO AudioCodigosSonorosFuera");
+    Sql("CREATE TABLE AudioCodigosSonoros (ID int)"); // no ID_Audio: the insert fails
+    EXPECT_THROW(importacion->GuardarCancion(c, false), std::exception);
+    Sql("DROP TABLE AudioCodigosSonoros");
+    Sql("RENAME TABLE AudioCodigosSonorosFuera TO AudioCodigosSonoros");
+    EXPECT_EQ(Contar("SELECT COUNT(*) FROM Audio WHERE Clave = 'F1'"), 0);
+
+    c.clave = "F2";
+    const int id = importacion->GuardarCancion(c, false);
+    // The names the failed song created are those the next one links: no second row, no link to
+    // a missing row.
+    EXPECT_EQ(Contar("SELECT COUNT(*) FROM Artistas WHERE Nombre = 'Xiomara'"), 1);
+    EXPECT_EQ(Contar("SELECT COUNT(*) FROM categorias WHERE descripcion = 'Nueva'"), 1);
+    EXPECT_EQ(Columna(QStringLiteral("SELECT ar.Nombre FROM AudioArtistas aa JOIN Artistas ar ON "
+                                     "ar.ID = aa.ID_Artista WHERE aa.ID_Audio = %1")
+                          .arg(id)),
+              QStringList{"Xiomara"});
+    EXPECT_EQ(
+        Columna(QStringLiteral("SELECT c.descripcion FROM AudioCategorias ac JOIN "
+                               "categorias c ON c.ID = ac.ID_Categoria WHERE ac.ID_Audio = %1")
+                    .arg(id)),
+        QStringList{"Nueva"});
+    EXPECT_EQ(FilasDeCancion(id), 4);
+}
+
 } // namespace
