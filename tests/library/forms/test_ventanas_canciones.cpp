@@ -11,7 +11,6 @@
 #include "MainFrm.h"
 #include "MainZEL.h"
 #include "ReproducirEnCueFrm.h"
-#include "TDialogosVentanas.h"
 #include "TGrid.h"
 #include "TsmAudioProgress.h"
 #include "TsmDBUtils.h"
@@ -38,7 +37,6 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMimeData>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTreeView>
@@ -212,45 +210,7 @@ TEST_F(VentanasCancionesTest, NormalizacionFallidaSeAvisaConLaCancionGuardada)
         << "a normaliser for WAV files is installed here";
     auto* lista = TFrmBase::MostrarIncrustada<TfrmCanciones>(anfitrion.get());
     guion->archivos.push_back(audio);
-    // The program's own text window shows the errors; the rest stays scripted.
-    struct TDialogosMixtos : TDialogos
-    {
-        TDialogos* guion = nullptr;
-        TDialogosVentanas ventanas;
-        int Mensaje(const QString& t, TTipoMensaje tipo, TBotonesMensaje b,
-                    const QString& titulo) override
-        {
-            return guion->Mensaje(t, tipo, b, titulo);
-        }
-        int MostrarTexto(const QString& c, const QString& p, const QString& t, bool m) override
-        {
-            return ventanas.MostrarTexto(c, p, t, m);
-        }
-        bool PedirContrasena(const QString& c, const QString& p, QString& v) override
-        {
-            return guion->PedirContrasena(c, p, v);
-        }
-        bool PedirTexto(const QString& c, const QString& p, QString& v) override
-        {
-            return guion->PedirTexto(c, p, v);
-        }
-        QString ElegirArchivoAbrir(const QString& c, const QString& d, const QString& f) override
-        {
-            return guion->ElegirArchivoAbrir(c, d, f);
-        }
-        QString ElegirArchivoGuardar(const QString& c, const QString& a, const QString& f) override
-        {
-            return guion->ElegirArchivoGuardar(c, a, f);
-        }
-        QString ElegirCarpeta(const QString& c, const QString& d) override
-        {
-            return guion->ElegirCarpeta(c, d);
-        }
-    } mixtos;
-    mixtos.guion = guion.get();
-    EstablecerDialogos(&mixtos);
     QString clave;
-    QString errores;
     ConModales([lista] { lista->Agregar(); },
                {{"TFrmCancion",
                  [&](QWidget* w) {
@@ -261,19 +221,15 @@ TEST_F(VentanasCancionesTest, NormalizacionFallidaSeAvisaConLaCancionGuardada)
                 Elegir("TFrmAgregarInterpreteACancion", "cboArtista", ana),
                 {"TFrmCancion", [](QWidget* w) { Clic(w, "btnAgregarCategoria"); }},
                 Elegir("TfrmCategoriaDeCancion", "cboCategoria", rock),
-                {"TFrmCancion",
-                 [&](QWidget* w) {
+                {"TFrmCancion", [&](QWidget* w) {
                      Clic(w, "btnAgregarArchivo");
-                     Clic(w, "btnAceptar");
-                 }},
-                {"TFrmViewStringList", [&](QWidget* w) {
-                     for (QPlainTextEdit* t : w->findChildren<QPlainTextEdit*>())
-                         errores += t->toPlainText();
+                     EXPECT_TRUE(guion->textosMostrados.isEmpty());
                      Clic(w, "btnAceptar");
                  }}});
-    EstablecerDialogos(guion.get());
-    EXPECT_TRUE(errores.contains("No fué posible normalizar el nivel del archivo"))
-        << errores.toStdString();
+    ASSERT_EQ(guion->textosMostrados.size(), 1);
+    EXPECT_TRUE(
+        guion->textosMostrados[0].contains("No fué posible normalizar el nivel del archivo"))
+        << guion->textosMostrados[0].toStdString();
     EXPECT_EQ(Columna(QStringLiteral("SELECT CONCAT_WS('|', a.Titulo, f.Archivo) FROM audio a "
                                      "JOIN AudioArchivos f ON f.ID_Audio = a.ID WHERE a.Clave = %1")
                           .arg(TextoSQL(clave))),
