@@ -24,6 +24,7 @@
 #include <QComboBox>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QListWidget>
@@ -32,6 +33,8 @@
 #include <QStyledItemDelegate>
 #include <QTreeView>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 // Text items carry an icon in the "Texto" column; other rows show nothing there.
@@ -46,15 +49,14 @@ public:
         QStyleOptionViewItem o(opcion);
         initStyleOption(&o, indice);
         o.text.clear();
-        if (indice.data(RolesGrid::Valor).toInt() == 1) {
-            QStyle* estilo = o.widget ? o.widget->style() : QApplication::style();
-            o.icon = estilo->standardIcon(QStyle::SP_FileIcon);
-            o.features |= QStyleOptionViewItem::HasDecoration;
-            o.decorationAlignment = Qt::AlignCenter;
-            o.decorationPosition = QStyleOptionViewItem::Top;
-        }
         QStyle* estilo = o.widget ? o.widget->style() : QApplication::style();
         estilo->drawControl(QStyle::CE_ItemViewItem, &o, p, o.widget);
+        if (indice.data(RolesGrid::Valor).toInt() != 1)
+            return;
+        const int lado = std::max(8, o.rect.height() - 2);
+        QRect caja(0, 0, lado, lado);
+        caja.moveCenter(o.rect.center());
+        estilo->standardIcon(QStyle::SP_FileIcon, nullptr, o.widget).paint(p, caja);
     }
 };
 } // namespace
