@@ -366,7 +366,7 @@ TfrmEditaProgramacion::TfrmEditaProgramacion(QWidget* owner)
     TGrid* g = m_lista->Grid();
     g->SetColumnas({
         NuevaColumna(QStringLiteral("hora"), QStringLiteral("Hora"), TTipoColumna::Entero, 40),
-        NuevaColumna(QStringLiteral("Imagen"), QStringLiteral("Imagen"), TTipoColumna::Texto, 50),
+        NuevaColumna(QStringLiteral("Imagen"), QStringLiteral("Imagen"), TTipoColumna::Texto, 70),
         NuevaColumna(QStringLiteral("EsLigado"), QStringLiteral("Ligado"), TTipoColumna::Entero,
                      45),
         NuevaColumna(QStringLiteral("Clave"), QStringLiteral("Clave"), TTipoColumna::Texto, 90),
@@ -381,7 +381,7 @@ TfrmEditaProgramacion::TfrmEditaProgramacion(QWidget* owner)
         // Its cells stay blank: the hour's group row shows its sum against one hour. The
         // columns up to it fit the window's default width, so the sum is seen whole.
         NuevaColumna(QStringLiteral("DuracionAlAire"), QStringLiteral("Pie de hora"),
-                     TTipoColumna::Hora, 240),
+                     TTipoColumna::Hora, 220),
         NuevaColumna(QStringLiteral("Evento"), QStringLiteral("Evento"), TTipoColumna::Texto, 160),
         NuevaColumna(QStringLiteral("Ritmo"), QStringLiteral("Ritmo"), TTipoColumna::Entero, 45),
         NuevaColumna(QStringLiteral("Genero"), QStringLiteral("Genero"), TTipoColumna::Texto, 80),
