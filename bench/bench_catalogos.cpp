@@ -128,9 +128,7 @@ int Medir(int canciones, int rondas)
         bien = bien && mejor < 1000;
         std::printf("%-44s %8d %8.0f ms %8.0f ms\n", nombre, n, mejor, Mediana(*tiempos));
     }
-    std::printf("%s\n", bien ? "dentro del límite (cada paso < 1 s)"
-                             : "FUERA del límite (cada paso < 1 s)");
-    return bien ? 0 : 1;
+    return ResultadoDelLimite(bien);
 }
 
 } // namespace

@@ -178,9 +178,7 @@ int Medir(int canciones, int rondas)
         bien = bien && (tiempos == &porFila || mejor < 1000);
         std::printf("%-46s %8.0f ms %8.0f ms\n", nombre, mejor, Mediana(*tiempos));
     }
-    std::printf("%s\n", bien ? "dentro del límite (cada paso < 1 s)"
-                             : "FUERA del límite (cada paso < 1 s)");
-    return bien ? 0 : 1;
+    return ResultadoDelLimite(bien);
 }
 
 } // namespace

@@ -29,6 +29,14 @@ template <class FMedir> int CorrerBenchVentanas(int argc, char** argv, int minim
     }
 }
 
+// The closing line of a benchmark whose every step must take under a second, and its exit code.
+inline int ResultadoDelLimite(bool dentro)
+{
+    std::printf("%s\n", dentro ? "dentro del límite (cada paso < 1 s)"
+                               : "FUERA del límite (cada paso < 1 s)");
+    return dentro ? 0 : 1;
+}
+
 // A broadcaster database made anew on the benchmark's server ("zel_bench_<prefijo>_<songs>_<pid>"):
 // dropped when it is there, then given the broadcaster schema.
 inline QString EstacionNuevaDeBench(const TServidor& s, const QString& prefijo, int canciones)
