@@ -38,22 +38,14 @@ int Medir(int canciones, int rondas)
     const TServidor servidor;
     QTemporaryDir carpeta(QDir::tempPath() + QStringLiteral("/zelbench_XXXXXX"));
     PrepararCarpetaDelPrograma(servidor, carpeta);
-    const QString bd = EstacionNuevaDeBench(servidor, QStringLiteral("can"), canciones);
-    TParametrosDatosProgramacion p;
-    p.canciones = canciones;
+    const QString bd = BibliotecaNuevaDeBench(servidor, QStringLiteral("can"), canciones);
     {
-        QSqlDatabase db = Conectar(servidor, QStringLiteral("datos"), bd);
-        const TResumenDatosProgramacion r = TGeneradorDatosProgramacion(db, p).Generar();
+        QSqlDatabase db = Conectar(servidor, QStringLiteral("config"), bd);
         Ejecutar(db, QStringLiteral("UPDATE configuracion SET NormalizarAudios = 0"));
-        std::printf("biblioteca: %d canciones, %d artistas\n", r.canciones, r.artistas);
-        std::fflush(stdout);
     }
     TdmZEL dm;
-    dm.AbrirEstacion(servidor.host, bd, QStringLiteral("BEN"));
-    if (!dm.AbrirUsuarioActual(QStringLiteral("qorvu"), QStringLiteral("qorvu"))) {
-        std::fprintf(stderr, "no se pudo entrar con la cuenta por omisión\n");
+    if (!EntrarEnBench(dm, servidor, bd))
         return 1;
-    }
     TZConnection* c = dm.dbZEL();
     QList<int> artistas, categorias, mil;
     for (auto q = AbrirQry(c, QStringLiteral("SELECT ID FROM Artistas LIMIT 3")); !q->Eof();

@@ -66,11 +66,8 @@ int Medir(int canciones, int rondas)
         std::fflush(stdout);
     }
     TdmZEL dm;
-    dm.AbrirEstacion(servidor.host, bd, QStringLiteral("BEN"));
-    if (!dm.AbrirUsuarioActual(QStringLiteral("qorvu"), QStringLiteral("qorvu"))) {
-        std::fprintf(stderr, "no se pudo entrar con la cuenta por omisión\n");
+    if (!EntrarEnBench(dm, servidor, bd))
         return 1;
-    }
     QList<int> mil;
     {
         auto q = AbrirQry(dm.dbZEL(), QStringLiteral("SELECT ID_Audio FROM AudioCategorias WHERE "

@@ -87,21 +87,10 @@ int Medir(int canciones, int rondas)
     const TServidor servidor;
     QTemporaryDir carpeta(QDir::tempPath() + QStringLiteral("/zelbench_XXXXXX"));
     PrepararCarpetaDelPrograma(servidor, carpeta);
-    const QString bd = EstacionNuevaDeBench(servidor, QStringLiteral("form"), canciones);
-    TParametrosDatosProgramacion p;
-    p.canciones = canciones;
-    {
-        QSqlDatabase db = Conectar(servidor, QStringLiteral("datos"), bd);
-        const TResumenDatosProgramacion r = TGeneradorDatosProgramacion(db, p).Generar();
-        std::printf("biblioteca: %d canciones, %d artistas\n", r.canciones, r.artistas);
-        std::fflush(stdout);
-    }
+    const QString bd = BibliotecaNuevaDeBench(servidor, QStringLiteral("form"), canciones);
     TdmZEL dm;
-    dm.AbrirEstacion(servidor.host, bd, QStringLiteral("BEN"));
-    if (!dm.AbrirUsuarioActual(QStringLiteral("qorvu"), QStringLiteral("qorvu"))) {
-        std::fprintf(stderr, "no se pudo entrar con la cuenta por omisión\n");
+    if (!EntrarEnBench(dm, servidor, bd))
         return 1;
-    }
     TZConnection* c = dm.dbZEL();
     std::vector<double> guardar, cargar, recontar, porFila, abrir;
     int id = -1;

@@ -83,11 +83,8 @@ int Medir(int renglones, int archivos)
     PrepararCarpetaDelPrograma(servidor, carpeta);
     const QString bd = EstacionNuevaDeBench(servidor, QStringLiteral("imp"), renglones);
     TdmZEL dm;
-    dm.AbrirEstacion(servidor.host, bd, QStringLiteral("BEN"));
-    if (!dm.AbrirUsuarioActual(QStringLiteral("qorvu"), QStringLiteral("qorvu"))) {
-        std::fprintf(stderr, "no se pudo entrar con la cuenta por omisión\n");
+    if (!EntrarEnBench(dm, servidor, bd))
         return 1;
-    }
     const QString libro = carpeta.filePath(QStringLiteral("canciones.xlsx"));
     EscribirLibro(libro, renglones);
     const QString audios = carpeta.filePath(QStringLiteral("audios"));

@@ -5,7 +5,9 @@
 // and an error of the program printed as the exit with 1.
 
 #include "EstructuraBDZel.h"
+#include "GeneradorDatosProgramacion.h"
 #include "ServidorBench.h"
+#include "ZELdm.h"
 #include "tsmExcepciones.h"
 
 #include <QApplication>
@@ -51,4 +53,28 @@ inline QString EstacionNuevaDeBench(const TServidor& s, const QString& prefijo, 
     }
     RevisarEstructuraBDZel(s.host, bd, false);
     return bd;
+}
+
+// A new broadcaster database (EstacionNuevaDeBench) with the generated library of that many songs.
+inline QString BibliotecaNuevaDeBench(const TServidor& s, const QString& prefijo, int canciones)
+{
+    const QString bd = EstacionNuevaDeBench(s, prefijo, canciones);
+    TParametrosDatosProgramacion p;
+    p.canciones = canciones;
+    QSqlDatabase db = Conectar(s, QStringLiteral("datos"), bd);
+    const TResumenDatosProgramacion r = TGeneradorDatosProgramacion(db, p).Generar();
+    std::printf("biblioteca: %d canciones, %d artistas\n", r.canciones, r.artistas);
+    std::fflush(stdout);
+    return bd;
+}
+
+// The data module on the benchmark's database with the default account logged in; false (with
+// the reason printed) when the account is refused.
+inline bool EntrarEnBench(TdmZEL& dm, const TServidor& s, const QString& bd)
+{
+    dm.AbrirEstacion(s.host, bd, QStringLiteral("BEN"));
+    if (dm.AbrirUsuarioActual(QStringLiteral("qorvu"), QStringLiteral("qorvu")))
+        return true;
+    std::fprintf(stderr, "no se pudo entrar con la cuenta por omisión\n");
+    return false;
 }
