@@ -200,6 +200,64 @@ TEST_F(VentanasFormulasTest, ReglaConLineasEditadaEnLaVentanaYLeidaDeLaBase)
     EXPECT_EQ(FilasSQL("SELECT IFNULL(id_regla, 'NULL') FROM Formulas"), QStringList{"NULL"});
 }
 
+// The selector lists other than the categories are read when their tab is first shown (or the
+// list is first asked for); each artist of a role once, by name.
+TEST_F(VentanasFormulasTest, SelectoresSeLeenAlMostrarSuPestana)
+{
+    const int sol = Artista("Sol");
+    const int ana = Artista("Ana");
+    const QList<int> canciones = [&] {
+        QList<int> r;
+        for (const QString& id : FilasSQL("SELECT ID FROM Audio ORDER BY ID"))
+            r << id.toInt();
+        return r;
+    }();
+    AsignarArtista(canciones[0], sol);
+    AsignarArtista(canciones[1], sol);
+    AsignarArtista(canciones[2], ana, 2);
+    AsignarArtista(canciones[3], ana, 2);
+    Sql(QStringLiteral("UPDATE Audio SET Idioma = 'Inglés' WHERE ID <> %1").arg(canciones[0]));
+    Sql(QStringLiteral("UPDATE Audio SET Idioma = 'Español' WHERE ID = %1").arg(canciones[0]));
+
+    std::unique_ptr<TfrmFormula> f(TFrmBase::Crear<TfrmFormula>(nullptr, dm->dbZEL()));
+    f->AsignarModo(4);
+    Mostrar(f.get());
+    auto* pestanas = Control<QTabWidget>(f.get(), "cxGrid");
+    EXPECT_EQ(f->Selector("CATEGORIA")->rowCount(), 2);
+    const auto filas = [](QTableWidget* t) {
+        QStringList r;
+        for (int i = 0; i < t->rowCount(); ++i) {
+            QStringList celdas;
+            for (int c = 0; c < t->columnCount(); ++c)
+                celdas << (t->item(i, c) ? t->item(i, c)->text() : QString());
+            r << celdas.join(QLatin1Char('|'));
+        }
+        return r;
+    };
+    // Not read while hidden.
+    auto* idiomas = Control<QTableWidget>(f.get(), "tvIdiomas");
+    auto* autores = Control<QTableWidget>(f.get(), "tvRol2");
+    EXPECT_EQ(idiomas->rowCount(), 0);
+    EXPECT_EQ(autores->rowCount(), 0);
+    EXPECT_EQ(pestanas->tabText(pestanas->indexOf(autores)), "Autores");
+    // Shown: read.
+    pestanas->setCurrentWidget(idiomas);
+    EXPECT_EQ(filas(idiomas), (QStringList{"Español|1", "Inglés|4"}));
+    pestanas->setCurrentWidget(autores);
+    EXPECT_EQ(filas(autores), QStringList{"Ana"});
+    EXPECT_EQ(autores->item(0, 0)->data(Qt::UserRole).toInt(), ana);
+    // Asked for: read.
+    EXPECT_EQ(filas(f->Selector("tvInterpretes")), (QStringList{"Luna", "Sol"}));
+    EXPECT_EQ(filas(f->Selector("TEXTO")), QStringList{"Saludo|30"});
+    // A row of a list read on show becomes an event.
+    Focar(autores, 0);
+    f->AgregarDesdeSelector("ARTISTA");
+    ASSERT_EQ(f->Edicion().eventos.size(), 1);
+    EXPECT_EQ(f->Edicion().eventos[0].qryEvento,
+              QStringLiteral("(ai.ID_RolArtista = 2 AND ai.ID_Artista = %1)").arg(ana));
+    EXPECT_EQ(f->Edicion().eventos[0].canciones, 2);
+}
+
 TEST_F(VentanasFormulasTest, FormulaConstruidaEnElEditorSeGuardaComoEscritaAMano)
 {
     std::unique_ptr<TfrmFormula> f(TFrmBase::Crear<TfrmFormula>(nullptr, dm->dbZEL()));
