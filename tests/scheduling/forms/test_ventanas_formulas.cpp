@@ -18,12 +18,14 @@
 #include "TGrid.h"
 #include "TimeDialogFrm.h"
 #include "TsmDBUtils.h"
+#include "TsmProgressFrm.h"
 #include "UbicacionVentana.h"
 #include "ViewDatasetFrm.h"
 #include "ZelTestEnv.h"
 #include "ZelVentanasEstacion.h"
 #include "tsmAccesoDesarrollador.h"
 #include "tsmDebugUtils.h"
+#include "tsmUtilsProgress.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -31,6 +33,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QSqlQuery>
@@ -41,6 +44,10 @@
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -256,6 +263,57 @@ TEST_F(VentanasFormulasTest, SelectoresSeLeenAlMostrarSuPestana)
     EXPECT_EQ(f->Edicion().eventos[0].qryEvento,
               QStringLiteral("(ai.ID_RolArtista = 2 AND ai.ID_Artista = %1)").arg(ana));
     EXPECT_EQ(f->Edicion().eventos[0].canciones, 2);
+}
+
+// "Cancelar" in the progress window, pressed while a count statement runs on the server, stops
+// that statement: the editor opens at once with the rows not reached as loaded, and nothing is
+// left running.
+TEST_F(VentanasFormulasTest, CancelarEnElAvanceDetieneLaSentenciaDelConteo)
+{
+    Sql(QStringLiteral("INSERT INTO Formulas (ID, nombre) VALUES (40, 'Lenta')"));
+    Sql(QStringLiteral("INSERT INTO Eventos_Formula (id_formula, pos, evento, tabla, qryEvento, "
+                       "id_categoria, Separacion, Duracion) VALUES (40, 0, 'Pop', 'audio', '', "
+                       "%1, 1, '00:03:00'), (40, 1, 'Lenta', 'audio', 'SLEEP(3) = 0 AND "
+                       "\"conteo_lento\" <> \"\"', NULL, 1, '00:03:00')")
+            .arg(pop));
+    TZConnection* c = dm->dbZEL();
+    const auto corriendo = [&](TZConnection* en) {
+        return ObtenerEnteroSQL(
+            en, QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID <> "
+                               "CONNECTION_ID() AND DB = '%1' AND INFO LIKE '%conteo_lento%'")
+                    .arg(c->Database()));
+    };
+    InstalarVentanaProgress();
+    std::atomic_bool fin{false}, pulsado{false};
+    std::thread vigia([&] {
+        // Once the statement runs, "Cancelar" is pressed on the window's own thread.
+        auto otra = NuevaConeccion(c->HostName(), c->Database(), c->User(), c->Password());
+        while (otra && !fin) {
+            if (corriendo(otra.get()) > 0) {
+                QMetaObject::invokeMethod(
+                    qApp,
+                    [&] {
+                        auto* v = dynamic_cast<TTsmfrmProgress*>(&ProgressActual()->Vista());
+                        Clic(Control<QPushButton>(v, QStringLiteral("btnCancelar")));
+                        pulsado = true;
+                    },
+                    Qt::QueuedConnection);
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
+    std::unique_ptr<TfrmFormula> f(TFrmBase::Crear<TfrmFormula>(nullptr, c));
+    f->AsignarIDFormula(40);
+    f->AsignarModo(1);
+    fin = true;
+    vigia.join();
+    EXPECT_TRUE(pulsado);
+    EXPECT_EQ(corriendo(c), 0);
+    ASSERT_EQ(f->Edicion().eventos.size(), 2);
+    EXPECT_FALSE(f->Edicion().eventos[1].contado);
+    EXPECT_EQ(ProgressActual(), nullptr); // the level is closed
+    EstablecerFabricaVistaProgress(nullptr);
 }
 
 TEST_F(VentanasFormulasTest, FormulaConstruidaEnElEditorSeGuardaComoEscritaAMano)
