@@ -150,6 +150,28 @@ protected:
         }
     }
 
+    // SELECT statements run on the test's connection so far.
+    qint64 SelectsDeLaSesion()
+    {
+        return AbrirQry(Coneccion(), QStringLiteral("SHOW SESSION STATUS LIKE 'Com_select'"))
+            ->Fields(1)
+            .AsInt64();
+    }
+
+    // Each count as counting that query alone gives it.
+    void ComoUnoPorUno(const QList<TConsultaConteo>& consultas, const QList<TConteoEvento>& juntos)
+    {
+        ASSERT_EQ(juntos.size(), consultas.size());
+        for (int i = 0; i < consultas.size(); ++i) {
+            const TConteoEvento solo = ContarCancionesDeEvento(Coneccion(), consultas[i]);
+            SCOPED_TRACE(consultas[i].condicion.toStdString() + " / categoría " +
+                         std::to_string(consultas[i].categoria));
+            EXPECT_TRUE(juntos[i].contado);
+            EXPECT_EQ(juntos[i].canciones, solo.canciones);
+            EXPECT_NEAR(juntos[i].segundos, solo.segundos, 1e-6);
+        }
+    }
+
     // Statements of this test's database running on the server with that text in them.
     int SentenciasCon(TZConnection* c, const QString& texto)
     {
@@ -167,24 +189,11 @@ protected:
 TEST_F(ConteoEventosTest, EnConjuntoComoUnoPorUno)
 {
     const QList<TConsultaConteo> consultas = Consultas();
-    const auto selects = [&] {
-        return AbrirQry(Coneccion(), QStringLiteral("SHOW SESSION STATUS LIKE 'Com_select'"))
-            ->Fields(1)
-            .AsInt64();
-    };
-    const qint64 antes = selects();
+    const qint64 antes = SelectsDeLaSesion();
     const QList<TConteoEvento> juntos = ContarCancionesDeEventos(Coneccion(), consultas);
     // Link tables: none, ac, ai, ac+ai, ac+acs, acs+ai; and the events without a condition.
-    EXPECT_EQ(selects() - antes, 7);
-    ASSERT_EQ(juntos.size(), consultas.size());
-    for (int i = 0; i < consultas.size(); ++i) {
-        const TConteoEvento solo = ContarCancionesDeEvento(Coneccion(), consultas[i]);
-        SCOPED_TRACE(consultas[i].condicion.toStdString() + " / categoría " +
-                     std::to_string(consultas[i].categoria));
-        EXPECT_TRUE(juntos[i].contado);
-        EXPECT_EQ(juntos[i].canciones, solo.canciones);
-        EXPECT_NEAR(juntos[i].segundos, solo.segundos, 1e-6);
-    }
+    EXPECT_EQ(SelectsDeLaSesion() - antes, 7);
+    ComoUnoPorUno(consultas, juntos);
     // Some by hand, so that both ways are held to the library.
     const struct
     {
@@ -271,21 +280,12 @@ TEST_F(ConteoEventosTest, RecuentoDelEditorConAvanceYParada)
     comoUnoPorUno();
 }
 
-} // namespace
-
-namespace {
-
 // Counting on connections of its own, several statements at once, gives what counting each
 // alone gives; the caller's connection runs none of them.
 TEST_F(ConteoEventosTest, EnHilosComoUnoPorUno)
 {
     const QList<TConsultaConteo> consultas = Consultas();
-    const auto selects = [&] {
-        return AbrirQry(Coneccion(), QStringLiteral("SHOW SESSION STATUS LIKE 'Com_select'"))
-            ->Fields(1)
-            .AsInt64();
-    };
-    const qint64 antes = selects();
+    const qint64 antes = SelectsDeLaSesion();
     QList<int> avances;
     const QList<TConteoEvento> juntos = ContarCancionesDeEventosEnHilos(
         Coneccion(), consultas,
@@ -294,16 +294,8 @@ TEST_F(ConteoEventosTest, EnHilosComoUnoPorUno)
             return true;
         },
         [] { return true; });
-    EXPECT_EQ(selects() - antes, 0);
-    ASSERT_EQ(juntos.size(), consultas.size());
-    for (int i = 0; i < consultas.size(); ++i) {
-        const TConteoEvento solo = ContarCancionesDeEvento(Coneccion(), consultas[i]);
-        SCOPED_TRACE(consultas[i].condicion.toStdString() + " / categoría " +
-                     std::to_string(consultas[i].categoria));
-        EXPECT_TRUE(juntos[i].contado);
-        EXPECT_EQ(juntos[i].canciones, solo.canciones);
-        EXPECT_NEAR(juntos[i].segundos, solo.segundos, 1e-6);
-    }
+    EXPECT_EQ(SelectsDeLaSesion() - antes, 0);
+    ComoUnoPorUno(consultas, juntos);
     // Told in order, up to every distinct query (the last two are one).
     ASSERT_FALSE(avances.isEmpty());
     EXPECT_TRUE(std::is_sorted(avances.begin(), avances.end()));
