@@ -403,6 +403,8 @@ private:
                         r.error = q.lastError().databaseText().trimmed();
                         if (r.error.isEmpty())
                             r.error = q.lastError().text().trimmed();
+                        if (r.error.isEmpty())
+                            r.error = QStringLiteral("El conteo no devolvió resultados.");
                     } else {
                         for (int i = 0; i < m_partes[k].consultas.size(); ++i) {
                             const int canciones = qRound(q.value(2 * i).toDouble());
