@@ -30,6 +30,7 @@
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -404,9 +405,10 @@ TfrmEditaProgramacion::TfrmEditaProgramacion(QWidget* owner)
     g->Vista()->viewport()->setAcceptDrops(true);
     g->Vista()->viewport()->installEventFilter(this);
     izquierda->addWidget(m_lista);
-    m_historia = new TFraHistoria(izquierda);
-    m_historia->setObjectName(QStringLiteral("pnlHistoria"));
-    izquierda->addWidget(m_historia);
+    m_pnlHistoria = new TPanelHistoria(izquierda);
+    m_historia = m_pnlHistoria->Historia();
+    connect(m_pnlHistoria, &QGroupBox::toggled, this, [this] { MostrarHistoria(); });
+    izquierda->addWidget(m_pnlHistoria);
     izquierda->setStretchFactor(0, 3);
     izquierda->setStretchFactor(1, 1);
 
@@ -633,7 +635,7 @@ TfrmEditaProgramacion::TfrmEditaProgramacion(QWidget* owner)
         });
     Accion(QStringLiteral("actActualizarHistoria"), QStringLiteral("Actualizar historia"),
            QKeySequence(Qt::Key_H), [this] {
-               ActualizarDetalles();
+               MostrarHistoria();
                return qint64(0);
            });
     Accion(
@@ -804,14 +806,7 @@ void TfrmEditaProgramacion::ActualizarDetalles()
     const TFilaDia* f = m_sesion ? m_sesion->Fila(Foco()) : nullptr;
     if (!f)
         return;
-    if (!f->TablaNula && !f->EsVestidura &&
-        !m_lista->Texto(QStringLiteral("Interprete")).isEmpty()) {
-        try {
-            m_historia->MostrarDeProgramacion(f->Hora, f->Posicion, 8, m_sesion->Fecha());
-        } catch (const std::exception&) {
-            m_historia->Cerrar(); // the pane is a help; its errors don't stop the editor
-        }
-    }
+    MostrarHistoria();
     const TSaltosDia saltos = m_sesion->Saltos(f->ID);
     const auto poner = [this](const char* nombre, const TSaltoDia& salto, bool aplica) {
         QLabel* l = Salto(QLatin1String(nombre));
@@ -836,6 +831,22 @@ void TfrmEditaProgramacion::ActualizarDetalles()
     poner("lblNoProgramadoAntes", saltos.NoProgramadoAntes, true);
     poner("lblNoProgramadoDespues", saltos.NoProgramadoDespues, true);
     MostrarReloj(f->Hora, false);
+}
+
+void TfrmEditaProgramacion::MostrarHistoria()
+{
+    // Folded, the pane asks nothing of the server.
+    const TFilaDia* f = m_sesion ? m_sesion->Fila(Foco()) : nullptr;
+    if (m_pnlHistoria->Plegado() || !f)
+        return;
+    m_historia->Cerrar();
+    if (f->TablaNula || f->EsVestidura || m_lista->Texto(QStringLiteral("Interprete")).isEmpty())
+        return;
+    try {
+        m_historia->MostrarDeProgramacion(f->Hora, f->Posicion, 8, m_sesion->Fecha());
+    } catch (const std::exception&) {
+        m_historia->Cerrar(); // the pane is a help; its errors don't stop the editor
+    }
 }
 
 void TfrmEditaProgramacion::MostrarReloj(int hora, bool forzar)

@@ -17,6 +17,7 @@ class QRadioButton;
 class QSpinBox;
 class QTimer;
 class TFraHistoria;
+class TPanelHistoria;
 class TListaDatos;
 class TPastelReloj;
 
@@ -103,6 +104,8 @@ public:
     // runs it once the focus rests).
     void ActualizarDetalles();
     TFraHistoria* Historia() const { return m_historia; }
+    // The roll-out pane around the history; folded, the history is not asked for.
+    TPanelHistoria* pnlHistoria() const { return m_pnlHistoria; }
     TPastelReloj* pieReloj() const { return m_pieReloj; }
     QTimer* tmrHistoria() const { return m_tmrHistoria; }
     QLabel* Salto(const QString& nombre) const;
@@ -121,6 +124,7 @@ protected:
     bool eventFilter(QObject* objeto, QEvent* evento) override;
 
 private:
+    void MostrarHistoria();
     void MostrarReloj(int hora, bool forzar);
     void LocalizarSalto(qint64 id);
     qint64 IDEn(const QPoint& punto) const;
@@ -135,6 +139,7 @@ private:
     TListaDatos* m_lista = nullptr;
     QLabel* m_lblSeleccion = nullptr;
     TFraHistoria* m_historia = nullptr;
+    TPanelHistoria* m_pnlHistoria = nullptr;
     TPastelReloj* m_pieReloj = nullptr;
     QLabel* m_pnlRelojCaption = nullptr;
     QTimer* m_tmrHistoria = nullptr;

@@ -31,6 +31,7 @@
 #include <QMimeData>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QStyleOptionGroupBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -313,6 +314,65 @@ TEST_F(EditaProgramacionTest, PanelesSiguenALaFilaYSaltan)
     // The footers: 10:00 holds 620 s, 11:00 holds 150 + 210 + 190 + 180 s.
     EXPECT_EQ(TextoDeGrupo(f.get(), 0, "DuracionAlAire"), "00:10:20 -> Faltante   00:49:40");
     EXPECT_EQ(TextoDeGrupo(f.get(), 1, "DuracionAlAire"), "00:12:10 -> Faltante   00:47:50");
+    guion.respuestas = {mrYes};
+    f->close();
+}
+
+// The history pane folds by its title's box: folded it gives its room to the grid and the
+// history is not asked for (neither by moving nor by H); unfolded it takes its room back and
+// shows the focused row's history at once. A reload keeps it folded.
+TEST_F(EditaProgramacionTest, HistoriaPlegableNoSeConsultaPlegada)
+{
+    auto f = Editor();
+    f->Lista()->Localizar(int(Id("Sol")));
+    f->ActualizarDetalles();
+    TPanelHistoria* panel = f->pnlHistoria();
+    ASSERT_FALSE(panel->Plegado());
+    EXPECT_EQ(panel->title(), "Historia");
+    EXPECT_EQ(f->Historia()->Historia().IDCancion(), cancion["Sol"]);
+    const int altoPanel = panel->height();
+    const int altoLista = f->Lista()->height();
+    const auto clicEnCasilla = [&] {
+        QStyleOptionGroupBox o;
+        o.initFrom(panel);
+        o.subControls = QStyle::SC_GroupBoxCheckBox | QStyle::SC_GroupBoxLabel;
+        o.text = panel->title();
+        o.lineWidth = 1;
+        o.features = QStyleOptionFrame::None;
+        const QRect casilla = panel->style()->subControlRect(QStyle::CC_GroupBox, &o,
+                                                             QStyle::SC_GroupBoxCheckBox, panel);
+        QTest::mouseClick(panel, Qt::LeftButton, {}, casilla.center());
+        QApplication::processEvents();
+    };
+    clicEnCasilla();
+    ASSERT_TRUE(panel->Plegado());
+    EXPECT_FALSE(f->Historia()->isVisible());
+    EXPECT_LT(panel->height(), altoPanel / 2);
+    EXPECT_GT(f->Lista()->height(), altoLista);
+    EXPECT_FALSE(f->Historia()->qryHistoria()->Active());
+
+    f->Lista()->Localizar(int(Id("Luna")));
+    f->ActualizarDetalles();
+    QTest::keyClick(f->Lista()->Grid()->Vista(), Qt::Key_H);
+    EXPECT_FALSE(f->Historia()->qryHistoria()->Active());
+    EXPECT_EQ(f->Historia()->Historia().IDCancion(), cancion["Sol"]);
+    // The other panes still follow the row.
+    EXPECT_EQ(f->Salto("lblTituloAntes")->text(), "No hay");
+
+    clicEnCasilla();
+    ASSERT_FALSE(panel->Plegado());
+    EXPECT_TRUE(f->Historia()->isVisible());
+    EXPECT_EQ(panel->height(), altoPanel);
+    EXPECT_EQ(f->Lista()->height(), altoLista);
+    EXPECT_TRUE(f->Historia()->qryHistoria()->Active());
+    EXPECT_EQ(f->Historia()->Historia().IDCancion(), cancion["Luna"]);
+
+    // Folded again, an edit's reload leaves it folded and asks nothing.
+    panel->Plegar(true);
+    f->RecargarProgramacion(Id("Mar"));
+    EXPECT_TRUE(panel->Plegado());
+    EXPECT_FALSE(f->Historia()->qryHistoria()->Active());
+    CapturarSiSePide(f.get(), "9-historia-plegada");
     guion.respuestas = {mrYes};
     f->close();
 }
