@@ -366,7 +366,11 @@ TfrmEditaProgramacion::TfrmEditaProgramacion(QWidget* owner)
     m_lista->Consulta()->Tag = 1; // opened by EditarFecha, once the day is known
     TGrid* g = m_lista->Grid();
     g->SetColumnas({
-        NuevaColumna(QStringLiteral("hora"), QStringLiteral("Hora"), TTipoColumna::Entero, 40),
+        // Grouped by hour and in the day's order, also after "Restaurar columnas".
+        NuevaColumna(QStringLiteral("hora"), QStringLiteral("Hora"), TTipoColumna::Entero, 40)
+            .Oculta()
+            .Agrupada(0)
+            .Ordenada(0),
         NuevaColumna(QStringLiteral("Imagen"), QStringLiteral("Imagen"), TTipoColumna::Texto, 70),
         NuevaColumna(QStringLiteral("EsLigado"), QStringLiteral("Ligado"), TTipoColumna::Entero,
                      45),
@@ -395,10 +399,9 @@ TfrmEditaProgramacion::TfrmEditaProgramacion(QWidget* owner)
         NuevaColumna(QStringLiteral("ID"), QStringLiteral("ID"), TTipoColumna::Entero, 50).Oculta(),
         NuevaColumna(QStringLiteral("posicion"), QStringLiteral("Posicion"), TTipoColumna::Entero,
                      50)
-            .Oculta(),
+            .Oculta()
+            .Ordenada(1),
     });
-    g->OrdenarPor({{QStringLiteral("hora"), Qt::AscendingOrder},
-                   {QStringLiteral("posicion"), Qt::AscendingOrder}});
     g->Vista()->setSelectionMode(QAbstractItemView::ExtendedSelection);
     g->Vista()->setItemDelegate(new TDelegadoDia(this, g->Vista()->itemDelegate()));
     g->Vista()->setAcceptDrops(true);
@@ -692,6 +695,12 @@ TfrmEditaProgramacion::TfrmEditaProgramacion(QWidget* owner)
     connect(contraer, &QAction::triggered, this, [g] { g->ContraerTodo(); });
     m_lista->AgregarAlMenu(expandir);
     m_lista->AgregarAlMenu(contraer);
+    m_lista->AgregarAlMenu(m_lista->AgregarAccion(this, QStringLiteral("actAjustarColumnas"),
+                                                  QStringLiteral("Ajustar  ancho de columnas"),
+                                                  [g] { g->AjustarColumnas(); }));
+    m_lista->AgregarAlMenu(m_lista->AgregarAccion(this, QStringLiteral("actRestaurarColumnas"),
+                                                  QStringLiteral("Restaurar columnas"),
+                                                  [this] { RestaurarColumnas(); }));
     CapaBotones()->addStretch();
     CapaBotones()->addWidget(m_lista->Boton(pnlBotones(), QStringLiteral("btnAceptar"), aceptar));
     CapaBotones()->addWidget(m_lista->Boton(pnlBotones(), QStringLiteral("btnCancelar"), cancelar));
@@ -831,6 +840,17 @@ void TfrmEditaProgramacion::ActualizarDetalles()
     poner("lblNoProgramadoAntes", saltos.NoProgramadoAntes, true);
     poner("lblNoProgramadoDespues", saltos.NoProgramadoDespues, true);
     MostrarReloj(f->Hora, false);
+}
+
+void TfrmEditaProgramacion::RestaurarColumnas()
+{
+    if (!Confirmar(QStringLiteral("Esta operación cancelará los cambios realizados.\r\n"
+                                  "¿está seguro de querer realizarla?"),
+                   TTipoMensaje::Advertencia))
+        return;
+    // The designed layout at once, nothing stored at close; leaving asks the cancel question.
+    BorrarConfiguracionDeVistas(m_lista->Grid());
+    close();
 }
 
 void TfrmEditaProgramacion::MostrarHistoria()
@@ -1016,7 +1036,6 @@ void TfrmEditaProgramacion::EditarFecha(const QDate& dia)
     m_lista->Consulta()->SetConnection(dmZEL->dbZEL());
     m_lista->Consulta()->SetSQL(m_sesion->SQLGrid());
     m_lista->Refrescar();
-    m_lista->Grid()->AgruparColumna(QStringLiteral("hora"));
     m_lista->Grid()->AgregarSumario(QStringLiteral("DuracionAlAire"), TSumario::Suma,
                                     QStringLiteral("%1"), [](const QVariant& v) {
                                         const int segundos = int(SegundosDeTiempoSQL(v.toString()));

@@ -124,6 +124,8 @@ protected:
     bool eventFilter(QObject* objeto, QEvent* evento) override;
 
 private:
+    // Back to the designed columns, then out through the cancel question.
+    void RestaurarColumnas();
     void MostrarHistoria();
     void MostrarReloj(int hora, bool forzar);
     void LocalizarSalto(qint64 id);

@@ -27,6 +27,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMimeData>
 #include <QRadioButton>
@@ -373,6 +374,107 @@ TEST_F(EditaProgramacionTest, HistoriaPlegableNoSeConsultaPlegada)
     EXPECT_TRUE(panel->Plegado());
     EXPECT_FALSE(f->Historia()->qryHistoria()->Active());
     CapturarSiSePide(f.get(), "9-historia-plegada");
+    guion.respuestas = {mrYes};
+    f->close();
+}
+
+// The grid's layout is stored at close and comes back, still grouped by hour in the day's order;
+// "Ajustar  ancho de columnas" fits the columns to their texts; "Restaurar columnas" (after its
+// question) erases the stored layout, stores nothing at close and leaves through the cancel
+// question, which gives the day back.
+TEST_F(EditaProgramacionTest, ColumnasGuardadasAjustadasYRestauradas)
+{
+    const auto llave = [](TfrmEditaProgramacion* f) {
+        QString nombre;
+        f->ObtenerNombreDeVista(f->Lista()->Grid(), f->Lista()->Grid(), nombre);
+        EXPECT_TRUE(nombre.endsWith("dbtvProgramacion")) << nombre.toStdString();
+        return ObtenerLlaveConfVisualDe("TfrmEditaProgramacion") + "\\" + nombre;
+    };
+    const auto ancho = [](TfrmEditaProgramacion* f, const char* campo) {
+        TGrid* g = f->Lista()->Grid();
+        return g->Vista()->header()->sectionSize(g->ColumnaDeCampo(campo));
+    };
+    // Two hour groups, the rows of each in position order.
+    const auto agrupadoEnOrden = [](TfrmEditaProgramacion* f) {
+        const QAbstractItemModel* m = f->Lista()->Grid()->Vista()->model();
+        const int clave = f->Lista()->Grid()->ColumnaDeCampo("Clave");
+        QStringList r;
+        for (int g = 0; g < m->rowCount(); ++g) {
+            QStringList claves;
+            const QModelIndex grupo = m->index(g, 0);
+            for (int i = 0; i < m->rowCount(grupo); ++i)
+                claves << m->index(i, clave, grupo).data().toString();
+            r << claves.join(' ');
+        }
+        return r;
+    };
+    const QStringList kGrupos = {"Sol Luna @COMERCIALES Mar", "Rio Roca"};
+    {
+        auto f = Editor();
+        EXPECT_EQ(agrupadoEnOrden(f.get()), kGrupos);
+        EXPECT_EQ(ancho(f.get(), "Titulo"), 170);
+        TGrid* g = f->Lista()->Grid();
+        g->Vista()->header()->resizeSection(g->ColumnaDeCampo("Titulo"), 333);
+        g->Vista()->header()->moveSection(
+            g->Vista()->header()->visualIndex(g->ColumnaDeCampo("Interprete")), 2);
+        guion.respuestas = {mrYes};
+        f->close();
+        EXPECT_TRUE(TRegistro(llave(f.get())).ExisteLlave());
+    }
+    {
+        auto f = Editor();
+        TGrid* g = f->Lista()->Grid();
+        EXPECT_EQ(ancho(f.get(), "Titulo"), 333);
+        EXPECT_EQ(g->Vista()->header()->visualIndex(g->ColumnaDeCampo("Interprete")), 2);
+        EXPECT_EQ(agrupadoEnOrden(f.get()), kGrupos);
+
+        QAction* ajustar = f->findChild<QAction*>("actAjustarColumnas");
+        ASSERT_NE(ajustar, nullptr);
+        EXPECT_EQ(ajustar->text(), "Ajustar  ancho de columnas");
+        ajustar->trigger();
+        const QFontMetrics fm(g->Vista()->font());
+        EXPECT_LT(ancho(f.get(), "Titulo"), 333);
+        EXPECT_GE(ancho(f.get(), "Titulo"), fm.horizontalAdvance("@COMERCIALES"));
+        EXPECT_GE(ancho(f.get(), "Clave"), fm.horizontalAdvance("@COMERCIALES"));
+
+        // Answered No, nothing happens.
+        QAction* restaurar = f->findChild<QAction*>("actRestaurarColumnas");
+        ASSERT_NE(restaurar, nullptr);
+        EXPECT_EQ(restaurar->text(), "Restaurar columnas");
+        guion.mensajes.clear();
+        guion.respuestas = {mrNo};
+        restaurar->trigger();
+        EXPECT_TRUE(f->isVisible());
+        EXPECT_TRUE(TRegistro(llave(f.get())).ExisteLlave());
+        ASSERT_EQ(guion.mensajes.size(), 1u);
+        EXPECT_EQ(guion.mensajes[0].texto, "Esta operación cancelará los cambios realizados.\r\n"
+                                           "¿está seguro de querer realizarla?");
+        EXPECT_EQ(guion.mensajes[0].tipo, TTipoMensaje::Advertencia);
+
+        // Yes, then No to the cancel question: the window stays, the layout is the designed one.
+        f->Lista()->Localizar(int(Id("Rio")));
+        guion.respuestas = {mrYes};
+        f->findChild<QAction*>("actQuitar")->trigger();
+        guion.respuestas = {mrYes, mrNo};
+        restaurar->trigger();
+        EXPECT_TRUE(f->isVisible());
+        EXPECT_FALSE(TRegistro(llave(f.get())).ExisteLlave());
+        EXPECT_EQ(ancho(f.get(), "Titulo"), 170);
+        EXPECT_EQ(agrupadoEnOrden(f.get()), QStringList({"Sol Luna @COMERCIALES Mar", "Roca"}));
+
+        // Yes again, and Yes to the cancel question: the day comes back, nothing is stored.
+        g->Vista()->header()->resizeSection(g->ColumnaDeCampo("Titulo"), 250);
+        guion.respuestas = {mrYes, mrYes};
+        restaurar->trigger();
+        EXPECT_FALSE(f->isVisible());
+        EXPECT_EQ(f->result(), mrCancel);
+        EXPECT_EQ(Instantanea(), antes);
+        EXPECT_FALSE(TRegistro(llave(f.get())).ExisteLlave());
+        EXPECT_TRUE(guion.respuestas.empty());
+    }
+    auto f = Editor();
+    EXPECT_EQ(ancho(f.get(), "Titulo"), 170);
+    EXPECT_EQ(agrupadoEnOrden(f.get()), kGrupos);
     guion.respuestas = {mrYes};
     f->close();
 }
