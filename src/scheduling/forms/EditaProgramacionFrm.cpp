@@ -427,6 +427,7 @@ TfrmEditaProgramacion::TfrmEditaProgramacion(QWidget* owner)
     m_pnlRelojCaption->setWordWrap(true);
     m_pnlRelojCaption->setMinimumHeight(34);
     connect(m_pieReloj, &TPastelReloj::CaptionCambiado, m_pnlRelojCaption, &QLabel::setText);
+    m_pieReloj->installEventFilter(this);
     capaDerecha->addWidget(m_pieReloj, 1);
     capaDerecha->addWidget(m_pnlRelojCaption);
     auto* saltos = new QGridLayout;
@@ -875,6 +876,9 @@ void TfrmEditaProgramacion::MostrarReloj(int hora, bool forzar)
         return;
     m_pieReloj->DibujarReloj(m_sesion->RelojDeHora(hora, Foco()));
     m_horaReloj = hora;
+    // With the mouse resting on the clock, the caption follows the new hour.
+    m_pnlRelojCaption->setText(m_puntoReloj.x() >= 0 ? m_pieReloj->CaptionEn(m_puntoReloj)
+                                                     : QString());
 }
 
 void TfrmEditaProgramacion::LocalizarSalto(qint64 id)
@@ -898,6 +902,13 @@ bool TfrmEditaProgramacion::eventFilter(QObject* objeto, QEvent* evento)
         if ((evento->type() == QEvent::Enter || evento->type() == QEvent::Leave) && hay)
             l->setStyleSheet(EstiloDeSalto(l, evento->type() == QEvent::Enter));
         return false;
+    }
+    if (objeto == m_pieReloj) {
+        if (evento->type() == QEvent::MouseMove)
+            m_puntoReloj = static_cast<QMouseEvent*>(evento)->position().toPoint();
+        else if (evento->type() == QEvent::Leave)
+            m_puntoReloj = QPoint(-1, -1);
+        return TFrmBtnPanel::eventFilter(objeto, evento);
     }
     if (objeto != m_lista->Grid()->Vista()->viewport())
         return TFrmBtnPanel::eventFilter(objeto, evento);

@@ -107,6 +107,8 @@ public:
     // The roll-out pane around the history; folded, the history is not asked for.
     TPanelHistoria* pnlHistoria() const { return m_pnlHistoria; }
     TPastelReloj* pieReloj() const { return m_pieReloj; }
+    // The caption of the clock's segment under the mouse (empty off the segments).
+    QLabel* pnlRelojCaption() const { return m_pnlRelojCaption; }
     QTimer* tmrHistoria() const { return m_tmrHistoria; }
     QLabel* Salto(const QString& nombre) const;
     const TColoresDia& Colores() const { return m_colores; }
@@ -148,6 +150,7 @@ private:
     QList<QLabel*> m_saltos;
     TColoresDia m_colores;
     QPoint m_inicioArrastre;
+    QPoint m_puntoReloj{-1, -1}; // the mouse over the clock (-1: elsewhere)
     int m_horaReloj = -1;
     bool m_cargado = true;
     bool m_soltando = false;

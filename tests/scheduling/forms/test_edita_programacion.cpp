@@ -37,6 +37,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
+#include <QtMath>
 
 namespace {
 
@@ -475,6 +476,59 @@ TEST_F(EditaProgramacionTest, ColumnasGuardadasAjustadasYRestauradas)
     auto f = Editor();
     EXPECT_EQ(ancho(f.get(), "Titulo"), 170);
     EXPECT_EQ(agrupadoEnOrden(f.get()), kGrupos);
+    guion.respuestas = {mrYes};
+    f->close();
+}
+
+// Over the hour's clock the caption panel names the segment under the mouse, and nothing off
+// the segments; with the mouse resting there, moving to another hour's row names that hour's
+// segment.
+TEST_F(EditaProgramacionTest, RelojNombraElSegmentoBajoElRaton)
+{
+    auto f = Editor();
+    f->Lista()->Localizar(int(Id("Sol")));
+    f->ActualizarDetalles();
+    TPastelReloj* reloj = f->pieReloj();
+    // A point of the pie for each caption, walking a circle around its centre.
+    const auto puntoDe = [&](const QString& caption) {
+        const QPointF c = QRectF(reloj->rect()).center();
+        const double r = std::min(reloj->width(), reloj->height()) / 4.0;
+        for (int grado = 0; grado < 360; ++grado) {
+            const double a = qDegreesToRadians(grado + 0.5);
+            const QPoint p(qRound(c.x() + r * std::sin(a)), qRound(c.y() - r * std::cos(a)));
+            if (reloj->CaptionEn(p) == caption)
+                return p;
+        }
+        ADD_FAILURE() << "sin segmento " << caption.toStdString();
+        return QPoint();
+    };
+    const auto mover = [&](const QPoint& p) {
+        QMouseEvent e(QEvent::MouseMove, p, reloj->mapToGlobal(p), Qt::NoButton, Qt::NoButton,
+                      Qt::NoModifier);
+        QApplication::sendEvent(reloj, &e);
+    };
+    QLabel* caption = f->pnlRelojCaption();
+    EXPECT_EQ(caption->text(), "");
+    mover(puntoDe("Luna - Luna"));
+    EXPECT_EQ(caption->text(), "Luna - Luna");
+    mover(puntoDe("No programado"));
+    EXPECT_EQ(caption->text(), "No programado");
+    mover(QPoint(1, 1)); // a corner, off the pie
+    EXPECT_EQ(caption->text(), "");
+    const QPoint sol = puntoDe("Sol - Sol");
+    mover(sol);
+    EXPECT_EQ(caption->text(), "Sol - Sol");
+    // The focus moves to 11:00 while the mouse rests on the clock.
+    f->Lista()->Localizar(int(Id("Rio")));
+    f->ActualizarDetalles();
+    EXPECT_EQ(caption->text(), reloj->CaptionEn(sol));
+    EXPECT_EQ(caption->text(), "Rio - Rio");
+    QEvent salir(QEvent::Leave);
+    QApplication::sendEvent(reloj, &salir);
+    EXPECT_EQ(caption->text(), "");
+    f->Lista()->Localizar(int(Id("Sol")));
+    f->ActualizarDetalles();
+    EXPECT_EQ(caption->text(), "");
     guion.respuestas = {mrYes};
     f->close();
 }
