@@ -30,6 +30,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMimeData>
+#include <QPointer>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QStyleOptionGroupBox>
@@ -268,6 +269,50 @@ TEST_F(EditaProgramacionTest, ElegidosConLasVentanasDelPrograma)
     EsperarHilosDeAnalisis(10000);
     TMotorAudio::Instancia().Finalizar();
     TMotorAudio::Instancia().EstablecerModoManual(false);
+}
+
+// The insertion chooser is made once per editor and kept: the second insertion finds it as the
+// first left it (same window, same focused song); changing a song uses a chooser of its own.
+// The kept chooser goes with the editor.
+TEST_F(EditaProgramacionTest, ElegidorDeInsercionSeConserva)
+{
+    InstalarSelectoresEdicionDia();
+    auto f = Editor();
+    QPointer<TfrmListaCanciones> guardado;
+    f->Lista()->Localizar(int(Id("Mar")));
+    ConElegido(f.get(), "actInsertarCancion", [&](QWidget* w) {
+        guardado = qobject_cast<TfrmListaCanciones*>(w);
+        ASSERT_FALSE(guardado.isNull());
+        EXPECT_EQ(w->windowTitle(), "Insertar canción");
+        EXPECT_FALSE(guardado->cmbFiltro()->isVisible());
+        ASSERT_TRUE(guardado->Lista()->Localizar(cancion["Nube"]));
+        Clic(w, "btnAceptar");
+    });
+    ASSERT_FALSE(guardado.isNull());
+    f->Lista()->Localizar(int(Id("Luna")));
+    ConElegido(f.get(), "actCambiarCancion", [&](QWidget* w) {
+        EXPECT_NE(w, guardado.data());
+        EXPECT_EQ(w->windowTitle(), "Seleccione la canción");
+        Clic(w, "btnCancelar");
+    });
+    f->Lista()->Localizar(int(Id("Rio")));
+    ConElegido(f.get(), "actInsertarCancion", [&](QWidget* w) {
+        EXPECT_EQ(w, guardado.data());
+        auto* lista = qobject_cast<TfrmListaCanciones*>(w);
+        ASSERT_NE(lista, nullptr);
+        EXPECT_EQ(lista->Lista()->IDActual(), cancion["Nube"]);
+        ASSERT_TRUE(lista->Lista()->Localizar(cancion["Roca"]));
+        Clic(w, "btnAceptar");
+    });
+    EXPECT_EQ(Dia(), QStringList({"10/100 Sol 10:00:00", "10/200 Luna 10:03:00",
+                                  "10/300 @COMERCIALES 10:07:00", "10/400 Nube 10:07:00",
+                                  "10/500 Mar 10:10:10", "11/100 Roca 11:00:00",
+                                  "11/200 Rio 11:03:30", "11/300 Roca 11:06:00"}));
+    guion.respuestas = {mrYes};
+    f->close();
+    EXPECT_FALSE(guardado.isNull());
+    f.reset();
+    EXPECT_TRUE(guardado.isNull());
 }
 
 // The panes follow the focused row: its history, the jump labels (a click jumps), the hour's
