@@ -1,5 +1,6 @@
 #include "EditaProgramacionFrm.h"
 
+#include "BaseFrmLogica.h"
 #include "ControlesVentana.h"
 #include "FraHistoria.h"
 #include "ListaDatos.h"
@@ -10,8 +11,10 @@
 #include "TsmDBUtils.h"
 #include "TsmStrings.h"
 #include "UbicacionEditores.h"
+#include "ViewDatasetFrm.h"
 #include "ZELUtils.h"
 #include "ZELdm.h"
+#include "tsmAccesoDesarrollador.h"
 #include "tsmDialogos.h"
 #include "tsmExcepciones.h"
 #include "tsmRegistro.h"
@@ -902,6 +905,14 @@ bool TfrmEditaProgramacion::eventFilter(QObject* objeto, QEvent* evento)
         if ((evento->type() == QEvent::Enter || evento->type() == QEvent::Leave) && hay)
             l->setStyleSheet(EstiloDeSalto(l, evento->type() == QEvent::Enter));
         return false;
+    }
+    // For the developer, a double click on the button panel shows the window's datasets (its
+    // corner keeps the developer menu).
+    if (objeto == pnlBotones() && evento->type() == QEvent::MouseButtonDblClick &&
+        !EnEsquinaDesarrollador(static_cast<QMouseEvent*>(evento)->position().toPoint())) {
+        if (PermitirAccesoDesarrollador())
+            TFrmViewDataset::MostrarDatasets(this, true);
+        return true;
     }
     if (objeto == m_pieReloj) {
         if (evento->type() == QEvent::MouseMove)

@@ -1,3 +1,4 @@
+#include "BaseVariables.h"
 #include "EditaProgramacionFrm.h"
 #include "FraHistoria.h"
 #include "GeneradorAudio.h"
@@ -14,10 +15,13 @@
 #include "TsmDXPlayer.h"
 #include "TsmMotorAudio.h"
 #include "UbicacionVentana.h"
+#include "ViewDatasetFrm.h"
 #include "ZELGuia.h"
 #include "ZELUtils.h"
 #include "ZelPruebasVentanas.h"
 #include "ZelTestEnv.h"
+#include "tsmAccesoDesarrollador.h"
+#include "tsmDebugUtils.h"
 #include "tsmPlatform.h"
 #include "tsmRegistro.h"
 
@@ -62,6 +66,7 @@ protected:
     }
     void TearDown() override
     {
+        LimpiarVentanasDePrueba(); // stored layouts, the developer code, debug mode
         SelectoresEdicionDia() = anteriores;
         VentanasSubsistemas().EditarDia = nullptr;
         EdicionDiaTest::TearDown();
@@ -576,6 +581,81 @@ TEST_F(EditaProgramacionTest, RelojNombraElSegmentoBajoElRaton)
     EXPECT_EQ(caption->text(), "");
     guion.respuestas = {mrYes};
     f->close();
+}
+
+// For the developer, a double click on the button panel shows the dataset viewer on the editor
+// (the grid's query with the day's rows): in debug mode at once, otherwise only after the
+// developer code. The panel's corner still opens the developer menu.
+TEST_F(EditaProgramacionTest, DobleClicDelDesarrolladorMuestraLosDatasets)
+{
+    UsuarioActual = "qorvu"; // the gate opens only to a logged-in user
+    auto f = Editor();
+    const QPoint panel(f->pnlBotones()->width() / 2, 20);
+    int visores = 0;
+    QStringList filas; // the keys of the shown grid query's rows
+    const auto conVisor = [&](QWidget* w) {
+        auto* visor = qobject_cast<TFrmViewDataset*>(w);
+        ASSERT_NE(visor, nullptr);
+        ++visores;
+        for (const TDatasetDebug& d : visor->Datasets())
+            if (d.Nombre.endsWith(".qryProgramacion"))
+                for (d.Dataset->First(); !d.Dataset->Eof(); d.Dataset->Next())
+                    filas << d.Dataset->FieldByName("Clave").AsString();
+        w->close();
+    };
+    // Refused: any viewer that shows up is counted and closed.
+    const auto sinVisor = [&] {
+        QTimer::singleShot(0, [&] {
+            if (QWidget* w = QApplication::activeModalWidget(); qobject_cast<TFrmViewDataset*>(w)) {
+                ++visores;
+                w->close();
+            }
+        });
+        DobleClic(f->pnlBotones(), panel);
+        QApplication::processEvents();
+    };
+    sinVisor(); // neither debug mode nor a code
+    EXPECT_EQ(visores, 0);
+
+    SetDebugMode(true);
+    ConModal(
+        [&] {
+            DobleClic(f->pnlBotones(), panel);
+            return 0;
+        },
+        conVisor);
+    EXPECT_EQ(visores, 1);
+    EXPECT_EQ(filas, QStringList({"Sol", "Luna", "@COMERCIALES", "Mar", "Rio", "Roca"}));
+    // The corner opens the developer menu, not the viewer.
+    int menus = 0;
+    EstablecerMostrarDebugForm([&](QObject* v) {
+        EXPECT_EQ(v, f.get());
+        ++menus;
+        return 0;
+    });
+    DobleClic(f->pnlBotones(), QPoint(3, 3));
+    EXPECT_EQ(menus, 1);
+    EXPECT_EQ(visores, 1);
+    EstablecerMostrarDebugForm(nullptr);
+
+    SetDebugMode(false);
+    GuardarCodigoDesarrollador("clave-dev");
+    guion.contrasenas = {"otra"};
+    sinVisor();
+    EXPECT_EQ(visores, 1);
+    guion.contrasenas = {"clave-dev"};
+    ConModal(
+        [&] {
+            DobleClic(f->pnlBotones(), panel);
+            return 0;
+        },
+        conVisor);
+    EXPECT_EQ(visores, 2);
+    EXPECT_TRUE(guion.contrasenas.empty());
+    EXPECT_TRUE(guion.mensajes.empty());
+    guion.respuestas = {mrYes};
+    f->close();
+    UsuarioActual.clear();
 }
 
 // "Reproducir" hands the row's key to the audition, on songs only; a command row's song can't be
