@@ -10,6 +10,7 @@
 #include <QHeaderView>
 #include <QPainter>
 #include <QSplitter>
+#include <QStyleOptionGroupBox>
 #include <QStyledItemDelegate>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -159,7 +160,15 @@ void TPanelHistoria::AlCambiar(bool desplegado)
             m_tamanos = division->sizes();
         m_historia->Cerrar();
         m_historia->hide();
-        setMaximumHeight(minimumSizeHint().height());
+        // Only the title with its box is left.
+        QStyleOptionGroupBox o;
+        initStyleOption(&o);
+        const QRect titulo =
+            style()
+                ->subControlRect(QStyle::CC_GroupBox, &o, QStyle::SC_GroupBoxCheckBox, this)
+                .united(style()->subControlRect(QStyle::CC_GroupBox, &o, QStyle::SC_GroupBoxLabel,
+                                                this));
+        setMaximumHeight(titulo.bottom() + 3);
         return;
     }
     setMaximumHeight(QWIDGETSIZE_MAX);

@@ -33,6 +33,7 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMenu>
 #include <QMimeData>
 #include <QPointer>
 #include <QRadioButton>
@@ -306,6 +307,7 @@ TEST_F(EditaProgramacionTest, ElegidorDeInsercionSeConserva)
         auto* lista = qobject_cast<TfrmListaCanciones*>(w);
         ASSERT_NE(lista, nullptr);
         EXPECT_EQ(lista->Lista()->IDActual(), cancion["Nube"]);
+        CapturarSiSePide(w, "12-insercion-conservada");
         ASSERT_TRUE(lista->Lista()->Localizar(cancion["Roca"]));
         Clic(w, "btnAceptar");
     });
@@ -483,6 +485,12 @@ TEST_F(EditaProgramacionTest, ColumnasGuardadasAjustadasYRestauradas)
         ASSERT_NE(ajustar, nullptr);
         EXPECT_EQ(ajustar->text(), "Ajustar  ancho de columnas");
         ajustar->trigger();
+        CapturarSiSePide(f.get(), "10-columnas-ajustadas");
+        if (!qEnvironmentVariableIsEmpty("ZEL_CAPTURAS")) {
+            f->Lista()->Menu()->popup(f->mapToGlobal(QPoint(400, 200)));
+            CapturarSiSePide(f->Lista()->Menu(), "10-menu-de-la-lista");
+            f->Lista()->Menu()->hide();
+        }
         const QFontMetrics fm(g->Vista()->font());
         EXPECT_LT(ancho(f.get(), "Titulo"), 333);
         EXPECT_GE(ancho(f.get(), "Titulo"), fm.horizontalAdvance("@COMERCIALES"));
@@ -561,6 +569,7 @@ TEST_F(EditaProgramacionTest, RelojNombraElSegmentoBajoElRaton)
     EXPECT_EQ(caption->text(), "");
     mover(puntoDe("Luna - Luna"));
     EXPECT_EQ(caption->text(), "Luna - Luna");
+    CapturarSiSePide(f.get(), "11-reloj-bajo-el-raton");
     mover(puntoDe("No programado"));
     EXPECT_EQ(caption->text(), "No programado");
     mover(QPoint(1, 1)); // a corner, off the pie
@@ -597,10 +606,17 @@ TEST_F(EditaProgramacionTest, DobleClicDelDesarrolladorMuestraLosDatasets)
         auto* visor = qobject_cast<TFrmViewDataset*>(w);
         ASSERT_NE(visor, nullptr);
         ++visores;
-        for (const TDatasetDebug& d : visor->Datasets())
-            if (d.Nombre.endsWith(".qryProgramacion"))
-                for (d.Dataset->First(); !d.Dataset->Eof(); d.Dataset->Next())
-                    filas << d.Dataset->FieldByName("Clave").AsString();
+        const QList<TDatasetDebug>& datasets = visor->Datasets();
+        for (int i = 0; i < datasets.size(); ++i) {
+            if (!datasets[i].Nombre.endsWith(".qryProgramacion"))
+                continue;
+            TDataSet* d = datasets[i].Dataset;
+            for (d->First(); !d->Eof(); d->Next())
+                filas << d->FieldByName("Clave").AsString();
+            visor->MostrarDataset(i);
+            EXPECT_EQ(visor->DatasetMostrado(), d);
+        }
+        CapturarSiSePide(w, "13-visor-de-datasets");
         w->close();
     };
     // Refused: any viewer that shows up is counted and closed.
