@@ -783,15 +783,68 @@ void TfrmEditaProgramacion::ActualizarSeleccion()
                                 : QString());
 }
 
+QHash<int, bool> TfrmEditaProgramacion::Expansion() const
+{
+    QHash<int, bool> r;
+    const QTreeView* v = m_lista->Grid()->Vista();
+    const QAbstractItemModel* m = v->model();
+    const int hora = m_lista->Grid()->ColumnaDeCampo(QStringLiteral("hora"));
+    for (int g = 0; g < m->rowCount(); ++g) {
+        const QModelIndex grupo = m->index(g, 0);
+        if (m->rowCount(grupo) > 0)
+            r.insert(m->index(0, hora, grupo).data(RolesGrid::Valor).toInt(), v->isExpanded(grupo));
+    }
+    return r;
+}
+
+void TfrmEditaProgramacion::AplicarExpansion(const QHash<int, bool>& expansion)
+{
+    QTreeView* v = m_lista->Grid()->Vista();
+    const QAbstractItemModel* m = v->model();
+    const int hora = m_lista->Grid()->ColumnaDeCampo(QStringLiteral("hora"));
+    for (int g = 0; g < m->rowCount(); ++g) {
+        const QModelIndex grupo = m->index(g, 0);
+        if (m->rowCount(grupo) > 0)
+            v->setExpanded(
+                grupo, expansion.value(m->index(0, hora, grupo).data(RolesGrid::Valor).toInt()));
+    }
+}
+
+QModelIndex TfrmEditaProgramacion::IndiceDe(qint64 id) const
+{
+    const QAbstractItemModel* m = m_lista->Grid()->Vista()->model();
+    const int columna = m_lista->Grid()->ColumnaDeCampo(QStringLiteral("ID"));
+    for (int g = 0; g < m->rowCount(); ++g) {
+        const QModelIndex grupo = m->index(g, 0);
+        for (int i = 0; i < m->rowCount(grupo); ++i)
+            if (m->index(i, columna, grupo).data(Qt::EditRole).toLongLong() == id)
+                return m->index(i, 0, grupo);
+    }
+    return {};
+}
+
 void TfrmEditaProgramacion::RecargarProgramacion(qint64 id)
 {
     const qint64 foco = id == -1 ? Foco() : id;
+    // The hours' expansion and the top row survive the reload; an hour that had no group before
+    // starts collapsed.
+    QTreeView* v = m_lista->Grid()->Vista();
+    const QHash<int, bool> expansion = Expansion();
+    QModelIndex arriba = v->indexAt(QPoint(1, 1)).siblingAtColumn(0);
+    const bool grupoArriba = arriba.data(RolesGrid::EsGrupo).toBool();
+    const int columnaID = m_lista->Grid()->ColumnaDeCampo(QStringLiteral("ID"));
+    const QModelIndex filaArriba =
+        grupoArriba ? v->model()->index(0, columnaID, arriba) : arriba.siblingAtColumn(columnaID);
+    const qint64 idArriba = filaArriba.isValid() ? filaArriba.data(Qt::EditRole).toLongLong() : -1;
     m_cargado = false;
     m_sesion->Recargar();
     m_lista->Refrescar();
-    m_lista->Grid()->ExpandirTodo();
+    AplicarExpansion(expansion);
     if (foco > 0)
         m_lista->Localizar(int(foco));
+    arriba = IndiceDe(idArriba);
+    if (arriba.isValid())
+        v->scrollTo(grupoArriba ? arriba.parent() : arriba, QAbstractItemView::PositionAtTop);
     m_lista->ActualizarAcciones();
     m_cargado = true;
     m_horaReloj = -1;

@@ -5,6 +5,8 @@
 #include "OkCancelFrm.h"
 
 #include <QDate>
+#include <QHash>
+#include <QModelIndex>
 
 #include <functional>
 #include <memory>
@@ -129,6 +131,11 @@ private:
     // Back to the designed columns, then out through the cancel question.
     void RestaurarColumnas();
     void MostrarHistoria();
+    // Whether each hour's group is expanded, by hour.
+    QHash<int, bool> Expansion() const;
+    void AplicarExpansion(const QHash<int, bool>& expansion);
+    // The view's index of the row with that ID (invalid when it is not there).
+    QModelIndex IndiceDe(qint64 id) const;
     void MostrarReloj(int hora, bool forzar);
     void LocalizarSalto(qint64 id);
     qint64 IDEn(const QPoint& punto) const;

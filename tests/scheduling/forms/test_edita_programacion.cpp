@@ -674,6 +674,53 @@ TEST_F(EditaProgramacionTest, DobleClicDelDesarrolladorMuestraLosDatasets)
     UsuarioActual.clear();
 }
 
+// An edit's reload keeps which hours are expanded and the row at the top of the grid.
+TEST_F(EditaProgramacionTest, RecargaConservaHorasAbiertasYFilaDeArriba)
+{
+    for (int i = 1; i <= 60; ++i)
+        Sql(QStringLiteral("INSERT INTO programaciones (fecha, hora, posicion, tabla, Clave, "
+                           "Titulo, Duracion, ID_Cancion) VALUES ('2026-03-09', 12, %1, 'audio', "
+                           "'R%1', 'R%1', '00:00:30', %2)")
+                .arg(i)
+                .arg(cancion["Sol"]));
+    auto f = Editor();
+    QTreeView* v = f->Lista()->Grid()->Vista();
+    const QAbstractItemModel* m = v->model();
+    ASSERT_EQ(m->rowCount(), 3);
+    const auto abiertas = [&] {
+        QList<bool> r;
+        for (int g = 0; g < m->rowCount(); ++g)
+            r << v->isExpanded(m->index(g, 0));
+        return r;
+    };
+    const auto claveArriba = [&] {
+        const QModelIndex i = v->indexAt(QPoint(1, 1));
+        return i.siblingAtColumn(f->Lista()->Grid()->ColumnaDeCampo("Clave")).data().toString();
+    };
+    EXPECT_EQ(abiertas(), QList<bool>({true, true, true}));
+    v->collapse(m->index(1, 0));
+    f->Lista()->Localizar(int(Id("R30")));
+    v->scrollTo(v->currentIndex().sibling(20 - 1, 0), QAbstractItemView::PositionAtTop);
+    ASSERT_EQ(claveArriba(), "R20");
+    guion.respuestas = {mrYes};
+    f->findChild<QAction*>("actQuitar")->trigger();
+    EXPECT_EQ(f->Foco(), Id("R31"));
+    EXPECT_EQ(abiertas(), QList<bool>({true, false, true}));
+    EXPECT_EQ(claveArriba(), "R20");
+    // The row focused after the reload is shown, in its hour opened.
+    f->Lista()->Localizar(int(Id("Luna")));
+    guion.respuestas = {mrYes};
+    f->findChild<QAction*>("actQuitar")->trigger();
+    EXPECT_EQ(abiertas(), QList<bool>({true, false, true}));
+    f->Lista()->Localizar(int(Id("Mar")));
+    guion.respuestas = {mrYes};
+    f->findChild<QAction*>("actQuitar")->trigger();
+    EXPECT_EQ(f->Foco(), Id("Rio"));
+    EXPECT_EQ(abiertas(), QList<bool>({true, true, true}));
+    guion.respuestas = {mrYes};
+    f->close();
+}
+
 // "Reproducir" hands the row's key to the audition, on songs only; a command row's song can't be
 // changed.
 TEST_F(EditaProgramacionTest, ReproducirLaFilaActual)
