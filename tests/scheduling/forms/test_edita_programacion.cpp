@@ -107,6 +107,12 @@ protected:
         MostrarVentana(f.get());
         return f;
     }
+    // Closes the editor, answering Yes to the cancel question.
+    void CerrarCancelando(TfrmEditaProgramacion* f)
+    {
+        guion.respuestas = {mrYes};
+        f->close();
+    }
     // Runs an action of the editor whose chooser opens modally; `accion` answers it.
     static void ConElegido(TfrmEditaProgramacion* f, const char* accion,
                            const std::function<void(QWidget*)>& elegir)
@@ -270,8 +276,7 @@ TEST_F(EditaProgramacionTest, ElegidosConLasVentanasDelPrograma)
                   .toString()
                   .left(32),
               "Textos|INSERCION MANUAL|00:00:12");
-    guion.respuestas = {mrYes};
-    f->close();
+    CerrarCancelando(f.get());
     EsperarHilosDeAnalisis(10000);
     TMotorAudio::Instancia().Finalizar();
     TMotorAudio::Instancia().EstablecerModoManual(false);
@@ -315,8 +320,7 @@ TEST_F(EditaProgramacionTest, ElegidorDeInsercionSeConserva)
                                   "10/300 @COMERCIALES 10:07:00", "10/400 Nube 10:07:00",
                                   "10/500 Mar 10:10:10", "11/100 Roca 11:00:00",
                                   "11/200 Rio 11:03:30", "11/300 Roca 11:06:00"}));
-    guion.respuestas = {mrYes};
-    f->close();
+    CerrarCancelando(f.get());
     EXPECT_FALSE(guardado.isNull());
     f.reset();
     EXPECT_TRUE(guardado.isNull());
@@ -368,8 +372,7 @@ TEST_F(EditaProgramacionTest, PanelesSiguenALaFilaYSaltan)
     // The footers: 10:00 holds 620 s, 11:00 holds 150 + 210 + 190 + 180 s.
     EXPECT_EQ(TextoDeGrupo(f.get(), 0, "DuracionAlAire"), "00:10:20 -> Faltante   00:49:40");
     EXPECT_EQ(TextoDeGrupo(f.get(), 1, "DuracionAlAire"), "00:12:10 -> Faltante   00:47:50");
-    guion.respuestas = {mrYes};
-    f->close();
+    CerrarCancelando(f.get());
 }
 
 // The history pane folds by its title's box: folded it gives its room to the grid and the
@@ -427,8 +430,7 @@ TEST_F(EditaProgramacionTest, HistoriaPlegableNoSeConsultaPlegada)
     EXPECT_TRUE(panel->Plegado());
     EXPECT_FALSE(f->Historia()->qryHistoria()->Active());
     CapturarSiSePide(f.get(), "9-historia-plegada");
-    guion.respuestas = {mrYes};
-    f->close();
+    CerrarCancelando(f.get());
 }
 
 // The grid's layout is stored at close and comes back, still grouped by hour in the day's order;
@@ -470,8 +472,7 @@ TEST_F(EditaProgramacionTest, ColumnasGuardadasAjustadasYRestauradas)
         g->Vista()->header()->resizeSection(g->ColumnaDeCampo("Titulo"), 333);
         g->Vista()->header()->moveSection(
             g->Vista()->header()->visualIndex(g->ColumnaDeCampo("Interprete")), 2);
-        guion.respuestas = {mrYes};
-        f->close();
+        CerrarCancelando(f.get());
         EXPECT_TRUE(TRegistro(llave(f.get())).ExisteLlave());
     }
     {
@@ -534,8 +535,7 @@ TEST_F(EditaProgramacionTest, ColumnasGuardadasAjustadasYRestauradas)
     auto f = Editor();
     EXPECT_EQ(ancho(f.get(), "Titulo"), 170);
     EXPECT_EQ(agrupadoEnOrden(f.get()), kGrupos);
-    guion.respuestas = {mrYes};
-    f->close();
+    CerrarCancelando(f.get());
 }
 
 // Over the hour's clock the caption panel names the segment under the mouse, and nothing off
@@ -588,8 +588,7 @@ TEST_F(EditaProgramacionTest, RelojNombraElSegmentoBajoElRaton)
     f->Lista()->Localizar(int(Id("Sol")));
     f->ActualizarDetalles();
     EXPECT_EQ(caption->text(), "");
-    guion.respuestas = {mrYes};
-    f->close();
+    CerrarCancelando(f.get());
 }
 
 // For the developer, a double click on the button panel shows the dataset viewer on the editor
@@ -669,8 +668,7 @@ TEST_F(EditaProgramacionTest, DobleClicDelDesarrolladorMuestraLosDatasets)
     EXPECT_EQ(visores, 2);
     EXPECT_TRUE(guion.contrasenas.empty());
     EXPECT_TRUE(guion.mensajes.empty());
-    guion.respuestas = {mrYes};
-    f->close();
+    CerrarCancelando(f.get());
     UsuarioActual.clear();
 }
 
@@ -717,8 +715,7 @@ TEST_F(EditaProgramacionTest, RecargaConservaHorasAbiertasYFilaDeArriba)
     f->findChild<QAction*>("actQuitar")->trigger();
     EXPECT_EQ(f->Foco(), Id("Rio"));
     EXPECT_EQ(abiertas(), QList<bool>({true, true, true}));
-    guion.respuestas = {mrYes};
-    f->close();
+    CerrarCancelando(f.get());
 }
 
 // "Reproducir" hands the row's key to the audition, on songs only; a command row's song can't be
@@ -740,8 +737,7 @@ TEST_F(EditaProgramacionTest, ReproducirLaFilaActual)
     reproducir->trigger();
     EXPECT_EQ(oidas, QStringList({"Mar"}));
     VentanasSubsistemas().EscucharClave = nullptr;
-    guion.respuestas = {mrYes};
-    f->close();
+    CerrarCancelando(f.get());
 }
 
 // The window comes back where it was left (shared with the formula editor), with its colouring
@@ -755,8 +751,7 @@ TEST_F(EditaProgramacionTest, UbicacionGuardadaYRestaurada)
         EXPECT_TRUE(f->Colores().Evento);
         f->findChild<QAction*>("actColorEvento")->trigger();
         f->resize(1000, 700);
-        guion.respuestas = {mrYes};
-        f->close();
+        CerrarCancelando(f.get());
     }
     EXPECT_EQ(LeerUbicacionVentana().geometria.size(), QSize(1000, 700));
     // The colouring switches come back as they were left.
@@ -764,8 +759,7 @@ TEST_F(EditaProgramacionTest, UbicacionGuardadaYRestaurada)
     EXPECT_FALSE(f->Colores().Evento);
     EXPECT_TRUE(f->Colores().Categoria);
     EXPECT_FALSE(f->findChild<QAction*>("actColorEvento")->isChecked());
-    guion.respuestas = {mrYes};
-    f->close();
+    CerrarCancelando(f.get());
 }
 
 // Dropping a dragged row moves it (a linked block whole); a refused target changes nothing; a
@@ -801,8 +795,7 @@ TEST_F(EditaProgramacionTest, SoltarUnaFilaArrastradaLaMueve)
                                   "10/300 Luna 10:06:30", "10/400 @COMERCIALES 10:10:30",
                                   "10/500 Mar 10:10:30", "11/100 Rio 11:00:00"}));
     EXPECT_EQ(f->Foco(), Id("Roca"));
-    guion.respuestas = {mrYes};
-    f->close();
+    CerrarCancelando(f.get());
 }
 
 // The commercial-log dialog: the stored choices, the label box following the extension, a
