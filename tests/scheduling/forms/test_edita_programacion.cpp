@@ -107,6 +107,14 @@ protected:
         MostrarVentana(f.get());
         return f;
     }
+    // The editor with the panes of a row shown.
+    std::unique_ptr<TfrmEditaProgramacion> EditorEn(const QString& clave)
+    {
+        auto f = Editor();
+        f->Lista()->Localizar(int(Id(clave)));
+        f->ActualizarDetalles();
+        return f;
+    }
     // Closes the editor, answering Yes to the cancel question.
     void CerrarCancelando(TfrmEditaProgramacion* f)
     {
@@ -333,9 +341,7 @@ TEST_F(EditaProgramacionTest, PanelesSiguenALaFilaYSaltan)
     Fila(11, 3, "Nube");
     Sql("INSERT INTO programaciones (fecha, hora, posicion, tabla, Clave, Titulo, Duracion) "
         "VALUES ('2026-03-09', 11, 4, 'audio', '', '', '00:03:00')");
-    auto f = Editor();
-    f->Lista()->Localizar(int(Id("Sol")));
-    f->ActualizarDetalles();
+    auto f = EditorEn("Sol");
     const auto texto = [&](const char* nombre) { return f->Salto(nombre)->text(); };
     EXPECT_EQ(texto("lblTituloAntes"), "No hay");
     EXPECT_EQ(texto("lblTituloDespues"), "No hay");
@@ -380,9 +386,7 @@ TEST_F(EditaProgramacionTest, PanelesSiguenALaFilaYSaltan)
 // shows the focused row's history at once. A reload keeps it folded.
 TEST_F(EditaProgramacionTest, HistoriaPlegableNoSeConsultaPlegada)
 {
-    auto f = Editor();
-    f->Lista()->Localizar(int(Id("Sol")));
-    f->ActualizarDetalles();
+    auto f = EditorEn("Sol");
     TPanelHistoria* panel = f->pnlHistoria();
     ASSERT_FALSE(panel->Plegado());
     EXPECT_EQ(panel->title(), "Historia");
@@ -543,9 +547,7 @@ TEST_F(EditaProgramacionTest, ColumnasGuardadasAjustadasYRestauradas)
 // segment.
 TEST_F(EditaProgramacionTest, RelojNombraElSegmentoBajoElRaton)
 {
-    auto f = Editor();
-    f->Lista()->Localizar(int(Id("Sol")));
-    f->ActualizarDetalles();
+    auto f = EditorEn("Sol");
     TPastelReloj* reloj = f->pieReloj();
     // A point of the pie for each caption, walking a circle around its centre.
     const auto puntoDe = [&](const QString& caption) {
@@ -601,7 +603,7 @@ TEST_F(EditaProgramacionTest, DobleClicDelDesarrolladorMuestraLosDatasets)
     const QPoint panel(f->pnlBotones()->width() / 2, 20);
     int visores = 0;
     QStringList filas; // the keys of the shown grid query's rows
-    const auto conVisor = [&](QWidget* w) {
+    const auto enVisor = [&](QWidget* w) {
         auto* visor = qobject_cast<TFrmViewDataset*>(w);
         ASSERT_NE(visor, nullptr);
         ++visores;
@@ -618,6 +620,14 @@ TEST_F(EditaProgramacionTest, DobleClicDelDesarrolladorMuestraLosDatasets)
         CapturarSiSePide(w, "13-visor-de-datasets");
         w->close();
     };
+    const auto conVisor = [&] {
+        ConModal(
+            [&] {
+                DobleClic(f->pnlBotones(), panel);
+                return 0;
+            },
+            enVisor);
+    };
     // Refused: any viewer that shows up is counted and closed.
     const auto sinVisor = [&] {
         QTimer::singleShot(0, [&] {
@@ -633,12 +643,7 @@ TEST_F(EditaProgramacionTest, DobleClicDelDesarrolladorMuestraLosDatasets)
     EXPECT_EQ(visores, 0);
 
     SetDebugMode(true);
-    ConModal(
-        [&] {
-            DobleClic(f->pnlBotones(), panel);
-            return 0;
-        },
-        conVisor);
+    conVisor();
     EXPECT_EQ(visores, 1);
     EXPECT_EQ(filas, QStringList({"Sol", "Luna", "@COMERCIALES", "Mar", "Rio", "Roca"}));
     // The corner opens the developer menu, not the viewer.
@@ -659,12 +664,7 @@ TEST_F(EditaProgramacionTest, DobleClicDelDesarrolladorMuestraLosDatasets)
     sinVisor();
     EXPECT_EQ(visores, 1);
     guion.contrasenas = {"clave-dev"};
-    ConModal(
-        [&] {
-            DobleClic(f->pnlBotones(), panel);
-            return 0;
-        },
-        conVisor);
+    conVisor();
     EXPECT_EQ(visores, 2);
     EXPECT_TRUE(guion.contrasenas.empty());
     EXPECT_TRUE(guion.mensajes.empty());
