@@ -405,6 +405,14 @@ TfrmEditaProgramacion::TfrmEditaProgramacion(QWidget* owner)
             .Oculta()
             .Ordenada(1),
     });
+    // The day's order is fixed, hour then position: a header click only picks the search column.
+    connect(g->Modelo(), &TModeloGrid::VistaCambiada, this, [g] {
+        const QList<TModeloGrid::TClaveOrden> dia = {
+            {g->ColumnaDeCampo(QStringLiteral("hora")), Qt::AscendingOrder},
+            {g->ColumnaDeCampo(QStringLiteral("posicion")), Qt::AscendingOrder}};
+        if (g->Modelo()->Orden() != dia)
+            g->Modelo()->SetOrden(dia);
+    });
     g->Vista()->setSelectionMode(QAbstractItemView::ExtendedSelection);
     g->Vista()->setItemDelegate(new TDelegadoDia(this, g->Vista()->itemDelegate()));
     g->Vista()->setAcceptDrops(true);

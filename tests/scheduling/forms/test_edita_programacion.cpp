@@ -473,6 +473,13 @@ TEST_F(EditaProgramacionTest, ColumnasGuardadasAjustadasYRestauradas)
         EXPECT_EQ(agrupadoEnOrden(f.get()), kGrupos);
         EXPECT_EQ(ancho(f.get(), "Titulo"), 170);
         TGrid* g = f->Lista()->Grid();
+        // A header click does not sort the day: it stays in air order.
+        QHeaderView* encabezado = g->Vista()->header();
+        const int titulo = g->ColumnaDeCampo("Titulo");
+        QTest::mouseClick(
+            encabezado->viewport(), Qt::LeftButton, {},
+            QPoint(encabezado->sectionViewportPosition(titulo) + 20, encabezado->height() / 2));
+        EXPECT_EQ(agrupadoEnOrden(f.get()), kGrupos);
         g->Vista()->header()->resizeSection(g->ColumnaDeCampo("Titulo"), 333);
         g->Vista()->header()->moveSection(
             g->Vista()->header()->visualIndex(g->ColumnaDeCampo("Interprete")), 2);
