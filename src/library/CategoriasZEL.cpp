@@ -193,7 +193,8 @@ void RenombrarCategoriaEnEventos(TZConnection* coneccion, int id, const QString&
 QString SQLListaCategorias()
 {
     return QStringLiteral(
-        "SELECT c.id, c.descripcion, c.Prioridad, c.ColorCategoria, ac.canciones, "
+        "SELECT c.id, c.descripcion, c.Prioridad, c.ColorCategoria, IFNULL(ac.canciones, 0) AS "
+        "canciones, "
         "c.AgruparInterpretes, c.DuracionPromedio, c.EsVestidura\n"
         "FROM categorias c LEFT JOIN (SELECT id_categoria, count(*) as Canciones FROM "
         "AudioCategorias GROUP BY id_categoria) as ac ON c.ID = ac.id_categoria\n"

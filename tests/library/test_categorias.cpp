@@ -243,6 +243,12 @@ TEST_F(CategoriasTest, ListaDeCategoriasYCancionesDeUnaCategoria)
     EXPECT_EQ(lista->FieldByName("id").AsInteger(), -1);
     EXPECT_EQ(lista->FieldByName("descripcion").AsString(), "~ Sin categoría ~");
     EXPECT_EQ(lista->FieldByName("canciones").AsInteger(), 2);
+    // A category without songs counts 0, not an empty cell.
+    const int vacia = Categoria("Vacia");
+    lista = AbrirQry(Coneccion(), SQLListaCategorias());
+    ASSERT_TRUE(lista->Locate("id", vacia));
+    EXPECT_FALSE(lista->FieldByName("canciones").IsNull());
+    EXPECT_EQ(lista->FieldByName("canciones").AsInteger(), 0);
 
     QString roles;
     int posicion = -1;
