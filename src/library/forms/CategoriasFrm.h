@@ -47,6 +47,9 @@ public:
     QList<int> CancionesSeleccionadas(bool vistaDePaquete) const;
     // What a drop does: asks, then moves the songs to the category.
     void MoverCancionesA(int destino, const QList<int>& canciones);
+    // What a drop of songs from the song list does: asks, then adds them to the category (-1:
+    // takes every category away from them).
+    void AgregarCancionesA(int destino, const QList<int>& canciones);
 
     void actAgregarExecute();
     void actEditarExecute();
