@@ -190,13 +190,8 @@ void ReasignarArtista(TZConnection* coneccion, int idAudio, int origen, int rol,
         }
     }
     if (interprete) {
-        const auto nombre = [coneccion](int artista) {
-            return ObtenerValorSQL(coneccion, QStringLiteral("SELECT Nombre FROM Artistas WHERE "
-                                                             "ID = ") +
-                                                  QString::number(artista))
-                .toString();
-        };
-        ReemplazarNombreEnCancion(coneccion, idAudio, nombre(origen), nombre(destino));
+        ReemplazarNombreEnCancion(coneccion, idAudio, NombreDeArtista(coneccion, origen),
+                                  NombreDeArtista(coneccion, destino));
     }
 }
 
@@ -262,13 +257,17 @@ bool BorrarArtista(TZConnection* coneccion, int id, const QString& nombre)
     return true;
 }
 
+QString NombreDeArtista(TZConnection* coneccion, int artista)
+{
+    return ObtenerValorSQL(coneccion, QStringLiteral("SELECT Nombre FROM Artistas WHERE ID = ") +
+                                          QString::number(artista))
+        .toString();
+}
+
 int AgregarArtistaACanciones(TZConnection* coneccion, const QList<int>& canciones, int artista,
                              int rol)
 {
-    const QString nombre =
-        ObtenerValorSQL(coneccion, QStringLiteral("SELECT Nombre FROM Artistas WHERE ID = ") +
-                                       QString::number(artista))
-            .toString();
+    const QString nombre = NombreDeArtista(coneccion, artista);
     int cambiadas = 0;
     for (int cancion : canciones) {
         if (ExisteFilaSQL(coneccion, QStringLiteral("SELECT ID FROM AudioArtistas WHERE ID_Audio "

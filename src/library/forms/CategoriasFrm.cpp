@@ -378,25 +378,22 @@ QList<int> TfrmCategorias::CancionesSeleccionadas(bool vistaDePaquete) const
 void TfrmCategorias::MoverCancionesA(int destino, const QList<int>& canciones)
 {
     const int actual = CategoriaActual();
-    if (destino == actual || canciones.isEmpty())
+    if (destino == actual)
         return;
-    const QString descripcion =
-        ObtenerValorSQL(ObtenerConeccion(),
-                        QStringLiteral("SELECT descripcion FROM categorias WHERE ID = ") +
-                            QString::number(destino))
-            .toString();
-    if (!Confirmar(PreguntaMoverCanciones(destino, descripcion)))
-        return;
-    try {
-        MoverCancionesACategoria(ObtenerConeccion(), canciones, actual, destino);
-    } catch (const std::exception&) {
-        MostrarError(
-            QStringLiteral("Ocurrio un error, no todas las canciones se cambiaron de categoria"));
-    }
-    RefrescarCategorias(actual);
+    CambiarCategoriaDe(canciones, destino, PreguntaMoverCanciones, [&](TZConnection* c) {
+        MoverCancionesACategoria(c, canciones, actual, destino);
+    });
 }
 
 void TfrmCategorias::AgregarCancionesA(int destino, const QList<int>& canciones)
+{
+    CambiarCategoriaDe(canciones, destino, PreguntaAgregarCanciones,
+                       [&](TZConnection* c) { AgregarCancionesACategoria(c, canciones, destino); });
+}
+
+void TfrmCategorias::CambiarCategoriaDe(const QList<int>& canciones, int destino,
+                                        QString (*pregunta)(int, const QString&),
+                                        const std::function<void(TZConnection*)>& cambiar)
 {
     if (canciones.isEmpty())
         return;
@@ -405,15 +402,16 @@ void TfrmCategorias::AgregarCancionesA(int destino, const QList<int>& canciones)
                         QStringLiteral("SELECT descripcion FROM categorias WHERE ID = ") +
                             QString::number(destino))
             .toString();
-    if (!Confirmar(PreguntaAgregarCanciones(destino, descripcion)))
+    if (!Confirmar(pregunta(destino, descripcion)))
         return;
+    const int actual = CategoriaActual();
     try {
-        AgregarCancionesACategoria(ObtenerConeccion(), canciones, destino);
+        cambiar(ObtenerConeccion());
     } catch (const std::exception&) {
         MostrarError(
             QStringLiteral("Ocurrio un error, no todas las canciones se cambiaron de categoria"));
     }
-    RefrescarCategorias(CategoriaActual());
+    RefrescarCategorias(actual);
 }
 
 void TfrmCategorias::actAgregarExecute()

@@ -272,11 +272,7 @@ void TfrmInterpretes::AgregarArtistaA(int artista, const QList<int>& canciones)
 {
     if (canciones.isEmpty())
         return;
-    const QString nombre =
-        ObtenerValorSQL(ObtenerConeccion(),
-                        QStringLiteral("SELECT Nombre FROM Artistas WHERE ID = ") +
-                            QString::number(artista))
-            .toString();
+    const QString nombre = NombreDeArtista(ObtenerConeccion(), artista);
     if (!Confirmar(QStringLiteral("¿Esta seguro que desea agregar el artista ") + nombre +
                    QStringLiteral(" a las canciones seleccionadas?")))
         return;
@@ -300,11 +296,7 @@ void TfrmInterpretes::actEditarExecute()
     const QString antes = m_artistas->Texto(QStringLiteral("Nombre"));
     if (!TFrmItem::EditItem<TFrmInterprete>(id, ObtenerConeccion()))
         return;
-    const QString despues =
-        ObtenerValorSQL(ObtenerConeccion(),
-                        QStringLiteral("SELECT Nombre FROM Artistas WHERE ID = ") +
-                            QString::number(id))
-            .toString();
+    const QString despues = NombreDeArtista(ObtenerConeccion(), id);
     if (despues != antes) {
         TContextoTrabajo contexto;
         ReemplazarNombreDeArtistaEnCanciones(ObtenerConeccion(), id, antes, despues, contexto);
