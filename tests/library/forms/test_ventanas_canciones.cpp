@@ -347,7 +347,11 @@ TEST_F(VentanasCancionesTest, LaVentanaRespondeMientrasLeeElResto)
     TGrid* grid = lista->Lista()->Grid();
     QTreeView* vista = grid->Vista();
     vista->setFocus();
+    // The typed keys make one search however long each takes here.
+    const int intervalo = QApplication::keyboardInputInterval();
+    QApplication::setKeyboardInputInterval(3600000);
     QTest::keyClicks(vista, "0019");
+    QApplication::setKeyboardInputInterval(intervalo);
     QApplication::processEvents();
     EXPECT_EQ(lista->Lista()->Texto("Clave"), "00190");
     const int buscada = lista->Lista()->IDActual();
