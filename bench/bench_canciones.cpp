@@ -1,6 +1,7 @@
 // The song windows over the generated benchmark library (50,000 songs unless told): opening the
 // song list (from the window's creation to the first paint of its first screen, then until the
-// whole list is read) and sorting it by title; saving a
+// whole list, read on a worker connection, is shown, with the longest time the window's thread
+// did not answer meanwhile) and sorting it by title; saving a
 // song with two files, three artists and two categories; a mass edit of 1,000 songs (album and
 // categories).
 //
@@ -26,6 +27,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -61,7 +63,7 @@ int Medir(int canciones, int rondas)
     QWidget anfitrion;
     anfitrion.resize(1400, 800);
     anfitrion.show();
-    std::vector<double> consulta, abrir, completa, ordenar, guardar, masiva;
+    std::vector<double> consulta, abrir, completa, bloqueo, ordenar, guardar, masiva;
     int filas = 0;
     for (int r = 0; r < rondas; ++r) {
         QElapsedTimer t;
@@ -86,12 +88,28 @@ int Medir(int canciones, int rondas)
         abrir.push_back(t.nsecsElapsed() / 1e6);
         std::printf("primera pantalla: %d filas, %.0f ms\n", v->Lista()->NumeroDeFilas(),
                     abrir.back());
-        while (!v->ListaCompleta())
-            QApplication::processEvents();
-        v->repaint();
+        {
+            // The window's thread ticks every 10 ms while the rest is read: the longest gap
+            // between two ticks is the longest time the window did not answer.
+            QElapsedTimer tic;
+            tic.start();
+            double maximo = 0;
+            QTimer reloj;
+            QObject::connect(&reloj, &QTimer::timeout, [&] {
+                maximo = std::max(maximo, tic.nsecsElapsed() / 1e6);
+                tic.restart();
+            });
+            reloj.start(10);
+            while (!v->ListaCompleta())
+                QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            v->repaint();
+            maximo = std::max(maximo, tic.nsecsElapsed() / 1e6);
+            bloqueo.push_back(maximo);
+        }
         completa.push_back(t.nsecsElapsed() / 1e6);
         filas = v->Lista()->NumeroDeFilas();
-        std::printf("lista completa: %d filas, %.0f ms\n", filas, completa.back());
+        std::printf("lista completa: %d filas, %.0f ms (ventana sin responder a lo más %.0f ms)\n",
+                    filas, completa.back(), bloqueo.back());
         std::fflush(stdout);
         t.restart();
         v->Lista()->Grid()->OrdenarPor({{QStringLiteral("Titulo"), Qt::AscendingOrder}});
@@ -142,6 +160,7 @@ int Medir(int canciones, int rondas)
     for (auto [nombre, tiempos, n] :
          {std::tuple{"primera pantalla de la lista de canciones", &abrir,
                      TfrmCanciones::kPrimeraPantalla},
+          std::tuple{"ventana sin responder mientras lee el resto", &bloqueo, filas},
           std::tuple{"ordenar por título", &ordenar, filas},
           std::tuple{"guardar una canción (2 archivos, 3 artistas)", &guardar, 1},
           std::tuple{"edición masiva de 1,000 canciones", &masiva, int(mil.size())}}) {

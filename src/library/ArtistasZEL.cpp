@@ -190,13 +190,8 @@ void ReasignarArtista(TZConnection* coneccion, int idAudio, int origen, int rol,
         }
     }
     if (interprete) {
-        const auto nombre = [coneccion](int artista) {
-            return ObtenerValorSQL(coneccion, QStringLiteral("SELECT Nombre FROM Artistas WHERE "
-                                                             "ID = ") +
-                                                  QString::number(artista))
-                .toString();
-        };
-        ReemplazarNombreEnCancion(coneccion, idAudio, nombre(origen), nombre(destino));
+        ReemplazarNombreEnCancion(coneccion, idAudio, NombreDeArtista(coneccion, origen),
+                                  NombreDeArtista(coneccion, destino));
     }
 }
 
@@ -260,4 +255,49 @@ bool BorrarArtista(TZConnection* coneccion, int id, const QString& nombre)
         return false;
     }
     return true;
+}
+
+QString NombreDeArtista(TZConnection* coneccion, int artista)
+{
+    return ObtenerValorSQL(coneccion, QStringLiteral("SELECT Nombre FROM Artistas WHERE ID = ") +
+                                          QString::number(artista))
+        .toString();
+}
+
+int AgregarArtistaACanciones(TZConnection* coneccion, const QList<int>& canciones, int artista,
+                             int rol)
+{
+    const QString nombre = NombreDeArtista(coneccion, artista);
+    int cambiadas = 0;
+    for (int cancion : canciones) {
+        if (ExisteFilaSQL(coneccion, QStringLiteral("SELECT ID FROM AudioArtistas WHERE ID_Audio "
+                                                    "= %1 AND ID_Artista = %2 AND ID_RolArtista "
+                                                    "= %3")
+                                         .arg(cancion)
+                                         .arg(artista)
+                                         .arg(rol)))
+            continue;
+        EjecutarSQL(coneccion,
+                    QStringLiteral("INSERT INTO AudioArtistas (ID_Audio, ID_Artista, "
+                                   "ID_RolArtista, Orden, UsarParaSeparacion) SELECT %1, %2, %3, "
+                                   "IFNULL(MAX(Orden), 0) + 1, 1 FROM AudioArtistas WHERE "
+                                   "ID_Audio = %1")
+                        .arg(cancion)
+                        .arg(artista)
+                        .arg(rol));
+        if (rol == 1) {
+            const QString actual =
+                ObtenerValorSQL(coneccion,
+                                QStringLiteral("SELECT InterpreteAMostrar FROM Audio WHERE ID = ") +
+                                    QString::number(cancion))
+                    .toString()
+                    .trimmed();
+            EjecutarSQL(coneccion,
+                        QStringLiteral("UPDATE Audio SET InterpreteAMostrar = ") +
+                            TextoSQL(actual.isEmpty() ? nombre : actual + kSeparador + nombre) +
+                            QStringLiteral(" WHERE ID = ") + QString::number(cancion));
+        }
+        ++cambiadas;
+    }
+    return cambiadas;
 }

@@ -60,6 +60,13 @@ void ReemplazarNombreDeArtistaEnCanciones(TZConnection* coneccion, int idArtista
 // target artist; a row the target already has in that role is merged (its separation flag kept
 // only when both had it). A moved performer row updates the performer text.
 void ReasignarArtista(TZConnection* coneccion, int idAudio, int origen, int rol, int destino);
+// The artist's name (empty when there is none of that ID).
+QString NombreDeArtista(TZConnection* coneccion, int artista);
+// Adds the artist in the role to every song that lacks it there, after the song's other
+// artists, taking part in the artist separation; a performer joins the song's performer text.
+// Returns the songs changed.
+int AgregarArtistaACanciones(TZConnection* coneccion, const QList<int>& canciones, int artista,
+                             int rol);
 
 // The artists list: ID, Nombre, Genero and the separation time when in use (rol > 0: only
 // artists with songs in that role).

@@ -79,6 +79,10 @@ QString PreguntaMoverCanciones(int destino, const QString& descripcionDestino);
 // the current category; packages left empty are deleted.
 void MoverCancionesACategoria(TZConnection* coneccion, const QList<int>& canciones, int actual,
                               int destino);
+// Songs brought from another window (they come from no category of this one): the target is
+// added to those that lack it; -1 takes every category (and package) away from them.
+QString PreguntaAgregarCanciones(int destino, const QString& descripcionDestino);
+void AgregarCancionesACategoria(TZConnection* coneccion, const QList<int>& canciones, int destino);
 
 // ---- Packages
 void MoverCancionAPaquete(TZConnection* coneccion, int cancion, int paquete);

@@ -13,6 +13,7 @@
 #include "ZELdm.h"
 #include "tsmContextoTrabajo.h"
 #include "tsmDialogos.h"
+#include "tsmUtils.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -21,7 +22,6 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
-#include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -104,6 +104,15 @@ QList<TColumnDefinition> ColumnasDeLaLista(const TVistaDeColumnas& vista)
 
 const QString kFormatoCanciones = QStringLiteral("application/x-zel-canciones");
 
+QList<int> CancionesDeArrastre(const QMimeData& datos)
+{
+    QList<int> ids;
+    for (const QByteArray& id : datos.data(kFormatoCanciones).split(','))
+        if (bool ok = false; id.toInt(&ok), ok)
+            ids << id.toInt();
+    return ids;
+}
+
 TfrmCanciones::TfrmCanciones(QWidget* owner)
     : TFrmBtnPanel(owner)
 {
@@ -182,39 +191,71 @@ TfrmCanciones::TfrmCanciones(QWidget* owner)
           std::pair("btnExportar", exportar), std::pair("btnImprimir", imprimir)})
         CapaBotones()->addWidget(m_lista->Boton(pnlBotones(), QString::fromLatin1(nombre), accion));
     CapaBotones()->addStretch();
+    m_lblCargando = new QLabel(QStringLiteral("Cargando canciones..."), pnlBotones());
+    m_lblCargando->setObjectName(QStringLiteral("lblCargando"));
+    m_lblCargando->hide();
+    CapaBotones()->addWidget(m_lblCargando);
     CapaBotones()->addWidget(m_lista->Boton(pnlBotones(), QStringLiteral("btnCerrar"), cerrar));
+    connect(m_lista, &TListaDatos::Leida, this, [this] {
+        MostrarCarga();
+        m_lista->ActualizarAcciones();
+    });
 }
 
 TfrmCanciones::~TfrmCanciones() = default;
 
 void TfrmCanciones::FormCreate()
 {
-    // The window's connection has opened the first screen of songs; the whole list is read once
-    // it has been painted.
+    // The window's connection has opened the first screen of songs; the whole list is read on a
+    // worker connection once it has been painted.
     TFrmBtnPanel::FormCreate();
     if (m_lista->Consulta()->Active())
         m_lista->Grid()->SeleccionarFilaDelCursor();
     else
         m_lista->Refrescar();
     m_lista->Consulta()->SetSQL(m_sqlCompleta);
-    m_completa = m_lista->NumeroDeFilas() < kPrimeraPantalla;
+    m_primeraPantalla = m_lista->NumeroDeFilas() >= kPrimeraPantalla;
     m_lista->ActualizarAcciones();
-    if (!m_completa)
-        AlPrimerPintado(m_lista->Grid()->Vista()->viewport(),
-                        [this] { QTimer::singleShot(0, this, [this] { CompletarLista(); }); });
+    MostrarCarga();
+    if (m_primeraPantalla)
+        AlPrimerPintado(m_lista->Grid()->Vista()->viewport(), [this] {
+            if (m_primeraPantalla)
+                Refrescar();
+        });
+}
+
+void TfrmCanciones::done(int resultado)
+{
+    m_primeraPantalla = false;
+    m_lista->DetenerLectura();
+    MostrarCarga();
+    TFrmBtnPanel::done(resultado);
+}
+
+bool TfrmCanciones::ListaCompleta() const
+{
+    return !m_primeraPantalla && !m_lista->Leyendo();
 }
 
 void TfrmCanciones::CompletarLista()
 {
-    if (!m_completa)
+    if (m_primeraPantalla)
         Refrescar();
+    TGuardaCursorEspera espera;
+    m_lista->TerminarLectura();
 }
 
-void TfrmCanciones::Refrescar()
+void TfrmCanciones::Refrescar(int localizar)
 {
-    m_completa = true;
-    m_lista->Refrescar();
+    m_primeraPantalla = false;
+    m_lista->RefrescarEnSegundoPlano(localizar);
     m_lista->ActualizarAcciones();
+    MostrarCarga();
+}
+
+void TfrmCanciones::MostrarCarga()
+{
+    m_lblCargando->setVisible(!ListaCompleta());
 }
 
 QList<int> TfrmCanciones::Seleccionadas() const
@@ -252,8 +293,7 @@ void TfrmCanciones::Agregar()
     const int id = TFrmItem::NewItem<TFrmCancion>(ObtenerConeccion());
     if (id < 0)
         return;
-    Refrescar();
-    m_lista->Localizar(id);
+    Refrescar(id);
 }
 
 void TfrmCanciones::Editar()
@@ -271,11 +311,8 @@ void TfrmCanciones::Editar()
                                   TTipoMensaje::Advertencia, mbYesNo) == mrYes) {
         guardado = TFrmEdicionMasiva::EditarCanciones(ids, ObtenerConeccion());
     }
-    if (guardado) {
-        const int actual = m_lista->IDActual();
+    if (guardado)
         Refrescar();
-        m_lista->Localizar(actual);
-    }
 }
 
 void TfrmCanciones::Borrar()
@@ -360,6 +397,8 @@ void TfrmCanciones::AgregarCodigosSonoros()
 
 void TfrmCanciones::Exportar()
 {
+    // Every song goes out: the whole list first.
+    CompletarLista();
     const QString archivo = Dialogos().ElegirArchivoGuardar(
         QStringLiteral("Exportar"), QStringLiteral("Canciones.xlsx"),
         QStringLiteral("Excel (*.xlsx);;WEB (*.html);;Texto (*.txt)"));
@@ -369,5 +408,6 @@ void TfrmCanciones::Exportar()
 
 void TfrmCanciones::Imprimir()
 {
+    CompletarLista();
     m_lista->Grid()->VistaPreviaDeImpresion(QStringLiteral("Listado de canciones"));
 }

@@ -5,11 +5,14 @@
 #include <QList>
 
 class QAction;
+class QLabel;
 class QMimeData;
 class TListaDatos;
 
 // The drag format of songs: their IDs joined by ",".
 extern const QString kFormatoCanciones;
+// The songs a drag carries in that format (none when it carries no songs).
+QList<int> CancionesDeArrastre(const QMimeData& datos);
 
 // The song catalogue: every song with its categories, artists by role, sound codes and files;
 // adding, editing (one song or many), showing, auditioning and deleting songs, adding categories
@@ -18,7 +21,8 @@ class TfrmCanciones : public TFrmBtnPanel
 {
     Q_OBJECT
 public:
-    // The songs listed before the first paint; the rest follows right after it.
+    // The songs listed before the first paint; the rest is read on a worker connection once the
+    // window has been painted, while the window answers with the first screen.
     static constexpr int kPrimeraPantalla = 200;
 
     explicit TfrmCanciones(QWidget* owner = nullptr);
@@ -27,12 +31,14 @@ public:
     TListaDatos* Lista() const { return m_lista; }
     // The selected songs' IDs in grid order (the current one when none is selected).
     QList<int> Seleccionadas() const;
-    // Opens the whole list again (the current row and the scroll stay).
-    void Refrescar();
-    // The window first lists the first screen of songs and reads the rest once it has been
-    // painted; false until then. CompletarLista reads the rest at once.
-    bool ListaCompleta() const { return m_completa; }
+    // Reads the whole list again in the background (the current row, or the song `localizar`
+    // when given, the selection and the scroll stay); "Cargando canciones..." shows meanwhile.
+    void Refrescar(int localizar = -1);
+    // False while the list holds the first screen or a read in the background has not arrived.
+    // CompletarLista waits for the read (or reads the rest at once when it was not started).
+    bool ListaCompleta() const;
     void CompletarLista();
+    QLabel* EtiquetaCargando() const { return m_lblCargando; }
 
     // What a drag of the selected songs carries: their IDs joined by "," in the songs' own
     // format, and their keys as text, one a line, in grid order.
@@ -47,13 +53,19 @@ public:
     void Exportar();
     void Imprimir();
 
+    // Closing drops a read still running.
+    void done(int resultado) override;
+
 protected:
     void FormCreate() override;
 
 private:
     TListaDatos* m_lista;
+    void MostrarCarga();
+
     QAction* m_actEnviar;
+    QLabel* m_lblCargando;
     QString m_sqlCompleta;
     QString m_sqlPrimeraPantalla;
-    bool m_completa = true;
+    bool m_primeraPantalla = false; // the first screen is shown and the rest not asked yet
 };

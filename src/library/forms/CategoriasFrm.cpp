@@ -2,6 +2,7 @@
 
 #include "ArtistasZEL.h"
 #include "BaseFrmLogica.h"
+#include "CancionesFrm.h"
 #include "CategoriaFrm.h"
 #include "ListaDatos.h"
 #include "ListasBiblioteca.h"
@@ -17,6 +18,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QSplitter>
 #include <QTreeView>
@@ -128,11 +130,20 @@ TfrmCategorias::TfrmCategorias(QWidget* owner)
             ->ValorEnFila(fila, qryCategorias()->FieldIndex(QStringLiteral("id")))
             .toInt();
     };
+    // Songs of this window move from the current category; songs of the song list are added to
+    // any category.
     HabilitarSoltar(
         tvCategorias(),
-        [this, categoriaEnFila](int fila) { return categoriaEnFila(fila) != CategoriaActual(); },
-        [this, categoriaEnFila](int fila) {
-            MoverCancionesA(categoriaEnFila(fila), m_arrastradas);
+        [this, categoriaEnFila](int fila, const QMimeData& datos) {
+            return !CancionesDeArrastre(datos).isEmpty() ||
+                   categoriaEnFila(fila) != CategoriaActual();
+        },
+        [this, categoriaEnFila](int fila, const QMimeData& datos) {
+            const QList<int> deLaLista = CancionesDeArrastre(datos);
+            if (deLaLista.isEmpty())
+                MoverCancionesA(categoriaEnFila(fila), m_arrastradas);
+            else
+                AgregarCancionesA(categoriaEnFila(fila), deLaLista);
         });
     RuedaMueveFila(tvCanciones());
     OrdenarComoCanciones(tvCanciones(), [this] { return NombresDeRoles(ObtenerConeccion()); });
@@ -367,17 +378,35 @@ QList<int> TfrmCategorias::CancionesSeleccionadas(bool vistaDePaquete) const
 void TfrmCategorias::MoverCancionesA(int destino, const QList<int>& canciones)
 {
     const int actual = CategoriaActual();
-    if (destino == actual || canciones.isEmpty())
+    if (destino == actual)
+        return;
+    CambiarCategoriaDe(canciones, destino, PreguntaMoverCanciones, [&](TZConnection* c) {
+        MoverCancionesACategoria(c, canciones, actual, destino);
+    });
+}
+
+void TfrmCategorias::AgregarCancionesA(int destino, const QList<int>& canciones)
+{
+    CambiarCategoriaDe(canciones, destino, PreguntaAgregarCanciones,
+                       [&](TZConnection* c) { AgregarCancionesACategoria(c, canciones, destino); });
+}
+
+void TfrmCategorias::CambiarCategoriaDe(const QList<int>& canciones, int destino,
+                                        QString (*pregunta)(int, const QString&),
+                                        const std::function<void(TZConnection*)>& cambiar)
+{
+    if (canciones.isEmpty())
         return;
     const QString descripcion =
         ObtenerValorSQL(ObtenerConeccion(),
                         QStringLiteral("SELECT descripcion FROM categorias WHERE ID = ") +
                             QString::number(destino))
             .toString();
-    if (!Confirmar(PreguntaMoverCanciones(destino, descripcion)))
+    if (!Confirmar(pregunta(destino, descripcion)))
         return;
+    const int actual = CategoriaActual();
     try {
-        MoverCancionesACategoria(ObtenerConeccion(), canciones, actual, destino);
+        cambiar(ObtenerConeccion());
     } catch (const std::exception&) {
         MostrarError(
             QStringLiteral("Ocurrio un error, no todas las canciones se cambiaron de categoria"));

@@ -8,6 +8,8 @@
 
 #include <functional>
 
+class TZConnection;
+
 class QAction;
 class QMenu;
 class TGrid;
@@ -47,6 +49,13 @@ public:
     QList<int> CancionesSeleccionadas(bool vistaDePaquete) const;
     // What a drop does: asks, then moves the songs to the category.
     void MoverCancionesA(int destino, const QList<int>& canciones);
+    // What a drop of songs from the song list does: asks, then adds them to the category (-1:
+    // takes every category away from them).
+    void AgregarCancionesA(int destino, const QList<int>& canciones);
+    // Asks `pregunta` about the target, then runs `cambiar`; the category list is read again.
+    void CambiarCategoriaDe(const QList<int>& canciones, int destino,
+                            QString (*pregunta)(int, const QString&),
+                            const std::function<void(TZConnection*)>& cambiar);
 
     void actAgregarExecute();
     void actEditarExecute();

@@ -1,6 +1,7 @@
 #include "InterpretesFrm.h"
 
 #include "ArtistasZEL.h"
+#include "CancionesFrm.h"
 #include "InterpreteFrm.h"
 #include "ListaDatos.h"
 #include "ListasBiblioteca.h"
@@ -17,6 +18,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QMimeData>
 #include <QSplitter>
 #include <QVBoxLayout>
 
@@ -79,9 +81,20 @@ TfrmInterpretes::TfrmInterpretes(QWidget* owner)
             .toInt();
     };
     HabilitarArrastre(tvCanciones(), {});
+    // Songs of this window move from the artist shown; songs of the song list are given the
+    // artist.
     HabilitarSoltar(
-        tvArtistas(), [this, idEnFila](int fila) { return idEnFila(fila) != IDActual(); },
-        [this, idEnFila](int fila) { MoverCancionesAArtista(idEnFila(fila)); });
+        tvArtistas(),
+        [this, idEnFila](int fila, const QMimeData& datos) {
+            return !CancionesDeArrastre(datos).isEmpty() || idEnFila(fila) != IDActual();
+        },
+        [this, idEnFila](int fila, const QMimeData& datos) {
+            const QList<int> deLaLista = CancionesDeArrastre(datos);
+            if (deLaLista.isEmpty())
+                MoverCancionesAArtista(idEnFila(fila));
+            else
+                AgregarArtistaA(idEnFila(fila), deLaLista);
+        });
     RuedaMueveFila(tvCanciones());
     OrdenarComoCanciones(tvCanciones(), [this] { return NombresDeRoles(ObtenerConeccion()); });
 
@@ -255,6 +268,19 @@ void TfrmInterpretes::MoverCancionesAArtista(int destino)
     CargarCanciones();
 }
 
+void TfrmInterpretes::AgregarArtistaA(int artista, const QList<int>& canciones)
+{
+    if (canciones.isEmpty())
+        return;
+    const QString nombre = NombreDeArtista(ObtenerConeccion(), artista);
+    if (!Confirmar(QStringLiteral("¿Esta seguro que desea agregar el artista ") + nombre +
+                   QStringLiteral(" a las canciones seleccionadas?")))
+        return;
+    AgregarArtistaACanciones(ObtenerConeccion(), canciones, artista,
+                             RolFiltro() > 0 ? RolFiltro() : 1);
+    CargarCanciones();
+}
+
 void TfrmInterpretes::actAgregarExecute()
 {
     const int id = TFrmItem::NewItem<TFrmInterprete>(ObtenerConeccion());
@@ -270,11 +296,7 @@ void TfrmInterpretes::actEditarExecute()
     const QString antes = m_artistas->Texto(QStringLiteral("Nombre"));
     if (!TFrmItem::EditItem<TFrmInterprete>(id, ObtenerConeccion()))
         return;
-    const QString despues =
-        ObtenerValorSQL(ObtenerConeccion(),
-                        QStringLiteral("SELECT Nombre FROM Artistas WHERE ID = ") +
-                            QString::number(id))
-            .toString();
+    const QString despues = NombreDeArtista(ObtenerConeccion(), id);
     if (despues != antes) {
         TContextoTrabajo contexto;
         ReemplazarNombreDeArtistaEnCanciones(ObtenerConeccion(), id, antes, despues, contexto);

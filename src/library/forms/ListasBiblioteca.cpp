@@ -121,11 +121,7 @@ public:
                 if (m_alIniciar)
                     m_alIniciar();
                 auto* drag = new QDrag(m_grid);
-                auto* datos = new QMimeData;
-                datos->setData(kFormatoArrastre, m_grid->objectName().toUtf8());
-                if (m_llenar)
-                    m_llenar(*datos);
-                drag->setMimeData(datos);
+                drag->setMimeData(DatosDeArrastre(m_grid, m_llenar));
                 drag->exec(Qt::MoveAction);
                 return true;
             }
@@ -143,7 +139,8 @@ private:
 class TFiltroSoltar : public QObject
 {
 public:
-    TFiltroSoltar(TGrid* grid, std::function<bool(int)> acepta, std::function<void(int)> soltar)
+    TFiltroSoltar(TGrid* grid, std::function<bool(int, const QMimeData&)> acepta,
+                  std::function<void(int, const QMimeData&)> soltar)
         : QObject(grid)
         , m_grid(grid)
         , m_acepta(std::move(acepta))
@@ -158,7 +155,7 @@ public:
         if (e->type() == QEvent::DragEnter || e->type() == QEvent::DragMove) {
             auto* d = static_cast<QDropEvent*>(e);
             const int f = fila(d->position());
-            if (d->mimeData()->hasFormat(kFormatoArrastre) && f >= 0 && m_acepta(f))
+            if (d->mimeData()->hasFormat(kFormatoArrastre) && f >= 0 && m_acepta(f, *d->mimeData()))
                 d->acceptProposedAction();
             else if (e->type() == QEvent::DragMove)
                 d->ignore();
@@ -169,9 +166,10 @@ public:
         if (e->type() == QEvent::Drop) {
             auto* d = static_cast<QDropEvent*>(e);
             const int f = fila(d->position());
-            if (d->mimeData()->hasFormat(kFormatoArrastre) && f >= 0 && m_acepta(f)) {
+            if (d->mimeData()->hasFormat(kFormatoArrastre) && f >= 0 &&
+                m_acepta(f, *d->mimeData())) {
                 d->acceptProposedAction();
-                m_soltar(f);
+                m_soltar(f, *d->mimeData());
             }
             return true;
         }
@@ -180,8 +178,8 @@ public:
 
 private:
     TGrid* m_grid;
-    std::function<bool(int)> m_acepta;
-    std::function<void(int)> m_soltar;
+    std::function<bool(int, const QMimeData&)> m_acepta;
+    std::function<void(int, const QMimeData&)> m_soltar;
 };
 
 class TFiltroPrimerPintado : public QObject
@@ -222,8 +220,18 @@ void HabilitarArrastre(TGrid* origen, const std::function<void()>& alIniciar,
     origen->Vista()->viewport()->installEventFilter(new TFiltroArrastre(origen, alIniciar, llenar));
 }
 
-void HabilitarSoltar(TGrid* destino, const std::function<bool(int filaFuente)>& acepta,
-                     const std::function<void(int filaFuente)>& soltar)
+QMimeData* DatosDeArrastre(TGrid* origen, const std::function<void(QMimeData&)>& llenar)
+{
+    auto* datos = new QMimeData;
+    datos->setData(kFormatoArrastre, origen->objectName().toUtf8());
+    if (llenar)
+        llenar(*datos);
+    return datos;
+}
+
+void HabilitarSoltar(TGrid* destino,
+                     const std::function<bool(int filaFuente, const QMimeData& datos)>& acepta,
+                     const std::function<void(int filaFuente, const QMimeData& datos)>& soltar)
 {
     destino->Vista()->viewport()->setAcceptDrops(true);
     destino->Vista()->viewport()->installEventFilter(new TFiltroSoltar(destino, acepta, soltar));

@@ -49,12 +49,16 @@ OrdenDeCanciones(const QList<TColumnDefinition>& columnas, int columna,
 
 // Dragging the selected rows of a grid onto a row of another grid: a drag starts when the mouse
 // moves with the left button down after a press on a row of `origen`; `destino` accepts it over
-// a row for which `acepta` holds, and a drop there runs `soltar` with that source row.
+// a row for which `acepta` holds, and a drop there runs `soltar` with that source row. Both get
+// the drag's data, which names the grid the drag started from (kFormatoArrastre).
 // `llenar` (when given) adds the dragged rows' own formats to the drag's data.
 void HabilitarArrastre(TGrid* origen, const std::function<void()>& alIniciar,
                        const std::function<void(QMimeData&)>& llenar = {});
-void HabilitarSoltar(TGrid* destino, const std::function<bool(int filaFuente)>& acepta,
-                     const std::function<void(int filaFuente)>& soltar);
+void HabilitarSoltar(TGrid* destino,
+                     const std::function<bool(int filaFuente, const QMimeData& datos)>& acepta,
+                     const std::function<void(int filaFuente, const QMimeData& datos)>& soltar);
+// The data of a drag that starts on `origen` (its grid's name and what `llenar` adds).
+QMimeData* DatosDeArrastre(TGrid* origen, const std::function<void(QMimeData&)>& llenar);
 // Runs `f` once, right after the first time `w` is painted.
 void AlPrimerPintado(QWidget* w, std::function<void()> f);
 // A command of a menu run by `f` (in the context of `contexto`).

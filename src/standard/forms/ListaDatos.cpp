@@ -1,15 +1,21 @@
 #include "ListaDatos.h"
 
+#include "ConsultaEnHilo.h"
 #include "ControlesVentana.h"
 #include "TGrid.h"
-#include "TsmDBUtils.h"
+#include "TModeloGrid.h"
+#include "tsmDialogos.h"
+#include "tsmExcepciones.h"
 
 #include <QAction>
+#include <QItemSelectionModel>
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTreeView>
 #include <QVBoxLayout>
+
+#include <QSet>
 
 TListaDatos::TListaDatos(QWidget* padre, const QString& nombreGrid, const QString& nombreVista,
                          const QString& nombreQuery, const QString& sql)
@@ -18,7 +24,7 @@ TListaDatos::TListaDatos(QWidget* padre, const QString& nombreGrid, const QStrin
     setObjectName(nombreGrid + QStringLiteral("Lista"));
     auto* capa = new QVBoxLayout(this);
     capa->setContentsMargins(0, 0, 0, 0);
-    m_qry = new TTSMZQuery(nullptr, this);
+    m_qry = new TConsultaEnHilo(nullptr, this);
     m_qry->SetName(nombreQuery);
     m_qry->SetSQL(sql);
     m_grid = new TGrid(this);
@@ -29,6 +35,7 @@ TListaDatos::TListaDatos(QWidget* padre, const QString& nombreGrid, const QStrin
     capa->addWidget(m_grid);
     connect(m_grid, &TGrid::Activado, this, [this](int) { emit Activada(); });
     connect(m_grid, &TGrid::FilaActualCambiada, this, [this](int) { emit FilaCambiada(); });
+    connect(m_qry, &TConsultaEnHilo::Leida, this, [this] { TerminarLectura(); });
 
     m_menu = new QMenu(this);
     m_grid->Vista()->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -41,21 +48,87 @@ TListaDatos::TListaDatos(QWidget* padre, const QString& nombreGrid, const QStrin
     });
 }
 
+TTSMZQuery* TListaDatos::Consulta() const
+{
+    return m_qry;
+}
+
 void TListaDatos::Refrescar()
 {
-    const int actual = IDActual();
+    m_qry->DetenerLectura();
+    Reabrir(
+        [this] {
+            if (m_qry->Active())
+                m_qry->Close();
+            m_qry->Open();
+        },
+        -1);
+}
+
+void TListaDatos::Reabrir(const std::function<void()>& abrir, int localizar)
+{
+    const int actual = localizar >= 0 ? localizar : IDActual();
+    QSet<int> seleccionados;
+    const int columnaID = m_qry->FieldIndex(QStringLiteral("ID"));
+    QItemSelectionModel* seleccion = m_grid->Vista()->selectionModel();
+    if (columnaID >= 0 && seleccion)
+        for (const QModelIndex& i : seleccion->selectedRows()) {
+            const int fila = m_grid->Modelo()->FilaFuente(i);
+            if (fila >= 0)
+                seleccionados.insert(m_qry->ValorEnFila(fila, columnaID).toInt());
+        }
     QScrollBar* barra = m_grid->Vista()->verticalScrollBar();
     const int desplazamiento = barra->value();
-    if (m_qry->Active())
-        m_qry->Close();
-    m_qry->Open();
+    abrir();
     if (alAbrir) {
         alAbrir();
         m_qry->First();
     }
     if (!Localizar(actual))
         m_grid->SeleccionarFilaDelCursor();
+    const int columna = m_qry->FieldIndex(QStringLiteral("ID"));
+    if (seleccionados.size() > 1 && columna >= 0 && seleccion) {
+        QItemSelection filas;
+        for (int fila = 0; fila < m_qry->NumeroDeFilas(); ++fila)
+            if (seleccionados.contains(m_qry->ValorEnFila(fila, columna).toInt())) {
+                const QModelIndex i = m_grid->Modelo()->IndiceDeFilaFuente(fila);
+                if (i.isValid())
+                    filas.select(i, i);
+            }
+        seleccion->select(filas, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
     barra->setValue(desplazamiento);
+}
+
+void TListaDatos::RefrescarEnSegundoPlano(int localizar)
+{
+    m_localizar = localizar;
+    m_qry->LeerEnHilo();
+}
+
+bool TListaDatos::Leyendo() const
+{
+    return m_qry->Leyendo();
+}
+
+void TListaDatos::TerminarLectura()
+{
+    if (!m_qry->Leyendo())
+        return;
+    const int localizar = m_localizar;
+    m_localizar = -1;
+    try {
+        Reabrir([this] { m_qry->Entregar(); }, localizar);
+    } catch (const std::exception& e) {
+        Dialogos().Mensaje(MensajeDeExcepcion(e), TTipoMensaje::Error, mbOK);
+    }
+    emit Leida();
+}
+
+void TListaDatos::DetenerLectura()
+{
+    m_qry->DetenerLectura();
+    m_localizar = -1;
 }
 
 bool TListaDatos::Localizar(int id)

@@ -14,6 +14,7 @@
 class QAction;
 class QMenu;
 class QPushButton;
+class TConsultaEnHilo;
 class TGrid;
 class TTSMZQuery;
 
@@ -27,10 +28,21 @@ public:
                 const QString& nombreQuery, const QString& sql);
 
     TGrid* Grid() const { return m_grid; }
-    TTSMZQuery* Consulta() const { return m_qry; }
+    TTSMZQuery* Consulta() const;
 
     // Opens the query again; the current row (by ID) and the scroll stay where they were.
     void Refrescar();
+    // Reads the query again on a worker thread over a connection of its own while the list goes
+    // on showing and answering with the rows it holds; the rows read then take their place in one
+    // step, the current row (by ID; `localizar` when given), the selected rows and the scroll
+    // kept. A read still running is dropped. A failed read is shown and the list is kept.
+    void RefrescarEnSegundoPlano(int localizar = -1);
+    // A read of RefrescarEnSegundoPlano has not been shown yet.
+    bool Leyendo() const;
+    // Waits for the running read and shows its rows now (nothing when none runs).
+    void TerminarLectura();
+    // Drops the running read; the list keeps its rows.
+    void DetenerLectura();
     // Runs after each opening, before the current row is found again (it may walk the query).
     std::function<void()> alAbrir;
     // Selects the row of that ID (false when it is not listed).
@@ -65,6 +77,8 @@ signals:
     void Activada();
     // The current row moved (a detail list follows its master here).
     void FilaCambiada();
+    // A read in the background ended and its rows are shown.
+    void Leida();
 
 private:
     struct TAccionLista
@@ -73,8 +87,12 @@ private:
         std::function<bool()> permitida;
         std::function<bool()> ofrecida;
     };
-    TTSMZQuery* m_qry;
+    // Reopens through `abrir`, keeping the current row (or `localizar`), selection and scroll.
+    void Reabrir(const std::function<void()>& abrir, int localizar);
+
+    TConsultaEnHilo* m_qry;
     TGrid* m_grid;
+    int m_localizar = -1;
     QMenu* m_menu;
     QList<TAccionLista> m_acciones;
 };

@@ -3,9 +3,11 @@
 #include "CancionZEL.h"
 #include "CancionesFrm.h"
 #include "CategoriaDeCancionFrm.h"
+#include "CategoriasFrm.h"
 #include "EdicionMasivaFrm.h"
 #include "FraHistoria.h"
 #include "GeneradorAudio.h"
+#include "InterpretesFrm.h"
 #include "KestroPrueba.h"
 #include "ListaDatos.h"
 #include "MainFrm.h"
@@ -30,6 +32,8 @@
 #include <QComboBox>
 #include <QDir>
 #include <QDoubleSpinBox>
+#include <QDrag>
+#include <QDropEvent>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -37,10 +41,14 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMimeData>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 #include <QTreeView>
 #include <QTreeWidget>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -155,7 +163,8 @@ TEST_F(VentanasCancionesTest, AgregarCancionConCuePuestoMientrasSuena)
                                      "FROM audio WHERE ID = %1")
                           .arg(id)),
               QStringList{"Tono de prueba|Ana|1"});
-    // The list shows the new song as the current one.
+    // The list, read again in the background, shows the new song as the current one.
+    ASSERT_TRUE(EsperarHasta([lista] { return lista->ListaCompleta(); }));
     EXPECT_EQ(lista->Lista()->IDActual(), id);
     EXPECT_EQ(lista->Lista()->Texto("Archivos"), audio);
     Captura(&principal, "principal_lista_canciones");
@@ -334,6 +343,119 @@ TEST_F(VentanasCancionesTest, PrimeraPantallaYLuegoLaListaCompleta)
               QStringLiteral("%1").arg(total - 1, 5, 10, QChar(u'0')));
 }
 
+// The rest of the list is read on a worker connection: while the server holds it back (a table
+// of the statement locked by another connection), the window answers with its first screen;
+// searching, choosing rows and sorting then hold for the whole list.
+TEST_F(VentanasCancionesTest, LaVentanaRespondeMientrasLeeElResto)
+{
+    const int total = TfrmCanciones::kPrimeraPantalla + 50;
+    Sql(QStringLiteral("INSERT INTO audio (Clave, Titulo) SELECT LPAD(%1 - seq, 5, '0'), "
+                       "CONCAT('Cancion ', LPAD(seq, 3, '0')) FROM seq_1_to_%1")
+            .arg(total));
+    const int ana = Artista("Ana");
+    const int rock = Categoria("Rock");
+    // Some songs with a performer, a category or a file.
+    for (const QString& id : Columna("SELECT ID FROM audio WHERE Clave LIKE '%7'"))
+        AsignarArtista(id.toInt(), ana);
+    Sql(QStringLiteral("INSERT INTO AudioCategorias (ID_Audio, ID_Categoria) SELECT ID, %1 FROM "
+                       "audio WHERE Clave LIKE '%3'")
+            .arg(rock));
+    Sql("INSERT INTO AudioArchivos (ID_Audio, Archivo) SELECT ID, CONCAT('/a/', Clave, '.mp3') "
+        "FROM audio WHERE Clave LIKE '%5'");
+    auto* lista = TFrmBase::MostrarIncrustada<TfrmCanciones>(anfitrion.get());
+    ASSERT_FALSE(lista->ListaCompleta());
+    EjecutarSQL(Coneccion(), "LOCK TABLES AudioArchivos WRITE");
+    lista->repaint();
+    // The worker's statement waits for the lock.
+    const QString esperando =
+        QStringLiteral(
+            "SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE DB = '%1' AND INFO LIKE "
+            "'%%Archivos_HINT%%' AND STATE LIKE 'Waiting%%'")
+            .arg(NombreBD());
+    ASSERT_TRUE(EsperarHasta([&] { return Valor(esperando).toInt() == 1; }));
+    EXPECT_FALSE(lista->ListaCompleta());
+    EXPECT_TRUE(lista->EtiquetaCargando()->isVisibleTo(lista));
+    Captura(lista, "lista_cargando");
+
+    // Meanwhile the window answers: a search typed on the key column, rows chosen, a sort.
+    TGrid* grid = lista->Lista()->Grid();
+    QTreeView* vista = grid->Vista();
+    vista->setFocus();
+    // The typed keys make one search however long each takes here.
+    const int intervalo = QApplication::keyboardInputInterval();
+    QApplication::setKeyboardInputInterval(3600000);
+    QTest::keyClicks(vista, "0019");
+    QApplication::setKeyboardInputInterval(intervalo);
+    QApplication::processEvents();
+    EXPECT_EQ(lista->Lista()->Texto("Clave"), "00190");
+    const int buscada = lista->Lista()->IDActual();
+    vista->selectionModel()->select(vista->currentIndex(),
+                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    vista->selectionModel()->select(vista->model()->index(3, 0),
+                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    const QList<int> elegidas = lista->Seleccionadas();
+    ASSERT_EQ(elegidas.size(), 2);
+    grid->OrdenarPor({{QStringLiteral("Titulo"), Qt::DescendingOrder}});
+    EXPECT_EQ(lista->Lista()->NumeroDeFilas(), TfrmCanciones::kPrimeraPantalla);
+    EXPECT_FALSE(lista->ListaCompleta());
+
+    EjecutarSQL(Coneccion(), "UNLOCK TABLES");
+    ASSERT_TRUE(EsperarHasta([lista] { return lista->ListaCompleta(); }));
+    EXPECT_FALSE(lista->EtiquetaCargando()->isVisibleTo(lista));
+    Captura(lista, "lista_leida");
+    // The whole list, sorted as asked, on the song found and with the rows chosen.
+    EXPECT_EQ(lista->Lista()->NumeroDeFilas(), total);
+    const int titulo = grid->ColumnaDeCampo("Titulo");
+    EXPECT_EQ(vista->model()->index(0, titulo).data().toString(),
+              QStringLiteral("Cancion %1").arg(total));
+    EXPECT_EQ(vista->model()->index(total - 1, titulo).data().toString(), "Cancion 001");
+    EXPECT_EQ(lista->Lista()->IDActual(), buscada);
+    QList<int> seleccionadas = lista->Seleccionadas();
+    std::sort(seleccionadas.begin(), seleccionadas.end());
+    QList<int> esperadas = elegidas;
+    std::sort(esperadas.begin(), esperadas.end());
+    EXPECT_EQ(seleccionadas, esperadas);
+    // Row by row and column by column, what the statement gives.
+    TTSMZQuery* q = lista->Lista()->Consulta();
+    auto directa = AbrirQry(Coneccion(), q->SQL());
+    ASSERT_EQ(directa->RecordCount(), q->NumeroDeFilas());
+    ASSERT_EQ(directa->FieldCount(), q->FieldCount());
+    for (int fila = 0; fila < q->NumeroDeFilas(); ++fila)
+        for (int c = 0; c < q->FieldCount(); ++c)
+            ASSERT_EQ(directa->ValorEnFila(fila, c), q->ValorEnFila(fila, c))
+                << fila << " " << q->FieldDef(c).Name.toStdString();
+}
+
+// Closing the window while the rest is read ends the worker and its connection.
+TEST_F(VentanasCancionesTest, CerrarMientrasLeeElRestoTerminaSuConexion)
+{
+    Sql(QStringLiteral("INSERT INTO audio (Clave, Titulo) SELECT LPAD(seq, 5, '0'), 'Cancion' "
+                       "FROM seq_1_to_%1")
+            .arg(TfrmCanciones::kPrimeraPantalla + 10));
+    const QString conexiones =
+        QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE DB = '%1'")
+            .arg(NombreBD());
+    Coneccion(); // the test's own connections are counted from the start
+    auto* lista = TFrmBase::MostrarIncrustada<TfrmCanciones>(anfitrion.get());
+    const int antes = Valor(conexiones).toInt();
+    EjecutarSQL(Coneccion(), "LOCK TABLES AudioArchivos WRITE");
+    lista->repaint();
+    ASSERT_TRUE(EsperarHasta([&] { return Valor(conexiones).toInt() == antes + 1; }));
+    EXPECT_FALSE(lista->ListaCompleta());
+    TFrmBase::CerrarIncrustada();
+    // The worker is gone with the window; the server drops its connection.
+    EXPECT_TRUE(EsperarHasta([&] { return Valor(conexiones).toInt() == antes; }))
+        << Columna("SELECT CONCAT_WS(' | ', ID, COMMAND, STATE, INFO) FROM "
+                   "information_schema.PROCESSLIST WHERE DB = '" +
+                   NombreBD() + "'")
+               .join("\n")
+               .toStdString();
+    EjecutarSQL(Coneccion(), "UNLOCK TABLES");
+    QApplication::processEvents();
+    EXPECT_TRUE(guion->TextosDeMensajes().isEmpty())
+        << guion->TextosDeMensajes().join("\n").toStdString();
+}
+
 TEST_F(VentanasCancionesTest, ReproducirAbreLaAudicionDeLaCancion)
 {
     const QString audio = carpeta + "oir.wav";
@@ -418,6 +540,166 @@ TEST_F(VentanasCancionesTest, ArrastreDeCancionesYColumnasGuardadas)
     TFrmBase::CerrarIncrustada();
     lista = TFrmBase::MostrarIncrustada<TfrmCanciones>(anfitrion.get());
     EXPECT_EQ(lista->Lista()->Grid()->Vista()->header()->sectionSize(titulo), diseno);
+}
+
+// Copies the data of the drags a grid starts, as the program builds them (the drag itself ends
+// at once on the offscreen platform, which carries no drop).
+class TEspiaArrastre : public QObject
+{
+public:
+    explicit TEspiaArrastre(QObject* grid) { grid->installEventFilter(this); }
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::ChildAdded) {
+            m_arrastre = static_cast<QChildEvent*>(e)->child();
+            m_arrastre->installEventFilter(this);
+        } else if (e->type() == QEvent::DeferredDelete && o == m_arrastre) {
+            Copiar();
+        }
+        return false;
+    }
+    // The data of the last drag started (empty when none).
+    const QMimeData& Datos()
+    {
+        Copiar();
+        return m_datos;
+    }
+
+private:
+    void Copiar()
+    {
+        if (auto* d = qobject_cast<QDrag*>(m_arrastre.data()); d && d->mimeData()) {
+            for (const QString& formato : d->mimeData()->formats())
+                m_datos.setData(formato, d->mimeData()->data(formato));
+            m_arrastre = nullptr;
+        }
+    }
+    QPointer<QObject> m_arrastre;
+    QMimeData m_datos;
+};
+
+// Enters, moves over and drops on the grid's row that holds `id` in its `campo`; whether the row
+// took the drop.
+bool SoltarEnFila(TGrid* grid, const QString& campo, int id, const QMimeData& datos)
+{
+    TDataSet* ds = grid->Dataset();
+    const int columna = ds->FieldIndex(campo);
+    int fila = 0;
+    while (fila < ds->NumeroDeFilas() && ds->ValorEnFila(fila, columna).toInt() != id)
+        ++fila;
+    const QModelIndex i = grid->Modelo()->IndiceDeFilaFuente(fila);
+    if (!i.isValid())
+        return false;
+    QWidget* destino = grid->Vista()->viewport();
+    const QPoint p = grid->Vista()->visualRect(i).center();
+    QDragEnterEvent entrar(p, Qt::MoveAction, &datos, Qt::LeftButton, {});
+    QApplication::sendEvent(destino, &entrar);
+    QDragMoveEvent mover(p, Qt::MoveAction, &datos, Qt::LeftButton, {});
+    QApplication::sendEvent(destino, &mover);
+    if (!mover.isAccepted())
+        return false;
+    QDropEvent soltar(p, Qt::MoveAction, &datos, Qt::LeftButton, {});
+    QApplication::sendEvent(destino, &soltar);
+    return soltar.isAccepted();
+}
+
+// Songs dragged from the song list with the mouse are added to the category or the artist they
+// are dropped on.
+TEST_F(VentanasCancionesTest, ArrastrarCancionesALasVentanasDeCategoriasYArtistas)
+{
+    const int pop = Categoria("Pop");
+    const int rock = Categoria("Rock");
+    const int ana = Artista("Ana");
+    const int beto = Artista("Beto");
+    Sql("INSERT INTO audio (Clave, Titulo) VALUES ('K1', 'Uno'), ('K2', 'Dos'), ('K3', 'Tres')");
+    const auto id = [this](const char* clave) {
+        return Valor(QStringLiteral("SELECT ID FROM audio WHERE Clave = '%1'")
+                         .arg(QLatin1String(clave)))
+            .toInt();
+    };
+    Sql(QStringLiteral("INSERT INTO AudioCategorias (ID_Audio, ID_Categoria) VALUES (%1, %2)")
+            .arg(id("K1"))
+            .arg(pop));
+    AsignarArtista(id("K2"), ana);
+    Sql(QStringLiteral("UPDATE audio SET InterpreteAMostrar = 'Ana' WHERE ID = %1").arg(id("K2")));
+
+    auto* lista = TFrmBase::MostrarIncrustada<TfrmCanciones>(anfitrion.get());
+    ASSERT_TRUE(lista->ListaCompleta());
+    TGrid* grid = lista->Lista()->Grid();
+    QTreeView* vista = grid->Vista();
+    ASSERT_EQ(vista->model()->rowCount(), 3);
+    // The gesture: the first song, then Shift and a press on the third, and a move.
+    TEspiaArrastre espia(grid);
+    const int clave = grid->ColumnaDeCampo("Clave");
+    const QPoint primera = vista->visualRect(vista->model()->index(0, clave)).center();
+    const QPoint tercera = vista->visualRect(vista->model()->index(2, clave)).center();
+    QTest::mouseClick(vista->viewport(), Qt::LeftButton, {}, primera);
+    QTest::mousePress(vista->viewport(), Qt::LeftButton, Qt::ShiftModifier, tercera);
+    QTest::mouseMove(vista->viewport(),
+                     tercera + QPoint(0, -3 * QApplication::startDragDistance()));
+    QTest::mouseRelease(vista->viewport(), Qt::LeftButton, {}, tercera);
+    const QMimeData& datos = espia.Datos();
+    ASSERT_TRUE(datos.hasFormat(kFormatoCanciones));
+    EXPECT_EQ(CancionesDeArrastre(datos), (QList<int>{id("K1"), id("K2"), id("K3")}));
+    EXPECT_EQ(datos.text(), "K1\nK2\nK3");
+
+    // Onto a category: the songs that lack it get it; the others keep theirs.
+    std::unique_ptr<TfrmCategorias> categorias(TFrmBase::Crear<TfrmCategorias>(anfitrion.get()));
+    categorias->resize(900, 600);
+    categorias->show();
+    guion->respuestas.push_back(mrYes);
+    EXPECT_TRUE(SoltarEnFila(categorias->tvCategorias(), "id", rock, datos));
+    EXPECT_EQ(UltimoMensaje(), "¿Esta seguro que desea agregar las canciones a la categoria Rock?");
+    const QString enlaces = "SELECT CONCAT(a.Clave, ':', c.Descripcion) FROM AudioCategorias ac "
+                            "JOIN audio a ON a.ID = ac.ID_Audio JOIN categorias c ON c.ID = "
+                            "ac.ID_Categoria ORDER BY a.Clave, c.Descripcion";
+    EXPECT_EQ(Columna(enlaces), (QStringList{"K1:Pop", "K1:Rock", "K2:Rock", "K3:Rock"}));
+    // Dropped again, nothing doubles; the category list counts them.
+    guion->respuestas.push_back(mrYes);
+    EXPECT_TRUE(SoltarEnFila(categorias->tvCategorias(), "id", rock, datos));
+    EXPECT_EQ(Columna(enlaces), (QStringList{"K1:Pop", "K1:Rock", "K2:Rock", "K3:Rock"}));
+    ASSERT_TRUE(categorias->qryCategorias()->Locate("id", rock));
+    EXPECT_EQ(categorias->qryCategorias()->FieldByName("canciones").AsInteger(), 3);
+    Captura(categorias.get(), "categorias_tras_soltar");
+    // Onto "~ Sin categoría ~", once confirmed: the song loses every category.
+    QMimeData una;
+    una.setData(kFormatoCanciones, QByteArray::number(id("K1")));
+    una.setData("application/x-zel-filas", "grdCanciones");
+    guion->respuestas.push_back(mrNo);
+    EXPECT_TRUE(SoltarEnFila(categorias->tvCategorias(), "id", -1, una));
+    EXPECT_EQ(Columna(enlaces).size(), 4);
+    guion->respuestas.push_back(mrYes);
+    EXPECT_TRUE(SoltarEnFila(categorias->tvCategorias(), "id", -1, una));
+    EXPECT_EQ(
+        UltimoMensaje(),
+        "¿Esta seguro que desea quitar TODAS las categorias de las canciones seleccionadas??");
+    EXPECT_EQ(Columna(enlaces), (QStringList{"K2:Rock", "K3:Rock"}));
+    categorias.reset();
+
+    // Onto an artist (all roles shown): the songs get the artist as performer.
+    std::unique_ptr<TfrmInterpretes> artistas(TFrmBase::Crear<TfrmInterpretes>(anfitrion.get()));
+    artistas->resize(900, 600);
+    artistas->show();
+    guion->respuestas.push_back(mrYes);
+    EXPECT_TRUE(SoltarEnFila(artistas->tvArtistas(), "ID", beto, datos));
+    EXPECT_EQ(UltimoMensaje(),
+              "¿Esta seguro que desea agregar el artista Beto a las canciones seleccionadas?");
+    const QString interpretes =
+        "SELECT CONCAT(a.Clave, ':', IFNULL(a.InterpreteAMostrar, ''), ':', GROUP_CONCAT(i.Nombre "
+        "ORDER BY ai.Orden)) FROM audio a JOIN AudioArtistas ai ON ai.ID_Audio = a.ID AND "
+        "ai.ID_RolArtista = 1 JOIN Artistas i ON i.ID = ai.ID_Artista GROUP BY a.ID ORDER BY "
+        "a.Clave";
+    EXPECT_EQ(Columna(interpretes),
+              (QStringList{"K1:Beto:Beto", "K2:Ana / Beto:Ana,Beto", "K3:Beto:Beto"}));
+    guion->respuestas.push_back(mrYes);
+    EXPECT_TRUE(SoltarEnFila(artistas->tvArtistas(), "ID", beto, datos));
+    EXPECT_EQ(Columna(interpretes),
+              (QStringList{"K1:Beto:Beto", "K2:Ana / Beto:Ana,Beto", "K3:Beto:Beto"}));
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM AudioArtistas WHERE UsarParaSeparacion = 1 AND "
+                    "ID_Artista = " +
+                    QString::number(beto))
+                  .toInt(),
+              3);
 }
 
 // The song editor on a computer whose sound device cannot start: SDL is given a driver that does
