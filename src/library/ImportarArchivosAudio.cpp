@@ -215,6 +215,7 @@ TResultadoImportacionArchivos ImportarArchivosPorNombre(TImportacionCanciones& i
     int numero = int(o.claveInicial.trimmed().toDouble());
     const int digitos = qBound(0, o.digitos, 18);
     importacion.ReiniciarOrden();
+    TCorridaImportacion corrida(importacion);
     {
         TNivelTrabajo nivel(contexto, r.archivos, QStringLiteral("Procesando archivos.."));
         for (const QString& archivo : archivos) {
@@ -235,6 +236,7 @@ TResultadoImportacionArchivos ImportarArchivosPorNombre(TImportacionCanciones& i
             contexto.Atender();
         }
     }
+    corrida.Terminar();
     importacion.CompletarInterpretesAMostrar();
     if (o.enviar && !o.envio.Computadora.isEmpty() && !r.canciones.isEmpty() &&
         !contexto.Cancelado())
