@@ -69,6 +69,7 @@ TImportacionKestro::TImportacionKestro(TZConnection* coneccion, const QString& h
                                        const QString& baseDatos)
     : m_coneccion(coneccion)
     , m_host(host.trimmed())
+    , m_baseDatos(baseDatos)
 {
     if (!m_host.isEmpty() && EsIdentificadorSQLValido(baseDatos))
         m_kestro = ConectarKestroLectura(m_host, baseDatos);

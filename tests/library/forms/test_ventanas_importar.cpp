@@ -1,8 +1,15 @@
+#include "CabinaFrm.h"
 #include "GeneradorAudio.h"
 #include "ImportarFrm.h"
+#include "KestroPrueba.h"
 #include "MainFrm.h"
 #include "TGrid.h"
+#include "TModeloGrid.h"
+#include "TsmDBUtils.h"
+#include "TsmDXPlayer.h"
+#include "TsmStrings.h"
 #include "VentanasBiblioteca.h"
+#include "ZELUtils.h"
 #include "ZelBibliotecaPrueba.h"
 #include "ZelPruebasVentanas.h"
 #include "tsmContextoTrabajo.h"
@@ -13,9 +20,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -155,6 +164,152 @@ TEST_F(VentanaImportarTest, ImportaUnaCarpetaDeAudiosDesdeLaVentana)
     ASSERT_EQ(guion->textosMostrados.size(), 1);
     EXPECT_TRUE(guion->textosMostrados[0].contains("Roto - Tres.mp3: "))
         << guion->textosMostrados[0].toStdString();
+    EXPECT_EQ(Control<QLineEdit>(v, "edClaveInicial")->text(), "4");
+}
+
+// The window with a stand-in playout computer configured as the main one.
+class VentanaImportarKestroTest : public VentanaImportarTest
+{
+protected:
+    void SetUp() override
+    {
+        VentanaImportarTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        ASSERT_NO_FATAL_FAILURE(kestro.Crear(CrearOtraBD("kestro")));
+        Configurar(kestro.bd);
+        Sql("UPDATE configuracion SET NormalizarAudios = 0");
+    }
+    void TearDown() override
+    {
+        ConfiguracionKestro() = TConfiguracionKestro();
+        kestro.conexion.reset();
+        VentanaImportarTest::TearDown();
+    }
+    void Configurar(const QString& bd)
+    {
+        Sql(QStringLiteral("UPDATE ConfigZELKestro SET ENVIARCOMPUTADORA = %1, ENVIARDB = %2")
+                .arg(TextoSQL(kestro.host), TextoSQL(bd)));
+        CargarConfiguracionKestro(Coneccion());
+    }
+    void FilaKestro(const QString& clave, const QString& archivo, const QString& interprete,
+                    const QString& titulo)
+    {
+        kestro.Sql("INSERT INTO audio (Clave, Interprete, Titulo, TabKestro, Archivo, Duracion) "
+                   "VALUES (" +
+                   TextoSQL(clave) + ", " + TextoSQL(interprete) + ", " + TextoSQL(titulo) +
+                   ", 'MUSICA', " + TextoSQL(archivo) + ", 2)");
+    }
+    // "&Procesar" on the file-name page over the folder, with "Enviar a kestro" ticked.
+    void ProcesarYEnviar(TfrmImportar* v, const QString& carpeta)
+    {
+        v->Paginas()->setCurrentIndex(3);
+        Escribir(v, "edCategoria", "Pop");
+        Control<QCheckBox>(v, "chkEnviarAKestro")->setChecked(true);
+        Escribir(v, "edDirectory", carpeta);
+        Clic(v, "btnProcesar");
+    }
+
+    TKestroPrueba kestro;
+};
+
+TEST_F(VentanaImportarKestroTest, ReproducirAudioDesdeElCatalogoDeKestro)
+{
+    FilaKestro("A0001", "a0001.wav", "Luz Marina", "Amanecer en la sierra");
+    FilaKestro("A0001", "a0001_radio.wav", "Luz Marina", "Amanecer en la sierra");
+    FilaKestro("B0002", "b0002.wav", "Los Turpiales", "Camino real");
+    ASSERT_TRUE(GenerarAudio(kestro.compartida + "a0001.wav", Tono(2.0, 0.5)));
+    ASSERT_TRUE(GenerarAudio(kestro.compartida + "a0001_radio.wav", Tono(1.5, 0.5)));
+    ASSERT_TRUE(GenerarAudio(kestro.compartida + "b0002.wav", Tono(1.0, 0.5)));
+    auto* v = Abrir();
+    EXPECT_EQ(Control<QLineEdit>(v, "edEstacion12")->text(), kestro.host);
+    auto* grid = Control<TGrid>(v, "cxGridKestro12");
+    auto* vista = grid->Vista();
+    // Without a catalogue there is nothing to play: no menu.
+    emit vista->customContextMenuRequested(QPoint(5, 5));
+    EXPECT_FALSE(v->MenuKestro()->isVisible());
+
+    Clic(v, "btnConectarKestro12");
+    ASSERT_TRUE(guion->textosMostrados.isEmpty())
+        << guion->textosMostrados.join("\n").toStdString();
+    ASSERT_EQ(grid->Modelo()->rowCount(), 2);
+    const QModelIndex segunda = grid->Modelo()->index(1, 0);
+    ASSERT_EQ(segunda.data().toString(), "B0002");
+    vista->setCurrentIndex(segunda);
+    emit vista->customContextMenuRequested(vista->visualRect(segunda).center());
+    ASSERT_TRUE(v->MenuKestro()->isVisible());
+    QStringList textos;
+    for (QAction* a : v->MenuKestro()->actions())
+        textos << a->text();
+    EXPECT_EQ(textos, QStringList{"Reproducir audio"});
+    v->MenuKestro()->hide();
+
+    auto escuchar = [&](const QString& clave, const QStringList& archivos,
+                        const QString& interprete) {
+        ConModales([v] { v->MenuKestro()->actions().at(0)->trigger(); },
+                   {{"TFrmReproducirClaveRemota", [&](QWidget* w) {
+                         auto* f = static_cast<TFrmReproducirClaveRemota*>(w);
+                         EXPECT_EQ(w->windowTitle(), "Reproducción de clave remota ...");
+                         EXPECT_EQ(Control<QLabel>(w, "lblClave")->text(), clave);
+                         EXPECT_EQ(Control<QLabel>(w, "lblInterprete")->text(), interprete);
+                         QStringList lista;
+                         for (int i = 0; i < f->Archivos()->count(); ++i)
+                             lista << f->Archivos()->item(i)->text();
+                         EXPECT_EQ(lista, archivos);
+                         // The first file is taken from the computer's share and plays.
+                         EXPECT_EQ(f->Player()->FileName(), kestro.compartida + archivos.at(0));
+                         EXPECT_TRUE(f->Player()->IsPlaying());
+                         Clic(w, "btnCancelar");
+                     }}});
+    };
+    escuchar("B0002", {"b0002.wav"}, "Los Turpiales");
+    vista->setCurrentIndex(grid->Modelo()->index(0, 0));
+    escuchar("A0001", {"a0001.wav", "a0001_radio.wav"}, "Luz Marina");
+    EXPECT_TRUE(guion->textosMostrados.isEmpty())
+        << guion->textosMostrados.join("\n").toStdString();
+}
+
+TEST_F(VentanaImportarKestroTest, ProcesarEnviaLasCancionesYAvisaLosEnviosFallidos)
+{
+    const QString carpeta = dir.filePath("audios");
+    QDir().mkpath(carpeta);
+    ASSERT_TRUE(GenerarAudio(carpeta + "/Ana - Uno.wav", Tono(1, 0.2)));
+    ASSERT_TRUE(GenerarAudio(carpeta + "/Luis - Dos.wav", Tono(1, 0.2)));
+    auto* v = Abrir();
+    ProcesarYEnviar(v, carpeta);
+    EXPECT_TRUE(guion->textosMostrados.isEmpty())
+        << guion->textosMostrados.join("\n").toStdString();
+    EXPECT_EQ(kestro
+                  .Valor("SELECT GROUP_CONCAT(CONCAT_WS(':', Clave, Interprete, Titulo) ORDER BY "
+                         "Clave) FROM audio")
+                  .toString(),
+              "00001:Ana:Uno,00002:Luis:Dos");
+    EXPECT_EQ(QDir(kestro.compartida).entryList({"*.wav"}, QDir::Files).size(), 2);
+
+    // The computer's share is gone: the song is imported here and its failed send is reported.
+    const QString otra = dir.filePath("otra");
+    QDir().mkpath(otra);
+    ASSERT_TRUE(GenerarAudio(otra + "/Marta - Tres.wav", Tono(1, 0.2)));
+    ASSERT_TRUE(QDir(kestro.compartida).removeRecursively());
+    ProcesarYEnviar(v, otra);
+    EXPECT_EQ(Columna("SELECT CONCAT_WS(':', Clave, InterpreteAMostrar, Titulo) FROM Audio "
+                      "ORDER BY Clave"),
+              (QStringList{"00001:Ana:Uno", "00002:Luis:Dos", "00003:Marta:Tres"}));
+    ASSERT_EQ(guion->textosMostrados.size(), 1);
+    EXPECT_TRUE(
+        guion->textosMostrados[0].contains("Clave 00003: Error al enviar a " + kestro.host + " - "))
+        << guion->textosMostrados[0].toStdString();
+    EXPECT_EQ(kestro.Valor("SELECT COUNT(*) FROM audio WHERE Clave = '00003'").toInt(), 0);
+    guion->textosMostrados.clear();
+
+    // A playout database that does not answer: said at once, nothing is imported.
+    Configurar("no_existe");
+    ASSERT_TRUE(GenerarAudio(otra + "/Pepe - Cuatro.wav", Tono(1, 0.2)));
+    guion->mensajes.clear();
+    ProcesarYEnviar(v, otra);
+    EXPECT_EQ(UltimoMensaje(),
+              "No fuè posible conectarse a la base de datos de kestro en " + kestro.host);
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM Audio").toInt(), 3);
     EXPECT_EQ(Control<QLineEdit>(v, "edClaveInicial")->text(), "4");
 }
 
