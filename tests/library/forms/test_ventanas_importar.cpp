@@ -1,7 +1,9 @@
 #include "CabinaFrm.h"
+#include "CancionesFrm.h"
 #include "GeneradorAudio.h"
 #include "ImportarFrm.h"
 #include "KestroPrueba.h"
+#include "ListaDatos.h"
 #include "MainFrm.h"
 #include "TGrid.h"
 #include "TModeloGrid.h"
@@ -311,6 +313,96 @@ TEST_F(VentanaImportarKestroTest, ProcesarEnviaLasCancionesYAvisaLosEnviosFallid
               "No fuè posible conectarse a la base de datos de kestro en " + kestro.host);
     EXPECT_EQ(Valor("SELECT COUNT(*) FROM Audio").toInt(), 3);
     EXPECT_EQ(Control<QLineEdit>(v, "edClaveInicial")->text(), "4");
+}
+
+// A broadcaster moving in, from the main window: a .xls workbook, then a folder of audio files,
+// then the playout catalogue with one key auditioned. With ZEL_CAPTURAS set each step leaves a
+// picture of the main window (or of the player).
+TEST_F(VentanaImportarKestroTest, DesdeLaVentanaPrincipalSeImportanUnLibroYUnaCarpeta)
+{
+    const QString libro = dir.filePath("canciones.xls");
+    EscribirXls(libro, {{"Canciones",
+                         {{"Clave", "Intérprete", "Título", "Categoría", "Duración"},
+                          {"X1", "Ana, DIR. Pepe", "Uno", "Pop", "@0:03:45"},
+                          {"X2", "Luis", "Dos", "Rock/Pop", "245"},
+                          {"X2", "Luis", "Repetida", "", ""}}}});
+    const QString carpeta = dir.filePath("audios");
+    QDir().mkpath(carpeta + "/Rock");
+    ASSERT_TRUE(GenerarAudio(carpeta + "/Ana - Tres.wav", Tono(1, 0.2)));
+    ASSERT_TRUE(GenerarAudio(carpeta + "/Rock/Luis - Cuatro.wav", Tono(1, 0.2)));
+    FilaKestro("K0001", "k0001.wav", "Luz Marina", "Amanecer en la sierra");
+    FilaKestro("K0002", "k0002.wav", "Los Turpiales", "Camino real");
+    ASSERT_TRUE(GenerarAudio(kestro.compartida + "k0001.wav", Tono(2.0, 0.5)));
+    ASSERT_FALSE(HasFatalFailure());
+
+    TfrmMain principal(*dm);
+    principal.resize(1400, 900);
+    principal.show();
+    InstalarVentanasBiblioteca();
+    ASSERT_TRUE(principal.EjecutarAccion("actImportar"));
+    auto* v = qobject_cast<TfrmImportar*>(TFrmBase::FormaIncrustada());
+    ASSERT_NE(v, nullptr);
+    v->NuevoContexto = [this] {
+        TContextoTrabajo c;
+        c.progreso =
+            ProgresoEnMemoria([this](const TEstadoNivelTrabajo& e) { avances << e.texto; });
+        return c;
+    };
+
+    v->Paginas()->setCurrentIndex(2);
+    guion->archivos.push_back(libro);
+    Clic(v, "btnArchivo");
+    ASSERT_EQ(Control<QComboBox>(v, "cbHojas")->currentText(), "Canciones");
+    EXPECT_EQ(Control<TGrid>(v, "cxGridExcel")->Modelo()->rowCount(), 3);
+    Control<QComboBox>(v, "cbTitulo")->setCurrentText("Título");
+    Control<QComboBox>(v, "cbCategoria")->setCurrentText("Categoría");
+    Control<QComboBox>(v, "cbDuracion")->setCurrentText("Duración");
+    CapturarSiSePide(&principal, "importar_libro_xls");
+    Clic(v, "btnImportarXLS");
+    EXPECT_EQ(UltimoMensaje(), "Terminado.");
+    ASSERT_EQ(guion->textosMostrados.size(), 1);
+    EXPECT_TRUE(
+        guion->textosMostrados[0].contains("canciones.xls, renglón 4: La clave X2 ya existe."))
+        << guion->textosMostrados[0].toStdString();
+
+    v->Paginas()->setCurrentIndex(3);
+    Escribir(v, "edPrefijo", "P");
+    Escribir(v, "edCategoria", "Pop");
+    Control<QCheckBox>(v, "chkRecursivo")->setChecked(true);
+    Control<QCheckBox>(v, "chkCatergoriaSubCarpeta")->setChecked(true);
+    Escribir(v, "edDirectory", carpeta);
+    CapturarSiSePide(&principal, "importar_carpeta");
+    Clic(v, "btnProcesar");
+    EXPECT_EQ(guion->textosMostrados.size(), 1);
+    // The folder's categories find those the workbook made (names compare as the server does).
+    EXPECT_EQ(Columna("SELECT CONCAT_WS('|', a.Clave, a.InterpreteAMostrar, a.Titulo, a.Duracion, "
+                      "GROUP_CONCAT(c.descripcion ORDER BY c.descripcion)) FROM Audio a JOIN "
+                      "AudioCategorias ac ON ac.ID_Audio = a.ID JOIN categorias c ON c.ID = "
+                      "ac.ID_Categoria GROUP BY a.ID ORDER BY a.Clave"),
+              (QStringList{"P00001|Ana|Tres|1.2|Pop", "P00002|Luis|Cuatro|1.2|Rock",
+                           "X1|Ana|Uno|225|Pop", "X2|Luis|Dos|245|Pop,Rock"}));
+    EXPECT_EQ(Control<QLineEdit>(v, "edClaveInicial")->text(), "3");
+
+    v->Paginas()->setCurrentIndex(0);
+    Clic(v, "btnConectarKestro12");
+    auto* grid = Control<TGrid>(v, "cxGridKestro12");
+    ASSERT_EQ(grid->Modelo()->rowCount(), 2);
+    grid->Vista()->setCurrentIndex(grid->Modelo()->index(0, 0));
+    CapturarSiSePide(&principal, "importar_catalogo_kestro");
+    ConModales([v] { v->ReproducirAudio(); },
+               {{"TFrmReproducirClaveRemota", [&](QWidget* w) {
+                     auto* f = static_cast<TFrmReproducirClaveRemota*>(w);
+                     EXPECT_EQ(f->Player()->FileName(), kestro.compartida + "k0001.wav");
+                     CapturarSiSePide(w, "importar_reproducir_clave");
+                     Clic(w, "btnCancelar");
+                 }}});
+
+    // The song list shows what came in.
+    ASSERT_TRUE(principal.EjecutarAccion("actCanciones"));
+    auto* lista = qobject_cast<TfrmCanciones*>(TFrmBase::FormaIncrustada());
+    ASSERT_NE(lista, nullptr);
+    EXPECT_TRUE(EsperarHasta([lista] { return lista->Lista()->NumeroDeFilas() == 4; }, 10000));
+    CapturarSiSePide(&principal, "importar_lista_canciones");
 }
 
 } // namespace
