@@ -123,10 +123,21 @@ bool ConPerfil()
     return qEnvironmentVariable("ZEL_BENCH_PERFIL") == QStringLiteral("1");
 }
 
-// Server time per statement text (performance_schema, statements inside triggers and procedures
-// included), the costliest first.
-void MostrarPerfil(QSqlDatabase& admin, const QString& bd)
+void EmpezarPerfil(QSqlDatabase& admin)
 {
+    if (ConPerfil())
+        Ejecutar(admin,
+                 QStringLiteral(
+                     "TRUNCATE TABLE performance_schema.events_statements_summary_by_digest"));
+}
+
+// Server time per statement text since EmpezarPerfil (performance_schema; the work of the
+// triggers and procedures counts in the statement that ran them), the costliest first.
+void MostrarPerfil(QSqlDatabase& admin, const QString& bd, const char* paso)
+{
+    if (!ConPerfil())
+        return;
+    std::printf("perfil: %s\n", paso);
     QSqlQuery q(admin);
     if (!q.exec(QStringLiteral("SELECT COUNT_STAR, SUM_TIMER_WAIT / 1e12, SUM_ROWS_EXAMINED, "
                                "DIGEST_TEXT FROM performance_schema."
@@ -169,10 +180,7 @@ int Medir(int renglones, int archivos)
     const THojaExcel& h = hojas.at(0);
     QSqlDatabase admin = Conectar(servidor, QStringLiteral("admin2"), QString());
     QSqlDatabase datos = Conectar(servidor, QStringLiteral("datos"), bd);
-    if (ConPerfil())
-        Ejecutar(admin,
-                 QStringLiteral(
-                     "TRUNCATE TABLE performance_schema.events_statements_summary_by_digest"));
+    EmpezarPerfil(admin);
     TOpcionesImportacionExcel o;
     o.clave = h.Columna(QStringLiteral("Clave"));
     o.interprete1 = h.Columna(QStringLiteral("Intérprete"));
@@ -186,18 +194,19 @@ int Medir(int renglones, int archivos)
     t.restart();
     const int canciones = ImportarHojaExcel(importacion, libro, h, o);
     const double hoja = t.nsecsElapsed() / 1e9;
+    MostrarPerfil(admin, bd, "importar la hoja");
     const QString huellaHoja = HuellaDeTablas(datos);
-    if (ConPerfil())
-        MostrarPerfil(admin, bd);
 
     TOpcionesImportacionArchivos oa;
     oa.carpeta = audios;
     oa.formato = fnaClaveYTagDeAudio;
     oa.categoria = QStringLiteral("Importadas");
+    EmpezarPerfil(admin);
     t.restart();
     const TResultadoImportacionArchivos r = ImportarArchivosPorNombre(importacion, oa);
     const double carpetaS = t.nsecsElapsed() / 1e9;
     const int errores = int(contexto.Errores().size());
+    MostrarPerfil(admin, bd, "importar la carpeta");
     const QString huellaCarpeta = HuellaDeTablas(datos);
     Ejecutar(admin, QStringLiteral("DROP DATABASE IF EXISTS ") + bd);
     std::printf("%-40s %8s %10s %12s\n", "paso", "filas", "segundos", "filas/s");

@@ -187,6 +187,12 @@ void TImportacionCanciones::BorrarCancion(int id)
 
 int TImportacionCanciones::GuardarCancion(const TCancionImportada& cancion, bool reemplazar)
 {
+    return GuardarCancion(cancion, reemplazar, -1);
+}
+
+int TImportacionCanciones::GuardarCancion(const TCancionImportada& cancion, bool reemplazar,
+                                          int anteriorConocida)
+{
     const QString clave = cancion.clave.trimmed();
     if (clave.isEmpty())
         throw Exception(QStringLiteral("La canción no tiene clave."));
@@ -203,7 +209,8 @@ int TImportacionCanciones::GuardarCancion(const TCancionImportada& cancion, bool
     for (const QString& c : cancion.codigosSonoros)
         IDDeCodigoSonoro(c);
 
-    for (int anterior = IDDeClave(clave); anterior > 0; anterior = IDDeClave(clave)) {
+    for (int anterior = anteriorConocida >= 0 ? anteriorConocida : IDDeClave(clave); anterior > 0;
+         anterior = IDDeClave(clave)) {
         if (!reemplazar)
             throw Exception(QStringLiteral("La clave %1 ya existe.").arg(clave));
         BorrarCancion(anterior);
@@ -398,7 +405,8 @@ int TImportacionCanciones::ImportarTag(const TtsmTAG2& tag, const QString& archi
     }
     if (existe)
         c.archivos << archivo;
-    return GuardarCancion(c, false);
+    // The key was just looked up.
+    return GuardarCancion(c, false, 0);
 }
 
 void TImportacionCanciones::ActualizarDuraciones(const QList<int>& canciones)

@@ -134,6 +134,9 @@ public:
     void CompletarInterpretesAMostrar();
 
 private:
+    // `anteriorConocida`: the ID of the song with the key when the caller just looked it up (0:
+    // none), -1 to look it up.
+    int GuardarCancion(const TCancionImportada& cancion, bool reemplazar, int anteriorConocida);
     void EscribirCancion(int id, const TCancionImportada& cancion);
     void InsertarArchivo(const QString& idAudio, const TArchivoImportado& archivo);
     // The key of a name in m_ids: names compare as their exact text, the server's answer for a
