@@ -25,6 +25,22 @@ protected:
         ASSERT_TRUE(dir.isValid());
     }
     int Contar(const QString& sql) { return ObtenerEnteroSQL(Coneccion(), sql); }
+    // Each field takes the sheet's column of its usual name (none when the sheet lacks it).
+    static TOpcionesImportacionExcel ColumnasPorNombre(const THojaExcel& h)
+    {
+        TOpcionesImportacionExcel o;
+        o.clave = h.Columna("Clave");
+        o.interprete1 = h.Columna("Intérprete");
+        o.interprete2 = h.Columna("Intérprete 2");
+        o.titulo = h.Columna("Título");
+        o.categoria = h.Columna("Categoría");
+        o.codigoSonoro = h.Columna("Código");
+        o.ritmo = h.Columna("Ritmo");
+        o.duracion = h.Columna("Duración");
+        o.intro = h.Columna("Intro");
+        o.year = h.Columna("Año");
+        return o;
+    }
 
     TContextoTrabajo contexto;
     QTemporaryDir dir;
@@ -59,16 +75,7 @@ TEST_F(ImportarExcelTest, UnLibroXlsxSeImportaRenglonPorRenglonYLosErroresNombra
     EXPECT_EQ(h.nombre, "Canciones");
     ASSERT_EQ(h.renglones.size(), 6);
 
-    TOpcionesImportacionExcel o;
-    o.clave = h.Columna("Clave");
-    o.interprete1 = h.Columna("Intérprete");
-    o.interprete2 = h.Columna("Intérprete 2");
-    o.titulo = h.Columna("Título");
-    o.categoria = h.Columna("Categoría");
-    o.codigoSonoro = h.Columna("Código");
-    o.ritmo = h.Columna("Ritmo");
-    o.duracion = h.Columna("Duración");
-    o.year = h.Columna("Año");
+    TOpcionesImportacionExcel o = ColumnasPorNombre(h);
     o.tabKestro = "musica";
     TImportacionCanciones importacion(Coneccion(), contexto);
     EXPECT_EQ(ImportarHojaExcel(importacion, archivo, h, o), 3);
@@ -217,13 +224,7 @@ TEST_F(ImportarExcelTest, UnLibroXlsSeLeeConSusHojasYSeImporta)
     EXPECT_EQ(h.renglones[0],
               (QStringList{"X1", "Ana, DIR. Pepe", "Canción del ñandú", "1999", "00:03:45", "12"}));
 
-    TOpcionesImportacionExcel o;
-    o.clave = h.Columna("Clave");
-    o.interprete1 = h.Columna("Intérprete");
-    o.titulo = h.Columna("Título");
-    o.year = h.Columna("Año");
-    o.duracion = h.Columna("Duración");
-    o.intro = h.Columna("Intro");
+    TOpcionesImportacionExcel o = ColumnasPorNombre(h);
     o.tabKestro = "MUSICA";
     o.tipoAudio = 1;
     TImportacionCanciones importacion(Coneccion(), contexto);

@@ -54,7 +54,22 @@ protected:
     }
     TfrmImportar* Abrir()
     {
-        auto* v = TFrmBase::MostrarIncrustada<TfrmImportar>(anfitrion.get());
+        return ConContextoDePrueba(TFrmBase::MostrarIncrustada<TfrmImportar>(anfitrion.get()));
+    }
+    // The window opened by the main window's "actImportar" (nullptr when it did not open).
+    TfrmImportar* AbrirDesde(TfrmMain& principal)
+    {
+        principal.resize(1400, 900);
+        principal.show();
+        InstalarVentanasBiblioteca();
+        if (!principal.EjecutarAccion("actImportar"))
+            return nullptr;
+        auto* v = qobject_cast<TfrmImportar*>(TFrmBase::FormaIncrustada());
+        return v ? ConContextoDePrueba(v) : nullptr;
+    }
+    // Runs report their progress texts into `avances`.
+    TfrmImportar* ConContextoDePrueba(TfrmImportar* v)
+    {
         v->NuevoContexto = [this] {
             TContextoTrabajo c;
             c.progreso =
@@ -72,11 +87,7 @@ protected:
 TEST_F(VentanaImportarTest, ActImportarAbreLaVentanaConSusCuatroPaginas)
 {
     TfrmMain principal(*dm);
-    principal.resize(1200, 800);
-    principal.show();
-    InstalarVentanasBiblioteca();
-    EXPECT_TRUE(principal.EjecutarAccion("actImportar"));
-    auto* v = qobject_cast<TfrmImportar*>(TFrmBase::FormaIncrustada());
+    auto* v = AbrirDesde(principal);
     ASSERT_NE(v, nullptr);
     QStringList paginas;
     for (int i = 0; i < v->Paginas()->count(); ++i)
@@ -336,18 +347,8 @@ TEST_F(VentanaImportarKestroTest, DesdeLaVentanaPrincipalSeImportanUnLibroYUnaCa
     ASSERT_FALSE(HasFatalFailure());
 
     TfrmMain principal(*dm);
-    principal.resize(1400, 900);
-    principal.show();
-    InstalarVentanasBiblioteca();
-    ASSERT_TRUE(principal.EjecutarAccion("actImportar"));
-    auto* v = qobject_cast<TfrmImportar*>(TFrmBase::FormaIncrustada());
+    auto* v = AbrirDesde(principal);
     ASSERT_NE(v, nullptr);
-    v->NuevoContexto = [this] {
-        TContextoTrabajo c;
-        c.progreso =
-            ProgresoEnMemoria([this](const TEstadoNivelTrabajo& e) { avances << e.texto; });
-        return c;
-    };
 
     v->Paginas()->setCurrentIndex(2);
     guion->archivos.push_back(libro);
