@@ -67,6 +67,17 @@ protected:
         auto* v = qobject_cast<TfrmImportar*>(TFrmBase::FormaIncrustada());
         return v ? ConContextoDePrueba(v) : nullptr;
     }
+    // The file-name page over the folder and its sub-folders: keys "P00001"..., the category of the
+    // first sub-folder, else "Pop".
+    static void PrepararCarpeta(TfrmImportar* v, const QString& carpeta)
+    {
+        v->Paginas()->setCurrentIndex(3);
+        Escribir(v, "edPrefijo", "P");
+        Escribir(v, "edCategoria", "Pop");
+        Control<QCheckBox>(v, "chkRecursivo")->setChecked(true);
+        Control<QCheckBox>(v, "chkCatergoriaSubCarpeta")->setChecked(true);
+        Escribir(v, "edDirectory", carpeta);
+    }
     // Runs report their progress texts into `avances`.
     TfrmImportar* ConContextoDePrueba(TfrmImportar* v)
     {
@@ -161,12 +172,7 @@ TEST_F(VentanaImportarTest, ImportaUnaCarpetaDeAudiosDesdeLaVentana)
     ASSERT_TRUE(GenerarAudio(carpeta + "/Rock/Luis - Dos.wav", Tono(1, 0.2)));
     ASSERT_TRUE(GenerarArchivoDanado(carpeta + "/Roto - Tres.mp3"));
     auto* v = Abrir();
-    v->Paginas()->setCurrentIndex(3);
-    Escribir(v, "edPrefijo", "P");
-    Escribir(v, "edCategoria", "Pop");
-    Control<QCheckBox>(v, "chkRecursivo")->setChecked(true);
-    Control<QCheckBox>(v, "chkCatergoriaSubCarpeta")->setChecked(true);
-    Escribir(v, "edDirectory", carpeta);
+    PrepararCarpeta(v, carpeta);
     EXPECT_EQ(Control<QListWidget>(v, "lbArchivos")->count(), 2);
     Clic(v, "btnProcesar");
     EXPECT_EQ(Columna("SELECT CONCAT_WS('|', a.Clave, a.InterpreteAMostrar, a.Titulo, "
@@ -366,12 +372,7 @@ TEST_F(VentanaImportarKestroTest, DesdeLaVentanaPrincipalSeImportanUnLibroYUnaCa
         guion->textosMostrados[0].contains("canciones.xls, renglón 4: La clave X2 ya existe."))
         << guion->textosMostrados[0].toStdString();
 
-    v->Paginas()->setCurrentIndex(3);
-    Escribir(v, "edPrefijo", "P");
-    Escribir(v, "edCategoria", "Pop");
-    Control<QCheckBox>(v, "chkRecursivo")->setChecked(true);
-    Control<QCheckBox>(v, "chkCatergoriaSubCarpeta")->setChecked(true);
-    Escribir(v, "edDirectory", carpeta);
+    PrepararCarpeta(v, carpeta);
     CapturarSiSePide(&principal, "importar_carpeta");
     Clic(v, "btnProcesar");
     EXPECT_EQ(guion->textosMostrados.size(), 1);
