@@ -4,7 +4,10 @@
 //
 //     scripts/bench bench_importar [rows [files]]
 //
-// The server comes from ZEL_BENCH_DB_* (scripts/bench starts a throwaway one).
+// The server comes from ZEL_BENCH_DB_* (scripts/bench starts a throwaway one). After each import
+// it prints a fingerprint of the library's tables (every column of every row, files by their
+// name only), so that two builds can be shown to store the same rows. With ZEL_BENCH_PERFIL=1
+// the statements that took the most server time during the sheet's import are listed.
 
 #include "GeneradorAudio.h"
 #include "ImportarArchivosAudio.h"
@@ -15,11 +18,16 @@
 #include "TsmDBUtils.h"
 #include "ZELdm.h"
 #include "tsmContextoTrabajo.h"
+#include "tsmExcepciones.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 
 #include <id3v2tag.h>
@@ -76,6 +84,74 @@ bool EscribirCarpeta(const QString& carpeta, int archivos)
     return true;
 }
 
+// MD5 of the library's tables in ID order, then the first characters of each table's own; a
+// file's path counts by its name only (the folders are temporary), the rows' time stamps (TS) not
+// at all.
+QString HuellaDeTablas(QSqlDatabase& db)
+{
+    QCryptographicHash md5(QCryptographicHash::Md5);
+    QStringList porTabla;
+    for (const char* tabla : {"Audio", "AudioArtistas", "AudioCategorias", "AudioCodigosSonoros",
+                              "AudioArchivos", "Artistas", "Categorias", "CodigosSonoros"}) {
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("SELECT * FROM %1 ORDER BY ID").arg(QLatin1String(tabla))))
+            throw Exception(q.lastError().text());
+        const int archivo = q.record().indexOf(QStringLiteral("Archivo"));
+        const int sello = q.record().indexOf(QStringLiteral("TS"));
+        QCryptographicHash suya(QCryptographicHash::Md5);
+        while (q.next())
+            for (int c = 0; c < q.record().count(); ++c) {
+                if (c == sello)
+                    continue;
+                const QVariant v = q.value(c);
+                QString texto = v.isNull() ? QStringLiteral("\\N") : v.toString();
+                if (c == archivo)
+                    texto = QFileInfo(texto).fileName();
+                suya.addData(texto.toUtf8());
+                suya.addData(QByteArray(1, '\x1f'));
+            }
+        md5.addData(suya.result());
+        porTabla << QLatin1String(tabla) + u' ' +
+                        QString::fromLatin1(suya.result().toHex().left(6));
+    }
+    return QString::fromLatin1(md5.result().toHex()) + QStringLiteral(" (") +
+           porTabla.join(QStringLiteral(", ")) + u')';
+}
+
+bool ConPerfil()
+{
+    return qEnvironmentVariable("ZEL_BENCH_PERFIL") == QStringLiteral("1");
+}
+
+void EmpezarPerfil(QSqlDatabase& admin)
+{
+    if (ConPerfil())
+        Ejecutar(admin,
+                 QStringLiteral(
+                     "TRUNCATE TABLE performance_schema.events_statements_summary_by_digest"));
+}
+
+// Server time per statement text since EmpezarPerfil (performance_schema; the work of the
+// triggers and procedures counts in the statement that ran them), the costliest first.
+void MostrarPerfil(QSqlDatabase& admin, const QString& bd, const char* paso)
+{
+    if (!ConPerfil())
+        return;
+    std::printf("perfil: %s\n", paso);
+    QSqlQuery q(admin);
+    if (!q.exec(QStringLiteral("SELECT COUNT_STAR, SUM_TIMER_WAIT / 1e12, SUM_ROWS_EXAMINED, "
+                               "DIGEST_TEXT FROM performance_schema."
+                               "events_statements_summary_by_digest WHERE SCHEMA_NAME = '") +
+                bd + QStringLiteral("' ORDER BY SUM_TIMER_WAIT DESC LIMIT 15"))) {
+        std::printf("perfil no disponible: %s\n", qPrintable(q.lastError().text()));
+        return;
+    }
+    std::printf("%8s %10s %12s  %s\n", "veces", "segundos", "filas leídas", "sentencia");
+    while (q.next())
+        std::printf("%8lld %10.2f %12lld  %s\n", q.value(0).toLongLong(), q.value(1).toDouble(),
+                    q.value(2).toLongLong(), qPrintable(q.value(3).toString().left(150)));
+}
+
 int Medir(int renglones, int archivos)
 {
     const TServidor servidor;
@@ -102,6 +178,9 @@ int Medir(int renglones, int archivos)
     const QList<THojaExcel> hojas = LeerLibroExcel(libro);
     const double leer = t.nsecsElapsed() / 1e9;
     const THojaExcel& h = hojas.at(0);
+    QSqlDatabase admin = Conectar(servidor, QStringLiteral("admin2"), QString());
+    QSqlDatabase datos = Conectar(servidor, QStringLiteral("datos"), bd);
+    EmpezarPerfil(admin);
     TOpcionesImportacionExcel o;
     o.clave = h.Columna(QStringLiteral("Clave"));
     o.interprete1 = h.Columna(QStringLiteral("Intérprete"));
@@ -115,25 +194,29 @@ int Medir(int renglones, int archivos)
     t.restart();
     const int canciones = ImportarHojaExcel(importacion, libro, h, o);
     const double hoja = t.nsecsElapsed() / 1e9;
+    MostrarPerfil(admin, bd, "importar la hoja");
+    const QString huellaHoja = HuellaDeTablas(datos);
 
     TOpcionesImportacionArchivos oa;
     oa.carpeta = audios;
     oa.formato = fnaClaveYTagDeAudio;
     oa.categoria = QStringLiteral("Importadas");
+    EmpezarPerfil(admin);
     t.restart();
     const TResultadoImportacionArchivos r = ImportarArchivosPorNombre(importacion, oa);
     const double carpetaS = t.nsecsElapsed() / 1e9;
     const int errores = int(contexto.Errores().size());
-    {
-        QSqlDatabase admin = Conectar(servidor, QStringLiteral("admin2"), QString());
-        Ejecutar(admin, QStringLiteral("DROP DATABASE IF EXISTS ") + bd);
-    }
+    MostrarPerfil(admin, bd, "importar la carpeta");
+    const QString huellaCarpeta = HuellaDeTablas(datos);
+    Ejecutar(admin, QStringLiteral("DROP DATABASE IF EXISTS ") + bd);
     std::printf("%-40s %8s %10s %12s\n", "paso", "filas", "segundos", "filas/s");
     std::printf("%-40s %8d %10.2f %12.0f\n", "leer el libro (.xlsx)", int(h.renglones.size()), leer,
                 h.renglones.size() / leer);
     std::printf("%-40s %8d %10.2f %12.0f\n", "importar la hoja", canciones, hoja, canciones / hoja);
     std::printf("%-40s %8d %10.2f %12.0f\n", "importar la carpeta (tags)", int(r.canciones.size()),
                 carpetaS, r.canciones.size() / carpetaS);
+    std::printf("huella de las tablas tras la hoja: %s\n", qPrintable(huellaHoja));
+    std::printf("huella de las tablas tras la carpeta: %s\n", qPrintable(huellaCarpeta));
     std::printf("errores: %d\n", errores);
     return errores == 0 ? 0 : 1;
 }

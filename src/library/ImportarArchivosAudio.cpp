@@ -1,7 +1,9 @@
 #include "ImportarArchivosAudio.h"
 
+#include "BaseVariables.h"
 #include "ImportarCanciones.h"
 #include "KestroUtils.h"
+#include "TsmDBUtils.h"
 #include "tsmAudioUtils.h"
 #include "tsmContextoTrabajo.h"
 #include "tsmExcepciones.h"
@@ -209,12 +211,29 @@ TResultadoImportacionArchivos ImportarArchivosPorNombre(TImportacionCanciones& i
 {
     const TContextoTrabajo& contexto = importacion.Contexto();
     TResultadoImportacionArchivos r;
+    int numero = int(o.claveInicial.trimmed().toDouble());
+    // The keys of a later run go on from the next generated one.
+    auto claveSiguiente = [&] {
+        return o.formato == fnaClaveTituloInterprete || o.formato == fnaClaveInterpreteTitulo
+                   ? QString()
+                   : QString::number(numero);
+    };
+    const bool enviar = o.enviar && !o.envio.Computadora.isEmpty();
+    // The playout database must answer before any file is taken.
+    if (enviar && !NuevaConeccion(o.envio.Computadora, o.envio.BaseDatos, UsuarioBD(), PasswordBD(),
+                                  2, false)) {
+        contexto.MostrarError(
+            QStringLiteral("No fuè posible conectarse a la base de datos de kestro en ") +
+            o.envio.Computadora);
+        r.claveInicial = claveSiguiente();
+        return r;
+    }
     const QStringList archivos = ArchivosDeAudio(o.carpeta, o.recursivo);
     r.archivos = int(archivos.size());
 
-    int numero = int(o.claveInicial.trimmed().toDouble());
     const int digitos = qBound(0, o.digitos, 18);
     importacion.ReiniciarOrden();
+    TCorridaImportacion corrida(importacion);
     {
         TNivelTrabajo nivel(contexto, r.archivos, QStringLiteral("Procesando archivos.."));
         for (const QString& archivo : archivos) {
@@ -235,12 +254,10 @@ TResultadoImportacionArchivos ImportarArchivosPorNombre(TImportacionCanciones& i
             contexto.Atender();
         }
     }
+    corrida.Terminar();
     importacion.CompletarInterpretesAMostrar();
-    if (o.enviar && !o.envio.Computadora.isEmpty() && !r.canciones.isEmpty() &&
-        !contexto.Cancelado())
+    if (enviar && !r.canciones.isEmpty() && !contexto.Cancelado())
         EnviarAudiosAKestro(importacion.Coneccion(), r.canciones, o.envio, contexto);
-    r.claveInicial = o.formato == fnaClaveTituloInterprete || o.formato == fnaClaveInterpreteTitulo
-                         ? QString()
-                         : QString::number(numero);
+    r.claveInicial = claveSiguiente();
     return r;
 }

@@ -91,6 +91,7 @@ struct TResultadoImportacionArchivos
 // The audio files of the folder, sorted by path.
 QStringList ArchivosDeAudio(const QString& carpeta, bool recursivo);
 
-// Every audio file of the folder becomes a song (or a further file of an existing key).
+// Every audio file of the folder becomes a song (or a further file of an existing key). With
+// sending, a playout database that does not answer is said at once and nothing is imported.
 TResultadoImportacionArchivos ImportarArchivosPorNombre(TImportacionCanciones& importacion,
                                                         const TOpcionesImportacionArchivos& o);

@@ -5,6 +5,7 @@
 #include "LibroExcel.h"
 #include "TsmDBUtils.h"
 #include "TsmStrings.h"
+#include "ZELUtils.h"
 #include "tsmContextoTrabajo.h"
 #include "tsmEscrituraSegura.h"
 #include "tsmExcepciones.h"
@@ -171,6 +172,13 @@ int TImportacionCanciones::IDDeClave(const QString& clave)
 
 void TImportacionCanciones::BorrarCancion(int id)
 {
+    if (m_corrida)
+        for (auto q = AbrirQry(m_coneccion,
+                               QStringLiteral("SELECT DISTINCT ID_Categoria FROM AudioCategorias "
+                                              "WHERE ID_Audio = ") +
+                                   N(id));
+             !q->Eof(); q->Next())
+            m_corrida->AgregarCategoria(q->Fields(0).AsInteger());
     for (const QString& t : TablasDeCancion())
         EjecutarSQL(m_coneccion, QStringLiteral("DELETE FROM ") + t +
                                      QStringLiteral(" WHERE ID_Audio = ") + N(id));
@@ -178,6 +186,12 @@ void TImportacionCanciones::BorrarCancion(int id)
 }
 
 int TImportacionCanciones::GuardarCancion(const TCancionImportada& cancion, bool reemplazar)
+{
+    return GuardarCancion(cancion, reemplazar, -1);
+}
+
+int TImportacionCanciones::GuardarCancion(const TCancionImportada& cancion, bool reemplazar,
+                                          int anteriorConocida)
 {
     const QString clave = cancion.clave.trimmed();
     if (clave.isEmpty())
@@ -195,7 +209,8 @@ int TImportacionCanciones::GuardarCancion(const TCancionImportada& cancion, bool
     for (const QString& c : cancion.codigosSonoros)
         IDDeCodigoSonoro(c);
 
-    for (int anterior = IDDeClave(clave); anterior > 0; anterior = IDDeClave(clave)) {
+    for (int anterior = anteriorConocida >= 0 ? anteriorConocida : IDDeClave(clave); anterior > 0;
+         anterior = IDDeClave(clave)) {
         if (!reemplazar)
             throw Exception(QStringLiteral("La clave %1 ya existe.").arg(clave));
         BorrarCancion(anterior);
@@ -283,6 +298,9 @@ void TImportacionCanciones::EscribirCancion(int id, const TCancionImportada& can
             continue;
         categorias << cat;
         filas << u'(' + s + u',' + N(cat) + u',' + fecha + u')';
+        // Before the statement: its failure's clean-up removes links too.
+        if (m_corrida)
+            m_corrida->AgregarCategoria(cat);
     }
     if (!filas.isEmpty())
         EjecutarSQL(m_coneccion,
@@ -316,7 +334,11 @@ void TImportacionCanciones::EscribirCancion(int id, const TCancionImportada& can
             AgregarArchivo(id, a);
         primero = false;
     }
-    if (conInterprete && cancion.interpreteAMostrar.trimmed().isEmpty())
+    if (!conInterprete || !cancion.interpreteAMostrar.trimmed().isEmpty())
+        return;
+    if (m_corrida)
+        m_corrida->AgregarInterpreteAMostrar(id);
+    else
         EjecutarSQL(m_coneccion, QStringLiteral("UPDATE Audio SET InterpreteAMostrar = "
                                                 "F_INTERPRETE_A_MOSTRAR_DE_AUDIO(") +
                                      s + QStringLiteral(") WHERE ID = ") + s);
@@ -383,7 +405,8 @@ int TImportacionCanciones::ImportarTag(const TtsmTAG2& tag, const QString& archi
     }
     if (existe)
         c.archivos << archivo;
-    return GuardarCancion(c, false);
+    // The key was just looked up.
+    return GuardarCancion(c, false, 0);
 }
 
 void TImportacionCanciones::ActualizarDuraciones(const QList<int>& canciones)
@@ -407,6 +430,57 @@ void TImportacionCanciones::CompletarInterpretesAMostrar()
     EjecutarSQL(m_coneccion, QStringLiteral("UPDATE audio a SET a.InterpreteAMostrar = "
                                             "F_INTERPRETE_A_MOSTRAR_DE_AUDIO(a.ID) WHERE "
                                             "a.InterpreteAMostrar IS null"));
+}
+
+TCorridaImportacion::TCorridaImportacion(TImportacionCanciones& importacion)
+    : m_importacion(importacion)
+    , m_propia(!importacion.m_corrida)
+{
+    if (!m_propia)
+        return;
+    m_promedios = std::make_unique<TPromedioCategoriasAlFinal>(importacion.Coneccion());
+    importacion.m_corrida = this;
+}
+
+TCorridaImportacion::~TCorridaImportacion()
+{
+    if (!m_propia)
+        return;
+    try {
+        Terminar();
+    } catch (const std::exception&) {
+        // A lost session: the next run completes the shown performers, the next change of each
+        // category its average.
+    }
+}
+
+void TCorridaImportacion::AgregarCategoria(int idCategoria)
+{
+    m_promedios->Agregar(idCategoria);
+}
+
+void TCorridaImportacion::AgregarInterpreteAMostrar(int idAudio)
+{
+    m_interpretes << idAudio;
+}
+
+void TCorridaImportacion::Terminar()
+{
+    if (!m_propia)
+        return;
+    m_propia = false;
+    m_importacion.m_corrida = nullptr;
+    constexpr qsizetype kPorSentencia = 1000;
+    for (qsizetype i = 0; i < m_interpretes.size(); i += kPorSentencia) {
+        QStringList ids;
+        for (const int id : m_interpretes.mid(i, kPorSentencia))
+            ids << N(id);
+        EjecutarSQL(m_importacion.Coneccion(),
+                    QStringLiteral("UPDATE Audio SET InterpreteAMostrar = "
+                                   "F_INTERPRETE_A_MOSTRAR_DE_AUDIO(ID) WHERE ID IN (") +
+                        ids.join(u',') + u')');
+    }
+    m_promedios->Terminar();
 }
 
 // ---- Spreadsheets
@@ -536,6 +610,7 @@ int ImportarHojaExcel(TImportacionCanciones& importacion, const QString& archivo
                       const THojaExcel& hoja, const TOpcionesImportacionExcel& opciones)
 {
     const TContextoTrabajo& contexto = importacion.Contexto();
+    TCorridaImportacion corrida(importacion);
     TNivelTrabajo nivel(contexto, int(hoja.renglones.size()),
                         QStringLiteral("Importando ") + QFileInfo(archivo).fileName());
     int guardadas = 0;
@@ -568,6 +643,7 @@ int ImportarHojaExcel(TImportacionCanciones& importacion, const QString& archivo
         nivel.Avanzar();
         contexto.Atender();
     }
+    corrida.Terminar();
     importacion.CompletarInterpretesAMostrar();
     return guardadas;
 }

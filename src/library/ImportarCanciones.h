@@ -13,7 +13,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 class TContextoTrabajo;
+class TCorridaImportacion;
+class TPromedioCategoriasAlFinal;
 class TZConnection;
 struct TtsmTAG2;
 
@@ -83,6 +87,8 @@ QStringList SepararTextoPorSeparadores(const QString& texto, const QStringList& 
 
 class TImportacionCanciones
 {
+    friend class TCorridaImportacion;
+
 public:
     TImportacionCanciones(TZConnection* coneccion, const TContextoTrabajo& contexto);
 
@@ -128,6 +134,9 @@ public:
     void CompletarInterpretesAMostrar();
 
 private:
+    // `anteriorConocida`: the ID of the song with the key when the caller just looked it up (0:
+    // none), -1 to look it up.
+    int GuardarCancion(const TCancionImportada& cancion, bool reemplazar, int anteriorConocida);
     void EscribirCancion(int id, const TCancionImportada& cancion);
     void InsertarArchivo(const QString& idAudio, const TArchivoImportado& archivo);
     // The key of a name in m_ids: names compare as their exact text, the server's answer for a
@@ -141,6 +150,35 @@ private:
     // IDs of the names found or created during the run, by ClaveDeNombre. Rows named here are
     // never removed by the import (a failed song removes only its own rows).
     QHash<QString, int> m_ids;
+    // The run under way, when there is one.
+    TCorridaImportacion* m_corrida = nullptr;
+};
+
+// One import run over many songs. While it lasts, the server's per-row work that only the run's
+// end needs is held back: a category link written or removed does not recompute its category's
+// average duration (each such statement averaged every song of the category, so a large import
+// grew with the square of its songs), and a new song's shown performer is not computed song by
+// song. Terminar computes both once for what the run touched; leaving by an exception does the
+// same quietly. Inside another run of the same import it does nothing: the outer run finishes.
+class TCorridaImportacion
+{
+public:
+    explicit TCorridaImportacion(TImportacionCanciones& importacion);
+    ~TCorridaImportacion();
+    TCorridaImportacion(const TCorridaImportacion&) = delete;
+    TCorridaImportacion& operator=(const TCorridaImportacion&) = delete;
+    void Terminar();
+
+private:
+    friend class TImportacionCanciones;
+    void AgregarCategoria(int idCategoria);
+    void AgregarInterpreteAMostrar(int idAudio);
+
+    TImportacionCanciones& m_importacion;
+    bool m_propia = false;
+    std::unique_ptr<TPromedioCategoriasAlFinal> m_promedios;
+    // Songs written without a shown performer.
+    QList<int> m_interpretes;
 };
 
 // ---- Spreadsheets

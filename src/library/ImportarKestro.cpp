@@ -69,6 +69,7 @@ TImportacionKestro::TImportacionKestro(TZConnection* coneccion, const QString& h
                                        const QString& baseDatos)
     : m_coneccion(coneccion)
     , m_host(host.trimmed())
+    , m_baseDatos(baseDatos)
 {
     if (!m_host.isEmpty() && EsIdentificadorSQLValido(baseDatos))
         m_kestro = ConectarKestroLectura(m_host, baseDatos);
@@ -139,6 +140,7 @@ TResultadoImportacion TImportacionKestro::Importar(const TContextoTrabajo& conte
     const QString carpeta = CarpetaDeCopia(copiarA);
 
     TImportacionCanciones importacion(m_coneccion, contexto);
+    TCorridaImportacion corrida(importacion);
     int respuesta = mrNone;
     {
         TNivelTrabajo nivel(contexto, int(claves.size()),
@@ -182,6 +184,7 @@ TResultadoImportacion TImportacionKestro::Importar(const TContextoTrabajo& conte
             contexto.Atender();
         }
     }
+    corrida.Terminar();
     importacion.CompletarInterpretesAMostrar();
     CerrarErrores(contexto, resultado);
     return resultado;
@@ -315,6 +318,7 @@ TResultadoImportacion TImportacionTz2::Importar(const TContextoTrabajo& contexto
     }
 
     TImportacionCanciones importacion(m_coneccion, contexto);
+    TCorridaImportacion corrida(importacion);
     QList<int> canciones;
     {
         TNivelTrabajo nivel(contexto, int(archivos.size()),
@@ -356,6 +360,8 @@ TResultadoImportacion TImportacionTz2::Importar(const TContextoTrabajo& contexto
     }
     if (!canciones.isEmpty())
         importacion.ActualizarDuraciones(canciones);
+    // After the durations: the categories average what the songs end with.
+    corrida.Terminar();
     importacion.CompletarInterpretesAMostrar();
     resultado.clavesConVariosArchivos = importacion.ClavesConVariosArchivos();
     CerrarErrores(contexto, resultado);

@@ -43,6 +43,7 @@ public:
     ~TImportacionKestro();
 
     const QString& Host() const { return m_host; }
+    const QString& BaseDatos() const { return m_baseDatos; }
     // The read-only connection to the playout database.
     TZConnection* ConexionKestro() const { return m_kestro.get(); }
 
@@ -82,6 +83,7 @@ private:
 
     TZConnection* m_coneccion;
     QString m_host;
+    QString m_baseDatos;
     std::unique_ptr<TZConnection> m_kestro;
     bool m_conTexto = false;
 };

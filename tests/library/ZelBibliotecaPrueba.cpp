@@ -1,6 +1,7 @@
 #include "ZelBibliotecaPrueba.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QSqlQuery>
 
 #include <gtest/gtest.h>
@@ -28,4 +29,55 @@ void EscribirXlsx(const QString& archivo, const QList<QStringList>& renglones)
             if (!renglones[f][c].isEmpty())
                 worksheet_write_string(hoja, f, c, renglones[f][c].toUtf8().constData(), nullptr);
     ASSERT_EQ(workbook_close(libro), LXW_NO_ERROR);
+}
+
+namespace {
+
+// Reads the sheets from its input: a line "\x01name" starts a sheet, every other line is a row
+// of cells separated by tabs.
+const char* const kEscritorXls = R"perl(
+use strict;
+use warnings;
+use Encode qw(decode);
+use Spreadsheet::WriteExcel;
+my $libro = Spreadsheet::WriteExcel->new($ARGV[0]) or die "no se pudo crear $ARGV[0]\n";
+my $hora = $libro->add_format(num_format => 'hh:mm:ss');
+my ($hoja, $fila);
+while (my $linea = <STDIN>) {
+    chomp $linea;
+    $linea = decode('UTF-8', $linea);
+    if ($linea =~ /^\x01(.*)$/) { $hoja = $libro->add_worksheet($1); $fila = 0; next; }
+    my @celdas = split /\t/, $linea, -1;
+    for my $c (0 .. $#celdas) {
+        my $v = $celdas[$c];
+        if ($v eq '') { next; }
+        elsif ($v =~ /^#(-?[0-9.]+)$/) { $hoja->write_number($fila, $c, $1); }
+        elsif ($v =~ /^@(\d+):(\d\d):(\d\d)$/) {
+            $hoja->write_number($fila, $c, ($1 * 3600 + $2 * 60 + $3) / 86400, $hora);
+        }
+        else { $hoja->write_string($fila, $c, $v); }
+    }
+    $fila++;
+}
+$libro->close() or die "no se pudo escribir $ARGV[0]\n";
+)perl";
+
+} // namespace
+
+void EscribirXls(const QString& archivo, const QList<THojaPrueba>& hojas)
+{
+    QByteArray entrada;
+    for (const THojaPrueba& h : hojas) {
+        entrada += '\x01' + h.first.toUtf8() + '\n';
+        for (const QStringList& r : h.second)
+            entrada += r.join(u'\t').toUtf8() + '\n';
+    }
+    QProcess perl;
+    perl.start(QStringLiteral("perl"),
+               {QStringLiteral("-e"), QString::fromUtf8(kEscritorXls), archivo});
+    ASSERT_TRUE(perl.waitForStarted()) << "perl no está instalado";
+    perl.write(entrada);
+    perl.closeWriteChannel();
+    ASSERT_TRUE(perl.waitForFinished(60000));
+    ASSERT_EQ(perl.exitCode(), 0) << perl.readAllStandardError().toStdString();
 }

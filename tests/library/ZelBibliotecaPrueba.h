@@ -3,12 +3,21 @@
 #include "TDialogosGuion.h"
 #include "ZelDmPrueba.h"
 
+#include <QList>
+#include <QPair>
 #include <QStringList>
 
 #include <memory>
 
 // Writes a one-sheet workbook ("Canciones"): the first row are the column names.
 void EscribirXlsx(const QString& archivo, const QList<QStringList>& renglones);
+
+// A sheet of a workbook to write: its name and its rows.
+using THojaPrueba = QPair<QString, QList<QStringList>>;
+// Writes a workbook in the binary format of .xls files (BIFF8) with Spreadsheet::WriteExcel
+// (Debian's libspreadsheet-writeexcel-perl). A cell "#n" is the number n, "@h:mm:ss" a number
+// shown as a time of day; any other cell is text, an empty one is left out.
+void EscribirXls(const QString& archivo, const QList<THojaPrueba>& hojas);
 
 // A scratch broadcaster opened and logged in, with scripted dialogs: the library's catalogues.
 class ZelBibliotecaTest : public ZelDmTest

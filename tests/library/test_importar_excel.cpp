@@ -25,6 +25,22 @@ protected:
         ASSERT_TRUE(dir.isValid());
     }
     int Contar(const QString& sql) { return ObtenerEnteroSQL(Coneccion(), sql); }
+    // Each field takes the sheet's column of its usual name (none when the sheet lacks it).
+    static TOpcionesImportacionExcel ColumnasPorNombre(const THojaExcel& h)
+    {
+        TOpcionesImportacionExcel o;
+        o.clave = h.Columna("Clave");
+        o.interprete1 = h.Columna("Intérprete");
+        o.interprete2 = h.Columna("Intérprete 2");
+        o.titulo = h.Columna("Título");
+        o.categoria = h.Columna("Categoría");
+        o.codigoSonoro = h.Columna("Código");
+        o.ritmo = h.Columna("Ritmo");
+        o.duracion = h.Columna("Duración");
+        o.intro = h.Columna("Intro");
+        o.year = h.Columna("Año");
+        return o;
+    }
 
     TContextoTrabajo contexto;
     QTemporaryDir dir;
@@ -59,16 +75,7 @@ TEST_F(ImportarExcelTest, UnLibroXlsxSeImportaRenglonPorRenglonYLosErroresNombra
     EXPECT_EQ(h.nombre, "Canciones");
     ASSERT_EQ(h.renglones.size(), 6);
 
-    TOpcionesImportacionExcel o;
-    o.clave = h.Columna("Clave");
-    o.interprete1 = h.Columna("Intérprete");
-    o.interprete2 = h.Columna("Intérprete 2");
-    o.titulo = h.Columna("Título");
-    o.categoria = h.Columna("Categoría");
-    o.codigoSonoro = h.Columna("Código");
-    o.ritmo = h.Columna("Ritmo");
-    o.duracion = h.Columna("Duración");
-    o.year = h.Columna("Año");
+    TOpcionesImportacionExcel o = ColumnasPorNombre(h);
     o.tabKestro = "musica";
     TImportacionCanciones importacion(Coneccion(), contexto);
     EXPECT_EQ(ImportarHojaExcel(importacion, archivo, h, o), 3);
@@ -135,9 +142,106 @@ TEST_F(ImportarExcelTest, LosArchivosSeCopianConSuNombreDentroDeLaCarpeta)
     EXPECT_EQ(Contar("SELECT COUNT(*) FROM Audio WHERE Clave = 'C4'"), 0);
 }
 
+// During a run the category averages and the shown performers wait; the run's end leaves them
+// as writing song by song would, also when the run leaves by an exception.
+TEST_F(ImportarExcelTest, LaCorridaCalculaPromediosEInterpretesAlTerminar)
+{
+    auto cancion = [](const QString& clave, const QString& interprete, double duracion,
+                      const QStringList& categorias) {
+        TCancionImportada c;
+        c.clave = clave;
+        c.titulo = "Tema " + clave;
+        c.duracion = duracion;
+        c.artistas = {{interprete, riInterprete, false, {}},
+                      {"Autor " + clave, riAutor, false, {}}};
+        c.categorias = categorias;
+        return c;
+    };
+    const QString promedios = "SELECT CONCAT(descripcion, '|', IFNULL(DuracionPromedio, '-')) "
+                              "FROM categorias WHERE descripcion IN ('Lentas', 'Rapidas') ORDER BY "
+                              "descripcion";
+    TImportacionCanciones importacion(Coneccion(), contexto);
+    {
+        TCorridaImportacion corrida(importacion);
+        importacion.GuardarCancion(cancion("P1", "Ana", 200, {"Lentas"}), false);
+        importacion.GuardarCancion(cancion("P2", "Luis", 100, {"Lentas", "Rapidas"}), false);
+        // A run inside the run leaves the work to the outer one.
+        {
+            TCorridaImportacion interna(importacion);
+            importacion.GuardarCancion(cancion("P3", "Ana", 60, {"Rapidas"}), false);
+            interna.Terminar();
+        }
+        EXPECT_EQ(Columna(promedios), (QStringList{"Lentas|00:00:00", "Rapidas|00:00:00"}));
+        EXPECT_EQ(Columna("SELECT IFNULL(InterpreteAMostrar, '-') FROM Audio ORDER BY Clave"),
+                  (QStringList{"-", "-", "-"}));
+        // Replacing a key inside the run: the category it leaves is averaged again at the end.
+        importacion.GuardarCancion(cancion("P2", "Marta", 300, {"Rapidas"}), true);
+        corrida.Terminar();
+    }
+    EXPECT_EQ(Columna(promedios), (QStringList{"Lentas|00:03:20", "Rapidas|00:03:00"}));
+    EXPECT_EQ(Columna("SELECT CONCAT(Clave, '|', InterpreteAMostrar) FROM Audio ORDER BY Clave"),
+              (QStringList{"P1|Ana", "P2|Marta", "P3|Ana"}));
+    // Without a run each song does it at once, as the server's triggers do.
+    importacion.GuardarCancion(cancion("P4", "Luis", 140, {"Lentas"}), false);
+    EXPECT_EQ(Columna(promedios), (QStringList{"Lentas|00:02:50", "Rapidas|00:03:00"}));
+    EXPECT_EQ(Valor("SELECT InterpreteAMostrar FROM Audio WHERE Clave = 'P4'").toString(), "Luis");
+
+    // A run left by an exception still finishes its work.
+    try {
+        TCorridaImportacion corrida(importacion);
+        importacion.GuardarCancion(cancion("P5", "Ana", 21, {"Rapidas"}), false);
+        importacion.GuardarCancion(cancion("P5", "Ana", 21, {"Rapidas"}), false);
+        ADD_FAILURE() << "a repeated key must raise";
+    } catch (const Exception&) {
+    }
+    EXPECT_EQ(Columna(promedios), (QStringList{"Lentas|00:02:50", "Rapidas|00:02:07"}));
+    EXPECT_EQ(Valor("SELECT InterpreteAMostrar FROM Audio WHERE Clave = 'P5'").toString(), "Ana");
+}
+
+// A .xls workbook through FreeXL: its sheets by name, texts with accents, numbers and cells shown
+// as times of day, imported end to end.
+TEST_F(ImportarExcelTest, UnLibroXlsSeLeeConSusHojasYSeImporta)
+{
+    const QString archivo = dir.filePath("canciones.xls");
+    EscribirXls(archivo,
+                {{"Notas", {{"Texto"}, {"nada que importar"}}},
+                 {"Canciones",
+                  {{"Clave", "Intérprete", "Título", "Año", "Duración", "Intro"},
+                   {"X1", "Ana, DIR. Pepe", "Canción del ñandú", "#1999", "@0:03:45", "#12"},
+                   {"X2", "Luis", "Dos", "", "3:45", ""},
+                   {"X3", "Luis", "", "", "", ""}}}});
+    ASSERT_FALSE(HasFatalFailure());
+    const QList<THojaExcel> hojas = LeerLibroExcel(archivo);
+    ASSERT_EQ(hojas.size(), 2);
+    EXPECT_EQ(hojas[0].nombre, "Notas");
+    EXPECT_EQ(hojas[0].renglones, (QList<QStringList>{{"nada que importar"}}));
+    const THojaExcel& h = hojas[1];
+    EXPECT_EQ(h.nombre, "Canciones");
+    EXPECT_EQ(h.columnas,
+              (QStringList{"Clave", "Intérprete", "Título", "Año", "Duración", "Intro"}));
+    ASSERT_EQ(h.renglones.size(), 3);
+    // A time cell reads as the time it shows; a number as its digits.
+    EXPECT_EQ(h.renglones[0],
+              (QStringList{"X1", "Ana, DIR. Pepe", "Canción del ñandú", "1999", "00:03:45", "12"}));
+
+    TOpcionesImportacionExcel o = ColumnasPorNombre(h);
+    o.tabKestro = "MUSICA";
+    o.tipoAudio = 1;
+    TImportacionCanciones importacion(Coneccion(), contexto);
+    EXPECT_EQ(ImportarHojaExcel(importacion, archivo, h, o), 2);
+    EXPECT_TRUE(contexto.Errores().isEmpty()) << contexto.Errores().join("\n").toStdString();
+    EXPECT_EQ(Columna("SELECT CONCAT_WS('|', Clave, Titulo, InterpreteAMostrar, Duracion, "
+                      "IFNULL(Year, '-'), Intro, TipoAudio) FROM Audio ORDER BY Clave"),
+              (QStringList{"X1|Canción del ñandú|Ana|225|1999|12|1", "X2|Dos|Luis|13500|-|0|1"}));
+    EXPECT_EQ(Columna("SELECT CONCAT(ar.Nombre, ':', aa.ID_RolArtista) FROM AudioArtistas aa JOIN "
+                      "Artistas ar ON ar.ID = aa.ID_Artista JOIN Audio a ON a.ID = aa.ID_Audio "
+                      "WHERE a.Clave = 'X1' ORDER BY aa.Orden"),
+              (QStringList{"Ana:1", "Pepe:4"}));
+}
+
 TEST_F(ImportarExcelTest, UnLibroDanadoDaUnErrorQueNombraElArchivo)
 {
-    // No writer of .xls is at hand: the reader's error path is checked with damaged files.
+    // Files that are no workbook at all.
     const QString xls = dir.filePath("roto.xls");
     const QString xlsx = dir.filePath("roto.xlsx");
     for (const QString& a : {xls, xlsx}) {

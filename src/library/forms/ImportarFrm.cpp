@@ -1,5 +1,7 @@
 #include "ImportarFrm.h"
 
+#include "CabinaFrm.h"
+#include "CabinaKestro.h"
 #include "ControlesVentana.h"
 #include "CoolPanel.h"
 #include "ImportarArchivosAudio.h"
@@ -26,6 +28,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStandardItemModel>
@@ -234,6 +237,15 @@ QWidget* TfrmImportar::PaginaKestro()
     m_tvKestro12->OrdenarPor({{QStringLiteral("Clave"), Qt::AscendingOrder}});
     m_tvKestro12->Vista()->setSelectionMode(QAbstractItemView::ExtendedSelection);
     capa->addWidget(m_tvKestro12, 1);
+    m_pmKestro12 = new QMenu(this);
+    m_pmKestro12->setObjectName(QStringLiteral("pmKestro12"));
+    auto* reproducir = NuevaAccion(this, QStringLiteral("actReproducirKestro12"),
+                                   QStringLiteral("Reproducir audio"));
+    connect(reproducir, &QAction::triggered, this, &TfrmImportar::ReproducirAudio);
+    m_pmKestro12->addAction(reproducir);
+    m_tvKestro12->Vista()->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_tvKestro12->Vista(), &QWidget::customContextMenuRequested, this,
+            &TfrmImportar::MostrarMenuKestro);
 
     auto* abajo = new QGridLayout;
     m_cmbCategoriasKestro12 = new QComboBox(p);
@@ -696,10 +708,12 @@ void TfrmImportar::ConectarKestro()
     TGuardaCursorEspera cursor;
     m_tvKestro12->SetDataset(nullptr);
     m_qryKestro12.reset();
+    m_cabina.reset();
     m_kestro.reset();
     try {
-        m_kestro = std::make_unique<TImportacionKestro>(ObtenerConeccion(),
-                                                        m_edEstacion12->text().trimmed());
+        // The playout database's name is the one the playout settings send to.
+        m_kestro = std::make_unique<TImportacionKestro>(
+            ObtenerConeccion(), m_edEstacion12->text().trimmed(), ConfiguracionKestro().EnviarDB);
         m_qryKestro12 = NuevoQry(m_kestro->ConexionKestro());
         m_qryKestro12->SetName(QStringLiteral("QryKestro12"));
         m_qryKestro12->SetSQL(m_kestro->SQLCatalogo());
@@ -710,6 +724,38 @@ void TfrmImportar::ConectarKestro()
         m_kestro.reset();
         Dialogos().Mensaje(MensajeDeExcepcion(e), TTipoMensaje::Error, mbOK);
     }
+}
+
+void TfrmImportar::MostrarMenuKestro(const QPoint& punto)
+{
+    if (!m_qryKestro12 || m_qryKestro12->IsEmpty() || m_tvKestro12->FilaFuenteActual() < 0)
+        return;
+    m_pmKestro12->popup(m_tvKestro12->Vista()->viewport()->mapToGlobal(punto));
+}
+
+void TfrmImportar::ReproducirAudio()
+{
+    const int fila = m_tvKestro12->FilaFuenteActual();
+    if (!m_kestro || !m_qryKestro12 || fila < 0)
+        return;
+    if (!m_cabina) {
+        try {
+            m_cabina = std::make_unique<TCatalogoCabina>(m_kestro->Host(), m_kestro->BaseDatos());
+        } catch (const std::exception& e) {
+            Dialogos().Mensaje(MensajeDeExcepcion(e), TTipoMensaje::Error, mbOK);
+            return;
+        }
+    }
+    auto valor = [&](const QString& campo) {
+        return m_qryKestro12->ValorEnFila(fila, m_qryKestro12->FieldIndex(campo)).toString();
+    };
+    std::unique_ptr<TFrmReproducirClaveRemota> f(TFrmBase::Crear<TFrmReproducirClaveRemota>(this));
+    f->AsignarConexion(m_cabina.get());
+    f->AsignarCarpeta(m_cabina->CarpetaAudio());
+    f->AsignarInterprete(valor(QStringLiteral("Interprete")));
+    f->AsignarTitulo(valor(QStringLiteral("Titulo")));
+    f->AsignarClave(valor(QStringLiteral("Clave")));
+    f->exec();
 }
 
 QStringList TfrmImportar::ClavesSeleccionadas() const

@@ -11,6 +11,7 @@ class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QListWidget;
+class QMenu;
 class QRadioButton;
 class QStandardItemModel;
 class QTabWidget;
@@ -18,6 +19,7 @@ class QWidget;
 class TContextoTrabajo;
 class TGrid;
 class TTSMZQuery;
+class TCatalogoCabina;
 class TImportacionKestro;
 
 // "Importar": songs brought in from the playout catalogue ("Kestro"), a folder of tag files
@@ -36,6 +38,10 @@ public:
     // Playout catalogue.
     void ConectarKestro();
     void ImportarKestro();
+    // "Reproducir audio": the current catalogue row's files played from the computer's share.
+    void ReproducirAudio();
+    // The catalogue grid's context menu (shown over a catalogue that is not empty).
+    QMenu* MenuKestro() const { return m_pmKestro12; }
     // Tag-file folder.
     void ImportarTz2();
     // Workbook: opens it (its sheets into cbHojas), shows a sheet, imports it.
@@ -56,6 +62,7 @@ private:
     QWidget* PaginaTz2();
     QWidget* PaginaExcel();
     QWidget* PaginaPorNombre();
+    void MostrarMenuKestro(const QPoint& punto);
     void CambiarPagina(int indice);
     void CambiarTipoExcel(int indice);
     void CambiarTipoArchivo(int indice);
@@ -78,6 +85,9 @@ private:
     TGrid* m_tvKestro12 = nullptr;
     std::unique_ptr<TImportacionKestro> m_kestro;
     std::unique_ptr<TTSMZQuery> m_qryKestro12;
+    QMenu* m_pmKestro12 = nullptr;
+    // The catalogue as the remote player reads it, opened on the first audition.
+    std::unique_ptr<TCatalogoCabina> m_cabina;
 
     // TZ2
     QLineEdit* m_edDirectorio = nullptr;

@@ -1,8 +1,17 @@
+#include "CabinaFrm.h"
+#include "CancionesFrm.h"
 #include "GeneradorAudio.h"
 #include "ImportarFrm.h"
+#include "KestroPrueba.h"
+#include "ListaDatos.h"
 #include "MainFrm.h"
 #include "TGrid.h"
+#include "TModeloGrid.h"
+#include "TsmDBUtils.h"
+#include "TsmDXPlayer.h"
+#include "TsmStrings.h"
 #include "VentanasBiblioteca.h"
+#include "ZELUtils.h"
 #include "ZelBibliotecaPrueba.h"
 #include "ZelPruebasVentanas.h"
 #include "tsmContextoTrabajo.h"
@@ -13,9 +22,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -43,7 +54,33 @@ protected:
     }
     TfrmImportar* Abrir()
     {
-        auto* v = TFrmBase::MostrarIncrustada<TfrmImportar>(anfitrion.get());
+        return ConContextoDePrueba(TFrmBase::MostrarIncrustada<TfrmImportar>(anfitrion.get()));
+    }
+    // The window opened by the main window's "actImportar" (nullptr when it did not open).
+    TfrmImportar* AbrirDesde(TfrmMain& principal)
+    {
+        principal.resize(1400, 900);
+        principal.show();
+        InstalarVentanasBiblioteca();
+        if (!principal.EjecutarAccion("actImportar"))
+            return nullptr;
+        auto* v = qobject_cast<TfrmImportar*>(TFrmBase::FormaIncrustada());
+        return v ? ConContextoDePrueba(v) : nullptr;
+    }
+    // The file-name page over the folder and its sub-folders: keys "P00001"..., the category of the
+    // first sub-folder, else "Pop".
+    static void PrepararCarpeta(TfrmImportar* v, const QString& carpeta)
+    {
+        v->Paginas()->setCurrentIndex(3);
+        Escribir(v, "edPrefijo", "P");
+        Escribir(v, "edCategoria", "Pop");
+        Control<QCheckBox>(v, "chkRecursivo")->setChecked(true);
+        Control<QCheckBox>(v, "chkCatergoriaSubCarpeta")->setChecked(true);
+        Escribir(v, "edDirectory", carpeta);
+    }
+    // Runs report their progress texts into `avances`.
+    TfrmImportar* ConContextoDePrueba(TfrmImportar* v)
+    {
         v->NuevoContexto = [this] {
             TContextoTrabajo c;
             c.progreso =
@@ -61,11 +98,7 @@ protected:
 TEST_F(VentanaImportarTest, ActImportarAbreLaVentanaConSusCuatroPaginas)
 {
     TfrmMain principal(*dm);
-    principal.resize(1200, 800);
-    principal.show();
-    InstalarVentanasBiblioteca();
-    EXPECT_TRUE(principal.EjecutarAccion("actImportar"));
-    auto* v = qobject_cast<TfrmImportar*>(TFrmBase::FormaIncrustada());
+    auto* v = AbrirDesde(principal);
     ASSERT_NE(v, nullptr);
     QStringList paginas;
     for (int i = 0; i < v->Paginas()->count(); ++i)
@@ -139,12 +172,7 @@ TEST_F(VentanaImportarTest, ImportaUnaCarpetaDeAudiosDesdeLaVentana)
     ASSERT_TRUE(GenerarAudio(carpeta + "/Rock/Luis - Dos.wav", Tono(1, 0.2)));
     ASSERT_TRUE(GenerarArchivoDanado(carpeta + "/Roto - Tres.mp3"));
     auto* v = Abrir();
-    v->Paginas()->setCurrentIndex(3);
-    Escribir(v, "edPrefijo", "P");
-    Escribir(v, "edCategoria", "Pop");
-    Control<QCheckBox>(v, "chkRecursivo")->setChecked(true);
-    Control<QCheckBox>(v, "chkCatergoriaSubCarpeta")->setChecked(true);
-    Escribir(v, "edDirectory", carpeta);
+    PrepararCarpeta(v, carpeta);
     EXPECT_EQ(Control<QListWidget>(v, "lbArchivos")->count(), 2);
     Clic(v, "btnProcesar");
     EXPECT_EQ(Columna("SELECT CONCAT_WS('|', a.Clave, a.InterpreteAMostrar, a.Titulo, "
@@ -156,6 +184,227 @@ TEST_F(VentanaImportarTest, ImportaUnaCarpetaDeAudiosDesdeLaVentana)
     EXPECT_TRUE(guion->textosMostrados[0].contains("Roto - Tres.mp3: "))
         << guion->textosMostrados[0].toStdString();
     EXPECT_EQ(Control<QLineEdit>(v, "edClaveInicial")->text(), "4");
+}
+
+// The window with a stand-in playout computer configured as the main one.
+class VentanaImportarKestroTest : public VentanaImportarTest
+{
+protected:
+    void SetUp() override
+    {
+        VentanaImportarTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        ASSERT_NO_FATAL_FAILURE(kestro.Crear(CrearOtraBD("kestro")));
+        Configurar(kestro.bd);
+        Sql("UPDATE configuracion SET NormalizarAudios = 0");
+    }
+    void TearDown() override
+    {
+        ConfiguracionKestro() = TConfiguracionKestro();
+        kestro.conexion.reset();
+        VentanaImportarTest::TearDown();
+    }
+    void Configurar(const QString& bd)
+    {
+        Sql(QStringLiteral("UPDATE ConfigZELKestro SET ENVIARCOMPUTADORA = %1, ENVIARDB = %2")
+                .arg(TextoSQL(kestro.host), TextoSQL(bd)));
+        CargarConfiguracionKestro(Coneccion());
+    }
+    void FilaKestro(const QString& clave, const QString& archivo, const QString& interprete,
+                    const QString& titulo)
+    {
+        kestro.Sql("INSERT INTO audio (Clave, Interprete, Titulo, TabKestro, Archivo, Duracion) "
+                   "VALUES (" +
+                   TextoSQL(clave) + ", " + TextoSQL(interprete) + ", " + TextoSQL(titulo) +
+                   ", 'MUSICA', " + TextoSQL(archivo) + ", 2)");
+    }
+    // "&Procesar" on the file-name page over the folder, with "Enviar a kestro" ticked.
+    void ProcesarYEnviar(TfrmImportar* v, const QString& carpeta)
+    {
+        v->Paginas()->setCurrentIndex(3);
+        Escribir(v, "edCategoria", "Pop");
+        Control<QCheckBox>(v, "chkEnviarAKestro")->setChecked(true);
+        Escribir(v, "edDirectory", carpeta);
+        Clic(v, "btnProcesar");
+    }
+
+    TKestroPrueba kestro;
+};
+
+TEST_F(VentanaImportarKestroTest, ReproducirAudioDesdeElCatalogoDeKestro)
+{
+    FilaKestro("A0001", "a0001.wav", "Luz Marina", "Amanecer en la sierra");
+    FilaKestro("A0001", "a0001_radio.wav", "Luz Marina", "Amanecer en la sierra");
+    FilaKestro("B0002", "b0002.wav", "Los Turpiales", "Camino real");
+    ASSERT_TRUE(GenerarAudio(kestro.compartida + "a0001.wav", Tono(2.0, 0.5)));
+    ASSERT_TRUE(GenerarAudio(kestro.compartida + "a0001_radio.wav", Tono(1.5, 0.5)));
+    ASSERT_TRUE(GenerarAudio(kestro.compartida + "b0002.wav", Tono(1.0, 0.5)));
+    auto* v = Abrir();
+    EXPECT_EQ(Control<QLineEdit>(v, "edEstacion12")->text(), kestro.host);
+    auto* grid = Control<TGrid>(v, "cxGridKestro12");
+    auto* vista = grid->Vista();
+    // Without a catalogue there is nothing to play: no menu.
+    emit vista->customContextMenuRequested(QPoint(5, 5));
+    EXPECT_FALSE(v->MenuKestro()->isVisible());
+
+    Clic(v, "btnConectarKestro12");
+    ASSERT_TRUE(guion->textosMostrados.isEmpty())
+        << guion->textosMostrados.join("\n").toStdString();
+    ASSERT_EQ(grid->Modelo()->rowCount(), 2);
+    const QModelIndex segunda = grid->Modelo()->index(1, 0);
+    ASSERT_EQ(segunda.data().toString(), "B0002");
+    vista->setCurrentIndex(segunda);
+    emit vista->customContextMenuRequested(vista->visualRect(segunda).center());
+    ASSERT_TRUE(v->MenuKestro()->isVisible());
+    QStringList textos;
+    for (QAction* a : v->MenuKestro()->actions())
+        textos << a->text();
+    EXPECT_EQ(textos, QStringList{"Reproducir audio"});
+    v->MenuKestro()->hide();
+
+    auto escuchar = [&](const QString& clave, const QStringList& archivos,
+                        const QString& interprete) {
+        ConModales([v] { v->MenuKestro()->actions().at(0)->trigger(); },
+                   {{"TFrmReproducirClaveRemota", [&](QWidget* w) {
+                         auto* f = static_cast<TFrmReproducirClaveRemota*>(w);
+                         EXPECT_EQ(w->windowTitle(), "Reproducción de clave remota ...");
+                         EXPECT_EQ(Control<QLabel>(w, "lblClave")->text(), clave);
+                         EXPECT_EQ(Control<QLabel>(w, "lblInterprete")->text(), interprete);
+                         QStringList lista;
+                         for (int i = 0; i < f->Archivos()->count(); ++i)
+                             lista << f->Archivos()->item(i)->text();
+                         EXPECT_EQ(lista, archivos);
+                         // The first file is taken from the computer's share and plays.
+                         EXPECT_EQ(f->Player()->FileName(), kestro.compartida + archivos.at(0));
+                         EXPECT_TRUE(f->Player()->IsPlaying());
+                         Clic(w, "btnCancelar");
+                     }}});
+    };
+    escuchar("B0002", {"b0002.wav"}, "Los Turpiales");
+    vista->setCurrentIndex(grid->Modelo()->index(0, 0));
+    escuchar("A0001", {"a0001.wav", "a0001_radio.wav"}, "Luz Marina");
+    EXPECT_TRUE(guion->textosMostrados.isEmpty())
+        << guion->textosMostrados.join("\n").toStdString();
+}
+
+TEST_F(VentanaImportarKestroTest, ProcesarEnviaLasCancionesYAvisaLosEnviosFallidos)
+{
+    const QString carpeta = dir.filePath("audios");
+    QDir().mkpath(carpeta);
+    ASSERT_TRUE(GenerarAudio(carpeta + "/Ana - Uno.wav", Tono(1, 0.2)));
+    ASSERT_TRUE(GenerarAudio(carpeta + "/Luis - Dos.wav", Tono(1, 0.2)));
+    auto* v = Abrir();
+    ProcesarYEnviar(v, carpeta);
+    EXPECT_TRUE(guion->textosMostrados.isEmpty())
+        << guion->textosMostrados.join("\n").toStdString();
+    EXPECT_EQ(kestro
+                  .Valor("SELECT GROUP_CONCAT(CONCAT_WS(':', Clave, Interprete, Titulo) ORDER BY "
+                         "Clave) FROM audio")
+                  .toString(),
+              "00001:Ana:Uno,00002:Luis:Dos");
+    EXPECT_EQ(QDir(kestro.compartida).entryList({"*.wav"}, QDir::Files).size(), 2);
+
+    // The computer's share is gone: the song is imported here and its failed send is reported.
+    const QString otra = dir.filePath("otra");
+    QDir().mkpath(otra);
+    ASSERT_TRUE(GenerarAudio(otra + "/Marta - Tres.wav", Tono(1, 0.2)));
+    ASSERT_TRUE(QDir(kestro.compartida).removeRecursively());
+    ProcesarYEnviar(v, otra);
+    EXPECT_EQ(Columna("SELECT CONCAT_WS(':', Clave, InterpreteAMostrar, Titulo) FROM Audio "
+                      "ORDER BY Clave"),
+              (QStringList{"00001:Ana:Uno", "00002:Luis:Dos", "00003:Marta:Tres"}));
+    ASSERT_EQ(guion->textosMostrados.size(), 1);
+    EXPECT_TRUE(
+        guion->textosMostrados[0].contains("Clave 00003: Error al enviar a " + kestro.host + " - "))
+        << guion->textosMostrados[0].toStdString();
+    EXPECT_EQ(kestro.Valor("SELECT COUNT(*) FROM audio WHERE Clave = '00003'").toInt(), 0);
+    guion->textosMostrados.clear();
+
+    // A playout database that does not answer: said at once, nothing is imported.
+    Configurar("no_existe");
+    ASSERT_TRUE(GenerarAudio(otra + "/Pepe - Cuatro.wav", Tono(1, 0.2)));
+    guion->mensajes.clear();
+    ProcesarYEnviar(v, otra);
+    EXPECT_EQ(UltimoMensaje(),
+              "No fuè posible conectarse a la base de datos de kestro en " + kestro.host);
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM Audio").toInt(), 3);
+    EXPECT_EQ(Control<QLineEdit>(v, "edClaveInicial")->text(), "4");
+}
+
+// A broadcaster moving in, from the main window: a .xls workbook, then a folder of audio files,
+// then the playout catalogue with one key auditioned. With ZEL_CAPTURAS set each step leaves a
+// picture of the main window (or of the player).
+TEST_F(VentanaImportarKestroTest, DesdeLaVentanaPrincipalSeImportanUnLibroYUnaCarpeta)
+{
+    const QString libro = dir.filePath("canciones.xls");
+    EscribirXls(libro, {{"Canciones",
+                         {{"Clave", "Intérprete", "Título", "Categoría", "Duración"},
+                          {"X1", "Ana, DIR. Pepe", "Uno", "Pop", "@0:03:45"},
+                          {"X2", "Luis", "Dos", "Rock/Pop", "245"},
+                          {"X2", "Luis", "Repetida", "", ""}}}});
+    const QString carpeta = dir.filePath("audios");
+    QDir().mkpath(carpeta + "/Rock");
+    ASSERT_TRUE(GenerarAudio(carpeta + "/Ana - Tres.wav", Tono(1, 0.2)));
+    ASSERT_TRUE(GenerarAudio(carpeta + "/Rock/Luis - Cuatro.wav", Tono(1, 0.2)));
+    FilaKestro("K0001", "k0001.wav", "Luz Marina", "Amanecer en la sierra");
+    FilaKestro("K0002", "k0002.wav", "Los Turpiales", "Camino real");
+    ASSERT_TRUE(GenerarAudio(kestro.compartida + "k0001.wav", Tono(2.0, 0.5)));
+    ASSERT_FALSE(HasFatalFailure());
+
+    TfrmMain principal(*dm);
+    auto* v = AbrirDesde(principal);
+    ASSERT_NE(v, nullptr);
+
+    v->Paginas()->setCurrentIndex(2);
+    guion->archivos.push_back(libro);
+    Clic(v, "btnArchivo");
+    ASSERT_EQ(Control<QComboBox>(v, "cbHojas")->currentText(), "Canciones");
+    EXPECT_EQ(Control<TGrid>(v, "cxGridExcel")->Modelo()->rowCount(), 3);
+    Control<QComboBox>(v, "cbTitulo")->setCurrentText("Título");
+    Control<QComboBox>(v, "cbCategoria")->setCurrentText("Categoría");
+    Control<QComboBox>(v, "cbDuracion")->setCurrentText("Duración");
+    CapturarSiSePide(&principal, "importar_libro_xls");
+    Clic(v, "btnImportarXLS");
+    EXPECT_EQ(UltimoMensaje(), "Terminado.");
+    ASSERT_EQ(guion->textosMostrados.size(), 1);
+    EXPECT_TRUE(
+        guion->textosMostrados[0].contains("canciones.xls, renglón 4: La clave X2 ya existe."))
+        << guion->textosMostrados[0].toStdString();
+
+    PrepararCarpeta(v, carpeta);
+    CapturarSiSePide(&principal, "importar_carpeta");
+    Clic(v, "btnProcesar");
+    EXPECT_EQ(guion->textosMostrados.size(), 1);
+    // The folder's categories find those the workbook made (names compare as the server does).
+    EXPECT_EQ(Columna("SELECT CONCAT_WS('|', a.Clave, a.InterpreteAMostrar, a.Titulo, a.Duracion, "
+                      "GROUP_CONCAT(c.descripcion ORDER BY c.descripcion)) FROM Audio a JOIN "
+                      "AudioCategorias ac ON ac.ID_Audio = a.ID JOIN categorias c ON c.ID = "
+                      "ac.ID_Categoria GROUP BY a.ID ORDER BY a.Clave"),
+              (QStringList{"P00001|Ana|Tres|1.2|Pop", "P00002|Luis|Cuatro|1.2|Rock",
+                           "X1|Ana|Uno|225|Pop", "X2|Luis|Dos|245|Pop,Rock"}));
+    EXPECT_EQ(Control<QLineEdit>(v, "edClaveInicial")->text(), "3");
+
+    v->Paginas()->setCurrentIndex(0);
+    Clic(v, "btnConectarKestro12");
+    auto* grid = Control<TGrid>(v, "cxGridKestro12");
+    ASSERT_EQ(grid->Modelo()->rowCount(), 2);
+    grid->Vista()->setCurrentIndex(grid->Modelo()->index(0, 0));
+    CapturarSiSePide(&principal, "importar_catalogo_kestro");
+    ConModales([v] { v->ReproducirAudio(); },
+               {{"TFrmReproducirClaveRemota", [&](QWidget* w) {
+                     auto* f = static_cast<TFrmReproducirClaveRemota*>(w);
+                     EXPECT_EQ(f->Player()->FileName(), kestro.compartida + "k0001.wav");
+                     CapturarSiSePide(w, "importar_reproducir_clave");
+                     Clic(w, "btnCancelar");
+                 }}});
+
+    // The song list shows what came in.
+    ASSERT_TRUE(principal.EjecutarAccion("actCanciones"));
+    auto* lista = qobject_cast<TfrmCanciones*>(TFrmBase::FormaIncrustada());
+    ASSERT_NE(lista, nullptr);
+    EXPECT_TRUE(EsperarHasta([lista] { return lista->Lista()->NumeroDeFilas() == 4; }, 10000));
+    CapturarSiSePide(&principal, "importar_lista_canciones");
 }
 
 } // namespace
