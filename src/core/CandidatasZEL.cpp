@@ -9,6 +9,7 @@
 
 #include <QMap>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QSet>
 
 #include <algorithm>
@@ -106,6 +107,7 @@ struct TCacheCandidatas::TSesion
     QHash<QString, QSet<int>> cumplen;
     QSet<QString> indexadas;                 // columns of the values table given an index
     QHash<QString, bool> comoEnLaBiblioteca; // column -> same type and collation as in audio
+    QHash<QString, std::shared_ptr<const TColumnaLeida>> leidas; // by column; null: not readable
 };
 
 namespace {
@@ -180,6 +182,20 @@ QStringList SinRotacion(const QStringList& columnas)
             c.compare(QLatin1String("edad"), Qt::CaseInsensitive) != 0)
             r << c;
     return r;
+}
+
+// An SQL literal without the comment before it (an executable comment stays).
+QString LiteralSinComentario(const QString& literal)
+{
+    QString t = literal.trimmed();
+    while (t.startsWith(QLatin1String("/*")) && !t.startsWith(QLatin1String("/*!")) &&
+           !t.startsWith(QLatin1String("/*M!"))) {
+        const int fin = int(t.indexOf(QLatin1String("*/"), 2));
+        if (fin < 0)
+            break;
+        t = t.mid(fin + 2).trimmed();
+    }
+    return t;
 }
 
 } // namespace
@@ -540,6 +556,12 @@ QSet<int> TCacheCandidatas::CancionesConValor(TZConnection* coneccion, const QSt
 {
     TZConnection* s = Sesion(coneccion);
     LeerValores(s);
+    // A literal equal to a song's value finds its songs in the column read whole.
+    if (const TColumnaLeida* leida = ColumnaLeida(s, columna)) {
+        const auto clase = leida->claseDeLiteral.constFind(LiteralSinComentario(valor));
+        if (clase != leida->claseDeLiteral.cend())
+            return leida->cancionesDeClase.value(*clase);
+    }
     TSesion& cache = Datos(s);
     const QString clave = columna.toLower();
     if (!cache.indexadas.contains(clave)) {
@@ -561,6 +583,61 @@ QSet<int> TCacheCandidatas::CancionesConValor(TZConnection* coneccion, const QSt
     return CancionesQueCumplen(
         s, QStringLiteral("a.`") + columna + QStringLiteral("` IN (") + valor + QLatin1Char(')'),
         false);
+}
+
+const TCacheCandidatas::TColumnaLeida* TCacheCandidatas::ColumnaLeida(TZConnection* coneccion,
+                                                                      const QString& columna)
+{
+    TZConnection* s = Sesion(coneccion);
+    LeerValores(s);
+    TSesion& cache = Datos(s);
+    const QString clave = columna.toLower();
+    const auto it = cache.leidas.constFind(clave);
+    if (it != cache.leidas.cend())
+        return it->get();
+    std::shared_ptr<TColumnaLeida> r;
+    // The class of a value is its rank in the column's order: peers of the order are values the
+    // server holds equal, as long as it compares them whole (every byte within the sort length).
+    auto c = ::AbrirQry(
+        s, QStringLiteral("SHOW COLUMNS FROM ") + QLatin1String(kTablaValores) +
+               QStringLiteral(" LIKE ") +
+               TextoSQL(QString(columna).replace(QLatin1Char('_'), QStringLiteral("\\_"))));
+    if (!c->Eof()) {
+        static const QRegularExpression tipos(
+            QStringLiteral("^(?:(tinyint|smallint|mediumint|int|bigint)\\b|(?:var)?char\\(([0-"
+                           "9]+)\\))"),
+            QRegularExpression::CaseInsensitiveOption);
+        const QRegularExpressionMatch tipo = tipos.match(c->Value(1).toString());
+        const bool entera = tipo.hasMatch() && !tipo.captured(1).isEmpty();
+        // Four bytes a character at most.
+        const bool corta =
+            tipo.hasMatch() && !entera &&
+            tipo.captured(2).toLongLong() * 4 <=
+                ObtenerValorSQL(s, QStringLiteral("SELECT @@max_sort_length")).toLongLong();
+        if (entera || corta) {
+            const QString col = QLatin1Char('`') + c->Value(0).toString() + QLatin1Char('`');
+            r = std::make_shared<TColumnaLeida>();
+            r->entera = entera;
+            auto q =
+                ::AbrirQry(s, QStringLiteral("SELECT ID_Audio, ") + col +
+                                  QStringLiteral(", DENSE_RANK() OVER (ORDER BY ") + col +
+                                  QStringLiteral(") FROM ") + QLatin1String(kTablaValores) +
+                                  QStringLiteral(" WHERE NOT ") + col + QStringLiteral(" IS NULL"));
+            r->deCancion.reserve(q->RecordCount());
+            for (; !q->Eof(); q->Next()) {
+                const int cancion = q->Value(0).toInt();
+                const QString valor = q->Value(1).toString();
+                const int clase = q->Value(2).toInt();
+                r->deCancion.insert(cancion, {valor, clase});
+                r->cancionesDeClase[clase].insert(cancion);
+                r->claseDeLiteral.insert(TextoSQL(valor), clase);
+                if (entera)
+                    r->claseDeLiteral.insert(valor, clase);
+            }
+        }
+    }
+    cache.leidas.insert(clave, r);
+    return r.get();
 }
 
 bool TCacheCandidatas::ColumnaComoEnLaBiblioteca(TZConnection* coneccion, const QString& columna)

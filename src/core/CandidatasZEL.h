@@ -73,6 +73,18 @@ public:
     // Whether a song's lone candidate row holds `columna` as the library holds it (same type and
     // collation), so that CancionesConValor answers for the library too.
     bool ColumnaComoEnLaBiblioteca(TZConnection* coneccion, const QString& columna);
+    // A column of the songs' lone candidate rows read whole, once per session: each song's value
+    // (songs with NULL left out) and its class, the value's place in the server's order of the
+    // column; songs whose values the server holds equal share a class. Only integer columns and
+    // character columns the server orders whole are read so; nullptr for any other.
+    struct TColumnaLeida
+    {
+        QHash<int, std::pair<QString, int>> deCancion; // song -> value and class
+        QHash<QString, int> claseDeLiteral;            // the SQL literals of the values -> class
+        QHash<int, QSet<int>> cancionesDeClase;
+        bool entera = false;
+    };
+    const TColumnaLeida* ColumnaLeida(TZConnection* coneccion, const QString& columna);
     // LastUsed as a candidate row carries it (null for NULL).
     static QVariant FechaDeRotacion(qint64 lastUsed);
     // Whether some song of the category (of the library, for 0 or less) is not schedulable at
