@@ -557,11 +557,9 @@ QSet<int> TCacheCandidatas::CancionesConValor(TZConnection* coneccion, const QSt
     TZConnection* s = Sesion(coneccion);
     LeerValores(s);
     // A literal equal to a song's value finds its songs in the column read whole.
-    if (const TColumnaLeida* leida = ColumnaLeida(s, columna)) {
-        const auto clase = leida->claseDeLiteral.constFind(LiteralSinComentario(valor));
-        if (clase != leida->claseDeLiteral.cend())
-            return leida->cancionesDeClase.value(*clase);
-    }
+    if (const TColumnaLeida* leida = ColumnaLeida(s, columna))
+        if (const int clase = leida->ClaseDeLiteral(valor))
+            return leida->Canciones(clase);
     TSesion& cache = Datos(s);
     const QString clave = columna.toLower();
     if (!cache.indexadas.contains(clave)) {
@@ -616,28 +614,102 @@ const TCacheCandidatas::TColumnaLeida* TCacheCandidatas::ColumnaLeida(TZConnecti
                 ObtenerValorSQL(s, QStringLiteral("SELECT @@max_sort_length")).toLongLong();
         if (entera || corta) {
             const QString col = QLatin1Char('`') + c->Value(0).toString() + QLatin1Char('`');
-            r = std::make_shared<TColumnaLeida>();
-            r->entera = entera;
             auto q =
                 ::AbrirQry(s, QStringLiteral("SELECT ID_Audio, ") + col +
                                   QStringLiteral(", DENSE_RANK() OVER (ORDER BY ") + col +
-                                  QStringLiteral(") FROM ") + QLatin1String(kTablaValores) +
-                                  QStringLiteral(" WHERE NOT ") + col + QStringLiteral(" IS NULL"));
-            r->deCancion.reserve(q->RecordCount());
-            for (; !q->Eof(); q->Next()) {
-                const int cancion = q->Value(0).toInt();
-                const QString valor = q->Value(1).toString();
-                const int clase = q->Value(2).toInt();
-                r->deCancion.insert(cancion, {valor, clase});
-                r->cancionesDeClase[clase].insert(cancion);
-                r->claseDeLiteral.insert(TextoSQL(valor), clase);
-                if (entera)
-                    r->claseDeLiteral.insert(valor, clase);
-            }
+                                  QStringLiteral(") AS Clase FROM ") +
+                                  QLatin1String(kTablaValores) + QStringLiteral(" WHERE NOT ") +
+                                  col + QStringLiteral(" IS NULL ORDER BY Clase, ID_Audio"));
+            r = std::make_shared<TColumnaLeida>(entera, q->RecordCount());
+            for (; !q->Eof(); q->Next())
+                r->Agregar(q->Value(0).toInt(), q->Value(1).toString(), q->Value(2).toInt());
+            r->Terminar();
         }
     }
     cache.leidas.insert(clave, r);
     return r.get();
+}
+
+TCacheCandidatas::TColumnaLeida::TColumnaLeida(bool entera, int filas)
+    : m_entera(entera)
+{
+    m_claseDeCancion.reserve(filas);
+    m_porClase.reserve(filas);
+}
+
+void TCacheCandidatas::TColumnaLeida::Agregar(int cancion, const QString& valor, int clase)
+{
+    // Rows come in class order.
+    while (m_valorDeClase.size() <= clase) {
+        m_valorDeClase.append(valor);
+        m_inicio.append(int(m_porClase.size()));
+    }
+    m_claseDeCancion.insert(cancion, clase);
+    m_porClase.append({clase, cancion});
+    const QString& primera = m_valorDeClase.at(clase);
+    if (primera == valor) {
+        m_claseDeValor.insert(primera, clase);
+    } else {
+        m_otraGrafia.insert(cancion, valor);
+        m_claseDeValor.insert(valor, clase);
+    }
+}
+
+void TCacheCandidatas::TColumnaLeida::Terminar()
+{
+    m_inicio.append(int(m_porClase.size()));
+    m_claseDeCancion.squeeze();
+    m_claseDeValor.squeeze();
+}
+
+QString TCacheCandidatas::TColumnaLeida::Valor(int cancion) const
+{
+    const auto otra = m_otraGrafia.constFind(cancion);
+    if (otra != m_otraGrafia.cend())
+        return *otra;
+    const int clase = Clase(cancion);
+    return clase > 0 ? m_valorDeClase.at(clase) : QString();
+}
+
+int TCacheCandidatas::TColumnaLeida::ClaseDeLiteral(const QString& literal) const
+{
+    const QString t = LiteralSinComentario(literal);
+    if (m_entera && !t.isEmpty() && std::all_of(t.cbegin(), t.cend(), [](QChar c) {
+            return c.isDigit() || c == QLatin1Char('-');
+        }))
+        return m_claseDeValor.value(t, 0);
+    // A quoted literal: its value, taken only when it is written back the same way.
+    if (t.size() < 2 || !t.startsWith(QLatin1Char('\'')) || !t.endsWith(QLatin1Char('\'')))
+        return 0;
+    static const QHash<QChar, QChar> escapes{
+        {QLatin1Char('n'), QLatin1Char('\n')}, {QLatin1Char('r'), QLatin1Char('\r')},
+        {QLatin1Char('0'), QChar(0)},          {QLatin1Char('Z'), QChar(26)},
+        {QLatin1Char('t'), QLatin1Char('\t')}, {QLatin1Char('b'), QChar(8)}};
+    QString v;
+    v.reserve(t.size());
+    for (int i = 1; i + 1 < t.size(); ++i) {
+        const QChar c = t.at(i);
+        if (c == QLatin1Char('\\') && i + 2 < t.size()) {
+            const QChar e = t.at(++i);
+            v += escapes.value(e, e);
+        } else if (c == QLatin1Char('\'') && i + 2 < t.size())
+            v += t.at(++i);
+        else
+            v += c;
+    }
+    if (TextoSQL(v) != t)
+        return 0;
+    return m_claseDeValor.value(v, 0);
+}
+
+QSet<int> TCacheCandidatas::TColumnaLeida::Canciones(int clase) const
+{
+    QSet<int> r;
+    if (clase <= 0 || clase + 1 >= m_inicio.size())
+        return r;
+    for (int i = m_inicio.at(clase); i < m_inicio.at(clase + 1); ++i)
+        r.insert(m_porClase.at(i).second);
+    return r;
 }
 
 bool TCacheCandidatas::ColumnaComoEnLaBiblioteca(TZConnection* coneccion, const QString& columna)

@@ -570,11 +570,12 @@ std::optional<QString> TProgramadorAutomatico::ValoresDeAyer(const QDate& ayer, 
         return std::nullopt;
     std::map<int, QString> clases;
     for (int c : std::as_const(canciones)) {
-        const auto v = columna->deCancion.constFind(c);
-        if (v == columna->deCancion.cend())
+        const int clase = columna->Clase(c);
+        if (clase == 0)
             continue;
-        const auto [it, nueva] = clases.insert({v->second, v->first});
-        if (!nueva && it->second != v->first)
+        const QString valor = columna->Valor(c);
+        const auto [it, nueva] = clases.insert({clase, valor});
+        if (!nueva && it->second != valor)
             return std::nullopt;
     }
     QStringList l;

@@ -816,6 +816,7 @@ TEST_F(ProgramacionTest, CancionesConValorDeLaColumnaLeidaUnaVez)
     Cancion("Sol ");
     const int obrien = Cancion("O'Brien");
     Cancion("Luna");
+    Cancion("Dos\\barras\ty\nlinea");
     Sql(QStringLiteral("UPDATE audio SET ritmo = 4 WHERE ID IN (%1, %2)").arg(sol).arg(obrien));
     TCacheCandidatas& cache = dm->Candidatas();
     auto ids = [](const QSet<int>& canciones) {
@@ -837,9 +838,10 @@ TEST_F(ProgramacionTest, CancionesConValorDeLaColumnaLeidaUnaVez)
     const qint64 antes = s->Sentencias();
     for (const QString& v :
          {QStringLiteral("'Sol'"), QStringLiteral("'SOL'"), QStringLiteral("'Sol '"),
-          TextoSQL("O'Brien"), QStringLiteral("/* No Titulo */'Sol'")})
+          TextoSQL("O'Brien"), QStringLiteral("/* No Titulo */'Sol'"),
+          TextoSQL("Dos\\barras\ty\nlinea")})
         comprobar("Titulo", v);
-    EXPECT_EQ(s->Sentencias() - antes, 5) << "solo las comprobaciones";
+    EXPECT_EQ(s->Sentencias() - antes, 6) << "solo las comprobaciones";
     // Values no song holds as written are asked of the server.
     for (const QString& v : {QStringLiteral("'sol'"), QStringLiteral("'Nada'"),
                              QStringLiteral("/*!99999 'x' */'Luna'")})
