@@ -21,17 +21,37 @@ template <class T> std::unique_ptr<T> Ventana(QWidget* padre, const QString& cap
     return w;
 }
 
+// The insertion chooser is made at the editor's first insertion, set up once and kept by the
+// editor (freed with it): its filter, order and focused song stay from one insertion to the next.
+int InsertarCancion(QWidget* padre, const QDate& dia)
+{
+    const QString nombre = QStringLiteral("frmInsertarCancion");
+    auto* w =
+        padre ? padre->findChild<TfrmListaCanciones*>(nombre, Qt::FindDirectChildrenOnly) : nullptr;
+    std::unique_ptr<TfrmListaCanciones> sinDueno;
+    if (!w) {
+        w = TFrmBase::Crear<TfrmListaCanciones>(padre);
+        if (!padre)
+            sinDueno.reset(w);
+        w->setObjectName(nombre);
+        w->setWindowTitle(QStringLiteral("Insertar canción"));
+        w->MostrarFiltro(false);
+        w->AsignarFecha(dia);
+        w->resize(900, 650);
+    }
+    return w->exec() == mrOk ? w->Resultado().ID : -1;
+}
+
 int ElegirCancion(QWidget* padre, const TFilaDia* fila, const QDate& dia)
 {
-    auto w = Ventana<TfrmListaCanciones>(padre, fila ? QStringLiteral("Seleccione la canción")
-                                                     : QStringLiteral("Insertar canción"));
-    w->MostrarFiltro(fila != nullptr);
-    if (fila) {
-        w->AsignarCondicionEvento(fila->Comando);
-        w->AsignarCategoria(fila->ID_Categoria);
-        w->AsignarTextoEvento(fila->TextoComando);
-        w->AsignarCancionActual(fila->ID_Cancion);
-    }
+    if (!fila)
+        return InsertarCancion(padre, dia);
+    auto w = Ventana<TfrmListaCanciones>(padre, QStringLiteral("Seleccione la canción"));
+    w->MostrarFiltro(true);
+    w->AsignarCondicionEvento(fila->Comando);
+    w->AsignarCategoria(fila->ID_Categoria);
+    w->AsignarTextoEvento(fila->TextoComando);
+    w->AsignarCancionActual(fila->ID_Cancion);
     w->AsignarFecha(dia);
     w->resize(900, 650);
     return w->exec() == mrOk ? w->Resultado().ID : -1;

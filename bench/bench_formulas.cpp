@@ -1,8 +1,10 @@
 // The formula editor over the generated benchmark library (20,000 songs unless told), on a
 // formula of 60 events each with its own category and condition (so that no count is reused):
 // saving it, loading it with the song count and average duration of every event, the recount
-// alone, and opening the editor window on it (from its creation to its first paint). For
-// comparison, the same counts with one statement per event (not held to the limit).
+// alone, and opening the editor window on it (from its creation to its first paint). The editor
+// counts on connections of its own, several statements at once; for comparison (not held to the
+// limit), the same counts on the editor's connection alone, a statement per set of link tables,
+// and with one statement per event.
 //
 //     scripts/bench bench_formulas [songs [rounds]]
 //
@@ -92,7 +94,7 @@ int Medir(int canciones, int rondas)
     if (!EntrarEnBench(dm, servidor, bd))
         return 1;
     TZConnection* c = dm.dbZEL();
-    std::vector<double> guardar, cargar, recontar, porFila, abrir;
+    std::vector<double> guardar, cargar, recontar, unaConexion, porFila, abrir;
     int id = -1;
     for (int r = 0; r < rondas; ++r) {
         TEdicionFormula nueva(c);
@@ -112,7 +114,14 @@ int Medir(int canciones, int rondas)
         t.restart();
         leida.RecalcularEventos();
         recontar.push_back(t.nsecsElapsed() / 1e6);
-        // The same counts one statement per event, as they were made before, for comparison.
+        // The same counts on the editor's connection alone, and one statement per event.
+        QList<TConsultaConteo> consultas;
+        for (const TEventoEditor& e : leida.eventos)
+            if (TEdicionFormula::EsContable(e))
+                consultas << TEdicionFormula::ConsultaDe(e);
+        t.restart();
+        ContarCancionesDeEventos(c, consultas);
+        unaConexion.push_back(t.nsecsElapsed() / 1e6);
         t.restart();
         for (const TEventoEditor& e : leida.eventos)
             if (TEdicionFormula::EsContable(e))
@@ -146,10 +155,11 @@ int Medir(int canciones, int rondas)
             abrir.push_back(t.nsecsElapsed() / 1e6);
             f->hide();
         }
-        std::printf("ronda %d: guardar %.0f ms, cargar y contar %.0f ms, recontar %.0f ms (uno por "
-                    "uno %.0f ms), abrir la ventana %.0f ms (%lld eventos)\n",
-                    r + 1, guardar.back(), cargar.back(), recontar.back(), porFila.back(),
-                    abrir.back(), static_cast<long long>(leida.eventos.size()));
+        std::printf("ronda %d: guardar %.0f ms, cargar y contar %.0f ms, recontar %.0f ms (en una "
+                    "conexión %.0f ms, uno por uno %.0f ms), abrir la ventana %.0f ms (%lld "
+                    "eventos)\n",
+                    r + 1, guardar.back(), cargar.back(), recontar.back(), unaConexion.back(),
+                    porFila.back(), abrir.back(), static_cast<long long>(leida.eventos.size()));
         std::fflush(stdout);
     }
     {
@@ -161,10 +171,11 @@ int Medir(int canciones, int rondas)
     for (auto [nombre, tiempos] :
          {std::pair{"guardar la fórmula", &guardar}, std::pair{"cargarla con los conteos", &cargar},
           std::pair{"recontar las canciones de cada evento", &recontar},
-          std::pair{"(contar evento por evento, como antes)", &porFila},
+          std::pair{"(contar en una sola conexión)", &unaConexion},
+          std::pair{"(contar evento por evento)", &porFila},
           std::pair{"abrir el editor en ella (hasta pintarlo)", &abrir}}) {
         const double mejor = *std::min_element(tiempos->begin(), tiempos->end());
-        bien = bien && (tiempos == &porFila || mejor < 1000);
+        bien = bien && (tiempos == &porFila || tiempos == &unaConexion || mejor < 1000);
         std::printf("%-46s %8.0f ms %8.0f ms\n", nombre, mejor, Mediana(*tiempos));
     }
     return ResultadoDelLimite(bien);

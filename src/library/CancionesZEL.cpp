@@ -1,5 +1,6 @@
 #include "CancionesZEL.h"
 
+#include "CancionZEL.h"
 #include "CategoriasZEL.h"
 #include "TsmDBUtils.h"
 #include "TsmNetshare.h"
@@ -87,6 +88,12 @@ void BorrarCanciones(TZConnection* coneccion, const QList<int>& canciones)
                                           ids + u')');
          !q->Eof(); q->Next())
         promedios.Agregar(q->Fields(0).AsInteger());
+    // The keys of the songs that exist, for their activity entries.
+    QList<std::pair<int, QString>> borradas;
+    for (auto q = AbrirQry(coneccion, QStringLiteral("SELECT ID, Clave FROM audio WHERE ID IN (") +
+                                          ids + QStringLiteral(") ORDER BY ID"));
+         !q->Eof(); q->Next())
+        borradas.append({q->Fields(0).AsInteger(), q->Fields(1).AsString()});
     SacarCancionesDePaquete(coneccion, canciones);
     EjecutarSQL(coneccion, QStringLiteral("DELETE FROM audio WHERE id in (") + ids + u')');
     for (const char* tabla :
@@ -94,6 +101,9 @@ void BorrarCanciones(TZConnection* coneccion, const QList<int>& canciones)
         EjecutarSQL(coneccion, QStringLiteral("DELETE FROM ") + QLatin1String(tabla) +
                                    QStringLiteral(" WHERE id_audio in (") + ids + u')');
     promedios.Terminar();
+    for (const auto& [id, clave] : borradas)
+        RegistrarActividadItem(ClaseCancion(), coneccion,
+                               TextoActividadBorrar(ClaseCancion(), id, clave), id);
 }
 
 namespace {

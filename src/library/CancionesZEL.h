@@ -28,7 +28,7 @@ QString SQLListaCanciones(const QString& columnasRoles, const QStringList& campo
 QString ListaDeIDs(const QList<int>& ids);
 
 // Deletes the songs with their categories, sound codes, artists, files and package links;
-// packages left empty go too.
+// packages left empty go too. Each deleted song is written to the activity log with its key.
 void BorrarCanciones(TZConnection* coneccion, const QList<int>& canciones);
 
 // Links every song to every item it lacks; returns the rows added.

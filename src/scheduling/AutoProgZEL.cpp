@@ -240,6 +240,8 @@ bool TFlujoAutoProg::Automatizar(const QList<TDiaProgramado>& dias, bool verific
                                    QStringLiteral(" no pudo ser generada."),
                                TTipoMensaje::Error, mbOK);
     }
+    // The days' progress closes before the closing message, not under it.
+    nivel.reset();
     if (!ok)
         return false;
     m_ctx.RegistrarActividad(QStringLiteral("Automatizar guia: ") + AnioMesDia(ultimoDia), kObjeto,

@@ -37,3 +37,14 @@ TConteoEvento ContarCancionesDeEvento(TZConnection* coneccion, const TConsultaCo
 QList<TConteoEvento> ContarCancionesDeEventos(TZConnection* coneccion,
                                               const QList<TConsultaConteo>& consultas,
                                               const std::function<bool(int hechas)>& avance = {});
+
+// The same numbers on a few connections of their own (the server, database and account of
+// `coneccion`), several statements at once, one per category with a condition. `avance` is told
+// as above, in the order of the statements. While it waits, `seguir` is asked now and then; false
+// stops at once: the running statements are stopped on the server (KILL QUERY from `coneccion`)
+// and what they would have given comes back not counted. Without a connection of its own, a
+// statement runs on `coneccion`. A failing statement raises its error.
+QList<TConteoEvento> ContarCancionesDeEventosEnHilos(TZConnection* coneccion,
+                                                     const QList<TConsultaConteo>& consultas,
+                                                     const std::function<bool(int hechas)>& avance,
+                                                     const std::function<bool()>& seguir);

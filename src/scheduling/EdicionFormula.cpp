@@ -249,11 +249,17 @@ bool TEdicionFormula::RecalcularEventos()
     QList<TConteoEvento> conteos;
     if (!consultas.isEmpty()) {
         try {
-            conteos = ContarCancionesDeEventos(m_coneccion, consultas, [&](int hechas) {
-                nivel.Posicion(int(qint64(hechas) * filas.size() / consultas.size()));
-                m_ctx.Atender();
-                return !m_ctx.Cancelado();
-            });
+            conteos = ContarCancionesDeEventosEnHilos(
+                m_coneccion, consultas,
+                [&](int hechas) {
+                    nivel.Posicion(int(qint64(hechas) * filas.size() / consultas.size()));
+                    m_ctx.Atender();
+                    return !m_ctx.Cancelado();
+                },
+                [&] {
+                    m_ctx.Atender();
+                    return !m_ctx.Cancelado();
+                });
         } catch (const std::exception& e) {
             LogSilentExcept(QStringLiteral("EdicionFormula.RecalcularEventos (en conjunto)"), e);
             conteos.clear();

@@ -11,9 +11,18 @@
 #include <QTime>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 
 namespace {
+// The whole seconds of a duration, as a time shows them: the fraction is dropped (3.5 s shows as
+// 00:00:03). A hair is added first, so that a sum such as 1.1 + 1.9 landing just below a whole
+// second still counts it.
+qint64 SegundosCompletos(double segundos)
+{
+    return qint64(std::trunc(segundos + (segundos < 0 ? -1e-6 : 1e-6)));
+}
+
 // The program's number format: "," between thousands, "." before decimals.
 const QLocale& Numeros()
 {
@@ -132,7 +141,7 @@ QString TextoDeValorGrid(const QVariant& v, TTipoColumna tipo)
             return TiempoSQLDeSegundos(SegundosDeTiempoSQL(v.toString()));
         if (v.metaType().id() == QMetaType::QTime)
             return v.toTime().toString(QStringLiteral("HH:mm:ss"));
-        return TiempoSQLDeSegundos(qRound64(v.toDouble()));
+        return TiempoSQLDeSegundos(SegundosCompletos(v.toDouble()));
     case TTipoColumna::Color:
     case TTipoColumna::Casilla:
         return QString();
@@ -633,7 +642,9 @@ QVariant TModeloGrid::Sumario(int columna, int inicio, int fin) const
     }
     switch (c.Sumario) {
     case TSumario::Suma:
-        if (c.DataType == TTipoColumna::Entero || c.DataType == TTipoColumna::Hora)
+        if (c.DataType == TTipoColumna::Hora)
+            return QVariant(qlonglong(SegundosCompletos(suma)));
+        if (c.DataType == TTipoColumna::Entero)
             return QVariant(qlonglong(qRound64(suma)));
         return QVariant(suma);
     case TSumario::Promedio:

@@ -398,6 +398,10 @@ TEST_F(CancionesTest, BorrarCancionesQuitaSusEnlacesYPaquetesVacios)
 {
     const int a = Guardada("A");
     const int b = Guardada("B");
+    const auto clave = [this](int id) {
+        return Valor(QStringLiteral("SELECT Clave FROM audio WHERE ID = %1").arg(id)).toString();
+    };
+    const QString claveA = clave(a), claveB = clave(b);
     auto conArchivo = std::make_unique<TCancion>(Coneccion(), *guion);
     conArchivo->Cargar(a);
     conArchivo->AgregarArchivo(Audio("a.wav"), false);
@@ -421,6 +425,14 @@ TEST_F(CancionesTest, BorrarCancionesQuitaSusEnlacesYPaquetesVacios)
                                      "ORDER BY ID_Categoria")
                           .arg(b)),
               QStringList({QString::number(rock), QString::number(pop)}));
+
+    // Each deleted song is in the activity log with its key, as other catalogue deletes are; an
+    // ID that no longer exists writes nothing.
+    BorrarCanciones(Coneccion(), {b, a});
+    const QString linea = QStringLiteral("Borrar TFrmCancion ID: %1 (%2)|audio|%1");
+    EXPECT_EQ(Columna("SELECT CONCAT_WS('|', Accion, Objeto, IDObjeto) FROM ActivityLog WHERE "
+                      "Accion LIKE 'Borrar %' ORDER BY ID"),
+              QStringList({linea.arg(a).arg(claveA), linea.arg(b).arg(claveB)}));
 }
 
 TEST_F(CancionesTest, ListaDeCanciones)

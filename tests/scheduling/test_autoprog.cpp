@@ -231,6 +231,42 @@ TEST_F(AutoProgTest, AutomatizarConClavesFaltantesEnCabina)
               "claves no fueron encontrads en cabina:|CAN2,CAN9");
 }
 
+// The closing message of "Automatizar" comes once the progress of the days is closed, so that the
+// finished progress window does not stay open under it.
+TEST_F(AutoProgTest, AutomatizarCierraElProgresoAntesDelMensajeFinal)
+{
+    struct TProgresoContado : TProgresoTrabajo
+    {
+        int abiertos = 0;
+        int Abrir(int, const QString&, const QString&, bool) override { return ++abiertos; }
+        void Asignar(int, const QString&, int, int) override {}
+        void Avanzar(int, int, const QString&) override {}
+        void Posicion(int, int) override {}
+        void Texto(int, const QString&) override {}
+        void Cerrar(int nivel) override { abiertos = nivel - 1; }
+    };
+    struct TDialogosConProgreso : TDialogosGuion
+    {
+        std::shared_ptr<TProgresoContado> progreso;
+        QList<int> abiertosAlMostrar;
+        int Mensaje(const QString& texto, TTipoMensaje tipo, TBotonesMensaje botones,
+                    const QString& titulo) override
+        {
+            abiertosAlMostrar << progreso->abiertos;
+            return TDialogosGuion::Mensaje(texto, tipo, botones, titulo);
+        }
+    } dialogos;
+    dialogos.progreso = std::make_shared<TProgresoContado>();
+    TContextoTrabajo c = Contexto();
+    c.progreso = dialogos.progreso;
+    TFlujoAutoProg f(dm, Coneccion(), dialogos, std::move(c));
+    f.siglas = "ABC";
+    EXPECT_TRUE(f.Automatizar({{kD1, 0}, {kD3, 0}}, false));
+    EXPECT_EQ(dialogos.TextosDeMensajes(),
+              QStringList{"La automatización se completó exitosamente."});
+    EXPECT_EQ(dialogos.abiertosAlMostrar, QList<int>{0});
+}
+
 // The play reports of the playout product: a scratch database with the month's table.
 class VerificaTransmisionTest : public AutoProgTest
 {

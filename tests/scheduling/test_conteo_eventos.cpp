@@ -10,6 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 namespace {
 
 // A library where songs have several categories, artists in two roles and sound codes, so that
@@ -122,6 +126,61 @@ protected:
         };
     }
 
+    // An editor with one row per query of Consultas(), each showing 99 songs.
+    void LlenarEditor(TEdicionFormula& f) const
+    {
+        for (const TConsultaConteo& c : Consultas()) {
+            TEventoEditor e;
+            e.idCategoria = c.categoria;
+            e.qryEvento = c.condicion;
+            e.canciones = 99;
+            f.eventos << e;
+        }
+    }
+
+    // Every row as counting it alone gives it.
+    void ComoUnoPorUno(const TEdicionFormula& f)
+    {
+        for (const TEventoEditor& e : f.eventos) {
+            SCOPED_TRACE(e.qryEvento.toStdString());
+            const TConteoEvento solo =
+                ContarCancionesDeEvento(Coneccion(), {e.idCategoria, e.qryEvento});
+            EXPECT_EQ(e.canciones, solo.canciones);
+            EXPECT_NEAR(e.duracion * 86400, solo.segundos, 1e-6);
+        }
+    }
+
+    // SELECT statements run on the test's connection so far.
+    qint64 SelectsDeLaSesion()
+    {
+        return AbrirQry(Coneccion(), QStringLiteral("SHOW SESSION STATUS LIKE 'Com_select'"))
+            ->Fields(1)
+            .AsInt64();
+    }
+
+    // Each count as counting that query alone gives it.
+    void ComoUnoPorUno(const QList<TConsultaConteo>& consultas, const QList<TConteoEvento>& juntos)
+    {
+        ASSERT_EQ(juntos.size(), consultas.size());
+        for (int i = 0; i < consultas.size(); ++i) {
+            const TConteoEvento solo = ContarCancionesDeEvento(Coneccion(), consultas[i]);
+            SCOPED_TRACE(consultas[i].condicion.toStdString() + " / categoría " +
+                         std::to_string(consultas[i].categoria));
+            EXPECT_TRUE(juntos[i].contado);
+            EXPECT_EQ(juntos[i].canciones, solo.canciones);
+            EXPECT_NEAR(juntos[i].segundos, solo.segundos, 1e-6);
+        }
+    }
+
+    // Statements of this test's database running on the server with that text in them.
+    int SentenciasCon(TZConnection* c, const QString& texto)
+    {
+        return ObtenerEnteroSQL(
+            c, QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID <> "
+                              "CONNECTION_ID() AND DB = '%1' AND INFO LIKE '%%2%'")
+                   .arg(NombreBD(), texto));
+    }
+
     int ana = 0, beto = 0;
 };
 
@@ -130,24 +189,11 @@ protected:
 TEST_F(ConteoEventosTest, EnConjuntoComoUnoPorUno)
 {
     const QList<TConsultaConteo> consultas = Consultas();
-    const auto selects = [&] {
-        return AbrirQry(Coneccion(), QStringLiteral("SHOW SESSION STATUS LIKE 'Com_select'"))
-            ->Fields(1)
-            .AsInt64();
-    };
-    const qint64 antes = selects();
+    const qint64 antes = SelectsDeLaSesion();
     const QList<TConteoEvento> juntos = ContarCancionesDeEventos(Coneccion(), consultas);
     // Link tables: none, ac, ai, ac+ai, ac+acs, acs+ai; and the events without a condition.
-    EXPECT_EQ(selects() - antes, 7);
-    ASSERT_EQ(juntos.size(), consultas.size());
-    for (int i = 0; i < consultas.size(); ++i) {
-        const TConteoEvento solo = ContarCancionesDeEvento(Coneccion(), consultas[i]);
-        SCOPED_TRACE(consultas[i].condicion.toStdString() + " / categoría " +
-                     std::to_string(consultas[i].categoria));
-        EXPECT_TRUE(juntos[i].contado);
-        EXPECT_EQ(juntos[i].canciones, solo.canciones);
-        EXPECT_NEAR(juntos[i].segundos, solo.segundos, 1e-6);
-    }
+    EXPECT_EQ(SelectsDeLaSesion() - antes, 7);
+    ComoUnoPorUno(consultas, juntos);
     // Some by hand, so that both ways are held to the library.
     const struct
     {
@@ -232,6 +278,76 @@ TEST_F(ConteoEventosTest, RecuentoDelEditorConAvanceYParada)
     parar = false;
     EXPECT_TRUE(f.RecalcularEventos());
     comoUnoPorUno();
+}
+
+// Counting on connections of its own, several statements at once, gives what counting each
+// alone gives; the caller's connection runs none of them.
+TEST_F(ConteoEventosTest, EnHilosComoUnoPorUno)
+{
+    const QList<TConsultaConteo> consultas = Consultas();
+    const qint64 antes = SelectsDeLaSesion();
+    QList<int> avances;
+    const QList<TConteoEvento> juntos = ContarCancionesDeEventosEnHilos(
+        Coneccion(), consultas,
+        [&](int hechas) {
+            avances << hechas;
+            return true;
+        },
+        [] { return true; });
+    EXPECT_EQ(SelectsDeLaSesion() - antes, 0);
+    ComoUnoPorUno(consultas, juntos);
+    // Told in order, up to every distinct query (the last two are one).
+    ASSERT_FALSE(avances.isEmpty());
+    EXPECT_TRUE(std::is_sorted(avances.begin(), avances.end()));
+    EXPECT_EQ(avances.last(), consultas.size() - 1);
+}
+
+// A stop asked while a count statement runs on the server stops that statement: its rows and
+// those not reached keep what they showed, no statement is left running, and the next recount
+// is whole.
+TEST_F(ConteoEventosTest, ParadaDuranteUnaSentencia)
+{
+    TContextoTrabajo ctx;
+    ctx.progreso = ProgresoEnMemoria([](const TEstadoNivelTrabajo&) {});
+    TEdicionFormula f(Coneccion(), ctx);
+    LlenarEditor(f);
+    // A condition on every song of the library that takes a long while for each.
+    const int lenta = int(f.eventos.size());
+    TEventoEditor e;
+    e.qryEvento = QStringLiteral("SLEEP(3) = 0 AND 'conteo_lento' <> ''");
+    e.canciones = 99;
+    f.eventos << e;
+
+    auto vigia = NuevaConeccion(Coneccion()->HostName(), NombreBD(), Coneccion()->User(),
+                                Coneccion()->Password());
+    ASSERT_TRUE(vigia);
+    std::atomic_bool fin{false}, vista{false};
+    std::thread hilo([&] {
+        // Another connection of the test's own: asks for the stop once the statement runs.
+        auto c = NuevaConeccion(Coneccion()->HostName(), NombreBD(), Coneccion()->User(),
+                                Coneccion()->Password());
+        while (c && !fin) {
+            if (SentenciasCon(c.get(), QStringLiteral("conteo_lento")) > 0) {
+                vista = true;
+                ctx.cancelacion.Cancelar();
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
+    const bool completo = f.RecalcularEventos();
+    fin = true;
+    hilo.join();
+    ASSERT_TRUE(vista);
+    EXPECT_FALSE(completo);
+    EXPECT_EQ(f.eventos[lenta].canciones, 99);
+    EXPECT_FALSE(f.eventos[lenta].contado);
+    EXPECT_EQ(SentenciasCon(vigia.get(), QStringLiteral("conteo_lento")), 0);
+
+    // The next recount, the slow condition gone, counts every row.
+    f.eventos[lenta].qryEvento = QStringLiteral("a.Ritmo >= 2");
+    EXPECT_TRUE(f.RecalcularEventos());
+    ComoUnoPorUno(f);
 }
 
 } // namespace

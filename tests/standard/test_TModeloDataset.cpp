@@ -439,6 +439,10 @@ TEST(ModeloGrid, TextoPorTipoDeColumna)
         {90061, TTipoColumna::Hora, "25:01:01"},
         {QStringLiteral("838:59:59"), TTipoColumna::Hora, "838:59:59"},
         {QTime(1, 2, 3), TTipoColumna::Hora, "01:02:03"},
+        // A time shows whole seconds: the fraction is dropped, not rounded.
+        {3.5, TTipoColumna::Hora, "00:00:03"},
+        {59.999, TTipoColumna::Hora, "00:00:59"},
+        {1.1 + 1.9, TTipoColumna::Hora, "00:00:03"},
         {255, TTipoColumna::Color, ""},
         {1, TTipoColumna::Casilla, ""},
         {3, TTipoColumna::Estrellas, "★★★☆☆"},

@@ -129,11 +129,11 @@ TFrmInicio::TFrmInicio(QWidget* owner, TZConnection* coneccion, bool edicion)
     const auto conEdicion = [this] { return m_edicion; };
     auto* editar = m_lista->AgregarAccion(
         this, QStringLiteral("mnuEditarEstacion"), QStringLiteral("Editar estación"),
-        [this] { EditarEstacion(); }, conEdicion);
+        [this] { EditarEstacion(); }, {}, conEdicion);
     m_lista->AgregarAlMenu(editar);
     m_actAgregarEstacion = m_lista->AgregarAccion(
         this, QStringLiteral("actAgregarEstacion"), QStringLiteral("&Agregar estación"),
-        [this] { AgregarEstacion(); }, conEdicion);
+        [this] { AgregarEstacion(); }, {}, conEdicion);
     m_actEntrar = m_lista->AgregarAccion(
         this, QStringLiteral("actEntrar"), QStringLiteral("&Entrar"), [this] {
             const auto fila = FilaElegida();

@@ -4,9 +4,12 @@
 #include <QPainter>
 #include <QtMath>
 
+#include <cmath>
+
 namespace {
 constexpr int kMargenAnillo = 24;
 constexpr int kMargenPastel = 36;
+constexpr QSizeF kCajaEtiqueta(28, 16);
 
 // Qt angles: sixteenths of a degree, counter-clockwise from three o'clock. The clock starts at
 // twelve and runs clockwise.
@@ -26,6 +29,50 @@ void DibujarSegmentos(QPainter& p, const QRectF& area, const TPastel& pastel)
     }
 }
 } // namespace
+
+QVector<QRectF> CajasDeEtiquetasDeReloj(const QRectF& anillo, const TPastel& segmentos,
+                                        const QSizeF& caja, double separacion)
+{
+    QVector<QRectF> cajas;
+    int total = 0;
+    for (const TSegmentoPastel& s : segmentos)
+        total += std::max(s.Valor, 0);
+    if (total <= 0)
+        return cajas;
+    const double radio = anillo.width() / 2 + separacion;
+    // Degrees clockwise from twelve.
+    const auto cajaEn = [&](double grados) {
+        const double a = qDegreesToRadians(grados);
+        const QPointF punto(anillo.center().x() + radio * std::sin(a),
+                            anillo.center().y() - radio * std::cos(a));
+        return QRectF(punto.x() - caja.width() / 2, punto.y() - caja.height() / 2, caja.width(),
+                      caja.height());
+    };
+    // The step and the limit of the slide: a degree at a time, never more than half the circle.
+    constexpr double kPaso = 1;
+    constexpr int kMaximoPasos = 180;
+    int acumulado = 0;
+    QVector<double> angulos;
+    for (const TSegmentoPastel& s : segmentos) {
+        acumulado += std::max(s.Valor, 0);
+        double grados = 360.0 * acumulado / total;
+        for (int paso = 0; paso < kMaximoPasos; ++paso) {
+            const QRectF propia = cajaEn(grados);
+            int choque = -1;
+            for (int j = 0; j < cajas.size() && choque < 0; ++j)
+                if (cajas[j].intersects(propia))
+                    choque = j;
+            if (choque < 0)
+                break;
+            // Away from the label it covers, the short way round.
+            const double diferencia = std::remainder(grados - angulos[choque], 360.0);
+            grados += diferencia < 0 ? -kPaso : kPaso;
+        }
+        angulos.append(grados);
+        cajas.append(cajaEn(grados));
+    }
+    return cajas;
+}
 
 QColor ColorDeAlmacenado(quint32 bgr)
 {
@@ -108,19 +155,9 @@ void TPastelReloj::paintEvent(QPaintEvent*)
         const QRectF anillo = AreaAnillo();
         DibujarSegmentos(p, anillo, m_anillo);
         // Minute labels just outside the ring, where each segment ends.
-        int total = 0;
-        for (const TSegmentoPastel& s : m_anillo)
-            total += std::max(s.Valor, 0);
-        int acumulado = 0;
-        const double radio = anillo.width() / 2 + 12;
-        for (int i = 0; i < m_anillo.size() && i < m_etiquetas.size() && total > 0; ++i) {
-            acumulado += std::max(m_anillo[i].Valor, 0);
-            const double a = qDegreesToRadians(360.0 * acumulado / total);
-            const QPointF punto(anillo.center().x() + radio * std::sin(a),
-                                anillo.center().y() - radio * std::cos(a));
-            const QRectF caja(punto.x() - 14, punto.y() - 8, 28, 16);
-            p.drawText(caja, Qt::AlignCenter, m_etiquetas[i]);
-        }
+        const QVector<QRectF> cajas = CajasDeEtiquetasDeReloj(anillo, m_anillo, kCajaEtiqueta);
+        for (int i = 0; i < cajas.size() && i < m_etiquetas.size(); ++i)
+            p.drawText(cajas[i], Qt::AlignCenter, m_etiquetas[i]);
     }
     DibujarSegmentos(p, AreaPastel(), m_pastel);
 }

@@ -2,6 +2,8 @@
 
 #include "ZELUtils.h"
 
+#include <QRectF>
+#include <QVector>
 #include <QWidget>
 
 // The hour clock: the events of an hour as a pie, the quarter ring around it (green quarters, red
@@ -41,6 +43,13 @@ private:
     QStringList m_etiquetas;
     QString m_caption;
 };
+
+// The boxes of the minute labels of a ring drawn in `anillo`: centred just outside the ring
+// (`separacion` pixels) where each segment ends. A label that would cover one placed before it
+// slides along the circle, away from that one, until it is clear (a formula of a few seconds puts
+// its first minute right beside the hour's end).
+QVector<QRectF> CajasDeEtiquetasDeReloj(const QRectF& anillo, const TPastel& segmentos,
+                                        const QSizeF& caja, double separacion = 12);
 
 // A colour stored blue-green-red as a QColor.
 QColor ColorDeAlmacenado(quint32 bgr);

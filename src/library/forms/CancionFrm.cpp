@@ -6,6 +6,7 @@
 #include "DisqueraFrm.h"
 #include "FraHistoria.h"
 #include "SelectItemFrm.h"
+#include "TModeloGrid.h"
 #include "TsmAudioProgress.h"
 #include "TsmDBUtils.h"
 #include "TsmDXPlayer.h"
@@ -118,14 +119,6 @@ QComboBox* UnoACinco(QWidget* padre, const QString& nombre, bool estrellas)
     return c;
 }
 
-QString TextoDuracion(double segundos)
-{
-    const int s = int(segundos);
-    return QStringLiteral("%1:%2:%3")
-        .arg(s / 3600, 2, 10, QLatin1Char('0'))
-        .arg(s / 60 % 60, 2, 10, QLatin1Char('0'))
-        .arg(s % 60, 2, 10, QLatin1Char('0'));
-}
 } // namespace
 
 const QString kErrorInicializarReproductor =
@@ -1043,7 +1036,8 @@ void TFrmCancion::MostrarPuntos()
     m_cargando = true;
     TArchivoCancion& a = m_cancion->Archivos[i];
     m_seVolumenPisada->setValue(a.PisadaVolAudioPrincipal);
-    m_edDuracion->setText(TextoDuracion(a.Duracion.value_or(0)));
+    // The same text as the song list's "Duración" column.
+    m_edDuracion->setText(TextoDeValorGrid(a.Duracion.value_or(0), TTipoColumna::Hora));
     m_seIntro->setValue(a.Intro);
     m_seCue->setValue(a.Cue);
     m_slFadeOut->setMaximum(int(a.Cue * 1000));

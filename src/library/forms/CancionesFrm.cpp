@@ -134,11 +134,11 @@ TfrmCanciones::TfrmCanciones(QWidget* owner)
     auto* cerrar = m_lista->AgregarAccion(this, QStringLiteral("actCerrar"),
                                           QStringLiteral("&Cerrar"), [this] { close(); });
     m_actEnviar = m_lista->AgregarAccion(
-        this, QStringLiteral("actEnviar"), QStringLiteral("Envia&r"), [this] { Enviar(); },
-        [hayFila] {
+        this, QStringLiteral("actEnviar"), QStringLiteral("Envia&r"), [this] { Enviar(); }, hayFila,
+        [] {
             const TConfiguracionKestro& c = ConfiguracionKestro();
-            return hayFila() && (!c.EnviarComputadora.trimmed().isEmpty() ||
-                                 !c.EnviarCarpeta7Zip.trimmed().isEmpty());
+            return !c.EnviarComputadora.trimmed().isEmpty() ||
+                   !c.EnviarCarpeta7Zip.trimmed().isEmpty();
         });
     auto* exportar = m_lista->AgregarAccion(this, QStringLiteral("actExportar"),
                                             QStringLiteral("E&xportar"), [this] { Exportar(); });

@@ -1,5 +1,6 @@
 #include "EditaProgramacionFrm.h"
 
+#include "BaseFrmLogica.h"
 #include "ControlesVentana.h"
 #include "FraHistoria.h"
 #include "ListaDatos.h"
@@ -10,8 +11,10 @@
 #include "TsmDBUtils.h"
 #include "TsmStrings.h"
 #include "UbicacionEditores.h"
+#include "ViewDatasetFrm.h"
 #include "ZELUtils.h"
 #include "ZELdm.h"
+#include "tsmAccesoDesarrollador.h"
 #include "tsmDialogos.h"
 #include "tsmExcepciones.h"
 #include "tsmRegistro.h"
@@ -30,6 +33,7 @@
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -365,7 +369,11 @@ TfrmEditaProgramacion::TfrmEditaProgramacion(QWidget* owner)
     m_lista->Consulta()->Tag = 1; // opened by EditarFecha, once the day is known
     TGrid* g = m_lista->Grid();
     g->SetColumnas({
-        NuevaColumna(QStringLiteral("hora"), QStringLiteral("Hora"), TTipoColumna::Entero, 40),
+        // Grouped by hour and in the day's order, also after "Restaurar columnas".
+        NuevaColumna(QStringLiteral("hora"), QStringLiteral("Hora"), TTipoColumna::Entero, 40)
+            .Oculta()
+            .Agrupada(0)
+            .Ordenada(0),
         NuevaColumna(QStringLiteral("Imagen"), QStringLiteral("Imagen"), TTipoColumna::Texto, 70),
         NuevaColumna(QStringLiteral("EsLigado"), QStringLiteral("Ligado"), TTipoColumna::Entero,
                      45),
@@ -394,19 +402,27 @@ TfrmEditaProgramacion::TfrmEditaProgramacion(QWidget* owner)
         NuevaColumna(QStringLiteral("ID"), QStringLiteral("ID"), TTipoColumna::Entero, 50).Oculta(),
         NuevaColumna(QStringLiteral("posicion"), QStringLiteral("Posicion"), TTipoColumna::Entero,
                      50)
-            .Oculta(),
+            .Oculta()
+            .Ordenada(1),
     });
-    g->OrdenarPor({{QStringLiteral("hora"), Qt::AscendingOrder},
-                   {QStringLiteral("posicion"), Qt::AscendingOrder}});
+    // The day's order is fixed, hour then position: a header click only picks the search column.
+    connect(g->Modelo(), &TModeloGrid::VistaCambiada, this, [g] {
+        const QList<TModeloGrid::TClaveOrden> dia = {
+            {g->ColumnaDeCampo(QStringLiteral("hora")), Qt::AscendingOrder},
+            {g->ColumnaDeCampo(QStringLiteral("posicion")), Qt::AscendingOrder}};
+        if (g->Modelo()->Orden() != dia)
+            g->Modelo()->SetOrden(dia);
+    });
     g->Vista()->setSelectionMode(QAbstractItemView::ExtendedSelection);
     g->Vista()->setItemDelegate(new TDelegadoDia(this, g->Vista()->itemDelegate()));
     g->Vista()->setAcceptDrops(true);
     g->Vista()->viewport()->setAcceptDrops(true);
     g->Vista()->viewport()->installEventFilter(this);
     izquierda->addWidget(m_lista);
-    m_historia = new TFraHistoria(izquierda);
-    m_historia->setObjectName(QStringLiteral("pnlHistoria"));
-    izquierda->addWidget(m_historia);
+    m_pnlHistoria = new TPanelHistoria(izquierda);
+    m_historia = m_pnlHistoria->Historia();
+    connect(m_pnlHistoria, &QGroupBox::toggled, this, [this] { MostrarHistoria(); });
+    izquierda->addWidget(m_pnlHistoria);
     izquierda->setStretchFactor(0, 3);
     izquierda->setStretchFactor(1, 1);
 
@@ -422,6 +438,7 @@ TfrmEditaProgramacion::TfrmEditaProgramacion(QWidget* owner)
     m_pnlRelojCaption->setWordWrap(true);
     m_pnlRelojCaption->setMinimumHeight(34);
     connect(m_pieReloj, &TPastelReloj::CaptionCambiado, m_pnlRelojCaption, &QLabel::setText);
+    m_pieReloj->installEventFilter(this);
     capaDerecha->addWidget(m_pieReloj, 1);
     capaDerecha->addWidget(m_pnlRelojCaption);
     auto* saltos = new QGridLayout;
@@ -633,7 +650,7 @@ TfrmEditaProgramacion::TfrmEditaProgramacion(QWidget* owner)
         });
     Accion(QStringLiteral("actActualizarHistoria"), QStringLiteral("Actualizar historia"),
            QKeySequence(Qt::Key_H), [this] {
-               ActualizarDetalles();
+               MostrarHistoria();
                return qint64(0);
            });
     Accion(
@@ -690,6 +707,12 @@ TfrmEditaProgramacion::TfrmEditaProgramacion(QWidget* owner)
     connect(contraer, &QAction::triggered, this, [g] { g->ContraerTodo(); });
     m_lista->AgregarAlMenu(expandir);
     m_lista->AgregarAlMenu(contraer);
+    m_lista->AgregarAlMenu(m_lista->AgregarAccion(this, QStringLiteral("actAjustarColumnas"),
+                                                  QStringLiteral("Ajustar  ancho de columnas"),
+                                                  [g] { g->AjustarColumnas(); }));
+    m_lista->AgregarAlMenu(m_lista->AgregarAccion(this, QStringLiteral("actRestaurarColumnas"),
+                                                  QStringLiteral("Restaurar columnas"),
+                                                  [this] { RestaurarColumnas(); }));
     CapaBotones()->addStretch();
     CapaBotones()->addWidget(m_lista->Boton(pnlBotones(), QStringLiteral("btnAceptar"), aceptar));
     CapaBotones()->addWidget(m_lista->Boton(pnlBotones(), QStringLiteral("btnCancelar"), cancelar));
@@ -768,15 +791,68 @@ void TfrmEditaProgramacion::ActualizarSeleccion()
                                 : QString());
 }
 
+QHash<int, bool> TfrmEditaProgramacion::Expansion() const
+{
+    QHash<int, bool> r;
+    const QTreeView* v = m_lista->Grid()->Vista();
+    const QAbstractItemModel* m = v->model();
+    const int hora = m_lista->Grid()->ColumnaDeCampo(QStringLiteral("hora"));
+    for (int g = 0; g < m->rowCount(); ++g) {
+        const QModelIndex grupo = m->index(g, 0);
+        if (m->rowCount(grupo) > 0)
+            r.insert(m->index(0, hora, grupo).data(RolesGrid::Valor).toInt(), v->isExpanded(grupo));
+    }
+    return r;
+}
+
+void TfrmEditaProgramacion::AplicarExpansion(const QHash<int, bool>& expansion)
+{
+    QTreeView* v = m_lista->Grid()->Vista();
+    const QAbstractItemModel* m = v->model();
+    const int hora = m_lista->Grid()->ColumnaDeCampo(QStringLiteral("hora"));
+    for (int g = 0; g < m->rowCount(); ++g) {
+        const QModelIndex grupo = m->index(g, 0);
+        if (m->rowCount(grupo) > 0)
+            v->setExpanded(
+                grupo, expansion.value(m->index(0, hora, grupo).data(RolesGrid::Valor).toInt()));
+    }
+}
+
+QModelIndex TfrmEditaProgramacion::IndiceDe(qint64 id) const
+{
+    const QAbstractItemModel* m = m_lista->Grid()->Vista()->model();
+    const int columna = m_lista->Grid()->ColumnaDeCampo(QStringLiteral("ID"));
+    for (int g = 0; g < m->rowCount(); ++g) {
+        const QModelIndex grupo = m->index(g, 0);
+        for (int i = 0; i < m->rowCount(grupo); ++i)
+            if (m->index(i, columna, grupo).data(Qt::EditRole).toLongLong() == id)
+                return m->index(i, 0, grupo);
+    }
+    return {};
+}
+
 void TfrmEditaProgramacion::RecargarProgramacion(qint64 id)
 {
     const qint64 foco = id == -1 ? Foco() : id;
+    // The hours' expansion and the top row survive the reload; an hour that had no group before
+    // starts collapsed.
+    QTreeView* v = m_lista->Grid()->Vista();
+    const QHash<int, bool> expansion = Expansion();
+    QModelIndex arriba = v->indexAt(QPoint(1, 1)).siblingAtColumn(0);
+    const bool grupoArriba = arriba.data(RolesGrid::EsGrupo).toBool();
+    const int columnaID = m_lista->Grid()->ColumnaDeCampo(QStringLiteral("ID"));
+    const QModelIndex filaArriba =
+        grupoArriba ? v->model()->index(0, columnaID, arriba) : arriba.siblingAtColumn(columnaID);
+    const qint64 idArriba = filaArriba.isValid() ? filaArriba.data(Qt::EditRole).toLongLong() : -1;
     m_cargado = false;
     m_sesion->Recargar();
     m_lista->Refrescar();
-    m_lista->Grid()->ExpandirTodo();
+    AplicarExpansion(expansion);
     if (foco > 0)
         m_lista->Localizar(int(foco));
+    arriba = IndiceDe(idArriba);
+    if (arriba.isValid())
+        v->scrollTo(grupoArriba ? arriba.parent() : arriba, QAbstractItemView::PositionAtTop);
     m_lista->ActualizarAcciones();
     m_cargado = true;
     m_horaReloj = -1;
@@ -804,14 +880,7 @@ void TfrmEditaProgramacion::ActualizarDetalles()
     const TFilaDia* f = m_sesion ? m_sesion->Fila(Foco()) : nullptr;
     if (!f)
         return;
-    if (!f->TablaNula && !f->EsVestidura &&
-        !m_lista->Texto(QStringLiteral("Interprete")).isEmpty()) {
-        try {
-            m_historia->MostrarDeProgramacion(f->Hora, f->Posicion, 8, m_sesion->Fecha());
-        } catch (const std::exception&) {
-            m_historia->Cerrar(); // the pane is a help; its errors don't stop the editor
-        }
-    }
+    MostrarHistoria();
     const TSaltosDia saltos = m_sesion->Saltos(f->ID);
     const auto poner = [this](const char* nombre, const TSaltoDia& salto, bool aplica) {
         QLabel* l = Salto(QLatin1String(nombre));
@@ -838,12 +907,42 @@ void TfrmEditaProgramacion::ActualizarDetalles()
     MostrarReloj(f->Hora, false);
 }
 
+void TfrmEditaProgramacion::RestaurarColumnas()
+{
+    if (!Confirmar(QStringLiteral("Esta operación cancelará los cambios realizados.\r\n"
+                                  "¿está seguro de querer realizarla?"),
+                   TTipoMensaje::Advertencia))
+        return;
+    // The designed layout at once, nothing stored at close; leaving asks the cancel question.
+    BorrarConfiguracionDeVistas(m_lista->Grid());
+    close();
+}
+
+void TfrmEditaProgramacion::MostrarHistoria()
+{
+    // Folded, the pane asks nothing of the server.
+    const TFilaDia* f = m_sesion ? m_sesion->Fila(Foco()) : nullptr;
+    if (m_pnlHistoria->Plegado() || !f)
+        return;
+    m_historia->Cerrar();
+    if (f->TablaNula || f->EsVestidura || m_lista->Texto(QStringLiteral("Interprete")).isEmpty())
+        return;
+    try {
+        m_historia->MostrarDeProgramacion(f->Hora, f->Posicion, 8, m_sesion->Fecha());
+    } catch (const std::exception&) {
+        m_historia->Cerrar(); // the pane is a help; its errors don't stop the editor
+    }
+}
+
 void TfrmEditaProgramacion::MostrarReloj(int hora, bool forzar)
 {
     if (!m_cargado || (hora == m_horaReloj && !forzar))
         return;
     m_pieReloj->DibujarReloj(m_sesion->RelojDeHora(hora, Foco()));
     m_horaReloj = hora;
+    // With the mouse resting on the clock, the caption follows the new hour.
+    m_pnlRelojCaption->setText(m_puntoReloj.x() >= 0 ? m_pieReloj->CaptionEn(m_puntoReloj)
+                                                     : QString());
 }
 
 void TfrmEditaProgramacion::LocalizarSalto(qint64 id)
@@ -867,6 +966,21 @@ bool TfrmEditaProgramacion::eventFilter(QObject* objeto, QEvent* evento)
         if ((evento->type() == QEvent::Enter || evento->type() == QEvent::Leave) && hay)
             l->setStyleSheet(EstiloDeSalto(l, evento->type() == QEvent::Enter));
         return false;
+    }
+    // For the developer, a double click on the button panel shows the window's datasets (its
+    // corner keeps the developer menu).
+    if (objeto == pnlBotones() && evento->type() == QEvent::MouseButtonDblClick &&
+        !EnEsquinaDesarrollador(static_cast<QMouseEvent*>(evento)->position().toPoint())) {
+        if (PermitirAccesoDesarrollador())
+            TFrmViewDataset::MostrarDatasets(this, true);
+        return true;
+    }
+    if (objeto == m_pieReloj) {
+        if (evento->type() == QEvent::MouseMove)
+            m_puntoReloj = static_cast<QMouseEvent*>(evento)->position().toPoint();
+        else if (evento->type() == QEvent::Leave)
+            m_puntoReloj = QPoint(-1, -1);
+        return TFrmBtnPanel::eventFilter(objeto, evento);
     }
     if (objeto != m_lista->Grid()->Vista()->viewport())
         return TFrmBtnPanel::eventFilter(objeto, evento);
@@ -1005,7 +1119,6 @@ void TfrmEditaProgramacion::EditarFecha(const QDate& dia)
     m_lista->Consulta()->SetConnection(dmZEL->dbZEL());
     m_lista->Consulta()->SetSQL(m_sesion->SQLGrid());
     m_lista->Refrescar();
-    m_lista->Grid()->AgruparColumna(QStringLiteral("hora"));
     m_lista->Grid()->AgregarSumario(QStringLiteral("DuracionAlAire"), TSumario::Suma,
                                     QStringLiteral("%1"), [](const QVariant& v) {
                                         const int segundos = int(SegundosDeTiempoSQL(v.toString()));

@@ -5,6 +5,8 @@
 #include "OkCancelFrm.h"
 
 #include <QDate>
+#include <QHash>
+#include <QModelIndex>
 
 #include <functional>
 #include <memory>
@@ -17,6 +19,7 @@ class QRadioButton;
 class QSpinBox;
 class QTimer;
 class TFraHistoria;
+class TPanelHistoria;
 class TListaDatos;
 class TPastelReloj;
 
@@ -103,7 +106,11 @@ public:
     // runs it once the focus rests).
     void ActualizarDetalles();
     TFraHistoria* Historia() const { return m_historia; }
+    // The roll-out pane around the history; folded, the history is not asked for.
+    TPanelHistoria* pnlHistoria() const { return m_pnlHistoria; }
     TPastelReloj* pieReloj() const { return m_pieReloj; }
+    // The caption of the clock's segment under the mouse (empty off the segments).
+    QLabel* pnlRelojCaption() const { return m_pnlRelojCaption; }
     QTimer* tmrHistoria() const { return m_tmrHistoria; }
     QLabel* Salto(const QString& nombre) const;
     const TColoresDia& Colores() const { return m_colores; }
@@ -121,6 +128,14 @@ protected:
     bool eventFilter(QObject* objeto, QEvent* evento) override;
 
 private:
+    // Back to the designed columns, then out through the cancel question.
+    void RestaurarColumnas();
+    void MostrarHistoria();
+    // Whether each hour's group is expanded, by hour.
+    QHash<int, bool> Expansion() const;
+    void AplicarExpansion(const QHash<int, bool>& expansion);
+    // The view's index of the row with that ID (invalid when it is not there).
+    QModelIndex IndiceDe(qint64 id) const;
     void MostrarReloj(int hora, bool forzar);
     void LocalizarSalto(qint64 id);
     qint64 IDEn(const QPoint& punto) const;
@@ -135,12 +150,14 @@ private:
     TListaDatos* m_lista = nullptr;
     QLabel* m_lblSeleccion = nullptr;
     TFraHistoria* m_historia = nullptr;
+    TPanelHistoria* m_pnlHistoria = nullptr;
     TPastelReloj* m_pieReloj = nullptr;
     QLabel* m_pnlRelojCaption = nullptr;
     QTimer* m_tmrHistoria = nullptr;
     QList<QLabel*> m_saltos;
     TColoresDia m_colores;
     QPoint m_inicioArrastre;
+    QPoint m_puntoReloj{-1, -1}; // the mouse over the clock (-1: elsewhere)
     int m_horaReloj = -1;
     bool m_cargado = true;
     bool m_soltando = false;

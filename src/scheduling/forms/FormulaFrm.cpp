@@ -327,6 +327,8 @@ TfrmFormula::TfrmFormula(QWidget* owner, TZConnection* coneccion)
         Recalcular();
     });
     connect(m_pieReloj, &TPastelReloj::CaptionCambiado, m_pnlRelojCaption, &QLabel::setText);
+    connect(m_cxGrid, &QTabWidget::currentChanged, this,
+            [this](int i) { LlenarPendiente(qobject_cast<QTableWidget*>(m_cxGrid->widget(i))); });
     connect(m_pcFormula, &QTabWidget::currentChanged, this, [this](int i) {
         if (i == 1)
             MostrarVistaProporcional();
@@ -536,6 +538,26 @@ void TfrmFormula::LlenarSelector(QTableWidget* t, const QString& sql, const QStr
     }
 }
 
+void TfrmFormula::LlenarAlMostrar(const QString& selector, const QString& sql,
+                                  const QStringList& campos)
+{
+    QTableWidget* t = m_selectores.value(selector);
+    m_porLlenar.insert(t, [this, t, sql, campos] { LlenarSelector(t, sql, campos); });
+}
+
+void TfrmFormula::LlenarPendiente(QTableWidget* t) const
+{
+    if (const auto llenar = m_porLlenar.take(t))
+        llenar();
+}
+
+QTableWidget* TfrmFormula::Selector(const QString& tipo) const
+{
+    QTableWidget* t = m_selectores.value(tipo);
+    LlenarPendiente(t);
+    return t;
+}
+
 void TfrmFormula::LlenarSelectores()
 {
     auto* categorias = Selector(QStringLiteral("CATEGORIA"));
@@ -556,24 +578,26 @@ void TfrmFormula::LlenarSelectores()
             categorias->item(f, c)->setForeground(TextoSobre(color));
         }
     }
-    LlenarSelector(Selector(QStringLiteral("DISQUERA")),
-                   QStringLiteral("SELECT ID, Nombre FROM Disqueras ORDER BY Nombre"),
-                   {QStringLiteral("Nombre")});
-    LlenarSelector(Selector(QStringLiteral("IDIOMA")),
-                   QStringLiteral("SELECT 0 AS ID, Idioma, COUNT(*) AS Canciones FROM Audio WHERE "
-                                  "IFNULL(Idioma,'') <> '' GROUP BY Idioma ORDER BY Idioma"),
-                   {QStringLiteral("Idioma"), QStringLiteral("Canciones")});
-    LlenarSelector(Selector(QStringLiteral("TEXTO")),
-                   QStringLiteral("SELECT ID, texto, duracion FROM textos ORDER BY texto"),
-                   {QStringLiteral("texto"), QStringLiteral("duracion")});
-    LlenarSelector(Selector(QStringLiteral("CODIGOSONORO")),
-                   QStringLiteral("SELECT ID, Nombre FROM codigossonoros ORDER BY Nombre"),
-                   {QStringLiteral("Nombre")});
+    // The other lists are read when their tab is first shown (or the list first asked for).
+    LlenarAlMostrar(QStringLiteral("DISQUERA"),
+                    QStringLiteral("SELECT ID, Nombre FROM Disqueras ORDER BY Nombre"),
+                    {QStringLiteral("Nombre")});
+    LlenarAlMostrar(QStringLiteral("IDIOMA"),
+                    QStringLiteral("SELECT 0 AS ID, Idioma, COUNT(*) AS Canciones FROM Audio WHERE "
+                                   "IFNULL(Idioma,'') <> '' GROUP BY Idioma ORDER BY Idioma"),
+                    {QStringLiteral("Idioma"), QStringLiteral("Canciones")});
+    LlenarAlMostrar(QStringLiteral("TEXTO"),
+                    QStringLiteral("SELECT ID, texto, duracion FROM textos ORDER BY texto"),
+                    {QStringLiteral("texto"), QStringLiteral("duracion")});
+    LlenarAlMostrar(QStringLiteral("CODIGOSONORO"),
+                    QStringLiteral("SELECT ID, Nombre FROM codigossonoros ORDER BY Nombre"),
+                    {QStringLiteral("Nombre")});
+    // Each artist once, looked up by the artist index (a DISTINCT over the song links sorts every
+    // link of the role).
     const QString artistas = QStringLiteral(
-        "SELECT DISTINCT i.ID, i.Nombre FROM AudioArtistas ai INNER JOIN Artistas i ON "
-        "ai.ID_Artista = i.ID WHERE ai.ID_RolArtista = %1 ORDER BY Nombre");
-    LlenarSelector(Selector(QStringLiteral("tvInterpretes")), artistas.arg(1),
-                   {QStringLiteral("Nombre")});
+        "SELECT i.ID, i.Nombre FROM Artistas i WHERE EXISTS (SELECT 1 FROM AudioArtistas ai WHERE "
+        "ai.ID_Artista = i.ID AND ai.ID_RolArtista = %1) ORDER BY i.Nombre");
+    LlenarAlMostrar(QStringLiteral("tvInterpretes"), artistas.arg(1), {QStringLiteral("Nombre")});
     // One tab per other role in use.
     try {
         auto q = ::AbrirQry(ObtenerConeccion(),
@@ -586,7 +610,7 @@ void TfrmFormula::LlenarSelectores()
                                     QStringLiteral("tvRol%1").arg(rol), QStringLiteral("ARTISTA"),
                                     {QStringLiteral("Nombre")});
             t->setProperty("rol", rol);
-            LlenarSelector(t, artistas.arg(rol), {QStringLiteral("Nombre")});
+            LlenarAlMostrar(t->objectName(), artistas.arg(rol), {QStringLiteral("Nombre")});
         }
     } catch (const std::exception& e) {
         Fallo(e);

@@ -88,7 +88,8 @@ public:
     // ---- State
     QList<int> FilasSeleccionadas() const;
     void SeleccionarFilas(int primera, int ultima);
-    QTableWidget* Selector(const QString& tipo) const { return m_selectores.value(tipo); }
+    // The selector list of that kind (or name), its rows read.
+    QTableWidget* Selector(const QString& tipo) const;
     QTableWidget* tvEventos() const { return m_tvEventos; }
     QListWidget* dbgCombinado() const { return m_dbgCombinado; }
     QTabWidget* pcFormula() const { return m_pcFormula; }
@@ -117,6 +118,9 @@ private:
                                 const QString& tipo, const QStringList& columnas);
     void LlenarSelector(QTableWidget* t, const QString& sql, const QStringList& campos);
     void LlenarSelectores();
+    // The list is filled when its tab is first shown or the list is first asked for.
+    void LlenarAlMostrar(const QString& selector, const QString& sql, const QStringList& campos);
+    void LlenarPendiente(QTableWidget* t) const;
     // The modifier of the kind from its list's focused row; raises the refusals.
     TModificador ModificadorActual(const QString& tipo);
     TOperadorCombinado Operador() const;
@@ -142,6 +146,7 @@ private:
     bool m_borrando = false;
     QList<TFilaCombinada> m_combinados;
     QHash<QString, QTableWidget*> m_selectores;
+    mutable QHash<QTableWidget*, std::function<void()>> m_porLlenar;
     QHash<QString, QAction*> m_acciones;
 
     QLineEdit* m_edNombre = nullptr;

@@ -9,6 +9,8 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QPainter>
+#include <QSplitter>
+#include <QStyleOptionGroupBox>
 #include <QStyledItemDelegate>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -136,4 +138,41 @@ void TFraHistoria::Cerrar()
 {
     if (m_qry->Active())
         m_qry->Close();
+}
+
+TPanelHistoria::TPanelHistoria(QWidget* padre, TZConnection* coneccion)
+    : QGroupBox(QStringLiteral("Historia"), padre)
+{
+    setObjectName(QStringLiteral("pnlHistoria"));
+    setCheckable(true);
+    setChecked(true);
+    auto* capa = new QVBoxLayout(this);
+    m_historia = new TFraHistoria(this, coneccion);
+    capa->addWidget(m_historia);
+    connect(this, &QGroupBox::toggled, this, &TPanelHistoria::AlCambiar);
+}
+
+void TPanelHistoria::AlCambiar(bool desplegado)
+{
+    auto* division = qobject_cast<QSplitter*>(parentWidget());
+    if (!desplegado) {
+        if (division)
+            m_tamanos = division->sizes();
+        m_historia->Cerrar();
+        m_historia->hide();
+        // Only the title with its box is left.
+        QStyleOptionGroupBox o;
+        initStyleOption(&o);
+        const QRect titulo =
+            style()
+                ->subControlRect(QStyle::CC_GroupBox, &o, QStyle::SC_GroupBoxCheckBox, this)
+                .united(style()->subControlRect(QStyle::CC_GroupBox, &o, QStyle::SC_GroupBoxLabel,
+                                                this));
+        setMaximumHeight(titulo.bottom() + 3);
+        return;
+    }
+    setMaximumHeight(QWIDGETSIZE_MAX);
+    m_historia->show();
+    if (division && m_tamanos.size() == division->count())
+        division->setSizes(m_tamanos);
 }

@@ -3,6 +3,8 @@
 #include "HistoriaCancion.h"
 
 #include <QFrame>
+#include <QGroupBox>
+#include <QList>
 
 class TGrid;
 class TTSMZQuery;
@@ -35,4 +37,24 @@ private:
     THistoriaCancion m_historia;
     TTSMZQuery* m_qry;
     TGrid* m_grid;
+};
+
+// The roll-out pane "Historia" around a history frame. Unticked, the frame folds away and the pane
+// shrinks to its title, giving its room to the splitter's other panes; ticked again, the room
+// comes back. The host shows the history only while it is unfolded (toggled tells it).
+class TPanelHistoria : public QGroupBox
+{
+    Q_OBJECT
+public:
+    explicit TPanelHistoria(QWidget* padre = nullptr, TZConnection* coneccion = nullptr);
+
+    TFraHistoria* Historia() const { return m_historia; }
+    bool Plegado() const { return !isChecked(); }
+    void Plegar(bool plegado) { setChecked(!plegado); }
+
+private:
+    void AlCambiar(bool desplegado);
+
+    TFraHistoria* m_historia;
+    QList<int> m_tamanos; // the splitter's sizes before folding
 };

@@ -58,13 +58,9 @@ TfrmListaCanciones::TfrmListaCanciones(QWidget* owner)
                               QStringLiteral("qryCanciones"), QString());
     m_lista->Consulta()->Tag = 1; // opened by CargarCanciones
     capaNivel->addWidget(m_lista);
-    auto* pnlHistoria = new QGroupBox(QStringLiteral("Historia"), m_division);
-    pnlHistoria->setObjectName(QStringLiteral("pnlHistoria"));
-    pnlHistoria->setCheckable(true);
-    auto* capaHistoria = new QVBoxLayout(pnlHistoria);
-    m_historia = new TFraHistoria(pnlHistoria);
-    capaHistoria->addWidget(m_historia);
-    connect(pnlHistoria, &QGroupBox::toggled, m_historia, &QWidget::setVisible);
+    auto* pnlHistoria = new TPanelHistoria(m_division);
+    m_historia = pnlHistoria->Historia();
+    connect(pnlHistoria, &QGroupBox::toggled, this, [this] { MostrarHistoria(); });
     m_division->addWidget(nivel);
     m_division->addWidget(pnlHistoria);
     m_division->setStretchFactor(0, 3);

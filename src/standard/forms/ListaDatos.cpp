@@ -100,11 +100,12 @@ QString TListaDatos::Texto(const QString& campo) const
 }
 
 QAction* TListaDatos::AgregarAccion(QWidget* ventana, const QString& nombre, const QString& caption,
-                                    std::function<void()> ejecutar, std::function<bool()> permitida)
+                                    std::function<void()> ejecutar, std::function<bool()> permitida,
+                                    std::function<bool()> ofrecida)
 {
     QAction* a = NuevaAccion(ventana, nombre, caption);
     connect(a, &QAction::triggered, this, [f = std::move(ejecutar)] { f(); });
-    m_acciones.append({a, std::move(permitida)});
+    m_acciones.append({a, std::move(permitida), std::move(ofrecida)});
     ActualizarAcciones();
     return a;
 }
@@ -124,8 +125,8 @@ void TListaDatos::AgregarAlMenu(QAction* accion)
 void TListaDatos::ActualizarAcciones()
 {
     for (const TAccionLista& a : m_acciones) {
-        const bool si = !a.permitida || a.permitida();
-        a.accion->setVisible(si);
-        a.accion->setEnabled(si);
+        const bool ofrecida = !a.ofrecida || a.ofrecida();
+        a.accion->setVisible(ofrecida);
+        a.accion->setEnabled(ofrecida && (!a.permitida || a.permitida()));
     }
 }

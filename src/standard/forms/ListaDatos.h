@@ -45,10 +45,13 @@ public:
     QString Texto(const QString& campo) const;
 
     // An action of the window (`ventana` holds it, so its accelerator works there) that runs
-    // `ejecutar`. `permitida` (when given) decides whether it is offered: a refused action is
-    // hidden and disabled, with its buttons and menu entries.
+    // `ejecutar`. `permitida` (when given) decides whether it can run now: a refused action is
+    // disabled and stays where it is, with its buttons and menu entries, so that the strip never
+    // shifts under the pointer. `ofrecida` (when given) decides whether the window offers it at
+    // all (a setting, the window's mode): one not offered is hidden and disabled.
     QAction* AgregarAccion(QWidget* ventana, const QString& nombre, const QString& caption,
-                           std::function<void()> ejecutar, std::function<bool()> permitida = {});
+                           std::function<void()> ejecutar, std::function<bool()> permitida = {},
+                           std::function<bool()> ofrecida = {});
     // A button of the bottom strip for the action (it follows the action's visibility too).
     QPushButton* Boton(QWidget* padre, const QString& nombre, QAction* accion, int ancho = 81);
     // An entry of the grid's pop-up menu, offered while the list has rows.
@@ -68,6 +71,7 @@ private:
     {
         QAction* accion;
         std::function<bool()> permitida;
+        std::function<bool()> ofrecida;
     };
     TTSMZQuery* m_qry;
     TGrid* m_grid;

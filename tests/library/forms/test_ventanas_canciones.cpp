@@ -237,6 +237,40 @@ TEST_F(VentanasCancionesTest, NormalizacionFallidaSeAvisaConLaCancionGuardada)
     EXPECT_EQ(Valor("SELECT ULTIMACLAVE FROM ConfigZELKestro").toString(), clave);
 }
 
+// A file of 3.5 seconds shows the same duration in the song editor and in the song list: whole
+// seconds, the fraction dropped, as every time of the program shows it.
+TEST_F(VentanasCancionesTest, ElEditorYLaListaMuestranLaMismaDuracion)
+{
+    const QString audio = carpeta + "tres_y_medio.wav";
+    ASSERT_TRUE(GenerarAudio(audio, Tono(3.5, 0)));
+    TCancion c(Coneccion(), *guion);
+    c.Nueva();
+    c.Asignar("Titulo", "Breve");
+    c.AgregarArtista(Artista("Ana"), 1, true);
+    c.AgregarCategoria(Categoria("Pop"), false, {}, -1);
+    c.AgregarArchivo(audio, false);
+    ASSERT_EQ(c.Archivos.size(), 1);
+    // What the editor's player measures for the file.
+    c.Archivos[0].Duracion = 3.5;
+    int id = c.Guardar();
+
+    auto* lista = TFrmBase::MostrarIncrustada<TfrmCanciones>(anfitrion.get());
+    ASSERT_TRUE(lista->Lista()->Localizar(id));
+    TGrid* grid = lista->Lista()->Grid();
+    const QAbstractItemModel* modelo = grid->Vista()->model();
+    const QString enLista =
+        modelo->index(0, grid->ColumnaDeCampo("DuracionTime")).data(Qt::DisplayRole).toString();
+
+    QString enEditor;
+    ConModales([&] { TFrmItem::EditItem<TFrmCancion>(id, Coneccion()); },
+               {{"TFrmCancion", [&](QWidget* w) {
+                     enEditor = Control<QLineEdit>(w, "edDuracion")->text();
+                     Clic(w, "btnCancelar");
+                 }}});
+    EXPECT_EQ(enLista, "00:00:03");
+    EXPECT_EQ(enEditor, enLista);
+}
+
 TEST_F(VentanasCancionesTest, EdicionMasivaDesdeLaLista)
 {
     const int ana = Artista("Ana");

@@ -1,7 +1,9 @@
 #include "ApoyoSelectores.h"
 #include "CatalogoKestroFrm.h"
+#include "EdicionFormula.h"
 #include "FormulaFrm.h"
 #include "GeneradorAudio.h"
+#include "GeneradorDatosProgramacion.h"
 #include "ListaCancionesFrm.h"
 #include "ListaDatos.h"
 #include "RealMix2Frm.h"
@@ -17,6 +19,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
 
@@ -185,6 +188,53 @@ TEST_F(CapturasTest, FormulaConCancionYAudioDeKestro)
     EXPECT_EQ(f->tvEventos()->rowCount(), 3);
     Guardar(f.get(), QStringLiteral("formula_con_cancion_y_kestro.png"));
     SelectoresFormula() = {};
+    Clic(f.get(), "btnCancelar");
+}
+
+// The formula editor opened on an hour of 60 events over the generated library of 20,000 songs:
+// the events with their counts and the clock, the proportional view, and a role's artists.
+TEST_F(CapturasTest, FormulaDeSesentaEventosSobreLaBiblioteca)
+{
+    TParametrosDatosProgramacion p;
+    p.canciones = 20000;
+    TGeneradorDatosProgramacion(Db(), p).Generar();
+    TEdicionFormula nueva(dm->dbZEL());
+    nueva.nombre = QStringLiteral("Hora de sesenta eventos");
+    static const char* const condiciones[] = {
+        "a.Ritmo >= 3", "a.Genero = 'Femenino'", "a.year BETWEEN 1980 AND 1999",
+        "(ai.ID_RolArtista = 1 AND ai.ID_Artista = 7)", "(a.Ritmo = 2) OR (a.Genero = 'Ambos')"};
+    for (int i = 0; i < 60; ++i) {
+        TEventoEditor e;
+        if (i % 15 == 14) {
+            e.tabla = QStringLiteral("comandos");
+            e.tipo = 2;
+            e.evento = e.qryEvento = QStringLiteral("@COMERCIALES,90");
+            e.duracion = 90.0 / 86400;
+        } else {
+            e.tabla = QStringLiteral("audio");
+            e.tipo = 0;
+            e.idCategoria = 1 + i % DatosProgramacion::NumCategorias;
+            e.evento = e.qryEvento = QString::fromLatin1(condiciones[i % 5]);
+        }
+        e.ligado = i >= 6 && i < 9 ? 1 : 0;
+        nueva.eventos << e;
+    }
+    const int id = nueva.Guardar();
+
+    std::unique_ptr<TfrmFormula> f(TFrmBase::Crear<TfrmFormula>(nullptr, dm->dbZEL()));
+    f->AsignarIDFormula(id);
+    f->AsignarModo(1);
+    f->resize(1500, 900);
+    Mostrar(f.get());
+    ASSERT_EQ(f->tvEventos()->rowCount(), 60);
+    EXPECT_GT(f->Edicion().eventos[0].canciones, 0);
+    Guardar(f.get(), QStringLiteral("formula_60_eventos.png"));
+    f->tvEventos()->scrollToBottom();
+    Guardar(f.get(), QStringLiteral("formula_60_eventos_final.png"));
+    auto* pestanas = f->findChild<QTabWidget*>(QStringLiteral("cxGrid"));
+    pestanas->setCurrentWidget(f->Selector(QStringLiteral("tvInterpretes")));
+    f->pcFormula()->setCurrentIndex(1);
+    Guardar(f.get(), QStringLiteral("formula_60_eventos_proporcional.png"));
     Clic(f.get(), "btnCancelar");
 }
 

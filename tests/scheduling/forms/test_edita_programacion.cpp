@@ -1,3 +1,4 @@
+#include "BaseVariables.h"
 #include "EditaProgramacionFrm.h"
 #include "FraHistoria.h"
 #include "GeneradorAudio.h"
@@ -14,10 +15,13 @@
 #include "TsmDXPlayer.h"
 #include "TsmMotorAudio.h"
 #include "UbicacionVentana.h"
+#include "ViewDatasetFrm.h"
 #include "ZELGuia.h"
 #include "ZELUtils.h"
 #include "ZelPruebasVentanas.h"
 #include "ZelTestEnv.h"
+#include "tsmAccesoDesarrollador.h"
+#include "tsmDebugUtils.h"
 #include "tsmPlatform.h"
 #include "tsmRegistro.h"
 
@@ -27,14 +31,19 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
+#include <QMenu>
 #include <QMimeData>
+#include <QPointer>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QStyleOptionGroupBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
+#include <QtMath>
 
 namespace {
 
@@ -58,6 +67,7 @@ protected:
     }
     void TearDown() override
     {
+        LimpiarVentanasDePrueba(); // stored layouts, the developer code, debug mode
         SelectoresEdicionDia() = anteriores;
         VentanasSubsistemas().EditarDia = nullptr;
         EdicionDiaTest::TearDown();
@@ -96,6 +106,20 @@ protected:
         f->EditarFecha(kDia);
         MostrarVentana(f.get());
         return f;
+    }
+    // The editor with the panes of a row shown.
+    std::unique_ptr<TfrmEditaProgramacion> EditorEn(const QString& clave)
+    {
+        auto f = Editor();
+        f->Lista()->Localizar(int(Id(clave)));
+        f->ActualizarDetalles();
+        return f;
+    }
+    // Closes the editor, answering Yes to the cancel question.
+    void CerrarCancelando(TfrmEditaProgramacion* f)
+    {
+        guion.respuestas = {mrYes};
+        f->close();
     }
     // Runs an action of the editor whose chooser opens modally; `accion` answers it.
     static void ConElegido(TfrmEditaProgramacion* f, const char* accion,
@@ -260,11 +284,54 @@ TEST_F(EditaProgramacionTest, ElegidosConLasVentanasDelPrograma)
                   .toString()
                   .left(32),
               "Textos|INSERCION MANUAL|00:00:12");
-    guion.respuestas = {mrYes};
-    f->close();
+    CerrarCancelando(f.get());
     EsperarHilosDeAnalisis(10000);
     TMotorAudio::Instancia().Finalizar();
     TMotorAudio::Instancia().EstablecerModoManual(false);
+}
+
+// The insertion chooser is made once per editor and kept: the second insertion finds it as the
+// first left it (same window, same focused song); changing a song uses a chooser of its own.
+// The kept chooser goes with the editor.
+TEST_F(EditaProgramacionTest, ElegidorDeInsercionSeConserva)
+{
+    InstalarSelectoresEdicionDia();
+    auto f = Editor();
+    QPointer<TfrmListaCanciones> guardado;
+    f->Lista()->Localizar(int(Id("Mar")));
+    ConElegido(f.get(), "actInsertarCancion", [&](QWidget* w) {
+        guardado = qobject_cast<TfrmListaCanciones*>(w);
+        ASSERT_FALSE(guardado.isNull());
+        EXPECT_EQ(w->windowTitle(), "Insertar canción");
+        EXPECT_FALSE(guardado->cmbFiltro()->isVisible());
+        ASSERT_TRUE(guardado->Lista()->Localizar(cancion["Nube"]));
+        Clic(w, "btnAceptar");
+    });
+    ASSERT_FALSE(guardado.isNull());
+    f->Lista()->Localizar(int(Id("Luna")));
+    ConElegido(f.get(), "actCambiarCancion", [&](QWidget* w) {
+        EXPECT_NE(w, guardado.data());
+        EXPECT_EQ(w->windowTitle(), "Seleccione la canción");
+        Clic(w, "btnCancelar");
+    });
+    f->Lista()->Localizar(int(Id("Rio")));
+    ConElegido(f.get(), "actInsertarCancion", [&](QWidget* w) {
+        EXPECT_EQ(w, guardado.data());
+        auto* lista = qobject_cast<TfrmListaCanciones*>(w);
+        ASSERT_NE(lista, nullptr);
+        EXPECT_EQ(lista->Lista()->IDActual(), cancion["Nube"]);
+        CapturarSiSePide(w, "12-insercion-conservada");
+        ASSERT_TRUE(lista->Lista()->Localizar(cancion["Roca"]));
+        Clic(w, "btnAceptar");
+    });
+    EXPECT_EQ(Dia(), QStringList({"10/100 Sol 10:00:00", "10/200 Luna 10:03:00",
+                                  "10/300 @COMERCIALES 10:07:00", "10/400 Nube 10:07:00",
+                                  "10/500 Mar 10:10:10", "11/100 Roca 11:00:00",
+                                  "11/200 Rio 11:03:30", "11/300 Roca 11:06:00"}));
+    CerrarCancelando(f.get());
+    EXPECT_FALSE(guardado.isNull());
+    f.reset();
+    EXPECT_TRUE(guardado.isNull());
 }
 
 // The panes follow the focused row: its history, the jump labels (a click jumps), the hour's
@@ -274,9 +341,7 @@ TEST_F(EditaProgramacionTest, PanelesSiguenALaFilaYSaltan)
     Fila(11, 3, "Nube");
     Sql("INSERT INTO programaciones (fecha, hora, posicion, tabla, Clave, Titulo, Duracion) "
         "VALUES ('2026-03-09', 11, 4, 'audio', '', '', '00:03:00')");
-    auto f = Editor();
-    f->Lista()->Localizar(int(Id("Sol")));
-    f->ActualizarDetalles();
+    auto f = EditorEn("Sol");
     const auto texto = [&](const char* nombre) { return f->Salto(nombre)->text(); };
     EXPECT_EQ(texto("lblTituloAntes"), "No hay");
     EXPECT_EQ(texto("lblTituloDespues"), "No hay");
@@ -313,8 +378,351 @@ TEST_F(EditaProgramacionTest, PanelesSiguenALaFilaYSaltan)
     // The footers: 10:00 holds 620 s, 11:00 holds 150 + 210 + 190 + 180 s.
     EXPECT_EQ(TextoDeGrupo(f.get(), 0, "DuracionAlAire"), "00:10:20 -> Faltante   00:49:40");
     EXPECT_EQ(TextoDeGrupo(f.get(), 1, "DuracionAlAire"), "00:12:10 -> Faltante   00:47:50");
+    CerrarCancelando(f.get());
+}
+
+// The history pane folds by its title's box: folded it gives its room to the grid and the
+// history is not asked for (neither by moving nor by H); unfolded it takes its room back and
+// shows the focused row's history at once. A reload keeps it folded.
+TEST_F(EditaProgramacionTest, HistoriaPlegableNoSeConsultaPlegada)
+{
+    auto f = EditorEn("Sol");
+    TPanelHistoria* panel = f->pnlHistoria();
+    ASSERT_FALSE(panel->Plegado());
+    EXPECT_EQ(panel->title(), "Historia");
+    EXPECT_EQ(f->Historia()->Historia().IDCancion(), cancion["Sol"]);
+    const int altoPanel = panel->height();
+    const int altoLista = f->Lista()->height();
+    const auto clicEnCasilla = [&] {
+        QStyleOptionGroupBox o;
+        o.initFrom(panel);
+        o.subControls = QStyle::SC_GroupBoxCheckBox | QStyle::SC_GroupBoxLabel;
+        o.text = panel->title();
+        o.lineWidth = 1;
+        o.features = QStyleOptionFrame::None;
+        const QRect casilla = panel->style()->subControlRect(QStyle::CC_GroupBox, &o,
+                                                             QStyle::SC_GroupBoxCheckBox, panel);
+        QTest::mouseClick(panel, Qt::LeftButton, {}, casilla.center());
+        QApplication::processEvents();
+    };
+    clicEnCasilla();
+    ASSERT_TRUE(panel->Plegado());
+    EXPECT_FALSE(f->Historia()->isVisible());
+    EXPECT_LT(panel->height(), altoPanel / 2);
+    EXPECT_GT(f->Lista()->height(), altoLista);
+    EXPECT_FALSE(f->Historia()->qryHistoria()->Active());
+
+    f->Lista()->Localizar(int(Id("Luna")));
+    f->ActualizarDetalles();
+    QTest::keyClick(f->Lista()->Grid()->Vista(), Qt::Key_H);
+    EXPECT_FALSE(f->Historia()->qryHistoria()->Active());
+    EXPECT_EQ(f->Historia()->Historia().IDCancion(), cancion["Sol"]);
+    // The other panes still follow the row.
+    EXPECT_EQ(f->Salto("lblTituloAntes")->text(), "No hay");
+
+    clicEnCasilla();
+    ASSERT_FALSE(panel->Plegado());
+    EXPECT_TRUE(f->Historia()->isVisible());
+    EXPECT_EQ(panel->height(), altoPanel);
+    EXPECT_EQ(f->Lista()->height(), altoLista);
+    EXPECT_TRUE(f->Historia()->qryHistoria()->Active());
+    EXPECT_EQ(f->Historia()->Historia().IDCancion(), cancion["Luna"]);
+
+    // Folded again, an edit's reload leaves it folded and asks nothing.
+    panel->Plegar(true);
+    f->RecargarProgramacion(Id("Mar"));
+    EXPECT_TRUE(panel->Plegado());
+    EXPECT_FALSE(f->Historia()->qryHistoria()->Active());
+    CapturarSiSePide(f.get(), "9-historia-plegada");
+    CerrarCancelando(f.get());
+}
+
+// The grid's layout is stored at close and comes back, still grouped by hour in the day's order;
+// "Ajustar  ancho de columnas" fits the columns to their texts; "Restaurar columnas" (after its
+// question) erases the stored layout, stores nothing at close and leaves through the cancel
+// question, which gives the day back.
+TEST_F(EditaProgramacionTest, ColumnasGuardadasAjustadasYRestauradas)
+{
+    const auto llave = [](TfrmEditaProgramacion* f) {
+        QString nombre;
+        f->ObtenerNombreDeVista(f->Lista()->Grid(), f->Lista()->Grid(), nombre);
+        EXPECT_TRUE(nombre.endsWith("dbtvProgramacion")) << nombre.toStdString();
+        return ObtenerLlaveConfVisualDe("TfrmEditaProgramacion") + "\\" + nombre;
+    };
+    const auto ancho = [](TfrmEditaProgramacion* f, const char* campo) {
+        TGrid* g = f->Lista()->Grid();
+        return g->Vista()->header()->sectionSize(g->ColumnaDeCampo(campo));
+    };
+    // Two hour groups, the rows of each in position order.
+    const auto agrupadoEnOrden = [](TfrmEditaProgramacion* f) {
+        const QAbstractItemModel* m = f->Lista()->Grid()->Vista()->model();
+        const int clave = f->Lista()->Grid()->ColumnaDeCampo("Clave");
+        QStringList r;
+        for (int g = 0; g < m->rowCount(); ++g) {
+            QStringList claves;
+            const QModelIndex grupo = m->index(g, 0);
+            for (int i = 0; i < m->rowCount(grupo); ++i)
+                claves << m->index(i, clave, grupo).data().toString();
+            r << claves.join(' ');
+        }
+        return r;
+    };
+    const QStringList kGrupos = {"Sol Luna @COMERCIALES Mar", "Rio Roca"};
+    {
+        auto f = Editor();
+        EXPECT_EQ(agrupadoEnOrden(f.get()), kGrupos);
+        EXPECT_EQ(ancho(f.get(), "Titulo"), 170);
+        TGrid* g = f->Lista()->Grid();
+        // A header click does not sort the day: it stays in air order.
+        QHeaderView* encabezado = g->Vista()->header();
+        const int titulo = g->ColumnaDeCampo("Titulo");
+        QTest::mouseClick(
+            encabezado->viewport(), Qt::LeftButton, {},
+            QPoint(encabezado->sectionViewportPosition(titulo) + 20, encabezado->height() / 2));
+        EXPECT_EQ(agrupadoEnOrden(f.get()), kGrupos);
+        g->Vista()->header()->resizeSection(g->ColumnaDeCampo("Titulo"), 333);
+        g->Vista()->header()->moveSection(
+            g->Vista()->header()->visualIndex(g->ColumnaDeCampo("Interprete")), 2);
+        CerrarCancelando(f.get());
+        EXPECT_TRUE(TRegistro(llave(f.get())).ExisteLlave());
+    }
+    {
+        auto f = Editor();
+        TGrid* g = f->Lista()->Grid();
+        EXPECT_EQ(ancho(f.get(), "Titulo"), 333);
+        EXPECT_EQ(g->Vista()->header()->visualIndex(g->ColumnaDeCampo("Interprete")), 2);
+        EXPECT_EQ(agrupadoEnOrden(f.get()), kGrupos);
+
+        QAction* ajustar = f->findChild<QAction*>("actAjustarColumnas");
+        ASSERT_NE(ajustar, nullptr);
+        EXPECT_EQ(ajustar->text(), "Ajustar  ancho de columnas");
+        ajustar->trigger();
+        CapturarSiSePide(f.get(), "10-columnas-ajustadas");
+        if (!qEnvironmentVariableIsEmpty("ZEL_CAPTURAS")) {
+            f->Lista()->Menu()->popup(f->mapToGlobal(QPoint(400, 200)));
+            CapturarSiSePide(f->Lista()->Menu(), "10-menu-de-la-lista");
+            f->Lista()->Menu()->hide();
+        }
+        const QFontMetrics fm(g->Vista()->font());
+        EXPECT_LT(ancho(f.get(), "Titulo"), 333);
+        EXPECT_GE(ancho(f.get(), "Titulo"), fm.horizontalAdvance("@COMERCIALES"));
+        EXPECT_GE(ancho(f.get(), "Clave"), fm.horizontalAdvance("@COMERCIALES"));
+
+        // Answered No, nothing happens.
+        QAction* restaurar = f->findChild<QAction*>("actRestaurarColumnas");
+        ASSERT_NE(restaurar, nullptr);
+        EXPECT_EQ(restaurar->text(), "Restaurar columnas");
+        guion.mensajes.clear();
+        guion.respuestas = {mrNo};
+        restaurar->trigger();
+        EXPECT_TRUE(f->isVisible());
+        EXPECT_TRUE(TRegistro(llave(f.get())).ExisteLlave());
+        ASSERT_EQ(guion.mensajes.size(), 1u);
+        EXPECT_EQ(guion.mensajes[0].texto, "Esta operación cancelará los cambios realizados.\r\n"
+                                           "¿está seguro de querer realizarla?");
+        EXPECT_EQ(guion.mensajes[0].tipo, TTipoMensaje::Advertencia);
+
+        // Yes, then No to the cancel question: the window stays, the layout is the designed one.
+        f->Lista()->Localizar(int(Id("Rio")));
+        guion.respuestas = {mrYes};
+        f->findChild<QAction*>("actQuitar")->trigger();
+        guion.respuestas = {mrYes, mrNo};
+        restaurar->trigger();
+        EXPECT_TRUE(f->isVisible());
+        EXPECT_FALSE(TRegistro(llave(f.get())).ExisteLlave());
+        EXPECT_EQ(ancho(f.get(), "Titulo"), 170);
+        EXPECT_EQ(agrupadoEnOrden(f.get()), QStringList({"Sol Luna @COMERCIALES Mar", "Roca"}));
+
+        // Yes again, and Yes to the cancel question: the day comes back, nothing is stored.
+        g->Vista()->header()->resizeSection(g->ColumnaDeCampo("Titulo"), 250);
+        guion.respuestas = {mrYes, mrYes};
+        restaurar->trigger();
+        EXPECT_FALSE(f->isVisible());
+        EXPECT_EQ(f->result(), mrCancel);
+        EXPECT_EQ(Instantanea(), antes);
+        EXPECT_FALSE(TRegistro(llave(f.get())).ExisteLlave());
+        EXPECT_TRUE(guion.respuestas.empty());
+    }
+    auto f = Editor();
+    EXPECT_EQ(ancho(f.get(), "Titulo"), 170);
+    EXPECT_EQ(agrupadoEnOrden(f.get()), kGrupos);
+    CerrarCancelando(f.get());
+}
+
+// Over the hour's clock the caption panel names the segment under the mouse, and nothing off
+// the segments; with the mouse resting there, moving to another hour's row names that hour's
+// segment.
+TEST_F(EditaProgramacionTest, RelojNombraElSegmentoBajoElRaton)
+{
+    auto f = EditorEn("Sol");
+    TPastelReloj* reloj = f->pieReloj();
+    // A point of the pie for each caption, walking a circle around its centre.
+    const auto puntoDe = [&](const QString& caption) {
+        const QPointF c = QRectF(reloj->rect()).center();
+        const double r = std::min(reloj->width(), reloj->height()) / 4.0;
+        for (int grado = 0; grado < 360; ++grado) {
+            const double a = qDegreesToRadians(grado + 0.5);
+            const QPoint p(qRound(c.x() + r * std::sin(a)), qRound(c.y() - r * std::cos(a)));
+            if (reloj->CaptionEn(p) == caption)
+                return p;
+        }
+        ADD_FAILURE() << "sin segmento " << caption.toStdString();
+        return QPoint();
+    };
+    const auto mover = [&](const QPoint& p) {
+        QMouseEvent e(QEvent::MouseMove, p, reloj->mapToGlobal(p), Qt::NoButton, Qt::NoButton,
+                      Qt::NoModifier);
+        QApplication::sendEvent(reloj, &e);
+    };
+    QLabel* caption = f->pnlRelojCaption();
+    EXPECT_EQ(caption->text(), "");
+    mover(puntoDe("Luna - Luna"));
+    EXPECT_EQ(caption->text(), "Luna - Luna");
+    CapturarSiSePide(f.get(), "11-reloj-bajo-el-raton");
+    mover(puntoDe("No programado"));
+    EXPECT_EQ(caption->text(), "No programado");
+    mover(QPoint(1, 1)); // a corner, off the pie
+    EXPECT_EQ(caption->text(), "");
+    const QPoint sol = puntoDe("Sol - Sol");
+    mover(sol);
+    EXPECT_EQ(caption->text(), "Sol - Sol");
+    // The focus moves to 11:00 while the mouse rests on the clock.
+    f->Lista()->Localizar(int(Id("Rio")));
+    f->ActualizarDetalles();
+    EXPECT_EQ(caption->text(), reloj->CaptionEn(sol));
+    EXPECT_EQ(caption->text(), "Rio - Rio");
+    QEvent salir(QEvent::Leave);
+    QApplication::sendEvent(reloj, &salir);
+    EXPECT_EQ(caption->text(), "");
+    f->Lista()->Localizar(int(Id("Sol")));
+    f->ActualizarDetalles();
+    EXPECT_EQ(caption->text(), "");
+    CerrarCancelando(f.get());
+}
+
+// For the developer, a double click on the button panel shows the dataset viewer on the editor
+// (the grid's query with the day's rows): in debug mode at once, otherwise only after the
+// developer code. The panel's corner still opens the developer menu.
+TEST_F(EditaProgramacionTest, DobleClicDelDesarrolladorMuestraLosDatasets)
+{
+    UsuarioActual = "qorvu"; // the gate opens only to a logged-in user
+    auto f = Editor();
+    const QPoint panel(f->pnlBotones()->width() / 2, 20);
+    int visores = 0;
+    QStringList filas; // the keys of the shown grid query's rows
+    const auto enVisor = [&](QWidget* w) {
+        auto* visor = qobject_cast<TFrmViewDataset*>(w);
+        ASSERT_NE(visor, nullptr);
+        ++visores;
+        const QList<TDatasetDebug>& datasets = visor->Datasets();
+        for (int i = 0; i < datasets.size(); ++i) {
+            if (!datasets[i].Nombre.endsWith(".qryProgramacion"))
+                continue;
+            TDataSet* d = datasets[i].Dataset;
+            for (d->First(); !d->Eof(); d->Next())
+                filas << d->FieldByName("Clave").AsString();
+            visor->MostrarDataset(i);
+            EXPECT_EQ(visor->DatasetMostrado(), d);
+        }
+        CapturarSiSePide(w, "13-visor-de-datasets");
+        w->close();
+    };
+    const auto conVisor = [&] {
+        ConModal(
+            [&] {
+                DobleClic(f->pnlBotones(), panel);
+                return 0;
+            },
+            enVisor);
+    };
+    // Refused: any viewer that shows up is counted and closed.
+    const auto sinVisor = [&] {
+        QTimer::singleShot(0, [&] {
+            if (QWidget* w = QApplication::activeModalWidget(); qobject_cast<TFrmViewDataset*>(w)) {
+                ++visores;
+                w->close();
+            }
+        });
+        DobleClic(f->pnlBotones(), panel);
+        QApplication::processEvents();
+    };
+    sinVisor(); // neither debug mode nor a code
+    EXPECT_EQ(visores, 0);
+
+    SetDebugMode(true);
+    conVisor();
+    EXPECT_EQ(visores, 1);
+    EXPECT_EQ(filas, QStringList({"Sol", "Luna", "@COMERCIALES", "Mar", "Rio", "Roca"}));
+    // The corner opens the developer menu, not the viewer.
+    int menus = 0;
+    EstablecerMostrarDebugForm([&](QObject* v) {
+        EXPECT_EQ(v, f.get());
+        ++menus;
+        return 0;
+    });
+    DobleClic(f->pnlBotones(), QPoint(3, 3));
+    EXPECT_EQ(menus, 1);
+    EXPECT_EQ(visores, 1);
+    EstablecerMostrarDebugForm(nullptr);
+
+    SetDebugMode(false);
+    GuardarCodigoDesarrollador("clave-dev");
+    guion.contrasenas = {"otra"};
+    sinVisor();
+    EXPECT_EQ(visores, 1);
+    guion.contrasenas = {"clave-dev"};
+    conVisor();
+    EXPECT_EQ(visores, 2);
+    EXPECT_TRUE(guion.contrasenas.empty());
+    EXPECT_TRUE(guion.mensajes.empty());
+    CerrarCancelando(f.get());
+    UsuarioActual.clear();
+}
+
+// An edit's reload keeps which hours are expanded and the row at the top of the grid.
+TEST_F(EditaProgramacionTest, RecargaConservaHorasAbiertasYFilaDeArriba)
+{
+    for (int i = 1; i <= 60; ++i)
+        Sql(QStringLiteral("INSERT INTO programaciones (fecha, hora, posicion, tabla, Clave, "
+                           "Titulo, Duracion, ID_Cancion) VALUES ('2026-03-09', 12, %1, 'audio', "
+                           "'R%1', 'R%1', '00:00:30', %2)")
+                .arg(i)
+                .arg(cancion["Sol"]));
+    auto f = Editor();
+    QTreeView* v = f->Lista()->Grid()->Vista();
+    const QAbstractItemModel* m = v->model();
+    ASSERT_EQ(m->rowCount(), 3);
+    const auto abiertas = [&] {
+        QList<bool> r;
+        for (int g = 0; g < m->rowCount(); ++g)
+            r << v->isExpanded(m->index(g, 0));
+        return r;
+    };
+    const auto claveArriba = [&] {
+        const QModelIndex i = v->indexAt(QPoint(1, 1));
+        return i.siblingAtColumn(f->Lista()->Grid()->ColumnaDeCampo("Clave")).data().toString();
+    };
+    EXPECT_EQ(abiertas(), QList<bool>({true, true, true}));
+    v->collapse(m->index(1, 0));
+    f->Lista()->Localizar(int(Id("R30")));
+    v->scrollTo(v->currentIndex().sibling(20 - 1, 0), QAbstractItemView::PositionAtTop);
+    ASSERT_EQ(claveArriba(), "R20");
     guion.respuestas = {mrYes};
-    f->close();
+    f->findChild<QAction*>("actQuitar")->trigger();
+    EXPECT_EQ(f->Foco(), Id("R31"));
+    EXPECT_EQ(abiertas(), QList<bool>({true, false, true}));
+    EXPECT_EQ(claveArriba(), "R20");
+    // The row focused after the reload is shown, in its hour opened.
+    f->Lista()->Localizar(int(Id("Luna")));
+    guion.respuestas = {mrYes};
+    f->findChild<QAction*>("actQuitar")->trigger();
+    EXPECT_EQ(abiertas(), QList<bool>({true, false, true}));
+    f->Lista()->Localizar(int(Id("Mar")));
+    guion.respuestas = {mrYes};
+    f->findChild<QAction*>("actQuitar")->trigger();
+    EXPECT_EQ(f->Foco(), Id("Rio"));
+    EXPECT_EQ(abiertas(), QList<bool>({true, true, true}));
+    CerrarCancelando(f.get());
 }
 
 // "Reproducir" hands the row's key to the audition, on songs only; a command row's song can't be
@@ -336,8 +744,7 @@ TEST_F(EditaProgramacionTest, ReproducirLaFilaActual)
     reproducir->trigger();
     EXPECT_EQ(oidas, QStringList({"Mar"}));
     VentanasSubsistemas().EscucharClave = nullptr;
-    guion.respuestas = {mrYes};
-    f->close();
+    CerrarCancelando(f.get());
 }
 
 // The window comes back where it was left (shared with the formula editor), with its colouring
@@ -351,8 +758,7 @@ TEST_F(EditaProgramacionTest, UbicacionGuardadaYRestaurada)
         EXPECT_TRUE(f->Colores().Evento);
         f->findChild<QAction*>("actColorEvento")->trigger();
         f->resize(1000, 700);
-        guion.respuestas = {mrYes};
-        f->close();
+        CerrarCancelando(f.get());
     }
     EXPECT_EQ(LeerUbicacionVentana().geometria.size(), QSize(1000, 700));
     // The colouring switches come back as they were left.
@@ -360,8 +766,7 @@ TEST_F(EditaProgramacionTest, UbicacionGuardadaYRestaurada)
     EXPECT_FALSE(f->Colores().Evento);
     EXPECT_TRUE(f->Colores().Categoria);
     EXPECT_FALSE(f->findChild<QAction*>("actColorEvento")->isChecked());
-    guion.respuestas = {mrYes};
-    f->close();
+    CerrarCancelando(f.get());
 }
 
 // Dropping a dragged row moves it (a linked block whole); a refused target changes nothing; a
@@ -397,8 +802,7 @@ TEST_F(EditaProgramacionTest, SoltarUnaFilaArrastradaLaMueve)
                                   "10/300 Luna 10:06:30", "10/400 @COMERCIALES 10:10:30",
                                   "10/500 Mar 10:10:30", "11/100 Rio 11:00:00"}));
     EXPECT_EQ(f->Foco(), Id("Roca"));
-    guion.respuestas = {mrYes};
-    f->close();
+    CerrarCancelando(f.get());
 }
 
 // The commercial-log dialog: the stored choices, the label box following the extension, a

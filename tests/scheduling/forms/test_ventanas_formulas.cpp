@@ -18,12 +18,14 @@
 #include "TGrid.h"
 #include "TimeDialogFrm.h"
 #include "TsmDBUtils.h"
+#include "TsmProgressFrm.h"
 #include "UbicacionVentana.h"
 #include "ViewDatasetFrm.h"
 #include "ZelTestEnv.h"
 #include "ZelVentanasEstacion.h"
 #include "tsmAccesoDesarrollador.h"
 #include "tsmDebugUtils.h"
+#include "tsmUtilsProgress.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -31,6 +33,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QSqlQuery>
@@ -41,6 +44,10 @@
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -198,6 +205,115 @@ TEST_F(VentanasFormulasTest, ReglaConLineasEditadaEnLaVentanaYLeidaDeLaBase)
     ventana->actBorrarExecute();
     EXPECT_EQ(Valor("SELECT COUNT(*) FROM definicion_reglas").toInt(), 0);
     EXPECT_EQ(FilasSQL("SELECT IFNULL(id_regla, 'NULL') FROM Formulas"), QStringList{"NULL"});
+}
+
+// The selector lists other than the categories are read when their tab is first shown (or the
+// list is first asked for); each artist of a role once, by name.
+TEST_F(VentanasFormulasTest, SelectoresSeLeenAlMostrarSuPestana)
+{
+    const int sol = Artista("Sol");
+    const int ana = Artista("Ana");
+    const QList<int> canciones = [&] {
+        QList<int> r;
+        for (const QString& id : FilasSQL("SELECT ID FROM Audio ORDER BY ID"))
+            r << id.toInt();
+        return r;
+    }();
+    AsignarArtista(canciones[0], sol);
+    AsignarArtista(canciones[1], sol);
+    AsignarArtista(canciones[2], ana, 2);
+    AsignarArtista(canciones[3], ana, 2);
+    Sql(QStringLiteral("UPDATE Audio SET Idioma = 'Inglés' WHERE ID <> %1").arg(canciones[0]));
+    Sql(QStringLiteral("UPDATE Audio SET Idioma = 'Español' WHERE ID = %1").arg(canciones[0]));
+
+    std::unique_ptr<TfrmFormula> f(TFrmBase::Crear<TfrmFormula>(nullptr, dm->dbZEL()));
+    f->AsignarModo(4);
+    Mostrar(f.get());
+    auto* pestanas = Control<QTabWidget>(f.get(), "cxGrid");
+    EXPECT_EQ(f->Selector("CATEGORIA")->rowCount(), 2);
+    const auto filas = [](QTableWidget* t) {
+        QStringList r;
+        for (int i = 0; i < t->rowCount(); ++i) {
+            QStringList celdas;
+            for (int c = 0; c < t->columnCount(); ++c)
+                celdas << (t->item(i, c) ? t->item(i, c)->text() : QString());
+            r << celdas.join(QLatin1Char('|'));
+        }
+        return r;
+    };
+    // Not read while hidden.
+    auto* idiomas = Control<QTableWidget>(f.get(), "tvIdiomas");
+    auto* autores = Control<QTableWidget>(f.get(), "tvRol2");
+    EXPECT_EQ(idiomas->rowCount(), 0);
+    EXPECT_EQ(autores->rowCount(), 0);
+    EXPECT_EQ(pestanas->tabText(pestanas->indexOf(autores)), "Autores");
+    // Shown: read.
+    pestanas->setCurrentWidget(idiomas);
+    EXPECT_EQ(filas(idiomas), (QStringList{"Español|1", "Inglés|4"}));
+    pestanas->setCurrentWidget(autores);
+    EXPECT_EQ(filas(autores), QStringList{"Ana"});
+    EXPECT_EQ(autores->item(0, 0)->data(Qt::UserRole).toInt(), ana);
+    // Asked for: read.
+    EXPECT_EQ(filas(f->Selector("tvInterpretes")), (QStringList{"Luna", "Sol"}));
+    EXPECT_EQ(filas(f->Selector("TEXTO")), QStringList{"Saludo|30"});
+    // A row of a list read on show becomes an event.
+    Focar(autores, 0);
+    f->AgregarDesdeSelector("ARTISTA");
+    ASSERT_EQ(f->Edicion().eventos.size(), 1);
+    EXPECT_EQ(f->Edicion().eventos[0].qryEvento,
+              QStringLiteral("(ai.ID_RolArtista = 2 AND ai.ID_Artista = %1)").arg(ana));
+    EXPECT_EQ(f->Edicion().eventos[0].canciones, 2);
+}
+
+// "Cancelar" in the progress window, pressed while a count statement runs on the server, stops
+// that statement: the editor opens at once with the rows not reached as loaded, and nothing is
+// left running.
+TEST_F(VentanasFormulasTest, CancelarEnElAvanceDetieneLaSentenciaDelConteo)
+{
+    Sql(QStringLiteral("INSERT INTO Formulas (ID, nombre) VALUES (40, 'Lenta')"));
+    Sql(QStringLiteral("INSERT INTO Eventos_Formula (id_formula, pos, evento, tabla, qryEvento, "
+                       "id_categoria, Separacion, Duracion) VALUES (40, 0, 'Pop', 'audio', '', "
+                       "%1, 1, '00:03:00'), (40, 1, 'Lenta', 'audio', 'SLEEP(3) = 0 AND "
+                       "\"conteo_lento\" <> \"\"', NULL, 1, '00:03:00')")
+            .arg(pop));
+    TZConnection* c = dm->dbZEL();
+    const auto corriendo = [&](TZConnection* en) {
+        return ObtenerEnteroSQL(
+            en, QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID <> "
+                               "CONNECTION_ID() AND DB = '%1' AND INFO LIKE '%conteo_lento%'")
+                    .arg(c->Database()));
+    };
+    InstalarVentanaProgress();
+    std::atomic_bool fin{false}, pulsado{false};
+    std::thread vigia([&] {
+        // Once the statement runs, "Cancelar" is pressed on the window's own thread.
+        auto otra = NuevaConeccion(c->HostName(), c->Database(), c->User(), c->Password());
+        while (otra && !fin) {
+            if (corriendo(otra.get()) > 0) {
+                QMetaObject::invokeMethod(
+                    qApp,
+                    [&] {
+                        auto* v = dynamic_cast<TTsmfrmProgress*>(&ProgressActual()->Vista());
+                        Clic(Control<QPushButton>(v, QStringLiteral("btnCancelar")));
+                        pulsado = true;
+                    },
+                    Qt::QueuedConnection);
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
+    std::unique_ptr<TfrmFormula> f(TFrmBase::Crear<TfrmFormula>(nullptr, c));
+    f->AsignarIDFormula(40);
+    f->AsignarModo(1);
+    fin = true;
+    vigia.join();
+    EXPECT_TRUE(pulsado);
+    EXPECT_EQ(corriendo(c), 0);
+    ASSERT_EQ(f->Edicion().eventos.size(), 2);
+    EXPECT_FALSE(f->Edicion().eventos[1].contado);
+    EXPECT_EQ(ProgressActual(), nullptr); // the level is closed
+    EstablecerFabricaVistaProgress(nullptr);
 }
 
 TEST_F(VentanasFormulasTest, FormulaConstruidaEnElEditorSeGuardaComoEscritaAMano)

@@ -6,6 +6,9 @@
 #include "TsmStrings.h"
 #include "ZelPruebasVentanas.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QStringList>
 #include <QTest>
@@ -56,6 +59,27 @@ public:
         for (q->First(); !q->Eof(); q->Next())
             r << q->FieldByName(QStringLiteral("Titulo")).AsString();
         return r;
+    }
+
+    // The detail's actions and their buttons, as the song list has them: "Agregar" always,
+    // "Editar" and "Borrar" with a row, "Enviar" only while `enviar` is on.
+    void AgregarBotones(const bool& enviar)
+    {
+        const auto conFila = [this] { return detalle->NumeroDeFilas() > 0; };
+        const auto accion = [this](const char* nombre, std::function<bool()> permitida = {},
+                                   std::function<bool()> ofrecida = {}) {
+            QAction* a = detalle->AgregarAccion(
+                this, QString::fromLatin1(nombre), QString::fromLatin1(nombre), [] {},
+                std::move(permitida), std::move(ofrecida));
+            CapaBotones()->addWidget(detalle->Boton(
+                pnlBotones(), QStringLiteral("btn") + QString::fromLatin1(nombre), a));
+            return a;
+        };
+        accion("Agregar");
+        accion("Editar", conFila);
+        accion("Borrar", conFila);
+        accion("Enviar", conFila, [&enviar] { return enviar; });
+        CapaBotones()->addStretch();
     }
 
     TListaDatos* maestro;
@@ -184,4 +208,55 @@ TEST_F(ListaDatosTest, RefrescarConservaLaFilaYElDesplazamiento)
     EXPECT_EQ(maestro->NumeroDeFilas(), 198);
     EXPECT_EQ(maestro->IDActual(), 1);
     EXPECT_EQ(ventana->Titulos(), QStringList{"C1-1"});
+}
+
+// An action that cannot run on an empty list stays where it is, disabled: the buttons of the strip
+// keep their places when the first row comes or the last one goes, so a click meant for
+// "Agregar" never lands on "Borrar". Only an action the window does not offer is hidden.
+TEST_F(ListaDatosTest, LasAccionesRechazadasSeDesactivanSinMoverLosBotones)
+{
+    bool enviar = false;
+    ventana->AgregarBotones(enviar);
+    TListaDatos* detalle = ventana->detalle;
+    const auto boton = [this](const char* nombre) {
+        return Control<QPushButton>(ventana.get(), QStringLiteral("btn") + QLatin1String(nombre));
+    };
+    struct TEstado
+    {
+        QPoint agregar, borrar;
+    };
+    const auto estado = [&] {
+        QApplication::processEvents();
+        return TEstado{boton("Agregar")->pos(), boton("Borrar")->pos()};
+    };
+    ASSERT_TRUE(ventana->maestro->Localizar(3)); // no songs
+    ASSERT_EQ(detalle->NumeroDeFilas(), 0);
+    detalle->ActualizarAcciones();
+    const TEstado vacia = estado();
+    for (const char* nombre : {"Agregar", "Editar", "Borrar"})
+        EXPECT_TRUE(boton(nombre)->isVisible()) << nombre;
+    EXPECT_TRUE(boton("Agregar")->isEnabled());
+    EXPECT_FALSE(boton("Editar")->isEnabled());
+    EXPECT_FALSE(boton("Borrar")->isEnabled());
+    EXPECT_FALSE(boton("Enviar")->isVisible());
+
+    ASSERT_TRUE(ventana->maestro->Localizar(2)); // two songs
+    detalle->ActualizarAcciones();
+    const TEstado conFilas = estado();
+    EXPECT_TRUE(boton("Editar")->isEnabled());
+    EXPECT_TRUE(boton("Borrar")->isEnabled());
+    EXPECT_EQ(conFilas.agregar, vacia.agregar);
+    EXPECT_EQ(conFilas.borrar, vacia.borrar);
+    EXPECT_FALSE(boton("Enviar")->isVisible());
+    EXPECT_FALSE(boton("Enviar")->isEnabled());
+
+    // Offered, it shows, and runs only with a row.
+    enviar = true;
+    detalle->ActualizarAcciones();
+    EXPECT_TRUE(boton("Enviar")->isVisible());
+    EXPECT_TRUE(boton("Enviar")->isEnabled());
+    ASSERT_TRUE(ventana->maestro->Localizar(3));
+    detalle->ActualizarAcciones();
+    EXPECT_TRUE(boton("Enviar")->isVisible());
+    EXPECT_FALSE(boton("Enviar")->isEnabled());
 }
