@@ -282,6 +282,12 @@ TCacheCandidatas::TSesion& TCacheCandidatas::Datos(TZConnection* coneccion)
     return *c;
 }
 
+TCacheCandidatas::TSesion& TCacheCandidatas::DatosConValores(TZConnection* s)
+{
+    LeerValores(s);
+    return Datos(s);
+}
+
 QString TCacheCandidatas::Ultima(TZConnection* coneccion) const
 {
     const auto it = m_sesiones.constFind(Sesion(coneccion));
@@ -545,8 +551,7 @@ const TCacheCandidatas::TValoresCandidata* TCacheCandidatas::Valores(TZConnectio
                                                                      int cancion)
 {
     TZConnection* s = Sesion(coneccion);
-    LeerValores(s);
-    const TSesion& cache = Datos(s);
+    const TSesion& cache = DatosConValores(s);
     const auto it = cache.valoresDeCancion.constFind(cancion);
     return it == cache.valoresDeCancion.cend() ? nullptr : &*it;
 }
@@ -587,8 +592,7 @@ const TCacheCandidatas::TColumnaLeida* TCacheCandidatas::ColumnaLeida(TZConnecti
                                                                       const QString& columna)
 {
     TZConnection* s = Sesion(coneccion);
-    LeerValores(s);
-    TSesion& cache = Datos(s);
+    TSesion& cache = DatosConValores(s);
     const QString clave = columna.toLower();
     const auto it = cache.leidas.constFind(clave);
     if (it != cache.leidas.cend())
@@ -715,8 +719,7 @@ QSet<int> TCacheCandidatas::TColumnaLeida::Canciones(int clase) const
 bool TCacheCandidatas::ColumnaComoEnLaBiblioteca(TZConnection* coneccion, const QString& columna)
 {
     TZConnection* s = Sesion(coneccion);
-    LeerValores(s);
-    TSesion& cache = Datos(s);
+    TSesion& cache = DatosConValores(s);
     const QString clave = columna.toLower();
     const auto it = cache.comoEnLaBiblioteca.constFind(clave);
     if (it != cache.comoEnLaBiblioteca.cend())
@@ -745,8 +748,7 @@ QSet<int> TCacheCandidatas::CancionesQueCumplen(TZConnection* coneccion, const Q
                                                 bool noFalsa, bool conUniones)
 {
     TZConnection* s = Sesion(coneccion);
-    LeerValores(s);
-    TSesion& cache = Datos(s);
+    TSesion& cache = DatosConValores(s);
     const QString clave = QString::number(int(noFalsa) * 2 + int(conUniones)) + condicion;
     auto it = cache.cumplen.find(clave);
     if (it != cache.cumplen.end())

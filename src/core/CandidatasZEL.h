@@ -148,6 +148,8 @@ public:
 private:
     struct TSesion;
     TSesion& Datos(TZConnection* s);
+    // The session's data with every song's values read.
+    TSesion& DatosConValores(TZConnection* s);
     TZConnection* Sesion(TZConnection* coneccion) const;
     bool AgrupaPorArtista(TZConnection* s, int categoria);
     QString CrearTabla(TZConnection* s, const QString& nombre);
