@@ -9,6 +9,7 @@
 
 #include <QMap>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QSet>
 
 #include <algorithm>
@@ -106,6 +107,7 @@ struct TCacheCandidatas::TSesion
     QHash<QString, QSet<int>> cumplen;
     QSet<QString> indexadas;                 // columns of the values table given an index
     QHash<QString, bool> comoEnLaBiblioteca; // column -> same type and collation as in audio
+    QHash<QString, std::shared_ptr<const TColumnaLeida>> leidas; // by column; null: not readable
 };
 
 namespace {
@@ -180,6 +182,20 @@ QStringList SinRotacion(const QStringList& columnas)
             c.compare(QLatin1String("edad"), Qt::CaseInsensitive) != 0)
             r << c;
     return r;
+}
+
+// An SQL literal without the comment before it (an executable comment stays).
+QString LiteralSinComentario(const QString& literal)
+{
+    QString t = literal.trimmed();
+    while (t.startsWith(QLatin1String("/*")) && !t.startsWith(QLatin1String("/*!")) &&
+           !t.startsWith(QLatin1String("/*M!"))) {
+        const int fin = int(t.indexOf(QLatin1String("*/"), 2));
+        if (fin < 0)
+            break;
+        t = t.mid(fin + 2).trimmed();
+    }
+    return t;
 }
 
 } // namespace
@@ -264,6 +280,12 @@ TCacheCandidatas::TSesion& TCacheCandidatas::Datos(TZConnection* coneccion)
         c->generacionDatos = m_generacion;
     }
     return *c;
+}
+
+TCacheCandidatas::TSesion& TCacheCandidatas::DatosConValores(TZConnection* s)
+{
+    LeerValores(s);
+    return Datos(s);
 }
 
 QString TCacheCandidatas::Ultima(TZConnection* coneccion) const
@@ -529,8 +551,7 @@ const TCacheCandidatas::TValoresCandidata* TCacheCandidatas::Valores(TZConnectio
                                                                      int cancion)
 {
     TZConnection* s = Sesion(coneccion);
-    LeerValores(s);
-    const TSesion& cache = Datos(s);
+    const TSesion& cache = DatosConValores(s);
     const auto it = cache.valoresDeCancion.constFind(cancion);
     return it == cache.valoresDeCancion.cend() ? nullptr : &*it;
 }
@@ -540,6 +561,10 @@ QSet<int> TCacheCandidatas::CancionesConValor(TZConnection* coneccion, const QSt
 {
     TZConnection* s = Sesion(coneccion);
     LeerValores(s);
+    // A literal equal to a song's value finds its songs in the column read whole.
+    if (const TColumnaLeida* leida = ColumnaLeida(s, columna))
+        if (const int clase = leida->ClaseDeLiteral(valor))
+            return leida->Canciones(clase);
     TSesion& cache = Datos(s);
     const QString clave = columna.toLower();
     if (!cache.indexadas.contains(clave)) {
@@ -563,11 +588,138 @@ QSet<int> TCacheCandidatas::CancionesConValor(TZConnection* coneccion, const QSt
         false);
 }
 
+const TCacheCandidatas::TColumnaLeida* TCacheCandidatas::ColumnaLeida(TZConnection* coneccion,
+                                                                      const QString& columna)
+{
+    TZConnection* s = Sesion(coneccion);
+    TSesion& cache = DatosConValores(s);
+    const QString clave = columna.toLower();
+    const auto it = cache.leidas.constFind(clave);
+    if (it != cache.leidas.cend())
+        return it->get();
+    std::shared_ptr<TColumnaLeida> r;
+    // The class of a value is its rank in the column's order: peers of the order are values the
+    // server holds equal, as long as it compares them whole (every byte within the sort length).
+    auto c = ::AbrirQry(
+        s, QStringLiteral("SHOW COLUMNS FROM ") + QLatin1String(kTablaValores) +
+               QStringLiteral(" LIKE ") +
+               TextoSQL(QString(columna).replace(QLatin1Char('_'), QStringLiteral("\\_"))));
+    if (!c->Eof()) {
+        static const QRegularExpression tipos(
+            QStringLiteral("^(?:(tinyint|smallint|mediumint|int|bigint)\\b|(?:var)?char\\(([0-"
+                           "9]+)\\))"),
+            QRegularExpression::CaseInsensitiveOption);
+        const QRegularExpressionMatch tipo = tipos.match(c->Value(1).toString());
+        const bool entera = tipo.hasMatch() && !tipo.captured(1).isEmpty();
+        // Four bytes a character at most.
+        const bool corta =
+            tipo.hasMatch() && !entera &&
+            tipo.captured(2).toLongLong() * 4 <=
+                ObtenerValorSQL(s, QStringLiteral("SELECT @@max_sort_length")).toLongLong();
+        if (entera || corta) {
+            const QString col = QLatin1Char('`') + c->Value(0).toString() + QLatin1Char('`');
+            auto q =
+                ::AbrirQry(s, QStringLiteral("SELECT ID_Audio, ") + col +
+                                  QStringLiteral(", DENSE_RANK() OVER (ORDER BY ") + col +
+                                  QStringLiteral(") AS Clase FROM ") +
+                                  QLatin1String(kTablaValores) + QStringLiteral(" WHERE NOT ") +
+                                  col + QStringLiteral(" IS NULL ORDER BY Clase, ID_Audio"));
+            r = std::make_shared<TColumnaLeida>(entera, q->RecordCount());
+            for (; !q->Eof(); q->Next())
+                r->Agregar(q->Value(0).toInt(), q->Value(1).toString(), q->Value(2).toInt());
+            r->Terminar();
+        }
+    }
+    cache.leidas.insert(clave, r);
+    return r.get();
+}
+
+TCacheCandidatas::TColumnaLeida::TColumnaLeida(bool entera, int filas)
+    : m_entera(entera)
+{
+    m_claseDeCancion.reserve(filas);
+    m_porClase.reserve(filas);
+}
+
+void TCacheCandidatas::TColumnaLeida::Agregar(int cancion, const QString& valor, int clase)
+{
+    // Rows come in class order.
+    while (m_valorDeClase.size() <= clase) {
+        m_valorDeClase.append(valor);
+        m_inicio.append(int(m_porClase.size()));
+    }
+    m_claseDeCancion.insert(cancion, clase);
+    m_porClase.append({clase, cancion});
+    const QString& primera = m_valorDeClase.at(clase);
+    if (primera == valor) {
+        m_claseDeValor.insert(primera, clase);
+    } else {
+        m_otraGrafia.insert(cancion, valor);
+        m_claseDeValor.insert(valor, clase);
+    }
+}
+
+void TCacheCandidatas::TColumnaLeida::Terminar()
+{
+    m_inicio.append(int(m_porClase.size()));
+    m_claseDeCancion.squeeze();
+    m_claseDeValor.squeeze();
+}
+
+QString TCacheCandidatas::TColumnaLeida::Valor(int cancion) const
+{
+    const auto otra = m_otraGrafia.constFind(cancion);
+    if (otra != m_otraGrafia.cend())
+        return *otra;
+    const int clase = Clase(cancion);
+    return clase > 0 ? m_valorDeClase.at(clase) : QString();
+}
+
+int TCacheCandidatas::TColumnaLeida::ClaseDeLiteral(const QString& literal) const
+{
+    const QString t = LiteralSinComentario(literal);
+    if (m_entera && !t.isEmpty() && std::all_of(t.cbegin(), t.cend(), [](QChar c) {
+            return c.isDigit() || c == QLatin1Char('-');
+        }))
+        return m_claseDeValor.value(t, 0);
+    // A quoted literal: its value, taken only when it is written back the same way.
+    if (t.size() < 2 || !t.startsWith(QLatin1Char('\'')) || !t.endsWith(QLatin1Char('\'')))
+        return 0;
+    static const QHash<QChar, QChar> escapes{
+        {QLatin1Char('n'), QLatin1Char('\n')}, {QLatin1Char('r'), QLatin1Char('\r')},
+        {QLatin1Char('0'), QChar(0)},          {QLatin1Char('Z'), QChar(26)},
+        {QLatin1Char('t'), QLatin1Char('\t')}, {QLatin1Char('b'), QChar(8)}};
+    QString v;
+    v.reserve(t.size());
+    for (int i = 1; i + 1 < t.size(); ++i) {
+        const QChar c = t.at(i);
+        if (c == QLatin1Char('\\') && i + 2 < t.size()) {
+            const QChar e = t.at(++i);
+            v += escapes.value(e, e);
+        } else if (c == QLatin1Char('\'') && i + 2 < t.size())
+            v += t.at(++i);
+        else
+            v += c;
+    }
+    if (TextoSQL(v) != t)
+        return 0;
+    return m_claseDeValor.value(v, 0);
+}
+
+QSet<int> TCacheCandidatas::TColumnaLeida::Canciones(int clase) const
+{
+    QSet<int> r;
+    if (clase <= 0 || clase + 1 >= m_inicio.size())
+        return r;
+    for (int i = m_inicio.at(clase); i < m_inicio.at(clase + 1); ++i)
+        r.insert(m_porClase.at(i).second);
+    return r;
+}
+
 bool TCacheCandidatas::ColumnaComoEnLaBiblioteca(TZConnection* coneccion, const QString& columna)
 {
     TZConnection* s = Sesion(coneccion);
-    LeerValores(s);
-    TSesion& cache = Datos(s);
+    TSesion& cache = DatosConValores(s);
     const QString clave = columna.toLower();
     const auto it = cache.comoEnLaBiblioteca.constFind(clave);
     if (it != cache.comoEnLaBiblioteca.cend())
@@ -596,8 +748,7 @@ QSet<int> TCacheCandidatas::CancionesQueCumplen(TZConnection* coneccion, const Q
                                                 bool noFalsa, bool conUniones)
 {
     TZConnection* s = Sesion(coneccion);
-    LeerValores(s);
-    TSesion& cache = Datos(s);
+    TSesion& cache = DatosConValores(s);
     const QString clave = QString::number(int(noFalsa) * 2 + int(conUniones)) + condicion;
     auto it = cache.cumplen.find(clave);
     if (it != cache.cumplen.end())

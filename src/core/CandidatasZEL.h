@@ -73,6 +73,35 @@ public:
     // Whether a song's lone candidate row holds `columna` as the library holds it (same type and
     // collation), so that CancionesConValor answers for the library too.
     bool ColumnaComoEnLaBiblioteca(TZConnection* coneccion, const QString& columna);
+    // A column of the songs' lone candidate rows read whole, once per session: each song's value
+    // (songs with NULL left out) and its class, the value's place in the server's order of the
+    // column; songs whose values the server holds equal share a class. Only integer columns and
+    // character columns the server orders whole are read so; nullptr for any other.
+    class TColumnaLeida
+    {
+    public:
+        TColumnaLeida(bool entera, int filas);
+        void Agregar(int cancion, const QString& valor, int clase);
+        void Terminar();
+        // The class of a song's value; 0 for NULL or a song the library does not hold.
+        int Clase(int cancion) const { return m_claseDeCancion.value(cancion, 0); }
+        // The song's value as it is written.
+        QString Valor(int cancion) const;
+        // The class of the songs whose value is written as the SQL literal (a comment before it
+        // aside); 0 when no song's value is written so.
+        int ClaseDeLiteral(const QString& literal) const;
+        QSet<int> Canciones(int clase) const;
+
+    private:
+        bool m_entera;
+        QHash<int, int> m_claseDeCancion;
+        QVector<QString> m_valorDeClase;         // as the class's first song writes it
+        QHash<int, QString> m_otraGrafia;        // songs that write their class's value otherwise
+        QHash<QString, int> m_claseDeValor;      // every way a value is written
+        QVector<std::pair<int, int>> m_porClase; // (class, song), in order
+        QVector<int> m_inicio;                   // class -> first in m_porClase
+    };
+    const TColumnaLeida* ColumnaLeida(TZConnection* coneccion, const QString& columna);
     // LastUsed as a candidate row carries it (null for NULL).
     static QVariant FechaDeRotacion(qint64 lastUsed);
     // Whether some song of the category (of the library, for 0 or less) is not schedulable at
@@ -119,6 +148,8 @@ public:
 private:
     struct TSesion;
     TSesion& Datos(TZConnection* s);
+    // The session's data with every song's values read.
+    TSesion& DatosConValores(TZConnection* s);
     TZConnection* Sesion(TZConnection* coneccion) const;
     bool AgrupaPorArtista(TZConnection* s, int categoria);
     QString CrearTabla(TZConnection* s, const QString& nombre);

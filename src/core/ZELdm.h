@@ -65,14 +65,14 @@ struct TDatosCancion
     int PisadaVolAudioPrincipal = 100;
 };
 
-// Average durations a scheduling run has worked out already, and the durations it wrote to
-// formula events: the library does not change while a run lasts.
+// Average durations a scheduling run has worked out already, and the durations formula events
+// hold (read once, then as written): the library does not change while a run lasts.
 struct TPromediosDuracion
 {
     bool leido = false;
     int global = 0;
     QHash<QString, int> porCondicion;
-    QHash<int, int> escritas; // formula event -> seconds
+    QHash<int, int> escritas; // formula event -> seconds it holds
 };
 
 // The background (blue-green-red) of command rows in the program's grids.

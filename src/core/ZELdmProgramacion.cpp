@@ -7,6 +7,8 @@
 #include "ZELdmInterno.h"
 #include "tsmDialogos.h"
 
+#include <climits>
+
 using namespace zdm;
 
 QString LastUsedAnteriorSQL(const QDateTime& lastUsed)
@@ -260,6 +262,15 @@ void TdmZEL::RecalcularDuracionPromedioEventos(TZConnection* coneccion, const QD
             QStringLiteral("SELECT SEC_TO_TIME(ROUND(AVG(a.Duracion))) as DurPromedio FROM Audio "
                            "a INNER JOIN AudioCategorias ac ON a.ID = ac.ID_Audio INNER JOIN "
                            "Categorias c ON c.ID = ac.ID_Categoria WHERE c.EsVestidura = 0")));
+        // What the events hold: only durations that differ are written.
+        p.escritas.clear();
+        auto q = ::AbrirQry(s, QStringLiteral("SELECT ID, TIME_TO_SEC(Duracion) FROM "
+                                              "eventos_formula WHERE NOT Duracion IS NULL"));
+        for (; !q->Eof(); q->Next()) {
+            const double segundos = q->Value(1).toDouble();
+            if (segundos == double(qint64(segundos)) && segundos >= INT_MIN && segundos <= INT_MAX)
+                p.escritas.insert(q->Value(0).toInt(), int(segundos));
+        }
         p.leido = true;
     }
     const int promedio = p.global;
@@ -306,6 +317,7 @@ void TdmZEL::RecalcularDuracionPromedioEventos(TZConnection* coneccion, const QD
                             q->Value(4).toString().trimmed(), q->Value(5).toString().toUpper()});
     }
     QHash<QString, int>& cache = p.porCondicion;
+    QStringList cambios, ids;
     int anterior = 0;
     for (const TEvento& e : eventos) {
         int duracion = 0;
@@ -351,11 +363,14 @@ void TdmZEL::RecalcularDuracionPromedioEventos(TZConnection* coneccion, const QD
         const auto escrita = p.escritas.constFind(e.id);
         if (escrita != p.escritas.cend() && *escrita == duracion)
             continue;
-        ::EjecutarSQL(s, QStringLiteral("UPDATE eventos_formula SET Duracion = %1 WHERE ID = %2")
-                             .arg(TiempoSQL(duracion))
-                             .arg(e.id));
+        cambios << QStringLiteral(" WHEN %1 THEN %2").arg(e.id).arg(TiempoSQL(duracion));
+        ids << QString::number(e.id);
         p.escritas.insert(e.id, duracion);
     }
+    if (!cambios.isEmpty())
+        ::EjecutarSQL(s, QStringLiteral("UPDATE eventos_formula SET Duracion = CASE ID") +
+                             cambios.join(QString()) + QStringLiteral(" END WHERE ID IN (") +
+                             ids.join(QLatin1Char(',')) + QLatin1Char(')'));
 }
 
 QString TdmZEL::NombreTablaEdicionProgramacion(const QDate& fecha)

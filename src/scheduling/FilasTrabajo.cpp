@@ -21,6 +21,11 @@ bool VacioSQL(const QString& texto)
 
 QString PlegarTexto(const QString& texto)
 {
+    // Plain ASCII only changes case.
+    const bool ascii =
+        std::all_of(texto.cbegin(), texto.cend(), [](QChar c) { return c.unicode() < 0x80; });
+    if (ascii)
+        return texto.toLower();
     QString r;
     r.reserve(texto.size());
     for (QChar c : texto.normalized(QString::NormalizationForm_D))
@@ -86,6 +91,7 @@ TFilasTrabajo::TFilasTrabajo(TZConnection* coneccion, const QString& tabla,
         m_indice.insert(f.id, int(m_filas.size()));
         m_filas << f;
         m_listas << valores;
+        m_plegadas << QVector<QString>(m_columnas.size());
     }
 }
 
@@ -119,6 +125,7 @@ void TFilasTrabajo::AsignarLista(qint64 id, const QString& columna, const QStrin
         return;
     const int c = IndiceDeColumna(columna);
     m_listas[*it][c] = valor;
+    m_plegadas[*it][c] = QString();
     m_cambiadas.insert({*it, c});
 }
 
@@ -133,9 +140,20 @@ void TFilasTrabajo::AgregarEnVentana(const QString& columna, qint64 desde, qint6
             !f.sinVestidura || f.idEvento != -2)
             continue;
         QString& lista = m_listas[i][c];
-        if (PlegarTexto(QLatin1Char(',') + lista + QLatin1Char(',')).contains(aguja))
+        // The folded list is kept with the list: folding works character by character and
+        // never across a comma, so a value added folds on its own.
+        QString& plegada = m_plegadas[i][c];
+        if (plegada.isNull())
+            plegada = PlegarTexto(QLatin1Char(',') + lista + QLatin1Char(','));
+        if (plegada.contains(aguja))
             continue;
-        lista = VacioSQL(lista) ? elemento : lista + QLatin1Char(',') + elemento;
+        if (VacioSQL(lista)) {
+            lista = elemento;
+            plegada = PlegarTexto(QLatin1Char(',') + elemento + QLatin1Char(','));
+        } else {
+            lista += QLatin1Char(',') + elemento;
+            plegada += PlegarTexto(elemento + QLatin1Char(','));
+        }
         m_cambiadas.insert({i, c});
     }
 }

@@ -88,6 +88,7 @@ private:
     QStringList m_columnas;                       // as given
     QHash<QString, int> m_columnaIndice;          // upper-cased -> position in m_columnas
     QVector<QVector<QString>> m_listas;           // [fila][columna]
+    QVector<QVector<QString>> m_plegadas;         // ",list," folded (null: not yet)
     QSet<std::pair<int, int>> m_cambiadas;        // (fila, columna)
     QList<std::pair<qint64, TValores>> m_valores; // in the order they were noted
 

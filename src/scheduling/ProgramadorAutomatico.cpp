@@ -161,6 +161,7 @@ void TProgramadorAutomatico::LeerCancionesYArtistas()
             "IFNULL(ai.ID_RolArtista,0) FROM AudioArtistas ai LEFT JOIN Artistas i ON i.ID = "
             "ai.ID_Artista ORDER BY ai.ID_Audio, ai.ID"));
     m_cancionesDeArtista.clear();
+    m_rolesCancion.clear();
     for (; !q->Eof(); q->Next()) {
         const int cancion = q->Value(0).toInt();
         const int artista = q->Value(1).toInt();
@@ -168,6 +169,8 @@ void TProgramadorAutomatico::LeerCancionesYArtistas()
         const int rol = q->Value(4).toInt();
         m_artistasCancion[cancion].append({artista, q->Value(2).toString(), separacion, rol});
         m_cancionesDeArtista[artista].append({cancion, rol, separacion});
+        if (!q->Value(1).isNull())
+            m_rolesCancion[cancion].append({q->Value(1).toLongLong(), rol});
     }
     auto c =
         AbrirQry(m_sesion, QStringLiteral("SELECT ID_Audio, ID_Categoria FROM AudioCategorias"));
@@ -249,6 +252,9 @@ int TProgramadorAutomatico::Programar2(const QDate& inicio, const QDate& fin)
     });
     m_separacionGlobal = m_dm.TiempoSeparacionArtistaGlobal(m_sesion);
     m_textos.clear();
+    m_ayer = {};
+    m_codigosCancion.clear();
+    m_codigosLeidos = false;
     m_orden = 0;
     m_separacionArtista.clear();
     m_separacionCategoria.clear();

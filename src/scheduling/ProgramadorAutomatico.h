@@ -142,6 +142,11 @@ private:
                      bool quebrantable, int tipo, qint64 tiempo, const QDate& fecha);
     void AplicaReglaDeAyer(int hora, int horas, const QString& campo, bool quebrantable,
                            const QString& parametro1, const QDate& fecha);
+    // The list yesterday's rule statement gives for a field over yesterday's songs from `hora`
+    // - `horas` to `hora` + `horas`, worked out from what the run holds; none when it must be
+    // asked of the server.
+    std::optional<QString> ValoresDeAyer(const QDate& ayer, int hora, int horas,
+                                         const QString& campo);
     bool AudioContieneRestriccion(int cancion, const QString& campo, const QString& valor);
     bool AudioContieneRestriccionEnBD(int cancion, const QString& campo, const QString& valor);
     // Adds a value to a list of the nearest song row after (or before) a place of the day.
@@ -228,6 +233,17 @@ private:
     QHash<int, QList<TCancionDeArtista>> m_cancionesDeArtista;
 
     QHash<int, QList<TArtistaCancion>> m_artistasCancion;
+    // Each song's artists (not NULL) with their role (0: none), from the same rows.
+    QHash<int, QVector<std::pair<qint64, int>>> m_rolesCancion;
+    // Each song's sound codes, read when a rule first asks.
+    QHash<int, QVector<qint64>> m_codigosCancion;
+    bool m_codigosLeidos = false;
+    // Yesterday's songs by hour (hour, song) for the rules of yesterday.
+    struct TCancionesDeAyer
+    {
+        QDate fecha;
+        QVector<std::pair<int, int>> canciones;
+    } m_ayer;
     QHash<int, QList<int>> m_categoriasCancion;
     bool m_cancionesLeidas = false; // every song's rows read: a missing song has none
     TPromediosDuracion m_promedios; // average durations worked out in the run

@@ -15,6 +15,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <map>
+#include <set>
 
 using namespace ProgSQL;
 
@@ -459,7 +461,8 @@ void TProgramadorAutomatico::AplicaReglaDeAyer(int hora, int horas, const QStrin
               QStringLiteral(" IS NULL");
         caption = canonico;
     }
-    const QVariant valores = ObtenerValorSQL(m_sesion, sql);
+    const std::optional<QString> enMemoria = ValoresDeAyer(ayer, hora, horas, canonico);
+    const QVariant valores = enMemoria ? QVariant(*enMemoria) : ObtenerValorSQL(m_sesion, sql);
     if (!valores.isValid() || valores.toString().isEmpty())
         return;
     AgregarRestriccionesACampoPorClausula(
@@ -469,6 +472,116 @@ void TProgramadorAutomatico::AplicaReglaDeAyer(int hora, int horas, const QStrin
         QStringLiteral("/* No ") + TextoDeComentario(caption) + QStringLiteral(" ayer (") +
             TextoDeComentario(parametro1) + QStringLiteral(") */") + valores.toString(),
         fecha);
+}
+
+namespace {
+
+// A text as the server's QUOTE() writes it.
+QString ComoQuote(const QString& texto)
+{
+    QString r;
+    r.reserve(texto.size() + 2);
+    r += QLatin1Char('\'');
+    for (const QChar c : texto) {
+        switch (c.unicode()) {
+        case '\\':
+        case '\'':
+            r += QLatin1Char('\\');
+            r += c;
+            break;
+        case 0:
+            r += QLatin1String("\\0");
+            break;
+        case 26:
+            r += QLatin1String("\\Z");
+            break;
+        default:
+            r += c;
+        }
+    }
+    r += QLatin1Char('\'');
+    return r;
+}
+
+} // namespace
+
+std::optional<QString> TProgramadorAutomatico::ValoresDeAyer(const QDate& ayer, int hora, int horas,
+                                                             const QString& campo)
+{
+    if (!m_candidatosEnMemoria || m_depuracion || !m_cancionesLeidas)
+        return std::nullopt;
+    // Yesterday's songs as the rule's statement joins them, read once per day.
+    if (m_ayer.fecha != ayer) {
+        m_ayer.fecha = ayer;
+        m_ayer.canciones.clear();
+        auto q =
+            AbrirQry(m_sesion, QStringLiteral("SELECT p.Hora, p.id_cancion FROM programaciones "
+                                              "p INNER JOIN audio a ON a.ID = p.id_cancion "
+                                              "WHERE p.Tabla = 'Audio' AND p.Fecha = ") +
+                                   FechaSQL(ayer) + QStringLiteral(" AND p.EsVestidura = 0"));
+        for (; !q->Eof(); q->Next())
+            m_ayer.canciones.append({q->Value(0).toInt(), q->Value(1).toInt()});
+    }
+    const qint64 desde = qint64(hora) - horas, hasta = qint64(hora) + horas;
+    QVector<int> canciones;
+    for (const auto& [h, c] : std::as_const(m_ayer.canciones))
+        if (h >= desde && h <= hasta)
+            canciones.append(c);
+    auto enteros = [](const std::set<qint64>& ids) {
+        QStringList l;
+        for (qint64 id : ids)
+            l << QString::number(id);
+        return l.join(QLatin1Char(','));
+    };
+    if (campo.startsWith(QLatin1String("ROL"), Qt::CaseInsensitive)) {
+        const int rol = campo.mid(3).toInt();
+        if (rol <= 0) // the rows hold no role as 0
+            return std::nullopt;
+        std::set<qint64> artistas;
+        for (int c : std::as_const(canciones))
+            for (const auto& [artista, rolArtista] : m_rolesCancion.value(c))
+                if (rolArtista == rol)
+                    artistas.insert(artista);
+        return enteros(artistas);
+    }
+    if (campo.compare(QLatin1String("ID_CodigoSonoro"), Qt::CaseInsensitive) == 0) {
+        if (!m_codigosLeidos) {
+            auto q = AbrirQry(m_sesion, QStringLiteral("SELECT ID_Audio, ID_CodigoSonoro FROM "
+                                                       "AudioCodigosSonoros WHERE NOT "
+                                                       "ID_CodigoSonoro IS NULL"));
+            for (; !q->Eof(); q->Next())
+                m_codigosCancion[q->Value(0).toInt()].append(q->Value(1).toLongLong());
+            m_codigosLeidos = true;
+        }
+        std::set<qint64> codigos;
+        for (int c : std::as_const(canciones))
+            for (qint64 codigo : m_codigosCancion.value(c))
+                codigos.insert(codigo);
+        return enteros(codigos);
+    }
+    // A field of the song's own: its distinct values in the column's order. Values the server
+    // holds equal but spelled apart leave the choice of which to show to the server.
+    if (campo.compare(QLatin1String("ID"), Qt::CaseInsensitive) == 0 ||
+        !m_dm.Candidatas().ColumnaComoEnLaBiblioteca(m_sesion, campo))
+        return std::nullopt;
+    const TCacheCandidatas::TColumnaLeida* columna =
+        m_dm.Candidatas().ColumnaLeida(m_sesion, campo);
+    if (!columna)
+        return std::nullopt;
+    std::map<int, QString> clases;
+    for (int c : std::as_const(canciones)) {
+        const int clase = columna->Clase(c);
+        if (clase == 0)
+            continue;
+        const QString valor = columna->Valor(c);
+        const auto [it, nueva] = clases.insert({clase, valor});
+        if (!nueva && it->second != valor)
+            return std::nullopt;
+    }
+    QStringList l;
+    for (const auto& [clase, valor] : clases)
+        l << ComoQuote(valor);
+    return l.join(QLatin1Char(','));
 }
 
 bool TProgramadorAutomatico::AudioContieneRestriccion(int cancion, const QString& campo,

@@ -9,6 +9,9 @@
 #include "tsmExcepciones.h"
 
 #include "TsmDBUtils.h"
+#include "TsmStrings.h"
+
+#include <algorithm>
 
 // A context of the program whose random source is `azar`.
 static TContextoTrabajo ConAzar(std::function<int(int)> azar)
@@ -766,6 +769,86 @@ TEST_F(ProgramacionTest, DuracionPromedioConLosPromediosDeLaCorrida)
     TPromediosDuracion nuevos;
     dm->RecalcularDuracionPromedioEventos(s, kLunes, &nuevos);
     EXPECT_EQ(duraciones(), "00:04:10,00:00:20,00:04:10");
+}
+
+// Only durations the events do not hold yet are written, together in one statement.
+TEST_F(ProgramacionTest, DuracionPromedioEscribeSoloLasQueCambian)
+{
+    const int cat = Categoria("Pop");
+    Cancion("A", {cat}, 200);
+    Sql("INSERT INTO textos (texto, Duracion) VALUES ('t1', 20)");
+    Sql("INSERT INTO Formulas (nombre) VALUES ('Semanal')");
+    Sql(QStringLiteral(
+            "INSERT INTO Eventos_Formula (id_formula, id_categoria, qryEvento, tabla, pos) "
+            "VALUES (1, %1, '', 'audio', 1), (1, NULL, '', 'textos', 2), (1, %1, '', "
+            "'audio', 3), (1, NULL, '@COMERCIALES,60', 'comandos', 4)")
+            .arg(cat));
+    Sql("INSERT INTO asignacion (Dia, Hora, id_formula, Tipo) VALUES (0, 5, 1, 0)");
+    auto actualizaciones = [&] {
+        auto q = dm->AbrirQry("SHOW SESSION STATUS LIKE 'Com_update'", s);
+        return q->Value(1).toLongLong();
+    };
+    auto recalcular = [&] {
+        TPromediosDuracion promedios;
+        const qint64 antes = actualizaciones();
+        dm->RecalcularDuracionPromedioEventos(s, kLunes, &promedios);
+        return actualizaciones() - antes;
+    };
+    EXPECT_EQ(recalcular(), 1);
+    const QString esperado = "00:03:20,00:00:20,00:03:20,00:01:00";
+    EXPECT_EQ(Valor("SELECT GROUP_CONCAT(Duracion ORDER BY pos) FROM Eventos_Formula").toString(),
+              esperado);
+    EXPECT_EQ(recalcular(), 0);
+    Sql("UPDATE Eventos_Formula SET Duracion = NULL WHERE pos = 2");
+    Sql("UPDATE Eventos_Formula SET Duracion = '00:09:00' WHERE pos = 4");
+    EXPECT_EQ(recalcular(), 1);
+    EXPECT_EQ(Valor("SELECT GROUP_CONCAT(Duracion ORDER BY pos) FROM Eventos_Formula").toString(),
+              esperado);
+}
+
+// A value of a song's column finds the songs the server holds equal to it (case, trailing
+// blanks, a comment before the literal, a number written bare or quoted), the column read once:
+// a literal that is some song's value costs no statement after the first.
+TEST_F(ProgramacionTest, CancionesConValorDeLaColumnaLeidaUnaVez)
+{
+    const int sol = Cancion("Sol");
+    Cancion("SOL");
+    Cancion("Sol ");
+    const int obrien = Cancion("O'Brien");
+    Cancion("Luna");
+    Cancion("Dos\\barras\ty\nlinea");
+    Sql(QStringLiteral("UPDATE audio SET ritmo = 4 WHERE ID IN (%1, %2)").arg(sol).arg(obrien));
+    TCacheCandidatas& cache = dm->Candidatas();
+    auto ids = [](const QSet<int>& canciones) {
+        QList<int> l(canciones.cbegin(), canciones.cend());
+        std::sort(l.begin(), l.end());
+        QStringList r;
+        for (int c : l)
+            r << QString::number(c);
+        return r.join(',');
+    };
+    auto comprobar = [&](const QString& columna, const QString& valor) {
+        const QString servidor = ValorDm("SELECT GROUP_CONCAT(ID ORDER BY ID) FROM audio WHERE `" +
+                                         columna + "` IN (" + valor + ")")
+                                     .toString();
+        EXPECT_EQ(ids(cache.CancionesConValor(s, columna, valor)), servidor)
+            << columna.toStdString() << " " << valor.toStdString();
+    };
+    comprobar("Titulo", "'Luna'");
+    const qint64 antes = s->Sentencias();
+    for (const QString& v :
+         {QStringLiteral("'Sol'"), QStringLiteral("'SOL'"), QStringLiteral("'Sol '"),
+          TextoSQL("O'Brien"), QStringLiteral("/* No Titulo */'Sol'"),
+          TextoSQL("Dos\\barras\ty\nlinea")})
+        comprobar("Titulo", v);
+    EXPECT_EQ(s->Sentencias() - antes, 6) << "solo las comprobaciones";
+    // Values no song holds as written are asked of the server.
+    for (const QString& v : {QStringLiteral("'sol'"), QStringLiteral("'Nada'"),
+                             QStringLiteral("/*!99999 'x' */'Luna'")})
+        comprobar("Titulo", v);
+    for (const QString& v : {QStringLiteral("4"), QStringLiteral("'4'"), QStringLiteral("3"),
+                             QStringLiteral("'04'"), QStringLiteral("9")})
+        comprobar("ritmo", v);
 }
 
 TEST_F(ProgramacionTest, CopiaDeEdicionYSeparacionGlobal)

@@ -97,6 +97,39 @@ TEST_F(FilasTrabajoTest, VentanaAgregaSoloDondeFaltaElValor)
     EXPECT_EQ(filas->Lista(7, "No_Artista"), "7");
 }
 
+// A list grown value by value finds its values as the whole list read again does: accents,
+// case and combining marks at a value's start do not count; a list set anew is searched anew.
+TEST_F(FilasTrabajoTest, ListaCrecidaBuscaComoLaListaEntera)
+{
+    const struct
+    {
+        const char* buscado;
+        bool agrega;
+    } pasos[] = {
+        {"'Canción'", true}, {"'CANCION'", false}, {"'\xcc\x81x'", true},
+        {"'x'", false},      {"'Ünica'", true},    {"'unica'", false},
+        {"'a,b'", true},     {"'A,B'", false},     {"'Über'", true},
+    };
+    QString esperada;
+    for (const auto& p : pasos) {
+        const QString v = QString::fromUtf8(p.buscado);
+        filas->AgregarEnVentana("No_Titulo", 10 * 3600, 10 * 3600, v, v);
+        if (p.agrega)
+            esperada += (esperada.isEmpty() ? "" : ",") + v;
+        EXPECT_EQ(filas->Lista(1, "No_Titulo"), esperada) << p.buscado;
+    }
+    filas->GuardarListas();
+    TFilasTrabajo leidas(Coneccion(), "wt", {"No_Artista", "No_Titulo"});
+    for (const auto& p : pasos) {
+        const QString v = QString::fromUtf8(p.buscado);
+        leidas.AgregarEnVentana("No_Titulo", 10 * 3600, 10 * 3600, v, v);
+    }
+    EXPECT_EQ(leidas.Lista(1, "No_Titulo"), esperada);
+    filas->AsignarLista(1, "No_Titulo", "'y'");
+    filas->AgregarEnVentana("No_Titulo", 10 * 3600, 10 * 3600, "'Canción'", "'Canción'");
+    EXPECT_EQ(filas->Lista(1, "No_Titulo"), "'y','Canción'");
+}
+
 TEST_F(FilasTrabajoTest, FilaVecinaYEventoAnterior)
 {
     struct Caso

@@ -870,6 +870,36 @@ INSTANTIATE_TEST_SUITE_P(
              "INSERT INTO definicion_reglas (id_regla, tipo, CampoParametro1, Parametro1, "
              "quebrantable) VALUES (1, 4, 'ID_CodigoSonoro', '1', 1)"},
             true},
+        CasoCandidatosEnMemoria{
+            "TituloYArtistaDeAyer",
+            {"UPDATE audio SET Titulo = 'Luna' WHERE ID = 203",
+             "INSERT INTO definicion_reglas (id_regla, tipo, CampoParametro1, Parametro1, "
+             "quebrantable) VALUES (1, 5, 'Titulo', '1', 0), (1, 5, 'Rol1', '0', 1)",
+             "INSERT INTO programaciones (fecha, hora, posicion, tabla, id_cancion, Clave, "
+             "EsVestidura) VALUES ('2026-03-06', 10, 1, 'audio', 103, 'P103', 0), ('2026-03-06', "
+             "11, 1, 'Audio', 203, 'R203', 0), ('2026-03-06', 9, 2, 'audio', 102, 'P102', 0), "
+             "('2026-03-06', 10, 2, 'audio', 201, 'R201', 1), ('2026-03-06', 12, 1, 'textos', "
+             "101, 'P101', 0)"},
+            true},
+        CasoCandidatosEnMemoria{
+            "TituloDeAyerEscritoDeDosManeras",
+            {"UPDATE audio SET Titulo = 'LUNA' WHERE ID = 203",
+             "INSERT INTO definicion_reglas (id_regla, tipo, CampoParametro1, Parametro1, "
+             "quebrantable) VALUES (1, 5, 'Titulo', '2', 0)",
+             "INSERT INTO programaciones (fecha, hora, posicion, tabla, id_cancion, Clave, "
+             "EsVestidura) VALUES ('2026-03-06', 10, 1, 'audio', 102, 'P102', 0), ('2026-03-06', "
+             "11, 1, 'audio', 203, 'R203', 0), ('2026-03-06', 11, 2, 'audio', 201, 'R201', 0)"},
+            true},
+        CasoCandidatosEnMemoria{
+            "CodigoYRitmoDeAyer",
+            {"INSERT INTO audiocodigossonoros (ID_Audio, ID_CodigoSonoro) VALUES (104, 2), (202, "
+             "2), (202, 3)",
+             "UPDATE audio SET ritmo = IF(ID IN (101, 104), 5, 3)",
+             "INSERT INTO definicion_reglas (id_regla, tipo, CampoParametro1, Parametro1, "
+             "quebrantable) VALUES (1, 5, 'ID_CodigoSonoro', '1', 0), (1, 5, 'Ritmo', '0', 0)",
+             "INSERT INTO programaciones (fecha, hora, posicion, tabla, id_cancion, Clave, "
+             "EsVestidura) VALUES ('2026-03-06', 10, 1, 'audio', 104, 'P104', 0)"},
+            true},
         CasoCandidatosEnMemoria{"CancionPorID",
                                 {"INSERT INTO definicion_reglas (id_regla, tipo, CampoParametro1, "
                                  "Parametro1, quebrantable) VALUES (1, 4, 'ID', '103', 0)"},
