@@ -194,13 +194,11 @@ public:
 
     const QStringList& Errores() const { return m_errores; }
 
-    // Heap taken by the candidate state after the run: the library and rotation read by the
-    // candidate cache and a live table of every category (with its grouping and without) at
-    // the last day's busiest hour, built on the run's session and dropped again.
     // Heap taken by the candidate cache's state as the engine uses it: the library and rotation
     // read once, each category's rows worked out in memory (with and without grouping) at
-    // 08:00 of `fecha`, and every song's candidate values (`valores` gets their share).
-    double MegabytesCandidatas(const QDate& fecha, double& valores)
+    // 08:00 of `fecha`, every song's candidate values (`valores` gets their share) and every
+    // rule column read whole (`columnas`).
+    double MegabytesCandidatas(const QDate& fecha, double& valores, double& columnas)
     {
         m_dm.Candidatas().Olvidar(&m_sesion);
         QList<int> categorias{0};
@@ -219,8 +217,16 @@ public:
                 m_dm.Candidatas().FilasEnMemoria(&m_sesion, c, 8, agrupar, fecha, nombre);
         const size_t filas = mallinfo2().uordblks;
         m_dm.Candidatas().Valores(&m_sesion, cancion);
+        const size_t conValores = mallinfo2().uordblks;
+        valores = (double(conValores) - double(filas)) / (1024.0 * 1024.0);
+        // Every column a rule can name read whole: the most a run can hold for its rules.
+        TNombresDeCampos campos;
+        m_dm.NombresDeCamposParaReglas(campos, &m_sesion);
+        for (const TNombreDeCampo& c : std::as_const(campos))
+            if (m_dm.Candidatas().ColumnaComoEnLaBiblioteca(&m_sesion, c.Campo))
+                m_dm.Candidatas().ColumnaLeida(&m_sesion, c.Campo);
         const size_t despues = mallinfo2().uordblks;
-        valores = (double(despues) - double(filas)) / (1024.0 * 1024.0);
+        columnas = (double(despues) - double(conValores)) / (1024.0 * 1024.0);
         m_dm.Candidatas().Olvidar(&m_sesion);
         return (double(despues) - double(antes)) / (1024.0 * 1024.0);
     }
@@ -381,10 +387,12 @@ int Ejecutar(const TOpciones& o)
         Salida() << "\n";
         if (!dias.empty()) {
             double valores = 0;
-            const double total = motor.MegabytesCandidatas(dias.back().fecha, valores);
+            double columnas = 0;
+            const double total = motor.MegabytesCandidatas(dias.back().fecha, valores, columnas);
             Salida() << "Memoria del estado de candidatas: " << QString::number(total, 'f', 1)
                      << " MB (" << QString::number(valores, 'f', 1)
-                     << " MB los valores de las canciones)\n";
+                     << " MB los valores de las canciones, " << QString::number(columnas, 'f', 1)
+                     << " MB las columnas de las reglas)\n";
         }
         rusage uso{};
         getrusage(RUSAGE_SELF, &uso);

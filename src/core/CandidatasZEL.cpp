@@ -637,42 +637,69 @@ const TCacheCandidatas::TColumnaLeida* TCacheCandidatas::ColumnaLeida(TZConnecti
 TCacheCandidatas::TColumnaLeida::TColumnaLeida(bool entera, int filas)
     : m_entera(entera)
 {
-    m_claseDeCancion.reserve(filas);
     m_porClase.reserve(filas);
+}
+
+int TCacheCandidatas::TColumnaLeida::AgregarTexto(const QString& valor, int clase)
+{
+    m_textos += valor;
+    m_limites.append(m_textos.size());
+    m_claseDeTexto.append(clase);
+    const int i = int(m_claseDeTexto.size()) - 1;
+    m_porHash.append({qHash(valor), i});
+    return i;
+}
+
+QStringView TCacheCandidatas::TColumnaLeida::Texto(int i) const
+{
+    return QStringView(m_textos).mid(m_limites.at(i), m_limites.at(i + 1) - m_limites.at(i));
 }
 
 void TCacheCandidatas::TColumnaLeida::Agregar(int cancion, const QString& valor, int clase)
 {
     // Rows come in class order.
-    while (m_valorDeClase.size() <= clase) {
-        m_valorDeClase.append(valor);
+    while (m_textoDeClase.size() <= clase) {
+        m_textoDeClase.append(m_textoDeClase.size() == clase ? AgregarTexto(valor, clase) : -1);
         m_inicio.append(int(m_porClase.size()));
     }
-    m_claseDeCancion.insert(cancion, clase);
-    m_porClase.append({clase, cancion});
-    const QString& primera = m_valorDeClase.at(clase);
-    if (primera == valor) {
-        m_claseDeValor.insert(primera, clase);
-    } else {
-        m_otraGrafia.insert(cancion, valor);
-        m_claseDeValor.insert(valor, clase);
-    }
+    m_porClase.append(cancion);
+    if (Texto(m_textoDeClase.at(clase)) != valor)
+        m_otraGrafia.insert(cancion, AgregarTexto(valor, clase));
 }
 
 void TCacheCandidatas::TColumnaLeida::Terminar()
 {
     m_inicio.append(int(m_porClase.size()));
-    m_claseDeCancion.squeeze();
-    m_claseDeValor.squeeze();
+    std::sort(m_porHash.begin(), m_porHash.end());
+    m_textos.squeeze();
+    // Each song's class in a flat array by ID: the IDs of a library are dense.
+    if (!m_porClase.isEmpty()) {
+        const auto [menor, mayor] = std::minmax_element(m_porClase.cbegin(), m_porClase.cend());
+        m_primera = *menor;
+        m_claseDeCancion.fill(0, qsizetype(*mayor) - m_primera + 1);
+        for (int clase = 1; clase + 1 < m_inicio.size(); ++clase)
+            for (int i = m_inicio.at(clase); i < m_inicio.at(clase + 1); ++i)
+                m_claseDeCancion[m_porClase.at(i) - m_primera] = clase;
+    }
 }
 
 QString TCacheCandidatas::TColumnaLeida::Valor(int cancion) const
 {
     const auto otra = m_otraGrafia.constFind(cancion);
     if (otra != m_otraGrafia.cend())
-        return *otra;
+        return Texto(*otra).toString();
     const int clase = Clase(cancion);
-    return clase > 0 ? m_valorDeClase.at(clase) : QString();
+    return clase > 0 ? Texto(m_textoDeClase.at(clase)).toString() : QString();
+}
+
+int TCacheCandidatas::TColumnaLeida::ClaseDeTexto(const QString& valor) const
+{
+    const size_t h = qHash(valor);
+    auto it = std::lower_bound(m_porHash.cbegin(), m_porHash.cend(), std::pair<size_t, int>{h, -1});
+    for (; it != m_porHash.cend() && it->first == h; ++it)
+        if (Texto(it->second) == valor)
+            return m_claseDeTexto.at(it->second);
+    return 0;
 }
 
 int TCacheCandidatas::TColumnaLeida::ClaseDeLiteral(const QString& literal) const
@@ -681,7 +708,7 @@ int TCacheCandidatas::TColumnaLeida::ClaseDeLiteral(const QString& literal) cons
     if (m_entera && !t.isEmpty() && std::all_of(t.cbegin(), t.cend(), [](QChar c) {
             return c.isDigit() || c == QLatin1Char('-');
         }))
-        return m_claseDeValor.value(t, 0);
+        return ClaseDeTexto(t);
     // A quoted literal: its value, taken only when it is written back the same way.
     if (t.size() < 2 || !t.startsWith(QLatin1Char('\'')) || !t.endsWith(QLatin1Char('\'')))
         return 0;
@@ -703,7 +730,7 @@ int TCacheCandidatas::TColumnaLeida::ClaseDeLiteral(const QString& literal) cons
     }
     if (TextoSQL(v) != t)
         return 0;
-    return m_claseDeValor.value(v, 0);
+    return ClaseDeTexto(v);
 }
 
 QSet<int> TCacheCandidatas::TColumnaLeida::Canciones(int clase) const
@@ -712,7 +739,7 @@ QSet<int> TCacheCandidatas::TColumnaLeida::Canciones(int clase) const
     if (clase <= 0 || clase + 1 >= m_inicio.size())
         return r;
     for (int i = m_inicio.at(clase); i < m_inicio.at(clase + 1); ++i)
-        r.insert(m_porClase.at(i).second);
+        r.insert(m_porClase.at(i));
     return r;
 }
 

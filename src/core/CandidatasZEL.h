@@ -84,7 +84,11 @@ public:
         void Agregar(int cancion, const QString& valor, int clase);
         void Terminar();
         // The class of a song's value; 0 for NULL or a song the library does not hold.
-        int Clase(int cancion) const { return m_claseDeCancion.value(cancion, 0); }
+        int Clase(int cancion) const
+        {
+            const qsizetype i = qsizetype(cancion) - m_primera;
+            return i >= 0 && i < m_claseDeCancion.size() ? m_claseDeCancion.at(i) : 0;
+        }
         // The song's value as it is written.
         QString Valor(int cancion) const;
         // The class of the songs whose value is written as the SQL literal (a comment before it
@@ -93,13 +97,23 @@ public:
         QSet<int> Canciones(int clase) const;
 
     private:
+        // Written values are kept back to back in one text: value i is m_textos from
+        // m_limites[i] to m_limites[i + 1].
+        int AgregarTexto(const QString& valor, int clase);
+        QStringView Texto(int i) const;
+        int ClaseDeTexto(const QString& valor) const;
+
         bool m_entera;
-        QHash<int, int> m_claseDeCancion;
-        QVector<QString> m_valorDeClase;         // as the class's first song writes it
-        QHash<int, QString> m_otraGrafia;        // songs that write their class's value otherwise
-        QHash<QString, int> m_claseDeValor;      // every way a value is written
-        QVector<std::pair<int, int>> m_porClase; // (class, song), in order
-        QVector<int> m_inicio;                   // class -> first in m_porClase
+        int m_primera = 0;             // the lowest song ID read
+        QVector<int> m_claseDeCancion; // by song ID - m_primera; 0: NULL or no such song
+        QString m_textos;
+        QVector<qsizetype> m_limites{0};
+        QVector<int> m_claseDeTexto;               // text -> its class
+        QVector<int> m_textoDeClase;               // as the class's first song writes it
+        QHash<int, int> m_otraGrafia;              // songs that write their class's value otherwise
+        QVector<std::pair<size_t, int>> m_porHash; // every written value by hash, then text
+        QVector<int> m_porClase;                   // the songs, by class
+        QVector<int> m_inicio;                     // class -> first in m_porClase
     };
     const TColumnaLeida* ColumnaLeida(TZConnection* coneccion, const QString& columna);
     // LastUsed as a candidate row carries it (null for NULL).
