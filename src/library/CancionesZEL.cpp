@@ -27,46 +27,59 @@ QString SQLListaCanciones(const QString& columnasRoles, const QStringList& campo
         "Fecha_Entrada, BPM, Genero, Idioma, Ranking, EstadoAnimo FROM audio");
     if (primeras > 0)
         base += QStringLiteral(" ORDER BY Clave, Titulo LIMIT %1").arg(primeras);
+    // Every link row of every song in one narrow table (artists, categories, sound codes, files),
+    // grouped once per song: the song rows then look up a single grouped row each. The names come
+    // from in-memory copies of the small tables (a grouped derived table is materialized), not
+    // from a row read per link.
     QString roles = columnasRoles;
-    QString rolesPorCancion;
+    QString rolesAgrupados;
+    QString enlaces = QStringLiteral(
+        "SELECT ID_Audio, NULL AS ID_Artista, NULL AS ID_RolArtista, NULL AS Orden, ID_Categoria, "
+        "NULL AS ID_CodigoSonoro, NULL AS Archivo, NULL AS EsArchivo FROM AudioCategorias "
+        "UNION ALL SELECT ID_Audio, NULL, NULL, NULL, NULL, ID_CodigoSonoro, NULL, NULL FROM "
+        "AudioCodigosSonoros UNION ALL SELECT ID_Audio, NULL, NULL, NULL, NULL, NULL, Archivo, 1 "
+        "FROM AudioArchivos");
+    QString artistas;
     if (!camposRoles.isEmpty()) {
-        // The grouped roles of each song with artists; a song without any keeps its displayed
-        // performer, as the grouping over a left join gave it.
+        // The role columns read InterpreteAMostrar: in the grouping it is NULL, so the performer
+        // column holds the artists' names and the song's own displayed performer goes over them
+        // here, as it did inside the grouping (a song without artists keeps it too).
         QStringList columnas;
         for (const QString& campo : camposRoles) {
             const QString c = u'`' + QString(campo).replace(u'`', QStringLiteral("``")) + u'`';
             columnas << (columnas.isEmpty()
-                             ? QStringLiteral("CAST(IFNULL(r.%1, a.InterpreteAMostrar) AS CHAR) "
+                             ? QStringLiteral("CAST(IFNULL(a.InterpreteAMostrar, g.%1) AS CHAR) "
                                               "AS %1")
                                    .arg(c)
-                             : QStringLiteral("r.") + c);
+                             : QStringLiteral("g.") + c);
         }
         roles = columnas.join(QStringLiteral(", "));
-        rolesPorCancion =
-            QStringLiteral(" LEFT JOIN (SELECT ai.ID_Audio, ") + columnasRoles +
-            QStringLiteral(" FROM AudioArtistas ai INNER JOIN Artistas i ON i.ID = "
-                           "ai.ID_Artista INNER JOIN audio ON audio.ID = "
-                           "ai.ID_Audio GROUP BY ai.ID_Audio) r ON r.ID_Audio = a.ID");
+        rolesAgrupados = columnasRoles + QStringLiteral(", ");
+        enlaces += QStringLiteral(" UNION ALL SELECT ID_Audio, ID_Artista, ID_RolArtista, Orden, "
+                                  "NULL, NULL, NULL, NULL FROM AudioArtistas");
+        artistas = QStringLiteral(" JOIN (SELECT CAST(NULL AS CHAR) AS InterpreteAMostrar) sm "
+                                  "LEFT JOIN (SELECT ID, Nombre FROM Artistas GROUP BY ID) i ON "
+                                  "i.ID = ai.ID_Artista");
     }
-    return QStringLiteral("SELECT a.ID, a.Clave, a.Titulo, c.Categorias, ") + roles +
+    return QStringLiteral("SELECT a.ID, a.Clave, a.Titulo, g.Categorias, ") + roles +
            QStringLiteral(
-               ", s.CodigosSonoros, a.Album, a.Year, a.Ritmo, a.Disquera, a.Duracion AS "
+               ", g.CodigosSonoros, a.Album, a.Year, a.Ritmo, a.Disquera, a.Duracion AS "
                "DuracionTime, a.Fecha_Entrada, a.BPM, a.Genero, a.Idioma, a.Ranking, "
-               "a.EstadoAnimo, IFNULL(f.Versiones, 0) AS Versiones, f.Archivos, f.Archivos_HINT "
+               "a.EstadoAnimo, IFNULL(g.Versiones, 0) AS Versiones, g.Archivos, g.Archivos_HINT "
                "FROM (") +
-           base + QStringLiteral(") a") + rolesPorCancion +
+           base + QStringLiteral(") a LEFT JOIN (SELECT ai.ID_Audio, ") + rolesAgrupados +
            QStringLiteral(
-               " LEFT JOIN (SELECT ac.ID_Audio, GROUP_CONCAT(DISTINCT c.Descripcion ORDER BY "
-               "c.Descripcion) AS Categorias FROM AudioCategorias ac INNER JOIN Categorias c ON "
-               "c.ID = ac.ID_Categoria GROUP BY ac.ID_Audio) c ON c.ID_Audio = a.ID "
-               "LEFT JOIN (SELECT acs.ID_Audio, GROUP_CONCAT(DISTINCT s.Nombre ORDER BY s.Nombre "
-               "SEPARATOR ' / ') AS CodigosSonoros FROM AudioCodigosSonoros acs INNER JOIN "
-               "CodigosSonoros s ON s.ID = acs.ID_CodigoSonoro GROUP BY acs.ID_Audio) s ON "
-               "s.ID_Audio = a.ID "
-               "LEFT JOIN (SELECT ID_Audio, COUNT(*) AS Versiones, IF(COUNT(*) > 1, 'VARIOS', "
-               "MIN(Archivo)) AS Archivos, GROUP_CONCAT(DISTINCT Archivo ORDER BY Archivo "
-               "SEPARATOR '\\r') AS Archivos_HINT FROM AudioArchivos GROUP BY ID_Audio) f ON "
-               "f.ID_Audio = a.ID ORDER BY a.Clave, a.Titulo");
+               "GROUP_CONCAT(DISTINCT c.Descripcion ORDER BY c.Descripcion) AS Categorias, "
+               "GROUP_CONCAT(DISTINCT s.Nombre ORDER BY s.Nombre SEPARATOR ' / ') AS "
+               "CodigosSonoros, COUNT(ai.EsArchivo) AS Versiones, IF(COUNT(ai.EsArchivo) > 1, "
+               "'VARIOS', MIN(ai.Archivo)) AS Archivos, GROUP_CONCAT(DISTINCT ai.Archivo ORDER BY "
+               "ai.Archivo SEPARATOR '\\r') AS Archivos_HINT FROM (") +
+           enlaces + QStringLiteral(") ai") + artistas +
+           QStringLiteral(
+               " LEFT JOIN (SELECT ID, Descripcion FROM Categorias GROUP BY ID) c ON c.ID = "
+               "ai.ID_Categoria LEFT JOIN (SELECT ID, Nombre FROM CodigosSonoros GROUP BY ID) s "
+               "ON s.ID = ai.ID_CodigoSonoro GROUP BY ai.ID_Audio) g ON g.ID_Audio = a.ID "
+               "ORDER BY a.Clave, a.Titulo");
 }
 
 QString ListaDeIDs(const QList<int>& ids)
