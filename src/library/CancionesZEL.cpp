@@ -18,15 +18,66 @@
 
 const QString kEncabezadoErroresEnvio = QStringLiteral("Se produjeron los siguientes errores:");
 
-QString SQLListaCanciones(const QString& columnasRoles, const QStringList& camposRoles,
-                          int primeras)
+namespace {
+// The first songs: each link table grouped in a derived table of its own, which the server fills
+// for the listed songs only.
+QString SQLPrimerasCanciones(const QString& columnasRoles, const QStringList& camposRoles,
+                             int primeras)
 {
     // Only the columns the list shows: the server sorts narrow rows, not the whole song row.
     QString base = QStringLiteral(
         "SELECT ID, Clave, Titulo, InterpreteAMostrar, Album, Year, Ritmo, Disquera, Duracion, "
         "Fecha_Entrada, BPM, Genero, Idioma, Ranking, EstadoAnimo FROM audio");
-    if (primeras > 0)
-        base += QStringLiteral(" ORDER BY Clave, Titulo LIMIT %1").arg(primeras);
+    base += QStringLiteral(" ORDER BY Clave, Titulo LIMIT %1").arg(primeras);
+    QString roles = columnasRoles;
+    QString rolesPorCancion;
+    if (!camposRoles.isEmpty()) {
+        // The grouped roles of each song with artists; a song without any keeps its displayed
+        // performer, as the grouping over a left join gave it.
+        QStringList columnas;
+        for (const QString& campo : camposRoles) {
+            const QString c = u'`' + QString(campo).replace(u'`', QStringLiteral("``")) + u'`';
+            columnas << (columnas.isEmpty()
+                             ? QStringLiteral("CAST(IFNULL(r.%1, a.InterpreteAMostrar) AS CHAR) "
+                                              "AS %1")
+                                   .arg(c)
+                             : QStringLiteral("r.") + c);
+        }
+        roles = columnas.join(QStringLiteral(", "));
+        rolesPorCancion =
+            QStringLiteral(" LEFT JOIN (SELECT ai.ID_Audio, ") + columnasRoles +
+            QStringLiteral(" FROM AudioArtistas ai INNER JOIN Artistas i ON i.ID = "
+                           "ai.ID_Artista INNER JOIN audio ON audio.ID = "
+                           "ai.ID_Audio GROUP BY ai.ID_Audio) r ON r.ID_Audio = a.ID");
+    }
+    return QStringLiteral("SELECT a.ID, a.Clave, a.Titulo, c.Categorias, ") + roles +
+           QStringLiteral(
+               ", s.CodigosSonoros, a.Album, a.Year, a.Ritmo, a.Disquera, a.Duracion AS "
+               "DuracionTime, a.Fecha_Entrada, a.BPM, a.Genero, a.Idioma, a.Ranking, "
+               "a.EstadoAnimo, IFNULL(f.Versiones, 0) AS Versiones, f.Archivos, f.Archivos_HINT "
+               "FROM (") +
+           base + QStringLiteral(") a") + rolesPorCancion +
+           QStringLiteral(
+               " LEFT JOIN (SELECT ac.ID_Audio, GROUP_CONCAT(DISTINCT c.Descripcion ORDER BY "
+               "c.Descripcion) AS Categorias FROM AudioCategorias ac INNER JOIN Categorias c ON "
+               "c.ID = ac.ID_Categoria GROUP BY ac.ID_Audio) c ON c.ID_Audio = a.ID "
+               "LEFT JOIN (SELECT acs.ID_Audio, GROUP_CONCAT(DISTINCT s.Nombre ORDER BY s.Nombre "
+               "SEPARATOR ' / ') AS CodigosSonoros FROM AudioCodigosSonoros acs INNER JOIN "
+               "CodigosSonoros s ON s.ID = acs.ID_CodigoSonoro GROUP BY acs.ID_Audio) s ON "
+               "s.ID_Audio = a.ID "
+               "LEFT JOIN (SELECT ID_Audio, COUNT(*) AS Versiones, IF(COUNT(*) > 1, 'VARIOS', "
+               "MIN(Archivo)) AS Archivos, GROUP_CONCAT(DISTINCT Archivo ORDER BY Archivo "
+               "SEPARATOR '\\r') AS Archivos_HINT FROM AudioArchivos GROUP BY ID_Audio) f ON "
+               "f.ID_Audio = a.ID ORDER BY a.Clave, a.Titulo");
+}
+
+// The whole list.
+QString SQLTodasLasCanciones(const QString& columnasRoles, const QStringList& camposRoles)
+{
+    // Only the columns the list shows: the server sorts narrow rows, not the whole song row.
+    QString base = QStringLiteral(
+        "SELECT ID, Clave, Titulo, InterpreteAMostrar, Album, Year, Ritmo, Disquera, Duracion, "
+        "Fecha_Entrada, BPM, Genero, Idioma, Ranking, EstadoAnimo FROM audio");
     // Every link row of every song in one narrow table (artists, categories, sound codes, files),
     // grouped once per song: the song rows then look up a single grouped row each. The names come
     // from in-memory copies of the small tables (a grouped derived table is materialized), not
@@ -80,6 +131,14 @@ QString SQLListaCanciones(const QString& columnasRoles, const QStringList& campo
                "ai.ID_Categoria LEFT JOIN (SELECT ID, Nombre FROM CodigosSonoros GROUP BY ID) s "
                "ON s.ID = ai.ID_CodigoSonoro GROUP BY ai.ID_Audio) g ON g.ID_Audio = a.ID "
                "ORDER BY a.Clave, a.Titulo");
+}
+} // namespace
+
+QString SQLListaCanciones(const QString& columnasRoles, const QStringList& camposRoles,
+                          int primeras)
+{
+    return primeras > 0 ? SQLPrimerasCanciones(columnasRoles, camposRoles, primeras)
+                        : SQLTodasLasCanciones(columnasRoles, camposRoles);
 }
 
 QString ListaDeIDs(const QList<int>& ids)

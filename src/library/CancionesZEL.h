@@ -17,10 +17,11 @@ class TZConnection;
 
 // The song list: one row per song with its categories, role columns (`columnasRoles` from
 // AgregarColumnasDeRoles with role 1, aliases ai and i; `camposRoles` their field names, the
-// performer first), sound codes and files, ordered by key and title. Every link row is grouped
-// once per song in one derived table; the role columns' InterpreteAMostrar is NULL there and the
-// song's own displayed performer takes precedence outside it. With `primeras` > 0 only that many
-// first songs are listed (the first screen while the rest is read). Without `camposRoles` the
+// performer first), sound codes and files, ordered by key and title. The whole list groups every
+// link row once per song in one derived table (the role columns' InterpreteAMostrar is NULL there
+// and the song's own displayed performer takes precedence outside it). With `primeras` > 0 only
+// that many first songs are listed (the first screen while the rest is read), each link table
+// grouped in a derived table the server fills for those songs only. Without `camposRoles` the
 // role columns are taken as constant expressions.
 QString SQLListaCanciones(const QString& columnasRoles, const QStringList& camposRoles = {},
                           int primeras = 0);
