@@ -19,6 +19,19 @@
 const QString kEncabezadoErroresEnvio = QStringLiteral("Se produjeron los siguientes errores:");
 
 namespace {
+// The role columns as the grouped table `tabla` holds them; the first (the performer) as
+// `primera`, which takes the quoted field name as %1.
+QString ColumnasDeRoles(const QStringList& camposRoles, const QString& tabla,
+                        const QString& primera)
+{
+    QStringList columnas;
+    for (const QString& campo : camposRoles) {
+        const QString c = u'`' + QString(campo).replace(u'`', QStringLiteral("``")) + u'`';
+        columnas << (columnas.isEmpty() ? primera.arg(c) : tabla + c);
+    }
+    return columnas.join(QStringLiteral(", "));
+}
+
 // The first songs: each link table grouped in a derived table of its own, which the server fills
 // for the listed songs only.
 QString SQLPrimerasCanciones(const QString& columnasRoles, const QStringList& camposRoles,
@@ -34,16 +47,9 @@ QString SQLPrimerasCanciones(const QString& columnasRoles, const QStringList& ca
     if (!camposRoles.isEmpty()) {
         // The grouped roles of each song with artists; a song without any keeps its displayed
         // performer, as the grouping over a left join gave it.
-        QStringList columnas;
-        for (const QString& campo : camposRoles) {
-            const QString c = u'`' + QString(campo).replace(u'`', QStringLiteral("``")) + u'`';
-            columnas << (columnas.isEmpty()
-                             ? QStringLiteral("CAST(IFNULL(r.%1, a.InterpreteAMostrar) AS CHAR) "
-                                              "AS %1")
-                                   .arg(c)
-                             : QStringLiteral("r.") + c);
-        }
-        roles = columnas.join(QStringLiteral(", "));
+        roles = ColumnasDeRoles(camposRoles, QStringLiteral("r."),
+                                QStringLiteral("CAST(IFNULL(r.%1, a.InterpreteAMostrar) AS CHAR) "
+                                               "AS %1"));
         rolesPorCancion =
             QStringLiteral(" LEFT JOIN (SELECT ai.ID_Audio, ") + columnasRoles +
             QStringLiteral(" FROM AudioArtistas ai INNER JOIN Artistas i ON i.ID = "
@@ -95,16 +101,9 @@ QString SQLTodasLasCanciones(const QString& columnasRoles, const QStringList& ca
         // The role columns read InterpreteAMostrar: in the grouping it is NULL, so the performer
         // column holds the artists' names and the song's own displayed performer goes over them
         // here, as it did inside the grouping (a song without artists keeps it too).
-        QStringList columnas;
-        for (const QString& campo : camposRoles) {
-            const QString c = u'`' + QString(campo).replace(u'`', QStringLiteral("``")) + u'`';
-            columnas << (columnas.isEmpty()
-                             ? QStringLiteral("CAST(IFNULL(a.InterpreteAMostrar, g.%1) AS CHAR) "
-                                              "AS %1")
-                                   .arg(c)
-                             : QStringLiteral("g.") + c);
-        }
-        roles = columnas.join(QStringLiteral(", "));
+        roles = ColumnasDeRoles(camposRoles, QStringLiteral("g."),
+                                QStringLiteral("CAST(IFNULL(a.InterpreteAMostrar, g.%1) AS CHAR) "
+                                               "AS %1"));
         rolesAgrupados = columnasRoles + QStringLiteral(", ");
         enlaces += QStringLiteral(" UNION ALL SELECT ID_Audio, ID_Artista, ID_RolArtista, Orden, "
                                   "NULL, NULL, NULL, NULL FROM AudioArtistas");
