@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # scripts/run builds the program alone, in its own folder, starts a private server when none
-# answers, and on exit says that the server is still running and how to stop it. The build is a
-# stand-in cmake (it records its arguments and leaves a program that records its own); the
-# server is a real one.
+# answers (not for --version), and on every exit says whether the server is running and how to
+# stop it. The build is a stand-in cmake (it records its arguments and leaves a program that
+# records its own); the server is a real one.
 set -euo pipefail
 source "$(dirname "$0")/../../scripts/lib/common.sh"
 
@@ -41,9 +41,19 @@ chmod +x "$TMP/bin/cmake"
 PORT="$(zel_free_port)"
 printf '[DB]\nPORT=%s\n' "$PORT" > "$TMP/casa/zel.ini"
 
-ZEL_PRUEBA="$TMP" PATH="$TMP/bin:$PATH" ZEL_HOME="$TMP/casa" ZEL_RUN_BUILD_DIR="$TMP/build" \
-  ZEL_JOBS=1 bash "$ZEL_ROOT/scripts/run" --uno dos > "$TMP/salida" 2>&1 < /dev/null ||
-  fallo "scripts/run terminó con error"
+correr() {
+  ZEL_PRUEBA="$TMP" PATH="$TMP/bin:$PATH" ZEL_HOME="$TMP/casa" ZEL_RUN_BUILD_DIR="$TMP/build" \
+    ZEL_JOBS=1 bash "$ZEL_ROOT/scripts/run" "$@" > "$TMP/salida" 2>&1 < /dev/null ||
+    fallo "scripts/run $* terminó con error"
+}
+
+# Asking for the version starts no server, and says that none is running.
+correr --version
+[ "$(cat "$TMP/zel.log")" = "--version" ] || fallo "el programa no recibió --version"
+! mariadb-admin --socket="$SOCK" -u "$(id -un)" ping >/dev/null 2>&1 || fallo "--version inició el servidor"
+grep -q "No hay un servidor MariaDB privado en marcha" "$TMP/salida" || fallo "--version no dijo que no hay servidor"
+
+correr --uno dos
 
 # Only the program, in the folder given, with tests and benchmarks left out.
 grep -q -- "--build $TMP/build .*--target zel" "$TMP/cmake.log" || fallo "no construyó sólo zel: $(cat "$TMP/cmake.log")"
@@ -56,6 +66,9 @@ grep -q 'ZEL_BUILD_DIR:-$ZEL_ROOT/build/run' "$ZEL_ROOT/scripts/run" && fallo "c
 # The server it started still answers, and the message says how to stop it.
 grep -q "sigue en marcha" "$TMP/salida" || fallo "no dijo que el servidor sigue en marcha"
 mariadb-admin --socket="$SOCK" -u "$(id -un)" ping >/dev/null 2>&1 || fallo "el servidor no responde"
+# A run that finds the server already running says so too.
+correr
+grep -q "sigue en marcha" "$TMP/salida" || fallo "la segunda corrida no dijo que el servidor sigue en marcha"
 detener="$(sed -n 's/^Para detenerlo: //p' "$TMP/salida")"
 [ -n "$detener" ] || fallo "no dijo cómo detener el servidor"
 bash -c "$detener"
