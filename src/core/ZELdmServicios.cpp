@@ -5,6 +5,8 @@
 #include "ZELdmInterno.h"
 #include "tsmExcepciones.h"
 
+#include <QDeadlineTimer>
+
 using namespace zdm;
 
 TZConnection* TdmZEL::Sesion(TZConnection* coneccion) const
@@ -169,6 +171,39 @@ bool TdmZEL::ProcesoBloqueado(const QString& proceso, QString& usuario, const QS
     return ProcesoBloqueado(IdentidadActual(), proceso, usuario, extra, ip, coneccion);
 }
 
+namespace {
+// The row of the holder that keeps `quien` out (another identity's first; one of its own only
+// when a second copy holds it); false when there is none.
+bool LeerDueno(TdmZEL& dm, TZConnection* s, const TIdentidadProceso& quien, const QString& proceso,
+               const QString& extra, QString& usuario, QString& ip)
+{
+    auto q = ::AbrirQry(
+        s, QStringLiteral("SELECT ID_Usuario, IP, Fecha FROM ProcesosBloqueados WHERE "
+                          "Proceso IN (%1) AND Extra = %2 AND %3 ORDER BY (ID_Usuario = %4 AND "
+                          "IP = %5), ID LIMIT 1")
+               .arg(TextoSQL(proceso), TextoSQL(extra), CondicionBloqueoAjenoSQL(quien),
+                    TextoSQL(QString::number(quien.idUsuario)), TextoSQL(quien.ip)));
+    if (q->Eof())
+        return false;
+    const QVariant idUsuario = q->Value(0);
+    ip = q->Value(1).toString();
+    q.reset();
+    bool ok = false;
+    const int id = idUsuario.toString().toInt(&ok);
+    usuario = ok ? dm.NombreDeUsuario(id, s) : QString();
+    return true;
+}
+
+bool EnOtraConexion(TZConnection* s, const QString& candado)
+{
+    return ObtenerEnteroSQL(s,
+                            QStringLiteral("SELECT IFNULL(IS_USED_LOCK(%1) <> CONNECTION_ID(), 0) "
+                                           "AS Ajeno")
+                                .arg(candado),
+                            QStringLiteral("Ajeno"), 0) == 1;
+}
+} // namespace
+
 bool TdmZEL::ProcesoBloqueado(const TIdentidadProceso& quien, const QString& proceso,
                               QString& usuario, const QString& extra, QString& ip,
                               TZConnection* coneccion)
@@ -176,32 +211,14 @@ bool TdmZEL::ProcesoBloqueado(const TIdentidadProceso& quien, const QString& pro
     usuario.clear();
     ip.clear();
     TZConnection* s = Sesion(coneccion);
-    // Another identity's row first; one of its own only when a second copy holds it.
-    auto q = ::AbrirQry(
-        s, QStringLiteral("SELECT ID_Usuario, IP, Fecha FROM ProcesosBloqueados WHERE "
-                          "Proceso IN (%1) AND Extra = %2 AND %3 ORDER BY (ID_Usuario = %4 AND "
-                          "IP = %5), ID LIMIT 1")
-               .arg(TextoSQL(proceso), TextoSQL(extra), CondicionBloqueoAjenoSQL(quien),
-                    TextoSQL(QString::number(quien.idUsuario)), TextoSQL(quien.ip)));
-    if (q->Eof()) {
-        q.reset();
-        // A holder whose row someone deleted still holds the item on its connection.
-        const QString candado = CandadoDe(proceso, extra);
-        if (ObtenerEnteroSQL(s,
-                             QStringLiteral("SELECT IFNULL(IS_USED_LOCK(%1) <> CONNECTION_ID(), 0) "
-                                            "AS Ajeno")
-                                 .arg(candado),
-                             QStringLiteral("Ajeno"), 0) != 1)
-            return false;
-        usuario = QStringLiteral("(desconocido)");
-        ip = IPDeConexion(s, candado);
+    if (LeerDueno(*this, s, quien, proceso, extra, usuario, ip))
         return true;
-    }
-    const QVariant idUsuario = q->Value(0);
-    ip = q->Value(1).toString();
-    bool ok = false;
-    const int id = idUsuario.toString().toInt(&ok);
-    usuario = ok ? NombreDeUsuario(id, s) : QString();
+    // A holder whose row someone deleted still holds the item on its connection.
+    const QString candado = CandadoDe(proceso, extra);
+    if (!EnOtraConexion(s, candado))
+        return false;
+    usuario = QStringLiteral("(desconocido)");
+    ip = IPDeConexion(s, candado);
     return true;
 }
 
@@ -245,9 +262,15 @@ bool TdmZEL::IntentarBloquearProceso(const TIdentidadProceso& quien, const QStri
     if (ObtenerEnteroSQL(s,
                          QStringLiteral("SELECT IFNULL(GET_LOCK(%1, 0), 0) AS Tomado").arg(candado),
                          QStringLiteral("Tomado"), 0) != 1) {
-        if (!ProcesoBloqueado(quien, proceso, usuario, extra, ip, s)) {
-            usuario = QStringLiteral("(desconocido)");
-            ip = IPDeConexion(s, candado);
+        // The holder writes its row right after taking the server lock: it is waited for a
+        // moment, so the refusal names who holds the item.
+        const QDeadlineTimer plazo(2000);
+        while (!LeerDueno(*this, s, quien, proceso, extra, usuario, ip)) {
+            if (plazo.hasExpired() || !EnOtraConexion(s, candado)) {
+                usuario = QStringLiteral("(desconocido)");
+                ip = IPDeConexion(s, candado);
+                break;
+            }
         }
         return false;
     }
@@ -302,11 +325,7 @@ void TdmZEL::DesbloquearProceso(const TIdentidadProceso& quien, const QString& p
     TZConnection* s = Sesion(coneccion);
     const QString candado = CandadoDe(proceso, extra);
     // Held on another connection: a second copy's, even under the same user and computer.
-    if (ObtenerEnteroSQL(s,
-                         QStringLiteral("SELECT IFNULL(IS_USED_LOCK(%1) <> CONNECTION_ID(), 0) AS "
-                                        "Ajeno")
-                             .arg(candado),
-                         QStringLiteral("Ajeno"), 0) == 1)
+    if (EnOtraConexion(s, candado))
         return;
     bool propio = false;
     {

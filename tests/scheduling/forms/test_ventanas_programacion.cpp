@@ -204,8 +204,8 @@ TEST_F(VentanasProgramacionTest, ProgramarMuestraUnSoloProgreso)
             return;
         if (ProgressActual())
             ++ventanas;
-        if (Control<QWidget>(w, "pnlEstado")->isVisible() &&
-            Control<QPushButton>(w, "btnCancelar")->isVisible())
+        if (Control<QWidget>(w, "pnlEstado")->isVisibleTo(w) &&
+            Control<QPushButton>(w, "btnCancelar")->isVisibleTo(w))
             vistos << Control<QLabel>(w, "lblProgramando1")->text();
     });
     muestreo.start();
