@@ -197,6 +197,7 @@ TEST_F(VentanasProgramacionTest, ProgramarMuestraUnSoloProgreso)
     Control<QDateEdit>(w, "edFechaFin")->setDate(inicio.addDays(1));
     QStringList vistos;
     int ventanas = 0;
+    bool capturada = false;
     QTimer muestreo;
     muestreo.setInterval(0);
     QObject::connect(&muestreo, &QTimer::timeout, [&] {
@@ -205,8 +206,13 @@ TEST_F(VentanasProgramacionTest, ProgramarMuestraUnSoloProgreso)
         if (ProgressActual())
             ++ventanas;
         if (Control<QWidget>(w, "pnlEstado")->isVisibleTo(w) &&
-            Control<QPushButton>(w, "btnCancelar")->isVisibleTo(w))
+            Control<QPushButton>(w, "btnCancelar")->isVisibleTo(w)) {
             vistos << Control<QLabel>(w, "lblProgramando1")->text();
+            if (!capturada && vistos.last().startsWith("Programando: ")) {
+                CapturarSiSePide(w->window(), "programacion_durante_la_corrida");
+                capturada = true;
+            }
+        }
     });
     muestreo.start();
     Clic(w, "btnPrograma");
@@ -267,6 +273,8 @@ TEST_F(VentanasProgramacionTest, ListaConPausadoEIconoDeNoProgramados)
         EXPECT_GT(dia == incompleto ? rojos : verdes, 20) << rojos << "/" << verdes;
         EXPECT_EQ(dia == incompleto ? verdes : rojos, 0);
     }
+    vista->setColumnHidden(pausa, false);
+    CapturarSiSePide(w->window(), "programaciones_con_pausado");
 }
 
 TEST_F(VentanasProgramacionTest, ConfiguracionDeGuias)
