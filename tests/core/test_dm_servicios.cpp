@@ -4,6 +4,7 @@
 #include "tsmExcepciones.h"
 
 #include "TsmDBUtils.h"
+#include "TsmStrings.h"
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
 

@@ -353,8 +353,9 @@ TEST_F(EdicionDiaTest, CancelarNoDeshaceLoGuardadoFuera)
         }
         EXPECT_TRUE(s->Cancelar(false));
         EXPECT_TRUE(s->ModificadaFuera());
-        if (!cambioDespues)
+        if (!cambioDespues) {
             EXPECT_EQ(Instantanea(), guardado);
+        }
         EXPECT_EQ(Valor("SELECT COUNT(*) FROM programaciones WHERE Titulo = 'Otra'").toInt(),
                   cambioDespues ? 4 : 5);
         EXPECT_TRUE(guion.TextosDeMensajes()

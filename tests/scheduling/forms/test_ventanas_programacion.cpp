@@ -259,8 +259,9 @@ TEST_F(VentanasProgramacionTest, ListaConPausadoEIconoDeNoProgramados)
             ds->ValorEnFila(grid->Modelo()->FilaFuente(i), ds->FieldIndex(QStringLiteral("Fecha")))
                 .toDate();
         SCOPED_TRACE(dia.toString("yyyy-MM-dd").toStdString());
-        if (dia == completo)
+        if (dia == completo) {
             EXPECT_EQ(vista->model()->index(fila, pausa).data().toString(), "00:12:30");
+        }
         // The tile's colour somewhere in the cell.
         const QRect r = vista->visualRect(i).intersected(imagen.rect());
         int rojos = 0, verdes = 0;
