@@ -59,7 +59,7 @@ QString TFlujoAutoProg::SQLListaDeProgramaciones(const QDate& desde)
                "SUM(p.PisadorHuerfano) AS PisadoresHuerfanos, "
                "IF(pv.fecha is null,0,1) AS Verificada, pv.Transmitido, pv.NoTransmitido, "
                "pv.CancionesTransmitidas, pv.CancionesNoTransmitidas, pv.VestidurasTransmitidas, "
-               "pv.VestidurasNoTransmitidas, pv.TiempoPausa, "
+               "pv.VestidurasNoTransmitidas, ROUND(pv.TiempoPausa * 86400) AS TiempoPausa, "
                "ROUND((pv.Transmitido * 100 / (pv.transmitido + pv.NoTransmitido)),2) as "
                "Porcentaje, "
                "ROUND((pv.CancionesTransmitidas * 100 / (pv.CancionesTransmitidas + "

@@ -103,8 +103,10 @@ QString DiaMesAnio(const QDate& d)
 
 TEdicionDia::THuellaDia TEdicionDia::Huella() const
 {
+    // What a save or a change of the day leaves behind: its rows, keys, titles, times, links
+    // and stamps.
     const QString fila = QStringLiteral(
-        "CRC32(CONCAT_WS('|', ID, ID_Cancion, ID_Categoria, ID_Regla, Hora, Posicion, Tabla, "
+        "CRC32(CONCAT_WS('|', ID, ID_Categoria, ID_Regla, Hora, Posicion, Tabla, "
         "Comando, TextoComando, Clave, Titulo, Interpretes, Duracion, AlAire, Ligado, EsPisador, "
         "PuntoPisada, PisadorHuerfano, Cue, FadeTimeMS, PisadaVolAudioPrincipal, EsVestidura, "
         "FechaModificacion, FechaProgramacion, FechaAutomatizacion))");

@@ -225,8 +225,8 @@ TEST_F(VentanasProgramacionTest, ProgramarMuestraUnSoloProgreso)
     EXPECT_FALSE(Control<QWidget>(w, "pnlEstado")->isVisible());
 }
 
-// The list of days offers the paused time of a verified day and a state icon per day: red when
-// events were left unfilled, green when the day is complete.
+// The list of days offers the paused time of a verified day (stored as a fraction of a day) and a
+// state icon per day: red when events were left unfilled, green when the day is complete.
 TEST_F(VentanasProgramacionTest, ListaConPausadoEIconoDeNoProgramados)
 {
     const QDate completo = QDate::currentDate().addDays(2), incompleto = completo.addDays(1);
@@ -236,7 +236,7 @@ TEST_F(VentanasProgramacionTest, ListaConPausadoEIconoDeNoProgramados)
             ", 10, 200, 'audio', " + (d == incompleto ? "''" : "'P002'") + ", 'Dos')");
     Sql("INSERT INTO ProgramacionesVerificadas (fecha, Transmitido, NoTransmitido, TiempoPausa) "
         "VALUES (" +
-        FechaSQL(completo) + ", 2, 0, '00:12:30')");
+        FechaSQL(completo) + ", 2, 0, 750 / 86400)");
     auto* w = TFrmBase::MostrarIncrustada<TfrmAutoProg>(Anfitrion());
     TGrid* grid = w->Lista()->Grid();
     ASSERT_EQ(w->Lista()->NumeroDeFilas(), 2);
