@@ -177,7 +177,8 @@ public:
     TIdentidadProceso IdentidadActual() const;
 
     // Process locks (table ProcesosBloqueados), held by the logged-in user on this computer or
-    // by the identity given.
+    // by the identity given, together with a server lock on the holder's connection: a lock
+    // outlives its program only as a row, which the next taker or a login clears.
     bool ProcesoBloqueado(const QString& proceso, QString& usuario, const QString& extra,
                           QString& ip, TZConnection* coneccion = nullptr);
     bool ProcesoBloqueado(const TIdentidadProceso& quien, const QString& proceso, QString& usuario,
@@ -186,9 +187,9 @@ public:
                          TZConnection* coneccion = nullptr);
     void BloquearProceso(const TIdentidadProceso& quien, const QString& proceso,
                          const QString& extra, TZConnection* coneccion = nullptr);
-    // Takes the lock in one statement: true when taken (or nested); false when another user or
-    // computer holds it, with the holder's name and IP. BloquearProceso throws
-    // EProcesoBloqueado in that case.
+    // Takes the lock: true when taken (or nested on this connection); false when another user
+    // or computer, or another copy of the program, holds it, with the holder's name and IP.
+    // BloquearProceso throws EProcesoBloqueado in that case.
     bool IntentarBloquearProceso(const TIdentidadProceso& quien, const QString& proceso,
                                  const QString& extra, QString& usuario, QString& ip,
                                  TZConnection* coneccion = nullptr);
@@ -196,6 +197,7 @@ public:
                             TZConnection* coneccion = nullptr);
     void DesbloquearProceso(const TIdentidadProceso& quien, const QString& proceso,
                             const QString& extra, TZConnection* coneccion = nullptr);
+    // After a login: the locks of this user or this computer whose holder is no longer running.
     void DesbloquearProcesosDeUsuario(TZConnection* coneccion = nullptr);
     // This computer's address as the locks record it.
     QString IPLocal() const;
@@ -268,7 +270,10 @@ public:
     void RecalcularDuracionPromedioEventos(TZConnection* coneccion, const QDate& fecha,
                                            TPromediosDuracion* promedios = nullptr);
     static QString NombreTablaEdicionProgramacion(const QDate& fecha);
-    void CrearTablaEdicionProgramacion(TZConnection* coneccion, const QDate& fecha);
+    // The day editor's copy of a day's rows (an ordinary table; `comentario` goes into its
+    // comment).
+    void CrearTablaEdicionProgramacion(TZConnection* coneccion, const QDate& fecha,
+                                       const QString& comentario = {});
     int TiempoSeparacionArtistaGlobal(TZConnection* coneccion = nullptr); // seconds
 
 private:
@@ -348,6 +353,16 @@ private:
 // used. Unscheduling gives NULL back to a song whose engine-placed row (ID_EventoFormula > 0,
 // OrdenProgramacion >= 0) holds NULL, the zero date or 1899-12-30 (earlier versions).
 QString LastUsedAnteriorSQL(const QDateTime& lastUsed);
+
+// The server lock (GET_LOCK) a process lock's holder keeps on its connection while it holds the
+// item, as an SQL expression over the SQL expressions of the process and its item (literals or
+// the columns of ProcesosBloqueados).
+QString CandadoDeProcesoSQL(const QString& procesoSQL, const QString& extraSQL);
+// The condition on rows of ProcesosBloqueados (columns without alias) that keep `quien` out of
+// their item: another identity's whose holder is alive (a row of an older program, which keeps
+// no server lock, always counts), or its own held on another connection (a second copy of the
+// program under the same user on the same computer).
+QString CondicionBloqueoAjenoSQL(const TIdentidadProceso& quien);
 
 // A process lock held for a scope.
 class TBloqueoProceso

@@ -168,11 +168,9 @@ void TdmZEL::DesprogramarFecha(TZConnection* coneccion, const QDate& fecha,
     {
         const QString extra = TextoSQL(fecha.toString(QStringLiteral("yyyy-MM-dd")));
         auto q = ::AbrirQry(
-            s, QStringLiteral("SELECT Extra, ID_Usuario, IP FROM ProcesosBloqueados WHERE "
-                              "(ID_Usuario <> %1 OR IP <> %2) AND Proceso = 'PROGRAMACION' AND "
-                              "Extra %3 %4 ORDER BY Extra LIMIT 1")
-                   .arg(TextoSQL(QString::number(contexto.identidad.idUsuario)),
-                        TextoSQL(contexto.identidad.ip), comparacion, extra));
+            s, QStringLiteral("SELECT Extra, ID_Usuario, IP FROM ProcesosBloqueados WHERE %1 "
+                              "AND Proceso = 'PROGRAMACION' AND Extra %2 %3 ORDER BY Extra LIMIT 1")
+                   .arg(CondicionBloqueoAjenoSQL(contexto.identidad), comparacion, extra));
         if (!q->Eof()) {
             const QDate bloqueada =
                 QDate::fromString(q->Value(0).toString(), QStringLiteral("yyyy-MM-dd"));
@@ -378,14 +376,19 @@ QString TdmZEL::NombreTablaEdicionProgramacion(const QDate& fecha)
     return QStringLiteral("EditarProg") + fecha.toString(QStringLiteral("yyyyMMdd"));
 }
 
-void TdmZEL::CrearTablaEdicionProgramacion(TZConnection* coneccion, const QDate& fecha)
+void TdmZEL::CrearTablaEdicionProgramacion(TZConnection* coneccion, const QDate& fecha,
+                                           const QString& comentario)
 {
     TZConnection* s = Sesion(coneccion);
     const QString nombre = NombreTablaEdicionProgramacion(fecha);
-    ::EjecutarSQL(s, QStringLiteral("DROP ") + TemporalSalvoDepuracion() +
-                         QStringLiteral("TABLE IF EXISTS ") + nombre);
-    ::EjecutarSQL(s, QStringLiteral("CREATE ") + TemporalSalvoDepuracion() +
-                         QStringLiteral("TABLE ") + nombre +
+    // An ordinary table: it outlives a program that dies while editing, so the day can be put
+    // back by whoever opens it next (its holder's lock keeps everyone else away from it).
+    ::EjecutarSQL(s, QStringLiteral("DROP TEMPORARY TABLE IF EXISTS ") + nombre);
+    ::EjecutarSQL(s, QStringLiteral("DROP TABLE IF EXISTS ") + nombre);
+    ::EjecutarSQL(s, QStringLiteral("CREATE TABLE ") + nombre +
+                         (comentario.isEmpty()
+                              ? QString()
+                              : QStringLiteral(" COMMENT = ") + TextoSQL(comentario.left(2000))) +
                          QStringLiteral(" SELECT * FROM Programaciones p WHERE Fecha = ") +
                          FechaSQL(fecha));
 }

@@ -5,6 +5,8 @@
 #include "ZELdmInterno.h"
 #include "tsmExcepciones.h"
 
+#include <QDeadlineTimer>
+
 using namespace zdm;
 
 TZConnection* TdmZEL::Sesion(TZConnection* coneccion) const
@@ -115,13 +117,92 @@ QString CondicionPropia(const TIdentidadProceso& quien, const QString& proceso,
         .arg(TextoSQL(QString::number(quien.idUsuario)), TextoSQL(quien.ip), TextoSQL(proceso),
              TextoSQL(extra));
 }
+
+QString CandadoDe(const QString& proceso, const QString& extra)
+{
+    return CandadoDeProcesoSQL(TextoSQL(proceso), TextoSQL(extra));
+}
+
+// What the rows of this program carry in MAC: this computer's MAC (empty when it has none, but
+// never NULL, which is how older programs leave it).
+QString MarcaDeServidor()
+{
+    static const QString mac = ObtenerMacAddress();
+    return TextoSQL(mac);
+}
+
+// Who holds a lock on another connection when its row is gone: the server's client address.
+QString IPDeConexion(TZConnection* s, const QString& candado)
+{
+    QString host = ObtenerValorSQL(s,
+                                   QStringLiteral("SELECT HOST FROM information_schema.PROCESSLIST "
+                                                  "WHERE ID = IS_USED_LOCK(%1)")
+                                       .arg(candado),
+                                   {}, QString())
+                       .toString();
+    const qsizetype puerto = host.lastIndexOf(QLatin1Char(':'));
+    if (puerto > 0)
+        host.truncate(puerto);
+    return host;
+}
 } // namespace
+
+QString CandadoDeProcesoSQL(const QString& procesoSQL, const QString& extraSQL)
+{
+    const QString nombre = QStringLiteral("CONCAT('ZEL.', LOWER(DATABASE()), '.', %1, '.', %2)")
+                               .arg(procesoSQL, extraSQL);
+    // Server lock names are at most 64 characters.
+    return QStringLiteral("IF(CHAR_LENGTH(%1) <= 64, %1, CONCAT('ZEL.', MD5(%1)))").arg(nombre);
+}
+
+QString CondicionBloqueoAjenoSQL(const TIdentidadProceso& quien)
+{
+    const QString candado = CandadoDeProcesoSQL(QStringLiteral("Proceso"), QStringLiteral("Extra"));
+    const QString id = TextoSQL(QString::number(quien.idUsuario)), ip = TextoSQL(quien.ip);
+    return QStringLiteral("(((ID_Usuario <> %1 OR IP <> %2) AND (MAC IS NULL OR IS_USED_LOCK(%3) "
+                          "IS NOT NULL)) OR (ID_Usuario = %1 AND IP = %2 AND NOT MAC IS NULL AND "
+                          "IS_USED_LOCK(%3) <> CONNECTION_ID()))")
+        .arg(id, ip, candado);
+}
 
 bool TdmZEL::ProcesoBloqueado(const QString& proceso, QString& usuario, const QString& extra,
                               QString& ip, TZConnection* coneccion)
 {
     return ProcesoBloqueado(IdentidadActual(), proceso, usuario, extra, ip, coneccion);
 }
+
+namespace {
+// The row of the holder that keeps `quien` out (another identity's first; one of its own only
+// when a second copy holds it); false when there is none.
+bool LeerDueno(TdmZEL& dm, TZConnection* s, const TIdentidadProceso& quien, const QString& proceso,
+               const QString& extra, QString& usuario, QString& ip)
+{
+    auto q = ::AbrirQry(
+        s, QStringLiteral("SELECT ID_Usuario, IP, Fecha FROM ProcesosBloqueados WHERE "
+                          "Proceso IN (%1) AND Extra = %2 AND %3 ORDER BY (ID_Usuario = %4 AND "
+                          "IP = %5), ID LIMIT 1")
+               .arg(TextoSQL(proceso), TextoSQL(extra), CondicionBloqueoAjenoSQL(quien),
+                    TextoSQL(QString::number(quien.idUsuario)), TextoSQL(quien.ip)));
+    if (q->Eof())
+        return false;
+    const QVariant idUsuario = q->Value(0);
+    ip = q->Value(1).toString();
+    q.reset();
+    bool ok = false;
+    const int id = idUsuario.toString().toInt(&ok);
+    usuario = ok ? dm.NombreDeUsuario(id, s) : QString();
+    return true;
+}
+
+bool EnOtraConexion(TZConnection* s, const QString& candado)
+{
+    return ObtenerEnteroSQL(s,
+                            QStringLiteral("SELECT IFNULL(IS_USED_LOCK(%1) <> CONNECTION_ID(), 0) "
+                                           "AS Ajeno")
+                                .arg(candado),
+                            QStringLiteral("Ajeno"), 0) == 1;
+}
+} // namespace
 
 bool TdmZEL::ProcesoBloqueado(const TIdentidadProceso& quien, const QString& proceso,
                               QString& usuario, const QString& extra, QString& ip,
@@ -130,19 +211,14 @@ bool TdmZEL::ProcesoBloqueado(const TIdentidadProceso& quien, const QString& pro
     usuario.clear();
     ip.clear();
     TZConnection* s = Sesion(coneccion);
-    auto q = ::AbrirQry(
-        s, QStringLiteral("SELECT ID_Usuario, IP, Fecha FROM ProcesosBloqueados WHERE "
-                          "(ID_Usuario <> %1 OR IP <> %2) AND Proceso IN (%3) AND Extra = %4 "
-                          "LIMIT 1")
-               .arg(TextoSQL(QString::number(quien.idUsuario)), TextoSQL(quien.ip),
-                    TextoSQL(proceso), TextoSQL(extra)));
-    if (q->Eof())
+    if (LeerDueno(*this, s, quien, proceso, extra, usuario, ip))
+        return true;
+    // A holder whose row someone deleted still holds the item on its connection.
+    const QString candado = CandadoDe(proceso, extra);
+    if (!EnOtraConexion(s, candado))
         return false;
-    const QVariant idUsuario = q->Value(0);
-    ip = q->Value(1).toString();
-    bool ok = false;
-    const int id = idUsuario.toString().toInt(&ok);
-    usuario = ok ? NombreDeUsuario(id, s) : QString();
+    usuario = QStringLiteral("(desconocido)");
+    ip = IPDeConexion(s, candado);
     return true;
 }
 
@@ -161,6 +237,11 @@ void TdmZEL::BloquearProceso(const TIdentidadProceso& quien, const QString& proc
                                 usuario + QStringLiteral(" desde ") + ip);
 }
 
+// Besides its row, the holder keeps a server lock (GET_LOCK) on its connection for as long as it
+// holds the item. The server releases it when the connection ends, also when the program is
+// killed or the computer goes down, so a row whose server lock is free is one of a dead holder:
+// taking the item clears it and a login leaves only those rows. Rows of older programs, which
+// keep no server lock (their MAC is NULL), count as held, as they always did.
 bool TdmZEL::IntentarBloquearProceso(const TIdentidadProceso& quien, const QString& proceso,
                                      const QString& extra, QString& usuario, QString& ip,
                                      TZConnection* coneccion)
@@ -168,25 +249,66 @@ bool TdmZEL::IntentarBloquearProceso(const TIdentidadProceso& quien, const QStri
     usuario.clear();
     ip.clear();
     TZConnection* s = Sesion(coneccion);
-    // A lock this holder already has only nests.
-    if (::EjecutarSQL(s, QStringLiteral("UPDATE ProcesosBloqueados SET Cantidad = IFNULL(Cantidad, "
-                                        "1) + 1") +
-                             CondicionPropia(quien, proceso, extra)) > 0)
+    const QString candado = CandadoDe(proceso, extra);
+    const bool anidado =
+        ObtenerEnteroSQL(s,
+                         QStringLiteral("SELECT IFNULL(IS_USED_LOCK(%1) = CONNECTION_ID(), 0) AS "
+                                        "Propio")
+                             .arg(candado),
+                         QStringLiteral("Propio"), 0) == 1;
+    // The server lock decides between connections: of two programs taking the item at the same
+    // instant, one gets it. A second copy of the program under the same user on the same
+    // computer is refused too.
+    if (ObtenerEnteroSQL(s,
+                         QStringLiteral("SELECT IFNULL(GET_LOCK(%1, 0), 0) AS Tomado").arg(candado),
+                         QStringLiteral("Tomado"), 0) != 1) {
+        // The holder writes its row right after taking the server lock: it is waited for a
+        // moment, so the refusal names who holds the item.
+        const QDeadlineTimer plazo(2000);
+        while (!LeerDueno(*this, s, quien, proceso, extra, usuario, ip)) {
+            if (plazo.hasExpired() || !EnOtraConexion(s, candado)) {
+                usuario = QStringLiteral("(desconocido)");
+                ip = IPDeConexion(s, candado);
+                break;
+            }
+        }
+        return false;
+    }
+    bool tomado = false;
+    try {
+        // Nobody else holds the server lock: rows of this program's kind are of dead holders.
+        if (!anidado)
+            ::EjecutarSQL(s, QStringLiteral("DELETE FROM ProcesosBloqueados WHERE Proceso = %1 "
+                                            "AND Extra = %2 AND NOT MAC IS NULL")
+                                 .arg(TextoSQL(proceso), TextoSQL(extra)));
+        // A lock this holder already has only nests.
+        if (::EjecutarSQL(s, QStringLiteral("UPDATE ProcesosBloqueados SET Cantidad = "
+                                            "IFNULL(Cantidad, 1) + 1") +
+                                 CondicionPropia(quien, proceso, extra)) > 0) {
+            tomado = true;
+        } else {
+            // One statement decides among the holders of one connection too: the row goes in
+            // only when no other holder has the same item.
+            const QString id = TextoSQL(QString::number(quien.idUsuario));
+            tomado =
+                ::EjecutarSQL(
+                    s,
+                    QStringLiteral(
+                        "INSERT INTO ProcesosBloqueados (Fecha, ID_Usuario, IP, Proceso, Extra, "
+                        "Cantidad, MAC) SELECT NOW(), %1, %2, %3, %4, 1, %5 FROM DUAL WHERE NOT "
+                        "EXISTS (SELECT ID FROM ProcesosBloqueados WHERE (ID_Usuario <> %1 OR IP "
+                        "<> %2) AND Proceso = %3 AND Extra = %4)")
+                        .arg(id, TextoSQL(quien.ip), TextoSQL(proceso), TextoSQL(extra),
+                             MarcaDeServidor()),
+                    QString(), true) > 0;
+        }
+    } catch (...) {
+        ::EjecutarSQL(s, QStringLiteral("DO RELEASE_LOCK(%1)").arg(candado));
+        throw;
+    }
+    if (tomado)
         return true;
-    // One statement decides: the row goes in only when no other holder has the same item (the
-    // table lock of the statement makes two computers taking it at the same instant wait for
-    // each other, and the second one finds the first one's row).
-    const QString id = TextoSQL(QString::number(quien.idUsuario));
-    const qint64 tomados = ::EjecutarSQL(
-        s,
-        QStringLiteral("INSERT INTO ProcesosBloqueados (Fecha, ID_Usuario, IP, Proceso, Extra, "
-                       "Cantidad) SELECT NOW(), %1, %2, %3, %4, 1 FROM DUAL WHERE NOT EXISTS "
-                       "(SELECT ID FROM ProcesosBloqueados WHERE (ID_Usuario <> %1 OR IP <> %2) "
-                       "AND Proceso = %3 AND Extra = %4)")
-            .arg(id, TextoSQL(quien.ip), TextoSQL(proceso), TextoSQL(extra)),
-        QString(), true);
-    if (tomados > 0)
-        return true;
+    ::EjecutarSQL(s, QStringLiteral("DO RELEASE_LOCK(%1)").arg(candado));
     ProcesoBloqueado(quien, proceso, usuario, extra, ip, s);
     return false;
 }
@@ -201,24 +323,43 @@ void TdmZEL::DesbloquearProceso(const TIdentidadProceso& quien, const QString& p
                                 const QString& extra, TZConnection* coneccion)
 {
     TZConnection* s = Sesion(coneccion);
-    auto q = ::AbrirQry(s, QStringLiteral("SELECT ID, Cantidad FROM ProcesosBloqueados") +
-                               CondicionPropia(quien, proceso, extra));
-    if (q->Eof())
+    const QString candado = CandadoDe(proceso, extra);
+    // Held on another connection: a second copy's, even under the same user and computer.
+    if (EnOtraConexion(s, candado))
         return;
-    const QString id = q->Value(0).toString();
-    if (q->Value(1).isNull() || q->Value(1).toInt() <= 1)
-        ::EjecutarSQL(s, QStringLiteral("DELETE FROM ProcesosBloqueados WHERE ID = ") + id);
-    else
-        ::EjecutarSQL(s, QStringLiteral("UPDATE ProcesosBloqueados SET Cantidad = Cantidad - 1 "
-                                        "WHERE ID = ") +
-                             id);
+    bool propio = false;
+    {
+        auto q = ::AbrirQry(s, QStringLiteral("SELECT ID, Cantidad FROM ProcesosBloqueados") +
+                                   CondicionPropia(quien, proceso, extra));
+        if (!q->Eof()) {
+            propio = true;
+            const QString id = q->Value(0).toString();
+            if (q->Value(1).isNull() || q->Value(1).toInt() <= 1)
+                ::EjecutarSQL(s, QStringLiteral("DELETE FROM ProcesosBloqueados WHERE ID = ") + id);
+            else
+                ::EjecutarSQL(s, QStringLiteral("UPDATE ProcesosBloqueados SET Cantidad = "
+                                                "Cantidad - 1 WHERE ID = ") +
+                                     id);
+        }
+    }
+    // The server lock follows the row; a row deleted by someone else still lets it go, unless
+    // another holder of this connection has the item.
+    if (propio ||
+        !ExisteFilaSQL(s, QStringLiteral("SELECT ID FROM ProcesosBloqueados WHERE Proceso = %1 AND "
+                                         "Extra = %2 LIMIT 1")
+                              .arg(TextoSQL(proceso), TextoSQL(extra))))
+        ::EjecutarSQL(s, QStringLiteral("DO RELEASE_LOCK(%1)").arg(candado));
 }
 
 void TdmZEL::DesbloquearProcesosDeUsuario(TZConnection* coneccion)
 {
-    ::EjecutarSQL(Sesion(coneccion),
-                  QStringLiteral("DELETE FROM ProcesosBloqueados WHERE ID_Usuario = %1 OR IP = %2")
-                      .arg(TextoSQL(QString::number(IDUsuarioActual())), TextoIPLocal()));
+    // A lock whose holder is still running (on any computer, also this one) is left to it.
+    ::EjecutarSQL(
+        Sesion(coneccion),
+        QStringLiteral("DELETE FROM ProcesosBloqueados WHERE (ID_Usuario = %1 OR IP = "
+                       "%2) AND IS_USED_LOCK(%3) IS NULL")
+            .arg(TextoSQL(QString::number(IDUsuarioActual())), TextoIPLocal(),
+                 CandadoDeProcesoSQL(QStringLiteral("Proceso"), QStringLiteral("Extra"))));
 }
 
 TBloqueoProceso::TBloqueoProceso(TdmZEL& dm, const QString& proceso, const QString& extra,

@@ -7,8 +7,10 @@
 #include "TsmStrings.h"
 #include "ZELGuia.h"
 #include "ZELdm.h"
+#include "tsmDebugUtils.h"
 #include "tsmDialogos.h"
 #include "tsmExcepciones.h"
+#include "tsmUtils.h"
 
 #include <QHash>
 
@@ -53,10 +55,11 @@ QString TFlujoAutoProg::SQLListaDeProgramaciones(const QDate& desde)
                "SELECT TO_DAYS(p.Fecha) AS ID, p.Fecha, COUNT(*) as Eventos, "
                "ELT( WEEKDAY(p.Fecha)+1, \"Lun\",\"Mar\",\"Mie\",\"Jue\",\"Vie\",\"Sab\",\"Dom\") "
                "as Dia, COUNT(IF(p.clave = '',1,NULL)) AS NoProg, "
+               "COUNT(IF(p.clave = '',1,NULL)) AS IconoNoProg, "
                "SUM(p.PisadorHuerfano) AS PisadoresHuerfanos, "
                "IF(pv.fecha is null,0,1) AS Verificada, pv.Transmitido, pv.NoTransmitido, "
                "pv.CancionesTransmitidas, pv.CancionesNoTransmitidas, pv.VestidurasTransmitidas, "
-               "pv.VestidurasNoTransmitidas, pv.TiempoPausa, "
+               "pv.VestidurasNoTransmitidas, ROUND(pv.TiempoPausa * 86400) AS TiempoPausa, "
                "ROUND((pv.Transmitido * 100 / (pv.transmitido + pv.NoTransmitido)),2) as "
                "Porcentaje, "
                "ROUND((pv.CancionesTransmitidas * 100 / (pv.CancionesTransmitidas + "
@@ -82,9 +85,23 @@ QString TFlujoAutoProg::SQLImpresion(const QDate& fecha)
 
 int TFlujoAutoProg::Programar(const QDate& inicio, const QDate& fin)
 {
-    m_ctx.cancelacion.Reiniciar();
-    TProgramadorAutomatico motor(m_dm, m_con, m_ctx);
-    return motor.Programar2(inicio, fin);
+    // In debug mode the engine times its steps; the report follows the run.
+    ResetDebugTimers();
+    int guardadas = 0;
+    {
+        const TTemporizadorDepuracion temporizador(
+            QStringLiteral("TfrmAutoProg.actProgramarExecute"));
+        const TGuardaCursorEspera cursor;
+        m_ctx.cancelacion.Reiniciar();
+        TProgramadorAutomatico motor(m_dm, m_con, m_ctx);
+        guardadas = motor.Programar2(inicio, fin);
+    }
+    if (IsDebugMode())
+        m_dialogos.MostrarTexto(QStringLiteral("Debug timers"), QStringLiteral("Debug timers:"),
+                                QStringLiteral("Se calcularon los siguientes tiempos:\r\n") +
+                                    DebugTimersReport(),
+                                false);
+    return guardadas;
 }
 
 bool TFlujoAutoProg::Cancelar()

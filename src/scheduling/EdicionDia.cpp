@@ -3,8 +3,12 @@
 #include "EstructuraBDZelComun.h"
 #include "TsmDBUtils.h"
 #include "TsmStrings.h"
+#include "tsmDebugUtils.h"
 #include "tsmDialogos.h"
 #include "tsmExcepciones.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include <QSet>
 
@@ -84,7 +88,124 @@ void TEdicionDia::Desbloquear()
 
 qint64 TEdicionDia::Ejecutar(const QString& sql) const
 {
+    VerificarAjenos(true);
     return ::EjecutarSQL(m_coneccion, sql);
+}
+
+namespace {
+const QString kMarcaCopia = QStringLiteral("ZEL edicion abierta ");
+
+QString DiaMesAnio(const QDate& d)
+{
+    return d.toString(QStringLiteral("dd/MM/yyyy"));
+}
+} // namespace
+
+TEdicionDia::THuellaDia TEdicionDia::Huella() const
+{
+    // What a save or a change of the day leaves behind: its rows, keys, titles, times, links
+    // and stamps.
+    const QString fila = QStringLiteral(
+        "CRC32(CONCAT_WS('|', ID, ID_Categoria, ID_Regla, Hora, Posicion, Tabla, "
+        "Comando, TextoComando, Clave, Titulo, Interpretes, Duracion, AlAire, Ligado, EsPisador, "
+        "PuntoPisada, PisadorHuerfano, Cue, FadeTimeMS, PisadaVolAudioPrincipal, EsVestidura, "
+        "FechaModificacion, FechaProgramacion, FechaAutomatizacion))");
+    auto q = ::AbrirQry(m_coneccion,
+                        QStringLiteral("SELECT COUNT(*), IFNULL(SUM(%1), 0), IFNULL(BIT_XOR(%1), "
+                                       "0) FROM Programaciones WHERE Fecha = %2")
+                            .arg(fila, FechaSQL(m_fecha)));
+    return {q->Value(0).toLongLong(), q->Value(1).toLongLong(), q->Value(2).toLongLong()};
+}
+
+void TEdicionDia::VerificarAjenos(bool lanzar) const
+{
+    if (!m_huella)
+        return;
+    const bool cambio = Huella() != *m_huella;
+    // From the change about to be made until the next reload the digest is not known.
+    m_huella.reset();
+    if (!cambio)
+        return;
+    m_ajeno = true;
+    if (lanzar)
+        throw EProgramacionModificada(
+            QStringLiteral("La programación del día ") + DiaMesAnio(m_fecha) +
+            QStringLiteral(" fue modificada fuera de esta ventana (en otra computadora o en otra "
+                           "copia del programa) después de abrirla. El cambio no se hizo; se "
+                           "muestra la programación actual."));
+}
+
+QString TEdicionDia::MarcaDeCopia(int filas) const
+{
+    QJsonObject o;
+    o.insert(QStringLiteral("usuario"), m_contexto.identidad.idUsuario);
+    o.insert(QStringLiteral("nombre"), m_contexto.identidad.nombreUsuario);
+    o.insert(QStringLiteral("ip"), m_contexto.identidad.ip);
+    o.insert(QStringLiteral("desde"),
+             m_contexto.Ahora().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    o.insert(QStringLiteral("filas"), filas);
+    return kMarcaCopia + QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
+}
+
+void TEdicionDia::RecuperarEdicionInterrumpida()
+{
+    const QString comentario =
+        ObtenerValorSQL(m_coneccion,
+                        QStringLiteral("SELECT TABLE_COMMENT FROM information_schema.TABLES WHERE "
+                                       "TABLE_SCHEMA = DATABASE() AND TABLE_TYPE = 'BASE TABLE' "
+                                       "AND LOWER(TABLE_NAME) = LOWER(%1)")
+                            .arg(TextoSQL(m_tablaCopia)),
+                        {}, QString())
+            .toString();
+    // No copy, or one an editor finished with (kept in debug mode).
+    if (!comentario.startsWith(kMarcaCopia))
+        return;
+    const QJsonObject o =
+        QJsonDocument::fromJson(comentario.mid(kMarcaCopia.size()).toUtf8()).object();
+    const QDateTime desde = QDateTime::fromString(o.value(QStringLiteral("desde")).toString(),
+                                                  QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const QString pregunta =
+        QStringLiteral("La edición anterior de la programación del día ") + DiaMesAnio(m_fecha) +
+        QStringLiteral(" no terminó: el usuario ") + o.value(QStringLiteral("nombre")).toString() +
+        QStringLiteral(" la abrió desde ") + o.value(QStringLiteral("ip")).toString() +
+        QStringLiteral(" el ") + desde.toString(QStringLiteral("dd/MM/yyyy 'a las' HH:mm:ss")) +
+        QStringLiteral(" y el programa se cerró sin aceptar ni cancelar; la programación quedó con "
+                       "los cambios que alcanzó a hacer.") +
+        kCRLF +
+        QStringLiteral("¿Desea restaurar la programación como estaba antes de esa edición?");
+    if (m_dialogos.Mensaje(pregunta, TTipoMensaje::Advertencia, mbYesNo) != mrYes)
+        return;
+    const int esperadas = o.value(QStringLiteral("filas")).toInt(-1);
+    const int filas =
+        ObtenerEnteroSQL(m_coneccion, QStringLiteral("SELECT COUNT(*) FROM ") + m_tablaCopia);
+    if (filas != esperadas) {
+        m_dialogos.Mensaje(QStringLiteral("No es posible restaurar la programación del día ") +
+                               m_fecha.toString(QStringLiteral("yyyy-MM-dd")) +
+                               QStringLiteral(": la copia ") + m_tablaCopia +
+                               QStringLiteral(" no está completa (tiene %1 renglones y se copiaron "
+                                              "%2). La programación se dejó como estaba.")
+                                   .arg(filas)
+                                   .arg(esperadas),
+                           TTipoMensaje::Error, mbOK);
+        return;
+    }
+    const QString dia = FechaSQL(m_fecha);
+    ::EjecutarSQL(m_coneccion, QStringLiteral("DELETE FROM Programaciones WHERE Fecha = ") + dia);
+    ::EjecutarSQL(m_coneccion,
+                  QStringLiteral("INSERT INTO Programaciones SELECT * FROM ") + m_tablaCopia);
+    m_contexto.RegistrarActividad(
+        QStringLiteral("Restaura programación de edición interrumpida fecha: ") +
+            m_fecha.toString(QStringLiteral("yyyy-MM-dd")),
+        QStringLiteral("Programaciones"), -1);
+}
+
+void TEdicionDia::SoltarCopia()
+{
+    if (IsDebugMode())
+        ::EjecutarSQL(m_coneccion, QStringLiteral("ALTER TABLE ") + m_tablaCopia +
+                                       QStringLiteral(" COMMENT = ''"));
+    else
+        ::EjecutarSQL(m_coneccion, QStringLiteral("DROP TABLE IF EXISTS ") + m_tablaCopia);
 }
 
 bool TEdicionDia::Preguntar(const QString& texto) const
@@ -98,7 +219,11 @@ void TEdicionDia::Abrir()
                          m_fecha.toString(QStringLiteral("yyyy-MM-dd")), m_coneccion);
     m_bloqueado = true;
     try {
-        m_dm.CrearTablaEdicionProgramacion(m_coneccion, m_fecha);
+        RecuperarEdicionInterrumpida();
+        const int filas = ObtenerEnteroSQL(
+            m_coneccion, QStringLiteral("SELECT COUNT(*) FROM Programaciones WHERE Fecha = ") +
+                             FechaSQL(m_fecha));
+        m_dm.CrearTablaEdicionProgramacion(m_coneccion, m_fecha, MarcaDeCopia(filas));
         m_filasCopiadas =
             ObtenerEnteroSQL(m_coneccion, QStringLiteral("SELECT COUNT(*) FROM ") + m_tablaCopia);
         m_abierto = true;
@@ -126,6 +251,8 @@ const TFilaDia* TEdicionDia::Fila(qint64 id) const
 
 void TEdicionDia::Recargar()
 {
+    // A change made outside since the last reload is noted before this one takes it in.
+    VerificarAjenos(false);
     const QString dia = FechaSQL(m_fecha);
     auto q = ::AbrirQry(
         m_coneccion,
@@ -206,6 +333,7 @@ void TEdicionDia::Recargar()
         }
     }
     m_filas = std::move(filas);
+    m_huella = Huella();
 }
 
 // ---- Editing
@@ -582,8 +710,7 @@ void TEdicionDia::Aceptar()
     Ejecutar(QStringLiteral("UPDATE Programaciones p SET p.FechaModificacion = ") +
              FechaHoraSQL(m_contexto.Ahora()) + QStringLiteral(" WHERE p.Fecha = ") +
              FechaSQL(m_fecha));
-    Ejecutar(QStringLiteral("DROP ") + TemporalSalvoDepuracion() +
-             QStringLiteral("TABLE IF EXISTS ") + m_tablaCopia);
+    Ejecutar(QStringLiteral("DROP TABLE IF EXISTS ") + m_tablaCopia);
     m_contexto.RegistrarActividad(QStringLiteral("Termina edición de programación fecha: ") +
                                       m_fecha.toString(QStringLiteral("yyyy-MM-dd")),
                                   QStringLiteral("Programaciones"), -1);
@@ -596,12 +723,26 @@ bool TEdicionDia::Cancelar(bool preguntar)
     if (preguntar && !Preguntar(QStringLiteral("¿Está seguro que desea cerrar?") + kCRLF +
                                 QStringLiteral("Se perderán todos los cambios")))
         return false;
-    // The copy is checked before the day is deleted; when the restore fails the copy stays and
-    // the session stays open, so it can be tried again.
-    RevisarCopia();
-    const QString dia = FechaSQL(m_fecha);
-    Ejecutar(QStringLiteral("DELETE FROM Programaciones WHERE Fecha = ") + dia);
-    Ejecutar(QStringLiteral("INSERT INTO Programaciones SELECT * FROM ") + m_tablaCopia);
+    // A change made outside the editor since it was opened (someone else's save) is never
+    // undone by putting the copy back.
+    VerificarAjenos(false);
+    if (m_ajeno) {
+        m_dialogos.Mensaje(
+            QStringLiteral("La programación del día ") + DiaMesAnio(m_fecha) +
+                QStringLiteral(" fue modificada fuera de esta ventana (en otra computadora o en "
+                               "otra copia del programa) después de abrirla. Para no perder esos "
+                               "cambios no se restauró la copia: la programación se queda como "
+                               "está."),
+            TTipoMensaje::Advertencia, mbOK);
+    } else {
+        // The copy is checked before the day is deleted; when the restore fails the copy stays
+        // and the session stays open, so it can be tried again.
+        RevisarCopia();
+        const QString dia = FechaSQL(m_fecha);
+        Ejecutar(QStringLiteral("DELETE FROM Programaciones WHERE Fecha = ") + dia);
+        Ejecutar(QStringLiteral("INSERT INTO Programaciones SELECT * FROM ") + m_tablaCopia);
+    }
+    SoltarCopia();
     m_contexto.RegistrarActividad(QStringLiteral("Cancela edición de programación fecha: ") +
                                       m_fecha.toString(QStringLiteral("yyyy-MM-dd")),
                                   QStringLiteral("Programaciones"), -1);

@@ -162,11 +162,17 @@ struct TEstiloCeldaDia
 };
 TEstiloCeldaDia EstiloDeCeldaDia(const TCeldaDia& celda, const TColoresDia& colores);
 
+// The day was changed outside the editor (another computer, another copy of the program) since
+// the editor last read it: the change asked for was not made.
+ZEL_EXCEPTION_CLASS(EProgramacionModificada, Exception)
+
 // The manual edit of one scheduled day. Opening takes the day's lock "PROGRAMACION" and a copy of
 // its rows; every change is written to `programaciones` at once and ends in a reload that
 // renumbers each hour 100, 200, … and recomputes the air times. Cancelling puts the copy back
-// (same rows, same IDs); accepting stamps the day and drops the copy. Questions go through
-// `dialogos`; the identity, clock and activity come from the context.
+// (same rows, same IDs) unless the day was changed outside the editor meanwhile; accepting stamps
+// the day and drops the copy. The copy is an ordinary table marked as open, so a day left by an
+// editor that died can be put back by whoever opens it next. Questions go through `dialogos`;
+// the identity, clock and activity come from the context.
 class TEdicionDia
 {
 public:
@@ -243,9 +249,12 @@ public:
 
     // ---- Closing.
     void Aceptar();
-    // Asks first when `preguntar`; false when the user kept the window open.
+    // Asks first when `preguntar`; false when the user kept the window open. A day changed
+    // outside the editor since it was opened is not put back (the user is told).
     bool Cancelar(bool preguntar = true);
     bool Terminado() const { return m_terminado; }
+    // The day was changed outside the editor while it was open.
+    bool ModificadaFuera() const { return m_ajeno; }
 
     // ---- Panes of the focused row.
     TSaltosDia Saltos(qint64 id) const;
@@ -269,6 +278,23 @@ private:
     int LigadoParaInsertar(const TFilaDia& foco) const;
     void Desbloquear();
     void RevisarCopia() const;
+    // What the copy's comment says while an editor has the day open.
+    QString MarcaDeCopia(int filas) const;
+    // A copy left open by an editor that never finished: offers to put the day back from it.
+    void RecuperarEdicionInterrumpida();
+    // The copy after cancelling: dropped (kept, marked as finished, in debug mode).
+    void SoltarCopia();
+    // A digest of the day's rows, to tell changes made outside the editor.
+    struct THuellaDia
+    {
+        qint64 filas = 0, suma = 0, mezcla = 0;
+        bool operator==(const THuellaDia&) const = default;
+    };
+    THuellaDia Huella() const;
+    // Compares the day with the digest of the last reload (when there is one since the editor's
+    // last change); a difference is remembered and, with `lanzar`, refuses the change about to
+    // be made.
+    void VerificarAjenos(bool lanzar) const;
     qint64 EventoExtremoDelDia(bool ultimo) const;
     // Rows near an air time with `columna` = `valor` (SQL text): distances before and after
     // (-1 when none).
@@ -288,6 +314,8 @@ private:
     bool m_abierto = false;
     bool m_bloqueado = false;
     bool m_terminado = false;
+    mutable std::optional<THuellaDia> m_huella; // the day as the last reload left it
+    mutable bool m_ajeno = false;
     int m_maxLigado = 0;
     QVector<TFilaDia> m_filas;
 };

@@ -5,6 +5,7 @@
 #include "FilasTrabajo.h"
 #include "ProgramacionSQL.h"
 #include "ZELdm.h"
+#include "tsmDebugUtils.h"
 #include "tsmDialogos.h"
 #include "tsmExcepciones.h"
 #include "tsmFechas.h"
@@ -375,6 +376,10 @@ bool TProgramadorAutomatico::ProgramaFecha(const QDate& fecha)
         Actividad(QStringLiteral("Cancelar Programación nueva: ") + extra);
         return false;
     }
+    // A copy left by a day editor that never finished holds rows this save replaces: it can no
+    // longer be offered to put the day back.
+    EjecutarSQL(m_sesion, QStringLiteral("DROP TABLE IF EXISTS ") +
+                              TdmZEL::NombreTablaEdicionProgramacion(fecha));
     GuardaEsquema(fecha);
     rotacion.Confirmar();
     m_guardado = true;
@@ -406,6 +411,7 @@ QList<TAsignacion> LeerAsignaciones(TZConnection* m_sesion, const QString& sql)
 
 void TProgramadorAutomatico::GenerarEsquema(const QDate& fecha)
 {
+    const TTemporizadorDepuracion temporizador(QStringLiteral("Programar2.lGenerarEsquema"));
     const QString wt = TablaTrabajo(fecha);
     m_dm.RecalcularDuracionPromedioEventos(m_sesion, fecha, &m_promedios);
     const int w = fecha.dayOfWeek() - 1;

@@ -194,6 +194,8 @@ private:
     // regard to case; gives its canonical spelling).
     const TNombresDeCampos& CamposDeReglas();
     bool EsCampoDeRegla(const QString& campo, QString* canonico = nullptr);
+    // The canonical spelling of a rule's field; one that is not a rule field ends the date.
+    QString CampoDeReglaValido(const QString& campo);
 
     // The work table's rows in memory, from the first window restriction of a day to the end
     // of its filling; loaded when first needed. A statement that changes what they hold lets

@@ -1,6 +1,7 @@
 // Category shuffling, estimated air times and saving of the scheduling engine.
 #include "ProgramadorAutomatico.h"
 #include "TsmStrings.h"
+#include "tsmDebugUtils.h"
 
 #include "CandidatasZEL.h"
 #include "FilasTrabajo.h"
@@ -125,6 +126,7 @@ void TProgramadorAutomatico::CrearTablaCategoriasBarajadas(const QDate& fecha)
 
 void TProgramadorAutomatico::AutoBarajar(int modo, const QDate& fecha)
 {
+    const TTemporizadorDepuracion temporizador(QStringLiteral("TfrmAutoProg.AutoBarajar"));
     // Due categories in the table's order (PorProgramar, Total, ID).
     QList<std::tuple<qint64, qint64, int>> debidas;
     for (auto it = m_barajadas.cbegin(); it != m_barajadas.cend(); ++it)
@@ -148,6 +150,8 @@ void TProgramadorAutomatico::AutoBarajar(int modo, const QDate& fecha)
 
 void TProgramadorAutomatico::DescontarDeTablaCategorias(int cancion)
 {
+    const TTemporizadorDepuracion temporizador(
+        QStringLiteral("TfrmAutoProg.DescontarDeTablaCategorias"));
     for (int c : CategoriasDeCancion(cancion)) {
         auto it = m_barajadas.find(c);
         if (it != m_barajadas.end())

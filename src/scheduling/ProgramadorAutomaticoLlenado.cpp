@@ -6,6 +6,7 @@
 #include "FilasTrabajo.h"
 #include "ProgramacionSQL.h"
 #include "TsmStrings.h"
+#include "tsmDebugUtils.h"
 #include "tsmExcepciones.h"
 
 #include <QRegularExpression>
@@ -109,6 +110,8 @@ TSeparacionArtista TProgramadorAutomatico::ObtenerTiempoSeparacionDeArtistaDeAud
                                                                                    int artista,
                                                                                    int categoria)
 {
+    const TTemporizadorDepuracion temporizador(
+        QStringLiteral("TfrmAutoProg.Programar2.lObtenerTiempoSeparacionDeArtistaDeAudio"));
     TSeparacionArtista r{m_separacionGlobal, QStringLiteral("Global")};
     bool hay = false;
     qint64 maximo = 0;
@@ -135,6 +138,8 @@ TSeparacionArtista TProgramadorAutomatico::ObtenerTiempoSeparacionDeArtistaDeAud
 
 void TProgramadorAutomatico::ProgramaEsquema(const QDate& fecha)
 {
+    const TTemporizadorDepuracion temporizador(
+        QStringLiteral("TfrmAutoProg.Programar2.lProgramaEsquema"));
     QList<qint64> filas;
     auto q = AbrirQry(m_sesion,
                       QStringLiteral("SELECT ID, Hora, Posicion FROM ") + TablaTrabajo(fecha) +
@@ -193,6 +198,8 @@ QString TProgramadorAutomatico::CondicionEventoEsquema(qint64 idFila, bool conQu
                                                        const QDate& fecha, QString* ejecutable,
                                                        QList<TPiezaEnMemoria>* memoria)
 {
+    const TTemporizadorDepuracion temporizador(
+        QStringLiteral("TfrmAutoProg.Programar2.lCondicionEventoEsquema"));
     // Pieces and, for some, the equivalent piece that runs faster and the piece as the walk in
     // memory tests it.
     QStringList piezas;
@@ -410,11 +417,17 @@ struct TProgramadorAutomatico::TFilaEnCurso
 
 bool TProgramadorAutomatico::ProgramaElementoEsquema(qint64 idFila, const QDate& fecha)
 {
+    const TTemporizadorDepuracion temporizador(
+        QStringLiteral("TfrmAutoProg.Programar2.lProgramaElementoEsquema"));
     const QString wt = TablaTrabajo(fecha);
     const QString id = QString::number(idFila);
     AutoBarajar(2, fecha);
+    std::optional<TTemporizadorDepuracion> paso;
+    paso.emplace(QStringLiteral(
+        "TfrmAutoProg.Programar2.lProgramaElementoEsquema - Obtener info de elemento esquema"));
     TFilasTrabajo& filas = Filas(fecha);
     TFilasTrabajo::TFila* fila = filas.Fila(idFila);
+    paso.reset();
     if (!fila)
         return false;
     TFilaEnCurso r(fecha, wt, id, filas, *fila);
@@ -442,6 +455,8 @@ void TProgramadorAutomatico::MarcarFallo(TFilaEnCurso& r)
 
 void TProgramadorAutomatico::ProgramaTexto(TFilaEnCurso& r)
 {
+    const TTemporizadorDepuracion temporizador(
+        QStringLiteral("TfrmAutoProg.Programar2.lProgramaElementoEsquema - Texto"));
     // The texts do not change while the run lasts: each condition is asked once.
     auto it = m_textos.constFind(r.fila.comando);
     if (it == m_textos.cend()) {
@@ -528,9 +543,15 @@ void TProgramadorAutomatico::ProgramaCancion(TFilaEnCurso& r)
         const QString candidatos = m_dm.TablaAudioDisponibleCategoria(
             m_sesion, fila.categoria, fila.hora, r.agrupar, r.fecha);
         // Breakable restrictions count while they leave a candidate.
-        q = ConsultaDeCandidatos(fila.id, true, r.fecha, candidatos);
-        lector.emplace(m_sesion, q.ejecutar);
+        {
+            const TTemporizadorDepuracion t(QStringLiteral(
+                "TfrmAutoProg.Programar2.lProgramaElementoEsquema - QryAudioDisponible (1)"));
+            q = ConsultaDeCandidatos(fila.id, true, r.fecha, candidatos);
+            lector.emplace(m_sesion, q.ejecutar);
+        }
         if (!lector->Candidato(0)) {
+            const TTemporizadorDepuracion t(QStringLiteral(
+                "TfrmAutoProg.Programar2.lProgramaElementoEsquema - QryAudioDisponible (2)"));
             q = ConsultaDeCandidatos(fila.id, false, r.fecha, candidatos);
             lector.emplace(m_sesion, q.ejecutar);
         }
@@ -689,6 +710,8 @@ const TCandidato* TProgramadorAutomatico::PrimerCandidatoAceptable(TFilaEnCurso&
 
 bool TProgramadorAutomatico::ChocaConArtista(TFilaEnCurso& r, const TCandidato& c)
 {
+    const TTemporizadorDepuracion temporizador(QStringLiteral(
+        "TfrmAutoProg.Programar2.lProgramaElementoEsquema - Comprobar separacion artista"));
     const TFilasTrabajo::TFila& fila = r.fila;
     const qint64 alAire = fila.alAire.value_or(0);
     auto tieneArtista = [&](int cancion, int artista) {
@@ -722,6 +745,8 @@ bool TProgramadorAutomatico::ChocaConArtista(TFilaEnCurso& r, const TCandidato& 
 
 bool TProgramadorAutomatico::ChocaConTitulo(TFilaEnCurso& r, const TCandidato& c)
 {
+    const TTemporizadorDepuracion temporizador(QStringLiteral(
+        "TfrmAutoProg.Programar2.lProgramaElementoEsquema - Comprobar separacion titulo"));
     const TFilasTrabajo::TFila& fila = r.fila;
     if (fila.sepTitulo <= 0 || c.titulo.isEmpty())
         return false;
@@ -750,6 +775,9 @@ void TProgramadorAutomatico::ColocaCandidato(TFilaEnCurso& r, const TCandidato& 
     const bool vestidura = fila->esVestidura;
     const QString ignorar = fila->ignorarSeparacion;
     const int regla = fila->regla;
+    std::optional<TTemporizadorDepuracion> paso;
+    paso.emplace(QStringLiteral(
+        "TfrmAutoProg.Programar2.lProgramaElementoEsquema - Guardar elemento programado"));
     r.colocado = true;
     // Placement. The separation lines of the song's artists go into Extra with it.
     const QString cancion = QString::number(c.cancion);
@@ -807,13 +835,23 @@ void TProgramadorAutomatico::ColocaCandidato(TFilaEnCurso& r, const TCandidato& 
                                                      hora, fecha, m_orden, Ahora());
     DescontarDeTablaCategorias(c.cancion);
     ++m_orden;
+    paso.reset();
     if (!vestidura) {
+        const TTemporizadorDepuracion t(QStringLiteral(
+            "TfrmAutoProg.Programar2.lProgramaElementoEsquema - agregar restricciones"));
+        paso.emplace(QStringLiteral(
+            "TfrmAutoProg.Programar2.lProgramaElementoEsquema - Restricciones de artista"));
         for (const auto& [artista, sep] : separaciones)
             AgregarIDEnVentana(QStringLiteral("No_Artista"), artista, alAire - sep.segundos,
                                alAire + sep.segundos, fecha);
-        if (sepTitulo > 0)
+        paso.reset();
+        if (sepTitulo > 0) {
+            paso.emplace(QStringLiteral(
+                "TfrmAutoProg.Programar2.lProgramaElementoEsquema - Restricciones de titulo"));
             AgregarRestriccionEnVentana(QStringLiteral("No_Titulo"), c.titulo, true,
                                         alAire - sepTitulo, alAire + sepTitulo, fecha);
+            paso.reset();
+        }
         AplicaReglasNoXDespuesDeY(c.cancion, hora, posicion, regla, fecha);
     }
 }

@@ -1,6 +1,7 @@
 // Rules and restrictions of the scheduling engine: restriction lists, rule types 1, 2, 4 and 5
 // applied before the filling, type 3 pushed after each placement.
 #include "ProgramadorAutomatico.h"
+#include "tsmDebugUtils.h"
 
 #include "CandidatasZEL.h"
 #include "TsmStrings.h"
@@ -222,6 +223,14 @@ bool TProgramadorAutomatico::EsCampoDeRegla(const QString& campo, QString* canon
     return false;
 }
 
+QString TProgramadorAutomatico::CampoDeReglaValido(const QString& campo)
+{
+    QString canonico;
+    if (!EsCampoDeRegla(campo, &canonico))
+        throw Exception(QStringLiteral("La regla tiene un campo no válido: ") + campo);
+    return canonico;
+}
+
 std::optional<QString> TProgramadorAutomatico::CancionesDeArtistas(const QString& lista,
                                                                    const QString& excluir, int rol)
 {
@@ -291,6 +300,8 @@ void TProgramadorAutomatico::AgregarRestriccionesACampoPorClausula(const QString
                                                                    const QString& valor,
                                                                    const QDate& fecha)
 {
+    const TTemporizadorDepuracion temporizador(
+        QStringLiteral("TfrmAutoProg.AgregarRestriccionesACampoPorClausula"));
     const auto [v, c] = ValorYComentario(valor, comillas);
     const QString col = Columna(campo);
     const QString elemento = TextoSQL(c + v);
@@ -362,6 +373,16 @@ void TProgramadorAutomatico::AplicaReglas(const QDate& fecha)
                     d.quebrantable, d.tipo, d.p3, fecha);
         Progreso(QStringLiteral("Aplicando reglas del dia"), ++paso, int(defs.size()));
     }
+    // "Not X after Y" pushes come during the filling: a field that is not valid stops the date
+    // now, before anything is filled.
+    {
+        auto q = AbrirQry(m_sesion, QStringLiteral("SELECT DISTINCT d.CAMPOPARAMETRO1, "
+                                                   "d.CAMPOPARAMETRO2") +
+                                        desde + QStringLiteral("d.tipo = 3"));
+        for (; !q->Eof(); q->Next())
+            for (int i = 0; i < 2; ++i)
+                CampoDeReglaValido(q->Value(i).toString());
+    }
     Progreso(QStringLiteral("Aplicando reglas de separación del dia anterior"));
     const QList<TDef> ayer =
         leer(QStringLiteral("SELECT DISTINCT p.ID_Regla, d.Tipo, d.CAMPOPARAMETRO1, d.PARAMETRO1, "
@@ -397,9 +418,7 @@ void TProgramadorAutomatico::AplicaRegla(const QString& p1, const QString& campo
                                   QStringLiteral(" WHERE ") + clausula);
         break;
     case 4: {
-        QString canonico;
-        if (!EsCampoDeRegla(campo, &canonico))
-            throw Exception(QStringLiteral("La regla tiene un campo no válido: ") + campo);
+        const QString canonico = CampoDeReglaValido(campo);
         AgregarRestriccionesACampoPorClausula(
             CampoDeRestriccion(canonico, quebrantable), clausula, !ProgSQL::EsEntero(p1.trimmed()),
             QStringLiteral("/* No ") + TextoDeComentario(canonico) + QStringLiteral(" */") + p1,
@@ -429,9 +448,7 @@ void TProgramadorAutomatico::AplicaReglaDeAyer(int hora, int horas, const QStrin
                                                const QDate& fecha)
 {
     // Yesterday's songs are compared by their own fields, whatever the schedule rows hold.
-    QString canonico;
-    if (!EsCampoDeRegla(campo, &canonico))
-        return;
+    const QString canonico = CampoDeReglaValido(campo);
     const QDate ayer = fecha.addDays(-1);
     const QString filtro =
         QStringLiteral(" FROM programaciones p INNER JOIN audio a ON a.ID = "
@@ -587,6 +604,8 @@ std::optional<QString> TProgramadorAutomatico::ValoresDeAyer(const QDate& ayer, 
 bool TProgramadorAutomatico::AudioContieneRestriccion(int cancion, const QString& campo,
                                                       const QString& valor)
 {
+    const TTemporizadorDepuracion temporizador(
+        QStringLiteral("TfrmAutoProg.Programar2.lAudioContieneRestriccion"));
     // The library does not change during a run: each answer is asked once.
     const QString clave =
         QString::number(cancion) + QLatin1Char('|') + campo + QLatin1Char('|') + valor;
@@ -639,6 +658,8 @@ void TProgramadorAutomatico::AgregarRestriccionAEvento(const QString& campo, con
                                                        bool comillas, int hora, int posicion,
                                                        bool despues, const QDate& fecha)
 {
+    const TTemporizadorDepuracion temporizador(
+        QStringLiteral("TfrmAutoProg.Programar2.lAgregarRestriccionAEvento"));
     TFilasTrabajo& filas = Filas(fecha);
     const TFilasTrabajo::TFila* f =
         despues ? filas.Siguiente(hora, posicion) : filas.Anterior(hora, posicion);
@@ -652,6 +673,8 @@ void TProgramadorAutomatico::AgregarRestriccionAEvento(const QString& campo, con
 void TProgramadorAutomatico::AplicaReglasNoXDespuesDeY(int cancion, int hora, int posicion,
                                                        int regla, const QDate& fecha)
 {
+    const TTemporizadorDepuracion temporizador(QStringLiteral(
+        "TfrmAutoProg.Programar2.lProgramaElementoEsquema - reglas nox despues de y"));
     auto it = m_reglasTipo3.find(regla);
     if (it == m_reglasTipo3.end()) {
         QList<TReglaNoXDespuesDeY> defs;
@@ -664,8 +687,9 @@ void TProgramadorAutomatico::AplicaReglasNoXDespuesDeY(int cancion, int hora, in
             TReglaNoXDespuesDeY d{q->Value(0).toString(), q->Value(1).toString(),
                                   q->Value(2).toString(), q->Value(3).toString(),
                                   q->Value(4).toInt() == 1};
-            if (EsCampoDeRegla(d.campoX, &d.campoX) && EsCampoDeRegla(d.campoY, &d.campoY))
-                defs.append(d);
+            d.campoX = CampoDeReglaValido(d.campoX);
+            d.campoY = CampoDeReglaValido(d.campoY);
+            defs.append(d);
         }
         it = m_reglasTipo3.insert(regla, defs);
     }

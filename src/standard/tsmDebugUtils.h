@@ -95,6 +95,31 @@ void StopDebugTimer(const QString& nombre, bool soloDebug = false, const QDateTi
 QString DebugTimersReport();
 // The report in the text viewer ("Debug timers").
 void ShowDebugTimers(bool soloDebug = false);
+
+// A named timer running for a scope, in debug mode only: started here, stopped on every exit.
+class TTemporizadorDepuracion
+{
+public:
+    explicit TTemporizadorDepuracion(const QString& nombre)
+        : m_activo(IsDebugMode())
+    {
+        if (m_activo) {
+            m_nombre = nombre;
+            StartDebugTimer(m_nombre);
+        }
+    }
+    ~TTemporizadorDepuracion()
+    {
+        if (m_activo)
+            StopDebugTimer(m_nombre);
+    }
+    TTemporizadorDepuracion(const TTemporizadorDepuracion&) = delete;
+    TTemporizadorDepuracion& operator=(const TTemporizadorDepuracion&) = delete;
+
+private:
+    bool m_activo;
+    QString m_nombre;
+};
 // Stopwatch (debug mode only). StopTimeMeasure returns the span in milliseconds, -1 when it was
 // not started, 0 outside debug mode; with mostrar the result is shown in a message box.
 void StartTimeMeasure();

@@ -4,7 +4,11 @@
 #include "tsmExcepciones.h"
 
 #include "TsmDBUtils.h"
+#include "TsmStrings.h"
 #include <QCryptographicHash>
+#include <QDeadlineTimer>
+
+#include <memory>
 
 namespace {
 const QString kProceso = QStringLiteral("PROGRAMACION");
@@ -224,4 +228,81 @@ TEST_F(ZelDmTest, ColumnasDeRolesYCamposParaReglas)
     EXPECT_EQ(reglas[15].Campo, "ID_CodigoSonoro");
     EXPECT_EQ(reglas[15].Alias, "a");
     EXPECT_EQ(reglas[6].Caption, "Ritmo");
+}
+
+namespace {
+
+// Another connection to the scratch database, as another copy of the program would have.
+std::unique_ptr<TZConnection> OtraConeccion(const QString& bd)
+{
+    const TServidorPrueba& s = ServidorPrueba();
+    auto c = std::make_unique<TZConnection>();
+    c->SetHostName(s.host);
+    c->SetPort(s.puerto);
+    c->SetUser(s.usuario);
+    c->SetPassword(s.password);
+    c->SetDatabase(bd);
+    c->Connect();
+    return c;
+}
+
+} // namespace
+
+// A lock lives as long as its holder's connection: a login elsewhere by the same user, or any
+// login on that computer, leaves it; another user and a second copy of the program of the same
+// user are kept out. Once the holder is gone (its program killed) the next taker gets the item,
+// and that user's next login clears the row.
+TEST_F(ZelDmTest, BloqueoViveMientrasViveSuDueno)
+{
+    Abrir();
+    Sql("INSERT INTO UsuariosZEL (ID, Nombre, Login) VALUES (902, 'Beto', 'beto9')");
+    const TIdentidadProceso yo = dm->IdentidadActual();
+    const TIdentidadProceso beto{902, "Beto", "10.0.0.2"};
+    auto primera = OtraConeccion(NombreBD());
+    QString usuario, ip;
+    ASSERT_TRUE(dm->IntentarBloquearProceso(yo, kProceso, kDia, usuario, ip, primera.get()));
+    dm->DesbloquearProcesosDeUsuario(Coneccion());
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM ProcesosBloqueados").toInt(), 1);
+    for (const TIdentidadProceso& otro : {beto, yo}) {
+        SCOPED_TRACE(otro.nombreUsuario.toStdString());
+        EXPECT_FALSE(dm->IntentarBloquearProceso(otro, kProceso, kDia, usuario, ip, Coneccion()));
+        EXPECT_EQ(usuario, dm->NombreUsuarioActual());
+        EXPECT_EQ(ip, yo.ip);
+        EXPECT_TRUE(dm->ProcesoBloqueado(otro, kProceso, usuario, kDia, ip, Coneccion()));
+        // What the refused one releases is not the holder's.
+        dm->DesbloquearProceso(otro, kProceso, kDia, Coneccion());
+        EXPECT_EQ(Valor("SELECT COUNT(*) FROM ProcesosBloqueados").toInt(), 1);
+    }
+
+    // The holder's program is killed: its row stays, its server lock goes.
+    const auto matar = [&](std::unique_ptr<TZConnection>& c, const QString& dia) {
+        const int id = ObtenerEnteroSQL(c.get(), "SELECT CONNECTION_ID() AS ID", "ID", 0);
+        Sql(QStringLiteral("KILL %1").arg(id));
+        const QString sql = "SELECT IFNULL(IS_USED_LOCK(" +
+                            CandadoDeProcesoSQL(TextoSQL(kProceso), TextoSQL(dia)) +
+                            "), 0) = " + QString::number(id);
+        QDeadlineTimer limite(10000);
+        while (Valor(sql).toInt() == 1)
+            ASSERT_FALSE(limite.hasExpired());
+        c.reset();
+    };
+    matar(primera, kDia);
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM ProcesosBloqueados").toInt(), 1);
+    EXPECT_FALSE(dm->ProcesoBloqueado(beto, kProceso, usuario, kDia, ip, Coneccion()));
+    ASSERT_TRUE(dm->IntentarBloquearProceso(beto, kProceso, kDia, usuario, ip, Coneccion()));
+    EXPECT_EQ(FilasSQL("SELECT ID_Usuario, IP FROM ProcesosBloqueados"),
+              QStringList{"902|10.0.0.2"});
+    dm->DesbloquearProceso(beto, kProceso, kDia, Coneccion());
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM ProcesosBloqueados").toInt(), 0);
+
+    // A login clears the rows of dead holders of this user and keeps the live ones.
+    auto muerta = OtraConeccion(NombreBD());
+    ASSERT_TRUE(dm->IntentarBloquearProceso(yo, kProceso, kDia, usuario, ip, muerta.get()));
+    auto viva = OtraConeccion(NombreBD());
+    ASSERT_TRUE(dm->IntentarBloquearProceso(yo, kProceso, "2026-03-03", usuario, ip, viva.get()));
+    matar(muerta, kDia);
+    dm->DesbloquearProcesosDeUsuario(Coneccion());
+    EXPECT_EQ(FilasSQL("SELECT Extra FROM ProcesosBloqueados"), QStringList{"2026-03-03"});
+    dm->DesbloquearProceso(yo, kProceso, "2026-03-03", viva.get());
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM ProcesosBloqueados").toInt(), 0);
 }

@@ -7,6 +7,8 @@
 #include "ZelTestDb.h"
 #include "ZelTestEnv.h"
 #include "ZelTestEstacion.h"
+#include "tsmDebugUtils.h"
+#include "tsmUtils.h"
 
 #include <QDir>
 #include <QFile>
@@ -165,6 +167,44 @@ TEST_F(AutoProgTest, EditarBajoElBloqueoDelDia)
     EXPECT_EQ(
         Valor("SELECT COUNT(*) FROM ProgramacionesPorAudio WHERE fecha = " + FechaSQL(kD2)).toInt(),
         2);
+}
+
+// "Programar" runs with the busy cursor; in debug mode the engine times its steps and the report
+// follows the run, outside it nothing is shown.
+TEST_F(AutoProgTest, ProgramarConCursorOcupadoYTiemposEnModoDepuracion)
+{
+    const bool depuracion = IsDebugMode();
+    for (const bool modo : {false, true}) {
+        SCOPED_TRACE(modo ? "depuración" : "normal");
+        SetDebugMode(modo);
+        guion.textosMostrados.clear();
+        TContextoTrabajo c = Contexto();
+        int cursor = -1;
+        QStringList errores;
+        c.mostrarError = [&](const QString& m) { errores << m; };
+        c.registrarActividad = [&](const QString&, const QString&, qint64) {
+            cursor = ContadorCursorEspera();
+        };
+        TFlujoAutoProg f(dm, Coneccion(), guion, c);
+        // A day without assignment: the schema stage reports it and the run ends.
+        f.Programar(QDate(2026, 4, 1), QDate(2026, 4, 1));
+        EXPECT_EQ(errores.size(), 1);
+        EXPECT_GT(cursor, 0) << "cursor de espera durante la programación";
+        EXPECT_EQ(ContadorCursorEspera(), 0);
+        if (!modo) {
+            EXPECT_TRUE(guion.textosMostrados.isEmpty());
+            continue;
+        }
+        ASSERT_EQ(guion.textosMostrados.size(), 1);
+        const QString reporte = guion.textosMostrados.front();
+        EXPECT_TRUE(reporte.startsWith(
+            "Debug timers|Debug timers:|Se calcularon los siguientes tiempos:\r\n"
+            "TfrmAutoProg.actProgramarExecute: "))
+            << reporte.toStdString();
+        EXPECT_TRUE(reporte.contains("\r\n  Programar2.lGenerarEsquema: "))
+            << reporte.toStdString();
+    }
+    SetDebugMode(depuracion);
 }
 
 TEST_F(AutoProgTest, AutomatizarSeDetieneEnLaPrimeraGuiaFallida)

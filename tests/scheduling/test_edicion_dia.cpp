@@ -3,8 +3,10 @@
 #include "TDialogosGuion.h"
 #include "TsmDBUtils.h"
 #include "ZelDmPrueba.h"
+#include "ZelTestEnv.h"
 #include "tsmExcepciones.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -13,6 +15,20 @@
 #include <functional>
 
 namespace {
+
+// Another connection to the scratch database, as another copy of the program would have.
+std::unique_ptr<TZConnection> OtraConeccion(const QString& bd)
+{
+    const TServidorPrueba& s = ServidorPrueba();
+    auto c = std::make_unique<TZConnection>();
+    c->SetHostName(s.host);
+    c->SetPort(s.puerto);
+    c->SetUser(s.usuario);
+    c->SetPassword(s.password);
+    c->SetDatabase(bd);
+    c->Connect();
+    return c;
+}
 
 TEST_F(EdicionDiaTest, AbrirRenumeraCalculaAlAireYBloqueaElDia)
 {
@@ -291,7 +307,7 @@ TEST_F(EdicionDiaTest, CancelarConLaCopiaDanadaNoBorraElDia)
     {
         const char* caso;
         const char* dano;
-    } casos[] = {{"sin copia", "DROP TEMPORARY TABLE %1"},
+    } casos[] = {{"sin copia", "DROP TABLE %1"},
                  {"copia incompleta", "DELETE FROM %1 WHERE Clave = 'Mar'"}};
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
@@ -310,6 +326,103 @@ TEST_F(EdicionDiaTest, CancelarConLaCopiaDanadaNoBorraElDia)
         }
         EXPECT_EQ(Instantanea(), editado);
         s.reset();
+        InsertarDia();
+    }
+}
+
+// A save made outside the editor after it opened the day (a computer whose lock was lost, a copy
+// of an older program) is never undone by "Cancelar": the user is told instead; a change asked for
+// after that save is refused until the editor has read the day again.
+TEST_F(EdicionDiaTest, CancelarNoDeshaceLoGuardadoFuera)
+{
+    for (const bool cambioDespues : {false, true}) {
+        SCOPED_TRACE(cambioDespues ? "cambio después" : "cancelar");
+        auto s = Abrir_();
+        s->Quitar({Id("Rio")}, Id("Rio"));
+        // Another computer saves the day.
+        Sql("UPDATE programaciones SET Titulo = 'Otra', FechaModificacion = '2026-03-08 18:00:00' "
+            "WHERE fecha = '2026-03-09'");
+        const QStringList guardado = Instantanea();
+        if (cambioDespues) {
+            EXPECT_THROW(s->Quitar({Id("Sol")}, Id("Sol")), EProgramacionModificada);
+            EXPECT_EQ(Instantanea(), guardado);
+            // Once the editor has read the day again, changes go on.
+            s->Recargar();
+            s->Quitar({Id("Mar")}, Id("Mar"));
+            EXPECT_EQ(Valor("SELECT COUNT(*) FROM programaciones WHERE Clave = 'Mar'").toInt(), 0);
+        }
+        EXPECT_TRUE(s->Cancelar(false));
+        EXPECT_TRUE(s->ModificadaFuera());
+        if (!cambioDespues) {
+            EXPECT_EQ(Instantanea(), guardado);
+        }
+        EXPECT_EQ(Valor("SELECT COUNT(*) FROM programaciones WHERE Titulo = 'Otra'").toInt(),
+                  cambioDespues ? 4 : 5);
+        EXPECT_TRUE(guion.TextosDeMensajes()
+                        .value(guion.TextosDeMensajes().size() - 1)
+                        .contains("fue modificada fuera de esta ventana"))
+            << guion.TextosDeMensajes().join('\n').toStdString();
+        EXPECT_FALSE(
+            ExisteTabla(dm->dbZEL(), NombreBD(), TdmZEL::NombreTablaEdicionProgramacion(kDia)));
+        EXPECT_EQ(Valor("SELECT COUNT(*) FROM ProcesosBloqueados").toInt(), 0);
+        s.reset();
+        guion.mensajes.clear();
+        InsertarDia();
+    }
+}
+
+// A day left by an editor whose program was killed goes to the next user, who may put it back
+// as it was before that edit or keep it as it was left; meanwhile a second copy of the program of
+// the same user on the same computer is kept out.
+TEST_F(EdicionDiaTest, EdicionInterrumpidaSeRecupera)
+{
+    for (const bool restaurar : {true, false}) {
+        SCOPED_TRACE(restaurar ? "restaurar" : "conservar");
+        std::unique_ptr<TZConnection> conexion = OtraConeccion(NombreBD());
+        {
+            TEdicionDia muerta(*dm, conexion.get(), kDia, guion, Contexto(1));
+            muerta.Abrir();
+            muerta.Quitar({Id("Rio")}, Id("Rio"));
+            TEdicionDia copia(*dm, dm->dbZEL(), kDia, guion, Contexto(1));
+            EXPECT_THROW(copia.Abrir(), EProcesoBloqueado);
+            // The program is killed: the editor neither accepts nor cancels.
+            const int id =
+                ObtenerEnteroSQL(conexion.get(), "SELECT CONNECTION_ID() AS ID", "ID", 0);
+            Sql(QStringLiteral("KILL %1").arg(id));
+            const QString candado = "SELECT IFNULL(IS_USED_LOCK(" +
+                                    CandadoDeProcesoSQL("'PROGRAMACION'", "'2026-03-09'") +
+                                    "), 0) = " + QString::number(id);
+            QDeadlineTimer limite(10000);
+            while (Valor(candado).toInt() == 1)
+                ASSERT_FALSE(limite.hasExpired());
+        }
+        conexion.reset();
+        const QStringList dejado = Instantanea();
+        guion.respuestas = {restaurar ? mrYes : mrNo};
+        actividad.clear();
+        TEdicionDia siguiente(*dm, dm->dbZEL(), kDia, guion, Contexto(2, "10.0.0.2"));
+        siguiente.Abrir();
+        EXPECT_TRUE(guion.TextosDeMensajes().value(0).startsWith(
+            "La edición anterior de la programación del día 09/03/2026 no terminó: el usuario Ana "
+            "la abrió desde 10.0.0.1 el 08/03/2026 a las 17:30:00"))
+            << guion.TextosDeMensajes().join('\n').toStdString();
+        if (restaurar) {
+            EXPECT_EQ(Dia(), kAbierto);
+            EXPECT_EQ(actividad, QStringList{"Restaura programación de edición interrumpida "
+                                             "fecha: 2026-03-09"});
+        } else {
+            EXPECT_EQ(Instantanea(), dejado);
+            EXPECT_TRUE(actividad.isEmpty());
+        }
+        // Its own copy is the day as it opened it.
+        const QString claves = "SELECT GROUP_CONCAT(Clave ORDER BY ID) FROM programaciones";
+        const QString abierto = Valor(claves).toString();
+        siguiente.Quitar({Id("Sol")}, Id("Sol"));
+        EXPECT_TRUE(siguiente.Cancelar(false));
+        EXPECT_EQ(Valor(claves).toString(), abierto);
+        EXPECT_EQ(abierto.contains("Rio"), restaurar);
+        EXPECT_EQ(Valor("SELECT COUNT(*) FROM ProcesosBloqueados").toInt(), 0);
+        guion.mensajes.clear();
         InsertarDia();
     }
 }

@@ -462,6 +462,41 @@ TEST_F(ProgramadorTest, AsignacionVaciaSeReportaYSigue)
     ComprobarLiberado();
 }
 
+// A rule of any kind whose field is not a song field ends the date with the error: nothing is
+// saved and everything the date took is released.
+TEST_F(ProgramadorTest, ReglaConCampoNoValidoTerminaLaFecha)
+{
+    const struct
+    {
+        int tipo;
+        const char* campo1;
+        const char* campo2;
+    } casos[] = {
+        {3, "Rol1", "Cancion"}, // "not X after Y", Y not valid
+        {3, "Cancion", "Rol1"}, // X not valid
+        {4, "Cancion", ""},     // "not X"
+        {5, "Cancion", ""},     // yesterday's values
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(
+            QStringLiteral("tipo %1 %2/%3").arg(c.tipo).arg(c.campo1, c.campo2).toStdString());
+        Sql("DELETE FROM definicion_reglas WHERE NOT (tipo = 4 AND CampoParametro1 = 'Rol1')");
+        Sql(QStringLiteral("INSERT INTO definicion_reglas (id_regla, tipo, CampoParametro1, "
+                           "Parametro1, CampoParametro2, Parametro2, quebrantable) VALUES (1, %1, "
+                           "'%2', '5', '%3', '5', 0)")
+                .arg(c.tipo)
+                .arg(c.campo1, c.campo2));
+        try {
+            Programar(kDia, kDia);
+            ADD_FAILURE() << "sin error";
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.Message(), "La regla tiene un campo no válido: Cancion");
+        }
+        EXPECT_EQ(Valor("SELECT COUNT(*) FROM programaciones").toInt(), 0);
+        ComprobarLiberado();
+    }
+}
+
 // A long hour 23 runs past midnight instead of wrapping to the start of the same day.
 TEST_F(ProgramadorTest, HoraAlAireDeLaHora23NoDaLaVuelta)
 {

@@ -23,16 +23,20 @@
 #include <QDateEdit>
 #include <QElapsedTimer>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStyledItemDelegate>
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include <functional>
 #include <map>
 
 namespace {
@@ -40,6 +44,33 @@ namespace {
 QString LlaveAutomatizar()
 {
     return ClaveRegistroConfiguracion() + QStringLiteral("\\AUTOMATIZAR");
+}
+
+// The state of a day: a red tile with "!" when events were left unfilled, else a green one with
+// a tick.
+QIcon IconoDeDia(bool conNoProgramados)
+{
+    static QIcon iconos[2];
+    QIcon& icono = iconos[conNoProgramados ? 1 : 0];
+    if (!icono.isNull())
+        return icono;
+    QPixmap p(16, 16);
+    p.fill(Qt::transparent);
+    QPainter pintor(&p);
+    pintor.setRenderHint(QPainter::Antialiasing);
+    pintor.setPen(Qt::NoPen);
+    pintor.setBrush(conNoProgramados ? QColor(0xC6, 0x28, 0x28) : QColor(0x2E, 0x7D, 0x32));
+    pintor.drawRoundedRect(QRectF(0.5, 0.5, 15, 15), 3, 3);
+    pintor.setPen(Qt::white);
+    QFont fuente = pintor.font();
+    fuente.setBold(true);
+    fuente.setPixelSize(11);
+    pintor.setFont(fuente);
+    pintor.drawText(QRect(0, 0, 16, 16), Qt::AlignCenter,
+                    conNoProgramados ? QStringLiteral("!") : QString(QChar(0x2713)));
+    pintor.end();
+    icono = QIcon(p);
+    return icono;
 }
 
 // The day's row: days with unfilled events in red, complete days in dark green; orphan
@@ -73,6 +104,13 @@ protected:
         opcion->palette.setColor(QPalette::Text, color);
         if (campo == QLatin1String("PISADORESHUERFANOS") && valor("PisadoresHuerfanos").toInt() > 0)
             opcion->backgroundBrush = QColor(255, 0, 0);
+        if (campo == QLatin1String("ICONONOPROG")) {
+            opcion->features |= QStyleOptionViewItem::HasDecoration;
+            opcion->icon = IconoDeDia(valor("NoProg").toInt() > 0);
+            opcion->decorationSize = QSize(16, 16);
+            opcion->displayAlignment = Qt::AlignCenter;
+            opcion->text.clear();
+        }
     }
 
 private:
@@ -152,6 +190,86 @@ private:
     std::shared_ptr<TProgresoTrabajo> m_destino;
     int m_ms;
     QElapsedTimer m_reloj;
+    std::map<int, TNivel> m_niveles;
+};
+
+// The run's only progress display: the state panel shows the innermost open level (a stage of
+// the day, or a step inside it such as a shuffle), and pending window messages run after each
+// change that reaches it, so its "Cancelar" can be pressed.
+class TProgresoPanel : public TProgresoTrabajo
+{
+public:
+    using TMostrar = std::function<void(const QString& texto, int posicion, int maximo)>;
+    TProgresoPanel(TMostrar mostrar, std::function<void()> atender)
+        : m_mostrar(std::move(mostrar))
+        , m_atender(std::move(atender))
+    {}
+    int Abrir(int maximo, const QString& texto, const QString&, bool) override
+    {
+        const int nivel = m_niveles.empty() ? 0 : m_niveles.rbegin()->first + 1;
+        m_niveles[nivel] = {texto, 0, std::max(0, maximo)};
+        Mostrar();
+        return nivel;
+    }
+    void Asignar(int nivel, const QString& texto, int posicion, int maximo) override
+    {
+        Cambiar(nivel, [&](TNivel& n) {
+            n.texto = texto;
+            n.posicion = posicion;
+            n.maximo = std::max(0, maximo);
+        });
+    }
+    void Avanzar(int nivel, int incremento, const QString& texto) override
+    {
+        Cambiar(nivel, [&](TNivel& n) {
+            n.posicion += incremento;
+            if (!texto.isEmpty())
+                n.texto = texto;
+        });
+    }
+    void Posicion(int nivel, int posicion) override
+    {
+        Cambiar(nivel, [&](TNivel& n) { n.posicion = posicion; });
+    }
+    void Texto(int nivel, const QString& texto) override
+    {
+        Cambiar(nivel, [&](TNivel& n) { n.texto = texto; });
+    }
+    void Cerrar(int nivel) override
+    {
+        m_niveles.erase(m_niveles.lower_bound(nivel), m_niveles.end());
+        Mostrar();
+    }
+
+private:
+    struct TNivel
+    {
+        QString texto;
+        int posicion = 0;
+        int maximo = 0;
+    };
+    template <class F> void Cambiar(int nivel, F cambio)
+    {
+        const auto it = m_niveles.find(nivel);
+        if (it == m_niveles.end())
+            return;
+        cambio(it->second);
+        Mostrar();
+    }
+    void Mostrar()
+    {
+        if (m_niveles.empty()) {
+            m_mostrar(QString(), 0, 0);
+        } else {
+            const TNivel& n = m_niveles.rbegin()->second;
+            m_mostrar(n.texto, std::min(n.posicion, n.maximo), n.maximo);
+        }
+        if (m_atender)
+            m_atender();
+    }
+
+    TMostrar m_mostrar;
+    std::function<void()> m_atender;
     std::map<int, TNivel> m_niveles;
 };
 
@@ -237,6 +355,7 @@ TfrmAutoProg::TfrmAutoProg(QWidget* owner)
     TGrid* grid = m_lista->Grid();
     using T = TTipoColumna;
     grid->SetColumnas({
+        NuevaColumna("IconoNoProg", "Estado", T::Entero, 50),
         NuevaColumna("Fecha", "Fecha", T::Texto, 150),
         NuevaColumna("Eventos", "Eventos", T::Entero, 70),
         NuevaColumna("NoProg", "No Programados", T::Entero, 110),
@@ -250,6 +369,7 @@ TfrmAutoProg::TfrmAutoProg(QWidget* owner)
         NuevaColumna("VestidurasNoTransmitidas", "Vestiduras NT", T::Entero, 80).Oculta(),
         NuevaColumna("CancionesPorcentaje", "% Canciones", T::Numero, 80).Oculta(),
         NuevaColumna("VestidurasPorcentaje", "% Vestiduras", T::Numero, 80).Oculta(),
+        NuevaColumna("TiempoPausa", "Pausado", T::Hora, 80).Oculta(),
         NuevaColumna("Porcentaje", "% Transmitido", T::Numero, 90),
         NuevaColumna("FechaProgramacion", "Programado", T::FechaHora, 140),
         NuevaColumna("FechaModificacion", "Modificado", T::FechaHora, 140),
@@ -338,17 +458,18 @@ void TfrmAutoProg::FormCreate()
                 dmZEL->RegistrarActividad(accion, objeto, id);
         };
     }
-    // The stages show in the state panel and in the progress window, both at a steady pace.
+    // The stages show in the state panel only (with its own "Cancelar"), at a steady pace.
     c.progreso = std::make_shared<TProgresoEspaciado>(
-        ProgresoEnMemoria(
-            [this](const TEstadoNivelTrabajo& n) {
-                if (n.nivel != 0)
-                    return;
-                m_lblProgramando->setText(n.texto);
-                m_progreso->setMaximum(std::max(0, n.maximo));
-                m_progreso->setValue(std::min(n.posicion, std::max(0, n.maximo)));
+        std::make_shared<TProgresoPanel>(
+            [this](const QString& texto, int posicion, int maximo) {
+                m_lblProgramando->setText(texto);
+                m_progreso->setMaximum(maximo);
+                m_progreso->setValue(posicion);
             },
-            ProgresoEnVentana()),
+            [this] {
+                if (m_flujo)
+                    m_flujo->Contexto().Atender();
+            }),
         100);
     m_flujo = std::make_unique<TFlujoAutoProg>(*dmZEL, ObtenerConeccion(), Dialogos(), c);
     m_flujo->siglas = EstacionActual;

@@ -6,16 +6,21 @@
 #include "PastelReloj.h"
 #include "ReporteProgramacion.h"
 #include "TGrid.h"
+#include "TModeloGrid.h"
+#include "TsmDBUtils.h"
 #include "TsmStrings.h"
 #include "ZelTestEnv.h"
 #include "ZelVentanasEstacion.h"
 #include "tsmContextoTrabajo.h"
+#include "tsmUtilsProgress.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
@@ -25,6 +30,7 @@
 #include <QSqlQuery>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <QTreeView>
 
 #include <gtest/gtest.h>
@@ -179,6 +185,97 @@ TEST_F(VentanasProgramacionTest, ProgramarListarYAutomatizarTresDias)
     Guion().respuestas = {mrYes};
     Clic(w, "btnBorrar");
     EXPECT_EQ(w->Lista()->NumeroDeFilas(), 0);
+}
+
+// A run shows one progress display: the window's state panel with its "Cancelar", never the
+// progress window over it.
+TEST_F(VentanasProgramacionTest, ProgramarMuestraUnSoloProgreso)
+{
+    auto* w = TFrmBase::MostrarIncrustada<TfrmAutoProg>(Anfitrion());
+    const QDate inicio = QDate::currentDate().addDays(1);
+    Control<QDateEdit>(w, "edFechaInicio")->setDate(inicio);
+    Control<QDateEdit>(w, "edFechaFin")->setDate(inicio.addDays(1));
+    QStringList vistos;
+    int ventanas = 0;
+    bool capturada = false;
+    QTimer muestreo;
+    muestreo.setInterval(0);
+    QObject::connect(&muestreo, &QTimer::timeout, [&] {
+        if (!w->Programando())
+            return;
+        if (ProgressActual())
+            ++ventanas;
+        if (Control<QWidget>(w, "pnlEstado")->isVisibleTo(w) &&
+            Control<QPushButton>(w, "btnCancelar")->isVisibleTo(w)) {
+            vistos << Control<QLabel>(w, "lblProgramando1")->text();
+            if (!capturada && vistos.last().startsWith("Programando: ")) {
+                CapturarSiSePide(w->window(), "programacion_durante_la_corrida");
+                capturada = true;
+            }
+        }
+    });
+    muestreo.start();
+    Clic(w, "btnPrograma");
+    muestreo.stop();
+    EXPECT_EQ(ventanas, 0) << "la ventana de progreso se mostró durante la programación";
+    EXPECT_TRUE(std::any_of(vistos.cbegin(), vistos.cend(), [](const QString& t) {
+        return t.startsWith("Programando: ");
+    })) << vistos.join(" | ").toStdString();
+    EXPECT_EQ(w->Lista()->NumeroDeFilas(), 2) << Mensajes().join('\n').toStdString();
+    EXPECT_FALSE(Control<QWidget>(w, "pnlEstado")->isVisible());
+}
+
+// The list of days offers the paused time of a verified day (stored as a fraction of a day) and a
+// state icon per day: red when events were left unfilled, green when the day is complete.
+TEST_F(VentanasProgramacionTest, ListaConPausadoEIconoDeNoProgramados)
+{
+    const QDate completo = QDate::currentDate().addDays(2), incompleto = completo.addDays(1);
+    for (const QDate& d : {completo, incompleto})
+        Sql("INSERT INTO programaciones (fecha, hora, posicion, tabla, Clave, Titulo) VALUES (" +
+            FechaSQL(d) + ", 10, 100, 'audio', 'P001', 'Uno'), (" + FechaSQL(d) +
+            ", 10, 200, 'audio', " + (d == incompleto ? "''" : "'P002'") + ", 'Dos')");
+    Sql("INSERT INTO ProgramacionesVerificadas (fecha, Transmitido, NoTransmitido, TiempoPausa) "
+        "VALUES (" +
+        FechaSQL(completo) + ", 2, 0, 750 / 86400)");
+    auto* w = TFrmBase::MostrarIncrustada<TfrmAutoProg>(Anfitrion());
+    TGrid* grid = w->Lista()->Grid();
+    ASSERT_EQ(w->Lista()->NumeroDeFilas(), 2);
+    const QList<TColumnDefinition> columnas = grid->Columnas();
+    const int pausa = grid->ColumnaDeCampo("TiempoPausa");
+    ASSERT_GE(pausa, 0) << "columna Pausado";
+    EXPECT_EQ(columnas[pausa].Caption, "Pausado");
+    EXPECT_FALSE(columnas[pausa].Visible) << "oculta de inicio, en el selector de columnas";
+    const int icono = grid->ColumnaDeCampo("IconoNoProg");
+    ASSERT_EQ(icono, 0) << "columna de icono al principio";
+    QTreeView* vista = grid->Vista();
+    vista->clearSelection();
+    vista->setCurrentIndex({});
+    QCoreApplication::processEvents();
+    const QImage imagen = vista->viewport()->grab().toImage();
+    for (int fila = 0; fila < 2; ++fila) {
+        const QModelIndex i = vista->model()->index(fila, icono);
+        TDataSet* ds = w->Lista()->Consulta();
+        const QDate dia =
+            ds->ValorEnFila(grid->Modelo()->FilaFuente(i), ds->FieldIndex(QStringLiteral("Fecha")))
+                .toDate();
+        SCOPED_TRACE(dia.toString("yyyy-MM-dd").toStdString());
+        if (dia == completo) {
+            EXPECT_EQ(vista->model()->index(fila, pausa).data().toString(), "00:12:30");
+        }
+        // The tile's colour somewhere in the cell.
+        const QRect r = vista->visualRect(i).intersected(imagen.rect());
+        int rojos = 0, verdes = 0;
+        for (int x = r.left(); x <= r.right(); ++x)
+            for (int y = r.top(); y <= r.bottom(); ++y) {
+                const QColor c = imagen.pixelColor(x, y);
+                rojos += c.red() > 150 && c.green() < 80 && c.blue() < 80;
+                verdes += c.green() > 100 && c.red() < 80 && c.blue() < 80;
+            }
+        EXPECT_GT(dia == incompleto ? rojos : verdes, 20) << rojos << "/" << verdes;
+        EXPECT_EQ(dia == incompleto ? verdes : rojos, 0);
+    }
+    vista->setColumnHidden(pausa, false);
+    CapturarSiSePide(w->window(), "programaciones_con_pausado");
 }
 
 TEST_F(VentanasProgramacionTest, ConfiguracionDeGuias)
