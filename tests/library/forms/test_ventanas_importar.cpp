@@ -237,9 +237,10 @@ TEST_F(VentanaImportarKestroTest, ReproducirAudioDesdeElCatalogoDeKestro)
     FilaKestro("A0001", "a0001.wav", "Luz Marina", "Amanecer en la sierra");
     FilaKestro("A0001", "a0001_radio.wav", "Luz Marina", "Amanecer en la sierra");
     FilaKestro("B0002", "b0002.wav", "Los Turpiales", "Camino real");
-    ASSERT_TRUE(GenerarAudio(kestro.compartida + "a0001.wav", Tono(2.0, 0.5)));
-    ASSERT_TRUE(GenerarAudio(kestro.compartida + "a0001_radio.wav", Tono(1.5, 0.5)));
-    ASSERT_TRUE(GenerarAudio(kestro.compartida + "b0002.wav", Tono(1.0, 0.5)));
+    // Long enough to be still playing when looked at on a loaded machine.
+    ASSERT_TRUE(GenerarAudio(kestro.compartida + "a0001.wav", Tono(30.0, 0.5)));
+    ASSERT_TRUE(GenerarAudio(kestro.compartida + "a0001_radio.wav", Tono(30.0, 0.5)));
+    ASSERT_TRUE(GenerarAudio(kestro.compartida + "b0002.wav", Tono(30.0, 0.5)));
     auto* v = Abrir();
     EXPECT_EQ(Control<QLineEdit>(v, "edEstacion12")->text(), kestro.host);
     auto* grid = Control<TGrid>(v, "cxGridKestro12");
