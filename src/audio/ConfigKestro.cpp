@@ -8,6 +8,8 @@
 #include "tsmExcepciones.h"
 #include "tsmUtils.h"
 
+#include <algorithm>
+
 TFlujoConfigKestro::TFlujoConfigKestro(TZConnection* coneccion, TDialogos& dialogos)
     : m_coneccion(coneccion)
     , m_dialogos(dialogos)
@@ -29,10 +31,14 @@ TValoresConfigKestro TFlujoConfigKestro::Cargar() const
     v.Computadora = campo("ENVIARCOMPUTADORA").toString();
     v.Respaldo = campo("ENVIARRESPALDO").toString();
     v.Carpeta7Zip = campo("ENVIARCARPETA7ZIP").toString();
-    if (!campo("VERSIONKESTRO").isNull())
-        v.Version = campo("VERSIONKESTRO").toInt();
-    if (!campo("ENVIARPUERTO").isNull())
-        v.Puerto = campo("ENVIARPUERTO").toInt();
+    const auto numero = [&campo](const char* nombre) -> std::optional<int> {
+        const QVariant valor = campo(nombre);
+        if (valor.isNull())
+            return std::nullopt;
+        return valor.toInt();
+    };
+    v.Version = numero("VERSIONKESTRO");
+    v.Puerto = numero("ENVIARPUERTO");
     for (const QString& tab : campo("TABSKESTRO").toString().split(u','))
         if (!tab.isEmpty())
             v.Tabs << tab;
@@ -41,6 +47,9 @@ TValoresConfigKestro TFlujoConfigKestro::Cargar() const
 
 void TFlujoConfigKestro::Guardar(const TValoresConfigKestro& v) const
 {
+    const auto numero = [](const std::optional<int>& n) {
+        return n ? QString::number(*n) : QStringLiteral("NULL");
+    };
     const QString kestro = TextoSQL(QStringLiteral("Kestro"));
     const QString audio = TextoSQL(QStringLiteral("Audio"));
     EjecutarSQL(m_coneccion, QStringLiteral("UPDATE ConfigZELKestro SET ENVIARCOMPUTADORA = ") +
@@ -51,8 +60,8 @@ void TFlujoConfigKestro::Guardar(const TValoresConfigKestro& v) const
                                  QStringLiteral(", RESPALDOCARPETA = ") + audio +
                                  QStringLiteral(", ENVIARCARPETA7ZIP = ") +
                                  TextoSQL(v.Carpeta7Zip) + QStringLiteral(", VERSIONKESTRO = ") +
-                                 QString::number(v.Version) + QStringLiteral(", ENVIARPUERTO = ") +
-                                 QString::number(v.Puerto) + QStringLiteral(", TABSKESTRO = ") +
+                                 numero(v.Version) + QStringLiteral(", ENVIARPUERTO = ") +
+                                 numero(v.Puerto) + QStringLiteral(", TABSKESTRO = ") +
                                  TextoSQL(v.Tabs.join(u',')));
     TConfiguracionKestro& c = ConfiguracionKestro();
     c.EnviarComputadora = v.Computadora.trimmed();
@@ -61,8 +70,9 @@ void TFlujoConfigKestro::Guardar(const TValoresConfigKestro& v) const
     c.EnviarRespaldo = v.Respaldo.trimmed();
     c.RespaldoDB = QStringLiteral("Kestro");
     c.RespaldoCarpeta = QStringLiteral("Audio");
-    c.EnviarPuerto = v.Puerto;
-    c.VersionKestro = v.Version;
+    const TConfiguracionKestro porOmision;
+    c.EnviarPuerto = v.Puerto.value_or(porOmision.EnviarPuerto);
+    c.VersionKestro = v.Version.value_or(porOmision.VersionKestro);
     c.EnviarCarpeta7Zip = v.Carpeta7Zip;
 }
 
@@ -77,6 +87,22 @@ QStringList TFlujoConfigKestro::TabsDeKestro(const QString& computadora, const Q
     for (; !q->Eof(); q->Next())
         tabs << q->Fields(0).AsString();
     return tabs;
+}
+
+const QList<int>& TFlujoConfigKestro::VersionesKestro()
+{
+    static const QList<int> versiones{10, 11, 12, 13, 14, 2025};
+    return versiones;
+}
+
+QList<int> TFlujoConfigKestro::VersionesAOfrecer(std::optional<int> guardada)
+{
+    QList<int> r = VersionesKestro();
+    if (guardada && !r.contains(*guardada)) {
+        r << *guardada;
+        std::sort(r.begin(), r.end());
+    }
+    return r;
 }
 
 QStringList TFlujoConfigKestro::TabsConservadas(const QStringList& marcadas,

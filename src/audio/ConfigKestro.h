@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 class TDialogos;
 class TZConnection;
@@ -17,8 +18,9 @@ struct TValoresConfigKestro
     QString Computadora;
     QString Respaldo;
     QString Carpeta7Zip;
-    int Version = 12;
-    int Puerto = 6001;
+    // Empty: NULL in the table (the process-wide defaults apply).
+    std::optional<int> Version = 12;
+    std::optional<int> Puerto = 6001;
     // The tabs the choosers offer (TABSKESTRO split at ",").
     QStringList Tabs;
 };
@@ -28,7 +30,7 @@ class TFlujoConfigKestro
 public:
     TFlujoConfigKestro(TZConnection* coneccion, TDialogos& dialogos);
 
-    // The first row of ConfigZELKestro; NULL columns keep the defaults.
+    // The first row of ConfigZELKestro; NULL texts are empty, NULL numbers empty values.
     TValoresConfigKestro Cargar() const;
     // One UPDATE of the row (texts through TextoSQL; both databases "Kestro", both folders
     // "Audio"), then the values handed to the process-wide settings.
@@ -39,6 +41,11 @@ public:
     // estación." when it cannot connect.
     static QStringList TabsDeKestro(const QString& computadora,
                                     const QString& baseDatos = QStringLiteral("Kestro"));
+    // The playout versions the program speaks, in order.
+    static const QList<int>& VersionesKestro();
+    // The versions to offer: those spoken and, when it is another, the stored one (so that a
+    // value the user does not touch is saved as it was).
+    static QList<int> VersionesAOfrecer(std::optional<int> guardada);
     // The tabs of `disponibles` that were ticked (exact text).
     static QStringList TabsConservadas(const QStringList& marcadas, const QStringList& disponibles);
 

@@ -122,6 +122,13 @@ void GuardaArchivoRemoto(const QString& host, const QString& archivoLocal,
                          const QString& archivoRemoto, const QString& carpeta, TtsmTAG2 tag,
                          const TContextoTrabajo& contexto,
                          const QString& baseDatos = kBaseDatosKestro);
+// The data of a file that lies in the computer's share already: its tag file is written beside
+// it, then its row; a tag file that cannot be written leaves the row as it was, and a row that
+// cannot be written puts the old tag file back. The change is reported (tmaModificarDatos).
+// Raises Exception with the reason.
+void ActualizarArchivoEnCompartida(const QString& host, const QString& archivo, TtsmTAG2 tag,
+                                   const QString& usuario,
+                                   const QString& baseDatos = kBaseDatosKestro);
 bool GuardaDBremota(const QString& host, const QString& archivoRemoto, const TtsmTAG2& tag,
                     bool escribirVigencia, TZConnection* coneccion,
                     const QString& baseDatos = kBaseDatosKestro);

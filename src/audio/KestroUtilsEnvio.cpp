@@ -11,6 +11,7 @@
 #include "TsmStrings.h"
 #include "tsmDebugUtils.h"
 #include "tsmDialogos.h"
+#include "tsmEscrituraSegura.h"
 #include "tsmExcepciones.h"
 #include "tsmUtils.h"
 
@@ -18,6 +19,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <optional>
 
 namespace {
 
@@ -329,6 +332,43 @@ void GuardaArchivoRemoto(const QString& host, const QString& archivoLocal,
                             .arg(copiado ? ConExtensionTz2(remoto) : remoto));
     }
     ReportaManejoDeArchivosEnHost(host, tmaCrea, usuario, baseDatos, remoto, tag.Clave);
+}
+
+void ActualizarArchivoEnCompartida(const QString& host, const QString& archivo, TtsmTAG2 tag,
+                                   const QString& usuario, const QString& baseDatos)
+{
+    const QString carpeta = QFileInfo(archivo).absolutePath();
+    const QString nombreTz2 = ConExtensionTz2(SoloNombre(archivo));
+    const QString rutaTz2 = QDir(carpeta).filePath(nombreTz2);
+    tag.Archivo = archivo;
+    // The tag file first: the row names the tag's data only once the tag file holds it.
+    std::optional<QByteArray> anterior;
+    if (QFile f(rutaTz2); f.open(QIODevice::ReadOnly))
+        anterior = f.readAll();
+    if (!GuardaTsmTag2(tag, carpeta))
+        throw Exception(QStringLiteral("No fue posible guardar el archivo \"%1\".").arg(nombreTz2));
+    bool guardado = false;
+    QString detalle;
+    try {
+        guardado = GuardaDBremota(host, archivo, tag, true, nullptr, baseDatos);
+    } catch (const std::exception& e) {
+        detalle = QStringLiteral(" (") + TextoExcepcion(e) + u')';
+    }
+    if (!guardado) {
+        // The old tag file back, so that file and row still agree.
+        try {
+            if (anterior)
+                EscribirArchivoSeguro(rutaTz2, *anterior);
+            else
+                QFile::remove(rutaTz2);
+        } catch (const std::exception& e) {
+            LogSilentExcept(QStringLiteral("KestroUtils.ActualizarArchivoEnCompartida"), e);
+        }
+        throw Exception(QStringLiteral("No fué posible guardar los datos en la BD de la "
+                                       "computadora: ") +
+                        host + u'.' + detalle);
+    }
+    ReportaManejoDeArchivosEnHost(host, tmaModificarDatos, usuario, baseDatos, archivo, tag.Clave);
 }
 
 bool GuardaDBremota(const QString& host, const QString& archivoRemoto, const TtsmTAG2& tag,

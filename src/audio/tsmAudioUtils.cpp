@@ -176,7 +176,7 @@ QString NormalizadorDeArchivo(const QString& archivo)
     if (ext == QLatin1String("MP3"))
         return QStringLiteral("mp3gain");
     if (ext == QLatin1String("WAV"))
-        return QStringLiteral("wavegain");
+        return QStringLiteral("normalize-audio");
     if (ext == QLatin1String("AAC") || ext == QLatin1String("MP4") || ext == QLatin1String("M4A"))
         return QStringLiteral("aacgain");
     return {};
@@ -193,6 +193,24 @@ QString UbicarHerramienta(const QString& nombre)
 
 namespace {
 
+// The tool's name as the missing-tool message gives it.
+QString NombreDeHerramienta(const QString& herramienta)
+{
+    return herramienta == QLatin1String("normalize-audio") ? herramienta
+                                                           : herramienta + QStringLiteral(".exe");
+}
+
+// Whether the tool's output tells of a failure: "ERROR: " of the gain tools, or the lines
+// normalize-audio writes about a file it could not read or write (it still ends with status 0).
+bool SalidaConError(const QString& herramienta, const QString& salida)
+{
+    if (salida.contains(QLatin1String("ERROR: ")))
+        return true;
+    return herramienta == QLatin1String("normalize-audio") &&
+           (salida.contains(QLatin1String("normalize-audio: ")) ||
+            salida.contains(QLatin1String("Audio File Library: ")));
+}
+
 // Runs the tool on a private copy of the file and, when it ended well, replaces the file with
 // the copy through the safe writer.
 bool NormalizarCopia(const QString& herramienta, const QStringList& opciones,
@@ -201,8 +219,8 @@ bool NormalizarCopia(const QString& herramienta, const QStringList& opciones,
     salida.clear();
     const QString programa = UbicarHerramienta(herramienta);
     if (programa.isEmpty()) {
-        salida = QStringLiteral("No se encuentra el programa de normalización (%1.exe)")
-                     .arg(herramienta);
+        salida = QStringLiteral("No se encuentra el programa de normalización (%1)")
+                     .arg(NombreDeHerramienta(herramienta));
         return false;
     }
     QTemporaryDir carpeta;
@@ -223,8 +241,10 @@ bool NormalizarCopia(const QString& herramienta, const QStringList& opciones,
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }();
     const int codigo = EjecutarLineaDeComandos(programa, opciones + QStringList{copia}, salida);
+    // Judged before the copy's name gives way to the file's, which may hold anything.
+    const bool fallo = codigo != 0 || SalidaConError(herramienta, salida);
     salida.replace(copia, archivo);
-    if (codigo != 0 || salida.contains(QLatin1String("ERROR: "))) {
+    if (fallo) {
         if (salida.trimmed().isEmpty())
             salida = QStringLiteral("%1 terminó con el código %2").arg(herramienta).arg(codigo);
         return false;
@@ -254,8 +274,7 @@ bool NormalizarConMP3Gain(const QString& archivo, QString& salida)
 
 bool NormalizarConWaveGain(const QString& archivo, QString& salida)
 {
-    return NormalizarCopia(QStringLiteral("wavegain"), {QStringLiteral("-r"), QStringLiteral("-y")},
-                           archivo, salida);
+    return NormalizarCopia(QStringLiteral("normalize-audio"), {}, archivo, salida);
 }
 
 bool NormalizarConAACGain(const QString& archivo, QString& salida)
@@ -281,7 +300,7 @@ bool NormalizarAudio(const QString& archivo)
             QString salida;
             if (herramienta == QLatin1String("mp3gain"))
                 resultado = NormalizarConMP3Gain(archivo, salida);
-            else if (herramienta == QLatin1String("wavegain"))
+            else if (herramienta == QLatin1String("normalize-audio"))
                 resultado = NormalizarConWaveGain(archivo, salida);
             else if (herramienta == QLatin1String("aacgain"))
                 resultado = NormalizarConAACGain(archivo, salida);

@@ -56,7 +56,8 @@ void ReemplazarArchivoDeAudio(const QString& archivo, const QByteArray& datos);
 
 // ---- Loudness normalisation ----------------------------------------------------------------
 
-// The normaliser of the file's extension ("mp3gain", "wavegain", "aacgain"); empty for others.
+// The normaliser of the file's extension ("mp3gain", "normalize-audio" for WAV, "aacgain");
+// empty for others.
 QString NormalizadorDeArchivo(const QString& archivo);
 // Where the tool is: the program's folder first, then PATH; empty when it is nowhere.
 QString UbicarHerramienta(const QString& nombre);
@@ -70,6 +71,7 @@ bool NormalizarAudio(const QString& archivo);
 // The same; a failure gives false and, with mostrarErrores, is shown to the user.
 bool NormalizarAudio(const QString& archivo, bool mostrarErrores);
 bool NormalizarConMP3Gain(const QString& archivo, QString& salida);
+// WAV files, with normalize-audio (its default loudness target).
 bool NormalizarConWaveGain(const QString& archivo, QString& salida);
 bool NormalizarConAACGain(const QString& archivo, QString& salida);
 

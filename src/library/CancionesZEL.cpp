@@ -464,17 +464,17 @@ int EnviarAudiosAKestro(TZConnection* coneccion, const QList<int>& canciones,
                     continue;
                 }
                 if (EnCompartidaDe(a.Archivo, principal.Host)) {
-                    if (!GuardaDBremota(principal.Host, a.Archivo, tag, true, nullptr,
-                                        principal.BaseDatos)) {
+                    try {
+                        ActualizarArchivoEnCompartida(principal.Host, a.Archivo, tag,
+                                                      contexto.identidad.nombreUsuario,
+                                                      principal.BaseDatos);
+                    } catch (const std::exception& e) {
                         contexto.AnotarError(QStringLiteral("Clave ") + clave +
-                                             QStringLiteral(": Error al guardar los datos en ") +
-                                             principal.Host);
+                                             QStringLiteral(": Error al enviar a ") +
+                                             principal.Host + QStringLiteral(" - ") +
+                                             MensajeDeExcepcion(e));
                         continue;
                     }
-                    GuardaTsmTag2(tag, QFileInfo(a.Archivo).absolutePath());
-                    ReportaManejoDeArchivosEnHost(principal.Host, tmaModificarDatos,
-                                                  contexto.identidad.nombreUsuario,
-                                                  QStringLiteral("Kestro"), a.Archivo, clave);
                     ++enviados;
                 } else {
                     if (EnviarA(principal, a.Archivo, tag, !reemplazadoPrincipal, respuesta,

@@ -4,6 +4,7 @@
 #include "ImportarCanciones.h"
 #include "KestroUtils.h"
 #include "TsmDBUtils.h"
+#include "TsmStrings.h"
 #include "tsmAudioUtils.h"
 #include "tsmContextoTrabajo.h"
 #include "tsmExcepciones.h"
@@ -12,12 +13,17 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
 
 #include <audioproperties.h>
 #include <fileref.h>
 #include <tag.h>
 
 #include <algorithm>
+#include <memory>
+
+#include <dirent.h>
+#include <sys/stat.h>
 
 const QStringList& NombresFormatoArchivo()
 {
@@ -103,6 +109,45 @@ QStringList ArchivosDeAudio(const QString& carpeta, bool recursivo)
                    [&](const QString& ruta) { archivos << ruta; });
     std::sort(archivos.begin(), archivos.end());
     return archivos;
+}
+
+QStringList ArchivosConNombreNoValido(const QString& carpeta, bool recursivo)
+{
+    QStringList r;
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(QFile::encodeName(carpeta).constData()),
+                                            ::closedir);
+    if (!dir)
+        return r;
+    const QString base = carpeta.endsWith(u'/') ? carpeta : carpeta + u'/';
+    QStringList subcarpetas;
+    while (const dirent* e = ::readdir(dir.get())) {
+        const QByteArray nombre(e->d_name);
+        if (nombre == "." || nombre == "..")
+            continue;
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        const QString texto = utf8(nombre);
+        const QByteArray ruta = QFile::encodeName(base) + nombre;
+        struct stat st
+        {
+        };
+        const bool esCarpeta = ::stat(ruta.constData(), &st) == 0 && S_ISDIR(st.st_mode);
+        if (!utf8.hasError()) {
+            if (esCarpeta && recursivo && ::lstat(ruta.constData(), &st) == 0 &&
+                !S_ISLNK(st.st_mode))
+                subcarpetas << base + texto;
+            continue;
+        }
+        // Shown with the bytes that are not UTF-8 replaced; a folder stands for its files.
+        const QString ext = u'.' + QFileInfo(texto).suffix();
+        if ((esCarpeta && recursivo) ||
+            (!esCarpeta && EstaEnLista(ext, QStringLiteral(";"), kExtensionesAudioImportables)))
+            r << base + texto;
+    }
+    dir.reset();
+    for (const QString& s : subcarpetas)
+        r << ArchivosConNombreNoValido(s, true);
+    std::sort(r.begin(), r.end());
+    return r;
 }
 
 namespace {
@@ -230,6 +275,11 @@ TResultadoImportacionArchivos ImportarArchivosPorNombre(TImportacionCanciones& i
     }
     const QStringList archivos = ArchivosDeAudio(o.carpeta, o.recursivo);
     r.archivos = int(archivos.size());
+    // Names the walk cannot give (not UTF-8) are listed with the files not imported.
+    for (const QString& archivo : ArchivosConNombreNoValido(o.carpeta, o.recursivo))
+        contexto.AnotarError(QDir::toNativeSeparators(archivo) +
+                             QStringLiteral(": El nombre no es un texto UTF-8 válido; cámbielo "
+                                            "para importar el archivo."));
 
     const int digitos = qBound(0, o.digitos, 18);
     importacion.ReiniciarOrden();

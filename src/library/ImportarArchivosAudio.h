@@ -2,8 +2,8 @@
 
 // Songs from a folder of audio files: key, performer and title from each file's name after a
 // pattern, or from the file's embedded tag (read only; the file is never written). Each file
-// becomes a song through TImportacionCanciones::ImportarTag; a file that fails is noted as
-// "<archivo>: <motivo>" in the work context and the run goes on.
+// becomes a song through TImportacionCanciones::ImportarTag; a file that fails, or whose name is
+// not valid UTF-8, is noted as "<archivo>: <motivo>" in the work context and the run goes on.
 
 #include "CancionesZEL.h"
 
@@ -90,6 +90,10 @@ struct TResultadoImportacionArchivos
 
 // The audio files of the folder, sorted by path.
 QStringList ArchivosDeAudio(const QString& carpeta, bool recursivo);
+// The audio files (and, when walking sub-folders, the sub-folders) whose names are not valid
+// UTF-8, which ArchivosDeAudio cannot give: their paths with the bytes that are not UTF-8 shown as
+// U+FFFD, sorted.
+QStringList ArchivosConNombreNoValido(const QString& carpeta, bool recursivo);
 
 // Every audio file of the folder becomes a song (or a further file of an existing key). With
 // sending, a playout database that does not answer is said at once and nothing is imported.

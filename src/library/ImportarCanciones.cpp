@@ -15,6 +15,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -46,8 +47,119 @@ const QStringList& TablasDeCancion()
 }
 
 constexpr int kLargoNombreCodigoSonoro = 50;
+// AudioArchivos.Archivo.
+constexpr int kLargoArchivo = 255;
+
+// A file path the song would point at: longer than its column or with characters the server
+// cannot keep, it would name a file that does not exist.
+void RevisarRutaDeArchivo(const QString& archivo)
+{
+    if (!CaracteresNoGuardables(archivo).isEmpty())
+        throw Exception(QStringLiteral("La ruta del archivo \"%1\" tiene caracteres que la base de "
+                                       "datos no puede guardar.")
+                            .arg(archivo));
+    if (archivo.size() > kLargoArchivo)
+        throw Exception(QStringLiteral("La ruta del archivo \"%1\" tiene %2 caracteres; la base de "
+                                       "datos guarda hasta %3.")
+                            .arg(archivo)
+                            .arg(archivo.size())
+                            .arg(kLargoArchivo));
+}
+
+// A key with characters the tables cannot keep would be stored as another key.
+void RevisarClaveGuardable(const QString& clave)
+{
+    if (!CaracteresNoGuardables(clave).isEmpty())
+        throw Exception(
+            QStringLiteral("La clave %1 tiene caracteres que la base de datos no puede guardar.")
+                .arg(clave));
+}
+
+// A time of the song or of a file: NaN or infinity cannot be stored.
+void RevisarNumero(const QString& campo, double valor)
+{
+    if (!std::isfinite(valor))
+        throw Exception(QStringLiteral("El campo %1 no tiene un número válido (\"%2\").")
+                            .arg(campo, QString::number(valor)));
+}
+
+void RevisarTiempos(const TCancionImportada& c)
+{
+    RevisarNumero(QStringLiteral("Duracion"), c.duracion);
+    RevisarNumero(QStringLiteral("Intro"), c.intro);
+    RevisarNumero(QStringLiteral("Cue"), c.cue);
+    for (const TArchivoImportado& a : c.archivos) {
+        RevisarNumero(QStringLiteral("Duracion"), a.duracion);
+        RevisarNumero(QStringLiteral("Intro"), a.intro);
+        RevisarNumero(QStringLiteral("Cue"), a.cue);
+    }
+}
 
 } // namespace
+
+QString CaracteresNoGuardables(const QString& texto)
+{
+    // The tables keep utf8 of up to three bytes: characters past U+FFFF (written as surrogate
+    // pairs) do not fit.
+    QString r;
+    for (qsizetype i = 0; i < texto.size(); ++i)
+        if (texto[i].isSurrogate()) {
+            const qsizetype largo = texto[i].isHighSurrogate() && i + 1 < texto.size() ? 2 : 1;
+            const QString c = texto.mid(i, largo);
+            if (!r.contains(c))
+                r += c;
+            i += largo - 1;
+        }
+    return r;
+}
+
+QString TextoGuardable(const QString& texto)
+{
+    QString r;
+    r.reserve(texto.size());
+    for (qsizetype i = 0; i < texto.size(); ++i) {
+        if (!texto[i].isSurrogate()) {
+            r += texto[i];
+            continue;
+        }
+        r += u'?';
+        if (texto[i].isHighSurrogate() && i + 1 < texto.size() && texto[i + 1].isLowSurrogate())
+            ++i;
+    }
+    return r;
+}
+
+QStringList ValoresQueNoCabenEnteros(const TCancionImportada& c)
+{
+    QStringList r;
+    const auto revisar = [&r](const QString& que, const QString& valor, int largo) {
+        const QString v = valor.trimmed();
+        if (v.isEmpty())
+            return;
+        if (const QString fuera = CaracteresNoGuardables(v); !fuera.isEmpty())
+            r << QStringLiteral("%1 \"%2\" tiene caracteres que la base de datos no puede "
+                                "guardar (%3): se guardan como \"?\".")
+                     .arg(que, v, fuera);
+        if (largo > 0 && TextoGuardable(v).size() > largo)
+            r << QStringLiteral("%1 \"%2\" tiene más de %3 caracteres: se guarda cortado.")
+                     .arg(que, v)
+                     .arg(largo);
+    };
+    revisar(QStringLiteral("El título"), c.titulo, kLargoTitulo);
+    revisar(QStringLiteral("El intérprete a mostrar"), c.interpreteAMostrar, kLargoArtista);
+    revisar(QStringLiteral("El álbum"), c.album, 100);
+    revisar(QStringLiteral("La disquera"), c.disquera, 100);
+    revisar(QStringLiteral("El idioma"), c.idioma, 50);
+    revisar(QStringLiteral("El BPM"), c.bpm, 3);
+    revisar(QStringLiteral("La pestaña de Kestro"), c.tabKestro, 20);
+    for (const TArtistaImportado& a : c.artistas)
+        revisar(QStringLiteral("El artista"), a.nombre, kLargoArtista);
+    for (const QString& n : c.categorias)
+        revisar(QStringLiteral("La categoría"), n, kLargoDescripcionCategoria);
+    for (const QString& n : c.codigosSonoros)
+        revisar(QStringLiteral("El código sonoro"), n, kLargoNombreCodigoSonoro);
+    return r;
+}
 
 QString MayusculasAZ(const QString& texto)
 {
@@ -93,7 +205,7 @@ int TImportacionCanciones::BuscarOCrearRegistro(const QString& nombre, const QSt
                                                 const QString& valorExtra,
                                                 const QString& campoExtra)
 {
-    const QString limpio = nombre.trimmed().left(largo).trimmed();
+    const QString limpio = TextoGuardable(nombre.trimmed()).left(largo).trimmed();
     if (limpio.isEmpty())
         return 0;
     const QString t = ValidarIdentificadorSQL(tabla);
@@ -129,7 +241,7 @@ int TImportacionCanciones::IDDeArtista(const QString& nombre, const QString& gen
 
 int TImportacionCanciones::IDDeCategoria(const QString& nombre, int tiempoSeparacion)
 {
-    QString n = MayusculasAZ(nombre).trimmed();
+    QString n = TextoGuardable(MayusculasAZ(nombre).trimmed());
     if (n.isEmpty())
         n = QStringLiteral("Sin categoría");
     n = n.left(kLargoDescripcionCategoria).trimmed();
@@ -164,6 +276,7 @@ int TImportacionCanciones::IDDeCodigoSonoro(const QString& nombre)
 
 int TImportacionCanciones::IDDeClave(const QString& clave)
 {
+    RevisarClaveGuardable(clave);
     return ObtenerEnteroSQL(m_coneccion,
                             QStringLiteral("SELECT ID FROM Audio WHERE Clave = ") +
                                 TextoSQL(clave) + QStringLiteral(" ORDER BY ID LIMIT 1"),
@@ -200,6 +313,11 @@ int TImportacionCanciones::GuardarCancion(const TCancionImportada& cancion, bool
         throw Exception(QStringLiteral("La clave %1 es más larga de %2 caracteres.")
                             .arg(clave)
                             .arg(kLargoClave));
+    RevisarClaveGuardable(clave);
+    RevisarTiempos(cancion);
+    for (const TArchivoImportado& a : cancion.archivos)
+        if (!a.archivo.isEmpty())
+            RevisarRutaDeArchivo(a.archivo);
     // Names first: what they create stays even when the song cannot be written.
     for (const TArtistaImportado& a : cancion.artistas)
         IDDeArtista(a.nombre, a.genero);
@@ -220,21 +338,25 @@ int TImportacionCanciones::GuardarCancion(const TCancionImportada& cancion, bool
     QString columnas = QStringLiteral(
         "Clave, Titulo, Album, Disquera, Idioma, Info, BPM, TabKestro, ritmo, EstadoAnimo, "
         "TipoAudio, Duracion, Intro, Cue, fecha_entrada, lastused, edad");
+    // Texts as the tables keep them (Info is a blob and keeps anything).
+    const auto texto = [](const QString& t, int largo) {
+        return TextoSQL(TextoGuardable(t).left(largo));
+    };
     QString valores =
-        TextoSQL(clave) + u',' + TextoSQL(cancion.titulo.left(kLargoTitulo)) + u',' +
-        TextoSQL(cancion.album.left(100)) + u',' + TextoSQL(cancion.disquera.left(100)) + u',' +
-        TextoSQL(cancion.idioma.left(50)) + u',' + TextoSQL(cancion.info) + u',' +
-        TextoSQL(cancion.bpm.left(3)) + u',' + TextoSQL(cancion.tabKestro.left(20)) + u',' +
-        N(qBound(0, cancion.ritmo, 255)) + u',' + N(qBound(0, cancion.estadoAnimo, 255)) + u',' +
-        N(qBound(0, cancion.tipoAudio, 65535)) + u',' + D(cancion.duracion) + u',' +
-        D(cancion.intro) + u',' + D(cancion.cue) + QStringLiteral(", CURDATE(), NULL, 0");
+        TextoSQL(clave) + u',' + texto(cancion.titulo, kLargoTitulo) + u',' +
+        texto(cancion.album, 100) + u',' + texto(cancion.disquera, 100) + u',' +
+        texto(cancion.idioma, 50) + u',' + TextoSQL(cancion.info) + u',' + texto(cancion.bpm, 3) +
+        u',' + texto(cancion.tabKestro, 20) + u',' + N(qBound(0, cancion.ritmo, 255)) + u',' +
+        N(qBound(0, cancion.estadoAnimo, 255)) + u',' + N(qBound(0, cancion.tipoAudio, 65535)) +
+        u',' + D(cancion.duracion) + u',' + D(cancion.intro) + u',' + D(cancion.cue) +
+        QStringLiteral(", CURDATE(), NULL, 0");
     if (cancion.year >= 0) {
         columnas += QStringLiteral(", Year");
         valores += u',' + N(qMin(cancion.year, 65535));
     }
     if (!cancion.interpreteAMostrar.trimmed().isEmpty()) {
         columnas += QStringLiteral(", InterpreteAMostrar");
-        valores += u',' + TextoSQL(cancion.interpreteAMostrar.trimmed().left(kLargoArtista));
+        valores += u',' + texto(cancion.interpreteAMostrar.trimmed(), kLargoArtista);
     }
     const int id = int(EjecutarSQL(m_coneccion, QStringLiteral("INSERT INTO Audio (") + columnas +
                                                     QStringLiteral(") VALUES(") + valores + u')'));
@@ -346,6 +468,8 @@ void TImportacionCanciones::EscribirCancion(int id, const TCancionImportada& can
 
 bool TImportacionCanciones::AgregarArchivo(int idAudio, const TArchivoImportado& archivo)
 {
+    if (!archivo.archivo.isEmpty())
+        RevisarRutaDeArchivo(archivo.archivo);
     const QString s = N(idAudio);
     if (archivo.archivo.isEmpty() ||
         ExisteFilaSQL(m_coneccion,
@@ -359,6 +483,10 @@ bool TImportacionCanciones::AgregarArchivo(int idAudio, const TArchivoImportado&
 void TImportacionCanciones::InsertarArchivo(const QString& idAudio,
                                             const TArchivoImportado& archivo)
 {
+    RevisarRutaDeArchivo(archivo.archivo);
+    RevisarNumero(QStringLiteral("Duracion"), archivo.duracion);
+    RevisarNumero(QStringLiteral("Intro"), archivo.intro);
+    RevisarNumero(QStringLiteral("Cue"), archivo.cue);
     const bool conOnda = !archivo.onda.isEmpty();
     EjecutarSQL(
         m_coneccion,
@@ -372,6 +500,10 @@ void TImportacionCanciones::InsertarArchivo(const QString& idAudio,
 
 int TImportacionCanciones::ImportarTag(const TtsmTAG2& tag, const QString& archivoAudio)
 {
+    // The tag file's own names for its times.
+    RevisarNumero(QStringLiteral("DURACION"), tag.Duracion);
+    RevisarNumero(QStringLiteral("INTRO"), tag.Intro);
+    RevisarNumero(QStringLiteral("CUE"), tag.Cue);
     TArchivoImportado archivo{archivoAudio, tag.Duracion, tag.Intro, tag.Cue};
     // A folder is no audio file (an empty file name joined to its folder names the folder).
     const bool existe = !archivoAudio.isEmpty() && QFileInfo(archivoAudio).isFile();
@@ -615,11 +747,13 @@ int ImportarHojaExcel(TImportacionCanciones& importacion, const QString& archivo
                         QStringLiteral("Importando ") + QFileInfo(archivo).fileName());
     int guardadas = 0;
     for (qsizetype i = 0; i < hoja.renglones.size() && !contexto.Cancelado(); ++i) {
-        // The sheet's first row holds the column names: data rows start at 2.
-        const QString donde =
-            QStringLiteral("%1, renglón %2: ").arg(QFileInfo(archivo).fileName()).arg(i + 2);
+        const QString donde = QStringLiteral("%1, renglón %2: ")
+                                  .arg(QFileInfo(archivo).fileName())
+                                  .arg(hoja.NumeroDeRenglon(i));
         try {
             const TCancionImportada c = CancionDeRenglon(hoja.renglones[i], opciones);
+            // What was stored, but not whole, is said once the row is done.
+            QStringList avisos;
             const bool conInterprete =
                 std::any_of(c.artistas.begin(), c.artistas.end(),
                             [](const TArtistaImportado& a) { return a.rol == riInterprete; });
@@ -633,10 +767,18 @@ int ImportarHojaExcel(TImportacionCanciones& importacion, const QString& archivo
                                                      kLargoDescripcionCategoria);
                 for (const QString& n : c.codigosSonoros)
                     importacion.IDDeCodigoSonoro(n);
+                TCancionImportada nombres;
+                nombres.artistas = c.artistas;
+                nombres.categorias = c.categorias;
+                nombres.codigosSonoros = c.codigosSonoros;
+                avisos = ValoresQueNoCabenEnteros(nombres);
             } else {
                 importacion.GuardarCancion(c, false);
                 ++guardadas;
+                avisos = ValoresQueNoCabenEnteros(c);
             }
+            for (const QString& aviso : avisos)
+                contexto.AnotarError(donde + aviso);
         } catch (const std::exception& e) {
             contexto.AnotarError(donde + QString::fromUtf8(e.what()));
         }

@@ -80,6 +80,17 @@ struct TCancionImportada
     QDate fechaCategorias;
 };
 
+// The characters of the text that the tables' character set (utf8 of up to three bytes) cannot
+// keep, each once; empty when it keeps them all.
+QString CaracteresNoGuardables(const QString& texto);
+// The text as the tables keep it: each character they cannot keep becomes "?", as the server
+// stores it (a lookup with the character itself would fail).
+QString TextoGuardable(const QString& texto);
+// The song's texts that cannot be stored whole (characters the tables cannot keep, longer than
+// their column), one Spanish sentence each. The song is stored all the same: the title is cut to
+// its column, as every name.
+QStringList ValoresQueNoCabenEnteros(const TCancionImportada& cancion);
+
 // Letters a to z upper-cased, the rest as it is.
 QString MayusculasAZ(const QString& texto);
 // Pieces of a text cut at any of the separators, trimmed; empty pieces are dropped.
@@ -115,8 +126,9 @@ public:
     // Removes the song with all its rows (artists, categories, sound codes, files, packages).
     void BorrarCancion(int id);
     // Writes the song; with `reemplazar`, a song with the same key is removed first, otherwise an
-    // existing key raises. Returns the new ID. On failure nothing of the song stays (artists,
-    // categories and sound codes created for it do).
+    // existing key raises. A key or file path that cannot be stored whole, or a time that is not a
+    // number, raises before anything is written. Returns the new ID. On failure nothing of the
+    // song stays (artists, categories and sound codes created for it do).
     int GuardarCancion(const TCancionImportada& cancion, bool reemplazar);
 
     // Adds an audio file to a song when that path is not listed for it yet; false when it was.

@@ -5,44 +5,116 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QMap>
 #include <QXmlStreamReader>
 
 #include <archive.h>
 #include <archive_entry.h>
 #include <freexl.h>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace {
+
+// The grid of a sheet: columns A to XFD, rows 1 to 1048576.
+constexpr int kMaxColumnas = 16384;
+constexpr int kMaxRenglones = 1048576;
 
 [[noreturn]] void NoSePudoLeer(const QString& archivo, const QString& motivo)
 {
     throw Exception(QStringLiteral("No se pudo leer el libro \"%1\": %2").arg(archivo, motivo));
 }
 
-// A sheet from its cells (row, column) -> text; the first row gives the column names.
-THojaExcel HojaDeCeldas(const QString& nombre, const QMap<int, QMap<int, QString>>& celdas)
+// One cell with a value: row and column from 0.
+struct TCelda
+{
+    int fila;
+    int columna;
+    QString valor;
+};
+
+// What the workbook's sheets hold, counted against its limit as they are read.
+class TCuentaLibro
+{
+public:
+    explicit TCuentaLibro(const QString& archivo)
+        : m_archivo(archivo)
+    {}
+
+    // Keeps the cell when it has a value.
+    void Agregar(std::vector<TCelda>& celdas, int fila, int columna, QString valor)
+    {
+        if (valor.isEmpty())
+            return;
+        if (++m_celdas > kMaxCeldasLibro)
+            NoSePudoLeer(m_archivo, QStringLiteral("tiene más de %1 celdas con datos.")
+                                        .arg(QString::number(kMaxCeldasLibro)));
+        celdas.push_back(TCelda{fila, columna, std::move(valor)});
+    }
+
+    // The rows and columns a sheet is laid out in.
+    void AgregarHoja(const QString& hoja, qint64 renglones, qint64 columnas)
+    {
+        m_extension += renglones * columnas;
+        if (m_extension > kMaxCeldasLibro)
+            NoSePudoLeer(m_archivo,
+                         QStringLiteral("la hoja \"%1\" es demasiado grande (%2 renglones por %3 "
+                                        "columnas); el libro puede tener hasta %4 celdas.")
+                             .arg(hoja, QString::number(renglones), QString::number(columnas),
+                                  QString::number(kMaxCeldasLibro)));
+    }
+
+    const QString& Archivo() const { return m_archivo; }
+
+private:
+    QString m_archivo;
+    qint64 m_celdas = 0;
+    qint64 m_extension = 0;
+};
+
+// A sheet from its cells with a value. Only rows and columns that hold some value are kept, in
+// the sheet's order; the first of them gives the column names. A cell given twice keeps its last
+// value.
+THojaExcel HojaDeCeldas(const QString& nombre, std::vector<TCelda>& celdas, TCuentaLibro& cuenta)
 {
     THojaExcel h;
     h.nombre = nombre;
-    int ancho = 0;
-    for (const auto& r : celdas)
-        if (!r.isEmpty())
-            ancho = qMax(ancho, r.lastKey() + 1);
-    if (celdas.isEmpty())
+    if (celdas.empty())
         return h;
-    const int ultimo = celdas.lastKey();
-    for (int f = 0; f <= ultimo; ++f) {
-        QStringList renglon(ancho);
-        const auto r = celdas.value(f);
-        for (auto it = r.begin(); it != r.end(); ++it)
-            renglon[it.key()] = it.value();
-        if (f == 0)
-            h.columnas = renglon;
-        else
-            h.renglones << renglon;
+    std::stable_sort(celdas.begin(), celdas.end(), [](const TCelda& a, const TCelda& b) {
+        return a.fila != b.fila ? a.fila < b.fila : a.columna < b.columna;
+    });
+    std::vector<int> filas;
+    std::vector<int> columnas;
+    for (const TCelda& c : celdas) {
+        if (filas.empty() || filas.back() != c.fila)
+            filas.push_back(c.fila);
+        columnas.push_back(c.columna);
     }
+    std::sort(columnas.begin(), columnas.end());
+    columnas.erase(std::unique(columnas.begin(), columnas.end()), columnas.end());
+    const qint64 ancho = qint64(columnas.size());
+    cuenta.AgregarHoja(nombre, qint64(filas.size()), ancho);
+
+    const auto columna = [&columnas](int c) {
+        return int(std::lower_bound(columnas.begin(), columnas.end(), c) - columnas.begin());
+    };
+    h.columnas = QStringList(ancho);
+    h.renglones.reserve(qsizetype(filas.size()) - 1);
+    h.numeros.reserve(qsizetype(filas.size()) - 1);
+    QStringList* renglon = &h.columnas;
+    int fila = filas.front();
+    for (TCelda& c : celdas) {
+        if (c.fila != fila) {
+            fila = c.fila;
+            h.renglones << QStringList(ancho);
+            h.numeros << fila + 1;
+            renglon = &h.renglones.last();
+        }
+        (*renglon)[columna(c.columna)] = std::move(c.valor);
+    }
+    celdas.clear();
     return h;
 }
 
@@ -79,6 +151,7 @@ QList<THojaExcel> LeerXls(const QString& archivo)
     if (freexl_get_info(libro, FREEXL_BIFF_SHEET_COUNT, &hojas) != FREEXL_OK)
         NoSePudoLeer(archivo, QStringLiteral("no se pudieron contar sus hojas."));
     QList<THojaExcel> r;
+    TCuentaLibro cuenta(archivo);
     for (unsigned short i = 0; i < hojas; ++i) {
         const char* nombre = nullptr;
         unsigned int filas = 0;
@@ -87,7 +160,7 @@ QList<THojaExcel> LeerXls(const QString& archivo)
             freexl_select_active_worksheet(libro, i) != FREEXL_OK ||
             freexl_worksheet_dimensions(libro, &filas, &columnas) != FREEXL_OK)
             NoSePudoLeer(archivo, QStringLiteral("la hoja %1 está dañada.").arg(i + 1));
-        QMap<int, QMap<int, QString>> celdas;
+        std::vector<TCelda> celdas;
         for (unsigned int f = 0; f < filas; ++f)
             for (unsigned short c = 0; c < columnas; ++c) {
                 FreeXL_CellValue v;
@@ -96,16 +169,30 @@ QList<THojaExcel> LeerXls(const QString& archivo)
                                                          "dañada.")
                                               .arg(f + 1)
                                               .arg(c + 1));
-                celdas[int(f)][c] = TextoDeCelda(v);
+                cuenta.Agregar(celdas, int(f), c, TextoDeCelda(v));
             }
-        r << HojaDeCeldas(QString::fromUtf8(nombre ? nombre : ""), celdas);
+        r << HojaDeCeldas(QString::fromUtf8(nombre ? nombre : ""), celdas, cuenta);
     }
     return r;
 }
 
 // ---- .xlsx
 
-// Every entry of the zip that the reader needs, by name.
+bool ParteQueSeLee(const QString& nombre)
+{
+    return nombre.startsWith(QLatin1String("xl/")) &&
+           (nombre.endsWith(QLatin1String(".xml")) || nombre.endsWith(QLatin1String(".rels")));
+}
+
+[[noreturn]] void ParteDemasiadoGrande(const QString& archivo, const QString& parte)
+{
+    NoSePudoLeer(archivo, QStringLiteral("la parte \"%1\" ocupa más de %2 MB al descomprimirse.")
+                              .arg(parte)
+                              .arg(kMaxBytesParteLibro >> 20));
+}
+
+// Every entry of the zip that the reader needs, by name. No part may unpack to more than
+// kMaxBytesParteLibro, nor all of them to more than kMaxBytesLibro: the reading stops there.
 QHash<QString, QByteArray> EntradasXlsx(const QString& archivo)
 {
     std::unique_ptr<archive, int (*)(archive*)> a(archive_read_new(), archive_read_free);
@@ -114,19 +201,28 @@ QHash<QString, QByteArray> EntradasXlsx(const QString& archivo)
         ARCHIVE_OK)
         NoSePudoLeer(archivo, QString::fromUtf8(archive_error_string(a.get())));
     QHash<QString, QByteArray> r;
+    qint64 total = 0;
     archive_entry* e = nullptr;
     int res;
     while ((res = archive_read_next_header(a.get(), &e)) == ARCHIVE_OK || res == ARCHIVE_WARN) {
         const QString nombre = QString::fromUtf8(archive_entry_pathname(e));
-        const bool xml =
-            nombre.endsWith(QLatin1String(".xml")) || nombre.endsWith(QLatin1String(".rels"));
-        if (!nombre.startsWith(QLatin1String("xl/")) || !xml)
+        if (!ParteQueSeLee(nombre))
             continue;
+        if (archive_entry_size_is_set(e) && archive_entry_size(e) > kMaxBytesParteLibro)
+            ParteDemasiadoGrande(archivo, nombre);
         QByteArray datos;
         char buffer[1 << 15];
         la_ssize_t n;
-        while ((n = archive_read_data(a.get(), buffer, sizeof buffer)) > 0)
+        while ((n = archive_read_data(a.get(), buffer, sizeof buffer)) > 0) {
+            if (datos.size() + n > kMaxBytesParteLibro)
+                ParteDemasiadoGrande(archivo, nombre);
+            total += n;
+            if (total > kMaxBytesLibro)
+                NoSePudoLeer(archivo, QStringLiteral("sus partes ocupan más de %1 MB al "
+                                                     "descomprimirse.")
+                                          .arg(kMaxBytesLibro >> 20));
             datos.append(buffer, n);
+        }
         if (n < 0)
             NoSePudoLeer(archivo, QString::fromUtf8(archive_error_string(a.get())));
         r.insert(nombre, datos);
@@ -144,7 +240,7 @@ void RevisarXml(const QXmlStreamReader& x, const QString& archivo, const QString
             QStringLiteral("%1, línea %2: %3").arg(parte).arg(x.lineNumber()).arg(x.errorString()));
 }
 
-QStringList TextosCompartidos(const QByteArray& xml, const QString& archivo)
+QStringList TextosCompartidos(const QByteArray& xml, const QString& archivo, const QString& parte)
 {
     QStringList r;
     QXmlStreamReader x(xml);
@@ -159,23 +255,44 @@ QStringList TextosCompartidos(const QByteArray& xml, const QString& archivo)
             actual += x.readElementText();
         } else if (x.isEndElement() && x.name() == u"si") {
             dentro = false;
+            if (r.size() >= kMaxCeldasLibro)
+                NoSePudoLeer(archivo, QStringLiteral("%1 tiene más de %2 textos.")
+                                          .arg(parte, QString::number(kMaxCeldasLibro)));
             r << actual;
         }
     }
-    RevisarXml(x, archivo, QStringLiteral("xl/sharedStrings.xml"));
+    RevisarXml(x, archivo, parte);
     return r;
 }
 
-// "BC12" -> (11, 54); false when the reference is not one.
+// A number of 1 to `maximo` written with digits only; 0 when it is not one.
+int NumeroDeReferencia(QStringView texto, int maximo)
+{
+    if (texto.isEmpty() || texto.size() > 9)
+        return 0;
+    int n = 0;
+    for (const QChar c : texto) {
+        if (c < u'0' || c > u'9')
+            return 0;
+        n = n * 10 + (c.unicode() - u'0');
+    }
+    return n <= maximo ? n : 0;
+}
+
+// "BC12" -> (11, 54); false when the reference is not a cell of a sheet's grid (A1 to
+// XFD1048576).
 bool ReferenciaDeCelda(QStringView ref, int& fila, int& columna)
 {
     int c = 0;
     qsizetype i = 0;
-    for (; i < ref.size() && ref[i].isLetter(); ++i)
-        c = c * 26 + (ref[i].toUpper().unicode() - u'A' + 1);
-    bool ok = false;
-    const int f = ref.mid(i).toInt(&ok);
-    if (c == 0 || !ok || f < 1)
+    for (; i < ref.size() && i < 4; ++i) {
+        const char16_t u = ref[i].toUpper().unicode();
+        if (u < u'A' || u > u'Z')
+            break;
+        c = c * 26 + (u - u'A' + 1);
+    }
+    const int f = NumeroDeReferencia(ref.mid(i), kMaxRenglones);
+    if (c == 0 || c > kMaxColumnas || f == 0)
         return false;
     fila = f - 1;
     columna = c - 1;
@@ -183,9 +300,10 @@ bool ReferenciaDeCelda(QStringView ref, int& fila, int& columna)
 }
 
 THojaExcel HojaXlsx(const QString& nombre, const QByteArray& xml, const QStringList& compartidos,
-                    const QString& archivo, const QString& parte)
+                    const QString& parte, TCuentaLibro& cuenta)
 {
-    QMap<int, QMap<int, QString>> celdas;
+    const QString& archivo = cuenta.Archivo();
+    std::vector<TCelda> celdas;
     QXmlStreamReader x(xml);
     int fila = -1;
     int siguienteColumna = 0;
@@ -193,7 +311,19 @@ THojaExcel HojaXlsx(const QString& nombre, const QByteArray& xml, const QStringL
         x.readNext();
         if (x.isStartElement() && x.name() == u"row") {
             const QStringView r = x.attributes().value(QLatin1String("r"));
-            fila = r.isEmpty() ? fila + 1 : r.toInt() - 1;
+            if (r.isEmpty()) {
+                ++fila;
+            } else {
+                const int n = NumeroDeReferencia(r, kMaxRenglones);
+                if (n == 0)
+                    NoSePudoLeer(archivo, QStringLiteral("%1: el renglón \"%2\" no es válido.")
+                                              .arg(parte, r.toString()));
+                fila = n - 1;
+            }
+            if (fila >= kMaxRenglones)
+                NoSePudoLeer(
+                    archivo,
+                    QStringLiteral("%1: tiene más de %2 renglones.").arg(parte).arg(kMaxRenglones));
             siguienteColumna = 0;
         } else if (x.isStartElement() && x.name() == u"c") {
             const QStringView ref = x.attributes().value(QLatin1String("r"));
@@ -206,6 +336,11 @@ THojaExcel HojaXlsx(const QString& nombre, const QByteArray& xml, const QStringL
                     QStringLiteral("%1: la celda \"%2\" no es válida.").arg(parte, ref.toString()));
             if (f < 0)
                 NoSePudoLeer(archivo, QStringLiteral("%1: una celda no tiene renglón.").arg(parte));
+            if (c >= kMaxColumnas)
+                NoSePudoLeer(archivo, QStringLiteral("%1, renglón %2: tiene más de %3 columnas.")
+                                          .arg(parte)
+                                          .arg(f + 1)
+                                          .arg(kMaxColumnas));
             siguienteColumna = c + 1;
             QString valor;
             while (!(x.isEndElement() && x.name() == u"c") && !x.atEnd()) {
@@ -225,11 +360,17 @@ THojaExcel HojaXlsx(const QString& nombre, const QByteArray& xml, const QStringL
             } else if (tipo == u"b") {
                 valor = valor == u"1" ? QStringLiteral("1") : QStringLiteral("0");
             }
-            celdas[f][c] = valor;
+            cuenta.Agregar(celdas, f, c, std::move(valor));
         }
     }
     RevisarXml(x, archivo, parte);
-    return HojaDeCeldas(nombre, celdas);
+    return HojaDeCeldas(nombre, celdas, cuenta);
+}
+
+// The part a relation's target names, from the workbook's folder.
+QString ParteDeDestino(const QString& destino)
+{
+    return destino.startsWith(u'/') ? destino.mid(1) : QStringLiteral("xl/") + destino;
 }
 
 QList<THojaExcel> LeerXlsx(const QString& archivo)
@@ -237,22 +378,28 @@ QList<THojaExcel> LeerXlsx(const QString& archivo)
     const QHash<QString, QByteArray> e = EntradasXlsx(archivo);
     if (!e.contains(QStringLiteral("xl/workbook.xml")))
         NoSePudoLeer(archivo, QStringLiteral("no es un libro de Excel válido."));
-    // Relation ID -> part.
+    // Relation ID -> part; the shared texts' part, when the workbook has one (it is optional).
     QHash<QString, QString> partes;
+    QString parteTextos;
     {
         QXmlStreamReader x(e.value(QStringLiteral("xl/_rels/workbook.xml.rels")));
         while (!x.atEnd())
             if (x.readNext() == QXmlStreamReader::StartElement && x.name() == u"Relationship") {
-                QString destino = x.attributes().value(QLatin1String("Target")).toString();
-                destino =
-                    destino.startsWith(u'/') ? destino.mid(1) : QStringLiteral("xl/") + destino;
+                const QString destino =
+                    ParteDeDestino(x.attributes().value(QLatin1String("Target")).toString());
                 partes.insert(x.attributes().value(QLatin1String("Id")).toString(), destino);
+                if (x.attributes().value(QLatin1String("Type")).endsWith(u"/sharedStrings"))
+                    parteTextos = destino;
             }
         RevisarXml(x, archivo, QStringLiteral("xl/_rels/workbook.xml.rels"));
     }
+    if (parteTextos.isEmpty())
+        parteTextos = QStringLiteral("xl/sharedStrings.xml");
     const QStringList compartidos =
-        TextosCompartidos(e.value(QStringLiteral("xl/sharedStrings.xml")), archivo);
+        e.contains(parteTextos) ? TextosCompartidos(e.value(parteTextos), archivo, parteTextos)
+                                : QStringList();
     QList<THojaExcel> r;
+    TCuentaLibro cuenta(archivo);
     QXmlStreamReader x(e.value(QStringLiteral("xl/workbook.xml")));
     while (!x.atEnd())
         if (x.readNext() == QXmlStreamReader::StartElement && x.name() == u"sheet") {
@@ -264,7 +411,7 @@ QList<THojaExcel> LeerXlsx(const QString& archivo)
             const QString parte = partes.value(id);
             if (!e.contains(parte))
                 NoSePudoLeer(archivo, QStringLiteral("falta la hoja \"%1\".").arg(nombre));
-            r << HojaXlsx(nombre, e.value(parte), compartidos, archivo, parte);
+            r << HojaXlsx(nombre, e.value(parte), compartidos, parte, cuenta);
         }
     RevisarXml(x, archivo, QStringLiteral("xl/workbook.xml"));
     return r;

@@ -3,10 +3,20 @@
 // Workbooks read for the song import: ".xls" through FreeXL, ".xlsx" unzipped with libarchive and
 // read with QXmlStreamReader. Every sheet by name, its first row as the column names and every
 // cell as text (numbers as written, dates as "yyyy-MM-dd hh:mm:ss").
+//
+// A sheet is as large as its cells with a value: rows and columns with nothing in them are left
+// out (a lone cell far away does not make the sheet that large). Hostile files are refused with a
+// Spanish reason: cell references outside a sheet's grid (XFD1048576), parts that unpack to more
+// than kMaxBytesParteLibro (or all together to more than kMaxBytesLibro), and more than
+// kMaxCeldasLibro cells in the workbook.
 
 #include <QList>
 #include <QString>
 #include <QStringList>
+
+inline constexpr qint64 kMaxBytesParteLibro = qint64(128) << 20;
+inline constexpr qint64 kMaxBytesLibro = qint64(256) << 20;
+inline constexpr qint64 kMaxCeldasLibro = 3'000'000;
 
 struct THojaExcel
 {
@@ -14,11 +24,19 @@ struct THojaExcel
     QStringList columnas;
     // The rows below the first, each as long as the sheet is wide.
     QList<QStringList> renglones;
+    // The sheet's own number (1 is the first row) of each row of `renglones`; empty: they follow
+    // the column names without a gap.
+    QList<int> numeros;
 
     // The column's number, -1 when the sheet has no column with that name.
     int Columna(const QString& nombre) const
     {
         return nombre.isEmpty() ? -1 : columnas.indexOf(nombre);
+    }
+    // The sheet's number of the row `i` of `renglones`.
+    int NumeroDeRenglon(qsizetype i) const
+    {
+        return i >= 0 && i < numeros.size() ? numeros[i] : int(i) + 2;
     }
 };
 

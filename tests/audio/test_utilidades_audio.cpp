@@ -199,6 +199,34 @@ TEST_F(UtilidadesAudio, NormalizarConMp3Gain)
     EXPECT_EQ(QDir(m_carpeta.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
 }
 
+// WAV files are normalised with normalize-audio, on a private copy: a quiet file comes back
+// louder and as long; a damaged one fails with the tool's complaint and is left as it was.
+TEST_F(UtilidadesAudio, NormalizarWavConNormalizeAudio)
+{
+    if (UbicarHerramienta(QStringLiteral("normalize-audio")).isEmpty())
+        GTEST_SKIP() << "normalize-audio no está instalado (scripts/setup lo instala)";
+    const QString ruta = Generar(QStringLiteral("bajo.wav"), Tono(2.0, 0.0, 1500));
+    EXPECT_EQ(NormalizadorDeArchivo(ruta), QStringLiteral("normalize-audio"));
+    const QByteArray antes = LeerArchivo(ruta);
+    bool normalizado = false;
+    const QString error = FallaAlNormalizar(ruta, &normalizado);
+    EXPECT_TRUE(normalizado) << error.toStdString();
+    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+    const QByteArray despues = LeerArchivo(ruta);
+    EXPECT_NE(despues, antes);
+    EXPECT_NEAR(AnalizarAudio(ruta, 4000).Duracion, 2.0, 0.02);
+    EXPECT_EQ(QDir(m_carpeta.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+
+    const QString danado = Ruta(QStringLiteral("roto.wav"));
+    ASSERT_TRUE(GenerarArchivoDanado(danado));
+    const QByteArray bytes = LeerArchivo(danado);
+    normalizado = true;
+    const QString queja = FallaAlNormalizar(danado, &normalizado);
+    EXPECT_FALSE(normalizado);
+    EXPECT_TRUE(queja.contains(danado)) << queja.toStdString();
+    EXPECT_EQ(LeerArchivo(danado), bytes);
+}
+
 TEST_F(UtilidadesAudio, NormalizacionFallidaNoTocaElArchivo)
 {
     if (UbicarHerramienta(QStringLiteral("mp3gain")).isEmpty())
@@ -238,7 +266,7 @@ TEST_F(UtilidadesAudio, ErroresDeNormalizacion)
     qputenv("PATH", QFile::encodeName(m_carpeta.path()));
     const QByteArray antes = LeerArchivo(wav);
     EXPECT_EQ(FallaAlNormalizar(wav),
-              QStringLiteral("No se encuentra el programa de normalización (wavegain.exe)"));
+              QStringLiteral("No se encuentra el programa de normalización (normalize-audio)"));
     EXPECT_EQ(LeerArchivo(wav), antes);
 }
 

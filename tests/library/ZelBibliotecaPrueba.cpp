@@ -4,8 +4,12 @@
 #include <QProcess>
 #include <QSqlQuery>
 
+#include <archive.h>
+#include <archive_entry.h>
 #include <gtest/gtest.h>
 #include <xlsxwriter.h>
+
+#include <algorithm>
 
 QStringList ZelBibliotecaTest::Columna(const QString& sql)
 {
@@ -80,4 +84,54 @@ void EscribirXls(const QString& archivo, const QList<THojaPrueba>& hojas)
     perl.closeWriteChannel();
     ASSERT_TRUE(perl.waitForFinished(60000));
     ASSERT_EQ(perl.exitCode(), 0) << perl.readAllStandardError().toStdString();
+}
+
+void EscribirZip(const QString& archivo, const QList<TParteZip>& partes)
+{
+    std::unique_ptr<archive, int (*)(archive*)> a(archive_write_new(), archive_write_free);
+    ASSERT_EQ(archive_write_set_format_zip(a.get()), ARCHIVE_OK);
+    ASSERT_EQ(archive_write_set_options(a.get(), "zip:compression=deflate"), ARCHIVE_OK);
+    ASSERT_EQ(archive_write_open_filename(a.get(), QFile::encodeName(archivo).constData()),
+              ARCHIVE_OK);
+    const QByteArray blancos(1 << 20, ' ');
+    for (const TParteZip& p : partes) {
+        std::unique_ptr<archive_entry, void (*)(archive_entry*)> e(archive_entry_new(),
+                                                                   archive_entry_free);
+        archive_entry_set_pathname(e.get(), p.nombre.toUtf8().constData());
+        archive_entry_set_filetype(e.get(), AE_IFREG);
+        archive_entry_set_perm(e.get(), 0644);
+        archive_entry_set_size(e.get(), p.datos.size() + p.blancos + p.fin.size());
+        ASSERT_EQ(archive_write_header(a.get(), e.get()), ARCHIVE_OK);
+        ASSERT_EQ(archive_write_data(a.get(), p.datos.constData(), size_t(p.datos.size())),
+                  p.datos.size());
+        for (qint64 resto = p.blancos; resto > 0;) {
+            const qint64 n = std::min<qint64>(resto, blancos.size());
+            ASSERT_EQ(archive_write_data(a.get(), blancos.constData(), size_t(n)), n);
+            resto -= n;
+        }
+        ASSERT_EQ(archive_write_data(a.get(), p.fin.constData(), size_t(p.fin.size())),
+                  p.fin.size());
+    }
+    ASSERT_EQ(archive_write_close(a.get()), ARCHIVE_OK);
+}
+
+QList<TParteZip> LibroXlsxMinimo(const QByteArray& hoja, qint64 blancos, const QByteArray& fin)
+{
+    const QByteArray ns =
+        "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+        "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"";
+    return {
+        {QStringLiteral("xl/workbook.xml"),
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?><workbook " + ns +
+             "><sheets><sheet name=\"Hoja1\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"},
+        {QStringLiteral("xl/_rels/workbook.xml.rels"),
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Relationships "
+         "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship "
+         "Id=\"rId1\" "
+         "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" "
+         "Target=\"worksheets/sheet1.xml\"/></Relationships>"},
+        {QStringLiteral("xl/worksheets/sheet1.xml"),
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?><worksheet " + ns + "><sheetData>" + hoja,
+         blancos, fin + "</sheetData></worksheet>"},
+    };
 }

@@ -19,6 +19,21 @@ using THojaPrueba = QPair<QString, QList<QStringList>>;
 // shown as a time of day; any other cell is text, an empty one is left out.
 void EscribirXls(const QString& archivo, const QList<THojaPrueba>& hojas);
 
+// One member of a zip package written by EscribirZip: its name and bytes, and as many blanks
+// after them as `blancos` says (written in pieces, never held whole).
+struct TParteZip
+{
+    QString nombre;
+    QByteArray datos;
+    qint64 blancos = 0;
+    QByteArray fin = {};
+};
+// Writes a zip package (deflated) member by member: hand-made workbooks, hostile ones too.
+void EscribirZip(const QString& archivo, const QList<TParteZip>& partes);
+// The parts of a one-sheet workbook ("Hoja1") around the sheet's XML, without shared texts.
+QList<TParteZip> LibroXlsxMinimo(const QByteArray& hoja, qint64 blancos = 0,
+                                 const QByteArray& fin = {});
+
 // A scratch broadcaster opened and logged in, with scripted dialogs: the library's catalogues.
 class ZelBibliotecaTest : public ZelDmTest
 {

@@ -3,6 +3,7 @@
 #include "CancionesZEL.h"
 #include "GeneradorAudio.h"
 #include "KestroPrueba.h"
+#include "KestroUtils.h"
 #include "TsmDBUtils.h"
 #include "ZelBibliotecaPrueba.h"
 #include "ZelTestArchivos.h"
@@ -172,6 +173,40 @@ TEST_F(EnvioCancionesTest, EnvioFallidoDejaLaCancionAnterior)
         << errores[0].toStdString();
     EXPECT_EQ(ValorKestro("SELECT Archivo FROM audio WHERE Clave = 'K1'").toString(), anterior);
     EXPECT_EQ(LeerArchivo(compartida + anterior), bytes);
+}
+
+// A song whose file lies in the playout share already gets its data there without a copy: the tag
+// file first, then the row. A tag file that cannot be written (a read-only share) fails the send,
+// and the row is left as it was, so that it never names data its tag file does not hold.
+TEST_F(EnvioCancionesTest, UnArchivoYaEnLaCompartidaSinTagNoSeDaPorEnviado)
+{
+    const int a = Cancion("K1", {compartida + "uno.wav"});
+    EjecutarSQL(kestro, "INSERT INTO audio (Clave, Archivo, Titulo) VALUES ('VIEJA', 'uno.wav', "
+                        "'Viejo')");
+    TtsmTAG2 viejo;
+    viejo.Clave = "VIEJA";
+    viejo.Archivo = compartida + "uno.wav";
+    ASSERT_TRUE(GuardaTsmTag2(viejo, compartida));
+    const QByteArray tagViejo = LeerArchivo(compartida + "uno.tz2");
+
+    TEscrituraSegura::SimularFalla([](qint64) { return EROFS; });
+    EXPECT_EQ(EnviarAudiosAKestro(Coneccion(), {a}, opciones, contexto), 0);
+    TEscrituraSegura::SimularFalla({});
+    ASSERT_EQ(contexto.Errores().size(), 1);
+    EXPECT_EQ(contexto.Errores()[0], "Clave K1: Error al enviar a " + host +
+                                         " - No fue posible guardar el archivo \"uno.tz2\".");
+    EXPECT_EQ(ValorKestro("SELECT GROUP_CONCAT(Clave) FROM audio").toString(), "VIEJA");
+    EXPECT_EQ(LeerArchivo(compartida + "uno.tz2"), tagViejo);
+
+    // Writable again: tag file and row both name the song.
+    contexto.mostrarErrores = [](const QStringList&, const QString&) {};
+    contexto.MostrarErrores();
+    EXPECT_EQ(EnviarAudiosAKestro(Coneccion(), {a}, opciones, contexto), 1);
+    EXPECT_TRUE(contexto.Errores().isEmpty()) << contexto.Errores().join("|").toStdString();
+    EXPECT_EQ(ValorKestro("SELECT GROUP_CONCAT(Clave) FROM audio").toString(), "K1");
+    TtsmTAG2 leido;
+    LeeTsmTag2(compartida + "uno.tz2", leido);
+    EXPECT_EQ(leido.Clave, "K1");
 }
 
 } // namespace

@@ -17,6 +17,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 QByteArray Huella(const QString& archivo)
@@ -203,6 +207,71 @@ TEST_F(ImportarArchivosTest, UnArchivoDanadoYUnaClaveHostilNoDetienenNiBorranNad
     // The same key again only adds nothing: its file is already listed.
     Importar(o);
     EXPECT_EQ(Contar("SELECT COUNT(*) FROM AudioArchivos"), 2);
+}
+
+// A path longer than the file column would be stored cut (naming a file that does not exist): the
+// file is listed among those not imported, with the reason, and no song is made of it.
+TEST_F(ImportarArchivosTest, UnaRutaMasLargaQueLaColumnaSeRechaza)
+{
+    const QString larga = QString(120, u'c') + "/" + QString(120, u'd');
+    Audio(larga + "/L1 - Lejos - Ana.wav");
+    Audio("C1 - Cerca - Ana.wav");
+    TOpcionesImportacionArchivos o = Opciones(fnaClaveTituloInterprete);
+    o.recursivo = true;
+    const TResultadoImportacionArchivos r = Importar(o);
+    EXPECT_EQ(r.archivos, 2);
+    EXPECT_EQ(Canciones(), QStringList{"C1|Ana|Cerca|-"});
+    const QString ruta = raiz + "/" + larga + "/L1 - Lejos - Ana.wav";
+    ASSERT_GT(ruta.size(), 255);
+    EXPECT_EQ(contexto.Errores(), QStringList{ruta + ": La ruta del archivo \"" + ruta +
+                                              "\" tiene " + QString::number(ruta.size()) +
+                                              " caracteres; la base de datos guarda hasta 255."});
+    EXPECT_EQ(Contar("SELECT COUNT(*) FROM AudioArtistas aa LEFT JOIN Audio a ON a.ID = "
+                     "aa.ID_Audio WHERE a.ID IS NULL"),
+              0);
+}
+
+// A name that is not valid UTF-8 (written by another system) cannot be read by name: it is listed
+// among the files not imported, so that the user can rename it; the others import.
+TEST_F(ImportarArchivosTest, UnNombreQueNoEsUtf8SeListaEntreLosNoImportados)
+{
+    Audio("C1 - Cerca - Ana.wav");
+    QDir().mkpath(raiz + "/sub");
+    const QByteArray nombre = QFile::encodeName(raiz) + "/sub/C2 - Caf\xe9 - Ana.wav";
+    const QByteArray carpeta = QFile::encodeName(raiz) + "/M\xfasica";
+    // The temporary folder's removal cannot see these names either.
+    struct TBorrar
+    {
+        QByteArray archivo, carpeta;
+        ~TBorrar()
+        {
+            ::unlink(archivo.constData());
+            ::rmdir(carpeta.constData());
+        }
+    } borrar{nombre, carpeta};
+    {
+        const QString valido = raiz + "/sub/valido.wav";
+        ASSERT_TRUE(GenerarAudio(valido, Tono(1, 0.5)));
+        ASSERT_EQ(::rename(QFile::encodeName(valido).constData(), nombre.constData()), 0);
+    }
+    // A folder whose own name is not UTF-8 hides its files from the walk: it is listed too.
+    ASSERT_EQ(::mkdir(carpeta.constData(), 0755), 0);
+    TOpcionesImportacionArchivos o = Opciones(fnaClaveTituloInterprete);
+    o.recursivo = true;
+    const TResultadoImportacionArchivos r = Importar(o);
+    EXPECT_EQ(r.archivos, 1);
+    EXPECT_EQ(Canciones(), QStringList{"C1|Ana|Cerca|-"});
+    const QString motivo = QStringLiteral(
+        ": El nombre no es un texto UTF-8 válido; cámbielo para importar el archivo.");
+    QStringList esperados{raiz + "/M\uFFFDsica" + motivo,
+                          raiz + "/sub/C2 - Caf\uFFFD - Ana.wav" + motivo};
+    EXPECT_EQ(contexto.Errores(), esperados);
+    // Without sub-folders only the files of the folder itself count.
+    contexto.mostrarErrores = [](const QStringList&, const QString&) {};
+    contexto.MostrarErrores();
+    o.recursivo = false;
+    Importar(o);
+    EXPECT_TRUE(contexto.Errores().isEmpty()) << contexto.Errores().join("\n").toStdString();
 }
 
 TEST_F(ImportarArchivosTest, SoloClaveSinTagUsaLaClaveComoInterpreteYTitulo)

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -259,6 +260,143 @@ TEST_F(ImportarExcelTest, UnLibroDanadoDaUnErrorQueNombraElArchivo)
                 << e.what();
         }
     }
+}
+
+// A workbook refused with the reason that names the file.
+QString MotivoDeRechazo(const QString& archivo)
+{
+    try {
+        LeerLibroExcel(archivo);
+    } catch (const Exception& e) {
+        return QString::fromUtf8(e.what());
+    }
+    return {};
+}
+
+// Hand-made workbooks that name cells far away or unpack to much more than they weigh are refused
+// with a reason, before they take the memory they ask for; a lone cell far away that is a real one
+// makes the sheet no larger than its cells.
+TEST_F(ImportarExcelTest, UnLibroHostilSeRechazaSinAgotarLaMemoria)
+{
+    const QByteArray encabezado =
+        "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>Clave</t></is></c>"
+        "<c r=\"B1\" t=\"inlineStr\"><is><t>Título</t></is></c></row>";
+    struct Caso
+    {
+        const char* nombre;
+        QList<TParteZip> partes;
+        QString motivo;
+    };
+    // One value per row and column: 2,000 cells that lay out as 2,001 rows by 2,000 columns.
+    const auto columna = [](int n) {
+        QString r;
+        for (; n > 0; n = (n - 1) / 26)
+            r.prepend(QChar(u'A' + (n - 1) % 26));
+        return r;
+    };
+    QByteArray diagonal;
+    for (int i = 1; i <= 2000; ++i)
+        diagonal += QStringLiteral("<row r=\"%2\"><c r=\"%1%2\"><v>%2</v></c></row>")
+                        .arg(columna(i))
+                        .arg(i + 1)
+                        .toUtf8();
+    const Caso casos[] = {
+        {"columna.xlsx",
+         LibroXlsxMinimo(encabezado + "<row r=\"2\"><c r=\"ZZZZZZZZ2\"><v>1</v></c></row>"),
+         "xl/worksheets/sheet1.xml: la celda \"ZZZZZZZZ2\" no es válida."},
+        {"renglon.xlsx", LibroXlsxMinimo(encabezado + "<row r=\"1048577\"><c><v>1</v></c></row>"),
+         "xl/worksheets/sheet1.xml: el renglón \"1048577\" no es válido."},
+        {"diagonal.xlsx", LibroXlsxMinimo(encabezado + diagonal),
+         "la hoja \"Hoja1\" es demasiado grande (2001 renglones por 2000 columnas); el libro puede "
+         "tener hasta 3000000 celdas."},
+        // 1 GB of blanks in a package of a few hundred KB: the reading stops at the part's limit.
+        {"bomba.xlsx", LibroXlsxMinimo(encabezado, qint64(1) << 30),
+         "la parte \"xl/worksheets/sheet1.xml\" ocupa más de 128 MB al descomprimirse."},
+    };
+    for (const Caso& c : casos) {
+        const QString archivo = dir.filePath(c.nombre);
+        EscribirZip(archivo, c.partes);
+        ASSERT_FALSE(HasFatalFailure());
+        EXPECT_LT(QFileInfo(archivo).size(), 2 << 20) << c.nombre;
+        EXPECT_EQ(MotivoDeRechazo(archivo),
+                  "No se pudo leer el libro \"" + archivo + "\": " + c.motivo);
+    }
+
+    // A styled empty cell at the grid's last corner is no cell; a value there is one more row.
+    for (const QByteArray& lejana :
+         {QByteArray("<row r=\"1048576\"><c r=\"XFD1048576\" s=\"1\"/></row>"),
+          QByteArray("<row r=\"1048576\"><c r=\"XFD1048576\" t=\"inlineStr\"><is><t>lejos</t>"
+                     "</is></c></row>")}) {
+        const QString archivo = dir.filePath("lejana.xlsx");
+        EscribirZip(archivo, LibroXlsxMinimo(
+                                 encabezado +
+                                 "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>K1</t></is>"
+                                 "</c><c r=\"B2\" t=\"inlineStr\"><is><t>Uno</t></is></c></row>" +
+                                 lejana));
+        const QList<THojaExcel> hojas = LeerLibroExcel(archivo);
+        ASSERT_EQ(hojas.size(), 1);
+        const THojaExcel& h = hojas[0];
+        const bool conValor = lejana.contains("lejos");
+        EXPECT_EQ(h.columnas, conValor ? QStringList({"Clave", "Título", ""})
+                                       : QStringList({"Clave", "Título"}));
+        ASSERT_EQ(h.renglones.size(), conValor ? 2 : 1);
+        EXPECT_EQ(h.renglones[0].mid(0, 2), QStringList({"K1", "Uno"}));
+        if (conValor) {
+            EXPECT_EQ(h.renglones[1], QStringList({"", "", "lejos"}));
+        }
+    }
+}
+
+// The shared texts are optional: a workbook whose cells hold their own texts imports.
+TEST_F(ImportarExcelTest, UnLibroSinTextosCompartidosSeImporta)
+{
+    const auto texto = [](const char* ref, const char* t) {
+        return QByteArray("<c r=\"") + ref + "\" t=\"inlineStr\"><is><t>" + t + "</t></is></c>";
+    };
+    const QString archivo = dir.filePath("sin-textos.xlsx");
+    EscribirZip(archivo,
+                LibroXlsxMinimo("<row r=\"1\">" + texto("A1", "Clave") + texto("B1", "Intérprete") +
+                                texto("C1", "Título") + texto("D1", "Duración") +
+                                "</row><row r=\"2\">" + texto("A2", "S1") + texto("B2", "Ana") +
+                                texto("C2", "Uno") + "<c r=\"D2\"><v>245</v></c></row>"));
+    const QList<THojaExcel> hojas = LeerLibroExcel(archivo);
+    ASSERT_EQ(hojas.size(), 1);
+    TOpcionesImportacionExcel o = ColumnasPorNombre(hojas[0]);
+    o.tabKestro = "MUSICA";
+    TImportacionCanciones importacion(Coneccion(), contexto);
+    EXPECT_EQ(ImportarHojaExcel(importacion, archivo, hojas[0], o), 1);
+    EXPECT_TRUE(contexto.Errores().isEmpty()) << contexto.Errores().join("\n").toStdString();
+    EXPECT_EQ(Columna("SELECT CONCAT_WS('|', Clave, Titulo, InterpreteAMostrar, Duracion) FROM "
+                      "Audio"),
+              QStringList{"S1|Uno|Ana|245"});
+}
+
+// What the tables cannot keep whole (a character past their character set, a text longer than
+// its column) is stored as the server can and said in the import's result, naming the row.
+TEST_F(ImportarExcelTest, LosValoresQueNoCabenEnterosSeReportan)
+{
+    const QString largo = QString(250, u'x');
+    const QString archivo = dir.filePath("valores.xlsx");
+    EscribirXlsx(archivo, {{"Clave", "Intérprete", "Título", "Categoría"},
+                           {"V1", "Ana 🎸", largo, "Rock"},
+                           {"V2", "Luis", "Dos", "Pop🎵"},
+                           {"V3", "Luis", "Tres", ""}});
+    const QList<THojaExcel> hojas = LeerLibroExcel(archivo);
+    ASSERT_EQ(hojas.size(), 1);
+    TOpcionesImportacionExcel o = ColumnasPorNombre(hojas[0]);
+    o.tabKestro = "MUSICA";
+    TImportacionCanciones importacion(Coneccion(), contexto);
+    EXPECT_EQ(ImportarHojaExcel(importacion, archivo, hojas[0], o), 3);
+    EXPECT_EQ(contexto.Errores(),
+              (QStringList{"valores.xlsx, renglón 2: El título \"" + largo +
+                               "\" tiene más de 200 caracteres: se guarda cortado.",
+                           "valores.xlsx, renglón 2: El artista \"Ana 🎸\" tiene caracteres que "
+                           "la base de datos no puede guardar (🎸): se guardan como \"?\".",
+                           "valores.xlsx, renglón 3: La categoría \"Pop🎵\" tiene caracteres "
+                           "que la base de datos no puede guardar (🎵): se guardan como \"?\"."}));
+    EXPECT_EQ(Columna("SELECT CONCAT_WS('|', Clave, CHAR_LENGTH(Titulo), InterpreteAMostrar) FROM "
+                      "Audio ORDER BY Clave"),
+              (QStringList{"V1|200|Ana ?", "V2|3|Luis", "V3|4|Luis"}));
 }
 
 } // namespace

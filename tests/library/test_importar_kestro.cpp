@@ -490,6 +490,42 @@ TEST_F(ImportarKestroTest, UnaCarpetaDeTagsSeImportaYLosArchivosMalosSeReportan)
     EXPECT_EQ(Contar("SELECT COUNT(*) FROM AudioArchivos"), 34);
 }
 
+// Times that are no number in a tag file ("nan", "inf") are refused naming the file and the field,
+// in Spanish, and nothing of that song is stored; the other tag files import.
+TEST_F(ImportarKestroTest, UnTagConTiemposQueNoSonNumerosSeRechazaNombrandoElCampo)
+{
+    const struct
+    {
+        const char* archivo;
+        const char* linea;
+        const char* campo;
+        const char* valor;
+    } casos[] = {{"nan.tz2", "DURACION=nan", "DURACION", "nan"},
+                 {"inf.tz2", "INTRO=inf", "INTRO", "inf"},
+                 {"cue.tz2", "CUE=-inf", "CUE", "-inf"}};
+    QStringList esperados;
+    for (const auto& c : casos) {
+        EscribirArchivo(tz2 + QString::fromLatin1(c.archivo).replace(".tz2", ".mp3"), "audio");
+        EscribirArchivo(tz2 + c.archivo,
+                        QByteArray("[TAG]\r\nARCHIVO=") +
+                            QByteArray(c.archivo).replace(".tz2", ".mp3") + "\r\nCLAVE=" +
+                            QByteArray(c.archivo).replace(".tz2", "") + "\r\n" + c.linea + "\r\n");
+        esperados << QStringLiteral("%1: El campo %2 no tiene un número válido (\"%3\").")
+                         .arg(QLatin1String(c.archivo), QLatin1String(c.campo),
+                              QLatin1String(c.valor));
+    }
+    Tag("bueno.tz2", TagDe("B1", "bueno.mp3", 90), "audio");
+    TImportacionTz2 t(Coneccion());
+    const TResultadoImportacion r = t.Importar(contexto, *guion, tz2);
+    EXPECT_EQ(r.canciones, 1);
+    esperados.sort();
+    QStringList errores = r.errores;
+    errores.sort();
+    EXPECT_EQ(errores, esperados);
+    EXPECT_EQ(Columna("SELECT Clave FROM Audio ORDER BY Clave"), QStringList{"B1"});
+    EXPECT_EQ(Huerfanas(), 0);
+}
+
 TEST_F(ImportarKestroTest, SinCarpetaOSinTagsSoloLoDice)
 {
     TImportacionTz2 t(Coneccion());

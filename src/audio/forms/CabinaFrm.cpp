@@ -1,6 +1,7 @@
 #include "CabinaFrm.h"
 
 #include "BaseVariables.h"
+#include "BotonesReproductor.h"
 #include "CabinaKestro.h"
 #include "ControlesVentana.h"
 #include "CoolPanel.h"
@@ -312,36 +313,30 @@ TFrmReproducirClaveRemota::TFrmReproducirClaveRemota(QWidget* owner)
                                    veLevels);
     m_progreso->SetShowWave(true);
     capa->addWidget(m_progreso);
-    auto* botones = new QHBoxLayout;
-    const auto boton = [&](const char* nombre, const QString& glifo, const QString& ayuda) {
-        auto* b = new QPushButton(glifo, pnlMain());
-        b->setObjectName(QString::fromLatin1(nombre));
-        b->setToolTip(ayuda);
-        b->setFixedWidth(40);
-        botones->addWidget(b);
-        return b;
-    };
-    auto* play = boton("btnPlay", QStringLiteral("▶"), QStringLiteral("Reproducir"));
-    auto* pause = boton("btnPause", QStringLiteral("❚❚"), QStringLiteral("Pausa"));
-    auto* stop = boton("btnStop", QStringLiteral("■"), QStringLiteral("Detener"));
-    botones->addStretch();
-    capa->addLayout(botones);
     m_player = new TTsmDXPlayer(this);
     m_player->SetAudioDeviceIndex(1);
     m_player->DecodeFileName = false;
     m_player->SetAudioProgress(m_progreso);
-    connect(play, &QPushButton::clicked, this, [this] { m_player->Play(); });
-    connect(pause, &QPushButton::clicked, this, [this] { m_player->Pause(); });
-    connect(stop, &QPushButton::clicked, this, [this] { m_player->Stop(); });
+    auto* botones = new QHBoxLayout;
+    m_botones = new TBotonesReproductor(m_player, pnlMain(), botones);
+    botones->addStretch();
+    capa->addLayout(botones);
+    m_player->OnStop = [this](TTsmDXPlayer*) {
+        m_botones->Detenido();
+        m_progreso->SetLeftLevel(0);
+        m_progreso->SetRightLevel(0);
+    };
     connect(m_lbFiles, &QListWidget::itemClicked, this, [this] { CargarArchivo(); });
     connect(m_lbFiles, &QListWidget::itemDoubleClicked, this, [this] {
         CargarArchivo();
-        m_player->Play();
+        m_botones->Reproducir();
     });
+    m_lbFiles->setAccessibleName(QStringLiteral("Archivos"));
 }
 
 TFrmReproducirClaveRemota::~TFrmReproducirClaveRemota()
 {
+    m_player->OnStop = nullptr;
     m_player->Stop();
 }
 
@@ -388,7 +383,7 @@ void TFrmReproducirClaveRemota::CargarArchivos()
     m_lbFiles->setCurrentRow(0);
     CargarArchivo();
     if (isVisible())
-        m_player->Play();
+        m_botones->Reproducir();
     else
         m_reproducirAlMostrar = true;
 }
@@ -441,18 +436,18 @@ void TFrmReproducirClaveRemota::showEvent(QShowEvent* evento)
     TFrmOKCancel::showEvent(evento);
     if (m_reproducirAlMostrar) {
         m_reproducirAlMostrar = false;
-        m_player->Play();
+        m_botones->Reproducir();
     }
 }
 
 void TFrmReproducirClaveRemota::AntesDeAceptar(bool& aceptar)
 {
-    m_player->Stop();
+    m_botones->Detener();
     aceptar = true;
 }
 
 void TFrmReproducirClaveRemota::AntesDeCancelar(bool& aceptar)
 {
-    m_player->Stop();
+    m_botones->Detener();
     aceptar = true;
 }

@@ -10,6 +10,7 @@
 class QComboBox;
 class QListWidget;
 class QPushButton;
+class TBotonesReproductor;
 class TCatalogoCabina;
 class TGrid;
 class TTSMZQuery;
@@ -69,6 +70,7 @@ public:
     void CargarArchivo();
     QListWidget* Archivos() const { return m_lbFiles; }
     TTsmDXPlayer* Player() const { return m_player; }
+    TBotonesReproductor* Botones() const { return m_botones; }
     TTsmAudioProgress* Progreso() const { return m_progreso; }
 
 protected:
@@ -88,4 +90,5 @@ private:
     QListWidget* m_lbFiles;
     TTsmDXPlayer* m_player;
     TTsmAudioProgress* m_progreso;
+    TBotonesReproductor* m_botones;
 };

@@ -3,10 +3,12 @@
 #include "ConfigKestro.h"
 #include "CoolPanel.h"
 #include "UDPIDQueryFrm.h"
+#include "ZELUtils.h"
 #include "tsmDialogos.h"
 #include "tsmExcepciones.h"
 #include "tsmUtils.h"
 
+#include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -84,10 +86,10 @@ TfrmConfigKestro::TfrmConfigKestro(QWidget* owner)
     m_edEstacionPuerto->setValue(6001);
     rejilla->addWidget(Etiqueta(pnlMain(), QStringLiteral("P&uerto:"), m_edEstacionPuerto), 2, 0);
     rejilla->addWidget(m_edEstacionPuerto, 2, 1, Qt::AlignLeft);
-    m_seVersionKestro = new QSpinBox(pnlMain());
+    m_seVersionKestro = new QComboBox(pnlMain());
     m_seVersionKestro->setObjectName(QStringLiteral("seVersionKestro"));
-    m_seVersionKestro->setRange(1, 99);
-    m_seVersionKestro->setValue(12);
+    m_seVersionKestro->setAccessibleName(QStringLiteral("Versión"));
+    MostrarVersiones(12);
     rejilla->addWidget(Etiqueta(pnlMain(), QStringLiteral("&Versión:"), m_seVersionKestro), 3, 0);
     rejilla->addWidget(m_seVersionKestro, 3, 1, Qt::AlignLeft);
 
@@ -152,10 +154,28 @@ void TfrmConfigKestro::FormCreate()
     const TValoresConfigKestro v = m_flujo->Cargar();
     m_edEstacionEnviar->setText(v.Computadora);
     m_edRespaldoEnviar->setText(v.Respaldo);
-    m_edEstacionPuerto->setValue(v.Puerto);
-    m_seVersionKestro->setValue(v.Version);
+    const TConfiguracionKestro porOmision;
+    m_puertoGuardado = v.Puerto;
+    m_edEstacionPuerto->setValue(v.Puerto.value_or(porOmision.EnviarPuerto));
+    m_puertoMostrado = m_edEstacionPuerto->value();
+    m_versionGuardada = v.Version;
+    m_versionMostrada = v.Version.value_or(porOmision.VersionKestro);
+    MostrarVersiones(m_versionMostrada);
     m_edEnviarCarpeta7zip->setText(v.Carpeta7Zip);
     MostrarTabs(v.Tabs, v.Tabs);
+}
+
+void TfrmConfigKestro::MostrarVersiones(int actual)
+{
+    m_seVersionKestro->clear();
+    for (int version : TFlujoConfigKestro::VersionesAOfrecer(actual))
+        m_seVersionKestro->addItem(QString::number(version), version);
+    m_seVersionKestro->setCurrentIndex(m_seVersionKestro->findData(actual));
+}
+
+int TfrmConfigKestro::Version() const
+{
+    return m_seVersionKestro->currentData().toInt();
 }
 
 void TfrmConfigKestro::MostrarTabs(const QStringList& tabs, const QStringList& marcadas)
@@ -205,8 +225,9 @@ TValoresConfigKestro TfrmConfigKestro::Valores() const
     v.Computadora = m_edEstacionEnviar->text();
     v.Respaldo = m_edRespaldoEnviar->text();
     v.Carpeta7Zip = m_edEnviarCarpeta7zip->text();
-    v.Version = m_seVersionKestro->value();
-    v.Puerto = m_edEstacionPuerto->value();
+    v.Version = Version() == m_versionMostrada ? m_versionGuardada : Version();
+    v.Puerto = m_edEstacionPuerto->value() == m_puertoMostrado ? m_puertoGuardado
+                                                               : m_edEstacionPuerto->value();
     v.Tabs = TabsMarcadas();
     return v;
 }

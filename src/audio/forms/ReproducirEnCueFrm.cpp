@@ -1,5 +1,6 @@
 #include "ReproducirEnCueFrm.h"
 
+#include "BotonesReproductor.h"
 #include "TsmAudioProgress.h"
 #include "TsmDXPlayer.h"
 #include "ZELUtils.h"
@@ -11,7 +12,6 @@
 #include <QHBoxLayout>
 #include <QListWidget>
 #include <QPushButton>
-#include <QStyle>
 #include <QVBoxLayout>
 #include <memory>
 
@@ -38,22 +38,7 @@ TfrmReproducirEnCue::TfrmReproducirEnCue(QWidget* owner)
     capa->addWidget(m_progreso);
 
     auto* botones = new QHBoxLayout;
-    auto boton = [&](const QString& nombre, QStyle::StandardPixmap icono, const QString& ayuda) {
-        auto* b = new QPushButton(pnlMain());
-        b->setObjectName(nombre);
-        b->setIcon(style()->standardIcon(icono));
-        b->setToolTip(ayuda);
-        b->setAccessibleName(ayuda);
-        b->setCheckable(true);
-        b->setFixedSize(40, 30);
-        botones->addWidget(b);
-        return b;
-    };
-    m_btnPlay =
-        boton(QStringLiteral("btnPlay"), QStyle::SP_MediaPlay, QStringLiteral("Reproducir"));
-    m_btnPause = boton(QStringLiteral("btnPause"), QStyle::SP_MediaPause, QStringLiteral("Pausa"));
-    m_btnStop = boton(QStringLiteral("btnStop"), QStyle::SP_MediaStop, QStringLiteral("Detener"));
-    m_btnStop->setCheckable(false);
+    m_botones = new TBotonesReproductor(m_player, pnlMain(), botones);
     botones->addStretch();
     capa->addLayout(botones);
     m_archivos = new QListWidget(pnlMain());
@@ -65,9 +50,6 @@ TfrmReproducirEnCue::TfrmReproducirEnCue(QWidget* owner)
     CapaBotones()->addStretch();
     CapaBotones()->addWidget(m_btnCerrar);
 
-    connect(m_btnPlay, &QPushButton::clicked, this, [this] { Play(); });
-    connect(m_btnPause, &QPushButton::clicked, this, [this] { Pause(); });
-    connect(m_btnStop, &QPushButton::clicked, this, [this] { Stop(); });
     connect(m_btnCerrar, &QPushButton::clicked, this, [this] { done(mrCancel); });
     connect(m_archivos, &QListWidget::currentRowChanged, this, [this](int fila) {
         if (!m_cargando)
@@ -76,7 +58,7 @@ TfrmReproducirEnCue::TfrmReproducirEnCue(QWidget* owner)
     // Only the open file's waveform reaches here (the player drops the others).
     m_player->OnWaveEnded = [this](TTsmDXPlayer*) { m_audicion.OndaPendiente(false); };
     m_player->OnStop = [this](TTsmDXPlayer*) {
-        Glifos(false, false);
+        m_botones->Detenido();
         m_progreso->SetLeftLevel(0);
         m_progreso->SetRightLevel(0);
     };
@@ -158,40 +140,7 @@ void TfrmReproducirEnCue::ReproducirFila(int fila)
         muestras.SetAsString(a.Wave);
         m_progreso->SetWaveSamples(muestras);
     }
-    Play();
-}
-
-void TfrmReproducirEnCue::Glifos(bool play, bool pausa)
-{
-    m_btnPlay->setChecked(play);
-    m_btnPause->setChecked(pausa);
-}
-
-void TfrmReproducirEnCue::Play()
-{
-    m_player->Play();
-    Glifos(true, false);
-}
-
-void TfrmReproducirEnCue::Pause()
-{
-    if (m_player->FileName().isEmpty()) {
-        Glifos(m_btnPlay->isChecked(), false);
-        return;
-    }
-    if (m_player->IsPaused()) {
-        m_player->Play();
-        Glifos(true, false);
-    } else if (m_player->IsPlaying()) {
-        m_player->Pause();
-        Glifos(false, true);
-    }
-}
-
-void TfrmReproducirEnCue::Stop()
-{
-    m_player->Stop();
-    Glifos(false, false);
+    m_botones->Reproducir();
 }
 
 void TfrmReproducirEnCue::done(int resultado)

@@ -5,6 +5,7 @@
 
 class QListWidget;
 class QPushButton;
+class TBotonesReproductor;
 class TTsmAudioProgress;
 class TTsmDXPlayer;
 class TZConnection;
@@ -38,18 +39,12 @@ protected:
 private:
     void Mostrar();
     void ReproducirFila(int fila);
-    void Play();
-    void Pause();
-    void Stop();
-    void Glifos(bool play, bool pausa);
 
     TAudicionClave m_audicion;
     TTsmDXPlayer* m_player;
     TTsmAudioProgress* m_progreso;
     QListWidget* m_archivos;
-    QPushButton* m_btnPlay;
-    QPushButton* m_btnPause;
-    QPushButton* m_btnStop;
+    TBotonesReproductor* m_botones;
     QPushButton* m_btnCerrar;
     bool m_cargando = false;
 };

@@ -124,6 +124,21 @@ void TfrmTiempos::AsignarSQLDuracion(const QString& sql)
     m_proceso.SQLDuracion = sql;
 }
 
+void TfrmTiempos::AsignarArchivosDeCanciones(TZConnection* conexion)
+{
+    AsignarSQLDuracion(SQLDuracionDeCanciones());
+    AsignarTabla(QStringLiteral("audioarchivos"));
+    AsignarSQL(SQLArchivosDeCanciones());
+    AsignarConexion(conexion);
+}
+
+void TfrmTiempos::EncontrarTiempos(QWidget* owner, TZConnection* conexion)
+{
+    std::unique_ptr<TfrmTiempos> f(TFrmBase::Crear<TfrmTiempos>(owner));
+    f->AsignarArchivosDeCanciones(conexion);
+    f->exec();
+}
+
 void TfrmTiempos::AbrirLista()
 {
     if (!m_proceso.Conexion || m_sql.isEmpty() || m_proceso.Tabla.isEmpty())

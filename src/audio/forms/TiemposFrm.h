@@ -24,6 +24,11 @@ public:
     void AsignarSQL(const QString& sql);
     void AsignarTabla(const QString& tabla);
     void AsignarSQLDuracion(const QString& sql);
+    // Every song file of the broadcaster on `conexion`, each song's duration updated after its
+    // files (the list, table and update below).
+    void AsignarArchivosDeCanciones(TZConnection* conexion);
+    // The window over every song file, shown modally.
+    static void EncontrarTiempos(QWidget* owner, TZConnection* conexion);
 
     // "Procesar" over the selected rows (every row when none is selected).
     void Procesar();

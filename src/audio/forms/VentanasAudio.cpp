@@ -19,9 +19,10 @@ void InstalarVentanasAudio()
     });
     acciones.insert(QStringLiteral("actTiempos"), [](QWidget* anfitrion) {
         TfrmTiempos* f = TFrmBase::MostrarIncrustada<TfrmTiempos>(anfitrion);
-        f->AsignarSQLDuracion(TfrmTiempos::SQLDuracionDeCanciones());
-        f->AsignarTabla(QStringLiteral("audioarchivos"));
-        f->AsignarSQL(TfrmTiempos::SQLArchivosDeCanciones());
-        f->AsignarConexion(dmZEL->dbZEL());
+        f->AsignarArchivosDeCanciones(dmZEL->dbZEL());
+    });
+    // Archivo -> "Encontrar tiempos": the same list in a modal window.
+    acciones.insert(QStringLiteral("mnuEncontrarTiempos"), [](QWidget* anfitrion) {
+        TfrmTiempos::EncontrarTiempos(anfitrion ? anfitrion->window() : nullptr, dmZEL->dbZEL());
     });
 }

@@ -172,9 +172,14 @@ void TfrmMain::CrearMenu()
     agregar(archivo, "actImportar");
     agregar(archivo, "actExportarTz2");
     agregar(archivo, "actAsignarAudios");
+    // The find-times window over every song file, modal; not gated by a permission.
+    const auto encontrarTiempos = [this] {
+        if (!Ocupado())
+            m_flujo->AbrirSubsistema(QStringLiteral("mnuEncontrarTiempos"), m_panel2);
+    };
     auto* tiempos = archivo->addAction(QStringLiteral("Encontrar tiempos"));
     tiempos->setObjectName(QStringLiteral("mnuEncontrarTiempos"));
-    connect(tiempos, &QAction::triggered, this, [this] { m_flujo->Proximamente(); });
+    connect(tiempos, &QAction::triggered, this, encontrarTiempos);
     agregar(archivo, "actCambiarEstacion");
     archivo->addSeparator();
     agregar(archivo, "actSalir");
@@ -206,7 +211,7 @@ void TfrmMain::CrearMenu()
         agregar(config, a);
     auto* tiemposAudio = config->addAction(QStringLiteral("Encontrar tiempos de audio"));
     tiemposAudio->setObjectName(QStringLiteral("mnuEncontrarTiemposDeAudio"));
-    connect(tiemposAudio, &QAction::triggered, this, [this] { m_flujo->Proximamente(); });
+    connect(tiemposAudio, &QAction::triggered, this, encontrarTiempos);
     m_mnuNormalizar = config->addAction(QStringLiteral("Normalizar audios"));
     m_mnuNormalizar->setObjectName(QStringLiteral("mnuNormalizarAudios"));
     m_mnuNormalizar->setCheckable(true);

@@ -5,6 +5,7 @@
 #include "ConfigKestroFrm.h"
 #include "GeneradorAudio.h"
 #include "KestroPrueba.h"
+#include "MainFrm.h"
 #include "MainZEL.h"
 #include "TGrid.h"
 #include "TKestroFalso.h"
@@ -22,6 +23,7 @@
 #include "ZelTestArchivos.h"
 #include "ZelTestEnv.h"
 #include "ZelVentanasEstacion.h"
+#include "tsmContextoTrabajo.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -125,7 +127,7 @@ TEST_F(VentanasKestroTest, AjustesAceptarSinRefrescarConservaLasPestanas)
     EXPECT_EQ(Control<QLineEdit>(f.get(), "edEstacionEnviar")->text(), "CABINA");
     EXPECT_EQ(Control<QLineEdit>(f.get(), "edRespaldoEnviar")->text(), "RESPALDO");
     EXPECT_EQ(Control<QSpinBox>(f.get(), "edEstacionPuerto")->value(), 6100);
-    EXPECT_EQ(Control<QSpinBox>(f.get(), "seVersionKestro")->value(), 11);
+    EXPECT_EQ(Control<QComboBox>(f.get(), "seVersionKestro")->currentText(), "11");
     auto* tabs = Control<QListWidget>(f.get(), "chkTabs");
     // The stored tabs are listed ticked without connecting.
     EXPECT_EQ(Marcadas(tabs, true), QStringList({"MUSICA", "NOTICIAS"}));
@@ -139,6 +141,57 @@ TEST_F(VentanasKestroTest, AjustesAceptarSinRefrescarConservaLasPestanas)
     EXPECT_EQ(ConfiguracionKestro().EnviarComputadora, "CABINA");
     EXPECT_EQ(ConfiguracionKestro().EnviarPuerto, 6100);
     EXPECT_EQ(ConfiguracionKestro().EnviarCarpeta7Zip, "/srv/paquetes");
+}
+
+// The version box offers every version the program speaks. A stored version shows as it is and,
+// untouched, is saved as it was: one the program does not speak, or none (NULL), too.
+TEST_F(VentanasKestroTest, AjustesConservanLaVersionQueNoSeToca)
+{
+    const QStringList habladas{"10", "11", "12", "13", "14", "2025"};
+    const struct
+    {
+        const char* guardada;
+        const char* mostrada;
+        QStringList ofrecidas;
+    } casos[] = {{"2025", "2025", habladas},
+                 {"10", "10", habladas},
+                 {"NULL", "12", habladas},
+                 {"99", "99", {"10", "11", "12", "13", "14", "99", "2025"}}};
+    for (const auto& c : casos) {
+        Sql(QStringLiteral("UPDATE ConfigZELKestro SET VERSIONKESTRO = %1, ENVIARPUERTO = NULL")
+                .arg(QLatin1String(c.guardada)));
+        auto f = CrearVentana<TfrmConfigKestro>();
+        auto* version = Control<QComboBox>(f.get(), "seVersionKestro");
+        QStringList ofrecidas;
+        for (int i = 0; i < version->count(); ++i)
+            ofrecidas << version->itemText(i);
+        EXPECT_EQ(ofrecidas, c.ofrecidas) << c.guardada;
+        EXPECT_EQ(version->currentText(), c.mostrada) << c.guardada;
+        EXPECT_EQ(Control<QSpinBox>(f.get(), "edEstacionPuerto")->value(), 6001);
+        Mostrar(f.get());
+        Escribir(f.get(), "edEstacionEnviar", "CABINA");
+        Clic(f.get(), "btnAceptar");
+        EXPECT_EQ(f->result(), mrOk);
+        EXPECT_EQ(Valor("SELECT CONCAT_WS('|', IFNULL(VERSIONKESTRO, 'NULL'), IFNULL(ENVIARPUERTO, "
+                        "'NULL'), ENVIARCOMPUTADORA) FROM ConfigZELKestro")
+                      .toString(),
+                  QStringLiteral("%1|NULL|CABINA").arg(QLatin1String(c.guardada)));
+    }
+    EXPECT_EQ(ConfiguracionKestro().VersionKestro, 99);
+
+    // Chosen from the keyboard: the box's label takes the focus to it.
+    Sql("UPDATE ConfigZELKestro SET VERSIONKESTRO = 12, ENVIARPUERTO = 6001");
+    auto f = CrearVentana<TfrmConfigKestro>();
+    Mostrar(f.get());
+    auto* version = Control<QComboBox>(f.get(), "seVersionKestro");
+    QTest::keyClick(f.get(), Qt::Key_V, Qt::AltModifier);
+    ASSERT_TRUE(EsperarHasta([&] { return version->hasFocus(); }));
+    QTest::keyClick(version, Qt::Key_End);
+    EXPECT_EQ(version->currentText(), "2025");
+    Capturar(f.get(), "config_kestro_version.png");
+    Clic(f.get(), "btnAceptar");
+    EXPECT_EQ(Valor("SELECT VERSIONKESTRO FROM ConfigZELKestro").toInt(), 2025);
+    EXPECT_EQ(ConfiguracionKestro().VersionKestro, 2025);
 }
 
 TEST_F(VentanasKestroTest, AjustesRefrescarSinConexionDejaLaListaVacia)
@@ -341,6 +394,55 @@ TEST_F(VentanasKestroTest, ReproducirClaveRemota)
     EXPECT_FALSE(f->Player()->IsPlaying());
 }
 
+// The remote player's buttons show the player's state as the cue audition's do: play lit while it
+// plays, pause lit while it is paused, both dark once it stops (by "Detener" or at the file's end).
+TEST_F(VentanasKestroTest, ReproducirClaveRemotaMuestraElEstadoEnSusBotones)
+{
+    FilaKestro("A0001", "MUSICA", "a0001.wav", "Luz Marina", "Amanecer en la sierra", 1);
+    ASSERT_TRUE(GenerarAudio(kestro.compartida + "a0001.wav", Tono(0.6, 0.2)));
+    TCatalogoCabina cabina(kestro.host, kestro.bd);
+    auto f = CrearVentana<TFrmReproducirClaveRemota>();
+    f->AsignarConexion(&cabina);
+    f->AsignarCarpeta(cabina.CarpetaAudio());
+    f->AsignarInterprete("Luz Marina");
+    f->AsignarTitulo("Amanecer en la sierra");
+    f->AsignarClave("A0001");
+    auto* play = Control<QPushButton>(f.get(), "btnPlay");
+    auto* pausa = Control<QPushButton>(f.get(), "btnPause");
+    auto* stop = Control<QPushButton>(f.get(), "btnStop");
+    EXPECT_EQ(play->accessibleName(), "Reproducir");
+    EXPECT_EQ(pausa->accessibleName(), "Pausa");
+    EXPECT_EQ(stop->accessibleName(), "Detener");
+    const auto estado = [&] {
+        return QLatin1String(play->isChecked() ? "P" : "-") +
+               QLatin1String(pausa->isChecked() ? "||" : "-");
+    };
+    EXPECT_EQ(estado(), "--");
+    Mostrar(f.get());
+    // Shown, it plays.
+    ASSERT_TRUE(f->Player()->IsPlaying());
+    EXPECT_EQ(estado(), "P-");
+    Capturar(f.get(), "reproducir_clave_remota_tocando.png");
+    Clic(f.get(), "btnPause");
+    EXPECT_TRUE(f->Player()->IsPaused());
+    EXPECT_EQ(estado(), "-||");
+    Clic(f.get(), "btnPause");
+    EXPECT_TRUE(f->Player()->IsPlaying());
+    EXPECT_EQ(estado(), "P-");
+    Clic(f.get(), "btnStop");
+    EXPECT_FALSE(f->Player()->IsPlaying());
+    EXPECT_EQ(estado(), "--");
+    // Pause on a stopped player changes nothing.
+    Clic(f.get(), "btnPause");
+    EXPECT_EQ(estado(), "--");
+    Clic(f.get(), "btnPlay");
+    EXPECT_EQ(estado(), "P-");
+    // Played to its end: both dark.
+    EXPECT_TRUE(EsperarHasta([&] { return !f->Player()->IsPlaying(); }, 10000));
+    EXPECT_TRUE(EsperarHasta([&] { return estado() == "--"; }));
+    Clic(f.get(), "btnCancelar");
+}
+
 TEST_F(VentanasKestroTest, AsignarAudiosCambiarRuta)
 {
     const QString carpeta = CarpetaPruebas() + "/nuevos";
@@ -424,6 +526,56 @@ TEST_F(VentanasKestroTest, EncontrarTiemposConUnArchivoDanado)
         Control<QCheckBox>(f, c)->setChecked(false);
     f->Procesar(contexto);
     EXPECT_EQ(Guion().mensajes.back().texto, "No se ha seleccionado que se está buscando.");
+}
+
+// Archivo -> "Encontrar tiempos" opens the find-times window modally over every song file; a
+// processed file's duration reaches its song through the window's duration update.
+TEST_F(VentanasKestroTest, ArchivoEncontrarTiemposAbreLaVentanaModal)
+{
+    const QString carpeta = CarpetaPruebas() + "/tiempos/";
+    QDir().mkpath(carpeta);
+    ASSERT_TRUE(GenerarAudio(carpeta + "a0001.wav", Tono(2.0, 0.5), 1));
+    Sql("INSERT INTO audio (ID, Clave, Titulo, Duracion) VALUES (1, 'A0001', 'Amanecer', 0), "
+        "(2, 'A0002', 'Sin archivo', 0)");
+    Sql("INSERT INTO audioarchivos (ID_Audio, Archivo) VALUES (1, " +
+        TextoSQL(carpeta + "a0001.wav") + "), (2, '')");
+    const TVentanasSubsistemas antes = VentanasSubsistemas();
+    struct TRestaurar
+    {
+        TVentanasSubsistemas v;
+        ~TRestaurar() { VentanasSubsistemas() = v; }
+    } restaurar{antes};
+    InstalarVentanasAudio();
+    TfrmMain principal(*dm);
+    principal.resize(1366, 768);
+    principal.show();
+    for (const char* menu : {"mnuEncontrarTiempos", "mnuEncontrarTiemposDeAudio"}) {
+        auto* accion = principal.findChild<QAction*>(QString::fromLatin1(menu));
+        ASSERT_NE(accion, nullptr) << menu;
+        bool visto = false;
+        ConModales([&] { accion->trigger(); },
+                   {{"TfrmTiempos", [&](QWidget* w) {
+                         visto = true;
+                         auto* f = static_cast<TfrmTiempos*>(w);
+                         EXPECT_TRUE(f->isModal());
+                         // Files first, then the songs without one.
+                         ASSERT_EQ(f->NumeroDeFilas(), 2);
+                         EXPECT_EQ(f->Grid()->Vista()->model()->index(0, 0).data().toString(),
+                                   "A0001");
+                         Control<QCheckBox>(w, "chkDuracion")->setChecked(true);
+                         f->Grid()->SeleccionarFilaFuente(0);
+                         Capturar(w, "encontrar_tiempos_modal.png");
+                         TContextoTrabajo contexto;
+                         contexto.progreso = nullptr;
+                         f->Procesar(contexto);
+                         Clic(w, "btnCancelar");
+                     }}});
+        EXPECT_TRUE(visto) << menu;
+        EXPECT_NEAR(Valor("SELECT Duracion FROM audio WHERE ID = 1").toDouble(), 2.5, 0.02) << menu;
+        Sql("UPDATE audio SET Duracion = 0");
+        Sql("UPDATE audioarchivos SET Duracion = NULL");
+    }
+    EXPECT_TRUE(Guion().mensajes.empty());
 }
 
 // The main window's playout-link actions open the four windows: the booth catalogue, the file

@@ -212,7 +212,7 @@ TEST_F(VentanasCancionesTest, NormalizacionFallidaSeAvisaConLaCancionGuardada)
     Sql("UPDATE configuracion SET NormalizarAudios = 1");
     const int ana = Artista("Ana");
     const int rock = Categoria("Rock");
-    const QString audio = carpeta + "sin_normalizar.wav";
+    const QString audio = carpeta + "sin_normalizar.m4a";
     ASSERT_TRUE(GenerarAudio(audio, Tono(2, 0.5)));
     ASSERT_TRUE(NormalizadorDeArchivo(audio).isEmpty() ||
                 UbicarHerramienta(NormalizadorDeArchivo(audio)).isEmpty())
