@@ -211,7 +211,10 @@ void TfrmMain::CrearMenu()
         agregar(config, a);
     auto* tiemposAudio = config->addAction(QStringLiteral("Encontrar tiempos de audio"));
     tiemposAudio->setObjectName(QStringLiteral("mnuEncontrarTiemposDeAudio"));
-    connect(tiemposAudio, &QAction::triggered, this, encontrarTiempos);
+    // The hosted find-times window with its own defaults (actTiempos, which has no item of its
+    // own).
+    connect(tiemposAudio, &QAction::triggered, m_acciones.value(QStringLiteral("actTiempos")),
+            &QAction::trigger);
     m_mnuNormalizar = config->addAction(QStringLiteral("Normalizar audios"));
     m_mnuNormalizar->setObjectName(QStringLiteral("mnuNormalizarAudios"));
     m_mnuNormalizar->setCheckable(true);

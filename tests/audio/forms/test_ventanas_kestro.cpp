@@ -549,32 +549,27 @@ TEST_F(VentanasKestroTest, ArchivoEncontrarTiemposAbreLaVentanaModal)
     TfrmMain principal(*dm);
     principal.resize(1366, 768);
     principal.show();
-    for (const char* menu : {"mnuEncontrarTiempos", "mnuEncontrarTiemposDeAudio"}) {
-        auto* accion = principal.findChild<QAction*>(QString::fromLatin1(menu));
-        ASSERT_NE(accion, nullptr) << menu;
-        bool visto = false;
-        ConModales([&] { accion->trigger(); },
-                   {{"TfrmTiempos", [&](QWidget* w) {
-                         visto = true;
-                         auto* f = static_cast<TfrmTiempos*>(w);
-                         EXPECT_TRUE(f->isModal());
-                         // Files first, then the songs without one.
-                         ASSERT_EQ(f->NumeroDeFilas(), 2);
-                         EXPECT_EQ(f->Grid()->Vista()->model()->index(0, 0).data().toString(),
-                                   "A0001");
-                         Control<QCheckBox>(w, "chkDuracion")->setChecked(true);
-                         f->Grid()->SeleccionarFilaFuente(0);
-                         Capturar(w, "encontrar_tiempos_modal.png");
-                         TContextoTrabajo contexto;
-                         contexto.progreso = nullptr;
-                         f->Procesar(contexto);
-                         Clic(w, "btnCancelar");
-                     }}});
-        EXPECT_TRUE(visto) << menu;
-        EXPECT_NEAR(Valor("SELECT Duracion FROM audio WHERE ID = 1").toDouble(), 2.5, 0.02) << menu;
-        Sql("UPDATE audio SET Duracion = 0");
-        Sql("UPDATE audioarchivos SET Duracion = NULL");
-    }
+    auto* accion = principal.findChild<QAction*>(QStringLiteral("mnuEncontrarTiempos"));
+    ASSERT_NE(accion, nullptr);
+    bool visto = false;
+    ConModales([&] { accion->trigger(); },
+               {{"TfrmTiempos", [&](QWidget* w) {
+                     visto = true;
+                     auto* f = static_cast<TfrmTiempos*>(w);
+                     EXPECT_TRUE(f->isModal());
+                     // Files first, then the songs without one.
+                     ASSERT_EQ(f->NumeroDeFilas(), 2);
+                     EXPECT_EQ(f->Grid()->Vista()->model()->index(0, 0).data().toString(), "A0001");
+                     Control<QCheckBox>(w, "chkDuracion")->setChecked(true);
+                     f->Grid()->SeleccionarFilaFuente(0);
+                     Capturar(w, "encontrar_tiempos_modal.png");
+                     TContextoTrabajo contexto;
+                     contexto.progreso = nullptr;
+                     f->Procesar(contexto);
+                     Clic(w, "btnCancelar");
+                 }}});
+    EXPECT_TRUE(visto);
+    EXPECT_NEAR(Valor("SELECT Duracion FROM audio WHERE ID = 1").toDouble(), 2.5, 0.02);
     EXPECT_TRUE(Guion().mensajes.empty());
 }
 
@@ -620,6 +615,10 @@ TEST_F(VentanasKestroTest, AccionesDeLaVentanaPrincipalAbrenLasVentanas)
     ASSERT_NE(tiempos, nullptr);
     EXPECT_EQ(tiempos->NumeroDeFilas(), 1);
     Capturar(&principal, "principal_encontrar_tiempos.png");
+    // Configuración -> "Encontrar tiempos de audio" hosts the same window.
+    accion("actAsignarAudios")->trigger();
+    accion("mnuEncontrarTiemposDeAudio")->trigger();
+    EXPECT_NE(qobject_cast<TfrmTiempos*>(TFrmBase::FormaIncrustada()), nullptr);
     EXPECT_TRUE(Guion().mensajes.empty());
 
     Sql("UPDATE ConfigZELKestro SET ENVIARCOMPUTADORA = '', ENVIARCARPETA7ZIP = ''");
