@@ -17,17 +17,14 @@ public:
                 m_deshabilitados << p;
             }
     }
-    ~TPanelesDeshabilitados() { Devolver(); }
-    TPanelesDeshabilitados(const TPanelesDeshabilitados&) = delete;
-    TPanelesDeshabilitados& operator=(const TPanelesDeshabilitados&) = delete;
-
-    void Devolver()
+    ~TPanelesDeshabilitados()
     {
         for (const QPointer<QWidget>& p : std::as_const(m_deshabilitados))
             if (p)
                 p->setEnabled(true);
-        m_deshabilitados.clear();
     }
+    TPanelesDeshabilitados(const TPanelesDeshabilitados&) = delete;
+    TPanelesDeshabilitados& operator=(const TPanelesDeshabilitados&) = delete;
 
 private:
     QList<QPointer<QWidget>> m_deshabilitados;
