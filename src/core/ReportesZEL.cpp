@@ -26,6 +26,12 @@ QString TextoSumaDeTiempo(qint64 segundos)
 // ---------------------------------------------------------------------------------------------
 // Parameters
 
+QString SQLListaUsuarios()
+{
+    return QStringLiteral("SELECT ID, Nombre FROM UsuariosZEL UNION SELECT -2,\"--- Todos ---\" "
+                          "ORDER BY Nombre");
+}
+
 QString SQLListaRoles()
 {
     return QStringLiteral("SELECT id, nombre FROM RolesArtistas UNION SELECT -2,\"--- Todos ---\" "

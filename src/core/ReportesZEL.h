@@ -60,6 +60,7 @@ enum TOpcionReporte : int {
 };
 
 // Lists of the dialog's lookup boxes (each ends with -2 "--- Todos ---").
+QString SQLListaUsuarios();
 QString SQLListaRoles();
 QString SQLListaArtistas();
 

@@ -73,6 +73,12 @@ TdmZEL::TdmZEL()
     }
     m_dbZEL->SetHostName(QStringLiteral("localhost"));
     dmZEL = this;
+    // Windows' work runs as the logged-in user on this computer.
+    EstablecerIdentidadDeTrabajo([]() -> std::optional<TIdentidadTrabajo> {
+        if (!dmZEL)
+            return std::nullopt;
+        return dmZEL->IdentidadActual();
+    });
 }
 
 TdmZEL::~TdmZEL()

@@ -1,5 +1,6 @@
 #include "tsmContextoTrabajo.h"
 
+#include "BaseVariables.h"
 #include "TsmDBUtilsActividad.h"
 #include "TsmStrings.h"
 #include "tsmDialogos.h"
@@ -135,6 +136,7 @@ private:
 
 std::atomic_int gTrabajos{0};
 std::function<void(bool)> gAvisoTrabajo;
+std::function<std::optional<TIdentidadTrabajo>()> gIdentidad;
 
 } // namespace
 
@@ -302,6 +304,23 @@ void TNivelTrabajo::Posicion(int posicion) const
 void TNivelTrabajo::Texto(const QString& texto) const
 {
     m_contexto.TextoNivel(m_nivel, texto);
+}
+
+// ----- Who works now ---------------------------------------------------------------------------
+
+TIdentidadTrabajo IdentidadDeTrabajo()
+{
+    if (gIdentidad)
+        if (const std::optional<TIdentidadTrabajo> quien = gIdentidad())
+            return *quien;
+    TIdentidadTrabajo sinSesion;
+    sinSesion.nombreUsuario = UsuarioActual;
+    return sinSesion;
+}
+
+void EstablecerIdentidadDeTrabajo(std::function<std::optional<TIdentidadTrabajo>()> identidad)
+{
+    gIdentidad = std::move(identidad);
 }
 
 // ----- Busy flag -----------------------------------------------------------------------------

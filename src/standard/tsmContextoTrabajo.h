@@ -13,6 +13,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class TZConnection;
 
@@ -23,6 +24,13 @@ struct TIdentidadTrabajo
     QString nombreUsuario;
     QString ip;
 };
+
+// Who works now: the program's session (the logged-in user on this computer) when one answers,
+// else nobody but the program's user name (UsuarioActual).
+TIdentidadTrabajo IdentidadDeTrabajo();
+// The session installs how it tells who works now (nothing while it has no answer); an empty
+// function removes it.
+void EstablecerIdentidadDeTrabajo(std::function<std::optional<TIdentidadTrabajo>()> identidad);
 
 // A stop request shared by every copy; checked between steps.
 class TCancelacion

@@ -13,6 +13,8 @@
 #include <QDeadlineTimer>
 #include <QDialog>
 #include <QDir>
+#include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -217,5 +219,33 @@ void CapturarSiSePide(QWidget* ventana, const QString& nombre)
         return;
     QDir().mkpath(carpeta);
     QApplication::processEvents();
-    ventana->grab().save(carpeta + "/" + nombre + ".png");
+    const QString archivo =
+        nombre.endsWith(QStringLiteral(".png")) ? nombre : nombre + QStringLiteral(".png");
+    ventana->grab().save(carpeta + "/" + archivo);
+}
+
+QStringList TiraDeLaVentana(QWidget* ventana)
+{
+    QStringList r;
+    auto* tira = Control<QWidget>(ventana, QStringLiteral("pnlBotones"));
+    QLayout* capa = tira->layout();
+    for (int i = 0; capa && i < capa->count(); ++i) {
+        QLayoutItem* item = capa->itemAt(i);
+        if (item->widget())
+            r << item->widget()->objectName();
+        else if (item->spacerItem())
+            r << QStringLiteral("|");
+    }
+    return r;
+}
+
+void EtiquetasConBuddy(QWidget* ventana)
+{
+    ASSERT_NE(ventana, nullptr);
+    for (QLabel* l : ventana->findChildren<QLabel*>())
+        if (l->text().contains(u'&')) {
+            EXPECT_NE(l->buddy(), nullptr)
+                << "La etiqueta " << l->objectName().toStdString() << " (\""
+                << l->text().toStdString() << "\") no tiene control asociado";
+        }
 }

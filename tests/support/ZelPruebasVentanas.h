@@ -48,7 +48,8 @@ void Escribir(QWidget* raiz, const QString& nombreEditor, const QString& texto);
 // Turns the mouse wheel over the list's viewport by `delta` (120 a notch; negative towards the
 // user).
 void GirarRueda(QAbstractItemView* vista, int delta);
-// With ZEL_CAPTURAS set (a walk-through under Xvfb), a picture of the window into that folder.
+// With ZEL_CAPTURAS set (a walk-through under Xvfb), a picture of the window into that folder
+// (`nombre` with or without ".png").
 void CapturarSiSePide(QWidget* ventana, const QString& nombre);
 
 // Waits, letting events run, until the condition holds; false when the deadline passes.
@@ -80,6 +81,14 @@ void LimpiarVentanasDePrueba();
 
 // Shows a window and waits until it is active (a deadline; fails when it passes).
 void MostrarVentana(QWidget* ventana);
+
+// Every label of the window that carries a mnemonic (&) has its editor as buddy; each that has
+// none is a failure naming the label.
+void EtiquetasConBuddy(QWidget* ventana);
+
+// The bottom strip of a button-strip window (pnlBotones) from left to right: its controls'
+// object names, "|" for each gap.
+QStringList TiraDeLaVentana(QWidget* ventana);
 
 // A test of windows: a scratch database whose connection is ConeccionGlobal, scripted dialogs
 // (an unscripted question fails the test), a logged-in user, debug mode off. TearDown frees the

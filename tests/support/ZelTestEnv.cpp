@@ -3,6 +3,7 @@
 #include "BaseVariables.h"
 #include "RevisaDBMySQL.h"
 #include "TsmDBUtilsActividad.h"
+#include "tsmContextoTrabajo.h"
 #include "tsmDebugUtils.h"
 #include "tsmDialogos.h"
 #include "tsmPlatform.h"
@@ -135,6 +136,7 @@ void ReiniciarEstadoDePrueba()
     SetDebugMode(false);
     EstablecerRelojDebug(nullptr);
     EstablecerDialogos(nullptr);
+    EstablecerIdentidadDeTrabajo({});
     RestablecerParametros();
     ReiniciarVersionDB();
     ReiniciarTablasConocidas();

@@ -56,10 +56,19 @@ void ZelEstacionVentanasTest::TearDown()
 
 QWidget* ZelEstacionVentanasTest::Anfitrion()
 {
+    if (!m_anfitrion)
+        return Anfitrion(QSize(1000, 700));
+    return m_anfitrion.get();
+}
+
+QWidget* ZelEstacionVentanasTest::Anfitrion(const QSize& tamano)
+{
     if (!m_anfitrion) {
         m_anfitrion = std::make_unique<QWidget>();
-        m_anfitrion->resize(1000, 700);
+        m_anfitrion->resize(tamano);
         m_anfitrion->show();
+    } else {
+        m_anfitrion->resize(tamano);
     }
     return m_anfitrion.get();
 }

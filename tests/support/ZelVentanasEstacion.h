@@ -5,11 +5,13 @@
 #include "ZelDmPrueba.h"
 #include "ZelPruebasVentanas.h"
 
+#include <QSize>
 #include <QString>
 #include <QWidget>
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 // Windows on a scratch broadcaster: the broadcaster schema and a data module (ZelDmTest), scripted
 // dialogs (an unscripted question fails the test), debug mode off. Abrir() opens the broadcaster
@@ -25,8 +27,16 @@ protected:
     void TearDown() override;
 
     TDialogosGuion& Guion() { return *m_guion; }
-    // A shown panel standing for the main window's area (made on first use).
+    // A shown panel standing for the main window's area (made on first use, 1000 x 700).
     QWidget* Anfitrion();
+    // The same at that size (made on first use, resized after).
+    QWidget* Anfitrion(const QSize& tamano);
+    // A window of the class hosted in Anfitrion() as the main window hosts it; TearDown closes
+    // it.
+    template <class T, class... A> T* Hospedar(A&&... argumentos)
+    {
+        return TFrmBase::MostrarIncrustada<T>(Anfitrion(), std::forward<A>(argumentos)...);
+    }
     // The catalogue database of broadcasters of this test.
     const QString& BDCatalogo() const { return m_catalogo; }
 

@@ -2,15 +2,14 @@
 
 #include "ControlesVentana.h"
 #include "CoolPanel.h"
+#include "TiraBotones.h"
 #include "UsuariosZEL.h"
 #include "tsmDialogos.h"
 
 #include <QAction>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QPushButton>
 
 TDlgCambiarPass::TDlgCambiarPass(QWidget* owner)
     : TFrmBtnPanel(owner)
@@ -29,10 +28,7 @@ TDlgCambiarPass::TDlgCambiarPass(QWidget* owner)
     auto* cancelar = NuevaAccion(this, QStringLiteral("actCancelar"), QStringLiteral("&Cancelar"));
     connect(m_actAceptar, &QAction::triggered, this, &TDlgCambiarPass::actAceptarExecute);
     connect(cancelar, &QAction::triggered, this, [this] { done(mrCancel); });
-    CapaBotones()->addStretch();
-    CapaBotones()->addWidget(
-        BotonDeAccion(pnlBotones(), QStringLiteral("btnAceptar"), m_actAceptar));
-    CapaBotones()->addWidget(BotonDeAccion(pnlBotones(), QStringLiteral("btnCancelar"), cancelar));
+    LlenarTiraDeBotones(this, {}, {m_actAceptar, cancelar});
 }
 
 bool TDlgCambiarPass::Ejecutar()

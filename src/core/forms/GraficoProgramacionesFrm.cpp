@@ -1,6 +1,7 @@
 #include "GraficoProgramacionesFrm.h"
 
 #include "ReportesZEL.h"
+#include "TrabajoVentana.h"
 #include "TsmDBUtils.h"
 #include "tsmDialogos.h"
 #include "tsmExcepciones.h"
@@ -150,16 +151,14 @@ void TfrmGraficoProgramaciones::Graficar()
     grafica->removeAllSeries();
     grafica->setTitle(g.Titulo);
     TGuardaCursorEspera cursor;
-    try {
-        m_qry->Close();
-        if (!m_qry->Connection())
-            m_qry->SetConnection(ObtenerConeccion());
-        m_qry->SetSQL(g.SQL);
-        m_qry->Open();
-    } catch (const Exception& e) {
-        MostrarError(e.Message());
+    if (!SinFalla([&] {
+            m_qry->Close();
+            if (!m_qry->Connection())
+                m_qry->SetConnection(ObtenerConeccion());
+            m_qry->SetSQL(g.SQL);
+            m_qry->Open();
+        }))
         return;
-    }
     // One set per song: each bar its own colour and its own legend entry.
     auto* serie = new QBarSeries();
     serie->setObjectName(QStringLiteral("serTocadas"));

@@ -1,7 +1,6 @@
 #include "InicioFrm.h"
 
 #include "BaseVariables.h"
-#include "ControlesVentana.h"
 #include "CoolPanel.h"
 #include "EstacionFrm.h"
 #include "InicioZEL.h"
@@ -9,6 +8,8 @@
 #include "RevisaDBMySQL.h"
 #include "TGrid.h"
 #include "TModeloGrid.h"
+#include "TiraBotones.h"
+#include "TrabajoVentana.h"
 #include "TsmDBUtils.h"
 #include "UDPIDAnswer.h"
 #include "ZELUtils.h"
@@ -24,7 +25,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
@@ -113,7 +113,7 @@ TFrmInicio::TFrmInicio(QWidget* owner, TZConnection* coneccion, bool edicion)
 
     // The flows get the program's dialogs; the restore's progress shows in the gauge and in the
     // progress window with "Cancelar".
-    TContextoTrabajo contexto;
+    TContextoTrabajo contexto = ContextoDeVentana();
     contexto.progreso = ProgresoEnMemoria(
         [this](const TEstadoNivelTrabajo& n) {
             if (n.nivel != 0)
@@ -126,53 +126,50 @@ TFrmInicio::TFrmInicio(QWidget* owner, TZConnection* coneccion, bool edicion)
     m_flujo->alCambiarEstado = [this](const QString& texto) { m_lblStatus->setText(texto); };
     m_flujo->alMostrarAvance = [this](bool visible) { m_gProgress->setVisible(visible); };
 
+    TAccionesLista acciones(this, m_lista);
     const auto conEdicion = [this] { return m_edicion; };
-    auto* editar = m_lista->AgregarAccion(
-        this, QStringLiteral("mnuEditarEstacion"), QStringLiteral("Editar estación"),
-        [this] { EditarEstacion(); }, {}, conEdicion);
-    m_lista->AgregarAlMenu(editar);
-    m_actAgregarEstacion = m_lista->AgregarAccion(
-        this, QStringLiteral("actAgregarEstacion"), QStringLiteral("&Agregar estación"),
-        [this] { AgregarEstacion(); }, {}, conEdicion);
-    m_actEntrar = m_lista->AgregarAccion(
-        this, QStringLiteral("actEntrar"), QStringLiteral("&Entrar"), [this] {
-            const auto fila = FilaElegida();
-            m_btnAceptar->setEnabled(false);
-            const bool entro = m_flujo->Entrar(fila ? &*fila : nullptr);
-            m_btnAceptar->setEnabled(true);
-            if (entro)
-                done(mrOk);
-        });
-    m_actCerrar = m_lista->AgregarAccion(this, QStringLiteral("actCerrar"),
-                                         QStringLiteral("&Cerrar"), [this] { done(mrCancel); });
-    auto* respaldar = m_lista->AgregarAccion(this, QStringLiteral("actRespaldar"),
-                                             QStringLiteral("Respaldar"), [this] {
-                                                 const auto fila = FilaElegida();
-                                                 if (fila && m_flujo->Respaldar(*fila)) {
-                                                     AbrirLista();
-                                                     Localizar(fila->ID);
-                                                 }
-                                             });
-    auto* restaurar = m_lista->AgregarAccion(
-        this, QStringLiteral("actRestaurar"), QStringLiteral("Restaurar"), [this] {
-            const auto fila = FilaElegida();
-            if (fila && m_flujo->Restaurar(*fila))
-                done(mrAbort); // the program closes, as the confirmation said
-        });
-    connect(m_lista, &TListaDatos::Activada, m_actEntrar, &QAction::trigger);
+    acciones.Agregar(QStringLiteral("mnuEditarEstacion"), QStringLiteral("Editar estación"),
+                     [this] { EditarEstacion(); },
+                     {.ofrecida = conEdicion, .enMenu = true, .boton = false});
+    m_actAgregarEstacion =
+        acciones.Agregar(QStringLiteral("actAgregarEstacion"), QStringLiteral("&Agregar estación"),
+                         [this] { AgregarEstacion(); }, {.ofrecida = conEdicion, .boton = false});
+    m_actEntrar = acciones.Agregar(QStringLiteral("actEntrar"), QStringLiteral("&Entrar"),
+                                   [this] {
+                                       const auto fila = FilaElegida();
+                                       m_btnAceptar->setEnabled(false);
+                                       const bool entro = m_flujo->Entrar(fila ? &*fila : nullptr);
+                                       m_btnAceptar->setEnabled(true);
+                                       if (entro)
+                                           done(mrOk);
+                                   },
+                                   {.alActivar = true, .boton = false});
+    m_actCerrar = acciones.Agregar(QStringLiteral("actCerrar"), QStringLiteral("&Cerrar"),
+                                   [this] { done(mrCancel); }, {.boton = false});
+    auto* respaldar = acciones.Agregar(QStringLiteral("actRespaldar"), QStringLiteral("Respaldar"),
+                                       [this] {
+                                           const auto fila = FilaElegida();
+                                           if (fila && m_flujo->Respaldar(*fila)) {
+                                               AbrirLista();
+                                               Localizar(fila->ID);
+                                           }
+                                       },
+                                       {.boton = false});
+    auto* restaurar =
+        acciones.Agregar(QStringLiteral("actRestaurar"), QStringLiteral("Restaurar"),
+                         [this] {
+                             const auto fila = FilaElegida();
+                             if (fila && m_flujo->Restaurar(*fila))
+                                 done(mrAbort); // the program closes, as the confirmation said
+                         },
+                         {.boton = false});
 
-    m_btnRespaldar = m_lista->Boton(pnlBotones(), QStringLiteral("btnRespaldar"), respaldar);
-    auto* btnRestaurar = m_lista->Boton(pnlBotones(), QStringLiteral("btnRestaurar"), restaurar);
-    auto* btnAgregar = m_lista->Boton(pnlBotones(), QStringLiteral("btnAgregarEstacion"),
-                                      m_actAgregarEstacion, 130);
-    m_btnAceptar = m_lista->Boton(pnlBotones(), QStringLiteral("btnAceptar"), m_actEntrar);
-    auto* btnCerrar = m_lista->Boton(pnlBotones(), QStringLiteral("btnCerrar"), m_actCerrar);
-    CapaBotones()->insertWidget(0, m_btnRespaldar);
-    CapaBotones()->insertWidget(1, btnRestaurar);
-    CapaBotones()->insertStretch(2);
-    CapaBotones()->addWidget(btnAgregar);
-    CapaBotones()->addWidget(m_btnAceptar);
-    CapaBotones()->addWidget(btnCerrar);
+    // Backup and restore at the strip's left edge; add, enter and close at its right end.
+    m_btnRespaldar = acciones.Boton(respaldar, {.alInicio = true});
+    acciones.Boton(restaurar, {.alInicio = true});
+    acciones.Boton(m_actAgregarEstacion, {.ancho = 130});
+    m_btnAceptar = acciones.Boton(m_actEntrar, {.nombreBoton = QStringLiteral("btnAceptar")});
+    acciones.Boton(m_actCerrar);
     m_btnAceptar->setDefault(true);
 }
 

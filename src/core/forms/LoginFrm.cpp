@@ -2,16 +2,15 @@
 
 #include "ControlesVentana.h"
 #include "CoolPanel.h"
+#include "TiraBotones.h"
+#include "TrabajoVentana.h"
 #include "ZELdm.h"
 #include "tsmDialogos.h"
-#include "tsmExcepciones.h"
 
 #include <QAction>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QPushButton>
 
 TfrmLogin::TfrmLogin(QWidget* owner, TdmZEL& dm)
     : TFrmBtnPanel(owner)
@@ -30,11 +29,7 @@ TfrmLogin::TfrmLogin(QWidget* owner, TdmZEL& dm)
     m_actCancelar = NuevaAccion(this, QStringLiteral("actCancelar"), QStringLiteral("Cancelar"));
     connect(m_actAceptar, &QAction::triggered, this, &TfrmLogin::actAceptarExecute);
     connect(m_actCancelar, &QAction::triggered, this, [this] { done(mrCancel); });
-    CapaBotones()->addStretch();
-    CapaBotones()->addWidget(
-        BotonDeAccion(pnlBotones(), QStringLiteral("btnAceptar"), m_actAceptar));
-    CapaBotones()->addWidget(
-        BotonDeAccion(pnlBotones(), QStringLiteral("btnCancelar"), m_actCancelar));
+    LlenarTiraDeBotones(this, {}, {m_actAceptar, m_actCancelar});
 }
 
 void TfrmLogin::showEvent(QShowEvent* event)
@@ -64,12 +59,8 @@ bool TfrmLogin::eventFilter(QObject* objeto, QEvent* evento)
 void TfrmLogin::actAceptarExecute()
 {
     bool ok = false;
-    try {
-        ok = m_dm.AbrirUsuarioActual(m_edUsuario->text(), m_edClave->text());
-    } catch (const std::exception& e) {
-        MostrarError(MensajeDeExcepcion(e));
+    if (!SinFalla([&] { ok = m_dm.AbrirUsuarioActual(m_edUsuario->text(), m_edClave->text()); }))
         return;
-    }
     if (!ok) {
         MostrarError(QStringLiteral("El usuario o la contraseña no son correctos"));
         m_edUsuario->setFocus();

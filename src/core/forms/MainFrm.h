@@ -52,11 +52,7 @@ public:
     // The hosted window of the class: the shown one when it is of that class, else a new one.
     template <class T> T* MostrarVentana()
     {
-        if (auto* actual = qobject_cast<T*>(TFrmBase::FormaIncrustada()))
-            if (actual->isVisible())
-                return actual;
-        CerrarVentana();
-        return TFrmBase::MostrarIncrustada<T>(m_panel2);
+        return TFrmBase::MostrarIncrustadaUnaVez<T>(m_panel2);
     }
     void CerrarVentana();
     QWidget* Panel2() const { return m_panel2; }

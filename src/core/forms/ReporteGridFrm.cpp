@@ -7,6 +7,7 @@
 #include "TImpresorGrid.h"
 #include "TModeloDataset.h"
 #include "TModeloGrid.h"
+#include "TrabajoVentana.h"
 #include "TsmDBUtils.h"
 #include "tsmDialogos.h"
 #include "tsmExcepciones.h"
@@ -323,13 +324,10 @@ bool TFrmReporteGrid::AsignarSQL(const QString& sql)
             m_qry->SetConnection(ObtenerConeccion());
         m_qry->SetSQL(sql);
         m_qry->Open();
-    } catch (const Exception& e) {
-        // The query has written the SQL failure file.
-        ok = false;
-        error = e.Message();
     } catch (const std::exception& e) {
+        // The query has written the SQL failure file; the message shows once the grid is empty.
         ok = false;
-        error = QString::fromUtf8(e.what());
+        error = MensajeDeExcepcion(e);
     }
     m_qry->EnableControls();
     if (!ok) {
@@ -428,9 +426,9 @@ void TFrmReporteGrid::Refrescar()
     m_qry->DisableControls();
     try {
         m_qry->Refresh();
-    } catch (const Exception& e) {
+    } catch (const std::exception& e) {
         m_qry->EnableControls();
-        MostrarError(e.Message());
+        MostrarFalla(e);
         return;
     }
     m_qry->EnableControls();

@@ -1,7 +1,9 @@
 #include "ReportesFechasFrm.h"
 
 #include "CoolPanel.h"
+#include "EnlaceDatos.h"
 #include "ReportesZEL.h"
+#include "TrabajoVentana.h"
 #include "TsmDBUtils.h"
 #include "tsmDialogos.h"
 #include "tsmExcepciones.h"
@@ -15,13 +17,6 @@
 #include <QTimeEdit>
 
 namespace {
-// The users of the program, for the users box.
-QString SQLListaUsuarios()
-{
-    return QStringLiteral("SELECT ID, Nombre FROM UsuariosZEL UNION SELECT -2,\"--- Todos ---\" "
-                          "ORDER BY Nombre");
-}
-
 QGroupBox* Grupo(QWidget* padre, const QString& nombre, const QString& titulo)
 {
     auto* g = new QGroupBox(titulo, padre);
@@ -220,17 +215,10 @@ void TfrmReportesFechas::AsignarOpciones(int opciones)
 
 void TfrmReportesFechas::LlenarLista(QComboBox* lista, const QString& sql)
 {
-    lista->clear();
-    try {
-        auto q = AbrirQry(sql, ObtenerConeccion());
-        while (!q->Eof()) {
-            // List column Nombre (the second field), key ID (the first).
-            lista->addItem(q->Fields(1).AsString(), q->Fields(0).AsInteger());
-            q->Next();
-        }
-    } catch (const Exception& e) {
-        MostrarError(e.Message());
-    }
+    // List column Nombre (the second field), key ID (the first).
+    TOpcionesLista opciones;
+    SinFalla([&] { opciones = OpcionesDeConsulta(ObtenerConeccion(), sql); });
+    LlenarCombo(lista, opciones);
     const int todos = lista->findData(TParametrosReporte::Todos);
     lista->setCurrentIndex(todos);
 }

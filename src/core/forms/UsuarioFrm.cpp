@@ -3,17 +3,16 @@
 #include "BaseVariables.h"
 #include "ControlesVentana.h"
 #include "CoolPanel.h"
+#include "TiraBotones.h"
+#include "TrabajoVentana.h"
 #include "TsmDBUtils.h"
 #include "tsmDialogos.h"
-#include "tsmExcepciones.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -47,9 +46,7 @@ TFrmUsuario::TFrmUsuario(QWidget* owner, TZConnection* coneccion)
     auto* cancelar = NuevaAccion(this, QStringLiteral("actCancelar"), QStringLiteral("&Cancelar"));
     connect(aceptar, &QAction::triggered, this, &TFrmUsuario::actAceptarExecute);
     connect(cancelar, &QAction::triggered, this, [this] { done(mrCancel); });
-    CapaBotones()->addStretch();
-    CapaBotones()->addWidget(BotonDeAccion(pnlBotones(), QStringLiteral("btnAceptar"), aceptar));
-    CapaBotones()->addWidget(BotonDeAccion(pnlBotones(), QStringLiteral("btnCancelar"), cancelar));
+    LlenarTiraDeBotones(this, {}, {aceptar, cancelar});
 }
 
 void TFrmUsuario::PrepararNuevo()
@@ -90,17 +87,18 @@ void TFrmUsuario::actAceptarExecute()
             m_edPass1->setFocus();
         return;
     }
-    try {
-        if (m_modo == TModoUsuario::Nuevo)
-            m_id = AgregarUsuario(m_db, m_dbeNombre->text(), m_dbeLogin->text(), r.Password,
-                                  PermisosMarcados());
-        else if (!GuardarUsuario(m_db, m_id, m_dbeNombre->text(), m_dbeLogin->text(), r.Password,
-                                 PermisosMarcados(), &m_cargado))
-            return; // another computer's changes kept: the dialog stays open
-    } catch (const std::exception& e) {
-        MostrarError(MensajeDeExcepcion(e));
+    bool guardado = true;
+    if (!SinFalla([&] {
+            if (m_modo == TModoUsuario::Nuevo)
+                m_id = AgregarUsuario(m_db, m_dbeNombre->text(), m_dbeLogin->text(), r.Password,
+                                      PermisosMarcados());
+            else
+                guardado = GuardarUsuario(m_db, m_id, m_dbeNombre->text(), m_dbeLogin->text(),
+                                          r.Password, PermisosMarcados(), &m_cargado);
+        }))
         return;
-    }
+    if (!guardado)
+        return; // another computer's changes kept: the dialog stays open
     done(mrOk);
 }
 

@@ -3,14 +3,12 @@
 #include "ListaDatos.h"
 #include "TGrid.h"
 #include "TModeloGrid.h"
+#include "TiraBotones.h"
 #include "UsuarioFrm.h"
 #include "UsuariosZEL.h"
 #include "ZELdm.h"
 #include "tsmDialogos.h"
 
-#include <QAction>
-#include <QHBoxLayout>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 TFrmUsuarios::TFrmUsuarios(QWidget* owner)
@@ -26,23 +24,14 @@ TFrmUsuarios::TFrmUsuarios(QWidget* owner)
              .Ordenada(0, 1),
          NuevaColumna(QStringLiteral("Login"), QStringLiteral("Login"), TTipoColumna::Texto, 200)});
     capa->addWidget(m_lista);
-    auto* agregar =
-        m_lista->AgregarAccion(this, QStringLiteral("actAgregar"), QStringLiteral("&Agregar"),
-                               [this] { actAgregarExecute(); });
-    auto* editar =
-        m_lista->AgregarAccion(this, QStringLiteral("actEditar"), QStringLiteral("&Editar"),
-                               [this] { actEditarExecute(); });
-    auto* borrar =
-        m_lista->AgregarAccion(this, QStringLiteral("actBorrar"), QStringLiteral("&Borrar"),
-                               [this] { actBorrarExecute(); });
-    auto* cerrar = m_lista->AgregarAccion(this, QStringLiteral("actCerrar"),
-                                          QStringLiteral("&Cerrar"), [this] { close(); });
-    connect(m_lista, &TListaDatos::Activada, editar, &QAction::trigger);
-    CapaBotones()->addWidget(m_lista->Boton(pnlBotones(), QStringLiteral("btnAgregar"), agregar));
-    CapaBotones()->addWidget(m_lista->Boton(pnlBotones(), QStringLiteral("btnEditar"), editar));
-    CapaBotones()->addWidget(m_lista->Boton(pnlBotones(), QStringLiteral("btnBorrar"), borrar));
-    CapaBotones()->addStretch();
-    CapaBotones()->addWidget(m_lista->Boton(pnlBotones(), QStringLiteral("btnCerrar"), cerrar));
+    TAccionesLista acciones(this, m_lista);
+    acciones.Agregar(QStringLiteral("actAgregar"), QStringLiteral("&Agregar"),
+                     [this] { actAgregarExecute(); });
+    acciones.Agregar(QStringLiteral("actEditar"), QStringLiteral("&Editar"),
+                     [this] { actEditarExecute(); }, {.alActivar = true});
+    acciones.Agregar(QStringLiteral("actBorrar"), QStringLiteral("&Borrar"),
+                     [this] { actBorrarExecute(); });
+    acciones.Cerrar();
 }
 
 TFrmUsuarios::~TFrmUsuarios() = default;

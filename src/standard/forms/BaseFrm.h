@@ -58,6 +58,16 @@ public:
         forma->show();
         return forma;
     }
+    // The window of the class shown embedded now, when it is shown; otherwise a new one shown
+    // embedded (MostrarIncrustada). A menu entry that opens a hosted window calls this.
+    template <class T, class... A>
+    static T* MostrarIncrustadaUnaVez(QWidget* anfitrion, A&&... argumentos)
+    {
+        if (auto* actual = qobject_cast<T*>(FormaIncrustada()))
+            if (actual->isVisible())
+                return actual;
+        return MostrarIncrustada<T>(anfitrion, std::forward<A>(argumentos)...);
+    }
     // The window shown embedded now, or nullptr.
     static TFrmBase* FormaIncrustada();
     static void CerrarIncrustada();

@@ -1,6 +1,7 @@
 #include "CatalogFrm.h"
 
 #include "ItemFrm.h"
+#include "TrabajoVentana.h"
 #include "TsmDBUtils.h"
 #include "TsmStrings.h"
 #include "tsmDebugUtils.h"
@@ -44,7 +45,7 @@ void Proteger(const QString& donde, const std::function<void()>& orden)
     } catch (const std::exception& e) {
         WriteLog(donde + QStringLiteral(": ") + ClaseDeExcepcion(e) + QStringLiteral(": ") +
                  MensajeDeExcepcion(e));
-        MostrarError(MensajeDeExcepcion(e));
+        MostrarFalla(e);
     }
 }
 } // namespace

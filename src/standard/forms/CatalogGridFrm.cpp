@@ -3,6 +3,7 @@
 #include "ItemFrm.h"
 #include "TGrid.h"
 #include "TImpresorGrid.h"
+#include "TrabajoVentana.h"
 #include "TsmDBUtils.h"
 #include "tsmDebugUtils.h"
 #include "tsmDialogos.h"
@@ -65,11 +66,7 @@ TFrmCatalogGrid::TFrmCatalogGrid(QWidget* owner, const TTipoItem* tipo, TZConnec
     CapaBotones()->insertWidget(0, m_chkFiltro);
     connect(m_chkFiltro, &QCheckBox::toggled, this, [this] {
         AplicarFiltro();
-        try {
-            Buscar();
-        } catch (const std::exception& e) {
-            MostrarError(MensajeDeExcepcion(e));
-        }
+        SinFalla([this] { Buscar(); });
     });
     AgregarBoton(QStringLiteral("btnImprimirCatalogo"), m_actImprimir, 0);
 

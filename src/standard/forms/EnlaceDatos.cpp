@@ -80,6 +80,13 @@ TOpcionesLista OpcionesDeConsulta(TZConnection* coneccion, const QString& sql)
     return r;
 }
 
+void LlenarCombo(QComboBox* combo, const TOpcionesLista& opciones)
+{
+    combo->clear();
+    for (const auto& [clave, texto] : opciones)
+        combo->addItem(texto, clave);
+}
+
 TEnlaceDatos::TEnlaceDatos(QObject* parent)
     : QObject(parent)
 {}
@@ -195,9 +202,7 @@ void TEnlaceDatos::Enlazar(TEditorColor* editor, const QString& campo)
 
 void TEnlaceDatos::Enlazar(QComboBox* editor, const QString& campo, const TOpcionesLista& opciones)
 {
-    editor->clear();
-    for (const auto& [clave, texto] : opciones)
-        editor->addItem(texto, clave);
+    LlenarCombo(editor, opciones);
     Agregar({editor, campo,
              [editor](const QVariant& v) {
                  int i = -1;

@@ -54,6 +54,9 @@ private:
 using TOpcionesLista = std::vector<std::pair<QVariant, QString>>;
 // The options a lookup query gives: its first column is the key, its second the text.
 TOpcionesLista OpcionesDeConsulta(TZConnection* coneccion, const QString& sql);
+// A combo box offering the options (their texts, each with its key as data) instead of what it
+// had.
+void LlenarCombo(QComboBox* combo, const TOpcionesLista& opciones);
 
 // Binds editors to the fields of a dataset's current row: Leer shows the row in the editors;
 // what the user changes is written to the field at once while the row is in edit or insert

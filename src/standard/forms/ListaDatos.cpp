@@ -4,6 +4,8 @@
 #include "ControlesVentana.h"
 #include "TGrid.h"
 #include "TModeloGrid.h"
+#include "TiraBotones.h"
+#include "TrabajoVentana.h"
 #include "tsmDialogos.h"
 #include "tsmExcepciones.h"
 
@@ -117,11 +119,7 @@ void TListaDatos::TerminarLectura()
         return;
     const int localizar = m_localizar;
     m_localizar = -1;
-    try {
-        Reabrir([this] { m_qry->Entregar(); }, localizar);
-    } catch (const std::exception& e) {
-        Dialogos().Mensaje(MensajeDeExcepcion(e), TTipoMensaje::Error, mbOK);
-    }
+    SinFalla([this, localizar] { Reabrir([this] { m_qry->Entregar(); }, localizar); });
     emit Leida();
 }
 
@@ -185,9 +183,7 @@ QAction* TListaDatos::AgregarAccion(QWidget* ventana, const QString& nombre, con
 
 QPushButton* TListaDatos::Boton(QWidget* padre, const QString& nombre, QAction* accion, int ancho)
 {
-    QPushButton* b = BotonDeAccion(padre, nombre, accion, ancho);
-    connect(accion, &QAction::changed, b, [b, accion] { b->setVisible(accion->isVisible()); });
-    return b;
+    return BotonQueSigueAccion(padre, nombre, accion, ancho);
 }
 
 void TListaDatos::AgregarAlMenu(QAction* accion)

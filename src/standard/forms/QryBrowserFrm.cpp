@@ -5,6 +5,7 @@
 #include "QryBrowserLogica.h"
 #include "TGrid.h"
 #include "TModeloDataset.h"
+#include "TrabajoVentana.h"
 #include "tsmDialogos.h"
 #include "tsmEscrituraSegura.h"
 #include "tsmExcepciones.h"
@@ -286,12 +287,10 @@ void TFrmQryBrowser::Refrescar()
     TTSMZQuery* q = m_consola.Query();
     if (!q->Active())
         return;
-    try {
+    SinFalla([q] {
         TGuardaCursorEspera cursor;
         q->Refresh();
-    } catch (const Exception& e) {
-        MostrarError(e.Message());
-    }
+    });
     m_lblRegistrosAfectados->setText(q->Active() ? TextoRegistrosEncontrados(q->RecordCount())
                                                  : QString());
 }

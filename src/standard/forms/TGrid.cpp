@@ -2,6 +2,7 @@
 
 #include "TImpresorGrid.h"
 #include "TModeloDataset.h"
+#include "TrabajoVentana.h"
 #include "TsmDBUtils.h"
 #include "tsmDialogos.h"
 #include "tsmExcepciones.h"
@@ -855,11 +856,7 @@ void TGrid::AlCambiarFila(const QModelIndex& actual)
     TDataSet* ds = Dataset();
     if (fila >= 0 && ds && m_sincronizarCursor && ds->Active() &&
         ds->State() == TDataSetState::dsBrowse && fila < ds->NumeroDeFilas()) {
-        try {
-            ds->IrAFila(fila);
-        } catch (const std::exception& e) {
-            Dialogos().Mensaje(MensajeDeExcepcion(e), TTipoMensaje::Error, mbOK);
-        }
+        SinFalla([ds, fila] { ds->IrAFila(fila); });
     }
     emit FilaActualCambiada(fila);
 }

@@ -1,0 +1,381 @@
+#include "BaseVariables.h"
+#include "BtnPanelFrm.h"
+#include "EnlaceDatos.h"
+#include "ListaDatos.h"
+#include "TColumnDefinition.h"
+#include "TGrid.h"
+#include "TiraBotones.h"
+#include "TrabajoVentana.h"
+#include "ZelPruebasVentanas.h"
+#include "tsmCursorEsperaVentanas.h"
+#include "tsmExcepciones.h"
+#include "tsmUtils.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QCursor>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace {
+
+// A list window on a scratch table, its actions added by each test.
+class TFrmListaKit : public TFrmBtnPanel
+{
+public:
+    explicit TFrmListaKit(QWidget* owner = nullptr)
+        : TFrmBtnPanel(owner)
+    {
+        setObjectName(QStringLiteral("FrmListaKit"));
+        auto* capa = new QVBoxLayout(pnlMain());
+        lista = new TListaDatos(pnlMain(), QStringLiteral("grdDiscos"), QStringLiteral("tvDiscos"),
+                                QStringLiteral("qryDiscos"),
+                                QStringLiteral("SELECT ID, Nombre FROM Discos ORDER BY ID"));
+        lista->Grid()->SetColumnas({NuevaColumna(QStringLiteral("Nombre"), QStringLiteral("Nombre"),
+                                                 TTipoColumna::Texto, 200)});
+        capa->addWidget(lista);
+    }
+    TListaDatos* lista;
+};
+
+class KitVentanasTest : public ZelVentanasTest
+{
+protected:
+    void SetUp() override
+    {
+        ZelVentanasTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        Sql("CREATE TABLE Discos (ID int NOT NULL PRIMARY KEY, Nombre varchar(40))");
+        Sql("INSERT INTO Discos VALUES (1, 'Uno'), (2, 'Dos'), (3, 'Tres')");
+    }
+};
+
+// Records each message with whether the panel was enabled when it showed.
+class TDialogosPanel : public TDialogosGuion
+{
+public:
+    explicit TDialogosPanel(QWidget* panel)
+        : m_panel(panel)
+    {}
+    int Mensaje(const QString& texto, TTipoMensaje tipo, TBotonesMensaje botones,
+                const QString& titulo) override
+    {
+        panelHabilitado << m_panel->isEnabled();
+        return TDialogosGuion::Mensaje(texto, tipo, botones, titulo);
+    }
+    QList<bool> panelHabilitado;
+
+private:
+    QWidget* m_panel;
+};
+
+} // namespace
+
+// The context of a window's work is run by who works now: the session's identity when it
+// answers, else the program's user alone.
+TEST(ContextoDeVentana, LlevaAQuienTrabajaAhora)
+{
+    UsuarioActual = QStringLiteral("Sin sesión");
+    TContextoTrabajo sinSesion = ContextoDeVentana();
+    EXPECT_EQ(sinSesion.identidad.idUsuario, 0);
+    EXPECT_EQ(sinSesion.identidad.nombreUsuario, QStringLiteral("Sin sesión"));
+    EXPECT_TRUE(sinSesion.identidad.ip.isEmpty());
+
+    std::optional<TIdentidadTrabajo> sesion;
+    EstablecerIdentidadDeTrabajo([&sesion] { return sesion; });
+    EXPECT_EQ(ContextoDeVentana().identidad.nombreUsuario, QStringLiteral("Sin sesión"));
+    sesion = TIdentidadTrabajo{7, QStringLiteral("Marta"), QStringLiteral("10.0.0.7")};
+    const TContextoTrabajo conSesion = ContextoDeVentana();
+    EXPECT_EQ(conSesion.identidad.idUsuario, 7);
+    EXPECT_EQ(conSesion.identidad.nombreUsuario, QStringLiteral("Marta"));
+    EXPECT_EQ(conSesion.identidad.ip, QStringLiteral("10.0.0.7"));
+    // The rest is the program's defaults: the progress window, the clock.
+    EXPECT_NE(conSesion.progreso, nullptr);
+    EXPECT_TRUE(conSesion.Ahora().isValid());
+    EstablecerIdentidadDeTrabajo({});
+}
+
+// A failure reaches the user with its own message, whatever its class; SinFalla says whether the
+// action ended well.
+TEST(MostrarFalla, SuPropioMensajeEnUnaCajaDeError)
+{
+    TDialogosGuion guion;
+    EXPECT_TRUE(SinFalla([] {}));
+    EXPECT_TRUE(guion.mensajes.empty());
+    const std::function<void()> fallas[] = {
+        [] { throw EDatabaseError(QStringLiteral("La tabla no existe")); },
+        [] { throw EAbort(QStringLiteral("Copia cancelada por el usuario.")); },
+        [] { throw std::runtime_error("sin memoria"); },
+    };
+    for (const auto& falla : fallas)
+        EXPECT_FALSE(SinFalla(falla));
+    ASSERT_EQ(guion.mensajes.size(), 3u);
+    EXPECT_EQ(
+        guion.TextosDeMensajes(),
+        (QStringList{"La tabla no existe", "Copia cancelada por el usuario.", "sin memoria"}));
+    for (const auto& m : guion.mensajes) {
+        EXPECT_EQ(m.tipo, TTipoMensaje::Error);
+        EXPECT_EQ(m.botones, mbOK);
+    }
+}
+
+// While a window's work runs its panels are disabled, the wait cursor shows and the program is
+// busy; after it, all is back, also after a failure, which shows once the panels are back.
+TEST(TrabajoVentana, PanelesOcupadoYCursorMientrasCorre)
+{
+    InstalarCursorEsperaVentanas();
+    QWidget ventana;
+    auto* panel = new QWidget(&ventana);
+    auto* botones = new QWidget(&ventana);
+    auto* apagado = new QWidget(&ventana);
+    apagado->setEnabled(false);
+    TDialogosPanel dialogos(panel);
+
+    TTrabajoVentana trabajo({panel, botones, apagado});
+    trabajo.preparar = [](TContextoTrabajo& c) { c.progreso = nullptr; };
+    struct TVisto
+    {
+        bool panel = true, botones = true, ocupado = false, cursor = false, sinProgreso = false;
+    } visto;
+    const auto mirar = [&](const TContextoTrabajo& c) {
+        visto.panel = panel->isEnabled();
+        visto.botones = botones->isEnabled();
+        visto.ocupado = TrabajoEnCurso();
+        visto.cursor = QApplication::overrideCursor() &&
+                       QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+        visto.sinProgreso = c.progreso == nullptr;
+    };
+
+    EXPECT_TRUE(trabajo.Ejecutar(mirar));
+    EXPECT_FALSE(visto.panel);
+    EXPECT_FALSE(visto.botones);
+    EXPECT_TRUE(visto.ocupado);
+    EXPECT_TRUE(visto.cursor);
+    EXPECT_TRUE(visto.sinProgreso);
+    EXPECT_TRUE(panel->isEnabled());
+    EXPECT_TRUE(botones->isEnabled());
+    EXPECT_FALSE(apagado->isEnabled()); // it was off before the work and stays off
+    EXPECT_FALSE(TrabajoEnCurso());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_TRUE(dialogos.mensajes.empty());
+
+    EXPECT_FALSE(trabajo.Ejecutar([&](const TContextoTrabajo& c) {
+        mirar(c);
+        throw EInOutError(QStringLiteral("No fue posible copiar \"a.mp3\""));
+    }));
+    EXPECT_FALSE(visto.panel);
+    EXPECT_TRUE(panel->isEnabled());
+    EXPECT_FALSE(TrabajoEnCurso());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(dialogos.TextosDeMensajes(), QStringList{"No fue posible copiar \"a.mp3\""});
+    EXPECT_EQ(dialogos.panelHabilitado, QList<bool>{true});
+    EstablecerCursorEspera(nullptr);
+}
+
+// A work run on the window's own context gets that very context (its gathered errors too).
+TEST(TrabajoVentana, ConElContextoDeLaVentana)
+{
+    TDialogosGuion guion;
+    TContextoTrabajo propio = ContextoDeVentana();
+    propio.progreso = nullptr;
+    propio.AnotarError(QStringLiteral("antes"));
+    TTrabajoVentana trabajo;
+    EXPECT_TRUE(trabajo.Ejecutar(
+        propio, [](const TContextoTrabajo& c) { c.AnotarError(QStringLiteral("durante")); }));
+    EXPECT_EQ(propio.Errores(), (QStringList{"antes", "durante"}));
+}
+
+// The strip of a dialog and that of a list window with buttons at its left edge: each button
+// named after its action, in place, following its action.
+TEST(TiraDeBotones, AccionesCierreYAlInicio)
+{
+    struct TCaso
+    {
+        const char* nombre;
+        QList<const char*> acciones, cierre, alInicio;
+        QStringList tira;
+    };
+    const TCaso casos[] = {
+        {"dialogo", {}, {"actAceptar", "actCancelar"}, {}, {"|", "|", "btnAceptar", "btnCancelar"}},
+        {"lista",
+         {"actAgregar", "actEditar"},
+         {"actCerrar"},
+         {},
+         {"|", "btnAgregar", "btnEditar", "|", "btnCerrar"}},
+        {"alInicio",
+         {"actEntrar"},
+         {},
+         {"actRespaldar", "actRestaurar"},
+         {"btnRespaldar", "btnRestaurar", "|", "|", "btnEntrar"}},
+    };
+    for (const TCaso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        TFrmBtnPanel ventana;
+        const auto botones = [&ventana](const QList<const char*>& nombres) {
+            QList<TBotonTira> r;
+            for (const char* n : nombres) {
+                auto* a = new QAction(QString::fromLatin1(n).mid(3), &ventana);
+                a->setObjectName(QString::fromLatin1(n));
+                r << TBotonTira(a);
+            }
+            return r;
+        };
+        const QList<QPushButton*> hechos = LlenarTiraDeBotones(
+            &ventana, botones(c.acciones), botones(c.cierre), botones(c.alInicio));
+        EXPECT_EQ(TiraDeLaVentana(&ventana), c.tira);
+        EXPECT_EQ(hechos.size(), c.acciones.size() + c.cierre.size() + c.alInicio.size());
+    }
+
+    // A button follows its action: caption, enabled and shown; its name and width may be given.
+    TFrmBtnPanel ventana;
+    auto* entrar = new QAction(QStringLiteral("&Entrar"), &ventana);
+    entrar->setObjectName(QStringLiteral("actEntrar"));
+    const QList<QPushButton*> b =
+        LlenarTiraDeBotones(&ventana, {TBotonTira(entrar, QStringLiteral("btnAceptar"), 130)});
+    ASSERT_EQ(b.size(), 1);
+    EXPECT_EQ(b[0]->objectName(), QStringLiteral("btnAceptar"));
+    EXPECT_EQ(b[0]->minimumWidth(), 130);
+    entrar->setText(QStringLiteral("&Pasar"));
+    entrar->setEnabled(false);
+    EXPECT_EQ(b[0]->text(), QStringLiteral("&Pasar"));
+    EXPECT_FALSE(b[0]->isEnabled());
+    entrar->setVisible(false);
+    EXPECT_FALSE(b[0]->isVisibleTo(&ventana));
+    entrar->setVisible(true);
+    EXPECT_TRUE(b[0]->isVisibleTo(&ventana));
+    int veces = 0;
+    QObject::connect(entrar, &QAction::triggered, [&veces] { ++veces; });
+    entrar->setEnabled(true);
+    b[0]->click();
+    EXPECT_EQ(veces, 1);
+}
+
+// The actions of a list window: their buttons in the strip in order with "Cerrar" at the far
+// right, their menu entries, the row's activation, the conditions that offer and allow them.
+TEST_F(KitVentanasTest, AccionesDeUnaVentanaDeLista)
+{
+    auto ventana = CrearVentana<TFrmListaKit>();
+    ventana->resize(500, 300);
+    bool conBorrar = true;
+    QStringList hechas;
+    TAccionesLista acciones(ventana.get(), ventana->lista);
+    acciones.Agregar(QStringLiteral("actAgregar"), QStringLiteral("&Agregar"),
+                     [&] { hechas << "Agregar"; });
+    QAction* editar =
+        acciones.Agregar(QStringLiteral("actEditar"), QStringLiteral("&Editar"),
+                         [&] { hechas << "Editar " + ventana->lista->Texto("Nombre"); },
+                         {.permitida = [&] { return ventana->lista->NumeroDeFilas() > 0; },
+                          .enMenu = true,
+                          .alActivar = true});
+    QAction* borrar = acciones.Agregar(QStringLiteral("actBorrar"), QStringLiteral("&Borrar"),
+                                       [&] { hechas << "Borrar"; },
+                                       {.ofrecida = [&] { return conBorrar; }, .enMenu = true});
+    acciones.Agregar(QStringLiteral("mnuCopiar"), QStringLiteral("Copiar"),
+                     [&] { hechas << "Copiar"; }, {.enMenu = true, .boton = false});
+    acciones.Agregar(QStringLiteral("actImprimir"), QStringLiteral("&Imprimir"),
+                     [&] { hechas << "Imprimir"; }, {.alInicio = true});
+    QAction* cerrar = acciones.Cerrar();
+    ventana->lista->Refrescar();
+    ventana->lista->ActualizarAcciones();
+    Mostrar(ventana.get());
+
+    EXPECT_EQ(TiraDeLaVentana(ventana.get()),
+              (QStringList{"btnImprimir", "|", "|", "btnAgregar", "btnEditar", "btnBorrar", "|",
+                           "btnCerrar"}));
+    QStringList menu;
+    for (QAction* a : ventana->lista->Menu()->actions())
+        menu << a->objectName();
+    EXPECT_EQ(menu, (QStringList{"actEditar", "actBorrar", "mnuCopiar"}));
+    EXPECT_EQ(ventana->findChild<QPushButton*>(QStringLiteral("btnCopiar")), nullptr);
+
+    ASSERT_TRUE(ventana->lista->Localizar(2));
+    emit ventana->lista->Activada();
+    Clic(ventana.get(), QStringLiteral("btnAgregar"));
+    Clic(ventana.get(), QStringLiteral("btnImprimir"));
+    EXPECT_EQ(hechas, (QStringList{"Editar Dos", "Agregar", "Imprimir"}));
+
+    // Not offered: hidden with its button; refused: disabled in place.
+    conBorrar = false;
+    Sql("DELETE FROM Discos");
+    ventana->lista->Refrescar();
+    ventana->lista->ActualizarAcciones();
+    EXPECT_FALSE(borrar->isVisible());
+    EXPECT_FALSE(Control<QPushButton>(ventana.get(), "btnBorrar")->isVisible());
+    EXPECT_FALSE(editar->isEnabled());
+    EXPECT_TRUE(Control<QPushButton>(ventana.get(), "btnEditar")->isVisible());
+    EXPECT_FALSE(Control<QPushButton>(ventana.get(), "btnEditar")->isEnabled());
+
+    EXPECT_EQ(cerrar->objectName(), QStringLiteral("actCerrar"));
+    Clic(ventana.get(), QStringLiteral("btnCerrar"));
+    EXPECT_FALSE(ventana->isVisible());
+}
+
+namespace {
+class TfrmAlojadaKit : public TFrmBase
+{
+    Q_OBJECT
+public:
+    explicit TfrmAlojadaKit(QWidget* owner = nullptr)
+        : TFrmBase(owner)
+    {}
+};
+class TfrmOtraAlojadaKit : public TFrmBase
+{
+    Q_OBJECT
+public:
+    explicit TfrmOtraAlojadaKit(QWidget* owner = nullptr)
+        : TFrmBase(owner)
+    {}
+};
+} // namespace
+
+// A menu entry opening a hosted window shows the one already shown, or a new one in place of
+// another class's.
+TEST(MostrarIncrustadaUnaVez, LaMismaMientrasSeMuestra)
+{
+    QWidget anfitrion;
+    anfitrion.resize(400, 300);
+    anfitrion.show();
+    QPointer<TfrmAlojadaKit> primera =
+        TFrmBase::MostrarIncrustadaUnaVez<TfrmAlojadaKit>(&anfitrion);
+    ASSERT_NE(primera, nullptr);
+    EXPECT_EQ(TFrmBase::MostrarIncrustadaUnaVez<TfrmAlojadaKit>(&anfitrion), primera.data());
+    EXPECT_EQ(TFrmBase::FormaIncrustada(), primera.data());
+
+    auto* otra = TFrmBase::MostrarIncrustadaUnaVez<TfrmOtraAlojadaKit>(&anfitrion);
+    EXPECT_EQ(primera, nullptr); // closed and freed
+    EXPECT_EQ(TFrmBase::FormaIncrustada(), otra);
+
+    otra->hide();
+    auto* nueva = TFrmBase::MostrarIncrustadaUnaVez<TfrmOtraAlojadaKit>(&anfitrion);
+    EXPECT_TRUE(nueva->isVisible());
+    EXPECT_EQ(TFrmBase::FormaIncrustada(), nueva);
+    TFrmBase::CerrarIncrustada();
+}
+
+// A combo box offers the options of a lookup query, its keys as data.
+TEST_F(KitVentanasTest, ComboConLasOpcionesDeUnaConsulta)
+{
+    QComboBox combo;
+    combo.addItem(QStringLiteral("vieja"), 99);
+    LlenarCombo(&combo,
+                OpcionesDeConsulta(Coneccion(), QStringLiteral("SELECT ID, Nombre FROM Discos "
+                                                               "UNION SELECT -2, '--- Todos ---' "
+                                                               "ORDER BY ID")));
+    ASSERT_EQ(combo.count(), 4);
+    EXPECT_EQ(combo.itemText(0), QStringLiteral("--- Todos ---"));
+    EXPECT_EQ(combo.itemText(3), QStringLiteral("Tres"));
+    EXPECT_EQ(combo.findData(-2), 0);
+    EXPECT_EQ(combo.findData(2), 2);
+    EXPECT_EQ(combo.itemData(1).toInt(), 1);
+}
+
+#include "test_KitVentanas.moc"
