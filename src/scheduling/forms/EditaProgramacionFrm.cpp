@@ -259,6 +259,7 @@ TFrmImportarGuiaComercial::TFrmImportarGuiaComercial(QWidget* owner)
     m_edFileName->setReadOnly(true);
     auto* buscar = new QPushButton(QStringLiteral("..."), pnlMain());
     buscar->setObjectName(QStringLiteral("btnBuscarArchivo"));
+    buscar->setAccessibleName(QStringLiteral("Buscar el archivo de la guia comercial"));
     auto* filaArchivo = new QHBoxLayout;
     filaArchivo->addWidget(m_edFileName);
     filaArchivo->addWidget(buscar);

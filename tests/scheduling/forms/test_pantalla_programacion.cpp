@@ -54,6 +54,7 @@ protected:
     {
         QStringList r;
         const QString clase = QString::fromLatin1(w->metaObject()->className());
+        CapturarSiSePide(w, QStringLiteral("pantalla-") + clase);
         const auto texto = [](const QSize& s) {
             return QStringLiteral("%1x%2").arg(s.width()).arg(s.height());
         };
