@@ -46,8 +46,9 @@ QString TConjuntoAsignacion::Condicion() const
 
 QString TConjuntoAsignacion::SQL() const
 {
-    return QStringLiteral("SELECT * FROM ") + Tabla() + QStringLiteral(" WHERE ") + Condicion() +
-           QStringLiteral(" ORDER BY Hora");
+    // The hour as the grids show it: "05 Hrs.".
+    return QStringLiteral("SELECT *, CONCAT(LPAD(Hora, 2, '0'), ' Hrs.') AS HoraTexto FROM ") +
+           Tabla() + QStringLiteral(" WHERE ") + Condicion() + QStringLiteral(" ORDER BY Hora");
 }
 
 QString TConjuntoAsignacion::Descripcion() const

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -295,11 +296,35 @@ void TEdicionDia::Recargar()
     }
     q.reset();
 
+    // The rows that change are written a few hundred per statement: a day grown by a long
+    // commercial log is renumbered in seconds, not row by row, and shows how far it got.
+    constexpr int kPorSentencia = 500;
+    std::optional<TNivelTrabajo> avance;
+    if (filas.size() > 40 * kPorSentencia)
+        avance.emplace(m_contexto, int(filas.size() / kPorSentencia) + 1,
+                       QStringLiteral("Actualizando la programación del día ..."), QString(),
+                       false);
+    QStringList ids, posiciones, aires, huerfanos;
+    const auto escribir = [&] {
+        if (ids.isEmpty())
+            return;
+        Ejecutar(QStringLiteral("UPDATE Programaciones SET Posicion = CASE ID ") +
+                 posiciones.join(u' ') + QStringLiteral(" END, AlAire = CASE ID ") +
+                 aires.join(u' ') + QStringLiteral(" END, PisadorHuerfano = CASE ID ") +
+                 huerfanos.join(u' ') + QStringLiteral(" END WHERE ID IN (") + ids.join(u',') +
+                 u')');
+        ids.clear();
+        posiciones.clear();
+        aires.clear();
+        huerfanos.clear();
+    };
     // Each hour restarts its running time and its numbering; the start time passed to a
     // talk-over row carries across hours.
     int hora = -1, posicion = 0, corrida = 0, inicioAnterior = 0;
     m_maxLigado = 0;
     for (int i = 0; i < filas.size(); ++i) {
+        if (avance && i % kPorSentencia == 0)
+            avance->Posicion(i / kPorSentencia);
         TFilaDia& f = filas[i];
         m_maxLigado = std::max(m_maxLigado, f.Ligado);
         if (f.Hora != hora) {
@@ -324,14 +349,16 @@ void TEdicionDia::Recargar()
             f.Posicion = posicion;
             f.AlAire = alAire;
             f.PisadorHuerfano = huerfano;
-            Ejecutar(QStringLiteral("UPDATE Programaciones SET Posicion = %1, AlAire = %2, "
-                                    "PisadorHuerfano = %3 WHERE ID = %4")
-                         .arg(posicion)
-                         .arg(TiempoSQL(alAire))
-                         .arg(huerfano ? 1 : 0)
-                         .arg(f.ID));
+            const QString id = QString::number(f.ID);
+            ids << id;
+            posiciones << QStringLiteral("WHEN %1 THEN %2").arg(id).arg(posicion);
+            aires << QStringLiteral("WHEN %1 THEN %2").arg(id, TiempoSQL(alAire));
+            huerfanos << QStringLiteral("WHEN %1 THEN %2").arg(id).arg(huerfano ? 1 : 0);
+            if (ids.size() == kPorSentencia)
+                escribir();
         }
     }
+    escribir();
     m_filas = std::move(filas);
     m_huella = Huella();
 }
@@ -764,14 +791,26 @@ QString TEdicionDia::PieDeHora(int segundos, bool vacia)
 
 QString TEdicionDia::SQLGrid() const
 {
+    // The artists of every role but the performer, one column each. The row's own author text
+    // keeps another name, so that the role "Autor" is its artists.
+    QString roles;
+    int sinVista = -1;
+    m_dm.AgregarColumnasDeRoles(nullptr, sinVista, roles, false, QStringLiteral("ai"),
+                                QStringLiteral("i"), m_coneccion);
+    if (!roles.isEmpty())
+        roles = QStringLiteral(",\r\n") + roles;
     return QStringLiteral(
                "SELECT p.ID, p.ID_Cancion, p.ID_Categoria, p.ID_Regla, p.fecha, p.posicion, "
                "p.hora, p.tabla, p.comando, p.textocomando, p.Clave, p.Titulo, p.Duracion, "
-               "p.Ritmo, p.Genero, p.FECHAHORATRANSMITIDO, p.Autor, p.GUID, p.EsVestidura, "
+               "p.Ritmo, p.Genero, p.FECHAHORATRANSMITIDO, p.Autor AS AutorDelEvento, p.GUID, "
+               "p.EsVestidura, "
                "p.AlAire, p.Ligado, p.EsPisador, p.PisadorHuerfano, a.Intro,\r\n"
                "  IF(p.ID_EventoFormula = -2 OR UPPER(p.tabla) = 'KESTRO', p.Interpretes, "
                "IFNULL(a.InterpreteAMostrar, GROUP_CONCAT(DISTINCT IF(ai.ID_RolArtista = 1, "
-               "i.nombre, NULL) ORDER BY ai.Orden SEPARATOR ' / '))) AS Interprete,\r\n"
+               "i.nombre, NULL) ORDER BY ai.Orden SEPARATOR ' / '))) AS Interprete") +
+           roles +
+           QStringLiteral(
+               ",\r\n"
                "  IF(p.EsPisador = 0, p.Duracion, CAST('00:00:00' AS TIME)) AS DuracionAlAire,\r\n"
                "  IF(p.Clave = '', 'NOPROGRAMADO', IF(p.EsPisador = 1, 'PISADOR', "
                "IF(p.EsVestidura = 1, 'VESTIDURAS', UPPER(p.tabla)))) AS Imagen,\r\n"

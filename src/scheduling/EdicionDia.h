@@ -239,9 +239,12 @@ public:
     // ---- Commercials (permission pAgregarComercialesAGuia).
     bool EliminarComerciales();
     bool ReemplazarCortesPorComandos();
+    // The permission pAgregarComercialesAGuia; without it the refusal is shown and false returned.
+    bool ConPermisoComerciales() const;
     // Reads the log (nothing changes when it can't be read: the error names file and line),
     // then removes the old breaks when asked and places each break by clock or into the
-    // "@COMERCIALES" slots. False without permission.
+    // "@COMERCIALES" slots, with progress and "Cancelar". False without permission, for a log
+    // without spots and when cancelled (each said; the day stays as it was).
     bool ImportarGuiaComercial(const TOpcionesGuiaComercial& opciones);
     // One break as one INSERT before (hora, posicion); false for a break without spots.
     bool InsertarCorteComercial(int hora, int posicion, const TCorteComercial& corte, bool etiqueta,
@@ -273,7 +276,11 @@ public:
 
 private:
     bool Preguntar(const QString& texto) const;
-    bool ConPermisoComerciales() const;
+    void ColocarCortesComerciales(const TCortesComerciales& cortes,
+                                  const TOpcionesGuiaComercial& opciones);
+    // One break as one INSERT right after `base` in the hour; the last position written.
+    int EscribirCorteComercial(int hora, int base, const TCorteComercial& corte, bool etiqueta,
+                               int ligado);
     qint64 Ejecutar(const QString& sql) const;
     int LigadoParaInsertar(const TFilaDia& foco) const;
     void Desbloquear();

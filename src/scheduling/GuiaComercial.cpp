@@ -9,6 +9,7 @@
 #include <QFileInfo>
 
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -69,6 +70,32 @@ private:
     QStringList m_errores;
 };
 
+// The progress of a reading by lines: the bar moves and a stop is looked for every few hundred
+// lines, so a long file neither freezes the windows nor holds them.
+class TAvanceLectura
+{
+public:
+    TAvanceLectura(const TContextoTrabajo* contexto, int lineas)
+    {
+        if (contexto)
+            m_nivel.emplace(*contexto, lineas, QStringLiteral("Leyendo la guía comercial ..."));
+        m_contexto = contexto;
+    }
+    void Linea(int n)
+    {
+        if (!m_contexto || n % kCada != 0)
+            return;
+        m_nivel->Posicion(n);
+        if (m_contexto->Cancelado())
+            throw EAbort(QStringLiteral("Lectura de la guía comercial cancelada."));
+    }
+
+private:
+    static constexpr int kCada = 500;
+    const TContextoTrabajo* m_contexto = nullptr;
+    std::optional<TNivelTrabajo> m_nivel;
+};
+
 QString ClaveValida(const QString& clave)
 {
     if (clave.isEmpty())
@@ -99,6 +126,15 @@ int HoraDeTexto(const QString& texto, bool sinSegundos)
     return segundos;
 }
 
+int HoraDelDiaDeTexto(const QString& texto, bool sinSegundos)
+{
+    const int segundos = HoraDeTexto(texto, sinSegundos);
+    if (segundos >= 24 * 3600)
+        throw EConvertError(QStringLiteral("\"") + texto +
+                            QStringLiteral("\" no es una hora del día (de 00:00 a 23:59)"));
+    return segundos;
+}
+
 bool EsHoraDeTexto(const QString& texto)
 {
     return texto.size() == 8 && texto.at(2) == QLatin1Char(':') && texto.at(5) == QLatin1Char(':');
@@ -111,19 +147,22 @@ bool EsGUIDDeTexto(const QString& texto)
            texto.at(23) == QLatin1Char('-');
 }
 
-TCortesComerciales LeerKs2(const QString& archivo, int duracionPromedio)
+TCortesComerciales LeerKs2(const QString& archivo, int duracionPromedio,
+                           const TContextoTrabajo* contexto)
 {
     TCortesComerciales cortes;
     TErroresDeLectura errores(archivo);
     const QStringList lineas = Lineas(archivo);
+    TAvanceLectura avance(contexto, int(lineas.size()));
     int horaAnterior = -1;
     for (int n = 0; n < lineas.size(); ++n) {
+        avance.Linea(n);
         const QString& linea = lineas[n];
         if (linea.isEmpty() || linea.left(5) == QLatin1String("@GUIA"))
             continue;
         try {
             if (linea.startsWith(QLatin1Char(';'))) {
-                const int hora = HoraDeTexto(linea.mid(1), true);
+                const int hora = HoraDelDiaDeTexto(linea.mid(1), true);
                 if (hora != horaAnterior || cortes.isEmpty())
                     cortes << TCorteComercial{hora, {}, 0};
                 horaAnterior = hora;
@@ -161,18 +200,20 @@ TCortesComerciales LeerKs2(const QString& archivo, int duracionPromedio)
     return cortes;
 }
 
-TCortesComerciales LeerLogComercial(const QString& archivo)
+TCortesComerciales LeerLogComercial(const QString& archivo, const TContextoTrabajo* contexto)
 {
     TCortesComerciales cortes;
     TErroresDeLectura errores(archivo);
     const QStringList lineas = Lineas(archivo);
+    TAvanceLectura avance(contexto, int(lineas.size()));
     int siguiente = -1;
     for (int n = 0; n < lineas.size(); ++n) {
+        avance.Linea(n);
         const QString& linea = lineas[n];
         if (linea.isEmpty())
             continue;
         try {
-            const int inicio = HoraDeTexto(linea.mid(0, 8));
+            const int inicio = HoraDelDiaDeTexto(linea.mid(0, 8));
             TSpot s;
             s.Clave = ClaveValida(linea.mid(9, 15).trimmed());
             s.Linea = linea;
@@ -191,14 +232,23 @@ TCortesComerciales LeerLogComercial(const QString& archivo)
     return cortes;
 }
 
-TCortesComerciales LeerGuiaComercial(const QString& archivo, int duracionPromedio)
+TCortesComerciales LeerGuiaComercial(const QString& archivo, int duracionPromedio,
+                                     const TContextoTrabajo* contexto)
 {
     const QString extension = QFileInfo(archivo).suffix().toUpper();
     if (extension == QLatin1String("KS2"))
-        return LeerKs2(archivo, duracionPromedio);
+        return LeerKs2(archivo, duracionPromedio, contexto);
     if (extension == QLatin1String("LOG"))
-        return LeerLogComercial(archivo);
+        return LeerLogComercial(archivo, contexto);
     return {};
+}
+
+int SpotsDeCortes(const TCortesComerciales& cortes)
+{
+    int n = 0;
+    for (const TCorteComercial& c : cortes)
+        n += int(c.Spots.size());
+    return n;
 }
 
 void CompletarConKestro(
@@ -211,6 +261,8 @@ void CompletarConKestro(
     const TNivelTrabajo nivel(contexto, int(cortes.size()),
                               QStringLiteral("Obteniendo datos de Kestro"));
     for (TCorteComercial& c : cortes) {
+        if (contexto.Cancelado())
+            throw EAbort(QStringLiteral("Consulta de los spots en Kestro cancelada."));
         for (TSpot& s : c.Spots) {
             if (s.EsComando())
                 continue;

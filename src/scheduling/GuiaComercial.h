@@ -34,18 +34,26 @@ using TCortesComerciales = QVector<TCorteComercial>;
 // "hh:mm:ss" (or "hh:mm" when `sinSegundos`) by character positions; EConvertError when a part
 // is not a number in range.
 int HoraDeTexto(const QString& texto, bool sinSegundos = false);
+// The same for a time of the day: hours past 23 raise EConvertError too.
+int HoraDelDiaDeTexto(const QString& texto, bool sinSegundos = false);
 bool EsHoraDeTexto(const QString& texto);
 bool EsGUIDDeTexto(const QString& texto);
 
 // Both readers read the whole file first: a line that can't be read raises EInOutError naming
 // the file and the line, and nothing is returned. Totals are the sums of the spots' durations.
-TCortesComerciales LeerKs2(const QString& archivo, int duracionPromedio);
-TCortesComerciales LeerLogComercial(const QString& archivo);
+// With a context the reading shows its progress by lines and stops with EAbort when cancelled.
+TCortesComerciales LeerKs2(const QString& archivo, int duracionPromedio,
+                           const TContextoTrabajo* contexto = nullptr);
+TCortesComerciales LeerLogComercial(const QString& archivo,
+                                    const TContextoTrabajo* contexto = nullptr);
 // By extension (".ks2" or ".log", any case); any other gives no breaks.
-TCortesComerciales LeerGuiaComercial(const QString& archivo, int duracionPromedio);
+TCortesComerciales LeerGuiaComercial(const QString& archivo, int duracionPromedio,
+                                     const TContextoTrabajo* contexto = nullptr);
+// The number of spots of all the breaks.
+int SpotsDeCortes(const TCortesComerciales& cortes);
 
 // Completes the spots of a ".ks2" log from the playout catalogue (keys not found read "Clave no
-// encontrada") and totals each break again.
+// encontrada") and totals each break again; EAbort when the context is cancelled.
 void CompletarConKestro(
     TCortesComerciales& cortes,
     const std::function<std::optional<TAudioKestro>(const QString& clave)>& buscar,

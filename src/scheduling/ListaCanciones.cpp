@@ -32,7 +32,8 @@ void TConsultaListaCanciones::Crear()
         NuevaColumna(QStringLiteral("ID")).Oculta(),
         NuevaColumna(QStringLiteral("Clave"), QStringLiteral("Clave"), TTipoColumna::Texto, 90),
         NuevaColumna(QStringLiteral("Titulo"), QStringLiteral("Título"), TTipoColumna::Texto, 250)};
-    // The artists of each role, after the title.
+    // The artists of each role, after the title; the other roles than the performer are offered
+    // in the column chooser.
     auto roles =
         AbrirQry(m_coneccion, QStringLiteral("SELECT ID, Nombre FROM RolesArtistas ORDER BY ID"));
     int posicion = 2;
@@ -42,19 +43,23 @@ void TConsultaListaCanciones::Crear()
         QString campo =
             roles->Value(0).toInt() == 1 ? QStringLiteral("Interprete") : QuitarAcentos(nombre);
         campo.remove(QLatin1Char('`'));
-        m_columnas.insert(++posicion, NuevaColumna(campo, nombre, TTipoColumna::Texto, 225));
+        m_columnas.insert(++posicion, NuevaColumna(campo, nombre, TTipoColumna::Texto, 225)
+                                          .Oculta(roles->Value(0).toInt() != 1));
         TFiltroCampo f;
         f.PorRol = true;
         f.IDRol = roles->Value(0).toInt();
         f.Caption = nombre;
         m_filtros.append(f);
     }
-    m_columnas << NuevaColumna(QStringLiteral("Categorias"), QStringLiteral("Categorías"),
+    // What a choice rests on first: length, categories and when the song was last scheduled.
+    m_columnas << NuevaColumna(QStringLiteral("Duracion"), QStringLiteral("Duración"),
+                               TTipoColumna::Hora, 70)
+               << NuevaColumna(QStringLiteral("Categorias"), QStringLiteral("Categorías"),
                                TTipoColumna::Texto, 200)
+               << NuevaColumna(QStringLiteral("LastUsed"), QStringLiteral("Última programación"),
+                               TTipoColumna::FechaHora, 130)
                << NuevaColumna(QStringLiteral("CodigosSonoros"), QStringLiteral("Códigos sonoros"),
-                               TTipoColumna::Texto, 150)
-               << NuevaColumna(QStringLiteral("Duracion"), QStringLiteral("Duración"),
-                               TTipoColumna::Hora, 70);
+                               TTipoColumna::Texto, 150);
     // The song fields a rule may compare, but the key, the title and the sound code.
     TNombresDeCampos campos;
     TdmZEL::NombresDeCamposDeCancion(campos);
@@ -64,7 +69,7 @@ void TConsultaListaCanciones::Crear()
     for (const TNombreDeCampo& c : campos) {
         if (fuera.contains(c.Campo.toUpper()))
             continue;
-        m_columnas << NuevaColumna(c.Campo, c.Caption, TTipoColumna::DelCampo, 90);
+        m_columnas << NuevaColumna(c.Campo, c.Caption, TTipoColumna::DelCampo, 90).Oculta();
         TFiltroCampo f;
         f.Caption = c.Caption;
         f.NombreCampo = c.Campo;
@@ -182,7 +187,8 @@ QString TConsultaListaCanciones::SQL() const
         QStringLiteral(
             ",\n GROUP_CONCAT(distinct c.descripcion ORDER BY c.descripcion SEPARATOR \" / \") "
             "as Categorias,\n CAST(GROUP_CONCAT(distinct cs.Nombre ORDER BY cs.Nombre SEPARATOR "
-            "\" / \") AS CHAR) as CodigosSonoros,\n a.Duracion AS Duracion")};
+            "\" / \") AS CHAR) as CodigosSonoros,\n a.Duracion AS Duracion, a.lastused AS "
+            "LastUsed")};
     for (const TFiltroCampo& f : m_filtros)
         if (!f.PorRol)
             sql.last() += QStringLiteral(", a.") + f.NombreCampo;

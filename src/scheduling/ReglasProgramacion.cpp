@@ -4,6 +4,7 @@
 #include "TsmStrings.h"
 #include "ZELUtils.h"
 #include "ZELdm.h"
+#include "tsmDialogos.h"
 #include "tsmExcepciones.h"
 
 #include <QRegularExpression>
@@ -71,6 +72,26 @@ bool TClaseRegla::DeleteRecord(TZConnection* coneccion, int id, QStringList& raz
                 QStringLiteral("UPDATE formulas SET id_regla = NULL WHERE id_regla = ") + n);
     EjecutarSQL(coneccion, QStringLiteral("DELETE FROM reglas WHERE ID = ") + n);
     EjecutarSQL(coneccion, QStringLiteral("DELETE FROM definicion_reglas WHERE id_regla = ") + n);
+    return true;
+}
+
+bool BorrarRegla(TZConnection* coneccion, int id, TDialogos& dialogos)
+{
+    if (id <= 0 ||
+        dialogos.Mensaje(QStringLiteral("Al borrar una regla, todas las formulas que hacen "
+                                        "referencia a \r\nella se quedarán sin regla.\r\n\r\n¿Está "
+                                        "seguro de que desea borrar la reglas seleccionada?"),
+                         TTipoMensaje::Confirmacion, mbYesNo) != mrYes)
+        return false;
+    const TClaseRegla& clase = ClaseRegla();
+    const QString descripcion =
+        ObtenerValorSQL(coneccion,
+                        QStringLiteral("SELECT Descripcion FROM Reglas WHERE ID = %1").arg(id), {},
+                        QString())
+            .toString();
+    QStringList razones;
+    clase.DeleteRecord(coneccion, id, razones);
+    RegistrarActividadItem(clase, coneccion, TextoActividadBorrar(clase, id, descripcion), id);
     return true;
 }
 

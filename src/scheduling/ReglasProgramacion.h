@@ -8,6 +8,7 @@
 
 #include <memory>
 
+class TDialogos;
 class TZConnection;
 struct TNombreDeCampo;
 
@@ -51,6 +52,10 @@ public:
     bool DeleteRecord(TZConnection* coneccion, int id, QStringList& razones) const override;
 };
 const TClaseRegla& ClaseRegla();
+
+// "&Borrar" of the rules list: asks first, deletes the rule (its lines and its use by formulas)
+// and writes the activity entry of a catalogue delete. False when the user said no.
+bool BorrarRegla(TZConnection* coneccion, int id, TDialogos& dialogos);
 
 // The rule item form without its window: the rule row, an in-memory copy of its lines, and the
 // save that writes both (put back by the catalogue framework when it fails).

@@ -730,6 +730,19 @@ TEST(GuiaComercial, UnArchivoMalFormadoNombraArchivoYLinea)
         {"malo.LOG", "10:00:00 C1              Uno                                00:00:30\n\nxx\n",
          "El archivo .LOG contiene errores.\r\nArchivo: %1\r\nError en linea 3: \"xx\" no es una "
          "hora válida\r\nNo se importó ningún corte."},
+        // Times past the day's end.
+        {"pasada.ks2", ";23:30\nSPOT1\n;25:30\nSPOT2\n",
+         "El archivo .ks2 contiene errores.\r\nArchivo: %1\r\nError en linea 3: \"25:30\" no es "
+         "una hora del día (de 00:00 a 23:59)\r\nNo se importó ningún corte."},
+        {"medianoche.ks2", ";24:00\nSPOT1\n",
+         "El archivo .ks2 contiene errores.\r\nArchivo: %1\r\nError en linea 1: \"24:00\" no es "
+         "una hora del día (de 00:00 a 23:59)\r\nError en linea 2: hay un spot antes del primer "
+         "corte\r\nNo se importó ningún corte."},
+        {"pasada.LOG",
+         "23:59:30 C1              Uno                                00:00:30\n"
+         "24:10:00 C2              Dos                                00:00:30\n",
+         "El archivo .LOG contiene errores.\r\nArchivo: %1\r\nError en linea 2: \"24:10:00\" no "
+         "es una hora del día (de 00:00 a 23:59)\r\nNo se importó ningún corte."},
     };
     for (const auto& c : casos) {
         const QString ruta = Escribir(d, c.nombre, c.texto);
@@ -859,6 +872,73 @@ TEST_F(ComercialesTest, SinPermisoNoCambiaNada)
     EXPECT_FALSE(s->EliminarComerciales());
     EXPECT_EQ(guion.mensajes.back().texto, "El usuario no tiene permiso para realizar esa acción.");
     EXPECT_EQ(Dia(), kAbierto);
+}
+
+// A log without spots (a header only, breaks without spots, an empty file) changes nothing,
+// not even with "borrar" ticked, and says so.
+TEST_F(ComercialesTest, UnaGuiaSinSpotsNoCambiaNada)
+{
+    Sql("INSERT INTO programaciones (fecha, hora, posicion, tabla, Clave, Titulo, Duracion) "
+        "VALUES ('2026-03-09', 11, 50, 'COMERCIALES', 'VIEJO', 'Viejo', '00:00:30')");
+    Abrir_()->Aceptar(); // numbered as the editor numbers
+    const QStringList conViejo = Dia();
+    const struct
+    {
+        const char *nombre, *texto;
+        bool porReloj;
+    } casos[] = {{"encabezado.ks2", "@GUIA 2026-03-09\r\n", true},
+                 {"sincortes.ks2", ";10:05\r\n;11:00\r\n", true},
+                 {"vacia.LOG", "", true},
+                 {"encabezado2.ks2", "@GUIA 2026-03-09\r\n", false}};
+    for (const auto& c : casos) {
+        guion.mensajes.clear();
+        EXPECT_EQ(Importar(c.nombre, c.texto, c.porReloj), "") << c.nombre;
+        EXPECT_EQ(Dia(), conViejo) << c.nombre;
+        ASSERT_EQ(guion.mensajes.size(), 1u) << c.nombre;
+        EXPECT_EQ(guion.mensajes[0].texto,
+                  "La guía comercial no contiene spots. La programación del día no cambió.");
+        EXPECT_EQ(guion.mensajes[0].tipo, TTipoMensaje::Informacion);
+    }
+}
+
+// "Cancelar" while the breaks are being placed puts the day back as it was (the old breaks
+// deleted first come back too) and says so; the next import runs whole.
+TEST_F(ComercialesTest, CancelarAlColocarDejaElDiaComoEstaba)
+{
+    Sql("INSERT INTO programaciones (fecha, hora, posicion, tabla, Clave, Titulo, Duracion) "
+        "VALUES ('2026-03-09', 11, 50, 'COMERCIALES', 'VIEJO', 'Viejo', '00:00:30')");
+    QByteArray ks2;
+    for (int m = 0; m < 40; ++m)
+        ks2 += QStringLiteral(";10:%1\nS%1,00:00:10\n").arg(m, 2, 10, QLatin1Char('0')).toLatin1();
+    TContextoTrabajo c = Contexto();
+    const TCancelacion parar = c.cancelacion;
+    int cancelaciones = 0;
+    QStringList niveles;
+    c.progreso = ProgresoEnMemoria([&](const TEstadoNivelTrabajo& e) {
+        if (!niveles.contains(e.texto))
+            niveles << e.texto;
+        if (e.texto == "Programando cortes ..." && e.posicion == 5 && cancelaciones++ == 0)
+            parar.Cancelar();
+    });
+    TEdicionDia s(*dm, dm->dbZEL(), kDia, guion, c);
+    s.Abrir();
+    const QStringList antesDeImportar = Instantanea();
+    TOpcionesGuiaComercial o;
+    o.Archivo = Escribir(carpeta, "larga.ks2", ks2);
+    o.PorReloj = true;
+    o.BorrarCortes = true;
+    EXPECT_FALSE(s.ImportarGuiaComercial(o));
+    EXPECT_EQ(Instantanea(), antesDeImportar);
+    EXPECT_EQ(s.Filas().size(), antesDeImportar.size());
+    ASSERT_FALSE(guion.mensajes.empty());
+    EXPECT_EQ(guion.mensajes.back().texto, "Se canceló la importación de la guía comercial. La "
+                                           "programación del día quedó como estaba.");
+    EXPECT_TRUE(s.ImportarGuiaComercial(o));
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM programaciones WHERE Clave REGEXP '^S[0-9]+$'").toInt(),
+              40);
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM programaciones WHERE Clave = 'VIEJO'").toInt(), 0);
+    EXPECT_TRUE(niveles.contains("Programando cortes ...")) << niveles.join('|').toStdString();
+    s.Aceptar();
 }
 
 TEST_F(ComercialesTest, ReemplazarCortesPorComandos)

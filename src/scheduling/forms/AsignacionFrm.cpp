@@ -3,6 +3,7 @@
 #include "ControlesVentana.h"
 #include "FormulaFrm.h"
 #include "ListaDatos.h"
+#include "ListasProgramacion.h"
 #include "PastelReloj.h"
 #include "SeleccionarMesDiaFrm.h"
 #include "SeleccionarRangoFechasFrm.h"
@@ -81,6 +82,7 @@ TFrmCopiarAsignacion::TFrmCopiarAsignacion(QWidget* owner)
     m_pcTipo->setObjectName(QStringLiteral("pcTipo"));
     m_lstSemanal = new QListWidget(m_pcTipo);
     m_lstSemanal->setObjectName(QStringLiteral("lstSemanal"));
+    m_lstSemanal->setAccessibleName(QStringLiteral("Días de la semana"));
     for (const char* d :
          {"Lunes", "Martes", "Miercoles", "Jueves", "Viernes", "Sabado", "Domingo"}) {
         auto* item = new QListWidgetItem(QLatin1String(d), m_lstSemanal);
@@ -92,10 +94,12 @@ TFrmCopiarAsignacion::TFrmCopiarAsignacion(QWidget* owner)
     auto* fa = new QFormLayout(anual);
     m_edMes = new QComboBox(anual);
     m_edMes->setObjectName(QStringLiteral("edMes"));
+    m_edMes->setAccessibleName(QStringLiteral("Mes"));
     m_edMes->addItems(Meses());
     m_edMes->setCurrentIndex(-1);
     m_edDia = new QComboBox(anual);
     m_edDia->setObjectName(QStringLiteral("edDia"));
+    m_edDia->setAccessibleName(QStringLiteral("Día"));
     connect(m_edMes, &QComboBox::currentIndexChanged, this, [this] { LlenarDias(); });
     fa->addRow(QStringLiteral("&Mes:"), m_edMes);
     fa->addRow(QStringLiteral("&Dia:"), m_edDia);
@@ -242,9 +246,10 @@ TfrmAsignacion::TfrmAsignacion(QWidget* owner)
         new TListaDatos(medio, QStringLiteral("cxgAsignaciones"), QStringLiteral("tvAsignacion"),
                         QStringLiteral("qryAsignaciones"), TConjuntoAsignacion::Semanal(0).SQL());
     m_asignaciones->Grid()->SetColumnas(
-        {NuevaColumna("Hora", "Hora", TTipoColumna::Entero, 60),
+        {NuevaColumna("HoraTexto", "Hora", TTipoColumna::Texto, 70),
          NuevaColumna("NombreFormula", "Fórmula", TTipoColumna::Texto, 280),
          NuevaColumna("Prioridad", "Prioridad", TTipoColumna::Entero, 70)});
+    m_asignaciones->Grid()->Vista()->setAccessibleName(QStringLiteral("Horas de la asignación"));
     m_asignaciones->Grid()->Vista()->viewport()->setAcceptDrops(true);
     m_asignaciones->Grid()->Vista()->viewport()->installEventFilter(this);
     capaMedio->addWidget(m_asignaciones, 1);
@@ -269,6 +274,8 @@ TfrmAsignacion::TfrmAsignacion(QWidget* owner)
                                  QStringLiteral("SELECT ID, Nombre FROM Formulas ORDER BY Nombre"));
     m_formulas->Grid()->SetColumnas({NuevaColumna("Nombre", "Nombre", TTipoColumna::Texto, 220)});
     m_formulas->Grid()->Vista()->viewport()->installEventFilter(this);
+    m_formulas->Grid()->Vista()->setAccessibleName(QStringLiteral("Fórmulas"));
+    MenuConTeclado(m_formulas->Grid()->Vista());
     fuentes->addTab(m_formulas, QStringLiteral("Fórmulas"));
     auto* comandos = new QWidget(fuentes);
     comandos->setObjectName(QStringLiteral("tvComandos"));
@@ -280,15 +287,18 @@ TfrmAsignacion::TfrmAsignacion(QWidget* owner)
     igual->installEventFilter(this);
     m_cmbDia = new QComboBox(comandos);
     m_cmbDia->setObjectName(QStringLiteral("cmbDia"));
+    m_cmbDia->setAccessibleName(QStringLiteral("Día"));
     m_cmbDia->addItems(TextosDiaRepeticion());
     m_cmbDia->setCurrentIndex(-1);
     m_cmbHora = new QComboBox(comandos);
     m_cmbHora->setObjectName(QStringLiteral("cmbHora"));
+    m_cmbHora->setAccessibleName(QStringLiteral("Hora"));
     m_cmbHora->addItems(TextosHoraRepeticion());
     m_cmbHora->setCurrentIndex(-1);
     capaComandos->addRow(igual);
     capaComandos->addRow(QStringLiteral("&Día:"), m_cmbDia);
     capaComandos->addRow(QStringLiteral("&Hora:"), m_cmbHora);
+    m_dias->setAccessibleName(QStringLiteral("Días de la semana"));
     fuentes->addTab(comandos, QStringLiteral("Comandos"));
     capaDerecha->addWidget(fuentes, 1);
     m_reloj = new TPastelReloj(derecha);
@@ -355,6 +365,9 @@ QWidget* TfrmAsignacion::PaginaFechas(const QString& pagina, const QString& list
     auto* lbl = new QLabel(QStringLiteral("&Fechas"), w);
     destino = new QListWidget(w);
     destino->setObjectName(lista);
+    destino->setAccessibleName(pagina == QLatin1String("tsAnual")
+                                   ? QStringLiteral("Fechas anuales")
+                                   : QStringLiteral("Fechas especiales"));
     lbl->setBuddy(destino);
     capa->addWidget(lbl);
     capa->addWidget(destino, 1);

@@ -1,6 +1,7 @@
 #include "CatalogoKestroFrm.h"
 
 #include "ControlesVentana.h"
+#include "ListasProgramacion.h"
 #include "ReproducirEnCueFrm.h"
 #include "TGrid.h"
 #include "TModeloGrid.h"
@@ -41,6 +42,8 @@ TfrmCatalogoKestro::TfrmCatalogoKestro(QWidget* owner, std::unique_ptr<TCatalogo
     m_grid = new TGrid(nivel);
     m_grid->setObjectName(QStringLiteral("cxGrid1"));
     m_grid->SetNombreVista(QStringLiteral("tvKestro"));
+    m_grid->Vista()->setAccessibleName(QStringLiteral("Catálogo de Kestro"));
+    MenuConTeclado(m_grid->Vista());
     m_grid->SetColumnas(
         {NuevaColumna(QStringLiteral("Clave"), QStringLiteral("Clave"), TTipoColumna::Texto, 90),
          NuevaColumna(QStringLiteral("Interprete"), QStringLiteral("Intérprete"),

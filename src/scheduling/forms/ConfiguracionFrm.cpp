@@ -65,7 +65,7 @@ TFrmConfiguracion::TFrmConfiguracion(QWidget* owner)
 {
     setObjectName(QStringLiteral("FrmConfiguracion"));
     setWindowTitle(QStringLiteral("Configuración"));
-    resize(900, 700);
+    resize(900, 640);
     auto* capa = new QVBoxLayout(pnlMain());
     auto* encabezado = new QLabel(QStringLiteral("Configuración de automatización"), pnlMain());
     QFont negrita = encabezado->font();
@@ -248,6 +248,7 @@ QWidget* TFrmConfiguracion::PaginaGeneral()
     m_cmbConfiguracion->setObjectName(QStringLiteral("cmbConfiguracion"));
     m_cmbConfiguracion->addItems(NombresDePresets());
     m_cmbConfiguracion->setCurrentIndex(-1);
+    m_cmbConfiguracion->setAccessibleName(QStringLiteral("Configuración"));
     connect(m_cmbConfiguracion, &QComboBox::activated, this, [this](int i) { AplicarPreset(i); });
     fila(g3, QStringLiteral("&Configuración:"), m_cmbConfiguracion);
     capa->addLayout(g3);

@@ -50,6 +50,7 @@ TfrmDefinicionRegla::TfrmDefinicionRegla(QWidget* owner, TZConnection* coneccion
     auto* fila = new QHBoxLayout;
     m_cboTipo = Lista(pnlMain(), "cboTipo");
     m_cboTipo->setMinimumWidth(420);
+    m_cboTipo->setAccessibleName(QStringLiteral("Tipo"));
     fila->addWidget(Etiqueta(pnlMain(), QStringLiteral("&Tipo:"), m_cboTipo));
     fila->addWidget(m_cboTipo, 1);
     capa->addLayout(fila);
@@ -75,6 +76,8 @@ TfrmDefinicionRegla::TfrmDefinicionRegla(QWidget* owner, TZConnection* coneccion
         auto* c = new QHBoxLayout(m_pnlNoX);
         m_cboCampoParametro1 = Lista(m_pnlNoX, "cboCampoParametro1");
         m_cboParametro1 = Lista(m_pnlNoX, "cboparametro1");
+        m_cboCampoParametro1->setAccessibleName(QStringLiteral("No programar"));
+        m_cboParametro1->setAccessibleName(QStringLiteral("Valor que no se programa"));
         c->addWidget(Etiqueta(m_pnlNoX, QStringLiteral("&No programar"), m_cboCampoParametro1));
         c->addWidget(m_cboCampoParametro1);
         c->addWidget(m_cboParametro1, 1);
@@ -84,6 +87,8 @@ TfrmDefinicionRegla::TfrmDefinicionRegla(QWidget* owner, TZConnection* coneccion
         auto* c = new QHBoxLayout(m_pnlDespuesDeY);
         m_cboCampoParametro2 = Lista(m_pnlDespuesDeY, "cboCampoParametro2");
         m_cboParametro2 = Lista(m_pnlDespuesDeY, "cboParametro2");
+        m_cboCampoParametro2->setAccessibleName(QStringLiteral("Después de"));
+        m_cboParametro2->setAccessibleName(QStringLiteral("Valor después del que no se programa"));
         c->addWidget(
             Etiqueta(m_pnlDespuesDeY, QStringLiteral("&después de"), m_cboCampoParametro2));
         c->addWidget(m_cboCampoParametro2);
@@ -93,6 +98,7 @@ TfrmDefinicionRegla::TfrmDefinicionRegla(QWidget* owner, TZConnection* coneccion
     {
         auto* c = new QGridLayout(m_pnlNoXAyer);
         m_cboCampoParametro1Ayer = Lista(m_pnlNoXAyer, "cboCampoParametro1Ayer");
+        m_cboCampoParametro1Ayer->setAccessibleName(QStringLiteral("No programar un"));
         m_seParametro1 = new QSpinBox(m_pnlNoXAyer);
         m_seParametro1->setObjectName(QStringLiteral("seParametro1"));
         m_seParametro1->setRange(0, 23);

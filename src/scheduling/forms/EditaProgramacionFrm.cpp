@@ -4,6 +4,7 @@
 #include "ControlesVentana.h"
 #include "FraHistoria.h"
 #include "ListaDatos.h"
+#include "ListasProgramacion.h"
 #include "MainZEL.h"
 #include "PastelReloj.h"
 #include "TGrid.h"
@@ -43,6 +44,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShowEvent>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QStyledItemDelegate>
@@ -202,7 +204,8 @@ protected:
         static const QStringList conDuracion = {
             QStringLiteral("AUDIO"), QStringLiteral("COMERCIALES"), QStringLiteral("VESTIDURAS"),
             QStringLiteral("TEXTOS"), QStringLiteral("KESTRO")};
-        if (campo == QLatin1String("DURACION") && !conDuracion.contains(celda.Imagen) &&
+        if ((campo == QLatin1String("DURACION") || campo == QLatin1String("TEXTOCOMANDO")) &&
+            !conDuracion.contains(celda.Imagen) &&
             valor("Titulo").toString() != QLatin1String("@COMERCIALES"))
             opcion->text.clear();
     }
@@ -256,6 +259,7 @@ TFrmImportarGuiaComercial::TFrmImportarGuiaComercial(QWidget* owner)
     m_edFileName->setReadOnly(true);
     auto* buscar = new QPushButton(QStringLiteral("..."), pnlMain());
     buscar->setObjectName(QStringLiteral("btnBuscarArchivo"));
+    buscar->setAccessibleName(QStringLiteral("Buscar el archivo de la guia comercial"));
     auto* filaArchivo = new QHBoxLayout;
     filaArchivo->addWidget(m_edFileName);
     filaArchivo->addWidget(buscar);
@@ -354,7 +358,7 @@ TfrmEditaProgramacion::TfrmEditaProgramacion(QWidget* owner)
     : TFrmBtnPanel(owner)
 {
     setObjectName(QStringLiteral("frmEditaProgramacion"));
-    resize(1200, 750);
+    resize(1340, 660);
     auto* capa = new QVBoxLayout(pnlMain());
     m_lblSeleccion = new QLabel(pnlMain());
     m_lblSeleccion->setObjectName(QStringLiteral("lblSeleccion"));
@@ -367,8 +371,10 @@ TfrmEditaProgramacion::TfrmEditaProgramacion(QWidget* owner)
         new TListaDatos(izquierda, QStringLiteral("cxGrid1"), QStringLiteral("dbtvProgramacion"),
                         QStringLiteral("qryProgramacion"), QString());
     m_lista->Consulta()->Tag = 1; // opened by EditarFecha, once the day is known
+    m_lista->Grid()->Vista()->setAccessibleName(QStringLiteral("Programación del día"));
+    MenuConTeclado(m_lista->Grid()->Vista());
     TGrid* g = m_lista->Grid();
-    g->SetColumnas({
+    QList<TColumnDefinition> columnas{
         // Grouped by hour and in the day's order, also after "Restaurar columnas".
         NuevaColumna(QStringLiteral("hora"), QStringLiteral("Hora"), TTipoColumna::Entero, 40)
             .Oculta()
@@ -404,7 +410,31 @@ TfrmEditaProgramacion::TfrmEditaProgramacion(QWidget* owner)
                      50)
             .Oculta()
             .Ordenada(1),
-    });
+        // Offered in the column chooser.
+        NuevaColumna(QStringLiteral("tabla"), QStringLiteral("Tabla"), TTipoColumna::Texto, 90)
+            .Oculta(),
+        NuevaColumna(QStringLiteral("comando"), QStringLiteral("Comando"), TTipoColumna::Texto, 120)
+            .Oculta(),
+        NuevaColumna(QStringLiteral("textocomando"), QStringLiteral("Modificadores"),
+                     TTipoColumna::Texto, 160)
+            .Oculta(),
+        NuevaColumna(QStringLiteral("Idioma"), QStringLiteral("Idioma"), TTipoColumna::Texto, 80)
+            .Oculta(),
+        NuevaColumna(QStringLiteral("Intro"), QStringLiteral("Intro"), TTipoColumna::Numero, 60)
+            .Oculta(),
+    };
+    // The artists of the other roles, hidden, after the performer.
+    if (dmZEL) {
+        TVistaDeColumnas roles{QStringLiteral("dbtvProgramacion"), {}};
+        int posicion = -1;
+        QString select;
+        dmZEL->AgregarColumnasDeRoles(&roles, posicion, select, false, QStringLiteral("ai"),
+                                      QStringLiteral("i"));
+        int destino = 6;
+        for (const TColumnDefinition& c : roles.Columnas)
+            columnas.insert(destino++, c);
+    }
+    g->SetColumnas(columnas);
     // The day's order is fixed, hour then position: a header click only picks the search column.
     connect(g->Modelo(), &TModeloGrid::VistaCambiada, this, [g] {
         const QList<TModeloGrid::TClaveOrden> dia = {
@@ -470,7 +500,7 @@ TfrmEditaProgramacion::TfrmEditaProgramacion(QWidget* owner)
     capaDerecha->addLayout(saltos);
     division->addWidget(izquierda);
     division->addWidget(derecho);
-    division->setStretchFactor(0, 4);
+    division->setStretchFactor(0, 5);
     division->setStretchFactor(1, 1);
     capa->addWidget(division, 1);
     // A double click on an hour of the edited day's history jumps to the first song there that
@@ -614,6 +644,9 @@ TfrmEditaProgramacion::TfrmEditaProgramacion(QWidget* owner)
            });
     Accion(QStringLiteral("actImportarGuiaComercial"), QStringLiteral("Importar guia comercial"),
            {}, [this]() -> qint64 {
+               // Without the permission no file is asked for.
+               if (!m_sesion->ConPermisoComerciales())
+                   return 0;
                TOpcionesGuiaComercial o;
                if (SelectoresEdicionDia().guiaComercial(this, o))
                    m_sesion->ImportarGuiaComercial(o);
@@ -1093,6 +1126,13 @@ void TfrmEditaProgramacion::showEvent(QShowEvent* evento)
 {
     RestaurarUbicacionEditor(this);
     TFrmBtnPanel::showEvent(evento);
+    // Without columns of the user's own, the day's open sized to its content within the window
+    // (once the window has its size).
+    if (!evento->spontaneous() && !HayLayoutGuardado(this, m_lista->Grid()))
+        QTimer::singleShot(0, this, [this] {
+            // The hour's footer stays whole: it is where the hour's length is read.
+            AjustarColumnasAlAncho(m_lista->Grid(), {QStringLiteral("DuracionAlAire")});
+        });
 }
 
 void TfrmEditaProgramacion::done(int resultado)

@@ -2,6 +2,7 @@
 
 #include "CoolPanel.h"
 #include "DialogosProgramacion.h"
+#include "ListasProgramacion.h"
 #include "PastelReloj.h"
 #include "ReglaFrm.h"
 #include "SeleccionarValorDlgFrm.h"
@@ -131,7 +132,7 @@ TfrmFormula::TfrmFormula(QWidget* owner, TZConnection* coneccion)
 {
     setObjectName(QStringLiteral("frmFormula"));
     setWindowTitle(QStringLiteral("Formula"));
-    resize(1280, 800);
+    resize(1280, 660);
     auto* capa = new QVBoxLayout(pnlMain());
 
     // The formula's own data.
@@ -142,6 +143,7 @@ TfrmFormula::TfrmFormula(QWidget* owner, TZConnection* coneccion)
     lblNombre->setBuddy(m_edNombre);
     m_cboRegla = new QComboBox(pnlMain());
     m_cboRegla->setObjectName(QStringLiteral("cboRegla"));
+    m_cboRegla->setAccessibleName(QStringLiteral("Regla"));
     m_cboRegla->setMinimumWidth(240);
     m_cboRegla->installEventFilter(this);
     auto* lblRegla = new QLabel(QStringLiteral("&Regla:"), pnlMain());
@@ -201,6 +203,7 @@ TfrmFormula::TfrmFormula(QWidget* owner, TZConnection* coneccion)
     capaIzq->addWidget(m_cxGrid, 3);
     m_dbgCombinado = new QListWidget(izquierda);
     m_dbgCombinado->setObjectName(QStringLiteral("dbgCombinado"));
+    m_dbgCombinado->setAccessibleName(QStringLiteral("Evento combinado"));
     m_dbgCombinado->setAcceptDrops(true);
     m_dbgCombinado->viewport()->setAcceptDrops(true);
     m_dbgCombinado->viewport()->installEventFilter(this);
@@ -236,6 +239,7 @@ TfrmFormula::TfrmFormula(QWidget* owner, TZConnection* coneccion)
     auto* lista = new QVBoxLayout;
     m_tvEventos = new QTableWidget(0, 7, tsEventos);
     m_tvEventos->setObjectName(QStringLiteral("tvEventos"));
+    m_tvEventos->setAccessibleName(QStringLiteral("Eventos"));
     m_tvEventos->setHorizontalHeaderLabels({QString(), QStringLiteral("Categoría"),
                                             QStringLiteral("Modificadores"),
                                             QStringLiteral("Canciones"), QStringLiteral("Duración"),
@@ -253,6 +257,7 @@ TfrmFormula::TfrmFormula(QWidget* owner, TZConnection* coneccion)
     for (auto [c, ancho] : {std::pair{0, 26}, {1, 110}, {3, 70}, {4, 70}, {5, 70}, {6, 26}})
         m_tvEventos->setColumnWidth(c, ancho);
     m_tvEventos->setContextMenuPolicy(Qt::CustomContextMenu);
+    MenuConTeclado(m_tvEventos);
     m_tvEventos->viewport()->installEventFilter(this);
     m_tvEventos->installEventFilter(this);
     lista->addWidget(m_tvEventos, 1);
@@ -278,6 +283,7 @@ TfrmFormula::TfrmFormula(QWidget* owner, TZConnection* coneccion)
     m_pieProporcional->setObjectName(QStringLiteral("pieProporcional"));
     m_dbtvProporcional = new QTableWidget(0, 3, tsProporcional);
     m_dbtvProporcional->setObjectName(QStringLiteral("dbtvProporcional"));
+    m_dbtvProporcional->setAccessibleName(QStringLiteral("Vista proporcional"));
     m_dbtvProporcional->setHorizontalHeaderLabels(
         {QStringLiteral("Evento"), QStringLiteral("#"), QStringLiteral("Duración")});
     m_dbtvProporcional->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -415,6 +421,7 @@ QTableWidget* TfrmFormula::NuevoSelector(QTabWidget* tabs, const QString& captio
 {
     auto* t = new QTableWidget(0, int(columnas.size()), tabs);
     t->setObjectName(nombre);
+    t->setAccessibleName(caption);
     t->setHorizontalHeaderLabels(columnas);
     t->setSelectionBehavior(QAbstractItemView::SelectRows);
     t->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -427,11 +434,13 @@ QTableWidget* TfrmFormula::NuevoSelector(QTabWidget* tabs, const QString& captio
     t->horizontalHeader()->setStretchLastSection(true);
     t->setProperty("tipoArrastre", tipo);
     t->viewport()->installEventFilter(this);
+    // Return on a row adds its event too.
+    t->installEventFilter(this);
     connect(t, &QTableWidget::cellDoubleClicked, this, [this, t](int fila, int columna) {
         // Cells that hold a parameter are edited, not added.
         if (t->item(fila, columna) && (t->item(fila, columna)->flags() & Qt::ItemIsEditable))
             return;
-        AgregarDesdeSelector(t->property("tipoArrastre").toString());
+        AgregarDesdeSelector(TipoDeSelector(t, fila));
     });
     tabs->addTab(t, caption);
     m_selectores.insert(tipo == QLatin1String("ARTISTA") ? nombre : tipo, t);
@@ -766,6 +775,17 @@ void TfrmFormula::EditarParametroDeComando()
 }
 
 // ---- Gestures
+
+QString TfrmFormula::TipoDeSelector(const QTableWidget* selector, int fila)
+{
+    const QString tipo = selector->property("tipoArrastre").toString();
+    if (tipo != QLatin1String("OTROS"))
+        return tipo;
+    // "Otros" holds one kind per row.
+    return fila == 0   ? QStringLiteral("=YEARS")
+           : fila == 1 ? QStringLiteral("=INTERPRETEANTERIOR")
+                       : QStringLiteral("=TEXTO");
+}
 
 void TfrmFormula::AgregarDesdeSelector(const QString& tipo)
 {
@@ -1158,20 +1178,23 @@ bool TfrmFormula::eventFilter(QObject* objeto, QEvent* event)
         auto* me = static_cast<QMouseEvent*>(event);
         if (me->button() == Qt::LeftButton) {
             for (QTableWidget* t : m_selectores)
-                if (objeto == t->viewport() && t->indexAt(me->position().toPoint()).isValid()) {
-                    m_arrastre = t->property("tipoArrastre").toString();
-                    if (m_arrastre == QLatin1String("OTROS")) {
-                        const int f = t->indexAt(me->position().toPoint()).row();
-                        m_arrastre = f == 0   ? QStringLiteral("=YEARS")
-                                     : f == 1 ? QStringLiteral("=INTERPRETEANTERIOR")
-                                              : QStringLiteral("=TEXTO");
-                    }
-                }
+                if (objeto == t->viewport() && t->indexAt(me->position().toPoint()).isValid())
+                    m_arrastre = TipoDeSelector(t, t->indexAt(me->position().toPoint()).row());
             if (objeto == m_tvEventos->viewport()) {
                 const QModelIndex i = m_tvEventos->indexAt(me->position().toPoint());
                 m_arrastrada = i.isValid() ? i.row() : -1;
             }
         }
+    }
+    if (event->type() == QEvent::KeyPress) {
+        const auto* tecla = static_cast<QKeyEvent*>(event);
+        const bool intro = tecla->key() == Qt::Key_Return || tecla->key() == Qt::Key_Enter;
+        if (intro && !(tecla->modifiers() & ~Qt::KeypadModifier))
+            for (QTableWidget* t : m_selectores)
+                if (objeto == t && t->currentRow() >= 0) {
+                    AgregarDesdeSelector(TipoDeSelector(t, t->currentRow()));
+                    return true;
+                }
     }
     if (event->type() == QEvent::MouseMove && objeto == m_lblEventoCombinado &&
         (static_cast<QMouseEvent*>(event)->buttons() & Qt::LeftButton) && !m_combinados.isEmpty()) {

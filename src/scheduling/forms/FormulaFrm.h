@@ -121,6 +121,8 @@ private:
     // The list is filled when its tab is first shown or the list is first asked for.
     void LlenarAlMostrar(const QString& selector, const QString& sql, const QStringList& campos);
     void LlenarPendiente(QTableWidget* t) const;
+    // The kind a selector's row adds ("Otros" holds one per row).
+    static QString TipoDeSelector(const QTableWidget* selector, int fila);
     // The modifier of the kind from its list's focused row; raises the refusals.
     TModificador ModificadorActual(const QString& tipo);
     TOperadorCombinado Operador() const;

@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QPushButton>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 TfrmFormulas::TfrmFormulas(QWidget* owner)
@@ -38,6 +39,8 @@ TfrmFormulas::TfrmFormulas(QWidget* owner)
          NuevaColumna(QStringLiteral("asignadaAHora"), QStringLiteral("Asignada"),
                       TTipoColumna::Casilla, 70)});
     m_lista->Grid()->SetSoloLectura(true);
+    m_lista->Grid()->Vista()->setAccessibleName(QStringLiteral("Formulas de programación"));
+    MenuConTeclado(m_lista->Grid()->Vista());
     capa->addWidget(m_lista, 1);
     const auto conFila = [this] { return m_lista->NumeroDeFilas() > 0; };
     auto* agregar =

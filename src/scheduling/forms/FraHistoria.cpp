@@ -76,6 +76,7 @@ TFraHistoria::TFraHistoria(QWidget* padre, TZConnection* coneccion)
     m_grid = new TGrid(this);
     m_grid->setObjectName(QStringLiteral("cxHistoria"));
     m_grid->SetNombreVista(QStringLiteral("dbtvHistoria"));
+    m_grid->Vista()->setAccessibleName(QStringLiteral("Historia"));
     QList<TColumnDefinition> columnas{
         NuevaColumna(QStringLiteral("Fecha"), QStringLiteral("Fecha"), TTipoColumna::Fecha, 80)
             .NoPersonalizable()};

@@ -2,6 +2,7 @@
 
 #include "FraHistoria.h"
 #include "ListaDatos.h"
+#include "ListasProgramacion.h"
 #include "ReproducirEnCueFrm.h"
 #include "TGrid.h"
 #include "TModeloGrid.h"
@@ -13,7 +14,10 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QShowEvent>
 #include <QSplitter>
+#include <QTimer>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 TfrmListaCanciones::TfrmListaCanciones(QWidget* owner)
@@ -35,12 +39,14 @@ TfrmListaCanciones::TfrmListaCanciones(QWidget* owner)
     m_cmbFiltro = new QComboBox(m_pnlFiltro);
     m_cmbFiltro->setObjectName(QStringLiteral("cmbFiltro"));
     m_cmbFiltro->setMinimumWidth(420);
+    m_cmbFiltro->setAccessibleName(QStringLiteral("Filtro"));
     lblFiltro->setBuddy(m_cmbFiltro);
     auto* lblCategoria = new QLabel(QStringLiteral("C&ategoría:"), m_pnlFiltro);
     lblCategoria->setObjectName(QStringLiteral("lblCategoria"));
     m_cmbCategoria = new QComboBox(m_pnlFiltro);
     m_cmbCategoria->setObjectName(QStringLiteral("cmbCategoria"));
     m_cmbCategoria->setMinimumWidth(180);
+    m_cmbCategoria->setAccessibleName(QStringLiteral("Categoría"));
     lblCategoria->setBuddy(m_cmbCategoria);
     filtro->addWidget(lblFiltro);
     filtro->addWidget(m_cmbFiltro, 1);
@@ -57,6 +63,8 @@ TfrmListaCanciones::TfrmListaCanciones(QWidget* owner)
     m_lista = new TListaDatos(nivel, QStringLiteral("cxGrid1"), QStringLiteral("tvCanciones"),
                               QStringLiteral("qryCanciones"), QString());
     m_lista->Consulta()->Tag = 1; // opened by CargarCanciones
+    m_lista->Grid()->Vista()->setAccessibleName(QStringLiteral("Listado de canciones"));
+    MenuConTeclado(m_lista->Grid()->Vista());
     capaNivel->addWidget(m_lista);
     auto* pnlHistoria = new TPanelHistoria(m_division);
     m_historia = pnlHistoria->Historia();
@@ -155,6 +163,10 @@ void TfrmListaCanciones::showEvent(QShowEvent* evento)
 {
     TFrmOKCancel::showEvent(evento);
     CargarCanciones();
+    // Without columns of the user's own, they open sized to the songs within the window (once
+    // the window has its size).
+    if (!evento->spontaneous() && !HayLayoutGuardado(this, m_lista->Grid()))
+        QTimer::singleShot(0, this, [this] { AjustarColumnasAlAncho(m_lista->Grid()); });
 }
 
 void TfrmListaCanciones::CargarCanciones()

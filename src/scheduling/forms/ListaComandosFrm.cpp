@@ -25,6 +25,7 @@ TfrmListaComandos::TfrmListaComandos(QWidget* owner)
     lblComando->setObjectName(QStringLiteral("lblComando"));
     m_cboComando = new QComboBox(pnlMain());
     m_cboComando->setObjectName(QStringLiteral("cboComando"));
+    m_cboComando->setAccessibleName(QStringLiteral("Comando"));
     m_cboComando->setEditable(true);
     m_cboComando->setInsertPolicy(QComboBox::NoInsert);
     for (const TComandoKestro& c : ComandosKestro())
@@ -46,6 +47,7 @@ TfrmListaComandos::TfrmListaComandos(QWidget* owner)
     m_seParametro->setRange(0, std::numeric_limits<int>::max());
     m_cboParametro = new QComboBox(m_grpParametro);
     m_cboParametro->setObjectName(QStringLiteral("cboParametro"));
+    m_cboParametro->setAccessibleName(QStringLiteral("Parámetro"));
     m_edTimeParametro = new QTimeEdit(m_grpParametro);
     m_edTimeParametro->setObjectName(QStringLiteral("edTimeParametro"));
     for (QWidget* w :

@@ -5,6 +5,7 @@
 #include "TsmDBUtils.h"
 
 #include <QAction>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 TfrmListaTextos::TfrmListaTextos(QWidget* owner)
@@ -18,6 +19,7 @@ TfrmListaTextos::TfrmListaTextos(QWidget* owner)
         pnlMain(), QStringLiteral("cxGrid1"), QStringLiteral("tvTextos"), QStringLiteral("textos"),
         QStringLiteral("SELECT ID, texto, Duracion FROM textos ORDER BY texto"));
     m_lista->Consulta()->Tag = 1;
+    m_lista->Grid()->Vista()->setAccessibleName(QStringLiteral("Comandos personalizados"));
     m_lista->Grid()->SetColumnas(
         {NuevaColumna(QStringLiteral("texto"), QStringLiteral("Texto"), TTipoColumna::Texto, 440)});
     capa->addWidget(m_lista);

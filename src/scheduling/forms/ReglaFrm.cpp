@@ -47,6 +47,7 @@ TFrmRegla::TFrmRegla(QWidget* owner)
     capa->setContentsMargins(0, 0, 0, 0);
     m_lista = new QTreeWidget(caja);
     m_lista->setObjectName(QStringLiteral("tvDefiniciones"));
+    m_lista->setAccessibleName(QStringLiteral("Restricciones"));
     m_lista->setHeaderLabels({QStringLiteral("Texto")});
     m_lista->header()->hide();
     m_lista->setRootIsDecorated(true);

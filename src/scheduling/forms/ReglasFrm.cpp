@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSplitter>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 TfrmReglas::TfrmReglas(QWidget* owner)
@@ -27,6 +28,8 @@ TfrmReglas::TfrmReglas(QWidget* owner)
                                QStringLiteral("qryReglas"),
                                QStringLiteral("SELECT r.*, EXISTS(SELECT id FROM formulas WHERE "
                                               "id_regla = r.id) AS Asignada FROM reglas r"));
+    m_reglas->Grid()->Vista()->setAccessibleName(QStringLiteral("Reglas de programación"));
+    MenuConTeclado(m_reglas->Grid()->Vista());
     m_reglas->Grid()->SetColumnas(
         {NuevaColumna(QStringLiteral("descripcion"), QStringLiteral("Regla"), TTipoColumna::Texto,
                       380)
@@ -37,6 +40,7 @@ TfrmReglas::TfrmReglas(QWidget* owner)
         new TListaDatos(divisor, QStringLiteral("cxGrid2"), QStringLiteral("tvDefiniciones"),
                         QStringLiteral("qryDefinicionReglas"),
                         QStringLiteral("SELECT * FROM definicion_reglas ORDER BY ID_Regla"));
+    m_definiciones->Grid()->Vista()->setAccessibleName(QStringLiteral("Restricciones"));
     m_definiciones->Grid()->SetColumnas(
         {NuevaColumna(QStringLiteral("texto"), QStringLiteral("Restricción"), TTipoColumna::Texto,
                       520)
@@ -118,18 +122,9 @@ void TfrmReglas::actEditarExecute()
 
 void TfrmReglas::actBorrarExecute()
 {
-    const int id = m_reglas->IDActual();
-    if (id <= 0)
-        return;
-    if (Dialogos().Mensaje(
-            QStringLiteral("Al borrar una regla, todas las formulas que hacen "
-                           "referencia a \r\nella se quedarán sin regla.\r\n\r\n¿Está "
-                           "seguro de que desea borrar la reglas seleccionada?"),
-            TTipoMensaje::Confirmacion, mbYesNo) != mrYes)
-        return;
     try {
-        QStringList razones;
-        ClaseRegla().DeleteRecord(ObtenerConeccion(), id, razones);
+        if (!BorrarRegla(ObtenerConeccion(), m_reglas->IDActual(), Dialogos()))
+            return;
     } catch (const std::exception& e) {
         Dialogos().Mensaje(MensajeDeExcepcion(e), TTipoMensaje::Error, mbOK);
     }

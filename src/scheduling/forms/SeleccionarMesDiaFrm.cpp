@@ -19,10 +19,12 @@ TFrmSeleccionarMesDia::TFrmSeleccionarMesDia(QWidget* owner)
     auto* capa = new QFormLayout(pnlMain());
     m_edMes = new QComboBox(pnlMain());
     m_edMes->setObjectName(QStringLiteral("edMes"));
+    m_edMes->setAccessibleName(QStringLiteral("Mes"));
     m_edMes->addItems(NombresDeMeses());
     m_edMes->setCurrentIndex(-1);
     m_edDia = new QComboBox(pnlMain());
     m_edDia->setObjectName(QStringLiteral("edDia"));
+    m_edDia->setAccessibleName(QStringLiteral("Día"));
     auto* lblMes = new QLabel(QStringLiteral("&Mes:"), pnlMain());
     lblMes->setObjectName(QStringLiteral("lblMes"));
     lblMes->setBuddy(m_edMes);

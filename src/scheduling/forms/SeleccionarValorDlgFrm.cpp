@@ -21,6 +21,7 @@ TfrmSeleccionarValorDlg::TfrmSeleccionarValorDlg(QWidget* owner)
     m_lblPrompt->setObjectName(QStringLiteral("lblPrompt"));
     m_cboValor = new QComboBox(pnlMain());
     m_cboValor->setObjectName(QStringLiteral("cboValor"));
+    m_cboValor->setAccessibleName(m_lblPrompt->text());
     m_lblPrompt->setBuddy(m_cboValor);
     capa->addWidget(m_lblPrompt);
     capa->addWidget(m_cboValor);
@@ -40,6 +41,7 @@ bool TfrmSeleccionarValorDlg::Seleccionar(const QString& caption, const QString&
     std::unique_ptr<TfrmSeleccionarValorDlg> f(TFrmBase::Crear<TfrmSeleccionarValorDlg>(owner));
     f->setWindowTitle(caption);
     f->lblPrompt()->setText(prompt);
+    f->cboValor()->setAccessibleName(prompt);
     f->cboValor()->addItems(OpcionesDeValor(lista));
     f->cboValor()->setCurrentIndex(f->cboValor()->findText(valor));
     if (f->exec() != mrOk)

@@ -1,17 +1,21 @@
 #include "ApoyoSelectores.h"
+#include "AsignacionFrm.h"
 #include "CatalogoKestroFrm.h"
 #include "EdicionFormula.h"
+#include "EditaProgramacionFrm.h"
 #include "FormulaFrm.h"
 #include "GeneradorAudio.h"
 #include "GeneradorDatosProgramacion.h"
 #include "ListaCancionesFrm.h"
 #include "ListaDatos.h"
 #include "RealMix2Frm.h"
+#include "SelectoresDia.h"
 #include "SelectoresFormula.h"
 #include "TGrid.h"
 #include "TsmDBUtils.h"
 #include "TsmDXPlayer.h"
 #include "TsmMotorAudio.h"
+#include "TsmStrings.h"
 #include "ZelTestEnv.h"
 #include "ZelVentanasEstacion.h"
 
@@ -167,7 +171,6 @@ TEST_F(CapturasTest, FormulaConCancionYAudioDeKestro)
     SelectoresFormula() = SelectoresFormulaDeVentanas();
     std::unique_ptr<TfrmFormula> f(TFrmBase::Crear<TfrmFormula>(nullptr, dm->dbZEL()));
     f->AsignarModo(4);
-    f->resize(1400, 800);
     Mostrar(f.get());
     f->Selector("CATEGORIA")->setCurrentCell(0, 0);
     f->AgregarDesdeSelector("CATEGORIA");
@@ -224,7 +227,6 @@ TEST_F(CapturasTest, FormulaDeSesentaEventosSobreLaBiblioteca)
     std::unique_ptr<TfrmFormula> f(TFrmBase::Crear<TfrmFormula>(nullptr, dm->dbZEL()));
     f->AsignarIDFormula(id);
     f->AsignarModo(1);
-    f->resize(1500, 900);
     Mostrar(f.get());
     ASSERT_EQ(f->tvEventos()->rowCount(), 60);
     EXPECT_GT(f->Edicion().eventos[0].canciones, 0);
@@ -236,6 +238,48 @@ TEST_F(CapturasTest, FormulaDeSesentaEventosSobreLaBiblioteca)
     f->pcFormula()->setCurrentIndex(1);
     Guardar(f.get(), QStringLiteral("formula_60_eventos_proporcional.png"));
     Clic(f.get(), "btnCancelar");
+}
+
+// On the generated library of 20,000 songs: a day of 400 songs in the day editor as it opens, the
+// song chooser of "Cambiar canción" over the whole library, and the assignment window with the
+// generated formulas.
+TEST_F(CapturasTest, DiaSelectorYAsignacionSobreLaBiblioteca)
+{
+    TParametrosDatosProgramacion p;
+    p.canciones = 20000;
+    TGeneradorDatosProgramacion(Db(), p).Generar();
+    const QDate dia = p.inicio;
+    Sql(QStringLiteral("SET @n := -1"));
+    Sql(QStringLiteral("INSERT INTO programaciones (fecha, hora, posicion, tabla, Clave, Titulo, "
+                       "Duracion, ID_Cancion, ID_Regla, Interpretes, ID_EventoFormula, "
+                       "ID_Categoria, TextoComando) SELECT %1, n DIV 17, n MOD 17 + 1, 'audio', "
+                       "a.Clave, a.Titulo, SEC_TO_TIME(a.Duracion), a.ID, 1, '', 1, "
+                       "ac.ID_Categoria, '' FROM (SELECT a.*, @n := @n + 1 AS n FROM audio a "
+                       "ORDER BY (a.ID * 7919) MOD 20000 LIMIT 400) a LEFT JOIN AudioCategorias "
+                       "ac ON ac.ID_Audio = a.ID GROUP BY a.ID")
+            .arg(FechaSQL(dia)));
+    const TSelectoresEdicionDia anteriores = SelectoresEdicionDia();
+    InstalarSelectoresEdicionDia();
+    std::unique_ptr<TfrmEditaProgramacion> editor(TFrmBase::Crear<TfrmEditaProgramacion>(nullptr));
+    editor->EditarFecha(dia);
+    Mostrar(editor.get());
+    Guardar(editor.get(), QStringLiteral("dia_editor_biblioteca.png"));
+    ConModales([&] { editor->findChild<QAction*>("actCambiarCancion")->trigger(); },
+               {{"TfrmListaCanciones", [&](QWidget* w) {
+                     auto* l = qobject_cast<TfrmListaCanciones*>(w);
+                     l->cmbFiltro()->setCurrentIndex(0);
+                     emit l->cmbFiltro()->activated(0);
+                     Guardar(w, QStringLiteral("dia_selector_biblioteca.png"));
+                     Clic(w, "btnCancelar");
+                 }}});
+    Guion().respuestas = {mrYes};
+    editor->close();
+    SelectoresEdicionDia() = anteriores;
+
+    auto* asignacion = TFrmBase::MostrarIncrustada<TfrmAsignacion>(Anfitrion());
+    Anfitrion()->resize(1366, 660);
+    Guardar(Anfitrion(), QStringLiteral("asignacion_biblioteca.png"));
+    (void)asignacion;
 }
 
 } // namespace

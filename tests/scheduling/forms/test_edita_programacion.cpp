@@ -14,6 +14,7 @@
 #include "TModeloGrid.h"
 #include "TsmDXPlayer.h"
 #include "TsmMotorAudio.h"
+#include "TsmProgressFrm.h"
 #include "UbicacionVentana.h"
 #include "ViewDatasetFrm.h"
 #include "ZELGuia.h"
@@ -24,6 +25,7 @@
 #include "tsmDebugUtils.h"
 #include "tsmPlatform.h"
 #include "tsmRegistro.h"
+#include "tsmUtilsProgress.h"
 
 #include <QAction>
 #include <QApplication>
@@ -36,7 +38,9 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPointer>
+#include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSpinBox>
 #include <QStyleOptionGroupBox>
 #include <QTemporaryDir>
@@ -468,10 +472,19 @@ TEST_F(EditaProgramacionTest, ColumnasGuardadasAjustadasYRestauradas)
         return r;
     };
     const QStringList kGrupos = {"Sol Luna @COMERCIALES Mar", "Rio Roca"};
+    // Without a stored layout the columns open fitted to the day (the design gives 170).
+    const auto ajustado = [&](TfrmEditaProgramacion* f) {
+        EXPECT_TRUE(EsperarHasta([&] { return ancho(f, "Titulo") != 170; }));
+        return ancho(f, "Titulo");
+    };
+    int alAbrir = 0;
     {
         auto f = Editor();
         EXPECT_EQ(agrupadoEnOrden(f.get()), kGrupos);
-        EXPECT_EQ(ancho(f.get(), "Titulo"), 170);
+        alAbrir = ajustado(f.get());
+        EXPECT_GE(
+            alAbrir,
+            QFontMetrics(f->Lista()->Grid()->Vista()->font()).horizontalAdvance("@COMERCIALES"));
         TGrid* g = f->Lista()->Grid();
         // A header click does not sort the day: it stays in air order.
         QHeaderView* encabezado = g->Vista()->header();
@@ -543,8 +556,9 @@ TEST_F(EditaProgramacionTest, ColumnasGuardadasAjustadasYRestauradas)
         EXPECT_FALSE(TRegistro(llave(f.get())).ExisteLlave());
         EXPECT_TRUE(guion.respuestas.empty());
     }
+    GuardarUbicacionVentana({}); // the designed size again
     auto f = Editor();
-    EXPECT_EQ(ancho(f.get(), "Titulo"), 170);
+    EXPECT_EQ(ajustado(f.get()), alAbrir);
     EXPECT_EQ(agrupadoEnOrden(f.get()), kGrupos);
     CerrarCancelando(f.get());
 }
@@ -751,10 +765,10 @@ TEST_F(EditaProgramacionTest, ReproducirLaFilaActual)
 // switches.
 TEST_F(EditaProgramacionTest, UbicacionGuardadaYRestaurada)
 {
-    GuardarUbicacionVentana({QRect(40, 50, 900, 600), false});
+    GuardarUbicacionVentana({QRect(40, 50, 700, 500), false});
     {
         auto f = Editor();
-        EXPECT_EQ(f->geometry().size(), QSize(900, 600));
+        EXPECT_EQ(f->geometry().size(), QSize(700, 500));
         EXPECT_TRUE(f->Colores().Evento);
         f->findChild<QAction*>("actColorEvento")->trigger();
         f->resize(1000, 700);
@@ -767,6 +781,16 @@ TEST_F(EditaProgramacionTest, UbicacionGuardadaYRestaurada)
     EXPECT_TRUE(f->Colores().Categoria);
     EXPECT_FALSE(f->findChild<QAction*>("actColorEvento")->isChecked());
     CerrarCancelando(f.get());
+    // A placement kept on a larger screen, or off this one, opens whole on this screen.
+    for (const QRect& guardada : {QRect(40, 50, 3000, 2000), QRect(5000, 4000, 600, 400)}) {
+        GuardarUbicacionVentana({guardada, false});
+        auto g = Editor();
+        const QRect pantalla = g->screen()->availableGeometry();
+        EXPECT_TRUE(pantalla.contains(g->geometry()))
+            << g->geometry().x() << "," << g->geometry().y() << " " << g->width() << "x"
+            << g->height();
+        CerrarCancelando(g.get());
+    }
 }
 
 // Dropping a dragged row moves it (a linked block whole); a refused target changes nothing; a
@@ -802,6 +826,180 @@ TEST_F(EditaProgramacionTest, SoltarUnaFilaArrastradaLaMueve)
                                   "10/300 Luna 10:06:30", "10/400 @COMERCIALES 10:10:30",
                                   "10/500 Mar 10:10:30", "11/100 Rio 11:00:00"}));
     EXPECT_EQ(f->Foco(), Id("Roca"));
+    CerrarCancelando(f.get());
+}
+
+// The grid offers, through its column chooser, the artists of every role other than the
+// performer (hidden, from position 6 on) and the hidden columns Tabla, Comando, Modificadores,
+// Idioma and Intro; a column chosen there shows its values.
+TEST_F(EditaProgramacionTest, ColumnasDeRolesYOcultasEnElSelector)
+{
+    AsignarArtista(cancion["Sol"], artista["Bruno"], 2);
+    Sql("UPDATE audio SET Idioma = 'Español', Intro = 12.5 WHERE Titulo = 'Sol'");
+    auto f = EditorEn("Sol");
+    TGrid* g = f->Lista()->Grid();
+    const QList<TColumnDefinition> columnas = g->Columnas();
+    ASSERT_GT(columnas.size(), 9);
+    QStringList roles;
+    for (int c = 6; c < 10; ++c) {
+        roles << columnas[c].FieldName + "/" + columnas[c].Caption;
+        EXPECT_TRUE(g->Vista()->isColumnHidden(c)) << c;
+    }
+    EXPECT_EQ(roles, QStringList({"Autor/Autor", "Compositor/Compositor", "Director/Director",
+                                  "Solista/Solista"}));
+    for (const char* campo : {"tabla", "comando", "textocomando", "Idioma", "Intro"}) {
+        const int c = g->ColumnaDeCampo(campo);
+        ASSERT_GE(c, 0) << campo;
+        EXPECT_TRUE(g->Vista()->isColumnHidden(c)) << campo;
+    }
+    EXPECT_EQ(f->Lista()->Texto("Autor"), "Bruno");
+    EXPECT_EQ(f->Lista()->Texto("Idioma"), "Español");
+
+    QHeaderView* h = g->Vista()->header();
+    emit h->customContextMenuRequested(QPoint(5, 5));
+    QMenu* menu = g->MenuColumnas();
+    QHash<QString, QAction*> ofrecidas;
+    for (QAction* a : menu->actions())
+        ofrecidas.insert(a->text(), a);
+    for (const char* caption : {"Tabla", "Comando", "Modificadores", "Idioma", "Intro", "Autor",
+                                "Compositor", "Director", "Solista"}) {
+        ASSERT_TRUE(ofrecidas.contains(caption)) << caption;
+        EXPECT_FALSE(ofrecidas[caption]->isChecked()) << caption;
+    }
+    ofrecidas["Autor"]->trigger();
+    ofrecidas["Modificadores"]->trigger();
+    menu->hide();
+    const int autor = g->ColumnaDeCampo("Autor");
+    EXPECT_FALSE(g->Vista()->isColumnHidden(autor));
+    const QModelIndex actual = g->Vista()->currentIndex();
+    EXPECT_EQ(actual.siblingAtColumn(autor).data().toString(), "Bruno");
+    CerrarCancelando(f.get());
+}
+
+// Without columns of the user's own the day opens with its columns sized to their content
+// within the window: a long title and a long artist whole while there is room, and every column
+// (Evento too) on screen, also when the texts are longer than the window.
+TEST_F(EditaProgramacionTest, ColumnasAbrenAjustadasDentroDeLaVentana)
+{
+    const QString titulo = QStringLiteral("Canción de una noche de verano");
+    const QString artista = QStringLiteral("Orquesta Sinfónica");
+    Sql("DELETE FROM programaciones WHERE Clave = '@COMERCIALES'");
+    Sql("UPDATE programaciones SET Titulo = '" + titulo + "' WHERE Clave = 'Sol'");
+    Sql("UPDATE artistas SET Nombre = '" + artista + "' WHERE Nombre = 'Bruno'");
+    Sql("UPDATE programaciones SET TextoComando = 'Categoria = Pop' WHERE Clave = 'Mar'");
+    const auto abierto = [this] {
+        auto f = Editor();
+        TGrid* g = f->Lista()->Grid();
+        const int columna = g->ColumnaDeCampo("Titulo");
+        // The fitting runs once the window has its size.
+        EXPECT_TRUE(
+            EsperarHasta([&] { return g->Vista()->header()->sectionSize(columna) != 170; }));
+        return f;
+    };
+    const auto fuera = [](TfrmEditaProgramacion* f) {
+        TGrid* g = f->Lista()->Grid();
+        QHeaderView* h = g->Vista()->header();
+        QStringList r;
+        for (int c : g->ColumnasVisiblesEnOrden())
+            if (h->sectionViewportPosition(c) + h->sectionSize(c) > g->Vista()->viewport()->width())
+                r << g->Columnas()[c].FieldName;
+        return r;
+    };
+    {
+        auto f = abierto();
+        TGrid* g = f->Lista()->Grid();
+        QHeaderView* h = g->Vista()->header();
+        const QFontMetrics fm(g->Vista()->font());
+        EXPECT_GE(h->sectionSize(g->ColumnaDeCampo("Titulo")), fm.horizontalAdvance(titulo));
+        EXPECT_GE(h->sectionSize(g->ColumnaDeCampo("Interprete")), fm.horizontalAdvance(artista));
+        EXPECT_EQ(fuera(f.get()), QStringList());
+        CapturarSiSePide(f.get(), "11-columnas-al-abrir");
+        // Nothing stored: the next opening fits again.
+        f->BorrarConfiguracionDeVistas(f.get());
+        CerrarCancelando(f.get());
+    }
+    Sql("UPDATE programaciones SET Titulo = REPEAT('Muy largo ', 40) WHERE Clave = 'Luna'");
+    GuardarUbicacionVentana({}); // the designed size again
+    auto f = abierto();
+    EXPECT_EQ(fuera(f.get()), QStringList());
+    CerrarCancelando(f.get());
+}
+
+// Without the permission the commercial import is refused before any file is asked for.
+TEST_F(EditaProgramacionTest, GuiaComercialSinPermisoNoPideArchivo)
+{
+    Sql("UPDATE UsuariosZEL SET pAgregarComercialesAGuia = 0");
+    ASSERT_TRUE(dm->ReleerUsuarioActual());
+    int pedidos = 0;
+    SelectoresEdicionDia().guiaComercial = [&](QWidget*, TOpcionesGuiaComercial&) {
+        ++pedidos;
+        return false;
+    };
+    auto f = Editor();
+    guion.mensajes.clear();
+    f->findChild<QAction*>("actImportarGuiaComercial")->trigger();
+    EXPECT_EQ(pedidos, 0);
+    ASSERT_EQ(guion.mensajes.size(), 1u);
+    EXPECT_EQ(guion.mensajes[0].texto, "El usuario no tiene permiso para realizar esa acción.");
+    EXPECT_EQ(Dia(), kAbierto);
+    CerrarCancelando(f.get());
+}
+
+// A long commercial log shows its progress with "Cancelar"; pressing it stops the import and
+// the day is as it was before, the old breaks included.
+TEST_F(EditaProgramacionTest, GuiaComercialLargaSeCancelaDesdeElAvance)
+{
+    Sql("INSERT INTO programaciones (fecha, hora, posicion, tabla, Clave, Titulo, Duracion) "
+        "VALUES ('2026-03-09', 11, 50, 'COMERCIALES', 'VIEJO', 'Viejo', '00:00:30')");
+    QTemporaryDir d;
+    const QString log = d.filePath("larga.LOG");
+    {
+        // Spots 40 s apart, each 30 s long: every spot is a break of its own.
+        QFile a(log);
+        ASSERT_TRUE(a.open(QIODevice::WriteOnly));
+        for (int i = 0; i < 5000; ++i) {
+            const int t = 36000 + (i * 40) % 36000;
+            const QString linea = QTime(0, 0).addSecs(t).toString("HH:mm:ss") + " " +
+                                  QStringLiteral("K%1").arg(i).leftJustified(15) + " " +
+                                  QStringLiteral("Cuña %1").arg(i).leftJustified(34) +
+                                  " 00:00:30\r\n";
+            a.write(linea.toUtf8());
+        }
+    }
+    SelectoresEdicionDia().guiaComercial = [&](QWidget*, TOpcionesGuiaComercial& o) {
+        o.Archivo = log;
+        o.PorReloj = true;
+        o.BorrarCortes = true;
+        return true;
+    };
+    auto f = Editor();
+    const QStringList antesDeImportar = Dia();
+    guion.mensajes.clear();
+    InstalarVentanaProgress();
+    bool conCancelar = false;
+    QTimer vigia;
+    QObject::connect(&vigia, &QTimer::timeout, [&] {
+        TControlProgress* p = ProgressActual();
+        if (!p || !p->CancelarVisible())
+            return;
+        for (const TControlProgress::TBarra& b : p->Barras())
+            if (b.Texto == "Programando cortes ..." && b.Posicion >= 3) {
+                conCancelar = true;
+                auto* v = dynamic_cast<TTsmfrmProgress*>(&p->Vista());
+                ASSERT_NE(v, nullptr);
+                Clic(Control<QPushButton>(v, QStringLiteral("btnCancelar")));
+            }
+    });
+    vigia.start(5);
+    f->findChild<QAction*>("actImportarGuiaComercial")->trigger();
+    vigia.stop();
+    EstablecerFabricaVistaProgress(nullptr);
+    EXPECT_TRUE(conCancelar);
+    EXPECT_EQ(Dia(), antesDeImportar);
+    ASSERT_FALSE(guion.mensajes.empty());
+    EXPECT_EQ(guion.mensajes.back().texto, "Se canceló la importación de la guía comercial. La "
+                                           "programación del día quedó como estaba.");
+    EXPECT_EQ(f->Lista()->NumeroDeFilas(), antesDeImportar.size());
     CerrarCancelando(f.get());
 }
 

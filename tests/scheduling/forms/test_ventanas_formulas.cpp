@@ -33,6 +33,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -207,6 +208,29 @@ TEST_F(VentanasFormulasTest, ReglaConLineasEditadaEnLaVentanaYLeidaDeLaBase)
     EXPECT_EQ(FilasSQL("SELECT IFNULL(id_regla, 'NULL') FROM Formulas"), QStringList{"NULL"});
 }
 
+// Deleting a rule set from its list is logged like every catalogue delete, with the rule's
+// description; answering No deletes and logs nothing.
+TEST_F(VentanasFormulasTest, BorrarReglaQuedaEnLaActividad)
+{
+    Sql("INSERT INTO reglas (ID, descripcion) VALUES (7, 'Sin repetir')");
+    Sql("INSERT INTO definicion_reglas (id_regla, tipo, Parametro3, texto) VALUES (7, 1, "
+        "'01:00:00', 'Separación')");
+    auto* ventana = TFrmBase::MostrarIncrustada<TfrmReglas>(Anfitrion());
+    ASSERT_TRUE(ventana->Reglas()->Localizar(7));
+    const QStringList antes = Actividad();
+    Guion().respuestas.push_back(mrNo);
+    ventana->actBorrarExecute();
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM reglas").toInt(), 1);
+    EXPECT_EQ(Actividad(), antes);
+    Guion().respuestas.push_back(mrYes);
+    ventana->actBorrarExecute();
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM reglas").toInt(), 0);
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM definicion_reglas").toInt(), 0);
+    EXPECT_EQ(Actividad().mid(antes.size()), QStringList{"Borrar TFrmRegla ID: 7 (Sin repetir)"});
+    EXPECT_EQ(Valor("SELECT Objeto FROM ActivityLog ORDER BY ID DESC LIMIT 1").toString(),
+              "Reglas");
+}
+
 // The selector lists other than the categories are read when their tab is first shown (or the
 // list is first asked for); each artist of a role once, by name.
 TEST_F(VentanasFormulasTest, SelectoresSeLeenAlMostrarSuPestana)
@@ -314,6 +338,39 @@ TEST_F(VentanasFormulasTest, CancelarEnElAvanceDetieneLaSentenciaDelConteo)
     EXPECT_FALSE(f->Edicion().eventos[1].contado);
     EXPECT_EQ(ProgressActual(), nullptr); // the level is closed
     EstablecerFabricaVistaProgress(nullptr);
+}
+
+// Return (or Enter) on a selector's row adds its event as a double click does, and the dialog
+// stays open; the event list's menu opens with the Menu key and Shift+F10.
+TEST_F(VentanasFormulasTest, IntroAgregaElEventoYElMenuAbreConTeclado)
+{
+    std::unique_ptr<TfrmFormula> f(TFrmBase::Crear<TfrmFormula>(nullptr, dm->dbZEL()));
+    f->AsignarModo(4);
+    Mostrar(f.get());
+    QTableWidget* categorias = f->Selector("CATEGORIA");
+    categorias->setFocus();
+    Focar(categorias, 1);
+    const QString segunda = categorias->item(1, 0)->text();
+    QTest::keyClick(categorias, Qt::Key_Return);
+    EXPECT_TRUE(f->isVisible());
+    Focar(categorias, 0);
+    QTest::keyClick(categorias, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_TRUE(f->isVisible());
+    ASSERT_EQ(f->tvEventos()->rowCount(), 2);
+    EXPECT_EQ(f->Edicion().eventos[0].categoria, segunda);
+    EXPECT_EQ(f->Edicion().eventos[1].categoria, categorias->item(0, 0)->text());
+
+    auto* menu = f->findChild<QMenu*>("mnuFormula");
+    ASSERT_NE(menu, nullptr);
+    f->tvEventos()->setFocus();
+    f->tvEventos()->setCurrentCell(0, 1);
+    for (auto [tecla, mods] : {std::pair{Qt::Key_Menu, Qt::KeyboardModifiers(Qt::NoModifier)},
+                               std::pair{Qt::Key_F10, Qt::KeyboardModifiers(Qt::ShiftModifier)}}) {
+        QTest::keyClick(f->tvEventos(), tecla, mods);
+        EXPECT_TRUE(menu->isVisible()) << tecla;
+        menu->hide();
+    }
+    Clic(f.get(), "btnCancelar");
 }
 
 TEST_F(VentanasFormulasTest, FormulaConstruidaEnElEditorSeGuardaComoEscritaAMano)
@@ -431,7 +488,7 @@ TEST_F(VentanasFormulasTest, EditorSinNombreNoGuardaPeroGuardaCorteYUbicacion)
     std::unique_ptr<TfrmFormula> f(TFrmBase::Crear<TfrmFormula>(nullptr, dm->dbZEL()));
     f->AsignarModo(4);
     Mostrar(f.get());
-    f->setGeometry(40, 50, 1100, 700);
+    f->setGeometry(40, 50, 760, 500);
     Clic(f.get(), "btnAceptar");
     EXPECT_TRUE(f->isVisible()); // without a name nothing happens
     Control<QSpinBox>(f.get(), "edDuracionCorte")->setValue(corte + 15);
@@ -440,13 +497,13 @@ TEST_F(VentanasFormulasTest, EditorSinNombreNoGuardaPeroGuardaCorteYUbicacion)
     EXPECT_EQ(Valor("SELECT COUNT(*) FROM Formulas").toInt(), 0);
     EXPECT_EQ(Valor("SELECT DURACIONCOMERCIALES FROM ConfigZELKestro").toInt(), corte + 15);
     const TUbicacionVentana u = LeerUbicacionVentana();
-    EXPECT_EQ(u.geometria.size(), QSize(1100, 700));
+    EXPECT_EQ(u.geometria.size(), QSize(760, 500));
     EXPECT_FALSE(u.maximizada);
     // The next editor opens where the last one was.
     std::unique_ptr<TfrmFormula> g(TFrmBase::Crear<TfrmFormula>(nullptr, dm->dbZEL()));
     g->AsignarModo(4);
     Mostrar(g.get());
-    EXPECT_EQ(g->size(), QSize(1100, 700));
+    EXPECT_EQ(g->size(), QSize(760, 500));
     Clic(g.get(), "btnCancelar");
 }
 

@@ -25,6 +25,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSqlQuery>
@@ -413,6 +414,72 @@ TEST_F(VentanasProgramacionTest, AsignacionDeFormulas)
         });
     EXPECT_EQ(Valor("SELECT COUNT(*) FROM Asignacion WHERE ID_Formula = 2 AND Hora = 5").toInt(),
               3);
+}
+
+// The hours of a set read "00 Hrs." to "23 Hrs." on every page; the formula list's menu
+// ("Editar formula", "Asignar formula a todo el día") opens with the Menu key and with
+// Shift+F10, and what it offers works from there.
+TEST_F(VentanasProgramacionTest, AsignacionHorasConMascaraYMenuDeTeclado)
+{
+    auto* w = TFrmBase::MostrarIncrustada<TfrmAsignacion>(Anfitrion());
+    Sql("INSERT INTO Formulas (ID, nombre) VALUES (2, 'Noche')");
+    w->Formulas()->Refrescar();
+    const auto horas = [w] {
+        TGrid* g = w->Asignaciones()->Grid();
+        const QAbstractItemModel* m = g->Vista()->model();
+        const int columna = g->ColumnasVisiblesEnOrden().value(0);
+        QStringList r{m->headerData(columna, Qt::Horizontal).toString()};
+        for (int fila : {0, 5, 23})
+            r << m->index(fila, columna).data().toString();
+        return r;
+    };
+    const QStringList esperadas{"Hora", "00 Hrs.", "05 Hrs.", "23 Hrs."};
+    EXPECT_EQ(horas(), esperadas);
+    Control<QTabWidget>(w, "pcTipo")->setCurrentIndex(2);
+    QStringList filas;
+    for (int h = 0; h < 24; ++h)
+        filas << QStringLiteral("('2030-01-02', %1)").arg(h);
+    Sql("INSERT INTO AsignacionesEspeciales (Fecha, Hora) VALUES " + filas.join(','));
+    w->CargarAsignacionesEspeciales();
+    w->MostrarAsignaciones();
+    EXPECT_EQ(horas(), esperadas);
+    Control<QTabWidget>(w, "pcTipo")->setCurrentIndex(0);
+
+    QTreeView* formulas = w->Formulas()->Grid()->Vista();
+    ASSERT_TRUE(w->Formulas()->Localizar(2));
+    formulas->setFocus();
+    // What the menu opened by a key offers; the entry named, when given, is chosen.
+    const auto menuConTecla = [&](int tecla, Qt::KeyboardModifiers mods, const QString& elegir) {
+        QStringList visto;
+        QTimer vigia;
+        QObject::connect(&vigia, &QTimer::timeout, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            vigia.stop();
+            QAction* elegida = nullptr;
+            for (QAction* a : menu->actions())
+                if (a->isVisible() && !a->isSeparator()) {
+                    visto << a->text();
+                    if (a->text() == elegir)
+                        elegida = a;
+                }
+            if (elegida)
+                menu->setActiveAction(elegida);
+            QTest::keyClick(menu, elegida ? Qt::Key_Return : Qt::Key_Escape);
+        });
+        vigia.start(5);
+        QTest::keyClick(formulas, Qt::Key(tecla), mods);
+        vigia.stop();
+        return visto;
+    };
+    const QStringList ofrecidas{"Editar formula", "Asignar formula a todo el día"};
+    EXPECT_EQ(menuConTecla(Qt::Key_Menu, Qt::NoModifier, {}), ofrecidas);
+    EXPECT_EQ(menuConTecla(Qt::Key_F10, Qt::ShiftModifier, "Asignar formula a todo el día"),
+              ofrecidas);
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM Asignacion WHERE Dia = 0 AND ID_Formula = 2").toInt(),
+              24);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
 }
 
 } // namespace

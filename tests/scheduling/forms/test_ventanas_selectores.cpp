@@ -14,6 +14,7 @@
 
 #include <QComboBox>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
@@ -129,6 +130,56 @@ TEST_F(VentanasSelectoresTest, ListaDeCancionesDevuelveLaCancionElegida)
     EXPECT_EQ(w->Resultado().ID, sol);
     EXPECT_EQ(w->Resultado().Titulo, QStringLiteral("Sol"));
     (void)mar;
+}
+
+// The song list opens with its columns sized to the songs within the window: at the size the
+// day editor gives it, duration, categories and the last time each song was scheduled are on
+// screen, every column is; in a wider window a long title is whole.
+TEST_F(VentanasSelectoresTest, ListaDeCancionesAbreConSusColumnasEnPantalla)
+{
+    const int rock = Categoria(QStringLiteral("Rock en español de los noventa"));
+    const int baladas = Categoria(QStringLiteral("Baladas románticas"));
+    const QString largo = QStringLiteral("Canción de una noche larga de verano");
+    const int c = Cancion(largo, {rock, baladas}, 245);
+    AsignarArtista(c, Artista(QStringLiteral("Orquesta Sinfónica de la Ciudad")));
+    AsignarArtista(Cancion(QStringLiteral("Mar"), {rock}), Artista(QStringLiteral("Eco")));
+    Sql(QStringLiteral("UPDATE audio SET lastused = '2026-03-08 10:15:00' WHERE ID = %1").arg(c));
+    // The list of that width once fitted (nothing stored at close, so each opening fits).
+    const auto abierta = [this](int ancho) {
+        auto w = Crear<TfrmListaCanciones>();
+        w->resize(ancho, 650);
+        Mostrar(w.get());
+        TGrid* g = w->Lista()->Grid();
+        const int titulo = g->ColumnaDeCampo(QStringLiteral("Titulo"));
+        EXPECT_TRUE(EsperarHasta([&] { return g->Vista()->header()->sectionSize(titulo) != 250; }));
+        return w;
+    };
+    auto w = abierta(900);
+    TGrid* g = w->Lista()->Grid();
+    QHeaderView* h = g->Vista()->header();
+    QStringList fuera;
+    for (int col : g->ColumnasVisiblesEnOrden())
+        if (h->sectionViewportPosition(col) + h->sectionSize(col) > g->Vista()->viewport()->width())
+            fuera << g->Columnas()[col].FieldName;
+    EXPECT_TRUE(fuera.isEmpty()) << fuera.join(',').toStdString();
+    for (const char* campo : {"Duracion", "Categorias", "LastUsed"}) {
+        const int col = g->ColumnaDeCampo(QLatin1String(campo));
+        ASSERT_GE(col, 0) << campo;
+        EXPECT_FALSE(g->Vista()->isColumnHidden(col)) << campo;
+    }
+    ASSERT_TRUE(w->Lista()->Localizar(c));
+    const int ultima = g->ColumnaDeCampo(QStringLiteral("LastUsed"));
+    EXPECT_EQ(g->Modelo()->headerData(ultima, Qt::Horizontal).toString(),
+              QStringLiteral("Última programación"));
+    EXPECT_EQ(g->Vista()->currentIndex().siblingAtColumn(ultima).data().toString(),
+              QStringLiteral("08/03/2026 10:15:00"));
+    w->BorrarConfiguracionDeVistas(w.get());
+    w->close();
+
+    w = abierta(1340);
+    g = w->Lista()->Grid();
+    EXPECT_GE(g->Vista()->header()->sectionSize(g->ColumnaDeCampo(QStringLiteral("Titulo"))),
+              QFontMetrics(g->Vista()->font()).horizontalAdvance(largo));
 }
 
 TEST_F(VentanasSelectoresTest, ListaDeComandosDevuelveComandoYParametro)
