@@ -562,6 +562,9 @@ QWidget* TFrmCancion::CrearArchivos(QWidget* padre)
         if (auto* a = actual())
             a->PisadaVolAudioPrincipal = v;
     });
+    // The talk-over point, its volume and its button only while "Pisada:" is ticked.
+    for (QWidget* w : std::initializer_list<QWidget*>{m_dbePisada, m_seVolumenPisada, setPisada})
+        w->setEnabled(false);
     connect(m_chkPisada, &QCheckBox::toggled, this, [this, actual, setPisada](bool b) {
         m_dbePisada->setEnabled(b);
         m_seVolumenPisada->setEnabled(b);
@@ -1128,6 +1131,8 @@ void TFrmCancion::MostrarPuntos()
     m_chkPisada->setChecked(pisada);
     m_dbePisada->setEnabled(pisada);
     m_seVolumenPisada->setEnabled(pisada);
+    if (auto* marcar = findChild<QPushButton*>(QStringLiteral("btnSetPisaada")))
+        marcar->setEnabled(pisada);
     if (!pisada)
         a.PuntoPisadaDefault = 0;
     m_dbePisada->setValue(std::max(a.PuntoPisadaDefault, 0.0));
