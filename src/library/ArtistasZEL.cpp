@@ -35,6 +35,16 @@ QStringList NombresDeRoles(TZConnection* coneccion)
     return nombres;
 }
 
+QString SQLListaDeArtistas()
+{
+    return QStringLiteral("SELECT ID, Nombre FROM Artistas ORDER BY Nombre");
+}
+
+QString SQLListaDeRoles()
+{
+    return QStringLiteral("SELECT ID, Nombre FROM RolesArtistas ORDER BY Nombre");
+}
+
 void IniciarArtistaNuevo(TDataSet& fila)
 {
     fila.FieldByName(QStringLiteral("UsarTiempoSeparacionArtista")).SetValue(0);

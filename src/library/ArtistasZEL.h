@@ -23,6 +23,9 @@ public:
 const TClaseInterprete& ClaseInterprete();
 // The names of the artists' roles.
 QStringList NombresDeRoles(TZConnection* coneccion);
+// The lookups of the artist chooser (ID, Nombre): every artist and every role, by name.
+QString SQLListaDeArtistas();
+QString SQLListaDeRoles();
 // Defaults of a new artist: no own separation, gender "Ninguno".
 void IniciarArtistaNuevo(TDataSet& fila);
 // A separation time (TiempoSeparacionArtista of an artist or a category) left empty is stored as

@@ -375,6 +375,22 @@ void TCancion::RecalcularInterprete()
     Asignar(QStringLiteral("genero"), CalcularGenero(Artistas));
 }
 
+const QString kArtistaConRolRepetido = QStringLiteral("Ese artista ya tiene ese rol asignado.");
+
+bool ArtistaConRolRepetido(const QList<TArtistaCancion>& artistas, int editado, int artista,
+                           int rol)
+{
+    for (int i = 0; i < artistas.size(); ++i)
+        if (i != editado && artistas[i].ID_Artista == artista && artistas[i].ID_RolArtista == rol)
+            return true;
+    return false;
+}
+
+bool SepararSegunRol(int rol)
+{
+    return rol == 1;
+}
+
 TArtistaCancion ArtistaDeCatalogo(TZConnection* coneccion, int idArtista, int rol, bool separar)
 {
     auto q = AbrirQry(coneccion, QStringLiteral("SELECT Nombre, Genero FROM Artistas WHERE ID = ") +
@@ -568,8 +584,30 @@ void TCancion::QuitarArchivo(int indice)
 
 // ---- Validation and saving
 
+const QString kCancionBorrada =
+    QStringLiteral("La canción ya no existe: otra computadora la borró mientras se editaba; no se "
+                   "guardó nada.");
+
+bool TCancion::Borrada() const
+{
+    return Modo() != TModoItem::Nuevo && ID() >= 0 &&
+           !ExisteFilaSQL(m_coneccion, QStringLiteral("SELECT ID FROM audio WHERE ID = ") +
+                                           QString::number(ID()));
+}
+
+void TCancion::RevisarQueExiste() const
+{
+    if (Borrada())
+        throw EDatabaseError(kCancionBorrada);
+}
+
 bool TCancion::Validar(QStringList& razones)
 {
+    // A song deleted meanwhile is not saved: nothing else is asked.
+    if (Borrada()) {
+        razones << kCancionBorrada;
+        return false;
+    }
     if (Categorias.isEmpty() &&
         m_dialogos.Mensaje(QStringLiteral("No se ha agregado ninguna categoría a la canción. ¿Está "
                                           "seguro de querer guardarla?"),
@@ -634,6 +672,8 @@ int TCancion::Guardar()
 
 void TCancion::AntesDeGuardar()
 {
+    // Before the files are normalised and anything is written.
+    RevisarQueExiste();
     m_erroresNormalizacion.clear();
     Asignar(QStringLiteral("disquera"),
             ObtenerValorSQL(m_coneccion,
@@ -691,6 +731,9 @@ void TCancion::AntesDeGuardar()
 
 void TCancion::DespuesDeGuardar()
 {
+    // The row updated is still there (deleted meanwhile, the update found nothing): the lists
+    // never point at a song that does not exist.
+    RevisarQueExiste();
     const int id = m_edicion->ID();
     const bool nueva = Modo() == TModoItem::Nuevo;
     TEscrituraDetalle artistas{m_coneccion, QStringLiteral("AudioArtistas"), id, {}};

@@ -104,6 +104,14 @@ QString CalcularGenero(const QList<TArtistaCancion>& artistas);
 int CombinarGenero(int actual, int otro);
 // "dd/mm/yyyy -> target".
 QString TextoCambioCategoria(const QDate& fecha, const QString& destino);
+// Another row than `editado` (-1: none) has the artist in the role: the chooser refuses it with
+// kArtistaConRolRepetido. The same artist in another role is allowed.
+bool ArtistaConRolRepetido(const QList<TArtistaCancion>& artistas, int editado, int artista,
+                           int rol);
+extern const QString kArtistaConRolRepetido;
+// A role chosen for an artist takes part in the artist separation exactly when it is the
+// performer's (1).
+bool SepararSegunRol(int rol);
 // An artist of the catalogue with its name and gender (raises when it does not exist).
 TArtistaCancion ArtistaDeCatalogo(TZConnection* coneccion, int idArtista, int rol, bool separar);
 // A category link with its description and, when `cambiar`, its change on the date into the
@@ -128,6 +136,9 @@ bool CueRequiereConfirmacion(double cue, double duracion);
 extern const QString kPreguntaCueMitad;
 // The fade shown for a file: none stays none; above the cue (ms) it becomes 1000.
 std::optional<double> FadeMostrado(std::optional<double> fade, double cue);
+
+// Said when a song being edited was deleted meanwhile (on another computer): nothing is saved.
+extern const QString kCancionBorrada;
 
 // One song being created, edited or shown.
 class TCancion
@@ -190,10 +201,14 @@ public:
     int AgregarArchivo(const QString& archivo, bool buscarCue = true);
     void QuitarArchivo(int indice);
 
-    // Validation as "Aceptar" runs it; the question about no categories is asked here.
+    // Validation as "Aceptar" runs it; the question about no categories is asked here. A song
+    // deleted meanwhile gives kCancionBorrada alone.
     bool Validar(QStringList& razones);
+    // A song being edited whose row is gone from the database.
+    bool Borrada() const;
     // Writes the song, its lists and, for an edited song, its schedule rows from today on; on a
-    // failure everything is put back and the exception raised. Returns the ID.
+    // failure everything is put back and the exception raised (EDatabaseError with
+    // kCancionBorrada when the song was deleted meanwhile). Returns the ID.
     int Guardar();
     // Normalisation failures of the last save (empty when none).
     QString ErroresNormalizacion() const { return m_erroresNormalizacion; }
@@ -203,6 +218,7 @@ public:
 
 private:
     void CargarListas(int id);
+    void RevisarQueExiste() const;
     void ActualizarProgramaciones(int id);
     int SiguienteTemporal() { return m_temporal--; }
 

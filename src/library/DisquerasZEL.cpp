@@ -20,6 +20,11 @@ const TClaseCodigoSonoro& ClaseCodigoSonoro()
     return clase;
 }
 
+QString SQLCodigosSonoros()
+{
+    return QStringLiteral("SELECT ID, Nombre FROM CodigosSonoros ORDER BY Nombre");
+}
+
 QString SQLDisqueras()
 {
     return QStringLiteral("SELECT * FROM Disqueras ORDER BY nombre");

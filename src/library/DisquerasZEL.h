@@ -25,6 +25,8 @@ public:
     void GetColumnDefinitions(TColumnDefinitionArray& columnas) const override;
 };
 const TClaseCodigoSonoro& ClaseCodigoSonoro();
+// The sound codes' lookup (ID, Nombre), by name.
+QString SQLCodigosSonoros();
 
 // The labels (all, by name) and the songs of one label (never those of TipoAudio 2).
 QString SQLDisqueras();

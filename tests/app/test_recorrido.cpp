@@ -87,7 +87,7 @@ protected:
                      }},
                     {"TFrmAgregarInterpreteACancion",
                      [&](QWidget* w) {
-                         auto* cbo = Control<QComboBox>(w, "cboArtista");
+                         auto* cbo = Control<QComboBox>(w, "cboInterprete");
                          cbo->setCurrentIndex(cbo->findData(artista));
                          Clic(w, "btnAceptar");
                      }},

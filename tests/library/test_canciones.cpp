@@ -280,6 +280,53 @@ TEST_F(CancionesTest, UnGuardadoFallidoNoQuitaNadaALaCancion)
         QStringList{QString::number(beto)});
 }
 
+// A song deleted on another computer while it was being edited is not saved: validation says
+// so, and a save that gets past it (the song deleted in between) stores nothing, no link row
+// pointing at a song that does not exist.
+TEST_F(CancionesTest, CancionBorradaEnOtraComputadoraNoSeGuarda)
+{
+    const int id = Guardada("Se va");
+    const QString enlaces =
+        QStringLiteral("SELECT (SELECT COUNT(*) FROM AudioArtistas WHERE ID_Audio = %1) + (SELECT "
+                       "COUNT(*) FROM AudioCategorias WHERE ID_Audio = %1) + (SELECT COUNT(*) FROM "
+                       "AudioCodigosSonoros WHERE ID_Audio = %1) + (SELECT COUNT(*) FROM "
+                       "AudioArchivos WHERE ID_Audio = %1) + (SELECT COUNT(*) FROM audio WHERE ID "
+                       "= %1)")
+            .arg(id);
+    TCancion c(Coneccion(), *guion);
+    c.Cargar(id);
+    c.Asignar("Titulo", "Cambiado");
+    c.AgregarArtista(beto, 2, false);
+    c.AgregarArchivo(Audio("borrada.wav"), false);
+    // The other computer deletes it as the song list does (on its own connection).
+    for (const char* tabla :
+         {"audio", "audioCategorias", "audioCodigossonoros", "audioArtistas", "audioArchivos"})
+        Sql(QStringLiteral("DELETE FROM %1 WHERE %2 = %3")
+                .arg(QLatin1String(tabla),
+                     QLatin1String(QByteArray(tabla) == "audio" ? "id" : "id_audio"))
+                .arg(id));
+    ASSERT_EQ(Valor(enlaces).toInt(), 0);
+    EXPECT_TRUE(c.Borrada());
+    QStringList razones;
+    EXPECT_FALSE(c.Validar(razones));
+    EXPECT_EQ(razones, QStringList{kCancionBorrada});
+    EXPECT_TRUE(guion->mensajes.empty()); // nothing else is asked
+    try {
+        c.Guardar();
+        ADD_FAILURE() << "the save of a deleted song went through";
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(e.Message(), kCancionBorrada);
+    }
+    EXPECT_EQ(Valor(enlaces).toInt(), 0);
+    // A song that exists is not affected.
+    auto otra = NuevaCancion("Se queda");
+    EXPECT_FALSE(otra->Borrada());
+    const int idOtra = otra->Guardar();
+    TCancion editada(Coneccion(), *guion);
+    editada.Cargar(idOtra);
+    EXPECT_FALSE(editada.Borrada());
+}
+
 TEST_F(CancionesTest, TipoDeAudioYGeneroDeLosInterpretes)
 {
     const int vestidura = Categoria("Ids", false, true);

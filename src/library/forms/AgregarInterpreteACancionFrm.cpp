@@ -1,22 +1,27 @@
 #include "AgregarInterpreteACancionFrm.h"
 
-#include "TsmDBUtils.h"
+#include "ArtistasZEL.h"
+#include "EnlaceDatos.h"
+#include "InterpreteFrm.h"
+#include "ListasBiblioteca.h"
 #include "tsmDialogos.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QLabel>
+#include <QPushButton>
 
 #include <memory>
 
 namespace {
-void Llenar(QComboBox* cbo, TZConnection* coneccion, const QString& sql)
+void Llenar(QComboBox* cbo, const TOpcionesLista& opciones)
 {
+    const QSignalBlocker bloqueo(cbo);
     cbo->clear();
-    auto q = AbrirQry(coneccion, sql);
-    for (; !q->Eof(); q->Next())
-        cbo->addItem(q->Fields(1).AsString(), q->Fields(0).AsInteger());
+    for (const auto& [clave, texto] : opciones)
+        cbo->addItem(texto, clave);
+    cbo->setCurrentIndex(-1);
 }
 } // namespace
 
@@ -25,49 +30,80 @@ TFrmAgregarInterpreteACancion::TFrmAgregarInterpreteACancion(QWidget* owner)
 {
     setObjectName(QStringLiteral("FrmAgregarInterpreteACancion"));
     setWindowTitle(QStringLiteral("Seleccionar artista..."));
-    resize(420, 160);
+    resize(480, 170);
     auto* capa = new QFormLayout(pnlMain());
-    m_cboArtista = new QComboBox(pnlMain());
-    m_cboArtista->setObjectName(QStringLiteral("cboArtista"));
-    m_cboArtista->setEditable(true);
-    m_cboArtista->setInsertPolicy(QComboBox::NoInsert);
-    m_cboRol = new QComboBox(pnlMain());
-    m_cboRol->setObjectName(QStringLiteral("cboRol"));
-    m_chkSeparar = new QCheckBox(QStringLiteral("Usar para &separación de artistas"), pnlMain());
+    m_cboInterprete = new QComboBox(pnlMain());
+    m_cboInterprete->setObjectName(QStringLiteral("cboInterprete"));
+    // Typing finds an artist of the list; nothing typed is added to it.
+    m_cboInterprete->setEditable(true);
+    m_cboInterprete->setInsertPolicy(QComboBox::NoInsert);
+    m_cboInterprete->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_btnInterpreteAgregar =
+        new QPushButton(QStringLiteral("&Dar de alta un nuevo intérprete ..."), pnlMain());
+    m_btnInterpreteAgregar->setObjectName(QStringLiteral("btnInterpreteAgregar"));
+    m_btnInterpreteAgregar->setAutoDefault(false);
+    connect(m_btnInterpreteAgregar, &QPushButton::clicked, this, [this] { NuevoInterprete(); });
+    m_cboRolArtista = new QComboBox(pnlMain());
+    m_cboRolArtista->setObjectName(QStringLiteral("cboRolArtista"));
+    m_chkSeparar = new QCheckBox(QStringLiteral("&Separar del mismo artista"), pnlMain());
     m_chkSeparar->setObjectName(QStringLiteral("chkSeparar"));
-    auto* lblArtista = new QLabel(QStringLiteral("&Artista:"), pnlMain());
-    lblArtista->setObjectName(QStringLiteral("lblArtista"));
-    lblArtista->setBuddy(m_cboArtista);
+    // Choosing a role decides the separation; a preset (Mostrar) keeps the row's own flag.
+    connect(m_cboRolArtista, &QComboBox::currentIndexChanged, this, [this](int i) {
+        if (!m_mostrando && i >= 0)
+            m_chkSeparar->setChecked(SepararSegunRol(m_cboRolArtista->itemData(i).toInt()));
+    });
+    auto* lblInterprete = new QLabel(QStringLiteral("Ar&tista:"), pnlMain());
+    lblInterprete->setObjectName(QStringLiteral("lblInterprete"));
+    lblInterprete->setBuddy(m_cboInterprete);
     auto* lblRol = new QLabel(QStringLiteral("&Rol:"), pnlMain());
-    lblRol->setObjectName(QStringLiteral("lblRol"));
-    lblRol->setBuddy(m_cboRol);
-    capa->addRow(lblArtista, m_cboArtista);
-    capa->addRow(lblRol, m_cboRol);
-    capa->addRow(m_chkSeparar);
+    lblRol->setObjectName(QStringLiteral("lblRolArtista"));
+    lblRol->setBuddy(m_cboRolArtista);
+    NombrarDesdeEtiqueta(lblInterprete);
+    NombrarDesdeEtiqueta(lblRol);
+    capa->addRow(lblInterprete, m_cboInterprete);
+    capa->addRow(QString(), m_btnInterpreteAgregar);
+    capa->addRow(lblRol, m_cboRolArtista);
+    capa->addRow(QString(), m_chkSeparar);
 }
 
 void TFrmAgregarInterpreteACancion::Cargar(const QList<TArtistaCancion>& lista, int editado)
 {
     m_lista = lista;
     m_editado = editado;
-    Llenar(m_cboArtista, ObtenerConeccion(),
-           QStringLiteral("SELECT ID, Nombre FROM Artistas ORDER BY Nombre"));
-    Llenar(m_cboRol, ObtenerConeccion(),
-           QStringLiteral("SELECT ID, Nombre FROM RolesArtistas ORDER BY ID"));
+    LlenarArtistas();
+    Llenar(m_cboRolArtista, OpcionesDeConsulta(ObtenerConeccion(), SQLListaDeRoles()));
+}
+
+void TFrmAgregarInterpreteACancion::LlenarArtistas()
+{
+    Llenar(m_cboInterprete, OpcionesDeConsulta(ObtenerConeccion(), SQLListaDeArtistas()));
 }
 
 void TFrmAgregarInterpreteACancion::Mostrar(int artista, int rol, bool separar)
 {
-    m_cboArtista->setCurrentIndex(m_cboArtista->findData(artista));
-    m_cboRol->setCurrentIndex(m_cboRol->findData(rol));
+    m_mostrando = true;
+    m_cboInterprete->setCurrentIndex(m_cboInterprete->findData(artista));
+    m_cboRolArtista->setCurrentIndex(m_cboRolArtista->findData(rol));
     m_chkSeparar->setChecked(separar);
+    m_mostrando = false;
 }
 
 void TFrmAgregarInterpreteACancion::Leer(int& artista, int& rol, bool& separar) const
 {
-    artista = m_cboArtista->currentIndex() < 0 ? -1 : m_cboArtista->currentData().toInt();
-    rol = m_cboRol->currentIndex() < 0 ? -1 : m_cboRol->currentData().toInt();
+    // The artist whose name is typed or chosen; a name not in the list is no choice.
+    const int i = m_cboInterprete->findText(m_cboInterprete->currentText(), Qt::MatchFixedString);
+    artista = i < 0 ? -1 : m_cboInterprete->itemData(i).toInt();
+    rol = m_cboRolArtista->currentIndex() < 0 ? -1 : m_cboRolArtista->currentData().toInt();
     separar = m_chkSeparar->isChecked();
+}
+
+void TFrmAgregarInterpreteACancion::NuevoInterprete()
+{
+    const int id = TFrmItem::NewItem<TFrmInterprete>(ObtenerConeccion());
+    if (id <= 0)
+        return;
+    LlenarArtistas();
+    m_cboInterprete->setCurrentIndex(m_cboInterprete->findData(id));
 }
 
 bool TFrmAgregarInterpreteACancion::Validar(QStringList& errores)
@@ -79,9 +115,8 @@ bool TFrmAgregarInterpreteACancion::Validar(QStringList& errores)
         errores << QStringLiteral("No se ha seleccionado un artista.");
     if (rol < 0)
         errores << QStringLiteral("No se ha seleccionado el rol del artista.");
-    for (int i = 0; i < m_lista.size(); ++i)
-        if (i != m_editado && m_lista[i].ID_Artista == artista && m_lista[i].ID_RolArtista == rol)
-            errores << QStringLiteral("El artista ya está agregado con ese rol.");
+    if (artista >= 0 && rol >= 0 && ArtistaConRolRepetido(m_lista, m_editado, artista, rol))
+        errores << kArtistaConRolRepetido;
     return errores.isEmpty();
 }
 

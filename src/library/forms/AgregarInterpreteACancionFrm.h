@@ -5,9 +5,11 @@
 
 class QCheckBox;
 class QComboBox;
+class QPushButton;
 
 // The artist chooser of the song editor and mass editing: an artist, its role and whether it
-// counts for the artist separation. The same artist in the same role twice is refused.
+// counts for the artist separation (ticked exactly when the performer's role is chosen). A new
+// artist can be created from it. The same artist in the same role twice is refused.
 class TFrmAgregarInterpreteACancion : public TFrmOKCancel
 {
     Q_OBJECT
@@ -20,18 +22,27 @@ public:
                        bool& separar);
 
     void Cargar(const QList<TArtistaCancion>& lista, int editado);
+    // Presets the choice (the role does not change the given separation flag here).
     void Mostrar(int artista, int rol, bool separar);
     void Leer(int& artista, int& rol, bool& separar) const;
-    QComboBox* cboArtista() const { return m_cboArtista; }
-    QComboBox* cboRol() const { return m_cboRol; }
+    // "Dar de alta un nuevo intérprete ...": the artist form; a new artist is listed and chosen.
+    void NuevoInterprete();
+
+    QComboBox* cboInterprete() const { return m_cboInterprete; }
+    QComboBox* cboRolArtista() const { return m_cboRolArtista; }
     QCheckBox* chkSeparar() const { return m_chkSeparar; }
+    QPushButton* btnInterpreteAgregar() const { return m_btnInterpreteAgregar; }
 
     bool Validar(QStringList& errores) override;
 
 private:
+    void LlenarArtistas();
+
     QList<TArtistaCancion> m_lista;
     int m_editado = -1;
-    QComboBox* m_cboArtista;
-    QComboBox* m_cboRol;
+    bool m_mostrando = false;
+    QComboBox* m_cboInterprete;
+    QComboBox* m_cboRolArtista;
     QCheckBox* m_chkSeparar;
+    QPushButton* m_btnInterpreteAgregar;
 };

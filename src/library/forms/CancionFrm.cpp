@@ -5,7 +5,9 @@
 #include "CategoriaDeCancionFrm.h"
 #include "DisqueraFrm.h"
 #include "FraHistoria.h"
-#include "SelectItemFrm.h"
+#include "ListasBiblioteca.h"
+#include "SeleccionarCodigoSonoroFrm.h"
+#include "TGrid.h"
 #include "TModeloGrid.h"
 #include "TsmAudioProgress.h"
 #include "TsmDBUtils.h"
@@ -44,6 +46,7 @@
 #include <QSyntaxHighlighter>
 #include <QTabWidget>
 #include <QTimer>
+#include <QTreeView>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -92,11 +95,13 @@ QPushButton* Boton(QWidget* padre, const QString& nombre, const QString& texto)
     return b;
 }
 
+// A label with its editor as buddy; the editor is named after it.
 QLabel* Etiqueta(QWidget* padre, const QString& nombre, const QString& texto, QWidget* buddy)
 {
     auto* l = new QLabel(texto, padre);
     l->setObjectName(nombre);
     l->setBuddy(buddy);
+    NombrarDesdeEtiqueta(l);
     return l;
 }
 
@@ -121,6 +126,15 @@ QComboBox* UnoACinco(QWidget* padre, const QString& nombre, bool estrellas)
 
 } // namespace
 
+namespace {
+bool g_sinDispositivoAvisado = false;
+} // namespace
+
+void TFrmCancion::OlvidarAvisoSinDispositivo()
+{
+    g_sinDispositivoAvisado = false;
+}
+
 const QString kErrorInicializarReproductor =
     QStringLiteral("Hubo un error al inicializar el reproductor, revise su tarjeta de sonido");
 
@@ -135,7 +149,8 @@ TFrmCancion::TFrmCancion(QWidget* owner)
     , m_tmrPisadaSample(new QTimer(this))
 {
     setObjectName(QStringLiteral("FrmCancion"));
-    resize(1100, 760);
+    // Fits a 1366×768 screen with its buttons.
+    resize(1200, 680);
     // The form's own pages replace the plain "Datos generales" of the item form.
     auto* datos = CrearDatosGenerales();
     CapaDatos()->addRow(datos);
@@ -145,6 +160,7 @@ TFrmCancion::TFrmCancion(QWidget* owner)
     auto* historia = new QVBoxLayout(m_tsHistoria);
     m_fraHistoria = new TFraHistoria(m_tsHistoria);
     m_fraHistoria->setObjectName(QStringLiteral("FraHistoria"));
+    Nombrar(m_fraHistoria->dbtvHistoria()->Vista(), QStringLiteral("Historia de la canción"));
     historia->addWidget(m_fraHistoria);
     PageControl()->insertTab(2, m_tsHistoria, QStringLiteral("Historia"));
     // A saved song's last 15 scheduled days, read when the page is shown.
@@ -203,15 +219,20 @@ void TFrmCancion::FormCreate()
 {
     TFrmItem::FormCreate();
     m_cancion = std::make_unique<TCancion>(Edicion(), Dialogos());
-    // Without a sound device the editor works without its player.
+    // Without a sound device the editor only cannot be listened to: the player opens the files
+    // on the engine's silent output, so that their duration, cue and waveform are still read.
+    // The user is told once per run.
     TMotorAudio& motor = TMotorAudio::Instancia();
     m_sinReproductor = !motor.Inicializado(-1) && motor.Inicializar(-1) < 1;
     if (m_sinReproductor) {
-        for (const char* nombre :
-             {"btnPlay", "btnPause", "btnStop", "btnSetIntro", "btnSetCue", "btnAutoCue"})
+        m_player->SetAudioDeviceIndex(0);
+        for (const char* nombre : {"btnPlay", "btnPause", "btnStop"})
             if (auto* b = findChild<QPushButton*>(QLatin1String(nombre)))
                 b->setEnabled(false);
-        Dialogos().Mensaje(kErrorInicializarReproductor, TTipoMensaje::Error, mbOK);
+        if (!g_sinDispositivoAvisado) {
+            g_sinDispositivoAvisado = true;
+            Dialogos().Mensaje(kErrorInicializarReproductor, TTipoMensaje::Error, mbOK);
+        }
     }
     PageControl()->setTabText(1, QStringLiteral("Vigencia y horarios permitidos"));
     const TConfiguracionKestro& c = ConfiguracionKestro();
@@ -258,6 +279,8 @@ QWidget* TFrmCancion::CrearDatosGenerales()
     m_cboTabKestro->setEditable(true);
     m_edTitulo = new QLineEdit(panel);
     m_edTitulo->setObjectName(QStringLiteral("edTitulo"));
+    // Key, playout tab and title share one row.
+    m_edClave->setMaximumWidth(140);
     arriba->addWidget(
         Etiqueta(panel, QStringLiteral("lblClave"), QStringLiteral("C&lave:"), m_edClave), 0, 0);
     arriba->addWidget(m_edClave, 0, 1);
@@ -266,11 +289,13 @@ QWidget* TFrmCancion::CrearDatosGenerales()
     arriba->addWidget(m_lblTabKestro, 0, 2);
     arriba->addWidget(m_cboTabKestro, 0, 3);
     arriba->addWidget(
-        Etiqueta(panel, QStringLiteral("lblTitulo"), QStringLiteral("&Título:"), m_edTitulo), 1, 0);
-    arriba->addWidget(m_edTitulo, 1, 1, 1, 3);
+        Etiqueta(panel, QStringLiteral("lblTitulo"), QStringLiteral("&Título:"), m_edTitulo), 0, 4);
+    arriba->addWidget(m_edTitulo, 0, 5);
+    arriba->setColumnStretch(5, 1);
     Enlace().Enlazar(m_edClave, QStringLiteral("Clave"));
     Enlace().Enlazar(m_edTitulo, QStringLiteral("Titulo"));
-    connect(m_edTitulo, &QLineEdit::textEdited, this,
+    // Also a title set other than by typing (a screen reader) reaches the display.
+    connect(m_edTitulo, &QLineEdit::textChanged, this,
             [this](const QString& t) { m_progreso->SetTitle(t); });
     capa->addLayout(arriba, 0, 0, 1, 2);
     capa->addWidget(CrearArtistas(panel), 1, 0);
@@ -290,7 +315,7 @@ QWidget* TFrmCancion::CrearArtistas(QWidget* padre)
     m_edInterpreteAMostrar = new QLineEdit(caja);
     m_edInterpreteAMostrar->setObjectName(QStringLiteral("edInterpreteAMostrar"));
     Enlace().Enlazar(m_edInterpreteAMostrar, QStringLiteral("InterpreteAMostrar"));
-    connect(m_edInterpreteAMostrar, &QLineEdit::textEdited, this,
+    connect(m_edInterpreteAMostrar, &QLineEdit::textChanged, this,
             [this](const QString& t) { m_progreso->SetPerformer(t); });
     m_dbtvArtistas = new QTreeWidget(caja);
     m_dbtvArtistas->setObjectName(QStringLiteral("dbtvArtistas"));
@@ -298,34 +323,52 @@ QWidget* TFrmCancion::CrearArtistas(QWidget* padre)
         {QStringLiteral("Nombre"), QStringLiteral("Rol"), QStringLiteral("Separar")});
     m_dbtvArtistas->setRootIsDecorated(false);
     m_dbtvArtistas->header()->resizeSection(0, 220);
+    m_dbtvArtistas->setAccessibleName(QStringLiteral("Artistas"));
     auto* botones = new QVBoxLayout;
-    const auto boton = [&](const char* nombre, const QString& texto, auto accion) {
+    // Each button works on the song as the editors show it (also text set other than by
+    // typing), then shows the artists, the shown performer and the gender again.
+    const auto boton = [&](const char* nombre, const QString& texto, const QString& accesible,
+                           auto accion) {
         auto* b = Boton(caja, QString::fromLatin1(nombre), texto);
-        connect(b, &QPushButton::clicked, this, accion);
+        b->setAccessibleName(accesible);
+        connect(b, &QPushButton::clicked, this, [this, accion] {
+            Enlace().Tomar();
+            accion();
+        });
         botones->addWidget(b);
+        return b;
     };
     boton("btnAgregarArtista", QStringLiteral("Agregar intérprete ..."),
-          [this] { AgregarArtista(); });
-    boton("btnQuitarArtista", QStringLiteral("Quitar"), [this] {
+          QStringLiteral("Agregar intérprete"), [this] { AgregarArtista(); });
+    boton("btnQuitarArtista", QStringLiteral("Quitar"), QStringLiteral("Quitar artista"), [this] {
         if (auto* i = m_dbtvArtistas->currentItem()) {
             m_cancion->QuitarArtista(m_dbtvArtistas->indexOfTopLevelItem(i));
             MostrarArtistas();
         }
     });
-    boton("btnEditarArtista", QStringLiteral("Editar ..."), [this] { EditarArtista(); });
-    boton("btnCalcularInterprete", QStringLiteral("Calcular intérprete"), [this] {
-        m_cancion->RecalcularInterprete();
-        MostrarArtistas();
-    });
-    for (const auto& [nombre, texto, delta] :
-         {std::tuple("btnSubir", "Subir", -1), std::tuple("btnBajar", "Bajar", 1)})
-        boton(nombre, QString::fromLatin1(texto), [this, delta] {
-            const int i = m_dbtvArtistas->indexOfTopLevelItem(m_dbtvArtistas->currentItem());
-            if (m_cancion->MoverArtista(i, delta)) {
-                MostrarArtistas();
-                m_dbtvArtistas->setCurrentItem(m_dbtvArtistas->topLevelItem(i + delta));
-            }
-        });
+    boton("btnEditarArtista", QStringLiteral("Editar ..."), QStringLiteral("Editar artista"),
+          [this] { EditarArtista(); });
+    boton("btnCalcularInterprete", QStringLiteral("Calcular intérprete"),
+          QStringLiteral("Calcular intérprete"), [this] {
+              m_cancion->RecalcularInterprete();
+              MostrarArtistas();
+          });
+    // "Subir" and "Bajar" side by side.
+    auto* orden = new QHBoxLayout;
+    for (const auto& [nombre, texto, accesible, delta] :
+         {std::tuple("btnSubir", "Subir", "Subir artista", -1),
+          std::tuple("btnBajar", "Bajar", "Bajar artista", 1)})
+        orden->addWidget(boton(
+            nombre, QString::fromLatin1(texto), QString::fromLatin1(accesible), [this, delta] {
+                const int i = m_dbtvArtistas->indexOfTopLevelItem(m_dbtvArtistas->currentItem());
+                if (m_cancion->MoverArtista(i, delta)) {
+                    MostrarArtistas();
+                    m_dbtvArtistas->setCurrentItem(m_dbtvArtistas->topLevelItem(i + delta));
+                }
+            }));
+    for (int i = 0; i < orden->count(); ++i)
+        botones->removeWidget(orden->itemAt(i)->widget());
+    botones->addLayout(orden);
     botones->addStretch();
     capa->addWidget(Etiqueta(caja, QStringLiteral("lblInterpreteAMostrar"),
                              QStringLiteral("Texto a mostrar como &interprete:"),
@@ -334,7 +377,10 @@ QWidget* TFrmCancion::CrearArtistas(QWidget* padre)
     capa->addWidget(m_edInterpreteAMostrar, 0, 1);
     capa->addWidget(m_dbtvArtistas, 1, 0, 1, 2);
     capa->addLayout(botones, 1, 2);
-    connect(m_dbtvArtistas, &QTreeWidget::itemDoubleClicked, this, [this] { EditarArtista(); });
+    connect(m_dbtvArtistas, &QTreeWidget::itemDoubleClicked, this, [this] {
+        Enlace().Tomar();
+        EditarArtista();
+    });
     return caja;
 }
 
@@ -348,11 +394,15 @@ QWidget* TFrmCancion::CrearCategorias(QWidget* padre)
     m_dbtvCategorias->setHeaderLabels(
         {QStringLiteral("Categoría"), QStringLiteral("Cambio automático")});
     m_dbtvCategorias->setRootIsDecorated(false);
+    m_dbtvCategorias->setAccessibleName(QStringLiteral("Categorías"));
     auto* botones = new QVBoxLayout;
     auto* agregar =
         Boton(caja, QStringLiteral("btnAgregarCategoria"), QStringLiteral("Agregar categoria ..."));
     auto* quitar = Boton(caja, QStringLiteral("btnQuitarCategoria"), QStringLiteral("Quitar"));
     auto* editar = Boton(caja, QStringLiteral("btnEditarCategoria"), QStringLiteral("Editar ..."));
+    agregar->setAccessibleName(QStringLiteral("Agregar categoría"));
+    quitar->setAccessibleName(QStringLiteral("Quitar categoría"));
+    editar->setAccessibleName(QStringLiteral("Editar categoría"));
     connect(agregar, &QPushButton::clicked, this, [this] { AgregarCategoria(); });
     connect(editar, &QPushButton::clicked, this, [this] { EditarCategoria(); });
     connect(quitar, &QPushButton::clicked, this, [this] {
@@ -378,6 +428,7 @@ QWidget* TFrmCancion::CrearArchivos(QWidget* padre)
     m_dbtvArchivos = new QListWidget(caja);
     m_dbtvArchivos->setObjectName(QStringLiteral("dbtvArchivos"));
     m_dbtvArchivos->setMaximumHeight(70);
+    m_dbtvArchivos->setAccessibleName(QStringLiteral("Archivos"));
     auto* agregar =
         Boton(caja, QStringLiteral("btnAgregarArchivo"), QStringLiteral("Agregar archivo ..."));
     auto* borrar =
@@ -409,6 +460,12 @@ QWidget* TFrmCancion::CrearArchivos(QWidget* padre)
     m_btnPlay = Boton(caja, QStringLiteral("btnPlay"), QStringLiteral("▶"));
     m_btnPause = Boton(caja, QStringLiteral("btnPause"), QStringLiteral("❚❚"));
     auto* stop = Boton(caja, QStringLiteral("btnStop"), QStringLiteral("■"));
+    // The glyphs say nothing to a screen reader: each button is named by what it does.
+    for (const auto& [b, nombre] : {std::pair(m_btnPlay, "Reproducir"),
+                                    std::pair(m_btnPause, "Pausa"), std::pair(stop, "Detener")}) {
+        b->setAccessibleName(QString::fromUtf8(nombre));
+        b->setToolTip(QString::fromUtf8(nombre));
+    }
     connect(m_btnPlay, &QPushButton::clicked, this, [this] { Play(); });
     connect(m_btnPause, &QPushButton::clicked, this, [this] { Pause(); });
     connect(stop, &QPushButton::clicked, this, [this] { Stop(); });
@@ -433,6 +490,10 @@ QWidget* TFrmCancion::CrearArchivos(QWidget* padre)
     auto* autoCue = Boton(caja, QStringLiteral("btnAutoCue"), QStringLiteral("Auto"));
     autoCue->setToolTip(QStringLiteral("Encuentra el CUE automáticamente."));
     auto* setPisada = Boton(caja, QStringLiteral("btnSetPisaada"), QStringLiteral("Marcar"));
+    setIntro->setAccessibleName(QStringLiteral("Marcar intro"));
+    setCue->setAccessibleName(QStringLiteral("Marcar cue"));
+    setPisada->setAccessibleName(QStringLiteral("Marcar pisada"));
+    autoCue->setAccessibleName(QStringLiteral("Cue automático"));
     connect(setIntro, &QPushButton::clicked, this, [this] { SetIntro(); });
     connect(setCue, &QPushButton::clicked, this, [this] { SetCue(); });
     connect(autoCue, &QPushButton::clicked, this, [this] { AutoCue(); });
@@ -447,24 +508,30 @@ QWidget* TFrmCancion::CrearArchivos(QWidget* padre)
     m_chkFade->setObjectName(QStringLiteral("chkFade"));
     m_slFadeOut = new QSlider(Qt::Horizontal, caja);
     m_slFadeOut->setObjectName(QStringLiteral("slFadeOut"));
-    capa->addWidget(
-        Etiqueta(caja, QStringLiteral("lblIntro"), QStringLiteral("I&ntro:"), m_seIntro), 4, 0);
-    capa->addWidget(m_seIntro, 4, 1);
-    capa->addWidget(setIntro, 4, 2);
-    capa->addWidget(Etiqueta(caja, QStringLiteral("lblCue"), QStringLiteral("C&ue:"), m_seCue), 5,
-                    0);
-    capa->addWidget(m_seCue, 5, 1);
-    capa->addWidget(setCue, 5, 2);
-    capa->addWidget(autoCue, 5, 3);
-    capa->addWidget(m_chkPisada, 6, 0);
-    capa->addWidget(m_dbePisada, 6, 1);
-    capa->addWidget(setPisada, 6, 2);
-    capa->addWidget(Etiqueta(caja, QStringLiteral("lblVolumenPisada"), QStringLiteral("&Volumen:"),
-                             m_seVolumenPisada),
-                    6, 3);
-    capa->addWidget(m_seVolumenPisada, 6, 4);
-    capa->addWidget(m_chkFade, 7, 0);
-    capa->addWidget(m_slFadeOut, 7, 1, 1, 4);
+    // The points in two rows: intro and cue; talk-over with its volume, and the fade.
+    auto* puntos = new QHBoxLayout;
+    puntos->addWidget(
+        Etiqueta(caja, QStringLiteral("lblIntro"), QStringLiteral("I&ntro:"), m_seIntro));
+    puntos->addWidget(m_seIntro);
+    puntos->addWidget(setIntro);
+    puntos->addSpacing(12);
+    puntos->addWidget(Etiqueta(caja, QStringLiteral("lblCue"), QStringLiteral("C&ue:"), m_seCue));
+    puntos->addWidget(m_seCue);
+    puntos->addWidget(setCue);
+    puntos->addWidget(autoCue);
+    puntos->addStretch();
+    capa->addLayout(puntos, 4, 0, 1, 6);
+    auto* pisada = new QHBoxLayout;
+    pisada->addWidget(m_chkPisada);
+    pisada->addWidget(m_dbePisada);
+    pisada->addWidget(setPisada);
+    pisada->addWidget(Etiqueta(caja, QStringLiteral("lblVolumenPisada"),
+                               QStringLiteral("&Volumen:"), m_seVolumenPisada));
+    pisada->addWidget(m_seVolumenPisada);
+    pisada->addSpacing(12);
+    pisada->addWidget(m_chkFade);
+    pisada->addWidget(m_slFadeOut, 1);
+    capa->addLayout(pisada, 5, 0, 1, 6);
 
     const auto actual = [this]() -> TArchivoCancion* {
         const int i = ArchivoActual();
@@ -495,6 +562,9 @@ QWidget* TFrmCancion::CrearArchivos(QWidget* padre)
         if (auto* a = actual())
             a->PisadaVolAudioPrincipal = v;
     });
+    // The talk-over point, its volume and its button only while "Pisada:" is ticked.
+    for (QWidget* w : std::initializer_list<QWidget*>{m_dbePisada, m_seVolumenPisada, setPisada})
+        w->setEnabled(false);
     connect(m_chkPisada, &QCheckBox::toggled, this, [this, actual, setPisada](bool b) {
         m_dbePisada->setEnabled(b);
         m_seVolumenPisada->setEnabled(b);
@@ -520,15 +590,20 @@ QWidget* TFrmCancion::CrearAtributos(QWidget* padre)
     auto* caja = new QGroupBox(padre);
     caja->setObjectName(QStringLiteral("grpAtributos"));
     auto* capa = new QGridLayout(caja);
-    int fila = 0;
+    // Two columns of attributes (the first five, then the rest), the sound codes below.
+    int fila = 0, columna = 0;
     const auto agregar = [&](const char* nombre, const QString& texto, QWidget* editor,
                              QWidget* extra = nullptr) {
+        if (fila == 5) {
+            fila = 0;
+            columna = 3;
+        }
         capa->addWidget(Etiqueta(caja, QStringLiteral("lbl") + QString::fromLatin1(nombre).mid(3),
                                  texto, editor),
-                        fila, 0);
-        capa->addWidget(editor, fila, 1);
+                        fila, columna);
+        capa->addWidget(editor, fila, columna + 1);
         if (extra)
-            capa->addWidget(extra, fila, 2);
+            capa->addWidget(extra, fila, columna + 2);
         ++fila;
     };
     auto* genero = new QLineEdit(caja);
@@ -549,6 +624,8 @@ QWidget* TFrmCancion::CrearAtributos(QWidget* padre)
     m_cmbDisquera->setObjectName(QStringLiteral("cmbDisquera"));
     auto* nueva = Boton(caja, QStringLiteral("btnNuevaDisquera"), QStringLiteral("..."));
     nueva->setToolTip(QStringLiteral("Nueva disquera"));
+    nueva->setAccessibleName(nueva->toolTip());
+    nueva->setMaximumWidth(32);
     connect(nueva, &QPushButton::clicked, this, [this] { NuevaDisquera(); });
     agregar("cmbDisquera", QStringLiteral("Dis&quera:"), m_cmbDisquera, nueva);
     auto* album = new QLineEdit(caja);
@@ -582,6 +659,8 @@ QWidget* TFrmCancion::CrearAtributos(QWidget* padre)
         Boton(caja, QStringLiteral("btnAgregarCodigoSonoro"), QStringLiteral("Agregar ..."));
     auto* quitarCodigo =
         Boton(caja, QStringLiteral("btnQuitarCodigoSonoro"), QStringLiteral("Quitar"));
+    agregarCodigo->setAccessibleName(QStringLiteral("Agregar código sonoro"));
+    quitarCodigo->setAccessibleName(QStringLiteral("Quitar código sonoro"));
     connect(agregarCodigo, &QPushButton::clicked, this, [this] { AgregarCodigoSonoro(); });
     connect(quitarCodigo, &QPushButton::clicked, this, [this] {
         if (m_lstCodigos->currentRow() >= 0) {
@@ -593,9 +672,12 @@ QWidget* TFrmCancion::CrearAtributos(QWidget* padre)
     botones->addWidget(quitarCodigo);
     capa->addWidget(Etiqueta(caja, QStringLiteral("lblCodigosSonoros"),
                              QStringLiteral("Código sonoro:"), m_lstCodigos),
-                    fila, 0);
-    capa->addWidget(m_lstCodigos, fila, 1);
-    capa->addLayout(botones, fila, 2);
+                    5, 0);
+    capa->addWidget(m_lstCodigos, 5, 1, 1, 3);
+    capa->addLayout(botones, 5, 4);
+    capa->setColumnStretch(1, 1);
+    capa->setColumnStretch(4, 1);
+    capa->setRowStretch(5, 1);
     return caja;
 }
 
@@ -612,6 +694,7 @@ QWidget* TFrmCancion::CrearHorarios()
     for (int h = 0; h < 24; ++h) {
         const QString t = QStringLiteral("%1").arg(h, 2, 10, QLatin1Char('0'));
         auto* b = Boton(grupo, QStringLiteral("btnHora") + t, t);
+        b->setAccessibleName(QStringLiteral("Hora ") + t);
         b->setMaximumWidth(32);
         connect(b, &QPushButton::clicked, this, [this, h] {
             LeerControles();
@@ -655,6 +738,8 @@ QWidget* TFrmCancion::CrearHorarios()
         hora->setObjectName(QStringLiteral("edVigencia") + sufijo + QStringLiteral("Hora"));
         hora->setRange(0, 23);
         hora->setSuffix(QStringLiteral(" h"));
+        fecha->setAccessibleName(TextoAccesible(texto) + QStringLiteral(", fecha"));
+        hora->setAccessibleName(TextoAccesible(texto) + QStringLiteral(", hora"));
         cv->addWidget(chk, fila, 0);
         cv->addWidget(fecha, fila, 1);
         cv->addWidget(hora, fila, 2);
@@ -926,16 +1011,11 @@ void TFrmCancion::EditarCategoria()
 
 void TFrmCancion::AgregarCodigoSonoro()
 {
-    std::unique_ptr<TfrmSelectItem> f(Crear<TfrmSelectItem>(this));
-    f->setWindowTitle(QStringLiteral("Seleccionar código sonoro"));
-    f->AsignarMultiple(false);
-    f->AsignarCampoClave(QStringLiteral("ID"));
-    f->AsignarCampoTexto(QStringLiteral("Nombre"));
-    f->AsignarSQL(QStringLiteral("SELECT ID, Nombre FROM CodigosSonoros ORDER BY Nombre"));
-    if (f->exec() != mrOk)
+    int codigo = -1;
+    QString nombre;
+    if (!TFrmSeleccionarCodigoSonoro::Elegir(codigo, nombre))
         return;
-    for (const TItem& i : f->ObtenerSeleccionados())
-        m_cancion->AgregarCodigoSonoro(i.Clave.toInt());
+    m_cancion->AgregarCodigoSonoro(codigo);
     MostrarCodigos();
 }
 
@@ -964,6 +1044,8 @@ void TFrmCancion::ElegirArchivo()
 
 void TFrmCancion::AgregarArchivo(const QString& archivo)
 {
+    // A tag file beside it may give the title: what the editors hold goes to the row first.
+    Enlace().Tomar();
     int i = -1;
     {
         TGuardaCursorEspera cursor;
@@ -995,7 +1077,7 @@ void TFrmCancion::CargarArchivoEnReproductor()
     if (m_cargando || i < 0)
         return;
     TArchivoCancion& a = m_cancion->Archivos[i];
-    if (m_sinReproductor || a.Archivo == m_archivoAbierto || !QFileInfo::exists(a.Archivo)) {
+    if (a.Archivo == m_archivoAbierto || !QFileInfo::exists(a.Archivo)) {
         MostrarPuntos();
         return;
     }
@@ -1049,6 +1131,8 @@ void TFrmCancion::MostrarPuntos()
     m_chkPisada->setChecked(pisada);
     m_dbePisada->setEnabled(pisada);
     m_seVolumenPisada->setEnabled(pisada);
+    if (auto* marcar = findChild<QPushButton*>(QStringLiteral("btnSetPisaada")))
+        marcar->setEnabled(pisada);
     if (!pisada)
         a.PuntoPisadaDefault = 0;
     m_dbePisada->setValue(std::max(a.PuntoPisadaDefault, 0.0));
@@ -1087,7 +1171,7 @@ double TFrmCancion::Marcador(bool& hay)
 
 void TFrmCancion::Play()
 {
-    if (ArchivoActual() < 0 || m_archivoAbierto.isEmpty())
+    if (m_sinReproductor || ArchivoActual() < 0 || m_archivoAbierto.isEmpty())
         return;
     if (m_progreso->MarcadoresCount() == 1)
         m_player->SetPosition(m_progreso->GetMarcador(0).Posicion);

@@ -25,7 +25,8 @@ class TTsmDXPlayer;
 // The song editor: the item form of `audio` with the song's artists, categories, sound codes,
 // attributes, files with their preview and points, allowed hours, validity, automation text and
 // notes. The logic is TCancion's; this class shows it and wires the controls.
-// Shown when the editor finds no sound device; the editor then works without its player.
+// Shown, once per run, when the editor finds no sound device; the editor then reads the files
+// (duration, cue, waveform) but cannot play them.
 extern const QString kErrorInicializarReproductor;
 
 class TFrmCancion : public TFrmItem
@@ -35,6 +36,8 @@ public:
     explicit TFrmCancion(QWidget* owner = nullptr);
     ~TFrmCancion() override;
     static const TClaseItem& Clase();
+    // The next editor without a sound device says so again (a run starts anew: tests).
+    static void OlvidarAvisoSinDispositivo();
 
     TCancion& Cancion() { return *m_cancion; }
     TTsmDXPlayer* Player() const { return m_player; }
@@ -102,7 +105,7 @@ private:
     QTimer* m_tmrPisadaSample;
     QString m_archivoAbierto;
     bool m_cargando = false;
-    bool m_sinReproductor = false; // no sound device: files never reach the player
+    bool m_sinReproductor = false; // no sound device: the files are read but not played
 
     QLineEdit* m_edClave;
     QComboBox* m_cboTabKestro;

@@ -1,5 +1,6 @@
 #include "CancionesFrm.h"
 
+#include "ArtistasZEL.h"
 #include "CancionFrm.h"
 #include "CancionesZEL.h"
 #include "EdicionMasivaFrm.h"
@@ -129,6 +130,8 @@ TfrmCanciones::TfrmCanciones(QWidget* owner)
                         QStringLiteral("qryCanciones"), m_sqlPrimeraPantalla);
     m_lista->Grid()->SetColumnas(ColumnasDeLaLista(roles.vista));
     m_lista->Grid()->Vista()->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    Nombrar(m_lista->Grid()->Vista(), QStringLiteral("Catálogo de canciones"));
+    FocoAlMostrar(this, m_lista->Grid()->Vista());
     capa->addWidget(m_lista);
 
     const auto hayFila = [this] { return m_lista->NumeroDeFilas() > 0; };
@@ -182,6 +185,10 @@ TfrmCanciones::TfrmCanciones(QWidget* owner)
         [this] { BorrarConfiguracionDeVistas(m_lista->Grid()); });
     for (QAction* a : {reproducir, mostrar, editar, categorias, codigos, ajustar, restaurar})
         m_lista->AgregarAlMenu(a);
+    // A header click sorts by the column, then by the artist and the title; the wheel moves the
+    // current song one row per notch.
+    OrdenarComoCanciones(m_lista->Grid(), [this] { return NombresDeRoles(ObtenerConeccion()); });
+    RuedaMueveFila(m_lista->Grid());
     // The selected songs can be dragged to the windows that take them.
     HabilitarArrastre(m_lista->Grid(), {}, [this](QMimeData& datos) { LlenarArrastre(datos); });
     connect(m_lista, &TListaDatos::Activada, editar, &QAction::trigger);

@@ -4,6 +4,7 @@
 
 #include "CategoriaFrm.h"
 #include "CoolPanel.h"
+#include "ListasBiblioteca.h"
 #include "TsmDBUtils.h"
 #include "tsmDialogos.h"
 
@@ -25,6 +26,7 @@ QLabel* Etiqueta(QWidget* padre, const QString& nombre, const QString& texto, QW
     auto* l = new QLabel(texto, padre);
     l->setObjectName(nombre);
     l->setBuddy(buddy);
+    NombrarDesdeEtiqueta(l);
     return l;
 }
 
@@ -52,6 +54,7 @@ TfrmCategoriaDeCancion::TfrmCategoriaDeCancion(QWidget* owner)
     auto* nueva = new QPushButton(QStringLiteral("..."), pnlMain());
     nueva->setObjectName(QStringLiteral("btnNuevaCategoria"));
     nueva->setToolTip(QStringLiteral("Agregar categoría ..."));
+    Nombrar(nueva, nueva->toolTip());
     nueva->setAutoDefault(false);
     connect(nueva, &QPushButton::clicked, this, &TfrmCategoriaDeCancion::NuevaCategoria);
     fila->addWidget(Etiqueta(pnlMain(), QStringLiteral("lblCategoria"),

@@ -1,6 +1,7 @@
 #include "CategoriaFrm.h"
 
 #include "CategoriasZEL.h"
+#include "ListasBiblioteca.h"
 #include "TsmDBUtils.h"
 #include "ZELUtils.h"
 
@@ -45,6 +46,7 @@ TfrmCategoria::TfrmCategoria(QWidget* owner)
                                   QStringLiteral("AgruparInterpretes"));
     m_chkAgrupar->setToolTip(QStringLiteral("Solamente se toma en cuenta la canción de un intérete "
                                             "que tenga mas tiempo sin programarse."));
+    NombrarDesdeEtiquetas(this);
 }
 
 void TfrmCategoria::InitNewRecord()

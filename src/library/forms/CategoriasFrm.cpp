@@ -96,6 +96,10 @@ TfrmCategorias::TfrmCategorias(QWidget* owner)
     m_paquete = new TListaDatos(derecha, QStringLiteral("cxCancionesPack"),
                                 QStringLiteral("dbtvCancionesPack"),
                                 QStringLiteral("qryCancionesPack"), QString());
+    Nombrar(m_categorias->Grid()->Vista(), QStringLiteral("Categorías"));
+    Nombrar(m_canciones->Grid()->Vista(), QStringLiteral("Canciones de la categoría"));
+    Nombrar(m_paquete->Grid()->Vista(), QStringLiteral("Canciones del paquete"));
+    FocoAlMostrar(this, m_categorias->Grid()->Vista());
     for (TListaDatos* l : {m_categorias, m_canciones, m_paquete}) {
         l->Consulta()->Tag = 1;
         if (l != m_categorias)

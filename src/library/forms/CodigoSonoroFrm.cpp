@@ -1,6 +1,7 @@
 #include "CodigoSonoroFrm.h"
 
 #include "DisquerasZEL.h"
+#include "ListasBiblioteca.h"
 #include "TsmDBUtils.h"
 #include "ZELUtils.h"
 
@@ -16,6 +17,7 @@ TFrmCodigoSonoro::TFrmCodigoSonoro(QWidget* owner)
     AgregarTexto(QStringLiteral("edNombre"), QStringLiteral("&Nombre:"), QStringLiteral("Nombre"));
     AgregarColor(QStringLiteral("dbcmbColorCategoria"), QStringLiteral("C&olor:"),
                  QStringLiteral("Color"));
+    NombrarDesdeEtiquetas(this);
 }
 
 void TFrmCodigoSonoro::InitNewRecord()

@@ -13,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -29,6 +30,8 @@ TfrmComandos::TfrmComandos(QWidget* owner)
                               QStringLiteral("qryTextos"),
                               QStringLiteral("SELECT * FROM textos ORDER BY texto"));
     m_lista->Consulta()->Tag = 1;
+    Nombrar(m_lista->Grid()->Vista(), QStringLiteral("Comandos personalizados"));
+    FocoAlMostrar(this, m_lista->Grid()->Vista());
     m_lista->Grid()->SetColumnas(
         {NuevaColumna(QStringLiteral("texto"), QStringLiteral("Comando"), TTipoColumna::Texto, 400),
          NuevaColumna(QStringLiteral("Duracion"), QStringLiteral("Duración"), TTipoColumna::Numero,

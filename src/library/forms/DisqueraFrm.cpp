@@ -1,6 +1,7 @@
 #include "DisqueraFrm.h"
 
 #include "DisquerasZEL.h"
+#include "ListasBiblioteca.h"
 
 const TClaseItem& TFrmDisquera::Clase()
 {
@@ -12,4 +13,5 @@ TFrmDisquera::TFrmDisquera(QWidget* owner)
 {
     setObjectName(QStringLiteral("FrmDisquera"));
     AgregarTexto(QStringLiteral("edNombre"), QStringLiteral("&Nombre:"), QStringLiteral("Nombre"));
+    NombrarDesdeEtiquetas(this);
 }

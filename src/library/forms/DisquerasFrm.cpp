@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QSplitter>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 TfrmDisqueras::TfrmDisqueras(QWidget* owner)
@@ -42,6 +43,7 @@ TfrmDisqueras::TfrmDisqueras(QWidget* owner)
     for (auto [lista, nivel] : {std::pair{m_disqueras, "Compañias discográficas"},
                                 std::pair{m_canciones, "Canciones en la disquera seleccionada"}}) {
         lista->Consulta()->Tag = 1;
+        Nombrar(lista->Grid()->Vista(), QString::fromUtf8(nivel));
         auto* lado = new QWidget(divisor);
         auto* c = new QVBoxLayout(lado);
         c->setContentsMargins(0, 0, 0, 0);
@@ -51,6 +53,7 @@ TfrmDisqueras::TfrmDisqueras(QWidget* owner)
         c->addWidget(lista, 1);
     }
     divisor->setStretchFactor(1, 2);
+    FocoAlMostrar(this, m_disqueras->Grid()->Vista());
     capa->addWidget(divisor, 1);
     connect(m_disqueras->Grid(), &TGrid::FilaActualCambiada, this,
             [this](int) { CargarCanciones(); });

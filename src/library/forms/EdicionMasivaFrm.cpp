@@ -3,7 +3,8 @@
 #include "AgregarInterpreteACancionFrm.h"
 #include "CategoriaDeCancionFrm.h"
 #include "EdicionMasivaZEL.h"
-#include "SelectItemFrm.h"
+#include "ListasBiblioteca.h"
+#include "SeleccionarCodigoSonoroFrm.h"
 #include "TsmDBUtils.h"
 #include "TsmStrings.h"
 #include "tsmDialogos.h"
@@ -54,7 +55,8 @@ TFrmEdicionMasiva::TFrmEdicionMasiva(QWidget* owner)
 {
     setObjectName(QStringLiteral("FrmEdicionMasiva"));
     setWindowTitle(QStringLiteral("Edición masiva de canciones"));
-    resize(1250, 780);
+    // Fits a 1366×768 screen with its buttons.
+    resize(1250, 680);
     auto* raiz = new QHBoxLayout(pnlMain());
     auto* izquierda = new QVBoxLayout;
     auto* derecha = new QVBoxLayout;
@@ -69,17 +71,21 @@ TFrmEdicionMasiva::TFrmEdicionMasiva(QWidget* owner)
     m_artistas->setHeaderLabels(
         {QStringLiteral("Nombre"), QStringLiteral("Rol"), QStringLiteral("Separar")});
     m_artistas->setRootIsDecorated(false);
+    m_artistas->setAccessibleName(QStringLiteral("Artistas"));
     m_edInterpreteAMostrar = new QLineEdit(artistas);
     m_edInterpreteAMostrar->setObjectName(QStringLiteral("edInterpreteAMostrar"));
     auto* lbl = new QLabel(QStringLiteral("Texto a mostrar como &interprete:"), artistas);
     lbl->setObjectName(QStringLiteral("lblInterpreteAMostrar"));
     lbl->setBuddy(m_edInterpreteAMostrar);
+    NombrarDesdeEtiqueta(lbl);
     auto* botones = new QVBoxLayout;
     const auto indice = [this] {
         return m_artistas->indexOfTopLevelItem(m_artistas->currentItem());
     };
-    const auto boton = [&](const char* nombre, const QString& texto, auto accion) {
+    const auto boton = [&](const char* nombre, const QString& texto, const char* accesible,
+                           auto accion) {
         auto* b = Boton(artistas, QString::fromLatin1(nombre), texto);
+        b->setAccessibleName(QString::fromUtf8(accesible));
         connect(b, &QPushButton::clicked, this, [this, accion] {
             Leer();
             accion();
@@ -87,18 +93,18 @@ TFrmEdicionMasiva::TFrmEdicionMasiva(QWidget* owner)
         });
         botones->addWidget(b);
     };
-    boton("btnAgregarArtista", QStringLiteral("Agregar ..."), [this] {
+    boton("btnAgregarArtista", QStringLiteral("Agregar ..."), "Agregar artista", [this] {
         int artista = -1, rol = 1;
         bool separar = true;
         if (TFrmAgregarInterpreteACancion::Elegir(m_edicion->Valores.Artistas.Valor.Lista, -1,
                                                   artista, rol, separar))
             m_edicion->AgregarArtista(artista, rol, separar);
     });
-    boton("btnQuitarArtista", QStringLiteral("Quitar"), [this, indice] {
+    boton("btnQuitarArtista", QStringLiteral("Quitar"), "Quitar artista", [this, indice] {
         if (indice() >= 0)
             m_edicion->QuitarArtista(indice());
     });
-    boton("btnEditarArtista", QStringLiteral("Editar ..."), [this, indice] {
+    boton("btnEditarArtista", QStringLiteral("Editar ..."), "Editar artista", [this, indice] {
         const int i = indice();
         if (i < 0)
             return;
@@ -109,11 +115,11 @@ TFrmEdicionMasiva::TFrmEdicionMasiva(QWidget* owner)
                                                   artista, rol, separar))
             m_edicion->EditarArtista(i, artista, rol, separar);
     });
-    boton("btnSubir", QStringLiteral("Subir"),
+    boton("btnSubir", QStringLiteral("Subir"), "Subir artista",
           [this, indice] { m_edicion->MoverArtista(indice(), -1); });
-    boton("btnBajar", QStringLiteral("Bajar"),
+    boton("btnBajar", QStringLiteral("Bajar"), "Bajar artista",
           [this, indice] { m_edicion->MoverArtista(indice(), 1); });
-    boton("btnCalcularInterprete", QStringLiteral("Calcular"), [this] {
+    boton("btnCalcularInterprete", QStringLiteral("Calcular"), "Calcular intérprete", [this] {
         m_edicion->Valores.Artistas.Valor.InterpreteAMostrar =
             CalcularInterpreteAMostrar(m_edicion->Valores.Artistas.Valor.Lista);
     });
@@ -134,6 +140,7 @@ TFrmEdicionMasiva::TFrmEdicionMasiva(QWidget* owner)
     m_categorias->setHeaderLabels(
         {QStringLiteral("Categoría"), QStringLiteral("Cambio automático")});
     m_categorias->setRootIsDecorated(false);
+    m_categorias->setAccessibleName(QStringLiteral("Categorías"));
     auto* bc = new QVBoxLayout;
     auto* agregarCat =
         Boton(categorias, QStringLiteral("btnAgregarCategoria"), QStringLiteral("Agregar ..."));
@@ -141,6 +148,9 @@ TFrmEdicionMasiva::TFrmEdicionMasiva(QWidget* owner)
         Boton(categorias, QStringLiteral("btnEditarCategoria"), QStringLiteral("Editar ..."));
     auto* quitarCat =
         Boton(categorias, QStringLiteral("btnQuitarCategoria"), QStringLiteral("Quitar"));
+    agregarCat->setAccessibleName(QStringLiteral("Agregar categoría"));
+    editarCat->setAccessibleName(QStringLiteral("Editar categoría"));
+    quitarCat->setAccessibleName(QStringLiteral("Quitar categoría"));
     connect(agregarCat, &QPushButton::clicked, this, [this] {
         TfrmCategoriaDeCancion::AgregarALista(
             m_edicion->Valores.Categorias.Valor,
@@ -181,22 +191,19 @@ TFrmEdicionMasiva::TFrmEdicionMasiva(QWidget* owner)
     m_codigos = new QListWidget(codigos);
     m_codigos->setObjectName(QStringLiteral("lstCodigosSonoros"));
     m_codigos->setMaximumHeight(90);
+    m_codigos->setAccessibleName(QStringLiteral("Códigos sonoros"));
     auto* bs = new QVBoxLayout;
     auto* agregarCod =
         Boton(codigos, QStringLiteral("btnAgregarCodigoSonoro"), QStringLiteral("Agregar ..."));
     auto* quitarCod =
         Boton(codigos, QStringLiteral("btnQuitarCodigoSonoro"), QStringLiteral("Quitar"));
+    agregarCod->setAccessibleName(QStringLiteral("Agregar código sonoro"));
+    quitarCod->setAccessibleName(QStringLiteral("Quitar código sonoro"));
     connect(agregarCod, &QPushButton::clicked, this, [this] {
-        std::unique_ptr<TfrmSelectItem> f(Crear<TfrmSelectItem>(this));
-        f->setWindowTitle(QStringLiteral("Seleccionar código sonoro"));
-        f->AsignarMultiple(false);
-        f->AsignarCampoClave(QStringLiteral("ID"));
-        f->AsignarCampoTexto(QStringLiteral("Nombre"));
-        f->AsignarSQL(QStringLiteral("SELECT ID, Nombre FROM CodigosSonoros ORDER BY Nombre"));
-        if (f->exec() == mrOk)
-            for (const TItem& i : f->ObtenerSeleccionados())
-                m_edicion->Valores.CodigosSonoros.Valor
-                    << TCodigoSonoroCancion{-1, i.Clave.toInt(), i.Texto};
+        int codigo = -1;
+        QString nombre;
+        if (TFrmSeleccionarCodigoSonoro::Elegir(codigo, nombre))
+            m_edicion->Valores.CodigosSonoros.Valor << TCodigoSonoroCancion{-1, codigo, nombre};
         MostrarCodigos();
     });
     connect(quitarCod, &QPushButton::clicked, this, [this] {
@@ -220,6 +227,7 @@ TFrmEdicionMasiva::TFrmEdicionMasiva(QWidget* owner)
         auto* chk = new QCheckBox(caption, columnas);
         chk->setObjectName(QString::fromLatin1(casilla));
         editor->setEnabled(false);
+        Nombrar(editor, caption);
         connect(chk, &QCheckBox::toggled, editor, &QWidget::setEnabled);
         m_casillas << chk;
         cp->addWidget(chk, fila / 2, (fila % 2) * 2);
@@ -266,6 +274,7 @@ TFrmEdicionMasiva::TFrmEdicionMasiva(QWidget* owner)
     for (int h = 0; h < 24; ++h) {
         const QString t = QStringLiteral("%1").arg(h, 2, 10, QLatin1Char('0'));
         auto* b = Boton(horarios, QStringLiteral("btnHora") + t, t);
+        b->setAccessibleName(QStringLiteral("Hora ") + t);
         b->setMaximumWidth(28);
         b->setFlat(true);
         connect(b, &QPushButton::clicked, this, [this, h] {
@@ -292,6 +301,7 @@ TFrmEdicionMasiva::TFrmEdicionMasiva(QWidget* owner)
         for (int h = 0; h < 24; ++h) {
             auto* c = new QCheckBox(horarios);
             c->setObjectName(QStringLiteral("chk") + CampoHorario(d, h));
+            c->setAccessibleName(QString::fromUtf8(dias[r]) + u' ' + QString::number(h));
             ch->addWidget(c, r + 1, h + 1);
             m_horas[d][h] = c;
         }
@@ -314,6 +324,8 @@ TFrmEdicionMasiva::TFrmEdicionMasiva(QWidget* owner)
         hora = new QSpinBox(vigencias);
         hora->setObjectName(QStringLiteral("edHora") + sufijo);
         hora->setRange(0, 23);
+        fecha->setAccessibleName(TextoAccesible(texto) + QStringLiteral(", fecha"));
+        hora->setAccessibleName(TextoAccesible(texto) + QStringLiteral(", hora"));
         connect(chk, &QCheckBox::toggled, fecha, &QWidget::setEnabled);
         connect(chk, &QCheckBox::toggled, hora, &QWidget::setEnabled);
         cv->addWidget(chk, f, 0);

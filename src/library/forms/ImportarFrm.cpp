@@ -7,6 +7,7 @@
 #include "ImportarArchivosAudio.h"
 #include "ImportarCanciones.h"
 #include "ImportarKestro.h"
+#include "ListasBiblioteca.h"
 #include "TGrid.h"
 #include "TsmDBUtils.h"
 #include "TsmStrings.h"
@@ -32,6 +33,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStandardItemModel>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QTreeView>
@@ -43,10 +45,12 @@ const QString kTextoErrores = QStringLiteral("Se produjeron los siguientes error
 const QStringList kTipos{QStringLiteral("taNone"), QStringLiteral("taMusica"),
                          QStringLiteral("taComerciales"), QStringLiteral("taOtros")};
 
+// A label with its editor as buddy; the editor is named after it.
 QLabel* Etiqueta(const QString& texto, QWidget* buddy, QWidget* padre)
 {
     auto* l = new QLabel(texto, padre);
     l->setBuddy(buddy);
+    NombrarDesdeEtiqueta(l);
     return l;
 }
 
@@ -92,6 +96,7 @@ QToolButton* BotonCarpeta(const QString& nombre, QLineEdit* campo, QWidget* padr
     auto* b = new QToolButton(padre);
     b->setObjectName(nombre);
     b->setText(QStringLiteral("..."));
+    b->setAccessibleName(QStringLiteral("Elegir carpeta: ") + campo->accessibleName());
     QObject::connect(b, &QToolButton::clicked, padre, [campo, despues] {
         const QString carpeta = Dialogos().ElegirCarpeta(
             QStringLiteral("Seleccione la carpeta donde se guardaron los archivos."),
@@ -157,6 +162,7 @@ TfrmImportar::TfrmImportar(QWidget* owner)
     for (int i = 0; i < m_paginas->count(); ++i)
         m_paginas->widget(i)->setAutoFillBackground(true);
     connect(m_paginas, &QTabWidget::currentChanged, this, &TfrmImportar::CambiarPagina);
+    FocoAlMostrar(this, m_paginas->tabBar());
     CambiarPagina(0);
 
     auto* cerrar = NuevaAccion(this, QStringLiteral("actCerrar"), QStringLiteral("&Cerrar"));
@@ -236,6 +242,7 @@ QWidget* TfrmImportar::PaginaKestro()
     m_tvKestro12->AgregarSumario(QStringLiteral("Clave"), TSumario::Cuenta);
     m_tvKestro12->OrdenarPor({{QStringLiteral("Clave"), Qt::AscendingOrder}});
     m_tvKestro12->Vista()->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    Nombrar(m_tvKestro12->Vista(), QStringLiteral("Canciones del Kestro"));
     capa->addWidget(m_tvKestro12, 1);
     m_pmKestro12 = new QMenu(this);
     m_pmKestro12->setObjectName(QStringLiteral("pmKestro12"));
@@ -281,6 +288,7 @@ QWidget* TfrmImportar::PaginaTz2()
     connect(m_edDirectorio, &QLineEdit::textChanged, this, &TfrmImportar::ListarTz2);
     m_lbTz2 = new QListWidget(p);
     m_lbTz2->setObjectName(QStringLiteral("flbTz2"));
+    Nombrar(m_lbTz2, QStringLiteral("Archivos tz2"));
     capa->addWidget(m_lbTz2, 1, 0, 1, 3);
     auto* importar = new QPushButton(QStringLiteral("Importar"), p);
     importar->setObjectName(QStringLiteral("btnImportarTz2"));
@@ -309,6 +317,7 @@ QWidget* TfrmImportar::PaginaExcel()
     auto* examinar = new QToolButton(p);
     examinar->setObjectName(QStringLiteral("btnArchivo"));
     examinar->setText(QStringLiteral("..."));
+    examinar->setAccessibleName(QStringLiteral("Elegir archivo de Excel"));
     auto* abrir = NuevaAccion(this, QStringLiteral("actAbrirXLS"), QStringLiteral("Abrir"));
     connect(abrir, &QAction::triggered, this, &TfrmImportar::AbrirLibro);
     connect(examinar, &QToolButton::clicked, this, [this, abrir] {
@@ -333,6 +342,7 @@ QWidget* TfrmImportar::PaginaExcel()
     m_dbtvExcel->setObjectName(QStringLiteral("cxGridExcel"));
     m_dbtvExcel->SetNombreVista(QStringLiteral("dbtvExcel"));
     m_dbtvExcel->SetModeloFuente(m_modeloExcel);
+    Nombrar(m_dbtvExcel->Vista(), QStringLiteral("Hoja de Excel"));
     capa->addWidget(m_dbtvExcel, 2, 0, 1, 4);
 
     m_pnlColumnas = new QWidget(p);
@@ -349,10 +359,13 @@ QWidget* TfrmImportar::PaginaExcel()
         columnas->addWidget(Etiqueta(QString::fromUtf8(c.etiqueta), combo, m_pnlColumnas), fila,
                             col);
         columnas->addWidget(combo, fila, col + 1);
-        if (c.separacion)
-            columnas->addWidget(Casilla(QLatin1String(c.separacion), QStringLiteral("Sep"),
-                                        m_pnlColumnas, c.marcada),
-                                fila, col + 2);
+        if (c.separacion) {
+            QCheckBox* separar = Casilla(QLatin1String(c.separacion), QStringLiteral("Sep"),
+                                         m_pnlColumnas, c.marcada);
+            separar->setAccessibleName(QStringLiteral("Separar ") +
+                                       TextoAccesible(QString::fromUtf8(c.etiqueta)));
+            columnas->addWidget(separar, fila, col + 2);
+        }
         ++i;
     }
     capa->addWidget(m_pnlColumnas, 3, 0, 1, 4);
@@ -616,6 +629,7 @@ QWidget* TfrmImportar::PaginaPorNombre()
     capa->addLayout(ruta);
     m_lbArchivos = new QListWidget(p);
     m_lbArchivos->setObjectName(QStringLiteral("lbArchivos"));
+    Nombrar(m_lbArchivos, QStringLiteral("Archivos de la ruta"));
     capa->addWidget(m_lbArchivos, 1);
     return p;
 }

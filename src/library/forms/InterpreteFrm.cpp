@@ -1,6 +1,7 @@
 #include "InterpreteFrm.h"
 
 #include "ArtistasZEL.h"
+#include "ListasBiblioteca.h"
 #include "TsmDBUtils.h"
 #include "ZELUtils.h"
 
@@ -26,6 +27,7 @@ TFrmInterprete::TFrmInterprete(QWidget* owner)
     AgregarHora(QStringLiteral("edTiempoSeparacion"), QStringLiteral("&Tiempo de separación:"),
                 QStringLiteral("TiempoSeparacionArtista"));
     PageControl()->setTabVisible(PageControl()->indexOf(tsExtra()), false);
+    NombrarDesdeEtiquetas(this);
 }
 
 void TFrmInterprete::InitNewRecord()

@@ -20,6 +20,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QSplitter>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -67,6 +68,10 @@ TfrmInterpretes::TfrmInterpretes(QWidget* owner)
     cd->addWidget(m_canciones, 1);
     for (TListaDatos* l : {m_artistas, m_canciones})
         l->Consulta()->Tag = 1;
+    NombrarDesdeEtiqueta(lblRoles);
+    Nombrar(m_artistas->Grid()->Vista(), QStringLiteral("Catálogo de artistas"));
+    Nombrar(m_canciones->Grid()->Vista(), QStringLiteral("Canciones del artista señalado"));
+    FocoAlMostrar(this, m_artistas->Grid()->Vista());
     divisor->setStretchFactor(1, 2);
     capa->addWidget(divisor, 1);
 

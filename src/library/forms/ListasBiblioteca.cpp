@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTreeView>
@@ -26,6 +27,37 @@
 #include <memory>
 
 #include <set>
+
+QString TextoAccesible(const QString& caption)
+{
+    QString t = caption;
+    t.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
+    t.remove(u'&');
+    t.replace(QStringLiteral("\x01"), QStringLiteral("&"));
+    t = t.trimmed();
+    for (const QString& fin : {QStringLiteral("..."), QStringLiteral(":")})
+        if (t.endsWith(fin))
+            t = t.chopped(fin.size()).trimmed();
+    return t;
+}
+
+void Nombrar(QWidget* control, const QString& caption)
+{
+    control->setAccessibleName(TextoAccesible(caption));
+}
+
+void NombrarDesdeEtiqueta(QLabel* etiqueta)
+{
+    if (etiqueta->buddy())
+        Nombrar(etiqueta->buddy(), etiqueta->text());
+}
+
+void NombrarDesdeEtiquetas(QWidget* ventana)
+{
+    for (QLabel* l : ventana->findChildren<QLabel*>())
+        if (l->buddy() && l->buddy()->accessibleName().isEmpty())
+            NombrarDesdeEtiqueta(l);
+}
 
 QList<int> FilasSeleccionadas(TGrid* grid)
 {
@@ -182,6 +214,31 @@ private:
     std::function<void(int, const QMimeData&)> m_soltar;
 };
 
+class TFiltroFoco : public QObject
+{
+public:
+    TFiltroFoco(QWidget* ventana, QWidget* control)
+        : QObject(ventana)
+        , m_ventana(ventana)
+        , m_control(control)
+    {
+        ventana->installEventFilter(this);
+    }
+    bool eventFilter(QObject* objeto, QEvent* evento) override
+    {
+        if (objeto == m_ventana && evento->type() == QEvent::Show && m_control) {
+            QWidget* foco = QApplication::focusWidget();
+            if (!foco || !m_ventana->isAncestorOf(foco))
+                m_control->setFocus(Qt::OtherFocusReason);
+        }
+        return false;
+    }
+
+private:
+    QWidget* m_ventana;
+    QPointer<QWidget> m_control;
+};
+
 class TFiltroPrimerPintado : public QObject
 {
 public:
@@ -207,6 +264,11 @@ private:
     std::function<void()> m_f;
 };
 } // namespace
+
+void FocoAlMostrar(QWidget* ventana, QWidget* control)
+{
+    new TFiltroFoco(ventana, control);
+}
 
 void AlPrimerPintado(QWidget* w, std::function<void()> f)
 {
@@ -315,7 +377,13 @@ void OrdenarComoCanciones(TGrid* grid, std::function<QStringList()> roles)
                      [grid, previo](int) { *previo = grid->Modelo()->Orden(); });
     QObject::connect(h, &QHeaderView::sectionClicked, grid,
                      [grid, previo, roles = std::move(roles)](int columna) {
-                         grid->Modelo()->SetOrden(OrdenDeCanciones(grid->Modelo()->Columnas(),
-                                                                   columna, *previo, roles()));
+                         OrdenarColumnaDeCanciones(grid, columna, *previo, roles());
                      });
+}
+
+void OrdenarColumnaDeCanciones(TGrid* grid, int columna,
+                               const QList<std::pair<int, Qt::SortOrder>>& previo,
+                               const QStringList& roles)
+{
+    grid->Modelo()->SetOrden(OrdenDeCanciones(grid->Modelo()->Columnas(), columna, previo, roles));
 }

@@ -21,6 +21,16 @@ class TGrid;
 class TFrmBtnPanelBase;
 class TListaDatos;
 
+// A caption as a screen reader says it: without its accelerator "&", a final ":" or "...".
+QString TextoAccesible(const QString& caption);
+// The control's accessible name from the caption (TextoAccesible).
+void Nombrar(QWidget* control, const QString& caption);
+// A label's buddy named after the label.
+void NombrarDesdeEtiqueta(QLabel* etiqueta);
+// Every label's buddy in the window that has no name yet (editors an item form adds with their
+// labels: a check box there has no text of its own).
+void NombrarDesdeEtiquetas(QWidget* ventana);
+
 // The source rows of the grid's selection, in order.
 QList<int> FilasSeleccionadas(TGrid* grid);
 // The detail list on a new statement, at its first row.
@@ -42,6 +52,10 @@ void AnchoSegunContenido(QWidget* lado, TGrid* grid, int maximo = 640);
 // ascending), then by the artist column (the clicked one when it is a role column, else the
 // performer) and the title, each ascending. `roles` gives the role names.
 void OrdenarComoCanciones(TGrid* grid, std::function<QStringList()> roles);
+// That sort for one click on `columna`, given the grid's sort keys before it.
+void OrdenarColumnaDeCanciones(TGrid* grid, int columna,
+                               const QList<std::pair<int, Qt::SortOrder>>& previo,
+                               const QStringList& roles);
 // The sort keys of that click, given the keys before it and the grid's columns.
 QList<std::pair<int, Qt::SortOrder>>
 OrdenDeCanciones(const QList<TColumnDefinition>& columnas, int columna,
@@ -59,6 +73,9 @@ void HabilitarSoltar(TGrid* destino,
                      const std::function<void(int filaFuente, const QMimeData& datos)>& soltar);
 // The data of a drag that starts on `origen` (its grid's name and what `llenar` adds).
 QMimeData* DatosDeArrastre(TGrid* origen, const std::function<void(QMimeData&)>& llenar);
+// Each time the window is shown, `control` takes the focus unless a control of the window has it
+// already: a hosted window's own accelerators (Alt+letter) then win over the host's menu bar.
+void FocoAlMostrar(QWidget* ventana, QWidget* control);
 // Runs `f` once, right after the first time `w` is painted.
 void AlPrimerPintado(QWidget* w, std::function<void()> f);
 // A command of a menu run by `f` (in the context of `contexto`).

@@ -1,6 +1,7 @@
 #include "RolFrm.h"
 
 #include "ArtistasZEL.h"
+#include "ListasBiblioteca.h"
 
 const TClaseItem& TfrmRol::Clase()
 {
@@ -12,4 +13,5 @@ TfrmRol::TfrmRol(QWidget* owner)
 {
     setObjectName(QStringLiteral("frmRol"));
     AgregarTexto(QStringLiteral("edNombre"), QStringLiteral("&Nombre:"), QStringLiteral("Nombre"));
+    NombrarDesdeEtiquetas(this);
 }

@@ -80,6 +80,9 @@ void TfrmSelectItem::AsignarMultiple(bool multiple)
 
 void TfrmSelectItem::Mostrar()
 {
+    // The list is named after what it offers: the caption its caller gives the picker.
+    m_lista->setAccessibleName(windowTitle().isEmpty() ? QStringLiteral("Elementos")
+                                                       : windowTitle());
     m_mostrando = true;
     const TItemArray& items = m_seleccion.Items();
     if (m_lista->count() != int(items.size())) {

@@ -13,6 +13,7 @@
 #include "MainFrm.h"
 #include "MainZEL.h"
 #include "ReproducirEnCueFrm.h"
+#include "SeleccionarCodigoSonoroFrm.h"
 #include "TGrid.h"
 #include "TsmAudioProgress.h"
 #include "TsmDBUtils.h"
@@ -132,7 +133,7 @@ TEST_F(VentanasCancionesTest, AgregarCancionConCuePuestoMientrasSuena)
                      Escribir(f, "edTitulo", "Tono de prueba");
                      Clic(f, "btnAgregarArtista");
                  }},
-                Elegir("TFrmAgregarInterpreteACancion", "cboArtista", ana),
+                Elegir("TFrmAgregarInterpreteACancion", "cboInterprete", ana),
                 {"TFrmCancion", [](QWidget* w) { Clic(w, "btnAgregarCategoria"); }},
                 Elegir("TfrmCategoriaDeCancion", "cboCategoria", rock),
                 {"TFrmCancion", [&](QWidget* w) {
@@ -227,7 +228,7 @@ TEST_F(VentanasCancionesTest, NormalizacionFallidaSeAvisaConLaCancionGuardada)
                      Escribir(w, "edTitulo", "Sin normalizar");
                      Clic(w, "btnAgregarArtista");
                  }},
-                Elegir("TFrmAgregarInterpreteACancion", "cboArtista", ana),
+                Elegir("TFrmAgregarInterpreteACancion", "cboInterprete", ana),
                 {"TFrmCancion", [](QWidget* w) { Clic(w, "btnAgregarCategoria"); }},
                 Elegir("TfrmCategoriaDeCancion", "cboCategoria", rock),
                 {"TFrmCancion", [&](QWidget* w) {
@@ -702,6 +703,330 @@ TEST_F(VentanasCancionesTest, ArrastrarCancionesALasVentanasDeCategoriasYArtista
               3);
 }
 
+// The artist chooser of the song editor: roles by name, the separation follows the role chosen,
+// a new artist is created from it and chosen, and an artist already in that role is refused.
+TEST_F(VentanasCancionesTest, ElegirArtistaDeLaCancion)
+{
+    const int ana = Artista("Ana");
+    const QStringList roles = Columna("SELECT Nombre FROM RolesArtistas ORDER BY Nombre");
+    ASSERT_GE(roles.size(), 2);
+    const QList<int> idsDeRoles = [this] {
+        QList<int> ids;
+        for (const QString& id : Columna("SELECT ID FROM RolesArtistas ORDER BY ID"))
+            ids << id.toInt();
+        return ids;
+    }();
+    int zoe = -1;
+    const auto elegir = [](QWidget* w, int artista, int rol) {
+        auto* f = static_cast<TFrmAgregarInterpreteACancion*>(w);
+        f->cboInterprete()->setCurrentIndex(f->cboInterprete()->findData(artista));
+        f->cboRolArtista()->setCurrentIndex(f->cboRolArtista()->findData(rol));
+        Clic(w, "btnAceptar");
+    };
+    ConModales([this] { TFrmItem::NewItem<TFrmCancion>(Coneccion()); },
+               {{"TFrmCancion", [](QWidget* w) { Clic(w, "btnAgregarArtista"); }},
+                {"TFrmAgregarInterpreteACancion",
+                 [&](QWidget* w) {
+                     auto* f = static_cast<TFrmAgregarInterpreteACancion*>(w);
+                     EXPECT_EQ(f->windowTitle(), "Seleccionar artista...");
+                     EtiquetasConBuddy(f);
+                     QStringList listados;
+                     for (int i = 0; i < f->cboRolArtista()->count(); ++i)
+                         listados << f->cboRolArtista()->itemText(i);
+                     EXPECT_EQ(listados, roles);
+                     // A new artist starts as a performer who counts for the separation.
+                     EXPECT_EQ(f->cboRolArtista()->currentData().toInt(), 1);
+                     EXPECT_TRUE(f->chkSeparar()->isChecked());
+                     EXPECT_EQ(f->chkSeparar()->text().remove(u'&'), "Separar del mismo artista");
+                     for (int rol : idsDeRoles) {
+                         f->cboRolArtista()->setCurrentIndex(f->cboRolArtista()->findData(rol));
+                         EXPECT_EQ(f->chkSeparar()->isChecked(), rol == 1) << rol;
+                     }
+                     EXPECT_EQ(f->btnInterpreteAgregar()->text().remove(u'&'),
+                               "Dar de alta un nuevo intérprete ...");
+                     Clic(f->btnInterpreteAgregar());
+                 }},
+                {"TFrmInterprete",
+                 [](QWidget* w) {
+                     Escribir(w, "edNombre", "Zoe");
+                     Clic(w, "btnAceptar");
+                 }},
+                {"TFrmAgregarInterpreteACancion",
+                 [&](QWidget* w) {
+                     auto* f = static_cast<TFrmAgregarInterpreteACancion*>(w);
+                     zoe = Valor("SELECT ID FROM Artistas WHERE Nombre = 'Zoe'").toInt();
+                     ASSERT_GT(zoe, 0);
+                     EXPECT_EQ(f->cboInterprete()->currentData().toInt(), zoe);
+                     EXPECT_EQ(f->cboInterprete()->currentText(), "Zoe");
+                     EXPECT_NE(f->cboInterprete()->findData(ana), -1);
+                     f->cboRolArtista()->setCurrentIndex(f->cboRolArtista()->findData(1));
+                     EXPECT_TRUE(f->chkSeparar()->isChecked());
+                     Clic(w, "btnAceptar");
+                 }},
+                {"TFrmCancion", [](QWidget* w) { Clic(w, "btnAgregarArtista"); }},
+                {"TFrmAgregarInterpreteACancion",
+                 [&](QWidget* w) {
+                     // Zoe is a performer already: refused, the dialog stays open.
+                     guion->mensajes.clear();
+                     elegir(w, zoe, 1);
+                     ASSERT_EQ(guion->mensajes.size(), 1u);
+                     EXPECT_TRUE(guion->mensajes[0].texto.contains(
+                         "Ese artista ya tiene ese rol asignado."))
+                         << guion->mensajes[0].texto.toStdString();
+                     EXPECT_TRUE(w->isVisible());
+                     // In another role she is welcome.
+                     elegir(w, zoe, 2);
+                 }},
+                {"TFrmCancion", [](QWidget* w) {
+                     auto* artistas = Control<QTreeWidget>(w, "dbtvArtistas");
+                     QStringList filas;
+                     for (int i = 0; i < artistas->topLevelItemCount(); ++i)
+                         filas << artistas->topLevelItem(i)->text(0) + "|" +
+                                      artistas->topLevelItem(i)->text(2);
+                     EXPECT_EQ(filas, (QStringList{"Zoe|✔", "Zoe|"}));
+                     Clic(w, "btnCancelar");
+                 }}});
+}
+
+// The sound-code chooser of the song editor and of mass editing: its codes by name, and a code
+// created from its button is listed and chosen.
+TEST_F(VentanasCancionesTest, ElegirCodigoSonoroOCrearUnoNuevo)
+{
+    Sql("INSERT INTO CodigosSonoros (Nombre, Color) VALUES ('Zeta', 0), ('Alfa', 0)");
+    const auto nuevo = [](const QString& nombre) {
+        return TPaso{"TFrmCodigoSonoro", [nombre](QWidget* w) {
+                         Escribir(w, "edNombre", nombre);
+                         Clic(w, "btnAceptar");
+                     }};
+    };
+    const auto elegirNuevo = [](QString* listados) {
+        return TPaso{"TFrmSeleccionarCodigoSonoro", [listados](QWidget* w) {
+                         auto* f = static_cast<TFrmSeleccionarCodigoSonoro*>(w);
+                         EXPECT_EQ(f->windowTitle(), "Seleccionar código sonoro");
+                         EtiquetasConBuddy(f);
+                         Captura(f, "seleccionar_codigo_sonoro");
+                         if (listados) {
+                             QStringList t;
+                             for (int i = 0; i < f->cbCodigoSonoro()->count(); ++i)
+                                 t << f->cbCodigoSonoro()->itemText(i);
+                             *listados = t.join(",");
+                         }
+                         Clic(f->btnNuevoCodigoSonoro());
+                     }};
+    };
+    const auto aceptarNuevo = [this](const QString& nombre) {
+        return TPaso{
+            "TFrmSeleccionarCodigoSonoro", [this, nombre](QWidget* w) {
+                auto* f = static_cast<TFrmSeleccionarCodigoSonoro*>(w);
+                const int id =
+                    Valor("SELECT ID FROM CodigosSonoros WHERE Nombre = '" + nombre + "'").toInt();
+                EXPECT_GT(id, 0);
+                EXPECT_EQ(f->ObtenerCodigoSonoro(), id);
+                EXPECT_EQ(f->ObtenerTextoCodigoSonoro(), nombre);
+                Clic(w, "btnAceptar");
+            }};
+    };
+    QString listados;
+    ConModales([this] { TFrmItem::NewItem<TFrmCancion>(Coneccion()); },
+               {{"TFrmCancion", [](QWidget* w) { Clic(w, "btnAgregarCodigoSonoro"); }},
+                elegirNuevo(&listados),
+                nuevo("Medio"),
+                aceptarNuevo("Medio"),
+                {"TFrmCancion", [](QWidget* w) {
+                     auto* codigos = Control<QListWidget>(w, "dbtvCodigosSonoros");
+                     ASSERT_EQ(codigos->count(), 1);
+                     EXPECT_EQ(codigos->item(0)->text(), "Medio");
+                     Clic(w, "btnCancelar");
+                 }}});
+    EXPECT_EQ(listados, "Alfa,Zeta");
+
+    // Mass editing takes the chooser's code into its list.
+    const int ana = Artista("Ana");
+    QList<int> ids;
+    for (const char* t : {"A", "B"}) {
+        TCancion c(Coneccion(), *guion);
+        c.Nueva();
+        c.Asignar("Titulo", t);
+        c.AgregarArtista(ana, 1, true);
+        c.AgregarCategoria(Categoria(QStringLiteral("Cat ") + t), false, {}, -1);
+        ids << c.Guardar();
+    }
+    guion->respuestas.push_back(mrYes); // replace the songs' data
+    ConModales([&] { TFrmEdicionMasiva::EditarCanciones(ids, Coneccion()); },
+               {{"TFrmEdicionMasiva",
+                 [](QWidget* w) {
+                     auto* f = static_cast<TFrmEdicionMasiva*>(w);
+                     f->Casilla("chkCodigoSonoro")->setChecked(true);
+                     Clic(w, "btnAgregarCodigoSonoro");
+                 }},
+                elegirNuevo(nullptr),
+                nuevo("Nocturno"),
+                aceptarNuevo("Nocturno"),
+                {"TFrmEdicionMasiva", [](QWidget* w) {
+                     auto* codigos = Control<QListWidget>(w, "lstCodigosSonoros");
+                     ASSERT_EQ(codigos->count(), 1);
+                     EXPECT_EQ(codigos->item(0)->text(), "Nocturno");
+                     Clic(w, "btnAceptar");
+                 }}});
+    EXPECT_EQ(Columna("SELECT c.Nombre FROM AudioCodigosSonoros ac JOIN CodigosSonoros c ON c.ID "
+                      "= ac.ID_CodigoSonoro ORDER BY ac.ID_Audio"),
+              (QStringList{"Nocturno", "Nocturno"}));
+}
+
+// The song list's grid: a header click sorts by the column, then by the performer and the title;
+// a notch of the wheel moves the current song one row.
+TEST_F(VentanasCancionesTest, ElEncabezadoOrdenaComoCancionesYLaRuedaMueveUnaFila)
+{
+    const int ana = Artista("Ana");
+    const int beto = Artista("Beto");
+    for (const auto& [titulo, artista] :
+         {std::pair("Uno", ana), std::pair("Dos", beto), std::pair("Tres", ana)}) {
+        TCancion c(Coneccion(), *guion);
+        c.Nueva();
+        c.Asignar("Titulo", QString::fromLatin1(titulo));
+        c.AgregarArtista(artista, 1, true);
+        c.AgregarCategoria(Categoria(QStringLiteral("Cat ") + titulo), false, {}, -1);
+        c.Guardar();
+    }
+    auto* lista = TFrmBase::MostrarIncrustada<TfrmCanciones>(anfitrion.get());
+    ASSERT_TRUE(lista->ListaCompleta());
+    TGrid* g = lista->Lista()->Grid();
+    QTreeView* vista = g->Vista();
+    ASSERT_EQ(vista->model()->rowCount(), 3);
+    vista->setCurrentIndex(vista->model()->index(0, 0));
+    GirarRueda(vista, -120);
+    EXPECT_EQ(vista->currentIndex().row(), 1);
+    GirarRueda(vista, -240);
+    EXPECT_EQ(vista->currentIndex().row(), 2); // no row below the last
+    GirarRueda(vista, 120);
+    EXPECT_EQ(vista->currentIndex().row(), 1);
+
+    const int clave = g->ColumnaDeCampo("Clave");
+    const int titulo = g->ColumnaDeCampo("Titulo");
+    const int interprete = g->ColumnaDeCampo("Interprete");
+    ASSERT_GE(interprete, 0);
+    const auto clic = [vista](int columna) {
+        QHeaderView* h = vista->header();
+        QTest::mouseClick(h->viewport(), Qt::LeftButton, {},
+                          QPoint(h->sectionViewportPosition(columna) + 5, h->height() / 2));
+    };
+    using TOrden = QList<std::pair<int, Qt::SortOrder>>;
+    clic(titulo);
+    EXPECT_EQ(g->Modelo()->Orden(),
+              (TOrden{{titulo, Qt::AscendingOrder}, {interprete, Qt::AscendingOrder}}));
+    clic(titulo);
+    EXPECT_EQ(g->Modelo()->Orden(),
+              (TOrden{{titulo, Qt::DescendingOrder}, {interprete, Qt::AscendingOrder}}));
+    EXPECT_EQ(vista->model()->index(0, titulo).data().toString(), "Uno");
+    clic(interprete);
+    EXPECT_EQ(g->Modelo()->Orden(),
+              (TOrden{{interprete, Qt::AscendingOrder}, {titulo, Qt::AscendingOrder}}));
+    QStringList enOrden;
+    for (int fila = 0; fila < 3; ++fila)
+        enOrden << vista->model()->index(fila, titulo).data().toString();
+    EXPECT_EQ(enOrden, (QStringList{"Tres", "Uno", "Dos"}));
+    clic(clave);
+    EXPECT_EQ(g->Modelo()->Orden(), (TOrden{{clave, Qt::AscendingOrder},
+                                            {interprete, Qt::AscendingOrder},
+                                            {titulo, Qt::AscendingOrder}}));
+    EXPECT_EQ(g->ColumnaBusqueda(), clave);
+}
+
+// Alt+C in the song list hosted by the main window presses its "Cerrar", not the menu bar's
+// "Catálogos", as soon as the list is open (the list takes the focus); likewise in the library's
+// other hosted windows.
+TEST_F(VentanasCancionesTest, AltCCierraLaListaDeCanciones)
+{
+    Cancion("Uno");
+    TfrmMain principal(*dm);
+    InstalarVentanasBiblioteca();
+    principal.resize(1366, 700);
+    MostrarVentana(&principal);
+    for (const char* accion : {"actCanciones", "actCategorias", "actInterpretes", "actDisqueras",
+                               "actComandosPersonalizados", "actImportar"}) {
+        ASSERT_TRUE(principal.EjecutarAccion(QString::fromLatin1(accion))) << accion;
+        QPointer<TFrmBase> alojada = TFrmBase::FormaIncrustada();
+        ASSERT_NE(alojada, nullptr) << accion;
+        ASSERT_TRUE(EsperarHasta([&] {
+            return QApplication::focusWidget() &&
+                   alojada->isAncestorOf(QApplication::focusWidget());
+        })) << accion;
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_C, Qt::AltModifier);
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << accion;
+        if (QWidget* menu = QApplication::activePopupWidget())
+            menu->close();
+        EXPECT_TRUE(EsperarHasta([&] { return alojada.isNull() || !alojada->isVisible(); }))
+            << accion;
+    }
+}
+
+// A song deleted on another computer while it is being edited: "Aceptar" says it no longer
+// exists, and nothing of it is stored.
+TEST_F(VentanasCancionesTest, GuardarUnaCancionBorradaEnOtraComputadora)
+{
+    const int ana = Artista("Ana");
+    TCancion c(Coneccion(), *guion);
+    c.Nueva();
+    c.Asignar("Titulo", "Se va");
+    c.AgregarArtista(ana, 1, true);
+    c.AgregarCategoria(Categoria("Rock"), false, {}, -1);
+    int id = c.Guardar();
+    const QString filas =
+        QStringLiteral("SELECT (SELECT COUNT(*) FROM AudioArtistas WHERE ID_Audio = %1) + (SELECT "
+                       "COUNT(*) FROM AudioCategorias WHERE ID_Audio = %1) + (SELECT COUNT(*) FROM "
+                       "audio WHERE ID = %1)")
+            .arg(id);
+    bool guardada = true;
+    ConModales([&] { guardada = TFrmItem::EditItem<TFrmCancion>(id, Coneccion()); },
+               {{"TFrmCancion", [&](QWidget* w) {
+                     Escribir(w, "edTitulo", "Cambiado");
+                     // Another computer deletes the song meanwhile, as its song list does.
+                     Sql(QStringLiteral("DELETE FROM audio WHERE id IN (%1)").arg(id));
+                     for (const char* tabla : {"audioCategorias", "audioCodigossonoros",
+                                               "audioArtistas", "audioArchivos"})
+                         Sql(QStringLiteral("DELETE FROM %1 WHERE id_audio IN (%2)")
+                                 .arg(QLatin1String(tabla))
+                                 .arg(id));
+                     guion->mensajes.clear();
+                     Clic(w, "btnAceptar");
+                     ASSERT_EQ(guion->mensajes.size(), 1u);
+                     EXPECT_TRUE(guion->mensajes[0].texto.contains(kCancionBorrada))
+                         << guion->mensajes[0].texto.toStdString();
+                     EXPECT_TRUE(w->isVisible());
+                     Clic(w, "btnCancelar");
+                 }}});
+    EXPECT_FALSE(guardada);
+    EXPECT_EQ(Valor(filas).toInt(), 0);
+}
+
+// A title set other than by typing (a screen reader sets the text) is kept through the editor's
+// actions and saved.
+TEST_F(VentanasCancionesTest, TituloPuestoSinTeclearSeConserva)
+{
+    const int ana = Artista("Ana");
+    const int rock = Categoria("Rock");
+    ConModales([this] { TFrmItem::NewItem<TFrmCancion>(Coneccion()); },
+               {{"TFrmCancion",
+                 [](QWidget* w) {
+                     Control<QLineEdit>(w, "edTitulo")->setText("Dictado");
+                     Control<QLineEdit>(w, "dbeAlbum")->setText("Voz");
+                     Clic(w, "btnAgregarArtista");
+                 }},
+                Elegir("TFrmAgregarInterpreteACancion", "cboInterprete", ana),
+                {"TFrmCancion",
+                 [](QWidget* w) {
+                     EXPECT_EQ(Control<QLineEdit>(w, "edTitulo")->text(), "Dictado");
+                     EXPECT_EQ(Control<QLineEdit>(w, "dbeAlbum")->text(), "Voz");
+                     Clic(w, "btnAgregarCategoria");
+                 }},
+                Elegir("TfrmCategoriaDeCancion", "cboCategoria", rock),
+                {"TFrmCancion", [](QWidget* w) { Clic(w, "btnAceptar"); }}});
+    EXPECT_TRUE(guion->TextosDeMensajes().isEmpty())
+        << guion->TextosDeMensajes().join("\n").toStdString();
+    EXPECT_EQ(Columna("SELECT CONCAT_WS('|', Titulo, Album, InterpreteAMostrar) FROM audio"),
+              QStringList{"Dictado|Voz|Ana"});
+}
+
 // The song editor on a computer whose sound device cannot start: SDL is given a driver that does
 // not exist.
 class CancionSinDispositivoTest : public VentanasCancionesTest
@@ -713,6 +1038,7 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         driver = qgetenv("SDL_AUDIODRIVER");
+        TFrmCancion::OlvidarAvisoSinDispositivo();
         TMotorAudio::Instancia().Finalizar();
         qputenv("SDL_AUDIODRIVER", "ningun_controlador");
         if (TMotorAudio::Instancia().Inicializar(-1) >= 1)
@@ -730,26 +1056,59 @@ protected:
     QByteArray driver;
 };
 
-TEST_F(CancionSinDispositivoTest, AvisaYTrabajaSinReproductor)
+// Without a sound device the editor says so once per run and only cannot play: a file added gets
+// its duration, waveform and cue, which are saved with the song.
+TEST_F(CancionSinDispositivoTest, LeeLosArchivosSinDispositivoYAvisaUnaVez)
 {
+    const int ana = Artista("Ana");
+    const int rock = Categoria("Rock");
     const QString audio = carpeta + "mudo.wav";
     ASSERT_TRUE(GenerarAudio(audio, Tono(2, 1)));
     guion->archivos.push_back(audio);
     ConModales(
         [this] { TFrmItem::NewItem<TFrmCancion>(Coneccion()); },
-        {{"TFrmCancion", [&](QWidget* w) {
-              auto* f = static_cast<TFrmCancion*>(w);
+        {{"TFrmCancion",
+          [&](QWidget* w) {
               EXPECT_EQ(guion->TextosDeMensajes(), QStringList{kErrorInicializarReproductor});
-              for (const char* boton :
-                   {"btnPlay", "btnPause", "btnStop", "btnSetIntro", "btnSetCue", "btnAutoCue"})
-                  EXPECT_FALSE(Control<QPushButton>(f, boton)->isEnabled()) << boton;
-              Captura(f, "cancion_sin_dispositivo");
-              // The file is listed, but never handed to the player.
+              for (const char* boton : {"btnPlay", "btnPause", "btnStop"})
+                  EXPECT_FALSE(Control<QPushButton>(w, boton)->isEnabled()) << boton;
+              for (const char* boton : {"btnAutoCue", "btnSetIntro", "btnSetCue"})
+                  EXPECT_TRUE(Control<QPushButton>(w, boton)->isEnabled()) << boton;
+              Escribir(w, "edTitulo", "Muda");
+              Clic(w, "btnAgregarArtista");
+          }},
+         Elegir("TFrmAgregarInterpreteACancion", "cboInterprete", ana),
+         {"TFrmCancion", [](QWidget* w) { Clic(w, "btnAgregarCategoria"); }},
+         Elegir("TfrmCategoriaDeCancion", "cboCategoria", rock),
+         {"TFrmCancion", [&](QWidget* w) {
+              auto* f = static_cast<TFrmCancion*>(w);
               Clic(f, "btnAgregarArchivo");
               EXPECT_EQ(Control<QListWidget>(f, "dbtvArchivos")->count(), 1);
-              EXPECT_TRUE(f->Player()->FileName().isEmpty());
-              Clic(f, "btnCancelar");
+              EXPECT_EQ(Control<QLineEdit>(f, "edDuracion")->text(), "00:00:03");
+              EXPECT_EQ(f->Player()->FileName(), audio);
+              // The cue is found without a device as well.
+              auto* cue = Control<QDoubleSpinBox>(f, "seCue");
+              cue->setValue(0);
+              Clic(f, "btnAutoCue");
+              EXPECT_TRUE(EsperarHasta([cue] { return cue->value() >= 0.9; })) << cue->value();
+              EXPECT_FALSE(f->Player()->IsPlaying());
+              Captura(f, "cancion_sin_dispositivo");
+              Clic(f, "btnAceptar");
           }}});
+    const int id = Valor("SELECT ID FROM audio WHERE Titulo = 'Muda'").toInt();
+    ASSERT_GT(id, 0);
+    EXPECT_DOUBLE_EQ(
+        Valor(QStringLiteral("SELECT Duracion FROM audio WHERE ID = %1").arg(id)).toDouble(), 3);
+    EXPECT_EQ(Columna(QStringLiteral("SELECT CONCAT_WS('|', Duracion, Cue >= 0.9, Wave <> '') "
+                                     "FROM AudioArchivos WHERE ID_Audio = %1")
+                          .arg(id)),
+              QStringList{"3|1|1"});
+    // Another editor in the same run says nothing more.
+    ConModales([&] { TFrmItem::ShowItem<TFrmCancion>(id, Coneccion()); },
+               {{"TFrmCancion", [](QWidget* w) {
+                     EXPECT_EQ(Control<QLineEdit>(w, "edDuracion")->text(), "00:00:03");
+                     Clic(w, "btnCancelar");
+                 }}});
     EXPECT_EQ(guion->TextosDeMensajes(), QStringList{kErrorInicializarReproductor});
 }
 

@@ -1,0 +1,99 @@
+#include "SeleccionarCodigoSonoroFrm.h"
+
+#include "CodigoSonoroFrm.h"
+#include "DisquerasZEL.h"
+#include "EnlaceDatos.h"
+#include "ListasBiblioteca.h"
+#include "tsmDialogos.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <memory>
+
+TFrmSeleccionarCodigoSonoro::TFrmSeleccionarCodigoSonoro(QWidget* owner)
+    : TFrmOKCancel(owner)
+{
+    setObjectName(QStringLiteral("FrmSeleccionarCodigoSonoro"));
+    setWindowTitle(QStringLiteral("Seleccionar código sonoro"));
+    resize(420, 120);
+    auto* capa = new QVBoxLayout(pnlMain());
+    auto* fila = new QHBoxLayout;
+    m_cbCodigoSonoro = new QComboBox(pnlMain());
+    m_cbCodigoSonoro->setObjectName(QStringLiteral("cbCodigoSonoro"));
+    m_btnNuevo = new QPushButton(QStringLiteral("..."), pnlMain());
+    m_btnNuevo->setObjectName(QStringLiteral("btnNuevoCodigoSonoro"));
+    m_btnNuevo->setToolTip(QStringLiteral("Agregar código sonoro ..."));
+    Nombrar(m_btnNuevo, m_btnNuevo->toolTip());
+    m_btnNuevo->setAutoDefault(false);
+    m_btnNuevo->setMaximumWidth(32);
+    connect(m_btnNuevo, &QPushButton::clicked, this, [this] { NuevoCodigoSonoro(); });
+    auto* etiqueta = new QLabel(QStringLiteral("C&ódigo sonoro:"), pnlMain());
+    etiqueta->setObjectName(QStringLiteral("lblCodigoSonoro"));
+    etiqueta->setBuddy(m_cbCodigoSonoro);
+    NombrarDesdeEtiqueta(etiqueta);
+    fila->addWidget(etiqueta);
+    fila->addWidget(m_cbCodigoSonoro, 1);
+    fila->addWidget(m_btnNuevo);
+    capa->addLayout(fila);
+    capa->addStretch();
+}
+
+void TFrmSeleccionarCodigoSonoro::FormCreate()
+{
+    TFrmOKCancel::FormCreate();
+    Llenar();
+}
+
+void TFrmSeleccionarCodigoSonoro::Llenar()
+{
+    const QVariant actual = m_cbCodigoSonoro->currentData();
+    m_cbCodigoSonoro->clear();
+    for (const auto& [clave, texto] : OpcionesDeConsulta(ObtenerConeccion(), SQLCodigosSonoros()))
+        m_cbCodigoSonoro->addItem(texto, clave);
+    m_cbCodigoSonoro->setCurrentIndex(m_cbCodigoSonoro->findData(actual));
+}
+
+int TFrmSeleccionarCodigoSonoro::ObtenerCodigoSonoro() const
+{
+    return m_cbCodigoSonoro->currentIndex() < 0 ? -1 : m_cbCodigoSonoro->currentData().toInt();
+}
+
+QString TFrmSeleccionarCodigoSonoro::ObtenerTextoCodigoSonoro() const
+{
+    return m_cbCodigoSonoro->currentIndex() < 0 ? QString() : m_cbCodigoSonoro->currentText();
+}
+
+void TFrmSeleccionarCodigoSonoro::AsignarCodigoSonoro(int id)
+{
+    m_cbCodigoSonoro->setCurrentIndex(m_cbCodigoSonoro->findData(id));
+}
+
+void TFrmSeleccionarCodigoSonoro::NuevoCodigoSonoro()
+{
+    const int id = TFrmItem::NewItem<TFrmCodigoSonoro>(ObtenerConeccion());
+    Llenar();
+    if (id != -1)
+        AsignarCodigoSonoro(id);
+}
+
+bool TFrmSeleccionarCodigoSonoro::Validar(QStringList& errores)
+{
+    if (ObtenerCodigoSonoro() < 0)
+        errores << QStringLiteral("No se ha seleccionado ningún código sonoro.");
+    return errores.isEmpty();
+}
+
+bool TFrmSeleccionarCodigoSonoro::Elegir(int& codigo, QString& nombre)
+{
+    std::unique_ptr<TFrmSeleccionarCodigoSonoro> f(Crear<TFrmSeleccionarCodigoSonoro>());
+    f->AsignarCodigoSonoro(codigo);
+    if (f->exec() != mrOk)
+        return false;
+    codigo = f->ObtenerCodigoSonoro();
+    nombre = f->ObtenerTextoCodigoSonoro();
+    return true;
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "OkCancelFrm.h"
+
+class QComboBox;
+class QPushButton;
+
+// The sound-code chooser of the song editor and mass editing: one code of the list, or a new
+// one created from here.
+class TFrmSeleccionarCodigoSonoro : public TFrmOKCancel
+{
+    Q_OBJECT
+public:
+    explicit TFrmSeleccionarCodigoSonoro(QWidget* owner = nullptr);
+
+    // The chosen code's ID and name on OK; false when cancelled.
+    static bool Elegir(int& codigo, QString& nombre);
+
+    // The chosen code's ID (-1: none) and its name.
+    int ObtenerCodigoSonoro() const;
+    QString ObtenerTextoCodigoSonoro() const;
+    void AsignarCodigoSonoro(int id);
+    // The button: the sound code's item form; a new code is listed and chosen.
+    void NuevoCodigoSonoro();
+
+    QComboBox* cbCodigoSonoro() const { return m_cbCodigoSonoro; }
+    QPushButton* btnNuevoCodigoSonoro() const { return m_btnNuevo; }
+
+    bool Validar(QStringList& errores) override;
+
+protected:
+    void FormCreate() override;
+
+private:
+    void Llenar();
+
+    QComboBox* m_cbCodigoSonoro;
+    QPushButton* m_btnNuevo;
+};
