@@ -1,6 +1,7 @@
 #include "ReportesFechasFrm.h"
 
 #include "CoolPanel.h"
+#include "NombresAccesibles.h"
 #include "ReportesZEL.h"
 #include "TsmDBUtils.h"
 #include "tsmDialogos.h"
@@ -44,6 +45,8 @@ QComboBox* Lista(QGroupBox* grupo, const QString& nombre)
 {
     auto* c = new QComboBox(grupo);
     c->setObjectName(nombre);
+    // The group's title is the list's label.
+    c->setAccessibleName(NombreDeEtiqueta(grupo->title()));
     c->setGeometry(10, 22, 280, 24);
     return c;
 }

@@ -26,6 +26,7 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QProcess>
 #include <QPushButton>
@@ -652,6 +653,36 @@ TEST_F(ReportesVentanasTest, DialogoDeFechasValidaAlAceptar)
     EXPECT_EQ(forma->result(), mrOk);
     EXPECT_EQ(forma->Parametros().Resultado(), forma->lcbArtistas()->currentData().toInt());
     EXPECT_GT(forma->Parametros().Resultado(), 0);
+}
+
+// Dates are typed into the dialog's editors as in any date field (the digits typed after a
+// click or over the selected text were lost): after a click on the start date's day, "15122026";
+// over the end date's whole text, "20/12/2026". The end date follows the typed start date.
+TEST_F(ReportesVentanasTest, DialogoDeFechasSeTeclea)
+{
+    auto forma = std::unique_ptr<TfrmReportesFechas>(
+        TFrmBase::Crear<TfrmReportesFechas>(nullptr, QDate(2024, 3, 15)));
+    forma->AsignarOpciones(orFechaInicio | orFechaTermino);
+    Mostrar(forma.get());
+    QLineEdit* inicio = forma->edFechaInicio()->findChild<QLineEdit*>();
+    ASSERT_NE(inicio, nullptr);
+    QTest::mouseClick(inicio, Qt::LeftButton, {},
+                      QPoint(inicio->contentsRect().left() + 4, inicio->height() / 2));
+    QTest::keyClicks(forma->edFechaInicio(), QStringLiteral("15122026"));
+    QTest::keyClick(forma->edFechaInicio(), Qt::Key_Tab);
+    EXPECT_EQ(forma->edFechaInicio()->date().toString(Qt::ISODate), QStringLiteral("2026-12-15"));
+    EXPECT_EQ(forma->edFechaTermino()->date().toString(Qt::ISODate), QStringLiteral("2026-12-31"));
+    ASSERT_TRUE(forma->edFechaTermino()->hasFocus());
+    QTest::keyClick(forma->edFechaTermino(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(forma->edFechaTermino(), QStringLiteral("20/12/2026"));
+    QTest::keyClick(forma->edFechaTermino(), Qt::Key_Tab);
+    EXPECT_EQ(forma->edFechaTermino()->date().toString(Qt::ISODate), QStringLiteral("2026-12-20"));
+    Clic(forma.get(), "btnAceptar");
+    EXPECT_EQ(forma->result(), mrOk);
+    EXPECT_EQ(forma->Parametros().FechaInicio().toString(Qt::ISODate),
+              QStringLiteral("2026-12-15"));
+    EXPECT_EQ(forma->Parametros().FechaTermino().toString(Qt::ISODate),
+              QStringLiteral("2026-12-20"));
 }
 
 // One date alone goes at the left with the label "Fecha".
