@@ -7,6 +7,8 @@
 #include "ZelTestEstacion.h"
 #include "tsmExcepciones.h"
 
+#include <QCoreApplication>
+#include <QDateTime>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -271,11 +273,20 @@ TEST_F(EdicionFormulaTest, CondicionQueSaleDeLaEstacionNoSeCuentaNiSeGuarda)
 {
     const QString otra = CrearOtraBD(QStringLiteral("vecina"));
     Sql(QStringLiteral("CREATE TABLE `%1`.usuarios (ID INT)").arg(otra));
+    // A file the server would write (the program's account may write and read the server's
+    // files); the server itself tells whether it is there.
+    const QString archivo = QStringLiteral("/tmp/zel_prueba_condicion_%1_%2.txt")
+                                .arg(QCoreApplication::applicationPid())
+                                .arg(QDateTime::currentMSecsSinceEpoch());
     const struct
     {
         QString condicion;
         const char* razon;
     } casos[] = {
+        {QStringLiteral("1=1)) au INTO OUTFILE '%1' #").arg(archivo),
+         "escribe archivos en el servidor (INTO OUTFILE)"},
+        {QStringLiteral("a.ID > 0 AND LOAD_FILE('/etc/hostname') IS NOT NULL"),
+         "lee archivos del servidor (LOAD_FILE)"},
         {QStringLiteral("1=1)) au; DROP DATABASE `%1`; SELECT ((1").arg(otra),
          "termina la sentencia"},
         {QStringLiteral("a.ID IN (SELECT ID FROM `%1`.usuarios)").arg(otra),
@@ -330,6 +341,7 @@ TEST_F(EdicionFormulaTest, CondicionQueSaleDeLaEstacionNoSeCuentaNiSeGuarda)
                         .arg(otra))
                   .toInt(),
               1);
+    EXPECT_EQ(Valor(QStringLiteral("SELECT LOAD_FILE('%1') IS NULL").arg(archivo)).toInt(), 1);
 }
 
 TEST_F(EdicionFormulaTest, DuplicarCopiaCadaColumna)

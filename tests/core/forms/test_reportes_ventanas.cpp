@@ -712,6 +712,7 @@ TEST_F(ReportesVentanasTest, DialogoDeFechasSeTeclea)
     QTest::keyClick(forma->edFechaTermino(), Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(forma->edFechaTermino(), QStringLiteral("20/12/2026"));
     QTest::keyClick(forma->edFechaTermino(), Qt::Key_Tab);
+    CapturarSiSePide(forma.get(), "fechas-tecleadas");
     EXPECT_EQ(forma->edFechaTermino()->date().toString(Qt::ISODate), QStringLiteral("2026-12-20"));
     Clic(forma.get(), "btnAceptar");
     EXPECT_EQ(forma->result(), mrOk);

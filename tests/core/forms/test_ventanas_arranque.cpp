@@ -290,6 +290,8 @@ TEST_F(ArranqueVentanasTest, ControlesDelNucleoConNombreAccesible)
     main = std::make_unique<TfrmMain>(*dm);
     bool iniciado = false;
     const auto sinNombre = [](QWidget* w) {
+        CapturarSiSePide(w, QStringLiteral("nombres-") +
+                                QString::fromLatin1(w->metaObject()->className()));
         const QStringList sin = ControlesSinNombreAccesible(w);
         EXPECT_TRUE(sin.isEmpty())
             << w->metaObject()->className() << ": " << sin.join(QStringLiteral(", ")).toStdString();
