@@ -1,6 +1,7 @@
 #include "NombresAccesibles.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QLabel>
 #include <QPointer>
 #include <QTextDocumentFragment>
@@ -43,9 +44,13 @@ public:
 protected:
     bool eventFilter(QObject* objeto, QEvent* evento) override
     {
-        if (evento->type() == QEvent::Show)
-            if (auto* etiqueta = qobject_cast<QLabel*>(objeto))
-                NombrarPorEtiqueta(etiqueta);
+        if (evento->type() != QEvent::Show)
+            return false;
+        if (auto* etiqueta = qobject_cast<QLabel*>(objeto))
+            NombrarPorEtiqueta(etiqueta);
+        else if (auto* dialogo = qobject_cast<QDialog*>(objeto))
+            // Also the labels of pages not shown yet (another tab).
+            NombrarPorEtiquetas(dialogo);
         return false;
     }
 };

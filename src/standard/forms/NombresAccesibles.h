@@ -18,6 +18,7 @@ void NombrarPorEtiqueta(QLabel* etiqueta);
 // Every label with a buddy within `raiz`.
 void NombrarPorEtiquetas(QWidget* raiz);
 
-// Every window of the program names its controls that way: each label as it is shown. Called at
-// start; windows of the foundation call it too (it runs once).
+// Every window of the program names its controls that way: the labels of a window (a dialog,
+// also when hosted) as it is shown, and each label as it is shown. Called at start; windows of
+// the foundation call it too (it runs once).
 void InstalarNombresAccesibles();

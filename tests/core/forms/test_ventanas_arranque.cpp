@@ -331,6 +331,19 @@ TEST_F(ArranqueVentanasTest, ControlesDelNucleoConNombreAccesible)
                      sinNombre(w);
                      Cancelar(w);
                  }}});
+    // The foundation's catalogue list and item form, and its time dialog.
+    ASSERT_TRUE(main->EjecutarAccion("actEstacionesCatalogo"));
+    sinNombre(TFrmBase::FormaIncrustada());
+    int editado = 1;
+    ConModales([&] { TFrmEstacion::EditItem(editado); }, {{"TFrmEstacion", [&](QWidget* w) {
+                                                               sinNombre(w);
+                                                               Cancelar(w);
+                                                           }}});
+    ConModales([&] { main->EjecutarAccion("actTiempoSeparacionArtista"); },
+               {{"TFrmInputTime", [&](QWidget* w) {
+                     sinNombre(w);
+                     Cancelar(w);
+                 }}});
     sinNombre(main.get());
     main->hide();
 }
