@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
+#include <QSignalBlocker>
 
 #include <algorithm>
 #include <vector>
@@ -129,6 +130,7 @@ private:
         m_actual = std::min(m_actual, m_secciones.size() - 1);
         m_avanzoSola = false;
         m_escribiendo = true;
+        m_emitido = m_editor->dateTime();
     }
 
     // The value the typed digits give over the value the typing started from.
@@ -175,11 +177,35 @@ private:
                          m_base.timeSpec());
     }
 
+    // Shows a value while it is typed: the window hears of it when the typing ends (or the last
+    // section is complete), not at each digit, so that a half-typed date (the day typed, the
+    // month not yet) moves nothing that follows it.
+    void Poner(const QDateTime& v)
+    {
+        if (!v.isValid() || v == m_editor->dateTime())
+            return;
+        const QSignalBlocker callado(m_editor);
+        m_editor->setDateTime(v);
+    }
+
+    // Tells the window the value typed, once.
+    void Avisar()
+    {
+        const QDateTime v = m_editor->dateTime();
+        if (v == m_emitido)
+            return;
+        const QDateTime antes = m_emitido;
+        m_emitido = v;
+        emit m_editor->dateTimeChanged(v);
+        if (v.date() != antes.date())
+            emit m_editor->dateChanged(v.date());
+        if (v.time() != antes.time())
+            emit m_editor->timeChanged(v.time());
+    }
+
     void Mostrar()
     {
-        const QDateTime v = Valor();
-        if (v.isValid() && v != m_editor->dateTime())
-            m_editor->setDateTime(v);
+        Poner(Valor());
         m_editor->setCurrentSectionIndex(int(m_actual));
         m_editor->setSelectedSection(m_editor->sectionAt(int(m_actual)));
     }
@@ -194,10 +220,9 @@ private:
             if (m_secciones[i].tipo == QDateTimeEdit::YearSection && m_secciones[i].ancho == 4 &&
                 m_digitos[i].size() == 2) {
                 m_digitos[i] = QString::number(2000 + m_digitos[i].toInt());
-                const QDateTime v = Valor();
-                if (v.isValid() && v != m_editor->dateTime())
-                    m_editor->setDateTime(v);
+                Poner(Valor());
             }
+        Avisar();
     }
 
     bool Tecla(QKeyEvent* k)
@@ -224,6 +249,9 @@ private:
                 m_avanzoSola = true;
             }
             Mostrar();
+            // The whole value typed: the window hears of it now.
+            if (m_digitos.back().size() >= m_secciones.back().ancho)
+                Avisar();
             return true;
         }
         const bool separador = !c.isNull() && c.isPrint() && !c.isLetterOrNumber();
@@ -260,6 +288,7 @@ private:
     std::vector<TSeccion> m_secciones;
     std::vector<QString> m_digitos;
     QDateTime m_base;
+    QDateTime m_emitido; // the value the window last heard of
     size_t m_actual = 0;
     bool m_escribiendo = false;
     bool m_avanzoSola = false;

@@ -7,8 +7,9 @@
 // 15/12/2026; a separator moves to the next section (after a section completed by its digits
 // it counts as typed already); Backspace takes back the last digit. A day is kept whole while the
 // month and year are typed (31, then 01 for January, is the 31st); a year left with two digits is
-// taken in the 2000s. Qt's own editors take a digit only over a selected section, so typing
-// after a click or over the whole text was lost.
+// taken in the 2000s. The window hears of the typed value (dateChanged) once, when the typing
+// ends or the last section is complete, never of a half-typed date. Qt's own editors take a digit
+// only over a selected section, so typing after a click or over the whole text was lost.
 
 class QDateTimeEdit;
 

@@ -3,6 +3,7 @@
 
 #include <QDateEdit>
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -29,7 +30,10 @@ protected:
         momento = new QDateTimeEdit(ventana.get());
         momento->setObjectName(QStringLiteral("edMomento"));
         momento->setDisplayFormat(QStringLiteral("dd/MM/yyyy HH:mm"));
-        for (QWidget* w : std::initializer_list<QWidget*>{antes, fecha, momento})
+        fin = new QDateEdit(ventana.get());
+        fin->setObjectName(QStringLiteral("edFin"));
+        fin->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+        for (QWidget* w : std::initializer_list<QWidget*>{antes, fecha, momento, fin})
             capa->addWidget(w);
         MostrarVentana(ventana.get());
     }
@@ -62,6 +66,7 @@ protected:
     QLineEdit* antes = nullptr;
     QDateEdit* fecha = nullptr;
     QDateTimeEdit* momento = nullptr;
+    QDateEdit* fin = nullptr;
 };
 
 enum class TInicio { Tab, ClicEnElDia, ClicEnElAnio, TodoSeleccionado };
@@ -154,4 +159,32 @@ TEST_F(EditorFechaTest, SinFechaYFechaConHora)
     QTest::keyClicks(momento, QStringLiteral("15/01/2026 10:30"));
     Salir();
     EXPECT_EQ(momento->dateTime().toString(Qt::ISODate), QStringLiteral("2026-01-15T10:30:00"));
+}
+
+// The window hears of a typed date once, when it is whole or the typing ends: a start date that
+// follows the end date (as the scheduling range keeps start <= end) is not moved by a half-typed
+// end date (its day typed, its month not yet).
+TEST_F(EditorFechaTest, LaVentanaSabeDeLaFechaTecleadaUnaVez)
+{
+    fecha->setDate(QDate(2026, 3, 10));
+    fin->setDate(QDate(2026, 3, 10));
+    QObject::connect(fin, &QDateEdit::dateChanged, fecha, [this](const QDate& d) {
+        if (d < fecha->date())
+            fecha->setDate(d);
+    });
+    QSignalSpy avisos(fin, &QDateEdit::dateChanged);
+    fin->setFocus();
+    QTest::keyClick(fin, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(fin, QStringLiteral("05042026"));
+    ASSERT_EQ(avisos.size(), 1);
+    EXPECT_EQ(avisos[0][0].toDate().toString(Qt::ISODate), QStringLiteral("2026-04-05"));
+    EXPECT_EQ(fecha->date().toString(Qt::ISODate), QStringLiteral("2026-03-10"));
+    // A day alone is heard of when the field is left.
+    QTest::keyClick(fin, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(fin, QStringLiteral("2"));
+    EXPECT_EQ(avisos.size(), 1);
+    Salir();
+    ASSERT_EQ(avisos.size(), 2);
+    EXPECT_EQ(avisos[1][0].toDate().toString(Qt::ISODate), QStringLiteral("2026-04-02"));
+    EXPECT_EQ(fecha->date().toString(Qt::ISODate), QStringLiteral("2026-03-10"));
 }
