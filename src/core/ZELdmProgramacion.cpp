@@ -302,7 +302,6 @@ void TdmZEL::RecalcularDuracionPromedioEventos(TZConnection* coneccion, const QD
         int id;
         QVariant categoria;
         QString global, evento, tabla, formula;
-        int numero; // within its formula, from 1
     };
     QVector<TEvento> eventos;
     {
@@ -314,15 +313,10 @@ void TdmZEL::RecalcularDuracionPromedioEventos(TZConnection* coneccion, const QD
                               "WHERE a.Tipo = 0 AND ef.Tabla <> \"KESTRO\" AND %2 ORDER BY "
                               "a.ID_Formula, ef.pos, ef.ID")
                    .arg(origen, condicion));
-        // Events are numbered within their formula as the formula editor lists them.
-        int formula = -1, numero = 0;
-        for (; !q->Eof(); q->Next()) {
-            numero = q->Value(0).toInt() == formula ? numero + 1 : 1;
-            formula = q->Value(0).toInt();
+        for (; !q->Eof(); q->Next())
             eventos.append({q->Value(1).toInt(), q->Value(2), q->Value(3).toString().trimmed(),
                             q->Value(4).toString().trimmed(), q->Value(5).toString().toUpper(),
-                            q->Value(7).toString(), numero});
-        }
+                            q->Value(7).toString()});
     }
     // Every condition that will run is checked first: a refused one leaves every event as it was.
     if (!p.revisor)
@@ -331,11 +325,11 @@ void TdmZEL::RecalcularDuracionPromedioEventos(TZConnection* coneccion, const QD
         const bool audio = e.tabla == QLatin1String("AUDIO");
         if (!audio && e.tabla != QLatin1String("TEXTOS"))
             continue;
+        // The message quotes the condition, which tells the event.
         const QString formula = QStringLiteral("de la fórmula \"") + e.formula + QLatin1Char('"');
         if (audio)
             p.revisor->Revisar(e.global, formula);
-        p.revisor->Revisar(e.evento,
-                           formula + QStringLiteral(", evento ") + QString::number(e.numero));
+        p.revisor->Revisar(e.evento, formula);
     }
     QHash<QString, int>& cache = p.porCondicion;
     QStringList cambios, ids;
