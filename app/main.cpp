@@ -1,5 +1,7 @@
 #include "DebugFrm.h"
+#include "EditorFecha.h"
 #include "MainFrm.h"
+#include "NombresAccesibles.h"
 #include "TDialogosVentanas.h"
 #include "TsmProgressFrm.h"
 #include "UDPIDAnswer.h"
@@ -38,6 +40,8 @@ int main(int argc, char** argv)
     InstalarFormatosRegionales();
     InstalarTraduccionesQt();
     InstalarCursorEsperaVentanas();
+    InstalarTecladoFechas();
+    InstalarNombresAccesibles();
     InstalarDialogosVentanas();
     InstalarVentanaProgress();
     InstalarMenuDesarrollador();

@@ -16,6 +16,7 @@
 #include <memory>
 
 class TCacheCandidatas;
+class TRevisorCondicionesSQL;
 class TTSMZQuery;
 class TZConnection;
 class TdmZEL;
@@ -73,6 +74,8 @@ struct TPromediosDuracion
     int global = 0;
     QHash<QString, int> porCondicion;
     QHash<int, int> escritas; // formula event -> seconds it holds
+    // Checks the stored conditions before they run (the server's databases read once a run).
+    std::shared_ptr<TRevisorCondicionesSQL> revisor;
 };
 
 // The background (blue-green-red) of command rows in the program's grids.
@@ -266,9 +269,15 @@ public:
                            const TContextoTrabajo& contexto);
     void BorrarProgramacion(TZConnection* coneccion, const QDate& fecha);
     void RecalcularProgramacionesPorAudio(TZConnection* coneccion, const QDate& fecha);
-    // With `promedios`, what a run worked out already is reused and kept.
+    // With `promedios`, what a run worked out already is reused and kept. A stored condition
+    // that may not run (it reaches past this broadcaster's database, TsmCondicionSQL.h) raises
+    // ECondicionNoPermitida before any is run.
     void RecalcularDuracionPromedioEventos(TZConnection* coneccion, const QDate& fecha,
                                            TPromediosDuracion* promedios = nullptr);
+    // The stored conditions of the formulas that some assignment (weekly, annual or special)
+    // uses: raises ECondicionNoPermitida, naming the formula and the event, for the first one
+    // that may not run.
+    void RevisarCondicionesDeFormulas(TZConnection* coneccion = nullptr);
     static QString NombreTablaEdicionProgramacion(const QDate& fecha);
     // The day editor's copy of a day's rows (an ordinary table; `comentario` goes into its
     // comment).

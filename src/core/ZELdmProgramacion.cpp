@@ -4,6 +4,7 @@
 #include "ZELdm.h"
 
 #include "CandidatasZEL.h"
+#include "TsmCondicionSQL.h"
 #include "ZELdmInterno.h"
 #include "tsmDialogos.h"
 
@@ -298,21 +299,35 @@ void TdmZEL::RecalcularDuracionPromedioEventos(TZConnection* coneccion, const QD
     {
         int id;
         QVariant categoria;
-        QString global, evento, tabla;
+        QString global, evento, tabla, formula;
     };
     QVector<TEvento> eventos;
     {
         auto q = ::AbrirQry(
             s, QStringLiteral("SELECT DISTINCT a.ID_Formula, ef.ID as ID_Evento_Formula, "
-                              "ef.ID_Categoria, f.QryGlobal, ef.QryEvento, ef.tabla, ef.pos FROM "
-                              "%1 a INNER JOIN formulas f on f.id = a.id_Formula INNER JOIN "
-                              "eventos_formula ef on ef.id_formula = a.id_Formula WHERE a.Tipo = "
-                              "0 AND ef.Tabla <> \"KESTRO\" AND %2 ORDER BY a.ID_Formula, ef.pos, "
-                              "ef.ID")
+                              "ef.ID_Categoria, f.QryGlobal, ef.QryEvento, ef.tabla, ef.pos, "
+                              "f.Nombre FROM %1 a INNER JOIN formulas f on f.id = a.id_Formula "
+                              "INNER JOIN eventos_formula ef on ef.id_formula = a.id_Formula "
+                              "WHERE a.Tipo = 0 AND ef.Tabla <> \"KESTRO\" AND %2 ORDER BY "
+                              "a.ID_Formula, ef.pos, ef.ID")
                    .arg(origen, condicion));
         for (; !q->Eof(); q->Next())
             eventos.append({q->Value(1).toInt(), q->Value(2), q->Value(3).toString().trimmed(),
-                            q->Value(4).toString().trimmed(), q->Value(5).toString().toUpper()});
+                            q->Value(4).toString().trimmed(), q->Value(5).toString().toUpper(),
+                            q->Value(7).toString()});
+    }
+    // Every condition that will run is checked first: a refused one leaves every event as it was.
+    if (!p.revisor)
+        p.revisor = std::make_shared<TRevisorCondicionesSQL>(s);
+    for (const TEvento& e : eventos) {
+        const bool audio = e.tabla == QLatin1String("AUDIO");
+        if (!audio && e.tabla != QLatin1String("TEXTOS"))
+            continue;
+        // The message quotes the condition, which tells the event.
+        const QString formula = QStringLiteral("de la fórmula \"") + e.formula + QLatin1Char('"');
+        if (audio)
+            p.revisor->Revisar(e.global, formula);
+        p.revisor->Revisar(e.evento, formula);
     }
     QHash<QString, int>& cache = p.porCondicion;
     QStringList cambios, ids;
@@ -369,6 +384,37 @@ void TdmZEL::RecalcularDuracionPromedioEventos(TZConnection* coneccion, const QD
         ::EjecutarSQL(s, QStringLiteral("UPDATE eventos_formula SET Duracion = CASE ID") +
                              cambios.join(QString()) + QStringLiteral(" END WHERE ID IN (") +
                              ids.join(QLatin1Char(',')) + QLatin1Char(')'));
+}
+
+void TdmZEL::RevisarCondicionesDeFormulas(TZConnection* coneccion)
+{
+    TZConnection* s = Sesion(coneccion);
+    TRevisorCondicionesSQL revisor(s);
+    // The conditions the engine and the average durations run: the global one and those of the
+    // song and text events.
+    auto q = ::AbrirQry(
+        s,
+        QStringLiteral("SELECT f.ID, f.Nombre, f.QryGlobal, e.QryEvento, e.ID IS NULL OR "
+                       "e.tabla IN ('audio', '=InterpreteAnterior', 'textos') FROM Formulas f LEFT "
+                       "JOIN eventos_formula e ON e.id_formula = f.ID WHERE f.ID IN (SELECT "
+                       "id_formula FROM Asignacion UNION SELECT id_formula FROM "
+                       "AsignacionesAnuales UNION SELECT id_formula FROM "
+                       "AsignacionesEspeciales) ORDER BY f.Nombre, f.ID, e.pos, e.ID"));
+    int formula = -1, numero = 0;
+    for (; !q->Eof(); q->Next()) {
+        const QString donde =
+            QStringLiteral("de la fórmula \"") + q->Value(1).toString() + QLatin1Char('"');
+        if (q->Value(0).toInt() != formula) {
+            formula = q->Value(0).toInt();
+            numero = 0;
+            revisor.Revisar(q->Value(2).toString(), donde);
+        }
+        ++numero;
+        // Commands and playout items hold text of their own, not SQL.
+        if (q->Value(4).toInt() == 1)
+            revisor.Revisar(q->Value(3).toString(),
+                            donde + QStringLiteral(", evento ") + QString::number(numero));
+    }
 }
 
 QString TdmZEL::NombreTablaEdicionProgramacion(const QDate& fecha)

@@ -1,5 +1,6 @@
 #include "ConteoEventos.h"
 
+#include "TsmCondicionSQL.h"
 #include "TsmDBUtils.h"
 #include "tsmDebugUtils.h"
 #include "tsmExcepciones.h"
@@ -32,6 +33,14 @@ QString Num(qint64 n)
 TConsultaConteo Normalizada(const TConsultaConteo& c)
 {
     return {std::max(c.categoria, 0), c.condicion.trimmed()};
+}
+
+// A condition that reaches past the connection's database is refused before anything runs.
+void RevisarCondiciones(TZConnection* coneccion, const QList<TConsultaConteo>& consultas)
+{
+    TRevisorCondicionesSQL revisor(coneccion);
+    for (const TConsultaConteo& c : consultas)
+        revisor.Revisar(c.condicion, {});
 }
 
 bool Nombra(const QString& condicion, std::initializer_list<const char*> palabras)
@@ -447,6 +456,7 @@ private:
 TConteoEvento ContarCancionesDeEvento(TZConnection* coneccion, const TConsultaConteo& consulta)
 {
     const TConsultaConteo c = Normalizada(consulta);
+    RevisarCondiciones(coneccion, {c});
     QString sql;
     if (!c.condicion.isEmpty()) {
         // The event's own condition is run as written, inside parentheses so that an OR in it
@@ -482,6 +492,7 @@ QList<TConteoEvento> ContarCancionesDeEventos(TZConnection* coneccion,
                                               const std::function<bool(int hechas)>& avance)
 {
     const TPlanConteo plan = Planear(consultas, false);
+    RevisarCondiciones(coneccion, plan.distintas);
     QList<TConteoEvento> valores(plan.distintas.size());
     int hechas = 0;
     for (const TParteConteo& p : plan.partes) {
@@ -500,6 +511,7 @@ QList<TConteoEvento> ContarCancionesDeEventosEnHilos(TZConnection* coneccion,
                                                      const std::function<bool()>& seguir)
 {
     const TPlanConteo plan = Planear(consultas, true);
+    RevisarCondiciones(coneccion, plan.distintas);
     QList<TConteoEvento> valores(plan.distintas.size());
     if (plan.partes.isEmpty())
         return Resultado(plan, valores);

@@ -26,6 +26,9 @@ struct TConteoEvento
     double segundos = 0; // average duration; 0 when no song matched
 };
 
+// A condition that reaches past the connection's database (TsmCondicionSQL.h) raises
+// ECondicionNoPermitida before any statement runs.
+
 // One event with one statement of its own.
 TConteoEvento ContarCancionesDeEvento(TZConnection* coneccion, const TConsultaConteo& consulta);
 

@@ -1,5 +1,6 @@
 #include "EdicionFormula.h"
 
+#include "TsmCondicionSQL.h"
 #include "TsmDBUtils.h"
 #include "TsmDBUtilsActividad.h"
 #include "TsmStrings.h"
@@ -318,6 +319,17 @@ QStringList TEdicionFormula::Validar() const
     QStringList razones;
     if (nombre.trimmed().isEmpty())
         razones << QStringLiteral("Escriba el nombre de la fórmula.");
+    // The conditions the engine runs as written (a restored backup or old data may hold any).
+    TRevisorCondicionesSQL revisor(m_coneccion);
+    const auto revisar = [&](const QString& condicion, const QString& donde) {
+        if (const QStringList r = revisor.Razones(condicion); !r.isEmpty())
+            razones << TRevisorCondicionesSQL::Mensaje(condicion, donde, r);
+    };
+    revisar(global.qryGlobal, QStringLiteral("de la fórmula"));
+    for (int i = 0; i < eventos.size(); ++i)
+        if (EsTabla(eventos[i].tabla, "audio") ||
+            EsTabla(eventos[i].tabla, "=InterpreteAnterior") || EsTabla(eventos[i].tabla, "textos"))
+            revisar(eventos[i].qryEvento, QStringLiteral("del evento ") + QString::number(i + 1));
     return razones;
 }
 

@@ -251,6 +251,9 @@ int TProgramadorAutomatico::Programar2(const QDate& inicio, const QDate& fin)
         } catch (const std::exception&) {
         }
     });
+    // A stored condition that reaches past this broadcaster's database stops the run before any
+    // date is touched.
+    m_dm.RevisarCondicionesDeFormulas(m_sesion);
     m_separacionGlobal = m_dm.TiempoSeparacionArtistaGlobal(m_sesion);
     m_textos.clear();
     m_ayer = {};

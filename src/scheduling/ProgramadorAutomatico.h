@@ -49,7 +49,9 @@ public:
     TProgramadorAutomatico& operator=(const TProgramadorAutomatico&) = delete;
 
     // Schedules every date from `inicio` to `fin`, both included. Returns the number of dates
-    // saved. Errors of the database propagate after everything of the date was released.
+    // saved. Errors of the database propagate after everything of the date was released. A
+    // stored condition of a formula in use that may not run (TsmCondicionSQL.h) raises
+    // ECondicionNoPermitida before any date is touched.
     int Programar2(const QDate& inicio, const QDate& fin);
 
     // Statements sent so far on the session (for measurements).

@@ -5,8 +5,11 @@
 #include "BaseVariables.h"
 #include "tsmExcepciones.h"
 
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+
+#include <mysql.h>
 
 #include <atomic>
 
@@ -17,6 +20,16 @@ QString MensajeDe(const QSqlError& e)
 {
     const QString servidor = e.databaseText().trimmed();
     return servidor.isEmpty() ? e.text().trimmed() : servidor;
+}
+
+// The client library's handle of an open QMYSQL connection.
+MYSQL* HandleMySQL(const QSqlDatabase& db)
+{
+    const QVariant h = db.driver() ? db.driver()->handle() : QVariant();
+    if (h.isValid() &&
+        (qstrcmp(h.typeName(), "MYSQL*") == 0 || qstrcmp(h.typeName(), "st_mysql*") == 0))
+        return *static_cast<MYSQL* const*>(h.constData());
+    return nullptr;
 }
 } // namespace
 
@@ -78,6 +91,14 @@ void TZConnection::Connect()
         m_db.close();
         throw EDatabaseError(msg);
     };
+    // One statement per call: the driver asks for several at once (stored procedures may return
+    // several results, which stays allowed), so a text that runs inside a statement of ours
+    // (a stored condition, a value) could end it and send others after it.
+    MYSQL* mysql = HandleMySQL(m_db);
+    if (!mysql)
+        falla(QStringLiteral("La conexión con el servidor MySQL no es del tipo esperado."));
+    if (mysql_set_server_option(mysql, MYSQL_OPTION_MULTI_STATEMENTS_OFF) != 0)
+        falla(QString::fromUtf8(mysql_error(mysql)));
     if (!q.exec(QStringLiteral("SET SESSION sql_mode='NO_ENGINE_SUBSTITUTION'")))
         falla(MensajeDe(q.lastError()));
     if (!q.exec(QStringLiteral("SELECT @@lower_case_table_names")))

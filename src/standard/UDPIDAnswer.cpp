@@ -7,7 +7,6 @@
 #include "tsmUtils.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QNetworkDatagram>
 #include <QPointer>
@@ -90,25 +89,25 @@ bool EsDireccionPropiaUDPID(const QHostAddress& direccion)
 
 // ---- Rate limit ---------------------------------------------------------------------------
 
-TLimitadorUDPID::TLimitadorUDPID(int porPar, int total, qint64 ventanaMs)
+TLimitadorUDPID::TLimitadorUDPID(int porPar, int total, TTiempo ventana)
     : m_porPar(porPar)
     , m_total(total)
-    , m_ventanaMs(ventanaMs)
+    , m_ventana(ventana)
 {}
 
-void TLimitadorUDPID::Olvidar(TVentana& v, qint64 ahoraMs) const
+void TLimitadorUDPID::Olvidar(TVentana& v, TTiempo ahora) const
 {
     // A clock that went back forgets everything rather than blocking.
-    while (!v.empty() && (ahoraMs - v.front() >= m_ventanaMs || ahoraMs < v.back()))
+    while (!v.empty() && (ahora - v.front() >= m_ventana || ahora < v.back()))
         v.pop_front();
 }
 
-bool TLimitadorUDPID::Permitir(const QString& par, qint64 ahoraMs)
+bool TLimitadorUDPID::Permitir(const QString& par, TTiempo ahora)
 {
-    Olvidar(m_global, ahoraMs);
+    Olvidar(m_global, ahora);
     // Peers without answers in the window are forgotten, so the table stays small.
     for (auto it = m_pares.begin(); it != m_pares.end();) {
-        Olvidar(it->second, ahoraMs);
+        Olvidar(it->second, ahora);
         it = it->second.empty() ? m_pares.erase(it) : std::next(it);
     }
     if (int(m_global.size()) >= m_total)
@@ -116,20 +115,17 @@ bool TLimitadorUDPID::Permitir(const QString& par, qint64 ahoraMs)
     const auto it = m_pares.find(par);
     if (it != m_pares.end() && int(it->second.size()) >= m_porPar)
         return false;
-    m_global.push_back(ahoraMs);
-    m_pares[par].push_back(ahoraMs);
+    m_global.push_back(ahora);
+    m_pares[par].push_back(ahora);
     return true;
 }
 
 // ---- The answerer -------------------------------------------------------------------------
 
 namespace {
-qint64 RelojMonotonoMs()
+std::chrono::nanoseconds RelojMonotono()
 {
-    static QElapsedTimer reloj;
-    if (!reloj.isValid())
-        reloj.start();
-    return reloj.elapsed();
+    return std::chrono::steady_clock::now().time_since_epoch();
 }
 } // namespace
 
@@ -137,6 +133,7 @@ TTsmUDPIDAnswer::TTsmUDPIDAnswer(int puerto, QObject* parent)
     : QObject(parent)
     , m_puerto(puerto)
     , m_esPropia(EsDireccionPropiaUDPID)
+    , m_reloj(RelojMonotono)
 {
     m_socket = new QUdpSocket(this);
     // DontShareAddress without ReuseAddressHint: a port another socket holds is refused.
@@ -179,7 +176,7 @@ void TTsmUDPIDAnswer::Procesar(const QByteArray& datagrama, const QHostAddress& 
         // A program does not answer its own query; answers go only to real ports.
         if (!(propia && programa.compare(ObtenerNombreDelProducto(), Qt::CaseInsensitive) == 0) &&
             puerto >= 1 && puerto <= 65535 && m_socket &&
-            m_limitador.Permitir(par.toString(), RelojMonotonoMs())) {
+            m_limitador.Permitir(par.toString(), m_reloj())) {
             bool ok = false;
             const quint32 v4 = par.toIPv4Address(&ok);
             const QString parTexto = ok ? QHostAddress(v4).toString() : par.toString();

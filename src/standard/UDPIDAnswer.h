@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <map>
@@ -47,23 +48,27 @@ QString TextoRespuestaUDPID(const QString& par, int puerto);
 bool EsDireccionPropiaUDPID(const QHostAddress& direccion);
 
 // Keeps answers to a trickle: at most `porPar` answers per peer and `total` answers overall
-// within any span of `ventanaMs` milliseconds (a sliding window: the times of the answers that
-// went out are kept until they leave the window).
+// within any span of `ventana` (a sliding window: the times of the answers that went out are
+// kept until they leave the window). Times are read to the nanosecond: whole milliseconds let
+// an answer a fraction of a millisecond inside the window count as outside it.
 class TLimitadorUDPID
 {
 public:
-    explicit TLimitadorUDPID(int porPar = 5, int total = 50, qint64 ventanaMs = 1000);
-    // True when an answer to the peer may go out at the given time (and counts it).
-    bool Permitir(const QString& par, qint64 ahoraMs);
+    using TTiempo = std::chrono::nanoseconds;
+    explicit TLimitadorUDPID(int porPar = 5, int total = 50,
+                             TTiempo ventana = std::chrono::seconds(1));
+    // True when an answer to the peer may go out at the given time of a monotonic clock (and
+    // counts it).
+    bool Permitir(const QString& par, TTiempo ahora);
 
 private:
-    using TVentana = std::deque<qint64>;
+    using TVentana = std::deque<TTiempo>;
     // Drops the times that have left the window.
-    void Olvidar(TVentana& v, qint64 ahoraMs) const;
+    void Olvidar(TVentana& v, TTiempo ahora) const;
 
     int m_porPar;
     int m_total;
-    qint64 m_ventanaMs;
+    TTiempo m_ventana;
     TVentana m_global;
     std::map<QString, TVentana> m_pares;
 };
@@ -88,6 +93,9 @@ public:
     // Test seam: what counts as this computer (default EsDireccionPropiaUDPID).
     using TEsPropia = std::function<bool(const QHostAddress&)>;
     void EstablecerEsDireccionPropia(TEsPropia esPropia) { m_esPropia = std::move(esPropia); }
+    // Test seam: the monotonic clock the rate limits read (default: the steady clock).
+    using TReloj = std::function<std::chrono::nanoseconds()>;
+    void EstablecerReloj(TReloj reloj) { m_reloj = std::move(reloj); }
 
     int RespuestasEnviadas() const { return m_respuestas; }
 
@@ -102,6 +110,7 @@ private:
     QUdpSocket* m_socket = nullptr;
     TLimitadorUDPID m_limitador;
     TEsPropia m_esPropia;
+    TReloj m_reloj;
     int m_respuestas = 0;
 };
 

@@ -8,6 +8,7 @@
 #include "tsmContextoTrabajo.h"
 #include "tsmExcepciones.h"
 
+#include "TsmCondicionSQL.h"
 #include "TsmDBUtils.h"
 #include "TsmStrings.h"
 
@@ -804,6 +805,86 @@ TEST_F(ProgramacionTest, DuracionPromedioEscribeSoloLasQueCambian)
     EXPECT_EQ(recalcular(), 1);
     EXPECT_EQ(Valor("SELECT GROUP_CONCAT(Duracion ORDER BY pos) FROM Eventos_Formula").toString(),
               esperado);
+}
+
+// A stored condition that reaches past this broadcaster's database (a restored backup, old
+// data) is refused before any average is worked out, naming its formula and event: another
+// database survives and the events keep their durations. Conditions of commands are not SQL.
+TEST_F(ProgramacionTest, DuracionPromedioRechazaCondicionesQueSalenDeLaEstacion)
+{
+    const int cat = Categoria("Pop");
+    Cancion("A", {cat}, 200);
+    const QString otra = CrearOtraBD(QStringLiteral("vecina"));
+    Sql(QStringLiteral("CREATE TABLE `%1`.usuarios (ID INT)").arg(otra));
+    Sql("INSERT INTO Formulas (nombre) VALUES ('Semanal')");
+    Sql(QStringLiteral("INSERT INTO Eventos_Formula (id_formula, id_categoria, qryEvento, tabla, "
+                       "pos, Duracion) VALUES (1, %1, '', 'audio', 1, '00:00:07'), (1, NULL, "
+                       "'Hola; adiós', 'comandos', 2, NULL), (1, %1, '', 'audio', 3, '00:00:07')")
+            .arg(cat));
+    Sql("INSERT INTO asignacion (Dia, Hora, id_formula, Tipo) VALUES (0, 5, 1, 0)");
+    const struct
+    {
+        const char* columna;
+        QString condicion;
+        const char* razon;
+    } casos[] = {
+        {"qryEvento", QStringLiteral("1=1); DROP DATABASE `%1`; SELECT (1").arg(otra),
+         "termina la sentencia"},
+        {"qryEvento", QStringLiteral("a.ID IN (SELECT ID FROM `%1`.usuarios)").arg(otra),
+         "lee otra base de datos"},
+        {"QryGlobal", QStringLiteral("a.ID NOT IN (SELECT 1 FROM mysql.user)"),
+         "lee el esquema del sistema \"mysql\""},
+    };
+    for (const auto& c : casos) {
+        Sql("UPDATE Formulas SET QryGlobal = ''");
+        Sql("UPDATE Eventos_Formula SET qryEvento = '' WHERE pos = 3");
+        Sql(QString::fromLatin1(c.columna) == "QryGlobal"
+                ? "UPDATE Formulas SET QryGlobal = " + TextoSQL(c.condicion)
+                : "UPDATE Eventos_Formula SET qryEvento = " + TextoSQL(c.condicion) +
+                      " WHERE pos = 3");
+        try {
+            dm->RecalcularDuracionPromedioEventos(s, kLunes);
+            ADD_FAILURE() << "sin rechazo: " << c.condicion.toStdString();
+        } catch (const ECondicionNoPermitida& e) {
+            EXPECT_TRUE(e.Message().contains(QString::fromUtf8(c.razon)))
+                << e.Message().toStdString();
+            EXPECT_TRUE(e.Message().contains(QString::fromUtf8("la fórmula \"Semanal\"")))
+                << e.Message().toStdString();
+        }
+        EXPECT_EQ(Valor("SELECT GROUP_CONCAT(IFNULL(Duracion,'-') ORDER BY pos) FROM "
+                        "Eventos_Formula")
+                      .toString(),
+                  "00:00:07,-,00:00:07")
+            << c.condicion.toStdString();
+        EXPECT_THROW(dm->RevisarCondicionesDeFormulas(s), ECondicionNoPermitida)
+            << c.condicion.toStdString();
+    }
+    EXPECT_EQ(
+        Valor("SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE SCHEMA_NAME = '" + otra + "'")
+            .toInt(),
+        1);
+    // The event's own message names it by its place in the formula.
+    Sql("UPDATE Formulas SET QryGlobal = ''");
+    Sql("UPDATE Eventos_Formula SET qryEvento = 'LOAD_FILE(\\'/etc/passwd\\') IS NULL' WHERE pos "
+        "= 3");
+    try {
+        dm->RevisarCondicionesDeFormulas(s);
+        ADD_FAILURE() << "sin rechazo";
+    } catch (const ECondicionNoPermitida& e) {
+        EXPECT_EQ(e.Message(),
+                  QString::fromUtf8("La condición \"LOAD_FILE('/etc/passwd') IS NULL\" de la "
+                                    "fórmula \"Semanal\", evento 3 no puede usarse: lee archivos "
+                                    "del servidor (LOAD_FILE). Una condición sólo puede referirse "
+                                    "a las canciones de esta estación."));
+    }
+    // Conditions of this broadcaster's songs run as before.
+    Sql("UPDATE Eventos_Formula SET qryEvento = 'a.Duracion > 100 AND ac.ID_Categoria > 0' WHERE "
+        "pos = 3");
+    dm->RevisarCondicionesDeFormulas(s);
+    dm->RecalcularDuracionPromedioEventos(s, kLunes);
+    EXPECT_EQ(Valor("SELECT GROUP_CONCAT(IFNULL(Duracion,'-') ORDER BY pos) FROM Eventos_Formula")
+                  .toString(),
+              "00:03:20,00:00:00,00:03:20");
 }
 
 // A value of a song's column finds the songs the server holds equal to it (case, trailing

@@ -2,10 +2,13 @@
 #include "EdicionFormula.h"
 #include "PruebasFormulas.h"
 #include "TsmDBUtils.h"
+#include "TsmStrings.h"
 #include "ZelTestDb.h"
 #include "ZelTestEstacion.h"
 #include "tsmExcepciones.h"
 
+#include <QCoreApplication>
+#include <QDateTime>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -263,6 +266,84 @@ TEST_F(EdicionFormulaTest, RecuentoYHoraAlAire)
 
 // A duplicate carries every event column and keeps "any category" as NULL; a taken name is
 // refused whatever its case.
+// A condition stored by other means (a restored backup, old data) that reaches past this
+// broadcaster's database is neither counted nor saved: the editor says why, another database
+// survives and the stored formula stays as it was.
+TEST_F(EdicionFormulaTest, CondicionQueSaleDeLaEstacionNoSeCuentaNiSeGuarda)
+{
+    const QString otra = CrearOtraBD(QStringLiteral("vecina"));
+    Sql(QStringLiteral("CREATE TABLE `%1`.usuarios (ID INT)").arg(otra));
+    // A file the server would write (the program's account may write and read the server's
+    // files); the server itself tells whether it is there.
+    const QString archivo = QStringLiteral("/tmp/zel_prueba_condicion_%1_%2.txt")
+                                .arg(QCoreApplication::applicationPid())
+                                .arg(QDateTime::currentMSecsSinceEpoch());
+    const struct
+    {
+        QString condicion;
+        const char* razon;
+    } casos[] = {
+        {QStringLiteral("1=1)) au INTO OUTFILE '%1' #").arg(archivo),
+         "escribe archivos en el servidor (INTO OUTFILE)"},
+        {QStringLiteral("a.ID > 0 AND LOAD_FILE('/etc/hostname') IS NOT NULL"),
+         "lee archivos del servidor (LOAD_FILE)"},
+        {QStringLiteral("1=1)) au; DROP DATABASE `%1`; SELECT ((1").arg(otra),
+         "termina la sentencia"},
+        {QStringLiteral("a.ID IN (SELECT ID FROM `%1`.usuarios)").arg(otra),
+         "lee otra base de datos"},
+        {QStringLiteral("a.ID NOT IN (SELECT 1 FROM mysql.user)"),
+         "lee el esquema del sistema \"mysql\""},
+        {QStringLiteral("a.Titulo NOT IN (SELECT TABLE_NAME FROM INFORMATION_SCHEMA . TABLES)"),
+         "lee el esquema del sistema \"information_schema\""},
+    };
+    for (const auto& c : casos) {
+        Sql("DELETE FROM Eventos_Formula");
+        Sql("DELETE FROM Formulas");
+        Sql("INSERT INTO Formulas (ID, nombre) VALUES (9, 'Restaurada')");
+        Sql("INSERT INTO Eventos_Formula (id_formula, id_categoria, qryEvento, evento, tabla, pos) "
+            "VALUES (9, 1, '', 'Pop', 'audio', 0), (9, NULL, " +
+            TextoSQL(c.condicion) + ", 'Oculta', 'audio', 1)");
+        const QStringList guardados = Eventos(9);
+        // Loading counts the events: the editor opens with them and the refusal.
+        TEdicionFormula f(Coneccion());
+        try {
+            f.Cargar(9);
+            ADD_FAILURE() << "contada: " << c.condicion.toStdString();
+        } catch (const Exception& e) {
+            EXPECT_TRUE(e.Message().contains(QString::fromUtf8(c.razon)))
+                << e.Message().toStdString();
+        }
+        // The rows above it are counted.
+        ASSERT_EQ(f.eventos.size(), 2);
+        EXPECT_EQ(f.eventos[0].canciones, 3);
+        const QStringList razones = f.Validar();
+        ASSERT_EQ(razones.size(), 1) << razones.join(u'\n').toStdString();
+        EXPECT_TRUE(razones[0].startsWith(QStringLiteral("La condición \"")))
+            << razones.join(u'\n').toStdString();
+        EXPECT_TRUE(razones[0].contains(QStringLiteral("\" del evento 2 no puede usarse: ") +
+                                        QString::fromUtf8(c.razon)))
+            << razones.join(u'\n').toStdString();
+        EXPECT_THROW(f.Guardar(), Exception);
+        EXPECT_EQ(Eventos(9), guardados);
+    }
+    // The global condition too.
+    Sql("UPDATE Eventos_Formula SET qryEvento = 'a.Duracion > 0' WHERE pos = 1");
+    Sql("UPDATE Formulas SET QryGlobal = 'a.ID IN (SELECT ID FROM mysql.user)', EventoGlobal = "
+        "'Global'");
+    TEdicionFormula f(Coneccion());
+    f.Cargar(9);
+    f.RecalcularEventos();
+    EXPECT_EQ(f.eventos[1].canciones, 5);
+    ASSERT_EQ(f.Validar().size(), 1);
+    EXPECT_TRUE(f.Validar()[0].contains(QStringLiteral("de la fórmula no puede usarse")));
+    EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE "
+                                   "SCHEMA_NAME = '%1'")
+                        .arg(otra))
+                  .toInt(),
+              1);
+    EXPECT_EQ(Valor(QStringLiteral("SELECT LOAD_FILE('%1') IS NULL").arg(archivo)).toInt(), 1);
+}
+
 TEST_F(EdicionFormulaTest, DuplicarCopiaCadaColumna)
 {
     TEdicionFormula f = Ejemplo();

@@ -3,6 +3,7 @@
 #include "ProgramacionSQL.h"
 #include "ProgramadorAutomatico.h"
 #include "ReglasProgramacion.h"
+#include "TsmCondicionSQL.h"
 #include "TsmDBUtils.h"
 #include "TsmStrings.h"
 #include "ZELdm.h"
@@ -694,6 +695,36 @@ TEST_F(ProgramadorTest, CondicionLargaNoSeCorta)
         Valor("SELECT id_cancion FROM programaciones WHERE hora = 10 AND posicion = 1").toInt(),
         101);
     ComprobarLiberado();
+}
+
+// A stored condition that reaches past this broadcaster's database (a restored backup, old
+// data) stops the run before any date is touched: nothing asked, the day scheduled before stays
+// as it was, the locks released and another database survives.
+TEST_F(ProgramadorTest, CondicionQueSaleDeLaEstacionDetieneLaCorridaSinTocarNada)
+{
+    ASSERT_EQ(Programar(kDia, kDia), 1);
+    const QStringList antes = Filas(kDia);
+    ASSERT_FALSE(antes.isEmpty());
+    const QString otra = CrearOtraBD(QStringLiteral("vecina"));
+    Sql(QStringLiteral("CREATE TABLE `%1`.usuarios (ID INT)").arg(otra));
+    const QStringList condiciones = {
+        QStringLiteral("1=1); DROP DATABASE `%1`; SELECT (1").arg(otra),
+        QStringLiteral("a.ID NOT IN (SELECT ID FROM `%1`.usuarios)").arg(otra),
+        QStringLiteral("a.ID NOT IN (SELECT 1 FROM mysql.user)"),
+    };
+    for (const QString& c : condiciones) {
+        Sql("UPDATE Eventos_Formula SET qryEvento = " + TextoSQL(c) + " WHERE pos = 1");
+        preguntas.clear();
+        respuestas = {true, false};
+        EXPECT_THROW(Programar(kDia, kDia), ECondicionNoPermitida) << c.toStdString();
+        EXPECT_EQ(preguntas, QStringList()) << c.toStdString();
+        EXPECT_EQ(Filas(kDia), antes) << c.toStdString();
+        ComprobarLiberado();
+    }
+    EXPECT_EQ(
+        Valor("SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE SCHEMA_NAME = '" + otra + "'")
+            .toInt(),
+        1);
 }
 
 // A text row whose text ID equals a song's ID does not stand for that song's artists.

@@ -65,6 +65,37 @@ TEST_F(DBUtils, CadaConexionPreparaLaSesion)
         QStringLiteral("NO_ENGINE_SUBSTITUTION"));
 }
 
+// Text that ends up inside a statement (a stored condition, a value) cannot end it and send
+// another one: the connection takes one statement per call, so another database survives the
+// attempt. Stored procedures still give their results.
+TEST_F(DBUtils, UnaSentenciaPorLlamada)
+{
+    const QString otra = CrearOtraBD(QStringLiteral("victima"));
+    Sql(QStringLiteral("CREATE TABLE `%1`.t (ID INT)").arg(otra));
+    Sql(QStringLiteral("CREATE TABLE audio (ID INT)"));
+    TZConnection* c = Coneccion();
+    const QString borrar = QStringLiteral("DROP DATABASE `%1`").arg(otra);
+    const QStringList intentos = {
+        QStringLiteral("SELECT 1; ") + borrar,
+        QStringLiteral("SELECT COUNT(*) FROM audio a WHERE (1=1)) au; ") + borrar +
+            QStringLiteral("; SELECT ((1)"),
+    };
+    for (const QString& sql : intentos) {
+        EXPECT_THROW(EjecutarSQL(c, sql), EDatabaseError) << sql.toStdString();
+        EXPECT_THROW(AbrirQry(c, sql), EDatabaseError) << sql.toStdString();
+        EXPECT_THROW(ObtenerValorSQL(c, sql), EDatabaseError) << sql.toStdString();
+    }
+    EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE "
+                                   "SCHEMA_NAME = '%1'")
+                        .arg(otra))
+                  .toInt(),
+              1);
+    // The connection goes on after the refusals; a procedure's result set is read.
+    Sql(QStringLiteral("CREATE PROCEDURE p_siete() BEGIN SELECT 7 AS N; END"));
+    EXPECT_EQ(ObtenerValorSQL(c, QStringLiteral("CALL p_siete()")).toInt(), 7);
+    EXPECT_EQ(ObtenerValorSQL(c, QStringLiteral("SELECT COUNT(*) FROM audio")).toInt(), 0);
+}
+
 TEST_F(DBUtils, TextoConAcentosYEmojiIdaYVuelta)
 {
     Sql(QStringLiteral("CREATE TABLE t (ID INT AUTO_INCREMENT PRIMARY KEY, Nombre VARCHAR(50)) "

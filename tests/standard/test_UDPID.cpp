@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 
@@ -83,7 +84,7 @@ TEST(UDPIDMensajes, PiezasSeLeenSinMayusculasYPuertoInvalidoEsMenosUno)
 
 TEST(UDPIDMensajes, LimitadorDejaPasarPocasRespuestasPorParYEnTotal)
 {
-    TLimitadorUDPID limite(2, 3, 1000);
+    TLimitadorUDPID limite(2, 3, std::chrono::seconds(1));
     struct Caso
     {
         const char* par;
@@ -95,7 +96,8 @@ TEST(UDPIDMensajes, LimitadorDejaPasarPocasRespuestasPorParYEnTotal)
         {"10.0.0.1", 1000, true}, {"10.0.0.3", 1100, true},
     };
     for (const Caso& c : casos)
-        EXPECT_EQ(limite.Permitir(QString::fromLatin1(c.par), c.ms), c.pasa)
+        EXPECT_EQ(limite.Permitir(QString::fromLatin1(c.par), std::chrono::milliseconds(c.ms)),
+                  c.pasa)
             << c.par << " " << c.ms;
 }
 
@@ -124,10 +126,10 @@ TEST(UDPIDMensajes, LimitadorNoExcedeSusLimitesEnNingunLapso)
         {"flujo denso", denso, 5, 8},
     };
     for (const Caso& c : casos) {
-        TLimitadorUDPID limite(c.porPar, c.total, 1000);
+        TLimitadorUDPID limite(c.porPar, c.total, std::chrono::seconds(1));
         std::vector<std::pair<qint64, QString>> salieron;
         for (const auto& [t, par] : c.pedidos)
-            if (limite.Permitir(QString::fromLatin1(par), t))
+            if (limite.Permitir(QString::fromLatin1(par), std::chrono::milliseconds(t)))
                 salieron.emplace_back(t, QString::fromLatin1(par));
         for (const auto& [t, par] : salieron) {
             int delPar = 0, todas = 0;
@@ -140,15 +142,16 @@ TEST(UDPIDMensajes, LimitadorNoExcedeSusLimitesEnNingunLapso)
             EXPECT_LE(todas, c.total) << c.nombre << " en " << t;
         }
         // Answers go out again once the window has passed.
-        EXPECT_TRUE(limite.Permitir(QStringLiteral("10.0.0.9"), c.pedidos.back().first + 1000))
+        EXPECT_TRUE(limite.Permitir(QStringLiteral("10.0.0.9"),
+                                    std::chrono::milliseconds(c.pedidos.back().first + 1000)))
             << c.nombre;
     }
     // The edge case in detail: one answer at 0 and four at 990-993 leave room for one more at
     // 1000, none until 1990.
-    TLimitadorUDPID limite(5, 50, 1000);
+    TLimitadorUDPID limite(5, 50, std::chrono::seconds(1));
     std::vector<bool> pasaron;
     for (const auto& [t, par] : borde)
-        pasaron.push_back(limite.Permitir(QString::fromLatin1(par), t));
+        pasaron.push_back(limite.Permitir(QString::fromLatin1(par), std::chrono::milliseconds(t)));
     EXPECT_EQ(pasaron, (std::vector<bool>{true, true, true, true, true, true, false, false, false,
                                           false, false, true, true}));
 }
@@ -257,6 +260,75 @@ TEST_F(UDPIDTest, RafagaDeConsultasRecibePocasRespuestas)
     ASSERT_TRUE(contador.Esperar(40));
     EXPECT_GE(answer.RespuestasEnviadas(), 1);
     EXPECT_LE(answer.RespuestasEnviadas(), 5);
+}
+
+// The answerer reads its clock to the nanosecond: answers a fraction of a millisecond apart on
+// either side of a window's edge never put more than the limits (5 per peer, 50 in all) into
+// any span of one second.
+TEST_F(UDPIDTest, NingunSegundoLlevaMasRespuestasQueLosLimites)
+{
+    using namespace std::chrono;
+    using namespace std::chrono_literals;
+    struct TPedido
+    {
+        microseconds t;
+        int par; // 127.0.0.<par>
+    };
+    struct Caso
+    {
+        const char* nombre;
+        std::vector<TPedido> pedidos;
+    };
+    // One peer: one answer at 0.9 ms and four at 1.0-1.3 ms; at 1000.1 ms the first is only
+    // 999.2 ms old.
+    std::vector<TPedido> par;
+    for (microseconds t : {900us, 1000us, 1100us, 1200us, 1300us, 1000100us, 1000500us, 1000899us,
+                           1000900us, 1001000us, 1001500us})
+        par.push_back({t, 1});
+    // Fifty answers to twelve peers within 0.5-1.0 ms, then more peers just under a second later.
+    std::vector<TPedido> total;
+    for (int i = 0; i < 60; ++i)
+        total.push_back({microseconds(500 + i * 10), 1 + i % 12});
+    for (int i = 0; i < 20; ++i)
+        total.push_back({microseconds(1000200 + i * 30), 13 + i % 4});
+    // Three peers asking every third of a millisecond for three seconds.
+    std::vector<TPedido> denso;
+    for (int i = 0; i < 9000; ++i)
+        denso.push_back({microseconds(333 * i + 17), 1 + i % 3});
+    const Caso casos[] = {{"borde de un par", par}, {"borde del total", total}, {"denso", denso}};
+
+    const int base = PuertosLibres(1);
+    ASSERT_GT(base, 0);
+    QUdpSocket receptor;
+    ASSERT_TRUE(receptor.bind(QHostAddress::AnyIPv4, 0));
+    const QByteArray consulta =
+        "TSMIDQUERY|PROG=KESTRO|PUERTO=" + QByteArray::number(receptor.localPort());
+    for (const Caso& c : casos) {
+        TTsmUDPIDAnswer answer(base);
+        ASSERT_TRUE(answer.Activo());
+        answer.EstablecerEsDireccionPropia([](const QHostAddress&) { return false; });
+        nanoseconds ahora{};
+        answer.EstablecerReloj([&] { return ahora; });
+        std::vector<std::pair<nanoseconds, int>> salieron;
+        for (const TPedido& p : c.pedidos) {
+            ahora = p.t;
+            const int antes = answer.RespuestasEnviadas();
+            answer.Procesar(consulta, QHostAddress(QStringLiteral("127.0.0.%1").arg(p.par)));
+            if (answer.RespuestasEnviadas() > antes)
+                salieron.emplace_back(ahora, p.par);
+        }
+        ASSERT_FALSE(salieron.empty()) << c.nombre;
+        for (const auto& [t, p] : salieron) {
+            int delPar = 0, todas = 0;
+            for (const auto& [u, otro] : salieron)
+                if (u <= t && t - u < 1s) {
+                    ++todas;
+                    delPar += otro == p ? 1 : 0;
+                }
+            EXPECT_LE(delPar, 5) << c.nombre << " a los " << t.count() << " ns";
+            EXPECT_LE(todas, 50) << c.nombre << " a los " << t.count() << " ns";
+        }
+    }
 }
 
 TEST_F(UDPIDTest, ElPrimerPuertoLibreDelRangoTieneElAnswerExclusivo)

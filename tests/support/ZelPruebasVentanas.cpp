@@ -9,15 +9,19 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QDeadlineTimer>
 #include <QDialog>
 #include <QDir>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QStackedWidget>
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
@@ -248,4 +252,60 @@ void EtiquetasConBuddy(QWidget* ventana)
                 << "La etiqueta " << l->objectName().toStdString() << " (\""
                 << l->text().toStdString() << "\") no tiene control asociado";
         }
+}
+
+namespace {
+// Shown with the window, or on a page of a stack (a tab) that shows when chosen.
+bool Alcanzable(QWidget* w, QWidget* ventana)
+{
+    for (QWidget* p = w; p && p != ventana; p = p->parentWidget()) {
+        if (p->isWindow())
+            return false;
+        if (p->isHidden() && !qobject_cast<QStackedWidget*>(p->parentWidget()))
+            return false;
+    }
+    return true;
+}
+
+// Part of another control (a spin box's or a combo box's editor, a list's header, corner button
+// or cell editor).
+bool ParteDeOtro(QWidget* w, QWidget* ventana)
+{
+    if (qobject_cast<QHeaderView*>(w))
+        return true;
+    for (QWidget* p = w->parentWidget(); p && p != ventana; p = p->parentWidget())
+        if (qobject_cast<QAbstractSpinBox*>(p) || qobject_cast<QComboBox*>(p) ||
+            qobject_cast<QAbstractItemView*>(p))
+            return true;
+    return false;
+}
+
+bool TieneLetraOCifra(const QString& texto)
+{
+    for (QChar c : texto)
+        if (c.isLetterOrNumber())
+            return true;
+    return false;
+}
+} // namespace
+
+QStringList ControlesSinNombreAccesible(QWidget* ventana)
+{
+    QStringList r;
+    if (!ventana)
+        return r;
+    for (QWidget* w : ventana->findChildren<QWidget*>()) {
+        const bool boton = qobject_cast<QAbstractButton*>(w);
+        const bool control = boton || qobject_cast<QAbstractItemView*>(w) ||
+                             qobject_cast<QComboBox*>(w) || qobject_cast<QLineEdit*>(w) ||
+                             qobject_cast<QAbstractSpinBox*>(w) ||
+                             qobject_cast<QPlainTextEdit*>(w) || qobject_cast<QTextEdit*>(w);
+        if (!control || !Alcanzable(w, ventana) || ParteDeOtro(w, ventana) ||
+            !w->accessibleName().trimmed().isEmpty())
+            continue;
+        if (boton && TieneLetraOCifra(static_cast<QAbstractButton*>(w)->text()))
+            continue;
+        r << QString::fromLatin1(w->metaObject()->className()) + QLatin1Char(' ') + w->objectName();
+    }
+    return r;
 }

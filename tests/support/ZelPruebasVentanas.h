@@ -52,6 +52,12 @@ void GirarRueda(QAbstractItemView* vista, int delta);
 // (`nombre` with or without ".png").
 void CapturarSiSePide(QWidget* ventana, const QString& nombre);
 
+// The controls of the window that a keyboard or screen-reader user reaches without a name: each
+// grid, list, combo box, editor and button (also on a page of a tab or stack that is not the
+// current one) whose accessible name is empty; a button's text is its name, but one of glyphs
+// only ("...", "▶") needs one. Hidden controls are left out. One "Class objectName" each.
+QStringList ControlesSinNombreAccesible(QWidget* ventana);
+
 // Waits, letting events run, until the condition holds; false when the deadline passes.
 bool EsperarHasta(const std::function<bool()>& condicion, int limiteMs = 5000);
 

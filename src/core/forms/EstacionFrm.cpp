@@ -68,6 +68,7 @@ TFrmEstacion::TFrmEstacion(QWidget* owner)
     m_edDirectory->setObjectName(QStringLiteral("edDirectory"));
     auto* btnCarpeta = new QPushButton(QStringLiteral("..."), pagina);
     btnCarpeta->setObjectName(QStringLiteral("btnDirectory"));
+    btnCarpeta->setAccessibleName(QStringLiteral("Elegir la carpeta de los respaldos"));
     btnCarpeta->setAutoDefault(false);
     btnCarpeta->setFixedWidth(30);
     QPalette paleta = btnCarpeta->palette();

@@ -94,6 +94,7 @@ TFrmInicio::TFrmInicio(QWidget* owner, TZConnection* coneccion, bool edicion)
         new TListaDatos(pnlMain(), QStringLiteral("dbtvEstaciones"), QStringLiteral("tvEstaciones"),
                         QStringLiteral("qryEstaciones"), SQLEstaciones());
     TGrid* grid = m_lista->Grid();
+    grid->SetNombreAccesible(QStringLiteral("Estaciones"));
     grid->SetColumnas({NuevaColumna("Siglas", "Siglas", TTipoColumna::Texto, 90),
                        NuevaColumna("Nombre", "Nombre", TTipoColumna::Texto, 230),
                        NuevaColumna("Computadora", "Computadora", TTipoColumna::Texto, 130),

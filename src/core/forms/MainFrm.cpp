@@ -4,6 +4,7 @@
 #include "BaseVariables.h"
 #include "CambiarPassDlg.h"
 #include "CatalogGridFrm.h"
+#include "EditorFecha.h"
 #include "EstacionFrm.h"
 #include "FrmActualizaciones.h"
 #include "InicioFrm.h"
@@ -13,6 +14,7 @@
 #include "MainZEL.h"
 #include "MensajesFrm.h"
 #include "MostrarCatalogo.h"
+#include "NombresAccesibles.h"
 #include "ReportesZELVentanas.h"
 #include "TsmDBUtils.h"
 #include "UDPIDAnswer.h"
@@ -41,6 +43,9 @@ TfrmMain::TfrmMain(TdmZEL& dm, QWidget* parent)
     : QMainWindow(parent)
     , m_dm(dm)
 {
+    // The windows it hosts type dates and name their controls after their labels.
+    InstalarTecladoFechas();
+    InstalarNombresAccesibles();
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral(ZEL_APP_TITLE));
     resize(1024, 700);

@@ -167,6 +167,7 @@ TFrmReporteGrid::TFrmReporteGrid(QWidget* owner)
 
     m_grid = new TGrid(pnlMain());
     m_grid->setObjectName(QStringLiteral("dbtvReporte"));
+    m_grid->SetNombreAccesible(QStringLiteral("Reporte"));
     m_grid->SetSoloLectura(true);
     capa->addWidget(m_grid, 1);
 
@@ -310,6 +311,7 @@ void TFrmReporteGrid::AsignarTitulo(const QString& titulo)
 {
     m_titulo = titulo;
     m_lblTitulo->setText(titulo);
+    m_grid->SetNombreAccesible(titulo.isEmpty() ? QStringLiteral("Reporte") : titulo);
 }
 
 bool TFrmReporteGrid::AsignarSQL(const QString& sql)

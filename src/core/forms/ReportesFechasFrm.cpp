@@ -2,6 +2,7 @@
 
 #include "CoolPanel.h"
 #include "EnlaceDatos.h"
+#include "NombresAccesibles.h"
 #include "ReportesZEL.h"
 #include "TrabajoVentana.h"
 #include "TsmDBUtils.h"
@@ -39,6 +40,8 @@ QComboBox* Lista(QGroupBox* grupo, const QString& nombre)
 {
     auto* c = new QComboBox(grupo);
     c->setObjectName(nombre);
+    // The group's title is the list's label.
+    c->setAccessibleName(NombreDeEtiqueta(grupo->title()));
     c->setGeometry(10, 22, 280, 24);
     return c;
 }

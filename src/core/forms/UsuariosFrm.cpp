@@ -23,6 +23,7 @@ TFrmUsuarios::TFrmUsuarios(QWidget* owner)
         {NuevaColumna(QStringLiteral("Nombre"), QStringLiteral("Nombre"), TTipoColumna::Texto, 280)
              .Ordenada(0, 1),
          NuevaColumna(QStringLiteral("Login"), QStringLiteral("Login"), TTipoColumna::Texto, 200)});
+    m_lista->Grid()->SetNombreAccesible(QStringLiteral("Usuarios"));
     capa->addWidget(m_lista);
     TAccionesLista acciones(this, m_lista);
     acciones.Agregar(QStringLiteral("actAgregar"), QStringLiteral("&Agregar"),

@@ -2,6 +2,8 @@
 
 #include "BaseFrmLogica.h"
 #include "BaseVariables.h"
+#include "EditorFecha.h"
+#include "NombresAccesibles.h"
 #include "TVistaConLayout.h"
 #include "TsmDBUtils.h"
 #include "TsmDBUtilsActividad.h"
@@ -36,6 +38,9 @@ const TFrmBase* VentanaDe(const QWidget* w)
 TFrmBase::TFrmBase(QWidget* owner)
     : QDialog(owner)
 {
+    // Every window types dates and names its controls after their labels the same way.
+    InstalarTecladoFechas();
+    InstalarNombresAccesibles();
     setAttribute(Qt::WA_DeleteOnClose, false);
     QPalette paleta = palette();
     paleta.setColor(QPalette::Window, Qt::white);

@@ -108,6 +108,7 @@ void TFrmCatalogGrid::ConfigurarVista()
         Buscar();
     }
     m_grid->SetDataset(&qryCatalog());
+    m_grid->SetNombreAccesible(Consulta().GetCaption());
     if (!m_columnasHechas)
         ConstruirColumnas();
     m_actImprimir->setVisible(!c || c->CanPrint());

@@ -935,6 +935,12 @@ QString LlaveDeCampo(const QString& campo)
 }
 } // namespace
 
+void TGrid::SetNombreAccesible(const QString& nombre)
+{
+    setAccessibleName(nombre);
+    m_arbol->setAccessibleName(nombre);
+}
+
 QString TGrid::NombreVista() const
 {
     return m_arbol->objectName();

@@ -66,6 +66,10 @@ public:
     void SetFiltro(std::function<bool(int filaFuente)> filtro, const QString& descripcion = {});
     void SetTextoFiltro(const QString& texto);
 
+    // The name a screen reader announces for the grid (given to the grid and its view, which
+    // takes the focus).
+    void SetNombreAccesible(const QString& nombre);
+
     void SetSoloLectura(bool v);
     bool SoloLectura() const { return m_soloLectura; }
     // The current row moves the dataset's cursor (default on).

@@ -12,6 +12,7 @@
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QSet>
 
 #include <algorithm>
 #include <cmath>
@@ -29,8 +30,6 @@ bool Centro(TTipoColumna t)
     return t == TTipoColumna::Casilla || t == TTipoColumna::Estrellas || t == TTipoColumna::Color;
 }
 
-// Widths are measured on this many rows at most.
-constexpr size_t kFilasMedidas = 2000;
 } // namespace
 
 TImpresorGrid::TImpresorGrid(TVistaGrid vista)
@@ -55,41 +54,93 @@ int TImpresorGrid::Imprimir(QPagedPaintDevice& dispositivo) const
 }
 
 namespace {
-// Natural column widths (the widest text of each column, headers and footer included) with the
-// fonts of a size in points.
-std::vector<double> AnchosNaturales(const TVistaGrid& vista, const std::vector<TFilaVista>& filas,
-                                    QPaintDevice* dispositivo, double puntos)
+// The texts of a listing as it is measured: each distinct text once per column (rows of 20,000
+// songs repeat most of theirs), in the weight it is printed in.
+struct TTextosListado
+{
+    std::vector<QSet<QString>> normales;  // cell texts of data rows
+    std::vector<QSet<QString>> negritas;  // headers, group rows' cells, footer
+    std::vector<bool> cuadros;            // the column has colour or check cells
+    QSet<std::pair<QString, int>> grupos; // group captions (first column) and their level
+};
+
+TTextosListado TextosDe(const TVistaGrid& vista, const std::vector<TFilaVista>& filas)
+{
+    const size_t nc = size_t(vista.Columnas.size());
+    TTextosListado t;
+    t.normales.resize(nc);
+    t.negritas.resize(nc);
+    t.cuadros.assign(nc, false);
+    for (size_t c = 0; c < nc; ++c)
+        t.negritas[c].insert(vista.Columnas[int(c)].Caption);
+    for (const TFilaVista& f : filas)
+        for (size_t c = 0; c < nc; ++c) {
+            if (f.Grupo && c == 0) {
+                t.grupos.insert({f.TextoGrupo, f.Nivel});
+                continue;
+            }
+            const TTipoColumna tipo = f.Tipos[int(c)];
+            if (tipo == TTipoColumna::Color || tipo == TTipoColumna::Casilla)
+                t.cuadros[c] = true;
+            else
+                (f.Grupo ? t.negritas : t.normales)[c].insert(f.Textos[int(c)]);
+        }
+    for (size_t c = 0; c < nc && int(c) < vista.TextosPie.size(); ++c)
+        t.negritas[c].insert(vista.TextosPie[int(c)]);
+    return t;
+}
+
+QFont Letra(double puntos, bool negrita)
 {
     QFont letra(QStringLiteral("Sans Serif"));
     letra.setPointSizeF(puntos);
-    QFont negrita = letra;
-    negrita.setBold(true);
-    const QFontMetricsF fm(letra, dispositivo);
-    const QFontMetricsF fmN(negrita, dispositivo);
+    letra.setBold(negrita);
+    return letra;
+}
+
+// Natural column widths: the widest text of each column (header, every row and footer) with the
+// fonts of a size in points.
+std::vector<double> AnchosNaturales(const TTextosListado& t, QPaintDevice* dispositivo,
+                                    double puntos)
+{
+    const QFontMetricsF fm(Letra(puntos, false), dispositivo);
+    const QFontMetricsF fmN(Letra(puntos, true), dispositivo);
     const double relleno = fm.height() * 0.3;
-    const int nc = int(vista.Columnas.size());
-    std::vector<double> anchos(size_t(nc), 0.0);
-    for (int c = 0; c < nc; ++c)
-        anchos[size_t(c)] = fmN.horizontalAdvance(vista.Columnas[c].Caption) + 3 * relleno;
-    for (size_t i = 0; i < filas.size() && i < kFilasMedidas; ++i) {
-        const TFilaVista& f = filas[i];
-        for (int c = 0; c < nc; ++c) {
-            if (f.Grupo && c == 0) {
-                // The caption, indented by its level, lies in the first column.
-                anchos[0] = std::max(anchos[0], fmN.horizontalAdvance(f.TextoGrupo) +
-                                                    f.Nivel * fm.height() + 3 * relleno);
-                continue;
-            }
-            const TTipoColumna t = f.Tipos[c];
-            double w = t == TTipoColumna::Color || t == TTipoColumna::Casilla
-                           ? fm.height() * 1.5
-                           : (f.Grupo ? fmN : fm).horizontalAdvance(f.Textos[c]);
-            anchos[size_t(c)] = std::max(anchos[size_t(c)], w + 3 * relleno);
-        }
+    std::vector<double> anchos(t.normales.size(), 0.0);
+    for (size_t c = 0; c < anchos.size(); ++c) {
+        double w = t.cuadros[c] ? fm.height() * 1.5 : 0.0;
+        for (const QString& texto : t.normales[c])
+            w = std::max(w, fm.horizontalAdvance(texto));
+        for (const QString& texto : t.negritas[c])
+            w = std::max(w, fmN.horizontalAdvance(texto));
+        anchos[c] = w + 3 * relleno;
     }
-    for (int c = 0; c < nc && c < vista.TextosPie.size(); ++c)
-        anchos[size_t(c)] =
-            std::max(anchos[size_t(c)], fmN.horizontalAdvance(vista.TextosPie[c]) + 3 * relleno);
+    // A group's caption, indented by its level, lies in the first column.
+    if (!anchos.empty())
+        for (const auto& [texto, nivel] : t.grupos)
+            anchos[0] = std::max(anchos[0],
+                                 fmN.horizontalAdvance(texto) + nivel * fm.height() + 3 * relleno);
+    return anchos;
+}
+
+// The widest word of each column (what a column that wraps must still hold).
+std::vector<double> PalabrasMasAnchas(const TTextosListado& t, QPaintDevice* dispositivo,
+                                      double puntos)
+{
+    const QFontMetricsF fm(Letra(puntos, false), dispositivo);
+    const QFontMetricsF fmN(Letra(puntos, true), dispositivo);
+    const double relleno = fm.height() * 0.3;
+    std::vector<double> anchos(t.normales.size(), 0.0);
+    for (size_t c = 0; c < anchos.size(); ++c) {
+        double w = t.cuadros[c] ? fm.height() * 1.5 : 0.0;
+        for (const QString& texto : t.normales[c])
+            for (const QString& palabra : texto.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+                w = std::max(w, fm.horizontalAdvance(palabra));
+        for (const QString& texto : t.negritas[c])
+            for (const QString& palabra : texto.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+                w = std::max(w, fmN.horizontalAdvance(palabra));
+        anchos[c] = w + 3 * relleno;
+    }
     return anchos;
 }
 
@@ -109,19 +160,21 @@ double AnchoDePagina(QPagedPaintDevice& dispositivo, QPageLayout::Orientation or
     return l.paintRectPixels(dispositivo.logicalDpiX()).width();
 }
 
-// The letter size of the listings and the smallest one a page may shrink it to.
+// The letter size of the listings and the smallest one a page may shrink it to (still read on
+// paper; below it the longest texts wrap).
 constexpr double kPuntos = 8.0;
-constexpr double kPuntosMinimos = 6.5;
+constexpr double kPuntosMinimos = 5.0;
 } // namespace
 
 TImpresorGrid::TDisposicion TImpresorGrid::Disponer(QPagedPaintDevice& dispositivo) const
 {
-    // Every value whole: the columns at their natural width in portrait; landscape when they need
-    // it; then a smaller letter down to a readable floor; then the widest text columns wrap.
-    const std::vector<TFilaVista> filas = FilasDeVista(m_vista);
+    // Every value whole and on one line: each column as wide as its longest value, in portrait;
+    // landscape when they need it; then a smaller letter, as small as the columns need down to
+    // a floor; only past it do the widest text columns wrap, between words.
+    const TTextosListado textos = TextosDe(m_vista, FilasDeVista(m_vista));
     TDisposicion d;
     d.Puntos = kPuntos;
-    d.Anchos = AnchosNaturales(m_vista, filas, &dispositivo, kPuntos);
+    d.Anchos = AnchosNaturales(textos, &dispositivo, kPuntos);
     const double retrato = AnchoDePagina(dispositivo, QPageLayout::Portrait);
     const double apaisado = AnchoDePagina(dispositivo, QPageLayout::Landscape);
     double total = Suma(d.Anchos);
@@ -130,12 +183,18 @@ TImpresorGrid::TDisposicion TImpresorGrid::Disponer(QPagedPaintDevice& dispositi
     d.Orientacion = QPageLayout::Landscape;
     if (total <= apaisado)
         return d;
-    d.Puntos = std::max(kPuntosMinimos, kPuntos * apaisado / total);
-    d.Anchos = AnchosNaturales(m_vista, filas, &dispositivo, d.Puntos);
-    total = Suma(d.Anchos);
+    // Widths grow almost in proportion to the letter: a few rounds reach the size that fits.
+    for (int vuelta = 0; vuelta < 8 && total > apaisado && d.Puntos > kPuntosMinimos; ++vuelta) {
+        const double proporcional = d.Puntos * apaisado / total;
+        d.Puntos =
+            std::max(kPuntosMinimos, std::floor(std::min(proporcional, d.Puntos - 0.05) * 20) / 20);
+        d.Anchos = AnchosNaturales(textos, &dispositivo, d.Puntos);
+        total = Suma(d.Anchos);
+    }
     if (total <= apaisado)
         return d;
-    // Text columns wider than their share give up the excess and wrap.
+    // Text columns wider than their share give up the excess and wrap, never narrower than
+    // their widest word.
     std::vector<int> texto;
     for (int c = 0; c < int(d.Anchos.size()); ++c)
         if (m_vista.Columnas[c].DataType == TTipoColumna::Texto ||
@@ -164,8 +223,9 @@ TImpresorGrid::TDisposicion TImpresorGrid::Disponer(QPagedPaintDevice& dispositi
         }
         usado += orden[i];
     }
+    const std::vector<double> palabras = PalabrasMasAnchas(textos, &dispositivo, d.Puntos);
     for (int c : texto)
-        d.Anchos[size_t(c)] = std::min(d.Anchos[size_t(c)], tope);
+        d.Anchos[size_t(c)] = std::min(d.Anchos[size_t(c)], std::max(tope, palabras[size_t(c)]));
     d.Ajustar = true;
     return d;
 }
@@ -201,13 +261,12 @@ int TImpresorGrid::Dibujar(QPagedPaintDevice& dispositivo, bool pintar) const
     for (int c = 0; c < nc; ++c)
         x[size_t(c) + 1] = x[size_t(c)] + anchos[size_t(c)];
 
-    // Lines a text takes in its column (1 unless the columns wrap).
-    const int banderas = d.Ajustar ? int(Qt::TextWrapAnywhere) : 0;
+    // Lines a text takes in its column (1 unless the columns wrap, between words only).
     auto lineas = [&](const QString& texto, int c, const QFontMetricsF& m) {
         if (!d.Ajustar || texto.isEmpty())
             return 1;
         const QRectF r = m.boundingRect(QRectF(0, 0, anchos[size_t(c)] - 2 * relleno, 1e6),
-                                        int(Qt::AlignLeft | Qt::TextWordWrap) | banderas, texto);
+                                        int(Qt::AlignLeft | Qt::TextWordWrap), texto);
         return std::max(1, int(std::ceil(r.height() / m.lineSpacing() - 0.01)));
     };
     auto altoDe = [&](int n) { return n * altoLinea + 2 * relleno; };
@@ -270,7 +329,7 @@ int TImpresorGrid::Dibujar(QPagedPaintDevice& dispositivo, bool pintar) const
                                                : Centro(tipo) ? Qt::AlignHCenter
                                                               : Qt::AlignLeft));
         if (d.Ajustar)
-            p.drawText(r, al | int(Qt::TextWordWrap) | banderas, texto);
+            p.drawText(r, al | int(Qt::TextWordWrap), texto);
         else
             p.drawText(r, al,
                        QFontMetricsF(f, &dispositivo).elidedText(texto, Qt::ElideRight, r.width()));

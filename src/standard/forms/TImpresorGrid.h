@@ -43,15 +43,16 @@ public:
     // Pages that Imprimir would draw on that device.
     int Paginas(QPagedPaintDevice& dispositivo) const;
 
-    // How the listing fits the page: every value whole, columns at their natural width; landscape
-    // when they need it; a smaller letter (not below a readable size); the widest text columns
-    // wrap when even that is not enough.
+    // How the listing fits the page: every value whole and on one line, each column as wide as
+    // its longest value (every row measured); landscape when they need it; then a letter as
+    // small as they need, down to a floor still read on paper; only past it do the widest text
+    // columns wrap, between words.
     struct TDisposicion
     {
         QPageLayout::Orientation Orientacion = QPageLayout::Portrait;
         double Puntos = 8;          // letter size of the rows
         std::vector<double> Anchos; // column widths in device pixels
-        bool Ajustar = false;       // texts wrap within their column
+        bool Ajustar = false;       // texts wrap within their column (between words)
     };
     TDisposicion Disponer(QPagedPaintDevice& dispositivo) const;
 

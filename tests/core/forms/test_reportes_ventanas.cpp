@@ -26,6 +26,7 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QProcess>
 #include <QPushButton>
@@ -398,6 +399,42 @@ TEST_F(ReportesVentanasTest, CatalogoImpresoMuestraCadaValorEntero)
     EXPECT_TRUE(QString::fromUtf8(info.readAllStandardOutput()).contains("792 x 612"));
 }
 
+// A long catalogue printed: each column is as wide as its longest value, wherever that row is
+// (the albums of four digits come after the first 2,000 rows), and the letter shrinks so that
+// every value stays on one line: no album is split ("Álbum 210" over "0") nor cut.
+TEST_F(ReportesVentanasTest, CatalogoLargoImpresoConCadaValorEnUnaLinea)
+{
+    const QString pdftotext = QStandardPaths::findExecutable("pdftotext");
+    if (pdftotext.isEmpty())
+        GTEST_SKIP() << "pdftotext is not installed";
+    Sql("INSERT INTO audio (Clave, Titulo, Album, Disquera, Duracion, Year) SELECT CONCAT('K', "
+        "LPAD(seq, 5, '0')), CONCAT('Tema de la lista número ', seq), CONCAT('Álbum ', IF(seq <= "
+        "2000, seq MOD 1000, seq)), 'Discos del Valle Central de la Ciudad', 200, 2000 + seq MOD "
+        "20 FROM seq_1_to_2100");
+    Sql(QStringLiteral("UPDATE audio SET Titulo = 'Una canción con un título bastante largo de "
+                       "verdad y algo más' WHERE Clave = 'K00001'"));
+    TFrmReporteGridZEL* visor = CrearReporteCatalogoGeneral(Anfitrion());
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("catalogo.pdf");
+    ImprimirGridReportePDF(*visor->dbtvReporte(), visor->Titulo(), pdf);
+    if (qEnvironmentVariableIsSet("ZEL_GUARDAR_PDF"))
+        QFile::copy(pdf, qEnvironmentVariable("ZEL_GUARDAR_PDF"));
+    QProcess p;
+    p.start(pdftotext, {"-layout", pdf, "-"});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    const QString texto = QString::fromUtf8(p.readAllStandardOutput());
+    EXPECT_FALSE(texto.contains(QChar(0x2026)));
+    QStringList partidos;
+    for (int n = 2001; n <= 2100; ++n)
+        if (!texto.contains(QStringLiteral("Álbum %1 ").arg(n)))
+            partidos << QString::number(n);
+    EXPECT_TRUE(partidos.isEmpty()) << "Álbumes partidos: " << partidos.join(u' ').toStdString();
+    for (const char* valor : {"Una canción con un título bastante largo de verdad y algo más",
+                              "Discos del Valle Central de la Ciudad",
+                              "Tema de la lista número 2100", "Total de canciones: 2,104"})
+        EXPECT_TRUE(texto.contains(QString::fromUtf8(valor))) << valor;
+}
+
 // A SQL that fails: written to the failure file, shown, the viewer empty.
 TEST_F(ReportesVentanasTest, SQLInvalidoDejaElVisorVacio)
 {
@@ -652,6 +689,37 @@ TEST_F(ReportesVentanasTest, DialogoDeFechasValidaAlAceptar)
     EXPECT_EQ(forma->result(), mrOk);
     EXPECT_EQ(forma->Parametros().Resultado(), forma->lcbArtistas()->currentData().toInt());
     EXPECT_GT(forma->Parametros().Resultado(), 0);
+}
+
+// Dates are typed into the dialog's editors as in any date field (the digits typed after a
+// click or over the selected text were lost): after a click on the start date's day, "15122026";
+// over the end date's whole text, "20/12/2026". The end date follows the typed start date.
+TEST_F(ReportesVentanasTest, DialogoDeFechasSeTeclea)
+{
+    auto forma = std::unique_ptr<TfrmReportesFechas>(
+        TFrmBase::Crear<TfrmReportesFechas>(nullptr, QDate(2024, 3, 15)));
+    forma->AsignarOpciones(orFechaInicio | orFechaTermino);
+    Mostrar(forma.get());
+    QLineEdit* inicio = forma->edFechaInicio()->findChild<QLineEdit*>();
+    ASSERT_NE(inicio, nullptr);
+    QTest::mouseClick(inicio, Qt::LeftButton, {},
+                      QPoint(inicio->contentsRect().left() + 4, inicio->height() / 2));
+    QTest::keyClicks(forma->edFechaInicio(), QStringLiteral("15122026"));
+    QTest::keyClick(forma->edFechaInicio(), Qt::Key_Tab);
+    EXPECT_EQ(forma->edFechaInicio()->date().toString(Qt::ISODate), QStringLiteral("2026-12-15"));
+    EXPECT_EQ(forma->edFechaTermino()->date().toString(Qt::ISODate), QStringLiteral("2026-12-31"));
+    ASSERT_TRUE(forma->edFechaTermino()->hasFocus());
+    QTest::keyClick(forma->edFechaTermino(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(forma->edFechaTermino(), QStringLiteral("20/12/2026"));
+    QTest::keyClick(forma->edFechaTermino(), Qt::Key_Tab);
+    CapturarSiSePide(forma.get(), "fechas-tecleadas");
+    EXPECT_EQ(forma->edFechaTermino()->date().toString(Qt::ISODate), QStringLiteral("2026-12-20"));
+    Clic(forma.get(), "btnAceptar");
+    EXPECT_EQ(forma->result(), mrOk);
+    EXPECT_EQ(forma->Parametros().FechaInicio().toString(Qt::ISODate),
+              QStringLiteral("2026-12-15"));
+    EXPECT_EQ(forma->Parametros().FechaTermino().toString(Qt::ISODate),
+              QStringLiteral("2026-12-20"));
 }
 
 // One date alone goes at the left with the label "Fecha".

@@ -282,6 +282,72 @@ TEST_F(ArranqueVentanasTest, ReportesYGraficaSeAlojanEnLaVentanaPrincipal)
     main->hide();
 }
 
+// A screen reader announces every grid, list, combo box, editor and button of the start, login,
+// main, users and reports windows by a name (its label's, or the button's text).
+TEST_F(ArranqueVentanasTest, ControlesDelNucleoConNombreAccesible)
+{
+    EstacionExistente();
+    main = std::make_unique<TfrmMain>(*dm);
+    bool iniciado = false;
+    const auto sinNombre = [](QWidget* w) {
+        CapturarSiSePide(w, QStringLiteral("nombres-") +
+                                QString::fromLatin1(w->metaObject()->className()));
+        const QStringList sin = ControlesSinNombreAccesible(w);
+        EXPECT_TRUE(sin.isEmpty())
+            << w->metaObject()->className() << ": " << sin.join(QStringLiteral(", ")).toStdString();
+    };
+    ConModales([&] { iniciado = main->Iniciar(); }, {{"TFrmInicio",
+                                                      [&](QWidget* w) {
+                                                          sinNombre(w);
+                                                          Entrar(w);
+                                                      }},
+                                                     {"TfrmLogin", [&](QWidget* w) {
+                                                          sinNombre(w);
+                                                          Login("qorvu", "qorvu")(w);
+                                                      }}});
+    ASSERT_TRUE(iniciado);
+    main->show();
+    sinNombre(main.get());
+    ASSERT_TRUE(main->EjecutarAccion("actUsuarios"));
+    auto* usuarios = qobject_cast<TFrmUsuarios*>(TFrmBase::FormaIncrustada());
+    ASSERT_NE(usuarios, nullptr);
+    sinNombre(usuarios);
+    ASSERT_TRUE(usuarios->Localizar(dm->IDUsuarioActual()));
+    ConModales([&] { usuarios->actEditarExecute(); }, {{"TFrmUsuario", [&](QWidget* w) {
+                                                            sinNombre(w);
+                                                            Cancelar(w);
+                                                        }}});
+    ConModales([&] { main->EjecutarAccion("actPass"); }, {{"TDlgCambiarPass", [&](QWidget* w) {
+                                                               sinNombre(w);
+                                                               Cancelar(w);
+                                                           }}});
+    for (const char* reporte :
+         {"actReporteCatalogoGeneral", "actReporteListadoFormulas", "actReportemasprogramadas"}) {
+        ASSERT_TRUE(main->EjecutarAccion(reporte));
+        sinNombre(TFrmBase::FormaIncrustada());
+    }
+    ConModales([&] { main->EjecutarAccion("actReporteProgramadasPorArtista"); },
+               {{"TfrmReportesFechas", [&](QWidget* w) {
+                     sinNombre(w);
+                     Cancelar(w);
+                 }}});
+    // The foundation's catalogue list and item form, and its time dialog.
+    ASSERT_TRUE(main->EjecutarAccion("actEstacionesCatalogo"));
+    sinNombre(TFrmBase::FormaIncrustada());
+    int editado = 1;
+    ConModales([&] { TFrmEstacion::EditItem(editado); }, {{"TFrmEstacion", [&](QWidget* w) {
+                                                               sinNombre(w);
+                                                               Cancelar(w);
+                                                           }}});
+    ConModales([&] { main->EjecutarAccion("actTiempoSeparacionArtista"); },
+               {{"TFrmInputTime", [&](QWidget* w) {
+                     sinNombre(w);
+                     Cancelar(w);
+                 }}});
+    sinNombre(main.get());
+    main->hide();
+}
+
 TEST_F(ArranqueVentanasTest, CambiarEstacionCierraLaVentanaAlojada)
 {
     EstacionExistente();
