@@ -267,15 +267,15 @@ bool Alcanzable(QWidget* w, QWidget* ventana)
     return true;
 }
 
-// Part of another control (a spin box's or a combo box's editor, a list's header, corner button
-// or cell editor).
+// Part of another control (a spin box's or a combo box's editor, a line editor's clear button, a
+// list's header, corner button or cell editor).
 bool ParteDeOtro(QWidget* w, QWidget* ventana)
 {
     if (qobject_cast<QHeaderView*>(w))
         return true;
     for (QWidget* p = w->parentWidget(); p && p != ventana; p = p->parentWidget())
         if (qobject_cast<QAbstractSpinBox*>(p) || qobject_cast<QComboBox*>(p) ||
-            qobject_cast<QAbstractItemView*>(p))
+            qobject_cast<QLineEdit*>(p) || qobject_cast<QAbstractItemView*>(p))
             return true;
     return false;
 }

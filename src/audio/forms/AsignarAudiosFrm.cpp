@@ -61,6 +61,7 @@ TfrmAsignarAudios::TfrmAsignarAudios(QWidget* owner)
     m_grid = new TGrid(kestro);
     m_grid->setObjectName(QStringLiteral("cxGrid1"));
     m_grid->SetNombreVista(QStringLiteral("tvKestro"));
+    m_grid->SetNombreAccesible(QStringLiteral("Audios de Kestro"));
     m_grid->SetColumnas(
         {NuevaColumna(QStringLiteral("Clave"), QStringLiteral("Clave"), TTipoColumna::Texto, 80),
          NuevaColumna(QStringLiteral("Interprete"), QStringLiteral("Intérprete"),
@@ -81,6 +82,7 @@ TfrmAsignarAudios::TfrmAsignarAudios(QWidget* owner)
     auto* elegir = new QToolButton(ruta);
     elegir->setObjectName(QStringLiteral("btnElegirRuta"));
     elegir->setText(QStringLiteral("..."));
+    elegir->setAccessibleName(QStringLiteral("Elegir la ruta de los audios"));
     connect(elegir, &QToolButton::clicked, this, [this] {
         const QString carpeta =
             Dialogos().ElegirCarpeta(QStringLiteral("Ruta de los audios"), m_edRuta->text());

@@ -83,6 +83,7 @@ TfrmCabina::TfrmCabina(QWidget* owner)
     m_grid = new TGrid(pnlMain());
     m_grid->setObjectName(QStringLiteral("cxGrid1"));
     m_grid->SetNombreVista(QStringLiteral("TableView"));
+    m_grid->SetNombreAccesible(QStringLiteral("Catálogo en cabina"));
     m_grid->Vista()->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_grid->SetColumnas(
         {NuevaColumna(QStringLiteral("Clave"), QStringLiteral("Clave"), TTipoColumna::Texto, 80),

@@ -35,6 +35,7 @@ QToolButton* BotonPequeno(QWidget* padre, const QString& nombre, const QString& 
     boton->setObjectName(nombre);
     boton->setText(texto);
     boton->setToolTip(ayuda);
+    boton->setAccessibleName(ayuda);
     return boton;
 }
 } // namespace

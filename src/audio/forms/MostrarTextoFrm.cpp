@@ -17,6 +17,7 @@ TfrmMostrarTexto::TfrmMostrarTexto(QWidget* owner)
     m_memTexto = new QPlainTextEdit(pnlMain());
     m_memTexto->setObjectName(QStringLiteral("memTexto"));
     m_memTexto->setReadOnly(true);
+    m_memTexto->setAccessibleName(QStringLiteral("Texto"));
     capa->addWidget(m_memTexto);
 }
 

@@ -43,6 +43,7 @@ TfrmReproducirEnCue::TfrmReproducirEnCue(QWidget* owner)
     capa->addLayout(botones);
     m_archivos = new QListWidget(pnlMain());
     m_archivos->setObjectName(QStringLiteral("grdArchivos"));
+    m_archivos->setAccessibleName(QStringLiteral("Archivos"));
     capa->addWidget(m_archivos, 1);
 
     m_btnCerrar = new QPushButton(QStringLiteral("Cerrar"), pnlBotones());

@@ -54,6 +54,7 @@ TfrmTiempos::TfrmTiempos(QWidget* owner)
     m_grid = new TGrid(pnlMain());
     m_grid->setObjectName(QStringLiteral("cxGrid1"));
     m_grid->SetNombreVista(QStringLiteral("tvTiempos"));
+    m_grid->SetNombreAccesible(QStringLiteral("Archivos"));
     m_grid->Vista()->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_grid->SetColumnas(
         {NuevaColumna(QStringLiteral("Clave"), QStringLiteral("Clave"), TTipoColumna::Texto, 80),

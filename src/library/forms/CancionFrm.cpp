@@ -485,6 +485,7 @@ QWidget* TFrmCancion::CrearArchivos(QWidget* padre)
     m_seIntro = Segundos(caja, QStringLiteral("seIntro"));
     m_seCue = Segundos(caja, QStringLiteral("seCue"));
     m_dbePisada = Segundos(caja, QStringLiteral("dbePisada"));
+    m_dbePisada->setAccessibleName(QStringLiteral("Punto de pisada"));
     auto* setIntro = Boton(caja, QStringLiteral("btnSetIntro"), QStringLiteral("Marcar"));
     auto* setCue = Boton(caja, QStringLiteral("btnSetCue"), QStringLiteral("Marcar"));
     auto* autoCue = Boton(caja, QStringLiteral("btnAutoCue"), QStringLiteral("Auto"));

@@ -530,6 +530,7 @@ QWidget* TfrmImportar::PaginaPorNombre()
     m_edImportarArchivoCategoria = Editor(QStringLiteral("edImportarArchivoCategoria"),
                                           m_pnlOpciones, QStringLiteral("MUSICA"));
     m_edImportarArchivoCategoria->setEnabled(false);
+    m_edImportarArchivoCategoria->setAccessibleName(QStringLiteral("Categoría del tipo"));
     connect(m_cboImportarArchivoTipo, &QComboBox::currentIndexChanged, this,
             &TfrmImportar::CambiarTipoArchivo);
     m_edSeparador = Editor(QStringLiteral("edSeparador"), m_pnlOpciones, QStringLiteral("-"));

@@ -353,6 +353,7 @@ TfrmAutoProg::TfrmAutoProg(QWidget* owner)
                         QStringLiteral("tvProgramaciones"), QStringLiteral("qryProgramaciones"),
                         TFlujoAutoProg::SQLListaDeProgramaciones(m_edProgramacionesDesde->date()));
     TGrid* grid = m_lista->Grid();
+    grid->SetNombreAccesible(QStringLiteral("Programaciones"));
     using T = TTipoColumna;
     grid->SetColumnas({
         NuevaColumna("IconoNoProg", "Estado", T::Entero, 50),

@@ -114,6 +114,9 @@ protected:
                 EXPECT_FALSE(c->accessibleName().isEmpty())
                     << cual << ": " << Nombre(c).toStdString();
             }
+        // Editors and glyph buttons too.
+        for (const QString& c : ControlesSinNombreAccesible(ventana))
+            ADD_FAILURE() << cual << ": " << c.toStdString() << " sin nombre";
         QHash<QString, QString> vistos;
         for (QAbstractButton* b : ventana->findChildren<QAbstractButton*>()) {
             if (!b->isVisibleTo(ventana) || DentroDe(b, QCalendarWidget::staticMetaObject))

@@ -15,6 +15,7 @@
 #include "SeleccionarRangoFechasFrm.h"
 #include "SeleccionarValorDlgFrm.h"
 #include "TimeDialogFrm.h"
+#include "ZelPruebasVentanas.h"
 #include "ZelTestEnv.h"
 #include "ZelVentanasEstacion.h"
 
@@ -66,6 +67,8 @@ protected:
             r << clase + QStringLiteral(" necesita al menos ") + texto(minimo);
         if (!nombres)
             return r;
+        for (const QString& c : ControlesSinNombreAccesible(w))
+            r << clase + QStringLiteral(": ") + c + QStringLiteral(" sin nombre");
         for (QWidget* c : w->findChildren<QWidget*>()) {
             const bool lista =
                 qobject_cast<QAbstractItemView*>(c) && !qobject_cast<QHeaderView*>(c);
@@ -131,8 +134,7 @@ TEST_F(PantallaProgramacionTest, VentanasCabenYNombranSusListas)
                                                                 fallas << Revisar(w, kAlto);
                                                                 Clic(w, "btnCancelar");
                                                             }}});
-    // The automatic scheduling window is only measured here.
-    fallas << RevisarIncrustada<TfrmAutoProg>(false);
+    fallas << RevisarIncrustada<TfrmAutoProg>();
     EXPECT_TRUE(fallas.isEmpty()) << fallas.join(QLatin1Char('\n')).toStdString();
 }
 
