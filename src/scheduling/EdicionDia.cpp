@@ -41,6 +41,24 @@ QString HmsDeSegundos(qint64 segundos)
     return TiempoSQLDeSegundos(std::max<qint64>(segundos, 0));
 }
 
+int PedirCancionPorClave(TDialogos& dialogos, TZConnection* coneccion)
+{
+    QString clave;
+    if (!dialogos.PedirTexto(QStringLiteral("Seleccione la canción"),
+                             QStringLiteral("Clave de la canción:"), clave) ||
+        clave.trimmed().isEmpty())
+        return -1;
+    const QVariant id =
+        ObtenerValorSQL(coneccion, QStringLiteral("SELECT ID FROM audio WHERE Clave = ") +
+                                       TextoSQL(clave.trimmed()) + QStringLiteral(" LIMIT 1"));
+    if (!id.isValid() || id.isNull()) {
+        dialogos.Mensaje(QStringLiteral("No existe la canción con clave ") + clave.trimmed(),
+                         TTipoMensaje::Error, mbOK);
+        return -1;
+    }
+    return id.toInt();
+}
+
 TEventoCopiado& EventoCopiado()
 {
     static TEventoCopiado e;

@@ -23,6 +23,10 @@ QString ListaDeIDs(const QList<qint64>& ids);
 // "hh:nn:ss" of a time or distance in seconds (negative counts as 0).
 QString HmsDeSegundos(qint64 segundos);
 
+// The song chooser the editor has without the program's song list: asks a song's key and gives
+// its ID; -1 when cancelled, or when no song has that key (then told as an error).
+int PedirCancionPorClave(TDialogos& dialogos, TZConnection* coneccion);
+
 // One row of the edited day, as the last reload left it. Times are seconds.
 struct TFilaDia
 {
