@@ -113,7 +113,7 @@ TEST_F(VentanasFormulasTest, PoliticasAbrenSusVentanasDesdeElMenuPrincipal)
 
 TEST_F(VentanasFormulasTest, ReglaConLineasEditadaEnLaVentanaYLeidaDeLaBase)
 {
-    auto* ventana = TFrmBase::MostrarIncrustada<TfrmReglas>(Anfitrion());
+    auto* ventana = Hospedar<TfrmReglas>();
     ConModales([ventana] { ventana->actAgregarExecute(); },
                {{"TFrmRegla",
                  [](QWidget* w) {
@@ -215,7 +215,7 @@ TEST_F(VentanasFormulasTest, BorrarReglaQuedaEnLaActividad)
     Sql("INSERT INTO reglas (ID, descripcion) VALUES (7, 'Sin repetir')");
     Sql("INSERT INTO definicion_reglas (id_regla, tipo, Parametro3, texto) VALUES (7, 1, "
         "'01:00:00', 'Separación')");
-    auto* ventana = TFrmBase::MostrarIncrustada<TfrmReglas>(Anfitrion());
+    auto* ventana = Hospedar<TfrmReglas>();
     ASSERT_TRUE(ventana->Reglas()->Localizar(7));
     const QStringList antes = Actividad();
     Guion().respuestas.push_back(mrNo);
@@ -655,7 +655,7 @@ TEST_F(VentanasFormulasTest, ListaDuplicaYBorraFormulas)
     Sql("UPDATE asignacion SET id_formula = 1, NombreFormula = 'Mañana' WHERE Dia = 0 AND Hora "
         "= 5");
     Sql("INSERT INTO AsignacionesEspeciales (Fecha, Hora, id_formula) VALUES ('2024-02-14', 8, 1)");
-    auto* ventana = TFrmBase::MostrarIncrustada<TfrmFormulas>(Anfitrion());
+    auto* ventana = Hospedar<TfrmFormulas>();
     EXPECT_EQ(ventana->Lista()->NumeroDeFilas(), 2);
     ASSERT_TRUE(ventana->Lista()->Localizar(1));
     EXPECT_EQ(ventana->Lista()->Valor("asignadaAHora").toInt(), 1);
