@@ -167,6 +167,7 @@ TEST_F(VentanasFormulasTest, ReglaConLineasEditadaEnLaVentanaYLeidaDeLaBase)
     // The list shows the rule and, below, its two lines.
     ASSERT_TRUE(ventana->Reglas()->Localizar(id));
     EXPECT_EQ(ventana->DefinicionesVisibles(), 2);
+    CapturarSiSePide(ventana, "reglas-con-lineas");
 
     // Editing a line keeps its type and writes it as a new row.
     const int viejo = Valor(QStringLiteral("SELECT ID FROM definicion_reglas WHERE id_regla = %1 "
@@ -669,6 +670,7 @@ TEST_F(VentanasFormulasTest, ListaDuplicaYBorraFormulas)
     ASSERT_GT(copia, 0);
     EXPECT_EQ(Eventos(copia), Eventos(1));
     EXPECT_EQ(ventana->Lista()->IDActual(), copia);
+    CapturarSiSePide(ventana, "formulas-con-copia");
     // Deleting the used formula warns and clears every assignment that points at it.
     ASSERT_TRUE(ventana->Lista()->Localizar(1));
     Guion().respuestas.push_back(mrYes);
