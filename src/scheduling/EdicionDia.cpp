@@ -641,6 +641,27 @@ qint64 TEdicionDia::EventoExtremoDelDia(bool ultimo) const
         .toLongLong();
 }
 
+bool TEdicionDia::ConfirmarQuitar() const
+{
+    return m_dialogos.Mensaje(QStringLiteral("¿Esta seguro que desea quitar el renglón señalado?"),
+                              TTipoMensaje::Confirmacion, mbYesNo) == mrYes;
+}
+
+int TEdicionDia::CancionConDetalles(const TFilaDia& fila) const
+{
+    if (fila.ID_Cancion == -2) {
+        m_dialogos.Mensaje(QStringLiteral("No es posible desplegar los datos de un audio que se "
+                                          "insertó desde Kestro."),
+                           TTipoMensaje::Informacion, mbOK);
+        return -1;
+    }
+    if (fila.ID_Cancion == -1) {
+        m_dialogos.Mensaje(QStringLiteral("ID -1"), TTipoMensaje::Informacion, mbOK);
+        return -1;
+    }
+    return fila.ID_Cancion;
+}
+
 qint64 TEdicionDia::Quitar(const QList<qint64>& ids, qint64 foco)
 {
     if (ids.isEmpty())

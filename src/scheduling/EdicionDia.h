@@ -219,6 +219,11 @@ public:
     bool PuedeSoltar(qint64 arrastrada, qint64 destino) const;
     qint64 Mover(qint64 arrastrada, qint64 destino);
     qint64 Quitar(const QList<qint64>& ids, qint64 foco);
+    // "Quitar" asks first; true when answered Yes.
+    bool ConfirmarQuitar() const;
+    // The song whose details a row shows; a playout-catalogue row and a row without a song are
+    // told and give -1.
+    int CancionConDetalles(const TFilaDia& fila) const;
     void Copiar(qint64 id);
     qint64 Cortar(qint64 id);
     qint64 Pegar(qint64 foco);

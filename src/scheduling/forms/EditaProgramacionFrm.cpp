@@ -587,7 +587,7 @@ TfrmEditaProgramacion::TfrmEditaProgramacion(QWidget* owner)
            });
     Accion(QStringLiteral("actQuitar"), QStringLiteral("Quitar"), QKeySequence(Qt::Key_Delete),
            [this]() -> qint64 {
-               if (!Confirmar(QStringLiteral("¿Esta seguro que desea quitar el renglón señalado?")))
+               if (!m_sesion->ConfirmarQuitar())
                    return 0;
                return m_sesion->Quitar(Seleccionados(), Foco());
            });
@@ -681,17 +681,10 @@ TfrmEditaProgramacion::TfrmEditaProgramacion(QWidget* owner)
             const TFilaDia* f = m_sesion->Fila(Foco());
             if (!f || !UnSolo())
                 return 0;
-            if (f->ID_Cancion == -2) {
-                Dialogos().Mensaje(QStringLiteral("No es posible desplegar los datos de un audio "
-                                                  "que se insertó desde Kestro."),
-                                   TTipoMensaje::Informacion, mbOK);
+            const int cancion = m_sesion->CancionConDetalles(*f);
+            if (cancion < 0)
                 return 0;
-            }
-            if (f->ID_Cancion == -1) {
-                Dialogos().Mensaje(QStringLiteral("ID -1"), TTipoMensaje::Informacion, mbOK);
-                return 0;
-            }
-            return dmZEL->EditarCancion(f->ID_Cancion) ? -1 : 0;
+            return dmZEL->EditarCancion(cancion) ? -1 : 0;
         },
         [this] {
             const TFilaDia* f = m_sesion ? m_sesion->Fila(Foco()) : nullptr;
