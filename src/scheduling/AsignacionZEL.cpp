@@ -144,6 +144,18 @@ void TFlujoAsignacion::Error(const QString& texto)
     m_dialogos.Mensaje(texto, TTipoMensaje::Error, mbOK);
 }
 
+void TFlujoAsignacion::SinConjuntoParaCopiar(TTipoAsignacion tipo)
+{
+    Error(tipo == TTipoAsignacion::Anual
+              ? QStringLiteral("No se ha seleccionado una asignación anual para copiar.")
+              : QStringLiteral("No se ha seleccionado una asignación especial para copiar."));
+}
+
+QString TFlujoAsignacion::SQLFormulas()
+{
+    return QStringLiteral("SELECT ID, Nombre FROM Formulas ORDER BY Nombre");
+}
+
 QList<std::pair<int, int>> TFlujoAsignacion::FechasAnuales()
 {
     QList<std::pair<int, int>> r;

@@ -77,6 +77,9 @@ public:
     // Activity lines go through the context under the object "Asignaciones".
     TFlujoAsignacion(TZConnection* coneccion, TDialogos& dialogos, TContextoTrabajo contexto = {});
 
+    // The formulas that may be dragged onto an hour (ID, Nombre), by name.
+    static QString SQLFormulas();
+
     QList<std::pair<int, int>> FechasAnuales();
     QList<QDate> FechasEspeciales();
 
@@ -100,6 +103,8 @@ public:
     // Every hour of the set takes the formula.
     void AsignarATodoElDia(const TConjuntoAsignacion& c, int idFormula, const QString& nombre);
 
+    // Tells that no annual (or special) set is selected to be copied.
+    void SinConjuntoParaCopiar(TTipoAsignacion tipo);
     // Copies the set onto the destination (rows replaced whole); false with the error shown.
     bool Copiar(const TConjuntoAsignacion& origen, const TDestinoCopia& destino);
     // The first date after `fecha` without a special set.

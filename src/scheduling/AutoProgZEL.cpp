@@ -83,6 +83,26 @@ QString TFlujoAutoProg::SQLImpresion(const QDate& fecha)
            FechaSQL(fecha) + QStringLiteral(" ORDER BY hora,posicion");
 }
 
+QList<TRenglonImpreso> TFlujoAutoProg::RenglonesDeImpresion(TZConnection* coneccion,
+                                                            const QDate& fecha)
+{
+    QList<TRenglonImpreso> renglones;
+    auto q = AbrirQry(coneccion, SQLImpresion(fecha));
+    for (; !q->Eof(); q->Next()) {
+        TRenglonImpreso r;
+        r.Hora = q->FieldByName(QStringLiteral("Hora")).AsInteger();
+        r.Clave = q->FieldByName(QStringLiteral("Clave")).AsString();
+        r.Titulo = q->FieldByName(QStringLiteral("Titulo")).AsString();
+        r.Interprete = q->FieldByName(QStringLiteral("Interprete")).AsString();
+        r.Autor = q->FieldByName(QStringLiteral("Autor")).AsString();
+        const QVariant d = q->FieldByName(QStringLiteral("DuracionTime")).AsVariant();
+        r.Duracion = d.isNull() ? -1 : SegundosDeTiempoSQL(d.toString());
+        r.Intro = q->FieldByName(QStringLiteral("Intro")).AsString();
+        renglones << r;
+    }
+    return renglones;
+}
+
 int TFlujoAutoProg::Programar(const QDate& inicio, const QDate& fin)
 {
     // In debug mode the engine times its steps; the report follows the run.

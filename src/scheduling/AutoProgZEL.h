@@ -17,6 +17,15 @@ class TDialogos;
 class TZConnection;
 class TdmZEL;
 
+// A row of the printed schedule.
+struct TRenglonImpreso
+{
+    int Hora = 0;
+    QString Clave, Titulo, Interprete, Autor;
+    qint64 Duracion = -1; // seconds; -1 unknown
+    QString Intro;
+};
+
 // A day of the list as the actions need it.
 struct TDiaProgramado
 {
@@ -36,6 +45,8 @@ public:
     static QString SQLListaDeProgramaciones(const QDate& desde);
     // The rows of a day as the printed schedule shows them.
     static QString SQLImpresion(const QDate& fecha);
+    // Those rows read.
+    static QList<TRenglonImpreso> RenglonesDeImpresion(TZConnection* coneccion, const QDate& fecha);
 
     // The main playout computer (ENVIARCOMPUTADORA; empty when none) and the broadcaster.
     QString computadoraKestro;

@@ -41,6 +41,24 @@ QString HmsDeSegundos(qint64 segundos)
     return TiempoSQLDeSegundos(std::max<qint64>(segundos, 0));
 }
 
+int PedirCancionPorClave(TDialogos& dialogos, TZConnection* coneccion)
+{
+    QString clave;
+    if (!dialogos.PedirTexto(QStringLiteral("Seleccione la canción"),
+                             QStringLiteral("Clave de la canción:"), clave) ||
+        clave.trimmed().isEmpty())
+        return -1;
+    const QVariant id =
+        ObtenerValorSQL(coneccion, QStringLiteral("SELECT ID FROM audio WHERE Clave = ") +
+                                       TextoSQL(clave.trimmed()) + QStringLiteral(" LIMIT 1"));
+    if (!id.isValid() || id.isNull()) {
+        dialogos.Mensaje(QStringLiteral("No existe la canción con clave ") + clave.trimmed(),
+                         TTipoMensaje::Error, mbOK);
+        return -1;
+    }
+    return id.toInt();
+}
+
 TEventoCopiado& EventoCopiado()
 {
     static TEventoCopiado e;
@@ -621,6 +639,27 @@ qint64 TEdicionDia::EventoExtremoDelDia(bool ultimo) const
                                QStringLiteral(" LIMIT 1"),
                            {}, -1)
         .toLongLong();
+}
+
+bool TEdicionDia::ConfirmarQuitar() const
+{
+    return m_dialogos.Mensaje(QStringLiteral("¿Esta seguro que desea quitar el renglón señalado?"),
+                              TTipoMensaje::Confirmacion, mbYesNo) == mrYes;
+}
+
+int TEdicionDia::CancionConDetalles(const TFilaDia& fila) const
+{
+    if (fila.ID_Cancion == -2) {
+        m_dialogos.Mensaje(QStringLiteral("No es posible desplegar los datos de un audio que se "
+                                          "insertó desde Kestro."),
+                           TTipoMensaje::Informacion, mbOK);
+        return -1;
+    }
+    if (fila.ID_Cancion == -1) {
+        m_dialogos.Mensaje(QStringLiteral("ID -1"), TTipoMensaje::Informacion, mbOK);
+        return -1;
+    }
+    return fila.ID_Cancion;
 }
 
 qint64 TEdicionDia::Quitar(const QList<qint64>& ids, qint64 foco)

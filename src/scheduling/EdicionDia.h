@@ -23,6 +23,10 @@ QString ListaDeIDs(const QList<qint64>& ids);
 // "hh:nn:ss" of a time or distance in seconds (negative counts as 0).
 QString HmsDeSegundos(qint64 segundos);
 
+// The song chooser the editor has without the program's song list: asks a song's key and gives
+// its ID; -1 when cancelled, or when no song has that key (then told as an error).
+int PedirCancionPorClave(TDialogos& dialogos, TZConnection* coneccion);
+
 // One row of the edited day, as the last reload left it. Times are seconds.
 struct TFilaDia
 {
@@ -215,6 +219,11 @@ public:
     bool PuedeSoltar(qint64 arrastrada, qint64 destino) const;
     qint64 Mover(qint64 arrastrada, qint64 destino);
     qint64 Quitar(const QList<qint64>& ids, qint64 foco);
+    // "Quitar" asks first; true when answered Yes.
+    bool ConfirmarQuitar() const;
+    // The song whose details a row shows; a playout-catalogue row and a row without a song are
+    // told and give -1.
+    int CancionConDetalles(const TFilaDia& fila) const;
     void Copiar(qint64 id);
     qint64 Cortar(qint64 id);
     qint64 Pegar(qint64 foco);

@@ -467,7 +467,7 @@ const char* const kTablasAsignacion[] = {"asignacion", "AsignacionesAnuales",
                                          "AsignacionesEspeciales"};
 }
 
-QString PreguntaBorrarFormula(TZConnection* coneccion, int id)
+qint64 UsosDeFormula(TZConnection* coneccion, int id)
 {
     qint64 usos = 0;
     for (const char* t : kTablasAsignacion)
@@ -475,7 +475,12 @@ QString PreguntaBorrarFormula(TZConnection* coneccion, int id)
             ObtenerValorSQL(coneccion, QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(t) +
                                            QStringLiteral(" WHERE id_formula = ") + Num(id))
                 .toLongLong();
-    if (usos == 0)
+    return usos;
+}
+
+QString PreguntaBorrarFormula(TZConnection* coneccion, int id)
+{
+    if (UsosDeFormula(coneccion, id) == 0)
         return QStringLiteral("¿Está seguro de querer borrar la fórmula seleccionada?");
     return QStringLiteral("Hay horas que utilizan esta formula en su programación, al borrarla "
                           "dichas horas\nse quedarán sin una fórmula asignada.\n\n¿Está seguro de "

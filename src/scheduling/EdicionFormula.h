@@ -94,6 +94,8 @@ private:
 // Copies a formula with every column of its events under a new name; returns the new ID. Raises
 // "Ya existe una fórmula con ese nombre." for a name taken (case ignored) and writes nothing then.
 int DuplicarFormula(TZConnection* coneccion, int id, const QString& nombreNuevo);
+// The hours of the weekly, annual and special assignments that use the formula.
+qint64 UsosDeFormula(TZConnection* coneccion, int id);
 // The question asked before deleting: names the hours of the weekly, annual and special
 // assignments that use the formula.
 QString PreguntaBorrarFormula(TZConnection* coneccion, int id);

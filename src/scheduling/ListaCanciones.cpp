@@ -228,6 +228,11 @@ QString TConsultaListaCanciones::SQL() const
     return sql.join(QLatin1Char('\n'));
 }
 
+QString TConsultaListaCanciones::SQLCategorias()
+{
+    return QStringLiteral("SELECT ID, Descripcion FROM Categorias ORDER BY Descripcion");
+}
+
 bool TConsultaListaCanciones::TieneCategoria(const QString& categorias, const QString& categoria)
 {
     const QString separador = QStringLiteral(" / ");

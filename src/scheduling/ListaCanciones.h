@@ -57,6 +57,8 @@ public:
     // The song list with the selected entry's filter, least recently used songs first.
     QString SQL() const;
 
+    // The categories the list may be narrowed to (ID, Descripcion), by description.
+    static QString SQLCategorias();
     // The category column's filter: the song's categories (joined with " / ") hold `categoria`.
     static bool TieneCategoria(const QString& categorias, const QString& categoria);
 

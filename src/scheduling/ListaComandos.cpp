@@ -62,3 +62,8 @@ QString ComandoConParametro(const QString& comando, const QString& parametro)
 {
     return parametro.isEmpty() ? comando : comando + QLatin1Char(',') + parametro;
 }
+
+QString SQLTextosPersonalizados()
+{
+    return QStringLiteral("SELECT ID, texto, Duracion FROM textos ORDER BY texto");
+}

@@ -36,3 +36,7 @@ QString ParametroDeHora(const QTime& hora, const QString& formato);
 bool ValidarComando(const QString& comando, const QString& parametro, QStringList& razones);
 // What a schedule row stores: the command, then "," and the parameter when there is one.
 QString ComandoConParametro(const QString& comando, const QString& parametro);
+
+// The custom commands offered by the custom command chooser (the `textos` table): ID, texto and
+// Duracion, by text.
+QString SQLTextosPersonalizados();

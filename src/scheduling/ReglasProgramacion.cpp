@@ -95,6 +95,27 @@ bool BorrarRegla(TZConnection* coneccion, int id, TDialogos& dialogos)
     return true;
 }
 
+TFlujoReglas::TFlujoReglas(TZConnection* coneccion, TDialogos& dialogos)
+    : m_con(coneccion)
+    , m_dialogos(dialogos)
+{}
+
+QString TFlujoReglas::SQLLista()
+{
+    return QStringLiteral("SELECT r.*, EXISTS(SELECT id FROM formulas WHERE id_regla = r.id) AS "
+                          "Asignada FROM reglas r");
+}
+
+QString TFlujoReglas::SQLDefiniciones()
+{
+    return QStringLiteral("SELECT * FROM definicion_reglas ORDER BY ID_Regla");
+}
+
+bool TFlujoReglas::Borrar(int id)
+{
+    return BorrarRegla(m_con, id, m_dialogos);
+}
+
 QList<TNombreDeCampo> CamposParaReglas(TZConnection* coneccion)
 {
     TNombresDeCampos campos;
@@ -142,6 +163,16 @@ QString SQLValoresDeCampo(const QString& campo)
     return QStringLiteral("SELECT DISTINCT ") + c + QStringLiteral(" as ID, ") + c +
            QStringLiteral(" AS Valor FROM Audio WHERE NOT ") + c +
            QStringLiteral(" IS NULL ORDER BY ") + c;
+}
+
+QList<std::pair<QString, QString>> ValoresDeCampo(TZConnection* coneccion, const QString& campo)
+{
+    QList<std::pair<QString, QString>> valores;
+    auto q = AbrirQry(coneccion, SQLValoresDeCampo(campo));
+    for (q->First(); !q->Eof(); q->Next())
+        valores.append({q->FieldByName(QStringLiteral("ID")).AsString(),
+                        q->FieldByName(QStringLiteral("Valor")).AsString()});
+    return valores;
 }
 
 const TClaseRegla& ClaseRegla()

@@ -35,6 +35,8 @@ QList<TNombreDeCampo> CamposParaReglas(TZConnection* coneccion);
 // The value list (columns ID and Valor) of a field; the stored value is the ID. The song field
 // lists songs as performer - title.
 QString SQLValoresDeCampo(const QString& campo);
+// The values of a field (SQLValoresDeCampo) as stored and as shown: ID and Valor as text.
+QList<std::pair<QString, QString>> ValoresDeCampo(TZConnection* coneccion, const QString& campo);
 
 // The rule set as a catalogue item; deleting it also removes its lines and leaves the formulas
 // that used it without a rule.
@@ -56,6 +58,23 @@ const TClaseRegla& ClaseRegla();
 // "&Borrar" of the rules list: asks first, deletes the rule (its lines and its use by formulas)
 // and writes the activity entry of a catalogue delete. False when the user said no.
 bool BorrarRegla(TZConnection* coneccion, int id, TDialogos& dialogos);
+
+// The rules window without its widgets: the rule sets with whether a formula uses them, every
+// line of every set, and the delete.
+class TFlujoReglas
+{
+public:
+    TFlujoReglas(TZConnection* coneccion, TDialogos& dialogos);
+
+    static QString SQLLista();
+    static QString SQLDefiniciones();
+    // BorrarRegla on the flow's connection and dialogs.
+    bool Borrar(int id);
+
+private:
+    TZConnection* m_con;
+    TDialogos& m_dialogos;
+};
 
 // The rule item form without its window: the rule row, an in-memory copy of its lines, and the
 // save that writes both (put back by the catalogue framework when it fails).

@@ -12,6 +12,7 @@
 
 #include <vector>
 
+class TDialogos;
 class TZConnection;
 class TNivelTrabajo;
 
@@ -166,8 +167,9 @@ QString LeerConfiguracionTexto(const QString& campo, bool recortar = true);
 bool LeerConfiguracionBooleana(const QString& campo);
 // The open broadcaster's guide file of a date (through the data module).
 QString NombreArchivoGuia(const QDate& fecha);
-// Writes the open broadcaster's guide of a date; errors are shown to the user.
-bool GenerarGuia(int opciones, const QDate& fecha);
+// Writes the open broadcaster's guide of a date; a day without schedule (as information) and a
+// guide not written (as an error) are told through `dialogos`.
+bool GenerarGuia(TDialogos& dialogos, int opciones, const QDate& fecha);
 
 // Keys of the day that the main playout computer's catalogue lacks, separated by commas; a
 // connection failure puts its message in their place. Shows a level of the context's progress

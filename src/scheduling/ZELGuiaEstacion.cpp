@@ -50,16 +50,16 @@ QString NombreArchivoGuia(const QDate& fecha)
     return guia.NombreArchivo(fecha);
 }
 
-bool GenerarGuia(int opciones, const QDate& fecha)
+bool GenerarGuia(TDialogos& dialogos, int opciones, const QDate& fecha)
 {
     TGuiaDiaria guia = GuiaDeEstacion();
     try {
         guia.Generar(opciones, fecha);
         return true;
     } catch (const ESinProgramacion& e) {
-        MostrarInformacion(e.Message());
+        dialogos.Mensaje(e.Message(), TTipoMensaje::Informacion, mbOK);
     } catch (const EGuiaNoGenerada& e) {
-        MostrarError(e.Message());
+        dialogos.Mensaje(e.Message(), TTipoMensaje::Error, mbOK);
     }
     return false;
 }

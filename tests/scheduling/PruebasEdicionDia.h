@@ -1,7 +1,8 @@
 #pragma once
 
-// A scheduled day for the day editor's tests: hour 10 with two songs, a break slot and a song;
-// hour 11 with two songs; each song by its own artist except Nube (Alma, as Sol).
+// A scheduled day for the day editor's tests (its flow and its window): hour 10 with two songs, a
+// break slot and a song; hour 11 with two songs; each song by its own artist except Nube (Alma,
+// as Sol).
 
 #include "EdicionDia.h"
 #include "TDialogosGuion.h"
@@ -16,22 +17,23 @@
 inline const QDate kDia(2026, 3, 9);
 inline const QDateTime kAhora(QDate(2026, 3, 8), QTime(17, 30, 0));
 
-// A scheduled day: hour 10 with two songs, a break slot and a song; hour 11 with two songs.
-class EdicionDiaTest : public ZelDmTest
+// A scheduled day: hour 10 with two songs, a break slot and a song; hour 11 with two songs; on the
+// fixture `Base` (the data module's, or the broadcaster windows' one), opened.
+template <class Base> class DiaProgramadoTest : public Base
 {
 public:
     void SetUp() override
     {
-        ZelDmTest::SetUp();
-        if (HasFatalFailure() || IsSkipped())
+        Base::SetUp();
+        if (this->HasFatalFailure() || this->IsSkipped())
             return;
-        ASSERT_NO_FATAL_FAILURE(Abrir());
-        Sql("DELETE FROM configuracion");
-        Sql("INSERT INTO configuracion (TiempoSeparacionArtista) VALUES ('00:00:00')");
-        pop = Categoria("Pop");
+        ASSERT_NO_FATAL_FAILURE(this->Abrir());
+        this->Sql("DELETE FROM configuracion");
+        this->Sql("INSERT INTO configuracion (TiempoSeparacionArtista) VALUES ('00:00:00')");
+        pop = this->Categoria("Pop");
         const char* artistas[] = {"Alma", "Bruno", "Coro", "Delta", "Eco"};
         for (const char* a : artistas)
-            artista[a] = Artista(a);
+            artista[a] = this->Artista(a);
         const struct
         {
             const char* titulo;
@@ -40,20 +42,21 @@ public:
         } canciones[] = {{"Sol", 180, "Alma"},  {"Luna", 240, "Bruno"}, {"Mar", 200, "Coro"},
                          {"Rio", 150, "Delta"}, {"Roca", 210, "Eco"},   {"Nube", 190, "Alma"}};
         for (const auto& c : canciones) {
-            cancion[c.titulo] = Cancion(c.titulo, {pop}, c.duracion);
-            AsignarArtista(cancion[c.titulo], artista[c.artista]);
+            cancion[c.titulo] = this->Cancion(c.titulo, {pop}, c.duracion);
+            this->AsignarArtista(cancion[c.titulo], artista[c.artista]);
         }
         InsertarDia();
     }
 
     void InsertarDia()
     {
-        Sql("DELETE FROM programaciones");
+        this->Sql("DELETE FROM programaciones");
         Fila(10, 1, "Sol");
         Fila(10, 2, "Luna");
-        Sql("INSERT INTO programaciones (fecha, hora, posicion, tabla, comando, Clave, Titulo, "
-            "Duracion, ID_Cancion, ID_Regla) VALUES ('2026-03-09', 10, 3, 'comandos', "
-            "'@COMERCIALES,120', '@COMERCIALES', '@COMERCIALES', '00:00:00', -3, 1)");
+        this->Sql("INSERT INTO programaciones (fecha, hora, posicion, tabla, comando, Clave, "
+                  "Titulo, Duracion, ID_Cancion, ID_Regla) VALUES ('2026-03-09', 10, 3, "
+                  "'comandos', '@COMERCIALES,120', '@COMERCIALES', '@COMERCIALES', '00:00:00', "
+                  "-3, 1)");
         Fila(10, 4, "Mar");
         Fila(11, 1, "Rio");
         Fila(11, 2, "Roca");
@@ -64,38 +67,23 @@ public:
               const QString& valores = {})
     {
         const int id = cancion.value(titulo);
-        Sql(QStringLiteral("INSERT INTO programaciones (fecha, hora, posicion, tabla, Clave, "
-                           "Titulo, Duracion, ID_Cancion, ID_Regla, AlAire%1) SELECT '2026-03-09', "
-                           "%2, %3, 'audio', Clave, Titulo, SEC_TO_TIME(Duracion), ID, 1, "
-                           "'00:00:00'%4 FROM audio WHERE ID = %5")
-                .arg(extra)
-                .arg(hora)
-                .arg(posicion)
-                .arg(valores)
-                .arg(id));
-    }
-
-    TContextoTrabajo Contexto(int usuario = 1, const QString& ip = QStringLiteral("10.0.0.1"))
-    {
-        TContextoTrabajo c;
-        c.identidad = {usuario, QStringLiteral("Ana"), ip};
-        c.reloj = [] { return kAhora; };
-        c.registrarActividad = [this](const QString& a, const QString&, qint64) { actividad << a; };
-        return c;
-    }
-
-    std::unique_ptr<TEdicionDia> Abrir_(int usuario = 1)
-    {
-        auto s = std::make_unique<TEdicionDia>(*dm, dm->dbZEL(), kDia, guion, Contexto(usuario));
-        s->Abrir();
-        return s;
+        this->Sql(QStringLiteral("INSERT INTO programaciones (fecha, hora, posicion, tabla, Clave, "
+                                 "Titulo, Duracion, ID_Cancion, ID_Regla, AlAire%1) SELECT "
+                                 "'2026-03-09', %2, %3, 'audio', Clave, Titulo, "
+                                 "SEC_TO_TIME(Duracion), ID, 1, '00:00:00'%4 FROM audio WHERE ID "
+                                 "= %5")
+                      .arg(extra)
+                      .arg(hora)
+                      .arg(posicion)
+                      .arg(valores)
+                      .arg(id));
     }
 
     // "hh/posición Clave AlAire" per row in day order (Ligado after "L" when set).
     QStringList Dia()
     {
         QStringList r;
-        QSqlQuery q(Db());
+        QSqlQuery q(this->Db());
         q.exec("SELECT hora, posicion, Clave, AlAire, Ligado, PisadorHuerfano FROM programaciones "
                "WHERE fecha = '2026-03-09' ORDER BY hora, posicion");
         while (q.next())
@@ -112,7 +100,7 @@ public:
     QStringList Instantanea()
     {
         QStringList r;
-        QSqlQuery q(Db());
+        QSqlQuery q(this->Db());
         q.exec("SELECT * FROM programaciones WHERE fecha = '2026-03-09' ORDER BY ID");
         while (q.next()) {
             QStringList campos;
@@ -125,16 +113,40 @@ public:
 
     qint64 Id(const QString& clave)
     {
-        return Valor("SELECT ID FROM programaciones WHERE fecha = '2026-03-09' AND Clave = '" +
-                     clave + "' LIMIT 1")
+        return this
+            ->Valor("SELECT ID FROM programaciones WHERE fecha = '2026-03-09' AND Clave = '" +
+                    clave + "' LIMIT 1")
             .toLongLong();
+    }
+
+    QStringList antes;
+    int pop = 0;
+    QHash<QString, int> artista, cancion;
+};
+
+// The day for the day editor without its window: a context of its own that records the activity,
+// scripted dialogs.
+class EdicionDiaTest : public DiaProgramadoTest<ZelDmTest>
+{
+public:
+    TContextoTrabajo Contexto(int usuario = 1, const QString& ip = QStringLiteral("10.0.0.1"))
+    {
+        TContextoTrabajo c;
+        c.identidad = {usuario, QStringLiteral("Ana"), ip};
+        c.reloj = [] { return kAhora; };
+        c.registrarActividad = [this](const QString& a, const QString&, qint64) { actividad << a; };
+        return c;
+    }
+
+    std::unique_ptr<TEdicionDia> Abrir_(int usuario = 1)
+    {
+        auto s = std::make_unique<TEdicionDia>(*dm, dm->dbZEL(), kDia, guion, Contexto(usuario));
+        s->Abrir();
+        return s;
     }
 
     TDialogosGuion guion;
     QStringList actividad;
-    QStringList antes;
-    int pop = 0;
-    QHash<QString, int> artista, cancion;
 };
 
 inline const QStringList kAbierto = {

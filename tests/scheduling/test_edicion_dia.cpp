@@ -441,6 +441,41 @@ TEST_F(EdicionDiaTest, CancelarPreguntaPrimero)
     EXPECT_EQ(Instantanea(), antes);
 }
 
+// "Quitar" asks first; "Desplegar detalles" gives the row's song, and tells why a playout
+// catalogue row or a row without a song has none.
+TEST_F(EdicionDiaTest, QuitarPreguntaYDetallesSoloDeCanciones)
+{
+    auto s = Abrir_();
+    for (const int respuesta : {mrNo, mrYes}) {
+        guion.respuestas = {respuesta};
+        EXPECT_EQ(s->ConfirmarQuitar(), respuesta == mrYes);
+        EXPECT_EQ(guion.mensajes.back().texto,
+                  "¿Esta seguro que desea quitar el renglón señalado?");
+    }
+    const struct
+    {
+        int cancion;
+        int detalles;
+        const char* mensaje;
+    } casos[] = {{-2, -1,
+                  "No es posible desplegar los datos de un audio que se insertó desde "
+                  "Kestro."},
+                 {-1, -1, "ID -1"},
+                 {cancion["Sol"], cancion["Sol"], nullptr}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.cancion);
+        guion.mensajes.clear();
+        TFilaDia fila;
+        fila.ID_Cancion = c.cancion;
+        EXPECT_EQ(s->CancionConDetalles(fila), c.detalles);
+        ASSERT_EQ(guion.mensajes.size(), c.mensaje ? 1u : 0u);
+        if (c.mensaje) {
+            EXPECT_EQ(guion.mensajes[0].texto, QString::fromUtf8(c.mensaje));
+            EXPECT_EQ(guion.mensajes[0].tipo, TTipoMensaje::Informacion);
+        }
+    }
+}
+
 TEST_F(EdicionDiaTest, AdvertenciasDeSeparacion)
 {
     Sql("INSERT INTO definicion_reglas (id_regla, tipo, Parametro3) VALUES (7, 1, '01:00:00'), "

@@ -1,6 +1,8 @@
 #include "ConstructorBiblioteca.h"
 #include "EdicionFormula.h"
+#include "FormulasZEL.h"
 #include "PruebasFormulas.h"
+#include "TDialogosGuion.h"
 #include "TsmDBUtils.h"
 #include "TsmStrings.h"
 #include "ZelTestDb.h"
@@ -408,4 +410,63 @@ TEST_F(EdicionFormulaTest, BorrarLimpiaTodasLasAsignaciones)
                   .toInt(),
               1);
     EXPECT_EQ(Eventos(otra).size(), 4);
+}
+
+// The list's delete asks as the formula's use calls for: a warning when hours use it, a
+// confirmation otherwise; No keeps the formula, Yes deletes it.
+TEST_F(EdicionFormulaTest, FlujoDeLaListaPreguntaSegunElUso)
+{
+    const struct
+    {
+        bool usada;
+        int respuesta;
+        TTipoMensaje tipo;
+    } casos[] = {{false, mrNo, TTipoMensaje::Confirmacion},
+                 {false, mrYes, TTipoMensaje::Confirmacion},
+                 {true, mrNo, TTipoMensaje::Advertencia},
+                 {true, mrYes, TTipoMensaje::Advertencia}};
+    TDialogosGuion guion;
+    TFlujoFormulas flujo(Coneccion(), guion);
+    int n = 0;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(n);
+        TEdicionFormula f = Ejemplo();
+        f.nombre = QStringLiteral("F%1").arg(n++);
+        const int id = f.Guardar();
+        if (c.usada)
+            Sql(QStringLiteral("INSERT INTO asignacion (Dia, Hora, id_formula, NombreFormula, "
+                               "Tipo, Prioridad) VALUES (0, 10, %1, 'x', 0, 1)")
+                    .arg(id));
+        guion.mensajes.clear();
+        guion.respuestas = {c.respuesta};
+        EXPECT_EQ(flujo.Borrar(id), c.respuesta == mrYes);
+        ASSERT_EQ(guion.mensajes.size(), 1u);
+        EXPECT_EQ(guion.mensajes[0].tipo, c.tipo);
+        EXPECT_EQ(guion.mensajes[0].texto.startsWith("Hay horas que utilizan"), c.usada);
+        EXPECT_EQ(
+            Valor(QStringLiteral("SELECT COUNT(*) FROM Formulas WHERE ID = %1").arg(id)).toInt(),
+            c.respuesta == mrYes ? 0 : 1);
+    }
+}
+
+// The list's copy asks the new name: none given copies nothing, a taken one is told as
+// information.
+TEST_F(EdicionFormulaTest, FlujoDeLaListaDuplicaConElNombrePedido)
+{
+    const int id = Ejemplo().Guardar();
+    TDialogosGuion guion;
+    TFlujoFormulas flujo(Coneccion(), guion);
+    EXPECT_EQ(flujo.Duplicar(id), -1); // cancelled
+    guion.textos = {QStringLiteral("  ")};
+    EXPECT_EQ(flujo.Duplicar(id), -1);
+    EXPECT_TRUE(guion.mensajes.empty());
+    guion.textos = {QStringLiteral("MAÑANA 'A'")};
+    EXPECT_EQ(flujo.Duplicar(id), -1);
+    ASSERT_EQ(guion.mensajes.size(), 1u);
+    EXPECT_EQ(guion.mensajes[0].tipo, TTipoMensaje::Informacion);
+    EXPECT_EQ(guion.mensajes[0].texto, QStringLiteral("Ya existe una fórmula con ese nombre."));
+    guion.textos = {QStringLiteral("Tarde")};
+    const int copia = flujo.Duplicar(id);
+    EXPECT_GT(copia, id);
+    EXPECT_EQ(Eventos(copia), Eventos(id));
 }

@@ -344,13 +344,13 @@ TEST_F(GuiaTest, GuiaDeLaEstacionAbierta)
     EXPECT_TRUE(LeerConfiguracionBooleana("LigarEntradasYSalidas"));
     EXPECT_FALSE(LeerConfiguracionBooleana("JSON"));
 
-    EXPECT_TRUE(GenerarGuia(0, kDia));
+    EXPECT_TRUE(GenerarGuia(dialogos, 0, kDia));
     CompararConDorada(guias + "/ABC_20250305.ks1", "guia_ks1.ks1");
 
     // A day without schedule is told as information; a missing folder as an error.
-    EXPECT_FALSE(GenerarGuia(0, QDate(2025, 3, 9)));
+    EXPECT_FALSE(GenerarGuia(dialogos, 0, QDate(2025, 3, 9)));
     Sql("UPDATE configuracion SET RutaGuia = '/no/existe/'");
-    EXPECT_FALSE(GenerarGuia(0, kDia));
+    EXPECT_FALSE(GenerarGuia(dialogos, 0, kDia));
     ASSERT_EQ(dialogos.mensajes.size(), 2u);
     EXPECT_EQ(dialogos.mensajes[0].tipo, TTipoMensaje::Informacion);
     EXPECT_EQ(dialogos.mensajes[0].texto, "No hay programación en ABC para la fecha 09/03/2025.");

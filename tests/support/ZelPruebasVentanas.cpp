@@ -222,10 +222,12 @@ void CapturarSiSePide(QWidget* ventana, const QString& nombre)
     if (carpeta.isEmpty())
         return;
     QDir().mkpath(carpeta);
-    QApplication::processEvents();
+    // What the window left for later (sizes, columns fitted once shown) is painted first.
+    for (int i = 0; i < 10; ++i)
+        QApplication::processEvents();
     const QString archivo =
         nombre.endsWith(QStringLiteral(".png")) ? nombre : nombre + QStringLiteral(".png");
-    ventana->grab().save(carpeta + "/" + archivo);
+    EXPECT_TRUE(ventana->grab().save(carpeta + "/" + archivo)) << archivo.toStdString();
 }
 
 QStringList TiraDeLaVentana(QWidget* ventana)

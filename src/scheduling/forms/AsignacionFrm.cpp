@@ -9,6 +9,7 @@
 #include "SeleccionarRangoFechasFrm.h"
 #include "TGrid.h"
 #include "TModeloGrid.h"
+#include "TrabajoVentana.h"
 #include "TsmDBUtils.h"
 #include "ZELdm.h"
 #include "tsmDialogos.h"
@@ -269,9 +270,9 @@ TfrmAsignacion::TfrmAsignacion(QWidget* owner)
     auto* capaDerecha = new QVBoxLayout(derecha);
     auto* fuentes = new QTabWidget(derecha);
     fuentes->setObjectName(QStringLiteral("cxgFormulas"));
-    m_formulas = new TListaDatos(fuentes, QStringLiteral("cxgListaFormulas"),
-                                 QStringLiteral("dbtvFormulas"), QStringLiteral("qryFormulas"),
-                                 QStringLiteral("SELECT ID, Nombre FROM Formulas ORDER BY Nombre"));
+    m_formulas =
+        new TListaDatos(fuentes, QStringLiteral("cxgListaFormulas"), QStringLiteral("dbtvFormulas"),
+                        QStringLiteral("qryFormulas"), TFlujoAsignacion::SQLFormulas());
     m_formulas->Grid()->SetColumnas({NuevaColumna("Nombre", "Nombre", TTipoColumna::Texto, 220)});
     m_formulas->Grid()->Vista()->viewport()->installEventFilter(this);
     m_formulas->Grid()->Vista()->setAccessibleName(QStringLiteral("Fórmulas"));
@@ -388,12 +389,8 @@ QWidget* TfrmAsignacion::PaginaFechas(const QString& pagina, const QString& list
 void TfrmAsignacion::FormCreate()
 {
     TFrmBase::FormCreate();
-    TContextoTrabajo c;
+    TContextoTrabajo c = ContextoDeVentana();
     c.progreso = nullptr;
-    c.registrarActividad = [](const QString& accion, const QString& objeto, qint64 id) {
-        if (dmZEL)
-            dmZEL->RegistrarActividad(accion, objeto, id);
-    };
     m_flujo = std::make_unique<TFlujoAsignacion>(ObtenerConeccion(), Dialogos(), c);
     m_formulas->Refrescar();
     m_pcTipo->setCurrentIndex(0);
@@ -626,11 +623,8 @@ void TfrmAsignacion::btnCopiarDiaClick()
     TConjuntoAsignacion origen;
     const int pagina = m_pcTipo->currentIndex();
     if (!ConjuntoActual(origen)) {
-        Dialogos().Mensaje(
-            pagina == 1
-                ? QStringLiteral("No se ha seleccionado una asignación anual para copiar.")
-                : QStringLiteral("No se ha seleccionado una asignación especial para copiar."),
-            TTipoMensaje::Error, mbOK);
+        m_flujo->SinConjuntoParaCopiar(pagina == 1 ? TTipoAsignacion::Anual
+                                                   : TTipoAsignacion::Especial);
         return;
     }
     std::unique_ptr<TFrmCopiarAsignacion> d(TFrmBase::Crear<TFrmCopiarAsignacion>(this));

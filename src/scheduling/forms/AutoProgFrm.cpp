@@ -9,6 +9,7 @@
 #include "RuedaFila.h"
 #include "TGrid.h"
 #include "TModeloGrid.h"
+#include "TrabajoVentana.h"
 #include "TsmDBUtils.h"
 #include "ZELUtils.h"
 #include "ZELdm.h"
@@ -451,14 +452,7 @@ TfrmAutoProg::~TfrmAutoProg() = default;
 void TfrmAutoProg::FormCreate()
 {
     TFrmBase::FormCreate();
-    TContextoTrabajo c;
-    if (dmZEL) {
-        c.identidad = dmZEL->IdentidadActual();
-        c.registrarActividad = [](const QString& accion, const QString& objeto, qint64 id) {
-            if (dmZEL)
-                dmZEL->RegistrarActividad(accion, objeto, id);
-        };
-    }
+    TContextoTrabajo c = ContextoDeVentana();
     // The stages show in the state panel only (with its own "Cancelar"), at a steady pace.
     c.progreso = std::make_shared<TProgresoEspaciado>(
         std::make_shared<TProgresoPanel>(
@@ -567,11 +561,7 @@ void TfrmAutoProg::actProgramarExecute()
     if (m_programando)
         return;
     EstadoProgramando(true);
-    try {
-        m_flujo->Programar(m_edFechaInicio->date(), m_edFechaFin->date());
-    } catch (const std::exception& e) {
-        Dialogos().Mensaje(MensajeDeExcepcion(e), TTipoMensaje::Error, mbOK);
-    }
+    SinFalla([this] { m_flujo->Programar(m_edFechaInicio->date(), m_edFechaFin->date()); });
     EstadoProgramando(false);
     ActualizarListaDeProgramaciones();
 }
@@ -589,11 +579,7 @@ void TfrmAutoProg::actEditarExecute()
     if (!fecha.isValid() || !editar)
         return;
     m_actEditar->setEnabled(false);
-    try {
-        m_flujo->Editar(fecha, [this, &editar](const QDate& d) { return editar(this, d); });
-    } catch (const std::exception& e) {
-        Dialogos().Mensaje(MensajeDeExcepcion(e), TTipoMensaje::Error, mbOK);
-    }
+    SinFalla([&] { m_flujo->Editar(fecha, [&](const QDate& d) { return editar(this, d); }); });
     ActualizarListaDeProgramaciones();
 }
 

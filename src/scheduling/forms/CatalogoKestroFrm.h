@@ -5,8 +5,8 @@
 
 #include <memory>
 
-class QMenu;
 class TGrid;
+class TListaDatos;
 class TTSMZQuery;
 
 // The playout catalogue chooser: one row per key of the playout product's catalogue. After
@@ -20,8 +20,8 @@ public:
     TfrmCatalogoKestro(QWidget* owner, std::unique_ptr<TCatalogoKestro> catalogo);
     ~TfrmCatalogoKestro() override;
 
-    TGrid* Grid() const { return m_grid; }
-    TTSMZQuery* qryKestro() const { return m_qry; }
+    TGrid* Grid() const;
+    TTSMZQuery* qryKestro() const;
     const TCatalogoKestro& Catalogo() const { return *m_catalogo; }
     QString Clave() const;
     QString Interprete() const;
@@ -36,7 +36,5 @@ private:
     bool FilaActual() const;
 
     std::unique_ptr<TCatalogoKestro> m_catalogo;
-    TTSMZQuery* m_qry;
-    TGrid* m_grid;
-    QMenu* m_menu;
+    TListaDatos* m_lista;
 };

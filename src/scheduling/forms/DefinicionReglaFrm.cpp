@@ -1,11 +1,10 @@
 #include "DefinicionReglaFrm.h"
 
 #include "CoolPanel.h"
-#include "TsmDBUtils.h"
+#include "EnlaceDatos.h"
+#include "TrabajoVentana.h"
 #include "ZELUtils.h"
 #include "ZELdm.h"
-#include "tsmDialogos.h"
-#include "tsmExcepciones.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -169,14 +168,12 @@ void TfrmDefinicionRegla::PrepararConeccion()
 void TfrmDefinicionRegla::FormCreate()
 {
     TFrmOKCancel::FormCreate();
-    m_campos.clear();
+    TOpcionesLista campos;
     for (const TNombreDeCampo& c : CamposParaReglas(ObtenerConeccion()))
-        m_campos.append({c.Campo, c.Caption});
+        campos.emplace_back(c.Campo, c.Caption);
     for (QComboBox* lista :
          {m_cboCampoParametro1, m_cboCampoParametro2, m_cboCampoParametro1Ayer}) {
-        lista->clear();
-        for (const auto& c : m_campos)
-            lista->addItem(c.second, c.first);
+        LlenarCombo(lista, campos);
         lista->setCurrentIndex(-1);
     }
 }
@@ -265,15 +262,12 @@ void TfrmDefinicionRegla::ElegirCampo(QComboBox* campos, QComboBox* valores, boo
 void TfrmDefinicionRegla::LlenarValores(QComboBox* valores, const QString& campo,
                                         const QString& valor)
 {
-    valores->clear();
-    try {
-        auto q = ::AbrirQry(ObtenerConeccion(), SQLValoresDeCampo(campo));
-        for (q->First(); !q->Eof(); q->Next())
-            valores->addItem(q->FieldByName(QStringLiteral("Valor")).AsString(),
-                             q->FieldByName(QStringLiteral("ID")).AsString());
-    } catch (const std::exception& e) {
-        Dialogos().Mensaje(MensajeDeExcepcion(e), TTipoMensaje::Error, mbOK);
-    }
+    TOpcionesLista opciones;
+    SinFalla([&] {
+        for (const auto& [id, texto] : ValoresDeCampo(ObtenerConeccion(), campo))
+            opciones.emplace_back(id, texto);
+    });
+    LlenarCombo(valores, opciones);
     valores->setCurrentIndex(valores->findData(valor));
 }
 

@@ -43,7 +43,6 @@ private:
     TZConnection* m_coneccionDada;
     TLineaRegla m_linea;
     QList<int> m_tipos;
-    QList<std::pair<QString, QString>> m_campos; // field, caption (sorted by caption)
     bool m_cargando = false;
     QComboBox* m_cboTipo;
     QWidget* m_pnlSeparacion;

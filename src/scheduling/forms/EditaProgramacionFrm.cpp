@@ -1,6 +1,7 @@
 #include "EditaProgramacionFrm.h"
 
 #include "BaseFrmLogica.h"
+#include "ColumnasComunes.h"
 #include "ControlesVentana.h"
 #include "FraHistoria.h"
 #include "ListaDatos.h"
@@ -9,6 +10,8 @@
 #include "PastelReloj.h"
 #include "TGrid.h"
 #include "TModeloGrid.h"
+#include "TiraBotones.h"
+#include "TrabajoVentana.h"
 #include "TsmDBUtils.h"
 #include "TsmStrings.h"
 #include "UbicacionEditores.h"
@@ -58,23 +61,6 @@ namespace {
 
 const QString kVariosSeleccionados =
     QStringLiteral("Esta operación no puede realizarse con varios eventos seleccionados");
-
-int CancionPorClave(QWidget*, const TFilaDia*, const QDate&)
-{
-    QString clave;
-    if (!Dialogos().PedirTexto(QStringLiteral("Seleccione la canción"),
-                               QStringLiteral("Clave de la canción:"), clave) ||
-        clave.trimmed().isEmpty())
-        return -1;
-    const QVariant id =
-        ObtenerValorSQL(dmZEL->dbZEL(), QStringLiteral("SELECT ID FROM audio WHERE Clave = ") +
-                                            TextoSQL(clave.trimmed()) + QStringLiteral(" LIMIT 1"));
-    if (!id.isValid() || id.isNull()) {
-        MostrarError(QStringLiteral("No existe la canción con clave ") + clave.trimmed());
-        return -1;
-    }
-    return id.toInt();
-}
 
 // An icon per kind of row ("AUDIO", "KESTRO", …): a coloured tile with its initial.
 QIcon IconoDeImagen(const QString& imagen, bool huerfano)
@@ -221,7 +207,9 @@ TSelectoresEdicionDia& SelectoresEdicionDia()
 {
     static TSelectoresEdicionDia s = [] {
         TSelectoresEdicionDia d;
-        d.cancion = CancionPorClave;
+        d.cancion = [](QWidget*, const TFilaDia*, const QDate&) {
+            return PedirCancionPorClave(Dialogos(), dmZEL->dbZEL());
+        };
         d.comando = [](QWidget*, QString& comando, QString& parametro) {
             parametro.clear();
             return Dialogos().PedirTexto(QStringLiteral("Insertar comando"),
@@ -374,6 +362,9 @@ TfrmEditaProgramacion::TfrmEditaProgramacion(QWidget* owner)
     m_lista->Grid()->Vista()->setAccessibleName(QStringLiteral("Programación del día"));
     MenuConTeclado(m_lista->Grid()->Vista());
     TGrid* g = m_lista->Grid();
+    // A row is a song or another event: its title is the row's description.
+    TColumnDefinition descripcion = ColumnaTitulo(170);
+    descripcion.Caption = QStringLiteral("Descripción");
     QList<TColumnDefinition> columnas{
         // Grouped by hour and in the day's order, also after "Restaurar columnas".
         NuevaColumna(QStringLiteral("hora"), QStringLiteral("Hora"), TTipoColumna::Entero, 40)
@@ -383,13 +374,10 @@ TfrmEditaProgramacion::TfrmEditaProgramacion(QWidget* owner)
         NuevaColumna(QStringLiteral("Imagen"), QStringLiteral("Imagen"), TTipoColumna::Texto, 70),
         NuevaColumna(QStringLiteral("EsLigado"), QStringLiteral("Ligado"), TTipoColumna::Entero,
                      45),
-        NuevaColumna(QStringLiteral("Clave"), QStringLiteral("Clave"), TTipoColumna::Texto, 90),
-        NuevaColumna(QStringLiteral("Titulo"), QStringLiteral("Descripción"), TTipoColumna::Texto,
-                     170),
-        NuevaColumna(QStringLiteral("Interprete"), QStringLiteral("Intérprete"),
-                     TTipoColumna::Texto, 140),
-        NuevaColumna(QStringLiteral("Duracion"), QStringLiteral("Duración"), TTipoColumna::Hora,
-                     70),
+        ColumnaClave(90),
+        descripcion,
+        ColumnaInterprete(140),
+        ColumnaDuracion(70),
         NuevaColumna(QStringLiteral("AlAire"), QStringLiteral("Al aire (aprox.)"),
                      TTipoColumna::Hora, 90),
         // Its cells stay blank: the hour's group row shows its sum against one hour. The
@@ -599,7 +587,7 @@ TfrmEditaProgramacion::TfrmEditaProgramacion(QWidget* owner)
            });
     Accion(QStringLiteral("actQuitar"), QStringLiteral("Quitar"), QKeySequence(Qt::Key_Delete),
            [this]() -> qint64 {
-               if (!Confirmar(QStringLiteral("¿Esta seguro que desea quitar el renglón señalado?")))
+               if (!m_sesion->ConfirmarQuitar())
                    return 0;
                return m_sesion->Quitar(Seleccionados(), Foco());
            });
@@ -693,17 +681,10 @@ TfrmEditaProgramacion::TfrmEditaProgramacion(QWidget* owner)
             const TFilaDia* f = m_sesion->Fila(Foco());
             if (!f || !UnSolo())
                 return 0;
-            if (f->ID_Cancion == -2) {
-                Dialogos().Mensaje(QStringLiteral("No es posible desplegar los datos de un audio "
-                                                  "que se insertó desde Kestro."),
-                                   TTipoMensaje::Informacion, mbOK);
+            const int cancion = m_sesion->CancionConDetalles(*f);
+            if (cancion < 0)
                 return 0;
-            }
-            if (f->ID_Cancion == -1) {
-                Dialogos().Mensaje(QStringLiteral("ID -1"), TTipoMensaje::Informacion, mbOK);
-                return 0;
-            }
-            return dmZEL->EditarCancion(f->ID_Cancion) ? -1 : 0;
+            return dmZEL->EditarCancion(cancion) ? -1 : 0;
         },
         [this] {
             const TFilaDia* f = m_sesion ? m_sesion->Fila(Foco()) : nullptr;
@@ -746,9 +727,7 @@ TfrmEditaProgramacion::TfrmEditaProgramacion(QWidget* owner)
     m_lista->AgregarAlMenu(m_lista->AgregarAccion(this, QStringLiteral("actRestaurarColumnas"),
                                                   QStringLiteral("Restaurar columnas"),
                                                   [this] { RestaurarColumnas(); }));
-    CapaBotones()->addStretch();
-    CapaBotones()->addWidget(m_lista->Boton(pnlBotones(), QStringLiteral("btnAceptar"), aceptar));
-    CapaBotones()->addWidget(m_lista->Boton(pnlBotones(), QStringLiteral("btnCancelar"), cancelar));
+    LlenarTiraDeBotones(this, {}, {aceptar, cancelar});
     connect(g, &TGrid::FilaActualCambiada, this, [this] {
         m_lista->ActualizarAcciones();
         if (m_cargado && !m_soltando && !m_cerrando)
@@ -768,14 +747,13 @@ QAction* TfrmEditaProgramacion::Accion(const QString& nombre, const QString& cap
         [this, hacer] {
             if (!m_sesion)
                 return;
-            try {
+            const bool bien = SinFalla([&] {
                 const qint64 foco = hacer();
                 if (!m_cerrando && foco != 0)
                     RecargarProgramacion(foco);
-            } catch (const std::exception& e) {
-                MostrarError(MensajeDeExcepcion(e));
+            });
+            if (!bien)
                 RecargarProgramacion(-1);
-            }
         },
         std::move(permitida));
     if (!tecla.isEmpty())
@@ -1111,13 +1089,12 @@ bool TfrmEditaProgramacion::SoltarEn(qint64 arrastrada, const QPoint& destino)
     if (!PuedeSoltarEn(arrastrada, destino))
         return false;
     m_soltando = true;
-    try {
+    const bool bien = SinFalla([&] {
         const qint64 foco = m_sesion->Mover(arrastrada, IDEn(destino));
         RecargarProgramacion(foco > 0 ? foco : arrastrada);
-    } catch (const std::exception& e) {
-        MostrarError(MensajeDeExcepcion(e));
+    });
+    if (!bien)
         RecargarProgramacion(-1);
-    }
     m_soltando = false;
     return true;
 }
@@ -1150,9 +1127,8 @@ void TfrmEditaProgramacion::done(int resultado)
 
 void TfrmEditaProgramacion::EditarFecha(const QDate& dia)
 {
-    TContextoTrabajo contexto;
-    contexto.identidad = dmZEL->IdentidadActual();
-    m_sesion = std::make_unique<TEdicionDia>(*dmZEL, dmZEL->dbZEL(), dia, Dialogos(), contexto);
+    m_sesion =
+        std::make_unique<TEdicionDia>(*dmZEL, dmZEL->dbZEL(), dia, Dialogos(), ContextoDeVentana());
     m_sesion->Abrir();
     setWindowTitle(EstacionActual + QStringLiteral(" - Editando la programación del dia: ") +
                    dia.toString(FormatSettings().ShortDateFormat));
@@ -1173,12 +1149,8 @@ void TfrmEditaProgramacion::EditarFecha(const QDate& dia)
 bool TfrmEditaProgramacion::Editar(QWidget* padre, const QDate& dia)
 {
     std::unique_ptr<TfrmEditaProgramacion> f(Crear<TfrmEditaProgramacion>(padre));
-    try {
-        f->EditarFecha(dia);
-    } catch (const std::exception& e) {
-        MostrarError(MensajeDeExcepcion(e));
+    if (!SinFalla([&] { f->EditarFecha(dia); }))
         return false;
-    }
     return f->exec() == mrOk;
 }
 
@@ -1188,13 +1160,8 @@ void TfrmEditaProgramacion::closeEvent(QCloseEvent* evento)
         TFrmBtnPanel::closeEvent(evento);
         return;
     }
-    try {
-        if (!m_sesion->Cancelar(true)) {
-            evento->ignore();
-            return;
-        }
-    } catch (const std::exception& e) {
-        MostrarError(MensajeDeExcepcion(e));
+    bool cancelado = false;
+    if (!SinFalla([&] { cancelado = m_sesion->Cancelar(true); }) || !cancelado) {
         evento->ignore();
         return;
     }

@@ -2,11 +2,14 @@
 
 #include "CoolPanel.h"
 #include "DialogosProgramacion.h"
+#include "EnlaceDatos.h"
+#include "FormulasZEL.h"
 #include "ListasProgramacion.h"
 #include "PastelReloj.h"
 #include "ReglaFrm.h"
 #include "SeleccionarValorDlgFrm.h"
 #include "TimeDialogFrm.h"
+#include "TrabajoVentana.h"
 #include "TsmDBUtils.h"
 #include "UbicacionEditores.h"
 #include "ZELUtils.h"
@@ -527,31 +530,26 @@ void TfrmFormula::PrepararConeccion()
         AsignarConeccion(m_coneccionDada);
 }
 
-void TfrmFormula::LlenarSelector(QTableWidget* t, const QString& sql, const QStringList& campos)
+void TfrmFormula::LlenarSelector(QTableWidget* t, const TListaSelectorFormula& lista)
 {
     t->setRowCount(0);
-    try {
-        auto q = ::AbrirQry(ObtenerConeccion(), sql);
-        t->setRowCount(q->RecordCount());
-        int f = 0;
-        for (q->First(); !q->Eof(); q->Next(), ++f) {
-            for (int c = 0; c < campos.size(); ++c)
-                t->setItem(f, c, Celda(q->FieldByName(campos[c]).AsString()));
-            t->item(f, 0)->setData(Qt::UserRole, q->Fields(0).AsInteger());
-            if (q->FieldIndex(QStringLiteral("Color")) >= 0)
-                t->item(f, 0)->setData(Qt::UserRole + 1,
-                                       q->FieldByName(QStringLiteral("Color")).AsInteger());
-        }
-    } catch (const std::exception& e) {
-        Fallo(e);
+    QList<TFilaSelectorFormula> filas;
+    if (!SinFalla([&] { filas = m_flujo->Leer(lista); }))
+        return;
+    t->setRowCount(int(filas.size()));
+    for (int f = 0; f < filas.size(); ++f) {
+        for (int c = 0; c < filas[f].textos.size(); ++c)
+            t->setItem(f, c, Celda(filas[f].textos[c]));
+        t->item(f, 0)->setData(Qt::UserRole, filas[f].id);
+        if (filas[f].color)
+            t->item(f, 0)->setData(Qt::UserRole + 1, *filas[f].color);
     }
 }
 
-void TfrmFormula::LlenarAlMostrar(const QString& selector, const QString& sql,
-                                  const QStringList& campos)
+void TfrmFormula::LlenarAlMostrar(const QString& selector, const TListaSelectorFormula& lista)
 {
     QTableWidget* t = m_selectores.value(selector);
-    m_porLlenar.insert(t, [this, t, sql, campos] { LlenarSelector(t, sql, campos); });
+    m_porLlenar.insert(t, [this, t, lista] { LlenarSelector(t, lista); });
 }
 
 void TfrmFormula::LlenarPendiente(QTableWidget* t) const
@@ -570,15 +568,7 @@ QTableWidget* TfrmFormula::Selector(const QString& tipo) const
 void TfrmFormula::LlenarSelectores()
 {
     auto* categorias = Selector(QStringLiteral("CATEGORIA"));
-    LlenarSelector(
-        categorias,
-        QStringLiteral("SELECT c.id, c.descripcion, c.prioridad, F_COLOR_DE_CATEGORIA(c.id) AS "
-                       "Color, TIME_FORMAT(SEC_TO_TIME(IFNULL(TIME_TO_SEC(c.DuracionPromedio),0))"
-                       ",'%i:%s') AS Prom, IFNULL(a.Cantidad,0) AS Cant FROM Categorias c LEFT "
-                       "JOIN (SELECT ID_Categoria, COUNT(*) AS Cantidad FROM audiocategorias "
-                       "GROUP BY ID_Categoria) a ON a.ID_Categoria = c.id ORDER BY c.Prioridad, "
-                       "c.Descripcion"),
-        {QStringLiteral("descripcion"), QStringLiteral("Prom"), QStringLiteral("Cant")});
+    LlenarSelector(categorias, TFlujoFormula::Categorias());
     for (int f = 0; f < categorias->rowCount(); ++f) {
         const QColor color =
             ColorDeAlmacenado(categorias->item(f, 0)->data(Qt::UserRole + 1).toUInt());
@@ -588,59 +578,35 @@ void TfrmFormula::LlenarSelectores()
         }
     }
     // The other lists are read when their tab is first shown (or the list first asked for).
-    LlenarAlMostrar(QStringLiteral("DISQUERA"),
-                    QStringLiteral("SELECT ID, Nombre FROM Disqueras ORDER BY Nombre"),
-                    {QStringLiteral("Nombre")});
-    LlenarAlMostrar(QStringLiteral("IDIOMA"),
-                    QStringLiteral("SELECT 0 AS ID, Idioma, COUNT(*) AS Canciones FROM Audio WHERE "
-                                   "IFNULL(Idioma,'') <> '' GROUP BY Idioma ORDER BY Idioma"),
-                    {QStringLiteral("Idioma"), QStringLiteral("Canciones")});
-    LlenarAlMostrar(QStringLiteral("TEXTO"),
-                    QStringLiteral("SELECT ID, texto, duracion FROM textos ORDER BY texto"),
-                    {QStringLiteral("texto"), QStringLiteral("duracion")});
-    LlenarAlMostrar(QStringLiteral("CODIGOSONORO"),
-                    QStringLiteral("SELECT ID, Nombre FROM codigossonoros ORDER BY Nombre"),
-                    {QStringLiteral("Nombre")});
-    // Each artist once, looked up by the artist index (a DISTINCT over the song links sorts every
-    // link of the role).
-    const QString artistas = QStringLiteral(
-        "SELECT i.ID, i.Nombre FROM Artistas i WHERE EXISTS (SELECT 1 FROM AudioArtistas ai WHERE "
-        "ai.ID_Artista = i.ID AND ai.ID_RolArtista = %1) ORDER BY i.Nombre");
-    LlenarAlMostrar(QStringLiteral("tvInterpretes"), artistas.arg(1), {QStringLiteral("Nombre")});
+    LlenarAlMostrar(QStringLiteral("DISQUERA"), TFlujoFormula::Disqueras());
+    LlenarAlMostrar(QStringLiteral("IDIOMA"), TFlujoFormula::Idiomas());
+    LlenarAlMostrar(QStringLiteral("TEXTO"), TFlujoFormula::Textos());
+    LlenarAlMostrar(QStringLiteral("CODIGOSONORO"), TFlujoFormula::CodigosSonoros());
+    LlenarAlMostrar(QStringLiteral("tvInterpretes"), TFlujoFormula::Artistas(1));
     // One tab per other role in use.
-    try {
-        auto q = ::AbrirQry(ObtenerConeccion(),
-                            QStringLiteral("SELECT DISTINCT ai.ID_RolArtista, r.Nombre as Rol FROM "
-                                           "AudioArtistas ai INNER JOIN RolesArtistas r ON "
-                                           "ai.ID_RolArtista = r.ID WHERE ai.ID_RolArtista <> 1"));
-        for (q->First(); !q->Eof(); q->Next()) {
-            const int rol = q->Fields(0).AsInteger();
-            auto* t = NuevoSelector(m_cxGrid, Plural(q->Fields(1).AsString()),
-                                    QStringLiteral("tvRol%1").arg(rol), QStringLiteral("ARTISTA"),
-                                    {QStringLiteral("Nombre")});
-            t->setProperty("rol", rol);
-            LlenarAlMostrar(t->objectName(), artistas.arg(rol), {QStringLiteral("Nombre")});
-        }
-    } catch (const std::exception& e) {
-        Fallo(e);
+    QList<std::pair<int, QString>> roles;
+    SinFalla([&] { roles = m_flujo->RolesEnUso(); });
+    for (const auto& [rol, nombre] : roles) {
+        auto* t = NuevoSelector(m_cxGrid, Plural(nombre), QStringLiteral("tvRol%1").arg(rol),
+                                QStringLiteral("ARTISTA"), {QStringLiteral("Nombre")});
+        t->setProperty("rol", rol);
+        LlenarAlMostrar(t->objectName(), TFlujoFormula::Artistas(rol));
     }
 }
 
 void TfrmFormula::FormCreate()
 {
     TFrmOKCancel::FormCreate();
+    m_flujo = std::make_unique<TFlujoFormula>(ObtenerConeccion(), Dialogos());
     m_edicion = std::make_unique<TEdicionFormula>(ObtenerConeccion());
     m_edDuracionCorte->setValue(dmZEL ? dmZEL->DuracionComerciales : 120);
-    m_cboRegla->addItem(QString(), -1);
-    try {
-        auto q =
-            ::AbrirQry(ObtenerConeccion(),
-                       QStringLiteral("SELECT ID, Descripcion FROM Reglas ORDER BY Descripcion"));
-        for (q->First(); !q->Eof(); q->Next())
-            m_cboRegla->addItem(q->Fields(1).AsString(), q->Fields(0).AsInteger());
-    } catch (const std::exception& e) {
-        Fallo(e);
-    }
+    TOpcionesLista reglas{{-1, QString()}};
+    SinFalla([&] {
+        const TOpcionesLista leidas =
+            OpcionesDeConsulta(ObtenerConeccion(), TFlujoFormula::SQLReglas());
+        reglas.insert(reglas.end(), leidas.begin(), leidas.end());
+    });
+    LlenarCombo(m_cboRegla, reglas);
     LlenarSelectores();
     m_pcFormula->setCurrentIndex(0);
     MostrarEventos();
@@ -656,11 +622,7 @@ void TfrmFormula::AsignarModo(int modo)
     if (modo != 1)
         return;
     setWindowTitle(QStringLiteral("Editando formula..."));
-    try {
-        m_edicion->Cargar(m_id);
-    } catch (const std::exception& e) {
-        Fallo(e);
-    }
+    SinFalla([this] { m_edicion->Cargar(m_id); });
     m_edNombre->setText(m_edicion->nombre);
     m_edGlobal->setText(m_edicion->global.eventoGlobal);
     m_cboRegla->setCurrentIndex(std::max(0, m_cboRegla->findData(m_edicion->idRegla)));
@@ -682,11 +644,6 @@ int TfrmFormula::Agregar(QWidget* owner, TZConnection* coneccion)
     if (f->exec() != mrOk)
         return -1;
     return f->Edicion().Id();
-}
-
-void TfrmFormula::Fallo(const std::exception& e)
-{
-    Dialogos().Mensaje(MensajeDeExcepcion(e), TTipoMensaje::Error, mbOK);
 }
 
 // ---- Modifiers
@@ -727,11 +684,7 @@ TModificador TfrmFormula::ModificadorActual(const QString& tipo)
         m.color = t->item(f, 0)->data(Qt::UserRole + 1).toInt();
     } else if (tipo == QLatin1String("ARTISTA")) {
         m.rol = t->property("rol").toInt();
-        m.nombreRol =
-            ObtenerValorSQL(ObtenerConeccion(),
-                            QStringLiteral("SELECT Nombre FROM RolesArtistas WHERE ID = ") +
-                                QString::number(m.rol))
-                .toString();
+        m.nombreRol = m_flujo->NombreDeRol(m.rol);
     } else if (tipo == QLatin1String("RITMO") || tipo == QLatin1String("ANIMO") ||
                tipo == QLatin1String("RANKING")) {
         m.operador = OperadoresDeModificador().contains(texto(0)) ? texto(0) : QStringLiteral("=");
@@ -796,10 +749,12 @@ void TfrmFormula::Soltar(const QString& tipo, int fila, TTeclasSoltar teclas)
 {
     const TSoltar s = DecidirSoltar(m_edicion->eventos, tipo, fila, teclas, m_arrastrada,
                                     int(m_combinados.size()));
-    try {
+    if (s.accion == TAccionSoltar::Ninguna)
+        return;
+    SinFalla([&] {
         switch (s.accion) {
         case TAccionSoltar::Ninguna:
-            return;
+            break;
         case TAccionSoltar::Mover: {
             const auto [primera, ultima] = MoverFilas(m_edicion->eventos, m_arrastrada, s.fila);
             m_edicion->CalcularHoraAlAire();
@@ -828,32 +783,29 @@ void TfrmFormula::Soltar(const QString& tipo, int fila, TTeclasSoltar teclas)
             break;
         }
         }
-    } catch (const std::exception& e) {
-        Fallo(e);
-    }
+    });
     m_arrastre.clear();
     m_arrastrada = -1;
 }
 
 void TfrmFormula::SoltarEnCombinado(const QString& tipo)
 {
-    try {
+    SinFalla([&] {
         if (const auto fila = FilaCombinada(ModificadorActual(tipo))) {
             m_combinados << *fila;
             MostrarCombinados();
         }
-    } catch (const std::exception& e) {
-        Fallo(e);
-    }
+    });
     m_arrastre.clear();
 }
 
 void TfrmFormula::SoltarEnGlobal(const QString& tipo)
 {
-    try {
+    // An empty combined event changes nothing.
+    if (tipo == QLatin1String("COMBINADO") && m_combinados.isEmpty())
+        return;
+    SinFalla([&] {
         if (tipo == QLatin1String("COMBINADO")) {
-            if (m_combinados.isEmpty())
-                return;
             TModificador combinado;
             combinado.tipo = QStringLiteral("COMBINADO");
             m_edicion->SoltarEnGlobal(combinado, m_combinados, Operador());
@@ -862,9 +814,7 @@ void TfrmFormula::SoltarEnGlobal(const QString& tipo)
         } else {
             m_edicion->SoltarEnGlobal(ModificadorActual(tipo));
         }
-    } catch (const std::exception& e) {
-        Fallo(e);
-    }
+    });
     m_edGlobal->setText(m_edicion->global.eventoGlobal);
     m_arrastre.clear();
     MostrarEventos();
@@ -912,31 +862,25 @@ void TfrmFormula::InsertarCancion()
 {
     if (!UnaFila() || !SelectoresFormula().ElegirCancion)
         return;
-    try {
+    SinFalla([this] {
         const int id = SelectoresFormula().ElegirCancion(this, QStringLiteral("Insertar canción"));
-        if (id < 0)
-            return;
-        MostrarInsertado(m_edicion->InsertarCancion(id, FilaActual()));
-    } catch (const std::exception& e) {
-        Fallo(e);
-    }
+        if (id >= 0)
+            MostrarInsertado(m_edicion->InsertarCancion(id, FilaActual()));
+    });
 }
 
 void TfrmFormula::InsertarKestro()
 {
     if (!UnaFila() || !SelectoresFormula().ElegirKestro)
         return;
-    try {
-        // The chooser raises when the playout catalogue can't be reached.
+    // The chooser raises when the playout catalogue can't be reached.
+    SinFalla([this] {
         const auto item =
             SelectoresFormula().ElegirKestro(this, QStringLiteral("Insertar audio de Kestro."));
-        if (!item)
-            return;
-        MostrarInsertado(m_edicion->InsertarKestro(item->interprete, item->titulo, item->clave,
-                                                   item->segundos, FilaActual()));
-    } catch (const std::exception& e) {
-        Fallo(e);
-    }
+        if (item)
+            MostrarInsertado(m_edicion->InsertarKestro(item->interprete, item->titulo, item->clave,
+                                                       item->segundos, FilaActual()));
+    });
 }
 
 void TfrmFormula::MostrarInsertado(int fila)
@@ -952,11 +896,7 @@ void TfrmFormula::DuplicarRenglon()
     if (!UnaFila() || FilaActual() < 0)
         return;
     const int f = ::DuplicarRenglon(m_edicion->eventos, FilaActual());
-    try {
-        m_edicion->ContarEvento(f);
-    } catch (const std::exception& e) {
-        Fallo(e);
-    }
+    SinFalla([this, f] { m_edicion->ContarEvento(f); });
     m_edicion->CalcularHoraAlAire();
     MostrarEventos();
     SeleccionarFilas(f, f);
@@ -1014,10 +954,7 @@ void TfrmFormula::EditarRegla()
     int id = m_cboRegla->currentData().toInt();
     if (id <= 0)
         return;
-    if (Dialogos().Mensaje(QStringLiteral("Editar esta regla hará que todas las formulas que la "
-                                          "utilicen se vean afectadas. \n\n¿Aún asi desea "
-                                          "editarla?"),
-                           TTipoMensaje::Confirmacion, mbYesNo) != mrYes)
+    if (!m_flujo->ConfirmarEditarRegla())
         return;
     if (TFrmItem::EditItem<TFrmRegla>(id, ObtenerConeccion()))
         Recalcular();
@@ -1025,11 +962,7 @@ void TfrmFormula::EditarRegla()
 
 void TfrmFormula::Recalcular()
 {
-    try {
-        m_edicion->RecalcularEventos();
-    } catch (const std::exception& e) {
-        Fallo(e);
-    }
+    SinFalla([this] { m_edicion->RecalcularEventos(); });
     MostrarEventos();
 }
 
@@ -1153,11 +1086,7 @@ void TfrmFormula::done(int resultado)
     GuardarUbicacionEditor(this);
     if (dmZEL && m_edDuracionCorte->value() != dmZEL->DuracionComerciales) {
         dmZEL->DuracionComerciales = m_edDuracionCorte->value();
-        try {
-            dmZEL->GuardarConfiguracion();
-        } catch (const std::exception& e) {
-            Fallo(e);
-        }
+        SinFalla([] { dmZEL->GuardarConfiguracion(); });
     }
     TFrmOKCancel::done(resultado);
 }

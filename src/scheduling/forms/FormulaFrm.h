@@ -22,8 +22,10 @@ class QSpinBox;
 class QTabWidget;
 class QTableWidget;
 class QToolButton;
+class TFlujoFormula;
 class TMemDataset;
 class TPastelReloj;
+struct TListaSelectorFormula;
 
 // A playout-catalogue item chosen for a formula.
 struct TItemKestroElegido
@@ -116,10 +118,10 @@ private:
     void CrearSelectores(QTabWidget* tabs);
     QTableWidget* NuevoSelector(QTabWidget* tabs, const QString& caption, const QString& nombre,
                                 const QString& tipo, const QStringList& columnas);
-    void LlenarSelector(QTableWidget* t, const QString& sql, const QStringList& campos);
+    void LlenarSelector(QTableWidget* t, const TListaSelectorFormula& lista);
     void LlenarSelectores();
     // The list is filled when its tab is first shown or the list is first asked for.
-    void LlenarAlMostrar(const QString& selector, const QString& sql, const QStringList& campos);
+    void LlenarAlMostrar(const QString& selector, const TListaSelectorFormula& lista);
     void LlenarPendiente(QTableWidget* t) const;
     // The kind a selector's row adds ("Otros" holds one per row).
     static QString TipoDeSelector(const QTableWidget* selector, int fila);
@@ -136,10 +138,10 @@ private:
     void MostrarReloj();
     void MostrarVistaProporcional();
     void ActualizarAcciones();
-    void Fallo(const std::exception& e);
     QAction* NuevaAccionMenu(const char* nombre, const QString& caption, void (TfrmFormula::*m)());
 
     TZConnection* m_coneccionDada;
+    std::unique_ptr<TFlujoFormula> m_flujo;
     std::unique_ptr<TEdicionFormula> m_edicion;
     int m_id = -1;
     int m_modo = 4;

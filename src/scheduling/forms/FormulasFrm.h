@@ -2,6 +2,9 @@
 
 #include "BtnPanelFrm.h"
 
+#include <memory>
+
+class TFlujoFormulas;
 class TListaDatos;
 
 // The catalogue of formulas with their rule set and whether the weekly assignment uses them:
@@ -12,6 +15,7 @@ class TfrmFormulas : public TFrmBtnPanel
     Q_OBJECT
 public:
     explicit TfrmFormulas(QWidget* owner = nullptr);
+    ~TfrmFormulas() override;
 
     TListaDatos* Lista() const { return m_lista; }
     void actAgregarExecute();
@@ -25,6 +29,7 @@ protected:
 
 private:
     TListaDatos* m_lista;
+    std::unique_ptr<TFlujoFormulas> m_flujo;
 };
 
 // The windows of the scheduling policies, shown in the main window's area.

@@ -1,5 +1,6 @@
 #include "ListaCancionesFrm.h"
 
+#include "EnlaceDatos.h"
 #include "FraHistoria.h"
 #include "ListaDatos.h"
 #include "ListasProgramacion.h"
@@ -105,12 +106,11 @@ void TfrmListaCanciones::FormCreate()
     m_consulta->AsignarConeccion(ObtenerConeccion());
     m_consulta->Crear();
     m_lista->Grid()->SetColumnas(m_consulta->Columnas());
-    m_cmbCategoria->addItem(QStringLiteral("Todas"));
-    auto q =
-        ::AbrirQry(ObtenerConeccion(),
-                   QStringLiteral("SELECT ID, Descripcion FROM Categorias ORDER BY Descripcion"));
-    for (; !q->Eof(); q->Next())
-        m_cmbCategoria->addItem(q->Value(1).toString(), q->Value(0));
+    TOpcionesLista categorias{{QVariant(), QStringLiteral("Todas")}};
+    const TOpcionesLista leidas =
+        OpcionesDeConsulta(ObtenerConeccion(), TConsultaListaCanciones::SQLCategorias());
+    categorias.insert(categorias.end(), leidas.begin(), leidas.end());
+    LlenarCombo(m_cmbCategoria, categorias);
     MostrarEntradas();
 }
 

@@ -1,5 +1,6 @@
 #include "ListaTextosFrm.h"
 
+#include "ListaComandos.h"
 #include "ListaDatos.h"
 #include "TGrid.h"
 #include "TsmDBUtils.h"
@@ -15,9 +16,8 @@ TfrmListaTextos::TfrmListaTextos(QWidget* owner)
     setWindowTitle(QStringLiteral("Comandos personalizados"));
     resize(520, 420);
     auto* capa = new QVBoxLayout(pnlMain());
-    m_lista = new TListaDatos(
-        pnlMain(), QStringLiteral("cxGrid1"), QStringLiteral("tvTextos"), QStringLiteral("textos"),
-        QStringLiteral("SELECT ID, texto, Duracion FROM textos ORDER BY texto"));
+    m_lista = new TListaDatos(pnlMain(), QStringLiteral("cxGrid1"), QStringLiteral("tvTextos"),
+                              QStringLiteral("textos"), SQLTextosPersonalizados());
     m_lista->Consulta()->Tag = 1;
     m_lista->Grid()->Vista()->setAccessibleName(QStringLiteral("Comandos personalizados"));
     m_lista->Grid()->SetColumnas(

@@ -1,20 +1,18 @@
 #include "ListasProgramacion.h"
 
-#include "BtnPanelFrm.h"
+#include "BaseFrm.h"
 #include "ListaDatos.h"
 #include "TGrid.h"
 #include "TModeloGrid.h"
+#include "TiraBotones.h"
 #include "tsmRegistro.h"
 
 #include <QAbstractItemView>
-#include <QAction>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QPushButton>
 #include <QTreeView>
 
 #include <algorithm>
@@ -32,18 +30,17 @@ QLabel* TituloDeLista(QWidget* padre, const QString& texto)
     return titulo;
 }
 
-void BotonesDeLista(TFrmBtnPanel* ventana, TListaDatos* lista, const QList<QAction*>& acciones,
-                    QAction* cerrar)
+void AccionesDePolitica(TAccionesLista& acciones, TListaDatos* lista,
+                        const std::function<void()>& agregar, const std::function<void()>& editar,
+                        const std::function<void()>& borrar)
 {
-    for (QAction* a : acciones) {
-        lista->AgregarAlMenu(a);
-        QString nombre = a->objectName();
-        nombre.replace(0, 3, QStringLiteral("btn"));
-        ventana->CapaBotones()->addWidget(lista->Boton(ventana->pnlBotones(), nombre, a));
-    }
-    ventana->CapaBotones()->addStretch();
-    ventana->CapaBotones()->addWidget(
-        lista->Boton(ventana->pnlBotones(), QStringLiteral("btnCerrar"), cerrar));
+    const auto conFila = [lista] { return lista->NumeroDeFilas() > 0; };
+    acciones.Agregar(QStringLiteral("actAgregar"), QStringLiteral("&Agregar"), agregar,
+                     {.enMenu = true});
+    acciones.Agregar(QStringLiteral("actEditar"), QStringLiteral("&Editar"), editar,
+                     {.permitida = conFila, .enMenu = true, .alActivar = true});
+    acciones.Agregar(QStringLiteral("actBorrar"), QStringLiteral("&Borrar"), borrar,
+                     {.permitida = conFila, .enMenu = true});
 }
 
 namespace {

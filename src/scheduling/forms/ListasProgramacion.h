@@ -4,21 +4,24 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class QAbstractItemView;
-class QAction;
 class QLabel;
 class QWidget;
 class TFrmBase;
-class TFrmBtnPanel;
+class TAccionesLista;
 class TGrid;
 class TListaDatos;
 
-// What the scheduling windows' lists share: the heading above a policy list, its bottom strip
-// (the list's actions on the left, "&Cerrar" on the right, each in the list's pop-up menu too),
-// the pop-up menu from the keyboard and columns that open sized within the window.
+// What the scheduling windows' lists share: the heading above a policy list and its actions, the
+// pop-up menu from the keyboard and columns that open sized within the window.
 QLabel* TituloDeLista(QWidget* padre, const QString& texto);
-void BotonesDeLista(TFrmBtnPanel* ventana, TListaDatos* lista, const QList<QAction*>& acciones,
-                    QAction* cerrar);
+// "&Agregar", then "&Editar" (also a row's double click or Enter) and "&Borrar" while the list has
+// rows; each with its button and its entry in the list's menu.
+void AccionesDePolitica(TAccionesLista& acciones, TListaDatos* lista,
+                        const std::function<void()>& agregar, const std::function<void()>& editar,
+                        const std::function<void()>& borrar);
 
 // The Menu key and Shift+F10 open the list's pop-up menu at its current row, as a right click
 // does (not every platform turns those keys into a menu request).

@@ -1,8 +1,8 @@
 #include "ReglaFrm.h"
 
 #include "DefinicionReglaFrm.h"
+#include "TrabajoVentana.h"
 #include "tsmDialogos.h"
-#include "tsmExcepciones.h"
 
 #include <QApplication>
 #include <QFormLayout>
@@ -156,12 +156,8 @@ void TFrmRegla::NuevaDefinicion()
     TLineaRegla l;
     if (!EditarEnDialogo(l, m_reglas->TiposOfrecidos(), false))
         return;
-    try {
-        m_reglas->AgregarLinea(l);
-    } catch (const std::exception& e) {
-        Dialogos().Mensaje(MensajeDeExcepcion(e), TTipoMensaje::Error, mbOK);
+    if (!SinFalla([&] { m_reglas->AgregarLinea(l); }))
         return;
-    }
     MostrarLineas();
     SeleccionarLinea(int(m_reglas->Lineas().size()) - 1);
 }
@@ -174,12 +170,8 @@ void TFrmRegla::EditarDefinicion()
     TLineaRegla l = m_reglas->Lineas()[i];
     if (!EditarEnDialogo(l, {l.tipo}, true))
         return;
-    try {
-        m_reglas->CambiarLinea(i, l);
-    } catch (const std::exception& e) {
-        Dialogos().Mensaje(MensajeDeExcepcion(e), TTipoMensaje::Error, mbOK);
+    if (!SinFalla([&] { m_reglas->CambiarLinea(i, l); }))
         return;
-    }
     MostrarLineas();
     SeleccionarLinea(i);
 }

@@ -4,14 +4,12 @@
 #include "ListasProgramacion.h"
 #include "ReglaFrm.h"
 #include "TGrid.h"
+#include "TiraBotones.h"
+#include "TrabajoVentana.h"
 #include "TsmDBUtils.h"
 #include "tsmDialogos.h"
-#include "tsmExcepciones.h"
 
-#include <QAction>
-#include <QHBoxLayout>
 #include <QLabel>
-#include <QPushButton>
 #include <QSplitter>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -25,9 +23,7 @@ TfrmReglas::TfrmReglas(QWidget* owner)
     capa->addWidget(TituloDeLista(pnlMain(), QStringLiteral("Reglas de programación")));
     auto* divisor = new QSplitter(Qt::Vertical, pnlMain());
     m_reglas = new TListaDatos(divisor, QStringLiteral("cxGrid1"), QStringLiteral("tvReglas"),
-                               QStringLiteral("qryReglas"),
-                               QStringLiteral("SELECT r.*, EXISTS(SELECT id FROM formulas WHERE "
-                                              "id_regla = r.id) AS Asignada FROM reglas r"));
+                               QStringLiteral("qryReglas"), TFlujoReglas::SQLLista());
     m_reglas->Grid()->Vista()->setAccessibleName(QStringLiteral("Reglas de programación"));
     MenuConTeclado(m_reglas->Grid()->Vista());
     m_reglas->Grid()->SetColumnas(
@@ -38,8 +34,7 @@ TfrmReglas::TfrmReglas(QWidget* owner)
                       70)});
     m_definiciones =
         new TListaDatos(divisor, QStringLiteral("cxGrid2"), QStringLiteral("tvDefiniciones"),
-                        QStringLiteral("qryDefinicionReglas"),
-                        QStringLiteral("SELECT * FROM definicion_reglas ORDER BY ID_Regla"));
+                        QStringLiteral("qryDefinicionReglas"), TFlujoReglas::SQLDefiniciones());
     m_definiciones->Grid()->Vista()->setAccessibleName(QStringLiteral("Restricciones"));
     m_definiciones->Grid()->SetColumnas(
         {NuevaColumna(QStringLiteral("texto"), QStringLiteral("Restricción"), TTipoColumna::Texto,
@@ -53,25 +48,19 @@ TfrmReglas::TfrmReglas(QWidget* owner)
     connect(m_reglas->Grid(), &TGrid::FilaActualCambiada, this, [this] { FiltrarDefiniciones(); });
     m_reglas->alAbrir = [this] { FiltrarDefiniciones(); };
 
-    auto* agregar =
-        m_reglas->AgregarAccion(this, QStringLiteral("actAgregar"), QStringLiteral("&Agregar"),
-                                [this] { actAgregarExecute(); });
-    const auto conFila = [this] { return m_reglas->NumeroDeFilas() > 0; };
-    auto* editar = m_reglas->AgregarAccion(
-        this, QStringLiteral("actEditar"), QStringLiteral("&Editar"),
-        [this] { actEditarExecute(); }, conFila);
-    auto* borrar = m_reglas->AgregarAccion(
-        this, QStringLiteral("actBorrar"), QStringLiteral("&Borrar"),
-        [this] { actBorrarExecute(); }, conFila);
-    auto* cerrar = m_reglas->AgregarAccion(this, QStringLiteral("actCerrar"),
-                                           QStringLiteral("&Cerrar"), [this] { close(); });
-    connect(m_reglas, &TListaDatos::Activada, editar, &QAction::trigger);
-    BotonesDeLista(this, m_reglas, {agregar, editar, borrar}, cerrar);
+    TAccionesLista acciones(this, m_reglas);
+    AccionesDePolitica(
+        acciones, m_reglas, [this] { actAgregarExecute(); }, [this] { actEditarExecute(); },
+        [this] { actBorrarExecute(); });
+    acciones.Cerrar();
 }
+
+TfrmReglas::~TfrmReglas() = default;
 
 void TfrmReglas::FormCreate()
 {
     TFrmBtnPanel::FormCreate();
+    m_flujo = std::make_unique<TFlujoReglas>(ObtenerConeccion(), Dialogos());
     Refrescar();
 }
 
@@ -122,11 +111,10 @@ void TfrmReglas::actEditarExecute()
 
 void TfrmReglas::actBorrarExecute()
 {
-    try {
-        if (!BorrarRegla(ObtenerConeccion(), m_reglas->IDActual(), Dialogos()))
-            return;
-    } catch (const std::exception& e) {
-        Dialogos().Mensaje(MensajeDeExcepcion(e), TTipoMensaje::Error, mbOK);
-    }
-    Refrescar();
+    // A failure is shown and the lists read again all the same.
+    bool respondido = true;
+    const int id = m_reglas->IDActual();
+    SinFalla([&] { respondido = m_flujo->Borrar(id); });
+    if (respondido)
+        Refrescar();
 }

@@ -2,6 +2,9 @@
 
 #include "BtnPanelFrm.h"
 
+#include <memory>
+
+class TFlujoReglas;
 class TListaDatos;
 
 // The rule sets ("Reglas de programación") with the lines of the selected one. Hosted in the main
@@ -11,6 +14,7 @@ class TfrmReglas : public TFrmBtnPanel
     Q_OBJECT
 public:
     explicit TfrmReglas(QWidget* owner = nullptr);
+    ~TfrmReglas() override;
 
     TListaDatos* Reglas() const { return m_reglas; }
     TListaDatos* Definiciones() const { return m_definiciones; }
@@ -29,4 +33,5 @@ private:
     void FiltrarDefiniciones();
     TListaDatos* m_reglas;
     TListaDatos* m_definiciones;
+    std::unique_ptr<TFlujoReglas> m_flujo;
 };

@@ -2,7 +2,6 @@
 
 #include "AutoProgZEL.h"
 #include "TImpresorGrid.h"
-#include "TsmDBUtils.h"
 #include "tsmExcepciones.h"
 
 #include <QPainter>
@@ -37,20 +36,7 @@ QString TReporteProgramacion::Nombre() const
 
 void TReporteProgramacion::Cargar(TZConnection* coneccion)
 {
-    m_renglones.clear();
-    auto q = AbrirQry(coneccion, TFlujoAutoProg::SQLImpresion(m_fecha));
-    for (; !q->Eof(); q->Next()) {
-        TRenglonImpreso r;
-        r.Hora = q->FieldByName(QStringLiteral("Hora")).AsInteger();
-        r.Clave = q->FieldByName(QStringLiteral("Clave")).AsString();
-        r.Titulo = q->FieldByName(QStringLiteral("Titulo")).AsString();
-        r.Interprete = q->FieldByName(QStringLiteral("Interprete")).AsString();
-        r.Autor = q->FieldByName(QStringLiteral("Autor")).AsString();
-        const QVariant d = q->FieldByName(QStringLiteral("DuracionTime")).AsVariant();
-        r.Duracion = d.isNull() ? -1 : SegundosDeTiempoSQL(d.toString());
-        r.Intro = q->FieldByName(QStringLiteral("Intro")).AsString();
-        m_renglones << r;
-    }
+    m_renglones = TFlujoAutoProg::RenglonesDeImpresion(coneccion, m_fecha);
 }
 
 int TReporteProgramacion::Imprimir(QPagedPaintDevice& dispositivo) const

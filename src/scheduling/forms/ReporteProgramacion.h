@@ -3,6 +3,8 @@
 // The printed schedule of one day, in two layouts: "Continuo" (the hours one after the other)
 // and "Separado" (one hour per page). Drawn on any paged device: the printer, its preview, a PDF.
 
+#include "AutoProgZEL.h"
+
 #include <QDate>
 #include <QList>
 #include <QString>
@@ -11,20 +13,12 @@ class QPagedPaintDevice;
 class QWidget;
 class TZConnection;
 
-struct TRenglonImpreso
-{
-    int Hora = 0;
-    QString Clave, Titulo, Interprete, Autor;
-    qint64 Duracion = -1; // seconds; -1 unknown
-    QString Intro;
-};
-
 class TReporteProgramacion
 {
 public:
     TReporteProgramacion(const QString& estacion, const QDate& fecha, bool separado);
 
-    // The day's rows (TFlujoAutoProg::SQLImpresion).
+    // The day's rows (TFlujoAutoProg::RenglonesDeImpresion).
     void Cargar(TZConnection* coneccion);
     void AsignarRenglones(QList<TRenglonImpreso> renglones) { m_renglones = std::move(renglones); }
     const QList<TRenglonImpreso>& Renglones() const { return m_renglones; }

@@ -131,7 +131,8 @@ void TListaDatos::DetenerLectura()
 
 bool TListaDatos::Localizar(int id)
 {
-    if (!m_qry->Active() || !m_qry->Locate(QStringLiteral("ID"), id))
+    if (!m_qry->Active() || m_qry->FieldIndex(QStringLiteral("ID")) < 0 ||
+        !m_qry->Locate(QStringLiteral("ID"), id))
         return false;
     m_grid->SeleccionarFilaDelCursor();
     return true;
@@ -154,7 +155,9 @@ bool TListaDatos::FilaActual() const
 
 int TListaDatos::IDActual(int ninguno) const
 {
-    return FilaActual() ? m_qry->FieldByName(QStringLiteral("ID")).AsInteger() : ninguno;
+    if (!FilaActual() || m_qry->FieldIndex(QStringLiteral("ID")) < 0)
+        return ninguno;
+    return m_qry->FieldByName(QStringLiteral("ID")).AsInteger();
 }
 
 QVariant TListaDatos::Valor(const QString& campo) const

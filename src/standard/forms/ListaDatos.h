@@ -45,12 +45,13 @@ public:
     void DetenerLectura();
     // Runs after each opening, before the current row is found again (it may walk the query).
     std::function<void()> alAbrir;
-    // Selects the row of that ID (false when it is not listed).
+    // Selects the row of that ID (false when it is not listed, or the rows have no ID: a list
+    // of one row per key of another product's table opens on its first row).
     bool Localizar(int id);
     int NumeroDeFilas() const;
     // The current row on the query's cursor; false when the list is empty.
     bool FilaActual() const;
-    // The current row's ID, or `ninguno` when the list is empty.
+    // The current row's ID, or `ninguno` when the list is empty or its rows have no ID.
     int IDActual(int ninguno = -1) const;
     // A field of the current row (invalid when the list is empty).
     QVariant Valor(const QString& campo) const;

@@ -59,12 +59,6 @@ protected:
         TMotorAudio::Instancia().EstablecerModoManual(false);
         ZelEstacionVentanasTest::TearDown();
     }
-    void Guardar(QWidget* w, const QString& nombre)
-    {
-        for (int i = 0; i < 10; ++i)
-            QCoreApplication::processEvents();
-        EXPECT_TRUE(w->grab().save(QDir(destino).filePath(nombre)));
-    }
     // A song-like sound: a tone whose loudness rises and falls, then silence.
     QString Audio(const QString& nombre, double sonido, double cola)
     {
@@ -104,9 +98,9 @@ TEST_F(CapturasTest, EditorDeMezclaConTresEventos)
     editor->CargarEventos(e1, e2, e3, -1);
     Mostrar(editor.get());
     ASSERT_TRUE(EsperarHilosDeAnalisis(20000));
-    Guardar(editor.get(), QStringLiteral("editor_mezcla.png"));
+    CapturarSiSePide(editor.get(), QStringLiteral("editor_mezcla.png"));
     Clic(editor->Elemento(1)->chkPisador());
-    Guardar(editor.get(), QStringLiteral("editor_mezcla_pisador.png"));
+    CapturarSiSePide(editor.get(), QStringLiteral("editor_mezcla_pisador.png"));
 }
 
 TEST_F(CapturasTest, ListaDeCancionesConFiltros)
@@ -150,9 +144,10 @@ TEST_F(CapturasTest, ListaDeCancionesConFiltros)
     w->AsignarFecha(hoy);
     Mostrar(w.get());
     w->Lista()->Localizar(canciones[0]);
-    Guardar(w.get(), QStringLiteral("lista_canciones.png"));
+    CapturarSiSePide(w.get(), QStringLiteral("lista_canciones.png"));
     w->cmbFiltro()->showPopup();
-    Guardar(w->cmbFiltro()->view()->window(), QStringLiteral("lista_canciones_filtros.png"));
+    CapturarSiSePide(w->cmbFiltro()->view()->window(),
+                     QStringLiteral("lista_canciones_filtros.png"));
     w->cmbFiltro()->hidePopup();
 }
 
@@ -176,7 +171,7 @@ TEST_F(CapturasTest, FormulaConCancionYAudioDeKestro)
     f->AgregarDesdeSelector("CATEGORIA");
     ConModales([&] { f->Accion("actInsertarCancion")->trigger(); },
                {{"TfrmListaCanciones", [&](QWidget* w) {
-                     Guardar(w, QStringLiteral("formula_insertar_cancion.png"));
+                     CapturarSiSePide(w, QStringLiteral("formula_insertar_cancion.png"));
                      qobject_cast<TfrmListaCanciones*>(w)->Lista()->Grid()->setFocus();
                      Clic(w, "btnAceptar");
                  }}});
@@ -185,11 +180,11 @@ TEST_F(CapturasTest, FormulaConCancionYAudioDeKestro)
                      auto* k = qobject_cast<TfrmCatalogoKestro*>(w);
                      k->qryKestro()->Locate("Clave", "K3");
                      k->Grid()->SeleccionarFilaDelCursor();
-                     Guardar(w, QStringLiteral("formula_insertar_kestro.png"));
+                     CapturarSiSePide(w, QStringLiteral("formula_insertar_kestro.png"));
                      Clic(w, "btnAceptar");
                  }}});
     EXPECT_EQ(f->tvEventos()->rowCount(), 3);
-    Guardar(f.get(), QStringLiteral("formula_con_cancion_y_kestro.png"));
+    CapturarSiSePide(f.get(), QStringLiteral("formula_con_cancion_y_kestro.png"));
     SelectoresFormula() = {};
     Clic(f.get(), "btnCancelar");
 }
@@ -230,13 +225,13 @@ TEST_F(CapturasTest, FormulaDeSesentaEventosSobreLaBiblioteca)
     Mostrar(f.get());
     ASSERT_EQ(f->tvEventos()->rowCount(), 60);
     EXPECT_GT(f->Edicion().eventos[0].canciones, 0);
-    Guardar(f.get(), QStringLiteral("formula_60_eventos.png"));
+    CapturarSiSePide(f.get(), QStringLiteral("formula_60_eventos.png"));
     f->tvEventos()->scrollToBottom();
-    Guardar(f.get(), QStringLiteral("formula_60_eventos_final.png"));
+    CapturarSiSePide(f.get(), QStringLiteral("formula_60_eventos_final.png"));
     auto* pestanas = f->findChild<QTabWidget*>(QStringLiteral("cxGrid"));
     pestanas->setCurrentWidget(f->Selector(QStringLiteral("tvInterpretes")));
     f->pcFormula()->setCurrentIndex(1);
-    Guardar(f.get(), QStringLiteral("formula_60_eventos_proporcional.png"));
+    CapturarSiSePide(f.get(), QStringLiteral("formula_60_eventos_proporcional.png"));
     Clic(f.get(), "btnCancelar");
 }
 
@@ -263,22 +258,22 @@ TEST_F(CapturasTest, DiaSelectorYAsignacionSobreLaBiblioteca)
     std::unique_ptr<TfrmEditaProgramacion> editor(TFrmBase::Crear<TfrmEditaProgramacion>(nullptr));
     editor->EditarFecha(dia);
     Mostrar(editor.get());
-    Guardar(editor.get(), QStringLiteral("dia_editor_biblioteca.png"));
+    CapturarSiSePide(editor.get(), QStringLiteral("dia_editor_biblioteca.png"));
     ConModales([&] { editor->findChild<QAction*>("actCambiarCancion")->trigger(); },
                {{"TfrmListaCanciones", [&](QWidget* w) {
                      auto* l = qobject_cast<TfrmListaCanciones*>(w);
                      l->cmbFiltro()->setCurrentIndex(0);
                      emit l->cmbFiltro()->activated(0);
-                     Guardar(w, QStringLiteral("dia_selector_biblioteca.png"));
+                     CapturarSiSePide(w, QStringLiteral("dia_selector_biblioteca.png"));
                      Clic(w, "btnCancelar");
                  }}});
     Guion().respuestas = {mrYes};
     editor->close();
     SelectoresEdicionDia() = anteriores;
 
-    auto* asignacion = TFrmBase::MostrarIncrustada<TfrmAsignacion>(Anfitrion());
+    auto* asignacion = Hospedar<TfrmAsignacion>();
     Anfitrion()->resize(1366, 660);
-    Guardar(Anfitrion(), QStringLiteral("asignacion_biblioteca.png"));
+    CapturarSiSePide(Anfitrion(), QStringLiteral("asignacion_biblioteca.png"));
     (void)asignacion;
 }
 

@@ -19,8 +19,8 @@
 #include "ViewDatasetFrm.h"
 #include "ZELGuia.h"
 #include "ZELUtils.h"
-#include "ZelPruebasVentanas.h"
 #include "ZelTestEnv.h"
+#include "ZelVentanasEstacion.h"
 #include "tsmAccesoDesarrollador.h"
 #include "tsmDebugUtils.h"
 #include "tsmPlatform.h"
@@ -59,22 +59,21 @@ TfrmEditaProgramacion* EditorAbierto()
     return nullptr;
 }
 
-class EditaProgramacionTest : public EdicionDiaTest
+class EditaProgramacionTest : public DiaProgramadoTest<ZelEstacionVentanasTest>
 {
 protected:
     void SetUp() override
     {
-        EdicionDiaTest::SetUp();
+        DiaProgramadoTest::SetUp();
         if (HasFatalFailure() || IsSkipped())
             return;
         anteriores = SelectoresEdicionDia();
     }
     void TearDown() override
     {
-        LimpiarVentanasDePrueba(); // stored layouts, the developer code, debug mode
         SelectoresEdicionDia() = anteriores;
         VentanasSubsistemas().EditarDia = nullptr;
-        EdicionDiaTest::TearDown();
+        DiaProgramadoTest::TearDown();
     }
 
     // The guide of the day as text: key lines under an hour line.
@@ -122,7 +121,7 @@ protected:
     // Closes the editor, answering Yes to the cancel question.
     void CerrarCancelando(TfrmEditaProgramacion* f)
     {
-        guion.respuestas = {mrYes};
+        Guion().respuestas = {mrYes};
         f->close();
     }
     // Runs an action of the editor whose chooser opens modally; `accion` answers it.
@@ -216,7 +215,7 @@ TEST_F(EditaProgramacionTest, CancelarDesdeLaVentanaDevuelveElDia)
     f->EditarFecha(kDia);
     f->show();
     f->Lista()->Localizar(int(Id("Rio")));
-    guion.respuestas = {mrYes, mrYes};
+    Guion().respuestas = {mrYes, mrYes};
     f->findChild<QAction*>("actQuitar")->trigger();
     EXPECT_EQ(f->Lista()->NumeroDeFilas(), 5);
     f->findChild<QAction*>("actCancelar")->trigger();
@@ -525,21 +524,21 @@ TEST_F(EditaProgramacionTest, ColumnasGuardadasAjustadasYRestauradas)
         QAction* restaurar = f->findChild<QAction*>("actRestaurarColumnas");
         ASSERT_NE(restaurar, nullptr);
         EXPECT_EQ(restaurar->text(), "Restaurar columnas");
-        guion.mensajes.clear();
-        guion.respuestas = {mrNo};
+        Guion().mensajes.clear();
+        Guion().respuestas = {mrNo};
         restaurar->trigger();
         EXPECT_TRUE(f->isVisible());
         EXPECT_TRUE(TRegistro(llave(f.get())).ExisteLlave());
-        ASSERT_EQ(guion.mensajes.size(), 1u);
-        EXPECT_EQ(guion.mensajes[0].texto, "Esta operación cancelará los cambios realizados.\r\n"
-                                           "¿está seguro de querer realizarla?");
-        EXPECT_EQ(guion.mensajes[0].tipo, TTipoMensaje::Advertencia);
+        ASSERT_EQ(Guion().mensajes.size(), 1u);
+        EXPECT_EQ(Guion().mensajes[0].texto, "Esta operación cancelará los cambios realizados.\r\n"
+                                             "¿está seguro de querer realizarla?");
+        EXPECT_EQ(Guion().mensajes[0].tipo, TTipoMensaje::Advertencia);
 
         // Yes, then No to the cancel question: the window stays, the layout is the designed one.
         f->Lista()->Localizar(int(Id("Rio")));
-        guion.respuestas = {mrYes};
+        Guion().respuestas = {mrYes};
         f->findChild<QAction*>("actQuitar")->trigger();
-        guion.respuestas = {mrYes, mrNo};
+        Guion().respuestas = {mrYes, mrNo};
         restaurar->trigger();
         EXPECT_TRUE(f->isVisible());
         EXPECT_FALSE(TRegistro(llave(f.get())).ExisteLlave());
@@ -548,13 +547,13 @@ TEST_F(EditaProgramacionTest, ColumnasGuardadasAjustadasYRestauradas)
 
         // Yes again, and Yes to the cancel question: the day comes back, nothing is stored.
         g->Vista()->header()->resizeSection(g->ColumnaDeCampo("Titulo"), 250);
-        guion.respuestas = {mrYes, mrYes};
+        Guion().respuestas = {mrYes, mrYes};
         restaurar->trigger();
         EXPECT_FALSE(f->isVisible());
         EXPECT_EQ(f->result(), mrCancel);
         EXPECT_EQ(Instantanea(), antes);
         EXPECT_FALSE(TRegistro(llave(f.get())).ExisteLlave());
-        EXPECT_TRUE(guion.respuestas.empty());
+        EXPECT_TRUE(Guion().respuestas.empty());
     }
     GuardarUbicacionVentana({}); // the designed size again
     auto f = Editor();
@@ -681,14 +680,14 @@ TEST_F(EditaProgramacionTest, DobleClicDelDesarrolladorMuestraLosDatasets)
 
     SetDebugMode(false);
     GuardarCodigoDesarrollador("clave-dev");
-    guion.contrasenas = {"otra"};
+    Guion().contrasenas = {"otra"};
     sinVisor();
     EXPECT_EQ(visores, 1);
-    guion.contrasenas = {"clave-dev"};
+    Guion().contrasenas = {"clave-dev"};
     conVisor();
     EXPECT_EQ(visores, 2);
-    EXPECT_TRUE(guion.contrasenas.empty());
-    EXPECT_TRUE(guion.mensajes.empty());
+    EXPECT_TRUE(Guion().contrasenas.empty());
+    EXPECT_TRUE(Guion().mensajes.empty());
     CerrarCancelando(f.get());
     UsuarioActual.clear();
 }
@@ -721,18 +720,18 @@ TEST_F(EditaProgramacionTest, RecargaConservaHorasAbiertasYFilaDeArriba)
     f->Lista()->Localizar(int(Id("R30")));
     v->scrollTo(v->currentIndex().sibling(20 - 1, 0), QAbstractItemView::PositionAtTop);
     ASSERT_EQ(claveArriba(), "R20");
-    guion.respuestas = {mrYes};
+    Guion().respuestas = {mrYes};
     f->findChild<QAction*>("actQuitar")->trigger();
     EXPECT_EQ(f->Foco(), Id("R31"));
     EXPECT_EQ(abiertas(), QList<bool>({true, false, true}));
     EXPECT_EQ(claveArriba(), "R20");
     // The row focused after the reload is shown, in its hour opened.
     f->Lista()->Localizar(int(Id("Luna")));
-    guion.respuestas = {mrYes};
+    Guion().respuestas = {mrYes};
     f->findChild<QAction*>("actQuitar")->trigger();
     EXPECT_EQ(abiertas(), QList<bool>({true, false, true}));
     f->Lista()->Localizar(int(Id("Mar")));
-    guion.respuestas = {mrYes};
+    Guion().respuestas = {mrYes};
     f->findChild<QAction*>("actQuitar")->trigger();
     EXPECT_EQ(f->Foco(), Id("Rio"));
     EXPECT_EQ(abiertas(), QList<bool>({true, true, true}));
@@ -936,11 +935,11 @@ TEST_F(EditaProgramacionTest, GuiaComercialSinPermisoNoPideArchivo)
         return false;
     };
     auto f = Editor();
-    guion.mensajes.clear();
+    Guion().mensajes.clear();
     f->findChild<QAction*>("actImportarGuiaComercial")->trigger();
     EXPECT_EQ(pedidos, 0);
-    ASSERT_EQ(guion.mensajes.size(), 1u);
-    EXPECT_EQ(guion.mensajes[0].texto, "El usuario no tiene permiso para realizar esa acción.");
+    ASSERT_EQ(Guion().mensajes.size(), 1u);
+    EXPECT_EQ(Guion().mensajes[0].texto, "El usuario no tiene permiso para realizar esa acción.");
     EXPECT_EQ(Dia(), kAbierto);
     CerrarCancelando(f.get());
 }
@@ -974,7 +973,7 @@ TEST_F(EditaProgramacionTest, GuiaComercialLargaSeCancelaDesdeElAvance)
     };
     auto f = Editor();
     const QStringList antesDeImportar = Dia();
-    guion.mensajes.clear();
+    Guion().mensajes.clear();
     InstalarVentanaProgress();
     bool conCancelar = false;
     QTimer vigia;
@@ -996,9 +995,9 @@ TEST_F(EditaProgramacionTest, GuiaComercialLargaSeCancelaDesdeElAvance)
     EstablecerFabricaVistaProgress(nullptr);
     EXPECT_TRUE(conCancelar);
     EXPECT_EQ(Dia(), antesDeImportar);
-    ASSERT_FALSE(guion.mensajes.empty());
-    EXPECT_EQ(guion.mensajes.back().texto, "Se canceló la importación de la guía comercial. La "
-                                           "programación del día quedó como estaba.");
+    ASSERT_FALSE(Guion().mensajes.empty());
+    EXPECT_EQ(Guion().mensajes.back().texto, "Se canceló la importación de la guía comercial. La "
+                                             "programación del día quedó como estaba.");
     EXPECT_EQ(f->Lista()->NumeroDeFilas(), antesDeImportar.size());
     CerrarCancelando(f.get());
 }
@@ -1033,8 +1032,8 @@ TEST_F(EditaProgramacionTest, DialogoDeGuiaComercial)
                  dlg->rbPorReloj()->setChecked(true);
                  Clic(w, "btnAceptar");
              });
-    ASSERT_EQ(guion.mensajes.size(), 1u);
-    EXPECT_TRUE(guion.mensajes[0].texto.contains("No existe el archvio de la guía."));
+    ASSERT_EQ(Guion().mensajes.size(), 1u);
+    EXPECT_TRUE(Guion().mensajes[0].texto.contains("No existe el archvio de la guía."));
     EXPECT_EQ(o.Archivo, log);
     EXPECT_TRUE(o.PorReloj);
     EXPECT_EQ(o.DuracionPromedio, 45);

@@ -92,7 +92,7 @@ protected:
     }
     template <class T> QStringList RevisarIncrustada(bool nombres = true)
     {
-        T* w = TFrmBase::MostrarIncrustada<T>(Anfitrion());
+        T* w = Hospedar<T>();
         return Revisar(w, kAltoIncrustada, nombres);
     }
 };
@@ -128,7 +128,7 @@ TEST_F(PantallaProgramacionTest, VentanasCabenYNombranSusListas)
     dialogo(TFrmBase::Crear<TfrmTimeDialog>(nullptr));
     fallas << RevisarIncrustada<TfrmAsignacion>();
     fallas << RevisarIncrustada<TfrmFormulas>();
-    auto* reglas = TFrmBase::MostrarIncrustada<TfrmReglas>(Anfitrion());
+    auto* reglas = Hospedar<TfrmReglas>();
     fallas << Revisar(reglas, kAltoIncrustada);
     ConModales([reglas] { reglas->actAgregarExecute(); }, {{"TFrmRegla", [&](QWidget* w) {
                                                                 fallas << Revisar(w, kAlto);

@@ -113,7 +113,7 @@ TEST_F(VentanasFormulasTest, PoliticasAbrenSusVentanasDesdeElMenuPrincipal)
 
 TEST_F(VentanasFormulasTest, ReglaConLineasEditadaEnLaVentanaYLeidaDeLaBase)
 {
-    auto* ventana = TFrmBase::MostrarIncrustada<TfrmReglas>(Anfitrion());
+    auto* ventana = Hospedar<TfrmReglas>();
     ConModales([ventana] { ventana->actAgregarExecute(); },
                {{"TFrmRegla",
                  [](QWidget* w) {
@@ -167,6 +167,7 @@ TEST_F(VentanasFormulasTest, ReglaConLineasEditadaEnLaVentanaYLeidaDeLaBase)
     // The list shows the rule and, below, its two lines.
     ASSERT_TRUE(ventana->Reglas()->Localizar(id));
     EXPECT_EQ(ventana->DefinicionesVisibles(), 2);
+    CapturarSiSePide(ventana, "reglas-con-lineas");
 
     // Editing a line keeps its type and writes it as a new row.
     const int viejo = Valor(QStringLiteral("SELECT ID FROM definicion_reglas WHERE id_regla = %1 "
@@ -215,7 +216,7 @@ TEST_F(VentanasFormulasTest, BorrarReglaQuedaEnLaActividad)
     Sql("INSERT INTO reglas (ID, descripcion) VALUES (7, 'Sin repetir')");
     Sql("INSERT INTO definicion_reglas (id_regla, tipo, Parametro3, texto) VALUES (7, 1, "
         "'01:00:00', 'Separación')");
-    auto* ventana = TFrmBase::MostrarIncrustada<TfrmReglas>(Anfitrion());
+    auto* ventana = Hospedar<TfrmReglas>();
     ASSERT_TRUE(ventana->Reglas()->Localizar(7));
     const QStringList antes = Actividad();
     Guion().respuestas.push_back(mrNo);
@@ -655,7 +656,7 @@ TEST_F(VentanasFormulasTest, ListaDuplicaYBorraFormulas)
     Sql("UPDATE asignacion SET id_formula = 1, NombreFormula = 'Mañana' WHERE Dia = 0 AND Hora "
         "= 5");
     Sql("INSERT INTO AsignacionesEspeciales (Fecha, Hora, id_formula) VALUES ('2024-02-14', 8, 1)");
-    auto* ventana = TFrmBase::MostrarIncrustada<TfrmFormulas>(Anfitrion());
+    auto* ventana = Hospedar<TfrmFormulas>();
     EXPECT_EQ(ventana->Lista()->NumeroDeFilas(), 2);
     ASSERT_TRUE(ventana->Lista()->Localizar(1));
     EXPECT_EQ(ventana->Lista()->Valor("asignadaAHora").toInt(), 1);
@@ -669,6 +670,7 @@ TEST_F(VentanasFormulasTest, ListaDuplicaYBorraFormulas)
     ASSERT_GT(copia, 0);
     EXPECT_EQ(Eventos(copia), Eventos(1));
     EXPECT_EQ(ventana->Lista()->IDActual(), copia);
+    CapturarSiSePide(ventana, "formulas-con-copia");
     // Deleting the used formula warns and clears every assignment that points at it.
     ASSERT_TRUE(ventana->Lista()->Localizar(1));
     Guion().respuestas.push_back(mrYes);

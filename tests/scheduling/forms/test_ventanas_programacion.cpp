@@ -107,7 +107,7 @@ TEST_F(VentanasProgramacionTest, ProgramarListarYAutomatizarTresDias)
 {
     QList<bool> ocupado;
     EstablecerAvisoTrabajoEnCurso([&](bool enCurso) { ocupado << enCurso; });
-    auto* w = TFrmBase::MostrarIncrustada<TfrmAutoProg>(Anfitrion());
+    auto* w = Hospedar<TfrmAutoProg>();
     const QDate inicio = QDate::currentDate().addDays(1);
     // Without the day editor, Editar is shown disabled.
     EXPECT_FALSE(w->findChild<QAction*>("actEditar")->isEnabled());
@@ -192,7 +192,7 @@ TEST_F(VentanasProgramacionTest, ProgramarListarYAutomatizarTresDias)
 // progress window over it.
 TEST_F(VentanasProgramacionTest, ProgramarMuestraUnSoloProgreso)
 {
-    auto* w = TFrmBase::MostrarIncrustada<TfrmAutoProg>(Anfitrion());
+    auto* w = Hospedar<TfrmAutoProg>();
     const QDate inicio = QDate::currentDate().addDays(1);
     Control<QDateEdit>(w, "edFechaInicio")->setDate(inicio);
     Control<QDateEdit>(w, "edFechaFin")->setDate(inicio.addDays(1));
@@ -238,7 +238,7 @@ TEST_F(VentanasProgramacionTest, ListaConPausadoEIconoDeNoProgramados)
     Sql("INSERT INTO ProgramacionesVerificadas (fecha, Transmitido, NoTransmitido, TiempoPausa) "
         "VALUES (" +
         FechaSQL(completo) + ", 2, 0, 750 / 86400)");
-    auto* w = TFrmBase::MostrarIncrustada<TfrmAutoProg>(Anfitrion());
+    auto* w = Hospedar<TfrmAutoProg>();
     TGrid* grid = w->Lista()->Grid();
     ASSERT_EQ(w->Lista()->NumeroDeFilas(), 2);
     const QList<TColumnDefinition> columnas = grid->Columnas();
@@ -325,7 +325,7 @@ TEST_F(VentanasProgramacionTest, ConfiguracionDeGuias)
 
 TEST_F(VentanasProgramacionTest, AsignacionDeFormulas)
 {
-    auto* w = TFrmBase::MostrarIncrustada<TfrmAsignacion>(Anfitrion());
+    auto* w = Hospedar<TfrmAsignacion>();
     Sql("INSERT INTO Formulas (ID, nombre) VALUES (2, 'Noche')");
     w->Formulas()->Refrescar();
     ASSERT_EQ(w->Asignaciones()->NumeroDeFilas(), 24);
@@ -421,7 +421,7 @@ TEST_F(VentanasProgramacionTest, AsignacionDeFormulas)
 // Shift+F10, and what it offers works from there.
 TEST_F(VentanasProgramacionTest, AsignacionHorasConMascaraYMenuDeTeclado)
 {
-    auto* w = TFrmBase::MostrarIncrustada<TfrmAsignacion>(Anfitrion());
+    auto* w = Hospedar<TfrmAsignacion>();
     Sql("INSERT INTO Formulas (ID, nombre) VALUES (2, 'Noche')");
     w->Formulas()->Refrescar();
     const auto horas = [w] {

@@ -15,7 +15,6 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHeaderView>
-#include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QTest>
@@ -39,13 +38,6 @@ protected:
     template <class T> std::unique_ptr<T> Crear()
     {
         return std::unique_ptr<T>(TFrmBase::Crear<T>(nullptr));
-    }
-    static void EtiquetasConBuddy(QWidget* ventana)
-    {
-        for (QLabel* l : ventana->findChildren<QLabel*>())
-            if (l->text().contains(u'&')) {
-                EXPECT_NE(l->buddy(), nullptr) << l->objectName().toStdString();
-            }
     }
     const QDate hoy{2026, 3, 10};
 };

@@ -210,6 +210,24 @@ TEST_F(ListaDatosTest, RefrescarConservaLaFilaYElDesplazamiento)
     EXPECT_EQ(ventana->Titulos(), QStringList{"C1-1"});
 }
 
+// A list whose rows have no ID (one row per key of another product's table) opens and reads
+// again on its first row; it locates no row and has no current ID.
+TEST_F(ListaDatosTest, UnaListaSinIDAbreEnSuPrimeraFila)
+{
+    TListaDatos lista(ventana->pnlMain(), QStringLiteral("grdNombres"), QStringLiteral("tvNombres"),
+                      QStringLiteral("qryNombres"),
+                      QStringLiteral("SELECT Nombre FROM Categorias WHERE ID <= 3 ORDER BY ID"));
+    lista.Consulta()->SetConnection(ventana->ObtenerConeccion());
+    for (int vez = 0; vez < 2; ++vez) {
+        SCOPED_TRACE(vez);
+        lista.Refrescar();
+        EXPECT_EQ(lista.NumeroDeFilas(), 3);
+        EXPECT_EQ(lista.Texto(QStringLiteral("Nombre")), QStringLiteral("Categoría 1"));
+        EXPECT_FALSE(lista.Localizar(2));
+        EXPECT_EQ(lista.IDActual(), -1);
+    }
+}
+
 // An action that cannot run on an empty list stays where it is, disabled: the buttons of the strip
 // keep their places when the first row comes or the last one goes, so a click meant for
 // "Agregar" never lands on "Borrar". Only an action the window does not offer is hidden.

@@ -1,0 +1,144 @@
+#include "FormulasZEL.h"
+
+#include "EdicionFormula.h"
+#include "TsmDBUtils.h"
+#include "tsmDialogos.h"
+#include "tsmExcepciones.h"
+
+TFlujoFormulas::TFlujoFormulas(TZConnection* coneccion, TDialogos& dialogos)
+    : m_con(coneccion)
+    , m_dialogos(dialogos)
+{}
+
+QString TFlujoFormulas::SQLLista()
+{
+    return QStringLiteral(
+        "SELECT f.ID, id_regla, QryGlobal, EventoGlobal, f.Nombre, r.Descripcion as Regla, "
+        "CAST(EXISTS(SELECT id FROM asignacion WHERE id_formula = f.id) AS UNSIGNED) AS "
+        "asignadaAHora FROM formulas f LEFT JOIN reglas r ON f.id_regla = r.id ORDER BY nombre");
+}
+
+int TFlujoFormulas::Duplicar(int id)
+{
+    QString nombre;
+    if (!m_dialogos.PedirTexto(QStringLiteral("Duplicación de formula"),
+                               QStringLiteral("Nombre de la nueva formula: "), nombre) ||
+        nombre.trimmed().isEmpty())
+        return -1;
+    try {
+        return DuplicarFormula(m_con, id, nombre);
+    } catch (const Exception& e) {
+        m_dialogos.Mensaje(e.Message(), TTipoMensaje::Informacion, mbOK);
+    }
+    return -1;
+}
+
+bool TFlujoFormulas::Borrar(int id)
+{
+    const TTipoMensaje tipo =
+        UsosDeFormula(m_con, id) > 0 ? TTipoMensaje::Advertencia : TTipoMensaje::Confirmacion;
+    if (m_dialogos.Mensaje(PreguntaBorrarFormula(m_con, id), tipo, mbYesNo) != mrYes)
+        return false;
+    BorrarFormula(m_con, id);
+    return true;
+}
+
+TFlujoFormula::TFlujoFormula(TZConnection* coneccion, TDialogos& dialogos)
+    : m_con(coneccion)
+    , m_dialogos(dialogos)
+{}
+
+QString TFlujoFormula::SQLReglas()
+{
+    return QStringLiteral("SELECT ID, Descripcion FROM Reglas ORDER BY Descripcion");
+}
+
+TListaSelectorFormula TFlujoFormula::Categorias()
+{
+    return {QStringLiteral(
+                "SELECT c.id, c.descripcion, c.prioridad, F_COLOR_DE_CATEGORIA(c.id) AS Color, "
+                "TIME_FORMAT(SEC_TO_TIME(IFNULL(TIME_TO_SEC(c.DuracionPromedio),0)),'%i:%s') AS "
+                "Prom, IFNULL(a.Cantidad,0) AS Cant FROM Categorias c LEFT JOIN (SELECT "
+                "ID_Categoria, COUNT(*) AS Cantidad FROM audiocategorias GROUP BY ID_Categoria) a "
+                "ON a.ID_Categoria = c.id ORDER BY c.Prioridad, c.Descripcion"),
+            {QStringLiteral("descripcion"), QStringLiteral("Prom"), QStringLiteral("Cant")}};
+}
+
+TListaSelectorFormula TFlujoFormula::Disqueras()
+{
+    return {QStringLiteral("SELECT ID, Nombre FROM Disqueras ORDER BY Nombre"),
+            {QStringLiteral("Nombre")}};
+}
+
+TListaSelectorFormula TFlujoFormula::Idiomas()
+{
+    return {QStringLiteral("SELECT 0 AS ID, Idioma, COUNT(*) AS Canciones FROM Audio WHERE "
+                           "IFNULL(Idioma,'') <> '' GROUP BY Idioma ORDER BY Idioma"),
+            {QStringLiteral("Idioma"), QStringLiteral("Canciones")}};
+}
+
+TListaSelectorFormula TFlujoFormula::Textos()
+{
+    return {QStringLiteral("SELECT ID, texto, duracion FROM textos ORDER BY texto"),
+            {QStringLiteral("texto"), QStringLiteral("duracion")}};
+}
+
+TListaSelectorFormula TFlujoFormula::CodigosSonoros()
+{
+    return {QStringLiteral("SELECT ID, Nombre FROM codigossonoros ORDER BY Nombre"),
+            {QStringLiteral("Nombre")}};
+}
+
+TListaSelectorFormula TFlujoFormula::Artistas(int rol)
+{
+    // Each artist once, looked up by the artist index (a DISTINCT over the song links sorts every
+    // link of the role).
+    return {QStringLiteral("SELECT i.ID, i.Nombre FROM Artistas i WHERE EXISTS (SELECT 1 FROM "
+                           "AudioArtistas ai WHERE ai.ID_Artista = i.ID AND ai.ID_RolArtista = %1) "
+                           "ORDER BY i.Nombre")
+                .arg(rol),
+            {QStringLiteral("Nombre")}};
+}
+
+QList<TFilaSelectorFormula> TFlujoFormula::Leer(const TListaSelectorFormula& lista) const
+{
+    QList<TFilaSelectorFormula> filas;
+    auto q = AbrirQry(m_con, lista.sql);
+    const int color = q->FieldIndex(QStringLiteral("Color"));
+    for (q->First(); !q->Eof(); q->Next()) {
+        TFilaSelectorFormula f;
+        f.id = q->Fields(0).AsInteger();
+        for (const QString& campo : lista.campos)
+            f.textos << q->FieldByName(campo).AsString();
+        if (color >= 0)
+            f.color = q->Fields(color).AsInteger();
+        filas << f;
+    }
+    return filas;
+}
+
+QList<std::pair<int, QString>> TFlujoFormula::RolesEnUso() const
+{
+    QList<std::pair<int, QString>> roles;
+    auto q = AbrirQry(m_con, QStringLiteral("SELECT DISTINCT ai.ID_RolArtista, r.Nombre as Rol "
+                                            "FROM AudioArtistas ai INNER JOIN RolesArtistas r ON "
+                                            "ai.ID_RolArtista = r.ID WHERE ai.ID_RolArtista <> 1"));
+    for (q->First(); !q->Eof(); q->Next())
+        roles.append({q->Fields(0).AsInteger(), q->Fields(1).AsString()});
+    return roles;
+}
+
+QString TFlujoFormula::NombreDeRol(int rol) const
+{
+    return ObtenerValorSQL(m_con, QStringLiteral("SELECT Nombre FROM RolesArtistas WHERE ID = ") +
+                                      QString::number(rol))
+        .toString();
+}
+
+bool TFlujoFormula::ConfirmarEditarRegla() const
+{
+    return m_dialogos.Mensaje(QStringLiteral("Editar esta regla hará que todas las formulas que "
+                                             "la utilicen se vean afectadas. \n\n¿Aún asi desea "
+                                             "editarla?"),
+                              TTipoMensaje::Confirmacion, mbYesNo) == mrYes;
+}
