@@ -87,29 +87,44 @@ void TfrmMain::CrearAcciones()
     }
 }
 
+namespace {
+// Actions that only open their later subsystem's window.
+const QStringList& AccionesQueSoloAbren()
+{
+    static const QStringList nombres = {
+        QStringLiteral("actImportar"),
+        QStringLiteral("actExportarTz2"),
+        QStringLiteral("actAsignarAudios"),
+        QStringLiteral("actCategorias"),
+        QStringLiteral("actCanciones"),
+        QStringLiteral("actInterpretes"),
+        QStringLiteral("actDisqueras"),
+        QStringLiteral("actCodigosSonoros"),
+        QStringLiteral("actComandosPersonalizados"),
+        QStringLiteral("actReglas"),
+        QStringLiteral("actFormulas"),
+        QStringLiteral("actAsignacion"),
+        QStringLiteral("actConfigAutomatizacion"),
+        QStringLiteral("actTiempos"),
+    };
+    return nombres;
+}
+} // namespace
+
+QStringList TfrmMain::AccionesDeSubsistemas()
+{
+    return AccionesQueSoloAbren() +
+           QStringList{QStringLiteral("actKestro"), QStringLiteral("actCatalogoKestro"),
+                       QStringLiteral("actAutoProg"), QStringLiteral("mnuEncontrarTiempos"),
+                       QStringLiteral("actEdicionMasiva")};
+}
+
 void TfrmMain::ConectarAcciones()
 {
     // Windows of later subsystems open through the table the program fills; until then a plain
     // notice.
-    for (const char* nombre : {
-             "actImportar",
-             "actExportarTz2",
-             "actAsignarAudios",
-             "actCategorias",
-             "actCanciones",
-             "actInterpretes",
-             "actDisqueras",
-             "actCodigosSonoros",
-             "actComandosPersonalizados",
-             "actReglas",
-             "actFormulas",
-             "actAsignacion",
-             "actConfigAutomatizacion",
-             "actTiempos",
-         }) {
-        const QString accion = QString::fromLatin1(nombre);
+    for (const QString& accion : AccionesQueSoloAbren())
         m_ejecutar.insert(accion, [this, accion] { m_flujo->AbrirSubsistema(accion, m_panel2); });
-    }
     // The booth catalogue is offered once a playout computer or a package folder is set.
     m_ejecutar.insert(QStringLiteral("actKestro"), [this] {
         m_flujo->AbrirSubsistema(QStringLiteral("actKestro"), m_panel2);

@@ -46,6 +46,10 @@ public:
     void SetOcupado(bool ocupado) { m_ocupado = ocupado; }
     int NumeroDeEstaciones() const { return m_numeroDeEstaciones; }
 
+    // The actions and menu items that open a later subsystem's window through the table the
+    // program fills (VentanasSubsistemas()).
+    static QStringList AccionesDeSubsistemas();
+
     // Runs an action through the permission gate (false when refused).
     bool EjecutarAccion(const QString& nombre);
     QAction* Accion(const QString& nombre) const { return m_acciones.value(nombre); }
