@@ -6,6 +6,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <algorithm>
+
 class TZConnection;
 
 // Everything the tag file (".tz2") and the playout database row carry for one audio file.
@@ -155,3 +157,24 @@ void RefrescaCatalogoKestroUDP(const QString& host, quint16 puerto = 1002);
 
 QString NombreArchivoConFecha(const QString& archivo);
 QString QuitaPrefijoDeFecha(const QString& archivo);
+
+// File-name pieces of the tag-file, sending and import code ("\" and "/" both separate
+// folders).
+namespace kestro {
+
+// The file name without its folder.
+inline QString SoloNombre(const QString& ruta)
+{
+    const qsizetype i = std::max(ruta.lastIndexOf(u'/'), ruta.lastIndexOf(u'\\'));
+    return i < 0 ? ruta : ruta.mid(i + 1);
+}
+
+// The path with the extension of its file name replaced by ".tz2".
+inline QString ConExtensionTz2(const QString& ruta)
+{
+    const qsizetype separador = std::max(ruta.lastIndexOf(u'/'), ruta.lastIndexOf(u'\\'));
+    const qsizetype punto = ruta.lastIndexOf(u'.');
+    return (punto > separador ? ruta.left(punto) : ruta) + QStringLiteral(".tz2");
+}
+
+} // namespace kestro

@@ -1,7 +1,6 @@
 // Sending audio files with their tag files and database rows to the playout computers.
 
 #include "KestroUtils.h"
-#include "KestroUtilsInterno.h"
 
 #include "BaseVariables.h"
 #include "FileCopy.h"
