@@ -214,6 +214,9 @@ void GirarRueda(QAbstractItemView* vista, int delta)
 
 void CapturarSiSePide(QWidget* ventana, const QString& nombre)
 {
+    ASSERT_NE(ventana, nullptr);
+    // A window of no size gives no picture.
+    EXPECT_FALSE(ventana->size().isEmpty()) << nombre.toStdString();
     const QString carpeta = qEnvironmentVariable("ZEL_CAPTURAS");
     if (carpeta.isEmpty())
         return;
@@ -221,7 +224,7 @@ void CapturarSiSePide(QWidget* ventana, const QString& nombre)
     QApplication::processEvents();
     const QString archivo =
         nombre.endsWith(QStringLiteral(".png")) ? nombre : nombre + QStringLiteral(".png");
-    ventana->grab().save(carpeta + "/" + archivo);
+    EXPECT_TRUE(ventana->grab().save(carpeta + "/" + archivo)) << archivo.toStdString();
 }
 
 QStringList TiraDeLaVentana(QWidget* ventana)

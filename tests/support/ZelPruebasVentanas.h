@@ -49,7 +49,8 @@ void Escribir(QWidget* raiz, const QString& nombreEditor, const QString& texto);
 // user).
 void GirarRueda(QAbstractItemView* vista, int delta);
 // With ZEL_CAPTURAS set (a walk-through under Xvfb), a picture of the window into that folder
-// (`nombre` with or without ".png").
+// (`nombre` with or without ".png"). A window of no size, or a picture that cannot be written,
+// fails the test.
 void CapturarSiSePide(QWidget* ventana, const QString& nombre);
 
 // Waits, letting events run, until the condition holds; false when the deadline passes.
