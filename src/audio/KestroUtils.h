@@ -134,8 +134,10 @@ void ActualizarArchivoEnCompartida(const QString& host, const QString& archivo, 
 bool GuardaDBremota(const QString& host, const QString& archivoRemoto, const TtsmTAG2& tag,
                     bool escribirVigencia, TZConnection* coneccion,
                     const QString& baseDatos = kBaseDatosKestro);
+// Whether the key may be replaced on the computer: asked through the context (Yes, No, Cancel and
+// to all) when it is there already, the answer kept in `respuesta`.
 bool ConfirmarSobreescribirClaveRemota(const QString& clave, TZConnection* coneccion,
-                                       quint8& respuesta);
+                                       quint8& respuesta, const TContextoTrabajo& contexto);
 bool ExisteClaveRemota(const QString& clave, TZConnection* coneccion);
 bool BorraClaveRemota(const QString& clave, TZConnection* coneccion, const QString& usuario,
                       int tipo, const QString& carpeta = QStringLiteral("AUDIO"));
