@@ -1,6 +1,7 @@
 #include "DebugFrm.h"
 #include "MainFrm.h"
 #include "TDialogosVentanas.h"
+#include "TrabajoVentana.h"
 #include "TsmProgressFrm.h"
 #include "UDPIDAnswer.h"
 #include "VentanasBiblioteca.h"
@@ -9,8 +10,6 @@
 #include "ZelVersion.h"
 #include "tsmCursorEsperaVentanas.h"
 #include "tsmDebugUtils.h"
-#include "tsmDialogos.h"
-#include "tsmExcepciones.h"
 #include "tsmTraduccionesQt.h"
 #include "tsmUtils.h"
 
@@ -55,7 +54,7 @@ int main(int argc, char** argv)
             dm = std::make_unique<TdmZEL>();
             dm->DataModuleCreate();
         } catch (const std::exception& e) {
-            MostrarError(MensajeDeExcepcion(e));
+            MostrarFalla(e);
             FinalizarUDPIDAnswer();
             FinalizarDebugUtils();
             return 1;
