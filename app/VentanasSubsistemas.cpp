@@ -45,6 +45,8 @@ void InstalarVentanasSubsistemas()
     // The formula editor's song and playout-catalogue choosers.
     SelectoresFormula() = SelectoresFormulaDeVentanas();
     // Scheduling: the automatic scheduling window, the assignment editor, the guide settings.
+    // The first two are made anew each time: "Programar" purges the old schedules first and the
+    // new window lists the days left; the assignment is read again as it stands.
     v.Acciones.insert(QStringLiteral("actAutoProg"),
                       [](QWidget* a) { TFrmBase::MostrarIncrustada<TfrmAutoProg>(a); });
     v.Acciones.insert(QStringLiteral("actAsignacion"),

@@ -3,6 +3,7 @@
 #include "MainFrm.h"
 #include "NombresAccesibles.h"
 #include "TDialogosVentanas.h"
+#include "TrabajoVentana.h"
 #include "TsmProgressFrm.h"
 #include "UDPIDAnswer.h"
 #include "VentanasBiblioteca.h"
@@ -11,8 +12,6 @@
 #include "ZelVersion.h"
 #include "tsmCursorEsperaVentanas.h"
 #include "tsmDebugUtils.h"
-#include "tsmDialogos.h"
-#include "tsmExcepciones.h"
 #include "tsmTraduccionesQt.h"
 #include "tsmUtils.h"
 
@@ -59,7 +58,7 @@ int main(int argc, char** argv)
             dm = std::make_unique<TdmZEL>();
             dm->DataModuleCreate();
         } catch (const std::exception& e) {
-            MostrarError(MensajeDeExcepcion(e));
+            MostrarFalla(e);
             FinalizarUDPIDAnswer();
             FinalizarDebugUtils();
             return 1;

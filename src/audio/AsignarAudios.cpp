@@ -4,6 +4,7 @@
 #include "TsmDBUtils.h"
 #include "TsmNetshare.h"
 #include "TsmStrings.h"
+#include "tsmDialogos.h"
 #include "tsmExcepciones.h"
 
 #include <QDir>
@@ -125,4 +126,40 @@ int CambiarRutaDeAudios(TZConnection* zel, const QString& carpeta, bool subcarpe
         nivel.Avanzar(1, nombre);
     }
     return cambiados;
+}
+
+TFlujoAsignarAudios::TFlujoAsignarAudios(TZConnection* zel, TDialogos& dialogos)
+    : m_zel(zel)
+    , m_dialogos(dialogos)
+{}
+
+TFlujoAsignarAudios::~TFlujoAsignarAudios() = default;
+
+void TFlujoAsignarAudios::Conectar(const QString& computadora, const QString& baseDatos)
+{
+    m_kestro.reset();
+    m_computadora = computadora.trimmed();
+    if (!m_computadora.isEmpty())
+        m_kestro = ConectarKestroLectura(m_computadora, baseDatos);
+    if (!m_kestro)
+        throw EDatabaseError(QStringLiteral("No fue posible conectarse a: ") + m_computadora);
+}
+
+void TFlujoAsignarAudios::AsignarDeKestro(const TContextoTrabajo& contexto) const
+{
+    if (!m_kestro)
+        return;
+    AsignarAudiosDeKestro(m_zel, LeerArchivosKestro(m_kestro.get()), m_computadora, contexto);
+    contexto.MostrarErrores(QStringLiteral("Se produjeron los siguientes errores:"));
+    m_dialogos.Mensaje(QStringLiteral("Los archivos fueron asignados."), TTipoMensaje::Informacion,
+                       mbOK);
+}
+
+void TFlujoAsignarAudios::CambiarRuta(const QString& carpeta, bool subcarpetas,
+                                      const TContextoTrabajo& contexto) const
+{
+    const int cambiados = CambiarRutaDeAudios(m_zel, carpeta, subcarpetas, contexto);
+    m_dialogos.Mensaje(QStringLiteral("Terminado, se cambiaron ") + QString::number(cambiados) +
+                           QStringLiteral(" audios."),
+                       TTipoMensaje::Informacion, mbOK);
 }

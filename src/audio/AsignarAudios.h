@@ -8,6 +8,9 @@
 #include <QList>
 #include <QString>
 
+#include <memory>
+
+class TDialogos;
 class TZConnection;
 
 // One file of the playout catalogue.
@@ -39,3 +42,34 @@ QStringList ExtensionesDeAudioAsignables();
 // directorio seleccionado." when the folder does not exist. Returns the rows changed.
 int CambiarRutaDeAudios(TZConnection* zel, const QString& carpeta, bool subcarpetas,
                         const TContextoTrabajo& contexto);
+
+// The file assignment window's work: the playout computer's catalogue reached for reading, its
+// files assigned to the songs, and the change of folder; each run ends telling the user.
+class TFlujoAsignarAudios
+{
+public:
+    TFlujoAsignarAudios(TZConnection* zel, TDialogos& dialogos);
+    ~TFlujoAsignarAudios();
+
+    // Connects for reading to the computer's playout database, the connection before dropped
+    // first. Raises EDatabaseError "No fue posible conectarse a: " + the computer when it cannot
+    // (or none is given).
+    void Conectar(const QString& computadora, const QString& baseDatos);
+    // The connection (nullptr while there is none) and its computer.
+    TZConnection* ConexionKestro() const { return m_kestro.get(); }
+    const QString& Computadora() const { return m_computadora; }
+    // "Asignar audios de Kestro" (AsignarAudiosDeKestro over the computer's catalogue): the errors
+    // gathered shown under "Se produjeron los siguientes errores:", then "Los archivos fueron
+    // asignados.". Nothing while not connected.
+    void AsignarDeKestro(const TContextoTrabajo& contexto) const;
+    // "Asignar" of "Cambiar ruta" (CambiarRutaDeAudios), then "Terminado, se cambiaron N
+    // audios.".
+    void CambiarRuta(const QString& carpeta, bool subcarpetas,
+                     const TContextoTrabajo& contexto) const;
+
+private:
+    TZConnection* m_zel;
+    TDialogos& m_dialogos;
+    std::unique_ptr<TZConnection> m_kestro;
+    QString m_computadora;
+};

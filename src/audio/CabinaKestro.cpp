@@ -35,6 +35,18 @@ TCatalogoCabina::TCatalogoCabina(const QString& computadora, const QString& base
 
 TCatalogoCabina::~TCatalogoCabina() = default;
 
+std::unique_ptr<TCatalogoCabina> TCatalogoCabina::Abrir(const QString& computadora,
+                                                        const QString& baseDatos)
+{
+    try {
+        return std::make_unique<TCatalogoCabina>(computadora, baseDatos);
+    } catch (const std::exception& e) {
+        throw EDatabaseError(QStringLiteral("No fue posible conectarse a: ") + computadora +
+                             QStringLiteral("\r\n") + ClaseDeExcepcion(e) + QStringLiteral(": ") +
+                             MensajeDeExcepcion(e));
+    }
+}
+
 QStringList TCatalogoCabina::Tabs() const
 {
     QStringList tabs;
@@ -106,6 +118,17 @@ QString TCatalogoCabina::CarpetaAudio() const
 
 bool TCatalogoCabina::BorrarClaves(const QStringList& claves, TDialogos& dialogos,
                                    const TContextoTrabajo& contexto, quint16 puerto) const
+{
+    try {
+        return Borrar(claves, dialogos, contexto, puerto);
+    } catch (const std::exception& e) {
+        contexto.AnotarError(MensajeDeExcepcion(e));
+        return false;
+    }
+}
+
+bool TCatalogoCabina::Borrar(const QStringList& claves, TDialogos& dialogos,
+                             const TContextoTrabajo& contexto, quint16 puerto) const
 {
     if (claves.isEmpty())
         return false;

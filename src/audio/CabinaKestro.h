@@ -33,6 +33,11 @@ public:
     explicit TCatalogoCabina(const QString& computadora,
                              const QString& baseDatos = QStringLiteral("kestro"));
     ~TCatalogoCabina();
+    // The booth window's catalogue: raises EDatabaseError "No fue posible conectarse a: " + the
+    // computer, then on a line of its own the failure's class and message, when it cannot
+    // connect.
+    static std::unique_ptr<TCatalogoCabina> Abrir(const QString& computadora,
+                                                  const QString& baseDatos);
 
     const QString& Computadora() const { return m_computadora; }
     const QString& BaseDatos() const { return m_baseDatos; }
@@ -56,11 +61,15 @@ public:
 
     // "&Borrar": asks first; on Yes deletes each key on the computer through a connection opened
     // for writing (activity, rows and files, pending deletions), then sends the refresh notice
-    // to `puerto`. Failures reach the context's errors. False when the user said No.
+    // to `puerto`. Failures reach the context's errors; one that ends the deletion too (then
+    // false, as when the user said No).
     bool BorrarClaves(const QStringList& claves, TDialogos& dialogos,
                       const TContextoTrabajo& contexto, quint16 puerto) const;
 
 private:
+    bool Borrar(const QStringList& claves, TDialogos& dialogos, const TContextoTrabajo& contexto,
+                quint16 puerto) const;
+
     QString m_computadora;
     QString m_baseDatos;
     std::unique_ptr<TZConnection> m_conexion;

@@ -2,7 +2,6 @@
 
 #include "KestroUtils.h"
 
-#include "KestroUtilsInterno.h"
 #include "tsmEscrituraSegura.h"
 
 #include "TsmStrings.h"

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <algorithm>
+
 class TZConnection;
 
 // Everything the tag file (".tz2") and the playout database row carry for one audio file.
@@ -132,8 +134,10 @@ void ActualizarArchivoEnCompartida(const QString& host, const QString& archivo, 
 bool GuardaDBremota(const QString& host, const QString& archivoRemoto, const TtsmTAG2& tag,
                     bool escribirVigencia, TZConnection* coneccion,
                     const QString& baseDatos = kBaseDatosKestro);
+// Whether the key may be replaced on the computer: asked through the context (Yes, No, Cancel and
+// to all) when it is there already, the answer kept in `respuesta`.
 bool ConfirmarSobreescribirClaveRemota(const QString& clave, TZConnection* coneccion,
-                                       quint8& respuesta);
+                                       quint8& respuesta, const TContextoTrabajo& contexto);
 bool ExisteClaveRemota(const QString& clave, TZConnection* coneccion);
 bool BorraClaveRemota(const QString& clave, TZConnection* coneccion, const QString& usuario,
                       int tipo, const QString& carpeta = QStringLiteral("AUDIO"));
@@ -155,3 +159,24 @@ void RefrescaCatalogoKestroUDP(const QString& host, quint16 puerto = 1002);
 
 QString NombreArchivoConFecha(const QString& archivo);
 QString QuitaPrefijoDeFecha(const QString& archivo);
+
+// File-name pieces of the tag-file, sending and import code ("\" and "/" both separate
+// folders).
+namespace kestro {
+
+// The file name without its folder.
+inline QString SoloNombre(const QString& ruta)
+{
+    const qsizetype i = std::max(ruta.lastIndexOf(u'/'), ruta.lastIndexOf(u'\\'));
+    return i < 0 ? ruta : ruta.mid(i + 1);
+}
+
+// The path with the extension of its file name replaced by ".tz2".
+inline QString ConExtensionTz2(const QString& ruta)
+{
+    const qsizetype separador = std::max(ruta.lastIndexOf(u'/'), ruta.lastIndexOf(u'\\'));
+    const qsizetype punto = ruta.lastIndexOf(u'.');
+    return (punto > separador ? ruta.left(punto) : ruta) + QStringLiteral(".tz2");
+}
+
+} // namespace kestro

@@ -1,7 +1,6 @@
 // Sending audio files with their tag files and database rows to the playout computers.
 
 #include "KestroUtils.h"
-#include "KestroUtilsInterno.h"
 
 #include "BaseVariables.h"
 #include "FileCopy.h"
@@ -194,7 +193,7 @@ bool ExisteClaveRemota(const QString& clave, TZConnection* coneccion)
 }
 
 bool ConfirmarSobreescribirClaveRemota(const QString& clave, TZConnection* coneccion,
-                                       quint8& respuesta)
+                                       quint8& respuesta, const TContextoTrabajo& contexto)
 {
     if (!ExisteClaveRemota(clave, coneccion))
         return true;
@@ -202,10 +201,10 @@ bool ConfirmarSobreescribirClaveRemota(const QString& clave, TZConnection* conec
         return false;
     if (respuesta == rsSiATodo)
         return true;
-    const int r = Dialogos().Mensaje(
+    const int r = contexto.PreguntarConBotones(
         QStringLiteral("Ya existe la clave ") + clave +
             QStringLiteral(" en una de las estaciones. ¿Desea Continuar?"),
-        TTipoMensaje::Confirmacion, mbYes | mbNo | mbCancel | mbNoToAll | mbYesToAll);
+        mbYes | mbNo | mbCancel | mbNoToAll | mbYesToAll);
     switch (r) {
     case mrYes:
         respuesta = rsSi;
@@ -483,7 +482,7 @@ int EnviarArchivo(TEnvioKestro& envio, const TContextoTrabajo& contexto, QString
         // then are the old rows and files removed. A failure at any step leaves the old song.
         QStringList reemplazados;
         if (envio.BorrarArchivos) {
-            if (ConfirmarSobreescribirClaveRemota(ATag.Clave, coneccion, respuesta)) {
+            if (ConfirmarSobreescribirClaveRemota(ATag.Clave, coneccion, respuesta, contexto)) {
                 auto q = AbrirQry(coneccion, QStringLiteral("SELECT ID FROM audio WHERE clave = ") +
                                                  TextoSQL(ATag.Clave));
                 for (q->First(); !q->Eof(); q->Next())

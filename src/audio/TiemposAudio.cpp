@@ -6,6 +6,7 @@
 #include "TsmNetshare.h"
 #include "TsmStrings.h"
 #include "tsmAudioUtils.h"
+#include "tsmDialogos.h"
 #include "tsmExcepciones.h"
 
 #include <QFileInfo>
@@ -167,4 +168,52 @@ bool TProcesoTiempos::Escribir(const TFilaTiempos& fila, const TMedicionTiempos&
     if (opciones.Duracion && !SQLDuracion.isEmpty())
         EjecutarSQL(Conexion, SQLDuracionDe(fila.Clave));
     return true;
+}
+
+QString SQLArchivosDeCanciones()
+{
+    return QStringLiteral(
+        "SELECT a.Clave, F_INTERPRETES_DE_AUDIO(a.ID) AS Interprete, a.Titulo, "
+        "F_CATEGORIAS_DE_AUDIO(a.ID) AS Categoria, aa.Archivo, aa.Archivo as ArchivoUbicacion, "
+        "aa.Cue, aa.Duracion FROM audio a INNER JOIN audioarchivos aa ON aa.ID_Audio = a.ID "
+        "ORDER BY aa.Archivo IS NULL OR aa.Archivo = \"\", a.Clave, Interprete, a.Titulo, "
+        "aa.archivo");
+}
+
+QString SQLDuracionDeCanciones()
+{
+    return QStringLiteral(
+        "UPDATE audio a INNER JOIN (SELECT ID_Audio, MAX(Duracion) AS MaxDuracion FROM "
+        "audioarchivos GROUP BY ID_Audio) aa ON aa.ID_Audio = a.ID SET a.Duracion = "
+        "ROUND(aa.MaxDuracion,2) WHERE a.Clave = \"%s\" ");
+}
+
+TFlujoTiempos::TFlujoTiempos(TDialogos& dialogos)
+    : m_dialogos(dialogos)
+{}
+
+bool TFlujoTiempos::OpcionesValidas(const TOpcionesTiempos& opciones) const
+{
+    if (opciones.Alguna())
+        return true;
+    m_dialogos.Mensaje(QStringLiteral("No se ha seleccionado que se está buscando."),
+                       TTipoMensaje::Error, mbOK);
+    return false;
+}
+
+int TFlujoTiempos::Procesar(const QList<TFilaTiempos>& filas, const TOpcionesTiempos& opciones,
+                            const TContextoTrabajo& contexto) const
+{
+    try {
+        return proceso.Procesar(filas, opciones, contexto);
+    } catch (const EAbort&) {
+    } catch (const std::exception& e) {
+        contexto.AnotarError(MensajeDeExcepcion(e));
+    }
+    return 0;
+}
+
+void TFlujoTiempos::MostrarErrores(const TContextoTrabajo& contexto)
+{
+    contexto.MostrarErrores(QStringLiteral("Se produjeron los siguientes errores:"));
 }

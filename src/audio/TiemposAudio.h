@@ -8,6 +8,7 @@
 #include <QList>
 #include <QString>
 
+class TDialogos;
 class TZConnection;
 struct TMedicionTiempos;
 
@@ -61,3 +62,31 @@ private:
 // The local path of a stored file name: a "\\HOST\Share\..." path through the share table, any
 // other as it is.
 QString UbicacionLocalDeArchivo(const QString& archivo);
+
+// The program's list of song files (Clave, Interprete, Titulo, Categoria, Archivo,
+// ArchivoUbicacion, Cue, Duracion; the files first), on table "audioarchivos", and the update of a
+// song's duration from its files run after each one.
+QString SQLArchivosDeCanciones();
+QString SQLDuracionDeCanciones();
+
+// The find-times window's work: the options checked, the chosen rows processed and what went
+// wrong shown at the end.
+class TFlujoTiempos
+{
+public:
+    explicit TFlujoTiempos(TDialogos& dialogos);
+
+    TProcesoTiempos proceso;
+
+    // False after saying "No se ha seleccionado que se está buscando." when no option is ticked.
+    bool OpcionesValidas(const TOpcionesTiempos& opciones) const;
+    // The rows processed (TProcesoTiempos::Procesar); a stop ends the run quietly and any other
+    // failure that ends it joins the errors gathered in the context. Returns the rows written.
+    int Procesar(const QList<TFilaTiempos>& filas, const TOpcionesTiempos& opciones,
+                 const TContextoTrabajo& contexto) const;
+    // The errors gathered, under "Se produjeron los siguientes errores:".
+    static void MostrarErrores(const TContextoTrabajo& contexto);
+
+private:
+    TDialogos& m_dialogos;
+};

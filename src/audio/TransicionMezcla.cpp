@@ -1,11 +1,43 @@
 #include "TransicionMezcla.h"
 
+#include "BaseVariables.h"
+#include "TsmDBUtils.h"
+#include "TsmStrings.h"
+#include "tsmDebugUtils.h"
+#include "tsmExcepciones.h"
+
+#include <QFileInfo>
+
 #include <algorithm>
 #include <cmath>
 
 void InicializaEvento(TEvento& e)
 {
     e = TEvento();
+}
+
+QString TOrigenOndas::SQL(const QString& archivo) const
+{
+    const QString valor =
+        soloNombre ? QFileInfo(QString(archivo).replace(u'\\', u'/')).fileName() : archivo;
+    return QStringLiteral("SELECT Wave FROM %1 WHERE Archivo = %2")
+        .arg(ValidarIdentificadorSQL(tabla), TextoSQL(valor));
+}
+
+QString TOrigenOndas::Onda(const QString& archivo) const
+{
+    if (host.isEmpty() || baseDatos.isEmpty())
+        return {};
+    const QString sql = SQL(archivo);
+    try {
+        TQryConConeccion q =
+            AbrirQryEnNuevaConeccion(host, baseDatos, UsuarioBD(), sql, PasswordBD());
+        if (q && !q->Eof())
+            return q->Value(0).toString();
+    } catch (const std::exception& e) {
+        WriteLog(QStringLiteral("TOrigenOndas.Onda: ") + MensajeDeExcepcion(e));
+    }
+    return {};
 }
 
 bool TocaArchivo(int tipo)

@@ -33,6 +33,23 @@ struct TEvento
 
 // Every field to its initial value.
 void InicializaEvento(TEvento& e);
+
+// Where the transition editor looks up the stored waveform of an event's file: a table of a
+// database on a host (reached with the program's account on a connection made for it), its file
+// column matched by the full path or by the file name alone.
+struct TOrigenOndas
+{
+    QString host;
+    QString baseDatos;
+    QString tabla = QStringLiteral("AudioArchivos");
+    bool soloNombre = false;
+
+    // "SELECT Wave FROM <tabla> WHERE Archivo = <the path or its name>".
+    QString SQL(const QString& archivo) const;
+    // The stored waveform; empty without host or database, when none is stored or when it
+    // cannot be read (the failure goes to the log).
+    QString Onda(const QString& archivo) const;
+};
 // Kinds that play a file of their own.
 bool TocaArchivo(int tipo);
 

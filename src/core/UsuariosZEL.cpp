@@ -162,14 +162,16 @@ TDatosUsuario LeerUsuario(TZConnection* coneccion, int id)
     return u;
 }
 
-bool GuardarUsuario(TZConnection* coneccion, int id, const QString& nombre, const QString& login,
-                    const QString& passwordDigest, const QStringList& permisos,
-                    const TDatosUsuario* cargado)
+bool GuardarUsuario(TZConnection* coneccion, TDialogos& dialogos, int id, const QString& nombre,
+                    const QString& login, const QString& passwordDigest,
+                    const QStringList& permisos, const TDatosUsuario* cargado)
 {
     if (cargado && LeerUsuario(coneccion, id) != *cargado &&
-        !Confirmar(QStringLiteral("Otra computadora cambió al usuario %1 desde que se abrió esta "
-                                  "ventana.\r\n¿Desea guardar sus cambios de todas formas?")
-                       .arg(cargado->Nombre)))
+        dialogos.Mensaje(QStringLiteral("Otra computadora cambió al usuario %1 desde que se abrió "
+                                        "esta ventana.\r\n¿Desea guardar sus cambios de todas "
+                                        "formas?")
+                             .arg(cargado->Nombre),
+                         TTipoMensaje::Confirmacion, mbYesNo) != mrYes)
         return false;
     QStringList todas;
     QVariantList todos;

@@ -60,10 +60,11 @@ int AgregarUsuario(TZConnection* coneccion, const QString& nombre, const QString
                    const QString& passwordDigest, const QStringList& permisos = {});
 // Stores name, login, permissions and (when not empty) the password digest. With `cargado` (the
 // user as the dialog loaded it) only what differs from it is written, and a user that another
-// computer changed since then is saved only when the user confirms: false when declined.
-bool GuardarUsuario(TZConnection* coneccion, int id, const QString& nombre, const QString& login,
-                    const QString& passwordDigest, const QStringList& permisos,
-                    const TDatosUsuario* cargado = nullptr);
+// computer changed since then is saved only when the user confirms (through `dialogos`): false
+// when declined.
+bool GuardarUsuario(TZConnection* coneccion, TDialogos& dialogos, int id, const QString& nombre,
+                    const QString& login, const QString& passwordDigest,
+                    const QStringList& permisos, const TDatosUsuario* cargado = nullptr);
 // Deleting a user: refused for the user using the program. Raises the error to show.
 void BorrarUsuario(TZConnection* coneccion, int id, int idUsuarioActual, const QString& nombre);
 

@@ -365,7 +365,7 @@ void TdmZEL::DespuesDeIniciarSesion()
     }
 }
 
-bool EjecutarArranque(TdmZEL& dm, TVentanasArranque& ventanas)
+bool EjecutarArranque(TdmZEL& dm, TVentanasArranque& ventanas, TDialogos& dialogos)
 {
     QString host, bd, siglas;
     if (!ventanas.ElegirEstacion(host, bd, siglas))
@@ -374,7 +374,7 @@ bool EjecutarArranque(TdmZEL& dm, TVentanasArranque& ventanas)
         dm.AbrirEstacion(host, bd, siglas);
     } catch (const Exception& e) {
         if (!e.Message().isEmpty())
-            MostrarError(e.Message());
+            dialogos.Mensaje(e.Message(), TTipoMensaje::Error, mbOK);
         return false;
     }
     if (!ventanas.IniciarSesion(dm))

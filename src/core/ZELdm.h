@@ -16,6 +16,7 @@
 #include <memory>
 
 class TCacheCandidatas;
+class TDialogos;
 class TRevisorCondicionesSQL;
 class TTSMZQuery;
 class TZConnection;
@@ -228,8 +229,10 @@ public:
     void EscucharCancion(int id);
 
     // ---- Catalogue-refresh notice to the playout computer (ZELdmKestro.cpp)
-    // True when the notice was delivered (or none was due); false after reporting the failure.
-    bool RefrescarCatalogoKestro(const QString& host, int puerto);
+    // True when the notice was delivered (or none was due); false after reporting the failure
+    // through the context (MostrarError).
+    bool RefrescarCatalogoKestro(const QString& host, int puerto,
+                                 const TContextoTrabajo& contexto = {});
     int EsperaKestroMs = 5000; // connect and answer time-out
     int PuertoUDPKestro = 1002;
 
@@ -303,9 +306,9 @@ extern TdmZEL* dmZEL;
 // The Siglas of the open broadcaster.
 extern QString EstacionActual;
 
-// The program's start after the data module exists: start window, opening, login.
-// False when the user ended it.
-bool EjecutarArranque(TdmZEL& dm, TVentanasArranque& ventanas);
+// The program's start after the data module exists: start window, opening, login; a broadcaster
+// that cannot be opened is told through `dialogos`. False when the user ended it.
+bool EjecutarArranque(TdmZEL& dm, TVentanasArranque& ventanas, TDialogos& dialogos);
 // The message of a broadcaster's server that does not answer: host, port and what to check.
 QString MensajeServidorSinRespuesta(const QString& host, int puerto);
 

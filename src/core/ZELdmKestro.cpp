@@ -3,7 +3,6 @@
 #include "ZELdm.h"
 
 #include "ZELUtils.h"
-#include "tsmDialogos.h"
 
 namespace {
 
@@ -17,7 +16,8 @@ QString MensajeFallo(const QString& detalle)
 
 } // namespace
 
-bool TdmZEL::RefrescarCatalogoKestro(const QString& host, int puerto)
+bool TdmZEL::RefrescarCatalogoKestro(const QString& host, int puerto,
+                                     const TContextoTrabajo& contexto)
 {
     const TConfiguracionKestro& c = ConfiguracionKestro();
     if (c.EnviarComputadora.trimmed().isEmpty())
@@ -27,8 +27,8 @@ bool TdmZEL::RefrescarCatalogoKestro(const QString& host, int puerto)
         try {
             EnviarAvisoRefrescoUDP(c.EnviarComputadora, quint16(PuertoUDPKestro));
         } catch (const Exception&) {
-            MostrarError(MensajeFallo(QStringLiteral("No se pudo enviar el aviso a ") +
-                                      c.EnviarComputadora));
+            contexto.MostrarError(MensajeFallo(QStringLiteral("No se pudo enviar el aviso a ") +
+                                               c.EnviarComputadora));
             return false;
         }
         return true;
@@ -42,13 +42,13 @@ bool TdmZEL::RefrescarCatalogoKestro(const QString& host, int puerto)
     case TResultadoAvisoRefresco::Aceptado:
         return true;
     case TResultadoAvisoRefresco::Rechazado:
-        MostrarError(MensajeFallo(QString()));
+        contexto.MostrarError(MensajeFallo(QString()));
         return false;
     case TResultadoAvisoRefresco::SinConexion:
     case TResultadoAvisoRefresco::SinRespuesta:
         break;
     }
-    MostrarError(
+    contexto.MostrarError(
         MensajeFallo(QStringLiteral("La computadora ") + peer + QStringLiteral(" no respondió.")));
     return false;
 }

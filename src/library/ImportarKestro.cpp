@@ -4,7 +4,6 @@
 #include "FileCopy.h"
 #include "ImportarCanciones.h"
 #include "KestroUtils.h"
-#include "KestroUtilsInterno.h"
 #include "TsmDBUtils.h"
 #include "TsmNetshare.h"
 #include "TsmStrings.h"

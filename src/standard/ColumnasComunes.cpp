@@ -17,9 +17,9 @@ TColumnDefinition ColumnaTitulo(int ancho)
                         ancho);
 }
 
-TColumnDefinition ColumnaDuracion(int ancho, const QString& campo)
+TColumnDefinition ColumnaDuracion(int ancho, const QString& campo, TFormatoDuracion formato)
 {
-    return NuevaColumna(campo, QStringLiteral("Duración"), kTipoDuracion, ancho);
+    return NuevaColumna(campo, QStringLiteral("Duración"), TipoDeDuracion(formato), ancho);
 }
 
 TColumnDefinition ColumnaCategoriaKestro(int ancho)

@@ -156,6 +156,9 @@ std::shared_ptr<TProgresoTrabajo> ProgresoEnMemoria(TAlAvanzarTrabajo alAvanzar,
 TContextoTrabajo::TContextoTrabajo()
     : progreso(ProgresoEnVentana())
     , preguntar([](const QString& t) { return Confirmar(t); })
+    , preguntarConBotones([](const QString& t, int botones) {
+        return Dialogos().Mensaje(t, TTipoMensaje::Confirmacion, botones);
+    })
     , mostrarError([](const QString& t) { ::MostrarError(t); })
     , mostrarErrores([](const QStringList& errores, const QString& encabezado) {
         NotificarListaDeErrores(errores, {}, QStringLiteral("Ver errores..."), false, encabezado);
@@ -168,6 +171,12 @@ TContextoTrabajo::TContextoTrabajo()
 bool TContextoTrabajo::Preguntar(const QString& pregunta) const
 {
     return preguntar ? preguntar(pregunta) : Confirmar(pregunta);
+}
+
+int TContextoTrabajo::PreguntarConBotones(const QString& pregunta, int botones) const
+{
+    return preguntarConBotones ? preguntarConBotones(pregunta, botones)
+                               : Dialogos().Mensaje(pregunta, TTipoMensaje::Confirmacion, botones);
 }
 
 void TContextoTrabajo::MostrarError(const QString& mensaje) const

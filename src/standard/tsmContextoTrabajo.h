@@ -95,6 +95,9 @@ public:
     std::shared_ptr<TProgresoTrabajo> progreso;
     // Yes/No questions; default: Confirmar (the program's dialogs).
     std::function<bool(const QString& pregunta)> preguntar;
+    // Questions with other answers (`botones` as TDialogos::Mensaje takes them: Cancel, Yes to
+    // all...), answered with the modal result of the one chosen; default: the program's dialogs.
+    std::function<int(const QString& pregunta, int botones)> preguntarConBotones;
     // Error messages shown at once; default: MostrarError.
     std::function<void(const QString& mensaje)> mostrarError;
     // The errors gathered during the run, shown together; default: the list window
@@ -112,6 +115,7 @@ public:
     std::function<int(int n)> aleatorio;
 
     bool Preguntar(const QString& pregunta) const;
+    int PreguntarConBotones(const QString& pregunta, int botones) const;
     void MostrarError(const QString& mensaje) const;
     void RegistrarActividad(const QString& accion, const QString& objeto = {},
                             qint64 id = -1) const;

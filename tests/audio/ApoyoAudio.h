@@ -1,6 +1,7 @@
 #pragma once
 
 #include "GeneradorAudio.h"
+#include "TsmDXPlayer.h"
 #include "TsmMotorAudio.h"
 #include "ZelTestImpresion.h"
 
@@ -14,7 +15,8 @@
 #include <vector>
 
 // Audio tests run the engine by hand: devices have no output and the test mixes the frames it
-// wants to measure.
+// wants to measure. The analyses a test started (cue points, waveforms) end before the engine
+// stops.
 class PruebaAudio : public ::testing::Test
 {
 protected:
@@ -25,6 +27,7 @@ protected:
     }
     void TearDown() override
     {
+        EsperarHilosDeAnalisis(10000);
         TMotorAudio::Instancia().Finalizar();
         TMotorAudio::Instancia().EstablecerModoManual(false);
     }

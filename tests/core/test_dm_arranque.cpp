@@ -57,7 +57,7 @@ TEST_F(ZelDmTest, ArranqueCompletaLaEstacion)
     ventanas.bd = NombreBD();
     Sql("INSERT INTO ProcesosBloqueados (ID_Usuario, IP, Proceso, Extra) VALUES "
         "('1', '10.1.1.1', 'PROGRAMACION', '2026-01-01')");
-    ASSERT_TRUE(EjecutarArranque(*dm, ventanas));
+    ASSERT_TRUE(EjecutarArranque(*dm, ventanas, Dialogos()));
 
     EXPECT_EQ(EstacionActual, QStringLiteral("PRB"));
     EXPECT_EQ(Valor("SELECT COUNT(*) FROM asignacion").toInt(), 168);
@@ -84,11 +84,31 @@ TEST_F(ZelDmTest, ArranqueCompletaLaEstacion)
 TEST_F(ZelDmTest, ArranqueTerminaSinEleccionOSinSesion)
 {
     TArranquePrueba ventanas;
-    EXPECT_FALSE(EjecutarArranque(*dm, ventanas));
+    EXPECT_FALSE(EjecutarArranque(*dm, ventanas, Dialogos()));
     ventanas.host = ServidorPrueba().host;
     ventanas.bd = NombreBD();
     ventanas.sesion = false;
-    EXPECT_FALSE(EjecutarArranque(*dm, ventanas));
+    EXPECT_FALSE(EjecutarArranque(*dm, ventanas, Dialogos()));
+}
+
+// A broadcaster that cannot be opened is told through the dialogs of the start's caller.
+TEST_F(ZelDmTest, ArranqueDiceElFalloPorLosDialogosDeQuienArranca)
+{
+    {
+        // Nothing listens on port 1 of the loopback.
+        QSettings ini(ObtenerArchivoINI(), QSettings::IniFormat);
+        ini.setValue(QStringLiteral("DB/PORT"), 1);
+        ini.sync();
+    }
+    TArranquePrueba ventanas;
+    ventanas.host = ServidorPrueba().host;
+    ventanas.bd = NombreBD();
+    TDialogosGuion dialogos;
+    const TDialogosGuion programa; // the program's from here on
+    EXPECT_FALSE(EjecutarArranque(*dm, ventanas, dialogos));
+    EXPECT_EQ(dialogos.TextosDeMensajes(),
+              QStringList{MensajeServidorSinRespuesta(ServidorPrueba().host, 1)});
+    EXPECT_TRUE(programa.mensajes.empty());
 }
 
 TEST_F(ZelDmTest, CatalogoEscribeLocalhostCuandoFaltaElHost)

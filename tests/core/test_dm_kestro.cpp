@@ -49,6 +49,19 @@ TEST_F(KestroTest, RespuestaDistintaDe201SeReporta)
     EXPECT_EQ(kestro.Lineas().value(1), "CLOSE");
 }
 
+// A caller with a context of its own (a send in progress) is told the failure through it.
+TEST_F(KestroTest, ElFalloLlegaPorElContextoDeQuienAvisa)
+{
+    ConfiguracionKestro().VersionKestro = 11;
+    TKestroFalso kestro("200");
+    TContextoTrabajo contexto;
+    QStringList mostrados;
+    contexto.mostrarError = [&](const QString& m) { mostrados << m; };
+    EXPECT_FALSE(dm->RefrescarCatalogoKestro("127.0.0.1", kestro.Puerto(), contexto));
+    EXPECT_EQ(mostrados, QStringList{"No fué posible refrescar el catálogo de XHGO"});
+    EXPECT_TRUE(dialogos.mensajes.empty());
+}
+
 TEST_F(KestroTest, ComputadoraQueNoRespondeSeReportaTrasLaEspera)
 {
     TKestroFalso mudo("");

@@ -264,8 +264,8 @@ TEST_F(UsuariosTest, GuardarSobreElCambioDeOtraComputadoraPreguntaYSoloEscribeLo
             .arg(ana);
 
     dialogos.respuestas = {mrNo};
-    EXPECT_FALSE(GuardarUsuario(dm->dbZEL(), ana, "Ana", "ana", CalcularMD5("nueva"), {"pReportes"},
-                                &cargado));
+    EXPECT_FALSE(GuardarUsuario(dm->dbZEL(), dialogos, ana, "Ana", "ana", CalcularMD5("nueva"),
+                                {"pReportes"}, &cargado));
     ASSERT_EQ(dialogos.mensajes.size(), 1u);
     EXPECT_EQ(dialogos.mensajes[0].texto,
               "Otra computadora cambió al usuario Ana desde que se abrió esta ventana.\r\n¿Desea "
@@ -273,16 +273,31 @@ TEST_F(UsuariosTest, GuardarSobreElCambioDeOtraComputadoraPreguntaYSoloEscribeLo
     EXPECT_EQ(Valor(estado), QVariant(CalcularMD5("secreta") + "|110"));
 
     dialogos.respuestas = {mrYes};
-    EXPECT_TRUE(GuardarUsuario(dm->dbZEL(), ana, "Ana", "ana", CalcularMD5("nueva"), {"pReportes"},
-                               &cargado));
+    EXPECT_TRUE(GuardarUsuario(dm->dbZEL(), dialogos, ana, "Ana", "ana", CalcularMD5("nueva"),
+                               {"pReportes"}, &cargado));
     EXPECT_EQ(Valor(estado), QVariant(CalcularMD5("nueva") + "|110"));
 
     // Nothing changed elsewhere: no question, and what the dialog changed is written.
     const TDatosUsuario ahora = LeerUsuario(dm->dbZEL(), ana);
-    EXPECT_TRUE(GuardarUsuario(dm->dbZEL(), ana, "Ana", "ana", QString(),
+    EXPECT_TRUE(GuardarUsuario(dm->dbZEL(), dialogos, ana, "Ana", "ana", QString(),
                                {"pReportes", "pProgramacion", "pCabina"}, &ahora));
     EXPECT_EQ(dialogos.mensajes.size(), 2u);
     EXPECT_EQ(Valor(estado), QVariant(CalcularMD5("nueva") + "|111"));
+}
+
+// The question about another computer's change goes to the dialogs of whoever saves.
+TEST_F(UsuariosTest, LaPreguntaVaALosDialogosDeQuienGuarda)
+{
+    Abrir();
+    const int ana = AgregarUsuario(dm->dbZEL(), "Ana", "ana", CalcularMD5("secreta"));
+    const TDatosUsuario cargado = LeerUsuario(dm->dbZEL(), ana);
+    Sql(QStringLiteral("UPDATE UsuariosZEL SET pCabina = 1 WHERE ID = %1").arg(ana));
+    TDialogosGuion dialogos;
+    const TDialogosGuion programa; // the program's from here on
+    dialogos.respuestas = {mrNo};
+    EXPECT_FALSE(GuardarUsuario(dm->dbZEL(), dialogos, ana, "Ana", "ana", QString(), {}, &cargado));
+    EXPECT_EQ(dialogos.mensajes.size(), 1u);
+    EXPECT_TRUE(programa.mensajes.empty());
 }
 
 TEST_F(UsuariosTest, AltaEdicionBorradoYEntrada)
@@ -307,11 +322,11 @@ TEST_F(UsuariosTest, AltaEdicionBorradoYEntrada)
     EXPECT_FALSE(dm->TienePermiso("pProgramacion"));
 
     // Editing one's own login and password keeps the rights: the user is read again by ID.
-    GuardarUsuario(dm->dbZEL(), ana, "Ana", "ana2", CalcularMD5("nueva"),
+    GuardarUsuario(dm->dbZEL(), Dialogos(), ana, "Ana", "ana2", CalcularMD5("nueva"),
                    {"pReportes", "pProgramacion"});
     ASSERT_TRUE(dm->ReleerUsuarioActual());
     EXPECT_TRUE(dm->TienePermiso("pProgramacion"));
-    GuardarUsuario(dm->dbZEL(), ana, "Ana", "ana2", QString(), {"pReportes"});
+    GuardarUsuario(dm->dbZEL(), Dialogos(), ana, "Ana", "ana2", QString(), {"pReportes"});
     EXPECT_EQ(Valor(QStringLiteral("SELECT Password FROM UsuariosZEL WHERE ID = %1").arg(ana)),
               QVariant(CalcularMD5("nueva")));
 

@@ -1,4 +1,5 @@
 #include "ColumnasComunes.h"
+#include "TModeloGrid.h"
 
 #include <QStringList>
 
@@ -64,4 +65,33 @@ TEST(ColumnasComunes, CancionesYCatalogoDeKestro)
         }
     }
     EXPECT_EQ(kTipoDuracion, TTipoColumna::Hora);
+}
+
+// A duration column reads in hours, minutes and seconds, or in seconds with their hundredths where
+// a list shows lengths measured to the hundredth; a TIME text reads as it is stored.
+TEST(ColumnasComunes, DuracionEnHorasOEnSegundos)
+{
+    const struct
+    {
+        TFormatoDuracion formato;
+        QVariant valor;
+        const char* texto;
+    } casos[] = {
+        {TFormatoDuracion::Horas, 183.25, "00:03:03"},
+        {TFormatoDuracion::Horas, QStringLiteral("00:03:04"), "00:03:04"},
+        {TFormatoDuracion::Horas, 90061, "25:01:01"},
+        {TFormatoDuracion::Segundos, 183.25, "183.25"},
+        {TFormatoDuracion::Segundos, 3.5, "3.50"},
+        {TFormatoDuracion::Segundos, 1234.5, "1,234.50"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.texto);
+        const TColumnDefinition columna =
+            ColumnaDuracion(80, QStringLiteral("Duracion"), c.formato);
+        EXPECT_EQ(columna.Caption, "Duración");
+        EXPECT_EQ(columna.Width, 80);
+        EXPECT_EQ(columna.DataType, TipoDeDuracion(c.formato));
+        EXPECT_EQ(TextoDeValorGrid(c.valor, columna.DataType), c.texto);
+    }
+    EXPECT_EQ(ColumnaDuracion().DataType, kTipoDuracion);
 }

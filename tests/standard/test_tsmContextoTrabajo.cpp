@@ -56,6 +56,30 @@ TEST(ContextoTrabajo, PorOmisionUsaLosDialogosYLaVentanaDeProgreso)
     EXPECT_LE(qAbs(c.Ahora().secsTo(QDateTime::currentDateTime())), 60);
 }
 
+// A question with more answers than Yes and No reaches the program's dialogs with its buttons by
+// default, or whoever the work's caller names.
+TEST(ContextoTrabajo, PreguntaConBotones)
+{
+    TDialogosGuion dialogos;
+    dialogos.respuestas = {mrYesToAll};
+    TContextoTrabajo c;
+    const int botones = mbYes | mbNo | mbCancel | mbNoToAll | mbYesToAll;
+    EXPECT_EQ(c.PreguntarConBotones("¿Reemplazar?", botones), mrYesToAll);
+    ASSERT_EQ(dialogos.mensajes.size(), 1u);
+    EXPECT_EQ(dialogos.mensajes[0].texto, "¿Reemplazar?");
+    EXPECT_EQ(dialogos.mensajes[0].tipo, TTipoMensaje::Confirmacion);
+    EXPECT_EQ(dialogos.mensajes[0].botones, botones);
+
+    QStringList preguntas;
+    c.preguntarConBotones = [&](const QString& p, int b) {
+        preguntas << QStringLiteral("%1|%2").arg(p).arg(b);
+        return mrNoToAll;
+    };
+    EXPECT_EQ(c.PreguntarConBotones("¿Otra?", mbYes | mbNo), mrNoToAll);
+    EXPECT_EQ(preguntas, QStringList{QStringLiteral("¿Otra?|%1").arg(mbYes | mbNo)});
+    EXPECT_EQ(dialogos.mensajes.size(), 1u);
+}
+
 // Tests script a context: answers, clock, random source, activity and progress in memory.
 TEST(ContextoTrabajo, GuionDeRespuestasRelojYProgresoEnMemoria)
 {

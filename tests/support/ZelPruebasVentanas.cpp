@@ -218,6 +218,9 @@ void GirarRueda(QAbstractItemView* vista, int delta)
 
 void CapturarSiSePide(QWidget* ventana, const QString& nombre)
 {
+    ASSERT_NE(ventana, nullptr);
+    // A window of no size gives no picture.
+    EXPECT_FALSE(ventana->size().isEmpty()) << nombre.toStdString();
     const QString carpeta = qEnvironmentVariable("ZEL_CAPTURAS");
     if (carpeta.isEmpty())
         return;

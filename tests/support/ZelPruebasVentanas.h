@@ -49,8 +49,8 @@ void Escribir(QWidget* raiz, const QString& nombreEditor, const QString& texto);
 // user).
 void GirarRueda(QAbstractItemView* vista, int delta);
 // With ZEL_CAPTURAS set (a walk-through under Xvfb), a picture of the window into that folder
-// (`nombre` with or without ".png"), once the pending events have run; a picture that cannot be
-// written fails the test.
+// (`nombre` with or without ".png"), once the pending events have run. A window of no size, or a
+// picture that cannot be written, fails the test.
 void CapturarSiSePide(QWidget* ventana, const QString& nombre);
 
 // The controls of the window that a keyboard or screen-reader user reaches without a name: each

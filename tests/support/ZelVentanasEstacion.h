@@ -37,6 +37,12 @@ protected:
     {
         return TFrmBase::MostrarIncrustada<T>(Anfitrion(), std::forward<A>(argumentos)...);
     }
+    // A window of the class made in two phases on the scratch broadcaster (its FormCreate sees
+    // the data module's connection), owned by the test.
+    template <class T, class... A> std::unique_ptr<T> CrearVentana(A&&... argumentos)
+    {
+        return std::unique_ptr<T>(TFrmBase::Crear<T>(nullptr, std::forward<A>(argumentos)...));
+    }
     // The catalogue database of broadcasters of this test.
     const QString& BDCatalogo() const { return m_catalogo; }
 

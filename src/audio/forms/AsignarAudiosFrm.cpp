@@ -1,15 +1,15 @@
 #include "AsignarAudiosFrm.h"
 
 #include "AsignarAudios.h"
-#include "CabinaKestro.h"
+#include "ColumnasComunes.h"
 #include "ControlesVentana.h"
-#include "CoolPanel.h"
+#include "ListaDatos.h"
 #include "TGrid.h"
+#include "TiraBotones.h"
+#include "TrabajoVentana.h"
 #include "TsmDBUtils.h"
 #include "ZELUtils.h"
 #include "tsmDialogos.h"
-#include "tsmExcepciones.h"
-#include "tsmUtils.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -58,18 +58,14 @@ TfrmAsignarAudios::TfrmAsignarAudios(QWidget* owner)
         nota->setWordWrap(true);
         capaKestro->addWidget(nota);
     }
-    m_grid = new TGrid(kestro);
-    m_grid->setObjectName(QStringLiteral("cxGrid1"));
-    m_grid->SetNombreVista(QStringLiteral("tvKestro"));
-    m_grid->SetNombreAccesible(QStringLiteral("Audios de Kestro"));
-    m_grid->SetColumnas(
-        {NuevaColumna(QStringLiteral("Clave"), QStringLiteral("Clave"), TTipoColumna::Texto, 80),
-         NuevaColumna(QStringLiteral("Interprete"), QStringLiteral("Intérprete"),
-                      TTipoColumna::Texto, 200),
-         NuevaColumna(QStringLiteral("Titulo"), QStringLiteral("Título"), TTipoColumna::Texto, 220),
-         NuevaColumna(QStringLiteral("Archivo"), QStringLiteral("Archivo"), TTipoColumna::Texto,
-                      240)});
-    capaKestro->addWidget(m_grid, 1);
+    m_lista = new TListaDatos(kestro, QStringLiteral("cxGrid1"), QStringLiteral("tvKestro"),
+                              QStringLiteral("QryKestro"), SQLCatalogoKestroArchivos());
+    m_lista->Grid()->SetNombreAccesible(QStringLiteral("Audios de Kestro"));
+    m_lista->Consulta()->Tag = 3; // on the playout computer's connection (Conectar)
+    m_lista->Grid()->SetColumnas(
+        ColumnasDeCancion({.clave = 80}) << NuevaColumna(
+            QStringLiteral("Archivo"), QStringLiteral("Archivo"), TTipoColumna::Texto, 240));
+    capaKestro->addWidget(m_lista, 1);
     m_paginas->addTab(kestro, QStringLiteral("Ruta de kestro"));
 
     auto* ruta = new QWidget(m_paginas);
@@ -104,8 +100,7 @@ TfrmAsignarAudios::TfrmAsignarAudios(QWidget* owner)
 
     auto* cerrar = NuevaAccion(this, QStringLiteral("actCerrar"), QStringLiteral("&Cerrar"));
     connect(cerrar, &QAction::triggered, this, &QWidget::close);
-    CapaBotones()->addStretch();
-    CapaBotones()->addWidget(BotonDeAccion(pnlBotones(), QStringLiteral("btnCerrar"), cerrar));
+    LlenarTiraDeBotones(this, {}, {cerrar});
     connect(conectar, &QPushButton::clicked, this, &TfrmAsignarAudios::Conectar);
     connect(asignar, &QPushButton::clicked, this, &TfrmAsignarAudios::AsignarDeKestro);
     connect(cambiar, &QPushButton::clicked, this, &TfrmAsignarAudios::CambiarRuta);
@@ -113,72 +108,51 @@ TfrmAsignarAudios::TfrmAsignarAudios(QWidget* owner)
 
 TfrmAsignarAudios::~TfrmAsignarAudios()
 {
-    m_grid->SetDataset(nullptr);
+    m_lista->Consulta()->Close();
+    m_lista->Consulta()->SetConnection(nullptr);
 }
 
 void TfrmAsignarAudios::FormCreate()
 {
     TFrmBtnPanel::FormCreate();
+    m_flujo = std::make_unique<TFlujoAsignarAudios>(ObtenerConeccion(), Dialogos());
     m_edEstacion->setText(ConfiguracionKestro().EnviarComputadora);
+}
+
+TGrid* TfrmAsignarAudios::Grid() const
+{
+    return m_lista->Grid();
 }
 
 int TfrmAsignarAudios::NumeroDeFilas() const
 {
-    return m_qryKestro && m_qryKestro->Active() ? m_qryKestro->RecordCount() : 0;
+    return m_lista->NumeroDeFilas();
 }
 
 void TfrmAsignarAudios::Conectar()
 {
-    TGuardaCursorEspera cursor;
-    m_grid->SetDataset(nullptr);
-    m_qryKestro.reset();
-    m_connectionKestro.reset();
-    m_computadora = m_edEstacion->text().trimmed();
-    try {
-        if (!m_computadora.isEmpty())
-            m_connectionKestro =
-                ConectarKestroLectura(m_computadora, ConfiguracionKestro().EnviarDB);
-        if (!m_connectionKestro)
-            throw EDatabaseError(QStringLiteral("No fue posible conectarse a: ") + m_computadora);
-        m_qryKestro = std::make_unique<TTSMZQuery>(m_connectionKestro.get());
-        m_qryKestro->SetName(QStringLiteral("QryKestro"));
-        m_qryKestro->SetSQL(SQLCatalogoKestroArchivos());
-        m_qryKestro->Open();
-        m_grid->SetDataset(m_qryKestro.get());
-    } catch (const std::exception& e) {
-        Dialogos().Mensaje(MensajeDeExcepcion(e), TTipoMensaje::Error, mbOK);
-    }
+    TTSMZQuery* q = m_lista->Consulta();
+    q->Close();
+    q->SetConnection(nullptr);
+    TTrabajoVentana().Ejecutar([this, q](const TContextoTrabajo&) {
+        m_flujo->Conectar(m_edEstacion->text(), ConfiguracionKestro().EnviarDB);
+        q->SetConnection(m_flujo->ConexionKestro());
+        m_lista->Refrescar();
+    });
 }
 
 void TfrmAsignarAudios::AsignarDeKestro()
 {
-    if (!m_connectionKestro)
+    if (!m_flujo->ConexionKestro())
         return;
-    TGuardaCursorEspera cursor;
-    TContextoTrabajo contexto;
-    pnlMain()->setEnabled(false);
-    try {
-        AsignarAudiosDeKestro(ObtenerConeccion(), LeerArchivosKestro(m_connectionKestro.get()),
-                              m_computadora, contexto);
-        contexto.MostrarErrores(QStringLiteral("Se produjeron los siguientes errores:"));
-        Dialogos().Mensaje(QStringLiteral("Los archivos fueron asignados."),
-                           TTipoMensaje::Informacion, mbOK);
-    } catch (const std::exception& e) {
-        Dialogos().Mensaje(MensajeDeExcepcion(e), TTipoMensaje::Error, mbOK);
-    }
-    pnlMain()->setEnabled(true);
+    TTrabajoVentana({pnlMain()}).Ejecutar([this](const TContextoTrabajo& c) {
+        m_flujo->AsignarDeKestro(c);
+    });
 }
 
 void TfrmAsignarAudios::CambiarRuta()
 {
-    TContextoTrabajo contexto;
-    try {
-        const int cambiados = CambiarRutaDeAudios(ObtenerConeccion(), m_edRuta->text().trimmed(),
-                                                  m_chkSubdirectorios->isChecked(), contexto);
-        Dialogos().Mensaje(QStringLiteral("Terminado, se cambiaron ") + QString::number(cambiados) +
-                               QStringLiteral(" audios."),
-                           TTipoMensaje::Informacion, mbOK);
-    } catch (const std::exception& e) {
-        Dialogos().Mensaje(MensajeDeExcepcion(e), TTipoMensaje::Error, mbOK);
-    }
+    TTrabajoVentana({pnlMain()}).Ejecutar([this](const TContextoTrabajo& c) {
+        m_flujo->CambiarRuta(m_edRuta->text().trimmed(), m_chkSubdirectorios->isChecked(), c);
+    });
 }

@@ -7,9 +7,9 @@
 class QCheckBox;
 class QLineEdit;
 class QTabWidget;
+class TFlujoAsignarAudios;
 class TGrid;
-class TTSMZQuery;
-class TZConnection;
+class TListaDatos;
 
 // "Asignar audios": the song files pointed at the playout computer's share ("Ruta de kestro") or
 // at a folder where the files now lie ("Cambiar ruta"). Hosted in the main window.
@@ -27,19 +27,17 @@ public:
     QLineEdit* edEstacion() const { return m_edEstacion; }
     QLineEdit* edRuta() const { return m_edRuta; }
     QCheckBox* chkSubdirectorios() const { return m_chkSubdirectorios; }
-    TGrid* Grid() const { return m_grid; }
+    TGrid* Grid() const;
     int NumeroDeFilas() const;
 
 protected:
     void FormCreate() override;
 
 private:
+    std::unique_ptr<TFlujoAsignarAudios> m_flujo;
     QTabWidget* m_paginas;
     QLineEdit* m_edEstacion;
     QLineEdit* m_edRuta;
     QCheckBox* m_chkSubdirectorios;
-    TGrid* m_grid;
-    std::unique_ptr<TZConnection> m_connectionKestro;
-    std::unique_ptr<TTSMZQuery> m_qryKestro;
-    QString m_computadora;
+    TListaDatos* m_lista;
 };

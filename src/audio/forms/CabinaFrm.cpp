@@ -1,22 +1,21 @@
 #include "CabinaFrm.h"
 
-#include "BaseVariables.h"
 #include "BotonesReproductor.h"
 #include "CabinaKestro.h"
-#include "ControlesVentana.h"
-#include "CoolPanel.h"
+#include "ColumnasComunes.h"
+#include "ListaDatos.h"
 #include "MostrarTextoFrm.h"
 #include "TGrid.h"
 #include "TModeloGrid.h"
+#include "TiraBotones.h"
+#include "TrabajoVentana.h"
 #include "TsmAudioProgress.h"
 #include "TsmDBUtils.h"
 #include "TsmDXPlayer.h"
 #include "TsmLists.h"
 #include "TsmNetshare.h"
 #include "ZELUtils.h"
-#include "ZELdm.h"
 #include "tsmDialogos.h"
-#include "tsmExcepciones.h"
 #include "tsmPlatform.h"
 #include "tsmUtils.h"
 
@@ -29,7 +28,6 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QListWidget>
-#include <QMenu>
 #include <QPushButton>
 #include <QStyledItemDelegate>
 #include <QTreeView>
@@ -64,8 +62,9 @@ public:
 
 // ---- TfrmCabina ------------------------------------------------------------------------------
 
-TfrmCabina::TfrmCabina(QWidget* owner)
+TfrmCabina::TfrmCabina(QWidget* owner, bool conectar)
     : TFrmBtnPanel(owner)
+    , m_conectarAlCrear(conectar)
 {
     setObjectName(QStringLiteral("frmCabina"));
     setWindowTitle(QStringLiteral("Catálogo en cabina"));
@@ -80,83 +79,79 @@ TfrmCabina::TfrmCabina(QWidget* owner)
     arriba->addWidget(m_cboCategorias);
     arriba->addStretch();
     capa->addLayout(arriba);
-    m_grid = new TGrid(pnlMain());
-    m_grid->setObjectName(QStringLiteral("cxGrid1"));
-    m_grid->SetNombreVista(QStringLiteral("TableView"));
-    m_grid->SetNombreAccesible(QStringLiteral("Catálogo en cabina"));
-    m_grid->Vista()->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    m_grid->SetColumnas(
-        {NuevaColumna(QStringLiteral("Clave"), QStringLiteral("Clave"), TTipoColumna::Texto, 80),
-         NuevaColumna(QStringLiteral("Interprete"), QStringLiteral("Intérprete"),
-                      TTipoColumna::Texto, 220),
-         NuevaColumna(QStringLiteral("Titulo"), QStringLiteral("Título"), TTipoColumna::Texto, 260),
-         NuevaColumna(QStringLiteral("Versiones"), QStringLiteral("Versiones"),
-                      TTipoColumna::Entero, 70),
-         NuevaColumna(QStringLiteral("Categoria"), QStringLiteral("Categoria")).Oculta(),
-         NuevaColumna(QStringLiteral("DurString"), QStringLiteral("Duración"), TTipoColumna::Texto,
-                      80),
-         NuevaColumna(QStringLiteral("EsTexto"), QStringLiteral("Texto"), TTipoColumna::Texto,
-                      50)});
-    m_grid->Vista()->setItemDelegateForColumn(m_grid->ColumnaDeCampo(QStringLiteral("EsTexto")),
-                                              new TDelegadoEsTexto(m_grid->Vista()));
-    capa->addWidget(m_grid, 1);
-    m_qry = std::make_unique<TTSMZQuery>();
-    m_qry->SetName(QStringLiteral("qryCatalogo"));
+    m_lista = new TListaDatos(pnlMain(), QStringLiteral("cxGrid1"), QStringLiteral("TableView"),
+                              QStringLiteral("qryCatalogo"), QString());
+    m_lista->Grid()->SetNombreAccesible(QStringLiteral("Catálogo en cabina"));
+    m_lista->Consulta()->Tag = 3; // on the catalogue's connection (CargarCatalogo)
+    TGrid* grid = m_lista->Grid();
+    grid->Vista()->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    grid->SetColumnas(ColumnasDeCancion({.clave = 80, .interprete = 220, .titulo = 260})
+                      << ColumnaVersiones(70) << ColumnaCategoriaKestro().Oculta()
+                      << ColumnaDuracion(80, QStringLiteral("DurString"))
+                      << NuevaColumna(QStringLiteral("EsTexto"), QStringLiteral("Texto"),
+                                      TTipoColumna::Texto, 50));
+    grid->Vista()->setItemDelegateForColumn(grid->ColumnaDeCampo(QStringLiteral("EsTexto")),
+                                            new TDelegadoEsTexto(grid->Vista()));
+    capa->addWidget(m_lista, 1);
 
-    m_actReproducir =
-        NuevaAccion(this, QStringLiteral("actReproducir"), QStringLiteral("Reproducir audio"));
+    // A text item shows its text, any other row plays: the menu and the row's activation offer
+    // the one that suits the row.
+    const auto esTexto = [this] { return EsTexto(); };
+    const auto noEsTexto = [this] { return !EsTexto(); };
+    TAccionesLista acciones(this, m_lista);
+    m_actReproducir = acciones.Agregar(
+        QStringLiteral("actReproducir"), QStringLiteral("Reproducir audio"),
+        [this] { actReproducirExecute(); },
+        {.ofrecida = noEsTexto, .enMenu = true, .alActivar = true, .boton = false});
     m_actMostrarTexto =
-        NuevaAccion(this, QStringLiteral("actMostrarTexto"), QStringLiteral("Mostrar texto"));
-    m_actBorrar = NuevaAccion(this, QStringLiteral("actBorrar"), QStringLiteral("&Borrar"));
-    auto* exportar =
-        NuevaAccion(this, QStringLiteral("actExportar"), QStringLiteral("Exportar lista"));
-    auto* cerrar = NuevaAccion(this, QStringLiteral("actCerrar"), QStringLiteral("&Cerrar"));
-    connect(m_actReproducir, &QAction::triggered, this, &TfrmCabina::actReproducirExecute);
-    connect(m_actMostrarTexto, &QAction::triggered, this, &TfrmCabina::actMostrarTextoExecute);
-    connect(m_actBorrar, &QAction::triggered, this, &TfrmCabina::actBorrarExecute);
-    connect(exportar, &QAction::triggered, this, &TfrmCabina::actExportarExecute);
-    connect(cerrar, &QAction::triggered, this, &QWidget::close);
-    CapaBotones()->addWidget(
-        BotonDeAccion(pnlBotones(), QStringLiteral("btnExportar"), exportar, 100));
-    CapaBotones()->addWidget(BotonDeAccion(pnlBotones(), QStringLiteral("btnBorrar"), m_actBorrar));
-    CapaBotones()->addStretch();
-    CapaBotones()->addWidget(BotonDeAccion(pnlBotones(), QStringLiteral("btnCerrar"), cerrar));
-
-    m_grid->Vista()->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(m_grid->Vista(), &QWidget::customContextMenuRequested, this, &TfrmCabina::MostrarMenu);
-    connect(m_grid, &TGrid::Activado, this, [this](int) {
-        if (m_qry->FieldByName(QStringLiteral("EsTexto")).AsInteger() == 1)
-            actMostrarTextoExecute();
-        else
-            actReproducirExecute();
-    });
+        acciones.Agregar(QStringLiteral("actMostrarTexto"), QStringLiteral("Mostrar texto"),
+                         [this] { actMostrarTextoExecute(); },
+                         {.ofrecida = esTexto, .enMenu = true, .alActivar = true, .boton = false});
+    acciones.Agregar(QStringLiteral("actExportar"), QStringLiteral("Exportar lista"),
+                     [this] { actExportarExecute(); }, {.ancho = 100});
+    m_actBorrar = acciones.Agregar(QStringLiteral("actBorrar"), QStringLiteral("&Borrar"),
+                                   [this] { actBorrarExecute(); });
+    acciones.Cerrar();
+    connect(m_lista, &TListaDatos::FilaCambiada, m_lista, &TListaDatos::ActualizarAcciones);
     connect(m_cboCategorias, &QComboBox::activated, this, [this](int) { CargarCatalogo(); });
 }
 
 TfrmCabina::~TfrmCabina()
 {
-    m_grid->SetDataset(nullptr);
+    m_lista->Consulta()->Close();
+    m_lista->Consulta()->SetConnection(nullptr);
+}
+
+void TfrmCabina::FormCreate()
+{
+    TFrmBtnPanel::FormCreate();
+    if (m_conectarAlCrear)
+        Conectar();
+}
+
+TGrid* TfrmCabina::Grid() const
+{
+    return m_lista->Grid();
+}
+
+bool TfrmCabina::EsTexto() const
+{
+    return m_lista->Valor(QStringLiteral("EsTexto")).toInt() == 1;
 }
 
 void TfrmCabina::Conectar()
 {
-    TGuardaCursorEspera cursor;
     const QString computadora = ConfiguracionKestro().EnviarComputadora.trimmed();
-    m_grid->SetDataset(nullptr);
-    m_qry->Close();
+    m_lista->Consulta()->Close();
+    m_lista->Consulta()->SetConnection(nullptr);
     m_catalogo.reset();
     m_cboCategorias->clear();
     if (computadora.isEmpty())
         return;
-    try {
-        m_catalogo = std::make_unique<TCatalogoCabina>(computadora, ConfiguracionKestro().EnviarDB);
-    } catch (const std::exception& e) {
-        Dialogos().Mensaje(QStringLiteral("No fue posible conectarse a: ") + computadora +
-                               QStringLiteral("\r\n") + ClaseDeExcepcion(e) + QStringLiteral(": ") +
-                               MensajeDeExcepcion(e),
-                           TTipoMensaje::Error, mbOK);
+    if (!TTrabajoVentana().Ejecutar([this, &computadora](const TContextoTrabajo&) {
+            m_catalogo = TCatalogoCabina::Abrir(computadora, ConfiguracionKestro().EnviarDB);
+        }))
         return;
-    }
     const QStringList tabs = m_catalogo->Tabs();
     m_cboCategorias->addItems(tabs);
     m_cboCategorias->setCurrentText(TCatalogoCabina::TabInicial(tabs));
@@ -170,49 +165,41 @@ void TfrmCabina::CargarCatalogo()
         return;
     TGuardaCursorEspera cursor;
     const bool conTexto = m_catalogo->TieneTexto();
-    m_grid->SetDataset(nullptr);
-    m_qry->Close();
-    m_qry->SetConnection(m_catalogo->Conexion());
-    m_qry->SetSQL(m_catalogo->SQLCatalogo(m_cboCategorias->currentText(), conTexto));
-    m_qry->Open();
-    m_grid->SetDataset(m_qry.get());
-    m_grid->ConfigurarColumna(QStringLiteral("EsTexto"),
-                              [conTexto](TColumnDefinition& c) { c.Visible = conTexto; });
+    TTSMZQuery* q = m_lista->Consulta();
+    q->Close();
+    q->SetConnection(m_catalogo->Conexion());
+    q->SetSQL(m_catalogo->SQLCatalogo(m_cboCategorias->currentText(), conTexto));
+    m_lista->Refrescar();
+    m_lista->Grid()->ConfigurarColumna(QStringLiteral("EsTexto"),
+                                       [conTexto](TColumnDefinition& c) { c.Visible = conTexto; });
+    m_lista->ActualizarAcciones();
 }
 
 int TfrmCabina::NumeroDeFilas() const
 {
-    return m_qry->Active() ? m_qry->RecordCount() : 0;
+    return m_lista->NumeroDeFilas();
 }
 
 QStringList TfrmCabina::ClavesSeleccionadas() const
 {
     QStringList claves;
-    if (!m_qry->Active())
+    const TTSMZQuery* q = m_lista->Consulta();
+    if (!q->Active())
         return claves;
+    const TGrid* grid = m_lista->Grid();
     QList<int> filas;
-    for (const QModelIndex& i : m_grid->Vista()->selectionModel()->selectedRows()) {
-        const int fila = m_grid->Modelo()->FilaFuente(i);
+    for (const QModelIndex& i : grid->Vista()->selectionModel()->selectedRows()) {
+        const int fila = grid->Modelo()->FilaFuente(i);
         if (fila >= 0)
             filas << fila;
     }
-    if (filas.isEmpty() && m_grid->FilaFuenteActual() >= 0)
-        filas << m_grid->FilaFuenteActual();
+    if (filas.isEmpty() && grid->FilaFuenteActual() >= 0)
+        filas << grid->FilaFuenteActual();
     std::sort(filas.begin(), filas.end());
-    const int columna = m_qry->FieldIndex(QStringLiteral("Clave"));
+    const int columna = q->FieldIndex(QStringLiteral("Clave"));
     for (int fila : filas)
-        claves << m_qry->ValorEnFila(fila, columna).toString();
+        claves << q->ValorEnFila(fila, columna).toString();
     return claves;
-}
-
-void TfrmCabina::MostrarMenu(const QPoint& punto)
-{
-    if (NumeroDeFilas() == 0 || m_grid->FilaFuenteActual() < 0)
-        return;
-    const bool esTexto = m_qry->FieldByName(QStringLiteral("EsTexto")).AsInteger() == 1;
-    QMenu menu(this);
-    menu.addAction(esTexto ? m_actMostrarTexto : m_actReproducir);
-    menu.exec(m_grid->Vista()->viewport()->mapToGlobal(punto));
 }
 
 void TfrmCabina::actBorrarExecute()
@@ -222,24 +209,22 @@ void TfrmCabina::actBorrarExecute()
     const QStringList claves = ClavesSeleccionadas();
     if (claves.isEmpty())
         return;
-    TContextoTrabajo contexto;
-    contexto.identidad.nombreUsuario = dmZEL ? dmZEL->NombreUsuarioActual() : UsuarioActual;
-    pnlMain()->setEnabled(false);
-    pnlBotones()->setEnabled(false);
+    TTrabajoVentana trabajo({pnlMain(), pnlBotones()});
+    // What went wrong, together in one error message (a line each).
+    trabajo.preparar = [](TContextoTrabajo& c) {
+        c.mostrarErrores = [](const QStringList& errores, const QString&) {
+            Dialogos().Mensaje(errores.join(QStringLiteral("\r\n")), TTipoMensaje::Error, mbOK);
+        };
+    };
+    const TContextoTrabajo contexto = trabajo.Contexto();
     bool borrado = false;
-    try {
-        borrado = m_catalogo->BorrarClaves(claves, Dialogos(), contexto,
+    trabajo.Ejecutar(contexto, [this, &claves, &borrado](const TContextoTrabajo& c) {
+        borrado = m_catalogo->BorrarClaves(claves, Dialogos(), c,
                                            quint16(ConfiguracionKestro().EnviarPuerto));
-    } catch (const std::exception& e) {
-        contexto.AnotarError(MensajeDeExcepcion(e));
-    }
-    pnlMain()->setEnabled(true);
-    pnlBotones()->setEnabled(true);
+    });
     if (borrado)
         CargarCatalogo();
-    const QStringList errores = contexto.Errores();
-    if (!errores.isEmpty())
-        Dialogos().Mensaje(errores.join(QStringLiteral("\r\n")), TTipoMensaje::Error, mbOK);
+    contexto.MostrarErrores();
 }
 
 void TfrmCabina::actExportarExecute()
@@ -253,33 +238,29 @@ void TfrmCabina::actExportarExecute()
                        "(*.txt)"));
     if (archivo.isEmpty())
         return;
-    try {
-        m_grid->Exportar(archivo, windowTitle());
+    if (SinFalla([this, &archivo] { m_lista->Grid()->Exportar(archivo, windowTitle()); }))
         Dialogos().Mensaje(QStringLiteral("Los datos se exportaron al archivo: ") + archivo,
                            TTipoMensaje::Informacion, mbOK);
-    } catch (const std::exception& e) {
-        Dialogos().Mensaje(MensajeDeExcepcion(e), TTipoMensaje::Error, mbOK);
-    }
 }
 
 void TfrmCabina::actReproducirExecute()
 {
-    if (!m_catalogo || m_grid->FilaFuenteActual() < 0)
+    if (!m_catalogo || !m_lista->FilaActual())
         return;
     std::unique_ptr<TFrmReproducirClaveRemota> f(TFrmBase::Crear<TFrmReproducirClaveRemota>(this));
     f->AsignarConexion(m_catalogo.get());
     f->AsignarCarpeta(m_catalogo->CarpetaAudio());
-    f->AsignarInterprete(m_qry->FieldByName(QStringLiteral("Interprete")).AsString());
-    f->AsignarTitulo(m_qry->FieldByName(QStringLiteral("Titulo")).AsString());
-    f->AsignarClave(m_qry->FieldByName(QStringLiteral("Clave")).AsString());
+    f->AsignarInterprete(m_lista->Texto(QStringLiteral("Interprete")));
+    f->AsignarTitulo(m_lista->Texto(QStringLiteral("Titulo")));
+    f->AsignarClave(m_lista->Texto(QStringLiteral("Clave")));
     f->exec();
 }
 
 void TfrmCabina::actMostrarTextoExecute()
 {
-    if (m_grid->FilaFuenteActual() < 0)
+    if (!m_lista->FilaActual())
         return;
-    TfrmMostrarTexto::Mostrar(m_qry->FieldByName(QStringLiteral("Texto")).AsString(), this);
+    TfrmMostrarTexto::Mostrar(m_lista->Texto(QStringLiteral("Texto")), this);
 }
 
 // ---- TFrmReproducirClaveRemota ---------------------------------------------------------------
@@ -409,12 +390,8 @@ void TFrmReproducirClaveRemota::CargarArchivo()
     }
     const QString onda = m_catalogo->OndaDeArchivo(nombre);
     m_player->AutoGetWave = onda.isEmpty();
-    try {
-        m_player->Open(ruta);
-    } catch (const std::exception& e) {
-        Dialogos().Mensaje(MensajeDeExcepcion(e), TTipoMensaje::Error, mbOK);
+    if (!SinFalla([this, &ruta] { m_player->Open(ruta); }))
         return;
-    }
     m_player->SetAudioCode(m_clave);
     m_player->SetPerformerName(m_lblInterprete->text());
     m_player->SetAudioName(m_lblTitulo->text());

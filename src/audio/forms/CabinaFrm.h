@@ -13,7 +13,7 @@ class QPushButton;
 class TBotonesReproductor;
 class TCatalogoCabina;
 class TGrid;
-class TTSMZQuery;
+class TListaDatos;
 class TTsmAudioProgress;
 class TTsmDXPlayer;
 
@@ -22,13 +22,14 @@ class TfrmCabina : public TFrmBtnPanel
 {
     Q_OBJECT
 public:
-    explicit TfrmCabina(QWidget* owner = nullptr);
+    // `conectar`: connects once made (Conectar), as the main window opens it.
+    explicit TfrmCabina(QWidget* owner = nullptr, bool conectar = false);
     ~TfrmCabina() override;
 
     // Connects to the configured main playout computer, fills the tabs and loads the list.
     void Conectar();
     void CargarCatalogo();
-    TGrid* Grid() const { return m_grid; }
+    TGrid* Grid() const;
     QComboBox* Tabs() const { return m_cboCategorias; }
     TCatalogoCabina* Catalogo() const { return m_catalogo.get(); }
     int NumeroDeFilas() const;
@@ -40,13 +41,17 @@ public:
     void actReproducirExecute();
     void actMostrarTextoExecute();
 
+protected:
+    void FormCreate() override;
+
 private:
-    void MostrarMenu(const QPoint& punto);
+    // The current row is a text item.
+    bool EsTexto() const;
 
     std::unique_ptr<TCatalogoCabina> m_catalogo;
-    std::unique_ptr<TTSMZQuery> m_qry;
+    bool m_conectarAlCrear;
     QComboBox* m_cboCategorias;
-    TGrid* m_grid;
+    TListaDatos* m_lista;
     QAction* m_actReproducir;
     QAction* m_actMostrarTexto;
     QAction* m_actBorrar;

@@ -1,12 +1,10 @@
 #include "ConfigKestroFrm.h"
 
 #include "ConfigKestro.h"
-#include "CoolPanel.h"
+#include "TrabajoVentana.h"
 #include "UDPIDQueryFrm.h"
 #include "ZELUtils.h"
 #include "tsmDialogos.h"
-#include "tsmExcepciones.h"
-#include "tsmUtils.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -204,13 +202,11 @@ void TfrmConfigKestro::RefrescarTabs()
     m_chkTabs->clear();
     if (m_edEstacionEnviar->text().trimmed().isEmpty())
         return;
-    try {
-        TGuardaCursorEspera cursor;
-        const QStringList tabs = TFlujoConfigKestro::TabsDeKestro(m_edEstacionEnviar->text());
+    QStringList tabs;
+    if (TTrabajoVentana().Ejecutar([this, &tabs](const TContextoTrabajo&) {
+            tabs = TFlujoConfigKestro::TabsDeKestro(m_edEstacionEnviar->text());
+        }))
         MostrarTabs(tabs, TFlujoConfigKestro::TabsConservadas(marcadas, tabs));
-    } catch (const std::exception& e) {
-        Dialogos().Mensaje(MensajeDeExcepcion(e), TTipoMensaje::Error, mbOK);
-    }
 }
 
 void TfrmConfigKestro::BuscarComputadora(QLineEdit* campo)

@@ -1,17 +1,14 @@
 #include "RealMix2Frm.h"
 
 #include "ArchivosDeClave.h"
-#include "BaseVariables.h"
 #include "TsmAudioProgress.h"
-#include "TsmDBUtils.h"
 #include "TsmDXPlayer.h"
-#include "TsmStrings.h"
+#include "TsmLists.h"
 #include "tsmDebugUtils.h"
 #include "tsmDialogos.h"
 #include "tsmExcepciones.h"
 
 #include <QCheckBox>
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -193,8 +190,7 @@ int TfraMixElement::Izquierda() const
     return m_progress->x();
 }
 
-void TfraMixElement::Cargar(int dispositivo, const QString& sqlOnda, const QString& host,
-                            const QString& bd)
+void TfraMixElement::Cargar(int dispositivo, const TOrigenOndas& ondas)
 {
     const TEvento e = Modelo().Evento(m_i);
     m_player->SetAudioDeviceIndex(dispositivo);
@@ -229,16 +225,8 @@ void TfraMixElement::Cargar(int dispositivo, const QString& sqlOnda, const QStri
     Modelo().AsignarFadeTimeMS(m_i, e.FadeTimeMS);
     // The waveform: the event's, the stored one, or computed.
     QString onda = e.Wave;
-    if (onda.isEmpty() && !host.isEmpty() && !bd.isEmpty()) {
-        try {
-            TQryConConeccion q =
-                AbrirQryEnNuevaConeccion(host, bd, UsuarioBD(), sqlOnda, PasswordBD());
-            if (q && !q->Eof())
-                onda = q->Value(0).toString();
-        } catch (const std::exception& ex) {
-            WriteLog(QStringLiteral("TfraMixElement.Cargar: ") + MensajeDeExcepcion(ex));
-        }
-    }
+    if (onda.isEmpty())
+        onda = ondas.Onda(e.Archivo);
     if (!onda.isEmpty()) {
         TIntegerList muestras;
         muestras.SetAsString(onda);
@@ -396,14 +384,6 @@ TfrmRealMix2::~TfrmRealMix2()
     DetenerTodo();
 }
 
-QString TfrmRealMix2::SQLOnda(const QString& archivo) const
-{
-    const QString valor =
-        m_soloNombre ? QFileInfo(QString(archivo).replace(u'\\', u'/')).fileName() : archivo;
-    return QStringLiteral("SELECT Wave FROM %1 WHERE Archivo = %2")
-        .arg(ValidarIdentificadorSQL(m_tabla), TextoSQL(valor));
-}
-
 void TfrmRealMix2::CargarEventos(const TEvento& e1, const TEvento& e2, const TEvento& e3,
                                  int dispositivo)
 {
@@ -412,7 +392,7 @@ void TfrmRealMix2::CargarEventos(const TEvento& e1, const TEvento& e2, const TEv
     for (int i = 0; i < TTransicionMezcla::kElementos; ++i)
         m_modelo.Cargar(i, eventos[i]);
     for (int i = 0; i < TTransicionMezcla::kElementos; ++i)
-        m_elementos[size_t(i)]->Cargar(dispositivo, SQLOnda(eventos[i].Archivo), m_host, m_bd);
+        m_elementos[size_t(i)]->Cargar(dispositivo, m_ondas);
     // The talk-over flags once every length is known.
     for (int i = 0; i < TTransicionMezcla::kElementos; ++i)
         if (eventos[i].EsPisador)

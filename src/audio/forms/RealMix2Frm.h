@@ -35,8 +35,9 @@ public:
     QPushButton* btnStop() const { return m_btnStop; }
     int Izquierda() const;
 
-    // Loads the model's event into the player and the bar.
-    void Cargar(int dispositivo, const QString& sqlOnda, const QString& host, const QString& bd);
+    // Loads the model's event into the player and the bar (a waveform the event lacks is looked
+    // up in `ondas`).
+    void Cargar(int dispositivo, const TOrigenOndas& ondas);
     // Shows the model's values: controls, bands, width and left edge.
     void Actualizar(int izquierda, int ancho);
     void Detener();
@@ -84,10 +85,10 @@ public:
     // Where the stored waveforms are looked up (on a connection made for it, the program's
     // account): host, database, table, its file column matched by the full path or by the name
     // alone.
-    void AsignarServidor(const QString& host) { m_host = host; }
-    void AsignarBaseDeDatos(const QString& bd) { m_bd = bd; }
-    void AsignarTablaArchivos(const QString& tabla) { m_tabla = tabla; }
-    void AsignarSoloNombreArchivo(bool soloNombre) { m_soloNombre = soloNombre; }
+    void AsignarServidor(const QString& host) { m_ondas.host = host; }
+    void AsignarBaseDeDatos(const QString& bd) { m_ondas.baseDatos = bd; }
+    void AsignarTablaArchivos(const QString& tabla) { m_ondas.tabla = tabla; }
+    void AsignarSoloNombreArchivo(bool soloNombre) { m_ondas.soloNombre = soloNombre; }
     void AsignarFadeMSPorOmision(int ms) { m_modelo.FadeMSPorOmision = ms; }
 
     // Loads the events and the devices without showing the window (Editar does both).
@@ -107,12 +108,10 @@ public:
 
 private:
     friend class TfraMixElement;
-    QString SQLOnda(const QString& archivo) const;
 
     TTransicionMezcla m_modelo;
     std::array<TfraMixElement*, TTransicionMezcla::kElementos> m_elementos{};
     QCheckBox* m_chkProporcional;
-    QString m_host, m_bd, m_tabla = QStringLiteral("AudioArchivos");
-    bool m_soloNombre = false;
+    TOrigenOndas m_ondas;
     bool m_cargando = false;
 };

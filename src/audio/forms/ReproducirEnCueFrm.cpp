@@ -1,6 +1,9 @@
 #include "ReproducirEnCueFrm.h"
 
 #include "BotonesReproductor.h"
+#include "ControlesVentana.h"
+#include "TiraBotones.h"
+#include "TrabajoVentana.h"
 #include "TsmAudioProgress.h"
 #include "TsmDXPlayer.h"
 #include "ZELUtils.h"
@@ -8,6 +11,7 @@
 #include "tsmDialogos.h"
 #include "tsmExcepciones.h"
 
+#include <QAction>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QListWidget>
@@ -46,12 +50,10 @@ TfrmReproducirEnCue::TfrmReproducirEnCue(QWidget* owner)
     m_archivos->setAccessibleName(QStringLiteral("Archivos"));
     capa->addWidget(m_archivos, 1);
 
-    m_btnCerrar = new QPushButton(QStringLiteral("Cerrar"), pnlBotones());
-    m_btnCerrar->setObjectName(QStringLiteral("btnCerrar"));
-    CapaBotones()->addStretch();
-    CapaBotones()->addWidget(m_btnCerrar);
+    auto* cerrar = NuevaAccion(this, QStringLiteral("actCerrar"), QStringLiteral("Cerrar"));
+    connect(cerrar, &QAction::triggered, this, [this] { done(mrCancel); });
+    LlenarTiraDeBotones(this, {}, {cerrar});
 
-    connect(m_btnCerrar, &QPushButton::clicked, this, [this] { done(mrCancel); });
     connect(m_archivos, &QListWidget::currentRowChanged, this, [this](int fila) {
         if (!m_cargando)
             ReproducirFila(fila);
@@ -156,14 +158,12 @@ void EscucharClaveEnCue(QWidget* padre, const QString& clave, bool deKestro)
 {
     std::unique_ptr<TfrmReproducirEnCue> ventana(TFrmBase::Crear<TfrmReproducirEnCue>(padre));
     ventana->setWindowTitle(QStringLiteral("Reproduciendo..."));
-    try {
-        if (deKestro)
-            ventana->CargarClaveKestro(clave);
-        else
-            ventana->CargarClave(clave);
-    } catch (const std::exception& e) {
-        MostrarError(MensajeDeExcepcion(e));
+    if (!SinFalla([&ventana, &clave, deKestro] {
+            if (deKestro)
+                ventana->CargarClaveKestro(clave);
+            else
+                ventana->CargarClave(clave);
+        }))
         return;
-    }
     ventana->exec();
 }

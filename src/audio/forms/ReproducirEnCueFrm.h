@@ -4,7 +4,6 @@
 #include "BtnPanelFrm.h"
 
 class QListWidget;
-class QPushButton;
 class TBotonesReproductor;
 class TTsmAudioProgress;
 class TTsmDXPlayer;
@@ -45,7 +44,6 @@ private:
     TTsmAudioProgress* m_progreso;
     QListWidget* m_archivos;
     TBotonesReproductor* m_botones;
-    QPushButton* m_btnCerrar;
     bool m_cargando = false;
 };
 

@@ -1,13 +1,14 @@
 #include "TiemposFrm.h"
 
+#include "ColumnasComunes.h"
 #include "ControlesVentana.h"
-#include "CoolPanel.h"
+#include "ListaDatos.h"
 #include "TGrid.h"
 #include "TModeloGrid.h"
+#include "TiraBotones.h"
+#include "TrabajoVentana.h"
 #include "TsmDBUtils.h"
 #include "tsmDialogos.h"
-#include "tsmExcepciones.h"
-#include "tsmUtils.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -18,8 +19,12 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
-TfrmTiempos::TfrmTiempos(QWidget* owner)
+#include <algorithm>
+
+TfrmTiempos::TfrmTiempos(QWidget* owner, TZConnection* archivosDeCanciones)
     : TFrmOKCancel(owner)
+    , m_flujo(std::make_unique<TFlujoTiempos>(Dialogos()))
+    , m_archivosDeCanciones(archivosDeCanciones)
 {
     setObjectName(QStringLiteral("frmTiempos"));
     setWindowTitle(QStringLiteral("Encontrar tiempos"));
@@ -43,68 +48,40 @@ TfrmTiempos::TfrmTiempos(QWidget* owner)
     m_chkNormalizar = opcion("chkNormalizar", QStringLiteral("&Normalizar"), false);
     arriba->addWidget(grupo);
     auto* procesar = NuevaAccion(this, QStringLiteral("actProcesar"), QStringLiteral("&Procesar"));
-    auto* btnProcesar = new QPushButton(pnlMain());
-    btnProcesar->setObjectName(QStringLiteral("btnProcesar"));
-    btnProcesar->setText(procesar->text());
-    connect(btnProcesar, &QPushButton::clicked, procesar, &QAction::trigger);
     connect(procesar, &QAction::triggered, this, [this] { Procesar(); });
-    arriba->addWidget(btnProcesar, 0, Qt::AlignBottom);
+    arriba->addWidget(BotonQueSigueAccion(pnlMain(), QStringLiteral("btnProcesar"), procesar), 0,
+                      Qt::AlignBottom);
     arriba->addStretch();
     capa->addLayout(arriba);
-    m_grid = new TGrid(pnlMain());
-    m_grid->setObjectName(QStringLiteral("cxGrid1"));
-    m_grid->SetNombreVista(QStringLiteral("tvTiempos"));
-    m_grid->SetNombreAccesible(QStringLiteral("Archivos"));
-    m_grid->Vista()->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    m_grid->SetColumnas(
-        {NuevaColumna(QStringLiteral("Clave"), QStringLiteral("Clave"), TTipoColumna::Texto, 80),
-         NuevaColumna(QStringLiteral("Interprete"), QStringLiteral("Intérprete"),
-                      TTipoColumna::Texto, 200),
-         NuevaColumna(QStringLiteral("Titulo"), QStringLiteral("Título"), TTipoColumna::Texto, 220),
-         NuevaColumna(QStringLiteral("Cue"), QStringLiteral("Cue"), TTipoColumna::Numero, 70),
-         NuevaColumna(QStringLiteral("Duracion"), QStringLiteral("Duración"), TTipoColumna::Numero,
-                      80),
-         NuevaColumna(QStringLiteral("Archivo"), QStringLiteral("Archivo")).Oculta(),
-         NuevaColumna(QStringLiteral("ArchivoUbicacion"), QStringLiteral("ArchivoUbicacion"))
-             .Oculta()});
-    capa->addWidget(m_grid, 1);
-    m_qry = std::make_unique<TTSMZQuery>();
-    m_qry->SetName(QStringLiteral("qryLista"));
+    m_lista = new TListaDatos(pnlMain(), QStringLiteral("cxGrid1"), QStringLiteral("tvTiempos"),
+                              QStringLiteral("qryLista"), QString());
+    m_lista->Grid()->SetNombreAccesible(QStringLiteral("Archivos"));
+    m_lista->Consulta()->Tag = 3; // on the connection given (AsignarConexion)
+    m_lista->Grid()->Vista()->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_lista->Grid()->SetColumnas(
+        ColumnasDeCancion({.clave = 80})
+        << NuevaColumna(QStringLiteral("Cue"), QStringLiteral("Cue"), TTipoColumna::Numero, 70)
+        << ColumnaDuracion(80, QStringLiteral("Duracion"), TFormatoDuracion::Segundos)
+        << NuevaColumna(QStringLiteral("Archivo"), QStringLiteral("Archivo")).Oculta()
+        << NuevaColumna(QStringLiteral("ArchivoUbicacion"), QStringLiteral("ArchivoUbicacion"))
+               .Oculta());
+    capa->addWidget(m_lista, 1);
 }
 
-TfrmTiempos::~TfrmTiempos()
-{
-    m_grid->SetDataset(nullptr);
-}
-
-QString TfrmTiempos::SQLArchivosDeCanciones()
-{
-    return QStringLiteral(
-        "SELECT a.Clave, F_INTERPRETES_DE_AUDIO(a.ID) AS Interprete, a.Titulo, "
-        "F_CATEGORIAS_DE_AUDIO(a.ID) AS Categoria, aa.Archivo, aa.Archivo as ArchivoUbicacion, "
-        "aa.Cue, aa.Duracion FROM audio a INNER JOIN audioarchivos aa ON aa.ID_Audio = a.ID "
-        "ORDER BY aa.Archivo IS NULL OR aa.Archivo = \"\", a.Clave, Interprete, a.Titulo, "
-        "aa.archivo");
-}
-
-QString TfrmTiempos::SQLDuracionDeCanciones()
-{
-    return QStringLiteral(
-        "UPDATE audio a INNER JOIN (SELECT ID_Audio, MAX(Duracion) AS MaxDuracion FROM "
-        "audioarchivos GROUP BY ID_Audio) aa ON aa.ID_Audio = a.ID SET a.Duracion = "
-        "ROUND(aa.MaxDuracion,2) WHERE a.Clave = \"%s\" ");
-}
+TfrmTiempos::~TfrmTiempos() = default;
 
 void TfrmTiempos::FormCreate()
 {
     TFrmOKCancel::FormCreate();
     actOK()->setEnabled(false);
     actCancel()->setText(QStringLiteral("&Cerrar"));
+    if (m_archivosDeCanciones)
+        AsignarArchivosDeCanciones(m_archivosDeCanciones);
 }
 
 void TfrmTiempos::AsignarConexion(TZConnection* conexion)
 {
-    m_proceso.Conexion = conexion;
+    m_flujo->proceso.Conexion = conexion;
     AbrirLista();
 }
 
@@ -116,13 +93,13 @@ void TfrmTiempos::AsignarSQL(const QString& sql)
 
 void TfrmTiempos::AsignarTabla(const QString& tabla)
 {
-    m_proceso.Tabla = tabla;
+    m_flujo->proceso.Tabla = tabla;
     AbrirLista();
 }
 
 void TfrmTiempos::AsignarSQLDuracion(const QString& sql)
 {
-    m_proceso.SQLDuracion = sql;
+    m_flujo->proceso.SQLDuracion = sql;
 }
 
 void TfrmTiempos::AsignarArchivosDeCanciones(TZConnection* conexion)
@@ -135,26 +112,36 @@ void TfrmTiempos::AsignarArchivosDeCanciones(TZConnection* conexion)
 
 void TfrmTiempos::EncontrarTiempos(QWidget* owner, TZConnection* conexion)
 {
-    std::unique_ptr<TfrmTiempos> f(TFrmBase::Crear<TfrmTiempos>(owner));
-    f->AsignarArchivosDeCanciones(conexion);
+    std::unique_ptr<TfrmTiempos> f(TFrmBase::Crear<TfrmTiempos>(owner, conexion));
     f->exec();
 }
 
 void TfrmTiempos::AbrirLista()
 {
-    if (!m_proceso.Conexion || m_sql.isEmpty() || m_proceso.Tabla.isEmpty())
+    if (!m_flujo->proceso.Conexion || m_sql.isEmpty() || m_flujo->proceso.Tabla.isEmpty())
         return;
-    m_grid->SetDataset(nullptr);
-    m_qry->Close();
-    m_qry->SetConnection(m_proceso.Conexion);
-    m_qry->SetSQL(m_sql);
-    m_qry->Open();
-    m_grid->SetDataset(m_qry.get());
+    TTSMZQuery* q = m_lista->Consulta();
+    q->Close();
+    q->SetConnection(m_flujo->proceso.Conexion);
+    q->SetSQL(m_sql);
+    Refrescar();
+}
+
+void TfrmTiempos::Refrescar()
+{
+    m_lista->Refrescar();
+    // Nothing selected: "Procesar" takes every row until the user chooses some.
+    m_lista->Grid()->Vista()->clearSelection();
+}
+
+TGrid* TfrmTiempos::Grid() const
+{
+    return m_lista->Grid();
 }
 
 int TfrmTiempos::NumeroDeFilas() const
 {
-    return m_qry->Active() ? m_qry->RecordCount() : 0;
+    return m_lista->NumeroDeFilas();
 }
 
 TOpcionesTiempos TfrmTiempos::Opciones() const
@@ -177,9 +164,10 @@ void TfrmTiempos::AsignarOpciones(const TOpcionesTiempos& o)
 
 QList<TFilaTiempos> TfrmTiempos::FilasSeleccionadas() const
 {
+    const TGrid* grid = m_lista->Grid();
     QList<int> filas;
-    for (const QModelIndex& i : m_grid->Vista()->selectionModel()->selectedRows()) {
-        const int fila = m_grid->Modelo()->FilaFuente(i);
+    for (const QModelIndex& i : grid->Vista()->selectionModel()->selectedRows()) {
+        const int fila = grid->Modelo()->FilaFuente(i);
         if (fila >= 0)
             filas << fila;
     }
@@ -187,43 +175,33 @@ QList<TFilaTiempos> TfrmTiempos::FilasSeleccionadas() const
         for (int i = 0; i < NumeroDeFilas(); ++i)
             filas << i;
     std::sort(filas.begin(), filas.end());
-    const int clave = m_qry->FieldIndex(QStringLiteral("Clave"));
-    const int archivo = m_qry->FieldIndex(QStringLiteral("Archivo"));
-    const int ubicacion = m_qry->FieldIndex(QStringLiteral("ArchivoUbicacion"));
+    const TTSMZQuery* q = m_lista->Consulta();
+    const int clave = q->FieldIndex(QStringLiteral("Clave"));
+    const int archivo = q->FieldIndex(QStringLiteral("Archivo"));
+    const int ubicacion = q->FieldIndex(QStringLiteral("ArchivoUbicacion"));
     QList<TFilaTiempos> r;
     for (int fila : filas)
-        r << TFilaTiempos{m_qry->ValorEnFila(fila, clave).toString(),
-                          m_qry->ValorEnFila(fila, archivo).toString(),
-                          m_qry->ValorEnFila(fila, ubicacion).toString()};
+        r << TFilaTiempos{q->ValorEnFila(fila, clave).toString(),
+                          q->ValorEnFila(fila, archivo).toString(),
+                          q->ValorEnFila(fila, ubicacion).toString()};
     return r;
 }
 
 void TfrmTiempos::Procesar()
 {
-    TContextoTrabajo contexto;
-    Procesar(contexto);
+    Procesar(ContextoDeVentana());
 }
 
 void TfrmTiempos::Procesar(const TContextoTrabajo& contexto)
 {
     const TOpcionesTiempos opciones = Opciones();
-    if (!opciones.Alguna()) {
-        Dialogos().Mensaje(QStringLiteral("No se ha seleccionado que se está buscando."),
-                           TTipoMensaje::Error, mbOK);
-        return;
-    }
-    if (!m_qry->Active())
+    if (!m_flujo->OpcionesValidas(opciones) || !m_lista->Consulta()->Active())
         return;
     const QList<TFilaTiempos> filas = FilasSeleccionadas();
-    try {
-        TGuardaCursorEspera cursor;
-        m_proceso.Procesar(filas, opciones, contexto);
-    } catch (const EAbort&) {
-    } catch (const std::exception& e) {
-        contexto.AnotarError(MensajeDeExcepcion(e));
-    }
-    m_grid->SetDataset(nullptr);
-    m_qry->Refresh();
-    m_grid->SetDataset(m_qry.get());
-    contexto.MostrarErrores(QStringLiteral("Se produjeron los siguientes errores:"));
+    TTrabajoVentana({pnlMain(), pnlBotones()})
+        .Ejecutar(contexto, [this, &filas, &opciones](const TContextoTrabajo& c) {
+            m_flujo->Procesar(filas, opciones, c);
+        });
+    Refrescar();
+    TFlujoTiempos::MostrarErrores(contexto);
 }

@@ -7,7 +7,7 @@
 
 class QCheckBox;
 class TGrid;
-class TTSMZQuery;
+class TListaDatos;
 class TZConnection;
 
 // "Encontrar tiempos": durations, cue points and waveforms of the listed files written back to
@@ -16,7 +16,9 @@ class TfrmTiempos : public TFrmOKCancel
 {
     Q_OBJECT
 public:
-    explicit TfrmTiempos(QWidget* owner = nullptr);
+    // With `archivosDeCanciones` the window lists every song file of the broadcaster on that
+    // connection once made (AsignarArchivosDeCanciones), as the main window opens it.
+    explicit TfrmTiempos(QWidget* owner = nullptr, TZConnection* archivosDeCanciones = nullptr);
     ~TfrmTiempos() override;
 
     // The list opens once SQL, table and connection are all set.
@@ -25,7 +27,7 @@ public:
     void AsignarTabla(const QString& tabla);
     void AsignarSQLDuracion(const QString& sql);
     // Every song file of the broadcaster on `conexion`, each song's duration updated after its
-    // files (the list, table and update below).
+    // files (SQLArchivosDeCanciones, table "audioarchivos", SQLDuracionDeCanciones).
     void AsignarArchivosDeCanciones(TZConnection* conexion);
     // The window over every song file, shown modally.
     static void EncontrarTiempos(QWidget* owner, TZConnection* conexion);
@@ -35,26 +37,23 @@ public:
     // The same with a context of the caller's (tests, benchmarks).
     void Procesar(const TContextoTrabajo& contexto);
 
-    TGrid* Grid() const { return m_grid; }
+    TGrid* Grid() const;
     TOpcionesTiempos Opciones() const;
     void AsignarOpciones(const TOpcionesTiempos& opciones);
     int NumeroDeFilas() const;
-
-    // The program's list of song files with its table and duration update.
-    static QString SQLArchivosDeCanciones();
-    static QString SQLDuracionDeCanciones();
 
 protected:
     void FormCreate() override;
 
 private:
     void AbrirLista();
+    void Refrescar();
     QList<TFilaTiempos> FilasSeleccionadas() const;
 
-    TProcesoTiempos m_proceso;
+    std::unique_ptr<TFlujoTiempos> m_flujo;
+    TZConnection* m_archivosDeCanciones;
     QString m_sql;
-    std::unique_ptr<TTSMZQuery> m_qry;
-    TGrid* m_grid;
+    TListaDatos* m_lista;
     QCheckBox* m_chkDuracion;
     QCheckBox* m_chkCue;
     QCheckBox* m_chkOnda;

@@ -11,15 +11,16 @@ void InstalarVentanasAudio()
 {
     auto& acciones = VentanasSubsistemas().Acciones;
     acciones.insert(QStringLiteral("actKestro"), [](QWidget*) { TfrmConfigKestro::Configurar(); });
+    // The hosted windows: the one shown stays as it is; a new one connects to the booth, or
+    // lists every song file.
     acciones.insert(QStringLiteral("actCatalogoKestro"), [](QWidget* anfitrion) {
-        TFrmBase::MostrarIncrustada<TfrmCabina>(anfitrion)->Conectar();
+        TFrmBase::MostrarIncrustadaUnaVez<TfrmCabina>(anfitrion, true);
     });
     acciones.insert(QStringLiteral("actAsignarAudios"), [](QWidget* anfitrion) {
-        TFrmBase::MostrarIncrustada<TfrmAsignarAudios>(anfitrion);
+        TFrmBase::MostrarIncrustadaUnaVez<TfrmAsignarAudios>(anfitrion);
     });
     acciones.insert(QStringLiteral("actTiempos"), [](QWidget* anfitrion) {
-        TfrmTiempos* f = TFrmBase::MostrarIncrustada<TfrmTiempos>(anfitrion);
-        f->AsignarArchivosDeCanciones(dmZEL->dbZEL());
+        TFrmBase::MostrarIncrustadaUnaVez<TfrmTiempos>(anfitrion, dmZEL->dbZEL());
     });
     // Archivo -> "Encontrar tiempos": the same list in a modal window.
     acciones.insert(QStringLiteral("mnuEncontrarTiempos"), [](QWidget* anfitrion) {

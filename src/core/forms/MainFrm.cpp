@@ -266,7 +266,7 @@ void TfrmMain::CrearMenu()
 bool TfrmMain::Iniciar()
 {
     m_edicionInicio = true;
-    if (!EjecutarArranque(m_dm, *this)) {
+    if (!EjecutarArranque(m_dm, *this, Dialogos())) {
         m_terminado = true;
         return false;
     }
@@ -420,7 +420,7 @@ void TfrmMain::CambiarEstacion()
         }
         bool IniciarSesion(TdmZEL& dm) override { return m.IniciarSesion(dm); }
     } elegida(*this, host, bd, siglas);
-    if (!EjecutarArranque(m_dm, elegida)) {
+    if (!EjecutarArranque(m_dm, elegida, Dialogos())) {
         m_terminado = true;
         m_cerrando = true;
         close();
@@ -440,7 +440,7 @@ void TfrmMain::closeEvent(QCloseEvent* event)
     CerrarVentana();
     hide();
     m_edicionInicio = true;
-    if (EjecutarArranque(m_dm, *this)) {
+    if (EjecutarArranque(m_dm, *this, Dialogos())) {
         show();
         ActualizarMenus();
         event->ignore();

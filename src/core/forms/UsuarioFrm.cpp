@@ -93,8 +93,9 @@ void TFrmUsuario::actAceptarExecute()
                 m_id = AgregarUsuario(m_db, m_dbeNombre->text(), m_dbeLogin->text(), r.Password,
                                       PermisosMarcados());
             else
-                guardado = GuardarUsuario(m_db, m_id, m_dbeNombre->text(), m_dbeLogin->text(),
-                                          r.Password, PermisosMarcados(), &m_cargado);
+                guardado =
+                    GuardarUsuario(m_db, Dialogos(), m_id, m_dbeNombre->text(), m_dbeLogin->text(),
+                                   r.Password, PermisosMarcados(), &m_cargado);
         }))
         return;
     if (!guardado)

@@ -131,8 +131,7 @@ void TListaDatos::DetenerLectura()
 
 bool TListaDatos::Localizar(int id)
 {
-    if (!m_qry->Active() || m_qry->FieldIndex(QStringLiteral("ID")) < 0 ||
-        !m_qry->Locate(QStringLiteral("ID"), id))
+    if (!TieneID() || !m_qry->Locate(QStringLiteral("ID"), id))
         return false;
     m_grid->SeleccionarFilaDelCursor();
     return true;
@@ -155,9 +154,13 @@ bool TListaDatos::FilaActual() const
 
 int TListaDatos::IDActual(int ninguno) const
 {
-    if (!FilaActual() || m_qry->FieldIndex(QStringLiteral("ID")) < 0)
-        return ninguno;
-    return m_qry->FieldByName(QStringLiteral("ID")).AsInteger();
+    return TieneID() && FilaActual() ? m_qry->FieldByName(QStringLiteral("ID")).AsInteger()
+                                     : ninguno;
+}
+
+bool TListaDatos::TieneID() const
+{
+    return m_qry->Active() && m_qry->FieldIndex(QStringLiteral("ID")) >= 0;
 }
 
 QVariant TListaDatos::Valor(const QString& campo) const

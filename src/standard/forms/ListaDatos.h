@@ -45,13 +45,14 @@ public:
     void DetenerLectura();
     // Runs after each opening, before the current row is found again (it may walk the query).
     std::function<void()> alAbrir;
-    // Selects the row of that ID (false when it is not listed, or the rows have no ID: a list
-    // of one row per key of another product's table opens on its first row).
+    // Selects the row of that ID (false when it is not listed).
     bool Localizar(int id);
     int NumeroDeFilas() const;
     // The current row on the query's cursor; false when the list is empty.
     bool FilaActual() const;
-    // The current row's ID, or `ninguno` when the list is empty or its rows have no ID.
+    // The current row's ID, or `ninguno` when the list is empty. A list whose rows have no ID
+    // (another database's catalogue, a list of files) answers `ninguno` and finds no row again:
+    // a refresh keeps its scroll and makes the cursor's row current.
     int IDActual(int ninguno = -1) const;
     // A field of the current row (invalid when the list is empty).
     QVariant Valor(const QString& campo) const;
@@ -90,6 +91,8 @@ private:
     };
     // Reopens through `abrir`, keeping the current row (or `localizar`), selection and scroll.
     void Reabrir(const std::function<void()>& abrir, int localizar);
+    // The open query has the column "ID".
+    bool TieneID() const;
 
     TConsultaEnHilo* m_qry;
     TGrid* m_grid;

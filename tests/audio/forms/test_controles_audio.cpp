@@ -1,4 +1,4 @@
-#include "GeneradorAudio.h"
+#include "ApoyoAudio.h"
 #include "TsmAudioProgress.h"
 #include "TsmDXPlayer.h"
 #include "TsmLevel.h"
@@ -8,7 +8,6 @@
 #include <QDeadlineTimer>
 #include <QHBoxLayout>
 #include <QImage>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -18,28 +17,16 @@
 
 namespace {
 
-class ControlesAudio : public ::testing::Test
+class ControlesAudio : public PruebaAudio
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_carpeta.isValid());
-        TMotorAudio::Instancia().EstablecerModoManual(true);
-    }
-    void TearDown() override
-    {
-        EsperarHilosDeAnalisis(10000);
-        TMotorAudio::Instancia().Finalizar();
-        TMotorAudio::Instancia().EstablecerModoManual(false);
-    }
-
     // A player with an open file of the given seconds (silent FLAC: small and quick).
     std::unique_ptr<TTsmDXPlayer> Reproductor(double segundos)
     {
         auto p = std::make_unique<TTsmDXPlayer>();
         p->SetAutoCue(false);
-        const QString ruta = m_carpeta.filePath(QStringLiteral("s%1.flac").arg(segundos));
-        EXPECT_TRUE(GenerarAudio(ruta, Tono(0.1, segundos - 0.1), 1));
+        const QString ruta =
+            Generar(QStringLiteral("s%1.flac").arg(segundos), Tono(0.1, segundos - 0.1), 1);
         p->Open(ruta);
         QDeadlineTimer limite(10000);
         while (!TMotorAudio::Instancia().DecodificacionTerminada(p->Flujo()) &&
@@ -49,8 +36,6 @@ protected:
     }
 
     static QColor Pixel(QWidget& w, int x, int y) { return w.grab().toImage().pixelColor(x, y); }
-
-    QTemporaryDir m_carpeta;
 };
 
 } // namespace
@@ -240,7 +225,7 @@ TEST_F(ControlesAudio, Captura)
         GTEST_SKIP() << "ZEL_CAPTURA_AUDIO no indicado";
     auto p = std::make_unique<TTsmDXPlayer>();
     p->SetAutoCue(false);
-    const QString ruta = m_carpeta.filePath(QStringLiteral("K0042 - Los Ejemplos - Tono.flac"));
+    const QString ruta = Ruta(QStringLiteral("K0042 - Los Ejemplos - Tono.flac"));
     std::vector<short> muestras = Tono(20.0, 3.0, 20000);
     for (size_t i = 0; i < muestras.size(); ++i)
         muestras[i] = short(muestras[i] * (0.3 + 0.7 * std::fabs(std::sin(double(i) / 60000.0))));

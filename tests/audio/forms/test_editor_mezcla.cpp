@@ -1,9 +1,7 @@
-#include "GeneradorAudio.h"
+#include "PruebaVentanaAudio.h"
 #include "RealMix2Frm.h"
-#include "TDialogosGuion.h"
 #include "TsmAudioProgress.h"
 #include "TsmDXPlayer.h"
-#include "TsmMotorAudio.h"
 #include "ZelPruebasVentanas.h"
 
 #include <QApplication>
@@ -11,42 +9,30 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSlider>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <memory>
 
 namespace {
 
-class EditorMezcla : public ::testing::Test
+class EditorMezcla : public PruebaVentanaAudio<TfrmRealMix2>
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_carpeta.isValid());
-        TMotorAudio::Instancia().EstablecerModoManual(true);
-        m_guion = std::make_unique<TDialogosGuion>();
-        editor.reset(TFrmBase::Crear<TfrmRealMix2>(nullptr));
-        editor->AsignarFadeMSPorOmision(1000);
+        PruebaVentanaAudio::SetUp();
+        if (HasFatalFailure())
+            return;
+        ventana->AsignarFadeMSPorOmision(1000);
         e1 = Evento(1, QStringLiteral("uno.wav"), 12, 3);
         e2 = Evento(2, QStringLiteral("dos.wav"), 6, 1);
         e3 = Evento(3, QStringLiteral("tres.wav"), 10, 2);
     }
-    void TearDown() override
-    {
-        editor.reset();
-        EsperarHilosDeAnalisis(10000);
-        m_guion.reset();
-        TMotorAudio::Instancia().Finalizar();
-        TMotorAudio::Instancia().EstablecerModoManual(false);
-    }
     // A song of `sonido` seconds of tone and `cola` of silence, its cue at the silence.
     TEvento Evento(int id, const QString& nombre, double sonido, double cola)
     {
-        const QString ruta = m_carpeta.filePath(nombre);
-        EXPECT_TRUE(GenerarAudio(ruta, Tono(sonido, cola), 1));
+        const QString ruta = Generar(nombre, Tono(sonido, cola), 1);
         TEvento e;
         e.ID = id;
         e.Tipo = 1;
@@ -60,7 +46,7 @@ protected:
         e.Wave = QStringLiteral("100,20000,15000,30000,8000,100");
         return e;
     }
-    TfraMixElement* E(int i) const { return editor->Elemento(i); }
+    TfraMixElement* E(int i) const { return ventana->Elemento(i); }
     // A drag of the bar by `dx` pixels with the left button.
     static void Arrastrar(QWidget* barra, int dx)
     {
@@ -79,17 +65,15 @@ protected:
         enviar(QEvent::MouseButtonRelease, inicio + QPoint(dx, 0), Qt::LeftButton, Qt::NoButton);
     }
 
-    std::unique_ptr<TfrmRealMix2> editor;
     TEvento e1, e2, e3;
-    std::unique_ptr<TDialogosGuion> m_guion;
-    QTemporaryDir m_carpeta;
 };
 
 TEST_F(EditorMezcla, CadaEventoEmpiezaBajoElCueDelAnterior)
 {
-    editor->CargarEventos(e1, e2, e3, -1);
-    MostrarVentana(editor.get());
-    const TTransicionMezcla& t = editor->Modelo();
+    ventana->CargarEventos(e1, e2, e3, -1);
+    MostrarVentana(ventana.get());
+    CapturarSiSePide(ventana.get(), "editor_mezcla");
+    const TTransicionMezcla& t = ventana->Modelo();
     EXPECT_NEAR(t.Longitud(0), 15, 0.01);
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(E(i)->Progress()->width(), t.Ancho(i, true)) << i;
@@ -109,10 +93,10 @@ TEST_F(EditorMezcla, CadaEventoEmpiezaBajoElCueDelAnterior)
 
 TEST_F(EditorMezcla, PisadorDelMedio)
 {
-    editor->CargarEventos(e1, e2, e3, -1);
-    MostrarVentana(editor.get());
+    ventana->CargarEventos(e1, e2, e3, -1);
+    MostrarVentana(ventana.get());
     Clic(E(1)->chkPisador());
-    const TTransicionMezcla& t = editor->Modelo();
+    const TTransicionMezcla& t = ventana->Modelo();
     ASSERT_TRUE(t.Evento(1).EsPisador);
     EXPECT_FALSE(t.Evento(2).EsPisador);
     // No point and no default: half of where the first stops sounding (15 - 3 + 1).
@@ -128,9 +112,9 @@ TEST_F(EditorMezcla, PisadorDelMedio)
 
 TEST_F(EditorMezcla, ArrastrarDosSegundosALaIzquierdaAumentaElCue)
 {
-    editor->CargarEventos(e1, e2, e3, -1);
-    MostrarVentana(editor.get());
-    const TTransicionMezcla& t = editor->Modelo();
+    ventana->CargarEventos(e1, e2, e3, -1);
+    MostrarVentana(ventana.get());
+    const TTransicionMezcla& t = ventana->Modelo();
     const int dosSegundos = int(std::lround(2 * (E(0)->Progress()->ProgressWidth() - 4) / 15.0));
     const int antes = E(1)->Izquierda();
     Arrastrar(E(1)->Progress(), -dosSegundos);
@@ -142,7 +126,7 @@ TEST_F(EditorMezcla, ArrastrarDosSegundosALaIzquierdaAumentaElCue)
 TEST_F(EditorMezcla, AceptarDevuelveLosTresEventosYCancelarNinguno)
 {
     TEvento a = e1, b = e2, c = e3;
-    const int cancelado = ConModal([&] { return editor->Editar(a, b, c, -1) ? 1 : 0; },
+    const int cancelado = ConModal([&] { return ventana->Editar(a, b, c, -1) ? 1 : 0; },
                                    [&](QWidget* w) {
                                        Clic(E(1)->chkPisador());
                                        Clic(w, QStringLiteral("btnCancelar"));
@@ -150,7 +134,7 @@ TEST_F(EditorMezcla, AceptarDevuelveLosTresEventosYCancelarNinguno)
     EXPECT_EQ(cancelado, 0);
     EXPECT_FALSE(b.EsPisador);
     EXPECT_DOUBLE_EQ(a.PuntoPisada, -1);
-    const int aceptado = ConModal([&] { return editor->Editar(a, b, c, -1) ? 1 : 0; },
+    const int aceptado = ConModal([&] { return ventana->Editar(a, b, c, -1) ? 1 : 0; },
                                   [&](QWidget* w) {
                                       Clic(E(1)->chkPisador());
                                       E(0)->slVolPrincipalPisada()->setValue(40);
@@ -166,13 +150,13 @@ TEST_F(EditorMezcla, AceptarDevuelveLosTresEventosYCancelarNinguno)
 
 TEST_F(EditorMezcla, UnArchivoQueNoAbreQuedaSinLongitud)
 {
-    e2.Archivo = m_carpeta.filePath(QStringLiteral("no.wav"));
-    editor->CargarEventos(e1, e2, e3, -1);
-    MostrarVentana(editor.get());
-    EXPECT_DOUBLE_EQ(editor->Modelo().Longitud(1), 0);
+    e2.Archivo = Ruta(QStringLiteral("no.wav"));
+    ventana->CargarEventos(e1, e2, e3, -1);
+    MostrarVentana(ventana.get());
+    EXPECT_DOUBLE_EQ(ventana->Modelo().Longitud(1), 0);
     EXPECT_GE(E(2)->Izquierda(), 2);
     // Playing the transition into the last never starts before the start.
-    editor->ReproducirMezcla(2);
+    ventana->ReproducirMezcla(2);
     EXPECT_GE(E(1)->Player()->Position(), 0);
 }
 

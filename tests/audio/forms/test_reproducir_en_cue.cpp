@@ -1,43 +1,21 @@
-#include "GeneradorAudio.h"
+#include "PruebaVentanaAudio.h"
 #include "ReproducirEnCueFrm.h"
-#include "TDialogosGuion.h"
 #include "TsmAudioProgress.h"
 #include "TsmDXPlayer.h"
-#include "TsmMotorAudio.h"
 #include "ZelPruebasVentanas.h"
 
 #include <QListWidget>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
-#include <memory>
-
 namespace {
 
-class ReproducirEnCue : public ::testing::Test
+class ReproducirEnCue : public PruebaVentanaAudio<TfrmReproducirEnCue>
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_carpeta.isValid());
-        TMotorAudio::Instancia().EstablecerModoManual(true);
-        m_guion = std::make_unique<TDialogosGuion>();
-        ventana.reset(TFrmBase::Crear<TfrmReproducirEnCue>(nullptr));
-    }
-    void TearDown() override
-    {
-        ventana.reset();
-        EsperarHilosDeAnalisis(10000);
-        m_guion.reset();
-        TMotorAudio::Instancia().Finalizar();
-        TMotorAudio::Instancia().EstablecerModoManual(false);
-    }
     QString Archivo(const QString& nombre, double segundos, double cola = 0.2)
     {
-        const QString ruta = m_carpeta.filePath(nombre);
-        EXPECT_TRUE(GenerarAudio(ruta, Tono(segundos, cola), 1));
-        return ruta;
+        return Generar(nombre, Tono(segundos, cola), 1);
     }
     static TArchivoDeClave Fila(const QString& archivo, const QString& onda = {})
     {
@@ -49,10 +27,6 @@ protected:
         a.Wave = onda;
         return a;
     }
-
-    std::unique_ptr<TfrmReproducirEnCue> ventana;
-    std::unique_ptr<TDialogosGuion> m_guion;
-    QTemporaryDir m_carpeta;
 };
 
 TEST_F(ReproducirEnCue, NoSeCierraMientrasSeCalculaLaOnda)
@@ -63,8 +37,8 @@ TEST_F(ReproducirEnCue, NoSeCierraMientrasSeCalculaLaOnda)
     ASSERT_TRUE(ventana->Audicion().HayOndaPendiente());
     ventana->done(mrCancel);
     EXPECT_TRUE(ventana->isVisible());
-    ASSERT_EQ(m_guion->mensajes.size(), 1u);
-    EXPECT_EQ(m_guion->mensajes[0].texto,
+    ASSERT_EQ(Guion().mensajes.size(), 1u);
+    EXPECT_EQ(Guion().mensajes[0].texto,
               QStringLiteral("No se puede cerrar la ventana hasta que termine de calcularse la "
                              "onda del auido."));
     ASSERT_TRUE(EsperarHasta([&] { return !ventana->Audicion().HayOndaPendiente(); }, 10000));
@@ -84,7 +58,7 @@ TEST_F(ReproducirEnCue, SeCierraDespuesDeUnaOndaFallida)
     EXPECT_EQ(ventana->Progreso()->WaveSamples().Count(), 0);
     Clic(ventana.get(), QStringLiteral("btnCerrar"));
     EXPECT_FALSE(ventana->isVisible());
-    EXPECT_TRUE(m_guion->mensajes.empty());
+    EXPECT_TRUE(Guion().mensajes.empty());
 }
 
 TEST_F(ReproducirEnCue, LaOndaDeUnArchivoDejadoNoLlega)
@@ -94,6 +68,7 @@ TEST_F(ReproducirEnCue, LaOndaDeUnArchivoDejadoNoLlega)
     ventana->CargarArchivos({Fila(Archivo(QStringLiteral("a.wav"), 2.0)),
                              Fila(Archivo(QStringLiteral("b.wav"), 1.0), QStringLiteral("5,9,7"))});
     MostrarVentana(ventana.get());
+    CapturarSiSePide(ventana.get(), "reproducir_en_cue");
     ventana->grdArchivos()->setCurrentRow(1);
     EXPECT_FALSE(ventana->Audicion().HayOndaPendiente());
     EXPECT_TRUE(ventana->CuePlayer()->FileName().endsWith(QStringLiteral("b.wav")));
@@ -112,7 +87,7 @@ TEST_F(ReproducirEnCue, ClaveSinArchivos)
     EXPECT_TRUE(ventana->Progreso()->Title().isEmpty());
     EXPECT_EQ(ventana->grdArchivos()->count(), 0);
     // A file that is not there is not played.
-    ventana->CargarArchivos({Fila(m_carpeta.filePath(QStringLiteral("no.wav")))});
+    ventana->CargarArchivos({Fila(Ruta(QStringLiteral("no.wav")))});
     EXPECT_TRUE(ventana->CuePlayer()->FileName().isEmpty());
     EXPECT_EQ(ventana->height(), 180);
 }

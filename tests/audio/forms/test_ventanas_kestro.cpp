@@ -30,7 +30,6 @@
 #include <QComboBox>
 #include <QDir>
 #include <QImage>
-#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QNetworkDatagram>
@@ -46,10 +45,12 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace {
 
 // The playout link's windows on a scratch broadcaster and a stand-in playout computer. With
-// ZEL_CAPTURAS set (a folder) each window's picture is written there.
+// ZEL_CAPTURAS set (a folder) each window's picture is written there (CapturarSiSePide).
 class VentanasKestroTest : public ZelEstacionVentanasTest
 {
 protected:
@@ -70,6 +71,20 @@ protected:
         kestro.conexion.reset();
         ConfiguracionKestro() = TConfiguracionKestro();
         ZelEstacionVentanasTest::TearDown();
+        if (m_ventanasAntes)
+            VentanasSubsistemas() = *m_ventanasAntes;
+    }
+
+    // The main window, shown, with the playout link's actions (the table of the subsystems'
+    // windows is put back at the end).
+    TfrmMain& Principal(const QSize& tamano)
+    {
+        m_ventanasAntes = VentanasSubsistemas();
+        InstalarVentanasAudio();
+        main = std::make_unique<TfrmMain>(*dm);
+        main->resize(tamano);
+        main->show();
+        return *main;
     }
 
     void FilaKestro(const QString& clave, const QString& tab, const QString& archivo,
@@ -82,30 +97,10 @@ protected:
                    ")");
     }
 
-    template <class T> std::unique_ptr<T> CrearVentana()
-    {
-        return std::unique_ptr<T>(TFrmBase::Crear<T>(nullptr));
-    }
-
-    void Capturar(QWidget* ventana, const QString& nombre)
-    {
-        const QPixmap imagen = ventana->grab();
-        EXPECT_FALSE(imagen.isNull());
-        const QString carpeta = qEnvironmentVariable("ZEL_CAPTURAS");
-        if (!carpeta.isEmpty()) {
-            EXPECT_TRUE(imagen.save(QDir(carpeta).filePath(nombre)));
-        }
-    }
-
-    static void EtiquetasConBuddy(QWidget* ventana)
-    {
-        for (QLabel* l : ventana->findChildren<QLabel*>())
-            if (l->text().contains(u'&')) {
-                EXPECT_NE(l->buddy(), nullptr) << l->text().toStdString();
-            }
-    }
-
     TKestroPrueba kestro;
+
+private:
+    std::optional<TVentanasSubsistemas> m_ventanasAntes;
 };
 
 QStringList Marcadas(QListWidget* lista, bool soloMarcadas)
@@ -132,7 +127,7 @@ TEST_F(VentanasKestroTest, AjustesAceptarSinRefrescarConservaLasPestanas)
     // The stored tabs are listed ticked without connecting.
     EXPECT_EQ(Marcadas(tabs, true), QStringList({"MUSICA", "NOTICIAS"}));
     Mostrar(f.get());
-    Capturar(f.get(), "config_kestro.png");
+    CapturarSiSePide(f.get(), "config_kestro.png");
     Escribir(f.get(), "edRespaldoEnviar", "");
     Clic(f.get(), "btnAceptar");
     EXPECT_EQ(f->result(), mrOk);
@@ -188,7 +183,7 @@ TEST_F(VentanasKestroTest, AjustesConservanLaVersionQueNoSeToca)
     ASSERT_TRUE(EsperarHasta([&] { return version->hasFocus(); }));
     QTest::keyClick(version, Qt::Key_End);
     EXPECT_EQ(version->currentText(), "2025");
-    Capturar(f.get(), "config_kestro_version.png");
+    CapturarSiSePide(f.get(), "config_kestro_version.png");
     Clic(f.get(), "btnAceptar");
     EXPECT_EQ(Valor("SELECT VERSIONKESTRO FROM ConfigZELKestro").toInt(), 2025);
     EXPECT_EQ(ConfiguracionKestro().VersionKestro, 2025);
@@ -283,7 +278,7 @@ TEST_F(VentanasKestroTest, AjustesBuscarComputadoraEnLaRed)
             if (porIP)
                 Control<QRadioButton>(w, "rbIP")->setChecked(true);
             else
-                Capturar(w, "buscar_kestro.png");
+                CapturarSiSePide(w, "buscar_kestro.png");
             Clic(w, "btnAceptar");
         };
     };
@@ -310,15 +305,15 @@ TEST_F(VentanasKestroTest, CatalogoEnCabinaYBorrarUnaFila)
     FilaKestro("C0001", "COMERCIALES", "c0001.mp3", "Ferretería Sol", "Oferta de verano", 30);
     kestro.Sql("INSERT INTO audio (Clave, Titulo, TabKestro, Texto) VALUES ('T0001', 'Aviso', "
                "'MUSICA', 'Texto del aviso')");
-    auto* f = TFrmBase::MostrarIncrustada<TfrmCabina>(Anfitrion());
+    auto* f = Hospedar<TfrmCabina>();
     f->Conectar();
     EXPECT_EQ(f->windowTitle(), "Catálogo en cabina (" + kestro.host + ")");
     EXPECT_EQ(f->Tabs()->currentText(), "MUSICA");
     EXPECT_EQ(f->Tabs()->count(), 3);
     EXPECT_EQ(f->NumeroDeFilas(), 4);
     EtiquetasConBuddy(f);
-    Anfitrion()->resize(900, 500);
-    Capturar(Anfitrion(), "catalogo_cabina.png");
+    Anfitrion(QSize(900, 500));
+    CapturarSiSePide(Anfitrion(), "catalogo_cabina.png");
     // The text item shows an icon in the "Texto" column, the songs nothing.
     {
         QTreeView* vista = f->Grid()->Vista();
@@ -348,7 +343,7 @@ TEST_F(VentanasKestroTest, CatalogoEnCabinaYBorrarUnaFila)
                      EXPECT_TRUE(texto->isReadOnly());
                      EXPECT_FALSE(Control<QPushButton>(w, "btnAceptar")->isVisible());
                      EXPECT_EQ(Control<QPushButton>(w, "btnCancelar")->text(), "&Cerrar");
-                     Capturar(w, "mostrar_texto.png");
+                     CapturarSiSePide(w, "mostrar_texto.png");
                      Clic(w, "btnCancelar");
                  }}});
 
@@ -389,7 +384,7 @@ TEST_F(VentanasKestroTest, ReproducirClaveRemota)
     Mostrar(f.get());
     // Without a stored waveform the player computes it.
     EXPECT_TRUE(EsperarHasta([&] { return f->Progreso()->WaveSamples().Count() > 0; }, 10000));
-    Capturar(f.get(), "reproducir_clave_remota.png");
+    CapturarSiSePide(f.get(), "reproducir_clave_remota.png");
     Clic(f.get(), "btnCancelar");
     EXPECT_FALSE(f->Player()->IsPlaying());
 }
@@ -422,7 +417,7 @@ TEST_F(VentanasKestroTest, ReproducirClaveRemotaMuestraElEstadoEnSusBotones)
     // Shown, it plays.
     ASSERT_TRUE(f->Player()->IsPlaying());
     EXPECT_EQ(estado(), "P-");
-    Capturar(f.get(), "reproducir_clave_remota_tocando.png");
+    CapturarSiSePide(f.get(), "reproducir_clave_remota_tocando.png");
     Clic(f.get(), "btnPause");
     EXPECT_TRUE(f->Player()->IsPaused());
     EXPECT_EQ(estado(), "-||");
@@ -453,13 +448,13 @@ TEST_F(VentanasKestroTest, AsignarAudiosCambiarRuta)
         "(2, 'C:\\\\Viejo\\\\punkrock.mp3')");
     FilaKestro("K1", "MUSICA", "k1.mp3", "Luz Marina", "Amanecer en la sierra", 215);
     FilaKestro("K2", "MUSICA", "k2.mp3", "Los Turpiales", "Camino real", 187);
-    auto* f = TFrmBase::MostrarIncrustada<TfrmAsignarAudios>(Anfitrion());
+    auto* f = Hospedar<TfrmAsignarAudios>();
     EtiquetasConBuddy(f);
     EXPECT_EQ(f->edEstacion()->text(), kestro.host);
     Clic(f, "btnConectar");
     EXPECT_EQ(f->NumeroDeFilas(), 2);
-    Anfitrion()->resize(900, 500);
-    Capturar(Anfitrion(), "asignar_audios.png");
+    Anfitrion(QSize(900, 500));
+    CapturarSiSePide(Anfitrion(), "asignar_audios.png");
 
     Control<QTabWidget>(f, "pcPaginas")->setCurrentIndex(1);
     Escribir(f, "edRuta", carpeta);
@@ -498,10 +493,10 @@ TEST_F(VentanasKestroTest, EncontrarTiemposConUnArchivoDanado)
                 .arg(i + 1)
                 .arg(TextoSQL(ruta)));
     }
-    auto* f = TFrmBase::MostrarIncrustada<TfrmTiempos>(Anfitrion());
-    f->AsignarSQLDuracion(TfrmTiempos::SQLDuracionDeCanciones());
+    auto* f = Hospedar<TfrmTiempos>();
+    f->AsignarSQLDuracion(SQLDuracionDeCanciones());
     f->AsignarTabla("audioarchivos");
-    f->AsignarSQL(TfrmTiempos::SQLArchivosDeCanciones());
+    f->AsignarSQL(SQLArchivosDeCanciones());
     f->AsignarConexion(Coneccion());
     EXPECT_EQ(f->NumeroDeFilas(), 3);
     Control<QCheckBox>(f, "chkDuracion")->setChecked(true);
@@ -518,8 +513,8 @@ TEST_F(VentanasKestroTest, EncontrarTiemposConUnArchivoDanado)
     EXPECT_NEAR(Valor("SELECT Duracion FROM audio WHERE ID = 3").toDouble(), 3.5, 0.02);
     EXPECT_EQ(Valor("SELECT Wave IS NULL FROM audioarchivos WHERE ID_Audio = 2").toInt(), 1);
     EXPECT_EQ(Valor("SELECT LENGTH(Wave) > 2000 FROM audioarchivos WHERE ID_Audio = 1").toInt(), 1);
-    Anfitrion()->resize(900, 500);
-    Capturar(Anfitrion(), "encontrar_tiempos.png");
+    Anfitrion(QSize(900, 500));
+    CapturarSiSePide(Anfitrion(), "encontrar_tiempos.png");
 
     // Without options nothing runs.
     for (const char* c : {"chkDuracion", "chkCue", "chkOnda", "chkNormalizar"})
@@ -539,16 +534,7 @@ TEST_F(VentanasKestroTest, ArchivoEncontrarTiemposAbreLaVentanaModal)
         "(2, 'A0002', 'Sin archivo', 0)");
     Sql("INSERT INTO audioarchivos (ID_Audio, Archivo) VALUES (1, " +
         TextoSQL(carpeta + "a0001.wav") + "), (2, '')");
-    const TVentanasSubsistemas antes = VentanasSubsistemas();
-    struct TRestaurar
-    {
-        TVentanasSubsistemas v;
-        ~TRestaurar() { VentanasSubsistemas() = v; }
-    } restaurar{antes};
-    InstalarVentanasAudio();
-    TfrmMain principal(*dm);
-    principal.resize(1366, 768);
-    principal.show();
+    TfrmMain& principal = Principal(QSize(1366, 768));
     auto* accion = principal.findChild<QAction*>(QStringLiteral("mnuEncontrarTiempos"));
     ASSERT_NE(accion, nullptr);
     bool visto = false;
@@ -562,7 +548,7 @@ TEST_F(VentanasKestroTest, ArchivoEncontrarTiemposAbreLaVentanaModal)
                      EXPECT_EQ(f->Grid()->Vista()->model()->index(0, 0).data().toString(), "A0001");
                      Control<QCheckBox>(w, "chkDuracion")->setChecked(true);
                      f->Grid()->SeleccionarFilaFuente(0);
-                     Capturar(w, "encontrar_tiempos_modal.png");
+                     CapturarSiSePide(w, "encontrar_tiempos_modal.png");
                      TContextoTrabajo contexto;
                      contexto.progreso = nullptr;
                      f->Procesar(contexto);
@@ -582,16 +568,7 @@ TEST_F(VentanasKestroTest, AccionesDeLaVentanaPrincipalAbrenLasVentanas)
     FilaKestro("A0002", "MUSICA", "a0002.mp3", "Los Turpiales", "Camino real", 187);
     Sql("INSERT INTO audio (ID, Clave, Titulo) VALUES (1, 'K1', 'Uno')");
     Sql("INSERT INTO audioarchivos (ID_Audio, Archivo) VALUES (1, '/no/existe/k1.mp3')");
-    const TVentanasSubsistemas antes = VentanasSubsistemas();
-    struct TRestaurar
-    {
-        TVentanasSubsistemas v;
-        ~TRestaurar() { VentanasSubsistemas() = v; }
-    } restaurar{antes};
-    InstalarVentanasAudio();
-    TfrmMain principal(*dm);
-    principal.resize(1200, 800);
-    principal.show();
+    TfrmMain& principal = Principal(QSize(1200, 800));
     const auto accion = [&](const char* nombre) {
         auto* a = principal.findChild<QAction*>(QString::fromLatin1(nombre));
         EXPECT_NE(a, nullptr) << nombre;
@@ -603,7 +580,7 @@ TEST_F(VentanasKestroTest, AccionesDeLaVentanaPrincipalAbrenLasVentanas)
     ASSERT_NE(cabina, nullptr);
     EXPECT_EQ(cabina->windowTitle(), "Catálogo en cabina (" + kestro.host + ")");
     EXPECT_EQ(cabina->NumeroDeFilas(), 2);
-    Capturar(&principal, "principal_catalogo_cabina.png");
+    CapturarSiSePide(&principal, "principal_catalogo_cabina.png");
 
     accion("actAsignarAudios")->trigger();
     auto* asignar = qobject_cast<TfrmAsignarAudios*>(TFrmBase::FormaIncrustada());
@@ -614,7 +591,7 @@ TEST_F(VentanasKestroTest, AccionesDeLaVentanaPrincipalAbrenLasVentanas)
     auto* tiempos = qobject_cast<TfrmTiempos*>(TFrmBase::FormaIncrustada());
     ASSERT_NE(tiempos, nullptr);
     EXPECT_EQ(tiempos->NumeroDeFilas(), 1);
-    Capturar(&principal, "principal_encontrar_tiempos.png");
+    CapturarSiSePide(&principal, "principal_encontrar_tiempos.png");
     // Configuración -> "Encontrar tiempos de audio" hosts the same window.
     accion("actAsignarAudios")->trigger();
     accion("mnuEncontrarTiemposDeAudio")->trigger();

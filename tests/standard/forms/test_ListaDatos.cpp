@@ -228,6 +228,33 @@ TEST_F(ListaDatosTest, UnaListaSinIDAbreEnSuPrimeraFila)
     }
 }
 
+// A list whose rows have no ID (another database's catalogue, a list of files) refreshes all the
+// same: it keeps its scroll, finds no row by ID and makes the cursor's row current.
+TEST_F(ListaDatosTest, UnaListaSinIDSeRefrescaIgual)
+{
+    TListaDatos lista(nullptr, QStringLiteral("grdNombres"), QStringLiteral("tvNombres"),
+                      QStringLiteral("qryNombres"),
+                      QStringLiteral("SELECT Nombre FROM Categorias ORDER BY ID"));
+    lista.Consulta()->SetConnection(Coneccion());
+    lista.Grid()->SetColumnas({NuevaColumna(QStringLiteral("Nombre"), QStringLiteral("Nombre"),
+                                            TTipoColumna::Texto, 200)});
+    lista.resize(300, 200);
+    lista.show();
+    lista.Refrescar();
+    ASSERT_EQ(lista.NumeroDeFilas(), 200);
+    ASSERT_TRUE(lista.Grid()->SeleccionarFilaFuente(120));
+    QScrollBar* barra = lista.Grid()->Vista()->verticalScrollBar();
+    const int desplazamiento = barra->value();
+    ASSERT_GT(desplazamiento, 0);
+    EXPECT_EQ(lista.IDActual(), -1);
+    EXPECT_FALSE(lista.Localizar(120));
+    Sql("DELETE FROM Categorias WHERE ID = 200");
+    lista.Refrescar();
+    EXPECT_EQ(lista.NumeroDeFilas(), 199);
+    EXPECT_EQ(barra->value(), desplazamiento);
+    EXPECT_TRUE(lista.FilaActual());
+}
+
 // An action that cannot run on an empty list stays where it is, disabled: the buttons of the strip
 // keep their places when the first row comes or the last one goes, so a click meant for
 // "Agregar" never lands on "Borrar". Only an action the window does not offer is hidden.
