@@ -60,6 +60,8 @@ TfrmAsignarAudios::TfrmAsignarAudios(QWidget* owner)
     }
     m_lista = new TListaDatos(kestro, QStringLiteral("cxGrid1"), QStringLiteral("tvKestro"),
                               QStringLiteral("QryKestro"), SQLCatalogoKestroArchivos());
+    // The grid's stored layout keeps its name: the list adds no level to it.
+    m_lista->setObjectName(QString());
     m_lista->Grid()->SetNombreAccesible(QStringLiteral("Audios de Kestro"));
     m_lista->Consulta()->Tag = 3; // on the playout computer's connection (Conectar)
     m_lista->Grid()->SetColumnas(

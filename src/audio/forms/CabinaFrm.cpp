@@ -81,6 +81,8 @@ TfrmCabina::TfrmCabina(QWidget* owner, bool conectar)
     capa->addLayout(arriba);
     m_lista = new TListaDatos(pnlMain(), QStringLiteral("cxGrid1"), QStringLiteral("TableView"),
                               QStringLiteral("qryCatalogo"), QString());
+    // The grid's stored layout keeps its name: the list adds no level to it.
+    m_lista->setObjectName(QString());
     m_lista->Grid()->SetNombreAccesible(QStringLiteral("Catálogo en cabina"));
     m_lista->Consulta()->Tag = 3; // on the catalogue's connection (CargarCatalogo)
     TGrid* grid = m_lista->Grid();

@@ -55,6 +55,8 @@ TfrmTiempos::TfrmTiempos(QWidget* owner, TZConnection* archivosDeCanciones)
     capa->addLayout(arriba);
     m_lista = new TListaDatos(pnlMain(), QStringLiteral("cxGrid1"), QStringLiteral("tvTiempos"),
                               QStringLiteral("qryLista"), QString());
+    // The grid's stored layout keeps its name: the list adds no level to it.
+    m_lista->setObjectName(QString());
     m_lista->Grid()->SetNombreAccesible(QStringLiteral("Archivos"));
     m_lista->Consulta()->Tag = 3; // on the connection given (AsignarConexion)
     m_lista->Grid()->Vista()->setSelectionMode(QAbstractItemView::ExtendedSelection);

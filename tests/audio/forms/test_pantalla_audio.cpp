@@ -5,6 +5,7 @@
 #include "MostrarTextoFrm.h"
 #include "RealMix2Frm.h"
 #include "ReproducirEnCueFrm.h"
+#include "TGrid.h"
 #include "TiemposFrm.h"
 #include "TsmDBUtils.h"
 #include "ZELUtils.h"
@@ -93,6 +94,28 @@ TEST_F(PantallaAudioTest, VentanasCabenYNombranSusControles)
     fallas << RevisarIncrustada<TfrmAsignarAudios>();
     fallas << RevisarIncrustada<TfrmTiempos>();
     EXPECT_TRUE(fallas.isEmpty()) << fallas.join(QLatin1Char('\n')).toStdString();
+}
+
+} // namespace
+
+namespace {
+
+// The lists keep their users' column layouts where they stored them before the windows were built
+// on the list shell.
+TEST_F(PantallaAudioTest, LasListasGuardanSuDisposicionDondeAntes)
+{
+    const auto llave = [&](TFrmBase* w, const char* vista) {
+        auto* grid = w->findChild<TGrid*>(QStringLiteral("cxGrid1"));
+        EXPECT_NE(grid, nullptr) << vista;
+        QString nombre;
+        if (grid)
+            w->ObtenerNombreDeVista(grid, grid, nombre);
+        return nombre;
+    };
+    EXPECT_EQ(llave(TFrmBase::MostrarIncrustada<TfrmCabina>(Anfitrion()), "TableView"),
+              "pnlMain_cxGrid1_TableView");
+    EXPECT_EQ(llave(TFrmBase::MostrarIncrustada<TfrmTiempos>(Anfitrion()), "tvTiempos"),
+              "pnlMain_cxGrid1_tvTiempos");
 }
 
 } // namespace
