@@ -86,7 +86,7 @@ bool TClaseRol::CanEdit(int id, QStringList& razones) const
     return false;
 }
 
-bool TClaseRol::CanDelete(int id, QStringList& razones) const
+bool TClaseRol::CanDelete(int id, QStringList& razones, TDialogos&) const
 {
     const QString nombre = RolDeSistema(id);
     if (!nombre.isEmpty()) {
@@ -246,22 +246,26 @@ QString SQLCancionesDeArtista(int idArtista, int rol, const QString& columnasRol
     return sql + QStringLiteral(")\nGROUP BY a.ID\nORDER BY Clave asc, Titulo");
 }
 
-bool BorrarArtista(TZConnection* coneccion, int id, const QString& nombre)
+bool BorrarArtista(TZConnection* coneccion, TDialogos& dialogos, int id, const QString& nombre)
 {
     if (ExisteFilaSQL(coneccion,
                       QStringLiteral("SELECT ID FROM AudioArtistas WHERE ID_Artista = ") +
                           QString::number(id) + QStringLiteral(" LIMIT 1"))) {
-        MostrarError(QStringLiteral(
-            "No se puede borrar el artista porque hay canciones que lo tienen asignado."));
+        dialogos.Mensaje(QStringLiteral("No se puede borrar el artista porque hay canciones que lo "
+                                        "tienen asignado."),
+                         TTipoMensaje::Error, mbOK);
         return false;
     }
-    if (!Confirmar(QStringLiteral("¿Desea borrar el artista: ") + nombre + u'?'))
+    if (dialogos.Mensaje(QStringLiteral("¿Desea borrar el artista: ") + nombre + u'?',
+                         TTipoMensaje::Confirmacion, mbYesNo) != mrYes)
         return false;
     try {
         EjecutarSQL(coneccion,
                     QStringLiteral("DELETE FROM Artistas WHERE ID = ") + QString::number(id));
     } catch (const std::exception&) {
-        MostrarError(QStringLiteral("Ocurrió un error al tratar de borrar el artista: ") + nombre);
+        dialogos.Mensaje(QStringLiteral("Ocurrió un error al tratar de borrar el artista: ") +
+                             nombre,
+                         TTipoMensaje::Error, mbOK);
         return false;
     }
     return true;

@@ -10,6 +10,7 @@
 
 class TContextoTrabajo;
 class TDataSet;
+class TDialogos;
 class TZConnection;
 
 class TClaseInterprete : public TClaseItem
@@ -42,7 +43,7 @@ public:
     QString GetItemName() const override { return QStringLiteral("rol"); }
     void GetColumnDefinitions(TColumnDefinitionArray& columnas) const override;
     bool CanEdit(int id, QStringList& razones) const override;
-    bool CanDelete(int id, QStringList& razones) const override;
+    bool CanDelete(int id, QStringList& razones, TDialogos& dialogos) const override;
 };
 const TClaseRol& ClaseRol();
 
@@ -80,4 +81,4 @@ QString SQLCancionesDeArtista(int idArtista, int rol, const QString& columnasRol
 
 // Deletes an artist that no song uses, after asking; messages through the dialogs. True when
 // deleted.
-bool BorrarArtista(TZConnection* coneccion, int id, const QString& nombre);
+bool BorrarArtista(TZConnection* coneccion, TDialogos& dialogos, int id, const QString& nombre);

@@ -55,7 +55,7 @@ const QString kCategoriasDeCancion =
 
 // ---- Item class
 
-bool TClaseCategoria::CanDelete(int id, QStringList& razones) const
+bool TClaseCategoria::CanDelete(int id, QStringList& razones, TDialogos& dialogos) const
 {
     auto f = AbrirQry(ConeccionGlobal,
                       QStringLiteral("SELECT DISTINCT f.Nombre FROM Eventos_Formula ef INNER JOIN "
@@ -73,9 +73,10 @@ bool TClaseCategoria::CanDelete(int id, QStringList& razones) const
         QStringLiteral("SELECT COUNT(*) as Cuenta FROM AudioCategorias WHERE ID_Categoria = ") +
             N(id),
         QStringLiteral("Cuenta"));
-    if (n > 0 && !Confirmar(QStringLiteral("La categoria tiene %1 Canciones asignadas, ¿Aún asi "
-                                           "desea eliminarla")
-                                .arg(n))) {
+    if (n > 0 && dialogos.Mensaje(QStringLiteral("La categoria tiene %1 Canciones asignadas, ¿Aún "
+                                                 "asi desea eliminarla")
+                                      .arg(n),
+                                  TTipoMensaje::Confirmacion, mbYesNo) != mrYes) {
         razones << QStringLiteral("La categoria está asginada a %1 canciones").arg(n);
         return false;
     }
@@ -141,7 +142,7 @@ void PrepararCategoriaParaGuardar(TDataSet& fila)
     CompletarSeparacion(fila);
 }
 
-bool ValidarCategoria(TZConnection* coneccion, int id, bool agruparInterpretes,
+bool ValidarCategoria(TZConnection* coneccion, TDialogos& dialogos, int id, bool agruparInterpretes,
                       QStringList& razones)
 {
     if (id < 0 || !agruparInterpretes)
@@ -150,11 +151,12 @@ bool ValidarCategoria(TZConnection* coneccion, int id, bool agruparInterpretes,
         coneccion, QStringLiteral("SELECT COUNT(*) FROM Paquetes WHERE ID_Categoria = ") + N(id));
     if (paquetes == 0)
         return true;
-    if (Confirmar(QStringLiteral("Se ha seleccionado agrupar intérpretes y esta categoria ya "
-                                 "contiene %1 paquetes creados, si continua se borrarán esos "
-                                 "paquetes.\r\n¿Desea continuar?")
-                      .arg(paquetes),
-                  TTipoMensaje::Advertencia))
+    if (dialogos.Mensaje(
+            QStringLiteral("Se ha seleccionado agrupar intérpretes y esta categoria ya "
+                           "contiene %1 paquetes creados, si continua se borrarán "
+                           "esos paquetes.\r\n¿Desea continuar?")
+                .arg(paquetes),
+            TTipoMensaje::Advertencia, mbYesNo) == mrYes)
         return true;
     razones << QStringLiteral("La categoria ya contiene paquetes creados.");
     return false;

@@ -11,6 +11,7 @@
 #include <QString>
 
 class TDataSet;
+class TDialogos;
 class TZConnection;
 
 class TClaseCategoria : public TClaseItem
@@ -24,8 +25,9 @@ public:
     QString GetNameFieldCaption() const override { return QStringLiteral("descripción"); }
     QString GetNameFieldArticle() const override { return QStringLiteral("la"); }
     void GetColumnDefinitions(TColumnDefinitionArray&) const override {}
-    // Refused while formula events use it; with songs, only when the user says so.
-    bool CanDelete(int id, QStringList& razones) const override;
+    // Refused while formula events use it; with songs, only when the user says so (asked through
+    // the dialogs given).
+    bool CanDelete(int id, QStringList& razones, TDialogos& dialogos) const override;
     // Removes the row with its song links, formula events, packages and the scheduled changes of
     // songs into it.
     bool DeleteRecord(TZConnection* coneccion, int id, QStringList& razones) const override;
@@ -42,7 +44,7 @@ void CargarCategoria(TDataSet& fila);
 void PrepararCategoriaParaGuardar(TDataSet& fila);
 // Saving an existing category that groups by artist while it has packages asks first; No refuses
 // with the reason.
-bool ValidarCategoria(TZConnection* coneccion, int id, bool agruparInterpretes,
+bool ValidarCategoria(TZConnection* coneccion, TDialogos& dialogos, int id, bool agruparInterpretes,
                       QStringList& razones);
 // After saving: a category that groups by artist loses its packages.
 void DespuesDeGuardarCategoria(TZConnection* coneccion, int id, bool agruparInterpretes);

@@ -127,11 +127,11 @@ TEST_F(ArtistasTest, BorrarArtistaConCancionesSeRechaza)
     const int a = Artista("A");
     const int libre = Artista("Libre");
     AsignarArtista(Cancion("Uno"), a, 1, 1);
-    EXPECT_FALSE(BorrarArtista(Coneccion(), a, "A"));
+    EXPECT_FALSE(BorrarArtista(Coneccion(), *guion, a, "A"));
     EXPECT_EQ(UltimoMensaje(),
               "No se puede borrar el artista porque hay canciones que lo tienen asignado.");
     guion->respuestas.push_back(mrYes);
-    EXPECT_TRUE(BorrarArtista(Coneccion(), libre, "Libre"));
+    EXPECT_TRUE(BorrarArtista(Coneccion(), *guion, libre, "Libre"));
     EXPECT_EQ(UltimoMensaje(), "¿Desea borrar el artista: Libre?");
     EXPECT_EQ(Columna("SELECT Nombre FROM Artistas"), QStringList{"A"});
 }
@@ -140,7 +140,7 @@ TEST_F(ArtistasTest, RolesDeSistemaYRolesEnUso)
 {
     QStringList razones;
     EXPECT_FALSE(ClaseRol().CanEdit(1, razones));
-    EXPECT_FALSE(ClaseRol().CanDelete(2, razones));
+    EXPECT_FALSE(ClaseRol().CanDelete(2, razones, *guion));
     EXPECT_EQ(razones, QStringList({"Intérprete es un rol de sistema y no puede ser editado",
                                     "Autor es un rol de sistema y no puede ser borrado"}));
     Sql("INSERT INTO RolesArtistas (Nombre) VALUES ('Arreglista'), ('Libre')");
@@ -153,12 +153,12 @@ TEST_F(ArtistasTest, RolesDeSistemaYRolesEnUso)
     razones.clear();
     EXPECT_TRUE(ClaseRol().CanEdit(arreglista, razones));
     // A role in use stays, with the number of its songs.
-    EXPECT_FALSE(DeleteItem(ClaseRol(), arreglista, &razones, false, false));
+    EXPECT_FALSE(DeleteItem(ClaseRol(), arreglista, *guion, &razones, false, false));
     EXPECT_EQ(UltimoMensaje(),
               "No es posible borrar el rol por las siguientes causas:\r\n\r\n- El rol está "
               "asignado a 2 canciones.");
     guion->respuestas.push_back(mrYes);
-    EXPECT_TRUE(DeleteItem(ClaseRol(), libre, nullptr, true, true));
+    EXPECT_TRUE(DeleteItem(ClaseRol(), libre, *guion, nullptr, true, true));
     EXPECT_EQ(Columna("SELECT Nombre FROM RolesArtistas WHERE ID > 5"), QStringList{"Arreglista"});
     EXPECT_EQ(Actividad().last(), QStringLiteral("Borrar TfrmRol ID: %1 (Libre)").arg(libre));
 }

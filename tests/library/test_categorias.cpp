@@ -283,7 +283,7 @@ TEST_F(CategoriasTest, BorrarCategoriaUsadaPorFormulasSeRechaza)
                        "(1, %1), (1, %1)")
             .arg(pop));
     QStringList razones;
-    EXPECT_FALSE(ClaseCategoria().CanDelete(pop, razones));
+    EXPECT_FALSE(ClaseCategoria().CanDelete(pop, razones, *guion));
     EXPECT_EQ(razones, QStringList{"Las siguientes formulas tienen asignada la categoría:\r\n  "
                                    "-Mañana\r\n  -Tarde"});
 }
@@ -303,12 +303,12 @@ TEST_F(CategoriasTest, BorrarCategoriaQuitaEnlacesPaquetesYCambiosPendientes)
     // No keeps it, with the reason.
     guion->respuestas.push_back(mrNo);
     QStringList razones;
-    EXPECT_FALSE(DeleteItem(ClaseCategoria(), pop, &razones, true, false));
+    EXPECT_FALSE(DeleteItem(ClaseCategoria(), pop, *guion, &razones, true, false));
     EXPECT_EQ(UltimoMensaje(), "No es posible borrar la categoria por las siguientes "
                                "causas:\r\n\r\n- La categoria está asginada a 1 canciones.");
     guion->respuestas.push_back(mrYes);
     guion->respuestas.push_back(mrYes);
-    EXPECT_TRUE(DeleteItem(ClaseCategoria(), pop, nullptr, true, true));
+    EXPECT_TRUE(DeleteItem(ClaseCategoria(), pop, *guion, nullptr, true, true));
     EXPECT_EQ(guion->mensajes[guion->mensajes.size() - 2].texto,
               "La categoria tiene 1 Canciones asignadas, ¿Aún asi desea eliminarla");
     EXPECT_EQ(UltimoMensaje(), "¿Está seguro de querer borrar la categoria?: Pop?");
@@ -345,10 +345,10 @@ TEST_F(CategoriasTest, PasosDelFormularioDeCategoria)
     const int pop = Categoria("Pop");
     Paquete(pop, "P", {CancionConArtista("A", {pop})});
     QStringList razones;
-    EXPECT_TRUE(ValidarCategoria(Coneccion(), pop, false, razones));
-    EXPECT_TRUE(ValidarCategoria(Coneccion(), -1, true, razones));
+    EXPECT_TRUE(ValidarCategoria(Coneccion(), *guion, pop, false, razones));
+    EXPECT_TRUE(ValidarCategoria(Coneccion(), *guion, -1, true, razones));
     guion->respuestas.push_back(mrNo);
-    EXPECT_FALSE(ValidarCategoria(Coneccion(), pop, true, razones));
+    EXPECT_FALSE(ValidarCategoria(Coneccion(), *guion, pop, true, razones));
     EXPECT_EQ(razones, QStringList{"La categoria ya contiene paquetes creados."});
     EXPECT_EQ(UltimoMensaje(), "Se ha seleccionado agrupar intérpretes y esta categoria ya "
                                "contiene 1 paquetes creados, si continua se borrarán esos "

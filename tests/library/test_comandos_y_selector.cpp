@@ -69,12 +69,12 @@ TEST_F(ComandosTest, ComandoEnUsoSeEncuentraComoLoEscribeElEditorDeFormulas)
             .arg(c)
             .arg(otro));
     EXPECT_EQ(FormulasQueUsanComando(Coneccion(), c), QStringList({"Alfa", "Zeta"}));
-    EXPECT_FALSE(BorrarComando(Coneccion(), otro, "Otro"));
+    EXPECT_FALSE(BorrarComando(Coneccion(), *guion, otro, "Otro"));
     EXPECT_EQ(UltimoMensaje(), "No se puede borrar el comando personalizado porque es usado en "
                                "las siguientes fórmulas:\r\n  -Media");
     Sql("DELETE FROM Eventos_Formula WHERE ID_Formula = 3");
     guion->respuestas.push_back(mrYes);
-    EXPECT_TRUE(BorrarComando(Coneccion(), otro, "Otro"));
+    EXPECT_TRUE(BorrarComando(Coneccion(), *guion, otro, "Otro"));
     EXPECT_EQ(UltimoMensaje(), "¿Desea borrar el comando: Otro?");
     EXPECT_EQ(Columna("SELECT texto FROM textos"), QStringList{"Aviso"});
 }

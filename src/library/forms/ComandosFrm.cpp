@@ -103,7 +103,7 @@ void TfrmComandos::actEditarExecute()
 
 void TfrmComandos::actBorrarExecute()
 {
-    if (m_lista->FilaActual() && BorrarComando(ObtenerConeccion(), m_lista->IDActual(),
+    if (m_lista->FilaActual() && BorrarComando(ObtenerConeccion(), Dialogos(), m_lista->IDActual(),
                                                m_lista->Texto(QStringLiteral("texto"))))
         Refrescar(-1);
 }

@@ -312,8 +312,8 @@ void TfrmInterpretes::actEditarExecute()
 void TfrmInterpretes::actBorrarExecute()
 {
     const int id = IDActual();
-    if (id >= 0 &&
-        BorrarArtista(ObtenerConeccion(), id, m_artistas->Texto(QStringLiteral("Nombre"))))
+    if (id >= 0 && BorrarArtista(ObtenerConeccion(), Dialogos(), id,
+                                 m_artistas->Texto(QStringLiteral("Nombre"))))
         Localizar(-1);
 }
 
