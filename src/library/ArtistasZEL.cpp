@@ -1,6 +1,7 @@
 #include "ArtistasZEL.h"
 
 #include "BaseVariables.h"
+#include "RenombreCatalogo.h"
 #include "TsmDBUtils.h"
 #include "TsmStrings.h"
 #include "ZELUtils.h"
@@ -33,6 +34,25 @@ QStringList NombresDeRoles(TZConnection* coneccion)
          !q->Eof(); q->Next())
         nombres << q->Fields(1).AsString();
     return nombres;
+}
+
+QHash<int, QString> RolesPorID(TZConnection* coneccion)
+{
+    QHash<int, QString> roles;
+    for (auto q = ::AbrirQry(coneccion, QStringLiteral("SELECT ID, Nombre FROM RolesArtistas"));
+         !q->Eof(); q->Next())
+        roles.insert(q->Fields(0).AsInteger(), q->Fields(1).AsString());
+    return roles;
+}
+
+int NumeroDeRoles(TZConnection* coneccion)
+{
+    return ObtenerEnteroSQL(coneccion, QStringLiteral("SELECT COUNT(*) FROM RolesArtistas"));
+}
+
+QString SQLRolesPorID()
+{
+    return QStringLiteral("SELECT ID, Nombre FROM RolesArtistas ORDER BY ID");
 }
 
 QString SQLListaDeArtistas()
@@ -314,4 +334,43 @@ int AgregarArtistaACanciones(TZConnection* coneccion, const QList<int>& cancione
         ++cambiadas;
     }
     return cambiadas;
+}
+
+// ---- The artists window
+
+TFlujoInterpretes::TFlujoInterpretes(TDialogos& dialogos, TZConnection* coneccion)
+    : m_dialogos(dialogos)
+    , m_coneccion(coneccion)
+{}
+
+void TFlujoInterpretes::MoverCanciones(const QList<int>& canciones, int origen, int rol,
+                                       int destino)
+{
+    for (int cancion : canciones)
+        ReasignarArtista(m_coneccion, cancion, origen, rol, destino);
+}
+
+bool TFlujoInterpretes::AgregarArtistaA(int artista, const QList<int>& canciones, int rol)
+{
+    const QString nombre = NombreDeArtista(m_coneccion, artista);
+    if (m_dialogos.Mensaje(QStringLiteral("¿Esta seguro que desea agregar el artista ") + nombre +
+                               QStringLiteral(" a las canciones seleccionadas?"),
+                           TTipoMensaje::Confirmacion, mbYesNo) != mrYes)
+        return false;
+    AgregarArtistaACanciones(m_coneccion, canciones, artista, rol);
+    return true;
+}
+
+void TFlujoInterpretes::DespuesDeEditar(int id, const QString& antes,
+                                        const TContextoTrabajo& contexto)
+{
+    SeguirRenombre(
+        m_coneccion, ClaseInterprete(), id, antes, [&](const QString& viejo, const QString& nuevo) {
+            ReemplazarNombreDeArtistaEnCanciones(m_coneccion, id, viejo, nuevo, contexto);
+        });
+}
+
+bool TFlujoInterpretes::Borrar(int id, const QString& nombre)
+{
+    return BorrarArtista(m_coneccion, m_dialogos, id, nombre);
 }

@@ -22,6 +22,11 @@ QStringList FormulasQueUsanComando(TZConnection* coneccion, int id)
     return nombres;
 }
 
+QString SQLListaDeComandos()
+{
+    return QStringLiteral("SELECT * FROM textos ORDER BY texto");
+}
+
 int LargoMaximoDeComando()
 {
     return kLargoTexto;

@@ -24,3 +24,5 @@ void EditarComando(TZConnection* coneccion, int id, const QString& texto, double
 // Deletes a command after asking; refused (with the formulas that use it) when in use. Messages
 // through the dialogs given. True when deleted.
 bool BorrarComando(TZConnection* coneccion, TDialogos& dialogos, int id, const QString& texto);
+// The commands' list, by text.
+QString SQLListaDeComandos();

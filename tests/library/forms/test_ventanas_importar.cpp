@@ -81,11 +81,9 @@ protected:
     // Runs report their progress texts into `avances`.
     TfrmImportar* ConContextoDePrueba(TfrmImportar* v)
     {
-        v->NuevoContexto = [this] {
-            TContextoTrabajo c;
+        v->preparar = [this](TContextoTrabajo& c) {
             c.progreso =
                 ProgresoEnMemoria([this](const TEstadoNivelTrabajo& e) { avances << e.texto; });
-            return c;
         };
         return v;
     }
