@@ -16,7 +16,7 @@ TEST_F(ComandosTest, AgregarSinRepetidosYEditarSinPrueba)
 {
     const int hora = AgregarComando(Coneccion(), "@HORA", 2.5);
     const int pausa = AgregarComando(Coneccion(), "Pausa 'larga' \\", 0);
-    EXPECT_EQ(Columna("SELECT CONCAT(texto, '=', Duracion) FROM textos ORDER BY ID"),
+    EXPECT_EQ(Columna(Db(), "SELECT CONCAT(texto, '=', Duracion) FROM textos ORDER BY ID"),
               QStringList({"@HORA=2.5", "Pausa 'larga' \\=0"}));
     try {
         AgregarComando(Coneccion(), "@hora", 1);
@@ -26,7 +26,7 @@ TEST_F(ComandosTest, AgregarSinRepetidosYEditarSinPrueba)
     }
     // Editing takes another command's text.
     EditarComando(Coneccion(), pausa, "@HORA", 4);
-    EXPECT_EQ(Columna("SELECT CONCAT(ID, '=', texto, '=', Duracion) FROM textos ORDER BY ID"),
+    EXPECT_EQ(Columna(Db(), "SELECT CONCAT(ID, '=', texto, '=', Duracion) FROM textos ORDER BY ID"),
               QStringList({QStringLiteral("%1=@HORA=2.5").arg(hora),
                            QStringLiteral("%1=@HORA=4").arg(pausa)}));
 }
@@ -52,7 +52,7 @@ TEST_F(ComandosTest, TextoMasLargoQueLaColumnaSeRechaza)
             EXPECT_EQ(e.Message(), mensaje);
         }
     }
-    EXPECT_EQ(Columna("SELECT CONCAT(texto, '=', Duracion) FROM textos"),
+    EXPECT_EQ(Columna(Db(), "SELECT CONCAT(texto, '=', Duracion) FROM textos"),
               QStringList{cabe + QStringLiteral("=1")});
 }
 
@@ -69,13 +69,14 @@ TEST_F(ComandosTest, ComandoEnUsoSeEncuentraComoLoEscribeElEditorDeFormulas)
             .arg(otro));
     EXPECT_EQ(FormulasQueUsanComando(Coneccion(), c), QStringList({"Alfa", "Zeta"}));
     EXPECT_FALSE(BorrarComando(Coneccion(), *guion, otro, "Otro"));
-    EXPECT_EQ(UltimoMensaje(), "No se puede borrar el comando personalizado porque es usado en "
-                               "las siguientes fórmulas:\r\n  -Media");
+    EXPECT_EQ(UltimoMensaje(*guion),
+              "No se puede borrar el comando personalizado porque es usado en "
+              "las siguientes fórmulas:\r\n  -Media");
     Sql("DELETE FROM Eventos_Formula WHERE ID_Formula = 3");
     guion->respuestas.push_back(mrYes);
     EXPECT_TRUE(BorrarComando(Coneccion(), *guion, otro, "Otro"));
-    EXPECT_EQ(UltimoMensaje(), "¿Desea borrar el comando: Otro?");
-    EXPECT_EQ(Columna("SELECT texto FROM textos"), QStringList{"Aviso"});
+    EXPECT_EQ(UltimoMensaje(*guion), "¿Desea borrar el comando: Otro?");
+    EXPECT_EQ(Columna(Db(), "SELECT texto FROM textos"), QStringList{"Aviso"});
 }
 
 TEST_F(ComandosTest, CancionesDeLaDisqueraSinTipo2NiSinDisquera)
@@ -88,7 +89,7 @@ TEST_F(ComandosTest, CancionesDeLaDisqueraSinTipo2NiSinDisquera)
                        "IN (%1, %2)")
             .arg(uno)
             .arg(dos));
-    EXPECT_EQ(Columna(SQLCancionesDeDisquera(7)), QStringList{QString::number(dos)});
+    EXPECT_EQ(Columna(Db(), SQLCancionesDeDisquera(7)), QStringList{QString::number(dos)});
     TColumnDefinitionArray columnas;
     ClaseCodigoSonoro().GetColumnDefinitions(columnas);
     ASSERT_EQ(columnas.size(), 2u);
