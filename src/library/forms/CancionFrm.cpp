@@ -100,16 +100,6 @@ QPushButton* Boton(QWidget* padre, const QString& nombre, const QString& texto)
     return b;
 }
 
-// A label with its editor as buddy; the editor is named after it.
-QLabel* Etiqueta(QWidget* padre, const QString& nombre, const QString& texto, QWidget* buddy)
-{
-    auto* l = new QLabel(texto, padre);
-    l->setObjectName(nombre);
-    l->setBuddy(buddy);
-    NombrarDesdeEtiqueta(l);
-    return l;
-}
-
 QDoubleSpinBox* Segundos(QWidget* padre, const QString& nombre)
 {
     auto* s = new QDoubleSpinBox(padre);

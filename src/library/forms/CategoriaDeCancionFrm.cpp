@@ -20,15 +20,6 @@
 #include <memory>
 
 namespace {
-QLabel* Etiqueta(QWidget* padre, const QString& nombre, const QString& texto, QWidget* buddy)
-{
-    auto* l = new QLabel(texto, padre);
-    l->setObjectName(nombre);
-    l->setBuddy(buddy);
-    NombrarDesdeEtiqueta(l);
-    return l;
-}
-
 // The lookup's options, the one chosen before kept.
 void Llenar(QComboBox* cbo, TZConnection* coneccion, const QString& sql)
 {

@@ -49,10 +49,7 @@ const QStringList kTipos{QStringLiteral("taNone"), QStringLiteral("taMusica"),
 // A label with its editor as buddy; the editor is named after it.
 QLabel* Etiqueta(const QString& texto, QWidget* buddy, QWidget* padre)
 {
-    auto* l = new QLabel(texto, padre);
-    l->setBuddy(buddy);
-    NombrarDesdeEtiqueta(l);
-    return l;
+    return ::Etiqueta(padre, {}, texto, buddy);
 }
 
 QLineEdit* Editor(const QString& nombre, QWidget* padre, const QString& texto = {})

@@ -49,6 +49,16 @@ void NombrarDesdeEtiqueta(QLabel* etiqueta)
         Nombrar(etiqueta->buddy(), etiqueta->text());
 }
 
+QLabel* Etiqueta(QWidget* padre, const QString& nombre, const QString& texto, QWidget* buddy)
+{
+    auto* l = new QLabel(texto, padre);
+    if (!nombre.isEmpty())
+        l->setObjectName(nombre);
+    l->setBuddy(buddy);
+    NombrarDesdeEtiqueta(l);
+    return l;
+}
+
 void NombrarDesdeEtiquetas(QWidget* ventana)
 {
     for (QLabel* l : ventana->findChildren<QLabel*>())
