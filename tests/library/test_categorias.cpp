@@ -361,4 +361,32 @@ TEST_F(CategoriasTest, PasosDelFormularioDeCategoria)
                                      "paquetes.\r\n¿Desea continuar?");
 }
 
+// Moving songs asks about the target first; a failure says that not every song moved, with its
+// own message.
+TEST_F(CategoriasTest, CambiarCategoriaPreguntaYDiceLaFalla)
+{
+    const int pop = Categoria("Pop");
+    const int a = CancionConArtista("A", {});
+    TFlujoCategorias flujo(*guion, Coneccion());
+    int cambios = 0;
+    guion->respuestas.push_back(mrNo);
+    EXPECT_FALSE(flujo.CambiarCategoriaDe({a}, pop, PreguntaAgregarCanciones,
+                                          [&](TZConnection*) { ++cambios; }));
+    EXPECT_EQ(UltimoMensaje(*guion), "¿Esta seguro que desea agregar las canciones a la categoria "
+                                     "Pop?");
+    guion->respuestas.push_back(mrYes);
+    EXPECT_TRUE(flujo.CambiarCategoriaDe({a}, pop, PreguntaAgregarCanciones, [&](TZConnection*) {
+        ++cambios;
+        throw EDatabaseError(QStringLiteral("Se perdió la conexión"));
+    }));
+    EXPECT_EQ(cambios, 1);
+    EXPECT_EQ(UltimoMensaje(*guion),
+              "Ocurrio un error, no todas las canciones se cambiaron de categoria\nSe perdió la "
+              "conexión");
+    EXPECT_EQ(guion->mensajes.back().tipo, TTipoMensaje::Error);
+    EXPECT_FALSE(flujo.CambiarCategoriaDe({}, pop, PreguntaAgregarCanciones,
+                                          [&](TZConnection*) { ++cambios; }));
+    EXPECT_EQ(cambios, 1);
+}
+
 } // namespace
