@@ -15,7 +15,7 @@ QString TClaseEstacion::GetItemName() const
     return QStringLiteral("estación");
 }
 
-bool TClaseEstacion::CanDelete(int, QStringList& razones) const
+bool TClaseEstacion::CanDelete(int, QStringList& razones, TDialogos&) const
 {
     razones << MensajeNoSePuedeBorrarEstacion();
     return false;

@@ -23,7 +23,7 @@ public:
     QString GetNameFieldCaption() const override { return QStringLiteral("siglas"); }
     QString GetNameFieldArticle() const override { return QStringLiteral("las"); }
     bool CanDeleteAny() const override { return false; }
-    bool CanDelete(int id, QStringList& razones) const override;
+    bool CanDelete(int id, QStringList& razones, TDialogos& dialogos) const override;
     bool DeleteRecord(TZConnection* coneccion, int id, QStringList& razones) const override;
 };
 

@@ -1,6 +1,7 @@
 #include "ArtistasZEL.h"
 
 #include "BaseVariables.h"
+#include "RenombreCatalogo.h"
 #include "TsmDBUtils.h"
 #include "TsmStrings.h"
 #include "ZELUtils.h"
@@ -33,6 +34,25 @@ QStringList NombresDeRoles(TZConnection* coneccion)
          !q->Eof(); q->Next())
         nombres << q->Fields(1).AsString();
     return nombres;
+}
+
+QHash<int, QString> RolesPorID(TZConnection* coneccion)
+{
+    QHash<int, QString> roles;
+    for (auto q = ::AbrirQry(coneccion, QStringLiteral("SELECT ID, Nombre FROM RolesArtistas"));
+         !q->Eof(); q->Next())
+        roles.insert(q->Fields(0).AsInteger(), q->Fields(1).AsString());
+    return roles;
+}
+
+int NumeroDeRoles(TZConnection* coneccion)
+{
+    return ObtenerEnteroSQL(coneccion, QStringLiteral("SELECT COUNT(*) FROM RolesArtistas"));
+}
+
+QString SQLRolesPorID()
+{
+    return QStringLiteral("SELECT ID, Nombre FROM RolesArtistas ORDER BY ID");
 }
 
 QString SQLListaDeArtistas()
@@ -86,7 +106,7 @@ bool TClaseRol::CanEdit(int id, QStringList& razones) const
     return false;
 }
 
-bool TClaseRol::CanDelete(int id, QStringList& razones) const
+bool TClaseRol::CanDelete(int id, QStringList& razones, TDialogos&) const
 {
     const QString nombre = RolDeSistema(id);
     if (!nombre.isEmpty()) {
@@ -246,22 +266,26 @@ QString SQLCancionesDeArtista(int idArtista, int rol, const QString& columnasRol
     return sql + QStringLiteral(")\nGROUP BY a.ID\nORDER BY Clave asc, Titulo");
 }
 
-bool BorrarArtista(TZConnection* coneccion, int id, const QString& nombre)
+bool BorrarArtista(TZConnection* coneccion, TDialogos& dialogos, int id, const QString& nombre)
 {
     if (ExisteFilaSQL(coneccion,
                       QStringLiteral("SELECT ID FROM AudioArtistas WHERE ID_Artista = ") +
                           QString::number(id) + QStringLiteral(" LIMIT 1"))) {
-        MostrarError(QStringLiteral(
-            "No se puede borrar el artista porque hay canciones que lo tienen asignado."));
+        dialogos.Mensaje(QStringLiteral("No se puede borrar el artista porque hay canciones que lo "
+                                        "tienen asignado."),
+                         TTipoMensaje::Error, mbOK);
         return false;
     }
-    if (!Confirmar(QStringLiteral("¿Desea borrar el artista: ") + nombre + u'?'))
+    if (dialogos.Mensaje(QStringLiteral("¿Desea borrar el artista: ") + nombre + u'?',
+                         TTipoMensaje::Confirmacion, mbYesNo) != mrYes)
         return false;
     try {
         EjecutarSQL(coneccion,
                     QStringLiteral("DELETE FROM Artistas WHERE ID = ") + QString::number(id));
     } catch (const std::exception&) {
-        MostrarError(QStringLiteral("Ocurrió un error al tratar de borrar el artista: ") + nombre);
+        dialogos.Mensaje(QStringLiteral("Ocurrió un error al tratar de borrar el artista: ") +
+                             nombre,
+                         TTipoMensaje::Error, mbOK);
         return false;
     }
     return true;
@@ -310,4 +334,43 @@ int AgregarArtistaACanciones(TZConnection* coneccion, const QList<int>& cancione
         ++cambiadas;
     }
     return cambiadas;
+}
+
+// ---- The artists window
+
+TFlujoInterpretes::TFlujoInterpretes(TDialogos& dialogos, TZConnection* coneccion)
+    : m_dialogos(dialogos)
+    , m_coneccion(coneccion)
+{}
+
+void TFlujoInterpretes::MoverCanciones(const QList<int>& canciones, int origen, int rol,
+                                       int destino)
+{
+    for (int cancion : canciones)
+        ReasignarArtista(m_coneccion, cancion, origen, rol, destino);
+}
+
+bool TFlujoInterpretes::AgregarArtistaA(int artista, const QList<int>& canciones, int rol)
+{
+    const QString nombre = NombreDeArtista(m_coneccion, artista);
+    if (m_dialogos.Mensaje(QStringLiteral("¿Esta seguro que desea agregar el artista ") + nombre +
+                               QStringLiteral(" a las canciones seleccionadas?"),
+                           TTipoMensaje::Confirmacion, mbYesNo) != mrYes)
+        return false;
+    AgregarArtistaACanciones(m_coneccion, canciones, artista, rol);
+    return true;
+}
+
+void TFlujoInterpretes::DespuesDeEditar(int id, const QString& antes,
+                                        const TContextoTrabajo& contexto)
+{
+    SeguirRenombre(
+        m_coneccion, ClaseInterprete(), id, antes, [&](const QString& viejo, const QString& nuevo) {
+            ReemplazarNombreDeArtistaEnCanciones(m_coneccion, id, viejo, nuevo, contexto);
+        });
+}
+
+bool TFlujoInterpretes::Borrar(int id, const QString& nombre)
+{
+    return BorrarArtista(m_coneccion, m_dialogos, id, nombre);
 }

@@ -5,11 +5,14 @@
 
 #include "ItemCatalogo.h"
 
+#include <QHash>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
 class TContextoTrabajo;
 class TDataSet;
+class TDialogos;
 class TZConnection;
 
 class TClaseInterprete : public TClaseItem
@@ -23,6 +26,11 @@ public:
 const TClaseInterprete& ClaseInterprete();
 // The names of the artists' roles.
 QStringList NombresDeRoles(TZConnection* coneccion);
+// The roles' names by ID, and how many roles there are.
+QHash<int, QString> RolesPorID(TZConnection* coneccion);
+int NumeroDeRoles(TZConnection* coneccion);
+// The roles' lookup (ID, Nombre) in the order of their IDs (the artists window's filter).
+QString SQLRolesPorID();
 // The lookups of the artist chooser (ID, Nombre): every artist and every role, by name.
 QString SQLListaDeArtistas();
 QString SQLListaDeRoles();
@@ -42,7 +50,7 @@ public:
     QString GetItemName() const override { return QStringLiteral("rol"); }
     void GetColumnDefinitions(TColumnDefinitionArray& columnas) const override;
     bool CanEdit(int id, QStringList& razones) const override;
-    bool CanDelete(int id, QStringList& razones) const override;
+    bool CanDelete(int id, QStringList& razones, TDialogos& dialogos) const override;
 };
 const TClaseRol& ClaseRol();
 
@@ -80,4 +88,27 @@ QString SQLCancionesDeArtista(int idArtista, int rol, const QString& columnasRol
 
 // Deletes an artist that no song uses, after asking; messages through the dialogs. True when
 // deleted.
-bool BorrarArtista(TZConnection* coneccion, int id, const QString& nombre);
+bool BorrarArtista(TZConnection* coneccion, TDialogos& dialogos, int id, const QString& nombre);
+
+// The artists window's work: moving and adding songs, deleting an artist and, after an artist
+// was renamed in its form, its new name in the songs' performer text.
+class TFlujoInterpretes
+{
+public:
+    TFlujoInterpretes(TDialogos& dialogos, TZConnection* coneccion);
+
+    // The songs' rows of the source artist (in the role, when above 0) go to the target artist.
+    void MoverCanciones(const QList<int>& canciones, int origen, int rol, int destino);
+    // Songs dropped from the song list: asks, then gives them the artist in the role. True when
+    // the user agreed.
+    bool AgregarArtistaA(int artista, const QList<int>& canciones, int rol);
+    // After the artist's form saved it: when its name changed (from `antes`), every song of the
+    // artist shows the new one (progress in the context).
+    void DespuesDeEditar(int id, const QString& antes, const TContextoTrabajo& contexto);
+    // BorrarArtista through the dialogs given.
+    bool Borrar(int id, const QString& nombre);
+
+private:
+    TDialogos& m_dialogos;
+    TZConnection* m_coneccion;
+};

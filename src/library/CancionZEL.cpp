@@ -110,6 +110,28 @@ QString SiguienteClave(TZConnection* coneccion)
     return IncrementarNumeroEnTexto(ultima.isEmpty() ? QStringLiteral("00001") : ultima, 1);
 }
 
+QStringList PestanasKestro(TZConnection* coneccion)
+{
+    QStringList r;
+    for (auto q = AbrirQry(coneccion, QStringLiteral("SELECT DISTINCT TabKestro FROM audio ORDER "
+                                                     "BY TabKestro"));
+         !q->Eof(); q->Next())
+        if (const QString t = q->Fields(0).AsString().trimmed().toUpper(); !t.isEmpty())
+            r << t;
+    return r;
+}
+
+QStringList Idiomas(TZConnection* coneccion)
+{
+    QStringList r;
+    for (auto q = AbrirQry(coneccion, QStringLiteral("SELECT DISTINCT Idioma FROM Audio WHERE NOT "
+                                                     "Idioma IS NULL AND Idioma <> \"\" ORDER BY "
+                                                     "Idioma"));
+         !q->Eof(); q->Next())
+        r << q->Fields(0).AsString();
+    return r;
+}
+
 double PuntoDesdeReproductor(bool activo, double posicion, std::optional<double> marcador)
 {
     if (activo)
@@ -575,6 +597,12 @@ int TCancion::AgregarArchivo(const QString& archivo, bool buscarCue)
     }
     Archivos << a;
     return int(Archivos.size()) - 1;
+}
+
+bool TCancion::AceptaCue(double cue, double duracion)
+{
+    return !CueRequiereConfirmacion(cue, duracion) ||
+           m_dialogos.Mensaje(kPreguntaCueMitad, TTipoMensaje::Confirmacion, mbYesNo) == mrYes;
 }
 
 void TCancion::QuitarArchivo(int indice)

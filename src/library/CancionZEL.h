@@ -122,6 +122,10 @@ void AsignarCambioDeCategoria(TZConnection* coneccion, TCategoriaCancion& c, boo
                               const QDate& fecha, int destino);
 // The key after the last key stored ("00001" when none).
 QString SiguienteClave(TZConnection* coneccion);
+// What the songs' editors offer: the playout tabs in use (trimmed, upper case) and the languages
+// in use, each once, in order; none empty.
+QStringList PestanasKestro(TZConnection* coneccion);
+QStringList Idiomas(TZConnection* coneccion);
 
 // ---- Points of a file from the player (seconds, one decimal)
 // Intro or talk-over point: while playing or paused max(position - 0.5, 0); stopped: the
@@ -196,6 +200,8 @@ public:
     void QuitarCodigoSonoro(int indice);
 
     // ---- Files
+    // A cue that leaves more than half the file unplayed is set only when the user says so.
+    bool AceptaCue(double cue, double duracion);
     // Adds the file (with what its tag file beside it says) unless listed, ignoring case; the
     // cue is searched when the tag gives none. Returns the row's index.
     int AgregarArchivo(const QString& archivo, bool buscarCue = true);

@@ -6,7 +6,9 @@
 #include "TsmNetshare.h"
 #include "TsmStrings.h"
 #include "ZELUtils.h"
+#include "ZELdm.h"
 #include "tsmContextoTrabajo.h"
+#include "tsmDialogos.h"
 #include "tsmExcepciones.h"
 #include "tsmUtils.h"
 
@@ -524,4 +526,55 @@ void EnviarCanciones(TZConnection* coneccion, const QList<int>& canciones,
                 QString::number(opciones.Version));
     }
     contexto.MostrarErrores(kEncabezadoErroresEnvio);
+}
+
+// ---- The song list window
+
+const QString TFlujoCanciones::kCaptionErroresEnvio = QStringLiteral("Errores al enviar audios");
+
+TFlujoCanciones::TFlujoCanciones(TDialogos& dialogos, TZConnection* coneccion)
+    : m_dialogos(dialogos)
+    , m_coneccion(coneccion)
+{}
+
+bool TFlujoCanciones::EditarVarias(int canciones)
+{
+    return m_dialogos.Mensaje(
+               QStringLiteral("Va a editar los datos de %1 canciones.\r\n¿Desea continuar?")
+                   .arg(canciones),
+               TTipoMensaje::Advertencia, mbYesNo) == mrYes;
+}
+
+bool TFlujoCanciones::Borrar(const QList<int>& canciones)
+{
+    if (canciones.isEmpty() ||
+        m_dialogos.Mensaje(QStringLiteral("¿Desea borrar la(s) canción(es) seleccionada(s)?"),
+                           TTipoMensaje::Confirmacion, mbYesNo) != mrYes)
+        return false;
+    BorrarCanciones(m_coneccion, canciones);
+    return true;
+}
+
+TPeticionSeleccion TFlujoCanciones::PeticionCategorias()
+{
+    return {QStringLiteral("Agregar categorías"),
+            QStringLiteral("SELECT ID, Descripcion FROM Categorias"), QStringLiteral("ID"),
+            QStringLiteral("Descripcion"), true};
+}
+
+TPeticionSeleccion TFlujoCanciones::PeticionCodigosSonoros()
+{
+    return {QStringLiteral("Agregar códigos sonoros"),
+            QStringLiteral("SELECT ID, Nombre FROM CodigosSonoros"), QStringLiteral("ID"),
+            QStringLiteral("Nombre"), true};
+}
+
+void TFlujoCanciones::Enviar(const QList<int>& canciones, const TContextoTrabajo& contexto)
+{
+    TOpcionesEnvio opciones = OpcionesEnvioConfiguradas();
+    opciones.Refrescar = [](const QString& host, int puerto) {
+        if (dmZEL)
+            dmZEL->RefrescarCatalogoKestro(host, puerto);
+    };
+    EnviarCanciones(m_coneccion, canciones, opciones, contexto);
 }

@@ -5,6 +5,7 @@
 // computers. Every statement runs on the connection given.
 
 #include "KestroUtils.h"
+#include "SeleccionItems.h"
 
 #include <QList>
 #include <QString>
@@ -13,6 +14,7 @@
 #include <functional>
 
 class TContextoTrabajo;
+class TDialogos;
 class TZConnection;
 
 // The song list: one row per song with its categories, role columns (`columnasRoles` from
@@ -77,3 +79,28 @@ int EnviarAudiosAKestro(TZConnection* coneccion, const QList<int>& canciones,
 void EnviarCanciones(TZConnection* coneccion, const QList<int>& canciones,
                      const TOpcionesEnvio& opciones, const TContextoTrabajo& contexto);
 extern const QString kEncabezadoErroresEnvio;
+
+// The song list window's work: its questions, deleting, adding categories and sound codes to
+// many songs, sending.
+class TFlujoCanciones
+{
+public:
+    TFlujoCanciones(TDialogos& dialogos, TZConnection* coneccion);
+
+    // Before editing several songs at once: true when the user goes on.
+    bool EditarVarias(int canciones);
+    // Asks, then deletes the songs; true when deleted.
+    bool Borrar(const QList<int>& canciones);
+    // The picker's requests for the categories and the sound codes to add (several at once).
+    static TPeticionSeleccion PeticionCategorias();
+    static TPeticionSeleccion PeticionCodigosSonoros();
+    // The songs to the playout computers as the playout settings say, its catalogue refreshed
+    // through the data module.
+    void Enviar(const QList<int>& canciones, const TContextoTrabajo& contexto);
+    // The caption of the gathered errors of a send.
+    static const QString kCaptionErroresEnvio;
+
+private:
+    TDialogos& m_dialogos;
+    TZConnection* m_coneccion;
+};

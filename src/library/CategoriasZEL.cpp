@@ -2,6 +2,7 @@
 
 #include "ArtistasZEL.h"
 #include "BaseVariables.h"
+#include "RenombreCatalogo.h"
 #include "TsmDBUtils.h"
 #include "TsmStrings.h"
 #include "ZELUtils.h"
@@ -55,7 +56,7 @@ const QString kCategoriasDeCancion =
 
 // ---- Item class
 
-bool TClaseCategoria::CanDelete(int id, QStringList& razones) const
+bool TClaseCategoria::CanDelete(int id, QStringList& razones, TDialogos& dialogos) const
 {
     auto f = AbrirQry(ConeccionGlobal,
                       QStringLiteral("SELECT DISTINCT f.Nombre FROM Eventos_Formula ef INNER JOIN "
@@ -73,9 +74,10 @@ bool TClaseCategoria::CanDelete(int id, QStringList& razones) const
         QStringLiteral("SELECT COUNT(*) as Cuenta FROM AudioCategorias WHERE ID_Categoria = ") +
             N(id),
         QStringLiteral("Cuenta"));
-    if (n > 0 && !Confirmar(QStringLiteral("La categoria tiene %1 Canciones asignadas, ¿Aún asi "
-                                           "desea eliminarla")
-                                .arg(n))) {
+    if (n > 0 && dialogos.Mensaje(QStringLiteral("La categoria tiene %1 Canciones asignadas, ¿Aún "
+                                                 "asi desea eliminarla")
+                                      .arg(n),
+                                  TTipoMensaje::Confirmacion, mbYesNo) != mrYes) {
         razones << QStringLiteral("La categoria está asginada a %1 canciones").arg(n);
         return false;
     }
@@ -141,7 +143,7 @@ void PrepararCategoriaParaGuardar(TDataSet& fila)
     CompletarSeparacion(fila);
 }
 
-bool ValidarCategoria(TZConnection* coneccion, int id, bool agruparInterpretes,
+bool ValidarCategoria(TZConnection* coneccion, TDialogos& dialogos, int id, bool agruparInterpretes,
                       QStringList& razones)
 {
     if (id < 0 || !agruparInterpretes)
@@ -150,11 +152,12 @@ bool ValidarCategoria(TZConnection* coneccion, int id, bool agruparInterpretes,
         coneccion, QStringLiteral("SELECT COUNT(*) FROM Paquetes WHERE ID_Categoria = ") + N(id));
     if (paquetes == 0)
         return true;
-    if (Confirmar(QStringLiteral("Se ha seleccionado agrupar intérpretes y esta categoria ya "
-                                 "contiene %1 paquetes creados, si continua se borrarán esos "
-                                 "paquetes.\r\n¿Desea continuar?")
-                      .arg(paquetes),
-                  TTipoMensaje::Advertencia))
+    if (dialogos.Mensaje(
+            QStringLiteral("Se ha seleccionado agrupar intérpretes y esta categoria ya "
+                           "contiene %1 paquetes creados, si continua se borrarán "
+                           "esos paquetes.\r\n¿Desea continuar?")
+                .arg(paquetes),
+            TTipoMensaje::Advertencia, mbYesNo) == mrYes)
         return true;
     razones << QStringLiteral("La categoria ya contiene paquetes creados.");
     return false;
@@ -186,6 +189,20 @@ void RenombrarCategoriaEnEventos(TZConnection* coneccion, int id, const QString&
               QStringLiteral("qryEvento LIKE ") + TextoSQL(condicion + QStringLiteral(" %")));
     reemplazo(u' ' + c + viejo, u' ' + c + nuevo,
               QStringLiteral("qryEvento LIKE ") + TextoSQL(QStringLiteral("% ") + condicion));
+}
+
+QString SQLCategoriasSalvo(const QString& excluidas)
+{
+    QString sql = QStringLiteral("SELECT ID, Descripcion FROM Categorias");
+    if (!excluidas.trimmed().isEmpty()) {
+        QStringList ids;
+        for (const QString& t : excluidas.split(u','))
+            if (bool ok = false; t.trimmed().toInt(&ok), ok)
+                ids << N(t.trimmed().toInt());
+        if (!ids.isEmpty())
+            sql += QStringLiteral(" WHERE NOT ID IN (") + ids.join(u',') + u')';
+    }
+    return sql + QStringLiteral(" ORDER BY Descripcion");
 }
 
 // ---- Lists
@@ -430,4 +447,126 @@ void SacarCancionesDePaquete(TZConnection* coneccion, const QList<int>& cancione
     EjecutarSQL(coneccion, QStringLiteral("DELETE FROM paquetesaudio WHERE id_audio IN (") +
                                Lista(canciones) + u')');
     BorrarPaquetesVacios(coneccion);
+}
+
+// ---- The categories window
+
+TFlujoCategorias::TFlujoCategorias(TDialogos& dialogos, TZConnection* coneccion)
+    : m_dialogos(dialogos)
+    , m_coneccion(coneccion)
+{}
+
+QString TFlujoCategorias::Descripcion(int categoria) const
+{
+    return ObtenerValorSQL(m_coneccion,
+                           QStringLiteral("SELECT descripcion FROM categorias WHERE ID = ") +
+                               N(categoria))
+        .toString();
+}
+
+bool TFlujoCategorias::TienePaquetes(int categoria) const
+{
+    return ExisteFilaSQL(m_coneccion,
+                         QStringLiteral("SELECT ID FROM Paquetes WHERE ID_Categoria = ") +
+                             N(categoria));
+}
+
+bool TFlujoCategorias::CambiarCategoriaDe(const QList<int>& canciones, int destino,
+                                          QString (*pregunta)(int, const QString&),
+                                          const std::function<void(TZConnection*)>& cambiar)
+{
+    if (canciones.isEmpty())
+        return false;
+    if (m_dialogos.Mensaje(pregunta(destino, Descripcion(destino)), TTipoMensaje::Confirmacion,
+                           mbYesNo) != mrYes)
+        return false;
+    try {
+        cambiar(m_coneccion);
+    } catch (const std::exception& e) {
+        m_dialogos.Mensaje(
+            QStringLiteral("Ocurrio un error, no todas las canciones se cambiaron de categoria") +
+                u'\n' + MensajeDeExcepcion(e),
+            TTipoMensaje::Error, mbOK);
+    }
+    return true;
+}
+
+bool TFlujoCategorias::MoverCanciones(const QList<int>& canciones, int actual, int destino)
+{
+    if (destino == actual)
+        return false;
+    return CambiarCategoriaDe(canciones, destino, PreguntaMoverCanciones, [&](TZConnection* c) {
+        MoverCancionesACategoria(c, canciones, actual, destino);
+    });
+}
+
+bool TFlujoCategorias::AgregarCanciones(const QList<int>& canciones, int destino)
+{
+    return CambiarCategoriaDe(canciones, destino, PreguntaAgregarCanciones, [&](TZConnection* c) {
+        AgregarCancionesACategoria(c, canciones, destino);
+    });
+}
+
+void TFlujoCategorias::DespuesDeEditar(int id, const QString& antes)
+{
+    SeguirRenombre(m_coneccion, ClaseCategoria(), id, antes,
+                   [&](const QString& viejo, const QString& nuevo) {
+                       RenombrarCategoriaEnEventos(m_coneccion, id, viejo, nuevo);
+                   });
+}
+
+int TFlujoCategorias::NuevoPaquete(int categoria, const QList<int>& canciones)
+{
+    QString nombre;
+    if (!m_dialogos.PedirTexto(QStringLiteral("Nuevo paquete.."),
+                               QStringLiteral("Nombre del paquete:"), nombre))
+        return -1;
+    return ::NuevoPaquete(m_coneccion, categoria, nombre, canciones);
+}
+
+TPeticionSeleccion TFlujoCategorias::PeticionPaqueteExistente(int categoria, int paqueteActual)
+{
+    TPeticionSeleccion p;
+    p.caption = QStringLiteral("Agregar a paquete existente");
+    p.sql = QStringLiteral("SELECT ID, Nombre FROM Paquetes WHERE ID_Categoria = %1 AND ID <> %2")
+                .arg(categoria)
+                .arg(paqueteActual);
+    return p;
+}
+
+bool TFlujoCategorias::RenombrarPaquete(int paquete)
+{
+    QString nombre =
+        ObtenerValorSQL(m_coneccion,
+                        QStringLiteral("SELECT Nombre FROM Paquetes WHERE ID = ") + N(paquete))
+            .toString();
+    if (!m_dialogos.PedirTexto(QStringLiteral("Renombrar paquete ..."),
+                               QStringLiteral("Nombre del paquete:"), nombre))
+        return false;
+    ::RenombrarPaquete(m_coneccion, paquete, nombre);
+    return true;
+}
+
+bool TFlujoCategorias::BorrarPaquete(int paquete, const QString& titulo)
+{
+    if (m_dialogos.Mensaje(QStringLiteral("¿Esta seguro que queire borrar el paquete ") + titulo +
+                               u'?',
+                           TTipoMensaje::Confirmacion, mbYesNo) != mrYes)
+        return false;
+    ::BorrarPaquete(m_coneccion, paquete);
+    return true;
+}
+
+bool TFlujoCategorias::SacarDePaquete(const QList<int>& canciones)
+{
+    if (canciones.isEmpty())
+        return false;
+    if (m_dialogos.Mensaje(
+            canciones.size() == 1
+                ? QStringLiteral("¿Esta seguro que desea sacar la canción del paquete?")
+                : QStringLiteral("¿Esta seguro que desea sacar las canciones del paquete?"),
+            TTipoMensaje::Confirmacion, mbYesNo) != mrYes)
+        return false;
+    SacarCancionesDePaquete(m_coneccion, canciones);
+    return true;
 }

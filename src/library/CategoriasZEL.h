@@ -6,11 +6,15 @@
 // Every statement runs on the connection given; names reach SQL through TextoSQL.
 
 #include "ItemCatalogo.h"
+#include "SeleccionItems.h"
 
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 class TDataSet;
+class TDialogos;
 class TZConnection;
 
 class TClaseCategoria : public TClaseItem
@@ -24,8 +28,9 @@ public:
     QString GetNameFieldCaption() const override { return QStringLiteral("descripción"); }
     QString GetNameFieldArticle() const override { return QStringLiteral("la"); }
     void GetColumnDefinitions(TColumnDefinitionArray&) const override {}
-    // Refused while formula events use it; with songs, only when the user says so.
-    bool CanDelete(int id, QStringList& razones) const override;
+    // Refused while formula events use it; with songs, only when the user says so (asked through
+    // the dialogs given).
+    bool CanDelete(int id, QStringList& razones, TDialogos& dialogos) const override;
     // Removes the row with its song links, formula events, packages and the scheduled changes of
     // songs into it.
     bool DeleteRecord(TZConnection* coneccion, int id, QStringList& razones) const override;
@@ -42,7 +47,7 @@ void CargarCategoria(TDataSet& fila);
 void PrepararCategoriaParaGuardar(TDataSet& fila);
 // Saving an existing category that groups by artist while it has packages asks first; No refuses
 // with the reason.
-bool ValidarCategoria(TZConnection* coneccion, int id, bool agruparInterpretes,
+bool ValidarCategoria(TZConnection* coneccion, TDialogos& dialogos, int id, bool agruparInterpretes,
                       QStringList& razones);
 // After saving: a category that groups by artist loses its packages.
 void DespuesDeGuardarCategoria(TZConnection* coneccion, int id, bool agruparInterpretes);
@@ -50,6 +55,10 @@ void DespuesDeGuardarCategoria(TZConnection* coneccion, int id, bool agruparInte
 // category's, or begins or ends with it.
 void RenombrarCategoriaEnEventos(TZConnection* coneccion, int id, const QString& viejo,
                                  const QString& nuevo);
+
+// The lookup of categories (ID, Descripcion) by description, without those of the comma list of
+// IDs `excluidas` (anything in it that is no ID is dropped).
+QString SQLCategoriasSalvo(const QString& excluidas = {});
 
 // ---- Lists of the categories window
 // Categories with their song counts, and the pseudo-row -1 "~ Sin categoría ~" first.
@@ -97,3 +106,43 @@ void BorrarPaquete(TZConnection* coneccion, int paquete);
 // Takes the songs out of every package; packages left empty are deleted.
 void SacarCancionesDePaquete(TZConnection* coneccion, const QList<int>& canciones);
 void BorrarPaquetesVacios(TZConnection* coneccion);
+
+// ---- The categories window's work
+class TFlujoCategorias
+{
+public:
+    TFlujoCategorias(TDialogos& dialogos, TZConnection* coneccion);
+
+    // The category's description (empty when there is none).
+    QString Descripcion(int categoria) const;
+    bool TienePaquetes(int categoria) const;
+
+    // Asks `pregunta` about the target (its description), then runs `cambiar`; a failure says
+    // that not every song changed category, with its own message. False when the user declined.
+    bool CambiarCategoriaDe(const QList<int>& canciones, int destino,
+                            QString (*pregunta)(int, const QString&),
+                            const std::function<void(TZConnection*)>& cambiar);
+    // A drop of this window's songs onto a category (MoverCancionesACategoria) and of songs of
+    // the song list (AgregarCancionesACategoria), asked first.
+    bool MoverCanciones(const QList<int>& canciones, int actual, int destino);
+    bool AgregarCanciones(const QList<int>& canciones, int destino);
+    // After the category's form saved it: when its description changed (from `antes`), the
+    // formula events that name it follow.
+    void DespuesDeEditar(int id, const QString& antes);
+
+    // ---- Packages
+    // Asks the new package's name; its ID, or -1 when cancelled (raises as NuevoPaquete does).
+    int NuevoPaquete(int categoria, const QList<int>& canciones);
+    // The picker's request for "Agregar a paquete existente": the category's other packages.
+    static TPeticionSeleccion PeticionPaqueteExistente(int categoria, int paqueteActual);
+    // Asks the name, showing the current one; false when cancelled (raises as RenombrarPaquete
+    // does).
+    bool RenombrarPaquete(int paquete);
+    // Each asks first; true when done.
+    bool BorrarPaquete(int paquete, const QString& titulo);
+    bool SacarDePaquete(const QList<int>& canciones);
+
+private:
+    TDialogos& m_dialogos;
+    TZConnection* m_coneccion;
+};

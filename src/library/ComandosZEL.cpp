@@ -22,6 +22,11 @@ QStringList FormulasQueUsanComando(TZConnection* coneccion, int id)
     return nombres;
 }
 
+QString SQLListaDeComandos()
+{
+    return QStringLiteral("SELECT * FROM textos ORDER BY texto");
+}
+
 int LargoMaximoDeComando()
 {
     return kLargoTexto;
@@ -60,7 +65,7 @@ void EditarComando(TZConnection* coneccion, int id, const QString& texto, double
                                QStringLiteral(" WHERE ID = ") + QString::number(id));
 }
 
-bool BorrarComando(TZConnection* coneccion, int id, const QString& texto)
+bool BorrarComando(TZConnection* coneccion, TDialogos& dialogos, int id, const QString& texto)
 {
     const QStringList formulas = FormulasQueUsanComando(coneccion, id);
     if (!formulas.isEmpty()) {
@@ -68,16 +73,19 @@ bool BorrarComando(TZConnection* coneccion, int id, const QString& texto)
                                          "usado en las siguientes fórmulas:");
         for (const QString& f : formulas)
             mensaje += QStringLiteral("\r\n  -") + f;
-        MostrarError(mensaje);
+        dialogos.Mensaje(mensaje, TTipoMensaje::Error, mbOK);
         return false;
     }
-    if (!Confirmar(QStringLiteral("¿Desea borrar el comando: ") + texto + u'?'))
+    if (dialogos.Mensaje(QStringLiteral("¿Desea borrar el comando: ") + texto + u'?',
+                         TTipoMensaje::Confirmacion, mbYesNo) != mrYes)
         return false;
     try {
         EjecutarSQL(coneccion,
                     QStringLiteral("DELETE FROM textos WHERE ID = ") + QString::number(id));
     } catch (const std::exception&) {
-        MostrarError(QStringLiteral("Ocurrió un error al tratar de borrar el comando: ") + texto);
+        dialogos.Mensaje(QStringLiteral("Ocurrió un error al tratar de borrar el comando: ") +
+                             texto,
+                         TTipoMensaje::Error, mbOK);
         return false;
     }
     return true;

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+class TDialogos;
 class TZConnection;
 
 // The formulas whose events schedule the command, by name: events on table textos whose
@@ -21,5 +22,7 @@ int AgregarComando(TZConnection* coneccion, const QString& texto, double duracio
 // raises Exception, here and when adding.
 void EditarComando(TZConnection* coneccion, int id, const QString& texto, double duracion);
 // Deletes a command after asking; refused (with the formulas that use it) when in use. Messages
-// through the dialogs. True when deleted.
-bool BorrarComando(TZConnection* coneccion, int id, const QString& texto);
+// through the dialogs given. True when deleted.
+bool BorrarComando(TZConnection* coneccion, TDialogos& dialogos, int id, const QString& texto);
+// The commands' list, by text.
+QString SQLListaDeComandos();

@@ -25,6 +25,12 @@ QString SQLCodigosSonoros()
     return QStringLiteral("SELECT ID, Nombre FROM CodigosSonoros ORDER BY Nombre");
 }
 
+QString SQLDisquerasConNinguna()
+{
+    return QStringLiteral("SELECT ID, Nombre FROM (SELECT 0 AS ID, '' AS Nombre, 0 AS Orden UNION "
+                          "ALL SELECT ID, Nombre, 1 FROM Disqueras) d ORDER BY Orden, Nombre");
+}
+
 QString SQLDisqueras()
 {
     return QStringLiteral("SELECT * FROM Disqueras ORDER BY nombre");

@@ -27,6 +27,9 @@ public:
 const TClaseCodigoSonoro& ClaseCodigoSonoro();
 // The sound codes' lookup (ID, Nombre), by name.
 QString SQLCodigosSonoros();
+// The labels' lookup (ID, Nombre) for a song's label: none (0, empty) first, then every label by
+// name.
+QString SQLDisquerasConNinguna();
 
 // The labels (all, by name) and the songs of one label (never those of TipoAudio 2).
 QString SQLDisqueras();

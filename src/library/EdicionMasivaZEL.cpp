@@ -4,6 +4,7 @@
 #include "TsmDBUtils.h"
 #include "TsmStrings.h"
 #include "ZELUtils.h"
+#include "tsmDialogos.h"
 
 #include <QDate>
 
@@ -29,6 +30,11 @@ TEdicionMasiva::TEdicionMasiva(TZConnection* coneccion, const QList<int>& cancio
 QString TEdicionMasiva::Titulo() const
 {
     return QStringLiteral("Editando %1 canciones").arg(Numero());
+}
+
+bool TEdicionMasiva::Preguntar(TDialogos& dialogos) const
+{
+    return dialogos.Mensaje(Pregunta(), TTipoMensaje::Advertencia, mbYesNo) == mrYes;
 }
 
 QString TEdicionMasiva::Pregunta() const

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QVariant>
 
+class TDialogos;
 class TZConnection;
 
 // One group of the window: ticked or not, and its value.
@@ -59,8 +60,9 @@ public:
     const QList<int>& Canciones() const { return m_canciones; }
     // "Editando n canciones".
     QString Titulo() const;
-    // The question before writing.
+    // The question before writing, and asking it; true when the user goes on.
     QString Pregunta() const;
+    bool Preguntar(TDialogos& dialogos) const;
 
     // What every song shares (groups ticked) or not (unticked); kept to know what changed.
     void CargarValoresComunes();

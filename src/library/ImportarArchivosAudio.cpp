@@ -7,6 +7,7 @@
 #include "TsmStrings.h"
 #include "tsmAudioUtils.h"
 #include "tsmContextoTrabajo.h"
+#include "tsmDialogos.h"
 #include "tsmExcepciones.h"
 #include "tsmUtils.h"
 
@@ -309,5 +310,34 @@ TResultadoImportacionArchivos ImportarArchivosPorNombre(TImportacionCanciones& i
     if (enviar && !r.canciones.isEmpty() && !contexto.Cancelado())
         EnviarAudiosAKestro(importacion.Coneccion(), r.canciones, o.envio, contexto);
     r.claveInicial = claveSiguiente();
+    return r;
+}
+
+bool ConfirmarImportacionArchivos(const TOpcionesImportacionArchivos& o, TDialogos& dialogos)
+{
+    if (o.categoria.trimmed().isEmpty() && !o.categoriaDeSubcarpeta &&
+        dialogos.Mensaje(QStringLiteral("No se ha seleccionado la categorìa. ¿Desea continuar?"),
+                         TTipoMensaje::Advertencia, mbYesNo) != mrYes)
+        return false;
+    if (o.formato < 0) {
+        dialogos.Mensaje(QStringLiteral("No se ha especificado el formato del archivo"),
+                         TTipoMensaje::Error, mbOK);
+        return false;
+    }
+    if (o.carpeta.isEmpty() || ArchivosDeAudio(o.carpeta, o.recursivo).isEmpty()) {
+        dialogos.Mensaje(QStringLiteral("No se encontraron archivos para procesar."),
+                         TTipoMensaje::Error, mbOK);
+        return false;
+    }
+    return true;
+}
+
+TResultadoImportacionArchivos ImportarCarpeta(TZConnection* coneccion,
+                                              const TOpcionesImportacionArchivos& o,
+                                              const TContextoTrabajo& contexto)
+{
+    TImportacionCanciones importacion(coneccion, contexto);
+    const TResultadoImportacionArchivos r = ImportarArchivosPorNombre(importacion, o);
+    contexto.MostrarErrores(kEncabezadoErroresImportacion);
     return r;
 }

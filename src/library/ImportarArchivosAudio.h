@@ -12,7 +12,10 @@
 #include <QString>
 #include <QStringList>
 
+class TContextoTrabajo;
+class TDialogos;
 class TImportacionCanciones;
+class TZConnection;
 
 // How a file's name gives key, performer and title. The first four generate the key.
 enum TFormatoNombreArchivo : int {
@@ -99,3 +102,12 @@ QStringList ArchivosConNombreNoValido(const QString& carpeta, bool recursivo);
 // sending, a playout database that does not answer is said at once and nothing is imported.
 TResultadoImportacionArchivos ImportarArchivosPorNombre(TImportacionCanciones& importacion,
                                                         const TOpcionesImportacionArchivos& o);
+
+// The import window's file-name page. Before a run: without a category (nor the first
+// sub-folder's) the user is asked whether to go on; without a pattern (formato -1) or without
+// audio files in the folder it says so. True when the run may start.
+bool ConfirmarImportacionArchivos(const TOpcionesImportacionArchivos& o, TDialogos& dialogos);
+// The run: the songs imported, then the errors gathered shown together.
+TResultadoImportacionArchivos ImportarCarpeta(TZConnection* coneccion,
+                                              const TOpcionesImportacionArchivos& o,
+                                              const TContextoTrabajo& contexto);

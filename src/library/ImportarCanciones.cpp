@@ -7,6 +7,7 @@
 #include "TsmStrings.h"
 #include "ZELUtils.h"
 #include "tsmContextoTrabajo.h"
+#include "tsmDialogos.h"
 #include "tsmEscrituraSegura.h"
 #include "tsmExcepciones.h"
 
@@ -788,4 +789,17 @@ int ImportarHojaExcel(TImportacionCanciones& importacion, const QString& archivo
     corrida.Terminar();
     importacion.CompletarInterpretesAMostrar();
     return guardadas;
+}
+
+const QString kEncabezadoErroresImportacion =
+    QStringLiteral("Se produjeron los siguientes errores:");
+
+void ImportarLibro(TZConnection* coneccion, const QString& archivo, const THojaExcel& hoja,
+                   const TOpcionesImportacionExcel& opciones, const TContextoTrabajo& contexto,
+                   TDialogos& dialogos)
+{
+    TImportacionCanciones importacion(coneccion, contexto);
+    ImportarHojaExcel(importacion, archivo, hoja, opciones);
+    contexto.MostrarErrores(kEncabezadoErroresImportacion);
+    dialogos.Mensaje(QStringLiteral("Terminado."), TTipoMensaje::Informacion, mbOK);
 }

@@ -17,6 +17,7 @@
 
 class TContextoTrabajo;
 class TCorridaImportacion;
+class TDialogos;
 class TPromedioCategoriasAlFinal;
 class TZConnection;
 struct TtsmTAG2;
@@ -221,3 +222,11 @@ struct TOpcionesImportacionExcel
 // import goes on. Returns the number of songs written.
 int ImportarHojaExcel(TImportacionCanciones& importacion, const QString& archivo,
                       const THojaExcel& hoja, const TOpcionesImportacionExcel& opciones);
+
+// The caption of the errors an import gathers, shown together at its end.
+extern const QString kEncabezadoErroresImportacion;
+// The import window's workbook run: the sheet imported, the errors gathered shown together, the
+// end announced ("Terminado.").
+void ImportarLibro(TZConnection* coneccion, const QString& archivo, const THojaExcel& hoja,
+                   const TOpcionesImportacionExcel& opciones, const TContextoTrabajo& contexto,
+                   TDialogos& dialogos);

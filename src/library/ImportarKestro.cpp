@@ -376,3 +376,12 @@ TResultadoImportacion TImportacionTz2::Importar(const TContextoTrabajo& contexto
                      TTipoMensaje::Informacion, mbOK);
     return resultado;
 }
+
+std::unique_ptr<TTSMZQuery> TImportacionKestro::AbrirCatalogo(const QString& nombre) const
+{
+    std::unique_ptr<TTSMZQuery> q = NuevoQry(m_kestro.get());
+    q->SetName(nombre);
+    q->SetSQL(SQLCatalogo());
+    q->Open();
+    return q;
+}

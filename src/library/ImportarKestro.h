@@ -13,6 +13,7 @@
 class TContextoTrabajo;
 class TDialogos;
 class TImportacionCanciones;
+class TTSMZQuery;
 class TZConnection;
 
 // What one import run did.
@@ -51,6 +52,8 @@ public:
     // Intro, Cue, Autor, Album, disquera, Year, Archivo, Versiones = its number of files), only
     // audio items (no text), ordered by Clave.
     QString SQLCatalogo() const;
+    // That catalogue read on the playout connection, as a query named `nombre`.
+    std::unique_ptr<TTSMZQuery> AbrirCatalogo(const QString& nombre) const;
     // The categories to import into, on this program's database: ID and descripcion of each, and
     // kSinCategoria with "Sin categoría", ordered by descripcion.
     static QString SQLCategorias();

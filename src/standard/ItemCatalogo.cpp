@@ -667,17 +667,18 @@ QString MensajeFallaAlGuardar(const TClaseItem& clase, const std::exception& e)
 // ---------------------------------------------------------------------------------------------
 // Deleting
 
-bool DeleteItem(const TClaseItem& clase, int id, QStringList* razones, bool mostrarRazones,
-                bool confirmar, TZConnection* coneccion)
+bool DeleteItem(const TClaseItem& clase, int id, TDialogos& dialogos, QStringList* razones,
+                bool mostrarRazones, bool confirmar, TZConnection* coneccion)
 {
     if (!coneccion)
         coneccion = ConeccionGlobal;
     {
         QStringList locales;
-        if (!clase.CanDelete(id, locales)) {
+        if (!clase.CanDelete(id, locales, dialogos)) {
             if (!locales.isEmpty())
-                MostrarError(clase.GetDeleteErrorCaption() + QStringLiteral("\r\n\r\n") +
-                             ListaDeErroresATexto(locales));
+                dialogos.Mensaje(clase.GetDeleteErrorCaption() + QStringLiteral("\r\n\r\n") +
+                                     ListaDeErroresATexto(locales),
+                                 TTipoMensaje::Error, mbOK);
             return false;
         }
     }
@@ -692,17 +693,18 @@ bool DeleteItem(const TClaseItem& clase, int id, QStringList* razones, bool most
                                clase.GetTableName() + QStringLiteral(" WHERE ") +
                                clase.GetKeyField() + QStringLiteral(" = ") + QString::number(id));
             if (q->IsEmpty()) {
-                MostrarError(
+                dialogos.Mensaje(
                     QStringLiteral(
                         "Se quiere borrar %1 con el ID %2 y este no existe en la base de datos.")
-                        .arg(clase.NombreDefinido(), QString::number(id)));
+                        .arg(clase.NombreDefinido(), QString::number(id)),
+                    TTipoMensaje::Error, mbOK);
                 return false;
             }
             nombre = q->FieldByName(QStringLiteral("Nombre")).AsString();
             pregunta += QStringLiteral(": ") + nombre;
         }
         pregunta += u'?';
-        if (!Confirmar(pregunta))
+        if (dialogos.Mensaje(pregunta, TTipoMensaje::Confirmacion, mbYesNo) != mrYes)
             return true;
     }
     if (!clase.TienePermiso(TAccionItem::Borrar))
@@ -719,9 +721,10 @@ bool DeleteItem(const TClaseItem& clase, int id, QStringList* razones, bool most
         QStringList lineas;
         for (const QString& r : lista)
             lineas << FormatearMensaje(r);
-        MostrarError(QStringLiteral("No fué posible borrar %1 por las siguientes razones:")
-                         .arg(clase.NombreDefinido()) +
-                     QStringLiteral("\r\n\r\n") + lineas.join(QStringLiteral("\r\n")));
+        dialogos.Mensaje(QStringLiteral("No fué posible borrar %1 por las siguientes razones:")
+                                 .arg(clase.NombreDefinido()) +
+                             QStringLiteral("\r\n\r\n") + lineas.join(QStringLiteral("\r\n")),
+                         TTipoMensaje::Error, mbOK);
     }
     return false;
 }

@@ -15,6 +15,7 @@
 #include <memory>
 #include <vector>
 
+class TDialogos;
 class TZConnection;
 class TTSMZQuery;
 
@@ -96,7 +97,8 @@ public:
     virtual bool CanEdit(int id, QStringList& razones) const { return true; }
     virtual bool CanShow(int id, QStringList& razones) const { return true; }
     virtual bool CanCreate(QStringList& razones) const { return true; }
-    virtual bool CanDelete(int id, QStringList& razones) const { return true; }
+    // Before a deletion; a class may ask the user through the dialogs of the caller.
+    virtual bool CanDelete(int id, QStringList& razones, TDialogos& dialogos) const { return true; }
     // Title of the printed list.
     virtual QString TituloListado() const;
     // Tables written with the item, restored together with it when a save fails.
@@ -214,8 +216,9 @@ private:
 QString MensajeFallaAlGuardar(const TClaseItem& clase, const std::exception& e);
 
 // Deletes an item as the list forms and other windows do: refusal reasons, the confirmation
-// (naming the item), the deletion, its activity entry and the failure box. True when deleted
-// or when the user chose not to delete; false when refused or failed.
-// Runs on the connection given (nullptr: ConeccionGlobal), the one the activity entry uses too.
-bool DeleteItem(const TClaseItem& clase, int id, QStringList* razones, bool mostrarRazones,
-                bool confirmar, TZConnection* coneccion = nullptr);
+// (naming the item), the deletion, its activity entry and the failure box, all through the
+// dialogs given. True when deleted or when the user chose not to delete; false when refused or
+// failed. Runs on the connection given (nullptr: ConeccionGlobal), the one the activity entry
+// uses too.
+bool DeleteItem(const TClaseItem& clase, int id, TDialogos& dialogos, QStringList* razones,
+                bool mostrarRazones, bool confirmar, TZConnection* coneccion = nullptr);

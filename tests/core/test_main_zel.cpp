@@ -2,6 +2,7 @@
 #include "MainZEL.h"
 #include "ZELUtils.h"
 #include "ZelDmPrueba.h"
+#include "tsmDialogos.h"
 
 #include <QSet>
 
@@ -159,7 +160,8 @@ TEST(MainZEL, ClaseDeEstacion)
     EXPECT_EQ(columnas[0].FieldName, "Siglas");
     EXPECT_EQ(columnas[1].FieldName, "Nombre");
     QStringList razones;
-    EXPECT_FALSE(c.CanDelete(1, razones));
+    TDialogosSinVentanas dialogos;
+    EXPECT_FALSE(c.CanDelete(1, razones, dialogos));
     ASSERT_EQ(razones.size(), 1);
     EXPECT_TRUE(razones[0].contains("comuníquese"));
     EXPECT_FALSE(c.DeleteRecord(nullptr, 1, razones));

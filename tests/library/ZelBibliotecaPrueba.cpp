@@ -11,10 +11,10 @@
 
 #include <algorithm>
 
-QStringList ZelBibliotecaTest::Columna(const QString& sql)
+QStringList Columna(const QSqlDatabase& db, const QString& sql)
 {
     QStringList r;
-    QSqlQuery q(Db());
+    QSqlQuery q(db);
     if (!q.exec(sql)) {
         ADD_FAILURE() << sql.toStdString();
         return r;
@@ -22,6 +22,17 @@ QStringList ZelBibliotecaTest::Columna(const QString& sql)
     while (q.next())
         r << (q.value(0).isNull() ? QStringLiteral("NULL") : q.value(0).toString());
     return r;
+}
+
+QStringList ActividadDeCatalogo(const QSqlDatabase& db)
+{
+    return Columna(db, QStringLiteral("SELECT Accion FROM ActivityLog WHERE Accion REGEXP "
+                                      "'^(Nuevo|Editar|Borrar) ' ORDER BY ID"));
+}
+
+QString UltimoMensaje(const TDialogosGuion& guion)
+{
+    return guion.mensajes.empty() ? QString() : guion.mensajes.back().texto;
 }
 
 void EscribirXlsx(const QString& archivo, const QList<QStringList>& renglones)

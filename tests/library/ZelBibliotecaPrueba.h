@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QPair>
+#include <QSqlDatabase>
 #include <QStringList>
 
 #include <memory>
@@ -34,6 +35,13 @@ void EscribirZip(const QString& archivo, const QList<TParteZip>& partes);
 QList<TParteZip> LibroXlsxMinimo(const QByteArray& hoja, qint64 blancos = 0,
                                  const QByteArray& fin = {});
 
+// One column of every row of a query on the database, as text (NULL as "NULL").
+QStringList Columna(const QSqlDatabase& db, const QString& sql);
+// The catalogue actions (Nuevo, Editar, Borrar) written to the activity log, in order.
+QStringList ActividadDeCatalogo(const QSqlDatabase& db);
+// The text of the last message the scripted dialogs showed (empty when none).
+QString UltimoMensaje(const TDialogosGuion& guion);
+
 // A scratch broadcaster opened and logged in, with scripted dialogs: the library's catalogues.
 class ZelBibliotecaTest : public ZelDmTest
 {
@@ -51,19 +59,5 @@ protected:
         guion.reset();
         ZelDmTest::TearDown();
     }
-    // One column of every row of a query, as text (NULL as "NULL").
-    QStringList Columna(const QString& sql);
-    // The catalogue actions written to the activity log, in order.
-    QStringList Actividad()
-    {
-        return Columna("SELECT Accion FROM ActivityLog WHERE Accion REGEXP '^(Nuevo|Editar|Borrar) "
-                       "' ORDER BY ID");
-    }
-    // The last message shown.
-    QString UltimoMensaje() const
-    {
-        return guion->mensajes.empty() ? QString() : guion->mensajes.back().texto;
-    }
-
     std::unique_ptr<TDialogosGuion> guion;
 };

@@ -60,10 +60,11 @@ TEST_F(ArtistasTest, ArrastrarAUnArtistaQueYaEsInterpreteDejaUnaFila)
             .arg(a));
     Sql(QStringLiteral("UPDATE Audio SET InterpreteAMostrar = 'A / B' WHERE ID = %1").arg(c));
     ReasignarArtista(Coneccion(), c, a, 0, b);
-    EXPECT_EQ(Columna(QStringLiteral("SELECT CONCAT(ID_Artista, ':', UsarParaSeparacion) FROM "
+    EXPECT_EQ(
+        Columna(Db(), QStringLiteral("SELECT CONCAT(ID_Artista, ':', UsarParaSeparacion) FROM "
                                      "AudioArtistas WHERE ID_Audio = %1")
                           .arg(c)),
-              QStringList{QString::number(b) + ":0"});
+        QStringList{QString::number(b) + ":0"});
     EXPECT_EQ(Valor(QStringLiteral("SELECT InterpreteAMostrar FROM Audio WHERE ID = %1").arg(c))
                   .toString(),
               "B");
@@ -78,10 +79,11 @@ TEST_F(ArtistasTest, ConFiltroDeAutorSoloSeMuevenLasFilasDeAutor)
     AsignarArtista(c, a, 2, 2);
     Sql(QStringLiteral("UPDATE Audio SET InterpreteAMostrar = 'A' WHERE ID = %1").arg(c));
     ReasignarArtista(Coneccion(), c, a, 2, b);
-    EXPECT_EQ(Columna(QStringLiteral("SELECT CONCAT(ID_RolArtista, ':', ID_Artista) FROM "
+    EXPECT_EQ(
+        Columna(Db(), QStringLiteral("SELECT CONCAT(ID_RolArtista, ':', ID_Artista) FROM "
                                      "AudioArtistas WHERE ID_Audio = %1 ORDER BY ID_RolArtista")
                           .arg(c)),
-              QStringList({QStringLiteral("1:%1").arg(a), QStringLiteral("2:%1").arg(b)}));
+        QStringList({QStringLiteral("1:%1").arg(a), QStringLiteral("2:%1").arg(b)}));
     EXPECT_EQ(Valor(QStringLiteral("SELECT InterpreteAMostrar FROM Audio WHERE ID = %1").arg(c))
                   .toString(),
               "A");
@@ -127,20 +129,20 @@ TEST_F(ArtistasTest, BorrarArtistaConCancionesSeRechaza)
     const int a = Artista("A");
     const int libre = Artista("Libre");
     AsignarArtista(Cancion("Uno"), a, 1, 1);
-    EXPECT_FALSE(BorrarArtista(Coneccion(), a, "A"));
-    EXPECT_EQ(UltimoMensaje(),
+    EXPECT_FALSE(BorrarArtista(Coneccion(), *guion, a, "A"));
+    EXPECT_EQ(UltimoMensaje(*guion),
               "No se puede borrar el artista porque hay canciones que lo tienen asignado.");
     guion->respuestas.push_back(mrYes);
-    EXPECT_TRUE(BorrarArtista(Coneccion(), libre, "Libre"));
-    EXPECT_EQ(UltimoMensaje(), "¿Desea borrar el artista: Libre?");
-    EXPECT_EQ(Columna("SELECT Nombre FROM Artistas"), QStringList{"A"});
+    EXPECT_TRUE(BorrarArtista(Coneccion(), *guion, libre, "Libre"));
+    EXPECT_EQ(UltimoMensaje(*guion), "¿Desea borrar el artista: Libre?");
+    EXPECT_EQ(Columna(Db(), "SELECT Nombre FROM Artistas"), QStringList{"A"});
 }
 
 TEST_F(ArtistasTest, RolesDeSistemaYRolesEnUso)
 {
     QStringList razones;
     EXPECT_FALSE(ClaseRol().CanEdit(1, razones));
-    EXPECT_FALSE(ClaseRol().CanDelete(2, razones));
+    EXPECT_FALSE(ClaseRol().CanDelete(2, razones, *guion));
     EXPECT_EQ(razones, QStringList({"Intérprete es un rol de sistema y no puede ser editado",
                                     "Autor es un rol de sistema y no puede ser borrado"}));
     Sql("INSERT INTO RolesArtistas (Nombre) VALUES ('Arreglista'), ('Libre')");
@@ -153,14 +155,16 @@ TEST_F(ArtistasTest, RolesDeSistemaYRolesEnUso)
     razones.clear();
     EXPECT_TRUE(ClaseRol().CanEdit(arreglista, razones));
     // A role in use stays, with the number of its songs.
-    EXPECT_FALSE(DeleteItem(ClaseRol(), arreglista, &razones, false, false));
-    EXPECT_EQ(UltimoMensaje(),
+    EXPECT_FALSE(DeleteItem(ClaseRol(), arreglista, *guion, &razones, false, false));
+    EXPECT_EQ(UltimoMensaje(*guion),
               "No es posible borrar el rol por las siguientes causas:\r\n\r\n- El rol está "
               "asignado a 2 canciones.");
     guion->respuestas.push_back(mrYes);
-    EXPECT_TRUE(DeleteItem(ClaseRol(), libre, nullptr, true, true));
-    EXPECT_EQ(Columna("SELECT Nombre FROM RolesArtistas WHERE ID > 5"), QStringList{"Arreglista"});
-    EXPECT_EQ(Actividad().last(), QStringLiteral("Borrar TfrmRol ID: %1 (Libre)").arg(libre));
+    EXPECT_TRUE(DeleteItem(ClaseRol(), libre, *guion, nullptr, true, true));
+    EXPECT_EQ(Columna(Db(), "SELECT Nombre FROM RolesArtistas WHERE ID > 5"),
+              QStringList{"Arreglista"});
+    EXPECT_EQ(ActividadDeCatalogo(Db()).last(),
+              QStringLiteral("Borrar TfrmRol ID: %1 (Libre)").arg(libre));
 }
 
 } // namespace

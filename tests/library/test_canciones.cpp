@@ -233,7 +233,8 @@ TEST_F(CancionesTest, EditarLlevaLosCambiosALasProgramacionesDeHoyEnAdelante)
     QStringList razones;
     ASSERT_TRUE(c.Validar(razones)) << razones.join("|").toStdString();
     c.Guardar();
-    EXPECT_EQ(Columna("SELECT CONCAT_WS('|', Titulo, ritmo, Interpretes, genero, Duracion, Cue, "
+    EXPECT_EQ(Columna(Db(),
+                      "SELECT CONCAT_WS('|', Titulo, ritmo, Interpretes, genero, Duracion, Cue, "
                       "PuntoPisada) FROM Programaciones ORDER BY fecha"),
               QStringList({"viejo|1|00:09:00|9|-1", "Después|5|Ana / Beto|Ambos|00:02:05|2|-1",
                            "Después|5|Ana / Beto|Ambos|00:02:05|2|-1"}));
@@ -243,8 +244,9 @@ TEST_F(CancionesTest, EditarLlevaLosCambiosALasProgramacionesDeHoyEnAdelante)
     c.AgregarArchivo(Audio("otra.wav"), false);
     c.Asignar("Titulo", "Tercera");
     c.Guardar();
-    EXPECT_EQ(Columna("SELECT CONCAT_WS('|', Titulo, Duracion) FROM Programaciones ORDER BY fecha"),
-              QStringList({"viejo|00:09:00", "Tercera|00:09:00", "Tercera|00:09:00"}));
+    EXPECT_EQ(
+        Columna(Db(), "SELECT CONCAT_WS('|', Titulo, Duracion) FROM Programaciones ORDER BY fecha"),
+        QStringList({"viejo|00:09:00", "Tercera|00:09:00", "Tercera|00:09:00"}));
 }
 
 TEST_F(CancionesTest, UnGuardadoFallidoNoQuitaNadaALaCancion)
@@ -263,10 +265,12 @@ TEST_F(CancionesTest, UnGuardadoFallidoNoQuitaNadaALaCancion)
     c.AgregarArchivo("/no/existe/FALLA.wav", false);
     EXPECT_THROW(c.Guardar(), Exception);
     EXPECT_EQ(
-        Columna(QStringLiteral("SELECT ID_Artista FROM AudioArtistas WHERE ID_Audio = %1").arg(id)),
+        Columna(Db(),
+                QStringLiteral("SELECT ID_Artista FROM AudioArtistas WHERE ID_Audio = %1").arg(id)),
         QStringList{QString::number(ana)});
     EXPECT_EQ(
         Columna(
+            Db(),
             QStringLiteral("SELECT ID_Categoria FROM AudioCategorias WHERE ID_Audio = %1").arg(id)),
         QStringList{QString::number(rock)});
     EXPECT_EQ(Valor(QStringLiteral("SELECT Titulo FROM audio WHERE ID = %1").arg(id)).toString(),
@@ -276,7 +280,8 @@ TEST_F(CancionesTest, UnGuardadoFallidoNoQuitaNadaALaCancion)
     c.QuitarArchivo(0);
     c.Guardar();
     EXPECT_EQ(
-        Columna(QStringLiteral("SELECT ID_Artista FROM AudioArtistas WHERE ID_Audio = %1").arg(id)),
+        Columna(Db(),
+                QStringLiteral("SELECT ID_Artista FROM AudioArtistas WHERE ID_Audio = %1").arg(id)),
         QStringList{QString::number(beto)});
 }
 
@@ -464,20 +469,22 @@ TEST_F(CancionesTest, BorrarCancionesQuitaSusEnlacesYPaquetesVacios)
                       .toInt(),
                   0)
             << tabla;
-    EXPECT_EQ(Columna("SELECT Nombre FROM Paquetes"), QStringList{"AB"});
+    EXPECT_EQ(Columna(Db(), "SELECT Nombre FROM Paquetes"), QStringList{"AB"});
 
     // Adding categories skips the songs that have them.
     EXPECT_EQ(AgregarCategoriasACanciones(Coneccion(), {b}, {rock, pop}), 1);
-    EXPECT_EQ(Columna(QStringLiteral("SELECT ID_Categoria FROM AudioCategorias WHERE ID_Audio = %1 "
+    EXPECT_EQ(
+        Columna(Db(), QStringLiteral("SELECT ID_Categoria FROM AudioCategorias WHERE ID_Audio = %1 "
                                      "ORDER BY ID_Categoria")
                           .arg(b)),
-              QStringList({QString::number(rock), QString::number(pop)}));
+        QStringList({QString::number(rock), QString::number(pop)}));
 
     // Each deleted song is in the activity log with its key, as other catalogue deletes are; an
     // ID that no longer exists writes nothing.
     BorrarCanciones(Coneccion(), {b, a});
     const QString linea = QStringLiteral("Borrar TFrmCancion ID: %1 (%2)|audio|%1");
-    EXPECT_EQ(Columna("SELECT CONCAT_WS('|', Accion, Objeto, IDObjeto) FROM ActivityLog WHERE "
+    EXPECT_EQ(Columna(Db(),
+                      "SELECT CONCAT_WS('|', Accion, Objeto, IDObjeto) FROM ActivityLog WHERE "
                       "Accion LIKE 'Borrar %' ORDER BY ID"),
               QStringList({linea.arg(a).arg(claveA), linea.arg(b).arg(claveB)}));
 }

@@ -22,13 +22,15 @@ protected:
     }
     QStringList Enlaces(int cancion)
     {
-        return Columna(QStringLiteral("SELECT ID_Categoria FROM AudioCategorias WHERE ID_Audio = "
+        return Columna(Db(),
+                       QStringLiteral("SELECT ID_Categoria FROM AudioCategorias WHERE ID_Audio = "
                                       "%1 ORDER BY ID_Categoria")
                            .arg(cancion));
     }
     QStringList Paquetes()
     {
-        return Columna("SELECT CONCAT(p.Nombre, ':', COUNT(pa.ID)) FROM Paquetes p LEFT JOIN "
+        return Columna(Db(),
+                       "SELECT CONCAT(p.Nombre, ':', COUNT(pa.ID)) FROM Paquetes p LEFT JOIN "
                        "PaquetesAudio pa ON pa.ID_Paquete = p.ID GROUP BY p.ID ORDER BY p.ID");
     }
     void SetUp() override
@@ -57,11 +59,12 @@ TEST_F(CategoriasTest, MoverCancionesEntreCategoriasYAlPseudoRenglon)
     EXPECT_EQ(Enlaces(b), QStringList{s});
     // C was in Siete already: no second link.
     EXPECT_EQ(Enlaces(c), QStringList{s});
-    EXPECT_EQ(Columna(QStringLiteral("SELECT Fecha FROM AudioCategorias WHERE ID_Audio IN (%1, "
+    EXPECT_EQ(
+        Columna(Db(), QStringLiteral("SELECT Fecha FROM AudioCategorias WHERE ID_Audio IN (%1, "
                                      "%2)")
                           .arg(a)
                           .arg(b)),
-              QStringList(2, QDate::currentDate().toString(Qt::ISODate)));
+        QStringList(2, QDate::currentDate().toString(Qt::ISODate)));
     // They left the packages of Cuatro, and the package left empty went with them.
     EXPECT_TRUE(Paquetes().isEmpty());
 
@@ -86,7 +89,8 @@ TEST_F(CategoriasTest, MoverRecalculaLosPromediosDeLasCategoriasAlFinal)
     const int d = Cancion("D", {dos}, 600);
     Cancion("E", {tres}, 500);
     auto promedios = [&] {
-        return Columna(QStringLiteral("SELECT IFNULL(DuracionPromedio, '-') FROM Categorias WHERE "
+        return Columna(Db(),
+                       QStringLiteral("SELECT IFNULL(DuracionPromedio, '-') FROM Categorias WHERE "
                                       "ID IN (%1,%2,%3) ORDER BY ID")
                            .arg(uno)
                            .arg(dos)
@@ -283,7 +287,7 @@ TEST_F(CategoriasTest, BorrarCategoriaUsadaPorFormulasSeRechaza)
                        "(1, %1), (1, %1)")
             .arg(pop));
     QStringList razones;
-    EXPECT_FALSE(ClaseCategoria().CanDelete(pop, razones));
+    EXPECT_FALSE(ClaseCategoria().CanDelete(pop, razones, *guion));
     EXPECT_EQ(razones, QStringList{"Las siguientes formulas tienen asignada la categoría:\r\n  "
                                    "-Mañana\r\n  -Tarde"});
 }
@@ -303,23 +307,25 @@ TEST_F(CategoriasTest, BorrarCategoriaQuitaEnlacesPaquetesYCambiosPendientes)
     // No keeps it, with the reason.
     guion->respuestas.push_back(mrNo);
     QStringList razones;
-    EXPECT_FALSE(DeleteItem(ClaseCategoria(), pop, &razones, true, false));
-    EXPECT_EQ(UltimoMensaje(), "No es posible borrar la categoria por las siguientes "
-                               "causas:\r\n\r\n- La categoria está asginada a 1 canciones.");
+    EXPECT_FALSE(DeleteItem(ClaseCategoria(), pop, *guion, &razones, true, false));
+    EXPECT_EQ(UltimoMensaje(*guion), "No es posible borrar la categoria por las siguientes "
+                                     "causas:\r\n\r\n- La categoria está asginada a 1 canciones.");
     guion->respuestas.push_back(mrYes);
     guion->respuestas.push_back(mrYes);
-    EXPECT_TRUE(DeleteItem(ClaseCategoria(), pop, nullptr, true, true));
+    EXPECT_TRUE(DeleteItem(ClaseCategoria(), pop, *guion, nullptr, true, true));
     EXPECT_EQ(guion->mensajes[guion->mensajes.size() - 2].texto,
               "La categoria tiene 1 Canciones asignadas, ¿Aún asi desea eliminarla");
-    EXPECT_EQ(UltimoMensaje(), "¿Está seguro de querer borrar la categoria?: Pop?");
-    EXPECT_EQ(Columna("SELECT descripcion FROM categorias"), QStringList{"Rock"});
+    EXPECT_EQ(UltimoMensaje(*guion), "¿Está seguro de querer borrar la categoria?: Pop?");
+    EXPECT_EQ(Columna(Db(), "SELECT descripcion FROM categorias"), QStringList{"Rock"});
     EXPECT_TRUE(Enlaces(a).isEmpty());
-    EXPECT_EQ(Columna("SELECT Nombre FROM Paquetes"), QStringList{"PR"});
+    EXPECT_EQ(Columna(Db(), "SELECT Nombre FROM Paquetes"), QStringList{"PR"});
     EXPECT_EQ(Valor("SELECT COUNT(*) FROM PaquetesAudio").toInt(), 1);
-    EXPECT_EQ(Columna("SELECT CONCAT(CambiarCategoria, ':', IFNULL(CambiarCategoriaID_Categoria, "
+    EXPECT_EQ(Columna(Db(),
+                      "SELECT CONCAT(CambiarCategoria, ':', IFNULL(CambiarCategoriaID_Categoria, "
                       "'NULL')) FROM AudioCategorias"),
               QStringList{"0:NULL"});
-    EXPECT_EQ(Actividad().last(), QStringLiteral("Borrar TfrmCategoria ID: %1 (Pop)").arg(pop));
+    EXPECT_EQ(ActividadDeCatalogo(Db()).last(),
+              QStringLiteral("Borrar TfrmCategoria ID: %1 (Pop)").arg(pop));
 }
 
 TEST_F(CategoriasTest, RenombrarCategoriaEnEventos)
@@ -335,7 +341,7 @@ TEST_F(CategoriasTest, RenombrarCategoriaEnEventos)
             .arg(pop));
     const QString nuevo = QStringLiteral("Pop 'n' \\");
     RenombrarCategoriaEnEventos(Coneccion(), pop, "Pop", nuevo);
-    EXPECT_EQ(Columna("SELECT evento FROM Eventos_Formula ORDER BY ID"),
+    EXPECT_EQ(Columna(Db(), "SELECT evento FROM Eventos_Formula ORDER BY ID"),
               QStringList({"Categoría = " + nuevo, "Categoría = " + nuevo + " Y Ritmo > 2",
                            "Ritmo > 2 Y Categoría = " + nuevo, "Categoría = Pop"}));
 }
@@ -345,14 +351,42 @@ TEST_F(CategoriasTest, PasosDelFormularioDeCategoria)
     const int pop = Categoria("Pop");
     Paquete(pop, "P", {CancionConArtista("A", {pop})});
     QStringList razones;
-    EXPECT_TRUE(ValidarCategoria(Coneccion(), pop, false, razones));
-    EXPECT_TRUE(ValidarCategoria(Coneccion(), -1, true, razones));
+    EXPECT_TRUE(ValidarCategoria(Coneccion(), *guion, pop, false, razones));
+    EXPECT_TRUE(ValidarCategoria(Coneccion(), *guion, -1, true, razones));
     guion->respuestas.push_back(mrNo);
-    EXPECT_FALSE(ValidarCategoria(Coneccion(), pop, true, razones));
+    EXPECT_FALSE(ValidarCategoria(Coneccion(), *guion, pop, true, razones));
     EXPECT_EQ(razones, QStringList{"La categoria ya contiene paquetes creados."});
-    EXPECT_EQ(UltimoMensaje(), "Se ha seleccionado agrupar intérpretes y esta categoria ya "
-                               "contiene 1 paquetes creados, si continua se borrarán esos "
-                               "paquetes.\r\n¿Desea continuar?");
+    EXPECT_EQ(UltimoMensaje(*guion), "Se ha seleccionado agrupar intérpretes y esta categoria ya "
+                                     "contiene 1 paquetes creados, si continua se borrarán esos "
+                                     "paquetes.\r\n¿Desea continuar?");
+}
+
+// Moving songs asks about the target first; a failure says that not every song moved, with its
+// own message.
+TEST_F(CategoriasTest, CambiarCategoriaPreguntaYDiceLaFalla)
+{
+    const int pop = Categoria("Pop");
+    const int a = CancionConArtista("A", {});
+    TFlujoCategorias flujo(*guion, Coneccion());
+    int cambios = 0;
+    guion->respuestas.push_back(mrNo);
+    EXPECT_FALSE(flujo.CambiarCategoriaDe({a}, pop, PreguntaAgregarCanciones,
+                                          [&](TZConnection*) { ++cambios; }));
+    EXPECT_EQ(UltimoMensaje(*guion), "¿Esta seguro que desea agregar las canciones a la categoria "
+                                     "Pop?");
+    guion->respuestas.push_back(mrYes);
+    EXPECT_TRUE(flujo.CambiarCategoriaDe({a}, pop, PreguntaAgregarCanciones, [&](TZConnection*) {
+        ++cambios;
+        throw EDatabaseError(QStringLiteral("Se perdió la conexión"));
+    }));
+    EXPECT_EQ(cambios, 1);
+    EXPECT_EQ(UltimoMensaje(*guion),
+              "Ocurrio un error, no todas las canciones se cambiaron de categoria\nSe perdió la "
+              "conexión");
+    EXPECT_EQ(guion->mensajes.back().tipo, TTipoMensaje::Error);
+    EXPECT_FALSE(flujo.CambiarCategoriaDe({}, pop, PreguntaAgregarCanciones,
+                                          [&](TZConnection*) { ++cambios; }));
+    EXPECT_EQ(cambios, 1);
 }
 
 } // namespace

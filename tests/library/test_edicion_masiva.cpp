@@ -33,9 +33,9 @@ protected:
     }
     QStringList Enlaces(const QString& tabla, const QString& columna)
     {
-        return Columna(QStringLiteral("SELECT GROUP_CONCAT(%1 ORDER BY %1) FROM %2 GROUP BY "
-                                      "ID_Audio ORDER BY ID_Audio")
-                           .arg(columna, tabla));
+        return Columna(Db(), QStringLiteral("SELECT GROUP_CONCAT(%1 ORDER BY %1) FROM %2 GROUP BY "
+                                            "ID_Audio ORDER BY ID_Audio")
+                                 .arg(columna, tabla));
     }
 
     int ana = 0, beto = 0, rock = 0, pop = 0;
@@ -56,17 +56,19 @@ TEST_F(EdicionMasivaTest, AbreConLoQueCompartenYEscribeSoloLoCambiado)
     EXPECT_EQ(m.Valores.Columnas["Ranking"].Valor.toInt(), 3);
     EXPECT_TRUE(m.Valores.Horarios.Marcado);
 
-    const QStringList artistasAntes = Columna("SELECT ID FROM AudioArtistas ORDER BY ID");
+    const QStringList artistasAntes = Columna(Db(), "SELECT ID FROM AudioArtistas ORDER BY ID");
     m.Valores.Columnas["Album"] = {true, QString("Nuevo 'disco'")};
     m.Valores.Columnas["Year"] = {true, QString("")};
     EXPECT_EQ(m.Guardar(), QStringList{"Audio"});
-    EXPECT_EQ(Columna("SELECT CONCAT_WS('|', Album, IFNULL(Year, 'sin año'), Ritmo) FROM audio "
+    EXPECT_EQ(Columna(Db(),
+                      "SELECT CONCAT_WS('|', Album, IFNULL(Year, 'sin año'), Ritmo) FROM audio "
                       "ORDER BY ID"),
               QStringList({"Nuevo 'disco'|sin año|3", "Nuevo 'disco'|sin año|3",
                            "Nuevo 'disco'|sin año|4"}));
     // Untouched groups keep their rows (and the categories their entry dates).
-    EXPECT_EQ(Columna("SELECT ID FROM AudioArtistas ORDER BY ID"), artistasAntes);
-    EXPECT_EQ(Columna("SELECT DISTINCT Fecha FROM AudioCategorias"), QStringList{"2020-01-01"});
+    EXPECT_EQ(Columna(Db(), "SELECT ID FROM AudioArtistas ORDER BY ID"), artistasAntes);
+    EXPECT_EQ(Columna(Db(), "SELECT DISTINCT Fecha FROM AudioCategorias"),
+              QStringList{"2020-01-01"});
 
     // Two categories listed: every song gets exactly those.
     m.Valores.Categorias.Valor.clear();
@@ -75,8 +77,8 @@ TEST_F(EdicionMasivaTest, AbreConLoQueCompartenYEscribeSoloLoCambiado)
     EXPECT_EQ(m.Guardar(), QStringList{"AudioCategorias"});
     const QString dos = QStringLiteral("%1,%2").arg(std::min(rock, pop)).arg(std::max(rock, pop));
     EXPECT_EQ(Enlaces("AudioCategorias", "ID_Categoria"), QStringList({dos, dos, dos}));
-    EXPECT_EQ(Columna("SELECT COUNT(*) FROM AudioCategorias WHERE CambiarCategoria = 1 AND "
-                      "CambiarCategoriaFecha = '2031-01-01'"),
+    EXPECT_EQ(Columna(Db(), "SELECT COUNT(*) FROM AudioCategorias WHERE CambiarCategoria = 1 AND "
+                            "CambiarCategoriaFecha = '2031-01-01'"),
               QStringList{"3"});
 }
 
@@ -103,7 +105,7 @@ TEST_F(EdicionMasivaTest, GruposQueNoCompartenAbrenSinMarcar)
     EXPECT_EQ(m.Guardar(), QStringList({"Audio", "AudioArtistas"}));
     const QString a = QString::number(ana);
     EXPECT_EQ(Enlaces("AudioArtistas", "ID_Artista"), QStringList({a, a, a}));
-    EXPECT_EQ(Columna("SELECT DISTINCT CONCAT(InterpreteAMostrar, '|', genero) FROM audio"),
+    EXPECT_EQ(Columna(Db(), "SELECT DISTINCT CONCAT(InterpreteAMostrar, '|', genero) FROM audio"),
               QStringList{"Ana|Femenino"});
 }
 

@@ -80,10 +80,10 @@ protected:
     QStringList Canciones()
     {
         return Columna(
-            "SELECT CONCAT_WS('|', a.Clave, IFNULL(a.InterpreteAMostrar, ''), a.Titulo, "
-            "IFNULL((SELECT "
-            "GROUP_CONCAT(c.descripcion) FROM AudioCategorias ac JOIN categorias c ON c.ID = "
-            "ac.ID_Categoria WHERE ac.ID_Audio = a.ID), '-')) FROM Audio a ORDER BY a.Clave");
+            Db(), "SELECT CONCAT_WS('|', a.Clave, IFNULL(a.InterpreteAMostrar, ''), a.Titulo, "
+                  "IFNULL((SELECT "
+                  "GROUP_CONCAT(c.descripcion) FROM AudioCategorias ac JOIN categorias c ON c.ID = "
+                  "ac.ID_Categoria WHERE ac.ID_Audio = a.ID), '-')) FROM Audio a ORDER BY a.Clave");
     }
 
     int Contar(const QString& sql) { return ObtenerEnteroSQL(Coneccion(), sql); }
@@ -133,7 +133,8 @@ TEST_F(ImportarArchivosTest, InterpreteYTituloDelNombreConClavesGeneradas)
     EXPECT_EQ(Canciones(), (QStringList{"X009|Ana|Uno|ROCK", "X010|Sin interprete|Dos|ROCK",
                                         "X011|Sin interprete|Tres|ROCK"}));
     // Each song has its file with the measured duration.
-    EXPECT_EQ(Columna("SELECT CONCAT(SUBSTRING_INDEX(aa.Archivo, '/', -1), '|', ROUND(aa.Duracion, "
+    EXPECT_EQ(Columna(Db(),
+                      "SELECT CONCAT(SUBSTRING_INDEX(aa.Archivo, '/', -1), '|', ROUND(aa.Duracion, "
                       "1), '|', a.TipoAudio, '|', a.TabKestro) FROM AudioArchivos aa JOIN Audio a "
                       "ON a.ID = aa.ID_Audio ORDER BY a.Clave"),
               (QStringList{"Ana - Uno.wav|1.5|1|MUSICA", "Dos.wav|1.5|1|MUSICA",

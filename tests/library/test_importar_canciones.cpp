@@ -61,30 +61,33 @@ TEST_F(ImportarCancionesTest, GuardaLaCancionConArtistasCategoriasCodigosYArchiv
 {
     const int id = importacion->GuardarCancion(Completa("K1"), false);
     ASSERT_GT(id, 0);
-    EXPECT_EQ(Columna(QStringLiteral("SELECT CONCAT_WS('|', Clave, Titulo, Year, Duracion, "
-                                     "InterpreteAMostrar, edad) FROM Audio WHERE ID = %1")
-                          .arg(id)),
+    EXPECT_EQ(Columna(Db(), QStringLiteral("SELECT CONCAT_WS('|', Clave, Titulo, Year, Duracion, "
+                                           "InterpreteAMostrar, edad) FROM Audio WHERE ID = %1")
+                                .arg(id)),
               QStringList{"K1|Título de K1|1999|201.5|Ana|0"});
     // Ana once as performer (always used for separation), Luis as author with his flag.
-    EXPECT_EQ(Columna(QStringLiteral("SELECT CONCAT_WS('|', ar.Nombre, aa.ID_RolArtista, "
+    EXPECT_EQ(
+        Columna(Db(), QStringLiteral("SELECT CONCAT_WS('|', ar.Nombre, aa.ID_RolArtista, "
                                      "aa.UsarParaSeparacion, aa.Orden) FROM AudioArtistas aa JOIN "
                                      "Artistas ar ON ar.ID = aa.ID_Artista WHERE aa.ID_Audio = %1 "
                                      "ORDER BY aa.Orden")
                           .arg(id)),
-              (QStringList{"Ana|1|1|1", "Luis|2|1|2"}));
-    EXPECT_EQ(Columna(QStringLiteral("SELECT c.descripcion FROM AudioCategorias ac JOIN categorias "
+        (QStringList{"Ana|1|1|1", "Luis|2|1|2"}));
+    EXPECT_EQ(
+        Columna(Db(), QStringLiteral("SELECT c.descripcion FROM AudioCategorias ac JOIN categorias "
                                      "c ON c.ID = ac.ID_Categoria WHERE ac.ID_Audio = %1 ORDER BY "
                                      "c.descripcion")
                           .arg(id)),
-              (QStringList{"Pop", "Rock"}));
+        (QStringList{"Pop", "Rock"}));
     EXPECT_EQ(
         Contar(
             QStringLiteral("SELECT COUNT(*) FROM AudioCodigosSonoros WHERE ID_Audio = %1").arg(id)),
         1);
-    EXPECT_EQ(Columna(QStringLiteral("SELECT CONCAT_WS('|', Archivo, Duracion, Intro, Cue) FROM "
+    EXPECT_EQ(
+        Columna(Db(), QStringLiteral("SELECT CONCAT_WS('|', Archivo, Duracion, Intro, Cue) FROM "
                                      "AudioArchivos WHERE ID_Audio = %1")
                           .arg(id)),
-              QStringList{"/audio/K1.mp3|201.5|3|198"});
+        QStringList{"/audio/K1.mp3|201.5|3|198"});
 }
 
 TEST_F(ImportarCancionesTest, UnaClaveExistenteSeRechazaOSeReemplazaConSusFilas)
@@ -98,7 +101,7 @@ TEST_F(ImportarCancionesTest, UnaClaveExistenteSeRechazaOSeReemplazaConSusFilas)
     nueva.categorias = {"Rock"};
     const int id = importacion->GuardarCancion(nueva, true);
     EXPECT_NE(id, viejo);
-    EXPECT_EQ(Columna("SELECT Titulo FROM Audio WHERE Clave = 'K1'"), QStringList{"Otra"});
+    EXPECT_EQ(Columna(Db(), "SELECT Titulo FROM Audio WHERE Clave = 'K1'"), QStringList{"Otra"});
     // Nothing of the old song stays behind.
     EXPECT_EQ(FilasDeCancion(viejo), 0);
     EXPECT_EQ(FilasDeCancion(id), 5);
@@ -115,7 +118,7 @@ TEST_F(ImportarCancionesTest, UnaClaveHostilSeGuardaComoTextoYNoBorraNada)
     const int id = importacion->GuardarCancion(c, true);
     EXPECT_EQ(Contar("SELECT COUNT(*) FROM Audio"), 3);
     EXPECT_EQ(importacion->IDDeClave(hostil), id);
-    EXPECT_EQ(Columna(QStringLiteral("SELECT Clave FROM Audio WHERE ID = %1").arg(id)),
+    EXPECT_EQ(Columna(Db(), QStringLiteral("SELECT Clave FROM Audio WHERE ID = %1").arg(id)),
               QStringList{hostil});
     EXPECT_EQ(FilasDeCancion(importacion->IDDeClave("A1")), 6);
 
@@ -195,14 +198,16 @@ TEST_F(ImportarCancionesTest, UnTagNuevoCreaLaCancionYUnoRepetidoSoloAgregaSuArc
     tag.Animo = "4";
     tag.Duracion = 100;
     const int id = importacion->ImportarTag(tag, a1);
-    EXPECT_EQ(Columna(QStringLiteral("SELECT CONCAT_WS('|', Titulo, InterpreteAMostrar, ritmo, "
+    EXPECT_EQ(
+        Columna(Db(), QStringLiteral("SELECT CONCAT_WS('|', Titulo, InterpreteAMostrar, ritmo, "
                                      "EstadoAnimo) FROM Audio WHERE ID = %1")
                           .arg(id)),
-              QStringList{"Canción|Ana|0|4"});
-    EXPECT_EQ(Columna(QStringLiteral("SELECT c.descripcion FROM AudioCategorias ac JOIN categorias "
+        QStringList{"Canción|Ana|0|4"});
+    EXPECT_EQ(
+        Columna(Db(), QStringLiteral("SELECT c.descripcion FROM AudioCategorias ac JOIN categorias "
                                      "c ON c.ID = ac.ID_Categoria WHERE ac.ID_Audio = %1")
                           .arg(id)),
-              QStringList{"ROCK"});
+        QStringList{"ROCK"});
     EXPECT_TRUE(importacion->ClavesConVariosArchivos().isEmpty());
 
     tag.Duracion = 250;
@@ -218,10 +223,11 @@ TEST_F(ImportarCancionesTest, UnTagNuevoCreaLaCancionYUnoRepetidoSoloAgregaSuArc
     const int otra = importacion->GuardarCancion(Completa("Z"), false);
     Sql(QStringLiteral("UPDATE Audio SET Duracion = 1 WHERE ID = %1").arg(otra));
     importacion->ActualizarDuraciones({id});
-    EXPECT_EQ(Columna(QStringLiteral("SELECT Duracion FROM Audio WHERE ID IN (%1, %2) ORDER BY ID")
+    EXPECT_EQ(
+        Columna(Db(), QStringLiteral("SELECT Duracion FROM Audio WHERE ID IN (%1, %2) ORDER BY ID")
                           .arg(id)
                           .arg(otra)),
-              (QStringList{"250", "1"}));
+        (QStringList{"250", "1"}));
 }
 
 TEST_F(ImportarCancionesTest, UnaCarpetaNoEsUnArchivoDeAudio)
@@ -260,12 +266,12 @@ TEST_F(ImportarCancionesTest, CadaNombreSeBuscaUnaVezPorCorrida)
     // The five names; per song the song, its artists, categories, sound codes and file.
     EXPECT_EQ(inserts() - antes, 5 + kCanciones * 5);
     const int sesion = Contar("SELECT CONNECTION_ID()");
-    QStringList busquedas =
-        Columna(QStringLiteral(
-                    "SELECT CONCAT(COUNT(*), ' ', s) FROM (SELECT SUBSTRING_INDEX(CONVERT(argument "
-                    "USING utf8mb4), ' ORDER', 1) AS s FROM mysql.general_log WHERE thread_id = "
-                    "%1) l WHERE s LIKE 'SELECT ID FROM %' GROUP BY s")
-                    .arg(sesion));
+    QStringList busquedas = Columna(
+        Db(), QStringLiteral(
+                  "SELECT CONCAT(COUNT(*), ' ', s) FROM (SELECT SUBSTRING_INDEX(CONVERT(argument "
+                  "USING utf8mb4), ' ORDER', 1) AS s FROM mysql.general_log WHERE thread_id = "
+                  "%1) l WHERE s LIKE 'SELECT ID FROM %' GROUP BY s")
+                  .arg(sesion));
     Sql("TRUNCATE mysql.general_log");
     busquedas.sort();
     QStringList esperadas{"1 SELECT ID FROM Artistas WHERE Nombre = 'Ana'",
@@ -286,10 +292,11 @@ TEST_F(ImportarCancionesTest, CadaNombreSeBuscaUnaVezPorCorrida)
     otra.artistas = {{QStringLiteral("ANA"), riInterprete, false, {}}};
     const int id = importacion->GuardarCancion(otra, false);
     EXPECT_EQ(Contar("SELECT COUNT(*) FROM Artistas WHERE Nombre = 'Ana'"), 1);
-    EXPECT_EQ(Columna(QStringLiteral("SELECT ar.Nombre FROM AudioArtistas aa JOIN Artistas ar ON "
+    EXPECT_EQ(
+        Columna(Db(), QStringLiteral("SELECT ar.Nombre FROM AudioArtistas aa JOIN Artistas ar ON "
                                      "ar.ID = aa.ID_Artista WHERE aa.ID_Audio = %1")
                           .arg(id)),
-              QStringList{"Ana"});
+        QStringList{"Ana"});
 }
 
 TEST_F(ImportarCancionesTest, UnNombreCreadoPorUnaCancionFallidaSirveALaSiguiente)
@@ -310,15 +317,16 @@ TEST_F(ImportarCancionesTest, UnNombreCreadoPorUnaCancionFallidaSirveALaSiguient
     // a missing row.
     EXPECT_EQ(Contar("SELECT COUNT(*) FROM Artistas WHERE Nombre = 'Xiomara'"), 1);
     EXPECT_EQ(Contar("SELECT COUNT(*) FROM categorias WHERE descripcion = 'Nueva'"), 1);
-    EXPECT_EQ(Columna(QStringLiteral("SELECT ar.Nombre FROM AudioArtistas aa JOIN Artistas ar ON "
+    EXPECT_EQ(
+        Columna(Db(), QStringLiteral("SELECT ar.Nombre FROM AudioArtistas aa JOIN Artistas ar ON "
                                      "ar.ID = aa.ID_Artista WHERE aa.ID_Audio = %1")
                           .arg(id)),
-              QStringList{"Xiomara"});
-    EXPECT_EQ(
-        Columna(QStringLiteral("SELECT c.descripcion FROM AudioCategorias ac JOIN "
-                               "categorias c ON c.ID = ac.ID_Categoria WHERE ac.ID_Audio = %1")
-                    .arg(id)),
-        QStringList{"Nueva"});
+        QStringList{"Xiomara"});
+    EXPECT_EQ(Columna(Db(), QStringLiteral(
+                                "SELECT c.descripcion FROM AudioCategorias ac JOIN "
+                                "categorias c ON c.ID = ac.ID_Categoria WHERE ac.ID_Audio = %1")
+                                .arg(id)),
+              QStringList{"Nueva"});
     EXPECT_EQ(FilasDeCancion(id), 4);
 }
 

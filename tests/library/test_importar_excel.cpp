@@ -81,17 +81,19 @@ TEST_F(ImportarExcelTest, UnLibroXlsxSeImportaRenglonPorRenglonYLosErroresNombra
     TImportacionCanciones importacion(Coneccion(), contexto);
     EXPECT_EQ(ImportarHojaExcel(importacion, archivo, h, o), 3);
 
-    EXPECT_EQ(Columna("SELECT CONCAT_WS('|', Clave, Titulo, InterpreteAMostrar, Duracion, "
-                      "IFNULL(Year, '-'), TabKestro) FROM Audio ORDER BY ID"),
+    EXPECT_EQ(Columna(Db(), "SELECT CONCAT_WS('|', Clave, Titulo, InterpreteAMostrar, Duracion, "
+                            "IFNULL(Year, '-'), TabKestro) FROM Audio ORDER BY ID"),
               (QStringList{"E1|Uno|Ana|245|2001|MUSICA", "E2|Dos|No asignado|13500|-|MUSICA",
                            "x' OR '1'='1|Hostil|Luis|0|-|MUSICA"}));
     // Ana once as performer, Pepe as director.
-    EXPECT_EQ(Columna("SELECT CONCAT(ar.Nombre, ':', aa.ID_RolArtista) FROM AudioArtistas aa JOIN "
+    EXPECT_EQ(Columna(Db(),
+                      "SELECT CONCAT(ar.Nombre, ':', aa.ID_RolArtista) FROM AudioArtistas aa JOIN "
                       "Artistas ar ON ar.ID = aa.ID_Artista JOIN Audio a ON a.ID = aa.ID_Audio "
                       "WHERE a.Clave = 'E1' ORDER BY aa.Orden"),
               (QStringList{"Ana:1", "Pepe:4"}));
     // "A,,B" makes A and B, never an empty category; the row without key still leaves C.
-    EXPECT_EQ(Columna("SELECT descripcion FROM categorias WHERE descripcion IN ('A', 'B', 'C', '') "
+    EXPECT_EQ(Columna(Db(),
+                      "SELECT descripcion FROM categorias WHERE descripcion IN ('A', 'B', 'C', '') "
                       "ORDER BY descripcion"),
               (QStringList{"A", "B", "C"}));
     EXPECT_EQ(Contar("SELECT COUNT(*) FROM Audio WHERE Clave = 'E1'"), 1);
@@ -126,7 +128,8 @@ TEST_F(ImportarExcelTest, LosArchivosSeCopianConSuNombreDentroDeLaCarpeta)
     TImportacionCanciones importacion(Coneccion(), contexto);
     EXPECT_EQ(ImportarHojaExcel(importacion, "libro.xlsx", h, o), 3);
     EXPECT_TRUE(contexto.Errores().isEmpty());
-    EXPECT_EQ(Columna("SELECT CONCAT(a.Clave, '|', aa.Archivo) FROM AudioArchivos aa JOIN Audio a "
+    EXPECT_EQ(Columna(Db(),
+                      "SELECT CONCAT(a.Clave, '|', aa.Archivo) FROM AudioArchivos aa JOIN Audio a "
                       "ON a.ID = aa.ID_Audio ORDER BY a.Clave"),
               (QStringList{"C1|" + dir.filePath("copias/uno.mp3"),
                            "C2|" + dir.filePath("copias/dos.mp3")}));
@@ -172,19 +175,20 @@ TEST_F(ImportarExcelTest, LaCorridaCalculaPromediosEInterpretesAlTerminar)
             importacion.GuardarCancion(cancion("P3", "Ana", 60, {"Rapidas"}), false);
             interna.Terminar();
         }
-        EXPECT_EQ(Columna(promedios), (QStringList{"Lentas|00:00:00", "Rapidas|00:00:00"}));
-        EXPECT_EQ(Columna("SELECT IFNULL(InterpreteAMostrar, '-') FROM Audio ORDER BY Clave"),
+        EXPECT_EQ(Columna(Db(), promedios), (QStringList{"Lentas|00:00:00", "Rapidas|00:00:00"}));
+        EXPECT_EQ(Columna(Db(), "SELECT IFNULL(InterpreteAMostrar, '-') FROM Audio ORDER BY Clave"),
                   (QStringList{"-", "-", "-"}));
         // Replacing a key inside the run: the category it leaves is averaged again at the end.
         importacion.GuardarCancion(cancion("P2", "Marta", 300, {"Rapidas"}), true);
         corrida.Terminar();
     }
-    EXPECT_EQ(Columna(promedios), (QStringList{"Lentas|00:03:20", "Rapidas|00:03:00"}));
-    EXPECT_EQ(Columna("SELECT CONCAT(Clave, '|', InterpreteAMostrar) FROM Audio ORDER BY Clave"),
-              (QStringList{"P1|Ana", "P2|Marta", "P3|Ana"}));
+    EXPECT_EQ(Columna(Db(), promedios), (QStringList{"Lentas|00:03:20", "Rapidas|00:03:00"}));
+    EXPECT_EQ(
+        Columna(Db(), "SELECT CONCAT(Clave, '|', InterpreteAMostrar) FROM Audio ORDER BY Clave"),
+        (QStringList{"P1|Ana", "P2|Marta", "P3|Ana"}));
     // Without a run each song does it at once, as the server's triggers do.
     importacion.GuardarCancion(cancion("P4", "Luis", 140, {"Lentas"}), false);
-    EXPECT_EQ(Columna(promedios), (QStringList{"Lentas|00:02:50", "Rapidas|00:03:00"}));
+    EXPECT_EQ(Columna(Db(), promedios), (QStringList{"Lentas|00:02:50", "Rapidas|00:03:00"}));
     EXPECT_EQ(Valor("SELECT InterpreteAMostrar FROM Audio WHERE Clave = 'P4'").toString(), "Luis");
 
     // A run left by an exception still finishes its work.
@@ -195,7 +199,7 @@ TEST_F(ImportarExcelTest, LaCorridaCalculaPromediosEInterpretesAlTerminar)
         ADD_FAILURE() << "a repeated key must raise";
     } catch (const Exception&) {
     }
-    EXPECT_EQ(Columna(promedios), (QStringList{"Lentas|00:02:50", "Rapidas|00:02:07"}));
+    EXPECT_EQ(Columna(Db(), promedios), (QStringList{"Lentas|00:02:50", "Rapidas|00:02:07"}));
     EXPECT_EQ(Valor("SELECT InterpreteAMostrar FROM Audio WHERE Clave = 'P5'").toString(), "Ana");
 }
 
@@ -231,10 +235,11 @@ TEST_F(ImportarExcelTest, UnLibroXlsSeLeeConSusHojasYSeImporta)
     TImportacionCanciones importacion(Coneccion(), contexto);
     EXPECT_EQ(ImportarHojaExcel(importacion, archivo, h, o), 2);
     EXPECT_TRUE(contexto.Errores().isEmpty()) << contexto.Errores().join("\n").toStdString();
-    EXPECT_EQ(Columna("SELECT CONCAT_WS('|', Clave, Titulo, InterpreteAMostrar, Duracion, "
-                      "IFNULL(Year, '-'), Intro, TipoAudio) FROM Audio ORDER BY Clave"),
+    EXPECT_EQ(Columna(Db(), "SELECT CONCAT_WS('|', Clave, Titulo, InterpreteAMostrar, Duracion, "
+                            "IFNULL(Year, '-'), Intro, TipoAudio) FROM Audio ORDER BY Clave"),
               (QStringList{"X1|Canción del ñandú|Ana|225|1999|12|1", "X2|Dos|Luis|13500|-|0|1"}));
-    EXPECT_EQ(Columna("SELECT CONCAT(ar.Nombre, ':', aa.ID_RolArtista) FROM AudioArtistas aa JOIN "
+    EXPECT_EQ(Columna(Db(),
+                      "SELECT CONCAT(ar.Nombre, ':', aa.ID_RolArtista) FROM AudioArtistas aa JOIN "
                       "Artistas ar ON ar.ID = aa.ID_Artista JOIN Audio a ON a.ID = aa.ID_Audio "
                       "WHERE a.Clave = 'X1' ORDER BY aa.Orden"),
               (QStringList{"Ana:1", "Pepe:4"}));
@@ -366,7 +371,8 @@ TEST_F(ImportarExcelTest, UnLibroSinTextosCompartidosSeImporta)
     TImportacionCanciones importacion(Coneccion(), contexto);
     EXPECT_EQ(ImportarHojaExcel(importacion, archivo, hojas[0], o), 1);
     EXPECT_TRUE(contexto.Errores().isEmpty()) << contexto.Errores().join("\n").toStdString();
-    EXPECT_EQ(Columna("SELECT CONCAT_WS('|', Clave, Titulo, InterpreteAMostrar, Duracion) FROM "
+    EXPECT_EQ(Columna(Db(),
+                      "SELECT CONCAT_WS('|', Clave, Titulo, InterpreteAMostrar, Duracion) FROM "
                       "Audio"),
               QStringList{"S1|Uno|Ana|245"});
 }
@@ -394,7 +400,8 @@ TEST_F(ImportarExcelTest, LosValoresQueNoCabenEnterosSeReportan)
                            "la base de datos no puede guardar (🎸): se guardan como \"?\".",
                            "valores.xlsx, renglón 3: La categoría \"Pop🎵\" tiene caracteres "
                            "que la base de datos no puede guardar (🎵): se guardan como \"?\"."}));
-    EXPECT_EQ(Columna("SELECT CONCAT_WS('|', Clave, CHAR_LENGTH(Titulo), InterpreteAMostrar) FROM "
+    EXPECT_EQ(Columna(Db(),
+                      "SELECT CONCAT_WS('|', Clave, CHAR_LENGTH(Titulo), InterpreteAMostrar) FROM "
                       "Audio ORDER BY Clave"),
               (QStringList{"V1|200|Ana ?", "V2|3|Luis", "V3|4|Luis"}));
 }

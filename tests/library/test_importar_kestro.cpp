@@ -93,7 +93,8 @@ protected:
     }
     QStringList Archivos(const QString& clave)
     {
-        return Columna(QStringLiteral("SELECT CONCAT_WS('|', aa.Archivo, aa.Duracion, aa.Intro, "
+        return Columna(Db(),
+                       QStringLiteral("SELECT CONCAT_WS('|', aa.Archivo, aa.Duracion, aa.Intro, "
                                       "aa.Cue) FROM AudioArchivos aa JOIN Audio a ON a.ID = "
                                       "aa.ID_Audio WHERE a.Clave = %1 ORDER BY aa.ID")
                            .arg(TextoSQL(clave)));
@@ -144,20 +145,21 @@ TEST_F(ImportarKestroTest, ImportaLasClavesConSusArchivosDesdeLaCompartida)
     EXPECT_EQ(mostrados, (QStringList{"Se produjeron los siguientes errores:", falta}));
 
     // The song's data from the catalogue, its performer without accents.
-    EXPECT_EQ(Columna("SELECT CONCAT_WS('|', Clave, Titulo, Album, Disquera, Year, Duracion, "
+    EXPECT_EQ(Columna(Db(),
+                      "SELECT CONCAT_WS('|', Clave, Titulo, Album, Disquera, Year, Duracion, "
                       "TipoAudio, TabKestro, InterpreteAMostrar, edad, fecha_entrada = CURDATE()) "
                       "FROM Audio ORDER BY Clave"),
               (QStringList{"K1|Tema K1|Disco|Sello|1987|200|1|MUSICA|Jose Perez|0|1",
                            "K2|Tema K2|Disco|Sello|1987|180|1|MUSICA|Jose Perez|0|1"}));
     EXPECT_EQ(Contar("SELECT COUNT(*) FROM Artistas WHERE Nombre = 'Jose Perez'"), 1);
-    EXPECT_EQ(Columna("SELECT a.Clave FROM AudioCategorias ac JOIN Audio a ON a.ID = "
-                      "ac.ID_Audio WHERE ac.ID_Categoria = " +
-                      QString::number(rock) + " ORDER BY a.Clave"),
+    EXPECT_EQ(Columna(Db(), "SELECT a.Clave FROM AudioCategorias ac JOIN Audio a ON a.ID = "
+                            "ac.ID_Audio WHERE ac.ID_Categoria = " +
+                                QString::number(rock) + " ORDER BY a.Clave"),
               (QStringList{"K1", "K2"}));
     // Without a copy folder the files stay in the share.
     EXPECT_EQ(Archivos("K1"), (QStringList{kestro.compartida + "uno.mp3|200|5|3",
                                            kestro.compartida + "dos.mp3|210|5|3"}));
-    EXPECT_EQ(Columna("SELECT DISTINCT Wave FROM AudioArchivos"), QStringList{"1,2,3"});
+    EXPECT_EQ(Columna(Db(), "SELECT DISTINCT Wave FROM AudioArchivos"), QStringList{"1,2,3"});
     EXPECT_TRUE(Archivos("K2").isEmpty());
     EXPECT_FALSE(QFile::exists(kestro.compartida + "uno.tz2"));
 }
@@ -189,7 +191,7 @@ TEST_F(ImportarKestroTest, SinCategoriaNoEnlazaNingunaYElCatalogoSoloListaAudios
     const TResultadoImportacion r = k.Importar(contexto, *guion, {"K1", "T1"}, kSinCategoria);
     EXPECT_EQ(r.canciones, 1);
     EXPECT_EQ(r.errores, QStringList{"Clave T1: La clave no existe en " + kestro.host + "."});
-    EXPECT_EQ(Columna("SELECT Titulo FROM Audio"), QStringList{"Tema K1"});
+    EXPECT_EQ(Columna(Db(), "SELECT Titulo FROM Audio"), QStringList{"Tema K1"});
     EXPECT_EQ(Contar("SELECT COUNT(*) FROM AudioCategorias"), 0);
     EXPECT_EQ(Huerfanas(), 0);
 }
@@ -236,11 +238,11 @@ TEST_F(ImportarKestroTest, LasClavesExistentesSePreguntanYSeReemplazanConSusFila
         EXPECT_EQ(preguntas.value(0), "La clave K1 ya existe en ZEL. ¿Desea borarla y "
                                       "reemplazarla por la de cabina?");
         EXPECT_EQ(r.cancelada, caso.cancelada);
-        EXPECT_EQ(UltimoMensaje() == "Inportación cancelada.", caso.cancelada);
+        EXPECT_EQ(UltimoMensaje(*guion) == "Inportación cancelada.", caso.cancelada);
         QStringList nuevas;
         for (const char* clave : {"K1", "K2", "K3"})
-            if (Columna(QStringLiteral("SELECT Titulo FROM Audio WHERE Clave = '%1'")
-                            .arg(QLatin1String(clave))) ==
+            if (Columna(Db(), QStringLiteral("SELECT Titulo FROM Audio WHERE Clave = '%1'")
+                                  .arg(QLatin1String(clave))) ==
                 QStringList{QStringLiteral("Tema ") + QLatin1String(clave)})
                 nuevas << QLatin1String(clave);
         EXPECT_EQ(nuevas, caso.reemplazadas);
@@ -263,9 +265,9 @@ TEST_F(ImportarKestroTest, UnaClaveHostilSeImportaComoTextoYNoBorraNada)
     const TResultadoImportacion r = Importar({kHostil}, kSinCategoria);
     EXPECT_EQ(r.canciones, 1);
     EXPECT_TRUE(r.errores.isEmpty()) << r.errores.join("\n").toStdString();
-    EXPECT_EQ(Columna("SELECT Clave FROM Audio ORDER BY Clave"),
+    EXPECT_EQ(Columna(Db(), "SELECT Clave FROM Audio ORDER BY Clave"),
               (QStringList{"A1", "B2", kHostil}));
-    EXPECT_EQ(Columna("SELECT Titulo FROM Audio WHERE Clave = " + TextoSQL(kHostil)),
+    EXPECT_EQ(Columna(Db(), "SELECT Titulo FROM Audio WHERE Clave = " + TextoSQL(kHostil)),
               QStringList{"Tema " + kHostil});
     EXPECT_EQ(Archivos("A1"), QStringList{"/viejo/A1.mp3|1|0|0"});
     EXPECT_EQ(Archivos(kHostil), QStringList{kestro.compartida + "hostil.mp3|180|5|3"});
@@ -404,7 +406,7 @@ TEST_F(ImportarKestroTest, LasNegativasYLaConexionFallidaNoImportanNada)
         const TResultadoImportacion r = Importar(c.claves, c.categoria, c.copiarA);
         EXPECT_EQ(r.canciones, 0);
         EXPECT_EQ(guion->mensajes.back().tipo, TTipoMensaje::Error);
-        EXPECT_TRUE(UltimoMensaje().startsWith(
+        EXPECT_TRUE(UltimoMensaje(*guion).startsWith(
             "No se pudo realizar la importación por los siguientes motivos:"));
     }
     EXPECT_EQ(Contar("SELECT COUNT(*) FROM Audio"), 0);
@@ -459,24 +461,27 @@ TEST_F(ImportarKestroTest, UnaCarpetaDeTagsSeImportaYLosArchivosMalosSeReportan)
               QStringList{"Claves con múltiples archivos|Se encontraron claves con múltiples "
                           "archivos|Las siguientes claves tienen archivos multiples:\r\nT01: " +
                           tz2 + "T01b.mp3"});
-    EXPECT_EQ(UltimoMensaje(), "Se terminó la importación, es necesario salir del programa y "
-                               "volver a entrar para que los cambios tengan efecto");
+    EXPECT_EQ(UltimoMensaje(*guion), "Se terminó la importación, es necesario salir del programa y "
+                                     "volver a entrar para que los cambios tengan efecto");
 
     EXPECT_EQ(Contar("SELECT COUNT(*) FROM Audio"), 35);
     EXPECT_EQ(Contar("SELECT COUNT(*) FROM Audio WHERE Clave = 'S1'"), 0);
     // Durations follow the longest file, for the run's songs only.
-    EXPECT_EQ(Columna("SELECT Duracion FROM Audio WHERE Clave IN ('T01', 'T30', 'V1') ORDER BY "
+    EXPECT_EQ(Columna(Db(),
+                      "SELECT Duracion FROM Audio WHERE Clave IN ('T01', 'T30', 'V1') ORDER BY "
                       "Clave"),
               (QStringList{"300", "130", "7"}));
     EXPECT_EQ(Archivos("T01"), (QStringList{tz2 + "T01.mp3|101|0|0", tz2 + "T01b.mp3|300|0|0"}));
     // Only the file name counts, and an empty one names no file.
     EXPECT_TRUE(Archivos("F1").isEmpty());
     EXPECT_TRUE(Archivos("E1").isEmpty());
-    EXPECT_EQ(Columna("SELECT CONCAT_WS('|', ritmo, InterpreteAMostrar) FROM Audio WHERE Clave = "
+    EXPECT_EQ(Columna(Db(),
+                      "SELECT CONCAT_WS('|', ritmo, InterpreteAMostrar) FROM Audio WHERE Clave = "
                       "'R1'"),
               QStringList{"0|Ana"});
     EXPECT_EQ(Archivos(kHostil), QStringList{tz2 + "hostil.mp3|80|0|0"});
-    EXPECT_EQ(Columna("SELECT DISTINCT c.descripcion FROM AudioCategorias ac JOIN categorias c "
+    EXPECT_EQ(Columna(Db(),
+                      "SELECT DISTINCT c.descripcion FROM AudioCategorias ac JOIN categorias c "
                       "ON c.ID = ac.ID_Categoria JOIN Audio a ON a.ID = ac.ID_Audio WHERE "
                       "a.Clave <> 'V1'"),
               QStringList{"BALADAS"});
@@ -522,7 +527,7 @@ TEST_F(ImportarKestroTest, UnTagConTiemposQueNoSonNumerosSeRechazaNombrandoElCam
     QStringList errores = r.errores;
     errores.sort();
     EXPECT_EQ(errores, esperados);
-    EXPECT_EQ(Columna("SELECT Clave FROM Audio ORDER BY Clave"), QStringList{"B1"});
+    EXPECT_EQ(Columna(Db(), "SELECT Clave FROM Audio ORDER BY Clave"), QStringList{"B1"});
     EXPECT_EQ(Huerfanas(), 0);
 }
 
@@ -542,7 +547,7 @@ TEST_F(ImportarKestroTest, SinCarpetaOSinTagsSoloLoDice)
     for (const Caso& c : casos) {
         const TResultadoImportacion r = t.Importar(contexto, *guion, c.carpeta);
         EXPECT_EQ(r.canciones, 0);
-        EXPECT_EQ(UltimoMensaje(), c.mensaje);
+        EXPECT_EQ(UltimoMensaje(*guion), c.mensaje);
     }
     EXPECT_EQ(guion->mensajes.size(), 3u);
 }
@@ -561,7 +566,8 @@ TEST_F(ImportarKestroTest, CancelarUnaCarpetaDejaCompletasLasCancionesHechas)
     const TResultadoImportacion r = TImportacionTz2(Coneccion()).Importar(contexto, *guion, tz2);
     EXPECT_TRUE(r.cancelada);
     EXPECT_EQ(r.canciones, 3);
-    EXPECT_EQ(Columna("SELECT Clave FROM Audio ORDER BY Clave"), (QStringList{"C1", "C2", "C3"}));
+    EXPECT_EQ(Columna(Db(), "SELECT Clave FROM Audio ORDER BY Clave"),
+              (QStringList{"C1", "C2", "C3"}));
     EXPECT_EQ(Contar("SELECT COUNT(*) FROM AudioArchivos"), 3);
     EXPECT_EQ(Huerfanas(), 0);
 }

@@ -34,7 +34,7 @@ public:
     {
         return {{QStringLiteral("ArtistaEtiquetas"), QStringLiteral("ID_Artista")}};
     }
-    bool CanDelete(int id, QStringList& razones) const override
+    bool CanDelete(int id, QStringList& razones, TDialogos&) const override
     {
         if (id == idProtegido) {
             razones << QStringLiteral("tiene canciones");
@@ -494,25 +494,25 @@ TEST_F(CatalogoTest, BorrarConfirmandoRegistraLaActividadEnLaConexionDada)
     TDialogosGuion dialogos;
     ConeccionGlobal = nullptr; // the connection given is the one used
     dialogos.respuestas = {mrNo};
-    EXPECT_TRUE(DeleteItem(artista, 1, nullptr, true, true, Coneccion()));
+    EXPECT_TRUE(DeleteItem(artista, 1, dialogos, nullptr, true, true, Coneccion()));
     EXPECT_EQ(Valor("SELECT COUNT(*) FROM Artistas WHERE ID = 1"), QVariant(1));
     ASSERT_EQ(dialogos.mensajes.size(), 1u);
     EXPECT_EQ(dialogos.mensajes[0].texto, "¿Está seguro de querer borrar el artista?: Luna?");
 
     dialogos.respuestas = {mrYes};
-    EXPECT_TRUE(DeleteItem(artista, 1, nullptr, true, true, Coneccion()));
+    EXPECT_TRUE(DeleteItem(artista, 1, dialogos, nullptr, true, true, Coneccion()));
     EXPECT_EQ(Valor("SELECT COUNT(*) FROM Artistas WHERE ID = 1"), QVariant(0));
 
-    EXPECT_TRUE(DeleteItem(artista, 3, nullptr, true, false, Coneccion()));
+    EXPECT_TRUE(DeleteItem(artista, 3, dialogos, nullptr, true, false, Coneccion()));
     EXPECT_EQ(Actividad(),
               (QStringList{"Borrar TFrmArtista ID: 1 (Luna)", "Borrar TFrmArtista ID: 3"}));
 
-    EXPECT_FALSE(DeleteItem(artista, 99, nullptr, true, true, Coneccion()));
+    EXPECT_FALSE(DeleteItem(artista, 99, dialogos, nullptr, true, true, Coneccion()));
     EXPECT_EQ(dialogos.mensajes.back().texto,
               "Se quiere borrar el artista con el ID 99 y este no existe en la base de datos.");
 
     artista.idProtegido = 2;
-    EXPECT_FALSE(DeleteItem(artista, 2, nullptr, true, true, Coneccion()));
+    EXPECT_FALSE(DeleteItem(artista, 2, dialogos, nullptr, true, true, Coneccion()));
     EXPECT_EQ(dialogos.mensajes.back().texto,
               "No es posible borrar el artista por las siguientes causas:\r\n\r\n- Tiene "
               "canciones.");
@@ -524,7 +524,7 @@ TEST_F(CatalogoTest, BorradoMarcadoNoApareceEnLaLista)
     TDialogosGuion dialogos;
     const TClaseArtistaMarcado marcado;
     dialogos.respuestas = {mrYes};
-    EXPECT_TRUE(DeleteItem(marcado, 2, nullptr, true, true, Coneccion()));
+    EXPECT_TRUE(DeleteItem(marcado, 2, dialogos, nullptr, true, true, Coneccion()));
     EXPECT_EQ(Valor("SELECT Borrado FROM Artistas WHERE ID = 2"), QVariant(1));
     TConsultaCatalogo lista(&marcado, QStringLiteral("TFrmCatalogGrid"), {}, Coneccion());
     auto q = AbrirQry(Coneccion(), lista.SQL());
@@ -536,7 +536,7 @@ TEST_F(CatalogoTest, BorradoMarcadoNoApareceEnLaLista)
 
     // A failing delete reports its reasons in one box.
     Sql("DROP TABLE Artistas");
-    EXPECT_FALSE(DeleteItem(artista, 1, nullptr, true, false, Coneccion()));
+    EXPECT_FALSE(DeleteItem(artista, 1, dialogos, nullptr, true, false, Coneccion()));
     EXPECT_TRUE(dialogos.mensajes.back().texto.startsWith(
         "No fué posible borrar el artista por las siguientes razones:\r\n\r\n- Edatabaseerror: "))
         << dialogos.mensajes.back().texto.toStdString();

@@ -15,12 +15,11 @@
 #include <memory>
 
 namespace {
+// The options with none chosen, without the combo box telling it changed.
 void Llenar(QComboBox* cbo, const TOpcionesLista& opciones)
 {
     const QSignalBlocker bloqueo(cbo);
-    cbo->clear();
-    for (const auto& [clave, texto] : opciones)
-        cbo->addItem(texto, clave);
+    LlenarCombo(cbo, opciones);
     cbo->setCurrentIndex(-1);
 }
 } // namespace

@@ -1,14 +1,19 @@
 #include "CancionFrm.h"
 
 #include "AgregarInterpreteACancionFrm.h"
+#include "ArtistasZEL.h"
 #include "CancionZEL.h"
 #include "CategoriaDeCancionFrm.h"
+#include "ColumnasComunes.h"
 #include "DisqueraFrm.h"
+#include "DisquerasZEL.h"
+#include "EnlaceDatos.h"
 #include "FraHistoria.h"
 #include "ListasBiblioteca.h"
 #include "SeleccionarCodigoSonoroFrm.h"
 #include "TGrid.h"
 #include "TModeloGrid.h"
+#include "TrabajoVentana.h"
 #include "TsmAudioProgress.h"
 #include "TsmDBUtils.h"
 #include "TsmDXPlayer.h"
@@ -95,16 +100,6 @@ QPushButton* Boton(QWidget* padre, const QString& nombre, const QString& texto)
     return b;
 }
 
-// A label with its editor as buddy; the editor is named after it.
-QLabel* Etiqueta(QWidget* padre, const QString& nombre, const QString& texto, QWidget* buddy)
-{
-    auto* l = new QLabel(texto, padre);
-    l->setObjectName(nombre);
-    l->setBuddy(buddy);
-    NombrarDesdeEtiqueta(l);
-    return l;
-}
-
 QDoubleSpinBox* Segundos(QWidget* padre, const QString& nombre)
 {
     auto* s = new QDoubleSpinBox(padre);
@@ -115,12 +110,11 @@ QDoubleSpinBox* Segundos(QWidget* padre, const QString& nombre)
     return s;
 }
 
-QComboBox* UnoACinco(QWidget* padre, const QString& nombre, bool estrellas)
+// A combo box of the song's row; the binder fills it with its options.
+QComboBox* Combo(QWidget* padre, const QString& nombre)
 {
     auto* c = new QComboBox(padre);
     c->setObjectName(nombre);
-    for (int i = 1; i <= 5; ++i)
-        c->addItem(estrellas ? QString(i, QChar(0x2605)) : QString::number(i), i);
     return c;
 }
 
@@ -240,17 +234,8 @@ void TFrmCancion::FormCreate()
         !c.EnviarComputadora.trimmed().isEmpty() || !c.EnviarCarpeta7Zip.trimmed().isEmpty();
     m_cboTabKestro->setVisible(kestro);
     m_lblTabKestro->setVisible(kestro);
-    auto q = ::AbrirQry(ObtenerConeccion(),
-                        QStringLiteral("SELECT DISTINCT(TabKestro) AS Tabs FROM audio ORDER BY "
-                                       "TabKestro"));
-    for (; !q->Eof(); q->Next())
-        if (const QString t = q->Fields(0).AsString().trimmed().toUpper(); !t.isEmpty())
-            m_cboTabKestro->addItem(t);
-    q = ::AbrirQry(ObtenerConeccion(), QStringLiteral("SELECT DISTINCT Idioma FROM audio GROUP BY "
-                                                      "idioma ORDER BY Idioma"));
-    for (; !q->Eof(); q->Next())
-        if (!q->Fields(0).AsString().isEmpty())
-            m_cboIdioma->addItem(q->Fields(0).AsString());
+    m_cboTabKestro->addItems(PestanasKestro(ObtenerConeccion()));
+    m_cboIdioma->addItems(Idiomas(ObtenerConeccion()));
     LlenarDisqueras();
 }
 
@@ -637,7 +622,7 @@ QWidget* TFrmCancion::CrearAtributos(QWidget* padre)
     TOpcionesLista estrellas;
     for (int i = 1; i <= 5; ++i)
         estrellas.emplace_back(i, QString(i, QChar(0x2605)));
-    auto* animo = UnoACinco(caja, QStringLiteral("cboAnimo"), false);
+    auto* animo = Combo(caja, QStringLiteral("cboAnimo"));
     Enlace().Enlazar(animo, QStringLiteral("EstadoAnimo"), unoACinco);
     agregar("cboAnimo", QStringLiteral("A&nimo:"), animo);
     auto* bpm = new QLineEdit(caja);
@@ -645,10 +630,10 @@ QWidget* TFrmCancion::CrearAtributos(QWidget* padre)
     bpm->setInputMask(QStringLiteral("999"));
     Enlace().Enlazar(bpm, QStringLiteral("BPM"));
     agregar("edBMP", QStringLiteral("BP&M:"), bpm);
-    auto* ranking = UnoACinco(caja, QStringLiteral("cboRanking"), true);
+    auto* ranking = Combo(caja, QStringLiteral("cboRanking"));
     Enlace().Enlazar(ranking, QStringLiteral("Ranking"), estrellas);
     agregar("cboRanking", QStringLiteral("Ran&king:"), ranking);
-    auto* ritmo = UnoACinco(caja, QStringLiteral("cboRitmo"), false);
+    auto* ritmo = Combo(caja, QStringLiteral("cboRitmo"));
     Enlace().Enlazar(ritmo, QStringLiteral("ritmo"), unoACinco);
     agregar("cboRitmo", QStringLiteral("&Ritmo:"), ritmo);
 
@@ -877,10 +862,7 @@ void TFrmCancion::MostrarArtistas()
 {
     const int actual = m_dbtvArtistas->indexOfTopLevelItem(m_dbtvArtistas->currentItem());
     m_dbtvArtistas->clear();
-    QHash<int, QString> roles;
-    auto q = ::AbrirQry(ObtenerConeccion(), QStringLiteral("SELECT ID, Nombre FROM RolesArtistas"));
-    for (; !q->Eof(); q->Next())
-        roles.insert(q->Fields(0).AsInteger(), q->Fields(1).AsString());
+    const QHash<int, QString> roles = RolesPorID(ObtenerConeccion());
     for (const TArtistaCancion& a : m_cancion->Artistas)
         new QTreeWidgetItem(m_dbtvArtistas,
                             {a.Nombre, roles.value(a.ID_RolArtista),
@@ -954,12 +936,7 @@ void TFrmCancion::LeerControles()
 void TFrmCancion::LlenarDisqueras()
 {
     const QVariant actual = m_cmbDisquera->currentData();
-    m_cmbDisquera->clear();
-    m_cmbDisquera->addItem(QString(), 0);
-    auto q = ::AbrirQry(ObtenerConeccion(),
-                        QStringLiteral("SELECT ID, Nombre FROM Disqueras ORDER BY Nombre"));
-    for (; !q->Eof(); q->Next())
-        m_cmbDisquera->addItem(q->Fields(1).AsString(), q->Fields(0).AsInteger());
+    LlenarCombo(m_cmbDisquera, OpcionesDeConsulta(ObtenerConeccion(), SQLDisquerasConNinguna()));
     m_cmbDisquera->setCurrentIndex(std::max(m_cmbDisquera->findData(actual), 0));
 }
 
@@ -1102,11 +1079,11 @@ void TFrmCancion::CargarArchivoEnReproductor()
         onda.SetAsString(a.Wave);
         m_progreso->SetWaveSamples(onda);
         m_progreso->SetDuration(*a.Duracion);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         m_archivoAbierto.clear();
-        Dialogos().Mensaje(QStringLiteral("Hubo un error al asignar el audio al reproductor, "
-                                          "revise su tarjeta de sonido"),
-                           TTipoMensaje::Error, mbOK);
+        MostrarFalla(QStringLiteral("Hubo un error al asignar el audio al reproductor, revise su "
+                                    "tarjeta de sonido"),
+                     e);
     }
     MostrarPuntos();
 }
@@ -1231,8 +1208,7 @@ void TFrmCancion::SetCue()
     double cue = 0;
     if (activo) {
         cue = CueDesdeReproductor(true, duracion, m_player->Position(), std::nullopt);
-        if (CueRequiereConfirmacion(cue, duracion) &&
-            Dialogos().Mensaje(kPreguntaCueMitad, TTipoMensaje::Confirmacion, mbYesNo) != mrYes)
+        if (!m_cancion->AceptaCue(cue, duracion))
             return;
     } else {
         bool hay = false;

@@ -3,11 +3,14 @@
 #include "ArtistasZEL.h"
 #include "CancionFrm.h"
 #include "CancionesZEL.h"
+#include "ColumnasComunes.h"
 #include "EdicionMasivaFrm.h"
 #include "ListaDatos.h"
 #include "ListasBiblioteca.h"
 #include "SelectItemFrm.h"
 #include "TGrid.h"
+#include "TiraBotones.h"
+#include "TrabajoVentana.h"
 #include "TsmDBUtils.h"
 #include "TsmStrings.h"
 #include "ZELUtils.h"
@@ -56,11 +59,7 @@ TRolesDeLaLista RolesDeLaLista()
 
 QList<TColumnDefinition> ColumnasDeLaLista(const TVistaDeColumnas& vista)
 {
-    QList<TColumnDefinition> c{
-        NuevaColumna(QStringLiteral("Clave"), QStringLiteral("Clave"), TTipoColumna::Texto, 80)
-            .Ordenada(0, 1),
-        NuevaColumna(QStringLiteral("Titulo"), QStringLiteral("Título"), TTipoColumna::Texto, 220),
-    };
+    QList<TColumnDefinition> c{ColumnaClave(80).Ordenada(0, 1), ColumnaTitulo(220)};
     for (TColumnDefinition col : vista.Columnas) {
         if (col.FieldName.compare(QStringLiteral("Interprete"), Qt::CaseInsensitive) == 0)
             col.Oculta(false).Ancho(200);
@@ -82,8 +81,7 @@ QList<TColumnDefinition> ColumnasDeLaLista(const TVistaDeColumnas& vista)
       << NuevaColumna(QStringLiteral("Disquera"), QStringLiteral("Disquera"), TTipoColumna::Texto,
                       100)
              .Oculta()
-      << NuevaColumna(QStringLiteral("DuracionTime"), QStringLiteral("Duración"),
-                      TTipoColumna::Hora, 70)
+      << ColumnaDuracion(70, QStringLiteral("DuracionTime"))
       << NuevaColumna(QStringLiteral("Fecha_Entrada"), QStringLiteral("Entrada"),
                       TTipoColumna::Fecha, 80)
              .Oculta()
@@ -135,54 +133,56 @@ TfrmCanciones::TfrmCanciones(QWidget* owner)
     capa->addWidget(m_lista);
 
     const auto hayFila = [this] { return m_lista->NumeroDeFilas() > 0; };
-    auto* agregar = m_lista->AgregarAccion(this, QStringLiteral("actAgregar"),
-                                           QStringLiteral("&Agregar"), [this] { Agregar(); });
-    auto* editar = m_lista->AgregarAccion(
-        this, QStringLiteral("actEditar"), QStringLiteral("&Editar"), [this] { Editar(); },
-        hayFila);
-    auto* borrar = m_lista->AgregarAccion(
-        this, QStringLiteral("actBorrar"), QStringLiteral("&Borrar"), [this] { Borrar(); },
-        hayFila);
-    auto* cerrar = m_lista->AgregarAccion(this, QStringLiteral("actCerrar"),
-                                          QStringLiteral("&Cerrar"), [this] { close(); });
-    m_actEnviar = m_lista->AgregarAccion(
-        this, QStringLiteral("actEnviar"), QStringLiteral("Envia&r"), [this] { Enviar(); }, hayFila,
-        [] {
-            const TConfiguracionKestro& c = ConfiguracionKestro();
-            return !c.EnviarComputadora.trimmed().isEmpty() ||
-                   !c.EnviarCarpeta7Zip.trimmed().isEmpty();
-        });
-    auto* exportar = m_lista->AgregarAccion(this, QStringLiteral("actExportar"),
-                                            QStringLiteral("E&xportar"), [this] { Exportar(); });
-    auto* imprimir = m_lista->AgregarAccion(this, QStringLiteral("actImprimir"),
-                                            QStringLiteral("&Imprimir"), [this] { Imprimir(); });
-    auto* categorias = m_lista->AgregarAccion(
-        this, QStringLiteral("actAgregarCategorias"), QStringLiteral("Agregar categorías"),
+    TAccionesLista acciones(this, m_lista);
+    acciones.Agregar(QStringLiteral("actAgregar"), QStringLiteral("&Agregar"),
+                     [this] { Agregar(); });
+    auto* editar =
+        acciones.Agregar(QStringLiteral("actEditar"), QStringLiteral("&Editar"),
+                         [this] { Editar(); }, {.permitida = hayFila, .alActivar = true});
+    acciones.Agregar(QStringLiteral("actBorrar"), QStringLiteral("&Borrar"), [this] { Borrar(); },
+                     {.permitida = hayFila});
+    m_actEnviar = acciones.Agregar(QStringLiteral("actEnviar"), QStringLiteral("Envia&r"),
+                                   [this] { Enviar(); },
+                                   {.permitida = hayFila, .ofrecida = [] {
+                                        const TConfiguracionKestro& c = ConfiguracionKestro();
+                                        return !c.EnviarComputadora.trimmed().isEmpty() ||
+                                               !c.EnviarCarpeta7Zip.trimmed().isEmpty();
+                                    }});
+    acciones.Agregar(QStringLiteral("actExportar"), QStringLiteral("E&xportar"),
+                     [this] { Exportar(); });
+    acciones.Agregar(QStringLiteral("actImprimir"), QStringLiteral("&Imprimir"),
+                     [this] { Imprimir(); });
+    // What only the list's menu offers.
+    const auto deMenu = [&](const char* nombre, const QString& caption, std::function<void()> f,
+                            std::function<bool()> permitida = {}) {
+        return acciones.Agregar(QString::fromLatin1(nombre), caption, std::move(f),
+                                {.permitida = std::move(permitida), .boton = false});
+    };
+    auto* categorias = deMenu(
+        "actAgregarCategorias", QStringLiteral("Agregar categorías"),
         [this] { AgregarCategorias(); }, hayFila);
-    auto* codigos = m_lista->AgregarAccion(
-        this, QStringLiteral("actAgregarCodigosSonoros"), QStringLiteral("Agregar códigos sonoros"),
+    auto* codigos = deMenu(
+        "actAgregarCodigosSonoros", QStringLiteral("Agregar códigos sonoros"),
         [this] { AgregarCodigosSonoros(); }, hayFila);
-    auto* reproducir = m_lista->AgregarAccion(
-        this, QStringLiteral("actReproducir"), QStringLiteral("Reproducir"),
+    auto* reproducir = deMenu(
+        "actReproducir", QStringLiteral("Reproducir"),
         [this] {
             if (dmZEL)
                 dmZEL->EscucharCancion(m_lista->IDActual());
         },
         hayFila);
-    auto* mostrar = m_lista->AgregarAccion(
-        this, QStringLiteral("actMostrar"), QStringLiteral("Mostrar"),
+    auto* mostrar = deMenu(
+        "actMostrar", QStringLiteral("Mostrar"),
         [this] {
             if (dmZEL)
                 dmZEL->MostrarCancion(m_lista->IDActual());
         },
         hayFila);
-    auto* ajustar = m_lista->AgregarAccion(this, QStringLiteral("actAjustarColumnas"),
-                                           QStringLiteral("Ajustar ancho de columnas"),
-                                           [this] { m_lista->Grid()->AjustarColumnas(); });
+    auto* ajustar = deMenu("actAjustarColumnas", QStringLiteral("Ajustar ancho de columnas"),
+                           [this] { m_lista->Grid()->AjustarColumnas(); });
     // The design's layout comes back, and the window no longer stores its own on closing.
-    auto* restaurar = m_lista->AgregarAccion(
-        this, QStringLiteral("actRestaurarColumnas"), QStringLiteral("Restaurar columnas"),
-        [this] { BorrarConfiguracionDeVistas(m_lista->Grid()); });
+    auto* restaurar = deMenu("actRestaurarColumnas", QStringLiteral("Restaurar columnas"),
+                             [this] { BorrarConfiguracionDeVistas(m_lista->Grid()); });
     for (QAction* a : {reproducir, mostrar, editar, categorias, codigos, ajustar, restaurar})
         m_lista->AgregarAlMenu(a);
     // A header click sorts by the column, then by the artist and the title; the wheel moves the
@@ -191,18 +191,12 @@ TfrmCanciones::TfrmCanciones(QWidget* owner)
     RuedaMueveFila(m_lista->Grid());
     // The selected songs can be dragged to the windows that take them.
     HabilitarArrastre(m_lista->Grid(), {}, [this](QMimeData& datos) { LlenarArrastre(datos); });
-    connect(m_lista, &TListaDatos::Activada, editar, &QAction::trigger);
-    for (const auto& [nombre, accion] :
-         {std::pair("btnAgregar", agregar), std::pair("btnEditar", editar),
-          std::pair("btnBorrar", borrar), std::pair("btnEnviar", m_actEnviar),
-          std::pair("btnExportar", exportar), std::pair("btnImprimir", imprimir)})
-        CapaBotones()->addWidget(m_lista->Boton(pnlBotones(), QString::fromLatin1(nombre), accion));
-    CapaBotones()->addStretch();
+    acciones.Cerrar();
+    // "Cargando canciones..." stands just before "Cerrar".
     m_lblCargando = new QLabel(QStringLiteral("Cargando canciones..."), pnlBotones());
     m_lblCargando->setObjectName(QStringLiteral("lblCargando"));
     m_lblCargando->hide();
-    CapaBotones()->addWidget(m_lblCargando);
-    CapaBotones()->addWidget(m_lista->Boton(pnlBotones(), QStringLiteral("btnCerrar"), cerrar));
+    CapaBotones()->insertWidget(CapaBotones()->count() - 1, m_lblCargando);
     connect(m_lista, &TListaDatos::Leida, this, [this] {
         MostrarCarga();
         m_lista->ActualizarAcciones();
@@ -216,6 +210,7 @@ void TfrmCanciones::FormCreate()
     // The window's connection has opened the first screen of songs; the whole list is read on a
     // worker connection once it has been painted.
     TFrmBtnPanel::FormCreate();
+    m_flujo = std::make_unique<TFlujoCanciones>(Dialogos(), ObtenerConeccion());
     if (m_lista->Consulta()->Active())
         m_lista->Grid()->SeleccionarFilaDelCursor();
     else
@@ -312,10 +307,7 @@ void TfrmCanciones::Editar()
     if (ids.size() == 1) {
         int id = ids.first();
         guardado = TFrmItem::EditItem<TFrmCancion>(id, ObtenerConeccion());
-    } else if (Dialogos().Mensaje(QStringLiteral("Va a editar los datos de %1 canciones.\r\n¿Desea "
-                                                 "continuar?")
-                                      .arg(ids.size()),
-                                  TTipoMensaje::Advertencia, mbYesNo) == mrYes) {
+    } else if (m_flujo->EditarVarias(int(ids.size()))) {
         guardado = TFrmEdicionMasiva::EditarCanciones(ids, ObtenerConeccion());
     }
     if (guardado)
@@ -324,12 +316,9 @@ void TfrmCanciones::Editar()
 
 void TfrmCanciones::Borrar()
 {
-    const QList<int> ids = Seleccionadas();
-    if (ids.isEmpty() ||
-        Dialogos().Mensaje(QStringLiteral("¿Desea borrar la(s) canción(es) seleccionada(s)?"),
-                           TTipoMensaje::Confirmacion, mbYesNo) != mrYes)
+    bool borradas = false;
+    if (!SinFalla([&] { borradas = m_flujo->Borrar(Seleccionadas()); }) || !borradas)
         return;
-    BorrarCanciones(ObtenerConeccion(), ids);
     m_lista->Grid()->Vista()->clearSelection();
     Refrescar();
 }
@@ -339,53 +328,25 @@ void TfrmCanciones::Enviar()
     const QList<int> ids = Seleccionadas();
     if (ids.isEmpty())
         return;
-    TOpcionesEnvio opciones = OpcionesEnvioConfiguradas();
-    opciones.Refrescar = [](const QString& host, int puerto) {
-        if (dmZEL)
-            dmZEL->RefrescarCatalogoKestro(host, puerto);
+    TTrabajoVentana trabajo({pnlMain(), pnlBotones()});
+    trabajo.preparar = [](TContextoTrabajo& c) {
+        c.mostrarErrores = [](const QStringList& errores, const QString& encabezado) {
+            NotificarListaDeErrores(errores, {}, TFlujoCanciones::kCaptionErroresEnvio, false,
+                                    encabezado);
+        };
     };
-    TContextoTrabajo contexto;
-    if (dmZEL)
-        contexto.identidad.nombreUsuario = dmZEL->NombreUsuarioActual();
-    contexto.mostrarErrores = [](const QStringList& errores, const QString& encabezado) {
-        NotificarListaDeErrores(errores, {}, QStringLiteral("Errores al enviar audios"), false,
-                                encabezado);
-    };
-    TGuardaTrabajoEnCurso trabajo;
-    EnviarCanciones(ObtenerConeccion(), ids, opciones, contexto);
+    trabajo.Ejecutar([this, &ids](const TContextoTrabajo& c) { m_flujo->Enviar(ids, c); });
 }
-
-namespace {
-// The picker's chosen keys (empty when cancelled).
-QList<int> ElegirVarios(QWidget* padre, const QString& caption, const QString& sql,
-                        const QString& texto)
-{
-    std::unique_ptr<TfrmSelectItem> f(TFrmBase::Crear<TfrmSelectItem>(padre));
-    f->setWindowTitle(caption);
-    f->AsignarMultiple(true);
-    f->AsignarCampoClave(QStringLiteral("ID"));
-    f->AsignarCampoTexto(texto);
-    f->AsignarSQL(sql);
-    QList<int> ids;
-    if (f->exec() == mrOk)
-        for (const TItem& i : f->ObtenerSeleccionados())
-            ids << i.Clave.toInt();
-    return ids;
-}
-} // namespace
 
 void TfrmCanciones::AgregarCategorias()
 {
     const QList<int> canciones = Seleccionadas();
     if (canciones.isEmpty())
         return;
-    const QList<int> ids = ElegirVarios(this, QStringLiteral("Agregar categorías"),
-                                        QStringLiteral("SELECT ID, Descripcion FROM Categorias"),
-                                        QStringLiteral("Descripcion"));
-    if (ids.isEmpty())
-        return;
-    AgregarCategoriasACanciones(ObtenerConeccion(), canciones, ids);
-    Refrescar();
+    const QList<int> ids = ClavesEnteras(ElegirItems(this, TFlujoCanciones::PeticionCategorias()));
+    if (!ids.isEmpty() &&
+        SinFalla([&] { AgregarCategoriasACanciones(ObtenerConeccion(), canciones, ids); }))
+        Refrescar();
 }
 
 void TfrmCanciones::AgregarCodigosSonoros()
@@ -393,13 +354,11 @@ void TfrmCanciones::AgregarCodigosSonoros()
     const QList<int> canciones = Seleccionadas();
     if (canciones.isEmpty())
         return;
-    const QList<int> ids = ElegirVarios(this, QStringLiteral("Agregar códigos sonoros"),
-                                        QStringLiteral("SELECT ID, Nombre FROM CodigosSonoros"),
-                                        QStringLiteral("Nombre"));
-    if (ids.isEmpty())
-        return;
-    AgregarCodigosSonorosACanciones(ObtenerConeccion(), canciones, ids);
-    Refrescar();
+    const QList<int> ids =
+        ClavesEnteras(ElegirItems(this, TFlujoCanciones::PeticionCodigosSonoros()));
+    if (!ids.isEmpty() &&
+        SinFalla([&] { AgregarCodigosSonorosACanciones(ObtenerConeccion(), canciones, ids); }))
+        Refrescar();
 }
 
 void TfrmCanciones::Exportar()

@@ -4,9 +4,12 @@
 
 #include <QList>
 
+#include <memory>
+
 class QAction;
 class QLabel;
 class QMimeData;
+class TFlujoCanciones;
 class TListaDatos;
 
 // The drag format of songs: their IDs joined by ",".
@@ -61,6 +64,7 @@ protected:
 
 private:
     TListaDatos* m_lista;
+    std::unique_ptr<TFlujoCanciones> m_flujo;
     void MostrarCarga();
 
     QAction* m_actEnviar;

@@ -1,11 +1,10 @@
 #include "CategoriaDeCancionFrm.h"
 
 #include "CancionZEL.h"
-
 #include "CategoriaFrm.h"
-#include "CoolPanel.h"
+#include "CategoriasZEL.h"
+#include "EnlaceDatos.h"
 #include "ListasBiblioteca.h"
-#include "TsmDBUtils.h"
 #include "tsmDialogos.h"
 
 #include <QCheckBox>
@@ -21,22 +20,11 @@
 #include <memory>
 
 namespace {
-QLabel* Etiqueta(QWidget* padre, const QString& nombre, const QString& texto, QWidget* buddy)
-{
-    auto* l = new QLabel(texto, padre);
-    l->setObjectName(nombre);
-    l->setBuddy(buddy);
-    NombrarDesdeEtiqueta(l);
-    return l;
-}
-
+// The lookup's options, the one chosen before kept.
 void Llenar(QComboBox* cbo, TZConnection* coneccion, const QString& sql)
 {
     const QVariant actual = cbo->currentData();
-    cbo->clear();
-    auto q = AbrirQry(coneccion, sql);
-    for (; !q->Eof(); q->Next())
-        cbo->addItem(q->Fields(1).AsString(), q->Fields(0).AsInteger());
+    LlenarCombo(cbo, OpcionesDeConsulta(coneccion, sql));
     cbo->setCurrentIndex(cbo->findData(actual));
 }
 } // namespace
@@ -89,19 +77,8 @@ TfrmCategoriaDeCancion::TfrmCategoriaDeCancion(QWidget* owner)
 void TfrmCategoriaDeCancion::Cargar(const QString& excluidas)
 {
     m_excluidas = excluidas;
-    QString sql = QStringLiteral("SELECT ID, Descripcion FROM Categorias");
-    if (!excluidas.trimmed().isEmpty()) {
-        // The list is made of IDs: anything else is dropped.
-        QStringList ids;
-        for (const QString& t : excluidas.split(u','))
-            if (bool ok = false; t.trimmed().toInt(&ok), ok)
-                ids << QString::number(t.trimmed().toInt());
-        if (!ids.isEmpty())
-            sql += QStringLiteral(" WHERE NOT ID IN (") + ids.join(u',') + u')';
-    }
-    Llenar(m_cboCategoria, ObtenerConeccion(), sql + QStringLiteral(" ORDER BY Descripcion"));
-    Llenar(m_cboDestino, ObtenerConeccion(),
-           QStringLiteral("SELECT ID, Descripcion FROM Categorias ORDER BY Descripcion"));
+    Llenar(m_cboCategoria, ObtenerConeccion(), SQLCategoriasSalvo(excluidas));
+    Llenar(m_cboDestino, ObtenerConeccion(), SQLCategoriasSalvo());
 }
 
 void TfrmCategoriaDeCancion::Mostrar(int categoria, bool cambiar, const QDate& fecha, int destino)

@@ -4,6 +4,7 @@
 #include "ListasBiblioteca.h"
 #include "TsmDBUtils.h"
 #include "ZELUtils.h"
+#include "tsmDialogos.h"
 
 #include <QCheckBox>
 
@@ -64,8 +65,8 @@ bool TfrmCategoria::Validar(QStringList& errores)
 {
     if (!TFrmItem::Validar(errores))
         return false;
-    return Modo() != TModoItem::Editando ||
-           ValidarCategoria(ObtenerConeccion(), ID(), m_chkAgrupar->isChecked(), errores);
+    return Modo() != TModoItem::Editando || ValidarCategoria(ObtenerConeccion(), Dialogos(), ID(),
+                                                             m_chkAgrupar->isChecked(), errores);
 }
 
 void TfrmCategoria::BeforeSave()

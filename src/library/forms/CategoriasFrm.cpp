@@ -4,15 +4,17 @@
 #include "BaseFrmLogica.h"
 #include "CancionesFrm.h"
 #include "CategoriaFrm.h"
+#include "ColumnasComunes.h"
 #include "ListaDatos.h"
 #include "ListasBiblioteca.h"
 #include "SelectItemFrm.h"
 #include "TGrid.h"
+#include "TiraBotones.h"
+#include "TrabajoVentana.h"
 #include "TsmDBUtils.h"
 #include "ZELUtils.h"
 #include "ZELdm.h"
 #include "tsmDialogos.h"
-#include "tsmExcepciones.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -30,14 +32,10 @@ namespace {
 // The song columns, the role columns (performer first) after the title.
 QList<TColumnDefinition> ColumnasDeCanciones(const TVistaDeColumnas& roles = {})
 {
-    TColumnDefinition clave =
-        NuevaColumna(QStringLiteral("Clave"), QStringLiteral("Clave"), TTipoColumna::Texto, 90);
+    TColumnDefinition clave = ColumnaClave(90);
     clave.Sumario = TSumario::Cuenta;
-    QList<TColumnDefinition> r{
-        clave,
-        NuevaColumna(QStringLiteral("InterpreteAMostrar"), QStringLiteral("Intérprete"),
-                     TTipoColumna::Texto, 220),
-        NuevaColumna(QStringLiteral("Titulo"), QStringLiteral("Título"), TTipoColumna::Texto, 250)};
+    QList<TColumnDefinition> r{clave, ColumnaInterprete(220, QStringLiteral("InterpreteAMostrar")),
+                               ColumnaTitulo(250)};
     // One column per role, hidden: the user shows them through the column chooser. The
     // performer's role is the shown performer already; its column only serves sorting.
     for (const TColumnDefinition& c : roles.Columnas) {
@@ -86,7 +84,7 @@ TfrmCategorias::TfrmCategorias(QWidget* owner)
          NuevaColumna(QStringLiteral("EsVestidura"), QStringLiteral("Vestidura"),
                       TTipoColumna::Casilla, 60),
          NuevaColumna(QStringLiteral("DuracionPromedio"), QStringLiteral("Dur. promedio"),
-                      TTipoColumna::Hora, 80)
+                      kTipoDuracion, 80)
              .Oculta()});
     auto* derecha = new QSplitter(Qt::Vertical, divisor);
     derecha->setObjectName(QStringLiteral("splCanciones"));
@@ -156,16 +154,19 @@ TfrmCategorias::TfrmCategorias(QWidget* owner)
                                void (TfrmCategorias::*metodo)()) {
         return NuevaAccionDeMenu(QString::fromLatin1(nombre), QString::fromUtf8(caption), metodo);
     };
-    auto* barajar = accion("actBarajar", "B&arajar", &TfrmCategorias::actBarajarExecute);
     m_categorias->AgregarAccion(this, QStringLiteral("ActContraer"),
                                 QStringLiteral("Contraer todo"),
                                 [this] { tvCategorias()->ContraerTodo(); });
     m_categorias->AgregarAccion(this, QStringLiteral("actExpandir"),
                                 QStringLiteral("Expandir todo"),
                                 [this] { tvCategorias()->ExpandirTodo(); });
-    AccionesDeCatalogo(this, m_categorias, Protegido(&TfrmCategorias::actAgregarExecute),
-                       Protegido(&TfrmCategorias::actEditarExecute),
-                       Protegido(&TfrmCategorias::actBorrarExecute), {barajar});
+    TAccionesLista acciones(this, m_categorias);
+    acciones.DeCatalogo(Protegido(&TfrmCategorias::actAgregarExecute),
+                        Protegido(&TfrmCategorias::actEditarExecute),
+                        Protegido(&TfrmCategorias::actBorrarExecute));
+    acciones.Agregar(QStringLiteral("actBarajar"), QStringLiteral("B&arajar"),
+                     Protegido(&TfrmCategorias::actBarajarExecute));
+    acciones.Cerrar();
 
     QMenu* menu = mnuCanciones();
     menu->setObjectName(QStringLiteral("mnuCanciones"));
@@ -198,13 +199,7 @@ TfrmCategorias::TfrmCategorias(QWidget* owner)
 
 std::function<void()> TfrmCategorias::Protegido(void (TfrmCategorias::*metodo)())
 {
-    return [this, metodo] {
-        try {
-            (this->*metodo)();
-        } catch (const Exception& e) {
-            MostrarError(e.Message());
-        }
-    };
+    return [this, metodo] { SinFalla([this, metodo] { (this->*metodo)(); }); };
 }
 
 QAction* TfrmCategorias::NuevaAccionDeMenu(const QString& nombre, const QString& caption,
@@ -253,9 +248,12 @@ QMenu* TfrmCategorias::mnuCanciones() const
     return m_canciones->Menu();
 }
 
+TfrmCategorias::~TfrmCategorias() = default;
+
 void TfrmCategorias::FormCreate()
 {
     TFrmBtnPanel::FormCreate();
+    m_flujo = std::make_unique<TFlujoCategorias>(Dialogos(), ObtenerConeccion());
     RefrescarCategorias(-1);
     AnchoSegunContenido(m_categorias, tvCategorias());
 }
@@ -317,8 +315,7 @@ void TfrmCategorias::CargarCanciones(bool enSuLugar)
     if (dmZEL)
         dmZEL->AgregarColumnasDeRoles(&vista, posicion, roles, true, QStringLiteral("ai"),
                                       QStringLiteral("i"), ObtenerConeccion());
-    const int nRoles =
-        ObtenerEnteroSQL(ObtenerConeccion(), QStringLiteral("SELECT COUNT(*) FROM RolesArtistas"));
+    const int nRoles = NumeroDeRoles(ObtenerConeccion());
     // Roles made or renamed since the last load change the columns.
     QStringList campos;
     for (const TColumnDefinition& c : std::as_const(vista.Columnas))
@@ -382,40 +379,15 @@ QList<int> TfrmCategorias::CancionesSeleccionadas(bool vistaDePaquete) const
 void TfrmCategorias::MoverCancionesA(int destino, const QList<int>& canciones)
 {
     const int actual = CategoriaActual();
-    if (destino == actual)
-        return;
-    CambiarCategoriaDe(canciones, destino, PreguntaMoverCanciones, [&](TZConnection* c) {
-        MoverCancionesACategoria(c, canciones, actual, destino);
-    });
+    if (m_flujo->MoverCanciones(canciones, actual, destino))
+        RefrescarCategorias(actual);
 }
 
 void TfrmCategorias::AgregarCancionesA(int destino, const QList<int>& canciones)
 {
-    CambiarCategoriaDe(canciones, destino, PreguntaAgregarCanciones,
-                       [&](TZConnection* c) { AgregarCancionesACategoria(c, canciones, destino); });
-}
-
-void TfrmCategorias::CambiarCategoriaDe(const QList<int>& canciones, int destino,
-                                        QString (*pregunta)(int, const QString&),
-                                        const std::function<void(TZConnection*)>& cambiar)
-{
-    if (canciones.isEmpty())
-        return;
-    const QString descripcion =
-        ObtenerValorSQL(ObtenerConeccion(),
-                        QStringLiteral("SELECT descripcion FROM categorias WHERE ID = ") +
-                            QString::number(destino))
-            .toString();
-    if (!Confirmar(pregunta(destino, descripcion)))
-        return;
     const int actual = CategoriaActual();
-    try {
-        cambiar(ObtenerConeccion());
-    } catch (const std::exception&) {
-        MostrarError(
-            QStringLiteral("Ocurrio un error, no todas las canciones se cambiaron de categoria"));
-    }
-    RefrescarCategorias(actual);
+    if (m_flujo->AgregarCanciones(canciones, destino))
+        RefrescarCategorias(actual);
 }
 
 void TfrmCategorias::actAgregarExecute()
@@ -435,13 +407,7 @@ void TfrmCategorias::actEditarExecute()
     const QString antes = DescripcionActual();
     if (!TFrmItem::EditItem<TfrmCategoria>(id, ObtenerConeccion()))
         return;
-    const QString despues =
-        ObtenerValorSQL(ObtenerConeccion(),
-                        QStringLiteral("SELECT descripcion FROM categorias WHERE ID = ") +
-                            QString::number(id))
-            .toString();
-    if (despues != antes)
-        RenombrarCategoriaEnEventos(ObtenerConeccion(), id, antes, despues);
+    m_flujo->DespuesDeEditar(id, antes);
     RefrescarCategorias(id);
     AnchoSegunContenido(m_categorias, tvCategorias());
 }
@@ -468,11 +434,9 @@ void TfrmCategorias::actNuevoPaqueteExecute()
     const QList<int> canciones = CancionesSeleccionadas(false);
     if (categoria < 0 || AgrupaInterpretes() || canciones.isEmpty())
         return;
-    QString nombre;
-    if (!Dialogos().PedirTexto(QStringLiteral("Nuevo paquete.."),
-                               QStringLiteral("Nombre del paquete:"), nombre))
+    const int paquete = m_flujo->NuevoPaquete(categoria, canciones);
+    if (paquete < 0)
         return;
-    const int paquete = NuevoPaquete(ObtenerConeccion(), categoria, nombre, canciones);
     RefrescarCategorias(categoria);
     if (qryCanciones()->Locate(QStringLiteral("ID_Paquete"), paquete))
         tvCanciones()->SeleccionarFilaDelCursor();
@@ -485,19 +449,12 @@ void TfrmCategorias::ActAgregarAPaqueteExecute()
     const QList<int> canciones = CancionesSeleccionadas(false);
     if (categoria < 0 || AgrupaInterpretes() || canciones.isEmpty())
         return;
-    std::unique_ptr<TfrmSelectItem> picker(
-        TFrmBase::Crear<TfrmSelectItem>(this, ObtenerConeccion()));
-    picker->setWindowTitle(QStringLiteral("Agregar a paquete existente"));
-    picker->AsignarMultiple(false);
-    picker->AsignarCampoClave(QStringLiteral("ID"));
-    picker->AsignarCampoTexto(QStringLiteral("Nombre"));
-    picker->AsignarSQL(QStringLiteral("SELECT ID, Nombre FROM Paquetes WHERE ID_Categoria = %1 AND "
-                                      "ID <> %2")
-                           .arg(categoria)
-                           .arg(PaqueteActual()));
-    if (picker->exec() != mrOk || picker->CantidadSeleccionados() == 0)
+    const TItemArray elegido =
+        ElegirItems(this, TFlujoCategorias::PeticionPaqueteExistente(categoria, PaqueteActual()),
+                    ObtenerConeccion());
+    if (elegido.empty())
         return;
-    const int paquete = picker->ObtenerSeleccionados().front().Clave.toInt();
+    const int paquete = elegido.front().Clave.toInt();
     AgregarAPaquete(ObtenerConeccion(), paquete, canciones);
     RefrescarCategorias(categoria);
     if (qryCanciones()->Locate(QStringLiteral("ID_Paquete"), paquete))
@@ -510,14 +467,8 @@ void TfrmCategorias::actPaqueteRenombrarExecute()
     const int paquete = PaqueteActual();
     if (paquete < 0)
         return;
-    QString nombre = ObtenerValorSQL(ObtenerConeccion(),
-                                     QStringLiteral("SELECT Nombre FROM Paquetes WHERE ID = ") +
-                                         QString::number(paquete))
-                         .toString();
-    if (!Dialogos().PedirTexto(QStringLiteral("Renombrar paquete ..."),
-                               QStringLiteral("Nombre del paquete:"), nombre))
+    if (!m_flujo->RenombrarPaquete(paquete))
         return;
-    RenombrarPaquete(ObtenerConeccion(), paquete, nombre);
     CargarCanciones();
     if (qryCanciones()->Locate(QStringLiteral("ID_Paquete"), paquete))
         tvCanciones()->SeleccionarFilaDelCursor();
@@ -528,24 +479,14 @@ void TfrmCategorias::BorrarPaqueteExecute()
     const int paquete = PaqueteActual();
     if (paquete < 0)
         return;
-    const QString titulo = m_canciones->Texto(QStringLiteral("Titulo"));
-    if (!Confirmar(QStringLiteral("¿Esta seguro que queire borrar el paquete ") + titulo + u'?'))
-        return;
-    BorrarPaquete(ObtenerConeccion(), paquete);
-    RefrescarCategorias(-1);
+    if (m_flujo->BorrarPaquete(paquete, m_canciones->Texto(QStringLiteral("Titulo"))))
+        RefrescarCategorias(-1);
 }
 
 void TfrmCategorias::SacarDePaqueteExecute()
 {
-    const QList<int> canciones = CancionesSeleccionadas(true);
-    if (canciones.isEmpty())
-        return;
-    if (!Confirmar(canciones.size() == 1
-                       ? QStringLiteral("¿Esta seguro que desea sacar la canción del paquete?")
-                       : QStringLiteral("¿Esta seguro que desea sacar las canciones del paquete?")))
-        return;
-    SacarCancionesDePaquete(ObtenerConeccion(), canciones);
-    RefrescarCategorias(-1);
+    if (m_flujo->SacarDePaquete(CancionesSeleccionadas(true)))
+        RefrescarCategorias(-1);
 }
 
 void TfrmCategorias::PrepararMenu(bool vistaDePaquete)
@@ -554,10 +495,7 @@ void TfrmCategorias::PrepararMenu(bool vistaDePaquete)
     const bool real = CategoriaActual() >= 0;
     const bool paquetes = real && !AgrupaInterpretes();
     const bool filaPaquete = !vistaDePaquete && PaqueteActual() >= 0;
-    const bool hayPaquetes =
-        paquetes && ExisteFilaSQL(ObtenerConeccion(),
-                                  QStringLiteral("SELECT ID FROM Paquetes WHERE ID_Categoria = ") +
-                                      QString::number(CategoriaActual()));
+    const bool hayPaquetes = paquetes && m_flujo->TienePaquetes(CategoriaActual());
     for (QAction* a : mnuCanciones()->actions())
         a->setEnabled(true);
     m_mnuPaquetes->menuAction()->setEnabled(paquetes);

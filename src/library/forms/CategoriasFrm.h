@@ -7,8 +7,7 @@
 #include <QStringList>
 
 #include <functional>
-
-class TZConnection;
+#include <memory>
 
 class QAction;
 class QMenu;
@@ -24,6 +23,7 @@ class TfrmCategorias : public TFrmBtnPanel
     Q_OBJECT
 public:
     explicit TfrmCategorias(QWidget* owner = nullptr);
+    ~TfrmCategorias() override;
 
     TGrid* tvCategorias() const;
     TGrid* tvCanciones() const;
@@ -47,15 +47,12 @@ public:
     void RefrescarCategorias(int id);
     // The songs selected in the song list (package rows left out) or in the package view.
     QList<int> CancionesSeleccionadas(bool vistaDePaquete) const;
-    // What a drop does: asks, then moves the songs to the category.
+    // What a drop does: asks, then moves the songs to the category; the category list is read
+    // again.
     void MoverCancionesA(int destino, const QList<int>& canciones);
     // What a drop of songs from the song list does: asks, then adds them to the category (-1:
-    // takes every category away from them).
+    // takes every category away from them); the category list is read again.
     void AgregarCancionesA(int destino, const QList<int>& canciones);
-    // Asks `pregunta` about the target, then runs `cambiar`; the category list is read again.
-    void CambiarCategoriaDe(const QList<int>& canciones, int destino,
-                            QString (*pregunta)(int, const QString&),
-                            const std::function<void(TZConnection*)>& cambiar);
 
     void actAgregarExecute();
     void actEditarExecute();
@@ -84,6 +81,7 @@ private:
     int CancionActual() const;
     QString DescripcionActual() const;
 
+    std::unique_ptr<TFlujoCategorias> m_flujo;
     QList<int> m_arrastradas;
     bool m_arrastreDePaquete = false;
     bool m_menuDePaquete = false;

@@ -5,9 +5,10 @@
 #include "ListaDatos.h"
 #include "ListasBiblioteca.h"
 #include "TGrid.h"
+#include "TiraBotones.h"
+#include "TrabajoVentana.h"
 #include "TsmDBUtils.h"
 #include "tsmDialogos.h"
-#include "tsmExcepciones.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -27,8 +28,7 @@ TfrmComandos::TfrmComandos(QWidget* owner)
     capa->addWidget(Titulo(pnlMain(), QStringLiteral("pnlTitulo"),
                            QStringLiteral("Catálogo de comandos personalizados")));
     m_lista = new TListaDatos(pnlMain(), QStringLiteral("cxGrid1"), QStringLiteral("tvTextos"),
-                              QStringLiteral("qryTextos"),
-                              QStringLiteral("SELECT * FROM textos ORDER BY texto"));
+                              QStringLiteral("qryTextos"), SQLListaDeComandos());
     m_lista->Consulta()->Tag = 1;
     Nombrar(m_lista->Grid()->Vista(), QStringLiteral("Comandos personalizados"));
     FocoAlMostrar(this, m_lista->Grid()->Vista());
@@ -39,9 +39,10 @@ TfrmComandos::TfrmComandos(QWidget* owner)
     capa->addWidget(
         Nivel(pnlMain(), QStringLiteral("lblNivel"), QStringLiteral("Mensajes de texto")));
     capa->addWidget(m_lista, 1);
-    AccionesDeCatalogo(
-        this, m_lista, [this] { actAgregarExecute(); }, [this] { actEditarExecute(); },
-        [this] { actBorrarExecute(); });
+    TAccionesLista acciones(this, m_lista);
+    acciones.DeCatalogo([this] { actAgregarExecute(); }, [this] { actEditarExecute(); },
+                        [this] { actBorrarExecute(); });
+    acciones.Cerrar();
 }
 
 void TfrmComandos::FormCreate()
@@ -75,11 +76,11 @@ void TfrmComandos::actAgregarExecute()
     dlg->AsignarDuracion(0);
     if (dlg->exec() != mrOk)
         return;
-    try {
-        Refrescar(AgregarComando(ObtenerConeccion(), dlg->ObtenerTexto(), dlg->ObtenerDuracion()));
-    } catch (const Exception& e) {
-        MostrarError(e.Message());
-    }
+    int id = -1;
+    if (SinFalla([&] {
+            id = AgregarComando(ObtenerConeccion(), dlg->ObtenerTexto(), dlg->ObtenerDuracion());
+        }))
+        Refrescar(id);
 }
 
 void TfrmComandos::actEditarExecute()
@@ -93,17 +94,15 @@ void TfrmComandos::actEditarExecute()
     dlg->AsignarDuracion(m_lista->Valor(QStringLiteral("Duracion")).toDouble());
     if (dlg->exec() != mrOk)
         return;
-    try {
+    SinFalla([&] {
         EditarComando(ObtenerConeccion(), id, dlg->ObtenerTexto(), dlg->ObtenerDuracion());
-    } catch (const Exception& e) {
-        MostrarError(e.Message());
-    }
+    });
     Refrescar(id);
 }
 
 void TfrmComandos::actBorrarExecute()
 {
-    if (m_lista->FilaActual() && BorrarComando(ObtenerConeccion(), m_lista->IDActual(),
+    if (m_lista->FilaActual() && BorrarComando(ObtenerConeccion(), Dialogos(), m_lista->IDActual(),
                                                m_lista->Texto(QStringLiteral("texto"))))
         Refrescar(-1);
 }

@@ -1,11 +1,13 @@
 #include "DisquerasFrm.h"
 
 #include "ArtistasZEL.h"
+#include "ColumnasComunes.h"
 #include "DisqueraFrm.h"
 #include "DisquerasZEL.h"
 #include "ListaDatos.h"
 #include "ListasBiblioteca.h"
 #include "TGrid.h"
+#include "TiraBotones.h"
 #include "TsmDBUtils.h"
 #include "ZELdm.h"
 
@@ -36,8 +38,7 @@ TfrmDisqueras::TfrmDisqueras(QWidget* owner)
     m_disqueras->Grid()->SetColumnas(
         {NuevaColumna(QStringLiteral("Nombre"), QStringLiteral("Nombre"), TTipoColumna::Texto, 0)});
     m_canciones->Grid()->SetColumnas(
-        {NuevaColumna(QStringLiteral("Clave"), QStringLiteral("Clave"), TTipoColumna::Texto, 90),
-         NuevaColumna(QStringLiteral("Titulo"), QStringLiteral("Título"), TTipoColumna::Texto, 250),
+        {ColumnaClave(90), ColumnaTitulo(250),
          NuevaColumna(QStringLiteral("Interpretes"), QStringLiteral("Intérpretes"),
                       TTipoColumna::Texto, 250)});
     for (auto [lista, nivel] : {std::pair{m_disqueras, "Compañias discográficas"},
@@ -61,9 +62,10 @@ TfrmDisqueras::TfrmDisqueras(QWidget* owner)
     OrdenarComoCanciones(m_canciones->Grid(),
                          [this] { return NombresDeRoles(ObtenerConeccion()); });
 
-    AccionesDeCatalogo(
-        this, m_disqueras, [this] { actAgregarExecute(); }, [this] { actEditarExecute(); },
-        [this] { actBorrarExecute(); });
+    TAccionesLista acciones(this, m_disqueras);
+    acciones.DeCatalogo([this] { actAgregarExecute(); }, [this] { actEditarExecute(); },
+                        [this] { actBorrarExecute(); });
+    acciones.Cerrar();
 
     m_canciones->Menu()->setObjectName(QStringLiteral("mnuCanciones"));
     AgregarComandosDeCancion(

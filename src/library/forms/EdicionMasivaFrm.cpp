@@ -1,14 +1,16 @@
 #include "EdicionMasivaFrm.h"
 
 #include "AgregarInterpreteACancionFrm.h"
+#include "ArtistasZEL.h"
 #include "CategoriaDeCancionFrm.h"
+#include "DisquerasZEL.h"
 #include "EdicionMasivaZEL.h"
+#include "EnlaceDatos.h"
 #include "ListasBiblioteca.h"
 #include "SeleccionarCodigoSonoroFrm.h"
-#include "TsmDBUtils.h"
+#include "TrabajoVentana.h"
 #include "TsmStrings.h"
 #include "tsmDialogos.h"
-#include "tsmExcepciones.h"
 #include "tsmUtils.h"
 
 #include <QCheckBox>
@@ -373,21 +375,9 @@ void TFrmEdicionMasiva::Cargar(const QList<int>& canciones)
     m_edicion = std::make_unique<TEdicionMasiva>(ObtenerConeccion(), canciones);
     if (!canciones.isEmpty())
         setWindowTitle(m_edicion->Titulo());
-    auto q = ::AbrirQry(ObtenerConeccion(),
-                        QStringLiteral("SELECT DISTINCT Idioma FROM Audio WHERE NOT Idioma IS NULL "
-                                       "AND Idioma <> \"\" ORDER BY Idioma"));
-    for (; !q->Eof(); q->Next())
-        m_cboIdioma->addItem(q->Fields(0).AsString());
-    q = ::AbrirQry(ObtenerConeccion(),
-                   QStringLiteral("SELECT DISTINCT TabKestro FROM audio ORDER BY TabKestro"));
-    for (; !q->Eof(); q->Next())
-        if (!q->Fields(0).AsString().trimmed().isEmpty())
-            m_cboTabKestro->addItem(q->Fields(0).AsString().trimmed().toUpper());
-    m_cboDisquera->addItem(QString(), 0);
-    q = ::AbrirQry(ObtenerConeccion(),
-                   QStringLiteral("SELECT ID, Nombre FROM Disqueras ORDER BY Nombre"));
-    for (; !q->Eof(); q->Next())
-        m_cboDisquera->addItem(q->Fields(1).AsString(), q->Fields(0).AsInteger());
+    m_cboIdioma->addItems(Idiomas(ObtenerConeccion()));
+    m_cboTabKestro->addItems(PestanasKestro(ObtenerConeccion()));
+    LlenarCombo(m_cboDisquera, OpcionesDeConsulta(ObtenerConeccion(), SQLDisquerasConNinguna()));
     m_edicion->CargarValoresComunes();
     Mostrar();
 }
@@ -439,10 +429,7 @@ void TFrmEdicionMasiva::Mostrar()
 void TFrmEdicionMasiva::MostrarArtistas()
 {
     m_artistas->clear();
-    QHash<int, QString> roles;
-    auto q = ::AbrirQry(ObtenerConeccion(), QStringLiteral("SELECT ID, Nombre FROM RolesArtistas"));
-    for (; !q->Eof(); q->Next())
-        roles.insert(q->Fields(0).AsInteger(), q->Fields(1).AsString());
+    const QHash<int, QString> roles = RolesPorID(ObtenerConeccion());
     for (const TArtistaCancion& a : m_edicion->Valores.Artistas.Valor.Lista)
         new QTreeWidgetItem(m_artistas, {a.Nombre, roles.value(a.ID_RolArtista),
                                          a.UsarParaSeparacion ? QStringLiteral("✔") : QString()});
@@ -505,18 +492,16 @@ void TFrmEdicionMasiva::AntesDeAceptar(bool& permitir)
 {
     if (!m_edicion || m_edicion->Numero() == 0)
         return;
-    if (Dialogos().Mensaje(m_edicion->Pregunta(), TTipoMensaje::Advertencia, mbYesNo) != mrYes) {
+    if (!m_edicion->Preguntar(Dialogos())) {
         permitir = false;
         return;
     }
     Leer();
-    try {
-        TGuardaCursorEspera cursor;
-        m_edicion->Guardar();
-    } catch (const std::exception& e) {
-        MostrarError(MensajeDeExcepcion(e));
+    if (!SinFalla([this] {
+            TGuardaCursorEspera cursor;
+            m_edicion->Guardar();
+        }))
         permitir = false;
-    }
 }
 
 bool TFrmEdicionMasiva::EditarCanciones(const QList<int>& canciones, TZConnection* coneccion)

@@ -2,19 +2,21 @@
 
 #include "CabinaFrm.h"
 #include "CabinaKestro.h"
+#include "ColumnasComunes.h"
 #include "ControlesVentana.h"
-#include "CoolPanel.h"
+#include "EnlaceDatos.h"
 #include "ImportarArchivosAudio.h"
 #include "ImportarCanciones.h"
 #include "ImportarKestro.h"
 #include "ListasBiblioteca.h"
 #include "TGrid.h"
+#include "TiraBotones.h"
+#include "TrabajoVentana.h"
 #include "TsmDBUtils.h"
 #include "TsmStrings.h"
 #include "ZELUtils.h"
 #include "tsmContextoTrabajo.h"
 #include "tsmDialogos.h"
-#include "tsmExcepciones.h"
 #include "tsmUtils.h"
 
 #include <QAction>
@@ -41,17 +43,13 @@
 
 namespace {
 
-const QString kTextoErrores = QStringLiteral("Se produjeron los siguientes errores:");
 const QStringList kTipos{QStringLiteral("taNone"), QStringLiteral("taMusica"),
                          QStringLiteral("taComerciales"), QStringLiteral("taOtros")};
 
 // A label with its editor as buddy; the editor is named after it.
 QLabel* Etiqueta(const QString& texto, QWidget* buddy, QWidget* padre)
 {
-    auto* l = new QLabel(texto, padre);
-    l->setBuddy(buddy);
-    NombrarDesdeEtiqueta(l);
-    return l;
+    return ::Etiqueta(padre, {}, texto, buddy);
 }
 
 QLineEdit* Editor(const QString& nombre, QWidget* padre, const QString& texto = {})
@@ -150,7 +148,6 @@ TfrmImportar::TfrmImportar(QWidget* owner)
 {
     setObjectName(QStringLiteral("frmImportar"));
     setWindowTitle(QStringLiteral("Importar"));
-    NuevoContexto = [] { return TContextoTrabajo(); };
     auto* capa = new QVBoxLayout(pnlMain());
     m_paginas = new QTabWidget(pnlMain());
     m_paginas->setObjectName(QStringLiteral("pcImportar"));
@@ -167,8 +164,7 @@ TfrmImportar::TfrmImportar(QWidget* owner)
 
     auto* cerrar = NuevaAccion(this, QStringLiteral("actCerrar"), QStringLiteral("&Cerrar"));
     connect(cerrar, &QAction::triggered, this, &QWidget::close);
-    CapaBotones()->addStretch();
-    CapaBotones()->addWidget(BotonDeAccion(pnlBotones(), QStringLiteral("btnCerrar"), cerrar));
+    LlenarTiraDeBotones(this, {}, {cerrar});
 }
 
 TfrmImportar::~TfrmImportar()
@@ -198,16 +194,17 @@ void TfrmImportar::CambiarPagina(int indice)
     m_paginaAnterior = indice;
 }
 
-void TfrmImportar::Ejecutar(const std::function<void()>& trabajo)
+bool TfrmImportar::Ejecutar(const std::function<void(const TContextoTrabajo&)>& trabajo,
+                            const std::function<void(TContextoTrabajo&)>& propio)
 {
-    TGuardaCursorEspera cursor;
-    pnlMain()->setEnabled(false);
-    try {
-        trabajo();
-    } catch (const std::exception& e) {
-        Dialogos().Mensaje(MensajeDeExcepcion(e), TTipoMensaje::Error, mbOK);
-    }
-    pnlMain()->setEnabled(true);
+    TTrabajoVentana t({pnlMain()});
+    t.preparar = [this, propio](TContextoTrabajo& c) {
+        if (preparar)
+            preparar(c);
+        if (propio)
+            propio(c);
+    };
+    return t.Ejecutar(trabajo);
 }
 
 // ---- Kestro
@@ -230,15 +227,9 @@ QWidget* TfrmImportar::PaginaKestro()
     m_tvKestro12 = new TGrid(p);
     m_tvKestro12->setObjectName(QStringLiteral("cxGridKestro12"));
     m_tvKestro12->SetNombreVista(QStringLiteral("tvKestro12"));
-    m_tvKestro12->SetColumnas(
-        {NuevaColumna(QStringLiteral("Clave"), QStringLiteral("Clave"), TTipoColumna::Texto, 90),
-         NuevaColumna(QStringLiteral("Interprete"), QStringLiteral("Intérprete"),
-                      TTipoColumna::Texto, 200),
-         NuevaColumna(QStringLiteral("Titulo"), QStringLiteral("Título"), TTipoColumna::Texto, 220),
-         NuevaColumna(QStringLiteral("Categoria"), QStringLiteral("Categoría"), TTipoColumna::Texto,
-                      120),
-         NuevaColumna(QStringLiteral("Versiones"), QStringLiteral("Versiones"),
-                      TTipoColumna::Entero, 70)});
+    // The playout catalogue's song columns, its category and versions.
+    m_tvKestro12->SetColumnas(ColumnasDeCancion({.clave = 90, .interprete = 200, .titulo = 220})
+                              << ColumnaCategoriaKestro(120) << ColumnaVersiones(70));
     m_tvKestro12->AgregarSumario(QStringLiteral("Clave"), TSumario::Cuenta);
     m_tvKestro12->OrdenarPor({{QStringLiteral("Clave"), Qt::AscendingOrder}});
     m_tvKestro12->Vista()->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -415,9 +406,7 @@ void TfrmImportar::AbrirLibro()
         TGuardaCursorEspera cursor;
         m_hojas = LeerLibroExcel(archivo);
     } catch (const std::exception& e) {
-        Dialogos().Mensaje(QStringLiteral("No fué posible abrir el archivo de Excel:\n") + archivo +
-                               u'\n' + MensajeDeExcepcion(e),
-                           TTipoMensaje::Error, mbOK);
+        MostrarFalla(QStringLiteral("No fué posible abrir el archivo de Excel:\n") + archivo, e);
     }
     for (const THojaExcel& h : m_hojas)
         m_cbHojas->addItem(h.nombre);
@@ -504,12 +493,8 @@ void TfrmImportar::ImportarExcel()
     o.tabKestro = m_edTabKestro->text().trimmed();
     o.tipoAudio = m_cmbTipo->currentIndex();
     o.copiarA = m_edCopiarArchivosA->text().trimmed();
-    Ejecutar([&] {
-        const TContextoTrabajo contexto = NuevoContexto();
-        TImportacionCanciones importacion(ObtenerConeccion(), contexto);
-        ImportarHojaExcel(importacion, m_edArchivo->text().trimmed(), hoja, o);
-        contexto.MostrarErrores(kTextoErrores);
-        Dialogos().Mensaje(QStringLiteral("Terminado."), TTipoMensaje::Informacion, mbOK);
+    Ejecutar([&](const TContextoTrabajo& c) {
+        ImportarLibro(ObtenerConeccion(), m_edArchivo->text().trimmed(), hoja, o, c, Dialogos());
     });
 }
 
@@ -655,19 +640,10 @@ void TfrmImportar::MostrarArchivosDeCarpeta()
 
 void TfrmImportar::Procesar()
 {
-    if (m_edCategoria->text().trimmed().isEmpty() && !m_chkCatergoriaSubCarpeta->isChecked() &&
-        Dialogos().Mensaje(QStringLiteral("No se ha seleccionado la categorìa. ¿Desea continuar?"),
-                           TTipoMensaje::Advertencia, mbYesNo) != mrYes)
-        return;
     int formato = -1;
     for (int i = 0; i < m_formatos.size(); ++i)
         if (m_formatos[i]->isChecked())
             formato = i;
-    if (formato < 0) {
-        Dialogos().Mensaje(QStringLiteral("No se ha especificado el formato del archivo"),
-                           TTipoMensaje::Error, mbOK);
-        return;
-    }
     TOpcionesImportacionArchivos o;
     o.carpeta = m_edDirectory->text().trimmed();
     o.recursivo = m_chkRecursivo->isChecked();
@@ -687,20 +663,17 @@ void TfrmImportar::Procesar()
     o.enviar = m_chkEnviarAKestro->isChecked();
     if (o.enviar)
         o.envio = OpcionesEnvioConfiguradas();
-    if (o.carpeta.isEmpty() || ArchivosDeAudio(o.carpeta, o.recursivo).isEmpty()) {
-        Dialogos().Mensaje(QStringLiteral("No se encontraron archivos para procesar."),
-                           TTipoMensaje::Error, mbOK);
+    if (!ConfirmarImportacionArchivos(o, Dialogos()))
         return;
-    }
-    Ejecutar([&] {
-        TContextoTrabajo contexto = NuevoContexto();
-        if (o.enviar)
-            contexto.identidad.nombreUsuario = QStringLiteral("Herramientas");
-        TImportacionCanciones importacion(ObtenerConeccion(), contexto);
-        const TResultadoImportacionArchivos r = ImportarArchivosPorNombre(importacion, o);
-        m_edClaveInicial->setText(r.claveInicial);
-        contexto.MostrarErrores(kTextoErrores);
-    });
+    Ejecutar(
+        [&](const TContextoTrabajo& c) {
+            m_edClaveInicial->setText(ImportarCarpeta(ObtenerConeccion(), o, c).claveInicial);
+        },
+        [&o](TContextoTrabajo& c) {
+            // What the import tools send goes under their own name.
+            if (o.enviar)
+                c.identidad.nombreUsuario = QStringLiteral("Herramientas");
+        });
 }
 
 // ---- Kestro and TZ2 runs
@@ -708,13 +681,10 @@ void TfrmImportar::Procesar()
 void TfrmImportar::CargarCategorias()
 {
     m_cmbCategoriasKestro12->clear();
-    try {
-        for (auto q = ::AbrirQry(ObtenerConeccion(), TImportacionKestro::SQLCategorias());
-             !q->Eof(); q->Next())
-            m_cmbCategoriasKestro12->addItem(q->Fields(1).AsString(), q->Fields(0).AsInteger());
-    } catch (const std::exception& e) {
-        Dialogos().Mensaje(MensajeDeExcepcion(e), TTipoMensaje::Error, mbOK);
-    }
+    SinFalla([this] {
+        LlenarCombo(m_cmbCategoriasKestro12,
+                    OpcionesDeConsulta(ObtenerConeccion(), TImportacionKestro::SQLCategorias()));
+    });
     m_cmbCategoriasKestro12->setCurrentIndex(-1);
 }
 
@@ -725,19 +695,16 @@ void TfrmImportar::ConectarKestro()
     m_qryKestro12.reset();
     m_cabina.reset();
     m_kestro.reset();
-    try {
+    const bool conectado = SinFalla([this] {
         // The playout database's name is the one the playout settings send to.
         m_kestro = std::make_unique<TImportacionKestro>(
             ObtenerConeccion(), m_edEstacion12->text().trimmed(), ConfiguracionKestro().EnviarDB);
-        m_qryKestro12 = NuevoQry(m_kestro->ConexionKestro());
-        m_qryKestro12->SetName(QStringLiteral("QryKestro12"));
-        m_qryKestro12->SetSQL(m_kestro->SQLCatalogo());
-        m_qryKestro12->Open();
+        m_qryKestro12 = m_kestro->AbrirCatalogo(QStringLiteral("QryKestro12"));
         m_tvKestro12->SetDataset(m_qryKestro12.get());
-    } catch (const std::exception& e) {
+    });
+    if (!conectado) {
         m_qryKestro12.reset();
         m_kestro.reset();
-        Dialogos().Mensaje(MensajeDeExcepcion(e), TTipoMensaje::Error, mbOK);
     }
 }
 
@@ -753,14 +720,10 @@ void TfrmImportar::ReproducirAudio()
     const int fila = m_tvKestro12->FilaFuenteActual();
     if (!m_kestro || !m_qryKestro12 || fila < 0)
         return;
-    if (!m_cabina) {
-        try {
+    if (!m_cabina && !SinFalla([this] {
             m_cabina = std::make_unique<TCatalogoCabina>(m_kestro->Host(), m_kestro->BaseDatos());
-        } catch (const std::exception& e) {
-            Dialogos().Mensaje(MensajeDeExcepcion(e), TTipoMensaje::Error, mbOK);
-            return;
-        }
-    }
+        }))
+        return;
     auto valor = [&](const QString& campo) {
         return m_qryKestro12->ValorEnFila(fila, m_qryKestro12->FieldIndex(campo)).toString();
     };
@@ -789,7 +752,7 @@ void TfrmImportar::ImportarKestro()
 {
     const QStringList claves = ClavesSeleccionadas();
     const QVariant categoria = m_cmbCategoriasKestro12->currentData();
-    Ejecutar([&] {
+    Ejecutar([&](const TContextoTrabajo& c) {
         if (!m_kestro) {
             QStringList razones;
             TImportacionKestro::Validar(categoria.isValid() ? categoria.toInt() : 0, claves,
@@ -801,16 +764,15 @@ void TfrmImportar::ImportarKestro()
                 TTipoMensaje::Error, mbOK);
             return;
         }
-        m_kestro->Importar(NuevoContexto(), Dialogos(), claves,
-                           categoria.isValid() ? categoria.toInt() : 0,
+        m_kestro->Importar(c, Dialogos(), claves, categoria.isValid() ? categoria.toInt() : 0,
                            m_edFolder->text().trimmed());
     });
 }
 
 void TfrmImportar::ImportarTz2()
 {
-    Ejecutar([&] {
+    Ejecutar([&](const TContextoTrabajo& c) {
         TImportacionTz2(ObtenerConeccion())
-            .Importar(NuevoContexto(), Dialogos(), m_edDirectorio->text().trimmed());
+            .Importar(c, Dialogos(), m_edDirectorio->text().trimmed());
     });
 }

@@ -51,8 +51,8 @@ public:
     // Audio files by name.
     void Procesar();
 
-    // The context of each run (the program's by default); tests give their own.
-    std::function<TContextoTrabajo()> NuevoContexto;
+    // Each run's own part of its work context (ContextoDeVentana); tests give their own.
+    std::function<void(TContextoTrabajo&)> preparar;
 
 protected:
     void FormCreate() override;
@@ -72,8 +72,10 @@ private:
     void CargarCategorias();
     // The keys of the catalogue rows selected, in selection order.
     QStringList ClavesSeleccionadas() const;
-    // Runs `trabajo` with the window disabled; an error is shown.
-    void Ejecutar(const std::function<void()>& trabajo);
+    // Runs `trabajo` with the options disabled (TTrabajoVentana) on a context made by preparar,
+    // then by `propio`; a failure is shown. True when it ended well.
+    bool Ejecutar(const std::function<void(const TContextoTrabajo&)>& trabajo,
+                  const std::function<void(TContextoTrabajo&)>& propio = {});
 
     QTabWidget* m_paginas = nullptr;
     int m_paginaAnterior = 0;

@@ -2,12 +2,15 @@
 
 #include "ArtistasZEL.h"
 #include "CancionesFrm.h"
+#include "EnlaceDatos.h"
 #include "InterpreteFrm.h"
 #include "ListaDatos.h"
 #include "ListasBiblioteca.h"
 #include "MostrarCatalogo.h"
 #include "RolFrm.h"
 #include "TGrid.h"
+#include "TiraBotones.h"
+#include "TrabajoVentana.h"
 #include "TsmDBUtils.h"
 #include "ZELdm.h"
 #include "tsmContextoTrabajo.h"
@@ -103,28 +106,23 @@ TfrmInterpretes::TfrmInterpretes(QWidget* owner)
     RuedaMueveFila(tvCanciones());
     OrdenarComoCanciones(tvCanciones(), [this] { return NombresDeRoles(ObtenerConeccion()); });
 
-    const auto accion = [this](const char* nombre, const char* caption, auto metodo) {
-        return m_artistas->AgregarAccion(this, QString::fromLatin1(nombre),
-                                         QString::fromUtf8(caption),
-                                         [this, metodo] { (this->*metodo)(); });
-    };
-    auto* roles = accion("actRoles", "R&oles", &TfrmInterpretes::actRolesExecute);
-    auto* exportar = m_artistas->AgregarAccion(
-        this, QStringLiteral("actExportar"), QStringLiteral("E&xportar"), [this] {
-            const QString archivo = Dialogos().ElegirArchivoGuardar(
-                QStringLiteral("Exportar"), m_artistas->Texto(QStringLiteral("Nombre")),
-                QStringLiteral("Excel (*.xlsx);;HTML (*.html);;Texto (*.txt)"));
-            if (!archivo.isEmpty())
-                tvCanciones()->Exportar(archivo);
-        });
-    auto* imprimir = m_artistas->AgregarAccion(
-        this, QStringLiteral("actImprimir"), QStringLiteral("&Imprimir"), [this] {
-            tvCanciones()->VistaPreviaDeImpresion(QStringLiteral("Listado de caciones: ") +
-                                                  m_artistas->Texto(QStringLiteral("Nombre")));
-        });
-    AccionesDeCatalogo(
-        this, m_artistas, [this] { actAgregarExecute(); }, [this] { actEditarExecute(); },
-        [this] { actBorrarExecute(); }, {roles, exportar, imprimir});
+    TAccionesLista acciones(this, m_artistas);
+    acciones.DeCatalogo([this] { actAgregarExecute(); }, [this] { actEditarExecute(); },
+                        [this] { actBorrarExecute(); });
+    acciones.Agregar(QStringLiteral("actRoles"), QStringLiteral("R&oles"),
+                     [this] { actRolesExecute(); });
+    acciones.Agregar(QStringLiteral("actExportar"), QStringLiteral("E&xportar"), [this] {
+        const QString archivo = Dialogos().ElegirArchivoGuardar(
+            QStringLiteral("Exportar"), m_artistas->Texto(QStringLiteral("Nombre")),
+            QStringLiteral("Excel (*.xlsx);;HTML (*.html);;Texto (*.txt)"));
+        if (!archivo.isEmpty())
+            tvCanciones()->Exportar(archivo);
+    });
+    acciones.Agregar(QStringLiteral("actImprimir"), QStringLiteral("&Imprimir"), [this] {
+        tvCanciones()->VistaPreviaDeImpresion(QStringLiteral("Listado de caciones: ") +
+                                              m_artistas->Texto(QStringLiteral("Nombre")));
+    });
+    acciones.Cerrar();
 
     QMenu* menu = m_canciones->Menu();
     menu->setObjectName(QStringLiteral("mnuCanciones"));
@@ -138,9 +136,12 @@ TfrmInterpretes::TfrmInterpretes(QWidget* owner)
     });
 }
 
+TfrmInterpretes::~TfrmInterpretes() = default;
+
 void TfrmInterpretes::FormCreate()
 {
     TFrmBtnPanel::FormCreate();
+    m_flujo = std::make_unique<TFlujoInterpretes>(Dialogos(), ObtenerConeccion());
     CargarRoles();
 }
 
@@ -168,23 +169,17 @@ void TfrmInterpretes::CargarRoles()
 {
     const QSignalBlocker bloqueo(m_cboRoles);
     const int rol = RolFiltro();
-    m_cboRoles->clear();
-    m_roles = {0};
-    m_cboRoles->addItem(QStringLiteral("Todos"));
-    auto q = ::AbrirQry(ObtenerConeccion(), QStringLiteral("SELECT ID, Nombre FROM RolesArtistas "
-                                                           "ORDER BY ID"));
-    for (; !q->Eof(); q->Next()) {
-        m_roles << q->Fields(0).AsInteger();
-        m_cboRoles->addItem(q->Fields(1).AsString());
-    }
-    m_cboRoles->setCurrentIndex(std::max(0, int(m_roles.indexOf(rol))));
+    TOpcionesLista roles{{0, QStringLiteral("Todos")}};
+    for (auto& r : OpcionesDeConsulta(ObtenerConeccion(), SQLRolesPorID()))
+        roles.push_back({r.first.toInt(), r.second});
+    LlenarCombo(m_cboRoles, roles);
+    m_cboRoles->setCurrentIndex(std::max(0, m_cboRoles->findData(rol)));
     CargarArtistas();
 }
 
 int TfrmInterpretes::RolFiltro() const
 {
-    const int i = m_cboRoles->currentIndex();
-    return i > 0 && i < m_roles.size() ? m_roles[i] : 0;
+    return m_cboRoles->currentIndex() > 0 ? m_cboRoles->currentData().toInt() : 0;
 }
 
 int TfrmInterpretes::IDActual() const
@@ -268,8 +263,8 @@ void TfrmInterpretes::MoverCancionesAArtista(int destino)
     const int origen = IDActual();
     if (origen < 0 || destino == origen)
         return;
-    for (int cancion : CancionesSeleccionadas())
-        ReasignarArtista(ObtenerConeccion(), cancion, origen, RolFiltro(), destino);
+    SinFalla(
+        [&] { m_flujo->MoverCanciones(CancionesSeleccionadas(), origen, RolFiltro(), destino); });
     CargarCanciones();
 }
 
@@ -277,13 +272,13 @@ void TfrmInterpretes::AgregarArtistaA(int artista, const QList<int>& canciones)
 {
     if (canciones.isEmpty())
         return;
-    const QString nombre = NombreDeArtista(ObtenerConeccion(), artista);
-    if (!Confirmar(QStringLiteral("¿Esta seguro que desea agregar el artista ") + nombre +
-                   QStringLiteral(" a las canciones seleccionadas?")))
-        return;
-    AgregarArtistaACanciones(ObtenerConeccion(), canciones, artista,
-                             RolFiltro() > 0 ? RolFiltro() : 1);
-    CargarCanciones();
+    bool agregado = false;
+    if (SinFalla([&] {
+            agregado =
+                m_flujo->AgregarArtistaA(artista, canciones, RolFiltro() > 0 ? RolFiltro() : 1);
+        }) &&
+        agregado)
+        CargarCanciones();
 }
 
 void TfrmInterpretes::actAgregarExecute()
@@ -301,19 +296,16 @@ void TfrmInterpretes::actEditarExecute()
     const QString antes = m_artistas->Texto(QStringLiteral("Nombre"));
     if (!TFrmItem::EditItem<TFrmInterprete>(id, ObtenerConeccion()))
         return;
-    const QString despues = NombreDeArtista(ObtenerConeccion(), id);
-    if (despues != antes) {
-        TContextoTrabajo contexto;
-        ReemplazarNombreDeArtistaEnCanciones(ObtenerConeccion(), id, antes, despues, contexto);
-    }
+    TTrabajoVentana({pnlMain(), pnlBotones()}).Ejecutar([&](const TContextoTrabajo& c) {
+        m_flujo->DespuesDeEditar(id, antes, c);
+    });
     Localizar(id);
 }
 
 void TfrmInterpretes::actBorrarExecute()
 {
     const int id = IDActual();
-    if (id >= 0 &&
-        BorrarArtista(ObtenerConeccion(), id, m_artistas->Texto(QStringLiteral("Nombre"))))
+    if (id >= 0 && m_flujo->Borrar(id, m_artistas->Texto(QStringLiteral("Nombre"))))
         Localizar(-1);
 }
 

@@ -5,7 +5,10 @@
 #include <QList>
 #include <QStringList>
 
+#include <memory>
+
 class QComboBox;
+class TFlujoInterpretes;
 class TGrid;
 class TListaDatos;
 class TTSMZQuery;
@@ -17,6 +20,7 @@ class TfrmInterpretes : public TFrmBtnPanel
     Q_OBJECT
 public:
     explicit TfrmInterpretes(QWidget* owner = nullptr);
+    ~TfrmInterpretes() override;
 
     QComboBox* cboRoles() const { return m_cboRoles; }
     TGrid* tvArtistas() const;
@@ -48,7 +52,7 @@ protected:
 private:
     void Localizar(int id);
 
-    QList<int> m_roles;              // role ID of each filter entry (0: all)
+    std::unique_ptr<TFlujoInterpretes> m_flujo;
     QStringList m_camposDeCanciones; // the fields the song columns were made for
     bool m_ocupado = false;
     QComboBox* m_cboRoles;

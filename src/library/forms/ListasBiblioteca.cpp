@@ -1,6 +1,5 @@
 #include "ListasBiblioteca.h"
 
-#include "BtnPanelBaseFrm.h"
 #include "ListaDatos.h"
 #include "TGrid.h"
 #include "TsmDBUtils.h"
@@ -10,7 +9,6 @@
 #include <QApplication>
 #include <QDrag>
 #include <QDropEvent>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -18,7 +16,6 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPointer>
-#include <QPushButton>
 #include <QScrollBar>
 #include <QTreeView>
 
@@ -50,6 +47,16 @@ void NombrarDesdeEtiqueta(QLabel* etiqueta)
 {
     if (etiqueta->buddy())
         Nombrar(etiqueta->buddy(), etiqueta->text());
+}
+
+QLabel* Etiqueta(QWidget* padre, const QString& nombre, const QString& texto, QWidget* buddy)
+{
+    auto* l = new QLabel(texto, padre);
+    if (!nombre.isEmpty())
+        l->setObjectName(nombre);
+    l->setBuddy(buddy);
+    NombrarDesdeEtiqueta(l);
+    return l;
 }
 
 void NombrarDesdeEtiquetas(QWidget* ventana)
@@ -97,30 +104,6 @@ QLabel* Titulo(QWidget* padre, const QString& nombre, const QString& texto)
     letra.setPointSize(letra.pointSize() + 2);
     l->setFont(letra);
     return l;
-}
-
-void AccionesDeCatalogo(TFrmBtnPanelBase* ventana, TListaDatos* lista,
-                        const std::function<void()>& agregar, const std::function<void()>& editar,
-                        const std::function<void()>& borrar, const QList<QAction*>& otras)
-{
-    const auto accion = [ventana, lista](const char* nombre, const char* caption,
-                                         const std::function<void()>& f) {
-        return lista->AgregarAccion(ventana, QString::fromLatin1(nombre),
-                                    QString::fromLatin1(caption), f);
-    };
-    QList<QAction*> acciones{accion("actAgregar", "&Agregar", agregar),
-                             accion("actEditar", "&Editar", editar),
-                             accion("actBorrar", "&Borrar", borrar)};
-    QAction* cerrar = accion("actCerrar", "&Cerrar", [ventana] { ventana->close(); });
-    QObject::connect(lista, &TListaDatos::Activada, acciones[1], &QAction::trigger);
-    const auto boton = [lista, ventana](QAction* a) {
-        return lista->Boton(ventana->pnlBotones(), QStringLiteral("btn") + a->objectName().mid(3),
-                            a);
-    };
-    for (QAction* a : acciones + otras)
-        ventana->CapaBotones()->addWidget(boton(a));
-    ventana->CapaBotones()->addStretch();
-    ventana->CapaBotones()->addWidget(boton(cerrar));
 }
 
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 
-// Small builders of the library's windows around their lists: titles and captions, the bottom
-// strip, dragging rows between grids, the songs' commands, and how song grids sort and scroll.
+// Small builders of the library's windows around their lists: titles and captions, accessible
+// names, dragging rows between grids, the songs' commands, and how song grids sort and scroll.
 
 #include "RuedaFila.h"
 #include "TModeloGrid.h"
@@ -18,7 +18,6 @@ class QMimeData;
 class QObject;
 class QWidget;
 class TGrid;
-class TFrmBtnPanelBase;
 class TListaDatos;
 
 // A caption as a screen reader says it: without its accelerator "&", a final ":" or "...".
@@ -27,6 +26,8 @@ QString TextoAccesible(const QString& caption);
 void Nombrar(QWidget* control, const QString& caption);
 // A label's buddy named after the label.
 void NombrarDesdeEtiqueta(QLabel* etiqueta);
+// A label (named `nombre`, when given) with its editor as buddy; the editor is named after it.
+QLabel* Etiqueta(QWidget* padre, const QString& nombre, const QString& texto, QWidget* buddy);
 // Every label's buddy in the window that has no name yet (editors an item form adds with their
 // labels: a check box there has no text of its own).
 void NombrarDesdeEtiquetas(QWidget* ventana);
@@ -39,12 +40,6 @@ void AbrirDetalle(TListaDatos* lista, const QString& sql);
 QLabel* Titulo(QWidget* padre, const QString& nombre, const QString& texto);
 // The caption over a grid.
 QLabel* Nivel(QWidget* padre, const QString& nombre, const QString& texto);
-// The catalogue actions of a list window on its list: "&Agregar", "&Editar" (also a double click
-// or Enter on a row), "&Borrar" and "&Cerrar", with the bottom strip's buttons ("btn" + the
-// action's name without "act"): the three, then `otras`, then "&Cerrar" at the right.
-void AccionesDeCatalogo(TFrmBtnPanelBase* ventana, TListaDatos* lista,
-                        const std::function<void()>& agregar, const std::function<void()>& editar,
-                        const std::function<void()>& borrar, const QList<QAction*>& otras = {});
 // The side holding the list gets at least the width of the list's columns sized to what they
 // show (up to `maximo`), so that nothing of them is cut off.
 void AnchoSegunContenido(QWidget* lado, TGrid* grid, int maximo = 640);

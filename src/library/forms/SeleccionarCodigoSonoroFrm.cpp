@@ -51,9 +51,7 @@ void TFrmSeleccionarCodigoSonoro::FormCreate()
 void TFrmSeleccionarCodigoSonoro::Llenar()
 {
     const QVariant actual = m_cbCodigoSonoro->currentData();
-    m_cbCodigoSonoro->clear();
-    for (const auto& [clave, texto] : OpcionesDeConsulta(ObtenerConeccion(), SQLCodigosSonoros()))
-        m_cbCodigoSonoro->addItem(texto, clave);
+    LlenarCombo(m_cbCodigoSonoro, OpcionesDeConsulta(ObtenerConeccion(), SQLCodigosSonoros()));
     m_cbCodigoSonoro->setCurrentIndex(m_cbCodigoSonoro->findData(actual));
 }
 

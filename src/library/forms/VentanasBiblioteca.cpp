@@ -16,10 +16,7 @@ namespace {
 // The hosted window of the class: the shown one when it is of that class, else a new one.
 template <class T> void Mostrar(QWidget* anfitrion)
 {
-    if (auto* actual = qobject_cast<T*>(TFrmBase::FormaIncrustada()))
-        if (actual->isVisible())
-            return;
-    TFrmBase::MostrarIncrustada<T>(anfitrion);
+    TFrmBase::MostrarIncrustadaUnaVez<T>(anfitrion);
 }
 } // namespace
 

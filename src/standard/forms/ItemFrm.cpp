@@ -398,5 +398,5 @@ int TFrmItem::ShowItem(const TTipoItem& tipo, int id, TZConnection* coneccion)
 bool TFrmItem::DeleteItem(const TTipoItem& tipo, int id, QStringList* razones, bool mostrarRazones,
                           bool confirmar, TZConnection* coneccion)
 {
-    return ::DeleteItem(*tipo.Clase, id, razones, mostrarRazones, confirmar, coneccion);
+    return ::DeleteItem(*tipo.Clase, id, Dialogos(), razones, mostrarRazones, confirmar, coneccion);
 }

@@ -111,7 +111,7 @@ public:
     // True when saved (id gets the saved row's key).
     static bool EditItem(const TTipoItem& tipo, int& id, TZConnection* coneccion = nullptr);
     static int ShowItem(const TTipoItem& tipo, int id, TZConnection* coneccion = nullptr);
-    // See ::DeleteItem (coneccion nullptr: ConeccionGlobal).
+    // See ::DeleteItem, through the program's dialogs (coneccion nullptr: ConeccionGlobal).
     static bool DeleteItem(const TTipoItem& tipo, int id, QStringList* razones = nullptr,
                            bool mostrarRazones = true, bool confirmar = true,
                            TZConnection* coneccion = nullptr);

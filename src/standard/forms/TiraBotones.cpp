@@ -98,6 +98,15 @@ QPushButton* TAccionesLista::Boton(QAction* accion, const TOpcionesAccionLista& 
     return b;
 }
 
+void TAccionesLista::DeCatalogo(std::function<void()> agregar, std::function<void()> editar,
+                                std::function<void()> borrar)
+{
+    Agregar(QStringLiteral("actAgregar"), QStringLiteral("&Agregar"), std::move(agregar));
+    Agregar(QStringLiteral("actEditar"), QStringLiteral("&Editar"), std::move(editar),
+            {.alActivar = true});
+    Agregar(QStringLiteral("actBorrar"), QStringLiteral("&Borrar"), std::move(borrar));
+}
+
 QAction* TAccionesLista::Cerrar(std::function<void()> cerrar)
 {
     TFrmBtnPanelBase* ventana = m_ventana;

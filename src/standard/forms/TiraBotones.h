@@ -70,6 +70,10 @@ public:
     // An action of the list (TListaDatos::AgregarAccion) with its button in the strip.
     QAction* Agregar(const QString& nombre, const QString& caption, std::function<void()> ejecutar,
                      const TOpcionesAccionLista& opciones = {});
+    // A catalogue's "&Agregar", "&Editar" (also a double click or Enter on a row) and "&Borrar"
+    // (actAgregar, actEditar, actBorrar), each with its button, in that order.
+    void DeCatalogo(std::function<void()> agregar, std::function<void()> editar,
+                    std::function<void()> borrar);
     // "&Cerrar" (actCerrar, btnCerrar) after a gap at the far right: closes the window, or runs
     // `cerrar` when given.
     QAction* Cerrar(std::function<void()> cerrar = {});

@@ -48,6 +48,11 @@ void MostrarFalla(TDialogos& dialogos, const std::exception& e)
     dialogos.Mensaje(MensajeDeExcepcion(e), TTipoMensaje::Error, mbOK);
 }
 
+void MostrarFalla(const QString& que, const std::exception& e)
+{
+    Dialogos().Mensaje(que + u'\n' + MensajeDeExcepcion(e), TTipoMensaje::Error, mbOK);
+}
+
 bool SinFalla(const std::function<void()>& accion)
 {
     try {

@@ -25,6 +25,8 @@ TContextoTrabajo ContextoDeVentana();
 // dialogs, or those given).
 void MostrarFalla(const std::exception& e);
 void MostrarFalla(TDialogos& dialogos, const std::exception& e);
+// The same after the window's own line saying what failed (`que`).
+void MostrarFalla(const QString& que, const std::exception& e);
 
 // Runs a short action of a window (open, save, refresh); a failure is shown (MostrarFalla) and
 // false returned. `if (!SinFalla([&] { ... })) return;`

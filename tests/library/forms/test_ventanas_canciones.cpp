@@ -25,6 +25,7 @@
 #include "ZelBibliotecaPrueba.h"
 #include "ZelPruebasVentanas.h"
 #include "ZelTestEnv.h"
+#include "ZelVentanasEstacion.h"
 
 #include "tsmAudioUtils.h"
 
@@ -57,34 +58,21 @@ namespace {
 
 // The song windows on a scratch broadcaster. With ZEL_CAPTURAS set, each step leaves a picture of
 // its window in that folder.
-class VentanasCancionesTest : public ZelBibliotecaTest
+class VentanasCancionesTest : public ZelEstacionVentanasTest
 {
 protected:
     void SetUp() override
     {
-        ZelBibliotecaTest::SetUp();
+        ZelEstacionVentanasTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
+        Abrir();
+        if (HasFatalFailure())
+            return;
         Sql("UPDATE configuracion SET NormalizarAudios = 0");
-        anfitrion = std::make_unique<QWidget>();
-        anfitrion->resize(1400, 800);
-        anfitrion->show();
+        Anfitrion(QSize(1400, 800));
         carpeta = CarpetaPruebas() + "/" + NombreBD() + "/audio/";
         QDir().mkpath(carpeta);
-    }
-    void TearDown() override
-    {
-        TFrmBase::CerrarIncrustada();
-        anfitrion.reset();
-        ZelBibliotecaTest::TearDown();
-    }
-    static void Captura(QWidget* w, const QString& nombre)
-    {
-        const QString destino = qEnvironmentVariable("ZEL_CAPTURAS");
-        if (destino.isEmpty())
-            return;
-        QDir().mkpath(destino);
-        w->grab().save(destino + "/" + nombre + ".png");
     }
     // A chooser's step: the item of that ID in its list, then "Aceptar".
     static TPaso Elegir(const QString& clase, const QString& lista, int id)
@@ -95,14 +83,6 @@ protected:
                     Clic(w, "btnAceptar");
                 }};
     }
-    static void EtiquetasConBuddy(QWidget* ventana)
-    {
-        for (QLabel* l : ventana->findChildren<QLabel*>())
-            if (l->text().contains(u'&')) {
-                EXPECT_NE(l->buddy(), nullptr) << l->objectName().toStdString();
-            }
-    }
-    std::unique_ptr<QWidget> anfitrion;
     QString carpeta;
 };
 
@@ -122,8 +102,8 @@ TEST_F(VentanasCancionesTest, AgregarCancionConCuePuestoMientrasSuena)
     EXPECT_EQ(lista->windowTitle(), "Manejo de canciones");
 
     double cueEsperado = -1;
-    guion->archivos.push_back(audio);
-    guion->respuestas.push_back(mrYes); // the cue leaves more than half unplayed
+    Guion().archivos.push_back(audio);
+    Guion().respuestas.push_back(mrYes); // the cue leaves more than half unplayed
     ConModales([lista] { lista->Agregar(); },
                {{"TFrmCancion",
                  [&](QWidget* w) {
@@ -143,7 +123,7 @@ TEST_F(VentanasCancionesTest, AgregarCancionConCuePuestoMientrasSuena)
                      ASSERT_EQ(Control<QListWidget>(f, "dbtvArchivos")->count(), 1);
                      Clic(f, "btnPlay");
                      ASSERT_TRUE(EsperarHasta([f] { return f->Player()->Position() > 0.8; }));
-                     Captura(f, "cancion_reproduciendo");
+                     CapturarSiSePide(f, "cancion_reproduciendo");
                      Clic(f, "btnPause");
                      ASSERT_TRUE(f->Player()->IsPaused());
                      cueEsperado = CueDesdeReproductor(true, f->Player()->Duration(),
@@ -151,7 +131,7 @@ TEST_F(VentanasCancionesTest, AgregarCancionConCuePuestoMientrasSuena)
                      Clic(f, "btnSetCue");
                      EXPECT_DOUBLE_EQ(Control<QDoubleSpinBox>(f, "seCue")->value(), cueEsperado);
                      EXPECT_DOUBLE_EQ(f->AudioProgress()->Cue(), cueEsperado);
-                     Captura(f, "cancion_cue");
+                     CapturarSiSePide(f, "cancion_cue");
                      Clic(f, "btnAceptar");
                  }}});
     ASSERT_GT(cueEsperado, 0);
@@ -160,15 +140,16 @@ TEST_F(VentanasCancionesTest, AgregarCancionConCuePuestoMientrasSuena)
     EXPECT_EQ(Valor(QStringLiteral("SELECT Cue FROM AudioArchivos WHERE ID_Audio = %1").arg(id))
                   .toDouble(),
               cueEsperado);
-    EXPECT_EQ(Columna(QStringLiteral("SELECT CONCAT_WS('|', Titulo, InterpreteAMostrar, TipoAudio) "
+    EXPECT_EQ(
+        Columna(Db(), QStringLiteral("SELECT CONCAT_WS('|', Titulo, InterpreteAMostrar, TipoAudio) "
                                      "FROM audio WHERE ID = %1")
                           .arg(id)),
-              QStringList{"Tono de prueba|Ana|1"});
+        QStringList{"Tono de prueba|Ana|1"});
     // The list, read again in the background, shows the new song as the current one.
     ASSERT_TRUE(EsperarHasta([lista] { return lista->ListaCompleta(); }));
     EXPECT_EQ(lista->Lista()->IDActual(), id);
     EXPECT_EQ(lista->Lista()->Texto("Archivos"), audio);
-    Captura(&principal, "principal_lista_canciones");
+    CapturarSiSePide(&principal, "principal_lista_canciones");
 
     // Edited again, its "Historia" page shows the days it is scheduled up to the last one.
     Sql(QStringLiteral("INSERT INTO programaciones (fecha, hora, posicion, tabla, id_cancion, "
@@ -197,13 +178,13 @@ TEST_F(VentanasCancionesTest, AgregarCancionConCuePuestoMientrasSuena)
     CargarConfiguracionKestro(Coneccion());
     lista->Refrescar();
     Clic(lista, "btnEnviar");
-    EXPECT_TRUE(guion->textosMostrados.isEmpty())
-        << guion->textosMostrados.join("\n").toStdString();
+    EXPECT_TRUE(Guion().textosMostrados.isEmpty())
+        << Guion().textosMostrados.join("\n").toStdString();
     auto q = AbrirQry(kestro.conexion.get(), "SELECT Titulo, Cue FROM audio WHERE Clave = '00002'");
     ASSERT_EQ(q->RecordCount(), 1);
     EXPECT_EQ(q->Fields(0).AsString(), "Tono de prueba");
     EXPECT_DOUBLE_EQ(q->Fields(1).AsFloat(), cueEsperado);
-    Captura(&principal, "principal_enviada");
+    CapturarSiSePide(&principal, "principal_enviada");
 }
 
 // A file that cannot be normalised (no normaliser for it here) is told once the song is saved;
@@ -218,8 +199,8 @@ TEST_F(VentanasCancionesTest, NormalizacionFallidaSeAvisaConLaCancionGuardada)
     ASSERT_TRUE(NormalizadorDeArchivo(audio).isEmpty() ||
                 UbicarHerramienta(NormalizadorDeArchivo(audio)).isEmpty())
         << "a normaliser for WAV files is installed here";
-    auto* lista = TFrmBase::MostrarIncrustada<TfrmCanciones>(anfitrion.get());
-    guion->archivos.push_back(audio);
+    auto* lista = Hospedar<TfrmCanciones>();
+    Guion().archivos.push_back(audio);
     QString clave;
     ConModales([lista] { lista->Agregar(); },
                {{"TFrmCancion",
@@ -233,17 +214,18 @@ TEST_F(VentanasCancionesTest, NormalizacionFallidaSeAvisaConLaCancionGuardada)
                 Elegir("TfrmCategoriaDeCancion", "cboCategoria", rock),
                 {"TFrmCancion", [&](QWidget* w) {
                      Clic(w, "btnAgregarArchivo");
-                     EXPECT_TRUE(guion->textosMostrados.isEmpty());
+                     EXPECT_TRUE(Guion().textosMostrados.isEmpty());
                      Clic(w, "btnAceptar");
                  }}});
-    ASSERT_EQ(guion->textosMostrados.size(), 1);
+    ASSERT_EQ(Guion().textosMostrados.size(), 1);
     EXPECT_TRUE(
-        guion->textosMostrados[0].contains("No fué posible normalizar el nivel del archivo"))
-        << guion->textosMostrados[0].toStdString();
-    EXPECT_EQ(Columna(QStringLiteral("SELECT CONCAT_WS('|', a.Titulo, f.Archivo) FROM audio a "
+        Guion().textosMostrados[0].contains("No fué posible normalizar el nivel del archivo"))
+        << Guion().textosMostrados[0].toStdString();
+    EXPECT_EQ(
+        Columna(Db(), QStringLiteral("SELECT CONCAT_WS('|', a.Titulo, f.Archivo) FROM audio a "
                                      "JOIN AudioArchivos f ON f.ID_Audio = a.ID WHERE a.Clave = %1")
                           .arg(TextoSQL(clave))),
-              QStringList{"Sin normalizar|" + audio});
+        QStringList{"Sin normalizar|" + audio});
     EXPECT_EQ(Valor("SELECT ULTIMACLAVE FROM ConfigZELKestro").toString(), clave);
 }
 
@@ -253,7 +235,7 @@ TEST_F(VentanasCancionesTest, ElEditorYLaListaMuestranLaMismaDuracion)
 {
     const QString audio = carpeta + "tres_y_medio.wav";
     ASSERT_TRUE(GenerarAudio(audio, Tono(3.5, 0)));
-    TCancion c(Coneccion(), *guion);
+    TCancion c(Coneccion(), Guion());
     c.Nueva();
     c.Asignar("Titulo", "Breve");
     c.AgregarArtista(Artista("Ana"), 1, true);
@@ -264,7 +246,7 @@ TEST_F(VentanasCancionesTest, ElEditorYLaListaMuestranLaMismaDuracion)
     c.Archivos[0].Duracion = 3.5;
     int id = c.Guardar();
 
-    auto* lista = TFrmBase::MostrarIncrustada<TfrmCanciones>(anfitrion.get());
+    auto* lista = Hospedar<TfrmCanciones>();
     ASSERT_TRUE(lista->Lista()->Localizar(id));
     TGrid* grid = lista->Lista()->Grid();
     const QAbstractItemModel* modelo = grid->Vista()->model();
@@ -286,17 +268,17 @@ TEST_F(VentanasCancionesTest, EdicionMasivaDesdeLaLista)
     const int ana = Artista("Ana");
     QList<int> ids;
     for (const char* t : {"A", "B", "C"}) {
-        TCancion c(Coneccion(), *guion);
+        TCancion c(Coneccion(), Guion());
         c.Nueva();
         c.Asignar("Titulo", t);
         c.AgregarArtista(ana, 1, true);
         c.AgregarCategoria(Categoria(QStringLiteral("Cat ") + t), false, {}, -1);
         ids << c.Guardar();
     }
-    auto* lista = TFrmBase::MostrarIncrustada<TfrmCanciones>(anfitrion.get());
+    auto* lista = Hospedar<TfrmCanciones>();
     ASSERT_EQ(lista->Lista()->NumeroDeFilas(), 3);
-    guion->respuestas.push_back(mrYes); // edit three songs
-    guion->respuestas.push_back(mrYes); // replace their data
+    Guion().respuestas.push_back(mrYes); // edit three songs
+    Guion().respuestas.push_back(mrYes); // replace their data
     lista->Lista()->Grid()->Vista()->selectAll();
     ConModales([lista] { lista->Editar(); },
                {{"TFrmEdicionMasiva", [](QWidget* w) {
@@ -310,10 +292,10 @@ TEST_F(VentanasCancionesTest, EdicionMasivaDesdeLaLista)
                                   !Control<QLineEdit>(f, "edYear")->isEnabled());
                      EXPECT_FALSE(Control<QTreeWidget>(f, "lstCategorias")->isEnabled());
                      Escribir(f, "edAlbum", "Grandes exitos");
-                     Captura(f, "edicion_masiva");
+                     CapturarSiSePide(f, "edicion_masiva");
                      Clic(f, "btnAceptar");
                  }}});
-    EXPECT_EQ(Columna("SELECT DISTINCT Album FROM audio"), QStringList{"Grandes exitos"});
+    EXPECT_EQ(Columna(Db(), "SELECT DISTINCT Album FROM audio"), QStringList{"Grandes exitos"});
     EXPECT_EQ(Valor("SELECT COUNT(*) FROM AudioCategorias").toInt(), 3);
 }
 
@@ -324,18 +306,18 @@ TEST_F(VentanasCancionesTest, PrimeraPantallaYLuegoLaListaCompleta)
     Sql(QStringLiteral("INSERT INTO audio (Clave, Titulo) SELECT LPAD(%1 - seq, 5, '0'), "
                        "CONCAT('Cancion ', seq) FROM seq_1_to_%1")
             .arg(total));
-    auto* lista = TFrmBase::MostrarIncrustada<TfrmCanciones>(anfitrion.get());
+    auto* lista = Hospedar<TfrmCanciones>();
     // Before its first paint the window holds the first screen, from the lowest key.
     EXPECT_FALSE(lista->ListaCompleta());
     EXPECT_EQ(lista->Lista()->NumeroDeFilas(), TfrmCanciones::kPrimeraPantalla);
     EXPECT_EQ(lista->Lista()->Texto("Clave"), "00000");
-    Captura(lista, "lista_primera_pantalla");
+    CapturarSiSePide(lista, "lista_primera_pantalla");
     // Once painted it reads the whole list and stays on the same song.
     lista->repaint();
     ASSERT_TRUE(EsperarHasta([lista] { return lista->ListaCompleta(); }));
     EXPECT_EQ(lista->Lista()->NumeroDeFilas(), total);
     EXPECT_EQ(lista->Lista()->Texto("Clave"), "00000");
-    Captura(lista, "lista_completa");
+    CapturarSiSePide(lista, "lista_completa");
     // Sorting works over every row.
     TGrid* grid = lista->Lista()->Grid();
     grid->OrdenarPor({{QStringLiteral("Clave"), Qt::DescendingOrder}});
@@ -356,14 +338,14 @@ TEST_F(VentanasCancionesTest, LaVentanaRespondeMientrasLeeElResto)
     const int ana = Artista("Ana");
     const int rock = Categoria("Rock");
     // Some songs with a performer, a category or a file.
-    for (const QString& id : Columna("SELECT ID FROM audio WHERE Clave LIKE '%7'"))
+    for (const QString& id : Columna(Db(), "SELECT ID FROM audio WHERE Clave LIKE '%7'"))
         AsignarArtista(id.toInt(), ana);
     Sql(QStringLiteral("INSERT INTO AudioCategorias (ID_Audio, ID_Categoria) SELECT ID, %1 FROM "
                        "audio WHERE Clave LIKE '%3'")
             .arg(rock));
     Sql("INSERT INTO AudioArchivos (ID_Audio, Archivo) SELECT ID, CONCAT('/a/', Clave, '.mp3') "
         "FROM audio WHERE Clave LIKE '%5'");
-    auto* lista = TFrmBase::MostrarIncrustada<TfrmCanciones>(anfitrion.get());
+    auto* lista = Hospedar<TfrmCanciones>();
     ASSERT_FALSE(lista->ListaCompleta());
     EjecutarSQL(Coneccion(), "LOCK TABLES AudioArchivos WRITE");
     lista->repaint();
@@ -376,7 +358,7 @@ TEST_F(VentanasCancionesTest, LaVentanaRespondeMientrasLeeElResto)
     ASSERT_TRUE(EsperarHasta([&] { return Valor(esperando).toInt() == 1; }));
     EXPECT_FALSE(lista->ListaCompleta());
     EXPECT_TRUE(lista->EtiquetaCargando()->isVisibleTo(lista));
-    Captura(lista, "lista_cargando");
+    CapturarSiSePide(lista, "lista_cargando");
 
     // Meanwhile the window answers: a search typed on the key column, rows chosen, a sort.
     TGrid* grid = lista->Lista()->Grid();
@@ -403,7 +385,7 @@ TEST_F(VentanasCancionesTest, LaVentanaRespondeMientrasLeeElResto)
     EjecutarSQL(Coneccion(), "UNLOCK TABLES");
     ASSERT_TRUE(EsperarHasta([lista] { return lista->ListaCompleta(); }));
     EXPECT_FALSE(lista->EtiquetaCargando()->isVisibleTo(lista));
-    Captura(lista, "lista_leida");
+    CapturarSiSePide(lista, "lista_leida");
     // The whole list, sorted as asked, on the song found and with the rows chosen.
     EXPECT_EQ(lista->Lista()->NumeroDeFilas(), total);
     const int titulo = grid->ColumnaDeCampo("Titulo");
@@ -437,7 +419,7 @@ TEST_F(VentanasCancionesTest, CerrarMientrasLeeElRestoTerminaSuConexion)
         QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE DB = '%1'")
             .arg(NombreBD());
     Coneccion(); // the test's own connections are counted from the start
-    auto* lista = TFrmBase::MostrarIncrustada<TfrmCanciones>(anfitrion.get());
+    auto* lista = Hospedar<TfrmCanciones>();
     const int antes = Valor(conexiones).toInt();
     EjecutarSQL(Coneccion(), "LOCK TABLES AudioArchivos WRITE");
     lista->repaint();
@@ -446,22 +428,22 @@ TEST_F(VentanasCancionesTest, CerrarMientrasLeeElRestoTerminaSuConexion)
     TFrmBase::CerrarIncrustada();
     // The worker is gone with the window; the server drops its connection.
     EXPECT_TRUE(EsperarHasta([&] { return Valor(conexiones).toInt() == antes; }))
-        << Columna("SELECT CONCAT_WS(' | ', ID, COMMAND, STATE, INFO) FROM "
-                   "information_schema.PROCESSLIST WHERE DB = '" +
-                   NombreBD() + "'")
+        << Columna(Db(), "SELECT CONCAT_WS(' | ', ID, COMMAND, STATE, INFO) FROM "
+                         "information_schema.PROCESSLIST WHERE DB = '" +
+                             NombreBD() + "'")
                .join("\n")
                .toStdString();
     EjecutarSQL(Coneccion(), "UNLOCK TABLES");
     QApplication::processEvents();
-    EXPECT_TRUE(guion->TextosDeMensajes().isEmpty())
-        << guion->TextosDeMensajes().join("\n").toStdString();
+    EXPECT_TRUE(Guion().TextosDeMensajes().isEmpty())
+        << Guion().TextosDeMensajes().join("\n").toStdString();
 }
 
 TEST_F(VentanasCancionesTest, ReproducirAbreLaAudicionDeLaCancion)
 {
     const QString audio = carpeta + "oir.wav";
     ASSERT_TRUE(GenerarAudio(audio, Tono(3, 1)));
-    TCancion c(Coneccion(), *guion);
+    TCancion c(Coneccion(), Guion());
     c.Nueva();
     c.Asignar("Titulo", "Para oir");
     c.AgregarArchivo(audio, false);
@@ -489,15 +471,15 @@ TEST_F(VentanasCancionesTest, ReproducirAbreLaAudicionDeLaCancion)
     ConModales([reproducir] { reproducir->trigger(); },
                {{"TfrmReproducirEnCue", [&](QWidget* w) {
                      EXPECT_EQ(w->windowTitle(), "Reproduciendo...");
-                     Captura(w, "reproducir_desde_la_lista");
+                     CapturarSiSePide(w, "reproducir_desde_la_lista");
                      auto* archivos = Control<QListWidget>(w, "grdArchivos");
                      for (int i = 0; i < archivos->count(); ++i)
                          oidos << archivos->item(i)->text();
                      Clic(w, "btnCerrar");
                  }}});
     VentanasSubsistemas().EscucharClave = nullptr;
-    EXPECT_TRUE(guion->TextosDeMensajes().isEmpty())
-        << guion->TextosDeMensajes().join("\n").toStdString();
+    EXPECT_TRUE(Guion().TextosDeMensajes().isEmpty())
+        << Guion().TextosDeMensajes().join("\n").toStdString();
     EXPECT_EQ(oidos, QStringList{audio}) << clave.toStdString();
 }
 
@@ -509,7 +491,7 @@ TEST_F(VentanasCancionesTest, ArrastreDeCancionesYColumnasGuardadas)
                          .arg(QLatin1String(clave)))
             .toInt();
     };
-    auto* lista = TFrmBase::MostrarIncrustada<TfrmCanciones>(anfitrion.get());
+    auto* lista = Hospedar<TfrmCanciones>();
     QTreeView* vista = lista->Lista()->Grid()->Vista();
     ASSERT_EQ(vista->model()->rowCount(), 3);
 
@@ -529,7 +511,7 @@ TEST_F(VentanasCancionesTest, ArrastreDeCancionesYColumnasGuardadas)
     const int diseno = vista->header()->sectionSize(titulo);
     vista->header()->resizeSection(titulo, diseno + 111);
     TFrmBase::CerrarIncrustada();
-    lista = TFrmBase::MostrarIncrustada<TfrmCanciones>(anfitrion.get());
+    lista = Hospedar<TfrmCanciones>();
     vista = lista->Lista()->Grid()->Vista();
     EXPECT_EQ(vista->header()->sectionSize(titulo), diseno + 111);
     auto* restaurar = lista->findChild<QAction*>("actRestaurarColumnas");
@@ -539,7 +521,7 @@ TEST_F(VentanasCancionesTest, ArrastreDeCancionesYColumnasGuardadas)
     EXPECT_EQ(vista->header()->sectionSize(titulo), diseno);
     vista->header()->resizeSection(titulo, diseno + 50); // not stored after restoring
     TFrmBase::CerrarIncrustada();
-    lista = TFrmBase::MostrarIncrustada<TfrmCanciones>(anfitrion.get());
+    lista = Hospedar<TfrmCanciones>();
     EXPECT_EQ(lista->Lista()->Grid()->Vista()->header()->sectionSize(titulo), diseno);
 }
 
@@ -624,7 +606,7 @@ TEST_F(VentanasCancionesTest, ArrastrarCancionesALasVentanasDeCategoriasYArtista
     AsignarArtista(id("K2"), ana);
     Sql(QStringLiteral("UPDATE audio SET InterpreteAMostrar = 'Ana' WHERE ID = %1").arg(id("K2")));
 
-    auto* lista = TFrmBase::MostrarIncrustada<TfrmCanciones>(anfitrion.get());
+    auto* lista = Hospedar<TfrmCanciones>();
     ASSERT_TRUE(lista->ListaCompleta());
     TGrid* grid = lista->Lista()->Grid();
     QTreeView* vista = grid->Vista();
@@ -645,56 +627,57 @@ TEST_F(VentanasCancionesTest, ArrastrarCancionesALasVentanasDeCategoriasYArtista
     EXPECT_EQ(datos.text(), "K1\nK2\nK3");
 
     // Onto a category: the songs that lack it get it; the others keep theirs.
-    std::unique_ptr<TfrmCategorias> categorias(TFrmBase::Crear<TfrmCategorias>(anfitrion.get()));
+    std::unique_ptr<TfrmCategorias> categorias(TFrmBase::Crear<TfrmCategorias>(Anfitrion()));
     categorias->resize(900, 600);
     categorias->show();
-    guion->respuestas.push_back(mrYes);
+    Guion().respuestas.push_back(mrYes);
     EXPECT_TRUE(SoltarEnFila(categorias->tvCategorias(), "id", rock, datos));
-    EXPECT_EQ(UltimoMensaje(), "¿Esta seguro que desea agregar las canciones a la categoria Rock?");
+    EXPECT_EQ(UltimoMensaje(Guion()),
+              "¿Esta seguro que desea agregar las canciones a la categoria Rock?");
     const QString enlaces = "SELECT CONCAT(a.Clave, ':', c.Descripcion) FROM AudioCategorias ac "
                             "JOIN audio a ON a.ID = ac.ID_Audio JOIN categorias c ON c.ID = "
                             "ac.ID_Categoria ORDER BY a.Clave, c.Descripcion";
-    EXPECT_EQ(Columna(enlaces), (QStringList{"K1:Pop", "K1:Rock", "K2:Rock", "K3:Rock"}));
+    EXPECT_EQ(Columna(Db(), enlaces), (QStringList{"K1:Pop", "K1:Rock", "K2:Rock", "K3:Rock"}));
     // Dropped again, nothing doubles; the category list counts them.
-    guion->respuestas.push_back(mrYes);
+    Guion().respuestas.push_back(mrYes);
     EXPECT_TRUE(SoltarEnFila(categorias->tvCategorias(), "id", rock, datos));
-    EXPECT_EQ(Columna(enlaces), (QStringList{"K1:Pop", "K1:Rock", "K2:Rock", "K3:Rock"}));
+    EXPECT_EQ(Columna(Db(), enlaces), (QStringList{"K1:Pop", "K1:Rock", "K2:Rock", "K3:Rock"}));
     ASSERT_TRUE(categorias->qryCategorias()->Locate("id", rock));
     EXPECT_EQ(categorias->qryCategorias()->FieldByName("canciones").AsInteger(), 3);
-    Captura(categorias.get(), "categorias_tras_soltar");
+    CapturarSiSePide(categorias.get(), "categorias_tras_soltar");
     // Onto "~ Sin categoría ~", once confirmed: the song loses every category.
     QMimeData una;
     una.setData(kFormatoCanciones, QByteArray::number(id("K1")));
     una.setData("application/x-zel-filas", "grdCanciones");
-    guion->respuestas.push_back(mrNo);
+    Guion().respuestas.push_back(mrNo);
     EXPECT_TRUE(SoltarEnFila(categorias->tvCategorias(), "id", -1, una));
-    EXPECT_EQ(Columna(enlaces).size(), 4);
-    guion->respuestas.push_back(mrYes);
+    EXPECT_EQ(Columna(Db(), enlaces).size(), 4);
+    Guion().respuestas.push_back(mrYes);
     EXPECT_TRUE(SoltarEnFila(categorias->tvCategorias(), "id", -1, una));
     EXPECT_EQ(
-        UltimoMensaje(),
+        UltimoMensaje(Guion()),
         "¿Esta seguro que desea quitar TODAS las categorias de las canciones seleccionadas??");
-    EXPECT_EQ(Columna(enlaces), (QStringList{"K2:Rock", "K3:Rock"}));
+    EXPECT_EQ(Columna(Db(), enlaces), (QStringList{"K2:Rock", "K3:Rock"}));
     categorias.reset();
 
     // Onto an artist (all roles shown): the songs get the artist as performer.
-    std::unique_ptr<TfrmInterpretes> artistas(TFrmBase::Crear<TfrmInterpretes>(anfitrion.get()));
+    std::unique_ptr<TfrmInterpretes> artistas(TFrmBase::Crear<TfrmInterpretes>(Anfitrion()));
     artistas->resize(900, 600);
     artistas->show();
-    guion->respuestas.push_back(mrYes);
+    Guion().respuestas.push_back(mrYes);
     EXPECT_TRUE(SoltarEnFila(artistas->tvArtistas(), "ID", beto, datos));
-    EXPECT_EQ(UltimoMensaje(),
+    EXPECT_EQ(UltimoMensaje(Guion()),
               "¿Esta seguro que desea agregar el artista Beto a las canciones seleccionadas?");
     const QString interpretes =
         "SELECT CONCAT(a.Clave, ':', IFNULL(a.InterpreteAMostrar, ''), ':', GROUP_CONCAT(i.Nombre "
         "ORDER BY ai.Orden)) FROM audio a JOIN AudioArtistas ai ON ai.ID_Audio = a.ID AND "
         "ai.ID_RolArtista = 1 JOIN Artistas i ON i.ID = ai.ID_Artista GROUP BY a.ID ORDER BY "
         "a.Clave";
-    EXPECT_EQ(Columna(interpretes),
+    EXPECT_EQ(Columna(Db(), interpretes),
               (QStringList{"K1:Beto:Beto", "K2:Ana / Beto:Ana,Beto", "K3:Beto:Beto"}));
-    guion->respuestas.push_back(mrYes);
+    Guion().respuestas.push_back(mrYes);
     EXPECT_TRUE(SoltarEnFila(artistas->tvArtistas(), "ID", beto, datos));
-    EXPECT_EQ(Columna(interpretes),
+    EXPECT_EQ(Columna(Db(), interpretes),
               (QStringList{"K1:Beto:Beto", "K2:Ana / Beto:Ana,Beto", "K3:Beto:Beto"}));
     EXPECT_EQ(Valor("SELECT COUNT(*) FROM AudioArtistas WHERE UsarParaSeparacion = 1 AND "
                     "ID_Artista = " +
@@ -708,11 +691,11 @@ TEST_F(VentanasCancionesTest, ArrastrarCancionesALasVentanasDeCategoriasYArtista
 TEST_F(VentanasCancionesTest, ElegirArtistaDeLaCancion)
 {
     const int ana = Artista("Ana");
-    const QStringList roles = Columna("SELECT Nombre FROM RolesArtistas ORDER BY Nombre");
+    const QStringList roles = Columna(Db(), "SELECT Nombre FROM RolesArtistas ORDER BY Nombre");
     ASSERT_GE(roles.size(), 2);
     const QList<int> idsDeRoles = [this] {
         QList<int> ids;
-        for (const QString& id : Columna("SELECT ID FROM RolesArtistas ORDER BY ID"))
+        for (const QString& id : Columna(Db(), "SELECT ID FROM RolesArtistas ORDER BY ID"))
             ids << id.toInt();
         return ids;
     }();
@@ -767,12 +750,12 @@ TEST_F(VentanasCancionesTest, ElegirArtistaDeLaCancion)
                 {"TFrmAgregarInterpreteACancion",
                  [&](QWidget* w) {
                      // Zoe is a performer already: refused, the dialog stays open.
-                     guion->mensajes.clear();
+                     Guion().mensajes.clear();
                      elegir(w, zoe, 1);
-                     ASSERT_EQ(guion->mensajes.size(), 1u);
-                     EXPECT_TRUE(guion->mensajes[0].texto.contains(
+                     ASSERT_EQ(Guion().mensajes.size(), 1u);
+                     EXPECT_TRUE(Guion().mensajes[0].texto.contains(
                          "Ese artista ya tiene ese rol asignado."))
-                         << guion->mensajes[0].texto.toStdString();
+                         << Guion().mensajes[0].texto.toStdString();
                      EXPECT_TRUE(w->isVisible());
                      // In another role she is welcome.
                      elegir(w, zoe, 2);
@@ -804,7 +787,7 @@ TEST_F(VentanasCancionesTest, ElegirCodigoSonoroOCrearUnoNuevo)
                          auto* f = static_cast<TFrmSeleccionarCodigoSonoro*>(w);
                          EXPECT_EQ(f->windowTitle(), "Seleccionar código sonoro");
                          EtiquetasConBuddy(f);
-                         Captura(f, "seleccionar_codigo_sonoro");
+                         CapturarSiSePide(f, "seleccionar_codigo_sonoro");
                          if (listados) {
                              QStringList t;
                              for (int i = 0; i < f->cbCodigoSonoro()->count(); ++i)
@@ -844,14 +827,14 @@ TEST_F(VentanasCancionesTest, ElegirCodigoSonoroOCrearUnoNuevo)
     const int ana = Artista("Ana");
     QList<int> ids;
     for (const char* t : {"A", "B"}) {
-        TCancion c(Coneccion(), *guion);
+        TCancion c(Coneccion(), Guion());
         c.Nueva();
         c.Asignar("Titulo", t);
         c.AgregarArtista(ana, 1, true);
         c.AgregarCategoria(Categoria(QStringLiteral("Cat ") + t), false, {}, -1);
         ids << c.Guardar();
     }
-    guion->respuestas.push_back(mrYes); // replace the songs' data
+    Guion().respuestas.push_back(mrYes); // replace the songs' data
     ConModales([&] { TFrmEdicionMasiva::EditarCanciones(ids, Coneccion()); },
                {{"TFrmEdicionMasiva",
                  [](QWidget* w) {
@@ -868,7 +851,8 @@ TEST_F(VentanasCancionesTest, ElegirCodigoSonoroOCrearUnoNuevo)
                      EXPECT_EQ(codigos->item(0)->text(), "Nocturno");
                      Clic(w, "btnAceptar");
                  }}});
-    EXPECT_EQ(Columna("SELECT c.Nombre FROM AudioCodigosSonoros ac JOIN CodigosSonoros c ON c.ID "
+    EXPECT_EQ(Columna(Db(),
+                      "SELECT c.Nombre FROM AudioCodigosSonoros ac JOIN CodigosSonoros c ON c.ID "
                       "= ac.ID_CodigoSonoro ORDER BY ac.ID_Audio"),
               (QStringList{"Nocturno", "Nocturno"}));
 }
@@ -881,14 +865,14 @@ TEST_F(VentanasCancionesTest, ElEncabezadoOrdenaComoCancionesYLaRuedaMueveUnaFil
     const int beto = Artista("Beto");
     for (const auto& [titulo, artista] :
          {std::pair("Uno", ana), std::pair("Dos", beto), std::pair("Tres", ana)}) {
-        TCancion c(Coneccion(), *guion);
+        TCancion c(Coneccion(), Guion());
         c.Nueva();
         c.Asignar("Titulo", QString::fromLatin1(titulo));
         c.AgregarArtista(artista, 1, true);
         c.AgregarCategoria(Categoria(QStringLiteral("Cat ") + titulo), false, {}, -1);
         c.Guardar();
     }
-    auto* lista = TFrmBase::MostrarIncrustada<TfrmCanciones>(anfitrion.get());
+    auto* lista = Hospedar<TfrmCanciones>();
     ASSERT_TRUE(lista->ListaCompleta());
     TGrid* g = lista->Lista()->Grid();
     QTreeView* vista = g->Vista();
@@ -965,7 +949,7 @@ TEST_F(VentanasCancionesTest, AltCCierraLaListaDeCanciones)
 TEST_F(VentanasCancionesTest, GuardarUnaCancionBorradaEnOtraComputadora)
 {
     const int ana = Artista("Ana");
-    TCancion c(Coneccion(), *guion);
+    TCancion c(Coneccion(), Guion());
     c.Nueva();
     c.Asignar("Titulo", "Se va");
     c.AgregarArtista(ana, 1, true);
@@ -987,11 +971,11 @@ TEST_F(VentanasCancionesTest, GuardarUnaCancionBorradaEnOtraComputadora)
                          Sql(QStringLiteral("DELETE FROM %1 WHERE id_audio IN (%2)")
                                  .arg(QLatin1String(tabla))
                                  .arg(id));
-                     guion->mensajes.clear();
+                     Guion().mensajes.clear();
                      Clic(w, "btnAceptar");
-                     ASSERT_EQ(guion->mensajes.size(), 1u);
-                     EXPECT_TRUE(guion->mensajes[0].texto.contains(kCancionBorrada))
-                         << guion->mensajes[0].texto.toStdString();
+                     ASSERT_EQ(Guion().mensajes.size(), 1u);
+                     EXPECT_TRUE(Guion().mensajes[0].texto.contains(kCancionBorrada))
+                         << Guion().mensajes[0].texto.toStdString();
                      EXPECT_TRUE(w->isVisible());
                      Clic(w, "btnCancelar");
                  }}});
@@ -1021,9 +1005,9 @@ TEST_F(VentanasCancionesTest, TituloPuestoSinTeclearSeConserva)
                  }},
                 Elegir("TfrmCategoriaDeCancion", "cboCategoria", rock),
                 {"TFrmCancion", [](QWidget* w) { Clic(w, "btnAceptar"); }}});
-    EXPECT_TRUE(guion->TextosDeMensajes().isEmpty())
-        << guion->TextosDeMensajes().join("\n").toStdString();
-    EXPECT_EQ(Columna("SELECT CONCAT_WS('|', Titulo, Album, InterpreteAMostrar) FROM audio"),
+    EXPECT_TRUE(Guion().TextosDeMensajes().isEmpty())
+        << Guion().TextosDeMensajes().join("\n").toStdString();
+    EXPECT_EQ(Columna(Db(), "SELECT CONCAT_WS('|', Titulo, Album, InterpreteAMostrar) FROM audio"),
               QStringList{"Dictado|Voz|Ana"});
 }
 
@@ -1064,12 +1048,12 @@ TEST_F(CancionSinDispositivoTest, LeeLosArchivosSinDispositivoYAvisaUnaVez)
     const int rock = Categoria("Rock");
     const QString audio = carpeta + "mudo.wav";
     ASSERT_TRUE(GenerarAudio(audio, Tono(2, 1)));
-    guion->archivos.push_back(audio);
+    Guion().archivos.push_back(audio);
     ConModales(
         [this] { TFrmItem::NewItem<TFrmCancion>(Coneccion()); },
         {{"TFrmCancion",
           [&](QWidget* w) {
-              EXPECT_EQ(guion->TextosDeMensajes(), QStringList{kErrorInicializarReproductor});
+              EXPECT_EQ(Guion().TextosDeMensajes(), QStringList{kErrorInicializarReproductor});
               for (const char* boton : {"btnPlay", "btnPause", "btnStop"})
                   EXPECT_FALSE(Control<QPushButton>(w, boton)->isEnabled()) << boton;
               for (const char* boton : {"btnAutoCue", "btnSetIntro", "btnSetCue"})
@@ -1092,24 +1076,25 @@ TEST_F(CancionSinDispositivoTest, LeeLosArchivosSinDispositivoYAvisaUnaVez)
               Clic(f, "btnAutoCue");
               EXPECT_TRUE(EsperarHasta([cue] { return cue->value() >= 0.9; })) << cue->value();
               EXPECT_FALSE(f->Player()->IsPlaying());
-              Captura(f, "cancion_sin_dispositivo");
+              CapturarSiSePide(f, "cancion_sin_dispositivo");
               Clic(f, "btnAceptar");
           }}});
     const int id = Valor("SELECT ID FROM audio WHERE Titulo = 'Muda'").toInt();
     ASSERT_GT(id, 0);
     EXPECT_DOUBLE_EQ(
         Valor(QStringLiteral("SELECT Duracion FROM audio WHERE ID = %1").arg(id)).toDouble(), 3);
-    EXPECT_EQ(Columna(QStringLiteral("SELECT CONCAT_WS('|', Duracion, Cue >= 0.9, Wave <> '') "
+    EXPECT_EQ(
+        Columna(Db(), QStringLiteral("SELECT CONCAT_WS('|', Duracion, Cue >= 0.9, Wave <> '') "
                                      "FROM AudioArchivos WHERE ID_Audio = %1")
                           .arg(id)),
-              QStringList{"3|1|1"});
+        QStringList{"3|1|1"});
     // Another editor in the same run says nothing more.
     ConModales([&] { TFrmItem::ShowItem<TFrmCancion>(id, Coneccion()); },
                {{"TFrmCancion", [](QWidget* w) {
                      EXPECT_EQ(Control<QLineEdit>(w, "edDuracion")->text(), "00:00:03");
                      Clic(w, "btnCancelar");
                  }}});
-    EXPECT_EQ(guion->TextosDeMensajes(), QStringList{kErrorInicializarReproductor});
+    EXPECT_EQ(Guion().TextosDeMensajes(), QStringList{kErrorInicializarReproductor});
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 #include "VentanasBiblioteca.h"
 #include "ZelBibliotecaPrueba.h"
 #include "ZelPruebasVentanas.h"
+#include "ZelVentanasEstacion.h"
 #include "tsmDebugUtils.h"
 
 #include <QCheckBox>
@@ -38,37 +39,21 @@
 
 namespace {
 
-// The library's windows on a scratch broadcaster, hosted in a plain widget standing for the main
-// window's area.
-class VentanasCatalogosTest : public ZelBibliotecaTest
+// The library's windows on a scratch broadcaster opened and logged in, hosted as the main window
+// hosts them.
+class VentanasCatalogosTest : public ZelEstacionVentanasTest
 {
 protected:
     void SetUp() override
     {
-        ZelBibliotecaTest::SetUp();
+        ZelEstacionVentanasTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
+        Abrir();
+        if (HasFatalFailure())
+            return;
         TFrmItem::NombresParecidos() = [](auto&&...) { return false; };
-        anfitrion = std::make_unique<QWidget>();
-        anfitrion->resize(1000, 700);
-        anfitrion->show();
     }
-    void TearDown() override
-    {
-        TFrmBase::CerrarIncrustada();
-        anfitrion.reset();
-        ZelBibliotecaTest::TearDown();
-    }
-    template <class T> T* Hospedar() { return TFrmBase::MostrarIncrustada<T>(anfitrion.get()); }
-    // Every editor of the window has its label as buddy.
-    static void EtiquetasConBuddy(QWidget* ventana)
-    {
-        for (QLabel* l : ventana->findChildren<QLabel*>())
-            if (l->text().contains(u'&')) {
-                EXPECT_NE(l->buddy(), nullptr) << l->objectName().toStdString();
-            }
-    }
-    std::unique_ptr<QWidget> anfitrion;
 };
 
 TEST_F(VentanasCatalogosTest, MenuCatalogosAbreCadaVentanaDetrasDelPermiso)
@@ -86,13 +71,13 @@ TEST_F(VentanasCatalogosTest, MenuCatalogosAbreCadaVentanaDetrasDelPermiso)
         ASSERT_NE(TFrmBase::FormaIncrustada(), nullptr) << accion;
         EXPECT_STREQ(TFrmBase::FormaIncrustada()->metaObject()->className(), clase);
     }
-    EXPECT_TRUE(guion->mensajes.empty());
+    EXPECT_TRUE(Guion().mensajes.empty());
     TFrmBase::CerrarIncrustada();
     Sql("UPDATE UsuariosZel SET pCatalogos = 0");
     ASSERT_TRUE(dm->ReleerUsuarioActual());
     EXPECT_FALSE(principal.EjecutarAccion("actCategorias"));
     EXPECT_EQ(TFrmBase::FormaIncrustada(), nullptr);
-    EXPECT_FALSE(guion->mensajes.empty());
+    EXPECT_FALSE(Guion().mensajes.empty());
 }
 
 TEST_F(VentanasCatalogosTest, ArtistaNuevoYRenombradoSoloEnMayusculas)
@@ -108,11 +93,13 @@ TEST_F(VentanasCatalogosTest, ArtistaNuevoYRenombradoSoloEnMayusculas)
                                 Clic(w, "btnAceptar");
                             });
     ASSERT_GT(id, 0);
-    EXPECT_EQ(Columna(QStringLiteral("SELECT CONCAT(Nombre, ':', Genero, ':', "
+    EXPECT_EQ(
+        Columna(Db(), QStringLiteral("SELECT CONCAT(Nombre, ':', Genero, ':', "
                                      "UsarTiempoSeparacionArtista) FROM Artistas WHERE ID = %1")
                           .arg(id)),
-              QStringList{"Luna:Femenino:0"});
-    EXPECT_EQ(Actividad().last(), QStringLiteral("Nuevo TFrmInterprete ID: %1 (Luna)").arg(id));
+        QStringList{"Luna:Femenino:0"});
+    EXPECT_EQ(ActividadDeCatalogo(Db()).last(),
+              QStringLiteral("Nuevo TFrmInterprete ID: %1 (Luna)").arg(id));
     const int c = Cancion("Uno");
     AsignarArtista(c, id, 1, 1);
     AsignarArtista(c, mar, 1, 2);
@@ -135,10 +122,11 @@ TEST_F(VentanasCatalogosTest, ArtistaNuevoYRenombradoSoloEnMayusculas)
     EXPECT_EQ(Valor(QStringLiteral("SELECT InterpreteAMostrar FROM Audio WHERE ID = %1").arg(c))
                   .toString(),
               "LUNA / Mar");
-    EXPECT_EQ(Actividad().last(), QStringLiteral("Editar TFrmInterprete ID = %1 (LUNA)").arg(id));
+    EXPECT_EQ(ActividadDeCatalogo(Db()).last(),
+              QStringLiteral("Editar TFrmInterprete ID = %1 (LUNA)").arg(id));
     // Deleting an artist with songs is refused.
     ventana->actBorrarExecute();
-    EXPECT_EQ(UltimoMensaje(),
+    EXPECT_EQ(UltimoMensaje(Guion()),
               "No se puede borrar el artista porque hay canciones que lo tienen asignado.");
 }
 
@@ -154,7 +142,8 @@ TEST_F(VentanasCatalogosTest, ArrastrarCancionesAOtroArtista)
     ventana->tvArtistas()->SeleccionarFilaDelCursor();
     ventana->tvCanciones()->SeleccionarFilaFuente(0);
     ventana->MoverCancionesAArtista(b);
-    EXPECT_EQ(Columna("SELECT ID_Artista FROM AudioArtistas"), QStringList{QString::number(b)});
+    EXPECT_EQ(Columna(Db(), "SELECT ID_Artista FROM AudioArtistas"),
+              QStringList{QString::number(b)});
     EXPECT_EQ(Valor("SELECT InterpreteAMostrar FROM Audio").toString(), "B");
     EXPECT_EQ(ventana->qryCanciones()->RecordCount(), 0);
 }
@@ -176,7 +165,7 @@ TEST_F(VentanasCatalogosTest, CancionesDelArtistaConLasOtrasColumnasDeRolOcultas
     for (const TColumnDefinition& c : grid->Columnas())
         if (!c.Visible && c.Personalizable)
             ocultas << c.Caption;
-    const QStringList roles = Columna("SELECT Nombre FROM RolesArtistas WHERE ID <> 1");
+    const QStringList roles = Columna(Db(), "SELECT Nombre FROM RolesArtistas WHERE ID <> 1");
     ASSERT_FALSE(roles.isEmpty());
     for (const QString& rol : roles)
         EXPECT_TRUE(ocultas.contains(rol)) << rol.toStdString();
@@ -188,8 +177,9 @@ TEST_F(VentanasCatalogosTest, RolDeSistemaNoSeEditaYRolNuevoSi)
         int id = 1;
         return TFrmItem::EditItem<TfrmRol>(id);
     }());
-    EXPECT_EQ(UltimoMensaje(), "No es posible editar el rol por las siguientes causas:\r\n\r\n- "
-                               "Intérprete es un rol de sistema y no puede ser editado.");
+    EXPECT_EQ(UltimoMensaje(Guion()),
+              "No es posible editar el rol por las siguientes causas:\r\n\r\n- "
+              "Intérprete es un rol de sistema y no puede ser editado.");
     const int id = ConModal([] { return TFrmItem::NewItem<TfrmRol>(); },
                             [](QWidget* w) {
                                 EtiquetasConBuddy(w);
@@ -197,7 +187,8 @@ TEST_F(VentanasCatalogosTest, RolDeSistemaNoSeEditaYRolNuevoSi)
                                 Clic(w, "btnAceptar");
                             });
     ASSERT_GT(id, 5);
-    EXPECT_EQ(Actividad().last(), QStringLiteral("Nuevo TfrmRol ID: %1 (Order)").arg(id));
+    EXPECT_EQ(ActividadDeCatalogo(Db()).last(),
+              QStringLiteral("Nuevo TfrmRol ID: %1 (Order)").arg(id));
     // The artists window lists the role as a filter and its column runs.
     auto* ventana = Hospedar<TfrmInterpretes>();
     EXPECT_EQ(ventana->cboRoles()->itemText(ventana->cboRoles()->count() - 1), "Order");
@@ -218,7 +209,7 @@ TEST_F(VentanasCatalogosTest, DisquerasCrearEditarYBorrar)
             Clic(w, "btnAceptar");
         });
     ASSERT_GT(id, 0);
-    EXPECT_EQ(Columna("SELECT Nombre FROM Disqueras"), QStringList{"Sello 'Uno' \\"});
+    EXPECT_EQ(Columna(Db(), "SELECT Nombre FROM Disqueras"), QStringList{"Sello 'Uno' \\"});
     const int c = Cancion("Uno");
     Sql(QStringLiteral("UPDATE Audio SET ID_Disquera = %1, TipoAudio = 1").arg(id));
     ventana->CargarCanciones();
@@ -232,12 +223,12 @@ TEST_F(VentanasCatalogosTest, DisquerasCrearEditarYBorrar)
             Escribir(w, "edNombre", "Sello");
             Clic(w, "btnAceptar");
         });
-    EXPECT_EQ(Columna("SELECT Nombre FROM Disqueras"), QStringList{"Sello"});
-    guion->respuestas.push_back(mrYes);
+    EXPECT_EQ(Columna(Db(), "SELECT Nombre FROM Disqueras"), QStringList{"Sello"});
+    Guion().respuestas.push_back(mrYes);
     ventana->actBorrarExecute();
-    EXPECT_EQ(UltimoMensaje(), "¿Está seguro de querer borrar la disquera?: Sello?");
-    EXPECT_TRUE(Columna("SELECT Nombre FROM Disqueras").isEmpty());
-    EXPECT_EQ(Actividad(),
+    EXPECT_EQ(UltimoMensaje(Guion()), "¿Está seguro de querer borrar la disquera?: Sello?");
+    EXPECT_TRUE(Columna(Db(), "SELECT Nombre FROM Disqueras").isEmpty());
+    EXPECT_EQ(ActividadDeCatalogo(Db()),
               QStringList({QStringLiteral("Nuevo TFrmDisquera ID: %1 (Sello 'Uno' \\)").arg(id),
                            QStringLiteral("Editar TFrmDisquera ID = %1 (Sello)").arg(id),
                            QStringLiteral("Borrar TFrmDisquera ID: %1 (Sello)").arg(id)}));
@@ -256,7 +247,7 @@ TEST_F(VentanasCatalogosTest, CodigoSonoroConColor)
                                 Clic(w, "btnAceptar");
                             });
     ASSERT_GT(id, 0);
-    EXPECT_EQ(Columna("SELECT CONCAT(Nombre, ':', Color) FROM CodigosSonoros"),
+    EXPECT_EQ(Columna(Db(), "SELECT CONCAT(Nombre, ':', Color) FROM CodigosSonoros"),
               QStringList{"Rojo:255"});
 }
 
@@ -279,8 +270,9 @@ TEST_F(VentanasCatalogosTest, ComandosAgregarRepetidoYEnUso)
     };
     agregar("Aviso", 3.5);
     agregar("AVISO", 1);
-    EXPECT_EQ(UltimoMensaje(), "El comando: AVISO ya existe.");
-    EXPECT_EQ(Columna("SELECT CONCAT(texto, '=', Duracion) FROM textos"), QStringList{"Aviso=3.5"});
+    EXPECT_EQ(UltimoMensaje(Guion()), "El comando: AVISO ya existe.");
+    EXPECT_EQ(Columna(Db(), "SELECT CONCAT(texto, '=', Duracion) FROM textos"),
+              QStringList{"Aviso=3.5"});
     EXPECT_EQ(ventana->qryTextos()->RecordCount(), 1);
     const int id = Valor("SELECT ID FROM textos").toInt();
     Sql("INSERT INTO Formulas (ID, Nombre) VALUES (1, 'Mañana')");
@@ -288,8 +280,9 @@ TEST_F(VentanasCatalogosTest, ComandosAgregarRepetidoYEnUso)
                        "'textos', 't.id = %1')")
             .arg(id));
     ventana->actBorrarExecute();
-    EXPECT_EQ(UltimoMensaje(), "No se puede borrar el comando personalizado porque es usado en "
-                               "las siguientes fórmulas:\r\n  -Mañana");
+    EXPECT_EQ(UltimoMensaje(Guion()),
+              "No se puede borrar el comando personalizado porque es usado en "
+              "las siguientes fórmulas:\r\n  -Mañana");
     EXPECT_EQ(Valor("SELECT COUNT(*) FROM textos").toInt(), 1);
 }
 
@@ -340,10 +333,10 @@ TEST_F(VentanaCategoriasTest, MoverCancionesYPaquetes)
     ASSERT_EQ(v->qryCanciones()->RecordCount(), 3);
     // A new package from two songs.
     SeleccionarCanciones(v, {0, 1});
-    guion->textos.push_back("Par 'uno'");
+    Guion().textos.push_back("Par 'uno'");
     v->actNuevoPaqueteExecute();
-    EXPECT_EQ(Columna("SELECT CONCAT(p.Nombre, ':', COUNT(*)) FROM Paquetes p INNER JOIN "
-                      "PaquetesAudio pa ON pa.ID_Paquete = p.ID GROUP BY p.ID"),
+    EXPECT_EQ(Columna(Db(), "SELECT CONCAT(p.Nombre, ':', COUNT(*)) FROM Paquetes p INNER JOIN "
+                            "PaquetesAudio pa ON pa.ID_Paquete = p.ID GROUP BY p.ID"),
               QStringList{"Par 'uno':2"});
     // The list shows the third song and the package row; the package view its two songs.
     ASSERT_EQ(v->qryCanciones()->RecordCount(), 2);
@@ -352,12 +345,14 @@ TEST_F(VentanaCategoriasTest, MoverCancionesYPaquetes)
     SeleccionarCanciones(v, {0, 1});
     EXPECT_EQ(v->CancionesSeleccionadas(false), QList<int>{canciones[2]});
     // Dropping the selection on Rock moves the song only.
-    guion->respuestas.push_back(mrYes);
+    Guion().respuestas.push_back(mrYes);
     v->MoverCancionesA(rock, v->CancionesSeleccionadas(false));
-    EXPECT_EQ(UltimoMensaje(), "¿Esta seguro que desea mover las canciones a la categoria Rock?");
-    EXPECT_EQ(Columna(QStringLiteral("SELECT ID_Categoria FROM AudioCategorias WHERE ID_Audio = %1")
+    EXPECT_EQ(UltimoMensaje(Guion()),
+              "¿Esta seguro que desea mover las canciones a la categoria Rock?");
+    EXPECT_EQ(
+        Columna(Db(), QStringLiteral("SELECT ID_Categoria FROM AudioCategorias WHERE ID_Audio = %1")
                           .arg(canciones[2])),
-              QStringList{QString::number(rock)});
+        QStringList{QString::number(rock)});
     EXPECT_EQ(
         Valor(
             QStringLiteral("SELECT COUNT(*) FROM AudioCategorias WHERE ID_Categoria = %1").arg(pop))
@@ -370,9 +365,9 @@ TEST_F(VentanaCategoriasTest, MoverCancionesYPaquetes)
     v->dbtvCancionesPack()->SeleccionarFilaFuente(0);
     pack->selectAll();
     EXPECT_EQ(v->CancionesSeleccionadas(true).size(), 2);
-    guion->respuestas.push_back(mrYes);
+    Guion().respuestas.push_back(mrYes);
     v->SacarDePaqueteExecute();
-    EXPECT_EQ(UltimoMensaje(), "¿Esta seguro que desea sacar las canciones del paquete?");
+    EXPECT_EQ(UltimoMensaje(Guion()), "¿Esta seguro que desea sacar las canciones del paquete?");
     EXPECT_EQ(Valor("SELECT COUNT(*) FROM Paquetes").toInt(), 0);
     EXPECT_EQ(v->qryCanciones()->RecordCount(), 2);
 }
@@ -433,10 +428,11 @@ TEST_F(VentanaCategoriasTest, AgregarAPaqueteExistenteConElSelector)
             lista->item(0)->setCheckState(Qt::Checked);
             Clic(w, "btnAceptar");
         });
-    EXPECT_EQ(Columna(QStringLiteral("SELECT ID_Audio FROM PaquetesAudio WHERE ID_Paquete = %1 "
+    EXPECT_EQ(
+        Columna(Db(), QStringLiteral("SELECT ID_Audio FROM PaquetesAudio WHERE ID_Paquete = %1 "
                                      "ORDER BY ID_Audio")
                           .arg(p1)),
-              QStringList({QString::number(canciones[0]), QString::number(canciones[2])}));
+        QStringList({QString::number(canciones[0]), QString::number(canciones[2])}));
     EXPECT_EQ(v->PaqueteActual(), p1);
 }
 
@@ -457,11 +453,12 @@ TEST_F(VentanaCategoriasTest, CategoriaNuevaEditadaYBorrada)
             Clic(w, "btnAceptar");
         });
     ASSERT_GT(id, 0);
-    EXPECT_EQ(Columna(QStringLiteral("SELECT CONCAT(descripcion, ':', Prioridad, ':', "
+    EXPECT_EQ(
+        Columna(Db(), QStringLiteral("SELECT CONCAT(descripcion, ':', Prioridad, ':', "
                                      "ColorCategoria, ':', AutoBarajar) FROM categorias WHERE ID "
                                      "= %1")
                           .arg(id)),
-              QStringList{"Jazz:5:16777215:3"});
+        QStringList{"Jazz:5:16777215:3"});
     Sql("INSERT INTO Formulas (ID, Nombre) VALUES (1, 'F')");
     Sql(QStringLiteral("INSERT INTO Eventos_Formula (ID_Formula, ID_Categoria, qryEvento, evento) "
                        "VALUES (1, %1, 'id_categoria = %1', 'Categoría = Jazz')")
@@ -477,10 +474,10 @@ TEST_F(VentanaCategoriasTest, CategoriaNuevaEditadaYBorrada)
         });
     EXPECT_EQ(Valor("SELECT evento FROM Eventos_Formula").toString(), "Categoría = Jazz's");
     v->actBorrarExecute();
-    EXPECT_EQ(UltimoMensaje(), "No es posible borrar la categoria por las siguientes "
-                               "causas:\r\n\r\n- Las siguientes formulas tienen asignada la "
-                               "categoría:\r\n  -F.");
-    EXPECT_EQ(Actividad(),
+    EXPECT_EQ(UltimoMensaje(Guion()), "No es posible borrar la categoria por las siguientes "
+                                      "causas:\r\n\r\n- Las siguientes formulas tienen asignada la "
+                                      "categoría:\r\n  -F.");
+    EXPECT_EQ(ActividadDeCatalogo(Db()),
               QStringList({QStringLiteral("Nuevo TfrmCategoria ID: %1 (Jazz)").arg(id),
                            QStringLiteral("Editar TfrmCategoria ID = %1 (Jazz's)").arg(id)}));
 }

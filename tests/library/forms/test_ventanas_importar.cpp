@@ -14,6 +14,7 @@
 #include "ZELUtils.h"
 #include "ZelBibliotecaPrueba.h"
 #include "ZelPruebasVentanas.h"
+#include "ZelVentanasEstacion.h"
 #include "tsmContextoTrabajo.h"
 
 #include <QCheckBox>
@@ -33,29 +34,21 @@
 namespace {
 
 // The import window hosted as the main window hosts it.
-class VentanaImportarTest : public ZelBibliotecaTest
+class VentanaImportarTest : public ZelEstacionVentanasTest
 {
 protected:
     void SetUp() override
     {
-        ZelBibliotecaTest::SetUp();
+        ZelEstacionVentanasTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
+        ZelDmTest::Abrir();
+        if (HasFatalFailure())
+            return;
         ASSERT_TRUE(dir.isValid());
-        anfitrion = std::make_unique<QWidget>();
-        anfitrion->resize(1200, 800);
-        anfitrion->show();
+        Anfitrion(QSize(1200, 800));
     }
-    void TearDown() override
-    {
-        TFrmBase::CerrarIncrustada();
-        anfitrion.reset();
-        ZelBibliotecaTest::TearDown();
-    }
-    TfrmImportar* Abrir()
-    {
-        return ConContextoDePrueba(TFrmBase::MostrarIncrustada<TfrmImportar>(anfitrion.get()));
-    }
+    TfrmImportar* Abrir() { return ConContextoDePrueba(Hospedar<TfrmImportar>()); }
     // The window opened by the main window's "actImportar" (nullptr when it did not open).
     TfrmImportar* AbrirDesde(TfrmMain& principal)
     {
@@ -81,17 +74,14 @@ protected:
     // Runs report their progress texts into `avances`.
     TfrmImportar* ConContextoDePrueba(TfrmImportar* v)
     {
-        v->NuevoContexto = [this] {
-            TContextoTrabajo c;
+        v->preparar = [this](TContextoTrabajo& c) {
             c.progreso =
                 ProgresoEnMemoria([this](const TEstadoNivelTrabajo& e) { avances << e.texto; });
-            return c;
         };
         return v;
     }
 
     QTemporaryDir dir;
-    std::unique_ptr<QWidget> anfitrion;
     QStringList avances;
 };
 
@@ -141,7 +131,7 @@ TEST_F(VentanaImportarTest, ImportaUnLibroDesdeLaVentana)
     ASSERT_FALSE(HasFatalFailure());
     auto* v = Abrir();
     v->Paginas()->setCurrentIndex(2);
-    guion->archivos.push_back(libro);
+    Guion().archivos.push_back(libro);
     Clic(v, "btnArchivo");
     EXPECT_EQ(Control<QComboBox>(v, "cbHojas")->currentText(), "Canciones");
     // "Intérprete" chooses itself; "Año" does not (the ñ is kept).
@@ -153,14 +143,14 @@ TEST_F(VentanaImportarTest, ImportaUnLibroDesdeLaVentana)
     Control<QComboBox>(v, "cbDuracion")->setCurrentText("Duración");
     EXPECT_EQ(Control<TGrid>(v, "cxGridExcel")->Modelo()->rowCount(), 3);
     Clic(v, "btnImportarXLS");
-    EXPECT_EQ(Columna("SELECT CONCAT_WS('|', Clave, Titulo, InterpreteAMostrar, Duracion, "
-                      "IFNULL(Year, '-')) FROM Audio ORDER BY Clave"),
+    EXPECT_EQ(Columna(Db(), "SELECT CONCAT_WS('|', Clave, Titulo, InterpreteAMostrar, Duracion, "
+                            "IFNULL(Year, '-')) FROM Audio ORDER BY Clave"),
               (QStringList{"L1|Uno|Ana|13500|1999", "L2|Dos|Luis|245|-"}));
-    EXPECT_EQ(UltimoMensaje(), "Terminado.");
-    ASSERT_EQ(guion->textosMostrados.size(), 1);
+    EXPECT_EQ(UltimoMensaje(Guion()), "Terminado.");
+    ASSERT_EQ(Guion().textosMostrados.size(), 1);
     EXPECT_TRUE(
-        guion->textosMostrados[0].contains("canciones.xlsx, renglón 4: La clave L1 ya existe."))
-        << guion->textosMostrados[0].toStdString();
+        Guion().textosMostrados[0].contains("canciones.xlsx, renglón 4: La clave L1 ya existe."))
+        << Guion().textosMostrados[0].toStdString();
     EXPECT_FALSE(avances.isEmpty());
 }
 
@@ -175,14 +165,15 @@ TEST_F(VentanaImportarTest, ImportaUnaCarpetaDeAudiosDesdeLaVentana)
     PrepararCarpeta(v, carpeta);
     EXPECT_EQ(Control<QListWidget>(v, "lbArchivos")->count(), 2);
     Clic(v, "btnProcesar");
-    EXPECT_EQ(Columna("SELECT CONCAT_WS('|', a.Clave, a.InterpreteAMostrar, a.Titulo, "
+    EXPECT_EQ(Columna(Db(),
+                      "SELECT CONCAT_WS('|', a.Clave, a.InterpreteAMostrar, a.Titulo, "
                       "c.descripcion) FROM Audio a JOIN AudioCategorias ac ON ac.ID_Audio = a.ID "
                       "JOIN categorias c ON c.ID = ac.ID_Categoria ORDER BY a.Clave"),
               (QStringList{"P00001|Ana|Uno|POP", "P00002|Luis|Dos|ROCK"}));
     // The damaged file is reported at the end; the next run's keys go on from there.
-    ASSERT_EQ(guion->textosMostrados.size(), 1);
-    EXPECT_TRUE(guion->textosMostrados[0].contains("Roto - Tres.mp3: "))
-        << guion->textosMostrados[0].toStdString();
+    ASSERT_EQ(Guion().textosMostrados.size(), 1);
+    EXPECT_TRUE(Guion().textosMostrados[0].contains("Roto - Tres.mp3: "))
+        << Guion().textosMostrados[0].toStdString();
     EXPECT_EQ(Control<QLineEdit>(v, "edClaveInicial")->text(), "4");
 }
 
@@ -250,8 +241,8 @@ TEST_F(VentanaImportarKestroTest, ReproducirAudioDesdeElCatalogoDeKestro)
     EXPECT_FALSE(v->MenuKestro()->isVisible());
 
     Clic(v, "btnConectarKestro12");
-    ASSERT_TRUE(guion->textosMostrados.isEmpty())
-        << guion->textosMostrados.join("\n").toStdString();
+    ASSERT_TRUE(Guion().textosMostrados.isEmpty())
+        << Guion().textosMostrados.join("\n").toStdString();
     ASSERT_EQ(grid->Modelo()->rowCount(), 2);
     const QModelIndex segunda = grid->Modelo()->index(1, 0);
     ASSERT_EQ(segunda.data().toString(), "B0002");
@@ -285,8 +276,8 @@ TEST_F(VentanaImportarKestroTest, ReproducirAudioDesdeElCatalogoDeKestro)
     escuchar("B0002", {"b0002.wav"}, "Los Turpiales");
     vista->setCurrentIndex(grid->Modelo()->index(0, 0));
     escuchar("A0001", {"a0001.wav", "a0001_radio.wav"}, "Luz Marina");
-    EXPECT_TRUE(guion->textosMostrados.isEmpty())
-        << guion->textosMostrados.join("\n").toStdString();
+    EXPECT_TRUE(Guion().textosMostrados.isEmpty())
+        << Guion().textosMostrados.join("\n").toStdString();
 }
 
 TEST_F(VentanaImportarKestroTest, ProcesarEnviaLasCancionesYAvisaLosEnviosFallidos)
@@ -297,8 +288,8 @@ TEST_F(VentanaImportarKestroTest, ProcesarEnviaLasCancionesYAvisaLosEnviosFallid
     ASSERT_TRUE(GenerarAudio(carpeta + "/Luis - Dos.wav", Tono(1, 0.2)));
     auto* v = Abrir();
     ProcesarYEnviar(v, carpeta);
-    EXPECT_TRUE(guion->textosMostrados.isEmpty())
-        << guion->textosMostrados.join("\n").toStdString();
+    EXPECT_TRUE(Guion().textosMostrados.isEmpty())
+        << Guion().textosMostrados.join("\n").toStdString();
     EXPECT_EQ(kestro
                   .Valor("SELECT GROUP_CONCAT(CONCAT_WS(':', Clave, Interprete, Titulo) ORDER BY "
                          "Clave) FROM audio")
@@ -312,22 +303,22 @@ TEST_F(VentanaImportarKestroTest, ProcesarEnviaLasCancionesYAvisaLosEnviosFallid
     ASSERT_TRUE(GenerarAudio(otra + "/Marta - Tres.wav", Tono(1, 0.2)));
     ASSERT_TRUE(QDir(kestro.compartida).removeRecursively());
     ProcesarYEnviar(v, otra);
-    EXPECT_EQ(Columna("SELECT CONCAT_WS(':', Clave, InterpreteAMostrar, Titulo) FROM Audio "
-                      "ORDER BY Clave"),
+    EXPECT_EQ(Columna(Db(), "SELECT CONCAT_WS(':', Clave, InterpreteAMostrar, Titulo) FROM Audio "
+                            "ORDER BY Clave"),
               (QStringList{"00001:Ana:Uno", "00002:Luis:Dos", "00003:Marta:Tres"}));
-    ASSERT_EQ(guion->textosMostrados.size(), 1);
-    EXPECT_TRUE(
-        guion->textosMostrados[0].contains("Clave 00003: Error al enviar a " + kestro.host + " - "))
-        << guion->textosMostrados[0].toStdString();
+    ASSERT_EQ(Guion().textosMostrados.size(), 1);
+    EXPECT_TRUE(Guion().textosMostrados[0].contains("Clave 00003: Error al enviar a " +
+                                                    kestro.host + " - "))
+        << Guion().textosMostrados[0].toStdString();
     EXPECT_EQ(kestro.Valor("SELECT COUNT(*) FROM audio WHERE Clave = '00003'").toInt(), 0);
-    guion->textosMostrados.clear();
+    Guion().textosMostrados.clear();
 
     // A playout database that does not answer: said at once, nothing is imported.
     Configurar("no_existe");
     ASSERT_TRUE(GenerarAudio(otra + "/Pepe - Cuatro.wav", Tono(1, 0.2)));
-    guion->mensajes.clear();
+    Guion().mensajes.clear();
     ProcesarYEnviar(v, otra);
-    EXPECT_EQ(UltimoMensaje(),
+    EXPECT_EQ(UltimoMensaje(Guion()),
               "No fuè posible conectarse a la base de datos de kestro en " + kestro.host);
     EXPECT_EQ(Valor("SELECT COUNT(*) FROM Audio").toInt(), 3);
     EXPECT_EQ(Control<QLineEdit>(v, "edClaveInicial")->text(), "4");
@@ -358,7 +349,7 @@ TEST_F(VentanaImportarKestroTest, DesdeLaVentanaPrincipalSeImportanUnLibroYUnaCa
     ASSERT_NE(v, nullptr);
 
     v->Paginas()->setCurrentIndex(2);
-    guion->archivos.push_back(libro);
+    Guion().archivos.push_back(libro);
     Clic(v, "btnArchivo");
     ASSERT_EQ(Control<QComboBox>(v, "cbHojas")->currentText(), "Canciones");
     EXPECT_EQ(Control<TGrid>(v, "cxGridExcel")->Modelo()->rowCount(), 3);
@@ -367,18 +358,19 @@ TEST_F(VentanaImportarKestroTest, DesdeLaVentanaPrincipalSeImportanUnLibroYUnaCa
     Control<QComboBox>(v, "cbDuracion")->setCurrentText("Duración");
     CapturarSiSePide(&principal, "importar_libro_xls");
     Clic(v, "btnImportarXLS");
-    EXPECT_EQ(UltimoMensaje(), "Terminado.");
-    ASSERT_EQ(guion->textosMostrados.size(), 1);
+    EXPECT_EQ(UltimoMensaje(Guion()), "Terminado.");
+    ASSERT_EQ(Guion().textosMostrados.size(), 1);
     EXPECT_TRUE(
-        guion->textosMostrados[0].contains("canciones.xls, renglón 4: La clave X2 ya existe."))
-        << guion->textosMostrados[0].toStdString();
+        Guion().textosMostrados[0].contains("canciones.xls, renglón 4: La clave X2 ya existe."))
+        << Guion().textosMostrados[0].toStdString();
 
     PrepararCarpeta(v, carpeta);
     CapturarSiSePide(&principal, "importar_carpeta");
     Clic(v, "btnProcesar");
-    EXPECT_EQ(guion->textosMostrados.size(), 1);
+    EXPECT_EQ(Guion().textosMostrados.size(), 1);
     // The folder's categories find those the workbook made (names compare as the server does).
-    EXPECT_EQ(Columna("SELECT CONCAT_WS('|', a.Clave, a.InterpreteAMostrar, a.Titulo, a.Duracion, "
+    EXPECT_EQ(Columna(Db(),
+                      "SELECT CONCAT_WS('|', a.Clave, a.InterpreteAMostrar, a.Titulo, a.Duracion, "
                       "GROUP_CONCAT(c.descripcion ORDER BY c.descripcion)) FROM Audio a JOIN "
                       "AudioCategorias ac ON ac.ID_Audio = a.ID JOIN categorias c ON c.ID = "
                       "ac.ID_Categoria GROUP BY a.ID ORDER BY a.Clave"),

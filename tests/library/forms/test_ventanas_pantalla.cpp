@@ -14,6 +14,7 @@
 #include "VentanasBiblioteca.h"
 #include "ZelBibliotecaPrueba.h"
 #include "ZelPruebasVentanas.h"
+#include "ZelVentanasEstacion.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -48,13 +49,16 @@ QString Nombre(const QWidget* w)
 
 // The library's windows at 1366×768 and for a screen reader, on a scratch broadcaster with data.
 // With ZEL_CAPTURAS set, each window leaves its picture in that folder.
-class VentanasPantallaTest : public ZelBibliotecaTest
+class VentanasPantallaTest : public ZelEstacionVentanasTest
 {
 protected:
     void SetUp() override
     {
-        ZelBibliotecaTest::SetUp();
+        ZelEstacionVentanasTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
+            return;
+        Abrir();
+        if (HasFatalFailure())
             return;
         Sql("UPDATE configuracion SET NormalizarAudios = 0");
         ana = Artista("Ana");
@@ -63,7 +67,7 @@ protected:
         Sql("INSERT INTO CodigosSonoros (Nombre, Color) VALUES ('Nocturno', 0)");
         for (const auto& [titulo, artista] :
              {std::pair("Uno", ana), std::pair("Dos", beto), std::pair("Tres", ana)}) {
-            TCancion c(Coneccion(), *guion);
+            TCancion c(Coneccion(), Guion());
             c.Nueva();
             c.Asignar("Titulo", QString::fromLatin1(titulo));
             c.Asignar("Album", "Grandes exitos");
@@ -184,8 +188,8 @@ TEST_F(VentanasPantallaTest, VentanasAlojadasCabenYSeNombran)
         ASSERT_NE(alojada, nullptr) << accion;
         Revisar(alojada, {QStringLiteral("btnCerrar")}, QString::fromLatin1(captura));
     }
-    EXPECT_TRUE(guion->TextosDeMensajes().isEmpty())
-        << guion->TextosDeMensajes().join("\n").toStdString();
+    EXPECT_TRUE(Guion().TextosDeMensajes().isEmpty())
+        << Guion().TextosDeMensajes().join("\n").toStdString();
 }
 
 // The song editor with a song, mass editing and the dialogs they open.
@@ -227,8 +231,8 @@ TEST_F(VentanasPantallaTest, EditorDeCancionYDialogosCabenYSeNombran)
                {RevisarYCerrar("TFrmCodigoSonoro", "codigo_sonoro")});
     ConModales([] { TFrmItem::NewItem<TfrmCategoria>(); },
                {RevisarYCerrar("TfrmCategoria", "categoria")});
-    EXPECT_TRUE(guion->TextosDeMensajes().isEmpty())
-        << guion->TextosDeMensajes().join("\n").toStdString();
+    EXPECT_TRUE(Guion().TextosDeMensajes().isEmpty())
+        << Guion().TextosDeMensajes().join("\n").toStdString();
 }
 
 } // namespace

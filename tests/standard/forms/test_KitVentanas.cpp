@@ -2,6 +2,7 @@
 #include "BtnPanelFrm.h"
 #include "EnlaceDatos.h"
 #include "ListaDatos.h"
+#include "SelectItemFrm.h"
 #include "TColumnDefinition.h"
 #include "TGrid.h"
 #include "TiraBotones.h"
@@ -15,6 +16,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QCursor>
+#include <QListWidget>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
@@ -125,6 +127,12 @@ TEST(MostrarFalla, SuPropioMensajeEnUnaCajaDeError)
         EXPECT_EQ(m.tipo, TTipoMensaje::Error);
         EXPECT_EQ(m.botones, mbOK);
     }
+    // The window's own line about what failed comes first.
+    MostrarFalla(QStringLiteral("No fué posible abrir el archivo:\nlibro.xls"),
+                 EInOutError(QStringLiteral("Formato desconocido")));
+    EXPECT_EQ(guion.mensajes.back().texto,
+              "No fué posible abrir el archivo:\nlibro.xls\nFormato desconocido");
+    EXPECT_EQ(guion.mensajes.back().tipo, TTipoMensaje::Error);
 }
 
 // While a window's work runs its panels are disabled, the wait cursor shows and the program is
@@ -318,6 +326,29 @@ TEST_F(KitVentanasTest, AccionesDeUnaVentanaDeLista)
     EXPECT_FALSE(ventana->isVisible());
 }
 
+// A catalogue's three actions in one call: Agregar, Editar (also the row's activation), Borrar.
+TEST_F(KitVentanasTest, AccionesDeCatalogo)
+{
+    auto ventana = CrearVentana<TFrmListaKit>();
+    QStringList hechas;
+    TAccionesLista acciones(ventana.get(), ventana->lista);
+    acciones.DeCatalogo([&] { hechas << "Agregar"; },
+                        [&] { hechas << "Editar " + ventana->lista->Texto("Nombre"); },
+                        [&] { hechas << "Borrar"; });
+    acciones.Cerrar();
+    ventana->lista->Refrescar();
+    Mostrar(ventana.get());
+    EXPECT_EQ(TiraDeLaVentana(ventana.get()),
+              (QStringList{"|", "btnAgregar", "btnEditar", "btnBorrar", "|", "btnCerrar"}));
+    ASSERT_TRUE(ventana->lista->Localizar(3));
+    emit ventana->lista->Activada();
+    for (const char* boton : {"btnAgregar", "btnEditar", "btnBorrar"})
+        Clic(ventana.get(), QString::fromLatin1(boton));
+    EXPECT_EQ(hechas, (QStringList{"Editar Tres", "Agregar", "Editar Tres", "Borrar"}));
+    for (const char* accion : {"actAgregar", "actEditar", "actBorrar"})
+        EXPECT_NE(ventana->findChild<QAction*>(QString::fromLatin1(accion)), nullptr) << accion;
+}
+
 namespace {
 class TfrmAlojadaKit : public TFrmBase
 {
@@ -376,6 +407,56 @@ TEST_F(KitVentanasTest, ComboConLasOpcionesDeUnaConsulta)
     EXPECT_EQ(combo.findData(-2), 0);
     EXPECT_EQ(combo.findData(2), 2);
     EXPECT_EQ(combo.itemData(1).toInt(), 1);
+}
+
+// The picker in one call: its caption names it and its list, the ticked entries come back, none
+// when cancelled; single choice keeps one ticked.
+TEST_F(KitVentanasTest, ElegirItemsEnUnaLlamada)
+{
+    const auto marcar = [](const QList<int>& filas) {
+        return [filas](QWidget* w) {
+            EXPECT_EQ(w->windowTitle(), "Elegir discos");
+            auto* lista = Control<QListWidget>(w, "lstItems");
+            EXPECT_EQ(lista->accessibleName(), "Elegir discos");
+            ASSERT_EQ(lista->count(), 3);
+            EXPECT_EQ(lista->item(2)->text(), "Tres");
+            for (int f : filas)
+                lista->item(f)->setCheckState(Qt::Checked);
+            Clic(w, filas.isEmpty() ? "btnCancelar" : "btnAceptar");
+        };
+    };
+    const auto claves = [](const TItemArray& items) {
+        QStringList r;
+        for (const TItem& i : items)
+            r << i.Clave.toString() + u'=' + i.Texto;
+        return r;
+    };
+    const TPeticionSeleccion varios{QStringLiteral("Elegir discos"),
+                                    QStringLiteral("SELECT ID, Nombre FROM Discos ORDER BY ID"),
+                                    QStringLiteral("ID"), QStringLiteral("Nombre"), true};
+    const struct
+    {
+        bool multiple;
+        QList<int> filas;
+        QStringList elegidos;
+        QList<int> claves;
+    } casos[] = {{true, {0, 2}, {"1=Uno", "3=Tres"}, {1, 3}},
+                 {false, {0, 2}, {"3=Tres"}, {3}},
+                 {true, {}, {}, {}}};
+    for (const auto& caso : casos) {
+        TPeticionSeleccion p = varios;
+        p.multiple = caso.multiple;
+        TItemArray elegidos;
+        ConModal(
+            [&] {
+                elegidos = ElegirItems(nullptr, p, Coneccion());
+                return 0;
+            },
+            marcar(caso.filas));
+        EXPECT_EQ(claves(elegidos), caso.elegidos) << caso.multiple;
+        EXPECT_EQ(ClavesEnteras(elegidos), caso.claves) << caso.multiple;
+    }
+    EXPECT_TRUE(Guion().mensajes.empty());
 }
 
 #include "test_KitVentanas.moc"

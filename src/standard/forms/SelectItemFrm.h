@@ -7,11 +7,12 @@ class QListWidget;
 class QListWidgetItem;
 
 // The item picker: a check list of the rows of a statement (key and text columns), single or
-// multiple choice.
+// multiple choice. Windows open it through ElegirItems.
 class TfrmSelectItem : public TFrmOKCancel
 {
     Q_OBJECT
 public:
+    // `coneccion` (nullptr: the program's) is the one the statement runs on.
     explicit TfrmSelectItem(QWidget* owner = nullptr, TZConnection* coneccion = nullptr);
 
     void AsignarSQL(const QString& sql);
@@ -29,12 +30,14 @@ public:
     bool Validar(QStringList& errores) override;
 
 protected:
+    void PrepararConeccion() override;
     void FormCreate() override;
 
 private:
     void Mostrar();
     void AlMarcar(QListWidgetItem* item);
 
+    TZConnection* m_coneccion;
     TSeleccionItems m_seleccion;
     QListWidget* m_lista;
     QAction* m_actTodo;
@@ -42,3 +45,8 @@ private:
     QAction* m_actNuevo;
     bool m_mostrando = false;
 };
+
+// Shows the picker over `padre` as the request says, on the connection given (nullptr: the
+// program's); the ticked entries, none when cancelled.
+TItemArray ElegirItems(QWidget* padre, const TPeticionSeleccion& peticion,
+                       TZConnection* coneccion = nullptr);

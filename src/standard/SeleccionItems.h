@@ -3,6 +3,7 @@
 // The item picker's list without widgets: the rows of a statement as entries (key and text) that
 // can be ticked, in single or multiple choice.
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -18,6 +19,19 @@ struct TItem
     QString Texto;
 };
 using TItemArray = std::vector<TItem>;
+// The entries' keys as integers.
+QList<int> ClavesEnteras(const TItemArray& items);
+
+// What the picker offers: its caption, the statement with its key and text columns, and whether
+// several entries may be ticked.
+struct TPeticionSeleccion
+{
+    QString caption;
+    QString sql;
+    QString campoClave = QStringLiteral("ID");
+    QString campoTexto = QStringLiteral("Nombre");
+    bool multiple = false;
+};
 
 class TSeleccionItems
 {

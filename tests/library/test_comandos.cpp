@@ -1,6 +1,5 @@
 #include "ComandosZEL.h"
 #include "DisquerasZEL.h"
-#include "SeleccionItems.h"
 #include "TsmDBUtils.h"
 #include "ZelBibliotecaPrueba.h"
 #include "tsmExcepciones.h"
@@ -17,7 +16,7 @@ TEST_F(ComandosTest, AgregarSinRepetidosYEditarSinPrueba)
 {
     const int hora = AgregarComando(Coneccion(), "@HORA", 2.5);
     const int pausa = AgregarComando(Coneccion(), "Pausa 'larga' \\", 0);
-    EXPECT_EQ(Columna("SELECT CONCAT(texto, '=', Duracion) FROM textos ORDER BY ID"),
+    EXPECT_EQ(Columna(Db(), "SELECT CONCAT(texto, '=', Duracion) FROM textos ORDER BY ID"),
               QStringList({"@HORA=2.5", "Pausa 'larga' \\=0"}));
     try {
         AgregarComando(Coneccion(), "@hora", 1);
@@ -27,7 +26,7 @@ TEST_F(ComandosTest, AgregarSinRepetidosYEditarSinPrueba)
     }
     // Editing takes another command's text.
     EditarComando(Coneccion(), pausa, "@HORA", 4);
-    EXPECT_EQ(Columna("SELECT CONCAT(ID, '=', texto, '=', Duracion) FROM textos ORDER BY ID"),
+    EXPECT_EQ(Columna(Db(), "SELECT CONCAT(ID, '=', texto, '=', Duracion) FROM textos ORDER BY ID"),
               QStringList({QStringLiteral("%1=@HORA=2.5").arg(hora),
                            QStringLiteral("%1=@HORA=4").arg(pausa)}));
 }
@@ -53,7 +52,7 @@ TEST_F(ComandosTest, TextoMasLargoQueLaColumnaSeRechaza)
             EXPECT_EQ(e.Message(), mensaje);
         }
     }
-    EXPECT_EQ(Columna("SELECT CONCAT(texto, '=', Duracion) FROM textos"),
+    EXPECT_EQ(Columna(Db(), "SELECT CONCAT(texto, '=', Duracion) FROM textos"),
               QStringList{cabe + QStringLiteral("=1")});
 }
 
@@ -69,47 +68,15 @@ TEST_F(ComandosTest, ComandoEnUsoSeEncuentraComoLoEscribeElEditorDeFormulas)
             .arg(c)
             .arg(otro));
     EXPECT_EQ(FormulasQueUsanComando(Coneccion(), c), QStringList({"Alfa", "Zeta"}));
-    EXPECT_FALSE(BorrarComando(Coneccion(), otro, "Otro"));
-    EXPECT_EQ(UltimoMensaje(), "No se puede borrar el comando personalizado porque es usado en "
-                               "las siguientes fórmulas:\r\n  -Media");
+    EXPECT_FALSE(BorrarComando(Coneccion(), *guion, otro, "Otro"));
+    EXPECT_EQ(UltimoMensaje(*guion),
+              "No se puede borrar el comando personalizado porque es usado en "
+              "las siguientes fórmulas:\r\n  -Media");
     Sql("DELETE FROM Eventos_Formula WHERE ID_Formula = 3");
     guion->respuestas.push_back(mrYes);
-    EXPECT_TRUE(BorrarComando(Coneccion(), otro, "Otro"));
-    EXPECT_EQ(UltimoMensaje(), "¿Desea borrar el comando: Otro?");
-    EXPECT_EQ(Columna("SELECT texto FROM textos"), QStringList{"Aviso"});
-}
-
-TEST_F(ComandosTest, SelectorSeLlenaCuandoTieneLasTresPartes)
-{
-    Sql("INSERT INTO Disqueras (ID, Nombre) VALUES (1, 'Uno'), (2, 'Dos'), (3, 'Tres')");
-    TSeleccionItems s(Coneccion());
-    s.AsignarCampoTexto("Nombre");
-    s.AsignarSQL("SELECT ID, Nombre FROM Disqueras ORDER BY ID");
-    EXPECT_TRUE(s.Items().empty());
-    s.AsignarCampoClave("ID");
-    ASSERT_EQ(s.Items().size(), 3u);
-    EXPECT_EQ(s.Items()[1].Texto, "Dos");
-
-    QStringList razones;
-    EXPECT_FALSE(s.Validar(razones));
-    EXPECT_EQ(razones, QStringList{"No se ha seleccionado ningún "});
-    s.MarcarTodos(true);
-    EXPECT_EQ(s.CantidadSeleccionados(), 3);
-    // Single choice: at most one ticked, ever.
-    s.AsignarMultiple(false);
-    EXPECT_EQ(s.CantidadSeleccionados(), 1);
-    s.Marcar(2, true);
-    s.MarcarTodos(true);
-    ASSERT_EQ(s.ObtenerSeleccionados().size(), 1u);
-    EXPECT_EQ(s.ObtenerSeleccionados()[0].Clave.toInt(), 3);
-    // Reloading keeps the ticks of the keys still listed.
-    Sql("INSERT INTO Disqueras (ID, Nombre) VALUES (4, 'Cuatro')");
-    Sql("DELETE FROM Disqueras WHERE ID = 1");
-    s.Recargar();
-    ASSERT_EQ(s.Items().size(), 3u);
-    EXPECT_TRUE(s.Marcado(1));
-    EXPECT_FALSE(s.Marcado(2));
-    EXPECT_TRUE(s.Validar(razones));
+    EXPECT_TRUE(BorrarComando(Coneccion(), *guion, otro, "Otro"));
+    EXPECT_EQ(UltimoMensaje(*guion), "¿Desea borrar el comando: Otro?");
+    EXPECT_EQ(Columna(Db(), "SELECT texto FROM textos"), QStringList{"Aviso"});
 }
 
 TEST_F(ComandosTest, CancionesDeLaDisqueraSinTipo2NiSinDisquera)
@@ -122,7 +89,7 @@ TEST_F(ComandosTest, CancionesDeLaDisqueraSinTipo2NiSinDisquera)
                        "IN (%1, %2)")
             .arg(uno)
             .arg(dos));
-    EXPECT_EQ(Columna(SQLCancionesDeDisquera(7)), QStringList{QString::number(dos)});
+    EXPECT_EQ(Columna(Db(), SQLCancionesDeDisquera(7)), QStringList{QString::number(dos)});
     TColumnDefinitionArray columnas;
     ClaseCodigoSonoro().GetColumnDefinitions(columnas);
     ASSERT_EQ(columnas.size(), 2u);

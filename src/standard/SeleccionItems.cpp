@@ -2,6 +2,14 @@
 
 #include "TsmDBUtils.h"
 
+QList<int> ClavesEnteras(const TItemArray& items)
+{
+    QList<int> claves;
+    for (const TItem& i : items)
+        claves << i.Clave.toInt();
+    return claves;
+}
+
 void TSeleccionItems::AsignarSQL(const QString& sql)
 {
     m_sql = sql;

@@ -1,7 +1,7 @@
 #include "SelectItemFrm.h"
 
 #include "ControlesVentana.h"
-#include "CoolPanel.h"
+#include "tsmDialogos.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -9,14 +9,15 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <memory>
+
 TfrmSelectItem::TfrmSelectItem(QWidget* owner, TZConnection* coneccion)
     : TFrmOKCancel(owner)
+    , m_coneccion(coneccion)
     , m_seleccion(coneccion)
 {
     setObjectName(QStringLiteral("frmSelectItem"));
     resize(350, 420);
-    if (coneccion)
-        AsignarConeccion(coneccion);
     auto* capa = new QVBoxLayout(pnlMain());
     m_lista = new QListWidget(pnlMain());
     m_lista->setObjectName(QStringLiteral("lstItems"));
@@ -43,6 +44,13 @@ TfrmSelectItem::TfrmSelectItem(QWidget* owner, TZConnection* coneccion)
         BotonDeAccion(pnlMain(), QStringLiteral("btnDesselecionaTodo"), m_actNada, 0));
     capa->addLayout(botones);
     connect(m_lista, &QListWidget::itemChanged, this, &TfrmSelectItem::AlMarcar);
+}
+
+void TfrmSelectItem::PrepararConeccion()
+{
+    TFrmOKCancel::PrepararConeccion();
+    if (m_coneccion)
+        AsignarConeccion(m_coneccion);
 }
 
 void TfrmSelectItem::FormCreate()
@@ -110,4 +118,17 @@ void TfrmSelectItem::AlMarcar(QListWidgetItem* item)
 bool TfrmSelectItem::Validar(QStringList& errores)
 {
     return m_seleccion.Validar(errores);
+}
+
+TItemArray ElegirItems(QWidget* padre, const TPeticionSeleccion& peticion, TZConnection* coneccion)
+{
+    std::unique_ptr<TfrmSelectItem> f(TFrmBase::Crear<TfrmSelectItem>(padre, coneccion));
+    f->setWindowTitle(peticion.caption);
+    f->AsignarMultiple(peticion.multiple);
+    f->AsignarCampoClave(peticion.campoClave);
+    f->AsignarCampoTexto(peticion.campoTexto);
+    f->AsignarSQL(peticion.sql);
+    if (f->exec() != mrOk)
+        return {};
+    return f->ObtenerSeleccionados();
 }
