@@ -314,3 +314,42 @@ QStringList ControlesSinNombreAccesible(QWidget* ventana)
     }
     return r;
 }
+
+QStringList FallasDePantalla(QWidget* ventana, int alto, bool nombres)
+{
+    QStringList r;
+    const QString clase = QString::fromLatin1(ventana->metaObject()->className());
+    CapturarSiSePide(ventana, QStringLiteral("pantalla-") + clase);
+    const auto texto = [](const QSize& s) {
+        return QStringLiteral("%1x%2").arg(s.width()).arg(s.height());
+    };
+    // A window shown inside the main window takes the main window's room.
+    if (ventana->isWindow() && (ventana->width() > kPantallaAncho || ventana->height() > alto))
+        r << clase + QStringLiteral(" abre de ") + texto(ventana->size());
+    const QSize minimo = ventana->minimumSizeHint().expandedTo(ventana->minimumSize());
+    if (minimo.width() > kPantallaAncho || minimo.height() > alto)
+        r << clase + QStringLiteral(" necesita al menos ") + texto(minimo);
+    if (!nombres)
+        return r;
+    for (const QString& c : ControlesSinNombreAccesible(ventana))
+        r << clase + QStringLiteral(": ") + c + QStringLiteral(" sin nombre");
+    for (QWidget* c : ventana->findChildren<QWidget*>()) {
+        const bool lista = qobject_cast<QAbstractItemView*>(c) && !qobject_cast<QHeaderView*>(c);
+        // The drop-down of a combo box is a window of its own, read with the combo.
+        if ((!lista && !qobject_cast<QComboBox*>(c)) || c->window() != ventana->window())
+            continue;
+        if (c->accessibleName().trimmed().isEmpty())
+            r << clase + QStringLiteral(": ") + c->objectName() + QStringLiteral(" (") +
+                     QString::fromLatin1(c->metaObject()->className()) +
+                     QStringLiteral(") sin nombre");
+    }
+    return r;
+}
+
+QStringList FallasDeDialogo(QWidget* dialogo)
+{
+    MostrarVentana(dialogo);
+    QStringList r = FallasDePantalla(dialogo, kPantallaAlto);
+    dialogo->close();
+    return r;
+}

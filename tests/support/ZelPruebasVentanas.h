@@ -59,6 +59,20 @@ void CapturarSiSePide(QWidget* ventana, const QString& nombre);
 // only ("...", "▶") needs one. Hidden controls are left out. One "Class objectName" each.
 QStringList ControlesSinNombreAccesible(QWidget* ventana);
 
+// A 1366×768 screen less a task bar, a title bar and borders: the room a window may take. A window
+// hosted in the main window lies under its menu bar and above its status line.
+constexpr int kPantallaAncho = 1350;
+constexpr int kPantallaAlto = 696;
+constexpr int kPantallaAltoIncrustada = 640;
+
+// What keeps the shown window from fitting a room `alto` high (its size, or its smallest size),
+// or with `nombres` from being read (ControlesSinNombreAccesible, and any list or combo box of
+// the window without a name): one line each, led by the window's class. With ZEL_CAPTURAS set
+// its picture "pantalla-<class>" is taken first.
+QStringList FallasDePantalla(QWidget* ventana, int alto, bool nombres = true);
+// The dialog shown, checked as above in a room kPantallaAlto high, and closed.
+QStringList FallasDeDialogo(QWidget* dialogo);
+
 // Waits, letting events run, until the condition holds; false when the deadline passes.
 bool EsperarHasta(const std::function<bool()>& condicion, int limiteMs = 5000);
 

@@ -275,32 +275,7 @@ void TFrmBase::MostrarControlEnfocado()
                        QString::fromLatin1(w->metaObject()->className()) + QStringLiteral(") "));
 }
 
-// ----- Class-level shortcuts ---------------------------------------------------------------------
-
-std::unique_ptr<TTSMZQuery> TFrmBase::AbrirQry(const QString& sql, TZConnection* coneccion)
-{
-    TZConnection* c = coneccion ? coneccion : ConeccionGlobal;
-    if (!c)
-        throw EAssertionFailed(QStringLiteral("No se ha asignado la coneccion a la base de datos"));
-    return ::AbrirQry(c, sql);
-}
-
-qint64 TFrmBase::EjecutarSQL(const QString& sql, TZConnection* coneccion)
-{
-    TZConnection* c = coneccion ? coneccion : ConeccionGlobal;
-    if (!c)
-        throw EAssertionFailed(QStringLiteral("No se ha asignado la Conección"));
-    return ::EjecutarSQL(c, sql);
-}
-
-QVariant TFrmBase::ObtenerCampoSQL(const QString& sql, const QString& campo,
-                                   TZConnection* coneccion)
-{
-    TZConnection* c = coneccion ? coneccion : ConeccionGlobal;
-    if (!c)
-        throw EAssertionFailed(QStringLiteral("No se ha asignado la Conección"));
-    return ::ObtenerCampoSQL(c, sql, campo);
-}
+// ----- Activity log ----------------------------------------------------------------------------
 
 void TFrmBase::RegistrarActividad(const QString& accion, const QString& usuario, int idObjeto,
                                   const QString& objeto, TZConnection* coneccion)

@@ -109,12 +109,7 @@ public:
     void MostrarControlEnfocado();
     virtual void AgregarDatasetsDebug(QList<TDataSet*>& lista) {}
 
-    // ----- Class-level shortcuts (nullptr: ConeccionGlobal)
-    static std::unique_ptr<TTSMZQuery> AbrirQry(const QString& sql,
-                                                TZConnection* coneccion = nullptr);
-    static qint64 EjecutarSQL(const QString& sql, TZConnection* coneccion = nullptr);
-    static QVariant ObtenerCampoSQL(const QString& sql, const QString& campo,
-                                    TZConnection* coneccion = nullptr);
+    // ----- Activity log (nullptr: ConeccionGlobal)
     virtual void RegistrarActividad(const QString& accion, const QString& usuario = {},
                                     int idObjeto = -1, const QString& objeto = {},
                                     TZConnection* coneccion = nullptr);

@@ -1,7 +1,7 @@
 #include "AsignarAudiosFrm.h"
 #include "CabinaFrm.h"
 #include "ConfigKestroFrm.h"
-#include "KestroPrueba.h"
+#include "KestroVentanasPrueba.h"
 #include "MostrarTextoFrm.h"
 #include "RealMix2Frm.h"
 #include "ReproducirEnCueFrm.h"
@@ -20,66 +20,18 @@
 // buttons, and every control of it carries a name a screen reader reads.
 namespace {
 
-// The client area a window may take on a 1366×768 screen, with a task bar, a title bar and
-// borders around it; a window shown inside the main window lies under its menu bar.
-constexpr int kAncho = 1350;
-constexpr int kAlto = 696;
-constexpr int kAltoIncrustada = 640;
-
-class PantallaAudioTest : public ZelEstacionVentanasTest
+class PantallaAudioTest : public ZelKestroVentanasTest
 {
 protected:
-    void SetUp() override
-    {
-        ZelEstacionVentanasTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        Abrir();
-        ASSERT_NO_FATAL_FAILURE(kestro.Crear(CrearOtraBD("kestro")));
-        TConfiguracionKestro& c = ConfiguracionKestro();
-        c = TConfiguracionKestro();
-        c.EnviarComputadora = kestro.host;
-        c.EnviarDB = kestro.bd;
-    }
-    void TearDown() override
-    {
-        kestro.conexion.reset();
-        ConfiguracionKestro() = TConfiguracionKestro();
-        ZelEstacionVentanasTest::TearDown();
-    }
-
-    // What keeps the shown window from fitting the screen, or from being read: one line each.
-    static QStringList Revisar(QWidget* w, int alto)
-    {
-        QStringList r;
-        const QString clase = QString::fromLatin1(w->metaObject()->className());
-        CapturarSiSePide(w, QStringLiteral("pantalla-") + clase);
-        const auto texto = [](const QSize& s) {
-            return QStringLiteral("%1x%2").arg(s.width()).arg(s.height());
-        };
-        if (w->isWindow() && (w->width() > kAncho || w->height() > alto))
-            r << clase + QStringLiteral(" abre de ") + texto(w->size());
-        const QSize minimo = w->minimumSizeHint().expandedTo(w->minimumSize());
-        if (minimo.width() > kAncho || minimo.height() > alto)
-            r << clase + QStringLiteral(" necesita al menos ") + texto(minimo);
-        for (const QString& c : ControlesSinNombreAccesible(w))
-            r << clase + QStringLiteral(": ") + c + QStringLiteral(" sin nombre");
-        return r;
-    }
     template <class T> QStringList RevisarDialogo()
     {
         std::unique_ptr<T> w(TFrmBase::Crear<T>(nullptr));
-        Mostrar(w.get());
-        QStringList r = Revisar(w.get(), kAlto);
-        w->close();
-        return r;
+        return FallasDeDialogo(w.get());
     }
     template <class T> QStringList RevisarIncrustada()
     {
-        return Revisar(TFrmBase::MostrarIncrustada<T>(Anfitrion()), kAltoIncrustada);
+        return FallasDePantalla(Hospedar<T>(), kPantallaAltoIncrustada);
     }
-
-    TKestroPrueba kestro;
 };
 
 TEST_F(PantallaAudioTest, VentanasCabenYNombranSusControles)

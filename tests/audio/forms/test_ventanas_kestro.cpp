@@ -4,7 +4,7 @@
 #include "CabinaKestro.h"
 #include "ConfigKestroFrm.h"
 #include "GeneradorAudio.h"
-#include "KestroPrueba.h"
+#include "KestroVentanasPrueba.h"
 #include "MainFrm.h"
 #include "MainZEL.h"
 #include "TGrid.h"
@@ -51,26 +51,12 @@ namespace {
 
 // The playout link's windows on a scratch broadcaster and a stand-in playout computer. With
 // ZEL_CAPTURAS set (a folder) each window's picture is written there (CapturarSiSePide).
-class VentanasKestroTest : public ZelEstacionVentanasTest
+class VentanasKestroTest : public ZelKestroVentanasTest
 {
 protected:
-    void SetUp() override
-    {
-        ZelEstacionVentanasTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        Abrir();
-        ASSERT_NO_FATAL_FAILURE(kestro.Crear(CrearOtraBD("kestro")));
-        TConfiguracionKestro& c = ConfiguracionKestro();
-        c = TConfiguracionKestro();
-        c.EnviarComputadora = kestro.host;
-        c.EnviarDB = kestro.bd;
-    }
     void TearDown() override
     {
-        kestro.conexion.reset();
-        ConfiguracionKestro() = TConfiguracionKestro();
-        ZelEstacionVentanasTest::TearDown();
+        ZelKestroVentanasTest::TearDown();
         if (m_ventanasAntes)
             VentanasSubsistemas() = *m_ventanasAntes;
     }
@@ -96,8 +82,6 @@ protected:
                    TextoSQL(tab) + ", " + TextoSQL(archivo) + ", " + QString::number(duracion) +
                    ")");
     }
-
-    TKestroPrueba kestro;
 
 private:
     std::optional<TVentanasSubsistemas> m_ventanasAntes;

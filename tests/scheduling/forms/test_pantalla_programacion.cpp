@@ -19,10 +19,6 @@
 #include "ZelTestEnv.h"
 #include "ZelVentanasEstacion.h"
 
-#include <QAbstractItemView>
-#include <QComboBox>
-#include <QHeaderView>
-
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -31,13 +27,6 @@
 // Every window and dialog of scheduling fits a 1366×768 screen with its buttons, and its grids,
 // lists and combo boxes carry a name a screen reader reads.
 namespace {
-
-// The client area a window may take on a 1366×768 screen, with a task bar, a title bar and
-// borders around it.
-constexpr int kAncho = 1350;
-constexpr int kAlto = 696;
-// A window shown inside the main window, under its menu bar and above its status line.
-constexpr int kAltoIncrustada = 640;
 
 class PantallaProgramacionTest : public ZelEstacionVentanasTest
 {
@@ -50,50 +39,9 @@ protected:
         ASSERT_NO_FATAL_FAILURE(Abrir());
     }
 
-    // What keeps the shown window from fitting the screen, or from being read: one line each.
-    static QStringList Revisar(QWidget* w, int alto, bool nombres = true)
+    template <class T> QStringList RevisarIncrustada()
     {
-        QStringList r;
-        const QString clase = QString::fromLatin1(w->metaObject()->className());
-        CapturarSiSePide(w, QStringLiteral("pantalla-") + clase);
-        const auto texto = [](const QSize& s) {
-            return QStringLiteral("%1x%2").arg(s.width()).arg(s.height());
-        };
-        // A window shown inside the main window takes the main window's room.
-        if (w->isWindow() && (w->width() > kAncho || w->height() > alto))
-            r << clase + QStringLiteral(" abre de ") + texto(w->size());
-        const QSize minimo = w->minimumSizeHint().expandedTo(w->minimumSize());
-        if (minimo.width() > kAncho || minimo.height() > alto)
-            r << clase + QStringLiteral(" necesita al menos ") + texto(minimo);
-        if (!nombres)
-            return r;
-        for (const QString& c : ControlesSinNombreAccesible(w))
-            r << clase + QStringLiteral(": ") + c + QStringLiteral(" sin nombre");
-        for (QWidget* c : w->findChildren<QWidget*>()) {
-            const bool lista =
-                qobject_cast<QAbstractItemView*>(c) && !qobject_cast<QHeaderView*>(c);
-            // The drop-down of a combo box is a window of its own, read with the combo.
-            if ((!lista && !qobject_cast<QComboBox*>(c)) || c->window() != w->window())
-                continue;
-            if (c->accessibleName().trimmed().isEmpty())
-                r << clase + QStringLiteral(": ") + c->objectName() + QStringLiteral(" (") +
-                         QString::fromLatin1(c->metaObject()->className()) +
-                         QStringLiteral(") sin nombre");
-        }
-        return r;
-    }
-
-    QStringList RevisarDialogo(QWidget* w)
-    {
-        Mostrar(w);
-        QStringList r = Revisar(w, kAlto);
-        w->close();
-        return r;
-    }
-    template <class T> QStringList RevisarIncrustada(bool nombres = true)
-    {
-        T* w = Hospedar<T>();
-        return Revisar(w, kAltoIncrustada, nombres);
+        return FallasDePantalla(Hospedar<T>(), kPantallaAltoIncrustada);
     }
 };
 
@@ -105,19 +53,19 @@ TEST_F(PantallaProgramacionTest, VentanasCabenYNombranSusListas)
         Sql(sql);
     QStringList fallas;
     const auto dialogo = [&](QWidget* w) {
-        fallas << RevisarDialogo(w);
+        fallas << FallasDeDialogo(w);
         delete w;
     };
     dialogo(TFrmBase::Crear<TfrmEditaProgramacion>(nullptr));
     {
         std::unique_ptr<TfrmFormula> f(TFrmBase::Crear<TfrmFormula>(nullptr, dm->dbZEL()));
         f->AsignarModo(4);
-        fallas << RevisarDialogo(f.get());
+        fallas << FallasDeDialogo(f.get());
     }
     dialogo(TFrmBase::Crear<TfrmListaCanciones>(nullptr));
     dialogo(TFrmBase::Crear<TfrmListaComandos>(nullptr));
     dialogo(TFrmBase::Crear<TfrmListaTextos>(nullptr));
-    fallas << RevisarDialogo(TfrmCatalogoKestro::Crear(nullptr, dm->dbZEL()).get());
+    fallas << FallasDeDialogo(TfrmCatalogoKestro::Crear(nullptr, dm->dbZEL()).get());
     dialogo(TFrmBase::Crear<TFrmImportarGuiaComercial>(nullptr));
     dialogo(TFrmBase::Crear<TfrmDefinicionRegla>(nullptr, dm->dbZEL()));
     dialogo(TFrmBase::Crear<TFrmCopiarAsignacion>(nullptr));
@@ -129,11 +77,12 @@ TEST_F(PantallaProgramacionTest, VentanasCabenYNombranSusListas)
     fallas << RevisarIncrustada<TfrmAsignacion>();
     fallas << RevisarIncrustada<TfrmFormulas>();
     auto* reglas = Hospedar<TfrmReglas>();
-    fallas << Revisar(reglas, kAltoIncrustada);
-    ConModales([reglas] { reglas->actAgregarExecute(); }, {{"TFrmRegla", [&](QWidget* w) {
-                                                                fallas << Revisar(w, kAlto);
-                                                                Clic(w, "btnCancelar");
-                                                            }}});
+    fallas << FallasDePantalla(reglas, kPantallaAltoIncrustada);
+    ConModales([reglas] { reglas->actAgregarExecute(); },
+               {{"TFrmRegla", [&](QWidget* w) {
+                     fallas << FallasDePantalla(w, kPantallaAlto);
+                     Clic(w, "btnCancelar");
+                 }}});
     fallas << RevisarIncrustada<TfrmAutoProg>();
     EXPECT_TRUE(fallas.isEmpty()) << fallas.join(QLatin1Char('\n')).toStdString();
 }

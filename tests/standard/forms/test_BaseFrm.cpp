@@ -148,13 +148,8 @@ TEST_F(BaseFrmTest, SinConeccionGlobalLaVentanaAbreIgual)
     QStringList pasos;
     std::unique_ptr<TfrmOrden> f(TFrmBase::Crear<TfrmOrden>(nullptr, &pasos));
     EXPECT_EQ(pasos.last(), QStringLiteral("FormCreate:cerrada"));
-    EXPECT_THROW(TFrmBase::EjecutarSQL(QStringLiteral("SELECT 1")), EAssertionFailed);
-    EXPECT_THROW(TFrmBase::AbrirQry(QStringLiteral("SELECT 1")), EAssertionFailed);
+    EXPECT_EQ(f->ObtenerConeccion(), nullptr);
     ConeccionGlobal = Coneccion();
-    EXPECT_EQ(
-        TFrmBase::ObtenerCampoSQL(QStringLiteral("SELECT 7 AS Siete"), QStringLiteral("Siete"))
-            .toInt(),
-        7);
 }
 
 TEST_F(BaseFrmTest, AsignarConeccionRepiteElTraspaso)
