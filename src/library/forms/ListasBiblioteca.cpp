@@ -1,6 +1,7 @@
 #include "ListasBiblioteca.h"
 
 #include "ListaDatos.h"
+#include "NombresAccesibles.h"
 #include "TGrid.h"
 #include "TsmDBUtils.h"
 #include "ZELdm.h"
@@ -27,11 +28,7 @@
 
 QString TextoAccesible(const QString& caption)
 {
-    QString t = caption;
-    t.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
-    t.remove(u'&');
-    t.replace(QStringLiteral("\x01"), QStringLiteral("&"));
-    t = t.trimmed();
+    QString t = NombreDeEtiqueta(caption);
     for (const QString& fin : {QStringLiteral("..."), QStringLiteral(":")})
         if (t.endsWith(fin))
             t = t.chopped(fin.size()).trimmed();

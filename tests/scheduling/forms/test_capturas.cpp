@@ -1,5 +1,6 @@
 #include "ApoyoSelectores.h"
 #include "AsignacionFrm.h"
+#include "AutoProgFrm.h"
 #include "CatalogoKestroFrm.h"
 #include "EdicionFormula.h"
 #include "EditaProgramacionFrm.h"
@@ -8,6 +9,7 @@
 #include "GeneradorDatosProgramacion.h"
 #include "ListaCancionesFrm.h"
 #include "ListaDatos.h"
+#include "MainZEL.h"
 #include "RealMix2Frm.h"
 #include "SelectoresDia.h"
 #include "SelectoresFormula.h"
@@ -22,10 +24,14 @@
 #include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QDir>
+#include <QLabel>
+#include <QProgressBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -275,6 +281,47 @@ TEST_F(CapturasTest, DiaSelectorYAsignacionSobreLaBiblioteca)
     Anfitrion()->resize(1366, 660);
     CapturarSiSePide(Anfitrion(), QStringLiteral("asignacion_biblioteca.png"));
     (void)asignacion;
+}
+
+} // namespace
+
+namespace {
+
+// The automatic scheduling window in the main window's room while it schedules two days of the
+// generated library of 20,000 songs (its state panel with "Cancelar"), then with the days done.
+TEST_F(CapturasTest, ProgramacionDuranteUnaCorridaSobreLaBiblioteca)
+{
+    TParametrosDatosProgramacion p;
+    p.canciones = 20000;
+    TGeneradorDatosProgramacion(Db(), p).Generar();
+    // The day editor as the program offers it from this window (here it is not opened).
+    const auto editarDia = VentanasSubsistemas().EditarDia;
+    VentanasSubsistemas().EditarDia = [](QWidget*, const QDate&) { return false; };
+    auto* w = Hospedar<TfrmAutoProg>();
+    Anfitrion()->resize(1366, 660);
+    Control<QDateEdit>(w, "edFechaInicio")->setDate(p.inicio);
+    Control<QDateEdit>(w, "edFechaFin")->setDate(p.inicio.addDays(1));
+    bool capturada = false;
+    QTimer muestreo;
+    muestreo.setInterval(200);
+    QObject::connect(&muestreo, &QTimer::timeout, [&] {
+        auto* progreso = Control<QProgressBar>(w, "ProgressBar");
+        if (capturada || !w->Programando() || !Control<QWidget>(w, "pnlEstado")->isVisibleTo(w) ||
+            !Control<QLabel>(w, "lblProgramando1")->text().startsWith("Programando: ") ||
+            progreso->value() - progreso->minimum() <
+                (progreso->maximum() - progreso->minimum()) / 3)
+            return;
+        capturada = true;
+        CapturarSiSePide(Anfitrion(), QStringLiteral("programacion_durante_la_corrida.png"));
+    });
+    muestreo.start();
+    Clic(w, "btnPrograma");
+    muestreo.stop();
+    EXPECT_TRUE(capturada);
+    EXPECT_EQ(w->Lista()->NumeroDeFilas(), 2)
+        << Guion().TextosDeMensajes().join('\n').toStdString();
+    CapturarSiSePide(Anfitrion(), QStringLiteral("programacion_terminada.png"));
+    VentanasSubsistemas().EditarDia = editarDia;
 }
 
 } // namespace
