@@ -37,15 +37,11 @@ namespace {
 // The whole road of a music director on an empty broadcaster, through the main window's actions
 // and the windows' own buttons: catalogues, songs with audio files, a rule set, a formula, its
 // assignment, the guide settings, three days scheduled, one day edited, the guides written.
-class RecorridoTest : public ZelEstacionVentanasTest
+class RecorridoTest : public ZelEstacionAbiertaVentanasTest
 {
 protected:
-    void SetUp() override
+    void Preparar() override
     {
-        ZelEstacionVentanasTest::SetUp();
-        if (HasFatalFailure() || IsSkipped())
-            return;
-        ASSERT_NO_FATAL_FAILURE(ZelEstacionVentanasTest::Abrir());
         anteriores = VentanasSubsistemas();
         InstalarVentanasSubsistemas();
         InstalarVentanasBiblioteca();

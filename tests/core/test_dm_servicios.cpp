@@ -230,24 +230,6 @@ TEST_F(ZelDmTest, ColumnasDeRolesYCamposParaReglas)
     EXPECT_EQ(reglas[6].Caption, "Ritmo");
 }
 
-namespace {
-
-// Another connection to the scratch database, as another copy of the program would have.
-std::unique_ptr<TZConnection> OtraConeccion(const QString& bd)
-{
-    const TServidorPrueba& s = ServidorPrueba();
-    auto c = std::make_unique<TZConnection>();
-    c->SetHostName(s.host);
-    c->SetPort(s.puerto);
-    c->SetUser(s.usuario);
-    c->SetPassword(s.password);
-    c->SetDatabase(bd);
-    c->Connect();
-    return c;
-}
-
-} // namespace
-
 // A lock lives as long as its holder's connection: a login elsewhere by the same user, or any
 // login on that computer, leaves it; another user and a second copy of the program of the same
 // user are kept out. Once the holder is gone (its program killed) the next taker gets the item,
@@ -258,7 +240,7 @@ TEST_F(ZelDmTest, BloqueoViveMientrasViveSuDueno)
     Sql("INSERT INTO UsuariosZEL (ID, Nombre, Login) VALUES (902, 'Beto', 'beto9')");
     const TIdentidadProceso yo = dm->IdentidadActual();
     const TIdentidadProceso beto{902, "Beto", "10.0.0.2"};
-    auto primera = OtraConeccion(NombreBD());
+    auto primera = OtraConeccionPrueba(NombreBD());
     QString usuario, ip;
     ASSERT_TRUE(dm->IntentarBloquearProceso(yo, kProceso, kDia, usuario, ip, primera.get()));
     dm->DesbloquearProcesosDeUsuario(Coneccion());
@@ -296,9 +278,9 @@ TEST_F(ZelDmTest, BloqueoViveMientrasViveSuDueno)
     EXPECT_EQ(Valor("SELECT COUNT(*) FROM ProcesosBloqueados").toInt(), 0);
 
     // A login clears the rows of dead holders of this user and keeps the live ones.
-    auto muerta = OtraConeccion(NombreBD());
+    auto muerta = OtraConeccionPrueba(NombreBD());
     ASSERT_TRUE(dm->IntentarBloquearProceso(yo, kProceso, kDia, usuario, ip, muerta.get()));
-    auto viva = OtraConeccion(NombreBD());
+    auto viva = OtraConeccionPrueba(NombreBD());
     ASSERT_TRUE(dm->IntentarBloquearProceso(yo, kProceso, "2026-03-03", usuario, ip, viva.get()));
     matar(muerta, kDia);
     dm->DesbloquearProcesosDeUsuario(Coneccion());

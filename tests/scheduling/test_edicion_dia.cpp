@@ -16,20 +16,6 @@
 
 namespace {
 
-// Another connection to the scratch database, as another copy of the program would have.
-std::unique_ptr<TZConnection> OtraConeccion(const QString& bd)
-{
-    const TServidorPrueba& s = ServidorPrueba();
-    auto c = std::make_unique<TZConnection>();
-    c->SetHostName(s.host);
-    c->SetPort(s.puerto);
-    c->SetUser(s.usuario);
-    c->SetPassword(s.password);
-    c->SetDatabase(bd);
-    c->Connect();
-    return c;
-}
-
 TEST_F(EdicionDiaTest, AbrirRenumeraCalculaAlAireYBloqueaElDia)
 {
     auto s = Abrir_();
@@ -378,7 +364,7 @@ TEST_F(EdicionDiaTest, EdicionInterrumpidaSeRecupera)
 {
     for (const bool restaurar : {true, false}) {
         SCOPED_TRACE(restaurar ? "restaurar" : "conservar");
-        std::unique_ptr<TZConnection> conexion = OtraConeccion(NombreBD());
+        std::unique_ptr<TZConnection> conexion = OtraConeccionPrueba(NombreBD());
         {
             TEdicionDia muerta(*dm, conexion.get(), kDia, guion, Contexto(1));
             muerta.Abrir();

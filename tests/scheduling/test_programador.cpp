@@ -1088,13 +1088,8 @@ TEST(ProgramadorHijo, DISABLED_ProgramaLosDiasQueLeDicen)
     if (bd.isEmpty())
         GTEST_SKIP() << "solo como proceso hijo";
     const int usuario = qEnvironmentVariableIntValue("ZEL_HIJO_USUARIO");
-    const TServidorPrueba& s = ServidorPrueba();
     TZConnection c;
-    c.SetHostName(s.host);
-    c.SetPort(s.puerto);
-    c.SetUser(s.usuario);
-    c.SetPassword(s.password);
-    c.SetDatabase(bd);
+    PrepararConeccionPrueba(c, bd);
     c.Connect();
     TdmZEL dm;
     std::string orden;
@@ -1216,23 +1211,6 @@ TEST_F(ProgramadorTest, DosComputadorasElMismoDiaAlMismoInstante)
 
 // ---- A run that saves no day leaves the rotation as it found it -----------------------------
 
-namespace {
-
-std::unique_ptr<TZConnection> NuevaSesion(const QString& bd)
-{
-    const TServidorPrueba& s = ServidorPrueba();
-    auto c = std::make_unique<TZConnection>();
-    c->SetHostName(s.host);
-    c->SetPort(s.puerto);
-    c->SetUser(s.usuario);
-    c->SetPassword(s.password);
-    c->SetDatabase(bd);
-    c->Connect();
-    return c;
-}
-
-} // namespace
-
 class ProgramadorInterrumpidoTest : public ProgramadorTest
 {
 protected:
@@ -1244,7 +1222,7 @@ protected:
         // Pop is shuffled at the start of each day: the run changes rotation before its picks.
         Sql("UPDATE categorias SET AutoBarajar = 1 WHERE ID = 1");
         Sql("CREATE TABLE inicio AS SELECT ID, lastused, edad FROM audio");
-        sesion = NuevaSesion(NombreBD());
+        sesion = OtraConeccionPrueba(NombreBD());
         ASSERT_EQ(Programar(sesion.get()), 1);
         filasLimpias = Filas(kDia);
         rotacionLimpia = Rotacion();
@@ -1356,7 +1334,7 @@ TEST_F(ProgramadorInterrumpidoTest, ConexionCortadaALaMitad)
     for (const bool alIniciar : {false, true}) {
         SCOPED_TRACE(alIniciar ? "al iniciar" : "en la siguiente programación");
         Reiniciar();
-        auto cortada = NuevaSesion(NombreBD());
+        auto cortada = OtraConeccionPrueba(NombreBD());
         const int id =
             ObtenerEnteroSQL(cortada.get(), "SELECT CONNECTION_ID() AS ID", QStringLiteral("ID"));
         bool cortado = false;

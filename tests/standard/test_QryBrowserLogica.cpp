@@ -106,14 +106,9 @@ protected:
         Sql(QStringLiteral("INSERT INTO %1.musica VALUES (1, 'a'), (2, 'b'), (3, 'c'), (4, 'd'), "
                            "(5, 'e')")
                 .arg(otraBD));
-        const TServidorPrueba& s = ServidorPrueba();
         otra = std::make_unique<TZConnection>();
         otra->setObjectName(QStringLiteral("conOtra"));
-        otra->SetHostName(s.host);
-        otra->SetPort(s.puerto);
-        otra->SetUser(s.usuario);
-        otra->SetPassword(s.password);
-        otra->SetDatabase(otraBD);
+        PrepararConeccionPrueba(*otra, otraBD);
         otra->Connect();
     }
     void TearDown() override

@@ -413,12 +413,7 @@ TEST_F(DBUtils, UnQueryNoSobreviveEnSilencioASuConexion)
 {
     const int antes = QSqlDatabase::connectionNames().size();
     auto c = std::make_unique<TZConnection>();
-    const TServidorPrueba& s = ServidorPrueba();
-    c->SetHostName(s.host);
-    c->SetPort(s.puerto);
-    c->SetUser(s.usuario);
-    c->SetPassword(s.password);
-    c->SetDatabase(NombreBD());
+    PrepararConeccionPrueba(*c, NombreBD());
     TTSMZQuery q(c.get());
     q.SetSQL(QStringLiteral("SELECT 1 AS N"));
     q.Open(); // connects on demand

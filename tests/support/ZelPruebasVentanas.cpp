@@ -25,6 +25,7 @@
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
+#include <QTreeView>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
@@ -214,6 +215,25 @@ void GirarRueda(QAbstractItemView* vista, int delta)
     QWheelEvent e(p, vista->viewport()->mapToGlobal(p), QPoint(), QPoint(0, delta), Qt::NoButton,
                   Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(vista->viewport(), &e);
+}
+
+void ComprobarRuedaDeTresFilas(QAbstractItemView* vista)
+{
+    ASSERT_EQ(vista->model()->rowCount(), 3);
+    vista->setCurrentIndex(vista->model()->index(0, 0));
+    GirarRueda(vista, -120);
+    EXPECT_EQ(vista->currentIndex().row(), 1);
+    GirarRueda(vista, -240);
+    EXPECT_EQ(vista->currentIndex().row(), 2); // no row below the last
+    GirarRueda(vista, 120);
+    EXPECT_EQ(vista->currentIndex().row(), 1);
+}
+
+void ClicEnEncabezado(QTreeView* vista, int columna)
+{
+    QHeaderView* h = vista->header();
+    QTest::mouseClick(h->viewport(), Qt::LeftButton, {},
+                      QPoint(h->sectionViewportPosition(columna) + 5, h->height() / 2));
 }
 
 void CapturarSiSePide(QWidget* ventana, const QString& nombre)

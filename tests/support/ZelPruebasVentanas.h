@@ -20,6 +20,7 @@
 
 class QAbstractButton;
 class QAbstractItemView;
+class QTreeView;
 
 // A control that is not there: the test fails with the name, the class sought and the window.
 class EControlNoEncontrado : public std::runtime_error
@@ -48,6 +49,11 @@ void Escribir(QWidget* raiz, const QString& nombreEditor, const QString& texto);
 // Turns the mouse wheel over the list's viewport by `delta` (120 a notch; negative towards the
 // user).
 void GirarRueda(QAbstractItemView* vista, int delta);
+// On a list of three rows, from the first: a notch towards the user moves to the second, two more
+// stop at the last, a notch back returns to the second (one row a notch, none past the end).
+void ComprobarRuedaDeTresFilas(QAbstractItemView* vista);
+// A left click near the left edge of the header section of the tree's column.
+void ClicEnEncabezado(QTreeView* vista, int columna);
 // With ZEL_CAPTURAS set (a walk-through under Xvfb), a picture of the window into that folder
 // (`nombre` with or without ".png"), once the pending events have run. A window of no size, or a
 // picture that cannot be written, fails the test.

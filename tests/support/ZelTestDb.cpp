@@ -168,14 +168,27 @@ QStringList ZelDbTest::Actividad()
 TZConnection* ZelDbTest::Coneccion()
 {
     if (!m_coneccion) {
-        const TServidorPrueba& s = ServidorPrueba();
         m_coneccion = std::make_shared<TZConnection>();
-        m_coneccion->SetHostName(s.host);
-        m_coneccion->SetPort(s.puerto);
-        m_coneccion->SetUser(s.usuario);
-        m_coneccion->SetPassword(s.password);
-        m_coneccion->SetDatabase(m_nombreBD);
+        PrepararConeccionPrueba(*m_coneccion, m_nombreBD);
         m_coneccion->Connect();
     }
     return m_coneccion.get();
+}
+
+void PrepararConeccionPrueba(TZConnection& coneccion, const QString& bd)
+{
+    const TServidorPrueba& s = ServidorPrueba();
+    coneccion.SetHostName(s.host);
+    coneccion.SetPort(s.puerto);
+    coneccion.SetUser(s.usuario);
+    coneccion.SetPassword(s.password);
+    coneccion.SetDatabase(bd);
+}
+
+std::unique_ptr<TZConnection> OtraConeccionPrueba(const QString& bd)
+{
+    auto c = std::make_unique<TZConnection>();
+    PrepararConeccionPrueba(*c, bd);
+    c->Connect();
+    return c;
 }

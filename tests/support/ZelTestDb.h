@@ -52,5 +52,11 @@ private:
 // Drops a database of the test server, removing files the server left in its folder.
 void BorrarBDPrueba(const QString& nombre);
 
+// Points the program's connection at database `bd` of the test server (not connected yet).
+void PrepararConeccionPrueba(TZConnection& coneccion, const QString& bd);
+// Another program connection to database `bd` of the test server, connected: what another copy
+// of the program would have.
+std::unique_ptr<TZConnection> OtraConeccionPrueba(const QString& bd);
+
 // Opens a Qt connection with the program's session settings; `bd` may be empty.
 QSqlDatabase AbrirConexionPrueba(const QString& nombreConexion, const QString& bd);

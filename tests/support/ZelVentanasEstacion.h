@@ -70,3 +70,19 @@ private:
     QString m_catalogo;
     TRespaldosInicio m_respaldos;
 };
+
+// The same with the scratch broadcaster open (Abrir) before each test; a fixture adds its own
+// data in Preparar, which runs only when the opening worked.
+class ZelEstacionAbiertaVentanasTest : public ZelEstacionVentanasTest
+{
+protected:
+    void SetUp() override
+    {
+        ZelEstacionVentanasTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        ASSERT_NO_FATAL_FAILURE(Abrir());
+        Preparar();
+    }
+    virtual void Preparar() {}
+};

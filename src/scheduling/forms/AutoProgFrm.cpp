@@ -17,6 +17,7 @@
 #include "tsmExcepciones.h"
 #include "tsmRegistro.h"
 #include "tsmUtils.h"
+#include "tsmUtilsVentanas.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -29,8 +30,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QPainter>
-#include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStyledItemDelegate>
@@ -55,22 +54,8 @@ QIcon IconoDeDia(bool conNoProgramados)
     QIcon& icono = iconos[conNoProgramados ? 1 : 0];
     if (!icono.isNull())
         return icono;
-    QPixmap p(16, 16);
-    p.fill(Qt::transparent);
-    QPainter pintor(&p);
-    pintor.setRenderHint(QPainter::Antialiasing);
-    pintor.setPen(Qt::NoPen);
-    pintor.setBrush(conNoProgramados ? QColor(0xC6, 0x28, 0x28) : QColor(0x2E, 0x7D, 0x32));
-    pintor.drawRoundedRect(QRectF(0.5, 0.5, 15, 15), 3, 3);
-    pintor.setPen(Qt::white);
-    QFont fuente = pintor.font();
-    fuente.setBold(true);
-    fuente.setPixelSize(11);
-    pintor.setFont(fuente);
-    pintor.drawText(QRect(0, 0, 16, 16), Qt::AlignCenter,
-                    conNoProgramados ? QStringLiteral("!") : QString(QChar(0x2713)));
-    pintor.end();
-    icono = QIcon(p);
+    icono = conNoProgramados ? IconoDeMosaico(QColor(0xC6, 0x28, 0x28), QStringLiteral("!"))
+                             : IconoDeMosaico(QColor(0x2E, 0x7D, 0x32), QString(QChar(0x2713)));
     return icono;
 }
 

@@ -23,6 +23,7 @@
 #include "tsmExcepciones.h"
 #include "tsmRegistro.h"
 #include "tsmUtils.h"
+#include "tsmUtilsVentanas.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -80,21 +81,8 @@ QIcon IconoDeImagen(const QString& imagen, bool huerfano)
         {QStringLiteral("PISADOR"), {QColor(0x45, 0x5A, 0x64), u'P'}},
     };
     const auto tipo = tipos.value(imagen, {QColor(Qt::gray), u'-'});
-    QPixmap p(16, 16);
-    p.fill(Qt::transparent);
-    QPainter pintor(&p);
-    pintor.setRenderHint(QPainter::Antialiasing);
-    pintor.setBrush(huerfano ? QColor(Qt::red) : tipo.first);
-    pintor.setPen(Qt::NoPen);
-    pintor.drawRoundedRect(QRectF(0.5, 0.5, 15, 15), 3, 3);
-    pintor.setPen(Qt::white);
-    QFont fuente = pintor.font();
-    fuente.setBold(true);
-    fuente.setPixelSize(11);
-    pintor.setFont(fuente);
-    pintor.drawText(QRect(0, 0, 16, 16), Qt::AlignCenter, QString(tipo.second));
-    pintor.end();
-    return *iconos.insert(llave, QIcon(p));
+    return *iconos.insert(
+        llave, IconoDeMosaico(huerfano ? QColor(Qt::red) : tipo.first, QString(tipo.second)));
 }
 
 // A jump label that leads somewhere: its colour, underlined while the mouse is over it.

@@ -98,49 +98,36 @@ QFont Letra(double puntos, bool negrita)
     return letra;
 }
 
-// Natural column widths: the widest text of each column (header, every row and footer) with the
-// fonts of a size in points.
-std::vector<double> AnchosNaturales(const TTextosListado& t, QPaintDevice* dispositivo,
-                                    double puntos)
+// What a column must hold, with the fonts of a size in points: the widest text of each column
+// (header, every row and footer; a group's caption, indented by its level, lies in the first
+// column), or with `porPalabra` its widest word (what a column that wraps must still hold).
+std::vector<double> AnchosDeColumnas(const TTextosListado& t, QPaintDevice* dispositivo,
+                                     double puntos, bool porPalabra)
 {
     const QFontMetricsF fm(Letra(puntos, false), dispositivo);
     const QFontMetricsF fmN(Letra(puntos, true), dispositivo);
     const double relleno = fm.height() * 0.3;
+    const auto ancho = [porPalabra](const QFontMetricsF& m, const QString& texto) {
+        if (!porPalabra)
+            return m.horizontalAdvance(texto);
+        double w = 0;
+        for (const QString& palabra : texto.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            w = std::max(w, m.horizontalAdvance(palabra));
+        return w;
+    };
     std::vector<double> anchos(t.normales.size(), 0.0);
     for (size_t c = 0; c < anchos.size(); ++c) {
         double w = t.cuadros[c] ? fm.height() * 1.5 : 0.0;
         for (const QString& texto : t.normales[c])
-            w = std::max(w, fm.horizontalAdvance(texto));
+            w = std::max(w, ancho(fm, texto));
         for (const QString& texto : t.negritas[c])
-            w = std::max(w, fmN.horizontalAdvance(texto));
+            w = std::max(w, ancho(fmN, texto));
         anchos[c] = w + 3 * relleno;
     }
-    // A group's caption, indented by its level, lies in the first column.
-    if (!anchos.empty())
+    if (!porPalabra && !anchos.empty())
         for (const auto& [texto, nivel] : t.grupos)
             anchos[0] = std::max(anchos[0],
                                  fmN.horizontalAdvance(texto) + nivel * fm.height() + 3 * relleno);
-    return anchos;
-}
-
-// The widest word of each column (what a column that wraps must still hold).
-std::vector<double> PalabrasMasAnchas(const TTextosListado& t, QPaintDevice* dispositivo,
-                                      double puntos)
-{
-    const QFontMetricsF fm(Letra(puntos, false), dispositivo);
-    const QFontMetricsF fmN(Letra(puntos, true), dispositivo);
-    const double relleno = fm.height() * 0.3;
-    std::vector<double> anchos(t.normales.size(), 0.0);
-    for (size_t c = 0; c < anchos.size(); ++c) {
-        double w = t.cuadros[c] ? fm.height() * 1.5 : 0.0;
-        for (const QString& texto : t.normales[c])
-            for (const QString& palabra : texto.split(QLatin1Char(' '), Qt::SkipEmptyParts))
-                w = std::max(w, fm.horizontalAdvance(palabra));
-        for (const QString& texto : t.negritas[c])
-            for (const QString& palabra : texto.split(QLatin1Char(' '), Qt::SkipEmptyParts))
-                w = std::max(w, fmN.horizontalAdvance(palabra));
-        anchos[c] = w + 3 * relleno;
-    }
     return anchos;
 }
 
@@ -174,7 +161,7 @@ TImpresorGrid::TDisposicion TImpresorGrid::Disponer(QPagedPaintDevice& dispositi
     const TTextosListado textos = TextosDe(m_vista, FilasDeVista(m_vista));
     TDisposicion d;
     d.Puntos = kPuntos;
-    d.Anchos = AnchosNaturales(textos, &dispositivo, kPuntos);
+    d.Anchos = AnchosDeColumnas(textos, &dispositivo, kPuntos, false);
     const double retrato = AnchoDePagina(dispositivo, QPageLayout::Portrait);
     const double apaisado = AnchoDePagina(dispositivo, QPageLayout::Landscape);
     double total = Suma(d.Anchos);
@@ -188,7 +175,7 @@ TImpresorGrid::TDisposicion TImpresorGrid::Disponer(QPagedPaintDevice& dispositi
         const double proporcional = d.Puntos * apaisado / total;
         d.Puntos =
             std::max(kPuntosMinimos, std::floor(std::min(proporcional, d.Puntos - 0.05) * 20) / 20);
-        d.Anchos = AnchosNaturales(textos, &dispositivo, d.Puntos);
+        d.Anchos = AnchosDeColumnas(textos, &dispositivo, d.Puntos, false);
         total = Suma(d.Anchos);
     }
     if (total <= apaisado)
@@ -223,7 +210,7 @@ TImpresorGrid::TDisposicion TImpresorGrid::Disponer(QPagedPaintDevice& dispositi
         }
         usado += orden[i];
     }
-    const std::vector<double> palabras = PalabrasMasAnchas(textos, &dispositivo, d.Puntos);
+    const std::vector<double> palabras = AnchosDeColumnas(textos, &dispositivo, d.Puntos, true);
     for (int c : texto)
         d.Anchos[size_t(c)] = std::min(d.Anchos[size_t(c)], std::max(tope, palabras[size_t(c)]));
     d.Ajustar = true;

@@ -1,7 +1,10 @@
 #include "tsmUtilsVentanas.h"
 
 #include <QAbstractButton>
+#include <QIcon>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextEdit>
@@ -23,4 +26,23 @@ void PonerSoloLectura(QWidget* forma, bool soloLectura)
         else if (w->metaObject()->indexOfProperty("readOnly") >= 0)
             w->setProperty("readOnly", soloLectura);
     }
+}
+
+QIcon IconoDeMosaico(const QColor& fondo, const QString& texto)
+{
+    QPixmap p(16, 16);
+    p.fill(Qt::transparent);
+    QPainter pintor(&p);
+    pintor.setRenderHint(QPainter::Antialiasing);
+    pintor.setPen(Qt::NoPen);
+    pintor.setBrush(fondo);
+    pintor.drawRoundedRect(QRectF(0.5, 0.5, 15, 15), 3, 3);
+    pintor.setPen(Qt::white);
+    QFont fuente = pintor.font();
+    fuente.setBold(true);
+    fuente.setPixelSize(11);
+    pintor.setFont(fuente);
+    pintor.drawText(QRect(0, 0, 16, 16), Qt::AlignCenter, texto);
+    pintor.end();
+    return QIcon(p);
 }

@@ -8,15 +8,11 @@
 
 // Windows of the playout link on a scratch broadcaster whose link settings point at a stand-in
 // playout computer (`kestro`); the settings are put back at the end.
-class ZelKestroVentanasTest : public ZelEstacionVentanasTest
+class ZelKestroVentanasTest : public ZelEstacionAbiertaVentanasTest
 {
 protected:
-    void SetUp() override
+    void Preparar() override
     {
-        ZelEstacionVentanasTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        Abrir();
         ASSERT_NO_FATAL_FAILURE(kestro.Crear(CrearOtraBD("kestro")));
         TConfiguracionKestro& c = ConfiguracionKestro();
         c = TConfiguracionKestro();

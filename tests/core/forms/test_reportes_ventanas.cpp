@@ -57,17 +57,11 @@ namespace {
 
 // The reports' windows on a scratch broadcaster opened by the data module, hosted in a plain
 // widget standing for the main window's area.
-class ReportesVentanasTest : public ZelEstacionVentanasTest
+class ReportesVentanasTest : public ZelEstacionAbiertaVentanasTest
 {
 protected:
-    void SetUp() override
+    void Preparar() override
     {
-        ZelEstacionVentanasTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        Abrir();
-        if (HasFatalFailure())
-            return;
         Anfitrion();
         pop = Categoria("Pop");
         rock = Categoria("Rock");

@@ -58,17 +58,11 @@ namespace {
 
 // The song windows on a scratch broadcaster. With ZEL_CAPTURAS set, each step leaves a picture of
 // its window in that folder.
-class VentanasCancionesTest : public ZelEstacionVentanasTest
+class VentanasCancionesTest : public ZelEstacionAbiertaVentanasTest
 {
 protected:
-    void SetUp() override
+    void Preparar() override
     {
-        ZelEstacionVentanasTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        Abrir();
-        if (HasFatalFailure())
-            return;
         Sql("UPDATE configuracion SET NormalizarAudios = 0");
         Anfitrion(QSize(1400, 800));
         carpeta = CarpetaPruebas() + "/" + NombreBD() + "/audio/";
@@ -876,24 +870,13 @@ TEST_F(VentanasCancionesTest, ElEncabezadoOrdenaComoCancionesYLaRuedaMueveUnaFil
     ASSERT_TRUE(lista->ListaCompleta());
     TGrid* g = lista->Lista()->Grid();
     QTreeView* vista = g->Vista();
-    ASSERT_EQ(vista->model()->rowCount(), 3);
-    vista->setCurrentIndex(vista->model()->index(0, 0));
-    GirarRueda(vista, -120);
-    EXPECT_EQ(vista->currentIndex().row(), 1);
-    GirarRueda(vista, -240);
-    EXPECT_EQ(vista->currentIndex().row(), 2); // no row below the last
-    GirarRueda(vista, 120);
-    EXPECT_EQ(vista->currentIndex().row(), 1);
+    ASSERT_NO_FATAL_FAILURE(ComprobarRuedaDeTresFilas(vista));
 
     const int clave = g->ColumnaDeCampo("Clave");
     const int titulo = g->ColumnaDeCampo("Titulo");
     const int interprete = g->ColumnaDeCampo("Interprete");
     ASSERT_GE(interprete, 0);
-    const auto clic = [vista](int columna) {
-        QHeaderView* h = vista->header();
-        QTest::mouseClick(h->viewport(), Qt::LeftButton, {},
-                          QPoint(h->sectionViewportPosition(columna) + 5, h->height() / 2));
-    };
+    const auto clic = [vista](int columna) { ClicEnEncabezado(vista, columna); };
     using TOrden = QList<std::pair<int, Qt::SortOrder>>;
     clic(titulo);
     EXPECT_EQ(g->Modelo()->Orden(),

@@ -41,17 +41,11 @@ namespace {
 
 // The library's windows on a scratch broadcaster opened and logged in, hosted as the main window
 // hosts them.
-class VentanasCatalogosTest : public ZelEstacionVentanasTest
+class VentanasCatalogosTest : public ZelEstacionAbiertaVentanasTest
 {
 protected:
-    void SetUp() override
+    void Preparar() override
     {
-        ZelEstacionVentanasTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        Abrir();
-        if (HasFatalFailure())
-            return;
         TFrmItem::NombresParecidos() = [](auto&&...) { return false; };
     }
 };
@@ -519,25 +513,14 @@ TEST_F(VentanaCategoriasTest, RuedaMueveUnaFilaYElEncabezadoOrdenaComoCanciones)
 {
     auto* v = Abrir(pop);
     QTreeView* vista = v->tvCanciones()->Vista();
-    ASSERT_EQ(vista->model()->rowCount(), 3);
-    vista->setCurrentIndex(vista->model()->index(0, 0));
-    GirarRueda(vista, -120);
-    EXPECT_EQ(vista->currentIndex().row(), 1);
-    GirarRueda(vista, -240);
-    EXPECT_EQ(vista->currentIndex().row(), 2); // no row below the last
-    GirarRueda(vista, 120);
-    EXPECT_EQ(vista->currentIndex().row(), 1);
+    ASSERT_NO_FATAL_FAILURE(ComprobarRuedaDeTresFilas(vista));
 
     TGrid* g = v->tvCanciones();
     const int clave = g->ColumnaDeCampo("Clave");
     const int titulo = g->ColumnaDeCampo("Titulo");
     const int interprete = g->ColumnaDeCampo("Interprete");
     ASSERT_GE(interprete, 0);
-    const auto clic = [vista](int columna) {
-        QHeaderView* h = vista->header();
-        QTest::mouseClick(h->viewport(), Qt::LeftButton, {},
-                          QPoint(h->sectionViewportPosition(columna) + 5, h->height() / 2));
-    };
+    const auto clic = [vista](int columna) { ClicEnEncabezado(vista, columna); };
     using TOrden = QList<std::pair<int, Qt::SortOrder>>;
     clic(titulo);
     EXPECT_EQ(g->Modelo()->Orden(),

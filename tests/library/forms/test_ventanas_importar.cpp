@@ -34,17 +34,11 @@
 namespace {
 
 // The import window hosted as the main window hosts it.
-class VentanaImportarTest : public ZelEstacionVentanasTest
+class VentanaImportarTest : public ZelEstacionAbiertaVentanasTest
 {
 protected:
-    void SetUp() override
+    void Preparar() override
     {
-        ZelEstacionVentanasTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        ZelDmTest::Abrir();
-        if (HasFatalFailure())
-            return;
         ASSERT_TRUE(dir.isValid());
         Anfitrion(QSize(1200, 800));
     }

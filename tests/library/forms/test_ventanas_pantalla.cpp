@@ -49,17 +49,11 @@ QString Nombre(const QWidget* w)
 
 // The library's windows at 1366×768 and for a screen reader, on a scratch broadcaster with data.
 // With ZEL_CAPTURAS set, each window leaves its picture in that folder.
-class VentanasPantallaTest : public ZelEstacionVentanasTest
+class VentanasPantallaTest : public ZelEstacionAbiertaVentanasTest
 {
 protected:
-    void SetUp() override
+    void Preparar() override
     {
-        ZelEstacionVentanasTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        Abrir();
-        if (HasFatalFailure())
-            return;
         Sql("UPDATE configuracion SET NormalizarAudios = 0");
         ana = Artista("Ana");
         const int beto = Artista("Beto");

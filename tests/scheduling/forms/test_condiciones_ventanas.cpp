@@ -11,17 +11,9 @@
 
 namespace {
 
-class CondicionesVentanasTest : public ZelEstacionVentanasTest
+class CondicionesVentanasTest : public ZelEstacionAbiertaVentanasTest
 {
 protected:
-    void SetUp() override
-    {
-        ZelEstacionVentanasTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        Abrir();
-    }
-
     QStringList Eventos()
     {
         QStringList r;

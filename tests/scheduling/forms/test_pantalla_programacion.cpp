@@ -28,17 +28,9 @@
 // lists and combo boxes carry a name a screen reader reads.
 namespace {
 
-class PantallaProgramacionTest : public ZelEstacionVentanasTest
+class PantallaProgramacionTest : public ZelEstacionAbiertaVentanasTest
 {
 protected:
-    void SetUp() override
-    {
-        ZelEstacionVentanasTest::SetUp();
-        if (HasFatalFailure() || IsSkipped())
-            return;
-        ASSERT_NO_FATAL_FAILURE(Abrir());
-    }
-
     template <class T> QStringList RevisarIncrustada()
     {
         return FallasDePantalla(Hospedar<T>(), kPantallaAltoIncrustada);

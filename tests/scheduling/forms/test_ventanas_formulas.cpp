@@ -53,17 +53,11 @@
 namespace {
 
 // Rule sets and formulas on a scratch broadcaster: Pop and Rock with songs, a performer, a text.
-class VentanasFormulasTest : public ZelEstacionVentanasTest
+class VentanasFormulasTest : public ZelEstacionAbiertaVentanasTest
 {
 protected:
-    void SetUp() override
+    void Preparar() override
     {
-        ZelEstacionVentanasTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        Abrir();
-        if (HasFatalFailure())
-            return;
         TFrmItem::NombresParecidos() = [](auto&&...) { return false; };
         pop = Categoria("Pop");
         rock = Categoria("Rock");

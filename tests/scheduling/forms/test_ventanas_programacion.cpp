@@ -40,15 +40,11 @@ namespace {
 
 // A broadcaster with a small library, one formula of one hour assigned to every hour of the
 // week, and guides into a folder of the test.
-class VentanasProgramacionTest : public ZelEstacionVentanasTest
+class VentanasProgramacionTest : public ZelEstacionAbiertaVentanasTest
 {
 protected:
-    void SetUp() override
+    void Preparar() override
     {
-        ZelEstacionVentanasTest::SetUp();
-        if (HasFatalFailure() || IsSkipped())
-            return;
-        ASSERT_NO_FATAL_FAILURE(Abrir());
         const int pop = Categoria("Pop");
         const int rock = Categoria("Rock");
         for (int i = 1; i <= 40; ++i)

@@ -25,16 +25,9 @@
 
 namespace {
 
-class VentanasSelectoresTest : public ZelEstacionVentanasTest
+class VentanasSelectoresTest : public ZelEstacionAbiertaVentanasTest
 {
 protected:
-    void SetUp() override
-    {
-        ZelEstacionVentanasTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        Abrir();
-    }
     template <class T> std::unique_ptr<T> Crear()
     {
         return std::unique_ptr<T>(TFrmBase::Crear<T>(nullptr));

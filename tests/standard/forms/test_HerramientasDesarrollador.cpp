@@ -80,12 +80,7 @@ protected:
                 .arg(otraBD));
         InstalarMenuDesarrollador();
         forma.reset(TFrmBase::Crear<TfrmInspeccionada>());
-        const TServidorPrueba& s = ServidorPrueba();
-        forma->otra->SetHostName(s.host);
-        forma->otra->SetPort(s.puerto);
-        forma->otra->SetUser(s.usuario);
-        forma->otra->SetPassword(s.password);
-        forma->otra->SetDatabase(otraBD);
+        PrepararConeccionPrueba(*forma->otra, otraBD);
         forma->otra->Connect();
     }
     void TearDown() override
