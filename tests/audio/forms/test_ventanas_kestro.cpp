@@ -83,6 +83,18 @@ protected:
                    ")");
     }
 
+    // The remote-key player on the stand-in's song A0001 ("Luz Marina", "Amanecer en la sierra").
+    std::unique_ptr<TFrmReproducirClaveRemota> ReproductorRemoto(TCatalogoCabina& cabina)
+    {
+        auto f = CrearVentana<TFrmReproducirClaveRemota>();
+        f->AsignarConexion(&cabina);
+        f->AsignarCarpeta(cabina.CarpetaAudio());
+        f->AsignarInterprete("Luz Marina");
+        f->AsignarTitulo("Amanecer en la sierra");
+        f->AsignarClave("A0001");
+        return f;
+    }
+
 private:
     std::optional<TVentanasSubsistemas> m_ventanasAntes;
 };
@@ -356,12 +368,7 @@ TEST_F(VentanasKestroTest, ReproducirClaveRemota)
     ASSERT_TRUE(GenerarAudio(kestro.compartida + "a0001.wav", Tono(2.0, 0.5)));
     ASSERT_TRUE(GenerarAudio(kestro.compartida + "a0001_radio.wav", Tono(1.5, 0.5)));
     TCatalogoCabina cabina(kestro.host, kestro.bd);
-    auto f = CrearVentana<TFrmReproducirClaveRemota>();
-    f->AsignarConexion(&cabina);
-    f->AsignarCarpeta(cabina.CarpetaAudio());
-    f->AsignarInterprete("Luz Marina");
-    f->AsignarTitulo("Amanecer en la sierra");
-    f->AsignarClave("A0001");
+    auto f = ReproductorRemoto(cabina);
     EXPECT_EQ(Marcadas(f->Archivos(), false), QStringList({"a0001.wav", "a0001_radio.wav"}));
     EXPECT_EQ(f->Player()->FileName(), kestro.compartida + "a0001.wav");
     EXPECT_EQ(f->height(), 380);
@@ -380,12 +387,7 @@ TEST_F(VentanasKestroTest, ReproducirClaveRemotaMuestraElEstadoEnSusBotones)
     FilaKestro("A0001", "MUSICA", "a0001.wav", "Luz Marina", "Amanecer en la sierra", 1);
     ASSERT_TRUE(GenerarAudio(kestro.compartida + "a0001.wav", Tono(0.6, 0.2)));
     TCatalogoCabina cabina(kestro.host, kestro.bd);
-    auto f = CrearVentana<TFrmReproducirClaveRemota>();
-    f->AsignarConexion(&cabina);
-    f->AsignarCarpeta(cabina.CarpetaAudio());
-    f->AsignarInterprete("Luz Marina");
-    f->AsignarTitulo("Amanecer en la sierra");
-    f->AsignarClave("A0001");
+    auto f = ReproductorRemoto(cabina);
     auto* play = Control<QPushButton>(f.get(), "btnPlay");
     auto* pausa = Control<QPushButton>(f.get(), "btnPause");
     auto* stop = Control<QPushButton>(f.get(), "btnStop");
