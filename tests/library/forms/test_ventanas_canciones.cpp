@@ -68,6 +68,17 @@ protected:
         carpeta = CarpetaPruebas() + "/" + NombreBD() + "/audio/";
         QDir().mkpath(carpeta);
     }
+    // A song saved through the song class: the title, the artist as its performer, and the
+    // category (by default one of its own, "Cat <title>"); its ID.
+    int CancionDe(const QString& titulo, int artista, int categoria = -1)
+    {
+        TCancion c(Coneccion(), Guion());
+        c.Nueva();
+        c.Asignar("Titulo", titulo);
+        c.AgregarArtista(artista, 1, true);
+        c.AgregarCategoria(categoria >= 0 ? categoria : Categoria("Cat " + titulo), false, {}, -1);
+        return c.Guardar();
+    }
     // A chooser's step: the item of that ID in its list, then "Aceptar".
     static TPaso Elegir(const QString& clase, const QString& lista, int id)
     {
@@ -261,14 +272,8 @@ TEST_F(VentanasCancionesTest, EdicionMasivaDesdeLaLista)
 {
     const int ana = Artista("Ana");
     QList<int> ids;
-    for (const char* t : {"A", "B", "C"}) {
-        TCancion c(Coneccion(), Guion());
-        c.Nueva();
-        c.Asignar("Titulo", t);
-        c.AgregarArtista(ana, 1, true);
-        c.AgregarCategoria(Categoria(QStringLiteral("Cat ") + t), false, {}, -1);
-        ids << c.Guardar();
-    }
+    for (const char* t : {"A", "B", "C"})
+        ids << CancionDe(t, ana);
     auto* lista = Hospedar<TfrmCanciones>();
     ASSERT_EQ(lista->Lista()->NumeroDeFilas(), 3);
     Guion().respuestas.push_back(mrYes); // edit three songs
@@ -820,14 +825,8 @@ TEST_F(VentanasCancionesTest, ElegirCodigoSonoroOCrearUnoNuevo)
     // Mass editing takes the chooser's code into its list.
     const int ana = Artista("Ana");
     QList<int> ids;
-    for (const char* t : {"A", "B"}) {
-        TCancion c(Coneccion(), Guion());
-        c.Nueva();
-        c.Asignar("Titulo", t);
-        c.AgregarArtista(ana, 1, true);
-        c.AgregarCategoria(Categoria(QStringLiteral("Cat ") + t), false, {}, -1);
-        ids << c.Guardar();
-    }
+    for (const char* t : {"A", "B"})
+        ids << CancionDe(t, ana);
     Guion().respuestas.push_back(mrYes); // replace the songs' data
     ConModales([&] { TFrmEdicionMasiva::EditarCanciones(ids, Coneccion()); },
                {{"TFrmEdicionMasiva",
@@ -858,14 +857,8 @@ TEST_F(VentanasCancionesTest, ElEncabezadoOrdenaComoCancionesYLaRuedaMueveUnaFil
     const int ana = Artista("Ana");
     const int beto = Artista("Beto");
     for (const auto& [titulo, artista] :
-         {std::pair("Uno", ana), std::pair("Dos", beto), std::pair("Tres", ana)}) {
-        TCancion c(Coneccion(), Guion());
-        c.Nueva();
-        c.Asignar("Titulo", QString::fromLatin1(titulo));
-        c.AgregarArtista(artista, 1, true);
-        c.AgregarCategoria(Categoria(QStringLiteral("Cat ") + titulo), false, {}, -1);
-        c.Guardar();
-    }
+         {std::pair("Uno", ana), std::pair("Dos", beto), std::pair("Tres", ana)})
+        CancionDe(QString::fromLatin1(titulo), artista);
     auto* lista = Hospedar<TfrmCanciones>();
     ASSERT_TRUE(lista->ListaCompleta());
     TGrid* g = lista->Lista()->Grid();
@@ -932,12 +925,7 @@ TEST_F(VentanasCancionesTest, AltCCierraLaListaDeCanciones)
 TEST_F(VentanasCancionesTest, GuardarUnaCancionBorradaEnOtraComputadora)
 {
     const int ana = Artista("Ana");
-    TCancion c(Coneccion(), Guion());
-    c.Nueva();
-    c.Asignar("Titulo", "Se va");
-    c.AgregarArtista(ana, 1, true);
-    c.AgregarCategoria(Categoria("Rock"), false, {}, -1);
-    int id = c.Guardar();
+    int id = CancionDe("Se va", ana, Categoria("Rock"));
     const QString filas =
         QStringLiteral("SELECT (SELECT COUNT(*) FROM AudioArtistas WHERE ID_Audio = %1) + (SELECT "
                        "COUNT(*) FROM AudioCategorias WHERE ID_Audio = %1) + (SELECT COUNT(*) FROM "

@@ -3,8 +3,6 @@
 #include "TsmStrings.h"
 #include "ZelVentanasEstacion.h"
 
-#include <QSqlQuery>
-
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -16,13 +14,8 @@ class CondicionesVentanasTest : public ZelEstacionAbiertaVentanasTest
 protected:
     QStringList Eventos()
     {
-        QStringList r;
-        QSqlQuery q(Db());
-        q.exec("SELECT CONCAT(pos, '|', qryEvento) FROM Eventos_Formula WHERE id_formula = 9 "
-               "ORDER BY pos");
-        while (q.next())
-            r << q.value(0).toString();
-        return r;
+        return FilasSQL(
+            "SELECT pos, qryEvento FROM Eventos_Formula WHERE id_formula = 9 ORDER BY pos");
     }
 };
 
