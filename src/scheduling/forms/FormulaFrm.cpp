@@ -1068,11 +1068,9 @@ void TfrmFormula::AntesDeAceptar(bool& permitir)
 {
     m_edicion->nombre = m_edNombre->text();
     m_edicion->idRegla = m_cboRegla->currentData().toInt();
-    if (m_edicion->nombre.trimmed().isEmpty()) {
-        permitir = false; // nothing happens without a name
-        return;
-    }
-    m_edicion->Guardar();
+    permitir = m_flujo->Guardar(*m_edicion);
+    if (!permitir)
+        m_edNombre->setFocus();
 }
 
 void TfrmFormula::showEvent(QShowEvent* event)

@@ -485,7 +485,11 @@ TEST_F(VentanasFormulasTest, EditorSinNombreNoGuardaPeroGuardaCorteYUbicacion)
     Mostrar(f.get());
     f->setGeometry(40, 50, 760, 500);
     Clic(f.get(), "btnAceptar");
-    EXPECT_TRUE(f->isVisible()); // without a name nothing happens
+    EXPECT_TRUE(f->isVisible()); // without a name nothing is saved: the user is asked for it
+    ASSERT_EQ(Guion().mensajes.size(), 1u);
+    EXPECT_EQ(Guion().mensajes[0].texto, "Escriba el nombre de la fórmula.");
+    EXPECT_EQ(Guion().mensajes[0].tipo, TTipoMensaje::Error);
+    EXPECT_TRUE(Control<QLineEdit>(f.get(), "edNombre")->hasFocus());
     Control<QSpinBox>(f.get(), "edDuracionCorte")->setValue(corte + 15);
     Clic(f.get(), "btnCancelar");
     EXPECT_FALSE(f->isVisible());
