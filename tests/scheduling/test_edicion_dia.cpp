@@ -214,6 +214,24 @@ TEST_F(EdicionDiaTest, ArrastrarRespetaBloquesYLaHoraSiguiente)
     EXPECT_EQ(Dia().mid(1, 2), QStringList({"11/100 Mar 11:00:00", "11/200 Sol 11:03:20 L1"}));
 }
 
+// What a drag shows selected: a linked row's whole block, in day order; an unlinked row alone.
+TEST_F(EdicionDiaTest, BloqueDeLaFilaArrastrada)
+{
+    auto s = Abrir_();
+    s->LigarBloque({Id("Luna"), Id("@COMERCIALES"), Id("Mar")});
+    const QList<qint64> bloque{Id("Luna"), Id("@COMERCIALES"), Id("Mar")};
+    const struct
+    {
+        qint64 fila;
+        QList<qint64> seleccion;
+    } casos[] = {
+        {Id("Luna"), bloque},     {Id("@COMERCIALES"), bloque}, {Id("Mar"), bloque},
+        {Id("Sol"), {Id("Sol")}}, {Id("Rio"), {Id("Rio")}},     {999999, {}},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(s->BloqueDe(c.fila), c.seleccion) << c.fila;
+}
+
 TEST_F(EdicionDiaTest, LigarYDesligarBloques)
 {
     auto s = Abrir_();

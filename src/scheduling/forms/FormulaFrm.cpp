@@ -70,6 +70,23 @@ QString SimboloDeTipo(int tipo)
     }
 }
 
+// The event list; `alArrastrar` runs as a drag of its rows starts, before the dragged rows are
+// taken from the selection.
+class TListaEventosFormula : public QTableWidget
+{
+public:
+    using QTableWidget::QTableWidget;
+    std::function<void()> alArrastrar;
+
+protected:
+    void startDrag(Qt::DropActions acciones) override
+    {
+        if (alArrastrar)
+            alArrastrar();
+        QTableWidget::startDrag(acciones);
+    }
+};
+
 QTableWidgetItem* Celda(const QString& texto, bool editable = false)
 {
     auto* i = new QTableWidgetItem(texto);
@@ -240,7 +257,9 @@ TfrmFormula::TfrmFormula(QWidget* owner, TZConnection* coneccion)
     tsEventos->setObjectName(QStringLiteral("tsEventos"));
     auto* capaEventos = new QHBoxLayout(tsEventos);
     auto* lista = new QVBoxLayout;
-    m_tvEventos = new QTableWidget(0, 7, tsEventos);
+    auto* tvEventos = new TListaEventosFormula(0, 7, tsEventos);
+    tvEventos->alArrastrar = [this] { SeleccionarBloqueArrastrado(); };
+    m_tvEventos = tvEventos;
     m_tvEventos->setObjectName(QStringLiteral("tvEventos"));
     m_tvEventos->setAccessibleName(QStringLiteral("Eventos"));
     m_tvEventos->setHorizontalHeaderLabels({QString(), QStringLiteral("Categoría"),
@@ -844,6 +863,19 @@ void TfrmFormula::SeleccionarFilas(int primera, int ultima)
         QTableWidgetSelectionRange(primera, 0, std::min(ultima, m_tvEventos->rowCount() - 1),
                                    m_tvEventos->columnCount() - 1),
         true);
+    ActualizarAcciones();
+}
+
+void TfrmFormula::SeleccionarBloqueArrastrado()
+{
+    if (m_arrastrada < 0 || m_arrastrada >= m_edicion->eventos.size() ||
+        m_edicion->eventos[m_arrastrada].ligado <= 0)
+        return;
+    const QList<int> bloque = FilasDelBloque(m_edicion->eventos, m_arrastrada);
+    m_tvEventos->clearSelection();
+    m_tvEventos->setRangeSelected(QTableWidgetSelectionRange(bloque.first(), 0, bloque.last(),
+                                                             m_tvEventos->columnCount() - 1),
+                                  true);
     ActualizarAcciones();
 }
 
