@@ -628,6 +628,26 @@ qint64 TEdicionDia::Mover(qint64 arrastrada, qint64 destino)
     return arrastrada;
 }
 
+QList<qint64> TEdicionDia::BloqueDe(qint64 id) const
+{
+    const int i = Indice(id);
+    if (i < 0)
+        return {};
+    const int ligado = m_filas[i].Ligado;
+    if (ligado <= 0)
+        return {id};
+    int primera = i, ultima = i;
+    for (int k = 0; k < m_filas.size(); ++k)
+        if (m_filas[k].Ligado == ligado) {
+            primera = std::min(primera, k);
+            ultima = std::max(ultima, k);
+        }
+    QList<qint64> r;
+    for (int k = primera; k <= ultima; ++k)
+        r << m_filas[k].ID;
+    return r;
+}
+
 // The first (or last) row of the day.
 qint64 TEdicionDia::EventoExtremoDelDia(bool ultimo) const
 {

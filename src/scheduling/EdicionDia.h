@@ -218,6 +218,10 @@ public:
     // Drag and drop: whether `arrastrada` may be dropped on `destino`, and the move itself.
     bool PuedeSoltar(qint64 arrastrada, qint64 destino) const;
     qint64 Mover(qint64 arrastrada, qint64 destino);
+    // The rows shown selected while a row is dragged and after it was dropped: for a linked row
+    // every row from the first to the last with its block number, in day order; the row alone
+    // otherwise (none when it is not in the day).
+    QList<qint64> BloqueDe(qint64 id) const;
     qint64 Quitar(const QList<qint64>& ids, qint64 foco);
     // "Quitar" asks first; true when answered Yes.
     bool ConfirmarQuitar() const;

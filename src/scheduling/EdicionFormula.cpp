@@ -314,11 +314,16 @@ double TEdicionFormula::DuracionTotal() const
     return suma;
 }
 
+QString TEdicionFormula::MensajeSinNombre()
+{
+    return QStringLiteral("Escriba el nombre de la fórmula.");
+}
+
 QStringList TEdicionFormula::Validar() const
 {
     QStringList razones;
     if (nombre.trimmed().isEmpty())
-        razones << QStringLiteral("Escriba el nombre de la fórmula.");
+        razones << MensajeSinNombre();
     // The conditions the engine runs as written (a restored backup or old data may hold any).
     TRevisorCondicionesSQL revisor(m_coneccion);
     const auto revisar = [&](const QString& condicion, const QString& donde) {

@@ -72,6 +72,8 @@ public:
 
     // Why the formula cannot be saved now (empty when it can).
     QStringList Validar() const;
+    // The reason given for a formula without a name.
+    static QString MensajeSinNombre();
     // Writes the formula and its events; returns its ID. The new events are written before the
     // old ones are removed, so a failing statement leaves the stored formula as it was.
     int Guardar();

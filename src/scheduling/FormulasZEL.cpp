@@ -142,3 +142,13 @@ bool TFlujoFormula::ConfirmarEditarRegla() const
                                              "editarla?"),
                               TTipoMensaje::Confirmacion, mbYesNo) == mrYes;
 }
+
+bool TFlujoFormula::Guardar(TEdicionFormula& edicion) const
+{
+    if (edicion.nombre.trimmed().isEmpty()) {
+        m_dialogos.Mensaje(TEdicionFormula::MensajeSinNombre(), TTipoMensaje::Error, mbOK);
+        return false;
+    }
+    edicion.Guardar();
+    return true;
+}

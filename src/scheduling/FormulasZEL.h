@@ -11,6 +11,7 @@
 #include <utility>
 
 class TDialogos;
+class TEdicionFormula;
 class TZConnection;
 
 class TFlujoFormulas
@@ -73,6 +74,9 @@ public:
 
     // A rule set is shared by the formulas that use it: asks before it is edited.
     bool ConfirmarEditarRegla() const;
+    // "&Aceptar": a formula without a name is not saved (the user is asked to write it) and false
+    // is returned; otherwise it is saved (a failure is raised) and true is returned.
+    bool Guardar(TEdicionFormula& edicion) const;
 
 private:
     TZConnection* m_con;

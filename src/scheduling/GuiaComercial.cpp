@@ -176,10 +176,10 @@ TCortesComerciales LeerKs2(const QString& archivo, int duracionPromedio,
             s.Clave = partes.first().trimmed();
             s.Duracion = duracionPromedio;
             if (s.EsComando()) {
+                // A playout command takes the average spot length, as a spot without a time.
                 ClaveValida(linea);
                 s.Titulo = s.Clave;
                 s.Interprete.clear();
-                s.Duracion = 0;
             } else {
                 ClaveValida(s.Clave);
                 for (int k = 1; k < partes.size(); ++k) {

@@ -42,6 +42,7 @@ bool EsGUIDDeTexto(const QString& texto);
 // Both readers read the whole file first: a line that can't be read raises EInOutError naming
 // the file and the line, and nothing is returned. Totals are the sums of the spots' durations.
 // With a context the reading shows its progress by lines and stops with EAbort when cancelled.
+// In a ".ks2" log a spot without a time, and a playout command ("@..."), lasts `duracionPromedio`.
 TCortesComerciales LeerKs2(const QString& archivo, int duracionPromedio,
                            const TContextoTrabajo* contexto = nullptr);
 TCortesComerciales LeerLogComercial(const QString& archivo,

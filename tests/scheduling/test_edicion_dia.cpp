@@ -214,6 +214,24 @@ TEST_F(EdicionDiaTest, ArrastrarRespetaBloquesYLaHoraSiguiente)
     EXPECT_EQ(Dia().mid(1, 2), QStringList({"11/100 Mar 11:00:00", "11/200 Sol 11:03:20 L1"}));
 }
 
+// What a drag shows selected: a linked row's whole block, in day order; an unlinked row alone.
+TEST_F(EdicionDiaTest, BloqueDeLaFilaArrastrada)
+{
+    auto s = Abrir_();
+    s->LigarBloque({Id("Luna"), Id("@COMERCIALES"), Id("Mar")});
+    const QList<qint64> bloque{Id("Luna"), Id("@COMERCIALES"), Id("Mar")};
+    const struct
+    {
+        qint64 fila;
+        QList<qint64> seleccion;
+    } casos[] = {
+        {Id("Luna"), bloque},     {Id("@COMERCIALES"), bloque}, {Id("Mar"), bloque},
+        {Id("Sol"), {Id("Sol")}}, {Id("Rio"), {Id("Rio")}},     {999999, {}},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(s->BloqueDe(c.fila), c.seleccion) << c.fila;
+}
+
 TEST_F(EdicionDiaTest, LigarYDesligarBloques)
 {
     auto s = Abrir_();
@@ -717,7 +735,7 @@ TEST(GuiaComercial, LeerKs2YLog)
          "14:30:00 [] 00:00:00 | 15:00:00 [A/SPOT/SPOT/00:45:00] 00:45:00"},
         {"guid.ks2", " ;09:05 \n\nB , 2f1e6a8c-0000-4000-8000-00000000000a , 00:00:20\n@PAUSA,5\n",
          "09:05:00 [B/SPOT/SPOT/00:00:20/2f1e6a8c-0000-4000-8000-00000000000a, @PAUSA/@PAUSA//"
-         "00:00:00] 00:00:20"},
+         "00:00:30] 00:00:50"},
     };
     for (const auto& c : casos)
         EXPECT_EQ(Resumen(LeerGuiaComercial(Escribir(d, c.nombre, c.texto), 30)), c.esperado)
@@ -880,6 +898,55 @@ TEST_F(ComercialesTest, ContenidosEscapadosYCortesViejosHastaLeerElNuevo)
                     "WHERE Clave = 'NOESTA'")
                   .toString(),
               "Clave no encontrada|Clave no encontrada|00:00:20");
+}
+
+// A playout command of a ".ks2" log lasts the average spot length, counted in its break's total
+// (with or without the playout catalogue), so the rows after the break start after it.
+TEST_F(ComercialesTest, UnComandoDeLaGuiaDuraElPromedioDeLosSpots)
+{
+    const struct
+    {
+        const char* nombre;
+        bool conKestro;
+        QStringList esperado;
+    } casos[] = {
+        {"sin catálogo",
+         false,
+         {"10/300 A 00:00:40 10:07:00 L1", "10/400 @PAUSA,5 00:00:40 10:07:40 L1",
+          "10/500 Mar 00:03:20 10:08:20"}},
+        {"con catálogo",
+         true,
+         {"10/300 A 00:00:15 10:07:00 L1", "10/400 @PAUSA,5 00:00:40 10:07:15 L1",
+          "10/500 Mar 00:03:20 10:07:55"}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        InsertarDia();
+        auto s = Abrir_();
+        if (c.conKestro)
+            s->buscarEnKestro = [](const QString&) -> std::optional<TAudioKestro> {
+                TAudioKestro a;
+                a.Duracion = 15;
+                return a;
+            };
+        TOpcionesGuiaComercial o;
+        o.Archivo = Escribir(carpeta, "comando.ks2", ";10:05\nA\n@PAUSA,5\n");
+        o.DuracionPromedio = 40;
+        o.EtiquetaCorte = false;
+        EXPECT_TRUE(s->ImportarGuiaComercial(o));
+        s->Aceptar();
+        QStringList filas;
+        QSqlQuery q(Db());
+        q.exec("SELECT hora, posicion, Clave, Duracion, AlAire, Ligado FROM programaciones WHERE "
+               "fecha = '2026-03-09' AND hora = 10 AND posicion >= 300 ORDER BY posicion");
+        while (q.next())
+            filas << QStringLiteral("%1/%2 %3 %4 %5%6")
+                         .arg(q.value(0).toInt())
+                         .arg(q.value(1).toInt())
+                         .arg(q.value(2).toString(), q.value(3).toString(), q.value(4).toString())
+                         .arg(q.value(5).toInt() > 0 ? " L" + q.value(5).toString() : QString());
+        EXPECT_EQ(filas, c.esperado);
+    }
 }
 
 TEST_F(ComercialesTest, SinPermisoNoCambiaNada)

@@ -168,6 +168,35 @@ TEST_F(EdicionFormulaTest, SinNombreNoSeGuarda)
     EXPECT_EQ(Valor("SELECT COUNT(*) FROM Eventos_Formula").toInt(), 0);
 }
 
+// "&Aceptar" without a name asks for it and saves nothing; with a name the formula is saved
+// without a word.
+TEST_F(EdicionFormulaTest, AceptarSinNombrePideElNombre)
+{
+    const struct
+    {
+        const char* nombre;
+        bool guarda;
+    } casos[] = {{"", false}, {"   ", false}, {"\t", false}, {"Hora pop", true}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        TDialogosGuion guion;
+        TFlujoFormula flujo(Coneccion(), guion);
+        TEdicionFormula f(Coneccion());
+        f.nombre = QString::fromUtf8(c.nombre);
+        f.AgregarEvento(Mod("CATEGORIA", 1, "Pop"));
+        EXPECT_EQ(flujo.Guardar(f), c.guarda);
+        EXPECT_EQ(Valor("SELECT COUNT(*) FROM Formulas").toInt(), c.guarda ? 1 : 0);
+        if (c.guarda) {
+            EXPECT_TRUE(guion.mensajes.empty());
+            continue;
+        }
+        ASSERT_EQ(guion.mensajes.size(), 1u);
+        EXPECT_EQ(guion.mensajes[0].texto, "Escriba el nombre de la fórmula.");
+        EXPECT_EQ(guion.mensajes[0].tipo, TTipoMensaje::Error);
+        EXPECT_EQ(Valor("SELECT COUNT(*) FROM Eventos_Formula").toInt(), 0);
+    }
+}
+
 // A statement that fails while saving leaves the stored formula as it was, on MyISAM tables too.
 TEST_F(EdicionFormulaTest, GuardarQueFallaNoPierdeEventos)
 {

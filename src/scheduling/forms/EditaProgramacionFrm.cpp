@@ -1058,6 +1058,7 @@ void TfrmEditaProgramacion::IniciarArrastre()
     m_inicioArrastre = QPoint(-1, -1);
     if (id <= 0)
         return;
+    SeleccionarBloque(id);
     auto* datos = new QMimeData;
     datos->setData(TipoArrastre(),
                    QString::number(quintptr(this)).toLatin1() + ' ' + QByteArray::number(id));
@@ -1080,11 +1081,25 @@ bool TfrmEditaProgramacion::SoltarEn(qint64 arrastrada, const QPoint& destino)
     const bool bien = SinFalla([&] {
         const qint64 foco = m_sesion->Mover(arrastrada, IDEn(destino));
         RecargarProgramacion(foco > 0 ? foco : arrastrada);
+        SeleccionarBloque(arrastrada);
     });
     if (!bien)
         RecargarProgramacion(-1);
     m_soltando = false;
     return true;
+}
+
+void TfrmEditaProgramacion::SeleccionarBloque(qint64 id)
+{
+    const TFilaDia* f = m_sesion ? m_sesion->Fila(id) : nullptr;
+    QItemSelectionModel* modelo = m_lista->Grid()->Vista()->selectionModel();
+    if (!f || f->Ligado <= 0 || !modelo)
+        return;
+    QItemSelection seleccion;
+    for (qint64 fila : m_sesion->BloqueDe(id))
+        if (const QModelIndex i = IndiceDe(fila); i.isValid())
+            seleccion.select(i, i);
+    modelo->select(seleccion, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 void TfrmEditaProgramacion::showEvent(QShowEvent* evento)

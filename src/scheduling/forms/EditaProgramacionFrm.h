@@ -117,6 +117,9 @@ public:
     // Drops a dragged row (its ID) on the row at `destino` in the view; false when refused.
     bool PuedeSoltarEn(qint64 arrastrada, const QPoint& destino) const;
     bool SoltarEn(qint64 arrastrada, const QPoint& destino);
+    // A linked row's whole block becomes the selection (when a drag starts on it and after it
+    // was dropped); an unlinked row leaves the selection as it is.
+    void SeleccionarBloque(qint64 id);
     // The MIME type of a dragged row (the text is the window's address and the row's ID).
     static QString TipoArrastre();
 

@@ -70,6 +70,23 @@ QString SimboloDeTipo(int tipo)
     }
 }
 
+// The event list; `alArrastrar` runs as a drag of its rows starts, before the dragged rows are
+// taken from the selection.
+class TListaEventosFormula : public QTableWidget
+{
+public:
+    using QTableWidget::QTableWidget;
+    std::function<void()> alArrastrar;
+
+protected:
+    void startDrag(Qt::DropActions acciones) override
+    {
+        if (alArrastrar)
+            alArrastrar();
+        QTableWidget::startDrag(acciones);
+    }
+};
+
 QTableWidgetItem* Celda(const QString& texto, bool editable = false)
 {
     auto* i = new QTableWidgetItem(texto);
@@ -240,7 +257,9 @@ TfrmFormula::TfrmFormula(QWidget* owner, TZConnection* coneccion)
     tsEventos->setObjectName(QStringLiteral("tsEventos"));
     auto* capaEventos = new QHBoxLayout(tsEventos);
     auto* lista = new QVBoxLayout;
-    m_tvEventos = new QTableWidget(0, 7, tsEventos);
+    auto* tvEventos = new TListaEventosFormula(0, 7, tsEventos);
+    tvEventos->alArrastrar = [this] { SeleccionarBloqueArrastrado(); };
+    m_tvEventos = tvEventos;
     m_tvEventos->setObjectName(QStringLiteral("tvEventos"));
     m_tvEventos->setAccessibleName(QStringLiteral("Eventos"));
     m_tvEventos->setHorizontalHeaderLabels({QString(), QStringLiteral("Categoría"),
@@ -847,6 +866,19 @@ void TfrmFormula::SeleccionarFilas(int primera, int ultima)
     ActualizarAcciones();
 }
 
+void TfrmFormula::SeleccionarBloqueArrastrado()
+{
+    if (m_arrastrada < 0 || m_arrastrada >= m_edicion->eventos.size() ||
+        m_edicion->eventos[m_arrastrada].ligado <= 0)
+        return;
+    const QList<int> bloque = FilasDelBloque(m_edicion->eventos, m_arrastrada);
+    m_tvEventos->clearSelection();
+    m_tvEventos->setRangeSelected(QTableWidgetSelectionRange(bloque.first(), 0, bloque.last(),
+                                                             m_tvEventos->columnCount() - 1),
+                                  true);
+    ActualizarAcciones();
+}
+
 bool TfrmFormula::UnaFila()
 {
     if (FilasSeleccionadas().size() > 1) {
@@ -1068,11 +1100,9 @@ void TfrmFormula::AntesDeAceptar(bool& permitir)
 {
     m_edicion->nombre = m_edNombre->text();
     m_edicion->idRegla = m_cboRegla->currentData().toInt();
-    if (m_edicion->nombre.trimmed().isEmpty()) {
-        permitir = false; // nothing happens without a name
-        return;
-    }
-    m_edicion->Guardar();
+    permitir = m_flujo->Guardar(*m_edicion);
+    if (!permitir)
+        m_edNombre->setFocus();
 }
 
 void TfrmFormula::showEvent(QShowEvent* event)

@@ -90,6 +90,8 @@ public:
     // ---- State
     QList<int> FilasSeleccionadas() const;
     void SeleccionarFilas(int primera, int ultima);
+    // As a drag of a linked row starts, its whole block is shown selected (the focused row stays).
+    void SeleccionarBloqueArrastrado();
     // The selector list of that kind (or name), its rows read.
     QTableWidget* Selector(const QString& tipo) const;
     QTableWidget* tvEventos() const { return m_tvEventos; }

@@ -35,13 +35,13 @@ TfrmListaCanciones::TfrmListaCanciones(QWidget* owner)
     m_pnlFiltro->setObjectName(QStringLiteral("pnlFiltro"));
     auto* filtro = new QHBoxLayout(m_pnlFiltro);
     filtro->setContentsMargins(0, 0, 0, 0);
-    auto* lblFiltro = new QLabel(QStringLiteral("&Filtro:"), m_pnlFiltro);
-    lblFiltro->setObjectName(QStringLiteral("lblFiltro"));
+    m_lblFiltro = new QLabel(QStringLiteral("&Filtro:"), m_pnlFiltro);
+    m_lblFiltro->setObjectName(QStringLiteral("lblFiltro"));
     m_cmbFiltro = new QComboBox(m_pnlFiltro);
     m_cmbFiltro->setObjectName(QStringLiteral("cmbFiltro"));
     m_cmbFiltro->setMinimumWidth(420);
     m_cmbFiltro->setAccessibleName(QStringLiteral("Filtro"));
-    lblFiltro->setBuddy(m_cmbFiltro);
+    m_lblFiltro->setBuddy(m_cmbFiltro);
     auto* lblCategoria = new QLabel(QStringLiteral("C&ategoría:"), m_pnlFiltro);
     lblCategoria->setObjectName(QStringLiteral("lblCategoria"));
     m_cmbCategoria = new QComboBox(m_pnlFiltro);
@@ -49,11 +49,12 @@ TfrmListaCanciones::TfrmListaCanciones(QWidget* owner)
     m_cmbCategoria->setMinimumWidth(180);
     m_cmbCategoria->setAccessibleName(QStringLiteral("Categoría"));
     lblCategoria->setBuddy(m_cmbCategoria);
-    filtro->addWidget(lblFiltro);
+    filtro->addWidget(m_lblFiltro);
     filtro->addWidget(m_cmbFiltro, 1);
     filtro->addSpacing(12);
     filtro->addWidget(lblCategoria);
     filtro->addWidget(m_cmbCategoria);
+    filtro->addStretch();
     capa->addWidget(m_pnlFiltro);
 
     m_division = new QSplitter(Qt::Vertical, pnlMain());
@@ -128,7 +129,9 @@ void TfrmListaCanciones::MostrarEntradas()
 
 void TfrmListaCanciones::MostrarFiltro(bool mostrado)
 {
-    m_pnlFiltro->setVisible(mostrado);
+    // Only the slot's filters go; the category filter stays to narrow the library.
+    m_lblFiltro->setVisible(mostrado);
+    m_cmbFiltro->setVisible(mostrado);
 }
 
 void TfrmListaCanciones::AsignarCondicionEvento(const QString& condicion)

@@ -23,6 +23,7 @@ public:
     explicit TfrmListaCanciones(QWidget* owner = nullptr);
     ~TfrmListaCanciones() override;
 
+    // Shows or hides the filter list ("Filtro:"); the category filter is always there.
     void MostrarFiltro(bool mostrado);
     void AsignarCondicionEvento(const QString& condicion);
     void AsignarTextoEvento(const QString& texto);
@@ -58,6 +59,7 @@ private:
     TDatosCancion m_resultado;
     QDate m_fecha;
     QWidget* m_pnlFiltro;
+    QLabel* m_lblFiltro;
     QComboBox* m_cmbFiltro;
     QComboBox* m_cmbCategoria;
     TListaDatos* m_lista;

@@ -32,11 +32,13 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QDrag>
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -48,6 +50,8 @@
 #include <QTimer>
 #include <QTreeView>
 #include <QtMath>
+
+#include <algorithm>
 
 namespace {
 
@@ -825,6 +829,78 @@ TEST_F(EditaProgramacionTest, SoltarUnaFilaArrastradaLaMueve)
                                   "10/300 Luna 10:06:30", "10/400 @COMERCIALES 10:10:30",
                                   "10/500 Mar 10:10:30", "11/100 Rio 11:00:00"}));
     EXPECT_EQ(f->Foco(), Id("Roca"));
+    CerrarCancelando(f.get());
+}
+
+// A drag started on a row of a linked block shows the whole block selected while it lasts; an
+// unlinked row is dragged alone. Dropped, the moved block is selected again.
+TEST_F(EditaProgramacionTest, ArrastrarUnBloqueLoMuestraSeleccionado)
+{
+    auto f = Editor();
+    f->Sesion()->LigarBloque({Id("Sol"), Id("Luna")});
+    f->RecargarProgramacion(Id("Mar"));
+    QTreeView* vista = f->Lista()->Grid()->Vista();
+    const auto punto = [&](const QString& clave) {
+        f->Lista()->Localizar(int(Id(clave)));
+        const int columna = f->Lista()->Grid()->ColumnaDeCampo("Clave");
+        return vista->visualRect(vista->currentIndex().siblingAtColumn(columna)).center();
+    };
+    const auto seleccion = [&] {
+        QList<qint64> r = f->Seleccionados();
+        std::sort(r.begin(), r.end());
+        return r;
+    };
+    const auto ids = [this](const QStringList& claves) {
+        QList<qint64> r;
+        for (const QString& c : claves)
+            r << Id(c);
+        std::sort(r.begin(), r.end());
+        return r;
+    };
+    const struct
+    {
+        const char* arrastrada;
+        QStringList seleccion;
+    } casos[] = {
+        {"Luna", {"Sol", "Luna"}},
+        {"Sol", {"Sol", "Luna"}},
+        {"Mar", {"Mar"}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.arrastrada);
+        // Press on the row and move: the window's drag starts (the offscreen platform gives it
+        // up at once; a real one would hold the mouse until the drop) with the selection it shows.
+        const QPoint p = punto(c.arrastrada);
+        QMouseEvent presion(QEvent::MouseButtonPress, p, vista->viewport()->mapToGlobal(p),
+                            Qt::LeftButton, Qt::LeftButton, {});
+        QApplication::sendEvent(vista->viewport(), &presion);
+        const qsizetype arrastres = f->findChildren<QDrag*>().size();
+        const QPoint q = p + QPoint(QApplication::startDragDistance() + 5, 0);
+        QMouseEvent mover(QEvent::MouseMove, q, vista->viewport()->mapToGlobal(q), Qt::NoButton,
+                          Qt::LeftButton, {});
+        QApplication::sendEvent(vista->viewport(), &mover);
+        ASSERT_EQ(f->findChildren<QDrag*>().size(), arrastres + 1) << "no drag started";
+        EXPECT_EQ(seleccion(), ids(c.seleccion));
+    }
+    // Given up, the drags moved nothing.
+    EXPECT_EQ(Dia(),
+              QStringList({"10/100 Sol 10:00:00 L1", "10/200 Luna 10:03:00 L1"}) + kAbierto.mid(2));
+
+    // The block dropped on Rio moves whole and is selected again.
+    QMimeData datos;
+    datos.setData(TfrmEditaProgramacion::TipoArrastre(),
+                  QByteArray::number(quintptr(f.get())) + ' ' + QByteArray::number(Id("Luna")));
+    const QPoint destino = punto("Rio");
+    f->Lista()->Localizar(int(Id("Mar")));
+    QDragEnterEvent entrar(destino, Qt::MoveAction, &datos, Qt::LeftButton, {});
+    QApplication::sendEvent(vista->viewport(), &entrar);
+    ASSERT_TRUE(entrar.isAccepted());
+    QDropEvent soltar(destino, Qt::MoveAction, &datos, Qt::LeftButton, {});
+    QApplication::sendEvent(vista->viewport(), &soltar);
+    EXPECT_EQ(Dia().mid(2, 3), QStringList({"11/100 Sol 11:00:00 L1", "11/200 Luna 11:03:00 L1",
+                                            "11/300 Rio 11:07:00"}));
+    EXPECT_EQ(f->Foco(), Id("Luna"));
+    EXPECT_EQ(seleccion(), ids({"Sol", "Luna"}));
     CerrarCancelando(f.get());
 }
 

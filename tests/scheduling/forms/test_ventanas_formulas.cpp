@@ -30,10 +30,12 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDrag>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -46,6 +48,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -477,6 +480,57 @@ TEST_F(VentanasFormulasTest, FormulaConstruidaEnElEditorSeGuardaComoEscritaAMano
     EXPECT_TRUE(Guion().mensajes.empty());
 }
 
+// A drag started on a row of a linked block shows the whole block selected while it lasts (the
+// focused row stays the dragged one); an unlinked row is dragged alone.
+TEST_F(VentanasFormulasTest, ArrastrarUnBloqueLoMuestraSeleccionado)
+{
+    std::unique_ptr<TfrmFormula> f(TFrmBase::Crear<TfrmFormula>(nullptr, dm->dbZEL()));
+    f->AsignarModo(4);
+    Mostrar(f.get());
+    auto* categorias = f->Selector("CATEGORIA");
+    for (int i = 0; i < 4; ++i) {
+        Focar(categorias, i % 2);
+        f->AgregarDesdeSelector("CATEGORIA");
+    }
+    f->SeleccionarFilas(1, 2);
+    f->Accion("actLigarBloque")->trigger();
+    ASSERT_EQ(f->Edicion().eventos[2].ligado, 1);
+    QTableWidget* lista = f->tvEventos();
+    const struct
+    {
+        int arrastrada;
+        QList<int> seleccion;
+    } casos[] = {{2, {1, 2}}, {1, {1, 2}}, {3, {3}}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.arrastrada);
+        f->SeleccionarFilas(0, 0);
+        // Press on the row and move: the list's drag starts (the offscreen platform gives it up
+        // at once; a real one would hold the mouse until the drop) with the selection it shows.
+        const QPoint p = lista->visualItemRect(lista->item(c.arrastrada, 2)).center();
+        QMouseEvent presion(QEvent::MouseButtonPress, p, lista->viewport()->mapToGlobal(p),
+                            Qt::LeftButton, Qt::LeftButton, {});
+        QApplication::sendEvent(lista->viewport(), &presion);
+        const qsizetype arrastres = f->findChildren<QDrag*>().size();
+        for (int paso : {2, QApplication::startDragDistance() + 5}) {
+            const QPoint q = p + QPoint(paso, 0);
+            QMouseEvent mover(QEvent::MouseMove, q, lista->viewport()->mapToGlobal(q), Qt::NoButton,
+                              Qt::LeftButton, {});
+            QApplication::sendEvent(lista->viewport(), &mover);
+        }
+        ASSERT_EQ(f->findChildren<QDrag*>().size(), arrastres + 1) << "no drag started";
+        QList<int> seleccion = f->FilasSeleccionadas();
+        std::sort(seleccion.begin(), seleccion.end());
+        EXPECT_EQ(seleccion, c.seleccion);
+        EXPECT_EQ(lista->currentRow(), c.arrastrada);
+    }
+    // Given up, the drags moved nothing.
+    ASSERT_EQ(f->Edicion().eventos.size(), 4);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(f->Edicion().eventos[i].categoria, categorias->item(i % 2, 0)->text()) << i;
+    EXPECT_EQ(f->Edicion().eventos[1].ligado, 1);
+    Clic(f.get(), "btnCancelar");
+}
+
 TEST_F(VentanasFormulasTest, EditorSinNombreNoGuardaPeroGuardaCorteYUbicacion)
 {
     const int corte = dm->DuracionComerciales;
@@ -485,7 +539,11 @@ TEST_F(VentanasFormulasTest, EditorSinNombreNoGuardaPeroGuardaCorteYUbicacion)
     Mostrar(f.get());
     f->setGeometry(40, 50, 760, 500);
     Clic(f.get(), "btnAceptar");
-    EXPECT_TRUE(f->isVisible()); // without a name nothing happens
+    EXPECT_TRUE(f->isVisible()); // without a name nothing is saved: the user is asked for it
+    ASSERT_EQ(Guion().mensajes.size(), 1u);
+    EXPECT_EQ(Guion().mensajes[0].texto, "Escriba el nombre de la fórmula.");
+    EXPECT_EQ(Guion().mensajes[0].tipo, TTipoMensaje::Error);
+    EXPECT_TRUE(Control<QLineEdit>(f.get(), "edNombre")->hasFocus());
     Control<QSpinBox>(f.get(), "edDuracionCorte")->setValue(corte + 15);
     Clic(f.get(), "btnCancelar");
     EXPECT_FALSE(f->isVisible());

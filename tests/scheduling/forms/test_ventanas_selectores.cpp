@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QTest>
@@ -115,6 +116,56 @@ TEST_F(VentanasSelectoresTest, ListaDeCancionesDevuelveLaCancionElegida)
     EXPECT_EQ(w->Resultado().ID, sol);
     EXPECT_EQ(w->Resultado().Titulo, QStringLiteral("Sol"));
     (void)mar;
+}
+
+// Opened for an insertion the chooser has no slot filter, but its category filter is there and
+// narrows the library to the songs of the category chosen.
+TEST_F(VentanasSelectoresTest, ListaDeCancionesParaInsertarFiltraPorCategoria)
+{
+    const int rock = Categoria(QStringLiteral("Rock"));
+    const int pop = Categoria(QStringLiteral("Pop"));
+    Cancion(QStringLiteral("Luna"), {rock});
+    Cancion(QStringLiteral("Sol"), {rock, pop});
+    Cancion(QStringLiteral("Mar"), {pop});
+    Cancion(QStringLiteral("Nube"), {Categoria(QStringLiteral("Baladas"))});
+
+    auto w = Crear<TfrmListaCanciones>();
+    w->setWindowTitle(QStringLiteral("Insertar canción"));
+    w->MostrarFiltro(false);
+    w->AsignarFecha(hoy);
+    Mostrar(w.get());
+    EXPECT_FALSE(w->cmbFiltro()->isVisible());
+    EXPECT_FALSE(Control<QLabel>(w.get(), "lblFiltro")->isVisible());
+    ASSERT_TRUE(w->cmbCategoria()->isVisible());
+    EXPECT_TRUE(Control<QLabel>(w.get(), "lblCategoria")->isVisible());
+    EXPECT_TRUE(w->cmbCategoria()->isEnabled());
+
+    const auto titulos = [&] {
+        TGrid* g = w->Lista()->Grid();
+        const int columna = g->ColumnaDeCampo(QStringLiteral("Titulo"));
+        QStringList r;
+        for (int i = 0; i < g->Modelo()->rowCount(); ++i)
+            r << g->Modelo()->index(i, columna).data().toString();
+        r.sort();
+        return r;
+    };
+    const struct
+    {
+        const char* categoria;
+        QStringList canciones;
+    } casos[] = {
+        {"Rock", {"Luna", "Sol"}},
+        {"Pop", {"Mar", "Sol"}},
+        {"Baladas", {"Nube"}},
+        {"Todas", {"Luna", "Mar", "Nube", "Sol"}},
+    };
+    for (const auto& c : casos) {
+        w->cmbCategoria()->setFocus();
+        w->cmbCategoria()->setCurrentText(QLatin1String(c.categoria));
+        emit w->cmbCategoria()->activated(w->cmbCategoria()->currentIndex());
+        EXPECT_EQ(titulos(), c.canciones) << c.categoria;
+    }
+    CapturarSiSePide(w.get(), QStringLiteral("lista_canciones_insertar"));
 }
 
 // The song list opens with its columns sized to the songs within the window: at the size the
