@@ -79,11 +79,14 @@ TRespaldoAutomatico LeerRespaldoAutomatico(const QString& siglas)
     TRespaldoAutomatico a;
     a.Ruta = SinSeparadorFinal(r.LeerTexto(QStringLiteral("RUTA"), RutaRespaldoPorOmision(siglas)));
     a.Activo = r.LeerBooleano(QStringLiteral("AUTO"), true);
-    if (ExisteParametro(QStringLiteral("RESPALDAR")))
-        a.Activo = true;
-    if (ExisteParametro(QStringLiteral("NORESPALDAR")))
-        a.Activo = false;
     return a;
+}
+
+bool RespaldarAlEntrar(const TRespaldoAutomatico& respaldo)
+{
+    if (ExisteParametro(QStringLiteral("NORESPALDAR")))
+        return false;
+    return respaldo.Activo || ExisteParametro(QStringLiteral("RESPALDAR"));
 }
 
 void GuardarRespaldoAutomatico(const QString& siglas, const QString& ruta, bool activo)
@@ -297,7 +300,7 @@ bool TFlujoInicio::Entrar(const TFilaEstacion* fila)
     if (RequiereAvisoSemanal(fila->LastBackup, QDateTime::currentDateTime()))
         m_dialogos.Mensaje(AvisoRespaldoSemanal(), TTipoMensaje::Advertencia, mbOK);
     const TRespaldoAutomatico automatico = LeerRespaldoAutomatico(fila->Siglas);
-    if (automatico.Activo) {
+    if (RespaldarAlEntrar(automatico)) {
         const QString origen = QStringLiteral("TFrmInicio.RespaldoAutomatico: ");
         if (!ExisteBDEnServidor(fila->Computadora, UsuarioBD(), PasswordBD(), fila->BD)) {
             // A new broadcaster's database is made when it is first opened.

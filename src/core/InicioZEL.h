@@ -30,15 +30,18 @@ QString AvisoRespaldoSemanal();
 
 // The broadcaster's own registry key (program key + "\" + Siglas in upper case).
 QString LlaveRegistroEstacion(const QString& siglas);
-// The automatic backup settings of a broadcaster.
+// The automatic backup settings of a broadcaster, as stored.
 struct TRespaldoAutomatico
 {
     QString Ruta;       // without trailing separator
-    bool Activo = true; // AUTO, or as the switches RESPALDAR / NORESPALDAR force it
+    bool Activo = true; // AUTO
 };
 QString RutaRespaldoPorOmision(const QString& siglas);
 TRespaldoAutomatico LeerRespaldoAutomatico(const QString& siglas);
 void GuardarRespaldoAutomatico(const QString& siglas, const QString& ruta, bool activo);
+// Whether entering the broadcaster backs it up: the stored AUTO, unless the switch RESPALDAR
+// forces it on or NORESPALDAR off for this run (NORESPALDAR wins). The switches are never stored.
+bool RespaldarAlEntrar(const TRespaldoAutomatico& respaldo);
 // Siglas + "_" + yyyymmdd + ".q3b" in the folder (the backup writes it as ".qb7").
 QString ArchivoRespaldoAutomatico(const QString& ruta, const QString& siglas, const QDate& hoy);
 // The name suggested for a manual backup.

@@ -1,6 +1,5 @@
 #include "TExportadorGrid.h"
 
-#include "tsmDialogos.h"
 #include "tsmEscrituraSegura.h"
 #include "tsmExcepciones.h"
 
@@ -498,22 +497,4 @@ QString ArchivoDeExcel(const QString& archivo)
     const QString ext = fi.suffix();
     const QString base = ext.isEmpty() ? archivo : archivo.left(archivo.size() - ext.size() - 1);
     return base + QStringLiteral(".xlsx");
-}
-
-QString ExportarVistaAExcel(const TVistaGrid& vista, const QString& archivoSugerido)
-{
-    const QString elegido =
-        Dialogos().ElegirArchivoGuardar(QStringLiteral("Exporta reporte a Excel"), archivoSugerido,
-                                        QStringLiteral("Archivos de Excel (*.xlsx)"));
-    if (elegido.isEmpty())
-        return QString();
-    const QString archivo = ArchivoDeExcel(elegido);
-    try {
-        ExportarGridAXlsx(vista, archivo);
-    } catch (const std::exception& e) {
-        MostrarError(MensajeDeExcepcion(e));
-        return QString();
-    }
-    MostrarInformacion(QStringLiteral("El reporte fué generado."));
-    return archivo;
 }

@@ -64,7 +64,3 @@ void ExportarGrid(const TVistaGrid& vista, const QString& archivo);
 QString NombreDeHoja(const QString& titulo);
 // The name with its extension made ".xlsx" (what the "Exportar a Excel" actions write).
 QString ArchivoDeExcel(const QString& archivo);
-// The "Exportar" action of lists and reports: asks for the file (title "Exporta reporte a
-// Excel"), writes the view there as .xlsx and says "El reporte fué generado."; a failure is shown
-// as an error. Returns the file written, empty when cancelled or failed.
-QString ExportarVistaAExcel(const TVistaGrid& vista, const QString& archivoSugerido = {});

@@ -14,6 +14,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -22,6 +23,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryFile>
+#include <QThread>
 
 #include <algorithm>
 #include <limits>
@@ -265,11 +267,125 @@ private:
 
 int gBasesTemporales = 0;
 
-// A scratch database on the server, dropped when the object dies.
+// How long a lost session may take to end on the server once it was told to end.
+constexpr int kEsperaSesionPerdidaMs = 30000;
+
+qint64 SesionDe(TZConnection* con)
+{
+    return ObtenerValorSQL(con, QStringLiteral("SELECT CONNECTION_ID() AS ID"),
+                           QStringLiteral("ID"))
+        .toLongLong();
+}
+
+// The connection a restore works on and the server session behind it. A connection lost in the
+// middle of a statement leaves that statement's outcome unknown until its session has ended on
+// the server: Reemplazar ends the lost session (no client can reach it any more), waits until the
+// server has let it go and puts a new connection in its place.
+class TConeccionRestauracion
+{
+public:
+    TConeccionRestauracion(const QString& host, const TContextoTrabajo& contexto)
+        : m_host(host)
+        , m_contexto(contexto)
+        , m_con(Conectar())
+        , m_sesion(SesionDe(m_con.get()))
+    {}
+    TConeccionRestauracion(const TConeccionRestauracion&) = delete;
+    TConeccionRestauracion& operator=(const TConeccionRestauracion&) = delete;
+
+    TZConnection* Actual() const { return m_con.get(); }
+    const QString& Host() const { return m_host; }
+
+    // True when the connection no longer reaches its session (after a statement failed).
+    bool Perdida() const
+    {
+        try {
+            return SesionDe(m_con.get()) != m_sesion;
+        } catch (const std::exception&) {
+            return true;
+        }
+    }
+
+    // A new connection in place of the lost one, once the lost session has ended on the server.
+    // Raises when the server cannot be reached, or when the lost session does not end (the new
+    // connection is kept for the clean-up then, with short lock waits).
+    void Reemplazar()
+    {
+        std::unique_ptr<TZConnection> nueva = Conectar();
+        const QString perdida = QString::number(m_sesion);
+        try {
+            EjecutarSQL(nueva.get(), QStringLiteral("KILL CONNECTION ") + perdida);
+        } catch (const EDatabaseError& e) {
+            LogSilentExcept(QStringLiteral("TsmDbUtils.RestaurarBD (sesión perdida ") + perdida +
+                                QLatin1Char(')'),
+                            e);
+        }
+        const QDeadlineTimer limite(kEsperaSesionPerdidaMs);
+        bool viva = true;
+        while ((viva = ExisteFilaSQL(
+                    nueva.get(),
+                    QStringLiteral("SELECT ID FROM information_schema.PROCESSLIST WHERE ID = ") +
+                        perdida)) &&
+               !limite.hasExpired()) {
+            m_contexto.Atender();
+            QThread::msleep(50);
+        }
+        if (viva)
+            EjecutarSQL(nueva.get(), QStringLiteral("SET SESSION lock_wait_timeout = 10"));
+        m_con = std::move(nueva);
+        m_sesion = SesionDe(m_con.get());
+        if (viva)
+            throw EDatabaseError(
+                QStringLiteral("Se perdió la conexión con el servidor \"%1\" y su sesión no "
+                               "terminó en el servidor; no es posible saber en qué estado quedó "
+                               "la base de datos.")
+                    .arg(m_host));
+    }
+
+    // Runs a statement that may run twice (DROP ... IF EXISTS): when the connection is lost on
+    // the way, it runs again on a new one.
+    void EjecutarDeNuevoSiSePierde(const QString& sql)
+    {
+        try {
+            EjecutarSQL(m_con.get(), sql);
+            return;
+        } catch (const std::exception&) {
+            if (!Perdida())
+                throw;
+        }
+        try {
+            Reemplazar();
+        } catch (const std::exception& e) {
+            // A lost session that does not end still leaves a working connection.
+            if (Perdida())
+                throw;
+            LogSilentExcept(QStringLiteral("TsmDbUtils.RestaurarBD"), e);
+        }
+        EjecutarSQL(m_con.get(), sql);
+    }
+
+private:
+    std::unique_ptr<TZConnection> Conectar() const
+    {
+        std::unique_ptr<TZConnection> con =
+            NuevaConeccion(m_host, QString(), UsuarioBD(), PasswordBD(), 0, false);
+        if (!con)
+            throw EDatabaseError(
+                QStringLiteral("No fue posible conectar con el servidor \"%1\".").arg(m_host));
+        return con;
+    }
+
+    QString m_host;
+    const TContextoTrabajo& m_contexto;
+    std::unique_ptr<TZConnection> m_con;
+    qint64 m_sesion = 0;
+};
+
+// A scratch database on the server, dropped when the object dies (over a working connection).
 class TBDTemporal
 {
 public:
-    TBDTemporal(TZConnection* con, const QString& collation)
+    TBDTemporal(TConeccionRestauracion& con, const QString& collation)
         : m_con(con)
         , m_nombre(
               QStringLiteral("zel_restauracion_%1_%2_%3")
@@ -280,13 +396,13 @@ public:
         QString sql = QStringLiteral("CREATE DATABASE ") + CitarIdentificador(m_nombre);
         if (!collation.isEmpty())
             sql += QStringLiteral(" COLLATE ") + ValidarIdentificadorSQL(collation);
-        EjecutarSQL(m_con, sql);
+        EjecutarSQL(m_con.Actual(), sql);
     }
     ~TBDTemporal()
     {
         try {
-            EjecutarSQL(m_con,
-                        QStringLiteral("DROP DATABASE IF EXISTS ") + CitarIdentificador(m_nombre));
+            m_con.EjecutarDeNuevoSiSePierde(QStringLiteral("DROP DATABASE IF EXISTS ") +
+                                            CitarIdentificador(m_nombre));
         } catch (const std::exception& e) {
             LogSilentExcept(QStringLiteral("TsmDbUtils.RestaurarBD"), e);
         }
@@ -296,19 +412,20 @@ public:
     const QString& Nombre() const { return m_nombre; }
 
 private:
-    TZConnection* m_con;
+    TConeccionRestauracion& m_con;
     QString m_nombre;
 };
 
 // The account the client loads a dump with: one made for this load that reaches the scratch
-// database and nothing else, dropped when the object dies. When the program's account may not
-// create accounts, the load runs under the program's account.
+// database and nothing else, dropped when the object dies (over a working connection). When the
+// program's account may not create accounts, the load runs under the program's account.
 class TCuentaDeCarga
 {
 public:
-    TCuentaDeCarga(TZConnection* con, const QString& bdTemporal)
-        : m_con(con)
+    TCuentaDeCarga(TConeccionRestauracion& coneccion, const QString& bdTemporal)
+        : m_con(coneccion)
     {
+        TZConnection* con = coneccion.Actual();
         const QString yo =
             ObtenerValorSQL(con, QStringLiteral("SELECT USER() AS U"), QStringLiteral("U"))
                 .toString();
@@ -363,14 +480,14 @@ private:
         if (m_cuenta.isEmpty())
             return;
         try {
-            EjecutarSQL(m_con, QStringLiteral("DROP USER IF EXISTS ") + m_cuenta);
+            m_con.EjecutarDeNuevoSiSePierde(QStringLiteral("DROP USER IF EXISTS ") + m_cuenta);
         } catch (const std::exception& e) {
             LogSilentExcept(QStringLiteral("TsmDbUtils.RestaurarBD"), e);
         }
         m_cuenta.clear();
     }
 
-    TZConnection* m_con;
+    TConeccionRestauracion& m_con;
     QString m_cuenta;
     QString m_definidor;
     std::unique_ptr<TArchivoDeCuenta> m_archivo;
@@ -483,8 +600,10 @@ void CargarDump(const QString& cliente, const TCuentaDeCarga& cuenta, const QStr
                 .arg(bdDestino, texto.isEmpty() ? QString() : QLatin1Char(' ') + texto));
 }
 
+// A routine or trigger the restore creates in the target.
 struct TRutina
 {
+    QString drop; // "DROP FUNCTION IF EXISTS `db`.`name`": what removes it again
     QString crear;
     QString sqlMode;
 };
@@ -497,33 +616,60 @@ QStringList ValoresDe(TZConnection* con, const QString& sql, const QString& camp
     return r;
 }
 
-// Puts what the scratch database holds in place of the target's contents. One RENAME TABLE moves
-// the target's tables aside (inside the target) and the scratch tables in: a failure before it or
-// in it leaves the old database whole, after it the new one holds every table. Then the tables
-// set aside are dropped, the program's row of VersionesProgramas removed (the next connection
-// synchronises the schema) and routines, triggers and views created again. `definidor`: the load
-// account's DEFINER clause, which becomes the current user's.
-void ReemplazarBD(TZConnection* con, const TBDTemporal& temporal, const QString& destino,
-                  const QString& collation, const QString& definidor)
+bool Contiene(const QStringList& lista, const QString& nombre)
 {
-    const QString& origen = temporal.Nombre();
+    return lista.contains(nombre, Qt::CaseInsensitive);
+}
+
+// Tables ("<> 'VIEW'"), views ("= 'VIEW'") or both (empty) of a database.
+QStringList TablasDe(TZConnection* con, const QString& bd, const QString& tipo = {})
+{
+    return ValoresDe(con,
+                     QStringLiteral("SELECT TABLE_NAME FROM information_schema.TABLES WHERE "
+                                    "TABLE_SCHEMA = ") +
+                         TextoSQL(bd) +
+                         (tipo.isEmpty() ? QString() : QStringLiteral(" AND TABLE_TYPE ") + tipo) +
+                         QStringLiteral(" ORDER BY TABLE_NAME"),
+                     QStringLiteral("TABLE_NAME"));
+}
+
+// What putting the scratch database in place of the target does. One RENAME TABLE (the swap)
+// moves the target's tables, and any view in the way of a new table, aside inside the target and
+// the scratch tables in. Every step after it may run again: what was set aside is dropped, the
+// program's row of VersionesProgramas removed, the old views and routines dropped, and routines,
+// triggers and views created again.
+struct TReemplazo
+{
+    QString origen, destino;
+    QStringList tablas;          // of the scratch database, moved into the target
+    QStringList viejas;          // of the target, moved aside...
+    QStringList apartadas;       // ...under these names
+    QStringList vistasApartadas; // the ones of `apartadas` that are views
+    QString cambio;              // the RENAME TABLE statement; empty when nothing moves
+    QStringList vistasViejas;    // the target's other views
+    QStringList rutinasViejas;   // "FUNCTION IF EXISTS `db`.`name`"
+    QList<TRutina> rutinas;      // routines and triggers
+    QStringList vistas;          // names of the views to create
+    QStringList definicionesDeVistas;
+};
+
+// Reads what the swap and the steps after it need; takes the triggers out of the scratch database
+// (they keep a table from moving to another database) and creates the target when missing.
+// `definidor`: the load account's DEFINER clause, which becomes the current user's.
+TReemplazo PrepararReemplazo(TZConnection* con, const QString& origen, const QString& destino,
+                             const QString& collation, const QString& definidor)
+{
+    TReemplazo r;
+    r.origen = origen;
+    r.destino = destino;
     const QString o = CitarIdentificador(origen), d = CitarIdentificador(destino);
     auto propio = [&](QString crear) {
         if (!definidor.isEmpty())
             crear.replace(definidor, QStringLiteral("DEFINER=CURRENT_USER"));
         return crear;
     };
-    auto tablasDe = [&](const QString& bd, const QString& tipo) {
-        return ValoresDe(con,
-                         QStringLiteral("SELECT TABLE_NAME FROM information_schema.TABLES WHERE "
-                                        "TABLE_SCHEMA = ") +
-                             TextoSQL(bd) + QStringLiteral(" AND TABLE_TYPE ") + tipo +
-                             QStringLiteral(" ORDER BY TABLE_NAME"),
-                         QStringLiteral("TABLE_NAME"));
-    };
-    const QStringList tablas = tablasDe(origen, QStringLiteral("<> 'VIEW'"));
-    const QStringList vistas = tablasDe(origen, QStringLiteral("= 'VIEW'"));
-    QList<TRutina> rutinas;
+    r.tablas = TablasDe(con, origen, QStringLiteral("<> 'VIEW'"));
+    r.vistas = TablasDe(con, origen, QStringLiteral("= 'VIEW'"));
     {
         auto q =
             AbrirQry(con, QStringLiteral("SELECT ROUTINE_NAME, ROUTINE_TYPE FROM "
@@ -536,17 +682,18 @@ void ReemplazarBD(TZConnection* con, const TBDTemporal& temporal, const QString&
             const QString columna = tipo == QLatin1String("PROCEDURE")
                                         ? QStringLiteral("Create Procedure")
                                         : QStringLiteral("Create Function");
-            auto def = AbrirQry(
-                con,
-                QStringLiteral("SHOW CREATE ") + tipo + QLatin1Char(' ') + o + QLatin1Char('.') +
-                    CitarIdentificador(q->FieldByName(QStringLiteral("ROUTINE_NAME")).AsString()));
-            rutinas.append({propio(def->FieldByName(columna).AsString()),
-                            def->FieldByName(QStringLiteral("sql_mode")).AsString()});
+            const QString nombre =
+                CitarIdentificador(q->FieldByName(QStringLiteral("ROUTINE_NAME")).AsString());
+            auto def = AbrirQry(con, QStringLiteral("SHOW CREATE ") + tipo + QLatin1Char(' ') + o +
+                                         QLatin1Char('.') + nombre);
+            r.rutinas.append({QStringLiteral("DROP ") + tipo + QStringLiteral(" IF EXISTS ") + d +
+                                  QLatin1Char('.') + nombre,
+                              propio(def->FieldByName(columna).AsString()),
+                              def->FieldByName(QStringLiteral("sql_mode")).AsString()});
         }
     }
     // Triggers (older backups hold them) keep a table from moving to another database: they are
     // taken out of the scratch database and created again in the target.
-    QList<TRutina> disparadores;
     {
         auto q =
             AbrirQry(con, QStringLiteral("SELECT TRIGGER_NAME FROM information_schema.TRIGGERS "
@@ -554,22 +701,22 @@ void ReemplazarBD(TZConnection* con, const TBDTemporal& temporal, const QString&
                               TextoSQL(origen));
         for (; !q->Eof(); q->Next()) {
             const QString nombre =
-                o + QLatin1Char('.') +
                 CitarIdentificador(q->FieldByName(QStringLiteral("TRIGGER_NAME")).AsString());
-            auto def = AbrirQry(con, QStringLiteral("SHOW CREATE TRIGGER ") + nombre);
-            disparadores.append(
-                {propio(def->FieldByName(QStringLiteral("SQL Original Statement")).AsString()),
+            auto def = AbrirQry(con, QStringLiteral("SHOW CREATE TRIGGER ") + o + QLatin1Char('.') +
+                                         nombre);
+            r.rutinas.append(
+                {QStringLiteral("DROP TRIGGER IF EXISTS ") + d + QLatin1Char('.') + nombre,
+                 propio(def->FieldByName(QStringLiteral("SQL Original Statement")).AsString()),
                  def->FieldByName(QStringLiteral("sql_mode")).AsString()});
-            EjecutarSQL(con, QStringLiteral("DROP TRIGGER ") + nombre);
+            EjecutarSQL(con, QStringLiteral("DROP TRIGGER ") + o + QLatin1Char('.') + nombre);
         }
     }
-    QStringList definicionesDeVistas;
-    for (const QString& v : vistas) {
+    for (const QString& v : r.vistas) {
         auto def = AbrirQry(con, QStringLiteral("SHOW CREATE VIEW ") + o + QLatin1Char('.') +
                                      CitarIdentificador(v));
-        definicionesDeVistas << propio(def->FieldByName(QStringLiteral("Create View"))
-                                           .AsString()
-                                           .replace(o + QLatin1Char('.'), d + QLatin1Char('.')));
+        r.definicionesDeVistas << propio(def->FieldByName(QStringLiteral("Create View"))
+                                             .AsString()
+                                             .replace(o + QLatin1Char('.'), d + QLatin1Char('.')));
     }
 
     // The target as it is.
@@ -579,89 +726,198 @@ void ReemplazarBD(TZConnection* con, const TBDTemporal& temporal, const QString&
             crear += QStringLiteral(" COLLATE ") + ValidarIdentificadorSQL(collation);
         EjecutarSQL(con, crear);
     }
-    const QStringList viejas = tablasDe(destino, QStringLiteral("<> 'VIEW'"));
-    QStringList vistasViejas = tablasDe(destino, QStringLiteral("= 'VIEW'"));
-    QStringList rutinasViejas;
+    r.viejas = TablasDe(con, destino, QStringLiteral("<> 'VIEW'"));
+    const QStringList vistasDelDestino = TablasDe(con, destino, QStringLiteral("= 'VIEW'"));
     {
         auto q =
             AbrirQry(con, QStringLiteral("SELECT ROUTINE_NAME, ROUTINE_TYPE FROM "
                                          "information_schema.ROUTINES WHERE ROUTINE_SCHEMA = ") +
                               TextoSQL(destino));
         for (; !q->Eof(); q->Next())
-            rutinasViejas << q->FieldByName(QStringLiteral("ROUTINE_TYPE")).AsString() +
-                                 QLatin1Char(' ') + d + QLatin1Char('.') +
-                                 CitarIdentificador(
-                                     q->FieldByName(QStringLiteral("ROUTINE_NAME")).AsString());
+            r.rutinasViejas << q->FieldByName(QStringLiteral("ROUTINE_TYPE")).AsString() +
+                                   QStringLiteral(" IF EXISTS ") + d + QLatin1Char('.') +
+                                   CitarIdentificador(
+                                       q->FieldByName(QStringLiteral("ROUTINE_NAME")).AsString());
     }
-    auto contiene = [](const QStringList& lista, const QString& nombre) {
-        return lista.contains(nombre, Qt::CaseInsensitive);
-    };
-    // An old view in the way of a new table goes first (a view holds no data).
-    for (const QString& v : QStringList(vistasViejas))
-        if (contiene(tablas, v)) {
-            EjecutarSQL(con, QStringLiteral("DROP VIEW ") + d + QLatin1Char('.') +
-                                 CitarIdentificador(v));
-            vistasViejas.removeAll(v);
-        }
-    QStringList pares, apartadas;
+    // A view in the way of a new table moves aside with the tables (a view holds no data).
+    QStringList vistasEnMedio;
+    for (const QString& v : vistasDelDestino)
+        (Contiene(r.tablas, v) ? vistasEnMedio : r.vistasViejas) << v;
+    QStringList pares;
     int n = 0;
-    for (const QString& t : viejas) {
+    auto apartar = [&](const QString& t) {
         QString aparte;
         do
             aparte = QStringLiteral("zel_anterior_") + QString::number(++n);
-        while (contiene(tablas, aparte) || contiene(viejas, aparte) ||
-               contiene(vistasViejas, aparte));
+        while (Contiene(r.tablas, aparte) || Contiene(r.viejas, aparte) ||
+               Contiene(vistasDelDestino, aparte));
         pares << d + QLatin1Char('.') + CitarIdentificador(t) + QStringLiteral(" TO ") + d +
                      QLatin1Char('.') + CitarIdentificador(aparte);
-        apartadas << d + QLatin1Char('.') + CitarIdentificador(aparte);
+        r.apartadas << aparte;
+        return aparte;
+    };
+    for (const QString& t : QStringList(r.viejas))
+        apartar(t);
+    for (const QString& v : vistasEnMedio) {
+        r.vistasApartadas << apartar(v);
+        r.viejas << v;
     }
-    for (const QString& t : tablas)
+    for (const QString& t : r.tablas)
         pares << o + QLatin1Char('.') + CitarIdentificador(t) + QStringLiteral(" TO ") + d +
                      QLatin1Char('.') + CitarIdentificador(t);
     if (!pares.isEmpty())
-        EjecutarSQL(con, QStringLiteral("RENAME TABLE ") + pares.join(QStringLiteral(", ")));
+        r.cambio = QStringLiteral("RENAME TABLE ") + pares.join(QStringLiteral(", "));
+    return r;
+}
+
+// The steps after the swap; each may run again.
+void CompletarReemplazo(TZConnection* con, const TReemplazo& r)
+{
+    const QString d = CitarIdentificador(r.destino);
+    auto enDestino = [&](const QStringList& nombres) {
+        QStringList q;
+        for (const QString& t : nombres)
+            q << d + QLatin1Char('.') + CitarIdentificador(t);
+        return q;
+    };
+    QStringList tablasApartadas;
+    for (const QString& t : r.apartadas)
+        if (!Contiene(r.vistasApartadas, t))
+            tablasApartadas << t;
+    if (!tablasApartadas.isEmpty())
+        EjecutarSQL(con, QStringLiteral("DROP TABLE IF EXISTS ") +
+                             enDestino(tablasApartadas).join(QStringLiteral(", ")));
+    for (const QString& v : enDestino(r.vistasApartadas + r.vistasViejas))
+        EjecutarSQL(con, QStringLiteral("DROP VIEW IF EXISTS ") + v);
+    if (Contiene(r.tablas, QStringLiteral("VersionesProgramas")))
+        EjecutarSQL(con, QStringLiteral("DELETE FROM ") + d +
+                             QStringLiteral(".VersionesProgramas WHERE Programa = ") +
+                             TextoSQL(ObtenerNombreDelProducto()));
+    for (const QString& rutina : r.rutinasViejas)
+        EjecutarSQL(con, QStringLiteral("DROP ") + rutina);
+    EjecutarSQL(con, QStringLiteral("USE ") + d);
+    for (const TRutina& rutina : r.rutinas) {
+        EjecutarSQL(con, rutina.drop);
+        EjecutarSQL(con, QStringLiteral("SET SESSION sql_mode = ") + TextoSQL(rutina.sqlMode));
+        EjecutarSQL(con, rutina.crear);
+    }
+    EjecutarSQL(con, QStringLiteral("SET SESSION sql_mode='NO_ENGINE_SUBSTITUTION'"));
+    for (const QString& v : enDestino(r.vistas))
+        EjecutarSQL(con, QStringLiteral("DROP VIEW IF EXISTS ") + v);
+    // Views may stand on other views: created in rounds until none is left or a round fails all.
+    QStringList definiciones = r.definicionesDeVistas;
+    while (!definiciones.isEmpty()) {
+        QStringList pendientes;
+        QString ultimoError;
+        for (const QString& v : definiciones) {
+            try {
+                EjecutarSQL(con, v);
+            } catch (const EDatabaseError& e) {
+                pendientes << v;
+                ultimoError = e.Message();
+            }
+        }
+        if (pendientes.size() == definiciones.size())
+            throw EDatabaseError(ultimoError);
+        definiciones = pendientes;
+    }
+}
+
+// Whether the swap happened, as the server shows it once no session can still be running it.
+enum class TEstadoDelCambio { Hecho, NoHecho, Incierto };
+
+TEstadoDelCambio EstadoDelCambio(TZConnection* con, const TReemplazo& r)
+{
+    const QStringList enOrigen = TablasDe(con, r.origen);
+    const QStringList enDestino = TablasDe(con, r.destino);
+    auto todas = [](const QStringList& nombres, const QStringList& en) {
+        return std::all_of(nombres.begin(), nombres.end(),
+                           [&](const QString& t) { return Contiene(en, t); });
+    };
+    auto ninguna = [](const QStringList& nombres, const QStringList& en) {
+        return std::none_of(nombres.begin(), nombres.end(),
+                            [&](const QString& t) { return Contiene(en, t); });
+    };
+    if (ninguna(r.tablas, enOrigen) && todas(r.tablas, enDestino) && todas(r.apartadas, enDestino))
+        return TEstadoDelCambio::Hecho;
+    if (todas(r.tablas, enOrigen) && ninguna(r.apartadas, enDestino) && todas(r.viejas, enDestino))
+        return TEstadoDelCambio::NoHecho;
+    return TEstadoDelCambio::Incierto;
+}
+
+// Puts what the scratch database holds in place of the target's contents: a failure before the
+// swap or in it leaves the old database whole, after it the new one holds every table. A
+// connection lost during the swap is replaced once its session has ended on the server; the
+// target then shows whether the swap happened: when it did, the restore is completed on the new
+// connection; when it did not, nothing was changed and the failure says so. A connection lost
+// after the swap is replaced the same way and the remaining steps run again.
+void ReemplazarBD(TConeccionRestauracion& con, const TBDTemporal& temporal, const QString& destino,
+                  const QString& collation, const QString& definidor)
+{
+    const TReemplazo r =
+        PrepararReemplazo(con.Actual(), temporal.Nombre(), destino, collation, definidor);
+    if (!r.cambio.isEmpty()) {
+        try {
+            EjecutarSQL(con.Actual(), r.cambio);
+        } catch (const std::exception& e) {
+            // The server refused it: nothing moved.
+            if (!con.Perdida())
+                throw;
+            WriteLog(QStringLiteral("TsmDbUtils.RestaurarBD: se perdió la conexión durante el "
+                                    "reemplazo de \"%1\": %2")
+                         .arg(destino, MensajeDeExcepcion(e)));
+            TEstadoDelCambio estado = TEstadoDelCambio::Incierto;
+            QString motivo;
+            try {
+                con.Reemplazar();
+                estado = EstadoDelCambio(con.Actual(), r);
+            } catch (const std::exception& f) {
+                motivo = QStringLiteral(" (") + MensajeDeExcepcion(f) + QLatin1Char(')');
+            }
+            switch (estado) {
+            case TEstadoDelCambio::Hecho:
+                WriteLog(QStringLiteral("TsmDbUtils.RestaurarBD: el servidor completó el "
+                                        "reemplazo de \"%1\"; se termina con una conexión nueva.")
+                             .arg(destino));
+                break;
+            case TEstadoDelCambio::NoHecho:
+                throw EDatabaseError(
+                    QStringLiteral("Se perdió la conexión con el servidor mientras se reemplazaba "
+                                   "la base de datos \"%1\". El reemplazo no se realizó: la base "
+                                   "de datos quedó como estaba, sin ningún cambio.")
+                        .arg(destino));
+            case TEstadoDelCambio::Incierto:
+                throw EDatabaseError(
+                    QStringLiteral("Se perdió la conexión con el servidor mientras se reemplazaba "
+                                   "la base de datos \"%1\" y no fue posible saber si el reemplazo "
+                                   "se realizó%2. No se borró ninguna tabla: revise la base de "
+                                   "datos antes de volver a restaurarla.")
+                        .arg(destino, motivo));
+            }
+        }
+    }
 
     // The target holds the restored tables from here on.
-    try {
-        if (!apartadas.isEmpty())
-            EjecutarSQL(con, QStringLiteral("DROP TABLE ") + apartadas.join(QStringLiteral(", ")));
-        if (contiene(tablas, QStringLiteral("VersionesProgramas")))
-            EjecutarSQL(con, QStringLiteral("DELETE FROM ") + d +
-                                 QStringLiteral(".VersionesProgramas WHERE Programa = ") +
-                                 TextoSQL(ObtenerNombreDelProducto()));
-        for (const QString& v : vistasViejas)
-            EjecutarSQL(con, QStringLiteral("DROP VIEW IF EXISTS ") + d + QLatin1Char('.') +
-                                 CitarIdentificador(v));
-        for (const QString& r : rutinasViejas)
-            EjecutarSQL(con, QStringLiteral("DROP ") + r);
-        EjecutarSQL(con, QStringLiteral("USE ") + d);
-        for (const TRutina& r : rutinas + disparadores) {
-            EjecutarSQL(con, QStringLiteral("SET SESSION sql_mode = ") + TextoSQL(r.sqlMode));
-            EjecutarSQL(con, r.crear);
-        }
-        EjecutarSQL(con, QStringLiteral("SET SESSION sql_mode='NO_ENGINE_SUBSTITUTION'"));
-        // Views may stand on other views: created in rounds until none is left or a round fails
-        // all.
-        while (!definicionesDeVistas.isEmpty()) {
-            QStringList pendientes;
-            QString ultimoError;
-            for (const QString& v : definicionesDeVistas) {
-                try {
-                    EjecutarSQL(con, v);
-                } catch (const EDatabaseError& e) {
-                    pendientes << v;
-                    ultimoError = e.Message();
-                }
+    for (int intento = 0;; ++intento) {
+        try {
+            CompletarReemplazo(con.Actual(), r);
+            return;
+        } catch (const std::exception& e) {
+            bool otraVez = false;
+            try {
+                otraVez = intento < 2 && con.Perdida();
+                if (otraVez)
+                    con.Reemplazar();
+            } catch (const std::exception& nueva) {
+                LogSilentExcept(QStringLiteral("TsmDbUtils.RestaurarBD"), nueva);
+                otraVez = false;
             }
-            if (pendientes.size() == definicionesDeVistas.size())
-                throw EDatabaseError(ultimoError);
-            definicionesDeVistas = pendientes;
+            if (!otraVez)
+                throw EDatabaseError(
+                    QStringLiteral("Las tablas de la base de datos \"%1\" se restauraron, pero no "
+                                   "fue posible completarla (%2).")
+                        .arg(destino, MensajeDeExcepcion(e)));
         }
-    } catch (const std::exception& e) {
-        throw EDatabaseError(
-            QStringLiteral("Las tablas de la base de datos \"%1\" se restauraron, pero no fue "
-                           "posible completarla (%2).")
-                .arg(destino, MensajeDeExcepcion(e)));
     }
 }
 
@@ -685,17 +941,13 @@ void RestaurarArchivo(const QString& host, const QString& destino, const QString
             QStringLiteral("El archivo \"%1\" no indica la base de datos que restaurar.")
                 .arg(QFileInfo(archivoSQL).fileName()));
     ValidarIdentificadorSQL(bd);
-    std::unique_ptr<TZConnection> con =
-        NuevaConeccion(host, QString(), UsuarioBD(), PasswordBD(), 0, false);
-    if (!con)
-        throw EDatabaseError(
-            QStringLiteral("No fue posible conectar con el servidor \"%1\".").arg(host));
-    const QString collation = CollationDe(con.get(), bd);
-    const TBDTemporal temporal(con.get(), collation);
-    const TCuentaDeCarga cuenta(con.get(), temporal.Nombre());
+    TConeccionRestauracion con(host, contexto);
+    const QString collation = CollationDe(con.Actual(), bd);
+    const TBDTemporal temporal(con, collation);
+    const TCuentaDeCarga cuenta(con, temporal.Nombre());
     CargarDump(cliente, cuenta, host, archivoSQL, temporal.Nombre(), bd, contexto, nivel);
     RevisarCancelacion(contexto, nullptr, QStringLiteral("Restauración cancelada por el usuario."));
-    ReemplazarBD(con.get(), temporal, bd, collation, cuenta.Definidor());
+    ReemplazarBD(con, temporal, bd, collation, cuenta.Definidor());
 }
 
 // The extraction folder, removed on every exit (a failure there is logged).

@@ -48,7 +48,11 @@ bool RespaldarBD(const QString& host, const QString& basesDeDatos, const QString
 // program's account when it may not create one); a dump that names a second database is
 // refused. Only when the client ends without error does the load replace the target: one
 // RENAME TABLE moves the old tables aside and the new ones in, so a failure leaves the old
-// database or the new one whole; routines and views are then created again. The restored
+// database or the new one whole; routines and views are then created again. When the connection
+// is lost during that swap or after it, a new connection waits until the lost session has ended
+// on the server and looks at the target: a swap the server finished is completed and the restore
+// succeeds; one it did not do leaves the target as it was, and the failure says nothing changed.
+// The scratch database and the load account are removed over a working connection. The restored
 // database loses this program's row of VersionesProgramas, so that its schema is synchronised
 // on the next connection. `cliente` is the client's path; empty or missing: INI, then PATH.
 // Progress: a level "Restaurando archivos" counts the files, one above it the bytes of each.

@@ -105,7 +105,9 @@ TEST(InicioZEL, RespaldoAutomaticoConSusInterruptores)
     for (const Caso& c : casos) {
         EstablecerParametros(c.parametros);
         const TRespaldoAutomatico r = LeerRespaldoAutomatico("XHFM");
-        EXPECT_EQ(r.Activo, c.activo) << c.parametros.join(' ').toStdString();
+        EXPECT_EQ(RespaldarAlEntrar(r), c.activo) << c.parametros.join(' ').toStdString();
+        // The switches act on entering only: the stored value reads as stored.
+        EXPECT_FALSE(r.Activo) << c.parametros.join(' ').toStdString();
         EXPECT_EQ(r.Ruta, "/respaldos/XHFM");
     }
     RestablecerParametros();

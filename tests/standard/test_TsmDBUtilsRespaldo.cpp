@@ -14,6 +14,7 @@
 #include "tsmUtilsProgress.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -21,10 +22,27 @@
 #include <QSettings>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
 #include <QTimer>
 
 #include <archive.h>
 #include <archive_entry.h>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <future>
+#include <list>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -98,6 +116,280 @@ public:
     }
     ~TGuardaFabricaQueCancela() { EstablecerFabricaVistaProgress({}); }
 };
+
+// A TCP relay between the program and the test server, on a thread of its own. Each connection
+// it passes on is known by the port of its side towards the server (the server's processlist
+// shows it as the client's port). A connection can be held (what the server says no longer
+// reaches the program) and cut on the program's side while the server's side stays open: the
+// program loses its connection, the server does not notice and finishes the statement it runs.
+class TRelevo
+{
+public:
+    TRelevo(const QString& host, int puerto)
+    {
+        m_destino.sin_family = AF_INET;
+        m_destino.sin_port = htons(quint16(puerto));
+        ::inet_pton(AF_INET, host.toLatin1().constData(), &m_destino.sin_addr);
+        m_escucha = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in local{};
+        local.sin_family = AF_INET;
+        local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t largo = sizeof local;
+        if (::bind(m_escucha, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
+            ::listen(m_escucha, 16) != 0 ||
+            ::getsockname(m_escucha, reinterpret_cast<sockaddr*>(&local), &largo) != 0 ||
+            ::pipe2(m_despertar, O_CLOEXEC | O_NONBLOCK) != 0)
+            throw std::runtime_error("no se pudo abrir el relevo");
+        m_puerto = ntohs(local.sin_port);
+        m_hilo = std::thread([this] { Correr(); });
+    }
+    ~TRelevo()
+    {
+        m_fin = true;
+        Despertar();
+        m_hilo.join();
+        for (TPar& p : m_pares)
+            for (int fd : {p.programa, p.servidor})
+                if (fd >= 0)
+                    ::close(fd);
+        for (int fd : {m_escucha, m_despertar[0], m_despertar[1]})
+            ::close(fd);
+    }
+    TRelevo(const TRelevo&) = delete;
+    TRelevo& operator=(const TRelevo&) = delete;
+
+    int Puerto() const { return m_puerto; }
+    // What the server says on that connection stays with the relay.
+    void Retener(int puertoServidor) { Ordenar(puertoServidor, false); }
+    // The program's side of that connection is closed; the server's side stays open.
+    void CortarPrograma(int puertoServidor) { Ordenar(puertoServidor, true); }
+
+private:
+    struct TPar
+    {
+        int programa = -1, servidor = -1;
+        int puerto = 0;
+        bool retenido = false;
+        QByteArray haciaServidor, haciaPrograma;
+    };
+    struct TOrden
+    {
+        int puerto;
+        bool cortar;
+        bool hecha = false;
+    };
+
+    void Despertar() { [[maybe_unused]] const auto n = ::write(m_despertar[1], "x", 1); }
+
+    void Ordenar(int puerto, bool cortar)
+    {
+        std::unique_lock bloqueo(m_mutex);
+        m_ordenes.push_back({puerto, cortar});
+        auto it = std::prev(m_ordenes.end());
+        Despertar();
+        m_hecha.wait(bloqueo, [&] { return it->hecha; });
+        m_ordenes.erase(it);
+    }
+
+    void Aceptar()
+    {
+        const int programa = ::accept4(m_escucha, nullptr, nullptr, SOCK_CLOEXEC);
+        if (programa < 0)
+            return;
+        const int servidor = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (::connect(servidor, reinterpret_cast<const sockaddr*>(&m_destino), sizeof m_destino) !=
+            0) {
+            ::close(servidor);
+            ::close(programa);
+            return;
+        }
+        sockaddr_in local{};
+        socklen_t largo = sizeof local;
+        ::getsockname(servidor, reinterpret_cast<sockaddr*>(&local), &largo);
+        for (int fd : {programa, servidor})
+            ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+        TPar p;
+        p.programa = programa;
+        p.servidor = servidor;
+        p.puerto = ntohs(local.sin_port);
+        m_pares.push_back(std::move(p));
+    }
+
+    static void Cerrar(int& fd)
+    {
+        if (fd >= 0)
+            ::close(fd);
+        fd = -1;
+    }
+
+    // Reads what one side sent into the other's buffer; false when that side closed.
+    static bool Leer(int fd, QByteArray& destino)
+    {
+        char buffer[65536];
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n > 0)
+            destino.append(buffer, n);
+        return n > 0 || (n < 0 && (errno == EAGAIN || errno == EINTR));
+    }
+    static void Escribir(int fd, QByteArray& pendiente)
+    {
+        const ssize_t n = ::send(fd, pendiente.constData(), size_t(pendiente.size()), MSG_NOSIGNAL);
+        if (n > 0)
+            pendiente.remove(0, n);
+    }
+
+    void Correr()
+    {
+        while (!m_fin) {
+            std::vector<pollfd> fds{{m_escucha, POLLIN, 0}, {m_despertar[0], POLLIN, 0}};
+            for (const TPar& p : m_pares) {
+                fds.push_back(
+                    {p.programa,
+                     short(p.programa < 0 ? 0 : POLLIN | (p.haciaPrograma.isEmpty() ? 0 : POLLOUT)),
+                     0});
+                fds.push_back(
+                    {p.servidor,
+                     short(p.servidor < 0 ? 0
+                                          : (p.retenido ? 0 : POLLIN) |
+                                                (p.haciaServidor.isEmpty() ? 0 : POLLOUT)),
+                     0});
+            }
+            if (::poll(fds.data(), fds.size(), 1000) < 0)
+                continue;
+            if (fds[1].revents) {
+                char basura[64];
+                while (::read(m_despertar[0], basura, sizeof basura) > 0) {
+                }
+            }
+            {
+                std::lock_guard bloqueo(m_mutex);
+                for (TOrden& o : m_ordenes) {
+                    if (o.hecha)
+                        continue;
+                    for (TPar& p : m_pares)
+                        if (p.puerto == o.puerto) {
+                            p.retenido = true;
+                            if (o.cortar) {
+                                Cerrar(p.programa);
+                                p.haciaPrograma.clear();
+                            }
+                        }
+                    o.hecha = true;
+                }
+                m_hecha.notify_all();
+            }
+            const size_t pares = m_pares.size();
+            for (size_t i = 0; i < pares; ++i) {
+                TPar& p = m_pares[i];
+                const pollfd& fp = fds[2 + 2 * i];
+                const pollfd& fs = fds[3 + 2 * i];
+                bool cerrar = false;
+                if (p.programa >= 0 && fp.fd == p.programa) {
+                    if (fp.revents & (POLLIN | POLLHUP | POLLERR))
+                        cerrar = !Leer(p.programa, p.haciaServidor);
+                    if (!cerrar && (fp.revents & POLLOUT))
+                        Escribir(p.programa, p.haciaPrograma);
+                }
+                if (p.servidor >= 0 && fs.fd == p.servidor && !p.retenido) {
+                    if (fs.revents & (POLLIN | POLLHUP | POLLERR))
+                        cerrar = cerrar || !Leer(p.servidor, p.haciaPrograma);
+                }
+                if (p.servidor >= 0 && fs.fd == p.servidor && (fs.revents & POLLOUT))
+                    Escribir(p.servidor, p.haciaServidor);
+                // A side that closed closes the other (a held connection keeps the server's).
+                if (cerrar) {
+                    Cerrar(p.programa);
+                    if (!p.retenido)
+                        Cerrar(p.servidor);
+                }
+            }
+            if (fds[0].revents & POLLIN)
+                Aceptar();
+        }
+    }
+
+    sockaddr_in m_destino{};
+    int m_escucha = -1;
+    int m_despertar[2] = {-1, -1};
+    int m_puerto = 0;
+    std::atomic<bool> m_fin{false};
+    std::vector<TPar> m_pares; // the relay's thread only
+    std::mutex m_mutex;
+    std::condition_variable m_hecha;
+    std::list<TOrden> m_ordenes;
+    std::thread m_hilo;
+};
+
+// How the restore's connection is lost while its RENAME TABLE waits for a lock on the target.
+enum class TPerdida {
+    KillDelServidor,         // the server ends the session: the swap is not done
+    CorteMientrasEspera,     // the program's link goes; the session still waits for the lock
+    CorteYElServidorTermina, // the link goes once the server has done the swap
+};
+
+// What a second connection does while the restore runs: it holds a lock on the target's table
+// "canciones" until the restore's RENAME TABLE waits for it, then loses the restore's connection
+// as `perdida` says. Failures are kept in `falla`.
+void Estorbar(const QString& bd, TPerdida perdida, TRelevo& relevo, std::promise<void>& bloqueado,
+              QString& falla)
+{
+    const QString nombre = QStringLiteral("estorbo_%1").arg(quintptr(&falla));
+    {
+        QSqlDatabase db = AbrirConexionPrueba(nombre, bd);
+        QSqlQuery q(db);
+        auto sql = [&](const QString& texto) {
+            if (!q.exec(texto) && falla.isEmpty())
+                falla = texto + QStringLiteral(" -> ") + q.lastError().text();
+        };
+        // A condition on the server, waited for with a deadline.
+        auto esperar = [&](const QString& consulta, const QString& que) {
+            const QDeadlineTimer limite(60000);
+            while (!limite.hasExpired()) {
+                if (q.exec(consulta) && q.next())
+                    return q.value(0).toString();
+                QThread::msleep(20);
+            }
+            if (falla.isEmpty())
+                falla = QStringLiteral("no se vio ") + que;
+            return QString();
+        };
+        sql(QStringLiteral("LOCK TABLES canciones READ"));
+        bloqueado.set_value();
+        const QString sesion = esperar(
+            QStringLiteral("SELECT CONCAT(ID, ' ', SUBSTRING_INDEX(HOST, ':', -1)) FROM "
+                           "information_schema.PROCESSLIST WHERE INFO LIKE 'RENAME TABLE%' AND "
+                           "STATE LIKE '%metadata lock%'"),
+            QStringLiteral("el RENAME TABLE esperando el bloqueo"));
+        const QString id = sesion.section(QLatin1Char(' '), 0, 0);
+        const int puerto = sesion.section(QLatin1Char(' '), 1).toInt();
+        const QString sigue = QStringLiteral("SELECT 1 FROM DUAL WHERE NOT EXISTS (SELECT 1 FROM "
+                                             "information_schema.PROCESSLIST WHERE ID = ") +
+                              id + QLatin1Char(')');
+        if (!id.isEmpty()) {
+            switch (perdida) {
+            case TPerdida::KillDelServidor:
+                sql(QStringLiteral("KILL CONNECTION ") + id);
+                esperar(sigue, QStringLiteral("el fin de la sesión"));
+                break;
+            case TPerdida::CorteMientrasEspera:
+                relevo.CortarPrograma(puerto);
+                // The program ends the session it lost before it looks at the target.
+                esperar(sigue, QStringLiteral("el fin de la sesión"));
+                break;
+            case TPerdida::CorteYElServidorTermina:
+                relevo.Retener(puerto);
+                sql(QStringLiteral("UNLOCK TABLES"));
+                esperar(QStringLiteral("SELECT 1 FROM information_schema.PROCESSLIST WHERE ID = ") +
+                            id + QStringLiteral(" AND COMMAND = 'Sleep'"),
+                        QStringLiteral("el RENAME TABLE terminado"));
+                relevo.CortarPrograma(puerto);
+                break;
+            }
+        }
+        sql(QStringLiteral("UNLOCK TABLES"));
+    }
+    QSqlDatabase::removeDatabase(nombre);
+}
 
 // An executable script standing in for the dump tool. It records its arguments and the option
 // file (mode and contents) in the folder, then does what `cuerpo` says ($out: the result file).
@@ -202,6 +494,15 @@ protected:
     {
         return Valor(QStringLiteral("SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE "
                                     "SCHEMA_NAME LIKE 'zel\\_restauracion\\_%\\_%1\\_%'")
+                         .arg(QCoreApplication::applicationPid()))
+            .toInt();
+    }
+
+    // Load accounts of restores left by this process.
+    int CuentasDeCarga()
+    {
+        return Valor(QStringLiteral("SELECT COUNT(*) FROM mysql.user WHERE User LIKE "
+                                    "'zel\\_r\\_%1\\_%'")
                          .arg(QCoreApplication::applicationPid()))
             .toInt();
     }
@@ -760,6 +1061,91 @@ TEST_F(RespaldoTest, NombresQueNoSonIdentificadores)
     EXPECT_FALSE(RestaurarBD(Host(), "x` y", carpeta + "/r.qb7"));
     EXPECT_EQ(guion.mensajes.size(), 3u);
     EXPECT_TRUE(QDir(carpeta).isEmpty());
+}
+
+// The restore's connection is lost while RENAME TABLE waits on a metadata lock. The program
+// waits until the lost session has ended and looks at the target: a swap the server did is
+// completed (success); one it did not do leaves the target as it was and says so. The scratch
+// database and the load account go in every case, and no table is left set aside.
+TEST_F(RespaldoTest, ConexionPerdidaDuranteElCambioFinal)
+{
+    TDialogosGuion guion;
+    const QString archivo = carpeta + QStringLiteral("/r.qb7");
+    ASSERT_TRUE(RespaldarBD(Host(), NombreBD(), archivo, false, true)) << Mostrado(guion);
+    QStringList restaurado = original;
+    restaurado.removeAll(ObtenerNombreDelProducto() + QStringLiteral("=4.0.0"));
+    struct Caso
+    {
+        const char* nombre;
+        TPerdida perdida;
+        bool hecho;
+    };
+    const Caso casos[] = {
+        {"kill del servidor", TPerdida::KillDelServidor, false},
+        {"corte mientras espera", TPerdida::CorteMientrasEspera, false},
+        {"corte y el servidor termina", TPerdida::CorteYElServidorTermina, true},
+    };
+    // A swap that did not happen leaves the target as it was: the cases share one spoiled
+    // target, the completed swap last.
+    Estropear(NombreBD());
+    const QStringList estropeado = Contenido(NombreBD());
+    for (const Caso& caso : casos) {
+        TRelevo relevo(ServidorPrueba().host, ServidorPrueba().puerto);
+        TValorINI puerto(QStringLiteral("PORT"), QString::number(relevo.Puerto()));
+        std::promise<void> bloqueado;
+        QString falla;
+        std::thread estorbo([&] { Estorbar(NombreBD(), caso.perdida, relevo, bloqueado, falla); });
+        bloqueado.get_future().wait();
+        TContextoTrabajo contexto;
+        contexto.progreso = nullptr;
+        QStringList errores;
+        contexto.mostrarError = [&](const QString& m) { errores << m; };
+        TCapturaBitacora bitacora;
+        const bool hecho =
+            RestaurarBD(QStringLiteral("127.0.0.1"), NombreBD(), archivo, {}, contexto);
+        estorbo.join();
+        EXPECT_TRUE(falla.isEmpty()) << caso.nombre << ": " << falla.toStdString();
+        EXPECT_EQ(hecho, caso.hecho) << caso.nombre << ": " << errores.join(" | ").toStdString();
+        EXPECT_EQ(bitacora.Contar("se perdió la conexión durante el reemplazo"), 1) << caso.nombre;
+        EXPECT_EQ(bitacora.Contar("el servidor completó el reemplazo"), caso.hecho ? 1 : 0)
+            << caso.nombre;
+        if (caso.hecho) {
+            EXPECT_TRUE(errores.isEmpty()) << caso.nombre;
+            EXPECT_EQ(Contenido(NombreBD()), restaurado) << caso.nombre;
+        } else {
+            ASSERT_EQ(errores.size(), 1) << caso.nombre;
+            EXPECT_EQ(errores[0], "Se perdió la conexión con el servidor mientras se reemplazaba "
+                                  "la base de datos \"" +
+                                      NombreBD() +
+                                      "\". El reemplazo no se realizó: la base de datos quedó "
+                                      "como estaba, sin ningún cambio.")
+                << caso.nombre;
+            EXPECT_EQ(Contenido(NombreBD()), estropeado) << caso.nombre;
+        }
+        EXPECT_EQ(Valor("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = " +
+                        TextoSQL(NombreBD()) + " AND TABLE_NAME LIKE 'zel\\_anterior%'")
+                      .toInt(),
+                  0)
+            << caso.nombre;
+        EXPECT_EQ(BasesTemporales(), 0) << caso.nombre;
+        EXPECT_EQ(CuentasDeCarga(), 0) << caso.nombre;
+    }
+}
+
+// A view of the target that has the name of a restored table moves aside with the old tables.
+TEST_F(RespaldoTest, UnaVistaEnElCaminoSeApartaConLasTablas)
+{
+    TDialogosGuion guion;
+    const QString archivo = carpeta + QStringLiteral("/r.qb7");
+    ASSERT_TRUE(RespaldarBD(Host(), NombreBD(), archivo, false, true)) << Mostrado(guion);
+    Sql("DROP VIEW v_canciones");
+    Sql("DROP TABLE canciones");
+    Sql("CREATE VIEW canciones AS SELECT 1 AS ID");
+    ASSERT_TRUE(RestaurarBD(Host(), NombreBD(), archivo)) << Mostrado(guion);
+    QStringList esperado = original;
+    esperado.removeAll(ObtenerNombreDelProducto() + QStringLiteral("=4.0.0"));
+    EXPECT_EQ(Contenido(NombreBD()), esperado);
+    EXPECT_EQ(BasesTemporales(), 0);
 }
 
 TEST(LeerBDDeRespaldo, LineaUSEDentroDelLimite)

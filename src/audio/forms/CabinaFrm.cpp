@@ -3,6 +3,7 @@
 #include "BotonesReproductor.h"
 #include "CabinaKestro.h"
 #include "ColumnasComunes.h"
+#include "ExportarGridVentana.h"
 #include "ListaDatos.h"
 #include "MostrarTextoFrm.h"
 #include "TGrid.h"
@@ -233,16 +234,15 @@ void TfrmCabina::actExportarExecute()
 {
     if (!m_catalogo || NumeroDeFilas() == 0)
         return;
-    const QString archivo = Dialogos().ElegirArchivoGuardar(
-        QStringLiteral("Exportar archivos"),
-        RutaEnCarpetaPrograma(QStringLiteral("Audio en ") + m_catalogo->Computadora()),
-        QStringLiteral("Archivos de Excel (*.xlsx);;Página web (*.html);;Archivo de texto "
-                       "(*.txt)"));
-    if (archivo.isEmpty())
-        return;
-    if (SinFalla([this, &archivo] { m_lista->Grid()->Exportar(archivo, windowTitle()); }))
-        Dialogos().Mensaje(QStringLiteral("Los datos se exportaron al archivo: ") + archivo,
-                           TTipoMensaje::Informacion, mbOK);
+    ExportarConDialogo(
+        m_lista->Grid()->VistaVisible(windowTitle()),
+        {.titulo = QStringLiteral("Exportar archivos"),
+         .sugerido = RutaEnCarpetaPrograma(QStringLiteral("Audio en ") + m_catalogo->Computadora()),
+         .filtro = QStringLiteral("Archivos de Excel (*.xlsx);;Página web (*.html);;Archivo de "
+                                  "texto (*.txt)"),
+         .aviso = [](const QString& archivo) {
+             return QStringLiteral("Los datos se exportaron al archivo: ") + archivo;
+         }});
 }
 
 void TfrmCabina::actReproducirExecute()

@@ -1,8 +1,8 @@
 #include "ReporteGridFrm.h"
 
 #include "CoolPanel.h"
+#include "ExportarGridVentana.h"
 #include "ReportesZEL.h"
-#include "TExportadorGrid.h"
 #include "TGrid.h"
 #include "TImpresorGrid.h"
 #include "TModeloDataset.h"

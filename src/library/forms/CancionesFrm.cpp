@@ -5,6 +5,7 @@
 #include "CancionesZEL.h"
 #include "ColumnasComunes.h"
 #include "EdicionMasivaFrm.h"
+#include "ExportarGridVentana.h"
 #include "ListaDatos.h"
 #include "ListasBiblioteca.h"
 #include "SelectItemFrm.h"
@@ -365,11 +366,9 @@ void TfrmCanciones::Exportar()
 {
     // Every song goes out: the whole list first.
     CompletarLista();
-    const QString archivo = Dialogos().ElegirArchivoGuardar(
-        QStringLiteral("Exportar"), QStringLiteral("Canciones.xlsx"),
-        QStringLiteral("Excel (*.xlsx);;WEB (*.html);;Texto (*.txt)"));
-    if (!archivo.isEmpty())
-        m_lista->Grid()->Exportar(archivo, QStringLiteral("Listado de canciones"));
+    ExportarConDialogo(m_lista->Grid()->VistaVisible(QStringLiteral("Listado de canciones")),
+                       {.sugerido = QStringLiteral("Canciones.xlsx"),
+                        .filtro = QStringLiteral("Excel (*.xlsx);;WEB (*.html);;Texto (*.txt)")});
 }
 
 void TfrmCanciones::Imprimir()

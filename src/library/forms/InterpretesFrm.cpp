@@ -3,6 +3,7 @@
 #include "ArtistasZEL.h"
 #include "CancionesFrm.h"
 #include "EnlaceDatos.h"
+#include "ExportarGridVentana.h"
 #include "InterpreteFrm.h"
 #include "ListaDatos.h"
 #include "ListasBiblioteca.h"
@@ -112,11 +113,8 @@ TfrmInterpretes::TfrmInterpretes(QWidget* owner)
     acciones.Agregar(QStringLiteral("actRoles"), QStringLiteral("R&oles"),
                      [this] { actRolesExecute(); });
     acciones.Agregar(QStringLiteral("actExportar"), QStringLiteral("E&xportar"), [this] {
-        const QString archivo = Dialogos().ElegirArchivoGuardar(
-            QStringLiteral("Exportar"), m_artistas->Texto(QStringLiteral("Nombre")),
-            QStringLiteral("Excel (*.xlsx);;HTML (*.html);;Texto (*.txt)"));
-        if (!archivo.isEmpty())
-            tvCanciones()->Exportar(archivo);
+        ExportarConDialogo(tvCanciones()->VistaVisible(),
+                           {.sugerido = m_artistas->Texto(QStringLiteral("Nombre"))});
     });
     acciones.Agregar(QStringLiteral("actImprimir"), QStringLiteral("&Imprimir"), [this] {
         tvCanciones()->VistaPreviaDeImpresion(QStringLiteral("Listado de caciones: ") +

@@ -1,5 +1,6 @@
 #include "CatalogGridFrm.h"
 
+#include "ExportarGridVentana.h"
 #include "ItemFrm.h"
 #include "TGrid.h"
 #include "TImpresorGrid.h"

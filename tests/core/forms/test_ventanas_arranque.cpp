@@ -555,6 +555,42 @@ TEST_F(ArranqueVentanasTest, EstacionValidaYPideContrasenaAlMoverLaBase)
     EXPECT_EQ(inicio->NumeroDeFilas(), 1);
 }
 
+// The switches RESPALDAR and NORESPALDAR act on entering only: the broadcaster form shows the
+// stored automatic backup and saves it back as it was when only the name changes.
+TEST_F(ArranqueVentanasTest, LosInterruptoresDeRespaldoNoSeGuardanEnLaEstacion)
+{
+    const int id = EstacionExistente();
+    const QString carpeta = CarpetaPruebas() + QStringLiteral("/auto");
+    std::unique_ptr<TFrmInicio> inicio(TFrmBase::Crear<TFrmInicio>(nullptr, dm->dbEstaciones()));
+    ASSERT_TRUE(inicio->Localizar(id));
+    for (const char* interruptor : {"RESPALDAR", "NORESPALDAR"}) {
+        for (const bool guardado : {true, false}) {
+            const std::string caso =
+                std::string(interruptor) + (guardado ? " con AUTO" : " sin AUTO");
+            GuardarRespaldoAutomatico(QStringLiteral("XPRB"), carpeta, guardado);
+            EstablecerParametros({QString::fromLatin1(interruptor)});
+            ConModales(
+                [&] { inicio->EditarEstacion(); },
+                {{"TFrmEstacion", [&](QWidget* w) {
+                      EXPECT_EQ(Control<QCheckBox>(w, "chkRespaldoAuto")->isChecked(), guardado)
+                          << caso;
+                      Escribir(w, QStringLiteral("edNombre"),
+                               QString::fromStdString("Nombre " + caso));
+                      Clic(w, QStringLiteral("btnAceptar"));
+                  }}});
+            RestablecerParametros();
+            EXPECT_EQ(
+                ::ObtenerValorSQL(dm->dbEstaciones(), "SELECT Nombre FROM Estaciones", "Nombre")
+                    .toString()
+                    .toStdString(),
+                "Nombre " + caso);
+            const TRespaldoAutomatico leido = LeerRespaldoAutomatico(QStringLiteral("XPRB"));
+            EXPECT_EQ(leido.Activo, guardado) << caso;
+            EXPECT_EQ(leido.Ruta, carpeta) << caso;
+        }
+    }
+}
+
 // The main window's own settings: days kept, artist separation, unlocking, debug menu, font size,
 // and closing back to the start window.
 TEST_F(ArranqueVentanasTest, AjustesYCierreDeLaVentanaPrincipal)

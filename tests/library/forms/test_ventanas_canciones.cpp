@@ -24,10 +24,12 @@
 #include "ZELUtils.h"
 #include "ZelBibliotecaPrueba.h"
 #include "ZelPruebasVentanas.h"
+#include "ZelTestArchivos.h"
 #include "ZelTestEnv.h"
 #include "ZelVentanasEstacion.h"
 
 #include "tsmAudioUtils.h"
+#include "tsmEscrituraSegura.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -51,6 +53,10 @@
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <cerrno>
+#include <functional>
+
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -296,6 +302,80 @@ TEST_F(VentanasCancionesTest, EdicionMasivaDesdeLaLista)
                  }}});
     EXPECT_EQ(Columna(Db(), "SELECT DISTINCT Album FROM audio"), QStringList{"Grandes exitos"});
     EXPECT_EQ(Valor("SELECT COUNT(*) FROM AudioCategorias").toInt(), 3);
+}
+
+// Exporting the song list or an artist's songs where the file cannot be written: one error that
+// names the file, no file (an older one stays as it was, no temporary one is left) and the
+// window stays. A folder without write permission stops only a user who is not root (tests may
+// run as root), so a path under a plain file and a full disk stand in for it as well.
+TEST_F(VentanasCancionesTest, ExportarDondeNoSePuedeEscribirAvisaYLaVentanaSigue)
+{
+    const int ana = Artista("Ana");
+    CancionDe("Uno", ana);
+    const QString base = CarpetaPruebas() + QStringLiteral("/exportar");
+    const QString soloLectura = base + QStringLiteral("/solo_lectura");
+    QDir().mkpath(soloLectura);
+    QDir().mkpath(base + QStringLiteral("/lleno"));
+    EscribirArchivo(base + QStringLiteral("/archivo"), "x");
+    const auto permisos = QFile::permissions(soloLectura);
+    QFile::setPermissions(soloLectura, QFileDevice::ReadOwner | QFileDevice::ExeOwner |
+                                           QFileDevice::ReadGroup | QFileDevice::ExeGroup);
+    struct Destino
+    {
+        const char* nombre;
+        QString archivo;
+        bool lleno; // the disk fills up while the file is written; an older file is there
+    };
+    std::vector<Destino> destinos = {
+        {"ruta bajo un archivo", base + QStringLiteral("/archivo/lista.xlsx"), false},
+        {"disco lleno", base + QStringLiteral("/lleno/lista.txt"), true},
+    };
+    if (::geteuid() != 0)
+        destinos.push_back(
+            {"carpeta de solo lectura", soloLectura + QStringLiteral("/lista.xlsx"), false});
+    const std::pair<const char*, std::function<QWidget*()>> ventanas[] = {
+        {"lista de canciones", [this] { return Hospedar<TfrmCanciones>(); }},
+        {"canciones del artista",
+         [this, ana] {
+             auto* v = Hospedar<TfrmInterpretes>();
+             EXPECT_TRUE(v->qryArtistas()->Locate("ID", ana));
+             v->tvArtistas()->SeleccionarFilaDelCursor();
+             EXPECT_EQ(v->tvCanciones()->Vista()->model()->rowCount(), 1);
+             return v;
+         }},
+    };
+    for (const auto& [nombreVentana, abrir] : ventanas) {
+        QPointer<QWidget> ventana = abrir();
+        for (const Destino& d : destinos) {
+            const std::string caso = std::string(nombreVentana) + ", " + d.nombre;
+            const QString carpetaDestino = QFileInfo(d.archivo).path();
+            if (d.lleno)
+                EscribirArchivo(d.archivo, "anterior");
+            const QStringList antes =
+                QDir(carpetaDestino).entryList(QDir::Files | QDir::Hidden | QDir::System);
+            Guion().mensajes.clear();
+            Guion().archivos.push_back(d.archivo);
+            if (d.lleno)
+                TEscrituraSegura::SimularFalla([](qint64) { return ENOSPC; });
+            Clic(ventana, QStringLiteral("btnExportar"));
+            TEscrituraSegura::SimularFalla(nullptr);
+            ASSERT_EQ(Guion().mensajes.size(), 1u) << caso;
+            EXPECT_EQ(Guion().mensajes[0].tipo, TTipoMensaje::Error) << caso;
+            EXPECT_TRUE(Guion().mensajes[0].texto.startsWith(
+                "No fue posible exportar al archivo \"" + d.archivo + "\".\n"))
+                << caso << ": " << Guion().mensajes[0].texto.toStdString();
+            if (d.lleno)
+                EXPECT_EQ(LeerArchivo(d.archivo), QByteArray("anterior")) << caso;
+            else
+                EXPECT_FALSE(QFileInfo::exists(d.archivo)) << caso;
+            EXPECT_EQ(QDir(carpetaDestino).entryList(QDir::Files | QDir::Hidden | QDir::System),
+                      antes)
+                << caso;
+            ASSERT_FALSE(ventana.isNull()) << caso;
+            EXPECT_TRUE(ventana->isVisible()) << caso;
+        }
+    }
+    QFile::setPermissions(soloLectura, permisos);
 }
 
 TEST_F(VentanasCancionesTest, PrimeraPantallaYLuegoLaListaCompleta)

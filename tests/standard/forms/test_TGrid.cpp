@@ -1,3 +1,4 @@
+#include "ExportarGridVentana.h"
 #include "TDialogosGuion.h"
 #include "TGrid.h"
 #include "TImpresorGrid.h"
