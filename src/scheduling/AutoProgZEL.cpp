@@ -113,7 +113,7 @@ int TFlujoAutoProg::Programar(const QDate& inicio, const QDate& fin)
             QStringLiteral("TfrmAutoProg.actProgramarExecute"));
         const TGuardaCursorEspera cursor;
         m_ctx.cancelacion.Reiniciar();
-        TProgramadorAutomatico motor(m_dm, m_con, m_ctx);
+        TProgramadorAutomatico motor(m_dm, m_con, m_ctx, IsDebugMode());
         guardadas = motor.Programar2(inicio, fin);
     }
     if (IsDebugMode())

@@ -55,8 +55,9 @@ public:
     std::function<QString(const QDate&)> baseDeReportes;
     QString baseDatosKestro = QStringLiteral("Kestro");
 
-    // Schedules every date of the range with the engine; returns the days saved. The context's
-    // progress shows the stages; its stop request ends the run.
+    // Schedules every date of the range with the engine (in debug mode the engine's own debug
+    // aids too); returns the days saved. The context's progress shows the stages; its stop
+    // request ends the run.
     int Programar(const QDate& inicio, const QDate& fin);
     // "Cancelar": asks, then asks the run to stop. True when asked.
     bool Cancelar();

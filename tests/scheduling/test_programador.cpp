@@ -1,8 +1,10 @@
+#include "AutoProgZEL.h"
 #include "ConstructorBiblioteca.h"
 #include "EdicionFormula.h"
 #include "ProgramacionSQL.h"
 #include "ProgramadorAutomatico.h"
 #include "ReglasProgramacion.h"
+#include "TDialogosGuion.h"
 #include "TsmCondicionSQL.h"
 #include "TsmDBUtils.h"
 #include "TsmStrings.h"
@@ -10,12 +12,18 @@
 #include "ZelTestDb.h"
 #include "ZelTestEnv.h"
 #include "ZelTestEstacion.h"
+#include "tsmDebugUtils.h"
+#include "tsmPlatform.h"
 #include "tsmUtils.h"
 #include "tsmUtilsProgress.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -213,6 +221,25 @@ protected:
         while (q.next())
             r << q.value(0).toString() + ":" + q.value(1).toString() + ":" + q.value(2).toString();
         return r.join(' ');
+    }
+
+    // Every column of the day's saved rows but those each saving makes anew (ID, GUID, TS).
+    QStringList FilasCompletas()
+    {
+        QStringList r;
+        QSqlQuery q(Db());
+        q.exec("SELECT * FROM programaciones WHERE fecha = " + FechaSQL(kDia) +
+               " ORDER BY hora, posicion");
+        while (q.next()) {
+            QStringList valores;
+            for (int i = 0; i < q.record().count(); ++i)
+                if (!QStringList{"ID", "GUID", "TS"}.contains(q.record().fieldName(i),
+                                                              Qt::CaseInsensitive))
+                    valores << q.record().fieldName(i) + "=" +
+                                   (q.isNull(i) ? QStringLiteral("NULL") : q.value(i).toString());
+            r << valores.join('|');
+        }
+        return r;
     }
 
     void ComprobarLiberado()
@@ -684,6 +711,73 @@ TEST_F(ProgramadorTest, VentanaDeProgresoYCancelarDeLaVentana)
     ComprobarLiberado();
 }
 
+// Debug mode reaches the engine from the window's flow: each hour's schema statement is kept in a
+// file of DEBUG, every restriction statement goes to the day log with its elapsed time, and the
+// shuffle table is an ordinary table while the day is filled (dropped at its end). The saved
+// day is the same either way.
+TEST_F(ProgramadorTest, ModoDepuracionLlegaAlMotor)
+{
+    const bool depuracion = IsDebugMode();
+    const auto restaurar = qScopeGuard([depuracion] { SetDebugMode(depuracion); });
+    const QString wt = TdmZEL::NombreTablaNuevaProgramacion(kDia);
+    const QDir carpeta(RutaEnCarpetaPrograma(QStringLiteral("DEBUG")));
+    QStringList filas[2];
+    for (const bool modo : {false, true}) {
+        SCOPED_TRACE(modo ? "depuración" : "normal");
+        SetDebugMode(modo);
+        QDir(carpeta).removeRecursively();
+        QFile::remove(RutaLogDelDia(AhoraDebug()));
+        TContextoTrabajo e = Entorno();
+        int barajadas = -1;
+        e.progreso = ProgresoEnMemoria([&](const TEstadoNivelTrabajo& n) {
+            if (barajadas < 0 && n.texto.startsWith("Programando: ") && n.posicion >= 1)
+                barajadas = Valor("SELECT COUNT(*) FROM information_schema.TABLES WHERE "
+                                  "TABLE_SCHEMA = DATABASE() AND LOWER(TABLE_NAME) = "
+                                  "'tmpcategoriasbarajadas'")
+                                .toInt();
+        });
+        TDialogosGuion guion;
+        TFlujoAutoProg flujo(dm, Coneccion(), guion, e);
+        // The second run finds the first one's day.
+        respuestas = modo ? QList<bool>{true} : QList<bool>{};
+        EXPECT_EQ(flujo.Programar(kDia, kDia), 1);
+        EXPECT_TRUE(errores.isEmpty()) << errores.join('\n').toStdString();
+        filas[modo] = FilasCompletas();
+        EXPECT_EQ(barajadas, modo ? 1 : 0) << "tabla ordinaria de categorías barajadas";
+        EXPECT_EQ(Valor("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = "
+                        "DATABASE() AND LOWER(TABLE_NAME) = 'tmpcategoriasbarajadas'")
+                      .toInt(),
+                  0);
+
+        const QStringList esquemas =
+            carpeta.entryList({QStringLiteral("Esquema *.sql")}, QDir::Files, QDir::Name);
+        QFile log(RutaLogDelDia(AhoraDebug()));
+        const QString diario =
+            log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
+        const QRegularExpression restriccion(
+            QStringLiteral(": +\\d\\d:\\d\\d:\\d\\d\\.\\d\\d\\d\\r\\nUPDATE %1 SET `No_Rol1` = ")
+                .arg(wt));
+        if (!modo) {
+            EXPECT_EQ(esquemas, QStringList());
+            EXPECT_FALSE(diario.contains("UPDATE " + wt)) << diario.toStdString();
+            continue;
+        }
+        EXPECT_EQ(esquemas,
+                  QStringList({"Esquema 20260307 - 10.sql", "Esquema 20260307 - 11.sql"}));
+        for (const QString& a : esquemas) {
+            QFile f(carpeta.filePath(a));
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            const QString sql = QString::fromUtf8(f.readAll());
+            EXPECT_TRUE(sql.startsWith("INSERT INTO " + wt + " (")) << sql.toStdString();
+            EXPECT_TRUE(sql.contains(QStringLiteral(" AS o, %1 AS h, 1 AS fo, ").arg(a.mid(19, 2))))
+                << sql.toStdString();
+        }
+        EXPECT_TRUE(diario.contains(restriccion)) << diario.toStdString();
+    }
+    EXPECT_EQ(filas[1], filas[0]);
+    ComprobarLiberado();
+}
+
 // A condition longer than 255 characters reaches the candidate query whole.
 TEST_F(ProgramadorTest, CondicionLargaNoSeCorta)
 {
@@ -844,25 +938,6 @@ struct CasoCandidatosEnMemoria
 class CandidatosEnMemoriaTest : public ProgramadorTest,
                                 public ::testing::WithParamInterface<CasoCandidatosEnMemoria>
 {
-protected:
-    // Every column of the day's saved rows but those each saving makes anew (ID, GUID, TS).
-    QStringList FilasCompletas()
-    {
-        QStringList r;
-        QSqlQuery q(Db());
-        q.exec("SELECT * FROM programaciones WHERE fecha = " + FechaSQL(kDia) +
-               " ORDER BY hora, posicion");
-        while (q.next()) {
-            QStringList valores;
-            for (int i = 0; i < q.record().count(); ++i)
-                if (!QStringList{"ID", "GUID", "TS"}.contains(q.record().fieldName(i),
-                                                              Qt::CaseInsensitive))
-                    valores << q.record().fieldName(i) + "=" +
-                                   (q.isNull(i) ? QStringLiteral("NULL") : q.value(i).toString());
-            r << valores.join('|');
-        }
-        return r;
-    }
 };
 
 TEST_P(CandidatosEnMemoriaTest, MismasFilasQueLasTablas)
