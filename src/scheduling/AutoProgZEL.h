@@ -44,7 +44,8 @@ public:
     TFlujoAutoProg(TdmZEL& dm, TZConnection* coneccion, TDialogos& dialogos,
                    TContextoTrabajo contexto);
 
-    // The list of scheduled days after `desde`, newest first.
+    // The list of scheduled days after `desde`, newest first. IconoNoProg holds the day's state
+    // in words (the window draws it as an icon; screen readers and exports read the words).
     static QString SQLListaDeProgramaciones(const QDate& desde);
     // The rows of a day as the printed schedule shows them.
     static QString SQLImpresion(const QDate& fecha);

@@ -48,7 +48,7 @@ QString LlaveAutomatizar()
 }
 
 // The state of a day: a red tile with "!" when events were left unfilled, else a green one with
-// a tick.
+// a tick. The cell's text (what screen readers read) says the same in words.
 QIcon IconoDeDia(bool conNoProgramados)
 {
     static QIcon iconos[2];
@@ -343,7 +343,7 @@ TfrmAutoProg::TfrmAutoProg(QWidget* owner)
     grid->SetNombreAccesible(QStringLiteral("Programaciones"));
     using T = TTipoColumna;
     grid->SetColumnas({
-        NuevaColumna("IconoNoProg", "Estado", T::Entero, 50),
+        NuevaColumna("IconoNoProg", "Estado", T::Texto, 50),
         NuevaColumna("Fecha", "Fecha", T::Texto, 150),
         NuevaColumna("Eventos", "Eventos", T::Entero, 70),
         NuevaColumna("NoProg", "No Programados", T::Entero, 110),

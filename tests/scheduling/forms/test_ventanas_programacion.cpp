@@ -15,6 +15,7 @@
 #include "tsmContextoTrabajo.h"
 #include "tsmUtilsProgress.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -447,6 +448,16 @@ TEST_F(VentanasProgramacionTest, ListaConPausadoEIconoDeNoProgramados)
             }
         EXPECT_GT(dia == incompleto ? rojos : verdes, 20) << rojos << "/" << verdes;
         EXPECT_EQ(dia == incompleto ? verdes : rojos, 0);
+        // A screen reader reads the day's state in words, not the count of unfilled events.
+        const QString estado = dia == incompleto ? QStringLiteral("Con eventos no programados")
+                                                 : QStringLiteral("Programación completa");
+        EXPECT_EQ(i.data().toString(), estado);
+        QAccessibleInterface* tabla = QAccessible::queryAccessibleInterface(vista);
+        ASSERT_NE(tabla, nullptr);
+        ASSERT_NE(tabla->tableInterface(), nullptr);
+        QAccessibleInterface* celda = tabla->tableInterface()->cellAt(fila, icono);
+        ASSERT_NE(celda, nullptr);
+        EXPECT_EQ(celda->text(QAccessible::Name), estado);
     }
     vista->setColumnHidden(pausa, false);
     CapturarSiSePide(w->window(), "programaciones_con_pausado");
