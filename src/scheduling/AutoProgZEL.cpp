@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -49,13 +50,33 @@ TFlujoAutoProg::TFlujoAutoProg(TdmZEL& dm, TZConnection* coneccion, TDialogos& d
     , m_ctx(std::move(contexto))
 {}
 
+class TFlujoAutoProg::TAccionEnCurso
+{
+public:
+    TAccionEnCurso(TFlujoAutoProg& flujo, TAccionAutoProg accion)
+        : m_flujo(flujo)
+        , m_previa(std::exchange(flujo.m_accion, accion))
+    {
+        // A stop asked of an earlier action never reaches this one.
+        m_flujo.m_ctx.cancelacion.Reiniciar();
+    }
+    ~TAccionEnCurso() { m_flujo.m_accion = m_previa; }
+    TAccionEnCurso(const TAccionEnCurso&) = delete;
+    TAccionEnCurso& operator=(const TAccionEnCurso&) = delete;
+
+private:
+    TFlujoAutoProg& m_flujo;
+    TAccionAutoProg m_previa;
+};
+
 QString TFlujoAutoProg::SQLListaDeProgramaciones(const QDate& desde)
 {
     return QStringLiteral(
                "SELECT TO_DAYS(p.Fecha) AS ID, p.Fecha, COUNT(*) as Eventos, "
                "ELT( WEEKDAY(p.Fecha)+1, \"Lun\",\"Mar\",\"Mie\",\"Jue\",\"Vie\",\"Sab\",\"Dom\") "
                "as Dia, COUNT(IF(p.clave = '',1,NULL)) AS NoProg, "
-               "COUNT(IF(p.clave = '',1,NULL)) AS IconoNoProg, "
+               "IF(COUNT(IF(p.clave = '',1,NULL)) > 0, 'Con eventos no programados', "
+               "'Programación completa') AS IconoNoProg, "
                "SUM(p.PisadorHuerfano) AS PisadoresHuerfanos, "
                "IF(pv.fecha is null,0,1) AS Verificada, pv.Transmitido, pv.NoTransmitido, "
                "pv.CancionesTransmitidas, pv.CancionesNoTransmitidas, pv.VestidurasTransmitidas, "
@@ -109,11 +130,11 @@ int TFlujoAutoProg::Programar(const QDate& inicio, const QDate& fin)
     ResetDebugTimers();
     int guardadas = 0;
     {
+        const TAccionEnCurso accion(*this, TAccionAutoProg::Programar);
         const TTemporizadorDepuracion temporizador(
             QStringLiteral("TfrmAutoProg.actProgramarExecute"));
         const TGuardaCursorEspera cursor;
-        m_ctx.cancelacion.Reiniciar();
-        TProgramadorAutomatico motor(m_dm, m_con, m_ctx);
+        TProgramadorAutomatico motor(m_dm, m_con, m_ctx, IsDebugMode());
         guardadas = motor.Programar2(inicio, fin);
     }
     if (IsDebugMode())
@@ -126,10 +147,20 @@ int TFlujoAutoProg::Programar(const QDate& inicio, const QDate& fin)
 
 bool TFlujoAutoProg::Cancelar()
 {
-    if (m_dialogos.Mensaje(
-            QStringLiteral("¿Está seguro que desea cancelar el proceso de programación?"),
-            TTipoMensaje::Confirmacion, mbYesNo) != mrYes)
+    switch (m_accion) {
+    case TAccionAutoProg::Ninguna:
         return false;
+    case TAccionAutoProg::Programar:
+        if (m_dialogos.Mensaje(
+                QStringLiteral("¿Está seguro que desea cancelar el proceso de programación?"),
+                TTipoMensaje::Confirmacion, mbYesNo) != mrYes)
+            return false;
+        break;
+    case TAccionAutoProg::Automatizar:
+    case TAccionAutoProg::VerificarTransmision:
+        // These stop between days, where nothing is left half done: no question.
+        break;
+    }
     m_ctx.cancelacion.Cancelar();
     return true;
 }
@@ -194,6 +225,7 @@ bool TFlujoAutoProg::Borrar(const QList<QDate>& dias)
 
 bool TFlujoAutoProg::Automatizar(const QList<TDiaProgramado>& dias, bool verificarClaves)
 {
+    const TAccionEnCurso accion(*this, TAccionAutoProg::Automatizar);
     if (dias.isEmpty()) {
         m_dialogos.Mensaje(
             QStringLiteral("No se ha seleccionado ninguna programación para ser automatizada."),
@@ -205,6 +237,8 @@ bool TFlujoAutoProg::Automatizar(const QList<TDiaProgramado>& dias, bool verific
     c.Siglas = siglas;
     c.ComputadoraKestro = computadoraKestro;
     c.Trabajo = m_ctx;
+    // A day's guide is written whole: "Cancelar" takes effect before the next day.
+    c.Trabajo.cancelacion = TCancelacion();
     TGuiaDiaria guia(c);
     guia.CargarConfiguracion();
 
@@ -249,6 +283,8 @@ bool TFlujoAutoProg::Automatizar(const QList<TDiaProgramado>& dias, bool verific
     QString faltantes;
     QDate ultimoDia;
     for (const TDiaProgramado& d : dias) {
+        if (m_ctx.Cancelado())
+            break;
         ultimoDia = d.Fecha;
         if (ok) {
             try {
@@ -281,25 +317,32 @@ bool TFlujoAutoProg::Automatizar(const QList<TDiaProgramado>& dias, bool verific
     nivel.reset();
     if (!ok)
         return false;
-    m_ctx.RegistrarActividad(QStringLiteral("Automatizar guia: ") + AnioMesDia(ultimoDia), kObjeto,
-                             -1);
+    // Stopped by the user: what was written is recorded and the keys found missing so far are
+    // shown, but nothing claims the whole selection was automated.
+    const bool cancelado = m_ctx.Cancelado();
+    if (ultimoDia.isValid())
+        m_ctx.RegistrarActividad(QStringLiteral("Automatizar guia: ") + AnioMesDia(ultimoDia),
+                                 kObjeto, -1);
     if (!faltantes.isEmpty())
         m_dialogos.MostrarTexto(QStringLiteral("Claves no encontradas"),
                                 QStringLiteral("La automatización se realizó con exito, pero las "
                                                "siguientes claves no fueron encontrads en cabina:"),
                                 faltantes, false);
-    else
+    else if (!cancelado)
         m_dialogos.Mensaje(QStringLiteral("La automatización se completó exitosamente."),
                            TTipoMensaje::Informacion, mbOK);
-    return true;
+    return !cancelado;
 }
 
 void TFlujoAutoProg::VerificarTransmision(const QList<QDate>& dias)
 {
+    const TAccionEnCurso accion(*this, TAccionAutoProg::VerificarTransmision);
     const TNivelTrabajo nivel(m_ctx, int(dias.size()), QStringLiteral("Verificando fechas"));
     QStringList errores;
     const QDate hoy = m_ctx.Ahora().date();
     for (const QDate& dia : dias) {
+        if (m_ctx.Cancelado())
+            break;
         if (dia >= hoy) {
             m_dialogos.Mensaje(QStringLiteral("La guía del día ") + DiaMesAnio(dia) +
                                    QStringLiteral(" no se puede verificar, solo se \r\npermite "
@@ -315,7 +358,7 @@ void TFlujoAutoProg::VerificarTransmision(const QList<QDate>& dias)
         m_dialogos.MostrarTexto(QStringLiteral("Ver errores..."),
                                 QStringLiteral("Se produjeron los siguientes errores:"),
                                 ListaDeErroresATexto(errores), false);
-    else
+    else if (!m_ctx.Cancelado())
         m_dialogos.Mensaje(QStringLiteral("Verificación terminada."), TTipoMensaje::Informacion,
                            mbOK);
 }

@@ -33,6 +33,9 @@ struct TDiaProgramado
     int PisadoresHuerfanos = 0;
 };
 
+// The window's long actions, each run with a fresh cancel.
+enum class TAccionAutoProg { Ninguna, Programar, Automatizar, VerificarTransmision };
+
 class TFlujoAutoProg
 {
 public:
@@ -41,7 +44,8 @@ public:
     TFlujoAutoProg(TdmZEL& dm, TZConnection* coneccion, TDialogos& dialogos,
                    TContextoTrabajo contexto);
 
-    // The list of scheduled days after `desde`, newest first.
+    // The list of scheduled days after `desde`, newest first. IconoNoProg holds the day's state
+    // in words (the window draws it as an icon; screen readers and exports read the words).
     static QString SQLListaDeProgramaciones(const QDate& desde);
     // The rows of a day as the printed schedule shows them.
     static QString SQLImpresion(const QDate& fecha);
@@ -55,12 +59,17 @@ public:
     std::function<QString(const QDate&)> baseDeReportes;
     QString baseDatosKestro = QStringLiteral("Kestro");
 
-    // Schedules every date of the range with the engine; returns the days saved. The context's
-    // progress shows the stages; its stop request ends the run.
+    // Schedules every date of the range with the engine (in debug mode the engine's own debug
+    // aids too); returns the days saved. The context's progress shows the stages; its stop
+    // request ends the run.
     int Programar(const QDate& inicio, const QDate& fin);
-    // "Cancelar": asks, then asks the run to stop. True when asked.
+    // "Cancelar" of the action that runs: a run of the engine asks first and stops at its next
+    // stage; automating and checking what aired stop at once, before their next day (the day in
+    // hand is finished). True when the stop was asked; false when nothing runs or the answer
+    // was No.
     bool Cancelar();
     bool Cancelado() const { return m_ctx.Cancelado(); }
+    TAccionAutoProg AccionEnCurso() const { return m_accion; }
     const TContextoTrabajo& Contexto() const { return m_ctx; }
 
     // "Editar": under the day's lock, runs `editar` (the day editor; true when it closed with
@@ -71,13 +80,19 @@ public:
     // (the others are reported). True when something was asked and answered Yes.
     bool Borrar(const QList<QDate>& dias);
     // "Automatizar": the guide files of the days in the list's order; `verificarClaves` checks
-    // the day's keys in the booth. True when every guide was written.
+    // the day's keys in the booth. True when it ran to its end and every guide was written.
+    // Cancelled, it stops before the next day: the guides written stay, the keys found missing
+    // so far are shown, and no success is claimed.
     bool Automatizar(const QList<TDiaProgramado>& dias, bool verificarClaves);
     // "Verifica transmisión": what the playout product aired on each day, from its report
-    // database on the main playout computer, into ProgramacionesVerificadas.
+    // database on the main playout computer, into ProgramacionesVerificadas. Cancelled, it stops
+    // before the next day and shows the errors gathered so far.
     void VerificarTransmision(const QList<QDate>& dias);
 
 private:
+    // Marks the action that runs and gives it a fresh cancel, for its lifetime.
+    class TAccionEnCurso;
+
     bool OtroTieneBloqueo(const QDate& fecha, QString& usuario, QString& ip);
     // One day of the transmission check; false when the report database cannot be reached.
     bool VerificarDia(const QDate& fecha, QStringList& errores);
@@ -86,4 +101,5 @@ private:
     TZConnection* m_con;
     TDialogos& m_dialogos;
     TContextoTrabajo m_ctx;
+    TAccionAutoProg m_accion = TAccionAutoProg::Ninguna;
 };

@@ -12,7 +12,10 @@
 
 #include "TsmDBUtils.h"
 
+#include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QSet>
+#include <QTime>
 
 #include <algorithm>
 #include <climits>
@@ -307,15 +310,28 @@ void TProgramadorAutomatico::AgregarRestriccionesACampoPorClausula(const QString
     const QString elemento = TextoSQL(c + v);
     // The statement changes lists the rows in memory may hold.
     SoltarFilas(true);
-    EjecutarSQL(m_sesion,
-                QStringLiteral("UPDATE ") + TablaTrabajo(fecha) + QStringLiteral(" SET ") + col +
-                    QStringLiteral(" = IF(IFNULL(") + col + QStringLiteral(",'') = '', ") +
-                    elemento + QStringLiteral(", CONCAT(") + col + QStringLiteral(", ',', ") +
-                    elemento + QStringLiteral(")) WHERE (") + clausula +
-                    QStringLiteral(") AND (Tabla = 'Audio' OR Tabla = '=INTERPRETEANTERIOR') AND "
-                                   "LOCATE(CONCAT(',', ") +
-                    TextoSQL(v) + QStringLiteral(", ','), CONCAT(',', IFNULL(") + col +
-                    QStringLiteral(",''), ',')) = 0 AND ID_Evento = -2 AND EsVestidura = 0"));
+    const QString sql =
+        QStringLiteral("UPDATE ") + TablaTrabajo(fecha) + QStringLiteral(" SET ") + col +
+        QStringLiteral(" = IF(IFNULL(") + col + QStringLiteral(",'') = '', ") + elemento +
+        QStringLiteral(", CONCAT(") + col + QStringLiteral(", ',', ") + elemento +
+        QStringLiteral(")) WHERE (") + clausula +
+        QStringLiteral(") AND (Tabla = 'Audio' OR Tabla = '=INTERPRETEANTERIOR') AND "
+                       "LOCATE(CONCAT(',', ") +
+        TextoSQL(v) + QStringLiteral(", ','), CONCAT(',', IFNULL(") + col +
+        QStringLiteral(",''), ',')) = 0 AND ID_Evento = -2 AND EsVestidura = 0");
+    if (!m_depuracion) {
+        EjecutarSQL(m_sesion, sql);
+        return;
+    }
+    // In debug mode the day log gets the statement with its elapsed time, also when it fails.
+    QElapsedTimer reloj;
+    reloj.start();
+    const auto anotar = qScopeGuard([&] {
+        WriteLog(
+            QTime(0, 0).addMSecs(int(reloj.elapsed())).toString(QStringLiteral("hh:mm:ss.zzz")) +
+            QStringLiteral("\r\n") + sql);
+    });
+    EjecutarSQL(m_sesion, sql);
 }
 
 void TProgramadorAutomatico::AgregarRestriccionEnVentana(const QString& campo, const QString& valor,

@@ -7,6 +7,7 @@
 #include "ZelTestDb.h"
 #include "ZelTestEnv.h"
 #include "ZelTestEstacion.h"
+#include "tsmContextoTrabajo.h"
 #include "tsmDebugUtils.h"
 #include "tsmUtils.h"
 
@@ -307,6 +308,107 @@ TEST_F(AutoProgTest, AutomatizarCierraElProgresoAntesDelMensajeFinal)
     EXPECT_EQ(dialogos.abiertosAlMostrar, QList<int>{0});
 }
 
+// A stop asked of one action never reaches the next: after a cancelled run, the guides of two
+// days are written whole (the copy of each guide is not taken for cancelled).
+TEST_F(AutoProgTest, CancelarNoPasaALaSiguienteAccion)
+{
+    TFlujoAutoProg* flujo = nullptr;
+    TContextoTrabajo c = Contexto();
+    c.progreso = ProgresoEnMemoria([&](const TEstadoNivelTrabajo& n) {
+        if (n.texto.startsWith("Esquematizando: ") && !flujo->Cancelado()) {
+            EXPECT_EQ(flujo->AccionEnCurso(), TAccionAutoProg::Programar);
+            guion.respuestas = {mrYes};
+            EXPECT_TRUE(flujo->Cancelar());
+        }
+    });
+    TFlujoAutoProg f(dm, Coneccion(), guion, c);
+    f.siglas = "ABC";
+    flujo = &f;
+    EXPECT_EQ(f.Programar(QDate(2026, 4, 1), QDate(2026, 4, 2)), 0);
+    EXPECT_EQ(Mensajes(),
+              QStringList({"¿Está seguro que desea cancelar el proceso de programación?"}));
+    EXPECT_TRUE(f.Cancelado());
+    EXPECT_EQ(f.AccionEnCurso(), TAccionAutoProg::Ninguna);
+    EXPECT_FALSE(f.Cancelar()) << "nada en curso, nada que cancelar";
+
+    guion.mensajes.clear();
+    EXPECT_TRUE(f.Automatizar({{kD1, 0}, {kD3, 0}}, false));
+    EXPECT_TRUE(QFile::exists(guias + "ABC_20260305.ks1"));
+    EXPECT_TRUE(QFile::exists(guias + "ABC_20260307.ks1"));
+    EXPECT_EQ(Mensajes(), QStringList({"La automatización se completó exitosamente."}));
+}
+
+// "Cancelar" while a guide is written, without a question: that day's guide is finished whole
+// and stamped, the next days are neither written nor reported as failed, and no success is
+// claimed.
+TEST_F(AutoProgTest, AutomatizarCanceladoTerminaElDiaYNoSigue)
+{
+    TFlujoAutoProg* flujo = nullptr;
+    TContextoTrabajo c = Contexto();
+    c.progreso = ProgresoEnMemoria([&](const TEstadoNivelTrabajo& n) {
+        if (n.texto == "Automatizando 06/03/2026..." && n.posicion >= 1 && !flujo->Cancelado()) {
+            EXPECT_EQ(flujo->AccionEnCurso(), TAccionAutoProg::Automatizar);
+            EXPECT_TRUE(flujo->Cancelar());
+        }
+    });
+    TFlujoAutoProg f(dm, Coneccion(), guion, c);
+    f.siglas = "ABC";
+    flujo = &f;
+    EXPECT_FALSE(f.Automatizar({{kD1, 0}, {kD2, 0}, {kD3, 0}}, false));
+    EXPECT_TRUE(QFile::exists(guias + "ABC_20260305.ks1"));
+    QFile f2(guias + "ABC_20260306.ks1");
+    ASSERT_TRUE(f2.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f2.readAll(), "CAN1,a0306\r\nCAN2,b0306\r\nVOZ1,c0306\r\n");
+    EXPECT_FALSE(QFile::exists(guias + "ABC_20260307.ks1"));
+    EXPECT_EQ(Mensajes(), QStringList());
+    EXPECT_TRUE(actividad.contains("Automatizar guia: 2026-03-06"))
+        << actividad.join('\n').toStdString();
+    EXPECT_EQ(Valor("SELECT GROUP_CONCAT(DISTINCT fecha ORDER BY fecha) FROM programaciones "
+                    "WHERE NOT FechaAutomatizacion IS NULL")
+                  .toString(),
+              "2026-03-05,2026-03-06");
+}
+
+// "Cancelar" during the booth key check ends it with the keys found missing so far, which are
+// shown; the next day is not automated.
+TEST_F(AutoProgTest, AutomatizarCanceladoEnLaRevisionDeClaves)
+{
+    const QString kestro = CrearOtraBD("kestro");
+    QSqlQuery q(Db());
+    ASSERT_TRUE(q.exec("CREATE TABLE `" + kestro +
+                       "`.Audio (ID int auto_increment PRIMARY KEY, Clave varchar(30), Archivo "
+                       "varchar(255), Texto text)"));
+    ASSERT_TRUE(q.exec("INSERT INTO `" + kestro +
+                       "`.Audio (Clave, Archivo, Texto) VALUES ('CAN1', '', "
+                       "'un texto')"));
+    TFlujoAutoProg* flujo = nullptr;
+    TContextoTrabajo c = Contexto();
+    QStringList vistos;
+    c.progreso = ProgresoEnMemoria([&](const TEstadoNivelTrabajo& n) {
+        vistos << n.texto;
+        // The day's keys in order: CAN1 (there), CAN2 (missing), VOZ1 (missing, not reached).
+        if (n.texto == "Verificando claves en cabina..." && n.posicion == 2 &&
+            !flujo->Cancelado()) {
+            EXPECT_TRUE(flujo->Cancelar());
+        }
+    });
+    TFlujoAutoProg f(dm, Coneccion(), guion, c);
+    f.siglas = "ABC";
+    f.computadoraKestro = ServidorPrueba().host;
+    f.baseDatosKestro = kestro;
+    flujo = &f;
+    EXPECT_FALSE(f.Automatizar({{kD1, 0}, {kD3, 0}}, true));
+    EXPECT_TRUE(vistos.contains("Verificando claves en cabina..."))
+        << vistos.join('|').toStdString();
+    EXPECT_TRUE(QFile::exists(guias + "ABC_20260305.ks1"));
+    EXPECT_FALSE(QFile::exists(guias + "ABC_20260307.ks1"));
+    EXPECT_EQ(Mensajes(), QStringList());
+    ASSERT_EQ(guion.textosMostrados.size(), 1);
+    EXPECT_EQ(guion.textosMostrados[0],
+              "Claves no encontradas|La automatización se realizó con exito, pero las siguientes "
+              "claves no fueron encontrads en cabina:|CAN2");
+}
+
 // The play reports of the playout product: a scratch database with the month's table.
 class VerificaTransmisionTest : public AutoProgTest
 {
@@ -376,6 +478,30 @@ TEST_F(VerificaTransmisionTest, CuentaSoloLoQueTeniaAlgoQueTransmitir)
     FlujoReportes().VerificarTransmision({kD1});
     EXPECT_EQ(Cifras(kD1), "1 2 1 1 0 1 95");
     EXPECT_EQ(Valor("SELECT COUNT(*) FROM ProgramacionesVerificadas").toInt(), 1);
+}
+
+// "Cancelar" while checking: the day in hand is finished, the next is not checked, and the end
+// is not announced as a finished check.
+TEST_F(VerificaTransmisionTest, CanceladaTerminaElDiaYNoSigue)
+{
+    TFlujoAutoProg* flujo = nullptr;
+    TContextoTrabajo c = Contexto();
+    c.progreso = ProgresoEnMemoria([&](const TEstadoNivelTrabajo& n) {
+        if (n.texto == "Verificando fechas" && n.posicion == 1) {
+            EXPECT_EQ(flujo->AccionEnCurso(), TAccionAutoProg::VerificarTransmision);
+            EXPECT_TRUE(flujo->Cancelar());
+        }
+    });
+    TFlujoAutoProg f(dm, Coneccion(), guion, c);
+    f.siglas = "ABC";
+    f.computadoraKestro = ServidorPrueba().host;
+    f.baseDeReportes = [this](const QDate&) { return reportes; };
+    flujo = &f;
+    f.VerificarTransmision({kD1, kD2});
+    EXPECT_EQ(Cifras(kD1), "2 1 1 1 1 0 95");
+    EXPECT_EQ(Cifras(kD2), "-");
+    EXPECT_EQ(Mensajes(), QStringList());
+    EXPECT_TRUE(guion.textosMostrados.isEmpty());
 }
 
 TEST_F(VerificaTransmisionTest, HoyTablaFaltanteYBaseInalcanzable)

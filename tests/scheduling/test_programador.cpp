@@ -1,8 +1,10 @@
+#include "AutoProgZEL.h"
 #include "ConstructorBiblioteca.h"
 #include "EdicionFormula.h"
 #include "ProgramacionSQL.h"
 #include "ProgramadorAutomatico.h"
 #include "ReglasProgramacion.h"
+#include "TDialogosGuion.h"
 #include "TsmCondicionSQL.h"
 #include "TsmDBUtils.h"
 #include "TsmStrings.h"
@@ -10,12 +12,18 @@
 #include "ZelTestDb.h"
 #include "ZelTestEnv.h"
 #include "ZelTestEstacion.h"
+#include "tsmDebugUtils.h"
+#include "tsmPlatform.h"
 #include "tsmUtils.h"
 #include "tsmUtilsProgress.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -213,6 +221,36 @@ protected:
         while (q.next())
             r << q.value(0).toString() + ":" + q.value(1).toString() + ":" + q.value(2).toString();
         return r.join(' ');
+    }
+
+    // Every column of the day's saved rows but those each saving makes anew (ID, GUID, TS).
+    QStringList FilasCompletas()
+    {
+        QStringList r;
+        QSqlQuery q(Db());
+        q.exec("SELECT * FROM programaciones WHERE fecha = " + FechaSQL(kDia) +
+               " ORDER BY hora, posicion");
+        while (q.next()) {
+            QStringList valores;
+            for (int i = 0; i < q.record().count(); ++i)
+                if (!QStringList{"ID", "GUID", "TS"}.contains(q.record().fieldName(i),
+                                                              Qt::CaseInsensitive))
+                    valores << q.record().fieldName(i) + "=" +
+                                   (q.isNull(i) ? QStringLiteral("NULL") : q.value(i).toString());
+            r << valores.join('|');
+        }
+        return r;
+    }
+
+    // The library's rotation as it is now, to go back to between runs of one test.
+    void GuardarRotacion() { Sql("CREATE TABLE inicio AS SELECT ID, lastused, edad FROM audio"); }
+    // The rotation kept by GuardarRotacion, and the day without schedule.
+    void ReiniciarDia()
+    {
+        Sql("UPDATE audio a INNER JOIN inicio i ON i.ID = a.ID SET a.lastused = i.lastused, "
+            "a.edad = i.edad");
+        Sql("DELETE FROM programaciones WHERE fecha = " + FechaSQL(kDia));
+        Sql("DELETE FROM ProgramacionesPorAudio WHERE fecha = " + FechaSQL(kDia));
     }
 
     void ComprobarLiberado()
@@ -684,6 +722,271 @@ TEST_F(ProgramadorTest, VentanaDeProgresoYCancelarDeLaVentana)
     ComprobarLiberado();
 }
 
+// Title separation (rule type 1): the hour-11 clock carries a rule of two hours, hour 10 none.
+// Pop at 10 takes 103 "Mar"; Pop at 11 (Alma kept apart) is offered 102 and 104, both "Mar" as
+// well and one hour from it. A rule that may not be broken leaves the row unfilled with both
+// conflicts; one that may be broken places the first candidate in a second walk. The rule's
+// time and kind reach every row of its clock (the command too), not the imaging row (no rule)
+// nor the rows of hour 10, which keep no title separation (kind unset, "N").
+TEST_F(ProgramadorTest, ReglaDeSeparacionDeTitulo)
+{
+    Sql("UPDATE audio SET Titulo = 'Mar' WHERE ID IN (102, 104)");
+    Sql("INSERT INTO reglas (ID, descripcion) VALUES (2, 'Titulos')");
+    Sql("INSERT INTO Formulas (ID, nombre, id_regla) VALUES (2, 'Reloj con titulos', 2)");
+    Sql("INSERT INTO Eventos_Formula (id_formula, id_categoria, qryEvento, evento, tabla, pos) "
+        "SELECT 2, id_categoria, qryEvento, evento, tabla, pos FROM Eventos_Formula WHERE "
+        "id_formula = 1");
+    Sql("UPDATE asignacion SET id_formula = 2 WHERE Hora = 11");
+    GuardarRotacion();
+    const QString conflictos =
+        "- Idaudio: 102 titulo: mar encontrado en hora 10 posicion 1 ('10:00:00', separacion: "
+        "'01:00:00').\r\n- Idaudio: 104 titulo: mar encontrado en hora 10 posicion 1 "
+        "('10:00:00', separacion: '01:00:00').";
+    for (const bool quebrantable : {false, true}) {
+        SCOPED_TRACE(quebrantable ? "quebrantable" : "no quebrantable");
+        ReiniciarDia();
+        Sql("DELETE FROM definicion_reglas WHERE id_regla = 2");
+        Sql(QStringLiteral("INSERT INTO definicion_reglas (id_regla, tipo, Parametro3, "
+                           "quebrantable) VALUES (2, 1, '02:00:00', %1)")
+                .arg(int(quebrantable)));
+        {
+            TProgramadorAutomatico motor(dm, Coneccion(), Entorno());
+            TEtapasProgramador p(motor);
+            const QString wt = dm.CrearTablaNuevaProgramacion(Coneccion(), kDia);
+            p.GenerarEsquema(kDia);
+            EXPECT_EQ(Valor("SELECT GROUP_CONCAT(CONCAT(Hora, '/', Posicion, ' ', "
+                            "IFNULL(TIME_TO_SEC(TiempoSepTitulo), 'N'), ' ', "
+                            "IFNULL(TiempoSepTituloEsQuebrantable, 'N')) ORDER BY Hora, Posicion "
+                            "SEPARATOR ', ') FROM " +
+                            wt)
+                          .toString(),
+                      QStringLiteral("10/1 0 N, 10/2 0 N, 10/3 0 N, 10/4 0 N, 11/1 7200 %1, 11/2 "
+                                     "0 N, 11/3 7200 %1, 11/4 7200 %1")
+                          .arg(int(quebrantable)));
+            dm.BorrarTablaNuevaProgramacion(Coneccion(), kDia);
+        }
+        EXPECT_EQ(Programar(kDia, kDia), 1);
+        EXPECT_TRUE(errores.isEmpty()) << errores.join('\n').toStdString();
+        const QStringList esperado =
+            quebrantable
+                ? QStringList{"10/1 103 10:00:00 0 audio P103",
+                              "10/2 301 10:03:00 4 audio V301",
+                              "10/3 201 10:03:10 2 audio R201",
+                              "10/4 - 10:07:10 0 comandos @COMERCIALES",
+                              "11/1 102 11:00:00 1 audio P102",
+                              "11/2 302 11:03:00 5 audio V302",
+                              "11/3 203 11:03:10 3 audio R203",
+                              "11/4 - 11:07:10 0 comandos @COMERCIALES"}
+                : QStringList{
+                      "10/1 103 10:00:00 0 audio P103", "10/2 301 10:03:00 3 audio V301",
+                      "10/3 201 10:03:10 1 audio R201", "10/4 - 10:07:10 0 comandos @COMERCIALES",
+                      "11/1 - 11:00:00 0 audio ",       "11/2 302 11:03:00 4 audio V302",
+                      "11/3 203 11:03:10 2 audio R203", "11/4 - 11:07:10 0 comandos @COMERCIALES"};
+        EXPECT_EQ(Filas(kDia), esperado);
+        const QString razon =
+            Valor("SELECT IFNULL(RazonNoProg, '') FROM programaciones WHERE hora = 11 AND "
+                  "posicion = 1")
+                .toString();
+        if (quebrantable) {
+            EXPECT_EQ(razon, "");
+        } else {
+            EXPECT_TRUE(razon.endsWith("\r\n\r\n" + conflictos)) << razon.toStdString();
+        }
+        ComprobarLiberado();
+    }
+}
+
+// Artist separation from a rule (type 2) replaces the global, the category's and the artist's
+// own separation when a row checks a candidate, but not when a placed song keeps its artists
+// apart. Pop at 10 (no rule) takes Alma's 103; the Rock row at 11 (a rule that also forbids
+// Eco) is offered Alma's 201 and 202, exactly one hour later; Alma's push from 10:00 (30 or 45
+// minutes) does not reach it.
+TEST_F(ProgramadorTest, ReglaDeSeparacionDeArtistaReemplazaLasDemas)
+{
+    Sql("UPDATE AudioArtistas SET ID_Artista = 1 WHERE ID_Audio IN (201, 202)");
+    Sql("INSERT INTO reglas (ID, descripcion) VALUES (2, 'Separacion')");
+    Sql("INSERT INTO Formulas (ID, nombre) VALUES (2, 'Pop')");
+    Sql("INSERT INTO Formulas (ID, nombre, id_regla) VALUES (3, 'Rock', 2)");
+    Sql("INSERT INTO Eventos_Formula (id_formula, id_categoria, qryEvento, evento, tabla, pos) "
+        "VALUES (2, 1, '', '', 'audio', 1), (3, 2, '', '', 'audio', 1)");
+    Sql("UPDATE asignacion SET id_formula = IF(Hora = 10, 2, 3)");
+    Sql("UPDATE configuracion SET TiempoSeparacionArtista = '00:30:00'");
+    GuardarRotacion();
+    const struct
+    {
+        const char* nombre;
+        bool separacionRock;  // Rock's own two hours
+        const char* artista;  // Alma's own, or none
+        const char* regla;    // the rule's, or none
+        const char* esperado; // what the Rock row gets: its Extra, or "-" when left unfilled
+    } casos[] = {
+        {"categoría sin regla", true, nullptr, nullptr, "-"},
+        {"regla menor que la categoría", true, nullptr, "00:59:59",
+         "Separacion Alma (Categoria): 02:00:00"},
+        {"global sin regla", false, nullptr, nullptr, "Separacion Alma (Global): 00:30:00"},
+        {"regla mayor que la global", false, nullptr, "01:00:00", "-"},
+        {"artista sin regla", true, "00:45:00", nullptr, "Separacion Alma (Artista): 00:45:00"},
+        {"regla mayor que la del artista", true, "00:45:00", "01:00:00", "-"},
+    };
+    const QString conflictos =
+        "- Idaudio: 201 idartista: 1 encontrado en hora 10 posicion 1 ('10:00:00', separacion: "
+        "'01:00:00').\r\n- Idaudio: 202 idartista: 1 encontrado en hora 10 posicion 1 "
+        "('10:00:00', separacion: '01:00:00').";
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        ReiniciarDia();
+        Sql(QStringLiteral("UPDATE categorias SET UsarTiempoSeparacionArtista = %1 WHERE ID = 2")
+                .arg(int(c.separacionRock)));
+        Sql(QStringLiteral("UPDATE Artistas SET UsarTiempoSeparacionArtista = %1, "
+                           "TiempoSeparacionArtista = %2 WHERE ID = 1")
+                .arg(c.artista ? 1 : 0)
+                .arg(c.artista ? "'" + QString::fromLatin1(c.artista) + "'" : "NULL"));
+        Sql("DELETE FROM definicion_reglas WHERE id_regla = 2");
+        Sql("INSERT INTO definicion_reglas (id_regla, tipo, CampoParametro1, Parametro1, "
+            "quebrantable) VALUES (2, 4, 'Rol1', '5', 0)");
+        if (c.regla)
+            Sql(QStringLiteral("INSERT INTO definicion_reglas (id_regla, tipo, Parametro3, "
+                               "quebrantable) VALUES (2, 2, '%1', 0)")
+                    .arg(QLatin1String(c.regla)));
+        EXPECT_EQ(Programar(kDia, kDia), 1);
+        EXPECT_TRUE(errores.isEmpty()) << errores.join('\n').toStdString();
+        const bool colocada = QLatin1String(c.esperado) != QLatin1String("-");
+        EXPECT_EQ(Filas(kDia), QStringList({"10/1 103 10:00:00 0 audio P103",
+                                            colocada ? "11/1 201 11:00:00 1 audio R201"
+                                                     : "11/1 - 11:00:00 0 audio "}));
+        QSqlQuery q(Db());
+        ASSERT_TRUE(q.exec("SELECT IFNULL(Extra, ''), IFNULL(RazonNoProg, '') FROM "
+                           "programaciones WHERE hora = 11"));
+        ASSERT_TRUE(q.next());
+        if (colocada) {
+            EXPECT_EQ(q.value(0).toString(), QLatin1String(c.esperado));
+        } else {
+            EXPECT_TRUE(q.value(1).toString().endsWith("\r\n\r\n" + conflictos))
+                << q.value(1).toString().toStdString();
+        }
+        ComprobarLiberado();
+    }
+}
+
+// A saved hour of another weekday is copied (assignment of kind 1): the Saturday's hour 9 takes
+// hour 8 of the day the weekday names, the same weekday meaning a week back; a weekday without
+// a saved day copies nothing. The copied rows keep what was saved, are never filled, and keep
+// their song's artist apart: Pop at 10 no longer takes Alma's 103, which goes to 11 instead.
+TEST_F(ProgramadorTest, HoraCopiadaDeOtroDiaDeLaSemana)
+{
+    for (const char* d : {"2026-02-28", "2026-03-01", "2026-03-02", "2026-03-06"}) {
+        const QString md = QString::fromLatin1(d).mid(5).remove('-');
+        Sql(QStringLiteral("INSERT INTO programaciones (fecha, hora, posicion, tabla, id_cancion, "
+                           "id_categoria, Clave, Titulo, Interpretes, Duracion, EsVestidura, "
+                           "EsPisador, Ligado, ID_Regla) VALUES ('%1', 8, 1, 'audio', 103, 1, "
+                           "'C%2', 'Copia %2', 'Alma', '00:03:00', 0, 0, 0, 1), ('%1', 7, 1, "
+                           "'audio', 104, 1, 'X%2', 'Otra hora', 'Coro', '00:03:00', 0, 0, 0, 1)")
+                .arg(QLatin1String(d), md));
+    }
+    GuardarRotacion();
+    const QStringList conCopia = {
+        "10/1 102 10:00:00 0 audio P102", "10/2 301 10:03:00 3 audio V301",
+        "10/3 201 10:03:10 2 audio R201", "10/4 - 10:07:10 0 comandos @COMERCIALES",
+        "11/1 103 11:00:00 1 audio P103", "11/2 302 11:03:00 4 audio V302",
+        "11/3 - 11:03:10 0 audio ",       "11/4 - 11:07:10 0 comandos @COMERCIALES",
+    };
+    const struct
+    {
+        int dia;           // Parametro1: 0 Monday .. 6 Sunday
+        const char* copia; // the saved day copied (month and day), or none
+    } casos[] = {{5, "0228"}, {4, "0306"}, {6, "0301"}, {0, "0302"}, {3, nullptr}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.dia);
+        ReiniciarDia();
+        Sql("DELETE FROM asignacion WHERE Hora = 9");
+        Sql(QStringLiteral("INSERT INTO asignacion (Dia, Hora, Tipo, Parametro1, Parametro2, "
+                           "Prioridad) VALUES (5, 9, 1, %1, 8, 1)")
+                .arg(c.dia));
+        EXPECT_EQ(Programar(kDia, kDia), 1);
+        EXPECT_TRUE(errores.isEmpty()) << errores.join('\n').toStdString();
+        if (!c.copia) {
+            EXPECT_EQ(Filas(kDia), kDiaEsperado);
+            continue;
+        }
+        const QString md = QLatin1String(c.copia);
+        EXPECT_EQ(Filas(kDia), QStringList{"9/1 103 09:00:00 -1 audio C" + md} + conCopia);
+        EXPECT_EQ(Valor("SELECT CONCAT_WS('|', Titulo, Interpretes, TIME_TO_SEC(Duracion), "
+                        "ID_Categoria, ID_Regla, IFNULL(LastUsedAnterior, '-'), Extra) FROM "
+                        "programaciones WHERE fecha = " +
+                        FechaSQL(kDia) + " AND hora = 9")
+                      .toString(),
+                  "Copia " + md + "|Alma|180|1|1|-|Separacion Alma (Global): 01:00:00");
+        ComprobarLiberado();
+    }
+}
+
+// Debug mode reaches the engine from the window's flow: each hour's schema statement is kept in a
+// file of DEBUG, every restriction statement goes to the day log with its elapsed time, and the
+// shuffle table is an ordinary table while the day is filled (dropped at its end). The saved
+// day is the same either way.
+TEST_F(ProgramadorTest, ModoDepuracionLlegaAlMotor)
+{
+    const bool depuracion = IsDebugMode();
+    const auto restaurar = qScopeGuard([depuracion] { SetDebugMode(depuracion); });
+    const QString wt = TdmZEL::NombreTablaNuevaProgramacion(kDia);
+    const QDir carpeta(RutaEnCarpetaPrograma(QStringLiteral("DEBUG")));
+    QStringList filas[2];
+    for (const bool modo : {false, true}) {
+        SCOPED_TRACE(modo ? "depuración" : "normal");
+        SetDebugMode(modo);
+        QDir(carpeta).removeRecursively();
+        QFile::remove(RutaLogDelDia(AhoraDebug()));
+        TContextoTrabajo e = Entorno();
+        int barajadas = -1;
+        e.progreso = ProgresoEnMemoria([&](const TEstadoNivelTrabajo& n) {
+            if (barajadas < 0 && n.texto.startsWith("Programando: ") && n.posicion >= 1)
+                barajadas = Valor("SELECT COUNT(*) FROM information_schema.TABLES WHERE "
+                                  "TABLE_SCHEMA = DATABASE() AND LOWER(TABLE_NAME) = "
+                                  "'tmpcategoriasbarajadas'")
+                                .toInt();
+        });
+        TDialogosGuion guion;
+        TFlujoAutoProg flujo(dm, Coneccion(), guion, e);
+        // The second run finds the first one's day.
+        respuestas = modo ? QList<bool>{true} : QList<bool>{};
+        EXPECT_EQ(flujo.Programar(kDia, kDia), 1);
+        EXPECT_TRUE(errores.isEmpty()) << errores.join('\n').toStdString();
+        filas[modo] = FilasCompletas();
+        EXPECT_EQ(barajadas, modo ? 1 : 0) << "tabla ordinaria de categorías barajadas";
+        EXPECT_EQ(Valor("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = "
+                        "DATABASE() AND LOWER(TABLE_NAME) = 'tmpcategoriasbarajadas'")
+                      .toInt(),
+                  0);
+
+        const QStringList esquemas =
+            carpeta.entryList({QStringLiteral("Esquema *.sql")}, QDir::Files, QDir::Name);
+        QFile log(RutaLogDelDia(AhoraDebug()));
+        const QString diario =
+            log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
+        const QRegularExpression restriccion(
+            QStringLiteral(": +\\d\\d:\\d\\d:\\d\\d\\.\\d\\d\\d\\r\\nUPDATE %1 SET `No_Rol1` = ")
+                .arg(wt));
+        if (!modo) {
+            EXPECT_EQ(esquemas, QStringList());
+            EXPECT_FALSE(diario.contains("UPDATE " + wt)) << diario.toStdString();
+            continue;
+        }
+        EXPECT_EQ(esquemas,
+                  QStringList({"Esquema 20260307 - 10.sql", "Esquema 20260307 - 11.sql"}));
+        for (const QString& a : esquemas) {
+            QFile f(carpeta.filePath(a));
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            const QString sql = QString::fromUtf8(f.readAll());
+            EXPECT_TRUE(sql.startsWith("INSERT INTO " + wt + " (")) << sql.toStdString();
+            EXPECT_TRUE(sql.contains(QStringLiteral(" AS o, %1 AS h, 1 AS fo, ").arg(a.mid(19, 2))))
+                << sql.toStdString();
+        }
+        EXPECT_TRUE(diario.contains(restriccion)) << diario.toStdString();
+    }
+    EXPECT_EQ(filas[1], filas[0]);
+    ComprobarLiberado();
+}
+
 // A condition longer than 255 characters reaches the candidate query whole.
 TEST_F(ProgramadorTest, CondicionLargaNoSeCorta)
 {
@@ -844,25 +1147,6 @@ struct CasoCandidatosEnMemoria
 class CandidatosEnMemoriaTest : public ProgramadorTest,
                                 public ::testing::WithParamInterface<CasoCandidatosEnMemoria>
 {
-protected:
-    // Every column of the day's saved rows but those each saving makes anew (ID, GUID, TS).
-    QStringList FilasCompletas()
-    {
-        QStringList r;
-        QSqlQuery q(Db());
-        q.exec("SELECT * FROM programaciones WHERE fecha = " + FechaSQL(kDia) +
-               " ORDER BY hora, posicion");
-        while (q.next()) {
-            QStringList valores;
-            for (int i = 0; i < q.record().count(); ++i)
-                if (!QStringList{"ID", "GUID", "TS"}.contains(q.record().fieldName(i),
-                                                              Qt::CaseInsensitive))
-                    valores << q.record().fieldName(i) + "=" +
-                                   (q.isNull(i) ? QStringLiteral("NULL") : q.value(i).toString());
-            r << valores.join('|');
-        }
-        return r;
-    }
 };
 
 TEST_P(CandidatosEnMemoriaTest, MismasFilasQueLasTablas)

@@ -32,6 +32,7 @@
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStyledItemDelegate>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -47,7 +48,7 @@ QString LlaveAutomatizar()
 }
 
 // The state of a day: a red tile with "!" when events were left unfilled, else a green one with
-// a tick.
+// a tick. The cell's text (what screen readers read) says the same in words.
 QIcon IconoDeDia(bool conNoProgramados)
 {
     static QIcon iconos[2];
@@ -342,7 +343,7 @@ TfrmAutoProg::TfrmAutoProg(QWidget* owner)
     grid->SetNombreAccesible(QStringLiteral("Programaciones"));
     using T = TTipoColumna;
     grid->SetColumnas({
-        NuevaColumna("IconoNoProg", "Estado", T::Entero, 50),
+        NuevaColumna("IconoNoProg", "Estado", T::Texto, 50),
         NuevaColumna("Fecha", "Fecha", T::Texto, 150),
         NuevaColumna("Eventos", "Eventos", T::Entero, 70),
         NuevaColumna("NoProg", "No Programados", T::Entero, 110),
@@ -467,7 +468,7 @@ void TfrmAutoProg::FormCreate()
 
 void TfrmAutoProg::closeEvent(QCloseEvent* evento)
 {
-    if (m_programando) {
+    if (m_enCurso) {
         evento->ignore();
         return;
     }
@@ -527,33 +528,47 @@ QDate TfrmAutoProg::FechaActual() const
     return m_lista->FilaActual() ? m_lista->Valor(QStringLiteral("Fecha")).toDate() : QDate();
 }
 
-void TfrmAutoProg::EstadoProgramando(bool programando)
+void TfrmAutoProg::EstadoEnCurso(bool enCurso)
 {
-    m_programando = programando;
-    m_pnlMain->setVisible(!programando);
-    m_pnlComandos->setEnabled(!programando);
-    m_pnlEstado->setVisible(programando);
-    m_btnPrograma->setVisible(!programando);
-    m_btnCancelar->setVisible(programando);
+    m_enCurso = enCurso;
+    m_pnlMain->setVisible(!enCurso);
+    m_pnlComandos->setEnabled(!enCurso);
+    m_pnlEstado->setVisible(enCurso);
+    m_btnPrograma->setVisible(!enCurso);
+    m_btnCancelar->setVisible(enCurso);
     m_lblProgramando->clear();
     m_progreso->setValue(0);
-    if (programando)
+    if (enCurso)
         m_lista->Grid()->Vista()->setFocus();
+}
+
+void TfrmAutoProg::EjecutarEnPanel(bool programar, const std::function<void()>& accion)
+{
+    if (m_enCurso)
+        return;
+    {
+        // While it runs the main window keeps this window (and its actions) where they are.
+        const TGuardaTrabajoEnCurso ocupado;
+        m_programando = programar;
+        EstadoEnCurso(true);
+        const auto volver = qScopeGuard([this] {
+            EstadoEnCurso(false);
+            m_programando = false;
+        });
+        SinFalla(accion);
+    }
+    ActualizarListaDeProgramaciones();
 }
 
 void TfrmAutoProg::actProgramarExecute()
 {
-    if (m_programando)
-        return;
-    EstadoProgramando(true);
-    SinFalla([this] { m_flujo->Programar(m_edFechaInicio->date(), m_edFechaFin->date()); });
-    EstadoProgramando(false);
-    ActualizarListaDeProgramaciones();
+    EjecutarEnPanel(true,
+                    [this] { m_flujo->Programar(m_edFechaInicio->date(), m_edFechaFin->date()); });
 }
 
 void TfrmAutoProg::actCancelarExecute()
 {
-    if (m_programando && m_flujo->Cancelar())
+    if (m_enCurso && m_flujo->Cancelar())
         m_lblProgramando->setText(QStringLiteral("Cancelando ..."));
 }
 
@@ -561,7 +576,7 @@ void TfrmAutoProg::actEditarExecute()
 {
     const QDate fecha = FechaActual();
     const auto& editar = VentanasSubsistemas().EditarDia;
-    if (!fecha.isValid() || !editar)
+    if (m_enCurso || !fecha.isValid() || !editar)
         return;
     m_actEditar->setEnabled(false);
     SinFalla([&] { m_flujo->Editar(fecha, [&](const QDate& d) { return editar(this, d); }); });
@@ -570,6 +585,8 @@ void TfrmAutoProg::actEditarExecute()
 
 void TfrmAutoProg::actBorrarExecute()
 {
+    if (m_enCurso)
+        return;
     QList<QDate> dias;
     for (const TDiaProgramado& d : DiasSeleccionados())
         dias << d.Fecha;
@@ -581,29 +598,31 @@ void TfrmAutoProg::actBorrarExecute()
 
 void TfrmAutoProg::actAutomatizaExecute()
 {
-    if (m_lista->NumeroDeFilas() == 0)
+    if (m_enCurso || m_lista->NumeroDeFilas() == 0)
         return;
-    m_flujo->Automatizar(DiasSeleccionados(),
-                         m_chkVerificarClaves->isVisible() && m_chkVerificarClaves->isChecked());
-    ActualizarListaDeProgramaciones();
+    const QList<TDiaProgramado> dias = DiasSeleccionados();
+    const bool verificarClaves =
+        m_chkVerificarClaves->isVisible() && m_chkVerificarClaves->isChecked();
+    EjecutarEnPanel(false, [&] { m_flujo->Automatizar(dias, verificarClaves); });
 }
 
 void TfrmAutoProg::actVerificaTransmisionExecute()
 {
+    if (m_enCurso)
+        return;
     QList<QDate> dias;
     for (const TDiaProgramado& d : DiasSeleccionados())
         dias << d.Fecha;
-    {
+    EjecutarEnPanel(false, [&] {
         const TGuardaCursorEspera cursor;
         m_flujo->VerificarTransmision(dias);
-    }
-    ActualizarListaDeProgramaciones();
+    });
 }
 
 void TfrmAutoProg::actImprimirExecute()
 {
     const QDate fecha = FechaActual();
-    if (!fecha.isValid())
+    if (m_enCurso || !fecha.isValid())
         return;
     TReporteProgramacion reporte(EstacionActual, fecha, m_chkSepararPaginas->isChecked());
     reporte.Cargar(ObtenerConeccion());

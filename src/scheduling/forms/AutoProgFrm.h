@@ -6,6 +6,7 @@
 #include <QDate>
 #include <QList>
 
+#include <functional>
 #include <memory>
 
 class QAction;
@@ -18,8 +19,9 @@ class QWidget;
 class TListaDatos;
 
 // The automatic scheduling window, hosted in the main window: schedules a range of dates with
-// the engine (stages in the progress window and the state panel, "Cancelar"), lists the
-// scheduled days with their counts and acts on the selected ones.
+// the engine, lists the scheduled days with their counts and acts on the selected ones. Its long
+// actions (scheduling, writing the guides with the booth key check, checking what aired) show
+// their progress in the state panel, whose "Cancelar" stops them.
 class TfrmAutoProg : public TFrmBase
 {
     Q_OBJECT
@@ -32,7 +34,10 @@ public:
     TFlujoAutoProg& Flujo() { return *m_flujo; }
     // The selected days in the list's order.
     QList<TDiaProgramado> DiasSeleccionados() const;
+    // A run of the engine is going on.
     bool Programando() const { return m_programando; }
+    // One of the long actions is going on (the state panel shows it).
+    bool EnCurso() const { return m_enCurso; }
 
     void actProgramarExecute();
     void actCancelarExecute();
@@ -48,7 +53,10 @@ protected:
     bool eventFilter(QObject* objeto, QEvent* evento) override;
 
 private:
-    void EstadoProgramando(bool programando);
+    // Runs one long action: a fresh cancel (the flow's), its progress and "Cancelar" in the
+    // state panel, the commands disabled and the program busy; the list is reloaded after it.
+    void EjecutarEnPanel(bool programar, const std::function<void()>& accion);
+    void EstadoEnCurso(bool enCurso);
     QDate FechaActual() const;
 
     std::unique_ptr<TFlujoAutoProg> m_flujo;
@@ -67,4 +75,5 @@ private:
     QCheckBox* m_chkVerificarClaves;
     QAction* m_actEditar = nullptr;
     bool m_programando = false;
+    bool m_enCurso = false;
 };

@@ -9,12 +9,15 @@
 #include "TModeloGrid.h"
 #include "TsmDBUtils.h"
 #include "TsmStrings.h"
+#include "ZELUtils.h"
 #include "ZelTestEnv.h"
 #include "ZelVentanasEstacion.h"
 #include "tsmContextoTrabajo.h"
 #include "tsmUtilsProgress.h"
 
+#include <QAccessible>
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDateEdit>
@@ -79,10 +82,71 @@ protected:
     {
         VentanasSubsistemas().EditarDia = nullptr;
         EstablecerAvisoTrabajoEnCurso({});
+        ConfiguracionKestro() = TConfiguracionKestro();
         ZelEstacionVentanasTest::TearDown();
     }
 
     QStringList Mensajes() { return Guion().TextosDeMensajes(); }
+
+    // Days of two rows each, written directly, from `desde` on.
+    void DiasGuardados(const QDate& desde, int dias)
+    {
+        for (int i = 0; i < dias; ++i) {
+            const QString f = FechaSQL(desde.addDays(i));
+            Sql("INSERT INTO programaciones (fecha, hora, posicion, tabla, Clave, Titulo, "
+                "Duracion) VALUES (" +
+                f + ", 10, 100, 'audio', 'P001', 'Uno', '00:03:20'), (" + f +
+                ", 10, 200, 'audio', 'P002', 'Dos', '00:03:20')");
+        }
+    }
+
+    // Clicks `boton` of the window and samples the state panel while the action runs: the texts
+    // it shows (each change once) while it is in sight with its "Cancelar" and the commands are
+    // disabled. The first time its text starts with `cancelarEn`, "Cancelar" is clicked. Nothing
+    // may show the progress window meanwhile.
+    QStringList CorrerEnPanel(TfrmAutoProg* w, const char* boton, const QString& cancelarEn = {},
+                              bool* cancelado = nullptr)
+    {
+        QStringList vistos;
+        bool hecho = false;
+        int ventanas = 0;
+        QTimer muestreo;
+        muestreo.setInterval(0);
+        QObject::connect(&muestreo, &QTimer::timeout, [&] {
+            if (!w->EnCurso())
+                return;
+            if (ProgressActual())
+                ++ventanas;
+            if (!Control<QWidget>(w, "pnlEstado")->isVisibleTo(w) ||
+                !Control<QPushButton>(w, "btnCancelar")->isVisibleTo(w) ||
+                Control<QWidget>(w, "pnlComandos")->isEnabled())
+                return;
+            const QString texto = Control<QLabel>(w, "lblProgramando1")->text();
+            if (vistos.isEmpty() || vistos.last() != texto)
+                vistos << texto;
+            if (!hecho && !cancelarEn.isEmpty() && texto.startsWith(cancelarEn)) {
+                hecho = true;
+                CapturarSiSePide(w->window(), "programacion_cancelar_" + QString(boton).mid(3) +
+                                                  "_" + cancelarEn.section(' ', 0, 0).remove(':'));
+                Clic(w, "btnCancelar");
+            }
+        });
+        muestreo.start();
+        Clic(w, boton);
+        muestreo.stop();
+        EXPECT_EQ(ventanas, 0) << "la ventana de progreso se mostró";
+        EXPECT_FALSE(w->EnCurso());
+        EXPECT_FALSE(Control<QWidget>(w, "pnlEstado")->isVisible());
+        EXPECT_TRUE(Control<QWidget>(w, "pnlComandos")->isEnabled());
+        if (cancelado)
+            *cancelado = hecho;
+        return vistos;
+    }
+
+    bool ExisteGuia(const QDate& d)
+    {
+        return QFile::exists(guias + "PRB_" + d.toString("yyyyMMdd") + ".ks1");
+    }
 
     // The lines the guide of a day must hold: key and GUID of every filled row in order.
     QStringList LineasEsperadas(const QDate& d)
@@ -222,6 +286,120 @@ TEST_F(VentanasProgramacionTest, ProgramarMuestraUnSoloProgreso)
     EXPECT_FALSE(Control<QWidget>(w, "pnlEstado")->isVisible());
 }
 
+// "Cancelar" of a run stops that run only: automating two scheduled days afterwards writes both
+// guides.
+TEST_F(VentanasProgramacionTest, CancelarUnaCorridaNoDetieneLaAutomatizacion)
+{
+    auto* w = Hospedar<TfrmAutoProg>();
+    const QDate inicio = QDate::currentDate().addDays(1);
+    Control<QDateEdit>(w, "edFechaInicio")->setDate(inicio);
+    Control<QDateEdit>(w, "edFechaFin")->setDate(inicio.addDays(2));
+    Guion().respuestas = {mrYes};
+    bool cancelado = false;
+    const QStringList vistos = CorrerEnPanel(
+        w, "btnPrograma", "Programando: " + inicio.addDays(2).toString("dd/MM/yyyy"), &cancelado);
+    ASSERT_TRUE(cancelado) << vistos.join(" | ").toStdString();
+    EXPECT_EQ(Mensajes(),
+              QStringList({"¿Está seguro que desea cancelar el proceso de programación?"}));
+    ASSERT_EQ(w->Lista()->NumeroDeFilas(), 2) << "el tercer día se canceló";
+
+    w->Lista()->Grid()->Vista()->selectAll();
+    Guion().mensajes.clear();
+    CorrerEnPanel(w, "btnAutomatiza");
+    EXPECT_EQ(Mensajes(), QStringList({"La automatización se completó exitosamente."}));
+    for (int i = 0; i < 2; ++i) {
+        const QDate d = inicio.addDays(i);
+        QFile f(guias + "PRB_" + d.toString("yyyyMMdd") + ".ks1");
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << f.fileName().toStdString();
+        EXPECT_EQ(QString::fromLatin1(f.readAll()).split("\r\n", Qt::SkipEmptyParts),
+                  LineasEsperadas(d));
+    }
+}
+
+// "Automatizar" shows its days in the state panel; "Cancelar" (no question) lets the day in hand
+// finish and writes no further guide.
+TEST_F(VentanasProgramacionTest, AutomatizarMuestraSuAvanceYSeCancela)
+{
+    const QDate inicio = QDate::currentDate().addDays(1);
+    DiasGuardados(inicio, 3);
+    auto* w = Hospedar<TfrmAutoProg>();
+    w->Lista()->Grid()->Vista()->selectAll();
+    ASSERT_EQ(w->DiasSeleccionados().size(), 3);
+    // The newest day first, as the list shows them.
+    const QString segundo = inicio.addDays(1).toString("dd/MM/yyyy");
+    bool cancelado = false;
+    const QStringList vistos =
+        CorrerEnPanel(w, "btnAutomatiza", "Automatizando " + segundo, &cancelado);
+    ASSERT_TRUE(cancelado) << vistos.join(" | ").toStdString();
+    EXPECT_TRUE(
+        vistos.contains("Automatizando " + inicio.addDays(2).toString("dd/MM/yyyy") + "..."))
+        << vistos.join(" | ").toStdString();
+    EXPECT_TRUE(ExisteGuia(inicio.addDays(2)));
+    EXPECT_TRUE(ExisteGuia(inicio.addDays(1)));
+    EXPECT_FALSE(ExisteGuia(inicio));
+    EXPECT_EQ(Mensajes(), QStringList());
+    EXPECT_EQ(Valor("SELECT COUNT(DISTINCT fecha) FROM programaciones WHERE NOT "
+                    "FechaAutomatizacion IS NULL")
+                  .toInt(),
+              2);
+}
+
+// The booth key check shows in the state panel; "Cancelar" ends it and the automation stops
+// before the next day.
+TEST_F(VentanasProgramacionTest, RevisionDeClavesMuestraSuAvanceYSeCancela)
+{
+    const QString kestro = CrearOtraBD("kestro");
+    Sql("CREATE TABLE `" + kestro +
+        "`.Audio (ID int auto_increment PRIMARY KEY, Clave varchar(30), Archivo varchar(255), "
+        "Texto text)");
+    Sql("INSERT INTO `" + kestro + "`.Audio (Clave, Archivo, Texto) VALUES ('P001', '', 'uno')");
+    ConfiguracionKestro().EnviarComputadora = ServidorPrueba().host;
+    const QDate inicio = QDate::currentDate().addDays(1);
+    DiasGuardados(inicio, 2);
+    auto* w = Hospedar<TfrmAutoProg>();
+    ASSERT_TRUE(Control<QCheckBox>(w, "chkVerificarClavesEnCabina")->isChecked());
+    w->Flujo().baseDatosKestro = kestro;
+    w->Lista()->Grid()->Vista()->selectAll();
+    bool cancelado = false;
+    const QStringList vistos =
+        CorrerEnPanel(w, "btnAutomatiza", "Verificando claves en cabina...", &cancelado);
+    ASSERT_TRUE(cancelado) << vistos.join(" | ").toStdString();
+    EXPECT_TRUE(vistos.contains("Revisando claves en cabina.."))
+        << vistos.join(" | ").toStdString();
+    EXPECT_TRUE(ExisteGuia(inicio.addDays(1)));
+    EXPECT_FALSE(ExisteGuia(inicio));
+    // Stopped before its first key: none found missing, nothing claimed.
+    EXPECT_EQ(Mensajes(), QStringList());
+    EXPECT_TRUE(Guion().textosMostrados.isEmpty())
+        << Guion().textosMostrados.join('\n').toStdString();
+}
+
+// "Verifica transmisión" shows its days in the state panel; "Cancelar" lets the day in hand
+// finish and checks no further day.
+TEST_F(VentanasProgramacionTest, VerificaTransmisionMuestraSuAvanceYSeCancela)
+{
+    const QDate ayer = QDate::currentDate().addDays(-1), anteayer = ayer.addDays(-1);
+    DiasGuardados(anteayer, 2);
+    const QString reportes = CrearOtraBD("rep");
+    for (const QDate& d : {anteayer, ayer})
+        Sql("CREATE TABLE IF NOT EXISTS `" + reportes + "`.R" + d.toString("MM") +
+            " (ID int auto_increment PRIMARY KEY, Fecha datetime, FechaFin datetime, Contrato "
+            "varchar(50), tipo int, tipoaudio int, clave varchar(30), duracion int)");
+    auto* w = Hospedar<TfrmAutoProg>();
+    w->Flujo().computadoraKestro = ServidorPrueba().host;
+    w->Flujo().baseDeReportes = [reportes](const QDate&) { return reportes; };
+    w->Lista()->Grid()->Vista()->selectAll();
+    ASSERT_EQ(w->DiasSeleccionados().size(), 2);
+    bool cancelado = false;
+    const QStringList vistos =
+        CorrerEnPanel(w, "btnVerificaTransmision",
+                      "Verificando fecha " + ayer.toString("dd/MM/yyyy"), &cancelado);
+    ASSERT_TRUE(cancelado) << vistos.join(" | ").toStdString();
+    EXPECT_EQ(Valor("SELECT GROUP_CONCAT(fecha) FROM ProgramacionesVerificadas").toString(),
+              ayer.toString("yyyy-MM-dd"));
+    EXPECT_EQ(Mensajes(), QStringList());
+}
+
 // The list of days offers the paused time of a verified day (stored as a fraction of a day) and a
 // state icon per day: red when events were left unfilled, green when the day is complete.
 TEST_F(VentanasProgramacionTest, ListaConPausadoEIconoDeNoProgramados)
@@ -270,6 +448,16 @@ TEST_F(VentanasProgramacionTest, ListaConPausadoEIconoDeNoProgramados)
             }
         EXPECT_GT(dia == incompleto ? rojos : verdes, 20) << rojos << "/" << verdes;
         EXPECT_EQ(dia == incompleto ? verdes : rojos, 0);
+        // A screen reader reads the day's state in words, not the count of unfilled events.
+        const QString estado = dia == incompleto ? QStringLiteral("Con eventos no programados")
+                                                 : QStringLiteral("Programación completa");
+        EXPECT_EQ(i.data().toString(), estado);
+        QAccessibleInterface* tabla = QAccessible::queryAccessibleInterface(vista);
+        ASSERT_NE(tabla, nullptr);
+        ASSERT_NE(tabla->tableInterface(), nullptr);
+        QAccessibleInterface* celda = tabla->tableInterface()->cellAt(fila, icono);
+        ASSERT_NE(celda, nullptr);
+        EXPECT_EQ(celda->text(QAccessible::Name), estado);
     }
     vista->setColumnHidden(pausa, false);
     CapturarSiSePide(w->window(), "programaciones_con_pausado");
