@@ -98,38 +98,6 @@ void RevisarTiempos(const TCancionImportada& c)
 
 } // namespace
 
-QString CaracteresNoGuardables(const QString& texto)
-{
-    // The tables keep utf8 of up to three bytes: characters past U+FFFF (written as surrogate
-    // pairs) do not fit.
-    QString r;
-    for (qsizetype i = 0; i < texto.size(); ++i)
-        if (texto[i].isSurrogate()) {
-            const qsizetype largo = texto[i].isHighSurrogate() && i + 1 < texto.size() ? 2 : 1;
-            const QString c = texto.mid(i, largo);
-            if (!r.contains(c))
-                r += c;
-            i += largo - 1;
-        }
-    return r;
-}
-
-QString TextoGuardable(const QString& texto)
-{
-    QString r;
-    r.reserve(texto.size());
-    for (qsizetype i = 0; i < texto.size(); ++i) {
-        if (!texto[i].isSurrogate()) {
-            r += texto[i];
-            continue;
-        }
-        r += u'?';
-        if (texto[i].isHighSurrogate() && i + 1 < texto.size() && texto[i + 1].isLowSurrogate())
-            ++i;
-    }
-    return r;
-}
-
 QStringList ValoresQueNoCabenEnteros(const TCancionImportada& c)
 {
     QStringList r;

@@ -81,12 +81,6 @@ struct TCancionImportada
     QDate fechaCategorias;
 };
 
-// The characters of the text that the tables' character set (utf8 of up to three bytes) cannot
-// keep, each once; empty when it keeps them all.
-QString CaracteresNoGuardables(const QString& texto);
-// The text as the tables keep it: each character they cannot keep becomes "?", as the server
-// stores it (a lookup with the character itself would fail).
-QString TextoGuardable(const QString& texto);
 // The song's texts that cannot be stored whole (characters the tables cannot keep, longer than
 // their column), one Spanish sentence each. The song is stored all the same: the title is cut to
 // its column, as every name.
