@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -101,18 +102,25 @@ void RevisarTiempos(const TCancionImportada& c)
 QStringList ValoresQueNoCabenEnteros(const TCancionImportada& c)
 {
     QStringList r;
-    const auto revisar = [&r](const QString& que, const QString& valor, int largo) {
+    // A text stored in several places (the shown performer and its artist) is said once.
+    QStringList vistos;
+    const auto revisar = [&r, &vistos](const QString& que, const QString& valor, int largo) {
         const QString v = valor.trimmed();
         if (v.isEmpty())
             return;
-        if (const QString fuera = CaracteresNoGuardables(v); !fuera.isEmpty())
+        const QString fuera = CaracteresNoGuardables(v);
+        if (!fuera.isEmpty() && !vistos.contains(v)) {
+            vistos << v;
             r << QStringLiteral("%1 \"%2\" tiene caracteres que la base de datos no puede "
                                 "guardar (%3): se guardan como \"?\".")
                      .arg(que, v, fuera);
-        if (largo > 0 && TextoGuardable(v).size() > largo)
-            r << QStringLiteral("%1 \"%2\" tiene más de %3 caracteres: se guarda cortado.")
-                     .arg(que, v)
-                     .arg(largo);
+        }
+        const QString corto = QStringLiteral("%1 \"%2\" tiene más de %3 caracteres: se guarda "
+                                             "cortado.")
+                                  .arg(que, v)
+                                  .arg(largo);
+        if (largo > 0 && TextoGuardable(v).size() > largo && !r.contains(corto))
+            r << corto;
     };
     revisar(QStringLiteral("El título"), c.titulo, kLargoTitulo);
     revisar(QStringLiteral("El intérprete a mostrar"), c.interpreteAMostrar, kLargoArtista);
@@ -345,6 +353,7 @@ int TImportacionCanciones::GuardarCancion(const TCancionImportada& cancion, bool
             }
         throw;
     }
+    m_avisos << ValoresQueNoCabenEnteros(cancion);
     return id;
 }
 
@@ -508,6 +517,17 @@ int TImportacionCanciones::ImportarTag(const TtsmTAG2& tag, const QString& archi
         c.archivos << archivo;
     // The key was just looked up.
     return GuardarCancion(c, false, 0);
+}
+
+QStringList TImportacionCanciones::TomarAvisos()
+{
+    return std::exchange(m_avisos, {});
+}
+
+void TImportacionCanciones::AnotarAvisos(const QString& donde)
+{
+    for (const QString& aviso : TomarAvisos())
+        m_contexto.AnotarError(donde + aviso);
 }
 
 void TImportacionCanciones::ActualizarDuraciones(const QList<int>& canciones)
@@ -744,7 +764,7 @@ int ImportarHojaExcel(TImportacionCanciones& importacion, const QString& archivo
             } else {
                 importacion.GuardarCancion(c, false);
                 ++guardadas;
-                avisos = ValoresQueNoCabenEnteros(c);
+                avisos = importacion.TomarAvisos();
             }
             for (const QString& aviso : avisos)
                 contexto.AnotarError(donde + aviso);

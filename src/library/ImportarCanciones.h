@@ -82,8 +82,9 @@ struct TCancionImportada
 };
 
 // The song's texts that cannot be stored whole (characters the tables cannot keep, longer than
-// their column), one Spanish sentence each. The song is stored all the same: the title is cut to
-// its column, as every name.
+// their column), one Spanish sentence each, a text with such characters once. The song is stored
+// all the same, with the rest of its data: each such character becomes "?" (TextoGuardable) and
+// the title is cut to its column, as every name.
 QStringList ValoresQueNoCabenEnteros(const TCancionImportada& cancion);
 
 // Letters a to z upper-cased, the rest as it is.
@@ -135,6 +136,13 @@ public:
     int ImportarTag(const TtsmTAG2& tag, const QString& archivoAudio);
     const QStringList& ClavesConVariosArchivos() const { return m_clavesVariosArchivos; }
 
+    // What the songs written since the last call stored not whole (ValoresQueNoCabenEnteros),
+    // taken: the next call starts anew.
+    QStringList TomarAvisos();
+    // Those sentences added to the context's errors, each after `donde` ("Clave K: "): every
+    // import lists them in its result with the item they belong to.
+    void AnotarAvisos(const QString& donde);
+
     // Every song's duration becomes the longest of its files (only those songs given, when any).
     void ActualizarDuraciones(const QList<int>& canciones);
     // Songs without a shown performer get it from their performers.
@@ -154,6 +162,7 @@ private:
     const TContextoTrabajo& m_contexto;
     int m_orden = 1;
     QStringList m_clavesVariosArchivos;
+    QStringList m_avisos;
     // IDs of the names found or created during the run, by ClaveDeNombre. Rows named here are
     // never removed by the import (a failed song removes only its own rows).
     QHash<QString, int> m_ids;
@@ -213,7 +222,8 @@ struct TOpcionesImportacionExcel
 
 // Every row of the sheet becomes a song. A row that cannot be imported (existing key, bad
 // rhythm, failed statement) adds an error naming the file and the row to the context and the
-// import goes on. Returns the number of songs written.
+// import goes on; so does a value stored not whole (ValoresQueNoCabenEnteros). Returns the number
+// of songs written.
 int ImportarHojaExcel(TImportacionCanciones& importacion, const QString& archivo,
                       const THojaExcel& hoja, const TOpcionesImportacionExcel& opciones);
 
