@@ -63,7 +63,8 @@ struct TCancionImportada
     QString bpm;
     QString tabKestro;
     int ritmo = 0;
-    int estadoAnimo = 0;
+    // -1: the table's default.
+    int estadoAnimo = -1;
     // -1: none.
     int year = -1;
     int tipoAudio = 0;
@@ -211,6 +212,9 @@ struct TOpcionesImportacionExcel
     int clave = -1, interprete1 = -1, interprete2 = -1, autor = -1, compositor = -1, director = -1,
         solista = -1, titulo = -1, archivo = -1, categoria = -1, ritmo = -1, genero = -1,
         idioma = -1, codigoSonoro = -1, year = -1, duracion = -1, intro = -1;
+    // The mood (EstadoAnimo): a whole number 1 to 5; any other value keeps the table's default
+    // and is listed with its row.
+    int animo = -1;
     bool sepInterprete1 = false, sepInterprete2 = false, sepDirector = false, sepAutor = false,
          sepCompositor = false, sepSolista = false;
     QString tabKestro;
@@ -222,8 +226,8 @@ struct TOpcionesImportacionExcel
 
 // Every row of the sheet becomes a song. A row that cannot be imported (existing key, bad
 // rhythm, failed statement) adds an error naming the file and the row to the context and the
-// import goes on; so does a value stored not whole (ValoresQueNoCabenEnteros). Returns the number
-// of songs written.
+// import goes on; so does a value stored not whole (ValoresQueNoCabenEnteros) or a mood left at
+// its default. Returns the number of songs written.
 int ImportarHojaExcel(TImportacionCanciones& importacion, const QString& archivo,
                       const THojaExcel& hoja, const TOpcionesImportacionExcel& opciones);
 
