@@ -2,6 +2,7 @@
 
 #include "TsmDBUtils.h"
 #include "TsmNombres.h"
+#include "TsmStrings.h"
 #include "ZELdm.h"
 #include "tsmDialogos.h"
 #include "tsmExcepciones.h"
@@ -32,11 +33,10 @@ namespace {
 // the basic plane (emoji and the like), and `largo` characters at most.
 QString RazonDeTexto(const QString& texto, const QString& que, int largo)
 {
-    for (const QChar c : texto)
-        if (c.isSurrogate())
-            return QStringLiteral("%1 tiene caracteres que no se pueden guardar (como emojis); "
-                                  "use sólo letras, números y signos comunes")
-                .arg(que);
+    if (!EsTextoGuardable(texto))
+        return QStringLiteral("%1 tiene caracteres que no se pueden guardar (como emojis); "
+                              "use sólo letras, números y signos comunes")
+            .arg(que);
     if (texto.size() > largo)
         return QStringLiteral("%1 no puede tener más de %2 caracteres (tiene %3)")
             .arg(que)

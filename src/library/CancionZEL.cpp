@@ -12,6 +12,7 @@
 #include "tsmUtils.h"
 
 #include <QFileInfo>
+#include <QPair>
 
 #include <algorithm>
 #include <cmath>
@@ -23,6 +24,26 @@ std::vector<TDetalleItem> TClaseCancion::Detalles() const
             {QStringLiteral("AudioCodigosSonoros"), QStringLiteral("ID_Audio")},
             {QStringLiteral("AudioArchivos"), QStringLiteral("ID_Audio")},
             {QStringLiteral("Programaciones"), QStringLiteral("ID_Cancion")}};
+}
+
+QString TClaseCancion::GetFieldCaption(const QString& campo) const
+{
+    static const QList<QPair<QString, QString>> etiquetas{
+        {QStringLiteral("Clave"), QStringLiteral("Clave")},
+        {QStringLiteral("Titulo"), QStringLiteral("Título")},
+        {QStringLiteral("InterpreteAMostrar"), QStringLiteral("Texto a mostrar como interprete")},
+        {QStringLiteral("TabKestro"), QStringLiteral("Pestaña kestro")},
+        {QStringLiteral("Idioma"), QStringLiteral("Idioma")},
+        {QStringLiteral("Album"), QStringLiteral("Album")},
+        {QStringLiteral("BPM"), QStringLiteral("BPM")},
+        {QStringLiteral("Disquera"), QStringLiteral("Disquera")},
+        {QStringLiteral("genero"), QStringLiteral("Género")},
+        {QStringLiteral("texto"), QStringLiteral("Texto")},
+    };
+    for (const auto& [c, etiqueta] : etiquetas)
+        if (c.compare(campo, Qt::CaseInsensitive) == 0)
+            return etiqueta;
+    return TClaseItem::GetFieldCaption(campo);
 }
 
 const TClaseCancion& ClaseCancion()
@@ -661,6 +682,20 @@ bool TCancion::Validar(QStringList& razones)
         falla(QStringLiteral("No ha idicado la clave."));
     if (titulo.trimmed().isEmpty())
         falla(QStringLiteral("No ha indicado el título."));
+    // Texts the tables would store with "?" (emoji and the like) are refused, naming the field;
+    // a file path so stored would name no file.
+    if (!m_edicion->RevisarTextosGuardables(razones))
+        valida = false;
+    for (const TArchivoCancion& a : Archivos)
+        if (const QString fuera = CaracteresNoGuardables(a.Archivo); !fuera.isEmpty())
+            falla(QStringLiteral("El archivo \"%1\" tiene caracteres que la base de datos no puede "
+                                 "guardar (%2); cámbiele el nombre.")
+                      .arg(a.Archivo, fuera));
+    // Such a key or title is not looked up: it would be compared as another text.
+    if (!EsTextoGuardable(clave) || !EsTextoGuardable(titulo)) {
+        OrdenarArtistas(Artistas);
+        return false;
+    }
     if (!clave.isEmpty() && clave != ClaveCargada &&
         ExisteFilaSQL(m_coneccion,
                       QStringLiteral("SELECT clave FROM audio WHERE clave = ") + TextoSQL(clave)))

@@ -30,6 +30,8 @@ public:
     QString GetItemNamePlural() const override { return QStringLiteral("canciones"); }
     int GetGender() const override { return 1; }
     QString GetNameField() const override { return QStringLiteral("Clave"); }
+    // The captions of the editor's texts.
+    QString GetFieldCaption(const QString& campo) const override;
     bool RevisarNombresParecidos() const override { return false; }
     void GetColumnDefinitions(TColumnDefinitionArray&) const override {}
     // Its lists and its schedule rows go back with it when a save fails.
@@ -208,7 +210,8 @@ public:
     void QuitarArchivo(int indice);
 
     // Validation as "Aceptar" runs it; the question about no categories is asked here. A song
-    // deleted meanwhile gives kCancionBorrada alone.
+    // deleted meanwhile gives kCancionBorrada alone. A text or file path with characters the
+    // tables cannot keep (emoji and the like) is refused with a line naming its field or file.
     bool Validar(QStringList& razones);
     // A song being edited whose row is gone from the database.
     bool Borrada() const;

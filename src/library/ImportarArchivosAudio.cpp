@@ -300,6 +300,8 @@ TResultadoImportacionArchivos ImportarArchivosPorNombre(TImportacionCanciones& i
                 contexto.AnotarError(QDir::toNativeSeparators(archivo) + QStringLiteral(": ") +
                                      MensajeDeExcepcion(e));
             }
+            // A song stored before a later step failed is said too.
+            importacion.AnotarAvisos(QDir::toNativeSeparators(archivo) + QStringLiteral(": "));
             ++numero;
             nivel.Avanzar(1, QFileInfo(archivo).fileName());
             contexto.Atender();

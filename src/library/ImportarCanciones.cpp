@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -98,53 +99,28 @@ void RevisarTiempos(const TCancionImportada& c)
 
 } // namespace
 
-QString CaracteresNoGuardables(const QString& texto)
-{
-    // The tables keep utf8 of up to three bytes: characters past U+FFFF (written as surrogate
-    // pairs) do not fit.
-    QString r;
-    for (qsizetype i = 0; i < texto.size(); ++i)
-        if (texto[i].isSurrogate()) {
-            const qsizetype largo = texto[i].isHighSurrogate() && i + 1 < texto.size() ? 2 : 1;
-            const QString c = texto.mid(i, largo);
-            if (!r.contains(c))
-                r += c;
-            i += largo - 1;
-        }
-    return r;
-}
-
-QString TextoGuardable(const QString& texto)
-{
-    QString r;
-    r.reserve(texto.size());
-    for (qsizetype i = 0; i < texto.size(); ++i) {
-        if (!texto[i].isSurrogate()) {
-            r += texto[i];
-            continue;
-        }
-        r += u'?';
-        if (texto[i].isHighSurrogate() && i + 1 < texto.size() && texto[i + 1].isLowSurrogate())
-            ++i;
-    }
-    return r;
-}
-
 QStringList ValoresQueNoCabenEnteros(const TCancionImportada& c)
 {
     QStringList r;
-    const auto revisar = [&r](const QString& que, const QString& valor, int largo) {
+    // A text stored in several places (the shown performer and its artist) is said once.
+    QStringList vistos;
+    const auto revisar = [&r, &vistos](const QString& que, const QString& valor, int largo) {
         const QString v = valor.trimmed();
         if (v.isEmpty())
             return;
-        if (const QString fuera = CaracteresNoGuardables(v); !fuera.isEmpty())
+        const QString fuera = CaracteresNoGuardables(v);
+        if (!fuera.isEmpty() && !vistos.contains(v)) {
+            vistos << v;
             r << QStringLiteral("%1 \"%2\" tiene caracteres que la base de datos no puede "
                                 "guardar (%3): se guardan como \"?\".")
                      .arg(que, v, fuera);
-        if (largo > 0 && TextoGuardable(v).size() > largo)
-            r << QStringLiteral("%1 \"%2\" tiene más de %3 caracteres: se guarda cortado.")
-                     .arg(que, v)
-                     .arg(largo);
+        }
+        const QString corto = QStringLiteral("%1 \"%2\" tiene más de %3 caracteres: se guarda "
+                                             "cortado.")
+                                  .arg(que, v)
+                                  .arg(largo);
+        if (largo > 0 && TextoGuardable(v).size() > largo && !r.contains(corto))
+            r << corto;
     };
     revisar(QStringLiteral("El título"), c.titulo, kLargoTitulo);
     revisar(QStringLiteral("El intérprete a mostrar"), c.interpreteAMostrar, kLargoArtista);
@@ -336,9 +312,9 @@ int TImportacionCanciones::GuardarCancion(const TCancionImportada& cancion, bool
     }
 
     ReiniciarOrden();
-    QString columnas = QStringLiteral(
-        "Clave, Titulo, Album, Disquera, Idioma, Info, BPM, TabKestro, ritmo, EstadoAnimo, "
-        "TipoAudio, Duracion, Intro, Cue, fecha_entrada, lastused, edad");
+    QString columnas =
+        QStringLiteral("Clave, Titulo, Album, Disquera, Idioma, Info, BPM, TabKestro, ritmo, "
+                       "TipoAudio, Duracion, Intro, Cue, fecha_entrada, lastused, edad");
     // Texts as the tables keep them (Info is a blob and keeps anything).
     const auto texto = [](const QString& t, int largo) {
         return TextoSQL(TextoGuardable(t).left(largo));
@@ -348,9 +324,12 @@ int TImportacionCanciones::GuardarCancion(const TCancionImportada& cancion, bool
         texto(cancion.album, 100) + u',' + texto(cancion.disquera, 100) + u',' +
         texto(cancion.idioma, 50) + u',' + TextoSQL(cancion.info) + u',' + texto(cancion.bpm, 3) +
         u',' + texto(cancion.tabKestro, 20) + u',' + N(qBound(0, cancion.ritmo, 255)) + u',' +
-        N(qBound(0, cancion.estadoAnimo, 255)) + u',' + N(qBound(0, cancion.tipoAudio, 65535)) +
-        u',' + D(cancion.duracion) + u',' + D(cancion.intro) + u',' + D(cancion.cue) +
-        QStringLiteral(", CURDATE(), NULL, 0");
+        N(qBound(0, cancion.tipoAudio, 65535)) + u',' + D(cancion.duracion) + u',' +
+        D(cancion.intro) + u',' + D(cancion.cue) + QStringLiteral(", CURDATE(), NULL, 0");
+    if (cancion.estadoAnimo >= 0) {
+        columnas += QStringLiteral(", EstadoAnimo");
+        valores += u',' + N(qMin(cancion.estadoAnimo, 255));
+    }
     if (cancion.year >= 0) {
         columnas += QStringLiteral(", Year");
         valores += u',' + N(qMin(cancion.year, 65535));
@@ -377,6 +356,7 @@ int TImportacionCanciones::GuardarCancion(const TCancionImportada& cancion, bool
             }
         throw;
     }
+    m_avisos << ValoresQueNoCabenEnteros(cancion);
     return id;
 }
 
@@ -542,6 +522,17 @@ int TImportacionCanciones::ImportarTag(const TtsmTAG2& tag, const QString& archi
     return GuardarCancion(c, false, 0);
 }
 
+QStringList TImportacionCanciones::TomarAvisos()
+{
+    return std::exchange(m_avisos, {});
+}
+
+void TImportacionCanciones::AnotarAvisos(const QString& donde)
+{
+    for (const QString& aviso : TomarAvisos())
+        m_contexto.AnotarError(donde + aviso);
+}
+
 void TImportacionCanciones::ActualizarDuraciones(const QList<int>& canciones)
 {
     QString donde;
@@ -668,7 +659,25 @@ QString CopiarArchivo(const QString& archivo, const QString& carpeta)
     return destino;
 }
 
-TCancionImportada CancionDeRenglon(const QStringList& renglon, const TOpcionesImportacionExcel& o)
+// The mood of a cell: a whole number 1 to 5, else -1 (the table's default) with the reason in
+// `avisos`; an empty cell gives -1 without one.
+int AnimoDeCelda(const QString& celda, QStringList& avisos)
+{
+    if (celda.isEmpty())
+        return -1;
+    bool ok = false;
+    const double n = celda.toDouble(&ok);
+    if (ok && n >= 1 && n <= 5 && n == std::floor(n))
+        return int(n);
+    avisos << QStringLiteral("El ánimo \"%1\" no es un número entero del 1 al 5: la canción se "
+                             "guarda con el ánimo predeterminado.")
+                  .arg(celda);
+    return -1;
+}
+
+// The song of a row; what it leaves at a default is said in `avisos`.
+TCancionImportada CancionDeRenglon(const QStringList& renglon, const TOpcionesImportacionExcel& o,
+                                   QStringList& avisos)
 {
     auto celda = [&](int c) { return Celda(renglon, c).trimmed(); };
     TCancionImportada c;
@@ -691,6 +700,7 @@ TCancionImportada CancionDeRenglon(const QStringList& renglon, const TOpcionesIm
         if (!ok || c.ritmo < 0 || c.ritmo > 255)
             throw Exception(QStringLiteral("El ritmo \"%1\" no es un número.").arg(ritmo));
     }
+    c.estadoAnimo = AnimoDeCelda(celda(o.animo), avisos);
     c.duracion = SegundosDeTexto(Celda(renglon, o.duracion));
     c.intro = SegundosDeTexto(Celda(renglon, o.intro));
 
@@ -752,9 +762,9 @@ int ImportarHojaExcel(TImportacionCanciones& importacion, const QString& archivo
                                   .arg(QFileInfo(archivo).fileName())
                                   .arg(hoja.NumeroDeRenglon(i));
         try {
-            const TCancionImportada c = CancionDeRenglon(hoja.renglones[i], opciones);
-            // What was stored, but not whole, is said once the row is done.
+            // What was stored, but not whole or at a default, is said once the row is done.
             QStringList avisos;
+            const TCancionImportada c = CancionDeRenglon(hoja.renglones[i], opciones, avisos);
             const bool conInterprete =
                 std::any_of(c.artistas.begin(), c.artistas.end(),
                             [](const TArtistaImportado& a) { return a.rol == riInterprete; });
@@ -772,11 +782,12 @@ int ImportarHojaExcel(TImportacionCanciones& importacion, const QString& archivo
                 nombres.artistas = c.artistas;
                 nombres.categorias = c.categorias;
                 nombres.codigosSonoros = c.codigosSonoros;
+                // No song: its mood is not stored.
                 avisos = ValoresQueNoCabenEnteros(nombres);
             } else {
                 importacion.GuardarCancion(c, false);
                 ++guardadas;
-                avisos = ValoresQueNoCabenEnteros(c);
+                avisos = importacion.TomarAvisos() + avisos;
             }
             for (const QString& aviso : avisos)
                 contexto.AnotarError(donde + aviso);

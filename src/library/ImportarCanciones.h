@@ -63,7 +63,8 @@ struct TCancionImportada
     QString bpm;
     QString tabKestro;
     int ritmo = 0;
-    int estadoAnimo = 0;
+    // -1: the table's default.
+    int estadoAnimo = -1;
     // -1: none.
     int year = -1;
     int tipoAudio = 0;
@@ -81,15 +82,10 @@ struct TCancionImportada
     QDate fechaCategorias;
 };
 
-// The characters of the text that the tables' character set (utf8 of up to three bytes) cannot
-// keep, each once; empty when it keeps them all.
-QString CaracteresNoGuardables(const QString& texto);
-// The text as the tables keep it: each character they cannot keep becomes "?", as the server
-// stores it (a lookup with the character itself would fail).
-QString TextoGuardable(const QString& texto);
 // The song's texts that cannot be stored whole (characters the tables cannot keep, longer than
-// their column), one Spanish sentence each. The song is stored all the same: the title is cut to
-// its column, as every name.
+// their column), one Spanish sentence each, a text with such characters once. The song is stored
+// all the same, with the rest of its data: each such character becomes "?" (TextoGuardable) and
+// the title is cut to its column, as every name.
 QStringList ValoresQueNoCabenEnteros(const TCancionImportada& cancion);
 
 // Letters a to z upper-cased, the rest as it is.
@@ -141,6 +137,13 @@ public:
     int ImportarTag(const TtsmTAG2& tag, const QString& archivoAudio);
     const QStringList& ClavesConVariosArchivos() const { return m_clavesVariosArchivos; }
 
+    // What the songs written since the last call stored not whole (ValoresQueNoCabenEnteros),
+    // taken: the next call starts anew.
+    QStringList TomarAvisos();
+    // Those sentences added to the context's errors, each after `donde` ("Clave K: "): every
+    // import lists them in its result with the item they belong to.
+    void AnotarAvisos(const QString& donde);
+
     // Every song's duration becomes the longest of its files (only those songs given, when any).
     void ActualizarDuraciones(const QList<int>& canciones);
     // Songs without a shown performer get it from their performers.
@@ -160,6 +163,7 @@ private:
     const TContextoTrabajo& m_contexto;
     int m_orden = 1;
     QStringList m_clavesVariosArchivos;
+    QStringList m_avisos;
     // IDs of the names found or created during the run, by ClaveDeNombre. Rows named here are
     // never removed by the import (a failed song removes only its own rows).
     QHash<QString, int> m_ids;
@@ -208,6 +212,9 @@ struct TOpcionesImportacionExcel
     int clave = -1, interprete1 = -1, interprete2 = -1, autor = -1, compositor = -1, director = -1,
         solista = -1, titulo = -1, archivo = -1, categoria = -1, ritmo = -1, genero = -1,
         idioma = -1, codigoSonoro = -1, year = -1, duracion = -1, intro = -1;
+    // The mood (EstadoAnimo): a whole number 1 to 5; any other value keeps the table's default
+    // and is listed with its row.
+    int animo = -1;
     bool sepInterprete1 = false, sepInterprete2 = false, sepDirector = false, sepAutor = false,
          sepCompositor = false, sepSolista = false;
     QString tabKestro;
@@ -219,7 +226,8 @@ struct TOpcionesImportacionExcel
 
 // Every row of the sheet becomes a song. A row that cannot be imported (existing key, bad
 // rhythm, failed statement) adds an error naming the file and the row to the context and the
-// import goes on. Returns the number of songs written.
+// import goes on; so does a value stored not whole (ValoresQueNoCabenEnteros) or a mood left at
+// its default. Returns the number of songs written.
 int ImportarHojaExcel(TImportacionCanciones& importacion, const QString& archivo,
                       const THojaExcel& hoja, const TOpcionesImportacionExcel& opciones);
 

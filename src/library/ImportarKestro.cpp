@@ -179,6 +179,7 @@ TResultadoImportacion TImportacionKestro::Importar(const TContextoTrabajo& conte
                 contexto.AnotarError(QStringLiteral("Clave ") + clave + QStringLiteral(": ") +
                                      MensajeDeExcepcion(e));
             }
+            importacion.AnotarAvisos(QStringLiteral("Clave ") + clave + QStringLiteral(": "));
             nivel.Avanzar(1, clave);
             contexto.Atender();
         }
@@ -353,6 +354,7 @@ TResultadoImportacion TImportacionTz2::Importar(const TContextoTrabajo& contexto
                 contexto.AnotarError(info.fileName() + QStringLiteral(": ") +
                                      MensajeDeExcepcion(e));
             }
+            importacion.AnotarAvisos(info.fileName() + QStringLiteral(": "));
             nivel.Avanzar(1, info.fileName());
             contexto.Atender();
         }

@@ -120,6 +120,21 @@ QString TClaseItem::GetNingunoSeleccionado() const
                             : QStringLiteral("ninguno seleccionado");
 }
 
+QString TClaseItem::GetFieldCaption(const QString& campo) const
+{
+    if (QString nombre = GetNameFieldCaption().trimmed();
+        campo.compare(GetNameField(), Qt::CaseInsensitive) == 0 && !nombre.isEmpty()) {
+        nombre[0] = nombre[0].toUpper();
+        return nombre;
+    }
+    TColumnDefinitionArray columnas;
+    GetColumnDefinitions(columnas);
+    for (const TColumnDefinition& c : columnas)
+        if (c.FieldName.compare(campo, Qt::CaseInsensitive) == 0 && !c.Caption.trimmed().isEmpty())
+            return c.Caption.trimmed();
+    return campo;
+}
+
 QString TClaseItem::GetErrorCaption() const
 {
     return QStringLiteral("No es posible guardar %1 por las siguientes causas:")
@@ -349,11 +364,42 @@ QString TEdicionItem::GetItemDescription() const
     }
 }
 
+QString TEdicionItem::Etiqueta(const QString& campo) const
+{
+    if (EtiquetaDeCampo)
+        if (const QString e = EtiquetaDeCampo(campo).trimmed(); !e.isEmpty())
+            return e;
+    return m_clase.GetFieldCaption(campo);
+}
+
+bool TEdicionItem::RevisarTextosGuardables(QStringList& errores) const
+{
+    if (!m_qry->Active())
+        return true;
+    bool valido = true;
+    for (int i = 0; i < m_qry->FieldCount(); ++i) {
+        const TDefinicionCampo& d = m_qry->FieldDef(i);
+        // Blobs keep any byte; only the text columns have the tables' character set.
+        if ((d.DataType != TFieldType::ftString && d.DataType != TFieldType::ftMemo) ||
+            d.Kind != TFieldKind::fkData)
+            continue;
+        const TField f = m_qry->Fields(i);
+        if (f.IsNull())
+            continue;
+        if (const QString razon = RazonTextoNoGuardable(Etiqueta(d.Name), f.AsString());
+            !razon.isEmpty()) {
+            errores << razon;
+            valido = false;
+        }
+    }
+    return valido;
+}
+
 bool TEdicionItem::Validate(QStringList& errores)
 {
     const QString campo = m_clase.GetNameField();
     if (campo.isEmpty())
-        return true;
+        return RevisarTextosGuardables(errores);
     NormalizarNombre();
     const TField f = m_qry->FieldByName(campo);
     bool valido = true;
@@ -365,6 +411,11 @@ bool TEdicionItem::Validate(QStringList& errores)
                        u' ' + m_clase.GetItemName();
         valido = false;
     }
+    if (!RevisarTextosGuardables(errores))
+        valido = false;
+    // Such a name would be stored as another one: it is not looked up.
+    if (!EsTextoGuardable(valor))
+        return false;
     const QString repetido = NombreRepetido(valor);
     if (!repetido.isEmpty()) {
         errores << repetido;

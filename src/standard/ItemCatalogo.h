@@ -89,6 +89,9 @@ public:
     virtual QString GetNameField() const { return QStringLiteral("nombre"); }
     virtual QString GetNameFieldCaption() const { return QStringLiteral("nombre"); }
     virtual QString GetNameFieldArticle() const { return QStringLiteral("el"); }
+    // The caption a message gives a column of the row: the name field's caption (capitalised),
+    // else the caption of its column definition, else the column's name.
+    virtual QString GetFieldCaption(const QString& campo) const;
     virtual bool CanPrint() const { return true; }
     virtual bool CanAdd() const { return true; }
     virtual bool CanEditAny() const { return true; }
@@ -163,6 +166,9 @@ public:
     std::function<void()> RefrescarCatalogo;
     // The similar-names dialog; without one the check finds nothing to ask.
     TRevisarNombresParecidos NombresParecidos;
+    // The caption the form shows for a column (its editor's label); empty or unset: the class's
+    // (GetFieldCaption).
+    std::function<QString(const QString& campo)> EtiquetaDeCampo;
 
     // A new empty row appended (mode 4, ID -1).
     void PrepararNuevo();
@@ -175,7 +181,13 @@ public:
     QString GetItemDescription() const;
 
     // Validation of the row as OK runs it; adds error lines and answers false when invalid.
+    // Besides the name, no text of the row may hold characters the tables cannot keep (emoji and
+    // the like, RazonTextoNoGuardable): each such column adds a line naming its caption.
     bool Validate(QStringList& errores);
+    // That check of the texts alone (for forms with their own validation).
+    bool RevisarTextosGuardables(QStringList& errores) const;
+    // The caption of a column in messages: the form's, else the class's.
+    QString Etiqueta(const QString& campo) const;
 
     // Writes the row and its details. Returns the ID, or raises with the row still in edit or
     // insert state holding the user's values and the database as it was before (a new row and

@@ -96,6 +96,56 @@ QString TextoSQL(const QString& texto, int maximo)
     return QLatin1Char('\'') + EscaparTextoMySQL(valor) + QLatin1Char('\'');
 }
 
+bool EsTextoGuardable(const QString& texto)
+{
+    return std::none_of(texto.begin(), texto.end(), [](QChar c) { return c.isSurrogate(); });
+}
+
+QString CaracteresNoGuardables(const QString& texto)
+{
+    QString r;
+    for (qsizetype i = 0; i < texto.size(); ++i) {
+        if (!texto[i].isSurrogate())
+            continue;
+        const qsizetype largo =
+            texto[i].isHighSurrogate() && i + 1 < texto.size() && texto[i + 1].isLowSurrogate() ? 2
+                                                                                                : 1;
+        const QString c = texto.mid(i, largo);
+        if (!r.contains(c))
+            r += c;
+        i += largo - 1;
+    }
+    return r;
+}
+
+QString TextoGuardable(const QString& texto)
+{
+    if (EsTextoGuardable(texto))
+        return texto;
+    QString r;
+    r.reserve(texto.size());
+    for (qsizetype i = 0; i < texto.size(); ++i) {
+        if (!texto[i].isSurrogate()) {
+            r += texto[i];
+            continue;
+        }
+        r += QLatin1Char('?');
+        if (texto[i].isHighSurrogate() && i + 1 < texto.size() && texto[i + 1].isLowSurrogate())
+            ++i;
+    }
+    return r;
+}
+
+QString RazonTextoNoGuardable(const QString& etiqueta, const QString& texto)
+{
+    const QString fuera = CaracteresNoGuardables(texto);
+    if (fuera.isEmpty())
+        return {};
+    return QStringLiteral("El campo \"%1\" tiene caracteres que la base de datos no puede guardar "
+                          "(%2); use sólo letras, números y signos comunes.")
+        .arg(etiqueta, fuera);
+}
+
 QString FechaSQL(const QDate& fecha)
 {
     if (!fecha.isValid())

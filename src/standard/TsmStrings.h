@@ -24,6 +24,19 @@ QString HoraSQL(const QTime& hora);
 // 'yyyy-mm-dd hh:nn:ss'; an invalid value gives '0000-00-00 00:00:00'.
 QString FechaHoraSQL(const QDateTime& fechaHora);
 
+// Texts the tables can keep. The broadcaster's tables are utf8 of up to three bytes a character:
+// a character past U+FFFF (emoji and the like; in a QString a surrogate pair, or a lone surrogate)
+// is stored as "?" and cannot be looked up.
+bool EsTextoGuardable(const QString& texto);
+// The characters of the text that the tables cannot keep, each once, in order; empty when it
+// keeps them all.
+QString CaracteresNoGuardables(const QString& texto);
+// The text as the tables keep it: each character they cannot keep becomes "?".
+QString TextoGuardable(const QString& texto);
+// The reason line of a form that refuses such a text, naming the field by its caption
+// ("Título"); empty when the text can be kept.
+QString RazonTextoNoGuardable(const QString& etiqueta, const QString& texto);
+
 // LIKE patterns. EscaparComodinesLike makes a text match itself literally inside a LIKE pattern
 // ("\" -> "\\", "%" -> "\%", "_" -> "\_"); the pattern then still goes through TextoSQL.
 // TextoLikeSQL gives the whole quoted pattern, with the wildcard "%" where asked.

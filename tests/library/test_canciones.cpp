@@ -194,6 +194,32 @@ TEST_F(CancionesTest, ValidacionesDeLaCancion)
         {"sin título", [](TCancion& c) { c.Asignar("Titulo", ""); }, "No ha indicado el título."},
         {"mismos intérpretes", [](TCancion& c) { c.Asignar("Titulo", "Mismo"); },
          "Ya existe una canción con el mismo título y los mismos intérpretes."},
+        // Texts the tables would keep with "?" name their field; such a key or title is not
+        // looked up.
+        {"título con emoji", [](TCancion& c) { c.Asignar("Titulo", "Mismo 💔"); },
+         "El campo \"Título\" tiene caracteres que la base de datos no puede guardar (💔); use "
+         "sólo letras, números y signos comunes."},
+        {"clave con emoji", [](TCancion& c) { c.Asignar("Clave", "K🎵"); },
+         "El campo \"Clave\" tiene caracteres que la base de datos no puede guardar (🎵); use "
+         "sólo letras, números y signos comunes."},
+        {"álbum con emoji", [](TCancion& c) { c.Asignar("Album", "Disco 🎸"); },
+         "El campo \"Album\" tiene caracteres que la base de datos no puede guardar (🎸); use "
+         "sólo letras, números y signos comunes."},
+        {"idioma con emoji", [](TCancion& c) { c.Asignar("Idioma", "Español 🇲🇽"); },
+         "El campo \"Idioma\" tiene caracteres que la base de datos no puede guardar (🇲🇽); "
+         "use sólo letras, números y signos comunes."},
+        {"intérprete a mostrar con emoji",
+         [](TCancion& c) { c.Asignar("InterpreteAMostrar", "Ana ✨🎤"); },
+         "El campo \"Texto a mostrar como interprete\" tiene caracteres que la base de datos no "
+         "puede guardar (🎤); use sólo letras, números y signos comunes."},
+        {"archivo con emoji",
+         [](TCancion& c) {
+             TArchivoCancion a;
+             a.Archivo = "/audio/Amor 💔.mp3";
+             c.Archivos << a;
+         },
+         "El archivo \"/audio/Amor 💔.mp3\" tiene caracteres que la base de datos no puede "
+         "guardar (💔); cámbiele el nombre."},
     };
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.nombre);

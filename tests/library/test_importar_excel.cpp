@@ -406,4 +406,48 @@ TEST_F(ImportarExcelTest, LosValoresQueNoCabenEnterosSeReportan)
               (QStringList{"V1|200|Ana ?", "V2|3|Luis", "V3|4|Luis"}));
 }
 
+// A mapped mood column fills EstadoAnimo with whole numbers 1 to 5; any other value keeps the
+// table's default (3) and is listed with its row; an empty cell or no column keeps it quietly.
+TEST_F(ImportarExcelTest, LaColumnaDeAnimoLlenaElEstadoDeAnimo)
+{
+    const QString archivo = dir.filePath("animo.xlsx");
+    EscribirXlsx(archivo, {{"Clave", "Intérprete", "Título", "Animo"},
+                           {"A1", "Ana", "Uno", "4"},
+                           {"A2", "Ana", "Dos", ""},
+                           {"A3", "Ana", "Tres", "7"},
+                           {"A4", "Ana", "Cuatro", "alegre"},
+                           {"A5", "Ana", "Cinco", "2.5"},
+                           {"A6", "Ana", "Seis", " 1 "},
+                           {"A7", "Ana", "Siete", "0"},
+                           {"A8", "Ana", "Ocho", "5.0"}});
+    const QList<THojaExcel> hojas = LeerLibroExcel(archivo);
+    ASSERT_EQ(hojas.size(), 1);
+    TOpcionesImportacionExcel o = ColumnasPorNombre(hojas[0]);
+    o.tabKestro = "MUSICA";
+    o.animo = hojas[0].Columna("Animo");
+    ASSERT_GE(o.animo, 0);
+    TImportacionCanciones importacion(Coneccion(), contexto);
+    EXPECT_EQ(ImportarHojaExcel(importacion, archivo, hojas[0], o), 8);
+    const auto linea = [](int renglon, const QString& valor) {
+        return QStringLiteral("animo.xlsx, renglón %1: El ánimo \"%2\" no es un número entero del "
+                              "1 al 5: la canción se guarda con el ánimo predeterminado.")
+            .arg(renglon)
+            .arg(valor);
+    };
+    EXPECT_EQ(contexto.Errores(),
+              (QStringList{linea(4, "7"), linea(5, "alegre"), linea(6, "2.5"), linea(8, "0")}));
+    EXPECT_EQ(Columna(Db(), "SELECT CONCAT_WS('|', Clave, EstadoAnimo) FROM Audio ORDER BY Clave"),
+              (QStringList{"A1|4", "A2|3", "A3|3", "A4|3", "A5|3", "A6|1", "A7|3", "A8|5"}));
+
+    // Without the column every song keeps the default.
+    Sql("DELETE FROM Audio");
+    o.animo = -1;
+    TContextoTrabajo otro;
+    otro.progreso = nullptr;
+    TImportacionCanciones sinColumna(Coneccion(), otro);
+    EXPECT_EQ(ImportarHojaExcel(sinColumna, archivo, hojas[0], o), 8);
+    EXPECT_TRUE(otro.Errores().isEmpty()) << otro.Errores().join("\n").toStdString();
+    EXPECT_EQ(Columna(Db(), "SELECT DISTINCT EstadoAnimo FROM Audio"), QStringList{"3"});
+}
+
 } // namespace

@@ -285,6 +285,58 @@ TEST_F(CatalogoTest, ValidacionDelNombre)
     }
 }
 
+// A text the tables would keep with "?" (emoji and the like) is refused, naming the column by
+// the form's label, else by the class's caption, else by its name; a name so written is not
+// looked up.
+TEST_F(CatalogoTest, TextosQueLaTablaNoGuardaSeRechazanNombrandoElCampo)
+{
+    struct Caso
+    {
+        const char* campo;
+        QString valor;
+        bool conEtiquetas; // the form names the columns
+        QStringList errores;
+    };
+    const auto razon = [](const QString& etiqueta, const QString& fuera) {
+        return QStringLiteral("El campo \"%1\" tiene caracteres que la base de datos no puede "
+                              "guardar (%2); use sólo letras, números y signos comunes.")
+            .arg(etiqueta, fuera);
+    };
+    const Caso casos[] = {
+        {"Nombre", QStringLiteral("Luna 🎵"), false, {razon("Nombre", "🎵")}},
+        {"Nombre", QStringLiteral("Luna 🎵"), true, {razon("Nombre del artista", "🎵")}},
+        {"Descripcion", QStringLiteral("Pop 🎸🎸"), false, {razon("Descripción", "🎸")}},
+        {"Extra", QStringLiteral("nota \U0001F3B9"), false, {razon("Extra", "🎹")}},
+        {"Extra", QStringLiteral("nota \U0001F3B9"), true, {razon("Observaciones", "🎹")}},
+        // Three bytes a character are kept.
+        {"Descripcion", QStringLiteral("Pop ★ €"), false, {}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.valor.toStdString());
+        TEdicionItem e(artista, Coneccion());
+        if (c.conEtiquetas)
+            e.EtiquetaDeCampo = [](const QString& campo) {
+                return campo == "Nombre"  ? QStringLiteral("Nombre del artista")
+                       : campo == "Extra" ? QStringLiteral("Observaciones")
+                                          : QString();
+            };
+        e.PrepararNuevo();
+        e.Registro().FieldByName("Nombre").SetValue(QStringLiteral("Nuevo"));
+        e.Registro().FieldByName(c.campo).SetValue(c.valor);
+        QStringList errores;
+        EXPECT_EQ(e.Validate(errores), c.errores.isEmpty());
+        EXPECT_EQ(errores, c.errores);
+    }
+    // Editing too; nothing was written.
+    TEdicionItem e(artista, Coneccion());
+    e.Cargar(2, TModoItem::Editando);
+    e.Registro().FieldByName("Descripcion").SetValue(QStringLiteral("Rock 🎸"));
+    QStringList errores;
+    EXPECT_FALSE(e.Validate(errores));
+    EXPECT_EQ(errores, QStringList{razon("Descripción", "🎸")});
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM Artistas").toInt(), 5);
+}
+
 TEST_F(CatalogoTest, NombresParecidosSoloAlCrearYSinBorrados)
 {
     // The query finds names containing the text or sounding alike, never deleted ones.

@@ -154,6 +154,63 @@ TEST_F(TextoSQLServidor, PatronesLikeSoloCoincidenConElTextoLiteral)
     }
 }
 
+namespace {
+
+// Texts the broadcaster's tables (utf8 of up to three bytes) keep whole or not, and how.
+struct TCasoGuardable
+{
+    QString texto;
+    bool guardable;
+    QString fuera;    // CaracteresNoGuardables
+    QString guardado; // TextoGuardable: what the server stores
+};
+QList<TCasoGuardable> CasosGuardables()
+{
+    return {
+        {S("Canción ñ – “€”"), true, S(""), S("Canción ñ – “€”")},
+        {S("★★★ \uFFFD"), true, S(""), S("★★★ \uFFFD")},
+        {S("Rock 🎸"), false, S("🎸"), S("Rock ?")},
+        {S("🎵🎵 y 🎸 \U00010000"), false, S("🎵🎸\U00010000"), S("?? y ? ?")},
+    };
+}
+
+} // namespace
+
+TEST(TextoGuardable, SoloLoQueCabeEnTresBytes)
+{
+    QList<TCasoGuardable> casos = CasosGuardables();
+    // Surrogates without their pair are no character at all.
+    casos << TCasoGuardable{QChar(0xD83C) + S("x") + QChar(0xDFB8), false,
+                            QString(QChar(0xD83C)) + QChar(0xDFB8), S("?x?")};
+    for (const TCasoGuardable& c : casos) {
+        EXPECT_EQ(EsTextoGuardable(c.texto), c.guardable) << c.texto.toStdString();
+        EXPECT_EQ(CaracteresNoGuardables(c.texto), c.fuera) << c.texto.toStdString();
+        EXPECT_EQ(TextoGuardable(c.texto), c.guardado) << c.texto.toStdString();
+        EXPECT_EQ(RazonTextoNoGuardable(S("Título"), c.texto).isEmpty(), c.guardable);
+    }
+    EXPECT_EQ(RazonTextoNoGuardable(S("Título"), S("Amor 💔 y 💔")),
+              S("El campo \"Título\" tiene caracteres que la base de datos no puede guardar (💔); "
+                "use sólo letras, números y signos comunes."));
+}
+
+// The server keeps a text whole exactly when EsTextoGuardable says so, and stores what
+// TextoGuardable gives otherwise.
+TEST_F(TextoSQLServidor, UnaTablaUtf8GuardaLoQueDiceTextoGuardable)
+{
+    Sql(QStringLiteral("CREATE TABLE t (ID int, Titulo VARCHAR(100) CHARACTER SET utf8) "
+                       "ENGINE=MyISAM"));
+    const QList<TCasoGuardable> casos = CasosGuardables();
+    for (int i = 0; i < casos.size(); ++i)
+        Sql(QStringLiteral("INSERT INTO t VALUES (%1, %2)").arg(i).arg(TextoSQL(casos[i].texto)));
+    QSqlQuery q(Db());
+    ASSERT_TRUE(q.exec(QStringLiteral("SELECT Titulo FROM t ORDER BY ID")));
+    for (const TCasoGuardable& c : casos) {
+        ASSERT_TRUE(q.next());
+        EXPECT_EQ(q.value(0).toString(), c.guardado) << c.texto.toStdString();
+        EXPECT_EQ(q.value(0).toString() == c.texto, c.guardable) << c.texto.toStdString();
+    }
+}
+
 TEST(Versiones, ExtraerParte)
 {
     QString v = S(" 1 . 2.3 ");

@@ -484,6 +484,7 @@ void TfrmImportar::ImportarExcel()
     o.idioma = columna("cbIdioma");
     o.duracion = columna("cbDuracion");
     o.intro = columna("cbIntro");
+    o.animo = columna("cbAnimo");
     o.sepInterprete1 = casilla("chkSepInt1");
     o.sepInterprete2 = casilla("chkSepInt2");
     o.sepAutor = casilla("chkSepAutor");

@@ -2,6 +2,7 @@
 
 #include "CatalogFrm.h"
 #include "EnlaceDatos.h"
+#include "NombresAccesibles.h"
 #include "NombresParecidosFrm.h"
 #include "TsmDBUtils.h"
 #include "TsmStrings.h"
@@ -91,6 +92,20 @@ void TFrmItem::FormCreate()
                                      TZConnection* coneccion, const QString& condicion,
                                      bool femenino, const QString& columna, const QString& plural) {
         return NombresParecidos()(nombre, tabla, coneccion, condicion, femenino, columna, plural);
+    };
+    // Messages name a column by its editor's label.
+    m_edicion->EtiquetaDeCampo = [this](const QString& campo) {
+        QWidget* editor = m_enlace->Editor(campo);
+        if (!editor)
+            return QString();
+        for (const QLabel* l : findChildren<QLabel*>())
+            if (l->buddy() == editor) {
+                QString texto = NombreDeEtiqueta(l->text());
+                if (texto.endsWith(u':'))
+                    texto.chop(1);
+                return texto.trimmed();
+            }
+        return QString();
     };
     m_enlace->SetDataset(&m_edicion->Registro());
     for (const auto& [cmb, campo, sql] : m_listas)

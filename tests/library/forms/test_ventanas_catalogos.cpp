@@ -476,6 +476,42 @@ TEST_F(VentanaCategoriasTest, CategoriaNuevaEditadaYBorrada)
                            QStringLiteral("Editar TfrmCategoria ID = %1 (Jazz's)").arg(id)}));
 }
 
+// A text the tables would keep with "?" is refused naming the field by its label; the form
+// stays open with what was typed.
+TEST_F(VentanaCategoriasTest, UnTextoQueLaTablaNoGuardaSeRechazaNombrandoSuEtiqueta)
+{
+    auto* v = Abrir(pop);
+    const int id = ConModal(
+        [v] {
+            v->actAgregarExecute();
+            return v->CategoriaActual();
+        },
+        [this](QWidget* w) {
+            // Typed as an input method would (key clicks carry no such characters).
+            Control<QLineEdit>(w, "edDescripcion")->setText("Jazz 🎷");
+            Control<QLineEdit>(w, "edPrefijo")->setText("J🎺");
+            Clic(w, "btnAceptar");
+            EXPECT_TRUE(w->isVisible());
+            const QString mensaje = UltimoMensaje(Guion());
+            for (const char* linea :
+                 {"El campo \"Descripción\" tiene caracteres que la base de datos no puede "
+                  "guardar (🎷)",
+                  "El campo \"Prefijo en guias\" tiene caracteres que la base de datos no puede "
+                  "guardar (🎺)"})
+                EXPECT_TRUE(mensaje.contains(QString::fromUtf8(linea), Qt::CaseInsensitive))
+                    << mensaje.toStdString();
+            EXPECT_EQ(Control<QLineEdit>(w, "edDescripcion")->text(), "Jazz 🎷");
+            Escribir(w, "edDescripcion", "Jazz");
+            Escribir(w, "edPrefijo", "J");
+            Clic(w, "btnAceptar");
+        });
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(Columna(Db(), QStringLiteral("SELECT CONCAT(descripcion, ':', prefijo) FROM "
+                                           "categorias WHERE ID = %1")
+                                .arg(id)),
+              QStringList{"Jazz:J"});
+}
+
 TEST_F(VentanaCategoriasTest, ElegirCategoriaConCambio)
 {
     int categoria = -1, destino = -1;

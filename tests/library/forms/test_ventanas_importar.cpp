@@ -118,10 +118,10 @@ TEST_F(VentanaImportarTest, ActImportarAbreLaVentanaConSusCuatroPaginas)
 TEST_F(VentanaImportarTest, ImportaUnLibroDesdeLaVentana)
 {
     const QString libro = dir.filePath("canciones.xlsx");
-    EscribirXlsx(libro, {{"Clave", "Intérprete", "Título", "Año", "Duración"},
-                         {"L1", "Ana", "Uno", "1999", "3:45"},
-                         {"L2", "Luis, DIR. Pepe", "Dos", "", "245"},
-                         {"L1", "Ana", "Repetida", "", ""}});
+    EscribirXlsx(libro, {{"Clave", "Intérprete", "Título", "Año", "Duración", "Animo"},
+                         {"L1", "Ana", "Uno", "1999", "3:45", "4"},
+                         {"L2", "Luis, DIR. Pepe", "Dos", "", "245", "9"},
+                         {"L1", "Ana", "Repetida", "", "", ""}});
     ASSERT_FALSE(HasFatalFailure());
     auto* v = Abrir();
     v->Paginas()->setCurrentIndex(2);
@@ -132,18 +132,23 @@ TEST_F(VentanaImportarTest, ImportaUnLibroDesdeLaVentana)
     EXPECT_EQ(Control<QComboBox>(v, "cbClave")->currentText(), "Clave");
     EXPECT_EQ(Control<QComboBox>(v, "cbInterprete")->currentText(), "Intérprete");
     EXPECT_EQ(Control<QComboBox>(v, "cbAno")->currentText(), "");
+    EXPECT_EQ(Control<QComboBox>(v, "cbAnimo")->currentText(), "Animo");
     Control<QComboBox>(v, "cbTitulo")->setCurrentText("Título");
     Control<QComboBox>(v, "cbAno")->setCurrentText("Año");
     Control<QComboBox>(v, "cbDuracion")->setCurrentText("Duración");
     EXPECT_EQ(Control<TGrid>(v, "cxGridExcel")->Modelo()->rowCount(), 3);
     Clic(v, "btnImportarXLS");
     EXPECT_EQ(Columna(Db(), "SELECT CONCAT_WS('|', Clave, Titulo, InterpreteAMostrar, Duracion, "
-                            "IFNULL(Year, '-')) FROM Audio ORDER BY Clave"),
-              (QStringList{"L1|Uno|Ana|13500|1999", "L2|Dos|Luis|245|-"}));
+                            "IFNULL(Year, '-'), EstadoAnimo) FROM Audio ORDER BY Clave"),
+              (QStringList{"L1|Uno|Ana|13500|1999|4", "L2|Dos|Luis|245|-|3"}));
     EXPECT_EQ(UltimoMensaje(Guion()), "Terminado.");
     ASSERT_EQ(Guion().textosMostrados.size(), 1);
     EXPECT_TRUE(
         Guion().textosMostrados[0].contains("canciones.xlsx, renglón 4: La clave L1 ya existe."))
+        << Guion().textosMostrados[0].toStdString();
+    EXPECT_TRUE(Guion().textosMostrados[0].contains(
+        "canciones.xlsx, renglón 3: El ánimo \"9\" no es un número entero del 1 al 5",
+        Qt::CaseInsensitive))
         << Guion().textosMostrados[0].toStdString();
     EXPECT_FALSE(avances.isEmpty());
 }
