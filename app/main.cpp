@@ -1,6 +1,7 @@
 #include "DebugFrm.h"
 #include "EditorFecha.h"
 #include "MainFrm.h"
+#include "MenuConTeclado.h"
 #include "NombresAccesibles.h"
 #include "TDialogosVentanas.h"
 #include "TrabajoVentana.h"
@@ -41,6 +42,7 @@ int main(int argc, char** argv)
     InstalarCursorEsperaVentanas();
     InstalarTecladoFechas();
     InstalarNombresAccesibles();
+    InstalarMenuConTeclado();
     InstalarDialogosVentanas();
     InstalarVentanaProgress();
     InstalarMenuDesarrollador();

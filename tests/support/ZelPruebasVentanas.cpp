@@ -10,6 +10,8 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
+#include <QAccessible>
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDeadlineTimer>
@@ -19,12 +21,14 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QStackedWidget>
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeView>
 #include <QWheelEvent>
 
@@ -292,15 +296,27 @@ bool Alcanzable(QWidget* w, QWidget* ventana)
     return true;
 }
 
+// Qt's clear button of a line editor (named by Qt).
+bool BotonDeBorrarDeQt(QWidget* w)
+{
+    const auto* b = qobject_cast<QToolButton*>(w);
+    return b && b->defaultAction() &&
+           b->defaultAction()->objectName() == QLatin1String("_q_qlineeditclearaction");
+}
+
 // Part of another control (a spin box's or a combo box's editor, a line editor's clear button, a
-// list's header, corner button or cell editor).
+// list's header, corner button or cell editor). A button of a line editor's own action (a folder
+// to browse) is a control of its own: a screen reader meets it beside the editor.
 bool ParteDeOtro(QWidget* w, QWidget* ventana)
 {
     if (qobject_cast<QHeaderView*>(w))
         return true;
     for (QWidget* p = w->parentWidget(); p && p != ventana; p = p->parentWidget())
         if (qobject_cast<QAbstractSpinBox*>(p) || qobject_cast<QComboBox*>(p) ||
-            qobject_cast<QLineEdit*>(p) || qobject_cast<QAbstractItemView*>(p))
+            qobject_cast<QAbstractItemView*>(p))
+            return true;
+        else if (qobject_cast<QLineEdit*>(p) &&
+                 (p != w->parentWidget() || !qobject_cast<QToolButton*>(w) || BotonDeBorrarDeQt(w)))
             return true;
     return false;
 }
@@ -330,7 +346,72 @@ QStringList ControlesSinNombreAccesible(QWidget* ventana)
             continue;
         if (boton && TieneLetraOCifra(static_cast<QAbstractButton*>(w)->text()))
             continue;
-        r << QString::fromLatin1(w->metaObject()->className()) + QLatin1Char(' ') + w->objectName();
+        // A button made by its editor has no name of its own: the editor's stands for it.
+        const QString nombre = w->objectName().isEmpty() && w->parentWidget()
+                                   ? w->parentWidget()->objectName() + QStringLiteral("/")
+                                   : w->objectName();
+        r << QString::fromLatin1(w->metaObject()->className()) + QLatin1Char(' ') + nombre;
+    }
+    return r;
+}
+
+TMenuVisto MenuAbiertoPor(const std::function<void()>& pedir, int limiteMs)
+{
+    TMenuVisto visto;
+    bool cerrado = false;
+    QPointer<QMenu> abierto;
+    QTimer vigia;
+    // One tick to see the menu, the next to read it once what it does on showing has run.
+    QObject::connect(&vigia, &QTimer::timeout, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu || cerrado)
+            return;
+        if (menu != abierto) {
+            abierto = menu;
+            return;
+        }
+        visto.objeto = menu->objectName();
+        visto.posicion = menu->pos();
+        if (QAccessibleInterface* i = QAccessible::queryAccessibleInterface(menu)) {
+            visto.nombre = i->text(QAccessible::Name);
+            visto.rol = i->role();
+            for (int k = 0; k < i->childCount(); ++k)
+                if (QAccessibleInterface* entrada = i->child(k);
+                    entrada && entrada->state().focused)
+                    visto.activa = entrada->text(QAccessible::Name);
+        }
+        for (QAction* a : menu->actions())
+            if (a->isVisible() && !a->isSeparator())
+                visto.entradas << a->text();
+        cerrado = true;
+        QTest::keyClick(menu, Qt::Key_Escape);
+    });
+    vigia.start(5);
+    pedir();
+    const bool leido = EsperarHasta([&] { return cerrado; }, limiteMs);
+    vigia.stop();
+    if (!leido) {
+        ADD_FAILURE() << "No pop-up menu opened";
+        if (abierto)
+            abierto->close();
+    }
+    EsperarHasta([] { return !QApplication::activePopupWidget(); });
+    return visto;
+}
+
+QStringList NombresConDosPuntos(QWidget* ventana)
+{
+    QStringList r;
+    if (!ventana)
+        return r;
+    for (QWidget* w : ventana->findChildren<QWidget*>()) {
+        if (qobject_cast<QLabel*>(w) || w->isWindow())
+            continue;
+        QAccessibleInterface* i = QAccessible::queryAccessibleInterface(w);
+        const QString nombre = i ? i->text(QAccessible::Name).trimmed() : w->accessibleName();
+        if (nombre.endsWith(QLatin1Char(':')))
+            r << QString::fromLatin1(w->metaObject()->className()) + QLatin1Char(' ') +
+                     w->objectName() + QStringLiteral(": \"") + nombre + QLatin1Char('"');
     }
     return r;
 }
@@ -353,6 +434,8 @@ QStringList FallasDePantalla(QWidget* ventana, int alto, bool nombres)
         return r;
     for (const QString& c : ControlesSinNombreAccesible(ventana))
         r << clase + QStringLiteral(": ") + c + QStringLiteral(" sin nombre");
+    for (const QString& c : NombresConDosPuntos(ventana))
+        r << clase + QStringLiteral(": ") + c + QStringLiteral(" termina en dos puntos");
     for (QWidget* c : ventana->findChildren<QWidget*>()) {
         const bool lista = qobject_cast<QAbstractItemView*>(c) && !qobject_cast<QHeaderView*>(c);
         // The drop-down of a combo box is a window of its own, read with the combo.

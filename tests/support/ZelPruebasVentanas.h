@@ -8,7 +8,9 @@
 #include "TDialogosGuion.h"
 #include "ZelTestDb.h"
 
+#include <QAccessible>
 #include <QApplication>
+#include <QPoint>
 #include <QString>
 #include <QWidget>
 
@@ -65,6 +67,12 @@ void CapturarSiSePide(QWidget* ventana, const QString& nombre);
 // only ("...", "▶") needs one. Hidden controls are left out. One "Class objectName" each.
 QStringList ControlesSinNombreAccesible(QWidget* ventana);
 
+// The controls of the window whose name, as a screen reader reads it, ends in a colon (the
+// program's names carry none, NombresAccesibles.h): its accessible name or, without one, what Qt
+// reads for it (a button's text, a group box's title, a buddy label's text). Labels, read as the
+// text they show, are left out. One "Class objectName: \"name\"" each.
+QStringList NombresConDosPuntos(QWidget* ventana);
+
 // A 1366×768 screen less a task bar, a title bar and borders: the room a window may take. A window
 // hosted in the main window lies under its menu bar and above its status line.
 constexpr int kPantallaAncho = 1350;
@@ -72,9 +80,9 @@ constexpr int kPantallaAlto = 696;
 constexpr int kPantallaAltoIncrustada = 640;
 
 // What keeps the shown window from fitting a room `alto` high (its size, or its smallest size),
-// or with `nombres` from being read (ControlesSinNombreAccesible, and any list or combo box of
-// the window without a name): one line each, led by the window's class. With ZEL_CAPTURAS set
-// its picture "pantalla-<class>" is taken first.
+// or with `nombres` from being read (ControlesSinNombreAccesible, any list or combo box of the
+// window without a name, NombresConDosPuntos): one line each, led by the window's class. With
+// ZEL_CAPTURAS set its picture "pantalla-<class>" is taken first.
 QStringList FallasDePantalla(QWidget* ventana, int alto, bool nombres = true);
 // The dialog shown, checked as above in a room kPantallaAlto high, and closed.
 QStringList FallasDeDialogo(QWidget* dialogo);
@@ -101,6 +109,23 @@ struct TPaso
 // modal windows get their own steps. Fails when a window of another class shows up, steps are left
 // or the deadline passes (the window left is then closed, so nothing hangs).
 void ConModales(const std::function<void()>& abrir, std::vector<TPaso> pasos, int limiteMs = 20000);
+
+// A pop-up menu as a user meets it, and as a screen reader reads it through its accessible
+// interface: its object name, its name and role, where it opened (global), the entry the reader
+// is on once it is shown (the focused entry; empty when none) and its visible entries.
+struct TMenuVisto
+{
+    QString objeto;
+    QString nombre;
+    QAccessible::Role rol = QAccessible::NoRole;
+    QPoint posicion;
+    QString activa;
+    QStringList entradas;
+};
+
+// Runs `pedir`, which opens a pop-up menu (shown modally or not), records the menu once it is
+// shown and closes it with Escape. No menu within the deadline fails the test (an empty record).
+TMenuVisto MenuAbiertoPor(const std::function<void()>& pedir, int limiteMs = 5000);
 
 // Puts back what a window test leaves: the progress window, windows left shown (hidden), stored
 // grid layouts, the developer code, debug mode.

@@ -13,6 +13,7 @@
 #include "LoginFrm.h"
 #include "MainZEL.h"
 #include "MensajesFrm.h"
+#include "MenuConTeclado.h"
 #include "MostrarCatalogo.h"
 #include "NombresAccesibles.h"
 #include "ReportesZELVentanas.h"
@@ -43,9 +44,11 @@ TfrmMain::TfrmMain(TdmZEL& dm, QWidget* parent)
     : QMainWindow(parent)
     , m_dm(dm)
 {
-    // The windows it hosts type dates and name their controls after their labels.
+    // The windows it hosts type dates, name their controls after their labels and open pop-up
+    // menus from the keyboard.
     InstalarTecladoFechas();
     InstalarNombresAccesibles();
+    InstalarMenuConTeclado();
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral(ZEL_APP_TITLE));
     resize(1024, 700);

@@ -28,11 +28,8 @@
 
 QString TextoAccesible(const QString& caption)
 {
-    QString t = NombreDeEtiqueta(caption);
-    for (const QString& fin : {QStringLiteral("..."), QStringLiteral(":")})
-        if (t.endsWith(fin))
-            t = t.chopped(fin.size()).trimmed();
-    return t;
+    const QString t = NombreDeEtiqueta(caption);
+    return t.endsWith(QStringLiteral("...")) ? NombreAccesible(t.chopped(3)) : t;
 }
 
 void Nombrar(QWidget* control, const QString& caption)

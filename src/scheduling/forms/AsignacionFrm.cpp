@@ -3,7 +3,6 @@
 #include "ControlesVentana.h"
 #include "FormulaFrm.h"
 #include "ListaDatos.h"
-#include "ListasProgramacion.h"
 #include "PastelReloj.h"
 #include "SeleccionarMesDiaFrm.h"
 #include "SeleccionarRangoFechasFrm.h"
@@ -276,7 +275,6 @@ TfrmAsignacion::TfrmAsignacion(QWidget* owner)
     m_formulas->Grid()->SetColumnas({NuevaColumna("Nombre", "Nombre", TTipoColumna::Texto, 220)});
     m_formulas->Grid()->Vista()->viewport()->installEventFilter(this);
     m_formulas->Grid()->Vista()->setAccessibleName(QStringLiteral("Fórmulas"));
-    MenuConTeclado(m_formulas->Grid()->Vista());
     fuentes->addTab(m_formulas, QStringLiteral("Fórmulas"));
     auto* comandos = new QWidget(fuentes);
     comandos->setObjectName(QStringLiteral("tvComandos"));

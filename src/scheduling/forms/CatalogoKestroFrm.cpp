@@ -2,7 +2,6 @@
 
 #include "ColumnasComunes.h"
 #include "ListaDatos.h"
-#include "ListasProgramacion.h"
 #include "ReproducirEnCueFrm.h"
 #include "TGrid.h"
 #include "TModeloGrid.h"
@@ -42,7 +41,6 @@ TfrmCatalogoKestro::TfrmCatalogoKestro(QWidget* owner, std::unique_ptr<TCatalogo
     m_lista->Consulta()->Tag = 3;
     m_lista->Consulta()->SetConnection(m_catalogo->Coneccion());
     m_lista->Grid()->Vista()->setAccessibleName(QStringLiteral("Catálogo de Kestro"));
-    MenuConTeclado(m_lista->Grid()->Vista());
     m_lista->Grid()->SetColumnas(ColumnasCatalogoKestro());
     capaNivel->addWidget(m_lista);
     capa->addWidget(nivel);

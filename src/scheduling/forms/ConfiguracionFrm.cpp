@@ -16,9 +16,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QStyle>
 #include <QSyntaxHighlighter>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -173,26 +173,34 @@ QWidget* TFrmConfiguracion::PaginaGeneral()
     auto* grupoArchivos =
         new QGroupBox(QStringLiteral("Generación de guias de automatización:"), pagina);
     auto* g1 = new QGridLayout(grupoArchivos);
-    const auto fila = [](QGridLayout* g, const QString& etiqueta, QWidget* editor) {
+    const auto fila = [](QGridLayout* g, const QString& etiqueta, QWidget* editor,
+                         QWidget* boton = nullptr) {
         const int r = g->rowCount();
         auto* l = new QLabel(etiqueta, editor->parentWidget());
         l->setBuddy(editor);
         g->addWidget(l, r, 0);
-        g->addWidget(editor, r, 1);
+        g->addWidget(editor, r, 1, 1, boton ? 1 : 2);
+        if (boton)
+            g->addWidget(boton, r, 2);
     };
-    const auto carpeta = [this](QLineEdit* e) {
-        QAction* a = e->addAction(style()->standardIcon(QStyle::SP_DirOpenIcon),
-                                  QLineEdit::TrailingPosition);
-        connect(a, &QAction::triggered, this, [e] {
+    // The folder field's browse button, after it in the tab order, named after what it picks.
+    const auto carpeta = [this](QLineEdit* e, const QString& nombre, const QString& accesible) {
+        auto* b = new QToolButton(e->parentWidget());
+        b->setObjectName(nombre);
+        b->setText(QStringLiteral("..."));
+        b->setToolTip(accesible);
+        b->setAccessibleName(accesible);
+        connect(b, &QToolButton::clicked, this, [e] {
             const QString c =
                 Dialogos().ElegirCarpeta(QStringLiteral("Seleccionar carpeta"), e->text());
             if (!c.isEmpty())
                 e->setText(c);
         });
+        return b;
     };
     QLineEdit* dir = Texto(QStringLiteral("dbeDir"), QStringLiteral("RutaGuia"));
-    carpeta(dir);
-    fila(g1, QStringLiteral("&Ruta donde se graban las guías:"), dir);
+    fila(g1, QStringLiteral("&Ruta donde se graban las guías:"), dir,
+         carpeta(dir, QStringLiteral("btnDir"), QStringLiteral("Elegir la carpeta de las guías")));
     QLineEdit* archivo = Texto(QStringLiteral("dbTextArchivo"), QStringLiteral("NombreArchivo"));
     QMenu* mnuArchivo = MenuDe(Comandos({"%FECHA%", "%SIGLAS%"}));
     archivo->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -206,8 +214,9 @@ QWidget* TFrmConfiguracion::PaginaGeneral()
          Texto(QStringLiteral("dbeExtension"), QStringLiteral("Extension")));
     QLineEdit* respaldo =
         Texto(QStringLiteral("dbeDirRespaldo"), QStringLiteral("RutaGuiaRespaldo"));
-    carpeta(respaldo);
-    fila(g1, QStringLiteral("Ruta para las &guías de respaldo:"), respaldo);
+    fila(g1, QStringLiteral("Ruta para las &guías de respaldo:"), respaldo,
+         carpeta(respaldo, QStringLiteral("btnDirRespaldo"),
+                 QStringLiteral("Elegir la carpeta de las guías de respaldo")));
     capa->addWidget(grupoArchivos);
 
     auto* grupoFormato =

@@ -348,7 +348,6 @@ TfrmEditaProgramacion::TfrmEditaProgramacion(QWidget* owner)
                         QStringLiteral("qryProgramacion"), QString());
     m_lista->Consulta()->Tag = 1; // opened by EditarFecha, once the day is known
     m_lista->Grid()->Vista()->setAccessibleName(QStringLiteral("Programación del día"));
-    MenuConTeclado(m_lista->Grid()->Vista());
     TGrid* g = m_lista->Grid();
     // A row is a song or another event: its title is the row's description.
     TColumnDefinition descripcion = ColumnaTitulo(170);

@@ -4,7 +4,6 @@
 #include "DialogosProgramacion.h"
 #include "EnlaceDatos.h"
 #include "FormulasZEL.h"
-#include "ListasProgramacion.h"
 #include "PastelReloj.h"
 #include "ReglaFrm.h"
 #include "SeleccionarValorDlgFrm.h"
@@ -279,7 +278,6 @@ TfrmFormula::TfrmFormula(QWidget* owner, TZConnection* coneccion)
     for (auto [c, ancho] : {std::pair{0, 26}, {1, 110}, {3, 70}, {4, 70}, {5, 70}, {6, 26}})
         m_tvEventos->setColumnWidth(c, ancho);
     m_tvEventos->setContextMenuPolicy(Qt::CustomContextMenu);
-    MenuConTeclado(m_tvEventos);
     m_tvEventos->viewport()->installEventFilter(this);
     m_tvEventos->installEventFilter(this);
     lista->addWidget(m_tvEventos, 1);
@@ -325,6 +323,7 @@ TfrmFormula::TfrmFormula(QWidget* owner, TZConnection* coneccion)
     // The event list's menu.
     m_mnuFormula = new QMenu(this);
     m_mnuFormula->setObjectName(QStringLiteral("mnuFormula"));
+    m_mnuFormula->setAccessibleName(QStringLiteral("Eventos"));
     NuevaAccionMenu("actDuplicarRenglon", QStringLiteral("Duplicar renglón al final"),
                     &TfrmFormula::DuplicarRenglon);
     NuevaAccionMenu("actInsertarCancion", QStringLiteral("Insertar canción"),

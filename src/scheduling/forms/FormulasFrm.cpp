@@ -34,7 +34,6 @@ TfrmFormulas::TfrmFormulas(QWidget* owner)
                       TTipoColumna::Casilla, 70)});
     m_lista->Grid()->SetSoloLectura(true);
     m_lista->Grid()->Vista()->setAccessibleName(QStringLiteral("Formulas de programación"));
-    MenuConTeclado(m_lista->Grid()->Vista());
     capa->addWidget(m_lista, 1);
     TAccionesLista acciones(this, m_lista);
     AccionesDePolitica(

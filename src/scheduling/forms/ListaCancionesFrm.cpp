@@ -66,7 +66,6 @@ TfrmListaCanciones::TfrmListaCanciones(QWidget* owner)
                               QStringLiteral("qryCanciones"), QString());
     m_lista->Consulta()->Tag = 1; // opened by CargarCanciones
     m_lista->Grid()->Vista()->setAccessibleName(QStringLiteral("Listado de canciones"));
-    MenuConTeclado(m_lista->Grid()->Vista());
     capaNivel->addWidget(m_lista);
     auto* pnlHistoria = new TPanelHistoria(m_division);
     m_historia = pnlHistoria->Historia();

@@ -47,13 +47,15 @@ TfrmListaComandos::TfrmListaComandos(QWidget* owner)
     m_seParametro->setRange(0, std::numeric_limits<int>::max());
     m_cboParametro = new QComboBox(m_grpParametro);
     m_cboParametro->setObjectName(QStringLiteral("cboParametro"));
-    m_cboParametro->setAccessibleName(QStringLiteral("Parámetro"));
     m_edTimeParametro = new QTimeEdit(m_grpParametro);
     m_edTimeParametro->setObjectName(QStringLiteral("edTimeParametro"));
+    // One editor shows at a time, read by the group's name.
     for (QWidget* w :
          {static_cast<QWidget*>(m_edParametro), static_cast<QWidget*>(m_seParametro),
-          static_cast<QWidget*>(m_cboParametro), static_cast<QWidget*>(m_edTimeParametro)})
+          static_cast<QWidget*>(m_cboParametro), static_cast<QWidget*>(m_edTimeParametro)}) {
+        w->setAccessibleName(QStringLiteral("Parámetro"));
         capaParametro->addWidget(w);
+    }
     capa->addWidget(m_grpParametro);
     capa->addStretch();
     connect(m_cboComando, &QComboBox::currentTextChanged, this,

@@ -7,11 +7,7 @@
 #include "TiraBotones.h"
 #include "tsmRegistro.h"
 
-#include <QAbstractItemView>
-#include <QContextMenuEvent>
-#include <QCoreApplication>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QTreeView>
 
@@ -41,45 +37,6 @@ void AccionesDePolitica(TAccionesLista& acciones, TListaDatos* lista,
                      {.permitida = conFila, .enMenu = true, .alActivar = true});
     acciones.Agregar(QStringLiteral("actBorrar"), QStringLiteral("&Borrar"), borrar,
                      {.permitida = conFila, .enMenu = true});
-}
-
-namespace {
-
-class TMenuConTeclado : public QObject
-{
-public:
-    explicit TMenuConTeclado(QAbstractItemView* vista)
-        : QObject(vista)
-    {}
-
-protected:
-    bool eventFilter(QObject* objeto, QEvent* evento) override
-    {
-        if (evento->type() != QEvent::KeyPress)
-            return false;
-        const auto* tecla = static_cast<QKeyEvent*>(evento);
-        const Qt::KeyboardModifiers mods = tecla->modifiers() & ~Qt::KeypadModifier;
-        const bool menu = tecla->key() == Qt::Key_Menu && mods == Qt::NoModifier;
-        const bool f10 = tecla->key() == Qt::Key_F10 && mods == Qt::ShiftModifier;
-        if (!menu && !f10)
-            return false;
-        // What the platform sends for the Menu key: a menu request from the keyboard, at the
-        // current row (viewport coordinates, as a right click gives them).
-        auto* vista = static_cast<QAbstractItemView*>(objeto);
-        const QRect fila = vista->visualRect(vista->currentIndex());
-        const QPoint punto = fila.isValid() ? fila.center() : QPoint(4, 4);
-        QContextMenuEvent pedido(QContextMenuEvent::Keyboard, punto,
-                                 vista->viewport()->mapToGlobal(punto), tecla->modifiers());
-        QCoreApplication::sendEvent(vista, &pedido);
-        return true;
-    }
-};
-
-} // namespace
-
-void MenuConTeclado(QAbstractItemView* vista)
-{
-    vista->installEventFilter(new TMenuConTeclado(vista));
 }
 
 namespace {

@@ -6,7 +6,6 @@
 
 #include <functional>
 
-class QAbstractItemView;
 class QLabel;
 class QWidget;
 class TFrmBase;
@@ -14,18 +13,14 @@ class TAccionesLista;
 class TGrid;
 class TListaDatos;
 
-// What the scheduling windows' lists share: the heading above a policy list and its actions, the
-// pop-up menu from the keyboard and columns that open sized within the window.
+// What the scheduling windows' lists share: the heading above a policy list and its actions, and
+// columns that open sized within the window.
 QLabel* TituloDeLista(QWidget* padre, const QString& texto);
 // "&Agregar", then "&Editar" (also a row's double click or Enter) and "&Borrar" while the list has
 // rows; each with its button and its entry in the list's menu.
 void AccionesDePolitica(TAccionesLista& acciones, TListaDatos* lista,
                         const std::function<void()>& agregar, const std::function<void()>& editar,
                         const std::function<void()>& borrar);
-
-// The Menu key and Shift+F10 open the list's pop-up menu at its current row, as a right click
-// does (not every platform turns those keys into a menu request).
-void MenuConTeclado(QAbstractItemView* vista);
 
 // Sizes the grid's visible columns to their titles and cells; when together they are wider than
 // the grid, first the titles give way to the cells, then the widest cells share one width (never

@@ -25,7 +25,6 @@ TfrmReglas::TfrmReglas(QWidget* owner)
     m_reglas = new TListaDatos(divisor, QStringLiteral("cxGrid1"), QStringLiteral("tvReglas"),
                                QStringLiteral("qryReglas"), TFlujoReglas::SQLLista());
     m_reglas->Grid()->Vista()->setAccessibleName(QStringLiteral("Reglas de programación"));
-    MenuConTeclado(m_reglas->Grid()->Vista());
     m_reglas->Grid()->SetColumnas(
         {NuevaColumna(QStringLiteral("descripcion"), QStringLiteral("Regla"), TTipoColumna::Texto,
                       380)

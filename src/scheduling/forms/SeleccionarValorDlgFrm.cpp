@@ -2,6 +2,7 @@
 
 #include "CoolPanel.h"
 #include "DialogosProgramacion.h"
+#include "NombresAccesibles.h"
 #include "tsmDialogos.h"
 
 #include <QComboBox>
@@ -21,7 +22,7 @@ TfrmSeleccionarValorDlg::TfrmSeleccionarValorDlg(QWidget* owner)
     m_lblPrompt->setObjectName(QStringLiteral("lblPrompt"));
     m_cboValor = new QComboBox(pnlMain());
     m_cboValor->setObjectName(QStringLiteral("cboValor"));
-    m_cboValor->setAccessibleName(m_lblPrompt->text());
+    m_cboValor->setAccessibleName(NombreAccesible(m_lblPrompt->text()));
     m_lblPrompt->setBuddy(m_cboValor);
     capa->addWidget(m_lblPrompt);
     capa->addWidget(m_cboValor);
@@ -41,7 +42,7 @@ bool TfrmSeleccionarValorDlg::Seleccionar(const QString& caption, const QString&
     std::unique_ptr<TfrmSeleccionarValorDlg> f(TFrmBase::Crear<TfrmSeleccionarValorDlg>(owner));
     f->setWindowTitle(caption);
     f->lblPrompt()->setText(prompt);
-    f->cboValor()->setAccessibleName(prompt);
+    f->cboValor()->setAccessibleName(NombreAccesible(prompt));
     f->cboValor()->addItems(OpcionesDeValor(lista));
     f->cboValor()->setCurrentIndex(f->cboValor()->findText(valor));
     if (f->exec() != mrOk)

@@ -3,6 +3,7 @@
 #include "BaseFrmLogica.h"
 #include "BaseVariables.h"
 #include "EditorFecha.h"
+#include "MenuConTeclado.h"
 #include "NombresAccesibles.h"
 #include "TVistaConLayout.h"
 #include "TsmDBUtils.h"
@@ -38,9 +39,11 @@ const TFrmBase* VentanaDe(const QWidget* w)
 TFrmBase::TFrmBase(QWidget* owner)
     : QDialog(owner)
 {
-    // Every window types dates and names its controls after their labels the same way.
+    // Every window types dates, names its controls after their labels and opens pop-up menus
+    // from the keyboard the same way.
     InstalarTecladoFechas();
     InstalarNombresAccesibles();
+    InstalarMenuConTeclado();
     setAttribute(Qt::WA_DeleteOnClose, false);
     QPalette paleta = palette();
     paleta.setColor(QPalette::Window, Qt::white);

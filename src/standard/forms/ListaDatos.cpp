@@ -39,14 +39,19 @@ TListaDatos::TListaDatos(QWidget* padre, const QString& nombreGrid, const QStrin
     connect(m_grid, &TGrid::FilaActualCambiada, this, [this](int) { emit FilaCambiada(); });
     connect(m_qry, &TConsultaEnHilo::Leida, this, [this] { TerminarLectura(); });
 
+    // The list's menu, also from the keyboard (MenuConTeclado.h); a screen reader reads it by
+    // the list's name.
     m_menu = new QMenu(this);
+    m_menu->setObjectName(nombreGrid + QStringLiteral("Menu"));
     m_grid->Vista()->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_grid->Vista(), &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
         bool alguna = false;
         for (QAction* a : m_menu->actions())
             alguna = alguna || a->isVisible();
-        if (alguna && NumeroDeFilas() > 0)
-            m_menu->exec(m_grid->Vista()->viewport()->mapToGlobal(p));
+        if (!alguna || NumeroDeFilas() == 0)
+            return;
+        m_menu->setAccessibleName(m_grid->Vista()->accessibleName());
+        m_menu->exec(m_grid->Vista()->viewport()->mapToGlobal(p));
     });
 }
 

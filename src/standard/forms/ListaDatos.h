@@ -68,7 +68,9 @@ public:
                            std::function<bool()> ofrecida = {});
     // A button of the bottom strip for the action (it follows the action's visibility too).
     QPushButton* Boton(QWidget* padre, const QString& nombre, QAction* accion, int ancho = 81);
-    // An entry of the grid's pop-up menu, offered while the list has rows.
+    // An entry of the grid's pop-up menu, offered while the list has rows. The menu (named after
+    // the grid, "<grid>Menu") opens with a right click, the Menu key or Shift+F10 and carries the
+    // grid's accessible name.
     void AgregarAlMenu(QAction* accion);
     QMenu* Menu() const { return m_menu; }
     // Asks each action's condition again.

@@ -1,6 +1,7 @@
 #include "SelectItemFrm.h"
 
 #include "ControlesVentana.h"
+#include "NombresAccesibles.h"
 #include "tsmDialogos.h"
 
 #include <QAction>
@@ -90,7 +91,7 @@ void TfrmSelectItem::Mostrar()
 {
     // The list is named after what it offers: the caption its caller gives the picker.
     m_lista->setAccessibleName(windowTitle().isEmpty() ? QStringLiteral("Elementos")
-                                                       : windowTitle());
+                                                       : NombreAccesible(windowTitle()));
     m_mostrando = true;
     const TItemArray& items = m_seleccion.Items();
     if (m_lista->count() != int(items.size())) {

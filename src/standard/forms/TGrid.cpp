@@ -1,5 +1,6 @@
 #include "TGrid.h"
 
+#include "NombresAccesibles.h"
 #include "TImpresorGrid.h"
 #include "TModeloDataset.h"
 #include "TrabajoVentana.h"
@@ -937,8 +938,8 @@ QString LlaveDeCampo(const QString& campo)
 
 void TGrid::SetNombreAccesible(const QString& nombre)
 {
-    setAccessibleName(nombre);
-    m_arbol->setAccessibleName(nombre);
+    setAccessibleName(NombreAccesible(nombre));
+    m_arbol->setAccessibleName(NombreAccesible(nombre));
 }
 
 QString TGrid::NombreVista() const

@@ -283,7 +283,8 @@ TEST_F(ArranqueVentanasTest, ReportesYGraficaSeAlojanEnLaVentanaPrincipal)
 }
 
 // A screen reader announces every grid, list, combo box, editor and button of the start, login,
-// main, users and reports windows by a name (its label's, or the button's text).
+// main, users and reports windows by a name (its label's, or the button's text) that ends in no
+// colon.
 TEST_F(ArranqueVentanasTest, ControlesDelNucleoConNombreAccesible)
 {
     EstacionExistente();
@@ -295,6 +296,9 @@ TEST_F(ArranqueVentanasTest, ControlesDelNucleoConNombreAccesible)
         const QStringList sin = ControlesSinNombreAccesible(w);
         EXPECT_TRUE(sin.isEmpty())
             << w->metaObject()->className() << ": " << sin.join(QStringLiteral(", ")).toStdString();
+        const QStringList dosPuntos = NombresConDosPuntos(w);
+        EXPECT_TRUE(dosPuntos.isEmpty()) << w->metaObject()->className() << ": "
+                                         << dosPuntos.join(QStringLiteral(", ")).toStdString();
     };
     ConModales([&] { iniciado = main->Iniciar(); }, {{"TFrmInicio",
                                                       [&](QWidget* w) {

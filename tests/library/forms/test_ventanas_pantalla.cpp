@@ -115,6 +115,8 @@ protected:
         // Editors and glyph buttons too.
         for (const QString& c : ControlesSinNombreAccesible(ventana))
             ADD_FAILURE() << cual << ": " << c.toStdString() << " sin nombre";
+        for (const QString& c : NombresConDosPuntos(ventana))
+            ADD_FAILURE() << cual << ": " << c.toStdString() << " termina en dos puntos";
         QHash<QString, QString> vistos;
         for (QAbstractButton* b : ventana->findChildren<QAbstractButton*>()) {
             if (!b->isVisibleTo(ventana) || DentroDe(b, QCalendarWidget::staticMetaObject))

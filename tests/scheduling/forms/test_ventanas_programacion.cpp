@@ -19,6 +19,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QDateEdit>
 #include <QDir>
@@ -35,9 +36,14 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeView>
+#include <QWindow>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <tuple>
 
 namespace {
 
@@ -467,6 +473,20 @@ TEST_F(VentanasProgramacionTest, ConfiguracionDeGuias)
 {
     std::unique_ptr<TFrmConfiguracion> w(TFrmBase::Crear<TFrmConfiguracion>());
     Mostrar(w.get());
+    // Each folder field is followed by its browse button, named after the folder it picks; the
+    // folder chosen fills the field.
+    for (auto [campo, boton, nombre, carpeta] :
+         {std::tuple{"dbeDir", "btnDir", "Elegir la carpeta de las guías", "/srv/guias"},
+          std::tuple{"dbeDirRespaldo", "btnDirRespaldo",
+                     "Elegir la carpeta de las guías de respaldo", "/srv/respaldo"}}) {
+        auto* b = Control<QToolButton>(w.get(), boton);
+        EXPECT_EQ(b->accessibleName(), QString::fromUtf8(nombre));
+        EXPECT_EQ(Control<QLineEdit>(w.get(), campo)->nextInFocusChain(), b);
+        Guion().archivos.push_back(carpeta);
+        Clic(b);
+        EXPECT_EQ(Control<QLineEdit>(w.get(), campo)->text(), carpeta);
+    }
+    EXPECT_EQ(ControlesSinNombreAccesible(w.get()), QStringList());
     auto* antesHora = Control<QPlainTextEdit>(w.get(), "DBMemoAntesHora");
     antesHora->setFocus();
     QTest::keyClicks(antesHora, ";%HORA%%GUID%");
@@ -664,6 +684,54 @@ TEST_F(VentanasProgramacionTest, AsignacionHorasConMascaraYMenuDeTeclado)
     EXPECT_EQ(Valor("SELECT COUNT(*) FROM Asignacion WHERE Dia = 0 AND ID_Formula = 2").toInt(),
               24);
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+}
+
+// The formula list's menu as the platform asks for it: Shift+F10 and the Menu key through the
+// window, as a keyboard's keys come, and the keyboard menu request that X sends for the Menu key.
+// Each opens the list's menu at the current row, named for a screen reader after the list, with
+// the reader on its first entry.
+TEST_F(VentanasProgramacionTest, AsignacionMenuDeFormulasComoLoPideLaPlataforma)
+{
+    auto* w = Hospedar<TfrmAsignacion>();
+    MostrarVentana(w->window());
+    Sql("INSERT INTO Formulas (ID, nombre) VALUES (2, 'Noche')");
+    w->Formulas()->Refrescar();
+    QTreeView* formulas = w->Formulas()->Grid()->Vista();
+    ASSERT_TRUE(w->Formulas()->Localizar(2));
+    formulas->setFocus();
+    ASSERT_TRUE(EsperarHasta([formulas] { return QApplication::focusWidget() == formulas; }));
+    QWindow* ventana = w->window()->windowHandle();
+    ASSERT_NE(ventana, nullptr);
+    const struct
+    {
+        const char* como;
+        std::function<void()> pedir;
+    } casos[] = {
+        {"Shift+F10", [ventana] { QTest::keyClick(ventana, Qt::Key_F10, Qt::ShiftModifier); }},
+        {"tecla Menú", [ventana] { QTest::keyClick(ventana, Qt::Key_Menu); }},
+        {"pedido de X",
+         [ventana] {
+             // X's request for the Menu key: at the pointer, which the window passes on to the
+             // focused control.
+             QContextMenuEvent pedido(QContextMenuEvent::Keyboard, QPoint(1, 1),
+                                      ventana->mapToGlobal(QPoint(1, 1)));
+             QCoreApplication::sendEvent(ventana, &pedido);
+         }},
+    };
+    for (const auto& caso : casos) {
+        // At the row: its height (the menu may be moved sideways to stay on the screen).
+        const QPoint fila = formulas->viewport()->mapToGlobal(
+            formulas->visualRect(formulas->currentIndex()).center());
+        const TMenuVisto menu = MenuAbiertoPor(caso.pedir);
+        EXPECT_EQ(menu.objeto, "cxgListaFormulasMenu") << caso.como;
+        EXPECT_EQ(menu.nombre, "Fórmulas") << caso.como;
+        EXPECT_EQ(menu.rol, QAccessible::PopupMenu) << caso.como;
+        EXPECT_EQ(menu.posicion.y(), fila.y()) << caso.como;
+        EXPECT_EQ(menu.activa, "Editar formula") << caso.como;
+        EXPECT_EQ(menu.entradas, QStringList({"Editar formula", "Asignar formula a todo el día"}))
+            << caso.como;
+    }
+    EXPECT_EQ(QApplication::focusWidget(), formulas);
 }
 
 } // namespace
