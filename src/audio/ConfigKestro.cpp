@@ -144,6 +144,6 @@ bool TFlujoConfigKestro::ProbarConexion(const QString& computadora, bool princip
     if (notificarErrores)
         notificarErrores(texto, caption, prompt);
     else
-        NotificarErrores(texto, {}, caption, prompt);
+        NotificarErrores(m_dialogos, texto, {}, caption, prompt);
     return false;
 }

@@ -179,17 +179,17 @@ TEST_F(AutoProgTest, ProgramarConCursorOcupadoYTiemposEnModoDepuracion)
         SCOPED_TRACE(modo ? "depuración" : "normal");
         SetDebugMode(modo);
         guion.textosMostrados.clear();
+        guion.mensajes.clear();
         TContextoTrabajo c = Contexto();
         int cursor = -1;
-        QStringList errores;
-        c.mostrarError = [&](const QString& m) { errores << m; };
         c.registrarActividad = [&](const QString&, const QString&, qint64) {
             cursor = ContadorCursorEspera();
         };
         TFlujoAutoProg f(dm, Coneccion(), guion, c);
         // A day without assignment: the schema stage reports it and the run ends.
         f.Programar(QDate(2026, 4, 1), QDate(2026, 4, 1));
-        EXPECT_EQ(errores.size(), 1);
+        ASSERT_EQ(guion.mensajes.size(), 1u);
+        EXPECT_EQ(guion.mensajes[0].tipo, TTipoMensaje::Error);
         EXPECT_GT(cursor, 0) << "cursor de espera durante la programación";
         EXPECT_EQ(ContadorCursorEspera(), 0);
         if (!modo) {

@@ -264,7 +264,7 @@ TEST(AccesoDesarrollador, TablaDeLaPuerta)
         const size_t antes = guion.contrasenas.size();
         const TEstadoAccesoDesarrollador estado{c.conectado, c.debug,
                                                 c.conCodigo ? guardado : QString()};
-        EXPECT_EQ(PermitirAccesoDesarrollador(estado), c.abre);
+        EXPECT_EQ(PermitirAccesoDesarrollador(guion, estado), c.abre);
         // A cancelled prompt leaves nothing to read; an answered one takes its answer.
         if (c.respuesta) {
             EXPECT_EQ(guion.contrasenas.size() < antes, c.pregunta);

@@ -212,13 +212,7 @@ void TfrmCabina::actBorrarExecute()
     const QStringList claves = ClavesSeleccionadas();
     if (claves.isEmpty())
         return;
-    TTrabajoVentana trabajo({pnlMain(), pnlBotones()});
-    // What went wrong, together in one error message (a line each).
-    trabajo.preparar = [](TContextoTrabajo& c) {
-        c.mostrarErrores = [](const QStringList& errores, const QString&) {
-            Dialogos().Mensaje(errores.join(QStringLiteral("\r\n")), TTipoMensaje::Error, mbOK);
-        };
-    };
+    const TTrabajoVentana trabajo({pnlMain(), pnlBotones()});
     const TContextoTrabajo contexto = trabajo.Contexto();
     bool borrado = false;
     trabajo.Ejecutar(contexto, [this, &claves, &borrado](const TContextoTrabajo& c) {
@@ -227,7 +221,7 @@ void TfrmCabina::actBorrarExecute()
     });
     if (borrado)
         CargarCatalogo();
-    contexto.MostrarErrores();
+    TCatalogoCabina::MostrarErroresDeBorrado(Dialogos(), contexto);
 }
 
 void TfrmCabina::actExportarExecute()

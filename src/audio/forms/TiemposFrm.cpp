@@ -205,5 +205,5 @@ void TfrmTiempos::Procesar(const TContextoTrabajo& contexto)
             m_flujo->Procesar(filas, opciones, c);
         });
     Refrescar();
-    TFlujoTiempos::MostrarErrores(contexto);
+    m_flujo->MostrarErrores(contexto);
 }

@@ -812,7 +812,8 @@ void TFrmCancion::AntesDeAceptar(bool& permitir)
     // Files that could not be normalised are told once the song is saved, so that no window
     // waits on the user inside the save.
     if (permitir && !m_cancion->ErroresNormalizacion().isEmpty())
-        NotificarErrores(m_cancion->ErroresNormalizacion(), {}, QStringLiteral("Ver errores..."),
+        NotificarErrores(Dialogos(), m_cancion->ErroresNormalizacion(), {},
+                         QStringLiteral("Ver errores..."),
                          QStringLiteral("Se produjeron los siguientes errores:"));
 }
 

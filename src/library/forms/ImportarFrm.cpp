@@ -668,7 +668,8 @@ void TfrmImportar::Procesar()
         return;
     Ejecutar(
         [&](const TContextoTrabajo& c) {
-            m_edClaveInicial->setText(ImportarCarpeta(ObtenerConeccion(), o, c).claveInicial);
+            m_edClaveInicial->setText(
+                ImportarCarpeta(Dialogos(), ObtenerConeccion(), o, c).claveInicial);
         },
         [&o](TContextoTrabajo& c) {
             // What the import tools send goes under their own name.

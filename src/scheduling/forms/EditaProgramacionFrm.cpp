@@ -970,7 +970,7 @@ bool TfrmEditaProgramacion::eventFilter(QObject* objeto, QEvent* evento)
     // corner keeps the developer menu).
     if (objeto == pnlBotones() && evento->type() == QEvent::MouseButtonDblClick &&
         !EnEsquinaDesarrollador(static_cast<QMouseEvent*>(evento)->position().toPoint())) {
-        if (PermitirAccesoDesarrollador())
+        if (PermitirAccesoDesarrollador(Dialogos()))
             TFrmViewDataset::MostrarDatasets(this, true);
         return true;
     }

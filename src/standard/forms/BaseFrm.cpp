@@ -260,7 +260,7 @@ void TFrmBase::reject()
 
 void TFrmBase::MostrarMenuDesarrollador()
 {
-    if (!PermitirMenuDesarrollador() || !PermitirAccesoDesarrollador())
+    if (!PermitirMenuDesarrollador() || !PermitirAccesoDesarrollador(Dialogos()))
         return;
     if (ShowDebugForm(this) == 10)
         BorrarConfiguracionDeVistas(this);
