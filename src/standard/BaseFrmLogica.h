@@ -32,10 +32,10 @@ QString ObtenerLlaveDeVista(const QString& clase, const QString& nombreVista);
 // ---------------------------------------------------------------------------------------------
 // Connection hand-over
 
-// Gives the window's connection to the datasets the window owns (its children), by Tag: queries
-// with Tag 0 or 1 take the connection, datasets with Tag 0 or 2 are opened. Failures are logged
-// and the window opens all the same. Children for which `otraVentana` holds (windows embedded in
-// this one) keep their datasets to themselves.
+// Gives the window's connection to the datasets the window owns (its children), by Tag
+// (TEnlaceConeccion): queries that take it get the connection, datasets that open are opened
+// (AssignConnections). Failures are logged and the window opens all the same. Children for which
+// `otraVentana` holds (windows embedded in this one) keep their datasets to themselves.
 void AsignarConeccionADatasets(TZConnection* coneccion, QObject* ventana,
                                const std::function<bool(const QObject*)>& otraVentana = {});
 // The datasets of the window, without those of other windows inside it.

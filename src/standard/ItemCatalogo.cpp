@@ -250,7 +250,7 @@ TEdicionItem::TEdicionItem(const TClaseItem& clase, TZConnection* coneccion)
     , m_coneccion(coneccion ? coneccion : ConeccionGlobal)
     , m_qry(NuevoQry(m_coneccion))
 {
-    m_qry->Tag = 1;
+    m_qry->Tag = TEnlaceConeccion::TomarSinAbrir;
     m_qry->SetName(QStringLiteral("qryItem"));
 }
 

@@ -288,14 +288,17 @@ TEST_F(TraspasoConeccionTest, ConsultasPorTagRecibenLaConeccionYSeAbren)
     ventana.setObjectName(QStringLiteral("frmPrueba"));
     const struct
     {
-        int tag;
+        TEnlaceConeccion tag;
         bool recibe;
         bool abierta;
-    } casos[] = {{0, true, true}, {1, true, false}, {2, false, false}, {3, false, false}};
+    } casos[] = {{TEnlaceConeccion::TomarYAbrir, true, true},
+                 {TEnlaceConeccion::TomarSinAbrir, true, false},
+                 {TEnlaceConeccion::AbrirSinTomar, false, false},
+                 {TEnlaceConeccion::Propia, false, false}};
     std::vector<TTSMZQuery*> qrys;
     for (const auto& c : casos) {
         auto* q = new TTSMZQuery(nullptr, &ventana);
-        q->SetName(QStringLiteral("qry%1").arg(c.tag));
+        q->SetName(QStringLiteral("qry%1").arg(int(c.tag)));
         q->SetSQL(QStringLiteral("SELECT ID FROM t"));
         q->Tag = c.tag;
         qrys.push_back(q);

@@ -85,7 +85,8 @@ TfrmCabina::TfrmCabina(QWidget* owner, bool conectar)
     // The grid's stored layout keeps its name: the list adds no level to it.
     m_lista->setObjectName(QString());
     m_lista->Grid()->SetNombreAccesible(QStringLiteral("Catálogo en cabina"));
-    m_lista->Consulta()->Tag = 3; // on the catalogue's connection (CargarCatalogo)
+    // On the catalogue's connection (CargarCatalogo).
+    m_lista->Consulta()->Tag = TEnlaceConeccion::Propia;
     TGrid* grid = m_lista->Grid();
     grid->Vista()->setSelectionMode(QAbstractItemView::ExtendedSelection);
     grid->SetColumnas(ColumnasDeCancion({.clave = 80, .interprete = 220, .titulo = 260})

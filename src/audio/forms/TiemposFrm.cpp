@@ -58,7 +58,8 @@ TfrmTiempos::TfrmTiempos(QWidget* owner, TZConnection* archivosDeCanciones)
     // The grid's stored layout keeps its name: the list adds no level to it.
     m_lista->setObjectName(QString());
     m_lista->Grid()->SetNombreAccesible(QStringLiteral("Archivos"));
-    m_lista->Consulta()->Tag = 3; // on the connection given (AsignarConexion)
+    // On the connection given (AsignarConexion).
+    m_lista->Consulta()->Tag = TEnlaceConeccion::Propia;
     m_lista->Grid()->Vista()->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_lista->Grid()->SetColumnas(
         ColumnasDeCancion({.clave = 80})

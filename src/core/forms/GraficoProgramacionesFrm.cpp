@@ -69,7 +69,7 @@ TfrmGraficoProgramaciones::TfrmGraficoProgramaciones(QWidget* owner, const QDate
 
     m_qry = new TTSMZQuery(nullptr, this);
     m_qry->setObjectName(QStringLiteral("qryGrafica"));
-    m_qry->Tag = 1;
+    m_qry->Tag = TEnlaceConeccion::TomarSinAbrir;
 
     auto* etiqueta = new QLabel(QStringLiteral("Mostrar:"), pnlBotones());
     etiqueta->setObjectName(QStringLiteral("lblMostrar"));

@@ -173,7 +173,8 @@ TFrmReporteGrid::TFrmReporteGrid(QWidget* owner)
 
     m_qry = new TTSMZQuery(nullptr, this);
     m_qry->setObjectName(QStringLiteral("qryReporte"));
-    m_qry->Tag = 1; // takes the window's connection; opened by AsignarSQL
+    // Takes the window's connection; opened by AsignarSQL.
+    m_qry->Tag = TEnlaceConeccion::TomarSinAbrir;
     m_grid->SetDataset(m_qry);
 
     // Buttons: OK hidden, "&Imprimir" and "Exportar" before "&Cerrar".

@@ -346,7 +346,8 @@ TfrmEditaProgramacion::TfrmEditaProgramacion(QWidget* owner)
     m_lista =
         new TListaDatos(izquierda, QStringLiteral("cxGrid1"), QStringLiteral("dbtvProgramacion"),
                         QStringLiteral("qryProgramacion"), QString());
-    m_lista->Consulta()->Tag = 1; // opened by EditarFecha, once the day is known
+    // Opened by EditarFecha, once the day is known.
+    m_lista->Consulta()->Tag = TEnlaceConeccion::TomarSinAbrir;
     m_lista->Grid()->Vista()->setAccessibleName(QStringLiteral("Programación del día"));
     MenuConTeclado(m_lista->Grid()->Vista());
     TGrid* g = m_lista->Grid();

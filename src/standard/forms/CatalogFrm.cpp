@@ -59,7 +59,7 @@ TFrmCatalog::TFrmCatalog(QWidget* owner, const TTipoItem* tipo, TZConnection* co
     , m_qryCatalog(new TTSMZQuery(nullptr, this))
 {
     m_qryCatalog->SetName(QStringLiteral("qryCatalog"));
-    m_qryCatalog->Tag = 1;
+    m_qryCatalog->Tag = TEnlaceConeccion::TomarSinAbrir;
 
     auto accion = [this](const char* nombre, const QString& texto) {
         auto* a = new QAction(texto, this);
