@@ -128,7 +128,7 @@ int CambiarRutaDeAudios(TZConnection* zel, const QString& carpeta, bool subcarpe
     return cambiados;
 }
 
-TFlujoAsignarAudios::TFlujoAsignarAudios(TZConnection* zel, TDialogos& dialogos)
+TFlujoAsignarAudios::TFlujoAsignarAudios(TDialogos& dialogos, TZConnection* zel)
     : m_zel(zel)
     , m_dialogos(dialogos)
 {}

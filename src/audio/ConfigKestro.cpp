@@ -10,7 +10,7 @@
 
 #include <algorithm>
 
-TFlujoConfigKestro::TFlujoConfigKestro(TZConnection* coneccion, TDialogos& dialogos)
+TFlujoConfigKestro::TFlujoConfigKestro(TDialogos& dialogos, TZConnection* coneccion)
     : m_coneccion(coneccion)
     , m_dialogos(dialogos)
 {}

@@ -41,7 +41,7 @@ QString Estampa(const QString& campo)
 
 } // namespace
 
-TFlujoAutoProg::TFlujoAutoProg(TdmZEL& dm, TZConnection* coneccion, TDialogos& dialogos,
+TFlujoAutoProg::TFlujoAutoProg(TDialogos& dialogos, TZConnection* coneccion, TdmZEL& dm,
                                TContextoTrabajo contexto)
     : baseDeReportes(&NombreBDReportesKestro)
     , m_dm(dm)

@@ -95,7 +95,7 @@ bool BorrarRegla(TZConnection* coneccion, int id, TDialogos& dialogos)
     return true;
 }
 
-TFlujoReglas::TFlujoReglas(TZConnection* coneccion, TDialogos& dialogos)
+TFlujoReglas::TFlujoReglas(TDialogos& dialogos, TZConnection* coneccion)
     : m_con(coneccion)
     , m_dialogos(dialogos)
 {}

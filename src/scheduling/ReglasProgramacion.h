@@ -64,7 +64,7 @@ bool BorrarRegla(TZConnection* coneccion, int id, TDialogos& dialogos);
 class TFlujoReglas
 {
 public:
-    TFlujoReglas(TZConnection* coneccion, TDialogos& dialogos);
+    TFlujoReglas(TDialogos& dialogos, TZConnection* coneccion);
 
     static QString SQLLista();
     static QString SQLDefiniciones();

@@ -267,7 +267,7 @@ TEST_F(FlujoMainTest, PuertaProgramarDiasYUsuarios)
 {
     Abrir();
     TDialogosGuion guion;
-    TFlujoMain flujo(*dm, guion);
+    TFlujoMain flujo(guion, *dm);
     Sql("INSERT INTO UsuariosZEL (Nombre, Login, Password, pReportes) VALUES ('Ana', 'ana', '" +
         CalcularMD5("a") + "', 1)");
     ASSERT_TRUE(dm->AbrirUsuarioActual("ana", "a"));

@@ -949,7 +949,7 @@ TEST_F(ProgramadorTest, ModoDepuracionLlegaAlMotor)
                                 .toInt();
         });
         TDialogosGuion guion;
-        TFlujoAutoProg flujo(dm, Coneccion(), dialogos, e);
+        TFlujoAutoProg flujo(dialogos, Coneccion(), dm, e);
         // The second run finds the first one's day.
         dialogos.respuestas = modo ? std::deque<int>{mrYes} : std::deque<int>{};
         EXPECT_EQ(flujo.Programar(kDia, kDia), 1);

@@ -118,7 +118,7 @@ TfrmAsignarAudios::~TfrmAsignarAudios()
 void TfrmAsignarAudios::FormCreate()
 {
     TFrmBtnPanel::FormCreate();
-    m_flujo = std::make_unique<TFlujoAsignarAudios>(ObtenerConeccion(), Dialogos());
+    m_flujo = std::make_unique<TFlujoAsignarAudios>(Dialogos(), ObtenerConeccion());
     m_edEstacion->setText(ConfiguracionKestro().EnviarComputadora);
 }
 

@@ -149,7 +149,7 @@ bool TfrmConfigKestro::Configurar(QWidget* owner)
 void TfrmConfigKestro::FormCreate()
 {
     TFrmOKCancel::FormCreate();
-    m_flujo = std::make_unique<TFlujoConfigKestro>(ObtenerConeccion(), Dialogos());
+    m_flujo = std::make_unique<TFlujoConfigKestro>(Dialogos(), ObtenerConeccion());
     const TValoresConfigKestro v = m_flujo->Cargar();
     m_edEstacionEnviar->setText(v.Computadora);
     m_edRespaldoEnviar->setText(v.Respaldo);

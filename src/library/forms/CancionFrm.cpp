@@ -947,7 +947,8 @@ void TFrmCancion::AgregarArtista()
 {
     int artista = -1, rol = 1;
     bool separar = true;
-    if (!TFrmAgregarInterpreteACancion::Elegir(m_cancion->Artistas, -1, artista, rol, separar))
+    if (!TFrmAgregarInterpreteACancion::Elegir(this, m_cancion->Artistas, -1, artista, rol,
+                                               separar))
         return;
     m_cancion->AgregarArtista(artista, rol, separar);
     MostrarArtistas();
@@ -961,7 +962,7 @@ void TFrmCancion::EditarArtista()
     const TArtistaCancion& a = m_cancion->Artistas[i];
     int artista = a.ID_Artista, rol = a.ID_RolArtista;
     bool separar = a.UsarParaSeparacion;
-    if (!TFrmAgregarInterpreteACancion::Elegir(m_cancion->Artistas, i, artista, rol, separar))
+    if (!TFrmAgregarInterpreteACancion::Elegir(this, m_cancion->Artistas, i, artista, rol, separar))
         return;
     m_cancion->EditarArtista(i, artista, rol, separar);
     MostrarArtistas();
@@ -970,7 +971,7 @@ void TFrmCancion::EditarArtista()
 void TFrmCancion::AgregarCategoria()
 {
     if (TfrmCategoriaDeCancion::AgregarALista(
-            m_cancion->Categorias,
+            this, m_cancion->Categorias,
             [this](int categoria, bool cambiar, const QDate& fecha, int destino) {
                 m_cancion->AgregarCategoria(categoria, cambiar, fecha, destino);
             }))
@@ -981,7 +982,7 @@ void TFrmCancion::EditarCategoria()
 {
     const int i = m_dbtvCategorias->indexOfTopLevelItem(m_dbtvCategorias->currentItem());
     if (i >= 0 && TfrmCategoriaDeCancion::EditarDeLista(
-                      m_cancion->Categorias[i],
+                      this, m_cancion->Categorias[i],
                       [this, i](int, bool cambiar, const QDate& fecha, int destino) {
                           m_cancion->EditarCategoria(i, cambiar, fecha, destino);
                       }))
@@ -992,7 +993,7 @@ void TFrmCancion::AgregarCodigoSonoro()
 {
     int codigo = -1;
     QString nombre;
-    if (!TFrmSeleccionarCodigoSonoro::Elegir(codigo, nombre))
+    if (!TFrmSeleccionarCodigoSonoro::Elegir(this, codigo, nombre))
         return;
     m_cancion->AgregarCodigoSonoro(codigo);
     MostrarCodigos();

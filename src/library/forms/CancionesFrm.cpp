@@ -309,7 +309,7 @@ void TfrmCanciones::Editar()
         int id = ids.first();
         guardado = TFrmItem::EditItem<TFrmCancion>(id, ObtenerConeccion());
     } else if (m_flujo->EditarVarias(int(ids.size()))) {
-        guardado = TFrmEdicionMasiva::EditarCanciones(ids, ObtenerConeccion());
+        guardado = TFrmEdicionMasiva::EditarCanciones(this, ids, ObtenerConeccion());
     }
     if (guardado)
         Refrescar();

@@ -452,7 +452,7 @@ void TfrmAutoProg::FormCreate()
                     m_flujo->Contexto().Atender();
             }),
         100);
-    m_flujo = std::make_unique<TFlujoAutoProg>(*dmZEL, ObtenerConeccion(), Dialogos(), c);
+    m_flujo = std::make_unique<TFlujoAutoProg>(Dialogos(), ObtenerConeccion(), *dmZEL, c);
     m_flujo->siglas = EstacionActual;
     m_flujo->computadoraKestro = ConfiguracionKestro().EnviarComputadora.trimmed();
 
