@@ -81,8 +81,8 @@ private:
 class TEdicionRegla
 {
 public:
-    // With a rule row of its own.
-    explicit TEdicionRegla(TZConnection* coneccion);
+    // With a rule row of its own (its question through `dialogos`).
+    TEdicionRegla(TDialogos& dialogos, TZConnection* coneccion);
     // On the item form's row: the form calls CargarLineas, LimpiarLineas and EscribirLineas from
     // its own steps.
     explicit TEdicionRegla(TEdicionItem& item);

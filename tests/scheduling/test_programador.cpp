@@ -370,7 +370,7 @@ TEST_F(ProgramadorTest, FormulaDelEditorSeProgramaComoLaEscritaAMano)
 // Rule lines written by the rule editor are the ones the engine applies.
 TEST_F(ProgramadorTest, ReglaDelEditorSeAplica)
 {
-    TEdicionRegla r(Coneccion());
+    TEdicionRegla r(Dialogos(), Coneccion());
     r.Cargar(1);
     ASSERT_EQ(r.Lineas().size(), 1);
     r.QuitarLinea(0);
