@@ -268,7 +268,7 @@ TFrmReproducirClaveRemota::TFrmReproducirClaveRemota(QWidget* owner)
     setObjectName(QStringLiteral("FrmReproducirClaveRemota"));
     setWindowTitle(QStringLiteral("Reproducción de clave remota ..."));
     resize(520, 242);
-    btnAceptar()->hide();
+    actOK()->setVisible(false);
     auto* capa = new QVBoxLayout(pnlMain());
     m_lblClave = new QLabel(pnlMain());
     m_lblClave->setObjectName(QStringLiteral("lblClave"));

@@ -1,6 +1,7 @@
 #include "ConfigKestroFrm.h"
 
 #include "ConfigKestro.h"
+#include "ControlesVentana.h"
 #include "TrabajoVentana.h"
 #include "UDPIDQueryFrm.h"
 #include "ZELUtils.h"
@@ -19,12 +20,6 @@
 #include <QVBoxLayout>
 
 namespace {
-QLabel* Etiqueta(QWidget* padre, const QString& texto, QWidget* companero)
-{
-    auto* etiqueta = new QLabel(texto, padre);
-    etiqueta->setBuddy(companero);
-    return etiqueta;
-}
 
 QToolButton* BotonPequeno(QWidget* padre, const QString& nombre, const QString& texto,
                           const QString& ayuda)

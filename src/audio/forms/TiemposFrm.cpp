@@ -29,7 +29,7 @@ TfrmTiempos::TfrmTiempos(QWidget* owner, TZConnection* archivosDeCanciones)
     setObjectName(QStringLiteral("frmTiempos"));
     setWindowTitle(QStringLiteral("Encontrar tiempos"));
     resize(820, 560);
-    btnAceptar()->hide();
+    actOK()->setVisible(false);
     auto* capa = new QVBoxLayout(pnlMain());
     auto* arriba = new QHBoxLayout;
     auto* grupo = new QGroupBox(QStringLiteral("Encontrar"), pnlMain());

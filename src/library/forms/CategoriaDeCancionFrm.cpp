@@ -45,8 +45,8 @@ TfrmCategoriaDeCancion::TfrmCategoriaDeCancion(QWidget* owner)
     Nombrar(nueva, nueva->toolTip());
     nueva->setAutoDefault(false);
     connect(nueva, &QPushButton::clicked, this, &TfrmCategoriaDeCancion::NuevaCategoria);
-    fila->addWidget(Etiqueta(pnlMain(), QStringLiteral("lblCategoria"),
-                             QStringLiteral("&Categoría:"), m_cboCategoria));
+    fila->addWidget(EtiquetaNombrada(pnlMain(), QStringLiteral("&Categoría:"), m_cboCategoria,
+                                     QStringLiteral("lblCategoria")));
     fila->addWidget(m_cboCategoria, 1);
     fila->addWidget(nueva);
     capa->addLayout(fila);
@@ -62,11 +62,11 @@ TfrmCategoriaDeCancion::TfrmCategoriaDeCancion(QWidget* owner)
     m_edFecha->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     m_cboDestino = new QComboBox(m_grpCambio);
     m_cboDestino->setObjectName(QStringLiteral("cboCategoriaNueva"));
-    cambio->addRow(
-        Etiqueta(m_grpCambio, QStringLiteral("lblFecha"), QStringLiteral("&Fecha:"), m_edFecha),
-        m_edFecha);
-    cambio->addRow(Etiqueta(m_grpCambio, QStringLiteral("lblCategoriaNueva"),
-                            QStringLiteral("C&ategoría:"), m_cboDestino),
+    cambio->addRow(EtiquetaNombrada(m_grpCambio, QStringLiteral("&Fecha:"), m_edFecha,
+                                    QStringLiteral("lblFecha")),
+                   m_edFecha);
+    cambio->addRow(EtiquetaNombrada(m_grpCambio, QStringLiteral("C&ategoría:"), m_cboDestino,
+                                    QStringLiteral("lblCategoriaNueva")),
                    m_cboDestino);
     capa->addWidget(m_grpCambio);
     capa->addStretch();

@@ -269,13 +269,6 @@ QDateEdit* EditorFecha(QWidget* padre, const QString& nombre, const QDate& fecha
     return e;
 }
 
-QLabel* Etiqueta(QWidget* padre, const QString& texto, QWidget* companero)
-{
-    auto* l = new QLabel(texto, padre);
-    l->setBuddy(companero);
-    return l;
-}
-
 } // namespace
 
 TfrmAutoProg::TfrmAutoProg(QWidget* owner)

@@ -1,6 +1,7 @@
 #include "ItemFrm.h"
 
 #include "CatalogFrm.h"
+#include "ControlesVentana.h"
 #include "EnlaceDatos.h"
 #include "NombresAccesibles.h"
 #include "NombresParecidosFrm.h"
@@ -142,11 +143,9 @@ QString NombreEtiqueta(const QString& nombreEditor)
 
 void TFrmItem::AgregarFila(const QString& nombre, const QString& etiqueta, QWidget* editor)
 {
-    auto* lbl = new QLabel(etiqueta, m_tsDatosGenerales);
-    lbl->setObjectName(NombreEtiqueta(nombre));
     editor->setObjectName(nombre);
-    lbl->setBuddy(editor);
-    m_capaDatos->addRow(lbl, editor);
+    m_capaDatos->addRow(Etiqueta(m_tsDatosGenerales, etiqueta, editor, NombreEtiqueta(nombre)),
+                        editor);
 }
 
 QLineEdit* TFrmItem::AgregarTexto(const QString& nombre, const QString& etiqueta,
@@ -274,7 +273,6 @@ void TFrmItem::Cargar(int id, TModoItem modo)
 
 void TFrmItem::PrepararMostrar()
 {
-    btnAceptar()->hide();
     actOK()->setVisible(false);
     actCancel()->setText(QStringLiteral("&Cerrar"));
     PonerSoloLectura(this, true);

@@ -1,6 +1,6 @@
 #include "OkCancelFrm.h"
 
-#include "CoolPanel.h"
+#include "TiraBotones.h"
 #include "tsmDialogos.h"
 
 #include <QAction>
@@ -30,28 +30,6 @@ public:
 private:
     TFrmOKCancel& m_ventana;
 };
-
-QPushButton* CrearBoton(QWidget* padre, const QString& nombre, QAction* accion)
-{
-    auto* b = new QPushButton(padre);
-    b->setObjectName(nombre);
-    b->setFixedSize(81, 28);
-    b->setAutoDefault(false);
-    QFont letra = b->font();
-    letra.setBold(true);
-    b->setFont(letra);
-    QPalette paleta = b->palette();
-    paleta.setColor(QPalette::Button, ColorQt(13816530));
-    b->setPalette(paleta);
-    b->setText(accion->text());
-    b->setIcon(accion->icon());
-    QObject::connect(b, &QPushButton::clicked, accion, &QAction::trigger);
-    QObject::connect(accion, &QAction::changed, b, [b, accion] {
-        b->setText(accion->text());
-        b->setEnabled(accion->isEnabled());
-    });
-    return b;
-}
 } // namespace
 
 TFrmOKCancel::TFrmOKCancel(QWidget* owner)
@@ -67,10 +45,12 @@ TFrmOKCancel::TFrmOKCancel(QWidget* owner)
     m_actCancel->setObjectName(QStringLiteral("actCancel"));
     connect(m_actOK, &QAction::triggered, this, &TFrmOKCancel::EjecutarOK);
     connect(m_actCancel, &QAction::triggered, this, &TFrmOKCancel::EjecutarCancel);
-    m_btnAceptar = CrearBoton(pnlBotones(), QStringLiteral("btnAceptar"), m_actOK);
-    m_btnCancelar = CrearBoton(pnlBotones(), QStringLiteral("btnCancelar"), m_actCancel);
-    CapaBotones()->addWidget(m_btnAceptar);
-    CapaBotones()->addWidget(m_btnCancelar);
+    const QList<QPushButton*> botones =
+        LlenarTiraDeBotones(this, {},
+                            {TBotonTira(m_actOK, QStringLiteral("btnAceptar"), 81, true),
+                             TBotonTira(m_actCancel, QStringLiteral("btnCancelar"), 81, true)});
+    m_btnAceptar = botones[0];
+    m_btnCancelar = botones[1];
 }
 
 TFrmOKCancel::~TFrmOKCancel() = default;
