@@ -20,6 +20,7 @@
 #include "TsmStrings.h"
 #include "ZELdm.h"
 #include "tsmContextoTrabajo.h"
+#include "tsmDialogos.h"
 
 #include <QApplication>
 #include <QDateEdit>
@@ -46,7 +47,7 @@ void Generar(const TServidor& servidor, const QString& bd, const TParametrosDato
 // The data module on the database with the default account logged in.
 void Entrar(TdmZEL& dm, const TServidor& servidor, const QString& bd)
 {
-    dm.AbrirEstacion(servidor.host, bd, QStringLiteral("BEN"));
+    dm.AbrirEstacion(Dialogos(), servidor.host, bd, QStringLiteral("BEN"));
     if (!dm.AbrirUsuarioActual(QStringLiteral("qorvu"), QStringLiteral("qorvu")))
         throw Exception(QStringLiteral("no se pudo entrar con la cuenta por omisión"));
 }
@@ -104,8 +105,9 @@ int Medir(int canciones, int rondas)
             TContextoTrabajo c;
             c.identidad = dm.IdentidadActual();
             c.progreso = nullptr;
-            const TTiempo t = Cronometrar(
-                [&] { TProgramadorAutomatico(dm, dm.dbZEL(), c).Programar2(inicio, fin); });
+            const TTiempo t = Cronometrar([&] {
+                TProgramadorAutomatico(Dialogos(), dm.dbZEL(), dm, c).Programar2(inicio, fin);
+            });
             motor.push_back(t.segundos);
             cpuMotor.push_back(t.cpu);
         };

@@ -18,6 +18,7 @@
 #include "TsmDBUtils.h"
 #include "ZELdm.h"
 #include "tsmContextoTrabajo.h"
+#include "tsmDialogos.h"
 #include "tsmExcepciones.h"
 
 #include <QCryptographicHash>
@@ -203,7 +204,7 @@ int Medir(int renglones, int archivos)
     oa.categoria = QStringLiteral("Importadas");
     EmpezarPerfil(admin);
     t.restart();
-    const TResultadoImportacionArchivos r = ImportarArchivosPorNombre(importacion, oa);
+    const TResultadoImportacionArchivos r = ImportarArchivosPorNombre(Dialogos(), importacion, oa);
     const double carpetaS = t.nsecsElapsed() / 1e9;
     const int errores = int(contexto.Errores().size());
     MostrarPerfil(admin, bd, "importar la carpeta");

@@ -18,6 +18,7 @@
 #include "TsmDBUtils.h"
 #include "TsmStrings.h"
 #include "ZELdm.h"
+#include "tsmDialogos.h"
 #include "tsmExcepciones.h"
 #include "tsmPlatform.h"
 
@@ -160,15 +161,14 @@ public:
         e.identidad.idUsuario = 1;
         e.identidad.nombreUsuario = QStringLiteral("Programador");
         e.identidad.ip = QStringLiteral("127.0.0.1");
-        e.preguntar = [](const QString&) { return true; };
-        e.mostrarError = [this](const QString& m) { m_errores << m; };
         e.progreso = ProgresoEnMemoria([this](const TEstadoNivelTrabajo& n) { Etapa(n.texto); });
         // A fixed clock after the generated history: runs are reproducible (placed songs share
         // their LastUsed and keep their order through Edad).
         m_ahora = QDateTime(inicio.addDays(-1), QTime(9, 0));
         e.reloj = [this] { return m_ahora; };
         e.aleatorio = [this](int n) { return std::uniform_int_distribution<int>(0, n - 1)(m_rng); };
-        m_motor = std::make_unique<TProgramadorAutomatico>(m_dm, &m_sesion, std::move(e));
+        m_motor =
+            std::make_unique<TProgramadorAutomatico>(m_dialogos, &m_sesion, m_dm, std::move(e));
     }
 
     std::vector<TMedicionDia> Programar(const QDate& inicio, int dias)
@@ -273,12 +273,33 @@ private:
                             Preguntas(m_sesion.Db())});
     }
 
+    // Every question answered Yes; every message kept as an error of the run.
+    class TDialogosMotor : public TDialogosSinVentanas
+    {
+    public:
+        explicit TDialogosMotor(QStringList& errores)
+            : m_errores(errores)
+        {}
+        int Mensaje(const QString& texto, TTipoMensaje, TBotonesMensaje botones,
+                    const QString&) override
+        {
+            if ((botones & ~mbOK) != 0)
+                return BotonPorOmision(botones);
+            m_errores << texto;
+            return mrOk;
+        }
+
+    private:
+        QStringList& m_errores;
+    };
+
+    QStringList m_errores;
+    TDialogosMotor m_dialogos{m_errores};
     TdmZEL m_dm;
     TZConnection m_sesion;
     std::mt19937 m_rng;
     QDateTime m_ahora;
     std::unique_ptr<TProgramadorAutomatico> m_motor;
-    QStringList m_errores;
     QString m_ultima;
     QElapsedTimer m_reloj;
     std::vector<TMarca> m_marcas;

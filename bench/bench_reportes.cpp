@@ -24,6 +24,7 @@
 #include "TsmDBUtils.h"
 #include "TsmStrings.h"
 #include "ZELdm.h"
+#include "tsmDialogos.h"
 #include "tsmExcepciones.h"
 #include "tsmPlatform.h"
 
@@ -137,7 +138,7 @@ int Medir(int canciones, int rondas)
     }
 
     TdmZEL dm;
-    dm.AbrirEstacion(servidor.host, bd, QStringLiteral("BEN"));
+    dm.AbrirEstacion(Dialogos(), servidor.host, bd, QStringLiteral("BEN"));
     if (!dm.AbrirUsuarioActual(QStringLiteral("qorvu"), QStringLiteral("qorvu"))) {
         std::fprintf(stderr, "no se pudo entrar con la cuenta por omisión\n");
         return 1;

@@ -13,6 +13,7 @@
 #include "GeneradorDatosProgramacion.h"
 #include "ServidorBench.h"
 #include "TsmDBUtilsRespaldo.h"
+#include "tsmDialogos.h"
 #include "tsmExcepciones.h"
 #include "tsmPlatform.h"
 
@@ -139,14 +140,14 @@ int EjecutarBench(int canciones, int rondas)
     for (int i = 1; i <= rondas; ++i) {
         QElapsedTimer reloj;
         reloj.start();
-        if (!RespaldarBD(servidor.host, bd, archivo, false, true))
+        if (!RespaldarBD(Dialogos(), servidor.host, bd, archivo, false, true))
             throw EInOutError(QStringLiteral("El respaldo falló"));
         const double segRespaldo = reloj.elapsed() / 1000.0;
         const double mbDump = QFileInfo(dump).size() / 1048576.0;
         const double segDirecta = CargaDirecta(servidor, admin, dump, carpeta.path());
         QFile::remove(dump);
         reloj.restart();
-        if (!RestaurarBD(servidor.host, bd, archivo))
+        if (!RestaurarBD(Dialogos(), servidor.host, bd, archivo))
             throw EInOutError(QStringLiteral("La restauración falló"));
         const double segRestauracion = reloj.elapsed() / 1000.0;
         const bool igual = SinVersiones(Huella(admin, bd)) == SinVersiones(antes);

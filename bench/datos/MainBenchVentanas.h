@@ -8,6 +8,7 @@
 #include "GeneradorDatosProgramacion.h"
 #include "ServidorBench.h"
 #include "ZELdm.h"
+#include "tsmDialogos.h"
 #include "tsmExcepciones.h"
 
 #include <QApplication>
@@ -72,7 +73,7 @@ inline QString BibliotecaNuevaDeBench(const TServidor& s, const QString& prefijo
 // the reason printed) when the account is refused.
 inline bool EntrarEnBench(TdmZEL& dm, const TServidor& s, const QString& bd)
 {
-    dm.AbrirEstacion(s.host, bd, QStringLiteral("BEN"));
+    dm.AbrirEstacion(Dialogos(), s.host, bd, QStringLiteral("BEN"));
     if (dm.AbrirUsuarioActual(QStringLiteral("qorvu"), QStringLiteral("qorvu")))
         return true;
     std::fprintf(stderr, "no se pudo entrar con la cuenta por omisión\n");

@@ -128,7 +128,7 @@ int CambiarRutaDeAudios(TZConnection* zel, const QString& carpeta, bool subcarpe
     return cambiados;
 }
 
-TFlujoAsignarAudios::TFlujoAsignarAudios(TZConnection* zel, TDialogos& dialogos)
+TFlujoAsignarAudios::TFlujoAsignarAudios(TDialogos& dialogos, TZConnection* zel)
     : m_zel(zel)
     , m_dialogos(dialogos)
 {}
@@ -150,7 +150,7 @@ void TFlujoAsignarAudios::AsignarDeKestro(const TContextoTrabajo& contexto) cons
     if (!m_kestro)
         return;
     AsignarAudiosDeKestro(m_zel, LeerArchivosKestro(m_kestro.get()), m_computadora, contexto);
-    contexto.MostrarErrores(QStringLiteral("Se produjeron los siguientes errores:"));
+    contexto.MostrarErrores(m_dialogos, QStringLiteral("Se produjeron los siguientes errores:"));
     m_dialogos.Mensaje(QStringLiteral("Los archivos fueron asignados."), TTipoMensaje::Informacion,
                        mbOK);
 }

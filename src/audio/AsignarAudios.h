@@ -48,7 +48,7 @@ int CambiarRutaDeAudios(TZConnection* zel, const QString& carpeta, bool subcarpe
 class TFlujoAsignarAudios
 {
 public:
-    TFlujoAsignarAudios(TZConnection* zel, TDialogos& dialogos);
+    TFlujoAsignarAudios(TDialogos& dialogos, TZConnection* zel);
     ~TFlujoAsignarAudios();
 
     // Connects for reading to the computer's playout database, the connection before dropped

@@ -127,6 +127,13 @@ bool TCatalogoCabina::BorrarClaves(const QStringList& claves, TDialogos& dialogo
     }
 }
 
+void TCatalogoCabina::MostrarErroresDeBorrado(TDialogos& dialogos, const TContextoTrabajo& contexto)
+{
+    const QStringList errores = contexto.Errores();
+    if (!errores.isEmpty())
+        dialogos.Mensaje(errores.join(QStringLiteral("\r\n")), TTipoMensaje::Error, mbOK);
+}
+
 bool TCatalogoCabina::Borrar(const QStringList& claves, TDialogos& dialogos,
                              const TContextoTrabajo& contexto, quint16 puerto) const
 {

@@ -65,6 +65,9 @@ public:
     // false, as when the user said No).
     bool BorrarClaves(const QStringList& claves, TDialogos& dialogos,
                       const TContextoTrabajo& contexto, quint16 puerto) const;
+    // What went wrong in a deletion, together in one error message (a line each); nothing when
+    // all went well.
+    static void MostrarErroresDeBorrado(TDialogos& dialogos, const TContextoTrabajo& contexto);
 
 private:
     bool Borrar(const QStringList& claves, TDialogos& dialogos, const TContextoTrabajo& contexto,

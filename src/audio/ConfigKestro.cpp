@@ -10,7 +10,7 @@
 
 #include <algorithm>
 
-TFlujoConfigKestro::TFlujoConfigKestro(TZConnection* coneccion, TDialogos& dialogos)
+TFlujoConfigKestro::TFlujoConfigKestro(TDialogos& dialogos, TZConnection* coneccion)
     : m_coneccion(coneccion)
     , m_dialogos(dialogos)
 {}
@@ -144,6 +144,6 @@ bool TFlujoConfigKestro::ProbarConexion(const QString& computadora, bool princip
     if (notificarErrores)
         notificarErrores(texto, caption, prompt);
     else
-        NotificarErrores(texto, {}, caption, prompt);
+        NotificarErrores(m_dialogos, texto, {}, caption, prompt);
     return false;
 }

@@ -28,7 +28,7 @@ struct TValoresConfigKestro
 class TFlujoConfigKestro
 {
 public:
-    TFlujoConfigKestro(TZConnection* coneccion, TDialogos& dialogos);
+    TFlujoConfigKestro(TDialogos& dialogos, TZConnection* coneccion);
 
     // The first row of ConfigZELKestro; NULL texts are empty, NULL numbers empty values.
     TValoresConfigKestro Cargar() const;

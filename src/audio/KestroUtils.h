@@ -112,11 +112,13 @@ struct TEnvioKestro
     QString NuevoNombreArchivo;
 };
 
-// Sends the file and its row. The context gives the user the file operations are reported
-// under (its identity's user name), the copy's progress (none without progress) and its
-// cancel token; a failure is noted in it as "Clave <key>: Error al enviar a <host> - <reason>".
-// Returns a TResultadoEnvioKestro (a cancelled overwrite question notes nothing).
-int EnviarArchivoAKestro(TEnvioKestro& envio, const TContextoTrabajo& contexto = {});
+// Sends the file and its row; the overwrite question goes through `dialogos`. The context gives
+// the user the file operations are reported under (its identity's user name), the copy's
+// progress (none without progress) and its cancel token; a failure is noted in it as
+// "Clave <key>: Error al enviar a <host> - <reason>". Returns a TResultadoEnvioKestro (a
+// cancelled overwrite question notes nothing).
+int EnviarArchivoAKestro(TDialogos& dialogos, TEnvioKestro& envio,
+                         const TContextoTrabajo& contexto = {});
 // Copies the file (or, for a text-only tag, nothing) into the computer's share as `archivoRemoto`
 // (a plain name) with its tag file, and reports the new file. Raises Exception with the reason;
 // a copy whose tag file cannot be written is removed.
@@ -134,10 +136,10 @@ void ActualizarArchivoEnCompartida(const QString& host, const QString& archivo, 
 bool GuardaDBremota(const QString& host, const QString& archivoRemoto, const TtsmTAG2& tag,
                     bool escribirVigencia, TZConnection* coneccion,
                     const QString& baseDatos = kBaseDatosKestro);
-// Whether the key may be replaced on the computer: asked through the context (Yes, No, Cancel and
+// Whether the key may be replaced on the computer: asked through `dialogos` (Yes, No, Cancel and
 // to all) when it is there already, the answer kept in `respuesta`.
-bool ConfirmarSobreescribirClaveRemota(const QString& clave, TZConnection* coneccion,
-                                       quint8& respuesta, const TContextoTrabajo& contexto);
+bool ConfirmarSobreescribirClaveRemota(TDialogos& dialogos, const QString& clave,
+                                       TZConnection* coneccion, quint8& respuesta);
 bool ExisteClaveRemota(const QString& clave, TZConnection* coneccion);
 bool BorraClaveRemota(const QString& clave, TZConnection* coneccion, const QString& usuario,
                       int tipo, const QString& carpeta = QStringLiteral("AUDIO"));

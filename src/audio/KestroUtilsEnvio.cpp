@@ -192,8 +192,8 @@ bool ExisteClaveRemota(const QString& clave, TZConnection* coneccion)
     return !q->IsEmpty();
 }
 
-bool ConfirmarSobreescribirClaveRemota(const QString& clave, TZConnection* coneccion,
-                                       quint8& respuesta, const TContextoTrabajo& contexto)
+bool ConfirmarSobreescribirClaveRemota(TDialogos& dialogos, const QString& clave,
+                                       TZConnection* coneccion, quint8& respuesta)
 {
     if (!ExisteClaveRemota(clave, coneccion))
         return true;
@@ -201,10 +201,10 @@ bool ConfirmarSobreescribirClaveRemota(const QString& clave, TZConnection* conec
         return false;
     if (respuesta == rsSiATodo)
         return true;
-    const int r = contexto.PreguntarConBotones(
+    const int r = dialogos.Mensaje(
         QStringLiteral("Ya existe la clave ") + clave +
             QStringLiteral(" en una de las estaciones. ¿Desea Continuar?"),
-        mbYes | mbNo | mbCancel | mbNoToAll | mbYesToAll);
+        TTipoMensaje::Confirmacion, mbYes | mbNo | mbCancel | mbNoToAll | mbYesToAll);
     switch (r) {
     case mrYes:
         respuesta = rsSi;
@@ -436,7 +436,8 @@ bool GuardaDBremota(const QString& host, const QString& archivoRemoto, const Tts
 
 namespace {
 // The send; a failure's text is left in `error`.
-int EnviarArchivo(TEnvioKestro& envio, const TContextoTrabajo& contexto, QString& error)
+int EnviarArchivo(TDialogos& dialogos, TEnvioKestro& envio, const TContextoTrabajo& contexto,
+                  QString& error)
 {
     const QString& AArchivo = envio.Archivo;
     const QString& host = envio.Host;
@@ -482,7 +483,7 @@ int EnviarArchivo(TEnvioKestro& envio, const TContextoTrabajo& contexto, QString
         // then are the old rows and files removed. A failure at any step leaves the old song.
         QStringList reemplazados;
         if (envio.BorrarArchivos) {
-            if (ConfirmarSobreescribirClaveRemota(ATag.Clave, coneccion, respuesta, contexto)) {
+            if (ConfirmarSobreescribirClaveRemota(dialogos, ATag.Clave, coneccion, respuesta)) {
                 auto q = AbrirQry(coneccion, QStringLiteral("SELECT ID FROM audio WHERE clave = ") +
                                                  TextoSQL(ATag.Clave));
                 for (q->First(); !q->Eof(); q->Next())
@@ -576,10 +577,10 @@ int EnviarArchivo(TEnvioKestro& envio, const TContextoTrabajo& contexto, QString
 }
 } // namespace
 
-int EnviarArchivoAKestro(TEnvioKestro& envio, const TContextoTrabajo& contexto)
+int EnviarArchivoAKestro(TDialogos& dialogos, TEnvioKestro& envio, const TContextoTrabajo& contexto)
 {
     QString error;
-    const int resultado = EnviarArchivo(envio, contexto, error);
+    const int resultado = EnviarArchivo(dialogos, envio, contexto, error);
     if (!error.isEmpty())
         contexto.AnotarError(QStringLiteral("Clave ") + envio.Tag.Clave +
                              QStringLiteral(": Error al enviar a ") + envio.Host +

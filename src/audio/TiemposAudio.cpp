@@ -125,7 +125,7 @@ int TProcesoTiempos::Procesar(const QList<TFilaTiempos>& filas, const TOpcionesT
             }
             if (analizar && Escribir(fila, m, opciones, contexto))
                 ++escritas;
-            if (opciones.Normalizar && !NormalizarAudio(m.ruta, false))
+            if (opciones.Normalizar && !NormalizarAudio(m.ruta, nullptr))
                 contexto.AnotarError(
                     QStringLiteral("No fué posible normalizar el audio del archivo ") +
                     Comillas(m.ruta) + u'.');
@@ -213,7 +213,7 @@ int TFlujoTiempos::Procesar(const QList<TFilaTiempos>& filas, const TOpcionesTie
     return 0;
 }
 
-void TFlujoTiempos::MostrarErrores(const TContextoTrabajo& contexto)
+void TFlujoTiempos::MostrarErrores(const TContextoTrabajo& contexto) const
 {
-    contexto.MostrarErrores(QStringLiteral("Se produjeron los siguientes errores:"));
+    contexto.MostrarErrores(m_dialogos, QStringLiteral("Se produjeron los siguientes errores:"));
 }

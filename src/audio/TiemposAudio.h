@@ -85,7 +85,7 @@ public:
     int Procesar(const QList<TFilaTiempos>& filas, const TOpcionesTiempos& opciones,
                  const TContextoTrabajo& contexto) const;
     // The errors gathered, under "Se produjeron los siguientes errores:".
-    static void MostrarErrores(const TContextoTrabajo& contexto);
+    void MostrarErrores(const TContextoTrabajo& contexto) const;
 
 private:
     TDialogos& m_dialogos;

@@ -321,13 +321,13 @@ bool NormalizarAudio(const QString& archivo)
     return resultado;
 }
 
-bool NormalizarAudio(const QString& archivo, bool mostrarErrores)
+bool NormalizarAudio(const QString& archivo, TDialogos* dialogos)
 {
     try {
         return NormalizarAudio(archivo);
     } catch (const Exception& e) {
-        if (mostrarErrores)
-            NotificarErrores(e.Message(), {}, QStringLiteral("Ver errores..."),
+        if (dialogos)
+            NotificarErrores(*dialogos, e.Message(), {}, QStringLiteral("Ver errores..."),
                              QStringLiteral("Ocurrieron errores al normalizar el archivo"));
         return false;
     }
@@ -425,15 +425,16 @@ QList<TAnalisisAudio> AnalizarAudiosEnLote(const QStringList& archivos, int umbr
 }
 
 QList<TAnalisisAudio> CalcularDuracionesYCues(const QStringList& archivos, int umbral,
-                                              bool mostrarErrores, const TContextoTrabajo& contexto)
+                                              TDialogos* dialogos, const TContextoTrabajo& contexto)
 {
     const QList<TAnalisisAudio> resultados = AnalizarAudiosEnLote(archivos, umbral, contexto);
     const auto errores =
         std::count_if(resultados.begin(), resultados.end(), [](const auto& r) { return !r.Ok; });
     if (errores > 0) {
         WriteLog(QStringLiteral("CalcularDuracionesYCues: %1 archivos con errores").arg(errores));
-        if (mostrarErrores)
-            contexto.MostrarErrores(QStringLiteral("Ocurrieron errores al leer los archivos"));
+        if (dialogos)
+            contexto.MostrarErrores(*dialogos,
+                                    QStringLiteral("Ocurrieron errores al leer los archivos"));
     }
     return resultados;
 }

@@ -68,8 +68,8 @@ QString UbicarHerramienta(const QString& nombre);
 // the tool is missing or fails (its output), or anything else goes wrong ("Error no
 // identificado Classname: ...").
 bool NormalizarAudio(const QString& archivo);
-// The same; a failure gives false and, with mostrarErrores, is shown to the user.
-bool NormalizarAudio(const QString& archivo, bool mostrarErrores);
+// The same; a failure gives false and, when dialogs are given, is shown through them.
+bool NormalizarAudio(const QString& archivo, TDialogos* dialogos);
 bool NormalizarConMP3Gain(const QString& archivo, QString& salida);
 // WAV files, with normalize-audio (its default loudness target).
 bool NormalizarConWaveGain(const QString& archivo, QString& salida);
@@ -101,8 +101,8 @@ TAnalisisAudio AnalizarAudio(const QString& archivo, int umbral,
 QList<TAnalisisAudio> AnalizarAudiosEnLote(const QStringList& archivos, int umbral,
                                            const TContextoTrabajo& contexto = {});
 
-// The same and, with `mostrarErrores`, the failures gathered in the context shown together at
-// the end.
-QList<TAnalisisAudio> CalcularDuracionesYCues(const QStringList& archivos, int umbral = 4000,
-                                              bool mostrarErrores = true,
+// The same and, when dialogs are given, the failures gathered in the context shown together
+// through them at the end.
+QList<TAnalisisAudio> CalcularDuracionesYCues(const QStringList& archivos, int umbral,
+                                              TDialogos* dialogos,
                                               const TContextoTrabajo& contexto = {});

@@ -6,6 +6,7 @@
 #include "RevisaDBMySQL.h"
 #include "TsmDBUtils.h"
 #include "tsmDebugUtils.h"
+#include "tsmDialogos.h"
 #include "tsmExcepciones.h"
 #include "tsmPlatform.h"
 
@@ -636,7 +637,8 @@ bool RevisarEstructuraBDZel(const QString& host, const QString& bd, bool darMant
     ComprobarServidor(host);
     bool forzar = false;
     if (darMantenimiento)
-        forzar = DarMantenimientoADB(host, bd, UsuarioBD(), QString(), PasswordBD()) == 1;
+        forzar =
+            DarMantenimientoADB(Dialogos(), host, bd, UsuarioBD(), QString(), PasswordBD()) == 1;
     // A program older than the database changes nothing, not even by a migration.
     CrearBDSiNoExisteZel(host, bd);
     if (!forzar && !RevisarVersionDB(host, bd, UsuarioBD(), PasswordBD(), false) &&

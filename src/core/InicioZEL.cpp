@@ -71,6 +71,25 @@ QString SinSeparadorFinal(QString ruta)
         ruta.chop(1);
     return ruta;
 }
+
+// The dialogs of work whose failures go to the day log only: a message is written after
+// `origen`; a question gets the button that changes nothing.
+class TDialogosAlRegistro : public TDialogosSinVentanas
+{
+public:
+    explicit TDialogosAlRegistro(const QString& origen)
+        : m_origen(origen)
+    {}
+    int Mensaje(const QString& texto, TTipoMensaje, TBotonesMensaje botones,
+                const QString&) override
+    {
+        WriteLog(m_origen + texto);
+        return BotonQueNoCambiaNada(botones);
+    }
+
+private:
+    QString m_origen;
+};
 } // namespace
 
 TRespaldoAutomatico LeerRespaldoAutomatico(const QString& siglas)
@@ -235,15 +254,15 @@ QString MensajeNoSePuedeBorrarEstacion()
 
 TRespaldosInicio& RespaldosInicio()
 {
-    static TRespaldosInicio r{[](const QString& host, const QString& bd, const QString& archivo,
-                                 bool borrar, bool regenerar, const TContextoTrabajo& contexto) {
-                                  return RespaldarBD(host, bd, archivo, borrar, regenerar, {},
-                                                     contexto);
-                              },
-                              [](const QString& host, const QString& bd, const QString& archivo,
-                                 const TContextoTrabajo& contexto) {
-                                  return RestaurarBD(host, bd, archivo, {}, contexto);
-                              }};
+    static TRespaldosInicio r{
+        [](TDialogos& dialogos, const QString& host, const QString& bd, const QString& archivo,
+           bool borrar, bool regenerar, const TContextoTrabajo& contexto) {
+            return RespaldarBD(dialogos, host, bd, archivo, borrar, regenerar, {}, contexto);
+        },
+        [](TDialogos& dialogos, const QString& host, const QString& bd, const QString& archivo,
+           const TContextoTrabajo& contexto) {
+            return RestaurarBD(dialogos, host, bd, archivo, {}, contexto);
+        }};
     return r;
 }
 
@@ -312,12 +331,11 @@ bool TFlujoInicio::Entrar(const TFilaEstacion* fila)
             Estado(QStringLiteral("Respaldando datos..."));
             const QDate hoy = QDate::currentDate();
             // Entering goes on whatever the automatic backup gives; its failure is logged only.
-            TContextoTrabajo contexto = m_contexto;
-            contexto.mostrarError = [origen](const QString& texto) { WriteLog(origen + texto); };
+            TDialogosAlRegistro alRegistro(origen);
             if (!RespaldosInicio().Respaldar(
-                    fila->Computadora, fila->BD,
+                    alRegistro, fila->Computadora, fila->BD,
                     ArchivoRespaldoAutomatico(automatico.Ruta, fila->Siglas, hoy), true, true,
-                    contexto))
+                    m_contexto))
                 WriteLog(origen + QStringLiteral("no fué posible respaldar ") + fila->BD +
                          QStringLiteral(" en ") + automatico.Ruta);
             BorrarRespaldosViejos(automatico.Ruta, hoy);
@@ -350,8 +368,8 @@ bool TFlujoInicio::Respaldar(const TFilaEstacion& fila)
     bool exito = false;
     {
         TGuardaCursorEspera cursor;
-        exito =
-            RespaldosInicio().Respaldar(fila.Computadora, fila.BD, archivo, true, true, m_contexto);
+        exito = RespaldosInicio().Respaldar(m_dialogos, fila.Computadora, fila.BD, archivo, true,
+                                            true, m_contexto);
     }
     if (!exito) {
         m_dialogos.Mensaje(
@@ -406,7 +424,8 @@ bool TFlujoInicio::Restaurar(const TFilaEstacion& fila)
     if (alMostrarAvance)
         alMostrarAvance(true);
     Estado(QStringLiteral("Restaurando Datos"));
-    const bool exito = RespaldosInicio().Restaurar(fila.Computadora, fila.BD, archivo, m_contexto);
+    const bool exito =
+        RespaldosInicio().Restaurar(m_dialogos, fila.Computadora, fila.BD, archivo, m_contexto);
     if (alMostrarAvance)
         alMostrarAvance(false);
     Estado(QString());

@@ -75,15 +75,18 @@ bool ContrasenaDeEdicionValida(const QString& texto);
 QString MensajeNoSePuedeBorrarEstacion();
 
 // ---- Backup and restore as the start window calls them: the database backup routines, which a
-// test may replace. Both run in the work context given.
+// test may replace. Both show their failure through the dialogs given and run in the work
+// context given.
 struct TRespaldosInicio
 {
-    // host, database, file, delete the .sql afterwards, regenerate it, context -> success.
-    std::function<bool(const QString&, const QString&, const QString&, bool, bool,
+    // dialogs, host, database, file, delete the .sql afterwards, regenerate it, context ->
+    // success.
+    std::function<bool(TDialogos&, const QString&, const QString&, const QString&, bool, bool,
                        const TContextoTrabajo&)>
         Respaldar;
-    // host, database, file, context -> success.
-    std::function<bool(const QString&, const QString&, const QString&, const TContextoTrabajo&)>
+    // dialogs, host, database, file, context -> success.
+    std::function<bool(TDialogos&, const QString&, const QString&, const QString&,
+                       const TContextoTrabajo&)>
         Restaurar;
 };
 TRespaldosInicio& RespaldosInicio();

@@ -203,7 +203,7 @@ TVentanasSubsistemas& VentanasSubsistemas()
     return v;
 }
 
-TFlujoMain::TFlujoMain(TdmZEL& dm, TDialogos& dialogos)
+TFlujoMain::TFlujoMain(TDialogos& dialogos, TdmZEL& dm)
     : m_dm(dm)
     , m_dialogos(dialogos)
 {}

@@ -108,7 +108,7 @@ TVentanasSubsistemas& VentanasSubsistemas();
 class TFlujoMain
 {
 public:
-    TFlujoMain(TdmZEL& dm, TDialogos& dialogos);
+    TFlujoMain(TDialogos& dialogos, TdmZEL& dm);
 
     // Runs `accion` through the permission gate: silent while busy, the warning without the
     // permission, an error raised by it shown. False when refused.

@@ -125,10 +125,10 @@ void TdmZEL::ConectarCatalogoDeEstaciones()
     m_dbEstaciones->Connect();
 }
 
-bool TdmZEL::ConectarEstacion(const QString& bd)
+bool TdmZEL::ConectarEstacion(TDialogos& dialogos, const QString& bd)
 {
     const QString host = m_dbZEL->HostName();
-    if (DarMantenimientoADB(host, bd, UsuarioBD(), QString(), PasswordBD()) == 2)
+    if (DarMantenimientoADB(dialogos, host, bd, UsuarioBD(), QString(), PasswordBD()) == 2)
         throw EAbort(QStringLiteral("No fué posible dar mantenimiento a la base de datos ") + bd +
                      QStringLiteral(" en ") + host);
 
@@ -337,7 +337,8 @@ QString MensajeServidorSinRespuesta(const QString& host, int puerto)
         .arg(puerto);
 }
 
-void TdmZEL::AbrirEstacion(const QString& host, const QString& bd, const QString& siglas)
+void TdmZEL::AbrirEstacion(TDialogos& dialogos, const QString& host, const QString& bd,
+                           const QString& siglas)
 {
     EstacionActual = siglas;
     SubLlaveRegistro = siglas;
@@ -347,7 +348,7 @@ void TdmZEL::AbrirEstacion(const QString& host, const QString& bd, const QString
     // maintenance and the structure check try it again each with its own.
     if (!NuevaConeccion(host, QString(), UsuarioBD(), PasswordBD(), 5, false))
         throw EDatabaseError(MensajeServidorSinRespuesta(host, PuertoBD()));
-    if (!ConectarEstacion(bd))
+    if (!ConectarEstacion(dialogos, bd))
         throw EDatabaseError(QStringLiteral("No fué posible conectarse a la base de datos ") + bd +
                              QStringLiteral(" en ") + host);
     MigrarIniDeEstacion();
@@ -371,7 +372,7 @@ bool EjecutarArranque(TdmZEL& dm, TVentanasArranque& ventanas, TDialogos& dialog
     if (!ventanas.ElegirEstacion(host, bd, siglas))
         return false;
     try {
-        dm.AbrirEstacion(host, bd, siglas);
+        dm.AbrirEstacion(dialogos, host, bd, siglas);
     } catch (const Exception& e) {
         if (!e.Message().isEmpty())
             dialogos.Mensaje(e.Message(), TTipoMensaje::Error, mbOK);

@@ -136,8 +136,9 @@ public:
     void DataModuleCreate();
     void AsignarConexionPredeterminada();
     void ConectarCatalogoDeEstaciones();
-    // Maintenance, structure check and connection of one broadcaster on dbZEL's host.
-    bool ConectarEstacion(const QString& bd);
+    // Maintenance, structure check and connection of one broadcaster on dbZEL's host; the
+    // maintenance shows its failures through `dialogos`.
+    bool ConectarEstacion(TDialogos& dialogos, const QString& bd);
     // The rows that must exist after every connect of dbZEL.
     void dbZELAfterConnect();
     void AplicarCambiosDeCategoria();
@@ -146,7 +147,8 @@ public:
     void GuardarConfiguracion();
     // Opens a broadcaster as the main window does: current Siglas, host, connection, INI import
     // and settings. Raises the Spanish error when the database can't be connected.
-    void AbrirEstacion(const QString& host, const QString& bd, const QString& siglas);
+    void AbrirEstacion(TDialogos& dialogos, const QString& host, const QString& bd,
+                       const QString& siglas);
     // What follows a successful login: every lock of this user or this computer is released.
     void DespuesDeIniciarSesion();
 
@@ -229,10 +231,9 @@ public:
     void EscucharCancion(int id);
 
     // ---- Catalogue-refresh notice to the playout computer (ZELdmKestro.cpp)
-    // True when the notice was delivered (or none was due); false after reporting the failure
-    // through the context (MostrarError).
-    bool RefrescarCatalogoKestro(const QString& host, int puerto,
-                                 const TContextoTrabajo& contexto = {});
+    // True when the notice was delivered (or none was due); false after showing the failure as
+    // an error through `dialogos`.
+    bool RefrescarCatalogoKestro(TDialogos& dialogos, const QString& host, int puerto);
     int EsperaKestroMs = 5000; // connect and answer time-out
     int PuertoUDPKestro = 1002;
 
@@ -262,13 +263,12 @@ public:
     // of a run, stale after a shuffle or an unscheduled date (CandidatasZEL.h).
     TCacheCandidatas& Candidatas() { return *m_candidatas; }
 
-    // Unschedules a date (or it and every later date, when the user agrees), restoring the
-    // songs' rotation state. Refused (an exception with the Spanish message, nothing changed)
-    // while another user or computer holds a day's lock.
-    void DesprogramarFecha(TZConnection* coneccion, const QDate& fecha);
-    // In a work context: its identity (whose locks are its own), questions, activity and
-    // progress.
-    void DesprogramarFecha(TZConnection* coneccion, const QDate& fecha,
+    // Unschedules a date (or it and every later date, when the user agrees through `dialogos`),
+    // restoring the songs' rotation state. Refused (an exception with the Spanish message,
+    // nothing changed) while another user or computer holds a day's lock.
+    void DesprogramarFecha(TDialogos& dialogos, TZConnection* coneccion, const QDate& fecha);
+    // In a work context: its identity (whose locks are its own), activity and progress.
+    void DesprogramarFecha(TDialogos& dialogos, TZConnection* coneccion, const QDate& fecha,
                            const TContextoTrabajo& contexto);
     void BorrarProgramacion(TZConnection* coneccion, const QDate& fecha);
     void RecalcularProgramacionesPorAudio(TZConnection* coneccion, const QDate& fecha);

@@ -3,6 +3,7 @@
 #include "ZELdm.h"
 
 #include "ZELUtils.h"
+#include "tsmDialogos.h"
 
 namespace {
 
@@ -16,9 +17,11 @@ QString MensajeFallo(const QString& detalle)
 
 } // namespace
 
-bool TdmZEL::RefrescarCatalogoKestro(const QString& host, int puerto,
-                                     const TContextoTrabajo& contexto)
+bool TdmZEL::RefrescarCatalogoKestro(TDialogos& dialogos, const QString& host, int puerto)
 {
+    const auto mostrarError = [&dialogos](const QString& texto) {
+        dialogos.Mensaje(texto, TTipoMensaje::Error, mbOK);
+    };
     const TConfiguracionKestro& c = ConfiguracionKestro();
     if (c.EnviarComputadora.trimmed().isEmpty())
         return true;
@@ -27,8 +30,8 @@ bool TdmZEL::RefrescarCatalogoKestro(const QString& host, int puerto,
         try {
             EnviarAvisoRefrescoUDP(c.EnviarComputadora, quint16(PuertoUDPKestro));
         } catch (const Exception&) {
-            contexto.MostrarError(MensajeFallo(QStringLiteral("No se pudo enviar el aviso a ") +
-                                               c.EnviarComputadora));
+            mostrarError(MensajeFallo(QStringLiteral("No se pudo enviar el aviso a ") +
+                                      c.EnviarComputadora));
             return false;
         }
         return true;
@@ -42,13 +45,13 @@ bool TdmZEL::RefrescarCatalogoKestro(const QString& host, int puerto,
     case TResultadoAvisoRefresco::Aceptado:
         return true;
     case TResultadoAvisoRefresco::Rechazado:
-        contexto.MostrarError(MensajeFallo(QString()));
+        mostrarError(MensajeFallo(QString()));
         return false;
     case TResultadoAvisoRefresco::SinConexion:
     case TResultadoAvisoRefresco::SinRespuesta:
         break;
     }
-    contexto.MostrarError(
+    mostrarError(
         MensajeFallo(QStringLiteral("La computadora ") + peer + QStringLiteral(" no respondió.")));
     return false;
 }

@@ -141,7 +141,7 @@ void TdmZEL::ActualizarLastUsedDeAudioyAudiosDisponibles(TZConnection* coneccion
 
 // ---- Unscheduling and recalculations
 
-void TdmZEL::DesprogramarFecha(TZConnection* coneccion, const QDate& fecha)
+void TdmZEL::DesprogramarFecha(TDialogos& dialogos, TZConnection* coneccion, const QDate& fecha)
 {
     TContextoTrabajo contexto;
     contexto.identidad = IdentidadActual();
@@ -149,20 +149,21 @@ void TdmZEL::DesprogramarFecha(TZConnection* coneccion, const QDate& fecha)
                                                     qint64 id) {
         RegistrarActividad(accion, objeto, id, coneccion);
     };
-    DesprogramarFecha(coneccion, fecha, contexto);
+    DesprogramarFecha(dialogos, coneccion, fecha, contexto);
 }
 
-void TdmZEL::DesprogramarFecha(TZConnection* coneccion, const QDate& fecha,
+void TdmZEL::DesprogramarFecha(TDialogos& dialogos, TZConnection* coneccion, const QDate& fecha,
                                const TContextoTrabajo& contexto)
 {
     TZConnection* s = Sesion(coneccion);
     const QString f = FechaSQL(fecha);
     const QVariant maxima = ObtenerValorSQL(
         s, QStringLiteral("SELECT MAX(Fecha) as MaxFecha FROM Programaciones WHERE Fecha > ") + f);
-    const bool siguientes = maxima.isValid() && !maxima.isNull() &&
-                            contexto.Preguntar(QStringLiteral(
-                                "Hay diás programados después de la fecha que se desprogramará. "
-                                "¿Desea desprogamarlos también?"));
+    const bool siguientes =
+        maxima.isValid() && !maxima.isNull() &&
+        dialogos.Mensaje(QStringLiteral("Hay diás programados después de la fecha que se "
+                                        "desprogramará. ¿Desea desprogamarlos también?"),
+                         TTipoMensaje::Confirmacion, mbYesNo) == mrYes;
     const QString comparacion = siguientes ? QStringLiteral(">=") : QStringLiteral("=");
 
     // A day that another user or computer is scheduling or editing is left alone.

@@ -247,7 +247,7 @@ struct TEscrituraDetalle
 TCancion::TCancion(TZConnection* coneccion, TDialogos& dialogos)
     : m_coneccion(coneccion)
     , m_dialogos(dialogos)
-    , m_propia(std::make_unique<TEdicionItem>(ClaseCancion(), coneccion))
+    , m_propia(std::make_unique<TEdicionItem>(dialogos, ClaseCancion(), coneccion))
     , m_edicion(m_propia.get())
 {
     m_coneccion = m_edicion->Coneccion();

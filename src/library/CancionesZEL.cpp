@@ -412,8 +412,9 @@ struct TDestinoEnvio
 };
 
 // Sends one file to one computer; true when it was sent.
-bool EnviarA(const TDestinoEnvio& d, const QString& archivo, const TtsmTAG2& tag, bool reemplazar,
-             quint8& respuesta, const TContextoTrabajo& contexto)
+bool EnviarA(TDialogos& dialogos, const TDestinoEnvio& d, const QString& archivo,
+             const TtsmTAG2& tag, bool reemplazar, quint8& respuesta,
+             const TContextoTrabajo& contexto)
 {
     TEnvioKestro envio;
     envio.Archivo = archivo;
@@ -425,7 +426,7 @@ bool EnviarA(const TDestinoEnvio& d, const QString& archivo, const TtsmTAG2& tag
     envio.BorrarArchivos = reemplazar;
     envio.Respuesta = respuesta;
     // A failure is noted in the context by the send.
-    const int r = EnviarArchivoAKestro(envio, contexto);
+    const int r = EnviarArchivoAKestro(dialogos, envio, contexto);
     respuesta = envio.Respuesta;
     return r == reEnviado;
 }
@@ -439,7 +440,7 @@ bool EnCompartidaDe(const QString& archivo, const QString& host)
 }
 } // namespace
 
-int EnviarAudiosAKestro(TZConnection* coneccion, const QList<int>& canciones,
+int EnviarAudiosAKestro(TDialogos& dialogos, TZConnection* coneccion, const QList<int>& canciones,
                         const TOpcionesEnvio& opciones, const TContextoTrabajo& contexto)
 {
     int enviados = 0;
@@ -479,14 +480,14 @@ int EnviarAudiosAKestro(TZConnection* coneccion, const QList<int>& canciones,
                     }
                     ++enviados;
                 } else {
-                    if (EnviarA(principal, a.Archivo, tag, !reemplazadoPrincipal, respuesta,
-                                contexto)) {
+                    if (EnviarA(dialogos, principal, a.Archivo, tag, !reemplazadoPrincipal,
+                                respuesta, contexto)) {
                         reemplazadoPrincipal = true;
                         ++enviados;
                     }
                 }
-                if (!respaldo.Host.isEmpty() &&
-                    EnviarA(respaldo, a.Archivo, tag, !reemplazadoRespaldo, respuesta, contexto))
+                if (!respaldo.Host.isEmpty() && EnviarA(dialogos, respaldo, a.Archivo, tag,
+                                                        !reemplazadoRespaldo, respuesta, contexto))
                     reemplazadoRespaldo = true;
                 if (respuesta == rsCancelar)
                     break;
@@ -501,7 +502,7 @@ int EnviarAudiosAKestro(TZConnection* coneccion, const QList<int>& canciones,
     return enviados;
 }
 
-void EnviarCanciones(TZConnection* coneccion, const QList<int>& canciones,
+void EnviarCanciones(TDialogos& dialogos, TZConnection* coneccion, const QList<int>& canciones,
                      const TOpcionesEnvio& opciones, const TContextoTrabajo& contexto)
 {
     if (!opciones.CarpetaPaquetes.isEmpty()) {
@@ -519,13 +520,15 @@ void EnviarCanciones(TZConnection* coneccion, const QList<int>& canciones,
     if (!opciones.Computadora.isEmpty()) {
         static const QList<int> versiones{12, 13, 14, 2025};
         if (versiones.contains(opciones.Version))
-            EnviarAudiosAKestro(coneccion, canciones, opciones, contexto);
+            EnviarAudiosAKestro(dialogos, coneccion, canciones, opciones, contexto);
         else
-            contexto.MostrarError(
+            dialogos.Mensaje(
                 QStringLiteral("No se ha implementado el envio de datos para el Kestro v") +
-                QString::number(opciones.Version));
+                    QString::number(opciones.Version),
+                TTipoMensaje::Error, mbOK);
     }
-    contexto.MostrarErrores(kEncabezadoErroresEnvio);
+    contexto.MostrarErrores(dialogos, kEncabezadoErroresEnvio,
+                            TFlujoCanciones::kCaptionErroresEnvio);
 }
 
 // ---- The song list window
@@ -572,9 +575,9 @@ TPeticionSeleccion TFlujoCanciones::PeticionCodigosSonoros()
 void TFlujoCanciones::Enviar(const QList<int>& canciones, const TContextoTrabajo& contexto)
 {
     TOpcionesEnvio opciones = OpcionesEnvioConfiguradas();
-    opciones.Refrescar = [](const QString& host, int puerto) {
+    opciones.Refrescar = [this](const QString& host, int puerto) {
         if (dmZEL)
-            dmZEL->RefrescarCatalogoKestro(host, puerto);
+            dmZEL->RefrescarCatalogoKestro(m_dialogos, host, puerto);
     };
-    EnviarCanciones(m_coneccion, canciones, opciones, contexto);
+    EnviarCanciones(m_dialogos, m_coneccion, canciones, opciones, contexto);
 }

@@ -71,12 +71,13 @@ QStringList EmpaquetarAudios(TZConnection* coneccion, const QList<int>& cancione
 // Sends the songs' files to the playout computers (the first file actually sent replaces the
 // key's old files), then the refresh notices. Problems are gathered as errors of the context.
 // Returns the files sent.
-int EnviarAudiosAKestro(TZConnection* coneccion, const QList<int>& canciones,
+int EnviarAudiosAKestro(TDialogos& dialogos, TZConnection* coneccion, const QList<int>& canciones,
                         const TOpcionesEnvio& opciones, const TContextoTrabajo& contexto);
 
 // "Envia&r": packages when a package folder is set (a missing folder is an error), then the
-// send for the supported playout versions; the errors are shown at the end.
-void EnviarCanciones(TZConnection* coneccion, const QList<int>& canciones,
+// send for the supported playout versions; the errors are shown at the end (caption
+// TFlujoCanciones::kCaptionErroresEnvio). Questions and messages go through `dialogos`.
+void EnviarCanciones(TDialogos& dialogos, TZConnection* coneccion, const QList<int>& canciones,
                      const TOpcionesEnvio& opciones, const TContextoTrabajo& contexto);
 extern const QString kEncabezadoErroresEnvio;
 

@@ -252,7 +252,8 @@ int ImportarArchivo(TImportacionCanciones& importacion, const TOpcionesImportaci
 
 } // namespace
 
-TResultadoImportacionArchivos ImportarArchivosPorNombre(TImportacionCanciones& importacion,
+TResultadoImportacionArchivos ImportarArchivosPorNombre(TDialogos& dialogos,
+                                                        TImportacionCanciones& importacion,
                                                         const TOpcionesImportacionArchivos& o)
 {
     const TContextoTrabajo& contexto = importacion.Contexto();
@@ -268,9 +269,10 @@ TResultadoImportacionArchivos ImportarArchivosPorNombre(TImportacionCanciones& i
     // The playout database must answer before any file is taken.
     if (enviar && !NuevaConeccion(o.envio.Computadora, o.envio.BaseDatos, UsuarioBD(), PasswordBD(),
                                   2, false)) {
-        contexto.MostrarError(
+        dialogos.Mensaje(
             QStringLiteral("No fuè posible conectarse a la base de datos de kestro en ") +
-            o.envio.Computadora);
+                o.envio.Computadora,
+            TTipoMensaje::Error, mbOK);
         r.claveInicial = claveSiguiente();
         return r;
     }
@@ -310,7 +312,7 @@ TResultadoImportacionArchivos ImportarArchivosPorNombre(TImportacionCanciones& i
     corrida.Terminar();
     importacion.CompletarInterpretesAMostrar();
     if (enviar && !r.canciones.isEmpty() && !contexto.Cancelado())
-        EnviarAudiosAKestro(importacion.Coneccion(), r.canciones, o.envio, contexto);
+        EnviarAudiosAKestro(dialogos, importacion.Coneccion(), r.canciones, o.envio, contexto);
     r.claveInicial = claveSiguiente();
     return r;
 }
@@ -334,12 +336,12 @@ bool ConfirmarImportacionArchivos(const TOpcionesImportacionArchivos& o, TDialog
     return true;
 }
 
-TResultadoImportacionArchivos ImportarCarpeta(TZConnection* coneccion,
+TResultadoImportacionArchivos ImportarCarpeta(TDialogos& dialogos, TZConnection* coneccion,
                                               const TOpcionesImportacionArchivos& o,
                                               const TContextoTrabajo& contexto)
 {
     TImportacionCanciones importacion(coneccion, contexto);
-    const TResultadoImportacionArchivos r = ImportarArchivosPorNombre(importacion, o);
-    contexto.MostrarErrores(kEncabezadoErroresImportacion);
+    const TResultadoImportacionArchivos r = ImportarArchivosPorNombre(dialogos, importacion, o);
+    contexto.MostrarErrores(dialogos, kEncabezadoErroresImportacion);
     return r;
 }

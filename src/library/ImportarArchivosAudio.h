@@ -99,15 +99,17 @@ QStringList ArchivosDeAudio(const QString& carpeta, bool recursivo);
 QStringList ArchivosConNombreNoValido(const QString& carpeta, bool recursivo);
 
 // Every audio file of the folder becomes a song (or a further file of an existing key). With
-// sending, a playout database that does not answer is said at once and nothing is imported.
-TResultadoImportacionArchivos ImportarArchivosPorNombre(TImportacionCanciones& importacion,
+// sending, a playout database that does not answer is said at once (through `dialogos`, which
+// the send asks through too) and nothing is imported.
+TResultadoImportacionArchivos ImportarArchivosPorNombre(TDialogos& dialogos,
+                                                        TImportacionCanciones& importacion,
                                                         const TOpcionesImportacionArchivos& o);
 
 // The import window's file-name page. Before a run: without a category (nor the first
 // sub-folder's) the user is asked whether to go on; without a pattern (formato -1) or without
 // audio files in the folder it says so. True when the run may start.
 bool ConfirmarImportacionArchivos(const TOpcionesImportacionArchivos& o, TDialogos& dialogos);
-// The run: the songs imported, then the errors gathered shown together.
-TResultadoImportacionArchivos ImportarCarpeta(TZConnection* coneccion,
+// The run: the songs imported, then the errors gathered shown together through `dialogos`.
+TResultadoImportacionArchivos ImportarCarpeta(TDialogos& dialogos, TZConnection* coneccion,
                                               const TOpcionesImportacionArchivos& o,
                                               const TContextoTrabajo& contexto);

@@ -811,6 +811,6 @@ void ImportarLibro(TZConnection* coneccion, const QString& archivo, const THojaE
 {
     TImportacionCanciones importacion(coneccion, contexto);
     ImportarHojaExcel(importacion, archivo, hoja, opciones);
-    contexto.MostrarErrores(kEncabezadoErroresImportacion);
+    contexto.MostrarErrores(dialogos, kEncabezadoErroresImportacion);
     dialogos.Mensaje(QStringLiteral("Terminado."), TTipoMensaje::Informacion, mbOK);
 }

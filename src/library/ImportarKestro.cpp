@@ -20,10 +20,11 @@ namespace {
 const QString kEncabezadoErrores = QStringLiteral("Se produjeron los siguientes errores:");
 
 // Shows the run's gathered errors together and keeps them in the result.
-void CerrarErrores(const TContextoTrabajo& contexto, TResultadoImportacion& resultado)
+void CerrarErrores(TDialogos& dialogos, const TContextoTrabajo& contexto,
+                   TResultadoImportacion& resultado)
 {
     resultado.errores = contexto.Errores();
-    contexto.MostrarErrores(kEncabezadoErrores);
+    contexto.MostrarErrores(dialogos, kEncabezadoErrores);
 }
 
 // A name in `carpeta` for `nombre` under which neither the file nor its tag file exists:
@@ -186,7 +187,7 @@ TResultadoImportacion TImportacionKestro::Importar(const TContextoTrabajo& conte
     }
     corrida.Terminar();
     importacion.CompletarInterpretesAMostrar();
-    CerrarErrores(contexto, resultado);
+    CerrarErrores(dialogos, contexto, resultado);
     return resultado;
 }
 
@@ -365,7 +366,7 @@ TResultadoImportacion TImportacionTz2::Importar(const TContextoTrabajo& contexto
     corrida.Terminar();
     importacion.CompletarInterpretesAMostrar();
     resultado.clavesConVariosArchivos = importacion.ClavesConVariosArchivos();
-    CerrarErrores(contexto, resultado);
+    CerrarErrores(dialogos, contexto, resultado);
     if (!resultado.clavesConVariosArchivos.isEmpty())
         dialogos.MostrarTexto(QStringLiteral("Claves con múltiples archivos"),
                               QStringLiteral("Se encontraron claves con múltiples archivos"),

@@ -132,7 +132,7 @@ TReloj RelojDeFormula(TZConnection* coneccion, int idFormula)
     return r;
 }
 
-TFlujoAsignacion::TFlujoAsignacion(TZConnection* coneccion, TDialogos& dialogos,
+TFlujoAsignacion::TFlujoAsignacion(TDialogos& dialogos, TZConnection* coneccion,
                                    TContextoTrabajo contexto)
     : m_con(coneccion)
     , m_dialogos(dialogos)

@@ -75,7 +75,7 @@ class TFlujoAsignacion
 {
 public:
     // Activity lines go through the context under the object "Asignaciones".
-    TFlujoAsignacion(TZConnection* coneccion, TDialogos& dialogos, TContextoTrabajo contexto = {});
+    TFlujoAsignacion(TDialogos& dialogos, TZConnection* coneccion, TContextoTrabajo contexto = {});
 
     // The formulas that may be dragged onto an hour (ID, Nombre), by name.
     static QString SQLFormulas();

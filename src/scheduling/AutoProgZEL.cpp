@@ -41,7 +41,7 @@ QString Estampa(const QString& campo)
 
 } // namespace
 
-TFlujoAutoProg::TFlujoAutoProg(TdmZEL& dm, TZConnection* coneccion, TDialogos& dialogos,
+TFlujoAutoProg::TFlujoAutoProg(TDialogos& dialogos, TZConnection* coneccion, TdmZEL& dm,
                                TContextoTrabajo contexto)
     : baseDeReportes(&NombreBDReportesKestro)
     , m_dm(dm)
@@ -134,7 +134,7 @@ int TFlujoAutoProg::Programar(const QDate& inicio, const QDate& fin)
         const TTemporizadorDepuracion temporizador(
             QStringLiteral("TfrmAutoProg.actProgramarExecute"));
         const TGuardaCursorEspera cursor;
-        TProgramadorAutomatico motor(m_dm, m_con, m_ctx, IsDebugMode());
+        TProgramadorAutomatico motor(m_dialogos, m_con, m_dm, m_ctx, IsDebugMode());
         guardadas = motor.Programar2(inicio, fin);
     }
     if (IsDebugMode())

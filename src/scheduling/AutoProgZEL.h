@@ -41,8 +41,8 @@ class TFlujoAutoProg
 public:
     // Everything runs on `coneccion` (the broadcaster database); `contexto` gives the identity
     // (whose locks are its own), progress, activity and clock of the work.
-    TFlujoAutoProg(TdmZEL& dm, TZConnection* coneccion, TDialogos& dialogos,
-                   TContextoTrabajo contexto);
+    TFlujoAutoProg(TDialogos& dialogos, TZConnection* coneccion, TdmZEL& dm,
+                   TContextoTrabajo contexto = {});
 
     // The list of scheduled days after `desde`, newest first. IconoNoProg holds the day's state
     // in words (the window draws it as an icon; screen readers and exports read the words).

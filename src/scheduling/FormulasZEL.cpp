@@ -5,7 +5,7 @@
 #include "tsmDialogos.h"
 #include "tsmExcepciones.h"
 
-TFlujoFormulas::TFlujoFormulas(TZConnection* coneccion, TDialogos& dialogos)
+TFlujoFormulas::TFlujoFormulas(TDialogos& dialogos, TZConnection* coneccion)
     : m_con(coneccion)
     , m_dialogos(dialogos)
 {}
@@ -43,7 +43,7 @@ bool TFlujoFormulas::Borrar(int id)
     return true;
 }
 
-TFlujoFormula::TFlujoFormula(TZConnection* coneccion, TDialogos& dialogos)
+TFlujoFormula::TFlujoFormula(TDialogos& dialogos, TZConnection* coneccion)
     : m_con(coneccion)
     , m_dialogos(dialogos)
 {}

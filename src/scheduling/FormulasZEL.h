@@ -17,7 +17,7 @@ class TZConnection;
 class TFlujoFormulas
 {
 public:
-    TFlujoFormulas(TZConnection* coneccion, TDialogos& dialogos);
+    TFlujoFormulas(TDialogos& dialogos, TZConnection* coneccion);
 
     // Every formula with its rule set and whether the weekly assignment uses it, by name.
     static QString SQLLista();
@@ -53,7 +53,7 @@ struct TFilaSelectorFormula
 class TFlujoFormula
 {
 public:
-    TFlujoFormula(TZConnection* coneccion, TDialogos& dialogos);
+    TFlujoFormula(TDialogos& dialogos, TZConnection* coneccion);
 
     // The rule sets a formula may take (ID, Descripcion), by description.
     static QString SQLReglas();

@@ -86,9 +86,11 @@ private:
 
 } // namespace
 
-TProgramadorAutomatico::TProgramadorAutomatico(TdmZEL& dm, TZConnection* coneccion,
-                                               TContextoTrabajo contexto, bool depuracion)
-    : m_dm(dm)
+TProgramadorAutomatico::TProgramadorAutomatico(TDialogos& dialogos, TZConnection* coneccion,
+                                               TdmZEL& dm, TContextoTrabajo contexto,
+                                               bool depuracion)
+    : m_dialogos(dialogos)
+    , m_dm(dm)
     , m_sesion(coneccion)
     , m_ctx(std::move(contexto))
     , m_depuracion(depuracion)
@@ -300,9 +302,10 @@ bool TProgramadorAutomatico::ProgramaFecha(const QDate& fecha)
 {
     const QString extra = fecha.toString(QStringLiteral("yyyy-MM-dd"));
     const auto rechazar = [&](const QString& usuario, const QString& ip) {
-        m_ctx.MostrarError(QStringLiteral("No es posible programar la fecha ") + FechaCorta(fecha) +
-                           QStringLiteral(" porque está siendo programada por el usuario ") +
-                           usuario + QStringLiteral(" desde ") + ip);
+        m_dialogos.Mensaje(QStringLiteral("No es posible programar la fecha ") + FechaCorta(fecha) +
+                               QStringLiteral(" porque está siendo programada por el usuario ") +
+                               usuario + QStringLiteral(" desde ") + ip,
+                           TTipoMensaje::Error, mbOK);
         return false;
     };
     // Taking the lock decides in one statement: of two computers starting the same day at the
@@ -334,14 +337,15 @@ bool TProgramadorAutomatico::ProgramaFecha(const QDate& fecha)
     Progreso(QString());
     if (ExisteFilaSQL(m_sesion, QStringLiteral("SELECT ID FROM programaciones WHERE fecha = ") +
                                     FechaSQL(fecha) + QStringLiteral(" LIMIT 1"))) {
-        if (!m_ctx.Preguntar(QStringLiteral("El día ") + FechaCorta(fecha) +
-                             QStringLiteral(" ya está programado, ¿Desea reprogramarlo?")))
+        if (m_dialogos.Mensaje(QStringLiteral("El día ") + FechaCorta(fecha) +
+                                   QStringLiteral(" ya está programado, ¿Desea reprogramarlo?"),
+                               TTipoMensaje::Confirmacion, mbYesNo) != mrYes)
             return true;
         try {
-            m_dm.DesprogramarFecha(m_sesion, fecha, m_ctx);
+            m_dm.DesprogramarFecha(m_dialogos, m_sesion, fecha, m_ctx);
         } catch (const EProcesoBloqueado& e) {
             // Another user's lock on one of the dates: nothing was unscheduled.
-            m_ctx.MostrarError(e.Message());
+            m_dialogos.Mensaje(e.Message(), TTipoMensaje::Error, mbOK);
             return false;
         }
     }
@@ -352,7 +356,7 @@ bool TProgramadorAutomatico::ProgramaFecha(const QDate& fecha)
     try {
         GenerarEsquema(fecha);
     } catch (const EAsignacionVacia& e) {
-        m_ctx.MostrarError(e.Message());
+        m_dialogos.Mensaje(e.Message(), TTipoMensaje::Error, mbOK);
         return true;
     }
     Progreso(QStringLiteral("Programando: ") + FechaCorta(fecha));

@@ -38,12 +38,12 @@ class TProgramadorAutomatico
 {
 public:
     // Runs on `coneccion` with the data module's scheduling services (neither owned; both must
-    // outlive the engine). The context gives the run's identity (the program passes
-    // TdmZEL::IdentidadActual()), progress, questions, errors, activity (by default on
-    // `coneccion`), cancel token, clock and random source (for category shuffles).
-    // `depuracion` keeps the work tables for inspection.
-    TProgramadorAutomatico(TdmZEL& dm, TZConnection* coneccion, TContextoTrabajo contexto,
-                           bool depuracion = false);
+    // outlive the engine). Its questions and error messages go through `dialogos`. The context
+    // gives the run's identity (the program passes TdmZEL::IdentidadActual()), progress,
+    // activity (by default on `coneccion`), cancel token, clock and random source (for category
+    // shuffles). `depuracion` keeps the work tables for inspection.
+    TProgramadorAutomatico(TDialogos& dialogos, TZConnection* coneccion, TdmZEL& dm,
+                           TContextoTrabajo contexto, bool depuracion = false);
     ~TProgramadorAutomatico();
     TProgramadorAutomatico(const TProgramadorAutomatico&) = delete;
     TProgramadorAutomatico& operator=(const TProgramadorAutomatico&) = delete;
@@ -207,6 +207,7 @@ private:
     TFilasTrabajo& Filas(const QDate& fecha);
     void SoltarFilas(bool guardar);
 
+    TDialogos& m_dialogos;
     TdmZEL& m_dm;
     TZConnection* m_sesion;
     TContextoTrabajo m_ctx;

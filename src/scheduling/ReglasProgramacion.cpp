@@ -95,7 +95,7 @@ bool BorrarRegla(TZConnection* coneccion, int id, TDialogos& dialogos)
     return true;
 }
 
-TFlujoReglas::TFlujoReglas(TZConnection* coneccion, TDialogos& dialogos)
+TFlujoReglas::TFlujoReglas(TDialogos& dialogos, TZConnection* coneccion)
     : m_con(coneccion)
     , m_dialogos(dialogos)
 {}
@@ -181,8 +181,8 @@ const TClaseRegla& ClaseRegla()
     return clase;
 }
 
-TEdicionRegla::TEdicionRegla(TZConnection* coneccion)
-    : m_propio(std::make_unique<TEdicionItem>(ClaseRegla(), coneccion))
+TEdicionRegla::TEdicionRegla(TDialogos& dialogos, TZConnection* coneccion)
+    : m_propio(std::make_unique<TEdicionItem>(dialogos, ClaseRegla(), coneccion))
     , m_item(*m_propio)
 {
     m_item.AfterSave = [this] { EscribirLineas(); };

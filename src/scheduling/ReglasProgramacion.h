@@ -64,7 +64,7 @@ bool BorrarRegla(TZConnection* coneccion, int id, TDialogos& dialogos);
 class TFlujoReglas
 {
 public:
-    TFlujoReglas(TZConnection* coneccion, TDialogos& dialogos);
+    TFlujoReglas(TDialogos& dialogos, TZConnection* coneccion);
 
     static QString SQLLista();
     static QString SQLDefiniciones();
@@ -81,8 +81,8 @@ private:
 class TEdicionRegla
 {
 public:
-    // With a rule row of its own.
-    explicit TEdicionRegla(TZConnection* coneccion);
+    // With a rule row of its own (its question through `dialogos`).
+    TEdicionRegla(TDialogos& dialogos, TZConnection* coneccion);
     // On the item form's row: the form calls CargarLineas, LimpiarLineas and EscribirLineas from
     // its own steps.
     explicit TEdicionRegla(TEdicionItem& item);

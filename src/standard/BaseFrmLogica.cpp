@@ -77,6 +77,10 @@ QString TituloDeErroresPorOmision()
     return QStringLiteral("No es posible aceptar por las siguientes causas:");
 }
 
+TFlujoOKCancel::TFlujoOKCancel(TDialogos& dialogos)
+    : m_dialogos(dialogos)
+{}
+
 bool TFlujoOKCancel::Validar(QStringList&)
 {
     return true;
@@ -100,13 +104,13 @@ QString TFlujoOKCancel::MensajeDeErrores(const QStringList& errores)
 
 int TFlujoOKCancel::Aceptar()
 {
-    AntesDeValidar();
+    m_editorAEnfocar.clear();
     QStringList errores;
     if (!Validar(errores)) {
         if (m_cancelarSiInvalido)
             return Cancelar();
         if (!errores.join(QString()).trimmed().isEmpty())
-            Dialogos().Mensaje(MensajeDeErrores(errores), TTipoMensaje::Error, mbOK);
+            m_dialogos.Mensaje(MensajeDeErrores(errores), TTipoMensaje::Error, mbOK);
         return mrNone;
     }
     bool permitir = true;
@@ -116,7 +120,7 @@ int TFlujoOKCancel::Aceptar()
         // Saving failed: the user sees why and keeps what was typed.
         WriteLog(QStringLiteral("TFrmOKCancel.actOK: ") + ClaseDeExcepcion(e) +
                  QStringLiteral(": ") + MensajeDeExcepcion(e));
-        MostrarError(MensajeDeExcepcion(e));
+        m_dialogos.Mensaje(MensajeDeExcepcion(e), TTipoMensaje::Error, mbOK);
         return mrNone;
     }
     return permitir ? mrOk : mrNone;

@@ -11,6 +11,7 @@
 #include <functional>
 
 class TDataSet;
+class TDialogos;
 class TZConnection;
 
 // ---------------------------------------------------------------------------------------------
@@ -32,10 +33,10 @@ QString ObtenerLlaveDeVista(const QString& clase, const QString& nombreVista);
 // ---------------------------------------------------------------------------------------------
 // Connection hand-over
 
-// Gives the window's connection to the datasets the window owns (its children), by Tag: queries
-// with Tag 0 or 1 take the connection, datasets with Tag 0 or 2 are opened. Failures are logged
-// and the window opens all the same. Children for which `otraVentana` holds (windows embedded in
-// this one) keep their datasets to themselves.
+// Gives the window's connection to the datasets the window owns (its children), by Tag
+// (TEnlaceConeccion): queries that take it get the connection, datasets that open are opened
+// (AssignConnections). Failures are logged and the window opens all the same. Children for which
+// `otraVentana` holds (windows embedded in this one) keep their datasets to themselves.
 void AsignarConeccionADatasets(TZConnection* coneccion, QObject* ventana,
                                const std::function<bool(const QObject*)>& otraVentana = {});
 // The datasets of the window, without those of other windows inside it.
@@ -53,22 +54,26 @@ bool EnEsquinaDesarrollador(const QPoint& posicion);
 // Heading of the error message of an invalid OK.
 QString TituloDeErroresPorOmision();
 
-// The dialog's decisions. A window derives from it and overrides the steps; Aceptar and
-// Cancelar return the modal result the dialog closes with, or mrNone to stay open.
+// What an OK/Cancel dialog decides, without widgets: a dialog holds one (its own, derived from
+// this, given what the editors hold as plain data) and shows what it decides. The plain flow
+// accepts. Messages go through the dialogs given. Aceptar and Cancelar return the modal result
+// the dialog closes with, or mrNone to stay open.
 class TFlujoOKCancel
 {
 public:
+    explicit TFlujoOKCancel(TDialogos& dialogos);
     virtual ~TFlujoOKCancel() = default;
+    TFlujoOKCancel(const TFlujoOKCancel&) = delete;
+    TFlujoOKCancel& operator=(const TFlujoOKCancel&) = delete;
 
-    // Runs first when OK is pressed (the editors' values reach the data). Default nothing.
-    virtual void AntesDeValidar() {}
     // One line per problem; false when the input cannot be accepted. Default true.
     virtual bool Validar(QStringList& errores);
-    // After a valid input; permitir = false keeps the dialog open. A window that saves here and
+    // After a valid input; permitir = false keeps the dialog open. A flow that saves here and
     // fails raises: the message is shown and the dialog stays open with what the user typed.
     virtual void AntesDeAceptar(bool& permitir);
     // Before cancelling; permitir = false keeps the dialog open.
     virtual void AntesDeCancelar(bool& permitir);
+    // The heading of the errors of an invalid OK; default TituloDeErroresPorOmision().
     virtual void ObtenerTituloDeErrores(QString& texto);
 
     // An invalid OK cancels instead of showing the errors.
@@ -79,7 +84,8 @@ public:
     }
     bool CancelaSiInvalido() const { return m_cancelarSiInvalido; }
 
-    // OK pressed: validation, the error message (an error box through Dialogos()), the veto.
+    // OK pressed (after the window read its editors): validation, the error message (an error box
+    // through the flow's dialogs), the veto; a step that raises shows its message.
     int Aceptar();
     // Cancel pressed (also Esc and the window's close box).
     int Cancelar();
@@ -87,6 +93,15 @@ public:
     // The error message of an invalid OK (heading, a blank line, the formatted list).
     QString MensajeDeErrores(const QStringList& errores);
 
+    // The editor (its object name) the dialog puts the focus on after an OK that stayed open;
+    // empty: none. Each OK starts without one; a step names it with EnfocarEditor.
+    const QString& EditorAEnfocar() const { return m_editorAEnfocar; }
+    void EnfocarEditor(const QString& nombre) { m_editorAEnfocar = nombre; }
+
+    TDialogos& DialogosDados() const { return m_dialogos; }
+
 private:
+    TDialogos& m_dialogos;
     bool m_cancelarSiInvalido = false;
+    QString m_editorAEnfocar;
 };

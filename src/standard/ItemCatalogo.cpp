@@ -245,12 +245,13 @@ struct TEdicionItem::TRespaldo
     std::vector<std::pair<TDetalleItem, std::vector<QSqlRecord>>> detalles;
 };
 
-TEdicionItem::TEdicionItem(const TClaseItem& clase, TZConnection* coneccion)
-    : m_clase(clase)
+TEdicionItem::TEdicionItem(TDialogos& dialogos, const TClaseItem& clase, TZConnection* coneccion)
+    : m_dialogos(dialogos)
+    , m_clase(clase)
     , m_coneccion(coneccion ? coneccion : ConeccionGlobal)
     , m_qry(NuevoQry(m_coneccion))
 {
-    m_qry->Tag = 1;
+    m_qry->Tag = TEnlaceConeccion::TomarSinAbrir;
     m_qry->SetName(QStringLiteral("qryItem"));
 }
 
@@ -610,9 +611,11 @@ int TEdicionItem::Guardar()
 
     std::unique_ptr<TRespaldo> respaldo = TomarRespaldo();
     if (modo == TModoItem::Editando && respaldo->existia && CambiadoPorOtro(*respaldo)) {
-        if (!Confirmar(QStringLiteral("Otra computadora cambió %1 desde que se abrió esta "
-                                      "ventana.\r\n¿Desea guardar sus cambios de todas formas?")
-                           .arg(m_clase.NombreDefinido())))
+        if (m_dialogos.Mensaje(QStringLiteral("Otra computadora cambió %1 desde que se abrió esta "
+                                              "ventana.\r\n¿Desea guardar sus cambios de todas "
+                                              "formas?")
+                                   .arg(m_clase.NombreDefinido()),
+                               TTipoMensaje::Confirmacion, mbYesNo) != mrYes)
             throw EAbort(QStringLiteral("No se guardaron los cambios."));
         SoloLosCambiosPropios();
     }
@@ -713,6 +716,48 @@ QString MensajeFallaAlGuardar(const TClaseItem& clase, const std::exception& e)
     return QStringLiteral("No fué posible guardar %1.").arg(clase.NombreDefinido()) +
            QStringLiteral("\r\n\r\nExcepción: ") + ClaseDeExcepcion(e) +
            QStringLiteral("\r\nMensaje: ") + MensajeDeExcepcion(e);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The item form's flow
+
+TFlujoItem::TFlujoItem(TDialogos& dialogos, TEdicionItem& edicion)
+    : TFlujoOKCancel(dialogos)
+    , m_edicion(edicion)
+{}
+
+bool TFlujoItem::Validar(QStringList& errores)
+{
+    return m_edicion.Validate(errores);
+}
+
+void TFlujoItem::AntesDeAceptar(bool& permitir)
+{
+    if (m_edicion.Modo() == TModoItem::Mostrando)
+        return;
+    try {
+        m_edicion.Guardar();
+    } catch (const EAbort&) {
+        // The user chose not to overwrite another computer's changes: the dialog stays open.
+        permitir = false;
+    } catch (const std::exception& e) {
+        // The database is as before and the row still holds what the user typed.
+        WriteLog(QStringLiteral("TFrmItem.Guardar: ") + MensajeDeExcepcion(e));
+        DialogosDados().Mensaje(MensajeFallaAlGuardar(m_edicion.Clase(), e), TTipoMensaje::Error,
+                                mbOK);
+        permitir = false;
+    }
+}
+
+void TFlujoItem::AntesDeCancelar(bool& permitir)
+{
+    permitir = true;
+    m_edicion.Cancelar();
+}
+
+void TFlujoItem::ObtenerTituloDeErrores(QString& texto)
+{
+    texto = m_edicion.Clase().GetErrorCaption();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 // (load, caption, validation, save that leaves either the previous state or a complete new
 // one), deletion and the activity texts. The item form and the list forms are shells over this.
 
+#include "BaseFrmLogica.h"
 #include "TColumnDefinition.h"
 
 #include <QString>
@@ -147,7 +148,8 @@ using TRevisarNombresParecidos = std::function<bool(
 class TEdicionItem
 {
 public:
-    TEdicionItem(const TClaseItem& clase, TZConnection* coneccion);
+    // Its question (a row another computer changed) goes through `dialogos`.
+    TEdicionItem(TDialogos& dialogos, const TClaseItem& clase, TZConnection* coneccion);
     ~TEdicionItem();
 
     const TClaseItem& Clase() const { return m_clase; }
@@ -195,7 +197,8 @@ public:
     // old one was lost; when even that fails, the next save, Cancelar or the destructor puts it
     // back first).
     // An edited row that another computer changed since it was loaded is saved only when the
-    // user confirms, and then only with the fields this edit changed (EAbort when declined).
+    // user confirms (through the dialogs given), and then only with the fields this edit changed
+    // (EAbort when declined).
     int Guardar();
     // Drops the row's changes.
     void Cancelar();
@@ -212,6 +215,7 @@ private:
     void Restaurar(const TRespaldo& respaldo);
     void RestaurarPendiente();
 
+    TDialogos& m_dialogos;
     const TClaseItem& m_clase;
     TZConnection* m_coneccion;
     std::unique_ptr<TTSMZQuery> m_qry;
@@ -226,6 +230,24 @@ private:
 // The message of a failed save ("No fué posible guardar ..." with the exception's class and
 // message).
 QString MensajeFallaAlGuardar(const TClaseItem& clase, const std::exception& e);
+
+// The OK/Cancel flow of an item form on its row: the row's validation under the class's error
+// heading; OK saves (a save the user declines keeps the dialog open; a failed one shows the
+// failure, MensajeFallaAlGuardar, and keeps it open with the user's input); Cancel drops the
+// row's changes. A row only shown is not saved.
+class TFlujoItem : public TFlujoOKCancel
+{
+public:
+    TFlujoItem(TDialogos& dialogos, TEdicionItem& edicion);
+
+    bool Validar(QStringList& errores) override;
+    void AntesDeAceptar(bool& permitir) override;
+    void AntesDeCancelar(bool& permitir) override;
+    void ObtenerTituloDeErrores(QString& texto) override;
+
+private:
+    TEdicionItem& m_edicion;
+};
 
 // Deletes an item as the list forms and other windows do: refusal reasons, the confirmation
 // (naming the item), the deletion, its activity entry and the failure box, all through the

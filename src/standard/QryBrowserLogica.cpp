@@ -151,8 +151,9 @@ QList<TConeccionConsola> ConeccionesDeConsola(TZConnection* global,
     return lista;
 }
 
-TConsolaSQL::TConsolaSQL()
-    : m_qry(std::make_unique<TTSMZQuery>())
+TConsolaSQL::TConsolaSQL(TDialogos& dialogos)
+    : m_dialogos(dialogos)
+    , m_qry(std::make_unique<TTSMZQuery>())
 {
     m_qry->SetName(QStringLiteral("qryBrowser"));
 }
@@ -168,7 +169,7 @@ void TConsolaSQL::SetConeccion(TZConnection* coneccion)
         try {
             m_qry->Open();
         } catch (const Exception& e) {
-            MostrarError(e.Message());
+            m_dialogos.Mensaje(e.Message(), TTipoMensaje::Error, mbOK);
         }
     }
 }
@@ -198,7 +199,7 @@ TResultadoConsola TConsolaSQL::Ejecutar(const QString& sql)
     m_qry->SetSQL(sql);
     if (!Coneccion()) {
         r.Error = QStringLiteral("No se ha asignado la Conección");
-        MostrarError(r.Error);
+        m_dialogos.Mensaje(r.Error, TTipoMensaje::Error, mbOK);
         return r;
     }
     if (r.Clase == TClaseSentencia::Consulta) {
@@ -206,7 +207,7 @@ TResultadoConsola TConsolaSQL::Ejecutar(const QString& sql)
             m_qry->Open();
         } catch (const Exception& e) {
             r.Error = e.Message();
-            MostrarError(r.Error);
+            m_dialogos.Mensaje(r.Error, TTipoMensaje::Error, mbOK);
             return r;
         }
         r.Ejecutado = true;
@@ -214,7 +215,7 @@ TResultadoConsola TConsolaSQL::Ejecutar(const QString& sql)
         r.TextoRegistros = TextoRegistrosEncontrados(int(r.Registros));
         return r;
     }
-    if (Dialogos().Mensaje(TextoConfirmacionSentencia(Servidor(), BD()), TTipoMensaje::Advertencia,
+    if (m_dialogos.Mensaje(TextoConfirmacionSentencia(Servidor(), BD()), TTipoMensaje::Advertencia,
                            mbYesNo) != mrYes) {
         r.Cancelado = true;
         return r;
@@ -223,13 +224,13 @@ TResultadoConsola TConsolaSQL::Ejecutar(const QString& sql)
         m_qry->ExecSQL();
     } catch (const Exception& e) {
         r.Error = e.Message();
-        MostrarError(MensajeErrorEjecucion(r.Error));
+        m_dialogos.Mensaje(MensajeErrorEjecucion(r.Error), TTipoMensaje::Error, mbOK);
         return r;
     }
     r.Ejecutado = true;
     r.Registros = std::max<qint64>(m_qry->RowsAffected(), 0);
     r.TextoRegistros = TextoRegistrosAfectados(r.Registros);
-    MostrarInformacion(MensajeQueryEjecutado(r.Registros));
+    m_dialogos.Mensaje(MensajeQueryEjecutado(r.Registros), TTipoMensaje::Informacion, mbOK);
     return r;
 }
 
@@ -237,19 +238,19 @@ bool TConsolaSQL::BorrarRegistro()
 {
     if (!m_qry->Active() || m_qry->IsEmpty())
         return false;
-    if (Dialogos().Mensaje(TextoConfirmacionBorrado(Servidor(), BD()), TTipoMensaje::Advertencia,
+    if (m_dialogos.Mensaje(TextoConfirmacionBorrado(Servidor(), BD()), TTipoMensaje::Advertencia,
                            mbYesNo) != mrYes)
         return false;
     try {
         m_qry->Delete();
     } catch (const Exception& e) {
-        MostrarError(MensajeErrorEjecucion(e.Message()));
+        m_dialogos.Mensaje(MensajeErrorEjecucion(e.Message()), TTipoMensaje::Error, mbOK);
         return false;
     }
     return true;
 }
 
-bool GuardarSentenciaEnArchivo(QString archivo, const QString& sql)
+bool GuardarSentenciaEnArchivo(TDialogos& dialogos, QString archivo, const QString& sql)
 {
     if (QFileInfo(archivo).suffix().isEmpty())
         archivo += QStringLiteral(".sql");
@@ -257,7 +258,7 @@ bool GuardarSentenciaEnArchivo(QString archivo, const QString& sql)
         EscribirArchivoSeguro(archivo, sql.toUtf8());
         return true;
     } catch (const Exception& e) {
-        MostrarError(e.Message());
+        dialogos.Mensaje(e.Message(), TTipoMensaje::Error, mbOK);
         return false;
     }
 }

@@ -12,6 +12,7 @@
 
 #include <memory>
 
+class TDialogos;
 class TZConnection;
 
 enum class TClaseSentencia {
@@ -41,8 +42,8 @@ QString CaptionConsola(const QString& servidor, const QString& bd);
 QString NombreTipoCampo(TFieldType tipo);
 
 // Saves a statement to the file chosen (".sql" added when it has no extension), complete or not
-// at all; a failure is shown to the user. False when it could not be saved.
-bool GuardarSentenciaEnArchivo(QString archivo, const QString& sql);
+// at all; a failure is shown through `dialogos`. False when it could not be saved.
+bool GuardarSentenciaEnArchivo(TDialogos& dialogos, QString archivo, const QString& sql);
 
 // One connection offered by the console, under its component name.
 struct TConeccionConsola
@@ -68,11 +69,11 @@ struct TResultadoConsola
 };
 
 // The console's query and the connection it runs on. Every statement runs on the chosen
-// connection; messages go through Dialogos().
+// connection; questions and messages go through the dialogs given.
 class TConsolaSQL
 {
 public:
-    TConsolaSQL();
+    explicit TConsolaSQL(TDialogos& dialogos);
     ~TConsolaSQL();
 
     void SetConeccion(TZConnection* coneccion);
@@ -91,5 +92,6 @@ public:
     TTSMZQuery* Query() const { return m_qry.get(); }
 
 private:
+    TDialogos& m_dialogos;
     std::unique_ptr<TTSMZQuery> m_qry;
 };

@@ -3,6 +3,8 @@
 // The item picker's list without widgets: the rows of a statement as entries (key and text) that
 // can be ticked, in single or multiple choice.
 
+#include "BaseFrmLogica.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -70,4 +72,18 @@ private:
     bool m_multiple = true;
     TItemArray m_items;
     std::vector<bool> m_marcas;
+};
+
+// The picker's OK: refused with the reason when nothing is ticked.
+class TFlujoSeleccionItems : public TFlujoOKCancel
+{
+public:
+    TFlujoSeleccionItems(TDialogos& dialogos, const TSeleccionItems& seleccion)
+        : TFlujoOKCancel(dialogos)
+        , m_seleccion(seleccion)
+    {}
+    bool Validar(QStringList& errores) override { return m_seleccion.Validar(errores); }
+
+private:
+    const TSeleccionItems& m_seleccion;
 };

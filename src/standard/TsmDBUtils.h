@@ -143,6 +143,14 @@ private:
     int m_i = -1;
 };
 
+// How a window's dataset gets the window's connection when the window is made (its Tag).
+enum class TEnlaceConeccion {
+    TomarYAbrir,   // a query takes the window's connection; the dataset is opened
+    TomarSinAbrir, // a query takes the window's connection; the window opens it when it wants
+    AbrirSinTomar, // keeps its own connection; opened when that connection is connected
+    Propia,        // neither: the window connects and opens it itself
+};
+
 // Rows held in memory, forward and backward navigation, fields by name, editing. The base of
 // the query class and of in-memory datasets.
 class TDataSet : public QObject
@@ -156,7 +164,7 @@ public:
     void SetName(const QString& n) { setObjectName(n); }
     // "Name: texto" (just the text when the dataset has no name), for messages.
     QString ConNombre(const QString& texto) const;
-    int Tag = 0;
+    TEnlaceConeccion Tag = TEnlaceConeccion::TomarYAbrir;
 
     // Opening and state
     void Open();
@@ -452,8 +460,9 @@ QString ObtenerSelectInterno(const QString& sql);
 QString ObtenerAliasDeColumna(const QString& expresion);
 QStringList ObtenerColumnasDeSelect(const QString& sql, bool sinPrefijoDeTabla = false);
 
-// Window datasets (Tag rule): queries with Tag 0 or 1 take the connection; datasets with Tag 0
-// or 2 are opened (a query only when its connection is connected). Failures are logged.
+// Window datasets (Tag rule): queries with TomarYAbrir or TomarSinAbrir take the connection;
+// datasets with TomarYAbrir or AbrirSinTomar are opened (a query only when its connection is
+// connected). Failures are logged.
 void AssignConnections(TZConnection* coneccion, const QList<TDataSet*>& datasets,
                        const QString& nombreVentana);
 

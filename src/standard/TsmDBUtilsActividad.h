@@ -6,6 +6,7 @@
 
 #include <functional>
 
+class TDialogos;
 class TZConnection;
 class TDBObjectDefinition;
 class TNivelTrabajo;
@@ -54,9 +55,9 @@ void EjecutarAccionUnica(TZConnection* coneccion, int tipo, int idAccion, bool u
                          const TProcAccionUnica& accion);
 
 // CHECK, ANALYZE, REPAIR and OPTIMIZE of the tables (empty: every base table). 0 nothing was
-// done, 1 tables were repaired, 2 failure.
-int DarMantenimientoADB(const QString& host, const QString& database, const QString& user,
-                        const QString& tablas, const QString& password);
+// done, 1 tables were repaired, 2 failure. Failures are shown as errors through `dialogos`.
+int DarMantenimientoADB(TDialogos& dialogos, const QString& host, const QString& database,
+                        const QString& user, const QString& tablas, const QString& password);
 
 // Turns a DOUBLE column of day numbers (days since 1899-12-30) into a date-time type.
 void ConvertirCampoFechaDouble(TZConnection* coneccion, const QString& tabla, const QString& campo,

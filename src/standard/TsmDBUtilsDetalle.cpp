@@ -48,7 +48,9 @@ void AssignConnections(TZConnection* coneccion, const QList<TDataSet*>& datasets
     };
     for (TDataSet* ds : datasets) {
         auto* q = qobject_cast<TTSMZQuery*>(ds);
-        if (!q || (q->Tag != 0 && q->Tag != 1) || q->Connection() == coneccion)
+        const bool toma = q && (q->Tag == TEnlaceConeccion::TomarYAbrir ||
+                                q->Tag == TEnlaceConeccion::TomarSinAbrir);
+        if (!toma || q->Connection() == coneccion)
             continue;
         try {
             q->Close();
@@ -58,7 +60,9 @@ void AssignConnections(TZConnection* coneccion, const QList<TDataSet*>& datasets
         }
     }
     for (TDataSet* ds : datasets) {
-        if ((ds->Tag != 0 && ds->Tag != 2) || ds->Active())
+        const bool abre =
+            ds->Tag == TEnlaceConeccion::TomarYAbrir || ds->Tag == TEnlaceConeccion::AbrirSinTomar;
+        if (!abre || ds->Active())
             continue;
         if (auto* q = qobject_cast<TTSMZQuery*>(ds))
             if (!q->Connection() || !q->Connection()->Connected())

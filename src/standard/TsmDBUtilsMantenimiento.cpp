@@ -26,10 +26,16 @@ QString Citar(const QString& nombre)
 class TMantenimiento
 {
 public:
-    TMantenimiento(TZConnection* c, const QString& host)
-        : m_c(c)
+    TMantenimiento(TDialogos& dialogos, TZConnection* c, const QString& host)
+        : m_dialogos(dialogos)
+        , m_c(c)
         , m_host(host)
     {}
+
+    void MostrarError(const QString& texto)
+    {
+        m_dialogos.Mensaje(texto, TTipoMensaje::Error, mbOK);
+    }
 
     void Registrar(const QString& linea)
     {
@@ -118,15 +124,19 @@ public:
     QStringList m_fallidas;
 
 private:
+    TDialogos& m_dialogos;
     TZConnection* m_c;
     QString m_host;
 };
 
 } // namespace
 
-int DarMantenimientoADB(const QString& host, const QString& database, const QString& user,
-                        const QString& tablas, const QString& password)
+int DarMantenimientoADB(TDialogos& dialogos, const QString& host, const QString& database,
+                        const QString& user, const QString& tablas, const QString& password)
 {
+    const auto mostrarError = [&dialogos](const QString& texto) {
+        dialogos.Mensaje(texto, TTipoMensaje::Error, mbOK);
+    };
     if (host.isEmpty() || database.isEmpty() || user.isEmpty() || password.isEmpty() ||
         AplicacionCerrando())
         return 0;
@@ -136,7 +146,7 @@ int DarMantenimientoADB(const QString& host, const QString& database, const QStr
         CrearBDSiNoExiste(host, database, user, QStringLiteral("utf8_general_ci"), password);
         ConfigurarConeccion(&coneccion, host, database, password, user);
     } catch (const Exception& e) {
-        MostrarError(QStringLiteral("No fue posible conectarse al servidor MySQL en ") + host +
+        mostrarError(QStringLiteral("No fue posible conectarse al servidor MySQL en ") + host +
                      QStringLiteral("\n\r\n\r") + e.Message());
         return 2;
     }
@@ -153,7 +163,7 @@ int DarMantenimientoADB(const QString& host, const QString& database, const QStr
             for (q->First(); !q->Eof(); q->Next())
                 nombres << Citar(q->Fields(0).AsString());
         } catch (const std::exception&) {
-            MostrarError(QStringLiteral("No fue posible obtener la lista de tablas de ") + host);
+            mostrarError(QStringLiteral("No fue posible obtener la lista de tablas de ") + host);
             return 2;
         }
     }
@@ -161,7 +171,7 @@ int DarMantenimientoADB(const QString& host, const QString& database, const QStr
         return 0;
     const QString lista = nombres.join(QLatin1Char(','));
 
-    TMantenimiento m(&coneccion, host);
+    TMantenimiento m(dialogos, &coneccion, host);
     int resultado = 0;
     try {
         if (!m.Pasada(lista, false)) {
@@ -176,17 +186,17 @@ int DarMantenimientoADB(const QString& host, const QString& database, const QStr
             }
         }
     } catch (const TMantenimiento::TFalla& f) {
-        MostrarError(f.texto);
+        mostrarError(f.texto);
         return 2;
     } catch (const std::exception& e) {
-        MostrarError(ClaseDeExcepcion(e) + QStringLiteral(": ") + MensajeDeExcepcion(e));
+        mostrarError(ClaseDeExcepcion(e) + QStringLiteral(": ") + MensajeDeExcepcion(e));
         return 2;
     }
     if (resultado != 2) {
         try {
             AbrirQry(&coneccion, QStringLiteral("OPTIMIZE TABLE ") + lista + QLatin1Char(';'));
         } catch (const std::exception& e) {
-            MostrarError(QStringLiteral("Se produjo un error al optimizar la base de datos en ") +
+            mostrarError(QStringLiteral("Se produjo un error al optimizar la base de datos en ") +
                          host + kCRLF + ClaseDeExcepcion(e) + QStringLiteral(": ") +
                          MensajeDeExcepcion(e));
             resultado = 2;

@@ -1003,8 +1003,7 @@ void RevisarRespaldo(const QString& archivoSQL)
                 .arg(QFileInfo(archivoSQL).fileName()));
 }
 
-template <typename F>
-bool Ejecutar(const QString& rutina, const TContextoTrabajo& contexto, F&& trabajo)
+template <typename F> bool Ejecutar(TDialogos& dialogos, const QString& rutina, F&& trabajo)
 {
     const TGuardaTrabajoEnCurso ocupado;
     try {
@@ -1016,7 +1015,7 @@ bool Ejecutar(const QString& rutina, const TContextoTrabajo& contexto, F&& traba
     } catch (const std::exception& e) {
         const QString texto = MensajeDeExcepcion(e);
         WriteLog(rutina + QStringLiteral(" -> ") + texto);
-        contexto.MostrarError(texto);
+        dialogos.Mensaje(texto, TTipoMensaje::Error, mbOK);
         return false;
     }
 }
@@ -1033,12 +1032,12 @@ QString ArchivoDeRespaldo(const QString& archivo)
     return base + QStringLiteral(".qb7");
 }
 
-bool RespaldarBD(const QString& host, const QString& basesDeDatos, const QString& archivo,
-                 bool borrarRespaldos, bool respaldarDeNuevo, const QString& tablaAIgnorar,
-                 const TContextoTrabajo& contexto)
+bool RespaldarBD(TDialogos& dialogos, const QString& host, const QString& basesDeDatos,
+                 const QString& archivo, bool borrarRespaldos, bool respaldarDeNuevo,
+                 const QString& tablaAIgnorar, const TContextoTrabajo& contexto)
 {
     TGuardaCursorEspera cursor;
-    return Ejecutar(QStringLiteral("TsmDbUtils.RespaldarBD"), contexto, [&] {
+    return Ejecutar(dialogos, QStringLiteral("TsmDbUtils.RespaldarBD"), [&] {
         const QString destino = ArchivoDeRespaldo(archivo);
         const TDBBackups lista = ListaDeRespaldos(basesDeDatos, QFileInfo(destino).absolutePath());
         const TNivelTrabajo progress(contexto, int(lista.size()),
@@ -1067,13 +1066,13 @@ bool RespaldarBD(const QString& host, const QString& basesDeDatos, const QString
     });
 }
 
-bool RestaurarBD(const QString& host, const QString& baseDeDatos, const QString& archivo,
-                 const QString& cliente, const TContextoTrabajo& contexto)
+bool RestaurarBD(TDialogos& dialogos, const QString& host, const QString& baseDeDatos,
+                 const QString& archivo, const QString& cliente, const TContextoTrabajo& contexto)
 {
     TGuardaCursorEspera cursor;
     // Made only for an archive; its deletion failing after the work raises EInOutError.
     TCarpetaTemporal carpeta;
-    const bool r = Ejecutar(QStringLiteral("TsmDbUtils.RestaurarBD"), contexto, [&] {
+    const bool r = Ejecutar(dialogos, QStringLiteral("TsmDbUtils.RestaurarBD"), [&] {
         const QString programa = BuscarHerramienta(kCliente, cliente);
         if (!baseDeDatos.isEmpty())
             ValidarIdentificadorSQL(baseDeDatos);
@@ -1084,7 +1083,7 @@ bool RestaurarBD(const QString& host, const QString& baseDeDatos, const QString&
         } else {
             WriteLog(QStringLiteral("TsmDbUtils.RestaurarBD: DESCOMPRIMIR ARCHIVO: ") + archivo, -1,
                      true, true);
-            if (!Extraer7Zip(archivo, carpeta.Ruta(), true, archivos))
+            if (!Extraer7Zip(archivo, carpeta.Ruta(), &dialogos, archivos))
                 throw EAbort(QStringLiteral("No fue posible extraer \"%1\".").arg(archivo));
             if (archivos.isEmpty())
                 throw EInOutError(

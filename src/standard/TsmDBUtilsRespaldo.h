@@ -11,8 +11,8 @@
 //
 // Both routines run in a work context (tsmContextoTrabajo.h): they raise the busy flag, show the
 // busy cursor and a progress level of the context with "Cancelar" (its cancel token stops them
-// too); a failure shows the context's error message and gives false, a cancellation gives false
-// without one.
+// too); a failure shows its message as an error through the dialogs given and gives false, a
+// cancellation gives false without one.
 
 #include "tsmContextoTrabajo.h"
 
@@ -36,9 +36,9 @@ QString ArchivoDeRespaldo(const QString& archivo);
 // the dumps. True only when every dump ran to its end (exit code 0, the tool's completion line)
 // and the archive was written; otherwise the archive that was there stays untouched and no new one
 // appears. With `borrarRespaldos` the dump files are deleted afterwards.
-bool RespaldarBD(const QString& host, const QString& basesDeDatos, const QString& archivo,
-                 bool borrarRespaldos, bool respaldarDeNuevo, const QString& tablaAIgnorar = {},
-                 const TContextoTrabajo& contexto = {});
+bool RespaldarBD(TDialogos& dialogos, const QString& host, const QString& basesDeDatos,
+                 const QString& archivo, bool borrarRespaldos, bool respaldarDeNuevo,
+                 const QString& tablaAIgnorar = {}, const TContextoTrabajo& contexto = {});
 
 // Restores a ".sql" dump, or the dumps of an archive (".qb7" and the older ".q3b", ".qbk"),
 // into the target database (empty: each dump into the database its USE line names). With a
@@ -56,8 +56,9 @@ bool RespaldarBD(const QString& host, const QString& basesDeDatos, const QString
 // database loses this program's row of VersionesProgramas, so that its schema is synchronised
 // on the next connection. `cliente` is the client's path; empty or missing: INI, then PATH.
 // Progress: a level "Restaurando archivos" counts the files, one above it the bytes of each.
-bool RestaurarBD(const QString& host, const QString& baseDeDatos, const QString& archivo,
-                 const QString& cliente = {}, const TContextoTrabajo& contexto = {});
+bool RestaurarBD(TDialogos& dialogos, const QString& host, const QString& baseDeDatos,
+                 const QString& archivo, const QString& cliente = {},
+                 const TContextoTrabajo& contexto = {});
 
 // The database named by the first line beginning with "USE " among the first `limiteLineas`
 // lines of the dump (trimmed, backticks and ";" removed); empty when there is none.

@@ -695,29 +695,30 @@ void RegistrarActividadDeErrores(const QString& texto)
 }
 } // namespace
 
-int NotificarErrores(const QString& errores, const QString& pregunta, const QString& caption,
-                     const QString& prompt, bool mostrarCancelar)
+int NotificarErrores(TDialogos& dialogos, const QString& errores, const QString& pregunta,
+                     const QString& caption, const QString& prompt, bool mostrarCancelar)
 {
     const QString texto = Recortar(errores);
     if (texto.isEmpty())
         return 0;
     if (!Recortar(pregunta).isEmpty() &&
-        Dialogos().Mensaje(pregunta, TTipoMensaje::Error, mbYesNo) != mrYes) {
+        dialogos.Mensaje(pregunta, TTipoMensaje::Error, mbYesNo) != mrYes) {
         RegistrarActividadDeErrores(
             QStringLiteral("El usuario eligió no ver los siguientes errores: ") + kCrLf + texto);
         return mrCancel;
     }
     RegistrarActividadDeErrores(QStringLiteral("Se notificó al usuario de errores: ") + kCrLf +
                                 texto);
-    return Dialogos().MostrarTexto(caption, prompt, texto, mostrarCancelar);
+    return dialogos.MostrarTexto(caption, prompt, texto, mostrarCancelar);
 }
 
-int NotificarListaDeErrores(const QStringList& lista, const QString& pregunta,
+int NotificarListaDeErrores(TDialogos& dialogos, const QStringList& lista, const QString& pregunta,
                             const QString& caption, bool mostrarCancelar, const QString& prompt)
 {
     if (lista.isEmpty())
         return 0;
-    return NotificarErrores(lista.join(kCrLf), pregunta, caption, prompt, mostrarCancelar);
+    return NotificarErrores(dialogos, lista.join(kCrLf), pregunta, caption, prompt,
+                            mostrarCancelar);
 }
 
 // ---------------------------------------------------------------------------------------------

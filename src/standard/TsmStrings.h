@@ -9,6 +9,7 @@
 
 class QDate;
 class QTime;
+class TDialogos;
 
 // ---------------------------------------------------------------------------------------------
 // SQL literals: every value enters an SQL statement through one of these (numbers are written by
@@ -106,15 +107,15 @@ void AgregarMensaje(const QString& mensaje, QString& texto, bool alInicio = fals
 // Lines formatted and joined by CR LF; a line starting with "\*" is copied raw without those.
 QString ListaDeErroresATexto(const QStringList& lista);
 QString ListaDeErroresConEncabezado(const QString& encabezado, const QStringList& lista);
-// Shows the errors in the text viewer (after a Yes/No question when one is given) and writes
-// the activity log. 0 when there is nothing to show, 2 (mrCancel) when the user chose not to see
-// them, else the viewer's modal result.
-int NotificarErrores(const QString& errores, const QString& pregunta = {},
+// Shows the errors through `dialogos` in the text viewer (after a Yes/No question when one is
+// given) and writes the activity log. 0 when there is nothing to show, 2 (mrCancel) when the user
+// chose not to see them, else the viewer's modal result.
+int NotificarErrores(TDialogos& dialogos, const QString& errores, const QString& pregunta = {},
                      const QString& caption = {}, const QString& prompt = {},
                      bool mostrarCancelar = false);
-int NotificarListaDeErrores(const QStringList& lista, const QString& pregunta = {},
-                            const QString& caption = {}, bool mostrarCancelar = false,
-                            const QString& prompt = {});
+int NotificarListaDeErrores(TDialogos& dialogos, const QStringList& lista,
+                            const QString& pregunta = {}, const QString& caption = {},
+                            bool mostrarCancelar = false, const QString& prompt = {});
 // Activity-log writer used by NotificarErrores; the activity-log unit installs it.
 using TRegistroActividadErrores = std::function<void(const QString& texto)>;
 void EstablecerRegistroActividadErrores(TRegistroActividadErrores registro);

@@ -98,7 +98,7 @@ TEstadoAccesoDesarrollador EstadoAccesoDesarrollador()
     return {!UsuarioActual.isEmpty(), IsDebugMode(), CodigoDesarrolladorGuardado()};
 }
 
-bool PermitirAccesoDesarrollador(const TEstadoAccesoDesarrollador& estado)
+bool PermitirAccesoDesarrollador(TDialogos& dialogos, const TEstadoAccesoDesarrollador& estado)
 {
     if (!estado.UsuarioConectado)
         return false;
@@ -107,13 +107,13 @@ bool PermitirAccesoDesarrollador(const TEstadoAccesoDesarrollador& estado)
     if (estado.CodigoGuardado.trimmed().isEmpty())
         return false;
     QString codigo;
-    if (!Dialogos().PedirContrasena(QStringLiteral("Insert password"),
-                                    QStringLiteral("Insert code:"), codigo))
+    if (!dialogos.PedirContrasena(QStringLiteral("Insert password"), QStringLiteral("Insert code:"),
+                                  codigo))
         return false;
     return VerificarCodigoDesarrollador(codigo, estado.CodigoGuardado);
 }
 
-bool PermitirAccesoDesarrollador()
+bool PermitirAccesoDesarrollador(TDialogos& dialogos)
 {
-    return PermitirAccesoDesarrollador(EstadoAccesoDesarrollador());
+    return PermitirAccesoDesarrollador(dialogos, EstadoAccesoDesarrollador());
 }

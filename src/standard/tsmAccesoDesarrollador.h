@@ -7,6 +7,8 @@
 
 #include <QString>
 
+class TDialogos;
+
 // The stored form of a code: "pbkdf2-sha256$<iterations>$<salt base64>$<digest base64>".
 // A random salt unless one is given (tests).
 QString CifrarCodigoDesarrollador(const QString& codigo, const QByteArray& sal = {});
@@ -28,8 +30,8 @@ struct TEstadoAccesoDesarrollador
 // The state of this run: UsuarioActual, debug mode, the INI file.
 TEstadoAccesoDesarrollador EstadoAccesoDesarrollador();
 
-// Decides; asks for the code through Dialogos() (caption "Insert password", prompt "Insert
+// Decides; asks for the code through `dialogos` (caption "Insert password", prompt "Insert
 // code:") only when it is needed and one is stored. A wrong or cancelled code says nothing.
-bool PermitirAccesoDesarrollador(const TEstadoAccesoDesarrollador& estado);
+bool PermitirAccesoDesarrollador(TDialogos& dialogos, const TEstadoAccesoDesarrollador& estado);
 // The same for this run.
-bool PermitirAccesoDesarrollador();
+bool PermitirAccesoDesarrollador(TDialogos& dialogos);

@@ -320,7 +320,7 @@ bool InstalarActualizacion(TZConnection* coneccion, TArchivoActualizacion& a,
             // The whole archive is staged, then swapped in as one.
             const QString extraidos = ConSeparador(temporal) + QStringLiteral("extraido");
             QStringList nombres;
-            if (!Extraer7Zip(local, extraidos, false, nombres))
+            if (!Extraer7Zip(local, extraidos, nullptr, nombres))
                 throw EInOutError(QStringLiteral("No fue posible extraer los archivos."));
             TReemplazoEnLote lote;
             QString destinoAcceso;

@@ -45,14 +45,15 @@ bool TActualizacionesDisponibles::AvisarVersionMayor()
         LogSilentExcept(QStringLiteral("TFrmActualizaciones.BuscarActualizaciones"), e);
         return false;
     }
-    MostrarInformacion(QStringLiteral("Está disponible la versión ") +
-                       QString::number(mayor.version) + QStringLiteral(" de ") +
-                       ObtenerNombreDelProducto() +
-                       QStringLiteral(". Consulte a Tezmo las novedades de esta versión y la "
-                                      "forma de obtenerla.") +
-                       QStringLiteral(" Esta versión no puede actualizarse automáticamente ya que "
-                                      "la versión actual es la ") +
-                       QString::number(ObtenerVersionMayor()) + QStringLiteral("."));
+    m_dialogos.Mensaje(QStringLiteral("Está disponible la versión ") +
+                           QString::number(mayor.version) + QStringLiteral(" de ") +
+                           ObtenerNombreDelProducto() +
+                           QStringLiteral(". Consulte a Tezmo las novedades de esta versión y la "
+                                          "forma de obtenerla.") +
+                           QStringLiteral(" Esta versión no puede actualizarse automáticamente ya "
+                                          "que la versión actual es la ") +
+                           QString::number(ObtenerVersionMayor()) + QStringLiteral("."),
+                       TTipoMensaje::Informacion, mbOK);
     ini.setValue(llave, mayor.versionarchivo);
     return true;
 }
@@ -76,7 +77,8 @@ QList<TFilaActualizacion> TActualizacionesDisponibles::BuscarActualizaciones(boo
     AvisarVersionMayor();
     const QList<TFilaActualizacion> filas = Filas(QDate::currentDate());
     if (filas.isEmpty() && decirSiNoHay)
-        MostrarInformacion(QStringLiteral("No hay actualizaciones disponibles."));
+        m_dialogos.Mensaje(QStringLiteral("No hay actualizaciones disponibles."),
+                           TTipoMensaje::Informacion, mbOK);
     return filas;
 }
 
@@ -105,12 +107,13 @@ TActualizacionesDisponibles::Actualizar(const QList<TFilaActualizacion>& listado
     }
     if (!r.Errores.isEmpty()) {
         WriteLog(QStringLiteral("Error al actualizar programas: ") + r.Errores);
-        NotificarErrores(r.Errores, QString(), QStringLiteral("Ver errores..."),
+        NotificarErrores(m_dialogos, r.Errores, QString(), QStringLiteral("Ver errores..."),
                          QStringLiteral("Se produjeron los siguientes errores:"));
     }
     if (r.Reiniciar)
-        MostrarInformacion(QStringLiteral("Se ha actualizado el programa ") + ejecutable +
-                           QStringLiteral(". Es necesario reiniciar el programa para que los "
-                                          "cambios tengan efecto."));
+        m_dialogos.Mensaje(QStringLiteral("Se ha actualizado el programa ") + ejecutable +
+                               QStringLiteral(". Es necesario reiniciar el programa para que los "
+                                              "cambios tengan efecto."),
+                           TTipoMensaje::Informacion, mbOK);
     return r;
 }

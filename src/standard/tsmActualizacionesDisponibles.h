@@ -9,6 +9,7 @@
 #include <QList>
 #include <QString>
 
+class TDialogos;
 class TZConnection;
 
 // One row of the window's grid.
@@ -25,6 +26,11 @@ struct TFilaActualizacion
 class TActualizacionesDisponibles
 {
 public:
+    // Its announcements, notices and errors go through `dialogos`.
+    explicit TActualizacionesDisponibles(TDialogos& dialogos)
+        : m_dialogos(dialogos)
+    {}
+
     void SetConeccion(TZConnection* coneccion) { m_coneccion = coneccion; }
     TZConnection* Coneccion() const { return m_coneccion; }
 
@@ -52,6 +58,7 @@ public:
     TResultado Actualizar(const QList<TFilaActualizacion>& listados);
 
 private:
+    TDialogos& m_dialogos;
     TZConnection* m_coneccion = nullptr;
     TProgramasVersiones m_programas;
     TArchivosActualizacion m_archivos;

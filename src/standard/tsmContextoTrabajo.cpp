@@ -155,37 +155,10 @@ std::shared_ptr<TProgresoTrabajo> ProgresoEnMemoria(TAlAvanzarTrabajo alAvanzar,
 
 TContextoTrabajo::TContextoTrabajo()
     : progreso(ProgresoEnVentana())
-    , preguntar([](const QString& t) { return Confirmar(t); })
-    , preguntarConBotones([](const QString& t, int botones) {
-        return Dialogos().Mensaje(t, TTipoMensaje::Confirmacion, botones);
-    })
-    , mostrarError([](const QString& t) { ::MostrarError(t); })
-    , mostrarErrores([](const QStringList& errores, const QString& encabezado) {
-        NotificarListaDeErrores(errores, {}, QStringLiteral("Ver errores..."), false, encabezado);
-    })
     , reloj([] { return QDateTime::currentDateTime(); })
     , aleatorio([](int n) { return int(QRandomGenerator::global()->bounded(n)); })
     , m_errores(std::make_shared<QStringList>())
 {}
-
-bool TContextoTrabajo::Preguntar(const QString& pregunta) const
-{
-    return preguntar ? preguntar(pregunta) : Confirmar(pregunta);
-}
-
-int TContextoTrabajo::PreguntarConBotones(const QString& pregunta, int botones) const
-{
-    return preguntarConBotones ? preguntarConBotones(pregunta, botones)
-                               : Dialogos().Mensaje(pregunta, TTipoMensaje::Confirmacion, botones);
-}
-
-void TContextoTrabajo::MostrarError(const QString& mensaje) const
-{
-    if (mostrarError)
-        mostrarError(mensaje);
-    else
-        ::MostrarError(mensaje);
-}
 
 void TContextoTrabajo::RegistrarActividad(const QString& accion, const QString& objeto,
                                           qint64 id) const
@@ -232,15 +205,15 @@ QStringList TContextoTrabajo::Errores() const
     return *m_errores;
 }
 
-void TContextoTrabajo::MostrarErrores(const QString& encabezado) const
+void TContextoTrabajo::MostrarErrores(TDialogos& dialogos, const QString& encabezado,
+                                      const QString& caption) const
 {
     if (m_errores->isEmpty())
         return;
     const QStringList errores = std::exchange(*m_errores, {});
-    if (mostrarErrores)
-        mostrarErrores(errores, encabezado);
-    else
-        NotificarListaDeErrores(errores, {}, QStringLiteral("Ver errores..."), false, encabezado);
+    NotificarListaDeErrores(dialogos, errores, {},
+                            caption.isEmpty() ? QStringLiteral("Ver errores...") : caption, false,
+                            encabezado);
 }
 
 int TContextoTrabajo::AbrirNivel(int maximo, const QString& texto, const QString& caption,

@@ -1,10 +1,11 @@
 #pragma once
 
 // One context for long work (scheduling, guide export, copies, sending, shuffles, imports,
-// backups): who runs it, where its progress, questions, errors and activity go, how it is
+// backups): who runs it, where its progress and activity go, the errors it gathers, how it is
 // cancelled, its clock and its random source. A default-built context takes the program's own:
-// the progress window's levels, the program's dialogs, the activity log, the system clock.
-// Copies share the run's state (progress, cancel token, gathered errors).
+// the progress window's levels, the activity log, the system clock. Copies share the run's state
+// (progress, cancel token, gathered errors). Work that asks or tells the user takes the dialogs
+// (TDialogos&) apart, as every flow does.
 
 #include <QDateTime>
 #include <QString>
@@ -15,6 +16,7 @@
 #include <memory>
 #include <optional>
 
+class TDialogos;
 class TZConnection;
 
 // Who runs the work.
@@ -93,16 +95,6 @@ public:
     TIdentidadTrabajo identidad;
     // Progress levels; nullptr shows none.
     std::shared_ptr<TProgresoTrabajo> progreso;
-    // Yes/No questions; default: Confirmar (the program's dialogs).
-    std::function<bool(const QString& pregunta)> preguntar;
-    // Questions with other answers (`botones` as TDialogos::Mensaje takes them: Cancel, Yes to
-    // all...), answered with the modal result of the one chosen; default: the program's dialogs.
-    std::function<int(const QString& pregunta, int botones)> preguntarConBotones;
-    // Error messages shown at once; default: MostrarError.
-    std::function<void(const QString& mensaje)> mostrarError;
-    // The errors gathered during the run, shown together; default: the list window
-    // (NotificarListaDeErrores, caption "Ver errores...", `encabezado` as its prompt).
-    std::function<void(const QStringList& errores, const QString& encabezado)> mostrarErrores;
     // Activity entries (action, object, object ID); default: RegistrarActividad on
     // `conexionActividad` (nullptr: the global connection) under the identity's user name.
     std::function<void(const QString& accion, const QString& objeto, qint64 id)> registrarActividad;
@@ -114,9 +106,6 @@ public:
     // A uniform random number below n (n > 0); default: the system's generator.
     std::function<int(int n)> aleatorio;
 
-    bool Preguntar(const QString& pregunta) const;
-    int PreguntarConBotones(const QString& pregunta, int botones) const;
-    void MostrarError(const QString& mensaje) const;
     void RegistrarActividad(const QString& accion, const QString& objeto = {},
                             qint64 id = -1) const;
     // Lets pending window messages run between steps (ProcesarMensajesPendientes): the windows
@@ -130,8 +119,11 @@ public:
     // Errors gathered during the run (on the thread that runs it), shown together at its end.
     void AnotarError(const QString& mensaje) const;
     QStringList Errores() const;
-    // Shows the gathered errors under `encabezado` and forgets them; nothing when there are none.
-    void MostrarErrores(const QString& encabezado = {}) const;
+    // Shows the gathered errors through `dialogos` in the text viewer (NotificarListaDeErrores:
+    // `caption`, by default "Ver errores...", and `encabezado` as its prompt) and forgets them;
+    // nothing when there are none.
+    void MostrarErrores(TDialogos& dialogos, const QString& encabezado = {},
+                        const QString& caption = {}) const;
 
     // Opens a progress level (-1 without progress); an empty caption is "Por favor espere ...".
     int AbrirNivel(int maximo, const QString& texto, const QString& caption = {},

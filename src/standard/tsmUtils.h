@@ -209,8 +209,8 @@ void ListarArchivos7Zip(const QString& archivo, const QString& carpeta, QStringL
 // before anything is written. Every file is written complete under a temporary name before any
 // is put in place, so a failure (a full disk) leaves no partial file, no existing file changed
 // and no folder it created. On failure the names are empty and the failure is reported: an
-// error box with mostrarMensaje, else the day log. Returns true on success.
-bool Extraer7Zip(const QString& archivo, const QString& carpeta, bool mostrarMensaje,
+// error box through the dialogs when given, else the day log. Returns true on success.
+bool Extraer7Zip(const QString& archivo, const QString& carpeta, TDialogos* dialogos,
                  QStringList& nombres);
 
 enum class TNivelCompresion { Rapida, Normal, Maxima };

@@ -183,7 +183,7 @@ void ListarArchivos7Zip(const QString& archivo, const QString& carpeta, QStringL
     nombres = r;
 }
 
-bool Extraer7Zip(const QString& archivo, const QString& carpeta, bool mostrarMensaje,
+bool Extraer7Zip(const QString& archivo, const QString& carpeta, TDialogos* dialogos,
                  QStringList& nombres)
 {
     TGuardaCursorEspera cursor;
@@ -238,8 +238,9 @@ bool Extraer7Zip(const QString& archivo, const QString& carpeta, bool mostrarMen
     } catch (const std::exception& e) {
         nombres.clear();
         WriteLog(QStringLiteral("tsmUtils.Extraer7Zip -> ") + MensajeDeExcepcion(e));
-        if (mostrarMensaje)
-            MostrarError(QStringLiteral(" No fue posible extraer los archivos."));
+        if (dialogos)
+            dialogos->Mensaje(QStringLiteral(" No fue posible extraer los archivos."),
+                              TTipoMensaje::Error, mbOK);
         else
             WriteLog(
                 QStringLiteral("tsmUtils.Extraer7Zip -> No fue posible extraer los archivos de ") +

@@ -67,7 +67,7 @@ TEST_F(EnlaceKestroTest, AjustesGuardadosRecargadosYEntregados)
 {
     TDialogosGuion guion;
     Sql("INSERT INTO ConfigZELKestro (ID, ENVIARDB, RESPALDOCARPETA) VALUES (1, 'Otra', 'X')");
-    TFlujoConfigKestro flujo(Coneccion(), guion);
+    TFlujoConfigKestro flujo(guion, Coneccion());
     TValoresConfigKestro v;
     v.Computadora = "  CABINA'1 ";
     v.Respaldo = "";
@@ -138,7 +138,7 @@ TEST_F(EnlaceKestroTest, PruebaDeConexion)
     };
     for (const Caso& c : casos) {
         TDialogosGuion guion;
-        TFlujoConfigKestro flujo(Coneccion(), guion);
+        TFlujoConfigKestro flujo(guion, Coneccion());
         QStringList pedidos;
         flujo.probar = [&](const QString& host, const QString& bd, const QString& recursos,
                            QStringList& razones) {

@@ -99,7 +99,7 @@ protected:
         TContextoTrabajo contexto;
         contexto.identidad.nombreUsuario = "Usuario de prueba";
         contexto.progreso = nullptr;
-        const int resultado = EnviarArchivoAKestro(envio, contexto);
+        const int resultado = EnviarArchivoAKestro(Dialogos(), envio, contexto);
         respuesta = envio.Respuesta;
         // A failure is noted in the context, naming the key and the computer.
         const QStringList errores = contexto.Errores();

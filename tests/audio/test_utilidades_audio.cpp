@@ -332,7 +332,7 @@ TEST_F(UtilidadesAudio, DuracionesYCuesConVentanaDeProgreso)
 {
     const QStringList archivos{Generar(QStringLiteral("p1.wav"), Tono(1.0, 0.5)),
                                Generar(QStringLiteral("p2.flac"), Tono(2.0, 0.3))};
-    const auto r = CalcularDuracionesYCues(archivos, 4000, false);
+    const auto r = CalcularDuracionesYCues(archivos, 4000, nullptr);
     ASSERT_EQ(r.size(), 2);
     EXPECT_DOUBLE_EQ(r[0].Duracion, 1.5);
     EXPECT_DOUBLE_EQ(r[0].Cue, 0.5);
@@ -359,7 +359,8 @@ TEST_F(UtilidadesAudio, LasFallasDelLoteSeMuestranJuntasAlFinal)
     const QString danado = Ruta(QStringLiteral("danado.wav"));
     ASSERT_TRUE(GenerarArchivoDanado(danado));
     const QString bueno = Generar(QStringLiteral("bueno.wav"), Tono(1.0, 0.5));
-    const auto r = CalcularDuracionesYCues({danado, bueno, Ruta(QStringLiteral("falta.wav"))});
+    const auto r = CalcularDuracionesYCues({danado, bueno, Ruta(QStringLiteral("falta.wav"))}, 4000,
+                                           &dialogos);
     ASSERT_EQ(r.size(), 3);
     EXPECT_TRUE(r[1].Ok);
     ASSERT_EQ(dialogos.textosMostrados.size(), 1);
@@ -378,7 +379,7 @@ TEST_F(UtilidadesAudio, NormalizacionFallidaSeMuestraAlUsuario)
     TDialogosGuion dialogos;
     const QString ruta = Ruta(QStringLiteral("roto.mp3"));
     ASSERT_TRUE(GenerarArchivoDanado(ruta));
-    EXPECT_FALSE(NormalizarAudio(ruta, true));
+    EXPECT_FALSE(NormalizarAudio(ruta, &dialogos));
     ASSERT_EQ(dialogos.textosMostrados.size(), 1);
     EXPECT_TRUE(dialogos.textosMostrados.front().startsWith(
         QStringLiteral("Ver errores...|Ocurrieron errores al normalizar el archivo|")));

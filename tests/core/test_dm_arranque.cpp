@@ -149,7 +149,7 @@ TEST_F(ZelDmTest, CuentaPredeterminadaExistenteRecuperaPermisoDeUsuarios)
         "'X', 0)");
     Sql("INSERT INTO UsuariosZEL (Nombre, Login, Password, pUsuarios) VALUES ('Otro', 'otro', "
         "'Y', 0)");
-    dm->AbrirEstacion(ServidorPrueba().host, NombreBD(), "PRB");
+    dm->AbrirEstacion(Dialogos(), ServidorPrueba().host, NombreBD(), "PRB");
     EXPECT_EQ(Valor("SELECT COUNT(*) FROM UsuariosZEL").toInt(), 2);
     EXPECT_EQ(Valor("SELECT pUsuarios FROM UsuariosZEL WHERE Login = 'qorvu'").toInt(), 1);
     EXPECT_EQ(Valor("SELECT Password FROM UsuariosZEL WHERE Login = 'qorvu'").toString(), "X");
@@ -220,7 +220,8 @@ TEST_F(ZelDmTest, IniAntiguoConPuertoInvalidoNoSeImportaYSeConserva)
     const QString ruta = RutaEnCarpetaPrograma("ZEL_PRB.ini");
     ASSERT_TRUE(EscribirArchivoWindows1252(
         ruta, "[CONFIG_KESTRO]\r\nENVIARCOMPUTADORA=CABINA\r\nENVIARPUERTO=abc\r\n"));
-    EXPECT_THROW(dm->AbrirEstacion(ServidorPrueba().host, NombreBD(), "PRB"), EConvertError);
+    EXPECT_THROW(dm->AbrirEstacion(Dialogos(), ServidorPrueba().host, NombreBD(), "PRB"),
+                 EConvertError);
     EXPECT_TRUE(QFile::exists(ruta));
     EXPECT_TRUE(Valor("SELECT ENVIARCOMPUTADORA FROM ConfigZELKestro").isNull());
 }

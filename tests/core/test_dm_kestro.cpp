@@ -34,7 +34,7 @@ protected:
 TEST_F(KestroTest, Version12RecibeElAvisoYResponde201)
 {
     TKestroFalso kestro("201");
-    EXPECT_TRUE(dm->RefrescarCatalogoKestro("127.0.0.1", kestro.Puerto()));
+    EXPECT_TRUE(dm->RefrescarCatalogoKestro(dialogos, "127.0.0.1", kestro.Puerto()));
     EXPECT_EQ(kestro.Lineas(), (QList<QByteArray>{"REFRESCA_CATALOGO", "CLOSE"}));
     EXPECT_TRUE(dialogos.mensajes.empty());
 }
@@ -43,29 +43,28 @@ TEST_F(KestroTest, RespuestaDistintaDe201SeReporta)
 {
     ConfiguracionKestro().VersionKestro = 11;
     TKestroFalso kestro("200");
-    EXPECT_FALSE(dm->RefrescarCatalogoKestro("127.0.0.1", kestro.Puerto()));
+    EXPECT_FALSE(dm->RefrescarCatalogoKestro(dialogos, "127.0.0.1", kestro.Puerto()));
     ASSERT_EQ(dialogos.mensajes.size(), 1u);
     EXPECT_EQ(dialogos.mensajes[0].texto, "No fué posible refrescar el catálogo de XHGO");
     EXPECT_EQ(kestro.Lineas().value(1), "CLOSE");
 }
 
-// A caller with a context of its own (a send in progress) is told the failure through it.
-TEST_F(KestroTest, ElFalloLlegaPorElContextoDeQuienAvisa)
+// The failure reaches the dialogs of the caller (a send in progress), not the program's.
+TEST_F(KestroTest, ElFalloLlegaPorLosDialogosDeQuienAvisa)
 {
     ConfiguracionKestro().VersionKestro = 11;
     TKestroFalso kestro("200");
-    TContextoTrabajo contexto;
-    QStringList mostrados;
-    contexto.mostrarError = [&](const QString& m) { mostrados << m; };
-    EXPECT_FALSE(dm->RefrescarCatalogoKestro("127.0.0.1", kestro.Puerto(), contexto));
-    EXPECT_EQ(mostrados, QStringList{"No fué posible refrescar el catálogo de XHGO"});
+    TDialogosGuion propios(TDialogosGuion::Propio);
+    EXPECT_FALSE(dm->RefrescarCatalogoKestro(propios, "127.0.0.1", kestro.Puerto()));
+    EXPECT_EQ(propios.TextosDeMensajes(),
+              QStringList{"No fué posible refrescar el catálogo de XHGO"});
     EXPECT_TRUE(dialogos.mensajes.empty());
 }
 
 TEST_F(KestroTest, ComputadoraQueNoRespondeSeReportaTrasLaEspera)
 {
     TKestroFalso mudo("");
-    EXPECT_FALSE(dm->RefrescarCatalogoKestro("127.0.0.1", mudo.Puerto()));
+    EXPECT_FALSE(dm->RefrescarCatalogoKestro(dialogos, "127.0.0.1", mudo.Puerto()));
     ASSERT_EQ(dialogos.mensajes.size(), 1u);
     EXPECT_TRUE(dialogos.mensajes[0].texto.startsWith("No fué posible refrescar el catálogo de "
                                                       "XHGO\nLa computadora 127.0.0.1:"));
@@ -76,7 +75,7 @@ TEST_F(KestroTest, ComputadoraQueNoRespondeSeReportaTrasLaEspera)
     libre.listen(QHostAddress::LocalHost, 0);
     const quint16 puerto = libre.serverPort();
     libre.close();
-    EXPECT_FALSE(dm->RefrescarCatalogoKestro("127.0.0.1", puerto));
+    EXPECT_FALSE(dm->RefrescarCatalogoKestro(dialogos, "127.0.0.1", puerto));
     EXPECT_EQ(dialogos.mensajes.size(), 2u);
 }
 
@@ -84,10 +83,10 @@ TEST_F(KestroTest, SinComputadoraOVersionSinAvisoNoSeConecta)
 {
     TKestroFalso kestro("201");
     ConfiguracionKestro().EnviarComputadora.clear();
-    EXPECT_TRUE(dm->RefrescarCatalogoKestro("127.0.0.1", kestro.Puerto()));
+    EXPECT_TRUE(dm->RefrescarCatalogoKestro(dialogos, "127.0.0.1", kestro.Puerto()));
     ConfiguracionKestro().EnviarComputadora = "127.0.0.1";
     ConfiguracionKestro().VersionKestro = 13;
-    EXPECT_TRUE(dm->RefrescarCatalogoKestro("127.0.0.1", kestro.Puerto()));
+    EXPECT_TRUE(dm->RefrescarCatalogoKestro(dialogos, "127.0.0.1", kestro.Puerto()));
     kestro.Detener();
     EXPECT_TRUE(kestro.Lineas().isEmpty());
     EXPECT_TRUE(dialogos.mensajes.empty());
@@ -99,7 +98,7 @@ TEST_F(KestroTest, Version10EnviaUnDatagrama)
     ASSERT_TRUE(receptor.bind(QHostAddress::LocalHost, 0));
     dm->PuertoUDPKestro = receptor.localPort();
     ConfiguracionKestro().VersionKestro = 10;
-    EXPECT_TRUE(dm->RefrescarCatalogoKestro("no.se.usa", 1));
+    EXPECT_TRUE(dm->RefrescarCatalogoKestro(dialogos, "no.se.usa", 1));
     ASSERT_TRUE(receptor.waitForReadyRead(3000));
     QByteArray datos(int(receptor.pendingDatagramSize()), 0);
     receptor.readDatagram(datos.data(), datos.size());

@@ -607,7 +607,7 @@ TEST_F(DesprogramarTest, RestauraCadaCancionComoEstabaAntesDelDia)
     Programa(kLunes.addDays(-1), vieja, "'2026-01-01 00:00:00'", 1, 1);
 
     TDialogosGuion dialogos; // no later days: no question
-    dm->DesprogramarFecha(s, kLunes);
+    dm->DesprogramarFecha(dialogos, s, kLunes);
     EXPECT_EQ(Estado(vieja), "2026-02-20 08:00:00/4");
     EXPECT_EQ(Estado(nueva), "NULL/0");
     EXPECT_EQ(Estado(antigua), "NULL/2");
@@ -628,7 +628,7 @@ TEST_F(DesprogramarTest, DiasPosterioresSoloSiElUsuarioAcepta)
     {
         TDialogosGuion dialogos;
         dialogos.respuestas.push_back(mrNo);
-        dm->DesprogramarFecha(s, kLunes);
+        dm->DesprogramarFecha(dialogos, s, kLunes);
         EXPECT_EQ(Estado(c), "2026-02-01 00:00:00/1");
         EXPECT_EQ(Valor("SELECT GROUP_CONCAT(fecha) FROM programaciones").toString(), "2026-03-03");
     }
@@ -636,7 +636,7 @@ TEST_F(DesprogramarTest, DiasPosterioresSoloSiElUsuarioAcepta)
     {
         TDialogosGuion dialogos;
         dialogos.respuestas.push_back(mrYes);
-        dm->DesprogramarFecha(s, kLunes);
+        dm->DesprogramarFecha(dialogos, s, kLunes);
         EXPECT_EQ(Estado(c), "2026-01-15 00:00:00/9");
         EXPECT_EQ(Valor("SELECT COUNT(*) FROM programaciones").toInt(), 0);
     }
@@ -652,7 +652,7 @@ TEST_F(DesprogramarTest, RespetaElBloqueoDeOtroUsuario)
         "'PROGRAMACION', '2026-03-02' FROM UsuariosZEL WHERE Login = 'ana'");
     TDialogosGuion dialogos;
     try {
-        dm->DesprogramarFecha(s, kLunes);
+        dm->DesprogramarFecha(dialogos, s, kLunes);
         FAIL() << "Se desprogramó una fecha bloqueada";
     } catch (const Exception& e) {
         EXPECT_EQ(e.Message(), "No es posible desprogramar la fecha 02/03/2026 porque está "
@@ -669,7 +669,7 @@ TEST_F(DesprogramarTest, OlvidaLaTablaDeCandidatos)
     dm->TablaAudioDisponibleCategoria(s, cat, 10, false, kLunes);
     Programa(kLunes, c, "'2026-02-01 00:00:00'", 1, 1);
     TDialogosGuion dialogos;
-    dm->DesprogramarFecha(s, kLunes);
+    dm->DesprogramarFecha(dialogos, s, kLunes);
     EXPECT_EQ(dm->Candidatas().Ultima(s), "");
 }
 

@@ -5,6 +5,7 @@
 
 #include "TsmDBUtils.h"
 #include "TsmStrings.h"
+#include "tsmDialogos.h"
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
 
@@ -142,7 +143,7 @@ TEST_F(ZelDmTest, PermisosDelUsuarioActual)
                        "pReportes) VALUES ('Luis', 'luis', '%1', 1, 0)")
             .arg(QString::fromLatin1(
                 QCryptographicHash::hash("clave'1", QCryptographicHash::Md5).toHex().toUpper())));
-    dm->AbrirEstacion(ServidorPrueba().host, NombreBD(), "PRB");
+    dm->AbrirEstacion(Dialogos(), ServidorPrueba().host, NombreBD(), "PRB");
     EXPECT_FALSE(dm->AbrirUsuarioActual("luis", "otra"));
     ASSERT_TRUE(dm->AbrirUsuarioActual("luis", "clave'1"));
     EXPECT_EQ(dm->NombreUsuarioActual(), "Luis");

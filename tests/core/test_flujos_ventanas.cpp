@@ -37,15 +37,16 @@ protected:
             CalcularMD5("r") + "', 1), ('otro', '" + CalcularMD5("o") + "', 0)");
         Sql("INSERT INTO Estaciones (Siglas) VALUES ('XPRB')");
         m_respaldos = RespaldosInicio();
-        RespaldosInicio().Respaldar = [this](const QString&, const QString& bd,
+        RespaldosInicio().Respaldar = [this](TDialogos& dialogos, const QString&, const QString& bd,
                                              const QString& archivo, bool, bool,
-                                             const TContextoTrabajo& contexto) {
+                                             const TContextoTrabajo&) {
             respaldados << bd + u'|' + QFileInfo(archivo).fileName();
             if (!respaldoExitoso)
-                contexto.MostrarError(QStringLiteral("mysqldump: Got error: 1049"));
+                dialogos.Mensaje(QStringLiteral("mysqldump: Got error: 1049"), TTipoMensaje::Error,
+                                 mbOK);
             return respaldoExitoso;
         };
-        RespaldosInicio().Restaurar = [this](const QString&, const QString& bd,
+        RespaldosInicio().Restaurar = [this](TDialogos&, const QString&, const QString& bd,
                                              const QString& archivo, const TContextoTrabajo&) {
             restaurados << bd + u'|' + QFileInfo(archivo).fileName();
             return true;
@@ -266,7 +267,7 @@ TEST_F(FlujoMainTest, PuertaProgramarDiasYUsuarios)
 {
     Abrir();
     TDialogosGuion guion;
-    TFlujoMain flujo(*dm, guion);
+    TFlujoMain flujo(guion, *dm);
     Sql("INSERT INTO UsuariosZEL (Nombre, Login, Password, pReportes) VALUES ('Ana', 'ana', '" +
         CalcularMD5("a") + "', 1)");
     ASSERT_TRUE(dm->AbrirUsuarioActual("ana", "a"));

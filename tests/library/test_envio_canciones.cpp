@@ -53,8 +53,6 @@ protected:
         };
         contexto.progreso = nullptr;
         contexto.identidad.nombreUsuario = "Prueba";
-        contexto.mostrarErrores = [this](const QStringList& e, const QString&) { errores << e; };
-        contexto.mostrarError = [this](const QString& e) { errores << e; };
     }
     void TearDown() override
     {
@@ -89,9 +87,27 @@ protected:
     std::unique_ptr<TKestroPrueba> kestroPrueba;
     TZConnection* kestro = nullptr;
     int ana = 0, rock = 0;
+    // What a send asks and shows: its error messages and the lines of its gathered errors.
+    QStringList Errores() const
+    {
+        QStringList r;
+        for (const QString& t : dialogos.textosMostrados)
+            r << t.section(u'|', 2).split(QStringLiteral("\r\n"));
+        for (const TDialogosGuion::Mostrado& m : dialogos.mensajes)
+            if (m.tipo == TTipoMensaje::Error)
+                r << m.texto;
+        return r;
+    }
+    void OlvidarErrores()
+    {
+        dialogos.textosMostrados.clear();
+        dialogos.mensajes.clear();
+    }
+
     TOpcionesEnvio opciones;
     TContextoTrabajo contexto;
-    QStringList errores, avisos;
+    TDialogosGuion dialogos{TDialogosGuion::Propio};
+    QStringList avisos;
 };
 
 TEST_F(EnvioCancionesTest, PaquetesUnoPorArchivoSinPisarse)
@@ -119,8 +135,8 @@ TEST_F(EnvioCancionesTest, EnviarALaComputadoraDeKestro)
     const int a = Cancion("K1", {local + "uno.wav", local + "dos.wav"});
     const int b = Cancion("K2", {local + "tres.wav"});
     opciones.CarpetaPaquetes = paquetes + "no-existe";
-    EnviarCanciones(Coneccion(), {a, b}, opciones, contexto);
-    EXPECT_EQ(errores,
+    EnviarCanciones(dialogos, Coneccion(), {a, b}, opciones, contexto);
+    EXPECT_EQ(Errores(),
               QStringList{"No existe la carpeta de paquetes \"" + paquetes + "no-existe\""});
     EXPECT_EQ(ValorKestro("SELECT GROUP_CONCAT(Clave ORDER BY Clave) FROM audio").toString(),
               "K1,K1,K2");
@@ -130,11 +146,11 @@ TEST_F(EnvioCancionesTest, EnviarALaComputadoraDeKestro)
     EXPECT_EQ(avisos, QStringList{host + ":6001"});
 
     // Another playout version is refused after the packages.
-    errores.clear();
+    OlvidarErrores();
     opciones.CarpetaPaquetes.clear();
     opciones.Version = 11;
-    EnviarCanciones(Coneccion(), {a}, opciones, contexto);
-    EXPECT_EQ(errores, QStringList{"No se ha implementado el envio de datos para el Kestro v11"});
+    EnviarCanciones(dialogos, Coneccion(), {a}, opciones, contexto);
+    EXPECT_EQ(Errores(), QStringList{"No se ha implementado el envio de datos para el Kestro v11"});
 }
 
 TEST_F(EnvioCancionesTest, ElPrimerArchivoEnviadoReemplazaLaClave)
@@ -142,8 +158,8 @@ TEST_F(EnvioCancionesTest, ElPrimerArchivoEnviadoReemplazaLaClave)
     EjecutarSQL(kestro, "INSERT INTO audio (Clave, Archivo) VALUES ('K1', 'viejo.mp3')");
     EscribirArchivo(compartida + "viejo.mp3", "viejo");
     const int a = Cancion("K1", {local + "falta.wav", local + "nuevo.wav"});
-    guion->respuestas.push_back(mrYes); // replace the key
-    EXPECT_EQ(EnviarAudiosAKestro(Coneccion(), {a}, opciones, contexto), 1);
+    dialogos.respuestas.push_back(mrYes); // replace the key
+    EXPECT_EQ(EnviarAudiosAKestro(dialogos, Coneccion(), {a}, opciones, contexto), 1);
     EXPECT_EQ(ValorKestro("SELECT GROUP_CONCAT(Archivo) FROM audio WHERE Clave = 'K1'")
                   .toString()
                   .endsWith("nuevo.wav"),
@@ -156,8 +172,8 @@ TEST_F(EnvioCancionesTest, ElPrimerArchivoEnviadoReemplazaLaClave)
 TEST_F(EnvioCancionesTest, EnvioFallidoDejaLaCancionAnterior)
 {
     const int a = Cancion("K1", {local + "uno.wav"});
-    EnviarCanciones(Coneccion(), {a}, opciones, contexto);
-    ASSERT_TRUE(errores.isEmpty()) << errores.join("|").toStdString();
+    EnviarCanciones(dialogos, Coneccion(), {a}, opciones, contexto);
+    ASSERT_TRUE(Errores().isEmpty()) << Errores().join("|").toStdString();
     const QString anterior = ValorKestro("SELECT Archivo FROM audio WHERE Clave = 'K1'").toString();
     const QByteArray bytes = LeerArchivo(compartida + anterior);
     ASSERT_FALSE(bytes.isEmpty());
@@ -165,9 +181,10 @@ TEST_F(EnvioCancionesTest, EnvioFallidoDejaLaCancionAnterior)
     // The share is full: the send fails, is reported, and the old song stays playable.
     TEscrituraSegura::SimularFalla([](qint64) { return ENOSPC; });
     ASSERT_TRUE(GenerarAudio(local + "uno.wav", Tono(2, 0.2)));
-    guion->respuestas.push_back(mrYes);
-    EnviarCanciones(Coneccion(), {a}, opciones, contexto);
+    dialogos.respuestas.push_back(mrYes);
+    EnviarCanciones(dialogos, Coneccion(), {a}, opciones, contexto);
     TEscrituraSegura::SimularFalla({});
+    const QStringList errores = Errores();
     ASSERT_EQ(errores.size(), 1);
     EXPECT_TRUE(errores[0].startsWith("Clave K1: Error al enviar a " + host + " - "))
         << errores[0].toStdString();
@@ -190,7 +207,7 @@ TEST_F(EnvioCancionesTest, UnArchivoYaEnLaCompartidaSinTagNoSeDaPorEnviado)
     const QByteArray tagViejo = LeerArchivo(compartida + "uno.tz2");
 
     TEscrituraSegura::SimularFalla([](qint64) { return EROFS; });
-    EXPECT_EQ(EnviarAudiosAKestro(Coneccion(), {a}, opciones, contexto), 0);
+    EXPECT_EQ(EnviarAudiosAKestro(dialogos, Coneccion(), {a}, opciones, contexto), 0);
     TEscrituraSegura::SimularFalla({});
     ASSERT_EQ(contexto.Errores().size(), 1);
     EXPECT_EQ(contexto.Errores()[0], "Clave K1: Error al enviar a " + host +
@@ -199,9 +216,8 @@ TEST_F(EnvioCancionesTest, UnArchivoYaEnLaCompartidaSinTagNoSeDaPorEnviado)
     EXPECT_EQ(LeerArchivo(compartida + "uno.tz2"), tagViejo);
 
     // Writable again: tag file and row both name the song.
-    contexto.mostrarErrores = [](const QStringList&, const QString&) {};
-    contexto.MostrarErrores();
-    EXPECT_EQ(EnviarAudiosAKestro(Coneccion(), {a}, opciones, contexto), 1);
+    contexto.MostrarErrores(dialogos);
+    EXPECT_EQ(EnviarAudiosAKestro(dialogos, Coneccion(), {a}, opciones, contexto), 1);
     EXPECT_TRUE(contexto.Errores().isEmpty()) << contexto.Errores().join("|").toStdString();
     EXPECT_EQ(ValorKestro("SELECT GROUP_CONCAT(Clave) FROM audio").toString(), "K1");
     TtsmTAG2 leido;

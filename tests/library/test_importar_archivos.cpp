@@ -67,7 +67,7 @@ protected:
     TResultadoImportacionArchivos Importar(const TOpcionesImportacionArchivos& o)
     {
         TImportacionCanciones importacion(Coneccion(), contexto);
-        return ImportarArchivosPorNombre(importacion, o);
+        return ImportarArchivosPorNombre(*guion, importacion, o);
     }
     TOpcionesImportacionArchivos Opciones(int formato)
     {
@@ -268,8 +268,7 @@ TEST_F(ImportarArchivosTest, UnNombreQueNoEsUtf8SeListaEntreLosNoImportados)
                           raiz + "/sub/C2 - Caf\uFFFD - Ana.wav" + motivo};
     EXPECT_EQ(contexto.Errores(), esperados);
     // Without sub-folders only the files of the folder itself count.
-    contexto.mostrarErrores = [](const QStringList&, const QString&) {};
-    contexto.MostrarErrores();
+    contexto.MostrarErrores(*guion);
     o.recursivo = false;
     Importar(o);
     EXPECT_TRUE(contexto.Errores().isEmpty()) << contexto.Errores().join("\n").toStdString();

@@ -21,7 +21,6 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         contexto.progreso = nullptr;
-        contexto.mostrarError = [this](const QString& m) { mostrados << m; };
         importacion = std::make_unique<TImportacionCanciones>(Coneccion(), contexto);
     }
     int Contar(const QString& sql) { return ObtenerEnteroSQL(Coneccion(), sql); }
@@ -53,7 +52,6 @@ protected:
     }
 
     TContextoTrabajo contexto;
-    QStringList mostrados;
     std::unique_ptr<TImportacionCanciones> importacion;
 };
 

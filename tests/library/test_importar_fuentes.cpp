@@ -106,7 +106,7 @@ TEST_F(ImportarFuentesTest, CadaImportacionListaLosValoresQueNoGuardaEnteros)
              o.interprete = "Ana";
              o.prefijo = "F3-";
              TImportacionCanciones importacion(Coneccion(), contexto);
-             ImportarArchivosPorNombre(importacion, o);
+             ImportarArchivosPorNombre(*guion, importacion, o);
              return qMakePair(contexto.Errores(),
                               QDir::toNativeSeparators(archivo) + ": La ruta del archivo \"" +
                                   archivo +
@@ -127,7 +127,7 @@ TEST_F(ImportarFuentesTest, CadaImportacionListaLosValoresQueNoGuardaEnteros)
              o.formato = fnaTagDeAudio;
              o.prefijo = "F4-";
              TImportacionCanciones importacion(Coneccion(), contexto);
-             ImportarArchivosPorNombre(importacion, o);
+             ImportarArchivosPorNombre(*guion, importacion, o);
              return qMakePair(contexto.Errores(),
                               QDir::toNativeSeparators(archivo) + ": " + kLineaTitulo);
          },
@@ -153,7 +153,6 @@ TEST_F(ImportarFuentesTest, CadaImportacionListaLosValoresQueNoGuardaEnteros)
         SCOPED_TRACE(f.nombre);
         TContextoTrabajo contexto;
         contexto.progreso = nullptr;
-        contexto.mostrarErrores = [](const QStringList&, const QString&) {};
         const auto [lineas, linea] = f.importar(contexto);
         ASSERT_FALSE(HasFatalFailure());
         EXPECT_EQ(lineas, QStringList{linea});

@@ -40,10 +40,6 @@ protected:
         QDir().mkpath(copiar);
         QDir().mkpath(tz2);
         contexto.progreso = nullptr;
-        contexto.mostrarErrores = [this](const QStringList& e, const QString& encabezado) {
-            mostrados << encabezado;
-            mostrados << e;
-        };
         importacion = std::make_unique<TImportacionCanciones>(Coneccion(), contexto);
     }
     void TearDown() override
@@ -127,7 +123,23 @@ protected:
     TKestroPrueba kestro;
     QString copiar, tz2;
     TContextoTrabajo contexto;
-    QStringList mostrados;
+    // The gathered errors a run showed (the heading, then a line each), and the other texts.
+    QStringList Mostrados() const
+    {
+        QStringList r;
+        for (const QString& t : guion->textosMostrados)
+            if (t.startsWith(QStringLiteral("Ver errores...|")))
+                r << t.section(u'|', 1, 1) << t.section(u'|', 2).split(QStringLiteral("\r\n"));
+        return r;
+    }
+    QStringList OtrosTextos() const
+    {
+        QStringList r;
+        for (const QString& t : guion->textosMostrados)
+            if (!t.startsWith(QStringLiteral("Ver errores...|")))
+                r << t;
+        return r;
+    }
     std::unique_ptr<TImportacionCanciones> importacion;
 };
 
@@ -142,7 +154,7 @@ TEST_F(ImportarKestroTest, ImportaLasClavesConSusArchivosDesdeLaCompartida)
     EXPECT_FALSE(r.cancelada);
     const QString falta = "Clave K2: El archivo \"" + kestro.compartida + "falta.mp3\" no existe.";
     EXPECT_EQ(r.errores, QStringList{falta});
-    EXPECT_EQ(mostrados, (QStringList{"Se produjeron los siguientes errores:", falta}));
+    EXPECT_EQ(Mostrados(), (QStringList{"Se produjeron los siguientes errores:", falta}));
 
     // The song's data from the catalogue, its performer without accents.
     EXPECT_EQ(Columna(Db(),
@@ -455,9 +467,9 @@ TEST_F(ImportarKestroTest, UnaCarpetaDeTagsSeImportaYLosArchivosMalosSeReportan)
     EXPECT_FALSE(r.cancelada);
     EXPECT_EQ(r.errores, (QStringList{"basura.tz2: El archivo no tiene clave (CLAVE).",
                                       "sinclave.tz2: El archivo no tiene clave (CLAVE)."}));
-    EXPECT_EQ(mostrados.value(0), "Se produjeron los siguientes errores:");
+    EXPECT_EQ(Mostrados().value(0), "Se produjeron los siguientes errores:");
     EXPECT_EQ(r.clavesConVariosArchivos, QStringList{"T01: " + tz2 + "T01b.mp3"});
-    EXPECT_EQ(guion->textosMostrados,
+    EXPECT_EQ(OtrosTextos(),
               QStringList{"Claves con múltiples archivos|Se encontraron claves con múltiples "
                           "archivos|Las siguientes claves tienen archivos multiples:\r\nT01: " +
                           tz2 + "T01b.mp3"});
@@ -488,7 +500,7 @@ TEST_F(ImportarKestroTest, UnaCarpetaDeTagsSeImportaYLosArchivosMalosSeReportan)
     EXPECT_EQ(Huerfanas(), 0);
 
     // A second run adds nothing: every key exists and every file is listed.
-    mostrados.clear();
+    guion->textosMostrados.clear();
     const TResultadoImportacion otra = TImportacionTz2(Coneccion()).Importar(contexto, *guion, tz2);
     EXPECT_EQ(otra.canciones, 0);
     EXPECT_TRUE(otra.clavesConVariosArchivos.isEmpty());

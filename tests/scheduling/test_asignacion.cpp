@@ -33,7 +33,7 @@ protected:
         TContextoTrabajo c;
         c.progreso = nullptr;
         c.registrarActividad = [this](const QString& a, const QString&, qint64) { actividad << a; };
-        return TFlujoAsignacion(Coneccion(), guion, c);
+        return TFlujoAsignacion(guion, Coneccion(), c);
     }
 
     int IdDe(const TConjuntoAsignacion& c, int hora)

@@ -80,7 +80,7 @@ protected:
 
     TFlujoAutoProg Flujo()
     {
-        TFlujoAutoProg f(dm, Coneccion(), guion, Contexto());
+        TFlujoAutoProg f(guion, Coneccion(), dm, Contexto());
         f.siglas = "ABC";
         return f;
     }
@@ -179,17 +179,17 @@ TEST_F(AutoProgTest, ProgramarConCursorOcupadoYTiemposEnModoDepuracion)
         SCOPED_TRACE(modo ? "depuración" : "normal");
         SetDebugMode(modo);
         guion.textosMostrados.clear();
+        guion.mensajes.clear();
         TContextoTrabajo c = Contexto();
         int cursor = -1;
-        QStringList errores;
-        c.mostrarError = [&](const QString& m) { errores << m; };
         c.registrarActividad = [&](const QString&, const QString&, qint64) {
             cursor = ContadorCursorEspera();
         };
-        TFlujoAutoProg f(dm, Coneccion(), guion, c);
+        TFlujoAutoProg f(guion, Coneccion(), dm, c);
         // A day without assignment: the schema stage reports it and the run ends.
         f.Programar(QDate(2026, 4, 1), QDate(2026, 4, 1));
-        EXPECT_EQ(errores.size(), 1);
+        ASSERT_EQ(guion.mensajes.size(), 1u);
+        EXPECT_EQ(guion.mensajes[0].tipo, TTipoMensaje::Error);
         EXPECT_GT(cursor, 0) << "cursor de espera durante la programación";
         EXPECT_EQ(ContadorCursorEspera(), 0);
         if (!modo) {
@@ -300,7 +300,7 @@ TEST_F(AutoProgTest, AutomatizarCierraElProgresoAntesDelMensajeFinal)
     dialogos.progreso = std::make_shared<TProgresoContado>();
     TContextoTrabajo c = Contexto();
     c.progreso = dialogos.progreso;
-    TFlujoAutoProg f(dm, Coneccion(), dialogos, std::move(c));
+    TFlujoAutoProg f(dialogos, Coneccion(), dm, std::move(c));
     f.siglas = "ABC";
     EXPECT_TRUE(f.Automatizar({{kD1, 0}, {kD3, 0}}, false));
     EXPECT_EQ(dialogos.TextosDeMensajes(),
@@ -321,7 +321,7 @@ TEST_F(AutoProgTest, CancelarNoPasaALaSiguienteAccion)
             EXPECT_TRUE(flujo->Cancelar());
         }
     });
-    TFlujoAutoProg f(dm, Coneccion(), guion, c);
+    TFlujoAutoProg f(guion, Coneccion(), dm, c);
     f.siglas = "ABC";
     flujo = &f;
     EXPECT_EQ(f.Programar(QDate(2026, 4, 1), QDate(2026, 4, 2)), 0);
@@ -351,7 +351,7 @@ TEST_F(AutoProgTest, AutomatizarCanceladoTerminaElDiaYNoSigue)
             EXPECT_TRUE(flujo->Cancelar());
         }
     });
-    TFlujoAutoProg f(dm, Coneccion(), guion, c);
+    TFlujoAutoProg f(guion, Coneccion(), dm, c);
     f.siglas = "ABC";
     flujo = &f;
     EXPECT_FALSE(f.Automatizar({{kD1, 0}, {kD2, 0}, {kD3, 0}}, false));
@@ -392,7 +392,7 @@ TEST_F(AutoProgTest, AutomatizarCanceladoEnLaRevisionDeClaves)
             EXPECT_TRUE(flujo->Cancelar());
         }
     });
-    TFlujoAutoProg f(dm, Coneccion(), guion, c);
+    TFlujoAutoProg f(guion, Coneccion(), dm, c);
     f.siglas = "ABC";
     f.computadoraKestro = ServidorPrueba().host;
     f.baseDatosKestro = kestro;
@@ -492,7 +492,7 @@ TEST_F(VerificaTransmisionTest, CanceladaTerminaElDiaYNoSigue)
             EXPECT_TRUE(flujo->Cancelar());
         }
     });
-    TFlujoAutoProg f(dm, Coneccion(), guion, c);
+    TFlujoAutoProg f(guion, Coneccion(), dm, c);
     f.siglas = "ABC";
     f.computadoraKestro = ServidorPrueba().host;
     f.baseDeReportes = [this](const QDate&) { return reportes; };

@@ -180,7 +180,7 @@ TEST_F(EdicionFormulaTest, AceptarSinNombrePideElNombre)
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nombre);
         TDialogosGuion guion;
-        TFlujoFormula flujo(Coneccion(), guion);
+        TFlujoFormula flujo(guion, Coneccion());
         TEdicionFormula f(Coneccion());
         f.nombre = QString::fromUtf8(c.nombre);
         f.AgregarEvento(Mod("CATEGORIA", 1, "Pop"));
@@ -455,7 +455,7 @@ TEST_F(EdicionFormulaTest, FlujoDeLaListaPreguntaSegunElUso)
                  {true, mrNo, TTipoMensaje::Advertencia},
                  {true, mrYes, TTipoMensaje::Advertencia}};
     TDialogosGuion guion;
-    TFlujoFormulas flujo(Coneccion(), guion);
+    TFlujoFormulas flujo(guion, Coneccion());
     int n = 0;
     for (const auto& c : casos) {
         SCOPED_TRACE(n);
@@ -484,7 +484,7 @@ TEST_F(EdicionFormulaTest, FlujoDeLaListaDuplicaConElNombrePedido)
 {
     const int id = Ejemplo().Guardar();
     TDialogosGuion guion;
-    TFlujoFormulas flujo(Coneccion(), guion);
+    TFlujoFormulas flujo(guion, Coneccion());
     EXPECT_EQ(flujo.Duplicar(id), -1); // cancelled
     guion.textos = {QStringLiteral("  ")};
     EXPECT_EQ(flujo.Duplicar(id), -1);

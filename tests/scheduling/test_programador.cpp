@@ -175,22 +175,13 @@ protected:
         e.identidad = {1, QStringLiteral("Ana"), QStringLiteral("10.0.0.1")};
         e.reloj = [] { return kReloj; };
         e.aleatorio = [](int) { return 0; };
-        e.preguntar = [this](const QString& p) {
-            preguntas << p;
-            if (respuestas.isEmpty()) {
-                ADD_FAILURE() << "Pregunta sin respuesta: " << p.toStdString();
-                return false;
-            }
-            return respuestas.takeFirst();
-        };
-        e.mostrarError = [this](const QString& m) { errores << m; };
         e.registrarActividad = [this](const QString& a, const QString&, qint64) { actividad << a; };
         return e;
     }
 
     int Programar(const QDate& inicio, const QDate& fin)
     {
-        TProgramadorAutomatico p(dm, Coneccion(), Entorno());
+        TProgramadorAutomatico p(dialogos, Coneccion(), dm, Entorno());
         return p.Programar2(inicio, fin);
     }
 
@@ -264,8 +255,19 @@ protected:
             0);
     }
 
-    QList<bool> respuestas;
-    QStringList preguntas, errores, actividad;
+    // What the engine asks (answered from `dialogos.respuestas`) and the errors it shows.
+    TDialogosGuion dialogos{TDialogosGuion::Propio};
+    QStringList Preguntas() const { return Mostrados(TTipoMensaje::Confirmacion); }
+    QStringList Errores() const { return Mostrados(TTipoMensaje::Error); }
+    QStringList Mostrados(TTipoMensaje tipo) const
+    {
+        QStringList r;
+        for (const TDialogosGuion::Mostrado& m : dialogos.mensajes)
+            if (m.tipo == tipo)
+                r << m.texto;
+        return r;
+    }
+    QStringList actividad;
     TdmZEL dm;
 };
 
@@ -281,7 +283,7 @@ const QStringList kDiaEsperado = {
 TEST_F(ProgramadorTest, DiaCompletoFilaPorFila)
 {
     EXPECT_EQ(Programar(kDia, kDia), 1);
-    EXPECT_TRUE(errores.isEmpty()) << errores.join('\n').toStdString();
+    EXPECT_TRUE(Errores().isEmpty()) << Errores().join('\n').toStdString();
     EXPECT_EQ(Filas(kDia), kDiaEsperado);
     EXPECT_EQ(actividad, QStringList{"Programar fecha: 2026-03-07"});
 
@@ -359,7 +361,7 @@ TEST_F(ProgramadorTest, FormulaDelEditorSeProgramaComoLaEscritaAMano)
               "0|1|||audio|1,1|3|||audio|1,2|2|||audio|1,3|-|@COMERCIALES,120|@COMERCIALES,120|"
               "comandos|1");
 
-    respuestas = {true};
+    dialogos.respuestas = {mrYes};
     ASSERT_EQ(Programar(kDia, kDia), 1);
     EXPECT_EQ(Filas(kDia), aMano);
     ComprobarLiberado();
@@ -368,7 +370,7 @@ TEST_F(ProgramadorTest, FormulaDelEditorSeProgramaComoLaEscritaAMano)
 // Rule lines written by the rule editor are the ones the engine applies.
 TEST_F(ProgramadorTest, ReglaDelEditorSeAplica)
 {
-    TEdicionRegla r(Coneccion());
+    TEdicionRegla r(Dialogos(), Coneccion());
     r.Cargar(1);
     ASSERT_EQ(r.Lineas().size(), 1);
     r.QuitarLinea(0);
@@ -408,15 +410,15 @@ TEST_F(ProgramadorTest, ReprogramarDaElMismoResultado)
     ASSERT_EQ(Programar(kDia, kDia), 1);
     const QStringList primera = Filas(kDia);
     const QString rotacion = Rotacion();
-    respuestas = {true};
+    dialogos.respuestas = {mrYes};
     EXPECT_EQ(Programar(kDia, kDia), 1);
-    EXPECT_EQ(preguntas,
+    EXPECT_EQ(Preguntas(),
               QStringList{"El día 07/03/2026 ya está programado, ¿Desea reprogramarlo?"});
     EXPECT_EQ(Filas(kDia), primera);
     EXPECT_EQ(Rotacion(), rotacion);
 
     // Declining keeps the old schedule and goes on.
-    respuestas = {false};
+    dialogos.respuestas = {mrNo};
     EXPECT_EQ(Programar(kDia, kDia), 0);
     EXPECT_EQ(Filas(kDia), primera);
     ComprobarLiberado();
@@ -468,8 +470,9 @@ TEST_F(ProgramadorTest, BloqueoDeOtroUsuarioDetieneElRango)
     Sql("INSERT INTO ProcesosBloqueados (ID_Usuario, IP, Proceso, Extra, Cantidad) VALUES ('2', "
         "'10.0.0.2', 'PROGRAMACION', '2026-03-07', 1)");
     EXPECT_EQ(Programar(kDia, kDia.addDays(1)), 0);
-    EXPECT_EQ(errores, QStringList{"No es posible programar la fecha 07/03/2026 porque está siendo "
-                                   "programada por el usuario Beto desde 10.0.0.2"});
+    EXPECT_EQ(Errores(),
+              QStringList{"No es posible programar la fecha 07/03/2026 porque está siendo "
+                          "programada por el usuario Beto desde 10.0.0.2"});
     EXPECT_EQ(Valor("SELECT COUNT(*) FROM programaciones").toInt(), 0);
     EXPECT_EQ(Valor("SELECT COUNT(*) FROM ProcesosBloqueados").toInt(), 1);
     ComprobarLiberado();
@@ -482,9 +485,9 @@ TEST_F(ProgramadorTest, DesprogramarDiasSiguientesRespetaBloqueoAjeno)
     const QStringList domingo = Filas(kDia.addDays(1));
     Sql("INSERT INTO ProcesosBloqueados (ID_Usuario, IP, Proceso, Extra, Cantidad) VALUES ('2', "
         "'10.0.0.2', 'PROGRAMACION', '2026-03-08', 1)");
-    respuestas = {true, true};
+    dialogos.respuestas = {mrYes, mrYes};
     EXPECT_EQ(Programar(kDia, kDia), 0);
-    EXPECT_EQ(errores,
+    EXPECT_EQ(Errores(),
               QStringList{"No es posible desprogramar la fecha 08/03/2026 porque está bloqueada "
                           "por el usuario Beto desde 10.0.0.2"});
     EXPECT_EQ(Filas(kDia), kDiaEsperado);
@@ -497,7 +500,7 @@ TEST_F(ProgramadorTest, AsignacionVaciaSeReportaYSigue)
     Sql("INSERT INTO AsignacionesEspeciales (Fecha, Hora, Tipo, id_formula) VALUES ('2026-03-07', "
         "10, 0, NULL)");
     EXPECT_EQ(Programar(kDia, kDia), 0);
-    EXPECT_EQ(errores, QStringList{"La asignación especial para el dia 07/03/2026 está vacia."});
+    EXPECT_EQ(Errores(), QStringList{"La asignación especial para el dia 07/03/2026 está vacia."});
     ComprobarLiberado();
 }
 
@@ -539,7 +542,7 @@ TEST_F(ProgramadorTest, ReglaConCampoNoValidoTerminaLaFecha)
 // A long hour 23 runs past midnight instead of wrapping to the start of the same day.
 TEST_F(ProgramadorTest, HoraAlAireDeLaHora23NoDaLaVuelta)
 {
-    TProgramadorAutomatico motor(dm, Coneccion(), Entorno());
+    TProgramadorAutomatico motor(dialogos, Coneccion(), dm, Entorno());
     TEtapasProgramador p(motor);
     const QString wt = dm.CrearTablaNuevaProgramacion(Coneccion(), kDia);
     Sql("INSERT INTO " + wt +
@@ -555,7 +558,7 @@ TEST_F(ProgramadorTest, HoraAlAireDeLaHora23NoDaLaVuelta)
 // Restriction lists keep values with commas, "%", "_" and quotes intact.
 TEST_F(ProgramadorTest, ListasDeRestriccionConservanLosValores)
 {
-    TProgramadorAutomatico motor(dm, Coneccion(), Entorno());
+    TProgramadorAutomatico motor(dialogos, Coneccion(), dm, Entorno());
     TEtapasProgramador p(motor);
     const QString wt = dm.CrearTablaNuevaProgramacion(Coneccion(), kDia);
     Sql("INSERT INTO " + wt +
@@ -591,7 +594,7 @@ TEST_F(ProgramadorTest, ReglaDeAyerComparaCamposDeLaCancion)
     Sql("INSERT INTO programaciones (fecha, hora, posicion, tabla, id_cancion, Clave, EsVestidura) "
         "VALUES ('2026-03-06', 10, 1, 'audio', 104, 'P104', 0)");
     EXPECT_EQ(Programar(kDia, kDia), 1);
-    EXPECT_TRUE(errores.isEmpty()) << errores.join('\n').toStdString();
+    EXPECT_TRUE(Errores().isEmpty()) << Errores().join('\n').toStdString();
     // Hour 10 avoids English; hour 11 is outside the window of 0 hours.
     EXPECT_EQ(
         Valor("SELECT id_cancion FROM programaciones WHERE fecha = '2026-03-07' AND hora = 10 "
@@ -679,7 +682,7 @@ TEST_F(ProgramadorTest, CancelarDuranteElLlenado)
         if (n.texto.startsWith("Programando: ") && n.posicion >= 2)
             e.cancelacion.Cancelar();
     });
-    TProgramadorAutomatico p(dm, Coneccion(), e);
+    TProgramadorAutomatico p(dialogos, Coneccion(), dm, e);
     EXPECT_EQ(p.Programar2(kDia, kDia.addDays(1)), 0);
     EXPECT_EQ(Valor("SELECT COUNT(*) FROM programaciones").toInt(), 0);
     EXPECT_EQ(actividad, QStringList({"Programar fecha: 2026-03-07",
@@ -706,7 +709,7 @@ TEST_F(ProgramadorTest, VentanaDeProgresoYCancelarDeLaVentana)
                 ventana->Cancelar();
         },
         ProgresoEnVentana());
-    TProgramadorAutomatico p(dm, Coneccion(), e);
+    TProgramadorAutomatico p(dialogos, Coneccion(), dm, e);
     EXPECT_FALSE(TrabajoEnCurso());
     EXPECT_EQ(p.Programar2(kDia, kDia.addDays(1)), 0);
     EXPECT_TRUE(ocupado);
@@ -750,7 +753,7 @@ TEST_F(ProgramadorTest, ReglaDeSeparacionDeTitulo)
                            "quebrantable) VALUES (2, 1, '02:00:00', %1)")
                 .arg(int(quebrantable)));
         {
-            TProgramadorAutomatico motor(dm, Coneccion(), Entorno());
+            TProgramadorAutomatico motor(dialogos, Coneccion(), dm, Entorno());
             TEtapasProgramador p(motor);
             const QString wt = dm.CrearTablaNuevaProgramacion(Coneccion(), kDia);
             p.GenerarEsquema(kDia);
@@ -766,7 +769,7 @@ TEST_F(ProgramadorTest, ReglaDeSeparacionDeTitulo)
             dm.BorrarTablaNuevaProgramacion(Coneccion(), kDia);
         }
         EXPECT_EQ(Programar(kDia, kDia), 1);
-        EXPECT_TRUE(errores.isEmpty()) << errores.join('\n').toStdString();
+        EXPECT_TRUE(Errores().isEmpty()) << Errores().join('\n').toStdString();
         const QStringList esperado =
             quebrantable
                 ? QStringList{"10/1 103 10:00:00 0 audio P103",
@@ -849,7 +852,7 @@ TEST_F(ProgramadorTest, ReglaDeSeparacionDeArtistaReemplazaLasDemas)
                                "quebrantable) VALUES (2, 2, '%1', 0)")
                     .arg(QLatin1String(c.regla)));
         EXPECT_EQ(Programar(kDia, kDia), 1);
-        EXPECT_TRUE(errores.isEmpty()) << errores.join('\n').toStdString();
+        EXPECT_TRUE(Errores().isEmpty()) << Errores().join('\n').toStdString();
         const bool colocada = QLatin1String(c.esperado) != QLatin1String("-");
         EXPECT_EQ(Filas(kDia), QStringList({"10/1 103 10:00:00 0 audio P103",
                                             colocada ? "11/1 201 11:00:00 1 audio R201"
@@ -903,7 +906,7 @@ TEST_F(ProgramadorTest, HoraCopiadaDeOtroDiaDeLaSemana)
                            "Prioridad) VALUES (5, 9, 1, %1, 8, 1)")
                 .arg(c.dia));
         EXPECT_EQ(Programar(kDia, kDia), 1);
-        EXPECT_TRUE(errores.isEmpty()) << errores.join('\n').toStdString();
+        EXPECT_TRUE(Errores().isEmpty()) << Errores().join('\n').toStdString();
         if (!c.copia) {
             EXPECT_EQ(Filas(kDia), kDiaEsperado);
             continue;
@@ -946,11 +949,11 @@ TEST_F(ProgramadorTest, ModoDepuracionLlegaAlMotor)
                                 .toInt();
         });
         TDialogosGuion guion;
-        TFlujoAutoProg flujo(dm, Coneccion(), guion, e);
+        TFlujoAutoProg flujo(dialogos, Coneccion(), dm, e);
         // The second run finds the first one's day.
-        respuestas = modo ? QList<bool>{true} : QList<bool>{};
+        dialogos.respuestas = modo ? std::deque<int>{mrYes} : std::deque<int>{};
         EXPECT_EQ(flujo.Programar(kDia, kDia), 1);
-        EXPECT_TRUE(errores.isEmpty()) << errores.join('\n').toStdString();
+        EXPECT_TRUE(Errores().isEmpty()) << Errores().join('\n').toStdString();
         filas[modo] = FilasCompletas();
         EXPECT_EQ(barajadas, modo ? 1 : 0) << "tabla ordinaria de categorías barajadas";
         EXPECT_EQ(Valor("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = "
@@ -1017,10 +1020,10 @@ TEST_F(ProgramadorTest, CondicionQueSaleDeLaEstacionDetieneLaCorridaSinTocarNada
     };
     for (const QString& c : condiciones) {
         Sql("UPDATE Eventos_Formula SET qryEvento = " + TextoSQL(c) + " WHERE pos = 1");
-        preguntas.clear();
-        respuestas = {true, false};
+        dialogos.mensajes.clear();
+        dialogos.respuestas = {mrYes, mrNo};
         EXPECT_THROW(Programar(kDia, kDia), ECondicionNoPermitida) << c.toStdString();
-        EXPECT_EQ(preguntas, QStringList()) << c.toStdString();
+        EXPECT_EQ(Preguntas(), QStringList()) << c.toStdString();
         EXPECT_EQ(Filas(kDia), antes) << c.toStdString();
         ComprobarLiberado();
     }
@@ -1055,7 +1058,7 @@ TEST_F(ProgramadorTest, CancionesDeArtistasComoLasSubconsultas)
     Sql("INSERT INTO AudioArtistas (ID_Audio, ID_Artista, ID_RolArtista, Orden, "
         "UsarParaSeparacion) "
         "VALUES (101, 4, 2, 2, 0), (102, 5, 2, 2, 1), (201, 3, 3, 3, 1)");
-    TProgramadorAutomatico motor(dm, Coneccion(), Entorno());
+    TProgramadorAutomatico motor(dialogos, Coneccion(), dm, Entorno());
     TEtapasProgramador p(motor);
     p.LeerCancionesYArtistas();
     struct Caso
@@ -1102,7 +1105,7 @@ TEST_F(ProgramadorTest, InterpreteYGeneroComoLasFunciones)
         "(104, 3, 1, 5, 1), (104, 2, 2, 1, 1), (201, 7, 1, 1, 0), (202, 2, 2, 1, 0), (301, 5, 1, "
         "0, 0), (301, 2, 1, 1, 0)");
     Sql("UPDATE Audio SET Genero = NULL");
-    TProgramadorAutomatico motor(dm, Coneccion(), Entorno());
+    TProgramadorAutomatico motor(dialogos, Coneccion(), dm, Entorno());
     TEtapasProgramador p(motor);
     p.LeerCancionesYArtistas();
     QSqlQuery q(Db());
@@ -1155,20 +1158,20 @@ TEST_P(CandidatosEnMemoriaTest, MismasFilasQueLasTablas)
         Sql(sql);
     int enMemoria = 0;
     {
-        TProgramadorAutomatico motor(dm, Coneccion(), Entorno());
+        TProgramadorAutomatico motor(dialogos, Coneccion(), dm, Entorno());
         ASSERT_EQ(motor.Programar2(kDia, kDia), 1);
         enMemoria = motor.FilasConCandidatosEnMemoria();
     }
     const QStringList memoria = FilasCompletas();
     const QString rotacion = Rotacion();
-    respuestas = {true};
+    dialogos.respuestas = {mrYes};
     {
-        TProgramadorAutomatico motor(dm, Coneccion(), Entorno());
+        TProgramadorAutomatico motor(dialogos, Coneccion(), dm, Entorno());
         motor.CandidatosEnMemoria(false);
         ASSERT_EQ(motor.Programar2(kDia, kDia), 1);
         EXPECT_EQ(motor.FilasConCandidatosEnMemoria(), 0);
     }
-    EXPECT_TRUE(errores.isEmpty()) << errores.join('\n').toStdString();
+    EXPECT_TRUE(Errores().isEmpty()) << Errores().join('\n').toStdString();
     EXPECT_EQ(FilasCompletas(), memoria);
     EXPECT_EQ(Rotacion(), rotacion);
     // Six song rows: two of each category.
@@ -1313,7 +1316,7 @@ TEST_F(ProgramadorTest, TablaDeCategoriasBarajadasCuentaComoLaBiblioteca)
         "ac.ID_Categoria) x INNER JOIN categorias c ON c.ID = x.ID";
     const QString esperado = Valor(referencia).toString();
     EXPECT_EQ(esperado, "3/Vestidura/N/2/2 1/Pop/0/2/4 2/Rock/3/2/4");
-    TProgramadorAutomatico motor(dm, Coneccion(), Entorno());
+    TProgramadorAutomatico motor(dialogos, Coneccion(), dm, Entorno());
     TEtapasProgramador p(motor);
     dm.CrearTablaNuevaProgramacion(Coneccion(), kDia);
     ASSERT_NO_THROW(p.GenerarEsquema(kDia));
@@ -1340,7 +1343,7 @@ TEST_F(ProgramadorTest, ActividadSinCallbackVaAlRegistroDeActividad)
 {
     TContextoTrabajo e = Entorno();
     e.registrarActividad = nullptr;
-    TProgramadorAutomatico p(dm, Coneccion(), e);
+    TProgramadorAutomatico p(dialogos, Coneccion(), dm, e);
     EXPECT_EQ(p.Programar2(kDia, kDia), 1);
     EXPECT_EQ(Valor("SELECT COUNT(*) FROM ActivityLog WHERE Accion = 'Programar fecha: "
                     "2026-03-07' AND Usuario = 'Ana' AND Objeto = 'Programaciones'")
@@ -1361,6 +1364,25 @@ void Responder(const QString& linea)
 {
     std::cout << kPrefijoHijo << linea.toStdString() << std::endl;
 }
+
+// The child's dialogs: what the engine shows joins its answer line; a question is answered No.
+class TDialogosHijo : public TDialogosSinVentanas
+{
+public:
+    explicit TDialogosHijo(QStringList& mostrados)
+        : m_mostrados(mostrados)
+    {}
+    int Mensaje(const QString& texto, TTipoMensaje tipo, TBotonesMensaje botones,
+                const QString&) override
+    {
+        m_mostrados << (tipo == TTipoMensaje::Confirmacion ? QStringLiteral("pregunta: ") + texto
+                                                           : texto);
+        return BotonQueNoCambiaNada(botones);
+    }
+
+private:
+    QStringList& m_mostrados;
+};
 } // namespace
 
 // The child: schedules each day it is told on the database of ZEL_HIJO_BD as user ZEL_HIJO_USUARIO,
@@ -1385,12 +1407,8 @@ TEST(ProgramadorHijo, DISABLED_ProgramaLosDiasQueLeDicen)
                        QStringLiteral("10.0.0.%1").arg(usuario)};
         e.reloj = [] { return kReloj; };
         e.aleatorio = [](int) { return 0; };
-        e.preguntar = [&](const QString& p) {
-            errores << QStringLiteral("pregunta: ") + p;
-            return false;
-        };
-        e.mostrarError = [&](const QString& m) { errores << m; };
         e.registrarActividad = [](const QString&, const QString&, qint64) {};
+        TDialogosHijo dialogos(errores);
         bool detenido = false;
         const QString etapa = qEnvironmentVariable("ZEL_HIJO_ETAPA");
         const int posicion = qEnvironmentVariableIntValue("ZEL_HIJO_POSICION");
@@ -1404,7 +1422,7 @@ TEST(ProgramadorHijo, DISABLED_ProgramaLosDiasQueLeDicen)
         });
         int guardadas = 0;
         try {
-            TProgramadorAutomatico p(dm, &c, e);
+            TProgramadorAutomatico p(dialogos, &c, dm, e);
             guardadas = p.Programar2(dia, dia);
         } catch (const std::exception& x) {
             errores << QStringLiteral("excepción: ") + QString::fromUtf8(x.what());
@@ -1530,7 +1548,7 @@ protected:
                 if (cancelar && *cancelar)
                     e.cancelacion.Cancelar();
             });
-        TProgramadorAutomatico p(dm, c, e);
+        TProgramadorAutomatico p(dialogos, c, dm, e);
         return p.Programar2(kDia, kDia);
     }
 
@@ -1548,9 +1566,9 @@ protected:
     // The same run again, on a live session, gives what a clean run gives.
     void ComprobarRepeticionLimpia()
     {
-        errores.clear();
+        dialogos.mensajes.clear();
         EXPECT_EQ(Programar(sesion.get()), 1);
-        EXPECT_TRUE(errores.isEmpty()) << errores.join('\n').toStdString();
+        EXPECT_TRUE(Errores().isEmpty()) << Errores().join('\n').toStdString();
         EXPECT_EQ(Filas(kDia), filasLimpias);
         EXPECT_EQ(Rotacion(), rotacionLimpia);
         EXPECT_EQ(Notas(), 0);
@@ -1736,12 +1754,13 @@ TEST_F(ProgramadorTest, TablaDeTrabajoEnUsoSeRechaza)
 {
     ASSERT_EQ(Valor("SELECT GET_LOCK(" + CandadoDeDiaSQL(kDia) + ", 0)").toInt(), 1);
     EXPECT_EQ(Programar(kDia, kDia), 0);
-    EXPECT_EQ(errores, QStringList{"No es posible programar la fecha 07/03/2026 porque está siendo "
-                                   "programada por el usuario Ana desde 10.0.0.1"});
+    EXPECT_EQ(Errores(),
+              QStringList{"No es posible programar la fecha 07/03/2026 porque está siendo "
+                          "programada por el usuario Ana desde 10.0.0.1"});
     EXPECT_EQ(Valor("SELECT COUNT(*) FROM programaciones").toInt(), 0);
     Sql("DO RELEASE_LOCK(" + CandadoDeDiaSQL(kDia) + ")");
     ComprobarLiberado();
-    errores.clear();
+    dialogos.mensajes.clear();
     EXPECT_EQ(Programar(kDia, kDia), 1);
     EXPECT_EQ(Filas(kDia), kDiaEsperado);
 }

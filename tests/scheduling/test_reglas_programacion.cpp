@@ -4,6 +4,7 @@
 #include "ZELdm.h"
 #include "ZelTestDb.h"
 #include "ZelTestEstacion.h"
+#include "tsmDialogos.h"
 #include "tsmExcepciones.h"
 
 #include <QSqlQuery>
@@ -81,7 +82,7 @@ TEST(ReglasProgramacion, ValidacionDeLineas)
 // A rule with its lines written, edited (an edited line becomes a new row) and deleted.
 TEST_F(ReglasProgramacionTest, ReglaConSusLineas)
 {
-    TEdicionRegla r(Coneccion());
+    TEdicionRegla r(Dialogos(), Coneccion());
     r.Nueva();
     r.Item().Registro().FieldByName("Descripcion").SetValue(QStringLiteral("Noche 'B'"));
     EXPECT_EQ(r.TiposOfrecidos(), (QList<int>{1, 2, 3, 4, 5}));
@@ -100,7 +101,7 @@ TEST_F(ReglasProgramacionTest, ReglaConSusLineas)
     EXPECT_EQ(Valor(QStringLiteral("SELECT descripcion FROM reglas WHERE ID = %1").arg(id)),
               "Noche 'B'");
 
-    TEdicionRegla e(Coneccion());
+    TEdicionRegla e(Dialogos(), Coneccion());
     e.Cargar(id);
     ASSERT_EQ(e.Lineas().size(), 4);
     EXPECT_EQ(e.TiposOfrecidos(), (QList<int>{3, 4, 5}));

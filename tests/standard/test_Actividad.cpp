@@ -38,7 +38,7 @@ protected:
     int Mantenimiento(const QString& tablas = {})
     {
         const TServidorPrueba& s = ServidorPrueba();
-        return DarMantenimientoADB(s.host, NombreBD(), s.usuario, tablas, s.password);
+        return DarMantenimientoADB(Dialogos(), s.host, NombreBD(), s.usuario, tablas, s.password);
     }
 
     std::unique_ptr<TZConnection> con;
@@ -77,7 +77,8 @@ TEST_F(ActividadTest, NotificarErroresQuedaEnElLog)
 {
     TDialogosGuion dialogos;
     ConeccionGlobal = con.get();
-    NotificarErrores("falla uno", {}, "Ver errores...", "Se produjeron los siguientes errores:");
+    NotificarErrores(dialogos, "falla uno", {}, "Ver errores...",
+                     "Se produjeron los siguientes errores:");
     ConeccionGlobal = nullptr;
     EXPECT_EQ(Valor("SELECT Accion FROM ActivityLog").toString(),
               "Se notificó al usuario de errores: \r\nfalla uno");
@@ -145,7 +146,7 @@ TEST_F(ActividadTest, MantenimientoSinDanosYSinContrasena)
     Sql("CREATE VIEW v AS SELECT id FROM a");
     EXPECT_EQ(Mantenimiento(), 0);
     const TServidorPrueba& s = ServidorPrueba();
-    EXPECT_EQ(DarMantenimientoADB(s.host, NombreBD(), s.usuario, {}, {}), 0);
+    EXPECT_EQ(DarMantenimientoADB(dialogos, s.host, NombreBD(), s.usuario, {}, {}), 0);
     EXPECT_TRUE(dialogos.mensajes.empty());
 }
 

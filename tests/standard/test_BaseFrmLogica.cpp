@@ -80,8 +80,10 @@ TEST(EsquinaDesarrollador, SoloHastaDiezPixelesDeLaEsquina)
 namespace {
 struct TFlujoPrueba : TFlujoOKCancel
 {
+    using TFlujoOKCancel::TFlujoOKCancel;
     bool valido = true;
     QStringList errores;
+    QString editor; // the editor named when invalid
     bool vetarAceptar = false;
     bool vetarCancelar = false;
     bool fallaAlGuardar = false;
@@ -90,6 +92,8 @@ struct TFlujoPrueba : TFlujoOKCancel
     bool Validar(QStringList& lista) override
     {
         lista << errores;
+        if (!valido && !editor.isEmpty())
+            EnfocarEditor(editor);
         return valido;
     }
     void AntesDeAceptar(bool& permitir) override
@@ -104,6 +108,8 @@ struct TFlujoPrueba : TFlujoOKCancel
 };
 } // namespace
 
+// A table of OKs through scripted dialogs: what the flow answers, what it shows (through the
+// dialogs it was given, never the program's) and the editor it names.
 TEST(FlujoOKCancel, AceptarValidaVetaYMuestraErrores)
 {
     const QString titulo = QStringLiteral("No es posible aceptar por las siguientes causas:");
@@ -116,6 +122,7 @@ TEST(FlujoOKCancel, AceptarValidaVetaYMuestraErrores)
         int resultado;
         std::optional<QString> mensaje; // the error box shown, if any
         int guardados;
+        QString editor = {}; // the editor named by an invalid input
     } casos[] = {
         {"valido", true, {}, false, false, false, false, mrOk, std::nullopt, 1},
         {"valido con veto", true, {}, true, false, false, false, mrNone, std::nullopt, 0},
@@ -129,6 +136,17 @@ TEST(FlujoOKCancel, AceptarValidaVetaYMuestraErrores)
          mrNone,
          titulo + "\r\n\r\n- Falta el nombre.\r\n- La duración es cero.",
          0},
+        {"invalido en un editor",
+         false,
+         {"falta el nombre"},
+         false,
+         false,
+         false,
+         false,
+         mrNone,
+         titulo + "\r\n\r\n- Falta el nombre.",
+         0,
+         QStringLiteral("edNombre")},
         {"invalido sin errores", false, {}, false, false, false, false, mrNone, std::nullopt, 0},
         {"invalido cancela", false, {"x"}, false, false, true, false, mrCancel, std::nullopt, 0},
         {"invalido cancela vetado",
@@ -154,16 +172,19 @@ TEST(FlujoOKCancel, AceptarValidaVetaYMuestraErrores)
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
-        TDialogosGuion guion;
-        TFlujoPrueba f;
+        TDialogosGuion programa;
+        TDialogosGuion guion(TDialogosGuion::Propio);
+        TFlujoPrueba f(guion);
         f.valido = c.valido;
         f.errores = c.errores;
+        f.editor = c.editor;
         f.vetarAceptar = c.vetarAceptar;
         f.vetarCancelar = c.vetarCancelar;
         f.fallaAlGuardar = c.fallaAlGuardar;
         f.CancelarSiInvalido(c.cancelarSiInvalido);
         EXPECT_EQ(f.Aceptar(), c.resultado);
         EXPECT_EQ(f.guardados, c.guardados);
+        EXPECT_EQ(f.EditorAEnfocar(), c.editor);
         if (c.mensaje) {
             ASSERT_EQ(guion.mensajes.size(), 1u);
             EXPECT_EQ(guion.mensajes[0].tipo, TTipoMensaje::Error);
@@ -172,12 +193,18 @@ TEST(FlujoOKCancel, AceptarValidaVetaYMuestraErrores)
         } else {
             EXPECT_TRUE(guion.mensajes.empty());
         }
+        EXPECT_TRUE(programa.mensajes.empty());
+        // The next OK starts without an editor to focus.
+        f.valido = true;
+        f.Aceptar();
+        EXPECT_TRUE(f.EditorAEnfocar().isEmpty());
     }
 }
 
 TEST(FlujoOKCancel, CancelarConYSinVeto)
 {
-    TFlujoPrueba f;
+    TDialogosGuion guion;
+    TFlujoPrueba f(guion);
     EXPECT_EQ(f.Cancelar(), mrCancel);
     f.vetarCancelar = true;
     EXPECT_EQ(f.Cancelar(), mrNone);
@@ -187,11 +214,13 @@ TEST(FlujoOKCancel, TituloPropioDeLaVentana)
 {
     struct T : TFlujoPrueba
     {
+        using TFlujoPrueba::TFlujoPrueba;
         void ObtenerTituloDeErrores(QString& t) override { t = QStringLiteral("No se guardó:"); }
-    } f;
+    };
+    TDialogosGuion guion;
+    T f(guion);
     f.valido = false;
     f.errores = {QStringLiteral("nombre repetido")};
-    TDialogosGuion guion;
     EXPECT_EQ(f.Aceptar(), mrNone);
     ASSERT_EQ(guion.mensajes.size(), 1u);
     EXPECT_EQ(guion.mensajes[0].texto, QStringLiteral("No se guardó:\r\n\r\n- Nombre repetido."));
@@ -264,7 +293,7 @@ TEST(AccesoDesarrollador, TablaDeLaPuerta)
         const size_t antes = guion.contrasenas.size();
         const TEstadoAccesoDesarrollador estado{c.conectado, c.debug,
                                                 c.conCodigo ? guardado : QString()};
-        EXPECT_EQ(PermitirAccesoDesarrollador(estado), c.abre);
+        EXPECT_EQ(PermitirAccesoDesarrollador(guion, estado), c.abre);
         // A cancelled prompt leaves nothing to read; an answered one takes its answer.
         if (c.respuesta) {
             EXPECT_EQ(guion.contrasenas.size() < antes, c.pregunta);
@@ -288,14 +317,17 @@ TEST_F(TraspasoConeccionTest, ConsultasPorTagRecibenLaConeccionYSeAbren)
     ventana.setObjectName(QStringLiteral("frmPrueba"));
     const struct
     {
-        int tag;
+        TEnlaceConeccion tag;
         bool recibe;
         bool abierta;
-    } casos[] = {{0, true, true}, {1, true, false}, {2, false, false}, {3, false, false}};
+    } casos[] = {{TEnlaceConeccion::TomarYAbrir, true, true},
+                 {TEnlaceConeccion::TomarSinAbrir, true, false},
+                 {TEnlaceConeccion::AbrirSinTomar, false, false},
+                 {TEnlaceConeccion::Propia, false, false}};
     std::vector<TTSMZQuery*> qrys;
     for (const auto& c : casos) {
         auto* q = new TTSMZQuery(nullptr, &ventana);
-        q->SetName(QStringLiteral("qry%1").arg(c.tag));
+        q->SetName(QStringLiteral("qry%1").arg(int(c.tag)));
         q->SetSQL(QStringLiteral("SELECT ID FROM t"));
         q->Tag = c.tag;
         qrys.push_back(q);

@@ -102,7 +102,7 @@ protected:
     // stays as it was and the row keeps what the user typed.
     void EdicionQueFallaNoDejaNadaAMedias(const std::function<void(TEdicionItem&)>& falla)
     {
-        TEdicionItem editado(artista, Coneccion());
+        TEdicionItem editado(Dialogos(), artista, Coneccion());
         editado.AfterSave = [&] { falla(editado); };
         editado.Cargar(2, TModoItem::Editando);
         editado.Registro().FieldByName("Nombre").SetValue(QStringLiteral("Sol Naciente"));
@@ -213,7 +213,7 @@ TEST(ItemCatalogoPuras, TextosDeActividadYDeLaLista)
 
 TEST_F(CatalogoTest, NuevoEditarYMostrar)
 {
-    TEdicionItem e(artista, Coneccion());
+    TEdicionItem e(Dialogos(), artista, Coneccion());
     int inicializado = 0;
     e.InitNewRecord = [&] { ++inicializado; };
     e.PrepararNuevo();
@@ -229,7 +229,7 @@ TEST_F(CatalogoTest, NuevoEditarYMostrar)
     EXPECT_TRUE(Valor(QStringLiteral("SELECT TS IS NOT NULL FROM Artistas WHERE ID = %1").arg(id))
                     .toBool());
 
-    TEdicionItem ed(artista, Coneccion());
+    TEdicionItem ed(Dialogos(), artista, Coneccion());
     int cargado = 0;
     ed.AfterLoad = [&] { ++cargado; };
     ed.Cargar(1, TModoItem::Editando);
@@ -242,7 +242,7 @@ TEST_F(CatalogoTest, NuevoEditarYMostrar)
     EXPECT_EQ(ed.Guardar(), 1);
     EXPECT_EQ(Valor("SELECT Descripcion FROM Artistas WHERE ID = 1"), QVariant("Balada"));
 
-    TEdicionItem m(artista, Coneccion());
+    TEdicionItem m(Dialogos(), artista, Coneccion());
     m.Cargar(2, TModoItem::Mostrando);
     EXPECT_EQ(m.Titulo(), "Mostrando artista: Sol");
     EXPECT_EQ(m.GetItemDescription(), "Sol");
@@ -273,7 +273,7 @@ TEST_F(CatalogoTest, ValidacionDelNombre)
         {QStringLiteral("\u3000\u00A0\r\n"), TModoItem::Nuevo, false, falta},
     };
     for (const Caso& c : casos) {
-        TEdicionItem e(artista, Coneccion());
+        TEdicionItem e(Dialogos(), artista, Coneccion());
         if (c.modo == TModoItem::Nuevo)
             e.PrepararNuevo();
         else
@@ -313,7 +313,7 @@ TEST_F(CatalogoTest, TextosQueLaTablaNoGuardaSeRechazanNombrandoElCampo)
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.valor.toStdString());
-        TEdicionItem e(artista, Coneccion());
+        TEdicionItem e(Dialogos(), artista, Coneccion());
         if (c.conEtiquetas)
             e.EtiquetaDeCampo = [](const QString& campo) {
                 return campo == "Nombre"  ? QStringLiteral("Nombre del artista")
@@ -328,7 +328,7 @@ TEST_F(CatalogoTest, TextosQueLaTablaNoGuardaSeRechazanNombrandoElCampo)
         EXPECT_EQ(errores, c.errores);
     }
     // Editing too; nothing was written.
-    TEdicionItem e(artista, Coneccion());
+    TEdicionItem e(Dialogos(), artista, Coneccion());
     e.Cargar(2, TModoItem::Editando);
     e.Registro().FieldByName("Descripcion").SetValue(QStringLiteral("Rock 🎸"));
     QStringList errores;
@@ -367,7 +367,7 @@ TEST_F(CatalogoTest, NombresParecidosSoloAlCrearYSinBorrados)
         EXPECT_EQ(plural, "artistas");
         return respuesta;
     };
-    TEdicionItem nuevo(artista, Coneccion());
+    TEdicionItem nuevo(Dialogos(), artista, Coneccion());
     nuevo.NombresParecidos = revisar;
     nuevo.PrepararNuevo();
     nuevo.Registro().FieldByName("Nombre").SetValue(QStringLiteral("Lunita"));
@@ -378,7 +378,7 @@ TEST_F(CatalogoTest, NombresParecidosSoloAlCrearYSinBorrados)
     EXPECT_TRUE(errores.isEmpty());
     EXPECT_EQ(preguntas, 2);
 
-    TEdicionItem editado(artista, Coneccion());
+    TEdicionItem editado(Dialogos(), artista, Coneccion());
     editado.NombresParecidos = revisar;
     editado.Cargar(2, TModoItem::Editando);
     editado.Registro().FieldByName("Nombre").SetValue(QStringLiteral("Lunita"));
@@ -406,7 +406,7 @@ TEST_F(CatalogoTest, GuardadoQueFallaAMitadNoDejaNadaAMedias)
     };
     const QVariant filasAntes = Valor("SELECT COUNT(*) FROM Artistas");
 
-    TEdicionItem nuevo(artista, Coneccion());
+    TEdicionItem nuevo(Dialogos(), artista, Coneccion());
     nuevo.AfterSave = escribirEtiquetas(nuevo);
     nuevo.PrepararNuevo();
     nuevo.Registro().FieldByName("Nombre").SetValue(QStringLiteral("Brisa"));
@@ -428,7 +428,7 @@ TEST_F(CatalogoTest, GuardadoQueFallaAMitadNoDejaNadaAMedias)
 
 TEST_F(CatalogoTest, ElNombreSeGuardaSinBlancos)
 {
-    TEdicionItem e(artista, Coneccion());
+    TEdicionItem e(Dialogos(), artista, Coneccion());
     e.PrepararNuevo();
     e.Registro().FieldByName("Nombre").SetValue(QStringLiteral("\u00A0\tMarea\u2009\u200B"));
     QStringList errores;
@@ -463,7 +463,7 @@ TEST_F(CatalogoTest, GuardadoQuePierdeLaConexionSeRestauraEnUnaConexionNueva)
         [&](TEdicionItem&) { EscribirYPerderLaConexion(Coneccion(), 2, sql); });
 
     const QString password = Coneccion()->Password();
-    TEdicionItem otro(artista, Coneccion());
+    TEdicionItem otro(Dialogos(), artista, Coneccion());
     otro.AfterSave = [&] {
         Coneccion()->SetPassword(QStringLiteral("no-es-la-clave"));
         EscribirYPerderLaConexion(Coneccion(), 2, sql);
@@ -483,7 +483,7 @@ TEST_F(CatalogoTest, GuardadoQuePierdeLaConexionSeRestauraEnUnaConexionNueva)
 TEST_F(CatalogoTest, GuardarSobreElCambioDeOtraComputadoraPreguntaYSoloEscribeLoPropio)
 {
     TDialogosGuion dialogos;
-    TEdicionItem e(artista, Coneccion());
+    TEdicionItem e(Dialogos(), artista, Coneccion());
     e.Cargar(1, TModoItem::Editando);
     // Every editor's value is set back (the name unchanged); only the description is new.
     e.Registro().FieldByName("Nombre").SetValue(QStringLiteral("Luna"));
@@ -507,7 +507,7 @@ TEST_F(CatalogoTest, GuardarSobreElCambioDeOtraComputadoraPreguntaYSoloEscribeLo
     EXPECT_EQ(dialogos.mensajes.size(), 2u);
 
     // A row only this edit changed (its time stamp aside) is saved without a question.
-    TEdicionItem sinCambios(artista, Coneccion());
+    TEdicionItem sinCambios(Dialogos(), artista, Coneccion());
     sinCambios.Cargar(2, TModoItem::Editando);
     sinCambios.Registro().FieldByName("Descripcion").SetValue(QStringLiteral("Blues"));
     Sql("UPDATE Artistas SET TS = NOW() + INTERVAL 1 DAY WHERE ID = 2");
@@ -521,8 +521,8 @@ TEST_F(CatalogoTest, GuardarSobreElCambioDeOtraComputadoraPreguntaYSoloEscribeLo
 TEST_F(CatalogoTest, DosComputadorasAgreganElMismoNombreALaVez)
 {
     Sql("ALTER TABLE Artistas ADD UNIQUE INDEX IDXNombre (Nombre)");
-    TEdicionItem primera(artista, Coneccion());
-    TEdicionItem segunda(artista, Coneccion());
+    TEdicionItem primera(Dialogos(), artista, Coneccion());
+    TEdicionItem segunda(Dialogos(), artista, Coneccion());
     QStringList errores;
     for (TEdicionItem* e : {&primera, &segunda}) {
         e->PrepararNuevo();

@@ -44,12 +44,12 @@ TEST(GuardarSentencia, AgregaLaExtensionYReportaLaFalla)
 {
     TDialogosGuion dialogos;
     const QString carpeta = CarpetaPruebas();
-    ASSERT_TRUE(GuardarSentenciaEnArchivo(carpeta + "/consulta", "SELECT 1"));
+    ASSERT_TRUE(GuardarSentenciaEnArchivo(dialogos, carpeta + "/consulta", "SELECT 1"));
     EXPECT_EQ(LeerArchivo(carpeta + "/consulta.sql"), QByteArray("SELECT 1"));
-    ASSERT_TRUE(GuardarSentenciaEnArchivo(carpeta + "/otra.txt", "SELECT 2"));
+    ASSERT_TRUE(GuardarSentenciaEnArchivo(dialogos, carpeta + "/otra.txt", "SELECT 2"));
     EXPECT_EQ(LeerArchivo(carpeta + "/otra.txt"), QByteArray("SELECT 2"));
     EXPECT_TRUE(dialogos.mensajes.empty());
-    EXPECT_FALSE(GuardarSentenciaEnArchivo(carpeta + "/no/existe/x", "SELECT 3"));
+    EXPECT_FALSE(GuardarSentenciaEnArchivo(dialogos, carpeta + "/no/existe/x", "SELECT 3"));
     ASSERT_EQ(dialogos.mensajes.size(), 1u);
     EXPECT_EQ(dialogos.mensajes[0].tipo, TTipoMensaje::Error);
     EXPECT_TRUE(dialogos.mensajes[0].texto.contains("x.sql"));
@@ -124,7 +124,7 @@ protected:
 TEST_F(ConsolaSQLTest, SelectEnLaConeccionElegida)
 {
     TDialogosGuion dialogos;
-    TConsolaSQL consola;
+    TConsolaSQL consola(dialogos);
     consola.SetConeccion(otra.get());
     EXPECT_EQ(consola.BD(), otraBD);
     EXPECT_EQ(consola.Servidor(), ServidorPrueba().host);
@@ -147,7 +147,7 @@ TEST_F(ConsolaSQLTest, UpdateConfirmadoNombrandoServidorYBaseCorreEnLaElegida)
 {
     TDialogosGuion dialogos;
     dialogos.respuestas = {mrYes};
-    TConsolaSQL consola;
+    TConsolaSQL consola(dialogos);
     consola.SetConeccion(otra.get());
     const TResultadoConsola r =
         consola.Ejecutar(QStringLiteral("UPDATE musica SET Titulo = 'z' WHERE ID <= 3"));
@@ -172,7 +172,7 @@ TEST_F(ConsolaSQLTest, UpdateRechazadoNoCambiaNada)
 {
     TDialogosGuion dialogos;
     dialogos.respuestas = {mrNo};
-    TConsolaSQL consola;
+    TConsolaSQL consola(dialogos);
     consola.SetConeccion(Coneccion());
     const TResultadoConsola r = consola.Ejecutar(QStringLiteral("DELETE FROM musica"));
     EXPECT_TRUE(r.Cancelado);
@@ -186,7 +186,7 @@ TEST_F(ConsolaSQLTest, SentenciaInvalidaMuestraElErrorDelServidor)
 {
     TDialogosGuion dialogos;
     dialogos.respuestas = {mrYes};
-    TConsolaSQL consola;
+    TConsolaSQL consola(dialogos);
     consola.SetConeccion(otra.get());
     const TResultadoConsola r = consola.Ejecutar(QStringLiteral("UPDATE musica SET Nada = 1"));
     EXPECT_FALSE(r.Ejecutado);
@@ -220,7 +220,7 @@ TEST_F(ConsolaSQLTest, ConeccionesOfrecidasSinRepetirYSoloConectadas)
 TEST_F(ConsolaSQLTest, BorrarRegistroPreguntaYBorraEnLaElegida)
 {
     TDialogosGuion dialogos;
-    TConsolaSQL consola;
+    TConsolaSQL consola(dialogos);
     consola.SetConeccion(otra.get());
     EXPECT_FALSE(consola.BorrarRegistro()); // no result: nothing asked
     consola.Ejecutar(QStringLiteral("SELECT * FROM musica ORDER BY ID"));

@@ -277,23 +277,23 @@ TEST_F(Datasets, AssignConnectionsSigueLaReglaDeTags)
 {
     TZConnection* ventana = Coneccion();
     TZConnection propia; // never connected
-    auto nuevoQry = [&](int tag, TZConnection* c) {
+    auto nuevoQry = [&](TEnlaceConeccion tag, const QString& nombre, TZConnection* c) {
         auto q = std::make_unique<TTSMZQuery>(c);
         q->Tag = tag;
-        q->SetName(QStringLiteral("qry%1").arg(tag));
+        q->SetName(nombre);
         q->SetSQL(QStringLiteral("SELECT 1 AS N"));
         return q;
     };
-    auto q0 = nuevoQry(0, nullptr);
-    auto q1 = nuevoQry(1, &propia);
-    auto q2 = nuevoQry(2, ventana);
-    auto q2b = nuevoQry(2, &propia);
-    auto q3 = nuevoQry(3, &propia);
-    auto qm = nuevoQry(-1, nullptr);
-    auto falla = nuevoQry(0, ventana);
+    auto q0 = nuevoQry(TEnlaceConeccion::TomarYAbrir, QStringLiteral("qry0"), nullptr);
+    auto q1 = nuevoQry(TEnlaceConeccion::TomarSinAbrir, QStringLiteral("qry1"), &propia);
+    auto q2 = nuevoQry(TEnlaceConeccion::AbrirSinTomar, QStringLiteral("qry2"), ventana);
+    auto q2b = nuevoQry(TEnlaceConeccion::AbrirSinTomar, QStringLiteral("qry2"), &propia);
+    auto q3 = nuevoQry(TEnlaceConeccion::Propia, QStringLiteral("qry3"), &propia);
+    auto qm = nuevoQry(TEnlaceConeccion::Propia, QStringLiteral("qry-1"), nullptr);
+    auto falla = nuevoQry(TEnlaceConeccion::TomarYAbrir, QStringLiteral("qry0"), ventana);
     falla->SetSQL(QStringLiteral("SELECT * FROM NoExiste"));
     TMemDataset mem0, mem1;
-    mem1.Tag = 1;
+    mem1.Tag = TEnlaceConeccion::TomarSinAbrir;
     AssignConnections(
         ventana,
         {q0.get(), q1.get(), q2.get(), q2b.get(), q3.get(), qm.get(), falla.get(), &mem0, &mem1},

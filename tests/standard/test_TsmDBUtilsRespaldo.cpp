@@ -526,7 +526,7 @@ TEST_F(RespaldoTest, RespaldoYRestauracionDejanLasMismasFilas)
     const QString pedido = carpeta + QStringLiteral("/XHGO 2026-12-12.zip");
     const QString archivo = ArchivoDeRespaldo(pedido);
     EXPECT_EQ(archivo, carpeta + QStringLiteral("/XHGO 2026-12-12.qb7"));
-    ASSERT_TRUE(RespaldarBD(Host(), NombreBD(), pedido, true, true)) << Mostrado(guion);
+    ASSERT_TRUE(RespaldarBD(Dialogos(), Host(), NombreBD(), pedido, true, true)) << Mostrado(guion);
     EXPECT_FALSE(QFileInfo::exists(carpeta + "/" + NombreBD() + ".sql")); // deleted afterwards
     QStringList entradas;
     ListarArchivos7Zip(archivo, QStringLiteral("x"), entradas);
@@ -534,7 +534,7 @@ TEST_F(RespaldoTest, RespaldoYRestauracionDejanLasMismasFilas)
 
     Estropear(NombreBD());
     ASSERT_NE(Contenido(NombreBD()), original);
-    ASSERT_TRUE(RestaurarBD(Host(), NombreBD(), archivo)) << Mostrado(guion);
+    ASSERT_TRUE(RestaurarBD(Dialogos(), Host(), NombreBD(), archivo)) << Mostrado(guion);
     QStringList esperado = original;
     esperado.removeAll(ObtenerNombreDelProducto() + QStringLiteral("=4.0.0")); // version cleaned
     EXPECT_EQ(Contenido(NombreBD()), esperado);
@@ -546,7 +546,7 @@ TEST_F(RespaldoTest, RestaurarEnOtraBaseYDesdeUnSQL)
 {
     TDialogosGuion guion;
     const QString archivo = carpeta + QStringLiteral("/r.qb7");
-    ASSERT_TRUE(RespaldarBD(Host(), NombreBD(), archivo, false, true));
+    ASSERT_TRUE(RespaldarBD(Dialogos(), Host(), NombreBD(), archivo, false, true));
     const QString dump = carpeta + "/" + NombreBD() + ".sql";
     ASSERT_TRUE(EsRespaldoCompleto(dump));
     EXPECT_EQ(LeerBDDeRespaldo(dump, 50), QString()); // one database: no USE line
@@ -554,16 +554,16 @@ TEST_F(RespaldoTest, RestaurarEnOtraBaseYDesdeUnSQL)
     QStringList esperado = original;
     esperado.removeAll(ObtenerNombreDelProducto() + QStringLiteral("=4.0.0"));
     const QString otra = CrearOtraBD(QStringLiteral("destino"));
-    ASSERT_TRUE(RestaurarBD(Host(), otra, archivo));
+    ASSERT_TRUE(RestaurarBD(Dialogos(), Host(), otra, archivo));
     EXPECT_EQ(Contenido(otra), esperado);
 
     const QString nueva = NombreBD() + QStringLiteral("_nueva");
     CrearOtraBD(QStringLiteral("nueva")); // dropped with the test's database
     Sql("DROP DATABASE `" + nueva + "`");
-    ASSERT_TRUE(RestaurarBD(Host(), nueva, dump));
+    ASSERT_TRUE(RestaurarBD(Dialogos(), Host(), nueva, dump));
     EXPECT_EQ(Contenido(nueva), esperado);
     // The dump without a USE line and no target names no database.
-    EXPECT_FALSE(RestaurarBD(Host(), QString(), dump));
+    EXPECT_FALSE(RestaurarBD(Dialogos(), Host(), QString(), dump));
     ASSERT_EQ(guion.mensajes.size(), 1u);
     EXPECT_TRUE(guion.mensajes[0].texto.contains("no indica la base de datos"));
     EXPECT_EQ(Contenido(NombreBD()), original);
@@ -575,8 +575,8 @@ TEST_F(RespaldoTest, UnRespaldoQueFallaConservaElAnterior)
     const QString archivo = carpeta + QStringLiteral("/r.qb7");
     EscribirArchivo(archivo, "respaldo anterior");
     TDialogosGuion guion;
-    EXPECT_FALSE(
-        RespaldarBD(Host(), NombreBD() + QStringLiteral("_no_existe"), archivo, true, true));
+    EXPECT_FALSE(RespaldarBD(Dialogos(), Host(), NombreBD() + QStringLiteral("_no_existe"), archivo,
+                             true, true));
     EXPECT_EQ(LeerArchivo(archivo), QByteArray("respaldo anterior"));
     EXPECT_EQ(QDir(carpeta).entryList(QDir::Files | QDir::Hidden),
               QStringList{QStringLiteral("r.qb7")});
@@ -612,7 +612,8 @@ TEST_F(RespaldoTest, HerramientaQueFallaOTerminaAMedias)
         EscribirArchivo(archivo, "respaldo anterior");
         TValorINI ini(QStringLiteral("MYSQLDUMPPATH"), HerramientaFalsa(carpeta, caso.cuerpo));
         TDialogosGuion guion;
-        EXPECT_FALSE(RespaldarBD(Host(), NombreBD(), archivo, false, true)) << caso.nombre;
+        EXPECT_FALSE(RespaldarBD(Dialogos(), Host(), NombreBD(), archivo, false, true))
+            << caso.nombre;
         EXPECT_EQ(LeerArchivo(archivo), QByteArray("respaldo anterior")) << caso.nombre;
         EXPECT_FALSE(QFileInfo::exists(carpeta + "/" + NombreBD() + ".sql")) << caso.nombre;
         ASSERT_EQ(guion.mensajes.size(), 1u) << caso.nombre;
@@ -628,7 +629,8 @@ TEST_F(RespaldoTest, LaContrasenaSoloVaEnUnArchivoPrivado)
     TDialogosGuion guion;
     TCapturaBitacora bitacora;
     SetDebugMode(true);
-    const bool hecho = RespaldarBD(Host(), NombreBD(), carpeta + "/r", true, true, "canciones");
+    const bool hecho =
+        RespaldarBD(Dialogos(), Host(), NombreBD(), carpeta + "/r", true, true, "canciones");
     SetDebugMode(false);
     ASSERT_TRUE(hecho) << Mostrado(guion);
     EXPECT_EQ(bitacora.Contar("TsmDbUtils.RespaldarBD: Generar respaldo: "), 1);
@@ -665,9 +667,9 @@ TEST_F(RespaldoTest, ContrasenaConSignosLlegaEnteraALasHerramientas)
     {
         TValorINI u(QStringLiteral("USER"), usuario);
         TValorINI p(QStringLiteral("PASSWORD"), password);
-        respaldado = RespaldarBD(Host(), NombreBD(), carpeta + "/r", false, true);
+        respaldado = RespaldarBD(Dialogos(), Host(), NombreBD(), carpeta + "/r", false, true);
         Estropear(NombreBD());
-        restaurado = RestaurarBD(Host(), NombreBD(), carpeta + "/r.qb7");
+        restaurado = RestaurarBD(Dialogos(), Host(), NombreBD(), carpeta + "/r.qb7");
     }
     for (const char* origen : {"127.0.0.1", "localhost"})
         Sql(QStringLiteral("DROP USER '%1'@'%2'").arg(usuario, QString::fromUtf8(origen)));
@@ -697,33 +699,34 @@ TEST_F(RespaldoTest, HerramientaQueNoSeEncuentra)
         TValorINI ini(QStringLiteral("MYSQLDUMPPATH"), caso.ini);
         TPath path(caso.path);
         TDialogosGuion guion;
-        EXPECT_FALSE(RespaldarBD(Host(), NombreBD(), archivo, false, true)) << caso.nombre;
+        EXPECT_FALSE(RespaldarBD(Dialogos(), Host(), NombreBD(), archivo, false, true))
+            << caso.nombre;
         ASSERT_EQ(guion.mensajes.size(), 1u) << caso.nombre;
         EXPECT_EQ(guion.mensajes[0].texto, caso.mensaje) << caso.nombre;
         EXPECT_FALSE(QFileInfo::exists(archivo)) << caso.nombre;
     }
     TPath path("/no/existe");
     TDialogosGuion guion;
-    EXPECT_FALSE(RestaurarBD(Host(), NombreBD(), archivo, "c:\\mysql\\bin\\mysql.exe"));
+    EXPECT_FALSE(RestaurarBD(Dialogos(), Host(), NombreBD(), archivo, "c:\\mysql\\bin\\mysql.exe"));
     ASSERT_EQ(guion.mensajes.size(), 1u);
     EXPECT_EQ(guion.mensajes[0].texto, QStringLiteral("No se encuentra el archivo \"mysql\""));
 }
 
 TEST_F(RespaldoTest, UnDumpExistenteSeEmpacaSinVolverARespaldar)
 {
-    ASSERT_TRUE(RespaldarBD(Host(), NombreBD(), carpeta + "/primero", false, true));
+    ASSERT_TRUE(RespaldarBD(Dialogos(), Host(), NombreBD(), carpeta + "/primero", false, true));
     const QString dump = carpeta + "/" + NombreBD() + ".sql";
     const QByteArray antes = LeerArchivo(dump);
     TValorINI ini(QStringLiteral("MYSQLDUMPPATH"), HerramientaFalsa(carpeta, "exit 1"));
     TDialogosGuion guion;
-    ASSERT_TRUE(RespaldarBD(Host(), NombreBD(), carpeta + "/segundo", false, false));
+    ASSERT_TRUE(RespaldarBD(Dialogos(), Host(), NombreBD(), carpeta + "/segundo", false, false));
     EXPECT_FALSE(QFileInfo::exists(carpeta + "/argumentos")); // the tool did not run
     QStringList extraidos;
-    ASSERT_TRUE(Extraer7Zip(carpeta + "/segundo.qb7", carpeta + "/ver", false, extraidos));
+    ASSERT_TRUE(Extraer7Zip(carpeta + "/segundo.qb7", carpeta + "/ver", nullptr, extraidos));
     ASSERT_EQ(extraidos.size(), 1);
     EXPECT_EQ(LeerArchivo(extraidos[0]), antes);
     // Asked again, it runs (and fails), leaving the dump as it was.
-    EXPECT_FALSE(RespaldarBD(Host(), NombreBD(), carpeta + "/tercero", false, true));
+    EXPECT_FALSE(RespaldarBD(Dialogos(), Host(), NombreBD(), carpeta + "/tercero", false, true));
     EXPECT_EQ(LeerArchivo(dump), antes);
     EXPECT_FALSE(QFileInfo::exists(carpeta + "/tercero.qb7"));
 }
@@ -731,7 +734,7 @@ TEST_F(RespaldoTest, UnDumpExistenteSeEmpacaSinVolverARespaldar)
 TEST_F(RespaldoTest, UnaRestauracionQueFallaConservaLaBase)
 {
     const QString archivo = carpeta + QStringLiteral("/r.qb7");
-    ASSERT_TRUE(RespaldarBD(Host(), NombreBD(), archivo, false, true));
+    ASSERT_TRUE(RespaldarBD(Dialogos(), Host(), NombreBD(), archivo, false, true));
     const QByteArray dump = LeerArchivo(carpeta + "/" + NombreBD() + ".sql");
     const qsizetype mitad = dump.indexOf("INSERT INTO `canciones`");
     ASSERT_GT(mitad, 0);
@@ -755,7 +758,7 @@ TEST_F(RespaldoTest, UnaRestauracionQueFallaConservaLaBase)
         const QString sql = carpeta + "/caso.sql";
         EscribirArchivo(sql, caso.contenido);
         TDialogosGuion guion;
-        EXPECT_FALSE(RestaurarBD(Host(), NombreBD(), sql)) << caso.nombre;
+        EXPECT_FALSE(RestaurarBD(Dialogos(), Host(), NombreBD(), sql)) << caso.nombre;
         ASSERT_EQ(guion.mensajes.size(), 1u) << caso.nombre;
         EXPECT_TRUE(guion.mensajes[0].texto.contains(caso.mensaje))
             << caso.nombre << ": " << guion.mensajes[0].texto.toStdString();
@@ -770,7 +773,7 @@ TEST_F(RespaldoTest, UnaRestauracionQueFallaConservaLaBase)
     EscribirArchivo(carpeta + "/b.sql", dump.left(mitad));
     Comprimir7Zip(carpeta + "/dos.qb7", {carpeta + "/a.sql", carpeta + "/b.sql"});
     TDialogosGuion guion;
-    EXPECT_FALSE(RestaurarBD(Host(), QString(), carpeta + "/dos.qb7"));
+    EXPECT_FALSE(RestaurarBD(Dialogos(), Host(), QString(), carpeta + "/dos.qb7"));
     ASSERT_EQ(guion.mensajes.size(), 1u);
     EXPECT_EQ(guion.mensajes[0].texto,
               "El archivo \"b.sql\" no es un respaldo completo de base de datos.");
@@ -780,7 +783,8 @@ TEST_F(RespaldoTest, UnaRestauracionQueFallaConservaLaBase)
 TEST_F(RespaldoTest, LosDisparadoresDeUnRespaldoViejoSeConservan)
 {
     TDialogosGuion guion;
-    ASSERT_TRUE(RespaldarBD(Host(), NombreBD(), carpeta + "/r", false, true)) << Mostrado(guion);
+    ASSERT_TRUE(RespaldarBD(Dialogos(), Host(), NombreBD(), carpeta + "/r", false, true))
+        << Mostrado(guion);
     QByteArray dump = LeerArchivo(carpeta + "/" + NombreBD() + ".sql");
     const qsizetype fin = dump.lastIndexOf("-- Dump completed");
     ASSERT_GT(fin, 0);
@@ -788,7 +792,7 @@ TEST_F(RespaldoTest, LosDisparadoresDeUnRespaldoViejoSeConservan)
                      "EACH ROW SET NEW.Notas = 'disparado' ;;\nDELIMITER ;\n");
     EscribirArchivo(carpeta + "/con_disparador.sql", dump);
     Estropear(NombreBD());
-    ASSERT_TRUE(RestaurarBD(Host(), NombreBD(), carpeta + "/con_disparador.sql"))
+    ASSERT_TRUE(RestaurarBD(Dialogos(), Host(), NombreBD(), carpeta + "/con_disparador.sql"))
         << Mostrado(guion);
     QStringList esperado = original;
     esperado.removeAll(ObtenerNombreDelProducto() + QStringLiteral("=4.0.0"));
@@ -803,7 +807,8 @@ TEST_F(RespaldoTest, LosDisparadoresDeUnRespaldoViejoSeConservan)
 TEST_F(RespaldoTest, UnRespaldoNoAlcanzaOtraBaseNiElSistema)
 {
     TDialogosGuion guion;
-    ASSERT_TRUE(RespaldarBD(Host(), NombreBD(), carpeta + "/r", false, true)) << Mostrado(guion);
+    ASSERT_TRUE(RespaldarBD(Dialogos(), Host(), NombreBD(), carpeta + "/r", false, true))
+        << Mostrado(guion);
     QByteArray dump = LeerArchivo(carpeta + "/" + NombreBD() + ".sql");
     // A hostile dump does not turn the client's sandbox on by itself, as recent dump tools do.
     const qsizetype sandbox = dump.indexOf("enable the sandbox mode");
@@ -844,7 +849,7 @@ TEST_F(RespaldoTest, UnRespaldoNoAlcanzaOtraBaseNiElSistema)
         hostil.insert(fin, caso.agregado);
         EscribirArchivo(carpeta + "/hostil.sql", hostil);
         TDialogosGuion g;
-        EXPECT_EQ(RestaurarBD(Host(), NombreBD(), carpeta + "/hostil.sql"), !caso.falla)
+        EXPECT_EQ(RestaurarBD(Dialogos(), Host(), NombreBD(), carpeta + "/hostil.sql"), !caso.falla)
             << caso.nombre << ": " << Mostrado(g);
         EXPECT_EQ(g.mensajes.size(), caso.falla ? 1u : 0u) << caso.nombre;
         EXPECT_FALSE(QFileInfo::exists(marca)) << caso.nombre;
@@ -874,7 +879,7 @@ TEST_F(RespaldoTest, UnRespaldoNoAlcanzaOtraBaseNiElSistema)
     const QStringList estropeadoOtraVez = Contenido(NombreBD());
     const QStringList otraEstropeada = Contenido(otra);
     TDialogosGuion g;
-    EXPECT_FALSE(RestaurarBD(Host(), NombreBD(), carpeta + "/dos.qb7"));
+    EXPECT_FALSE(RestaurarBD(Dialogos(), Host(), NombreBD(), carpeta + "/dos.qb7"));
     ASSERT_EQ(g.mensajes.size(), 1u);
     EXPECT_TRUE(g.mensajes[0].texto.contains("contiene más de un respaldo"))
         << g.mensajes[0].texto.toStdString();
@@ -898,14 +903,15 @@ TEST_F(RespaldoTest, UnClienteQueTerminaAntesDaSuError)
 
     TContextoTrabajo contexto;
     contexto.progreso = nullptr;
-    QStringList errores;
-    contexto.mostrarError = [&](const QString& m) { errores << m; };
+    TDialogosGuion propios(TDialogosGuion::Propio);
     // A restore that waits forever is stopped here instead of hanging the test.
     QTimer::singleShot(20000, [&] { contexto.cancelacion.Cancelar(); });
     QElapsedTimer reloj;
     reloj.start();
-    EXPECT_FALSE(RestaurarBD(Host(), NombreBD(), carpeta + "/grande.sql", cliente, contexto));
+    EXPECT_FALSE(
+        RestaurarBD(propios, Host(), NombreBD(), carpeta + "/grande.sql", cliente, contexto));
     EXPECT_LT(reloj.elapsed(), 20000);
+    const QStringList errores = propios.TextosDeMensajes();
     ASSERT_EQ(errores.size(), 1);
     EXPECT_TRUE(errores[0].contains("se perdió la conexión")) << errores[0].toStdString();
     EXPECT_EQ(Contenido(NombreBD()), original);
@@ -925,11 +931,12 @@ TEST_F(RespaldoTest, ElCambioFinalNoDejaLaBaseVacia)
         GTEST_SKIP() << "la carpeta de datos del servidor no está a la mano";
     TDialogosGuion guion;
     const QString archivo = carpeta + QStringLiteral("/r.qb7");
-    ASSERT_TRUE(RespaldarBD(Host(), NombreBD(), archivo, false, true)) << Mostrado(guion);
+    ASSERT_TRUE(RespaldarBD(Dialogos(), Host(), NombreBD(), archivo, false, true))
+        << Mostrado(guion);
     Estropear(NombreBD());
     const QString ajeno = carpetaBD + QStringLiteral("/ajeno.txt");
     EscribirArchivo(ajeno, "x");
-    const bool hecho = RestaurarBD(Host(), NombreBD(), archivo);
+    const bool hecho = RestaurarBD(Dialogos(), Host(), NombreBD(), archivo);
     const QStringList despues = Contenido(NombreBD());
     QFile::remove(ajeno);
     EXPECT_TRUE(hecho) << Mostrado(guion);
@@ -942,17 +949,17 @@ TEST_F(RespaldoTest, ElCambioFinalNoDejaLaBaseVacia)
 TEST_F(RespaldoTest, CancelarNoDejaArchivoNiTocaLaBase)
 {
     const QString archivo = carpeta + QStringLiteral("/r.qb7");
-    ASSERT_TRUE(RespaldarBD(Host(), NombreBD(), carpeta + "/bueno", true, true));
+    ASSERT_TRUE(RespaldarBD(Dialogos(), Host(), NombreBD(), carpeta + "/bueno", true, true));
     EscribirArchivo(archivo, "respaldo anterior");
     Estropear(NombreBD());
     const QStringList estropeado = Contenido(NombreBD());
 
     TGuardaFabricaQueCancela cancela;
     TDialogosGuion guion;
-    EXPECT_FALSE(RespaldarBD(Host(), NombreBD(), archivo, true, true));
+    EXPECT_FALSE(RespaldarBD(Dialogos(), Host(), NombreBD(), archivo, true, true));
     EXPECT_EQ(LeerArchivo(archivo), QByteArray("respaldo anterior"));
     EXPECT_FALSE(QFileInfo::exists(carpeta + "/" + NombreBD() + ".sql"));
-    EXPECT_FALSE(RestaurarBD(Host(), NombreBD(), carpeta + "/bueno.qb7"));
+    EXPECT_FALSE(RestaurarBD(Dialogos(), Host(), NombreBD(), carpeta + "/bueno.qb7"));
     EXPECT_EQ(Contenido(NombreBD()), estropeado);
     EXPECT_EQ(BasesTemporales(), 0);
     EXPECT_TRUE(guion.mensajes.empty()); // a cancellation is not an error
@@ -960,7 +967,7 @@ TEST_F(RespaldoTest, CancelarNoDejaArchivoNiTocaLaBase)
 }
 
 // A backup in a context of its own: progress in memory, the context's token stops it while it
-// runs (with the busy flag raised), and failures go to the context's messages, not to a box.
+// runs (with the busy flag raised), and failures go to the caller's dialogs, not the program's.
 TEST_F(RespaldoTest, ContextoPropioCancelaYRecibeLosErrores)
 {
     TDialogosGuion guion;
@@ -974,8 +981,9 @@ TEST_F(RespaldoTest, ContextoPropioCancelaYRecibeLosErrores)
         ocupado = TrabajoEnCurso();
         contexto.cancelacion.Cancelar();
     });
-    contexto.mostrarError = [&](const QString& m) { errores << m; };
-    EXPECT_FALSE(RespaldarBD(Host(), NombreBD(), archivo, true, true, {}, contexto));
+    TDialogosGuion propios(TDialogosGuion::Propio);
+    EXPECT_FALSE(RespaldarBD(propios, Host(), NombreBD(), archivo, true, true, {}, contexto));
+    errores = propios.TextosDeMensajes();
     // The dump's step asks to stop; the packing sees the request at its first report.
     EXPECT_EQ(vistos, QStringList({"Respaldando Datos...", "Comprimiendo respaldo...",
                                    "Comprimiendo respaldo..."}));
@@ -985,7 +993,9 @@ TEST_F(RespaldoTest, ContextoPropioCancelaYRecibeLosErrores)
     EXPECT_TRUE(errores.isEmpty()); // a cancellation is not an error
 
     contexto.cancelacion.Reiniciar();
-    EXPECT_FALSE(RestaurarBD(Host(), NombreBD(), carpeta + "/no_existe.sql", {}, contexto));
+    EXPECT_FALSE(
+        RestaurarBD(propios, Host(), NombreBD(), carpeta + "/no_existe.sql", {}, contexto));
+    errores = propios.TextosDeMensajes();
     EXPECT_EQ(errores.size(), 1);
     EXPECT_TRUE(guion.mensajes.empty());
     EXPECT_EQ(ProgressActual(), nullptr);
@@ -997,7 +1007,7 @@ TEST_F(RespaldoTest, VariasBasesYFormatosAnteriores)
     LlenarBD(otra);
     const QString archivo = carpeta + QStringLiteral("/dos.qb7");
     TDialogosGuion guion;
-    ASSERT_TRUE(RespaldarBD(Host(), NombreBD() + "  " + otra, archivo, false, true));
+    ASSERT_TRUE(RespaldarBD(Dialogos(), Host(), NombreBD() + "  " + otra, archivo, false, true));
     EXPECT_EQ(LeerBDDeRespaldo(carpeta + "/" + NombreBD() + ".sql", 50), NombreBD());
     EXPECT_EQ(LeerBDDeRespaldo(carpeta + "/" + otra + ".sql", 50), otra);
 
@@ -1032,7 +1042,7 @@ TEST_F(RespaldoTest, VariasBasesYFormatosAnteriores)
             if (n.nivel == 0)
                 llamadas.emplace_back(n.posicion, n.maximo);
         });
-        ASSERT_TRUE(RestaurarBD(Host(), QString(), respaldo, QString(), contexto))
+        ASSERT_TRUE(RestaurarBD(Dialogos(), Host(), QString(), respaldo, QString(), contexto))
             << respaldo.toStdString();
         EXPECT_EQ(llamadas, (std::vector<std::pair<int, int>>{{1, 2}, {2, 2}}));
         EXPECT_EQ(Contenido(NombreBD()), esperado);
@@ -1046,7 +1056,7 @@ TEST_F(RespaldoTest, VariasBasesYFormatosAnteriores)
     const QStringList estropeado = Contenido(NombreBD());
     const QString unaSola = carpeta + "/una.sql";
     QFile::copy(carpeta + "/" + NombreBD() + ".sql", unaSola);
-    ASSERT_TRUE(RestaurarBD(Host(), tercera, unaSola));
+    ASSERT_TRUE(RestaurarBD(Dialogos(), Host(), tercera, unaSola));
     EXPECT_EQ(Contenido(tercera), esperado);
     EXPECT_EQ(Contenido(NombreBD()), estropeado);
     EXPECT_TRUE(guion.mensajes.empty());
@@ -1056,9 +1066,10 @@ TEST_F(RespaldoTest, VariasBasesYFormatosAnteriores)
 TEST_F(RespaldoTest, NombresQueNoSonIdentificadores)
 {
     TDialogosGuion guion;
-    EXPECT_FALSE(RespaldarBD(Host(), NombreBD() + ";drop", carpeta + "/r", false, true));
-    EXPECT_FALSE(RespaldarBD(Host(), NombreBD(), carpeta + "/r", false, true, "a;b"));
-    EXPECT_FALSE(RestaurarBD(Host(), "x` y", carpeta + "/r.qb7"));
+    EXPECT_FALSE(
+        RespaldarBD(Dialogos(), Host(), NombreBD() + ";drop", carpeta + "/r", false, true));
+    EXPECT_FALSE(RespaldarBD(Dialogos(), Host(), NombreBD(), carpeta + "/r", false, true, "a;b"));
+    EXPECT_FALSE(RestaurarBD(Dialogos(), Host(), "x` y", carpeta + "/r.qb7"));
     EXPECT_EQ(guion.mensajes.size(), 3u);
     EXPECT_TRUE(QDir(carpeta).isEmpty());
 }
@@ -1071,7 +1082,8 @@ TEST_F(RespaldoTest, ConexionPerdidaDuranteElCambioFinal)
 {
     TDialogosGuion guion;
     const QString archivo = carpeta + QStringLiteral("/r.qb7");
-    ASSERT_TRUE(RespaldarBD(Host(), NombreBD(), archivo, false, true)) << Mostrado(guion);
+    ASSERT_TRUE(RespaldarBD(Dialogos(), Host(), NombreBD(), archivo, false, true))
+        << Mostrado(guion);
     QStringList restaurado = original;
     restaurado.removeAll(ObtenerNombreDelProducto() + QStringLiteral("=4.0.0"));
     struct Caso
@@ -1098,12 +1110,12 @@ TEST_F(RespaldoTest, ConexionPerdidaDuranteElCambioFinal)
         bloqueado.get_future().wait();
         TContextoTrabajo contexto;
         contexto.progreso = nullptr;
-        QStringList errores;
-        contexto.mostrarError = [&](const QString& m) { errores << m; };
+        TDialogosGuion propios(TDialogosGuion::Propio);
         TCapturaBitacora bitacora;
         const bool hecho =
-            RestaurarBD(QStringLiteral("127.0.0.1"), NombreBD(), archivo, {}, contexto);
+            RestaurarBD(propios, QStringLiteral("127.0.0.1"), NombreBD(), archivo, {}, contexto);
         estorbo.join();
+        const QStringList errores = propios.TextosDeMensajes();
         EXPECT_TRUE(falla.isEmpty()) << caso.nombre << ": " << falla.toStdString();
         EXPECT_EQ(hecho, caso.hecho) << caso.nombre << ": " << errores.join(" | ").toStdString();
         EXPECT_EQ(bitacora.Contar("se perdió la conexión durante el reemplazo"), 1) << caso.nombre;
@@ -1137,11 +1149,12 @@ TEST_F(RespaldoTest, UnaVistaEnElCaminoSeApartaConLasTablas)
 {
     TDialogosGuion guion;
     const QString archivo = carpeta + QStringLiteral("/r.qb7");
-    ASSERT_TRUE(RespaldarBD(Host(), NombreBD(), archivo, false, true)) << Mostrado(guion);
+    ASSERT_TRUE(RespaldarBD(Dialogos(), Host(), NombreBD(), archivo, false, true))
+        << Mostrado(guion);
     Sql("DROP VIEW v_canciones");
     Sql("DROP TABLE canciones");
     Sql("CREATE VIEW canciones AS SELECT 1 AS ID");
-    ASSERT_TRUE(RestaurarBD(Host(), NombreBD(), archivo)) << Mostrado(guion);
+    ASSERT_TRUE(RestaurarBD(Dialogos(), Host(), NombreBD(), archivo)) << Mostrado(guion);
     QStringList esperado = original;
     esperado.removeAll(ObtenerNombreDelProducto() + QStringLiteral("=4.0.0"));
     EXPECT_EQ(Contenido(NombreBD()), esperado);

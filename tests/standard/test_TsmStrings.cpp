@@ -397,17 +397,18 @@ TEST(NotificarErrores, MuestraPreguntaYRegistraActividad)
     EstablecerRegistroActividadErrores([&](const QString& t) { actividad << t; });
     TDialogosGuion dialogos;
 
-    EXPECT_EQ(NotificarErrores(S("  \r\n ")), 0);
+    EXPECT_EQ(NotificarErrores(dialogos, S("  \r\n ")), 0);
     EXPECT_TRUE(dialogos.textosMostrados.isEmpty());
 
     dialogos.respuestasTexto.push_back(mrCancel);
-    EXPECT_EQ(NotificarErrores(S(" - Error uno. "), {}, S("Errores"), S("Vea:"), true), mrCancel);
+    EXPECT_EQ(NotificarErrores(dialogos, S(" - Error uno. "), {}, S("Errores"), S("Vea:"), true),
+              mrCancel);
     ASSERT_EQ(dialogos.textosMostrados.size(), 1);
     EXPECT_EQ(dialogos.textosMostrados[0], S("Errores|Vea:|- Error uno."));
     EXPECT_EQ(actividad.value(0), S("Se notificó al usuario de errores: \r\n- Error uno."));
 
     dialogos.respuestas.push_back(mrNo);
-    EXPECT_EQ(NotificarErrores(S("- E2."), S("¿Ver errores?")), mrCancel);
+    EXPECT_EQ(NotificarErrores(dialogos, S("- E2."), S("¿Ver errores?")), mrCancel);
     ASSERT_EQ(dialogos.mensajes.size(), 1u);
     EXPECT_EQ(dialogos.mensajes[0].tipo, TTipoMensaje::Error);
     EXPECT_EQ(dialogos.mensajes[0].botones, mbYesNo);
@@ -419,14 +420,16 @@ TEST(NotificarErrores, MuestraPreguntaYRegistraActividad)
     EstablecerRelojDebug([&] { return ahora; });
     EstablecerRegistroActividadErrores([](const QString&) { throw EDatabaseError(S("sin BD")); });
     dialogos.respuestas.push_back(mrYes);
-    EXPECT_EQ(NotificarListaDeErrores({S("a"), S("b")}, S("¿Ver?"), S("C"), false, S("P")), mrOk);
+    EXPECT_EQ(
+        NotificarListaDeErrores(dialogos, {S("a"), S("b")}, S("¿Ver?"), S("C"), false, S("P")),
+        mrOk);
     EXPECT_EQ(dialogos.textosMostrados.value(1), S("C|P|a\r\nb"));
     QFile log(RutaLogDelDia(ahora));
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     EXPECT_TRUE(log.readAll().contains(
         "Silent except: TsmStrings.NotificarErrores -> EDatabaseError: sin BD\r\n"));
     EstablecerRelojDebug(nullptr);
-    EXPECT_EQ(NotificarListaDeErrores({}), 0);
+    EXPECT_EQ(NotificarListaDeErrores(dialogos, {}), 0);
     EstablecerRegistroActividadErrores(nullptr);
 }
 

@@ -498,7 +498,7 @@ TEST_F(ActualizacionesTest, VersionMayorNuevaSeAnunciaUnaVez)
     servicio->rutas["/api/actualizaciones/maxversion.php?programa=ZEL&archivo=zel"] = {
         200, Registros({mayor}), false};
     TDialogosGuion dialogos;
-    TActualizacionesDisponibles disponibles;
+    TActualizacionesDisponibles disponibles(dialogos);
     EXPECT_TRUE(disponibles.AvisarVersionMayor());
     ASSERT_EQ(dialogos.mensajes.size(), 1u);
     EXPECT_EQ(dialogos.mensajes[0].texto,
@@ -526,7 +526,7 @@ TEST_F(ActualizacionesTest, VentanaOfreceLosDeHoyEInstalaConSusAvisos)
         false};
     servicio->rutas["/descargas/zel"] = {200, "programa nuevo", false};
     TDialogosGuion dialogos;
-    TActualizacionesDisponibles disponibles;
+    TActualizacionesDisponibles disponibles(dialogos);
     disponibles.SetConeccion(Coneccion());
     disponibles.AgregarPrograma("", -1, {});
     EXPECT_EQ(disponibles.Archivos().size(), 3);
@@ -553,7 +553,7 @@ TEST_F(ActualizacionesTest, SinActualizacionesSeDiceSoloSiSePide)
 {
     servicio->rutas[RutaLista] = {200, Registros({}), false};
     TDialogosGuion dialogos;
-    TActualizacionesDisponibles disponibles;
+    TActualizacionesDisponibles disponibles(dialogos);
     disponibles.SetConeccion(Coneccion());
     disponibles.AgregarPrograma("", -1, {});
     EXPECT_TRUE(disponibles.BuscarActualizaciones(false).isEmpty());
@@ -654,7 +654,7 @@ TEST_F(ActualizacionesTest, SinServicioNoSeConsultaNiSeCreaNada)
 {
     AsignarServicio({});
     TDialogosGuion dialogos;
-    TActualizacionesDisponibles disponibles;
+    TActualizacionesDisponibles disponibles(dialogos);
     disponibles.SetConeccion(Coneccion());
     disponibles.AgregarPrograma("", -1, {});
     disponibles.AgregarPrograma("tezmo", 0, {});

@@ -24,21 +24,12 @@ QStringList Barras()
 
 } // namespace
 
-// A default-built context asks, shows and reports through the program's dialogs and progress
-// window.
-TEST(ContextoTrabajo, PorOmisionUsaLosDialogosYLaVentanaDeProgreso)
+// A default-built context shows its progress in the program's progress window; it asks nothing
+// and shows no message of its own (work that must ask takes the dialogs apart).
+TEST(ContextoTrabajo, PorOmisionUsaLaVentanaDeProgreso)
 {
     TDialogosGuion dialogos;
-    dialogos.respuestas = {mrYes, mrNo};
     const TContextoTrabajo c;
-    EXPECT_TRUE(c.Preguntar("¿Seguir?"));
-    EXPECT_FALSE(c.Preguntar("¿Otra vez?"));
-    c.MostrarError("Falló");
-    ASSERT_EQ(dialogos.mensajes.size(), 3u);
-    EXPECT_EQ(dialogos.mensajes[0].texto, "¿Seguir?");
-    EXPECT_EQ(dialogos.mensajes[2].texto, "Falló");
-    EXPECT_EQ(dialogos.mensajes[2].tipo, TTipoMensaje::Error);
-
     {
         const TNivelTrabajo uno(c, 10, "Uno");
         const TNivelTrabajo dos(c, 4, "Dos", "Copiando ...");
@@ -49,35 +40,12 @@ TEST(ContextoTrabajo, PorOmisionUsaLosDialogosYLaVentanaDeProgreso)
         EXPECT_TRUE(ProgressActual()->CancelarVisible());
     }
     EXPECT_EQ(ProgressActual(), nullptr); // every level closed on leaving
+    EXPECT_TRUE(dialogos.mensajes.empty());
 
     const int n = c.Aleatorio(5);
     EXPECT_GE(n, 0);
     EXPECT_LT(n, 5);
     EXPECT_LE(qAbs(c.Ahora().secsTo(QDateTime::currentDateTime())), 60);
-}
-
-// A question with more answers than Yes and No reaches the program's dialogs with its buttons by
-// default, or whoever the work's caller names.
-TEST(ContextoTrabajo, PreguntaConBotones)
-{
-    TDialogosGuion dialogos;
-    dialogos.respuestas = {mrYesToAll};
-    TContextoTrabajo c;
-    const int botones = mbYes | mbNo | mbCancel | mbNoToAll | mbYesToAll;
-    EXPECT_EQ(c.PreguntarConBotones("¿Reemplazar?", botones), mrYesToAll);
-    ASSERT_EQ(dialogos.mensajes.size(), 1u);
-    EXPECT_EQ(dialogos.mensajes[0].texto, "¿Reemplazar?");
-    EXPECT_EQ(dialogos.mensajes[0].tipo, TTipoMensaje::Confirmacion);
-    EXPECT_EQ(dialogos.mensajes[0].botones, botones);
-
-    QStringList preguntas;
-    c.preguntarConBotones = [&](const QString& p, int b) {
-        preguntas << QStringLiteral("%1|%2").arg(p).arg(b);
-        return mrNoToAll;
-    };
-    EXPECT_EQ(c.PreguntarConBotones("¿Otra?", mbYes | mbNo), mrNoToAll);
-    EXPECT_EQ(preguntas, QStringList{QStringLiteral("¿Otra?|%1").arg(mbYes | mbNo)});
-    EXPECT_EQ(dialogos.mensajes.size(), 1u);
 }
 
 // Tests script a context: answers, clock, random source, activity and progress in memory.
@@ -92,10 +60,7 @@ TEST(ContextoTrabajo, GuionDeRespuestasRelojYProgresoEnMemoria)
                       .arg(e.posicion)
                       .arg(e.maximo);
     });
-    QList<bool> respuestas{true, false};
-    c.preguntar = [&](const QString&) { return respuestas.takeFirst(); };
-    QStringList mostrados, actividad;
-    c.mostrarError = [&](const QString& m) { mostrados << m; };
+    QStringList actividad;
     c.registrarActividad = [&](const QString& a, const QString& o, qint64 id) {
         actividad << QStringLiteral("%1|%2|%3").arg(a, o).arg(id);
     };
@@ -103,8 +68,6 @@ TEST(ContextoTrabajo, GuionDeRespuestasRelojYProgresoEnMemoria)
     c.reloj = [&] { return fijo; };
     c.aleatorio = [](int n) { return n - 1; };
 
-    EXPECT_TRUE(c.Preguntar("a"));
-    EXPECT_FALSE(c.Preguntar("b"));
     EXPECT_EQ(c.Ahora(), fijo);
     EXPECT_EQ(c.Aleatorio(9), 8);
     c.RegistrarActividad("Programar", "Programaciones", 4);
@@ -122,7 +85,6 @@ TEST(ContextoTrabajo, GuionDeRespuestasRelojYProgresoEnMemoria)
     EXPECT_EQ(vistos,
               QStringList({"0:Paso 1/3", "0:Paso final 3/3", "1:Interno 1/2", "0:Otra 2/4"}));
     EXPECT_EQ(ProgressActual(), nullptr); // nothing reached the window
-    EXPECT_TRUE(mostrados.isEmpty());
 
     // Without progress nothing is shown and no level opens.
     c.progreso = nullptr;
@@ -130,37 +92,35 @@ TEST(ContextoTrabajo, GuionDeRespuestasRelojYProgresoEnMemoria)
     c.AvanzarNivel(-1);
 }
 
-// Errors gathered during the run are shown together at its end, once; by default in the list
-// window.
+// Errors gathered during the run are shown together at its end, once, in the text viewer of the
+// dialogs given (caption "Ver errores..." or the caller's, the heading as its prompt).
 TEST(ContextoTrabajo, ErroresReunidosSeMuestranJuntosAlFinal)
 {
+    TDialogosGuion programa;
+    TDialogosGuion dialogos(TDialogosGuion::Propio);
     TContextoTrabajo c;
-    QStringList mostrados;
-    c.mostrarErrores = [&](const QStringList& errores, const QString& encabezado) {
-        mostrados << encabezado + ": " + errores.join(" / ");
-    };
-    c.MostrarErrores("Nada");
-    EXPECT_TRUE(mostrados.isEmpty());
+    c.MostrarErrores(dialogos, "Nada");
+    EXPECT_TRUE(dialogos.textosMostrados.isEmpty());
 
     const TContextoTrabajo copia = c; // a copy adds to the same run
     c.AnotarError("El archivo \"a.mp3\" no existe.");
     copia.AnotarError("El archivo \"b.mp3\" no existe.");
     EXPECT_EQ(c.Errores().size(), 2);
-    c.MostrarErrores("Hubo errores");
-    EXPECT_EQ(mostrados, QStringList({"Hubo errores: El archivo \"a.mp3\" no existe. / El "
-                                      "archivo \"b.mp3\" no existe."}));
+    c.MostrarErrores(dialogos, "Hubo errores");
+    EXPECT_EQ(dialogos.textosMostrados,
+              QStringList({"Ver errores...|Hubo errores|El archivo \"a.mp3\" no existe.\r\nEl "
+                           "archivo \"b.mp3\" no existe."}));
     EXPECT_TRUE(copia.Errores().isEmpty());
-    c.MostrarErrores();
-    EXPECT_EQ(mostrados.size(), 1);
+    c.MostrarErrores(dialogos);
+    EXPECT_EQ(dialogos.textosMostrados.size(), 1);
 
-    TDialogosGuion dialogos;
-    const TContextoTrabajo programa;
-    programa.AnotarError("uno");
-    programa.AnotarError("dos");
-    programa.MostrarErrores("Ocurrieron errores");
-    ASSERT_EQ(dialogos.textosMostrados.size(), 1);
-    EXPECT_TRUE(dialogos.textosMostrados.front().startsWith("Ver errores...|Ocurrieron errores|"));
-    EXPECT_TRUE(dialogos.textosMostrados.front().contains("dos"));
+    c.AnotarError("uno");
+    c.AnotarError("dos");
+    c.MostrarErrores(dialogos, "Ocurrieron errores", "Errores al enviar audios");
+    ASSERT_EQ(dialogos.textosMostrados.size(), 2);
+    EXPECT_EQ(dialogos.textosMostrados.back(),
+              "Errores al enviar audios|Ocurrieron errores|uno\r\ndos");
+    EXPECT_TRUE(programa.textosMostrados.isEmpty()); // only the dialogs given
 }
 
 // The token is shared by every copy and can be set from another thread; the progress window's

@@ -253,7 +253,7 @@ TEST(Archivo7z, EscribirListarYExtraer)
     EXPECT_EQ(nombres, (QStringList{c + "/destino/XHGO.sql", c + "/destino/Canción ñ.mp3"}));
 
     QStringList extraidos;
-    ASSERT_TRUE(Extraer7Zip(archivo, c + "/destino", false, extraidos));
+    ASSERT_TRUE(Extraer7Zip(archivo, c + "/destino", nullptr, extraidos));
     EXPECT_EQ(extraidos, nombres);
     EXPECT_EQ(LeerArchivo(c + "/destino/XHGO.sql"), LeerArchivo(c + "/origen/XHGO.sql"));
     EXPECT_EQ(LeerArchivo(c + "/destino/Canción ñ.mp3"), QByteArray("ID3 datos"));
@@ -265,7 +265,7 @@ TEST(Archivo7z, ProgramasSiguenEjecutables)
     EscribirArchivo7z(c + "/actualizacion.7z",
                       {{"bin/zel", "ELF", AE_IFREG, {}, 04755}, {"bin/zel.ini", "[DB]", AE_IFREG}});
     QStringList nombres;
-    ASSERT_TRUE(Extraer7Zip(c + "/actualizacion.7z", c + "/d", false, nombres));
+    ASSERT_TRUE(Extraer7Zip(c + "/actualizacion.7z", c + "/d", nullptr, nombres));
     EXPECT_EQ(nombres, (QStringList{c + "/d/bin/zel", c + "/d/bin/zel.ini"}));
     const QFileInfo programa(c + "/d/bin/zel");
     EXPECT_TRUE(programa.isExecutable());
@@ -358,7 +358,7 @@ TEST(Archivo7z, ExtraccionQueFallaNoDejaNada)
     });
     TCapturaBitacora bitacora;
     QStringList nombres{"x"};
-    EXPECT_FALSE(Extraer7Zip(c + "/a.7z", c + "/d", false, nombres));
+    EXPECT_FALSE(Extraer7Zip(c + "/a.7z", c + "/d", nullptr, nombres));
     EXPECT_TRUE(nombres.isEmpty());
     EXPECT_EQ(TodoDebajo(c + "/d"), QStringList{"/grande.bin"});
     EXPECT_EQ(LeerArchivo(c + "/d/grande.bin"), QByteArray("viejo"));
@@ -375,7 +375,7 @@ TEST(Archivo7z, ExtraccionEnDiscoLlenoDeVerdad)
     if (!disco.montado)
         GTEST_SKIP() << "no se puede montar un tmpfs pequeño en esta máquina";
     QStringList nombres;
-    EXPECT_FALSE(Extraer7Zip(c + "/a.7z", c + "/d", false, nombres));
+    EXPECT_FALSE(Extraer7Zip(c + "/a.7z", c + "/d", nullptr, nombres));
     EXPECT_TRUE(TodoDebajo(c + "/d").isEmpty()) << TodoDebajo(c + "/d").join(' ').toStdString();
 }
 
@@ -420,7 +420,7 @@ TEST(Archivo7z, EntradasQueSalenDeLaCarpetaSeRechazan)
         const QString destino = c + "/destino_" + caso.nombre;
         TCapturaBitacora bitacora;
         QStringList nombres{QStringLiteral("previo")};
-        EXPECT_FALSE(Extraer7Zip(archivo, destino, false, nombres)) << caso.nombre;
+        EXPECT_FALSE(Extraer7Zip(archivo, destino, nullptr, nombres)) << caso.nombre;
         EXPECT_TRUE(nombres.isEmpty());
         EXPECT_EQ(
             bitacora.Contar("tsmUtils.Extraer7Zip -> No fue posible extraer los archivos de \"" +
@@ -433,7 +433,7 @@ TEST(Archivo7z, EntradasQueSalenDeLaCarpetaSeRechazan)
 
     TDialogosGuion guion;
     QStringList nombres;
-    EXPECT_FALSE(Extraer7Zip(c + "/sube.7z", c + "/destino_caja", true, nombres));
+    EXPECT_FALSE(Extraer7Zip(c + "/sube.7z", c + "/destino_caja", &guion, nombres));
     ASSERT_EQ(guion.mensajes.size(), 1u);
     EXPECT_EQ(guion.mensajes[0].texto, QStringLiteral(" No fue posible extraer los archivos."));
 }
@@ -445,6 +445,6 @@ TEST(Archivo7z, ArchivoQueNoEs7z)
     QStringList nombres;
     EXPECT_THROW(ListarArchivos7Zip(c + "/basura.7z", c, nombres), EInOutError);
     TCapturaBitacora bitacora;
-    EXPECT_FALSE(Extraer7Zip(c + "/basura.7z", c + "/d", false, nombres));
+    EXPECT_FALSE(Extraer7Zip(c + "/basura.7z", c + "/d", nullptr, nombres));
     EXPECT_TRUE(nombres.isEmpty());
 }

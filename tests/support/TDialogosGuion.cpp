@@ -2,14 +2,17 @@
 
 #include <gtest/gtest.h>
 
-TDialogosGuion::TDialogosGuion()
+TDialogosGuion::TDialogosGuion(TAlcance alcance)
+    : m_alcance(alcance)
 {
-    EstablecerDialogos(this);
+    if (m_alcance == Programa)
+        EstablecerDialogos(this);
 }
 
 TDialogosGuion::~TDialogosGuion()
 {
-    EstablecerDialogos(nullptr);
+    if (m_alcance == Programa)
+        EstablecerDialogos(nullptr);
 }
 
 int TDialogosGuion::Mensaje(const QString& texto, TTipoMensaje tipo, TBotonesMensaje botones,

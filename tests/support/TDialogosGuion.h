@@ -11,8 +11,11 @@
 class TDialogosGuion : public TDialogos
 {
 public:
-    TDialogosGuion();           // installs itself
-    ~TDialogosGuion() override; // restores the headless dialogs
+    // Programa: installed as the program's dialogs (Dialogos()) until destroyed, when the
+    // headless ones come back. Propio: only the dialogs a test hands to the code it calls.
+    enum TAlcance { Programa, Propio };
+    explicit TDialogosGuion(TAlcance alcance = Programa);
+    ~TDialogosGuion() override;
 
     std::deque<int> respuestas;      // for Mensaje with more than one button
     std::deque<int> respuestasTexto; // for MostrarTexto (default mrOk)
@@ -45,4 +48,6 @@ public:
 
 private:
     QString SiguienteArchivo();
+
+    TAlcance m_alcance;
 };

@@ -2,6 +2,7 @@
 
 #include "ZelTestEnv.h"
 #include "ZelTestEstacion.h"
+#include "tsmDialogos.h"
 
 void ZelDmTest::SetUp()
 {
@@ -24,7 +25,7 @@ void ZelDmTest::TearDown()
 
 void ZelDmTest::Abrir()
 {
-    dm->AbrirEstacion(ServidorPrueba().host, NombreBD(), QStringLiteral("PRB"));
+    dm->AbrirEstacion(Dialogos(), ServidorPrueba().host, NombreBD(), QStringLiteral("PRB"));
     ASSERT_TRUE(dm->AbrirUsuarioActual(QStringLiteral("qorvu"), QStringLiteral("qorvu")));
 }
 

@@ -63,7 +63,8 @@ TfrmAsignarAudios::TfrmAsignarAudios(QWidget* owner)
     // The grid's stored layout keeps its name: the list adds no level to it.
     m_lista->setObjectName(QString());
     m_lista->Grid()->SetNombreAccesible(QStringLiteral("Audios de Kestro"));
-    m_lista->Consulta()->Tag = 3; // on the playout computer's connection (Conectar)
+    // On the playout computer's connection (Conectar).
+    m_lista->Consulta()->Tag = TEnlaceConeccion::Propia;
     m_lista->Grid()->SetColumnas(
         ColumnasDeCancion({.clave = 80}) << NuevaColumna(
             QStringLiteral("Archivo"), QStringLiteral("Archivo"), TTipoColumna::Texto, 240));
@@ -117,7 +118,7 @@ TfrmAsignarAudios::~TfrmAsignarAudios()
 void TfrmAsignarAudios::FormCreate()
 {
     TFrmBtnPanel::FormCreate();
-    m_flujo = std::make_unique<TFlujoAsignarAudios>(ObtenerConeccion(), Dialogos());
+    m_flujo = std::make_unique<TFlujoAsignarAudios>(Dialogos(), ObtenerConeccion());
     m_edEstacion->setText(ConfiguracionKestro().EnviarComputadora);
 }
 

@@ -85,7 +85,8 @@ TfrmCabina::TfrmCabina(QWidget* owner, bool conectar)
     // The grid's stored layout keeps its name: the list adds no level to it.
     m_lista->setObjectName(QString());
     m_lista->Grid()->SetNombreAccesible(QStringLiteral("Catálogo en cabina"));
-    m_lista->Consulta()->Tag = 3; // on the catalogue's connection (CargarCatalogo)
+    // On the catalogue's connection (CargarCatalogo).
+    m_lista->Consulta()->Tag = TEnlaceConeccion::Propia;
     TGrid* grid = m_lista->Grid();
     grid->Vista()->setSelectionMode(QAbstractItemView::ExtendedSelection);
     grid->SetColumnas(ColumnasDeCancion({.clave = 80, .interprete = 220, .titulo = 260})
@@ -212,13 +213,7 @@ void TfrmCabina::actBorrarExecute()
     const QStringList claves = ClavesSeleccionadas();
     if (claves.isEmpty())
         return;
-    TTrabajoVentana trabajo({pnlMain(), pnlBotones()});
-    // What went wrong, together in one error message (a line each).
-    trabajo.preparar = [](TContextoTrabajo& c) {
-        c.mostrarErrores = [](const QStringList& errores, const QString&) {
-            Dialogos().Mensaje(errores.join(QStringLiteral("\r\n")), TTipoMensaje::Error, mbOK);
-        };
-    };
+    const TTrabajoVentana trabajo({pnlMain(), pnlBotones()});
     const TContextoTrabajo contexto = trabajo.Contexto();
     bool borrado = false;
     trabajo.Ejecutar(contexto, [this, &claves, &borrado](const TContextoTrabajo& c) {
@@ -227,7 +222,7 @@ void TfrmCabina::actBorrarExecute()
     });
     if (borrado)
         CargarCatalogo();
-    contexto.MostrarErrores();
+    TCatalogoCabina::MostrarErroresDeBorrado(Dialogos(), contexto);
 }
 
 void TfrmCabina::actExportarExecute()
@@ -273,7 +268,7 @@ TFrmReproducirClaveRemota::TFrmReproducirClaveRemota(QWidget* owner)
     setObjectName(QStringLiteral("FrmReproducirClaveRemota"));
     setWindowTitle(QStringLiteral("Reproducción de clave remota ..."));
     resize(520, 242);
-    btnAceptar()->hide();
+    actOK()->setVisible(false);
     auto* capa = new QVBoxLayout(pnlMain());
     m_lblClave = new QLabel(pnlMain());
     m_lblClave->setObjectName(QStringLiteral("lblClave"));

@@ -1,6 +1,7 @@
 #include "ConfigKestroFrm.h"
 
 #include "ConfigKestro.h"
+#include "ControlesVentana.h"
 #include "TrabajoVentana.h"
 #include "UDPIDQueryFrm.h"
 #include "ZELUtils.h"
@@ -19,12 +20,6 @@
 #include <QVBoxLayout>
 
 namespace {
-QLabel* Etiqueta(QWidget* padre, const QString& texto, QWidget* companero)
-{
-    auto* etiqueta = new QLabel(texto, padre);
-    etiqueta->setBuddy(companero);
-    return etiqueta;
-}
 
 QToolButton* BotonPequeno(QWidget* padre, const QString& nombre, const QString& texto,
                           const QString& ayuda)
@@ -149,7 +144,7 @@ bool TfrmConfigKestro::Configurar(QWidget* owner)
 void TfrmConfigKestro::FormCreate()
 {
     TFrmOKCancel::FormCreate();
-    m_flujo = std::make_unique<TFlujoConfigKestro>(ObtenerConeccion(), Dialogos());
+    m_flujo = std::make_unique<TFlujoConfigKestro>(Dialogos(), ObtenerConeccion());
     const TValoresConfigKestro v = m_flujo->Cargar();
     m_edEstacionEnviar->setText(v.Computadora);
     m_edRespaldoEnviar->setText(v.Respaldo);

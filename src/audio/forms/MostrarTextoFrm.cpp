@@ -12,7 +12,7 @@ TfrmMostrarTexto::TfrmMostrarTexto(QWidget* owner)
     setObjectName(QStringLiteral("frmMostrarTexto"));
     setWindowTitle(QStringLiteral("Mostrar texto ..."));
     resize(480, 320);
-    btnAceptar()->hide();
+    actOK()->setVisible(false);
     auto* capa = new QVBoxLayout(pnlMain());
     m_memTexto = new QPlainTextEdit(pnlMain());
     m_memTexto->setObjectName(QStringLiteral("memTexto"));

@@ -29,7 +29,7 @@ TfrmTiempos::TfrmTiempos(QWidget* owner, TZConnection* archivosDeCanciones)
     setObjectName(QStringLiteral("frmTiempos"));
     setWindowTitle(QStringLiteral("Encontrar tiempos"));
     resize(820, 560);
-    btnAceptar()->hide();
+    actOK()->setVisible(false);
     auto* capa = new QVBoxLayout(pnlMain());
     auto* arriba = new QHBoxLayout;
     auto* grupo = new QGroupBox(QStringLiteral("Encontrar"), pnlMain());
@@ -58,7 +58,8 @@ TfrmTiempos::TfrmTiempos(QWidget* owner, TZConnection* archivosDeCanciones)
     // The grid's stored layout keeps its name: the list adds no level to it.
     m_lista->setObjectName(QString());
     m_lista->Grid()->SetNombreAccesible(QStringLiteral("Archivos"));
-    m_lista->Consulta()->Tag = 3; // on the connection given (AsignarConexion)
+    // On the connection given (AsignarConexion).
+    m_lista->Consulta()->Tag = TEnlaceConeccion::Propia;
     m_lista->Grid()->Vista()->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_lista->Grid()->SetColumnas(
         ColumnasDeCancion({.clave = 80})
@@ -205,5 +206,5 @@ void TfrmTiempos::Procesar(const TContextoTrabajo& contexto)
             m_flujo->Procesar(filas, opciones, c);
         });
     Refrescar();
-    TFlujoTiempos::MostrarErrores(contexto);
+    m_flujo->MostrarErrores(contexto);
 }

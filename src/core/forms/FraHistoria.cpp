@@ -71,7 +71,7 @@ TFraHistoria::TFraHistoria(QWidget* padre, TZConnection* coneccion)
     capa->setContentsMargins(0, 0, 0, 0);
     m_qry = new TTSMZQuery(coneccion ? coneccion : (dmZEL ? dmZEL->dbZEL() : nullptr), this);
     m_qry->SetName(QStringLiteral("qryHistoria"));
-    m_qry->Tag = 1; // takes the window's connection; opened by Cargar
+    m_qry->Tag = TEnlaceConeccion::TomarSinAbrir; // takes the window's connection; opened by Cargar
     m_historia.AsignarConeccion(m_qry->Connection());
     m_grid = new TGrid(this);
     m_grid->setObjectName(QStringLiteral("cxHistoria"));

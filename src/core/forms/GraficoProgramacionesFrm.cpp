@@ -1,6 +1,8 @@
 #include "GraficoProgramacionesFrm.h"
 
+#include "ControlesVentana.h"
 #include "ReportesZEL.h"
+#include "TiraBotones.h"
 #include "TrabajoVentana.h"
 #include "TsmDBUtils.h"
 #include "tsmDialogos.h"
@@ -69,7 +71,7 @@ TfrmGraficoProgramaciones::TfrmGraficoProgramaciones(QWidget* owner, const QDate
 
     m_qry = new TTSMZQuery(nullptr, this);
     m_qry->setObjectName(QStringLiteral("qryGrafica"));
-    m_qry->Tag = 1;
+    m_qry->Tag = TEnlaceConeccion::TomarSinAbrir;
 
     auto* etiqueta = new QLabel(QStringLiteral("Mostrar:"), pnlBotones());
     etiqueta->setObjectName(QStringLiteral("lblMostrar"));
@@ -92,13 +94,8 @@ TfrmGraficoProgramaciones::TfrmGraficoProgramaciones(QWidget* owner, const QDate
     m_rbMensual = radio(QStringLiteral("rbTocadasMensual"), QStringLiteral("Mensual"));
     m_rbAnual = radio(QStringLiteral("rbTocadasAnual"), QStringLiteral("Anual"));
     m_rbSemanal->setChecked(true);
-    m_btnCerrar = new QPushButton(QStringLiteral("&Cerrar"), pnlBotones());
-    m_btnCerrar->setObjectName(QStringLiteral("btnCerrar"));
-    m_btnCerrar->setFixedSize(81, 28);
-    m_btnCerrar->setAutoDefault(false);
-    QFont negrita = m_btnCerrar->font();
-    negrita.setBold(true);
-    m_btnCerrar->setFont(negrita);
+    QAction* cerrar = NuevaAccion(this, QStringLiteral("actCerrar"), QStringLiteral("&Cerrar"));
+    connect(cerrar, &QAction::triggered, this, &TfrmGraficoProgramaciones::close);
 
     QHBoxLayout* botones = CapaBotones();
     botones->insertWidget(0, etiqueta);
@@ -108,9 +105,8 @@ TfrmGraficoProgramaciones::TfrmGraficoProgramaciones(QWidget* owner, const QDate
     botones->insertWidget(4, m_rbMensual);
     botones->insertWidget(5, m_rbAnual);
     botones->insertStretch(6, 1);
-    botones->addWidget(m_btnCerrar);
+    LlenarTiraDeBotones(this, {}, {TBotonTira(cerrar, {}, 81, true)});
 
-    connect(m_btnCerrar, &QPushButton::clicked, this, &TfrmGraficoProgramaciones::close);
     for (QRadioButton* r : {m_rbSemanal, m_rbQuincenal, m_rbMensual, m_rbAnual})
         connect(r, &QRadioButton::clicked, this, [this] { Graficar(); });
     connect(m_seCantidad, &QSpinBox::valueChanged, this, [this] {

@@ -54,5 +54,4 @@ private:
     TTSMZQuery* m_qry;
     QSpinBox* m_seCantidad;
     QRadioButton *m_rbSemanal, *m_rbQuincenal, *m_rbMensual, *m_rbAnual;
-    QPushButton* m_btnCerrar;
 };

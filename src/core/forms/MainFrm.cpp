@@ -61,7 +61,7 @@ TfrmMain::TfrmMain(TdmZEL& dm, QWidget* parent)
     auto* capa = new QVBoxLayout(m_panel2);
     capa->setContentsMargins(0, 0, 0, 0);
     setCentralWidget(m_panel2);
-    m_flujo = std::make_unique<TFlujoMain>(m_dm, Dialogos());
+    m_flujo = std::make_unique<TFlujoMain>(Dialogos(), m_dm);
     // A hosted window's own accelerators win over the menu bar's while it has the focus.
     new TAtajosIncrustada(m_panel2);
     CrearAcciones();

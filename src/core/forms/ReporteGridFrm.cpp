@@ -1,5 +1,6 @@
 #include "ReporteGridFrm.h"
 
+#include "ControlesVentana.h"
 #include "CoolPanel.h"
 #include "ExportarGridVentana.h"
 #include "ReportesZEL.h"
@@ -7,6 +8,7 @@
 #include "TImpresorGrid.h"
 #include "TModeloDataset.h"
 #include "TModeloGrid.h"
+#include "TiraBotones.h"
 #include "TrabajoVentana.h"
 #include "TsmDBUtils.h"
 #include "tsmDialogos.h"
@@ -173,26 +175,20 @@ TFrmReporteGrid::TFrmReporteGrid(QWidget* owner)
 
     m_qry = new TTSMZQuery(nullptr, this);
     m_qry->setObjectName(QStringLiteral("qryReporte"));
-    m_qry->Tag = 1; // takes the window's connection; opened by AsignarSQL
+    // Takes the window's connection; opened by AsignarSQL.
+    m_qry->Tag = TEnlaceConeccion::TomarSinAbrir;
     m_grid->SetDataset(m_qry);
 
     // Buttons: OK hidden, "&Imprimir" and "Exportar" before "&Cerrar".
-    btnAceptar()->hide();
-    auto boton = [this](const QString& nombre, const QString& texto) {
-        auto* b = new QPushButton(texto, pnlBotones());
-        b->setObjectName(nombre);
-        b->setFixedSize(81, 28);
-        b->setAutoDefault(false);
-        QFont f = b->font();
-        f.setBold(true);
-        b->setFont(f);
-        CapaBotones()->insertWidget(CapaBotones()->indexOf(btnAceptar()), b);
-        return b;
-    };
-    connect(boton(QStringLiteral("btnImprimir"), QStringLiteral("&Imprimir")),
-            &QPushButton::clicked, this, &TFrmReporteGrid::Imprimir);
-    connect(boton(QStringLiteral("btnExportar"), QStringLiteral("Exportar")), &QPushButton::clicked,
-            this, &TFrmReporteGrid::Exportar);
+    actOK()->setVisible(false);
+    QAction* imprimir =
+        NuevaAccion(this, QStringLiteral("actImprimir"), QStringLiteral("&Imprimir"));
+    QAction* exportar =
+        NuevaAccion(this, QStringLiteral("actExportar"), QStringLiteral("Exportar"));
+    connect(imprimir, &QAction::triggered, this, &TFrmReporteGrid::Imprimir);
+    connect(exportar, &QAction::triggered, this, &TFrmReporteGrid::Exportar);
+    LlenarTiraDeBotones(this,
+                        {TBotonTira(imprimir, {}, 81, true), TBotonTira(exportar, {}, 81, true)});
 
     m_menu = new QMenu(this);
     m_menu->setObjectName(QStringLiteral("pmReporte"));

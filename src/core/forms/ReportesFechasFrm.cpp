@@ -1,5 +1,6 @@
 #include "ReportesFechasFrm.h"
 
+#include "ControlesVentana.h"
 #include "CoolPanel.h"
 #include "EnlaceDatos.h"
 #include "NombresAccesibles.h"
@@ -24,16 +25,6 @@ QGroupBox* Grupo(QWidget* padre, const QString& nombre, const QString& titulo)
     g->setObjectName(nombre);
     g->hide();
     return g;
-}
-
-QLabel* Etiqueta(QWidget* padre, const QString& nombre, const QString& texto, QWidget* buddy,
-                 const QRect& rect)
-{
-    auto* l = new QLabel(texto, padre);
-    l->setObjectName(nombre);
-    l->setBuddy(buddy);
-    l->setGeometry(rect);
-    return l;
 }
 
 QComboBox* Lista(QGroupBox* grupo, const QString& nombre)
@@ -74,12 +65,12 @@ TfrmReportesFechas::TfrmReportesFechas(QWidget* owner, const QDate& hoy)
     }
     m_edFechaInicio->setGeometry(10, 42, 140, 24);
     m_edFechaTermino->setGeometry(160, 42, 140, 24);
-    m_lblFechaInicio =
-        Etiqueta(m_gbRango, QStringLiteral("lblFechaInicio"), QStringLiteral("Fecha de inicio:"),
-                 m_edFechaInicio, QRect(10, 22, 140, 18));
-    m_lblFechaTermino =
-        Etiqueta(m_gbRango, QStringLiteral("lblFechaTermino"), QStringLiteral("Fecha de termino:"),
-                 m_edFechaTermino, QRect(160, 22, 140, 18));
+    m_lblFechaInicio = Etiqueta(m_gbRango, QStringLiteral("Fecha de inicio:"), m_edFechaInicio,
+                                QStringLiteral("lblFechaInicio"));
+    m_lblFechaInicio->setGeometry(10, 22, 140, 18);
+    m_lblFechaTermino = Etiqueta(m_gbRango, QStringLiteral("Fecha de termino:"), m_edFechaTermino,
+                                 QStringLiteral("lblFechaTermino"));
+    m_lblFechaTermino->setGeometry(160, 22, 140, 18);
 
     m_gbHoras = Grupo(area, QStringLiteral("gbHoras"), QStringLiteral("Horas:"));
     m_gbHoras->setFixedHeight(78);
@@ -91,10 +82,12 @@ TfrmReportesFechas::TfrmReportesFechas(QWidget* owner, const QDate& hoy)
         e->setDisplayFormat(QStringLiteral("HH:mm:ss"));
     m_edHoraInicio->setGeometry(10, 42, 140, 24);
     m_edHoraFin->setGeometry(160, 42, 140, 24);
-    m_lblHoraInicio = Etiqueta(m_gbHoras, QStringLiteral("lblHoraInicio"),
-                               QStringLiteral("Inicio:"), m_edHoraInicio, QRect(10, 22, 140, 18));
-    m_lblHoraFin = Etiqueta(m_gbHoras, QStringLiteral("lblHoraFin"), QStringLiteral("Fin:"),
-                            m_edHoraFin, QRect(160, 22, 140, 18));
+    m_lblHoraInicio = Etiqueta(m_gbHoras, QStringLiteral("Inicio:"), m_edHoraInicio,
+                               QStringLiteral("lblHoraInicio"));
+    m_lblHoraInicio->setGeometry(10, 22, 140, 18);
+    m_lblHoraFin =
+        Etiqueta(m_gbHoras, QStringLiteral("Fin:"), m_edHoraFin, QStringLiteral("lblHoraFin"));
+    m_lblHoraFin->setGeometry(160, 22, 140, 18);
 
     m_gbDias = Grupo(area, QStringLiteral("gbDias"), QStringLiteral("Dias:"));
     m_gbDias->setFixedHeight(52);

@@ -119,10 +119,10 @@ bool TFrmAgregarInterpreteACancion::Validar(QStringList& errores)
     return errores.isEmpty();
 }
 
-bool TFrmAgregarInterpreteACancion::Elegir(const QList<TArtistaCancion>& lista, int editado,
-                                           int& artista, int& rol, bool& separar)
+bool TFrmAgregarInterpreteACancion::Elegir(QWidget* padre, const QList<TArtistaCancion>& lista,
+                                           int editado, int& artista, int& rol, bool& separar)
 {
-    std::unique_ptr<TFrmAgregarInterpreteACancion> f(Crear<TFrmAgregarInterpreteACancion>());
+    std::unique_ptr<TFrmAgregarInterpreteACancion> f(Crear<TFrmAgregarInterpreteACancion>(padre));
     f->Cargar(lista, editado);
     f->Mostrar(artista, rol, separar);
     if (f->exec() != mrOk)

@@ -16,10 +16,10 @@ class TFrmAgregarInterpreteACancion : public TFrmOKCancel
 public:
     explicit TFrmAgregarInterpreteACancion(QWidget* owner = nullptr);
 
-    // `lista` is the song's artist list; `editado` the index of the row being edited (-1: a new
-    // row), skipped in the repeated-artist test. True on OK with the choice.
-    static bool Elegir(const QList<TArtistaCancion>& lista, int editado, int& artista, int& rol,
-                       bool& separar);
+    // Over `padre`: `lista` is the song's artist list; `editado` the index of the row being
+    // edited (-1: a new row), skipped in the repeated-artist test. True on OK with the choice.
+    static bool Elegir(QWidget* padre, const QList<TArtistaCancion>& lista, int editado,
+                       int& artista, int& rol, bool& separar);
 
     void Cargar(const QList<TArtistaCancion>& lista, int editado);
     // Presets the choice (the role does not change the given separation flag here).

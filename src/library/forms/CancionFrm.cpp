@@ -267,14 +267,16 @@ QWidget* TFrmCancion::CrearDatosGenerales()
     // Key, playout tab and title share one row.
     m_edClave->setMaximumWidth(140);
     arriba->addWidget(
-        Etiqueta(panel, QStringLiteral("lblClave"), QStringLiteral("C&lave:"), m_edClave), 0, 0);
+        EtiquetaNombrada(panel, QStringLiteral("C&lave:"), m_edClave, QStringLiteral("lblClave")),
+        0, 0);
     arriba->addWidget(m_edClave, 0, 1);
-    m_lblTabKestro = Etiqueta(panel, QStringLiteral("lblTabKestro"),
-                              QStringLiteral("Pestaña &kestro:"), m_cboTabKestro);
+    m_lblTabKestro = EtiquetaNombrada(panel, QStringLiteral("Pestaña &kestro:"), m_cboTabKestro,
+                                      QStringLiteral("lblTabKestro"));
     arriba->addWidget(m_lblTabKestro, 0, 2);
     arriba->addWidget(m_cboTabKestro, 0, 3);
-    arriba->addWidget(
-        Etiqueta(panel, QStringLiteral("lblTitulo"), QStringLiteral("&Título:"), m_edTitulo), 0, 4);
+    arriba->addWidget(EtiquetaNombrada(panel, QStringLiteral("&Título:"), m_edTitulo,
+                                       QStringLiteral("lblTitulo")),
+                      0, 4);
     arriba->addWidget(m_edTitulo, 0, 5);
     arriba->setColumnStretch(5, 1);
     Enlace().Enlazar(m_edClave, QStringLiteral("Clave"));
@@ -355,9 +357,9 @@ QWidget* TFrmCancion::CrearArtistas(QWidget* padre)
         botones->removeWidget(orden->itemAt(i)->widget());
     botones->addLayout(orden);
     botones->addStretch();
-    capa->addWidget(Etiqueta(caja, QStringLiteral("lblInterpreteAMostrar"),
-                             QStringLiteral("Texto a mostrar como &interprete:"),
-                             m_edInterpreteAMostrar),
+    capa->addWidget(EtiquetaNombrada(caja, QStringLiteral("Texto a mostrar como &interprete:"),
+                                     m_edInterpreteAMostrar,
+                                     QStringLiteral("lblInterpreteAMostrar")),
                     0, 0);
     capa->addWidget(m_edInterpreteAMostrar, 0, 1);
     capa->addWidget(m_dbtvArtistas, 1, 0, 1, 2);
@@ -461,8 +463,8 @@ QWidget* TFrmCancion::CrearArchivos(QWidget* padre)
     m_edDuracion->setObjectName(QStringLiteral("edDuracion"));
     m_edDuracion->setReadOnly(true);
     m_edDuracion->setMaximumWidth(80);
-    transporte->addWidget(
-        Etiqueta(caja, QStringLiteral("lblDuracion"), QStringLiteral("Duración:"), m_edDuracion));
+    transporte->addWidget(EtiquetaNombrada(caja, QStringLiteral("Duración:"), m_edDuracion,
+                                           QStringLiteral("lblDuracion")));
     transporte->addWidget(m_edDuracion);
     transporte->addStretch();
     capa->addLayout(transporte, 3, 0, 1, 6);
@@ -497,11 +499,12 @@ QWidget* TFrmCancion::CrearArchivos(QWidget* padre)
     // The points in two rows: intro and cue; talk-over with its volume, and the fade.
     auto* puntos = new QHBoxLayout;
     puntos->addWidget(
-        Etiqueta(caja, QStringLiteral("lblIntro"), QStringLiteral("I&ntro:"), m_seIntro));
+        EtiquetaNombrada(caja, QStringLiteral("I&ntro:"), m_seIntro, QStringLiteral("lblIntro")));
     puntos->addWidget(m_seIntro);
     puntos->addWidget(setIntro);
     puntos->addSpacing(12);
-    puntos->addWidget(Etiqueta(caja, QStringLiteral("lblCue"), QStringLiteral("C&ue:"), m_seCue));
+    puntos->addWidget(
+        EtiquetaNombrada(caja, QStringLiteral("C&ue:"), m_seCue, QStringLiteral("lblCue")));
     puntos->addWidget(m_seCue);
     puntos->addWidget(setCue);
     puntos->addWidget(autoCue);
@@ -511,8 +514,8 @@ QWidget* TFrmCancion::CrearArchivos(QWidget* padre)
     pisada->addWidget(m_chkPisada);
     pisada->addWidget(m_dbePisada);
     pisada->addWidget(setPisada);
-    pisada->addWidget(Etiqueta(caja, QStringLiteral("lblVolumenPisada"),
-                               QStringLiteral("&Volumen:"), m_seVolumenPisada));
+    pisada->addWidget(EtiquetaNombrada(caja, QStringLiteral("&Volumen:"), m_seVolumenPisada,
+                                       QStringLiteral("lblVolumenPisada")));
     pisada->addWidget(m_seVolumenPisada);
     pisada->addSpacing(12);
     pisada->addWidget(m_chkFade);
@@ -584,9 +587,10 @@ QWidget* TFrmCancion::CrearAtributos(QWidget* padre)
             fila = 0;
             columna = 3;
         }
-        capa->addWidget(Etiqueta(caja, QStringLiteral("lbl") + QString::fromLatin1(nombre).mid(3),
-                                 texto, editor),
-                        fila, columna);
+        capa->addWidget(
+            EtiquetaNombrada(caja, texto, editor,
+                             QStringLiteral("lbl") + QString::fromLatin1(nombre).mid(3)),
+            fila, columna);
         capa->addWidget(editor, fila, columna + 1);
         if (extra)
             capa->addWidget(extra, fila, columna + 2);
@@ -656,8 +660,8 @@ QWidget* TFrmCancion::CrearAtributos(QWidget* padre)
     });
     botones->addWidget(agregarCodigo);
     botones->addWidget(quitarCodigo);
-    capa->addWidget(Etiqueta(caja, QStringLiteral("lblCodigosSonoros"),
-                             QStringLiteral("Código sonoro:"), m_lstCodigos),
+    capa->addWidget(EtiquetaNombrada(caja, QStringLiteral("Código sonoro:"), m_lstCodigos,
+                                     QStringLiteral("lblCodigosSonoros")),
                     5, 0);
     capa->addWidget(m_lstCodigos, 5, 1, 1, 3);
     capa->addLayout(botones, 5, 4);
@@ -749,12 +753,12 @@ QWidget* TFrmCancion::CrearAutomatizacion()
     auto* capa = new QVBoxLayout(pagina);
     m_memAutomatizacion = new QPlainTextEdit(pagina);
     m_memAutomatizacion->setObjectName(QStringLiteral("memAutomatizacion"));
-    auto* explicacion = Etiqueta(
-        pagina, QStringLiteral("lblAutomatizacion"),
+    auto* explicacion = EtiquetaNombrada(
+        pagina,
         QStringLiteral("Caracteres y comandos que se escribirán en el archivo de automatización. "
                        "Estos reemplzan a los que se indican en la parte \"En el evento\" del "
                        "formato de guias de automatización."),
-        m_memAutomatizacion);
+        m_memAutomatizacion, QStringLiteral("lblAutomatizacion"));
     explicacion->setWordWrap(true);
     capa->addWidget(explicacion);
     capa->addWidget(m_memAutomatizacion);
@@ -812,7 +816,8 @@ void TFrmCancion::AntesDeAceptar(bool& permitir)
     // Files that could not be normalised are told once the song is saved, so that no window
     // waits on the user inside the save.
     if (permitir && !m_cancion->ErroresNormalizacion().isEmpty())
-        NotificarErrores(m_cancion->ErroresNormalizacion(), {}, QStringLiteral("Ver errores..."),
+        NotificarErrores(Dialogos(), m_cancion->ErroresNormalizacion(), {},
+                         QStringLiteral("Ver errores..."),
                          QStringLiteral("Se produjeron los siguientes errores:"));
 }
 
@@ -946,7 +951,8 @@ void TFrmCancion::AgregarArtista()
 {
     int artista = -1, rol = 1;
     bool separar = true;
-    if (!TFrmAgregarInterpreteACancion::Elegir(m_cancion->Artistas, -1, artista, rol, separar))
+    if (!TFrmAgregarInterpreteACancion::Elegir(this, m_cancion->Artistas, -1, artista, rol,
+                                               separar))
         return;
     m_cancion->AgregarArtista(artista, rol, separar);
     MostrarArtistas();
@@ -960,7 +966,7 @@ void TFrmCancion::EditarArtista()
     const TArtistaCancion& a = m_cancion->Artistas[i];
     int artista = a.ID_Artista, rol = a.ID_RolArtista;
     bool separar = a.UsarParaSeparacion;
-    if (!TFrmAgregarInterpreteACancion::Elegir(m_cancion->Artistas, i, artista, rol, separar))
+    if (!TFrmAgregarInterpreteACancion::Elegir(this, m_cancion->Artistas, i, artista, rol, separar))
         return;
     m_cancion->EditarArtista(i, artista, rol, separar);
     MostrarArtistas();
@@ -969,7 +975,7 @@ void TFrmCancion::EditarArtista()
 void TFrmCancion::AgregarCategoria()
 {
     if (TfrmCategoriaDeCancion::AgregarALista(
-            m_cancion->Categorias,
+            this, m_cancion->Categorias,
             [this](int categoria, bool cambiar, const QDate& fecha, int destino) {
                 m_cancion->AgregarCategoria(categoria, cambiar, fecha, destino);
             }))
@@ -980,7 +986,7 @@ void TFrmCancion::EditarCategoria()
 {
     const int i = m_dbtvCategorias->indexOfTopLevelItem(m_dbtvCategorias->currentItem());
     if (i >= 0 && TfrmCategoriaDeCancion::EditarDeLista(
-                      m_cancion->Categorias[i],
+                      this, m_cancion->Categorias[i],
                       [this, i](int, bool cambiar, const QDate& fecha, int destino) {
                           m_cancion->EditarCategoria(i, cambiar, fecha, destino);
                       }))
@@ -991,7 +997,7 @@ void TFrmCancion::AgregarCodigoSonoro()
 {
     int codigo = -1;
     QString nombre;
-    if (!TFrmSeleccionarCodigoSonoro::Elegir(codigo, nombre))
+    if (!TFrmSeleccionarCodigoSonoro::Elegir(this, codigo, nombre))
         return;
     m_cancion->AgregarCodigoSonoro(codigo);
     MostrarCodigos();

@@ -309,7 +309,7 @@ void TfrmCanciones::Editar()
         int id = ids.first();
         guardado = TFrmItem::EditItem<TFrmCancion>(id, ObtenerConeccion());
     } else if (m_flujo->EditarVarias(int(ids.size()))) {
-        guardado = TFrmEdicionMasiva::EditarCanciones(ids, ObtenerConeccion());
+        guardado = TFrmEdicionMasiva::EditarCanciones(this, ids, ObtenerConeccion());
     }
     if (guardado)
         Refrescar();
@@ -329,13 +329,7 @@ void TfrmCanciones::Enviar()
     const QList<int> ids = Seleccionadas();
     if (ids.isEmpty())
         return;
-    TTrabajoVentana trabajo({pnlMain(), pnlBotones()});
-    trabajo.preparar = [](TContextoTrabajo& c) {
-        c.mostrarErrores = [](const QStringList& errores, const QString& encabezado) {
-            NotificarListaDeErrores(errores, {}, TFlujoCanciones::kCaptionErroresEnvio, false,
-                                    encabezado);
-        };
-    };
+    const TTrabajoVentana trabajo({pnlMain(), pnlBotones()});
     trabajo.Ejecutar([this, &ids](const TContextoTrabajo& c) { m_flujo->Enviar(ids, c); });
 }
 

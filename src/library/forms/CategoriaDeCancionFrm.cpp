@@ -45,8 +45,8 @@ TfrmCategoriaDeCancion::TfrmCategoriaDeCancion(QWidget* owner)
     Nombrar(nueva, nueva->toolTip());
     nueva->setAutoDefault(false);
     connect(nueva, &QPushButton::clicked, this, &TfrmCategoriaDeCancion::NuevaCategoria);
-    fila->addWidget(Etiqueta(pnlMain(), QStringLiteral("lblCategoria"),
-                             QStringLiteral("&Categoría:"), m_cboCategoria));
+    fila->addWidget(EtiquetaNombrada(pnlMain(), QStringLiteral("&Categoría:"), m_cboCategoria,
+                                     QStringLiteral("lblCategoria")));
     fila->addWidget(m_cboCategoria, 1);
     fila->addWidget(nueva);
     capa->addLayout(fila);
@@ -62,11 +62,11 @@ TfrmCategoriaDeCancion::TfrmCategoriaDeCancion(QWidget* owner)
     m_edFecha->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     m_cboDestino = new QComboBox(m_grpCambio);
     m_cboDestino->setObjectName(QStringLiteral("cboCategoriaNueva"));
-    cambio->addRow(
-        Etiqueta(m_grpCambio, QStringLiteral("lblFecha"), QStringLiteral("&Fecha:"), m_edFecha),
-        m_edFecha);
-    cambio->addRow(Etiqueta(m_grpCambio, QStringLiteral("lblCategoriaNueva"),
-                            QStringLiteral("C&ategoría:"), m_cboDestino),
+    cambio->addRow(EtiquetaNombrada(m_grpCambio, QStringLiteral("&Fecha:"), m_edFecha,
+                                    QStringLiteral("lblFecha")),
+                   m_edFecha);
+    cambio->addRow(EtiquetaNombrada(m_grpCambio, QStringLiteral("C&ategoría:"), m_cboDestino,
+                                    QStringLiteral("lblCategoriaNueva")),
                    m_cboDestino);
     capa->addWidget(m_grpCambio);
     capa->addStretch();
@@ -116,10 +116,10 @@ void TfrmCategoriaDeCancion::NuevaCategoria()
     m_cboCategoria->setCurrentIndex(m_cboCategoria->findData(id));
 }
 
-bool TfrmCategoriaDeCancion::Elegir(int& categoria, bool& cambiar, QDate& fecha, int& destino,
-                                    const QString& excluidas)
+bool TfrmCategoriaDeCancion::Elegir(QWidget* padre, int& categoria, bool& cambiar, QDate& fecha,
+                                    int& destino, const QString& excluidas)
 {
-    std::unique_ptr<TfrmCategoriaDeCancion> f(Crear<TfrmCategoriaDeCancion>());
+    std::unique_ptr<TfrmCategoriaDeCancion> f(Crear<TfrmCategoriaDeCancion>(padre));
     f->Cargar(excluidas);
     f->Mostrar(-1, false, QDate::currentDate(), -1);
     if (f->exec() != mrOk)
@@ -128,7 +128,7 @@ bool TfrmCategoriaDeCancion::Elegir(int& categoria, bool& cambiar, QDate& fecha,
     return true;
 }
 
-bool TfrmCategoriaDeCancion::AgregarALista(const QList<TCategoriaCancion>& lista,
+bool TfrmCategoriaDeCancion::AgregarALista(QWidget* padre, const QList<TCategoriaCancion>& lista,
                                            const TAlAceptar& aceptar)
 {
     QStringList ids;
@@ -137,27 +137,29 @@ bool TfrmCategoriaDeCancion::AgregarALista(const QList<TCategoriaCancion>& lista
     int categoria = -1, destino = -1;
     bool cambiar = false;
     QDate fecha;
-    if (!Elegir(categoria, cambiar, fecha, destino, ids.join(u',')))
+    if (!Elegir(padre, categoria, cambiar, fecha, destino, ids.join(u',')))
         return false;
     aceptar(categoria, cambiar, fecha, destino);
     return true;
 }
 
-bool TfrmCategoriaDeCancion::EditarDeLista(const TCategoriaCancion& c, const TAlAceptar& aceptar)
+bool TfrmCategoriaDeCancion::EditarDeLista(QWidget* padre, const TCategoriaCancion& c,
+                                           const TAlAceptar& aceptar)
 {
     bool cambiar = c.CambiarCategoria;
     QDate fecha =
         c.CambiarCategoriaFecha.isValid() ? c.CambiarCategoriaFecha : QDate::currentDate();
     int destino = c.CambiarCategoriaID_Categoria;
-    if (!Editar(c.ID_Categoria, cambiar, fecha, destino))
+    if (!Editar(padre, c.ID_Categoria, cambiar, fecha, destino))
         return false;
     aceptar(c.ID_Categoria, cambiar, fecha, destino);
     return true;
 }
 
-bool TfrmCategoriaDeCancion::Editar(int categoria, bool& cambiar, QDate& fecha, int& destino)
+bool TfrmCategoriaDeCancion::Editar(QWidget* padre, int categoria, bool& cambiar, QDate& fecha,
+                                    int& destino)
 {
-    std::unique_ptr<TfrmCategoriaDeCancion> f(Crear<TfrmCategoriaDeCancion>());
+    std::unique_ptr<TfrmCategoriaDeCancion> f(Crear<TfrmCategoriaDeCancion>(padre));
     f->Cargar(QString());
     f->Mostrar(categoria, cambiar, fecha, destino);
     f->m_cboCategoria->setEnabled(false);

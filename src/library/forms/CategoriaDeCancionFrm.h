@@ -21,19 +21,23 @@ class TfrmCategoriaDeCancion : public TFrmOKCancel
 public:
     explicit TfrmCategoriaDeCancion(QWidget* owner = nullptr);
 
-    // A category not among the excluded IDs (a comma list) and its change; true on OK.
-    static bool Elegir(int& categoria, bool& cambiar, QDate& fecha, int& destino,
+    // Over `padre`: a category not among the excluded IDs (a comma list) and its change; true on
+    // OK.
+    static bool Elegir(QWidget* padre, int& categoria, bool& cambiar, QDate& fecha, int& destino,
                        const QString& excluidas);
-    // The change of the given category; true on OK (the category itself is not returned).
-    static bool Editar(int categoria, bool& cambiar, QDate& fecha, int& destino);
+    // Over `padre`: the change of the given category; true on OK (the category itself is not
+    // returned).
+    static bool Editar(QWidget* padre, int categoria, bool& cambiar, QDate& fecha, int& destino);
 
     // The "Agregar ..." and "Editar ..." of a song's category list (the song editor's and mass
     // editing's): a category the list lacks, or the change of the list's entry `c` (today when it
     // has no date); on OK `aceptar` gets the category and its change.
     using TAlAceptar =
         std::function<void(int categoria, bool cambiar, const QDate& fecha, int destino)>;
-    static bool AgregarALista(const QList<TCategoriaCancion>& lista, const TAlAceptar& aceptar);
-    static bool EditarDeLista(const TCategoriaCancion& c, const TAlAceptar& aceptar);
+    static bool AgregarALista(QWidget* padre, const QList<TCategoriaCancion>& lista,
+                              const TAlAceptar& aceptar);
+    static bool EditarDeLista(QWidget* padre, const TCategoriaCancion& c,
+                              const TAlAceptar& aceptar);
 
     // The lists: categories without the excluded ones, and every category as target.
     void Cargar(const QString& excluidas);

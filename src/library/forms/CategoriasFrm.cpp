@@ -99,7 +99,7 @@ TfrmCategorias::TfrmCategorias(QWidget* owner)
     Nombrar(m_paquete->Grid()->Vista(), QStringLiteral("Canciones del paquete"));
     FocoAlMostrar(this, m_categorias->Grid()->Vista());
     for (TListaDatos* l : {m_categorias, m_canciones, m_paquete}) {
-        l->Consulta()->Tag = 1;
+        l->Consulta()->Tag = TEnlaceConeccion::TomarSinAbrir;
         if (l != m_categorias)
             l->Grid()->SetColumnas(ColumnasDeCanciones());
     }

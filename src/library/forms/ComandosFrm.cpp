@@ -29,7 +29,7 @@ TfrmComandos::TfrmComandos(QWidget* owner)
                            QStringLiteral("Catálogo de comandos personalizados")));
     m_lista = new TListaDatos(pnlMain(), QStringLiteral("cxGrid1"), QStringLiteral("tvTextos"),
                               QStringLiteral("qryTextos"), SQLListaDeComandos());
-    m_lista->Consulta()->Tag = 1;
+    m_lista->Consulta()->Tag = TEnlaceConeccion::TomarSinAbrir;
     Nombrar(m_lista->Grid()->Vista(), QStringLiteral("Comandos personalizados"));
     FocoAlMostrar(this, m_lista->Grid()->Vista());
     m_lista->Grid()->SetColumnas(

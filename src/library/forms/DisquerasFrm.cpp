@@ -43,7 +43,7 @@ TfrmDisqueras::TfrmDisqueras(QWidget* owner)
                       TTipoColumna::Texto, 250)});
     for (auto [lista, nivel] : {std::pair{m_disqueras, "Compañias discográficas"},
                                 std::pair{m_canciones, "Canciones en la disquera seleccionada"}}) {
-        lista->Consulta()->Tag = 1;
+        lista->Consulta()->Tag = TEnlaceConeccion::TomarSinAbrir;
         Nombrar(lista->Grid()->Vista(), QString::fromUtf8(nivel));
         auto* lado = new QWidget(divisor);
         auto* c = new QVBoxLayout(lado);

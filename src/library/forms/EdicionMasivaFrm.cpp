@@ -98,7 +98,7 @@ TFrmEdicionMasiva::TFrmEdicionMasiva(QWidget* owner)
     boton("btnAgregarArtista", QStringLiteral("Agregar ..."), "Agregar artista", [this] {
         int artista = -1, rol = 1;
         bool separar = true;
-        if (TFrmAgregarInterpreteACancion::Elegir(m_edicion->Valores.Artistas.Valor.Lista, -1,
+        if (TFrmAgregarInterpreteACancion::Elegir(this, m_edicion->Valores.Artistas.Valor.Lista, -1,
                                                   artista, rol, separar))
             m_edicion->AgregarArtista(artista, rol, separar);
     });
@@ -113,7 +113,7 @@ TFrmEdicionMasiva::TFrmEdicionMasiva(QWidget* owner)
         const TArtistaCancion a = m_edicion->Valores.Artistas.Valor.Lista[i];
         int artista = a.ID_Artista, rol = a.ID_RolArtista;
         bool separar = a.UsarParaSeparacion;
-        if (TFrmAgregarInterpreteACancion::Elegir(m_edicion->Valores.Artistas.Valor.Lista, i,
+        if (TFrmAgregarInterpreteACancion::Elegir(this, m_edicion->Valores.Artistas.Valor.Lista, i,
                                                   artista, rol, separar))
             m_edicion->EditarArtista(i, artista, rol, separar);
     });
@@ -155,7 +155,7 @@ TFrmEdicionMasiva::TFrmEdicionMasiva(QWidget* owner)
     quitarCat->setAccessibleName(QStringLiteral("Quitar categoría"));
     connect(agregarCat, &QPushButton::clicked, this, [this] {
         TfrmCategoriaDeCancion::AgregarALista(
-            m_edicion->Valores.Categorias.Valor,
+            this, m_edicion->Valores.Categorias.Valor,
             [this](int categoria, bool cambiar, const QDate& fecha, int destino) {
                 m_edicion->AgregarCategoria(categoria, cambiar, fecha, destino);
             });
@@ -167,7 +167,7 @@ TFrmEdicionMasiva::TFrmEdicionMasiva(QWidget* owner)
             return;
         TCategoriaCancion& c = m_edicion->Valores.Categorias.Valor[i];
         TfrmCategoriaDeCancion::EditarDeLista(
-            c, [this, &c](int, bool cambiar, const QDate& fecha, int destino) {
+            this, c, [this, &c](int, bool cambiar, const QDate& fecha, int destino) {
                 AsignarCambioDeCategoria(ObtenerConeccion(), c, cambiar, fecha, destino);
             });
         MostrarCategorias();
@@ -204,7 +204,7 @@ TFrmEdicionMasiva::TFrmEdicionMasiva(QWidget* owner)
     connect(agregarCod, &QPushButton::clicked, this, [this] {
         int codigo = -1;
         QString nombre;
-        if (TFrmSeleccionarCodigoSonoro::Elegir(codigo, nombre))
+        if (TFrmSeleccionarCodigoSonoro::Elegir(this, codigo, nombre))
             m_edicion->Valores.CodigosSonoros.Valor << TCodigoSonoroCancion{-1, codigo, nombre};
         MostrarCodigos();
     });
@@ -504,9 +504,10 @@ void TFrmEdicionMasiva::AntesDeAceptar(bool& permitir)
         permitir = false;
 }
 
-bool TFrmEdicionMasiva::EditarCanciones(const QList<int>& canciones, TZConnection* coneccion)
+bool TFrmEdicionMasiva::EditarCanciones(QWidget* padre, const QList<int>& canciones,
+                                        TZConnection* coneccion)
 {
-    std::unique_ptr<TFrmEdicionMasiva> f(Crear<TFrmEdicionMasiva>(nullptr));
+    std::unique_ptr<TFrmEdicionMasiva> f(Crear<TFrmEdicionMasiva>(padre));
     if (coneccion)
         f->AsignarConeccion(coneccion);
     f->Cargar(canciones);

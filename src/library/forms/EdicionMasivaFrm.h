@@ -26,8 +26,9 @@ public:
     explicit TFrmEdicionMasiva(QWidget* owner = nullptr);
     ~TFrmEdicionMasiva() override;
 
-    // True when the user accepted and the changes were written.
-    static bool EditarCanciones(const QList<int>& canciones, TZConnection* coneccion = nullptr);
+    // Over `padre`; true when the user accepted and the changes were written.
+    static bool EditarCanciones(QWidget* padre, const QList<int>& canciones,
+                                TZConnection* coneccion = nullptr);
 
     void Cargar(const QList<int>& canciones);
     TEdicionMasiva* Edicion() const { return m_edicion.get(); }

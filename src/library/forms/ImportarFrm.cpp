@@ -46,12 +46,6 @@ namespace {
 const QStringList kTipos{QStringLiteral("taNone"), QStringLiteral("taMusica"),
                          QStringLiteral("taComerciales"), QStringLiteral("taOtros")};
 
-// A label with its editor as buddy; the editor is named after it.
-QLabel* Etiqueta(const QString& texto, QWidget* buddy, QWidget* padre)
-{
-    return ::Etiqueta(padre, {}, texto, buddy);
-}
-
 QLineEdit* Editor(const QString& nombre, QWidget* padre, const QString& texto = {})
 {
     auto* e = new QLineEdit(texto, padre);
@@ -219,7 +213,7 @@ QWidget* TfrmImportar::PaginaKestro()
     auto* conectar =
         NuevaAccion(this, QStringLiteral("actConectarKestro12"), QStringLiteral("&Conectar"));
     connect(conectar, &QAction::triggered, this, &TfrmImportar::ConectarKestro);
-    fila->addWidget(Etiqueta(QStringLiteral("Estación:"), m_edEstacion12, p));
+    fila->addWidget(EtiquetaNombrada(p, QStringLiteral("Estación:"), m_edEstacion12));
     fila->addWidget(m_edEstacion12, 1);
     fila->addWidget(BotonDeAccion(p, QStringLiteral("btnConectarKestro12"), conectar));
     capa->addLayout(fila);
@@ -249,9 +243,10 @@ QWidget* TfrmImportar::PaginaKestro()
     m_cmbCategoriasKestro12 = new QComboBox(p);
     m_cmbCategoriasKestro12->setObjectName(QStringLiteral("cmbCategoriasKestro12"));
     m_edFolder = Editor(QStringLiteral("edFolder"), p);
-    abajo->addWidget(Etiqueta(QStringLiteral("Categoría:"), m_cmbCategoriasKestro12, p), 0, 0);
+    abajo->addWidget(EtiquetaNombrada(p, QStringLiteral("Categoría:"), m_cmbCategoriasKestro12), 0,
+                     0);
     abajo->addWidget(m_cmbCategoriasKestro12, 0, 1);
-    abajo->addWidget(Etiqueta(QStringLiteral("Copiar a:"), m_edFolder, p), 1, 0);
+    abajo->addWidget(EtiquetaNombrada(p, QStringLiteral("Copiar a:"), m_edFolder), 1, 0);
     abajo->addWidget(m_edFolder, 1, 1);
     abajo->addWidget(BotonCarpeta(QStringLiteral("btnFolder"), m_edFolder, p), 1, 2);
     auto* importar =
@@ -271,7 +266,7 @@ QWidget* TfrmImportar::PaginaTz2()
     p->setObjectName(QStringLiteral("tsTZ2"));
     auto* capa = new QGridLayout(p);
     m_edDirectorio = Editor(QStringLiteral("edDirectorio"), p);
-    capa->addWidget(Etiqueta(QStringLiteral("Carpeta:"), m_edDirectorio, p), 0, 0);
+    capa->addWidget(EtiquetaNombrada(p, QStringLiteral("Carpeta:"), m_edDirectorio), 0, 0);
     capa->addWidget(m_edDirectorio, 0, 1);
     capa->addWidget(
         BotonCarpeta(QStringLiteral("btnDirectorio"), m_edDirectorio, p, [this] { ListarTz2(); }),
@@ -303,7 +298,8 @@ QWidget* TfrmImportar::PaginaExcel()
     p->setObjectName(QStringLiteral("tsExcel"));
     auto* capa = new QGridLayout(p);
     m_edArchivo = Editor(QStringLiteral("edArchivo"), p);
-    capa->addWidget(Etiqueta(QStringLiteral("Archivo de Excel (xls):"), m_edArchivo, p), 0, 0);
+    capa->addWidget(EtiquetaNombrada(p, QStringLiteral("Archivo de Excel (xls):"), m_edArchivo), 0,
+                    0);
     capa->addWidget(m_edArchivo, 0, 1);
     auto* examinar = new QToolButton(p);
     examinar->setObjectName(QStringLiteral("btnArchivo"));
@@ -324,7 +320,7 @@ QWidget* TfrmImportar::PaginaExcel()
     capa->addWidget(BotonDeAccion(p, QStringLiteral("btnAbrirXLS"), abrir), 0, 3);
     m_cbHojas = new QComboBox(p);
     m_cbHojas->setObjectName(QStringLiteral("cbHojas"));
-    capa->addWidget(Etiqueta(QStringLiteral("Hoja:"), m_cbHojas, p), 1, 0);
+    capa->addWidget(EtiquetaNombrada(p, QStringLiteral("Hoja:"), m_cbHojas), 1, 0);
     capa->addWidget(m_cbHojas, 1, 1);
     connect(m_cbHojas, &QComboBox::currentIndexChanged, this, &TfrmImportar::ElegirHoja);
 
@@ -347,8 +343,8 @@ QWidget* TfrmImportar::PaginaExcel()
         combo->setMinimumContentsLength(12);
         m_columnas << combo;
         const int fila = i % 6, col = (i / 6) * 3;
-        columnas->addWidget(Etiqueta(QString::fromUtf8(c.etiqueta), combo, m_pnlColumnas), fila,
-                            col);
+        columnas->addWidget(EtiquetaNombrada(m_pnlColumnas, QString::fromUtf8(c.etiqueta), combo),
+                            fila, col);
         columnas->addWidget(combo, fila, col + 1);
         if (c.separacion) {
             QCheckBox* separar = Casilla(QLatin1String(c.separacion), QStringLiteral("Sep"),
@@ -367,11 +363,12 @@ QWidget* TfrmImportar::PaginaExcel()
     m_cmbTipo = Tipos(QStringLiteral("cmbTipo"), p);
     connect(m_cmbTipo, &QComboBox::currentIndexChanged, this, &TfrmImportar::CambiarTipoExcel);
     m_edCopiarArchivosA = Editor(QStringLiteral("edCopiarArchivosA"), p);
-    opciones->addWidget(Etiqueta(QStringLiteral("tabKestro:"), m_edTabKestro, p));
+    opciones->addWidget(EtiquetaNombrada(p, QStringLiteral("tabKestro:"), m_edTabKestro));
     opciones->addWidget(m_edTabKestro);
-    opciones->addWidget(Etiqueta(QStringLiteral("Tipo:"), m_cmbTipo, p));
+    opciones->addWidget(EtiquetaNombrada(p, QStringLiteral("Tipo:"), m_cmbTipo));
     opciones->addWidget(m_cmbTipo);
-    opciones->addWidget(Etiqueta(QStringLiteral("Copiar archivos a:"), m_edCopiarArchivosA, p));
+    opciones->addWidget(
+        EtiquetaNombrada(p, QStringLiteral("Copiar archivos a:"), m_edCopiarArchivosA));
     opciones->addWidget(m_edCopiarArchivosA, 1);
     opciones->addWidget(BotonCarpeta(QStringLiteral("btnCopiarArchivosA"), m_edCopiarArchivosA, p));
     auto* importar =
@@ -520,10 +517,11 @@ QWidget* TfrmImportar::PaginaPorNombre()
     connect(m_cboImportarArchivoTipo, &QComboBox::currentIndexChanged, this,
             &TfrmImportar::CambiarTipoArchivo);
     m_edSeparador = Editor(QStringLiteral("edSeparador"), m_pnlOpciones, QStringLiteral("-"));
-    arriba->addWidget(Etiqueta(QStringLiteral("Tipo:"), m_cboImportarArchivoTipo, m_pnlOpciones));
+    arriba->addWidget(
+        EtiquetaNombrada(m_pnlOpciones, QStringLiteral("Tipo:"), m_cboImportarArchivoTipo));
     arriba->addWidget(m_cboImportarArchivoTipo);
     arriba->addWidget(m_edImportarArchivoCategoria);
-    arriba->addWidget(Etiqueta(QStringLiteral("Separador:"), m_edSeparador, m_pnlOpciones));
+    arriba->addWidget(EtiquetaNombrada(m_pnlOpciones, QStringLiteral("Separador:"), m_edSeparador));
     arriba->addWidget(m_edSeparador);
     arriba->addStretch();
     opciones->addLayout(arriba);
@@ -541,13 +539,14 @@ QWidget* TfrmImportar::PaginaPorNombre()
                 QStringLiteral("Obtener categoria de 1er subcarpeta"), generar);
     m_chkCatergoriaSubCarpeta->setToolTip(
         QStringLiteral("Si no hay subcarpeta usa la categoria indicada"));
-    g->addWidget(Etiqueta(QStringLiteral("Prefijo de clave:"), m_edPrefijo, generar), 0, 0);
+    g->addWidget(EtiquetaNombrada(generar, QStringLiteral("Prefijo de clave:"), m_edPrefijo), 0, 0);
     g->addWidget(m_edPrefijo, 0, 1);
-    g->addWidget(Etiqueta(QStringLiteral("Clave inicial:"), m_edClaveInicial, generar), 1, 0);
+    g->addWidget(EtiquetaNombrada(generar, QStringLiteral("Clave inicial:"), m_edClaveInicial), 1,
+                 0);
     g->addWidget(m_edClaveInicial, 1, 1);
-    g->addWidget(Etiqueta(QStringLiteral("Digitos:"), m_edDigitos, generar), 2, 0);
+    g->addWidget(EtiquetaNombrada(generar, QStringLiteral("Digitos:"), m_edDigitos), 2, 0);
     g->addWidget(m_edDigitos, 2, 1);
-    g->addWidget(Etiqueta(QStringLiteral("Categoría:"), m_edCategoria, generar), 3, 0);
+    g->addWidget(EtiquetaNombrada(generar, QStringLiteral("Categoría:"), m_edCategoria), 3, 0);
     g->addWidget(m_edCategoria, 3, 1);
     g->addWidget(m_chkCatergoriaSubCarpeta, 4, 0, 1, 2);
     g->addWidget(new QLabel(QStringLiteral("Formato de archivos:"), generar), 5, 0, 1, 2);
@@ -573,8 +572,9 @@ QWidget* TfrmImportar::PaginaPorNombre()
     }
     m_edImportarArchivoInterprete = Editor(QStringLiteral("edImportarArchivoInterprete"), generar);
     m_edImportarArchivoInterprete->setEnabled(false);
-    g->addWidget(Etiqueta(QStringLiteral("Intérprete:"), m_edImportarArchivoInterprete, generar),
-                 10, 0);
+    g->addWidget(
+        EtiquetaNombrada(generar, QStringLiteral("Intérprete:"), m_edImportarArchivoInterprete), 10,
+        0);
     g->addWidget(m_edImportarArchivoInterprete, 10, 1);
     m_formatos[fnaInterpreteTitulo]->setChecked(true);
     a->addStretch();
@@ -608,7 +608,7 @@ QWidget* TfrmImportar::PaginaPorNombre()
     auto* procesar = new QPushButton(QStringLiteral("&Procesar"), p);
     procesar->setObjectName(QStringLiteral("btnProcesar"));
     connect(procesar, &QPushButton::clicked, this, &TfrmImportar::Procesar);
-    ruta->addWidget(Etiqueta(QStringLiteral("Ruta:"), m_edDirectory, p));
+    ruta->addWidget(EtiquetaNombrada(p, QStringLiteral("Ruta:"), m_edDirectory));
     ruta->addWidget(m_edDirectory, 1);
     ruta->addWidget(BotonCarpeta(QStringLiteral("btnDirectory"), m_edDirectory, p));
     ruta->addWidget(m_chkRecursivo);
@@ -668,7 +668,8 @@ void TfrmImportar::Procesar()
         return;
     Ejecutar(
         [&](const TContextoTrabajo& c) {
-            m_edClaveInicial->setText(ImportarCarpeta(ObtenerConeccion(), o, c).claveInicial);
+            m_edClaveInicial->setText(
+                ImportarCarpeta(Dialogos(), ObtenerConeccion(), o, c).claveInicial);
         },
         [&o](TContextoTrabajo& c) {
             // What the import tools send goes under their own name.

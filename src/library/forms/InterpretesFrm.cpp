@@ -71,7 +71,7 @@ TfrmInterpretes::TfrmInterpretes(QWidget* owner)
                         QStringLiteral("qryCanciones"), QString());
     cd->addWidget(m_canciones, 1);
     for (TListaDatos* l : {m_artistas, m_canciones})
-        l->Consulta()->Tag = 1;
+        l->Consulta()->Tag = TEnlaceConeccion::TomarSinAbrir;
     NombrarDesdeEtiqueta(lblRoles);
     Nombrar(m_artistas->Grid()->Vista(), QStringLiteral("Catálogo de artistas"));
     Nombrar(m_canciones->Grid()->Vista(), QStringLiteral("Canciones del artista señalado"));

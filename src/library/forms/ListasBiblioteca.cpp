@@ -1,5 +1,6 @@
 #include "ListasBiblioteca.h"
 
+#include "ControlesVentana.h"
 #include "ListaDatos.h"
 #include "NombresAccesibles.h"
 #include "TGrid.h"
@@ -43,12 +44,10 @@ void NombrarDesdeEtiqueta(QLabel* etiqueta)
         Nombrar(etiqueta->buddy(), etiqueta->text());
 }
 
-QLabel* Etiqueta(QWidget* padre, const QString& nombre, const QString& texto, QWidget* buddy)
+QLabel* EtiquetaNombrada(QWidget* padre, const QString& texto, QWidget* buddy,
+                         const QString& nombre)
 {
-    auto* l = new QLabel(texto, padre);
-    if (!nombre.isEmpty())
-        l->setObjectName(nombre);
-    l->setBuddy(buddy);
+    QLabel* l = Etiqueta(padre, texto, buddy, nombre);
     NombrarDesdeEtiqueta(l);
     return l;
 }

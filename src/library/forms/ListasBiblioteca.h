@@ -26,8 +26,10 @@ QString TextoAccesible(const QString& caption);
 void Nombrar(QWidget* control, const QString& caption);
 // A label's buddy named after the label.
 void NombrarDesdeEtiqueta(QLabel* etiqueta);
-// A label (named `nombre`, when given) with its editor as buddy; the editor is named after it.
-QLabel* Etiqueta(QWidget* padre, const QString& nombre, const QString& texto, QWidget* buddy);
+// A label (Etiqueta: named `nombre`, when given) with its editor as buddy; the editor is named
+// after it.
+QLabel* EtiquetaNombrada(QWidget* padre, const QString& texto, QWidget* buddy,
+                         const QString& nombre = {});
 // Every label's buddy in the window that has no name yet (editors an item form adds with their
 // labels: a check box there has no text of its own).
 void NombrarDesdeEtiquetas(QWidget* ventana);

@@ -85,9 +85,9 @@ bool TFrmSeleccionarCodigoSonoro::Validar(QStringList& errores)
     return errores.isEmpty();
 }
 
-bool TFrmSeleccionarCodigoSonoro::Elegir(int& codigo, QString& nombre)
+bool TFrmSeleccionarCodigoSonoro::Elegir(QWidget* padre, int& codigo, QString& nombre)
 {
-    std::unique_ptr<TFrmSeleccionarCodigoSonoro> f(Crear<TFrmSeleccionarCodigoSonoro>());
+    std::unique_ptr<TFrmSeleccionarCodigoSonoro> f(Crear<TFrmSeleccionarCodigoSonoro>(padre));
     f->AsignarCodigoSonoro(codigo);
     if (f->exec() != mrOk)
         return false;

@@ -13,8 +13,8 @@ class TFrmSeleccionarCodigoSonoro : public TFrmOKCancel
 public:
     explicit TFrmSeleccionarCodigoSonoro(QWidget* owner = nullptr);
 
-    // The chosen code's ID and name on OK; false when cancelled.
-    static bool Elegir(int& codigo, QString& nombre);
+    // Over `padre`: the chosen code's ID and name on OK; false when cancelled.
+    static bool Elegir(QWidget* padre, int& codigo, QString& nombre);
 
     // The chosen code's ID (-1: none) and its name.
     int ObtenerCodigoSonoro() const;

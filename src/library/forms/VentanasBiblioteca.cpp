@@ -33,7 +33,7 @@ void InstalarVentanasBiblioteca()
     // Songs: the song list, the song editor and mass editing (without songs from the debug menu).
     acciones.insert(QStringLiteral("actCanciones"), &Mostrar<TfrmCanciones>);
     acciones.insert(QStringLiteral("actEdicionMasiva"),
-                    [](QWidget*) { TFrmEdicionMasiva::EditarCanciones({}); });
+                    [](QWidget*) { TFrmEdicionMasiva::EditarCanciones(nullptr, {}); });
     // Song imports: playout catalogue, tag files, workbooks, audio files.
     acciones.insert(QStringLiteral("actImportar"), &Mostrar<TfrmImportar>);
     VentanasSubsistemas().EditarCancion = [](int id) {

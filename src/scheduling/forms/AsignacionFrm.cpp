@@ -389,7 +389,7 @@ void TfrmAsignacion::FormCreate()
     TFrmBase::FormCreate();
     TContextoTrabajo c = ContextoDeVentana();
     c.progreso = nullptr;
-    m_flujo = std::make_unique<TFlujoAsignacion>(ObtenerConeccion(), Dialogos(), c);
+    m_flujo = std::make_unique<TFlujoAsignacion>(Dialogos(), ObtenerConeccion(), c);
     m_formulas->Refrescar();
     m_pcTipo->setCurrentIndex(0);
     m_dias->setCurrentIndex(0);
@@ -558,7 +558,7 @@ void TfrmAsignacion::actEditarFormulaExecute()
 {
     if (!m_formulas->FilaActual())
         return;
-    TfrmFormula::Editar(m_formulas->IDActual(), this, ObtenerConeccion());
+    TfrmFormula::Editar(this, m_formulas->IDActual(), ObtenerConeccion());
     // Whatever the editor's result: its name and events may have changed.
     const int id = m_formulas->IDActual();
     m_formulas->Refrescar();

@@ -269,13 +269,6 @@ QDateEdit* EditorFecha(QWidget* padre, const QString& nombre, const QDate& fecha
     return e;
 }
 
-QLabel* Etiqueta(QWidget* padre, const QString& texto, QWidget* companero)
-{
-    auto* l = new QLabel(texto, padre);
-    l->setBuddy(companero);
-    return l;
-}
-
 } // namespace
 
 TfrmAutoProg::TfrmAutoProg(QWidget* owner)
@@ -452,7 +445,7 @@ void TfrmAutoProg::FormCreate()
                     m_flujo->Contexto().Atender();
             }),
         100);
-    m_flujo = std::make_unique<TFlujoAutoProg>(*dmZEL, ObtenerConeccion(), Dialogos(), c);
+    m_flujo = std::make_unique<TFlujoAutoProg>(Dialogos(), ObtenerConeccion(), *dmZEL, c);
     m_flujo->siglas = EstacionActual;
     m_flujo->computadoraKestro = ConfiguracionKestro().EnviarComputadora.trimmed();
 

@@ -38,7 +38,7 @@ TfrmCatalogoKestro::TfrmCatalogoKestro(QWidget* owner, std::unique_ptr<TCatalogo
     // The grid's stored layout keeps its name: the list adds no level to it.
     m_lista->setObjectName(QString());
     // The query keeps the playout connection, not the window's.
-    m_lista->Consulta()->Tag = 3;
+    m_lista->Consulta()->Tag = TEnlaceConeccion::Propia;
     m_lista->Consulta()->SetConnection(m_catalogo->Coneccion());
     m_lista->Grid()->Vista()->setAccessibleName(QStringLiteral("Catálogo de Kestro"));
     m_lista->Grid()->SetColumnas(ColumnasCatalogoKestro());

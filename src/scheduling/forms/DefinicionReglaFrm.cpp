@@ -1,5 +1,6 @@
 #include "DefinicionReglaFrm.h"
 
+#include "ControlesVentana.h"
 #include "CoolPanel.h"
 #include "EnlaceDatos.h"
 #include "TrabajoVentana.h"
@@ -31,12 +32,6 @@ QComboBox* Lista(QWidget* padre, const char* nombre)
     return c;
 }
 
-QLabel* Etiqueta(QWidget* padre, const QString& texto, QWidget* buddy)
-{
-    auto* l = new QLabel(texto, padre);
-    l->setBuddy(buddy);
-    return l;
-}
 } // namespace
 
 TfrmDefinicionRegla::TfrmDefinicionRegla(QWidget* owner, TZConnection* coneccion)

@@ -346,7 +346,8 @@ TfrmEditaProgramacion::TfrmEditaProgramacion(QWidget* owner)
     m_lista =
         new TListaDatos(izquierda, QStringLiteral("cxGrid1"), QStringLiteral("dbtvProgramacion"),
                         QStringLiteral("qryProgramacion"), QString());
-    m_lista->Consulta()->Tag = 1; // opened by EditarFecha, once the day is known
+    // Opened by EditarFecha, once the day is known.
+    m_lista->Consulta()->Tag = TEnlaceConeccion::TomarSinAbrir;
     m_lista->Grid()->Vista()->setAccessibleName(QStringLiteral("Programación del día"));
     TGrid* g = m_lista->Grid();
     // A row is a song or another event: its title is the row's description.
@@ -969,7 +970,7 @@ bool TfrmEditaProgramacion::eventFilter(QObject* objeto, QEvent* evento)
     // corner keeps the developer menu).
     if (objeto == pnlBotones() && evento->type() == QEvent::MouseButtonDblClick &&
         !EnEsquinaDesarrollador(static_cast<QMouseEvent*>(evento)->position().toPoint())) {
-        if (PermitirAccesoDesarrollador())
+        if (PermitirAccesoDesarrollador(Dialogos()))
             TFrmViewDataset::MostrarDatasets(this, true);
         return true;
     }

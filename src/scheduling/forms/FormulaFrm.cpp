@@ -615,7 +615,7 @@ void TfrmFormula::LlenarSelectores()
 void TfrmFormula::FormCreate()
 {
     TFrmOKCancel::FormCreate();
-    m_flujo = std::make_unique<TFlujoFormula>(ObtenerConeccion(), Dialogos());
+    m_flujo = std::make_unique<TFlujoFormula>(Dialogos(), ObtenerConeccion());
     m_edicion = std::make_unique<TEdicionFormula>(ObtenerConeccion());
     m_edDuracionCorte->setValue(dmZEL ? dmZEL->DuracionComerciales : 120);
     TOpcionesLista reglas{{-1, QString()}};
@@ -647,9 +647,9 @@ void TfrmFormula::AsignarModo(int modo)
     MostrarEventos();
 }
 
-bool TfrmFormula::Editar(int id, QWidget* owner, TZConnection* coneccion)
+bool TfrmFormula::Editar(QWidget* padre, int id, TZConnection* coneccion)
 {
-    std::unique_ptr<TfrmFormula> f(TFrmBase::Crear<TfrmFormula>(owner, coneccion));
+    std::unique_ptr<TfrmFormula> f(TFrmBase::Crear<TfrmFormula>(padre, coneccion));
     f->AsignarIDFormula(id);
     f->AsignarModo(1);
     return f->exec() == mrOk;

@@ -59,7 +59,7 @@ public:
     ~TfrmFormula() override;
 
     // Edits the formula; true when it was saved.
-    static bool Editar(int id, QWidget* owner = nullptr, TZConnection* coneccion = nullptr);
+    static bool Editar(QWidget* padre, int id, TZConnection* coneccion = nullptr);
     // A new formula; its ID, or -1.
     static int Agregar(QWidget* owner = nullptr, TZConnection* coneccion = nullptr);
 

@@ -50,7 +50,7 @@ TfrmFormulas::~TfrmFormulas() = default;
 void TfrmFormulas::FormCreate()
 {
     TFrmBtnPanel::FormCreate();
-    m_flujo = std::make_unique<TFlujoFormulas>(ObtenerConeccion(), Dialogos());
+    m_flujo = std::make_unique<TFlujoFormulas>(Dialogos(), ObtenerConeccion());
     Refrescar();
 }
 
@@ -71,7 +71,7 @@ void TfrmFormulas::actAgregarExecute()
 void TfrmFormulas::actEditarExecute()
 {
     const int id = m_lista->IDActual();
-    if (id > 0 && TfrmFormula::Editar(id, this, ObtenerConeccion()))
+    if (id > 0 && TfrmFormula::Editar(this, id, ObtenerConeccion()))
         Refrescar(id);
 }
 

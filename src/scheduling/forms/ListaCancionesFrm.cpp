@@ -64,7 +64,7 @@ TfrmListaCanciones::TfrmListaCanciones(QWidget* owner)
     auto* capaNivel = new QVBoxLayout(nivel);
     m_lista = new TListaDatos(nivel, QStringLiteral("cxGrid1"), QStringLiteral("tvCanciones"),
                               QStringLiteral("qryCanciones"), QString());
-    m_lista->Consulta()->Tag = 1; // opened by CargarCanciones
+    m_lista->Consulta()->Tag = TEnlaceConeccion::TomarSinAbrir; // opened by CargarCanciones
     m_lista->Grid()->Vista()->setAccessibleName(QStringLiteral("Listado de canciones"));
     capaNivel->addWidget(m_lista);
     auto* pnlHistoria = new TPanelHistoria(m_division);

@@ -18,7 +18,7 @@ TfrmListaTextos::TfrmListaTextos(QWidget* owner)
     auto* capa = new QVBoxLayout(pnlMain());
     m_lista = new TListaDatos(pnlMain(), QStringLiteral("cxGrid1"), QStringLiteral("tvTextos"),
                               QStringLiteral("textos"), SQLTextosPersonalizados());
-    m_lista->Consulta()->Tag = 1;
+    m_lista->Consulta()->Tag = TEnlaceConeccion::TomarSinAbrir;
     m_lista->Grid()->Vista()->setAccessibleName(QStringLiteral("Comandos personalizados"));
     m_lista->Grid()->SetColumnas(
         {NuevaColumna(QStringLiteral("texto"), QStringLiteral("Texto"), TTipoColumna::Texto, 440)});

@@ -59,7 +59,7 @@ TfrmReglas::~TfrmReglas() = default;
 void TfrmReglas::FormCreate()
 {
     TFrmBtnPanel::FormCreate();
-    m_flujo = std::make_unique<TFlujoReglas>(ObtenerConeccion(), Dialogos());
+    m_flujo = std::make_unique<TFlujoReglas>(Dialogos(), ObtenerConeccion());
     Refrescar();
 }
 

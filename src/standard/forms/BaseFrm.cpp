@@ -263,7 +263,7 @@ void TFrmBase::reject()
 
 void TFrmBase::MostrarMenuDesarrollador()
 {
-    if (!PermitirMenuDesarrollador() || !PermitirAccesoDesarrollador())
+    if (!PermitirMenuDesarrollador() || !PermitirAccesoDesarrollador(Dialogos()))
         return;
     if (ShowDebugForm(this) == 10)
         BorrarConfiguracionDeVistas(this);

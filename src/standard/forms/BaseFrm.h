@@ -22,8 +22,8 @@ class TZConnection;
 // Windows are made in two phases: TFrmBase::Crear<T>(owner, ...) constructs the window, then
 // Inicializar runs: connection := ConeccionGlobal -> PrepararConeccion -> AssignConnections ->
 // FormCreate. A derived window's FormCreate therefore sees its datasets already connected (and
-// those with Tag 0 or 2 open). Widgets are built in the constructor; what needs the database goes
-// in FormCreate.
+// those whose Tag is TomarYAbrir or AbrirSinTomar open). Widgets are built in the constructor; what
+// needs the database goes in FormCreate.
 //
 // Modal results are the program's (mrOk, mrCancel...); exec() returns them.
 class TFrmBase : public QDialog

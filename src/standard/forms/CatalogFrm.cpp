@@ -1,6 +1,7 @@
 #include "CatalogFrm.h"
 
 #include "ItemFrm.h"
+#include "TiraBotones.h"
 #include "TrabajoVentana.h"
 #include "TsmDBUtils.h"
 #include "TsmStrings.h"
@@ -59,7 +60,7 @@ TFrmCatalog::TFrmCatalog(QWidget* owner, const TTipoItem* tipo, TZConnection* co
     , m_qryCatalog(new TTSMZQuery(nullptr, this))
 {
     m_qryCatalog->SetName(QStringLiteral("qryCatalog"));
-    m_qryCatalog->Tag = 1;
+    m_qryCatalog->Tag = TEnlaceConeccion::TomarSinAbrir;
 
     auto accion = [this](const char* nombre, const QString& texto) {
         auto* a = new QAction(texto, this);
@@ -116,10 +117,10 @@ TFrmCatalog::TFrmCatalog(QWidget* owner, const TTipoItem* tipo, TZConnection* co
     capa->insertWidget(0, m_pnlBuscar);
     capa->insertWidget(1, m_cuerpo, 1);
 
-    AgregarBoton(QStringLiteral("btnCerrar"), m_actCerrar);
-    AgregarBoton(QStringLiteral("btnNuevo"), m_actNewItem);
-    AgregarBoton(QStringLiteral("btnEditar"), m_actEditItem);
-    AgregarBoton(QStringLiteral("btnBorrar"), m_actDeleteItem);
+    LlenarTiraDeBotones(this, {TBotonTira(m_actCerrar, QStringLiteral("btnCerrar"), 81, true),
+                               TBotonTira(m_actNewItem, QStringLiteral("btnNuevo"), 81, true),
+                               TBotonTira(m_actEditItem, QStringLiteral("btnEditar"), 81, true),
+                               TBotonTira(m_actDeleteItem, QStringLiteral("btnBorrar"), 81, true)});
 
     m_mnuCatalog = new QMenu(this);
     m_mnuCatalog->setObjectName(QStringLiteral("mnuCatalog"));
@@ -133,25 +134,6 @@ TFrmCatalog::TFrmCatalog(QWidget* owner, const TTipoItem* tipo, TZConnection* co
 }
 
 TFrmCatalog::~TFrmCatalog() = default;
-
-QPushButton* TFrmCatalog::AgregarBoton(const QString& nombre, QAction* accion, int posicion)
-{
-    auto* b = new QPushButton(accion->text(), pnlBotones());
-    b->setObjectName(nombre);
-    b->setFixedSize(81, 28);
-    b->setAutoDefault(false);
-    connect(b, &QPushButton::clicked, accion, &QAction::trigger);
-    connect(accion, &QAction::changed, b, [b, accion] {
-        b->setText(accion->text());
-        b->setEnabled(accion->isEnabled());
-        b->setVisible(accion->isVisible());
-    });
-    if (posicion < 0)
-        CapaBotones()->addWidget(b);
-    else
-        CapaBotones()->insertWidget(posicion, b);
-    return b;
-}
 
 const TClaseItem* TFrmCatalog::ClaseItem() const
 {

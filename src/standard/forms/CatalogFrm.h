@@ -86,7 +86,6 @@ protected:
     void ActualizarAcciones();
     // The client area between the search panel and the button strip.
     QWidget* Cuerpo() const { return m_cuerpo; }
-    QPushButton* AgregarBoton(const QString& nombre, QAction* accion, int posicion = -1);
 
 private:
     const TTipoItem* m_tipo;

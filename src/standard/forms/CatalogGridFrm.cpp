@@ -4,6 +4,7 @@
 #include "ItemFrm.h"
 #include "TGrid.h"
 #include "TImpresorGrid.h"
+#include "TiraBotones.h"
 #include "TrabajoVentana.h"
 #include "TsmDBUtils.h"
 #include "tsmDebugUtils.h"
@@ -64,12 +65,14 @@ TFrmCatalogGrid::TFrmCatalogGrid(QWidget* owner, const TTipoItem* tipo, TZConnec
     QPalette blanco = m_chkFiltro->palette();
     blanco.setColor(QPalette::WindowText, Qt::white);
     m_chkFiltro->setPalette(blanco);
-    CapaBotones()->insertWidget(0, m_chkFiltro);
+    // "&Listado" at the strip's left edge, the filter beside it.
+    LlenarTiraDeBotones(
+        this, {}, {}, {TBotonTira(m_actImprimir, QStringLiteral("btnImprimirCatalogo"), 81, true)});
+    CapaBotones()->insertWidget(1, m_chkFiltro);
     connect(m_chkFiltro, &QCheckBox::toggled, this, [this] {
         AplicarFiltro();
         SinFalla([this] { Buscar(); });
     });
-    AgregarBoton(QStringLiteral("btnImprimirCatalogo"), m_actImprimir, 0);
 
     QMenu* menu = mnuCatalog();
     menu->addSeparator();

@@ -16,6 +16,7 @@ QPushButton* BotonDeAccion(QWidget* padre, const QString& nombre, QAction* accio
     letra.setBold(true);
     b->setFont(letra);
     b->setText(accion->text());
+    b->setIcon(accion->icon());
     b->setEnabled(accion->isEnabled());
     b->setVisible(accion->isVisible());
     QObject::connect(b, &QPushButton::clicked, accion, &QAction::trigger);
@@ -34,6 +35,15 @@ QAction* NuevaAccion(QWidget* ventana, const QString& nombre, const QString& cap
     return a;
 }
 
+QLabel* Etiqueta(QWidget* padre, const QString& texto, QWidget* editor, const QString& nombre)
+{
+    auto* l = new QLabel(texto, padre);
+    if (!nombre.isEmpty())
+        l->setObjectName(nombre);
+    l->setBuddy(editor);
+    return l;
+}
+
 QLineEdit* EditorConEtiqueta(QGridLayout* capa, const QString& nombre, const QString& etiqueta,
                              bool password)
 {
@@ -42,9 +52,7 @@ QLineEdit* EditorConEtiqueta(QGridLayout* capa, const QString& nombre, const QSt
     e->setObjectName(nombre);
     if (password)
         e->setEchoMode(QLineEdit::Password);
-    auto* l = new QLabel(etiqueta, padre);
-    l->setObjectName(QStringLiteral("lbl") + nombre.mid(2));
-    l->setBuddy(e);
+    auto* l = Etiqueta(padre, etiqueta, e, QStringLiteral("lbl") + nombre.mid(2));
     const int fila = capa->rowCount();
     capa->addWidget(l, fila, 0);
     capa->addWidget(e, fila, 1);

@@ -80,7 +80,7 @@ int TFrmDebug::Mostrar(QObject* ventana)
 {
     if (UsuarioActual.isEmpty())
         return mrCancel;
-    if (!qobject_cast<TFrmBase*>(ventana) && !PermitirAccesoDesarrollador())
+    if (!qobject_cast<TFrmBase*>(ventana) && !PermitirAccesoDesarrollador(Dialogos()))
         return mrCancel;
     if (!IsDebugMode() &&
         Dialogos().Mensaje(TextoAdvertencia(), TTipoMensaje::Error, mbOKCancel) != mrOk)
@@ -141,5 +141,5 @@ void InstalarMenuDesarrollador()
 {
     EstablecerMostrarDebugForm(&TFrmDebug::Mostrar);
     EstablecerCompuertaDesarrolladorActualizaciones(
-        [](QWidget*) { return PermitirAccesoDesarrollador(); });
+        [](QWidget*) { return PermitirAccesoDesarrollador(Dialogos()); });
 }

@@ -72,6 +72,7 @@ void EstablecerCompuertaDesarrolladorActualizaciones(TCompuertaDesarrollador com
 
 TFrmActualizaciones::TFrmActualizaciones(QWidget* owner)
     : TFrmBase(owner)
+    , m_logica(Dialogos())
     , m_datos(std::make_unique<TMemDataset>())
 {
     setObjectName(QStringLiteral("FrmActualizaciones"));

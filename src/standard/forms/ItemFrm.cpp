@@ -1,6 +1,7 @@
 #include "ItemFrm.h"
 
 #include "CatalogFrm.h"
+#include "ControlesVentana.h"
 #include "EnlaceDatos.h"
 #include "NombresAccesibles.h"
 #include "NombresParecidosFrm.h"
@@ -81,7 +82,7 @@ void TFrmItem::PrepararConeccion()
 void TFrmItem::FormCreate()
 {
     TFrmOKCancel::FormCreate();
-    m_edicion = std::make_unique<TEdicionItem>(m_clase, ObtenerConeccion());
+    m_edicion = std::make_unique<TEdicionItem>(Dialogos(), m_clase, ObtenerConeccion());
     m_edicion->InitNewRecord = [this] { InitNewRecord(); };
     m_edicion->AfterLoad = [this] { AfterLoad(); };
     m_edicion->AfterLoadShow = [this] { AfterLoadShow(); };
@@ -112,6 +113,7 @@ void TFrmItem::FormCreate()
         m_enlace->Enlazar(cmb, campo, OpcionesDeConsulta(ObtenerConeccion(), sql));
     m_pageControl->setTabText(0, QStringLiteral("Datos generales"));
     m_pageControl->setTabText(1, QStringLiteral("Observaciones"));
+    AsignarFlujo(std::make_unique<TFlujoItem>(Dialogos(), *m_edicion));
 }
 
 void TFrmItem::showEvent(QShowEvent* event)
@@ -141,11 +143,9 @@ QString NombreEtiqueta(const QString& nombreEditor)
 
 void TFrmItem::AgregarFila(const QString& nombre, const QString& etiqueta, QWidget* editor)
 {
-    auto* lbl = new QLabel(etiqueta, m_tsDatosGenerales);
-    lbl->setObjectName(NombreEtiqueta(nombre));
     editor->setObjectName(nombre);
-    lbl->setBuddy(editor);
-    m_capaDatos->addRow(lbl, editor);
+    m_capaDatos->addRow(Etiqueta(m_tsDatosGenerales, etiqueta, editor, NombreEtiqueta(nombre)),
+                        editor);
 }
 
 QLineEdit* TFrmItem::AgregarTexto(const QString& nombre, const QString& etiqueta,
@@ -273,7 +273,6 @@ void TFrmItem::Cargar(int id, TModoItem modo)
 
 void TFrmItem::PrepararMostrar()
 {
-    btnAceptar()->hide();
     actOK()->setVisible(false);
     actCancel()->setText(QStringLiteral("&Cerrar"));
     PonerSoloLectura(this, true);
@@ -287,44 +286,10 @@ void TFrmItem::ActualizarTitulo()
     setWindowTitle(m_edicion->Titulo());
 }
 
-void TFrmItem::AntesDeValidar()
+void TFrmItem::LeerEditores()
 {
     if (m_edicion && m_edicion->Modo() != TModoItem::Mostrando)
         m_enlace->Tomar();
-}
-
-bool TFrmItem::Validar(QStringList& errores)
-{
-    return m_edicion->Validate(errores);
-}
-
-void TFrmItem::AntesDeAceptar(bool& permitir)
-{
-    if (m_edicion->Modo() == TModoItem::Mostrando)
-        return;
-    try {
-        m_edicion->Guardar();
-    } catch (const EAbort&) {
-        // The user chose not to overwrite another computer's changes: the dialog stays open.
-        permitir = false;
-    } catch (const std::exception& e) {
-        // The database is as before and the row still holds what the user typed.
-        WriteLog(QStringLiteral("TFrmItem.Guardar: ") + MensajeDeExcepcion(e));
-        MostrarError(MensajeFallaAlGuardar(m_clase, e));
-        permitir = false;
-    }
-}
-
-void TFrmItem::AntesDeCancelar(bool& permitir)
-{
-    permitir = true;
-    if (m_edicion)
-        m_edicion->Cancelar();
-}
-
-void TFrmItem::ObtenerTituloDeErrores(QString& texto)
-{
-    texto = m_clase.GetErrorCaption();
 }
 
 void TFrmItem::RefrescarCatalogo()

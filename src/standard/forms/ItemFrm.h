@@ -141,14 +141,9 @@ protected:
     virtual void RefrescarCatalogo();
     virtual int GetPrimeraPagina() const { return 0; }
 
-    // Every bound editor's current value into the row.
-    void AntesDeValidar() override;
-    bool Validar(QStringList& errores) override;
-    // Saves; a failure shows "No fué posible guardar ..." and keeps the dialog open with the
-    // user's input.
-    void AntesDeAceptar(bool& permitir) override;
-    void AntesDeCancelar(bool& permitir) override;
-    void ObtenerTituloDeErrores(QString& texto) override;
+    // Every bound editor's current value into the row. OK and Cancel are the item flow's
+    // (TFlujoItem on Edicion()): the row validated, saved, or its changes dropped.
+    void LeerEditores() override;
 
 private:
     // The editor in a new row of "Datos generales" with its label as buddy.

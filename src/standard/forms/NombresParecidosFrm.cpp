@@ -15,7 +15,7 @@ TfrmNombresParecidos::TfrmNombresParecidos(QWidget* owner)
     , m_qry(new TTSMZQuery(nullptr, this))
 {
     m_qry->SetName(QStringLiteral("qryParecidos"));
-    m_qry->Tag = 1;
+    m_qry->Tag = TEnlaceConeccion::TomarSinAbrir;
     auto* capa = new QVBoxLayout(pnlMain());
     m_lblMensaje = new QLabel(pnlMain());
     m_lblMensaje->setObjectName(QStringLiteral("lblMensaje"));

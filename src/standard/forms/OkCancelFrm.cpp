@@ -1,6 +1,6 @@
 #include "OkCancelFrm.h"
 
-#include "CoolPanel.h"
+#include "TiraBotones.h"
 #include "tsmDialogos.h"
 
 #include <QAction>
@@ -9,32 +9,33 @@
 #include <QStyle>
 
 namespace {
-QPushButton* CrearBoton(QWidget* padre, const QString& nombre, QAction* accion)
+// Transitional: the flow of a dialog that still decides in the window. Its steps are the window's
+// steps (which fall back on the dialog's own flow); its messages go through the dialogs of the
+// dialog's own flow.
+class TFlujoPasosDeVentana : public TFlujoOKCancel
 {
-    auto* b = new QPushButton(padre);
-    b->setObjectName(nombre);
-    b->setFixedSize(81, 28);
-    b->setAutoDefault(false);
-    QFont letra = b->font();
-    letra.setBold(true);
-    b->setFont(letra);
-    QPalette paleta = b->palette();
-    paleta.setColor(QPalette::Button, ColorQt(13816530));
-    b->setPalette(paleta);
-    b->setText(accion->text());
-    b->setIcon(accion->icon());
-    QObject::connect(b, &QPushButton::clicked, accion, &QAction::trigger);
-    QObject::connect(accion, &QAction::changed, b, [b, accion] {
-        b->setText(accion->text());
-        b->setEnabled(accion->isEnabled());
-    });
-    return b;
-}
+public:
+    TFlujoPasosDeVentana(TDialogos& dialogos, TFrmOKCancel& ventana)
+        : TFlujoOKCancel(dialogos)
+        , m_ventana(ventana)
+    {}
+    bool Validar(QStringList& errores) override { return m_ventana.Validar(errores); }
+    void AntesDeAceptar(bool& permitir) override { m_ventana.AntesDeAceptar(permitir); }
+    void AntesDeCancelar(bool& permitir) override { m_ventana.AntesDeCancelar(permitir); }
+    void ObtenerTituloDeErrores(QString& texto) override
+    {
+        m_ventana.ObtenerTituloDeErrores(texto);
+    }
+
+private:
+    TFrmOKCancel& m_ventana;
+};
 } // namespace
 
 TFrmOKCancel::TFrmOKCancel(QWidget* owner)
     : TFrmBtnPanel(owner)
 {
+    AsignarFlujo(std::make_unique<TFlujoOKCancel>(Dialogos()));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     m_actOK = new QAction(style()->standardIcon(QStyle::SP_DialogOkButton),
                           QStringLiteral("&Aceptar"), this);
@@ -44,10 +45,42 @@ TFrmOKCancel::TFrmOKCancel(QWidget* owner)
     m_actCancel->setObjectName(QStringLiteral("actCancel"));
     connect(m_actOK, &QAction::triggered, this, &TFrmOKCancel::EjecutarOK);
     connect(m_actCancel, &QAction::triggered, this, &TFrmOKCancel::EjecutarCancel);
-    m_btnAceptar = CrearBoton(pnlBotones(), QStringLiteral("btnAceptar"), m_actOK);
-    m_btnCancelar = CrearBoton(pnlBotones(), QStringLiteral("btnCancelar"), m_actCancel);
-    CapaBotones()->addWidget(m_btnAceptar);
-    CapaBotones()->addWidget(m_btnCancelar);
+    const QList<QPushButton*> botones =
+        LlenarTiraDeBotones(this, {},
+                            {TBotonTira(m_actOK, QStringLiteral("btnAceptar"), 81, true),
+                             TBotonTira(m_actCancel, QStringLiteral("btnCancelar"), 81, true)});
+    m_btnAceptar = botones[0];
+    m_btnCancelar = botones[1];
+}
+
+TFrmOKCancel::~TFrmOKCancel() = default;
+
+void TFrmOKCancel::AsignarFlujo(std::unique_ptr<TFlujoOKCancel> flujo)
+{
+    const bool cancelarSiInvalido = m_pasos && m_pasos->CancelaSiInvalido();
+    m_flujo = std::move(flujo);
+    m_pasos = std::make_unique<TFlujoPasosDeVentana>(m_flujo->DialogosDados(), *this);
+    m_pasos->CancelarSiInvalido(cancelarSiInvalido);
+}
+
+bool TFrmOKCancel::Validar(QStringList& errores)
+{
+    return m_flujo->Validar(errores);
+}
+
+void TFrmOKCancel::AntesDeAceptar(bool& permitir)
+{
+    m_flujo->AntesDeAceptar(permitir);
+}
+
+void TFrmOKCancel::AntesDeCancelar(bool& permitir)
+{
+    m_flujo->AntesDeCancelar(permitir);
+}
+
+void TFrmOKCancel::ObtenerTituloDeErrores(QString& texto)
+{
+    m_flujo->ObtenerTituloDeErrores(texto);
 }
 
 void TFrmOKCancel::FormCreate()
@@ -55,25 +88,34 @@ void TFrmOKCancel::FormCreate()
     TFrmBtnPanel::FormCreate();
     m_actOK->setText(QStringLiteral("&Aceptar"));
     m_actCancel->setText(QStringLiteral("&Cancelar"));
-    TFlujoOKCancel::CancelarSiInvalido(false);
+    Flujo().CancelarSiInvalido(false);
 }
 
 TFrmOKCancel* TFrmOKCancel::CancelarSiInvalido(bool activo)
 {
-    TFlujoOKCancel::CancelarSiInvalido(activo);
+    Flujo().CancelarSiInvalido(activo);
     return this;
 }
 
 void TFrmOKCancel::EjecutarOK()
 {
-    const int resultado = Aceptar();
-    if (resultado != mrNone)
+    LeerEditores();
+    m_flujo->EnfocarEditor({}); // transitional: Aceptar does it when the flow runs itself
+    const int resultado = Flujo().Aceptar();
+    if (resultado != mrNone) {
         done(resultado);
+        return;
+    }
+    const QString editor = m_flujo->EditorAEnfocar();
+    if (editor.isEmpty())
+        return;
+    if (auto* w = findChild<QWidget*>(editor); w && w->isEnabled())
+        w->setFocus(Qt::OtherFocusReason);
 }
 
 void TFrmOKCancel::EjecutarCancel()
 {
-    const int resultado = Cancelar();
+    const int resultado = Flujo().Cancelar();
     if (resultado != mrNone)
         done(resultado);
 }

@@ -3,29 +3,46 @@
 #include "BaseFrmLogica.h"
 #include "BtnPanelFrm.h"
 
+#include <memory>
+
 class QAction;
 class QPushButton;
 
-// The dialog with "&Aceptar" and "&Cancelar". A derived dialog overrides the steps of
-// TFlujoOKCancel (Validar, AntesDeAceptar, AntesDeCancelar, ObtenerTituloDeErrores):
-// - OK: Validar fills a list of errors; an invalid input shows "No es posible aceptar por las
+// The dialog with "&Aceptar" and "&Cancelar". It holds the flow that decides (Flujo(); a dialog
+// gives its own with AsignarFlujo, the plain one accepts) and shows what the flow decides:
+// - OK: LeerEditores puts what the editors hold into the flow's data, then the flow's Aceptar:
+//   Validar fills a list of errors; an invalid input shows "No es posible aceptar por las
 //   siguientes causas:" and the list and stays open (or cancels with CancelarSiInvalido); a
 //   valid one runs AntesDeAceptar, which may veto or save; a save that raises shows its message
-//   and the dialog stays open with what the user typed.
+//   and the dialog stays open with what the user typed, on the editor the flow names.
 // - Cancel (also Esc): AntesDeCancelar may veto.
-class TFrmOKCancel : public TFrmBtnPanel, public TFlujoOKCancel
+class TFrmOKCancel : public TFrmBtnPanel
 {
     Q_OBJECT
 public:
     explicit TFrmOKCancel(QWidget* owner = nullptr);
+    ~TFrmOKCancel() override;
 
     QAction* actOK() const { return m_actOK; }
     QAction* actCancel() const { return m_actCancel; }
     QPushButton* btnAceptar() const { return m_btnAceptar; }
     QPushButton* btnCancelar() const { return m_btnCancelar; }
 
+    // The flow OK and Cancel run.
+    TFlujoOKCancel& Flujo() const { return *m_pasos; }
+    // The dialog's own flow in place of the plain one; CancelarSiInvalido stays as it was set.
+    void AsignarFlujo(std::unique_ptr<TFlujoOKCancel> flujo);
+
     // Sets the flag and returns the dialog (for chaining after creation).
     TFrmOKCancel* CancelarSiInvalido(bool activo);
+
+    // ---- Transitional, for the dialogs that still decide in the window: their steps, run in
+    // this order by the flow (TFlujoOKCancel's steps of the same names). By default each is the
+    // step of the dialog's own flow; a dialog given a flow of its own overrides none of them.
+    virtual bool Validar(QStringList& errores);
+    virtual void AntesDeAceptar(bool& permitir);
+    virtual void AntesDeCancelar(bool& permitir);
+    virtual void ObtenerTituloDeErrores(QString& texto);
 
 public slots:
     void reject() override;
@@ -33,11 +50,17 @@ public slots:
 protected:
     void FormCreate() override;
     bool CerrarConEscape() const override { return true; }
+    // What the editors hold into the flow's data; runs before the flow decides on OK.
+    virtual void LeerEditores() {}
 
 private:
     void EjecutarOK();
     void EjecutarCancel();
 
+    // The dialog's own flow, and the one OK and Cancel run (transitional: it runs the window's
+    // steps, which fall back on the dialog's own flow).
+    std::unique_ptr<TFlujoOKCancel> m_flujo;
+    std::unique_ptr<TFlujoOKCancel> m_pasos;
     QAction* m_actOK;
     QAction* m_actCancel;
     QPushButton* m_btnAceptar;

@@ -43,6 +43,7 @@ enum TPaso { pPrimero, pAnterior, pSiguiente, pUltimo };
 
 TFrmQryBrowser::TFrmQryBrowser(QWidget* parent, QObject* inspeccionada)
     : QDialog(parent)
+    , m_consola(Dialogos())
 {
     setObjectName(QStringLiteral("FrmQryBrowser"));
     resize(900, 620);
@@ -331,7 +332,7 @@ void TFrmQryBrowser::Guardar()
         Dialogos().ElegirArchivoGuardar(QStringLiteral("Guardar query"), {}, kFiltroSQL);
     if (archivo.isEmpty())
         return;
-    GuardarSentenciaEnArchivo(archivo, m_memQry->toPlainText());
+    GuardarSentenciaEnArchivo(Dialogos(), archivo, m_memQry->toPlainText());
 }
 
 void TFrmQryBrowser::CopiarSQL()

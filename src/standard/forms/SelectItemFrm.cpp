@@ -45,6 +45,7 @@ TfrmSelectItem::TfrmSelectItem(QWidget* owner, TZConnection* coneccion)
         BotonDeAccion(pnlMain(), QStringLiteral("btnDesselecionaTodo"), m_actNada, 0));
     capa->addLayout(botones);
     connect(m_lista, &QListWidget::itemChanged, this, &TfrmSelectItem::AlMarcar);
+    AsignarFlujo(std::make_unique<TFlujoSeleccionItems>(Dialogos(), m_seleccion));
 }
 
 void TfrmSelectItem::PrepararConeccion()
@@ -114,11 +115,6 @@ void TfrmSelectItem::AlMarcar(QListWidgetItem* item)
         return;
     m_seleccion.Marcar(m_lista->row(item), item->checkState() == Qt::Checked);
     Mostrar();
-}
-
-bool TfrmSelectItem::Validar(QStringList& errores)
-{
-    return m_seleccion.Validar(errores);
 }
 
 TItemArray ElegirItems(QWidget* padre, const TPeticionSeleccion& peticion, TZConnection* coneccion)

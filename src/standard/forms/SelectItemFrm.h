@@ -27,8 +27,6 @@ public:
     QAction* actDesselecionaTodo() const { return m_actNada; }
     QAction* actNuevoItem() const { return m_actNuevo; }
 
-    bool Validar(QStringList& errores) override;
-
 protected:
     void PrepararConeccion() override;
     void FormCreate() override;

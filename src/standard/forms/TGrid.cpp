@@ -911,11 +911,6 @@ TVistaGrid TGrid::VistaVisible(const QString& titulo) const
     return v;
 }
 
-void TGrid::Exportar(const QString& archivo, const QString& titulo) const
-{
-    ExportarGrid(VistaVisible(titulo), archivo);
-}
-
 void TGrid::VistaPreviaDeImpresion(const QString& titulo, const QString& pieIzquierdo)
 {
     TImpresorGrid impresor(VistaVisible(titulo));

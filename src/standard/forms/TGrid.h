@@ -95,8 +95,6 @@ public:
     QList<int> ColumnasVisiblesEnOrden() const;
     // What the user sees, for export and print.
     TVistaGrid VistaVisible(const QString& titulo = {}) const;
-    // Exports by extension (see ExportarGrid).
-    void Exportar(const QString& archivo, const QString& titulo = {}) const;
     // The print preview of what the grid shows (title, active filter, page footer).
     void VistaPreviaDeImpresion(const QString& titulo, const QString& pieIzquierdo = {});
 

@@ -13,12 +13,36 @@ QString NombreDeBoton(const QString& nombre, const QAction* accion)
 {
     return nombre.isEmpty() ? QStringLiteral("btn") + accion->objectName().mid(3) : nombre;
 }
+
+// Marks the strip's closing buttons, before which later actions go, and those at its left edge,
+// after which later ones go.
+const char* const kCierre = "cierreDeTira";
+const char* const kInicio = "inicioDeTira";
+
+int Marcados(QHBoxLayout* capa, const char* marca)
+{
+    int n = 0;
+    for (int i = 0; i < capa->count(); ++i)
+        if (QWidget* w = capa->itemAt(i)->widget(); w && w->property(marca).toBool())
+            ++n;
+    return n;
+}
+
+// Where the next action goes: before the first closing button, else at the end.
+int PosicionDeAccion(QHBoxLayout* capa)
+{
+    for (int i = 0; i < capa->count(); ++i)
+        if (QWidget* w = capa->itemAt(i)->widget(); w && w->property(kCierre).toBool())
+            return i;
+    return capa->count();
+}
 } // namespace
 
-TBotonTira::TBotonTira(QAction* accion, QString nombre, int ancho)
+TBotonTira::TBotonTira(QAction* accion, QString nombre, int ancho, bool fijo)
     : accion(accion)
     , nombre(std::move(nombre))
     , ancho(ancho)
+    , fijo(fijo)
 {}
 
 QPushButton* BotonQueSigueAccion(QWidget* padre, const QString& nombre, QAction* accion, int ancho)
@@ -36,25 +60,32 @@ QList<QPushButton*> LlenarTiraDeBotones(TFrmBtnPanelBase* ventana,
 {
     QHBoxLayout* capa = ventana->CapaBotones();
     const auto boton = [ventana](const TBotonTira& b) {
-        return BotonQueSigueAccion(ventana->pnlBotones(), NombreDeBoton(b.nombre, b.accion),
-                                   b.accion, b.ancho);
+        QPushButton* p = BotonQueSigueAccion(ventana->pnlBotones(),
+                                             NombreDeBoton(b.nombre, b.accion), b.accion, b.ancho);
+        if (b.fijo)
+            p->setFixedSize(b.ancho, 28);
+        return p;
     };
     QList<QPushButton*> botones;
-    // The strip starts with its own stretch, which pushes the rest to the right end.
+    // The strip starts with its own stretch, which pushes the rest to the right end; the left
+    // edge gets one more after its first buttons.
+    const int antes = Marcados(capa, kInicio);
     for (int i = 0; i < alInicio.size(); ++i) {
         botones << boton(alInicio[i]);
-        capa->insertWidget(i, botones.back());
+        botones.back()->setProperty(kInicio, true);
+        capa->insertWidget(antes + i, botones.back());
     }
-    if (!alInicio.isEmpty())
+    if (antes == 0 && !alInicio.isEmpty())
         capa->insertStretch(int(alInicio.size()));
     for (const TBotonTira& b : acciones) {
         botones << boton(b);
-        capa->addWidget(botones.back());
+        capa->insertWidget(PosicionDeAccion(capa), botones.back());
     }
     if (!cierre.isEmpty())
         capa->addStretch();
     for (const TBotonTira& b : cierre) {
         botones << boton(b);
+        botones.back()->setProperty(kCierre, true);
         capa->addWidget(botones.back());
     }
     return botones;
@@ -83,19 +114,10 @@ QPushButton* TAccionesLista::Boton(QAction* accion, const TOpcionesAccionLista& 
         QObject::connect(m_lista, &TListaDatos::Activada, accion, &QAction::trigger);
     if (!opciones.boton)
         return nullptr;
-    QPushButton* b =
-        BotonQueSigueAccion(m_ventana->pnlBotones(), NombreDeBoton(opciones.nombreBoton, accion),
-                            accion, opciones.ancho);
-    QHBoxLayout* capa = m_ventana->CapaBotones();
-    if (opciones.alInicio) {
-        capa->insertWidget(m_alInicio, b);
-        if (m_alInicio == 0)
-            capa->insertStretch(1);
-        ++m_alInicio;
-    } else {
-        capa->addWidget(b);
-    }
-    return b;
+    const TBotonTira boton(accion, opciones.nombreBoton, opciones.ancho);
+    if (opciones.alInicio)
+        return LlenarTiraDeBotones(m_ventana, {}, {}, {boton}).front();
+    return LlenarTiraDeBotones(m_ventana, {boton}).front();
 }
 
 void TAccionesLista::DeCatalogo(std::function<void()> agregar, std::function<void()> editar,
@@ -113,8 +135,6 @@ QAction* TAccionesLista::Cerrar(std::function<void()> cerrar)
     QAction* a = m_lista->AgregarAccion(
         m_ventana, QStringLiteral("actCerrar"), QStringLiteral("&Cerrar"),
         cerrar ? std::move(cerrar) : std::function<void()>([ventana] { ventana->close(); }));
-    m_ventana->CapaBotones()->addStretch();
-    m_ventana->CapaBotones()->addWidget(
-        BotonQueSigueAccion(m_ventana->pnlBotones(), QStringLiteral("btnCerrar"), a));
+    LlenarTiraDeBotones(m_ventana, {}, {a});
     return a;
 }

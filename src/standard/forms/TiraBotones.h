@@ -15,13 +15,15 @@ class TFrmBtnPanelBase;
 class TListaDatos;
 
 // A button of the strip: its action, its object name ("btn" + the action's name after its
-// three-letter prefix when empty) and its minimum width.
+// three-letter prefix when empty), its minimum width and whether its size is fixed (`ancho` by
+// 28, as a dialog's and a catalogue's buttons).
 struct TBotonTira
 {
-    TBotonTira(QAction* accion, QString nombre = {}, int ancho = 81);
+    TBotonTira(QAction* accion, QString nombre = {}, int ancho = 81, bool fijo = false);
     QAction* accion;
     QString nombre;
     int ancho;
+    bool fijo;
 };
 
 // A button that shows its action wholly: caption, enabled and shown, and triggers it.
@@ -29,7 +31,10 @@ QPushButton* BotonQueSigueAccion(QWidget* padre, const QString& nombre, QAction*
                                  int ancho = 81);
 
 // Fills the window's bottom strip: `alInicio` at its left edge, `acciones` towards its right
-// end, then a gap and `cierre` at the far right. Returns the buttons in that order.
+// end, then a gap and `cierre` at the far right. Called again (a dialog adding to the strip of
+// its base, a list window adding its actions one by one), `acciones` go before the closing
+// buttons already there and `alInicio` after the left-edge ones. Returns the buttons in the order
+// given (left edge, actions, closing).
 QList<QPushButton*> LlenarTiraDeBotones(TFrmBtnPanelBase* ventana,
                                         const QList<TBotonTira>& acciones,
                                         const QList<TBotonTira>& cierre = {},
@@ -83,5 +88,4 @@ public:
 private:
     TFrmBtnPanelBase* m_ventana;
     TListaDatos* m_lista;
-    int m_alInicio = 0;
 };

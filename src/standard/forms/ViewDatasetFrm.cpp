@@ -308,7 +308,7 @@ void TFrmViewDataset::GuardarSQL()
         QStringLiteral("*.sql (*.sql)"));
     if (archivo.isEmpty())
         return;
-    GuardarSentenciaEnArchivo(archivo, m_memSQL->toPlainText());
+    GuardarSentenciaEnArchivo(Dialogos(), archivo, m_memSQL->toPlainText());
 }
 
 void TFrmViewDataset::NuevaVentana()

@@ -88,7 +88,7 @@ void TFrmViewStringList::MostrarCancelar(bool activo)
 {
     // The strip's layout puts "Aceptar" where "Cancelar" was when the latter is hidden.
     m_mostrarCancelar = activo;
-    btnCancelar()->setVisible(activo);
+    actCancel()->setVisible(activo);
     actCancel()->setEnabled(activo);
 }
 

@@ -488,11 +488,14 @@ TEST_F(VentanasKestroTest, EncontrarTiemposConUnArchivoDanado)
     Control<QCheckBox>(f, "chkDuracion")->setChecked(true);
     TContextoTrabajo contexto;
     contexto.progreso = nullptr;
-    QStringList mostrados;
-    contexto.mostrarErrores = [&](const QStringList& errores, const QString& encabezado) {
-        mostrados << encabezado << errores;
-    };
+    Guion().textosMostrados.clear();
     f->Procesar(contexto);
+    // The gathered errors in the text viewer: the heading, then a line each.
+    ASSERT_EQ(Guion().textosMostrados.size(), 1);
+    const QString visto = Guion().textosMostrados.front();
+    EXPECT_TRUE(visto.startsWith("Ver errores...|")) << visto.toStdString();
+    const QStringList mostrados =
+        QStringList{visto.section(u'|', 1, 1)} + visto.section(u'|', 2).split("\r\n");
     ASSERT_EQ(mostrados.size(), 2) << mostrados.join('\n').toStdString();
     EXPECT_EQ(mostrados[0], "Se produjeron los siguientes errores:");
     EXPECT_TRUE(mostrados[1].startsWith("Clave: A0002: "));

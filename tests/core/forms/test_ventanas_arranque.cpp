@@ -18,6 +18,7 @@
 #include "ZelVentanasEstacion.h"
 #include "ZelVersion.h"
 #include "tsmDebugUtils.h"
+#include "tsmDialogos.h"
 #include "tsmMD5.h"
 #include "tsmPlatform.h"
 #include "tsmRegistro.h"
@@ -83,8 +84,8 @@ TEST_F(ArranqueVentanasTest, DeServidorVacioALaVentanaPrincipal)
     Sql("INSERT INTO ProcesosBloqueados (ID_Usuario, IP, Proceso, Extra) VALUES "
         "('1', '10.9.9.9', 'PROGRAMACION', '2026-01-01')");
     QStringList respaldados;
-    RespaldosInicio().Respaldar = [&](const QString&, const QString& b, const QString& a, bool,
-                                      bool, const TContextoTrabajo&) {
+    RespaldosInicio().Respaldar = [&](TDialogos&, const QString&, const QString& b,
+                                      const QString& a, bool, bool, const TContextoTrabajo&) {
         respaldados << b + u'|' + a;
         return true;
     };
@@ -463,7 +464,7 @@ TEST_F(ArranqueVentanasTest, RestaurarPideUnUsuarioConPermisoDeRespaldos)
 {
     EstacionExistente();
     // The default account (every permission) exists after the first connection.
-    dm->AbrirEstacion(ServidorPrueba().host, NombreBD(), "XPRB");
+    dm->AbrirEstacion(Dialogos(), ServidorPrueba().host, NombreBD(), "XPRB");
     Sql("INSERT INTO UsuariosZEL (Nombre, Login, Password, pRespaldos) VALUES ('Ana', 'ana', '" +
         CalcularMD5("a") + "', 0)");
     const QString archivo = CarpetaPruebas() + QStringLiteral("/resp.qb7");
@@ -473,8 +474,8 @@ TEST_F(ArranqueVentanasTest, RestaurarPideUnUsuarioConPermisoDeRespaldos)
         f.write("x");
     }
     QStringList restaurados;
-    RespaldosInicio().Restaurar = [&](const QString&, const QString& b, const QString& a,
-                                      const TContextoTrabajo& contexto) {
+    RespaldosInicio().Restaurar = [&](TDialogos&, const QString&, const QString& b,
+                                      const QString& a, const TContextoTrabajo& contexto) {
         const TNivelTrabajo nivel(contexto, 2, QStringLiteral("Restaurando archivos"));
         nivel.Avanzar();
         restaurados << b + u'|' + a;
@@ -666,7 +667,7 @@ TEST_F(ArranqueVentanasTest, RestaurarDesdeCambiarEstacionCierraElPrograma)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     }
     int restauraciones = 0;
-    RespaldosInicio().Restaurar = [&](const QString&, const QString&, const QString&,
+    RespaldosInicio().Restaurar = [&](TDialogos&, const QString&, const QString&, const QString&,
                                       const TContextoTrabajo&) {
         ++restauraciones;
         return true;
@@ -710,8 +711,8 @@ TEST_F(ArranqueVentanasTest, RespaldoManual)
                   QStringLiteral("UPDATE Estaciones SET LastBackup = NULL WHERE ID = %1").arg(id));
     QStringList respaldados;
     bool exito = true;
-    RespaldosInicio().Respaldar = [&](const QString&, const QString& b, const QString& a, bool,
-                                      bool, const TContextoTrabajo&) {
+    RespaldosInicio().Respaldar = [&](TDialogos&, const QString&, const QString& b,
+                                      const QString& a, bool, bool, const TContextoTrabajo&) {
         respaldados << b + u'|' + a;
         return exito;
     };
@@ -850,10 +851,11 @@ TEST_F(ArranqueVentanasTest, RespaldoAutomaticoSoloDeUnaBaseQueExisteYSinMensaje
     const QString carpeta = CarpetaPruebas() + QStringLiteral("/auto");
     GuardarRespaldoAutomatico(QStringLiteral("XPRB"), carpeta, true);
     QStringList respaldados;
-    RespaldosInicio().Respaldar = [&](const QString&, const QString& b, const QString&, bool, bool,
-                                      const TContextoTrabajo& contexto) {
+    RespaldosInicio().Respaldar = [&](TDialogos& dialogos, const QString&, const QString& b,
+                                      const QString&, bool, bool, const TContextoTrabajo&) {
         respaldados << b;
-        contexto.MostrarError(QStringLiteral("mysqldump: Got error: 1049: Unknown database"));
+        dialogos.Mensaje(QStringLiteral("mysqldump: Got error: 1049: Unknown database"),
+                         TTipoMensaje::Error, mbOK);
         return false;
     };
     const QString nueva = NombreBD() + QStringLiteral("_nueva");
@@ -899,7 +901,7 @@ TEST_F(ArranqueVentanasTest, ServidorQueNoContestaDaUnSoloMensaje)
 TEST_F(ArranqueVentanasTest, LaRestauracionMuestraSuAvance)
 {
     EstacionExistente();
-    dm->AbrirEstacion(ServidorPrueba().host, NombreBD(), "XPRB");
+    dm->AbrirEstacion(Dialogos(), ServidorPrueba().host, NombreBD(), "XPRB");
     const QString archivo = CarpetaPruebas() + QStringLiteral("/avance.qb7");
     {
         QFile f(archivo);
@@ -909,7 +911,7 @@ TEST_F(ArranqueVentanasTest, LaRestauracionMuestraSuAvance)
     auto* barra = Control<QProgressBar>(inicio.get(), "gProgress");
     bool visible = false;
     int posicion = -1, maximo = -1;
-    RespaldosInicio().Restaurar = [&](const QString&, const QString&, const QString&,
+    RespaldosInicio().Restaurar = [&](TDialogos&, const QString&, const QString&, const QString&,
                                       const TContextoTrabajo& contexto) {
         const TNivelTrabajo nivel(contexto, 4, QStringLiteral("Restaurando archivos"));
         nivel.Posicion(3);

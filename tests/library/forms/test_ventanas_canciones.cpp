@@ -908,7 +908,7 @@ TEST_F(VentanasCancionesTest, ElegirCodigoSonoroOCrearUnoNuevo)
     for (const char* t : {"A", "B"})
         ids << CancionDe(t, ana);
     Guion().respuestas.push_back(mrYes); // replace the songs' data
-    ConModales([&] { TFrmEdicionMasiva::EditarCanciones(ids, Coneccion()); },
+    ConModales([&] { TFrmEdicionMasiva::EditarCanciones(nullptr, ids, Coneccion()); },
                {{"TFrmEdicionMasiva",
                  [](QWidget* w) {
                      auto* f = static_cast<TFrmEdicionMasiva*>(w);

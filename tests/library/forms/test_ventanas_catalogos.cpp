@@ -519,7 +519,7 @@ TEST_F(VentanaCategoriasTest, ElegirCategoriaConCambio)
     QDate fecha;
     const int r = ConModal(
         [&] {
-            return TfrmCategoriaDeCancion::Elegir(categoria, cambiar, fecha, destino,
+            return TfrmCategoriaDeCancion::Elegir(nullptr, categoria, cambiar, fecha, destino,
                                                   QString::number(pop))
                        ? 1
                        : 0;

@@ -205,7 +205,7 @@ TEST_F(VentanasPantallaTest, EditorDeCancionYDialogosCabenYSeNombran)
                 {"TFrmCancion", [](QWidget* w) { Clic(w, "btnAgregarCategoria"); }},
                 RevisarYCerrar("TfrmCategoriaDeCancion", "categoria_de_cancion"),
                 {"TFrmCancion", [](QWidget* w) { Clic(w, "btnCancelar"); }}});
-    ConModales([&] { TFrmEdicionMasiva::EditarCanciones(canciones, Coneccion()); },
+    ConModales([&] { TFrmEdicionMasiva::EditarCanciones(nullptr, canciones, Coneccion()); },
                {RevisarYCerrar("TFrmEdicionMasiva", "edicion_masiva")});
     ConModales(
         [this] {

@@ -780,7 +780,7 @@ TEST_F(VentanasFormulasTest, DialogosDeFechaHoraYValor)
     EXPECT_EQ(r->FechaFin(), QDate(2026, 3, 10)); // the start is copied into the end
     Control<QDateEdit>(r.get(), "edFechaFin")->setDate(QDate(2026, 3, 9));
     QStringList errores;
-    TFlujoOKCancel& flujo = *r;
+    TFlujoOKCancel& flujo = r->Flujo();
     EXPECT_FALSE(flujo.Validar(errores));
     r->AsignarModoRango(false);
     EXPECT_EQ(r->windowTitle(), "Seleccionar fecha:");

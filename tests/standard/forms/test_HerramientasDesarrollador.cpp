@@ -46,10 +46,10 @@ public:
         panel->setObjectName(QStringLiteral("pnlDatos"));
         notas = new TMemDataset(panel);
         notas->SetName(QStringLiteral("mdNotas"));
-        notas->Tag = 1; // left closed by the base
+        notas->Tag = TEnlaceConeccion::TomarSinAbrir; // left closed by the base
         lista = new TTSMZQuery(nullptr, this);
         lista->SetName(QStringLiteral("qryLista"));
-        lista->Tag = 1; // connected, not opened by the base
+        lista->Tag = TEnlaceConeccion::TomarSinAbrir; // connected, not opened by the base
         otra = new TZConnection(this);
         otra->setObjectName(QStringLiteral("conOtra"));
         auto* capa = new QVBoxLayout(pnlMain());

@@ -1,5 +1,6 @@
 #include "BaseVariables.h"
 #include "BtnPanelFrm.h"
+#include "ControlesVentana.h"
 #include "EnlaceDatos.h"
 #include "ListaDatos.h"
 #include "SelectItemFrm.h"
@@ -16,10 +17,13 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QCursor>
+#include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -264,6 +268,50 @@ TEST(TiraDeBotones, AccionesCierreYAlInicio)
     entrar->setEnabled(true);
     b[0]->click();
     EXPECT_EQ(veces, 1);
+}
+
+// The one label builder: the text, the editor as buddy (its accelerator reaches the editor), the
+// name when one is given.
+TEST(ControlesVentana, EtiquetaConSuEditor)
+{
+    QWidget padre;
+    auto* editor = new QLineEdit(&padre);
+    QLabel* l = Etiqueta(&padre, QStringLiteral("&Nombre:"), editor, QStringLiteral("lblNombre"));
+    EXPECT_EQ(l->parentWidget(), &padre);
+    EXPECT_EQ(l->text(), QStringLiteral("&Nombre:"));
+    EXPECT_EQ(l->buddy(), editor);
+    EXPECT_EQ(l->objectName(), QStringLiteral("lblNombre"));
+    EXPECT_TRUE(Etiqueta(&padre, QStringLiteral("&Otra:"), editor)->objectName().isEmpty());
+}
+
+// Filled again (a dialog adding to its base's strip, a list window adding one action at a time),
+// the strip keeps its shape: actions go before the closing buttons already there, left-edge
+// buttons after those already there. A fixed button keeps its size; a button shows its action's
+// icon.
+TEST(TiraDeBotones, LlenadaEnVariasVeces)
+{
+    TFrmBtnPanel ventana;
+    const auto accion = [&ventana](const char* nombre) {
+        auto* a = new QAction(QString::fromLatin1(nombre).mid(3), &ventana);
+        a->setObjectName(QString::fromLatin1(nombre));
+        return a;
+    };
+    QAction* aceptar = accion("actAceptar");
+    aceptar->setIcon(ventana.style()->standardIcon(QStyle::SP_DialogOkButton));
+    const QList<QPushButton*> cierre = LlenarTiraDeBotones(
+        &ventana, {},
+        {TBotonTira(aceptar, {}, 81, true), TBotonTira(accion("actCancelar"), {}, 81, true)});
+    LlenarTiraDeBotones(&ventana, {accion("actImprimir"), accion("actExportar")}, {},
+                        {accion("actRespaldar")});
+    LlenarTiraDeBotones(&ventana, {}, {}, {accion("actRestaurar")});
+    EXPECT_EQ(TiraDeLaVentana(&ventana),
+              (QStringList{"btnRespaldar", "btnRestaurar", "|", "|", "|", "btnImprimir",
+                           "btnExportar", "btnAceptar", "btnCancelar"}));
+    ASSERT_EQ(cierre.size(), 2);
+    EXPECT_EQ(cierre[0]->size(), QSize(81, 28));
+    EXPECT_EQ(cierre[0]->minimumSize(), cierre[0]->maximumSize());
+    EXPECT_FALSE(cierre[0]->icon().isNull());
+    EXPECT_TRUE(cierre[1]->icon().isNull());
 }
 
 // The actions of a list window: their buttons in the strip in order with "Cerrar" at the far

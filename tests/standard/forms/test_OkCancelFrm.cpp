@@ -11,7 +11,38 @@
 #include <gtest/gtest.h>
 
 namespace {
-// A dialog that saves a name: empty names are refused, a name the "database" refuses raises.
+// What a dialog that saves a name decides: empty names are refused (on the name's editor), a
+// name the "database" refuses raises.
+struct TFlujoNombre : TFlujoOKCancel
+{
+    using TFlujoOKCancel::TFlujoOKCancel;
+    QString nombre;
+    bool vetarCancelar = false;
+    QStringList guardados;
+
+    bool Validar(QStringList& errores) override
+    {
+        if (nombre.trimmed().isEmpty()) {
+            errores << QStringLiteral("falta el nombre");
+            EnfocarEditor(QStringLiteral("edNombre"));
+        }
+        if (nombre == QStringLiteral("?"))
+            return false; // invalid without a reason: nothing is shown
+        return errores.isEmpty();
+    }
+    void AntesDeAceptar(bool& permitir) override
+    {
+        if (nombre == QStringLiteral("Rock"))
+            throw EDatabaseError(QStringLiteral("Ya existe una categoría llamada Rock."));
+        if (nombre == QStringLiteral("veto"))
+            permitir = false;
+        else
+            guardados << nombre;
+    }
+    void AntesDeCancelar(bool& permitir) override { permitir = !vetarCancelar; }
+};
+
+// The dialog: its editor, its flow, the name read into the flow's data.
 class TDlgNombre : public TFrmOKCancel
 {
     Q_OBJECT
@@ -26,29 +57,15 @@ public:
         edNombre->setObjectName(QStringLiteral("edNombre"));
         lbl->setBuddy(edNombre);
         capa->addRow(lbl, edNombre);
+        auto propio = std::make_unique<TFlujoNombre>(Dialogos());
+        flujo = propio.get();
+        AsignarFlujo(std::move(propio));
     }
     QLineEdit* edNombre;
-    bool vetarCancelar = false;
-    QStringList guardados;
+    TFlujoNombre* flujo;
 
-    bool Validar(QStringList& errores) override
-    {
-        if (edNombre->text().trimmed().isEmpty())
-            errores << QStringLiteral("falta el nombre");
-        if (edNombre->text() == QStringLiteral("?"))
-            return false; // invalid without a reason: nothing is shown
-        return errores.isEmpty();
-    }
-    void AntesDeAceptar(bool& permitir) override
-    {
-        if (edNombre->text() == QStringLiteral("Rock"))
-            throw EDatabaseError(QStringLiteral("Ya existe una categoría llamada Rock."));
-        if (edNombre->text() == QStringLiteral("veto"))
-            permitir = false;
-        else
-            guardados << edNombre->text();
-    }
-    void AntesDeCancelar(bool& permitir) override { permitir = !vetarCancelar; }
+protected:
+    void LeerEditores() override { flujo->nombre = edNombre->text(); }
 };
 } // namespace
 
@@ -67,7 +84,7 @@ TEST_F(OkCancelFrmTest, BotonesYAcciones)
     EXPECT_TRUE(ok->font().bold());
     EXPECT_EQ(ok->parentWidget()->objectName(), QStringLiteral("pnlBotones"));
     EXPECT_EQ(Control<QLabel>(d.get(), QStringLiteral("lblNombre"))->buddy(), d->edNombre);
-    EXPECT_FALSE(d->CancelaSiInvalido());
+    EXPECT_FALSE(d->Flujo().CancelaSiInvalido());
     EXPECT_EQ(d->CancelarSiInvalido(true), d.get());
     EXPECT_THROW(Control<QLineEdit>(d.get(), QStringLiteral("edNoExiste")), EControlNoEncontrado);
     EXPECT_THROW(Control<QLineEdit>(d.get(), QStringLiteral("btnAceptar")), EControlNoEncontrado);
@@ -99,11 +116,15 @@ TEST_F(OkCancelFrmTest, AceptarConErroresVetoYExito)
         ConModal([&] { return resultado = d->exec(); },
                  [&](QWidget* w) {
                      Escribir(w, QStringLiteral("edNombre"), QString::fromUtf8(c.nombre));
+                     Control<QPushButton>(w, QStringLiteral("btnAceptar"))->setFocus();
                      Clic(w, QStringLiteral("btnAceptar"));
                      if (c.resultado == mrNone) {
                          EXPECT_TRUE(w->isVisible());
-                         // What the user typed is still there.
+                         // What the user typed is still there; a missing name gets the focus.
                          EXPECT_EQ(d->edNombre->text(), QString::fromUtf8(c.nombre));
+                         if (c.nombre[0] == '\0') {
+                             EXPECT_EQ(d->focusWidget(), d->edNombre);
+                         }
                          d->done(mrAbort);
                      }
                  });
@@ -115,7 +136,7 @@ TEST_F(OkCancelFrmTest, AceptarConErroresVetoYExito)
             EXPECT_EQ(Guion().mensajes[0].tipo, TTipoMensaje::Error);
             EXPECT_EQ(Guion().mensajes[0].texto, c.mensaje);
         }
-        EXPECT_EQ(d->guardados, c.guardados);
+        EXPECT_EQ(d->flujo->guardados, c.guardados);
         Guion().mensajes.clear();
     }
 }
@@ -153,7 +174,7 @@ TEST_F(OkCancelFrmTest, CancelarEscYCancelarSiInvalido)
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
         auto d = CrearVentana<TDlgNombre>();
-        d->vetarCancelar = c.vetar;
+        d->flujo->vetarCancelar = c.vetar;
         d->CancelarSiInvalido(c.cancelarSiInvalido);
         EXPECT_EQ(ConModal([&] { return d->exec(); }, c.accion), c.resultado);
         EXPECT_TRUE(Guion().mensajes.empty());

@@ -390,7 +390,7 @@ TEST(GridExportar, XlsxHtmlYTextoComoSeVe)
 
     // Text: exactly what the grid shows.
     const QString txt = dir.filePath(QStringLiteral("lista.txt"));
-    g.Exportar(txt, QStringLiteral("Canciones"));
+    ExportarGrid(g.VistaVisible(QStringLiteral("Canciones")), txt);
     const QStringList lineas = Leer(txt).split(QStringLiteral("\r\n"));
     const QStringList esperado = {"Título\tRanking\tDuración\tAlta\tColor\tActivo",
                                   "Categoría: Pop (2)\t7\t00:08:00\t\t\t",
@@ -405,7 +405,7 @@ TEST(GridExportar, XlsxHtmlYTextoComoSeVe)
 
     // HTML: the same rows, colours as colours.
     const QString html = dir.filePath(QStringLiteral("lista.html"));
-    g.Exportar(html, QStringLiteral("Canciones & más"));
+    ExportarGrid(g.VistaVisible(QStringLiteral("Canciones & más")), html);
     const QString h = Leer(html);
     EXPECT_TRUE(h.contains(QStringLiteral("<h1>Canciones &amp; más</h1>")));
     EXPECT_TRUE(h.contains(QStringLiteral("<p>Ranking mayor o igual a 2</p>")));
@@ -421,7 +421,7 @@ TEST(GridExportar, XlsxHtmlYTextoComoSeVe)
 
     // Spreadsheet: numbers as numbers, times as fractions of a day, dates as serial dates.
     const QString xlsx = dir.filePath(QStringLiteral("lista.xlsx"));
-    g.Exportar(xlsx, QStringLiteral("Canciones"));
+    ExportarGrid(g.VistaVisible(QStringLiteral("Canciones")), xlsx);
     const auto celdas = LeerHojaXlsx(xlsx);
     auto texto = [&](const char* ref) {
         auto it = celdas.find(QLatin1String(ref));
@@ -465,7 +465,7 @@ TEST(GridExportar, FallaSinTocarElArchivoAnterior)
     PrepararGridExportable(g, *ds);
     QTemporaryDir dir;
     const QString archivo = dir.filePath(QStringLiteral("sin_carpeta/lista.xlsx"));
-    EXPECT_THROW(g.Exportar(archivo), EInOutError);
+    EXPECT_THROW(ExportarGrid(g.VistaVisible(), archivo), EInOutError);
     EXPECT_FALSE(QFile::exists(archivo));
     const QString txt = dir.filePath(QStringLiteral("lista.txt"));
     {
@@ -474,7 +474,7 @@ TEST(GridExportar, FallaSinTocarElArchivoAnterior)
         f.write("anterior");
     }
     TEscrituraSegura::SimularFalla([](qint64) { return ENOSPC; });
-    EXPECT_THROW(g.Exportar(txt), EInOutError);
+    EXPECT_THROW(ExportarGrid(g.VistaVisible(), txt), EInOutError);
     TEscrituraSegura::SimularFalla(nullptr);
     EXPECT_EQ(Leer(txt), "anterior");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"lista.txt"});
