@@ -1,5 +1,6 @@
 #include "MainFrm.h"
 #include "MainZEL.h"
+#include "TGuardaGlobal.h"
 #include "VentanasBiblioteca.h"
 #include "VentanasSubsistemas.h"
 
@@ -11,15 +12,13 @@ namespace {
 // main window that opens a later subsystem's window finds it: none says "Disponible próximamente".
 TEST(MenuCompleto, CadaAccionAbreSuVentana)
 {
-    const TVentanasSubsistemas anteriores = VentanasSubsistemas();
-    VentanasSubsistemas() = TVentanasSubsistemas();
+    const TGuardaGlobal ventanas(VentanasSubsistemas(), TVentanasSubsistemas());
     InstalarVentanasSubsistemas();
     InstalarVentanasBiblioteca();
     QStringList faltan;
     for (const QString& accion : TfrmMain::AccionesDeSubsistemas())
         if (!VentanasSubsistemas().Acciones.value(accion))
             faltan << accion;
-    VentanasSubsistemas() = anteriores;
     EXPECT_TRUE(faltan.isEmpty()) << faltan.join(QStringLiteral(", ")).toStdString();
 }
 

@@ -1,5 +1,6 @@
 #include "EstructuraBDZel.h"
 
+#include "TGuardaGlobal.h"
 #include "ZelEsquemaTest.h"
 #include "ZelTestEnv.h"
 
@@ -133,9 +134,10 @@ TEST_F(EstructuraBDZelTest, SegundaRevisionNoCambiaNada)
     // The stored version read at the first check of the run still lets this program through,
     // so the second check compares every definition again.
     QStringList sentencias;
-    EstablecerObservadorSQLRevision([&](const QString& sql) { sentencias << sql.simplified(); });
+    const TGuardaGlobal<TObservadorSQLRevision> observador(
+        &EstablecerObservadorSQLRevision,
+        [&](const QString& sql) { sentencias << sql.simplified(); });
     Revisar();
-    EstablecerObservadorSQLRevision({});
     QStringList cambios;
     for (const QString& s : sentencias)
         if (s.startsWith("ALTER", Qt::CaseInsensitive) ||
@@ -159,14 +161,14 @@ TEST_F(EstructuraBDZelTest, VersionSeRegistraSoloAlTerminarLaActualizacion)
     ReiniciarTablasConocidas();
     QStringList versiones;
     int sentencias = 0;
-    EstablecerObservadorSQLRevision([&](const QString&) {
-        ++sentencias;
-        const QString v = Valor("SELECT Version FROM VersionesProgramas").toString();
-        if (!versiones.contains(v))
-            versiones << v;
-    });
+    const TGuardaGlobal<TObservadorSQLRevision> observador(
+        &EstablecerObservadorSQLRevision, [&](const QString&) {
+            ++sentencias;
+            const QString v = Valor("SELECT Version FROM VersionesProgramas").toString();
+            if (!versiones.contains(v))
+                versiones << v;
+        });
     Revisar();
-    EstablecerObservadorSQLRevision({});
     EXPECT_GT(sentencias, 50);
     EXPECT_EQ(versiones, QStringList{"3.0.0.0"});
     EXPECT_EQ(Valor("SELECT Version FROM VersionesProgramas").toString(), ZEL_VERSION);

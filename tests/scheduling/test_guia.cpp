@@ -2,6 +2,7 @@
 #include "EstructuraBDZel.h"
 #include "RevisaDBMySQL.h"
 #include "TDialogosGuion.h"
+#include "TGuardaGlobal.h"
 #include "TsmDBUtils.h"
 #include "ZELGuia.h"
 #include "ZELUtils.h"
@@ -333,8 +334,7 @@ TEST_F(GuiaTest, ClavesQueFaltanEnCabina)
 TEST_F(GuiaTest, GuiaDeLaEstacionAbierta)
 {
     PresetTexto();
-    TZConnection* anterior = ConeccionGlobal;
-    ConeccionGlobal = Coneccion();
+    const TGuardaGlobal<TZConnection*> global(ConeccionGlobal, Coneccion());
     EstacionActual = "ABC";
     ConfiguracionKestro().EnviarComputadora.clear();
     TDialogosGuion dialogos;
@@ -357,5 +357,4 @@ TEST_F(GuiaTest, GuiaDeLaEstacionAbierta)
     EXPECT_EQ(dialogos.mensajes[1].tipo, TTipoMensaje::Error);
     EXPECT_EQ(dialogos.mensajes[1].texto,
               "No existe el directorio en el que se guardan las guias.");
-    ConeccionGlobal = anterior;
 }

@@ -3,6 +3,7 @@
 #include "ListaCanciones.h"
 #include "ListaComandos.h"
 #include "MainZEL.h"
+#include "TGuardaGlobal.h"
 #include "TsmDBUtils.h"
 #include "ZelDmPrueba.h"
 
@@ -320,13 +321,15 @@ TEST_F(SelectoresTest, EscucharCancionAbreLaAudicionDeSuClave)
 {
     const int cancion = Cancion(QStringLiteral("K'07"));
     TVentanasZEL ventanas;
-    dm->EstablecerVentanas(&ventanas);
+    const TGuardaGlobal<TVentanasZEL*> conVentanas(
+        [this](TVentanasZEL* v) { dm->EstablecerVentanas(v); }, &ventanas);
     QStringList oidas;
-    VentanasSubsistemas().EscucharClave = [&](const QString& clave) { oidas << clave; };
-    dm->EscucharCancion(cancion);
-    VentanasSubsistemas().EscucharClave = nullptr;
+    {
+        const TGuardaGlobal escuchar(VentanasSubsistemas().EscucharClave);
+        VentanasSubsistemas().EscucharClave = [&](const QString& clave) { oidas << clave; };
+        dm->EscucharCancion(cancion);
+    }
     dm->EscucharCancion(cancion); // without an audition window nothing happens
-    dm->EstablecerVentanas(nullptr);
     EXPECT_EQ(oidas, QStringList{QStringLiteral("K'07")});
 }
 

@@ -2,6 +2,7 @@
 
 #include "BaseVariables.h"
 #include "TDialogosGuion.h"
+#include "TGuardaGlobal.h"
 #include "TsmDBUtils.h"
 #include "TsmNetshare.h"
 #include "TsmStrings.h"
@@ -76,10 +77,11 @@ TEST_F(ActividadTest, RegistrarActividadCreaLaTablaYGuardaElTextoTalCual)
 TEST_F(ActividadTest, NotificarErroresQuedaEnElLog)
 {
     TDialogosGuion dialogos;
-    ConeccionGlobal = con.get();
-    NotificarErrores(dialogos, "falla uno", {}, "Ver errores...",
-                     "Se produjeron los siguientes errores:");
-    ConeccionGlobal = nullptr;
+    {
+        const TGuardaGlobal<TZConnection*> global(ConeccionGlobal, con.get());
+        NotificarErrores(dialogos, "falla uno", {}, "Ver errores...",
+                         "Se produjeron los siguientes errores:");
+    }
     EXPECT_EQ(Valor("SELECT Accion FROM ActivityLog").toString(),
               "Se notificó al usuario de errores: \r\nfalla uno");
 }

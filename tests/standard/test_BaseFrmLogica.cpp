@@ -1,6 +1,7 @@
 #include "BaseFrmLogica.h"
 #include "BaseVariables.h"
 #include "TDialogosGuion.h"
+#include "TGuardaGlobal.h"
 #include "TsmDBUtils.h"
 #include "ZelTestDb.h"
 #include "tsmAccesoDesarrollador.h"
@@ -52,15 +53,13 @@ TEST(NombreDeVista, ContenedoresHastaLaVentanaSinIncluirla)
 
 TEST(NombreDeVista, LlavePorClaseYPorEstacion)
 {
-    const QString antes = SubLlaveRegistro;
-    SubLlaveRegistro.clear();
+    const TGuardaGlobal<QString> subLlave(SubLlaveRegistro, QString());
     EXPECT_EQ(ObtenerLlaveDeVista(QStringLiteral("TfrmCanciones"),
                                   QStringLiteral("pnlMain_cxGrid1_tvLista")),
               QStringLiteral("TEZMO\\ZEL\\CONFVISUAL\\TfrmCanciones\\pnlMain_cxGrid1_tvLista"));
     SubLlaveRegistro = QStringLiteral("XHGO");
     EXPECT_EQ(ObtenerLlaveConfVisualDeClase(QStringLiteral("TfrmX")),
               QStringLiteral("TEZMO\\ZEL\\XHGO\\CONFVISUAL\\TfrmX"));
-    SubLlaveRegistro = antes;
 }
 
 TEST(EsquinaDesarrollador, SoloHastaDiezPixelesDeLaEsquina)

@@ -1,4 +1,5 @@
 #include "BaseVariables.h"
+#include "TGuardaGlobal.h"
 #include "TsmDBUtils.h"
 #include "ZelTestArchivos.h"
 #include "ZelTestDb.h"
@@ -163,11 +164,7 @@ TEST_F(DBUtils, SentenciaFallidaEscribeElArchivoYPasaElErrorOriginal)
     // Failure files are named by the millisecond: a stopped clock puts both failures in the
     // same one, and each still keeps its own file.
     const QDateTime instante = QDateTime::currentDateTime();
-    EstablecerRelojDebug([instante] { return instante; });
-    struct TRestaurarReloj
-    {
-        ~TRestaurarReloj() { EstablecerRelojDebug(nullptr); }
-    } restaurar;
+    const TGuardaGlobal<TRelojDebug> reloj(&EstablecerRelojDebug, [instante] { return instante; });
     const QString sql = QStringLiteral("SELECT *\nFROM NoExiste");
     try {
         AbrirQry(Coneccion(), sql);

@@ -1,3 +1,4 @@
+#include "TGuardaGlobal.h"
 #include "TsmDBUtils.h"
 #include "ZelTestDb.h"
 #include "tsmExcepciones.h"
@@ -343,11 +344,11 @@ TEST_F(Datasets, CargarTablaMuestraProgresoYLoQuita)
     Sql(QStringLiteral("CREATE TABLE t (ID INT)"));
     Sql(QStringLiteral("INSERT INTO t VALUES (1), (2), (3), (4), (5)"));
     QStringList log;
-    EstablecerFabricaVistaProgress([&] { return std::make_unique<TVistaGrabada>(&log); });
+    const TGuardaGlobal<TFabricaVistaProgress> fabrica(
+        &EstablecerFabricaVistaProgress, [&] { return std::make_unique<TVistaGrabada>(&log); });
     TMemDataset m;
     CargarTablaEnDataset(m, Coneccion(), QStringLiteral("t"), QStringLiteral("ID"), {}, 0, {}, {},
                          2, QStringLiteral("Cargando"));
-    EstablecerFabricaVistaProgress(nullptr);
     EXPECT_EQ(m.RecordCount(), 5);
     EXPECT_TRUE(log.contains(QStringLiteral("barra 5 Cargando"))) << log.join(u'|').toStdString();
     EXPECT_TRUE(log.contains(QStringLiteral("caption Por favor espere ...")));

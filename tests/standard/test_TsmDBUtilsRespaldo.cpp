@@ -1,3 +1,4 @@
+#include "TGuardaGlobal.h"
 #include "TsmDBUtilsRespaldo.h"
 #include "ZelTestArchivos.h"
 #include "tsmContextoTrabajo.h"
@@ -105,16 +106,6 @@ public:
     void AsignarMaximo(int, int) override {}
     void MostrarCancelar() override {}
     void Mostrar() override {}
-};
-
-class TGuardaFabricaQueCancela
-{
-public:
-    TGuardaFabricaQueCancela()
-    {
-        EstablecerFabricaVistaProgress([] { return std::make_unique<TVistaQueCancela>(); });
-    }
-    ~TGuardaFabricaQueCancela() { EstablecerFabricaVistaProgress({}); }
 };
 
 // A TCP relay between the program and the test server, on a thread of its own. Each connection
@@ -954,7 +945,8 @@ TEST_F(RespaldoTest, CancelarNoDejaArchivoNiTocaLaBase)
     Estropear(NombreBD());
     const QStringList estropeado = Contenido(NombreBD());
 
-    TGuardaFabricaQueCancela cancela;
+    const TGuardaGlobal<TFabricaVistaProgress> cancela(
+        &EstablecerFabricaVistaProgress, [] { return std::make_unique<TVistaQueCancela>(); });
     TDialogosGuion guion;
     EXPECT_FALSE(RespaldarBD(Dialogos(), Host(), NombreBD(), archivo, true, true));
     EXPECT_EQ(LeerArchivo(archivo), QByteArray("respaldo anterior"));

@@ -1,4 +1,5 @@
 #include "TDialogosGuion.h"
+#include "TGuardaGlobal.h"
 #include "TsmNombres.h"
 #include "TsmStrings.h"
 #include "ZelTestDb.h"
@@ -417,8 +418,10 @@ TEST(NotificarErrores, MuestraPreguntaYRegistraActividad)
 
     // A failing activity log does not stop the window; the failure goes to the day log.
     const QDateTime ahora(QDate(2026, 4, 1), QTime(9, 0));
-    EstablecerRelojDebug([&] { return ahora; });
-    EstablecerRegistroActividadErrores([](const QString&) { throw EDatabaseError(S("sin BD")); });
+    const TGuardaGlobal<TRelojDebug> reloj(&EstablecerRelojDebug, [&] { return ahora; });
+    const TGuardaGlobal<TRegistroActividadErrores> registro(
+        &EstablecerRegistroActividadErrores,
+        [](const QString&) { throw EDatabaseError(S("sin BD")); });
     dialogos.respuestas.push_back(mrYes);
     EXPECT_EQ(
         NotificarListaDeErrores(dialogos, {S("a"), S("b")}, S("¿Ver?"), S("C"), false, S("P")),
@@ -428,9 +431,7 @@ TEST(NotificarErrores, MuestraPreguntaYRegistraActividad)
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     EXPECT_TRUE(log.readAll().contains(
         "Silent except: TsmStrings.NotificarErrores -> EDatabaseError: sin BD\r\n"));
-    EstablecerRelojDebug(nullptr);
     EXPECT_EQ(NotificarListaDeErrores(dialogos, {}), 0);
-    EstablecerRegistroActividadErrores(nullptr);
 }
 
 TEST(Separar, PorSeparadores)

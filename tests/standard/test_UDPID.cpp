@@ -1,6 +1,7 @@
 #include "ApoyoPruebasUtils.h"
 #include "BaseVariables.h"
 #include "PuertosPrueba.h"
+#include "TGuardaGlobal.h"
 #include "TsmDBUtils.h"
 #include "TsmNetshare.h"
 #include "UDPIDAnswer.h"
@@ -204,11 +205,12 @@ TEST_F(UDPIDTest, RespuestaNoLlevaLaContrasenaDeLaBaseDeDatos)
     coneccion.SetHostName(QStringLiteral("servidor"));
     coneccion.SetDatabase(QStringLiteral("ZEL_XEW"));
     coneccion.SetPassword(QStringLiteral("secreto-de-prueba"));
-    ConeccionGlobal = &coneccion;
-    UsuarioActual = QStringLiteral("Ana");
-    const QString texto = TextoRespuestaUDPID(QStringLiteral("127.0.0.1"), 6002);
-    ConeccionGlobal = nullptr;
-    UsuarioActual.clear();
+    QString texto;
+    {
+        const TGuardaGlobal<TZConnection*> global(ConeccionGlobal, &coneccion);
+        const TGuardaGlobal<QString> usuario(UsuarioActual, QStringLiteral("Ana"));
+        texto = TextoRespuestaUDPID(QStringLiteral("127.0.0.1"), 6002);
+    }
     EXPECT_TRUE(texto.contains(QStringLiteral("|BD=servidor:ZEL_XEW|")));
     EXPECT_TRUE(texto.endsWith(QStringLiteral("|USuARIO=Ana")));
     EXPECT_FALSE(texto.contains(QStringLiteral("secreto")));

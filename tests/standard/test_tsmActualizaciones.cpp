@@ -1,6 +1,7 @@
 #include "ApoyoPruebasUtils.h"
 #include "ServicioHTTPSPrueba.h"
 #include "TDialogosGuion.h"
+#include "TGuardaGlobal.h"
 #include "TsmDBUtils.h"
 #include "ZelTestArchivos.h"
 #include "ZelTestDb.h"
@@ -29,6 +30,13 @@
 // Every request of these tests goes to a stand-in service on 127.0.0.1.
 
 namespace {
+// The program's folder and executable ({carpeta, ejecutable}) the updates work on; none: the
+// program's own.
+void CarpetaPrograma(const QStringList& c)
+{
+    EstablecerCarpetaProgramaActualizaciones(c.value(0), c.value(1));
+}
+
 QByteArray Leer(const QString& ruta)
 {
     return LeerArchivo(ruta, "<no existe>");
@@ -136,7 +144,8 @@ TEST(tsmActualizaciones, JSONDelServicio)
 TEST(tsmActualizaciones, DestinosFueraDelProgramaSeRechazan)
 {
     QTemporaryDir programa;
-    EstablecerCarpetaProgramaActualizaciones(programa.path(), programa.path() + "/zel");
+    const TGuardaGlobal<QStringList> carpeta(CarpetaPrograma,
+                                             {programa.path(), programa.path() + "/zel"});
     const QString base = programa.path() + '/';
     EXPECT_EQ(ResolverDestino("", {}), base);
     EXPECT_EQ(ResolverDestino("%EXE_DIR%", {}), base);
@@ -152,7 +161,6 @@ TEST(tsmActualizaciones, DestinosFueraDelProgramaSeRechazan)
         EXPECT_TRUE(EsNombreDeArchivoSimple(nombre)) << nombre;
     for (const char* nombre : {"", ".", "..", "../zel", "a/b", "a\\b", "C:x", " zel"})
         EXPECT_FALSE(EsNombreDeArchivoSimple(nombre)) << nombre;
-    EstablecerCarpetaProgramaActualizaciones({}, {});
 }
 
 TEST(tsmActualizaciones, ReemplazarGuardaElAnteriorYFallaSinTocarlo)
@@ -473,8 +481,9 @@ TEST(tsmActualizaciones, VersionesYFechasDecidenSiSeRequiere)
         bool requerida;
     } casos[] = {{"4.0.0.0", false}, {"4.0.0.1", true}, {"3.9.9.9", false}};
     // The test program's own executable carries the program's version.
-    EstablecerCarpetaProgramaActualizaciones(QCoreApplication::applicationDirPath(),
-                                             QCoreApplication::applicationFilePath());
+    const TGuardaGlobal<QStringList> carpeta(
+        CarpetaPrograma,
+        {QCoreApplication::applicationDirPath(), QCoreApplication::applicationFilePath()});
     for (const Caso& c : casos) {
         TArchivoActualizacion a;
         a.archivo = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
@@ -488,7 +497,6 @@ TEST(tsmActualizaciones, VersionesYFechasDecidenSiSeRequiere)
     a.fechaactualizacion = QDateTime(QDate(2024, 2, 1), QTime(0, 0));
     EXPECT_TRUE(RequiereActualizacion(nullptr, a, {}));
     EXPECT_FALSE(a.FechaLocal.isValid());
-    EstablecerCarpetaProgramaActualizaciones({}, {});
 }
 
 TEST_F(ActualizacionesTest, VersionMayorNuevaSeAnunciaUnaVez)
@@ -593,8 +601,9 @@ TEST_F(ActualizacionesTest, DescargaMuestraSuProgresoYLoQuitaAlTerminar)
 {
     QStringList barras;
     QList<int> posiciones;
-    EstablecerFabricaVistaProgress(
-        [&] { return std::make_unique<TVistaProgressRegistro>(&barras, &posiciones); });
+    const TGuardaGlobal<TFabricaVistaProgress> fabrica(&EstablecerFabricaVistaProgress, [&] {
+        return std::make_unique<TVistaProgressRegistro>(&barras, &posiciones);
+    });
     const QByteArray datos(300000, 'z');
     servicio->rutas["/descargas/grande.bin"] = {200, datos, false};
     const QString destino = programa.path() + "/grande.bin";
@@ -604,7 +613,6 @@ TEST_F(ActualizacionesTest, DescargaMuestraSuProgresoYLoQuitaAlTerminar)
     } catch (const Exception& e) {
         error = e.Message();
     }
-    EstablecerFabricaVistaProgress({});
     ASSERT_TRUE(error.isEmpty()) << error.toStdString();
     EXPECT_EQ(Leer(destino), datos);
     EXPECT_EQ(barras, QStringList{"Descargando grande.bin/300000"});

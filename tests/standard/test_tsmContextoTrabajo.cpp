@@ -1,6 +1,7 @@
 #include "tsmContextoTrabajo.h"
 
 #include "TDialogosGuion.h"
+#include "TGuardaGlobal.h"
 #include "ZelTestDb.h"
 #include "tsmUtils.h"
 #include "tsmUtilsProgress.h"
@@ -160,7 +161,8 @@ TEST(ContextoTrabajo, CancelarPorTokenOPorLaVentana)
 TEST(ContextoTrabajo, TrabajoEnCursoAnidado)
 {
     QList<bool> avisos;
-    EstablecerAvisoTrabajoEnCurso([&](bool enCurso) { avisos << enCurso; });
+    const TGuardaGlobal<std::function<void(bool)>> aviso(&EstablecerAvisoTrabajoEnCurso,
+                                                         [&](bool enCurso) { avisos << enCurso; });
     EXPECT_FALSE(TrabajoEnCurso());
     {
         const TGuardaTrabajoEnCurso uno;
@@ -172,7 +174,6 @@ TEST(ContextoTrabajo, TrabajoEnCursoAnidado)
         EXPECT_TRUE(TrabajoEnCurso());
     }
     EXPECT_FALSE(TrabajoEnCurso());
-    EstablecerAvisoTrabajoEnCurso({});
     EXPECT_EQ(avisos, QList<bool>({true, false}));
 }
 

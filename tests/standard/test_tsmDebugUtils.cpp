@@ -1,4 +1,5 @@
 #include "TDialogosGuion.h"
+#include "TGuardaGlobal.h"
 #include "ZelTestImpresion.h"
 #include "tsmDebugUtils.h"
 #include "tsmExcepciones.h"
@@ -318,7 +319,7 @@ TEST_F(DebugLog, Cronometro)
 TEST_F(DebugLog, VentanaDeDesarrolloSinInstalar)
 {
     EXPECT_EQ(ShowDebugForm(nullptr), 0);
-    EstablecerMostrarDebugForm([](QObject*) { return int(mrOk); });
+    const TGuardaGlobal<TMostrarDebugForm> menuDesarrollador(&EstablecerMostrarDebugForm,
+                                                             [](QObject*) { return int(mrOk); });
     EXPECT_EQ(ShowDebugForm(nullptr), mrOk);
-    EstablecerMostrarDebugForm(nullptr);
 }

@@ -1,6 +1,7 @@
 #include "ApoyoPruebasUtils.h"
 #include "BaseVariables.h"
 #include "TDialogosGuion.h"
+#include "TGuardaGlobal.h"
 #include "tsmExcepciones.h"
 #include "tsmUtils.h"
 #include "tsmUtilsProgress.h"
@@ -354,7 +355,7 @@ struct TCursorDePrueba : TCursorEspera
 TEST(CursorEspera, AnidaYNoBajaDeCero)
 {
     TCursorDePrueba cursor;
-    EstablecerCursorEspera(&cursor);
+    const TGuardaGlobal<TCursorEspera*> cursorEspera(&EstablecerCursorEspera, &cursor);
     PonerCursorEspera();
     {
         TGuardaCursorEspera g;
@@ -372,7 +373,6 @@ TEST(CursorEspera, AnidaYNoBajaDeCero)
     EXPECT_EQ(ContadorCursorEspera(), 0);
     QuitarProgress(0);
     EXPECT_EQ(cursor.puestos, 1);
-    EstablecerCursorEspera(nullptr);
 }
 
 // ----- Password prompt -----------------------------------------------------------------------

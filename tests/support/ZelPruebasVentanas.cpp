@@ -34,6 +34,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 QWidget* BuscarControl(QWidget* raiz, const QString& nombre, const QMetaObject& clase)
 {
     const QString ventana = raiz ? QString::fromLatin1(raiz->metaObject()->className()) +
@@ -184,24 +186,23 @@ void LimpiarVentanasDePrueba()
     SetDebugMode(false);
 }
 
+void EmpezarPruebaDeVentanas()
+{
+    UsuarioActual = QStringLiteral("Usuario de pruebas");
+    SetDebugMode(false);
+}
+
 void ZelVentanasTest::SetUp()
 {
-    ZelDbTest::SetUp();
+    TPruebaVentanas::SetUp();
     if (IsSkipped() || HasFatalFailure())
         return;
     ConeccionGlobal = Coneccion();
-    UsuarioActual = QStringLiteral("Usuario de pruebas");
-    SetDebugMode(false);
-    m_guion = std::make_unique<TDialogosGuion>();
 }
 
-void ZelVentanasTest::TearDown()
+void ZelVentanasTest::DespuesDeLasVentanas()
 {
-    LimpiarVentanasDePrueba();
-    m_guion.reset();
-    UsuarioActual.clear();
     ConeccionGlobal = nullptr;
-    ZelDbTest::TearDown();
 }
 
 void MostrarVentana(QWidget* ventana)
@@ -268,6 +269,37 @@ QStringList TiraDeLaVentana(QWidget* ventana)
             r << item->widget()->objectName();
         else if (item->spacerItem())
             r << QStringLiteral("|");
+    }
+    return r;
+}
+
+QStringList FilasMostradas(QAbstractItemView* vista, const QStringList& columnas, int maximo)
+{
+    QStringList r;
+    const QAbstractItemModel* m = vista ? vista->model() : nullptr;
+    if (!m)
+        return r;
+    // The columns shown, in the order they are shown (or in the order named).
+    const auto* arbol = qobject_cast<const QTreeView*>(vista);
+    const QHeaderView* encabezado = arbol ? arbol->header() : nullptr;
+    QList<int> indices;
+    for (int c = 0; c < m->columnCount(); ++c) {
+        const QString titulo = m->headerData(c, Qt::Horizontal).toString();
+        if (columnas.isEmpty() ? !(encabezado && encabezado->isSectionHidden(c))
+                               : columnas.contains(titulo))
+            indices << c;
+    }
+    std::sort(indices.begin(), indices.end(), [&](int a, int b) {
+        if (!columnas.isEmpty())
+            return columnas.indexOf(m->headerData(a, Qt::Horizontal).toString()) <
+                   columnas.indexOf(m->headerData(b, Qt::Horizontal).toString());
+        return encabezado && encabezado->visualIndex(a) < encabezado->visualIndex(b);
+    });
+    for (int f = 0; f < m->rowCount() && f < maximo; ++f) {
+        QStringList celdas;
+        for (int c : std::as_const(indices))
+            celdas << m->index(f, c).data().toString();
+        r << celdas.join(u'|');
     }
     return r;
 }

@@ -5,6 +5,7 @@
 // within a deadline (never a hang), scripted dialogs.
 
 #include "BaseFrm.h"
+#include "BaseVariables.h"
 #include "TDialogosGuion.h"
 #include "ZelTestDb.h"
 
@@ -142,18 +143,46 @@ void EtiquetasConBuddy(QWidget* ventana);
 // object names, "|" for each gap.
 QStringList TiraDeLaVentana(QWidget* ventana);
 
-// A test of windows: a scratch database whose connection is ConeccionGlobal, scripted dialogs
-// (an unscripted question fails the test), a logged-in user, debug mode off. TearDown frees the
-// windows left open and removes the stored layouts and the developer code.
-class ZelVentanasTest : public ZelDbTest
+// The rows a list shows, in its order (filtered and sorted as the user sees them), each the
+// texts of the columns captioned `columnas` (the columns shown, in their order, when none is
+// named) joined by "|"; at most `maximo` rows from the first. What a picture of the list shows,
+// for its test to assert.
+QStringList FilasMostradas(QAbstractItemView* vista, const QStringList& columnas = {},
+                           int maximo = 1000);
+
+// What a window test starts from, whatever its fixture: a user named, debug mode off.
+void EmpezarPruebaDeVentanas();
+
+// The one window fixture, on the database fixture `Base` (ZelDbTest: a scratch database;
+// ZelDmTest: a scratch broadcaster with its data module; ::testing::Test: none): scripted dialogs
+// (an unscripted question fails the test), a user named, debug mode off, windows made in two
+// phases and shown; TearDown puts back what the windows left (LimpiarVentanasDePrueba), then
+// runs the fixture's own DespuesDeLasVentanas, then forgets the user and the base's TearDown.
+template <class Base> class TPruebaVentanas : public Base
 {
 protected:
-    void SetUp() override;
-    void TearDown() override;
+    void SetUp() override
+    {
+        Base::SetUp();
+        if (this->IsSkipped() || this->HasFatalFailure())
+            return;
+        EmpezarPruebaDeVentanas();
+        m_guion = std::make_unique<TDialogosGuion>();
+    }
+    void TearDown() override
+    {
+        LimpiarVentanasDePrueba();
+        m_guion.reset();
+        DespuesDeLasVentanas();
+        UsuarioActual.clear();
+        Base::TearDown();
+    }
+    // What the fixture puts back once the windows are gone, before the base's TearDown.
+    virtual void DespuesDeLasVentanas() {}
 
     TDialogosGuion& Guion() { return *m_guion; }
 
-    // A window of the class made in two phases (its FormCreate sees the scratch database), owned
+    // A window of the class made in two phases (its FormCreate sees the test's database), owned
     // by the test.
     template <class T, class... A> std::unique_ptr<T> CrearVentana(A&&... argumentos)
     {
@@ -165,3 +194,15 @@ protected:
 private:
     std::unique_ptr<TDialogosGuion> m_guion;
 };
+
+// Windows on a scratch database whose connection is ConeccionGlobal. TearDown also removes the
+// stored layouts and the developer code.
+class ZelVentanasTest : public TPruebaVentanas<ZelDbTest>
+{
+protected:
+    void SetUp() override;
+    void DespuesDeLasVentanas() override;
+};
+
+// Windows that need no database.
+using ZelVentanasSinBDTest = TPruebaVentanas<::testing::Test>;

@@ -15,12 +15,9 @@
 
 void ZelEstacionVentanasTest::SetUp()
 {
-    ZelDmTest::SetUp();
+    TPruebaVentanas::SetUp();
     if (IsSkipped() || HasFatalFailure())
         return;
-    UsuarioActual = QStringLiteral("Usuario de pruebas");
-    SetDebugMode(false);
-    m_guion = std::make_unique<TDialogosGuion>();
     m_respaldos = RespaldosInicio();
 }
 
@@ -39,9 +36,13 @@ void ZelEstacionVentanasTest::TearDown()
     TFrmBase::CerrarIncrustada();
     RespaldosInicio() = m_respaldos;
     main.reset();
-    LimpiarVentanasDePrueba();
+    TPruebaVentanas::TearDown();
+    ConeccionGlobal = nullptr;
+}
+
+void ZelEstacionVentanasTest::DespuesDeLasVentanas()
+{
     m_anfitrion.reset();
-    m_guion.reset();
     dm.reset(); // it saves its settings on the way out
     QSettings ini(ObtenerArchivoINI(), QSettings::IniFormat);
     ini.remove(QStringLiteral("DB/CATALOGO"));
@@ -49,9 +50,6 @@ void ZelEstacionVentanasTest::TearDown()
     TRegistro(ObtenerLlaveRegistro()).BorrarLlave();
     SubLlaveRegistro.clear();
     EstacionActual.clear();
-    UsuarioActual.clear();
-    ZelDmTest::TearDown();
-    ConeccionGlobal = nullptr;
 }
 
 QWidget* ZelEstacionVentanasTest::Anfitrion()

@@ -13,20 +13,20 @@
 #include <memory>
 #include <utility>
 
-// Windows on a scratch broadcaster: the broadcaster schema and a data module (ZelDmTest), scripted
-// dialogs (an unscripted question fails the test), debug mode off. Abrir() opens the broadcaster
-// with the default account logged in; CrearModuloConCatalogo() gives the data module a catalogue of
-// broadcasters of its own, where IniciarPrincipal() reaches the main window through the start and
-// login windows.
+// Windows on a scratch broadcaster: the one window fixture (TPruebaVentanas: scripted dialogs,
+// windows made and shown, debug mode off) on the broadcaster schema and a data module
+// (ZelDmTest). Abrir() opens the broadcaster with the default account logged in;
+// CrearModuloConCatalogo() gives the data module a catalogue of broadcasters of its own, where
+// IniciarPrincipal() reaches the main window through the start and login windows.
 // TearDown closes the hosted window and the main window, hides what was left shown and puts back
 // the backup routines, the INI file and the registry.
-class ZelEstacionVentanasTest : public ZelDmTest
+class ZelEstacionVentanasTest : public TPruebaVentanas<ZelDmTest>
 {
 protected:
     void SetUp() override;
     void TearDown() override;
+    void DespuesDeLasVentanas() override;
 
-    TDialogosGuion& Guion() { return *m_guion; }
     // A shown panel standing for the main window's area (made on first use, 1000 x 700).
     QWidget* Anfitrion();
     // The same at that size (made on first use, resized after).
@@ -36,12 +36,6 @@ protected:
     template <class T, class... A> T* Hospedar(A&&... argumentos)
     {
         return TFrmBase::MostrarIncrustada<T>(Anfitrion(), std::forward<A>(argumentos)...);
-    }
-    // A window of the class made in two phases on the scratch broadcaster (its FormCreate sees
-    // the data module's connection), owned by the test.
-    template <class T, class... A> std::unique_ptr<T> CrearVentana(A&&... argumentos)
-    {
-        return std::unique_ptr<T>(TFrmBase::Crear<T>(nullptr, std::forward<A>(argumentos)...));
     }
     // The catalogue database of broadcasters of this test.
     const QString& BDCatalogo() const { return m_catalogo; }
@@ -60,12 +54,9 @@ protected:
     static std::function<void(QWidget*)> Login(const QString& usuario, const QString& clave);
     static void Cancelar(QWidget* dialogo);
 
-    void Mostrar(QWidget* ventana) { MostrarVentana(ventana); }
-
     std::unique_ptr<TfrmMain> main;
 
 private:
-    std::unique_ptr<TDialogosGuion> m_guion;
     std::unique_ptr<QWidget> m_anfitrion;
     QString m_catalogo;
     TRespaldosInicio m_respaldos;

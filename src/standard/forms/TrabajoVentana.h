@@ -15,10 +15,10 @@
 
 class TDialogos;
 
-// The context of a window's work: the program's defaults (the progress window, the program's
-// dialogs, the activity log, the system clock) run by who works now (IdentidadDeTrabajo). A
-// window adds what is its own (progress shown in the window, no progress, another caption for
-// the gathered errors) to the context this gives.
+// The context of a window's work: the program's defaults (the progress window, the activity log,
+// the system clock) run by who works now (IdentidadDeTrabajo). A window adds what is its own
+// (progress shown in the window, no progress) to the context this gives; what the work asks or
+// tells goes through the dialogs the window hands to its flow.
 TContextoTrabajo ContextoDeVentana();
 
 // A failure reaching the user from a window: its own message in an error box (the program's
@@ -40,7 +40,7 @@ class TTrabajoVentana
 public:
     explicit TTrabajoVentana(const QList<QWidget*>& paneles = {});
 
-    // The window's own part of the context (progress in the window, another error caption).
+    // The window's own part of the context (progress in the window, none).
     std::function<void(TContextoTrabajo&)> preparar;
 
     // The context the work gets.

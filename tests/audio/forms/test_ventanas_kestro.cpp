@@ -309,6 +309,11 @@ TEST_F(VentanasKestroTest, CatalogoEnCabinaYBorrarUnaFila)
     EXPECT_EQ(f->NumeroDeFilas(), 4);
     EtiquetasConBuddy(f);
     Anfitrion(QSize(900, 500));
+    EXPECT_EQ(FilasMostradas(f->Grid()->Vista()),
+              (QStringList{"A0001|Luz Marina|Amanecer en la sierra|2|00:03:35|0",
+                           "A0002|Los Turpiales|Camino real|1|00:03:07|0",
+                           "A0003|Orquesta del Puerto|Noche de cumbia|1|00:04:02|0",
+                           "T0001||Aviso|1||1"}));
     CapturarSiSePide(Anfitrion(), "catalogo_cabina.png");
     // The text item shows an icon in the "Texto" column, the songs nothing.
     {
@@ -440,6 +445,9 @@ TEST_F(VentanasKestroTest, AsignarAudiosCambiarRuta)
     Clic(f, "btnConectar");
     EXPECT_EQ(f->NumeroDeFilas(), 2);
     Anfitrion(QSize(900, 500));
+    EXPECT_EQ(FilasMostradas(f->Grid()->Vista()),
+              (QStringList{"K1|Luz Marina|Amanecer en la sierra|k1.mp3",
+                           "K2|Los Turpiales|Camino real|k2.mp3"}));
     CapturarSiSePide(Anfitrion(), "asignar_audios.png");
 
     Control<QTabWidget>(f, "pcPaginas")->setCurrentIndex(1);
@@ -503,6 +511,9 @@ TEST_F(VentanasKestroTest, EncontrarTiemposConUnArchivoDanado)
     EXPECT_EQ(Valor("SELECT Wave IS NULL FROM audioarchivos WHERE ID_Audio = 2").toInt(), 1);
     EXPECT_EQ(Valor("SELECT LENGTH(Wave) > 2000 FROM audioarchivos WHERE ID_Audio = 1").toInt(), 1);
     Anfitrion(QSize(900, 500));
+    // The songs processed; the damaged file keeps no cue nor duration.
+    EXPECT_EQ(FilasMostradas(f->Grid()->Vista(), {"Clave", "Título", "Cue"}),
+              (QStringList{"A0001|Canción 1|0.50", "A0002|Canción 2|", "A0003|Canción 3|0.50"}));
     CapturarSiSePide(Anfitrion(), "encontrar_tiempos.png");
 
     // Without options nothing runs.
@@ -569,6 +580,9 @@ TEST_F(VentanasKestroTest, AccionesDeLaVentanaPrincipalAbrenLasVentanas)
     ASSERT_NE(cabina, nullptr);
     EXPECT_EQ(cabina->windowTitle(), "Catálogo en cabina (" + kestro.host + ")");
     EXPECT_EQ(cabina->NumeroDeFilas(), 2);
+    EXPECT_EQ(FilasMostradas(cabina->Grid()->Vista()),
+              (QStringList{"A0001|Luz Marina|Amanecer en la sierra|1|00:03:35|0",
+                           "A0002|Los Turpiales|Camino real|1|00:03:07|0"}));
     CapturarSiSePide(&principal, "principal_catalogo_cabina.png");
 
     accion("actAsignarAudios")->trigger();
@@ -580,6 +594,7 @@ TEST_F(VentanasKestroTest, AccionesDeLaVentanaPrincipalAbrenLasVentanas)
     auto* tiempos = qobject_cast<TfrmTiempos*>(TFrmBase::FormaIncrustada());
     ASSERT_NE(tiempos, nullptr);
     EXPECT_EQ(tiempos->NumeroDeFilas(), 1);
+    EXPECT_EQ(FilasMostradas(tiempos->Grid()->Vista()), QStringList{"K1|Sin interprete|Uno||"});
     CapturarSiSePide(&principal, "principal_encontrar_tiempos.png");
     // Configuración -> "Encontrar tiempos de audio" hosts the same window.
     accion("actAsignarAudios")->trigger();

@@ -10,6 +10,7 @@
 #include "MainZEL.h"
 #include "ReporteGridFrm.h"
 #include "TGrid.h"
+#include "TGuardaGlobal.h"
 #include "TsmDBUtils.h"
 #include "UDPIDAnswer.h"
 #include "UsuariosFrm.h"
@@ -614,13 +615,15 @@ TEST_F(ArranqueVentanasTest, AjustesYCierreDeLaVentanaPrincipal)
     ASSERT_TRUE(main->EjecutarAccion("actBorrarProgramaciones"));
     EXPECT_EQ(dm->DiasMantenerProgramacion, 15);
     // The purge before scheduling keeps those days (once the scheduling window opens).
-    VentanasSubsistemas().Acciones.insert("actAutoProg", [](QWidget*) {});
-    Sql("INSERT INTO programaciones (Fecha, Hora) VALUES (CURDATE() - INTERVAL 16 DAY, 0), "
-        "(CURDATE() - INTERVAL 15 DAY, 0)");
-    Guion().mensajes.clear();
-    ASSERT_TRUE(main->EjecutarAccion("actAutoProg"));
-    EXPECT_EQ(Valor("SELECT COUNT(*) FROM programaciones").toInt(), 1);
-    VentanasSubsistemas() = {};
+    {
+        const TGuardaGlobal ventanas(VentanasSubsistemas());
+        VentanasSubsistemas().Acciones.insert("actAutoProg", [](QWidget*) {});
+        Sql("INSERT INTO programaciones (Fecha, Hora) VALUES (CURDATE() - INTERVAL 16 DAY, 0), "
+            "(CURDATE() - INTERVAL 15 DAY, 0)");
+        Guion().mensajes.clear();
+        ASSERT_TRUE(main->EjecutarAccion("actAutoProg"));
+        EXPECT_EQ(Valor("SELECT COUNT(*) FROM programaciones").toInt(), 1);
+    }
 
     // The global artist separation through the time dialog.
     ConModales([&] { main->EjecutarAccion("actTiempoSeparacionArtista"); },

@@ -15,6 +15,7 @@
 #include "ReproducirEnCueFrm.h"
 #include "SeleccionarCodigoSonoroFrm.h"
 #include "TGrid.h"
+#include "TGuardaGlobal.h"
 #include "TsmAudioProgress.h"
 #include "TsmDBUtils.h"
 #include "TsmDXPlayer.h"
@@ -386,16 +387,25 @@ TEST_F(VentanasCancionesTest, PrimeraPantallaYLuegoLaListaCompleta)
                        "CONCAT('Cancion ', seq) FROM seq_1_to_%1")
             .arg(total));
     auto* lista = Hospedar<TfrmCanciones>();
+    // The first rows pictured, by key.
+    const QStringList primeras{QStringLiteral("00000|Cancion %1").arg(total),
+                               QStringLiteral("00001|Cancion %1").arg(total - 1),
+                               QStringLiteral("00002|Cancion %1").arg(total - 2)};
+    const auto mostradas = [lista] {
+        return FilasMostradas(lista->Lista()->Grid()->Vista(), {"Clave", "Título"}, 3);
+    };
     // Before its first paint the window holds the first screen, from the lowest key.
     EXPECT_FALSE(lista->ListaCompleta());
     EXPECT_EQ(lista->Lista()->NumeroDeFilas(), TfrmCanciones::kPrimeraPantalla);
     EXPECT_EQ(lista->Lista()->Texto("Clave"), "00000");
+    EXPECT_EQ(mostradas(), primeras);
     CapturarSiSePide(lista, "lista_primera_pantalla");
     // Once painted it reads the whole list and stays on the same song.
     lista->repaint();
     ASSERT_TRUE(EsperarHasta([lista] { return lista->ListaCompleta(); }));
     EXPECT_EQ(lista->Lista()->NumeroDeFilas(), total);
     EXPECT_EQ(lista->Lista()->Texto("Clave"), "00000");
+    EXPECT_EQ(mostradas(), primeras);
     CapturarSiSePide(lista, "lista_completa");
     // Sorting works over every row.
     TGrid* grid = lista->Lista()->Grid();
@@ -534,6 +544,7 @@ TEST_F(VentanasCancionesTest, ReproducirAbreLaAudicionDeLaCancion)
     // The main window carries the data module's audition to the subsystems' audition window,
     // filled as the program fills it.
     TfrmMain principal(*dm);
+    const TGuardaGlobal ventanas(VentanasSubsistemas());
     InstalarVentanasBiblioteca();
     VentanasSubsistemas().EscucharClave = [](const QString& k) { EscucharClaveEnCue(nullptr, k); };
     principal.resize(1400, 850);
@@ -556,7 +567,6 @@ TEST_F(VentanasCancionesTest, ReproducirAbreLaAudicionDeLaCancion)
                          oidos << archivos->item(i)->text();
                      Clic(w, "btnCerrar");
                  }}});
-    VentanasSubsistemas().EscucharClave = nullptr;
     EXPECT_TRUE(Guion().TextosDeMensajes().isEmpty())
         << Guion().TextosDeMensajes().join("\n").toStdString();
     EXPECT_EQ(oidos, QStringList{audio}) << clave.toStdString();

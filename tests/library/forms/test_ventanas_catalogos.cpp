@@ -13,6 +13,7 @@
 #include "RolFrm.h"
 #include "SelectItemFrm.h"
 #include "TGrid.h"
+#include "TGuardaGlobal.h"
 #include "TsmDBUtils.h"
 #include "VentanasBiblioteca.h"
 #include "ZelBibliotecaPrueba.h"
@@ -48,6 +49,8 @@ protected:
     {
         TFrmItem::NombresParecidos() = [](auto&&...) { return false; };
     }
+    // Put back after the test.
+    const TGuardaGlobal<TRevisarNombresParecidos> parecidos{TFrmItem::NombresParecidos()};
 };
 
 TEST_F(VentanasCatalogosTest, MenuCatalogosAbreCadaVentanaDetrasDelPermiso)
@@ -601,11 +604,12 @@ TEST_F(VentanaCategoriasTest, EsquinaDelDesarrollador)
     QPointer<TfrmCategorias> ventana(v);
     int llamadas = 0;
     int respuesta = 0;
-    EstablecerMostrarDebugForm([&](QObject* w) {
-        EXPECT_EQ(w, ventana.data());
-        ++llamadas;
-        return respuesta;
-    });
+    const TGuardaGlobal<TMostrarDebugForm> menuDesarrollador(&EstablecerMostrarDebugForm,
+                                                             [&](QObject* w) {
+                                                                 EXPECT_EQ(w, ventana.data());
+                                                                 ++llamadas;
+                                                                 return respuesta;
+                                                             });
     const QString usuario = UsuarioActual;
     UsuarioActual = QStringLiteral("Usuario de pruebas");
     SetDebugMode(true);
@@ -620,7 +624,6 @@ TEST_F(VentanaCategoriasTest, EsquinaDelDesarrollador)
     EXPECT_TRUE(ventana.isNull() || !ventana->isVisible());
     SetDebugMode(false);
     UsuarioActual = usuario;
-    EstablecerMostrarDebugForm(nullptr);
 }
 
 TEST(OrdenDeCanciones, ColumnaDeRolEsLaDelArtista)

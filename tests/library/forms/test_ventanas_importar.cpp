@@ -355,6 +355,10 @@ TEST_F(VentanaImportarKestroTest, DesdeLaVentanaPrincipalSeImportanUnLibroYUnaCa
     Control<QComboBox>(v, "cbTitulo")->setCurrentText("Título");
     Control<QComboBox>(v, "cbCategoria")->setCurrentText("Categoría");
     Control<QComboBox>(v, "cbDuracion")->setCurrentText("Duración");
+    // The sheet's rows as read, before the import.
+    EXPECT_EQ(FilasMostradas(Control<TGrid>(v, "cxGridExcel")->Vista()),
+              (QStringList{"X1|Ana, DIR. Pepe|Uno|Pop|00:03:45", "X2|Luis|Dos|Rock/Pop|245",
+                           "X2|Luis|Repetida||"}));
     CapturarSiSePide(&principal, "importar_libro_xls");
     Clic(v, "btnImportarXLS");
     EXPECT_EQ(UltimoMensaje(Guion()), "Terminado.");
@@ -382,6 +386,9 @@ TEST_F(VentanaImportarKestroTest, DesdeLaVentanaPrincipalSeImportanUnLibroYUnaCa
     auto* grid = Control<TGrid>(v, "cxGridKestro12");
     ASSERT_EQ(grid->Modelo()->rowCount(), 2);
     grid->Vista()->setCurrentIndex(grid->Modelo()->index(0, 0));
+    EXPECT_EQ(FilasMostradas(grid->Vista()),
+              (QStringList{"K0001|Luz Marina|Amanecer en la sierra|MUSICA|1",
+                           "K0002|Los Turpiales|Camino real|MUSICA|1"}));
     CapturarSiSePide(&principal, "importar_catalogo_kestro");
     ConModales([v] { v->ReproducirAudio(); },
                {{"TFrmReproducirClaveRemota", [&](QWidget* w) {
@@ -396,6 +403,8 @@ TEST_F(VentanaImportarKestroTest, DesdeLaVentanaPrincipalSeImportanUnLibroYUnaCa
     auto* lista = qobject_cast<TfrmCanciones*>(TFrmBase::FormaIncrustada());
     ASSERT_NE(lista, nullptr);
     EXPECT_TRUE(EsperarHasta([lista] { return lista->Lista()->NumeroDeFilas() == 4; }, 10000));
+    EXPECT_EQ(FilasMostradas(lista->Lista()->Grid()->Vista(), {"Clave", "Intérprete", "Título"}),
+              (QStringList{"P00001|Ana|Tres", "P00002|Luis|Cuatro", "X1|Ana|Uno", "X2|Luis|Dos"}));
     CapturarSiSePide(&principal, "importar_lista_canciones");
 }
 

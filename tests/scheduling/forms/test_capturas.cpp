@@ -14,6 +14,7 @@
 #include "SelectoresDia.h"
 #include "SelectoresFormula.h"
 #include "TGrid.h"
+#include "TGuardaGlobal.h"
 #include "TsmDBUtils.h"
 #include "TsmDXPlayer.h"
 #include "TsmMotorAudio.h"
@@ -32,6 +33,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -150,6 +152,11 @@ TEST_F(CapturasTest, ListaDeCancionesConFiltros)
     w->AsignarFecha(hoy);
     Mostrar(w.get());
     w->Lista()->Localizar(canciones[0]);
+    // The rows pictured: the category's songs in Spanish, each once.
+    EXPECT_EQ(FilasMostradas(w->Lista()->Grid()->Vista(), {"Título", "Intérprete"}),
+              (QStringList{"Luna de papel|Ana Torres", "Sol de invierno|Ana Torres",
+                           "Mar adentro|Ana Torres", "Camino largo|Los Ríos",
+                           "Noche clara|Los Ríos", "Viento del sur|Los Ríos"}));
     CapturarSiSePide(w.get(), QStringLiteral("lista_canciones.png"));
     w->cmbFiltro()->showPopup();
     CapturarSiSePide(w->cmbFiltro()->view()->window(),
@@ -169,7 +176,7 @@ TEST_F(CapturasTest, FormulaConCancionYAudioDeKestro)
     for (const QString& sql :
          SentenciasCatalogoKestro(kestro) + SentenciasConfigKestro(ServidorPrueba().host, kestro))
         Sql(sql);
-    SelectoresFormula() = SelectoresFormulaDeVentanas();
+    const TGuardaGlobal selectores(SelectoresFormula(), SelectoresFormulaDeVentanas());
     std::unique_ptr<TfrmFormula> f(TFrmBase::Crear<TfrmFormula>(nullptr, dm->dbZEL()));
     f->AsignarModo(4);
     Mostrar(f.get());
@@ -177,6 +184,11 @@ TEST_F(CapturasTest, FormulaConCancionYAudioDeKestro)
     f->AgregarDesdeSelector("CATEGORIA");
     ConModales([&] { f->Accion("actInsertarCancion")->trigger(); },
                {{"TfrmListaCanciones", [&](QWidget* w) {
+                     EXPECT_EQ(FilasMostradas(
+                                   qobject_cast<TfrmListaCanciones*>(w)->Lista()->Grid()->Vista(),
+                                   {"Título", "Intérprete"}),
+                               (QStringList{"Canción 0|Luna", "Canción 1|Luna", "Canción 2|Luna",
+                                            "Canción 3|Luna"}));
                      CapturarSiSePide(w, QStringLiteral("formula_insertar_cancion.png"));
                      qobject_cast<TfrmListaCanciones*>(w)->Lista()->Grid()->setFocus();
                      Clic(w, "btnAceptar");
@@ -186,12 +198,13 @@ TEST_F(CapturasTest, FormulaConCancionYAudioDeKestro)
                      auto* k = qobject_cast<TfrmCatalogoKestro*>(w);
                      k->qryKestro()->Locate("Clave", "K3");
                      k->Grid()->SeleccionarFilaDelCursor();
+                     EXPECT_EQ(FilasMostradas(k->Grid()->Vista(), {"Clave", "Título"}),
+                               (QStringList{"K1|Sol", "K2|Luna", "K3|O'Mar"}));
                      CapturarSiSePide(w, QStringLiteral("formula_insertar_kestro.png"));
                      Clic(w, "btnAceptar");
                  }}});
     EXPECT_EQ(f->tvEventos()->rowCount(), 3);
     CapturarSiSePide(f.get(), QStringLiteral("formula_con_cancion_y_kestro.png"));
-    SelectoresFormula() = {};
     Clic(f.get(), "btnCancelar");
 }
 
@@ -259,23 +272,37 @@ TEST_F(CapturasTest, DiaSelectorYAsignacionSobreLaBiblioteca)
                        "ORDER BY (a.ID * 7919) MOD 20000 LIMIT 400) a LEFT JOIN AudioCategorias "
                        "ac ON ac.ID_Audio = a.ID GROUP BY a.ID")
             .arg(FechaSQL(dia)));
-    const TSelectoresEdicionDia anteriores = SelectoresEdicionDia();
-    InstalarSelectoresEdicionDia();
-    std::unique_ptr<TfrmEditaProgramacion> editor(TFrmBase::Crear<TfrmEditaProgramacion>(nullptr));
-    editor->EditarFecha(dia);
-    Mostrar(editor.get());
-    CapturarSiSePide(editor.get(), QStringLiteral("dia_editor_biblioteca.png"));
-    ConModales([&] { editor->findChild<QAction*>("actCambiarCancion")->trigger(); },
-               {{"TfrmListaCanciones", [&](QWidget* w) {
-                     auto* l = qobject_cast<TfrmListaCanciones*>(w);
-                     l->cmbFiltro()->setCurrentIndex(0);
-                     emit l->cmbFiltro()->activated(0);
-                     CapturarSiSePide(w, QStringLiteral("dia_selector_biblioteca.png"));
-                     Clic(w, "btnCancelar");
-                 }}});
-    Guion().respuestas = {mrYes};
-    editor->close();
-    SelectoresEdicionDia() = anteriores;
+    {
+        const TGuardaGlobal selectores(SelectoresEdicionDia());
+        InstalarSelectoresEdicionDia();
+        std::unique_ptr<TfrmEditaProgramacion> editor(
+            TFrmBase::Crear<TfrmEditaProgramacion>(nullptr));
+        editor->EditarFecha(dia);
+        Mostrar(editor.get());
+        // The day's 400 rows by hour, each hour with its length against the hour's.
+        EXPECT_EQ(editor->Lista()->NumeroDeFilas(), 400);
+        EXPECT_EQ(FilasMostradas(editor->Lista()->Grid()->Vista(), {}, 3),
+                  (QStringList{"Hora: 0 (17)|||||||01:11:01 -> Sobrante 00:11:01||||||",
+                               "Hora: 1 (17)|||||||01:05:48 -> Sobrante 00:05:48||||||",
+                               "Hora: 2 (17)|||||||01:05:32 -> Sobrante 00:05:32||||||"}));
+        CapturarSiSePide(editor.get(), QStringLiteral("dia_editor_biblioteca.png"));
+        ConModales([&] { editor->findChild<QAction*>("actCambiarCancion")->trigger(); },
+                   {{"TfrmListaCanciones", [&](QWidget* w) {
+                         auto* l = qobject_cast<TfrmListaCanciones*>(w);
+                         l->cmbFiltro()->setCurrentIndex(0);
+                         emit l->cmbFiltro()->activated(0);
+                         EXPECT_EQ(l->Lista()->NumeroDeFilas(), 20000);
+                         EXPECT_EQ(FilasMostradas(l->Lista()->Grid()->Vista(),
+                                                  {"Clave", "Título", "Intérprete"}, 3),
+                                   (QStringList{"ZB003300|Canción 03300|D'Artista 0485",
+                                                "ZB000350|Canción 00350|Artista 0700",
+                                                "ZB014235|Canción 14235|Artista 0024"}));
+                         CapturarSiSePide(w, QStringLiteral("dia_selector_biblioteca.png"));
+                         Clic(w, "btnCancelar");
+                     }}});
+        Guion().respuestas = {mrYes};
+        editor->close();
+    }
 
     auto* asignacion = Hospedar<TfrmAsignacion>();
     Anfitrion()->resize(1366, 660);
@@ -295,7 +322,7 @@ TEST_F(CapturasTest, ProgramacionDuranteUnaCorridaSobreLaBiblioteca)
     p.canciones = 20000;
     TGeneradorDatosProgramacion(Db(), p).Generar();
     // The day editor as the program offers it from this window (here it is not opened).
-    const auto editarDia = VentanasSubsistemas().EditarDia;
+    const TGuardaGlobal editarDia(VentanasSubsistemas().EditarDia);
     VentanasSubsistemas().EditarDia = [](QWidget*, const QDate&) { return false; };
     auto* w = Hospedar<TfrmAutoProg>();
     Anfitrion()->resize(1366, 660);
@@ -320,8 +347,15 @@ TEST_F(CapturasTest, ProgramacionDuranteUnaCorridaSobreLaBiblioteca)
     EXPECT_TRUE(capturada);
     EXPECT_EQ(w->Lista()->NumeroDeFilas(), 2)
         << Guion().TextosDeMensajes().join('\n').toStdString();
+    // Newest first, each day complete with its events.
+    EXPECT_EQ(
+        FilasMostradas(w->Lista()->Grid()->Vista(),
+                       {"Estado", "Fecha", "Eventos", "No Programados"}),
+        (QStringList{"Programación completa|" +
+                         p.inicio.addDays(1).toString(QStringLiteral("dd/MM/yyyy")) + "|336|0",
+                     "Programación completa|" + p.inicio.toString(QStringLiteral("dd/MM/yyyy")) +
+                         "|336|0"}));
     CapturarSiSePide(Anfitrion(), QStringLiteral("programacion_terminada.png"));
-    VentanasSubsistemas().EditarDia = editarDia;
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "RealMix2Frm.h"
 #include "SelectoresDia.h"
 #include "TGrid.h"
+#include "TGuardaGlobal.h"
 #include "TModeloGrid.h"
 #include "TsmDXPlayer.h"
 #include "TsmMotorAudio.h"
@@ -253,6 +254,9 @@ TEST_F(EditaProgramacionTest, ElegidosConLasVentanasDelPrograma)
         lista->cmbFiltro()->setCurrentIndex(0);
         emit lista->cmbFiltro()->activated(0);
         ASSERT_TRUE(lista->Lista()->Localizar(cancion["Nube"]));
+        EXPECT_EQ(FilasMostradas(lista->Lista()->Grid()->Vista(), {"Título", "Intérprete"}),
+                  (QStringList{"Sol|Alma", "Luna|Bruno", "Mar|Coro", "Rio|Delta", "Roca|Eco",
+                               "Nube|Alma"}));
         CapturarSiSePide(w, "5-elegir-cancion");
         Clic(w, "btnAceptar");
     });
@@ -327,6 +331,9 @@ TEST_F(EditaProgramacionTest, ElegidorDeInsercionSeConserva)
         auto* lista = qobject_cast<TfrmListaCanciones*>(w);
         ASSERT_NE(lista, nullptr);
         EXPECT_EQ(lista->Lista()->IDActual(), cancion["Nube"]);
+        EXPECT_EQ(FilasMostradas(lista->Lista()->Grid()->Vista(), {"Título", "Intérprete"}),
+                  (QStringList{"Sol|Alma", "Luna|Bruno", "Mar|Coro", "Rio|Delta", "Roca|Eco",
+                               "Nube|Alma"}));
         CapturarSiSePide(w, "12-insercion-conservada");
         ASSERT_TRUE(lista->Lista()->Localizar(cancion["Roca"]));
         Clic(w, "btnAceptar");
@@ -672,15 +679,16 @@ TEST_F(EditaProgramacionTest, DobleClicDelDesarrolladorMuestraLosDatasets)
     EXPECT_EQ(filas, QStringList({"Sol", "Luna", "@COMERCIALES", "Mar", "Rio", "Roca"}));
     // The corner opens the developer menu, not the viewer.
     int menus = 0;
-    EstablecerMostrarDebugForm([&](QObject* v) {
-        EXPECT_EQ(v, f.get());
-        ++menus;
-        return 0;
-    });
-    DobleClic(f->pnlBotones(), QPoint(3, 3));
-    EXPECT_EQ(menus, 1);
-    EXPECT_EQ(visores, 1);
-    EstablecerMostrarDebugForm(nullptr);
+    {
+        const TGuardaGlobal<TMostrarDebugForm> menu(&EstablecerMostrarDebugForm, [&](QObject* v) {
+            EXPECT_EQ(v, f.get());
+            ++menus;
+            return 0;
+        });
+        DobleClic(f->pnlBotones(), QPoint(3, 3));
+        EXPECT_EQ(menus, 1);
+        EXPECT_EQ(visores, 1);
+    }
 
     SetDebugMode(false);
     GuardarCodigoDesarrollador("clave-dev");
@@ -747,6 +755,7 @@ TEST_F(EditaProgramacionTest, RecargaConservaHorasAbiertasYFilaDeArriba)
 TEST_F(EditaProgramacionTest, ReproducirLaFilaActual)
 {
     QStringList oidas;
+    const TGuardaGlobal escuchar(VentanasSubsistemas().EscucharClave);
     VentanasSubsistemas().EscucharClave = [&](const QString& clave) { oidas << clave; };
     auto f = Editor();
     QAction* reproducir = f->findChild<QAction*>("actReproducir");
@@ -760,7 +769,6 @@ TEST_F(EditaProgramacionTest, ReproducirLaFilaActual)
     EXPECT_FALSE(f->findChild<QAction*>("actCambiarCancion")->isEnabled());
     reproducir->trigger();
     EXPECT_EQ(oidas, QStringList({"Mar"}));
-    VentanasSubsistemas().EscucharClave = nullptr;
     CerrarCancelando(f.get());
 }
 
@@ -1050,25 +1058,27 @@ TEST_F(EditaProgramacionTest, GuiaComercialLargaSeCancelaDesdeElAvance)
     auto f = Editor();
     const QStringList antesDeImportar = Dia();
     Guion().mensajes.clear();
-    InstalarVentanaProgress();
     bool conCancelar = false;
-    QTimer vigia;
-    QObject::connect(&vigia, &QTimer::timeout, [&] {
-        TControlProgress* p = ProgressActual();
-        if (!p || !p->CancelarVisible())
-            return;
-        for (const TControlProgress::TBarra& b : p->Barras())
-            if (b.Texto == "Programando cortes ..." && b.Posicion >= 3) {
-                conCancelar = true;
-                auto* v = dynamic_cast<TTsmfrmProgress*>(&p->Vista());
-                ASSERT_NE(v, nullptr);
-                Clic(Control<QPushButton>(v, QStringLiteral("btnCancelar")));
-            }
-    });
-    vigia.start(5);
-    f->findChild<QAction*>("actImportarGuiaComercial")->trigger();
-    vigia.stop();
-    EstablecerFabricaVistaProgress(nullptr);
+    {
+        const TGuardaGlobal<TFabricaVistaProgress> fabrica(&EstablecerFabricaVistaProgress);
+        InstalarVentanaProgress();
+        QTimer vigia;
+        QObject::connect(&vigia, &QTimer::timeout, [&] {
+            TControlProgress* p = ProgressActual();
+            if (!p || !p->CancelarVisible())
+                return;
+            for (const TControlProgress::TBarra& b : p->Barras())
+                if (b.Texto == "Programando cortes ..." && b.Posicion >= 3) {
+                    conCancelar = true;
+                    auto* v = dynamic_cast<TTsmfrmProgress*>(&p->Vista());
+                    ASSERT_NE(v, nullptr);
+                    Clic(Control<QPushButton>(v, QStringLiteral("btnCancelar")));
+                }
+        });
+        vigia.start(5);
+        f->findChild<QAction*>("actImportarGuiaComercial")->trigger();
+        vigia.stop();
+    }
     EXPECT_TRUE(conCancelar);
     EXPECT_EQ(Dia(), antesDeImportar);
     ASSERT_FALSE(Guion().mensajes.empty());

@@ -16,6 +16,7 @@
 #include "SeleccionarValorDlgFrm.h"
 #include "SelectoresFormula.h"
 #include "TGrid.h"
+#include "TGuardaGlobal.h"
 #include "TimeDialogFrm.h"
 #include "TsmDBUtils.h"
 #include "TsmProgressFrm.h"
@@ -79,6 +80,8 @@ protected:
         SelectoresFormula() = {};
         ZelEstacionVentanasTest::TearDown();
     }
+    // Put back after the test, whatever a test or Preparar put in.
+    const TGuardaGlobal<TRevisarNombresParecidos> parecidos{TFrmItem::NombresParecidos()};
 
     QStringList Eventos(int formula)
     {
@@ -95,6 +98,7 @@ protected:
 TEST_F(VentanasFormulasTest, PoliticasAbrenSusVentanasDesdeElMenuPrincipal)
 {
     TfrmMain principal(*dm);
+    const TGuardaGlobal acciones(VentanasSubsistemas().Acciones);
     VentanasSubsistemas().Acciones.insert("actReglas", &MostrarReglas);
     VentanasSubsistemas().Acciones.insert("actFormulas", &MostrarFormulas);
     for (auto [accion, clase] :
@@ -103,8 +107,6 @@ TEST_F(VentanasFormulasTest, PoliticasAbrenSusVentanasDesdeElMenuPrincipal)
         ASSERT_NE(TFrmBase::FormaIncrustada(), nullptr);
         EXPECT_STREQ(TFrmBase::FormaIncrustada()->metaObject()->className(), clase);
     }
-    VentanasSubsistemas().Acciones.remove("actReglas");
-    VentanasSubsistemas().Acciones.remove("actFormulas");
     EXPECT_TRUE(Guion().mensajes.empty());
 }
 
@@ -164,6 +166,10 @@ TEST_F(VentanasFormulasTest, ReglaConLineasEditadaEnLaVentanaYLeidaDeLaBase)
     // The list shows the rule and, below, its two lines.
     ASSERT_TRUE(ventana->Reglas()->Localizar(id));
     EXPECT_EQ(ventana->DefinicionesVisibles(), 2);
+    EXPECT_EQ(FilasMostradas(ventana->Definiciones()->Grid()->Vista()),
+              (QStringList{"No programar los mismos géneros que ayer a la misma hora +/- 2 horas "
+                           "(5 horas)|",
+                           "Separación de título: 01:30:00|"}));
     CapturarSiSePide(ventana, "reglas-con-lineas");
 
     // Editing a line keeps its type and writes it as a new row.
@@ -305,6 +311,7 @@ TEST_F(VentanasFormulasTest, CancelarEnElAvanceDetieneLaSentenciaDelConteo)
                                "CONNECTION_ID() AND DB = '%1' AND INFO LIKE '%conteo_lento%'")
                     .arg(c->Database()));
     };
+    const TGuardaGlobal<TFabricaVistaProgress> fabrica(&EstablecerFabricaVistaProgress);
     InstalarVentanaProgress();
     std::atomic_bool fin{false}, pulsado{false};
     std::thread vigia([&] {
@@ -335,7 +342,6 @@ TEST_F(VentanasFormulasTest, CancelarEnElAvanceDetieneLaSentenciaDelConteo)
     ASSERT_EQ(f->Edicion().eventos.size(), 2);
     EXPECT_FALSE(f->Edicion().eventos[1].contado);
     EXPECT_EQ(ProgressActual(), nullptr); // the level is closed
-    EstablecerFabricaVistaProgress(nullptr);
 }
 
 // Return (or Enter) on a selector's row adds its event as a double click does, and the dialog
@@ -653,21 +659,23 @@ TEST_F(VentanasFormulasTest, EsquinaDeDesarrolladorMuestraLoQueElEditorTiene)
     int llamadas = 0;
     QObject* ventana = nullptr;
     QMap<QString, QStringList> vistos; // dataset -> its rows, first columns joined by "|"
-    EstablecerMostrarDebugForm([&](QObject* v) {
-        ++llamadas;
-        ventana = v;
-        TFrmViewDataset visor(nullptr, v);
-        for (const TDatasetDebug& d : visor.Datasets()) {
-            if (!d.Nombre.startsWith("mem"))
-                continue;
-            QStringList filas;
-            for (d.Dataset->First(); !d.Dataset->Eof(); d.Dataset->Next())
-                filas << d.Dataset->Fields(0).AsString() + '|' + d.Dataset->Fields(1).AsString() +
-                             '|' + d.Dataset->Fields(2).AsString();
-            vistos[d.Nombre] = filas;
-        }
-        return 0;
-    });
+    const TGuardaGlobal<TMostrarDebugForm> menuDesarrollador(
+        &EstablecerMostrarDebugForm, [&](QObject* v) {
+            ++llamadas;
+            ventana = v;
+            TFrmViewDataset visor(nullptr, v);
+            for (const TDatasetDebug& d : visor.Datasets()) {
+                if (!d.Nombre.startsWith("mem"))
+                    continue;
+                QStringList filas;
+                for (d.Dataset->First(); !d.Dataset->Eof(); d.Dataset->Next())
+                    filas << d.Dataset->Fields(0).AsString() + '|' +
+                                 d.Dataset->Fields(1).AsString() + '|' +
+                                 d.Dataset->Fields(2).AsString();
+                vistos[d.Nombre] = filas;
+            }
+            return 0;
+        });
     const QPoint esquina(3, 3);
     SetDebugMode(true);
     DobleClic(f->pnlBotones(), QPoint(11, 3));
@@ -695,7 +703,6 @@ TEST_F(VentanasFormulasTest, EsquinaDeDesarrolladorMuestraLoQueElEditorTiene)
     DobleClic(f->pnlBotones(), esquina);
     EXPECT_EQ(llamadas, 3);
     EXPECT_TRUE(Guion().contrasenas.empty());
-    EstablecerMostrarDebugForm(nullptr);
     EXPECT_TRUE(Guion().mensajes.empty());
 }
 
@@ -722,6 +729,8 @@ TEST_F(VentanasFormulasTest, ListaDuplicaYBorraFormulas)
     ASSERT_GT(copia, 0);
     EXPECT_EQ(Eventos(copia), Eventos(1));
     EXPECT_EQ(ventana->Lista()->IDActual(), copia);
+    EXPECT_EQ(FilasMostradas(ventana->Lista()->Grid()->Vista()),
+              (QStringList{"Mañana||", "Noche||", "Tarde||"}));
     CapturarSiSePide(ventana, "formulas-con-copia");
     // Deleting the used formula warns and clears every assignment that points at it.
     ASSERT_TRUE(ventana->Lista()->Localizar(1));

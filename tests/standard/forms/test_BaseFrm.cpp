@@ -2,6 +2,7 @@
 #include "BaseVariables.h"
 #include "BtnPanelBaseFrm.h"
 #include "OkCancelFrm.h"
+#include "TGuardaGlobal.h"
 #include "TVistaConLayout.h"
 #include "TsmDBUtils.h"
 #include "ZelPruebasVentanas.h"
@@ -210,11 +211,12 @@ TEST_F(BaseFrmTest, ElMenuDeDesarrolladorRestableceConRespuestaDiez)
     Mostrar(f.get());
     int llamadas = 0;
     int respuesta = 0;
-    EstablecerMostrarDebugForm([&](QObject* ventana) {
-        EXPECT_EQ(ventana, f.get());
-        ++llamadas;
-        return respuesta;
-    });
+    const TGuardaGlobal<TMostrarDebugForm> menuDesarrollador(&EstablecerMostrarDebugForm,
+                                                             [&](QObject* ventana) {
+                                                                 EXPECT_EQ(ventana, f.get());
+                                                                 ++llamadas;
+                                                                 return respuesta;
+                                                             });
     SetDebugMode(true);
     f->MostrarMenuDesarrollador();
     EXPECT_EQ(llamadas, 1);
@@ -223,7 +225,6 @@ TEST_F(BaseFrmTest, ElMenuDeDesarrolladorRestableceConRespuestaDiez)
     f->Tecla(Qt::Key_D);
     EXPECT_EQ(llamadas, 2);
     EXPECT_TRUE(f->VistasRestablecidas());
-    EstablecerMostrarDebugForm(nullptr);
 }
 
 TEST_F(BaseFrmTest, UnaSolaPuertaParaLaTeclaYLaEsquina)
@@ -232,10 +233,11 @@ TEST_F(BaseFrmTest, UnaSolaPuertaParaLaTeclaYLaEsquina)
     std::unique_ptr<TfrmConVistas> f(TFrmBase::Crear<TfrmConVistas>());
     Mostrar(f.get());
     int llamadas = 0;
-    EstablecerMostrarDebugForm([&](QObject*) {
-        ++llamadas;
-        return 0;
-    });
+    const TGuardaGlobal<TMostrarDebugForm> menuDesarrollador(&EstablecerMostrarDebugForm,
+                                                             [&](QObject*) {
+                                                                 ++llamadas;
+                                                                 return 0;
+                                                             });
     const auto tecla = [&] { f->Tecla(Qt::Key_D); };
     const auto esquina = [&] { DobleClic(f->pnlBotones(), QPoint(3, 3)); };
     const struct
@@ -270,7 +272,6 @@ TEST_F(BaseFrmTest, UnaSolaPuertaParaLaTeclaYLaEsquina)
     DobleClic(f->pnlBotones(), QPoint(3, 11));
     EXPECT_EQ(llamadas, 0);
     EXPECT_EQ(Guion().contrasenas.size(), 1u);
-    EstablecerMostrarDebugForm(nullptr);
 }
 
 TEST_F(BaseFrmTest, ControlEnfocadoSoloEnModoDebug)

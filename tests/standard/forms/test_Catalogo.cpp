@@ -5,6 +5,7 @@
 #include "MostrarCatalogo.h"
 #include "NombresParecidosFrm.h"
 #include "TGrid.h"
+#include "TGuardaGlobal.h"
 #include "TImpresorGrid.h"
 #include "TsmDBUtils.h"
 #include "ZelPruebasVentanas.h"
@@ -184,9 +185,10 @@ protected:
     void TearDown() override
     {
         TFrmBase::CerrarIncrustada();
-        TFrmItem::NombresParecidos() = &TfrmNombresParecidos::Revisar;
         ZelVentanasTest::TearDown();
     }
+    // What a test puts in goes back after it.
+    const TGuardaGlobal<TRevisarNombresParecidos> parecidos{TFrmItem::NombresParecidos()};
     QString Nombre(int id)
     {
         return Valor(QStringLiteral("SELECT Nombre FROM Muestras WHERE ID = %1").arg(id))

@@ -1,7 +1,7 @@
 #include "../ServicioHTTPSPrueba.h"
 #include "FrmActualizaciones.h"
-#include "TDialogosGuion.h"
 #include "TGrid.h"
+#include "ZelPruebasVentanas.h"
 #include "ZelTestArchivos.h"
 #include "ZelTestDb.h"
 #include "tsmDebugUtils.h"
@@ -30,12 +30,14 @@ QByteArray Leer(const QString& ruta)
     return LeerArchivo(ruta, "<no existe>");
 }
 
-class FrmActualizacionesTest : public ZelDbTest
+class FrmActualizacionesTest : public ZelVentanasTest
 {
 protected:
     void SetUp() override
     {
-        ZelDbTest::SetUp();
+        ZelVentanasTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         const TCertificadoPrueba c = CertificadoPrueba(QStringLiteral("servicio"));
         ASSERT_FALSE(c.certificado.isNull());
         EstablecerCertificadosConfiables({c.certificado});
@@ -69,7 +71,7 @@ protected:
         EstablecerBDActualizaciones({});
         EstablecerCompuertaDesarrolladorActualizaciones({});
         servicio.reset();
-        ZelDbTest::TearDown();
+        ZelVentanasTest::TearDown();
     }
     std::unique_ptr<TServicioHTTPSPrueba> servicio;
     QTemporaryDir programa;
@@ -78,8 +80,7 @@ protected:
 
 TEST_F(FrmActualizacionesTest, MuestraLasActualizacionesSusNotasYLasInstala)
 {
-    TDialogosGuion dialogos;
-    std::unique_ptr<TFrmActualizaciones> forma(TFrmBase::Crear<TFrmActualizaciones>());
+    const auto forma = CrearVentana<TFrmActualizaciones>();
     TFrmActualizaciones& ventana = *forma;
     EXPECT_EQ(ventana.windowTitle(), QStringLiteral("Actualizaciones disponibles"));
     ventana.SetConeccion(Coneccion());
@@ -108,8 +109,8 @@ TEST_F(FrmActualizacionesTest, MuestraLasActualizacionesSusNotasYLasInstala)
     ASSERT_TRUE(notas);
     EXPECT_TRUE(notas->isEnabled());
     notas->trigger();
-    ASSERT_EQ(dialogos.textosMostrados.size(), 1);
-    EXPECT_EQ(dialogos.textosMostrados[0],
+    ASSERT_EQ(Guion().textosMostrados.size(), 1);
+    EXPECT_EQ(Guion().textosMostrados[0],
               QStringLiteral("Notas de la versión|Archivo: Datos.txt v1.0.0.2|Corrige la guía"));
 
     ventana.findChild<QPushButton*>("btnActualizar")->click();
@@ -118,18 +119,17 @@ TEST_F(FrmActualizacionesTest, MuestraLasActualizacionesSusNotasYLasInstala)
     EXPECT_EQ(Leer(programa.path() + "/Datos.txt"), "nuevo");
     EXPECT_EQ(Valor("SELECT VersionArchivo FROM archivos WHERE Archivo = 'Datos.txt'").toString(),
               QStringLiteral("1.0.0.2"));
-    EXPECT_TRUE(dialogos.mensajes.empty());
+    EXPECT_TRUE(Guion().mensajes.empty());
 }
 
 TEST_F(FrmActualizacionesTest, AcordeDeDepuracionPasaPorLaCompuertaDeDesarrollador)
 {
-    TDialogosGuion dialogos;
-    std::unique_ptr<TFrmActualizaciones> forma(TFrmBase::Crear<TFrmActualizaciones>());
+    const auto forma = CrearVentana<TFrmActualizaciones>();
     TFrmActualizaciones& ventana = *forma;
     const bool antes = IsDebugMode();
     ventana.CambiarModoDebug();
     EXPECT_EQ(IsDebugMode(), antes);
-    EXPECT_TRUE(dialogos.mensajes.empty());
+    EXPECT_TRUE(Guion().mensajes.empty());
 
     int preguntas = 0;
     bool permitir = false;
@@ -143,8 +143,8 @@ TEST_F(FrmActualizacionesTest, AcordeDeDepuracionPasaPorLaCompuertaDeDesarrollad
     permitir = true;
     ventana.CambiarModoDebug();
     EXPECT_EQ(IsDebugMode(), !antes);
-    ASSERT_EQ(dialogos.mensajes.size(), 1u);
-    EXPECT_EQ(dialogos.mensajes[0].texto, QStringLiteral("Debug = ") + (antes ? "False" : "True"));
+    ASSERT_EQ(Guion().mensajes.size(), 1u);
+    EXPECT_EQ(Guion().mensajes[0].texto, QStringLiteral("Debug = ") + (antes ? "False" : "True"));
     // The base's chord is the same action.
     ventana.MostrarMenuDesarrollador();
     EXPECT_EQ(IsDebugMode(), antes);

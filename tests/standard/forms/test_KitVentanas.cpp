@@ -6,6 +6,7 @@
 #include "SelectItemFrm.h"
 #include "TColumnDefinition.h"
 #include "TGrid.h"
+#include "TGuardaGlobal.h"
 #include "TiraBotones.h"
 #include "TrabajoVentana.h"
 #include "ZelPruebasVentanas.h"
@@ -96,7 +97,8 @@ TEST(ContextoDeVentana, LlevaAQuienTrabajaAhora)
     EXPECT_TRUE(sinSesion.identidad.ip.isEmpty());
 
     std::optional<TIdentidadTrabajo> sesion;
-    EstablecerIdentidadDeTrabajo([&sesion] { return sesion; });
+    const TGuardaGlobal<std::function<std::optional<TIdentidadTrabajo>()>> identidad(
+        &EstablecerIdentidadDeTrabajo, [&sesion] { return sesion; });
     EXPECT_EQ(ContextoDeVentana().identidad.nombreUsuario, QStringLiteral("Sin sesión"));
     sesion = TIdentidadTrabajo{7, QStringLiteral("Marta"), QStringLiteral("10.0.0.7")};
     const TContextoTrabajo conSesion = ContextoDeVentana();
@@ -106,7 +108,6 @@ TEST(ContextoDeVentana, LlevaAQuienTrabajaAhora)
     // The rest is the program's defaults: the progress window, the clock.
     EXPECT_NE(conSesion.progreso, nullptr);
     EXPECT_TRUE(conSesion.Ahora().isValid());
-    EstablecerIdentidadDeTrabajo({});
 }
 
 // A failure reaches the user with its own message, whatever its class; SinFalla says whether the
@@ -143,6 +144,7 @@ TEST(MostrarFalla, SuPropioMensajeEnUnaCajaDeError)
 // busy; after it, all is back, also after a failure, which shows once the panels are back.
 TEST(TrabajoVentana, PanelesOcupadoYCursorMientrasCorre)
 {
+    const TGuardaGlobal<TCursorEspera*> cursorEspera(&EstablecerCursorEspera);
     InstalarCursorEsperaVentanas();
     QWidget ventana;
     auto* panel = new QWidget(&ventana);
@@ -189,7 +191,6 @@ TEST(TrabajoVentana, PanelesOcupadoYCursorMientrasCorre)
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_EQ(dialogos.TextosDeMensajes(), QStringList{"No fue posible copiar \"a.mp3\""});
     EXPECT_EQ(dialogos.panelHabilitado, QList<bool>{true});
-    EstablecerCursorEspera(nullptr);
 }
 
 // A work run on the window's own context gets that very context (its gathered errors too).

@@ -7,6 +7,7 @@
 
 #include "MensajesFrm.h"
 #include "OkCancelFrm.h"
+#include "TGuardaGlobal.h"
 #include "TsmProgressFrm.h"
 #include "ZelPruebasVentanas.h"
 #include "tsmUtilsProgress.h"
@@ -92,11 +93,14 @@ void Guardar(QWidget* w, const QString& archivo)
 }
 } // namespace
 
-TEST(Muestra, VentanaConPanelDeBotonesYPanelesDibujados)
+class Muestra : public ZelVentanasSinBDTest
 {
-    std::unique_ptr<TfrmMuestra> f(TFrmBase::Crear<TfrmMuestra>());
-    f->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(f.get()));
+};
+
+TEST_F(Muestra, VentanaConPanelDeBotonesYPanelesDibujados)
+{
+    const auto f = CrearVentana<TfrmMuestra>();
+    Mostrar(f.get());
     // Every editor is reached from its label.
     for (QLabel* l : f->findChildren<QLabel*>()) {
         if (l->text().contains(QLatin1Char('&'))) {
@@ -114,8 +118,9 @@ TEST(Muestra, VentanaConPanelDeBotonesYPanelesDibujados)
     Guardar(f.get(), QStringLiteral("muestra.png"));
 }
 
-TEST(Muestra, VentanaDeProgresoYMensajes)
+TEST_F(Muestra, VentanaDeProgresoYMensajes)
 {
+    const TGuardaGlobal<TFabricaVistaProgress> fabrica(&EstablecerFabricaVistaProgress);
     InstalarVentanaProgress();
     const int n0 = AgregarProgress(30, QStringLiteral("Programando del 01/03/2026 al 30/03/2026"),
                                    3, QStringLiteral("Programación automática"), true);
@@ -130,7 +135,6 @@ TEST(Muestra, VentanaDeProgresoYMensajes)
     EXPECT_EQ(v->Barras().size(), 3);
     Guardar(v, QStringLiteral("progreso.png"));
     QuitarProgress(0);
-    EstablecerFabricaVistaProgress(nullptr);
 
     TfrmMensajes m;
     m.MostrarMensaje(QStringLiteral("Revisando la estructura de la base de datos..."));

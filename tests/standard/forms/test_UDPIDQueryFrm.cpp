@@ -1,9 +1,9 @@
 #include "../PuertosPrueba.h"
-#include "TDialogosGuion.h"
 #include "TGrid.h"
 #include "UDPIDAnswer.h"
 #include "UDPIDQuery.h"
 #include "UDPIDQueryFrm.h"
+#include "ZelPruebasVentanas.h"
 
 #include <QAction>
 #include <QApplication>
@@ -20,11 +20,12 @@
 // Queries go to 127.0.0.1 only.
 
 namespace {
-class FrmUDPIDQueryTest : public ::testing::Test
+class FrmUDPIDQueryTest : public ZelVentanasSinBDTest
 {
 protected:
     void SetUp() override
     {
+        ZelVentanasSinBDTest::SetUp();
         base = PuertosLibres(2);
         ASSERT_GT(base, 0);
         answer = std::make_unique<TTsmUDPIDAnswer>(base);
@@ -41,6 +42,7 @@ protected:
         EstablecerPuertosConsultaUDPID();
         EstablecerDestinoConsultaUDPID(QHostAddress(QHostAddress::Broadcast));
         FinalizarUDPIDAnswer();
+        ZelVentanasSinBDTest::TearDown();
     }
     int base = -1;
     std::unique_ptr<TTsmUDPIDAnswer> answer;
@@ -49,7 +51,7 @@ protected:
 
 TEST_F(FrmUDPIDQueryTest, ListaLasRespuestasYDevuelveLaElegida)
 {
-    std::unique_ptr<TFrmUDPIDQuery> forma(TFrmBase::Crear<TFrmUDPIDQuery>());
+    const auto forma = CrearVentana<TFrmUDPIDQuery>();
     TFrmUDPIDQuery& ventana = *forma;
     EXPECT_FALSE(ventana.PermitirConfiguracionDeVistas());
     auto* rbIP = ventana.findChild<QRadioButton*>("rbIP");
@@ -125,12 +127,11 @@ TEST_F(FrmUDPIDQueryTest, SinPuertoParaRespuestasAvisaYNoDevuelveNada)
 {
     QUdpSocket ocupado;
     ASSERT_TRUE(ocupado.bind(QHostAddress::AnyIPv4, quint16(base + 1)));
-    TDialogosGuion dialogos;
     TUDPQueryResponse r;
     r.IP = QStringLiteral("previo");
     EXPECT_FALSE(TFrmUDPIDQuery::Consultar({}, true, r));
-    ASSERT_EQ(dialogos.mensajes.size(), 1u);
-    EXPECT_EQ(dialogos.mensajes[0].texto,
+    ASSERT_EQ(Guion().mensajes.size(), 1u);
+    EXPECT_EQ(Guion().mensajes[0].texto,
               QStringLiteral("No fué posible abrir un puerto para obtener las respuestas."));
     EXPECT_EQ(r.IP, QString());
     EXPECT_EQ(r.Puerto, -1);

@@ -1,3 +1,4 @@
+#include "TGuardaGlobal.h"
 #include "ZelTestImpresion.h"
 #include "tsmCursorEsperaVentanas.h"
 #include "tsmUtils.h"
@@ -9,6 +10,7 @@
 
 TEST(CursorEsperaVentanas, RelojDeArenaMientrasHayEspera)
 {
+    const TGuardaGlobal<TCursorEspera*> cursorEspera(&EstablecerCursorEspera);
     InstalarCursorEsperaVentanas();
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     {
@@ -20,5 +22,4 @@ TEST(CursorEsperaVentanas, RelojDeArenaMientrasHayEspera)
     EXPECT_EQ(QApplication::overrideCursor(), nullptr); // one restore for one nesting
     QuitarCursorEspera();                               // once too often: nothing to restore
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
-    EstablecerCursorEspera(nullptr);
 }
