@@ -47,6 +47,20 @@ protected:
         Dia(kD3);
     }
 
+    // The booth's playout catalogue: a database of its own with its Audio table and these rows
+    // (Clave, Archivo, Texto).
+    QString CatalogoDeCabina(const QString& filas)
+    {
+        const QString bd = CrearOtraBD("kestro");
+        QSqlQuery q(Db());
+        EXPECT_TRUE(q.exec("CREATE TABLE `" + bd +
+                           "`.Audio (ID int auto_increment PRIMARY KEY, Clave varchar(30), "
+                           "Archivo varchar(255), Texto text)"));
+        EXPECT_TRUE(
+            q.exec("INSERT INTO `" + bd + "`.Audio (Clave, Archivo, Texto) VALUES " + filas));
+        return bd;
+    }
+
     // A day: two filled songs, one imaging, one row left unfilled (no key), all with GUIDs.
     void Dia(const QDate& d, int huerfanos = 0)
     {
@@ -252,14 +266,7 @@ TEST_F(AutoProgTest, AutomatizarPreguntaPorLosPisadoresHuerfanos)
 
 TEST_F(AutoProgTest, AutomatizarConClavesFaltantesEnCabina)
 {
-    const QString kestro = CrearOtraBD("kestro");
-    QSqlQuery q(Db());
-    ASSERT_TRUE(q.exec("CREATE TABLE `" + kestro +
-                       "`.Audio (ID int auto_increment PRIMARY KEY, Clave varchar(30), Archivo "
-                       "varchar(255), Texto text)"));
-    ASSERT_TRUE(q.exec("INSERT INTO `" + kestro +
-                       "`.Audio (Clave, Archivo, Texto) VALUES ('CAN1', '', 'un texto'), "
-                       "('VOZ1', '', 'otro')"));
+    const QString kestro = CatalogoDeCabina("('CAN1', '', 'un texto'), ('VOZ1', '', 'otro')");
     Sql("UPDATE programaciones SET Clave = 'CAN9' WHERE fecha = " + FechaSQL(kD3) +
         " AND posicion = 200");
     TFlujoAutoProg f = Flujo();
@@ -373,14 +380,7 @@ TEST_F(AutoProgTest, AutomatizarCanceladoTerminaElDiaYNoSigue)
 // shown; the next day is not automated.
 TEST_F(AutoProgTest, AutomatizarCanceladoEnLaRevisionDeClaves)
 {
-    const QString kestro = CrearOtraBD("kestro");
-    QSqlQuery q(Db());
-    ASSERT_TRUE(q.exec("CREATE TABLE `" + kestro +
-                       "`.Audio (ID int auto_increment PRIMARY KEY, Clave varchar(30), Archivo "
-                       "varchar(255), Texto text)"));
-    ASSERT_TRUE(q.exec("INSERT INTO `" + kestro +
-                       "`.Audio (Clave, Archivo, Texto) VALUES ('CAN1', '', "
-                       "'un texto')"));
+    const QString kestro = CatalogoDeCabina("('CAN1', '', 'un texto')");
     TFlujoAutoProg* flujo = nullptr;
     TContextoTrabajo c = Contexto();
     QStringList vistos;
