@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CatalogoKestro.h"
 #include "EdicionFormula.h"
 #include "OkCancelFrm.h"
 #include "OperacionesFormula.h"
@@ -26,15 +27,6 @@ class TFlujoFormula;
 class TMemDataset;
 class TPastelReloj;
 struct TListaSelectorFormula;
-
-// A playout-catalogue item chosen for a formula.
-struct TItemKestroElegido
-{
-    QString interprete;
-    QString titulo;
-    QString clave;
-    double segundos = 0;
-};
 
 // The choosers the formula editor opens; the program installs them (unset: the action is off).
 struct TSelectoresFormula

@@ -788,13 +788,19 @@ TEST_F(VentanasFormulasTest, DialogosDeFechaHoraYValor)
     Control<QDateEdit>(r.get(), "edfechaInicio")->setDate(QDate(2026, 3, 10));
     EXPECT_EQ(r->FechaFin(), QDate(2026, 3, 10)); // the start is copied into the end
     Control<QDateEdit>(r.get(), "edFechaFin")->setDate(QDate(2026, 3, 9));
-    QStringList errores;
-    TFlujoOKCancel& flujo = r->Flujo();
-    EXPECT_FALSE(flujo.Validar(errores));
+    // A range that ends before it starts is refused; one date is taken.
+    Mostrar(r.get());
+    Guion().mensajes.clear();
+    Clic(r.get(), "btnAceptar");
+    EXPECT_TRUE(r->isVisible());
+    ASSERT_EQ(Guion().mensajes.size(), 1u);
+    EXPECT_TRUE(Guion().mensajes[0].texto.contains(
+        "La fecha de inicio no puede ser mayor a la fecha de fin"));
     r->AsignarModoRango(false);
     EXPECT_EQ(r->windowTitle(), "Seleccionar fecha:");
-    errores.clear();
-    EXPECT_TRUE(flujo.Validar(errores));
+    Clic(r.get(), "btnAceptar");
+    EXPECT_FALSE(r->isVisible());
+    EXPECT_EQ(r->result(), int(mrOk));
 }
 
 } // namespace
