@@ -2,8 +2,11 @@
 #include "CatalogoKestro.h"
 #include "ConfiguracionGuiaZEL.h"
 #include "DialogosProgramacion.h"
+#include "EdicionFormula.h"
+#include "FormulasZEL.h"
 #include "ListaCanciones.h"
 #include "ListaComandos.h"
+#include "PruebasFormulas.h"
 #include "ReglasProgramacion.h"
 #include "TDialogosGuion.h"
 #include "TsmStrings.h"
@@ -146,6 +149,184 @@ TEST(FlujosDialogosProgramacion, CatalogoDeKestroEligeSoloUnaFilaConClave)
 class FlujosDialogosEstacionTest : public ZelDmAbiertoTest
 {
 };
+
+// The break length shown by the editor is the program's; a change is kept however the editor
+// closes (not when it stays open without a name), and stored once.
+TEST_F(FlujosDialogosEstacionTest, FormulaGuardaLaDuracionDelCorteAlCerrar)
+{
+    Sql("DELETE FROM ConfigZELKestro");
+    Sql("INSERT INTO ConfigZELKestro (DURACIONCOMERCIALES) VALUES (120)");
+    dm->DuracionComerciales = 120;
+    const int antes = dm->DuracionComerciales;
+    const struct
+    {
+        const char* caso;
+        bool aceptar;
+        const char* nombre;
+        int cambio;
+        int resultado;
+        int guardada;
+    } casos[] = {
+        {"cancelar sin cambio", false, "", 0, mrCancel, antes},
+        {"cancelar", false, "", 15, mrCancel, antes + 15},
+        {"aceptar sin nombre", true, "", 30, mrNone, antes + 15},
+        {"aceptar", true, "Con corte", 45, mrOk, antes + 45},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        TDialogosGuion guion(TDialogosGuion::Propio);
+        TFlujoFormula flujo(guion, dm->dbZEL(), dm.get());
+        EXPECT_EQ(flujo.duracionCorte, dm->DuracionComerciales);
+        flujo.duracionCorte = antes + c.cambio;
+        flujo.Edicion().nombre = QString::fromUtf8(c.nombre);
+        EXPECT_EQ(c.aceptar ? flujo.Aceptar() : flujo.Cancelar(), c.resultado);
+        EXPECT_EQ(dm->DuracionComerciales, c.guardada);
+        EXPECT_EQ(Valor("SELECT DURACIONCOMERCIALES FROM ConfigZELKestro").toInt(), c.guardada);
+    }
+    // Without the data module the editor offers two minutes and keeps nothing.
+    TDialogosGuion guion(TDialogosGuion::Propio);
+    TFlujoFormula sinModulo(guion, dm->dbZEL());
+    EXPECT_EQ(sinModulo.duracionCorte, 120);
+    sinModulo.duracionCorte = 10;
+    EXPECT_EQ(sinModulo.Cancelar(), mrCancel);
+    EXPECT_EQ(Valor("SELECT DURACIONCOMERCIALES FROM ConfigZELKestro").toInt(), antes + 45);
+}
+
+TEST_F(FlujosDialogosEstacionTest, FormulaTitulaSegunElModoYCargaAlEditar)
+{
+    EXPECT_EQ(TFlujoFormula::Titulo(TModoFormula::Nueva), "Añadiendo formula...");
+    EXPECT_EQ(TFlujoFormula::Titulo(TModoFormula::Editar), "Editando formula...");
+    const int pop = Categoria("Pop");
+    TEdicionFormula guardada(dm->dbZEL());
+    guardada.nombre = "Mañana";
+    guardada.AgregarEvento(Mod("CATEGORIA", pop, "Pop"));
+    const int id = guardada.Guardar();
+    TDialogosGuion guion(TDialogosGuion::Propio);
+    TFlujoFormula nueva(guion, dm->dbZEL(), dm.get());
+    nueva.Abrir(TModoFormula::Nueva, id);
+    EXPECT_EQ(nueva.Edicion().Id(), -1);
+    EXPECT_TRUE(nueva.Edicion().eventos.isEmpty());
+    TFlujoFormula editada(guion, dm->dbZEL(), dm.get());
+    editada.Abrir(TModoFormula::Editar, id);
+    EXPECT_EQ(editada.Edicion().Id(), id);
+    EXPECT_EQ(editada.Edicion().nombre, "Mañana");
+    EXPECT_EQ(editada.Edicion().eventos.size(), 1);
+    EXPECT_THROW(editada.Abrir(TModoFormula::Editar, id + 100), Exception);
+}
+
+// The modifier of a selector's row: what each kind takes from the row, the refusals, and the
+// command whose parameter is asked through the windows given.
+TEST_F(FlujosDialogosEstacionTest, FormulaConstruyeElModificadorDelRenglon)
+{
+    const int pop = Categoria("Pop");
+    const auto renglon = [](QStringList textos, int id = 0, int color = 0, int valor = 0,
+                            int rol = 0) {
+        return TRenglonSelectorFormula{true, id, std::move(textos), color, valor, rol};
+    };
+    TVentanasParametro ventanas;
+    ventanas.PedirHora = [](const QString&, const QString&, QTime& hora) {
+        hora = QTime(14, 30);
+        return true;
+    };
+    const struct
+    {
+        const char* caso;
+        QString tipo;
+        TRenglonSelectorFormula renglon;
+        std::function<void(const TModificador&)> revisar;
+    } casos[] = {
+        {"categoría", "CATEGORIA", renglon({"Pop", "03:20", "1"}, pop, 255),
+         [&](const TModificador& m) {
+             EXPECT_EQ(m.id, pop);
+             EXPECT_EQ(m.nombre, "Pop");
+             EXPECT_EQ(m.color, 255);
+             EXPECT_EQ(m.duracionCorte, 95);
+         }},
+        {"artista de un rol", "ARTISTA", renglon({"Ana"}, 3, 0, 0, 2),
+         [](const TModificador& m) {
+             EXPECT_EQ(m.rol, 2);
+             EXPECT_EQ(m.nombreRol, "Autor");
+             EXPECT_EQ(m.id, 3);
+         }},
+        {"ritmo", "RITMO", renglon({">=", "4"}, 0, 0, 4),
+         [](const TModificador& m) {
+             EXPECT_EQ(m.operador, ">=");
+             EXPECT_EQ(m.valor, "4");
+         }},
+        {"ranking sin operador", "RANKING", renglon({"x", "★★"}, 0, 0, 2),
+         [](const TModificador& m) {
+             EXPECT_EQ(m.operador, "=");
+             EXPECT_EQ(m.valor, "2");
+         }},
+        {"idioma", "IDIOMA", renglon({"Inglés", "4"}),
+         [](const TModificador& m) { EXPECT_EQ(m.nombre, "Inglés"); }},
+        {"texto", "TEXTO", renglon({"Saludo", "30"}, 5),
+         [](const TModificador& m) { EXPECT_DOUBLE_EQ(m.duracionSegundos, 30); }},
+        {"años", "=YEARS", renglon({"Años", "1980", "1999"}),
+         [](const TModificador& m) {
+             EXPECT_EQ(m.param1, "1980");
+             EXPECT_EQ(m.param2, "1999");
+         }},
+        {"comando con parámetro", "COMANDO", renglon({"@PAUSA", "12", "INT"}),
+         [](const TModificador& m) {
+             EXPECT_EQ(m.comando, "@PAUSA");
+             EXPECT_EQ(m.tipoParametro, "INT");
+             EXPECT_EQ(m.parametro, "12");
+         }},
+        {"comando que pide su hora", "COMANDO", renglon({"@AUTOPLAY", "", "HORA(HH:mm)"}),
+         [](const TModificador& m) { EXPECT_EQ(m.parametro, "14:30"); }},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        TDialogosGuion guion(TDialogosGuion::Propio);
+        TFlujoFormula flujo(guion, dm->dbZEL(), dm.get(), ventanas);
+        flujo.duracionCorte = 95;
+        const TModificador m = flujo.Modificador(c.tipo, c.renglon);
+        EXPECT_EQ(m.tipo, c.tipo);
+        c.revisar(m);
+        EXPECT_TRUE(guion.mensajes.empty());
+    }
+    const struct
+    {
+        const char* tipo;
+        TRenglonSelectorFormula renglon;
+        const char* falla;
+    } rechazos[] = {
+        {"CATEGORIA", TRenglonSelectorFormula{}, "Seleccione un renglón de la lista."},
+        {"IDIOMA", renglon({"", "4"}), "Seleccione un idioma."},
+    };
+    for (const auto& r : rechazos) {
+        TDialogosGuion guion(TDialogosGuion::Propio);
+        TFlujoFormula flujo(guion, dm->dbZEL(), dm.get(), ventanas);
+        try {
+            flujo.Modificador(r.tipo, r.renglon);
+            ADD_FAILURE() << r.tipo << ": not refused";
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.Message(), r.falla);
+        }
+    }
+}
+
+TEST_F(FlujosDialogosEstacionTest, FormulaTrabajaUnaFilaALaVezYPreguntaAntesDeEditarLaRegla)
+{
+    for (const auto& [filas, permite] : {std::pair{0, true}, {1, true}, {2, false}}) {
+        TDialogosGuion guion(TDialogosGuion::Propio);
+        TFlujoFormula flujo(guion, dm->dbZEL());
+        EXPECT_EQ(flujo.UnaFila(filas), permite) << filas;
+        EXPECT_EQ(guion.TextosDeMensajes(),
+                  permite ? QStringList()
+                          : QStringList{"Esta operación no puede realizarse con varios eventos "
+                                        "seleccionados"});
+    }
+    for (const int respuesta : {mrYes, mrNo}) {
+        TDialogosGuion guion(TDialogosGuion::Propio);
+        guion.respuestas.push_back(respuesta);
+        TFlujoFormula flujo(guion, dm->dbZEL());
+        EXPECT_EQ(flujo.ConfirmarEditarRegla(), respuesta == mrYes);
+        ASSERT_EQ(guion.mensajes.size(), 1u);
+        EXPECT_EQ(guion.mensajes[0].tipo, TTipoMensaje::Confirmacion);
+    }
+}
 
 TEST_F(FlujosDialogosEstacionTest, ListaDeCancionesAceptaSoloUnaCancion)
 {

@@ -1,5 +1,6 @@
 #include "FormulaFrm.h"
 
+#include "ControlesVentana.h"
 #include "CoolPanel.h"
 #include "DialogosProgramacion.h"
 #include "EnlaceDatos.h"
@@ -14,7 +15,6 @@
 #include "ZELUtils.h"
 #include "ZELdm.h"
 #include "tsmDialogos.h"
-#include "tsmExcepciones.h"
 
 #include <QAction>
 #include <QApplication>
@@ -158,15 +158,13 @@ TfrmFormula::TfrmFormula(QWidget* owner, TZConnection* coneccion)
     auto* arriba = new QGridLayout;
     m_edNombre = new QLineEdit(pnlMain());
     m_edNombre->setObjectName(QStringLiteral("edNombre"));
-    auto* lblNombre = new QLabel(QStringLiteral("&Nombre:"), pnlMain());
-    lblNombre->setBuddy(m_edNombre);
+    auto* lblNombre = Etiqueta(pnlMain(), QStringLiteral("&Nombre:"), m_edNombre);
     m_cboRegla = new QComboBox(pnlMain());
     m_cboRegla->setObjectName(QStringLiteral("cboRegla"));
     m_cboRegla->setAccessibleName(QStringLiteral("Regla"));
     m_cboRegla->setMinimumWidth(240);
     m_cboRegla->installEventFilter(this);
-    auto* lblRegla = new QLabel(QStringLiteral("&Regla:"), pnlMain());
-    lblRegla->setBuddy(m_cboRegla);
+    auto* lblRegla = Etiqueta(pnlMain(), QStringLiteral("&Regla:"), m_cboRegla);
     auto* sbLimpiar = new QToolButton(pnlMain());
     sbLimpiar->setObjectName(QStringLiteral("sbLimpiarRegla"));
     sbLimpiar->setText(QStringLiteral("✕"));
@@ -182,14 +180,17 @@ TfrmFormula::TfrmFormula(QWidget* owner, TZConnection* coneccion)
     m_edGlobal->setReadOnly(true);
     m_edGlobal->setAcceptDrops(true);
     m_edGlobal->installEventFilter(this);
-    auto* lblGlobal = new QLabel(QStringLiteral("Modificador &global:"), pnlMain());
-    lblGlobal->setBuddy(m_edGlobal);
+    auto* lblGlobal = Etiqueta(pnlMain(), QStringLiteral("Modificador &global:"), m_edGlobal);
     m_edDuracionCorte = new QSpinBox(pnlMain());
     m_edDuracionCorte->setObjectName(QStringLiteral("edDuracionCorte"));
     m_edDuracionCorte->setRange(0, 36000);
+    connect(m_edDuracionCorte, &QSpinBox::valueChanged, this, [this](int segundos) {
+        if (m_flujo)
+            m_flujo->duracionCorte = segundos;
+    });
     auto* lblCorte =
-        new QLabel(QStringLiteral("D&uración por defecto de los cortes comerciales:"), pnlMain());
-    lblCorte->setBuddy(m_edDuracionCorte);
+        Etiqueta(pnlMain(), QStringLiteral("D&uración por defecto de los cortes comerciales:"),
+                 m_edDuracionCorte);
     arriba->addWidget(lblNombre, 0, 0);
     arriba->addWidget(m_edNombre, 0, 1);
     arriba->addWidget(lblRegla, 0, 2);
@@ -350,7 +351,7 @@ TfrmFormula::TfrmFormula(QWidget* owner, TZConnection* coneccion)
     connect(sbLimpiar, &QToolButton::clicked, this, &TfrmFormula::LimpiarRegla);
     connect(sbEditar, &QToolButton::clicked, this, &TfrmFormula::EditarRegla);
     connect(m_cboRegla, &QComboBox::activated, this, [this](int i) {
-        m_edicion->idRegla = m_cboRegla->itemData(i).toInt();
+        Edicion().idRegla = m_cboRegla->itemData(i).toInt();
         Recalcular();
     });
     connect(m_pieReloj, &TPastelReloj::CaptionCambiado, m_pnlRelojCaption, &QLabel::setText);
@@ -377,8 +378,8 @@ void TfrmFormula::AgregarDatasetsDebug(QList<TDataSet*>& lista)
         return ds.get();
     };
     QList<QVariantList> filas;
-    if (m_edicion)
-        for (const TEventoEditor& e : m_edicion->eventos)
+    if (m_flujo)
+        for (const TEventoEditor& e : Edicion().eventos)
             filas << QVariantList{e.tipo,           e.idCategoria,  e.categoria,  e.qryEvento,
                                   e.evento,         e.tabla,        e.separacion, e.canciones,
                                   Hora(e.duracion), Hora(e.alAire), e.color,      e.interpretes,
@@ -408,8 +409,8 @@ void TfrmFormula::AgregarDatasetsDebug(QList<TDataSet*>& lista)
                   {{"Evento", T::ftString}, {"Query", T::ftMemo}, {"id_categoria", T::ftInteger}},
                   filas);
     filas.clear();
-    if (m_edicion)
-        for (const TFilaProporcional& p : VistaProporcional(m_edicion->eventos))
+    if (m_flujo)
+        for (const TFilaProporcional& p : VistaProporcional(Edicion().eventos))
             filas << QVariantList{p.descripcion, p.cantidad, qint64(p.color), Hora(p.duracion)};
     LlenarMemoria(*nuevo(m_memProporcional, "memProporcional"),
                   {{"Descripcion", T::ftString},
@@ -615,9 +616,11 @@ void TfrmFormula::LlenarSelectores()
 void TfrmFormula::FormCreate()
 {
     TFrmOKCancel::FormCreate();
-    m_flujo = std::make_unique<TFlujoFormula>(Dialogos(), ObtenerConeccion());
-    m_edicion = std::make_unique<TEdicionFormula>(ObtenerConeccion());
-    m_edDuracionCorte->setValue(dmZEL ? dmZEL->DuracionComerciales : 120);
+    auto flujo = std::make_unique<TFlujoFormula>(Dialogos(), ObtenerConeccion(), dmZEL,
+                                                 VentanasParametro(this));
+    m_flujo = flujo.get();
+    AsignarFlujo(std::move(flujo));
+    m_edDuracionCorte->setValue(m_flujo->duracionCorte);
     TOpcionesLista reglas{{-1, QString()}};
     SinFalla([&] {
         const TOpcionesLista leidas =
@@ -630,20 +633,15 @@ void TfrmFormula::FormCreate()
     MostrarEventos();
 }
 
-void TfrmFormula::AsignarModo(int modo)
+void TfrmFormula::AsignarModo(TModoFormula modo)
 {
-    m_modo = modo;
-    if (modo == 4) {
-        setWindowTitle(QStringLiteral("Añadiendo formula..."));
+    setWindowTitle(TFlujoFormula::Titulo(modo));
+    if (modo != TModoFormula::Editar)
         return;
-    }
-    if (modo != 1)
-        return;
-    setWindowTitle(QStringLiteral("Editando formula..."));
-    SinFalla([this] { m_edicion->Cargar(m_id); });
-    m_edNombre->setText(m_edicion->nombre);
-    m_edGlobal->setText(m_edicion->global.eventoGlobal);
-    m_cboRegla->setCurrentIndex(std::max(0, m_cboRegla->findData(m_edicion->idRegla)));
+    SinFalla([&] { m_flujo->Abrir(modo, m_id); });
+    m_edNombre->setText(Edicion().nombre);
+    m_edGlobal->setText(Edicion().global.eventoGlobal);
+    m_cboRegla->setCurrentIndex(std::max(0, m_cboRegla->findData(Edicion().idRegla)));
     MostrarEventos();
 }
 
@@ -651,14 +649,14 @@ bool TfrmFormula::Editar(QWidget* padre, int id, TZConnection* coneccion)
 {
     std::unique_ptr<TfrmFormula> f(TFrmBase::Crear<TfrmFormula>(padre, coneccion));
     f->AsignarIDFormula(id);
-    f->AsignarModo(1);
+    f->AsignarModo(TModoFormula::Editar);
     return f->exec() == mrOk;
 }
 
 int TfrmFormula::Agregar(QWidget* owner, TZConnection* coneccion)
 {
     std::unique_ptr<TfrmFormula> f(TFrmBase::Crear<TfrmFormula>(owner, coneccion));
-    f->AsignarModo(4);
+    f->AsignarModo(TModoFormula::Nueva);
     if (f->exec() != mrOk)
         return -1;
     return f->Edicion().Id();
@@ -677,9 +675,6 @@ TOperadorCombinado TfrmFormula::Operador() const
 
 TModificador TfrmFormula::ModificadorActual(const QString& tipo)
 {
-    TModificador m;
-    m.tipo = tipo;
-    m.duracionCorte = m_edDuracionCorte->value();
     QTableWidget* t = nullptr;
     if (tipo == QLatin1String("ARTISTA")) {
         t = qobject_cast<QTableWidget*>(m_cxGrid->currentWidget());
@@ -690,59 +685,37 @@ TModificador TfrmFormula::ModificadorActual(const QString& tipo)
     } else {
         t = Selector(tipo);
     }
-    const int f = t ? t->currentRow() : -1;
-    if (f < 0)
-        throw Exception(QStringLiteral("Seleccione un renglón de la lista."));
-    const auto texto = [&](int c) {
-        return t->item(f, c) ? t->item(f, c)->text().trimmed() : QString();
-    };
-    m.id = t->item(f, 0)->data(Qt::UserRole).toInt();
-    m.nombre = texto(0);
-    if (tipo == QLatin1String("CATEGORIA")) {
-        m.color = t->item(f, 0)->data(Qt::UserRole + 1).toInt();
-    } else if (tipo == QLatin1String("ARTISTA")) {
-        m.rol = t->property("rol").toInt();
-        m.nombreRol = m_flujo->NombreDeRol(m.rol);
-    } else if (tipo == QLatin1String("RITMO") || tipo == QLatin1String("ANIMO") ||
-               tipo == QLatin1String("RANKING")) {
-        m.operador = OperadoresDeModificador().contains(texto(0)) ? texto(0) : QStringLiteral("=");
-        m.valor = QString::number(t->item(f, 1)->data(Qt::UserRole).toInt());
-    } else if (tipo == QLatin1String("IDIOMA") && m.nombre.isEmpty()) {
-        throw Exception(QStringLiteral("Seleccione un idioma."));
-    } else if (tipo == QLatin1String("TEXTO")) {
-        m.duracionSegundos = texto(1).toDouble();
-    } else if (tipo.startsWith(QLatin1Char('='))) {
-        m.param1 = texto(1);
-        m.param2 = texto(2);
-    } else if (tipo == QLatin1String("COMANDO")) {
-        m.comando = texto(0);
-        m.tipoParametro = texto(2);
-        m.parametro = texto(1);
-        if (!m.tipoParametro.isEmpty() && m.parametro.isEmpty()) {
-            PedirParametroDeComando(Dialogos(), VentanasParametro(this), m.comando, m.tipoParametro,
-                                    m.parametro);
-        }
+    TRenglonSelectorFormula r;
+    if (const int f = t ? t->currentRow() : -1; f >= 0) {
+        const auto dato = [&](int c, int rol) {
+            return t->item(f, c) ? t->item(f, c)->data(rol).toInt() : 0;
+        };
+        r.hay = true;
+        for (int c = 0; c < t->columnCount(); ++c)
+            r.textos << (t->item(f, c) ? t->item(f, c)->text().trimmed() : QString());
+        r.id = dato(0, Qt::UserRole);
+        r.color = dato(0, Qt::UserRole + 1);
+        r.valor = dato(1, Qt::UserRole);
+        r.rol = t->property("rol").toInt();
     }
-    return m;
+    return m_flujo->Modificador(tipo, r);
 }
 
 void TfrmFormula::EditarParametroDeComando()
 {
-    static bool activo = false;
-    if (activo)
+    if (m_pidiendoParametro)
         return;
-    activo = true;
+    m_pidiendoParametro = true;
     auto* t = Selector(QStringLiteral("COMANDO"));
     const int f = t->currentRow();
     if (f >= 0) {
         QString valor = t->item(f, 1)->text();
-        if (PedirParametroDeComando(Dialogos(), VentanasParametro(this), t->item(f, 0)->text(),
-                                    t->item(f, 2)->text(), valor))
+        if (m_flujo->PedirParametro(t->item(f, 0)->text(), t->item(f, 2)->text(), valor))
             t->item(f, 1)->setText(valor);
         else
             t->item(f, 1)->setText({});
     }
-    activo = false;
+    m_pidiendoParametro = false;
 }
 
 // ---- Gestures
@@ -765,7 +738,7 @@ void TfrmFormula::AgregarDesdeSelector(const QString& tipo)
 
 void TfrmFormula::Soltar(const QString& tipo, int fila, TTeclasSoltar teclas)
 {
-    const TSoltar s = DecidirSoltar(m_edicion->eventos, tipo, fila, teclas, m_arrastrada,
+    const TSoltar s = DecidirSoltar(Edicion().eventos, tipo, fila, teclas, m_arrastrada,
                                     int(m_combinados.size()));
     if (s.accion == TAccionSoltar::Ninguna)
         return;
@@ -774,14 +747,14 @@ void TfrmFormula::Soltar(const QString& tipo, int fila, TTeclasSoltar teclas)
         case TAccionSoltar::Ninguna:
             break;
         case TAccionSoltar::Mover: {
-            const auto [primera, ultima] = MoverFilas(m_edicion->eventos, m_arrastrada, s.fila);
-            m_edicion->CalcularHoraAlAire();
+            const auto [primera, ultima] = MoverFilas(Edicion().eventos, m_arrastrada, s.fila);
+            Edicion().CalcularHoraAlAire();
             MostrarEventos();
             SeleccionarFilas(primera, ultima);
             break;
         }
         case TAccionSoltar::Combinar:
-            m_edicion->CombinarEnEvento(s.fila, ModificadorActual(tipo), s.operador);
+            Edicion().CombinarEnEvento(s.fila, ModificadorActual(tipo), s.operador);
             MostrarEventos();
             SeleccionarFilas(s.fila, s.fila);
             break;
@@ -789,10 +762,10 @@ void TfrmFormula::Soltar(const QString& tipo, int fila, TTeclasSoltar teclas)
         case TAccionSoltar::Agregar: {
             int nueva;
             if (tipo == QLatin1String("COMBINADO")) {
-                nueva = m_edicion->AgregarEvento(ConstruirEventoCombinado(m_combinados, Operador()),
-                                                 s.fila);
+                nueva = Edicion().AgregarEvento(ConstruirEventoCombinado(m_combinados, Operador()),
+                                                s.fila);
             } else {
-                nueva = m_edicion->AgregarEvento(ModificadorActual(tipo), s.fila);
+                nueva = Edicion().AgregarEvento(ModificadorActual(tipo), s.fila);
             }
             m_combinados.clear();
             MostrarCombinados();
@@ -826,14 +799,14 @@ void TfrmFormula::SoltarEnGlobal(const QString& tipo)
         if (tipo == QLatin1String("COMBINADO")) {
             TModificador combinado;
             combinado.tipo = QStringLiteral("COMBINADO");
-            m_edicion->SoltarEnGlobal(combinado, m_combinados, Operador());
+            Edicion().SoltarEnGlobal(combinado, m_combinados, Operador());
             m_combinados.clear();
             MostrarCombinados();
         } else {
-            m_edicion->SoltarEnGlobal(ModificadorActual(tipo));
+            Edicion().SoltarEnGlobal(ModificadorActual(tipo));
         }
     });
-    m_edGlobal->setText(m_edicion->global.eventoGlobal);
+    m_edGlobal->setText(Edicion().global.eventoGlobal);
     m_arrastre.clear();
     MostrarEventos();
 }
@@ -867,10 +840,10 @@ void TfrmFormula::SeleccionarFilas(int primera, int ultima)
 
 void TfrmFormula::SeleccionarBloqueArrastrado()
 {
-    if (m_arrastrada < 0 || m_arrastrada >= m_edicion->eventos.size() ||
-        m_edicion->eventos[m_arrastrada].ligado <= 0)
+    if (m_arrastrada < 0 || m_arrastrada >= Edicion().eventos.size() ||
+        Edicion().eventos[m_arrastrada].ligado <= 0)
         return;
-    const QList<int> bloque = FilasDelBloque(m_edicion->eventos, m_arrastrada);
+    const QList<int> bloque = FilasDelBloque(Edicion().eventos, m_arrastrada);
     m_tvEventos->clearSelection();
     m_tvEventos->setRangeSelected(QTableWidgetSelectionRange(bloque.first(), 0, bloque.last(),
                                                              m_tvEventos->columnCount() - 1),
@@ -880,13 +853,7 @@ void TfrmFormula::SeleccionarBloqueArrastrado()
 
 bool TfrmFormula::UnaFila()
 {
-    if (FilasSeleccionadas().size() > 1) {
-        Dialogos().Mensaje(
-            QStringLiteral("Esta operación no puede realizarse con varios eventos seleccionados"),
-            TTipoMensaje::Error, mbOK);
-        return false;
-    }
-    return true;
+    return m_flujo->UnaFila(int(FilasSeleccionadas().size()));
 }
 
 void TfrmFormula::InsertarCancion()
@@ -896,7 +863,7 @@ void TfrmFormula::InsertarCancion()
     SinFalla([this] {
         const int id = SelectoresFormula().ElegirCancion(this, QStringLiteral("Insertar canción"));
         if (id >= 0)
-            MostrarInsertado(m_edicion->InsertarCancion(id, FilaActual()));
+            MostrarInsertado(Edicion().InsertarCancion(id, FilaActual()));
     });
 }
 
@@ -909,8 +876,8 @@ void TfrmFormula::InsertarKestro()
         const auto item =
             SelectoresFormula().ElegirKestro(this, QStringLiteral("Insertar audio de Kestro."));
         if (item)
-            MostrarInsertado(m_edicion->InsertarKestro(item->interprete, item->titulo, item->clave,
-                                                       item->segundos, FilaActual()));
+            MostrarInsertado(Edicion().InsertarKestro(item->interprete, item->titulo, item->clave,
+                                                      item->segundos, FilaActual()));
     });
 }
 
@@ -926,9 +893,9 @@ void TfrmFormula::DuplicarRenglon()
 {
     if (!UnaFila() || FilaActual() < 0)
         return;
-    const int f = ::DuplicarRenglon(m_edicion->eventos, FilaActual());
-    SinFalla([this, f] { m_edicion->ContarEvento(f); });
-    m_edicion->CalcularHoraAlAire();
+    const int f = ::DuplicarRenglon(Edicion().eventos, FilaActual());
+    SinFalla([this, f] { Edicion().ContarEvento(f); });
+    Edicion().CalcularHoraAlAire();
     MostrarEventos();
     SeleccionarFilas(f, f);
 }
@@ -938,8 +905,8 @@ void TfrmFormula::EliminarRenglones()
     if (m_borrando)
         return;
     m_borrando = true;
-    ::EliminarRenglones(m_edicion->eventos, FilasSeleccionadas());
-    m_edicion->CalcularHoraAlAire();
+    ::EliminarRenglones(Edicion().eventos, FilasSeleccionadas());
+    Edicion().CalcularHoraAlAire();
     MostrarEventos();
     m_borrando = false;
 }
@@ -947,9 +914,9 @@ void TfrmFormula::EliminarRenglones()
 void TfrmFormula::LigarBloque()
 {
     const QList<int> filas = FilasSeleccionadas();
-    if (!PuedeLigar(m_edicion->eventos, filas))
+    if (!PuedeLigar(Edicion().eventos, filas))
         return;
-    ::LigarBloque(m_edicion->eventos, filas);
+    ::LigarBloque(Edicion().eventos, filas);
     MostrarEventos();
     SeleccionarFilas(filas.first(), filas.last());
 }
@@ -959,7 +926,7 @@ void TfrmFormula::DesligarBloque()
     if (!UnaFila())
         return;
     const int f = FilaActual();
-    ::DesligarBloque(m_edicion->eventos, f);
+    ::DesligarBloque(Edicion().eventos, f);
     MostrarEventos();
     SeleccionarFilas(f, f);
 }
@@ -969,7 +936,7 @@ void TfrmFormula::Pisador()
     if (!UnaFila())
         return;
     const int f = FilaActual();
-    AlternarPisador(m_edicion->eventos, f);
+    AlternarPisador(Edicion().eventos, f);
     MostrarEventos();
     SeleccionarFilas(f, f);
 }
@@ -977,7 +944,7 @@ void TfrmFormula::Pisador()
 void TfrmFormula::LimpiarRegla()
 {
     m_cboRegla->setCurrentIndex(0);
-    m_edicion->idRegla = -1;
+    Edicion().idRegla = -1;
 }
 
 void TfrmFormula::EditarRegla()
@@ -993,7 +960,7 @@ void TfrmFormula::EditarRegla()
 
 void TfrmFormula::Recalcular()
 {
-    SinFalla([this] { m_edicion->RecalcularEventos(); });
+    SinFalla([this] { Edicion().RecalcularEventos(); });
     MostrarEventos();
 }
 
@@ -1001,7 +968,7 @@ void TfrmFormula::Recalcular()
 
 void TfrmFormula::MostrarEventos()
 {
-    const TEventosFormula& eventos = m_edicion->eventos;
+    const TEventosFormula& eventos = Edicion().eventos;
     const QSignalBlocker bloqueo(m_tvEventos);
     m_tvEventos->setRowCount(int(eventos.size()));
     for (int f = 0; f < eventos.size(); ++f) {
@@ -1030,7 +997,7 @@ void TfrmFormula::MostrarEventos()
     }
     m_lblPie->setText(QStringLiteral("Número de eventos = %1      Duración total: %2")
                           .arg(eventos.size())
-                          .arg(Hora(m_edicion->DuracionTotal())));
+                          .arg(Hora(Edicion().DuracionTotal())));
     MostrarReloj();
     if (m_pcFormula->currentIndex() == 1)
         MostrarVistaProporcional();
@@ -1046,12 +1013,12 @@ void TfrmFormula::MostrarCombinados()
 
 void TfrmFormula::MostrarReloj()
 {
-    m_pieReloj->DibujarReloj(RelojDeEventos(m_edicion->eventos));
+    m_pieReloj->DibujarReloj(RelojDeEventos(Edicion().eventos));
 }
 
 void TfrmFormula::MostrarVistaProporcional()
 {
-    const QList<TFilaProporcional> filas = VistaProporcional(m_edicion->eventos);
+    const QList<TFilaProporcional> filas = VistaProporcional(Edicion().eventos);
     TPastel pastel;
     m_dbtvProporcional->setRowCount(int(filas.size()));
     int cantidad = 0;
@@ -1075,17 +1042,17 @@ void TfrmFormula::MostrarVistaProporcional()
 
 void TfrmFormula::ActualizarAcciones()
 {
-    if (m_acciones.isEmpty() || !m_edicion)
+    if (m_acciones.isEmpty() || !m_flujo)
         return;
     const QList<int> filas = FilasSeleccionadas();
     const int f = FilaActual();
-    const bool hayFila = f >= 0 && f < m_edicion->eventos.size();
-    Accion(QStringLiteral("actLigarBloque"))->setEnabled(PuedeLigar(m_edicion->eventos, filas));
+    const bool hayFila = f >= 0 && f < Edicion().eventos.size();
+    Accion(QStringLiteral("actLigarBloque"))->setEnabled(PuedeLigar(Edicion().eventos, filas));
     Accion(QStringLiteral("actDesligarBloque"))
-        ->setEnabled(PuedeDesligar(m_edicion->eventos, filas));
+        ->setEnabled(PuedeDesligar(Edicion().eventos, filas));
     auto* pisador = Accion(QStringLiteral("actPisador"));
-    pisador->setEnabled(hayFila && PisadorPermitido(m_edicion->eventos, f));
-    pisador->setChecked(hayFila && m_edicion->eventos[f].esPisador == 1);
+    pisador->setEnabled(hayFila && PisadorPermitido(Edicion().eventos, f));
+    pisador->setChecked(hayFila && Edicion().eventos[f].esPisador == 1);
     Accion(QStringLiteral("actDuplicarRenglon"))->setEnabled(hayFila && pisador->isEnabled());
     Accion(QStringLiteral("actEliminarRenglon"))->setEnabled(hayFila && pisador->isEnabled());
     Accion(QStringLiteral("actInsertarCancion"))
@@ -1095,13 +1062,10 @@ void TfrmFormula::ActualizarAcciones()
 
 // ---- Saving, closing, placement
 
-void TfrmFormula::AntesDeAceptar(bool& permitir)
+void TfrmFormula::LeerEditores()
 {
-    m_edicion->nombre = m_edNombre->text();
-    m_edicion->idRegla = m_cboRegla->currentData().toInt();
-    permitir = m_flujo->Guardar(*m_edicion);
-    if (!permitir)
-        m_edNombre->setFocus();
+    Edicion().nombre = m_edNombre->text();
+    Edicion().idRegla = m_cboRegla->currentData().toInt();
 }
 
 void TfrmFormula::showEvent(QShowEvent* event)
@@ -1113,16 +1077,12 @@ void TfrmFormula::showEvent(QShowEvent* event)
 void TfrmFormula::done(int resultado)
 {
     GuardarUbicacionEditor(this);
-    if (dmZEL && m_edDuracionCorte->value() != dmZEL->DuracionComerciales) {
-        dmZEL->DuracionComerciales = m_edDuracionCorte->value();
-        SinFalla([] { dmZEL->GuardarConfiguracion(); });
-    }
     TFrmOKCancel::done(resultado);
 }
 
 bool TfrmFormula::eventFilter(QObject* objeto, QEvent* event)
 {
-    if (!m_edicion || !m_mnuFormula) // still being built
+    if (!m_flujo || !m_mnuFormula) // still being built
         return TFrmOKCancel::eventFilter(objeto, event);
     const auto tipoDeFuente = [this](QObject* fuente) -> QString {
         if (fuente == m_lblEventoCombinado)
@@ -1182,7 +1142,7 @@ bool TfrmFormula::eventFilter(QObject* objeto, QEvent* event)
                               bool(teclas & Qt::AltModifier)};
         bool acepta = !tipo.isEmpty() && !m_borrando;
         if (lista)
-            acepta = acepta && SoltarPermitido(m_edicion->eventos, tipo, fila, m_arrastrada,
+            acepta = acepta && SoltarPermitido(Edicion().eventos, tipo, fila, m_arrastrada,
                                                int(m_combinados.size()));
         if (combinado)
             acepta = acepta && tipo != QLatin1String("TEXTO") && tipo != QLatin1String("LOCAL") &&
@@ -1214,7 +1174,7 @@ bool TfrmFormula::eventFilter(QObject* objeto, QEvent* event)
         const int tecla = static_cast<QKeyEvent*>(event)->key();
         const bool borrar = tecla == Qt::Key_Delete || tecla == Qt::Key_Backspace;
         if (objeto == m_edGlobal && borrar) {
-            m_edicion->LimpiarGlobal();
+            Edicion().LimpiarGlobal();
             m_edGlobal->clear();
             MostrarEventos();
             return true;
@@ -1224,8 +1184,8 @@ bool TfrmFormula::eventFilter(QObject* objeto, QEvent* event)
             return true;
         }
         if (objeto == m_tvEventos && tecla == Qt::Key_Delete && FilaActual() >= 0) {
-            ::EliminarRenglones(m_edicion->eventos, {FilaActual()});
-            m_edicion->CalcularHoraAlAire();
+            ::EliminarRenglones(Edicion().eventos, {FilaActual()});
+            Edicion().CalcularHoraAlAire();
             MostrarEventos();
             return true;
         }

@@ -2,6 +2,7 @@
 
 #include "CatalogoKestro.h"
 #include "EdicionFormula.h"
+#include "FormulasZEL.h"
 #include "OkCancelFrm.h"
 #include "OperacionesFormula.h"
 
@@ -12,7 +13,6 @@
 #include <optional>
 
 class QAction;
-class QButtonGroup;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -22,11 +22,8 @@ class QRadioButton;
 class QSpinBox;
 class QTabWidget;
 class QTableWidget;
-class QToolButton;
-class TFlujoFormula;
 class TMemDataset;
 class TPastelReloj;
-struct TListaSelectorFormula;
 
 // The choosers the formula editor opens; the program installs them (unset: the action is off).
 struct TSelectoresFormula
@@ -42,7 +39,8 @@ TSelectoresFormula& SelectoresFormula();
 // The formula editor ("Formula"): name, rule set, global modifier, the default break length and
 // the events of the hour, built by dragging (or double-clicking) modifiers from the selector tabs;
 // the clock of the hour and the proportional view. Modal; nothing is stored before "&Aceptar"
-// except the break length, kept when the window closes.
+// except the break length, kept when the window closes. Its flow (TFlujoFormula) holds the
+// formula and decides.
 class TfrmFormula : public TFrmOKCancel
 {
     Q_OBJECT
@@ -56,9 +54,9 @@ public:
     static int Agregar(QWidget* owner = nullptr, TZConnection* coneccion = nullptr);
 
     void AsignarIDFormula(int id) { m_id = id; }
-    // 4 adding, 1 editing (loads the formula).
-    void AsignarModo(int modo);
-    TEdicionFormula& Edicion() { return *m_edicion; }
+    // Editing loads the formula of AsignarIDFormula.
+    void AsignarModo(TModoFormula modo);
+    TEdicionFormula& Edicion() { return m_flujo->Edicion(); }
 
     // ---- What the gestures do
     // The event of the selector list of that kind (its focused row), appended.
@@ -101,7 +99,7 @@ public:
 protected:
     void PrepararConeccion() override;
     void FormCreate() override;
-    void AntesDeAceptar(bool& permitir) override;
+    void LeerEditores() override;
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* objeto, QEvent* event) override;
 
@@ -135,13 +133,12 @@ private:
     QAction* NuevaAccionMenu(const char* nombre, const QString& caption, void (TfrmFormula::*m)());
 
     TZConnection* m_coneccionDada;
-    std::unique_ptr<TFlujoFormula> m_flujo;
-    std::unique_ptr<TEdicionFormula> m_edicion;
+    TFlujoFormula* m_flujo = nullptr;
     int m_id = -1;
-    int m_modo = 4;
     QString m_arrastre;    // the kind being dragged
     int m_arrastrada = -1; // the row a local drag started on
     bool m_borrando = false;
+    bool m_pidiendoParametro = false;
     QList<TFilaCombinada> m_combinados;
     QHash<QString, QTableWidget*> m_selectores;
     mutable QHash<QTableWidget*, std::function<void()>> m_porLlenar;

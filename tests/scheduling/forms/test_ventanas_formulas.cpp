@@ -255,7 +255,7 @@ TEST_F(VentanasFormulasTest, SelectoresSeLeenAlMostrarSuPestana)
     Sql(QStringLiteral("UPDATE Audio SET Idioma = 'Español' WHERE ID = %1").arg(canciones[0]));
 
     std::unique_ptr<TfrmFormula> f(TFrmBase::Crear<TfrmFormula>(nullptr, dm->dbZEL()));
-    f->AsignarModo(4);
+    f->AsignarModo(TModoFormula::Nueva);
     Mostrar(f.get());
     auto* pestanas = Control<QTabWidget>(f.get(), "cxGrid");
     EXPECT_EQ(f->Selector("CATEGORIA")->rowCount(), 2);
@@ -334,7 +334,7 @@ TEST_F(VentanasFormulasTest, CancelarEnElAvanceDetieneLaSentenciaDelConteo)
     });
     std::unique_ptr<TfrmFormula> f(TFrmBase::Crear<TfrmFormula>(nullptr, c));
     f->AsignarIDFormula(40);
-    f->AsignarModo(1);
+    f->AsignarModo(TModoFormula::Editar);
     fin = true;
     vigia.join();
     EXPECT_TRUE(pulsado);
@@ -349,7 +349,7 @@ TEST_F(VentanasFormulasTest, CancelarEnElAvanceDetieneLaSentenciaDelConteo)
 TEST_F(VentanasFormulasTest, IntroAgregaElEventoYElMenuAbreConTeclado)
 {
     std::unique_ptr<TfrmFormula> f(TFrmBase::Crear<TfrmFormula>(nullptr, dm->dbZEL()));
-    f->AsignarModo(4);
+    f->AsignarModo(TModoFormula::Nueva);
     Mostrar(f.get());
     QTableWidget* categorias = f->Selector("CATEGORIA");
     categorias->setFocus();
@@ -380,7 +380,7 @@ TEST_F(VentanasFormulasTest, IntroAgregaElEventoYElMenuAbreConTeclado)
 TEST_F(VentanasFormulasTest, FormulaConstruidaEnElEditorSeGuardaComoEscritaAMano)
 {
     std::unique_ptr<TfrmFormula> f(TFrmBase::Crear<TfrmFormula>(nullptr, dm->dbZEL()));
-    f->AsignarModo(4);
+    f->AsignarModo(TModoFormula::Nueva);
     EXPECT_EQ(f->windowTitle(), "Añadiendo formula...");
     Mostrar(f.get());
     auto* categorias = f->Selector("CATEGORIA");
@@ -475,7 +475,7 @@ TEST_F(VentanasFormulasTest, FormulaConstruidaEnElEditorSeGuardaComoEscritaAMano
     // Loaded back in the editor, every column is as saved; saving again changes nothing.
     std::unique_ptr<TfrmFormula> g(TFrmBase::Crear<TfrmFormula>(nullptr, dm->dbZEL()));
     g->AsignarIDFormula(id);
-    g->AsignarModo(1);
+    g->AsignarModo(TModoFormula::Editar);
     EXPECT_EQ(g->windowTitle(), "Editando formula...");
     EXPECT_EQ(Control<QLineEdit>(g.get(), "edGlobal")->text(), "Genero = Ambos");
     EXPECT_EQ(g->tvEventos()->rowCount(), 5);
@@ -491,7 +491,7 @@ TEST_F(VentanasFormulasTest, FormulaConstruidaEnElEditorSeGuardaComoEscritaAMano
 TEST_F(VentanasFormulasTest, ArrastrarUnBloqueLoMuestraSeleccionado)
 {
     std::unique_ptr<TfrmFormula> f(TFrmBase::Crear<TfrmFormula>(nullptr, dm->dbZEL()));
-    f->AsignarModo(4);
+    f->AsignarModo(TModoFormula::Nueva);
     Mostrar(f.get());
     auto* categorias = f->Selector("CATEGORIA");
     for (int i = 0; i < 4; ++i) {
@@ -541,7 +541,7 @@ TEST_F(VentanasFormulasTest, EditorSinNombreNoGuardaPeroGuardaCorteYUbicacion)
 {
     const int corte = dm->DuracionComerciales;
     std::unique_ptr<TfrmFormula> f(TFrmBase::Crear<TfrmFormula>(nullptr, dm->dbZEL()));
-    f->AsignarModo(4);
+    f->AsignarModo(TModoFormula::Nueva);
     Mostrar(f.get());
     f->setGeometry(40, 50, 760, 500);
     Clic(f.get(), "btnAceptar");
@@ -560,7 +560,7 @@ TEST_F(VentanasFormulasTest, EditorSinNombreNoGuardaPeroGuardaCorteYUbicacion)
     EXPECT_FALSE(u.maximizada);
     // The next editor opens where the last one was.
     std::unique_ptr<TfrmFormula> g(TFrmBase::Crear<TfrmFormula>(nullptr, dm->dbZEL()));
-    g->AsignarModo(4);
+    g->AsignarModo(TModoFormula::Nueva);
     Mostrar(g.get());
     EXPECT_EQ(g->size(), QSize(760, 500));
     Clic(g.get(), "btnCancelar");
@@ -576,7 +576,7 @@ TEST_F(VentanasFormulasTest, InsertarCancionPorElSelectorInstalado)
         return cancion;
     };
     std::unique_ptr<TfrmFormula> f(TFrmBase::Crear<TfrmFormula>(nullptr, dm->dbZEL()));
-    f->AsignarModo(4);
+    f->AsignarModo(TModoFormula::Nueva);
     Focar(f->Selector("CATEGORIA"), 0);
     f->AgregarDesdeSelector("CATEGORIA");
     f->AgregarDesdeSelector("CATEGORIA");
@@ -606,7 +606,7 @@ TEST_F(VentanasFormulasTest, InsertarCancionYDeKestroConLosSelectoresDelPrograma
     Sql(QStringLiteral("UPDATE Audio SET InterpreteAMostrar = 'Luna' WHERE ID = %1").arg(cancion));
     SelectoresFormula() = SelectoresFormulaDeVentanas();
     std::unique_ptr<TfrmFormula> f(TFrmBase::Crear<TfrmFormula>(nullptr, dm->dbZEL()));
-    f->AsignarModo(4);
+    f->AsignarModo(TModoFormula::Nueva);
     Mostrar(f.get());
     EXPECT_TRUE(f->Accion("actInsertarCancion")->isEnabled());
     EXPECT_TRUE(f->Accion("actInsertarKestro")->isEnabled());
@@ -649,7 +649,7 @@ TEST_F(VentanasFormulasTest, InsertarCancionYDeKestroConLosSelectoresDelPrograma
 TEST_F(VentanasFormulasTest, EsquinaDeDesarrolladorMuestraLoQueElEditorTiene)
 {
     std::unique_ptr<TfrmFormula> f(TFrmBase::Crear<TfrmFormula>(nullptr, dm->dbZEL()));
-    f->AsignarModo(4);
+    f->AsignarModo(TModoFormula::Nueva);
     Mostrar(f.get());
     Focar(f->Selector("CATEGORIA"), 0);
     f->AgregarDesdeSelector("CATEGORIA");
