@@ -5,6 +5,7 @@
 #include "DialogosProgramacion.h"
 #include "EnlaceDatos.h"
 #include "FormulasZEL.h"
+#include "PanelSelectoresFormula.h"
 #include "PastelReloj.h"
 #include "ReglaFrm.h"
 #include "SeleccionarValorDlgFrm.h"
@@ -86,14 +87,6 @@ protected:
     }
 };
 
-QTableWidgetItem* Celda(const QString& texto, bool editable = false)
-{
-    auto* i = new QTableWidgetItem(texto);
-    if (!editable)
-        i->setFlags(i->flags() & ~Qt::ItemIsEditable);
-    return i;
-}
-
 // The value and time dialogs a command's parameter may ask with.
 TVentanasParametro VentanasParametro(QWidget* padre)
 {
@@ -106,17 +99,6 @@ TVentanasParametro VentanasParametro(QWidget* padre)
         return TfrmTimeDialog::PedirHora(c, p, hora, padre);
     };
     return v;
-}
-
-// The plural of a role's name for its tab.
-QString Plural(const QString& nombre)
-{
-    if (nombre.endsWith(QLatin1Char('s'), Qt::CaseInsensitive))
-        return nombre;
-    const QChar u = nombre.isEmpty() ? QChar() : nombre.back().toUpper();
-    if (QStringLiteral("AEIOU").contains(u))
-        return nombre + QLatin1Char('s');
-    return nombre + QStringLiteral("es");
 }
 
 // Rows held in memory as the developer's dataset viewer shows them.
@@ -216,11 +198,8 @@ TfrmFormula::TfrmFormula(QWidget* owner, TZConnection* coneccion)
     auto* izquierda = new QWidget(divisor);
     auto* capaIzq = new QVBoxLayout(izquierda);
     capaIzq->setContentsMargins(0, 0, 0, 0);
-    m_cxGrid = new QTabWidget(izquierda);
-    m_cxGrid->setObjectName(QStringLiteral("cxGrid"));
-    m_cxGrid->setUsesScrollButtons(true);
-    CrearSelectores(m_cxGrid);
-    capaIzq->addWidget(m_cxGrid, 3);
+    m_selectores = new TPanelSelectoresFormula(izquierda);
+    capaIzq->addWidget(m_selectores, 3);
     m_dbgCombinado = new QListWidget(izquierda);
     m_dbgCombinado->setObjectName(QStringLiteral("dbgCombinado"));
     m_dbgCombinado->setAccessibleName(QStringLiteral("Evento combinado"));
@@ -355,8 +334,14 @@ TfrmFormula::TfrmFormula(QWidget* owner, TZConnection* coneccion)
         Recalcular();
     });
     connect(m_pieReloj, &TPastelReloj::CaptionCambiado, m_pnlRelojCaption, &QLabel::setText);
-    connect(m_cxGrid, &QTabWidget::currentChanged, this,
-            [this](int i) { LlenarPendiente(qobject_cast<QTableWidget*>(m_cxGrid->widget(i))); });
+    connect(m_selectores, &TPanelSelectoresFormula::AgregarPedido, this, [this](const QString& t) {
+        if (m_flujo)
+            AgregarDesdeSelector(t);
+    });
+    connect(m_selectores, &TPanelSelectoresFormula::ParametroPedido, this, [this] {
+        if (m_flujo)
+            EditarParametroDeComando();
+    });
     connect(m_pcFormula, &QTabWidget::currentChanged, this, [this](int i) {
         if (i == 1)
             MostrarVistaProporcional();
@@ -437,180 +422,15 @@ QAction* TfrmFormula::Accion(const QString& nombre) const
     return m_acciones.value(nombre);
 }
 
-QTableWidget* TfrmFormula::NuevoSelector(QTabWidget* tabs, const QString& caption,
-                                         const QString& nombre, const QString& tipo,
-                                         const QStringList& columnas)
-{
-    auto* t = new QTableWidget(0, int(columnas.size()), tabs);
-    t->setObjectName(nombre);
-    t->setAccessibleName(caption);
-    t->setHorizontalHeaderLabels(columnas);
-    t->setSelectionBehavior(QAbstractItemView::SelectRows);
-    t->setSelectionMode(QAbstractItemView::SingleSelection);
-    t->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
-                       QAbstractItemView::SelectedClicked);
-    t->setDragEnabled(true);
-    t->setDragDropMode(QAbstractItemView::DragOnly);
-    t->verticalHeader()->hide();
-    t->verticalHeader()->setDefaultSectionSize(20);
-    t->horizontalHeader()->setStretchLastSection(true);
-    t->setProperty("tipoArrastre", tipo);
-    t->viewport()->installEventFilter(this);
-    // Return on a row adds its event too.
-    t->installEventFilter(this);
-    connect(t, &QTableWidget::cellDoubleClicked, this, [this, t](int fila, int columna) {
-        // Cells that hold a parameter are edited, not added.
-        if (t->item(fila, columna) && (t->item(fila, columna)->flags() & Qt::ItemIsEditable))
-            return;
-        AgregarDesdeSelector(TipoDeSelector(t, fila));
-    });
-    tabs->addTab(t, caption);
-    m_selectores.insert(tipo == QLatin1String("ARTISTA") ? nombre : tipo, t);
-    return t;
-}
-
-void TfrmFormula::CrearSelectores(QTabWidget* tabs)
-{
-    NuevoSelector(tabs, QStringLiteral("Categorias"), QStringLiteral("tvCategorias"),
-                  QStringLiteral("CATEGORIA"),
-                  {QStringLiteral("Categoría"), QStringLiteral("Prom"), QStringLiteral("Cant")});
-    auto* interpretes =
-        NuevoSelector(tabs, QStringLiteral("Interpretes"), QStringLiteral("tvInterpretes"),
-                      QStringLiteral("ARTISTA"), {QStringLiteral("Nombre")});
-    interpretes->setProperty("rol", 1);
-    NuevoSelector(tabs, QStringLiteral("Disqueras"), QStringLiteral("tvDisqueras"),
-                  QStringLiteral("DISQUERA"), {QStringLiteral("Nombre")});
-    auto* generos = NuevoSelector(tabs, QStringLiteral("Generos"), QStringLiteral("tvGeneros"),
-                                  QStringLiteral("GENERO"), {QStringLiteral("Género")});
-    QStringList textosGenero;
-    for (int g = 0; g <= 3; ++g)
-        textosGenero << TextoDeGenero(g);
-    textosGenero.sort();
-    for (const QString& g : textosGenero) {
-        generos->insertRow(generos->rowCount());
-        generos->setItem(generos->rowCount() - 1, 0, Celda(g));
-    }
-    const auto conOperador = [&](const char* caption, const char* nombre, const char* tipo) {
-        auto* t = NuevoSelector(tabs, QString::fromLatin1(caption), QString::fromLatin1(nombre),
-                                QString::fromLatin1(tipo),
-                                {QStringLiteral("Operador"), QStringLiteral("Valor")});
-        for (int v = 1; v <= 5; ++v) {
-            t->insertRow(v - 1);
-            t->setItem(v - 1, 0, Celda(QStringLiteral("="), true));
-            t->setItem(v - 1, 1,
-                       Celda(QString::fromLatin1(tipo) == QLatin1String("RANKING")
-                                 ? QString(v, QChar(u'★'))
-                                 : QString::number(v)));
-            t->item(v - 1, 1)->setData(Qt::UserRole, v);
-        }
-        t->setColumnWidth(0, 70);
-    };
-    conOperador("Ritmos", "tvRitmos", "RITMO");
-    conOperador("Animos", "tvAnimos", "ANIMO");
-    NuevoSelector(tabs, QStringLiteral("Idiomas"), QStringLiteral("tvIdiomas"),
-                  QStringLiteral("IDIOMA"),
-                  {QStringLiteral("Idioma"), QStringLiteral("Canciones")});
-    conOperador("Ranking", "tvRanking", "RANKING");
-    auto* otros = NuevoSelector(
-        tabs, QStringLiteral("Otros"), QStringLiteral("tvOtros"), QStringLiteral("OTROS"),
-        {QStringLiteral("Modificador"), QStringLiteral("Param 1"), QStringLiteral("Param 2")});
-    const std::pair<const char*, bool> filasOtros[] = {
-        {"Años", true}, {"= Artista anterior", false}, {"Texto Personalizado", true}};
-    for (int i = 0; i < 3; ++i) {
-        otros->insertRow(i);
-        otros->setItem(i, 0, Celda(QString::fromUtf8(filasOtros[i].first)));
-        otros->setItem(i, 1, Celda({}, filasOtros[i].second));
-        otros->setItem(i, 2, Celda({}, i == 0));
-    }
-    auto* comandos = NuevoSelector(
-        tabs, QStringLiteral("Comandos"), QStringLiteral("tvComandos"), QStringLiteral("COMANDO"),
-        {QStringLiteral("Comando"), QStringLiteral("Parámetro"), QStringLiteral("Tipo")});
-    for (const TComandoKestro& c : ComandosKestro()) {
-        const int f = comandos->rowCount();
-        comandos->insertRow(f);
-        comandos->setItem(f, 0, Celda(c.Comando));
-        comandos->setItem(f, 1, Celda({}));
-        comandos->setItem(f, 2, Celda(c.Parametro));
-    }
-    comandos->setColumnHidden(2, true);
-    connect(comandos, &QTableWidget::cellClicked, this, [this](int, int columna) {
-        if (columna == 1)
-            EditarParametroDeComando();
-    });
-    NuevoSelector(tabs, QStringLiteral("C. Personales"), QStringLiteral("tvTextos"),
-                  QStringLiteral("TEXTO"), {QStringLiteral("Texto"), QStringLiteral("Duración")});
-    NuevoSelector(tabs, QStringLiteral("Códigos Sonoros"), QStringLiteral("tvCodigosSonoros"),
-                  QStringLiteral("CODIGOSONORO"), {QStringLiteral("Nombre")});
-}
-
 void TfrmFormula::PrepararConeccion()
 {
     if (m_coneccionDada)
         AsignarConeccion(m_coneccionDada);
 }
 
-void TfrmFormula::LlenarSelector(QTableWidget* t, const TListaSelectorFormula& lista)
-{
-    t->setRowCount(0);
-    QList<TFilaSelectorFormula> filas;
-    if (!SinFalla([&] { filas = m_flujo->Leer(lista); }))
-        return;
-    t->setRowCount(int(filas.size()));
-    for (int f = 0; f < filas.size(); ++f) {
-        for (int c = 0; c < filas[f].textos.size(); ++c)
-            t->setItem(f, c, Celda(filas[f].textos[c]));
-        t->item(f, 0)->setData(Qt::UserRole, filas[f].id);
-        if (filas[f].color)
-            t->item(f, 0)->setData(Qt::UserRole + 1, *filas[f].color);
-    }
-}
-
-void TfrmFormula::LlenarAlMostrar(const QString& selector, const TListaSelectorFormula& lista)
-{
-    QTableWidget* t = m_selectores.value(selector);
-    m_porLlenar.insert(t, [this, t, lista] { LlenarSelector(t, lista); });
-}
-
-void TfrmFormula::LlenarPendiente(QTableWidget* t) const
-{
-    if (const auto llenar = m_porLlenar.take(t))
-        llenar();
-}
-
 QTableWidget* TfrmFormula::Selector(const QString& tipo) const
 {
-    QTableWidget* t = m_selectores.value(tipo);
-    LlenarPendiente(t);
-    return t;
-}
-
-void TfrmFormula::LlenarSelectores()
-{
-    auto* categorias = Selector(QStringLiteral("CATEGORIA"));
-    LlenarSelector(categorias, TFlujoFormula::Categorias());
-    for (int f = 0; f < categorias->rowCount(); ++f) {
-        const QColor color =
-            ColorDeAlmacenado(categorias->item(f, 0)->data(Qt::UserRole + 1).toUInt());
-        for (int c = 0; c < categorias->columnCount(); ++c) {
-            categorias->item(f, c)->setBackground(color);
-            categorias->item(f, c)->setForeground(TextoSobre(color));
-        }
-    }
-    // The other lists are read when their tab is first shown (or the list first asked for).
-    LlenarAlMostrar(QStringLiteral("DISQUERA"), TFlujoFormula::Disqueras());
-    LlenarAlMostrar(QStringLiteral("IDIOMA"), TFlujoFormula::Idiomas());
-    LlenarAlMostrar(QStringLiteral("TEXTO"), TFlujoFormula::Textos());
-    LlenarAlMostrar(QStringLiteral("CODIGOSONORO"), TFlujoFormula::CodigosSonoros());
-    LlenarAlMostrar(QStringLiteral("tvInterpretes"), TFlujoFormula::Artistas(1));
-    // One tab per other role in use.
-    QList<std::pair<int, QString>> roles;
-    SinFalla([&] { roles = m_flujo->RolesEnUso(); });
-    for (const auto& [rol, nombre] : roles) {
-        auto* t = NuevoSelector(m_cxGrid, Plural(nombre), QStringLiteral("tvRol%1").arg(rol),
-                                QStringLiteral("ARTISTA"), {QStringLiteral("Nombre")});
-        t->setProperty("rol", rol);
-        LlenarAlMostrar(t->objectName(), TFlujoFormula::Artistas(rol));
-    }
+    return m_selectores->Selector(tipo);
 }
 
 void TfrmFormula::FormCreate()
@@ -628,7 +448,7 @@ void TfrmFormula::FormCreate()
         reglas.insert(reglas.end(), leidas.begin(), leidas.end());
     });
     LlenarCombo(m_cboRegla, reglas);
-    LlenarSelectores();
+    m_selectores->Llenar(*m_flujo);
     m_pcFormula->setCurrentIndex(0);
     MostrarEventos();
 }
@@ -675,30 +495,7 @@ TOperadorCombinado TfrmFormula::Operador() const
 
 TModificador TfrmFormula::ModificadorActual(const QString& tipo)
 {
-    QTableWidget* t = nullptr;
-    if (tipo == QLatin1String("ARTISTA")) {
-        t = qobject_cast<QTableWidget*>(m_cxGrid->currentWidget());
-        if (!t || t->property("tipoArrastre").toString() != tipo)
-            t = Selector(QStringLiteral("tvInterpretes"));
-    } else if (tipo.startsWith(QLatin1Char('='))) {
-        t = Selector(QStringLiteral("OTROS"));
-    } else {
-        t = Selector(tipo);
-    }
-    TRenglonSelectorFormula r;
-    if (const int f = t ? t->currentRow() : -1; f >= 0) {
-        const auto dato = [&](int c, int rol) {
-            return t->item(f, c) ? t->item(f, c)->data(rol).toInt() : 0;
-        };
-        r.hay = true;
-        for (int c = 0; c < t->columnCount(); ++c)
-            r.textos << (t->item(f, c) ? t->item(f, c)->text().trimmed() : QString());
-        r.id = dato(0, Qt::UserRole);
-        r.color = dato(0, Qt::UserRole + 1);
-        r.valor = dato(1, Qt::UserRole);
-        r.rol = t->property("rol").toInt();
-    }
-    return m_flujo->Modificador(tipo, r);
+    return m_flujo->Modificador(tipo, m_selectores->RenglonActual(tipo));
 }
 
 void TfrmFormula::EditarParametroDeComando()
@@ -706,30 +503,14 @@ void TfrmFormula::EditarParametroDeComando()
     if (m_pidiendoParametro)
         return;
     m_pidiendoParametro = true;
-    auto* t = Selector(QStringLiteral("COMANDO"));
-    const int f = t->currentRow();
-    if (f >= 0) {
-        QString valor = t->item(f, 1)->text();
-        if (m_flujo->PedirParametro(t->item(f, 0)->text(), t->item(f, 2)->text(), valor))
-            t->item(f, 1)->setText(valor);
-        else
-            t->item(f, 1)->setText({});
-    }
+    QString comando, tipo, valor;
+    if (m_selectores->ComandoActual(comando, tipo, valor))
+        m_selectores->AsignarParametroDeComando(
+            m_flujo->PedirParametro(comando, tipo, valor) ? valor : QString());
     m_pidiendoParametro = false;
 }
 
 // ---- Gestures
-
-QString TfrmFormula::TipoDeSelector(const QTableWidget* selector, int fila)
-{
-    const QString tipo = selector->property("tipoArrastre").toString();
-    if (tipo != QLatin1String("OTROS"))
-        return tipo;
-    // "Otros" holds one kind per row.
-    return fila == 0   ? QStringLiteral("=YEARS")
-           : fila == 1 ? QStringLiteral("=INTERPRETEANTERIOR")
-                       : QStringLiteral("=TEXTO");
-}
 
 void TfrmFormula::AgregarDesdeSelector(const QString& tipo)
 {
@@ -775,7 +556,7 @@ void TfrmFormula::Soltar(const QString& tipo, int fila, TTeclasSoltar teclas)
         }
         }
     });
-    m_arrastre.clear();
+    m_selectores->OlvidarArrastre();
     m_arrastrada = -1;
 }
 
@@ -787,7 +568,7 @@ void TfrmFormula::SoltarEnCombinado(const QString& tipo)
             MostrarCombinados();
         }
     });
-    m_arrastre.clear();
+    m_selectores->OlvidarArrastre();
 }
 
 void TfrmFormula::SoltarEnGlobal(const QString& tipo)
@@ -807,7 +588,7 @@ void TfrmFormula::SoltarEnGlobal(const QString& tipo)
         }
     });
     m_edGlobal->setText(Edicion().global.eventoGlobal);
-    m_arrastre.clear();
+    m_selectores->OlvidarArrastre();
     MostrarEventos();
 }
 
@@ -983,7 +764,7 @@ void TfrmFormula::MostrarEventos()
                                     e.ligado > 0 ? QString::number(e.ligado) : QString()};
         const QColor fondo = ColorDeAlmacenado(e.color < 0 ? clBlanco : quint32(e.color));
         for (int c = 0; c < textos.size(); ++c) {
-            auto* i = Celda(textos[c]);
+            auto* i = CeldaDeFormula(textos[c]);
             i->setBackground(fondo);
             i->setForeground(TextoSobre(fondo));
             if (c == 6 && e.ligado > 0) {
@@ -1026,11 +807,11 @@ void TfrmFormula::MostrarVistaProporcional()
     for (int f = 0; f < filas.size(); ++f) {
         const TFilaProporcional& p = filas[f];
         pastel.append({p.descripcion, p.color, int(std::floor(p.duracion * 86400.0 + 1e-6))});
-        m_dbtvProporcional->setItem(f, 0, Celda(p.descripcion));
+        m_dbtvProporcional->setItem(f, 0, CeldaDeFormula(p.descripcion));
         m_dbtvProporcional->item(f, 0)->setBackground(ColorDeAlmacenado(p.color));
         m_dbtvProporcional->item(f, 0)->setForeground(TextoSobre(ColorDeAlmacenado(p.color)));
-        m_dbtvProporcional->setItem(f, 1, Celda(QString::number(p.cantidad)));
-        m_dbtvProporcional->setItem(f, 2, Celda(Hora(p.duracion)));
+        m_dbtvProporcional->setItem(f, 1, CeldaDeFormula(QString::number(p.cantidad)));
+        m_dbtvProporcional->setItem(f, 2, CeldaDeFormula(Hora(p.duracion)));
         cantidad += p.cantidad;
         duracion += p.duracion;
     }
@@ -1089,30 +870,15 @@ bool TfrmFormula::eventFilter(QObject* objeto, QEvent* event)
             return QStringLiteral("COMBINADO");
         if (fuente == m_tvEventos)
             return QStringLiteral("LOCAL");
-        return m_arrastre;
+        return m_selectores->TipoArrastrado();
     };
-    // Starting drags: a selector's row, an event row, the combined-event label.
+    // Starting drags: an event row, the combined-event label (a selector's row: the panel).
     if (event->type() == QEvent::MouseButtonPress) {
         auto* me = static_cast<QMouseEvent*>(event);
-        if (me->button() == Qt::LeftButton) {
-            for (QTableWidget* t : m_selectores)
-                if (objeto == t->viewport() && t->indexAt(me->position().toPoint()).isValid())
-                    m_arrastre = TipoDeSelector(t, t->indexAt(me->position().toPoint()).row());
-            if (objeto == m_tvEventos->viewport()) {
-                const QModelIndex i = m_tvEventos->indexAt(me->position().toPoint());
-                m_arrastrada = i.isValid() ? i.row() : -1;
-            }
+        if (me->button() == Qt::LeftButton && objeto == m_tvEventos->viewport()) {
+            const QModelIndex i = m_tvEventos->indexAt(me->position().toPoint());
+            m_arrastrada = i.isValid() ? i.row() : -1;
         }
-    }
-    if (event->type() == QEvent::KeyPress) {
-        const auto* tecla = static_cast<QKeyEvent*>(event);
-        const bool intro = tecla->key() == Qt::Key_Return || tecla->key() == Qt::Key_Enter;
-        if (intro && !(tecla->modifiers() & ~Qt::KeypadModifier))
-            for (QTableWidget* t : m_selectores)
-                if (objeto == t && t->currentRow() >= 0) {
-                    AgregarDesdeSelector(TipoDeSelector(t, t->currentRow()));
-                    return true;
-                }
     }
     if (event->type() == QEvent::MouseMove && objeto == m_lblEventoCombinado &&
         (static_cast<QMouseEvent*>(event)->buttons() & Qt::LeftButton) && !m_combinados.isEmpty()) {
@@ -1133,8 +899,7 @@ bool TfrmFormula::eventFilter(QObject* objeto, QEvent* event)
         auto* de = static_cast<QDropEvent*>(event);
         QObject* fuente = de->source();
         const bool nuestra = fuente == m_lblEventoCombinado || fuente == m_tvEventos ||
-                             std::any_of(m_selectores.cbegin(), m_selectores.cend(),
-                                         [&](QTableWidget* t) { return t == fuente; });
+                             m_selectores->EsSelector(fuente);
         const QString tipo = nuestra ? tipoDeFuente(fuente) : QString();
         const int fila = lista ? m_tvEventos->indexAt(de->position().toPoint()).row() : -1;
         const Qt::KeyboardModifiers teclas = de->modifiers();

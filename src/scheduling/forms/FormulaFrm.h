@@ -23,6 +23,7 @@ class QSpinBox;
 class QTabWidget;
 class QTableWidget;
 class TMemDataset;
+class TPanelSelectoresFormula;
 class TPastelReloj;
 
 // The choosers the formula editor opens; the program installs them (unset: the action is off).
@@ -37,10 +38,10 @@ struct TSelectoresFormula
 TSelectoresFormula& SelectoresFormula();
 
 // The formula editor ("Formula"): name, rule set, global modifier, the default break length and
-// the events of the hour, built by dragging (or double-clicking) modifiers from the selector tabs;
-// the clock of the hour and the proportional view. Modal; nothing is stored before "&Aceptar"
-// except the break length, kept when the window closes. Its flow (TFlujoFormula) holds the
-// formula and decides.
+// the events of the hour, built by dragging (or double-clicking) modifiers from the selector tabs
+// (TPanelSelectoresFormula); the clock of the hour and the proportional view. Modal; nothing is
+// stored before "&Aceptar" except the break length, kept when the window closes. Its flow
+// (TFlujoFormula) holds the formula and decides.
 class TfrmFormula : public TFrmOKCancel
 {
     Q_OBJECT
@@ -107,16 +108,6 @@ public slots:
     void done(int resultado) override;
 
 private:
-    void CrearSelectores(QTabWidget* tabs);
-    QTableWidget* NuevoSelector(QTabWidget* tabs, const QString& caption, const QString& nombre,
-                                const QString& tipo, const QStringList& columnas);
-    void LlenarSelector(QTableWidget* t, const TListaSelectorFormula& lista);
-    void LlenarSelectores();
-    // The list is filled when its tab is first shown or the list is first asked for.
-    void LlenarAlMostrar(const QString& selector, const TListaSelectorFormula& lista);
-    void LlenarPendiente(QTableWidget* t) const;
-    // The kind a selector's row adds ("Otros" holds one per row).
-    static QString TipoDeSelector(const QTableWidget* selector, int fila);
     // The modifier of the kind from its list's focused row; raises the refusals.
     TModificador ModificadorActual(const QString& tipo);
     TOperadorCombinado Operador() const;
@@ -135,20 +126,17 @@ private:
     TZConnection* m_coneccionDada;
     TFlujoFormula* m_flujo = nullptr;
     int m_id = -1;
-    QString m_arrastre;    // the kind being dragged
     int m_arrastrada = -1; // the row a local drag started on
     bool m_borrando = false;
     bool m_pidiendoParametro = false;
     QList<TFilaCombinada> m_combinados;
-    QHash<QString, QTableWidget*> m_selectores;
-    mutable QHash<QTableWidget*, std::function<void()>> m_porLlenar;
     QHash<QString, QAction*> m_acciones;
 
     QLineEdit* m_edNombre = nullptr;
     QComboBox* m_cboRegla = nullptr;
     QLineEdit* m_edGlobal = nullptr;
     QSpinBox* m_edDuracionCorte = nullptr;
-    QTabWidget* m_cxGrid = nullptr;
+    TPanelSelectoresFormula* m_selectores = nullptr;
     QLabel* m_lblEventoCombinado = nullptr;
     QListWidget* m_dbgCombinado = nullptr;
     QRadioButton* m_rbAND = nullptr;

@@ -8,6 +8,7 @@
 #include "ListaDatos.h"
 #include "MainFrm.h"
 #include "MainZEL.h"
+#include "PanelSelectoresFormula.h"
 #include "PastelReloj.h"
 #include "ReglaFrm.h"
 #include "ReglasFrm.h"
@@ -291,6 +292,67 @@ TEST_F(VentanasFormulasTest, SelectoresSeLeenAlMostrarSuPestana)
     EXPECT_EQ(f->Edicion().eventos[0].qryEvento,
               QStringLiteral("(ai.ID_RolArtista = 2 AND ai.ID_Artista = %1)").arg(ana));
     EXPECT_EQ(f->Edicion().eventos[0].canciones, 2);
+}
+
+// The selector panel on its own: its tabs, the rows read through the editor's flow, the focused
+// row handed over as data, and what it asks of the editor through its signals (a row's event, a
+// command's parameter) and the kind a press starts to drag.
+TEST_F(VentanasFormulasTest, PanelDeSelectoresPorSiSolo)
+{
+    TFlujoFormula flujo(Guion(), dm->dbZEL());
+    TPanelSelectoresFormula panel(nullptr);
+    panel.Llenar(flujo);
+    panel.resize(400, 360);
+    panel.show();
+    EXPECT_EQ(panel.objectName(), "cxGrid");
+    QStringList pestanas;
+    for (int i = 0; i < panel.count(); ++i)
+        pestanas << panel.tabText(i);
+    EXPECT_EQ(pestanas, (QStringList{"Categorias", "Interpretes", "Disqueras", "Generos", "Ritmos",
+                                     "Animos", "Idiomas", "Ranking", "Otros", "Comandos",
+                                     "C. Personales", "Códigos Sonoros"}));
+    QStringList pedidos;
+    int parametros = 0;
+    QObject::connect(&panel, &TPanelSelectoresFormula::AgregarPedido,
+                     [&](const QString& tipo) { pedidos << tipo; });
+    QObject::connect(&panel, &TPanelSelectoresFormula::ParametroPedido, [&] { ++parametros; });
+
+    QTableWidget* categorias = panel.Selector("CATEGORIA");
+    ASSERT_EQ(categorias->rowCount(), 2);
+    Focar(categorias, 1);
+    QTest::keyClick(categorias, Qt::Key_Return);
+    QTableWidget* otros = panel.Selector("OTROS");
+    Focar(otros, 1);
+    QTest::keyClick(otros, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(pedidos, (QStringList{"CATEGORIA", "=INTERPRETEANTERIOR"}));
+    const TRenglonSelectorFormula r = panel.RenglonActual("CATEGORIA");
+    EXPECT_TRUE(r.hay);
+    EXPECT_EQ(r.textos.value(0), categorias->item(1, 0)->text());
+    EXPECT_EQ(r.id, categorias->item(1, 0)->data(Qt::UserRole).toInt());
+    EXPECT_EQ(r.textos.size(), 3);
+    EXPECT_FALSE(panel.RenglonActual("DISQUERA").hay);
+
+    panel.setCurrentWidget(panel.Selector("COMANDO"));
+    QTableWidget* comandos = panel.Selector("COMANDO");
+    Focar(comandos, 0);
+    QTest::mouseClick(comandos->viewport(), Qt::LeftButton, {},
+                      comandos->visualItemRect(comandos->item(0, 1)).center());
+    EXPECT_EQ(parametros, 1);
+    panel.AsignarParametroDeComando("12");
+    QString comando, tipo, parametro;
+    ASSERT_TRUE(panel.ComandoActual(comando, tipo, parametro));
+    EXPECT_EQ(comando, comandos->item(0, 0)->text());
+    EXPECT_EQ(parametro, "12");
+
+    panel.setCurrentWidget(otros);
+    QTest::mousePress(otros->viewport(), Qt::LeftButton, {},
+                      otros->visualItemRect(otros->item(2, 0)).center());
+    EXPECT_EQ(panel.TipoArrastrado(), "=TEXTO");
+    QTest::mouseRelease(otros->viewport(), Qt::LeftButton, {},
+                        otros->visualItemRect(otros->item(2, 0)).center());
+    panel.OlvidarArrastre();
+    EXPECT_TRUE(panel.TipoArrastrado().isEmpty());
+    EXPECT_TRUE(Guion().mensajes.empty());
 }
 
 // "Cancelar" in the progress window, pressed while a count statement runs on the server, stops
