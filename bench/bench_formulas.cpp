@@ -148,7 +148,7 @@ int Medir(int canciones, int rondas)
         {
             std::unique_ptr<TfrmFormula> f(TFrmBase::Crear<TfrmFormula>(nullptr, c));
             f->AsignarIDFormula(id);
-            f->AsignarModo(1);
+            f->AsignarModo(TModoFormula::Editar);
             f->show();
             f->repaint();
             QApplication::processEvents();

@@ -132,6 +132,13 @@ TReloj RelojDeFormula(TZConnection* coneccion, int idFormula)
     return r;
 }
 
+TFlujoCopiarAsignacion::TFlujoCopiarAsignacion(TDialogos& dialogos)
+    : TFlujoValor(dialogos, [](const TDestinoElegido& d) {
+        return d.destino.Tipo == TTipoAsignacion::Anual ? ValidarMesDia(d.mes, d.dia)
+                                                        : QStringList();
+    })
+{}
+
 TFlujoAsignacion::TFlujoAsignacion(TDialogos& dialogos, TZConnection* coneccion,
                                    TContextoTrabajo contexto)
     : m_con(coneccion)

@@ -4,6 +4,7 @@
 // each hour of a weekday, of a day of the year or of a special date; adding and deleting dates,
 // setting and clearing hours, copying a set onto others.
 
+#include "DialogosProgramacion.h"
 #include "ZELUtils.h"
 #include "tsmContextoTrabajo.h"
 
@@ -65,6 +66,21 @@ struct TDestinoCopia
     QSet<int> Dias;     // weekdays (weekly)
     int DiaDelAnio = 0; // index of the fixed leap year (annual)
     QDate Inicio, Fin;  // range (special)
+};
+
+// What the copy dialog holds: the destination and, for a day of the year, the month and day
+// chosen (1.., 0 for none).
+struct TDestinoElegido
+{
+    TDestinoCopia destino;
+    int mes = 0;
+    int dia = 0;
+};
+// "Copiar asignacion...": a day of the year needs its month and its day.
+class TFlujoCopiarAsignacion : public TFlujoValor<TDestinoElegido>
+{
+public:
+    explicit TFlujoCopiarAsignacion(TDialogos& dialogos);
 };
 
 // The hour clock of a formula: its events in order, with their durations and their category's

@@ -6,10 +6,12 @@
 #include "TsmDBUtils.h"
 #include "TsmStrings.h"
 #include "ZELGuia.h"
+#include "ZELUtils.h"
 #include "ZELdm.h"
 #include "tsmDebugUtils.h"
 #include "tsmDialogos.h"
 #include "tsmExcepciones.h"
+#include "tsmRegistro.h"
 #include "tsmUtils.h"
 
 #include <QHash>
@@ -33,6 +35,12 @@ QString AnioMesDia(const QDate& d)
     return d.toString(QStringLiteral("yyyy-MM-dd"));
 }
 
+// Where the window's switches are kept.
+QString LlaveAutomatizar()
+{
+    return ClaveRegistroConfiguracion() + QStringLiteral("\\AUTOMATIZAR");
+}
+
 // The stamps of the list: empty when NULL.
 QString Estampa(const QString& campo)
 {
@@ -40,6 +48,21 @@ QString Estampa(const QString& campo)
 }
 
 } // namespace
+
+TOpcionesAutoProg TFlujoAutoProg::LeerOpciones() const
+{
+    TRegistro registro(LlaveAutomatizar());
+    return {registro.LeerBooleano(QStringLiteral("ImprimirHoraPorHoja"), false),
+            HayCabina() && registro.LeerBooleano(QStringLiteral("RevisarClavesEnCabina"), true)};
+}
+
+void TFlujoAutoProg::GuardarOpciones(const TOpcionesAutoProg& opciones) const
+{
+    TRegistro registro(LlaveAutomatizar());
+    registro.Escribir(QStringLiteral("ImprimirHoraPorHoja"), opciones.separarPaginas);
+    if (HayCabina())
+        registro.Escribir(QStringLiteral("RevisarClavesEnCabina"), opciones.verificarClaves);
+}
 
 TFlujoAutoProg::TFlujoAutoProg(TDialogos& dialogos, TZConnection* coneccion, TdmZEL& dm,
                                TContextoTrabajo contexto)

@@ -33,6 +33,14 @@ struct TDiaProgramado
     int PisadoresHuerfanos = 0;
 };
 
+// The window's switches, kept for the user between sessions: one page per hour in the printed
+// schedule, and the check of the day's keys in the booth while automating.
+struct TOpcionesAutoProg
+{
+    bool separarPaginas = false;
+    bool verificarClaves = false;
+};
+
 // The window's long actions, each run with a fresh cancel.
 enum class TAccionAutoProg { Ninguna, Programar, Automatizar, VerificarTransmision };
 
@@ -58,6 +66,13 @@ public:
     // The playout product's report database of a day's year and its catalogue database.
     std::function<QString(const QDate&)> baseDeReportes;
     QString baseDatosKestro = QStringLiteral("Kestro");
+
+    // There is a main playout computer: its booth's keys can be checked.
+    bool HayCabina() const { return !computadoraKestro.isEmpty(); }
+    // The switches as last kept: the key check only with a booth, on when never kept.
+    TOpcionesAutoProg LeerOpciones() const;
+    // Keeps the switches; the key check only with a booth (without one it stays as it was).
+    void GuardarOpciones(const TOpcionesAutoProg& opciones) const;
 
     // Schedules every date of the range with the engine (in debug mode the engine's own debug
     // aids too); returns the days saved. The context's progress shows the stages; its stop

@@ -37,3 +37,10 @@ QString TCatalogoKestro::SQL(const QStringList& tabs)
     }
     return sql + QStringLiteral("\nGROUP BY Clave\nORDER BY Clave");
 }
+
+std::optional<TItemKestroElegido> TFlujoCatalogoKestro::Eleccion() const
+{
+    if (valor.clave.isEmpty())
+        return std::nullopt;
+    return valor;
+}

@@ -3,9 +3,12 @@
 // The playout product's own catalogue, read through a connection made for it: the computer and
 // database of the playout-link settings, the program's account, the tabs the settings list.
 
+#include "DialogosProgramacion.h"
+
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 
 class TZConnection;
 
@@ -31,4 +34,21 @@ private:
     QString m_bd;
     QStringList m_tabs;
     std::unique_ptr<TZConnection> m_coneccion;
+};
+
+// A playout-catalogue item chosen (its row's performer, title, key and length).
+struct TItemKestroElegido
+{
+    QString interprete;
+    QString titulo;
+    QString clave;
+    double segundos = 0;
+};
+
+// The playout catalogue chooser: the row it ends on; an item only when that row has a key.
+class TFlujoCatalogoKestro : public TFlujoValor<TItemKestroElegido>
+{
+public:
+    using TFlujoValor::TFlujoValor;
+    std::optional<TItemKestroElegido> Eleccion() const;
 };

@@ -3,6 +3,7 @@
 #include "TsmDBUtils.h"
 #include "TsmStrings.h"
 #include "ZELGuia.h"
+#include "tsmDialogos.h"
 #include "tsmFechas.h"
 
 #include <QRegularExpression>
@@ -252,4 +253,49 @@ bool TConfiguracionAutomatizacion::Guardar(TValoresConfiguracion v, QStringList&
                            asignaciones.join(QStringLiteral(", ")) +
                            QStringLiteral(" WHERE ID = ") + QString::number(m_id));
     return true;
+}
+
+TFlujoConfiguracionGuia::TFlujoConfiguracionGuia(TDialogos& dialogos, TZConnection* coneccion)
+    : TFlujoOKCancel(dialogos)
+    , m_config(coneccion)
+{}
+
+void TFlujoConfiguracionGuia::Cargar()
+{
+    valores = m_config.Cargar();
+}
+
+bool TFlujoConfiguracionGuia::QuitarComandosNoValidos(QString& texto, quint16 conjunto, int& cursor)
+{
+    QStringList quitados;
+    const QString limpio = ::QuitarComandosNoValidos(texto, conjunto, quitados, &cursor);
+    if (quitados.isEmpty())
+        return false;
+    for (const QString& c : quitados)
+        DialogosDados().Mensaje(MensajeComandoNoValido(c), TTipoMensaje::Error, mbOK);
+    texto = limpio;
+    return true;
+}
+
+QString TFlujoConfiguracionGuia::ElegirCarpeta(const QString& actual)
+{
+    return DialogosDados().ElegirCarpeta(QStringLiteral("Seleccionar carpeta"), actual);
+}
+
+bool TFlujoConfiguracionGuia::Validar(QStringList& errores)
+{
+    TValoresConfiguracion copia = valores;
+    QStringList razones;
+    if (PrepararParaGuardar(copia, razones))
+        return true;
+    // Shown as written: the placeholders keep their capitals.
+    for (const QString& r : razones)
+        errores << QStringLiteral("\\*- ") + r;
+    return false;
+}
+
+void TFlujoConfiguracionGuia::AntesDeAceptar(bool& permitir)
+{
+    QStringList razones;
+    permitir = m_config.Guardar(valores, razones);
 }

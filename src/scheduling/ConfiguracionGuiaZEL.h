@@ -4,12 +4,15 @@
 // edits, the placeholders each template may hold, the two presets, the insertion of a placeholder
 // at the caret, the whole-day and whole-hour switches and the row's load and save.
 
+#include "BaseFrmLogica.h"
+
 #include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 
+class TDialogos;
 class TZConnection;
 
 // Column -> value of the row being edited.
@@ -72,4 +75,30 @@ public:
 private:
     TZConnection* m_con;
     int m_id = -1;
+};
+
+// The guide settings dialog ("Configuración de automatización"): the row's values as the editors
+// hold them (put there by the window), a template cleared of the placeholders its section does
+// not allow (each one told), the folder choice, and "&Aceptar", which refuses a file name with a
+// placeholder it cannot hold and stores the row.
+class TFlujoConfiguracionGuia : public TFlujoOKCancel
+{
+public:
+    TFlujoConfiguracionGuia(TDialogos& dialogos, TZConnection* coneccion);
+
+    TValoresConfiguracion valores;
+    // Reads the row into `valores`.
+    void Cargar();
+
+    // Takes out of `texto` the placeholders outside `conjunto`, telling each one; `cursor` keeps
+    // its place. False when there was none.
+    bool QuitarComandosNoValidos(QString& texto, quint16 conjunto, int& cursor);
+    // The folder chosen from `actual`; empty when cancelled.
+    QString ElegirCarpeta(const QString& actual);
+
+    bool Validar(QStringList& errores) override;
+    void AntesDeAceptar(bool& permitir) override;
+
+private:
+    TConfiguracionAutomatizacion m_config;
 };

@@ -66,6 +66,20 @@ QStringList OpcionesDeValor(const QString& lista)
     return r;
 }
 
+TFlujoMesDia::TFlujoMesDia(TDialogos& dialogos)
+    : TFlujoValor(dialogos, [](const TMesDia& v) { return ValidarMesDia(v.mes, v.dia); })
+{}
+
+TFlujoRangoFechas::TFlujoRangoFechas(TDialogos& dialogos)
+    : TFlujoValor(dialogos, [](const TRangoFechas& v) {
+        return ValidarRangoFechas(v.rango, QDateTime(v.inicio, QTime()), QDateTime(v.fin, QTime()));
+    })
+{}
+
+TFlujoValorElegido::TFlujoValorElegido(TDialogos& dialogos)
+    : TFlujoValor(dialogos, &ValidarValorElegido)
+{}
+
 bool PedirParametroDeComando(TDialogos& dialogos, const TVentanasParametro& ventanas,
                              const QString& comando, const QString& tipo, QString& valor)
 {

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "BaseFrmLogica.h"
+
 #include <QDate>
 #include <QString>
 #include <QStringList>
 #include <QTime>
 
 #include <functional>
+#include <utility>
 
 class TDialogos;
 
@@ -23,6 +26,67 @@ QStringList ValidarRangoFechas(bool modoRango, const QDateTime& inicio, const QD
 QStringList ValidarValorElegido(const QString& valor);
 // The items of a value list text: cut at commas, trimmed, sorted.
 QStringList OpcionesDeValor(const QString& lista);
+
+// The flow of a small dialog that gives one value: what its editors hold (`valor`, put there by
+// the window before OK, read by its caller after it), refused with the reasons `razones` gives for
+// it (none given: always accepted).
+template <class T> class TFlujoValor : public TFlujoOKCancel
+{
+public:
+    using TRazones = std::function<QStringList(const T&)>;
+    explicit TFlujoValor(TDialogos& dialogos, TRazones razones = {})
+        : TFlujoOKCancel(dialogos)
+        , m_razones(std::move(razones))
+    {}
+
+    T valor{};
+
+    bool Validar(QStringList& errores) override
+    {
+        const QStringList r = m_razones ? m_razones(valor) : QStringList();
+        errores << r;
+        return r.isEmpty();
+    }
+
+private:
+    TRazones m_razones;
+};
+
+// A month and a day of the year, 0 for none chosen.
+struct TMesDia
+{
+    int mes = 0;
+    int dia = 0;
+};
+// The month and day dialog: both must be chosen.
+class TFlujoMesDia : public TFlujoValor<TMesDia>
+{
+public:
+    explicit TFlujoMesDia(TDialogos& dialogos);
+};
+
+// One date, or a range of dates (`rango`).
+struct TRangoFechas
+{
+    bool rango = false;
+    QDate inicio, fin;
+};
+// The date dialog: a range may not start after it ends.
+class TFlujoRangoFechas : public TFlujoValor<TRangoFechas>
+{
+public:
+    explicit TFlujoRangoFechas(TDialogos& dialogos);
+};
+
+// The value dialog (a command parameter with fixed values): one must be chosen.
+class TFlujoValorElegido : public TFlujoValor<QString>
+{
+public:
+    explicit TFlujoValorElegido(TDialogos& dialogos);
+};
+
+// The time dialog (a command parameter of kind "HORA(...)"): any time is taken.
+using TFlujoHora = TFlujoValor<QTime>;
 
 // The windows a command's parameter may need.
 struct TVentanasParametro

@@ -2,6 +2,7 @@
 
 #include "EdicionFormula.h"
 #include "TsmDBUtils.h"
+#include "ZELdm.h"
 #include "tsmDialogos.h"
 #include "tsmExcepciones.h"
 
@@ -43,10 +44,29 @@ bool TFlujoFormulas::Borrar(int id)
     return true;
 }
 
-TFlujoFormula::TFlujoFormula(TDialogos& dialogos, TZConnection* coneccion)
-    : m_con(coneccion)
-    , m_dialogos(dialogos)
+TFlujoFormula::TFlujoFormula(TDialogos& dialogos, TZConnection* coneccion, TdmZEL* dm,
+                             TVentanasParametro ventanas)
+    : TFlujoOKCancel(dialogos)
+    , duracionCorte(dm ? dm->DuracionComerciales : 120)
+    , m_con(coneccion)
+    , m_dm(dm)
+    , m_ventanas(std::move(ventanas))
+    , m_edicion(std::make_unique<TEdicionFormula>(coneccion))
 {}
+
+TFlujoFormula::~TFlujoFormula() = default;
+
+QString TFlujoFormula::Titulo(TModoFormula modo)
+{
+    return modo == TModoFormula::Editar ? QStringLiteral("Editando formula...")
+                                        : QStringLiteral("Añadiendo formula...");
+}
+
+void TFlujoFormula::Abrir(TModoFormula modo, int id)
+{
+    if (modo == TModoFormula::Editar)
+        m_edicion->Cargar(id);
+}
 
 QString TFlujoFormula::SQLReglas()
 {
@@ -135,20 +155,93 @@ QString TFlujoFormula::NombreDeRol(int rol) const
         .toString();
 }
 
-bool TFlujoFormula::ConfirmarEditarRegla() const
+TModificador TFlujoFormula::Modificador(const QString& tipo,
+                                        const TRenglonSelectorFormula& renglon) const
 {
-    return m_dialogos.Mensaje(QStringLiteral("Editar esta regla hará que todas las formulas que "
-                                             "la utilicen se vean afectadas. \n\n¿Aún asi desea "
-                                             "editarla?"),
-                              TTipoMensaje::Confirmacion, mbYesNo) == mrYes;
+    TModificador m;
+    m.tipo = tipo;
+    m.duracionCorte = duracionCorte;
+    if (!renglon.hay)
+        throw Exception(QStringLiteral("Seleccione un renglón de la lista."));
+    const auto texto = [&](int c) { return renglon.textos.value(c); };
+    m.id = renglon.id;
+    m.nombre = texto(0);
+    if (tipo == QLatin1String("CATEGORIA")) {
+        m.color = renglon.color;
+    } else if (tipo == QLatin1String("ARTISTA")) {
+        m.rol = renglon.rol;
+        m.nombreRol = NombreDeRol(m.rol);
+    } else if (tipo == QLatin1String("RITMO") || tipo == QLatin1String("ANIMO") ||
+               tipo == QLatin1String("RANKING")) {
+        m.operador = OperadoresDeModificador().contains(texto(0)) ? texto(0) : QStringLiteral("=");
+        m.valor = QString::number(renglon.valor);
+    } else if (tipo == QLatin1String("IDIOMA") && m.nombre.isEmpty()) {
+        throw Exception(QStringLiteral("Seleccione un idioma."));
+    } else if (tipo == QLatin1String("TEXTO")) {
+        m.duracionSegundos = texto(1).toDouble();
+    } else if (tipo.startsWith(QLatin1Char('='))) {
+        m.param1 = texto(1);
+        m.param2 = texto(2);
+    } else if (tipo == QLatin1String("COMANDO")) {
+        m.comando = texto(0);
+        m.tipoParametro = texto(2);
+        m.parametro = texto(1);
+        if (!m.tipoParametro.isEmpty() && m.parametro.isEmpty())
+            PedirParametro(m.comando, m.tipoParametro, m.parametro);
+    }
+    return m;
 }
 
-bool TFlujoFormula::Guardar(TEdicionFormula& edicion) const
+bool TFlujoFormula::PedirParametro(const QString& comando, const QString& tipo,
+                                   QString& valor) const
 {
-    if (edicion.nombre.trimmed().isEmpty()) {
-        m_dialogos.Mensaje(TEdicionFormula::MensajeSinNombre(), TTipoMensaje::Error, mbOK);
-        return false;
+    return PedirParametroDeComando(DialogosDados(), m_ventanas, comando, tipo, valor);
+}
+
+bool TFlujoFormula::UnaFila(int seleccionadas) const
+{
+    if (seleccionadas <= 1)
+        return true;
+    DialogosDados().Mensaje(
+        QStringLiteral("Esta operación no puede realizarse con varios eventos seleccionados"),
+        TTipoMensaje::Error, mbOK);
+    return false;
+}
+
+bool TFlujoFormula::ConfirmarEditarRegla() const
+{
+    return DialogosDados().Mensaje(
+               QStringLiteral("Editar esta regla hará que todas las formulas que "
+                              "la utilicen se vean afectadas. \n\n¿Aún asi desea "
+                              "editarla?"),
+               TTipoMensaje::Confirmacion, mbYesNo) == mrYes;
+}
+
+void TFlujoFormula::AntesDeAceptar(bool& permitir)
+{
+    if (m_edicion->nombre.trimmed().isEmpty()) {
+        DialogosDados().Mensaje(TEdicionFormula::MensajeSinNombre(), TTipoMensaje::Error, mbOK);
+        EnfocarEditor(QStringLiteral("edNombre"));
+        permitir = false;
+        return;
     }
-    edicion.Guardar();
-    return true;
+    m_edicion->Guardar();
+    GuardarDuracionCorte();
+}
+
+void TFlujoFormula::AntesDeCancelar(bool&)
+{
+    GuardarDuracionCorte();
+}
+
+void TFlujoFormula::GuardarDuracionCorte()
+{
+    if (!m_dm || duracionCorte == m_dm->DuracionComerciales)
+        return;
+    m_dm->DuracionComerciales = duracionCorte;
+    try {
+        m_dm->GuardarConfiguracion();
+    } catch (const std::exception& e) {
+        DialogosDados().Mensaje(MensajeDeExcepcion(e), TTipoMensaje::Error, mbOK);
+    }
 }

@@ -241,3 +241,16 @@ bool TConsultaListaCanciones::TieneCategoria(const QString& categorias, const QS
            categorias.contains(separador + categoria + separador, Qt::CaseInsensitive) ||
            categorias.endsWith(separador + categoria, Qt::CaseInsensitive);
 }
+
+TFlujoListaCanciones::TFlujoListaCanciones(TDialogos& dialogos, TZConnection* coneccion, TdmZEL& dm)
+    : TFlujoOKCancel(dialogos)
+    , m_con(coneccion)
+    , m_dm(dm)
+{}
+
+void TFlujoListaCanciones::AntesDeAceptar(bool& permitir)
+{
+    permitir = cancion.has_value();
+    if (permitir)
+        m_resultado = m_dm.DatosDeCancion(*cancion, m_con);
+}

@@ -3,7 +3,9 @@
 // The song chooser's state and query: the filter list (all songs, the slot's event, the current
 // song's categories, fields and artists of each role) and the song list it selects.
 
+#include "BaseFrmLogica.h"
 #include "TColumnDefinition.h"
+#include "ZELdm.h"
 
 #include <QDate>
 #include <QList>
@@ -11,8 +13,9 @@
 #include <QStringList>
 #include <QVector>
 
+#include <optional>
+
 class TZConnection;
-class TdmZEL;
 
 // One filter on a value of the current song: a field of `audio`, or its artists in a role.
 struct TFiltroCampo
@@ -78,4 +81,24 @@ private:
     int m_cancionActual = -1;
     QString m_categorias;
     int m_seleccion = FiltroTodas;
+};
+
+// The song chooser's OK: refused without a focused song; the chosen song's data is read as it is
+// accepted.
+class TFlujoListaCanciones : public TFlujoOKCancel
+{
+public:
+    TFlujoListaCanciones(TDialogos& dialogos, TZConnection* coneccion, TdmZEL& dm);
+
+    // The focused song (set by the window before OK); none without a row.
+    std::optional<int> cancion;
+
+    void AntesDeAceptar(bool& permitir) override;
+    // The chosen song, after mrOk.
+    const TDatosCancion& Resultado() const { return m_resultado; }
+
+private:
+    TZConnection* m_con;
+    TdmZEL& m_dm;
+    TDatosCancion m_resultado;
 };

@@ -58,6 +58,14 @@ bool ValidarComando(const QString& comando, const QString& parametro, QStringLis
     return true;
 }
 
+TFlujoComando::TFlujoComando(TDialogos& dialogos)
+    : TFlujoValor(dialogos, [](const TComandoElegido& c) {
+        QStringList razones;
+        ValidarComando(c.comando, c.parametro, razones);
+        return razones;
+    })
+{}
+
 QString ComandoConParametro(const QString& comando, const QString& parametro)
 {
     return parametro.isEmpty() ? comando : comando + QLatin1Char(',') + parametro;

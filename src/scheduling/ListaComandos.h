@@ -3,6 +3,8 @@
 // The playout command chooser's rules: each command's parameter type decides the control that
 // takes the parameter and how its text is written.
 
+#include "DialogosProgramacion.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -34,6 +36,19 @@ QString ParametroDeHora(const QTime& hora, const QString& formato);
 
 // Refuses an empty command, or a command with a parameter type and an empty parameter.
 bool ValidarComando(const QString& comando, const QString& parametro, QStringList& razones);
+// A command chosen with its parameter text (empty when it takes none).
+struct TComandoElegido
+{
+    QString comando;
+    QString parametro;
+};
+// The command chooser: a command, and its parameter when it takes one (ValidarComando).
+class TFlujoComando : public TFlujoValor<TComandoElegido>
+{
+public:
+    explicit TFlujoComando(TDialogos& dialogos);
+};
+
 // What a schedule row stores: the command, then "," and the parameter when there is one.
 QString ComandoConParametro(const QString& comando, const QString& parametro);
 

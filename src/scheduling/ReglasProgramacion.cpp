@@ -41,6 +41,31 @@ QStringList ValidarLineaRegla(const TLineaRegla& l)
     return r;
 }
 
+TLineaRegla LineaDeTipo(int tipo)
+{
+    TLineaRegla l;
+    l.tipo = tipo;
+    if (tipo == 5)
+        l.valor1 = QStringLiteral("0");
+    return l;
+}
+
+void ElegirCampoDeLinea(TLineaRegla& l, const QString& campo, bool segundo)
+{
+    if (segundo) {
+        l.campo2 = campo;
+        l.valor2.clear();
+    } else {
+        l.campo1 = campo;
+        if (l.tipo != 5)
+            l.valor1.clear();
+    }
+}
+
+TFlujoLineaRegla::TFlujoLineaRegla(TDialogos& dialogos)
+    : TFlujoValor(dialogos, &ValidarLineaRegla)
+{}
+
 QString TextoHorasAyer(int horas)
 {
     if (horas == 0)

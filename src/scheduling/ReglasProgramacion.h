@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DialogosProgramacion.h"
 #include "ItemCatalogo.h"
 
 #include <QList>
@@ -26,6 +27,10 @@ struct TLineaRegla
 
 // The reasons a line cannot be accepted (empty when it can).
 QStringList ValidarLineaRegla(const TLineaRegla& l);
+// A new line of the type: type 5 starts at 0 hours.
+TLineaRegla LineaDeTipo(int tipo);
+// The first (or second) field chosen: its value goes, except the hours of type 5.
+void ElegirCampoDeLinea(TLineaRegla& l, const QString& campo, bool segundo);
 // The hours label of type 5: "Desde 2 horas antes hasta 2 horas despues (5 horas en total)".
 QString TextoHorasAyer(int horas);
 
@@ -37,6 +42,13 @@ QList<TNombreDeCampo> CamposParaReglas(TZConnection* coneccion);
 QString SQLValoresDeCampo(const QString& campo);
 // The values of a field (SQLValoresDeCampo) as stored and as shown: ID and Valor as text.
 QList<std::pair<QString, QString>> ValoresDeCampo(TZConnection* coneccion, const QString& campo);
+
+// The line dialog ("Definicion de regla ..."): the line it shows, refused while not valid.
+class TFlujoLineaRegla : public TFlujoValor<TLineaRegla>
+{
+public:
+    explicit TFlujoLineaRegla(TDialogos& dialogos);
+};
 
 // The rule set as a catalogue item; deleting it also removes its lines and leaves the formulas
 // that used it without a rule.

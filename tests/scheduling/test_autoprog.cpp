@@ -15,6 +15,8 @@
 #include <QFile>
 #include <QSqlQuery>
 
+#include <optional>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -532,6 +534,36 @@ TEST_F(VerificaTransmisionTest, HoyTablaFaltanteYBaseInalcanzable)
               QStringList({"No fué posible conectarse a la base de datos x`; DROP DATABASE y; -- "
                            "enla computadora " +
                            ServidorPrueba().host + "."}));
+}
+
+// The window's switches are kept between sessions; the booth's key check only where there is a
+// booth, on until the user turns it off.
+TEST_F(AutoProgTest, OpcionesDeLaVentanaSeGuardanYLaRevisionSoloConCabina)
+{
+    TFlujoAutoProg f = Flujo();
+    const struct
+    {
+        const char* caso;
+        const char* cabina;
+        std::optional<TOpcionesAutoProg> guardar; // nullopt: only read
+        bool separar, verificar;                  // as read after
+    } casos[] = {
+        {"sin cabina, nunca guardadas", "", std::nullopt, false, false},
+        {"con cabina, nunca guardadas", "CABINA", std::nullopt, false, true},
+        {"con cabina", "CABINA", TOpcionesAutoProg{true, false}, true, false},
+        {"sin cabina la revisión no se guarda", "", TOpcionesAutoProg{false, true}, false, false},
+        {"la cabina vuelve", "CABINA", std::nullopt, false, false},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        f.computadoraKestro = QString::fromLatin1(c.cabina);
+        EXPECT_EQ(f.HayCabina(), !f.computadoraKestro.isEmpty());
+        if (c.guardar)
+            f.GuardarOpciones(*c.guardar);
+        const TOpcionesAutoProg leidas = f.LeerOpciones();
+        EXPECT_EQ(leidas.separarPaginas, c.separar);
+        EXPECT_EQ(leidas.verificarClaves, c.verificar);
+    }
 }
 
 } // namespace

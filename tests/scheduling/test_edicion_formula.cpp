@@ -168,8 +168,8 @@ TEST_F(EdicionFormulaTest, SinNombreNoSeGuarda)
     EXPECT_EQ(Valor("SELECT COUNT(*) FROM Eventos_Formula").toInt(), 0);
 }
 
-// "&Aceptar" without a name asks for it and saves nothing; with a name the formula is saved
-// without a word.
+// "&Aceptar" without a name asks for it (the dialog stays open on the name's editor) and saves
+// nothing; with a name the formula is saved without a word.
 TEST_F(EdicionFormulaTest, AceptarSinNombrePideElNombre)
 {
     const struct
@@ -179,20 +179,24 @@ TEST_F(EdicionFormulaTest, AceptarSinNombrePideElNombre)
     } casos[] = {{"", false}, {"   ", false}, {"\t", false}, {"Hora pop", true}};
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nombre);
-        TDialogosGuion guion;
+        TDialogosGuion programa;
+        TDialogosGuion guion(TDialogosGuion::Propio);
         TFlujoFormula flujo(guion, Coneccion());
-        TEdicionFormula f(Coneccion());
+        TEdicionFormula& f = flujo.Edicion();
         f.nombre = QString::fromUtf8(c.nombre);
         f.AgregarEvento(Mod("CATEGORIA", 1, "Pop"));
-        EXPECT_EQ(flujo.Guardar(f), c.guarda);
+        EXPECT_EQ(flujo.Aceptar(), c.guarda ? mrOk : mrNone);
         EXPECT_EQ(Valor("SELECT COUNT(*) FROM Formulas").toInt(), c.guarda ? 1 : 0);
+        EXPECT_TRUE(programa.mensajes.empty());
         if (c.guarda) {
             EXPECT_TRUE(guion.mensajes.empty());
+            EXPECT_TRUE(flujo.EditorAEnfocar().isEmpty());
             continue;
         }
         ASSERT_EQ(guion.mensajes.size(), 1u);
         EXPECT_EQ(guion.mensajes[0].texto, "Escriba el nombre de la fórmula.");
         EXPECT_EQ(guion.mensajes[0].tipo, TTipoMensaje::Error);
+        EXPECT_EQ(flujo.EditorAEnfocar(), "edNombre");
         EXPECT_EQ(Valor("SELECT COUNT(*) FROM Eventos_Formula").toInt(), 0);
     }
 }

@@ -29,6 +29,13 @@ void ZelDmTest::Abrir()
     ASSERT_TRUE(dm->AbrirUsuarioActual(QStringLiteral("qorvu"), QStringLiteral("qorvu")));
 }
 
+void ZelDmAbiertoTest::SetUp()
+{
+    ZelDmTest::SetUp();
+    if (!IsSkipped() && !HasFatalFailure())
+        Abrir();
+}
+
 int ZelDmTest::Cancion(const QString& titulo, std::initializer_list<int> categorias,
                        double duracion)
 {

@@ -33,3 +33,10 @@ protected:
 private:
     std::unique_ptr<TConstructorBiblioteca> m_biblioteca;
 };
+
+// ZelDmTest with the broadcaster open before each test.
+class ZelDmAbiertoTest : public ZelDmTest
+{
+protected:
+    void SetUp() override;
+};

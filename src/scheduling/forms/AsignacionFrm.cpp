@@ -42,24 +42,6 @@ namespace {
 const QString kMimeFormula = QStringLiteral("application/x-zel-formula");
 const QString kMimeRepeticion = QStringLiteral("application/x-zel-repeticion");
 
-// Days in a month of the fixed leap year (0 without a month).
-int DiasDelMes(int mes)
-{
-    if (mes < 1)
-        return 0;
-    if (mes == 2)
-        return 28;
-    return (mes == 4 || mes == 6 || mes == 9 || mes == 11) ? 30 : 31;
-}
-
-QStringList Meses()
-{
-    QStringList r;
-    for (int m = 1; m <= 12; ++m)
-        r << NombreDelMes(m);
-    return r;
-}
-
 QPushButton* Boton(QWidget* padre, const QString& nombre, const QString& texto)
 {
     auto* b = new QPushButton(texto, padre);
@@ -95,7 +77,7 @@ TFrmCopiarAsignacion::TFrmCopiarAsignacion(QWidget* owner)
     m_edMes = new QComboBox(anual);
     m_edMes->setObjectName(QStringLiteral("edMes"));
     m_edMes->setAccessibleName(QStringLiteral("Mes"));
-    m_edMes->addItems(Meses());
+    m_edMes->addItems(NombresDeMeses());
     m_edMes->setCurrentIndex(-1);
     m_edDia = new QComboBox(anual);
     m_edDia->setObjectName(QStringLiteral("edDia"));
@@ -124,13 +106,15 @@ TFrmCopiarAsignacion::TFrmCopiarAsignacion(QWidget* owner)
     fe->addRow(QStringLiteral("Fecha &final:"), m_edFechaFin);
     m_pcTipo->addTab(especial, QStringLiteral("Especial"));
     capa->addWidget(m_pcTipo);
+    auto flujo = std::make_unique<TFlujoCopiarAsignacion>(Dialogos());
+    m_flujo = flujo.get();
+    AsignarFlujo(std::move(flujo));
 }
 
 void TFrmCopiarAsignacion::LlenarDias()
 {
     m_edDia->clear();
-    for (int n = 1; n <= DiasDelMes(m_edMes->currentIndex() + 1); ++n)
-        m_edDia->addItem(QString::number(n));
+    m_edDia->addItems(DiasDelMes(m_edMes->currentIndex() + 1));
     m_edDia->setCurrentIndex(-1);
 }
 
@@ -167,30 +151,27 @@ void TFrmCopiarAsignacion::AsignarTipo(int pagina)
     m_pcTipo->setCurrentIndex(pagina);
 }
 
-TDestinoCopia TFrmCopiarAsignacion::Destino() const
+const TDestinoCopia& TFrmCopiarAsignacion::Destino() const
 {
-    TDestinoCopia d;
+    return m_flujo->valor.destino;
+}
+
+void TFrmCopiarAsignacion::LeerEditores()
+{
+    TDestinoElegido& e = m_flujo->valor;
+    TDestinoCopia& d = e.destino;
+    d = {};
     d.Tipo = TTipoAsignacion(m_pcTipo->currentIndex());
     for (int i = 0; i < m_lstSemanal->count(); ++i)
         if (m_lstSemanal->item(i)->checkState() == Qt::Checked &&
             (m_lstSemanal->item(i)->flags() & Qt::ItemIsEnabled))
             d.Dias.insert(i);
-    if (m_edMes->currentIndex() >= 0 && m_edDia->currentIndex() >= 0)
-        d.DiaDelAnio = DiaDelAnio(m_edMes->currentIndex(), m_edDia->currentIndex() + 1);
+    e.mes = m_edMes->currentIndex() + 1;
+    e.dia = m_edDia->currentIndex() + 1;
+    if (e.mes > 0 && e.dia > 0)
+        d.DiaDelAnio = DiaDelAnio(e.mes - 1, e.dia);
     d.Inicio = m_edFechaInicio->date();
     d.Fin = m_edFechaFin->date();
-    return d;
-}
-
-bool TFrmCopiarAsignacion::Validar(QStringList& errores)
-{
-    if (m_pcTipo->currentIndex() != 1)
-        return true;
-    if (m_edMes->currentIndex() < 0)
-        errores << QStringLiteral("No se ha seleccionado el mes");
-    if (m_edDia->currentIndex() < 0)
-        errores << QStringLiteral("No se ha seleccionado el dia");
-    return errores.isEmpty();
 }
 
 // ---- TfrmAsignacion ------------------------------------------------------------------------

@@ -29,14 +29,16 @@ public:
     void AsignarFechaInicio(const QDate& fecha);
     void AsignarFechaFin(const QDate& fecha);
     void AsignarTipo(int pagina);
-    TDestinoCopia Destino() const;
+    // Where the set is copied to, after "&Aceptar".
+    const TDestinoCopia& Destino() const;
 
 protected:
-    bool Validar(QStringList& errores) override;
+    void LeerEditores() override;
 
 private:
     void LlenarDias();
 
+    TFlujoCopiarAsignacion* m_flujo;
     QTabWidget* m_pcTipo;
     QListWidget* m_lstSemanal;
     QComboBox* m_edMes;

@@ -15,7 +15,6 @@
 #include "ZELdm.h"
 #include "tsmDialogos.h"
 #include "tsmExcepciones.h"
-#include "tsmRegistro.h"
 #include "tsmUtils.h"
 #include "tsmUtilsVentanas.h"
 
@@ -41,11 +40,6 @@
 #include <map>
 
 namespace {
-
-QString LlaveAutomatizar()
-{
-    return ClaveRegistroConfiguracion() + QStringLiteral("\\AUTOMATIZAR");
-}
 
 // The state of a day: a red tile with "!" when events were left unfilled, else a green one with
 // a tick. The cell's text (what screen readers read) says the same in words.
@@ -449,13 +443,10 @@ void TfrmAutoProg::FormCreate()
     m_flujo->siglas = EstacionActual;
     m_flujo->computadoraKestro = ConfiguracionKestro().EnviarComputadora.trimmed();
 
-    TRegistro registro(LlaveAutomatizar());
-    m_chkSepararPaginas->setChecked(
-        registro.LeerBooleano(QStringLiteral("ImprimirHoraPorHoja"), false));
-    const bool hayCabina = !m_flujo->computadoraKestro.isEmpty();
-    m_chkVerificarClaves->setVisible(hayCabina);
-    m_chkVerificarClaves->setChecked(
-        hayCabina && registro.LeerBooleano(QStringLiteral("RevisarClavesEnCabina"), true));
+    const TOpcionesAutoProg opciones = m_flujo->LeerOpciones();
+    m_chkSepararPaginas->setChecked(opciones.separarPaginas);
+    m_chkVerificarClaves->setVisible(m_flujo->HayCabina());
+    m_chkVerificarClaves->setChecked(opciones.verificarClaves);
     ActualizarListaDeProgramaciones();
 }
 
@@ -465,11 +456,9 @@ void TfrmAutoProg::closeEvent(QCloseEvent* evento)
         evento->ignore();
         return;
     }
-    TRegistro registro(LlaveAutomatizar());
-    registro.Escribir(QStringLiteral("ImprimirHoraPorHoja"), m_chkSepararPaginas->isChecked());
-    if (m_chkVerificarClaves->isVisible() || !m_flujo || !m_flujo->computadoraKestro.isEmpty())
-        registro.Escribir(QStringLiteral("RevisarClavesEnCabina"),
-                          m_chkVerificarClaves->isChecked());
+    if (m_flujo)
+        m_flujo->GuardarOpciones(
+            {m_chkSepararPaginas->isChecked(), m_chkVerificarClaves->isChecked()});
     TFrmBase::closeEvent(evento);
 }
 

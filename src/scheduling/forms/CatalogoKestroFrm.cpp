@@ -6,6 +6,7 @@
 #include "TGrid.h"
 #include "TModeloGrid.h"
 #include "TsmDBUtils.h"
+#include "tsmDialogos.h"
 
 #include <QAction>
 #include <QGroupBox>
@@ -52,6 +53,9 @@ TfrmCatalogoKestro::TfrmCatalogoKestro(QWidget* owner, std::unique_ptr<TCatalogo
     connect(m_lista, &TListaDatos::Activada, actOK(), &QAction::trigger);
     connect(m_lista->Grid(), &TGrid::ColumnaBusquedaCambiada, this,
             [this](int columna) { Ordenar(columna); });
+    auto flujo = std::make_unique<TFlujoCatalogoKestro>(Dialogos());
+    m_flujo = flujo.get();
+    AsignarFlujo(std::move(flujo));
 }
 
 TfrmCatalogoKestro::~TfrmCatalogoKestro() = default;
@@ -60,6 +64,11 @@ void TfrmCatalogoKestro::FormCreate()
 {
     TFrmOKCancel::FormCreate();
     m_lista->Refrescar();
+}
+
+void TfrmCatalogoKestro::LeerEditores()
+{
+    m_flujo->valor = {Interprete(), Titulo(), Clave(), Duracion()};
 }
 
 TGrid* TfrmCatalogoKestro::Grid() const

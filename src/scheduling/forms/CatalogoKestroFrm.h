@@ -27,14 +27,18 @@ public:
     QString Interprete() const;
     QString Titulo() const;
     double Duracion() const;
+    // The item chosen, after mrOk: none when the row has no key.
+    std::optional<TItemKestroElegido> Eleccion() const { return m_flujo->Eleccion(); }
 
 protected:
     void FormCreate() override;
+    void LeerEditores() override;
 
 private:
     void Ordenar(int columna);
     bool FilaActual() const;
 
     std::unique_ptr<TCatalogoKestro> m_catalogo;
+    TFlujoCatalogoKestro* m_flujo;
     TListaDatos* m_lista;
 };

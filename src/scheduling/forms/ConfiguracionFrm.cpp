@@ -1,5 +1,6 @@
 #include "ConfiguracionFrm.h"
 
+#include "ControlesVentana.h"
 #include "ZELGuia.h"
 #include "tsmDialogos.h"
 #include "tsmFechas.h"
@@ -176,9 +177,7 @@ QWidget* TFrmConfiguracion::PaginaGeneral()
     const auto fila = [](QGridLayout* g, const QString& etiqueta, QWidget* editor,
                          QWidget* boton = nullptr) {
         const int r = g->rowCount();
-        auto* l = new QLabel(etiqueta, editor->parentWidget());
-        l->setBuddy(editor);
-        g->addWidget(l, r, 0);
+        g->addWidget(Etiqueta(editor->parentWidget(), etiqueta, editor), r, 0);
         g->addWidget(editor, r, 1, 1, boton ? 1 : 2);
         if (boton)
             g->addWidget(boton, r, 2);
@@ -190,9 +189,8 @@ QWidget* TFrmConfiguracion::PaginaGeneral()
         b->setText(QStringLiteral("..."));
         b->setToolTip(accesible);
         b->setAccessibleName(accesible);
-        connect(b, &QToolButton::clicked, this, [e] {
-            const QString c =
-                Dialogos().ElegirCarpeta(QStringLiteral("Seleccionar carpeta"), e->text());
+        connect(b, &QToolButton::clicked, this, [this, e] {
+            const QString c = m_flujo->ElegirCarpeta(e->text());
             if (!c.isEmpty())
                 e->setText(c);
         });
@@ -240,9 +238,8 @@ QWidget* TFrmConfiguracion::PaginaGeneral()
     for (const auto& m : memos) {
         QPlainTextEdit* memo = Memo(QLatin1String(m.nombre), QLatin1String(m.campo), m.conjunto);
         memo->setMinimumHeight(48);
-        auto* l = new QLabel(QString::fromUtf8(m.etiqueta), grupoFormato);
-        l->setBuddy(memo);
-        g2->addWidget(l, (i / 2) * 2, i % 2);
+        g2->addWidget(Etiqueta(grupoFormato, QString::fromUtf8(m.etiqueta), memo), (i / 2) * 2,
+                      i % 2);
         g2->addWidget(memo, (i / 2) * 2 + 1, i % 2);
         ++i;
     }
@@ -294,9 +291,7 @@ QWidget* TFrmConfiguracion::PaginaInterruptores(const QString& prefijo, const QS
                 m_ultimoEditor = formato;
                 menu->exec(formato->mapToGlobal(p));
             });
-    auto* l = new QLabel(etiqueta, pagina);
-    l->setBuddy(formato);
-    capa->addWidget(l);
+    capa->addWidget(Etiqueta(pagina, etiqueta, formato));
     capa->addWidget(formato);
     auto* desplazable = new QScrollArea(pagina);
     desplazable->setWidgetResizable(true);
@@ -333,46 +328,46 @@ QWidget* TFrmConfiguracion::PaginaInterruptores(const QString& prefijo, const QS
 void TFrmConfiguracion::FormCreate()
 {
     TFrmOKCancel::FormCreate();
-    m_config = std::make_unique<TConfiguracionAutomatizacion>(ObtenerConeccion());
-    m_valores = m_config->Cargar();
+    auto flujo = std::make_unique<TFlujoConfiguracionGuia>(Dialogos(), ObtenerConeccion());
+    m_flujo = flujo.get();
+    AsignarFlujo(std::move(flujo));
+    m_flujo->Cargar();
     MostrarValores();
     m_paginas->setCurrentIndex(0);
 }
 
 void TFrmConfiguracion::MostrarValores()
 {
+    const TValoresConfiguracion& v = m_flujo->valores;
     m_mostrando = true;
     for (auto it = m_textos.cbegin(); it != m_textos.cend(); ++it)
-        it.value()->setText(m_valores.value(it.key()).toString());
+        it.value()->setText(v.value(it.key()).toString());
     for (auto it = m_memos.cbegin(); it != m_memos.cend(); ++it)
-        it.value()->setPlainText(m_valores.value(it.key()).toString());
+        it.value()->setPlainText(v.value(it.key()).toString());
     for (auto it = m_casillas.cbegin(); it != m_casillas.cend(); ++it)
-        it.value()->setChecked(m_valores.value(it.key()).toInt() == 1);
+        it.value()->setChecked(v.value(it.key()).toInt() == 1);
     m_mostrando = false;
 }
 
-void TFrmConfiguracion::Leer()
+void TFrmConfiguracion::LeerEditores()
 {
+    TValoresConfiguracion& v = m_flujo->valores;
     for (auto it = m_textos.cbegin(); it != m_textos.cend(); ++it)
-        m_valores[it.key()] = it.value()->text();
+        v[it.key()] = it.value()->text();
     for (auto it = m_memos.cbegin(); it != m_memos.cend(); ++it)
-        m_valores[it.key()] = it.value()->toPlainText();
+        v[it.key()] = it.value()->toPlainText();
     for (auto it = m_casillas.cbegin(); it != m_casillas.cend(); ++it)
-        m_valores[it.key()] = it.value()->isChecked() ? 1 : 0;
+        v[it.key()] = it.value()->isChecked() ? 1 : 0;
 }
 
 void TFrmConfiguracion::MemoCambiado(QPlainTextEdit* memo, quint16 conjunto)
 {
     if (m_mostrando)
         return;
-    QStringList quitados;
+    QString limpio = memo->toPlainText();
     int cursor = memo->textCursor().position();
-    const QString limpio =
-        QuitarComandosNoValidos(memo->toPlainText(), conjunto, quitados, &cursor);
-    if (quitados.isEmpty())
+    if (!m_flujo->QuitarComandosNoValidos(limpio, conjunto, cursor))
         return;
-    for (const QString& c : quitados)
-        Dialogos().Mensaje(MensajeComandoNoValido(c), TTipoMensaje::Error, mbOK);
     const QSignalBlocker bloqueo(memo);
     memo->setPlainText(limpio);
     QTextCursor c = memo->textCursor();
@@ -401,40 +396,21 @@ void TFrmConfiguracion::InsertarTexto(const QString& elemento)
 
 void TFrmConfiguracion::AplicarPreset(int preset)
 {
-    Leer();
-    ::AplicarPreset(m_valores, preset);
+    LeerEditores();
+    ::AplicarPreset(m_flujo->valores, preset);
     MostrarValores();
 }
 
 void TFrmConfiguracion::AlternarDia(const QString& prefijo, int dia)
 {
-    Leer();
-    ::AlternarDia(m_valores, prefijo, dia);
+    LeerEditores();
+    ::AlternarDia(m_flujo->valores, prefijo, dia);
     MostrarValores();
 }
 
 void TFrmConfiguracion::AlternarHora(const QString& prefijo, int hora)
 {
-    Leer();
-    ::AlternarHora(m_valores, prefijo, hora);
+    LeerEditores();
+    ::AlternarHora(m_flujo->valores, prefijo, hora);
     MostrarValores();
-}
-
-bool TFrmConfiguracion::Validar(QStringList& errores)
-{
-    Leer();
-    TValoresConfiguracion copia = m_valores;
-    QStringList razones;
-    if (PrepararParaGuardar(copia, razones))
-        return true;
-    // Shown as written: the placeholders keep their capitals.
-    for (const QString& r : razones)
-        errores << QStringLiteral("\\*- ") + r;
-    return false;
-}
-
-void TFrmConfiguracion::AntesDeAceptar(bool& permitir)
-{
-    QStringList razones;
-    permitir = m_config->Guardar(m_valores, razones);
 }

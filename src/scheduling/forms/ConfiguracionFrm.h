@@ -27,7 +27,7 @@ public:
     // Shows the window modally on the open broadcaster.
     static int Mostrar(QWidget* owner = nullptr);
 
-    const TValoresConfiguracion& Valores() const { return m_valores; }
+    const TValoresConfiguracion& Valores() const { return m_flujo->valores; }
     // Inserts a placeholder (or function) at the caret of the focused template or name.
     void InsertarTexto(const QString& elemento);
     void AplicarPreset(int preset);
@@ -36,8 +36,7 @@ public:
 
 protected:
     void FormCreate() override;
-    bool Validar(QStringList& errores) override;
-    void AntesDeAceptar(bool& permitir) override;
+    void LeerEditores() override;
 
 private:
     QWidget* PaginaGeneral();
@@ -49,10 +48,8 @@ private:
     QMenu* MenuDe(const QStringList& elementos, bool funciones = false);
     void MemoCambiado(QPlainTextEdit* memo, quint16 conjunto);
     void MostrarValores();
-    void Leer();
 
-    std::unique_ptr<TConfiguracionAutomatizacion> m_config;
-    TValoresConfiguracion m_valores;
+    TFlujoConfiguracionGuia* m_flujo = nullptr;
     QTabWidget* m_paginas;
     QComboBox* m_cmbConfiguracion;
     QHash<QString, QLineEdit*> m_textos;

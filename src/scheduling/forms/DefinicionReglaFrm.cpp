@@ -6,6 +6,7 @@
 #include "TrabajoVentana.h"
 #include "ZELUtils.h"
 #include "ZELdm.h"
+#include "tsmDialogos.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -15,6 +16,8 @@
 #include <QSpinBox>
 #include <QTimeEdit>
 #include <QVBoxLayout>
+
+#include <memory>
 
 namespace {
 QWidget* Panel(QWidget* padre, const char* nombre)
@@ -40,6 +43,9 @@ TfrmDefinicionRegla::TfrmDefinicionRegla(QWidget* owner, TZConnection* coneccion
 {
     setObjectName(QStringLiteral("frmDefinicionRegla"));
     setWindowTitle(QStringLiteral("Definicion de regla ..."));
+    auto flujo = std::make_unique<TFlujoLineaRegla>(Dialogos());
+    m_flujo = flujo.get();
+    AsignarFlujo(std::move(flujo));
     auto* capa = new QVBoxLayout(pnlMain());
     auto* fila = new QHBoxLayout;
     m_cboTipo = Lista(pnlMain(), "cboTipo");
@@ -135,21 +141,22 @@ TfrmDefinicionRegla::TfrmDefinicionRegla(QWidget* owner, TZConnection* coneccion
             [this] { ElegirCampo(m_cboCampoParametro2, m_cboParametro2, true); });
     connect(m_cboCampoParametro1Ayer, &QComboBox::activated, this,
             [this] { ElegirCampo(m_cboCampoParametro1Ayer, nullptr, false); });
+    // The editors set the flow's line as they change.
     connect(m_cboParametro1, &QComboBox::activated, this,
-            [this] { m_linea.valor1 = m_cboParametro1->currentData().toString(); });
+            [this] { m_flujo->valor.valor1 = m_cboParametro1->currentData().toString(); });
     connect(m_cboParametro2, &QComboBox::activated, this,
-            [this] { m_linea.valor2 = m_cboParametro2->currentData().toString(); });
+            [this] { m_flujo->valor.valor2 = m_cboParametro2->currentData().toString(); });
     connect(m_seParametro1, &QSpinBox::valueChanged, this, [this](int n) {
-        if (m_linea.tipo == 5 && !m_cargando)
-            m_linea.valor1 = QString::number(n);
+        if (m_flujo->valor.tipo == 5 && !m_cargando)
+            m_flujo->valor.valor1 = QString::number(n);
         MostrarHoras(n);
     });
     connect(m_edParametro3, &QTimeEdit::timeChanged, this, [this](const QTime& t) {
         if (!m_cargando)
-            m_linea.segundos = t.msecsSinceStartOfDay() / 1000;
+            m_flujo->valor.segundos = t.msecsSinceStartOfDay() / 1000;
     });
     connect(m_chkQuebrantable, &QCheckBox::toggled, this,
-            [this](bool v) { m_linea.quebrantable = v; });
+            [this](bool v) { m_flujo->valor.quebrantable = v; });
     AsignarTiposOfrecidos({1, 2, 3, 4, 5});
     AsignarTipo(0);
 }
@@ -179,13 +186,17 @@ void TfrmDefinicionRegla::AsignarTiposOfrecidos(const QList<int>& tipos)
     m_cboTipo->clear();
     for (int t : tipos)
         m_cboTipo->addItem(TextoDeTipoDeRegla(t));
-    m_cboTipo->setCurrentIndex(m_tipos.indexOf(m_linea.tipo));
+    m_cboTipo->setCurrentIndex(m_tipos.indexOf(m_flujo->valor.tipo));
+}
+
+const TLineaRegla& TfrmDefinicionRegla::Linea() const
+{
+    return m_flujo->valor;
 }
 
 void TfrmDefinicionRegla::AsignarTipo(int tipo)
 {
-    m_linea = TLineaRegla{};
-    m_linea.tipo = tipo;
+    m_flujo->valor = LineaDeTipo(tipo);
     m_cargando = true;
     m_chkQuebrantable->setChecked(false);
     m_edParametro3->setTime(QTime(0, 0));
@@ -194,8 +205,6 @@ void TfrmDefinicionRegla::AsignarTipo(int tipo)
         c->setCurrentIndex(-1);
     m_seParametro1->setValue(0);
     m_cargando = false;
-    if (tipo == 5)
-        m_linea.valor1 = QStringLiteral("0");
     MostrarHoras(0);
     m_cboTipo->setCurrentIndex(m_tipos.indexOf(tipo));
     {
@@ -221,7 +230,7 @@ void TfrmDefinicionRegla::AsignarLinea(const TLineaRegla& l, bool tipoFijo)
     AsignarTipo(l.tipo);
     m_cboTipo->setEnabled(!tipoFijo);
     m_cargando = true;
-    m_linea = l;
+    m_flujo->valor = l;
     m_chkQuebrantable->setChecked(l.quebrantable);
     m_edParametro3->setTime(QTime(0, 0).addSecs(std::max(l.segundos, 0)));
     if (l.tipo == 5) {
@@ -242,14 +251,7 @@ void TfrmDefinicionRegla::AsignarLinea(const TLineaRegla& l, bool tipoFijo)
 void TfrmDefinicionRegla::ElegirCampo(QComboBox* campos, QComboBox* valores, bool segundo)
 {
     const QString campo = campos->currentData().toString();
-    if (segundo) {
-        m_linea.campo2 = campo;
-        m_linea.valor2.clear();
-    } else {
-        m_linea.campo1 = campo;
-        if (m_linea.tipo != 5)
-            m_linea.valor1.clear();
-    }
+    ElegirCampoDeLinea(m_flujo->valor, campo, segundo);
     if (valores)
         LlenarValores(valores, campo, {});
 }
@@ -269,11 +271,4 @@ void TfrmDefinicionRegla::LlenarValores(QComboBox* valores, const QString& campo
 void TfrmDefinicionRegla::MostrarHoras(int horas)
 {
     m_lblNoProgramarAyerHoras->setText(TextoHorasAyer(horas));
-}
-
-bool TfrmDefinicionRegla::Validar(QStringList& errores)
-{
-    const QStringList r = ValidarLineaRegla(m_linea);
-    errores << r;
-    return r.isEmpty();
 }

@@ -25,7 +25,8 @@ public:
     void AsignarTiposOfrecidos(const QList<int>& tipos);
     // Shows a line (its type fixed when `tipoFijo`).
     void AsignarLinea(const TLineaRegla& linea, bool tipoFijo);
-    TLineaRegla Linea() const { return m_linea; }
+    // The line as the editors set it (the flow's), accepted after mrOk.
+    const TLineaRegla& Linea() const;
     void AsignarTipo(int tipo);
 
     QComboBox* cboTipo() const { return m_cboTipo; }
@@ -33,7 +34,6 @@ public:
 protected:
     void PrepararConeccion() override;
     void FormCreate() override;
-    bool Validar(QStringList& errores) override;
 
 private:
     void ElegirCampo(QComboBox* campos, QComboBox* valores, bool segundo);
@@ -41,7 +41,7 @@ private:
     void MostrarHoras(int horas);
 
     TZConnection* m_coneccionDada;
-    TLineaRegla m_linea;
+    TFlujoLineaRegla* m_flujo;
     QList<int> m_tipos;
     bool m_cargando = false;
     QComboBox* m_cboTipo;

@@ -1,9 +1,11 @@
 #include "FormulaFrm.h"
 
+#include "ControlesVentana.h"
 #include "CoolPanel.h"
 #include "DialogosProgramacion.h"
 #include "EnlaceDatos.h"
 #include "FormulasZEL.h"
+#include "PanelSelectoresFormula.h"
 #include "PastelReloj.h"
 #include "ReglaFrm.h"
 #include "SeleccionarValorDlgFrm.h"
@@ -14,7 +16,6 @@
 #include "ZELUtils.h"
 #include "ZELdm.h"
 #include "tsmDialogos.h"
-#include "tsmExcepciones.h"
 
 #include <QAction>
 #include <QApplication>
@@ -86,14 +87,6 @@ protected:
     }
 };
 
-QTableWidgetItem* Celda(const QString& texto, bool editable = false)
-{
-    auto* i = new QTableWidgetItem(texto);
-    if (!editable)
-        i->setFlags(i->flags() & ~Qt::ItemIsEditable);
-    return i;
-}
-
 // The value and time dialogs a command's parameter may ask with.
 TVentanasParametro VentanasParametro(QWidget* padre)
 {
@@ -106,17 +99,6 @@ TVentanasParametro VentanasParametro(QWidget* padre)
         return TfrmTimeDialog::PedirHora(c, p, hora, padre);
     };
     return v;
-}
-
-// The plural of a role's name for its tab.
-QString Plural(const QString& nombre)
-{
-    if (nombre.endsWith(QLatin1Char('s'), Qt::CaseInsensitive))
-        return nombre;
-    const QChar u = nombre.isEmpty() ? QChar() : nombre.back().toUpper();
-    if (QStringLiteral("AEIOU").contains(u))
-        return nombre + QLatin1Char('s');
-    return nombre + QStringLiteral("es");
 }
 
 // Rows held in memory as the developer's dataset viewer shows them.
@@ -158,15 +140,13 @@ TfrmFormula::TfrmFormula(QWidget* owner, TZConnection* coneccion)
     auto* arriba = new QGridLayout;
     m_edNombre = new QLineEdit(pnlMain());
     m_edNombre->setObjectName(QStringLiteral("edNombre"));
-    auto* lblNombre = new QLabel(QStringLiteral("&Nombre:"), pnlMain());
-    lblNombre->setBuddy(m_edNombre);
+    auto* lblNombre = Etiqueta(pnlMain(), QStringLiteral("&Nombre:"), m_edNombre);
     m_cboRegla = new QComboBox(pnlMain());
     m_cboRegla->setObjectName(QStringLiteral("cboRegla"));
     m_cboRegla->setAccessibleName(QStringLiteral("Regla"));
     m_cboRegla->setMinimumWidth(240);
     m_cboRegla->installEventFilter(this);
-    auto* lblRegla = new QLabel(QStringLiteral("&Regla:"), pnlMain());
-    lblRegla->setBuddy(m_cboRegla);
+    auto* lblRegla = Etiqueta(pnlMain(), QStringLiteral("&Regla:"), m_cboRegla);
     auto* sbLimpiar = new QToolButton(pnlMain());
     sbLimpiar->setObjectName(QStringLiteral("sbLimpiarRegla"));
     sbLimpiar->setText(QStringLiteral("✕"));
@@ -182,14 +162,17 @@ TfrmFormula::TfrmFormula(QWidget* owner, TZConnection* coneccion)
     m_edGlobal->setReadOnly(true);
     m_edGlobal->setAcceptDrops(true);
     m_edGlobal->installEventFilter(this);
-    auto* lblGlobal = new QLabel(QStringLiteral("Modificador &global:"), pnlMain());
-    lblGlobal->setBuddy(m_edGlobal);
+    auto* lblGlobal = Etiqueta(pnlMain(), QStringLiteral("Modificador &global:"), m_edGlobal);
     m_edDuracionCorte = new QSpinBox(pnlMain());
     m_edDuracionCorte->setObjectName(QStringLiteral("edDuracionCorte"));
     m_edDuracionCorte->setRange(0, 36000);
+    connect(m_edDuracionCorte, &QSpinBox::valueChanged, this, [this](int segundos) {
+        if (m_flujo)
+            m_flujo->duracionCorte = segundos;
+    });
     auto* lblCorte =
-        new QLabel(QStringLiteral("D&uración por defecto de los cortes comerciales:"), pnlMain());
-    lblCorte->setBuddy(m_edDuracionCorte);
+        Etiqueta(pnlMain(), QStringLiteral("D&uración por defecto de los cortes comerciales:"),
+                 m_edDuracionCorte);
     arriba->addWidget(lblNombre, 0, 0);
     arriba->addWidget(m_edNombre, 0, 1);
     arriba->addWidget(lblRegla, 0, 2);
@@ -215,11 +198,8 @@ TfrmFormula::TfrmFormula(QWidget* owner, TZConnection* coneccion)
     auto* izquierda = new QWidget(divisor);
     auto* capaIzq = new QVBoxLayout(izquierda);
     capaIzq->setContentsMargins(0, 0, 0, 0);
-    m_cxGrid = new QTabWidget(izquierda);
-    m_cxGrid->setObjectName(QStringLiteral("cxGrid"));
-    m_cxGrid->setUsesScrollButtons(true);
-    CrearSelectores(m_cxGrid);
-    capaIzq->addWidget(m_cxGrid, 3);
+    m_selectores = new TPanelSelectoresFormula(izquierda);
+    capaIzq->addWidget(m_selectores, 3);
     m_dbgCombinado = new QListWidget(izquierda);
     m_dbgCombinado->setObjectName(QStringLiteral("dbgCombinado"));
     m_dbgCombinado->setAccessibleName(QStringLiteral("Evento combinado"));
@@ -350,12 +330,18 @@ TfrmFormula::TfrmFormula(QWidget* owner, TZConnection* coneccion)
     connect(sbLimpiar, &QToolButton::clicked, this, &TfrmFormula::LimpiarRegla);
     connect(sbEditar, &QToolButton::clicked, this, &TfrmFormula::EditarRegla);
     connect(m_cboRegla, &QComboBox::activated, this, [this](int i) {
-        m_edicion->idRegla = m_cboRegla->itemData(i).toInt();
+        Edicion().idRegla = m_cboRegla->itemData(i).toInt();
         Recalcular();
     });
     connect(m_pieReloj, &TPastelReloj::CaptionCambiado, m_pnlRelojCaption, &QLabel::setText);
-    connect(m_cxGrid, &QTabWidget::currentChanged, this,
-            [this](int i) { LlenarPendiente(qobject_cast<QTableWidget*>(m_cxGrid->widget(i))); });
+    connect(m_selectores, &TPanelSelectoresFormula::AgregarPedido, this, [this](const QString& t) {
+        if (m_flujo)
+            AgregarDesdeSelector(t);
+    });
+    connect(m_selectores, &TPanelSelectoresFormula::ParametroPedido, this, [this] {
+        if (m_flujo)
+            EditarParametroDeComando();
+    });
     connect(m_pcFormula, &QTabWidget::currentChanged, this, [this](int i) {
         if (i == 1)
             MostrarVistaProporcional();
@@ -377,8 +363,8 @@ void TfrmFormula::AgregarDatasetsDebug(QList<TDataSet*>& lista)
         return ds.get();
     };
     QList<QVariantList> filas;
-    if (m_edicion)
-        for (const TEventoEditor& e : m_edicion->eventos)
+    if (m_flujo)
+        for (const TEventoEditor& e : Edicion().eventos)
             filas << QVariantList{e.tipo,           e.idCategoria,  e.categoria,  e.qryEvento,
                                   e.evento,         e.tabla,        e.separacion, e.canciones,
                                   Hora(e.duracion), Hora(e.alAire), e.color,      e.interpretes,
@@ -408,8 +394,8 @@ void TfrmFormula::AgregarDatasetsDebug(QList<TDataSet*>& lista)
                   {{"Evento", T::ftString}, {"Query", T::ftMemo}, {"id_categoria", T::ftInteger}},
                   filas);
     filas.clear();
-    if (m_edicion)
-        for (const TFilaProporcional& p : VistaProporcional(m_edicion->eventos))
+    if (m_flujo)
+        for (const TFilaProporcional& p : VistaProporcional(Edicion().eventos))
             filas << QVariantList{p.descripcion, p.cantidad, qint64(p.color), Hora(p.duracion)};
     LlenarMemoria(*nuevo(m_memProporcional, "memProporcional"),
                   {{"Descripcion", T::ftString},
@@ -436,188 +422,25 @@ QAction* TfrmFormula::Accion(const QString& nombre) const
     return m_acciones.value(nombre);
 }
 
-QTableWidget* TfrmFormula::NuevoSelector(QTabWidget* tabs, const QString& caption,
-                                         const QString& nombre, const QString& tipo,
-                                         const QStringList& columnas)
-{
-    auto* t = new QTableWidget(0, int(columnas.size()), tabs);
-    t->setObjectName(nombre);
-    t->setAccessibleName(caption);
-    t->setHorizontalHeaderLabels(columnas);
-    t->setSelectionBehavior(QAbstractItemView::SelectRows);
-    t->setSelectionMode(QAbstractItemView::SingleSelection);
-    t->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
-                       QAbstractItemView::SelectedClicked);
-    t->setDragEnabled(true);
-    t->setDragDropMode(QAbstractItemView::DragOnly);
-    t->verticalHeader()->hide();
-    t->verticalHeader()->setDefaultSectionSize(20);
-    t->horizontalHeader()->setStretchLastSection(true);
-    t->setProperty("tipoArrastre", tipo);
-    t->viewport()->installEventFilter(this);
-    // Return on a row adds its event too.
-    t->installEventFilter(this);
-    connect(t, &QTableWidget::cellDoubleClicked, this, [this, t](int fila, int columna) {
-        // Cells that hold a parameter are edited, not added.
-        if (t->item(fila, columna) && (t->item(fila, columna)->flags() & Qt::ItemIsEditable))
-            return;
-        AgregarDesdeSelector(TipoDeSelector(t, fila));
-    });
-    tabs->addTab(t, caption);
-    m_selectores.insert(tipo == QLatin1String("ARTISTA") ? nombre : tipo, t);
-    return t;
-}
-
-void TfrmFormula::CrearSelectores(QTabWidget* tabs)
-{
-    NuevoSelector(tabs, QStringLiteral("Categorias"), QStringLiteral("tvCategorias"),
-                  QStringLiteral("CATEGORIA"),
-                  {QStringLiteral("Categoría"), QStringLiteral("Prom"), QStringLiteral("Cant")});
-    auto* interpretes =
-        NuevoSelector(tabs, QStringLiteral("Interpretes"), QStringLiteral("tvInterpretes"),
-                      QStringLiteral("ARTISTA"), {QStringLiteral("Nombre")});
-    interpretes->setProperty("rol", 1);
-    NuevoSelector(tabs, QStringLiteral("Disqueras"), QStringLiteral("tvDisqueras"),
-                  QStringLiteral("DISQUERA"), {QStringLiteral("Nombre")});
-    auto* generos = NuevoSelector(tabs, QStringLiteral("Generos"), QStringLiteral("tvGeneros"),
-                                  QStringLiteral("GENERO"), {QStringLiteral("Género")});
-    QStringList textosGenero;
-    for (int g = 0; g <= 3; ++g)
-        textosGenero << TextoDeGenero(g);
-    textosGenero.sort();
-    for (const QString& g : textosGenero) {
-        generos->insertRow(generos->rowCount());
-        generos->setItem(generos->rowCount() - 1, 0, Celda(g));
-    }
-    const auto conOperador = [&](const char* caption, const char* nombre, const char* tipo) {
-        auto* t = NuevoSelector(tabs, QString::fromLatin1(caption), QString::fromLatin1(nombre),
-                                QString::fromLatin1(tipo),
-                                {QStringLiteral("Operador"), QStringLiteral("Valor")});
-        for (int v = 1; v <= 5; ++v) {
-            t->insertRow(v - 1);
-            t->setItem(v - 1, 0, Celda(QStringLiteral("="), true));
-            t->setItem(v - 1, 1,
-                       Celda(QString::fromLatin1(tipo) == QLatin1String("RANKING")
-                                 ? QString(v, QChar(u'★'))
-                                 : QString::number(v)));
-            t->item(v - 1, 1)->setData(Qt::UserRole, v);
-        }
-        t->setColumnWidth(0, 70);
-    };
-    conOperador("Ritmos", "tvRitmos", "RITMO");
-    conOperador("Animos", "tvAnimos", "ANIMO");
-    NuevoSelector(tabs, QStringLiteral("Idiomas"), QStringLiteral("tvIdiomas"),
-                  QStringLiteral("IDIOMA"),
-                  {QStringLiteral("Idioma"), QStringLiteral("Canciones")});
-    conOperador("Ranking", "tvRanking", "RANKING");
-    auto* otros = NuevoSelector(
-        tabs, QStringLiteral("Otros"), QStringLiteral("tvOtros"), QStringLiteral("OTROS"),
-        {QStringLiteral("Modificador"), QStringLiteral("Param 1"), QStringLiteral("Param 2")});
-    const std::pair<const char*, bool> filasOtros[] = {
-        {"Años", true}, {"= Artista anterior", false}, {"Texto Personalizado", true}};
-    for (int i = 0; i < 3; ++i) {
-        otros->insertRow(i);
-        otros->setItem(i, 0, Celda(QString::fromUtf8(filasOtros[i].first)));
-        otros->setItem(i, 1, Celda({}, filasOtros[i].second));
-        otros->setItem(i, 2, Celda({}, i == 0));
-    }
-    auto* comandos = NuevoSelector(
-        tabs, QStringLiteral("Comandos"), QStringLiteral("tvComandos"), QStringLiteral("COMANDO"),
-        {QStringLiteral("Comando"), QStringLiteral("Parámetro"), QStringLiteral("Tipo")});
-    for (const TComandoKestro& c : ComandosKestro()) {
-        const int f = comandos->rowCount();
-        comandos->insertRow(f);
-        comandos->setItem(f, 0, Celda(c.Comando));
-        comandos->setItem(f, 1, Celda({}));
-        comandos->setItem(f, 2, Celda(c.Parametro));
-    }
-    comandos->setColumnHidden(2, true);
-    connect(comandos, &QTableWidget::cellClicked, this, [this](int, int columna) {
-        if (columna == 1)
-            EditarParametroDeComando();
-    });
-    NuevoSelector(tabs, QStringLiteral("C. Personales"), QStringLiteral("tvTextos"),
-                  QStringLiteral("TEXTO"), {QStringLiteral("Texto"), QStringLiteral("Duración")});
-    NuevoSelector(tabs, QStringLiteral("Códigos Sonoros"), QStringLiteral("tvCodigosSonoros"),
-                  QStringLiteral("CODIGOSONORO"), {QStringLiteral("Nombre")});
-}
-
 void TfrmFormula::PrepararConeccion()
 {
     if (m_coneccionDada)
         AsignarConeccion(m_coneccionDada);
 }
 
-void TfrmFormula::LlenarSelector(QTableWidget* t, const TListaSelectorFormula& lista)
-{
-    t->setRowCount(0);
-    QList<TFilaSelectorFormula> filas;
-    if (!SinFalla([&] { filas = m_flujo->Leer(lista); }))
-        return;
-    t->setRowCount(int(filas.size()));
-    for (int f = 0; f < filas.size(); ++f) {
-        for (int c = 0; c < filas[f].textos.size(); ++c)
-            t->setItem(f, c, Celda(filas[f].textos[c]));
-        t->item(f, 0)->setData(Qt::UserRole, filas[f].id);
-        if (filas[f].color)
-            t->item(f, 0)->setData(Qt::UserRole + 1, *filas[f].color);
-    }
-}
-
-void TfrmFormula::LlenarAlMostrar(const QString& selector, const TListaSelectorFormula& lista)
-{
-    QTableWidget* t = m_selectores.value(selector);
-    m_porLlenar.insert(t, [this, t, lista] { LlenarSelector(t, lista); });
-}
-
-void TfrmFormula::LlenarPendiente(QTableWidget* t) const
-{
-    if (const auto llenar = m_porLlenar.take(t))
-        llenar();
-}
-
 QTableWidget* TfrmFormula::Selector(const QString& tipo) const
 {
-    QTableWidget* t = m_selectores.value(tipo);
-    LlenarPendiente(t);
-    return t;
-}
-
-void TfrmFormula::LlenarSelectores()
-{
-    auto* categorias = Selector(QStringLiteral("CATEGORIA"));
-    LlenarSelector(categorias, TFlujoFormula::Categorias());
-    for (int f = 0; f < categorias->rowCount(); ++f) {
-        const QColor color =
-            ColorDeAlmacenado(categorias->item(f, 0)->data(Qt::UserRole + 1).toUInt());
-        for (int c = 0; c < categorias->columnCount(); ++c) {
-            categorias->item(f, c)->setBackground(color);
-            categorias->item(f, c)->setForeground(TextoSobre(color));
-        }
-    }
-    // The other lists are read when their tab is first shown (or the list first asked for).
-    LlenarAlMostrar(QStringLiteral("DISQUERA"), TFlujoFormula::Disqueras());
-    LlenarAlMostrar(QStringLiteral("IDIOMA"), TFlujoFormula::Idiomas());
-    LlenarAlMostrar(QStringLiteral("TEXTO"), TFlujoFormula::Textos());
-    LlenarAlMostrar(QStringLiteral("CODIGOSONORO"), TFlujoFormula::CodigosSonoros());
-    LlenarAlMostrar(QStringLiteral("tvInterpretes"), TFlujoFormula::Artistas(1));
-    // One tab per other role in use.
-    QList<std::pair<int, QString>> roles;
-    SinFalla([&] { roles = m_flujo->RolesEnUso(); });
-    for (const auto& [rol, nombre] : roles) {
-        auto* t = NuevoSelector(m_cxGrid, Plural(nombre), QStringLiteral("tvRol%1").arg(rol),
-                                QStringLiteral("ARTISTA"), {QStringLiteral("Nombre")});
-        t->setProperty("rol", rol);
-        LlenarAlMostrar(t->objectName(), TFlujoFormula::Artistas(rol));
-    }
+    return m_selectores->Selector(tipo);
 }
 
 void TfrmFormula::FormCreate()
 {
     TFrmOKCancel::FormCreate();
-    m_flujo = std::make_unique<TFlujoFormula>(Dialogos(), ObtenerConeccion());
-    m_edicion = std::make_unique<TEdicionFormula>(ObtenerConeccion());
-    m_edDuracionCorte->setValue(dmZEL ? dmZEL->DuracionComerciales : 120);
+    auto flujo = std::make_unique<TFlujoFormula>(Dialogos(), ObtenerConeccion(), dmZEL,
+                                                 VentanasParametro(this));
+    m_flujo = flujo.get();
+    AsignarFlujo(std::move(flujo));
+    m_edDuracionCorte->setValue(m_flujo->duracionCorte);
     TOpcionesLista reglas{{-1, QString()}};
     SinFalla([&] {
         const TOpcionesLista leidas =
@@ -625,25 +448,20 @@ void TfrmFormula::FormCreate()
         reglas.insert(reglas.end(), leidas.begin(), leidas.end());
     });
     LlenarCombo(m_cboRegla, reglas);
-    LlenarSelectores();
+    m_selectores->Llenar(*m_flujo);
     m_pcFormula->setCurrentIndex(0);
     MostrarEventos();
 }
 
-void TfrmFormula::AsignarModo(int modo)
+void TfrmFormula::AsignarModo(TModoFormula modo)
 {
-    m_modo = modo;
-    if (modo == 4) {
-        setWindowTitle(QStringLiteral("Añadiendo formula..."));
+    setWindowTitle(TFlujoFormula::Titulo(modo));
+    if (modo != TModoFormula::Editar)
         return;
-    }
-    if (modo != 1)
-        return;
-    setWindowTitle(QStringLiteral("Editando formula..."));
-    SinFalla([this] { m_edicion->Cargar(m_id); });
-    m_edNombre->setText(m_edicion->nombre);
-    m_edGlobal->setText(m_edicion->global.eventoGlobal);
-    m_cboRegla->setCurrentIndex(std::max(0, m_cboRegla->findData(m_edicion->idRegla)));
+    SinFalla([&] { m_flujo->Abrir(modo, m_id); });
+    m_edNombre->setText(Edicion().nombre);
+    m_edGlobal->setText(Edicion().global.eventoGlobal);
+    m_cboRegla->setCurrentIndex(std::max(0, m_cboRegla->findData(Edicion().idRegla)));
     MostrarEventos();
 }
 
@@ -651,14 +469,14 @@ bool TfrmFormula::Editar(QWidget* padre, int id, TZConnection* coneccion)
 {
     std::unique_ptr<TfrmFormula> f(TFrmBase::Crear<TfrmFormula>(padre, coneccion));
     f->AsignarIDFormula(id);
-    f->AsignarModo(1);
+    f->AsignarModo(TModoFormula::Editar);
     return f->exec() == mrOk;
 }
 
 int TfrmFormula::Agregar(QWidget* owner, TZConnection* coneccion)
 {
     std::unique_ptr<TfrmFormula> f(TFrmBase::Crear<TfrmFormula>(owner, coneccion));
-    f->AsignarModo(4);
+    f->AsignarModo(TModoFormula::Nueva);
     if (f->exec() != mrOk)
         return -1;
     return f->Edicion().Id();
@@ -677,86 +495,22 @@ TOperadorCombinado TfrmFormula::Operador() const
 
 TModificador TfrmFormula::ModificadorActual(const QString& tipo)
 {
-    TModificador m;
-    m.tipo = tipo;
-    m.duracionCorte = m_edDuracionCorte->value();
-    QTableWidget* t = nullptr;
-    if (tipo == QLatin1String("ARTISTA")) {
-        t = qobject_cast<QTableWidget*>(m_cxGrid->currentWidget());
-        if (!t || t->property("tipoArrastre").toString() != tipo)
-            t = Selector(QStringLiteral("tvInterpretes"));
-    } else if (tipo.startsWith(QLatin1Char('='))) {
-        t = Selector(QStringLiteral("OTROS"));
-    } else {
-        t = Selector(tipo);
-    }
-    const int f = t ? t->currentRow() : -1;
-    if (f < 0)
-        throw Exception(QStringLiteral("Seleccione un renglón de la lista."));
-    const auto texto = [&](int c) {
-        return t->item(f, c) ? t->item(f, c)->text().trimmed() : QString();
-    };
-    m.id = t->item(f, 0)->data(Qt::UserRole).toInt();
-    m.nombre = texto(0);
-    if (tipo == QLatin1String("CATEGORIA")) {
-        m.color = t->item(f, 0)->data(Qt::UserRole + 1).toInt();
-    } else if (tipo == QLatin1String("ARTISTA")) {
-        m.rol = t->property("rol").toInt();
-        m.nombreRol = m_flujo->NombreDeRol(m.rol);
-    } else if (tipo == QLatin1String("RITMO") || tipo == QLatin1String("ANIMO") ||
-               tipo == QLatin1String("RANKING")) {
-        m.operador = OperadoresDeModificador().contains(texto(0)) ? texto(0) : QStringLiteral("=");
-        m.valor = QString::number(t->item(f, 1)->data(Qt::UserRole).toInt());
-    } else if (tipo == QLatin1String("IDIOMA") && m.nombre.isEmpty()) {
-        throw Exception(QStringLiteral("Seleccione un idioma."));
-    } else if (tipo == QLatin1String("TEXTO")) {
-        m.duracionSegundos = texto(1).toDouble();
-    } else if (tipo.startsWith(QLatin1Char('='))) {
-        m.param1 = texto(1);
-        m.param2 = texto(2);
-    } else if (tipo == QLatin1String("COMANDO")) {
-        m.comando = texto(0);
-        m.tipoParametro = texto(2);
-        m.parametro = texto(1);
-        if (!m.tipoParametro.isEmpty() && m.parametro.isEmpty()) {
-            PedirParametroDeComando(Dialogos(), VentanasParametro(this), m.comando, m.tipoParametro,
-                                    m.parametro);
-        }
-    }
-    return m;
+    return m_flujo->Modificador(tipo, m_selectores->RenglonActual(tipo));
 }
 
 void TfrmFormula::EditarParametroDeComando()
 {
-    static bool activo = false;
-    if (activo)
+    if (m_pidiendoParametro)
         return;
-    activo = true;
-    auto* t = Selector(QStringLiteral("COMANDO"));
-    const int f = t->currentRow();
-    if (f >= 0) {
-        QString valor = t->item(f, 1)->text();
-        if (PedirParametroDeComando(Dialogos(), VentanasParametro(this), t->item(f, 0)->text(),
-                                    t->item(f, 2)->text(), valor))
-            t->item(f, 1)->setText(valor);
-        else
-            t->item(f, 1)->setText({});
-    }
-    activo = false;
+    m_pidiendoParametro = true;
+    QString comando, tipo, valor;
+    if (m_selectores->ComandoActual(comando, tipo, valor))
+        m_selectores->AsignarParametroDeComando(
+            m_flujo->PedirParametro(comando, tipo, valor) ? valor : QString());
+    m_pidiendoParametro = false;
 }
 
 // ---- Gestures
-
-QString TfrmFormula::TipoDeSelector(const QTableWidget* selector, int fila)
-{
-    const QString tipo = selector->property("tipoArrastre").toString();
-    if (tipo != QLatin1String("OTROS"))
-        return tipo;
-    // "Otros" holds one kind per row.
-    return fila == 0   ? QStringLiteral("=YEARS")
-           : fila == 1 ? QStringLiteral("=INTERPRETEANTERIOR")
-                       : QStringLiteral("=TEXTO");
-}
 
 void TfrmFormula::AgregarDesdeSelector(const QString& tipo)
 {
@@ -765,7 +519,7 @@ void TfrmFormula::AgregarDesdeSelector(const QString& tipo)
 
 void TfrmFormula::Soltar(const QString& tipo, int fila, TTeclasSoltar teclas)
 {
-    const TSoltar s = DecidirSoltar(m_edicion->eventos, tipo, fila, teclas, m_arrastrada,
+    const TSoltar s = DecidirSoltar(Edicion().eventos, tipo, fila, teclas, m_arrastrada,
                                     int(m_combinados.size()));
     if (s.accion == TAccionSoltar::Ninguna)
         return;
@@ -774,14 +528,14 @@ void TfrmFormula::Soltar(const QString& tipo, int fila, TTeclasSoltar teclas)
         case TAccionSoltar::Ninguna:
             break;
         case TAccionSoltar::Mover: {
-            const auto [primera, ultima] = MoverFilas(m_edicion->eventos, m_arrastrada, s.fila);
-            m_edicion->CalcularHoraAlAire();
+            const auto [primera, ultima] = MoverFilas(Edicion().eventos, m_arrastrada, s.fila);
+            Edicion().CalcularHoraAlAire();
             MostrarEventos();
             SeleccionarFilas(primera, ultima);
             break;
         }
         case TAccionSoltar::Combinar:
-            m_edicion->CombinarEnEvento(s.fila, ModificadorActual(tipo), s.operador);
+            Edicion().CombinarEnEvento(s.fila, ModificadorActual(tipo), s.operador);
             MostrarEventos();
             SeleccionarFilas(s.fila, s.fila);
             break;
@@ -789,10 +543,10 @@ void TfrmFormula::Soltar(const QString& tipo, int fila, TTeclasSoltar teclas)
         case TAccionSoltar::Agregar: {
             int nueva;
             if (tipo == QLatin1String("COMBINADO")) {
-                nueva = m_edicion->AgregarEvento(ConstruirEventoCombinado(m_combinados, Operador()),
-                                                 s.fila);
+                nueva = Edicion().AgregarEvento(ConstruirEventoCombinado(m_combinados, Operador()),
+                                                s.fila);
             } else {
-                nueva = m_edicion->AgregarEvento(ModificadorActual(tipo), s.fila);
+                nueva = Edicion().AgregarEvento(ModificadorActual(tipo), s.fila);
             }
             m_combinados.clear();
             MostrarCombinados();
@@ -802,7 +556,7 @@ void TfrmFormula::Soltar(const QString& tipo, int fila, TTeclasSoltar teclas)
         }
         }
     });
-    m_arrastre.clear();
+    m_selectores->OlvidarArrastre();
     m_arrastrada = -1;
 }
 
@@ -814,7 +568,7 @@ void TfrmFormula::SoltarEnCombinado(const QString& tipo)
             MostrarCombinados();
         }
     });
-    m_arrastre.clear();
+    m_selectores->OlvidarArrastre();
 }
 
 void TfrmFormula::SoltarEnGlobal(const QString& tipo)
@@ -826,15 +580,15 @@ void TfrmFormula::SoltarEnGlobal(const QString& tipo)
         if (tipo == QLatin1String("COMBINADO")) {
             TModificador combinado;
             combinado.tipo = QStringLiteral("COMBINADO");
-            m_edicion->SoltarEnGlobal(combinado, m_combinados, Operador());
+            Edicion().SoltarEnGlobal(combinado, m_combinados, Operador());
             m_combinados.clear();
             MostrarCombinados();
         } else {
-            m_edicion->SoltarEnGlobal(ModificadorActual(tipo));
+            Edicion().SoltarEnGlobal(ModificadorActual(tipo));
         }
     });
-    m_edGlobal->setText(m_edicion->global.eventoGlobal);
-    m_arrastre.clear();
+    m_edGlobal->setText(Edicion().global.eventoGlobal);
+    m_selectores->OlvidarArrastre();
     MostrarEventos();
 }
 
@@ -867,10 +621,10 @@ void TfrmFormula::SeleccionarFilas(int primera, int ultima)
 
 void TfrmFormula::SeleccionarBloqueArrastrado()
 {
-    if (m_arrastrada < 0 || m_arrastrada >= m_edicion->eventos.size() ||
-        m_edicion->eventos[m_arrastrada].ligado <= 0)
+    if (m_arrastrada < 0 || m_arrastrada >= Edicion().eventos.size() ||
+        Edicion().eventos[m_arrastrada].ligado <= 0)
         return;
-    const QList<int> bloque = FilasDelBloque(m_edicion->eventos, m_arrastrada);
+    const QList<int> bloque = FilasDelBloque(Edicion().eventos, m_arrastrada);
     m_tvEventos->clearSelection();
     m_tvEventos->setRangeSelected(QTableWidgetSelectionRange(bloque.first(), 0, bloque.last(),
                                                              m_tvEventos->columnCount() - 1),
@@ -880,13 +634,7 @@ void TfrmFormula::SeleccionarBloqueArrastrado()
 
 bool TfrmFormula::UnaFila()
 {
-    if (FilasSeleccionadas().size() > 1) {
-        Dialogos().Mensaje(
-            QStringLiteral("Esta operación no puede realizarse con varios eventos seleccionados"),
-            TTipoMensaje::Error, mbOK);
-        return false;
-    }
-    return true;
+    return m_flujo->UnaFila(int(FilasSeleccionadas().size()));
 }
 
 void TfrmFormula::InsertarCancion()
@@ -896,7 +644,7 @@ void TfrmFormula::InsertarCancion()
     SinFalla([this] {
         const int id = SelectoresFormula().ElegirCancion(this, QStringLiteral("Insertar canción"));
         if (id >= 0)
-            MostrarInsertado(m_edicion->InsertarCancion(id, FilaActual()));
+            MostrarInsertado(Edicion().InsertarCancion(id, FilaActual()));
     });
 }
 
@@ -909,8 +657,8 @@ void TfrmFormula::InsertarKestro()
         const auto item =
             SelectoresFormula().ElegirKestro(this, QStringLiteral("Insertar audio de Kestro."));
         if (item)
-            MostrarInsertado(m_edicion->InsertarKestro(item->interprete, item->titulo, item->clave,
-                                                       item->segundos, FilaActual()));
+            MostrarInsertado(Edicion().InsertarKestro(item->interprete, item->titulo, item->clave,
+                                                      item->segundos, FilaActual()));
     });
 }
 
@@ -926,9 +674,9 @@ void TfrmFormula::DuplicarRenglon()
 {
     if (!UnaFila() || FilaActual() < 0)
         return;
-    const int f = ::DuplicarRenglon(m_edicion->eventos, FilaActual());
-    SinFalla([this, f] { m_edicion->ContarEvento(f); });
-    m_edicion->CalcularHoraAlAire();
+    const int f = ::DuplicarRenglon(Edicion().eventos, FilaActual());
+    SinFalla([this, f] { Edicion().ContarEvento(f); });
+    Edicion().CalcularHoraAlAire();
     MostrarEventos();
     SeleccionarFilas(f, f);
 }
@@ -938,8 +686,8 @@ void TfrmFormula::EliminarRenglones()
     if (m_borrando)
         return;
     m_borrando = true;
-    ::EliminarRenglones(m_edicion->eventos, FilasSeleccionadas());
-    m_edicion->CalcularHoraAlAire();
+    ::EliminarRenglones(Edicion().eventos, FilasSeleccionadas());
+    Edicion().CalcularHoraAlAire();
     MostrarEventos();
     m_borrando = false;
 }
@@ -947,9 +695,9 @@ void TfrmFormula::EliminarRenglones()
 void TfrmFormula::LigarBloque()
 {
     const QList<int> filas = FilasSeleccionadas();
-    if (!PuedeLigar(m_edicion->eventos, filas))
+    if (!PuedeLigar(Edicion().eventos, filas))
         return;
-    ::LigarBloque(m_edicion->eventos, filas);
+    ::LigarBloque(Edicion().eventos, filas);
     MostrarEventos();
     SeleccionarFilas(filas.first(), filas.last());
 }
@@ -959,7 +707,7 @@ void TfrmFormula::DesligarBloque()
     if (!UnaFila())
         return;
     const int f = FilaActual();
-    ::DesligarBloque(m_edicion->eventos, f);
+    ::DesligarBloque(Edicion().eventos, f);
     MostrarEventos();
     SeleccionarFilas(f, f);
 }
@@ -969,7 +717,7 @@ void TfrmFormula::Pisador()
     if (!UnaFila())
         return;
     const int f = FilaActual();
-    AlternarPisador(m_edicion->eventos, f);
+    AlternarPisador(Edicion().eventos, f);
     MostrarEventos();
     SeleccionarFilas(f, f);
 }
@@ -977,7 +725,7 @@ void TfrmFormula::Pisador()
 void TfrmFormula::LimpiarRegla()
 {
     m_cboRegla->setCurrentIndex(0);
-    m_edicion->idRegla = -1;
+    Edicion().idRegla = -1;
 }
 
 void TfrmFormula::EditarRegla()
@@ -993,7 +741,7 @@ void TfrmFormula::EditarRegla()
 
 void TfrmFormula::Recalcular()
 {
-    SinFalla([this] { m_edicion->RecalcularEventos(); });
+    SinFalla([this] { Edicion().RecalcularEventos(); });
     MostrarEventos();
 }
 
@@ -1001,7 +749,7 @@ void TfrmFormula::Recalcular()
 
 void TfrmFormula::MostrarEventos()
 {
-    const TEventosFormula& eventos = m_edicion->eventos;
+    const TEventosFormula& eventos = Edicion().eventos;
     const QSignalBlocker bloqueo(m_tvEventos);
     m_tvEventos->setRowCount(int(eventos.size()));
     for (int f = 0; f < eventos.size(); ++f) {
@@ -1016,7 +764,7 @@ void TfrmFormula::MostrarEventos()
                                     e.ligado > 0 ? QString::number(e.ligado) : QString()};
         const QColor fondo = ColorDeAlmacenado(e.color < 0 ? clBlanco : quint32(e.color));
         for (int c = 0; c < textos.size(); ++c) {
-            auto* i = Celda(textos[c]);
+            auto* i = CeldaDeFormula(textos[c]);
             i->setBackground(fondo);
             i->setForeground(TextoSobre(fondo));
             if (c == 6 && e.ligado > 0) {
@@ -1030,7 +778,7 @@ void TfrmFormula::MostrarEventos()
     }
     m_lblPie->setText(QStringLiteral("Número de eventos = %1      Duración total: %2")
                           .arg(eventos.size())
-                          .arg(Hora(m_edicion->DuracionTotal())));
+                          .arg(Hora(Edicion().DuracionTotal())));
     MostrarReloj();
     if (m_pcFormula->currentIndex() == 1)
         MostrarVistaProporcional();
@@ -1046,12 +794,12 @@ void TfrmFormula::MostrarCombinados()
 
 void TfrmFormula::MostrarReloj()
 {
-    m_pieReloj->DibujarReloj(RelojDeEventos(m_edicion->eventos));
+    m_pieReloj->DibujarReloj(RelojDeEventos(Edicion().eventos));
 }
 
 void TfrmFormula::MostrarVistaProporcional()
 {
-    const QList<TFilaProporcional> filas = VistaProporcional(m_edicion->eventos);
+    const QList<TFilaProporcional> filas = VistaProporcional(Edicion().eventos);
     TPastel pastel;
     m_dbtvProporcional->setRowCount(int(filas.size()));
     int cantidad = 0;
@@ -1059,11 +807,11 @@ void TfrmFormula::MostrarVistaProporcional()
     for (int f = 0; f < filas.size(); ++f) {
         const TFilaProporcional& p = filas[f];
         pastel.append({p.descripcion, p.color, int(std::floor(p.duracion * 86400.0 + 1e-6))});
-        m_dbtvProporcional->setItem(f, 0, Celda(p.descripcion));
+        m_dbtvProporcional->setItem(f, 0, CeldaDeFormula(p.descripcion));
         m_dbtvProporcional->item(f, 0)->setBackground(ColorDeAlmacenado(p.color));
         m_dbtvProporcional->item(f, 0)->setForeground(TextoSobre(ColorDeAlmacenado(p.color)));
-        m_dbtvProporcional->setItem(f, 1, Celda(QString::number(p.cantidad)));
-        m_dbtvProporcional->setItem(f, 2, Celda(Hora(p.duracion)));
+        m_dbtvProporcional->setItem(f, 1, CeldaDeFormula(QString::number(p.cantidad)));
+        m_dbtvProporcional->setItem(f, 2, CeldaDeFormula(Hora(p.duracion)));
         cantidad += p.cantidad;
         duracion += p.duracion;
     }
@@ -1075,17 +823,17 @@ void TfrmFormula::MostrarVistaProporcional()
 
 void TfrmFormula::ActualizarAcciones()
 {
-    if (m_acciones.isEmpty() || !m_edicion)
+    if (m_acciones.isEmpty() || !m_flujo)
         return;
     const QList<int> filas = FilasSeleccionadas();
     const int f = FilaActual();
-    const bool hayFila = f >= 0 && f < m_edicion->eventos.size();
-    Accion(QStringLiteral("actLigarBloque"))->setEnabled(PuedeLigar(m_edicion->eventos, filas));
+    const bool hayFila = f >= 0 && f < Edicion().eventos.size();
+    Accion(QStringLiteral("actLigarBloque"))->setEnabled(PuedeLigar(Edicion().eventos, filas));
     Accion(QStringLiteral("actDesligarBloque"))
-        ->setEnabled(PuedeDesligar(m_edicion->eventos, filas));
+        ->setEnabled(PuedeDesligar(Edicion().eventos, filas));
     auto* pisador = Accion(QStringLiteral("actPisador"));
-    pisador->setEnabled(hayFila && PisadorPermitido(m_edicion->eventos, f));
-    pisador->setChecked(hayFila && m_edicion->eventos[f].esPisador == 1);
+    pisador->setEnabled(hayFila && PisadorPermitido(Edicion().eventos, f));
+    pisador->setChecked(hayFila && Edicion().eventos[f].esPisador == 1);
     Accion(QStringLiteral("actDuplicarRenglon"))->setEnabled(hayFila && pisador->isEnabled());
     Accion(QStringLiteral("actEliminarRenglon"))->setEnabled(hayFila && pisador->isEnabled());
     Accion(QStringLiteral("actInsertarCancion"))
@@ -1095,13 +843,10 @@ void TfrmFormula::ActualizarAcciones()
 
 // ---- Saving, closing, placement
 
-void TfrmFormula::AntesDeAceptar(bool& permitir)
+void TfrmFormula::LeerEditores()
 {
-    m_edicion->nombre = m_edNombre->text();
-    m_edicion->idRegla = m_cboRegla->currentData().toInt();
-    permitir = m_flujo->Guardar(*m_edicion);
-    if (!permitir)
-        m_edNombre->setFocus();
+    Edicion().nombre = m_edNombre->text();
+    Edicion().idRegla = m_cboRegla->currentData().toInt();
 }
 
 void TfrmFormula::showEvent(QShowEvent* event)
@@ -1113,46 +858,27 @@ void TfrmFormula::showEvent(QShowEvent* event)
 void TfrmFormula::done(int resultado)
 {
     GuardarUbicacionEditor(this);
-    if (dmZEL && m_edDuracionCorte->value() != dmZEL->DuracionComerciales) {
-        dmZEL->DuracionComerciales = m_edDuracionCorte->value();
-        SinFalla([] { dmZEL->GuardarConfiguracion(); });
-    }
     TFrmOKCancel::done(resultado);
 }
 
 bool TfrmFormula::eventFilter(QObject* objeto, QEvent* event)
 {
-    if (!m_edicion || !m_mnuFormula) // still being built
+    if (!m_flujo || !m_mnuFormula) // still being built
         return TFrmOKCancel::eventFilter(objeto, event);
     const auto tipoDeFuente = [this](QObject* fuente) -> QString {
         if (fuente == m_lblEventoCombinado)
             return QStringLiteral("COMBINADO");
         if (fuente == m_tvEventos)
             return QStringLiteral("LOCAL");
-        return m_arrastre;
+        return m_selectores->TipoArrastrado();
     };
-    // Starting drags: a selector's row, an event row, the combined-event label.
+    // Starting drags: an event row, the combined-event label (a selector's row: the panel).
     if (event->type() == QEvent::MouseButtonPress) {
         auto* me = static_cast<QMouseEvent*>(event);
-        if (me->button() == Qt::LeftButton) {
-            for (QTableWidget* t : m_selectores)
-                if (objeto == t->viewport() && t->indexAt(me->position().toPoint()).isValid())
-                    m_arrastre = TipoDeSelector(t, t->indexAt(me->position().toPoint()).row());
-            if (objeto == m_tvEventos->viewport()) {
-                const QModelIndex i = m_tvEventos->indexAt(me->position().toPoint());
-                m_arrastrada = i.isValid() ? i.row() : -1;
-            }
+        if (me->button() == Qt::LeftButton && objeto == m_tvEventos->viewport()) {
+            const QModelIndex i = m_tvEventos->indexAt(me->position().toPoint());
+            m_arrastrada = i.isValid() ? i.row() : -1;
         }
-    }
-    if (event->type() == QEvent::KeyPress) {
-        const auto* tecla = static_cast<QKeyEvent*>(event);
-        const bool intro = tecla->key() == Qt::Key_Return || tecla->key() == Qt::Key_Enter;
-        if (intro && !(tecla->modifiers() & ~Qt::KeypadModifier))
-            for (QTableWidget* t : m_selectores)
-                if (objeto == t && t->currentRow() >= 0) {
-                    AgregarDesdeSelector(TipoDeSelector(t, t->currentRow()));
-                    return true;
-                }
     }
     if (event->type() == QEvent::MouseMove && objeto == m_lblEventoCombinado &&
         (static_cast<QMouseEvent*>(event)->buttons() & Qt::LeftButton) && !m_combinados.isEmpty()) {
@@ -1173,8 +899,7 @@ bool TfrmFormula::eventFilter(QObject* objeto, QEvent* event)
         auto* de = static_cast<QDropEvent*>(event);
         QObject* fuente = de->source();
         const bool nuestra = fuente == m_lblEventoCombinado || fuente == m_tvEventos ||
-                             std::any_of(m_selectores.cbegin(), m_selectores.cend(),
-                                         [&](QTableWidget* t) { return t == fuente; });
+                             m_selectores->EsSelector(fuente);
         const QString tipo = nuestra ? tipoDeFuente(fuente) : QString();
         const int fila = lista ? m_tvEventos->indexAt(de->position().toPoint()).row() : -1;
         const Qt::KeyboardModifiers teclas = de->modifiers();
@@ -1182,7 +907,7 @@ bool TfrmFormula::eventFilter(QObject* objeto, QEvent* event)
                               bool(teclas & Qt::AltModifier)};
         bool acepta = !tipo.isEmpty() && !m_borrando;
         if (lista)
-            acepta = acepta && SoltarPermitido(m_edicion->eventos, tipo, fila, m_arrastrada,
+            acepta = acepta && SoltarPermitido(Edicion().eventos, tipo, fila, m_arrastrada,
                                                int(m_combinados.size()));
         if (combinado)
             acepta = acepta && tipo != QLatin1String("TEXTO") && tipo != QLatin1String("LOCAL") &&
@@ -1214,7 +939,7 @@ bool TfrmFormula::eventFilter(QObject* objeto, QEvent* event)
         const int tecla = static_cast<QKeyEvent*>(event)->key();
         const bool borrar = tecla == Qt::Key_Delete || tecla == Qt::Key_Backspace;
         if (objeto == m_edGlobal && borrar) {
-            m_edicion->LimpiarGlobal();
+            Edicion().LimpiarGlobal();
             m_edGlobal->clear();
             MostrarEventos();
             return true;
@@ -1224,8 +949,8 @@ bool TfrmFormula::eventFilter(QObject* objeto, QEvent* event)
             return true;
         }
         if (objeto == m_tvEventos && tecla == Qt::Key_Delete && FilaActual() >= 0) {
-            ::EliminarRenglones(m_edicion->eventos, {FilaActual()});
-            m_edicion->CalcularHoraAlAire();
+            ::EliminarRenglones(Edicion().eventos, {FilaActual()});
+            Edicion().CalcularHoraAlAire();
             MostrarEventos();
             return true;
         }

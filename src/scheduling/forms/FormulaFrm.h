@@ -1,6 +1,8 @@
 #pragma once
 
+#include "CatalogoKestro.h"
 #include "EdicionFormula.h"
+#include "FormulasZEL.h"
 #include "OkCancelFrm.h"
 #include "OperacionesFormula.h"
 
@@ -11,7 +13,6 @@
 #include <optional>
 
 class QAction;
-class QButtonGroup;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -21,20 +22,9 @@ class QRadioButton;
 class QSpinBox;
 class QTabWidget;
 class QTableWidget;
-class QToolButton;
-class TFlujoFormula;
 class TMemDataset;
+class TPanelSelectoresFormula;
 class TPastelReloj;
-struct TListaSelectorFormula;
-
-// A playout-catalogue item chosen for a formula.
-struct TItemKestroElegido
-{
-    QString interprete;
-    QString titulo;
-    QString clave;
-    double segundos = 0;
-};
 
 // The choosers the formula editor opens; the program installs them (unset: the action is off).
 struct TSelectoresFormula
@@ -48,9 +38,10 @@ struct TSelectoresFormula
 TSelectoresFormula& SelectoresFormula();
 
 // The formula editor ("Formula"): name, rule set, global modifier, the default break length and
-// the events of the hour, built by dragging (or double-clicking) modifiers from the selector tabs;
-// the clock of the hour and the proportional view. Modal; nothing is stored before "&Aceptar"
-// except the break length, kept when the window closes.
+// the events of the hour, built by dragging (or double-clicking) modifiers from the selector tabs
+// (TPanelSelectoresFormula); the clock of the hour and the proportional view. Modal; nothing is
+// stored before "&Aceptar" except the break length, kept when the window closes. Its flow
+// (TFlujoFormula) holds the formula and decides.
 class TfrmFormula : public TFrmOKCancel
 {
     Q_OBJECT
@@ -64,9 +55,9 @@ public:
     static int Agregar(QWidget* owner = nullptr, TZConnection* coneccion = nullptr);
 
     void AsignarIDFormula(int id) { m_id = id; }
-    // 4 adding, 1 editing (loads the formula).
-    void AsignarModo(int modo);
-    TEdicionFormula& Edicion() { return *m_edicion; }
+    // Editing loads the formula of AsignarIDFormula.
+    void AsignarModo(TModoFormula modo);
+    TEdicionFormula& Edicion() { return m_flujo->Edicion(); }
 
     // ---- What the gestures do
     // The event of the selector list of that kind (its focused row), appended.
@@ -109,7 +100,7 @@ public:
 protected:
     void PrepararConeccion() override;
     void FormCreate() override;
-    void AntesDeAceptar(bool& permitir) override;
+    void LeerEditores() override;
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* objeto, QEvent* event) override;
 
@@ -117,16 +108,6 @@ public slots:
     void done(int resultado) override;
 
 private:
-    void CrearSelectores(QTabWidget* tabs);
-    QTableWidget* NuevoSelector(QTabWidget* tabs, const QString& caption, const QString& nombre,
-                                const QString& tipo, const QStringList& columnas);
-    void LlenarSelector(QTableWidget* t, const TListaSelectorFormula& lista);
-    void LlenarSelectores();
-    // The list is filled when its tab is first shown or the list is first asked for.
-    void LlenarAlMostrar(const QString& selector, const TListaSelectorFormula& lista);
-    void LlenarPendiente(QTableWidget* t) const;
-    // The kind a selector's row adds ("Otros" holds one per row).
-    static QString TipoDeSelector(const QTableWidget* selector, int fila);
     // The modifier of the kind from its list's focused row; raises the refusals.
     TModificador ModificadorActual(const QString& tipo);
     TOperadorCombinado Operador() const;
@@ -143,23 +124,19 @@ private:
     QAction* NuevaAccionMenu(const char* nombre, const QString& caption, void (TfrmFormula::*m)());
 
     TZConnection* m_coneccionDada;
-    std::unique_ptr<TFlujoFormula> m_flujo;
-    std::unique_ptr<TEdicionFormula> m_edicion;
+    TFlujoFormula* m_flujo = nullptr;
     int m_id = -1;
-    int m_modo = 4;
-    QString m_arrastre;    // the kind being dragged
     int m_arrastrada = -1; // the row a local drag started on
     bool m_borrando = false;
+    bool m_pidiendoParametro = false;
     QList<TFilaCombinada> m_combinados;
-    QHash<QString, QTableWidget*> m_selectores;
-    mutable QHash<QTableWidget*, std::function<void()>> m_porLlenar;
     QHash<QString, QAction*> m_acciones;
 
     QLineEdit* m_edNombre = nullptr;
     QComboBox* m_cboRegla = nullptr;
     QLineEdit* m_edGlobal = nullptr;
     QSpinBox* m_edDuracionCorte = nullptr;
-    QTabWidget* m_cxGrid = nullptr;
+    TPanelSelectoresFormula* m_selectores = nullptr;
     QLabel* m_lblEventoCombinado = nullptr;
     QListWidget* m_dbgCombinado = nullptr;
     QRadioButton* m_rbAND = nullptr;

@@ -8,6 +8,7 @@
 #include "TGrid.h"
 #include "TModeloGrid.h"
 #include "TsmDBUtils.h"
+#include "tsmDialogos.h"
 #include "tsmUtils.h"
 
 #include <QAction>
@@ -103,6 +104,9 @@ TfrmListaCanciones::~TfrmListaCanciones() = default;
 void TfrmListaCanciones::FormCreate()
 {
     TFrmOKCancel::FormCreate();
+    auto flujo = std::make_unique<TFlujoListaCanciones>(Dialogos(), ObtenerConeccion(), *dmZEL);
+    m_flujo = flujo.get();
+    AsignarFlujo(std::move(flujo));
     m_consulta->AsignarConeccion(ObtenerConeccion());
     m_consulta->Crear();
     m_lista->Grid()->SetColumnas(m_consulta->Columnas());
@@ -227,9 +231,8 @@ void TfrmListaCanciones::RestaurarColumnas()
     reject();
 }
 
-void TfrmListaCanciones::AntesDeAceptar(bool& permitir)
+void TfrmListaCanciones::LeerEditores()
 {
-    permitir = m_lista->FilaActual();
-    if (permitir)
-        m_resultado = dmZEL->DatosDeCancion(m_lista->IDActual(), ObtenerConeccion());
+    m_flujo->cancion =
+        m_lista->FilaActual() ? std::optional<int>(m_lista->IDActual()) : std::nullopt;
 }

@@ -31,7 +31,7 @@ public:
     void AsignarCancionActual(int id);
     void AsignarFecha(const QDate& fecha);
     // The chosen song, after mrOk.
-    const TDatosCancion& Resultado() const { return m_resultado; }
+    const TDatosCancion& Resultado() const { return m_flujo->Resultado(); }
 
     // Runs the selected filter (on show and whenever the filter list closes).
     void CargarCanciones();
@@ -42,10 +42,9 @@ public:
     TFraHistoria* Historia() const { return m_historia; }
     const TConsultaListaCanciones& Consulta() const { return *m_consulta; }
 
-    void AntesDeAceptar(bool& permitir) override;
-
 protected:
     void FormCreate() override;
+    void LeerEditores() override;
     void showEvent(QShowEvent* evento) override;
 
 private:
@@ -56,7 +55,7 @@ private:
     void RestaurarColumnas();
 
     std::unique_ptr<TConsultaListaCanciones> m_consulta;
-    TDatosCancion m_resultado;
+    TFlujoListaCanciones* m_flujo = nullptr;
     QDate m_fecha;
     QWidget* m_pnlFiltro;
     QLabel* m_lblFiltro;

@@ -1,6 +1,7 @@
 #include "ListaComandosFrm.h"
 
 #include "ZELUtils.h"
+#include "tsmDialogos.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -13,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include <limits>
+#include <memory>
 
 TfrmListaComandos::TfrmListaComandos(QWidget* owner)
     : TFrmOKCancel(owner)
@@ -61,6 +63,9 @@ TfrmListaComandos::TfrmListaComandos(QWidget* owner)
     connect(m_cboComando, &QComboBox::currentTextChanged, this,
             &TfrmListaComandos::ComandoCambiado);
     ComandoCambiado(QString());
+    auto flujo = std::make_unique<TFlujoComando>(Dialogos());
+    m_flujo = flujo.get();
+    AsignarFlujo(std::move(flujo));
 }
 
 void TfrmListaComandos::ComandoCambiado(const QString& texto)
@@ -104,7 +109,7 @@ QString TfrmListaComandos::Parametro() const
     return {};
 }
 
-bool TfrmListaComandos::Validar(QStringList& errores)
+void TfrmListaComandos::LeerEditores()
 {
-    return ValidarComando(Comando(), Parametro(), errores);
+    m_flujo->valor = {Comando(), Parametro()};
 }

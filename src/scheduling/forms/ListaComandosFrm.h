@@ -28,11 +28,13 @@ public:
     QComboBox* cboParametro() const { return m_cboParametro; }
     QTimeEdit* edTimeParametro() const { return m_edTimeParametro; }
 
-    bool Validar(QStringList& errores) override;
+protected:
+    void LeerEditores() override;
 
 private:
     void ComandoCambiado(const QString& texto);
 
+    TFlujoComando* m_flujo;
     TParametroComando m_parametro;
     QComboBox* m_cboComando;
     QGroupBox* m_grpParametro;

@@ -1,5 +1,6 @@
 #include "SeleccionarMesDiaFrm.h"
 
+#include "ControlesVentana.h"
 #include "CoolPanel.h"
 #include "DialogosProgramacion.h"
 #include "tsmDialogos.h"
@@ -25,15 +26,14 @@ TFrmSeleccionarMesDia::TFrmSeleccionarMesDia(QWidget* owner)
     m_edDia = new QComboBox(pnlMain());
     m_edDia->setObjectName(QStringLiteral("edDia"));
     m_edDia->setAccessibleName(QStringLiteral("Día"));
-    auto* lblMes = new QLabel(QStringLiteral("&Mes:"), pnlMain());
-    lblMes->setObjectName(QStringLiteral("lblMes"));
-    lblMes->setBuddy(m_edMes);
-    auto* lblDia = new QLabel(QStringLiteral("&Dia:"), pnlMain());
-    lblDia->setObjectName(QStringLiteral("lblDia"));
-    lblDia->setBuddy(m_edDia);
-    capa->addRow(lblMes, m_edMes);
-    capa->addRow(lblDia, m_edDia);
+    capa->addRow(Etiqueta(pnlMain(), QStringLiteral("&Mes:"), m_edMes, QStringLiteral("lblMes")),
+                 m_edMes);
+    capa->addRow(Etiqueta(pnlMain(), QStringLiteral("&Dia:"), m_edDia, QStringLiteral("lblDia")),
+                 m_edDia);
     connect(m_edMes, &QComboBox::currentIndexChanged, this, [this] { LlenarDias(); });
+    auto flujo = std::make_unique<TFlujoMesDia>(Dialogos());
+    m_flujo = flujo.get();
+    AsignarFlujo(std::move(flujo));
 }
 
 void TFrmSeleccionarMesDia::LlenarDias()
@@ -64,11 +64,9 @@ void TFrmSeleccionarMesDia::AsignarDia(int dia)
     m_edDia->setCurrentIndex(dia >= 1 && dia <= m_edDia->count() ? dia - 1 : -1);
 }
 
-bool TFrmSeleccionarMesDia::Validar(QStringList& errores)
+void TFrmSeleccionarMesDia::LeerEditores()
 {
-    const QStringList r = ValidarMesDia(Mes(), Dia());
-    errores << r;
-    return r.isEmpty();
+    m_flujo->valor = {Mes(), Dia()};
 }
 
 bool TFrmSeleccionarMesDia::Seleccionar(int& mes, int& dia, QWidget* owner)
@@ -78,7 +76,7 @@ bool TFrmSeleccionarMesDia::Seleccionar(int& mes, int& dia, QWidget* owner)
     f->AsignarDia(dia);
     if (f->exec() != mrOk)
         return false;
-    mes = f->Mes();
-    dia = f->Dia();
+    mes = f->m_flujo->valor.mes;
+    dia = f->m_flujo->valor.dia;
     return true;
 }

@@ -3,6 +3,7 @@
 #include "OkCancelFrm.h"
 
 class QComboBox;
+class TFlujoMesDia;
 
 // A month and a day of the year (an annual assignment); both exchanged as numbers, 0 for none.
 class TFrmSeleccionarMesDia : public TFrmOKCancel
@@ -21,10 +22,11 @@ public:
     static bool Seleccionar(int& mes, int& dia, QWidget* owner = nullptr);
 
 protected:
-    bool Validar(QStringList& errores) override;
+    void LeerEditores() override;
 
 private:
     void LlenarDias();
+    TFlujoMesDia* m_flujo;
     QComboBox* m_edMes;
     QComboBox* m_edDia;
 };

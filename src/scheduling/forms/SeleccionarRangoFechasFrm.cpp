@@ -8,6 +8,8 @@
 #include <QGridLayout>
 #include <QLabel>
 
+#include <memory>
+
 TFrmSeleccionarRangoFechas::TFrmSeleccionarRangoFechas(QWidget* owner)
     : TFrmOKCancel(owner)
 {
@@ -41,6 +43,9 @@ TFrmSeleccionarRangoFechas::TFrmSeleccionarRangoFechas(QWidget* owner)
             m_edFin->setDate(d);
     });
     m_copiarInicioAFin = true;
+    auto flujo = std::make_unique<TFlujoRangoFechas>(Dialogos());
+    m_flujo = flujo.get();
+    AsignarFlujo(std::move(flujo));
     AsignarModoRango(false);
 }
 
@@ -79,10 +84,7 @@ void TFrmSeleccionarRangoFechas::AsignarFechas(const QDate& inicio, const QDate&
     m_edFin->setDate(fin);
 }
 
-bool TFrmSeleccionarRangoFechas::Validar(QStringList& errores)
+void TFrmSeleccionarRangoFechas::LeerEditores()
 {
-    const QStringList r = ValidarRangoFechas(m_modoRango, QDateTime(FechaInicio(), QTime()),
-                                             QDateTime(FechaFin(), QTime()));
-    errores << r;
-    return r.isEmpty();
+    m_flujo->valor = {m_modoRango, FechaInicio(), FechaFin()};
 }

@@ -6,6 +6,7 @@
 
 class QDateEdit;
 class QLabel;
+class TFlujoRangoFechas;
 
 // One date or a range of dates (a special assignment). The caller creates it, sets the mode and
 // optionally the first date allowed, shows it and reads the dates.
@@ -25,9 +26,10 @@ public:
     void AsignarFechas(const QDate& inicio, const QDate& fin);
 
 protected:
-    bool Validar(QStringList& errores) override;
+    void LeerEditores() override;
 
 private:
+    TFlujoRangoFechas* m_flujo;
     bool m_modoRango = false;
     bool m_copiarInicioAFin = false;
     QLabel* m_lblFechaInicio;

@@ -27,13 +27,14 @@ TfrmSeleccionarValorDlg::TfrmSeleccionarValorDlg(QWidget* owner)
     capa->addWidget(m_lblPrompt);
     capa->addWidget(m_cboValor);
     capa->addStretch();
+    auto flujo = std::make_unique<TFlujoValorElegido>(Dialogos());
+    m_flujo = flujo.get();
+    AsignarFlujo(std::move(flujo));
 }
 
-bool TfrmSeleccionarValorDlg::Validar(QStringList& errores)
+void TfrmSeleccionarValorDlg::LeerEditores()
 {
-    const QStringList r = ValidarValorElegido(m_cboValor->currentText());
-    errores << r;
-    return r.isEmpty();
+    m_flujo->valor = m_cboValor->currentText();
 }
 
 bool TfrmSeleccionarValorDlg::Seleccionar(const QString& caption, const QString& prompt,
@@ -47,6 +48,6 @@ bool TfrmSeleccionarValorDlg::Seleccionar(const QString& caption, const QString&
     f->cboValor()->setCurrentIndex(f->cboValor()->findText(valor));
     if (f->exec() != mrOk)
         return false;
-    valor = f->cboValor()->currentText();
+    valor = f->m_flujo->valor;
     return true;
 }

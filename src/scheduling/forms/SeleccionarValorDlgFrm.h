@@ -4,6 +4,7 @@
 
 class QComboBox;
 class QLabel;
+class TFlujoValorElegido;
 
 // One value out of a list (a command parameter with fixed values).
 class TfrmSeleccionarValorDlg : public TFrmOKCancel
@@ -20,9 +21,10 @@ public:
                             const QString& lista, QWidget* owner = nullptr);
 
 protected:
-    bool Validar(QStringList& errores) override;
+    void LeerEditores() override;
 
 private:
+    TFlujoValorElegido* m_flujo;
     QLabel* m_lblPrompt;
     QComboBox* m_cboValor;
 };

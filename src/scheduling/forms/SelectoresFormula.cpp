@@ -32,9 +32,9 @@ std::optional<TItemKestroElegido> ElegirKestro(QWidget* padre, const QString& ca
 {
     std::unique_ptr<TfrmCatalogoKestro> w = TfrmCatalogoKestro::Crear(padre, ConeccionDe(padre));
     w->setWindowTitle(caption);
-    if (w->exec() != mrOk || w->Clave().isEmpty())
+    if (w->exec() != mrOk)
         return std::nullopt;
-    return TItemKestroElegido{w->Interprete(), w->Titulo(), w->Clave(), w->Duracion()};
+    return w->Eleccion();
 }
 
 } // namespace

@@ -25,6 +25,14 @@ TfrmTimeDialog::TfrmTimeDialog(QWidget* owner)
     capa->addWidget(m_lblPrompt);
     capa->addWidget(m_edTime);
     capa->addStretch();
+    auto flujo = std::make_unique<TFlujoHora>(Dialogos());
+    m_flujo = flujo.get();
+    AsignarFlujo(std::move(flujo));
+}
+
+void TfrmTimeDialog::LeerEditores()
+{
+    m_flujo->valor = m_edTime->time();
 }
 
 bool TfrmTimeDialog::PedirHora(const QString& caption, const QString& prompt, QTime& hora,
@@ -36,6 +44,6 @@ bool TfrmTimeDialog::PedirHora(const QString& caption, const QString& prompt, QT
     f->edTime()->setTime(hora.isValid() ? hora : QTime(0, 0));
     if (f->exec() != mrOk)
         return false;
-    hora = f->edTime()->time();
+    hora = f->m_flujo->valor;
     return true;
 }

@@ -2,6 +2,8 @@
 
 #include "OkCancelFrm.h"
 
+#include "DialogosProgramacion.h"
+
 #include <QTime>
 
 class QLabel;
@@ -20,7 +22,11 @@ public:
     static bool PedirHora(const QString& caption, const QString& prompt, QTime& hora,
                           QWidget* owner = nullptr);
 
+protected:
+    void LeerEditores() override;
+
 private:
+    TFlujoHora* m_flujo;
     QLabel* m_lblPrompt;
     QTimeEdit* m_edTime;
 };

@@ -178,7 +178,7 @@ TEST_F(CapturasTest, FormulaConCancionYAudioDeKestro)
         Sql(sql);
     const TGuardaGlobal selectores(SelectoresFormula(), SelectoresFormulaDeVentanas());
     std::unique_ptr<TfrmFormula> f(TFrmBase::Crear<TfrmFormula>(nullptr, dm->dbZEL()));
-    f->AsignarModo(4);
+    f->AsignarModo(TModoFormula::Nueva);
     Mostrar(f.get());
     f->Selector("CATEGORIA")->setCurrentCell(0, 0);
     f->AgregarDesdeSelector("CATEGORIA");
@@ -240,7 +240,7 @@ TEST_F(CapturasTest, FormulaDeSesentaEventosSobreLaBiblioteca)
 
     std::unique_ptr<TfrmFormula> f(TFrmBase::Crear<TfrmFormula>(nullptr, dm->dbZEL()));
     f->AsignarIDFormula(id);
-    f->AsignarModo(1);
+    f->AsignarModo(TModoFormula::Editar);
     Mostrar(f.get());
     ASSERT_EQ(f->tvEventos()->rowCount(), 60);
     EXPECT_GT(f->Edicion().eventos[0].canciones, 0);

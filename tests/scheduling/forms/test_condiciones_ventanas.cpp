@@ -39,7 +39,7 @@ TEST_F(CondicionesVentanasTest, EditorDeFormulasRechazaLaCondicionYNoLaGuarda)
 
     std::unique_ptr<TfrmFormula> f(TFrmBase::Crear<TfrmFormula>(nullptr, dm->dbZEL()));
     f->AsignarIDFormula(9);
-    f->AsignarModo(1);
+    f->AsignarModo(TModoFormula::Editar);
     ASSERT_EQ(Guion().mensajes.size(), 1u);
     EXPECT_EQ(Guion().mensajes[0].tipo, TTipoMensaje::Error);
     EXPECT_TRUE(

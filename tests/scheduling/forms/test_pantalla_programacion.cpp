@@ -51,7 +51,7 @@ TEST_F(PantallaProgramacionTest, VentanasCabenYNombranSusListas)
     dialogo(TFrmBase::Crear<TfrmEditaProgramacion>(nullptr));
     {
         std::unique_ptr<TfrmFormula> f(TFrmBase::Crear<TfrmFormula>(nullptr, dm->dbZEL()));
-        f->AsignarModo(4);
+        f->AsignarModo(TModoFormula::Nueva);
         fallas << FallasDeDialogo(f.get());
     }
     dialogo(TFrmBase::Crear<TfrmListaCanciones>(nullptr));

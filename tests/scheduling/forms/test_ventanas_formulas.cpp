@@ -8,6 +8,7 @@
 #include "ListaDatos.h"
 #include "MainFrm.h"
 #include "MainZEL.h"
+#include "PanelSelectoresFormula.h"
 #include "PastelReloj.h"
 #include "ReglaFrm.h"
 #include "ReglasFrm.h"
@@ -255,7 +256,7 @@ TEST_F(VentanasFormulasTest, SelectoresSeLeenAlMostrarSuPestana)
     Sql(QStringLiteral("UPDATE Audio SET Idioma = 'Español' WHERE ID = %1").arg(canciones[0]));
 
     std::unique_ptr<TfrmFormula> f(TFrmBase::Crear<TfrmFormula>(nullptr, dm->dbZEL()));
-    f->AsignarModo(4);
+    f->AsignarModo(TModoFormula::Nueva);
     Mostrar(f.get());
     auto* pestanas = Control<QTabWidget>(f.get(), "cxGrid");
     EXPECT_EQ(f->Selector("CATEGORIA")->rowCount(), 2);
@@ -291,6 +292,67 @@ TEST_F(VentanasFormulasTest, SelectoresSeLeenAlMostrarSuPestana)
     EXPECT_EQ(f->Edicion().eventos[0].qryEvento,
               QStringLiteral("(ai.ID_RolArtista = 2 AND ai.ID_Artista = %1)").arg(ana));
     EXPECT_EQ(f->Edicion().eventos[0].canciones, 2);
+}
+
+// The selector panel on its own: its tabs, the rows read through the editor's flow, the focused
+// row handed over as data, and what it asks of the editor through its signals (a row's event, a
+// command's parameter) and the kind a press starts to drag.
+TEST_F(VentanasFormulasTest, PanelDeSelectoresPorSiSolo)
+{
+    TFlujoFormula flujo(Guion(), dm->dbZEL());
+    TPanelSelectoresFormula panel(nullptr);
+    panel.Llenar(flujo);
+    panel.resize(400, 360);
+    panel.show();
+    EXPECT_EQ(panel.objectName(), "cxGrid");
+    QStringList pestanas;
+    for (int i = 0; i < panel.count(); ++i)
+        pestanas << panel.tabText(i);
+    EXPECT_EQ(pestanas, (QStringList{"Categorias", "Interpretes", "Disqueras", "Generos", "Ritmos",
+                                     "Animos", "Idiomas", "Ranking", "Otros", "Comandos",
+                                     "C. Personales", "Códigos Sonoros"}));
+    QStringList pedidos;
+    int parametros = 0;
+    QObject::connect(&panel, &TPanelSelectoresFormula::AgregarPedido,
+                     [&](const QString& tipo) { pedidos << tipo; });
+    QObject::connect(&panel, &TPanelSelectoresFormula::ParametroPedido, [&] { ++parametros; });
+
+    QTableWidget* categorias = panel.Selector("CATEGORIA");
+    ASSERT_EQ(categorias->rowCount(), 2);
+    Focar(categorias, 1);
+    QTest::keyClick(categorias, Qt::Key_Return);
+    QTableWidget* otros = panel.Selector("OTROS");
+    Focar(otros, 1);
+    QTest::keyClick(otros, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(pedidos, (QStringList{"CATEGORIA", "=INTERPRETEANTERIOR"}));
+    const TRenglonSelectorFormula r = panel.RenglonActual("CATEGORIA");
+    EXPECT_TRUE(r.hay);
+    EXPECT_EQ(r.textos.value(0), categorias->item(1, 0)->text());
+    EXPECT_EQ(r.id, categorias->item(1, 0)->data(Qt::UserRole).toInt());
+    EXPECT_EQ(r.textos.size(), 3);
+    EXPECT_FALSE(panel.RenglonActual("DISQUERA").hay);
+
+    panel.setCurrentWidget(panel.Selector("COMANDO"));
+    QTableWidget* comandos = panel.Selector("COMANDO");
+    Focar(comandos, 0);
+    QTest::mouseClick(comandos->viewport(), Qt::LeftButton, {},
+                      comandos->visualItemRect(comandos->item(0, 1)).center());
+    EXPECT_EQ(parametros, 1);
+    panel.AsignarParametroDeComando("12");
+    QString comando, tipo, parametro;
+    ASSERT_TRUE(panel.ComandoActual(comando, tipo, parametro));
+    EXPECT_EQ(comando, comandos->item(0, 0)->text());
+    EXPECT_EQ(parametro, "12");
+
+    panel.setCurrentWidget(otros);
+    QTest::mousePress(otros->viewport(), Qt::LeftButton, {},
+                      otros->visualItemRect(otros->item(2, 0)).center());
+    EXPECT_EQ(panel.TipoArrastrado(), "=TEXTO");
+    QTest::mouseRelease(otros->viewport(), Qt::LeftButton, {},
+                        otros->visualItemRect(otros->item(2, 0)).center());
+    panel.OlvidarArrastre();
+    EXPECT_TRUE(panel.TipoArrastrado().isEmpty());
+    EXPECT_TRUE(Guion().mensajes.empty());
 }
 
 // "Cancelar" in the progress window, pressed while a count statement runs on the server, stops
@@ -334,7 +396,7 @@ TEST_F(VentanasFormulasTest, CancelarEnElAvanceDetieneLaSentenciaDelConteo)
     });
     std::unique_ptr<TfrmFormula> f(TFrmBase::Crear<TfrmFormula>(nullptr, c));
     f->AsignarIDFormula(40);
-    f->AsignarModo(1);
+    f->AsignarModo(TModoFormula::Editar);
     fin = true;
     vigia.join();
     EXPECT_TRUE(pulsado);
@@ -349,7 +411,7 @@ TEST_F(VentanasFormulasTest, CancelarEnElAvanceDetieneLaSentenciaDelConteo)
 TEST_F(VentanasFormulasTest, IntroAgregaElEventoYElMenuAbreConTeclado)
 {
     std::unique_ptr<TfrmFormula> f(TFrmBase::Crear<TfrmFormula>(nullptr, dm->dbZEL()));
-    f->AsignarModo(4);
+    f->AsignarModo(TModoFormula::Nueva);
     Mostrar(f.get());
     QTableWidget* categorias = f->Selector("CATEGORIA");
     categorias->setFocus();
@@ -380,7 +442,7 @@ TEST_F(VentanasFormulasTest, IntroAgregaElEventoYElMenuAbreConTeclado)
 TEST_F(VentanasFormulasTest, FormulaConstruidaEnElEditorSeGuardaComoEscritaAMano)
 {
     std::unique_ptr<TfrmFormula> f(TFrmBase::Crear<TfrmFormula>(nullptr, dm->dbZEL()));
-    f->AsignarModo(4);
+    f->AsignarModo(TModoFormula::Nueva);
     EXPECT_EQ(f->windowTitle(), "Añadiendo formula...");
     Mostrar(f.get());
     auto* categorias = f->Selector("CATEGORIA");
@@ -475,7 +537,7 @@ TEST_F(VentanasFormulasTest, FormulaConstruidaEnElEditorSeGuardaComoEscritaAMano
     // Loaded back in the editor, every column is as saved; saving again changes nothing.
     std::unique_ptr<TfrmFormula> g(TFrmBase::Crear<TfrmFormula>(nullptr, dm->dbZEL()));
     g->AsignarIDFormula(id);
-    g->AsignarModo(1);
+    g->AsignarModo(TModoFormula::Editar);
     EXPECT_EQ(g->windowTitle(), "Editando formula...");
     EXPECT_EQ(Control<QLineEdit>(g.get(), "edGlobal")->text(), "Genero = Ambos");
     EXPECT_EQ(g->tvEventos()->rowCount(), 5);
@@ -491,7 +553,7 @@ TEST_F(VentanasFormulasTest, FormulaConstruidaEnElEditorSeGuardaComoEscritaAMano
 TEST_F(VentanasFormulasTest, ArrastrarUnBloqueLoMuestraSeleccionado)
 {
     std::unique_ptr<TfrmFormula> f(TFrmBase::Crear<TfrmFormula>(nullptr, dm->dbZEL()));
-    f->AsignarModo(4);
+    f->AsignarModo(TModoFormula::Nueva);
     Mostrar(f.get());
     auto* categorias = f->Selector("CATEGORIA");
     for (int i = 0; i < 4; ++i) {
@@ -541,7 +603,7 @@ TEST_F(VentanasFormulasTest, EditorSinNombreNoGuardaPeroGuardaCorteYUbicacion)
 {
     const int corte = dm->DuracionComerciales;
     std::unique_ptr<TfrmFormula> f(TFrmBase::Crear<TfrmFormula>(nullptr, dm->dbZEL()));
-    f->AsignarModo(4);
+    f->AsignarModo(TModoFormula::Nueva);
     Mostrar(f.get());
     f->setGeometry(40, 50, 760, 500);
     Clic(f.get(), "btnAceptar");
@@ -560,7 +622,7 @@ TEST_F(VentanasFormulasTest, EditorSinNombreNoGuardaPeroGuardaCorteYUbicacion)
     EXPECT_FALSE(u.maximizada);
     // The next editor opens where the last one was.
     std::unique_ptr<TfrmFormula> g(TFrmBase::Crear<TfrmFormula>(nullptr, dm->dbZEL()));
-    g->AsignarModo(4);
+    g->AsignarModo(TModoFormula::Nueva);
     Mostrar(g.get());
     EXPECT_EQ(g->size(), QSize(760, 500));
     Clic(g.get(), "btnCancelar");
@@ -576,7 +638,7 @@ TEST_F(VentanasFormulasTest, InsertarCancionPorElSelectorInstalado)
         return cancion;
     };
     std::unique_ptr<TfrmFormula> f(TFrmBase::Crear<TfrmFormula>(nullptr, dm->dbZEL()));
-    f->AsignarModo(4);
+    f->AsignarModo(TModoFormula::Nueva);
     Focar(f->Selector("CATEGORIA"), 0);
     f->AgregarDesdeSelector("CATEGORIA");
     f->AgregarDesdeSelector("CATEGORIA");
@@ -606,7 +668,7 @@ TEST_F(VentanasFormulasTest, InsertarCancionYDeKestroConLosSelectoresDelPrograma
     Sql(QStringLiteral("UPDATE Audio SET InterpreteAMostrar = 'Luna' WHERE ID = %1").arg(cancion));
     SelectoresFormula() = SelectoresFormulaDeVentanas();
     std::unique_ptr<TfrmFormula> f(TFrmBase::Crear<TfrmFormula>(nullptr, dm->dbZEL()));
-    f->AsignarModo(4);
+    f->AsignarModo(TModoFormula::Nueva);
     Mostrar(f.get());
     EXPECT_TRUE(f->Accion("actInsertarCancion")->isEnabled());
     EXPECT_TRUE(f->Accion("actInsertarKestro")->isEnabled());
@@ -649,7 +711,7 @@ TEST_F(VentanasFormulasTest, InsertarCancionYDeKestroConLosSelectoresDelPrograma
 TEST_F(VentanasFormulasTest, EsquinaDeDesarrolladorMuestraLoQueElEditorTiene)
 {
     std::unique_ptr<TfrmFormula> f(TFrmBase::Crear<TfrmFormula>(nullptr, dm->dbZEL()));
-    f->AsignarModo(4);
+    f->AsignarModo(TModoFormula::Nueva);
     Mostrar(f.get());
     Focar(f->Selector("CATEGORIA"), 0);
     f->AgregarDesdeSelector("CATEGORIA");
@@ -788,13 +850,19 @@ TEST_F(VentanasFormulasTest, DialogosDeFechaHoraYValor)
     Control<QDateEdit>(r.get(), "edfechaInicio")->setDate(QDate(2026, 3, 10));
     EXPECT_EQ(r->FechaFin(), QDate(2026, 3, 10)); // the start is copied into the end
     Control<QDateEdit>(r.get(), "edFechaFin")->setDate(QDate(2026, 3, 9));
-    QStringList errores;
-    TFlujoOKCancel& flujo = r->Flujo();
-    EXPECT_FALSE(flujo.Validar(errores));
+    // A range that ends before it starts is refused; one date is taken.
+    Mostrar(r.get());
+    Guion().mensajes.clear();
+    Clic(r.get(), "btnAceptar");
+    EXPECT_TRUE(r->isVisible());
+    ASSERT_EQ(Guion().mensajes.size(), 1u);
+    EXPECT_TRUE(Guion().mensajes[0].texto.contains(
+        "La fecha de inicio no puede ser mayor a la fecha de fin"));
     r->AsignarModoRango(false);
     EXPECT_EQ(r->windowTitle(), "Seleccionar fecha:");
-    errores.clear();
-    EXPECT_TRUE(flujo.Validar(errores));
+    Clic(r.get(), "btnAceptar");
+    EXPECT_FALSE(r->isVisible());
+    EXPECT_EQ(r->result(), int(mrOk));
 }
 
 } // namespace
