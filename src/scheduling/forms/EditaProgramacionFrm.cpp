@@ -512,21 +512,21 @@ TfrmEditaProgramacion::TfrmEditaProgramacion(QWidget* owner)
         m_sesion->Aceptar();
         m_cerrando = true;
         done(mrOk);
-        return qint64(0);
+        return TResultadoEdicion::Nada();
     });
     auto* cancelar = Accion(QStringLiteral("actCancelar"), QStringLiteral("Cancelar"), {}, [this] {
         close();
-        return qint64(0);
+        return TResultadoEdicion::Nada();
     });
     Accion(
         QStringLiteral("actCambiarCancion"), QStringLiteral("Cambiar canción"),
         QKeySequence(Qt::Key_C),
-        [this]() -> qint64 {
+        [this]() -> TResultadoEdicion {
             const TFilaDia* f = m_sesion->Fila(Foco());
             if (!f || !UnSolo())
-                return 0;
+                return TResultadoEdicion::Nada();
             const int id = SelectoresEdicionDia().cancion(this, f, m_sesion->Fecha());
-            return id > 0 ? m_sesion->CambiarCancion(f->ID, id) : 0;
+            return id > 0 ? m_sesion->CambiarCancion(f->ID, id) : TResultadoEdicion::Nada();
         },
         // Only a song's row changes its song.
         [this] {
@@ -534,63 +534,65 @@ TfrmEditaProgramacion::TfrmEditaProgramacion(QWidget* owner)
             return f && f->Tabla.compare(QLatin1String("audio"), Qt::CaseInsensitive) == 0;
         });
     Accion(QStringLiteral("actInsertarCancion"), QStringLiteral("Insertar canción"),
-           QKeySequence(Qt::Key_I), [this]() -> qint64 {
+           QKeySequence(Qt::Key_I), [this]() -> TResultadoEdicion {
                if (!UnSolo())
-                   return 0;
+                   return TResultadoEdicion::Nada();
                const int id = SelectoresEdicionDia().cancion(this, nullptr, m_sesion->Fecha());
-               return id > 0 ? m_sesion->InsertarCancion(Foco(), id) : 0;
+               return id > 0 ? m_sesion->InsertarCancion(Foco(), id) : TResultadoEdicion::Nada();
            });
     Accion(QStringLiteral("actInsertarComandoPersonalizado"),
            QStringLiteral("Insertar comando personalizado"), QKeySequence(Qt::Key_T),
-           [this]() -> qint64 {
+           [this]() -> TResultadoEdicion {
                QString texto;
                double duracion = 0;
                if (!UnSolo() || !SelectoresEdicionDia().texto(this, texto, duracion))
-                   return 0;
+                   return TResultadoEdicion::Nada();
                return m_sesion->InsertarTexto(Foco(), texto, duracion);
            });
     Accion(QStringLiteral("actInsertarKestro"), QStringLiteral("Insertar audio de Kestro"), {},
-           [this]() -> qint64 {
+           [this]() -> TResultadoEdicion {
                QString clave, titulo, interprete;
                int duracion = 0;
                if (!UnSolo() || !SelectoresEdicionDia().kestro ||
                    !SelectoresEdicionDia().kestro(this, clave, titulo, interprete, duracion))
-                   return 0;
+                   return TResultadoEdicion::Nada();
                return m_sesion->InsertarKestro(Foco(), clave, titulo, interprete, duracion);
            });
     Accion(QStringLiteral("actInsertarComando"), QStringLiteral("Insertar comando de Kestro"), {},
-           [this]() -> qint64 {
+           [this]() -> TResultadoEdicion {
                QString comando, parametro;
                if (!UnSolo() || !SelectoresEdicionDia().comando(this, comando, parametro))
-                   return 0;
+                   return TResultadoEdicion::Nada();
                return m_sesion->InsertarComando(Foco(), comando, parametro);
            });
     Accion(QStringLiteral("actIntercambiar"), QStringLiteral("Intercambiar canción (K)"),
-           QKeySequence(Qt::Key_K), [this]() -> qint64 {
+           QKeySequence(Qt::Key_K), [this]() -> TResultadoEdicion {
                if (!UnSolo())
-                   return 0;
-               const qint64 r = m_sesion->Intercambiar(Foco());
+                   return TResultadoEdicion::Nada();
+               const TResultadoEdicion r = m_sesion->Intercambiar(Foco());
                ActualizarSeleccion();
                return r;
            });
     Accion(QStringLiteral("actQuitar"), QStringLiteral("Quitar"), QKeySequence(Qt::Key_Delete),
-           [this]() -> qint64 {
+           [this]() -> TResultadoEdicion {
                if (!m_sesion->ConfirmarQuitar())
-                   return 0;
+                   return TResultadoEdicion::Nada();
                return m_sesion->Quitar(Seleccionados(), Foco());
            });
     Accion(QStringLiteral("actCopyRecord"), QStringLiteral("Copiar evento actual"),
-           QKeySequence(QStringLiteral("Ctrl+C")), [this]() -> qint64 {
+           QKeySequence(QStringLiteral("Ctrl+C")), [this]() -> TResultadoEdicion {
                if (UnSolo())
                    m_sesion->Copiar(Foco());
-               return 0;
+               return TResultadoEdicion::Nada();
            });
     Accion(QStringLiteral("actCutRecord"), QStringLiteral("Cortar evento actual"),
-           QKeySequence(QStringLiteral("Ctrl+X")),
-           [this]() -> qint64 { return UnSolo() ? m_sesion->Cortar(Foco()) : 0; });
+           QKeySequence(QStringLiteral("Ctrl+X")), [this]() -> TResultadoEdicion {
+               return UnSolo() ? m_sesion->Cortar(Foco()) : TResultadoEdicion::Nada();
+           });
     Accion(QStringLiteral("actPasteRecord"), QStringLiteral("Pegar evento copiado"),
-           QKeySequence(QStringLiteral("Ctrl+V")),
-           [this]() -> qint64 { return UnSolo() ? m_sesion->Pegar(Foco()) : 0; });
+           QKeySequence(QStringLiteral("Ctrl+V")), [this]() -> TResultadoEdicion {
+               return UnSolo() ? m_sesion->Pegar(Foco()) : TResultadoEdicion::Nada();
+           });
     Accion(
         QStringLiteral("actLigarBloque"), QStringLiteral("Ligar bloque"), {},
         [this] { return m_sesion->LigarBloque(Seleccionados()); },
@@ -602,55 +604,53 @@ TfrmEditaProgramacion::TfrmEditaProgramacion(QWidget* owner)
     Accion(QStringLiteral("actIrAPisadorHuerfano"),
            QStringLiteral("Ir a siguiente pisador huérfano"), {}, [this] {
                const qint64 id = m_sesion->SiguientePisadorHuerfano(Foco());
-               if (id > 0)
-                   m_lista->Localizar(int(id));
-               return qint64(0);
+               return id > 0 ? TResultadoEdicion::Ir(id) : TResultadoEdicion::Nada();
            });
     Accion(QStringLiteral("actEditarMezcla"), QStringLiteral("Editar mezcla con audios siguientes"),
-           {}, [this]() -> qint64 {
+           {}, [this]() -> TResultadoEdicion {
                if (!UnSolo())
-                   return 0;
+                   return TResultadoEdicion::Nada();
                const qint64 foco = Foco();
                const QString errores = m_sesion->EditarMezcla(foco, SelectoresEdicionDia().mezcla);
                if (!errores.isEmpty())
                    Dialogos().MostrarTexto(QStringLiteral("Ver errores..."),
                                            QStringLiteral("Se produjeron los siguientes errores:"),
                                            errores, false);
-               return foco;
+               return TResultadoEdicion::Hecha(foco);
            });
     Accion(QStringLiteral("actImportarGuiaComercial"), QStringLiteral("Importar guia comercial"),
-           {}, [this]() -> qint64 {
+           {}, [this]() -> TResultadoEdicion {
                // Without the permission no file is asked for.
                if (!m_sesion->ConPermisoComerciales())
-                   return 0;
+                   return TResultadoEdicion::Nada();
                TOpcionesGuiaComercial o;
                if (SelectoresEdicionDia().guiaComercial(this, o))
                    m_sesion->ImportarGuiaComercial(o);
-               return -1;
+               return TResultadoEdicion::Hecha();
            });
     Accion(QStringLiteral("actEliminarComerciales"),
            QStringLiteral("Eliminar comerciales de la programación"), {}, [this] {
                m_sesion->EliminarComerciales();
-               return qint64(-1);
+               return TResultadoEdicion::Hecha();
            });
     Accion(QStringLiteral("actReemplazarCortes"), QStringLiteral("Reemplazar cortes por comando"),
            {}, [this] {
                m_sesion->ReemplazarCortesPorComandos();
-               return qint64(-1);
+               return TResultadoEdicion::Hecha();
            });
     Accion(
         QStringLiteral("actReproducir"), QStringLiteral("Reproducir"), {},
-        [this]() -> qint64 {
+        [this]() -> TResultadoEdicion {
             const TFilaDia* f = m_sesion->Fila(Foco());
             if (!f || !UnSolo())
-                return 0;
+                return TResultadoEdicion::Nada();
             const QString tabla = f->Tabla.toUpper();
             const auto& escuchar = tabla == QLatin1String("KESTRO")
                                        ? VentanasSubsistemas().EscucharClaveKestro
                                        : VentanasSubsistemas().EscucharClave;
             if (escuchar && (tabla == QLatin1String("AUDIO") || tabla == QLatin1String("KESTRO")))
                 escuchar(f->Clave);
-            return 0;
+            return TResultadoEdicion::Nada();
         },
         [this] {
             const TFilaDia* f = m_sesion ? m_sesion->Fila(Foco()) : nullptr;
@@ -660,19 +660,20 @@ TfrmEditaProgramacion::TfrmEditaProgramacion(QWidget* owner)
     Accion(QStringLiteral("actActualizarHistoria"), QStringLiteral("Actualizar historia"),
            QKeySequence(Qt::Key_H), [this] {
                MostrarHistoria();
-               return qint64(0);
+               return TResultadoEdicion::Nada();
            });
     Accion(
         QStringLiteral("actDesplegarDetalles"), QStringLiteral("Desplegar detalles"),
         QKeySequence(Qt::Key_D),
-        [this]() -> qint64 {
+        [this]() -> TResultadoEdicion {
             const TFilaDia* f = m_sesion->Fila(Foco());
             if (!f || !UnSolo())
-                return 0;
+                return TResultadoEdicion::Nada();
             const int cancion = m_sesion->CancionConDetalles(*f);
             if (cancion < 0)
-                return 0;
-            return dmZEL->EditarCancion(cancion) ? -1 : 0;
+                return TResultadoEdicion::Nada();
+            return dmZEL->EditarCancion(cancion) ? TResultadoEdicion::Hecha()
+                                                 : TResultadoEdicion::Nada();
         },
         [this] {
             const TFilaDia* f = m_sesion ? m_sesion->Fila(Foco()) : nullptr;
@@ -727,7 +728,8 @@ TfrmEditaProgramacion::TfrmEditaProgramacion(QWidget* owner)
 TfrmEditaProgramacion::~TfrmEditaProgramacion() = default;
 
 QAction* TfrmEditaProgramacion::Accion(const QString& nombre, const QString& caption,
-                                       const QKeySequence& tecla, std::function<qint64()> hacer,
+                                       const QKeySequence& tecla,
+                                       std::function<TResultadoEdicion()> hacer,
                                        std::function<bool()> permitida)
 {
     QAction* a = m_lista->AgregarAccion(
@@ -735,11 +737,7 @@ QAction* TfrmEditaProgramacion::Accion(const QString& nombre, const QString& cap
         [this, hacer] {
             if (!m_sesion)
                 return;
-            const bool bien = SinFalla([&] {
-                const qint64 foco = hacer();
-                if (!m_cerrando && foco != 0)
-                    RecargarProgramacion(foco);
-            });
+            const bool bien = SinFalla([&] { MostrarResultado(hacer()); });
             if (!bien)
                 RecargarProgramacion(-1);
         },
@@ -749,6 +747,21 @@ QAction* TfrmEditaProgramacion::Accion(const QString& nombre, const QString& cap
     if (nombre != QLatin1String("actAceptar") && nombre != QLatin1String("actCancelar"))
         m_lista->AgregarAlMenu(a);
     return a;
+}
+
+void TfrmEditaProgramacion::MostrarResultado(const TResultadoEdicion& resultado)
+{
+    switch (resultado.estado) {
+    case TResultadoEdicion::TEstado::Nada:
+        break;
+    case TResultadoEdicion::TEstado::Hecha:
+        if (!m_cerrando)
+            RecargarProgramacion(resultado.foco);
+        break;
+    case TResultadoEdicion::TEstado::Ir:
+        m_lista->Localizar(int(resultado.foco));
+        break;
+    }
 }
 
 bool TfrmEditaProgramacion::UnSolo()
@@ -1079,8 +1092,9 @@ bool TfrmEditaProgramacion::SoltarEn(qint64 arrastrada, const QPoint& destino)
         return false;
     m_soltando = true;
     const bool bien = SinFalla([&] {
-        const qint64 foco = m_sesion->Mover(arrastrada, IDEn(destino));
-        RecargarProgramacion(foco > 0 ? foco : arrastrada);
+        // The dropped row keeps the focus (its block is selected again).
+        m_sesion->Mover(arrastrada, IDEn(destino));
+        RecargarProgramacion(arrastrada);
         SeleccionarBloque(arrastrada);
     });
     if (!bien)

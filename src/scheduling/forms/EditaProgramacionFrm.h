@@ -145,7 +145,9 @@ private:
     void IniciarArrastre();
     qint64 IDArrastrado(const QMimeData* datos) const;
     QAction* Accion(const QString& nombre, const QString& caption, const QKeySequence& tecla,
-                    std::function<qint64()> hacer, std::function<bool()> permitida = {});
+                    std::function<TResultadoEdicion()> hacer, std::function<bool()> permitida = {});
+    // What an action left: the grid reloaded on the row to focus, or moved to a row.
+    void MostrarResultado(const TResultadoEdicion& resultado);
     bool UnSolo();
     void ActualizarSeleccion();
 
