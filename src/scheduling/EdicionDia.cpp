@@ -59,6 +59,22 @@ int PedirCancionPorClave(TDialogos& dialogos, TZConnection* coneccion)
     return id.toInt();
 }
 
+bool PedirComandoPorTexto(TDialogos& dialogos, QString& comando, QString& parametro)
+{
+    parametro.clear();
+    return dialogos.PedirTexto(QStringLiteral("Insertar comando"), QStringLiteral("Comando:"),
+                               comando) &&
+           !comando.trimmed().isEmpty();
+}
+
+bool PedirTextoPersonalizado(TDialogos& dialogos, QString& texto, double& duracion)
+{
+    duracion = 0;
+    return dialogos.PedirTexto(QStringLiteral("Insertar comando personalizado"),
+                               QStringLiteral("Texto:"), texto) &&
+           !texto.trimmed().isEmpty();
+}
+
 TEventoCopiado& EventoCopiado()
 {
     static TEventoCopiado e;

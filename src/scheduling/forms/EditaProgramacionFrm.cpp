@@ -60,9 +60,6 @@
 
 namespace {
 
-const QString kVariosSeleccionados =
-    QStringLiteral("Esta operación no puede realizarse con varios eventos seleccionados");
-
 // An icon per kind of row ("AUDIO", "KESTRO", …): a coloured tile with its initial.
 QIcon IconoDeImagen(const QString& imagen, bool huerfano)
 {
@@ -199,16 +196,10 @@ TSelectoresEdicionDia& SelectoresEdicionDia()
             return PedirCancionPorClave(Dialogos(), dmZEL->dbZEL());
         };
         d.comando = [](QWidget*, QString& comando, QString& parametro) {
-            parametro.clear();
-            return Dialogos().PedirTexto(QStringLiteral("Insertar comando"),
-                                         QStringLiteral("Comando:"), comando) &&
-                   !comando.trimmed().isEmpty();
+            return PedirComandoPorTexto(Dialogos(), comando, parametro);
         };
         d.texto = [](QWidget*, QString& texto, double& duracion) {
-            duracion = 0;
-            return Dialogos().PedirTexto(QStringLiteral("Insertar comando personalizado"),
-                                         QStringLiteral("Texto:"), texto) &&
-                   !texto.trimmed().isEmpty();
+            return PedirTextoPersonalizado(Dialogos(), texto, duracion);
         };
         d.guiaComercial = PedirOpcionesGuiaComercial;
         return d;
@@ -485,14 +476,14 @@ TfrmEditaProgramacion::TfrmEditaProgramacion(QWidget* owner)
             [this](const QModelIndex& i) {
                 const QString campo =
                     m_historia->dbtvHistoria()->Columnas().value(i.column()).FieldName;
-                const TFilaDia* f = m_sesion ? m_sesion->Fila(Foco()) : nullptr;
+                const TFilaDia* f = Sesion() ? Sesion()->Fila(Foco()) : nullptr;
                 if (!f || i.row() != 0 || !campo.startsWith(u'T', Qt::CaseInsensitive) ||
                     i.data(RolesGrid::Valor).toInt() <= 0)
                     return;
                 bool ok = false;
                 const int hora = campo.mid(1).toInt(&ok);
                 if (ok)
-                    LocalizarSalto(m_sesion->PrimeraFilaDeArtistasEnHora(f->ID_Cancion, hora));
+                    LocalizarSalto(Sesion()->PrimeraFilaDeArtistasEnHora(f->ID_Cancion, hora));
                 m_lista->Grid()->Vista()->setFocus();
             });
     m_tmrHistoria = new QTimer(this);
@@ -509,176 +500,65 @@ TfrmEditaProgramacion::TfrmEditaProgramacion(QWidget* owner)
     }
 
     auto* aceptar = Accion(QStringLiteral("actAceptar"), QStringLiteral("Aceptar"), {}, [this] {
-        m_sesion->Aceptar();
-        m_cerrando = true;
-        done(mrOk);
+        Aceptar();
         return TResultadoEdicion::Nada();
     });
     auto* cancelar = Accion(QStringLiteral("actCancelar"), QStringLiteral("Cancelar"), {}, [this] {
         close();
         return TResultadoEdicion::Nada();
     });
-    Accion(
-        QStringLiteral("actCambiarCancion"), QStringLiteral("Cambiar canción"),
-        QKeySequence(Qt::Key_C),
-        [this]() -> TResultadoEdicion {
-            const TFilaDia* f = m_sesion->Fila(Foco());
-            if (!f || !UnSolo())
-                return TResultadoEdicion::Nada();
-            const int id = SelectoresEdicionDia().cancion(this, f, m_sesion->Fecha());
-            return id > 0 ? m_sesion->CambiarCancion(f->ID, id) : TResultadoEdicion::Nada();
-        },
-        // Only a song's row changes its song.
-        [this] {
-            const TFilaDia* f = m_sesion ? m_sesion->Fila(Foco()) : nullptr;
-            return f && f->Tabla.compare(QLatin1String("audio"), Qt::CaseInsensitive) == 0;
-        });
+    using F = TFlujoEdicionDia;
+    const auto del = [this](TResultadoEdicion (F::*accion)()) {
+        return [this, accion] { return (m_flujo.get()->*accion)(); };
+    };
+    const auto si = [this](bool (F::*puede)() const) {
+        return [this, puede] { return m_flujo && (m_flujo.get()->*puede)(); };
+    };
+    Accion(QStringLiteral("actCambiarCancion"), QStringLiteral("Cambiar canción"),
+           QKeySequence(Qt::Key_C), del(&F::CambiarCancion), si(&F::PuedeCambiarCancion));
     Accion(QStringLiteral("actInsertarCancion"), QStringLiteral("Insertar canción"),
-           QKeySequence(Qt::Key_I), [this]() -> TResultadoEdicion {
-               if (!UnSolo())
-                   return TResultadoEdicion::Nada();
-               const int id = SelectoresEdicionDia().cancion(this, nullptr, m_sesion->Fecha());
-               return id > 0 ? m_sesion->InsertarCancion(Foco(), id) : TResultadoEdicion::Nada();
-           });
+           QKeySequence(Qt::Key_I), del(&F::InsertarCancion));
     Accion(QStringLiteral("actInsertarComandoPersonalizado"),
            QStringLiteral("Insertar comando personalizado"), QKeySequence(Qt::Key_T),
-           [this]() -> TResultadoEdicion {
-               QString texto;
-               double duracion = 0;
-               if (!UnSolo() || !SelectoresEdicionDia().texto(this, texto, duracion))
-                   return TResultadoEdicion::Nada();
-               return m_sesion->InsertarTexto(Foco(), texto, duracion);
-           });
+           del(&F::InsertarTexto));
     Accion(QStringLiteral("actInsertarKestro"), QStringLiteral("Insertar audio de Kestro"), {},
-           [this]() -> TResultadoEdicion {
-               QString clave, titulo, interprete;
-               int duracion = 0;
-               if (!UnSolo() || !SelectoresEdicionDia().kestro ||
-                   !SelectoresEdicionDia().kestro(this, clave, titulo, interprete, duracion))
-                   return TResultadoEdicion::Nada();
-               return m_sesion->InsertarKestro(Foco(), clave, titulo, interprete, duracion);
-           });
+           del(&F::InsertarKestro));
     Accion(QStringLiteral("actInsertarComando"), QStringLiteral("Insertar comando de Kestro"), {},
-           [this]() -> TResultadoEdicion {
-               QString comando, parametro;
-               if (!UnSolo() || !SelectoresEdicionDia().comando(this, comando, parametro))
-                   return TResultadoEdicion::Nada();
-               return m_sesion->InsertarComando(Foco(), comando, parametro);
-           });
+           del(&F::InsertarComando));
     Accion(QStringLiteral("actIntercambiar"), QStringLiteral("Intercambiar canción (K)"),
-           QKeySequence(Qt::Key_K), [this]() -> TResultadoEdicion {
-               if (!UnSolo())
-                   return TResultadoEdicion::Nada();
-               const TResultadoEdicion r = m_sesion->Intercambiar(Foco());
-               ActualizarSeleccion();
-               return r;
-           });
+           QKeySequence(Qt::Key_K), del(&F::Intercambiar));
     Accion(QStringLiteral("actQuitar"), QStringLiteral("Quitar"), QKeySequence(Qt::Key_Delete),
-           [this]() -> TResultadoEdicion {
-               if (!m_sesion->ConfirmarQuitar())
-                   return TResultadoEdicion::Nada();
-               return m_sesion->Quitar(Seleccionados(), Foco());
-           });
+           del(&F::Quitar));
     Accion(QStringLiteral("actCopyRecord"), QStringLiteral("Copiar evento actual"),
-           QKeySequence(QStringLiteral("Ctrl+C")), [this]() -> TResultadoEdicion {
-               if (UnSolo())
-                   m_sesion->Copiar(Foco());
-               return TResultadoEdicion::Nada();
-           });
+           QKeySequence(QStringLiteral("Ctrl+C")), del(&F::Copiar));
     Accion(QStringLiteral("actCutRecord"), QStringLiteral("Cortar evento actual"),
-           QKeySequence(QStringLiteral("Ctrl+X")), [this]() -> TResultadoEdicion {
-               return UnSolo() ? m_sesion->Cortar(Foco()) : TResultadoEdicion::Nada();
-           });
+           QKeySequence(QStringLiteral("Ctrl+X")), del(&F::Cortar));
     Accion(QStringLiteral("actPasteRecord"), QStringLiteral("Pegar evento copiado"),
-           QKeySequence(QStringLiteral("Ctrl+V")), [this]() -> TResultadoEdicion {
-               return UnSolo() ? m_sesion->Pegar(Foco()) : TResultadoEdicion::Nada();
-           });
-    Accion(
-        QStringLiteral("actLigarBloque"), QStringLiteral("Ligar bloque"), {},
-        [this] { return m_sesion->LigarBloque(Seleccionados()); },
-        [this] { return m_sesion && m_sesion->PuedeLigar(Seleccionados()); });
-    Accion(
-        QStringLiteral("actDesligarBloque"), QStringLiteral("Desligar bloque"), {},
-        [this] { return m_sesion->DesligarBloque(Foco()); },
-        [this] { return m_sesion && m_sesion->PuedeDesligar(Seleccionados()); });
+           QKeySequence(QStringLiteral("Ctrl+V")), del(&F::Pegar));
+    Accion(QStringLiteral("actLigarBloque"), QStringLiteral("Ligar bloque"), {},
+           del(&F::LigarBloque), si(&F::PuedeLigar));
+    Accion(QStringLiteral("actDesligarBloque"), QStringLiteral("Desligar bloque"), {},
+           del(&F::DesligarBloque), si(&F::PuedeDesligar));
     Accion(QStringLiteral("actIrAPisadorHuerfano"),
-           QStringLiteral("Ir a siguiente pisador huérfano"), {}, [this] {
-               const qint64 id = m_sesion->SiguientePisadorHuerfano(Foco());
-               return id > 0 ? TResultadoEdicion::Ir(id) : TResultadoEdicion::Nada();
-           });
+           QStringLiteral("Ir a siguiente pisador huérfano"), {}, del(&F::IrAPisadorHuerfano));
     Accion(QStringLiteral("actEditarMezcla"), QStringLiteral("Editar mezcla con audios siguientes"),
-           {}, [this]() -> TResultadoEdicion {
-               if (!UnSolo())
-                   return TResultadoEdicion::Nada();
-               const qint64 foco = Foco();
-               const QString errores = m_sesion->EditarMezcla(foco, SelectoresEdicionDia().mezcla);
-               if (!errores.isEmpty())
-                   Dialogos().MostrarTexto(QStringLiteral("Ver errores..."),
-                                           QStringLiteral("Se produjeron los siguientes errores:"),
-                                           errores, false);
-               return TResultadoEdicion::Hecha(foco);
-           });
+           {}, del(&F::EditarMezcla));
     Accion(QStringLiteral("actImportarGuiaComercial"), QStringLiteral("Importar guia comercial"),
-           {}, [this]() -> TResultadoEdicion {
-               // Without the permission no file is asked for.
-               if (!m_sesion->ConPermisoComerciales())
-                   return TResultadoEdicion::Nada();
-               TOpcionesGuiaComercial o;
-               if (SelectoresEdicionDia().guiaComercial(this, o))
-                   m_sesion->ImportarGuiaComercial(o);
-               return TResultadoEdicion::Hecha();
-           });
+           {}, del(&F::ImportarGuiaComercial));
     Accion(QStringLiteral("actEliminarComerciales"),
-           QStringLiteral("Eliminar comerciales de la programación"), {}, [this] {
-               m_sesion->EliminarComerciales();
-               return TResultadoEdicion::Hecha();
-           });
+           QStringLiteral("Eliminar comerciales de la programación"), {},
+           del(&F::EliminarComerciales));
     Accion(QStringLiteral("actReemplazarCortes"), QStringLiteral("Reemplazar cortes por comando"),
-           {}, [this] {
-               m_sesion->ReemplazarCortesPorComandos();
-               return TResultadoEdicion::Hecha();
-           });
-    Accion(
-        QStringLiteral("actReproducir"), QStringLiteral("Reproducir"), {},
-        [this]() -> TResultadoEdicion {
-            const TFilaDia* f = m_sesion->Fila(Foco());
-            if (!f || !UnSolo())
-                return TResultadoEdicion::Nada();
-            const QString tabla = f->Tabla.toUpper();
-            const auto& escuchar = tabla == QLatin1String("KESTRO")
-                                       ? VentanasSubsistemas().EscucharClaveKestro
-                                       : VentanasSubsistemas().EscucharClave;
-            if (escuchar && (tabla == QLatin1String("AUDIO") || tabla == QLatin1String("KESTRO")))
-                escuchar(f->Clave);
-            return TResultadoEdicion::Nada();
-        },
-        [this] {
-            const TFilaDia* f = m_sesion ? m_sesion->Fila(Foco()) : nullptr;
-            return f && (f->Tabla.toUpper() == QLatin1String("AUDIO") ||
-                         f->Tabla.toUpper() == QLatin1String("KESTRO"));
-        });
+           {}, del(&F::ReemplazarCortes));
+    Accion(QStringLiteral("actReproducir"), QStringLiteral("Reproducir"), {}, del(&F::Reproducir),
+           si(&F::PuedeReproducir));
     Accion(QStringLiteral("actActualizarHistoria"), QStringLiteral("Actualizar historia"),
            QKeySequence(Qt::Key_H), [this] {
                MostrarHistoria();
                return TResultadoEdicion::Nada();
            });
-    Accion(
-        QStringLiteral("actDesplegarDetalles"), QStringLiteral("Desplegar detalles"),
-        QKeySequence(Qt::Key_D),
-        [this]() -> TResultadoEdicion {
-            const TFilaDia* f = m_sesion->Fila(Foco());
-            if (!f || !UnSolo())
-                return TResultadoEdicion::Nada();
-            const int cancion = m_sesion->CancionConDetalles(*f);
-            if (cancion < 0)
-                return TResultadoEdicion::Nada();
-            return dmZEL->EditarCancion(cancion) ? TResultadoEdicion::Hecha()
-                                                 : TResultadoEdicion::Nada();
-        },
-        [this] {
-            const TFilaDia* f = m_sesion ? m_sesion->Fila(Foco()) : nullptr;
-            return f && f->Tabla.toUpper() == QLatin1String("AUDIO");
-        });
+    Accion(QStringLiteral("actDesplegarDetalles"), QStringLiteral("Desplegar detalles"),
+           QKeySequence(Qt::Key_D), del(&F::DesplegarDetalles), si(&F::PuedeDesplegarDetalles));
     const struct
     {
         const char* nombre;
@@ -735,11 +615,13 @@ QAction* TfrmEditaProgramacion::Accion(const QString& nombre, const QString& cap
     QAction* a = m_lista->AgregarAccion(
         this, nombre, caption,
         [this, hacer] {
-            if (!m_sesion)
+            if (!m_flujo)
                 return;
             const bool bien = SinFalla([&] { MostrarResultado(hacer()); });
             if (!bien)
                 RecargarProgramacion(-1);
+            // The swap's first row is shown above the grid.
+            ActualizarSeleccion();
         },
         std::move(permitida));
     if (!tecla.isEmpty())
@@ -747,6 +629,44 @@ QAction* TfrmEditaProgramacion::Accion(const QString& nombre, const QString& cap
     if (nombre != QLatin1String("actAceptar") && nombre != QLatin1String("actCancelar"))
         m_lista->AgregarAlMenu(a);
     return a;
+}
+
+void TfrmEditaProgramacion::Aceptar()
+{
+    if (m_flujo->Aceptar() != mrOk) {
+        // A failed OK was told: the day is shown as it was left.
+        RecargarProgramacion(-1);
+        return;
+    }
+    m_cerrando = true;
+    done(mrOk);
+}
+
+TElegidoresDia TfrmEditaProgramacion::Elegidores()
+{
+    // The program's choosers as they are when asked, opened over this window.
+    TElegidoresDia e;
+    e.cancion = [this](const TFilaDia* fila, const QDate& dia) {
+        return SelectoresEdicionDia().cancion(this, fila, dia);
+    };
+    e.comando = [this](QString& comando, QString& parametro) {
+        return SelectoresEdicionDia().comando(this, comando, parametro);
+    };
+    e.texto = [this](QString& texto, double& duracion) {
+        return SelectoresEdicionDia().texto(this, texto, duracion);
+    };
+    e.kestro = [this](QString& clave, QString& titulo, QString& interprete, int& duracion) {
+        const auto& kestro = SelectoresEdicionDia().kestro;
+        return kestro && kestro(this, clave, titulo, interprete, duracion);
+    };
+    e.mezcla = [](TEventoMezcla& e1, TEventoMezcla& e2, TEventoMezcla& e3) {
+        const TEditorDeMezcla& mezcla = SelectoresEdicionDia().mezcla;
+        return mezcla && mezcla(e1, e2, e3);
+    };
+    e.guiaComercial = [this](TOpcionesGuiaComercial& opciones) {
+        return SelectoresEdicionDia().guiaComercial(this, opciones);
+    };
+    return e;
 }
 
 void TfrmEditaProgramacion::MostrarResultado(const TResultadoEdicion& resultado)
@@ -762,14 +682,6 @@ void TfrmEditaProgramacion::MostrarResultado(const TResultadoEdicion& resultado)
         m_lista->Localizar(int(resultado.foco));
         break;
     }
-}
-
-bool TfrmEditaProgramacion::UnSolo()
-{
-    if (Seleccionados().size() <= 1)
-        return true;
-    MostrarError(kVariosSeleccionados);
-    return false;
 }
 
 QList<qint64> TfrmEditaProgramacion::Seleccionados() const
@@ -857,7 +769,7 @@ void TfrmEditaProgramacion::RecargarProgramacion(qint64 id)
         grupoArriba ? v->model()->index(0, columnaID, arriba) : arriba.siblingAtColumn(columnaID);
     const qint64 idArriba = filaArriba.isValid() ? filaArriba.data(Qt::EditRole).toLongLong() : -1;
     m_cargado = false;
-    m_sesion->Recargar();
+    Sesion()->Recargar();
     m_lista->Refrescar();
     AplicarExpansion(expansion);
     if (foco > 0)
@@ -889,11 +801,11 @@ void TfrmEditaProgramacion::ActualizarDetalles()
         l->setStyleSheet(QStringLiteral("color: black;"));
     }
     m_historia->Cerrar();
-    const TFilaDia* f = m_sesion ? m_sesion->Fila(Foco()) : nullptr;
+    const TFilaDia* f = Sesion() ? Sesion()->Fila(Foco()) : nullptr;
     if (!f)
         return;
     MostrarHistoria();
-    const TSaltosDia saltos = m_sesion->Saltos(f->ID);
+    const TSaltosDia saltos = Sesion()->Saltos(f->ID);
     const auto poner = [this](const char* nombre, const TSaltoDia& salto, bool aplica) {
         QLabel* l = Salto(QLatin1String(nombre));
         if (!aplica) {
@@ -921,9 +833,7 @@ void TfrmEditaProgramacion::ActualizarDetalles()
 
 void TfrmEditaProgramacion::RestaurarColumnas()
 {
-    if (!Confirmar(QStringLiteral("Esta operación cancelará los cambios realizados.\r\n"
-                                  "¿está seguro de querer realizarla?"),
-                   TTipoMensaje::Advertencia))
+    if (!m_flujo || !m_flujo->ConfirmarRestaurarColumnas())
         return;
     // The designed layout at once, nothing stored at close; leaving asks the cancel question.
     BorrarConfiguracionDeVistas(m_lista->Grid());
@@ -933,14 +843,14 @@ void TfrmEditaProgramacion::RestaurarColumnas()
 void TfrmEditaProgramacion::MostrarHistoria()
 {
     // Folded, the pane asks nothing of the server.
-    const TFilaDia* f = m_sesion ? m_sesion->Fila(Foco()) : nullptr;
+    const TFilaDia* f = Sesion() ? Sesion()->Fila(Foco()) : nullptr;
     if (m_pnlHistoria->Plegado() || !f)
         return;
     m_historia->Cerrar();
     if (f->TablaNula || f->EsVestidura || m_lista->Texto(QStringLiteral("Interprete")).isEmpty())
         return;
     try {
-        m_historia->MostrarDeProgramacion(f->Hora, f->Posicion, 8, m_sesion->Fecha());
+        m_historia->MostrarDeProgramacion(f->Hora, f->Posicion, 8, Sesion()->Fecha());
     } catch (const std::exception&) {
         m_historia->Cerrar(); // the pane is a help; its errors don't stop the editor
     }
@@ -950,7 +860,7 @@ void TfrmEditaProgramacion::MostrarReloj(int hora, bool forzar)
 {
     if (!m_cargado || (hora == m_horaReloj && !forzar))
         return;
-    m_pieReloj->DibujarReloj(m_sesion->RelojDeHora(hora, Foco()));
+    m_pieReloj->DibujarReloj(Sesion()->RelojDeHora(hora, Foco()));
     m_horaReloj = hora;
     // With the mouse resting on the clock, the caption follows the new hour.
     m_pnlRelojCaption->setText(m_puntoReloj.x() >= 0 ? m_pieReloj->CaptionEn(m_puntoReloj)
@@ -1045,7 +955,7 @@ QString TfrmEditaProgramacion::TipoArrastre()
 qint64 TfrmEditaProgramacion::IDArrastrado(const QMimeData* datos) const
 {
     // Only rows dragged from this window's grid.
-    if (!datos || !m_sesion || !datos->hasFormat(TipoArrastre()))
+    if (!datos || !m_flujo || !datos->hasFormat(TipoArrastre()))
         return -1;
     const QStringList partes = QString::fromLatin1(datos->data(TipoArrastre())).split(u' ');
     if (partes.size() != 2 || partes[0] != QString::number(quintptr(this)))
@@ -1083,7 +993,7 @@ void TfrmEditaProgramacion::IniciarArrastre()
 bool TfrmEditaProgramacion::PuedeSoltarEn(qint64 arrastrada, const QPoint& destino) const
 {
     const qint64 id = IDEn(destino);
-    return id > 0 && m_sesion && m_sesion->PuedeSoltar(arrastrada, id);
+    return id > 0 && m_flujo && m_flujo->PuedeSoltar(arrastrada, id);
 }
 
 bool TfrmEditaProgramacion::SoltarEn(qint64 arrastrada, const QPoint& destino)
@@ -1093,7 +1003,7 @@ bool TfrmEditaProgramacion::SoltarEn(qint64 arrastrada, const QPoint& destino)
     m_soltando = true;
     const bool bien = SinFalla([&] {
         // The dropped row keeps the focus (its block is selected again).
-        m_sesion->Mover(arrastrada, IDEn(destino));
+        m_flujo->Soltar(arrastrada, IDEn(destino));
         RecargarProgramacion(arrastrada);
         SeleccionarBloque(arrastrada);
     });
@@ -1105,12 +1015,12 @@ bool TfrmEditaProgramacion::SoltarEn(qint64 arrastrada, const QPoint& destino)
 
 void TfrmEditaProgramacion::SeleccionarBloque(qint64 id)
 {
-    const TFilaDia* f = m_sesion ? m_sesion->Fila(id) : nullptr;
+    const TFilaDia* f = Sesion() ? Sesion()->Fila(id) : nullptr;
     QItemSelectionModel* modelo = m_lista->Grid()->Vista()->selectionModel();
     if (!f || f->Ligado <= 0 || !modelo)
         return;
     QItemSelection seleccion;
-    for (qint64 fila : m_sesion->BloqueDe(id))
+    for (qint64 fila : Sesion()->BloqueDe(id))
         if (const QModelIndex i = IndiceDe(fila); i.isValid())
             seleccion.select(i, i);
     modelo->select(seleccion, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
@@ -1144,13 +1054,15 @@ void TfrmEditaProgramacion::done(int resultado)
 
 void TfrmEditaProgramacion::EditarFecha(const QDate& dia)
 {
-    m_sesion =
-        std::make_unique<TEdicionDia>(*dmZEL, dmZEL->dbZEL(), dia, Dialogos(), ContextoDeVentana());
-    m_sesion->Abrir();
+    TVistaEdicionDia vista{[this] { return Foco(); }, [this] { return Seleccionados(); }};
+    m_flujo =
+        std::make_unique<TFlujoEdicionDia>(Dialogos(), dmZEL->dbZEL(), *dmZEL, dia,
+                                           std::move(vista), Elegidores(), ContextoDeVentana());
+    m_flujo->Abrir();
     setWindowTitle(EstacionActual + QStringLiteral(" - Editando la programación del dia: ") +
                    dia.toString(FormatSettings().ShortDateFormat));
     m_lista->Consulta()->SetConnection(dmZEL->dbZEL());
-    m_lista->Consulta()->SetSQL(m_sesion->SQLGrid());
+    m_lista->Consulta()->SetSQL(Sesion()->SQLGrid());
     m_lista->Refrescar();
     m_lista->Grid()->AgregarSumario(QStringLiteral("DuracionAlAire"), TSumario::Suma,
                                     QStringLiteral("%1"), [](const QVariant& v) {
@@ -1173,12 +1085,12 @@ bool TfrmEditaProgramacion::Editar(QWidget* padre, const QDate& dia)
 
 void TfrmEditaProgramacion::closeEvent(QCloseEvent* evento)
 {
-    if (m_cerrando || !m_sesion || m_sesion->Terminado()) {
+    if (m_cerrando || !m_flujo) {
         TFrmBtnPanel::closeEvent(evento);
         return;
     }
-    bool cancelado = false;
-    if (!SinFalla([&] { cancelado = m_sesion->Cancelar(true); }) || !cancelado) {
+    int resultado = mrNone;
+    if (!SinFalla([&] { resultado = m_flujo->Cancelar(); }) || resultado == mrNone) {
         evento->ignore();
         return;
     }

@@ -2,6 +2,7 @@
 
 #include "BtnPanelFrm.h"
 #include "EdicionDia.h"
+#include "FlujoEdicionDia.h"
 #include "OkCancelFrm.h"
 
 #include <QDate>
@@ -93,7 +94,8 @@ public:
     // Opens the editor modally for a day; true when it was accepted.
     static bool Editar(QWidget* padre, const QDate& dia);
 
-    TEdicionDia* Sesion() const { return m_sesion.get(); }
+    TFlujoEdicionDia* Flujo() const { return m_flujo.get(); }
+    TEdicionDia* Sesion() const { return m_flujo ? &m_flujo->Sesion() : nullptr; }
     TListaDatos* Lista() const { return m_lista; }
     QLabel* lblSeleccion() const { return m_lblSeleccion; }
     // The IDs of the selected rows (the current row when none is marked).
@@ -148,10 +150,13 @@ private:
                     std::function<TResultadoEdicion()> hacer, std::function<bool()> permitida = {});
     // What an action left: the grid reloaded on the row to focus, or moved to a row.
     void MostrarResultado(const TResultadoEdicion& resultado);
-    bool UnSolo();
+    // OK through the flow: closes, or shows the day again after a failure it told.
+    void Aceptar();
+    // The program's choosers (SelectoresEdicionDia) for the flow, opened over this window.
+    TElegidoresDia Elegidores();
     void ActualizarSeleccion();
 
-    std::unique_ptr<TEdicionDia> m_sesion;
+    std::unique_ptr<TFlujoEdicionDia> m_flujo;
     TListaDatos* m_lista = nullptr;
     QLabel* m_lblSeleccion = nullptr;
     TFraHistoria* m_historia = nullptr;
