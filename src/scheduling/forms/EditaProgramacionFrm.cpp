@@ -321,26 +321,11 @@ bool PedirOpcionesGuiaComercial(QWidget* padre, TOpcionesGuiaComercial& opciones
     return true;
 }
 
-TfrmEditaProgramacion::TfrmEditaProgramacion(QWidget* owner)
-    : TFrmBtnPanel(owner)
+namespace {
+
+// The day's columns, the artists of the roles other than the performer among them.
+QList<TColumnDefinition> ColumnasDelDia()
 {
-    setObjectName(QStringLiteral("frmEditaProgramacion"));
-    resize(1340, 660);
-    auto* capa = new QVBoxLayout(pnlMain());
-    m_lblSeleccion = new QLabel(pnlMain());
-    m_lblSeleccion->setObjectName(QStringLiteral("lblSeleccion"));
-    capa->addWidget(m_lblSeleccion);
-    auto* division = new QSplitter(Qt::Horizontal, pnlMain());
-    division->setObjectName(QStringLiteral("splDetalles"));
-    auto* izquierda = new QSplitter(Qt::Vertical, division);
-    izquierda->setObjectName(QStringLiteral("splHistoria"));
-    m_lista =
-        new TListaDatos(izquierda, QStringLiteral("cxGrid1"), QStringLiteral("dbtvProgramacion"),
-                        QStringLiteral("qryProgramacion"), QString());
-    // Opened by EditarFecha, once the day is known.
-    m_lista->Consulta()->Tag = TEnlaceConeccion::TomarSinAbrir;
-    m_lista->Grid()->Vista()->setAccessibleName(QStringLiteral("Programación del día"));
-    TGrid* g = m_lista->Grid();
     // A row is a song or another event: its title is the row's description.
     TColumnDefinition descripcion = ColumnaTitulo(170);
     descripcion.Caption = QStringLiteral("Descripción");
@@ -401,7 +386,93 @@ TfrmEditaProgramacion::TfrmEditaProgramacion(QWidget* owner)
         for (const TColumnDefinition& c : roles.Columnas)
             columnas.insert(destino++, c);
     }
-    g->SetColumnas(columnas);
+    return columnas;
+}
+
+// Where the colouring switches are kept.
+TRegistro RegistroDeColores()
+{
+    return TRegistro(ObtenerLlaveConfVisualDe(QStringLiteral("TfrmEditaProgramacion")) +
+                     QStringLiteral("\\COLORESCOLUMNAS"));
+}
+
+// Where an action of the day editor shows: a closing button of the bottom strip, or an entry of
+// the grid's pop-up menu.
+enum class TLugarAccion { Tira, Menu };
+
+// One action of the day editor: its object name, caption and shortcut, what it does, what allows
+// it (none: always), where it shows and, for a colouring switch, the colour it turns on and off.
+struct TAccionDia
+{
+    const char* nombre;
+    const char* caption;
+    QKeySequence tecla = {};
+    std::function<void()> hacer = {};
+    std::function<bool()> permitida = {};
+    TLugarAccion lugar = TLugarAccion::Menu;
+    bool TColoresDia::*color = nullptr;
+};
+
+} // namespace
+
+TfrmEditaProgramacion::TfrmEditaProgramacion(QWidget* owner)
+    : TFrmBtnPanel(owner)
+{
+    setObjectName(QStringLiteral("frmEditaProgramacion"));
+    resize(1340, 660);
+    auto* capa = new QVBoxLayout(pnlMain());
+    m_lblSeleccion = new QLabel(pnlMain());
+    m_lblSeleccion->setObjectName(QStringLiteral("lblSeleccion"));
+    capa->addWidget(m_lblSeleccion);
+    auto* division = new QSplitter(Qt::Horizontal, pnlMain());
+    division->setObjectName(QStringLiteral("splDetalles"));
+    auto* izquierda = new QSplitter(Qt::Vertical, division);
+    izquierda->setObjectName(QStringLiteral("splHistoria"));
+    CrearLista(izquierda);
+    izquierda->addWidget(m_lista);
+    m_pnlHistoria = new TPanelHistoria(izquierda);
+    m_historia = m_pnlHistoria->Historia();
+    connect(m_pnlHistoria, &QGroupBox::toggled, this, [this] { MostrarHistoria(); });
+    izquierda->addWidget(m_pnlHistoria);
+    izquierda->setStretchFactor(0, 3);
+    izquierda->setStretchFactor(1, 1);
+    QWidget* derecho = CrearPanelDerecho(division);
+    division->addWidget(izquierda);
+    division->addWidget(derecho);
+    division->setStretchFactor(0, 5);
+    division->setStretchFactor(1, 1);
+    capa->addWidget(division, 1);
+    connect(m_historia->dbtvHistoria()->Vista(), &QAbstractItemView::doubleClicked, this,
+            &TfrmEditaProgramacion::SaltarAHoraDeHistoria);
+    m_tmrHistoria = new QTimer(this);
+    m_tmrHistoria->setObjectName(QStringLiteral("tmrHistoria"));
+    m_tmrHistoria->setSingleShot(true);
+    m_tmrHistoria->setInterval(100);
+    connect(m_tmrHistoria, &QTimer::timeout, this, &TfrmEditaProgramacion::ActualizarDetalles);
+    const TRegistro colores = RegistroDeColores();
+    m_colores.Categoria = colores.LeerBooleano(QStringLiteral("Categoria"), true);
+    m_colores.CodigoSonoro = colores.LeerBooleano(QStringLiteral("CodigoSonoro"), true);
+    m_colores.Evento = colores.LeerBooleano(QStringLiteral("Evento"), true);
+    CrearAcciones();
+    connect(m_lista->Grid(), &TGrid::FilaActualCambiada, this, [this] {
+        m_lista->ActualizarAcciones();
+        if (m_cargado && !m_soltando && !m_cerrando)
+            m_tmrHistoria->start();
+    });
+    LimpiarSeleccionIntercambio();
+}
+
+TfrmEditaProgramacion::~TfrmEditaProgramacion() = default;
+
+void TfrmEditaProgramacion::CrearLista(QWidget* padre)
+{
+    m_lista = new TListaDatos(padre, QStringLiteral("cxGrid1"), QStringLiteral("dbtvProgramacion"),
+                              QStringLiteral("qryProgramacion"), QString());
+    // Opened by EditarFecha, once the day is known.
+    m_lista->Consulta()->Tag = TEnlaceConeccion::TomarSinAbrir;
+    m_lista->Grid()->Vista()->setAccessibleName(QStringLiteral("Programación del día"));
+    TGrid* g = m_lista->Grid();
+    g->SetColumnas(ColumnasDelDia());
     // The day's order is fixed, hour then position: a header click only picks the search column.
     connect(g->Modelo(), &TModeloGrid::VistaCambiada, this, [g] {
         const QList<TModeloGrid::TClaveOrden> dia = {
@@ -415,16 +486,12 @@ TfrmEditaProgramacion::TfrmEditaProgramacion(QWidget* owner)
     g->Vista()->setAcceptDrops(true);
     g->Vista()->viewport()->setAcceptDrops(true);
     g->Vista()->viewport()->installEventFilter(this);
-    izquierda->addWidget(m_lista);
-    m_pnlHistoria = new TPanelHistoria(izquierda);
-    m_historia = m_pnlHistoria->Historia();
-    connect(m_pnlHistoria, &QGroupBox::toggled, this, [this] { MostrarHistoria(); });
-    izquierda->addWidget(m_pnlHistoria);
-    izquierda->setStretchFactor(0, 3);
-    izquierda->setStretchFactor(1, 1);
+}
 
-    // The right pane: the hour's clock and the jump labels.
-    auto* derecho = new QWidget(division);
+QWidget* TfrmEditaProgramacion::CrearPanelDerecho(QWidget* padre)
+{
+    // The hour's clock and the jump labels.
+    auto* derecho = new QWidget(padre);
     derecho->setObjectName(QStringLiteral("pnlEventosDerecho"));
     auto* capaDerecha = new QVBoxLayout(derecho);
     m_pieReloj = new TPastelReloj(derecho);
@@ -465,170 +532,127 @@ TfrmEditaProgramacion::TfrmEditaProgramacion(QWidget* owner)
         ++renglon;
     }
     capaDerecha->addLayout(saltos);
-    division->addWidget(izquierda);
-    division->addWidget(derecho);
-    division->setStretchFactor(0, 5);
-    division->setStretchFactor(1, 1);
-    capa->addWidget(division, 1);
-    // A double click on an hour of the edited day's history jumps to the first song there that
-    // shares the focused song's artists.
-    connect(m_historia->dbtvHistoria()->Vista(), &QAbstractItemView::doubleClicked, this,
-            [this](const QModelIndex& i) {
-                const QString campo =
-                    m_historia->dbtvHistoria()->Columnas().value(i.column()).FieldName;
-                const TFilaDia* f = Sesion() ? Sesion()->Fila(Foco()) : nullptr;
-                if (!f || i.row() != 0 || !campo.startsWith(u'T', Qt::CaseInsensitive) ||
-                    i.data(RolesGrid::Valor).toInt() <= 0)
-                    return;
-                bool ok = false;
-                const int hora = campo.mid(1).toInt(&ok);
-                if (ok)
-                    LocalizarSalto(Sesion()->PrimeraFilaDeArtistasEnHora(f->ID_Cancion, hora));
-                m_lista->Grid()->Vista()->setFocus();
-            });
-    m_tmrHistoria = new QTimer(this);
-    m_tmrHistoria->setObjectName(QStringLiteral("tmrHistoria"));
-    m_tmrHistoria->setSingleShot(true);
-    m_tmrHistoria->setInterval(100);
-    connect(m_tmrHistoria, &QTimer::timeout, this, &TfrmEditaProgramacion::ActualizarDetalles);
-    {
-        const TRegistro r(ObtenerLlaveConfVisualDe(QStringLiteral("TfrmEditaProgramacion")) +
-                          QStringLiteral("\\COLORESCOLUMNAS"));
-        m_colores.Categoria = r.LeerBooleano(QStringLiteral("Categoria"), true);
-        m_colores.CodigoSonoro = r.LeerBooleano(QStringLiteral("CodigoSonoro"), true);
-        m_colores.Evento = r.LeerBooleano(QStringLiteral("Evento"), true);
-    }
-
-    auto* aceptar = Accion(QStringLiteral("actAceptar"), QStringLiteral("Aceptar"), {}, [this] {
-        Aceptar();
-        return TResultadoEdicion::Nada();
-    });
-    auto* cancelar = Accion(QStringLiteral("actCancelar"), QStringLiteral("Cancelar"), {}, [this] {
-        close();
-        return TResultadoEdicion::Nada();
-    });
-    using F = TFlujoEdicionDia;
-    const auto del = [this](TResultadoEdicion (F::*accion)()) {
-        return [this, accion] { return (m_flujo.get()->*accion)(); };
-    };
-    const auto si = [this](bool (F::*puede)() const) {
-        return [this, puede] { return m_flujo && (m_flujo.get()->*puede)(); };
-    };
-    Accion(QStringLiteral("actCambiarCancion"), QStringLiteral("Cambiar canción"),
-           QKeySequence(Qt::Key_C), del(&F::CambiarCancion), si(&F::PuedeCambiarCancion));
-    Accion(QStringLiteral("actInsertarCancion"), QStringLiteral("Insertar canción"),
-           QKeySequence(Qt::Key_I), del(&F::InsertarCancion));
-    Accion(QStringLiteral("actInsertarComandoPersonalizado"),
-           QStringLiteral("Insertar comando personalizado"), QKeySequence(Qt::Key_T),
-           del(&F::InsertarTexto));
-    Accion(QStringLiteral("actInsertarKestro"), QStringLiteral("Insertar audio de Kestro"), {},
-           del(&F::InsertarKestro));
-    Accion(QStringLiteral("actInsertarComando"), QStringLiteral("Insertar comando de Kestro"), {},
-           del(&F::InsertarComando));
-    Accion(QStringLiteral("actIntercambiar"), QStringLiteral("Intercambiar canción (K)"),
-           QKeySequence(Qt::Key_K), del(&F::Intercambiar));
-    Accion(QStringLiteral("actQuitar"), QStringLiteral("Quitar"), QKeySequence(Qt::Key_Delete),
-           del(&F::Quitar));
-    Accion(QStringLiteral("actCopyRecord"), QStringLiteral("Copiar evento actual"),
-           QKeySequence(QStringLiteral("Ctrl+C")), del(&F::Copiar));
-    Accion(QStringLiteral("actCutRecord"), QStringLiteral("Cortar evento actual"),
-           QKeySequence(QStringLiteral("Ctrl+X")), del(&F::Cortar));
-    Accion(QStringLiteral("actPasteRecord"), QStringLiteral("Pegar evento copiado"),
-           QKeySequence(QStringLiteral("Ctrl+V")), del(&F::Pegar));
-    Accion(QStringLiteral("actLigarBloque"), QStringLiteral("Ligar bloque"), {},
-           del(&F::LigarBloque), si(&F::PuedeLigar));
-    Accion(QStringLiteral("actDesligarBloque"), QStringLiteral("Desligar bloque"), {},
-           del(&F::DesligarBloque), si(&F::PuedeDesligar));
-    Accion(QStringLiteral("actIrAPisadorHuerfano"),
-           QStringLiteral("Ir a siguiente pisador huérfano"), {}, del(&F::IrAPisadorHuerfano));
-    Accion(QStringLiteral("actEditarMezcla"), QStringLiteral("Editar mezcla con audios siguientes"),
-           {}, del(&F::EditarMezcla));
-    Accion(QStringLiteral("actImportarGuiaComercial"), QStringLiteral("Importar guia comercial"),
-           {}, del(&F::ImportarGuiaComercial));
-    Accion(QStringLiteral("actEliminarComerciales"),
-           QStringLiteral("Eliminar comerciales de la programación"), {},
-           del(&F::EliminarComerciales));
-    Accion(QStringLiteral("actReemplazarCortes"), QStringLiteral("Reemplazar cortes por comando"),
-           {}, del(&F::ReemplazarCortes));
-    Accion(QStringLiteral("actReproducir"), QStringLiteral("Reproducir"), {}, del(&F::Reproducir),
-           si(&F::PuedeReproducir));
-    Accion(QStringLiteral("actActualizarHistoria"), QStringLiteral("Actualizar historia"),
-           QKeySequence(Qt::Key_H), [this] {
-               MostrarHistoria();
-               return TResultadoEdicion::Nada();
-           });
-    Accion(QStringLiteral("actDesplegarDetalles"), QStringLiteral("Desplegar detalles"),
-           QKeySequence(Qt::Key_D), del(&F::DesplegarDetalles), si(&F::PuedeDesplegarDetalles));
-    const struct
-    {
-        const char* nombre;
-        const char* caption;
-        bool TColoresDia::*campo;
-    } colores[] = {
-        {"actColorCategoria", "Color en categorias", &TColoresDia::Categoria},
-        {"actColorCodigoSonoro", "Color en códigos sonoros", &TColoresDia::CodigoSonoro},
-        {"actColorEvento", "Color en eventos", &TColoresDia::Evento},
-    };
-    for (const auto& c : colores) {
-        QAction* a = NuevaAccion(this, QLatin1String(c.nombre), QString::fromUtf8(c.caption));
-        a->setCheckable(true);
-        a->setChecked(m_colores.*c.campo);
-        bool TColoresDia::*campo = c.campo;
-        connect(a, &QAction::toggled, this, [this, campo](bool activo) {
-            m_colores.*campo = activo;
-            m_lista->Grid()->Vista()->viewport()->update();
-        });
-        m_lista->AgregarAlMenu(a);
-    }
-    auto* expandir =
-        NuevaAccion(this, QStringLiteral("actExpandir"), QStringLiteral("Expandir todo"));
-    expandir->setShortcut(QKeySequence(Qt::KeypadModifier | Qt::Key_Plus));
-    connect(expandir, &QAction::triggered, this, [g] { g->ExpandirTodo(); });
-    auto* contraer =
-        NuevaAccion(this, QStringLiteral("actContraer"), QStringLiteral("Contraer todo"));
-    contraer->setShortcut(QKeySequence(Qt::KeypadModifier | Qt::Key_Minus));
-    connect(contraer, &QAction::triggered, this, [g] { g->ContraerTodo(); });
-    m_lista->AgregarAlMenu(expandir);
-    m_lista->AgregarAlMenu(contraer);
-    m_lista->AgregarAlMenu(m_lista->AgregarAccion(this, QStringLiteral("actAjustarColumnas"),
-                                                  QStringLiteral("Ajustar  ancho de columnas"),
-                                                  [g] { g->AjustarColumnas(); }));
-    m_lista->AgregarAlMenu(m_lista->AgregarAccion(this, QStringLiteral("actRestaurarColumnas"),
-                                                  QStringLiteral("Restaurar columnas"),
-                                                  [this] { RestaurarColumnas(); }));
-    LlenarTiraDeBotones(this, {}, {aceptar, cancelar});
-    connect(g, &TGrid::FilaActualCambiada, this, [this] {
-        m_lista->ActualizarAcciones();
-        if (m_cargado && !m_soltando && !m_cerrando)
-            m_tmrHistoria->start();
-    });
-    LimpiarSeleccionIntercambio();
+    return derecho;
 }
 
-TfrmEditaProgramacion::~TfrmEditaProgramacion() = default;
-
-QAction* TfrmEditaProgramacion::Accion(const QString& nombre, const QString& caption,
-                                       const QKeySequence& tecla,
-                                       std::function<TResultadoEdicion()> hacer,
-                                       std::function<bool()> permitida)
+void TfrmEditaProgramacion::CrearAcciones()
 {
-    QAction* a = m_lista->AgregarAccion(
-        this, nombre, caption,
-        [this, hacer] {
-            if (!m_flujo)
-                return;
-            const bool bien = SinFalla([&] { MostrarResultado(hacer()); });
-            if (!bien)
-                RecargarProgramacion(-1);
-            // The swap's first row is shown above the grid.
-            ActualizarSeleccion();
-        },
-        std::move(permitida));
-    if (!tecla.isEmpty())
-        a->setShortcut(tecla);
-    if (nombre != QLatin1String("actAceptar") && nombre != QLatin1String("actCancelar"))
-        m_lista->AgregarAlMenu(a);
-    return a;
+    using F = TFlujoEdicionDia;
+    TGrid* g = m_lista->Grid();
+    const TAccionDia acciones[] = {
+        {"actAceptar", "Aceptar", {}, EnDia([this] { Aceptar(); }), {}, TLugarAccion::Tira},
+        {"actCancelar", "Cancelar", {}, EnDia([this] { close(); }), {}, TLugarAccion::Tira},
+        {"actCambiarCancion", "Cambiar canción", Qt::Key_C, Edicion(&F::CambiarCancion),
+         Si(&F::PuedeCambiarCancion)},
+        {"actInsertarCancion", "Insertar canción", Qt::Key_I, Edicion(&F::InsertarCancion)},
+        {"actInsertarComandoPersonalizado", "Insertar comando personalizado", Qt::Key_T,
+         Edicion(&F::InsertarTexto)},
+        {"actInsertarKestro", "Insertar audio de Kestro", {}, Edicion(&F::InsertarKestro)},
+        {"actInsertarComando", "Insertar comando de Kestro", {}, Edicion(&F::InsertarComando)},
+        {"actIntercambiar", "Intercambiar canción (K)", Qt::Key_K, Edicion(&F::Intercambiar)},
+        {"actQuitar", "Quitar", Qt::Key_Delete, Edicion(&F::Quitar)},
+        {"actCopyRecord", "Copiar evento actual", Qt::CTRL | Qt::Key_C, Edicion(&F::Copiar)},
+        {"actCutRecord", "Cortar evento actual", Qt::CTRL | Qt::Key_X, Edicion(&F::Cortar)},
+        {"actPasteRecord", "Pegar evento copiado", Qt::CTRL | Qt::Key_V, Edicion(&F::Pegar)},
+        {"actLigarBloque", "Ligar bloque", {}, Edicion(&F::LigarBloque), Si(&F::PuedeLigar)},
+        {"actDesligarBloque",
+         "Desligar bloque",
+         {},
+         Edicion(&F::DesligarBloque),
+         Si(&F::PuedeDesligar)},
+        {"actIrAPisadorHuerfano",
+         "Ir a siguiente pisador huérfano",
+         {},
+         Edicion(&F::IrAPisadorHuerfano)},
+        {"actEditarMezcla", "Editar mezcla con audios siguientes", {}, Edicion(&F::EditarMezcla)},
+        {"actImportarGuiaComercial",
+         "Importar guia comercial",
+         {},
+         Edicion(&F::ImportarGuiaComercial)},
+        {"actEliminarComerciales",
+         "Eliminar comerciales de la programación",
+         {},
+         Edicion(&F::EliminarComerciales)},
+        {"actReemplazarCortes", "Reemplazar cortes por comando", {}, Edicion(&F::ReemplazarCortes)},
+        {"actReproducir", "Reproducir", {}, Edicion(&F::Reproducir), Si(&F::PuedeReproducir)},
+        {"actActualizarHistoria", "Actualizar historia", Qt::Key_H,
+         EnDia([this] { MostrarHistoria(); })},
+        {"actDesplegarDetalles", "Desplegar detalles", Qt::Key_D, Edicion(&F::DesplegarDetalles),
+         Si(&F::PuedeDesplegarDetalles)},
+        {.nombre = "actColorCategoria",
+         .caption = "Color en categorias",
+         .color = &TColoresDia::Categoria},
+        {.nombre = "actColorCodigoSonoro",
+         .caption = "Color en códigos sonoros",
+         .color = &TColoresDia::CodigoSonoro},
+        {.nombre = "actColorEvento", .caption = "Color en eventos", .color = &TColoresDia::Evento},
+        {"actExpandir", "Expandir todo", Qt::KeypadModifier | Qt::Key_Plus,
+         [g] { g->ExpandirTodo(); }},
+        {"actContraer", "Contraer todo", Qt::KeypadModifier | Qt::Key_Minus,
+         [g] { g->ContraerTodo(); }},
+        {"actAjustarColumnas", "Ajustar  ancho de columnas", {}, [g] { g->AjustarColumnas(); }},
+        {"actRestaurarColumnas", "Restaurar columnas", {}, [this] { RestaurarColumnas(); }},
+    };
+    TAccionesLista lista(this, m_lista);
+    QList<TBotonTira> cierre;
+    for (const TAccionDia& accion : acciones) {
+        const bool enTira = accion.lugar == TLugarAccion::Tira;
+        QAction* a =
+            lista.Agregar(QLatin1String(accion.nombre), QString::fromUtf8(accion.caption),
+                          accion.hacer ? accion.hacer : std::function<void()>([] {}),
+                          {.permitida = accion.permitida, .enMenu = !enTira, .boton = false});
+        a->setShortcut(accion.tecla);
+        if (bool TColoresDia::*color = accion.color) {
+            a->setCheckable(true);
+            a->setChecked(m_colores.*color);
+            connect(a, &QAction::toggled, this, [this, color](bool activo) {
+                m_colores.*color = activo;
+                m_lista->Grid()->Vista()->viewport()->update();
+            });
+        }
+        if (enTira)
+            cierre << TBotonTira(a);
+    }
+    LlenarTiraDeBotones(this, {}, cierre);
+}
+
+std::function<void()> TfrmEditaProgramacion::EnDia(std::function<void()> hacer)
+{
+    return [this, hacer = std::move(hacer)] {
+        if (!m_flujo)
+            return;
+        if (!SinFalla(hacer))
+            RecargarProgramacion(-1);
+        // The swap's first row is shown above the grid.
+        ActualizarSeleccion();
+    };
+}
+
+std::function<void()>
+TfrmEditaProgramacion::Edicion(TResultadoEdicion (TFlujoEdicionDia::*accion)())
+{
+    return EnDia([this, accion] { MostrarResultado((m_flujo.get()->*accion)()); });
+}
+
+std::function<bool()> TfrmEditaProgramacion::Si(bool (TFlujoEdicionDia::*puede)() const) const
+{
+    return [this, puede] { return m_flujo && (m_flujo.get()->*puede)(); };
+}
+
+void TfrmEditaProgramacion::SaltarAHoraDeHistoria(const QModelIndex& indice)
+{
+    // A double click on an hour of the edited day's history jumps to the first song there that
+    // shares the focused song's artists.
+    const QString campo = m_historia->dbtvHistoria()->Columnas().value(indice.column()).FieldName;
+    const TFilaDia* f = Sesion() ? Sesion()->Fila(Foco()) : nullptr;
+    if (!f || indice.row() != 0 || !campo.startsWith(u'T', Qt::CaseInsensitive) ||
+        indice.data(RolesGrid::Valor).toInt() <= 0)
+        return;
+    bool ok = false;
+    const int hora = campo.mid(1).toInt(&ok);
+    if (ok)
+        LocalizarSalto(Sesion()->PrimeraFilaDeArtistasEnHora(f->ID_Cancion, hora));
+    m_lista->Grid()->Vista()->setFocus();
 }
 
 void TfrmEditaProgramacion::Aceptar()
@@ -1043,8 +1067,7 @@ void TfrmEditaProgramacion::done(int resultado)
 {
     if (isVisible()) {
         GuardarUbicacionEditor(this);
-        TRegistro r(ObtenerLlaveConfVisualDe(QStringLiteral("TfrmEditaProgramacion")) +
-                    QStringLiteral("\\COLORESCOLUMNAS"));
+        TRegistro r = RegistroDeColores();
         r.Escribir(QStringLiteral("Categoria"), m_colores.Categoria);
         r.Escribir(QStringLiteral("CodigoSonoro"), m_colores.CodigoSonoro);
         r.Escribir(QStringLiteral("Evento"), m_colores.Evento);

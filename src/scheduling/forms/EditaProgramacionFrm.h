@@ -146,8 +146,19 @@ private:
     qint64 IDEn(const QPoint& punto) const;
     void IniciarArrastre();
     qint64 IDArrastrado(const QMimeData* datos) const;
-    QAction* Accion(const QString& nombre, const QString& caption, const QKeySequence& tecla,
-                    std::function<TResultadoEdicion()> hacer, std::function<bool()> permitida = {});
+    // The window's parts, made in the order Tab reaches them.
+    void CrearLista(QWidget* padre);
+    QWidget* CrearPanelDerecho(QWidget* padre);
+    // The table of the window's actions: name, caption, shortcut, what each does, what allows it
+    // and where it shows.
+    void CrearAcciones();
+    // An action on the opened day: a failure is shown and the day shown again as it was left.
+    std::function<void()> EnDia(std::function<void()> hacer);
+    // An action of the flow; what it left is shown.
+    std::function<void()> Edicion(TResultadoEdicion (TFlujoEdicionDia::*accion)());
+    // What the focused row allows, asked of the flow.
+    std::function<bool()> Si(bool (TFlujoEdicionDia::*puede)() const) const;
+    void SaltarAHoraDeHistoria(const QModelIndex& indice);
     // What an action left: the grid reloaded on the row to focus, or moved to a row.
     void MostrarResultado(const TResultadoEdicion& resultado);
     // OK through the flow: closes, or shows the day again after a failure it told.
