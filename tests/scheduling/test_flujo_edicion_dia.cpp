@@ -1,8 +1,14 @@
 #include "FlujoEdicionDia.h"
+#include "ImportarGuiaComercial.h"
 #include "MainZEL.h"
 #include "PruebasEdicionDia.h"
 #include "TGuardaGlobal.h"
+#include "ZELUtils.h"
 #include "ZelTestEnv.h"
+#include "tsmRegistro.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <functional>
 #include <memory>
@@ -572,6 +578,80 @@ TEST_F(FlujoEdicionDiaTest, ElegidoresSinLasListasDelPrograma)
         EXPECT_EQ(PedirTextoPersonalizado(guion, texto, duracion), c.elegido);
         EXPECT_EQ(duracion, 0);
     }
+}
+
+// The commercial-log dialog's flow: it starts with the stored choices; the label box follows the
+// file's extension; the file is asked for in the last log's folder; OK refuses a missing file and
+// keeps the folder, the placing and the average length for the next time.
+TEST(FlujoImportarGuiaComercial, EleccionesGuardadasArchivoYAceptar)
+{
+    QTemporaryDir d;
+    const QString log = d.filePath("cortes.LOG");
+    const QString ks2 = d.filePath("cortes.ks2");
+    for (const QString& archivo : {log, ks2}) {
+        QFile a(archivo);
+        ASSERT_TRUE(a.open(QIODevice::WriteOnly));
+    }
+    TDialogosGuion guion(TDialogosGuion::Propio);
+    {
+        // Nothing stored yet.
+        const TFlujoImportarGuiaComercial f(guion);
+        EXPECT_TRUE(f.Opciones().PorReloj);
+        EXPECT_TRUE(f.Opciones().BorrarCortes);
+        EXPECT_TRUE(f.Opciones().EtiquetaCorte);
+        EXPECT_EQ(f.Opciones().DuracionPromedio, 30);
+        EXPECT_EQ(f.Opciones().Archivo, "");
+    }
+    {
+        TRegistro r(ClaveRegistroConfiguracion() + "\\IMPORTARKS2");
+        r.Escribir("PORRELOJ", false);
+        r.Escribir("DURACIONPROMEDIOSPOTS", 45);
+        r.Escribir("ULTIMARUTAKS2", d.path());
+    }
+    TFlujoImportarGuiaComercial f(guion);
+    EXPECT_FALSE(f.Opciones().PorReloj);
+    EXPECT_FALSE(f.Opciones().BorrarCortes);
+    EXPECT_TRUE(f.Opciones().EtiquetaCorte);
+    EXPECT_EQ(f.Opciones().DuracionPromedio, 45);
+    // No file yet: refused, nothing stored.
+    EXPECT_EQ(f.Aceptar(), mrNone);
+    ASSERT_EQ(guion.mensajes.size(), 1u);
+    EXPECT_TRUE(guion.mensajes[0].texto.contains("No existe el archvio de la guía."));
+    EXPECT_EQ(guion.mensajes[0].tipo, TTipoMensaje::Error);
+    const struct
+    {
+        std::deque<QString> elegido;
+        bool buscado;
+        QString archivo;
+        bool etiqueta;
+    } casos[] = {
+        {{log}, true, log, false},
+        {{ks2}, true, ks2, true},
+        {{}, false, ks2, true}, // cancelled: as it was
+        {{d.filePath("CORTES2.KS2")}, true, d.filePath("CORTES2.KS2"), true},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.archivo.toStdString());
+        guion.archivos = c.elegido;
+        EXPECT_EQ(f.Buscar(), c.buscado);
+        EXPECT_EQ(f.Opciones().Archivo, c.archivo);
+        EXPECT_EQ(f.Opciones().EtiquetaCorte, c.etiqueta);
+    }
+    // A file that does not exist is refused.
+    guion.mensajes.clear();
+    EXPECT_EQ(f.Aceptar(), mrNone);
+    EXPECT_EQ(guion.mensajes.size(), 1u);
+    f.AsignarArchivo(log);
+    EXPECT_FALSE(f.Opciones().EtiquetaCorte);
+    f.Opciones().PorReloj = true;
+    f.Opciones().DuracionPromedio = 50;
+    guion.mensajes.clear();
+    EXPECT_EQ(f.Aceptar(), mrOk);
+    EXPECT_TRUE(guion.mensajes.empty());
+    const TRegistro r(ClaveRegistroConfiguracion() + "\\IMPORTARKS2");
+    EXPECT_TRUE(r.LeerBooleano("PORRELOJ", false));
+    EXPECT_EQ(r.LeerEntero("DURACIONPROMEDIOSPOTS", 0), 50);
+    EXPECT_EQ(r.LeerTexto("ULTIMARUTAKS2", {}), d.path());
 }
 
 } // namespace

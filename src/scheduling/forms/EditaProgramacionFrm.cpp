@@ -2,11 +2,10 @@
 
 #include "BaseFrmLogica.h"
 #include "ColumnasComunes.h"
-#include "ControlesVentana.h"
 #include "FraHistoria.h"
+#include "ImportarGuiaComercialFrm.h"
 #include "ListaDatos.h"
 #include "ListasProgramacion.h"
-#include "MainZEL.h"
 #include "PastelReloj.h"
 #include "TGrid.h"
 #include "TModeloGrid.h"
@@ -28,35 +27,21 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
-#include <QCheckBox>
 #include <QCloseEvent>
-#include <QCoreApplication>
-#include <QDialog>
-#include <QDialogButtonBox>
 #include <QDrag>
-#include <QFileDialog>
-#include <QFileInfo>
-#include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QItemSelectionModel>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPushButton>
-#include <QRadioButton>
 #include <QShowEvent>
-#include <QSpinBox>
 #include <QSplitter>
 #include <QStyledItemDelegate>
 #include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
-
-#include <limits>
 
 namespace {
 
@@ -205,120 +190,6 @@ TSelectoresEdicionDia& SelectoresEdicionDia()
         return d;
     }();
     return s;
-}
-
-namespace {
-TRegistro RegistroGuiaComercial()
-{
-    return TRegistro(ClaveRegistroConfiguracion() + QStringLiteral("\\IMPORTARKS2"));
-}
-} // namespace
-
-TFrmImportarGuiaComercial::TFrmImportarGuiaComercial(QWidget* owner)
-    : TFrmOKCancel(owner)
-{
-    setObjectName(QStringLiteral("FrmImportarGuiaComercial"));
-    setWindowTitle(QStringLiteral("Importar guia comercial ..."));
-    const TRegistro registro = RegistroGuiaComercial();
-    auto* capa = new QFormLayout(pnlMain());
-    m_edFileName = new QLineEdit(pnlMain());
-    m_edFileName->setObjectName(QStringLiteral("edFileName"));
-    m_edFileName->setReadOnly(true);
-    auto* buscar = new QPushButton(QStringLiteral("..."), pnlMain());
-    buscar->setObjectName(QStringLiteral("btnBuscarArchivo"));
-    buscar->setAccessibleName(QStringLiteral("Buscar el archivo de la guia comercial"));
-    auto* filaArchivo = new QHBoxLayout;
-    filaArchivo->addWidget(m_edFileName);
-    filaArchivo->addWidget(buscar);
-    auto* lblArchivo = new QLabel(QStringLiteral("&Archivo de la guia comercial:"), pnlMain());
-    lblArchivo->setBuddy(m_edFileName);
-    capa->addRow(lblArchivo, filaArchivo);
-    m_seDuracion = new QSpinBox(pnlMain());
-    m_seDuracion->setObjectName(QStringLiteral("seDuracionPromedioSegundos"));
-    m_seDuracion->setRange(0, std::numeric_limits<int>::max());
-    m_seDuracion->setValue(registro.LeerEntero(QStringLiteral("DURACIONPROMEDIOSPOTS"), 30));
-    auto* lblDuracion =
-        new QLabel(QStringLiteral("&Duración promedio de los spots en segundos:"), pnlMain());
-    lblDuracion->setBuddy(m_seDuracion);
-    capa->addRow(lblDuracion, m_seDuracion);
-    m_rbPorReloj = new QRadioButton(QStringLiteral("Cargar cortes por hora progamada"), pnlMain());
-    m_rbPorReloj->setObjectName(QStringLiteral("rbPorReloj"));
-    m_rbPorComando =
-        new QRadioButton(QStringLiteral("Cargar cortes por comando @COMERCIALES"), pnlMain());
-    m_rbPorComando->setObjectName(QStringLiteral("rbPorComando"));
-    const bool reloj = registro.LeerBooleano(QStringLiteral("PORRELOJ"), true);
-    (reloj ? m_rbPorReloj : m_rbPorComando)->setChecked(true);
-    capa->addRow(m_rbPorReloj);
-    capa->addRow(m_rbPorComando);
-    m_chkBorrarCortes = new QCheckBox(
-        QStringLiteral("Borrar cortes existentes antes de importar la guia"), pnlMain());
-    m_chkBorrarCortes->setObjectName(QStringLiteral("chkBorrarCortes"));
-    m_chkBorrarCortes->setChecked(reloj);
-    capa->addRow(m_chkBorrarCortes);
-    m_chkEtiquetaCorte =
-        new QCheckBox(QStringLiteral("Incluir etiqueta de corte en la programación"), pnlMain());
-    m_chkEtiquetaCorte->setObjectName(QStringLiteral("chkEtiquetaCorte"));
-    m_chkEtiquetaCorte->setChecked(true);
-    capa->addRow(m_chkEtiquetaCorte);
-    m_carpeta =
-        registro.LeerTexto(QStringLiteral("ULTIMARUTAKS2"), QCoreApplication::applicationDirPath());
-    connect(buscar, &QPushButton::clicked, this, &TFrmImportarGuiaComercial::Buscar);
-    resize(520, 240);
-}
-
-void TFrmImportarGuiaComercial::Buscar()
-{
-    const QString elegido = Dialogos().ElegirArchivoAbrir(
-        QStringLiteral("Seleccionar Archivo"), m_carpeta,
-        QStringLiteral("Todas las guias (*.ks2 *.log);;Guias comerciales (*.ks2);;Guias "
-                       "Cortaplan (*.log)"));
-    if (!elegido.isEmpty())
-        AsignarArchivo(elegido);
-}
-
-void TFrmImportarGuiaComercial::AsignarArchivo(const QString& archivo)
-{
-    m_edFileName->setText(archivo);
-    m_chkEtiquetaCorte->setChecked(QFileInfo(archivo).suffix().toUpper() == QLatin1String("KS2"));
-}
-
-TOpcionesGuiaComercial TFrmImportarGuiaComercial::Opciones() const
-{
-    TOpcionesGuiaComercial o;
-    o.Archivo = m_edFileName->text();
-    o.PorReloj = m_rbPorReloj->isChecked();
-    o.DuracionPromedio = m_seDuracion->value();
-    o.BorrarCortes = m_chkBorrarCortes->isChecked();
-    o.EtiquetaCorte = m_chkEtiquetaCorte->isChecked();
-    return o;
-}
-
-bool TFrmImportarGuiaComercial::Validar(QStringList& errores)
-{
-    if (!QFileInfo(m_edFileName->text()).isFile())
-        errores << QStringLiteral("No existe el archvio de la guía.");
-    return errores.isEmpty();
-}
-
-void TFrmImportarGuiaComercial::AntesDeAceptar(bool& permitir)
-{
-    permitir = true;
-    TRegistro registro = RegistroGuiaComercial();
-    registro.Escribir(QStringLiteral("ULTIMARUTAKS2"),
-                      QFileInfo(m_edFileName->text()).absolutePath());
-    registro.Escribir(QStringLiteral("PORRELOJ"), m_rbPorReloj->isChecked());
-    registro.Escribir(QStringLiteral("DURACIONPROMEDIOSPOTS"), m_seDuracion->value());
-}
-
-bool PedirOpcionesGuiaComercial(QWidget* padre, TOpcionesGuiaComercial& opciones)
-{
-    std::unique_ptr<TFrmImportarGuiaComercial> d(TFrmBase::Crear<TFrmImportarGuiaComercial>(padre));
-    if (!opciones.Archivo.isEmpty())
-        d->AsignarArchivo(opciones.Archivo);
-    if (d->exec() != mrOk)
-        return false;
-    opciones = d->Opciones();
-    return true;
 }
 
 namespace {

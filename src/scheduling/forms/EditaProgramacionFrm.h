@@ -3,7 +3,6 @@
 #include "BtnPanelFrm.h"
 #include "EdicionDia.h"
 #include "FlujoEdicionDia.h"
-#include "OkCancelFrm.h"
 
 #include <QDate>
 #include <QHash>
@@ -12,12 +11,8 @@
 #include <functional>
 #include <memory>
 
-class QCheckBox;
 class QLabel;
 class QMimeData;
-class QLineEdit;
-class QRadioButton;
-class QSpinBox;
 class QTimer;
 class TFraHistoria;
 class TPanelHistoria;
@@ -44,41 +39,6 @@ struct TSelectoresEdicionDia
     std::function<bool(QWidget* padre, TOpcionesGuiaComercial& opciones)> guiaComercial;
 };
 TSelectoresEdicionDia& SelectoresEdicionDia();
-
-// The commercial-log dialog ("Importar guia comercial ..."), with its three stored choices.
-class TFrmImportarGuiaComercial : public TFrmOKCancel
-{
-    Q_OBJECT
-public:
-    explicit TFrmImportarGuiaComercial(QWidget* owner = nullptr);
-
-    // The file chosen; the label box follows its extension.
-    void AsignarArchivo(const QString& archivo);
-    // The choices, after mrOk.
-    TOpcionesGuiaComercial Opciones() const;
-
-    QLineEdit* edFileName() const { return m_edFileName; }
-    QSpinBox* seDuracionPromedioSegundos() const { return m_seDuracion; }
-    QRadioButton* rbPorReloj() const { return m_rbPorReloj; }
-    QRadioButton* rbPorComando() const { return m_rbPorComando; }
-    QCheckBox* chkBorrarCortes() const { return m_chkBorrarCortes; }
-    QCheckBox* chkEtiquetaCorte() const { return m_chkEtiquetaCorte; }
-
-    bool Validar(QStringList& errores) override;
-    void AntesDeAceptar(bool& permitir) override;
-
-private:
-    void Buscar();
-
-    QString m_carpeta;
-    QLineEdit* m_edFileName;
-    QSpinBox* m_seDuracion;
-    QRadioButton* m_rbPorReloj;
-    QRadioButton* m_rbPorComando;
-    QCheckBox* m_chkBorrarCortes;
-    QCheckBox* m_chkEtiquetaCorte;
-};
-bool PedirOpcionesGuiaComercial(QWidget* padre, TOpcionesGuiaComercial& opciones);
 
 // The manual editor of one scheduled day: the grid of the day grouped by hour and the editing
 // actions, driving a TEdicionDia.

@@ -2,6 +2,7 @@
 #include "EditaProgramacionFrm.h"
 #include "FraHistoria.h"
 #include "GeneradorAudio.h"
+#include "ImportarGuiaComercialFrm.h"
 #include "ListaCancionesFrm.h"
 #include "ListaComandosFrm.h"
 #include "ListaDatos.h"
@@ -1182,6 +1183,7 @@ TEST_F(EditaProgramacionTest, DialogoDeGuiaComercial)
                  EXPECT_TRUE(dlg->rbPorComando()->isChecked());
                  EXPECT_FALSE(dlg->chkBorrarCortes()->isChecked());
                  EXPECT_EQ(dlg->seDuracionPromedioSegundos()->value(), 45);
+                 CapturarSiSePide(w, "14-dialogo-guia-comercial");
                  Clic(w, "btnAceptar"); // no file yet
                  EXPECT_TRUE(w->isVisible());
                  dlg->AsignarArchivo(log);
