@@ -26,9 +26,9 @@ QString HmsDeSegundos(qint64 segundos);
 // The song chooser the editor has without the program's song list: asks a song's key and gives
 // its ID; -1 when cancelled, or when no song has that key (then told as an error).
 int PedirCancionPorClave(TDialogos& dialogos, TZConnection* coneccion);
-// The command chooser it has: asks a command (no parameter); false when cancelled or left empty.
+// The command and text choosers it has without the program's lists: ask a command (no parameter)
+// or a text (no duration); false when cancelled or left empty.
 bool PedirComandoPorTexto(TDialogos& dialogos, QString& comando, QString& parametro);
-// The text chooser it has: asks a text (no duration); false when cancelled or left empty.
 bool PedirTextoPersonalizado(TDialogos& dialogos, QString& texto, double& duracion);
 
 // One row of the edited day, as the last reload left it. Times are seconds.

@@ -20,8 +20,9 @@ class TListaDatos;
 class TPastelReloj;
 
 // What the day editor asks of other windows: the song, command, text and booth-catalogue
-// choosers, the transition editor and the commercial-log dialog. The program may replace each;
-// the defaults ask for a key or a text.
+// choosers, the transition editor and the commercial-log dialog, each opened over the editor (its
+// flow gets them as TElegidoresDia). The program may replace each; the defaults ask for a key or
+// a text.
 struct TSelectoresEdicionDia
 {
     // The chosen song's ID (-1: cancelled). `fila` is the slot being changed (null: insertion).
@@ -40,8 +41,8 @@ struct TSelectoresEdicionDia
 };
 TSelectoresEdicionDia& SelectoresEdicionDia();
 
-// The manual editor of one scheduled day: the grid of the day grouped by hour and the editing
-// actions, driving a TEdicionDia.
+// The manual editor of one scheduled day: the grid of the day grouped by hour, the panes of the
+// focused row and the editing actions; its flow (TFlujoEdicionDia) decides what each does.
 class TfrmEditaProgramacion : public TFrmBtnPanel
 {
     Q_OBJECT
