@@ -59,6 +59,22 @@ int PedirCancionPorClave(TDialogos& dialogos, TZConnection* coneccion)
     return id.toInt();
 }
 
+bool PedirComandoPorTexto(TDialogos& dialogos, QString& comando, QString& parametro)
+{
+    parametro.clear();
+    return dialogos.PedirTexto(QStringLiteral("Insertar comando"), QStringLiteral("Comando:"),
+                               comando) &&
+           !comando.trimmed().isEmpty();
+}
+
+bool PedirTextoPersonalizado(TDialogos& dialogos, QString& texto, double& duracion)
+{
+    duracion = 0;
+    return dialogos.PedirTexto(QStringLiteral("Insertar comando personalizado"),
+                               QStringLiteral("Texto:"), texto) &&
+           !texto.trimmed().isEmpty();
+}
+
 TEventoCopiado& EventoCopiado()
 {
     static TEventoCopiado e;
@@ -396,17 +412,17 @@ int TEdicionDia::LigadoParaInsertar(const TFilaDia& foco) const
     return ligado.toInt() == foco.Ligado ? foco.Ligado : 0;
 }
 
-qint64 TEdicionDia::CambiarCancion(qint64 foco, int idCancion)
+TResultadoEdicion TEdicionDia::CambiarCancion(qint64 foco, int idCancion)
 {
     const TFilaDia* f = Fila(foco);
     if (!f)
-        return 0;
+        return TResultadoEdicion::Nada();
     const TDatosCancion c = m_dm.DatosDeCancion(idCancion, m_coneccion);
     const QStringList advertencias = RevisarReglas(c, f->ID_Regla, {foco}, f->AlAire);
     if (!advertencias.isEmpty() &&
         !Preguntar(QStringLiteral("ADVERTENCIA:") + kCRLF + advertencias.join(kCRLF) + kCRLF +
                    kCRLF + QStringLiteral("¿Aún asi desea cambiar la canción?")))
-        return 0;
+        return TResultadoEdicion::Nada();
     Ejecutar(QStringLiteral("UPDATE Programaciones SET ID_Cancion = %1, Clave = %2, Titulo = %3, "
                             "Interpretes = %4, Duracion = %5, Tabla = 'audio', Genero = %6, "
                             "Ritmo = %7, ID_EventoFormula = -1, ID_Categoria = NULL, TextoComando "
@@ -419,20 +435,20 @@ qint64 TEdicionDia::CambiarCancion(qint64 foco, int idCancion)
                  .arg(c.EsVestidura ? 1 : 0)
                  .arg(foco));
     Recargar();
-    return foco;
+    return TResultadoEdicion::Hecha(foco);
 }
 
-qint64 TEdicionDia::InsertarCancion(qint64 foco, int idCancion)
+TResultadoEdicion TEdicionDia::InsertarCancion(qint64 foco, int idCancion)
 {
     const TFilaDia* f = Fila(foco);
     if (!f)
-        return 0;
+        return TResultadoEdicion::Nada();
     const TDatosCancion c = m_dm.DatosDeCancion(idCancion, m_coneccion);
     const QStringList advertencias = RevisarReglas(c, f->ID_Regla, {}, f->AlAire);
     if (!advertencias.isEmpty() &&
         !Preguntar(QStringLiteral("ADVERTENCIA:") + kCRLF + advertencias.join(kCRLF) + kCRLF +
                    kCRLF + QStringLiteral("¿Aún asi desea insertar la canción?")))
-        return 0;
+        return TResultadoEdicion::Nada();
     const qint64 id = Ejecutar(
         QStringLiteral("INSERT INTO Programaciones (Fecha, Hora, Posicion, Clave, Titulo, "
                        "Duracion, Tabla, Genero, Interpretes, Ritmo, ID_Cancion, "
@@ -451,14 +467,15 @@ qint64 TEdicionDia::InsertarCancion(qint64 foco, int idCancion)
             .arg(c.FadeTimeMS == -1 ? QStringLiteral("NULL") : QString::number(c.FadeTimeMS))
             .arg(LigadoParaInsertar(*f)));
     Recargar();
-    return id;
+    return TResultadoEdicion::Hecha(id);
 }
 
-qint64 TEdicionDia::InsertarComando(qint64 foco, const QString& comando, const QString& parametro)
+TResultadoEdicion TEdicionDia::InsertarComando(qint64 foco, const QString& comando,
+                                               const QString& parametro)
 {
     const TFilaDia* f = Fila(foco);
     if (!f || comando.isEmpty())
-        return 0;
+        return TResultadoEdicion::Nada();
     const QString texto = parametro.isEmpty() ? comando : comando + QLatin1Char(',') + parametro;
     const qint64 id = Ejecutar(
         QStringLiteral("INSERT INTO Programaciones (Fecha, Hora, Posicion, Comando, Clave, Titulo, "
@@ -472,14 +489,15 @@ qint64 TEdicionDia::InsertarComando(qint64 foco, const QString& comando, const Q
             .arg(TextoSQL(texto), TextoSQL(texto, kLargoClave), TextoSQL(texto, kLargoTitulo))
             .arg(LigadoParaInsertar(*f)));
     Recargar();
-    return id;
+    return TResultadoEdicion::Hecha(id);
 }
 
-qint64 TEdicionDia::InsertarTexto(qint64 foco, const QString& texto, double duracionSegundos)
+TResultadoEdicion TEdicionDia::InsertarTexto(qint64 foco, const QString& texto,
+                                             double duracionSegundos)
 {
     const TFilaDia* f = Fila(foco);
     if (!f || texto.isEmpty())
-        return 0;
+        return TResultadoEdicion::Nada();
     const qint64 entero = qint64(std::floor(duracionSegundos));
     const int ms = qRound((duracionSegundos - double(entero)) * 1000);
     const QString duracion =
@@ -496,15 +514,16 @@ qint64 TEdicionDia::InsertarTexto(qint64 foco, const QString& texto, double dura
             .arg(TextoSQL(texto, kLargoClave), TextoSQL(texto, kLargoTitulo), duracion)
             .arg(LigadoParaInsertar(*f)));
     Recargar();
-    return id;
+    return TResultadoEdicion::Hecha(id);
 }
 
-qint64 TEdicionDia::InsertarKestro(qint64 foco, const QString& clave, const QString& titulo,
-                                   const QString& interprete, int duracion)
+TResultadoEdicion TEdicionDia::InsertarKestro(qint64 foco, const QString& clave,
+                                              const QString& titulo, const QString& interprete,
+                                              int duracion)
 {
     const TFilaDia* f = Fila(foco);
     if (!f || clave.isEmpty())
-        return 0;
+        return TResultadoEdicion::Nada();
     const qint64 id = Ejecutar(
         QStringLiteral("INSERT INTO Programaciones (Fecha, Hora, Posicion, Clave, Titulo, "
                        "Interpretes, Autor, Duracion, GUID, tabla, Genero, Ritmo, ID_Cancion, "
@@ -517,14 +536,14 @@ qint64 TEdicionDia::InsertarKestro(qint64 foco, const QString& clave, const QStr
                  TiempoSQL(duracion), TextoSQL(interprete + QStringLiteral(" - ") + titulo, 2000))
             .arg(LigadoParaInsertar(*f)));
     Recargar();
-    return id;
+    return TResultadoEdicion::Hecha(id);
 }
 
-qint64 TEdicionDia::Intercambiar(qint64 foco)
+TResultadoEdicion TEdicionDia::Intercambiar(qint64 foco)
 {
     const TFilaDia* f = Fila(foco);
     if (!f)
-        return 0;
+        return TResultadoEdicion::Nada();
     TSeleccionIntercambio& s = SeleccionIntercambio();
     if (!s.Seleccionado) {
         s.ID = f->ID;
@@ -536,16 +555,16 @@ qint64 TEdicionDia::Intercambiar(qint64 foco)
         s.Titulo = f->Titulo;
         s.Interprete = f->Interpretes;
         s.Seleccionado = true;
-        return foco;
+        return TResultadoEdicion::Hecha(foco);
     }
     if (s.ID == foco) {
         LimpiarSeleccionIntercambio();
-        return foco;
+        return TResultadoEdicion::Hecha(foco);
     }
     const TFilaDia* otra = Fila(s.ID);
     if (!otra) {
         LimpiarSeleccionIntercambio();
-        return 0;
+        return TResultadoEdicion::Nada();
     }
     const QList<qint64> excluidos{foco, s.ID};
     QString texto;
@@ -565,7 +584,7 @@ qint64 TEdicionDia::Intercambiar(qint64 foco)
     if (!texto.isEmpty() &&
         !Preguntar(texto + kCRLF + kCRLF +
                    QStringLiteral("¿Aún asi desea intercambiar las canciones?")))
-        return 0;
+        return TResultadoEdicion::Nada();
     // The slots as they are now: a reload since the first choice may have renumbered them.
     const int horaFoco = f->Hora, posFoco = f->Posicion;
     const int horaSel = otra->Hora, posSel = otra->Posicion;
@@ -579,7 +598,7 @@ qint64 TEdicionDia::Intercambiar(qint64 foco)
                  .arg(foco));
     LimpiarSeleccionIntercambio();
     Recargar();
-    return foco;
+    return TResultadoEdicion::Hecha(foco);
 }
 
 bool TEdicionDia::PuedeSoltar(qint64 arrastrada, qint64 destino) const
@@ -603,10 +622,10 @@ bool TEdicionDia::PuedeSoltar(qint64 arrastrada, qint64 destino) const
     return true;
 }
 
-qint64 TEdicionDia::Mover(qint64 arrastrada, qint64 destino)
+TResultadoEdicion TEdicionDia::Mover(qint64 arrastrada, qint64 destino)
 {
     if (!PuedeSoltar(arrastrada, destino))
-        return 0;
+        return TResultadoEdicion::Nada();
     const TFilaDia& d = m_filas[Indice(destino)];
     int i = Indice(arrastrada);
     const int ligado = m_filas[i].Ligado;
@@ -625,7 +644,7 @@ qint64 TEdicionDia::Mover(qint64 arrastrada, qint64 destino)
                      .arg(p++)
                      .arg(id));
     Recargar();
-    return arrastrada;
+    return TResultadoEdicion::Hecha(arrastrada);
 }
 
 QList<qint64> TEdicionDia::BloqueDe(qint64 id) const
@@ -682,10 +701,10 @@ int TEdicionDia::CancionConDetalles(const TFilaDia& fila) const
     return fila.ID_Cancion;
 }
 
-qint64 TEdicionDia::Quitar(const QList<qint64>& ids, qint64 foco)
+TResultadoEdicion TEdicionDia::Quitar(const QList<qint64>& ids, qint64 foco)
 {
     if (ids.isEmpty())
-        return 0;
+        return TResultadoEdicion::Nada();
     // Both ends are read before deleting.
     const QSet<qint64> quitados(ids.begin(), ids.end());
     const bool primero = quitados.contains(EventoExtremoDelDia(false));
@@ -701,8 +720,8 @@ qint64 TEdicionDia::Quitar(const QList<qint64>& ids, qint64 foco)
              QLatin1Char(')'));
     Recargar();
     if (primero)
-        return EventoExtremoDelDia(false);
-    return ultimo ? -1 : siguiente;
+        return TResultadoEdicion::Hecha(EventoExtremoDelDia(false));
+    return TResultadoEdicion::Hecha(ultimo ? -1 : siguiente);
 }
 
 void TEdicionDia::Copiar(qint64 id)
@@ -731,20 +750,20 @@ void TEdicionDia::Copiar(qint64 id)
     EventoCopiado() = e;
 }
 
-qint64 TEdicionDia::Cortar(qint64 id)
+TResultadoEdicion TEdicionDia::Cortar(qint64 id)
 {
     if (!Fila(id))
-        return 0;
+        return TResultadoEdicion::Nada();
     Copiar(id);
     return Quitar({id}, id);
 }
 
-qint64 TEdicionDia::Pegar(qint64 foco)
+TResultadoEdicion TEdicionDia::Pegar(qint64 foco)
 {
     const TEventoCopiado& e = EventoCopiado();
     const TFilaDia* f = Fila(foco);
     if (e.Tabla.isEmpty() || !f)
-        return 0;
+        return TResultadoEdicion::Nada();
     const qint64 id = Ejecutar(
         QStringLiteral("INSERT INTO PROGRAMACIONES (Fecha, Hora, Posicion, Tabla, Comando, "
                        "TextoComando, Clave, Titulo, Duracion, ID_Cancion, ritmo, Genero, Autor, "
@@ -761,7 +780,7 @@ qint64 TEdicionDia::Pegar(qint64 foco)
                  TextoSQL(e.Genero, 50), TextoSQL(e.Autor, 200), TextoSQL(e.Interpretes))
             .arg(e.EsVestidura ? 1 : 0));
     Recargar();
-    return id;
+    return TResultadoEdicion::Hecha(id);
 }
 
 // ---- Closing

@@ -26,6 +26,10 @@ QString HmsDeSegundos(qint64 segundos);
 // The song chooser the editor has without the program's song list: asks a song's key and gives
 // its ID; -1 when cancelled, or when no song has that key (then told as an error).
 int PedirCancionPorClave(TDialogos& dialogos, TZConnection* coneccion);
+// The command and text choosers it has without the program's lists: ask a command (no parameter)
+// or a text (no duration); false when cancelled or left empty.
+bool PedirComandoPorTexto(TDialogos& dialogos, QString& comando, QString& parametro);
+bool PedirTextoPersonalizado(TDialogos& dialogos, QString& texto, double& duracion);
 
 // One row of the edited day, as the last reload left it. Times are seconds.
 struct TFilaDia
@@ -166,6 +170,21 @@ struct TEstiloCeldaDia
 };
 TEstiloCeldaDia EstiloDeCeldaDia(const TCeldaDia& celda, const TColoresDia& colores);
 
+// What an edit of the day leaves for its window: nothing (refused, declined or nothing to do: the
+// grid stays as it is), a changed day (the grid reloads and focuses `foco`; -1: the row it has),
+// or, without a change, a row to go to.
+struct TResultadoEdicion
+{
+    enum class TEstado { Nada, Hecha, Ir };
+    TEstado estado = TEstado::Nada;
+    qint64 foco = -1;
+
+    static TResultadoEdicion Nada() { return {}; }
+    static TResultadoEdicion Hecha(qint64 foco = -1) { return {TEstado::Hecha, foco}; }
+    static TResultadoEdicion Ir(qint64 fila) { return {TEstado::Ir, fila}; }
+    bool operator==(const TResultadoEdicion&) const = default;
+};
+
 // The day was changed outside the editor (another computer, another copy of the program) since
 // the editor last read it: the change asked for was not made.
 ZEL_EXCEPTION_CLASS(EProgramacionModificada, Exception)
@@ -204,33 +223,34 @@ public:
     const TFilaDia* Fila(qint64 id) const;
     int MaxLigado() const { return m_maxLigado; }
 
-    // ---- Editing. `foco` is the focused row's ID. Each returns the row to focus after the reload
-    // (-1: leave it to the grid), or 0 when nothing was done (refused or declined).
-    qint64 CambiarCancion(qint64 foco, int idCancion);
-    qint64 InsertarCancion(qint64 foco, int idCancion);
-    qint64 InsertarComando(qint64 foco, const QString& comando, const QString& parametro);
-    qint64 InsertarTexto(qint64 foco, const QString& texto, double duracionSegundos);
-    qint64 InsertarKestro(qint64 foco, const QString& clave, const QString& titulo,
-                          const QString& interprete, int duracion);
+    // ---- Editing. `foco` is the focused row's ID. Each says whether the day changed and the row
+    // to focus after the reload.
+    TResultadoEdicion CambiarCancion(qint64 foco, int idCancion);
+    TResultadoEdicion InsertarCancion(qint64 foco, int idCancion);
+    TResultadoEdicion InsertarComando(qint64 foco, const QString& comando,
+                                      const QString& parametro);
+    TResultadoEdicion InsertarTexto(qint64 foco, const QString& texto, double duracionSegundos);
+    TResultadoEdicion InsertarKestro(qint64 foco, const QString& clave, const QString& titulo,
+                                     const QString& interprete, int duracion);
     // First call selects the row, a second on the same row clears the selection, a call on
     // another row swaps both (after the warnings' question).
-    qint64 Intercambiar(qint64 foco);
+    TResultadoEdicion Intercambiar(qint64 foco);
     // Drag and drop: whether `arrastrada` may be dropped on `destino`, and the move itself.
     bool PuedeSoltar(qint64 arrastrada, qint64 destino) const;
-    qint64 Mover(qint64 arrastrada, qint64 destino);
+    TResultadoEdicion Mover(qint64 arrastrada, qint64 destino);
     // The rows shown selected while a row is dragged and after it was dropped: for a linked row
     // every row from the first to the last with its block number, in day order; the row alone
     // otherwise (none when it is not in the day).
     QList<qint64> BloqueDe(qint64 id) const;
-    qint64 Quitar(const QList<qint64>& ids, qint64 foco);
+    TResultadoEdicion Quitar(const QList<qint64>& ids, qint64 foco);
     // "Quitar" asks first; true when answered Yes.
     bool ConfirmarQuitar() const;
     // The song whose details a row shows; a playout-catalogue row and a row without a song are
     // told and give -1.
     int CancionConDetalles(const TFilaDia& fila) const;
     void Copiar(qint64 id);
-    qint64 Cortar(qint64 id);
-    qint64 Pegar(qint64 foco);
+    TResultadoEdicion Cortar(qint64 id);
+    TResultadoEdicion Pegar(qint64 foco);
 
     // ---- Warnings, linked blocks, transitions.
     // The separation warnings of a song at a slot ("- …." lines); empty when it breaks nothing.
@@ -239,9 +259,9 @@ public:
     QStringList RevisarReglasDeCancion(int idCancion, int idRegla, const QList<qint64>& excluidos,
                                        int alAire);
     bool PuedeLigar(const QList<qint64>& ids) const;
-    qint64 LigarBloque(const QList<qint64>& ids);
+    TResultadoEdicion LigarBloque(const QList<qint64>& ids);
     bool PuedeDesligar(const QList<qint64>& ids) const;
-    qint64 DesligarBloque(qint64 id);
+    TResultadoEdicion DesligarBloque(qint64 id);
     qint64 SiguientePisadorHuerfano(qint64 foco) const; // -1 when none
     // The events from `foco` on; errors are "- …" lines (empty when the editor can be called).
     QString LlenarEventosDeMezcla(qint64 foco, TEventoMezcla& e1, TEventoMezcla& e2,

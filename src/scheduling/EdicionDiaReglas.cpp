@@ -225,10 +225,10 @@ bool TEdicionDia::PuedeLigar(const QList<qint64>& ids) const
     return ids.size() == mayor - menor + 1;
 }
 
-qint64 TEdicionDia::LigarBloque(const QList<qint64>& ids)
+TResultadoEdicion TEdicionDia::LigarBloque(const QList<qint64>& ids)
 {
     if (!PuedeLigar(ids))
-        return 0;
+        return TResultadoEdicion::Nada();
     const QString dia = FechaSQL(m_fecha);
     const int maximo = ObtenerValorSQL(m_coneccion,
                                        QStringLiteral("SELECT MAX(Ligado) as MaxLigado FROM "
@@ -240,7 +240,7 @@ qint64 TEdicionDia::LigarBloque(const QList<qint64>& ids)
                  .arg(maximo + 1)
                  .arg(dia, ListaDeIDs(ids)));
     Recargar();
-    return ids.first();
+    return TResultadoEdicion::Hecha(ids.first());
 }
 
 bool TEdicionDia::PuedeDesligar(const QList<qint64>& ids) const
@@ -249,16 +249,16 @@ bool TEdicionDia::PuedeDesligar(const QList<qint64>& ids) const
     return f && f->Ligado > 0;
 }
 
-qint64 TEdicionDia::DesligarBloque(qint64 id)
+TResultadoEdicion TEdicionDia::DesligarBloque(qint64 id)
 {
     const TFilaDia* f = Fila(id);
     if (!f || f->Ligado <= 0)
-        return 0;
+        return TResultadoEdicion::Nada();
     Ejecutar(QStringLiteral("UPDATE Programaciones SET Ligado = 0 WHERE Fecha = %1 AND Ligado = %2")
                  .arg(FechaSQL(m_fecha))
                  .arg(f->Ligado));
     Recargar();
-    return id;
+    return TResultadoEdicion::Hecha(id);
 }
 
 qint64 TEdicionDia::SiguientePisadorHuerfano(qint64 foco) const

@@ -13,6 +13,14 @@
 #include <QSqlRecord>
 
 #include <functional>
+#include <ostream>
+
+// An edit's result as a failed expectation shows it.
+inline void PrintTo(const TResultadoEdicion& r, std::ostream* os)
+{
+    static const char* const kEstados[] = {"Nada", "Hecha", "Ir"};
+    *os << kEstados[int(r.estado)] << "(" << r.foco << ")";
+}
 
 inline const QDate kDia(2026, 3, 9);
 inline const QDateTime kAhora(QDate(2026, 3, 8), QTime(17, 30, 0));

@@ -47,14 +47,14 @@ TEST_F(EdicionDiaTest, CadaOperacionRenumeraYCancelarDevuelveElDiaRenglonPorReng
         {"cambiar canción",
          [](EdicionDiaTest& t, TEdicionDia& s) {
              const qint64 luna = t.Id("Luna");
-             EXPECT_EQ(s.CambiarCancion(luna, t.cancion["Nube"]), luna);
+             EXPECT_EQ(s.CambiarCancion(luna, t.cancion["Nube"]), TResultadoEdicion::Hecha(luna));
          },
          {"10/100 Sol 10:00:00", "10/200 Nube 10:03:00", "10/300 @COMERCIALES 10:06:10",
           "10/400 Mar 10:06:10", "11/100 Rio 11:00:00", "11/200 Roca 11:02:30"}},
         {"insertar canción",
          [](EdicionDiaTest& t, TEdicionDia& s) {
-             const qint64 nueva = s.InsertarCancion(t.Id("Mar"), t.cancion["Nube"]);
-             EXPECT_EQ(nueva, t.Id("Nube"));
+             const TResultadoEdicion nueva = s.InsertarCancion(t.Id("Mar"), t.cancion["Nube"]);
+             EXPECT_EQ(nueva, TResultadoEdicion::Hecha(t.Id("Nube")));
          },
          {"10/100 Sol 10:00:00", "10/200 Luna 10:03:00", "10/300 @COMERCIALES 10:07:00",
           "10/400 Nube 10:07:00", "10/500 Mar 10:10:10", "11/100 Rio 11:00:00",
@@ -87,20 +87,21 @@ TEST_F(EdicionDiaTest, CadaOperacionRenumeraYCancelarDevuelveElDiaRenglonPorReng
           "10/400 Sol 10:07:20", "11/100 Rio 11:00:00", "11/200 Roca 11:02:30"}},
         {"mover a otra hora",
          [](EdicionDiaTest& t, TEdicionDia& s) {
-             EXPECT_EQ(s.Mover(t.Id("Roca"), t.Id("Sol")), t.Id("Roca"));
+             EXPECT_EQ(s.Mover(t.Id("Roca"), t.Id("Sol")), TResultadoEdicion::Hecha(t.Id("Roca")));
          },
          {"10/100 Roca 10:00:00", "10/200 Sol 10:03:30", "10/300 Luna 10:06:30",
           "10/400 @COMERCIALES 10:10:30", "10/500 Mar 10:10:30", "11/100 Rio 11:00:00"}},
         {"quitar dos renglones",
          [](EdicionDiaTest& t, TEdicionDia& s) {
-             EXPECT_EQ(s.Quitar({t.Id("Luna"), t.Id("@COMERCIALES")}, t.Id("Luna")), t.Id("Mar"));
+             EXPECT_EQ(s.Quitar({t.Id("Luna"), t.Id("@COMERCIALES")}, t.Id("Luna")),
+                       TResultadoEdicion::Hecha(t.Id("Mar")));
          },
          {"10/100 Sol 10:00:00", "10/200 Mar 10:03:00", "11/100 Rio 11:00:00",
           "11/200 Roca 11:02:30"}},
         {"cortar y pegar",
          [](EdicionDiaTest& t, TEdicionDia& s) {
              // The first row of the day goes: the new first row takes the focus.
-             EXPECT_EQ(s.Cortar(t.Id("Sol")), t.Id("Luna"));
+             EXPECT_EQ(s.Cortar(t.Id("Sol")), TResultadoEdicion::Hecha(t.Id("Luna")));
              s.Pegar(t.Id("Rio"));
          },
          {"10/100 Luna 10:00:00", "10/200 @COMERCIALES 10:04:00", "10/300 Mar 10:04:00",
@@ -123,7 +124,7 @@ TEST_F(EdicionDiaTest, PegarSinCopiaNoHaceNadaYLaCopiaPasaAOtroDia)
 {
     EventoCopiado() = TEventoCopiado();
     auto s = Abrir_();
-    EXPECT_EQ(s->Pegar(Id("Sol")), 0);
+    EXPECT_EQ(s->Pegar(Id("Sol")), TResultadoEdicion::Nada());
     EXPECT_EQ(Dia(), kAbierto);
     s->Copiar(Id("Roca"));
     EXPECT_TRUE(s->Cancelar(false));
@@ -560,7 +561,7 @@ TEST_F(EdicionDiaTest, UnaAdvertenciaPreguntaAntesDeCambiar)
     Sql("UPDATE configuracion SET TiempoSeparacionArtista = '01:00:00'");
     auto s = Abrir_();
     guion.respuestas = {mrNo};
-    EXPECT_EQ(s->CambiarCancion(Id("Luna"), cancion["Nube"]), 0);
+    EXPECT_EQ(s->CambiarCancion(Id("Luna"), cancion["Nube"]), TResultadoEdicion::Nada());
     EXPECT_EQ(Dia(), kAbierto);
     EXPECT_EQ(guion.mensajes.back().texto,
               "ADVERTENCIA:\r\n- El Intérprete \"Alma\" se programó hace 00:03:00, lo que rompe "
@@ -571,7 +572,7 @@ TEST_F(EdicionDiaTest, UnaAdvertenciaPreguntaAntesDeCambiar)
         " WHERE Clave = 'Roca'");
     s->Intercambiar(Id("Sol"));
     guion.respuestas = {mrNo};
-    EXPECT_EQ(s->Intercambiar(Id("Rio")), 0);
+    EXPECT_EQ(s->Intercambiar(Id("Rio")), TResultadoEdicion::Nada());
     EXPECT_EQ(Dia(), kAbierto);
     EXPECT_EQ(guion.mensajes.back().texto,
               "Advertencias de la la canción \"Sol\":\r\n- El Intérprete \"Alma\" se programó "

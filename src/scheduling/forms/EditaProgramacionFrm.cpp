@@ -2,11 +2,10 @@
 
 #include "BaseFrmLogica.h"
 #include "ColumnasComunes.h"
-#include "ControlesVentana.h"
 #include "FraHistoria.h"
+#include "ImportarGuiaComercialFrm.h"
 #include "ListaDatos.h"
 #include "ListasProgramacion.h"
-#include "MainZEL.h"
 #include "PastelReloj.h"
 #include "TGrid.h"
 #include "TModeloGrid.h"
@@ -28,40 +27,23 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
-#include <QCheckBox>
 #include <QCloseEvent>
-#include <QCoreApplication>
-#include <QDialog>
-#include <QDialogButtonBox>
 #include <QDrag>
-#include <QFileDialog>
-#include <QFileInfo>
-#include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QItemSelectionModel>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPushButton>
-#include <QRadioButton>
 #include <QShowEvent>
-#include <QSpinBox>
 #include <QSplitter>
 #include <QStyledItemDelegate>
 #include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
 
-#include <limits>
-
 namespace {
-
-const QString kVariosSeleccionados =
-    QStringLiteral("Esta operación no puede realizarse con varios eventos seleccionados");
 
 // An icon per kind of row ("AUDIO", "KESTRO", …): a coloured tile with its initial.
 QIcon IconoDeImagen(const QString& imagen, bool huerfano)
@@ -199,16 +181,10 @@ TSelectoresEdicionDia& SelectoresEdicionDia()
             return PedirCancionPorClave(Dialogos(), dmZEL->dbZEL());
         };
         d.comando = [](QWidget*, QString& comando, QString& parametro) {
-            parametro.clear();
-            return Dialogos().PedirTexto(QStringLiteral("Insertar comando"),
-                                         QStringLiteral("Comando:"), comando) &&
-                   !comando.trimmed().isEmpty();
+            return PedirComandoPorTexto(Dialogos(), comando, parametro);
         };
         d.texto = [](QWidget*, QString& texto, double& duracion) {
-            duracion = 0;
-            return Dialogos().PedirTexto(QStringLiteral("Insertar comando personalizado"),
-                                         QStringLiteral("Texto:"), texto) &&
-                   !texto.trimmed().isEmpty();
+            return PedirTextoPersonalizado(Dialogos(), texto, duracion);
         };
         d.guiaComercial = PedirOpcionesGuiaComercial;
         return d;
@@ -217,139 +193,10 @@ TSelectoresEdicionDia& SelectoresEdicionDia()
 }
 
 namespace {
-TRegistro RegistroGuiaComercial()
-{
-    return TRegistro(ClaveRegistroConfiguracion() + QStringLiteral("\\IMPORTARKS2"));
-}
-} // namespace
 
-TFrmImportarGuiaComercial::TFrmImportarGuiaComercial(QWidget* owner)
-    : TFrmOKCancel(owner)
+// The day's columns, the artists of the roles other than the performer among them.
+QList<TColumnDefinition> ColumnasDelDia()
 {
-    setObjectName(QStringLiteral("FrmImportarGuiaComercial"));
-    setWindowTitle(QStringLiteral("Importar guia comercial ..."));
-    const TRegistro registro = RegistroGuiaComercial();
-    auto* capa = new QFormLayout(pnlMain());
-    m_edFileName = new QLineEdit(pnlMain());
-    m_edFileName->setObjectName(QStringLiteral("edFileName"));
-    m_edFileName->setReadOnly(true);
-    auto* buscar = new QPushButton(QStringLiteral("..."), pnlMain());
-    buscar->setObjectName(QStringLiteral("btnBuscarArchivo"));
-    buscar->setAccessibleName(QStringLiteral("Buscar el archivo de la guia comercial"));
-    auto* filaArchivo = new QHBoxLayout;
-    filaArchivo->addWidget(m_edFileName);
-    filaArchivo->addWidget(buscar);
-    auto* lblArchivo = new QLabel(QStringLiteral("&Archivo de la guia comercial:"), pnlMain());
-    lblArchivo->setBuddy(m_edFileName);
-    capa->addRow(lblArchivo, filaArchivo);
-    m_seDuracion = new QSpinBox(pnlMain());
-    m_seDuracion->setObjectName(QStringLiteral("seDuracionPromedioSegundos"));
-    m_seDuracion->setRange(0, std::numeric_limits<int>::max());
-    m_seDuracion->setValue(registro.LeerEntero(QStringLiteral("DURACIONPROMEDIOSPOTS"), 30));
-    auto* lblDuracion =
-        new QLabel(QStringLiteral("&Duración promedio de los spots en segundos:"), pnlMain());
-    lblDuracion->setBuddy(m_seDuracion);
-    capa->addRow(lblDuracion, m_seDuracion);
-    m_rbPorReloj = new QRadioButton(QStringLiteral("Cargar cortes por hora progamada"), pnlMain());
-    m_rbPorReloj->setObjectName(QStringLiteral("rbPorReloj"));
-    m_rbPorComando =
-        new QRadioButton(QStringLiteral("Cargar cortes por comando @COMERCIALES"), pnlMain());
-    m_rbPorComando->setObjectName(QStringLiteral("rbPorComando"));
-    const bool reloj = registro.LeerBooleano(QStringLiteral("PORRELOJ"), true);
-    (reloj ? m_rbPorReloj : m_rbPorComando)->setChecked(true);
-    capa->addRow(m_rbPorReloj);
-    capa->addRow(m_rbPorComando);
-    m_chkBorrarCortes = new QCheckBox(
-        QStringLiteral("Borrar cortes existentes antes de importar la guia"), pnlMain());
-    m_chkBorrarCortes->setObjectName(QStringLiteral("chkBorrarCortes"));
-    m_chkBorrarCortes->setChecked(reloj);
-    capa->addRow(m_chkBorrarCortes);
-    m_chkEtiquetaCorte =
-        new QCheckBox(QStringLiteral("Incluir etiqueta de corte en la programación"), pnlMain());
-    m_chkEtiquetaCorte->setObjectName(QStringLiteral("chkEtiquetaCorte"));
-    m_chkEtiquetaCorte->setChecked(true);
-    capa->addRow(m_chkEtiquetaCorte);
-    m_carpeta =
-        registro.LeerTexto(QStringLiteral("ULTIMARUTAKS2"), QCoreApplication::applicationDirPath());
-    connect(buscar, &QPushButton::clicked, this, &TFrmImportarGuiaComercial::Buscar);
-    resize(520, 240);
-}
-
-void TFrmImportarGuiaComercial::Buscar()
-{
-    const QString elegido = Dialogos().ElegirArchivoAbrir(
-        QStringLiteral("Seleccionar Archivo"), m_carpeta,
-        QStringLiteral("Todas las guias (*.ks2 *.log);;Guias comerciales (*.ks2);;Guias "
-                       "Cortaplan (*.log)"));
-    if (!elegido.isEmpty())
-        AsignarArchivo(elegido);
-}
-
-void TFrmImportarGuiaComercial::AsignarArchivo(const QString& archivo)
-{
-    m_edFileName->setText(archivo);
-    m_chkEtiquetaCorte->setChecked(QFileInfo(archivo).suffix().toUpper() == QLatin1String("KS2"));
-}
-
-TOpcionesGuiaComercial TFrmImportarGuiaComercial::Opciones() const
-{
-    TOpcionesGuiaComercial o;
-    o.Archivo = m_edFileName->text();
-    o.PorReloj = m_rbPorReloj->isChecked();
-    o.DuracionPromedio = m_seDuracion->value();
-    o.BorrarCortes = m_chkBorrarCortes->isChecked();
-    o.EtiquetaCorte = m_chkEtiquetaCorte->isChecked();
-    return o;
-}
-
-bool TFrmImportarGuiaComercial::Validar(QStringList& errores)
-{
-    if (!QFileInfo(m_edFileName->text()).isFile())
-        errores << QStringLiteral("No existe el archvio de la guía.");
-    return errores.isEmpty();
-}
-
-void TFrmImportarGuiaComercial::AntesDeAceptar(bool& permitir)
-{
-    permitir = true;
-    TRegistro registro = RegistroGuiaComercial();
-    registro.Escribir(QStringLiteral("ULTIMARUTAKS2"),
-                      QFileInfo(m_edFileName->text()).absolutePath());
-    registro.Escribir(QStringLiteral("PORRELOJ"), m_rbPorReloj->isChecked());
-    registro.Escribir(QStringLiteral("DURACIONPROMEDIOSPOTS"), m_seDuracion->value());
-}
-
-bool PedirOpcionesGuiaComercial(QWidget* padre, TOpcionesGuiaComercial& opciones)
-{
-    std::unique_ptr<TFrmImportarGuiaComercial> d(TFrmBase::Crear<TFrmImportarGuiaComercial>(padre));
-    if (!opciones.Archivo.isEmpty())
-        d->AsignarArchivo(opciones.Archivo);
-    if (d->exec() != mrOk)
-        return false;
-    opciones = d->Opciones();
-    return true;
-}
-
-TfrmEditaProgramacion::TfrmEditaProgramacion(QWidget* owner)
-    : TFrmBtnPanel(owner)
-{
-    setObjectName(QStringLiteral("frmEditaProgramacion"));
-    resize(1340, 660);
-    auto* capa = new QVBoxLayout(pnlMain());
-    m_lblSeleccion = new QLabel(pnlMain());
-    m_lblSeleccion->setObjectName(QStringLiteral("lblSeleccion"));
-    capa->addWidget(m_lblSeleccion);
-    auto* division = new QSplitter(Qt::Horizontal, pnlMain());
-    division->setObjectName(QStringLiteral("splDetalles"));
-    auto* izquierda = new QSplitter(Qt::Vertical, division);
-    izquierda->setObjectName(QStringLiteral("splHistoria"));
-    m_lista =
-        new TListaDatos(izquierda, QStringLiteral("cxGrid1"), QStringLiteral("dbtvProgramacion"),
-                        QStringLiteral("qryProgramacion"), QString());
-    // Opened by EditarFecha, once the day is known.
-    m_lista->Consulta()->Tag = TEnlaceConeccion::TomarSinAbrir;
-    m_lista->Grid()->Vista()->setAccessibleName(QStringLiteral("Programación del día"));
-    TGrid* g = m_lista->Grid();
     // A row is a song or another event: its title is the row's description.
     TColumnDefinition descripcion = ColumnaTitulo(170);
     descripcion.Caption = QStringLiteral("Descripción");
@@ -410,7 +257,93 @@ TfrmEditaProgramacion::TfrmEditaProgramacion(QWidget* owner)
         for (const TColumnDefinition& c : roles.Columnas)
             columnas.insert(destino++, c);
     }
-    g->SetColumnas(columnas);
+    return columnas;
+}
+
+// Where the colouring switches are kept.
+TRegistro RegistroDeColores()
+{
+    return TRegistro(ObtenerLlaveConfVisualDe(QStringLiteral("TfrmEditaProgramacion")) +
+                     QStringLiteral("\\COLORESCOLUMNAS"));
+}
+
+// Where an action of the day editor shows: a closing button of the bottom strip, or an entry of
+// the grid's pop-up menu.
+enum class TLugarAccion { Tira, Menu };
+
+// One action of the day editor: its object name, caption and shortcut, what it does, what allows
+// it (none: always), where it shows and, for a colouring switch, the colour it turns on and off.
+struct TAccionDia
+{
+    const char* nombre;
+    const char* caption;
+    QKeySequence tecla = {};
+    std::function<void()> hacer = {};
+    std::function<bool()> permitida = {};
+    TLugarAccion lugar = TLugarAccion::Menu;
+    bool TColoresDia::*color = nullptr;
+};
+
+} // namespace
+
+TfrmEditaProgramacion::TfrmEditaProgramacion(QWidget* owner)
+    : TFrmBtnPanel(owner)
+{
+    setObjectName(QStringLiteral("frmEditaProgramacion"));
+    resize(1340, 660);
+    auto* capa = new QVBoxLayout(pnlMain());
+    m_lblSeleccion = new QLabel(pnlMain());
+    m_lblSeleccion->setObjectName(QStringLiteral("lblSeleccion"));
+    capa->addWidget(m_lblSeleccion);
+    auto* division = new QSplitter(Qt::Horizontal, pnlMain());
+    division->setObjectName(QStringLiteral("splDetalles"));
+    auto* izquierda = new QSplitter(Qt::Vertical, division);
+    izquierda->setObjectName(QStringLiteral("splHistoria"));
+    CrearLista(izquierda);
+    izquierda->addWidget(m_lista);
+    m_pnlHistoria = new TPanelHistoria(izquierda);
+    m_historia = m_pnlHistoria->Historia();
+    connect(m_pnlHistoria, &QGroupBox::toggled, this, [this] { MostrarHistoria(); });
+    izquierda->addWidget(m_pnlHistoria);
+    izquierda->setStretchFactor(0, 3);
+    izquierda->setStretchFactor(1, 1);
+    QWidget* derecho = CrearPanelDerecho(division);
+    division->addWidget(izquierda);
+    division->addWidget(derecho);
+    division->setStretchFactor(0, 5);
+    division->setStretchFactor(1, 1);
+    capa->addWidget(division, 1);
+    connect(m_historia->dbtvHistoria()->Vista(), &QAbstractItemView::doubleClicked, this,
+            &TfrmEditaProgramacion::SaltarAHoraDeHistoria);
+    m_tmrHistoria = new QTimer(this);
+    m_tmrHistoria->setObjectName(QStringLiteral("tmrHistoria"));
+    m_tmrHistoria->setSingleShot(true);
+    m_tmrHistoria->setInterval(100);
+    connect(m_tmrHistoria, &QTimer::timeout, this, &TfrmEditaProgramacion::ActualizarDetalles);
+    const TRegistro colores = RegistroDeColores();
+    m_colores.Categoria = colores.LeerBooleano(QStringLiteral("Categoria"), true);
+    m_colores.CodigoSonoro = colores.LeerBooleano(QStringLiteral("CodigoSonoro"), true);
+    m_colores.Evento = colores.LeerBooleano(QStringLiteral("Evento"), true);
+    CrearAcciones();
+    connect(m_lista->Grid(), &TGrid::FilaActualCambiada, this, [this] {
+        m_lista->ActualizarAcciones();
+        if (m_cargado && !m_soltando && !m_cerrando)
+            m_tmrHistoria->start();
+    });
+    LimpiarSeleccionIntercambio();
+}
+
+TfrmEditaProgramacion::~TfrmEditaProgramacion() = default;
+
+void TfrmEditaProgramacion::CrearLista(QWidget* padre)
+{
+    m_lista = new TListaDatos(padre, QStringLiteral("cxGrid1"), QStringLiteral("dbtvProgramacion"),
+                              QStringLiteral("qryProgramacion"), QString());
+    // Opened by EditarFecha, once the day is known.
+    m_lista->Consulta()->Tag = TEnlaceConeccion::TomarSinAbrir;
+    m_lista->Grid()->Vista()->setAccessibleName(QStringLiteral("Programación del día"));
+    TGrid* g = m_lista->Grid();
+    g->SetColumnas(ColumnasDelDia());
     // The day's order is fixed, hour then position: a header click only picks the search column.
     connect(g->Modelo(), &TModeloGrid::VistaCambiada, this, [g] {
         const QList<TModeloGrid::TClaveOrden> dia = {
@@ -424,16 +357,12 @@ TfrmEditaProgramacion::TfrmEditaProgramacion(QWidget* owner)
     g->Vista()->setAcceptDrops(true);
     g->Vista()->viewport()->setAcceptDrops(true);
     g->Vista()->viewport()->installEventFilter(this);
-    izquierda->addWidget(m_lista);
-    m_pnlHistoria = new TPanelHistoria(izquierda);
-    m_historia = m_pnlHistoria->Historia();
-    connect(m_pnlHistoria, &QGroupBox::toggled, this, [this] { MostrarHistoria(); });
-    izquierda->addWidget(m_pnlHistoria);
-    izquierda->setStretchFactor(0, 3);
-    izquierda->setStretchFactor(1, 1);
+}
 
-    // The right pane: the hour's clock and the jump labels.
-    auto* derecho = new QWidget(division);
+QWidget* TfrmEditaProgramacion::CrearPanelDerecho(QWidget* padre)
+{
+    // The hour's clock and the jump labels.
+    auto* derecho = new QWidget(padre);
     derecho->setObjectName(QStringLiteral("pnlEventosDerecho"));
     auto* capaDerecha = new QVBoxLayout(derecho);
     m_pieReloj = new TPastelReloj(derecho);
@@ -474,289 +403,180 @@ TfrmEditaProgramacion::TfrmEditaProgramacion(QWidget* owner)
         ++renglon;
     }
     capaDerecha->addLayout(saltos);
-    division->addWidget(izquierda);
-    division->addWidget(derecho);
-    division->setStretchFactor(0, 5);
-    division->setStretchFactor(1, 1);
-    capa->addWidget(division, 1);
+    return derecho;
+}
+
+void TfrmEditaProgramacion::CrearAcciones()
+{
+    using F = TFlujoEdicionDia;
+    TGrid* g = m_lista->Grid();
+    const TAccionDia acciones[] = {
+        {"actAceptar", "Aceptar", {}, EnDia([this] { Aceptar(); }), {}, TLugarAccion::Tira},
+        {"actCancelar", "Cancelar", {}, EnDia([this] { close(); }), {}, TLugarAccion::Tira},
+        {"actCambiarCancion", "Cambiar canción", Qt::Key_C, Edicion(&F::CambiarCancion),
+         Si(&F::PuedeCambiarCancion)},
+        {"actInsertarCancion", "Insertar canción", Qt::Key_I, Edicion(&F::InsertarCancion)},
+        {"actInsertarComandoPersonalizado", "Insertar comando personalizado", Qt::Key_T,
+         Edicion(&F::InsertarTexto)},
+        {"actInsertarKestro", "Insertar audio de Kestro", {}, Edicion(&F::InsertarKestro)},
+        {"actInsertarComando", "Insertar comando de Kestro", {}, Edicion(&F::InsertarComando)},
+        {"actIntercambiar", "Intercambiar canción (K)", Qt::Key_K, Edicion(&F::Intercambiar)},
+        {"actQuitar", "Quitar", Qt::Key_Delete, Edicion(&F::Quitar)},
+        {"actCopyRecord", "Copiar evento actual", Qt::CTRL | Qt::Key_C, Edicion(&F::Copiar)},
+        {"actCutRecord", "Cortar evento actual", Qt::CTRL | Qt::Key_X, Edicion(&F::Cortar)},
+        {"actPasteRecord", "Pegar evento copiado", Qt::CTRL | Qt::Key_V, Edicion(&F::Pegar)},
+        {"actLigarBloque", "Ligar bloque", {}, Edicion(&F::LigarBloque), Si(&F::PuedeLigar)},
+        {"actDesligarBloque",
+         "Desligar bloque",
+         {},
+         Edicion(&F::DesligarBloque),
+         Si(&F::PuedeDesligar)},
+        {"actIrAPisadorHuerfano",
+         "Ir a siguiente pisador huérfano",
+         {},
+         Edicion(&F::IrAPisadorHuerfano)},
+        {"actEditarMezcla", "Editar mezcla con audios siguientes", {}, Edicion(&F::EditarMezcla)},
+        {"actImportarGuiaComercial",
+         "Importar guia comercial",
+         {},
+         Edicion(&F::ImportarGuiaComercial)},
+        {"actEliminarComerciales",
+         "Eliminar comerciales de la programación",
+         {},
+         Edicion(&F::EliminarComerciales)},
+        {"actReemplazarCortes", "Reemplazar cortes por comando", {}, Edicion(&F::ReemplazarCortes)},
+        {"actReproducir", "Reproducir", {}, Edicion(&F::Reproducir), Si(&F::PuedeReproducir)},
+        {"actActualizarHistoria", "Actualizar historia", Qt::Key_H,
+         EnDia([this] { MostrarHistoria(); })},
+        {"actDesplegarDetalles", "Desplegar detalles", Qt::Key_D, Edicion(&F::DesplegarDetalles),
+         Si(&F::PuedeDesplegarDetalles)},
+        {.nombre = "actColorCategoria",
+         .caption = "Color en categorias",
+         .color = &TColoresDia::Categoria},
+        {.nombre = "actColorCodigoSonoro",
+         .caption = "Color en códigos sonoros",
+         .color = &TColoresDia::CodigoSonoro},
+        {.nombre = "actColorEvento", .caption = "Color en eventos", .color = &TColoresDia::Evento},
+        {"actExpandir", "Expandir todo", Qt::KeypadModifier | Qt::Key_Plus,
+         [g] { g->ExpandirTodo(); }},
+        {"actContraer", "Contraer todo", Qt::KeypadModifier | Qt::Key_Minus,
+         [g] { g->ContraerTodo(); }},
+        {"actAjustarColumnas", "Ajustar  ancho de columnas", {}, [g] { g->AjustarColumnas(); }},
+        {"actRestaurarColumnas", "Restaurar columnas", {}, [this] { RestaurarColumnas(); }},
+    };
+    TAccionesLista lista(this, m_lista);
+    QList<TBotonTira> cierre;
+    for (const TAccionDia& accion : acciones) {
+        const bool enTira = accion.lugar == TLugarAccion::Tira;
+        QAction* a =
+            lista.Agregar(QLatin1String(accion.nombre), QString::fromUtf8(accion.caption),
+                          accion.hacer ? accion.hacer : std::function<void()>([] {}),
+                          {.permitida = accion.permitida, .enMenu = !enTira, .boton = false});
+        a->setShortcut(accion.tecla);
+        if (bool TColoresDia::*color = accion.color) {
+            a->setCheckable(true);
+            a->setChecked(m_colores.*color);
+            connect(a, &QAction::toggled, this, [this, color](bool activo) {
+                m_colores.*color = activo;
+                m_lista->Grid()->Vista()->viewport()->update();
+            });
+        }
+        if (enTira)
+            cierre << TBotonTira(a);
+    }
+    LlenarTiraDeBotones(this, {}, cierre);
+}
+
+std::function<void()> TfrmEditaProgramacion::EnDia(std::function<void()> hacer)
+{
+    return [this, hacer = std::move(hacer)] {
+        if (!m_flujo)
+            return;
+        if (!SinFalla(hacer))
+            RecargarProgramacion(-1);
+        // The swap's first row is shown above the grid.
+        ActualizarSeleccion();
+    };
+}
+
+std::function<void()>
+TfrmEditaProgramacion::Edicion(TResultadoEdicion (TFlujoEdicionDia::*accion)())
+{
+    return EnDia([this, accion] { MostrarResultado((m_flujo.get()->*accion)()); });
+}
+
+std::function<bool()> TfrmEditaProgramacion::Si(bool (TFlujoEdicionDia::*puede)() const) const
+{
+    return [this, puede] { return m_flujo && (m_flujo.get()->*puede)(); };
+}
+
+void TfrmEditaProgramacion::SaltarAHoraDeHistoria(const QModelIndex& indice)
+{
     // A double click on an hour of the edited day's history jumps to the first song there that
     // shares the focused song's artists.
-    connect(m_historia->dbtvHistoria()->Vista(), &QAbstractItemView::doubleClicked, this,
-            [this](const QModelIndex& i) {
-                const QString campo =
-                    m_historia->dbtvHistoria()->Columnas().value(i.column()).FieldName;
-                const TFilaDia* f = m_sesion ? m_sesion->Fila(Foco()) : nullptr;
-                if (!f || i.row() != 0 || !campo.startsWith(u'T', Qt::CaseInsensitive) ||
-                    i.data(RolesGrid::Valor).toInt() <= 0)
-                    return;
-                bool ok = false;
-                const int hora = campo.mid(1).toInt(&ok);
-                if (ok)
-                    LocalizarSalto(m_sesion->PrimeraFilaDeArtistasEnHora(f->ID_Cancion, hora));
-                m_lista->Grid()->Vista()->setFocus();
-            });
-    m_tmrHistoria = new QTimer(this);
-    m_tmrHistoria->setObjectName(QStringLiteral("tmrHistoria"));
-    m_tmrHistoria->setSingleShot(true);
-    m_tmrHistoria->setInterval(100);
-    connect(m_tmrHistoria, &QTimer::timeout, this, &TfrmEditaProgramacion::ActualizarDetalles);
-    {
-        const TRegistro r(ObtenerLlaveConfVisualDe(QStringLiteral("TfrmEditaProgramacion")) +
-                          QStringLiteral("\\COLORESCOLUMNAS"));
-        m_colores.Categoria = r.LeerBooleano(QStringLiteral("Categoria"), true);
-        m_colores.CodigoSonoro = r.LeerBooleano(QStringLiteral("CodigoSonoro"), true);
-        m_colores.Evento = r.LeerBooleano(QStringLiteral("Evento"), true);
-    }
+    const QString campo = m_historia->dbtvHistoria()->Columnas().value(indice.column()).FieldName;
+    const TFilaDia* f = Sesion() ? Sesion()->Fila(Foco()) : nullptr;
+    if (!f || indice.row() != 0 || !campo.startsWith(u'T', Qt::CaseInsensitive) ||
+        indice.data(RolesGrid::Valor).toInt() <= 0)
+        return;
+    bool ok = false;
+    const int hora = campo.mid(1).toInt(&ok);
+    if (ok)
+        LocalizarSalto(Sesion()->PrimeraFilaDeArtistasEnHora(f->ID_Cancion, hora));
+    m_lista->Grid()->Vista()->setFocus();
+}
 
-    auto* aceptar = Accion(QStringLiteral("actAceptar"), QStringLiteral("Aceptar"), {}, [this] {
-        m_sesion->Aceptar();
-        m_cerrando = true;
-        done(mrOk);
-        return qint64(0);
-    });
-    auto* cancelar = Accion(QStringLiteral("actCancelar"), QStringLiteral("Cancelar"), {}, [this] {
-        close();
-        return qint64(0);
-    });
-    Accion(
-        QStringLiteral("actCambiarCancion"), QStringLiteral("Cambiar canción"),
-        QKeySequence(Qt::Key_C),
-        [this]() -> qint64 {
-            const TFilaDia* f = m_sesion->Fila(Foco());
-            if (!f || !UnSolo())
-                return 0;
-            const int id = SelectoresEdicionDia().cancion(this, f, m_sesion->Fecha());
-            return id > 0 ? m_sesion->CambiarCancion(f->ID, id) : 0;
-        },
-        // Only a song's row changes its song.
-        [this] {
-            const TFilaDia* f = m_sesion ? m_sesion->Fila(Foco()) : nullptr;
-            return f && f->Tabla.compare(QLatin1String("audio"), Qt::CaseInsensitive) == 0;
-        });
-    Accion(QStringLiteral("actInsertarCancion"), QStringLiteral("Insertar canción"),
-           QKeySequence(Qt::Key_I), [this]() -> qint64 {
-               if (!UnSolo())
-                   return 0;
-               const int id = SelectoresEdicionDia().cancion(this, nullptr, m_sesion->Fecha());
-               return id > 0 ? m_sesion->InsertarCancion(Foco(), id) : 0;
-           });
-    Accion(QStringLiteral("actInsertarComandoPersonalizado"),
-           QStringLiteral("Insertar comando personalizado"), QKeySequence(Qt::Key_T),
-           [this]() -> qint64 {
-               QString texto;
-               double duracion = 0;
-               if (!UnSolo() || !SelectoresEdicionDia().texto(this, texto, duracion))
-                   return 0;
-               return m_sesion->InsertarTexto(Foco(), texto, duracion);
-           });
-    Accion(QStringLiteral("actInsertarKestro"), QStringLiteral("Insertar audio de Kestro"), {},
-           [this]() -> qint64 {
-               QString clave, titulo, interprete;
-               int duracion = 0;
-               if (!UnSolo() || !SelectoresEdicionDia().kestro ||
-                   !SelectoresEdicionDia().kestro(this, clave, titulo, interprete, duracion))
-                   return 0;
-               return m_sesion->InsertarKestro(Foco(), clave, titulo, interprete, duracion);
-           });
-    Accion(QStringLiteral("actInsertarComando"), QStringLiteral("Insertar comando de Kestro"), {},
-           [this]() -> qint64 {
-               QString comando, parametro;
-               if (!UnSolo() || !SelectoresEdicionDia().comando(this, comando, parametro))
-                   return 0;
-               return m_sesion->InsertarComando(Foco(), comando, parametro);
-           });
-    Accion(QStringLiteral("actIntercambiar"), QStringLiteral("Intercambiar canción (K)"),
-           QKeySequence(Qt::Key_K), [this]() -> qint64 {
-               if (!UnSolo())
-                   return 0;
-               const qint64 r = m_sesion->Intercambiar(Foco());
-               ActualizarSeleccion();
-               return r;
-           });
-    Accion(QStringLiteral("actQuitar"), QStringLiteral("Quitar"), QKeySequence(Qt::Key_Delete),
-           [this]() -> qint64 {
-               if (!m_sesion->ConfirmarQuitar())
-                   return 0;
-               return m_sesion->Quitar(Seleccionados(), Foco());
-           });
-    Accion(QStringLiteral("actCopyRecord"), QStringLiteral("Copiar evento actual"),
-           QKeySequence(QStringLiteral("Ctrl+C")), [this]() -> qint64 {
-               if (UnSolo())
-                   m_sesion->Copiar(Foco());
-               return 0;
-           });
-    Accion(QStringLiteral("actCutRecord"), QStringLiteral("Cortar evento actual"),
-           QKeySequence(QStringLiteral("Ctrl+X")),
-           [this]() -> qint64 { return UnSolo() ? m_sesion->Cortar(Foco()) : 0; });
-    Accion(QStringLiteral("actPasteRecord"), QStringLiteral("Pegar evento copiado"),
-           QKeySequence(QStringLiteral("Ctrl+V")),
-           [this]() -> qint64 { return UnSolo() ? m_sesion->Pegar(Foco()) : 0; });
-    Accion(
-        QStringLiteral("actLigarBloque"), QStringLiteral("Ligar bloque"), {},
-        [this] { return m_sesion->LigarBloque(Seleccionados()); },
-        [this] { return m_sesion && m_sesion->PuedeLigar(Seleccionados()); });
-    Accion(
-        QStringLiteral("actDesligarBloque"), QStringLiteral("Desligar bloque"), {},
-        [this] { return m_sesion->DesligarBloque(Foco()); },
-        [this] { return m_sesion && m_sesion->PuedeDesligar(Seleccionados()); });
-    Accion(QStringLiteral("actIrAPisadorHuerfano"),
-           QStringLiteral("Ir a siguiente pisador huérfano"), {}, [this] {
-               const qint64 id = m_sesion->SiguientePisadorHuerfano(Foco());
-               if (id > 0)
-                   m_lista->Localizar(int(id));
-               return qint64(0);
-           });
-    Accion(QStringLiteral("actEditarMezcla"), QStringLiteral("Editar mezcla con audios siguientes"),
-           {}, [this]() -> qint64 {
-               if (!UnSolo())
-                   return 0;
-               const qint64 foco = Foco();
-               const QString errores = m_sesion->EditarMezcla(foco, SelectoresEdicionDia().mezcla);
-               if (!errores.isEmpty())
-                   Dialogos().MostrarTexto(QStringLiteral("Ver errores..."),
-                                           QStringLiteral("Se produjeron los siguientes errores:"),
-                                           errores, false);
-               return foco;
-           });
-    Accion(QStringLiteral("actImportarGuiaComercial"), QStringLiteral("Importar guia comercial"),
-           {}, [this]() -> qint64 {
-               // Without the permission no file is asked for.
-               if (!m_sesion->ConPermisoComerciales())
-                   return 0;
-               TOpcionesGuiaComercial o;
-               if (SelectoresEdicionDia().guiaComercial(this, o))
-                   m_sesion->ImportarGuiaComercial(o);
-               return -1;
-           });
-    Accion(QStringLiteral("actEliminarComerciales"),
-           QStringLiteral("Eliminar comerciales de la programación"), {}, [this] {
-               m_sesion->EliminarComerciales();
-               return qint64(-1);
-           });
-    Accion(QStringLiteral("actReemplazarCortes"), QStringLiteral("Reemplazar cortes por comando"),
-           {}, [this] {
-               m_sesion->ReemplazarCortesPorComandos();
-               return qint64(-1);
-           });
-    Accion(
-        QStringLiteral("actReproducir"), QStringLiteral("Reproducir"), {},
-        [this]() -> qint64 {
-            const TFilaDia* f = m_sesion->Fila(Foco());
-            if (!f || !UnSolo())
-                return 0;
-            const QString tabla = f->Tabla.toUpper();
-            const auto& escuchar = tabla == QLatin1String("KESTRO")
-                                       ? VentanasSubsistemas().EscucharClaveKestro
-                                       : VentanasSubsistemas().EscucharClave;
-            if (escuchar && (tabla == QLatin1String("AUDIO") || tabla == QLatin1String("KESTRO")))
-                escuchar(f->Clave);
-            return 0;
-        },
-        [this] {
-            const TFilaDia* f = m_sesion ? m_sesion->Fila(Foco()) : nullptr;
-            return f && (f->Tabla.toUpper() == QLatin1String("AUDIO") ||
-                         f->Tabla.toUpper() == QLatin1String("KESTRO"));
-        });
-    Accion(QStringLiteral("actActualizarHistoria"), QStringLiteral("Actualizar historia"),
-           QKeySequence(Qt::Key_H), [this] {
-               MostrarHistoria();
-               return qint64(0);
-           });
-    Accion(
-        QStringLiteral("actDesplegarDetalles"), QStringLiteral("Desplegar detalles"),
-        QKeySequence(Qt::Key_D),
-        [this]() -> qint64 {
-            const TFilaDia* f = m_sesion->Fila(Foco());
-            if (!f || !UnSolo())
-                return 0;
-            const int cancion = m_sesion->CancionConDetalles(*f);
-            if (cancion < 0)
-                return 0;
-            return dmZEL->EditarCancion(cancion) ? -1 : 0;
-        },
-        [this] {
-            const TFilaDia* f = m_sesion ? m_sesion->Fila(Foco()) : nullptr;
-            return f && f->Tabla.toUpper() == QLatin1String("AUDIO");
-        });
-    const struct
-    {
-        const char* nombre;
-        const char* caption;
-        bool TColoresDia::*campo;
-    } colores[] = {
-        {"actColorCategoria", "Color en categorias", &TColoresDia::Categoria},
-        {"actColorCodigoSonoro", "Color en códigos sonoros", &TColoresDia::CodigoSonoro},
-        {"actColorEvento", "Color en eventos", &TColoresDia::Evento},
+void TfrmEditaProgramacion::Aceptar()
+{
+    if (m_flujo->Aceptar() != mrOk) {
+        // A failed OK was told: the day is shown as it was left.
+        RecargarProgramacion(-1);
+        return;
+    }
+    m_cerrando = true;
+    done(mrOk);
+}
+
+TElegidoresDia TfrmEditaProgramacion::Elegidores()
+{
+    // The program's choosers as they are when asked, opened over this window.
+    TElegidoresDia e;
+    e.cancion = [this](const TFilaDia* fila, const QDate& dia) {
+        return SelectoresEdicionDia().cancion(this, fila, dia);
     };
-    for (const auto& c : colores) {
-        QAction* a = NuevaAccion(this, QLatin1String(c.nombre), QString::fromUtf8(c.caption));
-        a->setCheckable(true);
-        a->setChecked(m_colores.*c.campo);
-        bool TColoresDia::*campo = c.campo;
-        connect(a, &QAction::toggled, this, [this, campo](bool activo) {
-            m_colores.*campo = activo;
-            m_lista->Grid()->Vista()->viewport()->update();
-        });
-        m_lista->AgregarAlMenu(a);
+    e.comando = [this](QString& comando, QString& parametro) {
+        return SelectoresEdicionDia().comando(this, comando, parametro);
+    };
+    e.texto = [this](QString& texto, double& duracion) {
+        return SelectoresEdicionDia().texto(this, texto, duracion);
+    };
+    e.kestro = [this](QString& clave, QString& titulo, QString& interprete, int& duracion) {
+        const auto& kestro = SelectoresEdicionDia().kestro;
+        return kestro && kestro(this, clave, titulo, interprete, duracion);
+    };
+    e.mezcla = [](TEventoMezcla& e1, TEventoMezcla& e2, TEventoMezcla& e3) {
+        const TEditorDeMezcla& mezcla = SelectoresEdicionDia().mezcla;
+        return mezcla && mezcla(e1, e2, e3);
+    };
+    e.guiaComercial = [this](TOpcionesGuiaComercial& opciones) {
+        return SelectoresEdicionDia().guiaComercial(this, opciones);
+    };
+    return e;
+}
+
+void TfrmEditaProgramacion::MostrarResultado(const TResultadoEdicion& resultado)
+{
+    switch (resultado.estado) {
+    case TResultadoEdicion::TEstado::Nada:
+        break;
+    case TResultadoEdicion::TEstado::Hecha:
+        if (!m_cerrando)
+            RecargarProgramacion(resultado.foco);
+        break;
+    case TResultadoEdicion::TEstado::Ir:
+        m_lista->Localizar(int(resultado.foco));
+        break;
     }
-    auto* expandir =
-        NuevaAccion(this, QStringLiteral("actExpandir"), QStringLiteral("Expandir todo"));
-    expandir->setShortcut(QKeySequence(Qt::KeypadModifier | Qt::Key_Plus));
-    connect(expandir, &QAction::triggered, this, [g] { g->ExpandirTodo(); });
-    auto* contraer =
-        NuevaAccion(this, QStringLiteral("actContraer"), QStringLiteral("Contraer todo"));
-    contraer->setShortcut(QKeySequence(Qt::KeypadModifier | Qt::Key_Minus));
-    connect(contraer, &QAction::triggered, this, [g] { g->ContraerTodo(); });
-    m_lista->AgregarAlMenu(expandir);
-    m_lista->AgregarAlMenu(contraer);
-    m_lista->AgregarAlMenu(m_lista->AgregarAccion(this, QStringLiteral("actAjustarColumnas"),
-                                                  QStringLiteral("Ajustar  ancho de columnas"),
-                                                  [g] { g->AjustarColumnas(); }));
-    m_lista->AgregarAlMenu(m_lista->AgregarAccion(this, QStringLiteral("actRestaurarColumnas"),
-                                                  QStringLiteral("Restaurar columnas"),
-                                                  [this] { RestaurarColumnas(); }));
-    LlenarTiraDeBotones(this, {}, {aceptar, cancelar});
-    connect(g, &TGrid::FilaActualCambiada, this, [this] {
-        m_lista->ActualizarAcciones();
-        if (m_cargado && !m_soltando && !m_cerrando)
-            m_tmrHistoria->start();
-    });
-    LimpiarSeleccionIntercambio();
-}
-
-TfrmEditaProgramacion::~TfrmEditaProgramacion() = default;
-
-QAction* TfrmEditaProgramacion::Accion(const QString& nombre, const QString& caption,
-                                       const QKeySequence& tecla, std::function<qint64()> hacer,
-                                       std::function<bool()> permitida)
-{
-    QAction* a = m_lista->AgregarAccion(
-        this, nombre, caption,
-        [this, hacer] {
-            if (!m_sesion)
-                return;
-            const bool bien = SinFalla([&] {
-                const qint64 foco = hacer();
-                if (!m_cerrando && foco != 0)
-                    RecargarProgramacion(foco);
-            });
-            if (!bien)
-                RecargarProgramacion(-1);
-        },
-        std::move(permitida));
-    if (!tecla.isEmpty())
-        a->setShortcut(tecla);
-    if (nombre != QLatin1String("actAceptar") && nombre != QLatin1String("actCancelar"))
-        m_lista->AgregarAlMenu(a);
-    return a;
-}
-
-bool TfrmEditaProgramacion::UnSolo()
-{
-    if (Seleccionados().size() <= 1)
-        return true;
-    MostrarError(kVariosSeleccionados);
-    return false;
 }
 
 QList<qint64> TfrmEditaProgramacion::Seleccionados() const
@@ -844,7 +664,7 @@ void TfrmEditaProgramacion::RecargarProgramacion(qint64 id)
         grupoArriba ? v->model()->index(0, columnaID, arriba) : arriba.siblingAtColumn(columnaID);
     const qint64 idArriba = filaArriba.isValid() ? filaArriba.data(Qt::EditRole).toLongLong() : -1;
     m_cargado = false;
-    m_sesion->Recargar();
+    Sesion()->Recargar();
     m_lista->Refrescar();
     AplicarExpansion(expansion);
     if (foco > 0)
@@ -876,11 +696,11 @@ void TfrmEditaProgramacion::ActualizarDetalles()
         l->setStyleSheet(QStringLiteral("color: black;"));
     }
     m_historia->Cerrar();
-    const TFilaDia* f = m_sesion ? m_sesion->Fila(Foco()) : nullptr;
+    const TFilaDia* f = Sesion() ? Sesion()->Fila(Foco()) : nullptr;
     if (!f)
         return;
     MostrarHistoria();
-    const TSaltosDia saltos = m_sesion->Saltos(f->ID);
+    const TSaltosDia saltos = Sesion()->Saltos(f->ID);
     const auto poner = [this](const char* nombre, const TSaltoDia& salto, bool aplica) {
         QLabel* l = Salto(QLatin1String(nombre));
         if (!aplica) {
@@ -908,9 +728,7 @@ void TfrmEditaProgramacion::ActualizarDetalles()
 
 void TfrmEditaProgramacion::RestaurarColumnas()
 {
-    if (!Confirmar(QStringLiteral("Esta operación cancelará los cambios realizados.\r\n"
-                                  "¿está seguro de querer realizarla?"),
-                   TTipoMensaje::Advertencia))
+    if (!m_flujo || !m_flujo->ConfirmarRestaurarColumnas())
         return;
     // The designed layout at once, nothing stored at close; leaving asks the cancel question.
     BorrarConfiguracionDeVistas(m_lista->Grid());
@@ -920,14 +738,14 @@ void TfrmEditaProgramacion::RestaurarColumnas()
 void TfrmEditaProgramacion::MostrarHistoria()
 {
     // Folded, the pane asks nothing of the server.
-    const TFilaDia* f = m_sesion ? m_sesion->Fila(Foco()) : nullptr;
+    const TFilaDia* f = Sesion() ? Sesion()->Fila(Foco()) : nullptr;
     if (m_pnlHistoria->Plegado() || !f)
         return;
     m_historia->Cerrar();
     if (f->TablaNula || f->EsVestidura || m_lista->Texto(QStringLiteral("Interprete")).isEmpty())
         return;
     try {
-        m_historia->MostrarDeProgramacion(f->Hora, f->Posicion, 8, m_sesion->Fecha());
+        m_historia->MostrarDeProgramacion(f->Hora, f->Posicion, 8, Sesion()->Fecha());
     } catch (const std::exception&) {
         m_historia->Cerrar(); // the pane is a help; its errors don't stop the editor
     }
@@ -937,7 +755,7 @@ void TfrmEditaProgramacion::MostrarReloj(int hora, bool forzar)
 {
     if (!m_cargado || (hora == m_horaReloj && !forzar))
         return;
-    m_pieReloj->DibujarReloj(m_sesion->RelojDeHora(hora, Foco()));
+    m_pieReloj->DibujarReloj(Sesion()->RelojDeHora(hora, Foco()));
     m_horaReloj = hora;
     // With the mouse resting on the clock, the caption follows the new hour.
     m_pnlRelojCaption->setText(m_puntoReloj.x() >= 0 ? m_pieReloj->CaptionEn(m_puntoReloj)
@@ -1032,7 +850,7 @@ QString TfrmEditaProgramacion::TipoArrastre()
 qint64 TfrmEditaProgramacion::IDArrastrado(const QMimeData* datos) const
 {
     // Only rows dragged from this window's grid.
-    if (!datos || !m_sesion || !datos->hasFormat(TipoArrastre()))
+    if (!datos || !m_flujo || !datos->hasFormat(TipoArrastre()))
         return -1;
     const QStringList partes = QString::fromLatin1(datos->data(TipoArrastre())).split(u' ');
     if (partes.size() != 2 || partes[0] != QString::number(quintptr(this)))
@@ -1070,7 +888,7 @@ void TfrmEditaProgramacion::IniciarArrastre()
 bool TfrmEditaProgramacion::PuedeSoltarEn(qint64 arrastrada, const QPoint& destino) const
 {
     const qint64 id = IDEn(destino);
-    return id > 0 && m_sesion && m_sesion->PuedeSoltar(arrastrada, id);
+    return id > 0 && m_flujo && m_flujo->PuedeSoltar(arrastrada, id);
 }
 
 bool TfrmEditaProgramacion::SoltarEn(qint64 arrastrada, const QPoint& destino)
@@ -1079,8 +897,9 @@ bool TfrmEditaProgramacion::SoltarEn(qint64 arrastrada, const QPoint& destino)
         return false;
     m_soltando = true;
     const bool bien = SinFalla([&] {
-        const qint64 foco = m_sesion->Mover(arrastrada, IDEn(destino));
-        RecargarProgramacion(foco > 0 ? foco : arrastrada);
+        // The dropped row keeps the focus (its block is selected again).
+        m_flujo->Soltar(arrastrada, IDEn(destino));
+        RecargarProgramacion(arrastrada);
         SeleccionarBloque(arrastrada);
     });
     if (!bien)
@@ -1091,12 +910,12 @@ bool TfrmEditaProgramacion::SoltarEn(qint64 arrastrada, const QPoint& destino)
 
 void TfrmEditaProgramacion::SeleccionarBloque(qint64 id)
 {
-    const TFilaDia* f = m_sesion ? m_sesion->Fila(id) : nullptr;
+    const TFilaDia* f = Sesion() ? Sesion()->Fila(id) : nullptr;
     QItemSelectionModel* modelo = m_lista->Grid()->Vista()->selectionModel();
     if (!f || f->Ligado <= 0 || !modelo)
         return;
     QItemSelection seleccion;
-    for (qint64 fila : m_sesion->BloqueDe(id))
+    for (qint64 fila : Sesion()->BloqueDe(id))
         if (const QModelIndex i = IndiceDe(fila); i.isValid())
             seleccion.select(i, i);
     modelo->select(seleccion, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
@@ -1119,8 +938,7 @@ void TfrmEditaProgramacion::done(int resultado)
 {
     if (isVisible()) {
         GuardarUbicacionEditor(this);
-        TRegistro r(ObtenerLlaveConfVisualDe(QStringLiteral("TfrmEditaProgramacion")) +
-                    QStringLiteral("\\COLORESCOLUMNAS"));
+        TRegistro r = RegistroDeColores();
         r.Escribir(QStringLiteral("Categoria"), m_colores.Categoria);
         r.Escribir(QStringLiteral("CodigoSonoro"), m_colores.CodigoSonoro);
         r.Escribir(QStringLiteral("Evento"), m_colores.Evento);
@@ -1130,13 +948,15 @@ void TfrmEditaProgramacion::done(int resultado)
 
 void TfrmEditaProgramacion::EditarFecha(const QDate& dia)
 {
-    m_sesion =
-        std::make_unique<TEdicionDia>(*dmZEL, dmZEL->dbZEL(), dia, Dialogos(), ContextoDeVentana());
-    m_sesion->Abrir();
+    TVistaEdicionDia vista{[this] { return Foco(); }, [this] { return Seleccionados(); }};
+    m_flujo =
+        std::make_unique<TFlujoEdicionDia>(Dialogos(), dmZEL->dbZEL(), *dmZEL, dia,
+                                           std::move(vista), Elegidores(), ContextoDeVentana());
+    m_flujo->Abrir();
     setWindowTitle(EstacionActual + QStringLiteral(" - Editando la programación del dia: ") +
                    dia.toString(FormatSettings().ShortDateFormat));
     m_lista->Consulta()->SetConnection(dmZEL->dbZEL());
-    m_lista->Consulta()->SetSQL(m_sesion->SQLGrid());
+    m_lista->Consulta()->SetSQL(Sesion()->SQLGrid());
     m_lista->Refrescar();
     m_lista->Grid()->AgregarSumario(QStringLiteral("DuracionAlAire"), TSumario::Suma,
                                     QStringLiteral("%1"), [](const QVariant& v) {
@@ -1159,12 +979,12 @@ bool TfrmEditaProgramacion::Editar(QWidget* padre, const QDate& dia)
 
 void TfrmEditaProgramacion::closeEvent(QCloseEvent* evento)
 {
-    if (m_cerrando || !m_sesion || m_sesion->Terminado()) {
+    if (m_cerrando || !m_flujo) {
         TFrmBtnPanel::closeEvent(evento);
         return;
     }
-    bool cancelado = false;
-    if (!SinFalla([&] { cancelado = m_sesion->Cancelar(true); }) || !cancelado) {
+    int resultado = mrNone;
+    if (!SinFalla([&] { resultado = m_flujo->Cancelar(); }) || resultado == mrNone) {
         evento->ignore();
         return;
     }

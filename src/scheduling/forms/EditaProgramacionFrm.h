@@ -2,7 +2,7 @@
 
 #include "BtnPanelFrm.h"
 #include "EdicionDia.h"
-#include "OkCancelFrm.h"
+#include "FlujoEdicionDia.h"
 
 #include <QDate>
 #include <QHash>
@@ -11,12 +11,8 @@
 #include <functional>
 #include <memory>
 
-class QCheckBox;
 class QLabel;
 class QMimeData;
-class QLineEdit;
-class QRadioButton;
-class QSpinBox;
 class QTimer;
 class TFraHistoria;
 class TPanelHistoria;
@@ -24,8 +20,9 @@ class TListaDatos;
 class TPastelReloj;
 
 // What the day editor asks of other windows: the song, command, text and booth-catalogue
-// choosers, the transition editor and the commercial-log dialog. The program may replace each;
-// the defaults ask for a key or a text.
+// choosers, the transition editor and the commercial-log dialog, each opened over the editor (its
+// flow gets them as TElegidoresDia). The program may replace each; the defaults ask for a key or
+// a text.
 struct TSelectoresEdicionDia
 {
     // The chosen song's ID (-1: cancelled). `fila` is the slot being changed (null: insertion).
@@ -44,43 +41,8 @@ struct TSelectoresEdicionDia
 };
 TSelectoresEdicionDia& SelectoresEdicionDia();
 
-// The commercial-log dialog ("Importar guia comercial ..."), with its three stored choices.
-class TFrmImportarGuiaComercial : public TFrmOKCancel
-{
-    Q_OBJECT
-public:
-    explicit TFrmImportarGuiaComercial(QWidget* owner = nullptr);
-
-    // The file chosen; the label box follows its extension.
-    void AsignarArchivo(const QString& archivo);
-    // The choices, after mrOk.
-    TOpcionesGuiaComercial Opciones() const;
-
-    QLineEdit* edFileName() const { return m_edFileName; }
-    QSpinBox* seDuracionPromedioSegundos() const { return m_seDuracion; }
-    QRadioButton* rbPorReloj() const { return m_rbPorReloj; }
-    QRadioButton* rbPorComando() const { return m_rbPorComando; }
-    QCheckBox* chkBorrarCortes() const { return m_chkBorrarCortes; }
-    QCheckBox* chkEtiquetaCorte() const { return m_chkEtiquetaCorte; }
-
-    bool Validar(QStringList& errores) override;
-    void AntesDeAceptar(bool& permitir) override;
-
-private:
-    void Buscar();
-
-    QString m_carpeta;
-    QLineEdit* m_edFileName;
-    QSpinBox* m_seDuracion;
-    QRadioButton* m_rbPorReloj;
-    QRadioButton* m_rbPorComando;
-    QCheckBox* m_chkBorrarCortes;
-    QCheckBox* m_chkEtiquetaCorte;
-};
-bool PedirOpcionesGuiaComercial(QWidget* padre, TOpcionesGuiaComercial& opciones);
-
-// The manual editor of one scheduled day: the grid of the day grouped by hour and the editing
-// actions, driving a TEdicionDia.
+// The manual editor of one scheduled day: the grid of the day grouped by hour, the panes of the
+// focused row and the editing actions; its flow (TFlujoEdicionDia) decides what each does.
 class TfrmEditaProgramacion : public TFrmBtnPanel
 {
     Q_OBJECT
@@ -93,7 +55,8 @@ public:
     // Opens the editor modally for a day; true when it was accepted.
     static bool Editar(QWidget* padre, const QDate& dia);
 
-    TEdicionDia* Sesion() const { return m_sesion.get(); }
+    TFlujoEdicionDia* Flujo() const { return m_flujo.get(); }
+    TEdicionDia* Sesion() const { return m_flujo ? &m_flujo->Sesion() : nullptr; }
     TListaDatos* Lista() const { return m_lista; }
     QLabel* lblSeleccion() const { return m_lblSeleccion; }
     // The IDs of the selected rows (the current row when none is marked).
@@ -144,12 +107,28 @@ private:
     qint64 IDEn(const QPoint& punto) const;
     void IniciarArrastre();
     qint64 IDArrastrado(const QMimeData* datos) const;
-    QAction* Accion(const QString& nombre, const QString& caption, const QKeySequence& tecla,
-                    std::function<qint64()> hacer, std::function<bool()> permitida = {});
-    bool UnSolo();
+    // The window's parts, made in the order Tab reaches them.
+    void CrearLista(QWidget* padre);
+    QWidget* CrearPanelDerecho(QWidget* padre);
+    // The table of the window's actions: name, caption, shortcut, what each does, what allows it
+    // and where it shows.
+    void CrearAcciones();
+    // An action on the opened day: a failure is shown and the day shown again as it was left.
+    std::function<void()> EnDia(std::function<void()> hacer);
+    // An action of the flow; what it left is shown.
+    std::function<void()> Edicion(TResultadoEdicion (TFlujoEdicionDia::*accion)());
+    // What the focused row allows, asked of the flow.
+    std::function<bool()> Si(bool (TFlujoEdicionDia::*puede)() const) const;
+    void SaltarAHoraDeHistoria(const QModelIndex& indice);
+    // What an action left: the grid reloaded on the row to focus, or moved to a row.
+    void MostrarResultado(const TResultadoEdicion& resultado);
+    // OK through the flow: closes, or shows the day again after a failure it told.
+    void Aceptar();
+    // The program's choosers (SelectoresEdicionDia) for the flow, opened over this window.
+    TElegidoresDia Elegidores();
     void ActualizarSeleccion();
 
-    std::unique_ptr<TEdicionDia> m_sesion;
+    std::unique_ptr<TFlujoEdicionDia> m_flujo;
     TListaDatos* m_lista = nullptr;
     QLabel* m_lblSeleccion = nullptr;
     TFraHistoria* m_historia = nullptr;

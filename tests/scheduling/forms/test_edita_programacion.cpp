@@ -2,6 +2,7 @@
 #include "EditaProgramacionFrm.h"
 #include "FraHistoria.h"
 #include "GeneradorAudio.h"
+#include "ImportarGuiaComercialFrm.h"
 #include "ListaCancionesFrm.h"
 #include "ListaComandosFrm.h"
 #include "ListaDatos.h"
@@ -211,6 +212,77 @@ TEST_F(EditaProgramacionTest, CambiarCancionMezclarCortesAceptarYExportarLaGuia)
         if (f.open(QIODevice::WriteOnly))
             f.write(guia.toUtf8());
     }
+}
+
+// The window's actions as the user meets them: each one's name, caption and shortcut in the order
+// they are made, the grid's pop-up menu, the bottom strip, and which are offered on a song's row
+// and on a command's row.
+TEST_F(EditaProgramacionTest, AccionesMenuYTiraDeBotones)
+{
+    auto f = Editor();
+    QStringList acciones;
+    for (QAction* a : f->actions())
+        if (!a->objectName().isEmpty())
+            acciones << a->objectName() + "|" + a->text() + "|" +
+                            a->shortcut().toString(QKeySequence::PortableText) +
+                            (a->isCheckable() ? (a->isChecked() ? "|marcada" : "|sin marcar") : "");
+    EXPECT_EQ(acciones,
+              QStringList({"actAceptar|Aceptar|",
+                           "actCancelar|Cancelar|",
+                           "actCambiarCancion|Cambiar canción|C",
+                           "actInsertarCancion|Insertar canción|I",
+                           "actInsertarComandoPersonalizado|Insertar comando personalizado|T",
+                           "actInsertarKestro|Insertar audio de Kestro|",
+                           "actInsertarComando|Insertar comando de Kestro|",
+                           "actIntercambiar|Intercambiar canción (K)|K",
+                           "actQuitar|Quitar|Del",
+                           "actCopyRecord|Copiar evento actual|Ctrl+C",
+                           "actCutRecord|Cortar evento actual|Ctrl+X",
+                           "actPasteRecord|Pegar evento copiado|Ctrl+V",
+                           "actLigarBloque|Ligar bloque|",
+                           "actDesligarBloque|Desligar bloque|",
+                           "actIrAPisadorHuerfano|Ir a siguiente pisador huérfano|",
+                           "actEditarMezcla|Editar mezcla con audios siguientes|",
+                           "actImportarGuiaComercial|Importar guia comercial|",
+                           "actEliminarComerciales|Eliminar comerciales de la programación|",
+                           "actReemplazarCortes|Reemplazar cortes por comando|",
+                           "actReproducir|Reproducir|",
+                           "actActualizarHistoria|Actualizar historia|H",
+                           "actDesplegarDetalles|Desplegar detalles|D",
+                           "actColorCategoria|Color en categorias||marcada",
+                           "actColorCodigoSonoro|Color en códigos sonoros||marcada",
+                           "actColorEvento|Color en eventos||marcada",
+                           "actExpandir|Expandir todo|Num++",
+                           "actContraer|Contraer todo|Num+-",
+                           "actAjustarColumnas|Ajustar  ancho de columnas|",
+                           "actRestaurarColumnas|Restaurar columnas|"}));
+    QStringList menu;
+    for (QAction* a : f->Lista()->Menu()->actions())
+        menu << a->objectName();
+    EXPECT_EQ(menu.join(' '),
+              "actCambiarCancion actInsertarCancion actInsertarComandoPersonalizado "
+              "actInsertarKestro actInsertarComando actIntercambiar actQuitar actCopyRecord "
+              "actCutRecord actPasteRecord actLigarBloque actDesligarBloque actIrAPisadorHuerfano "
+              "actEditarMezcla actImportarGuiaComercial actEliminarComerciales actReemplazarCortes "
+              "actReproducir actActualizarHistoria actDesplegarDetalles actColorCategoria "
+              "actColorCodigoSonoro actColorEvento actExpandir actContraer actAjustarColumnas "
+              "actRestaurarColumnas");
+    EXPECT_EQ(TiraDeLaVentana(f.get()), QStringList({"|", "|", "btnAceptar", "btnCancelar"}));
+    // The actions a row refuses stay in place, disabled.
+    const auto desactivadas = [&](const QString& clave) {
+        f->Lista()->Localizar(int(Id(clave)));
+        f->Lista()->ActualizarAcciones();
+        QStringList r;
+        for (QAction* a : f->actions())
+            if (!a->objectName().isEmpty() && (!a->isEnabled() || !a->isVisible()))
+                r << a->objectName() + (a->isVisible() ? "" : " oculta");
+        return r;
+    };
+    EXPECT_EQ(desactivadas("Sol"), QStringList({"actLigarBloque", "actDesligarBloque"}));
+    EXPECT_EQ(desactivadas("@COMERCIALES"),
+              QStringList({"actCambiarCancion", "actLigarBloque", "actDesligarBloque",
+                           "actReproducir", "actDesplegarDetalles"}));
+    CerrarCancelando(f.get());
 }
 
 // Cancelling from the window asks, restores the day and frees its lock.
@@ -1111,6 +1183,7 @@ TEST_F(EditaProgramacionTest, DialogoDeGuiaComercial)
                  EXPECT_TRUE(dlg->rbPorComando()->isChecked());
                  EXPECT_FALSE(dlg->chkBorrarCortes()->isChecked());
                  EXPECT_EQ(dlg->seDuracionPromedioSegundos()->value(), 45);
+                 CapturarSiSePide(w, "14-dialogo-guia-comercial");
                  Clic(w, "btnAceptar"); // no file yet
                  EXPECT_TRUE(w->isVisible());
                  dlg->AsignarArchivo(log);

@@ -7,6 +7,7 @@
 #include "EditaProgramacionFrm.h"
 #include "FormulaFrm.h"
 #include "FormulasFrm.h"
+#include "ImportarGuiaComercialFrm.h"
 #include "ListaCancionesFrm.h"
 #include "ListaComandosFrm.h"
 #include "ListaTextosFrm.h"
