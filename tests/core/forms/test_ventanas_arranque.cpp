@@ -525,6 +525,8 @@ TEST_F(ArranqueVentanasTest, EstacionValidaYPideContrasenaAlMoverLaBase)
                      EXPECT_TRUE(
                          paginas->isTabVisible(paginas->indexOf(Control<QWidget>(w, "tsExtra"))));
                      Control<QPlainTextEdit>(w, "memExtra")->setPlainText("Cabina 2");
+                     EtiquetasConBuddy(w);
+                     CapturarSiSePide(w, "estacion");
                      Clic(w, QStringLiteral("btnAceptar"));
                  }}});
     EXPECT_EQ(
