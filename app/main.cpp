@@ -58,7 +58,7 @@ int main(int argc, char** argv)
         std::unique_ptr<TdmZEL> dm;
         try {
             dm = std::make_unique<TdmZEL>();
-            dm->DataModuleCreate();
+            dm->DataModuleCreate(Dialogos());
         } catch (const std::exception& e) {
             MostrarFalla(e);
             FinalizarUDPIDAnswer();

@@ -39,7 +39,7 @@ void Generar(const TServidor& servidor, const QString& bd, const TParametrosDato
         QSqlDatabase admin = Conectar(servidor, QStringLiteral("admin"), QString());
         Ejecutar(admin, QStringLiteral("DROP DATABASE IF EXISTS ") + bd);
     }
-    RevisarEstructuraBDZel(servidor.host, bd, false);
+    RevisarEstructuraBDZel(Dialogos(), servidor.host, bd, false);
     QSqlDatabase db = Conectar(servidor, QStringLiteral("datos_") + bd, bd);
     TGeneradorDatosProgramacion(db, p).Generar();
 }

@@ -11,6 +11,7 @@
 #include "EstructuraBDZel.h"
 #include "TsmDBUtils.h"
 #include "ZELdm.h"
+#include "tsmDialogos.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -63,7 +64,7 @@ int main(int argc, char** argv)
     }
     Sql(db, "SET SESSION sql_mode='NO_ENGINE_SUBSTITUTION'");
     Sql(db, "CREATE DATABASE " + bd + " COLLATE utf8_general_ci");
-    if (!RevisarEstructuraBDZel(host, bd, false)) {
+    if (!RevisarEstructuraBDZel(Dialogos(), host, bd, false)) {
         std::fprintf(stderr, "No se pudo crear el esquema\n");
         return 2;
     }

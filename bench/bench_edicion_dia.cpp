@@ -47,7 +47,7 @@ int Medir(int canciones, int filas, int rondas)
         QStringLiteral("zel_bench_edicion_%1").arg(QCoreApplication::applicationPid());
     QSqlDatabase admin = Conectar(servidor, QStringLiteral("admin"), QString());
     Ejecutar(admin, QStringLiteral("DROP DATABASE IF EXISTS ") + bd);
-    RevisarEstructuraBDZel(servidor.host, bd, false);
+    RevisarEstructuraBDZel(Dialogos(), servidor.host, bd, false);
     QSqlDatabase db = Conectar(servidor, QStringLiteral("bench"), bd);
     TParametrosDatosProgramacion p;
     p.canciones = canciones;

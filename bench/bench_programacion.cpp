@@ -373,7 +373,7 @@ int Ejecutar(const TOpciones& o)
 
     QElapsedTimer reloj;
     reloj.start();
-    RevisarEstructuraBDZel(servidor.host, bd, false);
+    RevisarEstructuraBDZel(Dialogos(), servidor.host, bd, false);
     const double segEsquema = reloj.elapsed() / 1000.0;
     QSqlDatabase db = Conectar(servidor, QStringLiteral("bench"), bd);
     const TResumenDatosProgramacion r = TGeneradorDatosProgramacion(db, o.datos).Generar();

@@ -123,7 +123,7 @@ int Medir(int canciones, int rondas)
     }
     QElapsedTimer reloj;
     reloj.start();
-    RevisarEstructuraBDZel(servidor.host, bd, false);
+    RevisarEstructuraBDZel(Dialogos(), servidor.host, bd, false);
     TParametrosDatosProgramacion p;
     p.canciones = canciones;
     const QDate inicio = p.inicio;

@@ -113,7 +113,7 @@ int EjecutarBench(int canciones, int rondas)
         QStringLiteral("zel_bench_%1_%2").arg(canciones).arg(QCoreApplication::applicationPid());
     QSqlDatabase admin = Conectar(servidor, QStringLiteral("admin"), QString());
     Ejecutar(admin, QStringLiteral("DROP DATABASE IF EXISTS ") + bd);
-    RevisarEstructuraBDZel(servidor.host, bd, false);
+    RevisarEstructuraBDZel(Dialogos(), servidor.host, bd, false);
     {
         QSqlDatabase db = Conectar(servidor, QStringLiteral("datos"), bd);
         TParametrosDatosProgramacion p;

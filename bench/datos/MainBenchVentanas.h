@@ -52,7 +52,7 @@ inline QString EstacionNuevaDeBench(const TServidor& s, const QString& prefijo, 
         QSqlDatabase admin = Conectar(s, QStringLiteral("admin"), QString());
         Ejecutar(admin, QStringLiteral("DROP DATABASE IF EXISTS ") + bd);
     }
-    RevisarEstructuraBDZel(s.host, bd, false);
+    RevisarEstructuraBDZel(Dialogos(), s.host, bd, false);
     return bd;
 }
 

@@ -8,6 +8,8 @@
 #include "tsmDialogos.h"
 #include "tsmExcepciones.h"
 
+#include <QFileInfo>
+
 bool EsNombreArchivoKestro(const QString& nombre)
 {
     return EsNombreConfinado(nombre) && !nombre.contains(u'/') && !nombre.contains(u'\\') &&
@@ -171,4 +173,43 @@ bool TCatalogoCabina::Borrar(const QStringList& claves, TDialogos& dialogos,
                              m_computadora + QStringLiteral(":\r\n") + MensajeDeExcepcion(e));
     }
     return true;
+}
+
+// ---- The audition of one key
+
+TFlujoClaveRemota::TFlujoClaveRemota(TDialogos& dialogos, std::function<void()> detener)
+    : TFlujoReproduccion(dialogos, std::move(detener))
+{}
+
+void TFlujoClaveRemota::AsignarCarpeta(const QString& carpeta)
+{
+    m_carpeta = carpeta;
+    if (!m_carpeta.isEmpty() && !m_carpeta.endsWith(u'/') && !m_carpeta.endsWith(u'\\'))
+        m_carpeta += u'/';
+}
+
+std::optional<QStringList> TFlujoClaveRemota::Archivos() const
+{
+    if (!m_catalogo || m_clave.isEmpty())
+        return std::nullopt;
+    return m_catalogo->ArchivosDeClave(m_clave);
+}
+
+QString TFlujoClaveRemota::Ruta(const QString& archivo) const
+{
+    return UnirRutaConfinada(m_carpeta, archivo);
+}
+
+bool TFlujoClaveRemota::Presente(const QString& ruta) const
+{
+    if (QFileInfo(ruta).isFile())
+        return true;
+    DialogosDados().Mensaje(QStringLiteral("No se encuentra el archivo: \r\n\r\n") + ruta,
+                            TTipoMensaje::Error, mbOK);
+    return false;
+}
+
+QString TFlujoClaveRemota::Onda(const QString& archivo) const
+{
+    return m_catalogo ? m_catalogo->OndaDeArchivo(archivo) : QString();
 }

@@ -4,12 +4,15 @@
 // tabs, the list of keys, the files of one key, and the deletion of keys (through a connection
 // opened for writing once the user confirmed). Reading code of the playout catalogue lives here.
 
+#include "FlujoReproduccion.h"
 #include "tsmContextoTrabajo.h"
 
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 class TDialogos;
 class TZConnection;
@@ -76,4 +79,33 @@ private:
     QString m_computadora;
     QString m_baseDatos;
     std::unique_ptr<TZConnection> m_conexion;
+};
+
+// "Reproducción de clave remota ...": the files of one key of the booth catalogue and the one to
+// play. What plays stops when the dialog closes.
+class TFlujoClaveRemota : public TFlujoReproduccion
+{
+public:
+    TFlujoClaveRemota(TDialogos& dialogos, std::function<void()> detener);
+
+    void AsignarCatalogo(const TCatalogoCabina* catalogo) { m_catalogo = catalogo; }
+    bool TieneCatalogo() const { return m_catalogo != nullptr; }
+    // The local folder of the share (a separator is added when it has none).
+    void AsignarCarpeta(const QString& carpeta);
+    void AsignarClave(const QString& clave) { m_clave = clave; }
+    const QString& Clave() const { return m_clave; }
+
+    // The key's files; nothing to list without a catalogue or a key.
+    std::optional<QStringList> Archivos() const;
+    // The path of a listed file in the share folder (never outside it).
+    QString Ruta(const QString& archivo) const;
+    // True when the file is there; otherwise the user is told "No se encuentra el archivo: ".
+    bool Presente(const QString& ruta) const;
+    // The stored waveform of a listed file (empty: none, the player reads it from the audio).
+    QString Onda(const QString& archivo) const;
+
+private:
+    const TCatalogoCabina* m_catalogo = nullptr;
+    QString m_carpeta;
+    QString m_clave;
 };

@@ -11,8 +11,8 @@
 #include <algorithm>
 
 TFlujoConfigKestro::TFlujoConfigKestro(TDialogos& dialogos, TZConnection* coneccion)
-    : m_coneccion(coneccion)
-    , m_dialogos(dialogos)
+    : TFlujoOKCancel(dialogos)
+    , m_coneccion(coneccion)
 {}
 
 TValoresConfigKestro TFlujoConfigKestro::Cargar() const
@@ -43,6 +43,33 @@ TValoresConfigKestro TFlujoConfigKestro::Cargar() const
         if (!tab.isEmpty())
             v.Tabs << tab;
     return v;
+}
+
+TValoresConfigKestro TFlujoConfigKestro::CargarEditores()
+{
+    m_guardados = Cargar();
+    const TConfiguracionKestro porOmision;
+    m_mostrados = m_guardados;
+    m_mostrados.Puerto = m_guardados.Puerto.value_or(porOmision.EnviarPuerto);
+    m_mostrados.Version = m_guardados.Version.value_or(porOmision.VersionKestro);
+    Editores = m_mostrados;
+    return m_mostrados;
+}
+
+TValoresConfigKestro TFlujoConfigKestro::ValoresAGuardar() const
+{
+    TValoresConfigKestro v = Editores;
+    if (v.Version == m_mostrados.Version)
+        v.Version = m_guardados.Version;
+    if (v.Puerto == m_mostrados.Puerto)
+        v.Puerto = m_guardados.Puerto;
+    return v;
+}
+
+void TFlujoConfigKestro::AntesDeAceptar(bool& permitir)
+{
+    Guardar(ValoresAGuardar());
+    permitir = true;
 }
 
 void TFlujoConfigKestro::Guardar(const TValoresConfigKestro& v) const
@@ -118,7 +145,7 @@ QStringList TFlujoConfigKestro::TabsConservadas(const QStringList& marcadas,
 bool TFlujoConfigKestro::ProbarConexion(const QString& computadora, bool principal) const
 {
     if (computadora.trimmed().isEmpty()) {
-        m_dialogos.Mensaje(
+        DialogosDados().Mensaje(
             principal ? QStringLiteral(
                             "No se ha designado la IP o el nombre de la computadora de Kestro.")
                       : QStringLiteral(
@@ -133,8 +160,8 @@ bool TFlujoConfigKestro::ProbarConexion(const QString& computadora, bool princip
                         : ProbarConeccionYCarpetas(computadora.trimmed(), QStringLiteral("kestro"),
                                                    QStringLiteral("audio,guias"), razones);
     if (ok) {
-        m_dialogos.Mensaje(QStringLiteral("La prueba de coencción se realizó exitosamente."),
-                           TTipoMensaje::Informacion, mbOK);
+        DialogosDados().Mensaje(QStringLiteral("La prueba de coencción se realizó exitosamente."),
+                                TTipoMensaje::Informacion, mbOK);
         return true;
     }
     const QString caption = QStringLiteral("Ver errores");
@@ -144,6 +171,6 @@ bool TFlujoConfigKestro::ProbarConexion(const QString& computadora, bool princip
     if (notificarErrores)
         notificarErrores(texto, caption, prompt);
     else
-        NotificarErrores(m_dialogos, texto, {}, caption, prompt);
+        NotificarErrores(DialogosDados(), texto, {}, caption, prompt);
     return false;
 }

@@ -4,6 +4,8 @@
 // saved, handed to the process-wide settings, the tabs of the playout catalogue and the test of a
 // playout computer.
 
+#include "BaseFrmLogica.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -25,13 +27,24 @@ struct TValoresConfigKestro
     QStringList Tabs;
 };
 
-class TFlujoConfigKestro
+// The playout link's settings and their dialog: OK saves what the editors hold.
+class TFlujoConfigKestro : public TFlujoOKCancel
 {
 public:
     TFlujoConfigKestro(TDialogos& dialogos, TZConnection* coneccion);
 
     // The first row of ConfigZELKestro; NULL texts are empty, NULL numbers empty values.
     TValoresConfigKestro Cargar() const;
+    // The dialog opens: the row as stored is kept; returns what the editors show first (a number
+    // stored as NULL shows the process-wide default).
+    TValoresConfigKestro CargarEditores();
+    // What the editors hold (the version and port as shown); the dialog fills it before OK.
+    TValoresConfigKestro Editores;
+    // What OK saves: the editors' values, but a version or port left as first shown keeps the
+    // stored value (NULL, or a version the program does not speak, too).
+    TValoresConfigKestro ValoresAGuardar() const;
+    // OK saves (Guardar).
+    void AntesDeAceptar(bool& permitir) override;
     // One UPDATE of the row (texts through TextoSQL; both databases "Kestro", both folders
     // "Audio"), then the values handed to the process-wide settings.
     void Guardar(const TValoresConfigKestro& valores) const;
@@ -61,5 +74,5 @@ public:
 
 private:
     TZConnection* m_coneccion;
-    TDialogos& m_dialogos;
+    TValoresConfigKestro m_guardados, m_mostrados;
 };

@@ -116,8 +116,10 @@ void ReportaManejoDeArchivos(TZConnection* coneccion, int tipo, const QString& u
                  QStringLiteral(" -> se revisa la tabla ManejoArchivosKestro"));
         TDBObjectDefinition definicion;
         DefinirTablaManejoArchivosKestro(definicion);
-        RevisarElementoDB(coneccion->HostName(), coneccion->Database(), UsuarioBD(), PasswordBD(),
-                          definicion, false, true);
+        // The file log repairs itself: what fails goes to the day log.
+        TDialogosSinVentanas registro;
+        RevisarElementoDB(registro, coneccion->HostName(), coneccion->Database(), UsuarioBD(),
+                          PasswordBD(), definicion, false, true);
         EjecutarSQL(coneccion, sql);
     }
 }

@@ -1,6 +1,9 @@
 #include "EstacionZEL.h"
 
 #include "InicioZEL.h"
+#include "TsmDBUtils.h"
+#include "TsmNombres.h"
+#include "tsmDialogos.h"
 
 void TClaseEstacion::GetColumnDefinitions(TColumnDefinitionArray& columnas) const
 {
@@ -31,4 +34,98 @@ const TClaseEstacion& ClaseEstacion()
 {
     static const TClaseEstacion clase;
     return clase;
+}
+
+// ---- The broadcaster form's flow
+
+TFlujoEstacion::TFlujoEstacion(TDialogos& dialogos, TEdicionItem& edicion)
+    : TFlujoItem(dialogos, edicion)
+    , m_edicion(edicion)
+{}
+
+void TFlujoEstacion::AlCrear()
+{
+    m_edicion.Registro()
+        .FieldByName(QStringLiteral("Computadora"))
+        .SetValue(QStringLiteral("localhost"));
+    Editores.RespaldoAutomatico = true;
+    Editores.RutaRespaldo = RutaRespaldoPorOmision(QString());
+}
+
+void TFlujoEstacion::AlCargar()
+{
+    TTSMZQuery& r = m_edicion.Registro();
+    m_computadoraCargada = r.FieldByName(QStringLiteral("Computadora")).AsString();
+    m_bdCargada = r.FieldByName(QStringLiteral("BD")).AsString();
+    const TRespaldoAutomatico a =
+        LeerRespaldoAutomatico(r.FieldByName(QStringLiteral("Siglas")).AsString());
+    Editores.RutaRespaldo = a.Ruta;
+    Editores.RespaldoAutomatico = a.Activo;
+}
+
+void TFlujoEstacion::AlGuardar()
+{
+    GuardarRespaldoAutomatico(RecortarNombre(Editores.Siglas), Editores.RutaRespaldo,
+                              Editores.RespaldoAutomatico);
+}
+
+bool TFlujoEstacion::SugerirBD(const QString& siglas, const QString& bd)
+{
+    if (m_edicion.Modo() == TModoItem::Mostrando || !RecortarNombre(bd).isEmpty() ||
+        RecortarNombre(siglas).isEmpty())
+        return false;
+    m_edicion.Registro()
+        .FieldByName(QStringLiteral("BD"))
+        .SetValue(BDPorOmision(RecortarNombre(siglas)));
+    if (alCambiarRegistro)
+        alCambiarRegistro();
+    return true;
+}
+
+QString TFlujoEstacion::ElegirCarpetaDeRespaldos(const QString& actual)
+{
+    const QString c =
+        DialogosDados().ElegirCarpeta(QStringLiteral("Ruta de los respaldos automáticos:"), actual);
+    return c.isEmpty() ? actual : c;
+}
+
+bool TFlujoEstacion::Validar(QStringList& errores)
+{
+    if (SugerirBD(Editores.Siglas, Editores.BD))
+        Editores.BD = m_edicion.Registro().FieldByName(QStringLiteral("BD")).AsString();
+    const QString siglas = RecortarNombre(Editores.Siglas);
+    const QString nombre = RecortarNombre(Editores.Nombre);
+    const QString computadora = RecortarNombre(Editores.Computadora);
+    const QString bd = RecortarNombre(Editores.BD);
+    errores << ValidarEstacion(siglas, nombre, computadora, bd);
+    if (!errores.isEmpty())
+        return false;
+    if (!EsIdentificadorSQLValido(bd)) {
+        errores << QStringLiteral("El nombre de la base de datos sólo puede tener letras, números "
+                                  "y \"_\"");
+        return false;
+    }
+    TTSMZQuery& r = m_edicion.Registro();
+    for (const QString& campo : {QStringLiteral("Siglas"), QStringLiteral("Nombre"),
+                                 QStringLiteral("Computadora"), QStringLiteral("BD")})
+        r.FieldByName(campo).SetValue(RecortarNombre(r.FieldByName(campo).AsString()));
+    if (!TFlujoItem::Validar(errores))
+        return false;
+    if (RequiereContrasenaDeEdicion(m_edicion.Modo() == TModoItem::Editando, m_computadoraCargada,
+                                    m_bdCargada, computadora, bd)) {
+        QString pass;
+        if (!DialogosDados().PedirContrasena(
+                QStringLiteral("Insertar contraseña de edición."),
+                QStringLiteral("Es necesario proporcionar la contraseña de edición para modificar "
+                               "los datos de la base de datos"),
+                pass)) {
+            errores << QStringLiteral("No se pueden modificar los datos de la base de datos");
+            return false;
+        }
+        if (!ContrasenaDeEdicionValida(pass)) {
+            errores << QStringLiteral("La contraseña de edición es incorrecta");
+            return false;
+        }
+    }
+    return true;
 }

@@ -5,6 +5,8 @@
 
 #include "ItemCatalogo.h"
 
+#include <functional>
+
 class TClaseEstacion : public TClaseItem
 {
 public:
@@ -29,3 +31,50 @@ public:
 
 // The one descriptor of the class.
 const TClaseEstacion& ClaseEstacion();
+
+// What the broadcaster form's editors hold, as typed. The automatic backup settings live in the
+// broadcaster's settings key, not in the row.
+struct TEditoresEstacion
+{
+    QString Siglas;
+    QString Nombre;
+    QString Computadora;
+    QString BD;
+    QString RutaRespaldo;
+    bool RespaldoAutomatico = true;
+};
+
+// The broadcaster form's flow on its row: a new one's defaults, the database name the Siglas
+// suggest, the checks of OK (the fields, the database name, then the row's own; moving an
+// existing broadcaster's database asks for the edit password) and the automatic backup settings
+// read after loading and written after saving.
+class TFlujoEstacion : public TFlujoItem
+{
+public:
+    TFlujoEstacion(TDialogos& dialogos, TEdicionItem& edicion);
+
+    // What the editors hold: the window puts them here before OK and shows them after the
+    // steps below change them.
+    TEditoresEstacion Editores;
+    // The row changed (the suggested database name): the window shows it again.
+    std::function<void()> alCambiarRegistro;
+
+    // A new broadcaster: computer "localhost" in the row, automatic backup on, in the default
+    // folder.
+    void AlCrear();
+    // After loading: where the database lived, and the stored automatic backup.
+    void AlCargar();
+    // After saving: the automatic backup settings, under the Siglas saved.
+    void AlGuardar();
+    // While the database name is empty (not when only shown), the Siglas suggest it: set in the
+    // row; true when it was.
+    bool SugerirBD(const QString& siglas, const QString& bd);
+    // The folder of the automatic backups the user picks (the current one when cancelled).
+    QString ElegirCarpetaDeRespaldos(const QString& actual);
+
+    bool Validar(QStringList& errores) override;
+
+private:
+    TEdicionItem& m_edicion;
+    QString m_computadoraCargada, m_bdCargada;
+};

@@ -619,42 +619,42 @@ QString TablaReportesKestro(TZConnection& coneccion, const QDate& fecha)
 // ---- Synchronisation
 // -----------------------------------------------------------------------------
 
-void RevisarDefinicion(TDefinicionBD definicion, const QString& host, const QString& bd,
-                       bool forzar)
+void RevisarDefinicion(TDialogos& dialogos, TDefinicionBD definicion, const QString& host,
+                       const QString& bd, bool forzar)
 {
-    RevisarElementoDB(host, bd, UsuarioBD(), PasswordBD(), *definicion, true, forzar);
+    RevisarElementoDB(dialogos, host, bd, UsuarioBD(), PasswordBD(), *definicion, true, forzar);
 }
 
-void RevisarDefinicionDe(TDefinicionBD (*definir)(), const QString& host, const QString& bd,
-                         bool forzar)
+void RevisarDefinicionDe(TDialogos& dialogos, TDefinicionBD (*definir)(), const QString& host,
+                         const QString& bd, bool forzar)
 {
-    RevisarDefinicion(definir(), host, bd, forzar);
+    RevisarDefinicion(dialogos, definir(), host, bd, forzar);
 }
 
-bool RevisarEstructuraBDZel(const QString& host, const QString& bd, bool darMantenimiento)
+bool RevisarEstructuraBDZel(TDialogos& dialogos, const QString& host, const QString& bd,
+                            bool darMantenimiento)
 {
     // Reaching the server refuses one that compares table names by case.
     ComprobarServidor(host);
     bool forzar = false;
     if (darMantenimiento)
-        forzar =
-            DarMantenimientoADB(Dialogos(), host, bd, UsuarioBD(), QString(), PasswordBD()) == 1;
+        forzar = DarMantenimientoADB(dialogos, host, bd, UsuarioBD(), QString(), PasswordBD()) == 1;
     // A program older than the database changes nothing, not even by a migration.
     CrearBDSiNoExisteZel(host, bd);
-    if (!forzar && !RevisarVersionDB(host, bd, UsuarioBD(), PasswordBD(), false) &&
+    if (!forzar && !RevisarVersionDB(dialogos, host, bd, UsuarioBD(), PasswordBD(), false) &&
         AplicacionCerrando())
         return false;
 
     // The new version is recorded only once every step below succeeded.
     TSincronizacionCompleta completa;
-    AccionesUnicasAntes(host, bd);
+    AccionesUnicasAntes(dialogos, host, bd);
     for (auto& d : DefinirTablasZel())
-        RevisarElementoDB(host, bd, UsuarioBD(), PasswordBD(), *d, true, forzar);
+        RevisarElementoDB(dialogos, host, bd, UsuarioBD(), PasswordBD(), *d, true, forzar);
     for (auto& d : DefinirProcedimientoYDisparadoresZel())
-        RevisarElementoDB(host, bd, UsuarioBD(), PasswordBD(), *d, true, forzar);
+        RevisarElementoDB(dialogos, host, bd, UsuarioBD(), PasswordBD(), *d, true, forzar);
     for (auto& d : DefinirFuncionesZel())
-        RevisarElementoDB(host, bd, UsuarioBD(), PasswordBD(), *d, true, forzar);
-    BorrarTablasSobrantes(host, bd, UsuarioBD(), PasswordBD());
+        RevisarElementoDB(dialogos, host, bd, UsuarioBD(), PasswordBD(), *d, true, forzar);
+    BorrarTablasSobrantes(dialogos, host, bd, UsuarioBD(), PasswordBD());
     if (AplicacionCerrando())
         return false;
     AccionesUnicasDespues(host, bd);
@@ -671,14 +671,14 @@ QString BDCatalogoDeEstaciones()
         ini.value(QStringLiteral("DB/CATALOGO"), QStringLiteral("zel")).toString().trimmed());
 }
 
-void RevisarCatalogoDeEstaciones(const QString& host)
+void RevisarCatalogoDeEstaciones(TDialogos& dialogos, const QString& host)
 {
     const QString bd = BDCatalogoDeEstaciones();
     CrearBDSiNoExisteZel(host, bd);
-    RevisarTablaEstaciones(host, bd);
+    RevisarTablaEstaciones(dialogos, host, bd);
 }
 
-void RevisarTablaEstaciones(const QString& host, const QString& bd)
+void RevisarTablaEstaciones(TDialogos& dialogos, const QString& host, const QString& bd)
 {
     QStringList repetidas;
     if (ExisteTablaEnServidor(host, bd, UsuarioBD(), QStringLiteral("Estaciones"), PasswordBD())) {
@@ -696,5 +696,5 @@ void RevisarTablaEstaciones(const QString& host, const QString& bd)
         WriteLog(QStringLiteral("Estaciones: siglas repetidas (") +
                  repetidas.join(QStringLiteral(", ")) +
                  QStringLiteral("); las siglas no serán únicas hasta que se corrijan."));
-    RevisarDefinicion(DefinirTablaEstaciones(repetidas.isEmpty()), host, bd, true);
+    RevisarDefinicion(dialogos, DefinirTablaEstaciones(repetidas.isEmpty()), host, bd, true);
 }

@@ -13,6 +13,7 @@
 
 #include "RevisaDBMySQL.h" // TDBObjectDefinition
 
+class TDialogos;
 class TZConnection;
 
 using TDefinicionBD = std::unique_ptr<TDBObjectDefinition>;
@@ -26,11 +27,14 @@ using TDefinicionBD = std::unique_ptr<TDBObjectDefinition>;
 // Raises when the server cannot be reached, runs with lower_case_table_names=0 (the message
 // names the setting) or a migration fails (the message names the migration). Returns false, having
 // changed nothing, when the version gate refused this program (the application is told to end).
-bool RevisarEstructuraBDZel(const QString& host, const QString& bd, bool darMantenimiento);
+// The maintenance, the version gate and the synchroniser's failures ask and tell through
+// `dialogos`.
+bool RevisarEstructuraBDZel(TDialogos& dialogos, const QString& host, const QString& bd,
+                            bool darMantenimiento);
 
 // Hands one definition to the schema synchroniser (program account, dropping extra columns).
-void RevisarDefinicion(TDefinicionBD definicion, const QString& host, const QString& bd,
-                       bool forzar);
+void RevisarDefinicion(TDialogos& dialogos, TDefinicionBD definicion, const QString& host,
+                       const QString& bd, bool forzar);
 
 // ---- Catalogue of broadcasters -----------------------------------------------------------------
 
@@ -40,11 +44,11 @@ TDefinicionBD DefinirTablaEstaciones(bool siglasUnicas = true);
 QString BDCatalogoDeEstaciones();
 // Creates the catalogue database on `host` when missing and synchronises `Estaciones` (forced:
 // the catalogue has no version gate).
-void RevisarCatalogoDeEstaciones(const QString& host);
+void RevisarCatalogoDeEstaciones(TDialogos& dialogos, const QString& host);
 // Synchronises `Estaciones` in `bd`. Siglas that several rows already share (stored by earlier
 // versions) leave the table without their unique index, written to the day log, until they are
 // told apart; nothing is renamed or removed.
-void RevisarTablaEstaciones(const QString& host, const QString& bd);
+void RevisarTablaEstaciones(TDialogos& dialogos, const QString& host, const QString& bd);
 
 // ---- Table definitions (the caller owns the result) -------------------------------------------
 
@@ -86,7 +90,7 @@ std::vector<TDefinicionBD> DefinirFuncionesZel();
 
 // ---- One-time migrations -----------------------------------------------------------------------
 
-void AccionesUnicasAntes(const QString& host, const QString& bd);
+void AccionesUnicasAntes(TDialogos& dialogos, const QString& host, const QString& bd);
 void AccionesUnicasDespues(const QString& host, const QString& bd);
 
 // A stored condition written for the old flattened song view, rewritten for the present one.

@@ -29,5 +29,5 @@ void ComprobarServidor(const QString& host);
 // Creates the database with collation utf8_general_ci when it does not exist.
 void CrearBDSiNoExisteZel(const QString& host, const QString& bd);
 // Synchronises one table of this schema (program account, dropping extra columns).
-void RevisarDefinicionDe(TDefinicionBD (*definir)(), const QString& host, const QString& bd,
-                         bool forzar);
+void RevisarDefinicionDe(TDialogos& dialogos, TDefinicionBD (*definir)(), const QString& host,
+                         const QString& bd, bool forzar);

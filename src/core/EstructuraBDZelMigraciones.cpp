@@ -11,6 +11,8 @@
 #include <QDate>
 #include <QRegularExpression>
 
+#include <functional>
+
 namespace {
 
 const QString kTablaAcciones = QStringLiteral("AccionesUnicas");
@@ -123,11 +125,11 @@ void ActualizarCamposFecha(TZConnection& c, QString&, QString&)
                               QStringLiteral("TIME"));
 }
 
-void LlenarAudioArtistas(TZConnection& c, QString&, QString&)
+void LlenarAudioArtistas(TDialogos& dialogos, TZConnection& c, QString&, QString&)
 {
     if (Existe(c, QStringLiteral("AudioArtistas")) || !Existe(c, QStringLiteral("Audio")))
         return;
-    RevisarDefinicionDe(DefinirTablaAudioArtistas, c.HostName(), c.Database(), true);
+    RevisarDefinicionDe(dialogos, DefinirTablaAudioArtistas, c.HostName(), c.Database(), true);
     TTablaNueva nueva(c, QStringLiteral("AudioArtistas"));
     int orden = 1;
     const QString insertar = QStringLiteral("INSERT INTO AudioArtistas(ID_Audio, ID_Artista, "
@@ -174,11 +176,11 @@ void LlenarAudioArtistas(TZConnection& c, QString&, QString&)
     nueva.Confirmar();
 }
 
-void LlenarAudioCategorias(TZConnection& c, QString&, QString&)
+void LlenarAudioCategorias(TDialogos& dialogos, TZConnection& c, QString&, QString&)
 {
     if (Existe(c, QStringLiteral("AudioCategorias")) || !Existe(c, QStringLiteral("Audio")))
         return;
-    RevisarDefinicionDe(DefinirTablaAudioCategorias, c.HostName(), c.Database(), true);
+    RevisarDefinicionDe(dialogos, DefinirTablaAudioCategorias, c.HostName(), c.Database(), true);
     TTablaNueva nueva(c, QStringLiteral("AudioCategorias"));
     const QVariant v = ObtenerValorSQL(
         &c, QStringLiteral("SELECT ID FROM Categorias WHERE Descripcion = \"Sin categoría\""));
@@ -308,9 +310,9 @@ void TruncarTextos(TZConnection& c, QString&, QString&)
                     QStringLiteral("UPDATE textos SET texto = left(texto,%1)").arg(kLargoTexto));
 }
 
-void CrearTablaAudioArchivos(TZConnection& c, QString&, QString&)
+void CrearTablaAudioArchivos(TDialogos& dialogos, TZConnection& c, QString&, QString&)
 {
-    RevisarDefinicionDe(DefinirTablaAudioArchivos, c.HostName(), c.Database(), true);
+    RevisarDefinicionDe(dialogos, DefinirTablaAudioArchivos, c.HostName(), c.Database(), true);
 }
 
 void AsignarArchivosDeAudio(TZConnection& c, QString&, QString&)
@@ -742,7 +744,7 @@ bool ExtraerCondicionDeCategoria(const QString& condicion, QString& idCategoria,
     return true;
 }
 
-void AccionesUnicasAntes(const QString& host, const QString& bd)
+void AccionesUnicasAntes(TDialogos& dialogos, const QString& host, const QString& bd)
 {
     const TContextoTrabajo contexto;
     const TNivelTrabajo progreso(
@@ -759,9 +761,9 @@ void AccionesUnicasAntes(const QString& host, const QString& bd)
     Accion(c, taAntes, 1, QStringLiteral("Actualizar tipos campo DateTime"), ActualizarCamposFecha,
            avanza);
     Accion(c, taAntes, 2, QStringLiteral("Llenar tabla de interpetes de audio"),
-           LlenarAudioArtistas, avanza);
+           std::bind_front(&LlenarAudioArtistas, std::ref(dialogos)), avanza);
     Accion(c, taAntes, 3, QStringLiteral("Llenar tabla de categorias de audio"),
-           LlenarAudioCategorias, avanza);
+           std::bind_front(&LlenarAudioCategorias, std::ref(dialogos)), avanza);
     Accion(c, taAntes, 4, QStringLiteral("Inicializar tiempo separacion en categorias"),
            InicializarSeparacionCategorias, avanza);
     Accion(c, taAntes, 5, QStringLiteral("Convertir parametro en Parametro 2 en Asignacion"),
@@ -776,8 +778,8 @@ void AccionesUnicasAntes(const QString& host, const QString& bd)
            QStringLiteral("truncar textos a ") + QString::number(kLargoTexto) +
                QStringLiteral(" caracteres."),
            TruncarTextos, noAvanza);
-    Accion(c, taAntes, 12, QStringLiteral("Crear tabla de AudioArchivos"), CrearTablaAudioArchivos,
-           noAvanza);
+    Accion(c, taAntes, 12, QStringLiteral("Crear tabla de AudioArchivos"),
+           std::bind_front(&CrearTablaAudioArchivos, std::ref(dialogos)), noAvanza);
     Accion(c, taAntes, 13, QStringLiteral("Asignar archivos de audio a tablas de archivos"),
            AsignarArchivosDeAudio, avanza);
 }

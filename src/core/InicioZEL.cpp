@@ -5,6 +5,7 @@
 #include "TsmDBUtils.h"
 #include "TsmDBUtilsRespaldo.h"
 #include "TsmStrings.h"
+#include "UDPIDAnswer.h"
 #include "ZELUtils.h"
 #include "tsmDebugUtils.h"
 #include "tsmDialogos.h"
@@ -296,6 +297,34 @@ TFlujoInicio::TFlujoInicio(TDialogos& dialogos, TZConnection* catalogo, TContext
     , m_catalogo(catalogo)
     , m_contexto(std::move(contexto))
 {}
+
+void TFlujoInicio::AlAbrir()
+{
+    SubLlaveRegistro.clear();
+}
+
+void TFlujoInicio::ActualizarListaDeSiglas()
+{
+    SiglasUDPID = ListaDeSiglas(m_catalogo);
+}
+
+bool TFlujoInicio::ImportarListaVieja(const QString& carpeta)
+{
+    bool importada = false;
+    for (const QString& nombre : QDir(carpeta).entryList(QDir::Files)) {
+        if (nombre.compare(QStringLiteral("estaciones.ini"), Qt::CaseInsensitive) != 0)
+            continue;
+        ImportarEstacionesIni(m_catalogo, QDir(carpeta).filePath(nombre));
+        ActualizarListaDeSiglas();
+        importada = true;
+    }
+    return importada;
+}
+
+int TFlujoInicio::UltimaElegida() const
+{
+    return TRegistro(LlaveUltimaSeleccion()).LeerEntero(QStringLiteral("ID"), 0);
+}
 
 void TFlujoInicio::Estado(const QString& texto) const
 {

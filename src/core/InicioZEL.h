@@ -119,6 +119,16 @@ public:
     // The restore's gauge is shown (true) while a restore runs.
     std::function<void(bool)> alMostrarAvance;
 
+    // The window opens: no broadcaster is open while it is up (no broadcaster key in use).
+    void AlAbrir();
+    // The identification answers list the catalogue's broadcasters (SiglasUDPID).
+    void ActualizarListaDeSiglas();
+    // Imports an older broadcaster list ("estaciones.ini", any case) left in `carpeta`, then
+    // lists the broadcasters again; true when there was one.
+    bool ImportarListaVieja(const QString& carpeta);
+    // The broadcaster entered last (0: none).
+    int UltimaElegida() const;
+
     // Entering the row (nullptr: the list is empty, which the user is told; false). Remembers the
     // row, warns when the last backup is more than a week old and makes the automatic backup; a
     // database that does not exist yet is not backed up, and a failed automatic backup goes to

@@ -1,9 +1,12 @@
 #include "MainZEL.h"
 
+#include "BaseVariables.h"
 #include "InicioZEL.h"
 #include "TsmDBUtils.h"
+#include "UDPIDAnswer.h"
 #include "ZELUtils.h"
 #include "ZELdm.h"
+#include "ZelVersion.h"
 #include "tsmDebugUtils.h"
 #include "tsmDialogos.h"
 #include "tsmExcepciones.h"
@@ -244,6 +247,60 @@ bool TFlujoMain::AbrirSubsistema(const QString& accion, QWidget* anfitrion,
         antes();
     abrir(anfitrion);
     return true;
+}
+
+void TFlujoMain::AbrirCatalogoKestro(QWidget* anfitrion)
+{
+    if (m_dm.TienePermiso(QStringLiteral("pCabina")))
+        AbrirSubsistema(QStringLiteral("actCatalogoKestro"), anfitrion);
+}
+
+void TFlujoMain::EncontrarTiempos(bool ocupado, QWidget* anfitrion)
+{
+    if (!ocupado)
+        AbrirSubsistema(QStringLiteral("mnuEncontrarTiempos"), anfitrion);
+}
+
+TEstadoMenusMain TFlujoMain::EstadoDeMenus() const
+{
+    TEstadoMenusMain e;
+    if (m_dm.dbZEL()->Connected() && !m_dm.dbZEL()->Database().isEmpty())
+        e.NormalizarAudios = NormalizarAudios();
+    e.Estaciones = ::NumeroDeEstaciones(m_dm.dbEstaciones());
+    e.CambiarEstacion = e.Estaciones > 1;
+    e.CatalogoKestro = CatalogoKestroDisponible();
+    return e;
+}
+
+QString TFlujoMain::DespuesDeAbrirEstacion(const QString& host, const QString& siglas)
+{
+    const QString usuario = m_dm.NombreUsuarioActual();
+    UsuarioActual = usuario;
+    BDUDPID = host + u':' + m_dm.dbZEL()->Database();
+    UsuarioUDPID = UsuarioActual;
+    CargarConfiguracionKestroMain(m_dm.dbZEL());
+    return TituloVentanaPrincipal(QStringLiteral(ZEL_APP_TITLE), ObtenerVersion(), siglas, host,
+                                  usuario);
+}
+
+bool TFlujoMain::AlTerminar()
+{
+    SubLlaveRegistro.clear();
+    return !IsDebugMode();
+}
+
+std::optional<int> TamanoDeLetraConTecla(int actual, int tecla)
+{
+    switch (tecla) {
+    case Qt::Key_Plus:
+        return actual + 1;
+    case Qt::Key_Minus:
+        return actual - 1;
+    case Qt::Key_0:
+        return 10;
+    default:
+        return std::nullopt;
+    }
 }
 
 bool TFlujoMain::NormalizarAudios() const

@@ -12,6 +12,7 @@
 #include <QTime>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 class QWidget;
@@ -103,6 +104,19 @@ struct TVentanasSubsistemas
 };
 TVentanasSubsistemas& VentanasSubsistemas();
 
+// The font size a key of Ctrl + the keypad sets: "+" one point more, "-" one less, "0" back to
+// 10; other keys (nullopt) do nothing. `tecla` is a Qt::Key.
+std::optional<int> TamanoDeLetraConTecla(int actual, int tecla);
+
+// What the main window's menus show once a broadcaster is open (or after a change).
+struct TEstadoMenusMain
+{
+    std::optional<bool> NormalizarAudios; // unset: no broadcaster database open, left as shown
+    int Estaciones = 0;
+    bool CambiarEstacion = false; // more than one broadcaster
+    bool CatalogoKestro = false;  // CatalogoKestroDisponible
+};
+
 // ---- The main window's flows without windows: the gate, its settings and statements; questions
 // and messages go through `dialogos`. What needs a window of its own comes in as a function.
 class TFlujoMain
@@ -118,6 +132,19 @@ public:
     // `antes` runs only when the window is there (false: nothing opened).
     bool AbrirSubsistema(const QString& accion, QWidget* anfitrion,
                          const std::function<void()>& antes = {});
+    // "Catálogo en cabina": only with pCabina.
+    void AbrirCatalogoKestro(QWidget* anfitrion);
+    // "Encontrar tiempos" over every song file: not gated by a permission, nothing while busy.
+    void EncontrarTiempos(bool ocupado, QWidget* anfitrion);
+
+    // The menus as they now stand.
+    TEstadoMenusMain EstadoDeMenus() const;
+    // A broadcaster was opened and a user logged in: the identification answers name them and
+    // the playout-link settings are loaded. Returns the window's caption.
+    QString DespuesDeAbrirEstacion(const QString& host, const QString& siglas);
+    // The program ends (no broadcaster chosen on closing): no broadcaster key stays in use.
+    // True when the silent update check runs (outside debug mode).
+    bool AlTerminar();
 
     // The "Normalizar audios" mark as stored.
     bool NormalizarAudios() const;

@@ -123,6 +123,40 @@ int TParametrosReporte::Resultado() const
     return 1;
 }
 
+TFlujoReportesFechas::TFlujoReportesFechas(TDialogos& dialogos, const QDate& hoy)
+    : TFlujoOKCancel(dialogos)
+    , m_hoy(hoy)
+    , m_parametros(std::make_unique<TParametrosReporte>(0, hoy))
+{}
+
+void TFlujoReportesFechas::AsignarOpciones(int opciones)
+{
+    auto nuevos = std::make_unique<TParametrosReporte>(opciones, m_hoy);
+    nuevos->AsignarValoresDelLlamador(m_parametros->FechaInicio(), m_parametros->FechaTermino(),
+                                      m_parametros->HoraInicio(), m_parametros->HoraFin());
+    m_parametros = std::move(nuevos);
+}
+
+QString TFlujoReportesFechas::SQLDeLista(TOpcionReporte lista) const
+{
+    if (!m_sqlListas.isEmpty())
+        return m_sqlListas;
+    switch (lista) {
+    case orUsuarios:
+        return SQLListaUsuarios();
+    case orRoles:
+        return SQLListaRoles();
+    default:
+        return SQLListaArtistas();
+    }
+}
+
+bool TFlujoReportesFechas::Validar(QStringList& errores)
+{
+    errores << m_parametros->Validar();
+    return errores.isEmpty();
+}
+
 // ---------------------------------------------------------------------------------------------
 // Reports
 

@@ -4,6 +4,7 @@
 // grouping, summaries and layout key of each report; the rules of the date dialog; the chart's
 // query. The report viewer and the chart window only show what these give.
 
+#include "BaseFrmLogica.h"
 #include "ZELdm.h"
 
 #include <QDate>
@@ -11,6 +12,7 @@
 #include <QStringList>
 #include <QTime>
 
+#include <memory>
 #include <vector>
 
 // A footer and group summary: kind 1 sum, 4 count.
@@ -108,6 +110,30 @@ private:
     QDate m_inicio, m_termino;
     QTime m_horaInicio, m_horaFin;
     bool m_terminoAMano = false;
+};
+
+// The report dialog's flow: the parameters its editors change (kept across new option bits),
+// the lists its lookup boxes offer and the checks of OK.
+class TFlujoReportesFechas : public TFlujoOKCancel
+{
+public:
+    TFlujoReportesFechas(TDialogos& dialogos, const QDate& hoy);
+
+    TParametrosReporte& Parametros() { return *m_parametros; }
+    const TParametrosReporte& Parametros() const { return *m_parametros; }
+    // New option bits; the dates and hours so far stay.
+    void AsignarOpciones(int opciones);
+    // The list every lookup box offers instead of its own (empty: each its own).
+    void AsignarSQLDeListas(const QString& sql) { m_sqlListas = sql; }
+    // The list of the box of orUsuarios, orRoles or orArtistas.
+    QString SQLDeLista(TOpcionReporte lista) const;
+
+    bool Validar(QStringList& errores) override;
+
+private:
+    QDate m_hoy;
+    std::unique_ptr<TParametrosReporte> m_parametros;
+    QString m_sqlListas;
 };
 
 // ---- The eight reports

@@ -249,3 +249,72 @@ void TFlujoUsuarios::DespuesDeEditar(int id)
     if (m_dm && m_dm->IDUsuarioActual() == id)
         m_dm->ReleerUsuarioActual();
 }
+
+// ---- The user dialog, the password change and the login
+
+TFlujoUsuario::TFlujoUsuario(TDialogos& dialogos, TZConnection* coneccion)
+    : TFlujoOKCancel(dialogos)
+    , m_coneccion(coneccion)
+{}
+
+void TFlujoUsuario::PrepararNuevo()
+{
+    m_modo = TModoUsuario::Nuevo;
+    m_id = -1;
+}
+
+const TDatosUsuario& TFlujoUsuario::Cargar(int id)
+{
+    m_modo = TModoUsuario::Editando;
+    m_id = id;
+    m_cargado = LeerUsuario(m_coneccion, id);
+    return m_cargado;
+}
+
+void TFlujoUsuario::AntesDeAceptar(bool& permitir)
+{
+    const TEditoresUsuario& e = Editores;
+    const TResultadoUsuario r = ValidarUsuario(m_modo, e.Nombre, e.Login, e.Pass1, e.Pass2);
+    if (!r.Razones.isEmpty()) {
+        DialogosDados().Mensaje(r.Razones.join(u'\n'), TTipoMensaje::Error, mbOK);
+        if (r.FocoEnPassword)
+            EnfocarEditor(QStringLiteral("edPass1"));
+        permitir = false;
+        return;
+    }
+    if (m_modo == TModoUsuario::Nuevo) {
+        m_id = AgregarUsuario(m_coneccion, e.Nombre, e.Login, r.Password, e.Permisos);
+        permitir = true;
+        return;
+    }
+    // Another computer's changes kept: the dialog stays open.
+    permitir = GuardarUsuario(m_coneccion, DialogosDados(), m_id, e.Nombre, e.Login, r.Password,
+                              e.Permisos, &m_cargado);
+}
+
+TFlujoCambioDePassword::TFlujoCambioDePassword(TDialogos& dialogos)
+    : TFlujoOKCancel(dialogos)
+{}
+
+void TFlujoCambioDePassword::AntesDeAceptar(bool& permitir)
+{
+    QStringList razones;
+    permitir = ValidarCambioDePassword(Pass1, Pass2, razones);
+    if (!permitir)
+        DialogosDados().Mensaje(razones.join(u'\n'), TTipoMensaje::Error, mbOK);
+}
+
+TFlujoLogin::TFlujoLogin(TDialogos& dialogos, TdmZEL& dm)
+    : TFlujoOKCancel(dialogos)
+    , m_dm(dm)
+{}
+
+void TFlujoLogin::AntesDeAceptar(bool& permitir)
+{
+    permitir = m_dm.AbrirUsuarioActual(Usuario, Clave);
+    if (permitir)
+        return;
+    DialogosDados().Mensaje(QStringLiteral("El usuario o la contraseña no son correctos"),
+                            TTipoMensaje::Error, mbOK);
+    EnfocarEditor(QStringLiteral("edUsuario"));
+}

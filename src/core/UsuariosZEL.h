@@ -3,6 +3,8 @@
 // Users and passwords without windows: the permission flags and their captions, the checks of
 // the user dialog and of the password change, new users without permissions, and deleting.
 
+#include "BaseFrmLogica.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -83,4 +85,70 @@ private:
     TDialogos& m_dialogos;
     TZConnection* m_coneccion;
     TdmZEL* m_dm;
+};
+
+// What the user dialog's editors hold.
+struct TEditoresUsuario
+{
+    QString Nombre;
+    QString Login;
+    QString Pass1;
+    QString Pass2;
+    QStringList Permisos; // the columns ticked
+};
+
+// The user dialog's flow: a new user or one loaded, then OK: the reasons of an invalid input in
+// one error box (the focus back on the password when it is the cause), else the user added or
+// saved (only what the dialog changed; one another computer changed is saved only when the user
+// confirms, else the dialog stays open).
+class TFlujoUsuario : public TFlujoOKCancel
+{
+public:
+    TFlujoUsuario(TDialogos& dialogos, TZConnection* coneccion);
+
+    void PrepararNuevo();
+    // Raises EDatabaseError when there is no such user.
+    const TDatosUsuario& Cargar(int id);
+    TModoUsuario Modo() const { return m_modo; }
+    // The user's ID (-1 until a new one is added).
+    int ID() const { return m_id; }
+
+    // Filled by the dialog before OK.
+    TEditoresUsuario Editores;
+
+    void AntesDeAceptar(bool& permitir) override;
+
+private:
+    TZConnection* m_coneccion;
+    TModoUsuario m_modo = TModoUsuario::Nuevo;
+    int m_id = -1;
+    TDatosUsuario m_cargado;
+};
+
+// The password change's flow: both entries must be equal (the reason in an error box).
+class TFlujoCambioDePassword : public TFlujoOKCancel
+{
+public:
+    explicit TFlujoCambioDePassword(TDialogos& dialogos);
+
+    // Filled by the dialog before OK.
+    QString Pass1, Pass2;
+
+    void AntesDeAceptar(bool& permitir) override;
+};
+
+// The login's flow: the user's row (by login and password digest) becomes the data module's
+// current user; wrong ones are told and the focus goes back to the user.
+class TFlujoLogin : public TFlujoOKCancel
+{
+public:
+    TFlujoLogin(TDialogos& dialogos, TdmZEL& dm);
+
+    // Filled by the dialog before OK.
+    QString Usuario, Clave;
+
+    void AntesDeAceptar(bool& permitir) override;
+
+private:
+    TdmZEL& m_dm;
 };

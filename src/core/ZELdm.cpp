@@ -95,10 +95,10 @@ TdmZEL::~TdmZEL()
         dmZEL = nullptr;
 }
 
-void TdmZEL::DataModuleCreate()
+void TdmZEL::DataModuleCreate(TDialogos& dialogos)
 {
     AsignarConexionPredeterminada();
-    ConectarCatalogoDeEstaciones();
+    ConectarCatalogoDeEstaciones(dialogos);
     m_candidatas->OlvidarTodas();
 }
 
@@ -107,7 +107,7 @@ void TdmZEL::AsignarConexionPredeterminada()
     ConeccionGlobal = m_dbZEL.get();
 }
 
-void TdmZEL::ConectarCatalogoDeEstaciones()
+void TdmZEL::ConectarCatalogoDeEstaciones(TDialogos& dialogos)
 {
     QString host;
     {
@@ -118,7 +118,7 @@ void TdmZEL::ConectarCatalogoDeEstaciones()
         }
         host = ini.value(QStringLiteral("DB/HOST"), QStringLiteral("localhost")).toString();
     }
-    RevisarCatalogoDeEstaciones(host);
+    RevisarCatalogoDeEstaciones(dialogos, host);
     m_dbEstaciones->Disconnect();
     m_dbEstaciones->SetDatabase(BDCatalogoDeEstaciones());
     m_dbEstaciones->SetHostName(host);
@@ -140,7 +140,7 @@ bool TdmZEL::ConectarEstacion(TDialogos& dialogos, const QString& bd)
     mensaje.Mostrar(QStringLiteral("Revisando estructura de base de datos ..."));
     m_dbZEL->Disconnect();
     m_dbZEL->SetDatabase(bd);
-    if (!RevisarEstructuraBDZel(host, bd, false))
+    if (!RevisarEstructuraBDZel(dialogos, host, bd, false))
         throw EAbort(QString()); // the version gate refused this program and said so
     mensaje.Mostrar(QStringLiteral("Cargando base de datos ..."));
     try {

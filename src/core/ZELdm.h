@@ -132,12 +132,13 @@ public:
     TZConnection* dbZEL() const { return m_dbZEL.get(); }
     TZConnection* dbEstaciones() const { return m_dbEstaciones.get(); }
 
-    // Makes dbZEL the shared connection and connects the broadcaster catalogue.
-    void DataModuleCreate();
+    // Makes dbZEL the shared connection and connects the broadcaster catalogue; the catalogue's
+    // structure check tells its failures through `dialogos`.
+    void DataModuleCreate(TDialogos& dialogos);
     void AsignarConexionPredeterminada();
-    void ConectarCatalogoDeEstaciones();
+    void ConectarCatalogoDeEstaciones(TDialogos& dialogos);
     // Maintenance, structure check and connection of one broadcaster on dbZEL's host; the
-    // maintenance shows its failures through `dialogos`.
+    // maintenance, the version gate and the structure check ask and tell through `dialogos`.
     bool ConectarEstacion(TDialogos& dialogos, const QString& bd);
     // The rows that must exist after every connect of dbZEL.
     void dbZELAfterConnect();

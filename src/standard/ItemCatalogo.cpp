@@ -763,6 +763,42 @@ void TFlujoItem::ObtenerTituloDeErrores(QString& texto)
 // ---------------------------------------------------------------------------------------------
 // Deleting
 
+namespace {
+// The reasons of a refusal under their heading, in one error box (nothing without reasons).
+void MostrarRazonesItem(TDialogos& dialogos, const QString& titulo, const QStringList& razones)
+{
+    if (!razones.isEmpty())
+        dialogos.Mensaje(titulo + QStringLiteral("\r\n\r\n") + ListaDeErroresATexto(razones),
+                         TTipoMensaje::Error, mbOK);
+}
+} // namespace
+
+bool PuedeAbrirItem(const TClaseItem& clase, TAccionItem accion, int id, TDialogos& dialogos)
+{
+    if (!clase.TienePermiso(accion))
+        return false;
+    QStringList razones;
+    switch (accion) {
+    case TAccionItem::Nuevo:
+        if (clase.CanCreate(razones))
+            return true;
+        MostrarRazonesItem(dialogos, clase.GetAddErrorCaption(), razones);
+        return false;
+    case TAccionItem::Editar:
+        if (clase.CanEdit(id, razones))
+            return true;
+        break;
+    case TAccionItem::Mostrar:
+        if (clase.CanShow(id, razones))
+            return true;
+        break;
+    default:
+        return true;
+    }
+    MostrarRazonesItem(dialogos, clase.GetEditErrorCaption(), razones);
+    return false;
+}
+
 bool DeleteItem(const TClaseItem& clase, int id, TDialogos& dialogos, QStringList* razones,
                 bool mostrarRazones, bool confirmar, TZConnection* coneccion)
 {
@@ -771,10 +807,7 @@ bool DeleteItem(const TClaseItem& clase, int id, TDialogos& dialogos, QStringLis
     {
         QStringList locales;
         if (!clase.CanDelete(id, locales, dialogos)) {
-            if (!locales.isEmpty())
-                dialogos.Mensaje(clase.GetDeleteErrorCaption() + QStringLiteral("\r\n\r\n") +
-                                     ListaDeErroresATexto(locales),
-                                 TTipoMensaje::Error, mbOK);
+            MostrarRazonesItem(dialogos, clase.GetDeleteErrorCaption(), locales);
             return false;
         }
     }

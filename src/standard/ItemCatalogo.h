@@ -249,6 +249,12 @@ private:
     TEdicionItem& m_edicion;
 };
 
+// Whether the item form may open for a new row (TAccionItem::Nuevo), an edit (Editar) or a
+// read-only view (Mostrar) of row `id`: the permission, then the class's own check (CanCreate,
+// CanEdit, CanShow), whose reasons are shown under the class's add or edit error heading through
+// `dialogos`.
+bool PuedeAbrirItem(const TClaseItem& clase, TAccionItem accion, int id, TDialogos& dialogos);
+
 // Deletes an item as the list forms and other windows do: refusal reasons, the confirmation
 // (naming the item), the deletion, its activity entry and the failure box, all through the
 // dialogs given. True when deleted or when the user chose not to delete; false when refused or

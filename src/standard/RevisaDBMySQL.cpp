@@ -167,26 +167,26 @@ void MarcarFallo()
 }
 
 // Writes the failure file and shows the error box; the caller goes on.
-void ReportarFallo(const QString& sql, const std::exception& e, const QString& archivo,
-                   const QString& mensaje)
+void ReportarFallo(TDialogos& dialogos, const QString& sql, const std::exception& e,
+                   const QString& archivo, const QString& mensaje)
 {
     MarcarFallo();
     try {
         GuardarSQLFallido(sql.split(kCRLF), e, archivo);
     } catch (const std::exception&) {
     }
-    MostrarError(mensaje + LineasDeError(e));
+    dialogos.Mensaje(mensaje + LineasDeError(e), TTipoMensaje::Error, mbOK);
 }
 
 // Runs a statement; on failure writes the file, shows the box and returns false.
-bool EjecutarReportando(TConexion& con, const QString& sql, const QString& archivo,
-                        const QString& mensaje)
+bool EjecutarReportando(TDialogos& dialogos, TConexion& con, const QString& sql,
+                        const QString& archivo, const QString& mensaje)
 {
     try {
         con.Ejecutar(sql);
         return true;
     } catch (const std::exception& e) {
-        ReportarFallo(sql, e, archivo, mensaje);
+        ReportarFallo(dialogos, sql, e, archivo, mensaje);
         return false;
     }
 }
@@ -297,7 +297,7 @@ void CerrarVersion(TConexion& con, bool huboFallo)
     }
 }
 
-bool CompararVersionDB(TConexion& con, const QString& database, bool forzar,
+bool CompararVersionDB(TDialogos& dialogos, TConexion& con, const QString& database, bool forzar,
                        const TAlTerminar& alTerminar)
 {
     if (forzar)
@@ -330,7 +330,7 @@ bool CompararVersionDB(TConexion& con, const QString& database, bool forzar,
         kCRLF +
         QStringLiteral("Presione Aceptar para cerrar el programa, Ignorar para revertir la base de "
                        "datos a esta version del programa (Requiere contraseña).");
-    const int r = Dialogos().Mensaje(texto, TTipoMensaje::Error, mbOK | mbIgnore);
+    const int r = dialogos.Mensaje(texto, TTipoMensaje::Error, mbOK | mbIgnore);
     if (r == mrOk) {
         if (alTerminar)
             alTerminar();
@@ -338,8 +338,8 @@ bool CompararVersionDB(TConexion& con, const QString& database, bool forzar,
         return false;
     }
     QString contrasena;
-    if (Dialogos().PedirContrasena(QStringLiteral("Contraseña"),
-                                   QStringLiteral("Ingrese la contraseña"), contrasena) &&
+    if (dialogos.PedirContrasena(QStringLiteral("Contraseña"),
+                                 QStringLiteral("Ingrese la contraseña"), contrasena) &&
         contrasena == PasswordBD()) {
         con.Ejecutar(QStringLiteral("UPDATE ") + TablaDeVersiones(con, database) +
                      QStringLiteral(" SET Version = 0 WHERE Programa = ") +
@@ -349,7 +349,7 @@ bool CompararVersionDB(TConexion& con, const QString& database, bool forzar,
         gDatos.porRegistrar = true;
         return true;
     }
-    MostrarError(QStringLiteral("Contraseña equivocada"));
+    dialogos.Mensaje(QStringLiteral("Contraseña equivocada"), TTipoMensaje::Error, mbOK);
     if (alTerminar)
         alTerminar();
     TerminarAplicacion();
@@ -560,9 +560,11 @@ class TSincronizadorTabla
 {
 public:
     // `progreso` shows `textoProgreso` with the definition's lines checked.
-    TSincronizadorTabla(TConexion& con, TDBObjectDefinition& def, bool borrarSobrantes,
-                        const TNivelTrabajo& progreso, const QString& textoProgreso)
-        : m_con(con)
+    TSincronizadorTabla(TDialogos& dialogos, TConexion& con, TDBObjectDefinition& def,
+                        bool borrarSobrantes, const TNivelTrabajo& progreso,
+                        const QString& textoProgreso)
+        : m_dialogos(dialogos)
+        , m_con(con)
         , m_def(def)
         , m_borrarSobrantes(borrarSobrantes)
         , m_progreso(progreso)
@@ -587,7 +589,7 @@ public:
         for (const TFila& r : m_con.Filas(QStringLiteral("SHOW TABLES")))
             existe = existe || r.value(0).toString().compare(m_tabla, Qt::CaseInsensitive) == 0;
         if (!existe) {
-            EjecutarReportando(m_con, SinPuntoYComaFinal(m_def.Texto()),
+            EjecutarReportando(m_dialogos, m_con, SinPuntoYComaFinal(m_def.Texto()),
                                QStringLiteral("CreateTable_") + m_tabla,
                                QStringLiteral("No fué posible crear la tabla: ") + m_tabla);
             return;
@@ -630,7 +632,7 @@ private:
         const QString engineVivo = crear.mid(crear.indexOf(QLatin1String("ENGINE=")) + 7)
                                        .section(QRegularExpression(QStringLiteral("[\\s;]")), 0, 0);
         if (engineVivo.toUpper() != engineDefinido.toUpper())
-            EjecutarReportando(m_con,
+            EjecutarReportando(m_dialogos, m_con,
                                QStringLiteral("ALTER TABLE ") + m_tabla +
                                    QStringLiteral(" ENGINE=") + engineDefinido,
                                QStringLiteral("AlterTable_") + m_tabla +
@@ -720,7 +722,7 @@ private:
         partes << QStringLiteral("CHANGE COLUMN ") + Backticks(columna) + QLatin1Char(' ') + linea;
         if (agregarLlave)
             partes << QStringLiteral(",ADD PRIMARY KEY  (") + Backticks(columna) + QLatin1Char(')');
-        EjecutarReportando(m_con, partes.join(kCRLF),
+        EjecutarReportando(m_dialogos, m_con, partes.join(kCRLF),
                            QStringLiteral("AlterTable_") + m_tabla + QLatin1Char('_') + columna,
                            QStringLiteral("No fué posible modificar la columna ") + columna +
                                QStringLiteral(" de la tabla: ") + m_tabla);
@@ -742,7 +744,7 @@ private:
                 partes << QStringLiteral(" FIRST");
             partes << QStringLiteral(",ADD PRIMARY KEY  (") + Backticks(columna) + QLatin1Char(')');
         }
-        if (EjecutarReportando(m_con, partes.join(kCRLF),
+        if (EjecutarReportando(m_dialogos, m_con, partes.join(kCRLF),
                                QStringLiteral("CreateTable_") + m_tabla + QLatin1Char('_') +
                                    columna,
                                QStringLiteral("No fué posible crear la columna ") + columna +
@@ -769,7 +771,8 @@ private:
         else
             sql = QStringLiteral("ALTER TABLE ") + m_tabla + QStringLiteral(" DROP PRIMARY KEY");
         EjecutarReportando(
-            m_con, sql, QStringLiteral("AlterTable_") + m_tabla + QStringLiteral("__PRIMARYKEYS"),
+            m_dialogos, m_con, sql,
+            QStringLiteral("AlterTable_") + m_tabla + QStringLiteral("__PRIMARYKEYS"),
             QStringLiteral("No fué posible modificar las llaves primarias de la tabla: ") +
                 m_tabla);
     }
@@ -782,7 +785,7 @@ private:
             if (IndiceIgual(d, it->second))
                 return;
             if (!EjecutarReportando(
-                    m_con,
+                    m_dialogos, m_con,
                     QStringLiteral("ALTER TABLE ") + m_tabla + QStringLiteral(" DROP INDEX ") +
                         d.nombre,
                     QStringLiteral("AlterTable_") + m_tabla + QStringLiteral("_DROPINDEX_") +
@@ -791,7 +794,7 @@ private:
                 return;
         }
         EjecutarReportando(
-            m_con,
+            m_dialogos, m_con,
             QStringLiteral("CREATE ") + d.tipo + QStringLiteral("INDEX ") + d.nombre +
                 QStringLiteral(" ON ") + m_tabla + QStringLiteral(" (") + d.columnasTexto +
                 QLatin1Char(')'),
@@ -844,7 +847,7 @@ private:
         for (const TFieldDef& vivo : LeerCampos(m_con, m_tabla)) {
             if (m_definidas.contains(vivo.Field))
                 continue;
-            if (!EjecutarReportando(m_con,
+            if (!EjecutarReportando(m_dialogos, m_con,
                                     QStringLiteral("ALTER TABLE ") + m_tabla +
                                         QStringLiteral(" DROP COLUMN ") + Backticks(vivo.Field),
                                     QStringLiteral("AlterTable_") + m_tabla +
@@ -854,11 +857,13 @@ private:
                 fallidas << vivo.Field;
         }
         if (!fallidas.isEmpty() && IsDebugMode())
-            MostrarError(QStringLiteral("No se logro eliminar los campos ") +
-                         fallidas.join(QStringLiteral(", ")) + QStringLiteral(" de la tabla ") +
-                         m_tabla);
+            m_dialogos.Mensaje(QStringLiteral("No se logro eliminar los campos ") +
+                                   fallidas.join(QStringLiteral(", ")) +
+                                   QStringLiteral(" de la tabla ") + m_tabla,
+                               TTipoMensaje::Error, mbOK);
     }
 
+    TDialogos& m_dialogos;
     TConexion& m_con;
     TDBObjectDefinition& m_def;
     bool m_borrarSobrantes;
@@ -931,7 +936,7 @@ bool MetodoIgual(TConexion& con, const QString& clase, const QString& nombreDado
     }
 }
 
-void SincronizarMetodo(TConexion& con, const TDBObjectDefinition& def)
+void SincronizarMetodo(TDialogos& dialogos, TConexion& con, const TDBObjectDefinition& def)
 {
     const QString clase = def.Tipo == todbFuncion         ? QStringLiteral("FUNCTION")
                           : def.Tipo == todbProcedimiento ? QStringLiteral("PROCEDURE")
@@ -947,8 +952,9 @@ void SincronizarMetodo(TConexion& con, const TDBObjectDefinition& def)
     } catch (const std::exception& e) {
         MarcarFallo();
         GuardarSQLFallido({drop}, e, QStringLiteral("DROPMethod_") + def.Nombre);
-        MostrarError(QStringLiteral("No fué posible eliminar el método: ") + def.Nombre +
-                     LineasDeError(e));
+        dialogos.Mensaje(QStringLiteral("No fué posible eliminar el método: ") + def.Nombre +
+                             LineasDeError(e),
+                         TTipoMensaje::Error, mbOK);
         throw;
     }
     if (def.Nombre.isEmpty())
@@ -960,19 +966,20 @@ void SincronizarMetodo(TConexion& con, const TDBObjectDefinition& def)
         MarcarFallo();
         GuardarSQLFallido(def, e,
                           QStringLiteral("CreateMethod_") + def.Nombre + QStringLiteral(".sql"));
-        MostrarError(QStringLiteral("Error en la instruccion ") + def.value(0));
+        dialogos.Mensaje(QStringLiteral("Error en la instruccion ") + def.value(0),
+                         TTipoMensaje::Error, mbOK);
         throw;
     }
 }
 
-void SincronizarOtro(TConexion& con, const TDBObjectDefinition& def)
+void SincronizarOtro(TDialogos& dialogos, TConexion& con, const TDBObjectDefinition& def)
 {
-    EjecutarReportando(con, SinPuntoYComaFinal(def.Texto()),
+    EjecutarReportando(dialogos, con, SinPuntoYComaFinal(def.Texto()),
                        QStringLiteral("UNKNOWN_") + def.Nombre,
                        QStringLiteral("No fué posible crear el elemento: ") + def.Nombre);
 }
 
-void SincronizarIndice(TConexion& con, const TDBObjectDefinition& def)
+void SincronizarIndice(TDialogos& dialogos, TConexion& con, const TDBObjectDefinition& def)
 {
     const QString texto = SinPuntoYComaFinal(def.Texto());
     const auto indices = LeerIndices(con, def.Tabla);
@@ -990,14 +997,14 @@ void SincronizarIndice(TConexion& con, const TDBObjectDefinition& def)
             if (IndiceIgual(d, it->second))
                 return;
         }
-        if (!EjecutarReportando(con,
+        if (!EjecutarReportando(dialogos, con,
                                 QStringLiteral("ALTER TABLE ") + def.Tabla +
                                     QStringLiteral(" DROP INDEX ") + def.Nombre,
                                 QStringLiteral("DROPINDEX_") + def.Nombre,
                                 QStringLiteral("No fué posible eliminar el índice: ") + def.Nombre))
             return;
     }
-    EjecutarReportando(con, texto, QStringLiteral("CREATEINDEX_") + def.Nombre,
+    EjecutarReportando(dialogos, con, texto, QStringLiteral("CREATEINDEX_") + def.Nombre,
                        QStringLiteral("No fué posible crear el índice: ") + def.Nombre);
 }
 
@@ -1071,14 +1078,14 @@ int SentenciasEjecutadasRevision()
     return gSentencias;
 }
 
-bool CompararVersionDB(TZConnection* coneccion, const QString& database, bool forzar,
-                       const TAlTerminar& alTerminar)
+bool CompararVersionDB(TDialogos& dialogos, TZConnection* coneccion, const QString& database,
+                       bool forzar, const TAlTerminar& alTerminar)
 {
     if (forzar)
         return true;
     TConexion con(coneccion->HostName(), coneccion->Database(), coneccion->User(),
                   coneccion->Password(), 2);
-    return CompararVersionDB(con, database, forzar, alTerminar);
+    return CompararVersionDB(dialogos, con, database, forzar, alTerminar);
 }
 
 QString LeerVersionDB(TZConnection* coneccion, const QString& database)
@@ -1088,13 +1095,14 @@ QString LeerVersionDB(TZConnection* coneccion, const QString& database)
     return LeerVersionDB(con, database);
 }
 
-bool RevisarVersionDB(const QString& host, const QString& database, const QString& user,
-                      const QString& password, bool forzar, const TAlTerminar& alTerminar)
+bool RevisarVersionDB(TDialogos& dialogos, const QString& host, const QString& database,
+                      const QString& user, const QString& password, bool forzar,
+                      const TAlTerminar& alTerminar)
 {
     if (forzar)
         return true;
     TConexion con(host, database, user, password, 2);
-    return CompararVersionDB(con, database, forzar, alTerminar);
+    return CompararVersionDB(dialogos, con, database, forzar, alTerminar);
 }
 
 bool ExisteTablaEnServidor(const QString& host, const QString& database, const QString& user,
@@ -1110,14 +1118,14 @@ bool ExisteTablaEnServidor(const QString& host, const QString& database, const Q
     return false;
 }
 
-void RevisarElementoDB(const QString& host, const QString& database, const QString& user,
-                       const QString& password, TDBObjectDefinition& def,
+void RevisarElementoDB(TDialogos& dialogos, const QString& host, const QString& database,
+                       const QString& user, const QString& password, TDBObjectDefinition& def,
                        bool borrarCamposSobrantes, bool forzar, const TAlTerminar& alTerminar)
 {
     const TContextoTrabajo contexto;
     const QString textoProgreso = QStringLiteral("Revisando elemento: ") + def.Nombre;
     const TNivelTrabajo progreso(contexto, 2, textoProgreso, {}, false);
-    if (!RevisarVersionDB(host, database, user, password, forzar, alTerminar))
+    if (!RevisarVersionDB(dialogos, host, database, user, password, forzar, alTerminar))
         return;
     RevisarUnion(def);
     TConexion con(host, database, user, password);
@@ -1125,25 +1133,26 @@ void RevisarElementoDB(const QString& host, const QString& database, const QStri
     try {
         switch (def.Tipo) {
         case todbTabla:
-            TSincronizadorTabla(con, def, borrarCamposSobrantes, progreso, textoProgreso)
+            TSincronizadorTabla(dialogos, con, def, borrarCamposSobrantes, progreso, textoProgreso)
                 .Ejecutar();
             break;
         case todbFuncion:
         case todbProcedimiento:
         case todbTrigger:
-            SincronizarMetodo(con, def);
+            SincronizarMetodo(dialogos, con, def);
             break;
         case todbVista:
-            if (EjecutarReportando(con, QStringLiteral("DROP VIEW IF EXISTS ") + def.Nombre,
+            if (EjecutarReportando(dialogos, con,
+                                   QStringLiteral("DROP VIEW IF EXISTS ") + def.Nombre,
                                    QStringLiteral("CREATEVIEW_") + def.Nombre,
                                    QStringLiteral("No fué posible crear el view: ") + def.Nombre))
-                SincronizarOtro(con, def);
+                SincronizarOtro(dialogos, con, def);
             break;
         case todbOtro:
-            SincronizarOtro(con, def);
+            SincronizarOtro(dialogos, con, def);
             break;
         case todbIndice:
-            SincronizarIndice(con, def);
+            SincronizarIndice(dialogos, con, def);
             break;
         default:
             break;
@@ -1178,10 +1187,10 @@ void TSincronizacionCompleta::Terminar(const QString& host, const QString& datab
     gDatos.registrada = true;
 }
 
-void BorrarTablasSobrantes(const QString& host, const QString& database, const QString& user,
-                           const QString& password)
+void BorrarTablasSobrantes(TDialogos& dialogos, const QString& host, const QString& database,
+                           const QString& user, const QString& password)
 {
-    if (!RevisarVersionDB(host, database, user, password, false))
+    if (!RevisarVersionDB(dialogos, host, database, user, password, false))
         return;
     TConexion con(host, database, user, password);
     const auto filas =
@@ -1198,7 +1207,8 @@ void BorrarTablasSobrantes(const QString& host, const QString& database, const Q
                 GuardarSQLFallido({sql}, e,
                                   QStringLiteral("DropTable_") + tabla + QStringLiteral(".sql"));
             } catch (const std::exception&) {
-                MostrarError(QStringLiteral("No se pudo borarla tabla sobrante: ") + tabla);
+                dialogos.Mensaje(QStringLiteral("No se pudo borarla tabla sobrante: ") + tabla,
+                                 TTipoMensaje::Error, mbOK);
             }
         }
     }

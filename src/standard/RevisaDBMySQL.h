@@ -51,17 +51,19 @@ public:
     void TerminarTabla();
 };
 
+class TDialogos;
 class TZConnection;
 
 // Called before the program is told to end on a refused schema version.
 using TAlTerminar = std::function<void()>;
 
 // Synchronises one object. Throws for routine and trigger failures; other failures are reported
-// and the next line or object goes on.
-void RevisarElementoDB(const QString& host, const QString& database, const QString& user,
-                       const QString& password, TDBObjectDefinition& definicion,
-                       bool borrarCamposSobrantes = false, bool forzar = false,
-                       const TAlTerminar& alTerminar = {});
+// (an error box through `dialogos`) and the next line or object goes on. The version gate asks
+// through `dialogos` too.
+void RevisarElementoDB(TDialogos& dialogos, const QString& host, const QString& database,
+                       const QString& user, const QString& password,
+                       TDBObjectDefinition& definicion, bool borrarCamposSobrantes = false,
+                       bool forzar = false, const TAlTerminar& alTerminar = {});
 // A synchronisation of several objects: while one lives, the running version is not recorded
 // after each object but only by Terminar, once every step succeeded. A run cut short (an error,
 // the process killed) leaves the stored version as it was, so the next start does it all again.
@@ -78,14 +80,17 @@ public:
 };
 
 // Drops every base table that no definition of this run named (except the foundation tables).
-void BorrarTablasSobrantes(const QString& host, const QString& database, const QString& user,
-                           const QString& password);
-// The version gate on a connection of its own; true: synchronise.
-bool RevisarVersionDB(const QString& host, const QString& database, const QString& user,
-                      const QString& password, bool forzar, const TAlTerminar& alTerminar = {});
+void BorrarTablasSobrantes(TDialogos& dialogos, const QString& host, const QString& database,
+                           const QString& user, const QString& password);
+// The version gate on a connection of its own; true: synchronise. A database a newer program
+// used is refused (the program ends) unless the user chooses to revert it and gives the
+// password, all through `dialogos`.
+bool RevisarVersionDB(TDialogos& dialogos, const QString& host, const QString& database,
+                      const QString& user, const QString& password, bool forzar,
+                      const TAlTerminar& alTerminar = {});
 // The gate on a connection the caller holds (its host, database and account).
-bool CompararVersionDB(TZConnection* coneccion, const QString& database, bool forzar,
-                       const TAlTerminar& alTerminar = {});
+bool CompararVersionDB(TDialogos& dialogos, TZConnection* coneccion, const QString& database,
+                       bool forzar, const TAlTerminar& alTerminar = {});
 // The stored schema version ("-1": none), read once per host and database and cached.
 QString LeerVersionDB(TZConnection* coneccion, const QString& database);
 // Forgets the cached schema version (the next check reads it again).

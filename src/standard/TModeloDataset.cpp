@@ -204,7 +204,9 @@ bool TModeloDataset::setData(const QModelIndex& index, const QVariant& value, in
         return true;
     } catch (const std::exception& e) {
         m_ds->Cancel();
-        Dialogos().Mensaje(MensajeDeExcepcion(e), TTipoMensaje::Error, mbOK);
+        TDialogosSinVentanas registro;
+        (m_dialogos ? *m_dialogos : registro)
+            .Mensaje(MensajeDeExcepcion(e), TTipoMensaje::Error, mbOK);
         return false;
     }
 }

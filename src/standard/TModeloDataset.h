@@ -4,6 +4,7 @@
 #include <QPointer>
 
 class TDataSet;
+class TDialogos;
 
 // Roles beyond Qt's that models over datasets answer.
 namespace RolesDatos {
@@ -22,7 +23,8 @@ constexpr int Aceptada = Qt::UserRole + 4;
 // them out). Reading never moves the cursor.
 // Qt::EditRole gives the stored value (a time field as seconds, so that times over 24 h sort and
 // add up); Qt::DisplayRole a plain text. An edit moves the cursor to its row and runs Edit,
-// SetValue and Post; a failure cancels the edit and is shown through Dialogos().
+// SetValue and Post; a failure cancels the edit and is shown through the dialogs given
+// (AsignarDialogos; without them it goes to the day log).
 class TModeloDataset : public QAbstractTableModel
 {
     Q_OBJECT
@@ -34,6 +36,8 @@ public:
     TDataSet* Dataset() const { return m_ds; }
     // Read-only by default.
     void SetSoloLectura(bool v) { m_soloLectura = v; }
+    // Where a refused edit is shown (the grid gives the program's dialogs).
+    void AsignarDialogos(TDialogos* dialogos) { m_dialogos = dialogos; }
     bool SoloLectura() const { return m_soloLectura; }
     // Column of a field (without regard to case); -1 when missing.
     int ColumnaDeCampo(const QString& campo) const;
@@ -54,6 +58,7 @@ private:
     QList<QMetaObject::Connection> m_conexiones;
     int m_filas = 0;    // as announced to views
     int m_columnas = 0; // as announced to views
+    TDialogos* m_dialogos = nullptr;
     bool m_soloLectura = true;
     bool m_enReinicio = false;
 };

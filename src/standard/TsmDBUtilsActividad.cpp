@@ -8,6 +8,7 @@
 #include "TsmStrings.h"
 #include "tsmContextoTrabajo.h"
 #include "tsmDebugUtils.h"
+#include "tsmDialogos.h"
 #include "tsmExcepciones.h"
 #include "tsmRegistro.h"
 #include "tsmUtils.h"
@@ -70,7 +71,10 @@ namespace {
 void CrearTabla(TZConnection* coneccion, TDBObjectDefinition& d)
 {
     TZConnection* c = ConeccionOGlobal(coneccion);
-    RevisarElementoDB(c->HostName(), c->Database(), UsuarioBD(), PasswordBD(), d, true, true);
+    // The activity tables repair themselves during any work: what fails goes to the day log.
+    TDialogosSinVentanas registro;
+    RevisarElementoDB(registro, c->HostName(), c->Database(), UsuarioBD(), PasswordBD(), d, true,
+                      true);
 }
 } // namespace
 

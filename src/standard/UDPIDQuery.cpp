@@ -2,6 +2,7 @@
 
 #include "TsmDBUtils.h"
 #include "UDPIDAnswer.h"
+#include "tsmDialogos.h"
 #include "tsmUtils.h"
 
 #include <QNetworkDatagram>
@@ -125,6 +126,16 @@ bool TConsultaUDPID::Abrir(int inicial, int final)
         }
         delete socket;
     }
+    return false;
+}
+
+bool TConsultaUDPID::AbrirRespuestas(TDialogos& dialogos)
+{
+    const TPuertosConsultaUDPID p = PuertosConsultaUDPID();
+    if (Abrir(p.RespuestaInicial, p.RespuestaFinal))
+        return true;
+    dialogos.Mensaje(QStringLiteral("No fué posible abrir un puerto para obtener las respuestas."),
+                     TTipoMensaje::Error, mbOK);
     return false;
 }
 

@@ -11,6 +11,7 @@
 #include <memory>
 
 class QUdpSocket;
+class TDialogos;
 class TMemDataset;
 
 // The result of a query.
@@ -69,6 +70,9 @@ public:
 
     // Listens for answers on the first port of the range that opens; false when none does.
     bool Abrir(int inicial, int final);
+    // Listens on the program's answer ports (PuertosConsultaUDPID); when none opens the user is
+    // told through `dialogos` and the result is false.
+    bool AbrirRespuestas(TDialogos& dialogos);
     bool Abierto() const;
     int Puerto() const { return m_puerto; }
 

@@ -6,6 +6,7 @@
 #include "TsmNetshare.h"
 #include "TsmStrings.h"
 #include "tsmDebugUtils.h"
+#include "tsmDialogos.h"
 #include "tsmEscrituraSegura.h"
 #include "tsmExcepciones.h"
 #include "tsmFechas.h"
@@ -179,7 +180,7 @@ QString LeerINI(const QString& llave, const QString& omision)
     return omision;
 }
 
-bool ConsultarServicio(const QString& ruta, TArchivosActualizacion& lista)
+bool ConsultarServicio(TDialogos& dialogos, const QString& ruta, TArchivosActualizacion& lista)
 {
     lista.clear();
     const QString base = URLServicioActualizaciones();
@@ -187,7 +188,7 @@ bool ConsultarServicio(const QString& ruta, TArchivosActualizacion& lista)
         return false;
     QString respuesta;
     try {
-        respuesta = tsmWSGet(base, ruta);
+        respuesta = tsmWSGet(dialogos, base, ruta);
     } catch (const Exception&) {
         return false; // logged by tsmWSGet
     }
@@ -419,24 +420,26 @@ void ReiniciarBDActualizaciones()
 
 // ---- Service ------------------------------------------------------------------------------
 
-bool ObtenerActualizaciones(const QString& programa, int version, const QString& archivo,
-                            TArchivosActualizacion& lista)
+bool ObtenerActualizaciones(TDialogos& dialogos, const QString& programa, int version,
+                            const QString& archivo, TArchivosActualizacion& lista)
 {
     const QString p = programa.isEmpty() ? ObtenerNombreDelProducto().toUpper() : programa;
     const int v = version == -1 ? ObtenerVersionMayor() : version;
-    return ConsultarServicio(QStringLiteral("api/actualizaciones/actualizaciones.php?programa=") +
+    return ConsultarServicio(dialogos,
+                             QStringLiteral("api/actualizaciones/actualizaciones.php?programa=") +
                                  Codificado(p) + QStringLiteral("&version=") + QString::number(v) +
                                  QStringLiteral("&archivo=") + Codificado(archivo),
                              lista);
 }
 
-bool ObtenerMaxVersion(const QString& programa, const QString& archivo,
+bool ObtenerMaxVersion(TDialogos& dialogos, const QString& programa, const QString& archivo,
                        TArchivosActualizacion& lista)
 {
     const QString p = programa.isEmpty() ? ObtenerNombreDelProducto().toUpper() : programa;
     const QString a =
         archivo.isEmpty() ? QFileInfo(EjecutableActualizaciones()).fileName() : archivo;
-    return ConsultarServicio(QStringLiteral("api/actualizaciones/maxversion.php?programa=") +
+    return ConsultarServicio(dialogos,
+                             QStringLiteral("api/actualizaciones/maxversion.php?programa=") +
                                  Codificado(p) + QStringLiteral("&archivo=") + Codificado(a),
                              lista);
 }
@@ -520,8 +523,10 @@ void RevisarBDActualizaciones(TZConnection* coneccion)
         d.Add(QStringLiteral("Tamano bigint(20) default NULL"));
         d.Add(QStringLiteral("SHA256 varchar(64) default NULL"));
         d.TerminarTabla();
-        RevisarElementoDB(coneccion->HostName(), BDActualizaciones(), UsuarioBD(), PasswordBD(), d,
-                          false, true);
+        // A silent check: what fails goes to the day log.
+        TDialogosSinVentanas registro;
+        RevisarElementoDB(registro, coneccion->HostName(), BDActualizaciones(), UsuarioBD(),
+                          PasswordBD(), d, false, true);
     } catch (const Exception& e) {
         LogSilentExcept(QStringLiteral("tsmActualizaciones.RevisarBDActualizaciones"), e);
     }
@@ -619,13 +624,14 @@ bool RequiereActualizacion(TZConnection* coneccion, TArchivoActualizacion& a,
     }
 }
 
-void ObtenerActualizacionesRequeridas(TZConnection* coneccion, const QString& programa, int version,
+void ObtenerActualizacionesRequeridas(TDialogos& dialogos, TZConnection* coneccion,
+                                      const QString& programa, int version,
                                       TArchivosActualizacion& lista, const TValoresTokens& tokens)
 {
     lista.clear();
     RevisarBDActualizaciones(coneccion);
     TArchivosActualizacion todas;
-    ObtenerActualizaciones(programa, version, QString(), todas);
+    ObtenerActualizaciones(dialogos, programa, version, QString(), todas);
     for (TArchivoActualizacion& a : todas)
         if (RequiereActualizacion(coneccion, a, tokens))
             lista << a;
@@ -659,14 +665,15 @@ void ReemplazarArchivo(const QString& origen, const QString& destino)
     lote.Confirmar();
 }
 
-void AplicarActualizaciones(TZConnection* coneccion, const TInstalarArchivo& alInstalar,
-                            const QString& programa, TArchivosActualizacion& aplicados,
-                            const TValoresTokens& tokens, int version)
+void AplicarActualizaciones(TDialogos& dialogos, TZConnection* coneccion,
+                            const TInstalarArchivo& alInstalar, const QString& programa,
+                            TArchivosActualizacion& aplicados, const TValoresTokens& tokens,
+                            int version)
 {
     RevisarBDActualizaciones(coneccion);
     aplicados.clear();
     TArchivosActualizacion requeridas;
-    ObtenerActualizacionesRequeridas(coneccion, programa, version, requeridas, tokens);
+    ObtenerActualizacionesRequeridas(dialogos, coneccion, programa, version, requeridas, tokens);
     const QDate hoy = QDate::currentDate();
     int n = 0;
     for (TArchivoActualizacion& a : requeridas) {

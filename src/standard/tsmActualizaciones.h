@@ -15,6 +15,7 @@
 #include <array>
 #include <functional>
 
+class TDialogos;
 class TZConnection;
 
 // One file of an update as the service describes it, plus what is known locally.
@@ -75,11 +76,12 @@ void ReiniciarBDActualizaciones();
 
 // ---- Service ------------------------------------------------------------------------------
 
+// The service's answers; in debug mode each is shown through `dialogos` (tsmWSGet).
 // An empty program means this program, version -1 its major version.
-bool ObtenerActualizaciones(const QString& programa, int version, const QString& archivo,
-                            TArchivosActualizacion& lista);
+bool ObtenerActualizaciones(TDialogos& dialogos, const QString& programa, int version,
+                            const QString& archivo, TArchivosActualizacion& lista);
 // An empty file means the executable's name.
-bool ObtenerMaxVersion(const QString& programa, const QString& archivo,
+bool ObtenerMaxVersion(TDialogos& dialogos, const QString& programa, const QString& archivo,
                        TArchivosActualizacion& lista);
 // Parses {"records": [...]}; false (and an empty list) when the text is not such an object.
 bool ExtraerArchivosDeJSON(const QString& texto, TArchivosActualizacion& lista);
@@ -96,7 +98,8 @@ bool EsNombreDeArchivoSimple(const QString& nombre);
 // Fills VersionLocal and FechaLocal and says whether the file needs the update.
 bool RequiereActualizacion(TZConnection* coneccion, TArchivoActualizacion& archivo,
                            const TValoresTokens& tokens);
-void ObtenerActualizacionesRequeridas(TZConnection* coneccion, const QString& programa, int version,
+void ObtenerActualizacionesRequeridas(TDialogos& dialogos, TZConnection* coneccion,
+                                      const QString& programa, int version,
                                       TArchivosActualizacion& lista, const TValoresTokens& tokens);
 // Whether the file may be installed on that date (always in debug mode).
 bool PermitidaEnFecha(const TArchivoActualizacion& archivo, const QDate& fecha);
@@ -113,6 +116,7 @@ void ReemplazarArchivo(const QString& origen, const QString& destino);
 
 // Downloads and installs today's required files of the program, appending each (with its
 // error text) to aplicados.
-void AplicarActualizaciones(TZConnection* coneccion, const TInstalarArchivo& alInstalar,
-                            const QString& programa, TArchivosActualizacion& aplicados,
-                            const TValoresTokens& tokens, int version);
+void AplicarActualizaciones(TDialogos& dialogos, TZConnection* coneccion,
+                            const TInstalarArchivo& alInstalar, const QString& programa,
+                            TArchivosActualizacion& aplicados, const TValoresTokens& tokens,
+                            int version);

@@ -24,14 +24,14 @@ void TActualizacionesDisponibles::AgregarPrograma(const QString& programa, int v
 {
     m_programas << TProgramaVersion{programa, version, alInstalar};
     TArchivosActualizacion lista;
-    ObtenerActualizacionesRequeridas(m_coneccion, programa, version, lista, m_tokens);
+    ObtenerActualizacionesRequeridas(m_dialogos, m_coneccion, programa, version, lista, m_tokens);
     m_archivos << lista;
 }
 
 bool TActualizacionesDisponibles::AvisarVersionMayor()
 {
     TArchivosActualizacion lista;
-    ObtenerMaxVersion(QString(), QString(), lista);
+    ObtenerMaxVersion(m_dialogos, QString(), QString(), lista);
     if (lista.isEmpty() || ObtenerVersionMayor() >= lista.first().version)
         return false;
     const TArchivoActualizacion& mayor = lista.first();
@@ -97,7 +97,8 @@ TActualizacionesDisponibles::Actualizar(const QList<TFilaActualizacion>& listado
     const QString ejecutable = QFileInfo(EjecutableActualizaciones()).fileName();
     for (const TProgramaVersion& p : m_programas) {
         TArchivosActualizacion aplicados;
-        AplicarActualizaciones(m_coneccion, p.Instalar, p.Programa, aplicados, m_tokens, p.Version);
+        AplicarActualizaciones(m_dialogos, m_coneccion, p.Instalar, p.Programa, aplicados, m_tokens,
+                               p.Version);
         for (const TArchivoActualizacion& a : aplicados) {
             if (!a.Errores.isEmpty())
                 r.Errores += (r.Errores.isEmpty() ? QString() : QStringLiteral("\r\n")) + a.Errores;

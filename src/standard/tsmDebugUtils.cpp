@@ -1,6 +1,5 @@
 #include "tsmDebugUtils.h"
 
-#include "tsmDialogos.h"
 #include "tsmExcepciones.h"
 #include "tsmPlatform.h"
 
@@ -96,7 +95,6 @@ struct TDebugTimer
 QMutex gMutexTimers;
 std::vector<TDebugTimer> gTimers;
 int gNivelTimers = 0;
-QDateTime gInicioMedicion;
 
 TMostrarDebugForm gMostrarDebugForm;
 
@@ -177,10 +175,6 @@ void FinalizarDebugUtils()
     }
     WriteLog(QStringLiteral("<-- Termina el programa."), 0, true, true);
     ResetDebugTimers();
-    {
-        QMutexLocker lock(&gMutexTimers);
-        gInicioMedicion = QDateTime();
-    }
     QMutexLocker lock(&gMutexLog);
     gLogs.clear();
     gNiveles.clear();
@@ -405,54 +399,6 @@ QString DebugTimersReport()
         lineas << QString(2 * std::max(t.nivel, 0), QLatin1Char(' ')) + t.nombre +
                       QStringLiteral(": ") + FormatearSpan(t.totalMs);
     return lineas.join(kCrLf);
-}
-
-void ShowDebugTimers(bool soloDebug)
-{
-    if (soloDebug && !IsDebugMode())
-        return;
-    Dialogos().MostrarTexto(QStringLiteral("Debug timers"), QStringLiteral("Debug timers:"),
-                            QStringLiteral("Se calcularon los siguientes tiempos:") + kCrLf +
-                                DebugTimersReport(),
-                            false);
-}
-
-void StartTimeMeasure()
-{
-    if (!IsDebugMode())
-        return;
-    const QDateTime ahora = AhoraDebug();
-    QMutexLocker lock(&gMutexTimers);
-    gInicioMedicion = ahora;
-}
-
-qint64 StopTimeMeasure(bool mostrar)
-{
-    if (!IsDebugMode())
-        return 0;
-    const QDateTime ahora = AhoraDebug();
-    QDateTime inicio;
-    {
-        QMutexLocker lock(&gMutexTimers);
-        inicio = gInicioMedicion;
-        gInicioMedicion = QDateTime();
-    }
-    if (!inicio.isValid()) {
-        if (mostrar)
-            MostrarInformacion(QStringLiteral("No se ha inicializado la medicion de tiempo "
-                                              "adecuadamente, use el procedimiento "
-                                              "StartTimeMeasure"));
-        return -1;
-    }
-    const qint64 ms = inicio.msecsTo(ahora);
-    if (mostrar)
-        MostrarInformacion(QStringLiteral("Tiempo medido: %1 horas, %2 minutos, %3 segundos,  "
-                                          "%4 milisegundos")
-                               .arg(ms / 3600000)
-                               .arg((ms / 60000) % 60)
-                               .arg((ms / 1000) % 60)
-                               .arg(ms % 1000));
-    return ms;
 }
 
 // ---------------------------------------------------------------------------------------------

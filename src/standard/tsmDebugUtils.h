@@ -93,8 +93,6 @@ void StartDebugTimer(const QString& nombre, bool soloDebug = false, const QDateT
 void StopDebugTimer(const QString& nombre, bool soloDebug = false, const QDateTime& fin = {});
 // "  name: hh:nn:ss.zzz" per timer (two blanks per nesting level), CR LF between lines.
 QString DebugTimersReport();
-// The report in the text viewer ("Debug timers").
-void ShowDebugTimers(bool soloDebug = false);
 
 // A named timer running for a scope, in debug mode only: started here, stopped on every exit.
 class TTemporizadorDepuracion
@@ -120,10 +118,6 @@ private:
     bool m_activo;
     QString m_nombre;
 };
-// Stopwatch (debug mode only). StopTimeMeasure returns the span in milliseconds, -1 when it was
-// not started, 0 outside debug mode; with mostrar the result is shown in a message box.
-void StartTimeMeasure();
-qint64 StopTimeMeasure(bool mostrar = false);
 
 // ---------------------------------------------------------------------------------------------
 // Developer window: the forms library installs the routine that shows it; without one

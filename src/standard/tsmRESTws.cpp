@@ -150,7 +150,7 @@ void EstablecerCertificadosConfiables(const QList<QSslCertificate>& certificados
     Confiables() = certificados;
 }
 
-QString tsmWSGet(const QString& sitio, const QString& ruta)
+QString tsmWSGet(TDialogos& dialogos, const QString& sitio, const QString& ruta)
 {
     const QString url = UnirURL(sitio, ruta);
     const bool principal = EsHiloPrincipal();
@@ -163,15 +163,15 @@ QString tsmWSGet(const QString& sitio, const QString& ruta)
             cuerpo.remove(0, 3);
         QString resultado = QString::fromUtf8(cuerpo);
         if (IsDebugMode() && principal)
-            Dialogos().MostrarTexto(QStringLiteral("tsmWSGet"), QStringLiteral("Respuesta"),
-                                    url + QStringLiteral("\r\n\r\n") + resultado, false);
+            dialogos.MostrarTexto(QStringLiteral("tsmWSGet"), QStringLiteral("Respuesta"),
+                                  url + QStringLiteral("\r\n\r\n") + resultado, false);
         return resultado;
     } catch (const Exception& e) {
         const QString error = e.ClassName() + QStringLiteral(": ") + e.Message();
         WriteLog(QStringLiteral("tsmRESTws.tsmWSGet(") + url + QStringLiteral(") ") + error);
         if (IsDebugMode() && principal)
-            Dialogos().MostrarTexto(QStringLiteral("tsmWSGet"), QStringLiteral("ERROR"),
-                                    url + QStringLiteral("\r\n\r\n") + error, false);
+            dialogos.MostrarTexto(QStringLiteral("tsmWSGet"), QStringLiteral("ERROR"),
+                                  url + QStringLiteral("\r\n\r\n") + error, false);
         throw;
     }
 }

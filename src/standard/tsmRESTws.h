@@ -12,13 +12,15 @@
 #include <QString>
 
 class QSslCertificate;
+class TDialogos;
 
 // site + "/" + path; no "/" is added when the path begins with "/" or the site ends with "/".
 QString UnirURL(const QString& sitio, const QString& ruta);
 
 // GET of site + path: the body decoded from UTF-8 without a leading byte-order mark. Failures
-// (and an empty body, "Stream vacio") are logged and raised.
-QString tsmWSGet(const QString& sitio, const QString& ruta);
+// (and an empty body, "Stream vacio") are logged and raised. In debug mode, on the main thread,
+// the answer or the failure is shown in the text viewer of `dialogos`.
+QString tsmWSGet(TDialogos& dialogos, const QString& sitio, const QString& ruta);
 
 // What a completed download wrote.
 struct TDescargaCompleta

@@ -251,13 +251,6 @@ QString ObtenerVersionDeArchivo(const QString& archivo)
     return {};
 }
 
-// ----- Password prompt --------------------------------------------------------------------------
-
-bool PedirContrasena(const QString& caption, const QString& prompt, QString& valor)
-{
-    return Dialogos().PedirContrasena(caption, prompt, valor);
-}
-
 // ----- Numbers and colours -------------------------------------------------------------------
 
 double Redondear(int decimales, double valor)

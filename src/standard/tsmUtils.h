@@ -145,10 +145,6 @@ public:
 };
 
 // ---------------------------------------------------------------------------------------------
-// Password prompt (masked, the value comes in selected); false on "Cancelar".
-bool PedirContrasena(const QString& caption, const QString& prompt, QString& valor);
-
-// ---------------------------------------------------------------------------------------------
 // Playout-link test. Tries the database (when given) on the host with the program's account and
 // each comma-separated share "\\host\share" for writing; every failure adds a reason. True when
 // none failed.

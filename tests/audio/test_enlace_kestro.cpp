@@ -2,6 +2,7 @@
 #include "BaseVariables.h"
 #include "CabinaKestro.h"
 #include "ConfigKestro.h"
+#include "FlujoReproduccion.h"
 #include "GeneradorAudio.h"
 #include "KestroPrueba.h"
 #include "TDialogosGuion.h"
@@ -18,6 +19,8 @@
 
 #include <QDir>
 #include <QFile>
+
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -62,6 +65,86 @@ protected:
 };
 
 // ---- Settings ------------------------------------------------------------------------------
+
+// The settings dialog's OK saves what the editors hold; a version or port left as first shown
+// keeps its stored value (NULL, or a version the program does not speak, too).
+TEST_F(EnlaceKestroTest, AjustesDelDialogoConservanLoQueNoSeToca)
+{
+    const struct
+    {
+        const char *version, *puerto;
+        int versionMostrada, puertoMostrado;
+        std::optional<int> nuevaVersion, nuevoPuerto;
+        const char* guardado;
+    } casos[] = {
+        {"NULL", "NULL", 12, 6001, {}, {}, "NULL|NULL|CABINA"},
+        {"99", "6100", 99, 6100, {}, {}, "99|6100|CABINA"},
+        {"10", "NULL", 10, 6001, 2025, {}, "2025|NULL|CABINA"},
+        {"NULL", "6100", 12, 6100, {}, 7000, "NULL|7000|CABINA"},
+    };
+    for (const auto& c : casos) {
+        Sql("DELETE FROM ConfigZELKestro");
+        Sql(QStringLiteral("INSERT INTO ConfigZELKestro (ID, VERSIONKESTRO, ENVIARPUERTO) VALUES "
+                           "(1, %1, %2)")
+                .arg(QLatin1String(c.version), QLatin1String(c.puerto)));
+        TDialogosGuion guion(TDialogosGuion::Propio);
+        TFlujoConfigKestro flujo(guion, Coneccion());
+        const TValoresConfigKestro mostrados = flujo.CargarEditores();
+        EXPECT_EQ(mostrados.Version, c.versionMostrada) << c.version;
+        EXPECT_EQ(mostrados.Puerto, c.puertoMostrado) << c.puerto;
+        flujo.Editores.Computadora = QStringLiteral("CABINA");
+        if (c.nuevaVersion)
+            flujo.Editores.Version = c.nuevaVersion;
+        if (c.nuevoPuerto)
+            flujo.Editores.Puerto = c.nuevoPuerto;
+        EXPECT_EQ(flujo.Aceptar(), int(mrOk));
+        EXPECT_TRUE(guion.mensajes.empty());
+        EXPECT_EQ(Valor("SELECT CONCAT_WS('|', IFNULL(VERSIONKESTRO, 'NULL'), IFNULL(ENVIARPUERTO, "
+                        "'NULL'), ENVIARCOMPUTADORA) FROM ConfigZELKestro")
+                      .toString(),
+                  QString::fromLatin1(c.guardado));
+    }
+}
+
+// A dialog that plays stops what plays when it closes, by OK or by Cancel.
+TEST(FlujoReproduccion, AceptarYCancelarDetienenLoQueSuena)
+{
+    TDialogosGuion guion(TDialogosGuion::Propio);
+    int detenidos = 0;
+    TFlujoReproduccion flujo(guion, [&detenidos] { ++detenidos; });
+    EXPECT_EQ(flujo.Aceptar(), int(mrOk));
+    EXPECT_EQ(detenidos, 1);
+    EXPECT_EQ(flujo.Cancelar(), int(mrCancel));
+    EXPECT_EQ(detenidos, 2);
+    EXPECT_TRUE(guion.mensajes.empty());
+}
+
+// The booth key's audition: nothing to list without a catalogue, the files in the share folder,
+// and a file that is not there said once.
+TEST(FlujoClaveRemota, RutasYArchivoQueNoEsta)
+{
+    TDialogosGuion guion(TDialogosGuion::Propio);
+    int detenidos = 0;
+    TFlujoClaveRemota flujo(guion, [&detenidos] { ++detenidos; });
+    flujo.AsignarClave(QStringLiteral("C1"));
+    EXPECT_FALSE(flujo.Archivos().has_value());
+    EXPECT_FALSE(flujo.TieneCatalogo());
+    const QString carpeta = CarpetaPruebas() + QStringLiteral("/cabina");
+    ASSERT_TRUE(QDir().mkpath(carpeta));
+    flujo.AsignarCarpeta(carpeta);
+    const QString ruta = flujo.Ruta(QStringLiteral("c1.mp3"));
+    EXPECT_EQ(ruta, carpeta + QStringLiteral("/c1.mp3"));
+    EXPECT_FALSE(flujo.Presente(ruta));
+    EXPECT_EQ(guion.TextosDeMensajes(),
+              QStringList{QStringLiteral("No se encuentra el archivo: \r\n\r\n") + ruta});
+    QFile archivo(ruta);
+    ASSERT_TRUE(archivo.open(QIODevice::WriteOnly));
+    archivo.close();
+    EXPECT_TRUE(flujo.Presente(ruta));
+    EXPECT_EQ(guion.mensajes.size(), 1u);
+    EXPECT_EQ(flujo.Cancelar(), int(mrCancel));
+    EXPECT_EQ(detenidos, 1);
+}
 
 TEST_F(EnlaceKestroTest, AjustesGuardadosRecargadosYEntregados)
 {

@@ -15,7 +15,7 @@ void ZelEsquemaTest::Revisar()
 {
     // Nothing is asked or reported on the way: a failed statement would show an error box.
     TDialogosGuion guion;
-    EXPECT_TRUE(RevisarEstructuraBDZel(ServidorPrueba().host, NombreBD(), false));
+    EXPECT_TRUE(RevisarEstructuraBDZel(Dialogos(), ServidorPrueba().host, NombreBD(), false));
     for (const auto& m : guion.mensajes)
         ADD_FAILURE() << m.texto.toStdString();
 }

@@ -46,7 +46,7 @@ public:
 // From an empty broadcaster database to an opened broadcaster with every completion in place.
 TEST_F(ZelDmTest, ArranqueCompletaLaEstacion)
 {
-    dm->DataModuleCreate();
+    dm->DataModuleCreate(Dialogos());
     EXPECT_TRUE(dm->dbEstaciones()->Connected());
     EXPECT_TRUE(Valor("SELECT COUNT(*) FROM information_schema.tables WHERE table_schema = 'zel' "
                       "AND table_name = 'estaciones'")
@@ -116,7 +116,7 @@ TEST_F(ZelDmTest, CatalogoEscribeLocalhostCuandoFaltaElHost)
     const QString ini = ObtenerArchivoINI();
     QSettings(ini, QSettings::IniFormat).remove("DB/HOST");
     try {
-        dm->ConectarCatalogoDeEstaciones();
+        dm->ConectarCatalogoDeEstaciones(Dialogos());
     } catch (const Exception&) {
         // No server need answer on localhost here: the setting is what is checked.
     }

@@ -79,7 +79,7 @@ TEST_F(EstructuraBDZelTest, ServidorVacioRecibeBaseCompleta)
     // The check creates the database itself.
     const QString bd = CrearOtraBD(QStringLiteral("nueva"));
     Sql(QStringLiteral("DROP DATABASE ") + bd);
-    RevisarEstructuraBDZel(ServidorPrueba().host, bd, false);
+    RevisarEstructuraBDZel(Dialogos(), ServidorPrueba().host, bd, false);
 
     const QString enBD = QStringLiteral(" WHERE %1 = '%2' ORDER BY 1");
     EXPECT_EQ(
@@ -200,7 +200,7 @@ TEST_F(EstructuraBDZelTest, AudioTieneSusColumnasYLas168BanderasEnOrden)
 TEST_F(EstructuraBDZelTest, TablaDeCandidatosLlevaLaColumnaExtraAlFinal)
 {
     auto d = DefinirTablaAudio("tmp_candidatos", "`Extra2` int(11) default NULL,", false);
-    RevisarDefinicion(std::move(d), ServidorPrueba().host, NombreBD(), true);
+    RevisarDefinicion(Dialogos(), std::move(d), ServidorPrueba().host, NombreBD(), true);
     const QStringList columnas = Columnas("tmp_candidatos");
     ASSERT_EQ(columnas.size(), 4 + 26 + 168 + 1);
     EXPECT_EQ(columnas.last(), "Extra2");
@@ -228,7 +228,8 @@ TEST_F(EstructuraBDZelTest, ConfiguracionYAsignacionesEnSuOrden)
 
 TEST_F(EstructuraBDZelTest, CatalogoDeEstaciones)
 {
-    RevisarDefinicion(DefinirTablaEstaciones(), ServidorPrueba().host, NombreBD(), true);
+    RevisarDefinicion(Dialogos(), DefinirTablaEstaciones(), ServidorPrueba().host, NombreBD(),
+                      true);
     EXPECT_EQ(Columnas("Estaciones"),
               (QStringList{"ID", "TS", "Borrado", "Extra", "Siglas", "Nombre", "Computadora", "BD",
                            "LastBackup", "AutoBackup"}));
@@ -244,17 +245,17 @@ TEST_F(EstructuraBDZelTest, SiglasUnicasSinFallarPorRepetidasViejas)
         "SELECT COUNT(*) FROM information_schema.STATISTICS WHERE TABLE_SCHEMA = "
         "DATABASE() AND LOWER(TABLE_NAME) = 'estaciones' AND NON_UNIQUE = 0 "
         "AND INDEX_NAME = 'IDXSiglas'";
-    RevisarDefinicion(DefinirTablaEstaciones(false), host, NombreBD(), true);
+    RevisarDefinicion(Dialogos(), DefinirTablaEstaciones(false), host, NombreBD(), true);
     Sql("INSERT INTO Estaciones (Siglas, Nombre) VALUES ('XHFM', 'Uno'), ('xhfm', 'Dos'), "
         "('RADIO', 'Tres'), (NULL, 'Cuatro'), (NULL, 'Cinco')");
-    RevisarTablaEstaciones(host, NombreBD());
+    RevisarTablaEstaciones(Dialogos(), host, NombreBD());
     EXPECT_TRUE(dialogos.mensajes.empty());
     EXPECT_EQ(Valor(indice).toInt(), 0);
     EXPECT_EQ(Valor("SELECT GROUP_CONCAT(Siglas ORDER BY ID) FROM Estaciones").toString(),
               "XHFM,xhfm,RADIO");
 
     Sql("UPDATE Estaciones SET Siglas = 'XHFM2' WHERE Nombre = 'Dos'");
-    RevisarTablaEstaciones(host, NombreBD());
+    RevisarTablaEstaciones(Dialogos(), host, NombreBD());
     EXPECT_TRUE(dialogos.mensajes.empty());
     EXPECT_EQ(Valor(indice).toInt(), 1);
     // A second computer adding the same Siglas at once is refused by the server.
@@ -262,7 +263,7 @@ TEST_F(EstructuraBDZelTest, SiglasUnicasSinFallarPorRepetidasViejas)
     EXPECT_FALSE(q.exec("INSERT INTO Estaciones (Siglas, Nombre) VALUES ('Radio', 'Otra')"));
     EXPECT_TRUE(q.exec("INSERT INTO Estaciones (Siglas, Nombre) VALUES ('RADIO2', 'Otra')"));
     // A second synchronisation changes nothing.
-    RevisarTablaEstaciones(host, NombreBD());
+    RevisarTablaEstaciones(Dialogos(), host, NombreBD());
     EXPECT_TRUE(dialogos.mensajes.empty());
     EXPECT_EQ(Valor(indice).toInt(), 1);
 }

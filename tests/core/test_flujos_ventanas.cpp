@@ -1,19 +1,29 @@
 // The flows of the start window, the user list and the main window, without windows: scripted
 // dialogs answer, the database is the test server's.
 
+#include "BaseVariables.h"
+#include "EstacionZEL.h"
+#include "EstructuraBDZel.h"
 #include "InicioZEL.h"
 #include "MainZEL.h"
+#include "ReportesZEL.h"
 #include "TDialogosGuion.h"
+#include "TGuardaGlobal.h"
 #include "TsmDBUtils.h"
+#include "UDPIDAnswer.h"
 #include "UsuariosZEL.h"
 #include "ZelDmPrueba.h"
 #include "ZelTestDb.h"
 #include "ZelTestEnv.h"
 #include "tsmDebugUtils.h"
+#include "tsmDialogos.h"
 #include "tsmMD5.h"
+#include "tsmUtils.h"
 
 #include <QDir>
 #include <QFile>
+
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -348,4 +358,401 @@ TEST_F(FlujoMainTest, PuertaProgramarDiasYUsuarios)
     EXPECT_EQ(
         Valor(QStringLiteral("SELECT COUNT(*) FROM UsuariosZEL WHERE ID = %1").arg(otro)).toInt(),
         0);
+}
+
+namespace {
+// Scripted dialogs that count the password prompts.
+class TGuionContrasenas : public TDialogosGuion
+{
+public:
+    TGuionContrasenas()
+        : TDialogosGuion(Propio)
+    {}
+    bool PedirContrasena(const QString& caption, const QString& prompt, QString& valor) override
+    {
+        ++pedidas;
+        return TDialogosGuion::PedirContrasena(caption, prompt, valor);
+    }
+    int pedidas = 0;
+};
+
+// The broadcaster form's flow on a catalogue with one broadcaster.
+class FlujoEstacionTest : public ZelDbTest
+{
+protected:
+    void SetUp() override
+    {
+        ZelDbTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        RevisarDefinicion(Dialogos(), DefinirTablaEstaciones(), ServidorPrueba().host, NombreBD(),
+                          true);
+        Sql("INSERT INTO Estaciones (Siglas, Nombre, Computadora, BD) VALUES ('XPRB', 'Radio', "
+            "'localhost', 'ZEL_XPRB')");
+        id = Valor("SELECT ID FROM Estaciones").toInt();
+        carpeta = CarpetaPruebas() + QStringLiteral("/auto");
+        GuardarRespaldoAutomatico(QStringLiteral("XPRB"), carpeta, false);
+    }
+
+    // An edit (or a new broadcaster) with the window's hooks, the editors as loaded.
+    struct TEdicion
+    {
+        TEdicion(TDialogosGuion& guion, TZConnection* coneccion)
+            : edicion(guion, ClaseEstacion(), coneccion)
+            , flujo(guion, edicion)
+        {
+            edicion.InitNewRecord = [this] { flujo.AlCrear(); };
+            edicion.AfterLoad = [this] { flujo.AlCargar(); };
+            edicion.AfterSave = [this] { flujo.AlGuardar(); };
+        }
+        // The value typed in the field's editor (the binding writes it to the row too).
+        void Escribir(const char* campo, const QString& valor)
+        {
+            edicion.Registro().FieldByName(QString::fromLatin1(campo)).SetValue(valor);
+            TEditoresEstacion& e = flujo.Editores;
+            for (auto [nombre, editor] : {std::pair{"Siglas", &e.Siglas},
+                                          {"Nombre", &e.Nombre},
+                                          {"Computadora", &e.Computadora},
+                                          {"BD", &e.BD}})
+                if (qstrcmp(nombre, campo) == 0)
+                    *editor = valor;
+        }
+        void EditoresDelRegistro()
+        {
+            for (const char* campo : {"Siglas", "Nombre", "Computadora", "BD"})
+                Escribir(campo,
+                         edicion.Registro().FieldByName(QString::fromLatin1(campo)).AsString());
+        }
+        TEdicionItem edicion;
+        TFlujoEstacion flujo;
+    };
+
+    int id = 0;
+    QString carpeta;
+};
+} // namespace
+
+// OK's checks: the fields, the database name, and the edit password only when an existing
+// broadcaster's computer or database changes (none given, a wrong one, the right one).
+TEST_F(FlujoEstacionTest, ValidaYPideLaContrasenaSoloAlMoverLaBase)
+{
+    const char* sinContrasena = "No se pueden modificar los datos de la base de datos";
+    const char* contrasenaMala = "La contraseña de edición es incorrecta";
+    struct Caso
+    {
+        const char* nombre;
+        bool nueva;
+        std::vector<std::pair<const char*, QString>> escritos;
+        std::deque<QString> contrasenas;
+        bool pregunta;
+        QStringList errores;
+        QString bdFinal;
+    };
+    const Caso casos[] = {
+        {"solo el nombre", false, {{"Nombre", "Otra radio"}}, {}, false, {}, "ZEL_XPRB"},
+        {"blancos alrededor", false, {{"Computadora", " localhost "}}, {}, false, {}, "ZEL_XPRB"},
+        {"base sin contraseña", false, {{"BD", "ZEL_OTRA"}}, {}, true, {sinContrasena}, {}},
+        {"base con contraseña mala",
+         false,
+         {{"BD", "ZEL_OTRA"}},
+         {"mala"},
+         true,
+         {contrasenaMala},
+         {}},
+        {"base con la contraseña",
+         false,
+         {{"BD", "ZEL_OTRA"}},
+         {PasswordBD()},
+         true,
+         {},
+         "ZEL_OTRA"},
+        {"computadora con la contraseña",
+         false,
+         {{"Computadora", "srv"}},
+         {PasswordBD()},
+         true,
+         {},
+         "ZEL_XPRB"},
+        {"base inválida",
+         false,
+         {{"BD", "ZEL OTRA"}},
+         {},
+         false,
+         {"El nombre de la base de datos \"ZEL OTRA\" no es válido"},
+         {}},
+        {"nueva vacía",
+         true,
+         {},
+         {},
+         false,
+         {"No se han definido las siglas de la estación",
+          "No se han definido el nombre de la estación",
+          "No se han definido el nombre de la base de datos"},
+         {}},
+        {"nueva: las siglas dan la base",
+         true,
+         {{"Siglas", "xhfm"}, {"Nombre", "Radio H"}},
+         {},
+         false,
+         {},
+         "ZEL_XHFM"},
+    };
+    for (const Caso& c : casos) {
+        TGuionContrasenas guion;
+        TEdicion e(guion, Coneccion());
+        if (c.nueva)
+            e.edicion.PrepararNuevo();
+        else
+            e.edicion.Cargar(id, TModoItem::Editando);
+        e.EditoresDelRegistro();
+        for (const auto& [campo, valor] : c.escritos)
+            e.Escribir(campo, valor);
+        guion.contrasenas = c.contrasenas;
+        QStringList errores;
+        EXPECT_EQ(e.flujo.Validar(errores), c.errores.isEmpty()) << c.nombre;
+        EXPECT_EQ(errores, c.errores) << c.nombre;
+        EXPECT_EQ(guion.pedidas, c.pregunta ? 1 : 0) << c.nombre;
+        EXPECT_TRUE(guion.mensajes.empty()) << c.nombre;
+        if (!c.bdFinal.isEmpty()) {
+            EXPECT_EQ(e.edicion.Registro().FieldByName("BD").AsString(), c.bdFinal) << c.nombre;
+        }
+    }
+}
+
+// A new broadcaster starts on "localhost" with the automatic backup on in the default folder;
+// an edit shows the stored backup settings and OK saves them with the row (the error heading and
+// the password go through the flow's dialogs).
+TEST_F(FlujoEstacionTest, RespaldoAutomaticoYGuardado)
+{
+    {
+        TGuionContrasenas guion;
+        TEdicion e(guion, Coneccion());
+        e.edicion.PrepararNuevo();
+        EXPECT_EQ(e.edicion.Registro().FieldByName("Computadora").AsString(), "localhost");
+        EXPECT_TRUE(e.flujo.Editores.RespaldoAutomatico);
+        EXPECT_EQ(e.flujo.Editores.RutaRespaldo, RutaRespaldoPorOmision(QString()));
+        // The Siglas suggest the database while it is empty, and the window is told.
+        int avisos = 0;
+        e.flujo.alCambiarRegistro = [&avisos] { ++avisos; };
+        EXPECT_FALSE(e.flujo.SugerirBD(QStringLiteral("  "), QString()));
+        EXPECT_TRUE(e.flujo.SugerirBD(QStringLiteral(" xhfm "), QString()));
+        EXPECT_EQ(e.edicion.Registro().FieldByName("BD").AsString(), "ZEL_XHFM");
+        EXPECT_FALSE(e.flujo.SugerirBD(QStringLiteral("otra"), QStringLiteral("ZEL_XHFM")));
+        EXPECT_EQ(avisos, 1);
+        // An invalid OK shows the class's heading and the list, and stays open.
+        EXPECT_EQ(e.flujo.Aceptar(), int(mrNone));
+        ASSERT_EQ(guion.mensajes.size(), 1u);
+        EXPECT_TRUE(
+            guion.mensajes[0].texto.contains("No se han definido las siglas de la estación"));
+    }
+    TGuionContrasenas guion;
+    TEdicion e(guion, Coneccion());
+    e.edicion.Cargar(id, TModoItem::Editando);
+    EXPECT_FALSE(e.flujo.Editores.RespaldoAutomatico);
+    EXPECT_EQ(e.flujo.Editores.RutaRespaldo, carpeta);
+    e.EditoresDelRegistro();
+    e.Escribir("BD", QStringLiteral("ZEL_NUEVA"));
+    e.flujo.Editores.RespaldoAutomatico = true;
+    e.flujo.Editores.RutaRespaldo = carpeta + QStringLiteral("/otra");
+    guion.contrasenas = {PasswordBD()};
+    EXPECT_EQ(e.flujo.Aceptar(), int(mrOk));
+    EXPECT_TRUE(guion.mensajes.empty());
+    EXPECT_EQ(Valor("SELECT BD FROM Estaciones").toString(), "ZEL_NUEVA");
+    const TRespaldoAutomatico guardado = LeerRespaldoAutomatico(QStringLiteral("XPRB"));
+    EXPECT_TRUE(guardado.Activo);
+    EXPECT_EQ(guardado.Ruta, carpeta + QStringLiteral("/otra"));
+    // The folder the user picks; cancelling keeps the one shown.
+    guion.archivos = {QStringLiteral("/respaldos")};
+    EXPECT_EQ(e.flujo.ElegirCarpetaDeRespaldos(carpeta), "/respaldos");
+    EXPECT_EQ(e.flujo.ElegirCarpetaDeRespaldos(carpeta), carpeta);
+}
+
+// The older broadcaster list left in the program's folder is imported once the start window
+// opens; the identification answers list the broadcasters, and no broadcaster key stays in use.
+TEST_F(FlujoEstacionTest, InicioImportaLaListaViejaYOlvidaLaEstacion)
+{
+    TDialogosGuion guion(TDialogosGuion::Propio);
+    TFlujoInicio flujo(guion, Coneccion());
+    SubLlaveRegistro = QStringLiteral("XPRB");
+    flujo.AlAbrir();
+    EXPECT_TRUE(SubLlaveRegistro.isEmpty());
+    flujo.ActualizarListaDeSiglas();
+    EXPECT_EQ(SiglasUDPID, "XPRB");
+    const QString carpeta = CarpetaPruebas() + QStringLiteral("/programa");
+    ASSERT_TRUE(QDir().mkpath(carpeta));
+    EXPECT_FALSE(flujo.ImportarListaVieja(carpeta));
+    QFile ini(carpeta + QStringLiteral("/ESTACIONES.INI"));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[XOTR]\r\nNOMBRE=Otra\r\n");
+    ini.close();
+    EXPECT_TRUE(flujo.ImportarListaVieja(carpeta));
+    EXPECT_FALSE(QFile::exists(ini.fileName()));
+    EXPECT_EQ(SiglasUDPID, "XOTR,XPRB");
+    EXPECT_TRUE(guion.mensajes.empty());
+    SiglasUDPID.clear();
+}
+
+// The main window's font keys.
+TEST(MainZEL, TamanoDeLetraConTecla)
+{
+    const struct
+    {
+        int tecla;
+        std::optional<int> tamano;
+    } casos[] = {{Qt::Key_Plus, 13}, {Qt::Key_Minus, 11}, {Qt::Key_0, 10}, {Qt::Key_5, {}}};
+    for (const auto& c : casos)
+        EXPECT_EQ(TamanoDeLetraConTecla(12, c.tecla), c.tamano) << c.tecla;
+}
+
+// What the main window shows after opening a broadcaster, the booth catalogue only with its
+// permission, the find-times window only when idle, and what ending the program leaves.
+TEST_F(FlujoMainTest, MenusTituloYTerminar)
+{
+    Abrir();
+    // The catalogue of broadcasters, two of them, on the scratch database.
+    Sql("CREATE TABLE Estaciones (ID INT AUTO_INCREMENT PRIMARY KEY, Siglas VARCHAR(20))");
+    Sql("INSERT INTO Estaciones (Siglas) VALUES ('PRB'), ('OTR')");
+    dm->dbEstaciones()->SetHostName(dm->dbZEL()->HostName());
+    dm->dbEstaciones()->SetPort(dm->dbZEL()->Port());
+    dm->dbEstaciones()->SetDatabase(NombreBD());
+    dm->dbEstaciones()->Connect();
+    TDialogosGuion guion(TDialogosGuion::Propio);
+    TFlujoMain flujo(guion, *dm);
+    const TGuardaGlobal ventanas(VentanasSubsistemas());
+    QStringList abiertas;
+    for (const char* accion : {"actCatalogoKestro", "mnuEncontrarTiempos"})
+        VentanasSubsistemas().Acciones.insert(
+            accion, [&abiertas, accion](QWidget*) { abiertas << QString::fromLatin1(accion); });
+
+    const TEstadoMenusMain menus = flujo.EstadoDeMenus();
+    ASSERT_TRUE(menus.NormalizarAudios.has_value());
+    EXPECT_EQ(*menus.NormalizarAudios, flujo.NormalizarAudios());
+    EXPECT_EQ(menus.Estaciones, 2);
+    EXPECT_TRUE(menus.CambiarEstacion);
+    EXPECT_EQ(menus.CatalogoKestro, CatalogoKestroDisponible());
+
+    const QString titulo =
+        flujo.DespuesDeAbrirEstacion(QStringLiteral("srv"), QStringLiteral("PRB"));
+    EXPECT_TRUE(titulo.endsWith(QStringLiteral(" - PRB@srv (") + dm->NombreUsuarioActual() + u')'))
+        << titulo.toStdString();
+    EXPECT_EQ(BDUDPID, QStringLiteral("srv:") + dm->dbZEL()->Database());
+    EXPECT_EQ(UsuarioUDPID, dm->NombreUsuarioActual());
+
+    Sql("INSERT INTO UsuariosZEL (Nombre, Login, Password, pCabina) VALUES ('Ana', 'ana', '" +
+        CalcularMD5("a") + "', 0), ('Beto', 'beto', '" + CalcularMD5("b") + "', 1)");
+    ASSERT_TRUE(dm->AbrirUsuarioActual("ana", "a"));
+    flujo.AbrirCatalogoKestro(nullptr);
+    EXPECT_TRUE(abiertas.isEmpty());
+    ASSERT_TRUE(dm->AbrirUsuarioActual("beto", "b"));
+    flujo.AbrirCatalogoKestro(nullptr);
+    flujo.EncontrarTiempos(true, nullptr);
+    EXPECT_EQ(abiertas, QStringList{"actCatalogoKestro"});
+    flujo.EncontrarTiempos(false, nullptr);
+    EXPECT_EQ(abiertas, (QStringList{"actCatalogoKestro", "mnuEncontrarTiempos"}));
+    EXPECT_TRUE(guion.mensajes.empty());
+
+    for (const bool depuracion : {false, true}) {
+        SetDebugMode(depuracion);
+        SubLlaveRegistro = QStringLiteral("PRB");
+        EXPECT_EQ(flujo.AlTerminar(), !depuracion);
+        EXPECT_TRUE(SubLlaveRegistro.isEmpty());
+    }
+    SetDebugMode(false);
+}
+
+// The user dialog, the password change and the login decide in their flows: the reasons in one
+// error box (the focus named when it belongs elsewhere), the save, the login.
+TEST_F(FlujoMainTest, UsuarioContrasenaYEntrada)
+{
+    Abrir();
+    TDialogosGuion guion(TDialogosGuion::Propio);
+
+    TFlujoCambioDePassword cambio(guion);
+    cambio.Pass1 = cambio.Pass2 = QStringLiteral("nueva");
+    EXPECT_EQ(cambio.Aceptar(), int(mrOk));
+    cambio.Pass2 = QStringLiteral("otra");
+    EXPECT_EQ(cambio.Aceptar(), int(mrNone));
+    EXPECT_EQ(guion.TextosDeMensajes(),
+              QStringList{"Las dos contraseñas no coinciden. Por favor vuelva a \r\nintroducirlas "
+                          "e intente de nuevo"});
+
+    struct Caso
+    {
+        const char* nombre;
+        TEditoresUsuario editores;
+        int resultado;
+        const char* mensaje;
+        const char* foco;
+    };
+    const Caso casos[] = {
+        {"sin nombre", {"", "ana", "x", "x", {}}, mrNone, "No ha ingresado todos los datos", ""},
+        {"contraseñas distintas",
+         {"Ana", "ana", "x", "y", {}},
+         mrNone,
+         "Las contraseñas no coinciden o están vacias, por favor introdúzcalas de nuevo",
+         "edPass1"},
+        {"nuevo", {"Ana", "ana", "x", "x", {"pReportes"}}, mrOk, nullptr, ""},
+    };
+    TFlujoUsuario usuario(guion, dm->dbZEL());
+    usuario.PrepararNuevo();
+    for (const Caso& c : casos) {
+        guion.mensajes.clear();
+        usuario.Editores = c.editores;
+        EXPECT_EQ(usuario.Aceptar(), c.resultado) << c.nombre;
+        EXPECT_EQ(guion.TextosDeMensajes(),
+                  c.mensaje ? QStringList{QString::fromUtf8(c.mensaje)} : QStringList())
+            << c.nombre;
+        EXPECT_EQ(usuario.EditorAEnfocar(), QString::fromLatin1(c.foco)) << c.nombre;
+    }
+    const int id = usuario.ID();
+    ASSERT_GT(id, 0);
+    TFlujoUsuario editado(guion, dm->dbZEL());
+    EXPECT_EQ(editado.Cargar(id).Permisos, QStringList{"pReportes"});
+    editado.Editores = {"Ana María", "ana", "", "", {"pReportes", "pCabina"}};
+    EXPECT_EQ(editado.Aceptar(), int(mrOk));
+    EXPECT_EQ(Valor(QStringLiteral("SELECT CONCAT(Nombre, '|', pCabina) FROM UsuariosZEL WHERE "
+                                   "ID = %1")
+                        .arg(id))
+                  .toString(),
+              "Ana María|1");
+
+    guion.mensajes.clear();
+    TFlujoLogin login(guion, *dm);
+    login.Usuario = QStringLiteral("ana");
+    login.Clave = QStringLiteral("mala");
+    EXPECT_EQ(login.Aceptar(), int(mrNone));
+    EXPECT_EQ(guion.TextosDeMensajes(), QStringList{"El usuario o la contraseña no son correctos"});
+    EXPECT_EQ(login.EditorAEnfocar(), "edUsuario");
+    login.Clave = QStringLiteral("x");
+    EXPECT_EQ(login.Aceptar(), int(mrOk));
+    EXPECT_EQ(dm->IDUsuarioActual(), id);
+}
+
+// The report dialog's flow: new option bits keep the dates, the lists its boxes offer, and an
+// invalid OK shows the reasons under the usual heading.
+TEST(ReportesZEL, FlujoDelDialogoDeFechas)
+{
+    TDialogosGuion guion(TDialogosGuion::Propio);
+    TFlujoReportesFechas flujo(guion, QDate(2024, 3, 15));
+    flujo.Parametros().AsignarValoresDelLlamador(QDate(2024, 1, 1), QDate(2024, 1, 31), QTime(),
+                                                 QTime());
+    flujo.AsignarOpciones(orFechaInicio | orFechaTermino | orUsuarios);
+    EXPECT_EQ(flujo.Parametros().FechaInicio(), QDate(2024, 1, 1));
+    EXPECT_EQ(flujo.Parametros().FechaTermino(), QDate(2024, 1, 31));
+    EXPECT_EQ(flujo.SQLDeLista(orUsuarios), SQLListaUsuarios());
+    EXPECT_EQ(flujo.SQLDeLista(orRoles), SQLListaRoles());
+    EXPECT_EQ(flujo.SQLDeLista(orArtistas), SQLListaArtistas());
+    flujo.AsignarSQLDeListas(QStringLiteral("SELECT 1, 'x'"));
+    EXPECT_EQ(flujo.SQLDeLista(orRoles), "SELECT 1, 'x'");
+
+    EXPECT_EQ(flujo.Aceptar(), int(mrOk));
+    flujo.Parametros().Usuario = 0;
+    flujo.Parametros().CambiarFechaInicio(QDate(2024, 2, 1));
+    flujo.Parametros().CambiarFechaTermino(QDate(2024, 1, 31));
+    EXPECT_EQ(flujo.Aceptar(), int(mrNone));
+    ASSERT_EQ(guion.mensajes.size(), 1u);
+    EXPECT_TRUE(guion.mensajes[0].texto.startsWith(TituloDeErroresPorOmision()));
+    EXPECT_TRUE(guion.mensajes[0].texto.contains(
+        "La fecha de inicio no puede ser mayor que la fecha de termino"));
+    EXPECT_TRUE(guion.mensajes[0].texto.contains("No se ha seleccionado el usuario"));
 }

@@ -146,7 +146,8 @@ class EstacionesIniTest : public ZelEsquemaTest
 
 TEST_F(EstacionesIniTest, ImportaLaListaViejaEnOrdenYLaBorra)
 {
-    RevisarDefinicion(DefinirTablaEstaciones(), ServidorPrueba().host, NombreBD(), true);
+    RevisarDefinicion(Dialogos(), DefinirTablaEstaciones(), ServidorPrueba().host, NombreBD(),
+                      true);
     const QString archivo = CarpetaPruebas() + QStringLiteral("/Estaciones.ini");
     ASSERT_TRUE(EscribirArchivoWindows1252(archivo, "[B]\r\nNOMBRE=Radio Bé\r\n"
                                                     "LASTBACKUP=10/01/2024\r\n"

@@ -4,6 +4,7 @@
 #include "ZelTestEnv.h"
 
 #include "ZELdm.h"
+#include "tsmDialogos.h"
 #include "tsmExcepciones.h"
 
 #include <QDate>
@@ -201,7 +202,7 @@ TEST_F(MigracionesBDZelTest, CollationsSoloDeLaPropiaBase)
     const QString otra = "zel_" + NombreBD();
     Sql("CREATE DATABASE " + otra);
     Sql("CREATE TABLE " + otra + ".vieja (Nombre varchar(20)) DEFAULT CHARSET=latin1");
-    AccionesUnicasAntes(ServidorPrueba().host, NombreBD());
+    AccionesUnicasAntes(Dialogos(), ServidorPrueba().host, NombreBD());
     const QString otraColacion =
         Texto("SELECT TABLE_COLLATION FROM information_schema.TABLES WHERE TABLE_SCHEMA = '" +
               otra + "'");
@@ -242,7 +243,7 @@ TEST_F(MigracionesBDZelTest, AccionFallidaNoSeRegistraYSeNombra)
         "varchar(50))");
     Sql("INSERT INTO interpretes VALUES (3, 'Tres')");
     Sql("UPDATE audio SET ID_Interprete = 3");
-    AccionesUnicasAntes(ServidorPrueba().host, NombreBD());
+    AccionesUnicasAntes(Dialogos(), ServidorPrueba().host, NombreBD());
     EXPECT_EQ(Columna("SELECT CONCAT(ID_Audio, ' ', ID_Artista) FROM AudioArtistas"),
               QStringList{"1 3"});
 }

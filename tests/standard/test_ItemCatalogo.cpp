@@ -166,6 +166,74 @@ TEST(ItemCatalogoPuras, NombresYMensajesPorGenero)
     EXPECT_TRUE(artista.TienePermiso(TAccionItem::Borrar));
 }
 
+// The item form opens only when the class allows it; a refusal shows its reasons under the add
+// or edit heading through the dialogs given (a refusal without reasons shows nothing).
+TEST(ItemCatalogoPuras, PuedeAbrirItemMuestraLasRazonesDeLaClase)
+{
+    class TClaseQueRechaza : public TClaseNombre
+    {
+    public:
+        TClaseQueRechaza()
+            : TClaseNombre(QStringLiteral("artista"), 0)
+        {}
+        bool CanCreate(QStringList& razones) const override { return Rechaza(razones); }
+        bool CanEdit(int id, QStringList& razones) const override
+        {
+            return id != 7 || Rechaza(razones);
+        }
+        bool CanShow(int id, QStringList& razones) const override
+        {
+            return id != 7 || Rechaza(razones);
+        }
+        bool Rechaza(QStringList& razones) const
+        {
+            razones << motivos;
+            return motivos.isEmpty() && !rechazaSinMotivo;
+        }
+        QStringList motivos;
+        bool rechazaSinMotivo = false;
+    };
+    const QString agregar = QStringLiteral("No es posible agregar un artista por las siguientes "
+                                           "causas:\r\n\r\n");
+    const QString editar = QStringLiteral("No es posible editar el artista por las siguientes "
+                                          "causas:\r\n\r\n");
+    struct Caso
+    {
+        TAccionItem accion;
+        int id;
+        QStringList motivos;
+        bool sinMotivo;
+        bool abre;
+        QString mensaje; // its heading; empty: none shown
+    };
+    const Caso casos[] = {
+        {TAccionItem::Nuevo, -1, {}, false, true, {}},
+        {TAccionItem::Nuevo, -1, {"sin licencia"}, false, false, agregar},
+        {TAccionItem::Nuevo, -1, {}, true, false, {}},
+        {TAccionItem::Editar, 3, {"sin licencia"}, false, true, {}},
+        {TAccionItem::Editar, 7, {"sin licencia"}, false, false, editar},
+        {TAccionItem::Mostrar, 7, {"sin licencia"}, false, false, editar},
+        {TAccionItem::Mostrar, 7, {}, false, true, {}},
+    };
+    for (const Caso& c : casos) {
+        TClaseQueRechaza clase;
+        clase.motivos = c.motivos;
+        clase.rechazaSinMotivo = c.sinMotivo;
+        TDialogosGuion guion(TDialogosGuion::Propio);
+        EXPECT_EQ(PuedeAbrirItem(clase, c.accion, c.id, guion), c.abre) << int(c.accion) << c.id;
+        if (c.mensaje.isEmpty()) {
+            EXPECT_TRUE(guion.mensajes.empty()) << int(c.accion) << c.id;
+            continue;
+        }
+        ASSERT_EQ(guion.mensajes.size(), 1u);
+        EXPECT_EQ(guion.mensajes[0].tipo, TTipoMensaje::Error);
+        EXPECT_TRUE(guion.mensajes[0].texto.startsWith(c.mensaje))
+            << guion.mensajes[0].texto.toStdString();
+        EXPECT_TRUE(guion.mensajes[0].texto.contains("sin licencia", Qt::CaseInsensitive))
+            << guion.mensajes[0].texto.toStdString();
+    }
+}
+
 TEST(ItemCatalogoPuras, DefinicionesDeColumnas)
 {
     TColumnDefinitionArray c;

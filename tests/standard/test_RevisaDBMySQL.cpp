@@ -198,12 +198,13 @@ protected:
     void Revisar(TDBObjectDefinition& d, bool borrarSobrantes = false, bool forzar = false)
     {
         const TServidorPrueba& s = ServidorPrueba();
-        RevisarElementoDB(s.host, NombreBD(), s.usuario, s.password, d, borrarSobrantes, forzar);
+        RevisarElementoDB(Dialogos(), s.host, NombreBD(), s.usuario, s.password, d, borrarSobrantes,
+                          forzar);
     }
     void BorrarSobrantes()
     {
         const TServidorPrueba& s = ServidorPrueba();
-        BorrarTablasSobrantes(s.host, NombreBD(), s.usuario, s.password);
+        BorrarTablasSobrantes(Dialogos(), s.host, NombreBD(), s.usuario, s.password);
     }
     // Statements that change the schema (the version table's own IF NOT EXISTS aside).
     QStringList Cambios() const
@@ -425,12 +426,12 @@ TEST_F(RevisaDBMySQLTest, CompuertaDeVersion)
 TEST_F(RevisaDBMySQLTest, ProgramaViejoSeRechazaYSeCierra)
 {
     GuardarVersion("4.1.0.0");
-    TDialogosGuion dialogos;
+    TDialogosGuion dialogos(TDialogosGuion::Propio);
     dialogos.respuestas.push_back(mrOk);
     bool terminado = false;
     auto t = Tabla();
     const TServidorPrueba& s = ServidorPrueba();
-    RevisarElementoDB(s.host, NombreBD(), s.usuario, s.password, t, false, false,
+    RevisarElementoDB(dialogos, s.host, NombreBD(), s.usuario, s.password, t, false, false,
                       [&] { terminado = true; });
     EXPECT_TRUE(terminado);
     EXPECT_FALSE(Valor("SHOW TABLES LIKE 'canciones'").isValid());
@@ -449,13 +450,13 @@ void RevisaDBMySQLTest::IgnorarConContrasena(const QString& contrasena, bool sin
         ini.setValue("DB/PASSWORD", "clave-de-prueba");
     }
     GuardarVersion("4.1.0.0");
-    TDialogosGuion dialogos;
+    TDialogosGuion dialogos(TDialogosGuion::Propio);
     dialogos.respuestas.push_back(mrIgnore);
     dialogos.contrasenas.push_back(contrasena);
     bool terminado = false;
     auto t = Tabla();
     const TServidorPrueba& s = ServidorPrueba();
-    RevisarElementoDB(s.host, NombreBD(), s.usuario, s.password, t, false, false,
+    RevisarElementoDB(dialogos, s.host, NombreBD(), s.usuario, s.password, t, false, false,
                       [&] { terminado = true; });
     EXPECT_EQ(terminado, !sincroniza);
     EXPECT_EQ(Valor("SHOW TABLES LIKE 'canciones'").isValid(), sincroniza);
@@ -628,7 +629,7 @@ TEST_F(RevisaDBMySQLTest, PrimeraLecturaBorraActividadVieja)
     Sql("INSERT INTO ActivityLog (TS, Accion) VALUES (NOW() - INTERVAL 3 MONTH, 'vieja'), "
         "(NOW() - INTERVAL 1 MONTH, 'reciente')");
     const TServidorPrueba& s = ServidorPrueba();
-    EXPECT_TRUE(RevisarVersionDB(s.host, NombreBD(), s.usuario, s.password, false));
+    EXPECT_TRUE(RevisarVersionDB(Dialogos(), s.host, NombreBD(), s.usuario, s.password, false));
     EXPECT_EQ(Valor("SELECT GROUP_CONCAT(Accion) FROM ActivityLog").toString(), "reciente");
     EXPECT_EQ(Valor("SELECT COUNT(*) FROM VersionesProgramas WHERE Programa = 'ZEL' AND Version "
                     "IS NULL")

@@ -189,8 +189,9 @@ TEST_F(ModeloDataset, SigueAlDatasetYEscribeEnLaTabla)
               1);
     EXPECT_EQ(q->State(), TDataSetState::dsBrowse);
 
-    // A refused edit: the message is shown, nothing changes.
-    TDialogosGuion dialogos;
+    // A refused edit: the message is shown through the dialogs given, nothing changes.
+    TDialogosGuion dialogos(TDialogosGuion::Propio);
+    m.AsignarDialogos(&dialogos);
     Sql(QStringLiteral("DROP TABLE t"));
     EXPECT_FALSE(m.setData(m.index(0, 1), QStringLiteral("perdido")));
     ASSERT_EQ(dialogos.mensajes.size(), 1u);

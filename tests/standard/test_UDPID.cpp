@@ -1,6 +1,7 @@
 #include "ApoyoPruebasUtils.h"
 #include "BaseVariables.h"
 #include "PuertosPrueba.h"
+#include "TDialogosGuion.h"
 #include "TGuardaGlobal.h"
 #include "TsmDBUtils.h"
 #include "TsmNetshare.h"
@@ -363,6 +364,16 @@ TEST_F(UDPIDTest, ElPrimerPuertoLibreDelRangoTieneElAnswerExclusivo)
     TConsultaUDPID consulta;
     EXPECT_FALSE(consulta.Abrir(base, base + 2));
     EXPECT_EQ(consulta.Puerto(), -1);
+    // On the program's answer ports it says so through the dialogs given.
+    struct TPuertosDelPrograma
+    {
+        ~TPuertosDelPrograma() { EstablecerPuertosConsultaUDPID(); }
+    } restaurar;
+    EstablecerPuertosConsultaUDPID({base, base, base, base + 2});
+    TDialogosGuion guion(TDialogosGuion::Propio);
+    EXPECT_FALSE(consulta.AbrirRespuestas(guion));
+    EXPECT_EQ(guion.TextosDeMensajes(),
+              QStringList{"No fué posible abrir un puerto para obtener las respuestas."});
 }
 
 namespace {

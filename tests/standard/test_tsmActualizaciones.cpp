@@ -209,10 +209,11 @@ TEST(tsmActualizaciones, CrearAccesoDirectoEsUnLanzadorDelEscritorio)
 TEST_F(ActualizacionesTest, ConsultaDelServicioYRespuestaConMarcaDeOrden)
 {
     servicio->rutas["/api/x?y=1"] = {200, "\xEF\xBB\xBF{\"records\":[]}", false};
-    EXPECT_EQ(tsmWSGet(servicio->Base(), "api/x?y=1"), QStringLiteral("{\"records\":[]}"));
+    EXPECT_EQ(tsmWSGet(Dialogos(), servicio->Base(), "api/x?y=1"),
+              QStringLiteral("{\"records\":[]}"));
     servicio->rutas["/vacio"] = {200, "", false};
     try {
-        tsmWSGet(servicio->Base(), "/vacio");
+        tsmWSGet(Dialogos(), servicio->Base(), "/vacio");
         ADD_FAILURE() << "sin excepción";
     } catch (const Exception& e) {
         EXPECT_TRUE(e.Message().endsWith("Stream vacio")) << e.what();
@@ -241,13 +242,13 @@ TEST_F(ActualizacionesTest, InstalaActualizacionesYLasRegistra)
                                                      false};
 
     TArchivosActualizacion requeridas;
-    ObtenerActualizacionesRequeridas(Coneccion(), "", -1, requeridas, {});
+    ObtenerActualizacionesRequeridas(Dialogos(), Coneccion(), "", -1, requeridas, {});
     ASSERT_EQ(requeridas.size(), 2);
     EXPECT_EQ(requeridas[0].VersionLocal, QString());
     EXPECT_TRUE(requeridas[0].FechaLocal.isValid());
 
     TArchivosActualizacion aplicados;
-    AplicarActualizaciones(Coneccion(), {}, "", aplicados, {}, -1);
+    AplicarActualizaciones(Dialogos(), Coneccion(), {}, "", aplicados, {}, -1);
     ASSERT_EQ(aplicados.size(), 2);
     EXPECT_EQ(aplicados[0].Errores, QString());
     EXPECT_EQ(aplicados[1].Errores, QString());
@@ -267,14 +268,14 @@ TEST_F(ActualizacionesTest, InstalaActualizacionesYLasRegistra)
                     .isValid());
 
     // Files without version information are known by their rows: nothing is needed any more.
-    ObtenerActualizacionesRequeridas(Coneccion(), "", -1, requeridas, {});
+    ObtenerActualizacionesRequeridas(Dialogos(), Coneccion(), "", -1, requeridas, {});
     EXPECT_TRUE(requeridas.isEmpty());
 
     // A newer version installs again and updates the same row.
     servicio->rutas[RutaLista] = {
         200, Registros({Registro("Datos.txt", "1.0.0.3", Descarga("Datos.txt"))}), false};
     servicio->rutas["/descargas/Datos.txt"] = {200, "más nuevo", false};
-    AplicarActualizaciones(Coneccion(), {}, "", aplicados, {}, -1);
+    AplicarActualizaciones(Dialogos(), Coneccion(), {}, "", aplicados, {}, -1);
     ASSERT_EQ(aplicados.size(), 1);
     EXPECT_EQ(Leer(EnPrograma("Datos.txt")), "más nuevo");
     EXPECT_EQ(Registrados(), 2);
@@ -319,7 +320,7 @@ TEST_F(ActualizacionesTest, DescargasInseguraORotasSeRechazanYElProgramaQuedaInt
             200, Registros({Registro("Datos.txt", "9.0.0.0", c.ubicacion, c.destino)}), false};
         servicio->rutas["/descargas/Datos.txt"] = c.respuesta;
         TArchivosActualizacion aplicados;
-        AplicarActualizaciones(Coneccion(), {}, "", aplicados, {}, -1);
+        AplicarActualizaciones(Dialogos(), Coneccion(), {}, "", aplicados, {}, -1);
         ASSERT_EQ(aplicados.size(), 1) << c.nombre;
         EXPECT_TRUE(aplicados[0].Errores.contains(QString::fromUtf8(c.error), Qt::CaseInsensitive))
             << c.nombre << ": " << aplicados[0].Errores.toStdString();
@@ -378,7 +379,7 @@ TEST_F(ActualizacionesTest, DescargaQueNoLlegoEnteraNoSeInstala)
         servicio->rutas[RutaLista] = {200, Registros({registro}), false};
         servicio->rutas["/descargas/Datos.txt"] = c.respuesta;
         TArchivosActualizacion aplicados;
-        AplicarActualizaciones(Coneccion(), {}, "", aplicados, {}, -1);
+        AplicarActualizaciones(Dialogos(), Coneccion(), {}, "", aplicados, {}, -1);
         ASSERT_EQ(aplicados.size(), 1) << c.nombre;
         EXPECT_EQ(aplicados[0].Errores.isEmpty(), c.instala)
             << c.nombre << ": " << aplicados[0].Errores.toStdString();
@@ -402,16 +403,16 @@ TEST_F(ActualizacionesTest, ServicioNoConfiableNoOfreceNada)
         false};
     AsignarServicio(noConfiable.Base());
     TArchivosActualizacion requeridas;
-    ObtenerActualizacionesRequeridas(Coneccion(), "", -1, requeridas, {});
+    ObtenerActualizacionesRequeridas(Dialogos(), Coneccion(), "", -1, requeridas, {});
     EXPECT_TRUE(requeridas.isEmpty());
     EXPECT_TRUE(noConfiable.pedidos.isEmpty());
 
     // Nor does a plain-http service address, nor an empty one.
     AsignarServicio(servicio->Base().replace("https://", "http://"));
-    ObtenerActualizacionesRequeridas(Coneccion(), "", -1, requeridas, {});
+    ObtenerActualizacionesRequeridas(Dialogos(), Coneccion(), "", -1, requeridas, {});
     EXPECT_TRUE(requeridas.isEmpty());
     AsignarServicio({});
-    ObtenerActualizacionesRequeridas(Coneccion(), "", -1, requeridas, {});
+    ObtenerActualizacionesRequeridas(Dialogos(), Coneccion(), "", -1, requeridas, {});
     EXPECT_TRUE(requeridas.isEmpty());
     EXPECT_TRUE(servicio->pedidos.isEmpty());
 }
@@ -427,7 +428,7 @@ TEST_F(ActualizacionesTest, DestinosYNombresQueSalenDelProgramaNoSeOfrecen)
         false};
     servicio->rutas["/descargas/Datos.txt"] = {200, "nuevo", false};
     TArchivosActualizacion aplicados;
-    AplicarActualizaciones(Coneccion(), {}, "", aplicados, {}, -1);
+    AplicarActualizaciones(Dialogos(), Coneccion(), {}, "", aplicados, {}, -1);
     EXPECT_TRUE(aplicados.isEmpty());
     EXPECT_EQ(Leer(EnPrograma("Datos.txt")), "viejo");
     EXPECT_FALSE(servicio->pedidos.contains("/descargas/Datos.txt"));
@@ -447,7 +448,7 @@ TEST_F(ActualizacionesTest, ArchivoComprimidoQueNoSePuedeInstalarEnteroNoCambiaN
         false};
     servicio->rutas["/descargas/C.7z"] = {200, Leer(fuente.path() + "/C.7z"), false};
     TArchivosActualizacion aplicados;
-    AplicarActualizaciones(Coneccion(), {}, "", aplicados, {}, -1);
+    AplicarActualizaciones(Dialogos(), Coneccion(), {}, "", aplicados, {}, -1);
     ASSERT_EQ(aplicados.size(), 1);
     EXPECT_TRUE(aplicados[0].Errores.contains("No se pudo copiar el archivo", Qt::CaseInsensitive))
         << aplicados[0].Errores.toStdString();
@@ -466,9 +467,9 @@ TEST_F(ActualizacionesTest, ArchivoSinPermisoHoyNoSeInstala)
         false};
     servicio->rutas["/descargas/Datos.txt"] = {200, "nuevo", false};
     TArchivosActualizacion requeridas, aplicados;
-    ObtenerActualizacionesRequeridas(Coneccion(), "", -1, requeridas, {});
+    ObtenerActualizacionesRequeridas(Dialogos(), Coneccion(), "", -1, requeridas, {});
     EXPECT_EQ(requeridas.size(), 1);
-    AplicarActualizaciones(Coneccion(), {}, "", aplicados, {}, -1);
+    AplicarActualizaciones(Dialogos(), Coneccion(), {}, "", aplicados, {}, -1);
     EXPECT_TRUE(aplicados.isEmpty());
     EXPECT_EQ(Leer(EnPrograma("Datos.txt")), "viejo");
 }
@@ -624,7 +625,8 @@ TEST_F(ActualizacionesTest, DescargaMuestraSuProgresoYLoQuitaAlTerminar)
 TEST_F(ActualizacionesTest, ArchivoSinVersionSeComparaPorLaFechaRegistrada)
 {
     TArchivosActualizacion lista;
-    ObtenerActualizacionesRequeridas(Coneccion(), "", -1, lista, {}); // prepares the table
+    ObtenerActualizacionesRequeridas(Dialogos(), Coneccion(), "", -1, lista,
+                                     {}); // prepares the table
     Sql("INSERT INTO archivos (Programa, Version, Archivo, FechaActualizacion) VALUES "
         "('ZEL', 4, 'Notas.txt', '2024-01-01 00:00:00')");
     TArchivoActualizacion a;

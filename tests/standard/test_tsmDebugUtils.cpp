@@ -283,37 +283,8 @@ TEST_F(DebugLog, TemporizadoresYSuReporte)
     }
     EXPECT_EQ(DebugTimerByName(S("Luego"), true), 2);
 
-    TDialogosGuion dialogos;
-    ShowDebugTimers(true);
-    EXPECT_TRUE(dialogos.textosMostrados.isEmpty());
-    ShowDebugTimers(false);
-    ASSERT_EQ(dialogos.textosMostrados.size(), 1);
-    EXPECT_EQ(dialogos.textosMostrados[0],
-              S("Debug timers|Debug timers:|Se calcularon los siguientes tiempos:\r\n") +
-                  DebugTimersReport());
     ResetDebugTimers();
     EXPECT_EQ(DebugTimersReport(), QString());
-}
-
-TEST_F(DebugLog, Cronometro)
-{
-    TDialogosGuion dialogos;
-    StartTimeMeasure();
-    EXPECT_EQ(StopTimeMeasure(true), 0);
-    EXPECT_EQ(StopTimeMeasure(true), 0);
-    EXPECT_TRUE(dialogos.mensajes.empty());
-
-    SetDebugMode(true);
-    StartTimeMeasure();
-    Reloj(m_ahora.addMSecs(61500));
-    EXPECT_EQ(StopTimeMeasure(true), 61500);
-    EXPECT_EQ(StopTimeMeasure(true), -1);
-    ASSERT_EQ(dialogos.mensajes.size(), 2u);
-    EXPECT_EQ(dialogos.mensajes[0].texto,
-              S("Tiempo medido: 0 horas, 1 minutos, 1 segundos,  500 milisegundos"));
-    EXPECT_EQ(dialogos.mensajes[1].texto,
-              S("No se ha inicializado la medicion de tiempo adecuadamente, use el "
-                "procedimiento StartTimeMeasure"));
 }
 
 TEST_F(DebugLog, VentanaDeDesarrolloSinInstalar)

@@ -375,20 +375,6 @@ TEST(CursorEspera, AnidaYNoBajaDeCero)
     EXPECT_EQ(cursor.puestos, 1);
 }
 
-// ----- Password prompt -----------------------------------------------------------------------
-
-TEST(PedirContrasena, PasaPorLosDialogos)
-{
-    TDialogosGuion guion;
-    guion.contrasenas.push_back(QStringLiteral("secreta"));
-    QString valor = QStringLiteral("previa");
-    EXPECT_TRUE(
-        PedirContrasena(QStringLiteral("Mantenimiento"), QStringLiteral("Contraseña:"), valor));
-    EXPECT_EQ(valor, QStringLiteral("secreta"));
-    EXPECT_FALSE(PedirContrasena(QStringLiteral("Mantenimiento"), QStringLiteral("Contraseña:"),
-                                 valor)); // cancelled
-}
-
 // ----- Main thread ------------------------------------------------------------------------
 
 TEST(HiloPrincipal, DesdeUnTrabajadorCorreEnElPrincipal)

@@ -294,7 +294,7 @@ void ConstruirPlantillaEstacion()
         BorrarBDPrueba(plantilla);
         // Nothing is asked or reported on the way: a failed statement would show an error box.
         TDialogosGuion guion;
-        if (!RevisarEstructuraBDZel(ServidorPrueba().host, plantilla, false))
+        if (!RevisarEstructuraBDZel(guion, ServidorPrueba().host, plantilla, false))
             throw std::runtime_error("La revisión de estructura no terminó");
         for (const auto& m : guion.mensajes)
             throw std::runtime_error(("La revisión de estructura avisó: " + m.texto).toStdString());

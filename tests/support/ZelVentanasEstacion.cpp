@@ -28,7 +28,7 @@ void ZelEstacionVentanasTest::CrearModuloConCatalogo()
     ini.setValue(QStringLiteral("DB/CATALOGO"), m_catalogo);
     ini.setValue(QStringLiteral("DB/HOST"), ServidorPrueba().host);
     ini.sync();
-    dm->DataModuleCreate();
+    dm->DataModuleCreate(Dialogos());
 }
 
 void ZelEstacionVentanasTest::TearDown()

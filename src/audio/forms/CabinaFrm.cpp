@@ -311,6 +311,9 @@ TFrmReproducirClaveRemota::TFrmReproducirClaveRemota(QWidget* owner)
         m_botones->Reproducir();
     });
     m_lbFiles->setAccessibleName(QStringLiteral("Archivos"));
+    auto flujo = std::make_unique<TFlujoClaveRemota>(Dialogos(), [this] { m_botones->Detener(); });
+    m_flujo = flujo.get();
+    AsignarFlujo(std::move(flujo));
 }
 
 TFrmReproducirClaveRemota::~TFrmReproducirClaveRemota()
@@ -321,15 +324,13 @@ TFrmReproducirClaveRemota::~TFrmReproducirClaveRemota()
 
 void TFrmReproducirClaveRemota::AsignarConexion(TCatalogoCabina* catalogo)
 {
-    m_catalogo = catalogo;
+    m_flujo->AsignarCatalogo(catalogo);
     CargarArchivos();
 }
 
 void TFrmReproducirClaveRemota::AsignarCarpeta(const QString& carpeta)
 {
-    m_carpeta = carpeta;
-    if (!m_carpeta.isEmpty() && !m_carpeta.endsWith(u'/') && !m_carpeta.endsWith(u'\\'))
-        m_carpeta += u'/';
+    m_flujo->AsignarCarpeta(carpeta);
 }
 
 void TFrmReproducirClaveRemota::AsignarInterprete(const QString& interprete)
@@ -344,7 +345,7 @@ void TFrmReproducirClaveRemota::AsignarTitulo(const QString& titulo)
 
 void TFrmReproducirClaveRemota::AsignarClave(const QString& clave)
 {
-    m_clave = clave;
+    m_flujo->AsignarClave(clave);
     m_lblClave->setText(clave);
     CargarArchivos();
 }
@@ -353,9 +354,10 @@ void TFrmReproducirClaveRemota::CargarArchivos()
 {
     m_player->Stop();
     m_lbFiles->clear();
-    if (!m_catalogo || m_clave.isEmpty())
+    const std::optional<QStringList> archivos = m_flujo->Archivos();
+    if (!archivos)
         return;
-    m_lbFiles->addItems(m_catalogo->ArchivosDeClave(m_clave));
+    m_lbFiles->addItems(*archivos);
     resize(width(), m_lbFiles->count() > 1 ? 380 : 242);
     if (m_lbFiles->count() == 0)
         return;
@@ -369,27 +371,25 @@ void TFrmReproducirClaveRemota::CargarArchivos()
 
 void TFrmReproducirClaveRemota::CargarArchivo()
 {
-    if (!m_lbFiles->currentItem() || !m_catalogo)
+    if (!m_lbFiles->currentItem() || !m_flujo->TieneCatalogo())
         return;
     const QString nombre = m_lbFiles->currentItem()->text();
-    const QString ruta = UnirRutaConfinada(m_carpeta, nombre);
+    const QString ruta = m_flujo->Ruta(nombre);
     if (ruta == m_player->FileName())
         return;
     m_player->Stop();
-    if (!QFileInfo(ruta).isFile()) {
-        Dialogos().Mensaje(QStringLiteral("No se encuentra el archivo: \r\n\r\n") + ruta,
-                           TTipoMensaje::Error, mbOK);
+    if (!m_flujo->Presente(ruta)) {
         try {
             m_player->Open(QString()); // leaves the player without a file
         } catch (const std::exception&) {
         }
         return;
     }
-    const QString onda = m_catalogo->OndaDeArchivo(nombre);
+    const QString onda = m_flujo->Onda(nombre);
     m_player->AutoGetWave = onda.isEmpty();
     if (!SinFalla([this, &ruta] { m_player->Open(ruta); }))
         return;
-    m_player->SetAudioCode(m_clave);
+    m_player->SetAudioCode(m_flujo->Clave());
     m_player->SetPerformerName(m_lblInterprete->text());
     m_player->SetAudioName(m_lblTitulo->text());
     if (!onda.isEmpty()) {
@@ -413,16 +413,4 @@ void TFrmReproducirClaveRemota::showEvent(QShowEvent* evento)
         m_reproducirAlMostrar = false;
         m_botones->Reproducir();
     }
-}
-
-void TFrmReproducirClaveRemota::AntesDeAceptar(bool& aceptar)
-{
-    m_botones->Detener();
-    aceptar = true;
-}
-
-void TFrmReproducirClaveRemota::AntesDeCancelar(bool& aceptar)
-{
-    m_botones->Detener();
-    aceptar = true;
 }

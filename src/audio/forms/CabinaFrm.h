@@ -12,6 +12,7 @@ class QListWidget;
 class QPushButton;
 class TBotonesReproductor;
 class TCatalogoCabina;
+class TFlujoClaveRemota;
 class TGrid;
 class TListaDatos;
 class TTsmAudioProgress;
@@ -81,13 +82,9 @@ public:
 protected:
     void FormCreate() override;
     void showEvent(QShowEvent* evento) override;
-    void AntesDeAceptar(bool& aceptar) override;
-    void AntesDeCancelar(bool& aceptar) override;
 
 private:
-    TCatalogoCabina* m_catalogo = nullptr;
-    QString m_carpeta;
-    QString m_clave;
+    TFlujoClaveRemota* m_flujo;
     bool m_reproducirAlMostrar = false;
     class QLabel* m_lblClave;
     class QLabel* m_lblInterprete;

@@ -144,17 +144,14 @@ bool TfrmConfigKestro::Configurar(QWidget* owner)
 void TfrmConfigKestro::FormCreate()
 {
     TFrmOKCancel::FormCreate();
-    m_flujo = std::make_unique<TFlujoConfigKestro>(Dialogos(), ObtenerConeccion());
-    const TValoresConfigKestro v = m_flujo->Cargar();
+    auto flujo = std::make_unique<TFlujoConfigKestro>(Dialogos(), ObtenerConeccion());
+    m_flujo = flujo.get();
+    AsignarFlujo(std::move(flujo));
+    const TValoresConfigKestro v = m_flujo->CargarEditores();
     m_edEstacionEnviar->setText(v.Computadora);
     m_edRespaldoEnviar->setText(v.Respaldo);
-    const TConfiguracionKestro porOmision;
-    m_puertoGuardado = v.Puerto;
-    m_edEstacionPuerto->setValue(v.Puerto.value_or(porOmision.EnviarPuerto));
-    m_puertoMostrado = m_edEstacionPuerto->value();
-    m_versionGuardada = v.Version;
-    m_versionMostrada = v.Version.value_or(porOmision.VersionKestro);
-    MostrarVersiones(m_versionMostrada);
+    m_edEstacionPuerto->setValue(*v.Puerto);
+    MostrarVersiones(*v.Version);
     m_edEnviarCarpeta7zip->setText(v.Carpeta7Zip);
     MostrarTabs(v.Tabs, v.Tabs);
 }
@@ -211,21 +208,13 @@ void TfrmConfigKestro::BuscarComputadora(QLineEdit* campo)
         campo->setText(respuesta.Seleccion);
 }
 
-TValoresConfigKestro TfrmConfigKestro::Valores() const
+void TfrmConfigKestro::LeerEditores()
 {
-    TValoresConfigKestro v;
+    TValoresConfigKestro& v = m_flujo->Editores;
     v.Computadora = m_edEstacionEnviar->text();
     v.Respaldo = m_edRespaldoEnviar->text();
     v.Carpeta7Zip = m_edEnviarCarpeta7zip->text();
-    v.Version = Version() == m_versionMostrada ? m_versionGuardada : Version();
-    v.Puerto = m_edEstacionPuerto->value() == m_puertoMostrado ? m_puertoGuardado
-                                                               : m_edEstacionPuerto->value();
+    v.Version = Version();
+    v.Puerto = m_edEstacionPuerto->value();
     v.Tabs = TabsMarcadas();
-    return v;
-}
-
-void TfrmConfigKestro::AntesDeAceptar(bool& aceptar)
-{
-    m_flujo->Guardar(Valores());
-    aceptar = true;
 }

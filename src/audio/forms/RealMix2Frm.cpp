@@ -1,6 +1,7 @@
 #include "RealMix2Frm.h"
 
 #include "ArchivosDeClave.h"
+#include "FlujoReproduccion.h"
 #include "TsmAudioProgress.h"
 #include "TsmDXPlayer.h"
 #include "TsmLists.h"
@@ -377,6 +378,8 @@ TfrmRealMix2::TfrmRealMix2(QWidget* owner)
     capa->addWidget(m_chkProporcional);
     capa->addStretch();
     connect(m_chkProporcional, &QCheckBox::toggled, this, [this] { Reubicar(); });
+    // What plays stops when the editor closes.
+    AsignarFlujo(std::make_unique<TFlujoReproduccion>(Dialogos(), [this] { DetenerTodo(); }));
 }
 
 TfrmRealMix2::~TfrmRealMix2()
@@ -448,16 +451,4 @@ void TfrmRealMix2::ReproducirMezcla(int i)
     TTsmDXPlayer* anterior = m_elementos[size_t(p)]->Player();
     anterior->SetPosition(m_modelo.InicioMezcla(i));
     m_elementos[size_t(p)]->Reproducir();
-}
-
-void TfrmRealMix2::AntesDeAceptar(bool& permitir)
-{
-    DetenerTodo();
-    permitir = true;
-}
-
-void TfrmRealMix2::AntesDeCancelar(bool& permitir)
-{
-    DetenerTodo();
-    permitir = true;
 }

@@ -103,9 +103,6 @@ public:
     // Plays the transition into element `i`: its previous main element from shortly before.
     void ReproducirMezcla(int i);
 
-    void AntesDeAceptar(bool& permitir) override;
-    void AntesDeCancelar(bool& permitir) override;
-
 private:
     friend class TfraMixElement;
 

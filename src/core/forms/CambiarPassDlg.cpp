@@ -1,5 +1,6 @@
 #include "CambiarPassDlg.h"
 
+#include "AceptarConFlujo.h"
 #include "ControlesVentana.h"
 #include "CoolPanel.h"
 #include "TiraBotones.h"
@@ -13,6 +14,7 @@
 
 TDlgCambiarPass::TDlgCambiarPass(QWidget* owner)
     : TFrmBtnPanel(owner)
+    , m_flujo(std::make_unique<TFlujoCambioDePassword>(Dialogos()))
 {
     setObjectName(QStringLiteral("DlgCambiarPass"));
     setWindowTitle(QStringLiteral("Cambiar contraseña ..."));
@@ -30,6 +32,8 @@ TDlgCambiarPass::TDlgCambiarPass(QWidget* owner)
     connect(cancelar, &QAction::triggered, this, [this] { done(mrCancel); });
     LlenarTiraDeBotones(this, {}, {m_actAceptar, cancelar});
 }
+
+TDlgCambiarPass::~TDlgCambiarPass() = default;
 
 bool TDlgCambiarPass::Ejecutar()
 {
@@ -58,10 +62,7 @@ bool TDlgCambiarPass::eventFilter(QObject* objeto, QEvent* evento)
 
 void TDlgCambiarPass::actAceptarExecute()
 {
-    QStringList razones;
-    if (!ValidarCambioDePassword(m_edPass1->text(), m_edPass2->text(), razones)) {
-        MostrarError(razones.join(u'\n'));
-        return;
-    }
-    done(mrOk);
+    m_flujo->Pass1 = m_edPass1->text();
+    m_flujo->Pass2 = m_edPass2->text();
+    AceptarConFlujo(*this, *m_flujo);
 }

@@ -2,7 +2,10 @@
 
 #include "BtnPanelFrm.h"
 
+#include <memory>
+
 class QLineEdit;
+class TFlujoCambioDePassword;
 
 // The current user's new password, typed twice.
 class TDlgCambiarPass : public TFrmBtnPanel
@@ -10,6 +13,7 @@ class TDlgCambiarPass : public TFrmBtnPanel
     Q_OBJECT
 public:
     explicit TDlgCambiarPass(QWidget* owner = nullptr);
+    ~TDlgCambiarPass() override;
 
     // Shows the dialog: true on OK.
     bool Ejecutar();
@@ -25,4 +29,6 @@ private:
     QLineEdit* m_edPass1;
     QLineEdit* m_edPass2;
     QAction* m_actAceptar;
+    // Both entries equal (TFlujoCambioDePassword).
+    std::unique_ptr<TFlujoCambioDePassword> m_flujo;
 };

@@ -2,9 +2,6 @@
 
 #include "EnlaceDatos.h"
 #include "EstacionZEL.h"
-#include "InicioZEL.h"
-#include "TsmDBUtils.h"
-#include "TsmNombres.h"
 #include "ZELdm.h"
 #include "tsmDialogos.h"
 
@@ -105,85 +102,59 @@ void TFrmEstacion::PrepararConeccion()
         AsignarConeccion(dmZEL->dbEstaciones());
 }
 
-QString TFrmEstacion::Texto(const QLineEdit* editor) const
+void TFrmEstacion::FormCreate()
 {
-    return RecortarNombre(editor->text());
+    TFrmItem::FormCreate();
+    auto flujo = std::make_unique<TFlujoEstacion>(Dialogos(), Edicion());
+    m_flujo = flujo.get();
+    m_flujo->alCambiarRegistro = [this] { Enlace().Leer(); };
+    AsignarFlujo(std::move(flujo));
+}
+
+void TFrmEstacion::MostrarRespaldo()
+{
+    m_edDirectory->setText(m_flujo->Editores.RutaRespaldo);
+    m_chkRespaldoAuto->setChecked(m_flujo->Editores.RespaldoAutomatico);
 }
 
 void TFrmEstacion::InitNewRecord()
 {
-    qryItem().FieldByName(QStringLiteral("Computadora")).SetValue(QStringLiteral("localhost"));
-    m_chkRespaldoAuto->setChecked(true);
-    m_edDirectory->setText(RutaRespaldoPorOmision(QString()));
+    m_flujo->AlCrear();
+    MostrarRespaldo();
 }
 
 void TFrmEstacion::AfterLoad()
 {
-    m_computadoraCargada = qryItem().FieldByName(QStringLiteral("Computadora")).AsString();
-    m_bdCargada = qryItem().FieldByName(QStringLiteral("BD")).AsString();
-    const TRespaldoAutomatico a =
-        LeerRespaldoAutomatico(qryItem().FieldByName(QStringLiteral("Siglas")).AsString());
-    m_edDirectory->setText(a.Ruta);
-    m_chkRespaldoAuto->setChecked(a.Activo);
+    m_flujo->AlCargar();
+    MostrarRespaldo();
 }
 
 void TFrmEstacion::AfterSave()
 {
-    GuardarRespaldoAutomatico(Texto(m_edSiglas), m_edDirectory->text(),
-                              m_chkRespaldoAuto->isChecked());
+    m_flujo->AlGuardar();
+}
+
+void TFrmEstacion::LeerEditores()
+{
+    TFrmItem::LeerEditores();
+    TEditoresEstacion& e = m_flujo->Editores;
+    e.Siglas = m_edSiglas->text();
+    e.Nombre = m_edNombre->text();
+    e.Computadora = m_edComputadora->text();
+    e.BD = m_edBD->text();
+    e.RutaRespaldo = m_edDirectory->text();
+    e.RespaldoAutomatico = m_chkRespaldoAuto->isChecked();
 }
 
 void TFrmEstacion::edSiglasExit()
 {
-    if (Modo() == TModoItem::Mostrando || !Texto(m_edBD).isEmpty() || Texto(m_edSiglas).isEmpty())
-        return;
-    qryItem().FieldByName(QStringLiteral("BD")).SetValue(BDPorOmision(Texto(m_edSiglas)));
-    Enlace().Leer();
+    if (m_flujo)
+        m_flujo->SugerirBD(m_edSiglas->text(), m_edBD->text());
 }
 
 void TFrmEstacion::ElegirCarpeta()
 {
-    const QString c = Dialogos().ElegirCarpeta(QStringLiteral("Ruta de los respaldos automáticos:"),
-                                               m_edDirectory->text());
-    if (!c.isEmpty())
-        m_edDirectory->setText(c);
-}
-
-bool TFrmEstacion::Validar(QStringList& errores)
-{
-    edSiglasExit();
-    errores << ValidarEstacion(Texto(m_edSiglas), Texto(m_edNombre), Texto(m_edComputadora),
-                               Texto(m_edBD));
-    if (!errores.isEmpty())
-        return false;
-    if (!EsIdentificadorSQLValido(Texto(m_edBD))) {
-        errores << QStringLiteral("El nombre de la base de datos sólo puede tener letras, números "
-                                  "y \"_\"");
-        return false;
-    }
-    for (const QString& campo : {QStringLiteral("Siglas"), QStringLiteral("Nombre"),
-                                 QStringLiteral("Computadora"), QStringLiteral("BD")})
-        qryItem().FieldByName(campo).SetValue(
-            RecortarNombre(qryItem().FieldByName(campo).AsString()));
-    if (!TFrmItem::Validar(errores))
-        return false;
-    if (RequiereContrasenaDeEdicion(Modo() == TModoItem::Editando, m_computadoraCargada,
-                                    m_bdCargada, Texto(m_edComputadora), Texto(m_edBD))) {
-        QString pass;
-        if (!Dialogos().PedirContrasena(QStringLiteral("Insertar contraseña de edición."),
-                                        QStringLiteral("Es necesario proporcionar la contraseña "
-                                                       "de edición para modificar los datos de la "
-                                                       "base de datos"),
-                                        pass)) {
-            errores << QStringLiteral("No se pueden modificar los datos de la base de datos");
-            return false;
-        }
-        if (!ContrasenaDeEdicionValida(pass)) {
-            errores << QStringLiteral("La contraseña de edición es incorrecta");
-            return false;
-        }
-    }
-    return true;
+    m_edDirectory->setText(m_flujo->ElegirCarpetaDeRespaldos(m_edDirectory->text()));
 }
 
 int TFrmEstacion::NewItem(TZConnection* coneccion)

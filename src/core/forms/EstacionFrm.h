@@ -3,11 +3,13 @@
 #include "ItemFrm.h"
 
 class QCheckBox;
+class TFlujoEstacion;
 class QLineEdit;
 class TZConnection;
 
-// The item form of one broadcaster, on the catalogue database. The backup folder and the
-// automatic backup switch live in the broadcaster's settings key, not in the table.
+// The item form of one broadcaster, on the catalogue database. Its flow (TFlujoEstacion) checks
+// it and keeps the backup folder and the automatic backup switch, which live in the
+// broadcaster's settings key, not in the table.
 class TFrmEstacion : public TFrmItem
 {
     Q_OBJECT
@@ -22,20 +24,20 @@ public:
     // Edits one: true when it was saved.
     static bool EditItem(int id, TZConnection* coneccion = nullptr);
 
-    bool Validar(QStringList& errores) override;
-
 protected:
     void PrepararConeccion() override;
+    void FormCreate() override;
     void InitNewRecord() override;
     void AfterLoad() override;
     void AfterSave() override;
+    void LeerEditores() override;
 
 private:
     void edSiglasExit();
     void ElegirCarpeta();
-    QString Texto(const QLineEdit* editor) const;
+    void MostrarRespaldo();
 
-    QString m_computadoraCargada, m_bdCargada;
+    TFlujoEstacion* m_flujo = nullptr;
     QLineEdit* m_edSiglas;
     QLineEdit* m_edNombre;
     QLineEdit* m_edDirectory;

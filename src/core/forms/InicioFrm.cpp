@@ -190,17 +190,11 @@ void TFrmInicio::PrepararConeccion()
 void TFrmInicio::FormCreate()
 {
     TFrmBtnPanel::FormCreate();
-    SubLlaveRegistro.clear(); // no broadcaster is open while the start window is up
+    m_flujo->AlAbrir();
     AbrirLista();
     ActualizarListaDeSiglas();
-    const QString carpeta = ObtenerCarpetaPrograma();
-    for (const QString& nombre : QDir(carpeta).entryList(QDir::Files)) {
-        if (nombre.compare(QStringLiteral("estaciones.ini"), Qt::CaseInsensitive) == 0) {
-            ImportarEstacionesIni(m_catalogo, QDir(carpeta).filePath(nombre));
-            AbrirLista();
-            ActualizarListaDeSiglas();
-        }
-    }
+    if (m_flujo->ImportarListaVieja(ObtenerCarpetaPrograma()))
+        AbrirLista();
     setWindowTitle(QStringLiteral(ZEL_APP_TITLE) + QStringLiteral(" v") + ObtenerVersion());
     if (dmZEL)
         dmZEL->AsignarTamanoDeLetra(10);
@@ -254,7 +248,7 @@ void TFrmInicio::showEvent(QShowEvent* event)
     TFrmBtnPanel::showEvent(event);
     AbrirLista();
     m_lblStatus->clear();
-    Localizar(TRegistro(LlaveUltimaSeleccion()).LeerEntero(QStringLiteral("ID"), 0));
+    Localizar(m_flujo->UltimaElegida());
     m_lista->Grid()->setFocus();
 }
 
@@ -288,7 +282,7 @@ QString TFrmInicio::Siglas() const
 
 void TFrmInicio::ActualizarListaDeSiglas()
 {
-    SiglasUDPID = ListaDeSiglas(m_catalogo);
+    m_flujo->ActualizarListaDeSiglas();
 }
 
 void TFrmInicio::AgregarEstacion()

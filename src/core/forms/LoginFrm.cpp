@@ -1,10 +1,10 @@
 #include "LoginFrm.h"
 
+#include "AceptarConFlujo.h"
 #include "ControlesVentana.h"
 #include "CoolPanel.h"
 #include "TiraBotones.h"
-#include "TrabajoVentana.h"
-#include "ZELdm.h"
+#include "UsuariosZEL.h"
 #include "tsmDialogos.h"
 
 #include <QAction>
@@ -14,7 +14,7 @@
 
 TfrmLogin::TfrmLogin(QWidget* owner, TdmZEL& dm)
     : TFrmBtnPanel(owner)
-    , m_dm(dm)
+    , m_flujo(std::make_unique<TFlujoLogin>(Dialogos(), dm))
 {
     setObjectName(QStringLiteral("frmLogin"));
     setWindowTitle(QStringLiteral("Entrada al sistema"));
@@ -31,6 +31,8 @@ TfrmLogin::TfrmLogin(QWidget* owner, TdmZEL& dm)
     connect(m_actCancelar, &QAction::triggered, this, [this] { done(mrCancel); });
     LlenarTiraDeBotones(this, {}, {m_actAceptar, m_actCancelar});
 }
+
+TfrmLogin::~TfrmLogin() = default;
 
 void TfrmLogin::showEvent(QShowEvent* event)
 {
@@ -58,13 +60,7 @@ bool TfrmLogin::eventFilter(QObject* objeto, QEvent* evento)
 
 void TfrmLogin::actAceptarExecute()
 {
-    bool ok = false;
-    if (!SinFalla([&] { ok = m_dm.AbrirUsuarioActual(m_edUsuario->text(), m_edClave->text()); }))
-        return;
-    if (!ok) {
-        MostrarError(QStringLiteral("El usuario o la contraseña no son correctos"));
-        m_edUsuario->setFocus();
-        return;
-    }
-    done(mrOk);
+    m_flujo->Usuario = m_edUsuario->text();
+    m_flujo->Clave = m_edClave->text();
+    AceptarConFlujo(*this, *m_flujo);
 }

@@ -2,8 +2,11 @@
 
 #include "BtnPanelFrm.h"
 
+#include <memory>
+
 class QAction;
 class QLineEdit;
+class TFlujoLogin;
 class TdmZEL;
 
 // The login: the user's row (by login and password digest) becomes the data module's current
@@ -13,6 +16,7 @@ class TfrmLogin : public TFrmBtnPanel
     Q_OBJECT
 public:
     TfrmLogin(QWidget* owner, TdmZEL& dm);
+    ~TfrmLogin() override;
 
     QLineEdit* edUsuario() const { return m_edUsuario; }
     QLineEdit* edClave() const { return m_edClave; }
@@ -25,7 +29,7 @@ protected:
 private:
     void actAceptarExecute();
 
-    TdmZEL& m_dm;
+    std::unique_ptr<TFlujoLogin> m_flujo;
     QLineEdit* m_edUsuario;
     QLineEdit* m_edClave;
     QAction* m_actAceptar;

@@ -134,10 +134,8 @@ void TfrmMain::ConectarAcciones()
         m_acciones.value(QStringLiteral("actCatalogoKestro"))
             ->setVisible(CatalogoKestroDisponible());
     });
-    m_ejecutar.insert(QStringLiteral("actCatalogoKestro"), [this] {
-        if (m_dm.TienePermiso(QStringLiteral("pCabina")))
-            m_flujo->AbrirSubsistema(QStringLiteral("actCatalogoKestro"), m_panel2);
-    });
+    m_ejecutar.insert(QStringLiteral("actCatalogoKestro"),
+                      [this] { m_flujo->AbrirCatalogoKestro(m_panel2); });
     m_ejecutar.insert(QStringLiteral("actSalir"), [this] { close(); });
     m_ejecutar.insert(QStringLiteral("actBuscarActualizaciones"),
                       [this] { RevisarActualizaciones(true); });
@@ -196,10 +194,7 @@ void TfrmMain::CrearMenu()
     agregar(archivo, "actExportarTz2");
     agregar(archivo, "actAsignarAudios");
     // The find-times window over every song file, modal; not gated by a permission.
-    const auto encontrarTiempos = [this] {
-        if (!Ocupado())
-            m_flujo->AbrirSubsistema(QStringLiteral("mnuEncontrarTiempos"), m_panel2);
-    };
+    const auto encontrarTiempos = [this] { m_flujo->EncontrarTiempos(Ocupado(), m_panel2); };
     auto* tiempos = archivo->addAction(QStringLiteral("Encontrar tiempos"));
     tiempos->setObjectName(QStringLiteral("mnuEncontrarTiempos"));
     connect(tiempos, &QAction::triggered, this, encontrarTiempos);
@@ -306,23 +301,19 @@ bool TfrmMain::IniciarSesion(TdmZEL& dm)
 void TfrmMain::DespuesDeAbrirEstacion(const QString& host, const QString& siglas)
 {
     ActualizarMenus();
-    setWindowTitle(TituloVentanaPrincipal(QStringLiteral(ZEL_APP_TITLE), ObtenerVersion(), siglas,
-                                          host, m_dm.NombreUsuarioActual()));
-    UsuarioActual = m_dm.NombreUsuarioActual();
-    BDUDPID = host + u':' + m_dm.dbZEL()->Database();
-    UsuarioUDPID = UsuarioActual;
-    CargarConfiguracionKestroMain(m_dm.dbZEL());
+    setWindowTitle(m_flujo->DespuesDeAbrirEstacion(host, siglas));
     ActualizarMenus();
 }
 
 void TfrmMain::ActualizarMenus()
 {
     m_ocupado = false;
-    if (m_dm.dbZEL()->Connected() && !m_dm.dbZEL()->Database().isEmpty())
-        m_mnuNormalizar->setChecked(m_flujo->NormalizarAudios());
-    m_numeroDeEstaciones = ::NumeroDeEstaciones(m_dm.dbEstaciones());
-    m_acciones.value(QStringLiteral("actCambiarEstacion"))->setVisible(m_numeroDeEstaciones > 1);
-    m_acciones.value(QStringLiteral("actCatalogoKestro"))->setVisible(CatalogoKestroDisponible());
+    const TEstadoMenusMain e = m_flujo->EstadoDeMenus();
+    if (e.NormalizarAudios)
+        m_mnuNormalizar->setChecked(*e.NormalizarAudios);
+    m_numeroDeEstaciones = e.Estaciones;
+    m_acciones.value(QStringLiteral("actCambiarEstacion"))->setVisible(e.CambiarEstacion);
+    m_acciones.value(QStringLiteral("actCatalogoKestro"))->setVisible(e.CatalogoKestro);
 }
 
 void TfrmMain::AsignarTamanoDeLetra(int puntos)
@@ -449,9 +440,8 @@ void TfrmMain::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
-    SubLlaveRegistro.clear();
     m_terminado = true;
-    if (!IsDebugMode())
+    if (m_flujo->AlTerminar())
         RevisarActualizaciones(false);
     event->accept();
 }
@@ -469,16 +459,10 @@ void TfrmMain::keyReleaseEvent(QKeyEvent* event)
 void TfrmMain::keyPressEvent(QKeyEvent* event)
 {
     if (event->modifiers() == (Qt::ControlModifier | Qt::KeypadModifier)) {
-        int tamano = m_dm.TamanoDeLetra;
-        if (event->key() == Qt::Key_Plus)
-            ++tamano;
-        else if (event->key() == Qt::Key_Minus)
-            --tamano;
-        else if (event->key() == Qt::Key_0)
-            tamano = 10;
-        else
+        const std::optional<int> tamano = TamanoDeLetraConTecla(m_dm.TamanoDeLetra, event->key());
+        if (!tamano)
             return QMainWindow::keyPressEvent(event);
-        m_dm.AsignarTamanoDeLetra(tamano);
+        m_dm.AsignarTamanoDeLetra(*tamano);
         return;
     }
     QMainWindow::keyPressEvent(event);

@@ -314,24 +314,22 @@ bool TFrmReporteGrid::AsignarSQL(const QString& sql)
 {
     TGuardaCursorEspera cursor;
     m_qry->DisableControls();
-    bool ok = true;
-    QString error;
+    std::exception_ptr falla;
     try {
         m_qry->Close();
         if (!m_qry->Connection())
             m_qry->SetConnection(ObtenerConeccion());
         m_qry->SetSQL(sql);
         m_qry->Open();
-    } catch (const std::exception& e) {
-        // The query has written the SQL failure file; the message shows once the grid is empty.
-        ok = false;
-        error = MensajeDeExcepcion(e);
+    } catch (const std::exception&) {
+        // The query has written the SQL failure file; the failure shows once the grid is empty.
+        falla = std::current_exception();
     }
     m_qry->EnableControls();
-    if (!ok) {
+    if (falla) {
         m_qry->Close();
         m_grid->SetColumnas({});
-        MostrarError(error);
+        SinFalla([&falla] { std::rethrow_exception(falla); });
         return false;
     }
     m_grid->ColumnasDeFuente();

@@ -46,9 +46,10 @@ constexpr int kAltoExtra = 83;
 
 TfrmReportesFechas::TfrmReportesFechas(QWidget* owner, const QDate& hoy)
     : TFrmOKCancel(owner)
-    , m_hoy(hoy)
-    , m_parametros(std::make_unique<TParametrosReporte>(0, hoy))
 {
+    auto flujo = std::make_unique<TFlujoReportesFechas>(Dialogos(), hoy);
+    m_flujo = flujo.get();
+    AsignarFlujo(std::move(flujo));
     setObjectName(QStringLiteral("frmReportesFechas"));
     setWindowTitle(QStringLiteral("Seleccione las fechas a incluir en el reporte..."));
     QWidget* area = pnlMain();
@@ -120,16 +121,16 @@ TfrmReportesFechas::TfrmReportesFechas(QWidget* owner, const QDate& hoy)
     connect(m_edFechaInicio, &QDateEdit::dateChanged, this, [this](const QDate& fecha) {
         if (m_actualizando)
             return;
-        m_parametros->CambiarFechaInicio(fecha);
+        m_flujo->Parametros().CambiarFechaInicio(fecha);
         MostrarFechas();
     });
     connect(m_edFechaTermino, &QDateEdit::dateChanged, this, [this](const QDate& fecha) {
         if (!m_actualizando)
-            m_parametros->CambiarFechaTermino(fecha);
+            m_flujo->Parametros().CambiarFechaTermino(fecha);
     });
     MostrarFechas();
-    m_edHoraInicio->setTime(m_parametros->HoraInicio());
-    m_edHoraFin->setTime(m_parametros->HoraFin());
+    m_edHoraInicio->setTime(m_flujo->Parametros().HoraInicio());
+    m_edHoraFin->setTime(m_flujo->Parametros().HoraFin());
 }
 
 TfrmReportesFechas::~TfrmReportesFechas() = default;
@@ -137,18 +138,15 @@ TfrmReportesFechas::~TfrmReportesFechas() = default;
 void TfrmReportesFechas::MostrarFechas()
 {
     m_actualizando = true;
-    m_edFechaInicio->setDate(m_parametros->FechaInicio());
-    m_edFechaTermino->setDate(m_parametros->FechaTermino());
+    m_edFechaInicio->setDate(m_flujo->Parametros().FechaInicio());
+    m_edFechaTermino->setDate(m_flujo->Parametros().FechaTermino());
     m_actualizando = false;
 }
 
 void TfrmReportesFechas::AsignarOpciones(int opciones)
 {
     // The rules keep the dates and hours shown so far.
-    auto nuevos = std::make_unique<TParametrosReporte>(opciones, m_hoy);
-    nuevos->AsignarValoresDelLlamador(m_parametros->FechaInicio(), m_parametros->FechaTermino(),
-                                      m_parametros->HoraInicio(), m_parametros->HoraFin());
-    m_parametros = std::move(nuevos);
+    m_flujo->AsignarOpciones(opciones);
 
     const bool inicio = opciones & orFechaInicio;
     const bool termino = opciones & orFechaTermino;
@@ -202,18 +200,29 @@ void TfrmReportesFechas::AsignarOpciones(int opciones)
     setFixedSize(ancho, y + kAltoExtra);
 
     if (opciones & orUsuarios)
-        LlenarLista(m_lcbUsuarios, m_sqlListas.isEmpty() ? SQLListaUsuarios() : m_sqlListas);
+        LlenarLista(m_lcbUsuarios, orUsuarios);
     if (opciones & orRoles)
-        LlenarLista(m_lcbRoles, m_sqlListas.isEmpty() ? SQLListaRoles() : m_sqlListas);
+        LlenarLista(m_lcbRoles, orRoles);
     if (opciones & orArtistas)
-        LlenarLista(m_lcbArtistas, m_sqlListas.isEmpty() ? SQLListaArtistas() : m_sqlListas);
+        LlenarLista(m_lcbArtistas, orArtistas);
 }
 
-void TfrmReportesFechas::LlenarLista(QComboBox* lista, const QString& sql)
+void TfrmReportesFechas::AsignarSQLDeListas(const QString& sql)
+{
+    m_flujo->AsignarSQLDeListas(sql);
+}
+
+const TParametrosReporte& TfrmReportesFechas::Parametros() const
+{
+    return m_flujo->Parametros();
+}
+
+void TfrmReportesFechas::LlenarLista(QComboBox* lista, TOpcionReporte opcion)
 {
     // List column Nombre (the second field), key ID (the first).
     TOpcionesLista opciones;
-    SinFalla([&] { opciones = OpcionesDeConsulta(ObtenerConeccion(), sql); });
+    SinFalla(
+        [&] { opciones = OpcionesDeConsulta(ObtenerConeccion(), m_flujo->SQLDeLista(opcion)); });
     LlenarCombo(lista, opciones);
     const int todos = lista->findData(TParametrosReporte::Todos);
     lista->setCurrentIndex(todos);
@@ -222,15 +231,15 @@ void TfrmReportesFechas::LlenarLista(QComboBox* lista, const QString& sql)
 void TfrmReportesFechas::AsignarValores(const QDate& inicio, const QDate& termino,
                                         const QTime& horaInicio, const QTime& horaFin)
 {
-    m_parametros->AsignarValoresDelLlamador(inicio, termino, horaInicio, horaFin);
+    m_flujo->Parametros().AsignarValoresDelLlamador(inicio, termino, horaInicio, horaFin);
     MostrarFechas();
-    m_edHoraInicio->setTime(m_parametros->HoraInicio());
-    m_edHoraFin->setTime(m_parametros->HoraFin());
+    m_edHoraInicio->setTime(m_flujo->Parametros().HoraInicio());
+    m_edHoraFin->setTime(m_flujo->Parametros().HoraFin());
 }
 
-void TfrmReportesFechas::LeerControles()
+void TfrmReportesFechas::LeerEditores()
 {
-    TParametrosReporte& p = *m_parametros;
+    TParametrosReporte& p = m_flujo->Parametros();
     p.CambiarHoraInicio(m_edHoraInicio->time());
     p.CambiarHoraFin(m_edHoraFin->time());
     auto elegido = [](QComboBox* c) {
@@ -242,13 +251,6 @@ void TfrmReportesFechas::LeerControles()
     for (int d = 0; d < 7; ++d)
         p.Dias[d] = m_dias[d]->isChecked();
     p.Opcion = m_chkOpcion->isChecked();
-}
-
-bool TfrmReportesFechas::Validar(QStringList& errores)
-{
-    LeerControles();
-    errores << m_parametros->Validar();
-    return errores.isEmpty();
 }
 
 int PedirFechasYHorasDeReporte(QDate& inicio, QDate& fin, const QString& sqlLista,

@@ -13,11 +13,13 @@ class QDateEdit;
 class QGroupBox;
 class QLabel;
 class QTimeEdit;
+class TFlujoReportesFechas;
 class TParametrosReporte;
+enum TOpcionReporte : int;
 
 // The parameter dialog of the reports: the groups its option bits ask for (dates, hours,
 // weekdays, users, artist roles, artists, an extra check box), the end date following the start
-// date, and the checks on OK (TParametrosReporte).
+// date, and the checks on OK (TFlujoReportesFechas).
 class TfrmReportesFechas : public TFrmOKCancel
 {
     Q_OBJECT
@@ -29,12 +31,12 @@ public:
     void AsignarOpciones(int opciones);
     // The list of every lookup box the options ask for (replaces the default lists); applied
     // when the boxes are filled by AsignarOpciones.
-    void AsignarSQLDeListas(const QString& sql) { m_sqlListas = sql; }
+    void AsignarSQLDeListas(const QString& sql);
     // Caller's values: invalid ones keep the defaults.
     void AsignarValores(const QDate& inicio, const QDate& termino, const QTime& horaInicio,
                         const QTime& horaFin);
 
-    const TParametrosReporte& Parametros() const { return *m_parametros; }
+    const TParametrosReporte& Parametros() const;
 
     QDateEdit* edFechaInicio() const { return m_edFechaInicio; }
     QDateEdit* edFechaTermino() const { return m_edFechaTermino; }
@@ -45,17 +47,15 @@ public:
     QComboBox* lcbArtistas() const { return m_lcbArtistas; }
     QCheckBox* chkOpcion() const { return m_chkOpcion; }
 
-    // TFlujoOKCancel
-    bool Validar(QStringList& errores) override;
+protected:
+    // The hours, choices, weekdays and the extra check into the flow's parameters.
+    void LeerEditores() override;
 
 private:
-    void LlenarLista(QComboBox* lista, const QString& sql);
-    void LeerControles();
+    void LlenarLista(QComboBox* lista, TOpcionReporte opcion);
     void MostrarFechas();
 
-    QDate m_hoy;
-    std::unique_ptr<TParametrosReporte> m_parametros;
-    QString m_sqlListas;
+    TFlujoReportesFechas* m_flujo;
     bool m_actualizando = false;
     QGroupBox *m_gbRango, *m_gbHoras, *m_gbDias, *m_gbUsuarios, *m_gbRoles, *m_gbArtistas;
     QLabel *m_lblFechaInicio, *m_lblFechaTermino, *m_lblHoraInicio, *m_lblHoraFin;

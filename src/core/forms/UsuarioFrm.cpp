@@ -1,11 +1,10 @@
 #include "UsuarioFrm.h"
 
+#include "AceptarConFlujo.h"
 #include "BaseVariables.h"
 #include "ControlesVentana.h"
 #include "CoolPanel.h"
 #include "TiraBotones.h"
-#include "TrabajoVentana.h"
-#include "TsmDBUtils.h"
 #include "tsmDialogos.h"
 
 #include <QAction>
@@ -19,7 +18,7 @@
 
 TFrmUsuario::TFrmUsuario(QWidget* owner, TZConnection* coneccion)
     : TFrmBtnPanel(owner)
-    , m_db(coneccion ? coneccion : ConeccionGlobal)
+    , m_flujo(std::make_unique<TFlujoUsuario>(Dialogos(), coneccion ? coneccion : ConeccionGlobal))
 {
     setObjectName(QStringLiteral("FrmUsuario"));
     resize(430, 470);
@@ -52,20 +51,17 @@ TFrmUsuario::TFrmUsuario(QWidget* owner, TZConnection* coneccion)
 void TFrmUsuario::PrepararNuevo()
 {
     setWindowTitle(QStringLiteral("Añadiendo usuario ..."));
-    m_modo = TModoUsuario::Nuevo;
-    m_id = -1;
+    m_flujo->PrepararNuevo();
 }
 
 void TFrmUsuario::Cargar(int id)
 {
     setWindowTitle(QStringLiteral("Editando usuario ..."));
-    m_modo = TModoUsuario::Editando;
-    m_id = id;
-    m_cargado = LeerUsuario(m_db, id);
-    m_dbeNombre->setText(m_cargado.Nombre);
-    m_dbeLogin->setText(m_cargado.Login);
+    const TDatosUsuario& cargado = m_flujo->Cargar(id);
+    m_dbeNombre->setText(cargado.Nombre);
+    m_dbeLogin->setText(cargado.Login);
     for (auto i = m_permisos.begin(); i != m_permisos.end(); ++i)
-        i.value()->setChecked(m_cargado.Permisos.contains(i.key()));
+        i.value()->setChecked(cargado.Permisos.contains(i.key()));
 }
 
 QStringList TFrmUsuario::PermisosMarcados() const
@@ -79,28 +75,9 @@ QStringList TFrmUsuario::PermisosMarcados() const
 
 void TFrmUsuario::actAceptarExecute()
 {
-    const TResultadoUsuario r = ValidarUsuario(m_modo, m_dbeNombre->text(), m_dbeLogin->text(),
-                                               m_edPass1->text(), m_edPass2->text());
-    if (!r.Razones.isEmpty()) {
-        MostrarError(r.Razones.join(u'\n'));
-        if (r.FocoEnPassword)
-            m_edPass1->setFocus();
-        return;
-    }
-    bool guardado = true;
-    if (!SinFalla([&] {
-            if (m_modo == TModoUsuario::Nuevo)
-                m_id = AgregarUsuario(m_db, m_dbeNombre->text(), m_dbeLogin->text(), r.Password,
-                                      PermisosMarcados());
-            else
-                guardado =
-                    GuardarUsuario(m_db, Dialogos(), m_id, m_dbeNombre->text(), m_dbeLogin->text(),
-                                   r.Password, PermisosMarcados(), &m_cargado);
-        }))
-        return;
-    if (!guardado)
-        return; // another computer's changes kept: the dialog stays open
-    done(mrOk);
+    m_flujo->Editores = {m_dbeNombre->text(), m_dbeLogin->text(), m_edPass1->text(),
+                         m_edPass2->text(), PermisosMarcados()};
+    AceptarConFlujo(*this, *m_flujo);
 }
 
 int TFrmUsuario::Agregar(QWidget* owner, TZConnection* coneccion)

@@ -5,6 +5,8 @@
 
 #include <QHash>
 
+#include <memory>
+
 class QCheckBox;
 class QLineEdit;
 class TZConnection;
@@ -21,10 +23,10 @@ public:
     // Edits a user: true when saved.
     static bool Editar(QWidget* owner, int id, TZConnection* coneccion = nullptr);
 
-    TModoUsuario Modo() const { return m_modo; }
+    TModoUsuario Modo() const { return m_flujo->Modo(); }
     void PrepararNuevo();
     void Cargar(int id);
-    int ID() const { return m_id; }
+    int ID() const { return m_flujo->ID(); }
 
 protected:
     bool CerrarConEscape() const override { return true; }
@@ -33,10 +35,8 @@ private:
     void actAceptarExecute();
     QStringList PermisosMarcados() const;
 
-    TZConnection* m_db;
-    TModoUsuario m_modo = TModoUsuario::Nuevo;
-    int m_id = -1;
-    TDatosUsuario m_cargado; // the user as loaded, to save only what the dialog changed
+    // Checks and saves (TFlujoUsuario).
+    std::unique_ptr<TFlujoUsuario> m_flujo;
     QLineEdit* m_dbeNombre;
     QLineEdit* m_dbeLogin;
     QLineEdit* m_edPass1;

@@ -305,24 +305,11 @@ void TFrmItem::RefrescarCatalogo()
 // ---------------------------------------------------------------------------------------------
 // Class functions
 
-namespace {
-void MostrarRazones(const QString& titulo, const QStringList& razones)
-{
-    if (!razones.isEmpty())
-        MostrarError(titulo + QStringLiteral("\r\n\r\n") + ListaDeErroresATexto(razones));
-}
-} // namespace
-
 int TFrmItem::NewItem(const TTipoItem& tipo, TZConnection* coneccion)
 {
     const TClaseItem& clase = *tipo.Clase;
-    if (!clase.TienePermiso(TAccionItem::Nuevo))
+    if (!PuedeAbrirItem(clase, TAccionItem::Nuevo, -1, Dialogos()))
         return -1;
-    QStringList razones;
-    if (!clase.CanCreate(razones)) {
-        MostrarRazones(clase.GetAddErrorCaption(), razones);
-        return -1;
-    }
     std::unique_ptr<TFrmItem> forma(tipo.Crear(nullptr, coneccion));
     forma->PrepararNuevo();
     if (forma->exec() != mrOk)
@@ -338,13 +325,8 @@ int TFrmItem::NewItem(const TTipoItem& tipo, TZConnection* coneccion)
 bool TFrmItem::EditItem(const TTipoItem& tipo, int& id, TZConnection* coneccion)
 {
     const TClaseItem& clase = *tipo.Clase;
-    if (!clase.TienePermiso(TAccionItem::Editar))
+    if (!PuedeAbrirItem(clase, TAccionItem::Editar, id, Dialogos()))
         return false;
-    QStringList razones;
-    if (!clase.CanEdit(id, razones)) {
-        MostrarRazones(clase.GetEditErrorCaption(), razones);
-        return false;
-    }
     std::unique_ptr<TFrmItem> forma(tipo.Crear(nullptr, coneccion));
     forma->Cargar(id, TModoItem::Editando);
     if (forma->exec() != mrOk)
@@ -360,14 +342,8 @@ bool TFrmItem::EditItem(const TTipoItem& tipo, int& id, TZConnection* coneccion)
 
 int TFrmItem::ShowItem(const TTipoItem& tipo, int id, TZConnection* coneccion)
 {
-    const TClaseItem& clase = *tipo.Clase;
-    if (!clase.TienePermiso(TAccionItem::Mostrar))
+    if (!PuedeAbrirItem(*tipo.Clase, TAccionItem::Mostrar, id, Dialogos()))
         return 0;
-    QStringList razones;
-    if (!clase.CanShow(id, razones)) {
-        MostrarRazones(clase.GetEditErrorCaption(), razones);
-        return 0;
-    }
     std::unique_ptr<TFrmItem> forma(tipo.Crear(nullptr, coneccion));
     forma->Cargar(id, TModoItem::Mostrando);
     forma->PrepararMostrar();

@@ -406,6 +406,8 @@ void TGrid::SetDataset(TDataSet* dataset)
 {
     auto nuevo = std::make_unique<TModeloDataset>(dataset);
     nuevo->SetSoloLectura(m_soloLectura);
+    // A refused edit in the grid is shown to the user.
+    nuevo->AsignarDialogos(&Dialogos());
     m_modelo->SetFuente(nuevo.get());
     m_modeloDataset = std::move(nuevo);
     ActualizarDespuesDeVista();

@@ -126,8 +126,7 @@ void TFrmUDPIDQuery::AsignarExcluirEstaPC(bool excluir)
 
 bool TFrmUDPIDQuery::AbrirPuerto()
 {
-    const TPuertosConsultaUDPID p = PuertosConsultaUDPID();
-    const bool ok = m_consulta.Abrir(p.RespuestaInicial, p.RespuestaFinal);
+    const bool ok = m_consulta.AbrirRespuestas(Dialogos());
     ActualizarCaption();
     return ok;
 }
@@ -233,10 +232,8 @@ bool TFrmUDPIDQuery::Consultar(const QString& programas, bool excluirEstaPC,
         TFrmBase::Crear<TFrmUDPIDQuery>(QApplication::activeWindow()));
     ventana->AsignarProgramas(programas);
     ventana->AsignarExcluirEstaPC(excluirEstaPC);
-    if (!ventana->AbrirPuerto()) {
-        MostrarError(QStringLiteral("No fué posible abrir un puerto para obtener las respuestas."));
+    if (!ventana->AbrirPuerto())
         return false;
-    }
     ventana->EnviarConsulta();
     ventana->UsarColumna(columna);
     if (ventana->exec() != mrOk || ventana->m_consulta.Respuestas()->NumeroDeFilas() == 0)

@@ -218,7 +218,7 @@ TEST_F(ArranqueVentanasTest, SinPermisoDeProgramacionNoSeProgramaYOcupadoCalla)
 {
     EstacionExistente();
     // The default account appears at the first connection; the user below has catalogues only.
-    ASSERT_TRUE(RevisarEstructuraBDZel(ServidorPrueba().host, NombreBD(), false));
+    ASSERT_TRUE(RevisarEstructuraBDZel(Dialogos(), ServidorPrueba().host, NombreBD(), false));
     Sql("INSERT INTO UsuariosZEL (Nombre, Login, Password, pUsuarios, pCatalogos) VALUES "
         "('Ana', 'ana', '" +
         CalcularMD5("secreta") + "', 0, 1)");
@@ -525,6 +525,8 @@ TEST_F(ArranqueVentanasTest, EstacionValidaYPideContrasenaAlMoverLaBase)
                      EXPECT_TRUE(
                          paginas->isTabVisible(paginas->indexOf(Control<QWidget>(w, "tsExtra"))));
                      Control<QPlainTextEdit>(w, "memExtra")->setPlainText("Cabina 2");
+                     EtiquetasConBuddy(w);
+                     CapturarSiSePide(w, "estacion");
                      Clic(w, QStringLiteral("btnAceptar"));
                  }}});
     EXPECT_EQ(
