@@ -342,7 +342,14 @@ TEST_F(ConteoEventosTest, ParadaDuranteUnaSentencia)
     EXPECT_FALSE(completo);
     EXPECT_EQ(f.eventos[lenta].canciones, 99);
     EXPECT_FALSE(f.eventos[lenta].contado);
-    EXPECT_EQ(SentenciasCon(vigia.get(), QStringLiteral("conteo_lento")), 0);
+    // A killed statement leaves the server's process list a moment after its client is told;
+    // left running, it would stay there for three seconds a song.
+    int vivas = SentenciasCon(vigia.get(), QStringLiteral("conteo_lento"));
+    for (int i = 0; vivas > 0 && i < 40; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        vivas = SentenciasCon(vigia.get(), QStringLiteral("conteo_lento"));
+    }
+    EXPECT_EQ(vivas, 0);
 
     // The next recount, the slow condition gone, counts every row.
     f.eventos[lenta].qryEvento = QStringLiteral("a.Ritmo >= 2");
