@@ -1,5 +1,6 @@
 #include "CancionZEL.h"
 #include "CancionesZEL.h"
+#include "EleccionesCancion.h"
 #include "GeneradorAudio.h"
 #include "TGuardaGlobal.h"
 #include "TsmDBUtils.h"
@@ -15,6 +16,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <functional>
 #include <optional>
 
 #include <gtest/gtest.h>
@@ -751,6 +753,75 @@ TEST_F(CancionesTest, FlujoDelEditorArchivosYDispositivo)
     EXPECT_EQ(propio.TextosDeMensajes(), QStringList{kErrorInicializarReproductor});
     EXPECT_EQ(propio.mensajes[0].tipo, TTipoMensaje::Error);
     EXPECT_TRUE(guion->mensajes.empty());
+}
+
+// A chooser's flow of type F on the dialogs given, its choice set by `eleccion`.
+template <class F> auto Con(std::function<void(F&)> eleccion)
+{
+    return [eleccion](TDialogos& dialogos) {
+        auto flujo = std::make_unique<F>(dialogos);
+        eleccion(*flujo);
+        return std::unique_ptr<TFlujoOKCancel>(std::move(flujo));
+    };
+}
+
+// The choosers of the song editor and of mass editing refuse an incomplete choice, one line per
+// thing missing, under the dialogs' heading.
+TEST(EleccionesDeCancion, UnaEleccionIncompletaSeRechaza)
+{
+    const QString titulo = TituloDeErroresPorOmision() + QStringLiteral("\r\n\r\n");
+    const QList<TArtistaCancion> lista{{10, 7, 1, "Ana", true, {}, 1},
+                                       {11, 8, 2, "Beto", false, {}, 2}};
+    const auto artista = [&](int artista, int rol, int editado) {
+        return Con<TFlujoElegirArtista>([=](TFlujoElegirArtista& f) {
+            f.Lista = lista;
+            f.Editado = editado;
+            f.Artista = artista;
+            f.Rol = rol;
+        });
+    };
+    const auto categoria = [](bool con, int categoria, bool cambiar, int destino) {
+        return Con<TFlujoElegirCategoria>([=](TFlujoElegirCategoria& f) {
+            f.ConCategoria = con;
+            f.Categoria = categoria;
+            f.Cambiar = cambiar;
+            f.Destino = destino;
+        });
+    };
+    const auto codigo = [](int codigo) {
+        return Con<TFlujoElegirCodigoSonoro>(
+            [=](TFlujoElegirCodigoSonoro& f) { f.Codigo = codigo; });
+    };
+    const struct
+    {
+        const char* caso;
+        std::function<std::unique_ptr<TFlujoOKCancel>(TDialogos&)> flujo;
+        QString mensaje; // empty: accepted
+    } casos[] = {
+        {"artista nuevo", artista(9, 1, -1), {}},
+        {"el mismo artista en otro rol", artista(7, 2, -1), {}},
+        {"el renglón editado", artista(7, 1, 0), {}},
+        {"sin artista ni rol", artista(-1, -1, -1),
+         titulo + "- No se ha seleccionado un artista.\r\n- No se ha seleccionado el rol del "
+                  "artista."},
+        {"artista repetido en su rol", artista(8, 2, 0), titulo + "- " + kArtistaConRolRepetido},
+        {"categoría", categoria(true, 3, false, -1), {}},
+        {"cambio de una categoría dada", categoria(false, -1, true, 4), {}},
+        {"sin categoría", categoria(true, -1, false, -1),
+         titulo + "- No se ha seleccionado una categoría."},
+        {"cambio sin destino", categoria(false, -1, true, -1),
+         titulo + "- No se ha seleccionado la categoría a la que se cambiará."},
+        {"código", codigo(5), {}},
+        {"sin código", codigo(-1), titulo + "- No se ha seleccionado ningún código sonoro."},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        TDialogosGuion propio(TDialogosGuion::Propio);
+        const auto flujo = c.flujo(propio);
+        EXPECT_EQ(flujo->Aceptar(), c.mensaje.isEmpty() ? mrOk : mrNone);
+        EXPECT_EQ(propio.TextosDeMensajes(),
+                  c.mensaje.isEmpty() ? QStringList() : QStringList{c.mensaje});
+    }
 }
 
 } // namespace
