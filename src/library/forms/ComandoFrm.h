@@ -1,12 +1,12 @@
 #pragma once
 
-#include "BaseFrm.h"
+#include "OkCancelFrm.h"
 
 class QDoubleSpinBox;
 class QLineEdit;
 
-// The dialog of one custom command: its text and its duration in seconds.
-class TFrmComando : public TFrmBase
+// The dialog of one custom command: its text and its duration in seconds. Enter accepts.
+class TFrmComando : public TFrmOKCancel
 {
     Q_OBJECT
 public:
@@ -16,9 +16,6 @@ public:
     void AsignarDuracion(double segundos);
     QString ObtenerTexto() const;
     double ObtenerDuracion() const;
-
-protected:
-    bool CerrarConEscape() const override { return true; }
 
 private:
     QLineEdit* m_edTexto;
