@@ -2,6 +2,7 @@
 
 #include "ComandosZEL.h"
 #include "ControlesVentana.h"
+#include "tsmDialogos.h"
 
 #include <QDoubleSpinBox>
 #include <QFormLayout>
@@ -9,9 +10,14 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <memory>
+
 TFrmComando::TFrmComando(QWidget* owner)
     : TFrmOKCancel(owner)
 {
+    auto flujo = std::make_unique<TFlujoComando>(Dialogos());
+    m_flujo = flujo.get();
+    AsignarFlujo(std::move(flujo));
     setObjectName(QStringLiteral("FrmComando"));
     setWindowTitle(QStringLiteral("Comando"));
     auto* datos = new QFormLayout(pnlMain());
@@ -30,6 +36,11 @@ TFrmComando::TFrmComando(QWidget* owner)
                   m_edDuracion);
     btnAceptar()->setDefault(true);
     resize(420, 130);
+}
+
+void TFrmComando::LeerEditores()
+{
+    m_flujo->Texto = m_edTexto->text();
 }
 
 void TFrmComando::AsignarTexto(const QString& texto)

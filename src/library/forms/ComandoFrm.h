@@ -4,8 +4,10 @@
 
 class QDoubleSpinBox;
 class QLineEdit;
+class TFlujoComando;
 
-// The dialog of one custom command: its text and its duration in seconds. Enter accepts.
+// The dialog of one custom command: its text and its duration in seconds. Enter accepts; its flow
+// (TFlujoComando) refuses a text the table cannot keep.
 class TFrmComando : public TFrmOKCancel
 {
     Q_OBJECT
@@ -17,7 +19,11 @@ public:
     QString ObtenerTexto() const;
     double ObtenerDuracion() const;
 
+protected:
+    void LeerEditores() override;
+
 private:
+    TFlujoComando* m_flujo;
     QLineEdit* m_edTexto;
     QDoubleSpinBox* m_edDuracion;
 };
