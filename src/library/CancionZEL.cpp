@@ -4,18 +4,23 @@
 #include "KestroUtils.h"
 #include "TsmDBUtils.h"
 #include "TsmDXPlayer.h"
+#include "TsmMotorAudio.h"
 #include "TsmStrings.h"
 #include "ZELUtils.h"
 #include "tsmAudioUtils.h"
 #include "tsmDialogos.h"
 #include "tsmExcepciones.h"
+#include "tsmPlatform.h"
 #include "tsmUtils.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QPair>
+#include <QSettings>
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 std::vector<TDetalleItem> TClaseCancion::Detalles() const
 {
@@ -863,4 +868,92 @@ void TCancion::ActualizarProgramaciones(int id)
                             "p.ID_Cancion = ? AND p.Fecha >= DATE(NOW())"));
     q.ExecSQL({segundos, a.PuntoPisadaDefault > 0 ? a.PuntoPisadaDefault : -1, a.Cue,
                Variante(a.FadeTimeMS), a.PisadaVolAudioPrincipal, id});
+}
+
+// ---- The song editor
+
+const QString kErrorInicializarReproductor =
+    QStringLiteral("Hubo un error al inicializar el reproductor, revise su tarjeta de sonido");
+
+bool& AvisoSinDispositivoDado()
+{
+    static bool dado = false;
+    return dado;
+}
+
+namespace {
+const QString kLlaveCarpetaDeAudio = QStringLiteral("AUDIO/LASTDIR");
+} // namespace
+
+QString CarpetaDeAudio()
+{
+    return QSettings(ObtenerArchivoINI(), QSettings::IniFormat)
+        .value(kLlaveCarpetaDeAudio, QDir::homePath())
+        .toString();
+}
+
+void RecordarCarpetaDeAudio(const QString& archivo)
+{
+    QSettings(ObtenerArchivoINI(), QSettings::IniFormat)
+        .setValue(kLlaveCarpetaDeAudio, QFileInfo(archivo).absolutePath());
+}
+
+TFlujoCancion::TFlujoCancion(TDialogos& dialogos, TEdicionItem& edicion)
+    : TFlujoItem(dialogos, edicion)
+    , m_cancion(edicion, dialogos)
+{}
+
+bool TFlujoCancion::Validar(QStringList& errores)
+{
+    return m_cancion.Validar(errores);
+}
+
+void TFlujoCancion::AntesDeAceptar(bool& permitir)
+{
+    TFlujoItem::AntesDeAceptar(permitir);
+    // Files that could not be normalised are told once the song is saved, so that no window
+    // waits on the user inside the save.
+    if (permitir && !m_cancion.ErroresNormalizacion().isEmpty())
+        NotificarErrores(DialogosDados(), m_cancion.ErroresNormalizacion(), {},
+                         QStringLiteral("Ver errores..."),
+                         QStringLiteral("Se produjeron los siguientes errores:"));
+}
+
+void TFlujoCancion::AntesDeCancelar(bool& permitir)
+{
+    if (AlCancelar)
+        AlCancelar();
+    TFlujoItem::AntesDeCancelar(permitir);
+}
+
+bool TFlujoCancion::HayDispositivoDeSonido()
+{
+    TMotorAudio& motor = TMotorAudio::Instancia();
+    return motor.Inicializado(-1) || motor.Inicializar(-1) >= 1;
+}
+
+void TFlujoCancion::AvisarSinDispositivo()
+{
+    if (std::exchange(AvisoSinDispositivoDado(), true))
+        return;
+    DialogosDados().Mensaje(kErrorInicializarReproductor, TTipoMensaje::Error, mbOK);
+}
+
+QString TFlujoCancion::ElegirArchivo()
+{
+    return DialogosDados().ElegirArchivoAbrir(
+        QStringLiteral("Archivo de audio"), CarpetaDeAudio(),
+        QStringLiteral("Archivos de audio (*.MP1 *.mp2 *.mp3 *.mp4 *.m4a *.aac *.wma *.wav *.ogg "
+                       "*.flac *.fla *.snd)"));
+}
+
+int TFlujoCancion::AgregarArchivo(const QString& archivo)
+{
+    int i = -1;
+    {
+        TGuardaCursorEspera cursor;
+        i = m_cancion.AgregarArchivo(archivo);
+    }
+    RecordarCarpetaDeAudio(archivo);
+    return i;
 }

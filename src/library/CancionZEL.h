@@ -14,6 +14,7 @@
 #include <QVariant>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -238,4 +239,50 @@ private:
     int m_temporal = -1;
     int m_orden = 1;
     QString m_erroresNormalizacion;
+};
+
+// ---- The song editor
+
+// Shown, once per run, when a song editor finds no sound device; the editor then reads the files
+// (duration, cue, waveform) but cannot play them.
+extern const QString kErrorInicializarReproductor;
+// Whether this run already said so (the song editors' one flag). Tests put it back with a
+// TGuardaGlobal.
+bool& AvisoSinDispositivoDado();
+
+// The folder the song editors' file chooser opens on: the one the last file was added from (the
+// INI file's AUDIO/LASTDIR), else the user's home.
+QString CarpetaDeAudio();
+// Remembers the folder of a file added.
+void RecordarCarpetaDeAudio(const QString& archivo);
+
+// The song editor's OK and Cancel on its song (the item form's row): the song's validation (with
+// its question about no categories) under the item's heading; OK saves, then tells the files that
+// could not be normalised; Cancel lets the files go (AlCancelar, the window's preview) and drops
+// the changes. Also what the editor asks or tells on the way: the missing sound device and the
+// audio file to add.
+class TFlujoCancion : public TFlujoItem
+{
+public:
+    TFlujoCancion(TDialogos& dialogos, TEdicionItem& edicion);
+
+    TCancion& Cancion() { return m_cancion; }
+    // Run first on Cancel (the window stops playing the files).
+    std::function<void()> AlCancelar;
+
+    bool Validar(QStringList& errores) override;
+    void AntesDeAceptar(bool& permitir) override;
+    void AntesDeCancelar(bool& permitir) override;
+
+    // Whether the sound device starts (it is started when it was not).
+    static bool HayDispositivoDeSonido();
+    // kErrorInicializarReproductor, unless this run said it already.
+    void AvisarSinDispositivo();
+    // The audio file the user chooses, from the last folder; empty when cancelled.
+    QString ElegirArchivo();
+    // TCancion::AgregarArchivo (with the wait cursor), its folder remembered. The row's index.
+    int AgregarArchivo(const QString& archivo);
+
+private:
+    TCancion m_cancion;
 };

@@ -163,6 +163,30 @@ bool ValidarCategoria(TZConnection* coneccion, TDialogos& dialogos, int id, bool
     return false;
 }
 
+TFlujoCategoria::TFlujoCategoria(TDialogos& dialogos, TEdicionItem& edicion)
+    : TFlujoItem(dialogos, edicion)
+    , m_edicion(edicion)
+{
+    edicion.InitNewRecord = [this] { IniciarCategoriaNueva(m_edicion.Registro()); };
+    edicion.AfterLoad = [this] {
+        if (m_edicion.Modo() != TModoItem::Mostrando)
+            CargarCategoria(m_edicion.Registro());
+    };
+    edicion.BeforeSave = [this] { PrepararCategoriaParaGuardar(m_edicion.Registro()); };
+    edicion.AfterSave = [this] {
+        DespuesDeGuardarCategoria(m_edicion.Coneccion(), m_edicion.ID(), AgruparInterpretes);
+    };
+}
+
+bool TFlujoCategoria::Validar(QStringList& errores)
+{
+    if (!TFlujoItem::Validar(errores))
+        return false;
+    return m_edicion.Modo() != TModoItem::Editando ||
+           ValidarCategoria(m_edicion.Coneccion(), DialogosDados(), m_edicion.ID(),
+                            AgruparInterpretes, errores);
+}
+
 void DespuesDeGuardarCategoria(TZConnection* coneccion, int id, bool agruparInterpretes)
 {
     if (!agruparInterpretes)

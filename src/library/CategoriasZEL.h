@@ -51,6 +51,22 @@ bool ValidarCategoria(TZConnection* coneccion, TDialogos& dialogos, int id, bool
                       QStringList& razones);
 // After saving: a category that groups by artist loses its packages.
 void DespuesDeGuardarCategoria(TZConnection* coneccion, int id, bool agruparInterpretes);
+// The category form's flow on its row: the steps above as the row's own (a new row's defaults,
+// what loading and saving change), the row's validation and, for an edited category that now
+// groups by artist, the question about its packages (ValidarCategoria); after the save the
+// packages go (DespuesDeGuardarCategoria). `AgruparInterpretes` is what the form's box holds.
+class TFlujoCategoria : public TFlujoItem
+{
+public:
+    TFlujoCategoria(TDialogos& dialogos, TEdicionItem& edicion);
+
+    bool AgruparInterpretes = false;
+
+    bool Validar(QStringList& errores) override;
+
+private:
+    TEdicionItem& m_edicion;
+};
 // The text "Categoría = old" becomes "Categoría = new" inside the events whose condition is the
 // category's, or begins or ends with it.
 void RenombrarCategoriaEnEventos(TZConnection* coneccion, int id, const QString& viejo,

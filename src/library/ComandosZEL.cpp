@@ -90,3 +90,17 @@ bool BorrarComando(TZConnection* coneccion, TDialogos& dialogos, int id, const Q
     }
     return true;
 }
+
+TFlujoComando::TFlujoComando(TDialogos& dialogos)
+    : TFlujoOKCancel(dialogos)
+{}
+
+bool TFlujoComando::Validar(QStringList& errores)
+{
+    const QString razon = RazonTextoNoGuardable(QStringLiteral("Comando"), Texto);
+    if (razon.isEmpty())
+        return true;
+    errores << razon;
+    EnfocarEditor(QStringLiteral("edTexto"));
+    return false;
+}

@@ -3,6 +3,8 @@
 // Custom commands (table textos): adding without duplicates, editing, and deleting one that no
 // formula uses.
 
+#include "BaseFrmLogica.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -26,3 +28,15 @@ void EditarComando(TZConnection* coneccion, int id, const QString& texto, double
 bool BorrarComando(TZConnection* coneccion, TDialogos& dialogos, int id, const QString& texto);
 // The commands' list, by text.
 QString SQLListaDeComandos();
+
+// The command dialog's OK on the text it holds: a text the table cannot keep (characters past
+// three bytes, such as emoji) is refused naming the field ("Comando"), and the dialog stays on it.
+class TFlujoComando : public TFlujoOKCancel
+{
+public:
+    explicit TFlujoComando(TDialogos& dialogos);
+
+    QString Texto;
+
+    bool Validar(QStringList& errores) override;
+};

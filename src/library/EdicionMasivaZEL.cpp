@@ -5,6 +5,8 @@
 #include "TsmStrings.h"
 #include "ZELUtils.h"
 #include "tsmDialogos.h"
+#include "tsmExcepciones.h"
+#include "tsmUtils.h"
 
 #include <QDate>
 
@@ -359,4 +361,27 @@ QStringList TEdicionMasiva::Guardar()
     }
     m_cargados = Valores;
     return escritos;
+}
+
+TFlujoEdicionMasiva::TFlujoEdicionMasiva(TDialogos& dialogos, TZConnection* coneccion,
+                                         const QList<int>& canciones)
+    : TFlujoOKCancel(dialogos)
+    , m_edicion(coneccion, canciones)
+{}
+
+void TFlujoEdicionMasiva::AntesDeAceptar(bool& permitir)
+{
+    if (m_edicion.Numero() == 0)
+        return;
+    if (!m_edicion.Preguntar(DialogosDados())) {
+        permitir = false;
+        return;
+    }
+    try {
+        TGuardaCursorEspera cursor;
+        m_edicion.Guardar();
+    } catch (const std::exception& e) {
+        DialogosDados().Mensaje(MensajeDeExcepcion(e), TTipoMensaje::Error, mbOK);
+        permitir = false;
+    }
 }

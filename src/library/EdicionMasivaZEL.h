@@ -3,6 +3,7 @@
 // Mass editing of songs without windows: the values the selected songs share, and writing the
 // groups the user ticked and changed to all of them.
 
+#include "BaseFrmLogica.h"
 #include "CancionZEL.h"
 
 #include <QDateTime>
@@ -94,4 +95,20 @@ private:
     TValoresMasivos m_cargados;
     int m_orden = 1;
     int m_temporal = -1;
+};
+
+// The mass editing dialog's OK on its songs: with songs, the question (No keeps the dialog open),
+// then the ticked groups that changed written with the wait cursor; a failure is shown and the
+// dialog stays open.
+class TFlujoEdicionMasiva : public TFlujoOKCancel
+{
+public:
+    TFlujoEdicionMasiva(TDialogos& dialogos, TZConnection* coneccion, const QList<int>& canciones);
+
+    TEdicionMasiva& Edicion() { return m_edicion; }
+
+    void AntesDeAceptar(bool& permitir) override;
+
+private:
+    TEdicionMasiva m_edicion;
 };

@@ -316,32 +316,3 @@ TResultadoImportacionArchivos ImportarArchivosPorNombre(TDialogos& dialogos,
     r.claveInicial = claveSiguiente();
     return r;
 }
-
-bool ConfirmarImportacionArchivos(const TOpcionesImportacionArchivos& o, TDialogos& dialogos)
-{
-    if (o.categoria.trimmed().isEmpty() && !o.categoriaDeSubcarpeta &&
-        dialogos.Mensaje(QStringLiteral("No se ha seleccionado la categorìa. ¿Desea continuar?"),
-                         TTipoMensaje::Advertencia, mbYesNo) != mrYes)
-        return false;
-    if (o.formato < 0) {
-        dialogos.Mensaje(QStringLiteral("No se ha especificado el formato del archivo"),
-                         TTipoMensaje::Error, mbOK);
-        return false;
-    }
-    if (o.carpeta.isEmpty() || ArchivosDeAudio(o.carpeta, o.recursivo).isEmpty()) {
-        dialogos.Mensaje(QStringLiteral("No se encontraron archivos para procesar."),
-                         TTipoMensaje::Error, mbOK);
-        return false;
-    }
-    return true;
-}
-
-TResultadoImportacionArchivos ImportarCarpeta(TDialogos& dialogos, TZConnection* coneccion,
-                                              const TOpcionesImportacionArchivos& o,
-                                              const TContextoTrabajo& contexto)
-{
-    TImportacionCanciones importacion(coneccion, contexto);
-    const TResultadoImportacionArchivos r = ImportarArchivosPorNombre(dialogos, importacion, o);
-    contexto.MostrarErrores(dialogos, kEncabezadoErroresImportacion);
-    return r;
-}

@@ -104,12 +104,3 @@ QStringList ArchivosConNombreNoValido(const QString& carpeta, bool recursivo);
 TResultadoImportacionArchivos ImportarArchivosPorNombre(TDialogos& dialogos,
                                                         TImportacionCanciones& importacion,
                                                         const TOpcionesImportacionArchivos& o);
-
-// The import window's file-name page. Before a run: without a category (nor the first
-// sub-folder's) the user is asked whether to go on; without a pattern (formato -1) or without
-// audio files in the folder it says so. True when the run may start.
-bool ConfirmarImportacionArchivos(const TOpcionesImportacionArchivos& o, TDialogos& dialogos);
-// The run: the songs imported, then the errors gathered shown together through `dialogos`.
-TResultadoImportacionArchivos ImportarCarpeta(TDialogos& dialogos, TZConnection* coneccion,
-                                              const TOpcionesImportacionArchivos& o,
-                                              const TContextoTrabajo& contexto);

@@ -749,6 +749,66 @@ TCancionImportada CancionDeRenglon(const QStringList& renglon, const TOpcionesIm
 
 } // namespace
 
+const QList<TColumnaExcel>& ColumnasExcel()
+{
+    using O = TOpcionesImportacionExcel;
+    static const QList<TColumnaExcel> c{
+        {QStringLiteral("cbClave"), QStringLiteral("Clave:"), &O::clave, true},
+        {QStringLiteral("cbInterprete"), QStringLiteral("Intérprete:"), &O::interprete1, true,
+         QStringLiteral("chkSepInt1"), &O::sepInterprete1, true},
+        {QStringLiteral("cbInterprete2"), QStringLiteral("Intérprete 2:"), &O::interprete2, false,
+         QStringLiteral("chkSepInt2"), &O::sepInterprete2, true},
+        {QStringLiteral("cbTitulo"), QStringLiteral("Título:"), &O::titulo, true},
+        {QStringLiteral("cbAutor"), QStringLiteral("Autor:"), &O::autor, false,
+         QStringLiteral("chkSepAutor"), &O::sepAutor},
+        {QStringLiteral("cbCompositor"), QStringLiteral("Compositor:"), &O::compositor, false,
+         QStringLiteral("chkSepCompositor"), &O::sepCompositor},
+        {QStringLiteral("cbDirector"), QStringLiteral("Director:"), &O::director, false,
+         QStringLiteral("chkSepDirector"), &O::sepDirector},
+        {QStringLiteral("cbSolista"), QStringLiteral("Solista:"), &O::solista, false,
+         QStringLiteral("chkSepSolista"), &O::sepSolista},
+        {QStringLiteral("cbArchivo"), QStringLiteral("Nombre del archivo:"), &O::archivo},
+        {QStringLiteral("cbCategoria"), QStringLiteral("Categoria:"), &O::categoria},
+        {QStringLiteral("cbCodigoSonoro"), QStringLiteral("Código sonoro:"), &O::codigoSonoro},
+        {QStringLiteral("cbRitmo"), QStringLiteral("Ritmo:"), &O::ritmo},
+        {QStringLiteral("cbAno"), QStringLiteral("Año:"), &O::year},
+        {QStringLiteral("cbGenero"), QStringLiteral("Genero:"), &O::genero},
+        {QStringLiteral("cbIdioma"), QStringLiteral("Idioma:"), &O::idioma},
+        {QStringLiteral("cbDuracion"), QStringLiteral("Duración (hh:mm:ss):"), &O::duracion},
+        {QStringLiteral("cbIntro"), QStringLiteral("Intro:"), &O::intro},
+        {QStringLiteral("cbAnimo"), QStringLiteral("Animo:"), &O::animo},
+    };
+    return c;
+}
+
+QStringList EncabezadosOfrecidos(const THojaExcel& hoja)
+{
+    QStringList encabezados = hoja.columnas;
+    encabezados.sort(Qt::CaseInsensitive);
+    return encabezados;
+}
+
+QString EncabezadoDeColumna(const TColumnaExcel& columna, const QStringList& encabezados)
+{
+    QString elegido;
+    for (const QString& e : encabezados)
+        if ((QStringLiteral("cb") + QuitarAcentos(e).remove(u' '))
+                .compare(columna.lista, Qt::CaseInsensitive) == 0)
+            elegido = e;
+    return elegido;
+}
+
+void AsignarColumnasExcel(TOpcionesImportacionExcel& opciones, const THojaExcel& hoja,
+                          const QHash<QString, QString>& columnas,
+                          const QHash<QString, bool>& separar)
+{
+    for (const TColumnaExcel& c : ColumnasExcel()) {
+        opciones.*c.columna = hoja.Columna(columnas.value(c.lista));
+        if (c.separar)
+            opciones.*c.separar = separar.value(c.casilla);
+    }
+}
+
 int ImportarHojaExcel(TImportacionCanciones& importacion, const QString& archivo,
                       const THojaExcel& hoja, const TOpcionesImportacionExcel& opciones)
 {
@@ -804,13 +864,3 @@ int ImportarHojaExcel(TImportacionCanciones& importacion, const QString& archivo
 
 const QString kEncabezadoErroresImportacion =
     QStringLiteral("Se produjeron los siguientes errores:");
-
-void ImportarLibro(TZConnection* coneccion, const QString& archivo, const THojaExcel& hoja,
-                   const TOpcionesImportacionExcel& opciones, const TContextoTrabajo& contexto,
-                   TDialogos& dialogos)
-{
-    TImportacionCanciones importacion(coneccion, contexto);
-    ImportarHojaExcel(importacion, archivo, hoja, opciones);
-    contexto.MostrarErrores(dialogos, kEncabezadoErroresImportacion);
-    dialogos.Mensaje(QStringLiteral("Terminado."), TTipoMensaje::Informacion, mbOK);
-}

@@ -224,6 +224,35 @@ struct TOpcionesImportacionExcel
     QString copiarA;
 };
 
+// One field of the workbook page, the one place that names it: the list of the sheet's columns
+// it is chosen from (object name), its caption, the option that takes the column chosen, whether
+// a run needs it and, for artists, the "Sep" box (object name, option, ticked at first) that
+// makes them count in the artist separation.
+struct TColumnaExcel
+{
+    QString lista;
+    QString etiqueta;
+    int TOpcionesImportacionExcel::*columna;
+    bool requerida = false;
+    QString casilla = {};
+    bool TOpcionesImportacionExcel::*separar = nullptr;
+    bool marcada = false;
+};
+// The fields in the order the page shows them.
+const QList<TColumnaExcel>& ColumnasExcel();
+// The sheet's column names as the page's lists offer them: sorted without regard to case.
+QStringList EncabezadosOfrecidos(const THojaExcel& hoja);
+// The column a field takes by itself among those offered: the last one whose name, without
+// accents and spaces (an "ñ" stays), is the list's name after "cb", ignoring case
+// ("Intérprete 2" for cbInterprete2; "Año" is not cbAno); empty when none.
+QString EncabezadoDeColumna(const TColumnaExcel& columna, const QStringList& encabezados);
+// The options' columns and separation flags from what the page's lists show (by list name: the
+// sheet's column chosen; empty or missing: none) and its boxes (by name); the rest is left as
+// it is.
+void AsignarColumnasExcel(TOpcionesImportacionExcel& opciones, const THojaExcel& hoja,
+                          const QHash<QString, QString>& columnas,
+                          const QHash<QString, bool>& separar);
+
 // Every row of the sheet becomes a song. A row that cannot be imported (existing key, bad
 // rhythm, failed statement) adds an error naming the file and the row to the context and the
 // import goes on; so does a value stored not whole (ValoresQueNoCabenEnteros) or a mood left at
@@ -233,8 +262,3 @@ int ImportarHojaExcel(TImportacionCanciones& importacion, const QString& archivo
 
 // The caption of the errors an import gathers, shown together at its end.
 extern const QString kEncabezadoErroresImportacion;
-// The import window's workbook run: the sheet imported, the errors gathered shown together, the
-// end announced ("Terminado.").
-void ImportarLibro(TZConnection* coneccion, const QString& archivo, const THojaExcel& hoja,
-                   const TOpcionesImportacionExcel& opciones, const TContextoTrabajo& contexto,
-                   TDialogos& dialogos);

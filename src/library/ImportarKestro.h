@@ -29,6 +29,8 @@ struct TResultadoImportacion
     QStringList errores;
     // Tag-file folders: "key: file" for each file added to a key that existed.
     QStringList clavesConVariosArchivos;
+    // Audio files by name: what "Clave inicial" becomes for the next run.
+    QString claveInicial;
 };
 
 // The category choice of the playout import that links no category.

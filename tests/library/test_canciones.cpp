@@ -1,15 +1,23 @@
 #include "CancionZEL.h"
 #include "CancionesZEL.h"
+#include "EleccionesCancion.h"
 #include "GeneradorAudio.h"
+#include "TGuardaGlobal.h"
 #include "TsmDBUtils.h"
+#include "TsmStrings.h"
 #include "ZELUtils.h"
 #include "ZELdm.h"
 #include "ZelBibliotecaPrueba.h"
 #include "ZelTestEnv.h"
+#include "tsmAudioUtils.h"
 #include "tsmExcepciones.h"
 
 #include <QDate>
 #include <QDir>
+#include <QFileInfo>
+
+#include <functional>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -631,6 +639,189 @@ TEST_F(CancionesTest, ListaDeCancionesIgualALaAgrupadaPorCancion)
     EXPECT_TRUE(referencia.filter(QStringLiteral("Titulo=Alfa|"))
                     .value(0)
                     .contains(QStringLiteral("Interprete=Propio")));
+}
+
+// A new song in the song editor's flow on a form's row, saved with the form's steps; what the
+// flow says goes to its own scripted dialogs.
+struct TEditorDePrueba
+{
+    explicit TEditorDePrueba(TZConnection* coneccion)
+        : edicion(propio, ClaseCancion(), coneccion)
+        , flujo(propio, edicion)
+    {
+        edicion.BeforeSave = [this] { flujo.Cancion().AntesDeGuardar(); };
+        edicion.AfterSave = [this] { flujo.Cancion().DespuesDeGuardar(); };
+        flujo.Cancion().Nueva();
+    }
+    TDialogosGuion propio{TDialogosGuion::Propio};
+    TEdicionItem edicion;
+    TFlujoCancion flujo;
+};
+
+// The song editor's OK and Cancel on a form's row, as a table: the question about no categories
+// (No keeps the editor open and says nothing more), the reasons under the song's heading, the
+// save; Cancel lets the preview go first. Everything through the dialogs given.
+TEST_F(CancionesTest, FlujoDelEditorDeCanciones)
+{
+    const QString pregunta = QStringLiteral(
+        "No se ha agregado ninguna categoría a la canción. ¿Está seguro de querer guardarla?");
+    const struct
+    {
+        const char* caso;
+        bool artista, categoria;
+        std::optional<int> respuesta;
+        int resultado;
+        QStringList mensajes;
+    } casos[] = {
+        {"sin categorias, no", true, false, mrNo, mrNone, {pregunta}},
+        {"sin categorias ni artistas",
+         false,
+         false,
+         mrYes,
+         mrNone,
+         {pregunta,
+          ListaDeErroresConEncabezado(ClaseCancion().GetErrorCaption(),
+                                      {"Debe agregarse por lo menos un artista.",
+                                       "Debe indicarse cual es el intérprete a mostrar."})}},
+        {"completa", true, true, std::nullopt, mrOk, {}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        TEditorDePrueba editor(Coneccion());
+        TDialogosGuion& propio = editor.propio;
+        TFlujoCancion& flujo = editor.flujo;
+        TCancion& cancion = flujo.Cancion();
+        cancion.Asignar("Titulo", QString::fromUtf8(c.caso));
+        if (c.artista)
+            cancion.AgregarArtista(ana, 1, true);
+        if (c.categoria)
+            cancion.AgregarCategoria(rock, false, {}, -1);
+        if (c.respuesta)
+            propio.respuestas.push_back(*c.respuesta);
+        EXPECT_EQ(flujo.Aceptar(), c.resultado);
+        EXPECT_EQ(propio.TextosDeMensajes(), c.mensajes);
+        EXPECT_TRUE(guion->mensajes.empty());
+        EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM audio WHERE Titulo = %1")
+                            .arg(TextoSQL(QString::fromUtf8(c.caso))))
+                      .toInt(),
+                  c.resultado == mrOk ? 1 : 0);
+    }
+    // Cancel stops the preview, then drops the row's changes.
+    TEditorDePrueba editor(Coneccion());
+    int detenido = 0;
+    editor.flujo.AlCancelar = [&] { ++detenido; };
+    EXPECT_EQ(editor.flujo.Cancelar(), mrCancel);
+    EXPECT_EQ(detenido, 1);
+    EXPECT_TRUE(editor.propio.mensajes.empty());
+}
+
+// What the song editor asks on the way: the file to add opens on the folder the last one came
+// from (the INI setting AUDIO/LASTDIR); a file that could not be normalised is told once the song
+// is saved; without a sound device the run says so once.
+TEST_F(CancionesTest, FlujoDelEditorArchivosYDispositivo)
+{
+    Sql("UPDATE configuracion SET NormalizarAudios = 1");
+    const QString audio = carpeta + "sin_normalizar.m4a";
+    ASSERT_TRUE(GenerarAudio(audio, Tono(2, 0.5)));
+    ASSERT_TRUE(NormalizadorDeArchivo(audio).isEmpty() ||
+                UbicarHerramienta(NormalizadorDeArchivo(audio)).isEmpty())
+        << "a normaliser for these files is installed here";
+    EXPECT_EQ(CarpetaDeAudio(), QDir::homePath());
+    TEditorDePrueba editor(Coneccion());
+    TDialogosGuion& propio = editor.propio;
+    TFlujoCancion& flujo = editor.flujo;
+    TCancion& cancion = flujo.Cancion();
+    cancion.Asignar("Titulo", "Sin normalizar");
+    cancion.AgregarArtista(ana, 1, true);
+    cancion.AgregarCategoria(rock, false, {}, -1);
+    propio.archivos.push_back(audio);
+    const QString elegido = flujo.ElegirArchivo();
+    ASSERT_EQ(elegido, audio);
+    EXPECT_EQ(flujo.AgregarArchivo(elegido), 0);
+    EXPECT_EQ(CarpetaDeAudio(), QFileInfo(audio).absolutePath());
+    EXPECT_EQ(flujo.Aceptar(), mrOk);
+    ASSERT_EQ(propio.textosMostrados.size(), 1);
+    EXPECT_TRUE(propio.textosMostrados[0].startsWith(
+        "Ver errores...|Se produjeron los siguientes errores:|No fué posible normalizar el nivel "
+        "del archivo \"" +
+        audio))
+        << propio.textosMostrados[0].toStdString();
+
+    const TGuardaGlobal<bool> aviso(AvisoSinDispositivoDado(), false);
+    flujo.AvisarSinDispositivo();
+    flujo.AvisarSinDispositivo();
+    EXPECT_EQ(propio.TextosDeMensajes(), QStringList{kErrorInicializarReproductor});
+    EXPECT_EQ(propio.mensajes[0].tipo, TTipoMensaje::Error);
+    EXPECT_TRUE(guion->mensajes.empty());
+}
+
+// A chooser's flow of type F on the dialogs given, its choice set by `eleccion`.
+template <class F> auto Con(std::function<void(F&)> eleccion)
+{
+    return [eleccion](TDialogos& dialogos) {
+        auto flujo = std::make_unique<F>(dialogos);
+        eleccion(*flujo);
+        return std::unique_ptr<TFlujoOKCancel>(std::move(flujo));
+    };
+}
+
+// The choosers of the song editor and of mass editing refuse an incomplete choice, one line per
+// thing missing, under the dialogs' heading.
+TEST(EleccionesDeCancion, UnaEleccionIncompletaSeRechaza)
+{
+    const QString titulo = TituloDeErroresPorOmision() + QStringLiteral("\r\n\r\n");
+    const QList<TArtistaCancion> lista{{10, 7, 1, "Ana", true, {}, 1},
+                                       {11, 8, 2, "Beto", false, {}, 2}};
+    const auto artista = [&](int artista, int rol, int editado) {
+        return Con<TFlujoElegirArtista>([=](TFlujoElegirArtista& f) {
+            f.Lista = lista;
+            f.Editado = editado;
+            f.Artista = artista;
+            f.Rol = rol;
+        });
+    };
+    const auto categoria = [](bool con, int categoria, bool cambiar, int destino) {
+        return Con<TFlujoElegirCategoria>([=](TFlujoElegirCategoria& f) {
+            f.ConCategoria = con;
+            f.Categoria = categoria;
+            f.Cambiar = cambiar;
+            f.Destino = destino;
+        });
+    };
+    const auto codigo = [](int codigo) {
+        return Con<TFlujoElegirCodigoSonoro>(
+            [=](TFlujoElegirCodigoSonoro& f) { f.Codigo = codigo; });
+    };
+    const struct
+    {
+        const char* caso;
+        std::function<std::unique_ptr<TFlujoOKCancel>(TDialogos&)> flujo;
+        QString mensaje; // empty: accepted
+    } casos[] = {
+        {"artista nuevo", artista(9, 1, -1), {}},
+        {"el mismo artista en otro rol", artista(7, 2, -1), {}},
+        {"el renglón editado", artista(7, 1, 0), {}},
+        {"sin artista ni rol", artista(-1, -1, -1),
+         titulo + "- No se ha seleccionado un artista.\r\n- No se ha seleccionado el rol del "
+                  "artista."},
+        {"artista repetido en su rol", artista(8, 2, 0), titulo + "- " + kArtistaConRolRepetido},
+        {"categoría", categoria(true, 3, false, -1), {}},
+        {"cambio de una categoría dada", categoria(false, -1, true, 4), {}},
+        {"sin categoría", categoria(true, -1, false, -1),
+         titulo + "- No se ha seleccionado una categoría."},
+        {"cambio sin destino", categoria(false, -1, true, -1),
+         titulo + "- No se ha seleccionado la categoría a la que se cambiará."},
+        {"código", codigo(5), {}},
+        {"sin código", codigo(-1), titulo + "- No se ha seleccionado ningún código sonoro."},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        TDialogosGuion propio(TDialogosGuion::Propio);
+        const auto flujo = c.flujo(propio);
+        EXPECT_EQ(flujo->Aceptar(), c.mensaje.isEmpty() ? mrOk : mrNone);
+        EXPECT_EQ(propio.TextosDeMensajes(),
+                  c.mensaje.isEmpty() ? QStringList() : QStringList{c.mensaje});
+    }
 }
 
 } // namespace

@@ -6,6 +6,8 @@
 
 #include <QDate>
 
+#include <optional>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -359,6 +361,78 @@ TEST_F(CategoriasTest, PasosDelFormularioDeCategoria)
     EXPECT_EQ(UltimoMensaje(*guion), "Se ha seleccionado agrupar intérpretes y esta categoria ya "
                                      "contiene 1 paquetes creados, si continua se borrarán esos "
                                      "paquetes.\r\n¿Desea continuar?");
+}
+
+// The category form's flow on its row, as a table: an edited category that now groups by artist
+// asks about its packages (No keeps the form open with the reason under the category's
+// heading, Yes saves and the packages go); a new one asks nothing and gets its defaults. Every
+// message goes through the dialogs given.
+TEST_F(CategoriasTest, FlujoDelFormularioDeCategoria)
+{
+    const struct
+    {
+        const char* caso;
+        bool nueva;
+        bool agrupar;
+        std::optional<int> respuesta;
+        int resultado;
+        QStringList mensajes;
+        QStringList paquetes;
+    } casos[] = {
+        {"sin agrupar", false, false, std::nullopt, mrOk, {}, {"P:1"}},
+        {"agrupar, no",
+         false,
+         true,
+         mrNo,
+         mrNone,
+         {"Se ha seleccionado agrupar intérpretes y esta categoria ya contiene 1 paquetes "
+          "creados, si continua se borrarán esos paquetes.\r\n¿Desea continuar?",
+          "No es posible guardar la categoria por las siguientes causas:\r\n\r\n- La "
+          "categoria ya contiene paquetes creados."},
+         {"P:1"}},
+        {"agrupar, sí",
+         false,
+         true,
+         mrYes,
+         mrOk,
+         {"Se ha seleccionado agrupar intérpretes y esta categoria ya contiene 1 paquetes "
+          "creados, si continua se borrarán esos paquetes.\r\n¿Desea continuar?"},
+         {}},
+        {"nueva que agrupa", true, true, std::nullopt, mrOk, {}, {"P:1"}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        const int pop = Categoria(c.caso);
+        Paquete(pop, "P", {CancionConArtista(c.caso, {pop})});
+        TDialogosGuion propio(TDialogosGuion::Propio);
+        TEdicionItem edicion(propio, ClaseCategoria(), Coneccion());
+        TFlujoCategoria flujo(propio, edicion);
+        if (c.nueva) {
+            edicion.PrepararNuevo();
+            edicion.Registro().FieldByName("descripcion").SetValue(QStringLiteral("Jazz"));
+        } else {
+            edicion.Cargar(pop, TModoItem::Editando);
+        }
+        flujo.AgruparInterpretes = c.agrupar;
+        edicion.Registro().FieldByName("AgruparInterpretes").SetValue(c.agrupar ? 1 : 0);
+        if (c.respuesta)
+            propio.respuestas.push_back(*c.respuesta);
+        EXPECT_EQ(flujo.Aceptar(), c.resultado);
+        EXPECT_EQ(propio.TextosDeMensajes(), c.mensajes);
+        EXPECT_TRUE(guion->mensajes.empty());
+        EXPECT_EQ(Columna(Db(), QStringLiteral("SELECT CONCAT(p.Nombre, ':', COUNT(pa.ID)) FROM "
+                                               "Paquetes p LEFT JOIN PaquetesAudio pa ON "
+                                               "pa.ID_Paquete = p.ID WHERE p.ID_Categoria = %1 "
+                                               "GROUP BY p.ID")
+                                    .arg(pop)),
+                  c.paquetes);
+        if (c.nueva) {
+            EXPECT_EQ(Columna(Db(), "SELECT CONCAT(descripcion, ':', ColorCategoria, ':', "
+                                    "AutoBarajar, ':', Prioridad) FROM categorias WHERE "
+                                    "descripcion = 'Jazz'"),
+                      QStringList{"Jazz:16777215:3:1"});
+        }
+    }
 }
 
 // Moving songs asks about the target first; a failure says that not every song moved, with its

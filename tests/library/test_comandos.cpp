@@ -79,6 +79,40 @@ TEST_F(ComandosTest, ComandoEnUsoSeEncuentraComoLoEscribeElEditorDeFormulas)
     EXPECT_EQ(Columna(Db(), "SELECT texto FROM textos"), QStringList{"Aviso"});
 }
 
+// The command dialog's OK as a table: a text the table keeps (accents and signs included) is
+// accepted; one with characters past three bytes is refused naming the field (in the error list's
+// own casing, as the item forms show it) and the dialog stays on it. Messages go through the
+// dialogs given.
+TEST(FlujoComando, UnTextoQueLaTablaNoGuardaSeRechaza)
+{
+    const QString titulo = TituloDeErroresPorOmision() + QStringLiteral("\r\n\r\n");
+    const struct
+    {
+        QString texto;
+        QString mensaje; // empty: accepted
+    } casos[] = {
+        {QStringLiteral("@HORA"), {}},
+        {QStringLiteral("Pausa 'larga' \\ ñandú ¿sí?"), {}},
+        {QString(), {}},
+        {QStringLiteral("Aviso 📢"),
+         titulo + QStringLiteral("- El campo \"comando\" tiene caracteres que la base de datos no "
+                                 "puede guardar (📢); use sólo letras, números y signos comunes.")},
+        {QStringLiteral("🎷 y 🎺"),
+         titulo + QStringLiteral("- El campo \"comando\" tiene caracteres que la base de datos no "
+                                 "puede guardar (🎷🎺); use sólo letras, números y signos comunes.")},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.texto.toStdString());
+        TDialogosGuion propio(TDialogosGuion::Propio);
+        TFlujoComando flujo(propio);
+        flujo.Texto = c.texto;
+        EXPECT_EQ(flujo.Aceptar(), c.mensaje.isEmpty() ? mrOk : mrNone);
+        EXPECT_EQ(propio.TextosDeMensajes(),
+                  c.mensaje.isEmpty() ? QStringList() : QStringList{c.mensaje});
+        EXPECT_EQ(flujo.EditorAEnfocar(), c.mensaje.isEmpty() ? QString() : QString("edTexto"));
+    }
+}
+
 TEST_F(ComandosTest, CancionesDeLaDisqueraSinTipo2NiSinDisquera)
 {
     Sql("INSERT INTO Disqueras (ID, Nombre) VALUES (7, 'Sello')");

@@ -126,4 +126,58 @@ TEST_F(EdicionMasivaTest, UnaEscrituraFallidaNoQuitaLosEnlaces)
     EXPECT_EQ(Enlaces("AudioCategorias", "ID_Categoria"), QStringList({r, r, r}));
 }
 
+// The dialog's OK as a table: it asks first (No keeps the dialog open and writes nothing), then
+// writes the groups changed; a write that fails is shown and keeps the dialog open. Everything
+// goes through the dialogs given.
+TEST_F(EdicionMasivaTest, FlujoPreguntaEscribeYMuestraLaFalla)
+{
+    const QString pregunta = QStringLiteral(
+        "Está por modificar los datos de 3 canciones. Todos los datos que tienen la casilla "
+        "activada serán sustituidos en las canciones.\r\n¿Está seguro de que desea continuar?");
+    const int mala = Categoria("Mala");
+    Sql(QStringLiteral("CREATE TRIGGER prueba_falla BEFORE INSERT ON AudioCategorias FOR EACH ROW "
+                       "BEGIN IF NEW.ID_Categoria = %1 THEN SIGNAL SQLSTATE '45000' SET "
+                       "MESSAGE_TEXT = 'falla'; END IF; END")
+            .arg(mala));
+    const QString r = QString::number(rock), p = QString::number(pop);
+    const struct
+    {
+        const char* caso;
+        int respuesta;
+        int categoria;
+        int resultado;
+        bool falla;
+        QStringList enlaces;
+    } casos[] = {
+        {"no", mrNo, pop, mrNone, false, {r, r, r}},
+        {"falla", mrYes, mala, mrNone, true, {r, r, r}},
+        {"sí", mrYes, pop, mrOk, false, {p, p, p}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        TDialogosGuion propio(TDialogosGuion::Propio);
+        TFlujoEdicionMasiva flujo(propio, Coneccion(), canciones);
+        TEdicionMasiva& m = flujo.Edicion();
+        m.CargarValoresComunes();
+        m.Valores.Categorias.Valor.clear();
+        m.AgregarCategoria(c.categoria, false, {}, -1);
+        propio.respuestas.push_back(c.respuesta);
+        EXPECT_EQ(flujo.Aceptar(), c.resultado);
+        const QStringList mensajes = propio.TextosDeMensajes();
+        ASSERT_EQ(mensajes.size(), c.falla ? 2 : 1);
+        EXPECT_EQ(mensajes[0], pregunta);
+        if (c.falla) {
+            EXPECT_TRUE(mensajes[1].contains("falla")) << mensajes[1].toStdString();
+            EXPECT_EQ(propio.mensajes[1].tipo, TTipoMensaje::Error);
+        }
+        EXPECT_TRUE(guion->mensajes.empty());
+        EXPECT_EQ(Enlaces("AudioCategorias", "ID_Categoria"), c.enlaces);
+    }
+    // Without songs there is nothing to ask.
+    TDialogosGuion propio(TDialogosGuion::Propio);
+    TFlujoEdicionMasiva vacia(propio, Coneccion(), {});
+    EXPECT_EQ(vacia.Aceptar(), mrOk);
+    EXPECT_TRUE(propio.mensajes.empty());
+}
+
 } // namespace

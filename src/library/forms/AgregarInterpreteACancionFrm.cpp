@@ -1,6 +1,7 @@
 #include "AgregarInterpreteACancionFrm.h"
 
 #include "ArtistasZEL.h"
+#include "EleccionesCancion.h"
 #include "EnlaceDatos.h"
 #include "InterpreteFrm.h"
 #include "ListasBiblioteca.h"
@@ -27,6 +28,9 @@ void Llenar(QComboBox* cbo, const TOpcionesLista& opciones)
 TFrmAgregarInterpreteACancion::TFrmAgregarInterpreteACancion(QWidget* owner)
     : TFrmOKCancel(owner)
 {
+    auto flujo = std::make_unique<TFlujoElegirArtista>(Dialogos());
+    m_flujo = flujo.get();
+    AsignarFlujo(std::move(flujo));
     setObjectName(QStringLiteral("FrmAgregarInterpreteACancion"));
     setWindowTitle(QStringLiteral("Seleccionar artista..."));
     resize(480, 170);
@@ -51,24 +55,20 @@ TFrmAgregarInterpreteACancion::TFrmAgregarInterpreteACancion(QWidget* owner)
         if (!m_mostrando && i >= 0)
             m_chkSeparar->setChecked(SepararSegunRol(m_cboRolArtista->itemData(i).toInt()));
     });
-    auto* lblInterprete = new QLabel(QStringLiteral("Ar&tista:"), pnlMain());
-    lblInterprete->setObjectName(QStringLiteral("lblInterprete"));
-    lblInterprete->setBuddy(m_cboInterprete);
-    auto* lblRol = new QLabel(QStringLiteral("&Rol:"), pnlMain());
-    lblRol->setObjectName(QStringLiteral("lblRolArtista"));
-    lblRol->setBuddy(m_cboRolArtista);
-    NombrarDesdeEtiqueta(lblInterprete);
-    NombrarDesdeEtiqueta(lblRol);
-    capa->addRow(lblInterprete, m_cboInterprete);
+    capa->addRow(EtiquetaNombrada(pnlMain(), QStringLiteral("Ar&tista:"), m_cboInterprete,
+                                  QStringLiteral("lblInterprete")),
+                 m_cboInterprete);
     capa->addRow(QString(), m_btnInterpreteAgregar);
-    capa->addRow(lblRol, m_cboRolArtista);
+    capa->addRow(EtiquetaNombrada(pnlMain(), QStringLiteral("&Rol:"), m_cboRolArtista,
+                                  QStringLiteral("lblRolArtista")),
+                 m_cboRolArtista);
     capa->addRow(QString(), m_chkSeparar);
 }
 
 void TFrmAgregarInterpreteACancion::Cargar(const QList<TArtistaCancion>& lista, int editado)
 {
-    m_lista = lista;
-    m_editado = editado;
+    m_flujo->Lista = lista;
+    m_flujo->Editado = editado;
     LlenarArtistas();
     Llenar(m_cboRolArtista, OpcionesDeConsulta(ObtenerConeccion(), SQLListaDeRoles()));
 }
@@ -105,18 +105,10 @@ void TFrmAgregarInterpreteACancion::NuevoInterprete()
     m_cboInterprete->setCurrentIndex(m_cboInterprete->findData(id));
 }
 
-bool TFrmAgregarInterpreteACancion::Validar(QStringList& errores)
+void TFrmAgregarInterpreteACancion::LeerEditores()
 {
-    int artista = -1, rol = -1;
     bool separar = false;
-    Leer(artista, rol, separar);
-    if (artista < 0)
-        errores << QStringLiteral("No se ha seleccionado un artista.");
-    if (rol < 0)
-        errores << QStringLiteral("No se ha seleccionado el rol del artista.");
-    if (artista >= 0 && rol >= 0 && ArtistaConRolRepetido(m_lista, m_editado, artista, rol))
-        errores << kArtistaConRolRepetido;
-    return errores.isEmpty();
+    Leer(m_flujo->Artista, m_flujo->Rol, separar);
 }
 
 bool TFrmAgregarInterpreteACancion::Elegir(QWidget* padre, const QList<TArtistaCancion>& lista,

@@ -6,10 +6,12 @@
 class QCheckBox;
 class QComboBox;
 class QPushButton;
+class TFlujoElegirArtista;
 
 // The artist chooser of the song editor and mass editing: an artist, its role and whether it
 // counts for the artist separation (ticked exactly when the performer's role is chosen). A new
-// artist can be created from it. The same artist in the same role twice is refused.
+// artist can be created from it. The same artist in the same role twice is refused (its flow,
+// TFlujoElegirArtista, decides).
 class TFrmAgregarInterpreteACancion : public TFrmOKCancel
 {
     Q_OBJECT
@@ -33,13 +35,13 @@ public:
     QCheckBox* chkSeparar() const { return m_chkSeparar; }
     QPushButton* btnInterpreteAgregar() const { return m_btnInterpreteAgregar; }
 
-    bool Validar(QStringList& errores) override;
+protected:
+    void LeerEditores() override;
 
 private:
     void LlenarArtistas();
 
-    QList<TArtistaCancion> m_lista;
-    int m_editado = -1;
+    TFlujoElegirArtista* m_flujo;
     bool m_mostrando = false;
     QComboBox* m_cboInterprete;
     QComboBox* m_cboRolArtista;

@@ -17,11 +17,9 @@
 #include "TsmAudioProgress.h"
 #include "TsmDBUtils.h"
 #include "TsmDXPlayer.h"
-#include "TsmMotorAudio.h"
 #include "TsmStrings.h"
 #include "ZELUtils.h"
 #include "tsmDialogos.h"
-#include "tsmPlatform.h"
 #include "tsmUtils.h"
 
 #include <QApplication>
@@ -29,7 +27,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QDir>
 #include <QDoubleSpinBox>
 #include <QFileInfo>
 #include <QFormLayout>
@@ -45,7 +42,6 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSettings>
 #include <QSlider>
 #include <QSpinBox>
 #include <QSyntaxHighlighter>
@@ -119,18 +115,6 @@ QComboBox* Combo(QWidget* padre, const QString& nombre)
 }
 
 } // namespace
-
-namespace {
-bool g_sinDispositivoAvisado = false;
-} // namespace
-
-void TFrmCancion::OlvidarAvisoSinDispositivo()
-{
-    g_sinDispositivoAvisado = false;
-}
-
-const QString kErrorInicializarReproductor =
-    QStringLiteral("Hubo un error al inicializar el reproductor, revise su tarjeta de sonido");
 
 const TClaseItem& TFrmCancion::Clase()
 {
@@ -212,21 +196,20 @@ TFrmCancion::~TFrmCancion()
 void TFrmCancion::FormCreate()
 {
     TFrmItem::FormCreate();
-    m_cancion = std::make_unique<TCancion>(Edicion(), Dialogos());
+    auto flujo = std::make_unique<TFlujoCancion>(Dialogos(), Edicion());
+    m_flujo = flujo.get();
+    m_cancion = &flujo->Cancion();
+    m_flujo->AlCancelar = [this] { m_player->Stop(); };
+    AsignarFlujo(std::move(flujo));
     // Without a sound device the editor only cannot be listened to: the player opens the files
     // on the engine's silent output, so that their duration, cue and waveform are still read.
-    // The user is told once per run.
-    TMotorAudio& motor = TMotorAudio::Instancia();
-    m_sinReproductor = !motor.Inicializado(-1) && motor.Inicializar(-1) < 1;
+    m_sinReproductor = !TFlujoCancion::HayDispositivoDeSonido();
     if (m_sinReproductor) {
         m_player->SetAudioDeviceIndex(0);
         for (const char* nombre : {"btnPlay", "btnPause", "btnStop"})
             if (auto* b = findChild<QPushButton*>(QLatin1String(nombre)))
                 b->setEnabled(false);
-        if (!g_sinDispositivoAvisado) {
-            g_sinDispositivoAvisado = true;
-            Dialogos().Mensaje(kErrorInicializarReproductor, TTipoMensaje::Error, mbOK);
-        }
+        m_flujo->AvisarSinDispositivo();
     }
     PageControl()->setTabText(1, QStringLiteral("Vigencia y horarios permitidos"));
     const TConfiguracionKestro& c = ConfiguracionKestro();
@@ -790,10 +773,10 @@ void TFrmCancion::AfterLoad()
     MostrarTodo();
 }
 
-bool TFrmCancion::Validar(QStringList& errores)
+void TFrmCancion::LeerEditores()
 {
+    TFrmItem::LeerEditores();
     LeerControles();
-    return m_cancion->Validar(errores);
 }
 
 void TFrmCancion::BeforeSave()
@@ -808,23 +791,6 @@ void TFrmCancion::BeforeSave()
 void TFrmCancion::AfterSave()
 {
     m_cancion->DespuesDeGuardar();
-}
-
-void TFrmCancion::AntesDeAceptar(bool& permitir)
-{
-    TFrmItem::AntesDeAceptar(permitir);
-    // Files that could not be normalised are told once the song is saved, so that no window
-    // waits on the user inside the save.
-    if (permitir && !m_cancion->ErroresNormalizacion().isEmpty())
-        NotificarErrores(Dialogos(), m_cancion->ErroresNormalizacion(), {},
-                         QStringLiteral("Ver errores..."),
-                         QStringLiteral("Se produjeron los siguientes errores:"));
-}
-
-void TFrmCancion::AntesDeCancelar(bool& permitir)
-{
-    m_player->Stop();
-    TFrmItem::AntesDeCancelar(permitir);
 }
 
 void TFrmCancion::closeEvent(QCloseEvent* evento)
@@ -1016,13 +982,7 @@ void TFrmCancion::NuevaDisquera()
 
 void TFrmCancion::ElegirArchivo()
 {
-    QSettings ini(ObtenerArchivoINI(), QSettings::IniFormat);
-    const QString carpeta = ini.value(QStringLiteral("AUDIO/LASTDIR"), QDir::homePath()).toString();
-    const QString archivo = Dialogos().ElegirArchivoAbrir(
-        QStringLiteral("Archivo de audio"), carpeta,
-        QStringLiteral("Archivos de audio (*.MP1 *.mp2 *.mp3 *.mp4 *.m4a *.aac *.wma *.wav *.ogg "
-                       "*.flac *.fla *.snd)"));
-    if (!archivo.isEmpty())
+    if (const QString archivo = m_flujo->ElegirArchivo(); !archivo.isEmpty())
         AgregarArchivo(archivo);
 }
 
@@ -1030,13 +990,7 @@ void TFrmCancion::AgregarArchivo(const QString& archivo)
 {
     // A tag file beside it may give the title: what the editors hold goes to the row first.
     Enlace().Tomar();
-    int i = -1;
-    {
-        TGuardaCursorEspera cursor;
-        i = m_cancion->AgregarArchivo(archivo);
-    }
-    QSettings ini(ObtenerArchivoINI(), QSettings::IniFormat);
-    ini.setValue(QStringLiteral("AUDIO/LASTDIR"), QFileInfo(archivo).absolutePath());
+    const int i = m_flujo->AgregarArchivo(archivo);
     Enlace().Leer();
     MostrarArtistas();
     {

@@ -18,16 +18,15 @@ class QSpinBox;
 class QTimer;
 class QTreeWidget;
 class TCancion;
+class TFlujoCancion;
 class TTsmAudioProgress;
 class TFraHistoria;
 class TTsmDXPlayer;
 
 // The song editor: the item form of `audio` with the song's artists, categories, sound codes,
 // attributes, files with their preview and points, allowed hours, validity, automation text and
-// notes. The logic is TCancion's; this class shows it and wires the controls.
-// Shown, once per run, when the editor finds no sound device; the editor then reads the files
-// (duration, cue, waveform) but cannot play them.
-extern const QString kErrorInicializarReproductor;
+// notes. The logic is TCancion's, OK and Cancel and what the editor asks are its flow's
+// (TFlujoCancion); this class shows them and wires the controls.
 
 class TFrmCancion : public TFrmItem
 {
@@ -36,8 +35,6 @@ public:
     explicit TFrmCancion(QWidget* owner = nullptr);
     ~TFrmCancion() override;
     static const TClaseItem& Clase();
-    // The next editor without a sound device says so again (a run starts anew: tests).
-    static void OlvidarAvisoSinDispositivo();
 
     TCancion& Cancion() { return *m_cancion; }
     TTsmDXPlayer* Player() const { return m_player; }
@@ -62,9 +59,8 @@ protected:
     void AfterLoad() override;
     void BeforeSave() override;
     void AfterSave() override;
-    void AntesDeAceptar(bool& permitir) override;
-    bool Validar(QStringList& errores) override;
-    void AntesDeCancelar(bool& permitir) override;
+    // The bound editors, then the rest of the song's controls.
+    void LeerEditores() override;
     bool eventFilter(QObject* objeto, QEvent* evento) override;
     void closeEvent(QCloseEvent* evento) override;
 
@@ -99,7 +95,8 @@ private:
     void ElegirArchivo();
     void NuevaDisquera();
 
-    std::unique_ptr<TCancion> m_cancion;
+    TFlujoCancion* m_flujo = nullptr;
+    TCancion* m_cancion = nullptr; // the flow's
     TTsmDXPlayer* m_player;
     TTsmAudioProgress* m_progreso;
     QTimer* m_tmrPisadaSample;

@@ -3,6 +3,7 @@
 #include "CancionZEL.h"
 #include "CategoriaFrm.h"
 #include "CategoriasZEL.h"
+#include "EleccionesCancion.h"
 #include "EnlaceDatos.h"
 #include "ListasBiblioteca.h"
 #include "tsmDialogos.h"
@@ -32,6 +33,9 @@ void Llenar(QComboBox* cbo, TZConnection* coneccion, const QString& sql)
 TfrmCategoriaDeCancion::TfrmCategoriaDeCancion(QWidget* owner)
     : TFrmOKCancel(owner)
 {
+    auto flujo = std::make_unique<TFlujoElegirCategoria>(Dialogos());
+    m_flujo = flujo.get();
+    AsignarFlujo(std::move(flujo));
     setObjectName(QStringLiteral("frmCategoriaDeCancion"));
     setWindowTitle(QStringLiteral("Seleccionar categoría ..."));
     resize(420, 230);
@@ -98,13 +102,11 @@ void TfrmCategoriaDeCancion::Leer(int& categoria, bool& cambiar, QDate& fecha, i
     destino = m_cboDestino->currentIndex() < 0 ? -1 : m_cboDestino->currentData().toInt();
 }
 
-bool TfrmCategoriaDeCancion::Validar(QStringList& errores)
+void TfrmCategoriaDeCancion::LeerEditores()
 {
-    if (m_cboCategoria->isEnabled() && m_cboCategoria->currentIndex() < 0)
-        errores << QStringLiteral("No se ha seleccionado una categoría");
-    if (m_chkCambiar->isChecked() && m_cboDestino->currentIndex() < 0)
-        errores << QStringLiteral("No se ha seleccionado la categoría a la que se cambiará");
-    return errores.isEmpty();
+    QDate fecha;
+    m_flujo->ConCategoria = m_cboCategoria->isEnabled();
+    Leer(m_flujo->Categoria, m_flujo->Cambiar, fecha, m_flujo->Destino);
 }
 
 void TfrmCategoriaDeCancion::NuevaCategoria()

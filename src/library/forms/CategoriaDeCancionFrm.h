@@ -11,10 +11,12 @@ class QCheckBox;
 class QComboBox;
 class QDateEdit;
 class QGroupBox;
+class TFlujoElegirCategoria;
 struct TCategoriaCancion;
 
 // The category chooser of the song editor and mass editing: a category and, optionally, an
-// automatic change to another category on a date.
+// automatic change to another category on a date. Its flow (TFlujoElegirCategoria) refuses an
+// incomplete choice.
 class TfrmCategoriaDeCancion : public TFrmOKCancel
 {
     Q_OBJECT
@@ -49,11 +51,13 @@ public:
     QDateEdit* edFecha() const { return m_edFecha; }
     QComboBox* cboCategoriaNueva() const { return m_cboDestino; }
 
-    bool Validar(QStringList& errores) override;
+protected:
+    void LeerEditores() override;
 
 private:
     void NuevaCategoria();
 
+    TFlujoElegirCategoria* m_flujo;
     QString m_excluidas;
     QComboBox* m_cboCategoria;
     QCheckBox* m_chkCambiar;

@@ -2,7 +2,6 @@
 
 #include "CategoriasZEL.h"
 #include "ListasBiblioteca.h"
-#include "TsmDBUtils.h"
 #include "ZELUtils.h"
 #include "tsmDialogos.h"
 
@@ -50,31 +49,16 @@ TfrmCategoria::TfrmCategoria(QWidget* owner)
     NombrarDesdeEtiquetas(this);
 }
 
-void TfrmCategoria::InitNewRecord()
+void TfrmCategoria::FormCreate()
 {
-    IniciarCategoriaNueva(qryItem());
+    TFrmItem::FormCreate();
+    auto flujo = std::make_unique<TFlujoCategoria>(Dialogos(), Edicion());
+    m_flujo = flujo.get();
+    AsignarFlujo(std::move(flujo));
 }
 
-void TfrmCategoria::AfterLoad()
+void TfrmCategoria::LeerEditores()
 {
-    if (Modo() != TModoItem::Mostrando)
-        CargarCategoria(qryItem());
-}
-
-bool TfrmCategoria::Validar(QStringList& errores)
-{
-    if (!TFrmItem::Validar(errores))
-        return false;
-    return Modo() != TModoItem::Editando || ValidarCategoria(ObtenerConeccion(), Dialogos(), ID(),
-                                                             m_chkAgrupar->isChecked(), errores);
-}
-
-void TfrmCategoria::BeforeSave()
-{
-    PrepararCategoriaParaGuardar(qryItem());
-}
-
-void TfrmCategoria::AfterSave()
-{
-    DespuesDeGuardarCategoria(ObtenerConeccion(), ID(), m_chkAgrupar->isChecked());
+    TFrmItem::LeerEditores();
+    m_flujo->AgruparInterpretes = m_chkAgrupar->isChecked();
 }

@@ -3,8 +3,9 @@
 #include "ItemFrm.h"
 
 class QCheckBox;
+class TFlujoCategoria;
 
-// The item form of a category.
+// The item form of a category; its flow (TFlujoCategoria) decides.
 class TfrmCategoria : public TFrmItem
 {
     Q_OBJECT
@@ -12,14 +13,11 @@ public:
     explicit TfrmCategoria(QWidget* owner = nullptr);
     static const TClaseItem& Clase();
 
-    bool Validar(QStringList& errores) override;
-
 protected:
-    void InitNewRecord() override;
-    void AfterLoad() override;
-    void BeforeSave() override;
-    void AfterSave() override;
+    void FormCreate() override;
+    void LeerEditores() override;
 
 private:
     QCheckBox* m_chkAgrupar;
+    TFlujoCategoria* m_flujo = nullptr;
 };

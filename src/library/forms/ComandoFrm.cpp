@@ -1,52 +1,46 @@
 #include "ComandoFrm.h"
 
 #include "ComandosZEL.h"
+#include "ControlesVentana.h"
 #include "tsmDialogos.h"
 
 #include <QDoubleSpinBox>
 #include <QFormLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
+
+#include <memory>
 
 TFrmComando::TFrmComando(QWidget* owner)
-    : TFrmBase(owner)
+    : TFrmOKCancel(owner)
 {
+    auto flujo = std::make_unique<TFlujoComando>(Dialogos());
+    m_flujo = flujo.get();
+    AsignarFlujo(std::move(flujo));
     setObjectName(QStringLiteral("FrmComando"));
     setWindowTitle(QStringLiteral("Comando"));
-    auto* capa = new QVBoxLayout(this);
-    auto* datos = new QFormLayout;
-    m_edTexto = new QLineEdit(this);
+    auto* datos = new QFormLayout(pnlMain());
+    m_edTexto = new QLineEdit(pnlMain());
     m_edTexto->setObjectName(QStringLiteral("edTexto"));
     m_edTexto->setMaxLength(LargoMaximoDeComando());
-    m_edDuracion = new QDoubleSpinBox(this);
+    m_edDuracion = new QDoubleSpinBox(pnlMain());
     m_edDuracion->setObjectName(QStringLiteral("edDuracion"));
     m_edDuracion->setDecimals(3);
     m_edDuracion->setRange(0, 86400);
-    for (auto [editor, texto, nombre] :
-         {std::tuple<QWidget*, const char*, const char*>{m_edTexto, "C&omando:", "lblTexto"},
-          {m_edDuracion, "&Duración en segundos:", "lblDuracion"}}) {
-        auto* lbl = new QLabel(QString::fromUtf8(texto), this);
-        lbl->setObjectName(QString::fromLatin1(nombre));
-        lbl->setBuddy(editor);
-        datos->addRow(lbl, editor);
-    }
-    capa->addLayout(datos);
-    auto* botones = new QHBoxLayout;
-    botones->addStretch();
-    auto* aceptar = new QPushButton(QStringLiteral("&Aceptar"), this);
-    aceptar->setObjectName(QStringLiteral("btnAceptar"));
-    aceptar->setDefault(true);
-    auto* cancelar = new QPushButton(QStringLiteral("&Cancelar"), this);
-    cancelar->setObjectName(QStringLiteral("btnCancelar"));
-    connect(aceptar, &QPushButton::clicked, this, [this] { done(mrOk); });
-    connect(cancelar, &QPushButton::clicked, this, [this] { done(mrCancel); });
-    botones->addWidget(aceptar);
-    botones->addWidget(cancelar);
-    capa->addLayout(botones);
+    datos->addRow(
+        Etiqueta(pnlMain(), QStringLiteral("C&omando:"), m_edTexto, QStringLiteral("lblTexto")),
+        m_edTexto);
+    datos->addRow(Etiqueta(pnlMain(), QStringLiteral("&Duración en segundos:"), m_edDuracion,
+                           QStringLiteral("lblDuracion")),
+                  m_edDuracion);
+    btnAceptar()->setDefault(true);
     resize(420, 130);
+}
+
+void TFrmComando::LeerEditores()
+{
+    m_flujo->Texto = m_edTexto->text();
 }
 
 void TFrmComando::AsignarTexto(const QString& texto)

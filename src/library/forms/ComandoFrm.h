@@ -1,12 +1,14 @@
 #pragma once
 
-#include "BaseFrm.h"
+#include "OkCancelFrm.h"
 
 class QDoubleSpinBox;
 class QLineEdit;
+class TFlujoComando;
 
-// The dialog of one custom command: its text and its duration in seconds.
-class TFrmComando : public TFrmBase
+// The dialog of one custom command: its text and its duration in seconds. Enter accepts; its flow
+// (TFlujoComando) refuses a text the table cannot keep.
+class TFrmComando : public TFrmOKCancel
 {
     Q_OBJECT
 public:
@@ -18,9 +20,10 @@ public:
     double ObtenerDuracion() const;
 
 protected:
-    bool CerrarConEscape() const override { return true; }
+    void LeerEditores() override;
 
 private:
+    TFlujoComando* m_flujo;
     QLineEdit* m_edTexto;
     QDoubleSpinBox* m_edDuracion;
 };

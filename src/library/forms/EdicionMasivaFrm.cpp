@@ -8,7 +8,6 @@
 #include "EnlaceDatos.h"
 #include "ListasBiblioteca.h"
 #include "SeleccionarCodigoSonoroFrm.h"
-#include "TrabajoVentana.h"
 #include "TsmStrings.h"
 #include "tsmDialogos.h"
 #include "tsmUtils.h"
@@ -76,10 +75,8 @@ TFrmEdicionMasiva::TFrmEdicionMasiva(QWidget* owner)
     m_artistas->setAccessibleName(QStringLiteral("Artistas"));
     m_edInterpreteAMostrar = new QLineEdit(artistas);
     m_edInterpreteAMostrar->setObjectName(QStringLiteral("edInterpreteAMostrar"));
-    auto* lbl = new QLabel(QStringLiteral("Texto a mostrar como &interprete:"), artistas);
-    lbl->setObjectName(QStringLiteral("lblInterpreteAMostrar"));
-    lbl->setBuddy(m_edInterpreteAMostrar);
-    NombrarDesdeEtiqueta(lbl);
+    auto* lbl = EtiquetaNombrada(artistas, QStringLiteral("Texto a mostrar como &interprete:"),
+                                 m_edInterpreteAMostrar, QStringLiteral("lblInterpreteAMostrar"));
     auto* botones = new QVBoxLayout;
     const auto indice = [this] {
         return m_artistas->indexOfTopLevelItem(m_artistas->currentItem());
@@ -372,7 +369,9 @@ QCheckBox* TFrmEdicionMasiva::Casilla(const QString& nombre) const
 void TFrmEdicionMasiva::Cargar(const QList<int>& canciones)
 {
     TGuardaCursorEspera cursor;
-    m_edicion = std::make_unique<TEdicionMasiva>(ObtenerConeccion(), canciones);
+    auto flujo = std::make_unique<TFlujoEdicionMasiva>(Dialogos(), ObtenerConeccion(), canciones);
+    m_edicion = &flujo->Edicion();
+    AsignarFlujo(std::move(flujo));
     if (!canciones.isEmpty())
         setWindowTitle(m_edicion->Titulo());
     m_cboIdioma->addItems(Idiomas(ObtenerConeccion()));
@@ -488,20 +487,10 @@ void TFrmEdicionMasiva::Leer()
     columna("chkRanking", "Ranking", posicion(m_cboRanking));
 }
 
-void TFrmEdicionMasiva::AntesDeAceptar(bool& permitir)
+void TFrmEdicionMasiva::LeerEditores()
 {
-    if (!m_edicion || m_edicion->Numero() == 0)
-        return;
-    if (!m_edicion->Preguntar(Dialogos())) {
-        permitir = false;
-        return;
-    }
-    Leer();
-    if (!SinFalla([this] {
-            TGuardaCursorEspera cursor;
-            m_edicion->Guardar();
-        }))
-        permitir = false;
+    if (m_edicion)
+        Leer();
 }
 
 bool TFrmEdicionMasiva::EditarCanciones(QWidget* padre, const QList<int>& canciones,

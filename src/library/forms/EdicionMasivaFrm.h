@@ -15,10 +15,12 @@ class QListWidget;
 class QSpinBox;
 class QTreeWidget;
 class TEdicionMasiva;
+class TFlujoEdicionMasiva;
 class TZConnection;
 
 // Mass editing: one group per kind of data, each with a check box; it opens with what all the
-// songs share and writes the ticked groups that changed to all of them.
+// songs share and writes the ticked groups that changed to all of them (its flow,
+// TFlujoEdicionMasiva, asks and writes).
 class TFrmEdicionMasiva : public TFrmOKCancel
 {
     Q_OBJECT
@@ -31,12 +33,12 @@ public:
                                 TZConnection* coneccion = nullptr);
 
     void Cargar(const QList<int>& canciones);
-    TEdicionMasiva* Edicion() const { return m_edicion.get(); }
+    TEdicionMasiva* Edicion() const { return m_edicion; }
     // The check box of a group by its object name ("chkAlbum", ...).
     QCheckBox* Casilla(const QString& nombre) const;
 
 protected:
-    void AntesDeAceptar(bool& permitir) override;
+    void LeerEditores() override;
 
 private:
     QWidget* Grupo(QWidget* padre, const QString& casilla, const QString& caption,
@@ -47,7 +49,7 @@ private:
     void MostrarCategorias();
     void MostrarCodigos();
 
-    std::unique_ptr<TEdicionMasiva> m_edicion;
+    TEdicionMasiva* m_edicion = nullptr; // its flow's, once loaded
     QList<QCheckBox*> m_casillas;
     QTreeWidget* m_artistas;
     QLineEdit* m_edInterpreteAMostrar;

@@ -5,9 +5,8 @@
 #include "ColumnasComunes.h"
 #include "ControlesVentana.h"
 #include "EnlaceDatos.h"
-#include "ImportarArchivosAudio.h"
 #include "ImportarCanciones.h"
-#include "ImportarKestro.h"
+#include "ImportarZEL.h"
 #include "ListasBiblioteca.h"
 #include "TGrid.h"
 #include "TiraBotones.h"
@@ -71,7 +70,6 @@ QComboBox* Tipos(const QString& nombre, QWidget* padre)
     return c;
 }
 
-// A "..." button that puts a chosen folder into the field.
 // The folder's files (those matching the filters, all when none), by name.
 void ListarCarpeta(QListWidget* lista, const QString& texto, const QStringList& filtros)
 {
@@ -81,55 +79,6 @@ void ListarCarpeta(QListWidget* lista, const QString& texto, const QStringList& 
         lista->addItems(
             QDir(carpeta).entryList(filtros, QDir::Files, QDir::Name | QDir::IgnoreCase));
 }
-
-QToolButton* BotonCarpeta(const QString& nombre, QLineEdit* campo, QWidget* padre,
-                          std::function<void()> despues = {})
-{
-    auto* b = new QToolButton(padre);
-    b->setObjectName(nombre);
-    b->setText(QStringLiteral("..."));
-    b->setAccessibleName(QStringLiteral("Elegir carpeta: ") + campo->accessibleName());
-    QObject::connect(b, &QToolButton::clicked, padre, [campo, despues] {
-        const QString carpeta = Dialogos().ElegirCarpeta(
-            QStringLiteral("Seleccione la carpeta donde se guardaron los archivos."),
-            campo->text());
-        if (carpeta.isEmpty())
-            return;
-        campo->setText(carpeta);
-        if (despues)
-            despues();
-    });
-    return b;
-}
-
-// The combos of the column panel: object name, label, separation box (name, caption ticked).
-struct TColumnaExcel
-{
-    const char* nombre;
-    const char* etiqueta;
-    const char* separacion;
-    bool marcada;
-};
-const TColumnaExcel kColumnasExcel[] = {
-    {"cbClave", "Clave:", nullptr, false},
-    {"cbInterprete", "Intérprete:", "chkSepInt1", true},
-    {"cbInterprete2", "Intérprete 2:", "chkSepInt2", true},
-    {"cbTitulo", "Título:", nullptr, false},
-    {"cbAutor", "Autor:", "chkSepAutor", false},
-    {"cbCompositor", "Compositor:", "chkSepCompositor", false},
-    {"cbDirector", "Director:", "chkSepDirector", false},
-    {"cbSolista", "Solista:", "chkSepSolista", false},
-    {"cbArchivo", "Nombre del archivo:", nullptr, false},
-    {"cbCategoria", "Categoria:", nullptr, false},
-    {"cbCodigoSonoro", "Código sonoro:", nullptr, false},
-    {"cbRitmo", "Ritmo:", nullptr, false},
-    {"cbAno", "Año:", nullptr, false},
-    {"cbGenero", "Genero:", nullptr, false},
-    {"cbIdioma", "Idioma:", nullptr, false},
-    {"cbDuracion", "Duración (hh:mm:ss):", nullptr, false},
-    {"cbIntro", "Intro:", nullptr, false},
-    {"cbAnimo", "Animo:", nullptr, false},
-};
 
 // The patterns: object name, group (0: generated keys, 1: keys from the files).
 const char* const kFormatos[] = {"rbIntTit",      "rbTitInt",      "rbTit",          "rbID3TAG",
@@ -169,7 +118,8 @@ TfrmImportar::~TfrmImportar()
 void TfrmImportar::FormCreate()
 {
     TFrmBtnPanel::FormCreate();
-    m_edEstacion12->setText(ConfiguracionKestro().EnviarComputadora);
+    m_flujo = std::make_unique<TFlujoImportar>(Dialogos(), ObtenerConeccion());
+    m_edEstacion12->setText(TFlujoImportar::ComputadoraKestro());
     CargarCategorias();
     m_paginas->setCurrentIndex(0);
 }
@@ -188,17 +138,34 @@ void TfrmImportar::CambiarPagina(int indice)
     m_paginaAnterior = indice;
 }
 
-bool TfrmImportar::Ejecutar(const std::function<void(const TContextoTrabajo&)>& trabajo,
-                            const std::function<void(TContextoTrabajo&)>& propio)
+template <class P> std::optional<TResultadoImportacion> TfrmImportar::Importar(const P& pedido)
 {
+    if (!m_flujo->Confirmar(pedido))
+        return std::nullopt;
     TTrabajoVentana t({pnlMain()});
-    t.preparar = [this, propio](TContextoTrabajo& c) {
-        if (preparar)
-            preparar(c);
-        if (propio)
-            propio(c);
-    };
-    return t.Ejecutar(trabajo);
+    t.preparar = preparar;
+    TResultadoImportacion r;
+    if (!t.Ejecutar([&](const TContextoTrabajo& c) { r = m_flujo->Importar(pedido, c); }))
+        return std::nullopt;
+    return r;
+}
+
+QToolButton* TfrmImportar::BotonCarpeta(const QString& nombre, QLineEdit* campo, QWidget* padre,
+                                        std::function<void()> despues)
+{
+    auto* b = new QToolButton(padre);
+    b->setObjectName(nombre);
+    b->setText(QStringLiteral("..."));
+    b->setAccessibleName(QStringLiteral("Elegir carpeta: ") + campo->accessibleName());
+    connect(b, &QToolButton::clicked, this, [this, campo, despues] {
+        const QString carpeta = m_flujo->ElegirCarpeta(campo->text());
+        if (carpeta.isEmpty())
+            return;
+        campo->setText(carpeta);
+        if (despues)
+            despues();
+    });
+    return b;
 }
 
 // ---- Kestro
@@ -308,9 +275,7 @@ QWidget* TfrmImportar::PaginaExcel()
     auto* abrir = NuevaAccion(this, QStringLiteral("actAbrirXLS"), QStringLiteral("Abrir"));
     connect(abrir, &QAction::triggered, this, &TfrmImportar::AbrirLibro);
     connect(examinar, &QToolButton::clicked, this, [this, abrir] {
-        const QString archivo = Dialogos().ElegirArchivoAbrir(
-            QStringLiteral("Seleccione el archivo que desea importar"), m_edArchivo->text(),
-            QStringLiteral("Archivos de Excel (*.xls *.xlsx)"));
+        const QString archivo = m_flujo->ElegirLibro(m_edArchivo->text());
         if (archivo.isEmpty())
             return;
         m_edArchivo->setText(archivo);
@@ -337,20 +302,19 @@ QWidget* TfrmImportar::PaginaExcel()
     auto* columnas = new QGridLayout(m_pnlColumnas);
     columnas->setContentsMargins(0, 0, 0, 0);
     int i = 0;
-    for (const TColumnaExcel& c : kColumnasExcel) {
+    for (const TColumnaExcel& c : ColumnasExcel()) {
         auto* combo = new QComboBox(m_pnlColumnas);
-        combo->setObjectName(QLatin1String(c.nombre));
+        combo->setObjectName(c.lista);
         combo->setMinimumContentsLength(12);
         m_columnas << combo;
         const int fila = i % 6, col = (i / 6) * 3;
-        columnas->addWidget(EtiquetaNombrada(m_pnlColumnas, QString::fromUtf8(c.etiqueta), combo),
-                            fila, col);
+        columnas->addWidget(EtiquetaNombrada(m_pnlColumnas, c.etiqueta, combo), fila, col);
         columnas->addWidget(combo, fila, col + 1);
-        if (c.separacion) {
-            QCheckBox* separar = Casilla(QLatin1String(c.separacion), QStringLiteral("Sep"),
-                                         m_pnlColumnas, c.marcada);
-            separar->setAccessibleName(QStringLiteral("Separar ") +
-                                       TextoAccesible(QString::fromUtf8(c.etiqueta)));
+        if (c.separar) {
+            QCheckBox* separar =
+                Casilla(c.casilla, QStringLiteral("Sep"), m_pnlColumnas, c.marcada);
+            separar->setAccessibleName(QStringLiteral("Separar ") + TextoAccesible(c.etiqueta));
+            m_separar << separar;
             columnas->addWidget(separar, fila, col + 2);
         }
         ++i;
@@ -395,27 +359,19 @@ void TfrmImportar::CambiarTipoExcel(int indice)
 
 void TfrmImportar::AbrirLibro()
 {
-    const QString archivo = m_edArchivo->text().trimmed();
     const QSignalBlocker bloqueo(m_cbHojas);
     m_cbHojas->clear();
-    m_hojas.clear();
-    try {
-        TGuardaCursorEspera cursor;
-        m_hojas = LeerLibroExcel(archivo);
-    } catch (const std::exception& e) {
-        MostrarFalla(QStringLiteral("No fué posible abrir el archivo de Excel:\n") + archivo, e);
-    }
-    for (const THojaExcel& h : m_hojas)
+    const QList<THojaExcel>& hojas = m_flujo->AbrirLibro(m_edArchivo->text().trimmed());
+    for (const THojaExcel& h : hojas)
         m_cbHojas->addItem(h.nombre);
-    m_cbHojas->setCurrentIndex(m_hojas.size() == 1 ? 0 : -1);
+    m_cbHojas->setCurrentIndex(hojas.size() == 1 ? 0 : -1);
     ElegirHoja();
 }
 
 void TfrmImportar::ElegirHoja()
 {
     m_modeloExcel->clear();
-    const int indice = m_cbHojas->currentIndex();
-    const THojaExcel* hoja = indice >= 0 && indice < m_hojas.size() ? &m_hojas[indice] : nullptr;
+    const THojaExcel* hoja = m_flujo->Hoja(m_cbHojas->currentIndex());
     QStringList campos;
     if (hoja) {
         m_modeloExcel->setHorizontalHeaderLabels(hoja->columnas);
@@ -425,75 +381,34 @@ void TfrmImportar::ElegirHoja()
                 fila << new QStandardItem(v);
             m_modeloExcel->appendRow(fila);
         }
-        campos = hoja->columnas;
-        campos.sort(Qt::CaseInsensitive);
+        campos = EncabezadosOfrecidos(*hoja);
     }
     m_dbtvExcel->ColumnasDeFuente();
-    for (QComboBox* combo : m_columnas) {
+    for (int i = 0; i < m_columnas.size(); ++i) {
+        QComboBox* combo = m_columnas[i];
         combo->clear();
         combo->addItem(QString());
         combo->addItems(campos);
         combo->setCurrentIndex(0);
-        // "Intérprete 2" chooses itself in cbInterprete2; "ñ" is kept, so "Año" is not cbAno.
-        for (const QString& c : campos)
-            if ((QStringLiteral("cb") + QuitarAcentos(c).remove(u' '))
-                    .compare(combo->objectName(), Qt::CaseInsensitive) == 0)
-                combo->setCurrentText(c);
+        if (const QString c = EncabezadoDeColumna(ColumnasExcel()[i], campos); !c.isEmpty())
+            combo->setCurrentText(c);
     }
 }
 
 void TfrmImportar::ImportarExcel()
 {
-    auto combo = [this](const char* nombre) {
-        return m_pnlColumnas->findChild<QComboBox*>(QLatin1String(nombre));
-    };
-    auto casilla = [this](const char* nombre) {
-        return m_pnlColumnas->findChild<QCheckBox*>(QLatin1String(nombre))->isChecked();
-    };
-    if (combo("cbClave")->currentText().isEmpty() ||
-        combo("cbInterprete")->currentText().isEmpty() ||
-        combo("cbTitulo")->currentText().isEmpty() || m_edTabKestro->text().trimmed().isEmpty() ||
-        m_cmbTipo->currentText().isEmpty()) {
-        Dialogos().Mensaje(QStringLiteral("No se han llenado todos los campos"),
-                           TTipoMensaje::Error, mbOK);
-        return;
-    }
-    const int indice = m_cbHojas->currentIndex();
-    if (indice < 0 || indice >= m_hojas.size())
-        return;
-    const THojaExcel& hoja = m_hojas[indice];
-    auto columna = [&](const char* nombre) { return hoja.Columna(combo(nombre)->currentText()); };
-    TOpcionesImportacionExcel o;
-    o.clave = columna("cbClave");
-    o.interprete1 = columna("cbInterprete");
-    o.interprete2 = columna("cbInterprete2");
-    o.titulo = columna("cbTitulo");
-    o.autor = columna("cbAutor");
-    o.compositor = columna("cbCompositor");
-    o.director = columna("cbDirector");
-    o.solista = columna("cbSolista");
-    o.archivo = columna("cbArchivo");
-    o.categoria = columna("cbCategoria");
-    o.codigoSonoro = columna("cbCodigoSonoro");
-    o.ritmo = columna("cbRitmo");
-    o.year = columna("cbAno");
-    o.genero = columna("cbGenero");
-    o.idioma = columna("cbIdioma");
-    o.duracion = columna("cbDuracion");
-    o.intro = columna("cbIntro");
-    o.animo = columna("cbAnimo");
-    o.sepInterprete1 = casilla("chkSepInt1");
-    o.sepInterprete2 = casilla("chkSepInt2");
-    o.sepAutor = casilla("chkSepAutor");
-    o.sepCompositor = casilla("chkSepCompositor");
-    o.sepDirector = casilla("chkSepDirector");
-    o.sepSolista = casilla("chkSepSolista");
-    o.tabKestro = m_edTabKestro->text().trimmed();
-    o.tipoAudio = m_cmbTipo->currentIndex();
-    o.copiarA = m_edCopiarArchivosA->text().trimmed();
-    Ejecutar([&](const TContextoTrabajo& c) {
-        ImportarLibro(ObtenerConeccion(), m_edArchivo->text().trimmed(), hoja, o, c, Dialogos());
-    });
+    TPedidoExcel p;
+    p.archivo = m_edArchivo->text();
+    p.hoja = m_cbHojas->currentIndex();
+    for (QComboBox* c : m_columnas)
+        p.columnas[c->objectName()] = c->currentText();
+    for (QCheckBox* c : m_separar)
+        p.separar[c->objectName()] = c->isChecked();
+    p.tabKestro = m_edTabKestro->text();
+    p.tipo = m_cmbTipo->currentText();
+    p.tipoAudio = m_cmbTipo->currentIndex();
+    p.copiarA = m_edCopiarArchivosA->text();
+    Importar(p);
 }
 
 // ---- Por nombre de archivo
@@ -662,20 +577,8 @@ void TfrmImportar::Procesar()
     o.generarTz2 = m_chkGenerarTz2deArchivo->isChecked();
     o.tagSiVacios = m_chkObtenenerDatosDeTagSiVacios->isChecked();
     o.enviar = m_chkEnviarAKestro->isChecked();
-    if (o.enviar)
-        o.envio = OpcionesEnvioConfiguradas();
-    if (!ConfirmarImportacionArchivos(o, Dialogos()))
-        return;
-    Ejecutar(
-        [&](const TContextoTrabajo& c) {
-            m_edClaveInicial->setText(
-                ImportarCarpeta(Dialogos(), ObtenerConeccion(), o, c).claveInicial);
-        },
-        [&o](TContextoTrabajo& c) {
-            // What the import tools send goes under their own name.
-            if (o.enviar)
-                c.identidad.nombreUsuario = QStringLiteral("Herramientas");
-        });
+    if (const auto r = Importar(o))
+        m_edClaveInicial->setText(r->claveInicial);
 }
 
 // ---- Kestro and TZ2 runs
@@ -692,27 +595,15 @@ void TfrmImportar::CargarCategorias()
 
 void TfrmImportar::ConectarKestro()
 {
-    TGuardaCursorEspera cursor;
     m_tvKestro12->SetDataset(nullptr);
-    m_qryKestro12.reset();
-    m_cabina.reset();
-    m_kestro.reset();
-    const bool conectado = SinFalla([this] {
-        // The playout database's name is the one the playout settings send to.
-        m_kestro = std::make_unique<TImportacionKestro>(
-            ObtenerConeccion(), m_edEstacion12->text().trimmed(), ConfiguracionKestro().EnviarDB);
-        m_qryKestro12 = m_kestro->AbrirCatalogo(QStringLiteral("QryKestro12"));
-        m_tvKestro12->SetDataset(m_qryKestro12.get());
-    });
-    if (!conectado) {
-        m_qryKestro12.reset();
-        m_kestro.reset();
-    }
+    if (TTSMZQuery* catalogo = m_flujo->ConectarKestro(m_edEstacion12->text().trimmed()))
+        m_tvKestro12->SetDataset(catalogo);
 }
 
 void TfrmImportar::MostrarMenuKestro(const QPoint& punto)
 {
-    if (!m_qryKestro12 || m_qryKestro12->IsEmpty() || m_tvKestro12->FilaFuenteActual() < 0)
+    const TTSMZQuery* catalogo = m_flujo->CatalogoKestro();
+    if (!catalogo || catalogo->IsEmpty() || m_tvKestro12->FilaFuenteActual() < 0)
         return;
     m_pmKestro12->popup(m_tvKestro12->Vista()->viewport()->mapToGlobal(punto));
 }
@@ -720,18 +611,18 @@ void TfrmImportar::MostrarMenuKestro(const QPoint& punto)
 void TfrmImportar::ReproducirAudio()
 {
     const int fila = m_tvKestro12->FilaFuenteActual();
-    if (!m_kestro || !m_qryKestro12 || fila < 0)
+    TTSMZQuery* catalogo = m_flujo->CatalogoKestro();
+    if (!catalogo || fila < 0)
         return;
-    if (!m_cabina && !SinFalla([this] {
-            m_cabina = std::make_unique<TCatalogoCabina>(m_kestro->Host(), m_kestro->BaseDatos());
-        }))
+    TCatalogoCabina* cabina = m_flujo->Cabina();
+    if (!cabina)
         return;
     auto valor = [&](const QString& campo) {
-        return m_qryKestro12->ValorEnFila(fila, m_qryKestro12->FieldIndex(campo)).toString();
+        return catalogo->ValorEnFila(fila, catalogo->FieldIndex(campo)).toString();
     };
     std::unique_ptr<TFrmReproducirClaveRemota> f(TFrmBase::Crear<TFrmReproducirClaveRemota>(this));
-    f->AsignarConexion(m_cabina.get());
-    f->AsignarCarpeta(m_cabina->CarpetaAudio());
+    f->AsignarConexion(cabina);
+    f->AsignarCarpeta(cabina->CarpetaAudio());
     f->AsignarInterprete(valor(QStringLiteral("Interprete")));
     f->AsignarTitulo(valor(QStringLiteral("Titulo")));
     f->AsignarClave(valor(QStringLiteral("Clave")));
@@ -742,7 +633,7 @@ QStringList TfrmImportar::ClavesSeleccionadas() const
 {
     QStringList claves;
     const int columna = m_tvKestro12->ColumnaDeCampo(QStringLiteral("Clave"));
-    if (!m_qryKestro12 || columna < 0)
+    if (!m_flujo->CatalogoKestro() || columna < 0)
         return claves;
     for (const QModelIndex& i : m_tvKestro12->Vista()->selectionModel()->selectedRows())
         if (const QString c = i.siblingAtColumn(columna).data().toString(); !c.isEmpty())
@@ -752,29 +643,12 @@ QStringList TfrmImportar::ClavesSeleccionadas() const
 
 void TfrmImportar::ImportarKestro()
 {
-    const QStringList claves = ClavesSeleccionadas();
     const QVariant categoria = m_cmbCategoriasKestro12->currentData();
-    Ejecutar([&](const TContextoTrabajo& c) {
-        if (!m_kestro) {
-            QStringList razones;
-            TImportacionKestro::Validar(categoria.isValid() ? categoria.toInt() : 0, claves,
-                                        m_edFolder->text().trimmed(), razones);
-            razones << QStringLiteral("No se ha conectado a la computadora de Kestro.");
-            Dialogos().Mensaje(
-                QStringLiteral("No se pudo realizar la importación por los siguientes motivos:\n") +
-                    razones.join(u'\n'),
-                TTipoMensaje::Error, mbOK);
-            return;
-        }
-        m_kestro->Importar(c, Dialogos(), claves, categoria.isValid() ? categoria.toInt() : 0,
-                           m_edFolder->text().trimmed());
-    });
+    Importar(TPedidoKestro{ClavesSeleccionadas(), categoria.isValid() ? categoria.toInt() : 0,
+                           m_edFolder->text()});
 }
 
 void TfrmImportar::ImportarTz2()
 {
-    Ejecutar([&](const TContextoTrabajo& c) {
-        TImportacionTz2(ObtenerConeccion())
-            .Importar(c, Dialogos(), m_edDirectorio->text().trimmed());
-    });
+    Importar(TPedidoTz2{m_edDirectorio->text()});
 }

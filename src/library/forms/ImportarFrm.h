@@ -1,11 +1,12 @@
 #pragma once
 
 #include "BtnPanelFrm.h"
-#include "LibroExcel.h"
 
 #include <QList>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -15,17 +16,18 @@ class QMenu;
 class QRadioButton;
 class QStandardItemModel;
 class QTabWidget;
+class QToolButton;
 class QWidget;
 class TContextoTrabajo;
+class TFlujoImportar;
 class TGrid;
-class TTSMZQuery;
-class TCatalogoCabina;
-class TImportacionKestro;
+struct TResultadoImportacion;
 
 // "Importar": songs brought in from the playout catalogue ("Kestro"), a folder of tag files
 // ("TZ2"), a workbook ("Excel") and a folder of audio files by their names or embedded tags
-// ("Por nombre de archivo"). Hosted in the main window; each run goes through a work context
-// (progress with "Cancelar", errors shown together at the end).
+// ("Por nombre de archivo"). Hosted in the main window; its flow (TFlujoImportar) checks, asks and
+// runs each source the one way, on a work context (progress with "Cancelar", errors shown
+// together at the end); the workbook's fields come from ColumnasExcel.
 class TfrmImportar : public TFrmBtnPanel
 {
     Q_OBJECT
@@ -72,11 +74,15 @@ private:
     void CargarCategorias();
     // The keys of the catalogue rows selected, in selection order.
     QStringList ClavesSeleccionadas() const;
-    // Runs `trabajo` with the options disabled (TTrabajoVentana) on a context made by preparar,
-    // then by `propio`; a failure is shown. True when it ended well.
-    bool Ejecutar(const std::function<void(const TContextoTrabajo&)>& trabajo,
-                  const std::function<void(TContextoTrabajo&)>& propio = {});
+    // A "..." button that puts the folder the user chooses into the field, then runs `despues`.
+    QToolButton* BotonCarpeta(const QString& nombre, QLineEdit* campo, QWidget* padre,
+                              std::function<void()> despues = {});
+    // One source's run: the flow's checks, then the run with the options disabled
+    // (TTrabajoVentana) on a context made by preparar; a failure is shown. Its result when it
+    // ran and ended well.
+    template <class P> std::optional<TResultadoImportacion> Importar(const P& pedido);
 
+    std::unique_ptr<TFlujoImportar> m_flujo;
     QTabWidget* m_paginas = nullptr;
     int m_paginaAnterior = 0;
 
@@ -85,11 +91,7 @@ private:
     QComboBox* m_cmbCategoriasKestro12 = nullptr;
     QLineEdit* m_edFolder = nullptr;
     TGrid* m_tvKestro12 = nullptr;
-    std::unique_ptr<TImportacionKestro> m_kestro;
-    std::unique_ptr<TTSMZQuery> m_qryKestro12;
     QMenu* m_pmKestro12 = nullptr;
-    // The catalogue as the remote player reads it, opened on the first audition.
-    std::unique_ptr<TCatalogoCabina> m_cabina;
 
     // TZ2
     QLineEdit* m_edDirectorio = nullptr;
@@ -101,11 +103,12 @@ private:
     TGrid* m_dbtvExcel = nullptr;
     QStandardItemModel* m_modeloExcel = nullptr;
     QWidget* m_pnlColumnas = nullptr;
+    // The field lists in the order of ColumnasExcel, and the "Sep" boxes.
     QList<QComboBox*> m_columnas;
+    QList<QCheckBox*> m_separar;
     QLineEdit* m_edTabKestro = nullptr;
     QComboBox* m_cmbTipo = nullptr;
     QLineEdit* m_edCopiarArchivosA = nullptr;
-    QList<THojaExcel> m_hojas;
 
     // Por nombre de archivo
     QComboBox* m_cboImportarArchivoTipo = nullptr;

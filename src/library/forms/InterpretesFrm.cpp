@@ -45,11 +45,9 @@ TfrmInterpretes::TfrmInterpretes(QWidget* owner)
         Titulo(m_izquierda, QStringLiteral("pnlTitulo"), QStringLiteral("Catálogo de artistas")));
     m_cboRoles = new QComboBox(m_izquierda);
     m_cboRoles->setObjectName(QStringLiteral("cboRoles"));
-    auto* lblRoles = new QLabel(QStringLiteral("&Rol:"), m_izquierda);
-    lblRoles->setObjectName(QStringLiteral("lblRoles"));
-    lblRoles->setBuddy(m_cboRoles);
     auto* filtro = new QHBoxLayout;
-    filtro->addWidget(lblRoles);
+    filtro->addWidget(EtiquetaNombrada(m_izquierda, QStringLiteral("&Rol:"), m_cboRoles,
+                                       QStringLiteral("lblRoles")));
     filtro->addWidget(m_cboRoles, 1);
     ci->addLayout(filtro);
     m_artistas =
@@ -72,7 +70,6 @@ TfrmInterpretes::TfrmInterpretes(QWidget* owner)
     cd->addWidget(m_canciones, 1);
     for (TListaDatos* l : {m_artistas, m_canciones})
         l->Consulta()->Tag = TEnlaceConeccion::TomarSinAbrir;
-    NombrarDesdeEtiqueta(lblRoles);
     Nombrar(m_artistas->Grid()->Vista(), QStringLiteral("Catálogo de artistas"));
     Nombrar(m_canciones->Grid()->Vista(), QStringLiteral("Canciones del artista señalado"));
     FocoAlMostrar(this, m_artistas->Grid()->Vista());

@@ -2,6 +2,7 @@
 
 #include "CodigoSonoroFrm.h"
 #include "DisquerasZEL.h"
+#include "EleccionesCancion.h"
 #include "EnlaceDatos.h"
 #include "ListasBiblioteca.h"
 #include "tsmDialogos.h"
@@ -17,6 +18,9 @@
 TFrmSeleccionarCodigoSonoro::TFrmSeleccionarCodigoSonoro(QWidget* owner)
     : TFrmOKCancel(owner)
 {
+    auto flujo = std::make_unique<TFlujoElegirCodigoSonoro>(Dialogos());
+    m_flujo = flujo.get();
+    AsignarFlujo(std::move(flujo));
     setObjectName(QStringLiteral("FrmSeleccionarCodigoSonoro"));
     setWindowTitle(QStringLiteral("Seleccionar código sonoro"));
     resize(420, 120);
@@ -31,11 +35,8 @@ TFrmSeleccionarCodigoSonoro::TFrmSeleccionarCodigoSonoro(QWidget* owner)
     m_btnNuevo->setAutoDefault(false);
     m_btnNuevo->setMaximumWidth(32);
     connect(m_btnNuevo, &QPushButton::clicked, this, [this] { NuevoCodigoSonoro(); });
-    auto* etiqueta = new QLabel(QStringLiteral("C&ódigo sonoro:"), pnlMain());
-    etiqueta->setObjectName(QStringLiteral("lblCodigoSonoro"));
-    etiqueta->setBuddy(m_cbCodigoSonoro);
-    NombrarDesdeEtiqueta(etiqueta);
-    fila->addWidget(etiqueta);
+    fila->addWidget(EtiquetaNombrada(pnlMain(), QStringLiteral("C&ódigo sonoro:"), m_cbCodigoSonoro,
+                                     QStringLiteral("lblCodigoSonoro")));
     fila->addWidget(m_cbCodigoSonoro, 1);
     fila->addWidget(m_btnNuevo);
     capa->addLayout(fila);
@@ -78,11 +79,9 @@ void TFrmSeleccionarCodigoSonoro::NuevoCodigoSonoro()
         AsignarCodigoSonoro(id);
 }
 
-bool TFrmSeleccionarCodigoSonoro::Validar(QStringList& errores)
+void TFrmSeleccionarCodigoSonoro::LeerEditores()
 {
-    if (ObtenerCodigoSonoro() < 0)
-        errores << QStringLiteral("No se ha seleccionado ningún código sonoro.");
-    return errores.isEmpty();
+    m_flujo->Codigo = ObtenerCodigoSonoro();
 }
 
 bool TFrmSeleccionarCodigoSonoro::Elegir(QWidget* padre, int& codigo, QString& nombre)

@@ -4,9 +4,10 @@
 
 class QComboBox;
 class QPushButton;
+class TFlujoElegirCodigoSonoro;
 
 // The sound-code chooser of the song editor and mass editing: one code of the list, or a new
-// one created from here.
+// one created from here. Its flow (TFlujoElegirCodigoSonoro) refuses OK without a code.
 class TFrmSeleccionarCodigoSonoro : public TFrmOKCancel
 {
     Q_OBJECT
@@ -26,14 +27,14 @@ public:
     QComboBox* cbCodigoSonoro() const { return m_cbCodigoSonoro; }
     QPushButton* btnNuevoCodigoSonoro() const { return m_btnNuevo; }
 
-    bool Validar(QStringList& errores) override;
-
 protected:
     void FormCreate() override;
+    void LeerEditores() override;
 
 private:
     void Llenar();
 
+    TFlujoElegirCodigoSonoro* m_flujo;
     QComboBox* m_cbCodigoSonoro;
     QPushButton* m_btnNuevo;
 };

@@ -56,6 +56,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <functional>
+#include <optional>
 
 #include <unistd.h>
 
@@ -1083,7 +1084,8 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         driver = qgetenv("SDL_AUDIODRIVER");
-        TFrmCancion::OlvidarAvisoSinDispositivo();
+        // This run has not said it yet.
+        aviso.emplace(AvisoSinDispositivoDado(), false);
         TMotorAudio::Instancia().Finalizar();
         qputenv("SDL_AUDIODRIVER", "ningun_controlador");
         if (TMotorAudio::Instancia().Inicializar(-1) >= 1)
@@ -1099,6 +1101,7 @@ protected:
         VentanasCancionesTest::TearDown();
     }
     QByteArray driver;
+    std::optional<TGuardaGlobal<bool>> aviso;
 };
 
 // Without a sound device the editor says so once per run and only cannot play: a file added gets

@@ -283,6 +283,39 @@ TEST_F(VentanasCatalogosTest, ComandosAgregarRepetidoYEnUso)
     EXPECT_EQ(Valor("SELECT COUNT(*) FROM textos").toInt(), 1);
 }
 
+// A command the table cannot keep (a character past three bytes, such as an emoji) is refused
+// naming the field; the dialog stays open on it with what was typed, and nothing is stored until
+// the text can be kept.
+TEST_F(VentanasCatalogosTest, ComandoQueLaTablaNoGuardaSeRechaza)
+{
+    auto* ventana = Hospedar<TfrmComandos>();
+    ConModal(
+        [ventana] {
+            ventana->actAgregarExecute();
+            return 0;
+        },
+        [this](QWidget* w) {
+            auto* texto = Control<QLineEdit>(w, "edTexto");
+            // Typed as an input method would (key clicks carry no such characters).
+            texto->setText("Aviso 📢");
+            Control<QDoubleSpinBox>(w, "edDuracion")->setFocus();
+            Clic(w, "btnAceptar");
+            EXPECT_TRUE(w->isVisible());
+            EXPECT_EQ(UltimoMensaje(Guion()),
+                      "No es posible aceptar por las siguientes causas:\r\n\r\n- El campo "
+                      "\"comando\" tiene caracteres que la base de datos no puede guardar (📢); "
+                      "use sólo letras, números y signos comunes.");
+            EXPECT_EQ(Guion().mensajes.back().tipo, TTipoMensaje::Error);
+            EXPECT_EQ(texto->text(), "Aviso 📢");
+            EXPECT_EQ(w->focusWidget(), texto);
+            EXPECT_EQ(Valor("SELECT COUNT(*) FROM textos").toInt(), 0);
+            CapturarSiSePide(w, "comando_no_guardable");
+            Escribir(w, "edTexto", "Aviso");
+            Clic(w, "btnAceptar");
+        });
+    EXPECT_EQ(Columna(Db(), "SELECT texto FROM textos"), QStringList{"Aviso"});
+}
+
 class VentanaCategoriasTest : public VentanasCatalogosTest
 {
 protected:
