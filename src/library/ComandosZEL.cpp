@@ -91,11 +91,11 @@ bool BorrarComando(TZConnection* coneccion, TDialogos& dialogos, int id, const Q
     return true;
 }
 
-TFlujoComando::TFlujoComando(TDialogos& dialogos)
+TFlujoComandoPersonalizado::TFlujoComandoPersonalizado(TDialogos& dialogos)
     : TFlujoOKCancel(dialogos)
 {}
 
-bool TFlujoComando::Validar(QStringList& errores)
+bool TFlujoComandoPersonalizado::Validar(QStringList& errores)
 {
     const QString razon = RazonTextoNoGuardable(QStringLiteral("Comando"), Texto);
     if (razon.isEmpty())

@@ -31,10 +31,10 @@ QString SQLListaDeComandos();
 
 // The command dialog's OK on the text it holds: a text the table cannot keep (characters past
 // three bytes, such as emoji) is refused naming the field ("Comando"), and the dialog stays on it.
-class TFlujoComando : public TFlujoOKCancel
+class TFlujoComandoPersonalizado : public TFlujoOKCancel
 {
 public:
-    explicit TFlujoComando(TDialogos& dialogos);
+    explicit TFlujoComandoPersonalizado(TDialogos& dialogos);
 
     QString Texto;
 

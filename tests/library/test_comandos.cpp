@@ -104,7 +104,7 @@ TEST(FlujoComando, UnTextoQueLaTablaNoGuardaSeRechaza)
     for (const auto& c : casos) {
         SCOPED_TRACE(c.texto.toStdString());
         TDialogosGuion propio(TDialogosGuion::Propio);
-        TFlujoComando flujo(propio);
+        TFlujoComandoPersonalizado flujo(propio);
         flujo.Texto = c.texto;
         EXPECT_EQ(flujo.Aceptar(), c.mensaje.isEmpty() ? mrOk : mrNone);
         EXPECT_EQ(propio.TextosDeMensajes(),

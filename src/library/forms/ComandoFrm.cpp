@@ -15,7 +15,7 @@
 TFrmComando::TFrmComando(QWidget* owner)
     : TFrmOKCancel(owner)
 {
-    auto flujo = std::make_unique<TFlujoComando>(Dialogos());
+    auto flujo = std::make_unique<TFlujoComandoPersonalizado>(Dialogos());
     m_flujo = flujo.get();
     AsignarFlujo(std::move(flujo));
     setObjectName(QStringLiteral("FrmComando"));

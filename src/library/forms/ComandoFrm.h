@@ -4,10 +4,10 @@
 
 class QDoubleSpinBox;
 class QLineEdit;
-class TFlujoComando;
+class TFlujoComandoPersonalizado;
 
 // The dialog of one custom command: its text and its duration in seconds. Enter accepts; its flow
-// (TFlujoComando) refuses a text the table cannot keep.
+// (TFlujoComandoPersonalizado) refuses a text the table cannot keep.
 class TFrmComando : public TFrmOKCancel
 {
     Q_OBJECT
@@ -23,7 +23,7 @@ protected:
     void LeerEditores() override;
 
 private:
-    TFlujoComando* m_flujo;
+    TFlujoComandoPersonalizado* m_flujo;
     QLineEdit* m_edTexto;
     QDoubleSpinBox* m_edDuracion;
 };

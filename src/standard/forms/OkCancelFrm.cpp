@@ -8,30 +8,6 @@
 #include <QPushButton>
 #include <QStyle>
 
-namespace {
-// Transitional: the flow of a dialog that still decides in the window. Its steps are the window's
-// steps (which fall back on the dialog's own flow); its messages go through the dialogs of the
-// dialog's own flow.
-class TFlujoPasosDeVentana : public TFlujoOKCancel
-{
-public:
-    TFlujoPasosDeVentana(TDialogos& dialogos, TFrmOKCancel& ventana)
-        : TFlujoOKCancel(dialogos)
-        , m_ventana(ventana)
-    {}
-    bool Validar(QStringList& errores) override { return m_ventana.Validar(errores); }
-    void AntesDeAceptar(bool& permitir) override { m_ventana.AntesDeAceptar(permitir); }
-    void AntesDeCancelar(bool& permitir) override { m_ventana.AntesDeCancelar(permitir); }
-    void ObtenerTituloDeErrores(QString& texto) override
-    {
-        m_ventana.ObtenerTituloDeErrores(texto);
-    }
-
-private:
-    TFrmOKCancel& m_ventana;
-};
-} // namespace
-
 TFrmOKCancel::TFrmOKCancel(QWidget* owner)
     : TFrmBtnPanel(owner)
 {
@@ -57,30 +33,9 @@ TFrmOKCancel::~TFrmOKCancel() = default;
 
 void TFrmOKCancel::AsignarFlujo(std::unique_ptr<TFlujoOKCancel> flujo)
 {
-    const bool cancelarSiInvalido = m_pasos && m_pasos->CancelaSiInvalido();
+    const bool cancelarSiInvalido = m_flujo && m_flujo->CancelaSiInvalido();
     m_flujo = std::move(flujo);
-    m_pasos = std::make_unique<TFlujoPasosDeVentana>(m_flujo->DialogosDados(), *this);
-    m_pasos->CancelarSiInvalido(cancelarSiInvalido);
-}
-
-bool TFrmOKCancel::Validar(QStringList& errores)
-{
-    return m_flujo->Validar(errores);
-}
-
-void TFrmOKCancel::AntesDeAceptar(bool& permitir)
-{
-    m_flujo->AntesDeAceptar(permitir);
-}
-
-void TFrmOKCancel::AntesDeCancelar(bool& permitir)
-{
-    m_flujo->AntesDeCancelar(permitir);
-}
-
-void TFrmOKCancel::ObtenerTituloDeErrores(QString& texto)
-{
-    m_flujo->ObtenerTituloDeErrores(texto);
+    m_flujo->CancelarSiInvalido(cancelarSiInvalido);
 }
 
 void TFrmOKCancel::FormCreate()
@@ -100,7 +55,6 @@ TFrmOKCancel* TFrmOKCancel::CancelarSiInvalido(bool activo)
 void TFrmOKCancel::EjecutarOK()
 {
     LeerEditores();
-    m_flujo->EnfocarEditor({}); // transitional: Aceptar does it when the flow runs itself
     const int resultado = Flujo().Aceptar();
     if (resultado != mrNone) {
         done(resultado);

@@ -29,20 +29,12 @@ public:
     QPushButton* btnCancelar() const { return m_btnCancelar; }
 
     // The flow OK and Cancel run.
-    TFlujoOKCancel& Flujo() const { return *m_pasos; }
+    TFlujoOKCancel& Flujo() const { return *m_flujo; }
     // The dialog's own flow in place of the plain one; CancelarSiInvalido stays as it was set.
     void AsignarFlujo(std::unique_ptr<TFlujoOKCancel> flujo);
 
     // Sets the flag and returns the dialog (for chaining after creation).
     TFrmOKCancel* CancelarSiInvalido(bool activo);
-
-    // ---- Transitional, for the dialogs that still decide in the window: their steps, run in
-    // this order by the flow (TFlujoOKCancel's steps of the same names). By default each is the
-    // step of the dialog's own flow; a dialog given a flow of its own overrides none of them.
-    virtual bool Validar(QStringList& errores);
-    virtual void AntesDeAceptar(bool& permitir);
-    virtual void AntesDeCancelar(bool& permitir);
-    virtual void ObtenerTituloDeErrores(QString& texto);
 
 public slots:
     void reject() override;
@@ -57,10 +49,7 @@ private:
     void EjecutarOK();
     void EjecutarCancel();
 
-    // The dialog's own flow, and the one OK and Cancel run (transitional: it runs the window's
-    // steps, which fall back on the dialog's own flow).
     std::unique_ptr<TFlujoOKCancel> m_flujo;
-    std::unique_ptr<TFlujoOKCancel> m_pasos;
     QAction* m_actOK;
     QAction* m_actCancel;
     QPushButton* m_btnAceptar;
