@@ -98,10 +98,69 @@ private:
     TListaDatos* m_lista;
 };
 
+// Progress that keeps its open levels: each change of one is made to the level kept and then
+// told to Cambiado (with the text the level had before); a change to a level not open is
+// ignored.
+class TProgresoConNiveles : public TProgresoTrabajo
+{
+public:
+    void Asignar(int nivel, const QString& texto, int posicion, int maximo) override
+    {
+        Cambiar(nivel, [&](TEstadoNivelTrabajo& n) {
+            n.texto = texto;
+            n.posicion = posicion;
+            n.maximo = std::max(0, maximo);
+        });
+    }
+    void Avanzar(int nivel, int incremento, const QString& texto) override
+    {
+        Cambiar(nivel, [&](TEstadoNivelTrabajo& n) {
+            n.posicion += incremento;
+            if (!texto.isEmpty())
+                n.texto = texto;
+        });
+    }
+    void Posicion(int nivel, int posicion) override
+    {
+        Cambiar(nivel, [&](TEstadoNivelTrabajo& n) { n.posicion = posicion; });
+    }
+    void Texto(int nivel, const QString& texto) override
+    {
+        Cambiar(nivel, [&](TEstadoNivelTrabajo& n) { n.texto = texto; });
+    }
+
+protected:
+    virtual void Cambiado(const TEstadoNivelTrabajo& nivel, const QString& textoAntes) = 0;
+
+    void AbrirNivel(int nivel, int maximo, const QString& texto)
+    {
+        m_niveles[nivel] = {nivel, texto, 0, std::max(0, maximo)};
+    }
+    // Closes the level and those above it.
+    void CerrarNiveles(int nivel)
+    {
+        m_niveles.erase(m_niveles.lower_bound(nivel), m_niveles.end());
+    }
+    const std::map<int, TEstadoNivelTrabajo>& Niveles() const { return m_niveles; }
+
+private:
+    template <class F> void Cambiar(int nivel, F cambio)
+    {
+        const auto it = m_niveles.find(nivel);
+        if (it == m_niveles.end())
+            return;
+        const QString antes = it->second.texto;
+        cambio(it->second);
+        Cambiado(it->second, antes);
+    }
+
+    std::map<int, TEstadoNivelTrabajo> m_niveles;
+};
+
 // Passes progress on to `destino` no more than once every `ms` milliseconds per level (a new
 // text, an opening or a closing always passes): the progress window repaints and lets the
 // window's messages run at that pace, not at every row the engine fills.
-class TProgresoEspaciado : public TProgresoTrabajo
+class TProgresoEspaciado : public TProgresoConNiveles
 {
 public:
     TProgresoEspaciado(std::shared_ptr<TProgresoTrabajo> destino, int ms)
@@ -114,70 +173,38 @@ public:
               bool mostrarCancelar) override
     {
         const int nivel = m_destino->Abrir(maximo, texto, caption, mostrarCancelar);
-        m_niveles[nivel] = {texto, 0, std::max(0, maximo), m_reloj.elapsed()};
+        AbrirNivel(nivel, maximo, texto);
+        m_enviado[nivel] = m_reloj.elapsed();
         return nivel;
-    }
-    void Asignar(int nivel, const QString& texto, int posicion, int maximo) override
-    {
-        Cambiar(nivel, [&](TNivel& n) {
-            n.texto = texto;
-            n.posicion = posicion;
-            n.maximo = maximo;
-        });
-    }
-    void Avanzar(int nivel, int incremento, const QString& texto) override
-    {
-        Cambiar(nivel, [&](TNivel& n) {
-            n.posicion += incremento;
-            if (!texto.isEmpty())
-                n.texto = texto;
-        });
-    }
-    void Posicion(int nivel, int posicion) override
-    {
-        Cambiar(nivel, [&](TNivel& n) { n.posicion = posicion; });
-    }
-    void Texto(int nivel, const QString& texto) override
-    {
-        Cambiar(nivel, [&](TNivel& n) { n.texto = texto; });
     }
     void Cerrar(int nivel) override
     {
-        m_niveles.erase(m_niveles.lower_bound(nivel), m_niveles.end());
+        CerrarNiveles(nivel);
         m_destino->Cerrar(nivel);
     }
     bool CancelarPedido() const override { return m_destino->CancelarPedido(); }
 
 private:
-    struct TNivel
+    void Cambiado(const TEstadoNivelTrabajo& n, const QString& textoAntes) override
     {
-        QString texto;
-        int posicion = 0;
-        int maximo = 0;
-        qint64 enviado = 0;
-    };
-    template <class F> void Cambiar(int nivel, F cambio)
-    {
-        TNivel& n = m_niveles[nivel];
-        const QString antes = n.texto;
-        cambio(n);
         const qint64 ahora = m_reloj.elapsed();
-        if (n.texto == antes && ahora - n.enviado < m_ms)
+        qint64& enviado = m_enviado[n.nivel];
+        if (n.texto == textoAntes && ahora - enviado < m_ms)
             return;
-        n.enviado = ahora;
-        m_destino->Asignar(nivel, n.texto, n.posicion, n.maximo);
+        enviado = ahora;
+        m_destino->Asignar(n.nivel, n.texto, n.posicion, n.maximo);
     }
 
     std::shared_ptr<TProgresoTrabajo> m_destino;
     int m_ms;
     QElapsedTimer m_reloj;
-    std::map<int, TNivel> m_niveles;
+    std::map<int, qint64> m_enviado;
 };
 
 // The run's only progress display: the state panel shows the innermost open level (a stage of
 // the day, or a step inside it such as a shuffle), and pending window messages run after each
 // change that reaches it, so its "Cancelar" can be pressed.
-class TProgresoPanel : public TProgresoTrabajo
+class TProgresoPanel : public TProgresoConNiveles
 {
 public:
     using TMostrar = std::function<void(const QString& texto, int posicion, int maximo)>;
@@ -187,62 +214,25 @@ public:
     {}
     int Abrir(int maximo, const QString& texto, const QString&, bool) override
     {
-        const int nivel = m_niveles.empty() ? 0 : m_niveles.rbegin()->first + 1;
-        m_niveles[nivel] = {texto, 0, std::max(0, maximo)};
+        const int nivel = Niveles().empty() ? 0 : Niveles().rbegin()->first + 1;
+        AbrirNivel(nivel, maximo, texto);
         Mostrar();
         return nivel;
     }
-    void Asignar(int nivel, const QString& texto, int posicion, int maximo) override
-    {
-        Cambiar(nivel, [&](TNivel& n) {
-            n.texto = texto;
-            n.posicion = posicion;
-            n.maximo = std::max(0, maximo);
-        });
-    }
-    void Avanzar(int nivel, int incremento, const QString& texto) override
-    {
-        Cambiar(nivel, [&](TNivel& n) {
-            n.posicion += incremento;
-            if (!texto.isEmpty())
-                n.texto = texto;
-        });
-    }
-    void Posicion(int nivel, int posicion) override
-    {
-        Cambiar(nivel, [&](TNivel& n) { n.posicion = posicion; });
-    }
-    void Texto(int nivel, const QString& texto) override
-    {
-        Cambiar(nivel, [&](TNivel& n) { n.texto = texto; });
-    }
     void Cerrar(int nivel) override
     {
-        m_niveles.erase(m_niveles.lower_bound(nivel), m_niveles.end());
+        CerrarNiveles(nivel);
         Mostrar();
     }
 
 private:
-    struct TNivel
-    {
-        QString texto;
-        int posicion = 0;
-        int maximo = 0;
-    };
-    template <class F> void Cambiar(int nivel, F cambio)
-    {
-        const auto it = m_niveles.find(nivel);
-        if (it == m_niveles.end())
-            return;
-        cambio(it->second);
-        Mostrar();
-    }
+    void Cambiado(const TEstadoNivelTrabajo&, const QString&) override { Mostrar(); }
     void Mostrar()
     {
-        if (m_niveles.empty()) {
+        if (Niveles().empty()) {
             m_mostrar(QString(), 0, 0);
         } else {
-            const TNivel& n = m_niveles.rbegin()->second;
+            const TEstadoNivelTrabajo& n = Niveles().rbegin()->second;
             m_mostrar(n.texto, std::min(n.posicion, n.maximo), n.maximo);
         }
         if (m_atender)
@@ -251,7 +241,6 @@ private:
 
     TMostrar m_mostrar;
     std::function<void()> m_atender;
-    std::map<int, TNivel> m_niveles;
 };
 
 QDateEdit* EditorFecha(QWidget* padre, const QString& nombre, const QDate& fecha)
