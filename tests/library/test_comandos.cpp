@@ -83,7 +83,7 @@ TEST_F(ComandosTest, ComandoEnUsoSeEncuentraComoLoEscribeElEditorDeFormulas)
 // accepted; one with characters past three bytes is refused naming the field (in the error list's
 // own casing, as the item forms show it) and the dialog stays on it. Messages go through the
 // dialogs given.
-TEST(FlujoComando, UnTextoQueLaTablaNoGuardaSeRechaza)
+TEST(FlujoComandoPersonalizado, UnTextoQueLaTablaNoGuardaSeRechaza)
 {
     const QString titulo = TituloDeErroresPorOmision() + QStringLiteral("\r\n\r\n");
     const struct
