@@ -347,10 +347,13 @@ bool TFlujoAutoProg::Automatizar(const QList<TDiaProgramado>& dias, bool verific
         m_ctx.RegistrarActividad(QStringLiteral("Automatizar guia: ") + AnioMesDia(ultimoDia),
                                  kObjeto, -1);
     if (!faltantes.isEmpty())
-        m_dialogos.MostrarTexto(QStringLiteral("Claves no encontradas"),
-                                QStringLiteral("La automatización se realizó con exito, pero las "
-                                               "siguientes claves no fueron encontrads en cabina:"),
-                                faltantes, false);
+        m_dialogos.MostrarTexto(
+            QStringLiteral("Claves no encontradas"),
+            cancelado ? QStringLiteral("La automatización se canceló. En los días automatizados, "
+                                       "las siguientes claves no fueron encontradas en cabina:")
+                      : QStringLiteral("La automatización se realizó con exito, pero las "
+                                       "siguientes claves no fueron encontrads en cabina:"),
+            faltantes, false);
     else if (!cancelado)
         m_dialogos.Mensaje(QStringLiteral("La automatización se completó exitosamente."),
                            TTipoMensaje::Informacion, mbOK);

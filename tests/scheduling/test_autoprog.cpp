@@ -406,9 +406,10 @@ TEST_F(AutoProgTest, AutomatizarCanceladoEnLaRevisionDeClaves)
     EXPECT_FALSE(QFile::exists(guias + "ABC_20260307.ks1"));
     EXPECT_EQ(Mensajes(), QStringList());
     ASSERT_EQ(guion.textosMostrados.size(), 1);
+    // Stopped: the keys are shown without claiming a success.
     EXPECT_EQ(guion.textosMostrados[0],
-              "Claves no encontradas|La automatización se realizó con exito, pero las siguientes "
-              "claves no fueron encontrads en cabina:|CAN2");
+              "Claves no encontradas|La automatización se canceló. En los días automatizados, las "
+              "siguientes claves no fueron encontradas en cabina:|CAN2");
 }
 
 // The play reports of the playout product: a scratch database with the month's table.
