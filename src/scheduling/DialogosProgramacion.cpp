@@ -123,3 +123,13 @@ bool PedirParametroDeComando(TDialogos& dialogos, const TVentanasParametro& vent
     valor = texto;
     return true;
 }
+
+bool UnSoloEvento(TDialogos& dialogos, qsizetype seleccionados)
+{
+    if (seleccionados <= 1)
+        return true;
+    dialogos.Mensaje(
+        QStringLiteral("Esta operación no puede realizarse con varios eventos seleccionados"),
+        TTipoMensaje::Error, mbOK);
+    return false;
+}

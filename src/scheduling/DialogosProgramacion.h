@@ -26,6 +26,9 @@ QStringList ValidarRangoFechas(bool modoRango, const QDateTime& inicio, const QD
 QStringList ValidarValorElegido(const QString& valor);
 // The items of a value list text: cut at commas, trimmed, sorted.
 QStringList OpcionesDeValor(const QString& lista);
+// An action on one event of an editor: true with one selected (or none); with several the
+// refusal is told through `dialogos` and false returned.
+bool UnSoloEvento(TDialogos& dialogos, qsizetype seleccionados);
 
 // The flow of a small dialog that gives one value: what its editors hold (`valor`, put there by
 // the window before OK, read by its caller after it), refused with the reasons `razones` gives for

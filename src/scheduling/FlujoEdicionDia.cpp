@@ -1,14 +1,8 @@
 #include "FlujoEdicionDia.h"
 
+#include "DialogosProgramacion.h"
 #include "MainZEL.h"
 #include "tsmDialogos.h"
-
-namespace {
-
-const QString kVariosSeleccionados =
-    QStringLiteral("Esta operación no puede realizarse con varios eventos seleccionados");
-
-} // namespace
 
 TFlujoEdicionDia::TFlujoEdicionDia(TDialogos& dialogos, TZConnection* coneccion, TdmZEL& dm,
                                    const QDate& fecha, TVistaEdicionDia vista,
@@ -38,10 +32,7 @@ void TFlujoEdicionDia::AntesDeCancelar(bool& permitir)
 
 bool TFlujoEdicionDia::UnSolo() const
 {
-    if (m_vista.seleccionados().size() <= 1)
-        return true;
-    DialogosDados().Mensaje(kVariosSeleccionados, TTipoMensaje::Error, mbOK);
-    return false;
+    return UnSoloEvento(DialogosDados(), m_vista.seleccionados().size());
 }
 
 const TFilaDia* TFlujoEdicionDia::FilaEnFoco() const
@@ -162,9 +153,11 @@ TResultadoEdicion TFlujoEdicionDia::ImportarGuiaComercial()
 {
     if (!m_sesion.ConPermisoComerciales())
         return TResultadoEdicion::Nada();
+    // A cancelled choice leaves the day as it is: nothing to reload.
     TOpcionesGuiaComercial opciones;
-    if (m_elegir.guiaComercial(opciones))
-        m_sesion.ImportarGuiaComercial(opciones);
+    if (!m_elegir.guiaComercial(opciones))
+        return TResultadoEdicion::Nada();
+    m_sesion.ImportarGuiaComercial(opciones);
     return TResultadoEdicion::Hecha();
 }
 

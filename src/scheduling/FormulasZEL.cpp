@@ -200,12 +200,7 @@ bool TFlujoFormula::PedirParametro(const QString& comando, const QString& tipo,
 
 bool TFlujoFormula::UnaFila(int seleccionadas) const
 {
-    if (seleccionadas <= 1)
-        return true;
-    DialogosDados().Mensaje(
-        QStringLiteral("Esta operación no puede realizarse con varios eventos seleccionados"),
-        TTipoMensaje::Error, mbOK);
-    return false;
+    return UnSoloEvento(DialogosDados(), seleccionadas);
 }
 
 bool TFlujoFormula::ConfirmarEditarRegla() const

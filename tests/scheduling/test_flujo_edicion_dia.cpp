@@ -338,7 +338,7 @@ TEST_F(FlujoEdicionDiaTest, CadaAccionConSuFilaYSuSeleccion)
          true,
          {},
          &TFlujoEdicionDia::ImportarGuiaComercial,
-         "Hecha",
+         "Nada",
          {"guía"},
          {},
          {}},

@@ -948,7 +948,6 @@ TEST_F(ProgramadorTest, ModoDepuracionLlegaAlMotor)
                                   "'tmpcategoriasbarajadas'")
                                 .toInt();
         });
-        TDialogosGuion guion;
         TFlujoAutoProg flujo(dialogos, Coneccion(), dm, e);
         // The second run finds the first one's day.
         dialogos.respuestas = modo ? std::deque<int>{mrYes} : std::deque<int>{};

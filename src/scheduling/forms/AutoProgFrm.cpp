@@ -513,19 +513,20 @@ void TfrmAutoProg::EstadoEnCurso(bool enCurso)
         m_lista->Grid()->Vista()->setFocus();
 }
 
-void TfrmAutoProg::EjecutarEnPanel(bool programar, const std::function<void()>& accion)
+bool TfrmAutoProg::Programando() const
+{
+    return m_flujo->AccionEnCurso() == TAccionAutoProg::Programar;
+}
+
+void TfrmAutoProg::EjecutarEnPanel(const std::function<void()>& accion)
 {
     if (m_enCurso)
         return;
     {
         // While it runs the main window keeps this window (and its actions) where they are.
         const TGuardaTrabajoEnCurso ocupado;
-        m_programando = programar;
         EstadoEnCurso(true);
-        const auto volver = qScopeGuard([this] {
-            EstadoEnCurso(false);
-            m_programando = false;
-        });
+        const auto volver = qScopeGuard([this] { EstadoEnCurso(false); });
         SinFalla(accion);
     }
     ActualizarListaDeProgramaciones();
@@ -533,8 +534,7 @@ void TfrmAutoProg::EjecutarEnPanel(bool programar, const std::function<void()>& 
 
 void TfrmAutoProg::actProgramarExecute()
 {
-    EjecutarEnPanel(true,
-                    [this] { m_flujo->Programar(m_edFechaInicio->date(), m_edFechaFin->date()); });
+    EjecutarEnPanel([this] { m_flujo->Programar(m_edFechaInicio->date(), m_edFechaFin->date()); });
 }
 
 void TfrmAutoProg::actCancelarExecute()
@@ -574,7 +574,7 @@ void TfrmAutoProg::actAutomatizaExecute()
     const QList<TDiaProgramado> dias = DiasSeleccionados();
     const bool verificarClaves =
         m_chkVerificarClaves->isVisible() && m_chkVerificarClaves->isChecked();
-    EjecutarEnPanel(false, [&] { m_flujo->Automatizar(dias, verificarClaves); });
+    EjecutarEnPanel([&] { m_flujo->Automatizar(dias, verificarClaves); });
 }
 
 void TfrmAutoProg::actVerificaTransmisionExecute()
@@ -584,7 +584,7 @@ void TfrmAutoProg::actVerificaTransmisionExecute()
     QList<QDate> dias;
     for (const TDiaProgramado& d : DiasSeleccionados())
         dias << d.Fecha;
-    EjecutarEnPanel(false, [&] {
+    EjecutarEnPanel([&] {
         const TGuardaCursorEspera cursor;
         m_flujo->VerificarTransmision(dias);
     });

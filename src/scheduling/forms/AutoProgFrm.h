@@ -35,7 +35,7 @@ public:
     // The selected days in the list's order.
     QList<TDiaProgramado> DiasSeleccionados() const;
     // A run of the engine is going on.
-    bool Programando() const { return m_programando; }
+    bool Programando() const;
     // One of the long actions is going on (the state panel shows it).
     bool EnCurso() const { return m_enCurso; }
 
@@ -55,7 +55,7 @@ protected:
 private:
     // Runs one long action: a fresh cancel (the flow's), its progress and "Cancelar" in the
     // state panel, the commands disabled and the program busy; the list is reloaded after it.
-    void EjecutarEnPanel(bool programar, const std::function<void()>& accion);
+    void EjecutarEnPanel(const std::function<void()>& accion);
     void EstadoEnCurso(bool enCurso);
     QDate FechaActual() const;
 
@@ -74,6 +74,5 @@ private:
     QCheckBox* m_chkSepararPaginas;
     QCheckBox* m_chkVerificarClaves;
     QAction* m_actEditar = nullptr;
-    bool m_programando = false;
     bool m_enCurso = false;
 };

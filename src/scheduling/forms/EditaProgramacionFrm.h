@@ -55,7 +55,6 @@ public:
     // Opens the editor modally for a day; true when it was accepted.
     static bool Editar(QWidget* padre, const QDate& dia);
 
-    TFlujoEdicionDia* Flujo() const { return m_flujo.get(); }
     TEdicionDia* Sesion() const { return m_flujo ? &m_flujo->Sesion() : nullptr; }
     TListaDatos* Lista() const { return m_lista; }
     QLabel* lblSeleccion() const { return m_lblSeleccion; }

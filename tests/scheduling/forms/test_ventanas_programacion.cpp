@@ -6,6 +6,7 @@
 #include "PastelReloj.h"
 #include "ReporteProgramacion.h"
 #include "TGrid.h"
+#include "TGuardaGlobal.h"
 #include "TModeloGrid.h"
 #include "TsmDBUtils.h"
 #include "TsmStrings.h"
@@ -88,7 +89,6 @@ protected:
     {
         VentanasSubsistemas().EditarDia = nullptr;
         EstablecerAvisoTrabajoEnCurso({});
-        ConfiguracionKestro() = TConfiguracionKestro();
         ZelEstacionVentanasTest::TearDown();
     }
 
@@ -167,6 +167,8 @@ protected:
     }
 
     QString guias;
+    // The tests point the playout link at the test server.
+    const TGuardaGlobal<TConfiguracionKestro> kestro{ConfiguracionKestro()};
 };
 
 TEST_F(VentanasProgramacionTest, ProgramarListarYAutomatizarTresDias)
