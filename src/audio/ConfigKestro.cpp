@@ -50,7 +50,8 @@ TValoresConfigKestro TFlujoConfigKestro::CargarEditores()
     m_guardados = Cargar();
     const TConfiguracionKestro porOmision;
     m_mostrados = m_guardados;
-    m_mostrados.Puerto = m_guardados.Puerto.value_or(porOmision.EnviarPuerto);
+    m_mostrados.Puerto = std::clamp(m_guardados.Puerto.value_or(porOmision.EnviarPuerto),
+                                    kPuertoMinimo, kPuertoMaximo);
     m_mostrados.Version = m_guardados.Version.value_or(porOmision.VersionKestro);
     Editores = m_mostrados;
     return m_mostrados;

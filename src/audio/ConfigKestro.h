@@ -33,10 +33,15 @@ class TFlujoConfigKestro : public TFlujoOKCancel
 public:
     TFlujoConfigKestro(TDialogos& dialogos, TZConnection* coneccion);
 
+    // The ports the port editor offers.
+    static constexpr int kPuertoMinimo = 1;
+    static constexpr int kPuertoMaximo = 65535;
+
     // The first row of ConfigZELKestro; NULL texts are empty, NULL numbers empty values.
     TValoresConfigKestro Cargar() const;
     // The dialog opens: the row as stored is kept; returns what the editors show first (a number
-    // stored as NULL shows the process-wide default).
+    // stored as NULL shows the process-wide default, a port out of the editor's range its
+    // nearest end).
     TValoresConfigKestro CargarEditores();
     // What the editors hold (the version and port as shown); the dialog fills it before OK.
     TValoresConfigKestro Editores;

@@ -81,6 +81,9 @@ TEST_F(EnlaceKestroTest, AjustesDelDialogoConservanLoQueNoSeToca)
         {"99", "6100", 99, 6100, {}, {}, "99|6100|CABINA"},
         {"10", "NULL", 10, 6001, 2025, {}, "2025|NULL|CABINA"},
         {"NULL", "6100", 12, 6100, {}, 7000, "NULL|7000|CABINA"},
+        // A port the editor cannot show is shown at its nearest end and kept when untouched.
+        {"NULL", "0", 12, 1, {}, {}, "NULL|0|CABINA"},
+        {"NULL", "70000", 12, 65535, {}, {}, "NULL|70000|CABINA"},
     };
     for (const auto& c : casos) {
         Sql("DELETE FROM ConfigZELKestro");

@@ -76,7 +76,8 @@ TfrmConfigKestro::TfrmConfigKestro(QWidget* owner)
                               QStringLiteral("Respaldo"));
     m_edEstacionPuerto = new QSpinBox(pnlMain());
     m_edEstacionPuerto->setObjectName(QStringLiteral("edEstacionPuerto"));
-    m_edEstacionPuerto->setRange(1, 65535);
+    m_edEstacionPuerto->setRange(TFlujoConfigKestro::kPuertoMinimo,
+                                 TFlujoConfigKestro::kPuertoMaximo);
     m_edEstacionPuerto->setValue(6001);
     rejilla->addWidget(Etiqueta(pnlMain(), QStringLiteral("P&uerto:"), m_edEstacionPuerto), 2, 0);
     rejilla->addWidget(m_edEstacionPuerto, 2, 1, Qt::AlignLeft);
