@@ -26,6 +26,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <cstdlib>
 #include <limits>
 #include <memory>
 
@@ -270,11 +271,38 @@ int gBasesTemporales = 0;
 // How long a lost session may take to end on the server once it was told to end.
 constexpr int kEsperaSesionPerdidaMs = 30000;
 
-qint64 SesionDe(TZConnection* con)
+// A session on the server: its ID, and when the server started (session IDs start again after
+// a restart, so an ID alone may name another client's session).
+struct TSesionServidor
 {
-    return ObtenerValorSQL(con, QStringLiteral("SELECT CONNECTION_ID() AS ID"),
-                           QStringLiteral("ID"))
-        .toLongLong();
+    qint64 id = 0;
+    qint64 inicioServidor = 0;
+
+    // The same session (a second apart at most: the start is worked out from the uptime).
+    bool Es(const TSesionServidor& otra) const
+    {
+        return id == otra.id && !ServidorReiniciado(otra);
+    }
+    bool ServidorReiniciado(const TSesionServidor& otra) const
+    {
+        return std::abs(inicioServidor - otra.inicioServidor) > 1;
+    }
+};
+
+TSesionServidor SesionDe(TZConnection* con)
+{
+    TSesionServidor s;
+    s.id =
+        ObtenerValorSQL(con, QStringLiteral("SELECT CONNECTION_ID() AS ID"), QStringLiteral("ID"))
+            .toLongLong();
+    s.inicioServidor =
+        ObtenerValorSQL(con,
+                        QStringLiteral("SELECT UNIX_TIMESTAMP() - VARIABLE_VALUE AS INICIO FROM "
+                                       "information_schema.GLOBAL_STATUS WHERE VARIABLE_NAME = "
+                                       "'UPTIME'"),
+                        QStringLiteral("INICIO"))
+            .toLongLong();
+    return s;
 }
 
 // The connection a restore works on and the server session behind it. A connection lost in the
@@ -300,19 +328,26 @@ public:
     bool Perdida() const
     {
         try {
-            return SesionDe(m_con.get()) != m_sesion;
+            return !SesionDe(m_con.get()).Es(m_sesion);
         } catch (const std::exception&) {
             return true;
         }
     }
 
-    // A new connection in place of the lost one, once the lost session has ended on the server.
+    // A new connection in place of the lost one, once the lost session has ended on the server
+    // (a restarted server ended it already, and its ID may now be another client's).
     // Raises when the server cannot be reached, or when the lost session does not end (the new
     // connection is kept for the clean-up then, with short lock waits).
     void Reemplazar()
     {
         std::unique_ptr<TZConnection> nueva = Conectar();
-        const QString perdida = QString::number(m_sesion);
+        const TSesionServidor sesionNueva = SesionDe(nueva.get());
+        if (sesionNueva.ServidorReiniciado(m_sesion)) {
+            m_con = std::move(nueva);
+            m_sesion = sesionNueva;
+            return;
+        }
+        const QString perdida = QString::number(m_sesion.id);
         try {
             EjecutarSQL(nueva.get(), QStringLiteral("KILL CONNECTION ") + perdida);
         } catch (const EDatabaseError& e) {
@@ -333,7 +368,7 @@ public:
         if (viva)
             EjecutarSQL(nueva.get(), QStringLiteral("SET SESSION lock_wait_timeout = 10"));
         m_con = std::move(nueva);
-        m_sesion = SesionDe(m_con.get());
+        m_sesion = sesionNueva;
         if (viva)
             throw EDatabaseError(
                 QStringLiteral("Se perdió la conexión con el servidor \"%1\" y su sesión no "
@@ -378,7 +413,7 @@ private:
     QString m_host;
     const TContextoTrabajo& m_contexto;
     std::unique_ptr<TZConnection> m_con;
-    qint64 m_sesion = 0;
+    TSesionServidor m_sesion;
 };
 
 // A scratch database on the server, dropped when the object dies (over a working connection).
