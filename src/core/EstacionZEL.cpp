@@ -65,8 +65,9 @@ void TFlujoEstacion::AlCargar()
 
 void TFlujoEstacion::AlGuardar()
 {
-    GuardarRespaldoAutomatico(RecortarNombre(Editores.Siglas), Editores.RutaRespaldo,
-                              Editores.RespaldoAutomatico);
+    GuardarRespaldoAutomatico(
+        RecortarNombre(m_edicion.Registro().FieldByName(QStringLiteral("Siglas")).AsString()),
+        Editores.RutaRespaldo, Editores.RespaldoAutomatico);
 }
 
 bool TFlujoEstacion::SugerirBD(const QString& siglas, const QString& bd)
@@ -91,12 +92,15 @@ QString TFlujoEstacion::ElegirCarpetaDeRespaldos(const QString& actual)
 
 bool TFlujoEstacion::Validar(QStringList& errores)
 {
-    if (SugerirBD(Editores.Siglas, Editores.BD))
-        Editores.BD = m_edicion.Registro().FieldByName(QStringLiteral("BD")).AsString();
-    const QString siglas = RecortarNombre(Editores.Siglas);
-    const QString nombre = RecortarNombre(Editores.Nombre);
-    const QString computadora = RecortarNombre(Editores.Computadora);
-    const QString bd = RecortarNombre(Editores.BD);
+    TTSMZQuery& r = m_edicion.Registro();
+    const auto campo = [&r](const QString& nombre) {
+        return RecortarNombre(r.FieldByName(nombre).AsString());
+    };
+    SugerirBD(campo(QStringLiteral("Siglas")), campo(QStringLiteral("BD")));
+    const QString siglas = campo(QStringLiteral("Siglas"));
+    const QString nombre = campo(QStringLiteral("Nombre"));
+    const QString computadora = campo(QStringLiteral("Computadora"));
+    const QString bd = campo(QStringLiteral("BD"));
     errores << ValidarEstacion(siglas, nombre, computadora, bd);
     if (!errores.isEmpty())
         return false;
@@ -105,10 +109,10 @@ bool TFlujoEstacion::Validar(QStringList& errores)
                                   "y \"_\"");
         return false;
     }
-    TTSMZQuery& r = m_edicion.Registro();
-    for (const QString& campo : {QStringLiteral("Siglas"), QStringLiteral("Nombre"),
-                                 QStringLiteral("Computadora"), QStringLiteral("BD")})
-        r.FieldByName(campo).SetValue(RecortarNombre(r.FieldByName(campo).AsString()));
+    r.FieldByName(QStringLiteral("Siglas")).SetValue(siglas);
+    r.FieldByName(QStringLiteral("Nombre")).SetValue(nombre);
+    r.FieldByName(QStringLiteral("Computadora")).SetValue(computadora);
+    r.FieldByName(QStringLiteral("BD")).SetValue(bd);
     if (!TFlujoItem::Validar(errores))
         return false;
     if (RequiereContrasenaDeEdicion(m_edicion.Modo() == TModoItem::Editando, m_computadoraCargada,

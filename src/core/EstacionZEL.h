@@ -32,14 +32,10 @@ public:
 // The one descriptor of the class.
 const TClaseEstacion& ClaseEstacion();
 
-// What the broadcaster form's editors hold, as typed. The automatic backup settings live in the
-// broadcaster's settings key, not in the row.
+// The broadcaster form's editors that are not the row's (those are read from the row): the
+// automatic backup settings, which live in the broadcaster's settings key.
 struct TEditoresEstacion
 {
-    QString Siglas;
-    QString Nombre;
-    QString Computadora;
-    QString BD;
     QString RutaRespaldo;
     bool RespaldoAutomatico = true;
 };

@@ -174,7 +174,7 @@ TFlujoCategoria::TFlujoCategoria(TDialogos& dialogos, TEdicionItem& edicion)
     };
     edicion.BeforeSave = [this] { PrepararCategoriaParaGuardar(m_edicion.Registro()); };
     edicion.AfterSave = [this] {
-        DespuesDeGuardarCategoria(m_edicion.Coneccion(), m_edicion.ID(), AgruparInterpretes);
+        DespuesDeGuardarCategoria(m_edicion.Coneccion(), m_edicion.ID(), AgruparInterpretes());
     };
 }
 
@@ -184,7 +184,12 @@ bool TFlujoCategoria::Validar(QStringList& errores)
         return false;
     return m_edicion.Modo() != TModoItem::Editando ||
            ValidarCategoria(m_edicion.Coneccion(), DialogosDados(), m_edicion.ID(),
-                            AgruparInterpretes, errores);
+                            AgruparInterpretes(), errores);
+}
+
+bool TFlujoCategoria::AgruparInterpretes() const
+{
+    return m_edicion.Registro().FieldByName(QStringLiteral("AgruparInterpretes")).AsBoolean();
 }
 
 void DespuesDeGuardarCategoria(TZConnection* coneccion, int id, bool agruparInterpretes)

@@ -54,17 +54,17 @@ void DespuesDeGuardarCategoria(TZConnection* coneccion, int id, bool agruparInte
 // The category form's flow on its row: the steps above as the row's own (a new row's defaults,
 // what loading and saving change), the row's validation and, for an edited category that now
 // groups by artist, the question about its packages (ValidarCategoria); after the save the
-// packages go (DespuesDeGuardarCategoria). `AgruparInterpretes` is what the form's box holds.
+// packages go (DespuesDeGuardarCategoria). Grouping by artist is read from the row.
 class TFlujoCategoria : public TFlujoItem
 {
 public:
     TFlujoCategoria(TDialogos& dialogos, TEdicionItem& edicion);
 
-    bool AgruparInterpretes = false;
-
     bool Validar(QStringList& errores) override;
 
 private:
+    bool AgruparInterpretes() const;
+
     TEdicionItem& m_edicion;
 };
 // The text "Categoría = old" becomes "Categoría = new" inside the events whose condition is the

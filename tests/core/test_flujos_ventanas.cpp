@@ -405,23 +405,10 @@ protected:
             edicion.AfterLoad = [this] { flujo.AlCargar(); };
             edicion.AfterSave = [this] { flujo.AlGuardar(); };
         }
-        // The value typed in the field's editor (the binding writes it to the row too).
+        // The value typed in the field's editor (the binding writes it to the row).
         void Escribir(const char* campo, const QString& valor)
         {
             edicion.Registro().FieldByName(QString::fromLatin1(campo)).SetValue(valor);
-            TEditoresEstacion& e = flujo.Editores;
-            for (auto [nombre, editor] : {std::pair{"Siglas", &e.Siglas},
-                                          {"Nombre", &e.Nombre},
-                                          {"Computadora", &e.Computadora},
-                                          {"BD", &e.BD}})
-                if (qstrcmp(nombre, campo) == 0)
-                    *editor = valor;
-        }
-        void EditoresDelRegistro()
-        {
-            for (const char* campo : {"Siglas", "Nombre", "Computadora", "BD"})
-                Escribir(campo,
-                         edicion.Registro().FieldByName(QString::fromLatin1(campo)).AsString());
         }
         TEdicionItem edicion;
         TFlujoEstacion flujo;
@@ -504,7 +491,6 @@ TEST_F(FlujoEstacionTest, ValidaYPideLaContrasenaSoloAlMoverLaBase)
             e.edicion.PrepararNuevo();
         else
             e.edicion.Cargar(id, TModoItem::Editando);
-        e.EditoresDelRegistro();
         for (const auto& [campo, valor] : c.escritos)
             e.Escribir(campo, valor);
         guion.contrasenas = c.contrasenas;
@@ -550,7 +536,6 @@ TEST_F(FlujoEstacionTest, RespaldoAutomaticoYGuardado)
     e.edicion.Cargar(id, TModoItem::Editando);
     EXPECT_FALSE(e.flujo.Editores.RespaldoAutomatico);
     EXPECT_EQ(e.flujo.Editores.RutaRespaldo, carpeta);
-    e.EditoresDelRegistro();
     e.Escribir("BD", QStringLiteral("ZEL_NUEVA"));
     e.flujo.Editores.RespaldoAutomatico = true;
     e.flujo.Editores.RutaRespaldo = carpeta + QStringLiteral("/otra");

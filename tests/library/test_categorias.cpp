@@ -413,7 +413,6 @@ TEST_F(CategoriasTest, FlujoDelFormularioDeCategoria)
         } else {
             edicion.Cargar(pop, TModoItem::Editando);
         }
-        flujo.AgruparInterpretes = c.agrupar;
         edicion.Registro().FieldByName("AgruparInterpretes").SetValue(c.agrupar ? 1 : 0);
         if (c.respuesta)
             propio.respuestas.push_back(*c.respuesta);

@@ -138,10 +138,6 @@ void TFrmEstacion::LeerEditores()
 {
     TFrmItem::LeerEditores();
     TEditoresEstacion& e = m_flujo->Editores;
-    e.Siglas = m_edSiglas->text();
-    e.Nombre = m_edNombre->text();
-    e.Computadora = m_edComputadora->text();
-    e.BD = m_edBD->text();
     e.RutaRespaldo = m_edDirectory->text();
     e.RespaldoAutomatico = m_chkRespaldoAuto->isChecked();
 }

@@ -52,13 +52,5 @@ TfrmCategoria::TfrmCategoria(QWidget* owner)
 void TfrmCategoria::FormCreate()
 {
     TFrmItem::FormCreate();
-    auto flujo = std::make_unique<TFlujoCategoria>(Dialogos(), Edicion());
-    m_flujo = flujo.get();
-    AsignarFlujo(std::move(flujo));
-}
-
-void TfrmCategoria::LeerEditores()
-{
-    TFrmItem::LeerEditores();
-    m_flujo->AgruparInterpretes = m_chkAgrupar->isChecked();
+    AsignarFlujo(std::make_unique<TFlujoCategoria>(Dialogos(), Edicion()));
 }

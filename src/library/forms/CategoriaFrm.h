@@ -3,7 +3,6 @@
 #include "ItemFrm.h"
 
 class QCheckBox;
-class TFlujoCategoria;
 
 // The item form of a category; its flow (TFlujoCategoria) decides.
 class TfrmCategoria : public TFrmItem
@@ -15,9 +14,7 @@ public:
 
 protected:
     void FormCreate() override;
-    void LeerEditores() override;
 
 private:
     QCheckBox* m_chkAgrupar;
-    TFlujoCategoria* m_flujo = nullptr;
 };
