@@ -377,11 +377,7 @@ void TFlujoEdicionMasiva::AntesDeAceptar(bool& permitir)
         permitir = false;
         return;
     }
-    try {
-        TGuardaCursorEspera cursor;
-        m_edicion.Guardar();
-    } catch (const std::exception& e) {
-        DialogosDados().Mensaje(MensajeDeExcepcion(e), TTipoMensaje::Error, mbOK);
-        permitir = false;
-    }
+    // A failure is shown by Aceptar and the dialog stays open.
+    const TGuardaCursorEspera cursor;
+    m_edicion.Guardar();
 }

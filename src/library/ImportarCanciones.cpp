@@ -109,18 +109,18 @@ QStringList ValoresQueNoCabenEnteros(const TCancionImportada& c)
         if (v.isEmpty())
             return;
         const QString fuera = CaracteresNoGuardables(v);
-        if (!fuera.isEmpty() && !vistos.contains(v)) {
-            vistos << v;
+        const bool largoDeMas = largo > 0 && TextoGuardable(v).size() > largo;
+        if ((fuera.isEmpty() && !largoDeMas) || vistos.contains(v))
+            return;
+        vistos << v;
+        if (!fuera.isEmpty())
             r << QStringLiteral("%1 \"%2\" tiene caracteres que la base de datos no puede "
                                 "guardar (%3): se guardan como \"?\".")
                      .arg(que, v, fuera);
-        }
-        const QString corto = QStringLiteral("%1 \"%2\" tiene más de %3 caracteres: se guarda "
-                                             "cortado.")
-                                  .arg(que, v)
-                                  .arg(largo);
-        if (largo > 0 && TextoGuardable(v).size() > largo && !r.contains(corto))
-            r << corto;
+        if (largoDeMas)
+            r << QStringLiteral("%1 \"%2\" tiene más de %3 caracteres: se guarda cortado.")
+                     .arg(que, v)
+                     .arg(largo);
     };
     revisar(QStringLiteral("El título"), c.titulo, kLargoTitulo);
     revisar(QStringLiteral("El intérprete a mostrar"), c.interpreteAMostrar, kLargoArtista);

@@ -328,4 +328,24 @@ TEST_F(ImportarCancionesTest, UnNombreCreadoPorUnaCancionFallidaSirveALaSiguient
     EXPECT_EQ(FilasDeCancion(id), 4);
 }
 
+// A text stored in two places (the shown performer and its artist) is listed once, whether it
+// is too long or has characters the tables cannot keep; another text is listed on its own.
+TEST(ValoresQueNoCabenEnteros, UnTextoRepetidoSeDiceUnaVez)
+{
+    const QString largo(201, u'a');
+    TCancionImportada c;
+    c.interpreteAMostrar = largo;
+    for (const QString& nombre : {largo, QStringLiteral("Ana 🎸"), QStringLiteral("Ana 🎸")}) {
+        TArtistaImportado a;
+        a.nombre = nombre;
+        c.artistas << a;
+    }
+    c.titulo = QStringLiteral("Uno");
+    EXPECT_EQ(ValoresQueNoCabenEnteros(c),
+              (QStringList{"El intérprete a mostrar \"" + largo +
+                               "\" tiene más de 200 caracteres: se guarda cortado.",
+                           "El artista \"Ana 🎸\" tiene caracteres que la base de datos no puede "
+                           "guardar (🎸): se guardan como \"?\"."}));
+}
+
 } // namespace

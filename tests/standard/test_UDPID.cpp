@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QHostAddress>
 #include <QNetworkDatagram>
+#include <QScopeGuard>
 #include <QTest>
 #include <QUdpSocket>
 
@@ -365,10 +366,7 @@ TEST_F(UDPIDTest, ElPrimerPuertoLibreDelRangoTieneElAnswerExclusivo)
     EXPECT_FALSE(consulta.Abrir(base, base + 2));
     EXPECT_EQ(consulta.Puerto(), -1);
     // On the program's answer ports it says so through the dialogs given.
-    struct TPuertosDelPrograma
-    {
-        ~TPuertosDelPrograma() { EstablecerPuertosConsultaUDPID(); }
-    } restaurar;
+    const auto restaurar = qScopeGuard([] { EstablecerPuertosConsultaUDPID(); });
     EstablecerPuertosConsultaUDPID({base, base, base, base + 2});
     TDialogosGuion guion(TDialogosGuion::Propio);
     EXPECT_FALSE(consulta.AbrirRespuestas(guion));

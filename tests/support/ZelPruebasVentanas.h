@@ -172,8 +172,9 @@ protected:
     void TearDown() override
     {
         LimpiarVentanasDePrueba();
-        m_guion.reset();
+        // What is put back may still ask: the test's script answers (or fails) it.
         DespuesDeLasVentanas();
+        m_guion.reset();
         UsuarioActual.clear();
         Base::TearDown();
     }

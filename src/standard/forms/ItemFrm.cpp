@@ -100,12 +100,8 @@ void TFrmItem::FormCreate()
         if (!editor)
             return QString();
         for (const QLabel* l : findChildren<QLabel*>())
-            if (l->buddy() == editor) {
-                QString texto = NombreDeEtiqueta(l->text());
-                if (texto.endsWith(u':'))
-                    texto.chop(1);
-                return texto.trimmed();
-            }
+            if (l->buddy() == editor)
+                return NombreDeEtiqueta(l->text());
         return QString();
     };
     m_enlace->SetDataset(&m_edicion->Registro());

@@ -1,5 +1,6 @@
 #include "OkCancelFrm.h"
 
+#include "AceptarConFlujo.h"
 #include "TiraBotones.h"
 #include "tsmDialogos.h"
 
@@ -55,16 +56,7 @@ TFrmOKCancel* TFrmOKCancel::CancelarSiInvalido(bool activo)
 void TFrmOKCancel::EjecutarOK()
 {
     LeerEditores();
-    const int resultado = Flujo().Aceptar();
-    if (resultado != mrNone) {
-        done(resultado);
-        return;
-    }
-    const QString editor = m_flujo->EditorAEnfocar();
-    if (editor.isEmpty())
-        return;
-    if (auto* w = findChild<QWidget*>(editor); w && w->isEnabled())
-        w->setFocus(Qt::OtherFocusReason);
+    AceptarConFlujo(*this, Flujo());
 }
 
 void TFrmOKCancel::EjecutarCancel()
