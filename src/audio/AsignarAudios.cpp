@@ -1,6 +1,7 @@
 #include "AsignarAudios.h"
 
 #include "CabinaKestro.h"
+#include "KestroUtils.h"
 #include "TsmDBUtils.h"
 #include "TsmNetshare.h"
 #include "TsmStrings.h"
@@ -42,8 +43,7 @@ int AsignarAudiosDeKestro(TZConnection* zel, const QList<TArchivoKestro>& archiv
     QHash<QString, QList<const TArchivoKestro*>> porClave;
     for (const TArchivoKestro& a : archivos)
         porClave[a.Clave.toUpper()] << &a;
-    const QString carpeta = ConvertirUNCARutaLocal(QStringLiteral("\\\\") + computadora.trimmed() +
-                                                   QStringLiteral("\\audio\\"));
+    const QString carpeta = RutaCompartidaKestro(computadora, kCarpetaAudioKestro);
     auto q = AbrirQry(zel, QStringLiteral("SELECT ID, Clave, Duracion FROM audio"));
     TNivelTrabajo nivel(contexto, q->RecordCount(),
                         QStringLiteral("Asignando archivos de audio ..."));

@@ -114,8 +114,7 @@ QString TCatalogoCabina::OndaDeArchivo(const QString& archivo) const
 
 QString TCatalogoCabina::CarpetaAudio() const
 {
-    return ConvertirUNCARutaLocal(QStringLiteral("\\\\") + m_computadora +
-                                  QStringLiteral("\\Audio\\"));
+    return RutaCompartidaKestro(m_computadora, kCarpetaAudioKestro);
 }
 
 bool TCatalogoCabina::BorrarClaves(const QStringList& claves, TDialogos& dialogos,
@@ -163,7 +162,7 @@ bool TCatalogoCabina::Borrar(const QStringList& claves, TDialogos& dialogos,
                 }
                 nivel.Avanzar(1, clave);
             }
-            BorraArchivosPorBorrarEnEstacion(escritura.get(), QStringLiteral("Audio"));
+            BorraArchivosPorBorrarEnEstacion(escritura.get(), kCarpetaAudioKestro);
         }
     }
     try {

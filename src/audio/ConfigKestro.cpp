@@ -1,6 +1,7 @@
 #include "ConfigKestro.h"
 
 #include "BaseVariables.h"
+#include "KestroUtils.h"
 #include "TsmDBUtils.h"
 #include "TsmStrings.h"
 #include "ZELUtils.h"
@@ -79,7 +80,7 @@ void TFlujoConfigKestro::Guardar(const TValoresConfigKestro& v) const
         return n ? QString::number(*n) : QStringLiteral("NULL");
     };
     const QString kestro = TextoSQL(QStringLiteral("Kestro"));
-    const QString audio = TextoSQL(QStringLiteral("Audio"));
+    const QString audio = TextoSQL(kCarpetaAudioKestro);
     EjecutarSQL(m_coneccion, QStringLiteral("UPDATE ConfigZELKestro SET ENVIARCOMPUTADORA = ") +
                                  TextoSQL(v.Computadora) + QStringLiteral(", ENVIARDB = ") +
                                  kestro + QStringLiteral(", ENVIARCARPETA = ") + audio +
@@ -94,10 +95,10 @@ void TFlujoConfigKestro::Guardar(const TValoresConfigKestro& v) const
     TConfiguracionKestro& c = ConfiguracionKestro();
     c.EnviarComputadora = v.Computadora.trimmed();
     c.EnviarDB = QStringLiteral("Kestro");
-    c.EnviarCarpeta = QStringLiteral("Audio");
+    c.EnviarCarpeta = kCarpetaAudioKestro;
     c.EnviarRespaldo = v.Respaldo.trimmed();
     c.RespaldoDB = QStringLiteral("Kestro");
-    c.RespaldoCarpeta = QStringLiteral("Audio");
+    c.RespaldoCarpeta = kCarpetaAudioKestro;
     const TConfiguracionKestro porOmision;
     c.EnviarPuerto = v.Puerto.value_or(porOmision.EnviarPuerto);
     c.VersionKestro = v.Version.value_or(porOmision.VersionKestro);
@@ -155,11 +156,11 @@ bool TFlujoConfigKestro::ProbarConexion(const QString& computadora, bool princip
         return false;
     }
     QStringList razones;
+    const QString recursos = kCarpetaAudioKestro + QStringLiteral(",guias");
     const bool ok = probar
-                        ? probar(computadora.trimmed(), QStringLiteral("kestro"),
-                                 QStringLiteral("audio,guias"), razones)
+                        ? probar(computadora.trimmed(), QStringLiteral("kestro"), recursos, razones)
                         : ProbarConeccionYCarpetas(computadora.trimmed(), QStringLiteral("kestro"),
-                                                   QStringLiteral("audio,guias"), razones);
+                                                   recursos, razones);
     if (ok) {
         DialogosDados().Mensaje(QStringLiteral("La prueba de coencción se realizó exitosamente."),
                                 TTipoMensaje::Informacion, mbOK);

@@ -88,6 +88,9 @@ QString TextoTipoManejoArchivo(int tipo);
 
 // The playout database's name when the settings give none.
 inline const QString kBaseDatosKestro = QStringLiteral("Kestro");
+// The playout computer's audio share. Its folder is found without regard to case (see
+// CarpetaDeRecurso), so this one spelling serves every caller.
+inline const QString kCarpetaAudioKestro = QStringLiteral("Audio");
 
 // "\\host\carpeta\" through the share table: the local folder of a playout computer's share,
 // ending with "/".
@@ -102,7 +105,7 @@ struct TEnvioKestro
     // The playout database (not owned); nullptr connects to BaseDatos on Host.
     TZConnection* Conexion = nullptr;
     bool EscribirVigencia = true;
-    QString Carpeta = QStringLiteral("Audio");
+    QString Carpeta = kCarpetaAudioKestro;
     QString BaseDatos = kBaseDatosKestro;
     // Replaces the key's rows and files, asking first (through Respuesta).
     bool BorrarArchivos = false;
@@ -142,7 +145,7 @@ bool ConfirmarSobreescribirClaveRemota(TDialogos& dialogos, const QString& clave
                                        TZConnection* coneccion, quint8& respuesta);
 bool ExisteClaveRemota(const QString& clave, TZConnection* coneccion);
 bool BorraClaveRemota(const QString& clave, TZConnection* coneccion, const QString& usuario,
-                      int tipo, const QString& carpeta = QStringLiteral("AUDIO"));
+                      int tipo, const QString& carpeta = kCarpetaAudioKestro);
 void ReportaManejoDeArchivos(TZConnection* coneccion, int tipo, const QString& usuario,
                              const QString& archivo, const QString& clave);
 void ReportaManejoDeArchivosEnHost(const QString& host, int tipo, const QString& usuario,

@@ -179,7 +179,7 @@ void BorraArchivosPorBorrarEnEstacion(const QString& host, const QString& baseDa
         if (!coneccion)
             throw EDatabaseError(
                 QStringLiteral("No fue posible conectarse a la Base de datos en ") + host + u'.');
-        BorraArchivosPorBorrarEnEstacion(coneccion.get(), QStringLiteral("Audio"));
+        BorraArchivosPorBorrarEnEstacion(coneccion.get(), kCarpetaAudioKestro);
     } catch (const std::exception& e) {
         LogSilentExcept(QStringLiteral("KestroUtils.BorraArchivosPorBorrarEnEstacion"), e);
     }

@@ -434,8 +434,7 @@ bool EnviarA(TDialogos& dialogos, const TDestinoEnvio& d, const QString& archivo
 bool EnCompartidaDe(const QString& archivo, const QString& host)
 {
     const QString carpeta = QDir(QFileInfo(archivo).absolutePath()).absolutePath().toUpper();
-    const QString compartida =
-        QDir(RutaCompartidaKestro(host, QStringLiteral("Audio"))).absolutePath();
+    const QString compartida = QDir(RutaCompartidaKestro(host, kCarpetaAudioKestro)).absolutePath();
     return carpeta == compartida.toUpper();
 }
 } // namespace

@@ -50,10 +50,10 @@ struct TOpcionesEnvio
     QString CarpetaPaquetes; // empty: no packages
     QString Computadora;     // empty: no send
     QString BaseDatos = kBaseDatosKestro;
-    QString Carpeta = QStringLiteral("Audio");
+    QString Carpeta = kCarpetaAudioKestro;
     QString Respaldo; // the backup computer; empty: none
     QString RespaldoBaseDatos = kBaseDatosKestro;
-    QString RespaldoCarpeta = QStringLiteral("Audio");
+    QString RespaldoCarpeta = kCarpetaAudioKestro;
     int Version = 12;
     int Puerto = 6001;
     // The catalogue-refresh notice (host, port); empty: none.

@@ -101,7 +101,7 @@ QString TImportacionKestro::SQLCategorias()
 
 QString TImportacionKestro::CarpetaOrigen() const
 {
-    return RutaCompartidaKestro(m_host, QStringLiteral("AUDIO"));
+    return RutaCompartidaKestro(m_host, kCarpetaAudioKestro);
 }
 
 bool TImportacionKestro::Validar(int categoria, const QStringList& claves, const QString& copiarA,

@@ -2,6 +2,7 @@
 
 #include "BaseVariables.h"
 #include "EdicionDia.h"
+#include "KestroUtils.h"
 #include "TsmDBUtils.h"
 #include "TsmNetshare.h"
 #include "TsmStrings.h"
@@ -385,10 +386,9 @@ void TEdicionDia::LlenarEventoDeMezcla(const QVariantMap& fila, TEventoMezcla& e
         // The booth's file name stays inside its share.
         QString ruta;
         try {
-            ruta = UnirRutaConfinada(ConvertirUNCARutaLocal(QStringLiteral("\\\\") +
-                                                            ComputadoraKestro(m_coneccion) +
-                                                            QStringLiteral("\\Audio\\")),
-                                     a->Archivo);
+            ruta = UnirRutaConfinada(
+                RutaCompartidaKestro(ComputadoraKestro(m_coneccion), kCarpetaAudioKestro),
+                a->Archivo);
         } catch (const EInOutError&) {
             errores = AgregarConSeparador(
                 errores,

@@ -4,6 +4,7 @@
 
 #include "BaseVariables.h"
 #include "FileCopy.h"
+#include "KestroUtils.h"
 #include "TsmDBUtils.h"
 #include "TsmNetshare.h"
 #include "TsmStrings.h"
@@ -248,8 +249,7 @@ bool ExisteClaveEnCabina(const QString& clave, TZConnection* coneccion,
     if (!EsNombreConfinado(archivo))
         return false;
     try {
-        const QString carpeta = ConvertirUNCARutaLocal(QStringLiteral("\\\\") + computadoraKestro +
-                                                       QStringLiteral("\\Audio\\"));
+        const QString carpeta = RutaCompartidaKestro(computadoraKestro, kCarpetaAudioKestro);
         return QFileInfo(UnirRutaConfinada(carpeta, archivo)).isFile();
     } catch (const EInOutError&) {
         return false;

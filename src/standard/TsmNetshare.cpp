@@ -103,6 +103,20 @@ QString FormatearMac(const QString& mac, bool minusculas)
     return minusculas ? m.toLower() : m.toUpper();
 }
 
+// The folder `nombre` inside `carpeta`, found as the computer that serves a share finds it:
+// without regard to case. The name as written wins when it is there; among other spellings the
+// first in name order; a name found in no spelling stays as given. Returns the joined path.
+QString EntradaSinDistinguirMayusculas(const QString& carpeta, const QString& nombre)
+{
+    const QDir dir(carpeta);
+    if (!dir.exists(nombre))
+        for (const QString& e :
+             dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name))
+            if (e.compare(nombre, Qt::CaseInsensitive) == 0)
+                return dir.filePath(e);
+    return dir.filePath(nombre);
+}
+
 const QRegularExpression& SeparadoresDeRuta()
 {
     static const QRegularExpression re(QStringLiteral("[\\\\/]"));
@@ -126,8 +140,8 @@ QString CarpetaDeRecurso(const QString& host, const QString& recurso)
             if (NormalizarClaveRecurso(clave).compare(buscada, Qt::CaseInsensitive) == 0)
                 return QDir::cleanPath(valor);
     }
-    return QDir::cleanPath(raiz + QLatin1Char('/') + host.trimmed() + QLatin1Char('/') +
-                           recurso.trimmed());
+    return QDir::cleanPath(EntradaSinDistinguirMayusculas(
+        EntradaSinDistinguirMayusculas(raiz, host.trimmed()), recurso.trimmed()));
 }
 
 TShareInfoArray ObtenerRecursosCompartidos()

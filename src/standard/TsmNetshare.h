@@ -11,7 +11,9 @@
 //   [RECURSOS]
 //   RAIZ=/mnt
 //   \\KESTRO1\Audio=/srv/kestro1/audio
-// A share without an entry is looked for at <RAIZ>/<HOST>/<Share> (RAIZ defaults to "/mnt").
+// A share without an entry is looked for at <RAIZ>/<HOST>/<Share> (RAIZ defaults to "/mnt"),
+// the host's and the share's folders found without regard to case, as the computer serving the
+// share finds them: "\\KESTRO1\AUDIO" is /mnt/kestro1/Audio when that is the folder mounted.
 // The shares of this computer are the entries whose host is this computer (LOCALHOST, its name,
 // its first IP address or 127.0.0.1).
 

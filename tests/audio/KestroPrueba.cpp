@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-void TKestroPrueba::Crear(const QString& nombre, bool conTexto)
+void TKestroPrueba::Crear(const QString& nombre, bool conTexto, const QString& montadaComo)
 {
     bd = nombre;
     host = ServidorPrueba().host;
@@ -38,13 +38,17 @@ void TKestroPrueba::Crear(const QString& nombre, bool conTexto)
         EjecutarSQL(conexion.get(), sql);
 
     const QString base = CarpetaPruebas() + "/" + bd;
-    compartida = base + "/Audio/";
+    const QString raiz = base + "/mnt";
+    compartida =
+        montadaComo.isEmpty() ? base + "/Audio/" : raiz + "/" + host + "/" + montadaComo + "/";
     local = base + "/local/";
     QDir().mkpath(compartida);
     QDir().mkpath(local);
     QFile ini(ObtenerArchivoINI());
     ASSERT_TRUE(ini.open(QIODevice::Append));
-    ini.write(("\n[RECURSOS]\n\\\\" + host + "\\Audio=" + compartida + "\n").toUtf8());
+    ini.write((montadaComo.isEmpty() ? "\n[RECURSOS]\n\\\\" + host + "\\Audio=" + compartida + "\n"
+                                     : "\n[RECURSOS]\nRAIZ=" + raiz + "\n")
+                  .toUtf8());
 }
 
 QVariant TKestroPrueba::Valor(const QString& sql) const

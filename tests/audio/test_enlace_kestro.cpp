@@ -253,7 +253,7 @@ TEST_F(EnlaceKestroTest, PruebaDeConexion)
                                      c.errores);
         }
         if (!c.computadora.trimmed().isEmpty()) {
-            EXPECT_EQ(pedidos, QStringList(c.computadora + "|kestro|audio,guias"));
+            EXPECT_EQ(pedidos, QStringList(c.computadora + "|kestro|Audio,guias"));
         }
     }
 }

@@ -103,6 +103,38 @@ TEST(ConvertirUNCARutaLocal, RaizPorOmision)
               QStringLiteral("/mnt/Cabina/Audio/x/"));
 }
 
+TEST(ConvertirUNCARutaLocal, LaRaizEncuentraEquipoYRecursoSinDistinguirMayusculas)
+{
+    // Mounted as a Linux folder keeps its case; the computer serving the share ignores it.
+    const QString raiz = Carpeta(QStringLiteral("montajes"));
+    Carpeta(QStringLiteral("montajes/cabina-1/aUdIo"));
+    Carpeta(QStringLiteral("montajes/cabina-1/GUIAS"));
+    Carpeta(QStringLiteral("montajes/Doble/audio"));
+    Carpeta(QStringLiteral("montajes/Doble/AUDIO"));
+    Carpeta(QStringLiteral("montajes/Doble/Audio"));
+    AgregarAlINI(QStringLiteral("[RECURSOS]\nRAIZ=%1").arg(raiz));
+    struct Caso
+    {
+        QString ruta;
+        QString local;
+    };
+    const Caso casos[] = {
+        {"\\\\CABINA-1\\Audio\\rock", raiz + "/cabina-1/aUdIo/rock/"},
+        {"\\\\Cabina-1\\AUDIO\\", raiz + "/cabina-1/aUdIo/"},
+        {"\\\\cabina-1\\audio\\a.mp3", raiz + "/cabina-1/aUdIo/a.mp3/"},
+        {"\\\\Cabina-1\\Guias\\2026", raiz + "/cabina-1/GUIAS/2026/"},
+        // The spelling written wins when several are mounted; else the first by name.
+        {"\\\\DOBLE\\Audio", raiz + "/Doble/Audio/"},
+        {"\\\\DOBLE\\audio", raiz + "/Doble/audio/"},
+        {"\\\\DOBLE\\aUDIO", raiz + "/Doble/AUDIO/"},
+        // Nothing mounted: the path as written, for the caller to report.
+        {"\\\\CABINA-1\\Comerciales", raiz + "/cabina-1/Comerciales/"},
+        {"\\\\OTRA\\Audio", raiz + "/OTRA/Audio/"},
+    };
+    for (const Caso& c : casos)
+        EXPECT_EQ(ConvertirUNCARutaLocal(c.ruta), c.local) << c.ruta.toStdString();
+}
+
 TEST(Identidad, InterfacesQueCuentan)
 {
     const QList<TInterfazRed> interfaces = {
