@@ -3,6 +3,7 @@
 #include "MainFrm.h"
 #include "MenuConTeclado.h"
 #include "NombresAccesibles.h"
+#include "SonidoBeepAudio.h"
 #include "TDialogosVentanas.h"
 #include "TrabajoVentana.h"
 #include "TsmProgressFrm.h"
@@ -49,7 +50,9 @@ int main(int argc, char** argv)
     // The windows of the subsystems built on the core, offered by the main window.
     InstalarVentanasSubsistemas();
     InstalarVentanasBiblioteca();
-    // The identification answerer; the start window keeps SiglasUDPID current.
+    // The identification answerer, its beep through the program's audio; the start window keeps
+    // SiglasUDPID current.
+    InstalarSonidoBeepAudio();
     IniciarUDPIDAnswer();
 
     int resultado = 0;

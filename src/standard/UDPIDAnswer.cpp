@@ -233,14 +233,20 @@ std::atomic<bool> g_sonando{false};
 std::atomic<bool> g_detener{false};
 QPointer<QThread> g_hilo;
 
-std::shared_ptr<TSonidoBeep> SonidoActual()
+} // namespace
+
+std::shared_ptr<TSonidoBeep> SonidoBeepTerminal()
+{
+    return std::make_shared<TSonidoTerminal>();
+}
+
+std::shared_ptr<TSonidoBeep> SonidoBeep()
 {
     std::lock_guard<std::mutex> guarda(g_mutexSonido);
     if (!g_sonido)
-        g_sonido = std::make_shared<TSonidoTerminal>();
+        g_sonido = SonidoBeepTerminal();
     return g_sonido;
 }
-} // namespace
 
 // Sounds the pattern once and frees itself when done.
 class TBeepThread : public QThread
@@ -283,7 +289,7 @@ bool IniciarBeep()
     if (!g_sonando.compare_exchange_strong(esperado, true))
         return false;
     g_detener = false;
-    auto* hilo = new TBeepThread(SonidoActual());
+    auto* hilo = new TBeepThread(SonidoBeep());
     g_hilo = hilo;
     hilo->start();
     return true;

@@ -133,6 +133,10 @@ public:
     virtual void Pausa(int ms) = 0;
 };
 void EstablecerSonidoBeep(std::shared_ptr<TSonidoBeep> sonido);
+// The installed sound; the terminal bell when none was installed.
+std::shared_ptr<TSonidoBeep> SonidoBeep();
+// The terminal bell: rings once per tone and lets the durations pass.
+std::shared_ptr<TSonidoBeep> SonidoBeepTerminal();
 
 // Starts the beep pattern (10 times 600, 800, 1000 and 1200 Hz for 100 ms each, then 500 ms of
 // silence) on a thread of its own that frees itself. Only one pattern sounds at a time: while it

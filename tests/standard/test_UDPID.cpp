@@ -435,6 +435,56 @@ TEST_F(UDPIDTest, RafagaDePeticionesDeBeepSuenaUnaVez)
     DetenerBeep();
 }
 
+namespace {
+// Notes every step it is asked to sound, as "600/100" for a tone and "-500" for a pause.
+class TSonidoAnotado : public TSonidoBeep
+{
+public:
+    void Tono(int hz, int ms) override { Anotar(QString::number(hz) + '/' + QString::number(ms)); }
+    void Pausa(int ms) override { Anotar('-' + QString::number(ms)); }
+    QStringList Pasos()
+    {
+        std::lock_guard<std::mutex> l(m);
+        return pasos;
+    }
+
+private:
+    void Anotar(const QString& paso)
+    {
+        std::lock_guard<std::mutex> l(m);
+        pasos << paso;
+    }
+    std::mutex m;
+    QStringList pasos;
+};
+} // namespace
+
+// A beep request from another computer sounds the whole pattern through the installed sound.
+TEST_F(UDPIDTest, ElBeepPideElPatronAlSonidoInstalado)
+{
+    auto sonido = std::make_shared<TSonidoAnotado>();
+    EstablecerSonidoBeep(sonido);
+    EXPECT_EQ(SonidoBeep(), sonido);
+    const int base = PuertosLibres(1);
+    ASSERT_GT(base, 0);
+    TTsmUDPIDAnswer answer(base);
+    answer.EstablecerEsDireccionPropia([](const QHostAddress&) { return false; });
+    TContador contador(answer);
+    TPar par;
+    par.Enviar("TSMBEEP", base);
+    ASSERT_TRUE(contador.Esperar(1));
+    ASSERT_TRUE(QTest::qWaitFor([] { return !BeepSonando(); }, 10000));
+    QStringList esperado;
+    for (int vez = 0; vez < 10; ++vez)
+        esperado << "600/100"
+                 << "800/100"
+                 << "1000/100"
+                 << "1200/100"
+                 << "-500";
+    EXPECT_EQ(sonido->Pasos(), esperado);
+    DetenerBeep();
+}
+
 TEST_F(UDPIDTest, PeticionDeBeepDeEsteEquipoNoSuena)
 {
     auto sonido = std::make_shared<TSonidoRetenido>();
