@@ -311,6 +311,7 @@ void TCancion::IniciarNueva()
     Horarios = HorariosCompletos();
     VigenciaInicio = VigenciaFin = QDateTime();
     ClaveCargada.clear();
+    ArchivoMostrado.clear();
     m_orden = 1;
 }
 
@@ -324,6 +325,7 @@ void TCancion::DespuesDeCargar()
 {
     const int id = ID();
     ClaveCargada = Valor(QStringLiteral("Clave")).toString();
+    ArchivoMostrado.clear();
     for (int d = 0; d < 7; ++d)
         for (int h = 0; h < 24; ++h)
             Horarios[d][h] = Valor(CampoHorario(d, h)).toInt() == 1;
@@ -657,6 +659,7 @@ void TCancion::RevisarQueExiste() const
 
 bool TCancion::Validar(QStringList& razones)
 {
+    m_campoAEnfocar.clear();
     // A song deleted meanwhile is not saved: nothing else is asked.
     if (Borrada()) {
         razones << kCancionBorrada;
@@ -703,8 +706,10 @@ bool TCancion::Validar(QStringList& razones)
     }
     if (!clave.isEmpty() && clave != ClaveCargada &&
         ExisteFilaSQL(m_coneccion,
-                      QStringLiteral("SELECT clave FROM audio WHERE clave = ") + TextoSQL(clave)))
+                      QStringLiteral("SELECT clave FROM audio WHERE clave = ") + TextoSQL(clave))) {
         falla(QStringLiteral("La clave ") + clave + QStringLiteral(" está en uso."));
+        m_campoAEnfocar = QStringLiteral("Clave");
+    }
     QList<int> interpretes;
     for (const TArtistaCancion& a : Artistas)
         if (a.ID_RolArtista == 1 && !interpretes.contains(a.ID_Artista))
@@ -761,8 +766,11 @@ void TCancion::AntesDeGuardar()
                     .toInt() > 0;
         Asignar(QStringLiteral("TipoAudio"), vestidura ? 3 : 1);
     }
+    const auto mostrado =
+        std::find_if(Archivos.cbegin(), Archivos.cend(),
+                     [this](const TArchivoCancion& a) { return a.Archivo == ArchivoMostrado; });
     if (!Archivos.isEmpty()) {
-        const TArchivoCancion& a = Archivos.first();
+        const TArchivoCancion& a = mostrado != Archivos.cend() ? *mostrado : Archivos.first();
         Asignar(QStringLiteral("Duracion"), Variante(a.Duracion));
         Asignar(QStringLiteral("Intro"), a.Intro);
         Asignar(QStringLiteral("Cue"), a.Cue);
@@ -905,7 +913,10 @@ TFlujoCancion::TFlujoCancion(TDialogos& dialogos, TEdicionItem& edicion)
 
 bool TFlujoCancion::Validar(QStringList& errores)
 {
-    return m_cancion.Validar(errores);
+    const bool valida = m_cancion.Validar(errores);
+    if (m_cancion.CampoAEnfocar() == QLatin1String("Clave"))
+        EnfocarEditor(QStringLiteral("edClave"));
+    return valida;
 }
 
 void TFlujoCancion::AntesDeAceptar(bool& permitir)

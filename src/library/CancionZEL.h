@@ -181,6 +181,9 @@ public:
     QDateTime VigenciaFin;
     // The key as loaded (empty for a new song).
     QString ClaveCargada;
+    // The file whose duration, intro and cue the editor shows (the one shown last): saving gives
+    // the song those values. Empty, or a file no longer listed: the first file's.
+    QString ArchivoMostrado;
 
     // ---- Artists: each recomputes the shown performer and the gender.
     void AgregarArtista(int idArtista, int rol, bool separar);
@@ -214,6 +217,9 @@ public:
     // deleted meanwhile gives kCancionBorrada alone. A text or file path with characters the
     // tables cannot keep (emoji and the like) is refused with a line naming its field or file.
     bool Validar(QStringList& razones);
+    // The field whose editor takes the focus after the last validation ("Clave" when the key is
+    // another song's); empty: none.
+    const QString& CampoAEnfocar() const { return m_campoAEnfocar; }
     // A song being edited whose row is gone from the database.
     bool Borrada() const;
     // Writes the song, its lists and, for an edited song, its schedule rows from today on; on a
@@ -239,6 +245,7 @@ private:
     int m_temporal = -1;
     int m_orden = 1;
     QString m_erroresNormalizacion;
+    QString m_campoAEnfocar;
 };
 
 // ---- The song editor
@@ -257,10 +264,10 @@ QString CarpetaDeAudio();
 void RecordarCarpetaDeAudio(const QString& archivo);
 
 // The song editor's OK and Cancel on its song (the item form's row): the song's validation (with
-// its question about no categories) under the item's heading; OK saves, then tells the files that
-// could not be normalised; Cancel lets the files go (AlCancelar, the window's preview) and drops
-// the changes. Also what the editor asks or tells on the way: the missing sound device and the
-// audio file to add.
+// its question about no categories) under the item's heading, a key in use leaving the focus on
+// its editor ("edClave"); OK saves, then tells the files that could not be normalised; Cancel lets
+// the files go (AlCancelar, the window's preview) and drops the changes. Also what the editor asks
+// or tells on the way: the missing sound device and the audio file to add.
 class TFlujoCancion : public TFlujoItem
 {
 public:

@@ -8,6 +8,7 @@
 #include "ZELUtils.h"
 #include "ZELdm.h"
 #include "tsmContextoTrabajo.h"
+#include "tsmDebugUtils.h"
 #include "tsmDialogos.h"
 #include "tsmExcepciones.h"
 #include "tsmUtils.h"
@@ -471,10 +472,11 @@ int EnviarAudiosAKestro(TDialogos& dialogos, TZConnection* coneccion, const QLis
                                                       contexto.identidad.nombreUsuario,
                                                       principal.BaseDatos);
                     } catch (const std::exception& e) {
+                        // Nothing was sent: the data of a file already there were not saved.
+                        LogSilentExcept(QStringLiteral("TfrmCanciones.EnviarAudiosAKestro"), e);
                         contexto.AnotarError(QStringLiteral("Clave ") + clave +
-                                             QStringLiteral(": Error al enviar a ") +
-                                             principal.Host + QStringLiteral(" - ") +
-                                             MensajeDeExcepcion(e));
+                                             QStringLiteral(": Error al guardar los datos en ") +
+                                             principal.Host);
                         continue;
                     }
                     ++enviados;

@@ -69,8 +69,9 @@ QStringList EmpaquetarAudios(TZConnection* coneccion, const QList<int>& cancione
                              const QString& carpeta, const TContextoTrabajo& contexto);
 
 // Sends the songs' files to the playout computers (the first file actually sent replaces the
-// key's old files), then the refresh notices. Problems are gathered as errors of the context.
-// Returns the files sent.
+// key's old files), then the refresh notices. A file lying in the main computer's share already
+// only gets its tag file and row there ("Clave <key>: Error al guardar los datos en <host>" when
+// they cannot be saved). Problems are gathered as errors of the context. Returns the files sent.
 int EnviarAudiosAKestro(TDialogos& dialogos, TZConnection* coneccion, const QList<int>& canciones,
                         const TOpcionesEnvio& opciones, const TContextoTrabajo& contexto);
 

@@ -191,9 +191,10 @@ TNombreDeArchivo DatosDelNombre(const TOpcionesImportacionArchivos& o, const QSt
     return r;
 }
 
-// One file: its song through ImportarTag; raises with the reason when it cannot be read.
+// One file: its song through ImportarTag, its tag record left in `tag`; raises with the reason
+// when it cannot be read.
 int ImportarArchivo(TImportacionCanciones& importacion, const TOpcionesImportacionArchivos& o,
-                    const QString& archivo, const QString& claveGenerada)
+                    const QString& archivo, const QString& claveGenerada, TtsmTAG2& tag)
 {
     const QFileInfo info(archivo);
     TNombreDeArchivo n = DatosDelNombre(o, info.completeBaseName(), claveGenerada);
@@ -230,7 +231,7 @@ int ImportarArchivo(TImportacionCanciones& importacion, const TOpcionesImportaci
         if (const QString sub = PrimerSubcarpeta(o.carpeta, archivo); !sub.isEmpty())
             categoria = sub;
 
-    TtsmTAG2 tag;
+    tag = {};
     tag.Archivo = info.fileName();
     tag.Clave = o.prefijo + n.clave;
     tag.Interprete = n.interprete;
@@ -265,17 +266,31 @@ TResultadoImportacionArchivos ImportarArchivosPorNombre(TDialogos& dialogos,
                    ? QString()
                    : QString::number(numero);
     };
-    const bool enviar = o.enviar && !o.envio.Computadora.isEmpty();
-    // The playout database must answer before any file is taken.
-    if (enviar && !NuevaConeccion(o.envio.Computadora, o.envio.BaseDatos, UsuarioBD(), PasswordBD(),
-                                  2, false)) {
-        dialogos.Mensaje(
-            QStringLiteral("No fuè posible conectarse a la base de datos de kestro en ") +
-                o.envio.Computadora,
-            TTipoMensaje::Error, mbOK);
-        r.claveInicial = claveSiguiente();
-        return r;
+    // The playout database must answer before any file is taken; the run sends on that
+    // connection.
+    std::unique_ptr<TZConnection> kestro;
+    if (o.enviar && !o.envio.Computadora.isEmpty()) {
+        kestro = NuevaConeccion(o.envio.Computadora, o.envio.BaseDatos, UsuarioBD(), PasswordBD(),
+                                2, false);
+        if (!kestro) {
+            dialogos.Mensaje(
+                QStringLiteral("No fuè posible conectarse a la base de datos de kestro en ") +
+                    o.envio.Computadora,
+                TTipoMensaje::Error, mbOK);
+            r.claveInicial = claveSiguiente();
+            return r;
+        }
     }
+    // Each file goes to the main computer as another file of its key: nothing there is replaced
+    // or deleted, so no question is asked. One answer memory serves the whole run.
+    TEnvioKestro envio;
+    envio.Host = o.envio.Computadora;
+    envio.Conexion = kestro.get();
+    envio.EscribirVigencia = false;
+    envio.Carpeta = o.envio.Carpeta;
+    envio.BaseDatos = o.envio.BaseDatos;
+    envio.BorrarArchivos = false;
+    envio.Respuesta = rsNinguna;
     const QStringList archivos = ArchivosDeAudio(o.carpeta, o.recursivo);
     r.archivos = int(archivos.size());
     // Names the walk cannot give (not UTF-8) are listed with the files not imported.
@@ -295,9 +310,17 @@ TResultadoImportacionArchivos ImportarArchivosPorNombre(TDialogos& dialogos,
             const QString claveGenerada =
                 QStringLiteral("%1").arg(numero, digitos, 10, QChar(u'0'));
             try {
-                const int id = ImportarArchivo(importacion, o, archivo, claveGenerada);
+                TtsmTAG2 tag;
+                const int id = ImportarArchivo(importacion, o, archivo, claveGenerada, tag);
                 if (!r.canciones.contains(id))
                     r.canciones << id;
+                if (kestro) {
+                    // A failed send is noted by the send itself.
+                    envio.Archivo = archivo;
+                    envio.Tag = tag;
+                    envio.NuevoNombreArchivo.clear();
+                    EnviarArchivoAKestro(dialogos, envio, contexto);
+                }
             } catch (const std::exception& e) {
                 contexto.AnotarError(QDir::toNativeSeparators(archivo) + QStringLiteral(": ") +
                                      MensajeDeExcepcion(e));
@@ -311,8 +334,6 @@ TResultadoImportacionArchivos ImportarArchivosPorNombre(TDialogos& dialogos,
     }
     corrida.Terminar();
     importacion.CompletarInterpretesAMostrar();
-    if (enviar && !r.canciones.isEmpty() && !contexto.Cancelado())
-        EnviarAudiosAKestro(dialogos, importacion.Coneccion(), r.canciones, o.envio, contexto);
     r.claveInicial = claveSiguiente();
     return r;
 }

@@ -77,7 +77,8 @@ struct TOpcionesImportacionArchivos
     bool encontrarCue = false;
     bool generarTz2 = false;
     bool tagSiVacios = true;
-    // With a computer: the songs made are sent to it at the end.
+    // With sending and a main computer (envio.Computadora, its database and share folder): each
+    // file imported is sent to it, added to its key's files there (none replaced or deleted).
     TOpcionesEnvio envio;
     bool enviar = false;
 };
@@ -99,8 +100,9 @@ QStringList ArchivosDeAudio(const QString& carpeta, bool recursivo);
 QStringList ArchivosConNombreNoValido(const QString& carpeta, bool recursivo);
 
 // Every audio file of the folder becomes a song (or a further file of an existing key). With
-// sending, a playout database that does not answer is said at once (through `dialogos`, which
-// the send asks through too) and nothing is imported.
+// sending, a playout database that does not answer is said at once (through `dialogos`) and
+// nothing is imported; otherwise each file is sent on that connection right after it is imported,
+// under the context's user name, a failed send noted in the context.
 TResultadoImportacionArchivos ImportarArchivosPorNombre(TDialogos& dialogos,
                                                         TImportacionCanciones& importacion,
                                                         const TOpcionesImportacionArchivos& o);

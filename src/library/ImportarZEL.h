@@ -71,8 +71,8 @@ public:
     TResultadoImportacion Importar(const TPedidoTz2& pedido, const TContextoTrabajo& contexto);
     // The sheet imported, the errors gathered shown together, the end announced ("Terminado.").
     TResultadoImportacion Importar(const TPedidoExcel& pedido, const TContextoTrabajo& contexto);
-    // With sending, the songs go to the playout computers the settings name, under the import
-    // tools' name ("Herramientas"). The result gives the next run's "Clave inicial".
+    // With sending, each file goes to the main playout computer the settings name, under the
+    // import tools' name ("Herramientas"). The result gives the next run's "Clave inicial".
     TResultadoImportacion Importar(const TOpcionesImportacionArchivos& pedido,
                                    const TContextoTrabajo& contexto);
 

@@ -715,6 +715,72 @@ TEST_F(CancionesTest, FlujoDelEditorDeCanciones)
     EXPECT_TRUE(editor.propio.mensajes.empty());
 }
 
+// A key that another song has leaves the editor open on "Clave:"; other reasons name no editor.
+TEST_F(CancionesTest, ClaveEnUsoDejaElFocoEnLaClave)
+{
+    Guardada("Primera"); // key 00002
+    const struct
+    {
+        const char* caso;
+        QString clave, titulo, razon, foco;
+    } casos[] = {
+        {"clave en uso", "00002", "Otra", "La clave 00002 está en uso.", "edClave"},
+        {"sin título", "00009", "", "No ha indicado el título.", ""},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        TEditorDePrueba editor(Coneccion());
+        TCancion& cancion = editor.flujo.Cancion();
+        cancion.Asignar("Clave", c.clave);
+        cancion.Asignar("Titulo", c.titulo);
+        cancion.AgregarArtista(ana, 1, true);
+        cancion.AgregarCategoria(rock, false, {}, -1);
+        EXPECT_EQ(editor.flujo.Aceptar(), mrNone);
+        EXPECT_EQ(
+            editor.propio.TextosDeMensajes(),
+            QStringList{ListaDeErroresConEncabezado(ClaseCancion().GetErrorCaption(), {c.razon})});
+        EXPECT_EQ(editor.flujo.EditorAEnfocar(), c.foco);
+    }
+}
+
+// Saving gives the song the duration, intro and cue of the file the editor shows (the one shown
+// last); with none shown, or one no longer listed, those of the first file.
+TEST_F(CancionesTest, DuracionIntroYCueDelArchivoMostrado)
+{
+    const struct
+    {
+        const char* caso;
+        QString mostrado;
+        bool quitarSegundo;
+        QString esperado;
+    } casos[] = {
+        {"el segundo", "dos.wav", false, "4.5|1.5|2.5"},
+        {"ninguno", "", false, "3.5|0.5|1"},
+        {"uno ya quitado", "dos.wav", true, "3.5|0.5|1"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        auto cancion = NuevaCancion(QString::fromUtf8(c.caso));
+        cancion->AgregarArchivo(Audio("uno.wav"), false);
+        cancion->AgregarArchivo(Audio("dos.wav"), false);
+        cancion->Archivos[0].Duracion = 3.5;
+        cancion->Archivos[0].Intro = 0.5;
+        cancion->Archivos[0].Cue = 1;
+        cancion->Archivos[1].Duracion = 4.5;
+        cancion->Archivos[1].Intro = 1.5;
+        cancion->Archivos[1].Cue = 2.5;
+        if (!c.mostrado.isEmpty())
+            cancion->ArchivoMostrado = carpeta + c.mostrado;
+        if (c.quitarSegundo)
+            cancion->QuitarArchivo(1);
+        const int id = cancion->Guardar();
+        EXPECT_EQ(Columna(Db(), QStringLiteral("SELECT CONCAT_WS('|', Duracion, Intro, Cue) FROM "
+                                               "audio WHERE ID = %1")
+                                    .arg(id)),
+                  QStringList{c.esperado});
+    }
+}
+
 // What the song editor asks on the way: the file to add opens on the folder the last one came
 // from (the INI setting AUDIO/LASTDIR); a file that could not be normalised is told once the song
 // is saved; without a sound device the run says so once.

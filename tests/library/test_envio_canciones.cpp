@@ -210,8 +210,7 @@ TEST_F(EnvioCancionesTest, UnArchivoYaEnLaCompartidaSinTagNoSeDaPorEnviado)
     EXPECT_EQ(EnviarAudiosAKestro(dialogos, Coneccion(), {a}, opciones, contexto), 0);
     TEscrituraSegura::SimularFalla({});
     ASSERT_EQ(contexto.Errores().size(), 1);
-    EXPECT_EQ(contexto.Errores()[0], "Clave K1: Error al enviar a " + host +
-                                         " - No fue posible guardar el archivo \"uno.tz2\".");
+    EXPECT_EQ(contexto.Errores()[0], "Clave K1: Error al guardar los datos en " + host);
     EXPECT_EQ(ValorKestro("SELECT GROUP_CONCAT(Clave) FROM audio").toString(), "VIEJA");
     EXPECT_EQ(LeerArchivo(compartida + "uno.tz2"), tagViejo);
 
@@ -223,6 +222,20 @@ TEST_F(EnvioCancionesTest, UnArchivoYaEnLaCompartidaSinTagNoSeDaPorEnviado)
     TtsmTAG2 leido;
     LeeTsmTag2(compartida + "uno.tz2", leido);
     EXPECT_EQ(leido.Clave, "K1");
+}
+
+// A song whose file lies in the playout share already, whose row cannot be written there (the
+// playout table is not there): its line says the data were not saved on that computer, no tag
+// file is left beside the file and nothing counts as sent.
+TEST_F(EnvioCancionesTest, DatosDeUnArchivoYaEnLaCompartidaQueNoSeGuardan)
+{
+    const int a = Cancion("K1", {compartida + "uno.wav"});
+    EjecutarSQL(kestro, "RENAME TABLE audio TO audio_fuera");
+    EXPECT_EQ(EnviarAudiosAKestro(dialogos, Coneccion(), {a}, opciones, contexto), 0);
+    EjecutarSQL(kestro, "RENAME TABLE audio_fuera TO audio");
+    EXPECT_EQ(contexto.Errores(), QStringList{"Clave K1: Error al guardar los datos en " + host});
+    EXPECT_FALSE(QFile::exists(compartida + "uno.tz2"));
+    EXPECT_EQ(ValorKestro("SELECT COUNT(*) FROM audio").toInt(), 0);
 }
 
 } // namespace

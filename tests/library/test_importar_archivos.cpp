@@ -5,7 +5,9 @@
 #include "KestroUtils.h"
 #include "TsmDBUtils.h"
 #include "ZelBibliotecaPrueba.h"
+#include "ZelTestEnv.h"
 #include "tsmContextoTrabajo.h"
+#include "tsmPlatform.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -304,6 +306,64 @@ TEST_F(ImportarArchivosTest, LasCancionesImportadasSeEnvianALaComputadoraDeKestr
                   .toString(),
               "00001:Dos,00002:Uno");
     EXPECT_EQ(QDir(kestro.compartida).entryList({"*.wav"}, QDir::Files).size(), 2);
+}
+
+// With "Enviar a kestro" each file goes to the main playout computer as another file of its key:
+// a key it has already keeps its file there and nothing is asked; the backup computer gets
+// nothing. What is sent carries the file's song, without validity, under the tools' name.
+TEST_F(ImportarArchivosTest, CadaArchivoSeEnviaALaComputadoraPrincipalSinBorrarNada)
+{
+    TKestroPrueba kestro;
+    kestro.Crear(CrearOtraBD("kestro"));
+    ASSERT_TRUE(kestro.conexion);
+    // The backup: a playout database and share of its own on the same server.
+    const QString bdRespaldo = CrearOtraBD("respaldo");
+    for (const char* tabla : {"audio", "Playlist", "ArchivosPorBorrarKestro"})
+        kestro.Sql(
+            QStringLiteral("CREATE TABLE `%1`.%2 LIKE %2").arg(bdRespaldo, QLatin1String(tabla)));
+    const QString respaldo = CarpetaPruebas() + "/" + bdRespaldo + "/Respaldo/";
+    QDir().mkpath(respaldo);
+    {
+        QFile ini(ObtenerArchivoINI());
+        ASSERT_TRUE(ini.open(QIODevice::Append));
+        ini.write(("\n[RECURSOS]\n\\\\" + kestro.host + "\\Respaldo=" + respaldo + "\n").toUtf8());
+    }
+    // The first key is on the main computer with a file already.
+    kestro.Sql("INSERT INTO audio (Clave, Archivo, Titulo) VALUES ('00001', 'viejo.wav', 'Viejo')");
+    ASSERT_TRUE(GenerarAudio(kestro.compartida + "viejo.wav", Tono(1, 0.2)));
+    Sql("UPDATE configuracion SET NormalizarAudios = 0");
+    Audio("Ana - Dos.wav");
+    Audio("Luis - Uno.wav");
+
+    TOpcionesImportacionArchivos o = Opciones(fnaInterpreteTitulo);
+    o.enviar = true;
+    o.envio.Computadora = kestro.host;
+    o.envio.BaseDatos = kestro.bd;
+    o.envio.Respaldo = kestro.host;
+    o.envio.RespaldoBaseDatos = bdRespaldo;
+    o.envio.RespaldoCarpeta = "Respaldo";
+    contexto.identidad.nombreUsuario = "Herramientas";
+    EXPECT_EQ(Importar(o).canciones.size(), 2);
+    EXPECT_TRUE(contexto.Errores().isEmpty()) << contexto.Errores().join("\n").toStdString();
+    EXPECT_TRUE(guion->mensajes.empty()) << guion->TextosDeMensajes().join("\n").toStdString();
+
+    EXPECT_EQ(
+        kestro
+            .Valor("SELECT GROUP_CONCAT(CONCAT_WS(':', Clave, Archivo, IFNULL(Interprete, ''), "
+                   "Titulo, IFNULL(VigenciaInicio, '-')) ORDER BY ID) FROM audio")
+            .toString(),
+        "00001:viejo.wav::Viejo:-,00001:Ana - Dos.wav:Ana:Dos:-,"
+        "00002:Luis - Uno.wav:Luis:Uno:-");
+    EXPECT_EQ(QDir(kestro.compartida).entryList({"*.wav"}, QDir::Files, QDir::Name),
+              (QStringList{"Ana - Dos.wav", "Luis - Uno.wav", "viejo.wav"}));
+    EXPECT_EQ(kestro
+                  .Valor("SELECT GROUP_CONCAT(DISTINCT CONCAT_WS(':', Usuario, Tipo)) FROM "
+                         "ManejoArchivosKestro")
+                  .toString(),
+              "Herramientas:CREA");
+    EXPECT_EQ(
+        kestro.Valor(QStringLiteral("SELECT COUNT(*) FROM `%1`.audio").arg(bdRespaldo)).toInt(), 0);
+    EXPECT_TRUE(QDir(respaldo).entryList(QDir::Files).isEmpty());
 }
 
 } // namespace

@@ -242,6 +242,7 @@ QWidget* TFrmCancion::CrearDatosGenerales()
     auto* arriba = new QGridLayout;
     m_edClave = new QLineEdit(panel);
     m_edClave->setObjectName(QStringLiteral("edClave"));
+    m_edClave->installEventFilter(this);
     m_cboTabKestro = new QComboBox(panel);
     m_cboTabKestro->setObjectName(QStringLiteral("cboTabKestro"));
     m_cboTabKestro->setEditable(true);
@@ -1055,6 +1056,8 @@ void TFrmCancion::MostrarPuntos()
         return;
     m_cargando = true;
     TArchivoCancion& a = m_cancion->Archivos[i];
+    // Its duration, intro and cue are the song's when it is saved.
+    m_cancion->ArchivoMostrado = a.Archivo;
     m_seVolumenPisada->setValue(a.PisadaVolAudioPrincipal);
     // The same text as the song list's "Duración" column.
     m_edDuracion->setText(TextoDeValorGrid(a.Duracion.value_or(0), TTipoColumna::Hora));
@@ -1193,6 +1196,13 @@ void TFrmCancion::AutoCue()
 
 bool TFrmCancion::eventFilter(QObject* objeto, QEvent* evento)
 {
+    // The key given the focus from another page (a key in use): its page comes up with it.
+    if (objeto == m_edClave && evento->type() == QEvent::FocusIn && !m_edClave->isVisible()) {
+        for (int i = 0; i < PageControl()->count(); ++i)
+            if (PageControl()->widget(i)->isAncestorOf(m_edClave))
+                PageControl()->setCurrentIndex(i);
+        return false;
+    }
     if (objeto == m_progreso &&
         (evento->type() == QEvent::MouseButtonPress || evento->type() == QEvent::MouseMove)) {
         auto* raton = static_cast<QMouseEvent*>(evento);

@@ -276,6 +276,90 @@ TEST_F(VentanasCancionesTest, ElEditorYLaListaMuestranLaMismaDuracion)
     EXPECT_EQ(enEditor, enLista);
 }
 
+// "Aceptar" gives the song the duration, intro and cue the editor shows: those of the file shown
+// last, with what was typed for it, not those of the first file.
+TEST_F(VentanasCancionesTest, SeGuardanLosPuntosDelArchivoMostrado)
+{
+    const QString corto = carpeta + "a_corto.wav";
+    const QString largo = carpeta + "b_largo.wav";
+    ASSERT_TRUE(GenerarAudio(corto, Tono(3, 0.5)));
+    ASSERT_TRUE(GenerarAudio(largo, Tono(5, 0.5)));
+    TCancion c(Coneccion(), Guion());
+    c.Nueva();
+    c.Asignar("Titulo", "Dos versiones");
+    c.AgregarArtista(Artista("Ana"), 1, true);
+    c.AgregarCategoria(Categoria("Pop"), false, {}, -1);
+    c.AgregarArchivo(corto, false);
+    c.AgregarArchivo(largo, false);
+    c.Archivos[0].Duracion = 3;
+    c.Archivos[0].Intro = 0.5;
+    c.Archivos[0].Cue = 1;
+    c.Archivos[1].Duracion = 5;
+    c.Archivos[1].Intro = 1.5;
+    c.Archivos[1].Cue = 2;
+    int id = c.Guardar();
+
+    ConModales([&] { TFrmItem::EditItem<TFrmCancion>(id, Coneccion()); },
+               {{"TFrmCancion", [](QWidget* w) {
+                     auto* archivos = Control<QListWidget>(w, "dbtvArchivos");
+                     ASSERT_EQ(archivos->count(), 2);
+                     EXPECT_EQ(Control<QLineEdit>(w, "edDuracion")->text(), "00:00:03");
+                     archivos->setCurrentRow(1);
+                     EXPECT_EQ(Control<QLineEdit>(w, "edDuracion")->text(), "00:00:05");
+                     EXPECT_DOUBLE_EQ(Control<QDoubleSpinBox>(w, "seCue")->value(), 2);
+                     Control<QDoubleSpinBox>(w, "seIntro")->setValue(1.8);
+                     CapturarSiSePide(w, "cancion_segundo_archivo");
+                     Clic(w, "btnAceptar");
+                 }}});
+    EXPECT_TRUE(Guion().TextosDeMensajes().isEmpty())
+        << Guion().TextosDeMensajes().join("\n").toStdString();
+    EXPECT_EQ(Columna(Db(), QStringLiteral("SELECT CONCAT_WS('|', Duracion, Intro, Cue) FROM audio "
+                                           "WHERE ID = %1")
+                                .arg(id)),
+              QStringList{"5|1.8|2"});
+}
+
+// "La clave X está en uso." leaves the editor open with the focus on "Clave:", also when "Aceptar"
+// was pressed on another page.
+TEST_F(VentanasCancionesTest, ClaveEnUsoLlevaElFocoALaClave)
+{
+    const int ana = Artista("Ana");
+    CancionDe("Primera", ana, Categoria("Rock"));
+    const QString usada = Valor("SELECT Clave FROM audio").toString();
+    int id = CancionDe("Segunda", ana, Categoria("Pop"));
+    const QString mensaje = ListaDeErroresConEncabezado(
+        ClaseCancion().GetErrorCaption(), {QStringLiteral("La clave ") + usada + " está en uso."});
+    ConModales([&] { TFrmItem::EditItem<TFrmCancion>(id, Coneccion()); },
+               {{"TFrmCancion", [&](QWidget* w) {
+                     auto* f = static_cast<TFrmCancion*>(w);
+                     auto* clave = Control<QLineEdit>(f, "edClave");
+                     auto* paginas = qobject_cast<QTabWidget*>(
+                         f->PaginaHistoria()->parentWidget()->parentWidget());
+                     ASSERT_NE(paginas, nullptr);
+                     const QWidget* generales = paginas->currentWidget();
+                     ASSERT_TRUE(generales->isAncestorOf(clave));
+                     Escribir(f, "edClave", usada);
+                     Escribir(f, "edTitulo", "Segunda bis");
+                     ASSERT_FALSE(clave->hasFocus());
+                     Clic(f, "btnAceptar");
+                     EXPECT_EQ(Guion().TextosDeMensajes(), QStringList{mensaje});
+                     EXPECT_TRUE(f->isVisible());
+                     EXPECT_TRUE(EsperarHasta([clave] { return clave->hasFocus(); }));
+
+                     // From the last page the key's page comes back with it.
+                     Guion().mensajes.clear();
+                     paginas->setCurrentIndex(paginas->count() - 1);
+                     Clic(f, "btnAceptar");
+                     EXPECT_EQ(Guion().TextosDeMensajes(), QStringList{mensaje});
+                     EXPECT_EQ(paginas->currentWidget(), generales);
+                     EXPECT_TRUE(EsperarHasta([clave] { return clave->hasFocus(); }));
+                     CapturarSiSePide(f, "cancion_clave_en_uso");
+                     Clic(f, "btnCancelar");
+                 }}});
+    EXPECT_EQ(Valor(QStringLiteral("SELECT Titulo FROM audio WHERE ID = %1").arg(id)).toString(),
+              "Segunda");
+}
+
 TEST_F(VentanasCancionesTest, EdicionMasivaDesdeLaLista)
 {
     const int ana = Artista("Ana");
