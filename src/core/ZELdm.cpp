@@ -63,10 +63,19 @@ QString PasswordInicial()
 } // namespace
 
 TdmZEL::TdmZEL()
-    : m_dbZEL(std::make_unique<TZConnection>())
-    , m_dbEstaciones(std::make_unique<TZConnection>())
+    : m_modulo(std::make_unique<QObject>())
+    , m_dbZEL(std::make_unique<TZConnection>(m_modulo.get()))
+    , m_dbEstaciones(std::make_unique<TZConnection>(m_modulo.get()))
+    , m_qryUsuarioActual(std::make_unique<TTSMZQuery>(m_dbZEL.get(), m_modulo.get()))
+    , m_tblConfiguracion(std::make_unique<TTSMZQuery>(m_dbZEL.get(), m_modulo.get()))
     , m_candidatas(std::make_unique<TCacheCandidatas>(m_dbZEL.get()))
 {
+    m_modulo->setObjectName(QStringLiteral("dmZEL"));
+    m_dbZEL->setObjectName(QStringLiteral("dbZEL"));
+    m_dbEstaciones->setObjectName(QStringLiteral("dbEstaciones"));
+    m_qryUsuarioActual->SetName(QStringLiteral("qryUsuarioActual"));
+    m_tblConfiguracion->SetName(QStringLiteral("tblConfiguracion"));
+    m_tblConfiguracion->SetSQL(QStringLiteral("SELECT * FROM configuracion"));
     for (TZConnection* c : {m_dbZEL.get(), m_dbEstaciones.get()}) {
         c->SetUser(UsuarioBD());
         c->SetPassword(PasswordBD());
@@ -216,6 +225,8 @@ void TdmZEL::dbZELAfterConnect()
 
     if (::AbrirQry(s, QStringLiteral("Select * from configuracion"))->Eof())
         ::EjecutarSQL(s, QStringLiteral("INSERT INTO configuracion () VALUES ()"));
+    m_tblConfiguracion->Close();
+    m_tblConfiguracion->Open();
 }
 
 void TdmZEL::AplicarCambiosDeCategoria()

@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 
+class QObject;
 class TCacheCandidatas;
 class TDialogos;
 class TRevisorCondicionesSQL;
@@ -131,6 +132,11 @@ public:
     // ---- Connections and start-up (ZELdm.cpp)
     TZConnection* dbZEL() const { return m_dbZEL.get(); }
     TZConnection* dbEstaciones() const { return m_dbEstaciones.get(); }
+    // The module's datasets, owned (with both connections) by the object named "dmZEL", so that
+    // the developer tools find them as the owner of ConeccionGlobal: the current user's row and
+    // the broadcaster's settings row (read at every connect of dbZEL).
+    TTSMZQuery* qryUsuarioActual() const { return m_qryUsuarioActual.get(); }
+    TTSMZQuery* tblConfiguracion() const { return m_tblConfiguracion.get(); }
 
     // Makes dbZEL the shared connection and connects the broadcaster catalogue; the catalogue's
     // structure check tells its failures through `dialogos`.
@@ -173,8 +179,8 @@ public:
     bool AbrirUsuarioActual(const QString& login, const QString& password);
     // Reads the current user's row again by its ID (after the user edited it).
     bool ReleerUsuarioActual();
-    void CerrarUsuarioActual() { m_usuario.clear(); }
-    bool HayUsuarioActual() const { return !m_usuario.isEmpty(); }
+    void CerrarUsuarioActual();
+    bool HayUsuarioActual() const;
     int IDUsuarioActual() const;
     QString NombreUsuarioActual() const;
     bool TienePermiso(const QString& permiso) const;
@@ -290,14 +296,19 @@ public:
     int TiempoSeparacionArtistaGlobal(TZConnection* coneccion = nullptr); // seconds
 
 private:
-    bool CargarUsuarioActual(TTSMZQuery& q);
+    // Reads the user's row into qryUsuarioActual; false (and no current user) when it is gone.
+    bool CargarUsuarioActual(int idUsuario);
+    // A field of the current user's row (NULL without a user or a field of that name).
+    QVariant CampoUsuarioActual(const QString& campo) const;
     TZConnection* Sesion(TZConnection* coneccion) const;
     QString TextoIPLocal() const;
 
+    std::unique_ptr<QObject> m_modulo; // "dmZEL": first made, last gone
     std::unique_ptr<TZConnection> m_dbZEL;
     std::unique_ptr<TZConnection> m_dbEstaciones;
+    std::unique_ptr<TTSMZQuery> m_qryUsuarioActual;
+    std::unique_ptr<TTSMZQuery> m_tblConfiguracion;
     TVentanasZEL* m_ventanas = nullptr;
-    QVariantMap m_usuario; // the current user's row, keys upper-cased
     mutable QString m_ip;
     std::unique_ptr<TCacheCandidatas> m_candidatas; // on dbZEL unless told another session
 };

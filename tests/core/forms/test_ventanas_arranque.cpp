@@ -1,7 +1,9 @@
 #include "BaseVariables.h"
 #include "CatalogGridFrm.h"
+#include "DebugFrm.h"
 #include "EstacionFrm.h"
 #include "EstructuraBDZel.h"
+#include "FrmActualizaciones.h"
 #include "GraficoProgramacionesFrm.h"
 #include "InicioFrm.h"
 #include "InicioZEL.h"
@@ -14,6 +16,7 @@
 #include "TsmDBUtils.h"
 #include "UDPIDAnswer.h"
 #include "UsuariosFrm.h"
+#include "ViewDatasetFrm.h"
 #include "ZelTestEnv.h"
 #include "ZelTestEstacion.h"
 #include "ZelVentanasEstacion.h"
@@ -28,8 +31,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -937,4 +942,46 @@ TEST_F(ArranqueVentanasTest, LaRestauracionMuestraSuAvance)
     EXPECT_EQ(posicion, 3);
     EXPECT_EQ(maximo, 4);
     EXPECT_FALSE(barra->isVisible());
+}
+
+// The developer menu's dataset viewer lists the data module's datasets under "dmZEL.": the
+// current user's row and the broadcaster's settings row, on dbZEL.
+TEST_F(ArranqueVentanasTest, VisorDeDatasetsConLosDelModuloDeDatos)
+{
+    EstacionExistente();
+    SetDebugMode(true);
+    ASSERT_NO_FATAL_FAILURE(IniciarPrincipal());
+    const TGuardaGlobal<TMostrarDebugForm> menu(&EstablecerMostrarDebugForm);
+    const TGuardaGlobal<TCompuertaDesarrollador> compuerta(
+        &EstablecerCompuertaDesarrolladorActualizaciones);
+    InstalarMenuDesarrollador();
+    ConModal([&] { return ShowDebugForm(main.get()); },
+             [](QWidget* w) {
+                 Clic(w, QStringLiteral("btnViewDataset"));
+                 Clic(w, QStringLiteral("btnCancelar"));
+             });
+    QPointer<TFrmViewDataset> visor;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* v = qobject_cast<TFrmViewDataset*>(w); v && v->isVisible())
+            visor = v;
+    ASSERT_TRUE(visor);
+    auto* cbo = Control<QComboBox>(visor, "cboDebug");
+    QStringList nombres;
+    for (int i = 0; i < cbo->count(); ++i)
+        nombres << cbo->itemText(i);
+    EXPECT_EQ(nombres, (QStringList{"dmZEL.qryUsuarioActual", "dmZEL.tblConfiguracion"}));
+
+    cbo->setCurrentIndex(0);
+    ASSERT_NE(visor->DatasetMostrado(), nullptr);
+    EXPECT_EQ(visor->DatasetMostrado()->FieldByName("Login").AsString(), "qorvu");
+    EXPECT_EQ(visor->Grid()->Modelo()->rowCount(), 1);
+    EXPECT_EQ(Control<QLabel>(visor, "lblConnection")->text(), "Conección: dbZEL");
+    EXPECT_EQ(Control<QLabel>(visor, "lblBD")->text(), "BD: " + NombreBD());
+    cbo->setCurrentIndex(1);
+    EXPECT_EQ(visor->Grid()->Modelo()->rowCount(), 1);
+    EXPECT_TRUE(visor->DatasetMostrado()->FindField("NormalizarAudios").Existe());
+    EXPECT_TRUE(Guion().mensajes.empty());
+    visor->close();
+    EXPECT_TRUE(EsperarHasta([&] { return visor.isNull(); }));
+    SetDebugMode(false);
 }
