@@ -14,6 +14,7 @@
 #include "TGrid.h"
 #include "TGuardaGlobal.h"
 #include "TsmDBUtils.h"
+#include "TsmProgressFrm.h"
 #include "UDPIDAnswer.h"
 #include "UsuariosFrm.h"
 #include "ViewDatasetFrm.h"
@@ -46,6 +47,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTimeEdit>
+#include <QTimer>
 #include <QTreeView>
 
 #include <memory>
@@ -983,5 +985,60 @@ TEST_F(ArranqueVentanasTest, VisorDeDatasetsConLosDelModuloDeDatos)
     EXPECT_TRUE(Guion().mensajes.empty());
     visor->close();
     EXPECT_TRUE(EsperarHasta([&] { return visor.isNull(); }));
+    SetDebugMode(false);
+}
+
+// "Recalcular programaciones por audio" (debug menu) shows its progress level with "Cancelar" in
+// the progress window while the program is busy; "Cancelar" stops it before the next date.
+TEST_F(ArranqueVentanasTest, RecalcularProgramacionesPorAudioMuestraSuAvance)
+{
+    EstacionExistente();
+    SetDebugMode(true);
+    ASSERT_NO_FATAL_FAILURE(IniciarPrincipal());
+    main->resize(1024, 700);
+    main->show();
+    const int dias = 20;
+    QStringList filas;
+    for (int i = 0; i < dias; ++i)
+        filas << QStringLiteral("('2026-03-01' + INTERVAL %1 DAY, 7, 'audio', 0)").arg(i);
+    Sql("INSERT INTO programaciones (fecha, id_cancion, tabla, EsVestidura) VALUES " +
+        filas.join(", "));
+    const TGuardaGlobal<TFabricaVistaProgress> fabrica(&EstablecerFabricaVistaProgress);
+    InstalarVentanaProgress();
+    bool visto = false;
+    QTimer vigia;
+    QObject::connect(&vigia, &QTimer::timeout, [&] {
+        TControlProgress* p = ProgressActual();
+        if (visto || !p || !p->CancelarVisible())
+            return;
+        for (const TControlProgress::TBarra& b : p->Barras())
+            if (b.Texto == "Recalculando programaciones por audio .." && b.Maximo == dias &&
+                b.Posicion >= 1) {
+                visto = true;
+                EXPECT_TRUE(main->Ocupado());
+                auto* v = dynamic_cast<TTsmfrmProgress*>(&p->Vista());
+                ASSERT_NE(v, nullptr);
+                EXPECT_TRUE(v->isVisible());
+                CapturarSiSePide(v, QStringLiteral("recalcular-programaciones-por-audio"));
+                Clic(Control<QPushButton>(v, QStringLiteral("btnCancelar")));
+                return;
+            }
+    });
+    vigia.start(0);
+    QAction* recalcular = nullptr;
+    for (QAction* a : main->findChild<QMenu*>("mnuDebug")->actions())
+        if (a->text() == "Recalcular programaciones por audio")
+            recalcular = a;
+    ASSERT_NE(recalcular, nullptr);
+    recalcular->trigger();
+    vigia.stop();
+    EXPECT_TRUE(visto);
+    EXPECT_EQ(ProgressActual(), nullptr);
+    EXPECT_FALSE(main->Ocupado());
+    const int hechas = Valor("SELECT COUNT(DISTINCT Fecha) FROM ProgramacionesPorAudio").toInt();
+    EXPECT_GE(hechas, 1);
+    EXPECT_LT(hechas, dias);
+    EXPECT_TRUE(Guion().mensajes.empty());
+    main->hide();
     SetDebugMode(false);
 }
