@@ -293,9 +293,11 @@ void TdmZEL::MigrarIniDeEstacion()
 
 void TdmZEL::CargarConfiguracion()
 {
-    SepararCategorias = TRegistro(ClaveRegistroConfiguracion() + QStringLiteral("\\Reportes"))
+    m_estacionConfiguracion = SubLlaveRegistro;
+    const QString clave = ClaveRegistroConfiguracion(*m_estacionConfiguracion);
+    SepararCategorias = TRegistro(clave + QStringLiteral("\\Reportes"))
                             .LeerBooleano(QStringLiteral("SepararCategorias"), true);
-    AsignarTamanoDeLetra(TRegistro(ClaveRegistroConfiguracion() + QStringLiteral("\\CONFVISUAL"))
+    AsignarTamanoDeLetra(TRegistro(clave + QStringLiteral("\\CONFVISUAL"))
                              .LeerEntero(QStringLiteral("FONTSIZE"), 10));
     DuracionComerciales =
         ObtenerValorSQL(m_dbZEL.get(),
@@ -311,16 +313,24 @@ void TdmZEL::CargarConfiguracion()
             .toInt();
 }
 
+void TdmZEL::GuardarConfiguracionEnRegistro()
+{
+    if (!m_estacionConfiguracion)
+        return;
+    const QString clave = ClaveRegistroConfiguracion(*m_estacionConfiguracion);
+    TRegistro reportes(clave + QStringLiteral("\\Reportes"));
+    reportes.Escribir(QStringLiteral("SepararCategorias"), SepararCategorias);
+    reportes.Sincronizar();
+    TRegistro visual(clave + QStringLiteral("\\CONFVISUAL"));
+    visual.Escribir(QStringLiteral("FONTSIZE"), TamanoDeLetra);
+    visual.Sincronizar();
+}
+
 void TdmZEL::GuardarConfiguracion()
 {
-    {
-        TRegistro reportes(ClaveRegistroConfiguracion() + QStringLiteral("\\Reportes"));
-        reportes.Escribir(QStringLiteral("SepararCategorias"), SepararCategorias);
-        reportes.Sincronizar();
-        TRegistro visual(ClaveRegistroConfiguracion() + QStringLiteral("\\CONFVISUAL"));
-        visual.Escribir(QStringLiteral("FONTSIZE"), TamanoDeLetra);
-        visual.Sincronizar();
-    }
+    if (!m_estacionConfiguracion)
+        return;
+    GuardarConfiguracionEnRegistro();
     if (m_dbZEL->Connected() && !m_dbZEL->Database().isEmpty())
         EjecutarSQL(QStringLiteral("UPDATE ConfigZELKestro SET DURACIONCOMERCIALES = %1, "
                                    "DIASMANTENERPROGRAMACION = %2")
@@ -331,6 +341,11 @@ void TdmZEL::GuardarConfiguracion()
 void TdmZEL::AsignarTamanoDeLetra(int puntos)
 {
     TamanoDeLetra = puntos;
+    MostrarTamanoDeLetra(puntos);
+}
+
+void TdmZEL::MostrarTamanoDeLetra(int puntos)
+{
     if (m_ventanas)
         m_ventanas->AsignarTamanoDeLetra(puntos);
 }
@@ -351,6 +366,11 @@ QString MensajeServidorSinRespuesta(const QString& host, int puerto)
 void TdmZEL::AbrirEstacion(TDialogos& dialogos, const QString& host, const QString& bd,
                            const QString& siglas)
 {
+    // The settings of the broadcaster left stay under its own key before the next one's are
+    // read (its database values were stored when they changed); until then none are held, so
+    // nothing of the one left is written into the next.
+    GuardarConfiguracionEnRegistro();
+    m_estacionConfiguracion.reset();
     EstacionActual = siglas;
     SubLlaveRegistro = siglas;
     ConeccionGlobal = m_dbZEL.get();

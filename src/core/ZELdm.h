@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QObject;
 class TCacheCandidatas;
@@ -150,6 +151,9 @@ public:
     void dbZELAfterConnect();
     void AplicarCambiosDeCategoria();
     void MigrarIniDeEstacion();
+    // The settings of the open broadcaster (SubLlaveRegistro): read here and saved under that
+    // same broadcaster's key, whatever key is in use when they are saved (the start window and
+    // the end of the program clear it). Nothing is saved while no broadcaster's settings are held.
     void CargarConfiguracion();
     void GuardarConfiguracion();
     // Opens a broadcaster as the main window does: current Siglas, host, connection, INI import
@@ -166,7 +170,11 @@ public:
     int TamanoDeLetra = 10;
     int DuracionComerciales = 120;     // seconds
     int DiasMantenerProgramacion = 60; // days; 0 keeps all
+    // Sets the font size and shows the windows' letters at it.
     void AsignarTamanoDeLetra(int puntos);
+    // Shows the windows' letters at a size without changing the setting (the start window shows
+    // its own at 10).
+    void MostrarTamanoDeLetra(int puntos);
 
     // ---- Query, execute and activity services (ZELdmServicios.cpp)
     std::unique_ptr<TTSMZQuery> AbrirQry(const QString& sql, TZConnection* coneccion = nullptr);
@@ -296,6 +304,7 @@ public:
     int TiempoSeparacionArtistaGlobal(TZConnection* coneccion = nullptr); // seconds
 
 private:
+    void GuardarConfiguracionEnRegistro();
     // Reads the user's row into qryUsuarioActual; false (and no current user) when it is gone.
     bool CargarUsuarioActual(int idUsuario);
     // A field of the current user's row (NULL without a user or a field of that name).
@@ -309,6 +318,7 @@ private:
     std::unique_ptr<TTSMZQuery> m_qryUsuarioActual;
     std::unique_ptr<TTSMZQuery> m_tblConfiguracion;
     TVentanasZEL* m_ventanas = nullptr;
+    std::optional<QString> m_estacionConfiguracion;
     mutable QString m_ip;
     std::unique_ptr<TCacheCandidatas> m_candidatas; // on dbZEL unless told another session
 };

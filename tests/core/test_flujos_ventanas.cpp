@@ -619,6 +619,27 @@ TEST_F(FlujoMainTest, RecalcularProgramacionesPorAudioConAvanceYCancelar)
     EXPECT_TRUE(guion.mensajes.empty());
 }
 
+// The start window puts the broadcaster key aside while it is up and gives it back when it
+// closes: a broadcaster left open (the choice cancelled) keeps storing its settings under its own
+// key.
+TEST_F(FlujoEstacionTest, InicioDevuelveLaLlaveDeLaEstacionAlCerrar)
+{
+    const struct
+    {
+        const char* antes;
+    } casos[] = {{"XPRB"}, {""}};
+    for (const auto& c : casos) {
+        TDialogosGuion guion(TDialogosGuion::Propio);
+        TFlujoInicio flujo(guion, Coneccion());
+        SubLlaveRegistro = QString::fromLatin1(c.antes);
+        flujo.AlAbrir();
+        EXPECT_TRUE(SubLlaveRegistro.isEmpty());
+        flujo.AlCerrar();
+        EXPECT_EQ(SubLlaveRegistro, QString::fromLatin1(c.antes));
+    }
+    SubLlaveRegistro.clear();
+}
+
 // The main window's font keys.
 TEST(MainZEL, TamanoDeLetraConTecla)
 {

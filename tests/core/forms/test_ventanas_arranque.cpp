@@ -946,6 +946,113 @@ TEST_F(ArranqueVentanasTest, LaRestauracionMuestraSuAvance)
     EXPECT_FALSE(barra->isVisible());
 }
 
+namespace {
+// Ctrl + a keypad key on the main window (the font size keys).
+void TeclaDeLetra(QWidget* main, Qt::Key tecla)
+{
+    QTest::keyClick(main, tecla, Qt::ControlModifier | Qt::KeypadModifier);
+}
+
+// "Cambiar estación" entering the broadcaster at that row of the start window.
+std::function<void(QWidget*)> ElegirFila(int fila)
+{
+    return [fila](QWidget* w) {
+        ASSERT_TRUE(qobject_cast<TFrmInicio*>(w)->dbtvEstaciones()->SeleccionarFilaFuente(fila));
+        Clic(w, QStringLiteral("btnAceptar"));
+    };
+}
+} // namespace
+
+// The font size chosen with Ctrl and the keypad and the reports' option are the broadcaster's:
+// closing the main window and entering again, or ending the program and starting it again,
+// finds them as they were left, kept under the broadcaster's own key.
+TEST_F(ArranqueVentanasTest, LosAjustesDeLaEstacionVuelvenAlEntrarDeNuevo)
+{
+    EstacionExistente();
+    ASSERT_NO_FATAL_FAILURE(IniciarPrincipal());
+    main->show();
+    TeclaDeLetra(main.get(), Qt::Key_Plus);
+    dm->SepararCategorias = false;
+    EXPECT_EQ(QApplication::font().pointSize(), 11);
+
+    // Closing returns to the start window (its own letters at 10); entering again keeps them.
+    ConModales([&] { main->close(); }, {{"TFrmInicio",
+                                         [](QWidget* w) {
+                                             EXPECT_EQ(QApplication::font().pointSize(), 10);
+                                             Entrar(w);
+                                         }},
+                                        {"TfrmLogin", Login("qorvu", "qorvu")}});
+    ASSERT_FALSE(main->Terminado());
+    EXPECT_EQ(dm->TamanoDeLetra, 11);
+    EXPECT_FALSE(dm->SepararCategorias);
+    EXPECT_EQ(QApplication::font().pointSize(), 11);
+
+    // Ending the program, then starting it again.
+    TeclaDeLetra(main.get(), Qt::Key_Plus);
+    ConModales([&] { main->close(); }, {{"TFrmInicio", Cancelar}});
+    ASSERT_TRUE(main->Terminado());
+    main.reset();
+    dm.reset();
+    dm = std::make_unique<TdmZEL>();
+    dm->DataModuleCreate(Dialogos());
+    ASSERT_NO_FATAL_FAILURE(IniciarPrincipal());
+    EXPECT_EQ(dm->TamanoDeLetra, 12);
+    EXPECT_FALSE(dm->SepararCategorias);
+    EXPECT_EQ(QApplication::font().pointSize(), 12);
+    const QString estacion = LlaveRegistroEstacion("XPRB") + "\\CONFIGURACION";
+    EXPECT_EQ(TRegistro(estacion + "\\CONFVISUAL").LeerEntero("FONTSIZE"), 12);
+    EXPECT_FALSE(TRegistro(estacion + "\\Reportes").LeerBooleano("SepararCategorias", true));
+    EXPECT_FALSE(TRegistro("TEZMO\\" + ObtenerNombreDelProducto() + "\\CONFIGURACION\\CONFVISUAL")
+                     .ExisteValor("FONTSIZE"));
+    TeclaDeLetra(main.get(), Qt::Key_0);
+}
+
+// "Cambiar estación" leaves each broadcaster's settings under its own key: the hosted window's
+// grid layout and the font size of the one left come back when it is entered again, and a choice
+// cancelled leaves the open broadcaster's key and letters in use.
+TEST_F(ArranqueVentanasTest, CambiarEstacionGuardaLosAjustesDeCadaEstacion)
+{
+    EstacionExistente();
+    const QString otra = CrearOtraBD(QStringLiteral("b2"));
+    ASSERT_NO_FATAL_FAILURE(CopiarPlantillaEstacion(otra));
+    TRegistro(LlaveRegistroEstacion("YOTR") + QStringLiteral("\\RESPALDOAUTOMATICO"))
+        .Escribir(QStringLiteral("AUTO"), false);
+    OtraEstacion(otra);
+    ASSERT_NO_FATAL_FAILURE(IniciarPrincipal());
+    main->show();
+    TeclaDeLetra(main.get(), Qt::Key_Plus);
+    TeclaDeLetra(main.get(), Qt::Key_Plus);
+    ASSERT_TRUE(main->EjecutarAccion("actUsuarios"));
+    ASSERT_NE(TFrmBase::FormaIncrustada(), nullptr);
+
+    ConModales([&] { main->EjecutarAccion("actCambiarEstacion"); }, {{"TFrmInicio", Cancelar}});
+    EXPECT_EQ(SubLlaveRegistro, "XPRB");
+    EXPECT_EQ(QApplication::font().pointSize(), 12);
+    EXPECT_NE(TFrmBase::FormaIncrustada(), nullptr);
+
+    ConModales([&] { main->EjecutarAccion("actCambiarEstacion"); },
+               {{"TFrmInicio", ElegirFila(1)}, {"TfrmLogin", Login("qorvu", "qorvu")}});
+    ASSERT_EQ(EstacionActual, "YOTR");
+    EXPECT_EQ(dm->TamanoDeLetra, 10);
+    // The hosted window closed with XPRB's key in use.
+    EXPECT_TRUE(
+        TRegistro(LlaveRegistroEstacion("XPRB") + "\\CONFVISUAL\\TFrmUsuarios").ExisteLlave());
+    EXPECT_FALSE(TRegistro("TEZMO\\" + ObtenerNombreDelProducto() + "\\CONFVISUAL\\TFrmUsuarios")
+                     .ExisteLlave());
+    TeclaDeLetra(main.get(), Qt::Key_Minus);
+
+    ConModales([&] { main->EjecutarAccion("actCambiarEstacion"); },
+               {{"TFrmInicio", ElegirFila(0)}, {"TfrmLogin", Login("qorvu", "qorvu")}});
+    ASSERT_EQ(EstacionActual, "XPRB");
+    EXPECT_EQ(dm->TamanoDeLetra, 12);
+    EXPECT_EQ(QApplication::font().pointSize(), 12);
+    EXPECT_EQ(TRegistro(LlaveRegistroEstacion("YOTR") + "\\CONFIGURACION\\CONFVISUAL")
+                  .LeerEntero("FONTSIZE"),
+              9);
+    TeclaDeLetra(main.get(), Qt::Key_0);
+    main->hide();
+}
+
 // The developer menu's dataset viewer lists the data module's datasets under "dmZEL.": the
 // current user's row and the broadcaster's settings row, on dbZEL.
 TEST_F(ArranqueVentanasTest, VisorDeDatasetsConLosDelModuloDeDatos)
