@@ -20,6 +20,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <utility>
 
 QString SQLEstaciones()
 {
@@ -300,7 +301,14 @@ TFlujoInicio::TFlujoInicio(TDialogos& dialogos, TZConnection* catalogo, TContext
 
 void TFlujoInicio::AlAbrir()
 {
+    m_llaveAnterior = SubLlaveRegistro;
     SubLlaveRegistro.clear();
+}
+
+void TFlujoInicio::AlCerrar()
+{
+    if (m_llaveAnterior)
+        SubLlaveRegistro = *std::exchange(m_llaveAnterior, std::nullopt);
 }
 
 void TFlujoInicio::ActualizarListaDeSiglas()

@@ -13,6 +13,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 class TDialogos;
 class TZConnection;
@@ -121,6 +122,9 @@ public:
 
     // The window opens: no broadcaster is open while it is up (no broadcaster key in use).
     void AlAbrir();
+    // The window closes: the key of the broadcaster still open, if any, is in use again (one
+    // chosen here sets its own once it is opened).
+    void AlCerrar();
     // The identification answers list the catalogue's broadcasters (SiglasUDPID).
     void ActualizarListaDeSiglas();
     // Imports an older broadcaster list ("estaciones.ini", any case) left in `carpeta`, then
@@ -146,4 +150,5 @@ private:
     TDialogos& m_dialogos;
     TZConnection* m_catalogo;
     TContextoTrabajo m_contexto;
+    std::optional<QString> m_llaveAnterior; // the broadcaster key AlAbrir put aside
 };

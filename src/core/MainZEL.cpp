@@ -402,13 +402,20 @@ void TFlujoMain::CambiarContrasena(const QString& nueva)
     m_dm.ReleerUsuarioActual();
 }
 
-void TFlujoMain::RecalcularProgramacionesPorAudio()
+int TFlujoMain::RecalcularProgramacionesPorAudio(const TContextoTrabajo& contexto)
 {
     auto q = ::AbrirQry(m_dm.dbZEL(),
                         QStringLiteral("SELECT DISTINCT Fecha FROM Programaciones ORDER BY Fecha"));
-    for (q->First(); !q->Eof(); q->Next())
+    const TNivelTrabajo nivel(contexto, q->RecordCount(),
+                              QStringLiteral("Recalculando programaciones por audio .."));
+    int hechas = 0;
+    for (q->First(); !q->Eof() && !contexto.Cancelado(); q->Next()) {
         m_dm.RecalcularProgramacionesPorAudio(m_dm.dbZEL(),
                                               q->FieldByName(QStringLiteral("Fecha")).AsDate());
+        nivel.Avanzar();
+        ++hechas;
+    }
+    return hechas;
 }
 
 bool TFlujoMain::ConfirmarCierreSinGuia(const QString& pregunta)

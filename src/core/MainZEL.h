@@ -11,6 +11,8 @@
 #include <QStringList>
 #include <QTime>
 
+#include "tsmContextoTrabajo.h"
+
 #include <functional>
 #include <optional>
 #include <vector>
@@ -160,7 +162,11 @@ public:
     void CambiarRutaRespaldo();
     // The current user's new password (already confirmed).
     void CambiarContrasena(const QString& nueva);
-    void RecalcularProgramacionesPorAudio();
+    // Recomputes the plays per song of every scheduled date, one date after another, under the
+    // progress level "Recalculando programaciones por audio .." with "Cancelar": a stop request
+    // ends it before the next date (the dates done keep their new counts). Returns the dates
+    // recomputed.
+    int RecalcularProgramacionesPorAudio(const TContextoTrabajo& contexto);
     // The closing check of one day, and the whole check (outside debug mode).
     bool ExisteGuiaEnCabina(const QDate& fecha);
     bool RevisarGuiasAlCerrar(const QDate& hoy);

@@ -172,7 +172,15 @@ int AutoBarajarDeTexto(const QString& texto)
 
 QString ClaveRegistroConfiguracion()
 {
-    return ObtenerLlaveRegistro(false) + QStringLiteral("\\CONFIGURACION");
+    return ClaveRegistroConfiguracion(SubLlaveRegistro);
+}
+
+QString ClaveRegistroConfiguracion(const QString& estacion)
+{
+    QString llave = QStringLiteral("TEZMO\\") + ObtenerNombreDelProducto();
+    if (!estacion.isEmpty())
+        llave += QLatin1Char('\\') + estacion;
+    return llave + QStringLiteral("\\CONFIGURACION");
 }
 
 namespace {

@@ -70,6 +70,9 @@ int AutoBarajarDeTexto(const QString& texto);
 
 // Registry key of the program's settings (per broadcaster once one is open).
 QString ClaveRegistroConfiguracion();
+// The same key of a given broadcaster (its Siglas; empty: the program-wide key), whichever is
+// open now.
+QString ClaveRegistroConfiguracion(const QString& estacion);
 // The artist of that name, appended when missing. Without a session, dmZEL's dbZEL.
 int IDDeArtista(const QString& nombre, TZConnection* coneccion = nullptr);
 

@@ -63,10 +63,19 @@ QString PasswordInicial()
 } // namespace
 
 TdmZEL::TdmZEL()
-    : m_dbZEL(std::make_unique<TZConnection>())
-    , m_dbEstaciones(std::make_unique<TZConnection>())
+    : m_modulo(std::make_unique<QObject>())
+    , m_dbZEL(std::make_unique<TZConnection>(m_modulo.get()))
+    , m_dbEstaciones(std::make_unique<TZConnection>(m_modulo.get()))
+    , m_qryUsuarioActual(std::make_unique<TTSMZQuery>(m_dbZEL.get(), m_modulo.get()))
+    , m_tblConfiguracion(std::make_unique<TTSMZQuery>(m_dbZEL.get(), m_modulo.get()))
     , m_candidatas(std::make_unique<TCacheCandidatas>(m_dbZEL.get()))
 {
+    m_modulo->setObjectName(QStringLiteral("dmZEL"));
+    m_dbZEL->setObjectName(QStringLiteral("dbZEL"));
+    m_dbEstaciones->setObjectName(QStringLiteral("dbEstaciones"));
+    m_qryUsuarioActual->SetName(QStringLiteral("qryUsuarioActual"));
+    m_tblConfiguracion->SetName(QStringLiteral("tblConfiguracion"));
+    m_tblConfiguracion->SetSQL(QStringLiteral("SELECT * FROM configuracion"));
     for (TZConnection* c : {m_dbZEL.get(), m_dbEstaciones.get()}) {
         c->SetUser(UsuarioBD());
         c->SetPassword(PasswordBD());
@@ -216,6 +225,8 @@ void TdmZEL::dbZELAfterConnect()
 
     if (::AbrirQry(s, QStringLiteral("Select * from configuracion"))->Eof())
         ::EjecutarSQL(s, QStringLiteral("INSERT INTO configuracion () VALUES ()"));
+    m_tblConfiguracion->Close();
+    m_tblConfiguracion->Open();
 }
 
 void TdmZEL::AplicarCambiosDeCategoria()
@@ -282,9 +293,11 @@ void TdmZEL::MigrarIniDeEstacion()
 
 void TdmZEL::CargarConfiguracion()
 {
-    SepararCategorias = TRegistro(ClaveRegistroConfiguracion() + QStringLiteral("\\Reportes"))
+    m_estacionConfiguracion = SubLlaveRegistro;
+    const QString clave = ClaveRegistroConfiguracion(*m_estacionConfiguracion);
+    SepararCategorias = TRegistro(clave + QStringLiteral("\\Reportes"))
                             .LeerBooleano(QStringLiteral("SepararCategorias"), true);
-    AsignarTamanoDeLetra(TRegistro(ClaveRegistroConfiguracion() + QStringLiteral("\\CONFVISUAL"))
+    AsignarTamanoDeLetra(TRegistro(clave + QStringLiteral("\\CONFVISUAL"))
                              .LeerEntero(QStringLiteral("FONTSIZE"), 10));
     DuracionComerciales =
         ObtenerValorSQL(m_dbZEL.get(),
@@ -300,16 +313,24 @@ void TdmZEL::CargarConfiguracion()
             .toInt();
 }
 
+void TdmZEL::GuardarConfiguracionEnRegistro()
+{
+    if (!m_estacionConfiguracion)
+        return;
+    const QString clave = ClaveRegistroConfiguracion(*m_estacionConfiguracion);
+    TRegistro reportes(clave + QStringLiteral("\\Reportes"));
+    reportes.Escribir(QStringLiteral("SepararCategorias"), SepararCategorias);
+    reportes.Sincronizar();
+    TRegistro visual(clave + QStringLiteral("\\CONFVISUAL"));
+    visual.Escribir(QStringLiteral("FONTSIZE"), TamanoDeLetra);
+    visual.Sincronizar();
+}
+
 void TdmZEL::GuardarConfiguracion()
 {
-    {
-        TRegistro reportes(ClaveRegistroConfiguracion() + QStringLiteral("\\Reportes"));
-        reportes.Escribir(QStringLiteral("SepararCategorias"), SepararCategorias);
-        reportes.Sincronizar();
-        TRegistro visual(ClaveRegistroConfiguracion() + QStringLiteral("\\CONFVISUAL"));
-        visual.Escribir(QStringLiteral("FONTSIZE"), TamanoDeLetra);
-        visual.Sincronizar();
-    }
+    if (!m_estacionConfiguracion)
+        return;
+    GuardarConfiguracionEnRegistro();
     if (m_dbZEL->Connected() && !m_dbZEL->Database().isEmpty())
         EjecutarSQL(QStringLiteral("UPDATE ConfigZELKestro SET DURACIONCOMERCIALES = %1, "
                                    "DIASMANTENERPROGRAMACION = %2")
@@ -320,6 +341,11 @@ void TdmZEL::GuardarConfiguracion()
 void TdmZEL::AsignarTamanoDeLetra(int puntos)
 {
     TamanoDeLetra = puntos;
+    MostrarTamanoDeLetra(puntos);
+}
+
+void TdmZEL::MostrarTamanoDeLetra(int puntos)
+{
     if (m_ventanas)
         m_ventanas->AsignarTamanoDeLetra(puntos);
 }
@@ -340,6 +366,11 @@ QString MensajeServidorSinRespuesta(const QString& host, int puerto)
 void TdmZEL::AbrirEstacion(TDialogos& dialogos, const QString& host, const QString& bd,
                            const QString& siglas)
 {
+    // The settings of the broadcaster left stay under its own key before the next one's are
+    // read (its database values were stored when they changed); until then none are held, so
+    // nothing of the one left is written into the next.
+    GuardarConfiguracionEnRegistro();
+    m_estacionConfiguracion.reset();
     EstacionActual = siglas;
     SubLlaveRegistro = siglas;
     ConeccionGlobal = m_dbZEL.get();

@@ -14,7 +14,9 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
+class QObject;
 class TCacheCandidatas;
 class TDialogos;
 class TRevisorCondicionesSQL;
@@ -131,6 +133,11 @@ public:
     // ---- Connections and start-up (ZELdm.cpp)
     TZConnection* dbZEL() const { return m_dbZEL.get(); }
     TZConnection* dbEstaciones() const { return m_dbEstaciones.get(); }
+    // The module's datasets, owned (with both connections) by the object named "dmZEL", so that
+    // the developer tools find them as the owner of ConeccionGlobal: the current user's row and
+    // the broadcaster's settings row (read at every connect of dbZEL).
+    TTSMZQuery* qryUsuarioActual() const { return m_qryUsuarioActual.get(); }
+    TTSMZQuery* tblConfiguracion() const { return m_tblConfiguracion.get(); }
 
     // Makes dbZEL the shared connection and connects the broadcaster catalogue; the catalogue's
     // structure check tells its failures through `dialogos`.
@@ -144,6 +151,9 @@ public:
     void dbZELAfterConnect();
     void AplicarCambiosDeCategoria();
     void MigrarIniDeEstacion();
+    // The settings of the open broadcaster (SubLlaveRegistro): read here and saved under that
+    // same broadcaster's key, whatever key is in use when they are saved (the start window and
+    // the end of the program clear it). Nothing is saved while no broadcaster's settings are held.
     void CargarConfiguracion();
     void GuardarConfiguracion();
     // Opens a broadcaster as the main window does: current Siglas, host, connection, INI import
@@ -160,7 +170,11 @@ public:
     int TamanoDeLetra = 10;
     int DuracionComerciales = 120;     // seconds
     int DiasMantenerProgramacion = 60; // days; 0 keeps all
+    // Sets the font size and shows the windows' letters at it.
     void AsignarTamanoDeLetra(int puntos);
+    // Shows the windows' letters at a size without changing the setting (the start window shows
+    // its own at 10).
+    void MostrarTamanoDeLetra(int puntos);
 
     // ---- Query, execute and activity services (ZELdmServicios.cpp)
     std::unique_ptr<TTSMZQuery> AbrirQry(const QString& sql, TZConnection* coneccion = nullptr);
@@ -173,8 +187,8 @@ public:
     bool AbrirUsuarioActual(const QString& login, const QString& password);
     // Reads the current user's row again by its ID (after the user edited it).
     bool ReleerUsuarioActual();
-    void CerrarUsuarioActual() { m_usuario.clear(); }
-    bool HayUsuarioActual() const { return !m_usuario.isEmpty(); }
+    void CerrarUsuarioActual();
+    bool HayUsuarioActual() const;
     int IDUsuarioActual() const;
     QString NombreUsuarioActual() const;
     bool TienePermiso(const QString& permiso) const;
@@ -290,14 +304,21 @@ public:
     int TiempoSeparacionArtistaGlobal(TZConnection* coneccion = nullptr); // seconds
 
 private:
-    bool CargarUsuarioActual(TTSMZQuery& q);
+    void GuardarConfiguracionEnRegistro();
+    // Reads the user's row into qryUsuarioActual; false (and no current user) when it is gone.
+    bool CargarUsuarioActual(int idUsuario);
+    // A field of the current user's row (NULL without a user or a field of that name).
+    QVariant CampoUsuarioActual(const QString& campo) const;
     TZConnection* Sesion(TZConnection* coneccion) const;
     QString TextoIPLocal() const;
 
+    std::unique_ptr<QObject> m_modulo; // "dmZEL": first made, last gone
     std::unique_ptr<TZConnection> m_dbZEL;
     std::unique_ptr<TZConnection> m_dbEstaciones;
+    std::unique_ptr<TTSMZQuery> m_qryUsuarioActual;
+    std::unique_ptr<TTSMZQuery> m_tblConfiguracion;
     TVentanasZEL* m_ventanas = nullptr;
-    QVariantMap m_usuario; // the current user's row, keys upper-cased
+    std::optional<QString> m_estacionConfiguracion;
     mutable QString m_ip;
     std::unique_ptr<TCacheCandidatas> m_candidatas; // on dbZEL unless told another session
 };

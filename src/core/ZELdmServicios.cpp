@@ -35,50 +35,68 @@ void TdmZEL::RegistrarActividad(const QString& accion, const QString& objeto, qi
 bool TdmZEL::AbrirUsuarioActual(const QString& login, const QString& password)
 {
     // Both values fully escaped: a typed quote or backslash cannot change the statement.
-    auto q = ::AbrirQry(m_dbZEL.get(), QStringLiteral("SELECT * FROM UsuariosZel\nWHERE Login = ") +
-                                           TextoSQL(login) + QStringLiteral("\nAND Password = ") +
-                                           TextoSQL(CalcularMD5(password)) +
-                                           QStringLiteral("\nLIMIT 1 "));
-    return CargarUsuarioActual(*q);
+    auto q = ::AbrirQry(m_dbZEL.get(),
+                        QStringLiteral("SELECT ID FROM UsuariosZel\nWHERE Login = ") +
+                            TextoSQL(login) + QStringLiteral("\nAND Password = ") +
+                            TextoSQL(CalcularMD5(password)) + QStringLiteral("\nLIMIT 1 "));
+    if (q->Eof()) {
+        CerrarUsuarioActual();
+        return false;
+    }
+    return CargarUsuarioActual(q->Value(0).toInt());
 }
 
 bool TdmZEL::ReleerUsuarioActual()
 {
     if (!HayUsuarioActual())
         return false;
-    auto q = ::AbrirQry(m_dbZEL.get(), QStringLiteral("SELECT * FROM UsuariosZel WHERE ID = ") +
-                                           QString::number(IDUsuarioActual()) +
-                                           QStringLiteral(" LIMIT 1"));
-    return CargarUsuarioActual(*q);
+    return CargarUsuarioActual(IDUsuarioActual());
 }
 
-bool TdmZEL::CargarUsuarioActual(TTSMZQuery& q)
+bool TdmZEL::CargarUsuarioActual(int idUsuario)
 {
-    m_usuario.clear();
-    q.First();
-    if (q.Eof())
+    TTSMZQuery& q = *m_qryUsuarioActual;
+    q.Close();
+    q.SetSQL(QStringLiteral("SELECT * FROM UsuariosZel WHERE ID = %1 LIMIT 1").arg(idUsuario));
+    q.Open();
+    if (q.IsEmpty()) {
+        q.Close();
         return false;
-    for (int i = 0; i < q.FieldCount(); ++i)
-        m_usuario.insert(q.FieldDef(i).Name.toUpper(), q.Value(i));
+    }
     return true;
+}
+
+void TdmZEL::CerrarUsuarioActual()
+{
+    m_qryUsuarioActual->Close();
+}
+
+bool TdmZEL::HayUsuarioActual() const
+{
+    return m_qryUsuarioActual->NumeroDeFilas() > 0;
+}
+
+QVariant TdmZEL::CampoUsuarioActual(const QString& campo) const
+{
+    const int i = m_qryUsuarioActual->FieldIndex(campo);
+    return i < 0 || !HayUsuarioActual() ? QVariant() : m_qryUsuarioActual->ValorEnFila(0, i);
 }
 
 int TdmZEL::IDUsuarioActual() const
 {
-    return m_usuario.value(QStringLiteral("ID")).toInt();
+    return CampoUsuarioActual(QStringLiteral("ID")).toInt();
 }
 
 QString TdmZEL::NombreUsuarioActual() const
 {
-    return m_usuario.value(QStringLiteral("NOMBRE")).toString();
+    return CampoUsuarioActual(QStringLiteral("Nombre")).toString();
 }
 
 bool TdmZEL::TienePermiso(const QString& permiso) const
 {
-    const auto it = m_usuario.constFind(permiso.toUpper());
-    if (it == m_usuario.constEnd())
+    if (!HayUsuarioActual() || m_qryUsuarioActual->FieldIndex(permiso) < 0)
         throw EDatabaseError(QStringLiteral("Field '%1' not found").arg(permiso));
-    return it->toInt() == 1;
+    return CampoUsuarioActual(permiso).toInt() == 1;
 }
 
 QString TdmZEL::NombreDeUsuario(int idUsuario, TZConnection* coneccion)

@@ -577,6 +577,69 @@ TEST_F(FlujoEstacionTest, InicioImportaLaListaViejaYOlvidaLaEstacion)
     SiglasUDPID.clear();
 }
 
+// "Recalcular programaciones por audio" walks the scheduled dates under its progress level, one
+// step a date; a stop request ends it before the next date, the dates done keep their counts.
+TEST_F(FlujoMainTest, RecalcularProgramacionesPorAudioConAvanceYCancelar)
+{
+    Abrir();
+    const int a = Cancion("A");
+    Sql(QStringLiteral("INSERT INTO programaciones (fecha, id_cancion, tabla, EsVestidura) VALUES "
+                       "('2026-03-02', %1, 'audio', 0), ('2026-03-03', %1, 'audio', 0), "
+                       "('2026-03-03', %1, 'audio', 0), ('2026-03-04', %1, 'audio', 0)")
+            .arg(a));
+    const auto conteos = [this] {
+        return Valor("SELECT IFNULL(GROUP_CONCAT(CONCAT(DATE_FORMAT(Fecha, '%d'), ':', "
+                     "NumProgramaciones) ORDER BY Fecha), '') FROM ProgramacionesPorAudio")
+            .toString();
+    };
+    TDialogosGuion guion;
+    TFlujoMain flujo(guion, *dm);
+    const struct
+    {
+        int cancelarTras; // dates done when "Cancelar" is pressed (0: never)
+        int hechas;
+        const char* conteos;
+    } casos[] = {{1, 1, "02:1"}, {0, 3, "02:1,03:2,04:1"}};
+    for (const auto& c : casos) {
+        Sql("DELETE FROM ProgramacionesPorAudio");
+        TContextoTrabajo contexto;
+        QList<TEstadoNivelTrabajo> avances;
+        contexto.progreso = ProgresoEnMemoria([&](const TEstadoNivelTrabajo& n) {
+            avances << n;
+            if (n.posicion == c.cancelarTras)
+                contexto.cancelacion.Cancelar();
+        });
+        EXPECT_EQ(flujo.RecalcularProgramacionesPorAudio(contexto), c.hechas) << c.cancelarTras;
+        EXPECT_EQ(conteos(), QString::fromLatin1(c.conteos)) << c.cancelarTras;
+        ASSERT_EQ(avances.size(), c.hechas) << c.cancelarTras;
+        EXPECT_EQ(avances.back().texto, "Recalculando programaciones por audio ..");
+        EXPECT_EQ(avances.back().maximo, 3);
+        EXPECT_EQ(avances.back().posicion, c.hechas);
+    }
+    EXPECT_TRUE(guion.mensajes.empty());
+}
+
+// The start window puts the broadcaster key aside while it is up and gives it back when it
+// closes: a broadcaster left open (the choice cancelled) keeps storing its settings under its own
+// key.
+TEST_F(FlujoEstacionTest, InicioDevuelveLaLlaveDeLaEstacionAlCerrar)
+{
+    const struct
+    {
+        const char* antes;
+    } casos[] = {{"XPRB"}, {""}};
+    for (const auto& c : casos) {
+        TDialogosGuion guion(TDialogosGuion::Propio);
+        TFlujoInicio flujo(guion, Coneccion());
+        SubLlaveRegistro = QString::fromLatin1(c.antes);
+        flujo.AlAbrir();
+        EXPECT_TRUE(SubLlaveRegistro.isEmpty());
+        flujo.AlCerrar();
+        EXPECT_EQ(SubLlaveRegistro, QString::fromLatin1(c.antes));
+    }
+    SubLlaveRegistro.clear();
+}
+
 // The main window's font keys.
 TEST(MainZEL, TamanoDeLetraConTecla)
 {

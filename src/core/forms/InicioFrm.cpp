@@ -174,7 +174,14 @@ TFrmInicio::TFrmInicio(QWidget* owner, TZConnection* coneccion, bool edicion)
     m_btnAceptar->setDefault(true);
 }
 
-TFrmInicio::~TFrmInicio() = default;
+TFrmInicio::~TFrmInicio()
+{
+    // A broadcaster still open (the choice was cancelled, or another is opened next) gets its
+    // registry key and its letters back.
+    m_flujo->AlCerrar();
+    if (dmZEL)
+        dmZEL->MostrarTamanoDeLetra(dmZEL->TamanoDeLetra);
+}
 
 TGrid* TFrmInicio::dbtvEstaciones() const
 {
@@ -196,8 +203,9 @@ void TFrmInicio::FormCreate()
     if (m_flujo->ImportarListaVieja(ObtenerCarpetaPrograma()))
         AbrirLista();
     setWindowTitle(QStringLiteral(ZEL_APP_TITLE) + QStringLiteral(" v") + ObtenerVersion());
+    // Its own letters at 10; the open broadcaster's size setting stays as it is.
     if (dmZEL)
-        dmZEL->AsignarTamanoDeLetra(10);
+        dmZEL->MostrarTamanoDeLetra(10);
 }
 
 void TFrmInicio::AbrirLista()

@@ -17,6 +17,7 @@
 #include "MostrarCatalogo.h"
 #include "NombresAccesibles.h"
 #include "ReportesZELVentanas.h"
+#include "TrabajoVentana.h"
 #include "TsmDBUtils.h"
 #include "UDPIDAnswer.h"
 #include "UsuariosFrm.h"
@@ -252,8 +253,13 @@ void TfrmMain::CrearMenu()
     m_mnuDebug = barra->addMenu(QStringLiteral("Debug"));
     m_mnuDebug->setObjectName(QStringLiteral("mnuDebug"));
     auto* recalcular = m_mnuDebug->addAction(QStringLiteral("Recalcular programaciones por audio"));
-    connect(recalcular, &QAction::triggered, this,
-            [this] { m_flujo->RecalcularProgramacionesPorAudio(); });
+    recalcular->setObjectName(QStringLiteral("mnuRecalcularProgramacionesPorAudio"));
+    // Long work: the progress window with "Cancelar", the program busy meanwhile.
+    connect(recalcular, &QAction::triggered, this, [this] {
+        TTrabajoVentana({m_panel2}).Ejecutar([this](const TContextoTrabajo& c) {
+            m_flujo->RecalcularProgramacionesPorAudio(c);
+        });
+    });
     auto* masiva = m_mnuDebug->addAction(QStringLiteral("Edicion Masiva"));
     masiva->setObjectName(QStringLiteral("actEdicionMasiva"));
     connect(masiva, &QAction::triggered, this,

@@ -1,7 +1,9 @@
 #include "BaseVariables.h"
 #include "CatalogGridFrm.h"
+#include "DebugFrm.h"
 #include "EstacionFrm.h"
 #include "EstructuraBDZel.h"
+#include "FrmActualizaciones.h"
 #include "GraficoProgramacionesFrm.h"
 #include "InicioFrm.h"
 #include "InicioZEL.h"
@@ -12,8 +14,10 @@
 #include "TGrid.h"
 #include "TGuardaGlobal.h"
 #include "TsmDBUtils.h"
+#include "TsmProgressFrm.h"
 #include "UDPIDAnswer.h"
 #include "UsuariosFrm.h"
+#include "ViewDatasetFrm.h"
 #include "ZelTestEnv.h"
 #include "ZelTestEstacion.h"
 #include "ZelVentanasEstacion.h"
@@ -28,8 +32,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -41,6 +47,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTimeEdit>
+#include <QTimer>
 #include <QTreeView>
 
 #include <memory>
@@ -937,4 +944,208 @@ TEST_F(ArranqueVentanasTest, LaRestauracionMuestraSuAvance)
     EXPECT_EQ(posicion, 3);
     EXPECT_EQ(maximo, 4);
     EXPECT_FALSE(barra->isVisible());
+}
+
+namespace {
+// Ctrl + a keypad key on the main window (the font size keys).
+void TeclaDeLetra(QWidget* main, Qt::Key tecla)
+{
+    QTest::keyClick(main, tecla, Qt::ControlModifier | Qt::KeypadModifier);
+}
+
+// "Cambiar estación" entering the broadcaster at that row of the start window.
+std::function<void(QWidget*)> ElegirFila(int fila)
+{
+    return [fila](QWidget* w) {
+        ASSERT_TRUE(qobject_cast<TFrmInicio*>(w)->dbtvEstaciones()->SeleccionarFilaFuente(fila));
+        Clic(w, QStringLiteral("btnAceptar"));
+    };
+}
+} // namespace
+
+// The font size chosen with Ctrl and the keypad and the reports' option are the broadcaster's:
+// closing the main window and entering again, or ending the program and starting it again,
+// finds them as they were left, kept under the broadcaster's own key.
+TEST_F(ArranqueVentanasTest, LosAjustesDeLaEstacionVuelvenAlEntrarDeNuevo)
+{
+    EstacionExistente();
+    ASSERT_NO_FATAL_FAILURE(IniciarPrincipal());
+    main->show();
+    TeclaDeLetra(main.get(), Qt::Key_Plus);
+    dm->SepararCategorias = false;
+    EXPECT_EQ(QApplication::font().pointSize(), 11);
+
+    // Closing returns to the start window (its own letters at 10); entering again keeps them.
+    ConModales([&] { main->close(); }, {{"TFrmInicio",
+                                         [](QWidget* w) {
+                                             EXPECT_EQ(QApplication::font().pointSize(), 10);
+                                             Entrar(w);
+                                         }},
+                                        {"TfrmLogin", Login("qorvu", "qorvu")}});
+    ASSERT_FALSE(main->Terminado());
+    EXPECT_EQ(dm->TamanoDeLetra, 11);
+    EXPECT_FALSE(dm->SepararCategorias);
+    EXPECT_EQ(QApplication::font().pointSize(), 11);
+
+    // Ending the program, then starting it again.
+    TeclaDeLetra(main.get(), Qt::Key_Plus);
+    ConModales([&] { main->close(); }, {{"TFrmInicio", Cancelar}});
+    ASSERT_TRUE(main->Terminado());
+    main.reset();
+    dm.reset();
+    dm = std::make_unique<TdmZEL>();
+    dm->DataModuleCreate(Dialogos());
+    ASSERT_NO_FATAL_FAILURE(IniciarPrincipal());
+    EXPECT_EQ(dm->TamanoDeLetra, 12);
+    EXPECT_FALSE(dm->SepararCategorias);
+    EXPECT_EQ(QApplication::font().pointSize(), 12);
+    const QString estacion = LlaveRegistroEstacion("XPRB") + "\\CONFIGURACION";
+    EXPECT_EQ(TRegistro(estacion + "\\CONFVISUAL").LeerEntero("FONTSIZE"), 12);
+    EXPECT_FALSE(TRegistro(estacion + "\\Reportes").LeerBooleano("SepararCategorias", true));
+    EXPECT_FALSE(TRegistro("TEZMO\\" + ObtenerNombreDelProducto() + "\\CONFIGURACION\\CONFVISUAL")
+                     .ExisteValor("FONTSIZE"));
+    TeclaDeLetra(main.get(), Qt::Key_0);
+}
+
+// "Cambiar estación" leaves each broadcaster's settings under its own key: the hosted window's
+// grid layout and the font size of the one left come back when it is entered again, and a choice
+// cancelled leaves the open broadcaster's key and letters in use.
+TEST_F(ArranqueVentanasTest, CambiarEstacionGuardaLosAjustesDeCadaEstacion)
+{
+    EstacionExistente();
+    const QString otra = CrearOtraBD(QStringLiteral("b2"));
+    ASSERT_NO_FATAL_FAILURE(CopiarPlantillaEstacion(otra));
+    TRegistro(LlaveRegistroEstacion("YOTR") + QStringLiteral("\\RESPALDOAUTOMATICO"))
+        .Escribir(QStringLiteral("AUTO"), false);
+    OtraEstacion(otra);
+    ASSERT_NO_FATAL_FAILURE(IniciarPrincipal());
+    main->show();
+    TeclaDeLetra(main.get(), Qt::Key_Plus);
+    TeclaDeLetra(main.get(), Qt::Key_Plus);
+    ASSERT_TRUE(main->EjecutarAccion("actUsuarios"));
+    ASSERT_NE(TFrmBase::FormaIncrustada(), nullptr);
+
+    ConModales([&] { main->EjecutarAccion("actCambiarEstacion"); }, {{"TFrmInicio", Cancelar}});
+    EXPECT_EQ(SubLlaveRegistro, "XPRB");
+    EXPECT_EQ(QApplication::font().pointSize(), 12);
+    EXPECT_NE(TFrmBase::FormaIncrustada(), nullptr);
+
+    ConModales([&] { main->EjecutarAccion("actCambiarEstacion"); },
+               {{"TFrmInicio", ElegirFila(1)}, {"TfrmLogin", Login("qorvu", "qorvu")}});
+    ASSERT_EQ(EstacionActual, "YOTR");
+    EXPECT_EQ(dm->TamanoDeLetra, 10);
+    // The hosted window closed with XPRB's key in use.
+    EXPECT_TRUE(
+        TRegistro(LlaveRegistroEstacion("XPRB") + "\\CONFVISUAL\\TFrmUsuarios").ExisteLlave());
+    EXPECT_FALSE(TRegistro("TEZMO\\" + ObtenerNombreDelProducto() + "\\CONFVISUAL\\TFrmUsuarios")
+                     .ExisteLlave());
+    TeclaDeLetra(main.get(), Qt::Key_Minus);
+
+    ConModales([&] { main->EjecutarAccion("actCambiarEstacion"); },
+               {{"TFrmInicio", ElegirFila(0)}, {"TfrmLogin", Login("qorvu", "qorvu")}});
+    ASSERT_EQ(EstacionActual, "XPRB");
+    EXPECT_EQ(dm->TamanoDeLetra, 12);
+    EXPECT_EQ(QApplication::font().pointSize(), 12);
+    EXPECT_EQ(TRegistro(LlaveRegistroEstacion("YOTR") + "\\CONFIGURACION\\CONFVISUAL")
+                  .LeerEntero("FONTSIZE"),
+              9);
+    TeclaDeLetra(main.get(), Qt::Key_0);
+    main->hide();
+}
+
+// The developer menu's dataset viewer lists the data module's datasets under "dmZEL.": the
+// current user's row and the broadcaster's settings row, on dbZEL.
+TEST_F(ArranqueVentanasTest, VisorDeDatasetsConLosDelModuloDeDatos)
+{
+    EstacionExistente();
+    SetDebugMode(true);
+    ASSERT_NO_FATAL_FAILURE(IniciarPrincipal());
+    const TGuardaGlobal<TMostrarDebugForm> menu(&EstablecerMostrarDebugForm);
+    const TGuardaGlobal<TCompuertaDesarrollador> compuerta(
+        &EstablecerCompuertaDesarrolladorActualizaciones);
+    InstalarMenuDesarrollador();
+    ConModal([&] { return ShowDebugForm(main.get()); },
+             [](QWidget* w) {
+                 Clic(w, QStringLiteral("btnViewDataset"));
+                 Clic(w, QStringLiteral("btnCancelar"));
+             });
+    QPointer<TFrmViewDataset> visor;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* v = qobject_cast<TFrmViewDataset*>(w); v && v->isVisible())
+            visor = v;
+    ASSERT_TRUE(visor);
+    auto* cbo = Control<QComboBox>(visor, "cboDebug");
+    QStringList nombres;
+    for (int i = 0; i < cbo->count(); ++i)
+        nombres << cbo->itemText(i);
+    EXPECT_EQ(nombres, (QStringList{"dmZEL.qryUsuarioActual", "dmZEL.tblConfiguracion"}));
+
+    cbo->setCurrentIndex(0);
+    ASSERT_NE(visor->DatasetMostrado(), nullptr);
+    EXPECT_EQ(visor->DatasetMostrado()->FieldByName("Login").AsString(), "qorvu");
+    EXPECT_EQ(visor->Grid()->Modelo()->rowCount(), 1);
+    EXPECT_EQ(Control<QLabel>(visor, "lblConnection")->text(), "Conección: dbZEL");
+    EXPECT_EQ(Control<QLabel>(visor, "lblBD")->text(), "BD: " + NombreBD());
+    cbo->setCurrentIndex(1);
+    EXPECT_EQ(visor->Grid()->Modelo()->rowCount(), 1);
+    EXPECT_TRUE(visor->DatasetMostrado()->FindField("NormalizarAudios").Existe());
+    EXPECT_TRUE(Guion().mensajes.empty());
+    visor->close();
+    EXPECT_TRUE(EsperarHasta([&] { return visor.isNull(); }));
+    SetDebugMode(false);
+}
+
+// "Recalcular programaciones por audio" (debug menu) shows its progress level with "Cancelar" in
+// the progress window while the program is busy; "Cancelar" stops it before the next date.
+TEST_F(ArranqueVentanasTest, RecalcularProgramacionesPorAudioMuestraSuAvance)
+{
+    EstacionExistente();
+    SetDebugMode(true);
+    ASSERT_NO_FATAL_FAILURE(IniciarPrincipal());
+    main->resize(1024, 700);
+    main->show();
+    const int dias = 20;
+    QStringList filas;
+    for (int i = 0; i < dias; ++i)
+        filas << QStringLiteral("('2026-03-01' + INTERVAL %1 DAY, 7, 'audio', 0)").arg(i);
+    Sql("INSERT INTO programaciones (fecha, id_cancion, tabla, EsVestidura) VALUES " +
+        filas.join(", "));
+    const TGuardaGlobal<TFabricaVistaProgress> fabrica(&EstablecerFabricaVistaProgress);
+    InstalarVentanaProgress();
+    bool visto = false;
+    QTimer vigia;
+    QObject::connect(&vigia, &QTimer::timeout, [&] {
+        TControlProgress* p = ProgressActual();
+        if (visto || !p || !p->CancelarVisible())
+            return;
+        for (const TControlProgress::TBarra& b : p->Barras())
+            if (b.Texto == "Recalculando programaciones por audio .." && b.Maximo == dias &&
+                b.Posicion >= 1) {
+                visto = true;
+                EXPECT_TRUE(main->Ocupado());
+                auto* v = dynamic_cast<TTsmfrmProgress*>(&p->Vista());
+                ASSERT_NE(v, nullptr);
+                EXPECT_TRUE(v->isVisible());
+                CapturarSiSePide(v, QStringLiteral("recalcular-programaciones-por-audio"));
+                Clic(Control<QPushButton>(v, QStringLiteral("btnCancelar")));
+                return;
+            }
+    });
+    vigia.start(0);
+    QAction* recalcular = nullptr;
+    for (QAction* a : main->findChild<QMenu*>("mnuDebug")->actions())
+        if (a->text() == "Recalcular programaciones por audio")
+            recalcular = a;
+    ASSERT_NE(recalcular, nullptr);
+    recalcular->trigger();
+    vigia.stop();
+    EXPECT_TRUE(visto);
+    EXPECT_EQ(ProgressActual(), nullptr);
+    EXPECT_FALSE(main->Ocupado());
+    const int hechas = Valor("SELECT COUNT(DISTINCT Fecha) FROM ProgramacionesPorAudio").toInt();
+    EXPECT_GE(hechas, 1);
+    EXPECT_LT(hechas, dias);
+    EXPECT_TRUE(Guion().mensajes.empty());
+    main->hide();
+    SetDebugMode(false);
 }
