@@ -55,7 +55,7 @@ QString TConjuntoAsignacion::Descripcion() const
 {
     switch (Tipo) {
     case TTipoAsignacion::Semanal:
-        return QStringLiteral(" semanal (") + NombreDelDia(Dia) + u')';
+        return QStringLiteral(" semanal (") + TextosDiaSemana().value(Dia) + u')';
     case TTipoAsignacion::Anual:
         return QStringLiteral(" anual (") + TextoDeMesYDia(Mes, Dia) + u')';
     case TTipoAsignacion::Especial:
@@ -96,6 +96,13 @@ QDate FechaDeTextoEspecial(const QString& texto)
     if (texto.size() < 10)
         return {};
     return QDate(texto.mid(0, 4).toInt(), texto.mid(5, 2).toInt(), texto.mid(8, 2).toInt());
+}
+
+QStringList TextosDiaSemana()
+{
+    return {QStringLiteral("Lunes"),  QStringLiteral("Martes"),  QStringLiteral("Miercoles"),
+            QStringLiteral("Jueves"), QStringLiteral("Viernes"), QStringLiteral("Sabado"),
+            QStringLiteral("Domingo")};
 }
 
 QStringList TextosDiaRepeticion()

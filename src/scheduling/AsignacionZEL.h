@@ -44,7 +44,7 @@ struct TConjuntoAsignacion
     QString Condicion() const;
     // The rows of the set, by hour.
     QString SQL() const;
-    // " semanal (Lunes)", " anual (Mayo 18)", " especial (2026/05/18 (lunes))".
+    // " semanal (Lunes)" (as its tab), " anual (Mayo 18)", " especial (2026/05/18 (lunes))".
     QString Descripcion() const;
 };
 
@@ -54,6 +54,10 @@ bool MesYDiaDeTexto(const QString& texto, int& mes, int& dia);
 // "yyyy/mm/dd (dddd)" with the day's long name, and back by position.
 QString TextoDeFechaEspecial(const QDate& fecha);
 QDate FechaDeTextoEspecial(const QString& texto);
+
+// The weekdays as the weekly page's tabs and the copy dialog's list show them, Monday first:
+// "Lunes" .. "Domingo", "Miercoles" and "Sabado" without accents.
+QStringList TextosDiaSemana();
 
 // The texts of the command list's cells.
 QStringList TextosDiaRepeticion();  // "Lunes anterior" .. "Domingo anterior", "Mismo día"

@@ -130,7 +130,8 @@ void TFilasTrabajo::AsignarLista(qint64 id, const QString& columna, const QStrin
 }
 
 void TFilasTrabajo::AgregarEnVentana(const QString& columna, qint64 desde, qint64 hasta,
-                                     const QString& buscado, const QString& elemento)
+                                     const QString& buscado, const QString& elemento,
+                                     QList<qint64>* tocadas)
 {
     const int c = IndiceDeColumna(columna);
     const QString aguja = PlegarTexto(QLatin1Char(',') + buscado + QLatin1Char(','));
@@ -155,6 +156,8 @@ void TFilasTrabajo::AgregarEnVentana(const QString& columna, qint64 desde, qint6
             plegada += PlegarTexto(elemento + QLatin1Char(','));
         }
         m_cambiadas.insert({i, c});
+        if (tocadas)
+            tocadas->append(f.id);
     }
 }
 

@@ -58,9 +58,11 @@ public:
 
     // Appends `elemento` to list `columna` of every unfilled song row (ID_Evento = -2, not
     // imaging) whose air time lies in [desde, hasta] and whose list does not hold `buscado`
-    // yet, as the server finds ",buscado," in ",list,".
+    // yet, as the server finds ",buscado," in ",list,". `tocadas` (when given) gets the IDs of
+    // the rows changed, in their order.
     void AgregarEnVentana(const QString& columna, qint64 desde, qint64 hasta,
-                          const QString& buscado, const QString& elemento);
+                          const QString& buscado, const QString& elemento,
+                          QList<qint64>* tocadas = nullptr);
 
     // The nearest song row (not imaging) after or before (hora, posicion), by Hora, Posicion, ID.
     const TFila* Siguiente(int hora, int posicion) const;

@@ -6,6 +6,8 @@
 #include "tsmDialogos.h"
 #include "tsmExcepciones.h"
 
+#include <QScopedValueRollback>
+
 TFlujoFormulas::TFlujoFormulas(TDialogos& dialogos, TZConnection* coneccion)
     : m_con(coneccion)
     , m_dialogos(dialogos)
@@ -196,6 +198,17 @@ bool TFlujoFormula::PedirParametro(const QString& comando, const QString& tipo,
                                    QString& valor) const
 {
     return PedirParametroDeComando(DialogosDados(), m_ventanas, comando, tipo, valor);
+}
+
+std::optional<QString> TFlujoFormula::EditarParametroDeComando(const QString& comando,
+                                                               const QString& tipo,
+                                                               const QString& valor)
+{
+    if (m_pidiendoParametro)
+        return std::nullopt;
+    const QScopedValueRollback pidiendo(m_pidiendoParametro, true);
+    QString nuevo = valor;
+    return PedirParametro(comando, tipo, nuevo) ? nuevo : QString();
 }
 
 bool TFlujoFormula::UnaFila(int seleccionadas) const

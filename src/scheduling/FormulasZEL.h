@@ -116,6 +116,11 @@ public:
     TModificador Modificador(const QString& tipo, const TRenglonSelectorFormula& renglon) const;
     // Asks a command's parameter by its kind; true when `valor` was changed.
     bool PedirParametro(const QString& comando, const QString& tipo, QString& valor) const;
+    // A command row's parameter, asked when the row is clicked: by its kind, from the value the
+    // row holds. Gives what the row then holds: the answer, or empty when cancelled or when the
+    // command takes none. Nothing while another one is being asked.
+    std::optional<QString> EditarParametroDeComando(const QString& comando, const QString& tipo,
+                                                    const QString& valor);
     // The row operations take one row: with several selected they say so and refuse.
     bool UnaFila(int seleccionadas) const;
     // A rule set is shared by the formulas that use it: asks before it is edited.
@@ -135,4 +140,5 @@ private:
     TdmZEL* m_dm;
     TVentanasParametro m_ventanas;
     std::unique_ptr<TEdicionFormula> m_edicion;
+    bool m_pidiendoParametro = false;
 };

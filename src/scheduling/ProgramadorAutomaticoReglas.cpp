@@ -137,6 +137,31 @@ QString Columna(const QString& campo)
     return QLatin1Char('`') + campo + QLatin1Char('`');
 }
 
+// The statement that adds comment `c` + value `v` (an SQL literal when quoted) to restriction list
+// `campo` of the pending song rows of `tabla` that `clausula` selects and that do not hold `v` yet.
+QString SentenciaDeRestriccion(const QString& tabla, const QString& campo, const QString& clausula,
+                               const QString& v, const QString& c)
+{
+    const QString col = Columna(campo);
+    const QString elemento = TextoSQL(c + v);
+    return QStringLiteral("UPDATE ") + tabla + QStringLiteral(" SET ") + col +
+           QStringLiteral(" = IF(IFNULL(") + col + QStringLiteral(",'') = '', ") + elemento +
+           QStringLiteral(", CONCAT(") + col + QStringLiteral(", ',', ") + elemento +
+           QStringLiteral(")) WHERE (") + clausula +
+           QStringLiteral(") AND (Tabla = 'Audio' OR Tabla = '=INTERPRETEANTERIOR') AND "
+                          "LOCATE(CONCAT(',', ") +
+           TextoSQL(v) + QStringLiteral(", ','), CONCAT(',', IFNULL(") + col +
+           QStringLiteral(",''), ',')) = 0 AND ID_Evento = -2 AND EsVestidura = 0");
+}
+
+// A restriction written to the day log in debug mode: its elapsed time, a line break and what
+// was done.
+void AnotarRestriccion(qint64 ms, const QString& texto)
+{
+    WriteLog(QTime(0, 0).addMSecs(int(ms)).toString(QStringLiteral("hh:mm:ss.zzz")) +
+             QStringLiteral("\r\n") + texto);
+}
+
 // A restriction list with one value more, rewritten as SQL values; null when the list holds the
 // value already.
 QString ListaConValor(const QString& actual, const QString& valor, bool comillas)
@@ -306,19 +331,9 @@ void TProgramadorAutomatico::AgregarRestriccionesACampoPorClausula(const QString
     const TTemporizadorDepuracion temporizador(
         QStringLiteral("TfrmAutoProg.AgregarRestriccionesACampoPorClausula"));
     const auto [v, c] = ValorYComentario(valor, comillas);
-    const QString col = Columna(campo);
-    const QString elemento = TextoSQL(c + v);
     // The statement changes lists the rows in memory may hold.
     SoltarFilas(true);
-    const QString sql =
-        QStringLiteral("UPDATE ") + TablaTrabajo(fecha) + QStringLiteral(" SET ") + col +
-        QStringLiteral(" = IF(IFNULL(") + col + QStringLiteral(",'') = '', ") + elemento +
-        QStringLiteral(", CONCAT(") + col + QStringLiteral(", ',', ") + elemento +
-        QStringLiteral(")) WHERE (") + clausula +
-        QStringLiteral(") AND (Tabla = 'Audio' OR Tabla = '=INTERPRETEANTERIOR') AND "
-                       "LOCATE(CONCAT(',', ") +
-        TextoSQL(v) + QStringLiteral(", ','), CONCAT(',', IFNULL(") + col +
-        QStringLiteral(",''), ',')) = 0 AND ID_Evento = -2 AND EsVestidura = 0");
+    const QString sql = SentenciaDeRestriccion(TablaTrabajo(fecha), campo, clausula, v, c);
     if (!m_depuracion) {
         EjecutarSQL(m_sesion, sql);
         return;
@@ -326,11 +341,7 @@ void TProgramadorAutomatico::AgregarRestriccionesACampoPorClausula(const QString
     // In debug mode the day log gets the statement with its elapsed time, also when it fails.
     QElapsedTimer reloj;
     reloj.start();
-    const auto anotar = qScopeGuard([&] {
-        WriteLog(
-            QTime(0, 0).addMSecs(int(reloj.elapsed())).toString(QStringLiteral("hh:mm:ss.zzz")) +
-            QStringLiteral("\r\n") + sql);
-    });
+    const auto anotar = qScopeGuard([&] { AnotarRestriccion(reloj.elapsed(), sql); });
     EjecutarSQL(m_sesion, sql);
 }
 
@@ -344,7 +355,33 @@ void TProgramadorAutomatico::AgregarRestriccionEnVentana(const QString& campo, c
     if (fin < inicio)
         fin = inicio;
     const auto [v, c] = ValorYComentario(valor, comillas);
-    Filas(fecha).AgregarEnVentana(campo, inicio, fin, v, c + v);
+    TFilasTrabajo& filas = Filas(fecha);
+    if (!m_depuracion) {
+        filas.AgregarEnVentana(campo, inicio, fin, v, c + v);
+        return;
+    }
+    // In debug mode the day log gets the push as the statement that would make it, with the rows
+    // it changed and its elapsed time, also when it fails.
+    QElapsedTimer reloj;
+    reloj.start();
+    QList<qint64> tocadas;
+    const auto anotar = qScopeGuard([&] {
+        const qint64 ms = reloj.elapsed();
+        QStringList ids;
+        for (const qint64 id : std::as_const(tocadas))
+            ids << QString::number(id);
+        AnotarRestriccion(
+            ms, SentenciaDeRestriccion(TablaTrabajo(fecha), campo,
+                                       QStringLiteral("AlAire BETWEEN ") + TiempoSQL(inicio) +
+                                           QStringLiteral(" AND ") + TiempoSQL(fin),
+                                       v, c) +
+                    QStringLiteral(" /* Filas afectadas: ") + QString::number(tocadas.size()) +
+                    (ids.isEmpty() ? QString()
+                                   : QStringLiteral(" (ID: ") + ids.join(QStringLiteral(", ")) +
+                                         QLatin1Char(')')) +
+                    QStringLiteral(" */"));
+    });
+    filas.AgregarEnVentana(campo, inicio, fin, v, c + v, &tocadas);
 }
 
 void TProgramadorAutomatico::AgregarIDEnVentana(const QString& campo, int id, qint64 inicio,

@@ -143,6 +143,25 @@ TEST_F(AsignacionTest, FormulasRepeticionesYReferenciasCirculares)
               24);
 }
 
+// A weekly hour's activity line names its weekday as the weekday's tab does, unaccented.
+TEST_F(AsignacionTest, ActividadSemanalNombraElDiaComoSuPestana)
+{
+    const QStringList dias{"Lunes",   "Martes", "Miercoles", "Jueves",
+                           "Viernes", "Sabado", "Domingo"};
+    EXPECT_EQ(TextosDiaSemana(), dias);
+    for (int d = 0; d < 7; ++d) {
+        const auto c = TConjuntoAsignacion::Semanal(d);
+        EXPECT_EQ(c.Descripcion(), " semanal (" + dias[d] + ")");
+        Flujo().AsignarFormula(c, IdDe(c, 3), 1, "Mañana");
+        Flujo().Limpiar(c, IdDe(c, 3));
+    }
+    QStringList esperada;
+    for (const QString& d : dias)
+        esperada << "Asignar formula Mañana a asignación  semanal (" + d + ") Hora: 3"
+                 << "Borrar asignación  semanal (" + d + ") Hora: 3";
+    EXPECT_EQ(actividad, esperada);
+}
+
 TEST_F(AsignacionTest, CopiarConjuntos)
 {
     const auto lunes = TConjuntoAsignacion::Semanal(0);

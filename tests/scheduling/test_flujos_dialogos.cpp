@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <functional>
 #include <optional>
 
@@ -304,6 +305,64 @@ TEST_F(FlujosDialogosEstacionTest, FormulaConstruyeElModificadorDelRenglon)
         } catch (const Exception& e) {
             EXPECT_EQ(e.Message(), r.falla);
         }
+    }
+}
+
+// A command row's parameter, asked when the row is clicked: what the row then holds, by the
+// command's kind; one at a time (a click that comes while one is asked does nothing).
+TEST_F(FlujosDialogosEstacionTest, FormulaEditaElParametroDeUnComandoUnoALaVez)
+{
+    struct TGuionConClic : TDialogosGuion
+    {
+        using TDialogosGuion::TDialogosGuion;
+        std::function<void()> alPedir;
+        bool PedirTexto(const QString& caption, const QString& prompt, QString& valor) override
+        {
+            if (alPedir)
+                alPedir();
+            return TDialogosGuion::PedirTexto(caption, prompt, valor);
+        }
+    };
+    TVentanasParametro ventanas;
+    ventanas.ElegirValor = [](const QString&, const QString&, QString& valor, const QString&) {
+        valor = QStringLiteral("Desactivar");
+        return true;
+    };
+    const struct
+    {
+        const char* comando;
+        const char* tipo;
+        const char* valor; // the row's before
+        std::deque<QString> textos;
+        const char* resultado;
+        size_t sinUsar;
+    } casos[] = {
+        {"@PAUSA", "INT", "", {"30"}, "30", 0},
+        {"@PAUSA", "INT", "30", {}, "", 0}, // cancelled: emptied
+        {"@REPRODUCIRURL", "STR", "x", {"http://a"}, "http://a", 0},
+        {"@SINCRONIZARHORA", "(Activar, Desactivar)", "1", {}, "0", 0},
+        {"@STOP", "", "", {"5"}, "", 1}, // nothing asked
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.comando);
+        TGuionConClic guion(TDialogosGuion::Propio);
+        guion.textos = c.textos;
+        TFlujoFormula flujo(guion, dm->dbZEL(), dm.get(), ventanas);
+        int repetidos = 0;
+        guion.alPedir = [&] {
+            if (++repetidos > 1) // only the first request tries another one
+                return;
+            EXPECT_FALSE(flujo.EditarParametroDeComando("@PAUSA", "INT", "").has_value());
+        };
+        const std::optional<QString> r = flujo.EditarParametroDeComando(c.comando, c.tipo, c.valor);
+        ASSERT_TRUE(r.has_value());
+        EXPECT_EQ(*r, c.resultado);
+        EXPECT_EQ(guion.textos.size(), c.sinUsar);
+        EXPECT_EQ(repetidos, QString(c.tipo).contains("STR") || QString(c.tipo) == "INT" ? 1 : 0);
+        // Once answered, the next click asks again.
+        guion.alPedir = nullptr;
+        guion.textos = {"7"};
+        EXPECT_EQ(flujo.EditarParametroDeComando("@PAUSA", "INT", "").value_or("-"), "7");
     }
 }
 

@@ -24,6 +24,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -67,6 +68,12 @@ public:
     {
         m_motor.AgregarRestriccionesACampoPorClausula(campo, clausula, comillas, valor, fecha);
     }
+    void AgregarRestriccionEnVentana(const QString& campo, const QString& valor, bool comillas,
+                                     qint64 inicio, qint64 fin, const QDate& fecha)
+    {
+        m_motor.AgregarRestriccionEnVentana(campo, valor, comillas, inicio, fin, fecha);
+    }
+    void SoltarFilas(bool guardar) { m_motor.SoltarFilas(guardar); }
 
 private:
     TProgramadorAutomatico& m_motor;
@@ -924,9 +931,9 @@ TEST_F(ProgramadorTest, HoraCopiadaDeOtroDiaDeLaSemana)
 }
 
 // Debug mode reaches the engine from the window's flow: each hour's schema statement is kept in a
-// file of DEBUG, every restriction statement goes to the day log with its elapsed time, and the
-// shuffle table is an ordinary table while the day is filled (dropped at its end). The saved
-// day is the same either way.
+// file of DEBUG, every restriction statement and separation push goes to the day log with its
+// elapsed time, and the shuffle table is an ordinary table while the day is filled (dropped at
+// its end). The saved day is the same either way.
 TEST_F(ProgramadorTest, ModoDepuracionLlegaAlMotor)
 {
     const bool depuracion = IsDebugMode();
@@ -984,9 +991,99 @@ TEST_F(ProgramadorTest, ModoDepuracionLlegaAlMotor)
                 << sql.toStdString();
         }
         EXPECT_TRUE(diario.contains(restriccion)) << diario.toStdString();
+        // So does the push of the artist of Pop at 10:00 (separation 1 hour), made in memory.
+        const QRegularExpression empuje(
+            QStringLiteral(
+                ": +\\d\\d:\\d\\d:\\d\\d\\.\\d\\d\\d\\r\\nUPDATE %1 SET `No_Artista` = .* "
+                "WHERE \\(AlAire BETWEEN '09:00:00' AND '11:00:00'\\) AND .* "
+                "/\\* Filas afectadas: \\d+")
+                .arg(wt));
+        EXPECT_TRUE(diario.contains(empuje)) << diario.toStdString();
     }
     EXPECT_EQ(filas[1], filas[0]);
     ComprobarLiberado();
+}
+
+// In debug mode each separation push of the filling (held in memory) goes to the day log as the
+// statement that would make it, with its elapsed time and the rows it changed: run on the work
+// table as it stood, that statement changes those rows, and as the push did.
+TEST_F(ProgramadorTest, EmpujesDeSeparacionEnElDiarioDeDepuracion)
+{
+    const bool depuracion = IsDebugMode();
+    const auto restaurar = qScopeGuard([depuracion] { SetDebugMode(depuracion); });
+    SetDebugMode(true);
+    TProgramadorAutomatico motor(dialogos, Coneccion(), dm, Entorno(), true);
+    TEtapasProgramador p(motor);
+    const QString wt = dm.CrearTablaNuevaProgramacion(Coneccion(), kDia);
+    // Pending song rows (one already holding artist 5, one holding the title "Sol", one past
+    // midnight), an imaging row, a filled row, a previous-performer row and a text row.
+    Sql("INSERT INTO " + wt +
+        " (ID, Hora, Posicion, Tabla, ID_Evento, EsVestidura, AlAire, No_Artista, No_Titulo) "
+        "VALUES (1, 9, 1, 'audio', -2, 0, '09:00:00', NULL, NULL), "
+        "(2, 9, 2, 'audio', -2, 1, '09:30:00', NULL, NULL), "
+        "(3, 10, 1, 'audio', 101, 0, '10:00:00', NULL, NULL), "
+        "(4, 10, 2, 'audio', -2, 0, '10:15:00', '3,5', NULL), "
+        "(5, 10, 3, 'textos', -2, 0, '10:20:00', NULL, NULL), "
+        "(6, 10, 4, '=INTERPRETEANTERIOR', -2, 0, '10:45:00', '', NULL), "
+        "(7, 11, 1, 'audio', -2, 0, '11:30:00', NULL, '\\'Sol\\''), "
+        "(8, 23, 1, 'audio', -2, 0, '24:10:00', NULL, NULL)");
+    const struct
+    {
+        const char* campo;
+        QString valor;
+        bool comillas;
+        qint64 inicio, fin;
+        const char* ventana;
+        QString filas; // IDs of the rows the push changes
+    } casos[] = {
+        {"No_Artista", "5", false, 9 * 3600, 11 * 3600, "'09:00:00' AND '11:00:00'", "1, 6"},
+        {"No_Artista", "5", false, 9 * 3600, 11 * 3600, "'09:00:00' AND '11:00:00'", ""},
+        {"No_Titulo", "O'Brien", true, -600, 25 * 3600, "'00:00:00' AND '25:00:00'",
+         "1, 4, 6, 7, 8"},
+        {"No_Titulo", "sol", true, 11 * 3600, 12 * 3600, "'11:00:00' AND '12:00:00'", ""},
+    };
+    const QRegularExpression linea(
+        QStringLiteral(": +\\d\\d:\\d\\d:\\d\\d\\.\\d\\d\\d\\r\\n(UPDATE .*) /\\* Filas afectadas: "
+                       "(\\d+)(?: \\(ID: ([0-9, ]+)\\))? \\*/\\r?$"),
+        QRegularExpression::MultilineOption);
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::string(c.campo) + " " + c.valor.toStdString() + " " + c.ventana);
+        const QString columna = QStringLiteral("SELECT ID, IFNULL(%1, 'NULL') FROM %2 ORDER BY ID")
+                                    .arg(QLatin1String(c.campo), wt);
+        const QStringList antes = FilasSQL(columna);
+        QFile::remove(RutaLogDelDia(AhoraDebug()));
+        p.AgregarRestriccionEnVentana(c.campo, c.valor, c.comillas, c.inicio, c.fin, kDia);
+        QFile log(RutaLogDelDia(AhoraDebug()));
+        ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+        const QString diario = QString::fromUtf8(log.readAll());
+        QRegularExpressionMatchIterator it = linea.globalMatch(diario);
+        ASSERT_TRUE(it.hasNext()) << diario.toStdString();
+        const QRegularExpressionMatch m = it.next();
+        EXPECT_FALSE(it.hasNext()) << diario.toStdString();
+        const QString sql = m.captured(1);
+        EXPECT_TRUE(sql.startsWith(QStringLiteral("UPDATE %1 SET `%2` = ").arg(wt, c.campo)))
+            << sql.toStdString();
+        EXPECT_TRUE(sql.contains(QStringLiteral("WHERE (AlAire BETWEEN %1) AND ").arg(c.ventana)))
+            << sql.toStdString();
+        EXPECT_EQ(m.captured(3), c.filas);
+        EXPECT_EQ(m.captured(2).toInt(), c.filas.isEmpty() ? 0 : c.filas.count(',') + 1);
+        // The statement on the table as it stood (the push is still in memory) changes the same
+        // rows; the push written back leaves them as the statement did.
+        QSqlQuery q(Db());
+        ASSERT_TRUE(q.exec(sql)) << q.lastError().text().toStdString();
+        EXPECT_EQ(q.numRowsAffected(), m.captured(2).toInt());
+        const QStringList segun = FilasSQL(columna);
+        QStringList cambiadas;
+        for (int i = 0; i < segun.size(); ++i)
+            if (segun[i] != antes.value(i))
+                cambiadas << segun[i].section('|', 0, 0);
+        EXPECT_EQ(cambiadas.join(", "), c.filas);
+        p.SoltarFilas(true);
+        EXPECT_EQ(FilasSQL(columna), segun);
+    }
+    EXPECT_EQ(FilasSQL("SELECT No_Artista FROM " + wt + " WHERE ID IN (1, 4)"),
+              (QStringList{"5", "3,5"}));
+    dm.BorrarTablaNuevaProgramacion(Coneccion(), kDia);
 }
 
 // A condition longer than 255 characters reaches the candidate query whole.

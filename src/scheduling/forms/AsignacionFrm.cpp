@@ -65,9 +65,8 @@ TFrmCopiarAsignacion::TFrmCopiarAsignacion(QWidget* owner)
     m_lstSemanal = new QListWidget(m_pcTipo);
     m_lstSemanal->setObjectName(QStringLiteral("lstSemanal"));
     m_lstSemanal->setAccessibleName(QStringLiteral("Días de la semana"));
-    for (const char* d :
-         {"Lunes", "Martes", "Miercoles", "Jueves", "Viernes", "Sabado", "Domingo"}) {
-        auto* item = new QListWidgetItem(QLatin1String(d), m_lstSemanal);
+    for (const QString& d : TextosDiaSemana()) {
+        auto* item = new QListWidgetItem(d, m_lstSemanal);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Unchecked);
     }
@@ -200,8 +199,8 @@ TfrmAsignacion::TfrmAsignacion(QWidget* owner)
     m_dias = new QTabBar(semanal);
     m_dias->setObjectName(QStringLiteral("cxgAsignacion"));
     m_dias->setShape(QTabBar::RoundedWest);
-    for (const char* d : {"Lunes", "Martes", "Miercoles", "Jueves", "Viernes", "Sabado", "Domingo"})
-        m_dias->addTab(QLatin1String(d));
+    for (const QString& d : TextosDiaSemana())
+        m_dias->addTab(d);
     capaSemanal->addWidget(m_dias);
     capaSemanal->addStretch();
     m_pcTipo->addTab(semanal, QStringLiteral("Semanal"));

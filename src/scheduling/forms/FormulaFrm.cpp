@@ -500,14 +500,11 @@ TModificador TfrmFormula::ModificadorActual(const QString& tipo)
 
 void TfrmFormula::EditarParametroDeComando()
 {
-    if (m_pidiendoParametro)
-        return;
-    m_pidiendoParametro = true;
     QString comando, tipo, valor;
-    if (m_selectores->ComandoActual(comando, tipo, valor))
-        m_selectores->AsignarParametroDeComando(
-            m_flujo->PedirParametro(comando, tipo, valor) ? valor : QString());
-    m_pidiendoParametro = false;
+    if (!m_selectores->ComandoActual(comando, tipo, valor))
+        return;
+    if (const auto nuevo = m_flujo->EditarParametroDeComando(comando, tipo, valor))
+        m_selectores->AsignarParametroDeComando(*nuevo);
 }
 
 // ---- Gestures

@@ -75,7 +75,7 @@ public:
     void Pisador();
     void LimpiarRegla();
     void EditarRegla();
-    // Asks the parameter of the focused command row.
+    // Asks the parameter of the focused command row (a click on the row) and puts it there.
     void EditarParametroDeComando();
 
     // ---- State
@@ -128,7 +128,6 @@ private:
     int m_id = -1;
     int m_arrastrada = -1; // the row a local drag started on
     bool m_borrando = false;
-    bool m_pidiendoParametro = false;
     QList<TFilaCombinada> m_combinados;
     QHash<QString, QAction*> m_acciones;
 

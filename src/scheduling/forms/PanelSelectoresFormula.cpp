@@ -137,10 +137,8 @@ void TPanelSelectoresFormula::CrearSelectores()
         comandos->setItem(f, 2, CeldaDeFormula(c.Parametro));
     }
     comandos->setColumnHidden(2, true);
-    connect(comandos, &QTableWidget::cellClicked, this, [this](int, int columna) {
-        if (columna == 1)
-            emit ParametroPedido();
-    });
+    // A click anywhere on a command row asks its parameter.
+    connect(comandos, &QTableWidget::cellClicked, this, [this] { emit ParametroPedido(); });
     NuevoSelector(QStringLiteral("C. Personales"), QStringLiteral("tvTextos"),
                   QStringLiteral("TEXTO"), {QStringLiteral("Texto"), QStringLiteral("Duración")});
     NuevoSelector(QStringLiteral("Códigos Sonoros"), QStringLiteral("tvCodigosSonoros"),

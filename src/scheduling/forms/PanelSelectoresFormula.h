@@ -16,7 +16,7 @@ QTableWidgetItem* CeldaDeFormula(const QString& texto, bool editable = false);
 // The formula editor's selector tabs ("cxGrid"): categories, performers and the other artist
 // roles in use, labels, genders, rhythms, moods, languages, ranking, others, commands, custom
 // texts and sound codes. Each list's rows are dragged onto the editor's event list, or added with
-// a double click or Return (AgregarPedido); a command's parameter cell asks its value
+// a double click or Return (AgregarPedido); a click on a command row asks its parameter
 // (ParametroPedido). The lists are read through the editor's flow: the categories at once, the
 // others when their tab is first shown or the list first asked for.
 class TPanelSelectoresFormula : public QTabWidget
@@ -49,7 +49,7 @@ public:
 signals:
     // A double click (out of an editable cell) or Return on a row: its event is added.
     void AgregarPedido(const QString& tipo);
-    // A click on a command's parameter cell.
+    // A click on a command row (any of its cells): its parameter is asked.
     void ParametroPedido();
 
 protected:

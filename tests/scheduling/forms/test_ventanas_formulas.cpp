@@ -53,6 +53,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <deque>
 #include <thread>
 
 namespace {
@@ -352,6 +353,71 @@ TEST_F(VentanasFormulasTest, PanelDeSelectoresPorSiSolo)
                         otros->visualItemRect(otros->item(2, 0)).center());
     panel.OlvidarArrastre();
     EXPECT_TRUE(panel.TipoArrastrado().isEmpty());
+    EXPECT_TRUE(Guion().mensajes.empty());
+}
+
+// A click anywhere on a command row, not only on its "Parámetro" cell, asks the command's
+// parameter by its kind and the row keeps the answer (empty when cancelled; nothing is asked of a
+// command without one). Return on the row still adds its event with the parameter held.
+TEST_F(VentanasFormulasTest, ClicEnCualquierCeldaDeUnComandoPideSuParametro)
+{
+    std::unique_ptr<TfrmFormula> f(TFrmBase::Crear<TfrmFormula>(nullptr, dm->dbZEL()));
+    f->AsignarModo(TModoFormula::Nueva);
+    Mostrar(f.get());
+    QTableWidget* comandos = f->Selector("COMANDO");
+    auto* pestanas = f->findChild<TPanelSelectoresFormula*>("cxGrid");
+    ASSERT_NE(pestanas, nullptr);
+    pestanas->setCurrentWidget(comandos);
+    const auto fila = [&](const char* comando) {
+        return comandos->findItems(QLatin1String(comando), Qt::MatchExactly).first()->row();
+    };
+    const auto clic = [&](const char* comando, int columna) {
+        QTest::mouseClick(
+            comandos->viewport(), Qt::LeftButton, {},
+            comandos->visualItemRect(comandos->item(fila(comando), columna)).center());
+    };
+    const struct
+    {
+        const char* comando;
+        int columna;
+        std::deque<QString> textos; // typed answers
+        const char* parametro;      // the row's after the click
+        size_t sinUsar;             // answers not asked for
+    } casos[] = {
+        {"@PAUSA", 0, {"30"}, "30", 0},
+        {"@REPRODUCIRURL", 0, {"http://radio/en-vivo"}, "http://radio/en-vivo", 0},
+        {"@REPRODUCIRURL", 1, {}, "", 0}, // cancelled
+        {"@STOP", 0, {"5"}, "", 1},       // no parameter to ask
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::string(c.comando) + " " + std::to_string(c.columna));
+        Guion().textos = c.textos;
+        clic(c.comando, c.columna);
+        EXPECT_EQ(comandos->currentRow(), fila(c.comando));
+        EXPECT_EQ(comandos->item(fila(c.comando), 1)->text(), c.parametro);
+        EXPECT_EQ(Guion().textos.size(), c.sinUsar);
+    }
+    Guion().textos.clear();
+    // A parameter of fixed values through the value window, from the command's cell.
+    ConModal(
+        [&] {
+            clic("@SINCRONIZARHORA", 0);
+            return 0;
+        },
+        [](QWidget* d) {
+            EXPECT_STREQ(d->metaObject()->className(), "TfrmSeleccionarValorDlg");
+            auto* valores = Control<QComboBox>(d, "cboValor");
+            valores->setCurrentIndex(valores->findText("Activar"));
+            Clic(d, "btnAceptar");
+        });
+    EXPECT_EQ(comandos->item(fila("@SINCRONIZARHORA"), 1)->text(), "1");
+
+    // Return on the row adds the event with the parameter it holds, asking nothing.
+    comandos->setFocus();
+    comandos->setCurrentCell(fila("@PAUSA"), 0);
+    QTest::keyClick(comandos, Qt::Key_Return);
+    ASSERT_EQ(f->Edicion().eventos.size(), 1);
+    EXPECT_EQ(f->Edicion().eventos[0].qryEvento, "@PAUSA,30");
     EXPECT_TRUE(Guion().mensajes.empty());
 }
 

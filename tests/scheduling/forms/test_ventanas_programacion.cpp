@@ -34,6 +34,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSqlQuery>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -620,6 +621,49 @@ TEST_F(VentanasProgramacionTest, AsignacionDeFormulas)
         });
     EXPECT_EQ(Valor("SELECT COUNT(*) FROM Asignacion WHERE ID_Formula = 2 AND Hora = 5").toInt(),
               3);
+}
+
+// On every weekday's tab, a formula dropped on an hour is logged with the weekday as the tab and
+// the set's caption show it; the copy dialog lists the weekdays the same way.
+TEST_F(VentanasProgramacionTest, AsignacionSemanalNombraElDiaComoSuPestana)
+{
+    auto* w = Hospedar<TfrmAsignacion>();
+    Sql("INSERT INTO Formulas (ID, nombre) VALUES (2, 'Noche')");
+    w->Formulas()->Refrescar();
+    auto* dias = Control<QTabBar>(w, "cxgAsignacion");
+    ASSERT_EQ(dias->count(), 7);
+    QStringList pestanas;
+    for (int d = 0; d < dias->count(); ++d) {
+        dias->setCurrentIndex(d);
+        const QString pestana = dias->tabText(d);
+        pestanas << pestana;
+        EXPECT_EQ(Control<QLabel>(w, "lvlAsignacion")->text(), pestana);
+        ASSERT_TRUE(w->Formulas()->Localizar(2));
+        w->SoltarFormula(5);
+        EXPECT_EQ(Valor(QStringLiteral("SELECT ID_Formula FROM Asignacion WHERE Dia = %1 AND "
+                                       "Hora = 5")
+                            .arg(d))
+                      .toInt(),
+                  2);
+        EXPECT_EQ(Actividad().last(),
+                  "Asignar formula Noche a asignación  semanal (" + pestana + ") Hora: 5");
+    }
+    EXPECT_EQ(pestanas, (QStringList{"Lunes", "Martes", "Miercoles", "Jueves", "Viernes", "Sabado",
+                                     "Domingo"}));
+    dias->setCurrentIndex(0);
+    ConModal(
+        [&] {
+            w->btnCopiarDiaClick();
+            return 0;
+        },
+        [&](QWidget* d) {
+            auto* lista = Control<QListWidget>(d, "lstSemanal");
+            QStringList textos;
+            for (int i = 0; i < lista->count(); ++i)
+                textos << lista->item(i)->text();
+            EXPECT_EQ(textos, pestanas);
+            Clic(d, "btnCancelar");
+        });
 }
 
 // The hours of a set read "00 Hrs." to "23 Hrs." on every page; the formula list's menu
