@@ -73,6 +73,21 @@ protected:
                                      "LastBackup) VALUES ('YOTR', 'Otra', '%1', '%2', NOW())")
                           .arg(ServidorPrueba().host, bd));
     }
+
+    // The existing broadcaster entered in the main window, with "YOTR" ready to be entered on
+    // the database `bdOtra` (its structure in place, no automatic backup).
+    void PrincipalConOtraEstacionLista()
+    {
+        EstacionExistente();
+        bdOtra = CrearOtraBD(QStringLiteral("b2"));
+        ASSERT_NO_FATAL_FAILURE(CopiarPlantillaEstacion(bdOtra));
+        TRegistro(LlaveRegistroEstacion("YOTR") + QStringLiteral("\\RESPALDOAUTOMATICO"))
+            .Escribir(QStringLiteral("AUTO"), false);
+        OtraEstacion(bdOtra);
+        ASSERT_NO_FATAL_FAILURE(IniciarPrincipal());
+        main->show();
+    }
+    QString bdOtra;
 };
 
 } // namespace
@@ -363,14 +378,7 @@ TEST_F(ArranqueVentanasTest, ControlesDelNucleoConNombreAccesible)
 
 TEST_F(ArranqueVentanasTest, CambiarEstacionCierraLaVentanaAlojada)
 {
-    EstacionExistente();
-    const QString otra = CrearOtraBD(QStringLiteral("b2"));
-    ASSERT_NO_FATAL_FAILURE(CopiarPlantillaEstacion(otra));
-    TRegistro(LlaveRegistroEstacion("YOTR") + QStringLiteral("\\RESPALDOAUTOMATICO"))
-        .Escribir(QStringLiteral("AUTO"), false);
-    OtraEstacion(otra);
-    ASSERT_NO_FATAL_FAILURE(IniciarPrincipal());
-    main->show();
+    ASSERT_NO_FATAL_FAILURE(PrincipalConOtraEstacionLista());
     EXPECT_TRUE(main->Accion("actCambiarEstacion")->isVisible());
     ASSERT_TRUE(main->EjecutarAccion("actUsuarios"));
     QPointer<TFrmBase> alojada = TFrmBase::FormaIncrustada();
@@ -395,7 +403,7 @@ TEST_F(ArranqueVentanasTest, CambiarEstacionCierraLaVentanaAlojada)
     EXPECT_TRUE(alojada.isNull());
     EXPECT_EQ(TFrmBase::FormaIncrustada(), nullptr);
     EXPECT_EQ(EstacionActual, "YOTR");
-    EXPECT_EQ(dm->dbZEL()->Database(), otra);
+    EXPECT_EQ(dm->dbZEL()->Database(), bdOtra);
     EXPECT_EQ(main->windowTitle(), TituloEsperado("YOTR", "Administrador de ZEL"));
     main->hide();
     // The start window preselects the broadcaster entered last.
@@ -1012,14 +1020,7 @@ TEST_F(ArranqueVentanasTest, LosAjustesDeLaEstacionVuelvenAlEntrarDeNuevo)
 // cancelled leaves the open broadcaster's key and letters in use.
 TEST_F(ArranqueVentanasTest, CambiarEstacionGuardaLosAjustesDeCadaEstacion)
 {
-    EstacionExistente();
-    const QString otra = CrearOtraBD(QStringLiteral("b2"));
-    ASSERT_NO_FATAL_FAILURE(CopiarPlantillaEstacion(otra));
-    TRegistro(LlaveRegistroEstacion("YOTR") + QStringLiteral("\\RESPALDOAUTOMATICO"))
-        .Escribir(QStringLiteral("AUTO"), false);
-    OtraEstacion(otra);
-    ASSERT_NO_FATAL_FAILURE(IniciarPrincipal());
-    main->show();
+    ASSERT_NO_FATAL_FAILURE(PrincipalConOtraEstacionLista());
     TeclaDeLetra(main.get(), Qt::Key_Plus);
     TeclaDeLetra(main.get(), Qt::Key_Plus);
     ASSERT_TRUE(main->EjecutarAccion("actUsuarios"));
