@@ -177,10 +177,7 @@ QString ClaveRegistroConfiguracion()
 
 QString ClaveRegistroConfiguracion(const QString& estacion)
 {
-    QString llave = QStringLiteral("TEZMO\\") + ObtenerNombreDelProducto();
-    if (!estacion.isEmpty())
-        llave += QLatin1Char('\\') + estacion;
-    return llave + QStringLiteral("\\CONFIGURACION");
+    return ObtenerLlaveRegistro(false, estacion) + QStringLiteral("\\CONFIGURACION");
 }
 
 namespace {

@@ -182,12 +182,16 @@ const TFormatSettings& FormatSettings()
 
 QString ObtenerLlaveRegistro(bool conVersionMayor)
 {
+    return ObtenerLlaveRegistro(conVersionMayor, SubLlaveRegistro);
+}
+
+QString ObtenerLlaveRegistro(bool conVersionMayor, const QString& subLlave)
+{
     QString llave = QStringLiteral("TEZMO\\") + ObtenerNombreDelProducto();
     if (conVersionMayor)
         llave += QString::number(ObtenerVersionMayor());
-    const QString sub = SubLlaveRegistro;
-    if (!sub.isEmpty())
-        llave += QLatin1Char('\\') + sub;
+    if (!subLlave.isEmpty())
+        llave += QLatin1Char('\\') + subLlave;
     return llave;
 }
 

@@ -69,6 +69,8 @@ TFormatSettings FormatosMexicanos();
 
 // "TEZMO\" + product (+ major version) (+ "\" + SubLlaveRegistro when one is set).
 QString ObtenerLlaveRegistro(bool conVersionMayor = false);
+// The same key with another sub-key (a broadcaster's, whichever is in use now; empty: none).
+QString ObtenerLlaveRegistro(bool conVersionMayor, const QString& subLlave);
 // ObtenerLlaveRegistro + "\CONFVISUAL".
 QString ObtenerLlaveConfVisual(bool conVersionMayor = false);
 // ObtenerLlaveConfVisual(false) + "\" + nombre.
