@@ -94,10 +94,27 @@ QStringList ExtensionesDeAudioAsignables()
     return r;
 }
 
-int CambiarRutaDeAudios(TZConnection* zel, const QString& carpeta, bool subcarpetas,
+namespace {
+// The folder as typed; a "\\HOST\share\..." one through the share table (the share matched
+// without regard to case). Empty when it names no place.
+QString CarpetaLocal(const QString& escrita)
+{
+    const QString t = escrita.trimmed();
+    if (!t.startsWith(QStringLiteral("\\\\")) && !t.startsWith(QStringLiteral("//")))
+        return t;
+    try {
+        return QDir::cleanPath(ConvertirUNCARutaLocal(t));
+    } catch (const EInOutError&) {
+        return {};
+    }
+}
+} // namespace
+
+int CambiarRutaDeAudios(TZConnection* zel, const QString& escrita, bool subcarpetas,
                         const TContextoTrabajo& contexto)
 {
-    if (carpeta.trimmed().isEmpty() || !QFileInfo(carpeta).isDir())
+    const QString carpeta = CarpetaLocal(escrita);
+    if (carpeta.isEmpty() || !QFileInfo(carpeta).isDir())
         throw EInOutError(QStringLiteral("No se encuentra el directorio seleccionado."));
     QStringList archivos;
     QDirIterator it(carpeta, ExtensionesDeAudioAsignables(),

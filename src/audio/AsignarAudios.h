@@ -38,8 +38,10 @@ int AsignarAudiosDeKestro(TZConnection* zel, const QList<TArchivoKestro>& archiv
 // The audio extensions looked for ("*.mp3" ...).
 QStringList ExtensionesDeAudioAsignables();
 // Every AudioArchivos row naming a file of the folder by its exact file name (after "\" or "/",
-// or the whole value) takes the file's full path. Raises EInOutError "No se encuentra el
-// directorio seleccionado." when the folder does not exist. Returns the rows changed.
+// or the whole value) takes the file's full path. A folder typed as "\\HOST\share\..." is
+// reached through the share table, its share matched without regard to case. Raises EInOutError
+// "No se encuentra el directorio seleccionado." when the folder does not exist. Returns the rows
+// changed.
 int CambiarRutaDeAudios(TZConnection* zel, const QString& carpeta, bool subcarpetas,
                         const TContextoTrabajo& contexto);
 

@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 #include <algorithm>
@@ -109,6 +110,9 @@ struct TEnvioKestro
     QString BaseDatos = kBaseDatosKestro;
     // Replaces the key's rows and files, asking first (through Respuesta).
     bool BorrarArchivos = false;
+    // Files of the share (plain names) that a replacement keeps, with their rows: those of the
+    // song being sent that lie there already.
+    QStringList Conservar;
     // Answer memory of the overwrite question; keep the same value across the files of a batch.
     quint8 Respuesta = rsNinguna;
     // Filled by the send: the file's name on the computer.
@@ -118,8 +122,9 @@ struct TEnvioKestro
 // Sends the file and its row; the overwrite question goes through `dialogos`. The context gives
 // the user the file operations are reported under (its identity's user name), the copy's
 // progress (none without progress) and its cancel token; a failure is noted in it as
-// "Clave <key>: Error al enviar a <host> - <reason>". Returns a TResultadoEnvioKestro (a
-// cancelled overwrite question notes nothing).
+// "Clave <key>: Error al enviar a <host> - <reason>" (an overwrite question answered Cancel, or
+// closed, is such a failure; No and No to all skip the file quietly). Returns a
+// TResultadoEnvioKestro.
 int EnviarArchivoAKestro(TDialogos& dialogos, TEnvioKestro& envio,
                          const TContextoTrabajo& contexto = {});
 // Copies the file (or, for a text-only tag, nothing) into the computer's share as `archivoRemoto`
@@ -130,12 +135,24 @@ void GuardaArchivoRemoto(const QString& host, const QString& archivoLocal,
                          const TContextoTrabajo& contexto,
                          const QString& baseDatos = kBaseDatosKestro);
 // The data of a file that lies in the computer's share already: its tag file is written beside
-// it, then its row; a tag file that cannot be written leaves the row as it was, and a row that
-// cannot be written puts the old tag file back. The change is reported (tmaModificarDatos).
-// Raises Exception with the reason.
+// it, then its row (on `coneccion`, or on a connection made for it); a tag file that cannot be
+// written leaves the row as it was, and a row that cannot be written puts the old tag file back.
+// The change is reported (tmaModificarDatos). Raises Exception with the reason.
 void ActualizarArchivoEnCompartida(const QString& host, const QString& archivo, TtsmTAG2 tag,
                                    const QString& usuario,
-                                   const QString& baseDatos = kBaseDatosKestro);
+                                   const QString& baseDatos = kBaseDatosKestro,
+                                   TZConnection* coneccion = nullptr);
+// Whether the file lies in the computer's share itself (not in a folder below it), the share's
+// folder found as RutaCompartidaKestro finds it and the two folders compared without regard to
+// case, as the computer serving the share compares them.
+bool EstaEnCompartidaKestro(const QString& archivo, const QString& host,
+                            const QString& carpeta = kCarpetaAudioKestro);
+// The file of the share that already is `archivo` for the key: `archivo` itself when it lies in
+// the share; otherwise the share's file of the same name when it holds the same bytes and the
+// playout database (`coneccion`) lists that name under the key. Empty when there is none.
+QString ArchivoYaEnCompartidaKestro(TZConnection* coneccion, const QString& host,
+                                    const QString& carpeta, const QString& archivo,
+                                    const QString& clave);
 bool GuardaDBremota(const QString& host, const QString& archivoRemoto, const TtsmTAG2& tag,
                     bool escribirVigencia, TZConnection* coneccion,
                     const QString& baseDatos = kBaseDatosKestro);

@@ -336,7 +336,8 @@ void GuardaArchivoRemoto(const QString& host, const QString& archivoLocal,
 }
 
 void ActualizarArchivoEnCompartida(const QString& host, const QString& archivo, TtsmTAG2 tag,
-                                   const QString& usuario, const QString& baseDatos)
+                                   const QString& usuario, const QString& baseDatos,
+                                   TZConnection* coneccion)
 {
     const QString carpeta = QFileInfo(archivo).absolutePath();
     const QString nombreTz2 = ConExtensionTz2(SoloNombre(archivo));
@@ -351,7 +352,7 @@ void ActualizarArchivoEnCompartida(const QString& host, const QString& archivo, 
     bool guardado = false;
     QString detalle;
     try {
-        guardado = GuardaDBremota(host, archivo, tag, true, nullptr, baseDatos);
+        guardado = GuardaDBremota(host, archivo, tag, true, coneccion, baseDatos);
     } catch (const std::exception& e) {
         detalle = QStringLiteral(" (") + TextoExcepcion(e) + u')';
     }
@@ -370,6 +371,56 @@ void ActualizarArchivoEnCompartida(const QString& host, const QString& archivo, 
                         host + u'.' + detalle);
     }
     ReportaManejoDeArchivosEnHost(host, tmaModificarDatos, usuario, baseDatos, archivo, tag.Clave);
+}
+
+bool EstaEnCompartidaKestro(const QString& archivo, const QString& host, const QString& carpeta)
+{
+    if (archivo.trimmed().isEmpty() || host.trimmed().isEmpty())
+        return false;
+    const QFileInfo info(archivo);
+    const QString suya = QDir::cleanPath(info.absolutePath());
+    const QString compartida = QDir::cleanPath(RutaCompartidaKestro(host, carpeta));
+    if (suya.compare(compartida, Qt::CaseInsensitive) == 0)
+        return true;
+    // The same folder under another name (a link to the mounted share).
+    const QString canonica = QFileInfo(suya).canonicalFilePath();
+    return !canonica.isEmpty() && canonica == QFileInfo(compartida).canonicalFilePath();
+}
+
+namespace {
+// The two files hold the same bytes.
+bool MismoContenido(const QString& a, const QString& b)
+{
+    QFile fa(a), fb(b);
+    if (fa.size() != fb.size() || !fa.open(QIODevice::ReadOnly) || !fb.open(QIODevice::ReadOnly))
+        return false;
+    constexpr qint64 kBloque = 1 << 20;
+    while (!fa.atEnd()) {
+        const QByteArray ba = fa.read(kBloque);
+        if (ba.isEmpty() || ba != fb.read(kBloque))
+            return false;
+    }
+    return fb.atEnd();
+}
+} // namespace
+
+QString ArchivoYaEnCompartidaKestro(TZConnection* coneccion, const QString& host,
+                                    const QString& carpeta, const QString& archivo,
+                                    const QString& clave)
+{
+    if (!QFileInfo(archivo).isFile())
+        return {};
+    if (EstaEnCompartidaKestro(archivo, host, carpeta))
+        return archivo;
+    const QString nombre = SoloNombre(archivo);
+    const QString enCompartida = RutaCompartidaKestro(host, carpeta) + nombre;
+    if (!coneccion || !EsNombreConfinado(nombre) || !QFileInfo(enCompartida).isFile() ||
+        !MismoContenido(archivo, enCompartida))
+        return {};
+    auto q = AbrirQry(coneccion, QStringLiteral("SELECT ID FROM audio WHERE Archivo = ") +
+                                     TextoSQL(nombre) + QStringLiteral(" AND Clave = ") +
+                                     TextoSQL(clave) + QStringLiteral(" LIMIT 1"));
+    return q->IsEmpty() ? QString() : enCompartida;
 }
 
 bool GuardaDBremota(const QString& host, const QString& archivoRemoto, const TtsmTAG2& tag,
@@ -483,16 +534,26 @@ int EnviarArchivo(TDialogos& dialogos, TEnvioKestro& envio, const TContextoTraba
         // A replaced key keeps its rows and files until the new copy is complete and its row
         // saved: the new files go under names no row uses yet, the row is switched, and only
         // then are the old rows and files removed. A failure at any step leaves the old song.
+        // The song's own files that lie in the share keep their rows.
         QStringList reemplazados;
         if (envio.BorrarArchivos) {
             if (ConfirmarSobreescribirClaveRemota(dialogos, ATag.Clave, coneccion, respuesta)) {
-                auto q = AbrirQry(coneccion, QStringLiteral("SELECT ID FROM audio WHERE clave = ") +
-                                                 TextoSQL(ATag.Clave));
+                auto q = AbrirQry(coneccion,
+                                  QStringLiteral("SELECT ID, Archivo FROM audio WHERE clave = ") +
+                                      TextoSQL(ATag.Clave));
                 for (q->First(); !q->Eof(); q->Next())
-                    reemplazados << QString::number(q->Fields(0).AsInt64());
+                    if (!envio.Conservar.contains(SoloNombre(q->Fields(1).AsString()),
+                                                  Qt::CaseInsensitive))
+                        reemplazados << QString::number(q->Fields(0).AsInt64());
             } else {
                 seguir = false;
-                resultado = (respuesta == rsNo || respuesta == rsNoATodo) ? reOmitido : reFallo;
+                if (respuesta == rsNo || respuesta == rsNoATodo) {
+                    resultado = reOmitido;
+                } else {
+                    // Cancel (or the question closed): this file is not sent; the caller goes on.
+                    error = QStringLiteral("Envío cancelado por el usuario.");
+                    resultado = reFallo;
+                }
             }
         }
         const bool existe = !AArchivo.isEmpty() && QFileInfo(AArchivo).isFile();
@@ -536,7 +597,7 @@ int EnviarArchivo(TDialogos& dialogos, TEnvioKestro& envio, const TContextoTraba
                             BorrarFilasDeClave(
                                 ATag.Clave, coneccion, usuario, tmaBorraPorReemplazo, carpeta,
                                 QStringLiteral(" AND ID IN (") + reemplazados.join(u',') + u')',
-                                nuevos);
+                                nuevos + envio.Conservar);
                         } catch (const std::exception& e) {
                             // The new song is in place; what is left of the old one is logged.
                             LogSilentExcept(QStringLiteral("KestroUtils.EnviarArchivoAKestro"), e);

@@ -157,7 +157,8 @@ void TTransicionMezcla::AsignarEsPisador(int i, bool pisador)
         if (v >= 0)
             E(v).evento.EsPisador = false;
     const int p = AnteriorPrincipal(i);
-    if (p < 0)
+    // Without a length (its file could not be opened) the element before keeps its points.
+    if (p < 0 || Longitud(p) <= 0)
         return;
     TEvento& a = E(p).evento;
     if (a.PuntoPisada <= 0)
@@ -181,7 +182,8 @@ void TTransicionMezcla::AsignarPuntoPisada(int i, double punto)
 void TTransicionMezcla::MoverInicio(int i, double segundos)
 {
     const int p = AnteriorPrincipal(i);
-    if (p < 0)
+    // Without a length (its file could not be opened) the element before keeps its points.
+    if (p < 0 || Longitud(p) <= 0)
         return;
     if (E(i).evento.EsPisador) {
         // Under the previous element, up to where it stops sounding.

@@ -85,11 +85,14 @@ public:
     // -1: the default (the editor's, limited by the cue).
     void AsignarFadeTimeMS(int i, int ms);
     void AsignarFadeOnCue(int i, bool fade);
+    // A talk-over gives the element before it a talk-over point and volume (an element without
+    // length keeps its own).
     void AsignarEsPisador(int i, bool pisador);
     void AsignarVolumenPisada(int i, int volumen);
     void AsignarPuntoPisada(int i, double punto);
     // The element starts `segundos` later (earlier when negative) under its previous main
-    // element: a talk-over moves that element's talk-over point, any other its cue.
+    // element: a talk-over moves that element's talk-over point, any other its cue. Nothing moves
+    // under an element without length.
     void MoverInicio(int i, double segundos);
 
     // ---- layout

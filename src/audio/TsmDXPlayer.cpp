@@ -4,6 +4,7 @@
 #include "TsmMotorAudio.h"
 #include "tsmAudioUtils.h"
 #include "tsmDebugUtils.h"
+#include "tsmDialogos.h"
 #include "tsmExcepciones.h"
 
 #include <QFile>
@@ -730,6 +731,8 @@ void TTsmDXPlayer::StartGetWave()
     auto* hilo = new TObtenerMuestrasThread(m_archivo, m_generacion);
     connect(hilo, &TObtenerMuestrasThread::EntregarMuestras, this, &TTsmDXPlayer::EntregarMuestras,
             Qt::QueuedConnection);
+    connect(hilo, &TObtenerMuestrasThread::Ilegible, this, &TTsmDXPlayer::OndaIlegible,
+            Qt::QueuedConnection);
     connect(hilo, &TObtenerMuestrasThread::Terminada, this, &TTsmDXPlayer::OndaTerminada,
             Qt::QueuedConnection);
     connect(hilo, &QThread::finished, hilo, &QObject::deleteLater);
@@ -752,6 +755,15 @@ void TTsmDXPlayer::EntregarMuestras(quint64 generacion, const QList<int>& muestr
         m_progreso->SetWaveSamples(lista);
     if (OnSamplesFound)
         OnSamplesFound(this, lista);
+}
+
+void TTsmDXPlayer::OndaIlegible(quint64 generacion, int error)
+{
+    if (generacion != m_generacion)
+        return; // a file no longer open
+    Dialogos().Mensaje(QStringLiteral("Ocurrió un error al leer la onda del archivo \"%1\" (%2)")
+                           .arg(m_archivo, NombreErrorBASS(error)),
+                       TTipoMensaje::Error, mbOK);
 }
 
 void TTsmDXPlayer::OndaTerminada(quint64 generacion)

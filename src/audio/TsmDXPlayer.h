@@ -130,6 +130,9 @@ public:
     void SetPisada(double segundos);
     double Pisada() const { return m_pisada; }
     void StartFindCue();
+    // The waveform in the background; a file that opens but cannot be read says so to the user
+    // (an error message with the engine's error, on the main thread), unless another file was
+    // opened meanwhile.
     void StartGetWave();
     void UpdateLevels();
     void ActualizarPosicion();
@@ -163,6 +166,7 @@ private:
     void OlvidarMedidor(IMedidorNivel* m);
     void EntregarCue(quint64 generacion, double cue);
     void EntregarMuestras(quint64 generacion, const QList<int>& muestras);
+    void OndaIlegible(quint64 generacion, int error);
     void OndaTerminada(quint64 generacion);
 
     QString m_audioCode, m_audioName, m_performerName, m_authorName;
@@ -206,7 +210,8 @@ private:
 // read. The stop request is asked between blocks; once asked the search ends with 0.
 double FindCue(const QString& archivo, int umbral, const TCancelacion& cancelacion = {});
 // The 2,000-block waveform (block peaks 0..32767). False when the file cannot be read or is too
-// short, or when a stop was asked; `error` then says why.
+// short, or when a stop was asked; `error` then says why (eaDecodificar: the file opened but could
+// not be read to its end).
 bool ObtenerMuestras(const QString& archivo, TIntegerList& lista,
                      const TCancelacion& cancelacion = {}, int* error = nullptr);
 
@@ -243,6 +248,8 @@ public:
     void Interrumpir();
 signals:
     void EntregarMuestras(quint64 generacion, const QList<int>& muestras);
+    // The file opened but could not be read (the engine's error number).
+    void Ilegible(quint64 generacion, int error);
     // The job ended (with samples or without), unless it was stopped.
     void Terminada(quint64 generacion);
 

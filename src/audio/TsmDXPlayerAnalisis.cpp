@@ -285,6 +285,9 @@ void TObtenerMuestrasThread::run()
         WriteLog(QStringLiteral("TsmdxPlayer.TObtenerMuestrasThread.Execute: "
                                 "BASS_StreamCreateFile = %1")
                      .arg(error));
+        // Opened but not readable to its end: the user is told (on the main thread).
+        if (error == eaDecodificar)
+            emit Ilegible(m_generacion, error);
     }
     if (!isInterruptionRequested())
         emit Terminada(m_generacion);

@@ -1,5 +1,6 @@
 #include "CancionesZEL.h"
 
+#include "ArchivosDeClave.h"
 #include "CancionZEL.h"
 #include "CategoriasZEL.h"
 #include "TsmDBUtils.h"
@@ -295,8 +296,20 @@ namespace {
 struct TArchivoDeCancion
 {
     int ID;
-    QString Archivo;
+    QString Archivo; // as stored
+    QString Ruta;    // where it is here (a "\\HOST\share\..." name through the share table)
 };
+
+// The local path of a stored file name; empty when it names no place (it climbs out of its
+// share).
+QString RutaDeArchivo(const QString& archivo)
+{
+    try {
+        return RutaLocalDeArchivo(archivo);
+    } catch (const std::exception&) {
+        return {};
+    }
+}
 
 QString ClaveDe(TZConnection* coneccion, int cancion)
 {
@@ -311,8 +324,10 @@ QList<TArchivoDeCancion> ArchivosDe(TZConnection* coneccion, int cancion)
     auto q = AbrirQry(coneccion, QStringLiteral("SELECT ID, Archivo FROM AudioArchivos WHERE "
                                                 "ID_Audio = ") +
                                      QString::number(cancion) + QStringLiteral(" ORDER BY ID"));
-    for (; !q->Eof(); q->Next())
-        r << TArchivoDeCancion{q->Fields(0).AsInteger(), q->Fields(1).AsString()};
+    for (; !q->Eof(); q->Next()) {
+        const QString archivo = q->Fields(1).AsString();
+        r << TArchivoDeCancion{q->Fields(0).AsInteger(), archivo, RutaDeArchivo(archivo)};
+    }
     return r;
 }
 
@@ -371,7 +386,7 @@ QStringList EmpaquetarAudios(TZConnection* coneccion, const QList<int>& cancione
         [&](const QString& clave, const QList<TArchivoDeCancion>& archivos) {
             bool todos = true;
             for (const TArchivoDeCancion& a : archivos)
-                if (!QFileInfo::exists(a.Archivo)) {
+                if (a.Ruta.isEmpty() || !QFileInfo(a.Ruta).isFile()) {
                     contexto.AnotarError(NoExiste(clave, a.Archivo));
                     todos = false;
                 }
@@ -380,12 +395,12 @@ QStringList EmpaquetarAudios(TZConnection* coneccion, const QList<int>& cancione
             for (const TArchivoDeCancion& a : archivos) {
                 try {
                     const TtsmTAG2 tag = LlenarTag(coneccion, a.ID);
-                    const QFileInfo info(a.Archivo);
+                    const QFileInfo info(a.Ruta);
                     const QString tz2 = info.absolutePath() + u'/' + info.completeBaseName() +
                                         QStringLiteral(".tz2");
                     if (!GuardaTsmTag2(tag, tz2))
                         throw EInOutError(QStringLiteral("No fué posible escribir ") + tz2);
-                    const QString paquete = destino + u'/' + NombrePaquete(a.Archivo, usados);
+                    const QString paquete = destino + u'/' + NombrePaquete(a.Ruta, usados);
                     TNivelTrabajo siete(contexto, 0, QStringLiteral("Comprimiendo archivos..."));
                     Comprimir7Zip(paquete, {info.absoluteFilePath(), tz2}, TNivelCompresion::Normal,
                                   contexto, siete.Nivel(),
@@ -414,10 +429,11 @@ struct TDestinoEnvio
 
 // Sends one file to one computer; true when it was sent.
 bool EnviarA(TDialogos& dialogos, const TDestinoEnvio& d, const QString& archivo,
-             const TtsmTAG2& tag, bool reemplazar, quint8& respuesta,
+             const TtsmTAG2& tag, bool reemplazar, const QStringList& conservar, quint8& respuesta,
              const TContextoTrabajo& contexto)
 {
     TEnvioKestro envio;
+    envio.Conservar = conservar;
     envio.Archivo = archivo;
     envio.Host = d.Host;
     envio.Tag = tag;
@@ -432,11 +448,16 @@ bool EnviarA(TDialogos& dialogos, const TDestinoEnvio& d, const QString& archivo
     return r == reEnviado;
 }
 
-bool EnCompartidaDe(const QString& archivo, const QString& host)
+// The names of the song's files that lie in the computer's share: a replacement keeps them.
+QStringList EnCompartidaDe(const QList<TArchivoDeCancion>& archivos, const QString& host)
 {
-    const QString carpeta = QDir(QFileInfo(archivo).absolutePath()).absolutePath().toUpper();
-    const QString compartida = QDir(RutaCompartidaKestro(host, kCarpetaAudioKestro)).absolutePath();
-    return carpeta == compartida.toUpper();
+    QStringList r;
+    if (!host.isEmpty())
+        for (const TArchivoDeCancion& a : archivos)
+            if (!a.Ruta.isEmpty() && QFileInfo(a.Ruta).isFile() &&
+                EstaEnCompartidaKestro(a.Ruta, host))
+                r << QFileInfo(a.Ruta).fileName();
+    return r;
 }
 } // namespace
 
@@ -451,10 +472,16 @@ int EnviarAudiosAKestro(TDialogos& dialogos, TZConnection* coneccion, const QLis
     RecorrerCanciones(
         coneccion, canciones, contexto, QStringLiteral("Enviando archivos..."),
         [&](const QString& clave, const QList<TArchivoDeCancion>& archivos) {
-            // The old key is replaced by the first file that actually reaches each computer.
+            // The old key is replaced by the first file that actually reaches each computer (a
+            // file updated where it lies counts as that first one); a replacement never takes
+            // the song's own files that lie in the share.
             bool reemplazadoPrincipal = false, reemplazadoRespaldo = false;
+            const QStringList conservarPrincipal = EnCompartidaDe(archivos, principal.Host);
+            const QStringList conservarRespaldo = EnCompartidaDe(archivos, respaldo.Host);
             for (const TArchivoDeCancion& a : archivos) {
-                if (!QFileInfo::exists(a.Archivo)) {
+                if (contexto.Cancelado())
+                    return false;
+                if (a.Ruta.isEmpty() || !QFileInfo(a.Ruta).isFile()) {
                     contexto.AnotarError(NoExiste(clave, a.Archivo));
                     continue;
                 }
@@ -466,9 +493,9 @@ int EnviarAudiosAKestro(TDialogos& dialogos, TZConnection* coneccion, const QLis
                                          MensajeDeExcepcion(e));
                     continue;
                 }
-                if (EnCompartidaDe(a.Archivo, principal.Host)) {
+                if (EstaEnCompartidaKestro(a.Ruta, principal.Host)) {
                     try {
-                        ActualizarArchivoEnCompartida(principal.Host, a.Archivo, tag,
+                        ActualizarArchivoEnCompartida(principal.Host, a.Ruta, tag,
                                                       contexto.identidad.nombreUsuario,
                                                       principal.BaseDatos);
                     } catch (const std::exception& e) {
@@ -479,21 +506,22 @@ int EnviarAudiosAKestro(TDialogos& dialogos, TZConnection* coneccion, const QLis
                                              principal.Host);
                         continue;
                     }
+                    reemplazadoPrincipal = true;
                     ++enviados;
                 } else {
-                    if (EnviarA(dialogos, principal, a.Archivo, tag, !reemplazadoPrincipal,
-                                respuesta, contexto)) {
+                    // Cancel at the overwrite question: this file's line, then the next file.
+                    if (EnviarA(dialogos, principal, a.Ruta, tag, !reemplazadoPrincipal,
+                                conservarPrincipal, respuesta, contexto)) {
                         reemplazadoPrincipal = true;
                         ++enviados;
                     }
                 }
-                if (!respaldo.Host.isEmpty() && EnviarA(dialogos, respaldo, a.Archivo, tag,
-                                                        !reemplazadoRespaldo, respuesta, contexto))
+                if (!respaldo.Host.isEmpty() &&
+                    EnviarA(dialogos, respaldo, a.Ruta, tag, !reemplazadoRespaldo,
+                            conservarRespaldo, respuesta, contexto))
                     reemplazadoRespaldo = true;
-                if (respuesta == rsCancelar)
-                    break;
             }
-            return respuesta != rsCancelar;
+            return true;
         });
     if (opciones.Refrescar) {
         opciones.Refrescar(principal.Host, opciones.Puerto);

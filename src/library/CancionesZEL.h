@@ -63,15 +63,19 @@ struct TOpcionesEnvio
 TOpcionesEnvio OpcionesEnvioConfiguradas();
 
 // One 7z package per file of every song whose files all exist, named after the audio file (a name
-// already used in the run gets a number), holding the audio file and its tag file. Problems are
-// gathered as errors of the context. Returns the packages written.
+// already used in the run gets a number), holding the audio file and its tag file. A file stored
+// as "\\HOST\share\..." is found through the share table. Problems are gathered as errors of
+// the context. Returns the packages written.
 QStringList EmpaquetarAudios(TZConnection* coneccion, const QList<int>& canciones,
                              const QString& carpeta, const TContextoTrabajo& contexto);
 
 // Sends the songs' files to the playout computers (the first file actually sent replaces the
 // key's old files), then the refresh notices. A file lying in the main computer's share already
 // only gets its tag file and row there ("Clave <key>: Error al guardar los datos en <host>" when
-// they cannot be saved). Problems are gathered as errors of the context. Returns the files sent.
+// they cannot be saved) and counts as the key's first file; a replacement never deletes a file of
+// the song being sent. Files stored as "\\HOST\share\..." are found through the share table.
+// Cancel at the overwrite question gives that file's error line and the send goes on. Problems
+// are gathered as errors of the context. Returns the files sent.
 int EnviarAudiosAKestro(TDialogos& dialogos, TZConnection* coneccion, const QList<int>& canciones,
                         const TOpcionesEnvio& opciones, const TContextoTrabajo& contexto);
 

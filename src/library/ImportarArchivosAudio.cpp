@@ -7,6 +7,7 @@
 #include "TsmStrings.h"
 #include "tsmAudioUtils.h"
 #include "tsmContextoTrabajo.h"
+#include "tsmDebugUtils.h"
 #include "tsmDialogos.h"
 #include "tsmExcepciones.h"
 #include "tsmUtils.h"
@@ -282,7 +283,9 @@ TResultadoImportacionArchivos ImportarArchivosPorNombre(TDialogos& dialogos,
         }
     }
     // Each file goes to the main computer as another file of its key: nothing there is replaced
-    // or deleted, so no question is asked. One answer memory serves the whole run.
+    // or deleted, so no question is asked. One answer memory serves the whole run. A file the
+    // share holds already (the file itself, or the same bytes under its name for its key) only
+    // gets its row and tag file there.
     TEnvioKestro envio;
     envio.Host = o.envio.Computadora;
     envio.Conexion = kestro.get();
@@ -315,11 +318,27 @@ TResultadoImportacionArchivos ImportarArchivosPorNombre(TDialogos& dialogos,
                 if (!r.canciones.contains(id))
                     r.canciones << id;
                 if (kestro) {
-                    // A failed send is noted by the send itself.
-                    envio.Archivo = archivo;
-                    envio.Tag = tag;
-                    envio.NuevoNombreArchivo.clear();
-                    EnviarArchivoAKestro(dialogos, envio, contexto);
+                    const QString yaEnCompartida = ArchivoYaEnCompartidaKestro(
+                        kestro.get(), envio.Host, envio.Carpeta, archivo, tag.Clave);
+                    if (!yaEnCompartida.isEmpty()) {
+                        try {
+                            ActualizarArchivoEnCompartida(envio.Host, yaEnCompartida, tag,
+                                                          contexto.identidad.nombreUsuario,
+                                                          envio.BaseDatos, kestro.get());
+                        } catch (const std::exception& e) {
+                            LogSilentExcept(QStringLiteral("TfrmImportar.ImportarArchivoPorNombre"),
+                                            e);
+                            contexto.AnotarError(
+                                QStringLiteral("Clave ") + tag.Clave +
+                                QStringLiteral(": Error al guardar los datos en ") + envio.Host);
+                        }
+                    } else {
+                        // A failed send is noted by the send itself.
+                        envio.Archivo = archivo;
+                        envio.Tag = tag;
+                        envio.NuevoNombreArchivo.clear();
+                        EnviarArchivoAKestro(dialogos, envio, contexto);
+                    }
                 }
             } catch (const std::exception& e) {
                 contexto.AnotarError(QDir::toNativeSeparators(archivo) + QStringLiteral(": ") +

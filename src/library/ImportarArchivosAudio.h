@@ -78,7 +78,9 @@ struct TOpcionesImportacionArchivos
     bool generarTz2 = false;
     bool tagSiVacios = true;
     // With sending and a main computer (envio.Computadora, its database and share folder): each
-    // file imported is sent to it, added to its key's files there (none replaced or deleted).
+    // file imported is sent to it, added to its key's files there (none replaced or deleted); a
+    // file its share holds already (the file itself, or the same bytes under that name for the
+    // key) only gets its row and tag file written.
     TOpcionesEnvio envio;
     bool enviar = false;
 };

@@ -266,7 +266,8 @@ public:
     // The events from `foco` on; errors are "- …" lines (empty when the editor can be called).
     QString LlenarEventosDeMezcla(qint64 foco, TEventoMezcla& e1, TEventoMezcla& e2,
                                   TEventoMezcla& e3);
-    // Calls the editor and writes its points back; returns the errors shown to the user.
+    // Calls the editor and writes back the points of the rows it changed; returns the errors shown
+    // to the user.
     QString EditarMezcla(qint64 foco, const TEditorDeMezcla& editor);
 
     // ---- Commercials (permission pAgregarComercialesAGuia).

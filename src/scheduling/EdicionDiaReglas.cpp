@@ -468,6 +468,8 @@ QString TEdicionDia::EditarMezcla(qint64 foco, const TEditorDeMezcla& editor)
 {
     TEventoMezcla e1, e2, e3;
     const QString errores = LlenarEventosDeMezcla(foco, e1, e2, e3);
+    // As loaded: only rows whose points the editor changed are written.
+    const TEventoMezcla antes[] = {e1, e2, e3};
     if (!errores.isEmpty() || !editor || !editor(e1, e2, e3))
         return errores;
     if (e2.EsPisador) {
@@ -480,8 +482,16 @@ QString TEdicionDia::EditarMezcla(qint64 foco, const TEditorDeMezcla& editor)
         e2.Ligado = e3.Ligado = m_maxLigado;
         e1.Ligado = 0;
     }
-    for (const TEventoMezcla* e : {&e1, &e2, &e3})
-        GuardarEventoDeMezcla(*e);
+    const auto cambiado = [](const TEventoMezcla& a, const TEventoMezcla& d) {
+        return a.Ligado != d.Ligado || a.Cue != d.Cue || a.PuntoPisada != d.PuntoPisada ||
+               a.EsPisador != d.EsPisador || a.FadeOnCue != d.FadeOnCue ||
+               a.FadeTimeMS != d.FadeTimeMS ||
+               a.PisadaVolAudioPrincipal != d.PisadaVolAudioPrincipal;
+    };
+    const TEventoMezcla* despues[] = {&e1, &e2, &e3};
+    for (int i = 0; i < 3; ++i)
+        if (cambiado(antes[i], *despues[i]))
+            GuardarEventoDeMezcla(*despues[i]);
     Recargar();
     return {};
 }

@@ -189,3 +189,47 @@ bool GenerarArchivoDanado(const QString& ruta)
         basura.append(char((i * 7919 + 13) % 251));
     return f.write(basura) == basura.size();
 }
+
+bool GenerarArchivoIlegible(const QString& ruta)
+{
+    // IMA ADPCM, mono, 44,100 Hz, blocks of 256 bytes (505 samples each).
+    constexpr quint16 kAlineacion = 256;
+    constexpr int kBuenos = 64; // a sound start: the file opens
+    constexpr int kBloques = 2000;
+    QByteArray datos;
+    for (int b = 0; b < kBloques; ++b) {
+        QByteArray bloque(kAlineacion, char(0x77));
+        bloque[0] = 0;
+        bloque[1] = 0;
+        bloque[2] = char(b < kBuenos ? 0 : 0xFF); // step index 255: no decoder accepts it
+        bloque[3] = 0;
+        datos += bloque;
+    }
+    QByteArray fmt;
+    const auto le16 = [](QByteArray& a, quint16 v) {
+        a.append(char(v & 0xFF));
+        a.append(char(v >> 8));
+    };
+    const auto le32 = [&](QByteArray& a, quint32 v) {
+        le16(a, quint16(v & 0xFFFF));
+        le16(a, quint16(v >> 16));
+    };
+    le16(fmt, 0x0011); // IMA ADPCM
+    le16(fmt, 1);
+    le32(fmt, 44100);
+    le32(fmt, 44100 * kAlineacion / 505);
+    le16(fmt, kAlineacion);
+    le16(fmt, 4);
+    le16(fmt, 2);
+    le16(fmt, 505);
+    QByteArray wav("RIFF");
+    le32(wav, quint32(4 + 8 + fmt.size() + 8 + datos.size()));
+    wav += "WAVEfmt ";
+    le32(wav, quint32(fmt.size()));
+    wav += fmt;
+    wav += "data";
+    le32(wav, quint32(datos.size()));
+    wav += datos;
+    QFile f(ruta);
+    return f.open(QIODevice::WriteOnly) && f.write(wav) == wav.size();
+}

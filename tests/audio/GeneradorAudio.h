@@ -14,3 +14,6 @@ std::vector<short> Tono(double sonido, double silencio, int amplitud = 20000);
 std::vector<short> Constante(qint64 muestras, short valor);
 // Bytes that no decoder accepts, under the given name.
 bool GenerarArchivoDanado(const QString& ruta);
+// A WAV file that opens (its header and first blocks are sound) but whose later blocks are all
+// damaged, so that reading it to its end fails.
+bool GenerarArchivoIlegible(const QString& ruta);

@@ -1,8 +1,11 @@
 #include "ApoyoAudio.h"
+#include "TDialogosGuion.h"
 #include "TsmDXPlayer.h"
+#include "TsmErroresAudio.h"
 #include "tsmAudioUtils.h"
 
 #include <QFile>
+#include <QThread>
 
 namespace {
 
@@ -208,6 +211,50 @@ TEST_F(CueYOnda, ElReproductorAvisaQueTerminoLaOndaAunSinMuestras)
         ASSERT_TRUE(EsperarHilosDeAnalisis(5000));
         EXPECT_EQ(terminadas, 1);
     }
+}
+
+// A file that opens but cannot be read to its end: the user is told, on the main thread, with the
+// engine's error; a player that left the file before says nothing.
+TEST_F(CueYOnda, UnaOndaQueNoSePuedeLeerSeLeDiceAlUsuario)
+{
+    const QString ilegible = Ruta(QStringLiteral("ilegible.wav"));
+    ASSERT_TRUE(GenerarArchivoIlegible(ilegible));
+    TIntegerList lista;
+    int error = 0;
+    EXPECT_FALSE(ObtenerMuestras(ilegible, lista, {}, &error));
+    EXPECT_EQ(error, eaDecodificar);
+
+    struct TDialogosConHilo : TDialogosGuion
+    {
+        QThread* hilo = nullptr;
+        int Mensaje(const QString& texto, TTipoMensaje tipo, TBotonesMensaje botones,
+                    const QString& titulo) override
+        {
+            hilo = QThread::currentThread();
+            return TDialogosGuion::Mensaje(texto, tipo, botones, titulo);
+        }
+    } guion;
+    TTsmDXPlayer p;
+    p.SetAutoCue(false);
+    p.Open(ilegible);
+    int terminadas = 0;
+    p.OnWaveEnded = [&](TTsmDXPlayer*) { ++terminadas; };
+    p.StartGetWave();
+    ASSERT_TRUE(EsperarQue([&] { return terminadas > 0; }));
+    ASSERT_EQ(guion.mensajes.size(), 1u);
+    EXPECT_EQ(guion.mensajes[0].tipo, TTipoMensaje::Error);
+    EXPECT_EQ(guion.mensajes[0].texto,
+              QStringLiteral("Ocurrió un error al leer la onda del archivo \"") + ilegible +
+                  QStringLiteral("\" (BASS_ERROR_DECODE)"));
+    EXPECT_EQ(guion.hilo, QCoreApplication::instance()->thread());
+
+    // Another file opened before the result arrives.
+    guion.mensajes.clear();
+    p.StartGetWave();
+    p.Open(Generar(QStringLiteral("b.wav"), Tono(1.0, 0.5)));
+    ASSERT_TRUE(EsperarHilosDeAnalisis(10000));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(guion.mensajes.empty());
 }
 
 TEST_F(CueYOnda, LaOndaDeUnArchivoDejadoNoSeEntrega)

@@ -10,10 +10,12 @@
 #include "ZelTestArchivos.h"
 #include "ZelTestDb.h"
 #include "ZelTestEstacion.h"
+#include "tsmExcepciones.h"
 #include "tsmUtils.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -103,6 +105,42 @@ TEST_F(RecursoKestroTest, AsignarApuntaALosArchivosDeLaCarpetaMontada)
         Valor("SELECT Archivo FROM audioarchivos WHERE ID_Audio = 1").toString();
     EXPECT_EQ(archivo, kestro.compartida + "k1.mp3");
     EXPECT_TRUE(QFile::exists(archivo));
+}
+
+// A folder typed as the playout computer's share, in the case Windows users write it: the mounted
+// folder is found and its files are assigned.
+TEST_F(RecursoKestroTest, CambiarRutaALaCarpetaCompartidaEscritaComoRecurso)
+{
+    Sql("INSERT INTO audio (ID, Clave, Titulo) VALUES (1, 'K1', 'Uno')");
+    Sql("INSERT INTO audioarchivos (ID_Audio, Archivo) VALUES (1, 'C:\\\\Viejo\\\\k1.mp3')");
+    EscribirArchivo(kestro.compartida + "k1.mp3", "audio");
+    for (const QString& escrita :
+         {"\\\\" + kestro.host + "\\Audio", "//" + kestro.host + "/AUDIO/"}) {
+        Sql("UPDATE audioarchivos SET Archivo = 'C:\\\\Viejo\\\\k1.mp3'");
+        EXPECT_EQ(CambiarRutaDeAudios(Coneccion(), escrita, false, contexto), 1)
+            << escrita.toStdString();
+        const QString archivo =
+            Valor("SELECT Archivo FROM audioarchivos WHERE ID_Audio = 1").toString();
+        EXPECT_EQ(QFileInfo(archivo), QFileInfo(kestro.compartida + "k1.mp3"))
+            << archivo.toStdString();
+    }
+    EXPECT_THROW(CambiarRutaDeAudios(Coneccion(), "\\\\" + kestro.host + "\\Nada", false, contexto),
+                 EInOutError);
+}
+
+// A file lies in the share when its folder is the share's, whatever case a caller writes.
+TEST_F(RecursoKestroTest, UnArchivoEstaEnLaCompartidaSinImportarMayusculas)
+{
+    EscribirArchivo(kestro.compartida + "k1.mp3", "audio");
+    QDir().mkpath(kestro.compartida + "sub");
+    EscribirArchivo(kestro.compartida + "sub/k2.mp3", "audio");
+    EscribirArchivo(kestro.local + "k3.mp3", "audio");
+    EXPECT_TRUE(EstaEnCompartidaKestro(kestro.compartida + "k1.mp3", kestro.host));
+    EXPECT_TRUE(
+        EstaEnCompartidaKestro(kestro.compartida + "k1.mp3", kestro.host.toUpper(), "audio"));
+    EXPECT_FALSE(EstaEnCompartidaKestro(kestro.compartida + "sub/k2.mp3", kestro.host));
+    EXPECT_FALSE(EstaEnCompartidaKestro(kestro.local + "k3.mp3", kestro.host));
+    EXPECT_FALSE(EstaEnCompartidaKestro(kestro.compartida + "k1.mp3", ""));
 }
 
 TEST_F(RecursoKestroTest, ProbarConexionEncuentraAmbosRecursos)

@@ -177,6 +177,33 @@ TEST(TransicionMezcla, MoverUnElementoCambiaElCueOElPuntoDelAnterior)
     EXPECT_DOUBLE_EQ(p.Evento(0).PuntoPisada, 180 - 0.1);
 }
 
+// Under an element without length (its file could not be opened) nothing moves: its cue and its
+// talk-over point stay as they came.
+TEST(TransicionMezcla, BajoUnElementoSinLongitudNadaSeMueve)
+{
+    TTransicionMezcla t;
+    TEvento sinArchivo = Cancion(0, 4, 700);
+    sinArchivo.PuntoPisada = 3;
+    t.Cargar(0, sinArchivo);
+    t.AsignarDuracion(0, 0);
+    t.Cargar(1, Cancion(60, 2));
+    t.AsignarDuracion(1, 60);
+    t.Cargar(2, Cancion(60, 2));
+    t.AsignarDuracion(2, 60);
+    t.MoverInicio(1, -2);
+    EXPECT_DOUBLE_EQ(t.Evento(0).Cue, 4);
+    t.AsignarEsPisador(1, true);
+    EXPECT_TRUE(t.Evento(1).EsPisador);
+    t.MoverInicio(1, 1);
+    EXPECT_DOUBLE_EQ(t.Evento(0).Cue, 4);
+    EXPECT_DOUBLE_EQ(t.Evento(0).PuntoPisada, 3);
+    EXPECT_EQ(t.Evento(0).FadeTimeMS, 700);
+    // The element with a length still moves under the one before it.
+    t.AsignarEsPisador(1, false);
+    t.MoverInicio(2, -1);
+    EXPECT_DOUBLE_EQ(t.Evento(1).Cue, 3);
+}
+
 TEST(TransicionMezcla, ControlesYBandas)
 {
     TTransicionMezcla t = Tres(Cancion(200, 6, 2000), Cancion(20, 1), Cancion(180, 5));

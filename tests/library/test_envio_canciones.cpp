@@ -5,6 +5,7 @@
 #include "KestroPrueba.h"
 #include "KestroUtils.h"
 #include "TsmDBUtils.h"
+#include "TsmStrings.h"
 #include "ZelBibliotecaPrueba.h"
 #include "ZelTestArchivos.h"
 #include "ZelTestEnv.h"
@@ -190,6 +191,96 @@ TEST_F(EnvioCancionesTest, EnvioFallidoDejaLaCancionAnterior)
         << errores[0].toStdString();
     EXPECT_EQ(ValorKestro("SELECT Archivo FROM audio WHERE Clave = 'K1'").toString(), anterior);
     EXPECT_EQ(LeerArchivo(compartida + anterior), bytes);
+}
+
+// A song's file that lies in the playout share is only updated there and counts as the key's first
+// file: the next file is added to the key, and neither the updated file nor its row goes.
+TEST_F(EnvioCancionesTest, UnArchivoActualizadoEnSuSitioCuentaComoElPrimero)
+{
+    EjecutarSQL(kestro, "INSERT INTO audio (Clave, Archivo) VALUES ('K1', 'uno.wav')");
+    const int a = Cancion("K1", {compartida + "uno.wav", local + "dos.wav"});
+    // No question: nothing is replaced (an unscripted one fails the test).
+    EXPECT_EQ(EnviarAudiosAKestro(dialogos, Coneccion(), {a}, opciones, contexto), 2);
+    EXPECT_TRUE(contexto.Errores().isEmpty()) << contexto.Errores().join("|").toStdString();
+    EXPECT_TRUE(QFile::exists(compartida + "uno.wav"));
+    EXPECT_TRUE(QFile::exists(compartida + "uno.tz2"));
+    EXPECT_TRUE(QFile::exists(compartida + "dos.wav"));
+    EXPECT_EQ(ValorKestro("SELECT GROUP_CONCAT(CONCAT(Clave, ':', Archivo) ORDER BY Archivo) FROM "
+                          "audio")
+                  .toString(),
+              "K1:dos.wav,K1:uno.wav");
+    EXPECT_EQ(
+        ValorKestro("SELECT GROUP_CONCAT(Tipo ORDER BY ID) FROM ManejoArchivosKestro").toString(),
+        "MODIFICAR DATOS EN BD,CREA");
+}
+
+// A replacement of the key never deletes a file of the song being sent: the old song's other
+// files go, the song's own file in the share stays with its row and is updated there.
+TEST_F(EnvioCancionesTest, ElReemplazoNoBorraLosArchivosDeLaCancion)
+{
+    EjecutarSQL(kestro, "INSERT INTO audio (Clave, Archivo) VALUES ('K1', 'uno.wav'), ('K1', "
+                        "'viejo.mp3')");
+    EscribirArchivo(compartida + "viejo.mp3", "viejo");
+    const int a = Cancion("K1", {local + "dos.wav", compartida + "uno.wav"});
+    dialogos.respuestas.push_back(mrYes); // replace the key
+    EXPECT_EQ(EnviarAudiosAKestro(dialogos, Coneccion(), {a}, opciones, contexto), 2);
+    EXPECT_TRUE(contexto.Errores().isEmpty()) << contexto.Errores().join("|").toStdString();
+    EXPECT_TRUE(QFile::exists(compartida + "uno.wav"));
+    EXPECT_FALSE(QFile::exists(compartida + "viejo.mp3"));
+    EXPECT_EQ(ValorKestro("SELECT GROUP_CONCAT(Archivo ORDER BY Archivo) FROM audio WHERE Clave "
+                          "= 'K1'")
+                  .toString(),
+              "dos.wav,uno.wav");
+    TtsmTAG2 leido;
+    LeeTsmTag2(compartida + "uno.wav", leido);
+    EXPECT_EQ(leido.Clave, "K1");
+}
+
+// "Cancelar" at the overwrite question: that file's error line, and the send goes on with the next
+// file and the next song.
+TEST_F(EnvioCancionesTest, CancelarLaPreguntaDaSuLineaYElEnvioSigue)
+{
+    EjecutarSQL(kestro, "INSERT INTO audio (Clave, Archivo) VALUES ('K1', 'viejo1.mp3'), ('K2', "
+                        "'viejo2.mp3')");
+    const int a = Cancion("K1", {local + "uno.wav"});
+    const int b = Cancion("K2", {local + "dos.wav", local + "tres.wav"});
+    // From the last song to the first: K2's first file cancelled, its second file replaces the
+    // key, then K1.
+    dialogos.respuestas = {mrCancel, mrYes, mrYes};
+    EXPECT_EQ(EnviarAudiosAKestro(dialogos, Coneccion(), {a, b}, opciones, contexto), 2);
+    EXPECT_EQ(contexto.Errores(), QStringList{"Clave K2: Error al enviar a " + host +
+                                              " - Envío cancelado por el usuario."});
+    EXPECT_EQ(dialogos.mensajes.size(), 3u);
+    EXPECT_EQ(ValorKestro("SELECT GROUP_CONCAT(CONCAT(Clave, ':', Archivo) ORDER BY Clave) FROM "
+                          "audio")
+                  .toString(),
+              "K1:uno.wav,K2:tres.wav");
+}
+
+// Files stored as "\\HOST\share\..." (in any case, as Windows writes them) are found through the
+// share table when sending and packing.
+TEST_F(EnvioCancionesTest, ArchivosGuardadosComoRecursoCompartido)
+{
+    {
+        QFile ini(ObtenerArchivoINI());
+        ASSERT_TRUE(ini.open(QIODevice::Append));
+        ini.write(("\n[RECURSOS]\n\\\\" + host + "\\Musica=" + local + "\n").toUtf8());
+    }
+    const int a = Cancion("K1", {local + "uno.wav"});
+    const QString unc = "\\\\" + host.toUpper() + "\\MUSICA\\uno.wav";
+    Sql("UPDATE AudioArchivos SET Archivo = " + TextoSQL(unc));
+    EXPECT_EQ(EnviarAudiosAKestro(dialogos, Coneccion(), {a}, opciones, contexto), 1);
+    EXPECT_TRUE(contexto.Errores().isEmpty()) << contexto.Errores().join("|").toStdString();
+    EXPECT_TRUE(QFile::exists(compartida + "uno.wav"));
+    const QStringList hechos = EmpaquetarAudios(Coneccion(), {a}, paquetes, contexto);
+    EXPECT_TRUE(contexto.Errores().isEmpty()) << contexto.Errores().join("|").toStdString();
+    EXPECT_EQ(hechos, QStringList{QDir(paquetes).absolutePath() + "/uno.7z"});
+
+    // A stored share that is not there is still a missing file, named as stored.
+    const QString falta = "\\\\" + host + "\\Musica\\falta.wav";
+    Sql("UPDATE AudioArchivos SET Archivo = " + TextoSQL(falta));
+    EXPECT_EQ(EnviarAudiosAKestro(dialogos, Coneccion(), {a}, opciones, contexto), 0);
+    EXPECT_EQ(contexto.Errores(), QStringList{"Clave K1: No existe el archivo \"" + falta + "\""});
 }
 
 // A song whose file lies in the playout share already gets its data there without a copy: the tag

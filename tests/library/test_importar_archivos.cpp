@@ -4,6 +4,7 @@
 #include "KestroPrueba.h"
 #include "KestroUtils.h"
 #include "TsmDBUtils.h"
+#include "TsmStrings.h"
 #include "ZelBibliotecaPrueba.h"
 #include "ZelTestEnv.h"
 #include "tsmContextoTrabajo.h"
@@ -22,6 +23,7 @@
 #include <cstdio>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -306,6 +308,57 @@ TEST_F(ImportarArchivosTest, LasCancionesImportadasSeEnvianALaComputadoraDeKestr
                   .toString(),
               "00001:Dos,00002:Uno");
     EXPECT_EQ(QDir(kestro.compartida).entryList({"*.wav"}, QDir::Files).size(), 2);
+}
+
+// With "Enviar a kestro" a file the main computer's share holds already only gets its row and tag
+// file there: importing the share itself copies nothing, and running an import again (keys from
+// the names) sends nothing twice.
+TEST_F(ImportarArchivosTest, LoQueYaEstaEnLaCompartidaNoSeCopiaOtraVez)
+{
+    TKestroPrueba kestro;
+    kestro.Crear(CrearOtraBD("kestro"));
+    ASSERT_TRUE(kestro.conexion);
+    Sql("UPDATE configuracion SET NormalizarAudios = 0");
+    contexto.identidad.nombreUsuario = "Herramientas";
+    ASSERT_TRUE(GenerarAudio(kestro.compartida + "K1 - Ana - Uno.wav", Tono(1, 0.2)));
+    TOpcionesImportacionArchivos o = Opciones(fnaClaveInterpreteTitulo);
+    o.carpeta = kestro.compartida;
+    o.enviar = true;
+    o.envio.Computadora = kestro.host;
+    o.envio.BaseDatos = kestro.bd;
+    EXPECT_EQ(Importar(o).canciones.size(), 1);
+    EXPECT_TRUE(contexto.Errores().isEmpty()) << contexto.Errores().join("\n").toStdString();
+    EXPECT_EQ(QDir(kestro.compartida).entryList({"*.wav"}, QDir::Files),
+              QStringList{"K1 - Ana - Uno.wav"});
+    TtsmTAG2 leido;
+    LeeTsmTag2(kestro.compartida + "K1 - Ana - Uno.wav", leido);
+    EXPECT_EQ(leido.Clave, "K1");
+
+    // A folder of its own, imported twice.
+    Audio("K2 - Luis - Dos.wav");
+    o.carpeta = raiz;
+    Importar(o);
+    Importar(o);
+    EXPECT_TRUE(contexto.Errores().isEmpty()) << contexto.Errores().join("\n").toStdString();
+    EXPECT_TRUE(guion->mensajes.empty()) << guion->TextosDeMensajes().join("\n").toStdString();
+    EXPECT_EQ(QDir(kestro.compartida).entryList({"*.wav"}, QDir::Files, QDir::Name),
+              (QStringList{"K1 - Ana - Uno.wav", "K2 - Luis - Dos.wav"}));
+    EXPECT_EQ(kestro
+                  .Valor("SELECT GROUP_CONCAT(CONCAT_WS(':', Clave, Archivo, Interprete, Titulo) "
+                         "ORDER BY Clave) FROM audio")
+                  .toString(),
+              "K1:K1 - Ana - Uno.wav:Ana:Uno,K2:K2 - Luis - Dos.wav:Luis:Dos");
+    for (const auto& [clave, tipos] :
+         {std::pair<QString, QString>{"K1", "MODIFICAR DATOS EN BD"},
+          std::pair<QString, QString>{"K2", "CREA,MODIFICAR DATOS EN BD"}})
+        EXPECT_EQ(kestro
+                      .Valor("SELECT GROUP_CONCAT(Tipo ORDER BY ID) FROM ManejoArchivosKestro "
+                             "WHERE Clave = " +
+                             TextoSQL(clave))
+                      .toString(),
+                  tipos)
+            << clave.toStdString();
+    EXPECT_EQ(Contar("SELECT COUNT(*) FROM AudioArchivos"), 2);
 }
 
 // With "Enviar a kestro" each file goes to the main playout computer as another file of its key:

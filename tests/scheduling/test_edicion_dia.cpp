@@ -660,6 +660,27 @@ TEST_F(MezclaTest, ElEditorHaceDelSegundoUnPisadorYLigaLosDos)
     EXPECT_EQ(Instantanea(), antesDe);
 }
 
+// Only the rows whose points the editor changed are written: an editor that changes nothing (a
+// file it could not open keeps what was stored) leaves the day as it was, points it took from the
+// files included.
+TEST_F(MezclaTest, SoloSeEscribenLasFilasQueElEditorCambio)
+{
+    auto s = Abrir_();
+    const QStringList antes = Instantanea();
+    s->EditarMezcla(Id("Sol"), [](TEventoMezcla&, TEventoMezcla&, TEventoMezcla&) { return true; });
+    EXPECT_EQ(Instantanea(), antes);
+    s->EditarMezcla(Id("Sol"), [](TEventoMezcla&, TEventoMezcla& e2, TEventoMezcla&) {
+        e2.Cue = 2.5;
+        return true;
+    });
+    EXPECT_EQ(Valor("SELECT Cue FROM programaciones WHERE Clave = 'Luna'").toDouble(), 2.5);
+    for (const char* clave : {"Sol", "Mar"})
+        EXPECT_TRUE(
+            Valor(QStringLiteral("SELECT Cue FROM programaciones WHERE Clave = '%1'").arg(clave))
+                .isNull())
+            << clave;
+}
+
 // A file name from the playout database stays inside the booth's audio share.
 TEST_F(MezclaTest, ElArchivoDeKestroNoSaleDeSuCarpeta)
 {

@@ -1,5 +1,6 @@
 #include "CabinaFrm.h"
 
+#include "BaseFrmLogica.h"
 #include "BotonesReproductor.h"
 #include "CabinaKestro.h"
 #include "ColumnasComunes.h"
@@ -15,7 +16,9 @@
 #include "TsmDXPlayer.h"
 #include "TsmLists.h"
 #include "TsmNetshare.h"
+#include "ViewDatasetFrm.h"
 #include "ZELUtils.h"
+#include "tsmDebugUtils.h"
 #include "tsmDialogos.h"
 #include "tsmPlatform.h"
 #include "tsmUtils.h"
@@ -29,6 +32,7 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QStyledItemDelegate>
 #include <QTreeView>
@@ -136,6 +140,16 @@ void TfrmCabina::FormCreate()
 TGrid* TfrmCabina::Grid() const
 {
     return m_lista->Grid();
+}
+
+bool TfrmCabina::eventFilter(QObject* objeto, QEvent* evento)
+{
+    if (objeto == pnlBotones() && evento->type() == QEvent::MouseButtonDblClick && IsDebugMode() &&
+        !EnEsquinaDesarrollador(static_cast<QMouseEvent*>(evento)->position().toPoint())) {
+        TFrmViewDataset::MostrarDatasets(this, false);
+        return true;
+    }
+    return TFrmBtnPanel::eventFilter(objeto, evento);
 }
 
 bool TfrmCabina::EsTexto() const

@@ -44,6 +44,9 @@ public:
 
 protected:
     void FormCreate() override;
+    // In debug mode a double click on the button panel (its corner keeps the developer menu)
+    // shows the window's datasets.
+    bool eventFilter(QObject* objeto, QEvent* evento) override;
 
 private:
     // The current row is a text item.

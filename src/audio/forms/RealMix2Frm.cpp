@@ -36,8 +36,13 @@ TfraMixElement::TfraMixElement(TfrmRealMix2* editor, int indice, QWidget* padre)
     auto* capa = new QHBoxLayout(this);
     capa->setContentsMargins(4, 4, 4, 4);
     auto* controles = new QWidget(this);
+    m_controles = controles;
     controles->setObjectName(QStringLiteral("pnlControles"));
     controles->setFixedWidth(kAnchoControles);
+    // Hidden for an empty event, its place kept so that every bar keeps the same time line.
+    QSizePolicy politica = controles->sizePolicy();
+    politica.setRetainSizeWhenHidden(true);
+    controles->setSizePolicy(politica);
     auto* rejilla = new QGridLayout(controles);
     rejilla->setContentsMargins(0, 0, 0, 0);
     rejilla->setVerticalSpacing(2);
@@ -114,6 +119,8 @@ TfraMixElement::TfraMixElement(TfrmRealMix2* editor, int indice, QWidget* padre)
     m_player->setObjectName(QStringLiteral("Player"));
     m_player->SetAutoCue(false);
     m_player->DecodeFileName = false;
+    // A stop leaves the bands and captions: the layout puts them back as the model has them.
+    m_player->ClearProgressItems = cpPosition | cpCode;
     m_player->SetAudioProgress(m_progress);
     setMinimumHeight(kAltoBarra + 50);
 
@@ -169,6 +176,7 @@ TfraMixElement::TfraMixElement(TfrmRealMix2* editor, int indice, QWidget* padre)
         const int p = Modelo().AnteriorPrincipal(m_i);
         if (p >= 0)
             m_editor->Elemento(p)->Player()->SetVolume(100);
+        m_editor->Reubicar();
     };
     m_player->OnCueFound = [this](TTsmDXPlayer*) { CueEncontrado(); };
 }
@@ -196,7 +204,9 @@ void TfraMixElement::Cargar(int dispositivo, const TOrigenOndas& ondas)
     const TEvento e = Modelo().Evento(m_i);
     m_player->SetAudioDeviceIndex(dispositivo);
     m_progress->ClearWaveSamples();
+    // An empty event shows neither its bar nor its controls.
     m_progress->setVisible(e.Tipo != 0);
+    m_controles->setVisible(e.Tipo != 0);
     m_lblTitulo->setText(e.Tipo == 0 ? QString() : e.Titulo);
     if (e.Tipo == 0)
         return;
@@ -207,11 +217,11 @@ void TfraMixElement::Cargar(int dispositivo, const TOrigenOndas& ondas)
         Modelo().AsignarLongitudFija(m_i, 0);
         return;
     }
-    const QString ruta = RutaLocalDeArchivo(e.Archivo);
-    // A file that can't be opened leaves the event without length.
+    // A file that can't be opened (a damaged file, no sound device) leaves the event without
+    // length and with its stored points: nothing known here may change them.
     bool abierto = true;
     try {
-        m_player->Open(ruta);
+        m_player->Open(RutaLocalDeArchivo(e.Archivo));
     } catch (const std::exception& ex) {
         abierto = false;
         WriteLog(QStringLiteral("TfraMixElement.Cargar: ") + MensajeDeExcepcion(ex));
@@ -219,11 +229,13 @@ void TfraMixElement::Cargar(int dispositivo, const TOrigenOndas& ondas)
     m_player->SetAudioName(e.Titulo);
     m_player->SetPerformerName(e.Interpretes);
     Modelo().AsignarDuracion(m_i, abierto ? m_player->Duration() : 0);
-    if (e.Cue > 0)
-        Modelo().AsignarCue(m_i, e.Cue);
-    else if (abierto && !m_player->FileName().isEmpty())
-        m_player->StartFindCue();
-    Modelo().AsignarFadeTimeMS(m_i, e.FadeTimeMS);
+    if (abierto) {
+        if (e.Cue > 0)
+            Modelo().AsignarCue(m_i, e.Cue);
+        else
+            m_player->StartFindCue();
+        Modelo().AsignarFadeTimeMS(m_i, e.FadeTimeMS);
+    }
     // The waveform: the event's, the stored one, or computed.
     QString onda = e.Wave;
     if (onda.isEmpty())
@@ -346,9 +358,10 @@ bool TfraMixElement::eventFilter(QObject* objeto, QEvent* evento)
         return true;
     }
     case QEvent::MouseButtonRelease:
+        // A drag, or a plain click, while the transition played: it plays again.
         if (m_xArrastre >= 0) {
             m_xArrastre = -1;
-            if (m_movido && m_tocabaAlArrastrar)
+            if (m_tocabaAlArrastrar)
                 m_editor->ReproducirMezcla(m_i);
         }
         break;
@@ -384,6 +397,8 @@ TfrmRealMix2::TfrmRealMix2(QWidget* owner)
 
 TfrmRealMix2::~TfrmRealMix2()
 {
+    // No layout while the players stop for good.
+    m_cargando = true;
     DetenerTodo();
 }
 

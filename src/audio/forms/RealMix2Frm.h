@@ -52,6 +52,7 @@ private:
 
     TfrmRealMix2* m_editor;
     int m_i;
+    QWidget* m_controles;
     QWidget* m_pista;
     TTsmAudioProgress* m_progress;
     TTsmDXPlayer* m_player;

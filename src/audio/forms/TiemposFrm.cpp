@@ -133,7 +133,7 @@ void TfrmTiempos::AbrirLista()
 void TfrmTiempos::Refrescar()
 {
     m_lista->Refrescar();
-    // Nothing selected: "Procesar" takes every row until the user chooses some.
+    // Nothing selected: "Procesar" takes only the rows the user chooses.
     m_lista->Grid()->Vista()->clearSelection();
 }
 
@@ -174,9 +174,6 @@ QList<TFilaTiempos> TfrmTiempos::FilasSeleccionadas() const
         if (fila >= 0)
             filas << fila;
     }
-    if (filas.isEmpty())
-        for (int i = 0; i < NumeroDeFilas(); ++i)
-            filas << i;
     std::sort(filas.begin(), filas.end());
     const TTSMZQuery* q = m_lista->Consulta();
     const int clave = q->FieldIndex(QStringLiteral("Clave"));

@@ -32,7 +32,7 @@ public:
     // The window over every song file, shown modally.
     static void EncontrarTiempos(QWidget* owner, TZConnection* conexion);
 
-    // "Procesar" over the selected rows (every row when none is selected).
+    // "Procesar" over the selected rows (none when none is selected).
     void Procesar();
     // The same with a context of the caller's (tests, benchmarks).
     void Procesar(const TContextoTrabajo& contexto);

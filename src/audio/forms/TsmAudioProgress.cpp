@@ -353,7 +353,7 @@ void TTsmAudioProgress::paintEvent(QPaintEvent*)
             if (player->CueInEnabled())
                 p.fillRect(QRect(QPoint(2, 1), QPoint(PositionToX(player->CueInSecs()), h - 1)),
                            gris);
-            if (player->CueOutEnabled() && player->CueOutSecs() > 0)
+            if (player->CueOutEnabled())
                 p.fillRect(QRect(QPoint(PositionToX(player->CueOutSecs()), 1),
                                  QPoint(PositionToX(d), h - 1)),
                            gris);
@@ -381,8 +381,8 @@ void TTsmAudioProgress::paintEvent(QPaintEvent*)
             }
         }
 
-        // 5. Fade line.
-        if (PaintFadeTime && FadeWidth() > 0) {
+        // 5. Fade line (a fade of 0 ms stands at the cue).
+        if (PaintFadeTime) {
             p.setPen(FadeColor);
             p.drawLine(cueLeft, 0, std::min(cueLeft + FadeWidth(), w - 2), h);
         }
@@ -406,10 +406,10 @@ void TTsmAudioProgress::paintEvent(QPaintEvent*)
                 p.drawLine(x, 4, x, h - 4);
             }
         }
-
-        // 8. Captions.
-        PintarTextos(p, w, h);
     }
+
+    // 8. Captions (also without a file: a bar may say why it has none).
+    PintarTextos(p, w, h);
 
     // 9. Frame.
     if (Ctl3D) {

@@ -166,6 +166,49 @@ TEST_F(ControlesAudio, FormaDeOndaEscaladaYSilencio)
     EXPECT_TRUE(c.OndaEscalada().empty());
 }
 
+// A fade of 0 ms draws its line at the cue; with cue-out on and no cue-out point the whole bar is
+// the cue-out band.
+TEST_F(ControlesAudio, FadeDeCeroEnElCueYBandaDeCueOutSinPunto)
+{
+    auto p = Reproductor(100);
+    p->DecodeFileName = false;
+    TTsmAudioProgress c;
+    c.resize(404, 40);
+    c.SetPlayer(p.get());
+    p->SetCue(10);
+    p->SetFadeTimeMS(0);
+    EXPECT_EQ(c.FadeTimeMS(), 0);
+    const int cue = c.CueLeft();
+    ASSERT_LT(cue, 400);
+    EXPECT_EQ(Pixel(c, cue, 20), QColor(255, 0, 0));
+    EXPECT_EQ(Pixel(c, cue - 20, 20), QColor(192, 192, 192));
+    c.PaintFadeTime = false;
+    EXPECT_NE(Pixel(c, cue, 20), QColor(255, 0, 0));
+
+    EXPECT_EQ(Pixel(c, 100, 20), QColor(192, 192, 192));
+    p->SetCueOutEnabled(true);
+    EXPECT_DOUBLE_EQ(p->CueOutSecs(), 0);
+    EXPECT_EQ(Pixel(c, 100, 20), QColor(128, 128, 128));
+}
+
+// Without a file the bar still says what it was given to say.
+TEST_F(ControlesAudio, SinDuracionLosTextosSeVen)
+{
+    TTsmAudioProgress c;
+    c.resize(404, 40);
+    const auto pintados = [&c] {
+        const QImage imagen = c.grab().toImage();
+        int n = 0;
+        for (int y = 3; y < 37; ++y)
+            for (int x = 3; x < 400; ++x)
+                n += imagen.pixelColor(x, y) != QColor(192, 192, 192);
+        return n;
+    };
+    EXPECT_EQ(pintados(), 0);
+    c.SetPerformer(QStringLiteral("No se encontraron archivos"));
+    EXPECT_GT(pintados(), 20);
+}
+
 TEST_F(ControlesAudio, NivelesAcotadosEnLaBarra)
 {
     TTsmAudioProgress c;

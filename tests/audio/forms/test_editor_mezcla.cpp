@@ -148,6 +148,105 @@ TEST_F(EditorMezcla, AceptarDevuelveLosTresEventosYCancelarNinguno)
     EXPECT_FALSE(E(0)->Player()->IsPlaying());
 }
 
+// An event whose file cannot be opened keeps the points it came with: loading, accepting without
+// an edit and dragging the event after it change nothing of them.
+TEST_F(EditorMezcla, UnArchivoQueNoAbreConservaSusPuntos)
+{
+    e2.Archivo = Ruta(QStringLiteral("no.wav"));
+    e2.Cue = 1.5;
+    e2.FadeTimeMS = 700;
+    e2.PuntoPisada = 2.5;
+    TEvento a = e1, b = e2, c = e3;
+    const int aceptado = ConModal([&] { return ventana->Editar(a, b, c, -1) ? 1 : 0; },
+                                  [&](QWidget* w) {
+                                      EXPECT_DOUBLE_EQ(ventana->Modelo().Longitud(1), 0);
+                                      Arrastrar(E(2)->Progress(), -30);
+                                      Clic(w, QStringLiteral("btnAceptar"));
+                                  });
+    EXPECT_EQ(aceptado, 1);
+    EXPECT_DOUBLE_EQ(b.Cue, 1.5);
+    EXPECT_EQ(b.FadeTimeMS, 700);
+    EXPECT_DOUBLE_EQ(b.PuntoPisada, 2.5);
+
+    // Points not set stay not set.
+    e2.Cue = -1;
+    e2.FadeTimeMS = -1;
+    ventana->CargarEventos(e1, e2, e3, -1);
+    EXPECT_DOUBLE_EQ(ventana->Modelo().Evento(1).Cue, -1);
+    EXPECT_EQ(ventana->Modelo().Evento(1).FadeTimeMS, -1);
+}
+
+// A player that stops leaves its bar laid out: cue band, intro band and captions stay.
+TEST_F(EditorMezcla, AlDetenerseLasBarrasQuedanComoEstaban)
+{
+    ventana->CargarEventos(e1, e2, e3, -1);
+    MostrarVentana(ventana.get());
+    for (int i : {0, 1}) {
+        Clic(E(i)->btnPlay());
+        ASSERT_TRUE(E(i)->Player()->IsPlaying()) << i;
+        Clic(E(i)->btnStop());
+        EXPECT_FALSE(E(i)->Player()->IsPlaying()) << i;
+    }
+    EXPECT_DOUBLE_EQ(E(0)->Progress()->Cue(), 3);
+    EXPECT_EQ(E(0)->Progress()->Title(), QStringLiteral("uno.wav"));
+    EXPECT_EQ(E(0)->Progress()->Performer(), QStringLiteral("Ana"));
+    EXPECT_NEAR(E(1)->Progress()->Intro(), 1.0, 0.001);
+    EXPECT_DOUBLE_EQ(E(1)->Progress()->Cue(), 1);
+    EXPECT_EQ(E(1)->Progress()->Title(), QStringLiteral("dos.wav"));
+}
+
+// An empty event shows neither its bar nor its controls; the others keep their places.
+TEST_F(EditorMezcla, UnEventoVacioNoMuestraNada)
+{
+    TEvento vacio;
+    ventana->CargarEventos(e1, e2, vacio, -1);
+    MostrarVentana(ventana.get());
+    CapturarSiSePide(ventana.get(), "editor_mezcla_vacio");
+    EXPECT_FALSE(E(2)->Progress()->isVisible());
+    EXPECT_FALSE(E(2)->btnPlay()->isVisible());
+    EXPECT_FALSE(E(2)->chkPisador()->isVisible());
+    EXPECT_FALSE(Control<QWidget>(E(2), QStringLiteral("pnlControles"))->isVisible());
+    EXPECT_TRUE(E(1)->btnPlay()->isVisible());
+    EXPECT_EQ(E(2)->Progress()->parentWidget()->mapTo(ventana.get(), QPoint()).x(),
+              E(1)->Progress()->parentWidget()->mapTo(ventana.get(), QPoint()).x());
+}
+
+// A plain click on a bar while the transition plays plays it again.
+TEST_F(EditorMezcla, UnClicMientrasSuenaLaMezclaLaRepite)
+{
+    ventana->CargarEventos(e1, e2, e3, -1);
+    MostrarVentana(ventana.get());
+    const TTransicionMezcla& t = ventana->Modelo();
+    Clic(E(1)->btnPlayMix());
+    TTsmDXPlayer* primero = E(0)->Player();
+    ASSERT_TRUE(primero->IsPlaying());
+    EXPECT_NEAR(primero->Position(), t.InicioMezcla(1), 0.05);
+    primero->SetPosition(2.0);
+    QWidget* barra = E(1)->Progress();
+    const QPoint p(barra->width() / 2, barra->height() / 2);
+    for (QEvent::Type tipo : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent ev(tipo, p, barra->mapToGlobal(p), Qt::LeftButton,
+                       tipo == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                       Qt::NoModifier);
+        QApplication::sendEvent(barra, &ev);
+    }
+    EXPECT_TRUE(primero->IsPlaying());
+    EXPECT_NEAR(primero->Position(), t.InicioMezcla(1), 0.05);
+    // Nothing moved.
+    EXPECT_DOUBLE_EQ(t.Evento(0).Cue, 3);
+    // Stopped, a click only moves the position.
+    ventana->DetenerTodo();
+    primero->SetPosition(2.0);
+    for (QEvent::Type tipo : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent ev(tipo, p, barra->mapToGlobal(p), Qt::LeftButton,
+                       tipo == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                       Qt::NoModifier);
+        QApplication::sendEvent(barra, &ev);
+    }
+    EXPECT_FALSE(primero->IsPlaying());
+    EXPECT_NEAR(primero->Position(), 2.0, 0.05);
+}
+
 TEST_F(EditorMezcla, UnArchivoQueNoAbreQuedaSinLongitud)
 {
     e2.Archivo = Ruta(QStringLiteral("no.wav"));

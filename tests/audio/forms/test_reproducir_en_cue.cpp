@@ -4,6 +4,7 @@
 #include "TsmDXPlayer.h"
 #include "ZelPruebasVentanas.h"
 
+#include <QImage>
 #include <QListWidget>
 
 #include <gtest/gtest.h>
@@ -86,6 +87,19 @@ TEST_F(ReproducirEnCue, ClaveSinArchivos)
     EXPECT_EQ(ventana->Progreso()->Performer(), QStringLiteral("No se encontraron archivos"));
     EXPECT_TRUE(ventana->Progreso()->Title().isEmpty());
     EXPECT_EQ(ventana->grdArchivos()->count(), 0);
+    // The bar says it: text over its background.
+    MostrarVentana(ventana.get());
+    CapturarSiSePide(ventana.get(), "reproducir_en_cue_sin_archivos");
+    {
+        TTsmAudioProgress* barra = ventana->Progreso();
+        const QImage imagen = barra->grab().toImage();
+        int texto = 0;
+        for (int y = 3; y < barra->height() - 3; ++y)
+            for (int x = 3; x < barra->ProgressWidth() - 3; ++x)
+                texto += imagen.pixelColor(x, y) != barra->Color();
+        EXPECT_GT(texto, 20);
+    }
+    ventana->hide();
     // A file that is not there is not played.
     ventana->CargarArchivos({Fila(Ruta(QStringLiteral("no.wav")))});
     EXPECT_TRUE(ventana->CuePlayer()->FileName().isEmpty());

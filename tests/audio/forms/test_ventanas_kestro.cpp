@@ -19,23 +19,29 @@
 #include "UDPIDQuery.h"
 #include "UDPIDQueryFrm.h"
 #include "VentanasAudio.h"
+#include "ViewDatasetFrm.h"
 #include "ZELUtils.h"
 #include "ZelTestArchivos.h"
 #include "ZelTestEnv.h"
 #include "ZelVentanasEstacion.h"
 #include "tsmContextoTrabajo.h"
+#include "tsmDebugUtils.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QNetworkDatagram>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QSet>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -366,6 +372,43 @@ TEST_F(VentanasKestroTest, CatalogoEnCabinaYBorrarUnaFila)
     EXPECT_EQ(f->NumeroDeFilas(), 4);
 }
 
+// In debug mode a double click on the booth's button panel opens the dataset viewer on the
+// window (its catalogue listed); outside debug mode nothing opens.
+TEST_F(VentanasKestroTest, CabinaMuestraSusDatasetsEnModoDepuracion)
+{
+    FilaKestro("A0001", "MUSICA", "a0001.mp3", "Luz Marina", "Amanecer en la sierra", 215);
+    auto* f = Hospedar<TfrmCabina>();
+    f->Conectar();
+    Anfitrion(QSize(900, 500));
+    const bool depuracion = IsDebugMode();
+    const auto restaurar = qScopeGuard([depuracion] { SetDebugMode(depuracion); });
+    const auto visores = [] {
+        QList<TFrmViewDataset*> r;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* v = qobject_cast<TFrmViewDataset*>(w); v && v->isVisible())
+                r << v;
+        return r;
+    };
+    const QPoint panel(f->pnlBotones()->width() / 2, 20);
+    SetDebugMode(false);
+    DobleClic(f->pnlBotones(), panel);
+    QApplication::processEvents();
+    EXPECT_TRUE(visores().isEmpty());
+
+    SetDebugMode(true);
+    DobleClic(f->pnlBotones(), panel);
+    const QList<TFrmViewDataset*> abiertos = visores();
+    ASSERT_EQ(abiertos.size(), 1);
+    QPointer<TFrmViewDataset> visor = abiertos[0];
+    QStringList nombres;
+    for (const TDatasetDebug& d : visor->Datasets())
+        nombres << d.Nombre;
+    EXPECT_TRUE(nombres.join(u'|').contains("qryCatalogo")) << nombres.join(u'|').toStdString();
+    CapturarSiSePide(visor, "cabina_visor_datasets.png");
+    visor->close();
+    EXPECT_TRUE(EsperarHasta([&] { return visor.isNull(); }));
+}
+
 TEST_F(VentanasKestroTest, ReproducirClaveRemota)
 {
     FilaKestro("A0001", "MUSICA", "a0001.wav", "Luz Marina", "Amanecer en la sierra", 2);
@@ -461,6 +504,14 @@ TEST_F(VentanasKestroTest, AsignarAudiosCambiarRuta)
     EXPECT_EQ(Valor("SELECT Archivo FROM audioarchivos WHERE ID_Audio = 2").toString(),
               "C:\\Viejo\\punkrock.mp3");
 
+    // The playout computer's share typed as "\\HOST\SHARE", in a case of its own.
+    EscribirArchivo(kestro.compartida + "punkrock.mp3", "x");
+    Escribir(f, "edRuta", "\\\\" + kestro.host.toUpper() + "\\aUDIO");
+    Clic(f, "btnAsignarRuta");
+    EXPECT_EQ(Guion().mensajes.back().texto, "Terminado, se cambiaron 1 audios.");
+    EXPECT_EQ(QFileInfo(Valor("SELECT Archivo FROM audioarchivos WHERE ID_Audio = 2").toString()),
+              QFileInfo(kestro.compartida + "punkrock.mp3"));
+
     Control<QTabWidget>(f, "pcPaginas")->setCurrentIndex(0);
     Clic(f, "btnAsignarKestro");
     EXPECT_EQ(Guion().mensajes.back().texto, "Los archivos fueron asignados.");
@@ -497,6 +548,12 @@ TEST_F(VentanasKestroTest, EncontrarTiemposConUnArchivoDanado)
     TContextoTrabajo contexto;
     contexto.progreso = nullptr;
     Guion().textosMostrados.clear();
+    // Nothing selected: nothing is processed.
+    f->Procesar(contexto);
+    EXPECT_TRUE(Guion().textosMostrados.empty());
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM audioarchivos WHERE Wave IS NOT NULL").toInt(), 0);
+    EXPECT_EQ(Valor("SELECT SUM(Duracion) FROM audio").toDouble(), 0);
+    f->Grid()->Vista()->selectAll();
     f->Procesar(contexto);
     // The gathered errors in the text viewer: the heading, then a line each.
     ASSERT_EQ(Guion().textosMostrados.size(), 1);
@@ -515,6 +572,14 @@ TEST_F(VentanasKestroTest, EncontrarTiemposConUnArchivoDanado)
     EXPECT_EQ(FilasMostradas(f->Grid()->Vista(), {"Clave", "Título", "Cue"}),
               (QStringList{"A0001|Canción 1|0.50", "A0002|Canción 2|", "A0003|Canción 3|0.50"}));
     CapturarSiSePide(Anfitrion(), "encontrar_tiempos.png");
+
+    // Only the selected rows: the third again, without its waveform.
+    Sql("UPDATE audioarchivos SET Wave = NULL");
+    ASSERT_TRUE(f->Grid()->SeleccionarFilaFuente(2));
+    f->Procesar(contexto);
+    EXPECT_EQ(
+        Valor("SELECT GROUP_CONCAT(ID_Audio) FROM audioarchivos WHERE Wave IS NOT NULL").toString(),
+        "3");
 
     // Without options nothing runs.
     for (const char* c : {"chkDuracion", "chkCue", "chkOnda", "chkNormalizar"})
