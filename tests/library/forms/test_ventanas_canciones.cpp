@@ -521,6 +521,7 @@ TEST_F(VentanasCancionesTest, EdicionMasivaSoloEscribeLoQueSeToco)
                      for (const char* lista : {"cboRitmo", "cboAnimo", "cboRanking"})
                          EXPECT_EQ(Control<QComboBox>(f, lista)->currentIndex(), -1) << lista;
                      EXPECT_TRUE(f->Casilla("chkRitmo")->isChecked());
+                     CapturarSiSePide(f, "edicion_masiva_sin_eleccion");
                      f->Casilla("chkAlbum")->setChecked(true);
                      Escribir(f, "edAlbum", "Grandes exitos");
                      Clic(f, "btnAceptar");
@@ -1016,6 +1017,7 @@ TEST_F(VentanasCancionesTest, CategoriasSoloTomaLoArrastradoDeSusListas)
     EXPECT_EQ(UltimoMensaje(Guion()),
               "¿Esta seguro que desea mover las canciones a la categoria Rock?");
     EXPECT_EQ(Columna(Db(), enlaces), (QStringList{"Dos:Pop", "Uno:Rock"}));
+    CapturarSiSePide(v.get(), "categorias_tras_mover");
 }
 
 // The artists window moves the songs dragged from its own song list to another artist; a drop

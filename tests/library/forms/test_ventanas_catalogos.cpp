@@ -165,6 +165,7 @@ TEST_F(VentanasCatalogosTest, MenuDeArtistasAjustaYRestauraColumnas)
     vista->header()->resizeSection(0, 400);
     ventana->findChild<QAction*>("mnuAjustarColumnasArtistas")->trigger();
     EXPECT_LT(vista->header()->sectionSize(0), 400);
+    CapturarSiSePide(ventana, "artistas_ajustados");
     ventana->findChild<QAction*>("mnuRestaurarColumnasArtistas")->trigger();
     EXPECT_TRUE(vigilada.isNull() || !vigilada->isVisible());
 }
