@@ -185,6 +185,14 @@ bool GuardaTsmTag2(const TtsmTAG2& tag, const QString& destino)
     }
 }
 
+QString ArchivoTz2Existente(const QString& archivo)
+{
+    if (archivo.isEmpty())
+        return {};
+    const QString tz2 = BuscarTz2(archivo);
+    return QFileInfo(tz2).isFile() ? tz2 : QString();
+}
+
 void LeeTsmTag2(const QString& archivo, TtsmTAG2& tag)
 {
     if (archivo.isEmpty() || !QFileInfo::exists(archivo))

@@ -55,6 +55,9 @@ bool GuardaTsmTag2(const TtsmTAG2& tag, const QString& destino);
 // Reads the tag file beside `archivo` (its name with ".tz2"). Leaves `tag` untouched when
 // `archivo` does not exist; missing keys and values that do not convert take their defaults.
 void LeeTsmTag2(const QString& archivo, TtsmTAG2& tag);
+// The tag file that LeeTsmTag2 reads for `archivo`: its name with ".tz2" found without regard to
+// case (the name as written wins when it is there); empty when there is none.
+QString ArchivoTz2Existente(const QString& archivo);
 // The bytes of a tag file (Windows-1252, CR LF), as GuardaTsmTag2 writes them.
 QByteArray TextoTsmTag2(const TtsmTAG2& tag);
 

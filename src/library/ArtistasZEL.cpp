@@ -68,7 +68,6 @@ QString SQLListaDeRoles()
 void IniciarArtistaNuevo(TDataSet& fila)
 {
     fila.FieldByName(QStringLiteral("UsarTiempoSeparacionArtista")).SetValue(0);
-    fila.FieldByName(QStringLiteral("Genero")).SetValue(TextoDeGenero(0));
 }
 
 void CompletarSeparacion(TDataSet& fila)
@@ -298,44 +297,6 @@ QString NombreDeArtista(TZConnection* coneccion, int artista)
         .toString();
 }
 
-int AgregarArtistaACanciones(TZConnection* coneccion, const QList<int>& canciones, int artista,
-                             int rol)
-{
-    const QString nombre = NombreDeArtista(coneccion, artista);
-    int cambiadas = 0;
-    for (int cancion : canciones) {
-        if (ExisteFilaSQL(coneccion, QStringLiteral("SELECT ID FROM AudioArtistas WHERE ID_Audio "
-                                                    "= %1 AND ID_Artista = %2 AND ID_RolArtista "
-                                                    "= %3")
-                                         .arg(cancion)
-                                         .arg(artista)
-                                         .arg(rol)))
-            continue;
-        EjecutarSQL(coneccion,
-                    QStringLiteral("INSERT INTO AudioArtistas (ID_Audio, ID_Artista, "
-                                   "ID_RolArtista, Orden, UsarParaSeparacion) SELECT %1, %2, %3, "
-                                   "IFNULL(MAX(Orden), 0) + 1, 1 FROM AudioArtistas WHERE "
-                                   "ID_Audio = %1")
-                        .arg(cancion)
-                        .arg(artista)
-                        .arg(rol));
-        if (rol == 1) {
-            const QString actual =
-                ObtenerValorSQL(coneccion,
-                                QStringLiteral("SELECT InterpreteAMostrar FROM Audio WHERE ID = ") +
-                                    QString::number(cancion))
-                    .toString()
-                    .trimmed();
-            EjecutarSQL(coneccion,
-                        QStringLiteral("UPDATE Audio SET InterpreteAMostrar = ") +
-                            TextoSQL(actual.isEmpty() ? nombre : actual + kSeparador + nombre) +
-                            QStringLiteral(" WHERE ID = ") + QString::number(cancion));
-        }
-        ++cambiadas;
-    }
-    return cambiadas;
-}
-
 // ---- The artists window
 
 TFlujoInterpretes::TFlujoInterpretes(TDialogos& dialogos, TZConnection* coneccion)
@@ -348,17 +309,6 @@ void TFlujoInterpretes::MoverCanciones(const QList<int>& canciones, int origen, 
 {
     for (int cancion : canciones)
         ReasignarArtista(m_coneccion, cancion, origen, rol, destino);
-}
-
-bool TFlujoInterpretes::AgregarArtistaA(int artista, const QList<int>& canciones, int rol)
-{
-    const QString nombre = NombreDeArtista(m_coneccion, artista);
-    if (m_dialogos.Mensaje(QStringLiteral("¿Esta seguro que desea agregar el artista ") + nombre +
-                               QStringLiteral(" a las canciones seleccionadas?"),
-                           TTipoMensaje::Confirmacion, mbYesNo) != mrYes)
-        return false;
-    AgregarArtistaACanciones(m_coneccion, canciones, artista, rol);
-    return true;
 }
 
 void TFlujoInterpretes::DespuesDeEditar(int id, const QString& antes,

@@ -34,7 +34,7 @@ QString SQLRolesPorID();
 // The lookups of the artist chooser (ID, Nombre): every artist and every role, by name.
 QString SQLListaDeArtistas();
 QString SQLListaDeRoles();
-// Defaults of a new artist: no own separation, gender "Ninguno".
+// Defaults of a new artist: no own separation; the gender stays empty (NULL).
 void IniciarArtistaNuevo(TDataSet& fila);
 // A separation time (TiempoSeparacionArtista of an artist or a category) left empty is stored as
 // 00:00:00.
@@ -73,11 +73,6 @@ void ReemplazarNombreDeArtistaEnCanciones(TZConnection* coneccion, int idArtista
 void ReasignarArtista(TZConnection* coneccion, int idAudio, int origen, int rol, int destino);
 // The artist's name (empty when there is none of that ID).
 QString NombreDeArtista(TZConnection* coneccion, int artista);
-// Adds the artist in the role to every song that lacks it there, after the song's other
-// artists, taking part in the artist separation; a performer joins the song's performer text.
-// Returns the songs changed.
-int AgregarArtistaACanciones(TZConnection* coneccion, const QList<int>& canciones, int artista,
-                             int rol);
 
 // The artists list: ID, Nombre, Genero and the separation time when in use (rol > 0: only
 // artists with songs in that role).
@@ -90,7 +85,7 @@ QString SQLCancionesDeArtista(int idArtista, int rol, const QString& columnasRol
 // deleted.
 bool BorrarArtista(TZConnection* coneccion, TDialogos& dialogos, int id, const QString& nombre);
 
-// The artists window's work: moving and adding songs, deleting an artist and, after an artist
+// The artists window's work: moving songs, deleting an artist and, after an artist
 // was renamed in its form, its new name in the songs' performer text.
 class TFlujoInterpretes
 {
@@ -99,9 +94,6 @@ public:
 
     // The songs' rows of the source artist (in the role, when above 0) go to the target artist.
     void MoverCanciones(const QList<int>& canciones, int origen, int rol, int destino);
-    // Songs dropped from the song list: asks, then gives them the artist in the role. True when
-    // the user agreed.
-    bool AgregarArtistaA(int artista, const QList<int>& canciones, int rol);
     // After the artist's form saved it: when its name changed (from `antes`), every song of the
     // artist shows the new one (progress in the context).
     void DespuesDeEditar(int id, const QString& antes, const TContextoTrabajo& contexto);

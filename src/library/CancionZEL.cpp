@@ -589,9 +589,8 @@ void TCancion::QuitarCodigoSonoro(int indice)
 int TCancion::AgregarArchivo(const QString& archivo, bool buscarCue)
 {
     TtsmTAG2 tag;
-    const bool conTag =
-        QFileInfo::exists(QFileInfo(archivo).path() + u'/' + QFileInfo(archivo).completeBaseName() +
-                          QStringLiteral(".tz2"));
+    // Its tag file by name, as Windows finds it: "Cancion.TZ2" serves "Cancion.mp3".
+    const bool conTag = !ArchivoTz2Existente(archivo).isEmpty();
     if (conTag) {
         LeeTsmTag2(archivo, tag);
         if (Valor(QStringLiteral("Titulo")).toString().isEmpty())

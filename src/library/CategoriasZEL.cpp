@@ -384,21 +384,6 @@ void MoverCancionesACategoria(TZConnection* coneccion, const QList<int>& cancion
     promedios.Terminar();
 }
 
-QString PreguntaAgregarCanciones(int destino, const QString& descripcionDestino)
-{
-    if (destino == -1)
-        return PreguntaMoverCanciones(destino, descripcionDestino);
-    return QStringLiteral("¿Esta seguro que desea agregar las canciones a la categoria ") +
-           descripcionDestino + u'?';
-}
-
-void AgregarCancionesACategoria(TZConnection* coneccion, const QList<int>& canciones, int destino)
-{
-    // Taking every category away does not depend on where the songs come from; a link from
-    // "no category" is the one that adds the target to the songs that lack it.
-    MoverCancionesACategoria(coneccion, canciones, destino == -1 ? 0 : -1, destino);
-}
-
 // ---- Packages
 
 void BorrarPaquetesVacios(TZConnection* coneccion)
@@ -526,13 +511,6 @@ bool TFlujoCategorias::MoverCanciones(const QList<int>& canciones, int actual, i
         return false;
     return CambiarCategoriaDe(canciones, destino, PreguntaMoverCanciones, [&](TZConnection* c) {
         MoverCancionesACategoria(c, canciones, actual, destino);
-    });
-}
-
-bool TFlujoCategorias::AgregarCanciones(const QList<int>& canciones, int destino)
-{
-    return CambiarCategoriaDe(canciones, destino, PreguntaAgregarCanciones, [&](TZConnection* c) {
-        AgregarCancionesACategoria(c, canciones, destino);
     });
 }
 

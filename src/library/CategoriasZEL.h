@@ -104,10 +104,6 @@ QString PreguntaMoverCanciones(int destino, const QString& descripcionDestino);
 // the current category; packages left empty are deleted.
 void MoverCancionesACategoria(TZConnection* coneccion, const QList<int>& canciones, int actual,
                               int destino);
-// Songs brought from another window (they come from no category of this one): the target is
-// added to those that lack it; -1 takes every category (and package) away from them.
-QString PreguntaAgregarCanciones(int destino, const QString& descripcionDestino);
-void AgregarCancionesACategoria(TZConnection* coneccion, const QList<int>& canciones, int destino);
 
 // ---- Packages
 void MoverCancionAPaquete(TZConnection* coneccion, int cancion, int paquete);
@@ -138,10 +134,8 @@ public:
     bool CambiarCategoriaDe(const QList<int>& canciones, int destino,
                             QString (*pregunta)(int, const QString&),
                             const std::function<void(TZConnection*)>& cambiar);
-    // A drop of this window's songs onto a category (MoverCancionesACategoria) and of songs of
-    // the song list (AgregarCancionesACategoria), asked first.
+    // A drop of this window's songs onto a category (MoverCancionesACategoria), asked first.
     bool MoverCanciones(const QList<int>& canciones, int actual, int destino);
-    bool AgregarCanciones(const QList<int>& canciones, int destino);
     // After the category's form saved it: when its description changed (from `antes`), the
     // formula events that name it follow.
     void DespuesDeEditar(int id, const QString& antes);

@@ -19,6 +19,20 @@ const QStringList& ColumnasMasivas()
     return c;
 }
 
+const QStringList& ColumnasDeLista()
+{
+    static const QStringList c{QStringLiteral("EstadoAnimo"), QStringLiteral("Ritmo"),
+                               QStringLiteral("Ranking")};
+    return c;
+}
+
+int PosicionEnLista(const QVariant& valor)
+{
+    bool ok = false;
+    const int n = valor.toInt(&ok);
+    return !valor.isNull() && ok && n >= 1 && n <= 5 ? n - 1 : -1;
+}
+
 TEdicionMasiva::TEdicionMasiva(TZConnection* coneccion, const QList<int>& canciones)
     : m_coneccion(coneccion)
     , m_canciones(canciones)
@@ -85,7 +99,6 @@ void TEdicionMasiva::CargarValoresComunes()
             a.Nombre = q->Fields(4).AsString();
             a.Genero = q->Fields(5).AsString();
             Valores.Artistas.Valor.InterpreteAMostrar = q->Fields(6).AsString();
-            m_orden = std::max(m_orden, a.Orden + 1);
             Valores.Artistas.Valor.Lista << a;
         }
     }
@@ -256,8 +269,13 @@ QStringList TEdicionMasiva::Guardar()
         const TGrupoMasivo<QVariant>& g = Valores.Columnas[nombre];
         const TGrupoMasivo<QVariant> cargado = m_cargados.Columnas.value(nombre);
         // Values compared as text: the window gives texts where the load gave numbers.
-        const bool igual = cargado.Marcado && g.Valor.isNull() == cargado.Valor.isNull() &&
-                           g.Valor.toString() == cargado.Valor.toString();
+        bool igual = cargado.Marcado && g.Valor.isNull() == cargado.Valor.isNull() &&
+                     g.Valor.toString() == cargado.Valor.toString();
+        // A list shows no choice for a shared value it does not offer (0, above its last
+        // entry, none): left without one, that value stays.
+        if (ColumnasDeLista().contains(nombre) && g.Valor.isNull() && cargado.Marcado &&
+            PosicionEnLista(cargado.Valor) < 0)
+            igual = true;
         return g.Marcado && !igual ? &g : nullptr;
     };
     if (auto* g = columna(QStringLiteral("TabKestro")))
@@ -284,11 +302,10 @@ QStringList TEdicionMasiva::Guardar()
         const int year = g->Valor.toString().trimmed().toInt(&ok);
         set << QStringLiteral("Year = ") + (ok ? QString::number(year) : QStringLiteral("NULL"));
     }
-    for (const char* c : {"EstadoAnimo", "Ritmo", "Ranking"})
-        if (auto* g = columna(QString::fromLatin1(c)))
-            set << QString::fromLatin1(c) + QStringLiteral(" = ") +
-                       (g->Valor.isNull() ? QStringLiteral("NULL")
-                                          : QString::number(g->Valor.toInt()));
+    // The list's position + 1: 0 without a choice.
+    for (const QString& c : ColumnasDeLista())
+        if (auto* g = columna(c))
+            set << c + QStringLiteral(" = ") + QString::number(PosicionEnLista(g->Valor) + 1);
     if (Cambio(Valores.Horarios, m_cargados.Horarios))
         for (int d = 0; d < 7; ++d)
             for (int h = 0; h < 24; ++h)

@@ -43,7 +43,9 @@ struct TValoresMasivos
     TGrupoMasivo<QList<TCategoriaCancion>> Categorias;
     TGrupoMasivo<QList<TCodigoSonoroCancion>> CodigosSonoros;
     // Plain columns by name: TabKestro, Album, Idioma, ID_Disquera, Year, EstadoAnimo, BPM, Ritmo,
-    // Ranking (values as the window shows them; Year and BPM as text, an empty Year is none).
+    // Ranking (values as the window shows them; Year and BPM as text, an empty Year is none; a
+    // list column without a choice is none, written as 0 unless it was shared as a value the
+    // list does not offer, which then stays).
     QMap<QString, TGrupoMasivo<QVariant>> Columnas;
     TGrupoMasivo<THorarios> Horarios;
     TGrupoMasivo<TVigenciasMasivas> Vigencias;
@@ -51,6 +53,10 @@ struct TValoresMasivos
 
 // The plain columns in the order they are written.
 const QStringList& ColumnasMasivas();
+// The columns chosen from a list of 1 to 5 (EstadoAnimo, Ritmo, Ranking), and the list position
+// of a value (0 to 4; -1 when the list does not offer it, or for none).
+const QStringList& ColumnasDeLista();
+int PosicionEnLista(const QVariant& valor);
 
 class TEdicionMasiva
 {
@@ -69,7 +75,8 @@ public:
     void CargarValoresComunes();
     TValoresMasivos Valores;
 
-    // Artist list editing (shown performer recomputed after each).
+    // Artist list editing (shown performer recomputed after each). An added artist takes the
+    // order counter, which starts at 1 with every load.
     void AgregarArtista(int idArtista, int rol, bool separar);
     void EditarArtista(int indice, int idArtista, int rol, bool separar);
     void QuitarArtista(int indice);

@@ -10,10 +10,13 @@
 #include "tsmDialogos.h"
 #include "tsmEscrituraSegura.h"
 #include "tsmExcepciones.h"
+#include "tsmUtils.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QTime>
 
 #include <algorithm>
 #include <cmath>
@@ -88,8 +91,8 @@ void RevisarNumero(const QString& campo, double valor)
 void RevisarTiempos(const TCancionImportada& c)
 {
     RevisarNumero(QStringLiteral("Duracion"), c.duracion);
-    RevisarNumero(QStringLiteral("Intro"), c.intro);
-    RevisarNumero(QStringLiteral("Cue"), c.cue);
+    RevisarNumero(QStringLiteral("Intro"), c.intro.value_or(0));
+    RevisarNumero(QStringLiteral("Cue"), c.cue.value_or(0));
     for (const TArchivoImportado& a : c.archivos) {
         RevisarNumero(QStringLiteral("Duracion"), a.duracion);
         RevisarNumero(QStringLiteral("Intro"), a.intro);
@@ -123,7 +126,8 @@ QStringList ValoresQueNoCabenEnteros(const TCancionImportada& c)
                      .arg(largo);
     };
     revisar(QStringLiteral("El título"), c.titulo, kLargoTitulo);
-    revisar(QStringLiteral("El intérprete a mostrar"), c.interpreteAMostrar, kLargoArtista);
+    revisar(QStringLiteral("El intérprete a mostrar"), c.interpreteAMostrar.value_or(QString()),
+            kLargoArtista);
     revisar(QStringLiteral("El álbum"), c.album, 100);
     revisar(QStringLiteral("La disquera"), c.disquera, 100);
     revisar(QStringLiteral("El idioma"), c.idioma, 50);
@@ -312,20 +316,33 @@ int TImportacionCanciones::GuardarCancion(const TCancionImportada& cancion, bool
     }
 
     ReiniciarOrden();
-    QString columnas =
-        QStringLiteral("Clave, Titulo, Album, Disquera, Idioma, Info, BPM, TabKestro, ritmo, "
-                       "TipoAudio, Duracion, Intro, Cue, fecha_entrada, lastused, edad");
+    QString columnas = QStringLiteral("Clave, Titulo, Album, Disquera, Idioma, Info, BPM, "
+                                      "TabKestro, TipoAudio, Duracion, lastused, edad");
     // Texts as the tables keep them (Info is a blob and keeps anything).
     const auto texto = [](const QString& t, int largo) {
         return TextoSQL(TextoGuardable(t).left(largo));
     };
-    QString valores =
-        TextoSQL(clave) + u',' + texto(cancion.titulo, kLargoTitulo) + u',' +
-        texto(cancion.album, 100) + u',' + texto(cancion.disquera, 100) + u',' +
-        texto(cancion.idioma, 50) + u',' + TextoSQL(cancion.info) + u',' + texto(cancion.bpm, 3) +
-        u',' + texto(cancion.tabKestro, 20) + u',' + N(qBound(0, cancion.ritmo, 255)) + u',' +
-        N(qBound(0, cancion.tipoAudio, 65535)) + u',' + D(cancion.duracion) + u',' +
-        D(cancion.intro) + u',' + D(cancion.cue) + QStringLiteral(", CURDATE(), NULL, 0");
+    QString valores = TextoSQL(clave) + u',' + texto(cancion.titulo, kLargoTitulo) + u',' +
+                      texto(cancion.album, 100) + u',' + texto(cancion.disquera, 100) + u',' +
+                      texto(cancion.idioma, 50) + u',' + TextoSQL(cancion.info) + u',' +
+                      texto(cancion.bpm, 3) + u',' + texto(cancion.tabKestro, 20) + u',' +
+                      N(qBound(0, cancion.tipoAudio, 65535)) + u',' + D(cancion.duracion) +
+                      QStringLiteral(", NULL, 0");
+    // What the song leaves out keeps the column's default.
+    if (cancion.ritmo >= 0) {
+        columnas += QStringLiteral(", ritmo");
+        valores += u',' + N(qMin(cancion.ritmo, 255));
+    }
+    for (const auto& [columna, valor] : {std::pair{QStringLiteral("Intro"), cancion.intro},
+                                         std::pair{QStringLiteral("Cue"), cancion.cue}})
+        if (valor) {
+            columnas += QStringLiteral(", ") + columna;
+            valores += u',' + D(*valor);
+        }
+    if (cancion.fechaEntrada) {
+        columnas += QStringLiteral(", fecha_entrada");
+        valores += QStringLiteral(", CURDATE()");
+    }
     if (cancion.estadoAnimo >= 0) {
         columnas += QStringLiteral(", EstadoAnimo");
         valores += u',' + N(qMin(cancion.estadoAnimo, 255));
@@ -334,9 +351,9 @@ int TImportacionCanciones::GuardarCancion(const TCancionImportada& cancion, bool
         columnas += QStringLiteral(", Year");
         valores += u',' + N(qMin(cancion.year, 65535));
     }
-    if (!cancion.interpreteAMostrar.trimmed().isEmpty()) {
+    if (cancion.interpreteAMostrar) {
         columnas += QStringLiteral(", InterpreteAMostrar");
-        valores += u',' + texto(cancion.interpreteAMostrar.trimmed(), kLargoArtista);
+        valores += u',' + texto(cancion.interpreteAMostrar->trimmed(), kLargoArtista);
     }
     const int id = int(EjecutarSQL(m_coneccion, QStringLiteral("INSERT INTO Audio (") + columnas +
                                                     QStringLiteral(") VALUES(") + valores + u')'));
@@ -437,7 +454,7 @@ void TImportacionCanciones::EscribirCancion(int id, const TCancionImportada& can
             AgregarArchivo(id, a);
         primero = false;
     }
-    if (!conInterprete || !cancion.interpreteAMostrar.trimmed().isEmpty())
+    if (!conInterprete || cancion.interpreteAMostrar)
         return;
     if (m_corrida)
         m_corrida->AgregarInterpreteAMostrar(id);
@@ -495,7 +512,9 @@ int TImportacionCanciones::ImportarTag(const TtsmTAG2& tag, const QString& archi
     }
     TCancionImportada c;
     c.clave = tag.Clave;
+    // The tag's performer as it is, also when it has none; the song has no entry date.
     c.interpreteAMostrar = tag.Interprete;
+    c.fechaEntrada = false;
     c.titulo = tag.Titulo;
     c.disquera = tag.Disquera;
     c.ritmo = EnteroOCero(tag.Ritmo);
@@ -609,27 +628,133 @@ void TCorridaImportacion::Terminar()
 
 // ---- Spreadsheets
 
+namespace {
+
+// A time of day as the program's formats write it: hours, and optionally ":" minutes, ":"
+// seconds and a decimal separator with milliseconds, then an optional AM or PM mark; hours 0 to
+// 23, minutes and seconds 0 to 59.
+bool HoraDelDia(const QString& texto, QTime& hora)
+{
+    const TFormatSettings& f = FormatSettings();
+    const QString t = texto.trimmed();
+    static const QRegularExpression patron(QStringLiteral(
+        "^([0-9]{1,9})(?::([0-9]{1,9})(?::([0-9]{1,9})(?:[.,]([0-9]{1,9}))?)?)?\\s*(.*)$"));
+    const QRegularExpressionMatch m = patron.match(t);
+    if (!m.hasMatch())
+        return false;
+    int h = m.captured(1).toInt();
+    const int minutos = m.captured(2).isEmpty() ? 0 : m.captured(2).toInt();
+    const int segundos = m.captured(3).isEmpty() ? 0 : m.captured(3).toInt();
+    const int ms =
+        m.captured(4).isEmpty() ? 0 : m.captured(4).left(3).leftJustified(3, u'0').toInt();
+    const QString marca = m.captured(5).trimmed();
+    if (!marca.isEmpty()) {
+        const auto es = [&marca](const QString& propia, const char* comun) {
+            return (!propia.isEmpty() && marca.compare(propia, Qt::CaseInsensitive) == 0) ||
+                   marca.compare(QLatin1String(comun), Qt::CaseInsensitive) == 0;
+        };
+        const bool pm = es(f.TimePMString, "PM");
+        if (!pm && !es(f.TimeAMString, "AM"))
+            return false;
+        if (h < 1 || h > 12)
+            return false;
+        h = h % 12 + (pm ? 12 : 0);
+    }
+    if (h > 23 || minutos > 59 || segundos > 59)
+        return false;
+    hora = QTime(h, minutos, segundos, ms);
+    return hora.isValid();
+}
+
+// A date, and optionally a time of day after a blank: the program's short date (day, month and
+// year with its date separator) or year-month-day.
+bool FechaYHora(const QString& texto, QTime& hora)
+{
+    const QString t = texto.trimmed();
+    const qsizetype blanco = t.indexOf(u' ');
+    const QString fecha = blanco < 0 ? t : t.left(blanco);
+    const QString resto = blanco < 0 ? QString() : t.mid(blanco + 1);
+    const QChar sep =
+        FormatSettings().DateSeparator.isNull() ? QChar(u'/') : FormatSettings().DateSeparator;
+    QDate d = QDate::fromString(fecha, QStringLiteral("yyyy-M-d"));
+    if (!d.isValid()) {
+        const QStringList p = fecha.split(sep);
+        if (p.size() == 3 && EsEntero(p[0]) && EsEntero(p[1]) && EsEntero(p[2])) {
+            int anio = p[2].toInt();
+            if (p[2].size() <= 2)
+                anio += anio < FormatSettings().TwoDigitYearCenturyWindow ? 2000 : 1900;
+            const bool mesPrimero =
+                FormatSettings().ShortDateFormat.trimmed().startsWith(u'M', Qt::CaseSensitive);
+            d = mesPrimero ? QDate(anio, p[0].toInt(), p[1].toInt())
+                           : QDate(anio, p[1].toInt(), p[0].toInt());
+        }
+    }
+    if (!d.isValid())
+        return false;
+    if (resto.trimmed().isEmpty()) {
+        hora = QTime(0, 0);
+        return true;
+    }
+    return HoraDelDia(resto, hora);
+}
+
+int SegundosDeHora(const QTime& hora)
+{
+    return hora.hour() * 3600 + hora.minute() * 60 + hora.second();
+}
+
+} // namespace
+
 int SegundosDeTexto(const QString& texto)
 {
     const QString t = texto.trimmed();
+    if (EsEntero(t)) {
+        bool ok = false;
+        const int n = t.toInt(&ok);
+        if (!ok)
+            throw Exception(QStringLiteral("\"%1\" no es un tiempo válido.").arg(t));
+        return n;
+    }
     if (t.isEmpty())
         return 0;
-    bool entero = false;
-    const int n = t.toInt(&entero);
-    if (entero)
-        return n;
-    const QStringList partes = t.split(u':');
-    if (partes.size() < 2 || partes.size() > 3)
+    QTime hora;
+    if (HoraDelDia(t, hora) || FechaYHora(t, hora))
+        return SegundosDeHora(hora);
+    // By its length, as minutes and seconds or a time without its leading zero.
+    QString completo;
+    switch (t.size()) {
+    case 4:
+        completo = QStringLiteral("00:0") + t;
+        break;
+    case 5:
+        completo = QStringLiteral("00:") + t;
+        break;
+    case 7:
+        completo = u'0' + t;
+        break;
+    case 8:
+        completo = t;
+        break;
+    default:
         return 0;
-    int r = 0;
-    for (int i = 0; i < 3; ++i) {
-        bool ok = true;
-        const int v = i < partes.size() ? partes[i].trimmed().toInt(&ok) : 0;
-        if (!ok)
-            return 0;
-        r = r * 60 + v;
     }
-    return r;
+    if (!HoraDelDia(completo, hora))
+        throw Exception(QStringLiteral("\"%1\" no es un tiempo válido.").arg(t));
+    return SegundosDeHora(hora);
+}
+
+int SegundosDeCelda(const QVariant& celda)
+{
+    if (celda.typeId() == QMetaType::QDateTime)
+        return SegundosDeHora(celda.toDateTime().time());
+    if (celda.typeId() == QMetaType::Double) {
+        const double n = celda.toDouble();
+        if (!std::isfinite(n) || n < 0 || n >= 2147483648.0)
+            throw Exception(
+                QStringLiteral("\"%1\" no es un tiempo válido.").arg(QString::number(n, 'g', 15)));
+        return int(n);
+    }
+    return SegundosDeTexto(celda.toString());
 }
 
 namespace {
@@ -676,9 +801,10 @@ int AnimoDeCelda(const QString& celda, QStringList& avisos)
 }
 
 // The song of a row; what it leaves at a default is said in `avisos`.
-TCancionImportada CancionDeRenglon(const QStringList& renglon, const TOpcionesImportacionExcel& o,
-                                   QStringList& avisos)
+TCancionImportada CancionDeRenglon(const THojaExcel& hoja, qsizetype i,
+                                   const TOpcionesImportacionExcel& o, QStringList& avisos)
 {
+    const QStringList& renglon = hoja.renglones[i];
     auto celda = [&](int c) { return Celda(renglon, c).trimmed(); };
     TCancionImportada c;
     c.clave = celda(o.clave);
@@ -693,6 +819,8 @@ TCancionImportada CancionDeRenglon(const QStringList& renglon, const TOpcionesIm
         if (!ok)
             throw Exception(QStringLiteral("El año \"%1\" no es un número.").arg(year));
     }
+    // An empty rhythm cell, as a missing column, is stored as 0.
+    c.ritmo = 0;
     const QString ritmo = celda(o.ritmo);
     if (!ritmo.isEmpty()) {
         bool ok = false;
@@ -701,8 +829,16 @@ TCancionImportada CancionDeRenglon(const QStringList& renglon, const TOpcionesIm
             throw Exception(QStringLiteral("El ritmo \"%1\" no es un número.").arg(ritmo));
     }
     c.estadoAnimo = AnimoDeCelda(celda(o.animo), avisos);
-    c.duracion = SegundosDeTexto(Celda(renglon, o.duracion));
-    c.intro = SegundosDeTexto(Celda(renglon, o.intro));
+    const auto segundos = [&](int columna, const QString& que) {
+        try {
+            return columna < 0 ? 0 : SegundosDeCelda(hoja.Valor(i, columna));
+        } catch (const Exception&) {
+            throw Exception(QStringLiteral("%1 \"%2\" no es un tiempo válido.")
+                                .arg(que, Celda(renglon, columna).trimmed()));
+        }
+    };
+    c.duracion = segundos(o.duracion, QStringLiteral("La duración"));
+    c.intro = segundos(o.intro, QStringLiteral("La intro"));
 
     QString interprete1 = celda(o.interprete1);
     const QString interprete2 = celda(o.interprete2);
@@ -711,15 +847,18 @@ TCancionImportada CancionDeRenglon(const QStringList& renglon, const TOpcionesIm
     QList<TArtistaImportado> interpretes;
     QStringList directores;
     const QString genero = Celda(renglon, o.genero);
+    // "DIR." pieces go to the directors from the last piece to the first; the others are
+    // performers in their order.
     auto interpretesDe = [&](const QString& texto, bool separar, const QString& g) {
-        for (const QString& p : SepararTextoPorSeparadores(texto, SeparadoresExcel())) {
-            if (p.left(4).compare(QLatin1String("DIR."), Qt::CaseInsensitive) == 0) {
-                if (!p.mid(4).trimmed().isEmpty())
-                    directores << p.mid(4).trimmed();
-            } else {
-                interpretes << TArtistaImportado{p, riInterprete, separar, g};
+        QStringList piezas = SepararTextoPorSeparadores(texto, SeparadoresExcel());
+        for (qsizetype k = piezas.size() - 1; k >= 0; --k)
+            if (piezas[k].left(4).compare(QLatin1String("DIR."), Qt::CaseInsensitive) == 0) {
+                if (!piezas[k].mid(4).trimmed().isEmpty())
+                    directores << piezas[k].mid(4).trimmed();
+                piezas.removeAt(k);
             }
-        }
+        for (const QString& p : piezas)
+            interpretes << TArtistaImportado{p, riInterprete, separar, g};
     };
     interpretesDe(interprete1, o.sepInterprete1, genero);
     interpretesDe(interprete2, o.sepInterprete2, {});
@@ -742,7 +881,7 @@ TCancionImportada CancionDeRenglon(const QStringList& renglon, const TOpcionesIm
     if (!archivo.isEmpty() && QFileInfo(archivo).isFile()) {
         if (!o.copiarA.trimmed().isEmpty())
             archivo = CopiarArchivo(archivo, o.copiarA.trimmed());
-        c.archivos << TArchivoImportado{archivo, c.duracion, c.intro, 0};
+        c.archivos << TArchivoImportado{archivo, c.duracion, c.intro.value_or(0), 0};
     }
     return c;
 }
@@ -824,7 +963,7 @@ int ImportarHojaExcel(TImportacionCanciones& importacion, const QString& archivo
         try {
             // What was stored, but not whole or at a default, is said once the row is done.
             QStringList avisos;
-            const TCancionImportada c = CancionDeRenglon(hoja.renglones[i], opciones, avisos);
+            const TCancionImportada c = CancionDeRenglon(hoja, i, opciones, avisos);
             const bool conInterprete =
                 std::any_of(c.artistas.begin(), c.artistas.end(),
                             [](const TArtistaImportado& a) { return a.rol == riInterprete; });

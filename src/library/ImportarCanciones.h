@@ -12,8 +12,10 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include <memory>
+#include <optional>
 
 class TContextoTrabajo;
 class TCorridaImportacion;
@@ -54,23 +56,27 @@ struct TCancionImportada
 {
     QString clave;
     QString titulo;
-    // Empty: computed from the song's performers.
-    QString interpreteAMostrar;
+    // None: computed from the song's performers; a text (even empty) is stored as it is.
+    std::optional<QString> interpreteAMostrar;
     QString album;
     QString disquera;
     QString idioma;
     QString info;
     QString bpm;
     QString tabKestro;
-    int ritmo = 0;
+    // -1: the table's default.
+    int ritmo = -1;
     // -1: the table's default.
     int estadoAnimo = -1;
     // -1: none.
     int year = -1;
     int tipoAudio = 0;
     double duracion = 0;
-    double intro = 0;
-    double cue = 0;
+    // None: NULL.
+    std::optional<double> intro = 0;
+    std::optional<double> cue = 0;
+    // False: the song has no entry date (NULL); true: today.
+    bool fechaEntrada = true;
     // In the order they are stored (Orden runs over all of them).
     QList<TArtistaImportado> artistas;
     QStringList categorias;
@@ -200,9 +206,16 @@ private:
 
 // ---- Spreadsheets
 
-// Seconds of a duration text: digits are seconds, "h:mm[:ss]" a time of day ("3:45" is 3 hours
-// 45 minutes), an empty or unreadable text 0.
+// Seconds of a duration text (milliseconds dropped): digits are seconds; an empty text 0; else
+// a time of day ("3:45" is 3 hours 45 minutes) or a date with a time of day; failing both, a text
+// of 4, 5, 7 or 8 characters is read as a time of day completed from the left ("5:30" as
+// "00:05:30", "30:00" as "00:30:00", "1:02:03" as "01:02:03") and raises Exception when even that
+// is no time; a text of another length gives 0.
 int SegundosDeTexto(const QString& texto);
+// Seconds of a duration cell (THojaExcel::Valor): a date-time gives its time of day, a number
+// its whole seconds, a text SegundosDeTexto. Raises Exception for a negative number or a text
+// that is no time.
+int SegundosDeCelda(const QVariant& celda);
 
 struct THojaExcel;
 

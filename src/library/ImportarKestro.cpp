@@ -214,6 +214,10 @@ void TImportacionKestro::ImportarClave(TImportacionCanciones& importacion, const
     c.duracion = fila->FieldByName(QStringLiteral("Duracion")).AsFloat();
     c.tabKestro = fila->FieldByName(QStringLiteral("TabKestro")).AsString();
     c.tipoAudio = 1;
+    // Rhythm, intro and cue are not the catalogue's: the table's defaults stand.
+    c.ritmo = -1;
+    c.intro.reset();
+    c.cue.reset();
     c.artistas = {{QuitarAcentos(fila->FieldByName(QStringLiteral("Interprete")).AsString()),
                    riInterprete,
                    false,
@@ -248,7 +252,12 @@ void TImportacionKestro::ImportarClave(TImportacionCanciones& importacion, const
                 continue;
             }
             QString destino = fuente;
-            if (!copiarA.isEmpty()) {
+            // A "Copiar a" that names the file itself (the share's own folder, a name without a
+            // date prefix) copies nothing.
+            const QString propio = copiarA + QuitaPrefijoDeFecha(nombre);
+            const bool mismo = !copiarA.isEmpty() && QFileInfo(propio).canonicalFilePath() ==
+                                                         QFileInfo(fuente).canonicalFilePath();
+            if (!copiarA.isEmpty() && !mismo) {
                 destino = copiarA + NombreLibre(copiarA, QuitaPrefijoDeFecha(nombre));
                 try {
                     TtsmFileCopy copia;

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QRegularExpression>
 #include <QXmlStreamReader>
 
 #include <archive.h>
@@ -12,10 +13,22 @@
 #include <freexl.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <vector>
 
 namespace {
+
+// Day 0 of the workbooks' dates (the 1900 date system): a time alone falls on it.
+const QDate kDiaCeroExcel(1899, 12, 30);
+
+// A date-time of a workbook (no time zone); none when the date or the time is not one.
+QVariant FechaHoraExcel(const QDate& fecha, const QTime& hora)
+{
+    if (!fecha.isValid() || !hora.isValid())
+        return {};
+    return QDateTime(fecha, hora, Qt::UTC);
+}
 
 // The grid of a sheet: columns A to XFD, rows 1 to 1048576.
 constexpr int kMaxColumnas = 16384;
@@ -26,12 +39,13 @@ constexpr int kMaxRenglones = 1048576;
     throw Exception(QStringLiteral("No se pudo leer el libro \"%1\": %2").arg(archivo, motivo));
 }
 
-// One cell with a value: row and column from 0.
+// One cell with a value: row and column from 0; `tipado` the number or date-time it holds.
 struct TCelda
 {
     int fila;
     int columna;
     QString valor;
+    QVariant tipado;
 };
 
 // What the workbook's sheets hold, counted against its limit as they are read.
@@ -43,14 +57,15 @@ public:
     {}
 
     // Keeps the cell when it has a value.
-    void Agregar(std::vector<TCelda>& celdas, int fila, int columna, QString valor)
+    void Agregar(std::vector<TCelda>& celdas, int fila, int columna, QString valor,
+                 QVariant tipado = {})
     {
         if (valor.isEmpty())
             return;
         if (++m_celdas > kMaxCeldasLibro)
             NoSePudoLeer(m_archivo, QStringLiteral("tiene más de %1 celdas con datos.")
                                         .arg(QString::number(kMaxCeldasLibro)));
-        celdas.push_back(TCelda{fila, columna, std::move(valor)});
+        celdas.push_back(TCelda{fila, columna, std::move(valor), std::move(tipado)});
     }
 
     // The rows and columns a sheet is laid out in.
@@ -113,6 +128,14 @@ THojaExcel HojaDeCeldas(const QString& nombre, std::vector<TCelda>& celdas, TCue
             renglon = &h.renglones.last();
         }
         (*renglon)[columna(c.columna)] = std::move(c.valor);
+        if (renglon != &h.columnas) {
+            const qint64 clave =
+                THojaExcel::ClaveDeCelda(h.renglones.size() - 1, columna(c.columna));
+            if (c.tipado.isValid())
+                h.valores.insert(clave, std::move(c.tipado));
+            else
+                h.valores.remove(clave);
+        }
     }
     celdas.clear();
     return h;
@@ -133,6 +156,29 @@ QString TextoDeCelda(const FreeXL_CellValue& v)
     case FREEXL_CELL_DATETIME:
     case FREEXL_CELL_TIME:
         return QString::fromUtf8(v.value.text_value);
+    default:
+        return {};
+    }
+}
+
+// The number or date-time of a cell; none for texts.
+QVariant ValorDeCelda(const FreeXL_CellValue& v)
+{
+    const auto texto = [&v] { return QString::fromUtf8(v.value.text_value); };
+    switch (v.type) {
+    case FREEXL_CELL_INT:
+        return double(v.value.int_value);
+    case FREEXL_CELL_DOUBLE:
+        return v.value.double_value;
+    case FREEXL_CELL_DATE:
+        return FechaHoraExcel(QDate::fromString(texto(), QStringLiteral("yyyy-MM-dd")),
+                              QTime(0, 0));
+    case FREEXL_CELL_DATETIME:
+        return FechaHoraExcel(QDate::fromString(texto().left(10), QStringLiteral("yyyy-MM-dd")),
+                              QTime::fromString(texto().mid(11), QStringLiteral("hh:mm:ss")));
+    case FREEXL_CELL_TIME:
+        return FechaHoraExcel(kDiaCeroExcel,
+                              QTime::fromString(texto(), QStringLiteral("hh:mm:ss")));
     default:
         return {};
     }
@@ -169,7 +215,7 @@ QList<THojaExcel> LeerXls(const QString& archivo)
                                                          "dañada.")
                                               .arg(f + 1)
                                               .arg(c + 1));
-                cuenta.Agregar(celdas, int(f), c, TextoDeCelda(v));
+                cuenta.Agregar(celdas, int(f), c, TextoDeCelda(v), ValorDeCelda(v));
             }
         r << HojaDeCeldas(QString::fromUtf8(nombre ? nombre : ""), celdas, cuenta);
     }
@@ -299,7 +345,131 @@ bool ReferenciaDeCelda(QStringView ref, int& fila, int& columna)
     return true;
 }
 
-THojaExcel HojaXlsx(const QString& nombre, const QByteArray& xml, const QStringList& compartidos,
+// What a number format shows of a date-time.
+enum class TFormatoFecha { Ninguno, Fecha, Hora, FechaHora };
+
+// The formats the workbooks number from 0 to 163 without writing them.
+TFormatoFecha FormatoIntegrado(int id)
+{
+    if ((id >= 14 && id <= 17) || (id >= 27 && id <= 31) || (id >= 34 && id <= 36) ||
+        (id >= 50 && id <= 58))
+        return TFormatoFecha::Fecha;
+    if ((id >= 18 && id <= 21) || (id >= 32 && id <= 33) || (id >= 45 && id <= 47))
+        return TFormatoFecha::Hora;
+    if (id == 22)
+        return TFormatoFecha::FechaHora;
+    return TFormatoFecha::Ninguno;
+}
+
+// A written format ("yyyy-mm-dd hh:mm", "[h]:mm:ss", "#,##0.00"): its first section without
+// quoted texts, escaped characters and bracketed colours or locales ("[h]", "[mm]" and "[ss]",
+// elapsed times, count); a date with y, d or a month m, a time with h or s.
+TFormatoFecha FormatoDeCodigo(const QString& codigo)
+{
+    bool fecha = false;
+    bool hora = false;
+    bool mes = false;
+    for (qsizetype i = 0; i < codigo.size(); ++i) {
+        const QChar c = codigo[i].toLower();
+        if (c == u';')
+            break;
+        if (c == u'"') {
+            const qsizetype fin = codigo.indexOf(u'"', i + 1);
+            i = fin < 0 ? codigo.size() : fin;
+        } else if (c == u'\\' || c == u'_' || c == u'*') {
+            ++i;
+        } else if (c == u'[') {
+            const qsizetype fin = codigo.indexOf(u']', i + 1);
+            const QString dentro = codigo.mid(i + 1, (fin < 0 ? codigo.size() : fin) - i - 1);
+            static const QRegularExpression transcurrido(QStringLiteral("^(h+|m+|s+)$"),
+                                                         QRegularExpression::CaseInsensitiveOption);
+            if (transcurrido.match(dentro).hasMatch())
+                hora = true;
+            i = fin < 0 ? codigo.size() : fin;
+        } else if (c == u'y' || c == u'd') {
+            fecha = true;
+        } else if (c == u'h' || c == u's') {
+            hora = true;
+        } else if (c == u'm') {
+            mes = true;
+        }
+    }
+    // m is the minutes beside h or s, else the month.
+    fecha = fecha || (mes && !hora);
+    if (fecha && hora)
+        return TFormatoFecha::FechaHora;
+    if (fecha)
+        return TFormatoFecha::Fecha;
+    return hora ? TFormatoFecha::Hora : TFormatoFecha::Ninguno;
+}
+
+// What the number format of each cell style (cellXfs, by index) shows of a date-time.
+QList<TFormatoFecha> FormatosDeEstilos(const QByteArray& xml, const QString& archivo,
+                                       const QString& parte)
+{
+    QHash<int, TFormatoFecha> escritos;
+    QList<TFormatoFecha> r;
+    QXmlStreamReader x(xml);
+    bool enEstilos = false;
+    while (!x.atEnd()) {
+        x.readNext();
+        if (x.isStartElement() && x.name() == u"numFmt") {
+            escritos.insert(
+                x.attributes().value(QLatin1String("numFmtId")).toInt(),
+                FormatoDeCodigo(x.attributes().value(QLatin1String("formatCode")).toString()));
+        } else if (x.isStartElement() && x.name() == u"cellXfs") {
+            enEstilos = true;
+        } else if (x.isEndElement() && x.name() == u"cellXfs") {
+            enEstilos = false;
+        } else if (enEstilos && x.isStartElement() && x.name() == u"xf") {
+            if (r.size() >= kMaxCeldasLibro)
+                NoSePudoLeer(archivo, QStringLiteral("%1 tiene demasiados estilos.").arg(parte));
+            const int id = x.attributes().value(QLatin1String("numFmtId")).toInt();
+            r << (escritos.contains(id) ? escritos.value(id) : FormatoIntegrado(id));
+        }
+    }
+    RevisarXml(x, archivo, parte);
+    return r;
+}
+
+// The date-time of a serial number of a workbook: days from its day 0, the fraction the time of
+// day (to the millisecond); none for a negative or too large number.
+QVariant FechaHoraDeSerie(double serie, bool sistema1904)
+{
+    if (!(serie >= 0 && serie < 2958466))
+        return {};
+    qint64 dias = qint64(std::floor(serie));
+    qint64 ms = std::llround((serie - double(dias)) * 86400000.0);
+    if (ms >= 86400000) {
+        ++dias;
+        ms -= 86400000;
+    }
+    const QDate cero = sistema1904 ? QDate(1904, 1, 1) : kDiaCeroExcel;
+    return FechaHoraExcel(cero.addDays(dias), QTime::fromMSecsSinceStartOfDay(int(ms)));
+}
+
+// The text of a date-time cell as its format shows it.
+QString TextoDeFechaHora(const QDateTime& v, TFormatoFecha formato)
+{
+    switch (formato) {
+    case TFormatoFecha::Fecha:
+        return v.toString(QStringLiteral("yyyy-MM-dd"));
+    case TFormatoFecha::Hora:
+        return v.toString(QStringLiteral("hh:mm:ss"));
+    default:
+        return v.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    }
+}
+
+// The workbook's parts that every sheet reads.
+struct TComunXlsx
+{
+    QStringList compartidos;
+    QList<TFormatoFecha> estilos;
+    bool sistema1904 = false;
+};
+
+THojaExcel HojaXlsx(const QString& nombre, const QByteArray& xml, const TComunXlsx& comun,
                     const QString& parte, TCuentaLibro& cuenta)
 {
     const QString& archivo = cuenta.Archivo();
@@ -328,6 +498,7 @@ THojaExcel HojaXlsx(const QString& nombre, const QByteArray& xml, const QStringL
         } else if (x.isStartElement() && x.name() == u"c") {
             const QStringView ref = x.attributes().value(QLatin1String("r"));
             const QString tipo = x.attributes().value(QLatin1String("t")).toString();
+            const int estilo = x.attributes().value(QLatin1String("s")).toInt();
             int f = fila;
             int c = siguienteColumna;
             if (!ref.isEmpty() && !ReferenciaDeCelda(ref, f, c))
@@ -348,19 +519,38 @@ THojaExcel HojaXlsx(const QString& nombre, const QByteArray& xml, const QStringL
                 if (x.isStartElement() && (x.name() == u"v" || x.name() == u"t"))
                     valor += x.readElementText();
             }
+            QVariant tipado;
             if (tipo == u"s") {
                 bool ok = false;
                 const int i = valor.toInt(&ok);
-                if (!ok || i < 0 || i >= compartidos.size())
+                if (!ok || i < 0 || i >= comun.compartidos.size())
                     NoSePudoLeer(archivo, QStringLiteral("%1, renglón %2: el texto %3 no existe.")
                                               .arg(parte)
                                               .arg(f + 1)
                                               .arg(valor));
-                valor = compartidos[i];
+                valor = comun.compartidos[i];
             } else if (tipo == u"b") {
                 valor = valor == u"1" ? QStringLiteral("1") : QStringLiteral("0");
+            } else if (tipo == u"d") {
+                const QDateTime d = QDateTime::fromString(valor.trimmed(), Qt::ISODateWithMs);
+                if (d.isValid()) {
+                    tipado = FechaHoraExcel(d.date(), d.time());
+                    valor = TextoDeFechaHora(d, TFormatoFecha::FechaHora);
+                }
+            } else if (tipo.isEmpty() || tipo == u"n") {
+                bool ok = false;
+                const double numero = valor.trimmed().toDouble(&ok);
+                const TFormatoFecha formato = estilo >= 0 && estilo < comun.estilos.size()
+                                                  ? comun.estilos[estilo]
+                                                  : TFormatoFecha::Ninguno;
+                if (ok && formato != TFormatoFecha::Ninguno)
+                    tipado = FechaHoraDeSerie(numero, comun.sistema1904);
+                if (tipado.isValid())
+                    valor = TextoDeFechaHora(tipado.toDateTime(), formato);
+                else if (ok)
+                    tipado = numero;
             }
-            cuenta.Agregar(celdas, f, c, std::move(valor));
+            cuenta.Agregar(celdas, f, c, std::move(valor), std::move(tipado));
         }
     }
     RevisarXml(x, archivo, parte);
@@ -381,6 +571,7 @@ QList<THojaExcel> LeerXlsx(const QString& archivo)
     // Relation ID -> part; the shared texts' part, when the workbook has one (it is optional).
     QHash<QString, QString> partes;
     QString parteTextos;
+    QString parteEstilos;
     {
         QXmlStreamReader x(e.value(QStringLiteral("xl/_rels/workbook.xml.rels")));
         while (!x.atEnd())
@@ -390,19 +581,28 @@ QList<THojaExcel> LeerXlsx(const QString& archivo)
                 partes.insert(x.attributes().value(QLatin1String("Id")).toString(), destino);
                 if (x.attributes().value(QLatin1String("Type")).endsWith(u"/sharedStrings"))
                     parteTextos = destino;
+                if (x.attributes().value(QLatin1String("Type")).endsWith(u"/styles"))
+                    parteEstilos = destino;
             }
         RevisarXml(x, archivo, QStringLiteral("xl/_rels/workbook.xml.rels"));
     }
     if (parteTextos.isEmpty())
         parteTextos = QStringLiteral("xl/sharedStrings.xml");
-    const QStringList compartidos =
-        e.contains(parteTextos) ? TextosCompartidos(e.value(parteTextos), archivo, parteTextos)
-                                : QStringList();
+    if (parteEstilos.isEmpty())
+        parteEstilos = QStringLiteral("xl/styles.xml");
+    TComunXlsx comun;
+    if (e.contains(parteTextos))
+        comun.compartidos = TextosCompartidos(e.value(parteTextos), archivo, parteTextos);
+    if (e.contains(parteEstilos))
+        comun.estilos = FormatosDeEstilos(e.value(parteEstilos), archivo, parteEstilos);
     QList<THojaExcel> r;
     TCuentaLibro cuenta(archivo);
     QXmlStreamReader x(e.value(QStringLiteral("xl/workbook.xml")));
     while (!x.atEnd())
-        if (x.readNext() == QXmlStreamReader::StartElement && x.name() == u"sheet") {
+        if (x.readNext() == QXmlStreamReader::StartElement && x.name() == u"workbookPr") {
+            const QStringView v = x.attributes().value(QLatin1String("date1904"));
+            comun.sistema1904 = v == u"1" || v == u"true";
+        } else if (x.isStartElement() && x.name() == u"sheet") {
             const QString nombre = x.attributes().value(QLatin1String("name")).toString();
             QString id;
             for (const QXmlStreamAttribute& a : x.attributes())
@@ -411,7 +611,7 @@ QList<THojaExcel> LeerXlsx(const QString& archivo)
             const QString parte = partes.value(id);
             if (!e.contains(parte))
                 NoSePudoLeer(archivo, QStringLiteral("falta la hoja \"%1\".").arg(nombre));
-            r << HojaXlsx(nombre, e.value(parte), compartidos, parte, cuenta);
+            r << HojaXlsx(nombre, e.value(parte), comun, parte, cuenta);
         }
     RevisarXml(x, archivo, QStringLiteral("xl/workbook.xml"));
     return r;

@@ -1,7 +1,9 @@
 #include "ZelBibliotecaPrueba.h"
 
 #include <QFile>
+#include <QHash>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSqlQuery>
 
 #include <archive.h>
@@ -39,10 +41,35 @@ void EscribirXlsx(const QString& archivo, const QList<QStringList>& renglones)
 {
     lxw_workbook* libro = workbook_new(QFile::encodeName(archivo).constData());
     lxw_worksheet* hoja = workbook_add_worksheet(libro, "Canciones");
+    QHash<QString, lxw_format*> formatos;
+    const auto formato = [&](const QString& codigo) {
+        if (!formatos.contains(codigo)) {
+            lxw_format* f = workbook_add_format(libro);
+            format_set_num_format(f, codigo.toUtf8().constData());
+            formatos.insert(codigo, f);
+        }
+        return formatos.value(codigo);
+    };
+    static const QRegularExpression tiempo(
+        QStringLiteral("^@(\\d+):(\\d\\d):(\\d\\d)(?:\\|(.+))?$"));
     for (int f = 0; f < renglones.size(); ++f)
-        for (int c = 0; c < renglones[f].size(); ++c)
-            if (!renglones[f][c].isEmpty())
-                worksheet_write_string(hoja, f, c, renglones[f][c].toUtf8().constData(), nullptr);
+        for (int c = 0; c < renglones[f].size(); ++c) {
+            const QString& v = renglones[f][c];
+            const QRegularExpressionMatch m = tiempo.match(v);
+            if (v.isEmpty())
+                continue;
+            if (v.startsWith(u'#'))
+                worksheet_write_number(hoja, f, c, v.mid(1).toDouble(), nullptr);
+            else if (m.hasMatch())
+                worksheet_write_number(
+                    hoja, f, c,
+                    (m.captured(1).toInt() * 3600 + m.captured(2).toInt() * 60 +
+                     m.captured(3).toInt()) /
+                        86400.0,
+                    formato(m.captured(4).isEmpty() ? QStringLiteral("hh:mm:ss") : m.captured(4)));
+            else
+                worksheet_write_string(hoja, f, c, v.toUtf8().constData(), nullptr);
+        }
     ASSERT_EQ(workbook_close(libro), LXW_NO_ERROR);
 }
 
@@ -56,7 +83,12 @@ use warnings;
 use Encode qw(decode);
 use Spreadsheet::WriteExcel;
 my $libro = Spreadsheet::WriteExcel->new($ARGV[0]) or die "no se pudo crear $ARGV[0]\n";
-my $hora = $libro->add_format(num_format => 'hh:mm:ss');
+my %formatos;
+sub formato {
+    my ($codigo) = @_;
+    $formatos{$codigo} //= $libro->add_format(num_format => $codigo);
+    return $formatos{$codigo};
+}
 my ($hoja, $fila);
 while (my $linea = <STDIN>) {
     chomp $linea;
@@ -67,8 +99,9 @@ while (my $linea = <STDIN>) {
         my $v = $celdas[$c];
         if ($v eq '') { next; }
         elsif ($v =~ /^#(-?[0-9.]+)$/) { $hoja->write_number($fila, $c, $1); }
-        elsif ($v =~ /^@(\d+):(\d\d):(\d\d)$/) {
-            $hoja->write_number($fila, $c, ($1 * 3600 + $2 * 60 + $3) / 86400, $hora);
+        elsif ($v =~ /^@(\d+):(\d\d):(\d\d)(?:\|(.+))?$/) {
+            $hoja->write_number($fila, $c, ($1 * 3600 + $2 * 60 + $3) / 86400,
+                                formato(defined $4 ? $4 : 'hh:mm:ss'));
         }
         else { $hoja->write_string($fila, $c, $v); }
     }

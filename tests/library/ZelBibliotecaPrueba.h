@@ -10,14 +10,17 @@
 
 #include <memory>
 
-// Writes a one-sheet workbook ("Canciones"): the first row are the column names.
+// Writes a one-sheet workbook ("Canciones"): the first row are the column names. A cell "#n" is
+// the number n, "@h:mm:ss" a number shown as a time of day and "@h:mm:ss|format" the same number
+// in that number format; any other cell is text, an empty one is left out.
 void EscribirXlsx(const QString& archivo, const QList<QStringList>& renglones);
 
 // A sheet of a workbook to write: its name and its rows.
 using THojaPrueba = QPair<QString, QList<QStringList>>;
 // Writes a workbook in the binary format of .xls files (BIFF8) with Spreadsheet::WriteExcel
 // (Debian's libspreadsheet-writeexcel-perl). A cell "#n" is the number n, "@h:mm:ss" a number
-// shown as a time of day; any other cell is text, an empty one is left out.
+// shown as a time of day and "@h:mm:ss|format" the same number in that number format; any other
+// cell is text, an empty one is left out.
 void EscribirXls(const QString& archivo, const QList<THojaPrueba>& hojas);
 
 // One member of a zip package written by EscribirZip: its name and bytes, and as many blanks

@@ -480,6 +480,35 @@ TEST_F(CancionesTest, ArchivoConTagAgregaArtistasConocidos)
     EXPECT_DOUBLE_EQ(c.Archivos[0].PuntoPisadaDefault, -1);
 }
 
+// The tag file beside the audio file is found without regard to case, as Windows finds it:
+// "Cancion.TZ2" serves "Cancion.wav"; the name as written wins when both are there.
+TEST_F(CancionesTest, ElTagDelArchivoSeEncuentraSinImportarMayusculas)
+{
+    const QString ruta = Audio("Cancion.wav");
+    TtsmTAG2 tag;
+    tag.Clave = "M-1";
+    tag.Titulo = "Con mayusculas";
+    tag.Interprete = "Beto";
+    tag.Duracion = 2.5;
+    ASSERT_TRUE(GuardaTsmTag2(tag, carpeta + "Cancion.TZ2"));
+    TCancion c(Coneccion(), *guion);
+    c.Nueva();
+    c.AgregarArchivo(ruta, false);
+    EXPECT_EQ(c.Valor("Titulo").toString(), "Con mayusculas");
+    EXPECT_EQ(c.Valor("Clave").toString(), "M-1");
+    ASSERT_EQ(c.Artistas.size(), 1);
+    EXPECT_EQ(c.Artistas[0].ID_Artista, beto);
+    ASSERT_EQ(c.Archivos.size(), 1);
+    EXPECT_EQ(c.Archivos[0].Duracion, std::optional<double>(2.5));
+
+    tag.Titulo = "Escrito igual";
+    ASSERT_TRUE(GuardaTsmTag2(tag, carpeta + "Cancion.tz2"));
+    TCancion otra(Coneccion(), *guion);
+    otra.Nueva();
+    otra.AgregarArchivo(ruta, false);
+    EXPECT_EQ(otra.Valor("Titulo").toString(), "Escrito igual");
+}
+
 TEST_F(CancionesTest, BorrarCancionesQuitaSusEnlacesYPaquetesVacios)
 {
     const int a = Guardada("A");

@@ -443,12 +443,12 @@ TEST_F(CategoriasTest, CambiarCategoriaPreguntaYDiceLaFalla)
     TFlujoCategorias flujo(*guion, Coneccion());
     int cambios = 0;
     guion->respuestas.push_back(mrNo);
-    EXPECT_FALSE(flujo.CambiarCategoriaDe({a}, pop, PreguntaAgregarCanciones,
+    EXPECT_FALSE(flujo.CambiarCategoriaDe({a}, pop, PreguntaMoverCanciones,
                                           [&](TZConnection*) { ++cambios; }));
-    EXPECT_EQ(UltimoMensaje(*guion), "¿Esta seguro que desea agregar las canciones a la categoria "
+    EXPECT_EQ(UltimoMensaje(*guion), "¿Esta seguro que desea mover las canciones a la categoria "
                                      "Pop?");
     guion->respuestas.push_back(mrYes);
-    EXPECT_TRUE(flujo.CambiarCategoriaDe({a}, pop, PreguntaAgregarCanciones, [&](TZConnection*) {
+    EXPECT_TRUE(flujo.CambiarCategoriaDe({a}, pop, PreguntaMoverCanciones, [&](TZConnection*) {
         ++cambios;
         throw EDatabaseError(QStringLiteral("Se perdió la conexión"));
     }));
@@ -457,7 +457,7 @@ TEST_F(CategoriasTest, CambiarCategoriaPreguntaYDiceLaFalla)
               "Ocurrio un error, no todas las canciones se cambiaron de categoria\nSe perdió la "
               "conexión");
     EXPECT_EQ(guion->mensajes.back().tipo, TTipoMensaje::Error);
-    EXPECT_FALSE(flujo.CambiarCategoriaDe({}, pop, PreguntaAgregarCanciones,
+    EXPECT_FALSE(flujo.CambiarCategoriaDe({}, pop, PreguntaMoverCanciones,
                                           [&](TZConnection*) { ++cambios; }));
     EXPECT_EQ(cambios, 1);
 }

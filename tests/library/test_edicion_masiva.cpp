@@ -109,6 +109,55 @@ TEST_F(EdicionMasivaTest, GruposQueNoCompartenAbrenSinMarcar)
               QStringList{"Ana|Femenino"});
 }
 
+// A shared value that the 1-to-5 lists do not offer (0, above 5) shows no choice; left so, it is
+// not written. A group ticked without a choice writes 0, the list's position + 1.
+TEST_F(EdicionMasivaTest, UnaListaSinEleccionNoReescribeLoCompartido)
+{
+    Sql("UPDATE audio SET Ritmo = 0, EstadoAnimo = 7, Ranking = 0");
+    TEdicionMasiva m(Coneccion(), canciones);
+    m.CargarValoresComunes();
+    for (const char* c : {"Ritmo", "EstadoAnimo", "Ranking"}) {
+        EXPECT_TRUE(m.Valores.Columnas[c].Marcado) << c;
+        EXPECT_EQ(PosicionEnLista(m.Valores.Columnas[c].Valor), -1) << c;
+        // As the window reads a list without a choice.
+        m.Valores.Columnas[c].Valor = QVariant();
+    }
+    m.Valores.Columnas["Album"] = {true, QString("Otro")};
+    EXPECT_EQ(m.Guardar(), QStringList{"Audio"});
+    EXPECT_EQ(Columna(Db(), "SELECT DISTINCT CONCAT_WS('|', IFNULL(Ritmo, 'NULL'), "
+                            "IFNULL(EstadoAnimo, 'NULL'), IFNULL(Ranking, 'NULL'), Album) FROM "
+                            "audio"),
+              QStringList{"0|7|0|Otro"});
+
+    // Not shared, ticked without a choice: 0; a choice: its position + 1.
+    Sql(QStringLiteral("UPDATE audio SET Ritmo = 4 WHERE ID = %1").arg(canciones[0]));
+    TEdicionMasiva otra(Coneccion(), canciones);
+    otra.CargarValoresComunes();
+    ASSERT_FALSE(otra.Valores.Columnas["Ritmo"].Marcado);
+    otra.Valores.Columnas["Ritmo"] = {true, QVariant()};
+    otra.Valores.Columnas["Ranking"] = {true, 5};
+    EXPECT_EQ(otra.Guardar(), QStringList{"Audio"});
+    EXPECT_EQ(Columna(Db(), "SELECT DISTINCT CONCAT_WS('|', Ritmo, EstadoAnimo, Ranking) FROM "
+                            "audio"),
+              QStringList{"0|7|5"});
+}
+
+// The order counter of added artists starts at 1 with every window, whatever the songs hold.
+TEST_F(EdicionMasivaTest, ElContadorDeOrdenEmpiezaEnUno)
+{
+    TEdicionMasiva m(Coneccion(), canciones);
+    m.CargarValoresComunes();
+    ASSERT_EQ(m.Valores.Artistas.Valor.Lista.size(), 2);
+    const int carlos = Artista("Carlos");
+    const int diana = Artista("Diana");
+    m.AgregarArtista(carlos, 2, false);
+    m.AgregarArtista(diana, 2, false);
+    QStringList ordenes;
+    for (const TArtistaCancion& a : m.Valores.Artistas.Valor.Lista)
+        ordenes << QStringLiteral("%1:%2").arg(a.Nombre).arg(a.Orden);
+    EXPECT_EQ(ordenes, (QStringList{"Ana:1", "Beto:2", "Carlos:1", "Diana:2"}));
+}
+
 TEST_F(EdicionMasivaTest, UnaEscrituraFallidaNoQuitaLosEnlaces)
 {
     const int mala = Categoria("Mala");

@@ -133,9 +133,9 @@ TEST_F(ImportarArchivosTest, InterpreteYTituloDelNombreConClavesGeneradas)
     EXPECT_EQ(r.canciones.size(), 3);
     EXPECT_EQ(r.claveInicial, "12");
     EXPECT_TRUE(contexto.Errores().isEmpty()) << contexto.Errores().join("\n").toStdString();
-    // A name without separator is the title; the song has no performer.
-    EXPECT_EQ(Canciones(), (QStringList{"X009|Ana|Uno|ROCK", "X010|Sin interprete|Dos|ROCK",
-                                        "X011|Sin interprete|Tres|ROCK"}));
+    // A name without separator is the title; the song has no performer, and shows none (the
+    // tag's empty performer is stored as it is).
+    EXPECT_EQ(Canciones(), (QStringList{"X009|Ana|Uno|ROCK", "X010||Dos|ROCK", "X011||Tres|ROCK"}));
     // Each song has its file with the measured duration.
     EXPECT_EQ(Columna(Db(),
                       "SELECT CONCAT(SUBSTRING_INDEX(aa.Archivo, '/', -1), '|', ROUND(aa.Duracion, "

@@ -5,6 +5,7 @@
 #include "tsmContextoTrabajo.h"
 #include "tsmExcepciones.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -47,15 +48,98 @@ protected:
     QTemporaryDir dir;
 };
 
+// Digits are seconds; else a time of day, or a date with one; failing both a text of 4, 5, 7 or 8
+// characters is completed from the left ("30:00" is 30 minutes) and raises when still no time; a
+// text of another length gives 0.
 TEST(SegundosDeTexto, LeeSegundosYHorasDelDia)
 {
     struct
     {
         const char* texto;
         int segundos;
-    } casos[] = {{"245", 245}, {"3:45", 13500}, {"1:02:03", 3723}, {"", 0}, {"abc", 0}};
+    } casos[] = {
+        {"245", 245},
+        {" 245 ", 245},
+        {"3:45", 13500},
+        {"1:02:03", 3723},
+        {"12:30:00", 45000},
+        {"0:03:45.600", 225},
+        {"3:45 PM", 56700},
+        {"1999-05-05 00:03:45", 225},
+        {"05/05/1999 01:00", 3600},
+        {"05/05/1999", 0},
+        {"30:00", 1800},
+        {"45:10", 2710},
+        {"", 0},
+        {"abc", 0},
+        {"123:45", 0},
+    };
     for (const auto& c : casos)
         EXPECT_EQ(SegundosDeTexto(QString::fromUtf8(c.texto)), c.segundos) << c.texto;
+    for (const char* malo : {"abcd", "2:75", "25:00:00", "1:75:00", "245.5", "99999999999"})
+        EXPECT_THROW(SegundosDeTexto(QString::fromUtf8(malo)), Exception) << malo;
+}
+
+// A cell kept as a date-time gives its time of day, a number its whole seconds, a text its
+// reading.
+TEST(SegundosDeTexto, LasCeldasConTipo)
+{
+    EXPECT_EQ(SegundosDeCelda(QDateTime(QDate(1899, 12, 30), QTime(0, 3, 45), Qt::UTC)), 225);
+    EXPECT_EQ(SegundosDeCelda(QDateTime(QDate(2001, 5, 5), QTime(1, 0, 10), Qt::UTC)), 3610);
+    EXPECT_EQ(SegundosDeCelda(245.7), 245);
+    EXPECT_EQ(SegundosDeCelda(QStringLiteral("30:00")), 1800);
+    EXPECT_THROW(SegundosDeCelda(-1.0), Exception);
+    EXPECT_THROW(SegundosDeCelda(QStringLiteral("abcd")), Exception);
+}
+
+// Durations and intros typed as times (numbers with a time or date-time format) import as the
+// time they show, in both kinds of workbook; a text that is no time leaves its row out, listed.
+TEST_F(ImportarExcelTest, LasDuracionesConFormatoDeHoraSeLeenComoHoras)
+{
+    const QList<QStringList> renglones{
+        {"Clave", "Intérprete", "Título", "Duración", "Intro"},
+        {"H1", "Ana", "Uno", "@0:03:45", "@0:00:12|mm:ss"},
+        {"H2", "Ana", "Dos", "@0:04:10|yyyy-mm-dd hh:mm:ss", "#8"},
+        {"H3", "Ana", "Tres", "@0:05:00|[h]:mm:ss", ""},
+        {"H4", "Ana", "Cuatro", "30:00", "0:15"}, // an intro of 0 hours 15 minutes
+        {"H5", "Ana", "Cinco", "#245", "#7.9"},
+        {"H6", "Ana", "Seis", "abcd", ""},
+        {"H7", "Ana", "Siete", "200", "12:3x"}};
+    const QStringList esperadas{"H1|225|12", "H2|250|8", "H3|300|0", "H4|1800|900", "H5|245|7"};
+    for (const char* nombre : {"horas.xlsx", "horas.xls"}) {
+        SCOPED_TRACE(nombre);
+        Sql("DELETE FROM Audio");
+        const QString archivo = dir.filePath(QString::fromLatin1(nombre));
+        if (archivo.endsWith(".xlsx"))
+            EscribirXlsx(archivo, renglones);
+        else
+            EscribirXls(archivo, {{"Canciones", renglones}});
+        ASSERT_FALSE(HasFatalFailure());
+        const QList<THojaExcel> hojas = LeerLibroExcel(archivo);
+        ASSERT_EQ(hojas.size(), 1);
+        const THojaExcel& h = hojas[0];
+        ASSERT_EQ(h.renglones.size(), 7);
+        // The grid shows the time; the cell keeps the date-time.
+        EXPECT_EQ(h.renglones[0][3], "00:03:45");
+        EXPECT_EQ(h.Valor(0, 3).toDateTime().time(), QTime(0, 3, 45));
+        EXPECT_EQ(h.Valor(3, 3).toString(), "30:00");
+        EXPECT_EQ(h.Valor(4, 3).toDouble(), 245);
+
+        TOpcionesImportacionExcel o = ColumnasPorNombre(h);
+        o.tabKestro = "MUSICA";
+        TContextoTrabajo propio;
+        propio.progreso = nullptr;
+        TImportacionCanciones importacion(Coneccion(), propio);
+        EXPECT_EQ(ImportarHojaExcel(importacion, archivo, h, o), 5);
+        EXPECT_EQ(Columna(Db(), "SELECT CONCAT_WS('|', Clave, Duracion, Intro) FROM Audio ORDER "
+                                "BY Clave"),
+                  esperadas);
+        EXPECT_EQ(propio.Errores(),
+                  (QStringList{QString::fromLatin1(nombre) +
+                                   ", renglón 7: La duración \"abcd\" no es un tiempo válido.",
+                               QString::fromLatin1(nombre) +
+                                   ", renglón 8: La intro \"12:3x\" no es un tiempo válido."}));
+    }
 }
 
 TEST_F(ImportarExcelTest, UnLibroXlsxSeImportaRenglonPorRenglonYLosErroresNombranElRenglon)
@@ -201,6 +285,25 @@ TEST_F(ImportarExcelTest, LaCorridaCalculaPromediosEInterpretesAlTerminar)
     }
     EXPECT_EQ(Columna(Db(), promedios), (QStringList{"Lentas|00:02:50", "Rapidas|00:02:07"}));
     EXPECT_EQ(Valor("SELECT InterpreteAMostrar FROM Audio WHERE Clave = 'P5'").toString(), "Ana");
+}
+
+// "DIR." pieces of a performer cell become directors from the last piece to the first, before
+// those of the director cell; the other pieces stay performers in their order.
+TEST_F(ImportarExcelTest, LosDirectoresDeLaCeldaDeInterpreteVanDelUltimoAlPrimero)
+{
+    THojaExcel h;
+    h.columnas = {"Clave", "Intérprete", "Intérprete 2", "Título", "Director"};
+    h.renglones = {{"D1", "Ana, DIR. Pepe / dir. Luis", "DIR. Marta, Beto", "Uno", "Sara"}};
+    TOpcionesImportacionExcel o = ColumnasPorNombre(h);
+    o.director = h.Columna("Director");
+    o.tabKestro = "MUSICA";
+    TImportacionCanciones importacion(Coneccion(), contexto);
+    EXPECT_EQ(ImportarHojaExcel(importacion, "libro.xlsx", h, o), 1);
+    EXPECT_EQ(
+        Columna(Db(), "SELECT CONCAT(ar.Nombre, ':', aa.ID_RolArtista, ':', aa.Orden) FROM "
+                      "AudioArtistas aa JOIN Artistas ar ON ar.ID = aa.ID_Artista ORDER BY "
+                      "aa.Orden"),
+        (QStringList{"Ana:1:1", "Beto:1:2", "Luis:4:3", "Pepe:4:4", "Marta:4:5", "Sara:4:6"}));
 }
 
 // A .xls workbook through FreeXL: its sheets by name, texts with accents, numbers and cells shown

@@ -433,6 +433,62 @@ TEST_F(ImportarKestroTest, LasNegativasYLaConexionFallidaNoImportanNada)
 
 // ---- Folders of tag files
 
+// What the catalogue does not give (rhythm, mood, intro and cue of the song) keeps the table's
+// default: formulas that ask for a rhythm find the songs.
+TEST_F(ImportarKestroTest, LoQueElCatalogoNoDaQuedaConElValorPredeterminado)
+{
+    EnKestro("K1", "uno.mp3", "uno", 200);
+    const TResultadoImportacion r = Importar({"K1"}, kSinCategoria);
+    EXPECT_EQ(r.canciones, 1);
+    EXPECT_EQ(Columna(Db(), "SELECT CONCAT_WS('|', ritmo, EstadoAnimo, IFNULL(Intro, 'NULL'), "
+                            "IFNULL(Cue, 'NULL'), Duracion) FROM Audio WHERE Clave = 'K1'"),
+              QStringList{"3|3|NULL|NULL|200"});
+    // The file keeps its own points.
+    EXPECT_EQ(Archivos("K1"), QStringList{kestro.compartida + "uno.mp3|200|5|3"});
+}
+
+// "Copiar a" that names the share itself copies nothing: the songs point at the share's files
+// and no tag file is written; a file with a date prefix is still copied without it.
+TEST_F(ImportarKestroTest, CopiarALaMismaCompartidaNoCopiaNada)
+{
+    EnKestro("K1", "uno.mp3", "uno");
+    EnKestro("K2", "20240101120000000_dos.mp3", "dos");
+    const QStringList antes = QDir(kestro.compartida).entryList(QDir::Files);
+    const TResultadoImportacion r =
+        Importar({"K1", "K2"}, kSinCategoria, "\\\\" + kestro.host + "\\Audio");
+    EXPECT_EQ(r.canciones, 2);
+    EXPECT_TRUE(r.errores.isEmpty()) << r.errores.join("\n").toStdString();
+    EXPECT_EQ(Archivos("K1"), QStringList{kestro.compartida + "uno.mp3|180|5|3"});
+    EXPECT_EQ(Archivos("K2"), QStringList{kestro.compartida + "dos.mp3|180|5|3"});
+    QStringList esperados = antes;
+    esperados << "dos.mp3"
+              << "dos.tz2";
+    esperados.sort();
+    QStringList hay = QDir(kestro.compartida).entryList(QDir::Files);
+    hay.sort();
+    EXPECT_EQ(hay, esperados);
+    EXPECT_FALSE(QFile::exists(kestro.compartida + "uno.tz2"));
+    EXPECT_FALSE(QFile::exists(kestro.compartida + "uno (2).mp3"));
+}
+
+// A tag file's song has no entry date; a tag without performer gives an empty shown performer,
+// not one computed later.
+TEST_F(ImportarKestroTest, UnTagSinInterpreteNiFechaLosDejaVacios)
+{
+    TtsmTAG2 sin = TagDe("N1", "n1.mp3", 90);
+    sin.Interprete.clear();
+    Tag("n1.tz2", sin, "audio");
+    Tag("c1.tz2", TagDe("C1", "c1.mp3", 95), "audio");
+    const TResultadoImportacion r = TImportacionTz2(Coneccion()).Importar(contexto, *guion, tz2);
+    EXPECT_EQ(r.canciones, 2);
+    EXPECT_EQ(Columna(Db(), "SELECT CONCAT_WS('|', Clave, IFNULL(InterpreteAMostrar, 'NULL'), "
+                            "IFNULL(fecha_entrada, 'NULL')) FROM Audio ORDER BY Clave"),
+              (QStringList{"C1|Ana|NULL", "N1||NULL"}));
+    EXPECT_EQ(Contar("SELECT COUNT(*) FROM AudioArtistas aa JOIN Audio a ON a.ID = aa.ID_Audio "
+                     "WHERE a.Clave = 'N1' AND aa.ID_RolArtista = 1"),
+              0);
+}
+
 TEST_F(ImportarKestroTest, UnaCarpetaDeTagsSeImportaYLosArchivosMalosSeReportan)
 {
     // A song of an earlier import whose duration this run must not touch.

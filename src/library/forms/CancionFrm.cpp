@@ -32,7 +32,6 @@
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -71,7 +70,28 @@ const QStringList& Comodines()
     return c;
 }
 
-// The placeholders of the automation text in blue.
+// The placeholders the guide file expands in an event's line: all of them but
+// %REINICIAR_DURACION_ACUMULADA%.
+const QStringList& VariablesDeEvento()
+{
+    static const QStringList v{"%EVENTO%",
+                               "%HORA%",
+                               "%FECHA%",
+                               "%FECHA_SIGUIENTE%",
+                               "%SIGLAS%",
+                               "%GUID%",
+                               "%COMA_GUID%",
+                               "%DURACION_ACUMULADA%",
+                               "%DURACION_ACUMULADA_POR_HORA%",
+                               "%TITULO%",
+                               "%INTERPRETE%",
+                               "%DURACION_SEGUNDOS%",
+                               "%DURACION_CON_FORMATO%",
+                               "%XML_EVENTO_KESTRO%"};
+    return v;
+}
+
+// The automation text in black, the placeholders that the guide expands in blue.
 class TResaltadorVariables : public QSyntaxHighlighter
 {
 public:
@@ -82,8 +102,8 @@ protected:
     {
         QTextCharFormat azul;
         azul.setForeground(Qt::blue);
-        for (const QString& c : Comodines())
-            for (int i = texto.indexOf(c); i >= 0; i = texto.indexOf(c, i + 1))
+        for (const QString& c : VariablesDeEvento())
+            for (qsizetype i = texto.indexOf(c); i >= 0; i = texto.indexOf(c, i + 1))
                 setFormat(int(i), int(c.size()), azul);
     }
 };
@@ -165,9 +185,9 @@ TFrmCancion::TFrmCancion(QWidget* owner)
     m_player->SetAudioProgress(m_progreso);
     m_progreso->SetPisadaDuration(3);
     m_player->OnPlay = [this](TTsmDXPlayer*) {
-        m_btnPlay->setText(QStringLiteral("▶ Reproduciendo"));
+        MostrarTransporte(TEstadoTransporte::Reproduciendo);
     };
-    m_player->OnStop = [this](TTsmDXPlayer*) { m_btnPlay->setText(QStringLiteral("▶")); };
+    m_player->OnStop = [this](TTsmDXPlayer*) { MostrarTransporte(TEstadoTransporte::Detenido); };
     m_player->OnCueReached = [this](TTsmDXPlayer*) {
         if (m_chkFade->isChecked())
             m_player->FadeOut();
@@ -182,7 +202,7 @@ TFrmCancion::TFrmCancion(QWidget* owner)
             m_cancion->Archivos[i].Cue = Redondear(1, m_player->Cue());
             MostrarPuntos();
         }
-        QGuiApplication::restoreOverrideCursor();
+        TerminarBusquedaDeCue();
     };
     m_tmrPisadaSample->setSingleShot(true);
     connect(m_tmrPisadaSample, &QTimer::timeout, this, [this] { m_player->SetVolume(100); });
@@ -190,6 +210,7 @@ TFrmCancion::TFrmCancion(QWidget* owner)
 
 TFrmCancion::~TFrmCancion()
 {
+    TerminarBusquedaDeCue();
     m_player->Stop();
 }
 
@@ -199,7 +220,10 @@ void TFrmCancion::FormCreate()
     auto flujo = std::make_unique<TFlujoCancion>(Dialogos(), Edicion());
     m_flujo = flujo.get();
     m_cancion = &flujo->Cancion();
-    m_flujo->AlCancelar = [this] { m_player->Stop(); };
+    m_flujo->AlCancelar = [this] {
+        TerminarBusquedaDeCue();
+        m_player->Stop();
+    };
     AsignarFlujo(std::move(flujo));
     // Without a sound device the editor only cannot be listened to: the player opens the files
     // on the engine's silent output, so that their duration, cue and waveform are still read.
@@ -783,6 +807,7 @@ void TFrmCancion::LeerEditores()
 void TFrmCancion::BeforeSave()
 {
     // The files may be rewritten (normalised): the preview lets them go.
+    TerminarBusquedaDeCue();
     m_player->Stop();
     m_archivoAbierto.clear();
     LeerControles();
@@ -796,6 +821,7 @@ void TFrmCancion::AfterSave()
 
 void TFrmCancion::closeEvent(QCloseEvent* evento)
 {
+    TerminarBusquedaDeCue();
     m_player->Stop();
     TFrmItem::closeEvent(evento);
 }
@@ -1017,10 +1043,12 @@ void TFrmCancion::CargarArchivoEnReproductor()
         return;
     TArchivoCancion& a = m_cancion->Archivos[i];
     if (a.Archivo == m_archivoAbierto || !QFileInfo::exists(a.Archivo)) {
-        MostrarPuntos();
+        MostrarPuntos(true);
         return;
     }
     TGuardaCursorEspera cursor;
+    // The search of the file open until now is dropped with it.
+    TerminarBusquedaDeCue();
     try {
         m_player->Stop();
         m_player->Open(a.Archivo);
@@ -1046,10 +1074,10 @@ void TFrmCancion::CargarArchivoEnReproductor()
                                     "tarjeta de sonido"),
                      e);
     }
-    MostrarPuntos();
+    MostrarPuntos(true);
 }
 
-void TFrmCancion::MostrarPuntos()
+void TFrmCancion::MostrarPuntos(bool alCargar)
 {
     const int i = ArchivoActual();
     if (i < 0)
@@ -1068,7 +1096,8 @@ void TFrmCancion::MostrarPuntos()
     m_chkFade->setChecked(a.FadeTimeMS.has_value());
     m_slFadeOut->setEnabled(a.FadeTimeMS.has_value());
     m_slFadeOut->setValue(a.FadeTimeMS ? int(*a.FadeTimeMS) : m_slFadeOut->maximum());
-    const bool pisada = a.PuntoPisadaDefault > 0;
+    MostrarFade(a.FadeTimeMS);
+    const bool pisada = alCargar ? a.PuntoPisadaDefault > 0 : m_chkPisada->isChecked();
     m_chkPisada->setChecked(pisada);
     m_dbePisada->setEnabled(pisada);
     m_seVolumenPisada->setEnabled(pisada);
@@ -1099,6 +1128,44 @@ void TFrmCancion::AlCambiarFade()
         a.FadeTimeMS.reset();
         m_slFadeOut->setValue(m_slFadeOut->maximum());
     }
+    MostrarFade(a.FadeTimeMS);
+}
+
+void TFrmCancion::MostrarFade(const std::optional<double>& fadeTimeMS)
+{
+    m_progreso->PaintFadeTime = fadeTimeMS.has_value();
+    if (fadeTimeMS)
+        m_player->SetFadeTimeMS(int(*fadeTimeMS));
+    m_progreso->Repintar();
+}
+
+void TFrmCancion::MostrarTransporte(TEstadoTransporte estado)
+{
+    // The button of the state in colour, the other in black.
+    const auto mostrar = [](QPushButton* b, const QString& texto, bool activo) {
+        b->setText(texto);
+        b->setStyleSheet(activo ? QStringLiteral("color: #008000; font-weight: bold;") : QString());
+    };
+    mostrar(m_btnPlay,
+            estado == TEstadoTransporte::Reproduciendo ? QStringLiteral("▶ Reproduciendo")
+                                                       : QStringLiteral("▶"),
+            estado == TEstadoTransporte::Reproduciendo);
+    mostrar(m_btnPause,
+            estado == TEstadoTransporte::Pausado ? QStringLiteral("❚❚ En pausa")
+                                                 : QStringLiteral("❚❚"),
+            estado == TEstadoTransporte::Pausado);
+    m_btnPause->setAccessibleDescription(
+        estado == TEstadoTransporte::Pausado ? QStringLiteral("En pausa") : QString());
+    m_btnPlay->setAccessibleDescription(
+        estado == TEstadoTransporte::Reproduciendo ? QStringLiteral("Reproduciendo") : QString());
+}
+
+void TFrmCancion::TerminarBusquedaDeCue()
+{
+    if (!m_buscandoCue)
+        return;
+    m_buscandoCue = false;
+    QuitarCursorEspera();
 }
 
 double TFrmCancion::Marcador(bool& hay)
@@ -1118,14 +1185,20 @@ void TFrmCancion::Play()
         m_player->SetPosition(m_progreso->GetMarcador(0).Posicion);
     m_progreso->ClearMarcadores();
     m_player->Play();
+    if (m_player->IsPlaying())
+        MostrarTransporte(TEstadoTransporte::Reproduciendo);
     m_progreso->SetPerformer(m_edInterpreteAMostrar->text());
     m_progreso->SetTitle(m_edTitulo->text());
 }
 
 void TFrmCancion::Pause()
 {
-    if (!m_archivoAbierto.isEmpty())
-        m_player->Pause();
+    if (m_archivoAbierto.isEmpty())
+        return;
+    m_player->Pause();
+    MostrarTransporte(m_player->IsPaused()    ? TEstadoTransporte::Pausado
+                      : m_player->IsPlaying() ? TEstadoTransporte::Reproduciendo
+                                              : TEstadoTransporte::Detenido);
 }
 
 void TFrmCancion::Stop()
@@ -1138,9 +1211,10 @@ void TFrmCancion::SetIntro()
     const int i = ArchivoActual();
     if (i < 0)
         return;
-    bool hay = false;
-    const double marcador = Marcador(hay);
+    // Playing or paused the point is the position: the marker stays for later.
     const bool activo = m_player->IsPlaying() || m_player->IsPaused();
+    bool hay = false;
+    const double marcador = activo ? 0 : Marcador(hay);
     m_cancion->Archivos[i].Intro = PuntoDesdeReproductor(
         activo, m_player->Position(), hay ? std::optional<double>(marcador) : std::nullopt);
     m_player->SetIntro(m_cancion->Archivos[i].Intro);
@@ -1152,13 +1226,13 @@ void TFrmCancion::SetPisada()
     const int i = ArchivoActual();
     if (i < 0)
         return;
-    bool hay = false;
-    const double marcador = Marcador(hay);
     const bool activo = m_player->IsPlaying() || m_player->IsPaused();
+    bool hay = false;
+    const double marcador = activo ? 0 : Marcador(hay);
     m_cancion->Archivos[i].PuntoPisadaDefault = PuntoDesdeReproductor(
         activo, m_player->Position(), hay ? std::optional<double>(marcador) : std::nullopt);
+    // A point of 0 leaves "Pisada:" as it is.
     MostrarPuntos();
-    m_chkPisada->setChecked(m_cancion->Archivos[i].PuntoPisadaDefault > 0);
 }
 
 void TFrmCancion::SetCue()
@@ -1190,7 +1264,11 @@ void TFrmCancion::AutoCue()
 {
     if (m_archivoAbierto.isEmpty() || !QFileInfo::exists(m_archivoAbierto))
         return;
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    // One busy cursor however many times it is asked.
+    if (!m_buscandoCue) {
+        m_buscandoCue = true;
+        PonerCursorEspera();
+    }
     m_player->StartFindCue();
 }
 

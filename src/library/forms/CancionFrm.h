@@ -4,6 +4,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -39,6 +40,8 @@ public:
     TCancion& Cancion() { return *m_cancion; }
     TTsmDXPlayer* Player() const { return m_player; }
     TTsmAudioProgress* AudioProgress() const { return m_progreso; }
+    // Whether the search of "Auto" holds the busy cursor.
+    bool BuscandoCue() const { return m_buscandoCue; }
     // The "Historia" page, where the play history frame is placed.
     QWidget* PaginaHistoria() const { return m_tsHistoria; }
     TFraHistoria* FraHistoria() const { return m_fraHistoria; }
@@ -83,7 +86,17 @@ private:
     void LlenarDisqueras();
     int ArchivoActual() const;
     void CargarArchivoEnReproductor();
-    void MostrarPuntos();
+    // The current file's points. `alCargar`: the file was just loaded, and "Pisada:" follows its
+    // talk-over point; after a point is set the box stays as the user left it.
+    void MostrarPuntos(bool alCargar = false);
+    // The fade drawn on the display and given to the player, or none.
+    void MostrarFade(const std::optional<double>& fadeTimeMS);
+    // The transport buttons as the player stands: playing, paused or stopped.
+    enum class TEstadoTransporte { Detenido, Reproduciendo, Pausado };
+    void MostrarTransporte(TEstadoTransporte estado);
+    // The busy cursor of the cue search ends with it: found, started again, another file, the
+    // file released or the window closed.
+    void TerminarBusquedaDeCue();
     void AlCambiarFade();
     double Marcador(bool& hay);
 
@@ -102,6 +115,7 @@ private:
     QTimer* m_tmrPisadaSample;
     QString m_archivoAbierto;
     bool m_cargando = false;
+    bool m_buscandoCue = false;
     bool m_sinReproductor = false; // no sound device: the files are read but not played
 
     QLineEdit* m_edClave;

@@ -26,6 +26,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -271,6 +272,19 @@ QList<int> TfrmCanciones::Seleccionadas() const
     if (ids.isEmpty() && m_lista->IDActual() >= 0)
         ids << m_lista->IDActual();
     return ids;
+}
+
+bool TfrmCanciones::eventFilter(QObject* objeto, QEvent* evento)
+{
+    // The developer's corner answers a single click.
+    if (objeto == pnlBotones() && evento->type() == QEvent::MouseButtonPress) {
+        auto* m = static_cast<QMouseEvent*>(evento);
+        if (m->button() == Qt::LeftButton && EnEsquinaDesarrollador(m->position().toPoint())) {
+            MostrarMenuDesarrollador();
+            return true;
+        }
+    }
+    return TFrmBtnPanel::eventFilter(objeto, evento);
 }
 
 void TfrmCanciones::LlenarArrastre(QMimeData& datos) const

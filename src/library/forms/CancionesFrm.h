@@ -61,6 +61,7 @@ public:
 
 protected:
     void FormCreate() override;
+    bool eventFilter(QObject* objeto, QEvent* evento) override;
 
 private:
     TListaDatos* m_lista;

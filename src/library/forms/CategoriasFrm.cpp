@@ -132,20 +132,12 @@ TfrmCategorias::TfrmCategorias(QWidget* owner)
             ->ValorEnFila(fila, qryCategorias()->FieldIndex(QStringLiteral("id")))
             .toInt();
     };
-    // Songs of this window move from the current category; songs of the song list are added to
-    // any category.
+    // Songs of this window move from the current category to another one.
     HabilitarSoltar(
-        tvCategorias(),
-        [this, categoriaEnFila](int fila, const QMimeData& datos) {
-            return !CancionesDeArrastre(datos).isEmpty() ||
-                   categoriaEnFila(fila) != CategoriaActual();
-        },
-        [this, categoriaEnFila](int fila, const QMimeData& datos) {
-            const QList<int> deLaLista = CancionesDeArrastre(datos);
-            if (deLaLista.isEmpty())
-                MoverCancionesA(categoriaEnFila(fila), m_arrastradas);
-            else
-                AgregarCancionesA(categoriaEnFila(fila), deLaLista);
+        tvCategorias(), {tvCanciones(), dbtvCancionesPack()},
+        [this, categoriaEnFila](int fila) { return categoriaEnFila(fila) != CategoriaActual(); },
+        [this, categoriaEnFila](int fila) {
+            MoverCancionesA(categoriaEnFila(fila), m_arrastradas);
         });
     RuedaMueveFila(tvCanciones());
     OrdenarComoCanciones(tvCanciones(), [this] { return NombresDeRoles(ObtenerConeccion()); });
@@ -380,13 +372,6 @@ void TfrmCategorias::MoverCancionesA(int destino, const QList<int>& canciones)
 {
     const int actual = CategoriaActual();
     if (m_flujo->MoverCanciones(canciones, actual, destino))
-        RefrescarCategorias(actual);
-}
-
-void TfrmCategorias::AgregarCancionesA(int destino, const QList<int>& canciones)
-{
-    const int actual = CategoriaActual();
-    if (m_flujo->AgregarCanciones(canciones, destino))
         RefrescarCategorias(actual);
 }
 

@@ -50,9 +50,6 @@ public:
     // What a drop does: asks, then moves the songs to the category; the category list is read
     // again.
     void MoverCancionesA(int destino, const QList<int>& canciones);
-    // What a drop of songs from the song list does: asks, then adds them to the category (-1:
-    // takes every category away from them); the category list is read again.
-    void AgregarCancionesA(int destino, const QList<int>& canciones);
 
     void actAgregarExecute();
     void actEditarExecute();

@@ -399,13 +399,15 @@ void TFrmEdicionMasiva::Mostrar()
     m_cboIdioma->setCurrentText(columna("chkIdioma", "Idioma").toString());
     m_cboDisquera->setCurrentIndex(
         std::max(m_cboDisquera->findData(columna("chkDisquera", "ID_Disquera").toInt()), 0));
-    m_edYear->setText(columna("chkYear", "Year").toString());
+    // A year the songs do not share shows 0.
+    const TGrupoMasivo<QVariant> year = v.Columnas.value(QStringLiteral("Year"));
+    Casilla(QStringLiteral("chkYear"))->setChecked(year.Marcado);
+    m_edYear->setText(year.Marcado ? year.Valor.toString() : QStringLiteral("0"));
     m_edBPM->setText(columna("chkBPM", "BPM").toString());
     for (const auto& [casilla, nombre, cbo] : {std::tuple("chkAnimo", "EstadoAnimo", m_cboAnimo),
                                                std::tuple("chkRitmo", "Ritmo", m_cboRitmo),
                                                std::tuple("chkRanking", "Ranking", m_cboRanking)}) {
-        const QVariant valor = columna(casilla, nombre);
-        cbo->setCurrentIndex(valor.isNull() ? -1 : valor.toInt() - 1);
+        cbo->setCurrentIndex(PosicionEnLista(columna(casilla, nombre)));
     }
     for (int d = 0; d < 7; ++d)
         for (int h = 0; h < 24; ++h)

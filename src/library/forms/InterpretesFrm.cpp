@@ -87,20 +87,11 @@ TfrmInterpretes::TfrmInterpretes(QWidget* owner)
             .toInt();
     };
     HabilitarArrastre(tvCanciones(), {});
-    // Songs of this window move from the artist shown; songs of the song list are given the
-    // artist.
+    // Songs of this window move from the artist shown to another one.
     HabilitarSoltar(
-        tvArtistas(),
-        [this, idEnFila](int fila, const QMimeData& datos) {
-            return !CancionesDeArrastre(datos).isEmpty() || idEnFila(fila) != IDActual();
-        },
-        [this, idEnFila](int fila, const QMimeData& datos) {
-            const QList<int> deLaLista = CancionesDeArrastre(datos);
-            if (deLaLista.isEmpty())
-                MoverCancionesAArtista(idEnFila(fila));
-            else
-                AgregarArtistaA(idEnFila(fila), deLaLista);
-        });
+        tvArtistas(), {tvCanciones()},
+        [this, idEnFila](int fila) { return idEnFila(fila) != IDActual(); },
+        [this, idEnFila](int fila) { MoverCancionesAArtista(idEnFila(fila)); });
     RuedaMueveFila(tvCanciones());
     OrdenarComoCanciones(tvCanciones(), [this] { return NombresDeRoles(ObtenerConeccion()); });
 
@@ -118,6 +109,17 @@ TfrmInterpretes::TfrmInterpretes(QWidget* owner)
                                               m_artistas->Texto(QStringLiteral("Nombre")));
     });
     acciones.Cerrar();
+
+    // Both lists fit their columns or go back to the design's layout.
+    QMenu* menuArtistas = m_artistas->Menu();
+    menuArtistas->addSeparator();
+    ComandoDeMenu(menuArtistas, QStringLiteral("Ajustar columnas"), this, [this] {
+        tvArtistas()->AjustarColumnas();
+    })->setObjectName(QStringLiteral("mnuAjustarColumnasArtistas"));
+    ComandoDeMenu(menuArtistas, QStringLiteral("Restaurar columnas"), this, [this] {
+        BorrarConfiguracionDeVistas(this);
+        close();
+    })->setObjectName(QStringLiteral("mnuRestaurarColumnasArtistas"));
 
     QMenu* menu = m_canciones->Menu();
     menu->setObjectName(QStringLiteral("mnuCanciones"));
@@ -261,19 +263,6 @@ void TfrmInterpretes::MoverCancionesAArtista(int destino)
     SinFalla(
         [&] { m_flujo->MoverCanciones(CancionesSeleccionadas(), origen, RolFiltro(), destino); });
     CargarCanciones();
-}
-
-void TfrmInterpretes::AgregarArtistaA(int artista, const QList<int>& canciones)
-{
-    if (canciones.isEmpty())
-        return;
-    bool agregado = false;
-    if (SinFalla([&] {
-            agregado =
-                m_flujo->AgregarArtistaA(artista, canciones, RolFiltro() > 0 ? RolFiltro() : 1);
-        }) &&
-        agregado)
-        CargarCanciones();
 }
 
 void TfrmInterpretes::actAgregarExecute()

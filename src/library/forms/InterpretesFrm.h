@@ -40,9 +40,6 @@ public:
     void actRolesExecute();
     // Moves the selected songs (of the artist shown) to the artist of that row of the list.
     void MoverCancionesAArtista(int destino);
-    // Songs dropped from the song list: asks, then gives them the artist in the role of the
-    // filter (performer for all roles).
-    void AgregarArtistaA(int artista, const QList<int>& canciones);
     // The songs selected in the songs list.
     QList<int> CancionesSeleccionadas() const;
 

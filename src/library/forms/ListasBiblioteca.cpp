@@ -20,6 +20,7 @@
 #include <QPointer>
 #include <QScrollBar>
 #include <QTreeView>
+#include <QUuid>
 
 #include <algorithm>
 #include <cstdlib>
@@ -101,6 +102,8 @@ QLabel* Titulo(QWidget* padre, const QString& nombre, const QString& texto)
 
 namespace {
 const QString kFormatoArrastre = QStringLiteral("application/x-zel-filas");
+// The grid's property that keeps the mark of its last drag.
+const char* const kMarcaArrastre = "zelMarcaArrastre";
 
 class TFiltroArrastre : public QObject
 {
@@ -147,13 +150,27 @@ private:
 class TFiltroSoltar : public QObject
 {
 public:
-    TFiltroSoltar(TGrid* grid, std::function<bool(int, const QMimeData&)> acepta,
-                  std::function<void(int, const QMimeData&)> soltar)
+    TFiltroSoltar(TGrid* grid, const QList<TGrid*>& origenes, std::function<bool(int)> acepta,
+                  std::function<void(int)> soltar)
         : QObject(grid)
         , m_grid(grid)
         , m_acepta(std::move(acepta))
         , m_soltar(std::move(soltar))
-    {}
+    {
+        for (TGrid* o : origenes)
+            m_origenes << o;
+    }
+    // Whether the drag is the last one of a grid of this window.
+    bool DeOrigen(const QMimeData& datos) const
+    {
+        const QByteArray marca = datos.data(kFormatoArrastre);
+        if (marca.isEmpty())
+            return false;
+        for (const QPointer<TGrid>& o : m_origenes)
+            if (o && o->property(kMarcaArrastre).toByteArray() == marca)
+                return true;
+        return false;
+    }
     bool eventFilter(QObject* o, QEvent* e) override
     {
         const auto fila = [this](const QPointF& p) {
@@ -163,7 +180,7 @@ public:
         if (e->type() == QEvent::DragEnter || e->type() == QEvent::DragMove) {
             auto* d = static_cast<QDropEvent*>(e);
             const int f = fila(d->position());
-            if (d->mimeData()->hasFormat(kFormatoArrastre) && f >= 0 && m_acepta(f, *d->mimeData()))
+            if (DeOrigen(*d->mimeData()) && f >= 0 && m_acepta(f))
                 d->acceptProposedAction();
             else if (e->type() == QEvent::DragMove)
                 d->ignore();
@@ -174,10 +191,9 @@ public:
         if (e->type() == QEvent::Drop) {
             auto* d = static_cast<QDropEvent*>(e);
             const int f = fila(d->position());
-            if (d->mimeData()->hasFormat(kFormatoArrastre) && f >= 0 &&
-                m_acepta(f, *d->mimeData())) {
+            if (DeOrigen(*d->mimeData()) && f >= 0 && m_acepta(f)) {
                 d->acceptProposedAction();
-                m_soltar(f, *d->mimeData());
+                m_soltar(f);
             }
             return true;
         }
@@ -186,8 +202,9 @@ public:
 
 private:
     TGrid* m_grid;
-    std::function<bool(int, const QMimeData&)> m_acepta;
-    std::function<void(int, const QMimeData&)> m_soltar;
+    QList<QPointer<TGrid>> m_origenes;
+    std::function<bool(int)> m_acepta;
+    std::function<void(int)> m_soltar;
 };
 
 class TFiltroFoco : public QObject
@@ -261,18 +278,21 @@ void HabilitarArrastre(TGrid* origen, const std::function<void()>& alIniciar,
 QMimeData* DatosDeArrastre(TGrid* origen, const std::function<void(QMimeData&)>& llenar)
 {
     auto* datos = new QMimeData;
-    datos->setData(kFormatoArrastre, origen->objectName().toUtf8());
+    const QByteArray marca = QUuid::createUuid().toByteArray(QUuid::WithoutBraces);
+    origen->setProperty(kMarcaArrastre, marca);
+    datos->setData(kFormatoArrastre, marca);
     if (llenar)
         llenar(*datos);
     return datos;
 }
 
-void HabilitarSoltar(TGrid* destino,
-                     const std::function<bool(int filaFuente, const QMimeData& datos)>& acepta,
-                     const std::function<void(int filaFuente, const QMimeData& datos)>& soltar)
+void HabilitarSoltar(TGrid* destino, const QList<TGrid*>& origenes,
+                     const std::function<bool(int filaFuente)>& acepta,
+                     const std::function<void(int filaFuente)>& soltar)
 {
     destino->Vista()->viewport()->setAcceptDrops(true);
-    destino->Vista()->viewport()->installEventFilter(new TFiltroSoltar(destino, acepta, soltar));
+    destino->Vista()->viewport()->installEventFilter(
+        new TFiltroSoltar(destino, origenes, acepta, soltar));
 }
 
 QAction* ComandoDeMenu(QMenu* menu, const QString& texto, QObject* contexto,

@@ -58,17 +58,20 @@ QList<std::pair<int, Qt::SortOrder>>
 OrdenDeCanciones(const QList<TColumnDefinition>& columnas, int columna,
                  const QList<std::pair<int, Qt::SortOrder>>& previo, const QStringList& roles);
 
-// Dragging the selected rows of a grid onto a row of another grid: a drag starts when the mouse
-// moves with the left button down after a press on a row of `origen`; `destino` accepts it over
-// a row for which `acepta` holds, and a drop there runs `soltar` with that source row. Both get
-// the drag's data, which names the grid the drag started from (kFormatoArrastre).
+// Dragging the selected rows of a grid onto a row of another grid of the same window: a drag
+// starts when the mouse moves with the left button down after a press on a row of `origen`
+// (`alIniciar` runs first). Each drag carries a mark of its own (kFormatoArrastre), which its grid
+// keeps until its next drag. `destino` takes only a drag that carries the mark of one of
+// `origenes` (never one from another window or another running copy of the program), over a row
+// for which `acepta` holds; a drop there runs `soltar` with that source row.
 // `llenar` (when given) adds the dragged rows' own formats to the drag's data.
 void HabilitarArrastre(TGrid* origen, const std::function<void()>& alIniciar,
                        const std::function<void(QMimeData&)>& llenar = {});
-void HabilitarSoltar(TGrid* destino,
-                     const std::function<bool(int filaFuente, const QMimeData& datos)>& acepta,
-                     const std::function<void(int filaFuente, const QMimeData& datos)>& soltar);
-// The data of a drag that starts on `origen` (its grid's name and what `llenar` adds).
+void HabilitarSoltar(TGrid* destino, const QList<TGrid*>& origenes,
+                     const std::function<bool(int filaFuente)>& acepta,
+                     const std::function<void(int filaFuente)>& soltar);
+// The data of a drag that starts on `origen`: a new mark, kept by the grid, and what `llenar`
+// adds.
 QMimeData* DatosDeArrastre(TGrid* origen, const std::function<void(QMimeData&)>& llenar);
 // Each time the window is shown, `control` takes the focus unless a control of the window has it
 // already: a hosted window's own accelerators (Alt+letter) then win over the host's menu bar.

@@ -30,6 +30,7 @@
 #include "ZelVentanasEstacion.h"
 
 #include "tsmAudioUtils.h"
+#include "tsmCursorEsperaVentanas.h"
 #include "tsmEscrituraSegura.h"
 
 #include <QAction>
@@ -39,6 +40,7 @@
 #include <QDoubleSpinBox>
 #include <QDrag>
 #include <QDropEvent>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -46,10 +48,13 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QTreeView>
 #include <QTreeWidget>
 
@@ -319,6 +324,108 @@ TEST_F(VentanasCancionesTest, SeGuardanLosPuntosDelArchivoMostrado)
               QStringList{"5|1.8|2"});
 }
 
+// The automation text shows in blue the placeholders that the guide expands in an event's line,
+// and no other text.
+TEST_F(VentanasCancionesTest, ElTextoDeAutomatizacionResaltaLasVariablesDeEvento)
+{
+    ConModal([this] { return TFrmItem::NewItem<TFrmCancion>(Coneccion()); },
+             [](QWidget* w) {
+                 auto* texto = Control<QPlainTextEdit>(w, "memAutomatizacion");
+                 texto->setPlainText(
+                     "%DURACION% %DURACION_SEGUNDOS% %REINICIAR_DURACION_ACUMULADA% "
+                     "%XML_EVENTO_KESTRO% %EVENTO%,%COMA_GUID% %OTRA%");
+                 QStringList azules;
+                 const QTextBlock bloque = texto->document()->firstBlock();
+                 for (const QTextLayout::FormatRange& r : bloque.layout()->formats())
+                     if (r.format.foreground().color() == QColor(Qt::blue))
+                         azules << bloque.text().mid(r.start, r.length);
+                 EXPECT_EQ(azules, (QStringList{"%DURACION_SEGUNDOS%", "%XML_EVENTO_KESTRO%",
+                                                "%EVENTO%", "%COMA_GUID%"}));
+                 Clic(w, "btnCancelar");
+             });
+}
+
+// The preview's points and buttons: a file without fade draws none, ticking "Fade:" draws one and
+// unticking removes it; "Marcar" of the talk-over giving 0 leaves "Pisada:" ticked; while paused,
+// "Marcar" takes the position and keeps the marker; Pause shows the paused state on its buttons;
+// the busy cursor of "Auto" goes with a second click, another file or the window closed.
+TEST_F(VentanasCancionesTest, PuntosYBotonesDelReproductor)
+{
+    const TGuardaGlobal<TCursorEspera*> cursorEspera(&EstablecerCursorEspera);
+    InstalarCursorEsperaVentanas();
+    const QString tono = carpeta + "tono_puntos.wav";
+    const QString otro = carpeta + "otro_puntos.wav";
+    ASSERT_TRUE(GenerarAudio(tono, Tono(8, 0.5)));
+    ASSERT_TRUE(GenerarAudio(otro, Tono(4, 0.5)));
+    const auto ocupado = [] { return QGuiApplication::overrideCursor() != nullptr; };
+    Guion().archivos.push_back(tono);
+    Guion().archivos.push_back(otro);
+    ConModales([this] { TFrmItem::NewItem<TFrmCancion>(Coneccion()); },
+               {{"TFrmCancion", [&](QWidget* w) {
+                     auto* f = static_cast<TFrmCancion*>(w);
+                     auto* fade = Control<QCheckBox>(f, "chkFade");
+                     auto* pisada = Control<QCheckBox>(f, "chkPisada");
+                     Clic(f, "btnAgregarArchivo");
+                     ASSERT_EQ(Control<QListWidget>(f, "dbtvArchivos")->count(), 1);
+                     EXPECT_FALSE(fade->isChecked());
+                     EXPECT_FALSE(f->AudioProgress()->PaintFadeTime);
+                     fade->setChecked(true);
+                     EXPECT_TRUE(f->AudioProgress()->PaintFadeTime);
+                     EXPECT_EQ(f->AudioProgress()->FadeTimeMS(), 1000);
+                     fade->setChecked(false);
+                     EXPECT_FALSE(f->AudioProgress()->PaintFadeTime);
+
+                     // Stopped without a marker the talk-over point is 0: the box stays ticked.
+                     pisada->setChecked(true);
+                     Clic(f, "btnSetPisaada");
+                     EXPECT_DOUBLE_EQ(Control<QDoubleSpinBox>(f, "dbePisada")->value(), 0);
+                     EXPECT_TRUE(pisada->isChecked());
+                     EXPECT_TRUE(Control<QDoubleSpinBox>(f, "dbePisada")->isEnabled());
+
+                     // "Auto" twice: one busy cursor, gone with the cue found.
+                     Clic(f, "btnAutoCue");
+                     Clic(f, "btnAutoCue");
+                     EXPECT_TRUE(ocupado());
+                     EXPECT_TRUE(EsperarHasta([&] { return !ocupado(); }));
+                     EXPECT_FALSE(f->BuscandoCue());
+
+                     // Playing, then paused: the buttons say so; a marker set while paused stays
+                     // when "Marcar" takes the position.
+                     Clic(f, "btnPlay");
+                     EXPECT_EQ(Control<QPushButton>(f, "btnPlay")->text(), "▶ Reproduciendo");
+                     ASSERT_TRUE(EsperarHasta([f] { return f->Player()->Position() > 1.0; }));
+                     Clic(f, "btnPause");
+                     ASSERT_TRUE(f->Player()->IsPaused());
+                     EXPECT_EQ(Control<QPushButton>(f, "btnPause")->text(), "❚❚ En pausa");
+                     EXPECT_EQ(Control<QPushButton>(f, "btnPlay")->text(), "▶");
+                     QTest::mouseClick(f->AudioProgress(), Qt::LeftButton, {},
+                                       QPoint(f->AudioProgress()->width() * 3 / 4, 20));
+                     ASSERT_EQ(f->AudioProgress()->MarcadoresCount(), 1);
+                     const double esperado =
+                         PuntoDesdeReproductor(true, f->Player()->Position(), std::nullopt);
+                     Clic(f, "btnSetIntro");
+                     EXPECT_DOUBLE_EQ(Control<QDoubleSpinBox>(f, "seIntro")->value(), esperado);
+                     EXPECT_EQ(f->AudioProgress()->MarcadoresCount(), 1);
+                     CapturarSiSePide(f, "cancion_en_pausa");
+                     Clic(f, "btnPause");
+                     EXPECT_EQ(Control<QPushButton>(f, "btnPause")->text(), "❚❚");
+                     EXPECT_EQ(Control<QPushButton>(f, "btnPlay")->text(), "▶ Reproduciendo");
+                     Clic(f, "btnStop");
+
+                     // "Auto", then another file: the search ends with its file.
+                     Clic(f, "btnAutoCue");
+                     EXPECT_TRUE(ocupado());
+                     Clic(f, "btnAgregarArchivo");
+                     EXPECT_FALSE(ocupado());
+                     // "Auto", then the window closed.
+                     Clic(f, "btnAutoCue");
+                     EXPECT_TRUE(ocupado());
+                     Clic(f, "btnCancelar");
+                 }}});
+    EXPECT_FALSE(ocupado());
+    EXPECT_EQ(ContadorCursorEspera(), 0);
+}
+
 // "La clave X está en uso." leaves the editor open with the focus on "Clave:", also when "Aceptar"
 // was pressed on another page.
 TEST_F(VentanasCancionesTest, ClaveEnUsoLlevaElFocoALaClave)
@@ -388,6 +495,41 @@ TEST_F(VentanasCancionesTest, EdicionMasivaDesdeLaLista)
                  }}});
     EXPECT_EQ(Columna(Db(), "SELECT DISTINCT Album FROM audio"), QStringList{"Grandes exitos"});
     EXPECT_EQ(Valor("SELECT COUNT(*) FROM AudioCategorias").toInt(), 3);
+}
+
+// The dialog opens with what the songs share: a year they do not share shows 0, a rhythm, mood
+// or ranking the lists do not offer shows no choice. Accepting a change of the album writes the
+// album and nothing else.
+TEST_F(VentanasCancionesTest, EdicionMasivaSoloEscribeLoQueSeToco)
+{
+    const int ana = Artista("Ana");
+    QList<int> ids;
+    for (const char* t : {"A", "B", "C"})
+        ids << CancionDe(t, ana);
+    Sql("UPDATE audio SET Ritmo = 0, EstadoAnimo = 7, Ranking = 0, Year = 2001");
+    Sql(QStringLiteral("UPDATE audio SET Year = 1999 WHERE ID = %1").arg(ids[0]));
+    const QString datos = "SELECT CONCAT_WS('|', Titulo, IFNULL(Ritmo, 'NULL'), "
+                          "IFNULL(EstadoAnimo, 'NULL'), IFNULL(Ranking, 'NULL'), "
+                          "IFNULL(Year, 'NULL'), IFNULL(Album, 'NULL')) FROM audio ORDER BY Titulo";
+    Guion().respuestas.push_back(mrYes); // replace their data
+    const int r =
+        ConModal([&] { return TFrmEdicionMasiva::EditarCanciones(nullptr, ids) ? mrOk : mrCancel; },
+                 [](QWidget* w) {
+                     auto* f = static_cast<TFrmEdicionMasiva*>(w);
+                     EXPECT_FALSE(f->Casilla("chkYear")->isChecked());
+                     EXPECT_EQ(Control<QLineEdit>(f, "edYear")->text(), "0");
+                     for (const char* lista : {"cboRitmo", "cboAnimo", "cboRanking"})
+                         EXPECT_EQ(Control<QComboBox>(f, lista)->currentIndex(), -1) << lista;
+                     EXPECT_TRUE(f->Casilla("chkRitmo")->isChecked());
+                     CapturarSiSePide(f, "edicion_masiva_sin_eleccion");
+                     f->Casilla("chkAlbum")->setChecked(true);
+                     Escribir(f, "edAlbum", "Grandes exitos");
+                     Clic(f, "btnAceptar");
+                 });
+    EXPECT_EQ(r, mrOk);
+    EXPECT_EQ(Columna(Db(), datos),
+              (QStringList{"A|0|7|0|1999|Grandes exitos", "B|0|7|0|2001|Grandes exitos",
+                           "C|0|7|0|2001|Grandes exitos"}));
 }
 
 // Exporting the song list or an artist's songs where the file cannot be written: one error that
@@ -760,9 +902,10 @@ bool SoltarEnFila(TGrid* grid, const QString& campo, int id, const QMimeData& da
     return soltar.isAccepted();
 }
 
-// Songs dragged from the song list with the mouse are added to the category or the artist they
-// are dropped on.
-TEST_F(VentanasCancionesTest, ArrastrarCancionesALasVentanasDeCategoriasYArtistas)
+// Songs dragged from the song list with the mouse carry their IDs and keys; the category and
+// artist windows take only drags of their own grids, so that a drag of another window (or of
+// another running copy of the program, maybe on another broadcaster) changes nothing.
+TEST_F(VentanasCancionesTest, LasCancionesDeLaListaNoSeSueltanEnCategoriasNiArtistas)
 {
     const int pop = Categoria("Pop");
     const int rock = Categoria("Rock");
@@ -778,7 +921,6 @@ TEST_F(VentanasCancionesTest, ArrastrarCancionesALasVentanasDeCategoriasYArtista
             .arg(id("K1"))
             .arg(pop));
     AsignarArtista(id("K2"), ana);
-    Sql(QStringLiteral("UPDATE audio SET InterpreteAMostrar = 'Ana' WHERE ID = %1").arg(id("K2")));
 
     auto* lista = Hospedar<TfrmCanciones>();
     ASSERT_TRUE(lista->ListaCompleta());
@@ -800,64 +942,113 @@ TEST_F(VentanasCancionesTest, ArrastrarCancionesALasVentanasDeCategoriasYArtista
     EXPECT_EQ(CancionesDeArrastre(datos), (QList<int>{id("K1"), id("K2"), id("K3")}));
     EXPECT_EQ(datos.text(), "K1\nK2\nK3");
 
-    // Onto a category: the songs that lack it get it; the others keep theirs.
-    std::unique_ptr<TfrmCategorias> categorias(TFrmBase::Crear<TfrmCategorias>(Anfitrion()));
-    categorias->resize(900, 600);
-    categorias->show();
-    Guion().respuestas.push_back(mrYes);
-    EXPECT_TRUE(SoltarEnFila(categorias->tvCategorias(), "id", rock, datos));
-    EXPECT_EQ(UltimoMensaje(Guion()),
-              "¿Esta seguro que desea agregar las canciones a la categoria Rock?");
     const QString enlaces = "SELECT CONCAT(a.Clave, ':', c.Descripcion) FROM AudioCategorias ac "
                             "JOIN audio a ON a.ID = ac.ID_Audio JOIN categorias c ON c.ID = "
                             "ac.ID_Categoria ORDER BY a.Clave, c.Descripcion";
-    EXPECT_EQ(Columna(Db(), enlaces), (QStringList{"K1:Pop", "K1:Rock", "K2:Rock", "K3:Rock"}));
-    // Dropped again, nothing doubles; the category list counts them.
-    Guion().respuestas.push_back(mrYes);
-    EXPECT_TRUE(SoltarEnFila(categorias->tvCategorias(), "id", rock, datos));
-    EXPECT_EQ(Columna(Db(), enlaces), (QStringList{"K1:Pop", "K1:Rock", "K2:Rock", "K3:Rock"}));
-    ASSERT_TRUE(categorias->qryCategorias()->Locate("id", rock));
-    EXPECT_EQ(categorias->qryCategorias()->FieldByName("canciones").AsInteger(), 3);
-    CapturarSiSePide(categorias.get(), "categorias_tras_soltar");
-    // Onto "~ Sin categoría ~", once confirmed: the song loses every category.
-    QMimeData una;
-    una.setData(kFormatoCanciones, QByteArray::number(id("K1")));
-    una.setData("application/x-zel-filas", "grdCanciones");
-    Guion().respuestas.push_back(mrNo);
-    EXPECT_TRUE(SoltarEnFila(categorias->tvCategorias(), "id", -1, una));
-    EXPECT_EQ(Columna(Db(), enlaces).size(), 4);
-    Guion().respuestas.push_back(mrYes);
-    EXPECT_TRUE(SoltarEnFila(categorias->tvCategorias(), "id", -1, una));
-    EXPECT_EQ(
-        UltimoMensaje(Guion()),
-        "¿Esta seguro que desea quitar TODAS las categorias de las canciones seleccionadas??");
-    EXPECT_EQ(Columna(Db(), enlaces), (QStringList{"K2:Rock", "K3:Rock"}));
+    const QString artistas = "SELECT CONCAT(a.Clave, ':', i.Nombre) FROM AudioArtistas ai JOIN "
+                             "audio a ON a.ID = ai.ID_Audio JOIN Artistas i ON i.ID = "
+                             "ai.ID_Artista ORDER BY a.Clave";
+    std::unique_ptr<TfrmCategorias> categorias(TFrmBase::Crear<TfrmCategorias>(Anfitrion()));
+    categorias->resize(900, 600);
+    categorias->show();
+    EXPECT_FALSE(SoltarEnFila(categorias->tvCategorias(), "id", rock, datos));
+    EXPECT_FALSE(SoltarEnFila(categorias->tvCategorias(), "id", -1, datos));
     categorias.reset();
+    std::unique_ptr<TfrmInterpretes> ventanaArtistas(TFrmBase::Crear<TfrmInterpretes>(Anfitrion()));
+    ventanaArtistas->resize(900, 600);
+    ventanaArtistas->show();
+    EXPECT_FALSE(SoltarEnFila(ventanaArtistas->tvArtistas(), "ID", beto, datos));
+    ventanaArtistas.reset();
+    EXPECT_TRUE(Guion().mensajes.empty()) << UltimoMensaje(Guion()).toStdString();
+    EXPECT_EQ(Columna(Db(), enlaces), QStringList{"K1:Pop"});
+    EXPECT_EQ(Columna(Db(), artistas), QStringList{"K2:Ana"});
+}
 
-    // Onto an artist (all roles shown): the songs get the artist as performer.
-    std::unique_ptr<TfrmInterpretes> artistas(TFrmBase::Crear<TfrmInterpretes>(Anfitrion()));
-    artistas->resize(900, 600);
-    artistas->show();
+// Presses a row of the grid and moves the mouse with the button held: the drag's data.
+QMimeData* ArrastrarFila(TGrid* grid, TEspiaArrastre& espia, int fila)
+{
+    QTreeView* vista = grid->Vista();
+    const QPoint p = vista->visualRect(vista->model()->index(fila, 0)).center();
+    QTest::mousePress(vista->viewport(), Qt::LeftButton, {}, p);
+    QTest::mouseMove(vista->viewport(), p + QPoint(0, 3 * QApplication::startDragDistance()));
+    QTest::mouseRelease(vista->viewport(), Qt::LeftButton, {}, p);
+    auto* copia = new QMimeData;
+    for (const QString& f : espia.Datos().formats())
+        copia->setData(f, espia.Datos().data(f));
+    return copia;
+}
+
+// The category window moves the songs dragged from its own song list onto another category; a
+// drop with its format that no grid of the window started (another running copy) is refused and
+// moves nothing, neither the selected songs nor those of the last drag.
+TEST_F(VentanasCancionesTest, CategoriasSoloTomaLoArrastradoDeSusListas)
+{
+    const int ana = Artista("Ana");
+    const int pop = Categoria("Pop");
+    const int rock = Categoria("Rock");
+    const int jazz = Categoria("Jazz");
+    const int uno = CancionDe("Uno", ana, pop);
+    CancionDe("Dos", ana, pop);
+    const QString enlaces = "SELECT CONCAT(a.Titulo, ':', c.Descripcion) FROM AudioCategorias ac "
+                            "JOIN audio a ON a.ID = ac.ID_Audio JOIN categorias c ON c.ID = "
+                            "ac.ID_Categoria ORDER BY a.Titulo";
+    std::unique_ptr<TfrmCategorias> v(TFrmBase::Crear<TfrmCategorias>(Anfitrion()));
+    v->resize(900, 600);
+    v->show();
+    ASSERT_TRUE(v->qryCategorias()->Locate("id", pop));
+    v->tvCategorias()->SeleccionarFilaDelCursor();
+    ASSERT_EQ(v->qryCanciones()->RecordCount(), 2);
+    TEspiaArrastre espia(v->tvCanciones());
+    const std::unique_ptr<QMimeData> propio(ArrastrarFila(v->tvCanciones(), espia, 0));
+    ASSERT_TRUE(propio->hasFormat("application/x-zel-filas"));
+    EXPECT_EQ(v->CancionesSeleccionadas(false), QList<int>{uno});
+
+    // From another copy: the program's format with a mark of its own, or the grid's name.
+    for (const QByteArray& ajeno : {QByteArray("tvCanciones"), QByteArray("0c4d3ee0-ajena")}) {
+        QMimeData otro;
+        otro.setData("application/x-zel-filas", ajeno);
+        EXPECT_FALSE(SoltarEnFila(v->tvCategorias(), "id", jazz, otro)) << ajeno.constData();
+    }
+    EXPECT_TRUE(Guion().mensajes.empty());
+    EXPECT_EQ(Columna(Db(), enlaces), (QStringList{"Dos:Pop", "Uno:Pop"}));
+
     Guion().respuestas.push_back(mrYes);
-    EXPECT_TRUE(SoltarEnFila(artistas->tvArtistas(), "ID", beto, datos));
+    EXPECT_TRUE(SoltarEnFila(v->tvCategorias(), "id", rock, *propio));
     EXPECT_EQ(UltimoMensaje(Guion()),
-              "¿Esta seguro que desea agregar el artista Beto a las canciones seleccionadas?");
-    const QString interpretes =
-        "SELECT CONCAT(a.Clave, ':', IFNULL(a.InterpreteAMostrar, ''), ':', GROUP_CONCAT(i.Nombre "
-        "ORDER BY ai.Orden)) FROM audio a JOIN AudioArtistas ai ON ai.ID_Audio = a.ID AND "
-        "ai.ID_RolArtista = 1 JOIN Artistas i ON i.ID = ai.ID_Artista GROUP BY a.ID ORDER BY "
-        "a.Clave";
-    EXPECT_EQ(Columna(Db(), interpretes),
-              (QStringList{"K1:Beto:Beto", "K2:Ana / Beto:Ana,Beto", "K3:Beto:Beto"}));
-    Guion().respuestas.push_back(mrYes);
-    EXPECT_TRUE(SoltarEnFila(artistas->tvArtistas(), "ID", beto, datos));
-    EXPECT_EQ(Columna(Db(), interpretes),
-              (QStringList{"K1:Beto:Beto", "K2:Ana / Beto:Ana,Beto", "K3:Beto:Beto"}));
-    EXPECT_EQ(Valor("SELECT COUNT(*) FROM AudioArtistas WHERE UsarParaSeparacion = 1 AND "
-                    "ID_Artista = " +
-                    QString::number(beto))
-                  .toInt(),
-              3);
+              "¿Esta seguro que desea mover las canciones a la categoria Rock?");
+    EXPECT_EQ(Columna(Db(), enlaces), (QStringList{"Dos:Pop", "Uno:Rock"}));
+    CapturarSiSePide(v.get(), "categorias_tras_mover");
+}
+
+// The artists window moves the songs dragged from its own song list to another artist; a drop
+// that no grid of the window started is refused.
+TEST_F(VentanasCancionesTest, ArtistasSoloTomaLoArrastradoDeSuLista)
+{
+    const int ana = Artista("Ana");
+    const int beto = Artista("Beto");
+    const int carla = Artista("Carla");
+    CancionDe("Uno", ana);
+    const QString interpretes = "SELECT CONCAT(a.Titulo, ':', i.Nombre) FROM AudioArtistas ai "
+                                "JOIN audio a ON a.ID = ai.ID_Audio JOIN Artistas i ON i.ID = "
+                                "ai.ID_Artista";
+    std::unique_ptr<TfrmInterpretes> v(TFrmBase::Crear<TfrmInterpretes>(Anfitrion()));
+    v->resize(900, 600);
+    v->show();
+    ASSERT_TRUE(v->qryArtistas()->Locate("ID", ana));
+    v->tvArtistas()->SeleccionarFilaDelCursor();
+    v->CargarCanciones();
+    ASSERT_EQ(v->qryCanciones()->RecordCount(), 1);
+    TEspiaArrastre espia(v->tvCanciones());
+    const std::unique_ptr<QMimeData> propio(ArrastrarFila(v->tvCanciones(), espia, 0));
+
+    QMimeData otro;
+    otro.setData("application/x-zel-filas", "tvCanciones");
+    EXPECT_FALSE(SoltarEnFila(v->tvArtistas(), "ID", carla, otro));
+    EXPECT_TRUE(Guion().mensajes.empty());
+    EXPECT_EQ(Columna(Db(), interpretes), QStringList{"Uno:Ana"});
+
+    EXPECT_TRUE(SoltarEnFila(v->tvArtistas(), "ID", beto, *propio));
+    EXPECT_EQ(Columna(Db(), interpretes), QStringList{"Uno:Beto"});
 }
 
 // The artist chooser of the song editor: roles by name, the separation follows the role chosen,

@@ -1,4 +1,5 @@
 #include "BaseVariables.h"
+#include "CancionesFrm.h"
 #include "CategoriaDeCancionFrm.h"
 #include "CategoriasFrm.h"
 #include "CodigoSonoroFrm.h"
@@ -21,6 +22,7 @@
 #include "ZelVentanasEstacion.h"
 #include "tsmDebugUtils.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -29,6 +31,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPointer>
 #include <QSpinBox>
 #include <QTest>
@@ -125,6 +128,46 @@ TEST_F(VentanasCatalogosTest, ArtistaNuevoYRenombradoSoloEnMayusculas)
     ventana->actBorrarExecute();
     EXPECT_EQ(UltimoMensaje(Guion()),
               "No se puede borrar el artista porque hay canciones que lo tienen asignado.");
+}
+
+// A new artist whose gender nobody chose keeps it empty (NULL): no "Ninguno" is stored for it.
+TEST_F(VentanasCatalogosTest, ArtistaNuevoSinGeneroLoDejaVacio)
+{
+    const int id = ConModal([] { return TFrmItem::NewItem<TFrmInterprete>(); },
+                            [](QWidget* w) {
+                                EXPECT_EQ(Control<QComboBox>(w, "cboGenero")->currentIndex(), -1);
+                                Escribir(w, "edNombre", "Sol");
+                                Clic(w, "btnAceptar");
+                            });
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(Columna(Db(), QStringLiteral("SELECT IFNULL(Genero, 'NULL') FROM Artistas WHERE ID "
+                                           "= %1")
+                                .arg(id)),
+              QStringList{"NULL"});
+}
+
+// The artist list's pop-up fits its columns or puts the design's layout back, which closes the
+// window so that it opens with it.
+TEST_F(VentanasCatalogosTest, MenuDeArtistasAjustaYRestauraColumnas)
+{
+    Artista("Luna");
+    auto* ventana = Hospedar<TfrmInterpretes>();
+    QPointer<TfrmInterpretes> vigilada(ventana);
+    QMenu* menu = ventana->findChild<QMenu*>("cxArtistasMenu");
+    ASSERT_NE(menu, nullptr);
+    QStringList textos;
+    for (QAction* a : menu->actions())
+        if (!a->isSeparator())
+            textos << a->text();
+    EXPECT_TRUE(textos.contains("Ajustar columnas")) << textos.join(", ").toStdString();
+    EXPECT_TRUE(textos.contains("Restaurar columnas")) << textos.join(", ").toStdString();
+    QTreeView* vista = ventana->tvArtistas()->Vista();
+    vista->header()->resizeSection(0, 400);
+    ventana->findChild<QAction*>("mnuAjustarColumnasArtistas")->trigger();
+    EXPECT_LT(vista->header()->sectionSize(0), 400);
+    CapturarSiSePide(ventana, "artistas_ajustados");
+    ventana->findChild<QAction*>("mnuRestaurarColumnasArtistas")->trigger();
+    EXPECT_TRUE(vigilada.isNull() || !vigilada->isVisible());
 }
 
 TEST_F(VentanasCatalogosTest, ArrastrarCancionesAOtroArtista)
@@ -655,6 +698,33 @@ TEST_F(VentanaCategoriasTest, EsquinaDelDesarrollador)
     QTest::mouseClick(v->pnlBotones(), Qt::LeftButton, {}, QPoint(9, 9));
     EXPECT_EQ(llamadas, 2);
     EXPECT_TRUE(ventana.isNull() || !ventana->isVisible());
+    SetDebugMode(false);
+    UsuarioActual = usuario;
+}
+
+// The song list's developer corner answers a single click in the top-left 10 x 10 pixels of its
+// button panel.
+TEST_F(VentanasCatalogosTest, EsquinaDelDesarrolladorDeLaListaDeCanciones)
+{
+    auto* v = Hospedar<TfrmCanciones>();
+    int llamadas = 0;
+    const TGuardaGlobal<TMostrarDebugForm> menuDesarrollador(&EstablecerMostrarDebugForm,
+                                                             [&](QObject* w) {
+                                                                 EXPECT_EQ(w, v);
+                                                                 ++llamadas;
+                                                                 return 0;
+                                                             });
+    const QString usuario = UsuarioActual;
+    UsuarioActual = QStringLiteral("Usuario de pruebas");
+    SetDebugMode(true);
+    QTest::mouseClick(v->pnlBotones(), Qt::LeftButton, {}, QPoint(40, 20));
+    QTest::mouseClick(v->pnlBotones(), Qt::LeftButton, {}, QPoint(4, 30));
+    EXPECT_EQ(llamadas, 0);
+    QTest::mouseClick(v->pnlBotones(), Qt::LeftButton, {}, QPoint(4, 4));
+    EXPECT_EQ(llamadas, 1);
+    QTest::mouseClick(v->pnlBotones(), Qt::LeftButton, {}, QPoint(9, 9));
+    EXPECT_EQ(llamadas, 2);
+    EXPECT_TRUE(v->isVisible());
     SetDebugMode(false);
     UsuarioActual = usuario;
 }
