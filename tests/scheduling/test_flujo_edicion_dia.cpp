@@ -433,6 +433,22 @@ TEST_F(FlujoEdicionDiaTest, CadaAccionConSuFilaYSuSeleccion)
     }
 }
 
+// The errors that keep the transition editor from opening are shown through the error list,
+// which leaves them in the activity log.
+TEST_F(FlujoEdicionDiaTest, LosErroresDeLaMezclaQuedanEnLaActividad)
+{
+    auto f = Flujo();
+    Enfocar("Roca");
+    EXPECT_EQ(Texto(f->EditarMezcla()), "Hecha Roca");
+    EXPECT_EQ(guion.textosMostrados,
+              QStringList{"Ver errores...|Se produjeron los siguientes errores:|- Debe haber por "
+                          "lo menos dos eventos para poder editar la mezcla."});
+    EXPECT_TRUE(Actividad().contains("Se notificó al usuario de errores: \r\n- Debe haber por lo "
+                                     "menos dos eventos para poder editar la mezcla."))
+        << Actividad().join('|').toStdString();
+    EXPECT_TRUE(f->Sesion().Cancelar(false));
+}
+
 // The row's kind and the selection decide what may run: a song's row changes its song and shows
 // its details, a song's or a playout audio's row is heard, rows of one hour are linked, a
 // linked row unlinks.
