@@ -15,8 +15,10 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QSpinBox>
 #include <QTest>
 #include <QTimeEdit>
@@ -64,6 +66,29 @@ TEST_F(VentanasSelectoresTest, HistoriaDeUnaCancionEnTresDias)
                   .data(RolesGrid::Valor)
                   .toInt(),
               2);
+    // Two rows share the song's artists at 06: the cell is yellow, selected or not (its
+    // selection shows as its frame); an hour with one is not.
+    const auto fondo = [&](const QModelIndex& indice, bool seleccionada) {
+        QStyleOptionViewItem o;
+        o.initFrom(grid->Vista());
+        o.widget = grid->Vista();
+        o.rect = QRect(0, 0, 60, 40);
+        o.state |= QStyle::State_Enabled;
+        if (seleccionada)
+            o.state |= QStyle::State_Selected;
+        QImage imagen(60, 40, QImage::Format_ARGB32);
+        imagen.fill(Qt::white);
+        QPainter p(&imagen);
+        grid->Vista()->itemDelegateForIndex(indice)->paint(&p, o, indice);
+        p.end();
+        return imagen.pixelColor(5, 20);
+    };
+    EXPECT_EQ(grid->Modelo()->index(0, grid->ColumnaDeCampo("SI06")).data(RolesGrid::Valor).toInt(),
+              2);
+    EXPECT_EQ(fondo(celda, false), QColor(0xFF, 0xFF, 0x00));
+    EXPECT_EQ(fondo(celda, true), QColor(0xFF, 0xFF, 0x00));
+    const QModelIndex sola = grid->Modelo()->index(1, grid->ColumnaDeCampo(QStringLiteral("T07")));
+    EXPECT_NE(fondo(sola, false), QColor(0xFF, 0xFF, 0x00));
     // Only the date and the 24 hours are shown.
     EXPECT_EQ(grid->ColumnasVisiblesEnOrden().size(), 25);
     marco.Cerrar();
