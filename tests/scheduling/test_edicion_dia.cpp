@@ -122,6 +122,44 @@ TEST_F(EdicionDiaTest, CadaOperacionRenumeraYCancelarDevuelveElDiaRenglonPorReng
     EXPECT_EQ(actividad.count("Cancela edición de programación fecha: 2026-03-09"), 9);
 }
 
+// A command, or a custom text, longer than a row's key is refused whole (it would reach the
+// playout cut short): the day is not changed.
+TEST_F(EdicionDiaTest, UnComandoQueNoCabeEnLaClaveNoSeInserta)
+{
+    auto s = Abrir_();
+    const struct
+    {
+        const char* caso;
+        std::function<void()> insertar;
+        QString mensaje;
+    } casos[] = {
+        {"comando",
+         [&] { s->InsertarComando(Id("Mar"), "@REPRODUCIRURL", "http://radio.ejemplo/vivo"); },
+         "El comando \"@REPRODUCIRURL,http://radio.ejemplo/vivo\" tiene 40 caracteres y en la "
+         "programación caben 30."},
+        {"texto", [&] { s->InsertarTexto(Id("Mar"), QString(31, 't'), 5); },
+         QStringLiteral("El texto \"%1\" tiene 31 caracteres y en la programación caben 30.")
+             .arg(QString(31, 't'))},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        try {
+            c.insertar();
+            ADD_FAILURE() << "sin rechazo";
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.Message(), c.mensaje);
+        }
+        EXPECT_EQ(Dia(), kAbierto);
+    }
+    EXPECT_EQ(s->InsertarComando(Id("Mar"), "@REPRODUCIRURL", "http://radio.ej").estado,
+              TResultadoEdicion::TEstado::Hecha);
+    EXPECT_EQ(Valor("SELECT Clave FROM programaciones WHERE tabla = 'Comandos' AND Clave LIKE "
+                    "'@REP%'")
+                  .toString(),
+              "@REPRODUCIRURL,http://radio.ej");
+    s->Cancelar(false);
+}
+
 TEST_F(EdicionDiaTest, PegarSinCopiaNoHaceNadaYLaCopiaPasaAOtroDia)
 {
     EventoCopiado() = TEventoCopiado();
