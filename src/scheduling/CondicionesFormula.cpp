@@ -1,10 +1,13 @@
 #include "CondicionesFormula.h"
 #include "TsmStrings.h"
 
+#include "ListaComandos.h"
 #include "ProgramacionSQL.h"
 #include "tsmExcepciones.h"
 
 #include <QRegularExpression>
+
+#include <algorithm>
 
 namespace {
 
@@ -86,6 +89,15 @@ const QStringList& OperadoresDeModificador()
     return ops;
 }
 
+QString RazonEventoLargo(const QString& evento)
+{
+    if (evento.size() <= kLargoTextoEvento)
+        return {};
+    return QStringLiteral("El texto del evento tiene %1 caracteres y en la fórmula caben %2.")
+        .arg(evento.size())
+        .arg(kLargoTextoEvento);
+}
+
 QString LineaDeComando(const TModificador& m, double* duracion)
 {
     const bool conTipo = !m.tipoParametro.trimmed().isEmpty();
@@ -98,6 +110,11 @@ QString LineaDeComando(const TModificador& m, double* duracion)
             parametro = QString::number(m.duracionCorte);
         linea = m.comando + QLatin1Char(',') + parametro;
     }
+    // A break is scheduled as "@COMERCIALES" whatever its length; any other line is the row's
+    // key as it stands.
+    if (!EsComercial(m.comando))
+        if (const QString razon = RazonComandoLargo(linea); !razon.isEmpty())
+            throw Exception(razon);
     if (duracion) {
         *duracion = 0;
         if (EsComercial(m.comando) ||
@@ -167,6 +184,8 @@ TEventoFormula ConstruirEvento(const TModificador& m)
         if (m.param1.isEmpty())
             throw Exception(
                 QStringLiteral("No se definió un parametro para el texto especificado"));
+        if (const QString razon = RazonTextoLargo(m.param1); !razon.isEmpty())
+            throw Exception(razon);
         e.tipo = 1;
         e.tabla = QStringLiteral("comandos");
         e.categoria.clear();
@@ -184,8 +203,30 @@ TEventoFormula ConstruirEvento(const TModificador& m)
     return e;
 }
 
+bool TomaFilaCombinada(const QString& tipo)
+{
+    static const QStringList tipos = {QStringLiteral("CATEGORIA"), QStringLiteral("CODIGOSONORO"),
+                                      QStringLiteral("ARTISTA"),   QStringLiteral("DISQUERA"),
+                                      QStringLiteral("GENERO"),    QStringLiteral("RITMO"),
+                                      QStringLiteral("ANIMO"),     QStringLiteral("RANKING"),
+                                      QStringLiteral("IDIOMA"),    QStringLiteral("=YEARS")};
+    return tipos.contains(tipo.toUpper());
+}
+
+bool TomaModificadorGlobal(const QString& tipo)
+{
+    static const QStringList tipos = {QStringLiteral("CATEGORIA"), QStringLiteral("ARTISTA"),
+                                      QStringLiteral("DISQUERA"),  QStringLiteral("IDIOMA"),
+                                      QStringLiteral("GENERO"),    QStringLiteral("RITMO"),
+                                      QStringLiteral("ANIMO"),     QStringLiteral("RANKING"),
+                                      QStringLiteral("=YEARS"),    QStringLiteral("COMBINADO")};
+    return tipos.contains(tipo.toUpper());
+}
+
 std::optional<TFilaCombinada> FilaCombinada(const TModificador& m)
 {
+    if (!TomaFilaCombinada(m.tipo))
+        return std::nullopt;
     TFilaCombinada f;
     const QString t = m.tipo.toUpper();
     if (t == QLatin1String("CATEGORIA")) {
@@ -254,19 +295,16 @@ TEventoFormula ConstruirEventoCombinado(const QList<TFilaCombinada>& filas, TOpe
     TEventoFormula e;
     e.tabla = QStringLiteral("audio");
     UnirFilas(filas, op, e.evento, e.qryEvento, &e.separacion);
+    if (const QString razon = RazonEventoLargo(e.evento); !razon.isEmpty())
+        throw Exception(razon);
     return e;
 }
 
 void CombinarEvento(TEventoFormula& fila, const TModificador& m, TOperadorCombinado op)
 {
     TEventoFormula e = ConstruirEvento(m);
-    // Only a song modifier joins a song event's condition; commands, texts and playout items
-    // keep what they hold.
-    if (!EsTablaDeCanciones(fila.tabla) || e.tipo != 0 || !EsTablaDeCanciones(e.tabla))
-        throw Exception(QStringLiteral(
-            "Sólo los modificadores de canciones pueden combinarse, y sólo con eventos de "
-            "canciones."));
-    if (m.tipo.compare(QLatin1String("CATEGORIA"), Qt::CaseInsensitive) == 0) {
+    if (m.tipo.compare(QLatin1String("CATEGORIA"), Qt::CaseInsensitive) == 0 &&
+        EsTablaDeCanciones(fila.tabla)) {
         if (op != TOperadorCombinado::YNo && fila.idCategoria < 0) {
             fila.idCategoria = e.idCategoria;
             fila.categoria = e.categoria;
@@ -275,26 +313,44 @@ void CombinarEvento(TEventoFormula& fila, const TModificador& m, TOperadorCombin
         e.qryEvento = QStringLiteral("ac.ID_Categoria = ") + Id(m.id);
         e.evento = QStringLiteral("Categoría = ") + m.nombre;
     }
+    CombinarEvento(fila, e, op);
+}
+
+void CombinarEvento(TEventoFormula& fila, const TEventoFormula& e, TOperadorCombinado op)
+{
+    // Only a song modifier joins a song event's condition; commands, texts and playout items
+    // keep what they hold.
+    if (!EsTablaDeCanciones(fila.tabla) || e.tipo != 0 || !EsTablaDeCanciones(e.tabla))
+        throw Exception(QStringLiteral(
+            "Sólo los modificadores de canciones pueden combinarse, y sólo con eventos de "
+            "canciones."));
     if (e.qryEvento.isEmpty())
         return;
+    QString evento, condicion;
     if (!fila.qryEvento.isEmpty()) {
-        fila.evento = QLatin1Char('(') + fila.evento + QStringLiteral(") ") + Palabra(op) +
-                      QStringLiteral(" (") + e.evento + QLatin1Char(')');
-        fila.qryEvento = QLatin1Char('(') + fila.qryEvento + QStringLiteral(") ") + Operador(op) +
-                         QStringLiteral(" (") + e.qryEvento + QLatin1Char(')');
+        evento = QLatin1Char('(') + fila.evento + QStringLiteral(") ") + Palabra(op) +
+                 QStringLiteral(" (") + e.evento + QLatin1Char(')');
+        condicion = QLatin1Char('(') + fila.qryEvento + QStringLiteral(") ") + Operador(op) +
+                    QStringLiteral(" (") + e.qryEvento + QLatin1Char(')');
     } else if (op == TOperadorCombinado::YNo) {
-        fila.evento = QStringLiteral("NO (") + e.evento + QLatin1Char(')');
-        fila.qryEvento = QStringLiteral("NOT (") + e.qryEvento + QLatin1Char(')');
+        evento = QStringLiteral("NO (") + e.evento + QLatin1Char(')');
+        condicion = QStringLiteral("NOT (") + e.qryEvento + QLatin1Char(')');
     } else {
-        fila.evento = e.evento;
-        fila.qryEvento = e.qryEvento;
+        evento = e.evento;
+        condicion = e.qryEvento;
     }
+    if (const QString razon = RazonEventoLargo(evento); !razon.isEmpty())
+        throw Exception(razon);
+    fila.evento = evento;
+    fila.qryEvento = condicion;
 }
 
 std::optional<TModificadorGlobal> ConstruirModificadorGlobal(const TModificador& m,
                                                              const QList<TFilaCombinada>& filas,
                                                              TOperadorCombinado op)
 {
+    if (!TomaModificadorGlobal(m.tipo))
+        return std::nullopt;
     TModificadorGlobal g;
     const QString t = m.tipo.toUpper();
     if (t == QLatin1String("CATEGORIA")) {
@@ -333,6 +389,13 @@ std::optional<TModificadorGlobal> ConstruirModificadorGlobal(const TModificador&
     } else {
         return std::nullopt;
     }
+    // Both are kept whole or not at all: a condition cut short breaks the scheduling.
+    const int largo = int(std::max(g.eventoGlobal.size(), g.qryGlobal.size()));
+    if (largo > kLargoModificadorGlobal)
+        throw Exception(QStringLiteral("El modificador global tiene %1 caracteres y en la fórmula "
+                                       "caben %2. No se cambió el modificador global.")
+                            .arg(largo)
+                            .arg(kLargoModificadorGlobal));
     return g;
 }
 

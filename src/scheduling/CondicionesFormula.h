@@ -56,15 +56,28 @@ struct TFilaCombinada
 
 enum class TOperadorCombinado { Y = 1, O = 2, YNo = 3 };
 
-// The event of one modifier.
+// What the formula's columns hold: an event's display text, the global modifier's text and
+// condition.
+inline constexpr int kLargoTextoEvento = 2000;
+inline constexpr int kLargoModificadorGlobal = 255;
+// The refusal of an event's display text longer than it is kept ("" when it fits).
+QString RazonEventoLargo(const QString& evento);
+
+// The event of one modifier. A command line or a free text longer than a schedule row keeps is
+// refused.
 TEventoFormula ConstruirEvento(const TModificador& m);
+// The kinds the combined-event list and the global modifier take (the others add nothing).
+bool TomaFilaCombinada(const QString& tipo);
+bool TomaModificadorGlobal(const QString& tipo);
 // The combined-list row of a modifier; none for kinds the list does not take.
 std::optional<TFilaCombinada> FilaCombinada(const TModificador& m);
-// The combined event of the list's rows (at least one).
+// The combined event of the list's rows (at least one); refused when its text does not fit.
 TEventoFormula ConstruirEventoCombinado(const QList<TFilaCombinada>& filas, TOperadorCombinado op);
 // Combines a modifier into an existing event; refuses (and changes nothing) unless both select
-// songs.
+// songs, or when the joined text would not fit.
 void CombinarEvento(TEventoFormula& fila, const TModificador& m, TOperadorCombinado op);
+// The same with an event already built (the combined event).
+void CombinarEvento(TEventoFormula& fila, const TEventoFormula& e, TOperadorCombinado op);
 
 // The formula's global modifier.
 struct TModificadorGlobal
@@ -73,6 +86,7 @@ struct TModificadorGlobal
     QString qryGlobal;
 };
 // The global modifier of a drop; none when the kind changes nothing. "COMBINADO" takes `filas`.
+// A text or condition longer than the formula keeps is refused.
 std::optional<TModificadorGlobal>
 ConstruirModificadorGlobal(const TModificador& m, const QList<TFilaCombinada>& filas = {},
                            TOperadorCombinado op = TOperadorCombinado::Y);

@@ -1,6 +1,7 @@
 #include "EdicionDia.h"
 
 #include "EstructuraBDZelComun.h"
+#include "ListaComandos.h"
 #include "TsmDBUtils.h"
 #include "TsmStrings.h"
 #include "tsmDebugUtils.h"
@@ -476,7 +477,10 @@ TResultadoEdicion TEdicionDia::InsertarComando(qint64 foco, const QString& coman
     const TFilaDia* f = Fila(foco);
     if (!f || comando.isEmpty())
         return TResultadoEdicion::Nada();
-    const QString texto = parametro.isEmpty() ? comando : comando + QLatin1Char(',') + parametro;
+    const QString texto = ComandoConParametro(comando, parametro);
+    // The row's key holds the whole command: a longer one would be cut and reach the playout so.
+    if (const QString razon = RazonComandoLargo(texto); !razon.isEmpty())
+        throw Exception(razon);
     const qint64 id = Ejecutar(
         QStringLiteral("INSERT INTO Programaciones (Fecha, Hora, Posicion, Comando, Clave, Titulo, "
                        "Autor, Duracion, GUID, tabla, Genero, Ritmo, ID_Cancion, "
@@ -498,6 +502,8 @@ TResultadoEdicion TEdicionDia::InsertarTexto(qint64 foco, const QString& texto,
     const TFilaDia* f = Fila(foco);
     if (!f || texto.isEmpty())
         return TResultadoEdicion::Nada();
+    if (const QString razon = RazonTextoLargo(texto); !razon.isEmpty())
+        throw Exception(razon);
     const qint64 entero = qint64(std::floor(duracionSegundos));
     const int ms = qRound((duracionSegundos - double(entero)) * 1000);
     const QString duracion =

@@ -120,9 +120,14 @@ struct TAudioKestro
 // The newest row of a key (least recently played first, as the booth picks it); nullopt when the
 // key is not there. Raises when the playout computer's database can't be reached.
 using TBuscadorKestro = std::function<std::optional<TAudioKestro>(const QString& clave)>;
-// The lookup on the main playout computer's database "Kestro", over one connection made on the
-// first call; nullptr when no playout computer is configured.
-TBuscadorKestro BuscadorKestro(TZConnection* coneccion);
+// The lookup on the main playout computer's database ("Kestro"), over one connection made on the
+// first call; nullptr when no playout computer is configured. The transition editor's reads the
+// file and its points too; the commercial log's only performer, title and length, so that no
+// waveform crosses the network and a playout database without the other columns serves.
+TBuscadorKestro BuscadorKestro(TZConnection* coneccion,
+                               const QString& baseDeDatos = QStringLiteral("Kestro"));
+TBuscadorKestro BuscadorSpotsKestro(TZConnection* coneccion,
+                                    const QString& baseDeDatos = QStringLiteral("Kestro"));
 // ENVIARCOMPUTADORA of ConfigZELKestro, trimmed; empty when none.
 QString ComputadoraKestro(TZConnection* coneccion);
 
@@ -207,8 +212,10 @@ public:
 
     static constexpr const char* kProceso = "PROGRAMACION";
 
-    // The playout catalogue's lookup (the transition editor's playout audio); replaceable.
+    // The playout catalogue's lookups (the transition editor's playout audio, the commercial
+    // log's spots); replaceable.
     TBuscadorKestro buscarEnKestro;
+    TBuscadorKestro buscarSpotsEnKestro;
 
     // Lock (EProcesoBloqueado when another user or computer has the day), copy, first reload.
     void Abrir();

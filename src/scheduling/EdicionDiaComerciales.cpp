@@ -149,9 +149,9 @@ bool TEdicionDia::ImportarGuiaComercial(const TOpcionesGuiaComercial& opciones)
             return false;
         }
         if (opciones.Archivo.endsWith(QLatin1String(".ks2"), Qt::CaseInsensitive)) {
-            if (!buscarEnKestro)
-                buscarEnKestro = BuscadorKestro(m_coneccion);
-            CompletarConKestro(cortes, buscarEnKestro, m_contexto);
+            if (!buscarSpotsEnKestro)
+                buscarSpotsEnKestro = BuscadorSpotsKestro(m_coneccion);
+            CompletarConKestro(cortes, buscarSpotsEnKestro, m_contexto);
         }
     } catch (const EAbort&) {
         m_dialogos.Mensaje(kImportacionCancelada, TTipoMensaje::Informacion, mbOK);
@@ -278,9 +278,8 @@ void TEdicionDia::ColocarCortesComerciales(const TCortesComerciales& cortes,
         }
     }
     if (!sobrantes.isEmpty()) {
-        m_dialogos.MostrarTexto(QStringLiteral("Cortes sobrantes."),
-                                QStringLiteral("Los siguientes cortes no pudieron ser insertados:"),
-                                sobrantes.join(kCRLF), false);
+        NotificarErrores(m_dialogos, sobrantes.join(kCRLF), {}, QStringLiteral("Cortes sobrantes."),
+                         QStringLiteral("Los siguientes cortes no pudieron ser insertados:"));
     } else {
         QString sql = QStringLiteral("DELETE FROM Programaciones WHERE Fecha = ") + dia +
                       QStringLiteral(" AND Tabla = 'Comandos' AND LEFT(Clave,12) = '@COMERCIALES'");

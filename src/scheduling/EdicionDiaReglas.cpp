@@ -46,33 +46,42 @@ QString ComputadoraKestro(TZConnection* coneccion)
         .trimmed();
 }
 
-TBuscadorKestro BuscadorKestro(TZConnection* coneccion)
+namespace {
+
+// A lookup by key in the playout database `bd` of `computadora`, over one connection made on the
+// first call: the columns asked, of the least recently played row of the key.
+TBuscadorKestro BuscadorEnKestro(const QString& computadora, const QString& bd, bool completo)
 {
-    const QString computadora = ComputadoraKestro(coneccion);
     if (computadora.isEmpty())
         return nullptr;
     auto kestro = std::make_shared<std::unique_ptr<TZConnection>>();
-    return [computadora, kestro](const QString& clave) -> std::optional<TAudioKestro> {
+    return [computadora, bd, completo,
+            kestro](const QString& clave) -> std::optional<TAudioKestro> {
         if (!*kestro) {
-            *kestro = NuevaConeccion(computadora, QStringLiteral("Kestro"), UsuarioBD(),
+            *kestro = NuevaConeccion(computadora, ValidarIdentificadorSQL(bd), UsuarioBD(),
                                      PasswordBD(), 2, false);
             if (!*kestro)
                 throw EDatabaseError(
                     QStringLiteral("No fué posible conectarse a la base de datos de Kestro en ") +
                     computadora);
         }
-        auto q = ::AbrirQry(
-            kestro->get(),
-            QStringLiteral("SELECT Interprete, Titulo, Duracion, Archivo, Cue, PuntoPisadaDefault, "
-                           "FadeTimeMS, PisadaVolAudioPrincipalDefault, Wave FROM Audio WHERE "
-                           "Clave = ") +
-                TextoSQL(clave) + QStringLiteral(" ORDER BY LastPlay ASC LIMIT 1"));
+        const QString columnas = completo
+                                     ? QStringLiteral("Interprete, Titulo, Duracion, Archivo, Cue, "
+                                                      "PuntoPisadaDefault, FadeTimeMS, "
+                                                      "PisadaVolAudioPrincipalDefault, Wave")
+                                     : QStringLiteral("Interprete, Titulo, Duracion");
+        auto q = ::AbrirQry(kestro->get(), QStringLiteral("SELECT ") + columnas +
+                                               QStringLiteral(" FROM Audio WHERE Clave = ") +
+                                               TextoSQL(clave) +
+                                               QStringLiteral(" ORDER BY LastPlay ASC LIMIT 1"));
         if (q->IsEmpty())
             return std::nullopt;
         TAudioKestro a;
         a.Interprete = q->FieldByName(QStringLiteral("Interprete")).AsString();
         a.Titulo = q->FieldByName(QStringLiteral("Titulo")).AsString();
         a.Duracion = q->FieldByName(QStringLiteral("Duracion")).AsFloat();
+        if (!completo)
+            return a;
         a.Archivo = q->FieldByName(QStringLiteral("Archivo")).AsString();
         const auto real = [&](const char* campo, double omision) {
             const TField f = q->FieldByName(QLatin1String(campo));
@@ -85,6 +94,18 @@ TBuscadorKestro BuscadorKestro(TZConnection* coneccion)
         a.Wave = q->FieldByName(QStringLiteral("Wave")).AsVariant().toByteArray();
         return a;
     };
+}
+
+} // namespace
+
+TBuscadorKestro BuscadorKestro(TZConnection* coneccion, const QString& baseDeDatos)
+{
+    return BuscadorEnKestro(ComputadoraKestro(coneccion), baseDeDatos, true);
+}
+
+TBuscadorKestro BuscadorSpotsKestro(TZConnection* coneccion, const QString& baseDeDatos)
+{
+    return BuscadorEnKestro(ComputadoraKestro(coneccion), baseDeDatos, false);
 }
 
 // ---- Separation warnings

@@ -1,5 +1,6 @@
 #include "EdicionFormula.h"
 
+#include "EstructuraBDZelComun.h"
 #include "TsmCondicionSQL.h"
 #include "TsmDBUtils.h"
 #include "TsmDBUtilsActividad.h"
@@ -127,7 +128,14 @@ int TEdicionFormula::AgregarEvento(const TEventoFormula& evento, int fila)
     TEventoEditor e;
     static_cast<TEventoFormula&>(e) = evento;
     fila = Insertar(e, fila);
-    ContarEvento(fila);
+    try {
+        ContarEvento(fila);
+    } catch (...) {
+        // An event that cannot be counted is not added: the list stays as it was.
+        eventos.removeAt(fila);
+        CalcularHoraAlAire();
+        throw;
+    }
     CalcularHoraAlAire();
     return fila;
 }
@@ -175,6 +183,13 @@ int TEdicionFormula::InsertarKestro(const QString& interprete, const QString& ti
 void TEdicionFormula::CombinarEnEvento(int fila, const TModificador& m, TOperadorCombinado op)
 {
     CombinarEvento(eventos[fila], m, op);
+    CalcularHoraAlAire();
+}
+
+void TEdicionFormula::CombinarEnEvento(int fila, const TEventoFormula& evento,
+                                       TOperadorCombinado op)
+{
+    CombinarEvento(eventos[fila], evento, op);
     CalcularHoraAlAire();
 }
 
@@ -319,11 +334,39 @@ QString TEdicionFormula::MensajeSinNombre()
     return QStringLiteral("Escriba el nombre de la fórmula.");
 }
 
+int TEdicionFormula::LargoNombre()
+{
+    return kLargoNombreFormula;
+}
+
+QString TEdicionFormula::RazonNombreLargo(const QString& nombre)
+{
+    const QString n = nombre.trimmed();
+    if (n.size() <= kLargoNombreFormula)
+        return {};
+    return QStringLiteral("El nombre de la fórmula tiene %1 caracteres y caben %2.")
+        .arg(n.size())
+        .arg(kLargoNombreFormula);
+}
+
 QStringList TEdicionFormula::Validar() const
 {
     QStringList razones;
     if (nombre.trimmed().isEmpty())
         razones << MensajeSinNombre();
+    // What the columns hold is saved whole or not at all.
+    if (const QString r = RazonNombreLargo(nombre); !r.isEmpty())
+        razones << r;
+    const int largoGlobal = int(std::max(global.eventoGlobal.size(), global.qryGlobal.size()));
+    if (largoGlobal > kLargoModificadorGlobal)
+        razones << QStringLiteral("El modificador global tiene %1 caracteres y en la fórmula caben "
+                                  "%2.")
+                       .arg(largoGlobal)
+                       .arg(kLargoModificadorGlobal);
+    for (int i = 0; i < eventos.size(); ++i)
+        if (const QString r = RazonEventoLargo(eventos[i].evento); !r.isEmpty())
+            razones << QStringLiteral("Evento ") + QString::number(i + 1) + QStringLiteral(": ") +
+                           r;
     // The conditions the engine runs as written (a restored backup or old data may hold any).
     TRevisorCondicionesSQL revisor(m_coneccion);
     const auto revisar = [&](const QString& condicion, const QString& donde) {
@@ -427,6 +470,8 @@ int DuplicarFormula(TZConnection* coneccion, int id, const QString& nombreNuevo)
     const QString nombre = nombreNuevo.trimmed();
     if (nombre.isEmpty())
         throw Exception(QStringLiteral("Escriba el nombre de la nueva fórmula."));
+    if (const QString r = TEdicionFormula::RazonNombreLargo(nombre); !r.isEmpty())
+        throw Exception(r);
     TTSMZQuery existe(coneccion);
     existe.SetSQL(QStringLiteral("SELECT COUNT(*) FROM Formulas WHERE LOWER(nombre) = LOWER(") +
                   TextoSQL(nombre) + QLatin1Char(')'));

@@ -41,7 +41,7 @@ public:
     QList<TEventoEditor> eventos;
 
     // Appends (fila < 0 or past the end) or inserts before `fila` the event of a modifier, counted;
-    // raises the builder's refusal and then adds nothing.
+    // raises the builder's refusal, or the count's failure, and then adds nothing.
     int AgregarEvento(const TModificador& m, int fila = -1);
     // The same with an event already built (the combined event).
     int AgregarEvento(const TEventoFormula& evento, int fila = -1);
@@ -51,8 +51,10 @@ public:
     // Inserts a playout-catalogue item the same way.
     int InsertarKestro(const QString& interprete, const QString& titulo, const QString& clave,
                        double segundos, int fila = -1);
-    // Combines a modifier into an event row (air times recomputed, the row not recounted).
+    // Combines a modifier, or the combined event, into an event row (air times recomputed, the
+    // row not recounted); a refusal changes nothing.
     void CombinarEnEvento(int fila, const TModificador& m, TOperadorCombinado op);
+    void CombinarEnEvento(int fila, const TEventoFormula& evento, TOperadorCombinado op);
     // Replaces the global modifier when the drop gives one; recounts every event.
     void SoltarEnGlobal(const TModificador& m, const QList<TFilaCombinada>& filas = {},
                         TOperadorCombinado op = TOperadorCombinado::Y);
@@ -72,8 +74,12 @@ public:
 
     // Why the formula cannot be saved now (empty when it can).
     QStringList Validar() const;
-    // The reason given for a formula without a name.
+    // The reason given for a formula without a name, and for a name longer than is kept ("" when
+    // it fits).
     static QString MensajeSinNombre();
+    static QString RazonNombreLargo(const QString& nombre);
+    // The longest name kept.
+    static int LargoNombre();
     // Writes the formula and its events; returns its ID. The new events are written before the
     // old ones are removed, so a failing statement leaves the stored formula as it was.
     int Guardar();

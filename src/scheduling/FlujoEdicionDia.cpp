@@ -2,6 +2,7 @@
 
 #include "DialogosProgramacion.h"
 #include "MainZEL.h"
+#include "TsmStrings.h"
 #include "tsmDialogos.h"
 
 TFlujoEdicionDia::TFlujoEdicionDia(TDialogos& dialogos, TZConnection* coneccion, TdmZEL& dm,
@@ -142,10 +143,8 @@ TResultadoEdicion TFlujoEdicionDia::EditarMezcla()
         return TResultadoEdicion::Nada();
     const qint64 foco = m_vista.foco();
     const QString errores = m_sesion.EditarMezcla(foco, m_elegir.mezcla);
-    if (!errores.isEmpty())
-        DialogosDados().MostrarTexto(QStringLiteral("Ver errores..."),
-                                     QStringLiteral("Se produjeron los siguientes errores:"),
-                                     errores, false);
+    NotificarErrores(DialogosDados(), errores, {}, QStringLiteral("Ver errores..."),
+                     QStringLiteral("Se produjeron los siguientes errores:"));
     return TResultadoEdicion::Hecha(foco);
 }
 

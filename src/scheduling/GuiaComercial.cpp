@@ -2,6 +2,7 @@
 
 #include "EdicionDia.h"
 #include "EstructuraBDZelComun.h"
+#include "tsmCodec1252.h"
 #include "tsmContextoTrabajo.h"
 #include "tsmExcepciones.h"
 
@@ -27,7 +28,8 @@ int Numero(const QString& texto, int posicion, int maximo)
     return n;
 }
 
-// The file's lines, decoded (UTF-8, else the bytes as they are).
+// The file's lines, decoded: UTF-8, else Windows-1252 (the single-byte text of the programs that
+// write these logs).
 QStringList Lineas(const QString& archivo)
 {
     QFile f(archivo);
@@ -40,7 +42,7 @@ QStringList Lineas(const QString& archivo)
             linea.chop(1);
         QString texto = QString::fromUtf8(linea);
         if (texto.contains(QChar::ReplacementCharacter))
-            texto = QString::fromLatin1(linea);
+            texto = DecodificarWindows1252(linea);
         r << texto.trimmed();
     }
     return r;

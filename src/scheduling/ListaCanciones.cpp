@@ -32,8 +32,7 @@ void TConsultaListaCanciones::Crear()
         NuevaColumna(QStringLiteral("ID")).Oculta(),
         NuevaColumna(QStringLiteral("Clave"), QStringLiteral("Clave"), TTipoColumna::Texto, 90),
         NuevaColumna(QStringLiteral("Titulo"), QStringLiteral("Título"), TTipoColumna::Texto, 250)};
-    // The artists of each role, after the title; the other roles than the performer are offered
-    // in the column chooser.
+    // The artists of each role, after the title, each in a column of its own.
     auto roles =
         AbrirQry(m_coneccion, QStringLiteral("SELECT ID, Nombre FROM RolesArtistas ORDER BY ID"));
     int posicion = 2;
@@ -43,8 +42,7 @@ void TConsultaListaCanciones::Crear()
         QString campo =
             roles->Value(0).toInt() == 1 ? QStringLiteral("Interprete") : QuitarAcentos(nombre);
         campo.remove(QLatin1Char('`'));
-        m_columnas.insert(++posicion, NuevaColumna(campo, nombre, TTipoColumna::Texto, 225)
-                                          .Oculta(roles->Value(0).toInt() != 1));
+        m_columnas.insert(++posicion, NuevaColumna(campo, nombre, TTipoColumna::Texto, 225));
         TFiltroCampo f;
         f.PorRol = true;
         f.IDRol = roles->Value(0).toInt();

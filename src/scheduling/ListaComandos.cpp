@@ -1,6 +1,8 @@
 #include "ListaComandos.h"
 
+#include "EstructuraBDZelComun.h"
 #include "ZELUtils.h"
+#include "tsmDialogos.h"
 
 #include <QTime>
 
@@ -48,6 +50,33 @@ QString ParametroDeHora(const QTime& hora, const QString& formato)
     return hora.toString(formato);
 }
 
+int LargoComandoEnProgramacion()
+{
+    return kLargoClave;
+}
+
+namespace {
+QString RazonLargo(const QString& que, const QString& texto)
+{
+    if (texto.size() <= LargoComandoEnProgramacion())
+        return {};
+    return QStringLiteral("%1 \"%2\" tiene %3 caracteres y en la programación caben %4.")
+        .arg(que, texto)
+        .arg(texto.size())
+        .arg(LargoComandoEnProgramacion());
+}
+} // namespace
+
+QString RazonComandoLargo(const QString& texto)
+{
+    return RazonLargo(QStringLiteral("El comando"), texto);
+}
+
+QString RazonTextoLargo(const QString& texto)
+{
+    return RazonLargo(QStringLiteral("El texto"), texto);
+}
+
 bool ValidarComando(const QString& comando, const QString& parametro, QStringList& razones)
 {
     if (comando.isEmpty() ||
@@ -55,16 +84,26 @@ bool ValidarComando(const QString& comando, const QString& parametro, QStringLis
         razones << QStringLiteral("No se ha seleccionado un comando o parámetro adecuado.");
         return false;
     }
+    if (const QString r = RazonComandoLargo(ComandoConParametro(comando, parametro));
+        !r.isEmpty()) {
+        razones << r;
+        return false;
+    }
     return true;
 }
 
 TFlujoComando::TFlujoComando(TDialogos& dialogos)
-    : TFlujoValor(dialogos, [](const TComandoElegido& c) {
-        QStringList razones;
-        ValidarComando(c.comando, c.parametro, razones);
-        return razones;
-    })
+    : TFlujoValor(dialogos)
 {}
+
+void TFlujoComando::AntesDeAceptar(bool& permitir)
+{
+    QStringList razones;
+    if (!ValidarComando(valor.comando, valor.parametro, razones)) {
+        DialogosDados().Mensaje(razones.join(QStringLiteral("\r\n")), TTipoMensaje::Error, mbOK);
+        permitir = false;
+    }
+}
 
 QString ComandoConParametro(const QString& comando, const QString& parametro)
 {

@@ -34,19 +34,27 @@ TParametroComando ParametroDeComando(const QString& comando);
 QString ParametroDeLista(const QString& texto);
 QString ParametroDeHora(const QTime& hora, const QString& formato);
 
-// Refuses an empty command, or a command with a parameter type and an empty parameter.
+// The longest command text (with its parameter) a schedule row keeps: its key's length.
+int LargoComandoEnProgramacion();
+// Refuses an empty command, or a command with a parameter type and an empty parameter, and a
+// command that with its parameter is longer than a schedule row keeps.
 bool ValidarComando(const QString& comando, const QString& parametro, QStringList& razones);
+// The refusal of a command, or of a free text, too long for the schedule ("" when it fits).
+QString RazonComandoLargo(const QString& texto);
+QString RazonTextoLargo(const QString& texto);
 // A command chosen with its parameter text (empty when it takes none).
 struct TComandoElegido
 {
     QString comando;
     QString parametro;
 };
-// The command chooser: a command, and its parameter when it takes one (ValidarComando).
+// The command chooser: a command, and its parameter when it takes one (ValidarComando). A
+// refusal is told as it stands, without a heading.
 class TFlujoComando : public TFlujoValor<TComandoElegido>
 {
 public:
     explicit TFlujoComando(TDialogos& dialogos);
+    void AntesDeAceptar(bool& permitir) override;
 };
 
 // What a schedule row stores: the command, then "," and the parameter when there is one.

@@ -190,7 +190,7 @@ TSoltar DecidirSoltar(const TEventosFormula& eventos, const QString& tipo, int f
     }
     const bool combinar = teclas.ctrl || teclas.shift || teclas.alt;
     if (combinar) {
-        if (fila < 0 || tipo == QLatin1String("COMBINADO"))
+        if (fila < 0)
             return {};
         const TOperadorCombinado op = teclas.ctrl    ? TOperadorCombinado::Y
                                       : teclas.shift ? TOperadorCombinado::O

@@ -40,7 +40,8 @@ void EliminarRenglones(TEventosFormula& eventos, QList<int> filas);
 
 // ---- Drops on the event list
 // The operator of a combining drop: Ctrl gives AND, Shift OR, Alt AND NOT (the keypad's minus
-// cannot be read while dragging, so AND NOT is Alt).
+// cannot be read while dragging, so AND NOT is Alt). A modifier and the combined event combine
+// alike.
 enum class TAccionSoltar { Ninguna, Insertar, Agregar, Combinar, Mover };
 struct TSoltar
 {

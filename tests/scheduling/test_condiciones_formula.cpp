@@ -5,6 +5,8 @@
 
 #include <QSqlQuery>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -276,6 +278,67 @@ TEST(CondicionesFormula, ModificadorGlobal)
     EXPECT_EQ(g->eventoGlobal, "(Genero = Masculino) O (Disquera = EMI)");
     EXPECT_FALSE(ConstruirModificadorGlobal(Mod("CODIGOSONORO", 1, "x")));
     EXPECT_FALSE(ConstruirModificadorGlobal(Mod("COMBINADO")));
+}
+
+// What a formula cannot keep whole is refused where it is built, with the reason, and changes
+// nothing: a global modifier past its 255 characters, an event's text past 2000, a command line
+// or a free text longer than the 30 characters of a schedule row's key.
+TEST(CondicionesFormula, LoQueNoCabeSeRechaza)
+{
+    const auto mensaje = [](const std::function<void()>& hacer) {
+        try {
+            hacer();
+        } catch (const Exception& e) {
+            return e.Message();
+        }
+        return QStringLiteral("(aceptado)");
+    };
+    // Categories of 25 characters joined by OR: 6 fit in the global modifier (249 characters), 7
+    // do not (291).
+    QList<TFilaCombinada> filas;
+    for (int i = 0; i < 7; ++i)
+        filas << *FilaCombinada(Mod("CATEGORIA", 10 + i, QString(25, QChar(u'a' + i))));
+    const auto global = [&](int n) {
+        return ConstruirModificadorGlobal(Mod("COMBINADO"), filas.mid(0, n), TOperadorCombinado::O);
+    };
+    ASSERT_TRUE(global(6));
+    EXPECT_EQ(global(6)->eventoGlobal.size(), 249);
+    EXPECT_EQ(mensaje([&] { global(7); }),
+              "El modificador global tiene 291 caracteres y en la fórmula caben 255. No se cambió "
+              "el modificador global.");
+    EXPECT_EQ(mensaje([] { ConstruirModificadorGlobal(Mod("CATEGORIA", 1, QString(256, 'x'))); }),
+              "El modificador global tiene 256 caracteres y en la fórmula caben 255. No se cambió "
+              "el modificador global.");
+    EXPECT_TRUE(ConstruirModificadorGlobal(Mod("CATEGORIA", 1, QString(230, 'x'))));
+
+    // An event's text: a combined event or a combination past 2000 characters.
+    QList<TFilaCombinada> muchas;
+    for (int i = 0; i < 11; ++i)
+        muchas << *FilaCombinada(Mod("DISQUERA", i, QString(180, 'd')));
+    EXPECT_EQ(mensaje([&] { ConstruirEventoCombinado(muchas, TOperadorCombinado::Y); }),
+              QStringLiteral("El texto del evento tiene %1 caracteres y en la fórmula caben 2000.")
+                  .arg(11 * 193 + 10 * 3));
+    TEventoFormula fila = ConstruirEventoCombinado(muchas.mid(0, 10), TOperadorCombinado::Y);
+    const TEventoFormula antes = fila;
+    EXPECT_TRUE(mensaje([&] {
+                    CombinarEvento(fila, Mod("DISQUERA", 99, QString(100, 'e')),
+                                   TOperadorCombinado::O);
+                }).startsWith("El texto del evento tiene 2"));
+    EXPECT_EQ(fila.evento, antes.evento);
+    EXPECT_EQ(fila.qryEvento, antes.qryEvento);
+
+    // Command lines and free texts become a schedule row's key.
+    const QString url = QStringLiteral("http://radio.ejemplo/vivo");
+    EXPECT_EQ(mensaje([&] { ConstruirEvento(Comando("@REPRODUCIRURL", "STR", url)); }),
+              "El comando \"@REPRODUCIRURL,http://radio.ejemplo/vivo\" tiene 40 caracteres y en "
+              "la programación caben 30.");
+    EXPECT_EQ(ConstruirEvento(Comando("@REPRODUCIRURL", "STR", "http://r/v")).qryEvento,
+              "@REPRODUCIRURL,http://r/v");
+    EXPECT_EQ(ConstruirEvento(Comando("@COMERCIALES", "", QString(25, '9'))).tipo, 2);
+    EXPECT_EQ(mensaje([] { ConstruirEvento(Otro("=TEXTO", QString(31, 't'))); }),
+              QStringLiteral("El texto \"%1\" tiene 31 caracteres y en la programación caben 30.")
+                  .arg(QString(31, 't')));
+    EXPECT_EQ(ConstruirEvento(Otro("=TEXTO", QString(30, 't'))).qryEvento, QString(30, 't'));
 }
 
 class CondicionesFormulaBD : public ZelDbTest

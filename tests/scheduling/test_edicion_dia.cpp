@@ -2,8 +2,10 @@
 #include "PruebasEdicionDia.h"
 #include "TDialogosGuion.h"
 #include "TsmDBUtils.h"
+#include "TsmStrings.h"
 #include "ZelDmPrueba.h"
 #include "ZelTestEnv.h"
+#include "tsmCodec1252.h"
 #include "tsmExcepciones.h"
 
 #include <QDeadlineTimer>
@@ -118,6 +120,44 @@ TEST_F(EdicionDiaTest, CadaOperacionRenumeraYCancelarDevuelveElDiaRenglonPorReng
         EXPECT_EQ(Valor("SELECT COUNT(*) FROM ProcesosBloqueados").toInt(), 0);
     }
     EXPECT_EQ(actividad.count("Cancela edición de programación fecha: 2026-03-09"), 9);
+}
+
+// A command, or a custom text, longer than a row's key is refused whole (it would reach the
+// playout cut short): the day is not changed.
+TEST_F(EdicionDiaTest, UnComandoQueNoCabeEnLaClaveNoSeInserta)
+{
+    auto s = Abrir_();
+    const struct
+    {
+        const char* caso;
+        std::function<void()> insertar;
+        QString mensaje;
+    } casos[] = {
+        {"comando",
+         [&] { s->InsertarComando(Id("Mar"), "@REPRODUCIRURL", "http://radio.ejemplo/vivo"); },
+         "El comando \"@REPRODUCIRURL,http://radio.ejemplo/vivo\" tiene 40 caracteres y en la "
+         "programación caben 30."},
+        {"texto", [&] { s->InsertarTexto(Id("Mar"), QString(31, 't'), 5); },
+         QStringLiteral("El texto \"%1\" tiene 31 caracteres y en la programación caben 30.")
+             .arg(QString(31, 't'))},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        try {
+            c.insertar();
+            ADD_FAILURE() << "sin rechazo";
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.Message(), c.mensaje);
+        }
+        EXPECT_EQ(Dia(), kAbierto);
+    }
+    EXPECT_EQ(s->InsertarComando(Id("Mar"), "@REPRODUCIRURL", "http://radio.ej").estado,
+              TResultadoEdicion::TEstado::Hecha);
+    EXPECT_EQ(Valor("SELECT Clave FROM programaciones WHERE tabla = 'Comandos' AND Clave LIKE "
+                    "'@REP%'")
+                  .toString(),
+              "@REPRODUCIRURL,http://radio.ej");
+    s->Cancelar(false);
 }
 
 TEST_F(EdicionDiaTest, PegarSinCopiaNoHaceNadaYLaCopiaPasaAOtroDia)
@@ -771,6 +811,36 @@ TEST(GuiaComercial, LeerKs2YLog)
     EXPECT_TRUE(LeerGuiaComercial(Escribir(d, "otro.txt", log), 30).isEmpty());
 }
 
+// A log that is not UTF-8 is Windows-1252: its euro sign, dashes, ellipsis and quotes read as
+// such (not as control characters).
+TEST(GuiaComercial, UnaGuiaQueNoEsUTF8SeLeeComoWindows1252)
+{
+    QTemporaryDir d;
+    const QString titulo = QString::fromUtf8("Oferta \u20ac \u2013 \u2026 \u201cDos\u201d");
+    const QByteArray log =
+        CodificarWindows1252(QString("%1 %2 %3 %4\r\n")
+                                 .arg("10:00:00", QString("C1").leftJustified(15),
+                                      titulo.leftJustified(34), "00:00:30"));
+    ASSERT_FALSE(log.contains(QByteArray("\xe2")));
+    const TCortesComerciales deLog = LeerGuiaComercial(Escribir(d, "dia.LOG", log), 30);
+    ASSERT_EQ(deLog.size(), 1);
+    ASSERT_EQ(deLog[0].Spots.size(), 1);
+    EXPECT_EQ(deLog[0].Spots[0].Titulo, titulo);
+    const TCortesComerciales deKs2 = LeerGuiaComercial(Escribir(d, "dia.ks2",
+                                                                ";10:00\r\n@X,\x80\x93\x94\r\nA\x96"
+                                                                "B\r\n"),
+                                                       30);
+    ASSERT_EQ(deKs2.size(), 1);
+    ASSERT_EQ(deKs2[0].Spots.size(), 2);
+    EXPECT_EQ(deKs2[0].Spots[0].Linea, QString::fromUtf8("@X,\u20ac\u201c\u201d"));
+    EXPECT_EQ(deKs2[0].Spots[1].Clave, QString::fromUtf8("A\u2013B"));
+    // A UTF-8 log stays UTF-8.
+    const TCortesComerciales utf8 =
+        LeerGuiaComercial(Escribir(d, "utf8.ks2", QString(";10:00\nA\u2013B\n").toUtf8()), 30);
+    ASSERT_EQ(utf8.size(), 1);
+    EXPECT_EQ(utf8[0].Spots.value(0).Clave, QString::fromUtf8("A\u2013B"));
+}
+
 TEST(GuiaComercial, UnArchivoMalFormadoNombraArchivoYLinea)
 {
     QTemporaryDir d;
@@ -879,6 +949,8 @@ TEST_F(ComercialesTest, PorComandoLlenaLasRanurasYListaLosSobrantes)
     EXPECT_EQ(guion.textosMostrados,
               QStringList{"Cortes sobrantes.|Los siguientes cortes no pudieron ser "
                           "insertados:|- 10:40"});
+    EXPECT_TRUE(Actividad().contains("Se notificó al usuario de errores: \r\n- 10:40"))
+        << Actividad().join('|').toStdString();
 }
 
 TEST_F(ComercialesTest, UnCorteVacioConservaSuRanura)
@@ -900,7 +972,7 @@ TEST_F(ComercialesTest, ContenidosEscapadosYCortesViejosHastaLeerElNuevo)
     EXPECT_EQ(Valor("SELECT COUNT(*) FROM programaciones WHERE Clave = 'VIEJO'").toInt(), 1);
 
     auto s = Abrir_();
-    s->buscarEnKestro = [](const QString& clave) -> std::optional<TAudioKestro> {
+    s->buscarSpotsEnKestro = [](const QString& clave) -> std::optional<TAudioKestro> {
         TAudioKestro a;
         a.Titulo = QString(250, 't') + "'";
         a.Interprete = "O'Neil \\ \"Voz\"";
@@ -946,7 +1018,7 @@ TEST_F(ComercialesTest, UnComandoDeLaGuiaDuraElPromedioDeLosSpots)
         InsertarDia();
         auto s = Abrir_();
         if (c.conKestro)
-            s->buscarEnKestro = [](const QString&) -> std::optional<TAudioKestro> {
+            s->buscarSpotsEnKestro = [](const QString&) -> std::optional<TAudioKestro> {
                 TAudioKestro a;
                 a.Duracion = 15;
                 return a;
@@ -969,6 +1041,46 @@ TEST_F(ComercialesTest, UnComandoDeLaGuiaDuraElPromedioDeLosSpots)
                          .arg(q.value(5).toInt() > 0 ? " L" + q.value(5).toString() : QString());
         EXPECT_EQ(filas, c.esperado);
     }
+}
+
+// The titles of a Windows-1252 log reach the day as they were written.
+TEST_F(ComercialesTest, UnaGuiaWindows1252LlegaIntactaALaProgramacion)
+{
+    const QString titulo = QString::fromUtf8("Oferta \u20ac \u2013 \u2026 \u201cDos\u201d");
+    const QByteArray log =
+        CodificarWindows1252(QString("%1 %2 %3 %4\r\n")
+                                 .arg("10:05:00", QString("K1").leftJustified(15),
+                                      titulo.leftJustified(34), "00:00:30"));
+    EXPECT_EQ(Importar("dia.LOG", log, true, false), "");
+    EXPECT_EQ(Valor("SELECT Titulo FROM programaciones WHERE Clave = 'K1'").toString(), titulo);
+}
+
+// The spots of a ".ks2" log are completed from the playout database by key (its least recently
+// played row). Performer, title and length are all that is read: a playout database without
+// the file, point and waveform columns serves.
+TEST_F(ComercialesTest, SpotsDeKestroSoloLeenInterpreteTituloYDuracion)
+{
+    const QString kestro = CrearOtraBD(QStringLiteral("kestro"));
+    Sql("CREATE TABLE " + kestro +
+        ".Audio (Clave varchar(30), Interprete varchar(200), Titulo varchar(200), Duracion "
+        "double, LastPlay datetime)");
+    Sql("INSERT INTO " + kestro +
+        ".Audio VALUES ('A', 'Voz', 'Nueva', 14.6, '2026-03-01'), ('A', 'Vieja', 'Otra', 50.2, "
+        "'2026-02-01')");
+    Sql("DELETE FROM ConfigZELKestro");
+    Sql("INSERT INTO ConfigZELKestro (ENVIARCOMPUTADORA) VALUES (" +
+        TextoSQL(ServidorPrueba().host) + ")");
+    auto s = Abrir_();
+    s->buscarSpotsEnKestro = BuscadorSpotsKestro(dm->dbZEL(), kestro);
+    TOpcionesGuiaComercial o;
+    o.Archivo = Escribir(carpeta, "kestro.ks2", ";10:05\nA\nNOESTA,00:00:20\n");
+    o.EtiquetaCorte = false;
+    EXPECT_TRUE(s->ImportarGuiaComercial(o));
+    s->Aceptar();
+    EXPECT_EQ(FilasSQL("SELECT Clave, Interpretes, Titulo, Duracion FROM programaciones WHERE "
+                       "tabla = 'COMERCIALES' ORDER BY posicion"),
+              (QStringList{"A|Vieja|Otra|00:00:50",
+                           "NOESTA|Clave no encontrada|Clave no encontrada|00:00:20"}));
 }
 
 TEST_F(ComercialesTest, SinPermisoNoCambiaNada)

@@ -168,6 +168,63 @@ TEST_F(EdicionFormulaTest, SinNombreNoSeGuarda)
     EXPECT_EQ(Valor("SELECT COUNT(*) FROM Eventos_Formula").toInt(), 0);
 }
 
+// A name, a global modifier or an event's text longer than its column is refused whole, with the
+// reason: nothing is cut and nothing is saved.
+TEST_F(EdicionFormulaTest, LoQueNoCabeNoSeGuarda)
+{
+    EXPECT_EQ(TEdicionFormula::LargoNombre(), 50);
+    TEdicionFormula f(Coneccion());
+    f.nombre = QString(51, 'n');
+    f.AgregarEvento(Mod("CATEGORIA", 1, "Pop"));
+    f.global.eventoGlobal = QStringLiteral("Todas");
+    f.global.qryGlobal = QStringLiteral("(") + QString(300, '1') + QStringLiteral(")");
+    f.eventos[0].evento = QString(2001, 'e');
+    EXPECT_EQ(f.Validar(),
+              (QStringList{"El nombre de la fórmula tiene 51 caracteres y caben 50.",
+                           "El modificador global tiene 302 caracteres y en la fórmula caben 255.",
+                           "Evento 1: El texto del evento tiene 2001 caracteres y en la fórmula "
+                           "caben 2000."}));
+    EXPECT_THROW(f.Guardar(), Exception);
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM Formulas").toInt(), 0);
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM Eventos_Formula").toInt(), 0);
+    // At the limits it is saved whole.
+    f.nombre = QString(50, 'n');
+    f.global.qryGlobal = QStringLiteral("(") + QString(253, '1') + QStringLiteral(")");
+    f.eventos[0].evento = QString(2000, 'e');
+    EXPECT_TRUE(f.Validar().isEmpty());
+    const int id = f.Guardar();
+    EXPECT_EQ(Valor(QStringLiteral("SELECT CONCAT(LENGTH(nombre), '|', LENGTH(QryGlobal)) FROM "
+                                   "Formulas WHERE ID = %1")
+                        .arg(id))
+                  .toString(),
+              "50|255");
+    EXPECT_EQ(Valor("SELECT LENGTH(evento) FROM Eventos_Formula").toInt(), 2000);
+    // A copy under a name that does not fit is refused.
+    try {
+        DuplicarFormula(Coneccion(), id, QString(60, 'c'));
+        ADD_FAILURE();
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), "El nombre de la fórmula tiene 60 caracteres y caben 50.");
+    }
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM Formulas").toInt(), 1);
+}
+
+// An event whose songs cannot be counted is not added: the list stays as it was and the failure
+// is raised.
+TEST_F(EdicionFormulaTest, UnEventoQueNoSePuedeContarNoSeAgrega)
+{
+    TEdicionFormula f(Coneccion());
+    f.AgregarEvento(Mod("CATEGORIA", 1, "Pop"));
+    f.AgregarEvento(Mod("CATEGORIA", 2, "Rock"));
+    Sql("RENAME TABLE Audio TO AudioFuera");
+    EXPECT_THROW(f.AgregarEvento(Mod("GENERO", -1, "Femenino"), 1), Exception);
+    Sql("RENAME TABLE AudioFuera TO Audio");
+    ASSERT_EQ(f.eventos.size(), 2);
+    EXPECT_EQ(f.eventos[0].categoria, "Pop");
+    EXPECT_EQ(f.eventos[1].categoria, "Rock");
+    EXPECT_DOUBLE_EQ(f.eventos[1].alAire, f.eventos[0].duracion);
+}
+
 // "&Aceptar" without a name asks for it (the dialog stays open on the name's editor) and saves
 // nothing; with a name the formula is saved without a word.
 TEST_F(EdicionFormulaTest, AceptarSinNombrePideElNombre)

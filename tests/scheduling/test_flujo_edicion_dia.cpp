@@ -1,13 +1,17 @@
+#include "BaseVariables.h"
 #include "FlujoEdicionDia.h"
 #include "ImportarGuiaComercial.h"
 #include "MainZEL.h"
 #include "PruebasEdicionDia.h"
 #include "TGuardaGlobal.h"
+#include "UbicacionVentana.h"
 #include "ZELUtils.h"
 #include "ZelTestEnv.h"
+#include "tsmPlatform.h"
 #include "tsmRegistro.h"
 
 #include <QFile>
+#include <QSettings>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -433,6 +437,22 @@ TEST_F(FlujoEdicionDiaTest, CadaAccionConSuFilaYSuSeleccion)
     }
 }
 
+// The errors that keep the transition editor from opening are shown through the error list,
+// which leaves them in the activity log.
+TEST_F(FlujoEdicionDiaTest, LosErroresDeLaMezclaQuedanEnLaActividad)
+{
+    auto f = Flujo();
+    Enfocar("Roca");
+    EXPECT_EQ(Texto(f->EditarMezcla()), "Hecha Roca");
+    EXPECT_EQ(guion.textosMostrados,
+              QStringList{"Ver errores...|Se produjeron los siguientes errores:|- Debe haber por "
+                          "lo menos dos eventos para poder editar la mezcla."});
+    EXPECT_TRUE(Actividad().contains("Se notificó al usuario de errores: \r\n- Debe haber por lo "
+                                     "menos dos eventos para poder editar la mezcla."))
+        << Actividad().join('|').toStdString();
+    EXPECT_TRUE(f->Sesion().Cancelar(false));
+}
+
 // The row's kind and the selection decide what may run: a song's row changes its song and shows
 // its details, a song's or a playout audio's row is heard, rows of one hour are linked, a
 // linked row unlinks.
@@ -583,6 +603,44 @@ TEST_F(FlujoEdicionDiaTest, ElegidoresSinLasListasDelPrograma)
 // The commercial-log dialog's flow: it starts with the stored choices; the label box follows the
 // file's extension; the file is asked for in the last log's folder; OK refuses a missing file and
 // keeps the folder, the placing and the average length for the next time.
+// The day and formula editors keep one placement in the program's INI file, section
+// "TIniFile", whatever broadcaster is open; its section and keys are found without regard to
+// case, and a missing key takes the design's value.
+TEST(UbicacionEditores, UnaParaTodasLasEstacionesEnElINI)
+{
+    const TGuardaGlobal<QString> estacion(SubLlaveRegistro, QStringLiteral("UNO"));
+    EXPECT_EQ(LeerUbicacionVentana(QRect(0, 0, 800, 600)), TUbicacionVentana());
+    GuardarUbicacionVentana({QRect(40, 50, 700, 500), true});
+    const auto ini = [] {
+        QFile f(ObtenerArchivoINI());
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        return QString::fromUtf8(f.readAll());
+    };
+    for (const char* linea :
+         {"[TIniFile]", "WindowState=2", "Top=50", "Left=40", "Height=500", "Width=700"})
+        EXPECT_TRUE(ini().contains(QLatin1String(linea))) << linea << "\n" << ini().toStdString();
+    SubLlaveRegistro = QStringLiteral("DOS");
+    EXPECT_EQ(LeerUbicacionVentana(), (TUbicacionVentana{QRect(40, 50, 700, 500), true}));
+
+    // Written by another program: other case, the width missing.
+    {
+        QSettings otro(ObtenerArchivoINI(), QSettings::IniFormat);
+        otro.remove(QStringLiteral("TIniFile"));
+        otro.beginGroup(QStringLiteral("tinifile"));
+        otro.setValue(QStringLiteral("top"), 10);
+        otro.setValue(QStringLiteral("LEFT"), 20);
+        otro.setValue(QStringLiteral("Height"), 300);
+        otro.setValue(QStringLiteral("windowstate"), 0);
+    }
+    EXPECT_EQ(LeerUbicacionVentana(QRect(0, 0, 800, 600)),
+              (TUbicacionVentana{QRect(20, 10, 800, 300), false}));
+    GuardarUbicacionVentana({QRect(1, 2, 640, 480), false});
+    EXPECT_EQ(LeerUbicacionVentana(), (TUbicacionVentana{QRect(1, 2, 640, 480), false}));
+    EXPECT_FALSE(ini().contains(QLatin1String("[TIniFile]"))) << ini().toStdString();
+    for (const char* linea : {"top=2", "LEFT=1", "Width=640"})
+        EXPECT_TRUE(ini().contains(QLatin1String(linea))) << linea << "\n" << ini().toStdString();
+}
+
 TEST(FlujoImportarGuiaComercial, EleccionesGuardadasArchivoYAceptar)
 {
     QTemporaryDir d;

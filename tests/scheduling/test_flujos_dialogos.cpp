@@ -80,12 +80,6 @@ TEST(FlujosDialogosProgramacion, CadaDialogoAceptaORechazaLoQueTieneSuEditor)
          Con<TFlujoLineaRegla>(TLineaRegla{}),
          {"No se ha especificado el tipo de la restricción"}},
         {"comando", Con<TFlujoComando>(TComandoElegido{"@PAUSA", "12"}), {}},
-        {"comando sin parámetro",
-         Con<TFlujoComando>(TComandoElegido{"@PAUSA", ""}),
-         {"No se ha seleccionado un comando o parámetro adecuado."}},
-        {"sin comando",
-         Con<TFlujoComando>(TComandoElegido{}),
-         {"No se ha seleccionado un comando o parámetro adecuado."}},
         {"audio de Kestro",
          Con<TFlujoCatalogoKestro>(TItemKestroElegido{"Eva", "O'Mar", "K3", 30}),
          {}},
@@ -103,6 +97,42 @@ TEST(FlujosDialogosProgramacion, CadaDialogoAceptaORechazaLoQueTieneSuEditor)
         } else {
             EXPECT_TRUE(guion.mensajes.empty());
         }
+        EXPECT_TRUE(programa.mensajes.empty());
+    }
+}
+
+// The command chooser tells its refusal as it stands, without a heading: no command, a command
+// without the parameter it takes, a command longer than a schedule row keeps.
+TEST(FlujosDialogosProgramacion, ComandoRechazaConSuPropioMensaje)
+{
+    const struct
+    {
+        const char* caso;
+        TComandoElegido comando;
+        QString mensaje;
+    } casos[] = {
+        {"sin comando", {}, "No se ha seleccionado un comando o parámetro adecuado."},
+        {"sin parámetro", {"@PAUSA", ""}, "No se ha seleccionado un comando o parámetro adecuado."},
+        {"largo",
+         {"@REPRODUCIRURL", "http://radio.ejemplo/vivo"},
+         "El comando \"@REPRODUCIRURL,http://radio.ejemplo/vivo\" tiene 40 caracteres y en la "
+         "programación caben 30."},
+        {"al límite", {"@REPRODUCIRURL", "http://radio.ej"}, ""},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        TDialogosGuion programa;
+        TDialogosGuion guion(TDialogosGuion::Propio);
+        TFlujoComando flujo(guion);
+        flujo.valor = c.comando;
+        EXPECT_EQ(flujo.Aceptar(), c.mensaje.isEmpty() ? mrOk : mrNone);
+        if (c.mensaje.isEmpty()) {
+            EXPECT_TRUE(guion.mensajes.empty());
+            continue;
+        }
+        ASSERT_EQ(guion.mensajes.size(), 1u);
+        EXPECT_EQ(guion.mensajes[0].tipo, TTipoMensaje::Error);
+        EXPECT_EQ(guion.mensajes[0].texto, c.mensaje);
         EXPECT_TRUE(programa.mensajes.empty());
     }
 }

@@ -145,6 +145,12 @@ TEST(OperacionesFormula, QueHaceSoltarSobreLaLista)
         {"ARTISTA", -1, ctrl, -1, 0, {}}, // a key over no row does nothing
         {"COMBINADO", 0, sin, -1, 0, {}}, // empty combined list
         {"COMBINADO", 0, sin, -1, 2, {A::Insertar, 0}},
+        // The combined event joins a row as a modifier does.
+        {"COMBINADO", 4, ctrl, -1, 2, {A::Combinar, 4, O::Y}},
+        {"COMBINADO", 0, shift, -1, 1, {A::Combinar, 0, O::O}},
+        {"COMBINADO", 1, alt, -1, 2, {A::Combinar, 1, O::YNo}},
+        {"COMBINADO", 4, ctrl, -1, 0, {}},  // empty combined list
+        {"COMBINADO", -1, ctrl, -1, 2, {}}, // over no row
         {"LOCAL", 4, sin, 0, 0, {A::Mover, 4}},
         {"LOCAL", 4, sin, 4, 0, {}},             // onto itself
         {"LOCAL", -1, sin, 0, 0, {A::Mover, 5}}, // past the rows: to the end

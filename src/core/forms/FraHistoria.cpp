@@ -32,11 +32,23 @@ public:
         QStyleOptionViewItem o = opcion;
         initStyleOption(&o, index);
         o.text.clear();
-        if (index.sibling(index.row(), m_columnaSI).data(RolesGrid::Valor).toInt() > 1 &&
-            !(o.state & QStyle::State_Selected))
+        const bool amarilla =
+            index.sibling(index.row(), m_columnaSI).data(RolesGrid::Valor).toInt() > 1;
+        const bool seleccionada = o.state & QStyle::State_Selected;
+        if (amarilla) {
+            // Yellow also when selected: the selection shows as its frame.
             o.backgroundBrush = QColor(0xFF, 0xFF, 0x00);
+            o.state &= ~QStyle::State_Selected;
+        }
         const QWidget* w = o.widget;
         (w ? w->style() : QApplication::style())->drawControl(QStyle::CE_ItemViewItem, &o, p, w);
+        if (amarilla && seleccionada) {
+            p->save();
+            p->setPen(QPen(o.palette.color(QPalette::Highlight), 2));
+            p->setBrush(Qt::NoBrush);
+            p->drawRect(QRectF(o.rect).adjusted(1, 1, -1, -1));
+            p->restore();
+        }
         const int marca = index.data(RolesGrid::Valor).toInt();
         if (marca != 1 && marca != 2)
             return;

@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -51,7 +52,9 @@ TfrmCatalogoKestro::TfrmCatalogoKestro(QWidget* owner, std::unique_ptr<TCatalogo
                                                           EscucharClaveEnCue(this, Clave(), true);
                                                   }));
     connect(m_lista, &TListaDatos::Activada, actOK(), &QAction::trigger);
-    connect(m_lista->Grid(), &TGrid::ColumnaBusquedaCambiada, this,
+    // Every header click (after the grid made the column its search column): that column, then
+    // the title, from the first row.
+    connect(m_lista->Grid()->Vista()->header(), &QHeaderView::sectionClicked, this,
             [this](int columna) { Ordenar(columna); });
     auto flujo = std::make_unique<TFlujoCatalogoKestro>(Dialogos());
     m_flujo = flujo.get();

@@ -688,6 +688,7 @@ QLabel* TfrmEditaProgramacion::Salto(const QString& nombre) const
 
 void TfrmEditaProgramacion::ActualizarDetalles()
 {
+    const TGuardaCursorEspera cursor;
     m_tmrHistoria->stop();
     for (QLabel* l : m_saltos) {
         l->clear();
@@ -699,7 +700,9 @@ void TfrmEditaProgramacion::ActualizarDetalles()
     const TFilaDia* f = Sesion() ? Sesion()->Fila(Foco()) : nullptr;
     if (!f)
         return;
-    MostrarHistoria();
+    // A row without a table and a vestidura have no history of their own to follow.
+    if (!f->TablaNula && !f->EsVestidura)
+        MostrarHistoria();
     const TSaltosDia saltos = Sesion()->Saltos(f->ID);
     const auto poner = [this](const char* nombre, const TSaltoDia& salto, bool aplica) {
         QLabel* l = Salto(QLatin1String(nombre));
@@ -742,7 +745,8 @@ void TfrmEditaProgramacion::MostrarHistoria()
     if (m_pnlHistoria->Plegado() || !f)
         return;
     m_historia->Cerrar();
-    if (f->TablaNula || f->EsVestidura || m_lista->Texto(QStringLiteral("Interprete")).isEmpty())
+    // Any row with a performer: songs, playout audio and other rows that name one.
+    if (m_lista->Texto(QStringLiteral("Interprete")).isEmpty())
         return;
     try {
         m_historia->MostrarDeProgramacion(f->Hora, f->Posicion, 8, Sesion()->Fecha());

@@ -41,6 +41,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <tuple>
+
 namespace {
 
 const QString kMime = QStringLiteral("application/x-zel-modificador");
@@ -140,6 +142,7 @@ TfrmFormula::TfrmFormula(QWidget* owner, TZConnection* coneccion)
     auto* arriba = new QGridLayout;
     m_edNombre = new QLineEdit(pnlMain());
     m_edNombre->setObjectName(QStringLiteral("edNombre"));
+    m_edNombre->setMaxLength(TEdicionFormula::LargoNombre());
     auto* lblNombre = Etiqueta(pnlMain(), QStringLiteral("&Nombre:"), m_edNombre);
     m_cboRegla = new QComboBox(pnlMain());
     m_cboRegla->setObjectName(QStringLiteral("cboRegla"));
@@ -520,45 +523,53 @@ void TfrmFormula::Soltar(const QString& tipo, int fila, TTeclasSoltar teclas)
                                     int(m_combinados.size()));
     if (s.accion == TAccionSoltar::Ninguna)
         return;
+    int primera = -1, ultima = -1;
     SinFalla([&] {
         switch (s.accion) {
         case TAccionSoltar::Ninguna:
             break;
-        case TAccionSoltar::Mover: {
-            const auto [primera, ultima] = MoverFilas(Edicion().eventos, m_arrastrada, s.fila);
+        case TAccionSoltar::Mover:
+            std::tie(primera, ultima) = MoverFilas(Edicion().eventos, m_arrastrada, s.fila);
             Edicion().CalcularHoraAlAire();
-            MostrarEventos();
-            SeleccionarFilas(primera, ultima);
             break;
-        }
         case TAccionSoltar::Combinar:
-            Edicion().CombinarEnEvento(s.fila, ModificadorActual(tipo), s.operador);
-            MostrarEventos();
-            SeleccionarFilas(s.fila, s.fila);
+            if (tipo == QLatin1String("COMBINADO")) {
+                Edicion().CombinarEnEvento(
+                    s.fila, ConstruirEventoCombinado(m_combinados, Operador()), s.operador);
+                m_combinados.clear();
+            } else {
+                Edicion().CombinarEnEvento(s.fila, ModificadorActual(tipo), s.operador);
+            }
+            primera = ultima = s.fila;
             break;
         case TAccionSoltar::Insertar:
-        case TAccionSoltar::Agregar: {
-            int nueva;
+        case TAccionSoltar::Agregar:
             if (tipo == QLatin1String("COMBINADO")) {
-                nueva = Edicion().AgregarEvento(ConstruirEventoCombinado(m_combinados, Operador()),
-                                                s.fila);
+                primera = Edicion().AgregarEvento(
+                    ConstruirEventoCombinado(m_combinados, Operador()), s.fila);
             } else {
-                nueva = Edicion().AgregarEvento(ModificadorActual(tipo), s.fila);
+                primera = Edicion().AgregarEvento(ModificadorActual(tipo), s.fila);
             }
+            ultima = primera;
             m_combinados.clear();
-            MostrarCombinados();
-            MostrarEventos();
-            SeleccionarFilas(nueva, nueva);
             break;
         }
-        }
     });
+    // The list shows the events as they are, whatever happened.
+    MostrarCombinados();
+    MostrarEventos();
+    SeleccionarFilas(primera, ultima);
     m_selectores->OlvidarArrastre();
     m_arrastrada = -1;
 }
 
 void TfrmFormula::SoltarEnCombinado(const QString& tipo)
 {
+    // Commands, texts and the same-artist modifier have no place in the list: nothing is asked.
+    if (!TomaFilaCombinada(tipo)) {
+        m_selectores->OlvidarArrastre();
+        return;
+    }
     SinFalla([&] {
         if (const auto fila = FilaCombinada(ModificadorActual(tipo))) {
             m_combinados << *fila;
@@ -580,8 +591,13 @@ void TfrmFormula::SoltarEnGlobal(const QString& tipo)
             Edicion().SoltarEnGlobal(combinado, m_combinados, Operador());
             m_combinados.clear();
             MostrarCombinados();
-        } else {
+        } else if (TomaModificadorGlobal(tipo)) {
             Edicion().SoltarEnGlobal(ModificadorActual(tipo));
+        } else {
+            // A kind the global modifier does not take changes nothing and asks nothing.
+            TModificador otro;
+            otro.tipo = tipo;
+            Edicion().SoltarEnGlobal(otro);
         }
     });
     m_edGlobal->setText(Edicion().global.eventoGlobal);
@@ -751,11 +767,10 @@ void TfrmFormula::MostrarEventos()
     m_tvEventos->setRowCount(int(eventos.size()));
     for (int f = 0; f < eventos.size(); ++f) {
         const TEventoEditor& e = eventos[f];
-        const bool cancion = e.tabla.compare(QLatin1String("audio"), Qt::CaseInsensitive) == 0;
         const QStringList textos = {SimboloDeTipo(e.tipo),
                                     e.categoria,
                                     e.evento,
-                                    cancion ? QString::number(e.canciones) : QString(),
+                                    QString::number(e.canciones),
                                     Hora(e.duracion),
                                     Hora(e.alAire),
                                     e.ligado > 0 ? QString::number(e.ligado) : QString()};
@@ -831,8 +846,8 @@ void TfrmFormula::ActualizarAcciones()
     auto* pisador = Accion(QStringLiteral("actPisador"));
     pisador->setEnabled(hayFila && PisadorPermitido(Edicion().eventos, f));
     pisador->setChecked(hayFila && Edicion().eventos[f].esPisador == 1);
-    Accion(QStringLiteral("actDuplicarRenglon"))->setEnabled(hayFila && pisador->isEnabled());
-    Accion(QStringLiteral("actEliminarRenglon"))->setEnabled(hayFila && pisador->isEnabled());
+    Accion(QStringLiteral("actDuplicarRenglon"))->setEnabled(hayFila);
+    Accion(QStringLiteral("actEliminarRenglon"))->setEnabled(hayFila);
     Accion(QStringLiteral("actInsertarCancion"))
         ->setEnabled(bool(SelectoresFormula().ElegirCancion));
     Accion(QStringLiteral("actInsertarKestro"))->setEnabled(bool(SelectoresFormula().ElegirKestro));
@@ -936,8 +951,9 @@ bool TfrmFormula::eventFilter(QObject* objeto, QEvent* event)
         const int tecla = static_cast<QKeyEvent*>(event)->key();
         const bool borrar = tecla == Qt::Key_Delete || tecla == Qt::Key_Backspace;
         if (objeto == m_edGlobal && borrar) {
-            Edicion().LimpiarGlobal();
-            m_edGlobal->clear();
+            // The recount that follows may fail: it is told, and the field shows what is kept.
+            SinFalla([this] { Edicion().LimpiarGlobal(); });
+            m_edGlobal->setText(Edicion().global.eventoGlobal);
             MostrarEventos();
             return true;
         }

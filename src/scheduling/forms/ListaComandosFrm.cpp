@@ -13,6 +13,7 @@
 #include <QTimeEdit>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <limits>
 #include <memory>
 
@@ -34,6 +35,8 @@ TfrmListaComandos::TfrmListaComandos(QWidget* owner)
         m_cboComando->addItem(c.Comando);
     m_cboComando->setCurrentIndex(-1);
     m_cboComando->setEditText(QString());
+    // What a schedule row keeps of the command and its parameter.
+    m_cboComando->lineEdit()->setMaxLength(LargoComandoEnProgramacion());
     lblComando->setBuddy(m_cboComando);
     fila->addWidget(lblComando);
     fila->addWidget(m_cboComando, 1);
@@ -83,6 +86,8 @@ void TfrmListaComandos::ComandoCambiado(const QString& texto)
     }
     if (tipo == TTipoParametro::Hora)
         m_edTimeParametro->setDisplayFormat(m_parametro.Formato);
+    // The command, a comma and the parameter fit in a schedule row.
+    m_edParametro->setMaxLength(std::max(1, LargoComandoEnProgramacion() - int(texto.size()) - 1));
     setFixedHeight(tipo == TTipoParametro::Ninguno ? 120 : 180);
     setMinimumWidth(360);
 }

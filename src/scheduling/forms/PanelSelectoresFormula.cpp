@@ -4,10 +4,12 @@
 #include "TrabajoVentana.h"
 #include "ZELUtils.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTableWidget>
+#include <QTimer>
 
 namespace {
 
@@ -37,6 +39,10 @@ TPanelSelectoresFormula::TPanelSelectoresFormula(QWidget* padre)
 {
     setObjectName(QStringLiteral("cxGrid"));
     setUsesScrollButtons(true);
+    m_tmrParametro = new QTimer(this);
+    m_tmrParametro->setObjectName(QStringLiteral("tmrParametro"));
+    m_tmrParametro->setSingleShot(true);
+    connect(m_tmrParametro, &QTimer::timeout, this, [this] { emit ParametroPedido(); });
     CrearSelectores();
     connect(this, &QTabWidget::currentChanged, this,
             [this](int i) { LlenarPendiente(qobject_cast<QTableWidget*>(widget(i))); });
@@ -64,6 +70,8 @@ QTableWidget* TPanelSelectoresFormula::NuevoSelector(const QString& caption, con
     // Return on a row adds its event too.
     t->installEventFilter(this);
     connect(t, &QTableWidget::cellDoubleClicked, this, [this, t](int fila, int columna) {
+        // The click that began it asks nothing: the double click adds.
+        m_tmrParametro->stop();
         // Cells that hold a parameter are edited, not added.
         if (t->item(fila, columna) && (t->item(fila, columna)->flags() & Qt::ItemIsEditable))
             return;
@@ -137,8 +145,9 @@ void TPanelSelectoresFormula::CrearSelectores()
         comandos->setItem(f, 2, CeldaDeFormula(c.Parametro));
     }
     comandos->setColumnHidden(2, true);
-    // A click anywhere on a command row asks its parameter.
-    connect(comandos, &QTableWidget::cellClicked, this, [this] { emit ParametroPedido(); });
+    // A click anywhere on a command row asks its parameter, unless it begins a double click.
+    connect(comandos, &QTableWidget::cellClicked, this,
+            [this] { m_tmrParametro->start(QApplication::doubleClickInterval()); });
     NuevoSelector(QStringLiteral("C. Personales"), QStringLiteral("tvTextos"),
                   QStringLiteral("TEXTO"), {QStringLiteral("Texto"), QStringLiteral("Duración")});
     NuevoSelector(QStringLiteral("Códigos Sonoros"), QStringLiteral("tvCodigosSonoros"),
@@ -277,6 +286,11 @@ void TPanelSelectoresFormula::AsignarParametroDeComando(const QString& valor)
         t->item(f, 1)->setText(valor);
 }
 
+bool TPanelSelectoresFormula::ParametroPendiente() const
+{
+    return m_tmrParametro->isActive();
+}
+
 bool TPanelSelectoresFormula::eventFilter(QObject* objeto, QEvent* evento)
 {
     // A press on a row starts its drag.
@@ -293,9 +307,18 @@ bool TPanelSelectoresFormula::eventFilter(QObject* objeto, QEvent* evento)
         if (intro && !(tecla->modifiers() & ~Qt::KeypadModifier))
             for (QTableWidget* t : std::as_const(m_selectores))
                 if (objeto == t && t->currentRow() >= 0) {
+                    m_tmrParametro->stop();
                     emit AgregarPedido(TipoDeSelector(t, t->currentRow()));
                     return true;
                 }
+        // F2 on a command row asks its parameter, as a click does.
+        if (tecla->key() == Qt::Key_F2 && tecla->modifiers() == Qt::NoModifier &&
+            objeto == m_selectores.value(QStringLiteral("COMANDO")) &&
+            static_cast<QTableWidget*>(objeto)->currentRow() >= 0) {
+            m_tmrParametro->stop();
+            emit ParametroPedido();
+            return true;
+        }
     }
     return QTabWidget::eventFilter(objeto, evento);
 }

@@ -8,6 +8,7 @@
 #include <functional>
 
 class QTableWidget;
+class QTimer;
 class QTableWidgetItem;
 
 // A cell of the formula editor's lists: read-only unless `editable`.
@@ -16,9 +17,10 @@ QTableWidgetItem* CeldaDeFormula(const QString& texto, bool editable = false);
 // The formula editor's selector tabs ("cxGrid"): categories, performers and the other artist
 // roles in use, labels, genders, rhythms, moods, languages, ranking, others, commands, custom
 // texts and sound codes. Each list's rows are dragged onto the editor's event list, or added with
-// a double click or Return (AgregarPedido); a click on a command row asks its parameter
-// (ParametroPedido). The lists are read through the editor's flow: the categories at once, the
-// others when their tab is first shown or the list first asked for.
+// a double click or Return (AgregarPedido); a click on a command row, or F2, asks its parameter
+// (ParametroPedido) once the time of a double click has passed without one, so that a double
+// click adds the command instead. The lists are read through the editor's flow: the categories
+// at once, the others when their tab is first shown or the list first asked for.
 class TPanelSelectoresFormula : public QTabWidget
 {
     Q_OBJECT
@@ -41,6 +43,9 @@ public:
     // one. Its parameter, once asked, is put back with AsignarParametroDeComando.
     bool ComandoActual(QString& comando, QString& tipo, QString& parametro) const;
     void AsignarParametroDeComando(const QString& valor);
+
+    // A click on a command row waits for its double click before asking the parameter.
+    bool ParametroPendiente() const;
 
     // The kind of the row a press started a drag on (empty: none); forgotten after its drop.
     const QString& TipoArrastrado() const { return m_arrastre; }
@@ -65,6 +70,7 @@ private:
 
     const TFlujoFormula* m_flujo = nullptr;
     QString m_arrastre;
+    QTimer* m_tmrParametro = nullptr;
     QHash<QString, QTableWidget*> m_selectores;
     mutable QHash<QTableWidget*, std::function<void()>> m_porLlenar;
 };

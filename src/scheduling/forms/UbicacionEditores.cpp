@@ -33,7 +33,7 @@ QRect DentroDePantalla(const QRect& geometria, const QWidget* ventana)
 
 void RestaurarUbicacionEditor(QWidget* ventana)
 {
-    const TUbicacionVentana u = LeerUbicacionVentana();
+    const TUbicacionVentana u = LeerUbicacionVentana(ventana->geometry());
     if (!u.geometria.isEmpty())
         ventana->setGeometry(DentroDePantalla(u.geometria, ventana));
     if (u.maximizada)

@@ -27,6 +27,7 @@
 #include "tsmDebugUtils.h"
 #include "tsmPlatform.h"
 #include "tsmRegistro.h"
+#include "tsmUtils.h"
 #include "tsmUtilsProgress.h"
 
 #include <QAction>
@@ -520,6 +521,51 @@ TEST_F(EditaProgramacionTest, HistoriaPlegableNoSeConsultaPlegada)
     EXPECT_TRUE(panel->Plegado());
     EXPECT_FALSE(f->Historia()->qryHistoria()->Active());
     CapturarSiSePide(f.get(), "9-historia-plegada");
+    CerrarCancelando(f.get());
+}
+
+// H shows the history of any row with a performer, a vestidura too (moving onto a vestidura
+// leaves its history closed); a playout audio with its performer shows its own; a row without a
+// performer shows none. Refreshing the panes shows the busy cursor.
+TEST_F(EditaProgramacionTest, HistoriaConHEnCualquierFilaConInterprete)
+{
+    Sql("UPDATE programaciones SET EsVestidura = 1 WHERE Titulo = 'Mar'");
+    Sql("INSERT INTO programaciones (fecha, hora, posicion, tabla, Clave, Titulo, Interpretes, "
+        "Duracion, ID_Cancion, ID_EventoFormula) VALUES ('2026-03-09', 11, 3, 'KESTRO', 'K1', "
+        "'Cuña', 'Voz', '00:00:30', -2, -2)");
+    auto f = EditorEn("Mar");
+    QTreeView* vista = f->Lista()->Grid()->Vista();
+    const auto activa = [&] { return f->Historia()->qryHistoria()->Active(); };
+    EXPECT_FALSE(activa());
+    QTest::keyClick(vista, Qt::Key_H);
+    EXPECT_TRUE(activa());
+    EXPECT_EQ(f->Historia()->Historia().IDCancion(), cancion["Mar"]);
+    CapturarSiSePide(f.get(), QStringLiteral("historia_de_vestidura_con_h"));
+
+    f->Lista()->Localizar(int(Id("K1")));
+    f->ActualizarDetalles();
+    EXPECT_TRUE(activa());
+    EXPECT_EQ(f->Historia()->Historia().Clave(), "K1");
+
+    f->Lista()->Localizar(int(Id("@COMERCIALES")));
+    f->ActualizarDetalles();
+    QTest::keyClick(vista, Qt::Key_H);
+    EXPECT_FALSE(activa());
+
+    // The busy cursor while the panes are refreshed, the history folded.
+    struct TCursorContado : TCursorEspera
+    {
+        int puestos = 0;
+        void Poner() override { ++puestos; }
+        void Restaurar() override {}
+    } cursor;
+    const TGuardaGlobal<TCursorEspera*> cursorEspera(&EstablecerCursorEspera, &cursor);
+    f->pnlHistoria()->Plegar(true);
+    f->Lista()->Localizar(int(Id("Sol")));
+    cursor.puestos = 0;
+    f->ActualizarDetalles();
+    EXPECT_EQ(cursor.puestos, 1);
+    EXPECT_EQ(ContadorCursorEspera(), 0);
     CerrarCancelando(f.get());
 }
 

@@ -338,7 +338,9 @@ TEST_F(VentanasFormulasTest, PanelDeSelectoresPorSiSolo)
     Focar(comandos, 0);
     QTest::mouseClick(comandos->viewport(), Qt::LeftButton, {},
                       comandos->visualItemRect(comandos->item(0, 1)).center());
-    EXPECT_EQ(parametros, 1);
+    // Asked once the time of a double click has passed.
+    EXPECT_EQ(parametros, 0);
+    EXPECT_TRUE(EsperarHasta([&] { return parametros == 1; }));
     panel.AsignarParametroDeComando("12");
     QString comando, tipo, parametro;
     ASSERT_TRUE(panel.ComandoActual(comando, tipo, parametro));
@@ -357,8 +359,9 @@ TEST_F(VentanasFormulasTest, PanelDeSelectoresPorSiSolo)
 }
 
 // A click anywhere on a command row, not only on its "Parámetro" cell, asks the command's
-// parameter by its kind and the row keeps the answer (empty when cancelled; nothing is asked of a
-// command without one). Return on the row still adds its event with the parameter held.
+// parameter by its kind (once the time of a double click has passed) and the row keeps the answer
+// (empty when cancelled; nothing is asked of a command without one). Return on the row still adds
+// its event with the parameter held.
 TEST_F(VentanasFormulasTest, ClicEnCualquierCeldaDeUnComandoPideSuParametro)
 {
     std::unique_ptr<TfrmFormula> f(TFrmBase::Crear<TfrmFormula>(nullptr, dm->dbZEL()));
@@ -371,10 +374,12 @@ TEST_F(VentanasFormulasTest, ClicEnCualquierCeldaDeUnComandoPideSuParametro)
     const auto fila = [&](const char* comando) {
         return comandos->findItems(QLatin1String(comando), Qt::MatchExactly).first()->row();
     };
+    // The question comes once the time of a double click has passed.
     const auto clic = [&](const char* comando, int columna) {
         QTest::mouseClick(
             comandos->viewport(), Qt::LeftButton, {},
             comandos->visualItemRect(comandos->item(fila(comando), columna)).center());
+        EXPECT_TRUE(EsperarHasta([&] { return !pestanas->ParametroPendiente(); }));
     };
     const struct
     {
@@ -419,6 +424,62 @@ TEST_F(VentanasFormulasTest, ClicEnCualquierCeldaDeUnComandoPideSuParametro)
     ASSERT_EQ(f->Edicion().eventos.size(), 1);
     EXPECT_EQ(f->Edicion().eventos[0].qryEvento, "@PAUSA,30");
     EXPECT_TRUE(Guion().mensajes.empty());
+}
+
+// A double click on a command row adds it, asking its missing parameter once; the click that
+// began the double click asks nothing. A single click asks the parameter once the time of a
+// double click has passed, F2 at once. A command dropped on the combined list or on the global
+// field asks nothing and adds nothing.
+TEST_F(VentanasFormulasTest, DobleClicEnUnComandoLoAgregaYUnClicPideSuParametro)
+{
+    std::unique_ptr<TfrmFormula> f(TFrmBase::Crear<TfrmFormula>(nullptr, dm->dbZEL()));
+    f->AsignarModo(TModoFormula::Nueva);
+    Mostrar(f.get());
+    auto* panel = f->findChild<TPanelSelectoresFormula*>("cxGrid");
+    ASSERT_NE(panel, nullptr);
+    QTableWidget* comandos = f->Selector("COMANDO");
+    panel->setCurrentWidget(comandos);
+    const int pausa = comandos->findItems("@PAUSA", Qt::MatchExactly).first()->row();
+    const QPoint enPausa = comandos->visualItemRect(comandos->item(pausa, 0)).center();
+    Guion().textos = {"30", "99"};
+    // A double click as the window system gives it: press and release, then the second press
+    // (the double click) and its release.
+    QTest::mouseClick(comandos->viewport(), Qt::LeftButton, {}, enPausa);
+    QTest::mouseDClick(comandos->viewport(), Qt::LeftButton, {}, enPausa);
+    QTest::mouseRelease(comandos->viewport(), Qt::LeftButton, {}, enPausa);
+    ASSERT_EQ(f->Edicion().eventos.size(), 1);
+    EXPECT_EQ(f->Edicion().eventos[0].qryEvento, "@PAUSA,30");
+    ASSERT_TRUE(EsperarHasta([&] { return !panel->ParametroPendiente(); }));
+    EXPECT_EQ(Guion().textos, std::deque<QString>{"99"});
+    EXPECT_EQ(comandos->item(pausa, 1)->text(), "");
+
+    // A single click: nothing asked until the time of a double click has passed.
+    Guion().textos = {"45"};
+    QTest::mouseClick(comandos->viewport(), Qt::LeftButton, {}, enPausa);
+    EXPECT_EQ(Guion().textos.size(), 1u);
+    EXPECT_TRUE(panel->ParametroPendiente());
+    ASSERT_TRUE(EsperarHasta([&] { return Guion().textos.empty(); }));
+    EXPECT_EQ(comandos->item(pausa, 1)->text(), "45");
+    // F2 asks at once.
+    Guion().textos = {"50"};
+    comandos->setFocus();
+    QTest::keyClick(comandos, Qt::Key_F2);
+    EXPECT_TRUE(Guion().textos.empty());
+    EXPECT_EQ(comandos->item(pausa, 1)->text(), "50");
+
+    // Dropped on the combined list or the global field, a command without its parameter asks
+    // nothing.
+    comandos->item(pausa, 1)->setText(QString());
+    Guion().textos = {"60"};
+    f->SoltarEnCombinado("COMANDO");
+    f->SoltarEnGlobal("COMANDO");
+    EXPECT_EQ(Guion().textos.size(), 1u);
+    EXPECT_EQ(f->dbgCombinado()->count(), 0);
+    EXPECT_TRUE(f->Edicion().global.qryGlobal.isEmpty());
+    EXPECT_EQ(f->Edicion().eventos.size(), 1);
+    Guion().textos.clear();
+    EXPECT_TRUE(Guion().mensajes.empty());
+    Clic(f.get(), "btnCancelar");
 }
 
 // "Cancelar" in the progress window, pressed while a count statement runs on the server, stops
@@ -662,6 +723,168 @@ TEST_F(VentanasFormulasTest, ArrastrarUnBloqueLoMuestraSeleccionado)
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(f->Edicion().eventos[i].categoria, categorias->item(i % 2, 0)->text()) << i;
     EXPECT_EQ(f->Edicion().eventos[1].ligado, 1);
+    Clic(f.get(), "btnCancelar");
+}
+
+// The name takes no more than its column holds; a global modifier longer than the formula keeps
+// is refused with the reason, and the field, the stored modifier and the combined list stay as
+// they were.
+TEST_F(VentanasFormulasTest, LoQueNoCabeSeLimitaOSeRechaza)
+{
+    for (int i = 0; i < 7; ++i)
+        Sql(QStringLiteral("INSERT INTO Categorias (Descripcion) VALUES ('%1')")
+                .arg(QString(25, QChar(u'a' + i))));
+    std::unique_ptr<TfrmFormula> f(TFrmBase::Crear<TfrmFormula>(nullptr, dm->dbZEL()));
+    f->AsignarModo(TModoFormula::Nueva);
+    Mostrar(f.get());
+    auto* nombre = Control<QLineEdit>(f.get(), "edNombre");
+    EXPECT_EQ(nombre->maxLength(), 50);
+    Escribir(nombre, QString(60, 'n'));
+    EXPECT_EQ(nombre->text(), QString(50, 'n'));
+
+    Focar(f->Selector("GENERO"), 0);
+    f->SoltarEnGlobal("GENERO");
+    const TModificadorGlobal antes = f->Edicion().global;
+    ASSERT_FALSE(antes.qryGlobal.isEmpty());
+    QTableWidget* categorias = f->Selector("CATEGORIA");
+    for (int i = 0; i < 7; ++i) {
+        Focar(categorias,
+              categorias->findItems(QString(25, QChar(u'a' + i)), Qt::MatchExactly).first()->row());
+        f->SoltarEnCombinado("CATEGORIA");
+    }
+    ASSERT_EQ(f->dbgCombinado()->count(), 7);
+    Control<QRadioButton>(f.get(), "rbOR")->setChecked(true);
+    Guion().mensajes.clear();
+    f->SoltarEnGlobal("COMBINADO");
+    ASSERT_EQ(Guion().mensajes.size(), 1u);
+    EXPECT_EQ(Guion().mensajes[0].texto, "El modificador global tiene 291 caracteres y en la "
+                                         "fórmula caben 255. No se cambió el modificador global.");
+    EXPECT_EQ(f->Edicion().global.qryGlobal, antes.qryGlobal);
+    EXPECT_EQ(f->Edicion().global.eventoGlobal, antes.eventoGlobal);
+    EXPECT_EQ(Control<QLineEdit>(f.get(), "edGlobal")->text(), antes.eventoGlobal);
+    EXPECT_EQ(f->dbgCombinado()->count(), 7);
+    Clic(f.get(), "btnCancelar");
+}
+
+// A failing count in a handler is shown and leaves the window as it was: Backspace in the global
+// field (the modifier goes, the rows keep what they showed), and an event added whose songs
+// cannot be counted (it is not added, the list and the events stay in step, so Delete removes the
+// row it is on).
+TEST_F(VentanasFormulasTest, UnConteoQueFallaSeMuestraYLaVentanaQuedaComoEstaba)
+{
+    Sql("INSERT INTO Formulas (ID, nombre, QryGlobal, EventoGlobal) VALUES (41, 'Mala', "
+        "'Genero = ''Femenino''', 'Genero = Femenino')");
+    Sql("INSERT INTO Eventos_Formula (id_formula, pos, evento, tabla, qryEvento, Separacion, "
+        "Duracion) VALUES (41, 0, 'Mala', 'audio', 'a.NoExiste = 1', 1, '00:03:00')");
+    std::unique_ptr<TfrmFormula> f(TFrmBase::Crear<TfrmFormula>(nullptr, dm->dbZEL()));
+    f->AsignarIDFormula(41);
+    f->AsignarModo(TModoFormula::Editar);
+    Mostrar(f.get());
+    auto* global = Control<QLineEdit>(f.get(), "edGlobal");
+    EXPECT_EQ(global->text(), "Genero = Femenino");
+    Guion().mensajes.clear();
+    global->setFocus();
+    QTest::keyClick(global, Qt::Key_Backspace);
+    ASSERT_EQ(Guion().mensajes.size(), 1u);
+    EXPECT_TRUE(Guion().mensajes[0].texto.startsWith(
+        "Hubo errores al calcular el cálculo de la duración\n"))
+        << Guion().mensajes[0].texto.toStdString();
+    EXPECT_EQ(global->text(), "");
+    EXPECT_TRUE(f->Edicion().global.qryGlobal.isEmpty());
+    EXPECT_EQ(f->tvEventos()->rowCount(), 1);
+    EXPECT_TRUE(f->isVisible());
+    Clic(f.get(), "btnCancelar");
+
+    std::unique_ptr<TfrmFormula> g(TFrmBase::Crear<TfrmFormula>(nullptr, dm->dbZEL()));
+    g->AsignarModo(TModoFormula::Nueva);
+    Mostrar(g.get());
+    Focar(g->Selector("CATEGORIA"), 0);
+    g->AgregarDesdeSelector("CATEGORIA");
+    Focar(g->Selector("CATEGORIA"), 1);
+    g->AgregarDesdeSelector("CATEGORIA");
+    Guion().mensajes.clear();
+    Sql("RENAME TABLE Audio TO AudioFuera");
+    Focar(g->Selector("GENERO"), 0);
+    g->Soltar("GENERO", 1);
+    Sql("RENAME TABLE AudioFuera TO Audio");
+    ASSERT_EQ(Guion().mensajes.size(), 1u);
+    EXPECT_EQ(Guion().mensajes[0].tipo, TTipoMensaje::Error);
+    ASSERT_EQ(g->Edicion().eventos.size(), 2);
+    ASSERT_EQ(g->tvEventos()->rowCount(), 2);
+    const QString segunda = g->Edicion().eventos[1].categoria;
+    EXPECT_EQ(g->tvEventos()->item(1, 1)->text(), segunda);
+    g->tvEventos()->setFocus();
+    g->tvEventos()->setCurrentCell(0, 1);
+    QTest::keyClick(g->tvEventos(), Qt::Key_Delete);
+    ASSERT_EQ(g->Edicion().eventos.size(), 1);
+    EXPECT_EQ(g->Edicion().eventos[0].categoria, segunda);
+    EXPECT_EQ(g->tvEventos()->rowCount(), 1);
+    Clic(g.get(), "btnCancelar");
+}
+
+// Rows of every kind: "Duplicar renglón al final" and "Eliminar renglón" work on any focused row
+// (a text cannot be a talk-over, but is duplicated and removed); "Canciones" shows each row's
+// count (1 for a text or a command, 0 for the same artist as before); the combined event dropped
+// with Ctrl or Shift joins the row's condition and empties its list.
+TEST_F(VentanasFormulasTest, RenglonesDeCadaTipoYEventoCombinadoSobreUnRenglon)
+{
+    std::unique_ptr<TfrmFormula> f(TFrmBase::Crear<TfrmFormula>(nullptr, dm->dbZEL()));
+    f->AsignarModo(TModoFormula::Nueva);
+    Mostrar(f.get());
+    Focar(f->Selector("CATEGORIA"), 0);
+    f->AgregarDesdeSelector("CATEGORIA");
+    Focar(f->Selector("TEXTO"), 0);
+    f->AgregarDesdeSelector("TEXTO");
+    Focar(f->Selector("OTROS"), 1);
+    f->AgregarDesdeSelector("=INTERPRETEANTERIOR");
+    auto* comandos = f->Selector("COMANDO");
+    Focar(comandos, comandos->findItems("@STOP", Qt::MatchExactly).first()->row());
+    f->AgregarDesdeSelector("COMANDO");
+    ASSERT_EQ(f->tvEventos()->rowCount(), 4);
+    QStringList canciones;
+    for (int r = 0; r < 4; ++r)
+        canciones << f->tvEventos()->item(r, 3)->text();
+    EXPECT_EQ(canciones, (QStringList{"3", "1", "0", "1"}));
+
+    f->SeleccionarFilas(1, 1);
+    EXPECT_FALSE(f->Accion("actPisador")->isEnabled());
+    ASSERT_TRUE(f->Accion("actDuplicarRenglon")->isEnabled());
+    ASSERT_TRUE(f->Accion("actEliminarRenglon")->isEnabled());
+    f->Accion("actDuplicarRenglon")->trigger();
+    ASSERT_EQ(f->Edicion().eventos.size(), 5);
+    EXPECT_EQ(f->Edicion().eventos[4].evento, "Saludo");
+    f->SeleccionarFilas(1, 1);
+    f->Accion("actEliminarRenglon")->trigger();
+    ASSERT_EQ(f->Edicion().eventos.size(), 4);
+    EXPECT_EQ(f->Edicion().eventos[1].tabla, "=InterpreteAnterior");
+
+    // The combined event onto a row: Ctrl joins by AND, Shift by OR.
+    const auto combinado = [&] {
+        Focar(f->Selector("GENERO"),
+              f->Selector("GENERO")->findItems("Femenino", Qt::MatchExactly).first()->row());
+        f->SoltarEnCombinado("GENERO");
+        Focar(f->Selector("tvInterpretes"), 0);
+        f->SoltarEnCombinado("ARTISTA");
+        ASSERT_EQ(f->dbgCombinado()->count(), 2);
+    };
+    combinado();
+    f->Soltar("COMBINADO", 0, {true});
+    EXPECT_EQ(f->Edicion().eventos[0].qryEvento,
+              QStringLiteral("(Genero = 'Femenino') AND (ai.ID_RolArtista = 1 AND ai.ID_Artista "
+                             "= %1)")
+                  .arg(luna));
+    EXPECT_EQ(f->Edicion().eventos[0].evento, "(Genero = Femenino) Y (Intérprete = Luna)");
+    EXPECT_EQ(f->dbgCombinado()->count(), 0);
+    EXPECT_EQ(f->Edicion().eventos.size(), 4);
+    combinado();
+    f->Soltar("COMBINADO", 0, {false, true});
+    EXPECT_EQ(f->Edicion().eventos[0].evento,
+              "((Genero = Femenino) Y (Intérprete = Luna)) O ((Genero = Femenino) Y (Intérprete "
+              "= Luna))");
+    EXPECT_EQ(f->dbgCombinado()->count(), 0);
+    EXPECT_EQ(f->tvEventos()->item(0, 2)->text(), f->Edicion().eventos[0].evento);
+    EXPECT_TRUE(Guion().mensajes.empty());
+    CapturarSiSePide(f.get(), QStringLiteral("formula_renglones_de_cada_tipo"));
     Clic(f.get(), "btnCancelar");
 }
 

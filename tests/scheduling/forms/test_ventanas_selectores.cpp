@@ -15,8 +15,10 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QSpinBox>
 #include <QTest>
 #include <QTimeEdit>
@@ -64,6 +66,29 @@ TEST_F(VentanasSelectoresTest, HistoriaDeUnaCancionEnTresDias)
                   .data(RolesGrid::Valor)
                   .toInt(),
               2);
+    // Two rows share the song's artists at 06: the cell is yellow, selected or not (its
+    // selection shows as its frame); an hour with one is not.
+    const auto fondo = [&](const QModelIndex& indice, bool seleccionada) {
+        QStyleOptionViewItem o;
+        o.initFrom(grid->Vista());
+        o.widget = grid->Vista();
+        o.rect = QRect(0, 0, 60, 40);
+        o.state |= QStyle::State_Enabled;
+        if (seleccionada)
+            o.state |= QStyle::State_Selected;
+        QImage imagen(60, 40, QImage::Format_ARGB32);
+        imagen.fill(Qt::white);
+        QPainter p(&imagen);
+        grid->Vista()->itemDelegateForIndex(indice)->paint(&p, o, indice);
+        p.end();
+        return imagen.pixelColor(5, 20);
+    };
+    EXPECT_EQ(grid->Modelo()->index(0, grid->ColumnaDeCampo("SI06")).data(RolesGrid::Valor).toInt(),
+              2);
+    EXPECT_EQ(fondo(celda, false), QColor(0xFF, 0xFF, 0x00));
+    EXPECT_EQ(fondo(celda, true), QColor(0xFF, 0xFF, 0x00));
+    const QModelIndex sola = grid->Modelo()->index(1, grid->ColumnaDeCampo(QStringLiteral("T07")));
+    EXPECT_NE(fondo(sola, false), QColor(0xFF, 0xFF, 0x00));
     // Only the date and the 24 hours are shown.
     EXPECT_EQ(grid->ColumnasVisiblesEnOrden().size(), 25);
     marco.Cerrar();
@@ -116,6 +141,34 @@ TEST_F(VentanasSelectoresTest, ListaDeCancionesDevuelveLaCancionElegida)
     EXPECT_EQ(w->Resultado().ID, sol);
     EXPECT_EQ(w->Resultado().Titulo, QStringLiteral("Sol"));
     (void)mar;
+}
+
+// The chooser shows a column for the artists of every role, right after the title, with the
+// role's name as caption.
+TEST_F(VentanasSelectoresTest, ListaDeCancionesMuestraLasColumnasDeRoles)
+{
+    const int luna = Cancion(QStringLiteral("Luna"));
+    AsignarArtista(luna, Artista(QStringLiteral("Ana")));
+    AsignarArtista(luna, Artista(QStringLiteral("Beto")), 2);
+    auto w = Crear<TfrmListaCanciones>();
+    Mostrar(w.get());
+    TGrid* g = w->Lista()->Grid();
+    QStringList roles, visibles;
+    auto q = AbrirQry(dm->dbZEL(), QStringLiteral("SELECT Nombre FROM RolesArtistas ORDER BY ID"));
+    for (; !q->Eof(); q->Next())
+        roles << q->Fields(0).AsString();
+    ASSERT_GT(roles.size(), 1);
+    const QList<int> orden = g->ColumnasVisiblesEnOrden();
+    const int titulo = int(orden.indexOf(g->ColumnaDeCampo(QStringLiteral("Titulo"))));
+    ASSERT_GE(titulo, 0);
+    for (int i = 1; i <= roles.size() && titulo + i < orden.size(); ++i)
+        visibles << g->Modelo()->headerData(orden[titulo + i], Qt::Horizontal).toString();
+    EXPECT_EQ(visibles, roles);
+    ASSERT_TRUE(w->Lista()->Localizar(luna));
+    EXPECT_EQ(w->Lista()->Texto(QStringLiteral("Interprete")), QStringLiteral("Ana"));
+    EXPECT_EQ(w->Lista()->Texto(QStringLiteral("Autor")), QStringLiteral("Beto"));
+    CapturarSiSePide(w.get(), QStringLiteral("lista_canciones_roles"));
+    w->close();
 }
 
 // Opened for an insertion the chooser has no slot filter, but its category filter is there and
@@ -259,6 +312,9 @@ TEST_F(VentanasSelectoresTest, ListaDeComandosDevuelveComandoYParametro)
     }
 }
 
+// Without a command, or without the parameter the command takes, the chooser says exactly so and
+// stays open. A schedule row keeps 30 characters of the command and its parameter: the editors
+// take no more, and a longer command is refused.
 TEST_F(VentanasSelectoresTest, ListaDeComandosRechazaSinComandoOParametro)
 {
     auto w = Crear<TfrmListaComandos>();
@@ -270,9 +326,25 @@ TEST_F(VentanasSelectoresTest, ListaDeComandosRechazaSinComandoOParametro)
     ASSERT_EQ(Guion().mensajes.size(), 2u);
     for (const auto& m : Guion().mensajes) {
         EXPECT_EQ(m.tipo, TTipoMensaje::Error);
-        EXPECT_TRUE(m.texto.contains(
-            QStringLiteral("No se ha seleccionado un comando o parámetro adecuado.")));
+        EXPECT_EQ(m.texto,
+                  QStringLiteral("No se ha seleccionado un comando o parámetro adecuado."));
     }
+    EXPECT_EQ(w->cboComando()->lineEdit()->maxLength(), 30);
+    EXPECT_EQ(w->edParametro()->maxLength(), 15);
+    Escribir(w->edParametro(), QStringLiteral("http://radio.ejemplo/vivo"));
+    EXPECT_EQ(w->edParametro()->text(), QStringLiteral("http://radio.ej"));
+    CapturarSiSePide(w.get(), QStringLiteral("lista_comandos_al_limite"));
+    Clic(w.get(), QStringLiteral("btnAceptar"));
+    EXPECT_EQ(w->result(), int(mrOk));
+    EXPECT_EQ(ComandoConParametro(w->Comando(), w->Parametro()).size(), 30);
+    // A command typed at the limit takes no parameter room.
+    auto otro = Crear<TfrmListaComandos>();
+    Mostrar(otro.get());
+    Guion().mensajes.clear();
+    otro->cboComando()->setEditText(QStringLiteral("@") + QString(29, 'X'));
+    Clic(otro.get(), QStringLiteral("btnAceptar"));
+    EXPECT_EQ(otro->result(), int(mrOk));
+    EXPECT_TRUE(Guion().mensajes.empty());
 }
 
 TEST_F(VentanasSelectoresTest, ListaDeTextosDevuelveElTextoElegido)
@@ -319,6 +391,38 @@ TEST_F(VentanasSelectoresTest, CatalogoDeKestroDevuelveLaClaveElegida)
         for (q->First(); !q->Eof(); q->Next())
             claves << q->FieldByName("Clave").AsString();
         EXPECT_EQ(claves, k.claves) << k.tabs.toStdString();
+        w->close();
+    }
+    // A header click sorts by its column, then by title, and goes to the first row: every click.
+    Sql(QStringLiteral("INSERT INTO %1.Audio (Clave, Interprete, Titulo, Duracion, TabKestro, "
+                       "Archivo) VALUES ('K4', 'Zoe', 'Alba', 10, 'MUSICA', 'k4.mp3')")
+            .arg(kestro));
+    for (const QString& sql : SentenciasConfigKestro(ServidorPrueba().host, kestro))
+        Sql(sql);
+    {
+        auto w = TfrmCatalogoKestro::Crear(nullptr, dm->dbZEL());
+        Mostrar(w.get());
+        TGrid* g = w->Grid();
+        QHeaderView* h = g->Vista()->header();
+        const auto claves = [&] {
+            QStringList r;
+            const int clave = g->ColumnaDeCampo(QStringLiteral("Clave"));
+            for (int i = 0; i < g->Modelo()->rowCount(); ++i)
+                r << g->Modelo()->index(i, clave).data().toString();
+            return r;
+        };
+        const int categoria = g->ColumnaDeCampo(QStringLiteral("Categoria"));
+        ASSERT_GE(categoria, 0);
+        for (int vez = 0; vez < 2; ++vez) {
+            SCOPED_TRACE(vez);
+            ASSERT_TRUE(g->SeleccionarFilaFuente(
+                g->Modelo()->FilaFuente(g->Modelo()->index(g->Modelo()->rowCount() - 1, 0))));
+            QTest::mouseClick(h->viewport(), Qt::LeftButton, {},
+                              QPoint(h->sectionViewportPosition(categoria) + 5, h->height() / 2));
+            EXPECT_EQ(claves(), (QStringList{"K3", "K4", "K2", "K1"}));
+            EXPECT_EQ(w->Clave(), QStringLiteral("K3"));
+        }
+        CapturarSiSePide(w.get(), QStringLiteral("catalogo_kestro_ordenado"));
         w->close();
     }
     auto w = TfrmCatalogoKestro::Crear(nullptr, dm->dbZEL());
