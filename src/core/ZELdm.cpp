@@ -175,6 +175,15 @@ void TdmZEL::dbZELAfterConnect()
     TMensajeFlotante mensaje(m_ventanas);
     TGuardaCursorEspera cursor;
 
+    // The module's datasets opened anew at every connection, to the database connected now (the
+    // current user's row waits for the login).
+    for (TTSMZQuery* q : {m_tblConfiguracion.get()}) {
+        mensaje.Mostrar(QStringLiteral("Cargando base de datos: Abriendo tabla ") + q->Name() +
+                        QStringLiteral(" ..."));
+        q->Close();
+        q->Open();
+    }
+
     // asignacion: the 168 (Dia, Hora) rows; existing rows are never touched.
     if (ObtenerEnteroSQL(s, QStringLiteral("SELECT COUNT(*) AS cuenta FROM Asignacion"),
                          QStringLiteral("cuenta")) != 168) {
@@ -223,10 +232,11 @@ void TdmZEL::dbZELAfterConnect()
         }
     }
 
-    if (::AbrirQry(s, QStringLiteral("Select * from configuracion"))->Eof())
+    if (::AbrirQry(s, QStringLiteral("Select * from configuracion"))->Eof()) {
         ::EjecutarSQL(s, QStringLiteral("INSERT INTO configuracion () VALUES ()"));
-    m_tblConfiguracion->Close();
-    m_tblConfiguracion->Open();
+        m_tblConfiguracion->Close();
+        m_tblConfiguracion->Open();
+    }
 }
 
 void TdmZEL::AplicarCambiosDeCategoria()
@@ -293,24 +303,31 @@ void TdmZEL::MigrarIniDeEstacion()
 
 void TdmZEL::CargarConfiguracion()
 {
-    m_estacionConfiguracion = SubLlaveRegistro;
-    const QString clave = ClaveRegistroConfiguracion(*m_estacionConfiguracion);
-    SepararCategorias = TRegistro(clave + QStringLiteral("\\Reportes"))
-                            .LeerBooleano(QStringLiteral("SepararCategorias"), true);
-    AsignarTamanoDeLetra(TRegistro(clave + QStringLiteral("\\CONFVISUAL"))
-                             .LeerEntero(QStringLiteral("FONTSIZE"), 10));
-    DuracionComerciales =
+    // Every value is read before any is taken: a read that fails leaves the broadcaster without
+    // settings of its own, so nothing held from the one before is saved into it.
+    const QString estacion = SubLlaveRegistro;
+    const QString clave = ClaveRegistroConfiguracion(estacion);
+    const bool separar = TRegistro(clave + QStringLiteral("\\Reportes"))
+                             .LeerBooleano(QStringLiteral("SepararCategorias"), true);
+    const int tamano = TRegistro(clave + QStringLiteral("\\CONFVISUAL"))
+                           .LeerEntero(QStringLiteral("FONTSIZE"), 10);
+    const int comerciales =
         ObtenerValorSQL(m_dbZEL.get(),
                         QStringLiteral("SELECT DURACIONCOMERCIALES FROM ConfigZELKestro "
                                        "LIMIT 1"),
                         QStringLiteral("DURACIONCOMERCIALES"), 120)
             .toInt();
-    DiasMantenerProgramacion =
+    const int dias =
         ObtenerValorSQL(
             m_dbZEL.get(),
             QStringLiteral("SELECT DIASMANTENERPROGRAMACION FROM ConfigZELKestro LIMIT 1"),
             QStringLiteral("DIASMANTENERPROGRAMACION"), 60)
             .toInt();
+    SepararCategorias = separar;
+    DuracionComerciales = comerciales;
+    DiasMantenerProgramacion = dias;
+    m_estacionConfiguracion = estacion;
+    AsignarTamanoDeLetra(tamano);
 }
 
 void TdmZEL::GuardarConfiguracionEnRegistro()

@@ -5,6 +5,7 @@
 #include "UDPIDAnswer.h"
 #include "ZELUtils.h"
 #include "ZelTestEnv.h"
+#include "ZelTestEstacion.h"
 #include "tsmCodec1252.h"
 #include "tsmExcepciones.h"
 #include "tsmPlatform.h"
@@ -249,4 +250,58 @@ TEST_F(ZelDmTest, ConfiguracionSeGuardaDondeSeLee)
     EXPECT_EQ(dm->DuracionComerciales, 150);
     EXPECT_EQ(dm->DiasMantenerProgramacion, 30);
     EXPECT_EQ(TRegistro(ClaveRegistroConfiguracion() + "\\CONFVISUAL").LeerEntero("FONTSIZE"), 14);
+}
+
+// The settings of a broadcaster whose own could not be read are not saved: the one opened before
+// keeps its values, and the one that failed keeps "keep all" (0 days) instead of receiving them.
+TEST_F(ZelDmTest, AjustesDeUnaEstacionNoPasanAOtraQueNoPudoLeerLosSuyos)
+{
+    Abrir();
+    dm->DuracionComerciales = 150;
+    dm->DiasMantenerProgramacion = 60;
+    dm->GuardarConfiguracion();
+
+    const QString otra = CrearOtraBD(QStringLiteral("otra"));
+    CopiarPlantillaEstacion(otra);
+    Sql("INSERT INTO " + otra +
+        ".ConfigZELKestro (ID, DURACIONCOMERCIALES, DIASMANTENERPROGRAMACION) VALUES (1, 90, 0)");
+    // Its days kept can't be read while it is opened.
+    Sql("ALTER TABLE " + otra + ".ConfigZELKestro DROP COLUMN DIASMANTENERPROGRAMACION");
+    EXPECT_THROW(dm->AbrirEstacion(Dialogos(), ServidorPrueba().host, otra, "OTR"), EDatabaseError);
+    ASSERT_EQ(dm->dbZEL()->Database(), otra);
+    Sql("ALTER TABLE " + otra +
+        ".ConfigZELKestro ADD COLUMN DIASMANTENERPROGRAMACION int(11) default NULL");
+    Sql("UPDATE " + otra + ".ConfigZELKestro SET DIASMANTENERPROGRAMACION = 0");
+
+    dm->GuardarConfiguracion(); // what the end of the run saves
+    EXPECT_EQ(Valor("SELECT CONCAT(DURACIONCOMERCIALES, '/', DIASMANTENERPROGRAMACION) FROM " +
+                    otra + ".ConfigZELKestro")
+                  .toString(),
+              "90/0");
+    EXPECT_FALSE(
+        TRegistro(ClaveRegistroConfiguracion("OTR") + "\\CONFVISUAL").ExisteValor("FONTSIZE"));
+    EXPECT_EQ(Valor("SELECT CONCAT(DURACIONCOMERCIALES, '/', DIASMANTENERPROGRAMACION) FROM "
+                    "ConfigZELKestro")
+                  .toString(),
+              "150/60");
+}
+
+// Opening a broadcaster tells what it loads: each dataset of the module it opens by its name.
+TEST_F(ZelDmTest, AbrirLaEstacionNombraLasTablasQueAbre)
+{
+    struct TMensajes : TVentanasZEL
+    {
+        QStringList textos;
+        void MostrarMensajeFlotante(const QString& texto) override { textos << texto; }
+    } ventanas;
+    dm->EstablecerVentanas(&ventanas);
+    Abrir();
+    dm->EstablecerVentanas(nullptr);
+    const QStringList esperados{"Revisando estructura de base de datos ...",
+                                "Cargando base de datos ...",
+                                "Cargando base de datos: Abriendo tabla tblConfiguracion ...",
+                                "Cargando base de datos: Corrigiendo tabla de asignación ...",
+                                "Cargando base de datos: Revisando usuarios ..."};
+    EXPECT_EQ(ventanas.textos, esperados);
+    EXPECT_TRUE(dm->tblConfiguracion()->Active());
 }
