@@ -383,9 +383,12 @@ private:
     bool m_confirmado = false;
 };
 
-// The value the engine keeps in LastUsedAnterior: the song's LastUsed, NULL for a song never
-// used. Unscheduling gives NULL back to a song whose engine-placed row (ID_EventoFormula > 0,
-// OrdenProgramacion >= 0) holds NULL, the zero date or 1899-12-30 (earlier versions).
+// The value the engine keeps in LastUsedAnterior: the song's LastUsed, and for a song never used
+// the empty date-time 1899-12-30, as earlier versions wrote it. NULL is left to rows that placed
+// no song: hours copied from another day (OrdenProgramacion 0 as earlier versions saved them, -1
+// as this one does) and rows made by hand. Unscheduling gives NULL back for 1899-12-30 and the
+// zero date, and also for NULL on an engine row (ID_EventoFormula > 0) with OrdenProgramacion
+// above 0, a first play as this program saved it before it wrote 1899-12-30.
 QString LastUsedAnteriorSQL(const QDateTime& lastUsed);
 
 // The server lock (GET_LOCK) a process lock's holder keeps on its connection while it holds the

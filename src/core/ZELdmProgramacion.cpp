@@ -14,7 +14,9 @@ using namespace zdm;
 
 QString LastUsedAnteriorSQL(const QDateTime& lastUsed)
 {
-    return lastUsed.isValid() ? FechaHoraSQL(lastUsed) : QStringLiteral("NULL");
+    return lastUsed.isValid() && lastUsed.date() >= QDate(1900, 1, 1)
+               ? FechaHoraSQL(lastUsed)
+               : QStringLiteral("'1899-12-30 00:00:00'");
 }
 
 // ---- Work table
@@ -202,7 +204,7 @@ void TdmZEL::DesprogramarFecha(TDialogos& dialogos, TZConnection* coneccion, con
             s, QStringLiteral("SELECT ID_Cancion, LastusedAnterior, EdadAnterior FROM "
                               "Programaciones WHERE Fecha %1 %2 AND Tabla = \"audio\" AND "
                               "ID_Cancion > 0 AND (NOT LastusedAnterior IS NULL OR "
-                              "(ID_EventoFormula > 0 AND OrdenProgramacion >= 0)) ORDER BY Fecha "
+                              "(ID_EventoFormula > 0 AND OrdenProgramacion > 0)) ORDER BY Fecha "
                               "desc, OrdenProgramacion Desc")
                    .arg(comparacion, f));
         for (; !q->Eof(); q->Next())
@@ -211,8 +213,8 @@ void TdmZEL::DesprogramarFecha(TDialogos& dialogos, TZConnection* coneccion, con
     const TNivelTrabajo progreso(contexto, int(estados.size()),
                                  QStringLiteral("Desprogamando fecha"), {}, false);
     for (auto it = estados.cbegin(); it != estados.cend(); ++it) {
-        // NULL (a song the engine placed for the first time), the zero date and the empty
-        // date-time of earlier versions (1899-12-30) all mean "never used".
+        // The empty date-time (1899-12-30, also what earlier versions wrote), the zero date and
+        // NULL (a first play as this program saved it before) all mean "never used".
         const QDateTime anterior = it->lastUsed.toDateTime();
         const bool nulo = !anterior.isValid() || anterior.date() < QDate(1900, 1, 1);
         ::EjecutarSQL(s, QStringLiteral("UPDATE Audio SET Lastused = %1, Edad = %2 WHERE ID = %3")

@@ -620,6 +620,33 @@ TEST_F(DesprogramarTest, RestauraCadaCancionComoEstabaAntesDelDia)
               1);
 }
 
+// An hour copied from another day placed no song: its rows keep LastUsedAnterior NULL (with
+// OrdenProgramacion 0 as earlier versions saved them, -1 as this one does) and unscheduling
+// leaves those songs' rotation alone. A song placed for the first time is written with the empty
+// date-time, even as the first pick of a run (order 0); a first play saved with NULL by this
+// program before (order above 0) still counts.
+TEST_F(DesprogramarTest, HorasCopiadasNoSeTomanPorPrimerasProgramaciones)
+{
+    const int primera = Cancion("Primera");   // first pick of its run, never used before
+    const int guardada = Cancion("Guardada"); // first play saved with NULL
+    const int copiada = Cancion("Copiada");   // in an hour copied by an earlier version
+    const int copia = Cancion("Copia");       // in an hour copied by this version
+    Sql(QStringLiteral("UPDATE audio SET LastUsed = '2026-03-02 20:00:00', Edad = 40"));
+    EXPECT_EQ(LastUsedAnteriorSQL(QDateTime()), "'1899-12-30 00:00:00'");
+    Programa(kLunes, primera, LastUsedAnteriorSQL(QDateTime()), 0, 0);
+    Programa(kLunes, guardada, "NULL", 0, 3);
+    Programa(kLunes, copiada, "NULL", 0, 0);
+    Programa(kLunes, copia, "NULL", 0, -1);
+
+    TDialogosGuion dialogos;
+    dm->DesprogramarFecha(dialogos, s, kLunes);
+    EXPECT_EQ(Estado(primera), "NULL/0");
+    EXPECT_EQ(Estado(guardada), "NULL/0");
+    EXPECT_EQ(Estado(copiada), "2026-03-02 20:00:00/40");
+    EXPECT_EQ(Estado(copia), "2026-03-02 20:00:00/40");
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM programaciones").toInt(), 0);
+}
+
 TEST_F(DesprogramarTest, DiasPosterioresSoloSiElUsuarioAcepta)
 {
     const int c = Cancion("C");

@@ -327,6 +327,12 @@ TEST_F(ProgramadorTest, DiaCompletoFilaPorFila)
     EXPECT_EQ(q.value(6).toDateTime(), kReloj);
     EXPECT_EQ(q.value(7).toInt(), 1);
     EXPECT_EQ(Valor("SELECT ID_Regla FROM programaciones WHERE id_cancion = 301").toInt(), -1);
+    // A song never used before is saved with the empty date-time, not NULL (which copied hours
+    // hold): the first pick of the run too.
+    EXPECT_EQ(Valor("SELECT CONCAT(OrdenProgramacion, ' ', LastUsedAnterior) FROM programaciones "
+                    "WHERE id_cancion = 103")
+                  .toString(),
+              "0 1899-12-30 00:00:00");
 
     // Rotation: placed songs carry the run's clock and their scheduling order.
     EXPECT_EQ(Rotacion(), "101:-:3 102:2026-03-01 08:00:1 103:2026-03-01 08:00:0 "
