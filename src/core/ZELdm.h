@@ -185,7 +185,8 @@ public:
 
     // Current user.
     bool AbrirUsuarioActual(const QString& login, const QString& password);
-    // Reads the current user's row again by its ID (after the user edited it).
+    // Reads the current user's row again by its ID (after the user edited it); when the row is
+    // gone or can't be read the one read before stays.
     bool ReleerUsuarioActual();
     void CerrarUsuarioActual();
     bool HayUsuarioActual() const;
@@ -305,7 +306,8 @@ public:
 
 private:
     void GuardarConfiguracionEnRegistro();
-    // Reads the user's row into qryUsuarioActual; false (and no current user) when it is gone.
+    // Reads the user's row into qryUsuarioActual; false, keeping the row there was, when it is
+    // gone (a read that fails raises and keeps it too).
     bool CargarUsuarioActual(int idUsuario);
     // A field of the current user's row (NULL without a user or a field of that name).
     QVariant CampoUsuarioActual(const QString& campo) const;

@@ -194,8 +194,8 @@ void TfrmMain::CrearMenu()
     agregar(archivo, "actImportar");
     agregar(archivo, "actExportarTz2");
     agregar(archivo, "actAsignarAudios");
-    // The find-times window over every song file, modal; not gated by a permission.
-    const auto encontrarTiempos = [this] { m_flujo->EncontrarTiempos(Ocupado(), m_panel2); };
+    // The find-times window over every song file, modal; not gated, even while busy.
+    const auto encontrarTiempos = [this] { m_flujo->EncontrarTiempos(m_panel2); };
     auto* tiempos = archivo->addAction(QStringLiteral("Encontrar tiempos"));
     tiempos->setObjectName(QStringLiteral("mnuEncontrarTiempos"));
     connect(tiempos, &QAction::triggered, this, encontrarTiempos);

@@ -271,11 +271,18 @@ TEST_F(ArranqueVentanasTest, SinPermisoDeProgramacionNoSeProgramaYOcupadoCalla)
     EXPECT_TRUE(main->EjecutarAccion("actCanciones"));
     ASSERT_EQ(Guion().mensajes.size(), 1u);
     EXPECT_EQ(Guion().mensajes[0].texto, "Disponible próximamente");
-    // While a scheduling run goes on every action is swallowed without a word.
+    // While a scheduling run goes on every action is swallowed without a word; "Encontrar
+    // tiempos", which no gate guards, still opens its window.
     Guion().mensajes.clear();
+    const TGuardaGlobal ventanas(VentanasSubsistemas());
+    int tiempos = 0;
+    VentanasSubsistemas().Acciones.insert("mnuEncontrarTiempos", [&](QWidget*) { ++tiempos; });
     main->SetOcupado(true);
     EXPECT_FALSE(main->EjecutarAccion("actCanciones"));
     EXPECT_FALSE(main->EjecutarAccion("actAutoProg"));
+    main->findChild<QAction*>("mnuEncontrarTiempos")->trigger();
+    EXPECT_EQ(tiempos, 1);
+    EXPECT_TRUE(main->Ocupado());
     EXPECT_TRUE(Guion().mensajes.empty());
     main->ActualizarMenus();
     EXPECT_FALSE(main->Ocupado());
