@@ -4,6 +4,7 @@
 
 #include "CandidatasZEL.h"
 #include "EstructuraBDZel.h"
+#include "TsmNetshare.h"
 #include "UDPIDAnswer.h"
 #include "ZELUtils.h"
 #include "ZELdmInterno.h"
@@ -14,6 +15,7 @@
 #include "tsmRegistro.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSet>
 #include <QSettings>
 
@@ -264,9 +266,14 @@ void TdmZEL::AplicarCambiosDeCategoria()
 
 void TdmZEL::MigrarIniDeEstacion()
 {
-    const QString ruta =
-        RutaEnCarpetaPrograma(QStringLiteral("ZEL_") + EstacionActual + QStringLiteral(".ini"));
-    if (EstacionActual.isEmpty() || !QFile::exists(ruta))
+    // Found as Windows finds it, without regard to case; Siglas that would name a file
+    // elsewhere name none.
+    if (EstacionActual.isEmpty() || EstacionActual.contains(QLatin1Char('/')) ||
+        EstacionActual.contains(QLatin1Char('\\')))
+        return;
+    const QString ruta = EntradaSinDistinguirMayusculas(
+        ObtenerCarpetaPrograma(), QStringLiteral("ZEL_") + EstacionActual + QStringLiteral(".ini"));
+    if (!QFileInfo(ruta).isFile())
         return;
     const TIniLegado ini = LeerIniLegado(ruta);
     const auto texto = [&](const char* seccion, const char* clave, const char* omision) {

@@ -12,7 +12,9 @@
 #include "tsmRegistro.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 
 namespace {
@@ -214,6 +216,47 @@ TEST_F(ZelDmTest, IniAntiguoConSoloClaveUsaLosValoresPredeterminados)
                   .toString(),
               QStringLiteral("|Kestro|Audio||Kestro|Audio||12|6001|120|0|Añ'07"));
     EXPECT_EQ(dm->DiasMantenerProgramacion, 0);
+}
+
+// The older per-broadcaster file is found without regard to case, its sections and keys too; the
+// name as the Siglas write it wins when both are there.
+TEST_F(ZelDmTest, IniAntiguoSeEncuentraSinDistinguirMayusculas)
+{
+    const QString minusculas = RutaEnCarpetaPrograma("zel_exa.ini");
+    ASSERT_TRUE(EscribirArchivoWindows1252(minusculas, "[config_kestro]\r\n"
+                                                       "enviarcomputadora=CABINA\r\n"
+                                                       "EnviarPuerto=7001\r\n"
+                                                       "[programaciones]\r\nmantener=0\r\n"
+                                                       "[COMERCIALES]\r\nduracion=90\r\n"));
+    dm->AbrirEstacion(Dialogos(), ServidorPrueba().host, NombreBD(), "Exa");
+    EXPECT_FALSE(QFile::exists(minusculas));
+    EXPECT_EQ(Valor("SELECT CONCAT_WS('|', ENVIARCOMPUTADORA, ENVIARPUERTO, DURACIONCOMERCIALES, "
+                    "DIASMANTENERPROGRAMACION) FROM ConfigZELKestro")
+                  .toString(),
+              "CABINA|7001|90|0");
+    EXPECT_EQ(dm->DiasMantenerProgramacion, 0);
+    EXPECT_EQ(dm->DuracionComerciales, 90);
+
+    const QString escrito = RutaEnCarpetaPrograma("ZEL_Exa.ini");
+    const QString otro = RutaEnCarpetaPrograma("ZEL_EXA.ini");
+    ASSERT_TRUE(
+        EscribirArchivoWindows1252(escrito, "[CONFIG_KESTRO]\r\nENVIARCOMPUTADORA=ESCRITA\r\n"));
+    ASSERT_TRUE(EscribirArchivoWindows1252(otro, "[CONFIG_KESTRO]\r\nENVIARCOMPUTADORA=OTRA\r\n"));
+    dm->AbrirEstacion(Dialogos(), ServidorPrueba().host, NombreBD(), "Exa");
+    EXPECT_FALSE(QFile::exists(escrito));
+    EXPECT_TRUE(QFile::exists(otro));
+    EXPECT_EQ(Valor("SELECT ENVIARCOMPUTADORA FROM ConfigZELKestro").toString(), "ESCRITA");
+    QFile::remove(otro);
+
+    // Siglas that would reach out of the program's folder name no file.
+    QDir(ObtenerCarpetaPrograma()).mkpath("ZEL_x");
+    const QString fuera = QFileInfo(ObtenerCarpetaPrograma() + "/../fuera.ini").absoluteFilePath();
+    ASSERT_TRUE(
+        EscribirArchivoWindows1252(fuera, "[CONFIG_KESTRO]\r\nENVIARCOMPUTADORA=FUERA\r\n"));
+    dm->AbrirEstacion(Dialogos(), ServidorPrueba().host, NombreBD(), "x/../../fuera");
+    EXPECT_TRUE(QFile::exists(fuera));
+    EXPECT_EQ(Valor("SELECT ENVIARCOMPUTADORA FROM ConfigZELKestro").toString(), "ESCRITA");
+    QFile::remove(fuera);
 }
 
 TEST_F(ZelDmTest, IniAntiguoConPuertoInvalidoNoSeImportaYSeConserva)

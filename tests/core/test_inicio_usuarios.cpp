@@ -169,6 +169,21 @@ TEST_F(EstacionesIniTest, ImportaLaListaViejaEnOrdenYLaBorra)
               (QStringList{"A|Radio A", "B|Radio Bé", "C|Radio C"}));
 }
 
+// Siglas keep the case the older list wrote them in (its BD default too); sections and keys are
+// read without regard to case and sorted as the list showed them.
+TEST_F(EstacionesIniTest, ImportaLasSiglasComoEstanEscritas)
+{
+    RevisarDefinicion(Dialogos(), DefinirTablaEstaciones(), ServidorPrueba().host, NombreBD(),
+                      true);
+    const QString archivo = CarpetaPruebas() + QStringLiteral("/Estaciones.ini");
+    ASSERT_TRUE(EscribirArchivoWindows1252(archivo, "[Exa]\r\nnombre=Radio Exa\r\n"
+                                                    "[b]\r\nNombre=Radio b\r\nbd=zel_b\r\n"
+                                                    "[EXA]\r\nNOMBRE=Repetida\r\n"));
+    EXPECT_EQ(ImportarEstacionesIni(Coneccion(), archivo), 2);
+    EXPECT_EQ(Columna("SELECT CONCAT_WS('|', Siglas, Nombre, BD) FROM Estaciones ORDER BY ID"),
+              (QStringList{"b|Radio b|zel_b", "Exa|Radio Exa|ZEL_Exa"}));
+}
+
 // ---- Users
 
 TEST(UsuariosZEL, ValidacionDelDialogo)
