@@ -288,11 +288,13 @@ public:
                            const TContextoTrabajo& contexto);
     void BorrarProgramacion(TZConnection* coneccion, const QDate& fecha);
     void RecalcularProgramacionesPorAudio(TZConnection* coneccion, const QDate& fecha);
-    // With `promedios`, what a run worked out already is reused and kept. A stored condition
-    // that may not run (it reaches past this broadcaster's database, TsmCondicionSQL.h) raises
-    // ECondicionNoPermitida before any is run.
+    // With `promedios`, what a run worked out already is reused and kept; with `contexto`, a
+    // progress level goes through the events. A stored condition that may not run (it reaches
+    // past this broadcaster's database, TsmCondicionSQL.h) raises ECondicionNoPermitida before
+    // any is run.
     void RecalcularDuracionPromedioEventos(TZConnection* coneccion, const QDate& fecha,
-                                           TPromediosDuracion* promedios = nullptr);
+                                           TPromediosDuracion* promedios = nullptr,
+                                           const TContextoTrabajo* contexto = nullptr);
     // The stored conditions of the formulas that some assignment (weekly, annual or special)
     // uses: raises ECondicionNoPermitida, naming the formula and the event, for the first one
     // that may not run.

@@ -6,9 +6,11 @@
 #include "CandidatasZEL.h"
 #include "TsmCondicionSQL.h"
 #include "ZELdmInterno.h"
+#include "tsmDebugUtils.h"
 #include "tsmDialogos.h"
 
 #include <climits>
+#include <optional>
 
 using namespace zdm;
 
@@ -112,6 +114,8 @@ QString TdmZEL::CrearTablaNuevaProgramacion(TZConnection* coneccion, const QDate
 QString TdmZEL::TablaAudioDisponibleCategoria(TZConnection* coneccion, int categoria, int hora,
                                               bool agrupar, const QDate& fecha)
 {
+    const TTemporizadorDepuracion temporizador(
+        QStringLiteral("TDMZel.TablaAudioDisponibleCategoria"));
     return Candidatas().Tabla(Sesion(coneccion), categoria, hora, agrupar, fecha);
 }
 
@@ -137,6 +141,8 @@ void TdmZEL::ActualizarLastUsedDeAudioyAudiosDisponibles(TZConnection* coneccion
                                                          const QDate& fecha, qint64 edad,
                                                          const QDateTime& lastUsed)
 {
+    const TTemporizadorDepuracion temporizador(
+        QStringLiteral("TdmZEL.ActualizarLastUsedDeAudioyAudiosDisponibles"));
     Candidatas().AnotarEleccion(Sesion(coneccion), idFila, categoria, agrupar, hora, fecha, edad,
                                 lastUsed);
 }
@@ -253,7 +259,8 @@ void TdmZEL::RecalcularProgramacionesPorAudio(TZConnection* coneccion, const QDa
 }
 
 void TdmZEL::RecalcularDuracionPromedioEventos(TZConnection* coneccion, const QDate& fecha,
-                                               TPromediosDuracion* promedios)
+                                               TPromediosDuracion* promedios,
+                                               const TContextoTrabajo* contexto)
 {
     TZConnection* s = Sesion(coneccion);
     TPromediosDuracion local;
@@ -335,7 +342,14 @@ void TdmZEL::RecalcularDuracionPromedioEventos(TZConnection* coneccion, const QD
     QHash<QString, int>& cache = p.porCondicion;
     QStringList cambios, ids;
     int anterior = 0;
+    std::optional<TNivelTrabajo> nivel;
+    if (contexto)
+        nivel.emplace(*contexto, int(eventos.size()),
+                      QStringLiteral("Recalculando duración promedio de eventos en formula"),
+                      QString(), false);
     for (const TEvento& e : eventos) {
+        if (nivel)
+            nivel->Avanzar();
         int duracion = 0;
         if (e.tabla == QLatin1String("AUDIO")) {
             QString c = e.categoria.isNull()
