@@ -17,6 +17,7 @@
 #include "MostrarCatalogo.h"
 #include "NombresAccesibles.h"
 #include "ReportesZELVentanas.h"
+#include "TamanoDeLetra.h"
 #include "TrabajoVentana.h"
 #include "TsmDBUtils.h"
 #include "UDPIDAnswer.h"
@@ -324,11 +325,8 @@ void TfrmMain::ActualizarMenus()
 
 void TfrmMain::AsignarTamanoDeLetra(int puntos)
 {
-    QFont letra = QApplication::font();
-    if (puntos > 0) {
-        letra.setPointSize(puntos);
-        QApplication::setFont(letra);
-    }
+    // The menus and every window with its grids.
+    AsignarTamanoDeLetraPrograma(puntos);
 }
 
 void TfrmMain::MostrarMensajeFlotante(const QString& texto)

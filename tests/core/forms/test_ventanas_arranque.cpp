@@ -35,6 +35,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -1156,4 +1157,48 @@ TEST_F(ArranqueVentanasTest, RecalcularProgramacionesPorAudioMuestraSuAvance)
     EXPECT_TRUE(Guion().mensajes.empty());
     main->hide();
     SetDebugMode(false);
+}
+
+// The font size reaches every window, not only the menus: a hosted list with its grid and its
+// bold buttons, and an item form made later, all two points below the menus' size.
+TEST_F(ArranqueVentanasTest, LaLetraLlegaALasVentanasYSusListas)
+{
+    const int id = EstacionExistente();
+    TRegistro(LlaveRegistroEstacion("XPRB") + "\\CONFIGURACION\\CONFVISUAL")
+        .Escribir("FONTSIZE", 14);
+    ASSERT_NO_FATAL_FAILURE(IniciarPrincipal());
+    main->resize(1366, 740);
+    main->show();
+    ASSERT_TRUE(main->EjecutarAccion("actUsuarios"));
+    auto* usuarios = qobject_cast<TFrmUsuarios*>(TFrmBase::FormaIncrustada());
+    ASSERT_NE(usuarios, nullptr);
+    TGrid* grid = usuarios->findChild<TGrid*>();
+    ASSERT_NE(grid, nullptr);
+    auto* agregar = usuarios->findChild<QPushButton*>("btnAgregar");
+    ASSERT_NE(agregar, nullptr);
+    const auto tamanos = [&] {
+        return QStringLiteral("%1 %2 %3 %4")
+            .arg(usuarios->font().pointSize())
+            .arg(agregar->font().pointSize())
+            .arg(grid->Vista()->font().pointSize())
+            .arg(grid->Vista()->header()->font().pointSize());
+    };
+    EXPECT_EQ(tamanos(), "12 12 12 12");
+    EXPECT_EQ(QApplication::font().pointSize(), 14);
+    CapturarSiSePide(main.get(), "principal-letra-14");
+
+    TeclaDeLetra(main.get(), Qt::Key_Minus);
+    EXPECT_EQ(tamanos(), "11 11 11 11");
+    EXPECT_TRUE(agregar->font().bold());
+    int editado = id;
+    ConModales([&] { TFrmEstacion::EditItem(editado); },
+               {{"TFrmEstacion", [](QWidget* w) {
+                     EXPECT_EQ(w->font().pointSize(), 11);
+                     EXPECT_EQ(Control<QLineEdit>(w, "edSiglas")->font().pointSize(), 11);
+                     Clic(w, QStringLiteral("btnCancelar"));
+                 }}});
+
+    TeclaDeLetra(main.get(), Qt::Key_0);
+    EXPECT_EQ(tamanos(), "8 8 8 8");
+    main->hide();
 }
