@@ -39,8 +39,27 @@ TEstadoRespaldo EstadoDeRespaldo(const QDateTime& ultimo, const QDate& hoy)
 
 QString TextoDeRespaldo(const QDateTime& ultimo)
 {
-    return ultimo.isValid() ? ultimo.toString(QStringLiteral("dd/MM/yyyy hh:mm"))
-                            : QStringLiteral("N/A");
+    if (!ultimo.isValid())
+        return QStringLiteral("N/A");
+    return ultimo.toString(ultimo.time() == QTime(0, 0) ? QStringLiteral("dd/MM/yyyy")
+                                                        : QStringLiteral("dd/MM/yyyy hh:mm"));
+}
+
+TColor ColorDeRespaldo(TEstadoRespaldo estado)
+{
+    switch (estado) {
+    case TEstadoRespaldo::Verde:
+        return 0x008000;
+    case TEstadoRespaldo::Amarillo:
+        return 46260;
+    default:
+        return 0x0000FF;
+    }
+}
+
+bool CambiaColorDeRespaldar(TColor actual, TColor nuevo)
+{
+    return (nuevo & 0xFF) > (actual & 0xFF);
 }
 
 bool RequiereAvisoSemanal(const QDateTime& ultimo, const QDateTime& ahora)
