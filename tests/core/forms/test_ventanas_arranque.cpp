@@ -1,5 +1,6 @@
 #include "BaseVariables.h"
 #include "CatalogGridFrm.h"
+#include "CoolPanel.h"
 #include "DebugFrm.h"
 #include "EstacionFrm.h"
 #include "EstructuraBDZel.h"
@@ -45,6 +46,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSettings>
+#include <QStyleOptionViewItem>
+#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimeEdit>
@@ -1195,10 +1198,71 @@ TEST_F(ArranqueVentanasTest, LaLetraLlegaALasVentanasYSusListas)
                {{"TFrmEstacion", [](QWidget* w) {
                      EXPECT_EQ(w->font().pointSize(), 11);
                      EXPECT_EQ(Control<QLineEdit>(w, "edSiglas")->font().pointSize(), 11);
+                     CapturarSiSePide(w, "estacion-letra-13");
                      Clic(w, QStringLiteral("btnCancelar"));
                  }}});
 
     TeclaDeLetra(main.get(), Qt::Key_0);
     EXPECT_EQ(tamanos(), "8 8 8 8");
+    CapturarSiSePide(main.get(), "principal-letra-10");
     main->hide();
+}
+
+namespace {
+// What a cell delegate shows (its own text, colours and letters), asked as the view asks it.
+struct TAccesoDelegado : QStyledItemDelegate
+{
+    using QStyledItemDelegate::initStyleOption;
+};
+} // namespace
+
+// The start window's list: backups of today and of 2 days ago in their colours, a date without a
+// time, not bold; "Respaldar" takes yellow or red but never green; the list can't be grouped.
+TEST_F(ArranqueVentanasTest, ListaDeInicioColoresDeRespaldoYSinGrupos)
+{
+    const int hoy = EstacionExistente();
+    const auto colorDeRespaldar = [&] {
+        std::unique_ptr<TFrmInicio> inicio(
+            TFrmBase::Crear<TFrmInicio>(nullptr, dm->dbEstaciones()));
+        Mostrar(inicio.get());
+        const QColor color =
+            inicio->findChild<QPushButton*>("btnRespaldar")->palette().color(QPalette::ButtonText);
+        const QColor normal = QPushButton().palette().color(QPalette::ButtonText);
+        inicio->hide();
+        return color == normal ? QStringLiteral("normal") : color.name();
+    };
+    EXPECT_EQ(colorDeRespaldar(), "normal");
+
+    ::EjecutarSQL(dm->dbEstaciones(),
+                  QStringLiteral("INSERT INTO Estaciones (Siglas, Nombre, Computadora, BD, "
+                                 "LastBackup) VALUES ('YAMA', 'Amarilla', 'localhost', 'zel_y', "
+                                 "CURDATE() - INTERVAL 2 DAY)"));
+    EXPECT_EQ(colorDeRespaldar(), ColorQt(46260).name());
+
+    std::unique_ptr<TFrmInicio> inicio(TFrmBase::Crear<TFrmInicio>(nullptr, dm->dbEstaciones()));
+    Mostrar(inicio.get());
+    CapturarSiSePide(inicio.get(), "inicio-respaldos");
+    TGrid* grid = inicio->dbtvEstaciones();
+    EXPECT_FALSE(grid->PermitirAgrupar());
+    grid->AgruparColumna("Siglas");
+    EXPECT_FALSE(grid->Agrupado());
+    const int columna = grid->ColumnaDeCampo("LastBackup");
+    auto* delegado =
+        qobject_cast<QStyledItemDelegate*>(grid->Vista()->itemDelegateForColumn(columna));
+    ASSERT_NE(delegado, nullptr);
+    QStringList celdas;
+    for (int fila = 0; fila < grid->Modelo()->rowCount(); ++fila) {
+        QStyleOptionViewItem opcion;
+        opcion.initFrom(grid->Vista());
+        (delegado->*(&TAccesoDelegado::initStyleOption))(&opcion,
+                                                         grid->Modelo()->index(fila, columna));
+        celdas << opcion.text + u' ' + opcion.palette.color(QPalette::Text).name() +
+                      (opcion.font.bold() ? QStringLiteral(" negrita") : QString());
+    }
+    EXPECT_EQ(celdas, (QStringList{QDate::currentDate().toString("dd/MM/yyyy") + " " +
+                                       ColorQt(0x008000).name(),
+                                   QDate::currentDate().addDays(-2).toString("dd/MM/yyyy") + " " +
+                                       ColorQt(46260).name()}));
+    EXPECT_TRUE(inicio->Localizar(hoy));
+    inicio->hide();
 }

@@ -4,6 +4,7 @@
 #include "TImpresorGrid.h"
 #include "TModeloDataset.h"
 #include "TsmDBUtils.h"
+#include "ZelPruebasVentanas.h"
 #include "ZelTestDb.h"
 #include "ZelTestEnv.h"
 #include "ZelTestXlsx.h"
@@ -796,6 +797,7 @@ TEST(Grid, SinDatosLoDice)
     const int alto = g.Vista()->fontMetrics().height();
     const QRect texto(0, 0, g.Vista()->viewport()->width(), alto * 3);
     EXPECT_GT(tinta(texto), 20);
+    CapturarSiSePide(&g, "grid-sin-datos");
     g.SetFiltro({});
     ASSERT_EQ(g.Modelo()->rowCount(), 5);
     const int fila = g.Vista()->visualRect(g.Modelo()->index(4, 0)).bottom();
