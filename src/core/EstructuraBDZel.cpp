@@ -619,6 +619,13 @@ QString TablaReportesKestro(TZConnection& coneccion, const QDate& fecha)
 // ---- Synchronisation
 // -----------------------------------------------------------------------------
 
+bool EsCopiaDeEdicionDeDia(const QString& tabla)
+{
+    static const QRegularExpression copia(QStringLiteral("^EditarProg\\d{8}$"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    return copia.match(tabla).hasMatch();
+}
+
 void RevisarDefinicion(TDialogos& dialogos, TDefinicionBD definicion, const QString& host,
                        const QString& bd, bool forzar)
 {
@@ -654,7 +661,7 @@ bool RevisarEstructuraBDZel(TDialogos& dialogos, const QString& host, const QStr
         RevisarElementoDB(dialogos, host, bd, UsuarioBD(), PasswordBD(), *d, true, forzar);
     for (auto& d : DefinirFuncionesZel())
         RevisarElementoDB(dialogos, host, bd, UsuarioBD(), PasswordBD(), *d, true, forzar);
-    BorrarTablasSobrantes(dialogos, host, bd, UsuarioBD(), PasswordBD());
+    BorrarTablasSobrantes(dialogos, host, bd, UsuarioBD(), PasswordBD(), EsCopiaDeEdicionDeDia);
     if (AplicacionCerrando())
         return false;
     AccionesUnicasDespues(host, bd);

@@ -32,6 +32,10 @@ using TDefinicionBD = std::unique_ptr<TDBObjectDefinition>;
 bool RevisarEstructuraBDZel(TDialogos& dialogos, const QString& host, const QString& bd,
                             bool darMantenimiento);
 
+// The day editor's copy of a day ("EditarProg" + yyyymmdd): an ordinary table that outlives a
+// program that died while editing, so the structure check keeps it for the day to be put back.
+bool EsCopiaDeEdicionDeDia(const QString& tabla);
+
 // Hands one definition to the schema synchroniser (program account, dropping extra columns).
 void RevisarDefinicion(TDialogos& dialogos, TDefinicionBD definicion, const QString& host,
                        const QString& bd, bool forzar);

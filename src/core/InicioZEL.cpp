@@ -39,8 +39,27 @@ TEstadoRespaldo EstadoDeRespaldo(const QDateTime& ultimo, const QDate& hoy)
 
 QString TextoDeRespaldo(const QDateTime& ultimo)
 {
-    return ultimo.isValid() ? ultimo.toString(QStringLiteral("dd/MM/yyyy hh:mm"))
-                            : QStringLiteral("N/A");
+    if (!ultimo.isValid())
+        return QStringLiteral("N/A");
+    return ultimo.toString(ultimo.time() == QTime(0, 0) ? QStringLiteral("dd/MM/yyyy")
+                                                        : QStringLiteral("dd/MM/yyyy hh:mm"));
+}
+
+TColor ColorDeRespaldo(TEstadoRespaldo estado)
+{
+    switch (estado) {
+    case TEstadoRespaldo::Verde:
+        return 0x008000;
+    case TEstadoRespaldo::Amarillo:
+        return 46260;
+    default:
+        return 0x0000FF;
+    }
+}
+
+bool CambiaColorDeRespaldar(TColor actual, TColor nuevo)
+{
+    return (nuevo & 0xFF) > (actual & 0xFF);
 }
 
 bool RequiereAvisoSemanal(const QDateTime& ultimo, const QDateTime& ahora)
@@ -174,9 +193,12 @@ int ImportarEstacionesIni(TZConnection* dbEstaciones, const QString& archivo)
     if (!QFileInfo::exists(archivo))
         return 0;
     const TIniLegado ini = LeerIniLegado(archivo);
-    QStringList secciones = ini.keys();
+    // Siglas as written, in name order without regard to case (file order between spellings).
+    QStringList secciones = ini.Secciones();
     secciones.removeAll(QString());
-    std::sort(secciones.begin(), secciones.end());
+    std::stable_sort(secciones.begin(), secciones.end(), [](const QString& a, const QString& b) {
+        return a.compare(b, Qt::CaseInsensitive) < 0;
+    });
     int agregadas = 0;
     for (const QString& siglas : secciones) {
         // A broadcaster already listed keeps its row: Siglas are unique.
@@ -186,13 +208,14 @@ int ImportarEstacionesIni(TZConnection* dbEstaciones, const QString& archivo)
                     TextoSQL(siglas),
                 QStringLiteral("N")) > 0)
             continue;
-        const auto& s = ini[siglas];
-        const QString nombre = s.value(QStringLiteral("NOMBRE"));
-        const QString computadora =
-            s.value(QStringLiteral("COMPUTADORA"), QStringLiteral("localhost"));
-        const QString bd = s.value(QStringLiteral("BD"), QStringLiteral("ZEL_") + siglas);
-        const QDate respaldo = QDate::fromString(s.value(QStringLiteral("LASTBACKUP")).trimmed(),
-                                                 QStringLiteral("dd/MM/yyyy"));
+        const auto valor = [&](const char* clave, const QString& omision = {}) {
+            return ini.Valor(siglas, QString::fromLatin1(clave), omision);
+        };
+        const QString nombre = valor("NOMBRE");
+        const QString computadora = valor("COMPUTADORA", QStringLiteral("localhost"));
+        const QString bd = valor("BD", QStringLiteral("ZEL_") + siglas);
+        const QDate respaldo =
+            QDate::fromString(valor("LASTBACKUP").trimmed(), QStringLiteral("dd/MM/yyyy"));
         TTSMZQuery q(dbEstaciones);
         q.SetSQL(QStringLiteral("INSERT INTO Estaciones (Siglas, Nombre, Computadora, BD, "
                                 "LastBackup) VALUES (?, ?, ?, ?, ?)"));

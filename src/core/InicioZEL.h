@@ -6,6 +6,7 @@
 // checks of the broadcaster form.
 
 #include "tsmContextoTrabajo.h"
+#include "tsmUtils.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -23,8 +24,14 @@ QString SQLEstaciones();
 // How old the last backup is: 0 or 1 day green, 2 days yellow, older (or none) red.
 enum class TEstadoRespaldo { Verde, Amarillo, Rojo };
 TEstadoRespaldo EstadoDeRespaldo(const QDateTime& ultimo, const QDate& hoy);
-// The "Respaldo" cell: "N/A" when there is none.
+// The "Respaldo" cell: "N/A" when there is none; the date (its time only when it has one).
 QString TextoDeRespaldo(const QDateTime& ultimo);
+// The colour of each age as a blue-green-red value: green, yellow (46260) and red.
+TColor ColorDeRespaldo(TEstadoRespaldo estado);
+// The "Respaldar" button takes the colour of a cell only when its red part (the lowest byte) is
+// greater than that of the colour the button shows (black at first): red wins over yellow, and
+// green is never taken.
+bool CambiaColorDeRespaldar(TColor actual, TColor nuevo);
 // True when the last backup is more than a week old or missing (never in debug mode).
 bool RequiereAvisoSemanal(const QDateTime& ultimo, const QDateTime& ahora);
 QString AvisoRespaldoSemanal();

@@ -214,9 +214,15 @@ TFlujoMain::TFlujoMain(TDialogos& dialogos, TdmZEL& dm)
 bool TFlujoMain::Ejecutar(const TAccionMain& accion, bool ocupado,
                           const std::function<void()>& ejecutar)
 {
-    const TResultadoPermiso r =
-        RevisarPermisoDeAccion(accion.Nombre, accion.Categoria, ocupado,
-                               [this](const QString& p) { return m_dm.TienePermiso(p); });
+    TResultadoPermiso r = TResultadoPermiso::SinPermiso;
+    try {
+        r = RevisarPermisoDeAccion(accion.Nombre, accion.Categoria, ocupado,
+                                   [this](const QString& p) { return m_dm.TienePermiso(p); });
+    } catch (const std::exception& e) {
+        // No user row to ask (it could not be read): the action does not run.
+        m_dialogos.Mensaje(MensajeDeExcepcion(e), TTipoMensaje::Error, mbOK);
+        return false;
+    }
     if (r == TResultadoPermiso::SinPermiso)
         m_dialogos.Mensaje(MensajeSinPermiso(), TTipoMensaje::Advertencia, mbOK);
     if (r != TResultadoPermiso::Permitido)
@@ -255,10 +261,9 @@ void TFlujoMain::AbrirCatalogoKestro(QWidget* anfitrion)
         AbrirSubsistema(QStringLiteral("actCatalogoKestro"), anfitrion);
 }
 
-void TFlujoMain::EncontrarTiempos(bool ocupado, QWidget* anfitrion)
+void TFlujoMain::EncontrarTiempos(QWidget* anfitrion)
 {
-    if (!ocupado)
-        AbrirSubsistema(QStringLiteral("mnuEncontrarTiempos"), anfitrion);
+    AbrirSubsistema(QStringLiteral("mnuEncontrarTiempos"), anfitrion);
 }
 
 TEstadoMenusMain TFlujoMain::EstadoDeMenus() const
@@ -314,14 +319,19 @@ bool TFlujoMain::NormalizarAudios() const
 
 bool TFlujoMain::CambiarNormalizarAudios(bool marcado)
 {
-    if (!m_dm.TienePermiso(QStringLiteral("PNORMALIZAR"))) {
-        m_dialogos.Mensaje(QStringLiteral("El usuario actual no tiene permiso de cambiar la "
-                                          "configuración de normalización."),
-                           TTipoMensaje::Error, mbOK);
+    try {
+        if (!m_dm.TienePermiso(QStringLiteral("PNORMALIZAR"))) {
+            m_dialogos.Mensaje(QStringLiteral("El usuario actual no tiene permiso de cambiar la "
+                                              "configuración de normalización."),
+                               TTipoMensaje::Error, mbOK);
+            return !marcado;
+        }
+        m_dm.EjecutarSQL(QStringLiteral("UPDATE configuracion SET NormalizarAudios = ") +
+                         QString::number(marcado ? 1 : 0));
+    } catch (const std::exception& e) {
+        m_dialogos.Mensaje(MensajeDeExcepcion(e), TTipoMensaje::Error, mbOK);
         return !marcado;
     }
-    m_dm.EjecutarSQL(QStringLiteral("UPDATE configuracion SET NormalizarAudios = ") +
-                     QString::number(marcado ? 1 : 0));
     return marcado;
 }
 
@@ -387,7 +397,8 @@ void TFlujoMain::CambiarRutaRespaldo()
     const QString actual =
         r.LeerTexto(QStringLiteral("RUTA"), RutaRespaldoPorOmision(EstacionActual));
     const QString carpeta = m_dialogos.ElegirCarpeta(
-        QStringLiteral("Seleccione la ruta para almacenar respaldos automáticos:"), actual);
+        QStringLiteral("Seleccione la ruta para almacenar respaldos automáticos:"), actual,
+        QStringLiteral("Ruta actual:"));
     if (carpeta.isEmpty())
         return;
     r.Escribir(QStringLiteral("RUTA"), carpeta);

@@ -127,7 +127,8 @@ public:
     TFlujoMain(TDialogos& dialogos, TdmZEL& dm);
 
     // Runs `accion` through the permission gate: silent while busy, the warning without the
-    // permission, an error raised by it shown. False when refused.
+    // permission, an error raised by it shown. False when refused, and when the permission
+    // could not be asked (its error shown).
     bool Ejecutar(const TAccionMain& accion, bool ocupado, const std::function<void()>& ejecutar);
     void Proximamente();
     // Opens the later subsystem's window of the action, or says "Disponible próximamente".
@@ -136,8 +137,8 @@ public:
                          const std::function<void()>& antes = {});
     // "Catálogo en cabina": only with pCabina.
     void AbrirCatalogoKestro(QWidget* anfitrion);
-    // "Encontrar tiempos" over every song file: not gated by a permission, nothing while busy.
-    void EncontrarTiempos(bool ocupado, QWidget* anfitrion);
+    // "Encontrar tiempos" over every song file: not gated, by a permission or by the busy flag.
+    void EncontrarTiempos(QWidget* anfitrion);
 
     // The menus as they now stand.
     TEstadoMenusMain EstadoDeMenus() const;
@@ -150,7 +151,8 @@ public:
 
     // The "Normalizar audios" mark as stored.
     bool NormalizarAudios() const;
-    // The user ticked or unticked it: stored with pNormalizar; returns the mark to show.
+    // The user ticked or unticked it: stored with pNormalizar; returns the mark to show (the one
+    // before when refused or when it failed, the failure shown).
     bool CambiarNormalizarAudios(bool marcado);
     // "Programar": old schedules are purged only when the scheduling window opens.
     void Programar(QWidget* anfitrion);

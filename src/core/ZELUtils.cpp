@@ -469,22 +469,65 @@ void CargarConfiguracionKestro(TZConnection* coneccion)
 
 // ---- Legacy INI files
 
+namespace {
+// The entry named `nombre`: written so when there is one, else the first in another case.
+template <class T, class F>
+const T* BuscarSinDistinguirMayusculas(const QList<T>& lista, const QString& nombre, F nombreDe)
+{
+    const T* otro = nullptr;
+    for (const T& e : lista) {
+        if (nombreDe(e) == nombre)
+            return &e;
+        if (!otro && nombreDe(e).compare(nombre, Qt::CaseInsensitive) == 0)
+            otro = &e;
+    }
+    return otro;
+}
+} // namespace
+
+QStringList TIniLegado::Secciones() const
+{
+    QStringList r;
+    for (const TSeccion& s : secciones)
+        r << s.nombre;
+    return r;
+}
+
+const TIniLegado::TSeccion* TIniLegado::Seccion(const QString& nombre) const
+{
+    return BuscarSinDistinguirMayusculas(secciones, nombre,
+                                         [](const TSeccion& s) { return s.nombre; });
+}
+
+QString TIniLegado::Valor(const QString& seccion, const QString& clave,
+                          const QString& omision) const
+{
+    const TSeccion* s = Seccion(seccion);
+    if (!s)
+        return omision;
+    const auto* v = BuscarSinDistinguirMayusculas(
+        s->valores, clave, [](const std::pair<QString, QString>& p) { return p.first; });
+    return v ? v->second : omision;
+}
+
 TIniLegado LeerIniLegado(const QString& ruta)
 {
     TIniLegado ini;
-    QString seccion;
+    TIniLegado::TSeccion* seccion = nullptr;
     const QString texto = LeerArchivoWindows1252(ruta);
     for (QString linea : texto.split(QLatin1Char('\n'))) {
         linea = linea.trimmed();
         if (linea.isEmpty() || linea.startsWith(QLatin1Char(';')))
             continue;
         if (linea.startsWith(QLatin1Char('[')) && linea.endsWith(QLatin1Char(']'))) {
-            seccion = linea.mid(1, linea.size() - 2).trimmed().toUpper();
+            ini.secciones.append({linea.mid(1, linea.size() - 2).trimmed(), {}});
+            seccion = &ini.secciones.last();
             continue;
         }
+        // Lines before the first section belong to none.
         const int igual = linea.indexOf(QLatin1Char('='));
-        if (igual > 0)
-            ini[seccion].insert(linea.left(igual).trimmed().toUpper(), linea.mid(igual + 1));
+        if (seccion && igual > 0)
+            seccion->valores.append({linea.left(igual).trimmed(), linea.mid(igual + 1)});
     }
     return ini;
 }
@@ -492,11 +535,7 @@ TIniLegado LeerIniLegado(const QString& ruta)
 QString LeerTexto(const TIniLegado& ini, const char* seccion, const char* clave,
                   const QString& omision)
 {
-    const auto s = ini.constFind(QString::fromLatin1(seccion).toUpper());
-    if (s == ini.constEnd())
-        return omision;
-    const auto v = s->constFind(QString::fromLatin1(clave).toUpper());
-    return v == s->constEnd() ? omision : *v;
+    return ini.Valor(QString::fromLatin1(seccion), QString::fromLatin1(clave), omision);
 }
 
 int LeerEnteroIni(const TIniLegado& ini, const char* seccion, const char* clave, int omision)

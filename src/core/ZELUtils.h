@@ -6,6 +6,7 @@
 #include <QVector>
 
 #include <functional>
+#include <utility>
 
 class TZConnection;
 class TContextoTrabajo;
@@ -163,8 +164,24 @@ TAvisoRefresco EnviarAvisoRefrescoTCP(const QString& host, quint16 puerto, int m
 // UDP: one "REFRESCA_CATALOGO" datagram; raises with the reason when it cannot be sent.
 void EnviarAvisoRefrescoUDP(const QString& host, quint16 puerto);
 
-// A legacy INI file (Windows-1252): section -> key -> value, names upper-cased.
-using TIniLegado = QHash<QString, QHash<QString, QString>>;
+// A legacy INI file (Windows-1252): its sections and keys as written, in file order, looked up as
+// Windows looks them up: without regard to case, the name as written winning when it is there,
+// else the first written in another case; within a section the first line of a key counts.
+struct TIniLegado
+{
+    struct TSeccion
+    {
+        QString nombre;
+        QList<std::pair<QString, QString>> valores;
+    };
+    QList<TSeccion> secciones;
+
+    // Section names as written, in file order.
+    QStringList Secciones() const;
+    // nullptr when there is none.
+    const TSeccion* Seccion(const QString& nombre) const;
+    QString Valor(const QString& seccion, const QString& clave, const QString& omision) const;
+};
 TIniLegado LeerIniLegado(const QString& ruta);
 QString LeerTexto(const TIniLegado& ini, const char* seccion, const char* clave,
                   const QString& omision);

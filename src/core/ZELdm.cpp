@@ -4,6 +4,7 @@
 
 #include "CandidatasZEL.h"
 #include "EstructuraBDZel.h"
+#include "TsmNetshare.h"
 #include "UDPIDAnswer.h"
 #include "ZELUtils.h"
 #include "ZELdmInterno.h"
@@ -14,6 +15,7 @@
 #include "tsmRegistro.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSet>
 #include <QSettings>
 
@@ -175,6 +177,15 @@ void TdmZEL::dbZELAfterConnect()
     TMensajeFlotante mensaje(m_ventanas);
     TGuardaCursorEspera cursor;
 
+    // The module's datasets opened anew at every connection, to the database connected now (the
+    // current user's row waits for the login).
+    for (TTSMZQuery* q : {m_tblConfiguracion.get()}) {
+        mensaje.Mostrar(QStringLiteral("Cargando base de datos: Abriendo tabla ") + q->Name() +
+                        QStringLiteral(" ..."));
+        q->Close();
+        q->Open();
+    }
+
     // asignacion: the 168 (Dia, Hora) rows; existing rows are never touched.
     if (ObtenerEnteroSQL(s, QStringLiteral("SELECT COUNT(*) AS cuenta FROM Asignacion"),
                          QStringLiteral("cuenta")) != 168) {
@@ -223,10 +234,11 @@ void TdmZEL::dbZELAfterConnect()
         }
     }
 
-    if (::AbrirQry(s, QStringLiteral("Select * from configuracion"))->Eof())
+    if (::AbrirQry(s, QStringLiteral("Select * from configuracion"))->Eof()) {
         ::EjecutarSQL(s, QStringLiteral("INSERT INTO configuracion () VALUES ()"));
-    m_tblConfiguracion->Close();
-    m_tblConfiguracion->Open();
+        m_tblConfiguracion->Close();
+        m_tblConfiguracion->Open();
+    }
 }
 
 void TdmZEL::AplicarCambiosDeCategoria()
@@ -254,9 +266,14 @@ void TdmZEL::AplicarCambiosDeCategoria()
 
 void TdmZEL::MigrarIniDeEstacion()
 {
-    const QString ruta =
-        RutaEnCarpetaPrograma(QStringLiteral("ZEL_") + EstacionActual + QStringLiteral(".ini"));
-    if (EstacionActual.isEmpty() || !QFile::exists(ruta))
+    // Found as Windows finds it, without regard to case; Siglas that would name a file
+    // elsewhere name none.
+    if (EstacionActual.isEmpty() || EstacionActual.contains(QLatin1Char('/')) ||
+        EstacionActual.contains(QLatin1Char('\\')))
+        return;
+    const QString ruta = EntradaSinDistinguirMayusculas(
+        ObtenerCarpetaPrograma(), QStringLiteral("ZEL_") + EstacionActual + QStringLiteral(".ini"));
+    if (!QFileInfo(ruta).isFile())
         return;
     const TIniLegado ini = LeerIniLegado(ruta);
     const auto texto = [&](const char* seccion, const char* clave, const char* omision) {
@@ -293,24 +310,31 @@ void TdmZEL::MigrarIniDeEstacion()
 
 void TdmZEL::CargarConfiguracion()
 {
-    m_estacionConfiguracion = SubLlaveRegistro;
-    const QString clave = ClaveRegistroConfiguracion(*m_estacionConfiguracion);
-    SepararCategorias = TRegistro(clave + QStringLiteral("\\Reportes"))
-                            .LeerBooleano(QStringLiteral("SepararCategorias"), true);
-    AsignarTamanoDeLetra(TRegistro(clave + QStringLiteral("\\CONFVISUAL"))
-                             .LeerEntero(QStringLiteral("FONTSIZE"), 10));
-    DuracionComerciales =
+    // Every value is read before any is taken: a read that fails leaves the broadcaster without
+    // settings of its own, so nothing held from the one before is saved into it.
+    const QString estacion = SubLlaveRegistro;
+    const QString clave = ClaveRegistroConfiguracion(estacion);
+    const bool separar = TRegistro(clave + QStringLiteral("\\Reportes"))
+                             .LeerBooleano(QStringLiteral("SepararCategorias"), true);
+    const int tamano = TRegistro(clave + QStringLiteral("\\CONFVISUAL"))
+                           .LeerEntero(QStringLiteral("FONTSIZE"), 10);
+    const int comerciales =
         ObtenerValorSQL(m_dbZEL.get(),
                         QStringLiteral("SELECT DURACIONCOMERCIALES FROM ConfigZELKestro "
                                        "LIMIT 1"),
                         QStringLiteral("DURACIONCOMERCIALES"), 120)
             .toInt();
-    DiasMantenerProgramacion =
+    const int dias =
         ObtenerValorSQL(
             m_dbZEL.get(),
             QStringLiteral("SELECT DIASMANTENERPROGRAMACION FROM ConfigZELKestro LIMIT 1"),
             QStringLiteral("DIASMANTENERPROGRAMACION"), 60)
             .toInt();
+    SepararCategorias = separar;
+    DuracionComerciales = comerciales;
+    DiasMantenerProgramacion = dias;
+    m_estacionConfiguracion = estacion;
+    AsignarTamanoDeLetra(tamano);
 }
 
 void TdmZEL::GuardarConfiguracionEnRegistro()

@@ -185,7 +185,8 @@ public:
 
     // Current user.
     bool AbrirUsuarioActual(const QString& login, const QString& password);
-    // Reads the current user's row again by its ID (after the user edited it).
+    // Reads the current user's row again by its ID (after the user edited it); when the row is
+    // gone or can't be read the one read before stays.
     bool ReleerUsuarioActual();
     void CerrarUsuarioActual();
     bool HayUsuarioActual() const;
@@ -287,11 +288,13 @@ public:
                            const TContextoTrabajo& contexto);
     void BorrarProgramacion(TZConnection* coneccion, const QDate& fecha);
     void RecalcularProgramacionesPorAudio(TZConnection* coneccion, const QDate& fecha);
-    // With `promedios`, what a run worked out already is reused and kept. A stored condition
-    // that may not run (it reaches past this broadcaster's database, TsmCondicionSQL.h) raises
-    // ECondicionNoPermitida before any is run.
+    // With `promedios`, what a run worked out already is reused and kept; with `contexto`, a
+    // progress level goes through the events. A stored condition that may not run (it reaches
+    // past this broadcaster's database, TsmCondicionSQL.h) raises ECondicionNoPermitida before
+    // any is run.
     void RecalcularDuracionPromedioEventos(TZConnection* coneccion, const QDate& fecha,
-                                           TPromediosDuracion* promedios = nullptr);
+                                           TPromediosDuracion* promedios = nullptr,
+                                           const TContextoTrabajo* contexto = nullptr);
     // The stored conditions of the formulas that some assignment (weekly, annual or special)
     // uses: raises ECondicionNoPermitida, naming the formula and the event, for the first one
     // that may not run.
@@ -305,7 +308,8 @@ public:
 
 private:
     void GuardarConfiguracionEnRegistro();
-    // Reads the user's row into qryUsuarioActual; false (and no current user) when it is gone.
+    // Reads the user's row into qryUsuarioActual; false, keeping the row there was, when it is
+    // gone (a read that fails raises and keeps it too).
     bool CargarUsuarioActual(int idUsuario);
     // A field of the current user's row (NULL without a user or a field of that name).
     QVariant CampoUsuarioActual(const QString& campo) const;
@@ -383,9 +387,12 @@ private:
     bool m_confirmado = false;
 };
 
-// The value the engine keeps in LastUsedAnterior: the song's LastUsed, NULL for a song never
-// used. Unscheduling gives NULL back to a song whose engine-placed row (ID_EventoFormula > 0,
-// OrdenProgramacion >= 0) holds NULL, the zero date or 1899-12-30 (earlier versions).
+// The value the engine keeps in LastUsedAnterior: the song's LastUsed, and for a song never used
+// the empty date-time 1899-12-30, as earlier versions wrote it. NULL is left to rows that placed
+// no song: hours copied from another day (OrdenProgramacion 0 as earlier versions saved them, -1
+// as this one does) and rows made by hand. Unscheduling gives NULL back for 1899-12-30 and the
+// zero date, and also for NULL on an engine row (ID_EventoFormula > 0) with OrdenProgramacion
+// above 0, a first play as this program saved it before it wrote 1899-12-30.
 QString LastUsedAnteriorSQL(const QDateTime& lastUsed);
 
 // The server lock (GET_LOCK) a process lock's holder keeps on its connection while it holds the

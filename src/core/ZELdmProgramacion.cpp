@@ -6,15 +6,19 @@
 #include "CandidatasZEL.h"
 #include "TsmCondicionSQL.h"
 #include "ZELdmInterno.h"
+#include "tsmDebugUtils.h"
 #include "tsmDialogos.h"
 
 #include <climits>
+#include <optional>
 
 using namespace zdm;
 
 QString LastUsedAnteriorSQL(const QDateTime& lastUsed)
 {
-    return lastUsed.isValid() ? FechaHoraSQL(lastUsed) : QStringLiteral("NULL");
+    return lastUsed.isValid() && lastUsed.date() >= QDate(1900, 1, 1)
+               ? FechaHoraSQL(lastUsed)
+               : QStringLiteral("'1899-12-30 00:00:00'");
 }
 
 // ---- Work table
@@ -110,6 +114,8 @@ QString TdmZEL::CrearTablaNuevaProgramacion(TZConnection* coneccion, const QDate
 QString TdmZEL::TablaAudioDisponibleCategoria(TZConnection* coneccion, int categoria, int hora,
                                               bool agrupar, const QDate& fecha)
 {
+    const TTemporizadorDepuracion temporizador(
+        QStringLiteral("TDMZel.TablaAudioDisponibleCategoria"));
     return Candidatas().Tabla(Sesion(coneccion), categoria, hora, agrupar, fecha);
 }
 
@@ -135,6 +141,8 @@ void TdmZEL::ActualizarLastUsedDeAudioyAudiosDisponibles(TZConnection* coneccion
                                                          const QDate& fecha, qint64 edad,
                                                          const QDateTime& lastUsed)
 {
+    const TTemporizadorDepuracion temporizador(
+        QStringLiteral("TdmZEL.ActualizarLastUsedDeAudioyAudiosDisponibles"));
     Candidatas().AnotarEleccion(Sesion(coneccion), idFila, categoria, agrupar, hora, fecha, edad,
                                 lastUsed);
 }
@@ -202,7 +210,7 @@ void TdmZEL::DesprogramarFecha(TDialogos& dialogos, TZConnection* coneccion, con
             s, QStringLiteral("SELECT ID_Cancion, LastusedAnterior, EdadAnterior FROM "
                               "Programaciones WHERE Fecha %1 %2 AND Tabla = \"audio\" AND "
                               "ID_Cancion > 0 AND (NOT LastusedAnterior IS NULL OR "
-                              "(ID_EventoFormula > 0 AND OrdenProgramacion >= 0)) ORDER BY Fecha "
+                              "(ID_EventoFormula > 0 AND OrdenProgramacion > 0)) ORDER BY Fecha "
                               "desc, OrdenProgramacion Desc")
                    .arg(comparacion, f));
         for (; !q->Eof(); q->Next())
@@ -211,8 +219,8 @@ void TdmZEL::DesprogramarFecha(TDialogos& dialogos, TZConnection* coneccion, con
     const TNivelTrabajo progreso(contexto, int(estados.size()),
                                  QStringLiteral("Desprogamando fecha"), {}, false);
     for (auto it = estados.cbegin(); it != estados.cend(); ++it) {
-        // NULL (a song the engine placed for the first time), the zero date and the empty
-        // date-time of earlier versions (1899-12-30) all mean "never used".
+        // The empty date-time (1899-12-30, also what earlier versions wrote), the zero date and
+        // NULL (a first play as this program saved it before) all mean "never used".
         const QDateTime anterior = it->lastUsed.toDateTime();
         const bool nulo = !anterior.isValid() || anterior.date() < QDate(1900, 1, 1);
         ::EjecutarSQL(s, QStringLiteral("UPDATE Audio SET Lastused = %1, Edad = %2 WHERE ID = %3")
@@ -251,7 +259,8 @@ void TdmZEL::RecalcularProgramacionesPorAudio(TZConnection* coneccion, const QDa
 }
 
 void TdmZEL::RecalcularDuracionPromedioEventos(TZConnection* coneccion, const QDate& fecha,
-                                               TPromediosDuracion* promedios)
+                                               TPromediosDuracion* promedios,
+                                               const TContextoTrabajo* contexto)
 {
     TZConnection* s = Sesion(coneccion);
     TPromediosDuracion local;
@@ -333,7 +342,14 @@ void TdmZEL::RecalcularDuracionPromedioEventos(TZConnection* coneccion, const QD
     QHash<QString, int>& cache = p.porCondicion;
     QStringList cambios, ids;
     int anterior = 0;
+    std::optional<TNivelTrabajo> nivel;
+    if (contexto)
+        nivel.emplace(*contexto, int(eventos.size()),
+                      QStringLiteral("Recalculando duración promedio de eventos en formula"),
+                      QString(), false);
     for (const TEvento& e : eventos) {
+        if (nivel)
+            nivel->Avanzar();
         int duracion = 0;
         if (e.tabla == QLatin1String("AUDIO")) {
             QString c = e.categoria.isNull()

@@ -39,11 +39,11 @@ bool TdmZEL::AbrirUsuarioActual(const QString& login, const QString& password)
                         QStringLiteral("SELECT ID FROM UsuariosZel\nWHERE Login = ") +
                             TextoSQL(login) + QStringLiteral("\nAND Password = ") +
                             TextoSQL(CalcularMD5(password)) + QStringLiteral("\nLIMIT 1 "));
-    if (q->Eof()) {
+    if (q->Eof() || !CargarUsuarioActual(q->Value(0).toInt())) {
         CerrarUsuarioActual();
         return false;
     }
-    return CargarUsuarioActual(q->Value(0).toInt());
+    return true;
 }
 
 bool TdmZEL::ReleerUsuarioActual()
@@ -55,14 +55,15 @@ bool TdmZEL::ReleerUsuarioActual()
 
 bool TdmZEL::CargarUsuarioActual(int idUsuario)
 {
-    TTSMZQuery& q = *m_qryUsuarioActual;
-    q.Close();
-    q.SetSQL(QStringLiteral("SELECT * FROM UsuariosZel WHERE ID = %1 LIMIT 1").arg(idUsuario));
-    q.Open();
-    if (q.IsEmpty()) {
-        q.Close();
+    // Read apart and taken only when found: a read that fails or finds nothing keeps the row
+    // there was.
+    auto q = std::make_unique<TTSMZQuery>(m_dbZEL.get(), m_modulo.get());
+    q->SetName(m_qryUsuarioActual->Name());
+    q->SetSQL(QStringLiteral("SELECT * FROM UsuariosZel WHERE ID = %1 LIMIT 1").arg(idUsuario));
+    q->Open();
+    if (q->IsEmpty())
         return false;
-    }
+    m_qryUsuarioActual = std::move(q);
     return true;
 }
 
@@ -94,7 +95,11 @@ QString TdmZEL::NombreUsuarioActual() const
 
 bool TdmZEL::TienePermiso(const QString& permiso) const
 {
-    if (!HayUsuarioActual() || m_qryUsuarioActual->FieldIndex(permiso) < 0)
+    if (!HayUsuarioActual())
+        throw EDatabaseError(
+            QStringLiteral("No hay un usuario en sesión: no es posible revisar el permiso ") +
+            permiso);
+    if (m_qryUsuarioActual->FieldIndex(permiso) < 0)
         throw EDatabaseError(QStringLiteral("Field '%1' not found").arg(permiso));
     return CampoUsuarioActual(permiso).toInt() == 1;
 }

@@ -420,7 +420,7 @@ void TProgramadorAutomatico::GenerarEsquema(const QDate& fecha)
 {
     const TTemporizadorDepuracion temporizador(QStringLiteral("Programar2.lGenerarEsquema"));
     const QString wt = TablaTrabajo(fecha);
-    m_dm.RecalcularDuracionPromedioEventos(m_sesion, fecha, &m_promedios);
+    m_dm.RecalcularDuracionPromedioEventos(m_sesion, fecha, &m_promedios, &m_ctx);
     const int w = fecha.dayOfWeek() - 1;
     EjecutarSQL(m_sesion,
                 QStringLiteral(

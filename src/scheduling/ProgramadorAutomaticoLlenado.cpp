@@ -809,10 +809,7 @@ void TProgramadorAutomatico::ColocaCandidato(TFilaEnCurso& r, const TCandidato& 
         {QStringLiteral("Genero"), TextoSQL(presentacion.genero)},
         {QStringLiteral("Duracion"), TiempoSQL(std::max<qint64>(qRound64(c.duracion), 0))},
         {QStringLiteral("Ritmo"), nulo(c.ritmo, QString::number(c.ritmo.toInt()))},
-        {QStringLiteral("LastUsedAnterior"),
-         c.lastUsed.isNull() || !c.lastUsed.toDateTime().isValid()
-             ? QStringLiteral("NULL")
-             : FechaHoraSQL(c.lastUsed.toDateTime())},
+        {QStringLiteral("LastUsedAnterior"), LastUsedAnteriorSQL(c.lastUsed.toDateTime())},
         {QStringLiteral("EdadAnterior"), QString::number(c.edad)},
         {QStringLiteral("PuntoPisada"), QString::number(c.pisada, 'g', 17)},
         {QStringLiteral("Cue"), nulo(c.cue, QString::number(c.cue.toDouble(), 'g', 17))},

@@ -1188,7 +1188,8 @@ void TSincronizacionCompleta::Terminar(const QString& host, const QString& datab
 }
 
 void BorrarTablasSobrantes(TDialogos& dialogos, const QString& host, const QString& database,
-                           const QString& user, const QString& password)
+                           const QString& user, const QString& password,
+                           const std::function<bool(const QString& tabla)>& conservar)
 {
     if (!RevisarVersionDB(dialogos, host, database, user, password, false))
         return;
@@ -1197,7 +1198,7 @@ void BorrarTablasSobrantes(TDialogos& dialogos, const QString& host, const QStri
         con.Filas(QStringLiteral("show full tables where table_type = \"BASE TABLE\""));
     for (const TFila& r : filas) {
         const QString tabla = r.value(0).toString();
-        if (EsTablaConocida(tabla))
+        if (EsTablaConocida(tabla) || (conservar && conservar(tabla)))
             continue;
         const QString sql = QStringLiteral("DROP TABLE ") + Backticks(tabla);
         try {

@@ -79,9 +79,11 @@ public:
                   const QString& password);
 };
 
-// Drops every base table that no definition of this run named (except the foundation tables).
+// Drops every base table that no definition of this run named (except the foundation tables
+// and those `conservar` answers true for: tables the program makes itself while it works).
 void BorrarTablasSobrantes(TDialogos& dialogos, const QString& host, const QString& database,
-                           const QString& user, const QString& password);
+                           const QString& user, const QString& password,
+                           const std::function<bool(const QString& tabla)>& conservar = {});
 // The version gate on a connection of its own; true: synchronise. A database a newer program
 // used is refused (the program ends) unless the user chooses to revert it and gives the
 // password, all through `dialogos`.

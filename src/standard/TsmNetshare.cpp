@@ -103,26 +103,25 @@ QString FormatearMac(const QString& mac, bool minusculas)
     return minusculas ? m.toLower() : m.toUpper();
 }
 
-// The folder `nombre` inside `carpeta`, found as the computer that serves a share finds it:
-// without regard to case. The name as written wins when it is there; among other spellings the
-// first in name order; a name found in no spelling stays as given. Returns the joined path.
-QString EntradaSinDistinguirMayusculas(const QString& carpeta, const QString& nombre)
-{
-    const QDir dir(carpeta);
-    if (!dir.exists(nombre))
-        for (const QString& e :
-             dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name))
-            if (e.compare(nombre, Qt::CaseInsensitive) == 0)
-                return dir.filePath(e);
-    return dir.filePath(nombre);
-}
-
 const QRegularExpression& SeparadoresDeRuta()
 {
     static const QRegularExpression re(QStringLiteral("[\\\\/]"));
     return re;
 }
 } // namespace
+
+QString EntradaSinDistinguirMayusculas(const QString& carpeta, const QString& nombre,
+                                       bool soloCarpetas)
+{
+    const QDir dir(carpeta);
+    const QDir::Filters tipos = soloCarpetas ? QDir::Dirs : QDir::Dirs | QDir::Files;
+    if (!dir.exists(nombre))
+        for (const QString& e :
+             dir.entryList(tipos | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name))
+            if (e.compare(nombre, Qt::CaseInsensitive) == 0)
+                return dir.filePath(e);
+    return dir.filePath(nombre);
+}
 
 QString CarpetaDeRecurso(const QString& host, const QString& recurso)
 {
@@ -141,7 +140,7 @@ QString CarpetaDeRecurso(const QString& host, const QString& recurso)
                 return QDir::cleanPath(valor);
     }
     return QDir::cleanPath(EntradaSinDistinguirMayusculas(
-        EntradaSinDistinguirMayusculas(raiz, host.trimmed()), recurso.trimmed()));
+        EntradaSinDistinguirMayusculas(raiz, host.trimmed(), true), recurso.trimmed(), true));
 }
 
 TShareInfoArray ObtenerRecursosCompartidos()

@@ -38,6 +38,13 @@ QString ConvertirUNCARutaLocal(const QString& ruta);
 // The mounted folder of the share "\\HOST\Share" (no trailing separator).
 QString CarpetaDeRecurso(const QString& host, const QString& recurso);
 
+// The entry `nombre` (a file or a folder; only a folder with `soloCarpetas`) inside `carpeta`,
+// found as Windows and the computer serving a share find it: without regard to case. The name as
+// written wins when it is there; among other spellings the first in name order; a name found in
+// no spelling stays as given. Returns the joined path.
+QString EntradaSinDistinguirMayusculas(const QString& carpeta, const QString& nombre,
+                                       bool soloCarpetas = false);
+
 // True when the relative name stays inside the folder it is joined to: not empty, not absolute
 // (no leading "/" or "\", no drive letter) and never climbing above its start with "..".
 bool EsNombreConfinado(const QString& nombre);

@@ -113,7 +113,7 @@ QString TDialogosSinVentanas::ElegirArchivoGuardar(const QString&, const QString
     return {};
 }
 
-QString TDialogosSinVentanas::ElegirCarpeta(const QString&, const QString&)
+QString TDialogosSinVentanas::ElegirCarpeta(const QString&, const QString&, const QString&)
 {
     return {};
 }

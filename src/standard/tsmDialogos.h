@@ -59,7 +59,9 @@ public:
                                        const QString& filtro) = 0;
     virtual QString ElegirArchivoGuardar(const QString& caption, const QString& archivo,
                                          const QString& filtro) = 0;
-    virtual QString ElegirCarpeta(const QString& caption, const QString& carpeta) = 0;
+    // A folder; `etiqueta`, when given, names the folder shown (the dialog's "look in" label).
+    virtual QString ElegirCarpeta(const QString& caption, const QString& carpeta,
+                                  const QString& etiqueta = {}) = 0;
 };
 
 // The process-wide implementation (never null).
@@ -89,7 +91,8 @@ public:
                                const QString& filtro) override;
     QString ElegirArchivoGuardar(const QString& caption, const QString& archivo,
                                  const QString& filtro) override;
-    QString ElegirCarpeta(const QString& caption, const QString& carpeta) override;
+    QString ElegirCarpeta(const QString& caption, const QString& carpeta,
+                          const QString& etiqueta = {}) override;
 };
 
 // The first button of a set, in the order Yes, Yes to all, OK, Retry, Ignore, No, No to all,

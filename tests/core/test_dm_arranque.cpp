@@ -5,13 +5,16 @@
 #include "UDPIDAnswer.h"
 #include "ZELUtils.h"
 #include "ZelTestEnv.h"
+#include "ZelTestEstacion.h"
 #include "tsmCodec1252.h"
 #include "tsmExcepciones.h"
 #include "tsmPlatform.h"
 #include "tsmRegistro.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 
 namespace {
@@ -215,6 +218,47 @@ TEST_F(ZelDmTest, IniAntiguoConSoloClaveUsaLosValoresPredeterminados)
     EXPECT_EQ(dm->DiasMantenerProgramacion, 0);
 }
 
+// The older per-broadcaster file is found without regard to case, its sections and keys too; the
+// name as the Siglas write it wins when both are there.
+TEST_F(ZelDmTest, IniAntiguoSeEncuentraSinDistinguirMayusculas)
+{
+    const QString minusculas = RutaEnCarpetaPrograma("zel_exa.ini");
+    ASSERT_TRUE(EscribirArchivoWindows1252(minusculas, "[config_kestro]\r\n"
+                                                       "enviarcomputadora=CABINA\r\n"
+                                                       "EnviarPuerto=7001\r\n"
+                                                       "[programaciones]\r\nmantener=0\r\n"
+                                                       "[COMERCIALES]\r\nduracion=90\r\n"));
+    dm->AbrirEstacion(Dialogos(), ServidorPrueba().host, NombreBD(), "Exa");
+    EXPECT_FALSE(QFile::exists(minusculas));
+    EXPECT_EQ(Valor("SELECT CONCAT_WS('|', ENVIARCOMPUTADORA, ENVIARPUERTO, DURACIONCOMERCIALES, "
+                    "DIASMANTENERPROGRAMACION) FROM ConfigZELKestro")
+                  .toString(),
+              "CABINA|7001|90|0");
+    EXPECT_EQ(dm->DiasMantenerProgramacion, 0);
+    EXPECT_EQ(dm->DuracionComerciales, 90);
+
+    const QString escrito = RutaEnCarpetaPrograma("ZEL_Exa.ini");
+    const QString otro = RutaEnCarpetaPrograma("ZEL_EXA.ini");
+    ASSERT_TRUE(
+        EscribirArchivoWindows1252(escrito, "[CONFIG_KESTRO]\r\nENVIARCOMPUTADORA=ESCRITA\r\n"));
+    ASSERT_TRUE(EscribirArchivoWindows1252(otro, "[CONFIG_KESTRO]\r\nENVIARCOMPUTADORA=OTRA\r\n"));
+    dm->AbrirEstacion(Dialogos(), ServidorPrueba().host, NombreBD(), "Exa");
+    EXPECT_FALSE(QFile::exists(escrito));
+    EXPECT_TRUE(QFile::exists(otro));
+    EXPECT_EQ(Valor("SELECT ENVIARCOMPUTADORA FROM ConfigZELKestro").toString(), "ESCRITA");
+    QFile::remove(otro);
+
+    // Siglas that would reach out of the program's folder name no file.
+    QDir(ObtenerCarpetaPrograma()).mkpath("ZEL_x");
+    const QString fuera = QFileInfo(ObtenerCarpetaPrograma() + "/../fuera.ini").absoluteFilePath();
+    ASSERT_TRUE(
+        EscribirArchivoWindows1252(fuera, "[CONFIG_KESTRO]\r\nENVIARCOMPUTADORA=FUERA\r\n"));
+    dm->AbrirEstacion(Dialogos(), ServidorPrueba().host, NombreBD(), "x/../../fuera");
+    EXPECT_TRUE(QFile::exists(fuera));
+    EXPECT_EQ(Valor("SELECT ENVIARCOMPUTADORA FROM ConfigZELKestro").toString(), "ESCRITA");
+    QFile::remove(fuera);
+}
+
 TEST_F(ZelDmTest, IniAntiguoConPuertoInvalidoNoSeImportaYSeConserva)
 {
     const QString ruta = RutaEnCarpetaPrograma("ZEL_PRB.ini");
@@ -249,4 +293,58 @@ TEST_F(ZelDmTest, ConfiguracionSeGuardaDondeSeLee)
     EXPECT_EQ(dm->DuracionComerciales, 150);
     EXPECT_EQ(dm->DiasMantenerProgramacion, 30);
     EXPECT_EQ(TRegistro(ClaveRegistroConfiguracion() + "\\CONFVISUAL").LeerEntero("FONTSIZE"), 14);
+}
+
+// The settings of a broadcaster whose own could not be read are not saved: the one opened before
+// keeps its values, and the one that failed keeps "keep all" (0 days) instead of receiving them.
+TEST_F(ZelDmTest, AjustesDeUnaEstacionNoPasanAOtraQueNoPudoLeerLosSuyos)
+{
+    Abrir();
+    dm->DuracionComerciales = 150;
+    dm->DiasMantenerProgramacion = 60;
+    dm->GuardarConfiguracion();
+
+    const QString otra = CrearOtraBD(QStringLiteral("otra"));
+    CopiarPlantillaEstacion(otra);
+    Sql("INSERT INTO " + otra +
+        ".ConfigZELKestro (ID, DURACIONCOMERCIALES, DIASMANTENERPROGRAMACION) VALUES (1, 90, 0)");
+    // Its days kept can't be read while it is opened.
+    Sql("ALTER TABLE " + otra + ".ConfigZELKestro DROP COLUMN DIASMANTENERPROGRAMACION");
+    EXPECT_THROW(dm->AbrirEstacion(Dialogos(), ServidorPrueba().host, otra, "OTR"), EDatabaseError);
+    ASSERT_EQ(dm->dbZEL()->Database(), otra);
+    Sql("ALTER TABLE " + otra +
+        ".ConfigZELKestro ADD COLUMN DIASMANTENERPROGRAMACION int(11) default NULL");
+    Sql("UPDATE " + otra + ".ConfigZELKestro SET DIASMANTENERPROGRAMACION = 0");
+
+    dm->GuardarConfiguracion(); // what the end of the run saves
+    EXPECT_EQ(Valor("SELECT CONCAT(DURACIONCOMERCIALES, '/', DIASMANTENERPROGRAMACION) FROM " +
+                    otra + ".ConfigZELKestro")
+                  .toString(),
+              "90/0");
+    EXPECT_FALSE(
+        TRegistro(ClaveRegistroConfiguracion("OTR") + "\\CONFVISUAL").ExisteValor("FONTSIZE"));
+    EXPECT_EQ(Valor("SELECT CONCAT(DURACIONCOMERCIALES, '/', DIASMANTENERPROGRAMACION) FROM "
+                    "ConfigZELKestro")
+                  .toString(),
+              "150/60");
+}
+
+// Opening a broadcaster tells what it loads: each dataset of the module it opens by its name.
+TEST_F(ZelDmTest, AbrirLaEstacionNombraLasTablasQueAbre)
+{
+    struct TMensajes : TVentanasZEL
+    {
+        QStringList textos;
+        void MostrarMensajeFlotante(const QString& texto) override { textos << texto; }
+    } ventanas;
+    dm->EstablecerVentanas(&ventanas);
+    Abrir();
+    dm->EstablecerVentanas(nullptr);
+    const QStringList esperados{"Revisando estructura de base de datos ...",
+                                "Cargando base de datos ...",
+                                "Cargando base de datos: Abriendo tabla tblConfiguracion ...",
+                                "Cargando base de datos: Corrigiendo tabla de asignación ...",
+                                "Cargando base de datos: Revisando usuarios ..."};
+    EXPECT_EQ(ventanas.textos, esperados);
+    EXPECT_TRUE(dm->tblConfiguracion()->Active());
 }

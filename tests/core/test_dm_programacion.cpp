@@ -6,6 +6,7 @@
 #include "ZELUtils.h"
 #include "ZelTestEnv.h"
 #include "tsmContextoTrabajo.h"
+#include "tsmDebugUtils.h"
 #include "tsmExcepciones.h"
 
 #include "TsmCondicionSQL.h"
@@ -620,6 +621,33 @@ TEST_F(DesprogramarTest, RestauraCadaCancionComoEstabaAntesDelDia)
               1);
 }
 
+// An hour copied from another day placed no song: its rows keep LastUsedAnterior NULL (with
+// OrdenProgramacion 0 as earlier versions saved them, -1 as this one does) and unscheduling
+// leaves those songs' rotation alone. A song placed for the first time is written with the empty
+// date-time, even as the first pick of a run (order 0); a first play saved with NULL by this
+// program before (order above 0) still counts.
+TEST_F(DesprogramarTest, HorasCopiadasNoSeTomanPorPrimerasProgramaciones)
+{
+    const int primera = Cancion("Primera");   // first pick of its run, never used before
+    const int guardada = Cancion("Guardada"); // first play saved with NULL
+    const int copiada = Cancion("Copiada");   // in an hour copied by an earlier version
+    const int copia = Cancion("Copia");       // in an hour copied by this version
+    Sql(QStringLiteral("UPDATE audio SET LastUsed = '2026-03-02 20:00:00', Edad = 40"));
+    EXPECT_EQ(LastUsedAnteriorSQL(QDateTime()), "'1899-12-30 00:00:00'");
+    Programa(kLunes, primera, LastUsedAnteriorSQL(QDateTime()), 0, 0);
+    Programa(kLunes, guardada, "NULL", 0, 3);
+    Programa(kLunes, copiada, "NULL", 0, 0);
+    Programa(kLunes, copia, "NULL", 0, -1);
+
+    TDialogosGuion dialogos;
+    dm->DesprogramarFecha(dialogos, s, kLunes);
+    EXPECT_EQ(Estado(primera), "NULL/0");
+    EXPECT_EQ(Estado(guardada), "NULL/0");
+    EXPECT_EQ(Estado(copiada), "2026-03-02 20:00:00/40");
+    EXPECT_EQ(Estado(copia), "2026-03-02 20:00:00/40");
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM programaciones").toInt(), 0);
+}
+
 TEST_F(DesprogramarTest, DiasPosterioresSoloSiElUsuarioAcepta)
 {
     const int c = Cancion("C");
@@ -734,6 +762,55 @@ TEST_F(ProgramacionTest, DuracionPromedioDeEventosSegunLaAsignacionDelDia)
     dm->RecalcularDuracionPromedioEventos(s, kLunes.addDays(7));
     EXPECT_EQ(Valor("SELECT CONCAT(Duracion) FROM Eventos_Formula WHERE id_formula = 1").toString(),
               "00:01:00");
+}
+
+// Given a work context, the recalculation goes through the day's events in a progress level of
+// its own.
+TEST_F(ProgramacionTest, DuracionPromedioMuestraSuAvance)
+{
+    const int cat = Categoria("Pop");
+    Cancion("A", {cat}, 200);
+    Sql("INSERT INTO Formulas (nombre) VALUES ('Semanal')");
+    Sql(QStringLiteral("INSERT INTO Eventos_Formula (id_formula, id_categoria, qryEvento, tabla, "
+                       "pos) VALUES (1, %1, '', 'audio', 1), (1, NULL, '@COMERCIALES,60', "
+                       "'comandos', 2), (1, NULL, '', 'KESTRO', 3)")
+            .arg(cat));
+    Sql("INSERT INTO asignacion (Dia, Hora, id_formula, Tipo) VALUES (0, 5, 1, 0)");
+    QStringList avance;
+    TContextoTrabajo contexto;
+    contexto.progreso = ProgresoEnMemoria([&](const TEstadoNivelTrabajo& n) {
+        avance << QStringLiteral("%1 %2/%3 %4")
+                      .arg(n.nivel)
+                      .arg(n.posicion)
+                      .arg(n.maximo)
+                      .arg(n.texto);
+    });
+    dm->RecalcularDuracionPromedioEventos(s, kLunes, nullptr, &contexto);
+    const QString texto = "Recalculando duración promedio de eventos en formula";
+    EXPECT_EQ(avance, (QStringList{"0 1/2 " + texto, "0 2/2 " + texto}));
+    EXPECT_EQ(Valor("SELECT GROUP_CONCAT(Duracion ORDER BY pos) FROM Eventos_Formula").toString(),
+              "00:03:20,00:01:00,00:00:00");
+}
+
+// In debug mode the candidate table and the bookkeeping after a pick run under their timers.
+TEST_F(ProgramacionTest, TemporizadoresDeCandidatosEnModoDebug)
+{
+    const int cat = Categoria("Pop");
+    Cancion("A", {cat});
+    const bool depuracion = IsDebugMode();
+    SetDebugMode(true);
+    ResetDebugTimers();
+    const QString nombre = dm->TablaAudioDisponibleCategoria(s, cat, 10, false, kLunes);
+    const int fila = ValorDm("SELECT ID FROM " + nombre + " LIMIT 1").toInt();
+    dm->ActualizarLastUsedDeAudioyAudiosDisponibles(s, fila, cat, false, 10, kLunes, 1,
+                                                    QDateTime(kLunes, QTime(10, 0)));
+    const QString informe = DebugTimersReport();
+    SetDebugMode(depuracion);
+    ResetDebugTimers();
+    EXPECT_TRUE(informe.contains("TDMZel.TablaAudioDisponibleCategoria: "))
+        << informe.toStdString();
+    EXPECT_TRUE(informe.contains("TdmZEL.ActualizarLastUsedDeAudioyAudiosDisponibles: "))
+        << informe.toStdString();
 }
 
 // A run keeps the averages it worked out and does not write a duration it wrote already; the

@@ -154,6 +154,38 @@ TEST_F(ZelDmTest, PermisosDelUsuarioActual)
     EXPECT_EQ(dm->NombreDeUsuario(999), "");
 }
 
+// Reading the current user again keeps the row read before when the row is gone or the read
+// fails: the permissions still answer.
+TEST_F(ZelDmTest, RelecturaFallidaConservaAlUsuarioActual)
+{
+    Abrir();
+    const int id = dm->IDUsuarioActual();
+    Sql(QStringLiteral("UPDATE UsuariosZEL SET pReportes = 0 WHERE ID = %1").arg(id));
+    Sql("RENAME TABLE UsuariosZEL TO UsuariosZELAparte");
+    EXPECT_THROW(dm->ReleerUsuarioActual(), EDatabaseError);
+    EXPECT_EQ(dm->IDUsuarioActual(), id);
+    EXPECT_TRUE(dm->TienePermiso("pReportes"));
+    Sql("RENAME TABLE UsuariosZELAparte TO UsuariosZEL");
+    ASSERT_TRUE(dm->ReleerUsuarioActual());
+    EXPECT_FALSE(dm->TienePermiso("pReportes"));
+
+    Sql(QStringLiteral("DELETE FROM UsuariosZEL WHERE ID = %1").arg(id));
+    EXPECT_FALSE(dm->ReleerUsuarioActual());
+    EXPECT_EQ(dm->IDUsuarioActual(), id);
+    EXPECT_TRUE(dm->TienePermiso("pUsuarios"));
+
+    // A login that finds nobody leaves no user; asking a permission then says why.
+    EXPECT_FALSE(dm->AbrirUsuarioActual("qorvu", "qorvu"));
+    EXPECT_FALSE(dm->HayUsuarioActual());
+    try {
+        dm->TienePermiso("pUsuarios");
+        ADD_FAILURE() << "sin excepción";
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(e.Message(),
+                  "No hay un usuario en sesión: no es posible revisar el permiso pUsuarios");
+    }
+}
+
 TEST_F(ZelDmTest, DatosDeCancionSegunSusArchivos)
 {
     Abrir();

@@ -175,6 +175,32 @@ TEST_F(EstructuraBDZelTest, VersionSeRegistraSoloAlTerminarLaActualizacion)
     EXPECT_EQ(Columnas("audio").count("Idioma"), 1);
 }
 
+// A day left half edited by a program that died keeps its copy through the first start of a new
+// version, so whoever opens the day next is offered to put it back; other tables the program
+// does not define go.
+TEST_F(EstructuraBDZelTest, NuevaVersionConservaLaCopiaDeUnDiaEnEdicion)
+{
+    Revisar();
+    Sql("INSERT INTO programaciones (fecha, hora, posicion, tabla, Titulo) VALUES "
+        "('2026-03-02', 7, 100, 'audio', 'antes')");
+    Sql("CREATE TABLE EditarProg20260302 SELECT * FROM programaciones WHERE fecha = '2026-03-02'");
+    Sql("CREATE TABLE editarprog20260303 (ID int)");
+    Sql("CREATE TABLE EditarProgViejo (ID int)");
+    Sql("CREATE TABLE TablaVieja (ID int)");
+    Sql("UPDATE VersionesProgramas SET Version = '3.0.0.0'");
+    ReiniciarVersionDB();
+    ReiniciarTablasConocidas();
+    Revisar();
+    EXPECT_EQ(Valor("SELECT Version FROM VersionesProgramas").toString(), ZEL_VERSION);
+    EXPECT_EQ(Columna("SELECT LOWER(TABLE_NAME) FROM information_schema.TABLES WHERE TABLE_SCHEMA "
+                      "= '" +
+                      NombreBD() +
+                      "' AND (TABLE_NAME LIKE 'EditarProg%' OR TABLE_NAME = 'TablaVieja') "
+                      "ORDER BY 1"),
+              (QStringList{"editarprog20260302", "editarprog20260303"}));
+    EXPECT_EQ(Valor("SELECT GROUP_CONCAT(Titulo) FROM EditarProg20260302").toString(), "antes");
+}
+
 TEST_F(EstructuraBDZelTest, AudioTieneSusColumnasYLas168BanderasEnOrden)
 {
     Revisar();

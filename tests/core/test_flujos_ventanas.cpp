@@ -18,6 +18,7 @@
 #include "tsmDebugUtils.h"
 #include "tsmDialogos.h"
 #include "tsmMD5.h"
+#include "tsmRegistro.h"
 #include "tsmUtils.h"
 
 #include <QDir>
@@ -653,7 +654,7 @@ TEST(MainZEL, TamanoDeLetraConTecla)
 }
 
 // What the main window shows after opening a broadcaster, the booth catalogue only with its
-// permission, the find-times window only when idle, and what ending the program leaves.
+// permission, the find-times window, and what ending the program leaves.
 TEST_F(FlujoMainTest, MenusTituloYTerminar)
 {
     Abrir();
@@ -693,9 +694,8 @@ TEST_F(FlujoMainTest, MenusTituloYTerminar)
     EXPECT_TRUE(abiertas.isEmpty());
     ASSERT_TRUE(dm->AbrirUsuarioActual("beto", "b"));
     flujo.AbrirCatalogoKestro(nullptr);
-    flujo.EncontrarTiempos(true, nullptr);
     EXPECT_EQ(abiertas, QStringList{"actCatalogoKestro"});
-    flujo.EncontrarTiempos(false, nullptr);
+    flujo.EncontrarTiempos(nullptr);
     EXPECT_EQ(abiertas, (QStringList{"actCatalogoKestro", "mnuEncontrarTiempos"}));
     EXPECT_TRUE(guion.mensajes.empty());
 
@@ -706,6 +706,52 @@ TEST_F(FlujoMainTest, MenusTituloYTerminar)
         EXPECT_TRUE(SubLlaveRegistro.isEmpty());
     }
     SetDebugMode(false);
+}
+
+// Without the current user's row the gate can't ask a permission: the error is shown, nothing
+// runs and nothing raises; "Normalizar audios" keeps its mark and the stored setting.
+TEST_F(FlujoMainTest, SinUsuarioLaPuertaMuestraElErrorYNoEjecuta)
+{
+    Abrir();
+    TDialogosGuion guion(TDialogosGuion::Propio);
+    TFlujoMain flujo(guion, *dm);
+    Sql("UPDATE configuracion SET NormalizarAudios = 1");
+    dm->CerrarUsuarioActual();
+    const QString error = "No hay un usuario en sesión: no es posible revisar el permiso ";
+    int corridas = 0;
+    EXPECT_FALSE(flujo.Ejecutar(*BuscarAccionMain("actCanciones"), false, [&] { ++corridas; }));
+    EXPECT_EQ(corridas, 0);
+    EXPECT_EQ(guion.TextosDeMensajes(), QStringList{error + "pCatalogos"});
+    // An action no permission guards runs as before.
+    EXPECT_TRUE(flujo.Ejecutar(*BuscarAccionMain("actPass"), false, [&] { ++corridas; }));
+    EXPECT_EQ(corridas, 1);
+
+    guion.mensajes.clear();
+    EXPECT_TRUE(flujo.CambiarNormalizarAudios(false));
+    EXPECT_EQ(guion.TextosDeMensajes(), QStringList{error + "PNORMALIZAR"});
+    EXPECT_EQ(Valor("SELECT NormalizarAudios FROM configuracion").toInt(), 1);
+    EXPECT_EQ(guion.mensajes[0].tipo, TTipoMensaje::Error);
+}
+
+// The folder of automatic backups is chosen in a dialog that names the current one; the choice
+// goes to the broadcaster's key, a cancelled one changes nothing.
+TEST_F(FlujoMainTest, RutaDeRespaldosMuestraLaActual)
+{
+    Abrir();
+    TDialogosGuion guion(TDialogosGuion::Propio);
+    TFlujoMain flujo(guion, *dm);
+    guion.archivos = {QStringLiteral("/respaldos/prb")};
+    flujo.CambiarRutaRespaldo();
+    EXPECT_EQ(guion.carpetasPedidas,
+              QStringList{"Seleccione la ruta para almacenar respaldos automáticos:|" +
+                          RutaRespaldoPorOmision("PRB") + "|Ruta actual:"});
+    const TRegistro respaldo(ObtenerLlaveRegistro() + "\\RESPALDOAUTOMATICO");
+    EXPECT_EQ(respaldo.LeerTexto("RUTA"), "/respaldos/prb");
+    flujo.CambiarRutaRespaldo();
+    EXPECT_EQ(guion.carpetasPedidas.size(), 2);
+    EXPECT_TRUE(guion.carpetasPedidas[1].endsWith("|/respaldos/prb|Ruta actual:"));
+    EXPECT_EQ(TRegistro(ObtenerLlaveRegistro() + "\\RESPALDOAUTOMATICO").LeerTexto("RUTA"),
+              "/respaldos/prb");
 }
 
 // The user dialog, the password change and the login decide in their flows: the reasons in one

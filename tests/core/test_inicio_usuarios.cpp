@@ -34,14 +34,39 @@ TEST(InicioZEL, EdadDelRespaldo)
     const Caso casos[] = {
         {QDateTime(QDate(2024, 1, 20), QTime(8, 0)), TEstadoRespaldo::Verde, "20/01/2024 08:00"},
         {QDateTime(QDate(2024, 1, 19), QTime(23, 0)), TEstadoRespaldo::Verde, "19/01/2024 23:00"},
-        {QDateTime(QDate(2024, 1, 18), QTime(0, 0)), TEstadoRespaldo::Amarillo, "18/01/2024 00:00"},
-        {QDateTime(QDate(2024, 1, 17), QTime(0, 0)), TEstadoRespaldo::Rojo, "17/01/2024 00:00"},
+        {QDateTime(QDate(2024, 1, 18), QTime(0, 0)), TEstadoRespaldo::Amarillo, "18/01/2024"},
+        {QDateTime(QDate(2024, 1, 17), QTime(0, 0)), TEstadoRespaldo::Rojo, "17/01/2024"},
         {QDateTime(), TEstadoRespaldo::Rojo, "N/A"},
     };
     for (const Caso& c : casos) {
         EXPECT_EQ(EstadoDeRespaldo(c.ultimo, hoy), c.estado) << c.texto;
         EXPECT_EQ(TextoDeRespaldo(c.ultimo), QString::fromLatin1(c.texto));
     }
+}
+
+// The cells' colours, and the button that takes the worst of them by the red part of the colour
+// it shows: black at first, so green never.
+TEST(InicioZEL, ColoresDelRespaldo)
+{
+    EXPECT_EQ(ColorDeRespaldo(TEstadoRespaldo::Verde), TColor(0x008000));
+    EXPECT_EQ(ColorDeRespaldo(TEstadoRespaldo::Amarillo), TColor(46260));
+    EXPECT_EQ(ColorDeRespaldo(TEstadoRespaldo::Rojo), TColor(0x0000FF));
+    const TColor verde = ColorDeRespaldo(TEstadoRespaldo::Verde);
+    const TColor amarillo = ColorDeRespaldo(TEstadoRespaldo::Amarillo);
+    const TColor rojo = ColorDeRespaldo(TEstadoRespaldo::Rojo);
+    struct Caso
+    {
+        TColor actual, nuevo;
+        bool cambia;
+    };
+    const Caso casos[] = {
+        {clBlack, verde, false},     {clBlack, amarillo, true}, {clBlack, rojo, true},
+        {amarillo, verde, false},    {amarillo, rojo, true},    {rojo, amarillo, false},
+        {amarillo, amarillo, false},
+    };
+    for (const Caso& c : casos)
+        EXPECT_EQ(CambiaColorDeRespaldar(c.actual, c.nuevo), c.cambia)
+            << std::hex << c.actual << " " << c.nuevo;
 }
 
 TEST(InicioZEL, AvisoSemanalFueraDeDebug)
@@ -167,6 +192,21 @@ TEST_F(EstacionesIniTest, ImportaLaListaViejaEnOrdenYLaBorra)
     EXPECT_FALSE(QFile::exists(archivo));
     EXPECT_EQ(Columna("SELECT CONCAT_WS('|', Siglas, Nombre) FROM Estaciones ORDER BY ID"),
               (QStringList{"A|Radio A", "B|Radio Bé", "C|Radio C"}));
+}
+
+// Siglas keep the case the older list wrote them in (its BD default too); sections and keys are
+// read without regard to case and sorted as the list showed them.
+TEST_F(EstacionesIniTest, ImportaLasSiglasComoEstanEscritas)
+{
+    RevisarDefinicion(Dialogos(), DefinirTablaEstaciones(), ServidorPrueba().host, NombreBD(),
+                      true);
+    const QString archivo = CarpetaPruebas() + QStringLiteral("/Estaciones.ini");
+    ASSERT_TRUE(EscribirArchivoWindows1252(archivo, "[Exa]\r\nnombre=Radio Exa\r\n"
+                                                    "[b]\r\nNombre=Radio b\r\nbd=zel_b\r\n"
+                                                    "[EXA]\r\nNOMBRE=Repetida\r\n"));
+    EXPECT_EQ(ImportarEstacionesIni(Coneccion(), archivo), 2);
+    EXPECT_EQ(Columna("SELECT CONCAT_WS('|', Siglas, Nombre, BD) FROM Estaciones ORDER BY ID"),
+              (QStringList{"b|Radio b|zel_b", "Exa|Radio Exa|ZEL_Exa"}));
 }
 
 // ---- Users

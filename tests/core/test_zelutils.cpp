@@ -2,6 +2,8 @@
 
 #include "CandidatasZEL.h"
 #include "ZELUtils.h"
+#include "ZelTestEnv.h"
+#include "tsmCodec1252.h"
 #include "tsmContextoTrabajo.h"
 
 #include <deque>
@@ -72,6 +74,35 @@ TEST(ZELUtils, QuitarCamposDeDefinicion)
     EXPECT_EQ(QuitarCamposDeDefinicion(definicion, " `TS`, intro ,\"clave\""),
               "`ID` int(11) NOT NULL auto_increment,\nPRIMARY KEY (`ID`),\n)");
     EXPECT_EQ(QuitarComillasDeIdentificador(" ` \"x\" ` "), "x");
+}
+
+// Legacy INI files: sections and keys kept as written and found as Windows finds them.
+TEST(ZELUtils, IniLegadoSinDistinguirMayusculas)
+{
+    const QString ruta = CarpetaPruebas() + QStringLiteral("/legado.ini");
+    ASSERT_TRUE(EscribirArchivoWindows1252(ruta, "SUELTA=1\r\n"
+                                                 "[Exa]\r\nNombre=Radio Exa\r\nnombre=Otra\r\n"
+                                                 "[config_kestro]\r\nenviarpuerto=7001\r\n"
+                                                 "; comentario\r\n"
+                                                 "[EXA]\r\nNOMBRE=Radio EXA\r\n"));
+    const TIniLegado ini = LeerIniLegado(ruta);
+    EXPECT_EQ(ini.Secciones(), (QStringList{"Exa", "config_kestro", "EXA"}));
+    struct Caso
+    {
+        const char *seccion, *clave, *esperado;
+    };
+    const Caso casos[] = {
+        {"Exa", "NOMBRE", "Radio Exa"}, // the key's first line
+        {"EXA", "nombre", "Radio EXA"}, // the section as written wins
+        {"exa", "Nombre", "Radio Exa"}, // else the first in another case
+        {"CONFIG_KESTRO", "ENVIARPUERTO", "7001"},
+        {"CONFIG_KESTRO", "SUELTA", "-"}, // keys before the first section belong to none
+        {"CLAVE", "ULTIMACLAVE", "-"},
+    };
+    for (const Caso& c : casos)
+        EXPECT_EQ(ini.Valor(c.seccion, c.clave, "-"), QString::fromUtf8(c.esperado))
+            << c.seccion << " " << c.clave;
+    EXPECT_EQ(LeerEnteroIni(ini, "Config_Kestro", "EnviarPuerto", 6001), 7001);
 }
 
 TEST_F(ZelDmTest, BarajarConGeneradorFijo)

@@ -327,6 +327,12 @@ TEST_F(ProgramadorTest, DiaCompletoFilaPorFila)
     EXPECT_EQ(q.value(6).toDateTime(), kReloj);
     EXPECT_EQ(q.value(7).toInt(), 1);
     EXPECT_EQ(Valor("SELECT ID_Regla FROM programaciones WHERE id_cancion = 301").toInt(), -1);
+    // A song never used before is saved with the empty date-time, not NULL (which copied hours
+    // hold): the first pick of the run too.
+    EXPECT_EQ(Valor("SELECT CONCAT(OrdenProgramacion, ' ', LastUsedAnterior) FROM programaciones "
+                    "WHERE id_cancion = 103")
+                  .toString(),
+              "0 1899-12-30 00:00:00");
 
     // Rotation: placed songs carry the run's clock and their scheduling order.
     EXPECT_EQ(Rotacion(), "101:-:3 102:2026-03-01 08:00:1 103:2026-03-01 08:00:0 "
@@ -702,16 +708,20 @@ TEST_F(ProgramadorTest, CancelarDuranteElLlenado)
 TEST_F(ProgramadorTest, VentanaDeProgresoYCancelarDeLaVentana)
 {
     TContextoTrabajo e = Entorno();
-    QStringList vistos;
+    QStringList vistos, anidados;
     bool ocupado = true;
     e.progreso = ProgresoEnMemoria(
         [&](const TEstadoNivelTrabajo& n) {
             ocupado = ocupado && TrabajoEnCurso();
             TControlProgress* ventana = ProgressActual();
             ASSERT_NE(ventana, nullptr);
-            ASSERT_EQ(ventana->Barras().size(), 1);
+            // The stage, and below it the average durations' recalculation while it runs.
+            ASSERT_GE(ventana->Barras().size(), 1);
+            ASSERT_LE(ventana->Barras().size(), 2);
             const TControlProgress::TBarra& b = ventana->Barras().front();
             vistos << QStringLiteral("%1 %2/%3").arg(b.Texto).arg(b.Posicion).arg(b.Maximo);
+            if (ventana->Barras().size() == 2 && !anidados.contains(ventana->Barras()[1].Texto))
+                anidados << ventana->Barras()[1].Texto;
             if (n.texto.startsWith("Programando: ") && n.posicion >= 2)
                 ventana->Cancelar();
         },
@@ -724,6 +734,7 @@ TEST_F(ProgramadorTest, VentanaDeProgresoYCancelarDeLaVentana)
     EXPECT_EQ(ProgressActual(), nullptr);
     EXPECT_TRUE(vistos.contains("Esquematizando: 07/03/2026 0/0"))
         << vistos.join(" | ").toStdString();
+    EXPECT_EQ(anidados, QStringList{"Recalculando duración promedio de eventos en formula"});
     // "Cancelar" pressed while filling: the run stops before saving.
     EXPECT_EQ(vistos.last(), "Guardando: 07/03/2026 0/0");
     EXPECT_EQ(Valor("SELECT COUNT(*) FROM programaciones").toInt(), 0);

@@ -79,8 +79,10 @@ QString TDialogosGuion::ElegirArchivoGuardar(const QString&, const QString&, con
     return SiguienteArchivo();
 }
 
-QString TDialogosGuion::ElegirCarpeta(const QString&, const QString&)
+QString TDialogosGuion::ElegirCarpeta(const QString& caption, const QString& carpeta,
+                                      const QString& etiqueta)
 {
+    carpetasPedidas << caption + u'|' + carpeta + u'|' + etiqueta;
     return SiguienteArchivo();
 }
 

@@ -33,6 +33,7 @@ public:
     // The texts of `mensajes`, in order.
     QStringList TextosDeMensajes() const;
     QStringList textosMostrados; // caption + "|" + prompt + "|" + text
+    QStringList carpetasPedidas; // caption + "|" + folder + "|" + label
 
     int Mensaje(const QString& texto, TTipoMensaje tipo, TBotonesMensaje botones,
                 const QString& titulo = {}) override;
@@ -44,7 +45,8 @@ public:
                                const QString& filtro) override;
     QString ElegirArchivoGuardar(const QString& caption, const QString& archivo,
                                  const QString& filtro) override;
-    QString ElegirCarpeta(const QString& caption, const QString& carpeta) override;
+    QString ElegirCarpeta(const QString& caption, const QString& carpeta,
+                          const QString& etiqueta = {}) override;
 
 private:
     QString SiguienteArchivo();

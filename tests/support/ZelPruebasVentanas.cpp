@@ -1,6 +1,7 @@
 #include "ZelPruebasVentanas.h"
 
 #include "BaseVariables.h"
+#include "TamanoDeLetra.h"
 #include "tsmAccesoDesarrollador.h"
 #include "tsmDebugUtils.h"
 #include "tsmRegistro.h"
@@ -184,6 +185,9 @@ void LimpiarVentanasDePrueba()
     TRegistro(ObtenerLlaveConfVisual()).BorrarLlave();
     GuardarCodigoDesarrollador(QString());
     SetDebugMode(false);
+    // A test that changed the program's letters leaves the next one at the default size.
+    if (TamanoDeLetraPrograma() != 10)
+        AsignarTamanoDeLetraPrograma(10);
 }
 
 void EmpezarPruebaDeVentanas()

@@ -45,18 +45,6 @@ protected:
     void initStyleOption(QStyleOptionViewItem* opcion, const QModelIndex& indice) const override;
 };
 
-// Green, yellow and red as blue-green-red values.
-TColor ColorDeEstado(TEstadoRespaldo e)
-{
-    switch (e) {
-    case TEstadoRespaldo::Verde:
-        return 0x008000;
-    case TEstadoRespaldo::Amarillo:
-        return 0x00C0C0;
-    default:
-        return 0x0000FF;
-    }
-}
 void TDelegadoRespaldo::initStyleOption(QStyleOptionViewItem* opcion,
                                         const QModelIndex& indice) const
 {
@@ -65,10 +53,9 @@ void TDelegadoRespaldo::initStyleOption(QStyleOptionViewItem* opcion,
         return;
     const QDateTime ultimo = FechaHoraDeValorGrid(indice.data(RolesGrid::Valor));
     opcion->text = TextoDeRespaldo(ultimo);
-    const QColor color = ColorQt(ColorDeEstado(EstadoDeRespaldo(ultimo, QDate::currentDate())));
+    const QColor color = ColorQt(ColorDeRespaldo(EstadoDeRespaldo(ultimo, QDate::currentDate())));
     opcion->palette.setColor(QPalette::Text, color);
     opcion->palette.setColor(QPalette::HighlightedText, color);
-    opcion->font.setBold(true);
 }
 } // namespace
 
@@ -98,7 +85,8 @@ TFrmInicio::TFrmInicio(QWidget* owner, TZConnection* coneccion, bool edicion)
     grid->SetColumnas({NuevaColumna("Siglas", "Siglas", TTipoColumna::Texto, 90),
                        NuevaColumna("Nombre", "Nombre", TTipoColumna::Texto, 230),
                        NuevaColumna("Computadora", "Computadora", TTipoColumna::Texto, 130),
-                       NuevaColumna("LastBackup", "Respaldo", TTipoColumna::FechaHora, 140)});
+                       NuevaColumna("LastBackup", "Respaldo", TTipoColumna::Fecha, 140)});
+    grid->SetPermitirAgrupar(false);
     grid->Vista()->setItemDelegateForColumn(grid->ColumnaDeCampo(QStringLiteral("LastBackup")),
                                             new TDelegadoRespaldo(grid));
     m_lista->alAbrir = [this] { PintarSegunRespaldos(); };
@@ -219,9 +207,8 @@ void TFrmInicio::PintarSegunRespaldos()
     const QDate hoy = QDate::currentDate();
     for (q->First(); !q->Eof(); q->Next()) {
         const TField lb = q->FieldByName(QStringLiteral("LastBackup"));
-        const TColor color =
-            ColorDeEstado(EstadoDeRespaldo(lb.IsNull() ? QDateTime() : lb.AsDateTime(), hoy));
-        PintarBotonRespaldar(int(color & 0xFF), ColorQt(color));
+        PintarBotonRespaldar(
+            ColorDeRespaldo(EstadoDeRespaldo(lb.IsNull() ? QDateTime() : lb.AsDateTime(), hoy)));
     }
 }
 
@@ -240,14 +227,13 @@ std::optional<TFilaEstacion> TFrmInicio::FilaElegida() const
     return f;
 }
 
-void TFrmInicio::PintarBotonRespaldar(int rojo, const QColor& color)
+void TFrmInicio::PintarBotonRespaldar(TColor color)
 {
-    // Red wins over yellow, yellow over green.
-    if (rojo <= m_rojoRespaldar)
+    if (!CambiaColorDeRespaldar(m_colorRespaldar, color))
         return;
-    m_rojoRespaldar = rojo;
+    m_colorRespaldar = color;
     QPalette p = m_btnRespaldar->palette();
-    p.setColor(QPalette::ButtonText, color);
+    p.setColor(QPalette::ButtonText, ColorQt(color));
     m_btnRespaldar->setPalette(p);
 }
 

@@ -56,7 +56,7 @@ protected:
 private:
     void AbrirLista();
     void PintarSegunRespaldos();
-    void PintarBotonRespaldar(int rojo, const QColor& color);
+    void PintarBotonRespaldar(TColor color);
     // The current row (nullopt when the list is empty).
     std::optional<TFilaEstacion> FilaElegida() const;
 
@@ -64,7 +64,7 @@ private:
     bool m_edicion;
     std::unique_ptr<TFlujoInicio> m_flujo;
     TListaDatos* m_lista;
-    int m_rojoRespaldar = -1;
+    TColor m_colorRespaldar = clBlack; // the button's text colour
     QLabel* m_lblStatus;
     QProgressBar* m_gProgress;
     QAction* m_actAgregarEstacion;

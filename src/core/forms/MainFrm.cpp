@@ -17,6 +17,7 @@
 #include "MostrarCatalogo.h"
 #include "NombresAccesibles.h"
 #include "ReportesZELVentanas.h"
+#include "TamanoDeLetra.h"
 #include "TrabajoVentana.h"
 #include "TsmDBUtils.h"
 #include "UDPIDAnswer.h"
@@ -194,8 +195,8 @@ void TfrmMain::CrearMenu()
     agregar(archivo, "actImportar");
     agregar(archivo, "actExportarTz2");
     agregar(archivo, "actAsignarAudios");
-    // The find-times window over every song file, modal; not gated by a permission.
-    const auto encontrarTiempos = [this] { m_flujo->EncontrarTiempos(Ocupado(), m_panel2); };
+    // The find-times window over every song file, modal; not gated, even while busy.
+    const auto encontrarTiempos = [this] { m_flujo->EncontrarTiempos(m_panel2); };
     auto* tiempos = archivo->addAction(QStringLiteral("Encontrar tiempos"));
     tiempos->setObjectName(QStringLiteral("mnuEncontrarTiempos"));
     connect(tiempos, &QAction::triggered, this, encontrarTiempos);
@@ -324,11 +325,8 @@ void TfrmMain::ActualizarMenus()
 
 void TfrmMain::AsignarTamanoDeLetra(int puntos)
 {
-    QFont letra = QApplication::font();
-    if (puntos > 0) {
-        letra.setPointSize(puntos);
-        QApplication::setFont(letra);
-    }
+    // The menus and every window with its grids.
+    AsignarTamanoDeLetraPrograma(puntos);
 }
 
 void TfrmMain::MostrarMensajeFlotante(const QString& texto)

@@ -6,6 +6,7 @@
 #include "MenuConTeclado.h"
 #include "NombresAccesibles.h"
 #include "TVistaConLayout.h"
+#include "TamanoDeLetra.h"
 #include "TsmDBUtils.h"
 #include "TsmDBUtilsActividad.h"
 #include "tsmAccesoDesarrollador.h"
@@ -15,6 +16,7 @@
 #include "tsmRegistro.h"
 
 #include <QApplication>
+#include <QFont>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QLayout>
@@ -22,6 +24,8 @@
 #include <QShortcut>
 #include <QShowEvent>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 QPointer<TFrmBase> gFormaIncrustada;
@@ -49,9 +53,7 @@ TFrmBase::TFrmBase(QWidget* owner)
     paleta.setColor(QPalette::Window, Qt::white);
     setPalette(paleta);
     setAutoFillBackground(true);
-    QFont letra = font();
-    letra.setPointSize(8);
-    setFont(letra);
+    AplicarTamanoDeLetra();
 
     auto* menu = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::ALT | Qt::Key_D), this);
     menu->setContext(Qt::WidgetWithChildrenShortcut);
@@ -65,6 +67,38 @@ TFrmBase::TFrmBase(QWidget* owner)
 }
 
 TFrmBase::~TFrmBase() = default;
+
+namespace {
+// Controls with letters of their own (bold, a larger title) move by the same points as their
+// window; base windows inside move by themselves.
+void MoverLetrasPropias(QWidget* padre, int puntos)
+{
+    for (QWidget* w : padre->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (qobject_cast<TFrmBase*>(w))
+            continue;
+        if (w->testAttribute(Qt::WA_SetFont) && (w->font().resolveMask() & QFont::SizeResolved)) {
+            QFont letra = w->font();
+            letra.setPointSize(std::max(1, letra.pointSize() + puntos));
+            w->setFont(letra);
+        }
+        MoverLetrasPropias(w, puntos);
+    }
+}
+} // namespace
+
+void TFrmBase::AplicarTamanoDeLetra()
+{
+    const int puntos = TamanoDeLetraDeVentana();
+    if (puntos == m_tamanoDeLetra)
+        return;
+    // Only the size is set: the rest of the letters comes from the application.
+    QFont letra;
+    letra.setPointSize(puntos);
+    setFont(letra);
+    if (m_tamanoDeLetra > 0)
+        MoverLetrasPropias(this, puntos - m_tamanoDeLetra);
+    m_tamanoDeLetra = puntos;
+}
 
 TFrmBase* TFrmBase::FormaIncrustada()
 {

@@ -72,6 +72,10 @@ public:
     static TFrmBase* FormaIncrustada();
     static void CerrarIncrustada();
 
+    // The window's letters at the program's size for windows (TamanoDeLetra.h): set when the
+    // window is made and moved, with those of its controls, whenever the program's size changes.
+    void AplicarTamanoDeLetra();
+
     // The second phase of construction (runs once).
     void Inicializar();
     bool Inicializada() const { return m_inicializada; }
@@ -138,5 +142,6 @@ private:
     TZConnection* m_coneccion = nullptr;
     bool m_vistasRestablecidas = false;
     bool m_inicializada = false;
+    int m_tamanoDeLetra = 0; // the letters' size now (0: not set yet)
     bool m_guardadaAlCerrar = false;
 };

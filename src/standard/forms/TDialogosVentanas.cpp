@@ -146,9 +146,20 @@ QString TDialogosVentanas::ElegirArchivoGuardar(const QString& caption, const QS
     return QFileDialog::getSaveFileName(VentanaActiva(), caption, archivo, filtro);
 }
 
-QString TDialogosVentanas::ElegirCarpeta(const QString& caption, const QString& carpeta)
+QString TDialogosVentanas::ElegirCarpeta(const QString& caption, const QString& carpeta,
+                                         const QString& etiqueta)
 {
-    return QFileDialog::getExistingDirectory(VentanaActiva(), caption, carpeta);
+    if (etiqueta.isEmpty())
+        return QFileDialog::getExistingDirectory(VentanaActiva(), caption, carpeta);
+    // The program's own dialog, which shows the label over the folder it is in.
+    QFileDialog dialogo(VentanaActiva(), caption, carpeta);
+    dialogo.setObjectName(QStringLiteral("dlgElegirCarpeta"));
+    dialogo.setFileMode(QFileDialog::Directory);
+    dialogo.setOptions(QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
+    dialogo.setLabelText(QFileDialog::LookIn, etiqueta);
+    if (dialogo.exec() != QDialog::Accepted)
+        return {};
+    return dialogo.selectedFiles().value(0);
 }
 
 void InstalarDialogosVentanas()

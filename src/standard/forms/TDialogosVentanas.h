@@ -16,7 +16,8 @@ public:
                                const QString& filtro) override;
     QString ElegirArchivoGuardar(const QString& caption, const QString& archivo,
                                  const QString& filtro) override;
-    QString ElegirCarpeta(const QString& caption, const QString& carpeta) override;
+    QString ElegirCarpeta(const QString& caption, const QString& carpeta,
+                          const QString& etiqueta = {}) override;
 };
 
 // Installs the window dialogs as the program's dialogs (they live until the program ends).

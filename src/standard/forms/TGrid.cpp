@@ -232,6 +232,19 @@ protected:
         p->restore();
     }
 
+    void paintEvent(QPaintEvent* evento) override
+    {
+        QTreeView::paintEvent(evento);
+        if (!model() || model()->rowCount() > 0)
+            return;
+        // An empty grid says so at the top of its rows' room.
+        QPainter p(viewport());
+        p.setPen(palette().color(QPalette::Text));
+        const int alto = fontMetrics().height();
+        p.drawText(QRect(0, alto / 2, viewport()->width(), alto * 2),
+                   Qt::AlignHCenter | Qt::AlignTop, TGrid::TextoSinDatos());
+    }
+
 public:
     void keyboardSearch(const QString& texto) override
     {
@@ -390,6 +403,25 @@ TGrid::TGrid(QWidget* parent)
             [this](const QModelIndex& actual) { AlCambiarFila(actual); });
 }
 
+QString TGrid::TextoSinDatos()
+{
+    return QStringLiteral("<No hay datos para desplegar>");
+}
+
+void TGrid::SetPermitirAgrupar(bool v)
+{
+    m_permitirAgrupar = v;
+    if (v || !Agrupado())
+        return;
+    for (int c : m_modelo->Grupos()) {
+        m_arbol->setColumnHidden(c, false);
+        TColumnDefinition col = m_modelo->Columnas()[c];
+        col.Visible = true;
+        m_modelo->ActualizarColumna(c, col);
+    }
+    Desagrupar();
+}
+
 TGrid::~TGrid()
 {
     // The view lets go of the model before the dataset's model goes.
@@ -498,7 +530,7 @@ void TGrid::AplicarEstado(const QList<TColumnDefinition>& columnas, const QList<
     for (int c = 0; c < columnas.size(); ++c) {
         if (columnas[c].SortIndex >= 0 && columnas[c].SortOrder != 0)
             orden.emplace_back(columnas[c].SortIndex, c);
-        if (columnas[c].GroupIndex >= 0)
+        if (columnas[c].GroupIndex >= 0 && m_permitirAgrupar)
             grupos.emplace_back(columnas[c].GroupIndex, c);
     }
     std::stable_sort(orden.begin(), orden.end());
@@ -517,8 +549,14 @@ void TGrid::AplicarEstado(const QList<TColumnDefinition>& columnas, const QList<
 
     QHeaderView* h = m_arbol->header();
     for (int c = 0; c < columnas.size() && c < m_modelo->columnCount(); ++c) {
-        m_modelo->ActualizarColumna(c, columnas[c]);
-        m_arbol->setColumnHidden(c, !columnas[c].Visible);
+        TColumnDefinition col = columnas[c];
+        // A grouping the grid no longer allows gives its column back.
+        if (col.GroupIndex >= 0 && !m_permitirAgrupar) {
+            col.GroupIndex = -1;
+            col.Visible = true;
+        }
+        m_modelo->ActualizarColumna(c, col);
+        m_arbol->setColumnHidden(c, !col.Visible);
         if (columnas[c].Width > 0)
             h->resizeSection(c, columnas[c].Width);
     }
@@ -558,7 +596,7 @@ void TGrid::ActualizarDespuesDeVista()
 void TGrid::AgruparColumna(const QString& campo, int nivel)
 {
     const int c = ColumnaDeCampo(campo);
-    if (c < 0)
+    if (c < 0 || !m_permitirAgrupar)
         return;
     QList<int> grupos = m_modelo->Grupos();
     grupos.removeAll(c);
@@ -840,7 +878,7 @@ void TGrid::MostrarMenu(const QPoint& pos)
                 ActualizarDespuesDeVista();
                 m_arbol->expandAll();
             });
-        else
+        else if (m_permitirAgrupar)
             m_menu->addAction(QStringLiteral("Agrupar por esta columna"), this,
                               [this, campo] { AgruparColumna(campo); });
         m_menu->addAction(QStringLiteral("Quitar orden"), this, [this] { m_modelo->SetOrden({}); });

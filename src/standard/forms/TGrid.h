@@ -70,6 +70,13 @@ public:
     // takes the focus).
     void SetNombreAccesible(const QString& nombre);
 
+    // Whether the user may group by a column (the header menu; a stored grouping is not
+    // restored when not). Default on.
+    void SetPermitirAgrupar(bool v);
+    bool PermitirAgrupar() const { return m_permitirAgrupar; }
+    // The text an empty grid shows.
+    static QString TextoSinDatos();
+
     void SetSoloLectura(bool v);
     bool SoloLectura() const { return m_soloLectura; }
     // The current row moves the dataset's cursor (default on).
@@ -138,4 +145,5 @@ private:
     bool m_soloLectura = true;
     bool m_sincronizarCursor = true;
     bool m_mostrarPie = true;
+    bool m_permitirAgrupar = true;
 };

@@ -1,5 +1,6 @@
 #include "BaseVariables.h"
 #include "CatalogGridFrm.h"
+#include "CoolPanel.h"
 #include "DebugFrm.h"
 #include "EstacionFrm.h"
 #include "EstructuraBDZel.h"
@@ -35,6 +36,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -44,6 +46,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSettings>
+#include <QStyleOptionViewItem>
+#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimeEdit>
@@ -271,11 +275,18 @@ TEST_F(ArranqueVentanasTest, SinPermisoDeProgramacionNoSeProgramaYOcupadoCalla)
     EXPECT_TRUE(main->EjecutarAccion("actCanciones"));
     ASSERT_EQ(Guion().mensajes.size(), 1u);
     EXPECT_EQ(Guion().mensajes[0].texto, "Disponible próximamente");
-    // While a scheduling run goes on every action is swallowed without a word.
+    // While a scheduling run goes on every action is swallowed without a word; "Encontrar
+    // tiempos", which no gate guards, still opens its window.
     Guion().mensajes.clear();
+    const TGuardaGlobal ventanas(VentanasSubsistemas());
+    int tiempos = 0;
+    VentanasSubsistemas().Acciones.insert("mnuEncontrarTiempos", [&](QWidget*) { ++tiempos; });
     main->SetOcupado(true);
     EXPECT_FALSE(main->EjecutarAccion("actCanciones"));
     EXPECT_FALSE(main->EjecutarAccion("actAutoProg"));
+    main->findChild<QAction*>("mnuEncontrarTiempos")->trigger();
+    EXPECT_EQ(tiempos, 1);
+    EXPECT_TRUE(main->Ocupado());
     EXPECT_TRUE(Guion().mensajes.empty());
     main->ActualizarMenus();
     EXPECT_FALSE(main->Ocupado());
@@ -1149,4 +1160,109 @@ TEST_F(ArranqueVentanasTest, RecalcularProgramacionesPorAudioMuestraSuAvance)
     EXPECT_TRUE(Guion().mensajes.empty());
     main->hide();
     SetDebugMode(false);
+}
+
+// The font size reaches every window, not only the menus: a hosted list with its grid and its
+// bold buttons, and an item form made later, all two points below the menus' size.
+TEST_F(ArranqueVentanasTest, LaLetraLlegaALasVentanasYSusListas)
+{
+    const int id = EstacionExistente();
+    TRegistro(LlaveRegistroEstacion("XPRB") + "\\CONFIGURACION\\CONFVISUAL")
+        .Escribir("FONTSIZE", 14);
+    ASSERT_NO_FATAL_FAILURE(IniciarPrincipal());
+    main->resize(1366, 740);
+    main->show();
+    ASSERT_TRUE(main->EjecutarAccion("actUsuarios"));
+    auto* usuarios = qobject_cast<TFrmUsuarios*>(TFrmBase::FormaIncrustada());
+    ASSERT_NE(usuarios, nullptr);
+    TGrid* grid = usuarios->findChild<TGrid*>();
+    ASSERT_NE(grid, nullptr);
+    auto* agregar = usuarios->findChild<QPushButton*>("btnAgregar");
+    ASSERT_NE(agregar, nullptr);
+    const auto tamanos = [&] {
+        return QStringLiteral("%1 %2 %3 %4")
+            .arg(usuarios->font().pointSize())
+            .arg(agregar->font().pointSize())
+            .arg(grid->Vista()->font().pointSize())
+            .arg(grid->Vista()->header()->font().pointSize());
+    };
+    EXPECT_EQ(tamanos(), "12 12 12 12");
+    EXPECT_EQ(QApplication::font().pointSize(), 14);
+    CapturarSiSePide(main.get(), "principal-letra-14");
+
+    TeclaDeLetra(main.get(), Qt::Key_Minus);
+    EXPECT_EQ(tamanos(), "11 11 11 11");
+    EXPECT_TRUE(agregar->font().bold());
+    int editado = id;
+    ConModales([&] { TFrmEstacion::EditItem(editado); },
+               {{"TFrmEstacion", [](QWidget* w) {
+                     EXPECT_EQ(w->font().pointSize(), 11);
+                     EXPECT_EQ(Control<QLineEdit>(w, "edSiglas")->font().pointSize(), 11);
+                     CapturarSiSePide(w, "estacion-letra-13");
+                     Clic(w, QStringLiteral("btnCancelar"));
+                 }}});
+
+    TeclaDeLetra(main.get(), Qt::Key_0);
+    EXPECT_EQ(tamanos(), "8 8 8 8");
+    CapturarSiSePide(main.get(), "principal-letra-10");
+    main->hide();
+}
+
+namespace {
+// What a cell delegate shows (its own text, colours and letters), asked as the view asks it.
+struct TAccesoDelegado : QStyledItemDelegate
+{
+    using QStyledItemDelegate::initStyleOption;
+};
+} // namespace
+
+// The start window's list: backups of today and of 2 days ago in their colours, a date without a
+// time, not bold; "Respaldar" takes yellow or red but never green; the list can't be grouped.
+TEST_F(ArranqueVentanasTest, ListaDeInicioColoresDeRespaldoYSinGrupos)
+{
+    const int hoy = EstacionExistente();
+    const auto colorDeRespaldar = [&] {
+        std::unique_ptr<TFrmInicio> inicio(
+            TFrmBase::Crear<TFrmInicio>(nullptr, dm->dbEstaciones()));
+        Mostrar(inicio.get());
+        const QColor color =
+            inicio->findChild<QPushButton*>("btnRespaldar")->palette().color(QPalette::ButtonText);
+        const QColor normal = QPushButton().palette().color(QPalette::ButtonText);
+        inicio->hide();
+        return color == normal ? QStringLiteral("normal") : color.name();
+    };
+    EXPECT_EQ(colorDeRespaldar(), "normal");
+
+    ::EjecutarSQL(dm->dbEstaciones(),
+                  QStringLiteral("INSERT INTO Estaciones (Siglas, Nombre, Computadora, BD, "
+                                 "LastBackup) VALUES ('YAMA', 'Amarilla', 'localhost', 'zel_y', "
+                                 "CURDATE() - INTERVAL 2 DAY)"));
+    EXPECT_EQ(colorDeRespaldar(), ColorQt(46260).name());
+
+    std::unique_ptr<TFrmInicio> inicio(TFrmBase::Crear<TFrmInicio>(nullptr, dm->dbEstaciones()));
+    Mostrar(inicio.get());
+    CapturarSiSePide(inicio.get(), "inicio-respaldos");
+    TGrid* grid = inicio->dbtvEstaciones();
+    EXPECT_FALSE(grid->PermitirAgrupar());
+    grid->AgruparColumna("Siglas");
+    EXPECT_FALSE(grid->Agrupado());
+    const int columna = grid->ColumnaDeCampo("LastBackup");
+    auto* delegado =
+        qobject_cast<QStyledItemDelegate*>(grid->Vista()->itemDelegateForColumn(columna));
+    ASSERT_NE(delegado, nullptr);
+    QStringList celdas;
+    for (int fila = 0; fila < grid->Modelo()->rowCount(); ++fila) {
+        QStyleOptionViewItem opcion;
+        opcion.initFrom(grid->Vista());
+        (delegado->*(&TAccesoDelegado::initStyleOption))(&opcion,
+                                                         grid->Modelo()->index(fila, columna));
+        celdas << opcion.text + u' ' + opcion.palette.color(QPalette::Text).name() +
+                      (opcion.font.bold() ? QStringLiteral(" negrita") : QString());
+    }
+    EXPECT_EQ(celdas, (QStringList{QDate::currentDate().toString("dd/MM/yyyy") + " " +
+                                       ColorQt(0x008000).name(),
+                                   QDate::currentDate().addDays(-2).toString("dd/MM/yyyy") + " " +
+                                       ColorQt(46260).name()}));
+    EXPECT_TRUE(inicio->Localizar(hoy));
+    inicio->hide();
 }

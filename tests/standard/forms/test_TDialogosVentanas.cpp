@@ -5,11 +5,15 @@
 #include <QDeadlineTimer>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QDir>
+#include <QFileDialog>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -118,4 +122,31 @@ TEST(DialogosVentanas, ContrasenaOculta)
     EXPECT_TRUE(
         d.PedirContrasena(QStringLiteral("Mantenimiento"), QStringLiteral("Contraseña:"), valor));
     EXPECT_EQ(valor, QStringLiteral("secreto"));
+}
+
+// A folder choice with a label shows it over the folder it is in and gives the folder chosen.
+TEST(DialogosVentanas, CarpetaConEtiqueta)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("respaldos")));
+    TDialogosVentanas d;
+    QStringList etiquetas;
+    QString titulo;
+    const auto alMostrarse = AlMostrarse([&](QWidget* w) {
+        titulo = w->windowTitle();
+        for (QLabel* l : w->findChildren<QLabel*>())
+            etiquetas << l->text();
+        auto* f = qobject_cast<QFileDialog*>(w);
+        ASSERT_NE(f, nullptr);
+        f->selectFile(dir.filePath(QStringLiteral("respaldos")));
+        static_cast<QDialog*>(f)->accept();
+    });
+    const QString elegida = d.ElegirCarpeta(QStringLiteral("Seleccione la ruta:"), dir.path(),
+                                            QStringLiteral("Ruta actual:"));
+    EXPECT_EQ(titulo, "Seleccione la ruta:");
+    EXPECT_TRUE(etiquetas.contains(QStringLiteral("Ruta actual:")))
+        << etiquetas.join('|').toStdString();
+    EXPECT_EQ(QDir(elegida).canonicalPath(),
+              QDir(dir.filePath(QStringLiteral("respaldos"))).canonicalPath());
 }

@@ -4,6 +4,7 @@
 #include "TImpresorGrid.h"
 #include "TModeloDataset.h"
 #include "TsmDBUtils.h"
+#include "ZelPruebasVentanas.h"
 #include "ZelTestDb.h"
 #include "ZelTestEnv.h"
 #include "ZelTestXlsx.h"
@@ -17,8 +18,10 @@
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
+#include <QImage>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPixmap>
 #include <QPrintPreviewWidget>
 #include <QProcess>
 #include <QRegularExpression>
@@ -767,4 +770,76 @@ TEST(Grid, SinPie)
     EXPECT_FALSE(g.VistaVisible().TienePie());
     const int ranking = g.ColumnaDeCampo(QStringLiteral("Ranking"));
     EXPECT_EQ(g.Modelo()->index(0, ranking).data().toString(), "8"); // Pop: 3 + 1 + 4
+}
+
+// An empty grid says so in its rows' room; with rows it shows them alone.
+TEST(Grid, SinDatosLoDice)
+{
+    EXPECT_EQ(TGrid::TextoSinDatos(), "<No hay datos para desplegar>");
+    auto ds = Canciones();
+    TGrid g;
+    g.SetDataset(ds.get());
+    g.SetColumnas(Diseno());
+    g.SetFiltro([](int) { return false; });
+    g.resize(600, 200);
+    g.show();
+    ASSERT_EQ(g.Modelo()->rowCount(), 0);
+    // Whatever is drawn in the empty rows' room is the text: ink where it goes, none elsewhere.
+    const auto tinta = [&](const QRect& zona) {
+        const QImage imagen = g.Vista()->viewport()->grab().toImage();
+        const QRgb fondo = imagen.pixel(imagen.width() - 2, imagen.height() - 2);
+        int n = 0;
+        for (int y = zona.top(); y <= zona.bottom() && y < imagen.height(); ++y)
+            for (int x = zona.left(); x <= zona.right() && x < imagen.width(); ++x)
+                n += imagen.pixel(x, y) != fondo;
+        return n;
+    };
+    const int alto = g.Vista()->fontMetrics().height();
+    const QRect texto(0, 0, g.Vista()->viewport()->width(), alto * 3);
+    EXPECT_GT(tinta(texto), 20);
+    CapturarSiSePide(&g, "grid-sin-datos");
+    g.SetFiltro({});
+    ASSERT_EQ(g.Modelo()->rowCount(), 5);
+    const int fila = g.Vista()->visualRect(g.Modelo()->index(4, 0)).bottom();
+    EXPECT_EQ(tinta(QRect(0, fila + 2, g.Vista()->viewport()->width(), alto * 2)), 0);
+}
+
+// A grid that may not be grouped offers no grouping in its header menu, refuses it and leaves a
+// stored grouping aside, showing its column again.
+TEST(Grid, SinAgrupar)
+{
+    TLlaveTemporal llave{LlavePrueba("cxGrid1_tvSinGrupos")};
+    auto ds = Canciones();
+    {
+        TGrid a;
+        a.SetDataset(ds.get());
+        a.SetColumnas(Diseno());
+        a.AgruparColumna(QStringLiteral("Categoria"));
+        a.GuardarLayout(llave.llave);
+        ASSERT_TRUE(a.Agrupado());
+        a.SetPermitirAgrupar(false);
+        EXPECT_FALSE(a.Agrupado());
+        EXPECT_FALSE(a.Vista()->isColumnHidden(1));
+    }
+    TGrid g;
+    g.SetDataset(ds.get());
+    g.SetColumnas(Diseno());
+    g.SetPermitirAgrupar(false);
+    g.RestaurarLayout(llave.llave);
+    EXPECT_FALSE(g.Agrupado());
+    EXPECT_TRUE(g.Columnas()[1].Visible);
+    EXPECT_FALSE(g.Vista()->isColumnHidden(1));
+    EXPECT_EQ(g.Modelo()->rowCount(), 5);
+    g.AgruparColumna(QStringLiteral("Titulo"));
+    EXPECT_FALSE(g.Agrupado());
+    g.resize(800, 300);
+    g.show();
+    QHeaderView* h = g.Vista()->header();
+    emit h->customContextMenuRequested(QPoint(h->sectionViewportPosition(2) + 5, 5));
+    QStringList textos;
+    for (QAction* a : g.MenuColumnas()->actions())
+        textos << a->text();
+    EXPECT_FALSE(textos.contains(QStringLiteral("Agrupar por esta columna")));
+    EXPECT_TRUE(textos.contains(QStringLiteral("Ajustar columnas")));
+    g.MenuColumnas()->hide();
 }
