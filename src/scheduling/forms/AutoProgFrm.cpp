@@ -559,10 +559,9 @@ void TfrmAutoProg::actBorrarExecute()
     if (m_enCurso)
         return;
     QList<QDate> dias;
+    // Only the selected days: the focused row alone is not a choice to delete.
     for (const TDiaProgramado& d : DiasSeleccionados())
         dias << d.Fecha;
-    if (dias.isEmpty() && FechaActual().isValid())
-        dias << FechaActual();
     if (m_flujo->Borrar(dias))
         ActualizarListaDeProgramaciones();
 }

@@ -472,6 +472,50 @@ TEST_F(VentanasProgramacionTest, ListaConPausadoEIconoDeNoProgramados)
     CapturarSiSePide(w->window(), "programaciones_con_pausado");
 }
 
+// "Borrar" deletes the selected days only: with the focus on a day that is not selected nothing
+// is asked and nothing deleted; with one day selected only that one goes, whatever day has the
+// focus.
+TEST_F(VentanasProgramacionTest, BorrarSoloLosDiasSeleccionados)
+{
+    const QDate inicio = QDate::currentDate().addDays(1);
+    DiasGuardados(inicio, 3);
+    auto* w = Hospedar<TfrmAutoProg>();
+    ASSERT_EQ(w->Lista()->NumeroDeFilas(), 3);
+    QTreeView* vista = w->Lista()->Grid()->Vista();
+    QItemSelectionModel* seleccion = vista->selectionModel();
+    const auto dias = [&] {
+        return Valor("SELECT GROUP_CONCAT(DISTINCT fecha ORDER BY fecha) FROM programaciones")
+            .toString();
+    };
+    const QString todos =
+        QStringList{inicio.toString("yyyy-MM-dd"), inicio.addDays(1).toString("yyyy-MM-dd"),
+                    inicio.addDays(2).toString("yyyy-MM-dd")}
+            .join(',');
+
+    // The focus on the newest day, nothing selected.
+    seleccion->clearSelection();
+    seleccion->setCurrentIndex(vista->model()->index(0, 1), QItemSelectionModel::NoUpdate);
+    ASSERT_TRUE(w->DiasSeleccionados().isEmpty());
+    Guion().respuestas = {mrYes};
+    Clic(w, "btnBorrar");
+    EXPECT_EQ(Mensajes(), QStringList());
+    EXPECT_EQ(dias(), todos);
+    EXPECT_EQ(w->Lista()->NumeroDeFilas(), 3);
+
+    // The oldest day selected, the focus moved to the newest without selecting it.
+    seleccion->select(vista->model()->index(2, 1),
+                      QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    seleccion->setCurrentIndex(vista->model()->index(0, 1), QItemSelectionModel::NoUpdate);
+    ASSERT_EQ(w->DiasSeleccionados().size(), 1);
+    Clic(w, "btnBorrar");
+    EXPECT_EQ(Mensajes(),
+              QStringList({"¿Está seguro que desea borrar las\r\nprogramaciones seleccionadas?"}));
+    EXPECT_EQ(dias(), QStringList({inicio.addDays(1).toString("yyyy-MM-dd"),
+                                   inicio.addDays(2).toString("yyyy-MM-dd")})
+                          .join(','));
+    EXPECT_EQ(w->Lista()->NumeroDeFilas(), 2);
+}
+
 TEST_F(VentanasProgramacionTest, ConfiguracionDeGuias)
 {
     std::unique_ptr<TFrmConfiguracion> w(TFrmBase::Crear<TFrmConfiguracion>());
