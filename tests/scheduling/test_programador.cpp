@@ -472,6 +472,30 @@ TEST_F(ProgramadorTest, HorasCopiadasDelMismoDia)
     ComprobarLiberado();
 }
 
+// The formula's global condition joins the song events of song categories only: an imaging
+// event keeps its own condition, and so does an event without category (a song inserted by
+// hand, "a.ID = 104"), which gets its song although the song fails the global condition.
+TEST_F(ProgramadorTest, CondicionGlobalSoloEnCategoriasDeCanciones)
+{
+    Sql("UPDATE Formulas SET QryGlobal = 'a.Duracion > 200', EventoGlobal = 'Duración > 200' "
+        "WHERE ID = 1");
+    Sql("INSERT INTO Eventos_Formula (id_formula, id_categoria, qryEvento, evento, tabla, pos) "
+        "VALUES (1, NULL, 'a.ID = 104', 'Insertar canción', 'audio', 5)");
+    EXPECT_EQ(Programar(kDia, kDia), 1);
+    EXPECT_TRUE(Errores().isEmpty()) << Errores().join('\n').toStdString();
+    // Pop (180 s songs) finds none; imaging (10 s) and the inserted song are placed; Rock at 11
+    // stays unfilled as without the condition (separations and the rule).
+    EXPECT_EQ(Valor("SELECT GROUP_CONCAT(CONCAT(hora, '/', posicion, ' ', IFNULL(id_cancion, "
+                    "'-')) ORDER BY hora, posicion SEPARATOR ', ') FROM programaciones")
+                  .toString(),
+              "10/1 -, 10/2 301, 10/3 201, 10/4 -, 10/5 104, 11/1 -, 11/2 302, 11/3 -, 11/4 -, "
+              "11/5 104");
+    EXPECT_TRUE(Valor("SELECT RazonNoProg FROM programaciones WHERE hora = 10 AND posicion = 1")
+                    .toString()
+                    .contains("((a.Duracion > 200))"));
+    ComprobarLiberado();
+}
+
 TEST_F(ProgramadorTest, BloqueoDeOtroUsuarioDetieneElRango)
 {
     Sql("INSERT INTO ProcesosBloqueados (ID_Usuario, IP, Proceso, Extra, Cantidad) VALUES ('2', "
