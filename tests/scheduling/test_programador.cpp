@@ -496,6 +496,54 @@ TEST_F(ProgramadorTest, CondicionGlobalSoloEnCategoriasDeCanciones)
     ComprobarLiberado();
 }
 
+// A rule against yesterday's artists of a role reads every song row of yesterday, imaging too;
+// one against a field of the songs reads only the rows that are not imaging. Yesterday at 10
+// Alma's 103 (Inglés) aired; today Pop at 10 would take 103, then 101 (Alma, Español), then
+// 102 (Bruno). Both ways of reading the candidates agree.
+TEST_F(ProgramadorTest, ReglaDeAyerPorRolIncluyeVestiduras)
+{
+    Sql("UPDATE audio SET Idioma = IF(ID = 103, 'Inglés', 'Español')");
+    GuardarRotacion();
+    const struct
+    {
+        const char* campo;
+        int vestidura; // of yesterday's row
+        int cancion;   // Pop at 10 today
+    } casos[] = {
+        {"Rol1", 1, 102},
+        {"Rol1", 0, 102},
+        {"Idioma", 1, 103},
+        {"Idioma", 0, 101},
+    };
+    for (const auto& c : casos)
+        for (const bool enMemoria : {true, false}) {
+            SCOPED_TRACE(QStringLiteral("%1, vestidura %2, %3")
+                             .arg(c.campo)
+                             .arg(c.vestidura)
+                             .arg(enMemoria ? "en memoria" : "en tablas")
+                             .toStdString());
+            ReiniciarDia();
+            Sql("DELETE FROM programaciones");
+            Sql("DELETE FROM definicion_reglas WHERE tipo = 5");
+            Sql(QStringLiteral("INSERT INTO definicion_reglas (id_regla, tipo, CampoParametro1, "
+                               "Parametro1, quebrantable) VALUES (1, 5, '%1', '0', 0)")
+                    .arg(c.campo));
+            Sql(QStringLiteral("INSERT INTO programaciones (fecha, hora, posicion, tabla, "
+                               "id_cancion, Clave, EsVestidura) VALUES ('2026-03-06', 10, 1, "
+                               "'audio', 103, 'P103', %1)")
+                    .arg(c.vestidura));
+            TProgramadorAutomatico motor(dialogos, Coneccion(), dm, Entorno());
+            motor.CandidatosEnMemoria(enMemoria);
+            ASSERT_EQ(motor.Programar2(kDia, kDia), 1);
+            EXPECT_TRUE(Errores().isEmpty()) << Errores().join('\n').toStdString();
+            EXPECT_EQ(Valor("SELECT id_cancion FROM programaciones WHERE fecha = '2026-03-07' "
+                            "AND hora = 10 AND posicion = 1")
+                          .toInt(),
+                      c.cancion);
+        }
+    ComprobarLiberado();
+}
+
 TEST_F(ProgramadorTest, BloqueoDeOtroUsuarioDetieneElRango)
 {
     Sql("INSERT INTO ProcesosBloqueados (ID_Usuario, IP, Proceso, Extra, Cantidad) VALUES ('2', "
