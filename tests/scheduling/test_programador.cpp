@@ -544,6 +544,35 @@ TEST_F(ProgramadorTest, ReglaDeAyerPorRolIncluyeVestiduras)
     ComprobarLiberado();
 }
 
+// In debug mode the artists of each candidate are timed under "Obtener artistas de audio"; the
+// search around the row, "Comprobar separacion artista", only for an artist with a separation.
+TEST_F(ProgramadorTest, TiemposDeLaSeparacionDeArtistas)
+{
+    const bool depuracion = IsDebugMode();
+    const auto restaurar = qScopeGuard([depuracion] { SetDebugMode(depuracion); });
+    SetDebugMode(true);
+    const QString obtener =
+        "TfrmAutoProg.Programar2.lProgramaElementoEsquema - Obtener artistas de audio: ";
+    const QString comprobar =
+        "TfrmAutoProg.Programar2.lProgramaElementoEsquema - Comprobar separacion artista: ";
+    GuardarRotacion();
+    for (const bool conSeparacion : {true, false}) {
+        SCOPED_TRACE(conSeparacion ? "con separación" : "sin separación");
+        ReiniciarDia();
+        if (!conSeparacion) {
+            Sql("UPDATE configuracion SET TiempoSeparacionArtista = '00:00:00'");
+            Sql("UPDATE categorias SET UsarTiempoSeparacionArtista = 0");
+        }
+        ResetDebugTimers();
+        TProgramadorAutomatico motor(dialogos, Coneccion(), dm, Entorno(), true);
+        ASSERT_EQ(motor.Programar2(kDia, kDia), 1);
+        const QString informe = DebugTimersReport();
+        EXPECT_TRUE(informe.contains(obtener)) << informe.toStdString();
+        EXPECT_EQ(informe.contains(comprobar), conSeparacion) << informe.toStdString();
+    }
+    ComprobarLiberado();
+}
+
 TEST_F(ProgramadorTest, BloqueoDeOtroUsuarioDetieneElRango)
 {
     Sql("INSERT INTO ProcesosBloqueados (ID_Usuario, IP, Proceso, Extra, Cantidad) VALUES ('2', "
