@@ -603,7 +603,7 @@ void TProgramadorAutomatico::GenerarEsquema(const QDate& fecha)
     }
     escribirFormulas(0);
     AplicaReglas(fecha);
-    CalcularHoraAlAire(0, fecha);
+    CalcularHoraAlAire(0, fecha, true);
     SeparacionDeCopiados(fecha);
     ArtistasEspecificos(fecha);
 }

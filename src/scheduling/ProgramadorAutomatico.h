@@ -113,7 +113,9 @@ private:
     void BorrarTablaCategoriasBarajadas();
     void AutoBarajar(int modo, const QDate& fecha);
     void DescontarDeTablaCategorias(int cancion);
-    void CalcularHoraAlAire(qint64 primerID, const QDate& fecha);
+    // The estimated air times of the rows from `primerID` on; `conProgreso` shows a level over
+    // them while they are worked out.
+    void CalcularHoraAlAire(qint64 primerID, const QDate& fecha, bool conProgreso = false);
     // Every song's artists and categories, held for the run.
     void LeerCancionesYArtistas();
     // The songs (IDs in ascending order, joined by commas) of the artists in `lista` (SQL

@@ -573,6 +573,43 @@ TEST_F(ProgramadorTest, TiemposDeLaSeparacionDeArtistas)
     ComprobarLiberado();
 }
 
+// The air times of the day's rows are worked out under a level of their own, over the rows,
+// once a day (when the schema is built; not again when saving).
+TEST_F(ProgramadorTest, NivelDeHoraAproximadaAlAire)
+{
+    struct TProgresoAbierto : TProgresoTrabajo
+    {
+        QStringList abiertos;
+        int n = 0;
+        int Abrir(int maximo, const QString& texto, const QString& caption,
+                  bool mostrarCancelar) override
+        {
+            abiertos << QStringLiteral("%1|%2|%3|%4")
+                            .arg(texto, caption)
+                            .arg(maximo)
+                            .arg(mostrarCancelar);
+            return n++;
+        }
+        void Asignar(int, const QString&, int, int) override {}
+        void Avanzar(int, int, const QString&) override {}
+        void Posicion(int, int) override {}
+        void Texto(int, const QString&) override {}
+        void Cerrar(int) override {}
+    };
+    auto progreso = std::make_shared<TProgresoAbierto>();
+    TContextoTrabajo e = Entorno();
+    e.progreso = progreso;
+    TProgramadorAutomatico p(dialogos, Coneccion(), dm, e);
+    ASSERT_EQ(p.Programar2(kDia, kDia), 1);
+    QStringList aire;
+    for (const QString& a : std::as_const(progreso->abiertos))
+        if (a.startsWith("Calculando"))
+            aire << a;
+    EXPECT_EQ(aire, QStringList{"Calculando hora aproximada al aire ...|Por favor espere ...|8|0"})
+        << progreso->abiertos.join(" | ").toStdString();
+    ComprobarLiberado();
+}
+
 TEST_F(ProgramadorTest, BloqueoDeOtroUsuarioDetieneElRango)
 {
     Sql("INSERT INTO ProcesosBloqueados (ID_Usuario, IP, Proceso, Extra, Cantidad) VALUES ('2', "
