@@ -60,8 +60,7 @@ void TFlujoAutoProg::GuardarOpciones(const TOpcionesAutoProg& opciones) const
 {
     TRegistro registro(LlaveAutomatizar());
     registro.Escribir(QStringLiteral("ImprimirHoraPorHoja"), opciones.separarPaginas);
-    if (HayCabina())
-        registro.Escribir(QStringLiteral("RevisarClavesEnCabina"), opciones.verificarClaves);
+    registro.Escribir(QStringLiteral("RevisarClavesEnCabina"), opciones.verificarClaves);
 }
 
 TFlujoAutoProg::TFlujoAutoProg(TDialogos& dialogos, TZConnection* coneccion, TdmZEL& dm,
@@ -450,10 +449,9 @@ bool TFlujoAutoProg::VerificarDia(const QDate& dia, QStringList& errores)
             "COUNT(IF(p.FechaHoraTransmitido IS NULL,1,NULL)) AS NoTransmitido, "
             "COUNT(IF(c.EsVestidura = 1 AND NOT p.FechaHoraTransmitido IS NULL,1,NULL)) AS VT, "
             "COUNT(IF(c.EsVestidura = 1 AND p.FechaHoraTransmitido IS NULL,1,NULL)) AS VNT, "
-            "COUNT(IF(IFNULL(c.EsVestidura,0) = 0 AND NOT p.FechaHoraTransmitido IS NULL,1,NULL)) "
-            "AS CT, "
-            "COUNT(IF(IFNULL(c.EsVestidura,0) = 0 AND p.FechaHoraTransmitido IS NULL,1,NULL)) AS "
-            "CNT FROM programaciones p LEFT JOIN Categorias c ON c.ID = p.ID_Categoria WHERE") +
+            "COUNT(IF(c.EsVestidura = 0 AND NOT p.FechaHoraTransmitido IS NULL,1,NULL)) AS CT, "
+            "COUNT(IF(c.EsVestidura = 0 AND p.FechaHoraTransmitido IS NULL,1,NULL)) AS CNT "
+            "FROM programaciones p LEFT JOIN Categorias c ON c.ID = p.ID_Categoria WHERE") +
             conAire);
     const auto n = [&](const char* campo) {
         return QString::number(cifras->FieldByName(QLatin1String(campo)).AsInteger());

@@ -71,7 +71,8 @@ public:
     bool HayCabina() const { return !computadoraKestro.isEmpty(); }
     // The switches as last kept: the key check only with a booth, on when never kept.
     TOpcionesAutoProg LeerOpciones() const;
-    // Keeps the switches; the key check only with a booth (without one it stays as it was).
+    // Keeps both switches, the key check also without a booth (the window's box is then hidden
+    // and unticked, so it is kept off).
     void GuardarOpciones(const TOpcionesAutoProg& opciones) const;
 
     // Schedules every date of the range with the engine (in debug mode the engine's own debug
