@@ -3,6 +3,7 @@
 #include "BaseVariables.h"
 #include "EstructuraBDZel.h"
 #include "ProgramadorAutomatico.h"
+#include "TModeloGrid.h"
 #include "TsmDBUtils.h"
 #include "TsmStrings.h"
 #include "ZELGuia.h"
@@ -17,6 +18,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <utility>
 
@@ -115,6 +117,26 @@ QString TFlujoAutoProg::SQLListaDeProgramaciones(const QDate& desde)
            QStringLiteral(" FROM programaciones p LEFT JOIN ProgramacionesVerificadas pv ON "
                           "pv.fecha = p.Fecha WHERE p.fecha > ") +
            FechaSQL(desde) + QStringLiteral(" GROUP BY Fecha ORDER BY Fecha DESC");
+}
+
+QString TFlujoAutoProg::TextoDeEstampa(const QVariant& valor)
+{
+    const QDateTime d = FechaHoraDeValorGrid(valor);
+    return d.isValid() ? d.toString(QStringLiteral("yyyy/MM/dd HH:mm:ss")) : QString();
+}
+
+QString TFlujoAutoProg::TextoDePorcentaje(const QVariant& valor)
+{
+    bool ok = false;
+    const double v = valor.isNull() ? 0.0 : valor.toDouble(&ok);
+    if (!ok)
+        return QString();
+    QString t = QString::number(std::round(v * 100.0) / 100.0, 'f', 2);
+    while (t.endsWith(u'0'))
+        t.chop(1);
+    if (t.endsWith(u'.'))
+        t.chop(1);
+    return t == QLatin1String("-0") ? QStringLiteral("0") : t;
 }
 
 QString TFlujoAutoProg::SQLImpresion(const QDate& fecha)

@@ -10,6 +10,7 @@
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <QVariant>
 
 #include <functional>
 
@@ -55,6 +56,10 @@ public:
     // The list of scheduled days after `desde`, newest first. IconoNoProg holds the day's state
     // in words (the window draws it as an icon; screen readers and exports read the words).
     static QString SQLListaDeProgramaciones(const QDate& desde);
+    // How the list shows a stamp (programmed, modified, automated: yyyy/mm/dd HH:nn:ss) and a
+    // percentage (up to two decimals, without trailing zeros); empty for NULL.
+    static QString TextoDeEstampa(const QVariant& valor);
+    static QString TextoDePorcentaje(const QVariant& valor);
     // The rows of a day as the printed schedule shows them.
     static QString SQLImpresion(const QDate& fecha);
     // Those rows read.

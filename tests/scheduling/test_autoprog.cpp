@@ -121,6 +121,28 @@ protected:
     QString guias;
 };
 
+TEST(TextosListaProgramaciones, EstampasYPorcentajes)
+{
+    const struct
+    {
+        QVariant valor;
+        const char* texto;
+    } porcentajes[] = {
+        {QVariant(), ""},   {75.0, "75"}, {66.67, "66.67"},  {50.5, "50.5"},
+        {100.0, "100"},     {0.0, "0"},   {33.333, "33.33"}, {QString("12.50"), "12.5"},
+        {QString("x"), ""},
+    };
+    for (const auto& c : porcentajes) {
+        SCOPED_TRACE(c.valor.toString().toStdString());
+        EXPECT_EQ(TFlujoAutoProg::TextoDePorcentaje(c.valor), c.texto);
+    }
+    EXPECT_EQ(TFlujoAutoProg::TextoDeEstampa(QDateTime(QDate(2026, 3, 5), QTime(7, 8, 9))),
+              "2026/03/05 07:08:09");
+    EXPECT_EQ(TFlujoAutoProg::TextoDeEstampa(QStringLiteral("2026-12-31 23:59:58")),
+              "2026/12/31 23:59:58");
+    EXPECT_EQ(TFlujoAutoProg::TextoDeEstampa(QVariant()), "");
+}
+
 TEST_F(AutoProgTest, ListaDeDiasConSusCifras)
 {
     Sql("UPDATE programaciones SET PisadorHuerfano = 1 WHERE fecha = " + FechaSQL(kD2) +

@@ -334,10 +334,14 @@ TfrmAutoProg::TfrmAutoProg(QWidget* owner)
         NuevaColumna("CancionesPorcentaje", "% Canciones", T::Numero, 80).Oculta(),
         NuevaColumna("VestidurasPorcentaje", "% Vestiduras", T::Numero, 80).Oculta(),
         NuevaColumna("TiempoPausa", "Pausado", T::Hora, 80).Oculta(),
-        NuevaColumna("Porcentaje", "% Transmitido", T::Numero, 90),
-        NuevaColumna("FechaProgramacion", "Programado", T::FechaHora, 140),
-        NuevaColumna("FechaModificacion", "Modificado", T::FechaHora, 140),
-        NuevaColumna("FechaAutomatizacion", "Automatizado", T::FechaHora, 140),
+        NuevaColumna("Porcentaje", "% Transmitido", T::Numero, 90)
+            .ConTexto(&TFlujoAutoProg::TextoDePorcentaje),
+        NuevaColumna("FechaProgramacion", "Programado", T::FechaHora, 140)
+            .ConTexto(&TFlujoAutoProg::TextoDeEstampa),
+        NuevaColumna("FechaModificacion", "Modificado", T::FechaHora, 140)
+            .ConTexto(&TFlujoAutoProg::TextoDeEstampa),
+        NuevaColumna("FechaAutomatizacion", "Automatizado", T::FechaHora, 140)
+            .ConTexto(&TFlujoAutoProg::TextoDeEstampa),
     });
     grid->Vista()->setSelectionMode(QAbstractItemView::ExtendedSelection);
     grid->Vista()->setItemDelegate(new TDelegadoProgramaciones(m_lista));

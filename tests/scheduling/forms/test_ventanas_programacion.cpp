@@ -472,6 +472,40 @@ TEST_F(VentanasProgramacionTest, ListaConPausadoEIconoDeNoProgramados)
     CapturarSiSePide(w->window(), "programaciones_con_pausado");
 }
 
+// The stamps of a day read yyyy/mm/dd HH:nn:ss and the share aired up to two decimals without
+// trailing zeros; a day never verified or automated shows them empty.
+TEST_F(VentanasProgramacionTest, ListaConEstampasYPorcentajeTransmitido)
+{
+    const QDate verificado = QDate::currentDate().addDays(2), otro = verificado.addDays(1);
+    for (const QDate& d : {verificado, otro})
+        Sql("INSERT INTO programaciones (fecha, hora, posicion, tabla, Clave, Titulo, "
+            "FechaProgramacion, FechaModificacion, FechaAutomatizacion) VALUES (" +
+            FechaSQL(d) + ", 10, 100, 'audio', 'P001', 'Uno', '2026-03-05 07:08:09', " +
+            "'2026-03-06 18:30:00', " +
+            (d == verificado ? QStringLiteral("'2026-03-07 09:00:05'") : QStringLiteral("NULL")) +
+            ")");
+    Sql("INSERT INTO ProgramacionesVerificadas (fecha, Transmitido, NoTransmitido) VALUES (" +
+        FechaSQL(verificado) + ", 2, 1)");
+    auto* w = Hospedar<TfrmAutoProg>();
+    TGrid* grid = w->Lista()->Grid();
+    ASSERT_EQ(w->Lista()->NumeroDeFilas(), 2);
+    QAbstractItemModel* m = grid->Vista()->model();
+    const auto texto = [&](int fila, const char* campo) {
+        return m->index(fila, grid->ColumnaDeCampo(campo)).data().toString();
+    };
+    // The newest day (not verified) first.
+    EXPECT_EQ(texto(0, "FechaProgramacion"), "2026/03/05 07:08:09");
+    EXPECT_EQ(texto(0, "FechaModificacion"), "2026/03/06 18:30:00");
+    EXPECT_EQ(texto(0, "FechaAutomatizacion"), "");
+    EXPECT_EQ(texto(0, "Porcentaje"), "");
+    EXPECT_EQ(texto(1, "FechaAutomatizacion"), "2026/03/07 09:00:05");
+    EXPECT_EQ(texto(1, "Porcentaje"), "66.67");
+    Sql("UPDATE ProgramacionesVerificadas SET Transmitido = 3, NoTransmitido = 1");
+    w->ActualizarListaDeProgramaciones();
+    EXPECT_EQ(texto(1, "Porcentaje"), "75");
+    CapturarSiSePide(w->window(), "programaciones_estampas_y_porcentaje");
+}
+
 // "Borrar" deletes the selected days only: with the focus on a day that is not selected nothing
 // is asked and nothing deleted; with one day selected only that one goes, whatever day has the
 // focus.
