@@ -703,6 +703,68 @@ TEST_F(VentanasProgramacionTest, AsignacionDeFormulas)
 
 // On every weekday's tab, a formula dropped on an hour is logged with the weekday as the tab and
 // the set's caption show it; the copy dialog lists the weekdays the same way.
+namespace {
+
+// Pixels of exactly that colour in the part `r` of the widget as drawn.
+int PixelesDeColor(QWidget* w, const QColor& color, QRect r = {})
+{
+    const QImage imagen = w->grab().toImage();
+    r = r.isNull() ? imagen.rect() : r.intersected(imagen.rect());
+    int n = 0;
+    for (int x = r.left(); x <= r.right(); ++x)
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            n += imagen.pixelColor(x, y).rgb() == color.rgb();
+    return n;
+}
+
+} // namespace
+
+// The page shown is painted 12639424 (blue-green-red), the page left white; the active tab of
+// the hours is drawn 16311249 and that of the formulas 12639424, both with black text, the other
+// tabs as the program draws tabs; the date lists take the grids' row font (11 pixels, plain).
+TEST_F(VentanasProgramacionTest, AsignacionColoresDePaginasYPestanas)
+{
+    auto* w = Hospedar<TfrmAsignacion>();
+    const QColor pagina(192, 220, 192), horas(209, 227, 248), formulas(192, 220, 192);
+    auto* tipo = Control<QTabWidget>(w, "pcTipo");
+    auto* dias = Control<QTabBar>(w, "cxgAsignacion");
+    QCoreApplication::processEvents();
+
+    // The weekdays: the active one only.
+    EXPECT_GT(PixelesDeColor(dias, horas, dias->tabRect(dias->currentIndex())), 200);
+    EXPECT_EQ(PixelesDeColor(dias, horas, dias->tabRect(3)), 0);
+    dias->setCurrentIndex(3);
+    QCoreApplication::processEvents();
+    EXPECT_GT(PixelesDeColor(dias, horas, dias->tabRect(3)), 200);
+    EXPECT_EQ(PixelesDeColor(dias, horas, dias->tabRect(0)), 0);
+    // The caption of the set shown, as the active tab of its grid.
+    auto* conjunto = Control<QLabel>(w, "lvlAsignacion");
+    EXPECT_GT(PixelesDeColor(conjunto, horas), 200);
+    EXPECT_EQ(conjunto->palette().color(conjunto->foregroundRole()), QColor(Qt::black));
+
+    // The formulas: "Fórmulas" active, "Comandos" not.
+    QTabBar* fuentes = Control<QTabWidget>(w, "cxgFormulas")->tabBar();
+    EXPECT_GT(PixelesDeColor(fuentes, formulas, fuentes->tabRect(0)), 200);
+    EXPECT_EQ(PixelesDeColor(fuentes, formulas, fuentes->tabRect(1)), 0);
+
+    // The pages: the one entered in its colour, the one left white.
+    EXPECT_GT(PixelesDeColor(tipo->widget(0), pagina), 1000);
+    tipo->setCurrentIndex(1);
+    QCoreApplication::processEvents();
+    EXPECT_GT(PixelesDeColor(tipo->widget(1), pagina), 1000);
+    EXPECT_EQ(tipo->widget(0)->palette().color(QPalette::Window), QColor(Qt::white));
+    EXPECT_EQ(tipo->widget(1)->palette().color(QPalette::Window), pagina);
+    CapturarSiSePide(w->window(), "asignacion_pagina_anual");
+
+    for (const char* lista : {"lstAnual", "lstFechas"}) {
+        SCOPED_TRACE(lista);
+        const QFont f = Control<QListWidget>(w, lista)->font();
+        EXPECT_EQ(f.pixelSize(), 11);
+        EXPECT_FALSE(f.bold());
+        EXPECT_FALSE(f.italic());
+    }
+}
+
 TEST_F(VentanasProgramacionTest, AsignacionSemanalNombraElDiaComoSuPestana)
 {
     auto* w = Hospedar<TfrmAsignacion>();
