@@ -503,6 +503,26 @@ TEST_F(VentanasProgramacionTest, ListaConEstampasYPorcentajeTransmitido)
     Sql("UPDATE ProgramacionesVerificadas SET Transmitido = 3, NoTransmitido = 1");
     w->ActualizarListaDeProgramaciones();
     EXPECT_EQ(texto(1, "Porcentaje"), "75");
+
+    // "Verificada" is a check box, ticked for the verified day: its cell shows more than the
+    // row's background, and more on the verified day.
+    QTreeView* vista = grid->Vista();
+    vista->clearSelection();
+    vista->setCurrentIndex({});
+    QCoreApplication::processEvents();
+    const QImage imagen = vista->viewport()->grab().toImage();
+    const auto trazos = [&](int fila) {
+        const QRect r = vista->visualRect(m->index(fila, grid->ColumnaDeCampo("Verificada")))
+                            .intersected(imagen.rect());
+        const QRgb fondo = imagen.pixel(r.topLeft());
+        int n = 0;
+        for (int x = r.left(); x <= r.right(); ++x)
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                n += imagen.pixel(x, y) != fondo;
+        return n;
+    };
+    EXPECT_GT(trazos(0), 10) << "casilla sin marcar";
+    EXPECT_GT(trazos(1), trazos(0)) << "casilla marcada";
     CapturarSiSePide(w->window(), "programaciones_estampas_y_porcentaje");
 }
 
