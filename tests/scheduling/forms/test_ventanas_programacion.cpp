@@ -744,6 +744,8 @@ int PixelesDeColor(QWidget* w, const QColor& color, QRect r = {})
 // tabs as the program draws tabs; the date lists take the grids' row font (11 pixels, plain).
 TEST_F(VentanasProgramacionTest, AsignacionColoresDePaginasYPestanas)
 {
+    Sql("INSERT INTO AsignacionesAnuales (Mes, Dia, Hora) VALUES (5, 18, 0), (12, 24, 0), (12, "
+        "31, 0)");
     auto* w = Hospedar<TfrmAsignacion>();
     const QColor pagina(192, 220, 192), horas(209, 227, 248), formulas(192, 220, 192);
     auto* tipo = Control<QTabWidget>(w, "pcTipo");
