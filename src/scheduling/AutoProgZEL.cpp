@@ -3,6 +3,7 @@
 #include "BaseVariables.h"
 #include "EstructuraBDZel.h"
 #include "ProgramadorAutomatico.h"
+#include "TModeloGrid.h"
 #include "TsmDBUtils.h"
 #include "TsmStrings.h"
 #include "ZELGuia.h"
@@ -17,6 +18,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <utility>
 
@@ -60,8 +62,7 @@ void TFlujoAutoProg::GuardarOpciones(const TOpcionesAutoProg& opciones) const
 {
     TRegistro registro(LlaveAutomatizar());
     registro.Escribir(QStringLiteral("ImprimirHoraPorHoja"), opciones.separarPaginas);
-    if (HayCabina())
-        registro.Escribir(QStringLiteral("RevisarClavesEnCabina"), opciones.verificarClaves);
+    registro.Escribir(QStringLiteral("RevisarClavesEnCabina"), opciones.verificarClaves);
 }
 
 TFlujoAutoProg::TFlujoAutoProg(TDialogos& dialogos, TZConnection* coneccion, TdmZEL& dm,
@@ -116,6 +117,26 @@ QString TFlujoAutoProg::SQLListaDeProgramaciones(const QDate& desde)
            QStringLiteral(" FROM programaciones p LEFT JOIN ProgramacionesVerificadas pv ON "
                           "pv.fecha = p.Fecha WHERE p.fecha > ") +
            FechaSQL(desde) + QStringLiteral(" GROUP BY Fecha ORDER BY Fecha DESC");
+}
+
+QString TFlujoAutoProg::TextoDeEstampa(const QVariant& valor)
+{
+    const QDateTime d = FechaHoraDeValorGrid(valor);
+    return d.isValid() ? d.toString(QStringLiteral("yyyy/MM/dd HH:mm:ss")) : QString();
+}
+
+QString TFlujoAutoProg::TextoDePorcentaje(const QVariant& valor)
+{
+    bool ok = false;
+    const double v = valor.isNull() ? 0.0 : valor.toDouble(&ok);
+    if (!ok)
+        return QString();
+    QString t = QString::number(std::round(v * 100.0) / 100.0, 'f', 2);
+    while (t.endsWith(u'0'))
+        t.chop(1);
+    if (t.endsWith(u'.'))
+        t.chop(1);
+    return t == QLatin1String("-0") ? QStringLiteral("0") : t;
 }
 
 QString TFlujoAutoProg::SQLImpresion(const QDate& fecha)
@@ -450,10 +471,9 @@ bool TFlujoAutoProg::VerificarDia(const QDate& dia, QStringList& errores)
             "COUNT(IF(p.FechaHoraTransmitido IS NULL,1,NULL)) AS NoTransmitido, "
             "COUNT(IF(c.EsVestidura = 1 AND NOT p.FechaHoraTransmitido IS NULL,1,NULL)) AS VT, "
             "COUNT(IF(c.EsVestidura = 1 AND p.FechaHoraTransmitido IS NULL,1,NULL)) AS VNT, "
-            "COUNT(IF(IFNULL(c.EsVestidura,0) = 0 AND NOT p.FechaHoraTransmitido IS NULL,1,NULL)) "
-            "AS CT, "
-            "COUNT(IF(IFNULL(c.EsVestidura,0) = 0 AND p.FechaHoraTransmitido IS NULL,1,NULL)) AS "
-            "CNT FROM programaciones p LEFT JOIN Categorias c ON c.ID = p.ID_Categoria WHERE") +
+            "COUNT(IF(c.EsVestidura = 0 AND NOT p.FechaHoraTransmitido IS NULL,1,NULL)) AS CT, "
+            "COUNT(IF(c.EsVestidura = 0 AND p.FechaHoraTransmitido IS NULL,1,NULL)) AS CNT "
+            "FROM programaciones p LEFT JOIN Categorias c ON c.ID = p.ID_Categoria WHERE") +
             conAire);
     const auto n = [&](const char* campo) {
         return QString::number(cifras->FieldByName(QLatin1String(campo)).AsInteger());

@@ -10,6 +10,7 @@
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <QVariant>
 
 #include <functional>
 
@@ -55,6 +56,10 @@ public:
     // The list of scheduled days after `desde`, newest first. IconoNoProg holds the day's state
     // in words (the window draws it as an icon; screen readers and exports read the words).
     static QString SQLListaDeProgramaciones(const QDate& desde);
+    // How the list shows a stamp (programmed, modified, automated: yyyy/mm/dd HH:nn:ss) and a
+    // percentage (up to two decimals, without trailing zeros); empty for NULL.
+    static QString TextoDeEstampa(const QVariant& valor);
+    static QString TextoDePorcentaje(const QVariant& valor);
     // The rows of a day as the printed schedule shows them.
     static QString SQLImpresion(const QDate& fecha);
     // Those rows read.
@@ -71,7 +76,8 @@ public:
     bool HayCabina() const { return !computadoraKestro.isEmpty(); }
     // The switches as last kept: the key check only with a booth, on when never kept.
     TOpcionesAutoProg LeerOpciones() const;
-    // Keeps the switches; the key check only with a booth (without one it stays as it was).
+    // Keeps both switches, the key check also without a booth (the window's box is then hidden
+    // and unticked, so it is kept off).
     void GuardarOpciones(const TOpcionesAutoProg& opciones) const;
 
     // Schedules every date of the range with the engine (in debug mode the engine's own debug

@@ -1,6 +1,7 @@
 #include "DialogosProgramacion.h"
 
 #include "CondicionesFormula.h"
+#include "TsmStrings.h"
 #include "tsmDialogos.h"
 #include "tsmExcepciones.h"
 
@@ -58,8 +59,7 @@ QStringList ValidarValorElegido(const QString& valor)
 QStringList OpcionesDeValor(const QString& lista)
 {
     QStringList r;
-    for (const QString& p : lista.split(QLatin1Char(',')))
-        r << p.trimmed();
+    SepararTexto(lista, QStringLiteral(","), r);
     std::sort(r.begin(), r.end(), [](const QString& a, const QString& b) {
         return QString::localeAwareCompare(a, b) < 0;
     });

@@ -24,7 +24,8 @@ QStringList ValidarMesDia(int mes, int dia);
 // In range mode the start day may not lie after the end day (times are not compared).
 QStringList ValidarRangoFechas(bool modoRango, const QDateTime& inicio, const QDateTime& fin);
 QStringList ValidarValorElegido(const QString& valor);
-// The items of a value list text: cut at commas, trimmed, sorted.
+// The items of a value list text: cut at commas into trimmed pieces (an empty or blank list, or a
+// trailing comma, gives no empty item), sorted.
 QStringList OpcionesDeValor(const QString& lista);
 // An action on one event of an editor: true with one selected (or none); with several the
 // refusal is told through `dialogos` and false returned.

@@ -504,6 +504,8 @@ void TProgramadorAutomatico::GenerarEsquema(const QDate& fecha)
     auto escribirFormulas = [&](int hora) {
         if (horas.isEmpty())
             return;
+        // The formula's global condition joins the song events of song categories only: imaging
+        // events and events without category keep their own condition.
         const QString sql =
             QStringLiteral("INSERT INTO ") + wt +
             QStringLiteral(
@@ -515,7 +517,7 @@ void TProgramadorAutomatico::GenerarEsquema(const QDate& fecha)
                 "'%ID_Artista%' OR e.qryEvento LIKE '%a.ID =%', -1, IF(e.Tabla = "
                 "'=InterpreteAnterior', 2000, IFNULL(c.Prioridad, 1000))), x.pa, "
                 "IF((e.tabla = 'AUDIO' OR e.tabla = '=INTERPRETEANTERIOR') AND "
-                "IFNULL(c.EsVestidura,0) = 0, CONCAT(IF(IFNULL(f.QryGlobal,'') <> "
+                "c.EsVestidura = 0, CONCAT(IF(IFNULL(f.QryGlobal,'') <> "
                 "'', CONCAT('(', f.QryGlobal, ')'), ''), IF(IFNULL(f.QryGlobal,'') "
                 "<> '' AND IFNULL(e.QryEvento,'') <> '', ' AND ', ''), "
                 "IF(IFNULL(e.QryEvento,'') <> '', CONCAT('(', e.QryEvento, ')'), "
@@ -601,7 +603,7 @@ void TProgramadorAutomatico::GenerarEsquema(const QDate& fecha)
     }
     escribirFormulas(0);
     AplicaReglas(fecha);
-    CalcularHoraAlAire(0, fecha);
+    CalcularHoraAlAire(0, fecha, true);
     SeparacionDeCopiados(fecha);
     ArtistasEspecificos(fecha);
 }

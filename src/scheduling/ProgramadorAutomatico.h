@@ -113,7 +113,9 @@ private:
     void BorrarTablaCategoriasBarajadas();
     void AutoBarajar(int modo, const QDate& fecha);
     void DescontarDeTablaCategorias(int cancion);
-    void CalcularHoraAlAire(qint64 primerID, const QDate& fecha);
+    // The estimated air times of the rows from `primerID` on; `conProgreso` shows a level over
+    // them while they are worked out.
+    void CalcularHoraAlAire(qint64 primerID, const QDate& fecha, bool conProgreso = false);
     // Every song's artists and categories, held for the run.
     void LeerCancionesYArtistas();
     // The songs (IDs in ascending order, joined by commas) of the artists in `lista` (SQL
@@ -243,11 +245,17 @@ private:
     // Each song's sound codes, read when a rule first asks.
     QHash<int, QVector<qint64>> m_codigosCancion;
     bool m_codigosLeidos = false;
-    // Yesterday's songs by hour (hour, song) for the rules of yesterday.
+    // Yesterday's song rows for the rules of yesterday.
+    struct TCancionDeAyer
+    {
+        int hora = 0;
+        int cancion = 0;
+        bool noVestidura = false; // EsVestidura = 0
+    };
     struct TCancionesDeAyer
     {
         QDate fecha;
-        QVector<std::pair<int, int>> canciones;
+        QVector<TCancionDeAyer> canciones;
     } m_ayer;
     QHash<int, QList<int>> m_categoriasCancion;
     bool m_cancionesLeidas = false; // every song's rows read: a missing song has none

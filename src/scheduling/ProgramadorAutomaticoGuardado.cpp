@@ -14,6 +14,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <optional>
 
 using namespace ProgSQL;
 
@@ -166,12 +167,22 @@ void TProgramadorAutomatico::DescontarDeTablaCategorias(int cancion)
                 QString::number(cancion));
 }
 
-void TProgramadorAutomatico::CalcularHoraAlAire(qint64 primerID, const QDate& fecha)
+void TProgramadorAutomatico::CalcularHoraAlAire(qint64 primerID, const QDate& fecha,
+                                                bool conProgreso)
 {
     // Every hour starts at its top; times count from the day's midnight and never wrap, so a
     // long hour 23 runs past 24:00:00.
     const QString wt = TablaTrabajo(fecha);
+    const QString desde = QStringLiteral(" WHERE ID >= ") + QString::number(primerID);
     SoltarFilas(true);
+    std::optional<TNivelTrabajo> nivel;
+    if (conProgreso)
+        nivel.emplace(m_ctx,
+                      int(ObtenerValorSQL(
+                              m_sesion, QStringLiteral("SELECT COUNT(*) FROM ") + wt + desde, {}, 0)
+                              .toLongLong()),
+                      QStringLiteral("Calculando hora aproximada al aire ..."),
+                      QStringLiteral("Por favor espere ..."), false);
     EjecutarSQL(
         m_sesion,
         QStringLiteral("UPDATE ") + wt +
@@ -181,7 +192,7 @@ void TProgramadorAutomatico::CalcularHoraAlAire(qint64 primerID, const QDate& fe
                 "1 PRECEDING), 0) AS t, IF(EsPisador = 1 AND NOT IFNULL(LAG(IF(UPPER(Tabla) = "
                 "'AUDIO' AND PuntoPisada > 0, 1, 0)) OVER (ORDER BY Hora, Posicion, ID), 0), 1, "
                 "0) AS h FROM ") +
-            wt + QStringLiteral(" WHERE ID >= ") + QString::number(primerID) +
+            wt + desde +
             QStringLiteral(
                 ") x ON x.ID = p.ID SET p.AlAire = SEC_TO_TIME(x.t), p.PisadorHuerfano = x.h"));
 }

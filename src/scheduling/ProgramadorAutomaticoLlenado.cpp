@@ -711,7 +711,7 @@ const TCandidato* TProgramadorAutomatico::PrimerCandidatoAceptable(TFilaEnCurso&
 bool TProgramadorAutomatico::ChocaConArtista(TFilaEnCurso& r, const TCandidato& c)
 {
     const TTemporizadorDepuracion temporizador(QStringLiteral(
-        "TfrmAutoProg.Programar2.lProgramaElementoEsquema - Comprobar separacion artista"));
+        "TfrmAutoProg.Programar2.lProgramaElementoEsquema - Obtener artistas de audio"));
     const TFilasTrabajo::TFila& fila = r.fila;
     const qint64 alAire = fila.alAire.value_or(0);
     auto tieneArtista = [&](int cancion, int artista) {
@@ -729,6 +729,9 @@ bool TProgramadorAutomatico::ChocaConArtista(TFilaEnCurso& r, const TCandidato& 
                 : ObtenerTiempoSeparacionDeArtistaDeAudio(c.cancion, a.id, fila.categoria).segundos;
         if (a.id <= 0 || s <= 0)
             continue;
+        // Only an artist with a separation is looked for around the row.
+        const TTemporizadorDepuracion comprobar(QStringLiteral(
+            "TfrmAutoProg.Programar2.lProgramaElementoEsquema - Comprobar separacion artista"));
         const TFilasTrabajo::TFila* otra = FilaConArtistaCerca(
             r.filas.Filas(), a.id, std::max<qint64>(alAire - s, 0), alAire + s, tieneArtista);
         if (!otra)

@@ -500,24 +500,28 @@ void TProgramadorAutomatico::AplicaReglaDeAyer(int hora, int horas, const QStrin
                                                bool quebrantable, const QString& parametro1,
                                                const QDate& fecha)
 {
-    // Yesterday's songs are compared by their own fields, whatever the schedule rows hold.
+    // Yesterday's songs are compared by their own fields, whatever the schedule rows hold. The
+    // artists of a role count on every song row of yesterday, imaging too; the other fields only
+    // on rows that are not imaging.
     const QString canonico = CampoDeReglaValido(campo);
+    const bool rol = canonico.startsWith(QLatin1String("ROL"), Qt::CaseInsensitive);
     const QDate ayer = fecha.addDays(-1);
     const QString filtro =
         QStringLiteral(" FROM programaciones p INNER JOIN audio a ON a.ID = "
                        "p.id_cancion %1 WHERE p.Tabla = 'Audio' AND p.Fecha = ") +
-        FechaSQL(ayer) + QStringLiteral(" AND p.EsVestidura = 0 AND p.Hora BETWEEN ") +
-        QString::number(hora - horas) + QStringLiteral(" AND ") + QString::number(hora + horas);
+        FechaSQL(ayer) + (rol ? QString() : QStringLiteral(" AND p.EsVestidura = 0")) +
+        QStringLiteral(" AND p.Hora BETWEEN ") + QString::number(hora - horas) +
+        QStringLiteral(" AND ") + QString::number(hora + horas);
     QString sql, caption;
-    if (canonico.startsWith(QLatin1String("ROL"), Qt::CaseInsensitive)) {
-        const int rol = canonico.mid(3).toInt();
+    if (rol) {
+        const int n = canonico.mid(3).toInt();
         sql = QStringLiteral(
                   "SELECT GROUP_CONCAT(DISTINCT ai.ID_Artista ORDER BY ai.ID_Artista) as Valor") +
               filtro.arg(QStringLiteral("INNER JOIN AudioArtistas ai ON ai.ID_Audio = a.ID AND "
                                         "ai.ID_RolArtista = ") +
-                         QString::number(rol)) +
+                         QString::number(n)) +
               QStringLiteral(" AND NOT ai.ID_Artista IS NULL");
-        caption = NombreDeRol(rol);
+        caption = NombreDeRol(n);
     } else if (canonico.compare(QLatin1String("ID_CodigoSonoro"), Qt::CaseInsensitive) == 0) {
         sql =
             QStringLiteral("SELECT GROUP_CONCAT(DISTINCT acs.ID_CodigoSonoro ORDER BY "
@@ -584,33 +588,37 @@ std::optional<QString> TProgramadorAutomatico::ValoresDeAyer(const QDate& ayer, 
     if (m_ayer.fecha != ayer) {
         m_ayer.fecha = ayer;
         m_ayer.canciones.clear();
-        auto q =
-            AbrirQry(m_sesion, QStringLiteral("SELECT p.Hora, p.id_cancion FROM programaciones "
-                                              "p INNER JOIN audio a ON a.ID = p.id_cancion "
-                                              "WHERE p.Tabla = 'Audio' AND p.Fecha = ") +
-                                   FechaSQL(ayer) + QStringLiteral(" AND p.EsVestidura = 0"));
+        auto q = AbrirQry(
+            m_sesion, QStringLiteral("SELECT p.Hora, p.id_cancion, IFNULL(p.EsVestidura = 0, 0) "
+                                     "FROM programaciones p INNER JOIN audio a ON a.ID = "
+                                     "p.id_cancion WHERE p.Tabla = 'Audio' AND p.Fecha = ") +
+                          FechaSQL(ayer));
         for (; !q->Eof(); q->Next())
-            m_ayer.canciones.append({q->Value(0).toInt(), q->Value(1).toInt()});
+            m_ayer.canciones.append(
+                {q->Value(0).toInt(), q->Value(1).toInt(), q->Value(2).toInt() != 0});
     }
+    // As the statement of the rule: a role's artists on every row, other fields on the rows
+    // that are not imaging.
+    const bool rol = campo.startsWith(QLatin1String("ROL"), Qt::CaseInsensitive);
     const qint64 desde = qint64(hora) - horas, hasta = qint64(hora) + horas;
     QVector<int> canciones;
-    for (const auto& [h, c] : std::as_const(m_ayer.canciones))
-        if (h >= desde && h <= hasta)
-            canciones.append(c);
+    for (const TCancionDeAyer& c : std::as_const(m_ayer.canciones))
+        if (c.hora >= desde && c.hora <= hasta && (rol || c.noVestidura))
+            canciones.append(c.cancion);
     auto enteros = [](const std::set<qint64>& ids) {
         QStringList l;
         for (qint64 id : ids)
             l << QString::number(id);
         return l.join(QLatin1Char(','));
     };
-    if (campo.startsWith(QLatin1String("ROL"), Qt::CaseInsensitive)) {
-        const int rol = campo.mid(3).toInt();
-        if (rol <= 0) // the rows hold no role as 0
+    if (rol) {
+        const int n = campo.mid(3).toInt();
+        if (n <= 0) // the rows hold no role as 0
             return std::nullopt;
         std::set<qint64> artistas;
         for (int c : std::as_const(canciones))
             for (const auto& [artista, rolArtista] : m_rolesCancion.value(c))
-                if (rolArtista == rol)
+                if (rolArtista == n)
                     artistas.insert(artista);
         return enteros(artistas);
     }

@@ -266,24 +266,23 @@ void VerificarClavesEnCabina(const QString& host, QString& lista, const QDate& f
         lista = QStringLiteral("No fuè posible conectarse a la bases de datos de kestro en cabina");
         return;
     }
+    // The day's keys, each up to its first blank, trimmed and without a leading "*", told apart
+    // and ordered as the table's collation does (keys that differ only in letter case are one).
     QStringList claves;
     {
         auto q = AbrirQry(
             coneccionZel ? coneccionZel : ConeccionGlobal,
-            QStringLiteral("SELECT DISTINCT Clave FROM programaciones WHERE DATE(fecha) = ") +
-                FechaSQL(fecha));
-        for (q->First(); !q->Eof(); q->Next()) {
-            QString clave =
-                PrimeraPalabraDeClave(q->FieldByName(QStringLiteral("Clave")).AsString()).trimmed();
-            if (clave.startsWith(u'*'))
-                clave.remove(0, 1);
-            if (clave.isEmpty() || clave.startsWith(u'@') || clave.startsWith(u'<') ||
-                clave.startsWith(u';') || claves.contains(clave))
-                continue;
-            claves << clave;
-        }
+            QStringLiteral(
+                "SELECT DISTINCT y.Clave FROM (SELECT IF(LEFT(x.k,1) = '*', SUBSTRING(x.k,2), "
+                "x.k) AS Clave FROM (SELECT REGEXP_REPLACE(SUBSTRING_INDEX(Clave, ' ', 1), "
+                "'^[[:space:]]+|[[:space:]]+$', '') AS k FROM programaciones WHERE DATE(fecha) "
+                "= ") +
+                FechaSQL(fecha) +
+                QStringLiteral(") x) y WHERE y.Clave <> '' AND NOT LEFT(y.Clave,1) IN "
+                               "('@','<',';') ORDER BY y.Clave"));
+        for (q->First(); !q->Eof(); q->Next())
+            claves << q->FieldByName(QStringLiteral("Clave")).AsString();
     }
-    claves.sort();
     const TNivelTrabajo progreso(contexto, int(claves.size()),
                                  QStringLiteral("Verificando claves en cabina..."));
     for (const QString& clave : claves) {

@@ -51,6 +51,12 @@ TColumnDefinition& TColumnDefinition::ColorDe(const QString& campo)
     return *this;
 }
 
+TColumnDefinition& TColumnDefinition::ConTexto(std::function<QString(const QVariant&)> texto)
+{
+    TextoDeValor = std::move(texto);
+    return *this;
+}
+
 TColumnDefinition NuevaColumna(const QString& campo, const QString& caption, TTipoColumna tipo,
                                int ancho)
 {

@@ -44,6 +44,9 @@ struct TColumnDefinition
     QString FormatoSumario = QStringLiteral("%1"); // %1 is the summary's text
     // When set, gives the summary's text from its value (instead of the format).
     std::function<QString(const QVariant&)> TextoDeSumario;
+    // When set, gives the cells' text from their value (instead of the kind's); sorting and
+    // summaries still go by the value.
+    std::function<QString(const QVariant&)> TextoDeValor;
     // The cells take the colour (stored blue-green-red) of this field of their row.
     QString CampoColor;
     // Name of a column added at run time (the role columns: view name + field).
@@ -61,6 +64,7 @@ struct TColumnDefinition
     TColumnDefinition& Agrupada(int nivel, const QString& campoTexto = {});
     TColumnDefinition& ConSumario(TSumario sumario, const QString& formato = QStringLiteral("%1"));
     TColumnDefinition& ColorDe(const QString& campo);
+    TColumnDefinition& ConTexto(std::function<QString(const QVariant&)> texto);
 };
 using TColumnDefinitionArray = std::vector<TColumnDefinition>;
 

@@ -153,6 +153,12 @@ QString TextoDeValorGrid(const QVariant& v, TTipoColumna tipo)
     return v.toString();
 }
 
+QString TextoDeCelda(const TColumnDefinition& columna, const QVariant& valor)
+{
+    return columna.TextoDeValor && !EsNulo(valor) ? columna.TextoDeValor(valor)
+                                                  : TextoDeValorGrid(valor, columna.DataType);
+}
+
 QDateTime FechaHoraDeValorGrid(const QVariant& valor)
 {
     return EsNulo(valor) ? QDateTime() : FechaHoraDeValor(valor);
@@ -455,6 +461,7 @@ void TModeloGrid::ActualizarColumna(int columna, const TColumnDefinition& c)
     const TSumario s = m_columnas[columna].Sumario;
     const QString f = m_columnas[columna].FormatoSumario;
     m_columnas[columna].TextoDeSumario = c.TextoDeSumario;
+    m_columnas[columna].TextoDeValor = c.TextoDeValor;
     m_columnas[columna].Caption = c.Caption.trimmed();
     m_columnas[columna].Width = c.Width;
     m_columnas[columna].Visible = c.Visible;
@@ -689,9 +696,8 @@ void TModeloGrid::Construir()
         if (!m_textoFiltro.isEmpty()) {
             bool hay = false;
             for (int c = 0; c < m_columnas.size() && !hay; ++c)
-                hay = m_columnas[c].Visible &&
-                      TextoDeValorGrid(ValorFuente(r, c), m_columnas[c].DataType)
-                          .contains(m_textoFiltro, Qt::CaseInsensitive);
+                hay = m_columnas[c].Visible && TextoDeCelda(m_columnas[c], ValorFuente(r, c))
+                                                   .contains(m_textoFiltro, Qt::CaseInsensitive);
             if (!hay)
                 continue;
         }
@@ -1031,7 +1037,7 @@ QVariant TModeloGrid::data(const QModelIndex& index, int role) const
         return QVariant();
     switch (role) {
     case Qt::DisplayRole:
-        return TextoDeValorGrid(ValorFuente(fila, col), c.DataType);
+        return TextoDeCelda(c, ValorFuente(fila, col));
     case Qt::EditRole: {
         const int cf = m_colFuente[size_t(col)];
         return cf < 0 ? QVariant() : m_fuente->data(m_fuente->index(fila, cf), Qt::EditRole);

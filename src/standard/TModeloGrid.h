@@ -27,6 +27,9 @@ constexpr int ColorDeCelda = Qt::UserRole + 26;
 
 // The text a column of that kind shows for a value ("" for colours and check boxes).
 QString TextoDeValorGrid(const QVariant& valor, TTipoColumna tipo);
+// The text a cell of the column shows: its own text for the value when it gives one (NULL
+// shows empty), else its kind's.
+QString TextoDeCelda(const TColumnDefinition& columna, const QVariant& valor);
 // A date or date-time value (QDate, QDateTime or ISO text); invalid when it is none.
 QDateTime FechaHoraDeValorGrid(const QVariant& valor);
 // Kind of column that suits a source field type (TFieldType as int).

@@ -121,6 +121,28 @@ protected:
     QString guias;
 };
 
+TEST(TextosListaProgramaciones, EstampasYPorcentajes)
+{
+    const struct
+    {
+        QVariant valor;
+        const char* texto;
+    } porcentajes[] = {
+        {QVariant(), ""},   {75.0, "75"}, {66.67, "66.67"},  {50.5, "50.5"},
+        {100.0, "100"},     {0.0, "0"},   {33.333, "33.33"}, {QString("12.50"), "12.5"},
+        {QString("x"), ""},
+    };
+    for (const auto& c : porcentajes) {
+        SCOPED_TRACE(c.valor.toString().toStdString());
+        EXPECT_EQ(TFlujoAutoProg::TextoDePorcentaje(c.valor), c.texto);
+    }
+    EXPECT_EQ(TFlujoAutoProg::TextoDeEstampa(QDateTime(QDate(2026, 3, 5), QTime(7, 8, 9))),
+              "2026/03/05 07:08:09");
+    EXPECT_EQ(TFlujoAutoProg::TextoDeEstampa(QStringLiteral("2026-12-31 23:59:58")),
+              "2026/12/31 23:59:58");
+    EXPECT_EQ(TFlujoAutoProg::TextoDeEstampa(QVariant()), "");
+}
+
 TEST_F(AutoProgTest, ListaDeDiasConSusCifras)
 {
     Sql("UPDATE programaciones SET PisadorHuerfano = 1 WHERE fecha = " + FechaSQL(kD2) +
@@ -483,6 +505,24 @@ TEST_F(VerificaTransmisionTest, CuentaSoloLoQueTeniaAlgoQueTransmitir)
     EXPECT_EQ(Valor("SELECT COUNT(*) FROM ProgramacionesVerificadas").toInt(), 1);
 }
 
+// Songs and imaging are told apart by the category's EsVestidura: a row without category, or of
+// a category that no longer exists, counts as aired or not but is neither.
+TEST_F(VerificaTransmisionTest, SinCategoriaNoEsCancionNiVestidura)
+{
+    Sql("INSERT INTO programaciones (fecha, hora, posicion, tabla, id_cancion, id_categoria, "
+        "Clave, Titulo, Duracion, GUID, EsVestidura) VALUES (" +
+        FechaSQL(kD1) + ", 8, 100, 'audio', 5, NULL, 'SIN1', 'Sin', '00:03:00', 'e0305', 0), (" +
+        FechaSQL(kD1) + ", 8, 200, 'audio', 6, 99, 'OTRA', 'Otra', '00:03:00', 'f0305', 0)");
+    QSqlQuery q(Db());
+    ASSERT_TRUE(q.exec("INSERT INTO `" + reportes +
+                       "`.R03 (Fecha, FechaFin, Contrato, tipo, tipoaudio, clave, duracion) "
+                       "VALUES ('2026-03-05 08:00:05', NULL, 'e0305', 1, 1, 'SIN1', 180)"));
+    FlujoReportes().VerificarTransmision({kD1});
+    // Aired a0305, c0305 (imaging), e0305 (no category); not aired b0305, f0305 (gone category).
+    EXPECT_EQ(Cifras(kD1), "3 2 1 1 1 0 95");
+    EXPECT_EQ(Mensajes(), QStringList({"Verificación terminada."}));
+}
+
 // "Cancelar" while checking: the day in hand is finished, the next is not checked, and the end
 // is not announced as a finished check.
 TEST_F(VerificaTransmisionTest, CanceladaTerminaElDiaYNoSigue)
@@ -538,7 +578,8 @@ TEST_F(VerificaTransmisionTest, HoyTablaFaltanteYBaseInalcanzable)
 }
 
 // The window's switches are kept between sessions; the booth's key check only where there is a
-// booth, on until the user turns it off.
+// booth, on until the user turns it off. Both are kept at every close: without a booth the
+// window's box is hidden and unticked, and is kept so.
 TEST_F(AutoProgTest, OpcionesDeLaVentanaSeGuardanYLaRevisionSoloConCabina)
 {
     TFlujoAutoProg f = Flujo();
@@ -552,8 +593,10 @@ TEST_F(AutoProgTest, OpcionesDeLaVentanaSeGuardanYLaRevisionSoloConCabina)
         {"sin cabina, nunca guardadas", "", std::nullopt, false, false},
         {"con cabina, nunca guardadas", "CABINA", std::nullopt, false, true},
         {"con cabina", "CABINA", TOpcionesAutoProg{true, false}, true, false},
-        {"sin cabina la revisión no se guarda", "", TOpcionesAutoProg{false, true}, false, false},
-        {"la cabina vuelve", "CABINA", std::nullopt, false, false},
+        {"con cabina, revisión marcada", "CABINA", TOpcionesAutoProg{false, true}, false, true},
+        {"sin cabina la casilla oculta se guarda sin marcar", "", TOpcionesAutoProg{false, false},
+         false, false},
+        {"la cabina vuelve con la revisión sin marcar", "CABINA", std::nullopt, false, false},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);

@@ -329,6 +329,19 @@ TEST_F(GuiaTest, ClavesQueFaltanEnCabina)
 
     VerificarClavesEnCabina(host, lista, kDia, Coneccion(), "no_hay_kestro");
     EXPECT_EQ(lista, "No fuè posible conectarse a la bases de datos de kestro en cabina");
+
+    // Keys that differ only in letter case are one key, as the table's collation tells them
+    // apart and orders them; the leading "*", what follows the first blank and the blanks
+    // around go first.
+    Sql("INSERT INTO programaciones (fecha, hora, posicion, tabla, Clave, GUID) VALUES "
+        "('2025-03-05', 9, 100, 'audio', 'can002', 'h1'), "
+        "('2025-03-05', 9, 200, 'audio', 'bis009', 'h2'), "
+        "('2025-03-05', 9, 300, 'audio', '*BIS009 otra', 'h3'), "
+        "('2025-03-05', 9, 400, 'audio', 'Txt1', 'h4'), "
+        "('2025-03-05', 9, 500, 'audio', '*@PAUSA', 'h5'), "
+        "('2025-03-05', 9, 600, 'audio', ' ', 'h6')");
+    VerificarClavesEnCabina(host, lista, kDia, Coneccion(), bdKestro);
+    EXPECT_EQ(lista.toUpper(), "BIS009,CAN002,CAN004,TXT1") << lista.toStdString();
 }
 
 TEST_F(GuiaTest, GuiaDeLaEstacionAbierta)

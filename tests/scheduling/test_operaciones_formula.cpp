@@ -218,6 +218,30 @@ TEST(DialogosProgramacion, MesDiaRangoYValor)
     EXPECT_EQ(ValidarValorElegido(""), QStringList{"No se ha seleccionado un valor."});
 }
 
+// The items of a value list are its comma-separated pieces, trimmed and sorted: a trailing comma
+// or an empty list gives no empty item; two commas in a row or a leading one keep theirs.
+TEST(DialogosProgramacion, OpcionesDeValorPorComas)
+{
+    const struct
+    {
+        const char* lista;
+        QStringList opciones;
+    } casos[] = {
+        {"Beta,Alfa", {"Alfa", "Beta"}},
+        {"Beta, Alfa,", {"Alfa", "Beta"}},
+        {" Uno , Dos , ", {"Dos", "Uno"}},
+        {"", {}},
+        {"   ", {}},
+        {"Solo", {"Solo"}},
+        {"B,,A", {"", "A", "B"}},
+        {",A", {"", "A"}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.lista);
+        EXPECT_EQ(OpcionesDeValor(QString::fromUtf8(c.lista)), c.opciones);
+    }
+}
+
 TEST(DialogosProgramacion, ParametroDeComandoPorTipo)
 {
     TDialogosGuion guion;

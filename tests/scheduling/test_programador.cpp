@@ -478,6 +478,144 @@ TEST_F(ProgramadorTest, HorasCopiadasDelMismoDia)
     ComprobarLiberado();
 }
 
+// The formula's global condition joins the song events of song categories only: an imaging
+// event keeps its own condition, and so does an event without category (a song inserted by
+// hand, "a.ID = 104"), which gets its song although the song fails the global condition.
+TEST_F(ProgramadorTest, CondicionGlobalSoloEnCategoriasDeCanciones)
+{
+    Sql("UPDATE Formulas SET QryGlobal = 'a.Duracion > 200', EventoGlobal = 'Duración > 200' "
+        "WHERE ID = 1");
+    Sql("INSERT INTO Eventos_Formula (id_formula, id_categoria, qryEvento, evento, tabla, pos) "
+        "VALUES (1, NULL, 'a.ID = 104', 'Insertar canción', 'audio', 5)");
+    EXPECT_EQ(Programar(kDia, kDia), 1);
+    EXPECT_TRUE(Errores().isEmpty()) << Errores().join('\n').toStdString();
+    // Pop (180 s songs) finds none; imaging (10 s) and the inserted song are placed; Rock at 11
+    // stays unfilled as without the condition (separations and the rule).
+    EXPECT_EQ(Valor("SELECT GROUP_CONCAT(CONCAT(hora, '/', posicion, ' ', IFNULL(id_cancion, "
+                    "'-')) ORDER BY hora, posicion SEPARATOR ', ') FROM programaciones")
+                  .toString(),
+              "10/1 -, 10/2 301, 10/3 201, 10/4 -, 10/5 104, 11/1 -, 11/2 302, 11/3 -, 11/4 -, "
+              "11/5 104");
+    EXPECT_TRUE(Valor("SELECT RazonNoProg FROM programaciones WHERE hora = 10 AND posicion = 1")
+                    .toString()
+                    .contains("((a.Duracion > 200))"));
+    ComprobarLiberado();
+}
+
+// A rule against yesterday's artists of a role reads every song row of yesterday, imaging too;
+// one against a field of the songs reads only the rows that are not imaging. Yesterday at 10
+// Alma's 103 (Inglés) aired; today Pop at 10 would take 103, then 101 (Alma, Español), then
+// 102 (Bruno). Both ways of reading the candidates agree.
+TEST_F(ProgramadorTest, ReglaDeAyerPorRolIncluyeVestiduras)
+{
+    Sql("UPDATE audio SET Idioma = IF(ID = 103, 'Inglés', 'Español')");
+    GuardarRotacion();
+    const struct
+    {
+        const char* campo;
+        int vestidura; // of yesterday's row
+        int cancion;   // Pop at 10 today
+    } casos[] = {
+        {"Rol1", 1, 102},
+        {"Rol1", 0, 102},
+        {"Idioma", 1, 103},
+        {"Idioma", 0, 101},
+    };
+    for (const auto& c : casos)
+        for (const bool enMemoria : {true, false}) {
+            SCOPED_TRACE(QStringLiteral("%1, vestidura %2, %3")
+                             .arg(c.campo)
+                             .arg(c.vestidura)
+                             .arg(enMemoria ? "en memoria" : "en tablas")
+                             .toStdString());
+            ReiniciarDia();
+            Sql("DELETE FROM programaciones");
+            Sql("DELETE FROM definicion_reglas WHERE tipo = 5");
+            Sql(QStringLiteral("INSERT INTO definicion_reglas (id_regla, tipo, CampoParametro1, "
+                               "Parametro1, quebrantable) VALUES (1, 5, '%1', '0', 0)")
+                    .arg(c.campo));
+            Sql(QStringLiteral("INSERT INTO programaciones (fecha, hora, posicion, tabla, "
+                               "id_cancion, Clave, EsVestidura) VALUES ('2026-03-06', 10, 1, "
+                               "'audio', 103, 'P103', %1)")
+                    .arg(c.vestidura));
+            TProgramadorAutomatico motor(dialogos, Coneccion(), dm, Entorno());
+            motor.CandidatosEnMemoria(enMemoria);
+            ASSERT_EQ(motor.Programar2(kDia, kDia), 1);
+            EXPECT_TRUE(Errores().isEmpty()) << Errores().join('\n').toStdString();
+            EXPECT_EQ(Valor("SELECT id_cancion FROM programaciones WHERE fecha = '2026-03-07' "
+                            "AND hora = 10 AND posicion = 1")
+                          .toInt(),
+                      c.cancion);
+        }
+    ComprobarLiberado();
+}
+
+// In debug mode the artists of each candidate are timed under "Obtener artistas de audio"; the
+// search around the row, "Comprobar separacion artista", only for an artist with a separation.
+TEST_F(ProgramadorTest, TiemposDeLaSeparacionDeArtistas)
+{
+    const bool depuracion = IsDebugMode();
+    const auto restaurar = qScopeGuard([depuracion] { SetDebugMode(depuracion); });
+    SetDebugMode(true);
+    const QString obtener =
+        "TfrmAutoProg.Programar2.lProgramaElementoEsquema - Obtener artistas de audio: ";
+    const QString comprobar =
+        "TfrmAutoProg.Programar2.lProgramaElementoEsquema - Comprobar separacion artista: ";
+    GuardarRotacion();
+    for (const bool conSeparacion : {true, false}) {
+        SCOPED_TRACE(conSeparacion ? "con separación" : "sin separación");
+        ReiniciarDia();
+        if (!conSeparacion) {
+            Sql("UPDATE configuracion SET TiempoSeparacionArtista = '00:00:00'");
+            Sql("UPDATE categorias SET UsarTiempoSeparacionArtista = 0");
+        }
+        ResetDebugTimers();
+        TProgramadorAutomatico motor(dialogos, Coneccion(), dm, Entorno(), true);
+        ASSERT_EQ(motor.Programar2(kDia, kDia), 1);
+        const QString informe = DebugTimersReport();
+        EXPECT_TRUE(informe.contains(obtener)) << informe.toStdString();
+        EXPECT_EQ(informe.contains(comprobar), conSeparacion) << informe.toStdString();
+    }
+    ComprobarLiberado();
+}
+
+// The air times of the day's rows are worked out under a level of their own, over the rows,
+// once a day (when the schema is built; not again when saving).
+TEST_F(ProgramadorTest, NivelDeHoraAproximadaAlAire)
+{
+    struct TProgresoAbierto : TProgresoTrabajo
+    {
+        QStringList abiertos;
+        int n = 0;
+        int Abrir(int maximo, const QString& texto, const QString& caption,
+                  bool mostrarCancelar) override
+        {
+            abiertos << QStringLiteral("%1|%2|%3|%4")
+                            .arg(texto, caption)
+                            .arg(maximo)
+                            .arg(mostrarCancelar);
+            return n++;
+        }
+        void Asignar(int, const QString&, int, int) override {}
+        void Avanzar(int, int, const QString&) override {}
+        void Posicion(int, int) override {}
+        void Texto(int, const QString&) override {}
+        void Cerrar(int) override {}
+    };
+    auto progreso = std::make_shared<TProgresoAbierto>();
+    TContextoTrabajo e = Entorno();
+    e.progreso = progreso;
+    TProgramadorAutomatico p(dialogos, Coneccion(), dm, e);
+    ASSERT_EQ(p.Programar2(kDia, kDia), 1);
+    QStringList aire;
+    for (const QString& a : std::as_const(progreso->abiertos))
+        if (a.startsWith("Calculando"))
+            aire << a;
+    EXPECT_EQ(aire, QStringList{"Calculando hora aproximada al aire ...|Por favor espere ...|8|0"})
+        << progreso->abiertos.join(" | ").toStdString();
+    ComprobarLiberado();
+}
+
 TEST_F(ProgramadorTest, BloqueoDeOtroUsuarioDetieneElRango)
 {
     Sql("INSERT INTO ProcesosBloqueados (ID_Usuario, IP, Proceso, Extra, Cantidad) VALUES ('2', "

@@ -476,6 +476,27 @@ TEST(ModeloGrid, SumarioConTextoPropio)
     EXPECT_EQ(g.ValorSumarioPie(2).toInt(), 5);
 }
 
+// A column that gives its own text: the cells and the text filter read it; sorting goes by the
+// value.
+TEST(ModeloGrid, CeldaConTextoPropio)
+{
+    auto ds = Canciones();
+    TModeloDataset fuente(ds.get());
+    TModeloGrid g;
+    g.SetFuente(&fuente);
+    QList<TColumnDefinition> cols = TModeloGrid::ColumnasDeFuente(&fuente);
+    cols[2].ConTexto([](const QVariant& v) { return QStringLiteral("%1 de 5").arg(v.toInt()); });
+    g.SetColumnas(cols);
+    g.SetOrden({{2, Qt::DescendingOrder}, {1, Qt::AscendingOrder}});
+    QStringList textos;
+    for (int i = 0; i < g.rowCount(); ++i)
+        textos << g.index(i, 2).data().toString();
+    EXPECT_EQ(textos, QStringList({"5 de 5", "5 de 5", "3 de 5", "3 de 5", "2 de 5", "1 de 5"}));
+    EXPECT_EQ(g.index(0, 2).data(RolesGrid::Valor).toInt(), 5);
+    g.SetTextoFiltro(QStringLiteral("3 DE"));
+    EXPECT_EQ(g.rowCount(), 2);
+}
+
 TEST(ModeloGrid, SinFilasCuentaYSumaCero)
 {
     TMemDataset ds;

@@ -49,6 +49,20 @@ QPushButton* Boton(QWidget* padre, const QString& nombre, const QString& texto)
     return b;
 }
 
+// The window's colours (stored blue-green-red): the page shown, the active tab of the hours and
+// the active tab of the formulas.
+const quint32 kColorPagina = 12639424;
+const quint32 kColorPestanaHoras = 16311249;
+const quint32 kColorPestanaFormulas = 12639424;
+
+// The active tab in its colour with black text; the others as the program draws tabs.
+QString EstiloDePestanas(quint32 activa)
+{
+    return QStringLiteral("QTabBar::tab { padding: 4px 10px; } QTabBar::tab:selected { "
+                          "background: %1; color: black; }")
+        .arg(ColorDeAlmacenado(activa).name());
+}
+
 } // namespace
 
 // ---- TFrmCopiarAsignacion ------------------------------------------------------------------
@@ -201,6 +215,7 @@ TfrmAsignacion::TfrmAsignacion(QWidget* owner)
     m_dias->setShape(QTabBar::RoundedWest);
     for (const QString& d : TextosDiaSemana())
         m_dias->addTab(d);
+    m_dias->setStyleSheet(EstiloDePestanas(kColorPestanaHoras));
     capaSemanal->addWidget(m_dias);
     capaSemanal->addStretch();
     m_pcTipo->addTab(semanal, QStringLiteral("Semanal"));
@@ -221,6 +236,9 @@ TfrmAsignacion::TfrmAsignacion(QWidget* owner)
     QFont negrita = m_lblConjunto->font();
     negrita.setBold(true);
     m_lblConjunto->setFont(negrita);
+    // The caption of the set shown stands for the grid's active tab.
+    m_lblConjunto->setStyleSheet(QStringLiteral("background: %1; color: black; padding: 4px;")
+                                     .arg(ColorDeAlmacenado(kColorPestanaHoras).name()));
     capaMedio->addWidget(m_lblConjunto);
     m_asignaciones =
         new TListaDatos(medio, QStringLiteral("cxgAsignaciones"), QStringLiteral("tvAsignacion"),
@@ -249,6 +267,7 @@ TfrmAsignacion::TfrmAsignacion(QWidget* owner)
     auto* capaDerecha = new QVBoxLayout(derecha);
     auto* fuentes = new QTabWidget(derecha);
     fuentes->setObjectName(QStringLiteral("cxgFormulas"));
+    fuentes->tabBar()->setStyleSheet(EstiloDePestanas(kColorPestanaFormulas));
     m_formulas =
         new TListaDatos(fuentes, QStringLiteral("cxgListaFormulas"), QStringLiteral("dbtvFormulas"),
                         QStringLiteral("qryFormulas"), TFlujoAsignacion::SQLFormulas());
@@ -304,7 +323,9 @@ TfrmAsignacion::TfrmAsignacion(QWidget* owner)
     botones->addWidget(BotonDeAccion(this, QStringLiteral("btnCerrar"), cerrar));
     capa->addLayout(botones);
 
+    PintarPaginas();
     connect(m_pcTipo, &QTabWidget::currentChanged, this, [this](int pagina) {
+        PintarPaginas();
         if (m_cargando)
             return;
         if (pagina == 1)
@@ -344,6 +365,12 @@ QWidget* TfrmAsignacion::PaginaFechas(const QString& pagina, const QString& list
     auto* lbl = new QLabel(QStringLiteral("&Fechas"), w);
     destino = new QListWidget(w);
     destino->setObjectName(lista);
+    // The dates in the size and style of the grids' rows.
+    QFont fuente = destino->font();
+    fuente.setPixelSize(11);
+    fuente.setBold(false);
+    fuente.setItalic(false);
+    destino->setFont(fuente);
     destino->setAccessibleName(pagina == QLatin1String("tsAnual")
                                    ? QStringLiteral("Fechas anuales")
                                    : QStringLiteral("Fechas especiales"));
@@ -362,6 +389,20 @@ QWidget* TfrmAsignacion::PaginaFechas(const QString& pagina, const QString& list
     botones->addWidget(b);
     capa->addLayout(botones);
     return w;
+}
+
+void TfrmAsignacion::PintarPaginas()
+{
+    // The page shown in its colour, the others white.
+    for (int i = 0; i < m_pcTipo->count(); ++i) {
+        QWidget* pagina = m_pcTipo->widget(i);
+        QPalette paleta = pagina->palette();
+        paleta.setColor(QPalette::Window, i == m_pcTipo->currentIndex()
+                                              ? ColorDeAlmacenado(kColorPagina)
+                                              : QColor(Qt::white));
+        pagina->setPalette(paleta);
+        pagina->setAutoFillBackground(true);
+    }
 }
 
 void TfrmAsignacion::FormCreate()

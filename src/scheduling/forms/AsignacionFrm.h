@@ -91,6 +91,7 @@ private:
     QWidget* PaginaFechas(const QString& pagina, const QString& lista, const QString& agregar,
                           const QString& borrar, QListWidget*& destino);
     void AlCambiarHora();
+    void PintarPaginas();
     int IDDeFila(int filaHora) const;
 
     std::unique_ptr<TFlujoAsignacion> m_flujo;

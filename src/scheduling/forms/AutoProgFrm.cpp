@@ -55,14 +55,28 @@ QIcon IconoDeDia(bool conNoProgramados)
 }
 
 // The day's row: days with unfilled events in red, complete days in dark green; orphan
-// talk-overs in the cell painted with colour 255 (red).
+// talk-overs in the cell painted with colour 255 (red). Check boxes and group rows as the grid
+// draws them.
 class TDelegadoProgramaciones : public QStyledItemDelegate
 {
 public:
-    TDelegadoProgramaciones(TListaDatos* lista)
+    TDelegadoProgramaciones(TListaDatos* lista, QAbstractItemDelegate* delGrid)
         : QStyledItemDelegate(lista)
         , m_lista(lista)
+        , m_delGrid(delGrid)
     {}
+
+    void paint(QPainter* p, const QStyleOptionViewItem& opcion,
+               const QModelIndex& indice) const override
+    {
+        const auto tipo = TTipoColumna(indice.data(RolesGrid::Tipo).toInt());
+        if (m_delGrid && (indice.data(RolesGrid::EsGrupo).toBool() ||
+                          tipo == TTipoColumna::Casilla || tipo == TTipoColumna::Color)) {
+            m_delGrid->paint(p, opcion, indice);
+            return;
+        }
+        QStyledItemDelegate::paint(p, opcion, indice);
+    }
 
 protected:
     void initStyleOption(QStyleOptionViewItem* opcion, const QModelIndex& indice) const override
@@ -96,6 +110,7 @@ protected:
 
 private:
     TListaDatos* m_lista;
+    QAbstractItemDelegate* m_delGrid;
 };
 
 // Progress that keeps its open levels: each change of one is made to the level kept and then
@@ -334,13 +349,18 @@ TfrmAutoProg::TfrmAutoProg(QWidget* owner)
         NuevaColumna("CancionesPorcentaje", "% Canciones", T::Numero, 80).Oculta(),
         NuevaColumna("VestidurasPorcentaje", "% Vestiduras", T::Numero, 80).Oculta(),
         NuevaColumna("TiempoPausa", "Pausado", T::Hora, 80).Oculta(),
-        NuevaColumna("Porcentaje", "% Transmitido", T::Numero, 90),
-        NuevaColumna("FechaProgramacion", "Programado", T::FechaHora, 140),
-        NuevaColumna("FechaModificacion", "Modificado", T::FechaHora, 140),
-        NuevaColumna("FechaAutomatizacion", "Automatizado", T::FechaHora, 140),
+        NuevaColumna("Porcentaje", "% Transmitido", T::Numero, 90)
+            .ConTexto(&TFlujoAutoProg::TextoDePorcentaje),
+        NuevaColumna("FechaProgramacion", "Programado", T::FechaHora, 140)
+            .ConTexto(&TFlujoAutoProg::TextoDeEstampa),
+        NuevaColumna("FechaModificacion", "Modificado", T::FechaHora, 140)
+            .ConTexto(&TFlujoAutoProg::TextoDeEstampa),
+        NuevaColumna("FechaAutomatizacion", "Automatizado", T::FechaHora, 140)
+            .ConTexto(&TFlujoAutoProg::TextoDeEstampa),
     });
     grid->Vista()->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    grid->Vista()->setItemDelegate(new TDelegadoProgramaciones(m_lista));
+    grid->Vista()->setItemDelegate(
+        new TDelegadoProgramaciones(m_lista, grid->Vista()->itemDelegate()));
     RuedaMueveFila(grid);
     capa->addWidget(m_lista, 1);
 
@@ -559,10 +579,9 @@ void TfrmAutoProg::actBorrarExecute()
     if (m_enCurso)
         return;
     QList<QDate> dias;
+    // Only the selected days: the focused row alone is not a choice to delete.
     for (const TDiaProgramado& d : DiasSeleccionados())
         dias << d.Fecha;
-    if (dias.isEmpty() && FechaActual().isValid())
-        dias << FechaActual();
     if (m_flujo->Borrar(dias))
         ActualizarListaDeProgramaciones();
 }

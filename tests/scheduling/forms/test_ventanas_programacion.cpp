@@ -472,6 +472,104 @@ TEST_F(VentanasProgramacionTest, ListaConPausadoEIconoDeNoProgramados)
     CapturarSiSePide(w->window(), "programaciones_con_pausado");
 }
 
+// The stamps of a day read yyyy/mm/dd HH:nn:ss and the share aired up to two decimals without
+// trailing zeros; a day never verified or automated shows them empty.
+TEST_F(VentanasProgramacionTest, ListaConEstampasYPorcentajeTransmitido)
+{
+    const QDate verificado = QDate::currentDate().addDays(2), otro = verificado.addDays(1);
+    for (const QDate& d : {verificado, otro})
+        Sql("INSERT INTO programaciones (fecha, hora, posicion, tabla, Clave, Titulo, "
+            "FechaProgramacion, FechaModificacion, FechaAutomatizacion) VALUES (" +
+            FechaSQL(d) + ", 10, 100, 'audio', 'P001', 'Uno', '2026-03-05 07:08:09', " +
+            "'2026-03-06 18:30:00', " +
+            (d == verificado ? QStringLiteral("'2026-03-07 09:00:05'") : QStringLiteral("NULL")) +
+            ")");
+    Sql("INSERT INTO ProgramacionesVerificadas (fecha, Transmitido, NoTransmitido) VALUES (" +
+        FechaSQL(verificado) + ", 2, 1)");
+    auto* w = Hospedar<TfrmAutoProg>();
+    TGrid* grid = w->Lista()->Grid();
+    ASSERT_EQ(w->Lista()->NumeroDeFilas(), 2);
+    QAbstractItemModel* m = grid->Vista()->model();
+    const auto texto = [&](int fila, const char* campo) {
+        return m->index(fila, grid->ColumnaDeCampo(campo)).data().toString();
+    };
+    // The newest day (not verified) first.
+    EXPECT_EQ(texto(0, "FechaProgramacion"), "2026/03/05 07:08:09");
+    EXPECT_EQ(texto(0, "FechaModificacion"), "2026/03/06 18:30:00");
+    EXPECT_EQ(texto(0, "FechaAutomatizacion"), "");
+    EXPECT_EQ(texto(0, "Porcentaje"), "");
+    EXPECT_EQ(texto(1, "FechaAutomatizacion"), "2026/03/07 09:00:05");
+    EXPECT_EQ(texto(1, "Porcentaje"), "66.67");
+    Sql("UPDATE ProgramacionesVerificadas SET Transmitido = 3, NoTransmitido = 1");
+    w->ActualizarListaDeProgramaciones();
+    EXPECT_EQ(texto(1, "Porcentaje"), "75");
+
+    // "Verificada" is a check box, ticked for the verified day: its cell shows more than the
+    // row's background, and more on the verified day.
+    QTreeView* vista = grid->Vista();
+    vista->clearSelection();
+    vista->setCurrentIndex({});
+    QCoreApplication::processEvents();
+    const QImage imagen = vista->viewport()->grab().toImage();
+    const auto trazos = [&](int fila) {
+        const QRect r = vista->visualRect(m->index(fila, grid->ColumnaDeCampo("Verificada")))
+                            .intersected(imagen.rect());
+        const QRgb fondo = imagen.pixel(r.topLeft());
+        int n = 0;
+        for (int x = r.left(); x <= r.right(); ++x)
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                n += imagen.pixel(x, y) != fondo;
+        return n;
+    };
+    EXPECT_GT(trazos(0), 10) << "casilla sin marcar";
+    EXPECT_GT(trazos(1), trazos(0)) << "casilla marcada";
+    CapturarSiSePide(w->window(), "programaciones_estampas_y_porcentaje");
+}
+
+// "Borrar" deletes the selected days only: with the focus on a day that is not selected nothing
+// is asked and nothing deleted; with one day selected only that one goes, whatever day has the
+// focus.
+TEST_F(VentanasProgramacionTest, BorrarSoloLosDiasSeleccionados)
+{
+    const QDate inicio = QDate::currentDate().addDays(1);
+    DiasGuardados(inicio, 3);
+    auto* w = Hospedar<TfrmAutoProg>();
+    ASSERT_EQ(w->Lista()->NumeroDeFilas(), 3);
+    QTreeView* vista = w->Lista()->Grid()->Vista();
+    QItemSelectionModel* seleccion = vista->selectionModel();
+    const auto dias = [&] {
+        return Valor("SELECT GROUP_CONCAT(DISTINCT fecha ORDER BY fecha) FROM programaciones")
+            .toString();
+    };
+    const QString todos =
+        QStringList{inicio.toString("yyyy-MM-dd"), inicio.addDays(1).toString("yyyy-MM-dd"),
+                    inicio.addDays(2).toString("yyyy-MM-dd")}
+            .join(',');
+
+    // The focus on the newest day, nothing selected.
+    seleccion->clearSelection();
+    seleccion->setCurrentIndex(vista->model()->index(0, 1), QItemSelectionModel::NoUpdate);
+    ASSERT_TRUE(w->DiasSeleccionados().isEmpty());
+    Guion().respuestas = {mrYes};
+    Clic(w, "btnBorrar");
+    EXPECT_EQ(Mensajes(), QStringList());
+    EXPECT_EQ(dias(), todos);
+    EXPECT_EQ(w->Lista()->NumeroDeFilas(), 3);
+
+    // The oldest day selected, the focus moved to the newest without selecting it.
+    seleccion->select(vista->model()->index(2, 1),
+                      QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    seleccion->setCurrentIndex(vista->model()->index(0, 1), QItemSelectionModel::NoUpdate);
+    ASSERT_EQ(w->DiasSeleccionados().size(), 1);
+    Clic(w, "btnBorrar");
+    EXPECT_EQ(Mensajes(),
+              QStringList({"¿Está seguro que desea borrar las\r\nprogramaciones seleccionadas?"}));
+    EXPECT_EQ(dias(), QStringList({inicio.addDays(1).toString("yyyy-MM-dd"),
+                                   inicio.addDays(2).toString("yyyy-MM-dd")})
+                          .join(','));
+    EXPECT_EQ(w->Lista()->NumeroDeFilas(), 2);
+}
+
 TEST_F(VentanasProgramacionTest, ConfiguracionDeGuias)
 {
     std::unique_ptr<TFrmConfiguracion> w(TFrmBase::Crear<TFrmConfiguracion>());
@@ -625,6 +723,70 @@ TEST_F(VentanasProgramacionTest, AsignacionDeFormulas)
 
 // On every weekday's tab, a formula dropped on an hour is logged with the weekday as the tab and
 // the set's caption show it; the copy dialog lists the weekdays the same way.
+namespace {
+
+// Pixels of exactly that colour in the part `r` of the widget as drawn.
+int PixelesDeColor(QWidget* w, const QColor& color, QRect r = {})
+{
+    const QImage imagen = w->grab().toImage();
+    r = r.isNull() ? imagen.rect() : r.intersected(imagen.rect());
+    int n = 0;
+    for (int x = r.left(); x <= r.right(); ++x)
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            n += imagen.pixelColor(x, y).rgb() == color.rgb();
+    return n;
+}
+
+} // namespace
+
+// The page shown is painted 12639424 (blue-green-red), the page left white; the active tab of
+// the hours is drawn 16311249 and that of the formulas 12639424, both with black text, the other
+// tabs as the program draws tabs; the date lists take the grids' row font (11 pixels, plain).
+TEST_F(VentanasProgramacionTest, AsignacionColoresDePaginasYPestanas)
+{
+    Sql("INSERT INTO AsignacionesAnuales (Mes, Dia, Hora) VALUES (5, 18, 0), (12, 24, 0), (12, "
+        "31, 0)");
+    auto* w = Hospedar<TfrmAsignacion>();
+    const QColor pagina(192, 220, 192), horas(209, 227, 248), formulas(192, 220, 192);
+    auto* tipo = Control<QTabWidget>(w, "pcTipo");
+    auto* dias = Control<QTabBar>(w, "cxgAsignacion");
+    QCoreApplication::processEvents();
+
+    // The weekdays: the active one only.
+    EXPECT_GT(PixelesDeColor(dias, horas, dias->tabRect(dias->currentIndex())), 200);
+    EXPECT_EQ(PixelesDeColor(dias, horas, dias->tabRect(3)), 0);
+    dias->setCurrentIndex(3);
+    QCoreApplication::processEvents();
+    EXPECT_GT(PixelesDeColor(dias, horas, dias->tabRect(3)), 200);
+    EXPECT_EQ(PixelesDeColor(dias, horas, dias->tabRect(0)), 0);
+    // The caption of the set shown, as the active tab of its grid.
+    auto* conjunto = Control<QLabel>(w, "lvlAsignacion");
+    EXPECT_GT(PixelesDeColor(conjunto, horas), 200);
+    EXPECT_EQ(conjunto->palette().color(conjunto->foregroundRole()), QColor(Qt::black));
+
+    // The formulas: "Fórmulas" active, "Comandos" not.
+    QTabBar* fuentes = Control<QTabWidget>(w, "cxgFormulas")->tabBar();
+    EXPECT_GT(PixelesDeColor(fuentes, formulas, fuentes->tabRect(0)), 200);
+    EXPECT_EQ(PixelesDeColor(fuentes, formulas, fuentes->tabRect(1)), 0);
+
+    // The pages: the one entered in its colour, the one left white.
+    EXPECT_GT(PixelesDeColor(tipo->widget(0), pagina), 1000);
+    tipo->setCurrentIndex(1);
+    QCoreApplication::processEvents();
+    EXPECT_GT(PixelesDeColor(tipo->widget(1), pagina), 1000);
+    EXPECT_EQ(tipo->widget(0)->palette().color(QPalette::Window), QColor(Qt::white));
+    EXPECT_EQ(tipo->widget(1)->palette().color(QPalette::Window), pagina);
+    CapturarSiSePide(w->window(), "asignacion_pagina_anual");
+
+    for (const char* lista : {"lstAnual", "lstFechas"}) {
+        SCOPED_TRACE(lista);
+        const QFont f = Control<QListWidget>(w, lista)->font();
+        EXPECT_EQ(f.pixelSize(), 11);
+        EXPECT_FALSE(f.bold());
+        EXPECT_FALSE(f.italic());
+    }
+}
+
 TEST_F(VentanasProgramacionTest, AsignacionSemanalNombraElDiaComoSuPestana)
 {
     auto* w = Hospedar<TfrmAsignacion>();
