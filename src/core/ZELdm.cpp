@@ -10,12 +10,12 @@
 #include "tsmCodec1252.h"
 #include "tsmDialogos.h"
 #include "tsmExcepciones.h"
+#include "tsmIni.h"
 #include "tsmPlatform.h"
 #include "tsmRegistro.h"
 
 #include <QFile>
 #include <QSet>
-#include <QSettings>
 
 using namespace zdm;
 
@@ -50,14 +50,13 @@ private:
 // INI file (section USUARIOS), with the program's traditional values as defaults.
 QString LoginInicial()
 {
-    QSettings ini(ObtenerArchivoINI(), QSettings::IniFormat);
-    return ini.value(QStringLiteral("USUARIOS/LOGININICIAL"), QStringLiteral("qorvu")).toString();
+    return TArchivoIni().LeerTexto(QStringLiteral("USUARIOS"), QStringLiteral("LOGININICIAL"),
+                                   QStringLiteral("qorvu"));
 }
 QString PasswordInicial()
 {
-    QSettings ini(ObtenerArchivoINI(), QSettings::IniFormat);
-    return ini.value(QStringLiteral("USUARIOS/PASSWORDINICIAL"), QStringLiteral("qorvu"))
-        .toString();
+    return TArchivoIni().LeerTexto(QStringLiteral("USUARIOS"), QStringLiteral("PASSWORDINICIAL"),
+                                   QStringLiteral("qorvu"));
 }
 
 } // namespace
@@ -120,12 +119,13 @@ void TdmZEL::ConectarCatalogoDeEstaciones(TDialogos& dialogos)
 {
     QString host;
     {
-        QSettings ini(ObtenerArchivoINI(), QSettings::IniFormat);
-        if (!ini.contains(QStringLiteral("DB/HOST"))) {
-            ini.setValue(QStringLiteral("DB/HOST"), QStringLiteral("localhost"));
-            ini.sync();
+        TArchivoIni ini;
+        if (!ini.Existe(QStringLiteral("DB"), QStringLiteral("HOST"))) {
+            ini.Escribir(QStringLiteral("DB"), QStringLiteral("HOST"), QStringLiteral("localhost"));
+            ini.Sincronizar();
         }
-        host = ini.value(QStringLiteral("DB/HOST"), QStringLiteral("localhost")).toString();
+        host = ini.LeerTexto(QStringLiteral("DB"), QStringLiteral("HOST"),
+                             QStringLiteral("localhost"));
     }
     RevisarCatalogoDeEstaciones(dialogos, host);
     m_dbEstaciones->Disconnect();

@@ -44,6 +44,11 @@ bool EsNombreConfinado(const QString& nombre);
 // Joins a relative name from a peer or a file to its folder; a name that is not confined raises
 // EInOutError. Backslashes in the name count as separators.
 QString UnirRutaConfinada(const QString& carpeta, const QString& nombre);
+// The path of `relativa` (either slash) below `carpeta`, each part found as Windows finds a file
+// or folder: without regard to case, the name as written winning when it is there (among other
+// spellings, the first in name order). From the first part found in no spelling on, the parts
+// stay as given. `carpeta` itself is taken as it is.
+QString RutaSinDistinguirMayusculas(const QString& carpeta, const QString& relativa);
 
 // This computer's host name.
 QString ObtenerNombreComputadora();

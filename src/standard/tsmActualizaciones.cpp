@@ -10,6 +10,7 @@
 #include "tsmEscrituraSegura.h"
 #include "tsmExcepciones.h"
 #include "tsmFechas.h"
+#include "tsmIni.h"
 #include "tsmPlatform.h"
 #include "tsmRESTws.h"
 #include "tsmUtils.h"
@@ -21,7 +22,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSettings>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -172,12 +172,7 @@ private:
 
 QString LeerINI(const QString& llave, const QString& omision)
 {
-    QSettings ini(ObtenerArchivoINI(), QSettings::IniFormat);
-    ini.beginGroup(QStringLiteral("ACTUALIZACIONES"));
-    for (const QString& k : ini.childKeys())
-        if (k.compare(llave, Qt::CaseInsensitive) == 0)
-            return ini.value(k).toString();
-    return omision;
+    return TArchivoIni().LeerTexto(QStringLiteral("ACTUALIZACIONES"), llave, omision);
 }
 
 bool ConsultarServicio(TDialogos& dialogos, const QString& ruta, TArchivosActualizacion& lista)
