@@ -90,9 +90,12 @@ const TInfoVersion& LeerInfoDeVersion();
 QString ObtenerNombreDelProducto();
 int ObtenerVersionMayor();
 QString ObtenerVersion();
-// The version of a program file: this program's own version for its executable; empty for a
-// file without version information (files on this system carry none).
+// The version of a program file, read from the file on disk: the version its version block
+// carries (the program's executable has one, BloqueDeVersion of its own version), so a program
+// file replaced while it runs reads as the new one. Empty for a file without version information.
 QString ObtenerVersionDeArchivo(const QString& archivo);
+// The version block a program file carries: a fixed marker, the four dotted numbers, a NUL.
+QByteArray BloqueDeVersion(const QString& version);
 
 // ---------------------------------------------------------------------------------------------
 // Threads.
