@@ -17,8 +17,10 @@
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
+#include <QImage>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPixmap>
 #include <QPrintPreviewWidget>
 #include <QProcess>
 #include <QRegularExpression>
@@ -767,4 +769,45 @@ TEST(Grid, SinPie)
     EXPECT_FALSE(g.VistaVisible().TienePie());
     const int ranking = g.ColumnaDeCampo(QStringLiteral("Ranking"));
     EXPECT_EQ(g.Modelo()->index(0, ranking).data().toString(), "8"); // Pop: 3 + 1 + 4
+}
+
+// Text on a coloured cell turns white on colours of luminosity 127 and below, black above.
+TEST(Grid, TextoSobreCeldaDeColor)
+{
+    TMemDataset ds;
+    AgregarCampo(ds, QStringLiteral("Titulo"), TFieldType::ftString);
+    AgregarCampo(ds, QStringLiteral("Color"), TFieldType::ftInteger);
+    ds.Open();
+    struct Caso
+    {
+        int color; // blue-green-red
+        bool blanco;
+    } casos[] = {{0x7F7F7F, true}, {0x808080, false}, {0x8C8C8C, false}, {0x0000FF, true}};
+    for (const Caso& c : casos) {
+        ds.Append();
+        ds.Fields(0).SetValue(QStringLiteral("MMMMMMMMMM"));
+        ds.Fields(1).SetValue(c.color);
+        ds.Post();
+    }
+    TGrid g;
+    g.SetDataset(&ds);
+    g.SetColumnas({NuevaColumna("Titulo", "Título", TTipoColumna::Texto, 200).ColorDe("Color")});
+    g.resize(320, 240);
+    g.show();
+    g.Vista()->clearSelection();
+    g.Vista()->setCurrentIndex({});
+    const QImage imagen = g.Vista()->viewport()->grab().toImage();
+    for (int fila = 0; fila < int(std::size(casos)); ++fila) {
+        const QRect celda =
+            g.Vista()->visualRect(g.Modelo()->index(fila, 0)).adjusted(3, 3, -3, -3);
+        int claros = 0, oscuros = 0;
+        for (int y = celda.top(); y <= celda.bottom(); ++y)
+            for (int x = celda.left(); x <= celda.right(); ++x) {
+                const QColor p = imagen.pixelColor(x, y);
+                claros += p.red() >= 235 && p.green() >= 235 && p.blue() >= 235;
+                oscuros += p.red() <= 40 && p.green() <= 40 && p.blue() <= 40;
+            }
+        EXPECT_EQ(claros > 0, casos[fila].blanco) << std::hex << casos[fila].color;
+        EXPECT_EQ(oscuros > 0, !casos[fila].blanco) << std::hex << casos[fila].color;
+    }
 }
