@@ -407,6 +407,30 @@ TEST_F(CatalogoVentanasTest, GuardadoFallidoConservaLaCaptura)
     EXPECT_EQ(Actividad(), QStringList{QStringLiteral("Nuevo TFrmMuestra ID: %1 (Bien)").arg(id)});
 }
 
+// An OK whose check cannot read the table: the error is shown, the dialog stays open with what
+// was typed, and the next OK (with the table back) saves it.
+TEST_F(CatalogoVentanasTest, ValidacionQueFallaEnLaBaseDeDatosConservaLaCaptura)
+{
+    TFrmItem::NombresParecidos() = [](auto&&...) { return false; };
+    const int id = ConModal([] { return TFrmItem::NewItem(Muestra()); },
+                            [this](QWidget* w) {
+                                auto* f = qobject_cast<TFrmMuestra*>(w);
+                                Escribir(f->edNombre, QStringLiteral("Cometa"));
+                                f->spOrden->setValue(4);
+                                Sql("RENAME TABLE Muestras TO MuestrasFuera");
+                                Clic(f->btnAceptar());
+                                ASSERT_TRUE(f->isVisible());
+                                ASSERT_EQ(Guion().mensajes.size(), 1u);
+                                EXPECT_EQ(Guion().mensajes[0].tipo, TTipoMensaje::Error);
+                                EXPECT_EQ(f->edNombre->text(), QStringLiteral("Cometa"));
+                                EXPECT_EQ(f->spOrden->value(), 4);
+                                Sql("RENAME TABLE MuestrasFuera TO Muestras");
+                                Clic(f->btnAceptar());
+                            });
+    ASSERT_GT(id, 4);
+    EXPECT_EQ(Nombre(id), QStringLiteral("Cometa"));
+}
+
 // Another computer changed the row while it was open: "No" keeps the dialog open without an error
 // box; "Sí" saves only what this dialog changed, the other computer's value stays.
 TEST_F(CatalogoVentanasTest, CambioDeOtraComputadoraPreguntaAntesDeGuardar)

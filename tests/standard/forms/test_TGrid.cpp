@@ -21,7 +21,9 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPixmap>
+#include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
+#include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -810,4 +812,35 @@ TEST(Grid, TextoSobreCeldaDeColor)
         EXPECT_EQ(claros > 0, casos[fila].blanco) << std::hex << casos[fila].color;
         EXPECT_EQ(oscuros > 0, !casos[fila].blanco) << std::hex << casos[fila].color;
     }
+}
+
+// Printing from the preview to a file in a folder that cannot be written: the error is shown and
+// the preview stays open as it was.
+TEST(GridImprimir, VistaPreviaAUnArchivoQueNoSePuedeEscribir)
+{
+    auto ds = Canciones();
+    TGrid g;
+    PrepararGridExportable(g, *ds);
+    TDialogosGuion guion;
+    bool abierta = false;
+    auto* temporizador = new QTimer;
+    QObject::connect(temporizador, &QTimer::timeout, [&, temporizador] {
+        auto* previa = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
+        if (!previa)
+            return;
+        temporizador->stop();
+        temporizador->deleteLater();
+        QPrinter* impresora = previa->printer();
+        impresora->setOutputFormat(QPrinter::PdfFormat);
+        impresora->setOutputFileName(QStringLiteral("/no/existe/listado.pdf"));
+        // What the preview's print button does once the file is chosen.
+        EXPECT_NO_THROW(emit previa->paintRequested(impresora));
+        abierta = previa->isVisible();
+        previa->close();
+    });
+    temporizador->start(10);
+    g.VistaPreviaDeImpresion(QStringLiteral("Canciones"));
+    EXPECT_TRUE(abierta);
+    EXPECT_EQ(guion.TextosDeMensajes(),
+              QStringList{"No se pudo escribir el archivo \"/no/existe/listado.pdf\"."});
 }
