@@ -1,3 +1,4 @@
+#include "Aplicacion.h"
 #include "DebugFrm.h"
 #include "EditorFecha.h"
 #include "MainFrm.h"
@@ -31,7 +32,8 @@ int main(int argc, char** argv)
             return 0;
         }
     }
-    QApplication app(argc, argv);
+    // A failure no window handled is logged and shown there, and the program goes on.
+    TAplicacion app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("TEZMO"));
     QApplication::setApplicationName(QStringLiteral("ZEL"));
     QApplication::setApplicationVersion(QStringLiteral(ZEL_VERSION));

@@ -8,10 +8,9 @@
 #include "tsmDebugUtils.h"
 #include "tsmDialogos.h"
 #include "tsmExcepciones.h"
-#include "tsmPlatform.h"
+#include "tsmIni.h"
 
 #include <QRegularExpression>
-#include <QSettings>
 #include <QSqlRecord>
 
 namespace {
@@ -673,9 +672,10 @@ bool RevisarEstructuraBDZel(TDialogos& dialogos, const QString& host, const QStr
 
 QString BDCatalogoDeEstaciones()
 {
-    const QSettings ini(ObtenerArchivoINI(), QSettings::IniFormat);
     return ValidarIdentificadorSQL(
-        ini.value(QStringLiteral("DB/CATALOGO"), QStringLiteral("zel")).toString().trimmed());
+        TArchivoIni()
+            .LeerTexto(QStringLiteral("DB"), QStringLiteral("CATALOGO"), QStringLiteral("zel"))
+            .trimmed());
 }
 
 void RevisarCatalogoDeEstaciones(TDialogos& dialogos, const QString& host)

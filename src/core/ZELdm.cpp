@@ -11,13 +11,13 @@
 #include "tsmCodec1252.h"
 #include "tsmDialogos.h"
 #include "tsmExcepciones.h"
+#include "tsmIni.h"
 #include "tsmPlatform.h"
 #include "tsmRegistro.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
-#include <QSettings>
 
 using namespace zdm;
 
@@ -52,14 +52,13 @@ private:
 // INI file (section USUARIOS), with the program's traditional values as defaults.
 QString LoginInicial()
 {
-    QSettings ini(ObtenerArchivoINI(), QSettings::IniFormat);
-    return ini.value(QStringLiteral("USUARIOS/LOGININICIAL"), QStringLiteral("qorvu")).toString();
+    return TArchivoIni().LeerTexto(QStringLiteral("USUARIOS"), QStringLiteral("LOGININICIAL"),
+                                   QStringLiteral("qorvu"));
 }
 QString PasswordInicial()
 {
-    QSettings ini(ObtenerArchivoINI(), QSettings::IniFormat);
-    return ini.value(QStringLiteral("USUARIOS/PASSWORDINICIAL"), QStringLiteral("qorvu"))
-        .toString();
+    return TArchivoIni().LeerTexto(QStringLiteral("USUARIOS"), QStringLiteral("PASSWORDINICIAL"),
+                                   QStringLiteral("qorvu"));
 }
 
 } // namespace
@@ -122,12 +121,13 @@ void TdmZEL::ConectarCatalogoDeEstaciones(TDialogos& dialogos)
 {
     QString host;
     {
-        QSettings ini(ObtenerArchivoINI(), QSettings::IniFormat);
-        if (!ini.contains(QStringLiteral("DB/HOST"))) {
-            ini.setValue(QStringLiteral("DB/HOST"), QStringLiteral("localhost"));
-            ini.sync();
+        TArchivoIni ini;
+        if (!ini.Existe(QStringLiteral("DB"), QStringLiteral("HOST"))) {
+            ini.Escribir(QStringLiteral("DB"), QStringLiteral("HOST"), QStringLiteral("localhost"));
+            ini.Sincronizar();
         }
-        host = ini.value(QStringLiteral("DB/HOST"), QStringLiteral("localhost")).toString();
+        host = ini.LeerTexto(QStringLiteral("DB"), QStringLiteral("HOST"),
+                             QStringLiteral("localhost"));
     }
     RevisarCatalogoDeEstaciones(dialogos, host);
     m_dbEstaciones->Disconnect();

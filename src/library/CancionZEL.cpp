@@ -10,13 +10,12 @@
 #include "tsmAudioUtils.h"
 #include "tsmDialogos.h"
 #include "tsmExcepciones.h"
-#include "tsmPlatform.h"
+#include "tsmIni.h"
 #include "tsmUtils.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QPair>
-#include <QSettings>
 
 #include <algorithm>
 #include <cmath>
@@ -889,20 +888,19 @@ bool& AvisoSinDispositivoDado()
 }
 
 namespace {
-const QString kLlaveCarpetaDeAudio = QStringLiteral("AUDIO/LASTDIR");
+const QString kSeccionCarpetaDeAudio = QStringLiteral("AUDIO");
+const QString kLlaveCarpetaDeAudio = QStringLiteral("LASTDIR");
 } // namespace
 
 QString CarpetaDeAudio()
 {
-    return QSettings(ObtenerArchivoINI(), QSettings::IniFormat)
-        .value(kLlaveCarpetaDeAudio, QDir::homePath())
-        .toString();
+    return TArchivoIni().LeerTexto(kSeccionCarpetaDeAudio, kLlaveCarpetaDeAudio, QDir::homePath());
 }
 
 void RecordarCarpetaDeAudio(const QString& archivo)
 {
-    QSettings(ObtenerArchivoINI(), QSettings::IniFormat)
-        .setValue(kLlaveCarpetaDeAudio, QFileInfo(archivo).absolutePath());
+    TArchivoIni().Escribir(kSeccionCarpetaDeAudio, kLlaveCarpetaDeAudio,
+                           QFileInfo(archivo).absolutePath());
 }
 
 TFlujoCancion::TFlujoCancion(TDialogos& dialogos, TEdicionItem& edicion)

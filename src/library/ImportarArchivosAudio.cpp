@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QStringDecoder>
 
 #include <audioproperties.h>
@@ -22,6 +23,7 @@
 #include <tag.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 
 #include <dirent.h>
@@ -107,19 +109,34 @@ TDatosArchivoAudio LeerArchivoAudio(const QString& archivo)
 QStringList ArchivosDeAudio(const QString& carpeta, bool recursivo)
 {
     QStringList archivos;
-    BuscarArchivos(carpeta, kExtensionesAudioImportables, recursivo,
-                   [&](const QString& ruta) { archivos << ruta; });
+    // Linked sub-folders are walked too.
+    BuscarArchivos(
+        carpeta, kExtensionesAudioImportables, recursivo,
+        [&](const QString& ruta) { archivos << ruta; }, {}, QStringLiteral("*.*"), {}, true);
     std::sort(archivos.begin(), archivos.end());
     return archivos;
 }
 
-QStringList ArchivosConNombreNoValido(const QString& carpeta, bool recursivo)
+namespace {
+// ArchivosConNombreNoValido below one folder; `vistas` holds the real paths of the folders walked
+// so far, so a linked folder that leads back is walked once.
+void NombresNoValidos(const QString& carpeta, bool recursivo, QSet<QByteArray>& vistas,
+                      QStringList& r)
 {
-    QStringList r;
+    {
+        std::unique_ptr<char, void (*)(void*)> real(
+            ::realpath(QFile::encodeName(carpeta).constData(), nullptr), std::free);
+        if (real) {
+            const QByteArray clave(real.get());
+            if (vistas.contains(clave))
+                return;
+            vistas.insert(clave);
+        }
+    }
     std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(QFile::encodeName(carpeta).constData()),
                                             ::closedir);
     if (!dir)
-        return r;
+        return;
     const QString base = carpeta.endsWith(u'/') ? carpeta : carpeta + u'/';
     QStringList subcarpetas;
     while (const dirent* e = ::readdir(dir.get())) {
@@ -134,8 +151,7 @@ QStringList ArchivosConNombreNoValido(const QString& carpeta, bool recursivo)
         };
         const bool esCarpeta = ::stat(ruta.constData(), &st) == 0 && S_ISDIR(st.st_mode);
         if (!utf8.hasError()) {
-            if (esCarpeta && recursivo && ::lstat(ruta.constData(), &st) == 0 &&
-                !S_ISLNK(st.st_mode))
+            if (esCarpeta && recursivo)
                 subcarpetas << base + texto;
             continue;
         }
@@ -147,7 +163,15 @@ QStringList ArchivosConNombreNoValido(const QString& carpeta, bool recursivo)
     }
     dir.reset();
     for (const QString& s : subcarpetas)
-        r << ArchivosConNombreNoValido(s, true);
+        NombresNoValidos(s, true, vistas, r);
+}
+} // namespace
+
+QStringList ArchivosConNombreNoValido(const QString& carpeta, bool recursivo)
+{
+    QStringList r;
+    QSet<QByteArray> vistas;
+    NombresNoValidos(carpeta, recursivo, vistas, r);
     std::sort(r.begin(), r.end());
     return r;
 }

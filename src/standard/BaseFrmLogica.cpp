@@ -102,11 +102,29 @@ QString TFlujoOKCancel::MensajeDeErrores(const QStringList& errores)
     return titulo + QStringLiteral("\r\n\r\n") + ListaDeErroresATexto(errores);
 }
 
+namespace {
+// A step of OK or Cancel that failed (a check that reads the database, a save): the user sees why
+// and the dialog stays open with what was typed.
+int MostrarFallaDePaso(TDialogos& dialogos, const QString& paso, const std::exception& e)
+{
+    WriteLog(paso + QStringLiteral(": ") + ClaseDeExcepcion(e) + QStringLiteral(": ") +
+             MensajeDeExcepcion(e));
+    dialogos.Mensaje(MensajeDeExcepcion(e), TTipoMensaje::Error, mbOK);
+    return mrNone;
+}
+} // namespace
+
 int TFlujoOKCancel::Aceptar()
 {
     m_editorAEnfocar.clear();
     QStringList errores;
-    if (!Validar(errores)) {
+    bool valido = false;
+    try {
+        valido = Validar(errores);
+    } catch (const std::exception& e) {
+        return MostrarFallaDePaso(m_dialogos, QStringLiteral("TFrmOKCancel.Validar"), e);
+    }
+    if (!valido) {
         if (m_cancelarSiInvalido)
             return Cancelar();
         if (!errores.join(QString()).trimmed().isEmpty())
@@ -117,11 +135,7 @@ int TFlujoOKCancel::Aceptar()
     try {
         AntesDeAceptar(permitir);
     } catch (const std::exception& e) {
-        // Saving failed: the user sees why and keeps what was typed.
-        WriteLog(QStringLiteral("TFrmOKCancel.actOK: ") + ClaseDeExcepcion(e) +
-                 QStringLiteral(": ") + MensajeDeExcepcion(e));
-        m_dialogos.Mensaje(MensajeDeExcepcion(e), TTipoMensaje::Error, mbOK);
-        return mrNone;
+        return MostrarFallaDePaso(m_dialogos, QStringLiteral("TFrmOKCancel.actOK"), e);
     }
     return permitir ? mrOk : mrNone;
 }
@@ -129,6 +143,10 @@ int TFlujoOKCancel::Aceptar()
 int TFlujoOKCancel::Cancelar()
 {
     bool permitir = true;
-    AntesDeCancelar(permitir);
+    try {
+        AntesDeCancelar(permitir);
+    } catch (const std::exception& e) {
+        return MostrarFallaDePaso(m_dialogos, QStringLiteral("TFrmOKCancel.actCancel"), e);
+    }
     return permitir ? mrCancel : mrNone;
 }

@@ -85,9 +85,11 @@ public:
     bool CancelaSiInvalido() const { return m_cancelarSiInvalido; }
 
     // OK pressed (after the window read its editors): validation, the error message (an error box
-    // through the flow's dialogs), the veto; a step that raises shows its message.
+    // through the flow's dialogs), the veto; a step that raises (a check that reads the database,
+    // the save) shows its message and the dialog stays open with what was typed.
     int Aceptar();
-    // Cancel pressed (also Esc and the window's close box).
+    // Cancel pressed (also Esc and the window's close box); a veto that raises shows its message
+    // and the dialog stays open.
     int Cancelar();
 
     // The error message of an invalid OK (heading, a blank line, the formatted list).

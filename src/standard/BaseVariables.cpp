@@ -1,8 +1,6 @@
 #include "BaseVariables.h"
 
-#include "tsmPlatform.h"
-
-#include <QSettings>
+#include "tsmIni.h"
 
 TZConnection* ConeccionGlobal = nullptr;
 QString UsuarioActual;
@@ -12,16 +10,8 @@ QString SubLlaveRegistro;
 namespace {
 QVariant LeerDB(const QString& llave, const QVariant& porDefecto)
 {
-    QSettings ini(ObtenerArchivoINI(), QSettings::IniFormat);
-    ini.beginGroup(QStringLiteral("DB"));
-    // Keys are matched without regard to case.
-    for (const QString& k : ini.childKeys())
-        if (k.compare(llave, Qt::CaseInsensitive) == 0) {
-            const QVariant v = ini.value(k);
-            if (!v.toString().isEmpty())
-                return v;
-        }
-    return porDefecto;
+    const QVariant v = TArchivoIni().Leer(QStringLiteral("DB"), llave);
+    return v.toString().isEmpty() ? porDefecto : v;
 }
 } // namespace
 

@@ -21,6 +21,6 @@ extern QString SubLlaveRegistro;
 QString UsuarioBD();
 QString PasswordBD();
 int PuertoBD();
-// Any other value of the INI file's section DB (key matched without regard to case); the
-// default when it is missing or empty.
+// Any other value of the INI file's section DB (section and key matched without regard to
+// case); the default when it is missing or empty.
 QString ValorINIDB(const QString& llave, const QString& porDefecto = {});

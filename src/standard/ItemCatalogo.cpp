@@ -695,8 +695,16 @@ int TEdicionItem::Guardar()
     } catch (const std::exception& e) {
         LogSilentExcept(QStringLiteral("ItemCatalogo.Guardar (releer)"), e);
     }
-    if (RefrescarCatalogo)
-        RefrescarCatalogo();
+    if (RefrescarCatalogo) {
+        try {
+            RefrescarCatalogo();
+        } catch (const std::exception& e) {
+            // The row is saved: only the list is behind.
+            LogSilentExcept(QStringLiteral("ItemCatalogo.Guardar (refrescar lista)"), e);
+            m_dialogos.Mensaje(MensajeListaSinRefrescar(m_clase, e), TTipoMensaje::Advertencia,
+                               mbOK);
+        }
+    }
     return m_id;
 }
 
@@ -709,6 +717,14 @@ void TEdicionItem::Cancelar()
     } catch (const std::exception& e) {
         LogSilentExcept(QStringLiteral("ItemCatalogo.Cancelar (restaurar)"), e);
     }
+}
+
+QString MensajeListaSinRefrescar(const TClaseItem& clase, const std::exception& e)
+{
+    return QStringLiteral("Se guardó %1, pero no fué posible actualizar la lista.")
+               .arg(clase.NombreDefinido()) +
+           QStringLiteral("\r\n\r\nExcepción: ") + ClaseDeExcepcion(e) +
+           QStringLiteral("\r\nMensaje: ") + MensajeDeExcepcion(e);
 }
 
 QString MensajeFallaAlGuardar(const TClaseItem& clase, const std::exception& e)

@@ -198,7 +198,8 @@ public:
     // back first).
     // An edited row that another computer changed since it was loaded is saved only when the
     // user confirms (through the dialogs given), and then only with the fields this edit changed
-    // (EAbort when declined).
+    // (EAbort when declined). A list that cannot be refreshed after the save is a warning
+    // (MensajeListaSinRefrescar), not a failure: the row is saved.
     int Guardar();
     // Drops the row's changes.
     void Cancelar();
@@ -230,6 +231,9 @@ private:
 // The message of a failed save ("No fué posible guardar ..." with the exception's class and
 // message).
 QString MensajeFallaAlGuardar(const TClaseItem& clase, const std::exception& e);
+// The warning of a save whose list could not be refreshed afterwards ("Se guardó ..., pero no fué
+// posible actualizar la lista." with the exception's class and message).
+QString MensajeListaSinRefrescar(const TClaseItem& clase, const std::exception& e);
 
 // The OK/Cancel flow of an item form on its row: the row's validation under the class's error
 // heading; OK saves (a save the user declines keeps the dialog open; a failed one shows the

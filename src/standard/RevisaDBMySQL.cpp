@@ -997,12 +997,12 @@ void SincronizarIndice(TDialogos& dialogos, TConexion& con, const TDBObjectDefin
             if (IndiceIgual(d, it->second))
                 return;
         }
-        if (!EjecutarReportando(dialogos, con,
-                                QStringLiteral("ALTER TABLE ") + def.Tabla +
-                                    QStringLiteral(" DROP INDEX ") + def.Nombre,
-                                QStringLiteral("DROPINDEX_") + def.Nombre,
-                                QStringLiteral("No fué posible eliminar el índice: ") + def.Nombre))
-            return;
+        // A failed drop is reported and the creation still runs (and reports its own failure).
+        EjecutarReportando(dialogos, con,
+                           QStringLiteral("ALTER TABLE ") + def.Tabla +
+                               QStringLiteral(" DROP INDEX ") + def.Nombre,
+                           QStringLiteral("DROPINDEX_") + def.Nombre,
+                           QStringLiteral("No fué posible eliminar el índice: ") + def.Nombre);
     }
     EjecutarReportando(dialogos, con, texto, QStringLiteral("CREATEINDEX_") + def.Nombre,
                        QStringLiteral("No fué posible crear el índice: ") + def.Nombre);
@@ -1142,11 +1142,12 @@ void RevisarElementoDB(TDialogos& dialogos, const QString& host, const QString& 
             SincronizarMetodo(dialogos, con, def);
             break;
         case todbVista:
-            if (EjecutarReportando(dialogos, con,
-                                   QStringLiteral("DROP VIEW IF EXISTS ") + def.Nombre,
-                                   QStringLiteral("CREATEVIEW_") + def.Nombre,
-                                   QStringLiteral("No fué posible crear el view: ") + def.Nombre))
-                SincronizarOtro(dialogos, con, def);
+            // A failed drop is reported and the creation still runs (and reports its own
+            // failure).
+            EjecutarReportando(dialogos, con, QStringLiteral("DROP VIEW IF EXISTS ") + def.Nombre,
+                               QStringLiteral("CREATEVIEW_") + def.Nombre,
+                               QStringLiteral("No fué posible crear el view: ") + def.Nombre);
+            SincronizarOtro(dialogos, con, def);
             break;
         case todbOtro:
             SincronizarOtro(dialogos, con, def);

@@ -76,19 +76,22 @@ public:
         return ok;
     }
 
-    // A pass: CHECK, then ANALYZE when CHECK found nothing.
+    // A pass: CHECK, then ANALYZE when CHECK found nothing. A statement that fails is told in
+    // its own words; the failure itself goes to the day log.
     bool Pasada(const QString& lista, bool avisar)
     {
         try {
             if (!Revisar(QStringLiteral("CHECK TABLE"), lista, avisar))
                 return false;
         } catch (const std::exception& e) {
-            throw TFalla(QStringLiteral("Se produjo un error al revisar la base de datos"), e);
+            LogSilentExcept(QStringLiteral("DarMantenimientoADB (CHECK TABLE)"), e);
+            throw TFalla{QStringLiteral("Se produjo un error al revisar la base de datos")};
         }
         try {
             return Revisar(QStringLiteral("ANALYZE TABLE"), lista, avisar);
         } catch (const std::exception& e) {
-            throw TFalla(QStringLiteral("Se produjo un error al analizar la base de datos"), e);
+            LogSilentExcept(QStringLiteral("DarMantenimientoADB (ANALYZE TABLE)"), e);
+            throw TFalla{QStringLiteral("Se produjo un error al analizar la base de datos")};
         }
     }
 
@@ -116,9 +119,6 @@ public:
     struct TFalla
     {
         QString texto;
-        TFalla(const QString& t, const std::exception& e)
-            : texto(t + kCRLF + ClaseDeExcepcion(e) + QStringLiteral(": ") + MensajeDeExcepcion(e))
-        {}
     };
 
     QStringList m_fallidas;
@@ -147,7 +147,8 @@ int DarMantenimientoADB(TDialogos& dialogos, const QString& host, const QString&
         ConfigurarConeccion(&coneccion, host, database, password, user);
     } catch (const Exception& e) {
         mostrarError(QStringLiteral("No fue posible conectarse al servidor MySQL en ") + host +
-                     QStringLiteral("\n\r\n\r") + e.Message());
+                     QStringLiteral("\n\r\n\r") + e.ClassName() + QStringLiteral(": ") +
+                     e.Message());
         return 2;
     }
 

@@ -10,6 +10,8 @@
 #include <QNetworkInterface>
 #include <QRegularExpression>
 
+#include <optional>
+
 namespace {
 const QString kSeccionRecursos = QStringLiteral("RECURSOS");
 const QString kClaveRaiz = QStringLiteral("RAIZ");
@@ -23,14 +25,15 @@ QString QuitarComillas(QString v)
 }
 
 // The key/value lines of one section of the INI file, read as written (keys hold backslashes,
-// which the settings class would take for group separators).
+// which the settings class would take for group separators). The section is found without regard
+// to case; the lines of the section spelled as asked come first.
 QList<std::pair<QString, QString>> LeerSeccionINI(const QString& seccion)
 {
-    QList<std::pair<QString, QString>> r;
+    QList<std::pair<QString, QString>> exacta, otras;
     QFile f(ObtenerArchivoINI());
     if (!f.open(QIODevice::ReadOnly))
-        return r;
-    bool dentro = false;
+        return exacta;
+    QList<std::pair<QString, QString>>* dentro = nullptr;
     const QString texto = QString::fromUtf8(f.readAll());
     for (QString linea : texto.split(QLatin1Char('\n'))) {
         linea = linea.trimmed();
@@ -38,15 +41,17 @@ QList<std::pair<QString, QString>> LeerSeccionINI(const QString& seccion)
             linea.startsWith(QLatin1Char('#')))
             continue;
         if (linea.startsWith(QLatin1Char('[')) && linea.endsWith(QLatin1Char(']'))) {
-            dentro =
-                linea.mid(1, linea.size() - 2).trimmed().compare(seccion, Qt::CaseInsensitive) == 0;
+            const QString nombre = linea.mid(1, linea.size() - 2).trimmed();
+            dentro = nombre == seccion                                   ? &exacta
+                     : nombre.compare(seccion, Qt::CaseInsensitive) == 0 ? &otras
+                                                                         : nullptr;
             continue;
         }
         const qsizetype igual = linea.indexOf(QLatin1Char('='));
         if (dentro && igual > 0)
-            r.append({linea.left(igual).trimmed(), QuitarComillas(linea.mid(igual + 1))});
+            dentro->append({linea.left(igual).trimmed(), QuitarComillas(linea.mid(igual + 1))});
     }
-    return r;
+    return exacta + otras;
 }
 
 QString NormalizarClaveRecurso(QString clave)
@@ -111,16 +116,25 @@ const QRegularExpression& SeparadoresDeRuta()
 } // namespace
 
 QString EntradaSinDistinguirMayusculas(const QString& carpeta, const QString& nombre,
-                                       bool soloCarpetas)
+                                       bool soloCarpetas, bool* hallada)
 {
     const QDir dir(carpeta);
-    const QDir::Filters tipos = soloCarpetas ? QDir::Dirs : QDir::Dirs | QDir::Files;
-    if (!dir.exists(nombre))
-        for (const QString& e :
-             dir.entryList(tipos | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name))
-            if (e.compare(nombre, Qt::CaseInsensitive) == 0)
-                return dir.filePath(e);
-    return dir.filePath(nombre);
+    const QFileInfo exacta(dir.filePath(nombre));
+    bool esta = exacta.exists() && (!soloCarpetas || exacta.isDir());
+    QString ruta = dir.filePath(nombre);
+    if (!esta) {
+        const QDir::Filters filtro = (soloCarpetas ? QDir::Dirs : QDir::AllEntries) |
+                                     QDir::NoDotAndDotDot | QDir::Hidden | QDir::System;
+        for (const QString& e : dir.entryList(filtro, QDir::Name))
+            if (e.compare(nombre, Qt::CaseInsensitive) == 0) {
+                ruta = dir.filePath(e);
+                esta = true;
+                break;
+            }
+    }
+    if (hallada)
+        *hallada = esta;
+    return ruta;
 }
 
 QString CarpetaDeRecurso(const QString& host, const QString& recurso)
@@ -129,16 +143,20 @@ QString CarpetaDeRecurso(const QString& host, const QString& recurso)
     QStringList hosts{host.trimmed()};
     if (EsEsteEquipo(host))
         hosts << AliasDeEsteEquipo();
-    QString raiz = QStringLiteral("/mnt");
-    for (const auto& [clave, valor] : tabla)
-        if (clave.compare(kClaveRaiz, Qt::CaseInsensitive) == 0 && !valor.isEmpty())
-            raiz = valor;
-    for (const QString& h : hosts) {
-        const QString buscada = ClaveRecurso(h, recurso.trimmed());
-        for (const auto& [clave, valor] : tabla)
-            if (NormalizarClaveRecurso(clave).compare(buscada, Qt::CaseInsensitive) == 0)
-                return QDir::cleanPath(valor);
-    }
+    // A key is found without regard to case; the key as written wins when it is there.
+    const auto buscar = [&tabla](const QString& buscada,
+                                 bool conValor = false) -> std::optional<QString> {
+        for (const Qt::CaseSensitivity caso : {Qt::CaseSensitive, Qt::CaseInsensitive})
+            for (const auto& [clave, valor] : tabla)
+                if (NormalizarClaveRecurso(clave).compare(buscada, caso) == 0 &&
+                    !(conValor && valor.isEmpty()))
+                    return valor;
+        return std::nullopt;
+    };
+    const QString raiz = buscar(kClaveRaiz, true).value_or(QStringLiteral("/mnt"));
+    for (const QString& h : hosts)
+        if (const auto valor = buscar(ClaveRecurso(h, recurso.trimmed())))
+            return QDir::cleanPath(*valor);
     return QDir::cleanPath(EntradaSinDistinguirMayusculas(
         EntradaSinDistinguirMayusculas(raiz, host.trimmed(), true), recurso.trimmed(), true));
 }
@@ -160,6 +178,22 @@ QString RutaDeRecursoCompartido(const QString& nombre)
         if (s.Nombre.compare(nombre.trimmed(), Qt::CaseInsensitive) == 0)
             return ConSeparadorFinal(s.Ruta);
     return {};
+}
+
+QString RutaSinDistinguirMayusculas(const QString& carpeta, const QString& relativa)
+{
+    QString ruta = carpeta;
+    bool hallada = true;
+    const QStringList partes = relativa.split(SeparadoresDeRuta(), Qt::SkipEmptyParts);
+    for (int i = 0; i < partes.size(); ++i) {
+        const QString& parte = partes[i];
+        if (!hallada || parte == QLatin1String(".") || parte == QLatin1String("..")) {
+            ruta = QDir(ruta).filePath(parte);
+            continue;
+        }
+        ruta = EntradaSinDistinguirMayusculas(ruta, parte, i + 1 < partes.size(), &hallada);
+    }
+    return QDir::cleanPath(ruta);
 }
 
 bool EsNombreConfinado(const QString& nombre)

@@ -41,9 +41,10 @@ QString CarpetaDeRecurso(const QString& host, const QString& recurso);
 // The entry `nombre` (a file or a folder; only a folder with `soloCarpetas`) inside `carpeta`,
 // found as Windows and the computer serving a share find it: without regard to case. The name as
 // written wins when it is there; among other spellings the first in name order; a name found in
-// no spelling stays as given. Returns the joined path.
+// no spelling stays as given. Returns the joined path; `hallada`, when given, tells whether some
+// spelling was there.
 QString EntradaSinDistinguirMayusculas(const QString& carpeta, const QString& nombre,
-                                       bool soloCarpetas = false);
+                                       bool soloCarpetas = false, bool* hallada = nullptr);
 
 // True when the relative name stays inside the folder it is joined to: not empty, not absolute
 // (no leading "/" or "\", no drive letter) and never climbing above its start with "..".
@@ -51,6 +52,11 @@ bool EsNombreConfinado(const QString& nombre);
 // Joins a relative name from a peer or a file to its folder; a name that is not confined raises
 // EInOutError. Backslashes in the name count as separators.
 QString UnirRutaConfinada(const QString& carpeta, const QString& nombre);
+// The path of `relativa` (either slash) below `carpeta`, each part found as Windows finds a file
+// or folder: without regard to case, the name as written winning when it is there (among other
+// spellings, the first in name order). From the first part found in no spelling on, the parts
+// stay as given. `carpeta` itself is taken as it is.
+QString RutaSinDistinguirMayusculas(const QString& carpeta, const QString& relativa);
 
 // This computer's host name.
 QString ObtenerNombreComputadora();

@@ -3,12 +3,11 @@
 #include "BaseVariables.h"
 #include "tsmDebugUtils.h"
 #include "tsmDialogos.h"
-#include "tsmPlatform.h"
+#include "tsmIni.h"
 
 #include <QCryptographicHash>
 #include <QPasswordDigestor>
 #include <QRandomGenerator>
-#include <QSettings>
 
 namespace {
 constexpr int kIteraciones = 100000;
@@ -31,19 +30,6 @@ bool IgualesEnTiempoFijo(const QByteArray& a, const QByteArray& b)
     for (qsizetype i = 0; i < a.size(); ++i)
         diferencia |= static_cast<unsigned char>(a[i] ^ b[i]);
     return diferencia == 0;
-}
-
-// The key of the section without regard to case.
-QString LlaveIni(QSettings& ini)
-{
-    for (const QString& k : ini.allKeys()) {
-        const QStringList partes = k.split(QLatin1Char('/'));
-        if (partes.size() == 2 &&
-            partes[0].compare(QLatin1String(kSeccion), Qt::CaseInsensitive) == 0 &&
-            partes[1].compare(QLatin1String(kLlave), Qt::CaseInsensitive) == 0)
-            return k;
-    }
-    return QLatin1String(kSeccion) + QLatin1Char('/') + QLatin1String(kLlave);
 }
 } // namespace
 
@@ -78,19 +64,18 @@ bool VerificarCodigoDesarrollador(const QString& codigo, const QString& guardado
 
 QString CodigoDesarrolladorGuardado()
 {
-    QSettings ini(ObtenerArchivoINI(), QSettings::IniFormat);
-    return ini.value(LlaveIni(ini)).toString();
+    return TArchivoIni().LeerTexto(QLatin1String(kSeccion), QLatin1String(kLlave));
 }
 
 void GuardarCodigoDesarrollador(const QString& codigo)
 {
-    QSettings ini(ObtenerArchivoINI(), QSettings::IniFormat);
-    const QString llave = LlaveIni(ini);
+    TArchivoIni ini;
     if (codigo.isEmpty())
-        ini.remove(llave);
+        ini.Borrar(QLatin1String(kSeccion), QLatin1String(kLlave));
     else
-        ini.setValue(llave, CifrarCodigoDesarrollador(codigo));
-    ini.sync();
+        ini.Escribir(QLatin1String(kSeccion), QLatin1String(kLlave),
+                     CifrarCodigoDesarrollador(codigo));
+    ini.Sincronizar();
 }
 
 TEstadoAccesoDesarrollador EstadoAccesoDesarrollador()

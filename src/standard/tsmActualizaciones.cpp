@@ -10,6 +10,7 @@
 #include "tsmEscrituraSegura.h"
 #include "tsmExcepciones.h"
 #include "tsmFechas.h"
+#include "tsmIni.h"
 #include "tsmPlatform.h"
 #include "tsmRESTws.h"
 #include "tsmUtils.h"
@@ -21,7 +22,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSettings>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -90,9 +90,45 @@ bool PareceEjecutable(const QString& archivo)
            inicio.startsWith("#!");
 }
 
-QString NombreDeRespaldo(const QString& destino)
+bool MismoContenido(const QString& a, const QString& b)
 {
-    return RutaDeRespaldo(destino, ObtenerVersionDeArchivo(destino));
+    QFile fa(a);
+    QFile fb(b);
+    if (!fa.open(QIODevice::ReadOnly) || !fb.open(QIODevice::ReadOnly) || fa.size() != fb.size())
+        return false;
+    while (!fa.atEnd()) {
+        const QByteArray parte = fa.read(1 << 20);
+        if (parte.isEmpty() || parte != fb.read(parte.size()))
+            return false;
+    }
+    return true;
+}
+
+// Where the file's old copy is kept: its name by the version the file on disk carries
+// (RutaDeRespaldo), found without regard to case. A kept copy is never overwritten: when that
+// name holds another file, the next free one of "<name> (2).old", "<name> (3).old"... is used;
+// when it holds this very file, that copy serves (guardada) and nothing is copied.
+struct TRespaldo
+{
+    QString ruta;
+    bool guardada = false;
+};
+TRespaldo RespaldoDe(const QString& destino)
+{
+    const QString carpeta = QFileInfo(destino).absolutePath();
+    const QString nombre =
+        QFileInfo(RutaDeRespaldo(destino, ObtenerVersionDeArchivo(destino))).fileName();
+    const QString sinOld = nombre.chopped(4); // ".old"
+    for (int n = 1;; ++n) {
+        const QString candidato =
+            n == 1 ? nombre : sinOld + QStringLiteral(" (%1)").arg(n) + QStringLiteral(".old");
+        const QString ruta = RutaSinDistinguirMayusculas(
+            carpeta, QStringLiteral("Versiones_Anteriores/") + candidato);
+        if (!QFileInfo::exists(ruta))
+            return {ruta, false};
+        if (MismoContenido(ruta, destino))
+            return {ruta, true};
+    }
 }
 
 // Several files replaced as one: every new copy is written beside its target and every old file
@@ -114,11 +150,16 @@ public:
         paso.existia = viejo.exists();
         if (paso.existia) {
             QFile::setPermissions(paso.nuevo->RutaTemporal(), QFile::permissions(destino));
-            paso.respaldo = NombreDeRespaldo(destino);
-            if (!QDir().mkpath(QFileInfo(paso.respaldo).absolutePath()))
+            const QString carpeta = QFileInfo(destino).absolutePath();
+            const QString carpetaRespaldos =
+                RutaSinDistinguirMayusculas(carpeta, QStringLiteral("Versiones_Anteriores"));
+            if (!QDir().mkpath(carpetaRespaldos))
                 throw EInOutError(QStringLiteral("No fue posible crear la carpeta ") +
-                                  EntreComillas(QFileInfo(paso.respaldo).absolutePath()));
-            CopiarSeguro(destino, paso.respaldo);
+                                  EntreComillas(carpetaRespaldos));
+            const TRespaldo respaldo = RespaldoDe(destino);
+            paso.respaldo = respaldo.ruta;
+            if (!respaldo.guardada)
+                CopiarSeguro(destino, paso.respaldo);
         } else if (PareceEjecutable(origen)) {
             QFile::setPermissions(paso.nuevo->RutaTemporal(),
                                   QFile::permissions(paso.nuevo->RutaTemporal()) |
@@ -172,12 +213,7 @@ private:
 
 QString LeerINI(const QString& llave, const QString& omision)
 {
-    QSettings ini(ObtenerArchivoINI(), QSettings::IniFormat);
-    ini.beginGroup(QStringLiteral("ACTUALIZACIONES"));
-    for (const QString& k : ini.childKeys())
-        if (k.compare(llave, Qt::CaseInsensitive) == 0)
-            return ini.value(k).toString();
-    return omision;
+    return TArchivoIni().LeerTexto(QStringLiteral("ACTUALIZACIONES"), llave, omision);
 }
 
 bool ConsultarServicio(TDialogos& dialogos, const QString& ruta, TArchivosActualizacion& lista)
@@ -301,7 +337,7 @@ bool InstalarActualizacion(TZConnection* coneccion, TArchivoActualizacion& a,
         if (alInstalar)
             alInstalar(a, manejado);
         if (!manejado && QFileInfo(local).suffix().toUpper() != QLatin1String("7Z")) {
-            const QString destino = carpeta + a.archivo;
+            const QString destino = RutaSinDistinguirMayusculas(carpeta, a.archivo);
             QString motivo;
             try {
                 ReemplazarArchivo(local, destino);
@@ -330,7 +366,8 @@ bool InstalarActualizacion(TZConnection* coneccion, TArchivoActualizacion& a,
                 for (const QString& nombre : nombres) {
                     origen = nombre;
                     const QString relativo = QDir(extraidos).relativeFilePath(nombre);
-                    destino = UnirRutaConfinada(carpeta, relativo);
+                    UnirRutaConfinada(carpeta, relativo); // refuses what climbs out
+                    destino = RutaSinDistinguirMayusculas(carpeta, relativo);
                     lote.Preparar(origen, destino);
                     if (acceso && QFileInfo(nombre).fileName().toUpper() == a.archivo.toUpper())
                         destinoAcceso = destino;
@@ -563,7 +600,7 @@ QString ResolverDestino(const QString& destino, const TValoresTokens& tokens)
     if (sube || !EsNombreConfinado(d) || d.contains(marca, Qt::CaseInsensitive))
         throw EInOutError(QStringLiteral("La carpeta de destino ") + EntreComillas(destino) +
                           QStringLiteral(" está fuera de la carpeta del programa."));
-    return ConSeparador(UnirRutaConfinada(carpeta, d));
+    return ConSeparador(RutaSinDistinguirMayusculas(carpeta, d));
 }
 
 bool RequiereActualizacion(TZConnection* coneccion, TArchivoActualizacion& a,
@@ -577,7 +614,7 @@ bool RequiereActualizacion(TZConnection* coneccion, TArchivoActualizacion& a,
         if (!EsNombreDeArchivoSimple(a.archivo))
             throw EInOutError(QStringLiteral("El nombre de archivo ") + EntreComillas(a.archivo) +
                               QStringLiteral(" no es válido."));
-        ruta = ResolverDestino(a.destino, tokens) + a.archivo;
+        ruta = RutaSinDistinguirMayusculas(ResolverDestino(a.destino, tokens), a.archivo);
     } catch (const Exception& e) {
         // A file the service places outside the program is never offered.
         WriteLog(QStringLiteral("tsmActualizaciones.RequiereActualizacion: ") + e.Message());

@@ -5,7 +5,8 @@
 // bookkeeping of what was installed (database tsmActualizaciones, table archivos).
 //
 // The service's base address is the INI setting [ACTUALIZACIONES] SERVICIO (an https address);
-// while it is empty no check is made. Files are installed only inside the program's folder.
+// while it is empty no check is made. Files are installed only inside the program's folder, and
+// found there as Windows finds them: a target named "ZEL" replaces the file "zel".
 
 #include <QDateTime>
 #include <QList>
@@ -110,8 +111,10 @@ bool PermitidaEnFecha(const TArchivoActualizacion& archivo, const QDate& fecha);
 // <name>_<version with "_"><ext>.old, or <name><ext>.old when it has no version.
 QString RutaDeRespaldo(const QString& destino, const QString& version);
 // Replaces the target with a copy of the source. The new copy is written complete beside the
-// target, the old file is copied to Versiones_Anteriores, then the copy is renamed into place;
-// any failure leaves the old target as it was, and is raised.
+// target, the old file is copied to Versiones_Anteriores (named by the version the file on disk
+// carries; a kept copy is never overwritten: another file of that name leaves it and takes
+// "<name> (2).old", the next free one), then the copy is renamed into place; any failure leaves
+// the old target as it was, and is raised.
 void ReemplazarArchivo(const QString& origen, const QString& destino);
 
 // Downloads and installs today's required files of the program, appending each (with its

@@ -6,11 +6,10 @@
 #include "tsmDebugUtils.h"
 #include "tsmDialogos.h"
 #include "tsmExcepciones.h"
-#include "tsmPlatform.h"
+#include "tsmIni.h"
 #include "tsmUtils.h"
 
 #include <QFileInfo>
-#include <QSettings>
 
 #include <algorithm>
 
@@ -35,9 +34,8 @@ bool TActualizacionesDisponibles::AvisarVersionMayor()
     if (lista.isEmpty() || ObtenerVersionMayor() >= lista.first().version)
         return false;
     const TArchivoActualizacion& mayor = lista.first();
-    QSettings ini(ObtenerArchivoINI(), QSettings::IniFormat);
-    const QString llave = SeccionINI + QLatin1Char('/') + LlaveAvisada;
-    const QString avisada = ini.value(llave, QStringLiteral("-1")).toString();
+    TArchivoIni ini;
+    const QString avisada = ini.LeerTexto(SeccionINI, LlaveAvisada, QStringLiteral("-1"));
     try {
         if (CompararVersiones(mayor.versionarchivo, avisada, 4) <= 0)
             return false;
@@ -54,7 +52,7 @@ bool TActualizacionesDisponibles::AvisarVersionMayor()
                                           "que la versión actual es la ") +
                            QString::number(ObtenerVersionMayor()) + QStringLiteral("."),
                        TTipoMensaje::Informacion, mbOK);
-    ini.setValue(llave, mayor.versionarchivo);
+    ini.Escribir(SeccionINI, LlaveAvisada, mayor.versionarchivo);
     return true;
 }
 

@@ -6,9 +6,11 @@
 #include "tsmExcepciones.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 #include <QMutex>
+#include <QRegularExpression>
 
 #include <cmath>
 #include <optional>
@@ -244,14 +246,47 @@ QString ObtenerVersion()
     return LeerInfoDeVersion().Version;
 }
 
+namespace {
+// The program's version block (BloqueDeVersion of its own version), kept in the executable.
+[[gnu::used]] const char kBloqueVersion[] = "TSM-VERSION-ARCHIVO=" ZEL_VERSION;
+
+QByteArray MarcaBloqueVersion()
+{
+    return QByteArrayLiteral("TSM-VERSION-ARCHIVO=");
+}
+} // namespace
+
+QByteArray BloqueDeVersion(const QString& version)
+{
+    return MarcaBloqueVersion() + version.toLatin1() + '\0';
+}
+
 QString ObtenerVersionDeArchivo(const QString& archivo)
 {
-    if (!QCoreApplication::instance() || archivo.isEmpty())
+    if (archivo.isEmpty())
         return {};
-    const QFileInfo propio(QCoreApplication::applicationFilePath());
-    const QFileInfo pedido(archivo);
-    if (pedido.exists() && pedido.canonicalFilePath() == propio.canonicalFilePath())
-        return ObtenerVersion();
+    QFile f(archivo);
+    if (!f.open(QIODevice::ReadOnly) || f.size() <= 0)
+        return {};
+    const uchar* datos = f.map(0, f.size());
+    if (!datos)
+        return {};
+    const QByteArrayView contenido(datos, f.size());
+    const QByteArray marca = MarcaBloqueVersion();
+    // Four dotted numbers, as the block carries them.
+    static const QRegularExpression version(
+        QStringLiteral("^[0-9]{1,5}\\.[0-9]{1,5}\\.[0-9]{1,5}\\.[0-9]{1,5}$"));
+    // The marker may also stand alone (the reader's own text): the block is the one followed by
+    // a version.
+    for (qsizetype i = contenido.indexOf(marca); i >= 0; i = contenido.indexOf(marca, i + 1)) {
+        const qsizetype inicio = i + marca.size();
+        qsizetype fin = inicio;
+        while (fin < contenido.size() && fin - inicio < 24 && contenido[fin] != '\0')
+            ++fin;
+        const QString texto = QString::fromLatin1(contenido.sliced(inicio, fin - inicio));
+        if (fin < contenido.size() && version.match(texto).hasMatch())
+            return texto;
+    }
     return {};
 }
 

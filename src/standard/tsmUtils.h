@@ -90,9 +90,12 @@ const TInfoVersion& LeerInfoDeVersion();
 QString ObtenerNombreDelProducto();
 int ObtenerVersionMayor();
 QString ObtenerVersion();
-// The version of a program file: this program's own version for its executable; empty for a
-// file without version information (files on this system carry none).
+// The version of a program file, read from the file on disk: the version its version block
+// carries (the program's executable has one, BloqueDeVersion of its own version), so a program
+// file replaced while it runs reads as the new one. Empty for a file without version information.
 QString ObtenerVersionDeArchivo(const QString& archivo);
+// The version block a program file carries: a fixed marker, the four dotted numbers, a NUL.
+QByteArray BloqueDeVersion(const QString& version);
 
 // ---------------------------------------------------------------------------------------------
 // Threads.
@@ -170,12 +173,14 @@ using TProcArchivo = std::function<void(const QString& ruta)>;
 // Walks a folder: every sub-folder (full path) goes to alCarpeta, and is walked when recursive
 // and not in the excluded list (full paths, without regard to case); every file whose extension
 // (with the point) is in the ";"-separated list, or any file when the list is empty, goes to
-// alArchivo. Links to folders are reported but not followed. The mask "*.*" means every file.
-// Stops when the application is closing.
+// alArchivo. Links to folders are reported, and walked only with seguirEnlaces (the song import
+// follows them; walks that delete never do); a folder already walked (by its real path) is not
+// walked again, so a link back up ends there. The mask "*.*" means every file. Stops when the
+// application is closing.
 void BuscarArchivos(const QString& carpeta, const QString& extensiones, bool recursivo,
                     const TProcArchivo& alArchivo, const TProcArchivo& alCarpeta = {},
                     const QString& mascara = QStringLiteral("*.*"),
-                    const QStringList& carpetasExcluidas = {});
+                    const QStringList& carpetasExcluidas = {}, bool seguirEnlaces = false);
 // The application is closing (BuscarArchivos and other long walks stop).
 bool AplicacionTerminando();
 

@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSet>
 #include <QStandardPaths>
 #include <QStorageInfo>
 
@@ -62,10 +63,13 @@ struct TRecorrido
 {
     QString extensiones;
     bool recursivo;
+    bool seguirEnlaces;
     const TProcArchivo& alArchivo;
     const TProcArchivo& alCarpeta;
     QStringList filtros;
     QStringList excluidas;
+    // The folders walked so far, by their real path: a link back into one is not walked again.
+    mutable QSet<QString> caminadas;
 
     bool Excluida(const QString& carpeta) const
     {
@@ -80,6 +84,12 @@ struct TRecorrido
     {
         if (AplicacionTerminando())
             return;
+        const QString real = QFileInfo(carpeta).canonicalFilePath();
+        if (!real.isEmpty()) {
+            if (caminadas.contains(real))
+                return;
+            caminadas.insert(real);
+        }
         QDirIterator it(carpeta,
                         QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
         while (it.hasNext()) {
@@ -90,7 +100,7 @@ struct TRecorrido
             if (fi.isDir()) {
                 if (alCarpeta)
                     alCarpeta(ruta);
-                if (recursivo && !fi.isSymLink() && !Excluida(ruta))
+                if (recursivo && (seguirEnlaces || !fi.isSymLink()) && !Excluida(ruta))
                     Caminar(ruta);
                 continue;
             }
@@ -111,7 +121,8 @@ struct TRecorrido
 
 void BuscarArchivos(const QString& carpeta, const QString& extensiones, bool recursivo,
                     const TProcArchivo& alArchivo, const TProcArchivo& alCarpeta,
-                    const QString& mascara, const QStringList& carpetasExcluidas)
+                    const QString& mascara, const QStringList& carpetasExcluidas,
+                    bool seguirEnlaces)
 {
     if (AplicacionTerminando())
         return;
@@ -123,7 +134,8 @@ void BuscarArchivos(const QString& carpeta, const QString& extensiones, bool rec
     QStringList excluidas;
     for (const QString& e : carpetasExcluidas)
         excluidas << SinSeparadorFinal(e);
-    const TRecorrido r{extensiones, recursivo, alArchivo, alCarpeta, filtros, excluidas};
+    const TRecorrido r{extensiones, recursivo, seguirEnlaces, alArchivo,
+                       alCarpeta,   filtros,   excluidas,     {}};
     r.Caminar(SinSeparadorFinal(carpeta));
 }
 

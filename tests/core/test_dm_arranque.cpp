@@ -1,5 +1,7 @@
 #include "ZelDmPrueba.h"
 
+#include "BaseVariables.h"
+#include "EstructuraBDZel.h"
 #include "TDialogosGuion.h"
 #include "TsmDBUtils.h"
 #include "UDPIDAnswer.h"
@@ -125,6 +127,33 @@ TEST_F(ZelDmTest, CatalogoEscribeLocalhostCuandoFaltaElHost)
     }
     EXPECT_EQ(QSettings(ini, QSettings::IniFormat).value("DB/HOST").toString(), "localhost");
     QSettings(ini, QSettings::IniFormat).setValue("DB/HOST", ServidorPrueba().host);
+}
+
+// The INI file's section DB may be written in any case, as Windows reads it: "[db]" gives the
+// catalogue, the host and the account, and no second section is written beside it.
+TEST_F(ZelDmTest, SeccionDBEnOtrasMayusculas)
+{
+    const QString ini = ObtenerArchivoINI();
+    {
+        QSettings s(ini, QSettings::IniFormat);
+        s.remove(QStringLiteral("DB"));
+        s.setValue(QStringLiteral("db/host"), ServidorPrueba().host);
+        s.setValue(QStringLiteral("db/Port"), 1); // nothing listens there: no catalogue is made
+        s.setValue(QStringLiteral("db/User"), QStringLiteral("ana"));
+        s.setValue(QStringLiteral("db/catalogo"), QStringLiteral("zel_otro"));
+        s.sync();
+    }
+    EXPECT_EQ(BDCatalogoDeEstaciones(), QStringLiteral("zel_otro"));
+    EXPECT_EQ(UsuarioBD(), QStringLiteral("ana"));
+    EXPECT_EQ(PuertoBD(), 1);
+    try {
+        dm->ConectarCatalogoDeEstaciones(Dialogos());
+    } catch (const Exception&) {
+        // Nothing answers on port 1: the settings are what is checked.
+    }
+    const QSettings despues(ini, QSettings::IniFormat);
+    EXPECT_EQ(despues.childGroups(), QStringList{QStringLiteral("db")});
+    EXPECT_EQ(despues.value(QStringLiteral("db/host")).toString(), ServidorPrueba().host);
 }
 
 TEST_F(ZelDmTest, AsignacionIncompletaRecibeSoloLasHorasFaltantes)

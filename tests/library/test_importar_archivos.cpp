@@ -278,6 +278,24 @@ TEST_F(ImportarArchivosTest, UnNombreQueNoEsUtf8SeListaEntreLosNoImportados)
     EXPECT_TRUE(contexto.Errores().isEmpty()) << contexto.Errores().join("\n").toStdString();
 }
 
+// A linked sub-folder is imported like any other, once, even when links lead back up.
+TEST_F(ImportarArchivosTest, UnaCarpetaEnlazadaSeImportaUnaVez)
+{
+    Audio("C1 - Cerca - Ana.wav");
+    const QString fuera = dir.filePath("fuera");
+    QDir().mkpath(fuera + "/dentro");
+    ASSERT_TRUE(GenerarAudio(fuera + "/dentro/C2 - Lejos - Beto.wav", Tono(1, 0.5)));
+    ASSERT_TRUE(QFile::link(fuera, raiz + "/enlace"));
+    ASSERT_TRUE(QFile::link(fuera, raiz + "/otro enlace"));
+    ASSERT_TRUE(QFile::link(raiz, fuera + "/dentro/arriba"));
+    TOpcionesImportacionArchivos o = Opciones(fnaClaveTituloInterprete);
+    o.recursivo = true;
+    const TResultadoImportacionArchivos r = Importar(o);
+    EXPECT_EQ(r.archivos, 2);
+    EXPECT_EQ(Canciones(), (QStringList{"C1|Ana|Cerca|-", "C2|Beto|Lejos|-"}));
+    EXPECT_TRUE(contexto.Errores().isEmpty()) << contexto.Errores().join("\n").toStdString();
+}
+
 TEST_F(ImportarArchivosTest, SoloClaveSinTagUsaLaClaveComoInterpreteYTitulo)
 {
     Audio("C1.wav");

@@ -12,6 +12,7 @@
 #include "tsmExcepciones.h"
 #include "tsmRegistro.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -194,6 +195,50 @@ TEST_F(ActividadTest, MantenimientoEncuentraYReparaCadaTablaDanada)
                     "Accion LIKE 'REPAIR TABLE%'")
                   .toInt(),
               2);
+}
+
+// A maintenance that fails says so in its own words: the statement that failed (CHECK, ANALYZE)
+// in an exact text, the connection with the error and its class; the result is 2.
+TEST_F(ActividadTest, MantenimientoFallidoLoDiceConSusPalabras)
+{
+    const TServidorPrueba& s = ServidorPrueba();
+    Sql("CREATE TABLE a (id int primary key) ENGINE=MyISAM");
+    // An account that may read the tables but not write: ANALYZE is refused to it.
+    const QString usuario = QStringLiteral("zel_lee_%1").arg(QCoreApplication::applicationPid());
+    for (const char* origen : {"127.0.0.1", "localhost"}) {
+        Sql(QStringLiteral("CREATE OR REPLACE USER '%1'@'%2' IDENTIFIED BY 'lee'")
+                .arg(usuario, QString::fromUtf8(origen)));
+        Sql(QStringLiteral("GRANT SELECT ON `%1`.* TO '%2'@'%3'")
+                .arg(NombreBD(), usuario, QString::fromUtf8(origen)));
+    }
+    struct Caso
+    {
+        const char* nombre;
+        QString usuario, password, tablas;
+        QString inicio; // of the only box
+        bool exacto;
+    } casos[] = {
+        {"CHECK", s.usuario, s.password, "a.b.c", "Se produjo un error al revisar la base de datos",
+         true},
+        {"ANALYZE", usuario, "lee", "", "Se produjo un error al analizar la base de datos", true},
+        {"conexión", s.usuario, s.password + "x", "",
+         "No fue posible conectarse al servidor MySQL en " + s.host + "\n\r\n\rEDatabaseError: ",
+         false},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        TDialogosGuion dialogos;
+        EXPECT_EQ(
+            DarMantenimientoADB(dialogos, s.host, NombreBD(), c.usuario, c.tablas, c.password), 2);
+        const QStringList textos = dialogos.TextosDeMensajes();
+        ASSERT_EQ(textos.size(), 1) << textos.join("\n").toStdString();
+        if (c.exacto)
+            EXPECT_EQ(textos[0], c.inicio);
+        else
+            EXPECT_TRUE(textos[0].startsWith(c.inicio)) << textos[0].toStdString();
+    }
+    for (const char* origen : {"127.0.0.1", "localhost"})
+        Sql(QStringLiteral("DROP USER '%1'@'%2'").arg(usuario, QString::fromUtf8(origen)));
 }
 
 TEST_F(ActividadTest, ConvertirCampoFechaDouble)

@@ -86,10 +86,14 @@ struct TFlujoPrueba : TFlujoOKCancel
     bool vetarAceptar = false;
     bool vetarCancelar = false;
     bool fallaAlGuardar = false;
+    bool fallaAlValidar = false;
+    bool fallaAlCancelar = false;
     int guardados = 0;
 
     bool Validar(QStringList& lista) override
     {
+        if (fallaAlValidar)
+            throw EDatabaseError(QStringLiteral("Table 'zel.artistas' doesn't exist"));
         lista << errores;
         if (!valido && !editor.isEmpty())
             EnfocarEditor(editor);
@@ -103,9 +107,48 @@ struct TFlujoPrueba : TFlujoOKCancel
         if (permitir)
             ++guardados;
     }
-    void AntesDeCancelar(bool& permitir) override { permitir = !vetarCancelar; }
+    void AntesDeCancelar(bool& permitir) override
+    {
+        if (fallaAlCancelar)
+            throw EDatabaseError(QStringLiteral("Lost connection to server"));
+        permitir = !vetarCancelar;
+    }
 };
 } // namespace
+
+// A step of OK or Cancel that raises (a check that reads the database, a veto) never leaves the
+// flow: its message is shown through the flow's dialogs and the dialog stays open.
+TEST(FlujoOKCancel, PasoQueFallaSeMuestraYElDialogoSigueAbierto)
+{
+    const struct
+    {
+        const char* caso;
+        bool validar, cancelar, cancelarSiInvalido, pulsarCancelar;
+        QString mensaje;
+    } casos[] = {
+        {"validar falla", true, false, false, false, "Table 'zel.artistas' doesn't exist"},
+        {"cancelar falla", false, true, false, true, "Lost connection to server"},
+        {"invalido cancela y cancelar falla", false, true, true, false,
+         "Lost connection to server"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        TDialogosGuion guion(TDialogosGuion::Propio);
+        TFlujoPrueba f(guion);
+        f.fallaAlValidar = c.validar;
+        f.fallaAlCancelar = c.cancelar;
+        f.valido = !c.cancelarSiInvalido;
+        f.errores = {QStringLiteral("x")};
+        f.CancelarSiInvalido(c.cancelarSiInvalido);
+        int resultado = -1;
+        EXPECT_NO_THROW(resultado = c.pulsarCancelar ? f.Cancelar() : f.Aceptar());
+        EXPECT_EQ(resultado, int(mrNone));
+        EXPECT_EQ(f.guardados, 0);
+        ASSERT_EQ(guion.mensajes.size(), 1u);
+        EXPECT_EQ(guion.mensajes[0].tipo, TTipoMensaje::Error);
+        EXPECT_EQ(guion.mensajes[0].texto, c.mensaje);
+    }
+}
 
 // A table of OKs through scripted dialogs: what the flow answers, what it shows (through the
 // dialogs it was given, never the program's) and the editor it names.

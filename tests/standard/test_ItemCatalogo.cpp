@@ -353,6 +353,51 @@ TEST_F(CatalogoTest, ValidacionDelNombre)
     }
 }
 
+// OK whose check cannot read the database: the error is shown and the dialog stays open with
+// what was typed; once the table is back, the same OK saves.
+TEST_F(CatalogoTest, ValidacionQueNoLeeLaBaseDeDatosDejaLaFormaAbierta)
+{
+    TDialogosGuion guion(TDialogosGuion::Propio);
+    TEdicionItem e(guion, artista, Coneccion());
+    e.PrepararNuevo();
+    e.Registro().FieldByName("Nombre").SetValue(QStringLiteral("Marea"));
+    TFlujoItem flujo(guion, e);
+    Sql("RENAME TABLE Artistas TO ArtistasFuera");
+    int resultado = -1;
+    EXPECT_NO_THROW(resultado = flujo.Aceptar());
+    EXPECT_EQ(resultado, int(mrNone));
+    ASSERT_EQ(guion.mensajes.size(), 1u);
+    EXPECT_EQ(guion.mensajes[0].tipo, TTipoMensaje::Error);
+    EXPECT_TRUE(guion.mensajes[0].texto.contains("Artistas", Qt::CaseInsensitive))
+        << guion.mensajes[0].texto.toStdString();
+    EXPECT_EQ(e.Registro().State(), TDataSetState::dsInsert);
+    EXPECT_EQ(e.Registro().FieldByName("Nombre").AsString(), QStringLiteral("Marea"));
+
+    Sql("RENAME TABLE ArtistasFuera TO Artistas");
+    EXPECT_EQ(flujo.Aceptar(), int(mrOk));
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM Artistas WHERE Nombre = 'Marea'").toInt(), 1);
+}
+
+// The list cannot be refreshed after the row was saved: that is no failure of the save. The user
+// reads that it was saved, and the dialog closes.
+TEST_F(CatalogoTest, ListaQueNoSeRefrescaTrasGuardarNoEsFallaDelGuardado)
+{
+    TDialogosGuion guion(TDialogosGuion::Propio);
+    TEdicionItem e(guion, artista, Coneccion());
+    e.RefrescarCatalogo = [] { throw EDatabaseError(QStringLiteral("se perdió la conexión")); };
+    e.PrepararNuevo();
+    e.Registro().FieldByName("Nombre").SetValue(QStringLiteral("Marea"));
+    TFlujoItem flujo(guion, e);
+    EXPECT_EQ(flujo.Aceptar(), int(mrOk));
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM Artistas WHERE Nombre = 'Marea'").toInt(), 1);
+    ASSERT_EQ(guion.mensajes.size(), 1u);
+    EXPECT_EQ(guion.mensajes[0].tipo, TTipoMensaje::Advertencia);
+    EXPECT_EQ(
+        guion.mensajes[0].texto,
+        QStringLiteral("Se guardó el artista, pero no fué posible actualizar la lista.\r\n\r\n"
+                       "Excepción: EDatabaseError\r\nMensaje: se perdió la conexión"));
+}
+
 // A text the tables would keep with "?" (emoji and the like) is refused, naming the column by
 // the form's label, else by the class's caption, else by its name; a name so written is not
 // looked up.

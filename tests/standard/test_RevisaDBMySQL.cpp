@@ -10,6 +10,7 @@
 
 #include <QFile>
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QRegularExpression>
@@ -530,6 +531,70 @@ TEST_F(RevisaDBMySQLTest, IndiceVistaYOtraSentencia)
                     NombreBD() + "' AND index_name = 'IDXDuracion'")
                   .toInt(),
               1);
+}
+
+// A drop that fails is reported with its failure file and box, and the creation still runs: an
+// index that a foreign key needs (its re-creation then fails too, with its own file and box), and
+// a view whose drop the account may not run (created all the same).
+TEST_F(RevisaDBMySQLTest, BorradoFallidoDeIndiceOVistaAunIntentaCrear)
+{
+    TDialogosGuion dialogos;
+    Sql("CREATE TABLE Padre (ID int(11) NOT NULL, PRIMARY KEY (ID)) ENGINE=InnoDB");
+    Sql("CREATE TABLE Hijo (ID int(11) NOT NULL, ID_Padre int(11) DEFAULT NULL, Otro int(11), "
+        "PRIMARY KEY (ID), INDEX IDXPadre (ID_Padre), CONSTRAINT fk_hijo FOREIGN KEY (ID_Padre) "
+        "REFERENCES Padre (ID)) ENGINE=InnoDB");
+    TDBObjectDefinition i;
+    i.Inicializar();
+    i.SetTipo(todbIndice);
+    i.SetNombre("IDXPadre");
+    i.Tabla = "Hijo";
+    i << "CREATE INDEX IDXPadre ON Hijo (ID_Padre, Otro)";
+    Revisar(i, false, true);
+    EXPECT_EQ(Cambios(), (QStringList{"ALTER TABLE Hijo DROP INDEX IDXPadre",
+                                      "CREATE INDEX IDXPadre ON Hijo (ID_Padre, Otro)"}));
+    QStringList textos = dialogos.TextosDeMensajes();
+    ASSERT_EQ(textos.size(), 2) << textos.join("\n").toStdString();
+    EXPECT_TRUE(textos[0].startsWith("No fué posible eliminar el índice: IDXPadre\r\nError: "
+                                     "EDatabaseError\r\n"))
+        << textos[0].toStdString();
+    EXPECT_TRUE(textos[1].startsWith("No fué posible crear el índice: IDXPadre\r\nError: "))
+        << textos[1].toStdString();
+
+    // An account that may create views but not drop anything.
+    const QString usuario = QStringLiteral("zel_vista_%1").arg(QCoreApplication::applicationPid());
+    for (const char* origen : {"127.0.0.1", "localhost"}) {
+        Sql(QStringLiteral("CREATE OR REPLACE USER '%1'@'%2' IDENTIFIED BY 'vista'")
+                .arg(usuario, QString::fromUtf8(origen)));
+        Sql(QStringLiteral("GRANT SELECT, CREATE VIEW, SHOW VIEW ON `%1`.* TO '%2'@'%3'")
+                .arg(NombreBD(), usuario, QString::fromUtf8(origen)));
+    }
+    sentencias.clear();
+    dialogos.mensajes.clear();
+    TDBObjectDefinition v;
+    v.Inicializar();
+    v.SetTipo(todbVista);
+    v.SetNombre("V_PADRES");
+    v << "CREATE VIEW V_PADRES AS"
+      << "SELECT ID FROM Padre;";
+    RevisarElementoDB(dialogos, ServidorPrueba().host, NombreBD(), usuario, "vista", v, false,
+                      true);
+    for (const char* origen : {"127.0.0.1", "localhost"})
+        Sql(QStringLiteral("DROP USER '%1'@'%2'").arg(usuario, QString::fromUtf8(origen)));
+    EXPECT_EQ(Cambios(), (QStringList{"DROP VIEW IF EXISTS V_PADRES",
+                                      "CREATE VIEW V_PADRES AS\r\nSELECT ID FROM Padre"}));
+    textos = dialogos.TextosDeMensajes();
+    ASSERT_EQ(textos.size(), 1) << textos.join("\n").toStdString();
+    EXPECT_TRUE(textos[0].startsWith("No fué posible crear el view: V_PADRES\r\nError: "))
+        << textos[0].toStdString();
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM information_schema.views WHERE table_schema = '" +
+                    NombreBD() + "' AND table_name = 'v_padres'")
+                  .toInt(),
+              1);
+    for (const char* archivo :
+         {"DROPINDEX_IDXPadre", "CREATEINDEX_IDXPadre", "CREATEVIEW_V_PADRES"})
+        EXPECT_TRUE(
+            QFile::exists(RutaEnCarpetaPrograma(QStringLiteral("DEBUG/") + archivo + ".sql")))
+            << archivo;
 }
 
 TEST_F(RevisaDBMySQLTest, LlavePrimariaAutoIncrementoEngineYLlavesForaneas)

@@ -135,6 +135,52 @@ TEST(ConvertirUNCARutaLocal, LaRaizEncuentraEquipoYRecursoSinDistinguirMayuscula
         EXPECT_EQ(ConvertirUNCARutaLocal(c.ruta), c.local) << c.ruta.toStdString();
 }
 
+// A path below a folder found as Windows finds it: each part without regard to case, the
+// spelling written winning; from the first part found in no spelling on, the parts as given.
+TEST(RutaSinDistinguirMayusculas, CadaParteComoLaEncuentraWindows)
+{
+    const QString c = Carpeta(QStringLiteral("rutas"));
+    Carpeta(QStringLiteral("rutas/Plugins/Sub"));
+    Carpeta(QStringLiteral("rutas/Doble"));
+    Carpeta(QStringLiteral("rutas/DOBLE"));
+    QFile(c + "/zel").open(QIODevice::WriteOnly);
+    QFile(c + "/Plugins/Sub/a.DAT").open(QIODevice::WriteOnly);
+    struct Caso
+    {
+        QString relativa;
+        QString ruta;
+    };
+    const Caso casos[] = {
+        {"ZEL", c + "/zel"},
+        {"zel", c + "/zel"},
+        {"plugins\\SUB/A.dat", c + "/Plugins/Sub/a.DAT"},
+        {"PLUGINS/nuevo/B.dat", c + "/Plugins/nuevo/B.dat"},
+        {"Doble", c + "/Doble"},
+        {"DOBLE", c + "/DOBLE"},
+        {"doble", c + "/DOBLE"}, // the first by name among other spellings
+        {"zel/x", c + "/zel/x"},
+        {"", c},
+    };
+    for (const Caso& caso : casos)
+        EXPECT_EQ(RutaSinDistinguirMayusculas(c, caso.relativa), caso.ruta)
+            << caso.relativa.toStdString();
+}
+
+// The share table's section and keys are found without regard to case; the spelling written wins.
+TEST(ConvertirUNCARutaLocal, SeccionYClavesSinDistinguirMayusculas)
+{
+    const QString exacta = Carpeta(QStringLiteral("exacta"));
+    const QString otra = Carpeta(QStringLiteral("otra"));
+    const QString raiz = Carpeta(QStringLiteral("raiz"));
+    AgregarAlINI(QStringLiteral("[recursos]\nraiz=%1\n\\\\kestro1\\audio=%2\n"
+                                "[RECURSOS]\n\\\\KESTRO1\\Audio=%3\n")
+                     .arg(raiz, otra, exacta));
+    EXPECT_EQ(ConvertirUNCARutaLocal("\\\\KESTRO1\\Audio"), exacta + "/");
+    EXPECT_EQ(ConvertirUNCARutaLocal("\\\\kestro1\\audio"), otra + "/");
+    EXPECT_EQ(ConvertirUNCARutaLocal("\\\\Kestro1\\AUDIO"), exacta + "/");
+    EXPECT_EQ(ConvertirUNCARutaLocal("\\\\OTRO\\Guias"), raiz + "/OTRO/Guias/");
+}
+
 TEST(Identidad, InterfacesQueCuentan)
 {
     const QList<TInterfazRed> interfaces = {

@@ -19,9 +19,11 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -672,4 +674,194 @@ TEST_F(ActualizacionesTest, SinServicioNoSeConsultaNiSeCreaNada)
     EXPECT_TRUE(dialogos.mensajes.empty());
     EXPECT_TRUE(servicio->pedidos.isEmpty());
     EXPECT_FALSE(Valor("SHOW TABLES LIKE 'archivos'").isValid());
+}
+
+namespace {
+// A program file as an update brings it: some content and the version block.
+QByteArray Programa(const QByteArray& contenido, const QString& version)
+{
+    return contenido + '\0' + BloqueDeVersion(version) + "fin";
+}
+
+QByteArray Huella(const QString& ruta)
+{
+    QFile f(ruta);
+    if (!f.open(QIODevice::ReadOnly))
+        return "<no existe>";
+    QCryptographicHash h(QCryptographicHash::Sha256);
+    h.addData(&f);
+    return h.result().toHex();
+}
+} // namespace
+
+// The version of an installed program is read from its file: once the update is in, it is not
+// offered again, even without the bookkeeping database.
+TEST_F(ActualizacionesTest, ProgramaInstaladoNoSeOfreceDeNuevo)
+{
+    const QByteArray viejo = Programa("programa viejo", "4.0.0.0");
+    const QByteArray nuevo = Programa("programa nuevo", "4.0.0.9");
+    EscribirArchivo(EnPrograma("zel"), viejo);
+    servicio->rutas[RutaLista] = {200, Registros({Registro("zel", "4.0.0.9", Descarga("zel"))}),
+                                  false};
+    servicio->rutas["/descargas/zel"] = {200, nuevo, false};
+
+    TArchivosActualizacion requeridas;
+    ObtenerActualizacionesRequeridas(Dialogos(), nullptr, "", -1, requeridas, {});
+    ASSERT_EQ(requeridas.size(), 1);
+    EXPECT_EQ(requeridas[0].VersionLocal, QStringLiteral("4.0.0.0"));
+    TArchivosActualizacion aplicados;
+    AplicarActualizaciones(Dialogos(), nullptr, {}, "", aplicados, {}, -1);
+    ASSERT_EQ(aplicados.size(), 1);
+    EXPECT_EQ(aplicados[0].Errores, QString());
+    EXPECT_EQ(Leer(EnPrograma("zel")), nuevo);
+    EXPECT_EQ(Leer(EnPrograma("Versiones_Anteriores/zel_4_0_0_0.old")), viejo);
+
+    ObtenerActualizacionesRequeridas(Dialogos(), nullptr, "", -1, requeridas, {});
+    EXPECT_TRUE(requeridas.isEmpty());
+}
+
+// A kept version is never overwritten: another file already kept under the same name stays, and
+// the old file takes the next free name; the very same file already kept is not copied again.
+TEST(tsmActualizaciones, RespaldoGuardadoNuncaSeSobrescribe)
+{
+    struct Caso
+    {
+        const char* nombre;
+        QStringList guardados;   // relative path -> contents "guardado <n>" (n from 1)
+        bool guardadoEsElActual; // the first kept file holds the current file
+        QStringList esperados;   // Versiones_Anteriores afterwards (the folder as it is spelled)
+        const char* nuevoRespaldo;
+    };
+    const Caso casos[] = {
+        {"sin respaldo", {}, false, {"zel_4_0_0_9.old"}, "Versiones_Anteriores/zel_4_0_0_9.old"},
+        {"otro con ese nombre",
+         {"Versiones_Anteriores/zel_4_0_0_9.old"},
+         false,
+         {"zel_4_0_0_9 (2).old", "zel_4_0_0_9.old"},
+         "Versiones_Anteriores/zel_4_0_0_9 (2).old"},
+        {"dos ocupados",
+         {"Versiones_Anteriores/zel_4_0_0_9.old", "Versiones_Anteriores/zel_4_0_0_9 (2).old"},
+         false,
+         {"zel_4_0_0_9 (2).old", "zel_4_0_0_9 (3).old", "zel_4_0_0_9.old"},
+         "Versiones_Anteriores/zel_4_0_0_9 (3).old"},
+        {"el mismo ya guardado",
+         {"Versiones_Anteriores/zel_4_0_0_9.old"},
+         true,
+         {"zel_4_0_0_9.old"},
+         "Versiones_Anteriores/zel_4_0_0_9.old"},
+        {"otras mayúsculas",
+         {"VERSIONES_ANTERIORES/ZEL_4_0_0_9.OLD"},
+         false,
+         {"ZEL_4_0_0_9.OLD", "zel_4_0_0_9 (2).old"},
+         "VERSIONES_ANTERIORES/zel_4_0_0_9 (2).old"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        QTemporaryDir d;
+        const QByteArray actual = Programa("instalado", "4.0.0.9");
+        EscribirArchivo(d.filePath("zel"), actual);
+        for (int i = 0; i < c.guardados.size(); ++i)
+            EscribirArchivo(
+                d.filePath(c.guardados[i]),
+                i == 0 && c.guardadoEsElActual ? actual : "guardado " + QByteArray::number(i + 1));
+        EscribirArchivo(d.filePath("nuevo"), Programa("nuevo", "4.0.0.10"));
+        ASSERT_NO_THROW(ReemplazarArchivo(d.filePath("nuevo"), d.filePath("zel")));
+        EXPECT_EQ(Leer(d.filePath("zel")), Programa("nuevo", "4.0.0.10"));
+        const QString carpeta = QFileInfo(d.filePath(c.nuevoRespaldo)).absolutePath();
+        EXPECT_EQ(QDir(carpeta).entryList(QDir::Files, QDir::Name), c.esperados);
+        EXPECT_EQ(QDir(d.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 1);
+        EXPECT_EQ(Leer(d.filePath(c.nuevoRespaldo)), actual);
+        for (int i = 0; i < c.guardados.size(); ++i) {
+            if (!(i == 0 && c.guardadoEsElActual)) {
+                EXPECT_EQ(Leer(d.filePath(c.guardados[i])),
+                          "guardado " + QByteArray::number(i + 1));
+            }
+        }
+    }
+}
+
+// Names the service gives are found in the program's folder as Windows finds them: "ZEL"
+// replaces "zel" and "PLUGINS" is the folder "plugins"; no second file or folder appears.
+TEST_F(ActualizacionesTest, NombresDelServicioSinDistinguirMayusculas)
+{
+    EscribirArchivo(EnPrograma("zel"), Programa("viejo", "4.0.0.0"));
+    EscribirArchivo(EnPrograma("plugins/a.dat"), "a viejo");
+    servicio->rutas[RutaLista] = {
+        200,
+        Registros({Registro("ZEL", "4.0.0.9", Descarga("ZEL")),
+                   Registro("A.DAT", "2.0.0.0", Descarga("A.DAT"), "%EXE_DIR%\\PLUGINS")}),
+        false};
+    servicio->rutas["/descargas/ZEL"] = {200, Programa("nuevo", "4.0.0.9"), false};
+    servicio->rutas["/descargas/A.DAT"] = {200, "a nuevo", false};
+
+    TArchivosActualizacion requeridas;
+    ObtenerActualizacionesRequeridas(Dialogos(), nullptr, "", -1, requeridas, {});
+    ASSERT_EQ(requeridas.size(), 2);
+    EXPECT_EQ(requeridas[0].VersionLocal, QStringLiteral("4.0.0.0"));
+    EXPECT_TRUE(requeridas[1].FechaLocal.isValid());
+    TArchivosActualizacion aplicados;
+    AplicarActualizaciones(Dialogos(), nullptr, {}, "", aplicados, {}, -1);
+    ASSERT_EQ(aplicados.size(), 2);
+    EXPECT_EQ(aplicados[0].Errores + aplicados[1].Errores, QString());
+    EXPECT_EQ(QDir(programa.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name),
+              (QStringList{"Versiones_Anteriores", "plugins", "zel"}));
+    EXPECT_EQ(Leer(EnPrograma("zel")), Programa("nuevo", "4.0.0.9"));
+    EXPECT_EQ(QDir(EnPrograma("plugins")).entryList(QDir::Files, QDir::Name), QStringList{"a.dat"});
+    EXPECT_EQ(Leer(EnPrograma("plugins/a.dat")), "a nuevo");
+    EXPECT_EQ(Leer(EnPrograma("Versiones_Anteriores/zel_4_0_0_0.old")),
+              Programa("viejo", "4.0.0.0"));
+}
+
+// The child: run from a copy of this test program, it is the program whose own file an update
+// replaces while it runs (ZEL_HIJO_ACTUALIZACION names its folder, with the files "nuevo" and
+// "otro" the updates bring).
+TEST(ProgramaPropio, DISABLED_SeReemplazaMientrasCorre)
+{
+    const QString carpeta = qEnvironmentVariable("ZEL_HIJO_ACTUALIZACION");
+    if (carpeta.isEmpty())
+        GTEST_SKIP() << "solo como proceso hijo";
+    const QString propio = QCoreApplication::applicationFilePath();
+    EstablecerCarpetaProgramaActualizaciones(carpeta, propio);
+    TArchivoActualizacion a;
+    a.programa = QStringLiteral("ZEL");
+    a.version = 4;
+    a.archivo = QStringLiteral("zel");
+    a.versionarchivo = QStringLiteral("4.0.0.9");
+    a.destino = QStringLiteral("%EXE_DIR%");
+    EXPECT_EQ(ObtenerVersionDeArchivo(propio), ObtenerVersion());
+    EXPECT_TRUE(RequiereActualizacion(nullptr, a, {}));
+    ReemplazarArchivo(carpeta + QStringLiteral("/nuevo"), propio);
+    EXPECT_EQ(ObtenerVersionDeArchivo(propio), QStringLiteral("4.0.0.9"));
+    EXPECT_FALSE(RequiereActualizacion(nullptr, a, {}));
+    // Installed once more (the same version, another build).
+    ReemplazarArchivo(carpeta + QStringLiteral("/otro"), propio);
+    EstablecerCarpetaProgramaActualizaciones({}, {});
+}
+
+// The running program's own file replaced by an update: its version reads as the new one at
+// once, so the update is not offered again, and installing it once more keeps the program's
+// earlier version where it was.
+TEST(tsmActualizaciones, ProgramaPropioReemplazadoMientrasCorre)
+{
+    QTemporaryDir d;
+    const QString zel = d.filePath("zel");
+    ASSERT_TRUE(QFile::copy(QCoreApplication::applicationFilePath(), zel));
+    const QByteArray original = Huella(zel);
+    EscribirArchivo(d.filePath("nuevo"), Programa("programa nuevo", "4.0.0.9"));
+    EscribirArchivo(d.filePath("otro"), Programa("otra compilación", "4.0.0.9"));
+    QProcess hijo;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("ZEL_HIJO_ACTUALIZACION", d.path());
+    hijo.setProcessEnvironment(env);
+    hijo.setProcessChannelMode(QProcess::MergedChannels);
+    hijo.start(zel, {"--gtest_also_run_disabled_tests",
+                     "--gtest_filter=ProgramaPropio.DISABLED_SeReemplazaMientrasCorre"});
+    ASSERT_TRUE(hijo.waitForFinished(120000));
+    const QString salida = QString::fromUtf8(hijo.readAll());
+    EXPECT_EQ(hijo.exitCode(), 0) << salida.toStdString();
+    EXPECT_TRUE(salida.contains("[  PASSED  ] 1 test")) << salida.toStdString();
+    EXPECT_EQ(Leer(zel), Programa("otra compilación", "4.0.0.9"));
+    EXPECT_EQ(Huella(d.filePath("Versiones_Anteriores/zel_4_0_0_0.old")), original);
+    EXPECT_EQ(Leer(d.filePath("Versiones_Anteriores/zel_4_0_0_9.old")),
+              Programa("programa nuevo", "4.0.0.9"));
 }

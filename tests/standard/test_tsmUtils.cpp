@@ -9,7 +9,9 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QLocale>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -132,6 +134,37 @@ TEST(Version, DatosDeLaCompilacion)
     EXPECT_EQ(ObtenerVersionDeArchivo(QCoreApplication::applicationFilePath()),
               QStringLiteral("4.0.0.0"));
     EXPECT_EQ(ObtenerVersionDeArchivo(QStringLiteral("/etc/hostname")), QString());
+}
+
+// A program file's version is what its version block carries, read from the file on disk.
+TEST(Version, SeLeeDelBloqueDelArchivo)
+{
+    const QByteArray marca = BloqueDeVersion(QStringLiteral("1.2.3.4")).left(20);
+    struct Caso
+    {
+        const char* nombre;
+        QByteArray contenido;
+        const char* version;
+    } casos[] = {
+        {"bloque en medio", "ELF..." + BloqueDeVersion("4.0.0.9") + "resto", "4.0.0.9"},
+        {"bloque al final", BloqueDeVersion("10.20.30.40"), "10.20.30.40"},
+        {"la marca sola antes del bloque", marca + '\0' + BloqueDeVersion("2.0.0.1"), "2.0.0.1"},
+        {"tres partes", marca + "1.2.3" + '\0', ""},
+        {"sin fin", marca + "1.2.3.4", ""},
+        {"otro texto", marca + "1.2.3.4x" + '\0', ""},
+        {"sin bloque", "texto sin versión", ""},
+        {"vacío", "", ""},
+    };
+    QTemporaryDir d;
+    for (const Caso& c : casos) {
+        const QString ruta = d.filePath(QString::fromUtf8(c.nombre));
+        QFile f(ruta);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(c.contenido);
+        f.close();
+        EXPECT_EQ(ObtenerVersionDeArchivo(ruta), QString::fromLatin1(c.version)) << c.nombre;
+    }
+    EXPECT_EQ(ObtenerVersionDeArchivo(d.filePath("no existe")), QString());
 }
 
 // ----- Numbers and colours -------------------------------------------------------------------

@@ -125,6 +125,44 @@ TEST(BuscarArchivos, ExtensionesRecursionYExcluidas)
     }
 }
 
+// Walks that follow links (the song import's) go into linked sub-folders, each real folder once:
+// a link back up, or a second link to a folder already walked, ends there.
+TEST(BuscarArchivos, EnlacesACarpetasSeSiguenSiSePideUnaVezCadaUna)
+{
+    const QString c = CarpetaNueva(QStringLiteral("enlaces"));
+    const QString fuera = CarpetaNueva(QStringLiteral("enlazada"));
+    EscribirArchivo(c + "/a.mp3", "x");
+    EscribirArchivo(c + "/sub/b.mp3", "x");
+    EscribirArchivo(fuera + "/c.mp3", "x");
+    EscribirArchivo(fuera + "/dentro/d.mp3", "x");
+    ASSERT_TRUE(QFile::link(fuera, c + "/musica"));
+    ASSERT_TRUE(QFile::link(fuera, c + "/sub/otra vez"));
+    ASSERT_TRUE(QFile::link(c, c + "/sub/ciclo"));
+    ASSERT_TRUE(QFile::link(c, fuera + "/dentro/arriba"));
+    struct Caso
+    {
+        bool seguir;
+        QStringList archivos;
+    } casos[] = {
+        {false, {"/enlaces/a.mp3", "/enlaces/sub/b.mp3"}},
+        {true,
+         {"/enlaces/a.mp3", "/enlaces/sub/b.mp3", "/enlazada/c.mp3", "/enlazada/dentro/d.mp3"}},
+    };
+    for (const Caso& caso : casos) {
+        QStringList archivos;
+        BuscarArchivos(
+            c, ".mp3", true,
+            [&](const QString& r) {
+                // The real file, whichever link reached it.
+                archivos << QFileInfo(r).canonicalFilePath().mid(
+                    QFileInfo(c).canonicalPath().size());
+            },
+            {}, QStringLiteral("*.*"), {}, caso.seguir);
+        archivos.sort();
+        EXPECT_EQ(archivos, caso.archivos) << caso.seguir;
+    }
+}
+
 // ----- Folder deletion ------------------------------------------------------------------
 
 TEST(BorrarDirectorio, BorraTodoInclusoSoloLectura)

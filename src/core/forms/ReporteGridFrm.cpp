@@ -99,8 +99,7 @@ public:
         p->fillRect(o.rect, fondo);
         o.backgroundBrush = Qt::NoBrush;
         // Automatic text colour: white on dark colours (by perceived brightness), else black.
-        const int brillo = (299 * fondo.red() + 587 * fondo.green() + 114 * fondo.blue()) / 1000;
-        const QColor texto = brillo < 150 ? Qt::white : Qt::black;
+        const QColor texto = ColorQt(ColorDeTextoContrastante(TColor(color.toLongLong()), 127));
         o.palette.setColor(QPalette::Text, texto);
         o.palette.setColor(QPalette::HighlightedText, texto);
         o.palette.setColor(QPalette::Highlight, fondo.darker(115));

@@ -196,7 +196,10 @@ void TFrmCatalog::showEvent(QShowEvent* event)
 bool TFrmCatalog::eventFilter(QObject* objeto, QEvent* evento)
 {
     if (objeto == m_pnlBuscar && evento->type() == QEvent::MouseButtonDblClick) {
-        pnlBotonesDblClick(static_cast<QMouseEvent*>(evento)->position().toPoint());
+        // The developer corner reads the position in the strip's coordinates: the search panel
+        // lies above the strip, so its left edge counts.
+        pnlBotonesDblClick(pnlBotones()->mapFromGlobal(
+            static_cast<QMouseEvent*>(evento)->globalPosition().toPoint()));
         return true;
     }
     return TFrmBtnPanelBase::eventFilter(objeto, evento);

@@ -191,6 +191,7 @@ std::unique_ptr<TImpresorGrid> TFrmCatalogGrid::PrepararListado()
     auto impresor = std::make_unique<TImpresorGrid>(m_grid->VistaVisible());
     impresor->SetTitulo(TituloDelListado());
     impresor->SetPieIzquierdo(TextoWebListados());
+    impresor->SetFormatoMomento(QStringLiteral("dd/MM/yyyy"));
     return impresor;
 }
 

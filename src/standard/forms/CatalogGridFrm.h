@@ -26,7 +26,7 @@ public:
     QAction* actRestaurarColumnas() const { return m_actRestaurarColumnas; }
 
     // The printed listing of what the grid shows: title "Catálogo de " + " " + plural and the
-    // page footer.
+    // page footer (the web address, "Impreso el " + the day as dd/mm/yyyy, the page).
     virtual std::unique_ptr<TImpresorGrid> PrepararListado();
     QString TituloDelListado();
     // The listing's print preview.

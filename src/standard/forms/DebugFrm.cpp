@@ -10,6 +10,7 @@
 #include "tsmAccesoDesarrollador.h"
 #include "tsmDebugUtils.h"
 #include "tsmDialogos.h"
+#include "tsmUtilsVentanas.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -88,6 +89,7 @@ int TFrmDebug::Mostrar(QObject* ventana)
     auto* padre = qobject_cast<QWidget*>(ventana);
     TFrmDebug menu(padre && padre->isWindow() ? padre : QApplication::activeWindow());
     menu.AsignarForma(ventana);
+    CentrarEnPantalla(&menu);
     return menu.exec();
 }
 

@@ -2,6 +2,7 @@
 
 #include "AceptarConFlujo.h"
 #include "TiraBotones.h"
+#include "TrabajoVentana.h"
 #include "tsmDialogos.h"
 
 #include <QAction>
@@ -55,8 +56,9 @@ TFrmOKCancel* TFrmOKCancel::CancelarSiInvalido(bool activo)
 
 void TFrmOKCancel::EjecutarOK()
 {
-    LeerEditores();
-    AceptarConFlujo(*this, Flujo());
+    // Editors that cannot be read leave the dialog open with what was typed.
+    if (SinFalla([this] { LeerEditores(); }))
+        AceptarConFlujo(*this, Flujo());
 }
 
 void TFrmOKCancel::EjecutarCancel()

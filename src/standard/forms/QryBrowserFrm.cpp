@@ -10,6 +10,7 @@
 #include "tsmEscrituraSegura.h"
 #include "tsmExcepciones.h"
 #include "tsmUtils.h"
+#include "tsmUtilsVentanas.h"
 
 #include <QAction>
 #include <QApplication>
@@ -193,6 +194,7 @@ TFrmQryBrowser::~TFrmQryBrowser()
 int TFrmQryBrowser::Mostrar(QWidget* ventana, const QString& sql)
 {
     TFrmQryBrowser consola(QApplication::activeWindow(), ventana);
+    CentrarEnPantalla(&consola);
     if (!sql.isEmpty()) {
         consola.AsignarSQL(sql);
         consola.show();

@@ -8,6 +8,7 @@
 #include "tsmDialogos.h"
 #include "tsmExcepciones.h"
 #include "tsmRegistro.h"
+#include "tsmUtils.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -111,9 +112,10 @@ public:
             // The row's colour, with a text that reads on it.
             const QColor fondo = ColorDeBGR(color.toLongLong());
             p->fillRect(o.rect, fondo);
-            const int brillo =
-                (299 * fondo.red() + 587 * fondo.green() + 114 * fondo.blue()) / 1000;
-            o.palette.setColor(QPalette::Text, brillo < 150 ? Qt::white : Qt::black);
+            o.palette.setColor(QPalette::Text,
+                               ColorDeTextoContrastante(TColor(color.toLongLong()), 127) == clWhite
+                                   ? Qt::white
+                                   : Qt::black);
         }
         QStyledItemDelegate::paint(p, o, index);
     }

@@ -1,9 +1,12 @@
 #include "TImpresorGrid.h"
 
+#include "tsmDebugUtils.h"
+#include "tsmDialogos.h"
 #include "tsmEscrituraSegura.h"
 #include "tsmExcepciones.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFileInfo>
 #include <QFontMetricsF>
 #include <QPageLayout>
@@ -305,8 +308,13 @@ int TImpresorGrid::Dibujar(QPagedPaintDevice& dispositivo, bool pintar) const
         return paginas;
 
     QPainter p;
-    if (!p.begin(&dispositivo))
+    if (!p.begin(&dispositivo)) {
+        const auto* impresora = dynamic_cast<const QPrinter*>(&dispositivo);
+        if (impresora && !impresora->outputFileName().isEmpty())
+            throw EInOutError(QStringLiteral("No se pudo escribir el archivo \"%1\".")
+                                  .arg(QDir::toNativeSeparators(impresora->outputFileName())));
         throw EInOutError(QStringLiteral("No se pudo iniciar la impresión."));
+    }
     const QColor gris(0xC0, 0xC0, 0xC0);
     auto celda = [&](double y, double h, int c, const QString& texto, TTipoColumna tipo,
                      const QFont& f) {
@@ -417,8 +425,7 @@ int TImpresorGrid::Dibujar(QPagedPaintDevice& dispositivo, bool pintar) const
         const QRectF pie(0, alto - altoPie, ancho, altoPie);
         p.drawText(pie, Qt::AlignLeft | Qt::AlignBottom, m_pieIzquierdo);
         p.drawText(pie, Qt::AlignHCenter | Qt::AlignBottom,
-                   QStringLiteral("Impreso el ") +
-                       momento.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")));
+                   QStringLiteral("Impreso el ") + momento.toString(m_formatoMomento));
         p.drawText(pie, Qt::AlignRight | Qt::AlignBottom,
                    QStringLiteral("Página %1 de %2").arg(pag + 1).arg(paginas));
     }
@@ -464,7 +471,17 @@ void TImpresorGrid::ImprimirConDialogo(QWidget* padre) const
     impresora.setPageOrientation(Disponer(impresora).Orientacion);
     QPrintDialog dialogo(&impresora, padre);
     if (dialogo.exec() == QDialog::Accepted)
+        ImprimirMostrandoFalla(impresora);
+}
+
+void TImpresorGrid::ImprimirMostrandoFalla(QPrinter& impresora) const
+{
+    try {
         Imprimir(impresora);
+    } catch (const std::exception& e) {
+        LogSilentExcept(QStringLiteral("TImpresorGrid.Imprimir"), e);
+        Dialogos().Mensaje(MensajeDeExcepcion(e), TTipoMensaje::Error, mbOK);
+    }
 }
 
 void TImpresorGrid::VistaPrevia(QWidget* padre) const
@@ -475,6 +492,6 @@ void TImpresorGrid::VistaPrevia(QWidget* padre) const
     QPrintPreviewDialog previa(&impresora, padre);
     previa.setWindowTitle(QStringLiteral("Vista previa"));
     QObject::connect(&previa, &QPrintPreviewDialog::paintRequested, &previa,
-                     [this](QPrinter* p) { Imprimir(*p); });
+                     [this](QPrinter* p) { ImprimirMostrandoFalla(*p); });
     previa.exec();
 }

@@ -17,7 +17,9 @@ class QWidget;
 // Prints what a grid shows (TVistaGrid): on US Letter with 12.7 mm margins, the title (and the
 // active filter) on the first page, the column headers on every page, group rows, the footer
 // summaries after the last row, and a page footer: a left text, "Impreso el dd/mm/yyyy hh:nn:ss"
-// in the centre and "Página N de M" on the right. Every value is printed whole (see Disponer).
+// in the centre (SetFormatoMomento) and "Página N de M" on the right. Every value is printed whole
+// (see Disponer). A printing that fails while the preview or the print dialog is open (a file in
+// a folder that cannot be written) is shown, and the preview stays as it was.
 class TImpresorGrid
 {
 public:
@@ -28,6 +30,9 @@ public:
     void SetPieIzquierdo(const QString& texto) { m_pieIzquierdo = texto; }
     // The moment printed in the page footer (now by default).
     void SetMomento(const QDateTime& momento) { m_momento = momento; }
+    // How the footer writes that moment ("dd/MM/yyyy HH:mm:ss" by default; "dd/MM/yyyy" prints
+    // the day alone).
+    void SetFormatoMomento(const QString& formato) { m_formatoMomento = formato; }
 
     // Page set-up of the listings (paper, margins).
     static void ConfigurarImpresora(QPrinter& impresora);
@@ -39,6 +44,9 @@ public:
     void ImprimirConDialogo(QWidget* padre) const;
     // The print preview (modal), from which the user prints.
     void VistaPrevia(QWidget* padre) const;
+    // Imprimir as the preview and the print dialog ask it: a failure is shown in an error box
+    // (the program's dialogs) and logged, never raised, so the window stays as it was.
+    void ImprimirMostrandoFalla(QPrinter& impresora) const;
 
     // Pages that Imprimir would draw on that device.
     int Paginas(QPagedPaintDevice& dispositivo) const;
@@ -62,6 +70,7 @@ private:
     TVistaGrid m_vista;
     QString m_pieIzquierdo;
     QDateTime m_momento;
+    QString m_formatoMomento = QStringLiteral("dd/MM/yyyy HH:mm:ss");
 };
 
 // A printed document as a PDF (US Letter, 12.7 mm margins): `dibujar` draws its pages on the

@@ -1,12 +1,14 @@
 #include "tsmUtilsVentanas.h"
 
 #include <QAbstractButton>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTextEdit>
 #include <QVariant>
 
@@ -45,4 +47,22 @@ QIcon IconoDeMosaico(const QColor& fondo, const QString& texto)
     pintor.drawText(QRect(0, 0, 16, 16), Qt::AlignCenter, texto);
     pintor.end();
     return QIcon(p);
+}
+
+void CentrarEnPantalla(QWidget* ventana)
+{
+    if (!ventana)
+        return;
+    if (!ventana->testAttribute(Qt::WA_Resized))
+        ventana->adjustSize();
+    const QWidget* padre = ventana->parentWidget() ? ventana->parentWidget()->window() : nullptr;
+    QScreen* pantalla = padre && padre->screen() ? padre->screen() : ventana->screen();
+    if (!pantalla)
+        pantalla = QGuiApplication::primaryScreen();
+    if (!pantalla)
+        return;
+    const QRect area = pantalla->availableGeometry();
+    const QSize tamano = ventana->frameGeometry().size();
+    ventana->move(area.x() + (area.width() - tamano.width()) / 2,
+                  area.y() + (area.height() - tamano.height()) / 2);
 }

@@ -11,3 +11,7 @@ void PonerSoloLectura(QWidget* forma, bool soloLectura);
 
 // A 16×16 icon: a rounded tile of the colour with the text (a letter or a sign) in white bold.
 QIcon IconoDeMosaico(const QColor& fondo, const QString& texto);
+
+// Places a window, before it is shown, in the middle of the screen (its owner's screen when it has
+// one) instead of over its owner.
+void CentrarEnPantalla(QWidget* ventana);

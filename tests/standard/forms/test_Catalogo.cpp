@@ -407,6 +407,30 @@ TEST_F(CatalogoVentanasTest, GuardadoFallidoConservaLaCaptura)
     EXPECT_EQ(Actividad(), QStringList{QStringLiteral("Nuevo TFrmMuestra ID: %1 (Bien)").arg(id)});
 }
 
+// An OK whose check cannot read the table: the error is shown, the dialog stays open with what
+// was typed, and the next OK (with the table back) saves it.
+TEST_F(CatalogoVentanasTest, ValidacionQueFallaEnLaBaseDeDatosConservaLaCaptura)
+{
+    TFrmItem::NombresParecidos() = [](auto&&...) { return false; };
+    const int id = ConModal([] { return TFrmItem::NewItem(Muestra()); },
+                            [this](QWidget* w) {
+                                auto* f = qobject_cast<TFrmMuestra*>(w);
+                                Escribir(f->edNombre, QStringLiteral("Cometa"));
+                                f->spOrden->setValue(4);
+                                Sql("RENAME TABLE Muestras TO MuestrasFuera");
+                                Clic(f->btnAceptar());
+                                ASSERT_TRUE(f->isVisible());
+                                ASSERT_EQ(Guion().mensajes.size(), 1u);
+                                EXPECT_EQ(Guion().mensajes[0].tipo, TTipoMensaje::Error);
+                                EXPECT_EQ(f->edNombre->text(), QStringLiteral("Cometa"));
+                                EXPECT_EQ(f->spOrden->value(), 4);
+                                Sql("RENAME TABLE MuestrasFuera TO Muestras");
+                                Clic(f->btnAceptar());
+                            });
+    ASSERT_GT(id, 4);
+    EXPECT_EQ(Nombre(id), QStringLiteral("Cometa"));
+}
+
 // Another computer changed the row while it was open: "No" keeps the dialog open without an error
 // box; "Sí" saves only what this dialog changed, the other computer's value stays.
 TEST_F(CatalogoVentanasTest, CambioDeOtraComputadoraPreguntaAntesDeGuardar)
@@ -527,6 +551,43 @@ TEST_F(CatalogoVentanasTest, ListaConsultaColumnasYBusqueda)
     EXPECT_EQ(NombresDeLista(*filtrada), (QStringList{"Aurora", "Luna", "Lunares", "Sol"}));
 }
 
+// The search panel's double-click reaches the developer corner as the button strip reads it: the
+// panel lies above the strip, so its left edge counts at any height.
+TEST_F(CatalogoVentanasTest, EsquinaDesarrolladorDesdeElPanelDeBusqueda)
+{
+    auto lista = CrearVentana<TFrmCatalogGrid>(&Muestra());
+    Mostrar(lista.get());
+    int llamadas = 0;
+    const TGuardaGlobal<TMostrarDebugForm> menu(&EstablecerMostrarDebugForm, [&](QObject*) {
+        ++llamadas;
+        return 0;
+    });
+    SetDebugMode(true);
+    QWidget* buscar = lista->pnlBuscar();
+    ASSERT_GT(buscar->height(), 12);
+    // x as the strip counts it.
+    const auto enBuscar = [&](int xTira, int y) {
+        return QPoint(buscar->mapFromGlobal(lista->pnlBotones()->mapToGlobal(QPoint(xTira, 0))).x(),
+                      y);
+    };
+    const struct
+    {
+        QPoint posicion;
+        int abre;
+    } casos[] = {
+        {enBuscar(3, 3), 1},
+        {enBuscar(3, buscar->height() - 2), 1},
+        {enBuscar(10, buscar->height() / 2), 1},
+        {enBuscar(11, 3), 0},
+        {enBuscar(40, buscar->height() - 2), 0},
+    };
+    for (const auto& c : casos) {
+        llamadas = 0;
+        DobleClic(buscar, c.posicion);
+        EXPECT_EQ(llamadas, c.abre) << c.posicion.x() << "," << c.posicion.y();
+    }
+}
+
 // New and edit from the list move it to the row; delete marks the row (a class using
 // MarcarBorrado) or removes it (the default), with the activity on the list's connection.
 TEST_F(CatalogoVentanasTest, ListaNuevoEditarYBorrar)
@@ -615,7 +676,9 @@ TEST_F(CatalogoVentanasTest, ListadoEnPdfYExportacion)
         ASSERT_TRUE(p.waitForFinished(30000));
         const QString texto = QString::fromUtf8(p.readAllStandardOutput());
         EXPECT_TRUE(texto.contains(QStringLiteral("Catálogo de"))) << texto.toStdString();
+        // The day alone, without the time.
         EXPECT_TRUE(texto.contains(QStringLiteral("Impreso el 12/12/2026")));
+        EXPECT_FALSE(texto.contains(QStringLiteral("09:00"))) << texto.toStdString();
         EXPECT_TRUE(texto.contains(TFrmCatalogGrid::TextoWebListados()));
         EXPECT_TRUE(texto.contains(QStringLiteral("Lunares")));
         EXPECT_FALSE(texto.contains(QStringLiteral("Estrella")));

@@ -22,6 +22,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -383,6 +384,41 @@ TEST_F(HerramientasDesarrolladorTest, ElMenuAbreLaConsolaYElVisorDeLaVentana)
     EXPECT_EQ(visor->Datasets().size(), 2);
     visor->close();
     EXPECT_TRUE(EsperarHasta([&] { return visor.isNull(); }));
+}
+
+// The menu and the console open in the middle of the screen, not over the window they inspect.
+TEST_F(HerramientasDesarrolladorTest, MenuYConsolaCentradosEnLaPantalla)
+{
+    SetDebugMode(true);
+    forma->setGeometry(0, 0, 300, 200);
+    Mostrar(forma.get());
+    forma->move(0, 0);
+    // Centred to within the window frame's few pixels (known only once it is shown).
+    const auto enElCentro = [](QWidget* w) {
+        const QRect pantalla = w->screen()->availableGeometry();
+        const QPoint diferencia = w->frameGeometry().center() - pantalla.center();
+        return diferencia.manhattanLength() <= 12;
+    };
+    bool consolaVista = false;
+    AbrirMenu([&](TFrmDebug* menu) {
+        EXPECT_EQ(menu->parentWidget(), forma.get());
+        EXPECT_TRUE(enElCentro(menu))
+            << menu->frameGeometry().x() << "," << menu->frameGeometry().y();
+        ConModal(
+            [&] {
+                Clic(menu, QStringLiteral("btnQueryBrowser"));
+                return 0;
+            },
+            [&](QWidget* consola) {
+                consolaVista = true;
+                EXPECT_EQ(consola->parentWidget(), menu);
+                EXPECT_TRUE(enElCentro(consola))
+                    << consola->frameGeometry().x() << "," << consola->frameGeometry().y();
+                consola->close();
+            });
+        Clic(menu, QStringLiteral("btnCancelar"));
+    });
+    EXPECT_TRUE(consolaVista);
 }
 
 #include "test_HerramientasDesarrollador.moc"

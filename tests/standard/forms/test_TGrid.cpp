@@ -22,7 +22,9 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPixmap>
+#include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
+#include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -842,4 +844,76 @@ TEST(Grid, SinAgrupar)
     EXPECT_FALSE(textos.contains(QStringLiteral("Agrupar por esta columna")));
     EXPECT_TRUE(textos.contains(QStringLiteral("Ajustar columnas")));
     g.MenuColumnas()->hide();
+}
+
+// Text on a coloured cell turns white on colours of luminosity 127 and below, black above.
+TEST(Grid, TextoSobreCeldaDeColor)
+{
+    TMemDataset ds;
+    AgregarCampo(ds, QStringLiteral("Titulo"), TFieldType::ftString);
+    AgregarCampo(ds, QStringLiteral("Color"), TFieldType::ftInteger);
+    ds.Open();
+    struct Caso
+    {
+        int color; // blue-green-red
+        bool blanco;
+    } casos[] = {{0x7F7F7F, true}, {0x808080, false}, {0x8C8C8C, false}, {0x0000FF, true}};
+    for (const Caso& c : casos) {
+        ds.Append();
+        ds.Fields(0).SetValue(QStringLiteral("MMMMMMMMMM"));
+        ds.Fields(1).SetValue(c.color);
+        ds.Post();
+    }
+    TGrid g;
+    g.SetDataset(&ds);
+    g.SetColumnas({NuevaColumna("Titulo", "Título", TTipoColumna::Texto, 200).ColorDe("Color")});
+    g.resize(320, 240);
+    g.show();
+    g.Vista()->clearSelection();
+    g.Vista()->setCurrentIndex({});
+    const QImage imagen = g.Vista()->viewport()->grab().toImage();
+    for (int fila = 0; fila < int(std::size(casos)); ++fila) {
+        const QRect celda =
+            g.Vista()->visualRect(g.Modelo()->index(fila, 0)).adjusted(3, 3, -3, -3);
+        int claros = 0, oscuros = 0;
+        for (int y = celda.top(); y <= celda.bottom(); ++y)
+            for (int x = celda.left(); x <= celda.right(); ++x) {
+                const QColor p = imagen.pixelColor(x, y);
+                claros += p.red() >= 235 && p.green() >= 235 && p.blue() >= 235;
+                oscuros += p.red() <= 40 && p.green() <= 40 && p.blue() <= 40;
+            }
+        EXPECT_EQ(claros > 0, casos[fila].blanco) << std::hex << casos[fila].color;
+        EXPECT_EQ(oscuros > 0, !casos[fila].blanco) << std::hex << casos[fila].color;
+    }
+}
+
+// Printing from the preview to a file in a folder that cannot be written: the error is shown and
+// the preview stays open as it was.
+TEST(GridImprimir, VistaPreviaAUnArchivoQueNoSePuedeEscribir)
+{
+    auto ds = Canciones();
+    TGrid g;
+    PrepararGridExportable(g, *ds);
+    TDialogosGuion guion;
+    bool abierta = false;
+    auto* temporizador = new QTimer;
+    QObject::connect(temporizador, &QTimer::timeout, [&, temporizador] {
+        auto* previa = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
+        if (!previa)
+            return;
+        temporizador->stop();
+        temporizador->deleteLater();
+        QPrinter* impresora = previa->printer();
+        impresora->setOutputFormat(QPrinter::PdfFormat);
+        impresora->setOutputFileName(QStringLiteral("/no/existe/listado.pdf"));
+        // What the preview's print button does once the file is chosen.
+        EXPECT_NO_THROW(emit previa->paintRequested(impresora));
+        abierta = previa->isVisible();
+        previa->close();
+    });
+    temporizador->start(10);
+    g.VistaPreviaDeImpresion(QStringLiteral("Canciones"));
+    EXPECT_TRUE(abierta);
+    EXPECT_EQ(guion.TextosDeMensajes(),
+              QStringList{"No se pudo escribir el archivo \"/no/existe/listado.pdf\"."});
 }
