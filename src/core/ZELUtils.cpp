@@ -15,6 +15,39 @@
 
 using namespace zdm;
 
+// ---- Placeholders of the daily guide file
+
+const QStringList& ComandosDeGuia()
+{
+    static const QStringList comandos{
+        "%EVENTO%",
+        "%HORA%",
+        "%FECHA%",
+        "%FECHA_SIGUIENTE%",
+        "%SIGLAS%",
+        "%GUID%",
+        "%COMA_GUID%",
+        "%DURACION_ACUMULADA%",
+        "%REINICIAR_DURACION_ACUMULADA%",
+        "%DURACION_ACUMULADA_POR_HORA%",
+        "%TITULO%",
+        "%INTERPRETE%",
+        "%DURACION_SEGUNDOS%",
+        "%DURACION_CON_FORMATO%",
+        "%XML_EVENTO_KESTRO%",
+    };
+    return comandos;
+}
+
+QStringList ComandosDeGuiaEnConjunto(quint16 conjunto)
+{
+    QStringList r;
+    for (int i = 0; i < ComandosDeGuia().size(); ++i)
+        if (conjunto & (1u << i))
+            r << ComandosDeGuia()[i];
+    return r;
+}
+
 // ---- Hour clocks
 
 int DuracionDeReloj(const TReloj& reloj)

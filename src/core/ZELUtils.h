@@ -11,6 +11,21 @@
 class TZConnection;
 class TContextoTrabajo;
 
+// ---- Placeholders of the daily guide file
+
+// Sets of placeholders allowed in each section of the guide (bit i = placeholder i of
+// ComandosDeGuia).
+enum TConjuntoGuia : quint16 {
+    cgNombreArchivo = 0x0014,  // %FECHA%, %SIGLAS%
+    cgPrincipioFinal = 0x001C, // %FECHA%, %FECHA_SIGUIENTE%, %SIGLAS%
+    cgHora = 0x011E,           // + %HORA%, %REINICIAR_DURACION_ACUMULADA%
+    cgEvento = 0x7EFF,         // all but %REINICIAR_DURACION_ACUMULADA%
+};
+// The guide's placeholders by index, "%EVENTO%" ... "%XML_EVENTO_KESTRO%".
+const QStringList& ComandosDeGuia();
+// The placeholders of a set, in index order.
+QStringList ComandosDeGuiaEnConjunto(quint16 conjunto);
+
 // ---- Hour clocks, as data (the clock widget draws them)
 
 // Windows colour values (blue, green, red bytes from high to low).

@@ -6,6 +6,8 @@
 #include "tsmContextoTrabajo.h"
 #include "tsmExcepciones.h"
 
+#include "ZELUtils.h"
+
 #include <QDate>
 #include <QString>
 #include <QStringList>
@@ -15,14 +17,6 @@
 class TDialogos;
 class TZConnection;
 class TNivelTrabajo;
-
-// Sets of placeholders allowed in each section (bit i = placeholder i of NombreComandoGuia).
-enum TConjuntoGuia : quint16 {
-    cgNombreArchivo = 0x0014,  // %FECHA%, %SIGLAS%
-    cgPrincipioFinal = 0x001C, // %FECHA%, %FECHA_SIGUIENTE%, %SIGLAS%
-    cgHora = 0x011E,           // + %HORA%, %REINICIAR_DURACION_ACUMULADA%
-    cgEvento = 0x7EFF,         // all but %REINICIAR_DURACION_ACUMULADA%
-};
 
 // Flags of GenerarGuia.
 enum TOpcionGuia : int {

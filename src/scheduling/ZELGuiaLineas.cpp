@@ -10,23 +10,6 @@
 
 namespace {
 
-const char* const kComandos[kNumeroComandosGuia] = {
-    "%EVENTO%",
-    "%HORA%",
-    "%FECHA%",
-    "%FECHA_SIGUIENTE%",
-    "%SIGLAS%",
-    "%GUID%",
-    "%COMA_GUID%",
-    "%DURACION_ACUMULADA%",
-    "%REINICIAR_DURACION_ACUMULADA%",
-    "%DURACION_ACUMULADA_POR_HORA%",
-    "%TITULO%",
-    "%INTERPRETE%",
-    "%DURACION_SEGUNDOS%",
-    "%DURACION_CON_FORMATO%",
-    "%XML_EVENTO_KESTRO%",
-};
 enum {
     kEvento = 0,
     kHora,
@@ -70,7 +53,7 @@ QString NombreComandoGuia(int indice)
 {
     if (indice < 0 || indice >= kNumeroComandosGuia)
         indice = kSiglas;
-    return QString::fromLatin1(kComandos[indice]);
+    return ComandosDeGuia()[indice];
 }
 
 QString PrimeraPalabraDeClave(const QString& clave)

@@ -70,27 +70,6 @@ const QStringList& Comodines()
     return c;
 }
 
-// The placeholders the guide file expands in an event's line: all of them but
-// %REINICIAR_DURACION_ACUMULADA%.
-const QStringList& VariablesDeEvento()
-{
-    static const QStringList v{"%EVENTO%",
-                               "%HORA%",
-                               "%FECHA%",
-                               "%FECHA_SIGUIENTE%",
-                               "%SIGLAS%",
-                               "%GUID%",
-                               "%COMA_GUID%",
-                               "%DURACION_ACUMULADA%",
-                               "%DURACION_ACUMULADA_POR_HORA%",
-                               "%TITULO%",
-                               "%INTERPRETE%",
-                               "%DURACION_SEGUNDOS%",
-                               "%DURACION_CON_FORMATO%",
-                               "%XML_EVENTO_KESTRO%"};
-    return v;
-}
-
 // The automation text in black, the placeholders that the guide expands in blue.
 class TResaltadorVariables : public QSyntaxHighlighter
 {
@@ -102,7 +81,8 @@ protected:
     {
         QTextCharFormat azul;
         azul.setForeground(Qt::blue);
-        for (const QString& c : VariablesDeEvento())
+        static const QStringList variables = ComandosDeGuiaEnConjunto(cgEvento);
+        for (const QString& c : variables)
             for (qsizetype i = texto.indexOf(c); i >= 0; i = texto.indexOf(c, i + 1))
                 setFormat(int(i), int(c.size()), azul);
     }

@@ -119,6 +119,7 @@ TfrmCanciones::TfrmCanciones(QWidget* owner)
 {
     setObjectName(QStringLiteral("frmCanciones"));
     setWindowTitle(QStringLiteral("Manejo de canciones"));
+    EsquinaConUnClic();
     auto* capa = new QVBoxLayout(pnlMain());
     capa->addWidget(
         Titulo(pnlMain(), QStringLiteral("pnlTitulo"), QStringLiteral("Catálogo de canciones")));
@@ -272,19 +273,6 @@ QList<int> TfrmCanciones::Seleccionadas() const
     if (ids.isEmpty() && m_lista->IDActual() >= 0)
         ids << m_lista->IDActual();
     return ids;
-}
-
-bool TfrmCanciones::eventFilter(QObject* objeto, QEvent* evento)
-{
-    // The developer's corner answers a single click.
-    if (objeto == pnlBotones() && evento->type() == QEvent::MouseButtonPress) {
-        auto* m = static_cast<QMouseEvent*>(evento);
-        if (m->button() == Qt::LeftButton && EnEsquinaDesarrollador(m->position().toPoint())) {
-            MostrarMenuDesarrollador();
-            return true;
-        }
-    }
-    return TFrmBtnPanel::eventFilter(objeto, evento);
 }
 
 void TfrmCanciones::LlenarArrastre(QMimeData& datos) const

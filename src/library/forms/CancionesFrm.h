@@ -61,7 +61,6 @@ public:
 
 protected:
     void FormCreate() override;
-    bool eventFilter(QObject* objeto, QEvent* evento) override;
 
 private:
     TListaDatos* m_lista;

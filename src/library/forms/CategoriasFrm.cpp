@@ -63,6 +63,7 @@ TfrmCategorias::TfrmCategorias(QWidget* owner)
 {
     setObjectName(QStringLiteral("frmCategorias"));
     setWindowTitle(QStringLiteral("Manejo de categorias"));
+    EsquinaConUnClic();
     auto* capa = new QVBoxLayout(pnlMain());
     capa->addWidget(
         Titulo(pnlMain(), QStringLiteral("pnlTitulo"), QStringLiteral("Catálogo de categorias")));
@@ -255,19 +256,6 @@ void TfrmCategorias::BorrarConfiguracionDeVistas(QWidget* componente)
     TFrmBtnPanel::BorrarConfiguracionDeVistas(componente);
     if (componente == this)
         close();
-}
-
-bool TfrmCategorias::eventFilter(QObject* objeto, QEvent* evento)
-{
-    // The developer's corner answers a single click.
-    if (objeto == pnlBotones() && evento->type() == QEvent::MouseButtonPress) {
-        auto* m = static_cast<QMouseEvent*>(evento);
-        if (m->button() == Qt::LeftButton && EnEsquinaDesarrollador(m->position().toPoint())) {
-            MostrarMenuDesarrollador();
-            return true;
-        }
-    }
-    return TFrmBtnPanel::eventFilter(objeto, evento);
 }
 
 int TfrmCategorias::CategoriaActual() const

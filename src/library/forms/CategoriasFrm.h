@@ -67,7 +67,6 @@ protected:
     void FormCreate() override;
     // Also closes the window, so that it opens with the designed layouts next time.
     void BorrarConfiguracionDeVistas(QWidget* componente) override;
-    bool eventFilter(QObject* objeto, QEvent* evento) override;
 
 private:
     // The command with its failure shown.

@@ -35,6 +35,14 @@ bool TFrmBtnPanelBase::eventFilter(QObject* objeto, QEvent* evento)
         pnlBotonesDblClick(static_cast<QMouseEvent*>(evento)->position().toPoint());
         return true;
     }
+    if (objeto == m_pnlBotones && m_esquinaConUnClic &&
+        evento->type() == QEvent::MouseButtonPress) {
+        const auto* m = static_cast<QMouseEvent*>(evento);
+        if (m->button() == Qt::LeftButton && EnEsquinaDesarrollador(m->position().toPoint())) {
+            MostrarMenuDesarrollador();
+            return true;
+        }
+    }
     return TFrmBase::eventFilter(objeto, evento);
 }
 
