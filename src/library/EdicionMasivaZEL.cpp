@@ -10,6 +10,8 @@
 
 #include <QDate>
 
+#include <algorithm>
+
 const QStringList& ColumnasMasivas()
 {
     static const QStringList c{
@@ -99,6 +101,8 @@ void TEdicionMasiva::CargarValoresComunes()
             a.Nombre = q->Fields(4).AsString();
             a.Genero = q->Fields(5).AsString();
             Valores.Artistas.Valor.InterpreteAMostrar = q->Fields(6).AsString();
+            // Added artists follow the loaded ones: a repeated order could not be moved.
+            m_orden = std::max(m_orden, a.Orden + 1);
             Valores.Artistas.Valor.Lista << a;
         }
     }

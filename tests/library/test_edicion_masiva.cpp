@@ -143,19 +143,22 @@ TEST_F(EdicionMasivaTest, UnaListaSinEleccionNoReescribeLoCompartido)
 }
 
 // The order counter of added artists starts at 1 with every window, whatever the songs hold.
-TEST_F(EdicionMasivaTest, ElContadorDeOrdenEmpiezaEnUno)
+// Added artists are numbered after the loaded ones, so no two rows share an order that the
+// order buttons could not swap; the performer shown follows the list.
+TEST_F(EdicionMasivaTest, ElContadorDeOrdenSigueAlUltimoCargado)
 {
     TEdicionMasiva m(Coneccion(), canciones);
     m.CargarValoresComunes();
     ASSERT_EQ(m.Valores.Artistas.Valor.Lista.size(), 2);
     const int carlos = Artista("Carlos");
     const int diana = Artista("Diana");
-    m.AgregarArtista(carlos, 2, false);
+    m.AgregarArtista(carlos, 1, false);
     m.AgregarArtista(diana, 2, false);
     QStringList ordenes;
     for (const TArtistaCancion& a : m.Valores.Artistas.Valor.Lista)
         ordenes << QStringLiteral("%1:%2").arg(a.Nombre).arg(a.Orden);
-    EXPECT_EQ(ordenes, (QStringList{"Ana:1", "Beto:2", "Carlos:1", "Diana:2"}));
+    EXPECT_EQ(ordenes, (QStringList{"Ana:1", "Beto:2", "Carlos:3", "Diana:4"}));
+    EXPECT_EQ(m.Valores.Artistas.Valor.InterpreteAMostrar, "Ana / Beto / Carlos");
 }
 
 TEST_F(EdicionMasivaTest, UnaEscrituraFallidaNoQuitaLosEnlaces)
