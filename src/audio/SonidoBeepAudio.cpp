@@ -12,8 +12,9 @@
 #include <numbers>
 
 namespace {
-// How long past its length a tone may take to drain from the device before it is cut.
-constexpr int kMargenMs = 250;
+// How long past its length a tone may take to drain from the device before it is cut: a busy
+// computer may be late to play it, and only the beep's own thread waits.
+constexpr int kMargenMs = 1000;
 } // namespace
 
 QByteArray WavDeTono(int hz, int ms)
