@@ -139,7 +139,9 @@ TEST(DialogosVentanas, CarpetaConEtiqueta)
             etiquetas << l->text();
         auto* f = qobject_cast<QFileDialog*>(w);
         ASSERT_NE(f, nullptr);
-        f->selectFile(dir.filePath(QStringLiteral("respaldos")));
+        // Going into the folder, not selecting it: the dialog lists a folder's entries in the
+        // background, and a selection made before they arrive may be dropped.
+        f->setDirectory(dir.filePath(QStringLiteral("respaldos")));
         static_cast<QDialog*>(f)->accept();
     });
     const QString elegida = d.ElegirCarpeta(QStringLiteral("Seleccione la ruta:"), dir.path(),
