@@ -1,8 +1,6 @@
 #include "UbicacionVentana.h"
 
-#include "tsmPlatform.h"
-
-#include <QSettings>
+#include "tsmIni.h"
 
 #include <optional>
 
@@ -10,61 +8,26 @@ namespace {
 
 const QString kSeccion = QStringLiteral("TIniFile");
 
-// The program's INI file, its placement section found without regard to case (the name as
-// written wins when it is there).
-class TSeccionUbicacion
+// A whole number of the section; none when the key is missing or holds no number.
+std::optional<int> LeerEntero(const TArchivoIni& ini, const QString& clave)
 {
-public:
-    TSeccionUbicacion()
-        : m_ini(ObtenerArchivoINI(), QSettings::IniFormat)
-    {
-        QString seccion = kSeccion;
-        const QStringList grupos = m_ini.childGroups();
-        if (!grupos.contains(kSeccion))
-            for (const QString& g : grupos)
-                if (g.compare(kSeccion, Qt::CaseInsensitive) == 0)
-                    seccion = g;
-        m_ini.beginGroup(seccion);
-        m_claves = m_ini.childKeys();
-    }
-
-    std::optional<int> Leer(const QString& nombre) const
-    {
-        const QString clave = Clave(nombre);
-        if (!m_ini.contains(clave))
-            return std::nullopt;
-        bool ok = false;
-        const int v = m_ini.value(clave).toInt(&ok);
-        return ok ? std::optional<int>(v) : std::nullopt;
-    }
-    void Escribir(const QString& nombre, int valor) { m_ini.setValue(Clave(nombre), valor); }
-    void Sincronizar() { m_ini.sync(); }
-
-private:
-    QString Clave(const QString& nombre) const
-    {
-        if (m_claves.contains(nombre))
-            return nombre;
-        for (const QString& c : m_claves)
-            if (c.compare(nombre, Qt::CaseInsensitive) == 0)
-                return c;
-        return nombre;
-    }
-
-    QSettings m_ini;
-    QStringList m_claves;
-};
+    if (!ini.Existe(kSeccion, clave))
+        return std::nullopt;
+    bool ok = false;
+    const int v = ini.Leer(kSeccion, clave).toInt(&ok);
+    return ok ? std::optional<int>(v) : std::nullopt;
+}
 
 } // namespace
 
 TUbicacionVentana LeerUbicacionVentana(const QRect& diseno)
 {
-    const TSeccionUbicacion s;
+    const TArchivoIni ini;
     TUbicacionVentana u;
-    const std::optional<int> izquierda = s.Leer(QStringLiteral("Left"));
-    const std::optional<int> arriba = s.Leer(QStringLiteral("Top"));
-    const std::optional<int> ancho = s.Leer(QStringLiteral("Width"));
-    const std::optional<int> alto = s.Leer(QStringLiteral("Height"));
+    const std::optional<int> izquierda = LeerEntero(ini, QStringLiteral("Left"));
+    const std::optional<int> arriba = LeerEntero(ini, QStringLiteral("Top"));
+    const std::optional<int> ancho = LeerEntero(ini, QStringLiteral("Width"));
+    const std::optional<int> alto = LeerEntero(ini, QStringLiteral("Height"));
     // A key that is missing takes the design's value; with none there is no stored placement.
     if (izquierda || arriba || ancho || alto) {
         const QRect r(izquierda.value_or(diseno.left()), arriba.value_or(diseno.top()),
@@ -72,17 +35,17 @@ TUbicacionVentana LeerUbicacionVentana(const QRect& diseno)
         if (r.width() > 0 && r.height() > 0)
             u.geometria = r;
     }
-    u.maximizada = s.Leer(QStringLiteral("WindowState")).value_or(0) == 2;
+    u.maximizada = LeerEntero(ini, QStringLiteral("WindowState")).value_or(0) == 2;
     return u;
 }
 
 void GuardarUbicacionVentana(const TUbicacionVentana& u)
 {
-    TSeccionUbicacion s;
-    s.Escribir(QStringLiteral("WindowState"), u.maximizada ? 2 : 0);
-    s.Escribir(QStringLiteral("Top"), u.geometria.top());
-    s.Escribir(QStringLiteral("Left"), u.geometria.left());
-    s.Escribir(QStringLiteral("Height"), u.geometria.height());
-    s.Escribir(QStringLiteral("Width"), u.geometria.width());
-    s.Sincronizar();
+    TArchivoIni ini;
+    ini.Escribir(kSeccion, QStringLiteral("WindowState"), u.maximizada ? 2 : 0);
+    ini.Escribir(kSeccion, QStringLiteral("Top"), u.geometria.top());
+    ini.Escribir(kSeccion, QStringLiteral("Left"), u.geometria.left());
+    ini.Escribir(kSeccion, QStringLiteral("Height"), u.geometria.height());
+    ini.Escribir(kSeccion, QStringLiteral("Width"), u.geometria.width());
+    ini.Sincronizar();
 }

@@ -600,9 +600,6 @@ TEST_F(FlujoEdicionDiaTest, ElegidoresSinLasListasDelPrograma)
     }
 }
 
-// The commercial-log dialog's flow: it starts with the stored choices; the label box follows the
-// file's extension; the file is asked for in the last log's folder; OK refuses a missing file and
-// keeps the folder, the placing and the average length for the next time.
 // The day and formula editors keep one placement in the program's INI file, section
 // "TIniFile", whatever broadcaster is open; its section and keys are found without regard to
 // case, and a missing key takes the design's value.
@@ -641,6 +638,9 @@ TEST(UbicacionEditores, UnaParaTodasLasEstacionesEnElINI)
         EXPECT_TRUE(ini().contains(QLatin1String(linea))) << linea << "\n" << ini().toStdString();
 }
 
+// The commercial-log dialog's flow: it starts with the stored choices; the label box follows the
+// file's extension; the file is asked for in the last log's folder; OK refuses a missing file and
+// keeps the folder, the placing and the average length for the next time.
 TEST(FlujoImportarGuiaComercial, EleccionesGuardadasArchivoYAceptar)
 {
     QTemporaryDir d;
