@@ -387,23 +387,6 @@ bool EstaEnCompartidaKestro(const QString& archivo, const QString& host, const Q
     return !canonica.isEmpty() && canonica == QFileInfo(compartida).canonicalFilePath();
 }
 
-namespace {
-// The two files hold the same bytes.
-bool MismoContenido(const QString& a, const QString& b)
-{
-    QFile fa(a), fb(b);
-    if (fa.size() != fb.size() || !fa.open(QIODevice::ReadOnly) || !fb.open(QIODevice::ReadOnly))
-        return false;
-    constexpr qint64 kBloque = 1 << 20;
-    while (!fa.atEnd()) {
-        const QByteArray ba = fa.read(kBloque);
-        if (ba.isEmpty() || ba != fb.read(kBloque))
-            return false;
-    }
-    return fb.atEnd();
-}
-} // namespace
-
 QString ArchivoYaEnCompartidaKestro(TZConnection* coneccion, const QString& host,
                                     const QString& carpeta, const QString& archivo,
                                     const QString& clave)
@@ -415,7 +398,7 @@ QString ArchivoYaEnCompartidaKestro(TZConnection* coneccion, const QString& host
     const QString nombre = SoloNombre(archivo);
     const QString enCompartida = RutaCompartidaKestro(host, carpeta) + nombre;
     if (!coneccion || !EsNombreConfinado(nombre) || !QFileInfo(enCompartida).isFile() ||
-        !MismoContenido(archivo, enCompartida))
+        !MismoContenidoDeArchivos(archivo, enCompartida))
         return {};
     auto q = AbrirQry(coneccion, QStringLiteral("SELECT ID FROM audio WHERE Archivo = ") +
                                      TextoSQL(nombre) + QStringLiteral(" AND Clave = ") +

@@ -90,20 +90,6 @@ bool PareceEjecutable(const QString& archivo)
            inicio.startsWith("#!");
 }
 
-bool MismoContenido(const QString& a, const QString& b)
-{
-    QFile fa(a);
-    QFile fb(b);
-    if (!fa.open(QIODevice::ReadOnly) || !fb.open(QIODevice::ReadOnly) || fa.size() != fb.size())
-        return false;
-    while (!fa.atEnd()) {
-        const QByteArray parte = fa.read(1 << 20);
-        if (parte.isEmpty() || parte != fb.read(parte.size()))
-            return false;
-    }
-    return true;
-}
-
 // Where the file's old copy is kept: its name by the version the file on disk carries
 // (RutaDeRespaldo), found without regard to case. A kept copy is never overwritten: when that
 // name holds another file, the next free one of "<name> (2).old", "<name> (3).old"... is used;
@@ -126,7 +112,7 @@ TRespaldo RespaldoDe(const QString& destino)
             carpeta, QStringLiteral("Versiones_Anteriores/") + candidato);
         if (!QFileInfo::exists(ruta))
             return {ruta, false};
-        if (MismoContenido(ruta, destino))
+        if (MismoContenidoDeArchivos(ruta, destino))
             return {ruta, true};
     }
 }

@@ -183,6 +183,8 @@ void BuscarArchivos(const QString& carpeta, const QString& extensiones, bool rec
                     const QStringList& carpetasExcluidas = {}, bool seguirEnlaces = false);
 // The application is closing (BuscarArchivos and other long walks stop).
 bool AplicacionTerminando();
+// Whether the two files can be read and hold the same bytes.
+bool MismoContenidoDeArchivos(const QString& a, const QString& b);
 
 // Deletes the folder and everything below it (links are removed, never followed). Refuses an
 // empty or relative path, the root of the file system or of a mounted file system, a folder with

@@ -368,3 +368,18 @@ bool ProbarConeccionYCarpetas(const QString& host, const QString& baseDeDatos,
     }
     return ok;
 }
+
+bool MismoContenidoDeArchivos(const QString& a, const QString& b)
+{
+    QFile fa(a);
+    QFile fb(b);
+    if (!fa.open(QIODevice::ReadOnly) || !fb.open(QIODevice::ReadOnly) || fa.size() != fb.size())
+        return false;
+    constexpr qint64 kBloque = 1 << 20;
+    while (!fa.atEnd()) {
+        const QByteArray parte = fa.read(kBloque);
+        if (parte.isEmpty() || parte != fb.read(parte.size()))
+            return false;
+    }
+    return true;
+}

@@ -163,6 +163,33 @@ TEST(BuscarArchivos, EnlacesACarpetasSeSiguenSiSePideUnaVezCadaUna)
     }
 }
 
+// Two files are alike only when every byte is, past the first block too; a file that cannot be
+// read is like none.
+TEST(MismoContenidoDeArchivos, CadaByteCuenta)
+{
+    const QString c = CarpetaNueva(QStringLiteral("mismo_contenido"));
+    const QByteArray grande(3 << 19, 'a'); // a block and a half
+    QByteArray otroAlFinal = grande;
+    otroAlFinal.back() = 'b';
+    const struct
+    {
+        QByteArray a;
+        QByteArray b;
+        bool iguales;
+    } casos[] = {
+        {"abc", "abc", true},   {"", "", true},         {"abc", "abd", false},
+        {"abc", "abcd", false}, {grande, grande, true}, {grande, otroAlFinal, false},
+    };
+    for (const auto& caso : casos) {
+        EscribirArchivo(c + "/a", caso.a);
+        EscribirArchivo(c + "/b", caso.b);
+        EXPECT_EQ(MismoContenidoDeArchivos(c + "/a", c + "/b"), caso.iguales)
+            << caso.a.left(8).toStdString() << " / " << caso.b.left(8).toStdString();
+    }
+    EXPECT_FALSE(MismoContenidoDeArchivos(c + "/a", c + "/no_existe"));
+    EXPECT_FALSE(MismoContenidoDeArchivos(c + "/no_existe", c + "/no_existe"));
+}
+
 // ----- Folder deletion ------------------------------------------------------------------
 
 TEST(BorrarDirectorio, BorraTodoInclusoSoloLectura)
