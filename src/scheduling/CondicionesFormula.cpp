@@ -203,6 +203,16 @@ TEventoFormula ConstruirEvento(const TModificador& m)
     return e;
 }
 
+QString RazonGlobalLargo(const TModificadorGlobal& global)
+{
+    const qsizetype largo = std::max(global.eventoGlobal.size(), global.qryGlobal.size());
+    if (largo <= kLargoModificadorGlobal)
+        return {};
+    return QStringLiteral("El modificador global tiene %1 caracteres y en la fórmula caben %2.")
+        .arg(largo)
+        .arg(kLargoModificadorGlobal);
+}
+
 bool TomaFilaCombinada(const QString& tipo)
 {
     static const QStringList tipos = {QStringLiteral("CATEGORIA"), QStringLiteral("CODIGOSONORO"),
@@ -390,12 +400,8 @@ std::optional<TModificadorGlobal> ConstruirModificadorGlobal(const TModificador&
         return std::nullopt;
     }
     // Both are kept whole or not at all: a condition cut short breaks the scheduling.
-    const int largo = int(std::max(g.eventoGlobal.size(), g.qryGlobal.size()));
-    if (largo > kLargoModificadorGlobal)
-        throw Exception(QStringLiteral("El modificador global tiene %1 caracteres y en la fórmula "
-                                       "caben %2. No se cambió el modificador global.")
-                            .arg(largo)
-                            .arg(kLargoModificadorGlobal));
+    if (const QString razon = RazonGlobalLargo(g); !razon.isEmpty())
+        throw Exception(razon + QStringLiteral(" No se cambió el modificador global."));
     return g;
 }
 

@@ -85,6 +85,9 @@ struct TModificadorGlobal
     QString eventoGlobal;
     QString qryGlobal;
 };
+// The refusal of a global modifier whose text or condition is longer than the formula keeps (""
+// when both fit).
+QString RazonGlobalLargo(const TModificadorGlobal& global);
 // The global modifier of a drop; none when the kind changes nothing. "COMBINADO" takes `filas`.
 // A text or condition longer than the formula keeps is refused.
 std::optional<TModificadorGlobal>

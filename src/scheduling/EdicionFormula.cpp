@@ -357,12 +357,8 @@ QStringList TEdicionFormula::Validar() const
     // What the columns hold is saved whole or not at all.
     if (const QString r = RazonNombreLargo(nombre); !r.isEmpty())
         razones << r;
-    const int largoGlobal = int(std::max(global.eventoGlobal.size(), global.qryGlobal.size()));
-    if (largoGlobal > kLargoModificadorGlobal)
-        razones << QStringLiteral("El modificador global tiene %1 caracteres y en la fórmula caben "
-                                  "%2.")
-                       .arg(largoGlobal)
-                       .arg(kLargoModificadorGlobal);
+    if (const QString r = RazonGlobalLargo(global); !r.isEmpty())
+        razones << r;
     for (int i = 0; i < eventos.size(); ++i)
         if (const QString r = RazonEventoLargo(eventos[i].evento); !r.isEmpty())
             razones << QStringLiteral("Evento ") + QString::number(i + 1) + QStringLiteral(": ") +

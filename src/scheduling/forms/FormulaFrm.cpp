@@ -594,10 +594,9 @@ void TfrmFormula::SoltarEnGlobal(const QString& tipo)
         } else if (TomaModificadorGlobal(tipo)) {
             Edicion().SoltarEnGlobal(ModificadorActual(tipo));
         } else {
-            // A kind the global modifier does not take changes nothing and asks nothing.
-            TModificador otro;
-            otro.tipo = tipo;
-            Edicion().SoltarEnGlobal(otro);
+            // A kind the global modifier does not take asks nothing and changes nothing; the
+            // events are counted again, as after any drop there.
+            Edicion().RecalcularEventos();
         }
     });
     m_edGlobal->setText(Edicion().global.eventoGlobal);
