@@ -76,7 +76,7 @@ public:
     TValoresMasivos Valores;
 
     // Artist list editing (shown performer recomputed after each). An added artist takes the
-    // order counter, which starts at 1 with every load.
+    // order counter, which goes on after the orders of the artists loaded.
     void AgregarArtista(int idArtista, int rol, bool separar);
     void EditarArtista(int indice, int idArtista, int rol, bool separar);
     void QuitarArtista(int indice);

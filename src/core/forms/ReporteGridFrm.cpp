@@ -98,7 +98,7 @@ public:
         const QColor fondo = ColorQt(TColor(color.toLongLong()));
         p->fillRect(o.rect, fondo);
         o.backgroundBrush = Qt::NoBrush;
-        // Automatic text colour: white on dark colours (by perceived brightness), else black.
+        // Automatic text colour: white or black, whichever reads on the cell's colour.
         const QColor texto = ColorQt(ColorDeTextoContrastante(TColor(color.toLongLong()), 127));
         o.palette.setColor(QPalette::Text, texto);
         o.palette.setColor(QPalette::HighlightedText, texto);

@@ -26,7 +26,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -104,15 +103,6 @@ QList<TColumnDefinition> ColumnasDeLaLista(const TVistaDeColumnas& vista)
 } // namespace
 
 const QString kFormatoCanciones = QStringLiteral("application/x-zel-canciones");
-
-QList<int> CancionesDeArrastre(const QMimeData& datos)
-{
-    QList<int> ids;
-    for (const QByteArray& id : datos.data(kFormatoCanciones).split(','))
-        if (bool ok = false; id.toInt(&ok), ok)
-            ids << id.toInt();
-    return ids;
-}
 
 TfrmCanciones::TfrmCanciones(QWidget* owner)
     : TFrmBtnPanel(owner)

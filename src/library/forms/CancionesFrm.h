@@ -14,8 +14,6 @@ class TListaDatos;
 
 // The drag format of songs: their IDs joined by ",".
 extern const QString kFormatoCanciones;
-// The songs a drag carries in that format (none when it carries no songs).
-QList<int> CancionesDeArrastre(const QMimeData& datos);
 
 // The song catalogue: every song with its categories, artists by role, sound codes and files;
 // adding, editing (one song or many), showing, auditioning and deleting songs, adding categories

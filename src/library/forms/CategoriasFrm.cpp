@@ -21,7 +21,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
-#include <QMouseEvent>
 #include <QSplitter>
 #include <QTreeView>
 #include <QVBoxLayout>

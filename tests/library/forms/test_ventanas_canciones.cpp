@@ -939,7 +939,8 @@ TEST_F(VentanasCancionesTest, LasCancionesDeLaListaNoSeSueltanEnCategoriasNiArti
     QTest::mouseRelease(vista->viewport(), Qt::LeftButton, {}, tercera);
     const QMimeData& datos = espia.Datos();
     ASSERT_TRUE(datos.hasFormat(kFormatoCanciones));
-    EXPECT_EQ(CancionesDeArrastre(datos), (QList<int>{id("K1"), id("K2"), id("K3")}));
+    EXPECT_EQ(QString::fromLatin1(datos.data(kFormatoCanciones)),
+              QStringLiteral("%1,%2,%3").arg(id("K1")).arg(id("K2")).arg(id("K3")));
     EXPECT_EQ(datos.text(), "K1\nK2\nK3");
 
     const QString enlaces = "SELECT CONCAT(a.Clave, ':', c.Descripcion) FROM AudioCategorias ac "
