@@ -492,3 +492,14 @@ QStringList FallasDeDialogo(QWidget* dialogo)
     dialogo->close();
     return r;
 }
+
+int ContarPixeles(const QImage& imagen, const std::function<bool(const QColor&)>& cuenta,
+                  QRect zona)
+{
+    zona = zona.isNull() ? imagen.rect() : zona.intersected(imagen.rect());
+    int n = 0;
+    for (int y = zona.top(); y <= zona.bottom(); ++y)
+        for (int x = zona.left(); x <= zona.right(); ++x)
+            n += cuenta(imagen.pixelColor(x, y));
+    return n;
+}

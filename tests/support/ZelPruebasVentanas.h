@@ -11,7 +11,9 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QImage>
 #include <QPoint>
+#include <QRect>
 #include <QString>
 #include <QWidget>
 
@@ -61,6 +63,11 @@ void ClicEnEncabezado(QTreeView* vista, int columna);
 // (`nombre` with or without ".png"), once the pending events have run. A window of no size, or a
 // picture that cannot be written, fails the test.
 void CapturarSiSePide(QWidget* ventana, const QString& nombre);
+
+// The pixels of the part `zona` of the picture (the whole picture when null) for which `cuenta`
+// holds: how much of something a window drew there.
+int ContarPixeles(const QImage& imagen, const std::function<bool(const QColor&)>& cuenta,
+                  QRect zona = {});
 
 // The controls of the window that a keyboard or screen-reader user reaches without a name: each
 // grid, list, combo box, editor and button (also on a page of a tab or stack that is not the

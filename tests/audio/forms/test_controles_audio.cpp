@@ -3,6 +3,7 @@
 #include "TsmDXPlayer.h"
 #include "TsmLevel.h"
 #include "TsmMotorAudio.h"
+#include "ZelPruebasVentanas.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -197,12 +198,9 @@ TEST_F(ControlesAudio, SinDuracionLosTextosSeVen)
     TTsmAudioProgress c;
     c.resize(404, 40);
     const auto pintados = [&c] {
-        const QImage imagen = c.grab().toImage();
-        int n = 0;
-        for (int y = 3; y < 37; ++y)
-            for (int x = 3; x < 400; ++x)
-                n += imagen.pixelColor(x, y) != QColor(192, 192, 192);
-        return n;
+        return ContarPixeles(
+            c.grab().toImage(), [](const QColor& p) { return p != QColor(192, 192, 192); },
+            QRect(3, 3, 397, 34));
     };
     EXPECT_EQ(pintados(), 0);
     c.SetPerformer(QStringLiteral("No se encontraron archivos"));

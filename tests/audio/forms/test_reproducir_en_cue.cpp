@@ -92,11 +92,9 @@ TEST_F(ReproducirEnCue, ClaveSinArchivos)
     CapturarSiSePide(ventana.get(), "reproducir_en_cue_sin_archivos");
     {
         TTsmAudioProgress* barra = ventana->Progreso();
-        const QImage imagen = barra->grab().toImage();
-        int texto = 0;
-        for (int y = 3; y < barra->height() - 3; ++y)
-            for (int x = 3; x < barra->ProgressWidth() - 3; ++x)
-                texto += imagen.pixelColor(x, y) != barra->Color();
+        const int texto = ContarPixeles(
+            barra->grab().toImage(), [barra](const QColor& p) { return p != barra->Color(); },
+            QRect(3, 3, barra->ProgressWidth() - 6, barra->height() - 6));
         EXPECT_GT(texto, 20);
     }
     ventana->hide();

@@ -514,12 +514,9 @@ TEST_F(VentanasProgramacionTest, ListaConEstampasYPorcentajeTransmitido)
     const auto trazos = [&](int fila) {
         const QRect r = vista->visualRect(m->index(fila, grid->ColumnaDeCampo("Verificada")))
                             .intersected(imagen.rect());
-        const QRgb fondo = imagen.pixel(r.topLeft());
-        int n = 0;
-        for (int x = r.left(); x <= r.right(); ++x)
-            for (int y = r.top(); y <= r.bottom(); ++y)
-                n += imagen.pixel(x, y) != fondo;
-        return n;
+        const QColor fondo = imagen.pixelColor(r.topLeft());
+        return ContarPixeles(
+            imagen, [&](const QColor& p) { return p != fondo; }, r);
     };
     EXPECT_GT(trazos(0), 10) << "casilla sin marcar";
     EXPECT_GT(trazos(1), trazos(0)) << "casilla marcada";
@@ -721,20 +718,13 @@ TEST_F(VentanasProgramacionTest, AsignacionDeFormulas)
               3);
 }
 
-// On every weekday's tab, a formula dropped on an hour is logged with the weekday as the tab and
-// the set's caption show it; the copy dialog lists the weekdays the same way.
 namespace {
 
 // Pixels of exactly that colour in the part `r` of the widget as drawn.
 int PixelesDeColor(QWidget* w, const QColor& color, QRect r = {})
 {
-    const QImage imagen = w->grab().toImage();
-    r = r.isNull() ? imagen.rect() : r.intersected(imagen.rect());
-    int n = 0;
-    for (int x = r.left(); x <= r.right(); ++x)
-        for (int y = r.top(); y <= r.bottom(); ++y)
-            n += imagen.pixelColor(x, y).rgb() == color.rgb();
-    return n;
+    return ContarPixeles(
+        w->grab().toImage(), [&](const QColor& p) { return p.rgb() == color.rgb(); }, r);
 }
 
 } // namespace
@@ -787,6 +777,8 @@ TEST_F(VentanasProgramacionTest, AsignacionColoresDePaginasYPestanas)
     }
 }
 
+// On every weekday's tab, a formula dropped on an hour is logged with the weekday as the tab and
+// the set's caption show it; the copy dialog lists the weekdays the same way.
 TEST_F(VentanasProgramacionTest, AsignacionSemanalNombraElDiaComoSuPestana)
 {
     auto* w = Hospedar<TfrmAsignacion>();

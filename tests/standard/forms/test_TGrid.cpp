@@ -789,12 +789,9 @@ TEST(Grid, SinDatosLoDice)
     // Whatever is drawn in the empty rows' room is the text: ink where it goes, none elsewhere.
     const auto tinta = [&](const QRect& zona) {
         const QImage imagen = g.Vista()->viewport()->grab().toImage();
-        const QRgb fondo = imagen.pixel(imagen.width() - 2, imagen.height() - 2);
-        int n = 0;
-        for (int y = zona.top(); y <= zona.bottom() && y < imagen.height(); ++y)
-            for (int x = zona.left(); x <= zona.right() && x < imagen.width(); ++x)
-                n += imagen.pixel(x, y) != fondo;
-        return n;
+        const QColor fondo = imagen.pixelColor(imagen.width() - 2, imagen.height() - 2);
+        return ContarPixeles(
+            imagen, [&](const QColor& p) { return p != fondo; }, zona);
     };
     const int alto = g.Vista()->fontMetrics().height();
     const QRect texto(0, 0, g.Vista()->viewport()->width(), alto * 3);
@@ -875,13 +872,14 @@ TEST(Grid, TextoSobreCeldaDeColor)
     for (int fila = 0; fila < int(std::size(casos)); ++fila) {
         const QRect celda =
             g.Vista()->visualRect(g.Modelo()->index(fila, 0)).adjusted(3, 3, -3, -3);
-        int claros = 0, oscuros = 0;
-        for (int y = celda.top(); y <= celda.bottom(); ++y)
-            for (int x = celda.left(); x <= celda.right(); ++x) {
-                const QColor p = imagen.pixelColor(x, y);
-                claros += p.red() >= 235 && p.green() >= 235 && p.blue() >= 235;
-                oscuros += p.red() <= 40 && p.green() <= 40 && p.blue() <= 40;
-            }
+        const int claros = ContarPixeles(
+            imagen,
+            [](const QColor& p) { return p.red() >= 235 && p.green() >= 235 && p.blue() >= 235; },
+            celda);
+        const int oscuros = ContarPixeles(
+            imagen,
+            [](const QColor& p) { return p.red() <= 40 && p.green() <= 40 && p.blue() <= 40; },
+            celda);
         EXPECT_EQ(claros > 0, casos[fila].blanco) << std::hex << casos[fila].color;
         EXPECT_EQ(oscuros > 0, !casos[fila].blanco) << std::hex << casos[fila].color;
     }
@@ -896,23 +894,22 @@ TEST(GridImprimir, VistaPreviaAUnArchivoQueNoSePuedeEscribir)
     PrepararGridExportable(g, *ds);
     TDialogosGuion guion;
     bool abierta = false;
-    auto* temporizador = new QTimer;
-    QObject::connect(temporizador, &QTimer::timeout, [&, temporizador] {
-        auto* previa = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
-        if (!previa)
-            return;
-        temporizador->stop();
-        temporizador->deleteLater();
-        QPrinter* impresora = previa->printer();
-        impresora->setOutputFormat(QPrinter::PdfFormat);
-        impresora->setOutputFileName(QStringLiteral("/no/existe/listado.pdf"));
-        // What the preview's print button does once the file is chosen.
-        EXPECT_NO_THROW(emit previa->paintRequested(impresora));
-        abierta = previa->isVisible();
-        previa->close();
-    });
-    temporizador->start(10);
-    g.VistaPreviaDeImpresion(QStringLiteral("Canciones"));
+    ConModal(
+        [&] {
+            g.VistaPreviaDeImpresion(QStringLiteral("Canciones"));
+            return 0;
+        },
+        [&](QWidget* w) {
+            auto* previa = qobject_cast<QPrintPreviewDialog*>(w);
+            ASSERT_NE(previa, nullptr);
+            QPrinter* impresora = previa->printer();
+            impresora->setOutputFormat(QPrinter::PdfFormat);
+            impresora->setOutputFileName(QStringLiteral("/no/existe/listado.pdf"));
+            // What the preview's print button does once the file is chosen.
+            EXPECT_NO_THROW(emit previa->paintRequested(impresora));
+            abierta = previa->isVisible();
+            previa->close();
+        });
     EXPECT_TRUE(abierta);
     EXPECT_EQ(guion.TextosDeMensajes(),
               QStringList{"No se pudo escribir el archivo \"/no/existe/listado.pdf\"."});
