@@ -142,7 +142,6 @@ TEST_F(EdicionMasivaTest, UnaListaSinEleccionNoReescribeLoCompartido)
               QStringList{"0|7|5"});
 }
 
-// The order counter of added artists starts at 1 with every window, whatever the songs hold.
 // Added artists are numbered after the loaded ones, so no two rows share an order that the
 // order buttons could not swap; the performer shown follows the list.
 TEST_F(EdicionMasivaTest, ElContadorDeOrdenSigueAlUltimoCargado)

@@ -315,9 +315,10 @@ TEST(CondicionesFormula, LoQueNoCabeSeRechaza)
     QList<TFilaCombinada> muchas;
     for (int i = 0; i < 11; ++i)
         muchas << *FilaCombinada(Mod("DISQUERA", i, QString(180, 'd')));
-    EXPECT_EQ(mensaje([&] { ConstruirEventoCombinado(muchas, TOperadorCombinado::Y); }),
-              QStringLiteral("El texto del evento tiene %1 caracteres y en la fórmula caben 2000.")
-                  .arg(11 * 193 + 10 * 3));
+    EXPECT_EQ(
+        mensaje([&] { ConstruirEventoCombinado(muchas, TOperadorCombinado::Y); }),
+        // 11 texts of 193 characters joined by 10 " Y ".
+        QStringLiteral("El texto del evento tiene 2153 caracteres y en la fórmula caben 2000."));
     TEventoFormula fila = ConstruirEventoCombinado(muchas.mid(0, 10), TOperadorCombinado::Y);
     const TEventoFormula antes = fila;
     EXPECT_TRUE(mensaje([&] {

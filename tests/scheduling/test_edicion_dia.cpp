@@ -759,14 +759,16 @@ QString Escribir(const QTemporaryDir& d, const QString& nombre, const QByteArray
 }
 
 // One ".LOG" line: start, key, title and duration in their columns.
+// One line of a ".LOG" commercial log: start, key, title and length in their columns.
+QString TextoLineaLog(const QString& inicio, const QString& clave, const QString& titulo,
+                      const QString& duracion)
+{
+    return QString("%1 %2 %3 %4\r\n").arg(inicio).arg(clave, -15).arg(titulo, -34).arg(duracion);
+}
+
 QByteArray LineaLog(const char* inicio, const char* clave, const char* titulo, const char* duracion)
 {
-    return QString("%1 %2 %3 %4\r\n")
-        .arg(inicio)
-        .arg(QString(clave), -15)
-        .arg(QString(titulo), -34)
-        .arg(duracion)
-        .toUtf8();
+    return TextoLineaLog(inicio, clave, titulo, duracion).toUtf8();
 }
 
 QString Resumen(const TCortesComerciales& cortes)
@@ -818,9 +820,7 @@ TEST(GuiaComercial, UnaGuiaQueNoEsUTF8SeLeeComoWindows1252)
     QTemporaryDir d;
     const QString titulo = QString::fromUtf8("Oferta \u20ac \u2013 \u2026 \u201cDos\u201d");
     const QByteArray log =
-        CodificarWindows1252(QString("%1 %2 %3 %4\r\n")
-                                 .arg("10:00:00", QString("C1").leftJustified(15),
-                                      titulo.leftJustified(34), "00:00:30"));
+        CodificarWindows1252(TextoLineaLog("10:00:00", "C1", titulo, "00:00:30"));
     ASSERT_FALSE(log.contains(QByteArray("\xe2")));
     const TCortesComerciales deLog = LeerGuiaComercial(Escribir(d, "dia.LOG", log), 30);
     ASSERT_EQ(deLog.size(), 1);
@@ -1048,9 +1048,7 @@ TEST_F(ComercialesTest, UnaGuiaWindows1252LlegaIntactaALaProgramacion)
 {
     const QString titulo = QString::fromUtf8("Oferta \u20ac \u2013 \u2026 \u201cDos\u201d");
     const QByteArray log =
-        CodificarWindows1252(QString("%1 %2 %3 %4\r\n")
-                                 .arg("10:05:00", QString("K1").leftJustified(15),
-                                      titulo.leftJustified(34), "00:00:30"));
+        CodificarWindows1252(TextoLineaLog("10:05:00", "K1", titulo, "00:00:30"));
     EXPECT_EQ(Importar("dia.LOG", log, true, false), "");
     EXPECT_EQ(Valor("SELECT Titulo FROM programaciones WHERE Clave = 'K1'").toString(), titulo);
 }

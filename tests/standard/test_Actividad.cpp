@@ -16,6 +16,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QSqlQuery>
 
 #include <gtest/gtest.h>
@@ -205,6 +206,12 @@ TEST_F(ActividadTest, MantenimientoFallidoLoDiceConSusPalabras)
     Sql("CREATE TABLE a (id int primary key) ENGINE=MyISAM");
     // An account that may read the tables but not write: ANALYZE is refused to it.
     const QString usuario = QStringLiteral("zel_lee_%1").arg(QCoreApplication::applicationPid());
+    // The accounts go whatever the cases find.
+    const auto borrarUsuarios = qScopeGuard([&] {
+        for (const char* origen : {"127.0.0.1", "localhost"})
+            Sql(QStringLiteral("DROP USER IF EXISTS '%1'@'%2'")
+                    .arg(usuario, QString::fromUtf8(origen)));
+    });
     for (const char* origen : {"127.0.0.1", "localhost"}) {
         Sql(QStringLiteral("CREATE OR REPLACE USER '%1'@'%2' IDENTIFIED BY 'lee'")
                 .arg(usuario, QString::fromUtf8(origen)));
@@ -237,8 +244,6 @@ TEST_F(ActividadTest, MantenimientoFallidoLoDiceConSusPalabras)
         else
             EXPECT_TRUE(textos[0].startsWith(c.inicio)) << textos[0].toStdString();
     }
-    for (const char* origen : {"127.0.0.1", "localhost"})
-        Sql(QStringLiteral("DROP USER '%1'@'%2'").arg(usuario, QString::fromUtf8(origen)));
 }
 
 TEST_F(ActividadTest, ConvertirCampoFechaDouble)

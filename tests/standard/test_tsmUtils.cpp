@@ -147,6 +147,8 @@ TEST(Version, SeLeeDelBloqueDelArchivo)
         const char* version;
     } casos[] = {
         {"bloque en medio", "ELF..." + BloqueDeVersion("4.0.0.9") + "resto", "4.0.0.9"},
+        // Written out, in two pieces so that this program's own file holds no second block.
+        {"bloque escrito a mano", QByteArray("TSM-VERSION-") + "ARCHIVO=4.0.0.9" + '\0', "4.0.0.9"},
         {"bloque al final", BloqueDeVersion("10.20.30.40"), "10.20.30.40"},
         {"la marca sola antes del bloque", marca + '\0' + BloqueDeVersion("2.0.0.1"), "2.0.0.1"},
         {"tres partes", marca + "1.2.3" + '\0', ""},

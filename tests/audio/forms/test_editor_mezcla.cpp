@@ -224,12 +224,16 @@ TEST_F(EditorMezcla, UnClicMientrasSuenaLaMezclaLaRepite)
     primero->SetPosition(2.0);
     QWidget* barra = E(1)->Progress();
     const QPoint p(barra->width() / 2, barra->height() / 2);
-    for (QEvent::Type tipo : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-        QMouseEvent ev(tipo, p, barra->mapToGlobal(p), Qt::LeftButton,
-                       tipo == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
-                       Qt::NoModifier);
-        QApplication::sendEvent(barra, &ev);
-    }
+    // A press and its release in the middle of the bar, as the bar receives them.
+    const auto clic = [&] {
+        for (QEvent::Type tipo : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent ev(tipo, p, barra->mapToGlobal(p), Qt::LeftButton,
+                           tipo == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                           Qt::NoModifier);
+            QApplication::sendEvent(barra, &ev);
+        }
+    };
+    clic();
     EXPECT_TRUE(primero->IsPlaying());
     EXPECT_NEAR(primero->Position(), t.InicioMezcla(1), 0.05);
     // Nothing moved.
@@ -237,12 +241,7 @@ TEST_F(EditorMezcla, UnClicMientrasSuenaLaMezclaLaRepite)
     // Stopped, a click only moves the position.
     ventana->DetenerTodo();
     primero->SetPosition(2.0);
-    for (QEvent::Type tipo : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-        QMouseEvent ev(tipo, p, barra->mapToGlobal(p), Qt::LeftButton,
-                       tipo == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
-                       Qt::NoModifier);
-        QApplication::sendEvent(barra, &ev);
-    }
+    clic();
     EXPECT_FALSE(primero->IsPlaying());
     EXPECT_NEAR(primero->Position(), 2.0, 0.05);
 }

@@ -67,6 +67,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 // The song windows on a scratch broadcaster. With ZEL_CAPTURAS set, each step leaves a picture of
@@ -348,7 +350,8 @@ TEST_F(VentanasCancionesTest, ElTextoDeAutomatizacionResaltaLasVariablesDeEvento
 // The preview's points and buttons: a file without fade draws none, ticking "Fade:" draws one and
 // unticking removes it; "Marcar" of the talk-over giving 0 leaves "Pisada:" ticked; while paused,
 // "Marcar" takes the position and keeps the marker; Pause shows the paused state on its buttons;
-// the busy cursor of "Auto" goes with a second click, another file or the window closed.
+// "Auto" holds one busy cursor however often it is pressed, and it goes with the cue found,
+// another file or the window closed.
 TEST_F(VentanasCancionesTest, PuntosYBotonesDelReproductor)
 {
     const TGuardaGlobal<TCursorEspera*> cursorEspera(&EstablecerCursorEspera);
@@ -386,6 +389,7 @@ TEST_F(VentanasCancionesTest, PuntosYBotonesDelReproductor)
                      Clic(f, "btnAutoCue");
                      Clic(f, "btnAutoCue");
                      EXPECT_TRUE(ocupado());
+                     EXPECT_EQ(ContadorCursorEspera(), 1);
                      EXPECT_TRUE(EsperarHasta([&] { return !ocupado(); }));
                      EXPECT_FALSE(f->BuscandoCue());
 
@@ -401,10 +405,13 @@ TEST_F(VentanasCancionesTest, PuntosYBotonesDelReproductor)
                      QTest::mouseClick(f->AudioProgress(), Qt::LeftButton, {},
                                        QPoint(f->AudioProgress()->width() * 3 / 4, 20));
                      ASSERT_EQ(f->AudioProgress()->MarcadoresCount(), 1);
-                     const double esperado =
-                         PuntoDesdeReproductor(true, f->Player()->Position(), std::nullopt);
+                     const double posicion = f->Player()->Position();
+                     const double marcador = f->AudioProgress()->GetMarcador(0).Posicion;
                      Clic(f, "btnSetIntro");
-                     EXPECT_DOUBLE_EQ(Control<QDoubleSpinBox>(f, "seIntro")->value(), esperado);
+                     // Half a second before the position, one decimal; not the marker.
+                     const double intro = Control<QDoubleSpinBox>(f, "seIntro")->value();
+                     EXPECT_NEAR(intro, posicion - 0.5, 0.051);
+                     EXPECT_GT(std::abs(intro - marcador), 1.0);
                      EXPECT_EQ(f->AudioProgress()->MarcadoresCount(), 1);
                      CapturarSiSePide(f, "cancion_en_pausa");
                      Clic(f, "btnPause");

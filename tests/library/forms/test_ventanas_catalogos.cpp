@@ -43,6 +43,31 @@
 
 namespace {
 
+// Single clicks at `puntos` of the window's button panel, in debug mode with a user at work, the
+// developer menu caught (`respuesta` answers its n-th opening, from 1): how many times it had
+// opened after each click.
+QList<int> ClicsEnLaEsquina(TFrmBtnPanel* v, const QList<QPoint>& puntos,
+                            const std::function<int(int llamada)>& respuesta)
+{
+    QPointer<TFrmBtnPanel> ventana(v);
+    int llamadas = 0;
+    const TGuardaGlobal<TMostrarDebugForm> menuDesarrollador(&EstablecerMostrarDebugForm,
+                                                             [&](QObject* w) {
+                                                                 EXPECT_EQ(w, ventana.data());
+                                                                 return respuesta(++llamadas);
+                                                             });
+    const TGuardaGlobal<QString> usuario(UsuarioActual, QStringLiteral("Usuario de pruebas"));
+    SetDebugMode(true);
+    QList<int> r;
+    for (const QPoint& p : puntos) {
+        if (ventana)
+            QTest::mouseClick(ventana->pnlBotones(), Qt::LeftButton, {}, p);
+        r << llamadas;
+    }
+    SetDebugMode(false);
+    return r;
+}
+
 // The library's windows on a scratch broadcaster opened and logged in, hosted as the main window
 // hosts them.
 class VentanasCatalogosTest : public ZelEstacionAbiertaVentanasTest
@@ -162,12 +187,18 @@ TEST_F(VentanasCatalogosTest, MenuDeArtistasAjustaYRestauraColumnas)
     EXPECT_TRUE(textos.contains("Ajustar columnas")) << textos.join(", ").toStdString();
     EXPECT_TRUE(textos.contains("Restaurar columnas")) << textos.join(", ").toStdString();
     QTreeView* vista = ventana->tvArtistas()->Vista();
+    const int diseno = vista->header()->sectionSize(0);
+    ASSERT_NE(diseno, 400);
     vista->header()->resizeSection(0, 400);
     ventana->findChild<QAction*>("mnuAjustarColumnasArtistas")->trigger();
     EXPECT_LT(vista->header()->sectionSize(0), 400);
     CapturarSiSePide(ventana, "artistas_ajustados");
+    vista->header()->resizeSection(0, 400);
     ventana->findChild<QAction*>("mnuRestaurarColumnasArtistas")->trigger();
     EXPECT_TRUE(vigilada.isNull() || !vigilada->isVisible());
+    // Opened again, the list has the design's widths, not the ones it had when it closed.
+    auto* otra = Hospedar<TfrmInterpretes>();
+    EXPECT_EQ(otra->tvArtistas()->Vista()->header()->sectionSize(0), diseno);
 }
 
 TEST_F(VentanasCatalogosTest, ArrastrarCancionesAOtroArtista)
@@ -678,28 +709,14 @@ TEST_F(VentanaCategoriasTest, EsquinaDelDesarrollador)
 {
     auto* v = Abrir(pop);
     QPointer<TfrmCategorias> ventana(v);
-    int llamadas = 0;
-    int respuesta = 0;
-    const TGuardaGlobal<TMostrarDebugForm> menuDesarrollador(&EstablecerMostrarDebugForm,
-                                                             [&](QObject* w) {
-                                                                 EXPECT_EQ(w, ventana.data());
-                                                                 ++llamadas;
-                                                                 return respuesta;
-                                                             });
-    const QString usuario = UsuarioActual;
-    UsuarioActual = QStringLiteral("Usuario de pruebas");
-    SetDebugMode(true);
-    QTest::mouseClick(v->pnlBotones(), Qt::LeftButton, {}, QPoint(40, 20));
-    EXPECT_EQ(llamadas, 0);
-    QTest::mouseClick(v->pnlBotones(), Qt::LeftButton, {}, QPoint(4, 4));
-    EXPECT_EQ(llamadas, 1);
-    EXPECT_TRUE(v->isVisible());
-    respuesta = 10;
-    QTest::mouseClick(v->pnlBotones(), Qt::LeftButton, {}, QPoint(9, 9));
-    EXPECT_EQ(llamadas, 2);
+    const auto respuesta = [&](int llamada) {
+        // The first answer (0) left the window as it was; the second is 10.
+        EXPECT_TRUE(ventana && ventana->isVisible());
+        return llamada == 2 ? 10 : 0;
+    };
+    EXPECT_EQ(ClicsEnLaEsquina(v, {QPoint(40, 20), QPoint(4, 4), QPoint(9, 9)}, respuesta),
+              (QList<int>{0, 1, 2}));
     EXPECT_TRUE(ventana.isNull() || !ventana->isVisible());
-    SetDebugMode(false);
-    UsuarioActual = usuario;
 }
 
 // The song list's developer corner answers a single click in the top-left 10 x 10 pixels of its
@@ -707,26 +724,10 @@ TEST_F(VentanaCategoriasTest, EsquinaDelDesarrollador)
 TEST_F(VentanasCatalogosTest, EsquinaDelDesarrolladorDeLaListaDeCanciones)
 {
     auto* v = Hospedar<TfrmCanciones>();
-    int llamadas = 0;
-    const TGuardaGlobal<TMostrarDebugForm> menuDesarrollador(&EstablecerMostrarDebugForm,
-                                                             [&](QObject* w) {
-                                                                 EXPECT_EQ(w, v);
-                                                                 ++llamadas;
-                                                                 return 0;
-                                                             });
-    const QString usuario = UsuarioActual;
-    UsuarioActual = QStringLiteral("Usuario de pruebas");
-    SetDebugMode(true);
-    QTest::mouseClick(v->pnlBotones(), Qt::LeftButton, {}, QPoint(40, 20));
-    QTest::mouseClick(v->pnlBotones(), Qt::LeftButton, {}, QPoint(4, 30));
-    EXPECT_EQ(llamadas, 0);
-    QTest::mouseClick(v->pnlBotones(), Qt::LeftButton, {}, QPoint(4, 4));
-    EXPECT_EQ(llamadas, 1);
-    QTest::mouseClick(v->pnlBotones(), Qt::LeftButton, {}, QPoint(9, 9));
-    EXPECT_EQ(llamadas, 2);
+    EXPECT_EQ(ClicsEnLaEsquina(v, {QPoint(40, 20), QPoint(4, 30), QPoint(4, 4), QPoint(9, 9)},
+                               [](int) { return 0; }),
+              (QList<int>{0, 0, 1, 2}));
     EXPECT_TRUE(v->isVisible());
-    SetDebugMode(false);
-    UsuarioActual = usuario;
 }
 
 TEST(OrdenDeCanciones, ColumnaDeRolEsLaDelArtista)

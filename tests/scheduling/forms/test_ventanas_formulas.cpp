@@ -867,7 +867,7 @@ TEST_F(VentanasFormulasTest, RenglonesDeCadaTipoYEventoCombinadoSobreUnRenglon)
         f->SoltarEnCombinado("ARTISTA");
         ASSERT_EQ(f->dbgCombinado()->count(), 2);
     };
-    combinado();
+    ASSERT_NO_FATAL_FAILURE(combinado());
     f->Soltar("COMBINADO", 0, {true});
     EXPECT_EQ(f->Edicion().eventos[0].qryEvento,
               QStringLiteral("(Genero = 'Femenino') AND (ai.ID_RolArtista = 1 AND ai.ID_Artista "
@@ -876,7 +876,7 @@ TEST_F(VentanasFormulasTest, RenglonesDeCadaTipoYEventoCombinadoSobreUnRenglon)
     EXPECT_EQ(f->Edicion().eventos[0].evento, "(Genero = Femenino) Y (Intérprete = Luna)");
     EXPECT_EQ(f->dbgCombinado()->count(), 0);
     EXPECT_EQ(f->Edicion().eventos.size(), 4);
-    combinado();
+    ASSERT_NO_FATAL_FAILURE(combinado());
     f->Soltar("COMBINADO", 0, {false, true});
     EXPECT_EQ(f->Edicion().eventos[0].evento,
               "((Genero = Femenino) Y (Intérprete = Luna)) O ((Genero = Femenino) Y (Intérprete "

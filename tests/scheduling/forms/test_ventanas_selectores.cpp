@@ -403,23 +403,14 @@ TEST_F(VentanasSelectoresTest, CatalogoDeKestroDevuelveLaClaveElegida)
         auto w = TfrmCatalogoKestro::Crear(nullptr, dm->dbZEL());
         Mostrar(w.get());
         TGrid* g = w->Grid();
-        QHeaderView* h = g->Vista()->header();
-        const auto claves = [&] {
-            QStringList r;
-            const int clave = g->ColumnaDeCampo(QStringLiteral("Clave"));
-            for (int i = 0; i < g->Modelo()->rowCount(); ++i)
-                r << g->Modelo()->index(i, clave).data().toString();
-            return r;
-        };
         const int categoria = g->ColumnaDeCampo(QStringLiteral("Categoria"));
         ASSERT_GE(categoria, 0);
         for (int vez = 0; vez < 2; ++vez) {
             SCOPED_TRACE(vez);
             ASSERT_TRUE(g->SeleccionarFilaFuente(
                 g->Modelo()->FilaFuente(g->Modelo()->index(g->Modelo()->rowCount() - 1, 0))));
-            QTest::mouseClick(h->viewport(), Qt::LeftButton, {},
-                              QPoint(h->sectionViewportPosition(categoria) + 5, h->height() / 2));
-            EXPECT_EQ(claves(), (QStringList{"K3", "K4", "K2", "K1"}));
+            ClicEnEncabezado(g->Vista(), categoria);
+            EXPECT_EQ(FilasMostradas(g->Vista(), {"Clave"}), (QStringList{"K3", "K4", "K2", "K1"}));
             EXPECT_EQ(w->Clave(), QStringLiteral("K3"));
         }
         CapturarSiSePide(w.get(), QStringLiteral("catalogo_kestro_ordenado"));
