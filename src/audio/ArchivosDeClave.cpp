@@ -73,7 +73,7 @@ QString RutaArchivoKestro(const QString& host, const QString& archivo)
     if (nombre.isEmpty() || QDir::isAbsolutePath(nombre) || nombre.startsWith(u'/') ||
         nombre.split(u'/').contains(QStringLiteral("..")))
         return {};
-    return RutaCompartidaKestro(host, kCarpetaAudioKestro) + nombre;
+    return RutaSinDistinguirMayusculas(RutaCompartidaKestro(host, kCarpetaAudioKestro), nombre);
 }
 
 void TAudicionClave::CargarClave(TZConnection* coneccion, const QString& clave)

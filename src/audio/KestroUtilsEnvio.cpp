@@ -396,7 +396,8 @@ QString ArchivoYaEnCompartidaKestro(TZConnection* coneccion, const QString& host
     if (EstaEnCompartidaKestro(archivo, host, carpeta))
         return archivo;
     const QString nombre = SoloNombre(archivo);
-    const QString enCompartida = RutaCompartidaKestro(host, carpeta) + nombre;
+    const QString enCompartida =
+        EntradaSinDistinguirMayusculas(RutaCompartidaKestro(host, carpeta), nombre);
     if (!coneccion || !EsNombreConfinado(nombre) || !QFileInfo(enCompartida).isFile() ||
         !MismoContenidoDeArchivos(archivo, enCompartida))
         return {};
@@ -544,8 +545,10 @@ int EnviarArchivo(TDialogos& dialogos, TEnvioKestro& envio, const TContextoTraba
         if (seguir && (existe || soloTexto)) {
             if (existe) {
                 const QString nombre = SoloNombre(AArchivo);
-                ONuevoNombreArchivo =
-                    QFileInfo::exists(ruta + nombre) ? NombreArchivoConFecha(nombre) : nombre;
+                // A name the share holds in any letter case is taken there.
+                bool tomado = false;
+                EntradaSinDistinguirMayusculas(ruta, nombre, false, &tomado);
+                ONuevoNombreArchivo = tomado ? NombreArchivoConFecha(nombre) : nombre;
             } else {
                 ONuevoNombreArchivo.clear();
             }

@@ -246,7 +246,7 @@ void TImportacionKestro::ImportarClave(TImportacionCanciones& importacion, const
                 error(QStringLiteral("El nombre de archivo \"%1\" no es válido.").arg(archivo));
                 continue;
             }
-            const QString fuente = origen + nombre;
+            const QString fuente = EntradaSinDistinguirMayusculas(origen, nombre);
             if (!QFileInfo(fuente).isFile()) {
                 error(QStringLiteral("El archivo \"") + fuente + QStringLiteral("\" no existe."));
                 continue;
@@ -352,7 +352,9 @@ TResultadoImportacion TImportacionTz2::Importar(const TContextoTrabajo& contexto
                 // Only the file name counts: the audio file is looked for beside the tag file.
                 const QString nombre = kestro::SoloNombre(tag.Archivo).trimmed();
                 const QString audio =
-                    EsNombreArchivoKestro(nombre) ? info.dir().filePath(nombre) : QString();
+                    EsNombreArchivoKestro(nombre)
+                        ? EntradaSinDistinguirMayusculas(info.absolutePath(), nombre)
+                        : QString();
                 const bool nueva = importacion.IDDeClave(tag.Clave.trimmed()) == 0;
                 importacion.ReiniciarOrden();
                 canciones << importacion.ImportarTag(tag, audio);

@@ -24,9 +24,29 @@ QString QuitarComillas(QString v)
     return v;
 }
 
+// A key as the settings class writes it back when it saves the file: "%XX" and "%UXXXX" stand for
+// the characters it escapes ("\\CABINA\Audio%20Kestro" is "\\CABINA\Audio Kestro").
+QString DecodificarClaveINI(const QString& clave)
+{
+    if (!clave.contains(QLatin1Char('%')))
+        return clave;
+    static const QRegularExpression escape(QStringLiteral("%U([0-9A-Fa-f]{4})|%([0-9A-Fa-f]{2})"));
+    QString r;
+    qsizetype desde = 0;
+    for (auto it = escape.globalMatch(clave); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        r += clave.mid(desde, m.capturedStart() - desde);
+        const QString hex = m.captured(1).isEmpty() ? m.captured(2) : m.captured(1);
+        r += QChar(char16_t(hex.toUShort(nullptr, 16)));
+        desde = m.capturedEnd();
+    }
+    return r + clave.mid(desde);
+}
+
 // The key/value lines of one section of the INI file, read as written (keys hold backslashes,
-// which the settings class would take for group separators). The section is found without regard
-// to case; the lines of the section spelled as asked come first.
+// which the settings class would take for group separators), keys saved back by the settings
+// class decoded. The section is found without regard to case; the lines of the section spelled
+// as asked come first.
 QList<std::pair<QString, QString>> LeerSeccionINI(const QString& seccion)
 {
     QList<std::pair<QString, QString>> exacta, otras;
@@ -49,7 +69,8 @@ QList<std::pair<QString, QString>> LeerSeccionINI(const QString& seccion)
         }
         const qsizetype igual = linea.indexOf(QLatin1Char('='));
         if (dentro && igual > 0)
-            dentro->append({linea.left(igual).trimmed(), QuitarComillas(linea.mid(igual + 1))});
+            dentro->append({DecodificarClaveINI(linea.left(igual).trimmed()),
+                            QuitarComillas(linea.mid(igual + 1))});
     }
     return exacta + otras;
 }
@@ -223,9 +244,8 @@ QString UnirRutaConfinada(const QString& carpeta, const QString& nombre)
         throw EInOutError(
             QStringLiteral("El nombre \"%1\" sale de la carpeta \"%2\"; no se acepta.")
                 .arg(nombre, carpeta));
-    QString relativo = nombre;
-    relativo.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    return QDir::cleanPath(carpeta + QLatin1Char('/') + relativo);
+    // Each part found as the computer serving the folder finds it: without regard to case.
+    return RutaSinDistinguirMayusculas(QDir::cleanPath(carpeta), nombre);
 }
 
 QString ConvertirUNCARutaLocal(const QString& ruta)

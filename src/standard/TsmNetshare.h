@@ -50,7 +50,8 @@ QString EntradaSinDistinguirMayusculas(const QString& carpeta, const QString& no
 // (no leading "/" or "\", no drive letter) and never climbing above its start with "..".
 bool EsNombreConfinado(const QString& nombre);
 // Joins a relative name from a peer or a file to its folder; a name that is not confined raises
-// EInOutError. Backslashes in the name count as separators.
+// EInOutError. Backslashes in the name count as separators, and each part is found as Windows
+// finds it (RutaSinDistinguirMayusculas): "CANCION.MP3" names the folder's "Cancion.mp3".
 QString UnirRutaConfinada(const QString& carpeta, const QString& nombre);
 // The path of `relativa` (either slash) below `carpeta`, each part found as Windows finds a file
 // or folder: without regard to case, the name as written winning when it is there (among other

@@ -275,6 +275,14 @@ TEST_F(KestroTest, NombreOcupadoLlevaSelloDeFecha)
     EXPECT_TRUE(largo.endsWith("aaa.mp3"));
     EXPECT_EQ(QuitaPrefijoDeFecha("20250101120000000_x.mp3"), "x.mp3");
     EXPECT_EQ(QuitaPrefijoDeFecha("2025010112000000a_x.mp3"), "2025010112000000a_x.mp3");
+
+    // A name the share holds in other letters is taken too: the computer serving it finds it so.
+    EscribirArchivo(compartida + "OTRO.WAV", "de otra clave");
+    EscribirArchivo(local + "otro.wav", Wav(50, 3));
+    ASSERT_EQ(Enviar(local + "otro.wav", Tag("K10"), respuesta), reEnviado) << error.toStdString();
+    EXPECT_TRUE(QRegularExpression("^\\d{17}_otro\\.wav$").match(nuevoNombre).hasMatch())
+        << nuevoNombre.toStdString();
+    EXPECT_EQ(LeerArchivo(compartida + "OTRO.WAV"), "de otra clave");
 }
 
 TEST_F(KestroTest, FallasDeCopiaYDeBaseDeDatos)

@@ -489,6 +489,25 @@ TEST_F(ImportarKestroTest, UnTagSinInterpreteNiFechaLosDejaVacios)
               0);
 }
 
+// A file name the catalogue or a tag file gives in other letters names the file that is there,
+// as the computer that wrote it finds it.
+TEST_F(ImportarKestroTest, LosArchivosSeEncuentranSinDistinguirMayusculas)
+{
+    EnKestro("K1", "CANCION.MP3");
+    EscribirArchivo(kestro.compartida + "Cancion.mp3", "audio");
+    const TResultadoImportacion r = Importar({"K1"}, -1);
+    EXPECT_EQ(r.canciones, 1);
+    EXPECT_TRUE(r.errores.isEmpty()) << r.errores.join("\n").toStdString();
+    EXPECT_EQ(Archivos("K1"), QStringList{kestro.compartida + "Cancion.mp3|180|5|3"});
+
+    Tag("t1.tz2", TagDe("T1", "TEMA.MP3", 90));
+    EscribirArchivo(tz2 + "Tema.mp3", "audio");
+    EXPECT_EQ(TImportacionTz2(Coneccion()).Importar(contexto, *guion, tz2).canciones, 1);
+    EXPECT_EQ(Columna(Db(), "SELECT aa.Archivo FROM AudioArchivos aa JOIN Audio a ON a.ID = "
+                            "aa.ID_Audio WHERE a.Clave = 'T1'"),
+              QStringList{tz2 + "Tema.mp3"});
+}
+
 TEST_F(ImportarKestroTest, UnaCarpetaDeTagsSeImportaYLosArchivosMalosSeReportan)
 {
     // A song of an earlier import whose duration this run must not touch.

@@ -4,6 +4,7 @@
 #include "ZelTestDb.h"
 #include "ZelTestEnv.h"
 #include "tsmExcepciones.h"
+#include "tsmIni.h"
 #include "tsmPlatform.h"
 #include "tsmUtils.h"
 
@@ -54,6 +55,12 @@ TEST(NombreConfinado, NoSaleDeSuCarpeta)
     EXPECT_EQ(UnirRutaConfinada(QStringLiteral("/srv/a"), QStringLiteral("x\\y.txt")),
               QStringLiteral("/srv/a/x/y.txt"));
     EXPECT_THROW(UnirRutaConfinada(QStringLiteral("/srv/a"), QStringLiteral("../b")), EInOutError);
+    // A name a peer or a tag gives is found as Windows finds it.
+    const QString c = Carpeta(QStringLiteral("confinada"));
+    Carpeta(QStringLiteral("confinada/Rock"));
+    QFile(c + "/Rock/Cancion.mp3").open(QIODevice::WriteOnly);
+    EXPECT_EQ(UnirRutaConfinada(c, QStringLiteral("ROCK\\CANCION.MP3")), c + "/Rock/Cancion.mp3");
+    EXPECT_EQ(UnirRutaConfinada(c, QStringLiteral("rock/nueva.mp3")), c + "/Rock/nueva.mp3");
 }
 
 TEST(ConvertirUNCARutaLocal, TablaDeRecursosYRaiz)
@@ -133,6 +140,31 @@ TEST(ConvertirUNCARutaLocal, LaRaizEncuentraEquipoYRecursoSinDistinguirMayuscula
     };
     for (const Caso& c : casos)
         EXPECT_EQ(ConvertirUNCARutaLocal(c.ruta), c.local) << c.ruta.toStdString();
+}
+
+// The program saving a setting rewrites the INI file, escaping what the share names hold (a
+// blank, "$"): the shares are still found; a folder below a share is found in any letter case.
+TEST(ConvertirUNCARutaLocal, TablaDeRecursosTrasGuardarUnAjuste)
+{
+    const QString audio = Carpeta(QStringLiteral("audio_kestro"));
+    const QString d = Carpeta(QStringLiteral("disco_d"));
+    Carpeta(QStringLiteral("audio_kestro/GUIAS"));
+    AgregarAlINI(
+        QStringLiteral("; las carpetas de cabina\n[RECURSOS]\n\\\\CABINA\\Audio Kestro=%1\n"
+                       "\\\\CABINA\\D$=%2")
+            .arg(audio, d));
+    {
+        TArchivoIni ini;
+        ini.Escribir(QStringLiteral("AUDIO"), QStringLiteral("LASTDIR"), QStringLiteral("/tmp"));
+        ini.Sincronizar();
+    }
+    QFile f(ObtenerArchivoINI());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(f.readAll().contains("Audio%20Kestro"))
+        << "the settings class left the keys as they were";
+    EXPECT_EQ(ConvertirUNCARutaLocal(QStringLiteral("\\\\CABINA\\Audio Kestro\\guias")),
+              audio + "/GUIAS/");
+    EXPECT_EQ(ConvertirUNCARutaLocal(QStringLiteral("\\\\cabina\\d$")), d + "/");
 }
 
 // A path below a folder found as Windows finds it: each part without regard to case, the
