@@ -357,11 +357,8 @@ void TFlujoMain::CambiarDiasMantenerProgramacion()
         m_dialogos.Mensaje(razones.join(u'\n'), TTipoMensaje::Error, mbOK);
         return;
     }
-    m_dm.DiasMantenerProgramacion = dias;
     // Stored at once: leaving the broadcaster before the program ends keeps it too.
-    TTSMZQuery q(m_dm.dbZEL());
-    q.SetSQL(QStringLiteral("UPDATE ConfigZELKestro SET DIASMANTENERPROGRAMACION = ?"));
-    q.ExecSQL({dias});
+    m_dm.GuardarDiasMantenerProgramacion(dias);
 }
 
 void TFlujoMain::CambiarTiempoSeparacionArtista(const std::function<bool(QTime&)>& pedir)

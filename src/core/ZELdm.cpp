@@ -318,21 +318,19 @@ void TdmZEL::CargarConfiguracion()
                              .LeerBooleano(QStringLiteral("SepararCategorias"), true);
     const int tamano = TRegistro(clave + QStringLiteral("\\CONFVISUAL"))
                            .LeerEntero(QStringLiteral("FONTSIZE"), 10);
-    const int comerciales =
-        ObtenerValorSQL(m_dbZEL.get(),
-                        QStringLiteral("SELECT DURACIONCOMERCIALES FROM ConfigZELKestro "
-                                       "LIMIT 1"),
-                        QStringLiteral("DURACIONCOMERCIALES"), 120)
-            .toInt();
-    const int dias =
-        ObtenerValorSQL(
-            m_dbZEL.get(),
-            QStringLiteral("SELECT DIASMANTENERPROGRAMACION FROM ConfigZELKestro LIMIT 1"),
-            QStringLiteral("DIASMANTENERPROGRAMACION"), 60)
-            .toInt();
+    // A value the table does not hold (no row, NULL) takes its default and counts as not stored.
+    const QVariant comerciales = ObtenerValorSQL(
+        m_dbZEL.get(), QStringLiteral("SELECT DURACIONCOMERCIALES FROM ConfigZELKestro LIMIT 1"),
+        QStringLiteral("DURACIONCOMERCIALES"));
+    const QVariant dias = ObtenerValorSQL(
+        m_dbZEL.get(),
+        QStringLiteral("SELECT DIASMANTENERPROGRAMACION FROM ConfigZELKestro LIMIT 1"),
+        QStringLiteral("DIASMANTENERPROGRAMACION"));
     SepararCategorias = separar;
-    DuracionComerciales = comerciales;
-    DiasMantenerProgramacion = dias;
+    DuracionComerciales = comerciales.isNull() ? 120 : comerciales.toInt();
+    m_comercialesGuardados = comerciales.isNull() ? -1 : DuracionComerciales;
+    DiasMantenerProgramacion = dias.isNull() ? 60 : dias.toInt();
+    m_diasGuardados = dias.isNull() ? -1 : DiasMantenerProgramacion;
     m_estacionConfiguracion = estacion;
     AsignarTamanoDeLetra(tamano);
 }
@@ -355,11 +353,24 @@ void TdmZEL::GuardarConfiguracion()
     if (!m_estacionConfiguracion)
         return;
     GuardarConfiguracionEnRegistro();
-    if (m_dbZEL->Connected() && !m_dbZEL->Database().isEmpty())
-        EjecutarSQL(QStringLiteral("UPDATE ConfigZELKestro SET DURACIONCOMERCIALES = %1, "
-                                   "DIASMANTENERPROGRAMACION = %2")
-                        .arg(DuracionComerciales)
-                        .arg(DiasMantenerProgramacion));
+    QStringList cambios;
+    if (DuracionComerciales != m_comercialesGuardados)
+        cambios << QStringLiteral("DURACIONCOMERCIALES = %1").arg(DuracionComerciales);
+    if (DiasMantenerProgramacion != m_diasGuardados)
+        cambios << QStringLiteral("DIASMANTENERPROGRAMACION = %1").arg(DiasMantenerProgramacion);
+    if (cambios.isEmpty() || !m_dbZEL->Connected() || m_dbZEL->Database().isEmpty())
+        return;
+    EjecutarSQL(QStringLiteral("UPDATE ConfigZELKestro SET ") + cambios.join(QStringLiteral(", ")));
+    m_comercialesGuardados = DuracionComerciales;
+    m_diasGuardados = DiasMantenerProgramacion;
+}
+
+void TdmZEL::GuardarDiasMantenerProgramacion(int dias)
+{
+    TTSMZQuery q(dbZEL());
+    q.SetSQL(QStringLiteral("UPDATE ConfigZELKestro SET DIASMANTENERPROGRAMACION = ?"));
+    q.ExecSQL({dias});
+    DiasMantenerProgramacion = m_diasGuardados = dias;
 }
 
 void TdmZEL::AsignarTamanoDeLetra(int puntos)

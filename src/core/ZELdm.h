@@ -154,8 +154,12 @@ public:
     // The settings of the open broadcaster (SubLlaveRegistro): read here and saved under that
     // same broadcaster's key, whatever key is in use when they are saved (the start window and
     // the end of the program clear it). Nothing is saved while no broadcaster's settings are held.
+    // The two values of ConfigZELKestro are written only when they differ from those read or last
+    // written here: a value another computer changed meanwhile is not put back.
     void CargarConfiguracion();
     void GuardarConfiguracion();
+    // Sets the days schedules are kept and stores them at once.
+    void GuardarDiasMantenerProgramacion(int dias);
     // Opens a broadcaster as the main window does: current Siglas, host, connection, INI import
     // and settings. Raises the Spanish error when the database can't be connected.
     void AbrirEstacion(TDialogos& dialogos, const QString& host, const QString& bd,
@@ -323,6 +327,9 @@ private:
     std::unique_ptr<TTSMZQuery> m_tblConfiguracion;
     TVentanasZEL* m_ventanas = nullptr;
     std::optional<QString> m_estacionConfiguracion;
+    // DuracionComerciales and DiasMantenerProgramacion as ConfigZELKestro holds them.
+    int m_comercialesGuardados = -1;
+    int m_diasGuardados = -1;
     mutable QString m_ip;
     std::unique_ptr<TCacheCandidatas> m_candidatas; // on dbZEL unless told another session
 };

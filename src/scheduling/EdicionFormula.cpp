@@ -64,16 +64,14 @@ void TEdicionFormula::Cargar(int id)
                           Num(id));
     if (f->IsEmpty())
         throw Exception(QStringLiteral("La fórmula ya no existe."));
-    m_id = id;
-    nombre = f->FieldByName(QStringLiteral("nombre")).AsString();
-    idRegla = f->FieldByName(QStringLiteral("id_regla")).AsInteger();
-    global = {};
+    // Taken only once its events are read too: a formula read in part is never the one edited.
+    TModificadorGlobal leido;
     if (!f->FieldByName(QStringLiteral("QryGlobal")).IsNull() &&
         !f->FieldByName(QStringLiteral("EventoGlobal")).IsNull()) {
-        global.eventoGlobal = f->FieldByName(QStringLiteral("EventoGlobal")).AsString();
-        global.qryGlobal = f->FieldByName(QStringLiteral("QryGlobal")).AsString();
+        leido.eventoGlobal = f->FieldByName(QStringLiteral("EventoGlobal")).AsString();
+        leido.qryGlobal = f->FieldByName(QStringLiteral("QryGlobal")).AsString();
     }
-    eventos.clear();
+    QList<TEventoEditor> leidos;
     auto q = AbrirQry(
         m_coneccion,
         QStringLiteral(
@@ -113,8 +111,14 @@ void TEdicionFormula::Cargar(int id)
             e.tipo = -1;
         if (e.esPisador == 1)
             e.tipo = 3;
-        eventos << e;
+        leidos << e;
     }
+    m_id = id;
+    nombre = f->FieldByName(QStringLiteral("nombre")).AsString();
+    idRegla = f->FieldByName(QStringLiteral("id_regla")).AsInteger();
+    global = leido;
+    eventos = leidos;
+    // A count that fails leaves the formula whole, to be mended in the editor.
     RecalcularEventos();
 }
 

@@ -358,6 +358,35 @@ TEST_F(ZelDmTest, AjustesDeUnaEstacionNoPasanAOtraQueNoPudoLeerLosSuyos)
               "150/60");
 }
 
+// Saving the settings (at the end of the run too) writes only what changed here: a value another
+// computer stored meanwhile stays.
+TEST_F(ZelDmTest, AjustesGuardadosSoloLoQueCambioAqui)
+{
+    Abrir();
+    const auto guardados = [this] {
+        return Valor("SELECT CONCAT(DURACIONCOMERCIALES, '/', DIASMANTENERPROGRAMACION) FROM "
+                     "ConfigZELKestro")
+            .toString();
+    };
+    // A value the table did not hold is stored with the first save.
+    dm->GuardarConfiguracion();
+    const QString diasLeidos = QString::number(dm->DiasMantenerProgramacion);
+    EXPECT_EQ(guardados(), QString::number(dm->DuracionComerciales) + "/" + diasLeidos);
+    Sql("UPDATE ConfigZELKestro SET DIASMANTENERPROGRAMACION = 30"); // another computer
+    dm->DuracionComerciales = 150;
+    dm->GuardarConfiguracion();
+    EXPECT_EQ(guardados(), "150/30");
+    Sql("UPDATE ConfigZELKestro SET DURACIONCOMERCIALES = 200"); // another computer
+    dm->GuardarConfiguracion();
+    EXPECT_EQ(guardados(), "200/30");
+    // The days changed here are stored at once and not again.
+    dm->GuardarDiasMantenerProgramacion(45);
+    EXPECT_EQ(guardados(), "200/45");
+    Sql("UPDATE ConfigZELKestro SET DIASMANTENERPROGRAMACION = " + diasLeidos);
+    dm->GuardarConfiguracion();
+    EXPECT_EQ(guardados(), "200/" + diasLeidos);
+}
+
 // Opening a broadcaster tells what it loads: each dataset of the module it opens by its name.
 TEST_F(ZelDmTest, AbrirLaEstacionNombraLasTablasQueAbre)
 {

@@ -14,6 +14,8 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <QScopeGuard>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -155,6 +157,22 @@ TEST_F(EdicionFormulaTest, GuardarYCargarConservanCadaColumna)
     EXPECT_NE(otro, id);
     EXPECT_EQ(Eventos(otro), esperado.mid(0, 3));
     EXPECT_TRUE(Eventos(id).isEmpty());
+}
+
+// A formula whose events cannot be read is not taken in part: the editor keeps what it held, so
+// saving cannot store the formula without its events.
+TEST_F(EdicionFormulaTest, UnaFormulaLeidaEnParteNoSeToma)
+{
+    const int id = Ejemplo().Guardar();
+    TEdicionFormula g(Coneccion());
+    Sql("ALTER TABLE Eventos_Formula RENAME TO Eventos_Formula_x");
+    const auto devolver =
+        qScopeGuard([this] { Sql("ALTER TABLE Eventos_Formula_x RENAME TO Eventos_Formula"); });
+    EXPECT_ANY_THROW(g.Cargar(id));
+    EXPECT_EQ(g.Id(), -1);
+    EXPECT_TRUE(g.nombre.isEmpty());
+    EXPECT_TRUE(g.global.qryGlobal.isEmpty());
+    EXPECT_TRUE(g.eventos.isEmpty());
 }
 
 TEST_F(EdicionFormulaTest, SinNombreNoSeGuarda)

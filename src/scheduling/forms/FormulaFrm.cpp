@@ -456,23 +456,29 @@ void TfrmFormula::FormCreate()
     MostrarEventos();
 }
 
-void TfrmFormula::AsignarModo(TModoFormula modo)
+bool TfrmFormula::AsignarModo(TModoFormula modo)
 {
     setWindowTitle(TFlujoFormula::Titulo(modo));
     if (modo != TModoFormula::Editar)
-        return;
+        return true;
+    // A count that fails still shows the formula (its conditions are mended here); one that could
+    // not be read is not the formula edited.
     SinFalla([&] { m_flujo->Abrir(modo, m_id); });
     m_edNombre->setText(Edicion().nombre);
     m_edGlobal->setText(Edicion().global.eventoGlobal);
     m_cboRegla->setCurrentIndex(std::max(0, m_cboRegla->findData(Edicion().idRegla)));
     MostrarEventos();
+    return Edicion().Id() == m_id;
 }
 
 bool TfrmFormula::Editar(QWidget* padre, int id, TZConnection* coneccion)
 {
     std::unique_ptr<TfrmFormula> f(TFrmBase::Crear<TfrmFormula>(padre, coneccion));
     f->AsignarIDFormula(id);
-    f->AsignarModo(TModoFormula::Editar);
+    // A formula that could not be read would be saved as a new one, or without its events: the
+    // editor does not open.
+    if (!f->AsignarModo(TModoFormula::Editar))
+        return false;
     return f->exec() == mrOk;
 }
 

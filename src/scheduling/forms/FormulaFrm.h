@@ -55,8 +55,9 @@ public:
     static int Agregar(QWidget* owner = nullptr, TZConnection* coneccion = nullptr);
 
     void AsignarIDFormula(int id) { m_id = id; }
-    // Editing loads the formula of AsignarIDFormula.
-    void AsignarModo(TModoFormula modo);
+    // Editing loads the formula of AsignarIDFormula; false (the failure shown) when it could not
+    // be read, and the window must not be used to save it (a count that fails still loads it).
+    bool AsignarModo(TModoFormula modo);
     TEdicionFormula& Edicion() { return m_flujo->Edicion(); }
 
     // ---- What the gestures do

@@ -86,8 +86,10 @@ void TfrmListaComandos::ComandoCambiado(const QString& texto)
     }
     if (tipo == TTipoParametro::Hora)
         m_edTimeParametro->setDisplayFormat(m_parametro.Formato);
-    // The command, a comma and the parameter fit in a schedule row.
-    m_edParametro->setMaxLength(std::max(1, LargoComandoEnProgramacion() - int(texto.size()) - 1));
+    // The command, a comma and the parameter fit in a schedule row. A parameter already typed is
+    // never cut: when it no longer fits, "Aceptar" says so.
+    m_edParametro->setMaxLength(std::max({1, LargoComandoEnProgramacion() - int(texto.size()) - 1,
+                                          int(m_edParametro->text().size())}));
     setFixedHeight(tipo == TTipoParametro::Ninguno ? 120 : 180);
     setMinimumWidth(360);
 }

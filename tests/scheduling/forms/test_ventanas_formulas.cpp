@@ -48,6 +48,8 @@
 #include <QTimeEdit>
 #include <QTreeWidget>
 
+#include <QTimer>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -886,6 +888,26 @@ TEST_F(VentanasFormulasTest, RenglonesDeCadaTipoYEventoCombinadoSobreUnRenglon)
     EXPECT_TRUE(Guion().mensajes.empty());
     CapturarSiSePide(f.get(), QStringLiteral("formula_renglones_de_cada_tipo"));
     Clic(f.get(), "btnCancelar");
+}
+
+// A formula that cannot be read is not offered for editing: saving that window would store a
+// formula without its events, or a new one.
+TEST_F(VentanasFormulasTest, UnaFormulaQueNoSePuedeLeerNoSeAbre)
+{
+    QTimer guardia;
+    guardia.setSingleShot(true);
+    QObject::connect(&guardia, &QTimer::timeout, [] {
+        if (QWidget* w = QApplication::activeModalWidget()) {
+            ADD_FAILURE() << "the editor opened";
+            w->close();
+        }
+    });
+    guardia.start(3000);
+    EXPECT_FALSE(TfrmFormula::Editar(nullptr, 999999, dm->dbZEL()));
+    ASSERT_EQ(Guion().mensajes.size(), 1u);
+    EXPECT_TRUE(Guion().mensajes[0].texto.contains("La fórmula ya no existe."))
+        << Guion().mensajes[0].texto.toStdString();
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM Formulas").toInt(), 0);
 }
 
 TEST_F(VentanasFormulasTest, EditorSinNombreNoGuardaPeroGuardaCorteYUbicacion)

@@ -345,6 +345,14 @@ TEST_F(VentanasSelectoresTest, ListaDeComandosRechazaSinComandoOParametro)
     Clic(otro.get(), QStringLiteral("btnAceptar"));
     EXPECT_EQ(otro->result(), int(mrOk));
     EXPECT_TRUE(Guion().mensajes.empty());
+    // A parameter typed is never cut when the command grows while it is edited.
+    auto tercero = Crear<TfrmListaComandos>();
+    Mostrar(tercero.get());
+    tercero->cboComando()->setEditText(QStringLiteral("@REPRODUCIRURL"));
+    Escribir(tercero->edParametro(), QStringLiteral("http://radio.ej"));
+    tercero->cboComando()->setEditText(QStringLiteral("@REPRODUCIRURLX"));
+    tercero->cboComando()->setEditText(QStringLiteral("@REPRODUCIRURL"));
+    EXPECT_EQ(tercero->edParametro()->text(), QStringLiteral("http://radio.ej"));
 }
 
 TEST_F(VentanasSelectoresTest, ListaDeTextosDevuelveElTextoElegido)
