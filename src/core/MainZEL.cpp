@@ -3,6 +3,7 @@
 #include "BaseVariables.h"
 #include "InicioZEL.h"
 #include "TsmDBUtils.h"
+#include "TsmNetshare.h"
 #include "UDPIDAnswer.h"
 #include "ZELUtils.h"
 #include "ZELdm.h"
@@ -437,11 +438,22 @@ QString TFlujoMain::GuiaDelDia(const QDate& fecha) const
     return guia ? guia(fecha) : QString();
 }
 
+namespace {
+// A guide file as the playout computer finds it: its name in any letter case.
+bool ExisteArchivoDeGuia(const QString& archivo)
+{
+    const QFileInfo info(archivo);
+    bool hallado = false;
+    const QString ruta =
+        EntradaSinDistinguirMayusculas(info.absolutePath(), info.fileName(), false, &hallado);
+    return hallado && QFileInfo(ruta).isFile();
+}
+} // namespace
+
 bool TFlujoMain::ExisteGuiaEnCabina(const QDate& fecha)
 {
     return ::ExisteGuiaEnCabina(
-        fecha, [this](const QDate& d) { return GuiaDelDia(d); },
-        [](const QString& archivo) { return QFileInfo::exists(archivo); },
+        fecha, [this](const QDate& d) { return GuiaDelDia(d); }, ExisteArchivoDeGuia,
         [this](const QString& pregunta) { return ConfirmarCierreSinGuia(pregunta); });
 }
 
@@ -449,8 +461,15 @@ bool TFlujoMain::RevisarGuiasAlCerrar(const QDate& hoy)
 {
     if (IsDebugMode())
         return true;
-    return ::RevisarGuiasAlCerrar(
-        hoy, [this](const QDate& d) { return GuiaDelDia(d); },
-        [](const QString& archivo) { return QFileInfo::exists(archivo); },
-        [this](const QString& pregunta) { return ConfirmarCierreSinGuia(pregunta); });
+    try {
+        return ::RevisarGuiasAlCerrar(
+            hoy, [this](const QDate& d) { return GuiaDelDia(d); }, ExisteArchivoDeGuia,
+            [this](const QString& pregunta) { return ConfirmarCierreSinGuia(pregunta); });
+    } catch (const std::exception& e) {
+        // The guides cannot be looked for (the database is gone): the user decides.
+        LogSilentExcept(QStringLiteral("TFlujoMain.RevisarGuiasAlCerrar"), e);
+        return ConfirmarCierreSinGuia(
+            QStringLiteral("No fué posible revisar las guías en cabina:\r\n") +
+            MensajeDeExcepcion(e) + QStringLiteral("\r\n\r\n¿Desea salir de todas formas?"));
+    }
 }

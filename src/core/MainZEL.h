@@ -169,7 +169,9 @@ public:
     // ends it before the next date (the dates done keep their new counts). Returns the dates
     // recomputed.
     int RecalcularProgramacionesPorAudio(const TContextoTrabajo& contexto);
-    // The closing check of one day, and the whole check (outside debug mode).
+    // The closing check of one day, and the whole check (outside debug mode); a guide's name is
+    // found in any letter case. When the guides cannot be looked for, the user is asked whether to
+    // close anyway.
     bool ExisteGuiaEnCabina(const QDate& fecha);
     bool RevisarGuiasAlCerrar(const QDate& hoy);
 

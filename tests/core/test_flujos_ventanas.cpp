@@ -17,6 +17,7 @@
 #include "ZelTestEnv.h"
 #include "tsmDebugUtils.h"
 #include "tsmDialogos.h"
+#include "tsmExcepciones.h"
 #include "tsmMD5.h"
 #include "tsmRegistro.h"
 #include "tsmUtils.h"
@@ -731,6 +732,41 @@ TEST_F(FlujoMainTest, SinUsuarioLaPuertaMuestraElErrorYNoEjecuta)
     EXPECT_EQ(guion.TextosDeMensajes(), QStringList{error + "PNORMALIZAR"});
     EXPECT_EQ(Valor("SELECT NormalizarAudios FROM configuracion").toInt(), 1);
     EXPECT_EQ(guion.mensajes[0].tipo, TTipoMensaje::Error);
+}
+
+// Closing looks for the guides in the booth by name in any letter case; when it cannot look for
+// them (the database is gone) it says why and the user decides whether to close.
+TEST_F(FlujoMainTest, AlCerrarLasGuiasSeBuscanYSiNoSePuedeSePregunta)
+{
+    Abrir();
+    TDialogosGuion guion(TDialogosGuion::Propio);
+    TFlujoMain flujo(guion, *dm);
+    const TGuardaGlobal ventanas(VentanasSubsistemas());
+    const QString carpeta = CarpetaPruebas() + "/guias_al_cerrar";
+    QDir(carpeta).removeRecursively();
+    QDir().mkpath(carpeta);
+    VentanasSubsistemas().GuiaDelDia = [&](const QDate& d) {
+        return carpeta + "/zel" + d.toString("yyyyMMdd") + ".txt";
+    };
+    const QDate hoy(2026, 12, 14);
+    for (int i = 0; i < 7; ++i)
+        QFile(carpeta + "/ZEL" + hoy.addDays(i).toString("yyyyMMdd") + ".TXT")
+            .open(QIODevice::WriteOnly);
+    EXPECT_TRUE(flujo.RevisarGuiasAlCerrar(hoy));
+    EXPECT_TRUE(guion.mensajes.empty()) << guion.TextosDeMensajes().join("\n").toStdString();
+
+    VentanasSubsistemas().GuiaDelDia = [](const QDate&) -> QString {
+        throw EDatabaseError(QStringLiteral("Lost connection to server"));
+    };
+    for (const int respuesta : {int(mrNo), int(mrYes)}) {
+        guion.mensajes.clear();
+        guion.respuestas = {respuesta};
+        EXPECT_EQ(flujo.RevisarGuiasAlCerrar(hoy), respuesta == mrYes);
+        ASSERT_EQ(guion.mensajes.size(), 1u);
+        EXPECT_EQ(guion.mensajes[0].texto, "No fué posible revisar las guías en cabina:\r\nLost "
+                                           "connection to server\r\n\r\n¿Desea salir de todas "
+                                           "formas?");
+    }
 }
 
 // The folder of automatic backups is chosen in a dialog that names the current one; the choice

@@ -319,7 +319,9 @@ TfrmEditaProgramacion::TfrmEditaProgramacion(QWidget* owner)
     m_tmrHistoria->setObjectName(QStringLiteral("tmrHistoria"));
     m_tmrHistoria->setSingleShot(true);
     m_tmrHistoria->setInterval(100);
-    connect(m_tmrHistoria, &QTimer::timeout, this, &TfrmEditaProgramacion::ActualizarDetalles);
+    // The panes follow the focused row; a failure to read them is shown and the grid stays.
+    connect(m_tmrHistoria, &QTimer::timeout, this,
+            [this] { SinFalla([this] { ActualizarDetalles(); }); });
     const TRegistro colores = RegistroDeColores();
     m_colores.Categoria = colores.LeerBooleano(QStringLiteral("Categoria"), true);
     m_colores.CodigoSonoro = colores.LeerBooleano(QStringLiteral("CodigoSonoro"), true);
@@ -492,8 +494,9 @@ std::function<void()> TfrmEditaProgramacion::EnDia(std::function<void()> hacer)
     return [this, hacer = std::move(hacer)] {
         if (!m_flujo)
             return;
+        // After a failure the day is read again; a reload that fails too is shown as well.
         if (!SinFalla(hacer))
-            RecargarProgramacion(-1);
+            SinFalla([this] { RecargarProgramacion(-1); });
         // The swap's first row is shown above the grid.
         ActualizarSeleccion();
     };
@@ -907,7 +910,7 @@ bool TfrmEditaProgramacion::SoltarEn(qint64 arrastrada, const QPoint& destino)
         SeleccionarBloque(arrastrada);
     });
     if (!bien)
-        RecargarProgramacion(-1);
+        SinFalla([this] { RecargarProgramacion(-1); });
     m_soltando = false;
     return true;
 }

@@ -569,6 +569,26 @@ TEST_F(EditaProgramacionTest, HistoriaConHEnCualquierFilaConInterprete)
     CerrarCancelando(f.get());
 }
 
+// The panes that follow the focused row cannot be read (the table is gone): the failure is shown
+// and the editor stays as it was.
+TEST_F(EditaProgramacionTest, PanelesQueNoSePuedenLeerSeDicenYElEditorSigue)
+{
+    auto f = EditorEn("Sol");
+    Sql("RENAME TABLE programaciones TO programaciones_fuera");
+    auto devolver =
+        qScopeGuard([this] { Sql("RENAME TABLE programaciones_fuera TO programaciones"); });
+    Guion().mensajes.clear();
+    auto* temporizador = f->findChild<QTimer*>(QStringLiteral("tmrHistoria"));
+    ASSERT_NE(temporizador, nullptr);
+    temporizador->start(0);
+    ASSERT_TRUE(EsperarHasta([this] { return !Guion().mensajes.empty(); }));
+    EXPECT_EQ(Guion().mensajes[0].tipo, TTipoMensaje::Error);
+    EXPECT_TRUE(f->isVisible());
+    Sql("RENAME TABLE programaciones_fuera TO programaciones");
+    devolver.dismiss();
+    CerrarCancelando(f.get());
+}
+
 // The grid's layout is stored at close and comes back, still grouped by hour in the day's order;
 // "Ajustar  ancho de columnas" fits the columns to their texts; "Restaurar columnas" (after its
 // question) erases the stored layout, stores nothing at close and leaves through the cancel
