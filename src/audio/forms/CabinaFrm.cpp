@@ -121,7 +121,9 @@ TfrmCabina::TfrmCabina(QWidget* owner, bool conectar)
                                    [this] { actBorrarExecute(); });
     acciones.Cerrar();
     connect(m_lista, &TListaDatos::FilaCambiada, m_lista, &TListaDatos::ActualizarAcciones);
-    connect(m_cboCategorias, &QComboBox::activated, this, [this](int) { CargarCatalogo(); });
+    // The playout computer is read over the network: a failure is shown.
+    connect(m_cboCategorias, &QComboBox::activated, this,
+            [this](int) { SinFalla([this] { CargarCatalogo(); }); });
 }
 
 TfrmCabina::~TfrmCabina()

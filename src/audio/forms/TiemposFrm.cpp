@@ -202,6 +202,6 @@ void TfrmTiempos::Procesar(const TContextoTrabajo& contexto)
         .Ejecutar(contexto, [this, &filas, &opciones](const TContextoTrabajo& c) {
             m_flujo->Procesar(filas, opciones, c);
         });
-    Refrescar();
+    SinFalla([this] { Refrescar(); });
     m_flujo->MostrarErrores(contexto);
 }

@@ -240,7 +240,8 @@ void TFrmInicio::PintarBotonRespaldar(TColor color)
 void TFrmInicio::showEvent(QShowEvent* event)
 {
     TFrmBtnPanel::showEvent(event);
-    AbrirLista();
+    // The broadcaster catalogue may not answer: the failure is shown over an empty list.
+    SinFalla([this] { AbrirLista(); });
     m_lblStatus->clear();
     Localizar(m_flujo->UltimaElegida());
     m_lista->Grid()->setFocus();

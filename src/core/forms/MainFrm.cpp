@@ -196,7 +196,9 @@ void TfrmMain::CrearMenu()
     agregar(archivo, "actExportarTz2");
     agregar(archivo, "actAsignarAudios");
     // The find-times window over every song file, modal; not gated, even while busy.
-    const auto encontrarTiempos = [this] { m_flujo->EncontrarTiempos(m_panel2); };
+    const auto encontrarTiempos = [this] {
+        SinFalla([this] { m_flujo->EncontrarTiempos(m_panel2); });
+    };
     auto* tiempos = archivo->addAction(QStringLiteral("Encontrar tiempos"));
     tiempos->setObjectName(QStringLiteral("mnuEncontrarTiempos"));
     connect(tiempos, &QAction::triggered, this, encontrarTiempos);
@@ -263,8 +265,10 @@ void TfrmMain::CrearMenu()
     });
     auto* masiva = m_mnuDebug->addAction(QStringLiteral("Edicion Masiva"));
     masiva->setObjectName(QStringLiteral("actEdicionMasiva"));
-    connect(masiva, &QAction::triggered, this,
+    connect(masiva, &QAction::triggered, this, [this] {
+        SinFalla(
             [this] { m_flujo->AbrirSubsistema(QStringLiteral("actEdicionMasiva"), m_panel2); });
+    });
     m_mnuDebug->menuAction()->setVisible(IsDebugMode());
 }
 

@@ -306,9 +306,12 @@ QWidget* TFrmCancion::CrearArtistas(QWidget* padre)
                            auto accion) {
         auto* b = Boton(caja, QString::fromLatin1(nombre), texto);
         b->setAccessibleName(accesible);
+        // An artist read from the catalogue may be gone: the failure is shown.
         connect(b, &QPushButton::clicked, this, [this, accion] {
-            Enlace().Tomar();
-            accion();
+            SinFalla([&] {
+                Enlace().Tomar();
+                accion();
+            });
         });
         botones->addWidget(b);
         return b;
@@ -378,8 +381,10 @@ QWidget* TFrmCancion::CrearCategorias(QWidget* padre)
     agregar->setAccessibleName(QStringLiteral("Agregar categoría"));
     quitar->setAccessibleName(QStringLiteral("Quitar categoría"));
     editar->setAccessibleName(QStringLiteral("Editar categoría"));
-    connect(agregar, &QPushButton::clicked, this, [this] { AgregarCategoria(); });
-    connect(editar, &QPushButton::clicked, this, [this] { EditarCategoria(); });
+    connect(agregar, &QPushButton::clicked, this,
+            [this] { SinFalla([this] { AgregarCategoria(); }); });
+    connect(editar, &QPushButton::clicked, this,
+            [this] { SinFalla([this] { EditarCategoria(); }); });
     connect(quitar, &QPushButton::clicked, this, [this] {
         if (auto* i = m_dbtvCategorias->currentItem()) {
             m_cancion->QuitarCategoria(m_dbtvCategorias->indexOfTopLevelItem(i));
@@ -639,7 +644,8 @@ QWidget* TFrmCancion::CrearAtributos(QWidget* padre)
         Boton(caja, QStringLiteral("btnQuitarCodigoSonoro"), QStringLiteral("Quitar"));
     agregarCodigo->setAccessibleName(QStringLiteral("Agregar código sonoro"));
     quitarCodigo->setAccessibleName(QStringLiteral("Quitar código sonoro"));
-    connect(agregarCodigo, &QPushButton::clicked, this, [this] { AgregarCodigoSonoro(); });
+    connect(agregarCodigo, &QPushButton::clicked, this,
+            [this] { SinFalla([this] { AgregarCodigoSonoro(); }); });
     connect(quitarCodigo, &QPushButton::clicked, this, [this] {
         if (m_lstCodigos->currentRow() >= 0) {
             m_cancion->QuitarCodigoSonoro(m_lstCodigos->currentRow());

@@ -117,7 +117,7 @@ TfrmCategorias::TfrmCategorias(QWidget* owner)
 
     connect(tvCategorias(), &TGrid::FilaActualCambiada, this, [this](int) {
         if (m_refrescando == 0)
-            CargarCanciones();
+            SinFalla([this] { CargarCanciones(); });
     });
     connect(tvCanciones(), &TGrid::FilaActualCambiada, this, [this](int) { MostrarPaquete(); });
     for (auto [grid, dePaquete] :

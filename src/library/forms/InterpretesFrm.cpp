@@ -76,10 +76,11 @@ TfrmInterpretes::TfrmInterpretes(QWidget* owner)
     divisor->setStretchFactor(1, 2);
     capa->addWidget(divisor, 1);
 
-    connect(m_cboRoles, &QComboBox::currentIndexChanged, this, [this] { CargarArtistas(); });
+    connect(m_cboRoles, &QComboBox::currentIndexChanged, this,
+            [this] { SinFalla([this] { CargarArtistas(); }); });
     connect(m_artistas->Grid(), &TGrid::FilaActualCambiada, this, [this](int) {
         if (!m_ocupado)
-            CargarCanciones();
+            SinFalla([this] { CargarCanciones(); });
     });
     const auto idEnFila = [this](int fila) {
         return qryArtistas()
@@ -260,9 +261,10 @@ void TfrmInterpretes::MoverCancionesAArtista(int destino)
     const int origen = IDActual();
     if (origen < 0 || destino == origen)
         return;
-    SinFalla(
-        [&] { m_flujo->MoverCanciones(CancionesSeleccionadas(), origen, RolFiltro(), destino); });
-    CargarCanciones();
+    SinFalla([&] {
+        m_flujo->MoverCanciones(CancionesSeleccionadas(), origen, RolFiltro(), destino);
+        CargarCanciones();
+    });
 }
 
 void TfrmInterpretes::actAgregarExecute()

@@ -4,6 +4,7 @@
 #include "ListaDatos.h"
 #include "NombresAccesibles.h"
 #include "TGrid.h"
+#include "TrabajoVentana.h"
 #include "TsmDBUtils.h"
 #include "ZELdm.h"
 
@@ -193,7 +194,8 @@ public:
             const int f = fila(d->position());
             if (DeOrigen(*d->mimeData()) && f >= 0 && m_acepta(f)) {
                 d->acceptProposedAction();
-                m_soltar(f);
+                // What the drop changes fails without leaving the event: it is shown.
+                SinFalla([&] { m_soltar(f); });
             }
             return true;
         }

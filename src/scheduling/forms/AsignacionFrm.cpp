@@ -315,7 +315,9 @@ TfrmAsignacion::TfrmAsignacion(QWidget* owner)
 
     auto* botones = new QHBoxLayout();
     auto* copiar = Boton(this, QStringLiteral("btnCopiarDia"), QStringLiteral("Copiar día a ..."));
-    connect(copiar, &QPushButton::clicked, this, [this] { btnCopiarDiaClick(); });
+    // Every change reaches the database: a failure is shown and the window stays as it was.
+    connect(copiar, &QPushButton::clicked, this,
+            [this] { SinFalla([this] { btnCopiarDiaClick(); }); });
     auto* cerrar = NuevaAccion(this, QStringLiteral("actCerrar"), QStringLiteral("&Cerrar"));
     connect(cerrar, &QAction::triggered, this, [this] { close(); });
     botones->addWidget(copiar);
@@ -328,28 +330,35 @@ TfrmAsignacion::TfrmAsignacion(QWidget* owner)
         PintarPaginas();
         if (m_cargando)
             return;
-        if (pagina == 1)
-            CargarAsignacionesAnuales();
-        else if (pagina == 2)
-            CargarAsignacionesEspeciales();
-        MostrarAsignaciones();
+        SinFalla([this, pagina] {
+            if (pagina == 1)
+                CargarAsignacionesAnuales();
+            else if (pagina == 2)
+                CargarAsignacionesEspeciales();
+            MostrarAsignaciones();
+        });
     });
-    connect(m_dias, &QTabBar::currentChanged, this, [this] { MostrarAsignaciones(); });
+    connect(m_dias, &QTabBar::currentChanged, this,
+            [this] { SinFalla([this] { MostrarAsignaciones(); }); });
     for (QListWidget* l : {m_lstAnual, m_lstFechas})
         connect(l, &QListWidget::currentRowChanged, this, [this] {
             if (!m_cargando)
-                MostrarAsignaciones();
+                SinFalla([this] { MostrarAsignaciones(); });
         });
-    connect(m_asignaciones->Grid(), &TGrid::FilaActualCambiada, this, [this] { AlCambiarHora(); });
-    connect(m_asignaciones, &TListaDatos::Activada, this, [this] { LimpiarHora(); });
+    connect(m_asignaciones->Grid(), &TGrid::FilaActualCambiada, this,
+            [this] { SinFalla([this] { AlCambiarHora(); }); });
+    connect(m_asignaciones, &TListaDatos::Activada, this,
+            [this] { SinFalla([this] { LimpiarHora(); }); });
     connect(m_edPrioridad, &QSpinBox::editingFinished, this, [this] {
         TConjuntoAsignacion c;
         const int id = m_asignaciones->IDActual();
         if (m_cargando || id < 0 || !ConjuntoActual(c) ||
             m_asignaciones->Valor(QStringLiteral("Prioridad")).toInt() == m_edPrioridad->value())
             return;
-        m_flujo->CambiarPrioridad(c, id, m_edPrioridad->value());
-        m_asignaciones->Refrescar();
+        SinFalla([&] {
+            m_flujo->CambiarPrioridad(c, id, m_edPrioridad->value());
+            m_asignaciones->Refrescar();
+        });
     });
 }
 
@@ -381,10 +390,12 @@ QWidget* TfrmAsignacion::PaginaFechas(const QString& pagina, const QString& list
     auto* a = Boton(w, agregar, QStringLiteral("Agregar"));
     auto* b = Boton(w, borrar, QStringLiteral("Borrar"));
     const bool anual = pagina == QLatin1String("tsAnual");
-    connect(a, &QPushButton::clicked, this,
-            [this, anual] { anual ? btnAgregarAnualClick() : btnAgregarEspecialClick(); });
-    connect(b, &QPushButton::clicked, this,
-            [this, anual] { anual ? btnBorrarAnualClick() : btnBorrarEspecialClick(); });
+    connect(a, &QPushButton::clicked, this, [this, anual] {
+        SinFalla([this, anual] { anual ? btnAgregarAnualClick() : btnAgregarEspecialClick(); });
+    });
+    connect(b, &QPushButton::clicked, this, [this, anual] {
+        SinFalla([this, anual] { anual ? btnBorrarAnualClick() : btnBorrarEspecialClick(); });
+    });
     botones->addWidget(a);
     botones->addWidget(b);
     capa->addLayout(botones);
@@ -705,12 +716,13 @@ bool TfrmAsignacion::eventFilter(QObject* objeto, QEvent* evento)
         auto* e = static_cast<QDropEvent*>(evento);
         const QModelIndex i = m_asignaciones->Grid()->Vista()->indexAt(e->position().toPoint());
         const int fila = i.isValid() ? m_asignaciones->Grid()->Modelo()->FilaFuente(i) : -1;
-        if (fila >= 0) {
-            if (e->mimeData()->hasFormat(kMimeFormula))
-                SoltarFormula(fila);
-            else
-                SoltarRepeticion(fila);
-        }
+        if (fila >= 0)
+            SinFalla([&] {
+                if (e->mimeData()->hasFormat(kMimeFormula))
+                    SoltarFormula(fila);
+                else
+                    SoltarRepeticion(fila);
+            });
         e->acceptProposedAction();
         return true;
     }

@@ -426,7 +426,7 @@ TfrmAutoProg::TfrmAutoProg(QWidget* owner)
             m_edFechaInicio->setDate(d);
     });
     connect(m_edProgramacionesDesde, &QDateEdit::dateChanged, this,
-            [this] { ActualizarListaDeProgramaciones(); });
+            [this] { SinFalla([this] { ActualizarListaDeProgramaciones(); }); });
 }
 
 TfrmAutoProg::~TfrmAutoProg() = default;

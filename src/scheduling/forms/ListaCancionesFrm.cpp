@@ -7,7 +7,9 @@
 #include "ReproducirEnCueFrm.h"
 #include "TGrid.h"
 #include "TModeloGrid.h"
+#include "TrabajoVentana.h"
 #include "TsmDBUtils.h"
+#include "tsmDebugUtils.h"
 #include "tsmDialogos.h"
 #include "tsmUtils.h"
 
@@ -93,7 +95,7 @@ TfrmListaCanciones::TfrmListaCanciones(QWidget* owner)
     connect(m_lista->Grid(), &TGrid::FilaActualCambiada, this, [this] { MostrarHistoria(); });
     connect(m_cmbFiltro, qOverload<int>(&QComboBox::activated), this, [this](int indice) {
         m_consulta->Seleccionar(indice);
-        CargarCanciones();
+        SinFalla([this] { CargarCanciones(); });
     });
     connect(m_cmbCategoria, qOverload<int>(&QComboBox::activated), this,
             [this] { FiltrarCategoria(); });
@@ -168,7 +170,8 @@ void TfrmListaCanciones::AsignarFecha(const QDate& fecha)
 void TfrmListaCanciones::showEvent(QShowEvent* evento)
 {
     TFrmOKCancel::showEvent(evento);
-    CargarCanciones();
+    // A slot whose condition the server refuses shows why; the list stays empty.
+    SinFalla([this] { CargarCanciones(); });
     // Without columns of the user's own, they open sized to the songs within the window (once
     // the window has its size).
     if (!evento->spontaneous() && !HayLayoutGuardado(this, m_lista->Grid()))
@@ -213,10 +216,17 @@ void TfrmListaCanciones::MostrarHistoria()
 {
     if (!isVisible() || !m_historia->isVisible())
         return;
-    if (m_lista->FilaActual())
-        m_historia->MostrarCancion(m_lista->IDActual(), 8, m_fecha);
-    else
+    // The history is a help to choose: when it cannot be read it stays empty, as in the day
+    // editor.
+    try {
+        if (m_lista->FilaActual())
+            m_historia->MostrarCancion(m_lista->IDActual(), 8, m_fecha);
+        else
+            m_historia->Cerrar();
+    } catch (const std::exception& e) {
+        LogSilentExcept(QStringLiteral("TfrmListaCanciones.MostrarHistoria"), e);
         m_historia->Cerrar();
+    }
 }
 
 void TfrmListaCanciones::Escuchar()

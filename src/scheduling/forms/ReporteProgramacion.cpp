@@ -1,7 +1,7 @@
 #include "ReporteProgramacion.h"
-
 #include "AutoProgZEL.h"
 #include "TImpresorGrid.h"
+#include "TrabajoVentana.h"
 #include "tsmExcepciones.h"
 
 #include <QPainter>
@@ -137,7 +137,8 @@ void TReporteProgramacion::VistaPrevia(QWidget* padre) const
     QPrintPreviewDialog previa(&impresora, padre);
     previa.setObjectName(QStringLiteral("VistaPreviaProgramacion"));
     previa.setWindowTitle(QStringLiteral("Vista previa - ") + Nombre());
+    // A printing that fails (a file that cannot be written) is shown; the preview stays.
     QObject::connect(&previa, &QPrintPreviewDialog::paintRequested, &previa,
-                     [this](QPrinter* impresora) { Imprimir(*impresora); });
+                     [this](QPrinter* impresora) { SinFalla([&] { Imprimir(*impresora); }); });
     previa.exec();
 }

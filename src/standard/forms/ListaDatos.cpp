@@ -186,7 +186,8 @@ QAction* TListaDatos::AgregarAccion(QWidget* ventana, const QString& nombre, con
                                     std::function<bool()> ofrecida)
 {
     QAction* a = NuevaAccion(ventana, nombre, caption);
-    connect(a, &QAction::triggered, this, [f = std::move(ejecutar)] { f(); });
+    // What the action does fails without leaving the event: the failure is shown.
+    connect(a, &QAction::triggered, this, [f = std::move(ejecutar)] { SinFalla(f); });
     m_acciones.append({a, std::move(permitida), std::move(ofrecida)});
     ActualizarAcciones();
     return a;

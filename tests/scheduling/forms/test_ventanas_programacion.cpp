@@ -42,6 +42,8 @@
 #include <QTreeView>
 #include <QWindow>
 
+#include <QScopeGuard>
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -623,6 +625,24 @@ TEST_F(VentanasProgramacionTest, ConfiguracionDeGuias)
               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<GUIAPRINCIPAL FECHA=\"%FECHA%\">");
     EXPECT_EQ(Valor("SELECT EntradaLun00 + EntradaLun23 + EntradaMar00 FROM configuracion").toInt(),
               2);
+}
+
+// A change the database refuses (its table gone) is shown and the window stays as it was: the
+// double-click that clears an hour, a change of weekday.
+TEST_F(VentanasProgramacionTest, AsignacionQueNoSePuedeGuardarSeDice)
+{
+    auto* w = Hospedar<TfrmAsignacion>();
+    ASSERT_EQ(w->Asignaciones()->NumeroDeFilas(), 24);
+    Sql("RENAME TABLE Asignacion TO Asignacion_fuera");
+    auto devolver = qScopeGuard([this] { Sql("RENAME TABLE Asignacion_fuera TO Asignacion"); });
+    Guion().mensajes.clear();
+    emit w->Asignaciones()->Activada();
+    ASSERT_EQ(Guion().mensajes.size(), 1u);
+    EXPECT_EQ(Guion().mensajes[0].tipo, TTipoMensaje::Error);
+    Guion().mensajes.clear();
+    Control<QTabBar>(w, "cxgAsignacion")->setCurrentIndex(1);
+    EXPECT_EQ(Guion().mensajes.size(), 1u);
+    EXPECT_TRUE(w->isVisible());
 }
 
 TEST_F(VentanasProgramacionTest, AsignacionDeFormulas)

@@ -5,6 +5,7 @@
 #include "TsmDBUtils.h"
 #include "TsmStrings.h"
 #include "ZelPruebasVentanas.h"
+#include "tsmExcepciones.h"
 
 #include <QAction>
 #include <QApplication>
@@ -258,6 +259,21 @@ TEST_F(ListaDatosTest, UnaListaSinIDSeRefrescaIgual)
 // An action that cannot run on an empty list stays where it is, disabled: the buttons of the strip
 // keep their places when the first row comes or the last one goes, so a click meant for
 // "Agregar" never lands on "Borrar". Only an action the window does not offer is hidden.
+// An action that fails (the database refuses it) shows why; the failure does not leave the event.
+TEST_F(ListaDatosTest, UnaAccionQueFallaSeMuestra)
+{
+    QAction* a = ventana->maestro->AgregarAccion(
+        ventana.get(), QStringLiteral("actFalla"), QStringLiteral("Falla"),
+        [] { throw EDatabaseError(QStringLiteral("Table 'x' doesn't exist")); });
+    Guion().mensajes.clear();
+    a->trigger();
+    ASSERT_EQ(Guion().mensajes.size(), 1u);
+    EXPECT_EQ(Guion().mensajes[0].tipo, TTipoMensaje::Error);
+    EXPECT_TRUE(Guion().mensajes[0].texto.contains("Table 'x' doesn't exist"))
+        << Guion().mensajes[0].texto.toStdString();
+    EXPECT_TRUE(ventana->isVisible());
+}
+
 TEST_F(ListaDatosTest, LasAccionesRechazadasSeDesactivanSinMoverLosBotones)
 {
     bool enviar = false;
