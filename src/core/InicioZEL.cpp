@@ -20,6 +20,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <tuple>
 #include <utility>
 
 QString SQLEstaciones()
@@ -188,7 +189,7 @@ QStringList BorrarRespaldosViejos(const QString& carpeta, const QDate& hoy)
     return borrados;
 }
 
-int ImportarEstacionesIni(TZConnection* dbEstaciones, const QString& archivo)
+int ImportarEstacionesIni(TZConnection* dbEstaciones, const QString& archivo, QStringList* noCaben)
 {
     if (!QFileInfo::exists(archivo))
         return 0;
@@ -200,6 +201,7 @@ int ImportarEstacionesIni(TZConnection* dbEstaciones, const QString& archivo)
         return a.compare(b, Qt::CaseInsensitive) < 0;
     });
     int agregadas = 0;
+    QStringList omitidas;
     for (const QString& siglas : secciones) {
         // A broadcaster already listed keeps its row: Siglas are unique.
         if (ObtenerEnteroSQL(
@@ -216,6 +218,21 @@ int ImportarEstacionesIni(TZConnection* dbEstaciones, const QString& archivo)
         const QString bd = valor("BD", QStringLiteral("ZEL_") + siglas);
         const QDate respaldo =
             QDate::fromString(valor("LASTBACKUP").trimmed(), QStringLiteral("dd/MM/yyyy"));
+        // What the list's columns cannot hold whole is not cut: the broadcaster stays out.
+        QStringList largos;
+        for (const auto& [que, texto, largo] : {std::tuple{"las siglas tienen", siglas, 20},
+                                                std::tuple{"el nombre tiene", nombre, 100},
+                                                std::tuple{"la computadora tiene", computadora, 50},
+                                                std::tuple{"la base de datos tiene", bd, 50}})
+            if (texto.size() > largo)
+                largos << QStringLiteral("%1 %2 caracteres y caben %3")
+                              .arg(QLatin1String(que))
+                              .arg(texto.size())
+                              .arg(largo);
+        if (!largos.isEmpty()) {
+            omitidas << siglas + QStringLiteral(": ") + largos.join(QStringLiteral(", ")) + u'.';
+            continue;
+        }
         TTSMZQuery q(dbEstaciones);
         q.SetSQL(QStringLiteral("INSERT INTO Estaciones (Siglas, Nombre, Computadora, BD, "
                                 "LastBackup) VALUES (?, ?, ?, ?, ?)"));
@@ -223,7 +240,11 @@ int ImportarEstacionesIni(TZConnection* dbEstaciones, const QString& archivo)
                    respaldo.isValid() ? QVariant(respaldo.startOfDay()) : QVariant()});
         ++agregadas;
     }
-    QFile::remove(archivo);
+    // The file goes only when all it held is in the list.
+    if (omitidas.isEmpty())
+        QFile::remove(archivo);
+    if (noCaben)
+        *noCaben = omitidas;
     return agregadas;
 }
 
@@ -345,7 +366,14 @@ bool TFlujoInicio::ImportarListaVieja(const QString& carpeta)
     for (const QString& nombre : QDir(carpeta).entryList(QDir::Files)) {
         if (nombre.compare(QStringLiteral("estaciones.ini"), Qt::CaseInsensitive) != 0)
             continue;
-        ImportarEstacionesIni(m_catalogo, QDir(carpeta).filePath(nombre));
+        QStringList noCaben;
+        ImportarEstacionesIni(m_catalogo, QDir(carpeta).filePath(nombre), &noCaben);
+        if (!noCaben.isEmpty())
+            m_dialogos.Mensaje(QStringLiteral("Estas estaciones de ") + nombre +
+                                   QStringLiteral(" no se importaron porque sus datos no caben; "
+                                                  "el archivo se conserva:\r\n\r\n") +
+                                   noCaben.join(QStringLiteral("\r\n")),
+                               TTipoMensaje::Advertencia, mbOK);
         ActualizarListaDeSiglas();
         importada = true;
     }

@@ -65,8 +65,10 @@ bool DebeBorrarRespaldoViejo(const QString& archivo, const QDate& hoy);
 QStringList BorrarRespaldosViejos(const QString& carpeta, const QDate& hoy);
 
 // Imports an older plain broadcaster list (sections by Siglas, sorted), then deletes the file.
-// Returns the number of broadcasters added.
-int ImportarEstacionesIni(TZConnection* dbEstaciones, const QString& archivo);
+// A broadcaster whose values do not fit the list's columns is not imported but named in
+// `noCaben` (one line each), and the file is then kept. Returns the number of broadcasters added.
+int ImportarEstacionesIni(TZConnection* dbEstaciones, const QString& archivo,
+                          QStringList* noCaben = nullptr);
 // Siglas of every broadcaster, comma separated ("" when there are none).
 QString ListaDeSiglas(TZConnection* dbEstaciones);
 

@@ -68,5 +68,14 @@ QString ObtenerNombreProgramaSinExtension()
 
 QString ObtenerArchivoINI()
 {
-    return RutaEnCarpetaPrograma(ObtenerNombreProgramaSinExtension() + QStringLiteral(".ini"));
+    // Found as Windows finds it: "ZEL.INI" copied from there is the program's file.
+    const QString nombre = ObtenerNombreProgramaSinExtension() + QStringLiteral(".ini");
+    const QString ruta = RutaEnCarpetaPrograma(nombre);
+    if (QFileInfo::exists(ruta))
+        return ruta;
+    const QDir carpeta(ObtenerCarpetaPrograma());
+    for (const QString& e : carpeta.entryList(QDir::Files | QDir::Hidden, QDir::Name))
+        if (e.compare(nombre, Qt::CaseInsensitive) == 0)
+            return carpeta.filePath(e);
+    return ruta;
 }

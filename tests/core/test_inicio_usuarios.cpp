@@ -209,6 +209,24 @@ TEST_F(EstacionesIniTest, ImportaLasSiglasComoEstanEscritas)
               (QStringList{"b|Radio b|zel_b", "Exa|Radio Exa|ZEL_Exa"}));
 }
 
+// A broadcaster whose values the list cannot hold whole is not imported but named, and the file
+// stays for the user to mend; the others are imported.
+TEST_F(EstacionesIniTest, LoQueNoCabeNoSeImportaYElArchivoSeConserva)
+{
+    RevisarDefinicion(Dialogos(), DefinirTablaEstaciones(), ServidorPrueba().host, NombreBD(),
+                      true);
+    const QString archivo = CarpetaPruebas() + QStringLiteral("/Estaciones.ini");
+    ASSERT_TRUE(EscribirArchivoWindows1252(
+        archivo, "[A]\r\nNOMBRE=Radio A\r\n[LARGA]\r\nNOMBRE=" + QString(101, 'n') +
+                     "\r\nCOMPUTADORA=" + QString(51, 'c') + "\r\n"));
+    QStringList noCaben;
+    EXPECT_EQ(ImportarEstacionesIni(Coneccion(), archivo, &noCaben), 1);
+    EXPECT_EQ(noCaben, QStringList{"LARGA: el nombre tiene 101 caracteres y caben 100, la "
+                                   "computadora tiene 51 caracteres y caben 50."});
+    EXPECT_TRUE(QFile::exists(archivo));
+    EXPECT_EQ(Columna("SELECT Siglas FROM Estaciones"), QStringList{"A"});
+}
+
 // ---- Users
 
 TEST(UsuariosZEL, ValidacionDelDialogo)

@@ -5,6 +5,9 @@
 #include "tsmIni.h"
 #include "tsmPlatform.h"
 
+#include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -87,4 +90,16 @@ TEST(ArchivoIni, AjustesDelProgramaEnSeccionesEnMinusculas)
     EXPECT_TRUE(VerificarCodigoDesarrollador("secreto", CodigoDesarrolladorGuardado()));
     GuardarCodigoDesarrollador({});
     EXPECT_TRUE(CodigoDesarrolladorGuardado().isEmpty());
+}
+
+// The program's INI file copied from Windows as "ZEL.INI" is the one read and written.
+TEST(ArchivoIni, ElArchivoDelProgramaSinDistinguirMayusculas)
+{
+    const QString propio = ObtenerArchivoINI();
+    const QString copiado = QFileInfo(propio).absolutePath() + QStringLiteral("/ZEL.INI");
+    QFile::remove(propio);
+    EscribirArchivo(copiado, "[DB]\r\nUSER=desde_windows\r\n");
+    const auto limpiar = qScopeGuard([copiado] { QFile::remove(copiado); });
+    EXPECT_EQ(ObtenerArchivoINI(), copiado);
+    EXPECT_EQ(UsuarioBD(), QStringLiteral("desde_windows"));
 }
