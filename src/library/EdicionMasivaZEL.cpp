@@ -315,10 +315,17 @@ QStringList TEdicionMasiva::Guardar()
             for (int h = 0; h < 24; ++h)
                 set << CampoHorario(d, h) + (Valores.Horarios.Valor[d][h] ? QStringLiteral(" = 1")
                                                                           : QStringLiteral(" = 0"));
-    if (Cambio(Valores.Vigencias, m_cargados.Vigencias)) {
-        const auto v = [](const QDateTime& d) {
-            return d.isValid() ? FechaHoraSQL(QDateTime(d.date(), QTime(d.time().hour(), 0)))
-                               : QStringLiteral("NULL");
+    // The window shows whole hours: a shared value with minutes that still shows its hour is
+    // untouched, and is not written back cut to the hour.
+    const auto alaHora = [](const QDateTime& d) {
+        return d.isValid() ? QDateTime(d.date(), QTime(d.time().hour(), 0)) : d;
+    };
+    TGrupoMasivo<TVigenciasMasivas> vigenciasCargadas = m_cargados.Vigencias;
+    vigenciasCargadas.Valor.Inicio = alaHora(vigenciasCargadas.Valor.Inicio);
+    vigenciasCargadas.Valor.Fin = alaHora(vigenciasCargadas.Valor.Fin);
+    if (Cambio(Valores.Vigencias, vigenciasCargadas)) {
+        const auto v = [&alaHora](const QDateTime& d) {
+            return d.isValid() ? FechaHoraSQL(alaHora(d)) : QStringLiteral("NULL");
         };
         set << QStringLiteral("VigenciaInicio = ") + v(Valores.Vigencias.Valor.Inicio);
         set << QStringLiteral("VigenciaFin = ") + v(Valores.Vigencias.Valor.Fin);

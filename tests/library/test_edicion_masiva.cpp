@@ -142,6 +142,29 @@ TEST_F(EdicionMasivaTest, UnaListaSinEleccionNoReescribeLoCompartido)
               QStringList{"0|7|5"});
 }
 
+// Shared validities with minutes (imported ones carry them) show their hour; left as shown they
+// are not written back cut to the hour. Changed, they are written at the hour shown.
+TEST_F(EdicionMasivaTest, UnaVigenciaConMinutosQueNoSeTocaNoSeRecorta)
+{
+    Sql("UPDATE audio SET VigenciaInicio = '2026-01-05 10:30:00', VigenciaFin = NULL");
+    TEdicionMasiva m(Coneccion(), canciones);
+    m.CargarValoresComunes();
+    ASSERT_TRUE(m.Valores.Vigencias.Marcado);
+    // As the window reads it back: the date and the hour.
+    m.Valores.Vigencias.Valor.Inicio = QDateTime(QDate(2026, 1, 5), QTime(10, 0));
+    m.Valores.Columnas["Album"] = {true, QString("Otro")};
+    EXPECT_EQ(m.Guardar(), QStringList{"Audio"});
+    EXPECT_EQ(Columna(Db(), "SELECT DISTINCT CAST(VigenciaInicio AS CHAR) FROM audio"),
+              QStringList{"2026-01-05 10:30:00"});
+
+    TEdicionMasiva otra(Coneccion(), canciones);
+    otra.CargarValoresComunes();
+    otra.Valores.Vigencias.Valor.Inicio = QDateTime(QDate(2026, 1, 5), QTime(11, 0));
+    EXPECT_EQ(otra.Guardar(), QStringList{"Audio"});
+    EXPECT_EQ(Columna(Db(), "SELECT DISTINCT CAST(VigenciaInicio AS CHAR) FROM audio"),
+              QStringList{"2026-01-05 11:00:00"});
+}
+
 // Added artists are numbered after the loaded ones, so no two rows share an order that the
 // order buttons could not swap; the performer shown follows the list.
 TEST_F(EdicionMasivaTest, ElContadorDeOrdenSigueAlUltimoCargado)
