@@ -577,6 +577,26 @@ std::vector<TDefinicionBD> DefinirTablasZel()
     return t;
 }
 
+TRangoNumerico RangoDeColumnaZel(const QString& tabla, const QString& columna)
+{
+    // The definitions' column lines, read once: they do not change while the program runs.
+    static const std::vector<TDefinicionBD> tablas = [] {
+        std::vector<TDefinicionBD> t = DefinirTablasZel();
+        t.push_back(DefinirTablaEstaciones());
+        return t;
+    }();
+    for (const TDefinicionBD& d : tablas)
+        if (TablaDefinida(*d).compare(tabla, Qt::CaseInsensitive) == 0) {
+            const QString tipo = DefinicionDeColumna(*d, columna);
+            const TRangoNumerico r = RangoDeTipoNumerico(tipo);
+            if (!r.Valido)
+                throw EAssertionFailed(
+                    QStringLiteral("La columna %1.%2 no es numérica").arg(tabla, columna));
+            return r;
+        }
+    throw EAssertionFailed(QStringLiteral("La tabla %1 no está en el esquema").arg(tabla));
+}
+
 // ---- Catalogue
 // -----------------------------------------------------------------------------------
 

@@ -81,6 +81,10 @@ TDefinicionBD DefinirTablaProgramaciones();
 
 // The tables the structure check synchronises, in its order, each as a fresh definition.
 std::vector<TDefinicionBD> DefinirTablasZel();
+// What a numeric column of a broadcaster table (or of `Estaciones`) holds, as the schema above
+// defines it: an editor of that column takes no value outside it. Raises EAssertionFailed for a
+// table or column the schema does not define as a number.
+TRangoNumerico RangoDeColumnaZel(const QString& tabla, const QString& columna);
 
 // Column name of a scheduling flag of `audio`: weekday 0 (Monday) to 6, hour 0 to 23.
 QString NombreCampoProgramar(int dia, int hora);

@@ -99,9 +99,11 @@ TResultadoEdicion TFlujoEdicionDia::Intercambiar()
 
 TResultadoEdicion TFlujoEdicionDia::Quitar()
 {
-    if (!m_sesion.ConfirmarQuitar())
+    // The selected rows go: with none selected nothing is asked and nothing removed.
+    const QList<qint64> seleccionados = m_vista.seleccionados();
+    if (seleccionados.isEmpty() || !m_sesion.ConfirmarQuitar())
         return TResultadoEdicion::Nada();
-    return m_sesion.Quitar(m_vista.seleccionados(), m_vista.foco());
+    return m_sesion.Quitar(seleccionados, m_vista.foco());
 }
 
 TResultadoEdicion TFlujoEdicionDia::Copiar()
@@ -222,7 +224,8 @@ bool TFlujoEdicionDia::PuedeLigar() const
 
 bool TFlujoEdicionDia::PuedeDesligar() const
 {
-    return m_sesion.PuedeDesligar(m_vista.seleccionados());
+    // It unlinks the focused row's block: one row at most selected.
+    return m_vista.seleccionados().size() <= 1 && m_sesion.PuedeDesligar({m_vista.foco()});
 }
 
 bool TFlujoEdicionDia::PuedeSoltar(qint64 arrastrada, qint64 destino) const

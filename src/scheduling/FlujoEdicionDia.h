@@ -13,7 +13,7 @@ struct TVistaEdicionDia
 {
     // The focused row's ID (-1: none).
     std::function<qint64()> foco;
-    // The selected rows' IDs (the focused one when none is marked).
+    // The selected rows' IDs; none when no row is selected, whichever has the focus.
     std::function<QList<qint64>()> seleccionados;
 };
 

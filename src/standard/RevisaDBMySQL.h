@@ -178,6 +178,26 @@ QString NormalizarTipo(const QString& tipo, const QStringList& modificadores = {
 QString DefaultDeDefinicion(const QString& w, bool* tiene = nullptr);
 // Whether a defined default equals the live one for a column of the given live type.
 bool DefaultsIguales(const QString& definido, const QString& vivo, const QString& tipoVivo);
+// The values a numeric column holds, by its SQL type; a TIME column counts seconds.
+struct TRangoNumerico
+{
+    bool Valido = false; // false: the type is not a number (text, date, blob...)
+    double Minimo = 0;
+    double Maximo = 0;
+    // Digits after the point it keeps: DECIMAL's scale, 0 for integers and TIME, -1 for a
+    // floating point column without a scale of its own.
+    int Decimales = 0;
+};
+// The range of a column type as the schema writes it, modifiers and all ("tinyint(3) unsigned
+// default 1" is 0 to 255, "int(11)" the 32-bit range, "decimal(5,2)" -999.99 to 999.99, "TIME" -
+// 838:59:59 to 838:59:59 in seconds, "double" the double's).
+TRangoNumerico RangoDeTipoNumerico(const QString& tipo);
+// The text after the name of the column line `columna` (any case) of a table definition: its
+// type and modifiers; empty when the definition has no such column.
+QString DefinicionDeColumna(const TDBObjectDefinition& definicion, const QString& columna);
+// The table a definition creates: its name, or the one its CREATE line gives (a definition
+// written whole).
+QString TablaDefinida(const TDBObjectDefinition& definicion);
 // Splits a routine script into statements at the delimiter (outside quotes and comments, at the
 // end of a line); DELIMITER lines are dropped.
 QStringList SepararScript(const QString& script, const QString& delimitador);

@@ -6,6 +6,8 @@
 #include "tsmExcepciones.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 #include <QRegularExpression>
 
@@ -554,4 +556,105 @@ QStringList SepararScript(const QString& script, const QString& delimitadorDado)
     if (!actual.trimmed().isEmpty())
         sentencias << actual.trimmed();
     return sentencias;
+}
+
+TRangoNumerico RangoDeTipoNumerico(const QString& tipo)
+{
+    const QString t = tipo.trimmed().toLower();
+    static const QRegularExpression forma(
+        QStringLiteral("^([a-z]+)\\s*(?:\\(\\s*(\\d+)\\s*(?:,\\s*(\\d+)\\s*)?\\))?(.*)$"));
+    const QRegularExpressionMatch m = forma.match(t);
+    TRangoNumerico r;
+    if (!m.hasMatch())
+        return r;
+    const QString base = m.captured(1);
+    const QStringList resto =
+        m.captured(4).split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    // The modifiers right after the type (a comment further on may hold any word).
+    bool sinSigno = false;
+    for (const QString& w : resto) {
+        if (w == QLatin1String("unsigned") || w == QLatin1String("zerofill"))
+            sinSigno = true;
+        else if (w != QLatin1String("signed"))
+            break;
+    }
+    static const struct
+    {
+        const char* base;
+        int bits;
+    } enteros[] = {{"tinyint", 8},    {"bool", 8}, {"boolean", 8},  {"smallint", 16},
+                   {"mediumint", 24}, {"int", 32}, {"integer", 32}, {"bigint", 64}};
+    for (const auto& e : enteros)
+        if (base == QLatin1String(e.base)) {
+            const double mitad = std::ldexp(1.0, e.bits - 1);
+            r.Valido = true;
+            r.Minimo = sinSigno ? 0 : -mitad;
+            r.Maximo = sinSigno ? 2 * mitad - 1 : mitad - 1;
+            return r;
+        }
+    if (base == QLatin1String("decimal") || base == QLatin1String("dec") ||
+        base == QLatin1String("numeric") || base == QLatin1String("fixed")) {
+        const int digitos = m.captured(2).isEmpty() ? 10 : m.captured(2).toInt();
+        const int escala = m.captured(3).isEmpty() ? 0 : m.captured(3).toInt();
+        r.Valido = true;
+        r.Decimales = escala;
+        r.Maximo = std::pow(10.0, digitos - escala) - std::pow(10.0, -escala);
+        r.Minimo = sinSigno ? 0 : -r.Maximo;
+        return r;
+    }
+    if (base == QLatin1String("float") || base == QLatin1String("double") ||
+        base == QLatin1String("real")) {
+        const double limite = base == QLatin1String("float") && m.captured(2).toInt() <= 24
+                                  ? double(std::numeric_limits<float>::max())
+                                  : std::numeric_limits<double>::max();
+        r.Valido = true;
+        r.Decimales = m.captured(3).isEmpty() ? -1 : m.captured(3).toInt();
+        r.Maximo = limite;
+        r.Minimo = sinSigno ? 0 : -limite;
+        return r;
+    }
+    if (base == QLatin1String("time")) {
+        r.Valido = true;
+        r.Maximo = 838 * 3600 + 59 * 60 + 59;
+        r.Minimo = -r.Maximo;
+        return r;
+    }
+    if (base == QLatin1String("year")) {
+        r.Valido = true;
+        r.Minimo = 1901;
+        r.Maximo = 2155;
+        return r;
+    }
+    return r;
+}
+
+QString DefinicionDeColumna(const TDBObjectDefinition& definicion, const QString& columna)
+{
+    for (const QString& linea : definicion) {
+        const QString t = linea.trimmed();
+        const int blanco = t.indexOf(QRegularExpression(QStringLiteral("\\s")));
+        if (blanco <= 0)
+            continue;
+        QString nombre = t.left(blanco);
+        if (nombre.size() >= 2 && EsComilla(nombre.front()) && EsComilla(nombre.back()))
+            nombre = nombre.mid(1, nombre.size() - 2);
+        if (nombre.compare(columna, Qt::CaseInsensitive) == 0) {
+            QString resto = t.mid(blanco + 1).trimmed();
+            if (resto.endsWith(QLatin1Char(',')))
+                resto.chop(1);
+            return resto;
+        }
+    }
+    return {};
+}
+
+QString TablaDefinida(const TDBObjectDefinition& definicion)
+{
+    if (!definicion.Nombre.isEmpty() || definicion.isEmpty())
+        return definicion.Nombre;
+    static const QRegularExpression create(
+        QStringLiteral(
+            "^\\s*CREATE\\s+(?:TEMPORARY\\s+)?TABLE\\s+(?:IF\\s+NOT\\s+EXISTS\\s+)?`?([^`\\s(]+)"),
+        QRegularExpression::CaseInsensitiveOption);
+    return create.match(definicion.first()).captured(1);
 }

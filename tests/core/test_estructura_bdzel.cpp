@@ -313,3 +313,52 @@ TEST_F(EstructuraBDZelTest, TablasDeReportesKestro)
     EXPECT_EQ(abril, "");
     EXPECT_EQ(otroAnio, "");
 }
+
+// An editor of a column is held to the range the schema gives it, and that is what the column
+// holds on the server: its largest and smallest values are stored as written, one past either is
+// cut to it.
+TEST_F(EstructuraBDZelTest, RangoDeColumnaEsLoQueGuardaLaColumna)
+{
+    Revisar();
+    auto c = NuevaConeccion(ServidorPrueba().host, NombreBD(), UsuarioBD(), PasswordBD());
+    ASSERT_TRUE(c);
+    EjecutarSQL(c.get(), "SET SESSION sql_mode = 'NO_ENGINE_SUBSTITUTION'");
+    const struct
+    {
+        const char* tabla;
+        const char* columna;
+        bool tiempo;
+    } casos[] = {
+        {"asignacion", "Prioridad", false},
+        {"AsignacionesEspeciales", "Prioridad", false},
+        {"categorias", "Prioridad", false},
+        {"programaciones", "Duracion", true},
+        {"AudioArchivos", "PisadaVolAudioPrincipal", false},
+        {"ConfigZELKestro", "ENVIARPUERTO", false},
+        {"ConfigZELKestro", "DURACIONCOMERCIALES", false},
+    };
+    for (const auto& caso : casos) {
+        const QString tabla = caso.tabla, columna = caso.columna;
+        SCOPED_TRACE((tabla + "." + columna).toStdString());
+        const TRangoNumerico r = RangoDeColumnaZel(tabla, columna);
+        ASSERT_TRUE(r.Valido);
+        const auto guardado = [&](double valor) {
+            const QString v = QString::number(qint64(valor));
+            const qint64 id = EjecutarSQL(
+                c.get(), QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                             .arg(tabla, columna, caso.tiempo ? "SEC_TO_TIME(" + v + ")" : v));
+            return ObtenerValorSQL(
+                       c.get(),
+                       QStringLiteral("SELECT %1 FROM %2 WHERE ID = %3")
+                           .arg(caso.tiempo ? "TIME_TO_SEC(" + columna + ")" : columna, tabla)
+                           .arg(id))
+                .toDouble();
+        };
+        EXPECT_EQ(guardado(r.Maximo), r.Maximo);
+        EXPECT_EQ(guardado(r.Maximo + 1), r.Maximo);
+        EXPECT_EQ(guardado(r.Minimo), r.Minimo);
+        EXPECT_EQ(guardado(r.Minimo - 1), r.Minimo);
+    }
+    EXPECT_THROW(RangoDeColumnaZel("categorias", "descripcion"), EAssertionFailed);
+    EXPECT_THROW(RangoDeColumnaZel("NoExiste", "Prioridad"), EAssertionFailed);
+}

@@ -502,6 +502,30 @@ TEST_F(FlujoEdicionDiaTest, LoQuePermiteCadaFila)
     EXPECT_TRUE(f->Sesion().Cancelar(false));
 }
 
+// "Quitar" removes the selected rows: with the focus on a row the user deselected nothing is asked
+// and nothing removed. "Desligar bloque" stays the focused row's, selected or not.
+TEST_F(FlujoEdicionDiaTest, SinRenglonesSeleccionadosNadaSeQuita)
+{
+    auto f = Flujo();
+    f->Sesion().LigarBloque({Id("Rio"), Id("Roca")});
+    const QStringList ligado = Dia();
+    foco = Id("Luna");
+    seleccion.clear();
+    guion.respuestas = {mrYes};
+    EXPECT_EQ(Texto(f->Quitar()), "Nada");
+    EXPECT_TRUE(guion.TextosDeMensajes().isEmpty())
+        << guion.TextosDeMensajes().join('|').toStdString();
+    EXPECT_EQ(Dia(), ligado);
+    foco = Id("Rio");
+    EXPECT_TRUE(f->PuedeDesligar());
+    seleccion = {Id("Rio")};
+    EXPECT_TRUE(f->PuedeDesligar());
+    seleccion = {Id("Rio"), Id("Roca")};
+    EXPECT_FALSE(f->PuedeDesligar());
+    guion.respuestas.clear();
+    EXPECT_TRUE(f->Sesion().Cancelar(false));
+}
+
 // OK stamps the day and frees it; a failed OK is told and the window stays with the day as it
 // was left. Cancel asks: No stays, Yes puts the day back; once finished it closes at once.
 TEST_F(FlujoEdicionDiaTest, AceptarYCancelar)

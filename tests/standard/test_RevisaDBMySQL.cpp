@@ -16,6 +16,8 @@
 #include <QRegularExpression>
 #include <QSettings>
 
+#include <limits>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -176,6 +178,64 @@ TEST(DefinicionDB, ScriptSeparadoPorDelimitador)
     EXPECT_TRUE(s[0].endsWith("END"));
     EXPECT_TRUE(s[0].contains("'a|b'"));
     EXPECT_EQ(SepararScript("a|\nb|\n\n", "|"), (QStringList{"a", "b"}));
+}
+
+// What a numeric column holds, by its type as a definition writes it; a type that is not a
+// number has no range.
+TEST(DefinicionDB, RangoDeTiposNumericos)
+{
+    const double maxDouble = std::numeric_limits<double>::max();
+    const struct
+    {
+        const char* tipo;
+        bool valido;
+        double minimo, maximo;
+        int decimales;
+    } casos[] = {
+        {"tinyint(3) unsigned default 1", true, 0, 255, 0},
+        {"TINYINT(1) UNSIGNED DEFAULT 0", true, 0, 255, 0},
+        {"tinyint(4) default 3", true, -128, 127, 0},
+        {"tinyint(1) default 0 COMMENT \"no unsigned\"", true, -128, 127, 0},
+        {"smallint(5) unsigned default NULL", true, 0, 65535, 0},
+        {"mediumint(9)", true, -8388608, 8388607, 0},
+        {"int(11) NOT NULL auto_increment", true, -2147483648.0, 2147483647.0, 0},
+        {"integer(11) unsigned default 0 COMMENT \"0 = lunes\"", true, 0, 4294967295.0, 0},
+        {"bigint(20) unsigned", true, 0, 18446744073709551615.0, 0},
+        {"decimal(5,2) unsigned", true, 0, 999.99, 2},
+        {"DECIMAL(10, 2) DEFAULT 0", true, -99999999.99, 99999999.99, 2},
+        {"TIME default \"00:00:00\"", true, -3020399, 3020399, 0},
+        {"double default -1", true, -maxDouble, maxDouble, -1},
+        {"year(4)", true, 1901, 2155, 0},
+        {"varchar(200) NOT NULL default 0", false, 0, 0, 0},
+        {"datetime default NULL", false, 0, 0, 0},
+        {"char(3) default NULL", false, 0, 0, 0},
+        {"", false, 0, 0, 0},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.tipo);
+        const TRangoNumerico r = RangoDeTipoNumerico(QString::fromUtf8(c.tipo));
+        EXPECT_EQ(r.Valido, c.valido);
+        if (!c.valido)
+            continue;
+        EXPECT_DOUBLE_EQ(r.Minimo, c.minimo);
+        EXPECT_DOUBLE_EQ(r.Maximo, c.maximo);
+        EXPECT_EQ(r.Decimales, c.decimales);
+    }
+}
+
+// A column's type and modifiers from its line, the name quoted or not, in any case.
+TEST(DefinicionDB, DefinicionDeUnaColumna)
+{
+    TDBObjectDefinition d;
+    d.IniciarTabla("Muestras", 31);
+    d << "`Prioridad` tinyint(3) unsigned default 1,"
+      << "Nombre varchar(50),";
+    d.TerminarTabla();
+    EXPECT_EQ(DefinicionDeColumna(d, "prioridad"), "tinyint(3) unsigned default 1");
+    EXPECT_EQ(DefinicionDeColumna(d, "Borrado"), "TINYINT(1) UNSIGNED DEFAULT 0");
+    EXPECT_EQ(DefinicionDeColumna(d, "ID"), "int(11) NOT NULL auto_increment");
+    EXPECT_EQ(DefinicionDeColumna(d, "Nombre"), "varchar(50)");
+    EXPECT_EQ(DefinicionDeColumna(d, "Falta"), "");
 }
 
 // ---- Against the server ----

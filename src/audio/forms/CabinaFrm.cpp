@@ -29,7 +29,6 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QIcon>
-#include <QItemSelectionModel>
 #include <QLabel>
 #include <QListWidget>
 #include <QMouseEvent>
@@ -206,15 +205,7 @@ QStringList TfrmCabina::ClavesSeleccionadas() const
     const TTSMZQuery* q = m_lista->Consulta();
     if (!q->Active())
         return claves;
-    const TGrid* grid = m_lista->Grid();
-    QList<int> filas;
-    for (const QModelIndex& i : grid->Vista()->selectionModel()->selectedRows()) {
-        const int fila = grid->Modelo()->FilaFuente(i);
-        if (fila >= 0)
-            filas << fila;
-    }
-    if (filas.isEmpty() && grid->FilaFuenteActual() >= 0)
-        filas << grid->FilaFuenteActual();
+    QList<int> filas = m_lista->Grid()->FilasFuenteSeleccionadas();
     std::sort(filas.begin(), filas.end());
     const int columna = q->FieldIndex(QStringLiteral("Clave"));
     for (int fila : filas)

@@ -34,7 +34,7 @@ public:
     QComboBox* Tabs() const { return m_cboCategorias; }
     TCatalogoCabina* Catalogo() const { return m_catalogo.get(); }
     int NumeroDeFilas() const;
-    // The keys of the selected rows.
+    // The keys of the selected rows (none when no row is selected, whichever has the focus).
     QStringList ClavesSeleccionadas() const;
 
     void actBorrarExecute();

@@ -2,6 +2,7 @@
 
 #include "ConfigKestro.h"
 #include "ControlesVentana.h"
+#include "EstructuraBDZel.h"
 #include "TrabajoVentana.h"
 #include "UDPIDQueryFrm.h"
 #include "ZELUtils.h"
@@ -78,6 +79,8 @@ TfrmConfigKestro::TfrmConfigKestro(QWidget* owner)
     m_edEstacionPuerto->setObjectName(QStringLiteral("edEstacionPuerto"));
     m_edEstacionPuerto->setRange(TFlujoConfigKestro::kPuertoMinimo,
                                  TFlujoConfigKestro::kPuertoMaximo);
+    LimitarAColumna(m_edEstacionPuerto, RangoDeColumnaZel(QStringLiteral("ConfigZELKestro"),
+                                                          QStringLiteral("ENVIARPUERTO")));
     m_edEstacionPuerto->setValue(6001);
     rejilla->addWidget(Etiqueta(pnlMain(), QStringLiteral("P&uerto:"), m_edEstacionPuerto), 2, 0);
     rejilla->addWidget(m_edEstacionPuerto, 2, 1, Qt::AlignLeft);

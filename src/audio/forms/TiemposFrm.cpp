@@ -14,7 +14,6 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QItemSelectionModel>
 #include <QPushButton>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -167,13 +166,7 @@ void TfrmTiempos::AsignarOpciones(const TOpcionesTiempos& o)
 
 QList<TFilaTiempos> TfrmTiempos::FilasSeleccionadas() const
 {
-    const TGrid* grid = m_lista->Grid();
-    QList<int> filas;
-    for (const QModelIndex& i : grid->Vista()->selectionModel()->selectedRows()) {
-        const int fila = grid->Modelo()->FilaFuente(i);
-        if (fila >= 0)
-            filas << fila;
-    }
+    QList<int> filas = m_lista->Grid()->FilasFuenteSeleccionadas();
     std::sort(filas.begin(), filas.end());
     const TTSMZQuery* q = m_lista->Consulta();
     const int clave = q->FieldIndex(QStringLiteral("Clave"));

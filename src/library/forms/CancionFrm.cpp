@@ -5,9 +5,11 @@
 #include "CancionZEL.h"
 #include "CategoriaDeCancionFrm.h"
 #include "ColumnasComunes.h"
+#include "ControlesVentana.h"
 #include "DisqueraFrm.h"
 #include "DisquerasZEL.h"
 #include "EnlaceDatos.h"
+#include "EstructuraBDZel.h"
 #include "FraHistoria.h"
 #include "ListasBiblioteca.h"
 #include "SeleccionarCodigoSonoroFrm.h"
@@ -96,14 +98,15 @@ QPushButton* Boton(QWidget* padre, const QString& nombre, const QString& texto)
     return b;
 }
 
-QDoubleSpinBox* Segundos(QWidget* padre, const QString& nombre)
+// A point of the file in seconds, kept in the file's column `columna`.
+QDoubleSpinBox* Segundos(QWidget* padre, const QString& nombre, const QString& columna)
 {
     auto* s = new QDoubleSpinBox(padre);
     s->setObjectName(nombre);
     s->setDecimals(1);
     s->setSingleStep(0.1);
     s->setRange(0, 99999);
-    return s;
+    return LimitarAColumna(s, RangoDeColumnaZel(QStringLiteral("AudioArchivos"), columna));
 }
 
 // A combo box of the song's row; the binder fills it with its options.
@@ -462,9 +465,9 @@ QWidget* TFrmCancion::CrearArchivos(QWidget* padre)
     transporte->addStretch();
     capa->addLayout(transporte, 3, 0, 1, 6);
 
-    m_seIntro = Segundos(caja, QStringLiteral("seIntro"));
-    m_seCue = Segundos(caja, QStringLiteral("seCue"));
-    m_dbePisada = Segundos(caja, QStringLiteral("dbePisada"));
+    m_seIntro = Segundos(caja, QStringLiteral("seIntro"), QStringLiteral("Intro"));
+    m_seCue = Segundos(caja, QStringLiteral("seCue"), QStringLiteral("Cue"));
+    m_dbePisada = Segundos(caja, QStringLiteral("dbePisada"), QStringLiteral("PuntoPisadaDefault"));
     m_dbePisada->setAccessibleName(QStringLiteral("Punto de pisada"));
     auto* setIntro = Boton(caja, QStringLiteral("btnSetIntro"), QStringLiteral("Marcar"));
     auto* setCue = Boton(caja, QStringLiteral("btnSetCue"), QStringLiteral("Marcar"));
@@ -484,6 +487,9 @@ QWidget* TFrmCancion::CrearArchivos(QWidget* padre)
     m_seVolumenPisada = new QSpinBox(caja);
     m_seVolumenPisada->setObjectName(QStringLiteral("seVolumenPisada"));
     m_seVolumenPisada->setRange(0, 100);
+    LimitarAColumna(m_seVolumenPisada,
+                    RangoDeColumnaZel(QStringLiteral("AudioArchivos"),
+                                      QStringLiteral("PisadaVolAudioPrincipal")));
     m_seVolumenPisada->setSuffix(QStringLiteral("%"));
     m_chkFade = new QCheckBox(QStringLiteral("&Fade:"), caja);
     m_chkFade->setObjectName(QStringLiteral("chkFade"));

@@ -22,7 +22,6 @@
 
 #include <QAction>
 #include <QHBoxLayout>
-#include <QHash>
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
@@ -260,25 +259,20 @@ QList<int> TfrmCanciones::Seleccionadas() const
     const int columna = q->FieldIndex(QStringLiteral("ID"));
     for (int fila : FilasSeleccionadas(m_lista->Grid()))
         ids << q->ValorEnFila(fila, columna).toInt();
-    if (ids.isEmpty() && m_lista->IDActual() >= 0)
-        ids << m_lista->IDActual();
     return ids;
 }
 
 void TfrmCanciones::LlenarArrastre(QMimeData& datos) const
 {
-    const QList<int> ids = Seleccionadas();
-    QHash<int, QString> claveDe;
+    QList<int> ids;
+    QStringList claves;
     TTSMZQuery* q = m_lista->Consulta();
     const int columnaID = q->FieldIndex(QStringLiteral("ID"));
     const int columnaClave = q->FieldIndex(QStringLiteral("Clave"));
-    for (int fila : FilasSeleccionadas(m_lista->Grid()))
-        claveDe.insert(q->ValorEnFila(fila, columnaID).toInt(),
-                       q->ValorEnFila(fila, columnaClave).toString());
-    QStringList claves;
-    for (int id : ids)
-        claves << (claveDe.contains(id) ? claveDe.value(id)
-                                        : m_lista->Texto(QStringLiteral("Clave")));
+    for (int fila : FilasSeleccionadas(m_lista->Grid())) {
+        ids << q->ValorEnFila(fila, columnaID).toInt();
+        claves << q->ValorEnFila(fila, columnaClave).toString();
+    }
     datos.setData(kFormatoCanciones, ListaDeIDs(ids).toLatin1());
     datos.setText(claves.join(u'\n'));
 }

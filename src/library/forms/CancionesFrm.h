@@ -30,7 +30,8 @@ public:
     ~TfrmCanciones() override;
 
     TListaDatos* Lista() const { return m_lista; }
-    // The selected songs' IDs in grid order (the current one when none is selected).
+    // The selected songs' IDs in the list's order; none when no song is selected, whichever has
+    // the focus.
     QList<int> Seleccionadas() const;
     // Reads the whole list again in the background (the current row, or the song `localizar`
     // when given, the selection and the scroll stay); "Cargando canciones..." shows meanwhile.

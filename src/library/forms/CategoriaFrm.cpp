@@ -1,11 +1,16 @@
 #include "CategoriaFrm.h"
 
 #include "CategoriasZEL.h"
+#include "ControlesVentana.h"
+#include "EstructuraBDZel.h"
 #include "ListasBiblioteca.h"
 #include "ZELUtils.h"
 #include "tsmDialogos.h"
 
 #include <QCheckBox>
+#include <QSpinBox>
+
+#include <limits>
 
 const TClaseItem& TfrmCategoria::Clase()
 {
@@ -18,8 +23,9 @@ TfrmCategoria::TfrmCategoria(QWidget* owner)
     setObjectName(QStringLiteral("frmCategoria"));
     AgregarTexto(QStringLiteral("edDescripcion"), QStringLiteral("&Descripción:"),
                  QStringLiteral("descripcion"));
-    AgregarNumero(QStringLiteral("edPrioridad"), QStringLiteral("&Prioridad:"),
-                  QStringLiteral("Prioridad"), 1, 1000);
+    LimitarAColumna(AgregarNumero(QStringLiteral("edPrioridad"), QStringLiteral("&Prioridad:"),
+                                  QStringLiteral("Prioridad"), 1, std::numeric_limits<int>::max()),
+                    RangoDeColumnaZel(QStringLiteral("Categorias"), QStringLiteral("Prioridad")));
     TOpcionesLista modos;
     for (int m = 0; m <= 3; ++m)
         modos.emplace_back(m, TextoDeAutoBarajar(m));

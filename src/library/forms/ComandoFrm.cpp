@@ -2,6 +2,7 @@
 
 #include "ComandosZEL.h"
 #include "ControlesVentana.h"
+#include "EstructuraBDZel.h"
 #include "tsmDialogos.h"
 
 #include <QDoubleSpinBox>
@@ -28,6 +29,8 @@ TFrmComando::TFrmComando(QWidget* owner)
     m_edDuracion->setObjectName(QStringLiteral("edDuracion"));
     m_edDuracion->setDecimals(3);
     m_edDuracion->setRange(0, 86400);
+    LimitarAColumna(m_edDuracion,
+                    RangoDeColumnaZel(QStringLiteral("textos"), QStringLiteral("Duracion")));
     datos->addRow(
         Etiqueta(pnlMain(), QStringLiteral("C&omando:"), m_edTexto, QStringLiteral("lblTexto")),
         m_edTexto);

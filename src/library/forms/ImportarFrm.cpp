@@ -635,8 +635,10 @@ QStringList TfrmImportar::ClavesSeleccionadas() const
     const int columna = m_tvKestro12->ColumnaDeCampo(QStringLiteral("Clave"));
     if (!m_flujo->CatalogoKestro() || columna < 0)
         return claves;
-    for (const QModelIndex& i : m_tvKestro12->Vista()->selectionModel()->selectedRows())
-        if (const QString c = i.siblingAtColumn(columna).data().toString(); !c.isEmpty())
+    for (int fila : m_tvKestro12->FilasFuenteSeleccionadas())
+        if (const QString c =
+                m_tvKestro12->Modelo()->IndiceDeFilaFuente(fila, columna).data().toString();
+            !c.isEmpty())
             claves << c;
     return claves;
 }

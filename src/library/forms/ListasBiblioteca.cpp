@@ -13,7 +13,6 @@
 #include <QDrag>
 #include <QDropEvent>
 #include <QHeaderView>
-#include <QItemSelectionModel>
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
@@ -26,8 +25,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
-
-#include <set>
 
 QString TextoAccesible(const QString& caption)
 {
@@ -63,15 +60,9 @@ void NombrarDesdeEtiquetas(QWidget* ventana)
 
 QList<int> FilasSeleccionadas(TGrid* grid)
 {
-    std::set<int> filas;
-    for (const QModelIndex& i : grid->Vista()->selectionModel()->selectedRows()) {
-        const int f = i.data(RolesGrid::FilaFuente).toInt();
-        if (f >= 0)
-            filas.insert(f);
-    }
-    if (filas.empty() && grid->FilaFuenteActual() >= 0)
-        filas.insert(grid->FilaFuenteActual());
-    return QList<int>(filas.begin(), filas.end());
+    QList<int> filas = grid->FilasFuenteSeleccionadas();
+    std::sort(filas.begin(), filas.end());
+    return filas;
 }
 
 void AbrirDetalle(TListaDatos* lista, const QString& sql)
@@ -130,6 +121,9 @@ public:
                 (m->position().toPoint() - m_inicio).manhattanLength() >=
                     QApplication::startDragDistance()) {
                 m_inicio = QPoint(-1, -1);
+                // The selected rows are dragged: without any there is nothing to drag.
+                if (m_grid->FilasFuenteSeleccionadas().isEmpty())
+                    return false;
                 if (m_alIniciar)
                     m_alIniciar();
                 auto* drag = new QDrag(m_grid);

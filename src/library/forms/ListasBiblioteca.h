@@ -34,7 +34,8 @@ QLabel* EtiquetaNombrada(QWidget* padre, const QString& texto, QWidget* buddy,
 // labels: a check box there has no text of its own).
 void NombrarDesdeEtiquetas(QWidget* ventana);
 
-// The source rows of the grid's selection, in order.
+// The source rows of the grid's selection, in order (none selected: none, whichever row has the
+// focus).
 QList<int> FilasSeleccionadas(TGrid* grid);
 // The detail list on a new statement, at its first row.
 void AbrirDetalle(TListaDatos* lista, const QString& sql);
@@ -60,11 +61,11 @@ OrdenDeCanciones(const QList<TColumnDefinition>& columnas, int columna,
 
 // Dragging the selected rows of a grid onto a row of another grid of the same window: a drag
 // starts when the mouse moves with the left button down after a press on a row of `origen`
-// (`alIniciar` runs first). Each drag carries a mark of its own (kFormatoArrastre), which its grid
-// keeps until its next drag. `destino` takes only a drag that carries the mark of one of
-// `origenes` (never one from another window or another running copy of the program), over a row
-// for which `acepta` holds; a drop there runs `soltar` with that source row.
-// `llenar` (when given) adds the dragged rows' own formats to the drag's data.
+// while some row is selected (`alIniciar` runs first). Each drag carries a mark of its own
+// (kFormatoArrastre), which its grid keeps until its next drag. `destino` takes only a drag that
+// carries the mark of one of `origenes` (never one from another window or another running copy of
+// the program), over a row for which `acepta` holds; a drop there runs `soltar` with that source
+// row. `llenar` (when given) adds the dragged rows' own formats to the drag's data.
 void HabilitarArrastre(TGrid* origen, const std::function<void()>& alIniciar,
                        const std::function<void(QMimeData&)>& llenar = {});
 void HabilitarSoltar(TGrid* destino, const QList<TGrid*>& origenes,

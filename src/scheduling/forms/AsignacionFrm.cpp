@@ -1,6 +1,7 @@
 #include "AsignacionFrm.h"
 
 #include "ControlesVentana.h"
+#include "EstructuraBDZel.h"
 #include "FormulaFrm.h"
 #include "ListaDatos.h"
 #include "PastelReloj.h"
@@ -35,12 +36,18 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTreeView>
+#include <QUuid>
 #include <QVBoxLayout>
+
+#include <limits>
 
 namespace {
 
+// A formula dragged carries its ID (its name is the drag's text); a repeat carries nothing of
+// its own (its day and hour are the window's). Both carry the mark of the window they come from.
 const QString kMimeFormula = QStringLiteral("application/x-zel-formula");
 const QString kMimeRepeticion = QStringLiteral("application/x-zel-repeticion");
+const QString kMimeMarca = QStringLiteral("application/x-zel-asignacion-marca");
 
 QPushButton* Boton(QWidget* padre, const QString& nombre, const QString& texto)
 {
@@ -191,6 +198,7 @@ void TFrmCopiarAsignacion::LeerEditores()
 
 TfrmAsignacion::TfrmAsignacion(QWidget* owner)
     : TFrmBase(owner)
+    , m_marca(QUuid::createUuid().toByteArray(QUuid::WithoutBraces))
 {
     setObjectName(QStringLiteral("frmAsignacion"));
     setWindowTitle(QStringLiteral("Asignación"));
@@ -254,7 +262,10 @@ TfrmAsignacion::TfrmAsignacion(QWidget* owner)
     auto* filaPrioridad = new QHBoxLayout();
     m_edPrioridad = new QSpinBox(medio);
     m_edPrioridad->setObjectName(QStringLiteral("edPrioridad"));
-    m_edPrioridad->setRange(0, 1000000);
+    // The three tables of sets keep the priority in the same column.
+    m_edPrioridad->setRange(0, std::numeric_limits<int>::max());
+    LimitarAColumna(m_edPrioridad,
+                    RangoDeColumnaZel(QStringLiteral("Asignacion"), QStringLiteral("Prioridad")));
     auto* lblPrioridad = new QLabel(QStringLiteral("&Prioridad:"), medio);
     lblPrioridad->setBuddy(m_edPrioridad);
     filaPrioridad->addWidget(lblPrioridad);
@@ -537,14 +548,47 @@ int TfrmAsignacion::IDDeFila(int filaHora) const
     return ds->ValorEnFila(filaHora, ds->FieldIndex(QStringLiteral("ID"))).toInt();
 }
 
-void TfrmAsignacion::SoltarFormula(int filaHora)
+std::unique_ptr<QMimeData> TfrmAsignacion::DatosDeArrastre(bool deFormula) const
+{
+    auto datos = std::make_unique<QMimeData>();
+    datos->setData(kMimeMarca, m_marca);
+    if (!deFormula) {
+        datos->setData(kMimeRepeticion, QByteArray());
+    } else if (m_formulas->FilaActual()) {
+        datos->setData(kMimeFormula, QByteArray::number(m_formulas->IDActual()));
+        datos->setText(m_formulas->Texto(QStringLiteral("Nombre")));
+    }
+    return datos;
+}
+
+bool TfrmAsignacion::EsArrastrePropio(const QMimeData& datos) const
+{
+    return datos.data(kMimeMarca) == m_marca &&
+           (datos.hasFormat(kMimeFormula) || datos.hasFormat(kMimeRepeticion));
+}
+
+bool TfrmAsignacion::Soltar(const QMimeData& datos, int filaHora)
+{
+    if (!EsArrastrePropio(datos))
+        return false;
+    if (datos.hasFormat(kMimeFormula)) {
+        bool ok = false;
+        const int formula = datos.data(kMimeFormula).toInt(&ok);
+        if (ok)
+            SoltarFormula(filaHora, formula, datos.text());
+    } else {
+        SoltarRepeticion(filaHora);
+    }
+    return true;
+}
+
+void TfrmAsignacion::SoltarFormula(int filaHora, int idFormula, const QString& nombre)
 {
     TConjuntoAsignacion c;
     const int id = IDDeFila(filaHora);
-    if (id < 0 || !ConjuntoActual(c) || !m_formulas->FilaActual())
+    if (id < 0 || !ConjuntoActual(c))
         return;
-    m_flujo->AsignarFormula(c, id, m_formulas->IDActual(),
-                            m_formulas->Texto(QStringLiteral("Nombre")));
+    m_flujo->AsignarFormula(c, id, idFormula, nombre);
     m_asignaciones->Refrescar();
     m_asignaciones->Localizar(id);
     AlCambiarHora();
@@ -700,29 +744,29 @@ bool TfrmAsignacion::eventFilter(QObject* objeto, QEvent* evento)
                (static_cast<QMouseEvent*>(evento)->buttons() & Qt::LeftButton) &&
                (static_cast<QMouseEvent*>(evento)->position().toPoint() - m_inicioArrastre)
                        .manhattanLength() >= QApplication::startDragDistance()) {
+        // The formula is the one of the row the press made current.
         auto* drag = new QDrag(this);
-        auto* datos = new QMimeData;
-        datos->setData(objeto == origenFormulas ? kMimeFormula : kMimeRepeticion, QByteArray("1"));
-        drag->setMimeData(datos);
+        drag->setMimeData(DatosDeArrastre(objeto == origenFormulas).release());
         drag->exec(Qt::CopyAction);
         return objeto != origenFormulas;
     } else if (objeto == destino &&
                (evento->type() == QEvent::DragEnter || evento->type() == QEvent::DragMove)) {
         auto* e = static_cast<QDropEvent*>(evento);
-        if (e->mimeData()->hasFormat(kMimeFormula) || e->mimeData()->hasFormat(kMimeRepeticion))
+        if (EsArrastrePropio(*e->mimeData()))
             e->acceptProposedAction();
+        else
+            e->ignore();
         return true;
     } else if (objeto == destino && evento->type() == QEvent::Drop) {
         auto* e = static_cast<QDropEvent*>(evento);
+        if (!EsArrastrePropio(*e->mimeData())) {
+            e->ignore();
+            return true;
+        }
         const QModelIndex i = m_asignaciones->Grid()->Vista()->indexAt(e->position().toPoint());
         const int fila = i.isValid() ? m_asignaciones->Grid()->Modelo()->FilaFuente(i) : -1;
         if (fila >= 0)
-            SinFalla([&] {
-                if (e->mimeData()->hasFormat(kMimeFormula))
-                    SoltarFormula(fila);
-                else
-                    SoltarRepeticion(fila);
-            });
+            SinFalla([&] { Soltar(*e->mimeData(), fila); });
         e->acceptProposedAction();
         return true;
     }

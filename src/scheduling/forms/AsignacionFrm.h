@@ -10,6 +10,7 @@ class QComboBox;
 class QDateEdit;
 class QLabel;
 class QListWidget;
+class QMimeData;
 class QSpinBox;
 class QTabBar;
 class QTabWidget;
@@ -70,9 +71,15 @@ public:
     TFlujoAsignacion& Flujo() { return *m_flujo; }
     TPastelReloj* Reloj() const { return m_reloj; }
 
-    // What a drop onto an hour row does (the row of the list, from 0).
-    void SoltarFormula(int filaHora);
-    void SoltarRepeticion(int filaHora);
+    // What a drag of this window carries: the window's own mark and, from the formula list, the
+    // formula (ID and name) of the list's current row; from the command, the repeat.
+    std::unique_ptr<QMimeData> DatosDeArrastre(bool deFormula) const;
+    // Whether the drag is one of this window's (another window's or another running copy's
+    // carries another mark).
+    bool EsArrastrePropio(const QMimeData& datos) const;
+    // A drop onto an hour row (the row of the list, from 0): the formula or the repeat the drag
+    // carries. A drag that is not this window's is refused (false) and changes nothing.
+    bool Soltar(const QMimeData& datos, int filaHora);
     void LimpiarHora();
     void actAsignarExecute();
     // Opens the formula editor on the formula chosen in the list.
@@ -93,6 +100,8 @@ private:
     void AlCambiarHora();
     void PintarPaginas();
     int IDDeFila(int filaHora) const;
+    void SoltarFormula(int filaHora, int idFormula, const QString& nombre);
+    void SoltarRepeticion(int filaHora);
 
     std::unique_ptr<TFlujoAsignacion> m_flujo;
     QTabWidget* m_pcTipo;
@@ -107,5 +116,7 @@ private:
     QSpinBox* m_edPrioridad;
     TPastelReloj* m_reloj;
     QPoint m_inicioArrastre;
+    // Carried by every drag of this window.
+    const QByteArray m_marca;
     bool m_cargando = false;
 };

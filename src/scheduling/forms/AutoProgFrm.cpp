@@ -25,7 +25,6 @@
 #include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QIcon>
-#include <QItemSelectionModel>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
@@ -498,14 +497,10 @@ QList<TDiaProgramado> TfrmAutoProg::DiasSeleccionados() const
     QList<std::pair<int, TDiaProgramado>> filas;
     const int cFecha = ds->FieldIndex(QStringLiteral("Fecha"));
     const int cHuerfanos = ds->FieldIndex(QStringLiteral("PisadoresHuerfanos"));
-    for (const QModelIndex& i : grid->Vista()->selectionModel()->selectedRows()) {
-        const int fila = grid->Modelo()->FilaFuente(i);
-        if (fila < 0)
-            continue;
+    for (int fila : grid->FilasFuenteSeleccionadas())
         filas.append(
-            {i.row(),
+            {grid->Modelo()->IndiceDeFilaFuente(fila).row(),
              {ds->ValorEnFila(fila, cFecha).toDate(), ds->ValorEnFila(fila, cHuerfanos).toInt()}});
-    }
     std::sort(filas.begin(), filas.end(),
               [](const auto& a, const auto& b) { return a.first < b.first; });
     QList<TDiaProgramado> r;

@@ -585,17 +585,15 @@ void TfrmEditaProgramacion::MostrarResultado(const TResultadoEdicion& resultado)
 QList<qint64> TfrmEditaProgramacion::Seleccionados() const
 {
     QList<qint64> r;
-    QTreeView* v = m_lista->Grid()->Vista();
-    const int columna = m_lista->Grid()->ColumnaDeCampo(QStringLiteral("ID"));
-    if (v->selectionModel())
-        for (const QModelIndex& i : v->selectionModel()->selectedRows()) {
-            bool ok = false;
-            const qint64 id = i.siblingAtColumn(columna).data(Qt::EditRole).toLongLong(&ok);
-            if (ok && id > 0 && !r.contains(id))
-                r << id;
-        }
-    if (r.isEmpty() && m_lista->FilaActual())
-        r << Foco();
+    TGrid* g = m_lista->Grid();
+    const int columna = g->ColumnaDeCampo(QStringLiteral("ID"));
+    for (int fila : g->FilasFuenteSeleccionadas()) {
+        bool ok = false;
+        const qint64 id =
+            g->Modelo()->IndiceDeFilaFuente(fila, columna).data(Qt::EditRole).toLongLong(&ok);
+        if (ok && id > 0 && !r.contains(id))
+            r << id;
+    }
     return r;
 }
 

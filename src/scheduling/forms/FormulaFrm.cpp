@@ -4,6 +4,7 @@
 #include "CoolPanel.h"
 #include "DialogosProgramacion.h"
 #include "EnlaceDatos.h"
+#include "EstructuraBDZel.h"
 #include "FormulasZEL.h"
 #include "PanelSelectoresFormula.h"
 #include "PastelReloj.h"
@@ -169,6 +170,8 @@ TfrmFormula::TfrmFormula(QWidget* owner, TZConnection* coneccion)
     m_edDuracionCorte = new QSpinBox(pnlMain());
     m_edDuracionCorte->setObjectName(QStringLiteral("edDuracionCorte"));
     m_edDuracionCorte->setRange(0, 36000);
+    LimitarAColumna(m_edDuracionCorte, RangoDeColumnaZel(QStringLiteral("ConfigZELKestro"),
+                                                         QStringLiteral("DURACIONCOMERCIALES")));
     connect(m_edDuracionCorte, &QSpinBox::valueChanged, this, [this](int segundos) {
         if (m_flujo)
             m_flujo->duracionCorte = segundos;

@@ -1,6 +1,7 @@
 #include "ImportarGuiaComercialFrm.h"
 
 #include "ControlesVentana.h"
+#include "EstructuraBDZel.h"
 #include "tsmDialogos.h"
 
 #include <QCheckBox>
@@ -38,7 +39,10 @@ TFrmImportarGuiaComercial::TFrmImportarGuiaComercial(QWidget* owner)
         filaArchivo);
     m_seDuracion = new QSpinBox(pnlMain());
     m_seDuracion->setObjectName(QStringLiteral("seDuracionPromedioSegundos"));
+    // Each spot's row keeps its length as a time.
     m_seDuracion->setRange(0, std::numeric_limits<int>::max());
+    LimitarAColumna(m_seDuracion, RangoDeColumnaZel(QStringLiteral("Programaciones"),
+                                                    QStringLiteral("Duracion")));
     capa->addRow(Etiqueta(pnlMain(), QStringLiteral("&Duración promedio de los spots en segundos:"),
                           m_seDuracion),
                  m_seDuracion);

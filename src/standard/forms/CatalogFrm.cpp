@@ -230,6 +230,7 @@ void TFrmCatalog::Buscar()
     if (m_sinBusqueda || !m_consulta)
         return;
     TGuardaCursorEspera cursor;
+    const int antes = GetSelectedID();
     m_qryCatalog->DisableControls();
     m_consulta->SetBusqueda(m_edBuscar->text(), !m_pnlBuscar->isHidden());
     const QString sql = m_consulta->SQL();
@@ -245,17 +246,37 @@ void TFrmCatalog::Buscar()
         throw;
     }
     m_qryCatalog->EnableControls();
+    RecuperarFila(antes);
     ActualizarAcciones();
 }
 
 void TFrmCatalog::Refrescar()
 {
     TGuardaCursorEspera cursor;
-    if (m_qryCatalog->Active())
+    if (m_qryCatalog->Active()) {
+        const int antes = GetSelectedID();
         m_qryCatalog->Refresh();
-    else
+        RecuperarFila(antes);
+    } else {
         Buscar();
+    }
     ActualizarAcciones();
+}
+
+void TFrmCatalog::RecuperarFila(int id)
+{
+    if (!m_qryCatalog->Active() || m_qryCatalog->IsEmpty())
+        return;
+    QString clave = m_consulta->GetKeyField().section(u'.', -1);
+    if (id != -1 && m_qryCatalog->FieldIndex(clave) >= 0 && m_qryCatalog->Locate(clave, id))
+        MostrarFilaActual();
+    else
+        MostrarPrimeraFila();
+}
+
+void TFrmCatalog::MostrarPrimeraFila()
+{
+    m_qryCatalog->First();
 }
 
 void TFrmCatalog::ActualizarAcciones()

@@ -45,6 +45,9 @@ public:
     virtual void Buscar();
     // The same statement read again.
     void Refrescar();
+    // After each opening the list shows the row it showed before (by key) or, when that one is
+    // no longer listed, its first row; the query's cursor, on which the commands act, stands on
+    // the row shown.
     void SetBusquedaVisible(bool visible);
     // Moves the list to the row whose column holds the ID.
     virtual void LocalizarID(const QString& campo, int id);
@@ -83,11 +86,16 @@ protected:
     virtual QString GetExtraSearchCondition() const { return {}; }
     // The list shows the query's current row (the grid follows it).
     virtual void MostrarFilaActual() {}
+    // The list's first row as shown becomes the current one (the query's cursor on it).
+    virtual void MostrarPrimeraFila();
     void ActualizarAcciones();
     // The client area between the search panel and the button strip.
     QWidget* Cuerpo() const { return m_cuerpo; }
 
 private:
+    // The row of that key shown again, else the first row.
+    void RecuperarFila(int id);
+
     const TTipoItem* m_tipo;
     TZConnection* m_coneccionDada;
     QString m_filtroFijo;

@@ -164,12 +164,27 @@ void TFrmCatalogGrid::showEvent(QShowEvent* event)
     if (event->spontaneous())
         return;
     if (m_grid->Modelo()->rowCount() > 0 && m_grid->FilaFuenteActual() < 0)
-        m_grid->Vista()->setCurrentIndex(m_grid->Modelo()->index(0, 0));
+        MostrarPrimeraFila();
 }
 
 void TFrmCatalogGrid::MostrarFilaActual()
 {
     m_grid->SeleccionarFilaDelCursor();
+}
+
+void TFrmCatalogGrid::MostrarPrimeraFila()
+{
+    // The first data row as the grid shows it (sorted, perhaps grouped), not the statement's.
+    const TModeloGrid* modelo = m_grid->Modelo();
+    QModelIndex i = modelo->index(0, 0);
+    while (i.isValid() && modelo->FilaFuente(i) < 0)
+        i = modelo->index(0, 0, i);
+    const int fila = i.isValid() ? modelo->FilaFuente(i) : -1;
+    if (m_grid->Dataset() != &qryCatalog() || fila < 0 || !m_grid->SeleccionarFilaFuente(fila)) {
+        TFrmCatalog::MostrarPrimeraFila();
+        return;
+    }
+    qryCatalog().IrAFila(fila);
 }
 
 void TFrmCatalogGrid::BeforeDelete()

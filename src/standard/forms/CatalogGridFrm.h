@@ -44,6 +44,7 @@ protected:
     void BeforeDelete() override;
     void AfterDelete() override;
     void MostrarFilaActual() override;
+    void MostrarPrimeraFila() override;
     void showEvent(QShowEvent* event) override;
     // The grid's columns from the query's fields paired with the definitions by position.
     void ConstruirColumnas();

@@ -1,10 +1,18 @@
 #include "ControlesVentana.h"
 
+#include "RevisaDBMySQL.h"
+
 #include <QAction>
+#include <QDoubleSpinBox>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
 
 QPushButton* BotonDeAccion(QWidget* padre, const QString& nombre, QAction* accion, int ancho)
 {
@@ -57,4 +65,27 @@ QLineEdit* EditorConEtiqueta(QGridLayout* capa, const QString& nombre, const QSt
     capa->addWidget(l, fila, 0);
     capa->addWidget(e, fila, 1);
     return e;
+}
+
+QSpinBox* LimitarAColumna(QSpinBox* editor, const TRangoNumerico& columna)
+{
+    if (!columna.Valido)
+        return editor;
+    constexpr double kMenor = std::numeric_limits<int>::min();
+    constexpr double kMayor = std::numeric_limits<int>::max();
+    const int minimo = int(std::clamp(std::ceil(columna.Minimo), kMenor, kMayor));
+    const int maximo = int(std::clamp(std::floor(columna.Maximo), kMenor, kMayor));
+    editor->setRange(std::max(editor->minimum(), minimo), std::min(editor->maximum(), maximo));
+    return editor;
+}
+
+QDoubleSpinBox* LimitarAColumna(QDoubleSpinBox* editor, const TRangoNumerico& columna)
+{
+    if (!columna.Valido)
+        return editor;
+    if (columna.Decimales >= 0 && columna.Decimales < editor->decimals())
+        editor->setDecimals(columna.Decimales);
+    editor->setRange(std::max(editor->minimum(), columna.Minimo),
+                     std::min(editor->maximum(), columna.Maximo));
+    return editor;
 }

@@ -1,16 +1,19 @@
 #pragma once
 
 // Small builders shared by the program's windows: buttons that show an action, labels with their
-// editor as buddy.
+// editor as buddy, numeric editors held to what their column holds.
 
 #include <QString>
 
 class QAction;
+class QDoubleSpinBox;
 class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QSpinBox;
 class QWidget;
+struct TRangoNumerico;
 
 // A button of the bottom strip showing the action (text, icon, enabled) and triggering it.
 QPushButton* BotonDeAccion(QWidget* padre, const QString& nombre, QAction* accion, int ancho = 81);
@@ -22,3 +25,8 @@ QLabel* Etiqueta(QWidget* padre, const QString& texto, QWidget* editor, const QS
 // A line editor with its label (buddy) in the next row of a two-column grid.
 QLineEdit* EditorConEtiqueta(QGridLayout* capa, const QString& nombre, const QString& etiqueta,
                              bool password = false);
+// A numeric editor of a column takes only what the column holds (RangoDeColumnaZel): its range
+// is narrowed to the column's, so a larger number is never typed and cut to the column's maximum
+// by the server. A range of its own that is narrower stays. Returns the editor.
+QSpinBox* LimitarAColumna(QSpinBox* editor, const TRangoNumerico& columna);
+QDoubleSpinBox* LimitarAColumna(QDoubleSpinBox* editor, const TRangoNumerico& columna);

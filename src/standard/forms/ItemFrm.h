@@ -69,6 +69,7 @@ public:
     // "lbl" + the editor's name without its prefix), bound to the field.
     QLineEdit* AgregarTexto(const QString& nombre, const QString& etiqueta, const QString& campo);
     QCheckBox* AgregarCasilla(const QString& nombre, const QString& etiqueta, const QString& campo);
+    // A number's own range; the form narrows it to what the column holds (LimitarAColumna).
     QSpinBox* AgregarNumero(const QString& nombre, const QString& etiqueta, const QString& campo,
                             int minimo, int maximo);
     QDoubleSpinBox* AgregarDecimal(const QString& nombre, const QString& etiqueta,

@@ -78,12 +78,9 @@ void TListaDatos::Reabrir(const std::function<void()>& abrir, int localizar)
     QSet<int> seleccionados;
     const int columnaID = m_qry->FieldIndex(QStringLiteral("ID"));
     QItemSelectionModel* seleccion = m_grid->Vista()->selectionModel();
-    if (columnaID >= 0 && seleccion)
-        for (const QModelIndex& i : seleccion->selectedRows()) {
-            const int fila = m_grid->Modelo()->FilaFuente(i);
-            if (fila >= 0)
-                seleccionados.insert(m_qry->ValorEnFila(fila, columnaID).toInt());
-        }
+    if (columnaID >= 0)
+        for (int fila : m_grid->FilasFuenteSeleccionadas())
+            seleccionados.insert(m_qry->ValorEnFila(fila, columnaID).toInt());
     QScrollBar* barra = m_grid->Vista()->verticalScrollBar();
     const int desplazamiento = barra->value();
     abrir();

@@ -14,6 +14,7 @@
 #include <QContextMenuEvent>
 #include <QElapsedTimer>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -21,6 +22,7 @@
 #include <QPainter>
 #include <QRegularExpressionValidator>
 #include <QScrollBar>
+#include <QSet>
 #include <QStyledItemDelegate>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -28,6 +30,8 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <utility>
+#include <vector>
 
 // ---------------------------------------------------------------------------------------------
 // Cells drawn by kind
@@ -749,6 +753,31 @@ void TGrid::ContraerTodo()
 int TGrid::FilaFuenteActual() const
 {
     return m_modelo->FilaFuente(m_arbol->currentIndex());
+}
+
+QList<int> TGrid::FilasFuenteSeleccionadas() const
+{
+    const QItemSelectionModel* seleccion = m_arbol->selectionModel();
+    if (!seleccion)
+        return {};
+    // Each row by its place in the tree (the rows of its groups, then its own), as shown.
+    std::vector<std::pair<QList<int>, int>> filas;
+    QSet<int> vistas;
+    for (const QModelIndex& i : seleccion->selectedRows()) {
+        const int fila = m_modelo->FilaFuente(i);
+        if (fila < 0 || vistas.contains(fila))
+            continue;
+        vistas.insert(fila);
+        QList<int> lugar;
+        for (QModelIndex p = i; p.isValid(); p = p.parent())
+            lugar.prepend(p.row());
+        filas.emplace_back(std::move(lugar), fila);
+    }
+    std::sort(filas.begin(), filas.end());
+    QList<int> r;
+    for (const auto& f : filas)
+        r << f.second;
+    return r;
 }
 
 bool TGrid::SeleccionarFilaFuente(int filaFuente)

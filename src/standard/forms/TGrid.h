@@ -88,6 +88,11 @@ public:
 
     // Source row of the current row (-1 on a group row or none); selecting a source row.
     int FilaFuenteActual() const;
+    // The source rows of the selected data rows (group rows left out), each once, in the order
+    // the grid shows them. A command over the selected rows acts on these only: with none
+    // selected it does nothing, whichever row has the focus (a command on "the current row"
+    // reads FilaFuenteActual instead).
+    QList<int> FilasFuenteSeleccionadas() const;
     bool SeleccionarFilaFuente(int filaFuente);
     // Selects the row under the dataset's cursor (after a Locate, an insert...).
     bool SeleccionarFilaDelCursor();

@@ -34,6 +34,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
+#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QNetworkDatagram>
@@ -370,6 +371,48 @@ TEST_F(VentanasKestroTest, CatalogoEnCabinaYBorrarUnaFila)
     f->Tabs()->setCurrentText(kTodasLasTabs);
     f->CargarCatalogo();
     EXPECT_EQ(f->NumeroDeFilas(), 4);
+}
+
+// "&Borrar" deletes the selected keys only: with the focus on a key the user deselected nothing is
+// asked and nothing deleted on the playout computer; with one key selected only that one goes,
+// whichever key has the focus.
+TEST_F(VentanasKestroTest, BorrarEnCabinaSoloLasClavesSeleccionadas)
+{
+    FilaKestro("A0001", "MUSICA", "a0001.mp3", "Luz Marina", "Amanecer en la sierra", 215);
+    FilaKestro("A0002", "MUSICA", "a0002.mp3", "Los Turpiales", "Camino real", 187.4);
+    FilaKestro("A0003", "MUSICA", "a0003.mp3", "Orquesta del Puerto", "Noche de cumbia", 242);
+    auto* f = Hospedar<TfrmCabina>();
+    f->Conectar();
+    ASSERT_EQ(f->NumeroDeFilas(), 3);
+    TKestroFalso refresco("201");
+    ConfiguracionKestro().EnviarPuerto = refresco.Puerto();
+    QTreeView* vista = f->Grid()->Vista();
+    const auto claves = [this] {
+        return kestro.Valor("SELECT GROUP_CONCAT(Clave ORDER BY Clave) FROM audio").toString();
+    };
+
+    // The focus on A0002, which the user deselected (Ctrl+Space).
+    ASSERT_TRUE(f->Grid()->SeleccionarFilaFuente(1));
+    QTest::keyClick(vista, Qt::Key_Space, Qt::ControlModifier);
+    ASSERT_EQ(f->Grid()->FilaFuenteActual(), 1);
+    ASSERT_TRUE(vista->selectionModel()->selectedRows().isEmpty());
+    Guion().respuestas = {mrYes};
+    Clic(f, "btnBorrar");
+    EXPECT_TRUE(Guion().mensajes.empty());
+    EXPECT_EQ(claves(), "A0001,A0002,A0003");
+    EXPECT_FALSE(Actividad().join('\n').contains("Borrar clave de estación"));
+
+    // A0003 selected, the focus moved to A0001 without selecting it.
+    vista->selectionModel()->select(vista->model()->index(2, 0),
+                                    QItemSelectionModel::ClearAndSelect |
+                                        QItemSelectionModel::Rows);
+    vista->selectionModel()->setCurrentIndex(vista->model()->index(0, 0),
+                                             QItemSelectionModel::NoUpdate);
+    ASSERT_EQ(f->ClavesSeleccionadas(), QStringList({"A0003"}));
+    Clic(f, "btnBorrar");
+    EXPECT_EQ(claves(), "A0001,A0002");
+    EXPECT_TRUE(Actividad().contains("Borrar clave de estación: A0003"))
+        << Actividad().join('\n').toStdString();
 }
 
 // In debug mode a double click on the booth's button panel opens the dataset viewer on the

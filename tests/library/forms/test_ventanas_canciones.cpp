@@ -34,6 +34,7 @@
 #include "tsmEscrituraSegura.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -52,6 +53,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextLayout>
@@ -984,6 +986,71 @@ QMimeData* ArrastrarFila(TGrid* grid, TEspiaArrastre& espia, int fila)
     for (const QString& f : espia.Datos().formats())
         copia->setData(f, espia.Datos().data(f));
     return copia;
+}
+
+// A command over the selected songs acts on them only. With the focus on a song the user
+// deselected, "&Borrar", "Envia&r", "Agregar categorías" and "Agregar códigos sonoros" ask, pack,
+// link and delete nothing, and a drag carries nothing; with one song selected "&Borrar" takes that
+// one, whichever song has the focus.
+TEST_F(VentanasCancionesTest, ComandosSobreLasSeleccionadasSinNingunaNoHacenNada)
+{
+    QTemporaryDir paquetes;
+    const TGuardaGlobal<TConfiguracionKestro> configuracion(ConfiguracionKestro());
+    ConfiguracionKestro().EnviarCarpeta7Zip = paquetes.path();
+    Categoria("Pop");
+    Sql("INSERT INTO CodigosSonoros (Nombre) VALUES ('Fuerte')");
+    Sql("INSERT INTO audio (Clave, Titulo) VALUES ('K1', 'Uno'), ('K2', 'Dos'), ('K3', 'Tres')");
+    auto* lista = Hospedar<TfrmCanciones>();
+    ASSERT_TRUE(lista->ListaCompleta());
+    lista->Lista()->ActualizarAcciones();
+    TGrid* grid = lista->Lista()->Grid();
+    QTreeView* vista = grid->Vista();
+    ASSERT_EQ(vista->model()->rowCount(), 3);
+    const auto claves = [this] {
+        return Valor("SELECT GROUP_CONCAT(Clave ORDER BY Clave) FROM audio").toString();
+    };
+
+    // The focus on K2, which the user deselected (Ctrl+Space).
+    ASSERT_TRUE(grid->SeleccionarFilaFuente(1));
+    QTest::keyClick(vista, Qt::Key_Space, Qt::ControlModifier);
+    ASSERT_EQ(grid->FilaFuenteActual(), 1);
+    ASSERT_TRUE(vista->selectionModel()->selectedRows().isEmpty());
+    Guion().respuestas = {mrYes};
+    for (const char* accion :
+         {"actBorrar", "actEnviar", "actAgregarCategorias", "actAgregarCodigosSonoros"}) {
+        SCOPED_TRACE(accion);
+        auto* a = lista->findChild<QAction*>(accion);
+        ASSERT_NE(a, nullptr);
+        ASSERT_TRUE(a->isVisible());
+        // No question, no chooser.
+        ConModales([a] { a->trigger(); }, {});
+        EXPECT_TRUE(Guion().mensajes.empty()) << UltimoMensaje(Guion()).toStdString();
+    }
+    EXPECT_EQ(claves(), "K1,K2,K3");
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM AudioCategorias").toInt(), 0);
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM AudioCodigosSonoros").toInt(), 0);
+    EXPECT_TRUE(QDir(paquetes.path()).isEmpty());
+
+    // A press with Ctrl deselects the song pressed: the move that follows drags nothing.
+    TEspiaArrastre espia(grid);
+    const QPoint dos = vista->visualRect(vista->model()->index(1, 0)).center();
+    QTest::mouseClick(vista->viewport(), Qt::LeftButton, {}, dos);
+    QTest::mousePress(vista->viewport(), Qt::LeftButton, Qt::ControlModifier, dos);
+    ASSERT_TRUE(vista->selectionModel()->selectedRows().isEmpty());
+    QTest::mouseMove(vista->viewport(), dos + QPoint(3 * QApplication::startDragDistance(), 0));
+    QTest::mouseRelease(vista->viewport(), Qt::LeftButton, Qt::ControlModifier, dos);
+    EXPECT_TRUE(espia.Datos().formats().isEmpty()) << espia.Datos().text().toStdString();
+
+    // K3 selected, the focus moved to K1 without selecting it: K3 alone is deleted.
+    vista->selectionModel()->select(vista->model()->index(2, 0),
+                                    QItemSelectionModel::ClearAndSelect |
+                                        QItemSelectionModel::Rows);
+    vista->selectionModel()->setCurrentIndex(vista->model()->index(0, 0),
+                                             QItemSelectionModel::NoUpdate);
+    ASSERT_EQ(lista->Seleccionadas().size(), 1);
+    lista->findChild<QAction*>("actBorrar")->trigger();
+    EXPECT_EQ(UltimoMensaje(Guion()), "¿Desea borrar la(s) canción(es) seleccionada(s)?");
+    EXPECT_EQ(claves(), "K1,K2");
 }
 
 // The category window moves the songs dragged from its own song list onto another category; a

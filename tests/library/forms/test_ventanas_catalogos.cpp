@@ -586,6 +586,35 @@ TEST_F(VentanaCategoriasTest, CategoriaNuevaEditadaYBorrada)
                            QStringLiteral("Editar TfrmCategoria ID = %1 (Jazz's)").arg(id)}));
 }
 
+// A priority past what its column holds (1 to 255 here) cannot be typed: what the form shows after
+// "300" is what is stored, not the column's maximum in its place.
+TEST_F(VentanaCategoriasTest, PrioridadNoPasaDeLoQueGuardaSuColumna)
+{
+    auto* v = Abrir(pop);
+    int mostrada = -1;
+    const int id = ConModal(
+        [v] {
+            v->actAgregarExecute();
+            return v->CategoriaActual();
+        },
+        [&](QWidget* w) {
+            Escribir(w, "edDescripcion", "Jazz");
+            auto* prioridad = Control<QSpinBox>(w, "edPrioridad");
+            EXPECT_EQ(prioridad->minimum(), 1);
+            EXPECT_EQ(prioridad->maximum(), 255);
+            prioridad->setFocus();
+            prioridad->selectAll();
+            QTest::keyClicks(prioridad, "300");
+            mostrada = prioridad->value();
+            Clic(w, "btnAceptar");
+        });
+    ASSERT_GT(id, 0);
+    EXPECT_LE(mostrada, 255);
+    EXPECT_EQ(
+        Valor(QStringLiteral("SELECT Prioridad FROM categorias WHERE ID = %1").arg(id)).toInt(),
+        mostrada);
+}
+
 // A text the tables would keep with "?" is refused naming the field by its label; the form
 // stays open with what was typed.
 TEST_F(VentanaCategoriasTest, UnTextoQueLaTablaNoGuardaSeRechazaNombrandoSuEtiqueta)

@@ -1,6 +1,7 @@
 #include "AsignacionFrm.h"
 #include "AutoProgFrm.h"
 #include "ConfiguracionFrm.h"
+#include "ImportarGuiaComercialFrm.h"
 #include "ListaDatos.h"
 #include "MainZEL.h"
 #include "PastelReloj.h"
@@ -24,6 +25,7 @@
 #include <QCoreApplication>
 #include <QDateEdit>
 #include <QDir>
+#include <QDropEvent>
 #include <QFile>
 #include <QImage>
 #include <QItemSelectionModel>
@@ -31,8 +33,10 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QSqlQuery>
 #include <QTabBar>
 #include <QTabWidget>
@@ -47,6 +51,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <tuple>
 
 namespace {
@@ -656,7 +661,7 @@ TEST_F(VentanasProgramacionTest, AsignacionDeFormulas)
     EXPECT_EQ(w->Reloj()->Pastel().size(), 4);
 
     ASSERT_TRUE(w->Formulas()->Localizar(2));
-    w->SoltarFormula(5);
+    EXPECT_TRUE(w->Soltar(*w->DatosDeArrastre(true), 5));
     EXPECT_EQ(Valor("SELECT NombreFormula FROM Asignacion WHERE Dia = 0 AND Hora = 5").toString(),
               "Noche");
     EXPECT_TRUE(
@@ -738,6 +743,97 @@ TEST_F(VentanasProgramacionTest, AsignacionDeFormulas)
               3);
 }
 
+// A priority past what its column holds (0 to 255) cannot be typed: what the editor shows after
+// "300" is what the hour keeps, not the column's maximum in its place.
+TEST_F(VentanasProgramacionTest, AsignacionPrioridadNoPasaDeLoQueGuardaSuColumna)
+{
+    auto* w = Hospedar<TfrmAsignacion>();
+    ASSERT_EQ(w->Asignaciones()->NumeroDeFilas(), 24);
+    auto* prioridad = Control<QSpinBox>(w, "edPrioridad");
+    EXPECT_EQ(prioridad->minimum(), 0);
+    EXPECT_EQ(prioridad->maximum(), 255);
+    ASSERT_TRUE(w->Asignaciones()->Grid()->SeleccionarFilaFuente(3));
+    prioridad->setFocus();
+    prioridad->selectAll();
+    QTest::keyClicks(prioridad, "300");
+    QTest::keyClick(prioridad, Qt::Key_Return);
+    EXPECT_LE(prioridad->value(), 255);
+    EXPECT_EQ(Valor("SELECT Prioridad FROM Asignacion WHERE Dia = 0 AND Hora = 3").toInt(),
+              prioridad->value());
+}
+
+// The average spot length becomes each spot's time in the day: the dialog takes no more than a
+// time column holds (838:59:59).
+TEST_F(VentanasProgramacionTest, DuracionDeSpotsNoPasaDeLoQueGuardaSuColumna)
+{
+    std::unique_ptr<TFrmImportarGuiaComercial> d(
+        TFrmBase::Crear<TFrmImportarGuiaComercial>(nullptr));
+    QSpinBox* duracion = d->seDuracionPromedioSegundos();
+    EXPECT_EQ(duracion->minimum(), 0);
+    EXPECT_EQ(duracion->maximum(), 838 * 3600 + 59 * 60 + 59);
+}
+
+// A drag carries the formula it started on and the window's own mark: the formula dragged is
+// assigned whatever row the list shows at the drop, and a drag of another copy of the program
+// (another mark) is refused while it moves and when dropped, changing nothing.
+TEST_F(VentanasProgramacionTest, AsignacionSoloTomaSusPropiosArrastres)
+{
+    auto* w = Hospedar<TfrmAsignacion>();
+    Sql("INSERT INTO Formulas (ID, nombre) VALUES (2, 'Noche'), (3, 'Tarde')");
+    w->Formulas()->Refrescar();
+    ASSERT_EQ(w->Asignaciones()->NumeroDeFilas(), 24);
+    const auto formulaDeHora = [this](int hora) {
+        return Valor(QStringLiteral("SELECT IFNULL(ID_Formula, 0) FROM Asignacion WHERE Dia = 0 "
+                                    "AND Hora = %1")
+                         .arg(hora))
+            .toInt();
+    };
+    const int antes = formulaDeHora(7);
+
+    // Dragged on "Noche"; the list moved to "Tarde" before the drop.
+    ASSERT_TRUE(w->Formulas()->Localizar(2));
+    const std::unique_ptr<QMimeData> propio = w->DatosDeArrastre(true);
+    ASSERT_TRUE(w->Formulas()->Localizar(3));
+    EXPECT_TRUE(w->Soltar(*propio, 5));
+    EXPECT_EQ(formulaDeHora(5), 2);
+    EXPECT_EQ(Valor("SELECT NombreFormula FROM Asignacion WHERE Dia = 0 AND Hora = 5").toString(),
+              "Noche");
+
+    // The same drag as another copy of the program sends it: its own mark, formula 3.
+    QMimeData ajeno;
+    for (const QString& formato : propio->formats())
+        ajeno.setData(formato, propio->data(formato));
+    ajeno.setData("application/x-zel-asignacion-marca", "otra-copia");
+    ajeno.setData("application/x-zel-formula", "3");
+    ajeno.setText("Tarde");
+    EXPECT_FALSE(w->EsArrastrePropio(ajeno));
+    EXPECT_FALSE(w->Soltar(ajeno, 7));
+    // Through the grid as a drag arrives (enter, move, drop) over hour 7: whether it was taken.
+    QWidget* vista = w->Asignaciones()->Grid()->Vista()->viewport();
+    const QPoint sobreHora =
+        w->Asignaciones()
+            ->Grid()
+            ->Vista()
+            ->visualRect(w->Asignaciones()->Grid()->Modelo()->IndiceDeFilaFuente(7))
+            .center();
+    const auto arrastrar = [&](const QMimeData& datos) {
+        QDragEnterEvent entrar(sobreHora, Qt::CopyAction, &datos, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(vista, &entrar);
+        QDragMoveEvent mover(sobreHora, Qt::CopyAction, &datos, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(vista, &mover);
+        if (!entrar.isAccepted() || !mover.isAccepted())
+            return false;
+        QDropEvent soltar(QPointF(sobreHora), Qt::CopyAction, &datos, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(vista, &soltar);
+        return soltar.isAccepted();
+    };
+    EXPECT_FALSE(arrastrar(ajeno));
+    EXPECT_EQ(formulaDeHora(7), antes);
+    EXPECT_TRUE(Guion().mensajes.empty());
+    EXPECT_TRUE(arrastrar(*propio));
+    EXPECT_EQ(formulaDeHora(7), 2);
+}
+
 namespace {
 
 // Pixels of exactly that colour in the part `r` of the widget as drawn.
@@ -813,7 +909,7 @@ TEST_F(VentanasProgramacionTest, AsignacionSemanalNombraElDiaComoSuPestana)
         pestanas << pestana;
         EXPECT_EQ(Control<QLabel>(w, "lvlAsignacion")->text(), pestana);
         ASSERT_TRUE(w->Formulas()->Localizar(2));
-        w->SoltarFormula(5);
+        EXPECT_TRUE(w->Soltar(*w->DatosDeArrastre(true), 5));
         EXPECT_EQ(Valor(QStringLiteral("SELECT ID_Formula FROM Asignacion WHERE Dia = %1 AND "
                                        "Hora = 5")
                             .arg(d))

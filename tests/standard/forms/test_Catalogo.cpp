@@ -38,6 +38,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 // A sample catalogue on a scratch table: feminine noun, a colour and a check box column, a hint.
@@ -654,6 +656,81 @@ TEST_F(CatalogoVentanasTest, ListaNuevoEditarYBorrar)
     EXPECT_EQ(Valor("SELECT COUNT(*) FROM Muestras WHERE ID = 1").toInt(), 0);
     EXPECT_EQ(NombresDeLista(*lista), (QStringList{"Lunares", "Zeta"}));
     EXPECT_EQ(Actividad().last(), QStringLiteral("Borrar TFrmMuestra ID: 1 (Luna)"));
+}
+
+// After each reopening ("Buscar", the filter box, F5) the list shows a focused row, and that row
+// is the one "Editar" and "&Borrar" act on: the row shown before when it is still listed, else the
+// first row shown (the grid's order, not the statement's).
+TEST_F(CatalogoVentanasTest, ListaActuaSobreLaFilaQueMuestraTrasReabrir)
+{
+    ClaseMuestra().filtro = QStringLiteral("Activo = 1");
+    auto lista = CrearVentana<TFrmCatalogGrid>(&Muestra());
+    Mostrar(lista.get());
+    TGrid* g = lista->dbtvCatalog();
+    // The grid sorted by "Orden": Sol (1), Lunares (2), Luna (3); the statement by name.
+    g->OrdenarPor({{QStringLiteral("Orden"), Qt::AscendingOrder}});
+    const auto enFoco = [&] {
+        const int fila = g->FilaFuenteActual();
+        return fila < 0 ? QString()
+                        : g->Modelo()
+                              ->index(g->Vista()->currentIndex().row(),
+                                      g->ColumnaDeCampo(QStringLiteral("Nombre")))
+                              .data()
+                              .toString();
+    };
+    const auto editado = [&] {
+        QString titulo;
+        ConModal(
+            [&] {
+                lista->actEditItem()->trigger();
+                return 0;
+            },
+            [&](QWidget* w) {
+                titulo = w->windowTitle();
+                Clic(w, QStringLiteral("btnCancelar"));
+            });
+        return titulo;
+    };
+    const struct
+    {
+        const char* caso;
+        std::function<void()> reabrir;
+        const char* foco;
+    } casos[] = {
+        {"el filtro quitado, Luna enfocada antes",
+         [&] {
+             ASSERT_TRUE(
+                 lista->qryCatalog().Locate(QStringLiteral("Nombre"), QStringLiteral("Luna")));
+             ASSERT_TRUE(g->SeleccionarFilaDelCursor());
+             Clic(lista->chkFiltro());
+         },
+         "Luna"},
+        {"F5 con Sol enfocada",
+         [&] {
+             ASSERT_TRUE(
+                 lista->qryCatalog().Locate(QStringLiteral("Nombre"), QStringLiteral("Sol")));
+             ASSERT_TRUE(g->SeleccionarFilaDelCursor());
+             QTest::keyClick(g->Vista(), Qt::Key_F5);
+         },
+         "Sol"},
+        {"Buscar \"lu\" sin Sol en la lista",
+         [&] {
+             Escribir(lista->edBuscarCatalogo(), QStringLiteral("lu"));
+             QTest::keyClick(lista->edBuscarCatalogo(), Qt::Key_Return);
+         },
+         "Lunares"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        c.reabrir();
+        EXPECT_EQ(enFoco(), QString::fromUtf8(c.foco));
+        EXPECT_EQ(Nombre(lista->GetSelectedID()), QString::fromUtf8(c.foco));
+        EXPECT_EQ(editado(), QStringLiteral("Editando muestra: ") + QString::fromUtf8(c.foco));
+    }
+    Guion().respuestas.push_back(mrNo);
+    lista->actDeleteItem()->trigger();
+    EXPECT_EQ(Mensajes().value(0),
+              QStringLiteral("¿Está seguro de querer borrar la muestra?: Lunares?"));
 }
 
 TEST_F(CatalogoVentanasTest, ListadoEnPdfYExportacion)

@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QImage>
+#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPixmap>
@@ -305,6 +306,47 @@ TEST(Grid, EncabezadoBusquedaYActivacion)
     QTest::mouseDClick(g.Vista()->viewport(), Qt::LeftButton, {}, r.center());
     ASSERT_EQ(activado.count(), 1);
     EXPECT_EQ(activado.takeFirst().at(0).toInt(), 4);
+}
+
+// The selected rows as source rows, each once, in the order the grid shows them, group rows
+// left out; with none selected none, whatever row has the focus.
+TEST(Grid, FilasSeleccionadasSinLaEnfocada)
+{
+    auto ds = Canciones();
+    TGrid g;
+    g.SetDataset(ds.get());
+    g.SetColumnas(Diseno());
+    g.Vista()->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    QItemSelectionModel* seleccion = g.Vista()->selectionModel();
+    ASSERT_TRUE(g.SeleccionarFilaFuente(2));
+    EXPECT_EQ(g.FilasFuenteSeleccionadas(), QList<int>{2});
+    seleccion->clearSelection();
+    ASSERT_EQ(g.FilaFuenteActual(), 2);
+    EXPECT_TRUE(g.FilasFuenteSeleccionadas().isEmpty());
+
+    // Sorted by title descending: the rows as shown, first to last, whatever order they were
+    // selected in.
+    const auto seleccionar = [&](const QModelIndex& i) {
+        seleccion->select(i, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    };
+    g.OrdenarPor({{QStringLiteral("Titulo"), Qt::DescendingOrder}});
+    QList<int> mostradas;
+    for (int i = 0; i < g.Modelo()->rowCount(); ++i)
+        mostradas << g.Modelo()->FilaFuente(g.Modelo()->index(i, 0));
+    ASSERT_EQ(mostradas.size(), 5);
+    for (int posicion : {4, 0, 2})
+        seleccionar(g.Modelo()->index(posicion, 0));
+    EXPECT_EQ(g.FilasFuenteSeleccionadas(), (QList<int>{mostradas[0], mostradas[2], mostradas[4]}));
+
+    // Grouped: a group row selected counts for nothing.
+    QList<TColumnDefinition> columnas = Diseno();
+    columnas[3].GroupIndex = 0;
+    g.SetColumnas(columnas);
+    ASSERT_TRUE(g.Modelo()->EsGrupo(g.Modelo()->index(0, 0)));
+    seleccion->clearSelection();
+    seleccionar(g.Modelo()->index(0, 0));
+    seleccionar(g.Modelo()->IndiceDeFilaFuente(1));
+    EXPECT_EQ(g.FilasFuenteSeleccionadas(), QList<int>{1});
 }
 
 // Edits made in the grid (a text and a click on a check box) reach the table.
