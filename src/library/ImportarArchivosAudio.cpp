@@ -294,7 +294,15 @@ TResultadoImportacionArchivos ImportarArchivosPorNombre(TDialogos& dialogos,
     // The playout database must answer before any file is taken; the run sends on that
     // connection.
     std::unique_ptr<TZConnection> kestro;
-    if (o.enviar && !o.envio.Computadora.isEmpty()) {
+    if (o.enviar && o.envio.Computadora.trimmed().isEmpty()) {
+        // Nothing could be sent: the run does not start, as when the computer does not answer.
+        dialogos.Mensaje(QStringLiteral("No se ha designado la IP o el nombre de la computadora de "
+                                        "Kestro."),
+                         TTipoMensaje::Error, mbOK);
+        r.claveInicial = claveSiguiente();
+        return r;
+    }
+    if (o.enviar) {
         kestro = NuevaConeccion(o.envio.Computadora, o.envio.BaseDatos, UsuarioBD(), PasswordBD(),
                                 2, false);
         if (!kestro) {
