@@ -325,6 +325,22 @@ TEST_F(EnlaceKestroTest, LaConexionDeLecturaNoEscribe)
     }
 }
 
+// A booth that cannot be reached is said once, with the failure's class and the driver's reason
+// on a line of their own.
+TEST_F(EnlaceKestroTest, UnaCabinaQueNoContestaDiceElMotivoUnaVez)
+{
+    try {
+        TCatalogoCabina::Abrir(kestro.host, "no_existe_cabina");
+        FAIL() << "sin excepción";
+    } catch (const EDatabaseError& e) {
+        const QString texto = e.Message();
+        const QString encabezado = "No fue posible conectarse a: " + kestro.host + "\r\n";
+        EXPECT_TRUE(texto.startsWith(encabezado + "EDatabaseError: ")) << texto.toStdString();
+        EXPECT_EQ(texto.count("No fue posible conectarse"), 1) << texto.toStdString();
+        EXPECT_TRUE(texto.contains("no_existe_cabina")) << texto.toStdString();
+    }
+}
+
 TEST_F(EnlaceKestroTest, BorrarClavesTrasConfirmar)
 {
     for (const char* clave : {"K1", "K2", "K3"}) {

@@ -307,6 +307,7 @@ TFrmReproducirClaveRemota::TFrmReproducirClaveRemota(QWidget* owner)
     m_progreso->SetVisibleElements(veIntro | veCue | veTimeLeft | veIntroTimeLeft | veCueTime |
                                    veLevels);
     m_progreso->SetShowWave(true);
+    m_progreso->SetLevelsWidth(20);
     capa->addWidget(m_progreso);
     m_player = new TTsmDXPlayer(this);
     m_player->SetAudioDeviceIndex(1);
