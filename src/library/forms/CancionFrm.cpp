@@ -153,6 +153,7 @@ TFrmCancion::TFrmCancion(QWidget* owner)
     PageControl()->insertTab(3, CrearAutomatizacion(), QStringLiteral("Automatizacion"));
     Enlace().Enlazar(memExtra(), QStringLiteral("Info"));
 
+    m_player->SetDialogos(&Dialogos());
     m_player->SetAutoCue(false);
     m_player->CueLevel = 4000;
     m_player->DecodeFileName = false;
