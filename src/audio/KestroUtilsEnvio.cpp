@@ -160,7 +160,9 @@ void BorraArchivosPorBorrarEnEstacion(TZConnection* coneccion, const QString& ca
                         QStringLiteral("DELETE FROM ArchivosPorBorrarKestro WHERE Archivo = ") +
                             TextoSQL(nombre));
     }
-    const QString porBorrar = ruta + QStringLiteral("POR_BORRAR");
+    // The folder in any letter case, as the computer serving the share finds it.
+    const QString porBorrar =
+        EntradaSinDistinguirMayusculas(ruta, QStringLiteral("POR_BORRAR"), true);
     if (QFileInfo(porBorrar).isDir())
         BorrarDirectorio(porBorrar);
     try {
@@ -256,7 +258,8 @@ void BorrarFilasDeClave(const QString& clave, TZConnection* coneccion, const QSt
                                    QString::number(q->FieldByName(QStringLiteral("ID")).AsInt64()));
     }
 
-    const QString porBorrar = ruta + QStringLiteral("POR_BORRAR/");
+    const QString porBorrar =
+        EntradaSinDistinguirMayusculas(ruta, QStringLiteral("POR_BORRAR"), true) + u'/';
     for (const QString& archivo : archivos) {
         if (conservar.contains(archivo, Qt::CaseInsensitive))
             continue;
@@ -342,7 +345,8 @@ void ActualizarArchivoEnCompartida(const QString& host, const QString& archivo, 
 {
     const QString carpeta = QFileInfo(archivo).absolutePath();
     const QString nombreTz2 = ConExtensionTz2(SoloNombre(archivo));
-    const QString rutaTz2 = QDir(carpeta).filePath(nombreTz2);
+    // The tag file there in any letter case is the one written (and put back).
+    const QString rutaTz2 = EntradaSinDistinguirMayusculas(carpeta, nombreTz2);
     tag.Archivo = archivo;
     // The tag file first: the row names the tag's data only once the tag file holds it.
     std::optional<QByteArray> anterior;

@@ -94,7 +94,8 @@ struct TResultadoImportacionArchivos
     QString claveInicial;
 };
 
-// The audio files of the folder, sorted by path.
+// The audio files of the folder (as typed: found as Windows finds it, through the share table
+// and in any letter case), sorted by path.
 QStringList ArchivosDeAudio(const QString& carpeta, bool recursivo);
 // The audio files (and, when walking sub-folders, the sub-folders) whose names are not valid
 // UTF-8, which ArchivosDeAudio cannot give: their paths with the bytes that are not UTF-8 shown as

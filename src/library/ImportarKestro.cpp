@@ -301,9 +301,11 @@ TImportacionTz2::TImportacionTz2(TZConnection* coneccion)
 
 QStringList TImportacionTz2::ArchivosTz2(const QString& carpeta)
 {
-    const QDir dir(carpeta.trimmed());
+    // The folder as Windows finds it: a share's path through the share table, any letter case.
+    const QString local = RutaLocalOVacia(carpeta);
+    const QDir dir(local);
     QStringList r;
-    if (carpeta.trimmed().isEmpty() || !dir.exists())
+    if (local.isEmpty() || !dir.exists())
         return r;
     for (const QString& n :
          dir.entryList({QStringLiteral("*.tz2")}, QDir::Files | QDir::Hidden, QDir::Name))

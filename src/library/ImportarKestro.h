@@ -98,7 +98,8 @@ class TImportacionTz2
 public:
     explicit TImportacionTz2(TZConnection* coneccion);
 
-    // The ".tz2" files of the folder (not of its sub-folders), ordered by name.
+    // The ".tz2" files of the folder (not of its sub-folders), ordered by name; the folder as
+    // typed, found as Windows finds it (through the share table, in any letter case).
     static QStringList ArchivosTz2(const QString& carpeta);
 
     // Imports every tag file of the folder (TImportacionCanciones::ImportarTag with the audio

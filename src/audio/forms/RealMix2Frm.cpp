@@ -5,6 +5,7 @@
 #include "TsmAudioProgress.h"
 #include "TsmDXPlayer.h"
 #include "TsmLists.h"
+#include "TsmNetshare.h"
 #include "tsmDebugUtils.h"
 #include "tsmDialogos.h"
 #include "tsmExcepciones.h"

@@ -17,6 +17,7 @@
 #include "TsmAudioProgress.h"
 #include "TsmDBUtils.h"
 #include "TsmDXPlayer.h"
+#include "TsmNetshare.h"
 #include "TsmStrings.h"
 #include "ZELUtils.h"
 #include "tsmDialogos.h"
@@ -1029,7 +1030,9 @@ void TFrmCancion::CargarArchivoEnReproductor()
     if (m_cargando || i < 0)
         return;
     TArchivoCancion& a = m_cancion->Archivos[i];
-    if (a.Archivo == m_archivoAbierto || !QFileInfo::exists(a.Archivo)) {
+    // The file as Windows finds it: "\\HOST\share\..." through the share table, any letter case.
+    const QString ruta = RutaLocalOVacia(a.Archivo);
+    if (a.Archivo == m_archivoAbierto || ruta.isEmpty() || !QFileInfo::exists(ruta)) {
         MostrarPuntos(true);
         return;
     }
@@ -1038,7 +1041,7 @@ void TFrmCancion::CargarArchivoEnReproductor()
     TerminarBusquedaDeCue();
     try {
         m_player->Stop();
-        m_player->Open(a.Archivo);
+        m_player->Open(ruta);
         m_archivoAbierto = a.Archivo;
         m_player->SetCue(a.Cue);
         m_player->SetIntro(a.Intro);
@@ -1047,7 +1050,7 @@ void TFrmCancion::CargarArchivoEnReproductor()
                 a.Duracion = Redondear(2, m_player->Duration());
             if (a.Wave.isEmpty()) {
                 TIntegerList muestras;
-                if (ObtenerMuestras(a.Archivo, muestras))
+                if (ObtenerMuestras(ruta, muestras))
                     a.Wave = muestras.AsString();
             }
         }
@@ -1249,7 +1252,7 @@ void TFrmCancion::SetCue()
 
 void TFrmCancion::AutoCue()
 {
-    if (m_archivoAbierto.isEmpty() || !QFileInfo::exists(m_archivoAbierto))
+    if (m_archivoAbierto.isEmpty() || !QFileInfo::exists(m_player->FileName()))
         return;
     // One busy cursor however many times it is asked.
     if (!m_buscandoCue) {
