@@ -134,8 +134,6 @@ const QRegularExpression& SeparadoresDeRuta()
     static const QRegularExpression re(QStringLiteral("[\\\\/]"));
     return re;
 }
-
-QString LocalSinDistinguirMayusculas(const QString& ruta);
 } // namespace
 
 QString EntradaSinDistinguirMayusculas(const QString& carpeta, const QString& nombre,
