@@ -55,17 +55,6 @@ TArchivosDeClave ArchivosDeClaveKestro(const QString& host, const QString& clave
     return Leer(*q.Qry());
 }
 
-QString RutaLocalDeArchivo(const QString& archivo)
-{
-    const QString t = archivo.trimmed();
-    if (!t.startsWith(QStringLiteral("\\\\")) && !t.startsWith(QStringLiteral("//")))
-        return t;
-    QString ruta = ConvertirUNCARutaLocal(t);
-    while (ruta.endsWith(u'/') || ruta.endsWith(u'\\'))
-        ruta.chop(1);
-    return ruta;
-}
-
 QString RutaArchivoKestro(const QString& host, const QString& archivo)
 {
     QString nombre = archivo;

@@ -25,8 +25,6 @@ TArchivosDeClave ArchivosDeClave(TZConnection* coneccion, const QString& clave);
 // the computer cannot be reached.
 TArchivosDeClave ArchivosDeClaveKestro(const QString& host, const QString& clave,
                                        const QString& baseDatos);
-// The local path of a stored file name: a UNC name through the share table, any other as given.
-QString RutaLocalDeArchivo(const QString& archivo);
 // The local path of a file of the playout computer's shared folder "Audio"; empty when the name
 // climbs out of it.
 QString RutaArchivoKestro(const QString& host, const QString& archivo);

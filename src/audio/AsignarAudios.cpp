@@ -95,18 +95,12 @@ QStringList ExtensionesDeAudioAsignables()
 }
 
 namespace {
-// The folder as typed; a "\\HOST\share\..." one through the share table (the share matched
-// without regard to case). Empty when it names no place.
+// The folder as typed, found as Windows finds it (a "\\HOST\share\..." one through the share
+// table, each part in any letter case). Empty when it names no place.
 QString CarpetaLocal(const QString& escrita)
 {
-    const QString t = escrita.trimmed();
-    if (!t.startsWith(QStringLiteral("\\\\")) && !t.startsWith(QStringLiteral("//")))
-        return t;
-    try {
-        return QDir::cleanPath(ConvertirUNCARutaLocal(t));
-    } catch (const EInOutError&) {
-        return {};
-    }
+    const QString local = RutaLocalOVacia(escrita);
+    return local.isEmpty() ? local : QDir::cleanPath(local);
 }
 } // namespace
 

@@ -17,9 +17,10 @@ bool EsNombreArchivoKestro(const QString& nombre)
            nombre != QStringLiteral("..");
 }
 
-std::unique_ptr<TZConnection> ConectarKestroLectura(const QString& host, const QString& baseDatos)
+std::unique_ptr<TZConnection> ConectarKestroLectura(const QString& host, const QString& baseDatos,
+                                                    QString* falla)
 {
-    auto conexion = NuevaConeccion(host, baseDatos, UsuarioBD(), PasswordBD(), 5);
+    auto conexion = NuevaConeccion(host, baseDatos, UsuarioBD(), PasswordBD(), 5, false, falla);
     if (conexion)
         EjecutarSQL(conexion.get(), QStringLiteral("SET SESSION TRANSACTION READ ONLY"));
     return conexion;
@@ -29,10 +30,17 @@ TCatalogoCabina::TCatalogoCabina(const QString& computadora, const QString& base
     : m_computadora(computadora.trimmed())
     , m_baseDatos(baseDatos)
 {
-    if (!m_computadora.isEmpty())
-        m_conexion = ConectarKestroLectura(m_computadora, m_baseDatos);
+    QString falla;
+    try {
+        if (!m_computadora.isEmpty())
+            m_conexion = ConectarKestroLectura(m_computadora, m_baseDatos, &falla);
+    } catch (const std::exception& e) {
+        m_conexion.reset();
+        falla = ClaseDeExcepcion(e) + QStringLiteral(": ") + MensajeDeExcepcion(e);
+    }
     if (!m_conexion)
-        throw EDatabaseError(QStringLiteral("No fue posible conectarse a: ") + m_computadora);
+        throw EDatabaseError(QStringLiteral("No fue posible conectarse a: ") + m_computadora +
+                             (falla.isEmpty() ? QString() : QStringLiteral("\r\n") + falla));
 }
 
 TCatalogoCabina::~TCatalogoCabina() = default;
@@ -40,13 +48,7 @@ TCatalogoCabina::~TCatalogoCabina() = default;
 std::unique_ptr<TCatalogoCabina> TCatalogoCabina::Abrir(const QString& computadora,
                                                         const QString& baseDatos)
 {
-    try {
-        return std::make_unique<TCatalogoCabina>(computadora, baseDatos);
-    } catch (const std::exception& e) {
-        throw EDatabaseError(QStringLiteral("No fue posible conectarse a: ") + computadora +
-                             QStringLiteral("\r\n") + ClaseDeExcepcion(e) + QStringLiteral(": ") +
-                             MensajeDeExcepcion(e));
-    }
+    return std::make_unique<TCatalogoCabina>(computadora, baseDatos);
 }
 
 QStringList TCatalogoCabina::Tabs() const

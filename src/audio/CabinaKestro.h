@@ -25,20 +25,21 @@ inline const QString kTodasLasTabs = QStringLiteral("Todas");
 bool EsNombreArchivoKestro(const QString& nombre);
 
 // A connection to the playout database that refuses every write (the session is read only).
-// Returns nullptr when it cannot connect.
-std::unique_ptr<TZConnection> ConectarKestroLectura(const QString& host, const QString& baseDatos);
+// Returns nullptr when it cannot connect (the failure's class and the driver's message left in
+// `falla` when given).
+std::unique_ptr<TZConnection> ConectarKestroLectura(const QString& host, const QString& baseDatos,
+                                                    QString* falla = nullptr);
 
 class TCatalogoCabina
 {
 public:
     // Connects for reading; raises EDatabaseError "No fue posible conectarse a: " + computer when
-    // it cannot.
+    // it cannot, then, on a line of its own, the failure's class and the driver's message when
+    // there was one (an empty computer name has none).
     explicit TCatalogoCabina(const QString& computadora,
                              const QString& baseDatos = QStringLiteral("kestro"));
     ~TCatalogoCabina();
-    // The booth window's catalogue: raises EDatabaseError "No fue posible conectarse a: " + the
-    // computer, then on a line of its own the failure's class and message, when it cannot
-    // connect.
+    // The booth window's catalogue: raises the constructor's failure.
     static std::unique_ptr<TCatalogoCabina> Abrir(const QString& computadora,
                                                   const QString& baseDatos);
 

@@ -4,6 +4,7 @@
 
 #include "tsmEscrituraSegura.h"
 
+#include "TsmNetshare.h"
 #include "TsmStrings.h"
 #include "tsmCodec1252.h"
 #include "tsmDebugUtils.h"
@@ -23,18 +24,14 @@ const QString kFormatoFecha = QStringLiteral("dd/MM/yyyy");
 const QDate kFechaNinguna(1899, 12, 29); // day -1 of the date-time scale
 
 // The tag file of `archivo`: the name itself when it is one, else its ".tz2" sibling, found
-// without regard to case as a Windows share would.
+// without regard to case as a Windows share would (the name as written winning; never as a
+// pattern: "Tema [Remix].tz2" is that name).
 QString BuscarTz2(const QString& archivo)
 {
     if (archivo.right(4).compare(QLatin1String(".tz2"), Qt::CaseInsensitive) == 0)
         return archivo;
-    const QString ruta = ConExtensionTz2(archivo);
-    if (QFileInfo::exists(ruta))
-        return ruta;
-    const QFileInfo info(ruta);
-    const QStringList parecidos =
-        info.dir().entryList({info.fileName()}, QDir::Files | QDir::Hidden, QDir::Name);
-    return parecidos.isEmpty() ? ruta : info.dir().filePath(parecidos.first());
+    const QFileInfo info(ConExtensionTz2(archivo));
+    return EntradaSinDistinguirMayusculas(info.path(), info.fileName());
 }
 
 QString Numero(double v)
@@ -169,6 +166,10 @@ bool GuardaTsmTag2(const TtsmTAG2& tag, const QString& destino)
                 carpeta += u'/';
             archivo = carpeta + ConExtensionTz2(SoloNombre(tag.Archivo));
         }
+        // A tag file there in another letter case is the one rewritten, as Windows would: never
+        // a second one beside it.
+        archivo = EntradaSinDistinguirMayusculas(QFileInfo(archivo).path(),
+                                                 QFileInfo(archivo).fileName());
         WriteLog(QStringLiteral("KestroUtils.GuardaTsmTag2: ") + archivo, -1, true, true);
         if (carpeta.isEmpty() || !QFileInfo(carpeta).isDir()) {
             WriteLog(QStringLiteral("KestroUtils.GuardaTsmTag2: no existe la carpeta ") + carpeta,

@@ -156,9 +156,13 @@ bool EstaEnCompartidaKestro(const QString& archivo, const QString& host,
 QString ArchivoYaEnCompartidaKestro(TZConnection* coneccion, const QString& host,
                                     const QString& carpeta, const QString& archivo,
                                     const QString& clave);
+// Writes the row of a file sent (by its name; for a text-only tag, the key's row): the row that
+// names it is rewritten, else one is added. The rows whose IDs are in `reemplazadas` (those a
+// replacement removes once the new row is in place) are never taken for it, nor deleted here.
 bool GuardaDBremota(const QString& host, const QString& archivoRemoto, const TtsmTAG2& tag,
                     bool escribirVigencia, TZConnection* coneccion,
-                    const QString& baseDatos = kBaseDatosKestro);
+                    const QString& baseDatos = kBaseDatosKestro,
+                    const QStringList& reemplazadas = {});
 // Whether the key may be replaced on the computer: asked through `dialogos` (Yes, No, Cancel and
 // to all) when it is there already, the answer kept in `respuesta`.
 bool ConfirmarSobreescribirClaveRemota(TDialogos& dialogos, const QString& clave,

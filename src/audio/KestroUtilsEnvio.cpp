@@ -160,7 +160,9 @@ void BorraArchivosPorBorrarEnEstacion(TZConnection* coneccion, const QString& ca
                         QStringLiteral("DELETE FROM ArchivosPorBorrarKestro WHERE Archivo = ") +
                             TextoSQL(nombre));
     }
-    const QString porBorrar = ruta + QStringLiteral("POR_BORRAR");
+    // The folder in any letter case, as the computer serving the share finds it.
+    const QString porBorrar =
+        EntradaSinDistinguirMayusculas(ruta, QStringLiteral("POR_BORRAR"), true);
     if (QFileInfo(porBorrar).isDir())
         BorrarDirectorio(porBorrar);
     try {
@@ -241,7 +243,8 @@ void BorrarFilasDeClave(const QString& clave, TZConnection* coneccion, const QSt
                                      TextoSQL(clave) + condicion);
     for (q->First(); !q->Eof(); q->Next()) {
         const QString archivo = q->FieldByName(QStringLiteral("Archivo")).AsString();
-        if (!archivo.isEmpty()) {
+        // A file that stays (the new copy under the old name) keeps its queued entries.
+        if (!archivo.isEmpty() && !conservar.contains(archivo, Qt::CaseInsensitive)) {
             // The queued entries of exactly this file, whatever folder they name.
             EjecutarSQL(coneccion, QStringLiteral("UPDATE Playlist SET File = '' WHERE File = ") +
                                        TextoSQL(archivo) + QStringLiteral(" OR File LIKE ") +
@@ -255,7 +258,8 @@ void BorrarFilasDeClave(const QString& clave, TZConnection* coneccion, const QSt
                                    QString::number(q->FieldByName(QStringLiteral("ID")).AsInt64()));
     }
 
-    const QString porBorrar = ruta + QStringLiteral("POR_BORRAR/");
+    const QString porBorrar =
+        EntradaSinDistinguirMayusculas(ruta, QStringLiteral("POR_BORRAR"), true) + u'/';
     for (const QString& archivo : archivos) {
         if (conservar.contains(archivo, Qt::CaseInsensitive))
             continue;
@@ -341,7 +345,8 @@ void ActualizarArchivoEnCompartida(const QString& host, const QString& archivo, 
 {
     const QString carpeta = QFileInfo(archivo).absolutePath();
     const QString nombreTz2 = ConExtensionTz2(SoloNombre(archivo));
-    const QString rutaTz2 = QDir(carpeta).filePath(nombreTz2);
+    // The tag file there in any letter case is the one written (and put back).
+    const QString rutaTz2 = EntradaSinDistinguirMayusculas(carpeta, nombreTz2);
     tag.Archivo = archivo;
     // The tag file first: the row names the tag's data only once the tag file holds it.
     std::optional<QByteArray> anterior;
@@ -408,7 +413,8 @@ QString ArchivoYaEnCompartidaKestro(TZConnection* coneccion, const QString& host
 }
 
 bool GuardaDBremota(const QString& host, const QString& archivoRemoto, const TtsmTAG2& tag,
-                    bool escribirVigencia, TZConnection* coneccion, const QString& baseDatos)
+                    bool escribirVigencia, TZConnection* coneccion, const QString& baseDatos,
+                    const QStringList& reemplazadas)
 {
     std::unique_ptr<TZConnection> propia;
     if (!coneccion) {
@@ -418,17 +424,26 @@ bool GuardaDBremota(const QString& host, const QString& archivoRemoto, const Tts
         coneccion = propia.get();
     }
     const QString nombre = SoloNombre(archivoRemoto);
+    // Rows a replacement removes once this one is written are never taken for it.
+    QString fuera;
+    for (const QString& id : reemplazadas) {
+        bool ok = false;
+        if (id.toLongLong(&ok) <= 0 || !ok)
+            throw Exception(QStringLiteral("\"%1\" no es el ID de un renglón.").arg(id));
+    }
+    if (!reemplazadas.isEmpty())
+        fuera = QStringLiteral(" AND ID NOT IN (") + reemplazadas.join(u',') + u')';
     std::unique_ptr<TTSMZQuery> q;
     if (!nombre.isEmpty()) {
         q = AbrirQry(coneccion, QStringLiteral("SELECT * FROM audio where Archivo = ") +
-                                    TextoSQL(nombre) + QStringLiteral(" LIMIT 1"));
+                                    TextoSQL(nombre) + fuera + QStringLiteral(" LIMIT 1"));
     } else {
         if (tag.Texto.isEmpty())
             return false;
-        EjecutarSQL(coneccion,
-                    QStringLiteral("DELETE FROM audio WHERE Clave = ") + TextoSQL(tag.Clave));
+        EjecutarSQL(coneccion, QStringLiteral("DELETE FROM audio WHERE Clave = ") +
+                                   TextoSQL(tag.Clave) + fuera);
         q = AbrirQry(coneccion, QStringLiteral("SELECT * FROM audio where Clave = ") +
-                                    TextoSQL(tag.Clave) + QStringLiteral(" LIMIT 1"));
+                                    TextoSQL(tag.Clave) + fuera + QStringLiteral(" LIMIT 1"));
     }
     if (q->IsEmpty())
         q->Append();
@@ -566,7 +581,7 @@ int EnviarArchivo(TDialogos& dialogos, TEnvioKestro& envio, const TContextoTraba
                 QString detalle;
                 try {
                     guardado = GuardaDBremota(host, ONuevoNombreArchivo, ATag,
-                                              envio.EscribirVigencia, coneccion, bd);
+                                              envio.EscribirVigencia, coneccion, bd, reemplazados);
                 } catch (const std::exception& e) {
                     detalle = QStringLiteral(" (") + TextoExcepcion(e) + u')';
                 }

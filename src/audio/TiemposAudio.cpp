@@ -30,15 +30,6 @@ QString Comillas(const QString& texto)
 }
 } // namespace
 
-QString UbicacionLocalDeArchivo(const QString& archivo)
-{
-    const QString a = archivo.trimmed();
-    if (!a.startsWith(QStringLiteral("\\\\")) && !a.startsWith(QStringLiteral("//")))
-        return a;
-    const qsizetype corte = std::max(a.lastIndexOf(u'\\'), a.lastIndexOf(u'/'));
-    return ConvertirUNCARutaLocal(a.left(corte + 1)) + a.mid(corte + 1);
-}
-
 QString TProcesoTiempos::SQLDuracionDe(const QString& clave) const
 {
     QString sql = SQLDuracion;
@@ -97,7 +88,8 @@ int TProcesoTiempos::Procesar(const QList<TFilaTiempos>& filas, const TOpcionesT
         const qsizetype fin = std::min(filas.size(), inicio + lote);
         std::vector<std::future<TMedicionTiempos>> medidas;
         for (qsizetype i = inicio; i < fin; ++i) {
-            const QString ruta = UbicacionLocalDeArchivo(filas[i].ArchivoUbicacion);
+            // A name that climbs out of its share is a file that is not there.
+            const QString ruta = RutaLocalOVacia(filas[i].ArchivoUbicacion);
             medidas.push_back(std::async(std::launch::async, [=, this, &contexto] {
                 if (!analizar) {
                     TMedicionTiempos m;

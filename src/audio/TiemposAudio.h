@@ -59,10 +59,6 @@ private:
                   const TOpcionesTiempos& opciones, const TContextoTrabajo& contexto) const;
 };
 
-// The local path of a stored file name: a "\\HOST\Share\..." path through the share table, any
-// other as it is.
-QString UbicacionLocalDeArchivo(const QString& archivo);
-
 // The program's list of song files (Clave, Interprete, Titulo, Categoria, Archivo,
 // ArchivoUbicacion, Cue, Duracion; the files first), on table "audioarchivos", and the update of a
 // song's duration from its files run after each one.

@@ -761,9 +761,12 @@ void TTsmDXPlayer::OndaIlegible(quint64 generacion, int error)
 {
     if (generacion != m_generacion)
         return; // a file no longer open
-    Dialogos().Mensaje(QStringLiteral("Ocurrió un error al leer la onda del archivo \"%1\" (%2)")
-                           .arg(m_archivo, NombreErrorBASS(error)),
-                       TTipoMensaje::Error, mbOK);
+    const QString texto = QStringLiteral("Ocurrió un error al leer la onda del archivo \"%1\" (%2)")
+                              .arg(m_archivo, NombreErrorBASS(error));
+    if (m_dialogos)
+        m_dialogos->Mensaje(texto, TTipoMensaje::Error, mbOK);
+    else
+        WriteLog(QStringLiteral("TTsmDXPlayer: ") + texto);
 }
 
 void TTsmDXPlayer::OndaTerminada(quint64 generacion)

@@ -14,6 +14,7 @@
 
 class IProgresoAudio;
 class IMedidorNivel;
+class TDialogos;
 class QTimer;
 class TFindCueThread;
 class TObtenerMuestrasThread;
@@ -109,6 +110,11 @@ public:
     bool LoadFileToMemory() const { return m_loadFileToMemory; }
     void SetLoadFileToMemory(bool v);
     QString FileName() const { return m_archivo; }
+    // Where the player tells the user what went wrong in the background (a waveform that cannot
+    // be read): the dialogs its owner hands it (not owned; they outlive the player). Without
+    // them only the log hears of it.
+    TDialogos* Dialogos() const { return m_dialogos; }
+    void SetDialogos(TDialogos* dialogos) { m_dialogos = dialogos; }
 
     // ---- operations ----
     // Loads the file (stopping what played); raises EInOutError with the reason when it cannot
@@ -131,8 +137,8 @@ public:
     double Pisada() const { return m_pisada; }
     void StartFindCue();
     // The waveform in the background; a file that opens but cannot be read says so to the user
-    // (an error message with the engine's error, on the main thread), unless another file was
-    // opened meanwhile.
+    // through the player's dialogs (an error message with the engine's error, on the main
+    // thread), unless another file was opened meanwhile.
     void StartGetWave();
     void UpdateLevels();
     void ActualizarPosicion();
@@ -186,6 +192,7 @@ private:
     bool m_cueOutEnabled = false;
     bool m_loadFileToMemory = false;
 
+    TDialogos* m_dialogos = nullptr;
     quint32 m_flujo = 0;
     QString m_archivo;
     QByteArray m_memoria;

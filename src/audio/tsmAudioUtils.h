@@ -43,8 +43,9 @@ struct TAudioTag
 // The text trimmed and cut at its first NUL character.
 QString LimpiarTextoDeTag(const QString& texto);
 // Reads the tag of the file by its extension (.MP3, .MP4/.AAC/.M4A, .OGG, .WMA, .FLA/.FLAC). An
-// MP3 with only an ID3v1 tag is converted to ID3v2 (through a copy that replaces the file only
-// when complete). A file without tag gets its name as performer.
+// MP3 without an ID3v2 tag gets the record read written back, whether or not it had an ID3v1
+// tag: an ID3v1 tag becomes ID3v2 with the same texts, and ID3v1 and APE tags go (through a copy
+// that replaces the file only when complete). A file without tag gets its name as performer.
 void LeerTagsDeAudio(const QString& archivo, TAudioTag& tag);
 // Writes the tag on a copy and replaces the file with it only when TagLib saved it. False when
 // the file has no tag kind, cannot be read or cannot be replaced (the file is then untouched).

@@ -228,6 +228,8 @@ void LeerTagsDeAudio(const QString& archivo, TAudioTag& tag)
     const bool existe = QFileInfo(archivo).isFile();
     switch (existe ? TipoTag(archivo) : TTipoTag::Ninguno) {
     case TTipoTag::MP3: {
+        // Without an ID3v2 tag the record read (from ID3v1, or none) is written back: its texts
+        // go to an ID3v2 tag, and the ID3v1 and APE tags go.
         bool convertir = false;
         {
             TagLib::MPEG::File f(r.constData());
@@ -244,19 +246,20 @@ void LeerTagsDeAudio(const QString& archivo, TAudioTag& tag)
                 if (!idioma.isEmpty())
                     tag.Comentario2 = Q(idioma.front()->toString());
                 tag.Existe = true;
-            } else if (TagLib::ID3v1::Tag* v1 = f.ID3v1Tag(false); v1 && !v1->isEmpty()) {
-                tag.Titulo = Q(v1->title());
-                tag.Interprete = Q(v1->artist());
-                tag.Album = Q(v1->album());
-                tag.Genero = Q(v1->genre());
-                tag.Comentario = Q(v1->comment());
-                tag.Comentario2 = tag.Comentario;
-                tag.Anio = Anio(v1->year());
-                tag.Existe = true;
+            } else {
+                if (TagLib::ID3v1::Tag* v1 = f.ID3v1Tag(false); v1 && !v1->isEmpty()) {
+                    tag.Titulo = Q(v1->title());
+                    tag.Interprete = Q(v1->artist());
+                    tag.Album = Q(v1->album());
+                    tag.Genero = Q(v1->genre());
+                    tag.Comentario = Q(v1->comment());
+                    tag.Comentario2 = tag.Comentario;
+                    tag.Anio = Anio(v1->year());
+                    tag.Existe = true;
+                }
                 convertir = true;
             }
         }
-        // An ID3v1 tag becomes an ID3v2 tag with the same texts.
         if (convertir)
             GuardarTagsDeAudio(archivo, tag);
         break;

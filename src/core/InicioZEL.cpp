@@ -4,6 +4,7 @@
 #include "RevisaDBMySQL.h"
 #include "TsmDBUtils.h"
 #include "TsmDBUtilsRespaldo.h"
+#include "TsmNetshare.h"
 #include "TsmStrings.h"
 #include "UDPIDAnswer.h"
 #include "ZELUtils.h"
@@ -414,19 +415,23 @@ bool TFlujoInicio::Entrar(const TFilaEstacion* fila)
             WriteLog(origen + QStringLiteral("la base de datos ") + fila->BD +
                      QStringLiteral(" no existe todavía en ") + fila->Computadora +
                      QStringLiteral("; no se respalda."));
+        } else if (const QString carpeta = RutaLocalOVacia(automatico.Ruta); carpeta.isEmpty()) {
+            WriteLog(origen + QStringLiteral("la carpeta ") + automatico.Ruta +
+                     QStringLiteral(" sale de su recurso compartido; no se respalda."));
         } else {
-            QDir().mkpath(automatico.Ruta);
+            // The folder as typed, found as Windows finds it (a share through the share table,
+            // any letter case).
+            QDir().mkpath(carpeta);
             Estado(QStringLiteral("Respaldando datos..."));
             const QDate hoy = QDate::currentDate();
             // Entering goes on whatever the automatic backup gives; its failure is logged only.
             TDialogosAlRegistro alRegistro(origen);
-            if (!RespaldosInicio().Respaldar(
-                    alRegistro, fila->Computadora, fila->BD,
-                    ArchivoRespaldoAutomatico(automatico.Ruta, fila->Siglas, hoy), true, true,
-                    m_contexto))
+            if (!RespaldosInicio().Respaldar(alRegistro, fila->Computadora, fila->BD,
+                                             ArchivoRespaldoAutomatico(carpeta, fila->Siglas, hoy),
+                                             true, true, m_contexto))
                 WriteLog(origen + QStringLiteral("no fué posible respaldar ") + fila->BD +
                          QStringLiteral(" en ") + automatico.Ruta);
-            BorrarRespaldosViejos(automatico.Ruta, hoy);
+            BorrarRespaldosViejos(carpeta, hoy);
             Estado(QString());
         }
     }

@@ -5,6 +5,7 @@
 #include "TsmDBUtils.h"
 #include "TsmDXPlayer.h"
 #include "TsmMotorAudio.h"
+#include "TsmNetshare.h"
 #include "TsmStrings.h"
 #include "ZELUtils.h"
 #include "tsmAudioUtils.h"
@@ -588,10 +589,12 @@ void TCancion::QuitarCodigoSonoro(int indice)
 int TCancion::AgregarArchivo(const QString& archivo, bool buscarCue)
 {
     TtsmTAG2 tag;
-    // Its tag file by name, as Windows finds it: "Cancion.TZ2" serves "Cancion.mp3".
-    const bool conTag = !ArchivoTz2Existente(archivo).isEmpty();
+    // The file as Windows finds it ("\\HOST\share\..." through the share table, any letter
+    // case); its tag file by name the same way: "Cancion.TZ2" serves "Cancion.mp3".
+    const QString local = RutaLocalOVacia(archivo);
+    const bool conTag = !local.isEmpty() && !ArchivoTz2Existente(local).isEmpty();
     if (conTag) {
-        LeeTsmTag2(archivo, tag);
+        LeeTsmTag2(local, tag);
         if (Valor(QStringLiteral("Titulo")).toString().isEmpty())
             Asignar(QStringLiteral("Titulo"), tag.Titulo);
         AgregarArtistaPorNombre(tag.Interprete, 1);
@@ -610,8 +613,8 @@ int TCancion::AgregarArchivo(const QString& archivo, bool buscarCue)
     a.Archivo = archivo;
     if (conTag && tag.Cue > 0)
         a.Cue = tag.Cue;
-    else if (buscarCue && QFileInfo::exists(archivo))
-        a.Cue = std::max(FindCue(archivo, 4000), 0.0);
+    else if (buscarCue && !local.isEmpty() && QFileInfo::exists(local))
+        a.Cue = std::max(FindCue(local, 4000), 0.0);
     a.PuntoPisadaDefault = -1;
     if (conTag) {
         if (!tag.Wave.isEmpty())
@@ -777,10 +780,11 @@ void TCancion::AntesDeGuardar()
                         QStringLiteral("SELECT NormalizarAudios FROM configuracion LIMIT 1"), {}, 0)
             .toInt() == 1)
         for (const TArchivoCancion& a : Archivos) {
-            if (!QFileInfo::exists(a.Archivo))
+            const QString local = RutaLocalOVacia(a.Archivo);
+            if (local.isEmpty() || !QFileInfo::exists(local))
                 continue;
             try {
-                NormalizarAudio(a.Archivo);
+                NormalizarAudio(local);
             } catch (const std::exception& e) {
                 if (!m_erroresNormalizacion.isEmpty())
                     m_erroresNormalizacion += QStringLiteral("\r\n\r\n");

@@ -300,17 +300,6 @@ struct TArchivoDeCancion
     QString Ruta;    // where it is here (a "\\HOST\share\..." name through the share table)
 };
 
-// The local path of a stored file name; empty when it names no place (it climbs out of its
-// share).
-QString RutaDeArchivo(const QString& archivo)
-{
-    try {
-        return RutaLocalDeArchivo(archivo);
-    } catch (const std::exception&) {
-        return {};
-    }
-}
-
 QString ClaveDe(TZConnection* coneccion, int cancion)
 {
     return ObtenerValorSQL(coneccion, QStringLiteral("SELECT Clave FROM audio WHERE ID = ") +
@@ -326,7 +315,7 @@ QList<TArchivoDeCancion> ArchivosDe(TZConnection* coneccion, int cancion)
                                      QString::number(cancion) + QStringLiteral(" ORDER BY ID"));
     for (; !q->Eof(); q->Next()) {
         const QString archivo = q->Fields(1).AsString();
-        r << TArchivoDeCancion{q->Fields(0).AsInteger(), archivo, RutaDeArchivo(archivo)};
+        r << TArchivoDeCancion{q->Fields(0).AsInteger(), archivo, RutaLocalOVacia(archivo)};
     }
     return r;
 }
@@ -396,8 +385,9 @@ QStringList EmpaquetarAudios(TZConnection* coneccion, const QList<int>& cancione
                 try {
                     const TtsmTAG2 tag = LlenarTag(coneccion, a.ID);
                     const QFileInfo info(a.Ruta);
-                    const QString tz2 = info.absolutePath() + u'/' + info.completeBaseName() +
-                                        QStringLiteral(".tz2");
+                    // The tag file there in any letter case is the one written and packed.
+                    const QString tz2 = EntradaSinDistinguirMayusculas(
+                        info.absolutePath(), info.completeBaseName() + QStringLiteral(".tz2"));
                     if (!GuardaTsmTag2(tag, tz2))
                         throw EInOutError(QStringLiteral("No fué posible escribir ") + tz2);
                     const QString paquete = destino + u'/' + NombrePaquete(a.Ruta, usados);

@@ -4,6 +4,7 @@
 #include "ImportarCanciones.h"
 #include "KestroUtils.h"
 #include "TsmDBUtils.h"
+#include "TsmNetshare.h"
 #include "TsmStrings.h"
 #include "tsmAudioUtils.h"
 #include "tsmContextoTrabajo.h"
@@ -109,9 +110,12 @@ TDatosArchivoAudio LeerArchivoAudio(const QString& archivo)
 QStringList ArchivosDeAudio(const QString& carpeta, bool recursivo)
 {
     QStringList archivos;
+    const QString local = RutaLocalOVacia(carpeta);
+    if (local.isEmpty())
+        return archivos;
     // Linked sub-folders are walked too.
     BuscarArchivos(
-        carpeta, kExtensionesAudioImportables, recursivo,
+        local, kExtensionesAudioImportables, recursivo,
         [&](const QString& ruta) { archivos << ruta; }, {}, QStringLiteral("*.*"), {}, true);
     std::sort(archivos.begin(), archivos.end());
     return archivos;
@@ -171,7 +175,9 @@ QStringList ArchivosConNombreNoValido(const QString& carpeta, bool recursivo)
 {
     QStringList r;
     QSet<QByteArray> vistas;
-    NombresNoValidos(carpeta, recursivo, vistas, r);
+    const QString local = RutaLocalOVacia(carpeta);
+    if (!local.isEmpty())
+        NombresNoValidos(local, recursivo, vistas, r);
     std::sort(r.begin(), r.end());
     return r;
 }
@@ -280,8 +286,11 @@ int ImportarArchivo(TImportacionCanciones& importacion, const TOpcionesImportaci
 
 TResultadoImportacionArchivos ImportarArchivosPorNombre(TDialogos& dialogos,
                                                         TImportacionCanciones& importacion,
-                                                        const TOpcionesImportacionArchivos& o)
+                                                        const TOpcionesImportacionArchivos& dadas)
 {
+    // The folder as Windows finds it: a share's path through the share table, any letter case.
+    TOpcionesImportacionArchivos o = dadas;
+    o.carpeta = RutaLocalOVacia(dadas.carpeta);
     const TContextoTrabajo& contexto = importacion.Contexto();
     TResultadoImportacionArchivos r;
     int numero = int(o.claveInicial.trimmed().toDouble());
@@ -294,7 +303,15 @@ TResultadoImportacionArchivos ImportarArchivosPorNombre(TDialogos& dialogos,
     // The playout database must answer before any file is taken; the run sends on that
     // connection.
     std::unique_ptr<TZConnection> kestro;
-    if (o.enviar && !o.envio.Computadora.isEmpty()) {
+    if (o.enviar && o.envio.Computadora.trimmed().isEmpty()) {
+        // Nothing could be sent: the run does not start, as when the computer does not answer.
+        dialogos.Mensaje(QStringLiteral("No se ha designado la IP o el nombre de la computadora de "
+                                        "Kestro."),
+                         TTipoMensaje::Error, mbOK);
+        r.claveInicial = claveSiguiente();
+        return r;
+    }
+    if (o.enviar) {
         kestro = NuevaConeccion(o.envio.Computadora, o.envio.BaseDatos, UsuarioBD(), PasswordBD(),
                                 2, false);
         if (!kestro) {

@@ -94,7 +94,8 @@ struct TResultadoImportacionArchivos
     QString claveInicial;
 };
 
-// The audio files of the folder, sorted by path.
+// The audio files of the folder (as typed: found as Windows finds it, through the share table
+// and in any letter case), sorted by path.
 QStringList ArchivosDeAudio(const QString& carpeta, bool recursivo);
 // The audio files (and, when walking sub-folders, the sub-folders) whose names are not valid
 // UTF-8, which ArchivosDeAudio cannot give: their paths with the bytes that are not UTF-8 shown as
@@ -102,9 +103,9 @@ QStringList ArchivosDeAudio(const QString& carpeta, bool recursivo);
 QStringList ArchivosConNombreNoValido(const QString& carpeta, bool recursivo);
 
 // Every audio file of the folder becomes a song (or a further file of an existing key). With
-// sending, a playout database that does not answer is said at once (through `dialogos`) and
-// nothing is imported; otherwise each file is sent on that connection right after it is imported,
-// under the context's user name, a failed send noted in the context.
+// sending, a main computer that is not set or a playout database that does not answer is said at
+// once (through `dialogos`) and nothing is imported; otherwise each file is sent on that connection
+// right after it is imported, under the context's user name, a failed send noted in the context.
 TResultadoImportacionArchivos ImportarArchivosPorNombre(TDialogos& dialogos,
                                                         TImportacionCanciones& importacion,
                                                         const TOpcionesImportacionArchivos& o);

@@ -4,6 +4,7 @@
 #include "KestroUtils.h"
 #include "LibroExcel.h"
 #include "TsmDBUtils.h"
+#include "TsmNetshare.h"
 #include "TsmStrings.h"
 #include "ZELUtils.h"
 #include "tsmContextoTrabajo.h"
@@ -770,18 +771,29 @@ const QStringList& SeparadoresExcel()
     return s;
 }
 
-// The file copied into the folder under its own name (only the name: the copy stays in the
-// folder), through the safe writer. Returns the copy's path.
-QString CopiarArchivo(const QString& archivo, const QString& carpeta)
+// The file (`local`, named `archivo` in the sheet) copied into the folder as typed (a share's
+// path, or a folder in any letter case) under its own name (only the name: the copy stays in the
+// folder), a copy there in another letter case replaced, through the safe writer. Returns the
+// name the song stores: in a share, the share's path as typed and the copy's name; else the
+// copy's local path.
+QString CopiarArchivo(const QString& local, const QString& archivo, const QString& carpeta)
 {
-    const QString destino = QDir(carpeta).filePath(QFileInfo(archivo).fileName());
-    QFile origen(archivo);
-    if (!QFileInfo(carpeta).isDir() || !origen.open(QIODevice::ReadOnly))
+    const QString destinoLocal = RutaLocalOVacia(carpeta);
+    QFile origen(local);
+    if (destinoLocal.isEmpty() || !QFileInfo(destinoLocal).isDir() ||
+        !origen.open(QIODevice::ReadOnly))
         throw Exception(
             QStringLiteral("No fue posible copiar \"%1\" a \"%2\".").arg(archivo, carpeta));
-    if (QFileInfo(destino).canonicalFilePath() != QFileInfo(archivo).canonicalFilePath())
+    const QString destino =
+        EntradaSinDistinguirMayusculas(destinoLocal, QFileInfo(local).fileName());
+    if (QFileInfo(destino).canonicalFilePath() != QFileInfo(local).canonicalFilePath())
         EscribirArchivoSeguro(destino, origen.readAll());
-    return destino;
+    if (!EsRutaUNC(carpeta))
+        return destino;
+    QString enRecurso = carpeta.trimmed();
+    if (!enRecurso.endsWith(u'\\') && !enRecurso.endsWith(u'/'))
+        enRecurso += u'\\';
+    return enRecurso + QFileInfo(destino).fileName();
 }
 
 // The mood of a cell: a whole number 1 to 5, else -1 (the table's default) with the reason in
@@ -877,11 +889,22 @@ TCancionImportada CancionDeRenglon(const THojaExcel& hoja, qsizetype i,
     c.categorias = piezas(o.categoria);
     c.codigosSonoros =
         SepararTextoPorSeparadores(Celda(renglon, o.codigoSonoro), SeparadoresExcel());
+    // The file as Windows finds it: a share's path through the share table, any name in any
+    // letter case. A share's path is stored as written; a local one as it lies here.
     QString archivo = celda(o.archivo);
-    if (!archivo.isEmpty() && QFileInfo(archivo).isFile()) {
-        if (!o.copiarA.trimmed().isEmpty())
-            archivo = CopiarArchivo(archivo, o.copiarA.trimmed());
-        c.archivos << TArchivoImportado{archivo, c.duracion, c.intro.value_or(0), 0};
+    if (!archivo.isEmpty()) {
+        const QString local = RutaLocalOVacia(archivo);
+        if (!local.isEmpty() && QFileInfo(local).isFile()) {
+            if (!o.copiarA.trimmed().isEmpty())
+                archivo = CopiarArchivo(local, archivo, o.copiarA.trimmed());
+            else if (!EsRutaUNC(archivo))
+                archivo = local;
+            c.archivos << TArchivoImportado{archivo, c.duracion, c.intro.value_or(0), 0};
+        } else {
+            avisos << QStringLiteral("El archivo \"%1\" no existe: la canción se guarda sin "
+                                     "archivo.")
+                          .arg(archivo);
+        }
     }
     return c;
 }

@@ -10,10 +10,13 @@
 #include "tsmContextoTrabajo.h"
 #include "tsmDialogos.h"
 #include "tsmExcepciones.h"
+#include "tsmUtils.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <utility>
 
 namespace {
 
@@ -27,19 +30,31 @@ void CerrarErrores(TDialogos& dialogos, const TContextoTrabajo& contexto,
     contexto.MostrarErrores(dialogos, kEncabezadoErrores);
 }
 
-// A name in `carpeta` for `nombre` under which neither the file nor its tag file exists:
-// the name itself, then "name (2).ext", ...
-QString NombreLibre(const QString& carpeta, const QString& nombre)
+// The name in `carpeta` for the copy of `fuente` as `nombre`: the name itself, then
+// "name (2).ext", ...; the first that holds the same bytes as `fuente` already (`reusada` true:
+// nothing is copied), or else the first under which neither a file nor its tag file exists. Names
+// are taken as Windows takes them: "TEMA.MP3" there is "tema.mp3".
+QString NombreDeCopia(const QString& carpeta, const QString& nombre, const QString& fuente,
+                      bool& reusada)
 {
     const QFileInfo info(nombre);
     const QString base = info.completeBaseName();
     const QString extension = info.suffix().isEmpty() ? QString() : u'.' + info.suffix();
     QString candidato = nombre;
-    for (int n = 2; QFileInfo::exists(carpeta + candidato) ||
-                    QFileInfo::exists(carpeta + kestro::ConExtensionTz2(candidato));
-         ++n)
+    for (int n = 2;; ++n) {
+        bool audio = false, tag = false;
+        const QString ruta = EntradaSinDistinguirMayusculas(carpeta, candidato, false, &audio);
+        EntradaSinDistinguirMayusculas(carpeta, kestro::ConExtensionTz2(candidato), false, &tag);
+        if (audio && QFileInfo(ruta).isFile() && MismoContenidoDeArchivos(ruta, fuente)) {
+            reusada = true;
+            return QFileInfo(ruta).fileName();
+        }
+        if (!audio && !tag) {
+            reusada = false;
+            return candidato;
+        }
         candidato = base + QStringLiteral(" (%1)").arg(n) + extension;
-    return candidato;
+    }
 }
 
 // The local folder of the "Copiar a" entry (a share's path through the share table), ending
@@ -51,6 +66,31 @@ QString CarpetaDeCopia(const QString& copiarA)
         return carpeta;
     carpeta = ConvertirUNCARutaLocal(carpeta).replace(u'\\', u'/');
     return carpeta.endsWith(u'/') ? carpeta : carpeta + u'/';
+}
+
+// The files the song of the key names, as stored.
+QStringList ArchivosDeLaCancion(TZConnection* coneccion, const QString& clave)
+{
+    QStringList r;
+    auto q = AbrirQry(coneccion, QStringLiteral("SELECT DISTINCT aa.Archivo FROM AudioArchivos aa "
+                                                "JOIN Audio a ON a.ID = aa.ID_Audio WHERE "
+                                                "a.Clave = ") +
+                                     TextoSQL(clave) + QStringLiteral(" ORDER BY aa.Archivo"));
+    for (; !q->Eof(); q->Next())
+        r << q->Fields(0).AsString();
+    return r;
+}
+
+// A file a replaced song named that is still on this computer, outside the playout computer's
+// share, and that no song names any more: a copy nothing uses.
+bool EsCopiaSinUso(TZConnection* coneccion, const QString& archivo, const QString& host)
+{
+    const QString local = RutaLocalOVacia(archivo);
+    return !archivo.trimmed().isEmpty() && !local.isEmpty() && QFileInfo(local).isFile() &&
+           !EstaEnCompartidaKestro(local, host) &&
+           !ExisteFilaSQL(coneccion, QStringLiteral("SELECT ID FROM AudioArchivos WHERE Archivo "
+                                                    "= ") +
+                                         TextoSQL(archivo) + QStringLiteral(" LIMIT 1"));
 }
 
 void BorrarCopias(const QStringList& copias)
@@ -188,6 +228,15 @@ TResultadoImportacion TImportacionKestro::Importar(const TContextoTrabajo& conte
     corrida.Terminar();
     importacion.CompletarInterpretesAMostrar();
     CerrarErrores(dialogos, contexto, resultado);
+    resultado.copiasSinUso = std::exchange(m_copiasSinUso, {});
+    if (!resultado.copiasSinUso.isEmpty())
+        dialogos.MostrarTexto(QStringLiteral("Copias sin uso"),
+                              QStringLiteral("Copias que ya no usa ninguna canción"),
+                              QStringLiteral("Los siguientes archivos eran de las canciones "
+                                             "reemplazadas y ya no los usa ninguna canción:") +
+                                  QStringLiteral("\r\n") +
+                                  resultado.copiasSinUso.join(QStringLiteral("\r\n")),
+                              false);
     return resultado;
 }
 
@@ -226,6 +275,10 @@ void TImportacionKestro::ImportarClave(TImportacionCanciones& importacion, const
         c.idCategorias << categoria;
 
     const QString origen = CarpetaOrigen();
+    // The files of the song replaced: those no song names afterwards are listed.
+    QStringList anteriores;
+    if (reemplazar)
+        anteriores = ArchivosDeLaCancion(importacion.Coneccion(), clave);
     QStringList copias;
     try {
         auto archivos =
@@ -258,20 +311,25 @@ void TImportacionKestro::ImportarClave(TImportacionCanciones& importacion, const
             const bool mismo = !copiarA.isEmpty() && QFileInfo(propio).canonicalFilePath() ==
                                                          QFileInfo(fuente).canonicalFilePath();
             if (!copiarA.isEmpty() && !mismo) {
-                destino = copiarA + NombreLibre(copiarA, QuitaPrefijoDeFecha(nombre));
-                try {
-                    TtsmFileCopy copia;
-                    copia.SetContexto(&contexto);
-                    copia.SetFileSource(fuente);
-                    copia.SetFileDestination(destino);
-                    copia.Execute();
-                } catch (const EAbort&) {
-                    throw;
-                } catch (const std::exception& e) {
-                    error(MensajeDeExcepcion(e));
-                    continue;
+                // A copy of the same bytes there already (an earlier import's) is taken again.
+                bool reusada = false;
+                destino =
+                    copiarA + NombreDeCopia(copiarA, QuitaPrefijoDeFecha(nombre), fuente, reusada);
+                if (!reusada) {
+                    try {
+                        TtsmFileCopy copia;
+                        copia.SetContexto(&contexto);
+                        copia.SetFileSource(fuente);
+                        copia.SetFileDestination(destino);
+                        copia.Execute();
+                    } catch (const EAbort&) {
+                        throw;
+                    } catch (const std::exception& e) {
+                        error(MensajeDeExcepcion(e));
+                        continue;
+                    }
+                    copias << destino;
                 }
-                copias << destino;
                 TtsmTAG2 tag;
                 LeeTsmTag2(fuente, tag);
                 tag.Archivo = destino;
@@ -291,6 +349,9 @@ void TImportacionKestro::ImportarClave(TImportacionCanciones& importacion, const
         BorrarCopias(copias);
         throw;
     }
+    for (const QString& anterior : anteriores)
+        if (EsCopiaSinUso(importacion.Coneccion(), anterior, m_host))
+            m_copiasSinUso << QStringLiteral("Clave ") + clave + QStringLiteral(": ") + anterior;
 }
 
 // ---- Folders of tag files
@@ -301,9 +362,11 @@ TImportacionTz2::TImportacionTz2(TZConnection* coneccion)
 
 QStringList TImportacionTz2::ArchivosTz2(const QString& carpeta)
 {
-    const QDir dir(carpeta.trimmed());
+    // The folder as Windows finds it: a share's path through the share table, any letter case.
+    const QString local = RutaLocalOVacia(carpeta);
+    const QDir dir(local);
     QStringList r;
-    if (carpeta.trimmed().isEmpty() || !dir.exists())
+    if (local.isEmpty() || !dir.exists())
         return r;
     for (const QString& n :
          dir.entryList({QStringLiteral("*.tz2")}, QDir::Files | QDir::Hidden, QDir::Name))

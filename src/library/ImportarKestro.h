@@ -29,6 +29,9 @@ struct TResultadoImportacion
     QStringList errores;
     // Tag-file folders: "key: file" for each file added to a key that existed.
     QStringList clavesConVariosArchivos;
+    // The playout catalogue: "Clave K: file" for each file of a replaced song that is still on
+    // this computer, outside the playout share, and that no song names any more.
+    QStringList copiasSinUso;
     // Audio files by name: what "Clave inicial" becomes for the next run.
     QString claveInicial;
 };
@@ -72,10 +75,12 @@ public:
     // ZEL..." (Yes, No, Cancel, Yes to all, No to all); Cancel stops the run with "Inportación
     // cancelada.". The key's files are taken by their file name from the share's folder; with
     // `copiarA` each is copied there under its name without time stamp (never over an existing
-    // file) with its tag file beside it, otherwise the song points at the share. A file that is
-    // missing or cannot be copied, or a key that cannot be written, adds "Clave K: ..." to the
-    // context's errors and the run goes on; the errors are shown together at the end. A run that
-    // Validar refuses shows the refusals and imports nothing.
+    // file; a file of that name, or "name (n)", with the same bytes is taken again instead) with
+    // its tag file beside it, otherwise the song points at the share. A file that is missing or
+    // cannot be copied, or a key that cannot be written, adds "Clave K: ..." to the context's
+    // errors and the run goes on; the errors are shown together at the end, then the files of
+    // replaced songs that no song names any more (copiasSinUso), without deleting them. A run
+    // that Validar refuses shows the refusals and imports nothing.
     TResultadoImportacion Importar(const TContextoTrabajo& contexto, TDialogos& dialogos,
                                    const QStringList& claves, int categoria,
                                    const QString& copiarA = {});
@@ -91,6 +96,7 @@ private:
     QString m_baseDatos;
     std::unique_ptr<TZConnection> m_kestro;
     bool m_conTexto = false;
+    QStringList m_copiasSinUso;
 };
 
 class TImportacionTz2
@@ -98,7 +104,8 @@ class TImportacionTz2
 public:
     explicit TImportacionTz2(TZConnection* coneccion);
 
-    // The ".tz2" files of the folder (not of its sub-folders), ordered by name.
+    // The ".tz2" files of the folder (not of its sub-folders), ordered by name; the folder as
+    // typed, found as Windows finds it (through the share table, in any letter case).
     static QStringList ArchivosTz2(const QString& carpeta);
 
     // Imports every tag file of the folder (TImportacionCanciones::ImportarTag with the audio

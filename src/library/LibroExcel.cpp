@@ -1,5 +1,6 @@
 #include "LibroExcel.h"
 
+#include "TsmNetshare.h"
 #include "tsmExcepciones.h"
 
 #include <QFile>
@@ -621,9 +622,11 @@ QList<THojaExcel> LeerXlsx(const QString& archivo)
 
 QList<THojaExcel> LeerLibroExcel(const QString& archivo)
 {
-    if (!QFileInfo(archivo).isFile())
+    // The name as typed, found as Windows finds it (through the share table, in any letter case).
+    const QString local = RutaLocalOVacia(archivo);
+    if (local.isEmpty() || !QFileInfo(local).isFile())
         NoSePudoLeer(archivo, QStringLiteral("el archivo no existe."));
-    if (archivo.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive))
-        return LeerXlsx(archivo);
-    return LeerXls(archivo);
+    if (local.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive))
+        return LeerXlsx(local);
+    return LeerXls(local);
 }

@@ -62,5 +62,6 @@ struct THojaExcel
     }
 };
 
-// Raises Exception naming the file when it cannot be read as a workbook.
+// The workbook named as typed (found as Windows finds it: through the share table, in any letter
+// case). Raises Exception naming the file when it cannot be read as a workbook.
 QList<THojaExcel> LeerLibroExcel(const QString& archivo);

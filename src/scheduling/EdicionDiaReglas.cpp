@@ -25,15 +25,11 @@ QString Advertencia(const QString& texto)
     return QStringLiteral("- ") + texto + QLatin1Char('.');
 }
 
-// A path as stored in the catalogue ("\\HOST\Share\…" or local) on this computer.
+// A path as stored in the catalogue ("\\HOST\Share\…" or local) on this computer, found as
+// Windows finds it.
 QString RutaLocal(const QString& archivo)
 {
-    if (!archivo.startsWith(QLatin1String("\\\\")) && !archivo.startsWith(QLatin1String("//")))
-        return archivo;
-    QString ruta = archivo;
-    ruta.replace(QLatin1Char('/'), QLatin1Char('\\'));
-    const int corte = ruta.lastIndexOf(QLatin1Char('\\'));
-    return UnirRutaConfinada(ConvertirUNCARutaLocal(ruta.left(corte + 1)), ruta.mid(corte + 1));
+    return RutaLocalDeArchivo(archivo);
 }
 
 } // namespace

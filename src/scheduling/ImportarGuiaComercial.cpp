@@ -1,5 +1,6 @@
 #include "ImportarGuiaComercial.h"
 
+#include "TsmNetshare.h"
 #include "ZELUtils.h"
 #include "tsmDialogos.h"
 #include "tsmRegistro.h"
@@ -48,8 +49,13 @@ bool TFlujoImportarGuiaComercial::Buscar()
 
 bool TFlujoImportarGuiaComercial::Validar(QStringList& errores)
 {
-    if (!QFileInfo(m_opciones.Archivo).isFile())
+    // The name as typed, found as Windows finds it (through the share table, in any letter
+    // case); the import reads the file found.
+    const QString local = RutaLocalOVacia(m_opciones.Archivo);
+    if (local.isEmpty() || !QFileInfo(local).isFile())
         errores << QStringLiteral("No existe el archvio de la guía.");
+    else
+        m_opciones.Archivo = local;
     return errores.isEmpty();
 }
 

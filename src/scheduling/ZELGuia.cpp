@@ -208,9 +208,11 @@ void TGuiaDiaria::Generar(int opciones, const QDate& fecha)
                                   .arg(temporal.fileName(), temporal.errorString()));
     temporal.close();
 
-    QStringList destinos{archivo};
+    // The day's guide there in another letter case is the one replaced, as Windows would: the
+    // playout computer never finds two.
+    QStringList destinos{EntradaSinDistinguirMayusculas(m_conf.RutaGuia, nombre)};
     if (!m_conf.RutaGuiaRespaldo.isEmpty())
-        destinos << m_conf.RutaGuiaRespaldo + nombre;
+        destinos << EntradaSinDistinguirMayusculas(m_conf.RutaGuiaRespaldo, nombre);
     for (const QString& destino : destinos) {
         TtsmFileCopy copia;
         copia.SetShowProgress(false);

@@ -85,7 +85,7 @@ std::unique_ptr<TTSMZQuery> NuevoQry(TZConnection* coneccion)
 
 std::unique_ptr<TZConnection> NuevaConeccion(const QString& host, const QString& bd,
                                              const QString& usuario, const QString& password,
-                                             int timeOutSegundos, bool reintentar)
+                                             int timeOutSegundos, bool reintentar, QString* falla)
 {
     const int intentos = reintentar ? 11 : 1;
     for (int k = 0; k < intentos; ++k) {
@@ -103,6 +103,8 @@ std::unique_ptr<TZConnection> NuevaConeccion(const QString& host, const QString&
             WriteLog(QStringLiteral("TsmDBUtils.NuevaConeccion: Error al conectarse(%1) -> %2: %3")
                          .arg(k)
                          .arg(e.ClassName(), e.Message()));
+            if (falla)
+                *falla = e.ClassName() + QStringLiteral(": ") + e.Message();
         }
     }
     return nullptr;

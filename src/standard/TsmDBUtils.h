@@ -380,10 +380,12 @@ bool EsIdentificadorSQLValido(const QString& nombre);
 QString ValidarIdentificadorSQL(const QString& nombre);
 
 std::unique_ptr<TTSMZQuery> NuevoQry(TZConnection* coneccion);
-// Returns nullptr when no attempt connected (each failure logged).
+// Returns nullptr when no attempt connected (each failure logged; the last one's class and the
+// driver's message, "EDatabaseError: ...", left in `falla` when given).
 std::unique_ptr<TZConnection> NuevaConeccion(const QString& host, const QString& bd,
                                              const QString& usuario, const QString& password,
-                                             int timeOutSegundos = 0, bool reintentar = false);
+                                             int timeOutSegundos = 0, bool reintentar = false,
+                                             QString* falla = nullptr);
 // The open query on its first row. Failures raise (after the SQL failure file).
 std::unique_ptr<TTSMZQuery> AbrirQry(TZConnection* coneccion, const QString& sql);
 

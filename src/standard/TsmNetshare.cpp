@@ -217,6 +217,23 @@ QString RutaSinDistinguirMayusculas(const QString& carpeta, const QString& relat
     return QDir::cleanPath(ruta);
 }
 
+namespace {
+// A local path as Windows finds it: as given when it is there; an absolute one found part by part
+// without regard to case when that leads into a folder that is there; else as given.
+QString LocalSinDistinguirMayusculas(const QString& ruta)
+{
+    if (QFileInfo::exists(ruta) || !QDir::isAbsolutePath(ruta))
+        return ruta;
+    const QString hallada = RutaSinDistinguirMayusculas(QStringLiteral("/"), ruta);
+    if (hallada == QDir::cleanPath(ruta) || !QFileInfo(hallada).absoluteDir().exists())
+        return ruta;
+    // The trailing separator of a folder stays.
+    return ruta.endsWith(QLatin1Char('/')) || ruta.endsWith(QLatin1Char('\\'))
+               ? hallada + QLatin1Char('/')
+               : hallada;
+}
+} // namespace
+
 bool EsNombreConfinado(const QString& nombre)
 {
     if (nombre.isEmpty() || nombre.startsWith(QLatin1Char('/')) ||
@@ -253,9 +270,8 @@ QString ConvertirUNCARutaLocal(const QString& ruta)
     const QString t = ruta.trimmed();
     if (t.isEmpty())
         return {};
-    const bool unc = t.startsWith(QStringLiteral("\\\\")) || t.startsWith(QStringLiteral("//"));
-    if (!unc)
-        return ConSeparadorFinal(t);
+    if (!EsRutaUNC(t))
+        return ConSeparadorFinal(LocalSinDistinguirMayusculas(t));
     QStringList partes = t.mid(2).split(SeparadoresDeRuta());
     for (QString& p : partes)
         p = p.trimmed();
@@ -270,6 +286,29 @@ QString ConvertirUNCARutaLocal(const QString& ruta)
     } catch (const EInOutError&) {
         throw EInOutError(
             QStringLiteral("La ruta \"%1\" sale de su recurso compartido; no se acepta.").arg(t));
+    }
+}
+
+bool EsRutaUNC(const QString& ruta)
+{
+    const QString t = ruta.trimmed();
+    return t.startsWith(QStringLiteral("\\\\")) || t.startsWith(QStringLiteral("//"));
+}
+
+QString RutaLocalDeArchivo(const QString& archivo)
+{
+    QString ruta = ConvertirUNCARutaLocal(archivo);
+    while (ruta.size() > 1 && (ruta.endsWith(QLatin1Char('/')) || ruta.endsWith(QLatin1Char('\\'))))
+        ruta.chop(1);
+    return ruta;
+}
+
+QString RutaLocalOVacia(const QString& archivo)
+{
+    try {
+        return RutaLocalDeArchivo(archivo);
+    } catch (const EInOutError&) {
+        return {};
     }
 }
 

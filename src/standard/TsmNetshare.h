@@ -31,10 +31,22 @@ TShareInfoArray ObtenerRecursosCompartidos();
 QString RutaDeRecursoCompartido(const QString& nombre);
 
 // Turns a UNC path "\\HOST\Share\rest" (either slash) into the local path through the share
-// table above; any other path stays as given. The path is trimmed; an empty path gives an empty
-// result; a non-empty result always ends with a path separator. A rest that climbs out of its
-// share ("..") raises EInOutError.
+// table above, each part of the rest found as Windows finds it (RutaSinDistinguirMayusculas). Any
+// other path is taken as it is when it is there; else an absolute one is found part by part
+// without regard to case, when that leads to a folder that is there; else it stays as given. The
+// path is trimmed; an empty path gives an empty result; a non-empty result always ends with a
+// path separator (for folders: RutaLocalDeArchivo gives files). A rest that climbs out of its
+// share ("..") raises EInOutError. Names are never patterns: "*", "?" and "[" are characters.
 QString ConvertirUNCARutaLocal(const QString& ruta);
+// Whether the path (trimmed) is a UNC name: it starts with "\\\\" or "//".
+bool EsRutaUNC(const QString& ruta);
+// The local path of a file or folder that data name or a user typed: ConvertirUNCARutaLocal
+// without the trailing separator. Every such path reaches the disk through this routine (or
+// ConvertirUNCARutaLocal for a folder), so "\\HOST\share\..." and names in another letter
+// case are found as Windows finds them. Raises as ConvertirUNCARutaLocal.
+QString RutaLocalDeArchivo(const QString& archivo);
+// The same, empty instead of raising for a name that climbs out of its share.
+QString RutaLocalOVacia(const QString& archivo);
 // The mounted folder of the share "\\HOST\Share" (no trailing separator).
 QString CarpetaDeRecurso(const QString& host, const QString& recurso);
 

@@ -213,8 +213,9 @@ TEST_F(CueYOnda, ElReproductorAvisaQueTerminoLaOndaAunSinMuestras)
     }
 }
 
-// A file that opens but cannot be read to its end: the user is told, on the main thread, with the
-// engine's error; a player that left the file before says nothing.
+// A file that opens but cannot be read to its end: the user is told through the dialogs the
+// player's owner handed it, on the main thread, with the engine's error; never through the
+// program's own. A player that left the file before says nothing; one without dialogs only logs.
 TEST_F(CueYOnda, UnaOndaQueNoSePuedeLeerSeLeDiceAlUsuario)
 {
     const QString ilegible = Ruta(QStringLiteral("ilegible.wav"));
@@ -224,8 +225,12 @@ TEST_F(CueYOnda, UnaOndaQueNoSePuedeLeerSeLeDiceAlUsuario)
     EXPECT_FALSE(ObtenerMuestras(ilegible, lista, {}, &error));
     EXPECT_EQ(error, eaDecodificar);
 
+    // The dialogs handed to the player, apart from the program's.
     struct TDialogosConHilo : TDialogosGuion
     {
+        TDialogosConHilo()
+            : TDialogosGuion(Propio)
+        {}
         QThread* hilo = nullptr;
         int Mensaje(const QString& texto, TTipoMensaje tipo, TBotonesMensaje botones,
                     const QString& titulo) override
@@ -234,7 +239,9 @@ TEST_F(CueYOnda, UnaOndaQueNoSePuedeLeerSeLeDiceAlUsuario)
             return TDialogosGuion::Mensaje(texto, tipo, botones, titulo);
         }
     } guion;
+    TDialogosGuion programa; // the program's dialogs: they hear nothing
     TTsmDXPlayer p;
+    p.SetDialogos(&guion);
     p.SetAutoCue(false);
     p.Open(ilegible);
     int terminadas = 0;
@@ -255,6 +262,15 @@ TEST_F(CueYOnda, UnaOndaQueNoSePuedeLeerSeLeDiceAlUsuario)
     ASSERT_TRUE(EsperarHilosDeAnalisis(10000));
     QCoreApplication::processEvents();
     EXPECT_TRUE(guion.mensajes.empty());
+
+    // Without dialogs of its own.
+    p.SetDialogos(nullptr);
+    p.Open(ilegible);
+    terminadas = 0;
+    p.StartGetWave();
+    ASSERT_TRUE(EsperarQue([&] { return terminadas > 0; }));
+    EXPECT_TRUE(guion.mensajes.empty());
+    EXPECT_TRUE(programa.mensajes.empty()) << programa.TextosDeMensajes().join("\n").toStdString();
 }
 
 TEST_F(CueYOnda, LaOndaDeUnArchivoDejadoNoSeEntrega)

@@ -19,6 +19,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <optional>
 
@@ -325,6 +326,22 @@ TEST_F(EnlaceKestroTest, LaConexionDeLecturaNoEscribe)
     }
 }
 
+// A booth that cannot be reached is said once, with the failure's class and the driver's reason
+// on a line of their own.
+TEST_F(EnlaceKestroTest, UnaCabinaQueNoContestaDiceElMotivoUnaVez)
+{
+    try {
+        TCatalogoCabina::Abrir(kestro.host, "no_existe_cabina");
+        FAIL() << "sin excepción";
+    } catch (const EDatabaseError& e) {
+        const QString texto = e.Message();
+        const QString encabezado = "No fue posible conectarse a: " + kestro.host + "\r\n";
+        EXPECT_TRUE(texto.startsWith(encabezado + "EDatabaseError: ")) << texto.toStdString();
+        EXPECT_EQ(texto.count("No fue posible conectarse"), 1) << texto.toStdString();
+        EXPECT_TRUE(texto.contains("no_existe_cabina")) << texto.toStdString();
+    }
+}
+
 TEST_F(EnlaceKestroTest, BorrarClavesTrasConfirmar)
 {
     for (const char* clave : {"K1", "K2", "K3"}) {
@@ -531,6 +548,41 @@ TEST_F(TiemposTest, CarpetaConUnArchivoDanado)
     EXPECT_TRUE(errores[0].startsWith("Clave: K2: ")) << errores[0].toStdString();
     EXPECT_TRUE(errores[0].contains(danado));
     EXPECT_EQ(errores[1], "Clave: K4: El archivo '" + carpeta + "falta.wav' no existe.");
+}
+
+// A file named as Windows finds it: through a share, or in another letter case, each part of the
+// name (the file's own too) found without regard to case; "[" in a name is no pattern.
+TEST_F(TiemposTest, ArchivosEnOtraCapitalizacionYEnUnRecursoCompartido)
+{
+    QDir().mkpath(kestro.compartida + "Rock");
+    struct Caso
+    {
+        QString enDisco;  // where the file is
+        QString guardado; // the name the row gives
+    };
+    const Caso casos[] = {
+        {kestro.compartida + "Rock/Uno [Remix].wav",
+         "\\\\" + kestro.host + "\\AUDIO\\ROCK\\UNO [REMIX].WAV"},
+        {carpeta + "dos.wav", carpeta + "DOS.WAV"},
+        {carpeta + "Sub/tres.wav", carpeta + "SUB/Tres.Wav"},
+    };
+    int id = 0;
+    for (const Caso& c : casos) {
+        ++id;
+        QDir().mkpath(QFileInfo(c.enDisco).absolutePath());
+        ASSERT_TRUE(GenerarAudio(c.enDisco, Tono(1.0 + id * 0.25, 0.5), 1));
+        Sql(QString("INSERT INTO audio (ID, Clave, Duracion) VALUES (%1, 'K%1', 0)").arg(id));
+        Sql(QString("INSERT INTO audioarchivos (ID_Audio, Archivo) VALUES (%1, %2)")
+                .arg(id)
+                .arg(TextoSQL(c.guardado)));
+        filas << TFilaTiempos{QString("K%1").arg(id), c.guardado, c.guardado};
+    }
+    TOpcionesTiempos opciones;
+    opciones.Duracion = true;
+    EXPECT_EQ(proceso.Procesar(filas, opciones, contexto), 3);
+    EXPECT_TRUE(contexto.Errores().isEmpty()) << contexto.Errores().join('\n').toStdString();
+    for (int i = 1; i <= 3; ++i)
+        EXPECT_NEAR(Columna(i, "Duracion").toDouble(), 1.5 + i * 0.25, 0.02) << i;
 }
 
 TEST_F(TiemposTest, UnaOndaQueNoSePuedeObtenerNoSeGuarda)

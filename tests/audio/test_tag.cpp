@@ -218,3 +218,42 @@ TEST_F(TagTest, LecturaConValoresPorOmision)
     EXPECT_EQ(t.FadeTimeMS, -1);
     EXPECT_EQ(t.PuntoPisadaDefault, -1);
 }
+
+// The tag file beside an audio file is found as Windows finds it: without regard to case and
+// never as a pattern ("[" and "]" are characters of the name); the one there in another case is
+// the one written again, never a second beside it.
+TEST_F(TagTest, ElTagDeUnArchivoSeEncuentraSinDistinguirMayusculasNiComodines)
+{
+    struct Caso
+    {
+        QString audio;
+        QString tz2; // as it lies in the folder
+    };
+    const Caso casos[] = {
+        {"Tema [Remix].mp3", "TEMA [REMIX].TZ2"},
+        {"a[b].wav", "A[B].tz2"},
+        {"Cuál*.mp3", "cuál*.TZ2"},
+        {"uno?.mp3", "UNO?.tz2"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.audio.toStdString());
+        const QDir d(dir.filePath(c.audio.left(1) + "_" + QString::number(c.audio.size())));
+        QDir().mkpath(d.path());
+        EscribirArchivo(d.filePath(c.audio), "audio");
+        // A name the pattern would match, but not the name itself.
+        EscribirArchivo(d.filePath("Tema R.tz2"), "[TAG]\r\nCLAVE=NO\r\n");
+        EscribirArchivo(d.filePath("aB.tz2"), "[TAG]\r\nCLAVE=NO\r\n");
+        EscribirArchivo(d.filePath(c.tz2), "[TAG]\r\nCLAVE=SI\r\n");
+        EXPECT_EQ(ArchivoTz2Existente(d.filePath(c.audio)), d.filePath(c.tz2));
+        TtsmTAG2 t;
+        LeeTsmTag2(d.filePath(c.audio), t);
+        EXPECT_EQ(t.Clave, "SI");
+
+        t.Clave = "NUEVA";
+        t.Archivo = d.filePath(c.audio);
+        ASSERT_TRUE(GuardaTsmTag2(t, d.path()));
+        EXPECT_TRUE(LeerArchivo(d.filePath(c.tz2)).contains("CLAVE=NUEVA\r\n"));
+        EXPECT_EQ(d.entryList({"*"}, QDir::Files).size(), 4)
+            << d.entryList().join('|').toStdString();
+    }
+}

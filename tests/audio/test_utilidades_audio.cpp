@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <apetag.h>
 #include <id3v1tag.h>
 #include <id3v2tag.h>
 #include <mpegfile.h>
@@ -156,6 +157,35 @@ TEST_F(UtilidadesAudio, Mp3ConSoloId3v1PasaAId3v2)
     EXPECT_FALSE(f.hasID3v1Tag());
     ASSERT_TRUE(f.hasID3v2Tag());
     EXPECT_EQ(QString::fromStdString(f.ID3v2Tag()->title().to8Bit(true)), QStringLiteral("Viejo"));
+}
+
+// An MP3 without an ID3v2 tag gets its record written back also when it had no ID3v1 tag: the
+// APE tag it carried goes, the sound stays, and what was read is the file name as performer.
+TEST_F(UtilidadesAudio, Mp3SinId3SeReescribeAunqueNoTengaId3v1)
+{
+    const QString ruta = Generar(QStringLiteral("ape.mp3"), Tono(0.5, 0.0));
+    {
+        TagLib::MPEG::File f(QFile::encodeName(ruta).constData());
+        f.strip();
+        f.APETag(true)->setTitle("Solo APE");
+        ASSERT_TRUE(f.save(TagLib::MPEG::File::APE, TagLib::File::StripOthers));
+    }
+    {
+        TagLib::MPEG::File f(QFile::encodeName(ruta).constData());
+        ASSERT_TRUE(f.hasAPETag());
+        ASSERT_FALSE(f.hasID3v1Tag());
+        ASSERT_FALSE(f.hasID3v2Tag());
+    }
+    TAudioTag leido;
+    LeerTagsDeAudio(ruta, leido);
+    EXPECT_FALSE(leido.Existe);
+    EXPECT_TRUE(leido.Titulo.isEmpty());
+    EXPECT_EQ(leido.Interprete, QStringLiteral("ape.mp3"));
+    TagLib::MPEG::File f(QFile::encodeName(ruta).constData());
+    ASSERT_TRUE(f.isValid());
+    EXPECT_FALSE(f.hasAPETag());
+    EXPECT_FALSE(f.hasID3v1Tag());
+    EXPECT_NEAR(AnalizarAudio(ruta, 4000).Duracion, 0.5, 0.06);
 }
 
 TEST_F(UtilidadesAudio, SinTagElInterpreteEsElNombre)

@@ -330,3 +330,52 @@ TEST_F(EnvioCancionesTest, DatosDeUnArchivoYaEnLaCompartidaQueNoSeGuardan)
 }
 
 } // namespace
+
+// A song sent again whose old row names the same file, gone from the share meanwhile: the new
+// copy gets a row of its own and the old row goes, on the main and on the backup computer alike,
+// with the copy's playlist entries left in place.
+TEST_F(EnvioCancionesTest, ReenviarUnArchivoQueFaltaEnLaCompartidaLoDejaConSuRenglon)
+{
+    const QString bdRespaldo = CrearOtraBD("respaldo");
+    for (const char* tabla : {"audio", "Playlist", "ArchivosPorBorrarKestro"})
+        EjecutarSQL(
+            kestro,
+            QStringLiteral("CREATE TABLE `%1`.%2 LIKE %2").arg(bdRespaldo, QLatin1String(tabla)));
+    const QString respaldo = CarpetaPruebas() + "/" + bdRespaldo + "/Respaldo/";
+    QDir().mkpath(respaldo);
+    {
+        QFile ini(ObtenerArchivoINI());
+        ASSERT_TRUE(ini.open(QIODevice::Append));
+        ini.write(("\n[RECURSOS]\n\\\\" + host + "\\Respaldo=" + respaldo + "\n").toUtf8());
+    }
+    opciones.Respaldo = host;
+    opciones.RespaldoBaseDatos = bdRespaldo;
+    opciones.RespaldoCarpeta = "Respaldo";
+    for (const QString& bd : {bdKestro, bdRespaldo}) {
+        EjecutarSQL(kestro, "INSERT INTO `" + bd +
+                                "`.audio (Clave, Archivo, Titulo) VALUES ('K1', 'uno.wav', "
+                                "'Viejo')");
+        EjecutarSQL(kestro,
+                    "INSERT INTO `" + bd + "`.Playlist (File) VALUES ('C:\\\\Audio\\\\uno.wav')");
+    }
+    const int a = Cancion("K1", {local + "uno.wav"});
+    dialogos.respuestas.push_back(mrYesToAll); // replace the key on both computers
+    EXPECT_EQ(EnviarAudiosAKestro(dialogos, Coneccion(), {a}, opciones, contexto), 1);
+    EXPECT_TRUE(contexto.Errores().isEmpty()) << contexto.Errores().join("|").toStdString();
+    for (const auto& [bd, carpeta] :
+         {std::pair{bdKestro, compartida}, std::pair{bdRespaldo, respaldo}}) {
+        SCOPED_TRACE(bd.toStdString());
+        EXPECT_EQ(ValorKestro("SELECT GROUP_CONCAT(CONCAT_WS(':', Clave, Archivo, Titulo)) FROM `" +
+                              bd + "`.audio")
+                      .toString(),
+                  "K1:uno.wav:Tema K1");
+        EXPECT_TRUE(QFile::exists(carpeta + "uno.wav"));
+        EXPECT_TRUE(QFile::exists(carpeta + "uno.tz2"));
+        EXPECT_EQ(ValorKestro("SELECT File FROM `" + bd + "`.Playlist").toString(),
+                  "C:\\Audio\\uno.wav");
+        EXPECT_EQ(ValorKestro("SELECT GROUP_CONCAT(Tipo ORDER BY ID) FROM `" + bd +
+                              "`.ManejoArchivosKestro")
+                      .toString(),
+                  "CREA,BORRA POR REEMPLAZO");
+    }
+}

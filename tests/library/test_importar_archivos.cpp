@@ -328,6 +328,25 @@ TEST_F(ImportarArchivosTest, LasCancionesImportadasSeEnvianALaComputadoraDeKestr
     EXPECT_EQ(QDir(kestro.compartida).entryList({"*.wav"}, QDir::Files).size(), 2);
 }
 
+// "Enviar a kestro" without a main computer set: said at once, as a computer that does not
+// answer, and nothing is imported.
+TEST_F(ImportarArchivosTest, EnviarSinComputadoraPrincipalLoDiceYNoImporta)
+{
+    Audio("Ana - Uno.wav");
+    TOpcionesImportacionArchivos o = Opciones(fnaInterpreteTitulo);
+    o.enviar = true;
+    for (const QString& computadora : {QString(), QStringLiteral("  ")}) {
+        o.envio.Computadora = computadora;
+        guion->mensajes.clear();
+        EXPECT_EQ(Importar(o).claveInicial, "1");
+        ASSERT_EQ(guion->mensajes.size(), 1u);
+        EXPECT_EQ(guion->mensajes[0].tipo, TTipoMensaje::Error);
+        EXPECT_EQ(guion->mensajes[0].texto,
+                  "No se ha designado la IP o el nombre de la computadora de Kestro.");
+        EXPECT_EQ(Contar("SELECT COUNT(*) FROM Audio"), 0);
+    }
+}
+
 // With "Enviar a kestro" a file the main computer's share holds already only gets its row and tag
 // file there: importing the share itself copies nothing, and running an import again (keys from
 // the names) sends nothing twice.

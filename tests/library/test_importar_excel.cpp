@@ -4,6 +4,7 @@
 #include "ZelBibliotecaPrueba.h"
 #include "tsmContextoTrabajo.h"
 #include "tsmExcepciones.h"
+#include "tsmPlatform.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -211,7 +212,10 @@ TEST_F(ImportarExcelTest, LosArchivosSeCopianConSuNombreDentroDeLaCarpeta)
     o.copiarA = dir.filePath("copias");
     TImportacionCanciones importacion(Coneccion(), contexto);
     EXPECT_EQ(ImportarHojaExcel(importacion, "libro.xlsx", h, o), 3);
-    EXPECT_TRUE(contexto.Errores().isEmpty());
+    // A file that is not there is said: its song is stored without it.
+    EXPECT_EQ(contexto.Errores(), QStringList{"libro.xlsx, renglón 4: El archivo \"" +
+                                              dir.filePath("origen/falta.mp3") +
+                                              "\" no existe: la canción se guarda sin archivo."});
     EXPECT_EQ(Columna(Db(),
                       "SELECT CONCAT(a.Clave, '|', aa.Archivo) FROM AudioArchivos aa JOIN Audio a "
                       "ON a.ID = aa.ID_Audio ORDER BY a.Clave"),
@@ -224,10 +228,68 @@ TEST_F(ImportarExcelTest, LosArchivosSeCopianConSuNombreDentroDeLaCarpeta)
     o.copiarA = dir.filePath("no-existe");
     h.renglones = {{"C4", "Ana", "Cuatro", dir.filePath("origen/uno.mp3")}};
     EXPECT_EQ(ImportarHojaExcel(importacion, "libro.xlsx", h, o), 0);
-    ASSERT_EQ(contexto.Errores().size(), 1);
-    EXPECT_TRUE(contexto.Errores()[0].startsWith("libro.xlsx, renglón 2: No fue posible copiar"))
-        << contexto.Errores()[0].toStdString();
+    ASSERT_EQ(contexto.Errores().size(), 2);
+    EXPECT_TRUE(contexto.Errores()[1].startsWith("libro.xlsx, renglón 2: No fue posible copiar"))
+        << contexto.Errores()[1].toStdString();
     EXPECT_EQ(Contar("SELECT COUNT(*) FROM Audio WHERE Clave = 'C4'"), 0);
+}
+
+// A "Nombre del archivo" as Windows finds it: a share's path through the share table, a name in
+// another letter case. A share's path is stored as written; "Copiar archivos a:" may be a share
+// too, and a copy there in another letter case is the one replaced.
+TEST_F(ImportarExcelTest, ArchivosYCarpetaDeCopiaComoLosEncuentraWindows)
+{
+    const QString musica = dir.filePath("musica");
+    QDir().mkpath(musica + "/Rock");
+    QDir().mkpath(musica + "/copias");
+    QDir().mkpath(dir.filePath("origen"));
+    {
+        QFile ini(ObtenerArchivoINI());
+        ASSERT_TRUE(ini.open(QIODevice::Append));
+        ini.write(("\n[RECURSOS]\n\\\\SERVIDOR\\Musica=" + musica + "\n").toUtf8());
+    }
+    for (const QString& a : {musica + "/Rock/Uno [Vivo].mp3", dir.filePath("origen/dos.mp3")}) {
+        QFile f(a);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("datos de " + QFileInfo(a).fileName().toUtf8());
+    }
+    const QString uno = "\\\\servidor\\MUSICA\\ROCK\\UNO [VIVO].MP3";
+    THojaExcel h;
+    h.columnas = {"Clave", "Intérprete", "Título", "Archivo"};
+    h.renglones = {{"C1", "Ana", "Uno", uno}, {"C2", "Ana", "Dos", dir.filePath("ORIGEN/Dos.MP3")}};
+    TOpcionesImportacionExcel o;
+    o.clave = 0;
+    o.interprete1 = 1;
+    o.titulo = 2;
+    o.archivo = 3;
+    o.tabKestro = "MUSICA";
+    TImportacionCanciones importacion(Coneccion(), contexto);
+    EXPECT_EQ(ImportarHojaExcel(importacion, "libro.xlsx", h, o), 2);
+    EXPECT_TRUE(contexto.Errores().isEmpty()) << contexto.Errores().join('\n').toStdString();
+    const QString sql = "SELECT CONCAT(a.Clave, '|', aa.Archivo) FROM AudioArchivos aa JOIN Audio "
+                        "a ON a.ID = aa.ID_Audio ORDER BY a.Clave";
+    EXPECT_EQ(Columna(Db(), sql),
+              (QStringList{"C1|" + uno, "C2|" + dir.filePath("origen/dos.mp3")}));
+
+    // Copied into a share's folder written in another letter case; a copy there as "DOS.MP3" is
+    // the one replaced.
+    Sql("DELETE FROM Audio");
+    Sql("DELETE FROM AudioArchivos");
+    {
+        QFile f(musica + "/copias/DOS.MP3");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("vieja");
+    }
+    o.copiarA = "\\\\SERVIDOR\\Musica\\COPIAS";
+    EXPECT_EQ(ImportarHojaExcel(importacion, "libro.xlsx", h, o), 2);
+    EXPECT_TRUE(contexto.Errores().isEmpty()) << contexto.Errores().join('\n').toStdString();
+    EXPECT_EQ(Columna(Db(), sql), (QStringList{"C1|" + o.copiarA + "\\Uno [Vivo].mp3",
+                                               "C2|" + o.copiarA + "\\DOS.MP3"}));
+    EXPECT_EQ(QDir(musica + "/copias").entryList(QDir::Files, QDir::Name),
+              (QStringList{"DOS.MP3", "Uno [Vivo].mp3"}));
+    QFile copia(musica + "/copias/DOS.MP3");
+    ASSERT_TRUE(copia.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copia.readAll(), "datos de dos.mp3");
 }
 
 // During a run the category averages and the shown performers wait; the run's end leaves them

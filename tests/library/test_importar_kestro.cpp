@@ -13,6 +13,7 @@
 #include "tsmPlatform.h"
 
 #include <QDir>
+#include <QFile>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -330,6 +331,50 @@ TEST_F(ImportarKestroTest, QuitarLaFechaNuncaPisaOtroArchivo)
     EXPECT_TRUE(QFile::exists(copiar + "tema (3).tz2"));
     // The share keeps its files.
     EXPECT_EQ(LeerArchivo(kestro.compartida + "20240101120000000_tema.mp3"), "primera");
+}
+
+// Importing a key again with "Copiar a": the copy there of the same bytes (in any letter case)
+// is taken again, never a "name (2)" beside it. When the playout file changed, the new bytes get
+// a copy of their own and the old copy, named by no song any more, is listed, not deleted; a
+// replaced song's file in the playout share is never listed.
+TEST_F(ImportarKestroTest, ReimportarConCopiarAUsaLaMismaCopiaYListaLasQueQuedanSinUso)
+{
+    EnKestro("K1", "uno.mp3", "uno");
+    EnKestro("K2", "dos.mp3", "dos");
+    TResultadoImportacion r = Importar({"K1"}, kSinCategoria, copiar);
+    ASSERT_TRUE(r.errores.isEmpty()) << r.errores.join("\n").toStdString();
+    ASSERT_TRUE(QFile::rename(copiar + "uno.mp3", copiar + "UNO.MP3"));
+
+    guion->respuestas = {mrYes};
+    r = Importar({"K1"}, kSinCategoria, copiar);
+    EXPECT_TRUE(r.errores.isEmpty()) << r.errores.join("\n").toStdString();
+    EXPECT_TRUE(r.copiasSinUso.isEmpty()) << r.copiasSinUso.join("\n").toStdString();
+    EXPECT_EQ(Archivos("K1"), QStringList{copiar + "UNO.MP3|180|5|3"});
+    EXPECT_EQ(QDir(copiar).entryList({"*.mp3"}, QDir::Files), QStringList{"UNO.MP3"});
+    EXPECT_TRUE(OtrosTextos().isEmpty()) << OtrosTextos().join("\n").toStdString();
+
+    // The playout computer's file changed: a copy of its own; the old one is only listed.
+    EscribirArchivo(kestro.compartida + "uno.mp3", "uno, otra mezcla");
+    guion->respuestas = {mrYes};
+    r = Importar({"K1"}, kSinCategoria, copiar);
+    EXPECT_TRUE(r.errores.isEmpty()) << r.errores.join("\n").toStdString();
+    EXPECT_EQ(Archivos("K1"), QStringList{copiar + "uno (2).mp3|180|5|3"});
+    EXPECT_EQ(r.copiasSinUso, QStringList{"Clave K1: " + copiar + "UNO.MP3"});
+    EXPECT_EQ(LeerArchivo(copiar + "UNO.MP3"), "uno");
+    ASSERT_EQ(OtrosTextos().size(), 1);
+    EXPECT_EQ(OtrosTextos()[0], "Copias sin uso|Copias que ya no usa ninguna canción|Los "
+                                "siguientes archivos eran de las canciones reemplazadas y ya no "
+                                "los usa ninguna canción:\r\nClave K1: " +
+                                    copiar + "UNO.MP3");
+
+    // A song that pointed at the share, replaced by a copy: the share's file is not listed.
+    guion->textosMostrados.clear();
+    r = Importar({"K2"}, kSinCategoria);
+    guion->respuestas = {mrYes};
+    r = Importar({"K2"}, kSinCategoria, copiar);
+    EXPECT_EQ(Archivos("K2"), QStringList{copiar + "dos.mp3|180|5|3"});
+    EXPECT_TRUE(r.copiasSinUso.isEmpty()) << r.copiasSinUso.join("\n").toStdString();
+    EXPECT_TRUE(OtrosTextos().isEmpty()) << OtrosTextos().join("\n").toStdString();
 }
 
 TEST_F(ImportarKestroTest, LaCarpetaDeCopiaPuedeSerUnRecursoCompartidoYCancelarDetieneLaCorrida)

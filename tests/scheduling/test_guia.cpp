@@ -4,6 +4,7 @@
 #include "TDialogosGuion.h"
 #include "TGuardaGlobal.h"
 #include "TsmDBUtils.h"
+#include "TsmStrings.h"
 #include "ZELGuia.h"
 #include "ZELUtils.h"
 #include "ZELdm.h"
@@ -202,6 +203,25 @@ TEST_F(GuiaTest, SinPisadoresYSinProgramacion)
               QStringLiteral("No hay programación en ABC para la fecha 07/03/2025."));
     EXPECT_TRUE(sinProgramacion);
     EXPECT_FALSE(QFile::exists(guias + "/ABC_20250307.ks1"));
+}
+
+// The day's guide lying in a guide folder in another letter case is the one replaced, in the
+// main folder and in the backup one: the playout computer, which finds names without regard to
+// case, never sees two. Folders typed in another case are found too.
+TEST_F(GuiaTest, LaGuiaDelDiaEnOtraCapitalizacionSeReemplaza)
+{
+    PresetTexto();
+    Sql("UPDATE configuracion SET RutaGuia = " +
+        TextoSQL(guias.left(guias.lastIndexOf('/')) + "/GUIAS") +
+        ", RutaGuiaRespaldo = " + TextoSQL(respaldo + "/"));
+    EscribirArchivo(guias + "/abc_20250305.KS1", "vieja");
+    EscribirArchivo(respaldo + "/ABC_20250305.KS1", "vieja");
+    TGuiaDiaria guia = Guia();
+    ASSERT_EQ(Falla(guia, 0, kDia), QString());
+    EXPECT_EQ(QDir(guias).entryList(QDir::Files), QStringList{"abc_20250305.KS1"});
+    EXPECT_EQ(QDir(respaldo).entryList(QDir::Files), QStringList{"ABC_20250305.KS1"});
+    CompararConDorada(guias + "/abc_20250305.KS1", "guia_ks1.ks1");
+    CompararConDorada(respaldo + "/ABC_20250305.KS1", "guia_ks1.ks1");
 }
 
 TEST_F(GuiaTest, ConfiguracionIncorrectaOCopiaFallidaNoSellan)

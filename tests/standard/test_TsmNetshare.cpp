@@ -198,6 +198,53 @@ TEST(RutaSinDistinguirMayusculas, CadaParteComoLaEncuentraWindows)
             << caso.relativa.toStdString();
 }
 
+// A file or folder that data name or a user typed reaches the disk as Windows finds it: a share
+// through the share table, every part in any letter case (the spelling written winning), never
+// as a pattern; what is found in no spelling stays as given.
+TEST(RutaLocalDeArchivo, ComoLaEncuentraWindows)
+{
+    const QString c = Carpeta(QStringLiteral("local"));
+    Carpeta(QStringLiteral("local/Rock"));
+    for (const char* n :
+         {"Rock/Uno [Vivo].mp3", "a*b.mp3", "axb.mp3", "Rock/uno.mp3", "Rock/UNO.MP3"})
+        QFile(c + "/" + QString::fromUtf8(n)).open(QIODevice::WriteOnly);
+    AgregarAlINI(QStringLiteral("[RECURSOS]\n\\\\K1\\Audio=%1").arg(c));
+    struct Caso
+    {
+        QString dada;
+        QString local;
+    };
+    const Caso casos[] = {
+        {c + "/Rock/Uno [Vivo].mp3", c + "/Rock/Uno [Vivo].mp3"},
+        {c + "/ROCK/UNO [VIVO].MP3", c + "/Rock/Uno [Vivo].mp3"},
+        // The spelling written wins.
+        {c + "/rock/uno.mp3", c + "/Rock/uno.mp3"},
+        {c + "/ROCK/UNO.MP3", c + "/Rock/UNO.MP3"},
+        {c + "/ROCK/nuevo.mp3", c + "/Rock/nuevo.mp3"},
+        {c + "/A*B.MP3", c + "/a*b.mp3"},
+        {c + "/A?B.MP3", c + "/A?B.MP3"},
+        {"  " + c + "/rock/  ", c + "/Rock"},
+        {"/no/existe/x.mp3", "/no/existe/x.mp3"},
+        {"relativa/x.mp3", "relativa/x.mp3"},
+        {"\\\\k1\\AUDIO\\rock\\UNO [VIVO].mp3", c + "/Rock/Uno [Vivo].mp3"},
+        {"//K1/Audio/Rock", c + "/Rock"},
+        {"", ""},
+    };
+    for (const Caso& caso : casos) {
+        EXPECT_EQ(RutaLocalDeArchivo(caso.dada), caso.local) << caso.dada.toStdString();
+        EXPECT_EQ(RutaLocalOVacia(caso.dada), caso.local) << caso.dada.toStdString();
+    }
+    // A folder keeps its trailing separator.
+    EXPECT_EQ(ConvertirUNCARutaLocal(c + "/ROCK"), c + "/Rock/");
+    EXPECT_EQ(ConvertirUNCARutaLocal(c + "/ROCK/"), c + "/Rock/");
+    // A share's path that climbs out of it.
+    EXPECT_THROW(RutaLocalDeArchivo("\\\\K1\\Audio\\..\\..\\x"), EInOutError);
+    EXPECT_EQ(RutaLocalOVacia("\\\\K1\\Audio\\..\\..\\x"), QString());
+    EXPECT_TRUE(EsRutaUNC(" \\\\K1\\Audio"));
+    EXPECT_TRUE(EsRutaUNC("//K1/Audio"));
+    EXPECT_FALSE(EsRutaUNC("/K1/Audio"));
+}
+
 // The share table's section and keys are found without regard to case; the spelling written wins.
 TEST(ConvertirUNCARutaLocal, SeccionYClavesSinDistinguirMayusculas)
 {

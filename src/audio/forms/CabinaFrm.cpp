@@ -298,8 +298,10 @@ TFrmReproducirClaveRemota::TFrmReproducirClaveRemota(QWidget* owner)
     m_progreso->SetVisibleElements(veIntro | veCue | veTimeLeft | veIntroTimeLeft | veCueTime |
                                    veLevels);
     m_progreso->SetShowWave(true);
+    m_progreso->SetLevelsWidth(20);
     capa->addWidget(m_progreso);
     m_player = new TTsmDXPlayer(this);
+    m_player->SetDialogos(&Dialogos());
     m_player->SetAudioDeviceIndex(1);
     m_player->DecodeFileName = false;
     m_player->SetAudioProgress(m_progreso);

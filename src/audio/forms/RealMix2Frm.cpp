@@ -5,6 +5,7 @@
 #include "TsmAudioProgress.h"
 #include "TsmDXPlayer.h"
 #include "TsmLists.h"
+#include "TsmNetshare.h"
 #include "tsmDebugUtils.h"
 #include "tsmDialogos.h"
 #include "tsmExcepciones.h"
@@ -116,6 +117,7 @@ TfraMixElement::TfraMixElement(TfrmRealMix2* editor, int indice, QWidget* padre)
     m_progress->AllowDragPoints = false;
     m_progress->installEventFilter(this);
     m_player = new TTsmDXPlayer(this);
+    m_player->SetDialogos(&Dialogos());
     m_player->setObjectName(QStringLiteral("Player"));
     m_player->SetAutoCue(false);
     m_player->DecodeFileName = false;

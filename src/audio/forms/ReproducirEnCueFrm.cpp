@@ -27,6 +27,7 @@ TfrmReproducirEnCue::TfrmReproducirEnCue(QWidget* owner)
     resize(520, 300);
     auto* capa = new QVBoxLayout(pnlMain());
     m_player = new TTsmDXPlayer(this);
+    m_player->SetDialogos(&Dialogos());
     m_player->setObjectName(QStringLiteral("CuePlayer"));
     m_player->SetAudioDeviceIndex(1);
     m_player->SetAutoCue(false);

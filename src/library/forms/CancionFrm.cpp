@@ -19,6 +19,7 @@
 #include "TsmAudioProgress.h"
 #include "TsmDBUtils.h"
 #include "TsmDXPlayer.h"
+#include "TsmNetshare.h"
 #include "TsmStrings.h"
 #include "ZELUtils.h"
 #include "tsmDialogos.h"
@@ -156,6 +157,7 @@ TFrmCancion::TFrmCancion(QWidget* owner)
     PageControl()->insertTab(3, CrearAutomatizacion(), QStringLiteral("Automatizacion"));
     Enlace().Enlazar(memExtra(), QStringLiteral("Info"));
 
+    m_player->SetDialogos(&Dialogos());
     m_player->SetAutoCue(false);
     m_player->CueLevel = 4000;
     m_player->DecodeFileName = false;
@@ -1034,7 +1036,9 @@ void TFrmCancion::CargarArchivoEnReproductor()
     if (m_cargando || i < 0)
         return;
     TArchivoCancion& a = m_cancion->Archivos[i];
-    if (a.Archivo == m_archivoAbierto || !QFileInfo::exists(a.Archivo)) {
+    // The file as Windows finds it: "\\HOST\share\..." through the share table, any letter case.
+    const QString ruta = RutaLocalOVacia(a.Archivo);
+    if (a.Archivo == m_archivoAbierto || ruta.isEmpty() || !QFileInfo::exists(ruta)) {
         MostrarPuntos(true);
         return;
     }
@@ -1043,7 +1047,7 @@ void TFrmCancion::CargarArchivoEnReproductor()
     TerminarBusquedaDeCue();
     try {
         m_player->Stop();
-        m_player->Open(a.Archivo);
+        m_player->Open(ruta);
         m_archivoAbierto = a.Archivo;
         m_player->SetCue(a.Cue);
         m_player->SetIntro(a.Intro);
@@ -1052,7 +1056,7 @@ void TFrmCancion::CargarArchivoEnReproductor()
                 a.Duracion = Redondear(2, m_player->Duration());
             if (a.Wave.isEmpty()) {
                 TIntegerList muestras;
-                if (ObtenerMuestras(a.Archivo, muestras))
+                if (ObtenerMuestras(ruta, muestras))
                     a.Wave = muestras.AsString();
             }
         }
@@ -1254,7 +1258,7 @@ void TFrmCancion::SetCue()
 
 void TFrmCancion::AutoCue()
 {
-    if (m_archivoAbierto.isEmpty() || !QFileInfo::exists(m_archivoAbierto))
+    if (m_archivoAbierto.isEmpty() || !QFileInfo::exists(m_player->FileName()))
         return;
     // One busy cursor however many times it is asked.
     if (!m_buscandoCue) {

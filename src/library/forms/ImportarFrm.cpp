@@ -12,6 +12,7 @@
 #include "TiraBotones.h"
 #include "TrabajoVentana.h"
 #include "TsmDBUtils.h"
+#include "TsmNetshare.h"
 #include "TsmStrings.h"
 #include "ZELUtils.h"
 #include "tsmContextoTrabajo.h"
@@ -70,11 +71,12 @@ QComboBox* Tipos(const QString& nombre, QWidget* padre)
     return c;
 }
 
-// The folder's files (those matching the filters, all when none), by name.
+// The folder's files (those matching the filters, all when none), by name; the folder as typed,
+// found as Windows finds it (through the share table, in any letter case).
 void ListarCarpeta(QListWidget* lista, const QString& texto, const QStringList& filtros)
 {
     lista->clear();
-    const QString carpeta = texto.trimmed();
+    const QString carpeta = RutaLocalOVacia(texto);
     if (!carpeta.isEmpty() && QFileInfo(carpeta).isDir())
         lista->addItems(
             QDir(carpeta).entryList(filtros, QDir::Files, QDir::Name | QDir::IgnoreCase));

@@ -463,6 +463,7 @@ TEST_F(VentanasKestroTest, ReproducirClaveRemota)
     EXPECT_EQ(Marcadas(f->Archivos(), false), QStringList({"a0001.wav", "a0001_radio.wav"}));
     EXPECT_EQ(f->Player()->FileName(), kestro.compartida + "a0001.wav");
     EXPECT_EQ(f->height(), 380);
+    EXPECT_EQ(f->Progreso()->LevelsWidth(), 20);
     Mostrar(f.get());
     // Without a stored waveform the player computes it.
     EXPECT_TRUE(EsperarHasta([&] { return f->Progreso()->WaveSamples().Count() > 0; }, 10000));

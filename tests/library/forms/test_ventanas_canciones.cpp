@@ -32,6 +32,7 @@
 #include "tsmAudioUtils.h"
 #include "tsmCursorEsperaVentanas.h"
 #include "tsmEscrituraSegura.h"
+#include "tsmPlatform.h"
 
 #include <QAction>
 #include <QApplication>
@@ -1421,6 +1422,54 @@ TEST_F(VentanasCancionesTest, TituloPuestoSinTeclearSeConserva)
         << Guion().TextosDeMensajes().join("\n").toStdString();
     EXPECT_EQ(Columna(Db(), "SELECT CONCAT_WS('|', Titulo, Album, InterpreteAMostrar) FROM audio"),
               QStringList{"Dictado|Voz|Ana"});
+}
+
+// Files stored as Windows names them, "\\\\HOST\\share\\..." and in another letter case: the
+// editor plays and measures them (through the share table, each part in any case) and "Aceptar"
+// normalises them.
+TEST_F(VentanasCancionesTest, ArchivosGuardadosComoRecursoCompartidoSeOyenMidenYNormalizan)
+{
+    {
+        QFile ini(ObtenerArchivoINI());
+        ASSERT_TRUE(ini.open(QIODevice::Append));
+        ini.write(("\n[RECURSOS]\n\\\\SERVIDOR\\Musica=" + carpeta + "\n").toUtf8());
+    }
+    ASSERT_TRUE(GenerarAudio(carpeta + "Uno.wav", Tono(3, 0)));
+    ASSERT_TRUE(GenerarAudio(carpeta + "Dos.m4a", Tono(2, 0)));
+    const QString uno = "\\\\servidor\\MUSICA\\UNO.WAV";
+    const QString dos = "\\\\SERVIDOR\\musica\\dos.M4A";
+    TCancion c(Coneccion(), Guion());
+    c.Nueva();
+    c.Asignar("Titulo", "Compartida");
+    c.AgregarArtista(Artista("Ana"), 1, true);
+    c.AgregarCategoria(Categoria("Pop"), false, {}, -1);
+    c.AgregarArchivo(uno, false);
+    c.AgregarArchivo(dos, false);
+    int id = c.Guardar();
+    Sql("UPDATE configuracion SET NormalizarAudios = 1");
+
+    ConModales([&] { TFrmItem::EditItem<TFrmCancion>(id, Coneccion()); },
+               {{"TFrmCancion", [&](QWidget* w) {
+                     auto* f = static_cast<TFrmCancion*>(w);
+                     // The list is by name: "dos" first.
+                     EXPECT_EQ(f->Player()->FileName(), carpeta + "Dos.m4a");
+                     Control<QListWidget>(f, "dbtvArchivos")->setCurrentRow(1);
+                     EXPECT_EQ(f->Player()->FileName(), carpeta + "Uno.wav");
+                     EXPECT_EQ(Control<QLineEdit>(f, "edDuracion")->text(), "00:00:03");
+                     Clic(f, "btnAceptar");
+                 }}});
+    // Measured and stored; the names stay as Windows gave them.
+    EXPECT_EQ(Columna(Db(), QStringLiteral("SELECT CONCAT_WS('|', Archivo, ROUND(Duracion), Wave "
+                                           "<> '') FROM AudioArchivos WHERE ID_Audio = %1 ORDER "
+                                           "BY Archivo")
+                                .arg(id)),
+              (QStringList{dos + "|2|1", uno + "|3|1"}));
+    // The M4A file reached its normaliser, which is not installed here.
+    ASSERT_EQ(Guion().textosMostrados.size(), 1)
+        << Guion().textosMostrados.join('\n').toStdString();
+    EXPECT_TRUE(Guion().textosMostrados[0].contains(
+        "No fué posible normalizar el nivel del archivo \"" + dos + "\""))
+        << Guion().textosMostrados[0].toStdString();
 }
 
 // The song editor on a computer whose sound device cannot start: SDL is given a driver that does
