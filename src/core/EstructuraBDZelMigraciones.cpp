@@ -11,6 +11,7 @@
 #include <QDate>
 #include <QRegularExpression>
 
+#include <array>
 #include <functional>
 
 namespace {
@@ -18,6 +19,23 @@ namespace {
 const QString kTablaAcciones = QStringLiteral("AccionesUnicas");
 
 enum TTipoAccion { taAntes = 0, taDespues = 1 };
+
+TObservadorPasosAccion gObservadorPasos;
+int gTipoEnCurso = -1;
+int gAccionEnCurso = -1;
+
+// A step of the action in course is done: the observer sees it.
+void PasoHecho(TZConnection& c, const QString& paso)
+{
+    if (gObservadorPasos)
+        gObservadorPasos(c, gTipoEnCurso, gAccionEnCurso, paso);
+}
+
+void Ejecutar(TZConnection& c, const QString& sql)
+{
+    EjecutarSQL(&c, sql);
+    PasoHecho(c, sql);
+}
 
 bool Existe(TZConnection& c, const QString& tabla)
 {
@@ -78,7 +96,9 @@ void Accion(TZConnection& c, TTipoAccion tipo, int id, const QString& descripcio
     QString resultado;
     try {
         EjecutarAccionUnica(&c, tipo, id, registro, kTablaAcciones, progreso, descripcion,
-                            resultado, [&proc](TZConnection* con, QString& res, QString& salida) {
+                            resultado, [&](TZConnection* con, QString& res, QString& salida) {
+                                gTipoEnCurso = tipo;
+                                gAccionEnCurso = id;
                                 salida.clear();
                                 proc(*con, res, salida);
                             });
@@ -98,7 +118,7 @@ void Accion(TZConnection& c, TTipoAccion tipo, int id, const QString& descripcio
 void RenombrarInterpretesAArtistas(TZConnection& c, QString&, QString&)
 {
     if (Existe(c, QStringLiteral("interpretes")))
-        EjecutarSQL(&c, QStringLiteral("ALTER TABLE interpretes RENAME Artistas"));
+        Ejecutar(c, QStringLiteral("ALTER TABLE interpretes RENAME Artistas"));
     if (Existe(c, QStringLiteral("audiointerpretes"))) {
         for (const char* s :
              {"ALTER TABLE audiointerpretes RENAME AudioArtistas",
@@ -106,23 +126,24 @@ void RenombrarInterpretesAArtistas(TZConnection& c, QString&, QString&)
               "DROP TRIGGER IF EXISTS T_AUDIOINTERPRETES_AFTER_DELETE",
               "DROP TRIGGER IF EXISTS T_AUDIOINTERPRETES_AFTER_INSERT",
               "DROP TRIGGER IF EXISTS T_AUDIOINTERPRETES_AFTER_UPDATE"})
-            EjecutarSQL(&c, QLatin1String(s));
+            Ejecutar(c, QLatin1String(s));
     }
     if (Existe(c, QStringLiteral("Eventos_formula")))
-        EjecutarSQL(&c, QStringLiteral("UPDATE Eventos_formula SET QryEvento = "
-                                       "REPLACE(QryEvento,\"ID_Interprete\",\"ID_Artista\")"));
+        Ejecutar(c, QStringLiteral("UPDATE Eventos_formula SET QryEvento = "
+                                   "REPLACE(QryEvento,\"ID_Interprete\",\"ID_Artista\")"));
 }
 
 void ActualizarCamposFecha(TZConnection& c, QString&, QString&)
 {
-    ConvertirCampoFechaDouble(&c, QStringLiteral("audio"), QStringLiteral("lastused"),
-                              QStringLiteral("DATETIME"));
-    ConvertirCampoFechaDouble(&c, QStringLiteral("audio"), QStringLiteral("lastplay"),
-                              QStringLiteral("DATETIME"));
-    ConvertirCampoFechaDouble(&c, QStringLiteral("eventos_formula"), QStringLiteral("Duracion"),
-                              QStringLiteral("TIME"));
-    ConvertirCampoFechaDouble(&c, QStringLiteral("Programaciones"), QStringLiteral("Duracion"),
-                              QStringLiteral("TIME"));
+    const QList<std::array<QString, 3>> campos{
+        {QStringLiteral("audio"), QStringLiteral("lastused"), QStringLiteral("DATETIME")},
+        {QStringLiteral("audio"), QStringLiteral("lastplay"), QStringLiteral("DATETIME")},
+        {QStringLiteral("eventos_formula"), QStringLiteral("Duracion"), QStringLiteral("TIME")},
+        {QStringLiteral("Programaciones"), QStringLiteral("Duracion"), QStringLiteral("TIME")}};
+    for (const auto& [tabla, campo, tipo] : campos) {
+        ConvertirCampoFechaDouble(&c, tabla, campo, tipo);
+        PasoHecho(c, tabla + QLatin1Char('.') + campo + QStringLiteral(" a ") + tipo);
+    }
 }
 
 void LlenarAudioArtistas(TDialogos& dialogos, TZConnection& c, QString&, QString&)
@@ -130,15 +151,16 @@ void LlenarAudioArtistas(TDialogos& dialogos, TZConnection& c, QString&, QString
     if (Existe(c, QStringLiteral("AudioArtistas")) || !Existe(c, QStringLiteral("Audio")))
         return;
     RevisarDefinicionDe(dialogos, DefinirTablaAudioArtistas, c.HostName(), c.Database(), true);
+    PasoHecho(c, QStringLiteral("Crear AudioArtistas"));
     TTablaNueva nueva(c, QStringLiteral("AudioArtistas"));
     int orden = 1;
     const QString insertar = QStringLiteral("INSERT INTO AudioArtistas(ID_Audio, ID_Artista, "
                                             "ID_RolArtista, UsarParaSeparacion, Orden) ");
     for (const char* col : {"ID_Interprete", "ID_Interprete2"})
-        EjecutarSQL(
-            &c, insertar + QStringLiteral("SELECT ID, %1, 1, 1, %2 FROM Audio WHERE NOT %1 IS NULL")
-                               .arg(QLatin1String(col))
-                               .arg(orden++));
+        Ejecutar(c, insertar +
+                        QStringLiteral("SELECT ID, %1, 1, 1, %2 FROM Audio WHERE NOT %1 IS NULL")
+                            .arg(QLatin1String(col))
+                            .arg(orden++));
 
     struct TRol
     {
@@ -166,11 +188,13 @@ void LlenarAudioArtistas(TDialogos& dialogos, TZConnection& c, QString&, QString
             const QString nombre = f->FieldByName(r.columna).AsVariant().toString();
             if (nombre.trimmed().isEmpty())
                 continue;
-            EjecutarSQL(&c, insertar + QStringLiteral("VALUES( %1, %2, %3, 0, %4 )")
-                                           .arg(f->Value(0).toInt())
-                                           .arg(IDDeArtista(nombre, &c))
-                                           .arg(r.rol)
-                                           .arg(orden++));
+            const int artista = IDDeArtista(nombre, &c);
+            PasoHecho(c, QStringLiteral("Artista ") + nombre);
+            Ejecutar(c, insertar + QStringLiteral("VALUES( %1, %2, %3, 0, %4 )")
+                                       .arg(f->Value(0).toInt())
+                                       .arg(artista)
+                                       .arg(r.rol)
+                                       .arg(orden++));
         }
     }
     nueva.Confirmar();
@@ -181,22 +205,21 @@ void LlenarAudioCategorias(TDialogos& dialogos, TZConnection& c, QString&, QStri
     if (Existe(c, QStringLiteral("AudioCategorias")) || !Existe(c, QStringLiteral("Audio")))
         return;
     RevisarDefinicionDe(dialogos, DefinirTablaAudioCategorias, c.HostName(), c.Database(), true);
+    PasoHecho(c, QStringLiteral("Crear AudioCategorias"));
     TTablaNueva nueva(c, QStringLiteral("AudioCategorias"));
     const QVariant v = ObtenerValorSQL(
         &c, QStringLiteral("SELECT ID FROM Categorias WHERE Descripcion = \"Sin categoría\""));
     const QString sin = QString::number(v.isValid() ? v.toInt() : -1);
-    EjecutarSQL(&c,
-                QStringLiteral("UPDATE audio SET ID_Categoria = NULL WHERE ID_Categoria = ") + sin);
-    EjecutarSQL(&c, QStringLiteral("UPDATE audio SET ID_Categoria2 = NULL WHERE ID_Categoria2 = ") +
-                        sin);
-    EjecutarSQL(&c, QStringLiteral("DELETE FROM Categorias WHERE ID = ") + sin);
-    EjecutarSQL(
-        &c,
+    Ejecutar(c, QStringLiteral("UPDATE audio SET ID_Categoria = NULL WHERE ID_Categoria = ") + sin);
+    Ejecutar(c,
+             QStringLiteral("UPDATE audio SET ID_Categoria2 = NULL WHERE ID_Categoria2 = ") + sin);
+    Ejecutar(c, QStringLiteral("DELETE FROM Categorias WHERE ID = ") + sin);
+    Ejecutar(
+        c,
         QStringLiteral(
             "INSERT INTO AudioCategorias(ID_Audio, ID_Categoria, Fecha) "
             "SELECT ID, ID_Categoria, Fecha_Categoria1 FROM Audio WHERE NOT ID_Categoria IS NULL"));
-    EjecutarSQL(&c,
-                QStringLiteral("INSERT INTO AudioCategorias(ID_Audio, ID_Categoria, Fecha) "
+    Ejecutar(c, QStringLiteral("INSERT INTO AudioCategorias(ID_Audio, ID_Categoria, Fecha) "
                                "SELECT ID, ID_Categoria2, Fecha_Categoria2 FROM Audio WHERE NOT "
                                "ID_Categoria2 IS NULL"));
     nueva.Confirmar();
@@ -208,12 +231,10 @@ void InicializarSeparacionCategorias(TZConnection& c, QString&, QString&)
         !TieneColumna(c, QStringLiteral("categorias"), QStringLiteral("SeparacionInterprete")))
         return;
     if (!TieneColumna(c, QStringLiteral("categorias"), QStringLiteral("TiempoSeparacionArtista")))
-        EjecutarSQL(&c,
-                    QStringLiteral("ALTER TABLE Categorias ADD COLUMN TiempoSeparacionArtista TIME "
+        Ejecutar(c, QStringLiteral("ALTER TABLE Categorias ADD COLUMN TiempoSeparacionArtista TIME "
                                    "DEFAULT \"00:00:00\""));
     // n songs of separation become n average song durations.
-    EjecutarSQL(&c,
-                QStringLiteral("UPDATE Categorias SET TiempoSeparacionArtista = "
+    Ejecutar(c, QStringLiteral("UPDATE Categorias SET TiempoSeparacionArtista = "
                                "SEC_TO_TIME(IFNULL(SeparacionInterprete,0) * TIME_TO_SEC('%1'))")
                     .arg(TiempoSQLDeSegundos(DuracionPromedioCanciones(c))));
 }
@@ -225,10 +246,9 @@ void ConvertirParametroAsignaciones(TZConnection& c, QString&, QString&)
         if (!Existe(c, t))
             continue;
         if (TieneColumna(c, t, QStringLiteral("Parametro2")))
-            EjecutarSQL(&c, QStringLiteral("ALTER TABLE `%1` DROP COLUMN `Parametro2`;").arg(t));
+            Ejecutar(c, QStringLiteral("ALTER TABLE `%1` DROP COLUMN `Parametro2`;").arg(t));
         if (TieneColumna(c, t, QStringLiteral("Parametro")))
-            EjecutarSQL(&c,
-                        QStringLiteral("ALTER TABLE `%1` CHANGE COLUMN `Parametro` `Parametro2` "
+            Ejecutar(c, QStringLiteral("ALTER TABLE `%1` CHANGE COLUMN `Parametro` `Parametro2` "
                                        "integer(11) unsigned default 0;")
                             .arg(t));
     }
@@ -239,14 +259,13 @@ void PasarGeneroAArtistas(TZConnection& c, QString&, QString&)
     if (!Existe(c, QStringLiteral("Artistas")))
         return;
     if (!TieneColumna(c, QStringLiteral("Artistas"), QStringLiteral("genero")))
-        EjecutarSQL(&c,
-                    QStringLiteral("ALTER TABLE Artistas ADD COLUMN genero set(%1) default NULL")
+        Ejecutar(c, QStringLiteral("ALTER TABLE Artistas ADD COLUMN genero set(%1) default NULL")
                         .arg(ListaDeGeneros()));
     if (!TieneColumna(c, QStringLiteral("Audio"), QStringLiteral("genero")))
         return;
     // The gender found most often among each artist's songs.
-    EjecutarSQL(
-        &c,
+    Ejecutar(
+        c,
         QStringLiteral(
             "UPDATE Artistas i INNER JOIN( SELECT b.* FROM (SELECT id_interprete, interprete, "
             "Genero, "
@@ -263,9 +282,8 @@ void PasarGeneroAArtistas(TZConnection& c, QString&, QString&)
 void TruncarClavesProgramaciones(TZConnection& c, QString&, QString&)
 {
     if (Existe(c, QStringLiteral("Programaciones")))
-        EjecutarSQL(
-            &c,
-            QStringLiteral("UPDATE Programaciones SET Clave = LEFT(Clave,%1)").arg(kLargoClave));
+        Ejecutar(
+            c, QStringLiteral("UPDATE Programaciones SET Clave = LEFT(Clave,%1)").arg(kLargoClave));
 }
 
 // The server names utf8_general_ci utf8mb3_general_ci; both are the collation wanted.
@@ -281,8 +299,8 @@ void CorregirCollations(TZConnection& c, QString&, QString&)
                                 "t.TABLE_COLLATION NOT IN %2")
                      .arg(TextoSQL(bd), kCollationesCorrectas));
          !t->Eof(); t->Next())
-        EjecutarSQL(&c, QStringLiteral("ALTER TABLE `%1`.`%2`\r\n\tCOLLATE=\"utf8_general_ci\";")
-                            .arg(t->Value(0).toString(), t->Value(1).toString()));
+        Ejecutar(c, QStringLiteral("ALTER TABLE `%1`.`%2`\r\n\tCOLLATE=\"utf8_general_ci\";")
+                        .arg(t->Value(0).toString(), t->Value(1).toString()));
     for (auto t = AbrirQry(&c, QStringLiteral("SHOW Tables FROM `%1`").arg(bd)); !t->Eof();
          t->Next()) {
         const QString tabla = t->Value(0).toString();
@@ -291,8 +309,7 @@ void CorregirCollations(TZConnection& c, QString&, QString&)
                          .arg(tabla, kCollationesCorrectas));
              !col->Eof(); col->Next()) {
             const QString nombre = col->FieldByName(QStringLiteral("Field")).AsVariant().toString();
-            EjecutarSQL(&c,
-                        QStringLiteral("ALTER TABLE `%1`\tCHANGE COLUMN `%2` `%2` %3 %4")
+            Ejecutar(c, QStringLiteral("ALTER TABLE `%1`\tCHANGE COLUMN `%2` `%2` %3 %4")
                             .arg(tabla, nombre,
                                  col->FieldByName(QStringLiteral("Type")).AsVariant().toString(),
                                  col->FieldByName(QStringLiteral("Null")).AsVariant().toString() ==
@@ -306,20 +323,19 @@ void CorregirCollations(TZConnection& c, QString&, QString&)
 void TruncarTextos(TZConnection& c, QString&, QString&)
 {
     if (Existe(c, QStringLiteral("textos")))
-        EjecutarSQL(&c,
-                    QStringLiteral("UPDATE textos SET texto = left(texto,%1)").arg(kLargoTexto));
+        Ejecutar(c, QStringLiteral("UPDATE textos SET texto = left(texto,%1)").arg(kLargoTexto));
 }
 
 void CrearTablaAudioArchivos(TDialogos& dialogos, TZConnection& c, QString&, QString&)
 {
     RevisarDefinicionDe(dialogos, DefinirTablaAudioArchivos, c.HostName(), c.Database(), true);
+    PasoHecho(c, QStringLiteral("Crear AudioArchivos"));
 }
 
 void AsignarArchivosDeAudio(TZConnection& c, QString&, QString&)
 {
     if (Existe(c, QStringLiteral("Audio")))
-        EjecutarSQL(&c,
-                    QStringLiteral(
+        Ejecutar(c, QStringLiteral(
                         "INSERT INTO AudioArchivos (ID_Audio, Archivo, Duracion, Intro, Cue, Wave) "
                         "SELECT ID, Archivo, Duracion, Intro, Cue, Wave FROM Audio "
                         "WHERE NOT Archivo IS NULL"));
@@ -346,8 +362,7 @@ void QuitarAudioConcentrado(TZConnection& c, QString&, QString&)
             const QString antes = f->Value(1).toString();
             const QString despues = ConvertirCondicionAntigua(antes);
             if (despues != antes)
-                EjecutarSQL(&c,
-                            QStringLiteral("UPDATE %1 SET %2 = %3 WHERE ID = %4")
+                Ejecutar(c, QStringLiteral("UPDATE %1 SET %2 = %3 WHERE ID = %4")
                                 .arg(tabla, columna, TextoSQL(despues), f->Value(0).toString()));
         }
     }
@@ -355,7 +370,7 @@ void QuitarAudioConcentrado(TZConnection& c, QString&, QString&)
 
 void AutobarajarInteligente(TZConnection& c, QString&, QString&)
 {
-    EjecutarSQL(&c, QStringLiteral("update categorias set Autobarajar = ") + QString::number(3));
+    Ejecutar(c, QStringLiteral("update categorias set Autobarajar = ") + QString::number(3));
 }
 
 QString NombreFormulaIgualQue(const QString& final)
@@ -372,16 +387,15 @@ QString NombreFormulaIgualQue(const QString& final)
 
 void ActualizarParametro1Asignacion(TZConnection& c, QString&, QString&)
 {
-    EjecutarSQL(&c,
-                QStringLiteral(
+    Ejecutar(c, QStringLiteral(
                     "UPDATE Asignacion SET Parametro1 = IF(Dia > 0, Dia - 1, 6) WHERE Tipo = 1"));
-    EjecutarSQL(&c, QStringLiteral("UPDATE Asignacion ") +
-                        NombreFormulaIgualQue(QStringLiteral(" hrs.")));
+    Ejecutar(c,
+             QStringLiteral("UPDATE Asignacion ") + NombreFormulaIgualQue(QStringLiteral(" hrs.")));
     // The weekday of the date, Monday 0 to Sunday 6.
-    EjecutarSQL(&c, QStringLiteral("UPDATE AsignacionesEspeciales SET Parametro1 = "
-                                   "IFNULL(WEEKDAY(Fecha),0) WHERE Tipo = 1"));
-    EjecutarSQL(&c, QStringLiteral("UPDATE AsignacionesEspeciales ") +
-                        NombreFormulaIgualQue(QStringLiteral(" hrs")));
+    Ejecutar(c, QStringLiteral("UPDATE AsignacionesEspeciales SET Parametro1 = "
+                               "IFNULL(WEEKDAY(Fecha),0) WHERE Tipo = 1"));
+    Ejecutar(c, QStringLiteral("UPDATE AsignacionesEspeciales ") +
+                    NombreFormulaIgualQue(QStringLiteral(" hrs")));
 }
 
 void CrearRolesDeSistema(TZConnection& c, QString&, QString&)
@@ -390,18 +404,18 @@ void CrearRolesDeSistema(TZConnection& c, QString&, QString&)
                             QStringLiteral("Compositor"), QStringLiteral("Director"),
                             QStringLiteral("Solista")};
     for (int i = 0; i < roles.size(); ++i)
-        EjecutarSQL(&c, QStringLiteral(
-                            "INSERT INTO RolesArtistas(ID,Nombre,EsDeSistema) VALUES(%1,\"%2\",1)")
-                            .arg(i + 1)
-                            .arg(roles[i]));
+        Ejecutar(c, QStringLiteral(
+                        "INSERT INTO RolesArtistas(ID,Nombre,EsDeSistema) VALUES(%1,\"%2\",1)")
+                        .arg(i + 1)
+                        .arg(roles[i]));
 }
 
 void ActualizarGeneroDeAudio(TZConnection& c, QString&, QString&)
 {
-    EjecutarSQL(
-        &c, QStringLiteral(
-                "UPDATE Audio SET Genero = F_GENERO_DE_AUDIO_POR_ROL(ID,%1) WHERE Genero IS NULL")
-                .arg(kRolInterprete));
+    Ejecutar(c,
+             QStringLiteral(
+                 "UPDATE Audio SET Genero = F_GENERO_DE_AUDIO_POR_ROL(ID,%1) WHERE Genero IS NULL")
+                 .arg(kRolInterprete));
 }
 
 void ActualizarDefinicionesDeReglas(TZConnection& c, QString&, QString&)
@@ -476,21 +490,23 @@ void ActualizarDefinicionesDeReglas(TZConnection& c, QString&, QString&)
         }
         const QString texto =
             DescripcionDeRegla(&c, nuevo, campo1, valor1, campo2, valor2, QString(), int(segundos));
-        EjecutarSQL(
-            &c, QStringLiteral("UPDATE Definicion_Reglas SET tipo = %1, CampoParametro1 = %2, "
-                               "Parametro1 = %3, CampoParametro2 = %4, Parametro2 = %5, "
-                               "CampoParametro3 = '', Parametro3 = %6, Texto = %7 WHERE ID = %8")
-                    .arg(nuevo)
-                    .arg(TextoSQL(campo1), TextoSQL(valor1), TextoSQL(campo2), TextoSQL(valor2),
-                         TextoSQL(TiempoSQLDeSegundos(segundos)), TextoSQL(texto),
-                         f->FieldByName(QStringLiteral("ID")).AsVariant().toString()));
+        Ejecutar(c,
+                 QStringLiteral("UPDATE Definicion_Reglas SET tipo = %1, CampoParametro1 = %2, "
+                                "Parametro1 = %3, CampoParametro2 = %4, Parametro2 = %5, "
+                                "CampoParametro3 = '', Parametro3 = %6, Texto = %7 WHERE ID = %8")
+                     .arg(nuevo)
+                     .arg(TextoSQL(campo1), TextoSQL(valor1), TextoSQL(campo2), TextoSQL(valor2),
+                          TextoSQL(TiempoSQLDeSegundos(segundos)), TextoSQL(texto),
+                          f->FieldByName(QStringLiteral("ID")).AsVariant().toString()));
     }
 }
 
 void CalcularDuracionPromedioCategorias(TZConnection& c, QString&, QString&)
 {
-    for (auto f = AbrirQry(&c, QStringLiteral("SELECT ID FROM Categorias")); !f->Eof(); f->Next())
+    for (auto f = AbrirQry(&c, QStringLiteral("SELECT ID FROM Categorias")); !f->Eof(); f->Next()) {
         ActualizarDuracionPromedioCategoria(&c, f->Value(0).toInt());
+        PasoHecho(c, QStringLiteral("Duración promedio de la categoría ") + f->Value(0).toString());
+    }
 }
 
 void ActualizarEventosDeFormulas(TZConnection& c, QString&, QString&)
@@ -509,12 +525,10 @@ void ActualizarEventosDeFormulas(TZConnection& c, QString&, QString&)
         const QString condicion = resto.isEmpty()
                                       ? QStringLiteral("Evento = NULL, QryEvento = NULL")
                                       : QStringLiteral("QryEvento = ") + TextoSQL(resto);
-        EjecutarSQL(&c,
-                    QStringLiteral("UPDATE eventos_formula SET ID_Categoria = %1, %2 WHERE ID = %3")
+        Ejecutar(c, QStringLiteral("UPDATE eventos_formula SET ID_Categoria = %1, %2 WHERE ID = %3")
                         .arg(id.trimmed(), condicion, f->Value(0).toString()));
     }
-    EjecutarSQL(&c,
-                QStringLiteral(
+    Ejecutar(c, QStringLiteral(
                     "UPDATE eventos_formula SET qryEvento = REPLACE(QryEvento,\"ID_Interprete = \","
                     "\"ai.ID_RolArtista = %1 AND ai.ID_Artista = \") WHERE Tabla = \"audio\"")
                     .arg(kRolInterprete));
@@ -522,26 +536,25 @@ void ActualizarEventosDeFormulas(TZConnection& c, QString&, QString&)
 
 void DesactivarAgruparInterpretes(TZConnection& c, QString&, QString&)
 {
-    EjecutarSQL(&c, QStringLiteral("UPDATE categorias SET agruparinterpretes = 0"));
+    Ejecutar(c, QStringLiteral("UPDATE categorias SET agruparinterpretes = 0"));
 }
 
 void CalcularInterpreteAMostrar(TZConnection& c, QString&, QString&)
 {
-    EjecutarSQL(&c,
-                QStringLiteral(
+    Ejecutar(c, QStringLiteral(
                     "UPDATE Audio SET InterpreteAMostrar = F_INTERPRETE_A_MOSTRAR_DE_AUDIO(ID)"));
 }
 
 void RedondearCueEIntro(TZConnection& c, QString&, QString&)
 {
-    EjecutarSQL(
-        &c, QStringLiteral("UPDATE AudioArchivos SET Cue = ROUND(cue,1), Intro = ROUND(intro,1)"));
+    Ejecutar(c,
+             QStringLiteral("UPDATE AudioArchivos SET Cue = ROUND(cue,1), Intro = ROUND(intro,1)"));
 }
 
 void InterpretesDeProgramacionesViejas(TZConnection& c, QString&, QString&)
 {
-    EjecutarSQL(
-        &c,
+    Ejecutar(
+        c,
         QStringLiteral(
             "UPDATE programaciones SET interpretes = F_INTERPRETE_A_MOSTRAR_DE_AUDIO(id_cancion) "
             "WHERE interpretes IS NULL AND tabla = \"audio\""));
@@ -550,9 +563,9 @@ void InterpretesDeProgramacionesViejas(TZConnection& c, QString&, QString&)
 void TruncarTextosEnEventos(TZConnection& c, QString&, QString&)
 {
     if (Existe(c, QStringLiteral("textos")))
-        EjecutarSQL(&c, QStringLiteral("UPDATE eventos_formula e SET e.evento = LEFT(e.evento,%1) "
-                                       "WHERE tabla = \"textos\" AND LENGTH(e.evento) > %1")
-                            .arg(kLargoTexto));
+        Ejecutar(c, QStringLiteral("UPDATE eventos_formula e SET e.evento = LEFT(e.evento,%1) "
+                                   "WHERE tabla = \"textos\" AND LENGTH(e.evento) > %1")
+                        .arg(kLargoTexto));
 }
 
 // <LIGAR> ... </LIGAR> command pairs become linked-block numbers.
@@ -578,18 +591,18 @@ void EliminarEtiquetasLigar(TZConnection& c, QString&, QString& salida)
                                    "AND evento = \"</LIGAR>\" AND pos > %2 ORDER BY pos LIMIT 1")
                         .arg(formula, pos));
             if (!cierre->IsEmpty()) {
-                EjecutarSQL(&c, QStringLiteral(
-                                    "UPDATE eventos_formula SET Ligado = %1 WHERE ID_Formula = %2 "
-                                    "AND Pos BETWEEN %3 AND %4")
-                                    .arg(numero + 1)
-                                    .arg(formula, pos, cierre->Value(1).toString()));
+                Ejecutar(c, QStringLiteral(
+                                "UPDATE eventos_formula SET Ligado = %1 WHERE ID_Formula = %2 "
+                                "AND Pos BETWEEN %3 AND %4")
+                                .arg(numero + 1)
+                                .arg(formula, pos, cierre->Value(1).toString()));
                 ++bloques;
                 ++numero;
-                EjecutarSQL(&c, QStringLiteral("DELETE FROM eventos_formula WHERE ID = ") +
-                                    cierre->Value(0).toString());
+                Ejecutar(c, QStringLiteral("DELETE FROM eventos_formula WHERE ID = ") +
+                                cierre->Value(0).toString());
             }
-            EjecutarSQL(&c, QStringLiteral("DELETE FROM eventos_formula WHERE ID = ") +
-                                a->Value(0).toString());
+            Ejecutar(c, QStringLiteral("DELETE FROM eventos_formula WHERE ID = ") +
+                            a->Value(0).toString());
         }
     }
     {
@@ -626,36 +639,38 @@ void EliminarEtiquetasLigar(TZConnection& c, QString&, QString& salida)
                     "AND comando = \"</LIGAR>\" AND posicion > %3 ORDER BY posicion LIMIT 1")
                     .arg(fecha, hora, pos));
             if (!cierre->IsEmpty()) {
-                EjecutarSQL(
-                    &c, QStringLiteral(
-                            "UPDATE programaciones SET Ligado = %1 WHERE Fecha = %2 AND Hora = %3 "
-                            "AND posicion BETWEEN %4 AND %5")
-                            .arg(numero + 1)
-                            .arg(fecha, hora, pos, cierre->Value(1).toString()));
+                Ejecutar(c,
+                         QStringLiteral(
+                             "UPDATE programaciones SET Ligado = %1 WHERE Fecha = %2 AND Hora = %3 "
+                             "AND posicion BETWEEN %4 AND %5")
+                             .arg(numero + 1)
+                             .arg(fecha, hora, pos, cierre->Value(1).toString()));
                 ++bloques;
                 ++numero;
-                EjecutarSQL(&c, QStringLiteral("DELETE FROM programaciones WHERE ID = ") +
-                                    cierre->Value(0).toString());
+                Ejecutar(c, QStringLiteral("DELETE FROM programaciones WHERE ID = ") +
+                                cierre->Value(0).toString());
             }
-            EjecutarSQL(&c, QStringLiteral("DELETE FROM programaciones WHERE ID = ") +
-                                a->Value(0).toString());
+            Ejecutar(c, QStringLiteral("DELETE FROM programaciones WHERE ID = ") +
+                            a->Value(0).toString());
         }
     }
     salida = QString::number(bloques) +
              QStringLiteral(" bloques <LIGAR> </LIGAR> detectados y cambiados");
 }
 
-void InicializarGridsFormulasYProgramacion(TZConnection&, QString&, QString&)
+void InicializarGridsFormulasYProgramacion(TZConnection& c, QString&, QString&)
 {
     const QString base = ObtenerLlaveConfVisual(false);
-    TRegistro(base + QStringLiteral("\\TfrmEditaProgramacion\\dbtvProgramacion")).BorrarLlave();
-    TRegistro(base + QStringLiteral("\\TfrmFormula\\tvEventos")).BorrarLlave();
+    for (const QString& llave : {QStringLiteral("\\TfrmEditaProgramacion\\dbtvProgramacion"),
+                                 QStringLiteral("\\TfrmFormula\\tvEventos")}) {
+        TRegistro(base + llave).BorrarLlave();
+        PasoHecho(c, QStringLiteral("Borrar ") + base + llave);
+    }
 }
 
 void AsignarIntroYCueDeArchivos(TZConnection& c, QString&, QString&)
 {
-    EjecutarSQL(&c,
-                QStringLiteral("UPDATE Audio a INNER JOIN AudioArchivos aa on aa.ID_Audio = a.ID "
+    Ejecutar(c, QStringLiteral("UPDATE Audio a INNER JOIN AudioArchivos aa on aa.ID_Audio = a.ID "
                                "SET a.Intro = aa.Intro, a.Cue = aa.Cue"));
 }
 
@@ -742,6 +757,11 @@ bool ExtraerCondicionDeCategoria(const QString& condicion, QString& idCategoria,
         despues = despues.mid(conector.size());
     resto = (antes + despues).trimmed();
     return true;
+}
+
+void EstablecerObservadorPasosAccion(TObservadorPasosAccion observador)
+{
+    gObservadorPasos = std::move(observador);
 }
 
 void AccionesUnicasAntes(TDialogos& dialogos, const QString& host, const QString& bd)
