@@ -62,8 +62,9 @@ TDefinicionBD DefinirTablaProcesosBloqueados();
 // 168 scheduling flags.
 TDefinicionBD DefinirTablaAudio(const QString& tabla, const QString& campoExtra, bool temporal);
 TDefinicionBD DefinirTablaAudioArchivos();
-TDefinicionBD DefinirTablaAudioArtistas();
-TDefinicionBD DefinirTablaAudioCategorias();
+// `tabla`: another name for the same table (a one-time action fills it under a scratch name).
+TDefinicionBD DefinirTablaAudioArtistas(const QString& tabla = QStringLiteral("AudioArtistas"));
+TDefinicionBD DefinirTablaAudioCategorias(const QString& tabla = QStringLiteral("AudioCategorias"));
 TDefinicionBD DefinirTablaCodigosSonoros();
 TDefinicionBD DefinirTablaAudioCodigosSonoros();
 TDefinicionBD DefinirTablaProgramacionesPorAudio();
