@@ -438,7 +438,12 @@ INSTANTIATE_TEST_SUITE_P(
         TCorteAccion{"A14 bloque de un día marcado", kAntes, 1, 14,
                      "UPDATE programaciones SET Ligado", 1},
         TCorteAccion{"A15 primera cuadrícula", kAntes, 1, 15, "Borrar", 1},
-        TCorteAccion{"A16 hecha", kAntes, 1, 16, "AudioArchivos", 1}));
+        TCorteAccion{"A16 hecha", kAntes, 1, 16, "AudioArchivos", 1}),
+    // The action's code and the case's number: "B3_4".
+    [](const ::testing::TestParamInfo<TCorteAccion>& info) {
+        const std::string accion = info.param.accion;
+        return accion.substr(0, accion.find(' ')) + '_' + std::to_string(info.index);
+    });
 
 TEST_F(MigracionesBDZelTest, CollationsSoloDeLaPropiaBase)
 {
