@@ -376,74 +376,93 @@ TEST_P(CorteDeAccionUnicaTest, OtraVezTerminaComoSinCorte)
 const auto kAntes = TBaseAntigua::InterpretesEnAudio;
 const auto kConLinks = TBaseAntigua::ConAudioInterpretes;
 
-INSTANTIATE_TEST_SUITE_P(
-    MigracionesBDZel, CorteDeAccionUnicaTest,
-    ::testing::Values(
-        // Type 0, before the tables are synchronised.
-        TCorteAccion{"B1 tabla renombrada, columna no", kConLinks, 0, 7, "RENAME AudioArtistas", 1},
-        TCorteAccion{"B1 columna cambiada, disparadores no", kConLinks, 0, 7,
-                     "CHANGE COLUMN id_interprete", 1},
-        TCorteAccion{"B2 entre dos columnas", kAntes, 0, 1, "audio.lastused", 1},
-        // B1 done, and the foundation's conversion of lastused cut with the values only in
-        // lastused_OLD.
-        TCorteAccion{"B2 valores solo en lastused_OLD",
-                     kAntes,
-                     0,
-                     7,
-                     "UPDATE Eventos_formula",
-                     1,
-                     {"ALTER TABLE audio ADD COLUMN lastused_OLD DOUBLE DEFAULT NULL",
-                      "UPDATE audio SET lastused_OLD = IF(lastused = 0,NULL,lastused)",
-                      "ALTER TABLE audio MODIFY COLUMN lastused DOUBLE DEFAULT NULL",
-                      "UPDATE audio SET lastused = NULL"}},
-        TCorteAccion{"B3 intérpretes copiados, autores no", kAntes, 0, 2,
-                     "INSERT INTO AudioArtistas", 1},
-        TCorteAccion{"B3 artista agregado, su vínculo no", kAntes, 0, 2, "Artista ", 1},
-        TCorteAccion{"B4 \"Sin categoría\" borrada, vínculos no", kAntes, 0, 3,
-                     "DELETE FROM Categorias", 1},
-        TCorteAccion{"B4 primera categoría copiada, segunda no", kAntes, 0, 3,
-                     "INSERT INTO AudioCategorias", 1},
-        TCorteAccion{"B5 columna agregada", kAntes, 0, 4, "ADD COLUMN TiempoSeparacionArtista", 1},
-        TCorteAccion{"B6 Parametro2 borrado, Parametro no renombrado", kAntes, 0, 5,
-                     "DROP COLUMN `Parametro2`", 1},
-        TCorteAccion{"B6 Asignacion convertida, especiales no", kAntes, 0, 5,
-                     "CHANGE COLUMN `Parametro`", 1},
-        TCorteAccion{"B7 columna agregada", kAntes, 0, 6, "ADD COLUMN genero", 1},
-        TCorteAccion{"B8 hecha", kAntes, 0, 8, "UPDATE Programaciones", 1},
-        TCorteAccion{"B9 primera tabla", kAntes, 0, 10, "ALTER TABLE", 1},
-        TCorteAccion{"B10 hecha", kAntes, 0, 11, "UPDATE textos", 1},
-        TCorteAccion{"B11 hecha", kAntes, 0, 12, "Crear AudioArchivos", 1},
-        TCorteAccion{"B12 archivos copiados", kAntes, 0, 13, "INSERT INTO AudioArchivos", 1},
-        // Type 1, after the tables are synchronised.
-        TCorteAccion{"A1 primera condición", kAntes, 1, 1, "UPDATE", 1},
-        TCorteAccion{"A2 hecha", kAntes, 1, 2, "update categorias", 1},
-        TCorteAccion{"A3 asignaciones, especiales no", kAntes, 1, 3, "UPDATE Asignacion ", 2},
-        TCorteAccion{"A4 dos roles de cinco", kAntes, 1, 4, "INSERT INTO RolesArtistas", 2},
-        TCorteAccion{"A5 hecha", kAntes, 1, 5, "UPDATE Audio", 1},
-        TCorteAccion{"A6 primera regla convertida", kAntes, 1, 6, "UPDATE Definicion_Reglas", 1},
-        TCorteAccion{"A7 primera categoría", kAntes, 1, 7, "categoría", 1},
-        TCorteAccion{"A8 primer evento", kAntes, 1, 8, "SET ID_Categoria", 1},
-        TCorteAccion{"A8 hecha", kAntes, 1, 8, "ai.ID_RolArtista", 1},
-        TCorteAccion{"A9 hecha", kAntes, 1, 9, "agruparinterpretes", 1},
-        TCorteAccion{"A10 hecha", kAntes, 1, 10, "InterpreteAMostrar", 1},
-        TCorteAccion{"A11 hecha", kAntes, 1, 11, "ROUND", 1},
-        TCorteAccion{"A12 hecha", kAntes, 1, 12, "programaciones", 1},
-        TCorteAccion{"A13 hecha", kAntes, 1, 13, "eventos_formula", 1},
-        TCorteAccion{"A14 bloque marcado, etiquetas no borradas", kAntes, 1, 14,
-                     "UPDATE eventos_formula SET Ligado", 1},
-        TCorteAccion{"A14 primer bloque, cierre borrado", kAntes, 1, 14,
-                     "DELETE FROM eventos_formula", 1},
-        TCorteAccion{"A14 segundo bloque marcado", kAntes, 1, 14,
-                     "UPDATE eventos_formula SET Ligado", 2},
-        TCorteAccion{"A14 bloque de un día marcado", kAntes, 1, 14,
-                     "UPDATE programaciones SET Ligado", 1},
-        TCorteAccion{"A15 primera cuadrícula", kAntes, 1, 15, "Borrar", 1},
-        TCorteAccion{"A16 hecha", kAntes, 1, 16, "AudioArchivos", 1}),
-    // The action's code and the case's number: "B3_4".
-    [](const ::testing::TestParamInfo<TCorteAccion>& info) {
-        const std::string accion = info.param.accion;
-        return accion.substr(0, accion.find(' ')) + '_' + std::to_string(info.index);
-    });
+// Type 0, before the tables are synchronised.
+const TCorteAccion kCortesAntes1[] = {
+    TCorteAccion{"B1 tabla renombrada, columna no", kConLinks, 0, 7, "RENAME AudioArtistas", 1},
+    TCorteAccion{"B1 columna cambiada, disparadores no", kConLinks, 0, 7,
+                 "CHANGE COLUMN id_interprete", 1},
+    TCorteAccion{"B2 entre dos columnas", kAntes, 0, 1, "audio.lastused", 1},
+    // B1 done, and the foundation's conversion of lastused cut with the values only in
+    // lastused_OLD.
+    TCorteAccion{"B2 valores solo en lastused_OLD",
+                 kAntes,
+                 0,
+                 7,
+                 "UPDATE Eventos_formula",
+                 1,
+                 {"ALTER TABLE audio ADD COLUMN lastused_OLD DOUBLE DEFAULT NULL",
+                  "UPDATE audio SET lastused_OLD = IF(lastused = 0,NULL,lastused)",
+                  "ALTER TABLE audio MODIFY COLUMN lastused DOUBLE DEFAULT NULL",
+                  "UPDATE audio SET lastused = NULL"}},
+    TCorteAccion{"B3 intérpretes copiados, autores no", kAntes, 0, 2, "INSERT INTO AudioArtistas",
+                 1},
+    TCorteAccion{"B3 artista agregado, su vínculo no", kAntes, 0, 2, "Artista ", 1},
+    TCorteAccion{"B4 \"Sin categoría\" borrada, vínculos no", kAntes, 0, 3,
+                 "DELETE FROM Categorias", 1},
+    TCorteAccion{"B4 primera categoría copiada, segunda no", kAntes, 0, 3,
+                 "INSERT INTO AudioCategorias", 1},
+    TCorteAccion{"B5 columna agregada", kAntes, 0, 4, "ADD COLUMN TiempoSeparacionArtista", 1},
+};
+
+const TCorteAccion kCortesAntes2[] = {
+    TCorteAccion{"B6 Parametro2 borrado, Parametro no renombrado", kAntes, 0, 5,
+                 "DROP COLUMN `Parametro2`", 1},
+    TCorteAccion{"B6 Asignacion convertida, especiales no", kAntes, 0, 5,
+                 "CHANGE COLUMN `Parametro`", 1},
+    TCorteAccion{"B7 columna agregada", kAntes, 0, 6, "ADD COLUMN genero", 1},
+    TCorteAccion{"B8 hecha", kAntes, 0, 8, "UPDATE Programaciones", 1},
+    TCorteAccion{"B9 primera tabla", kAntes, 0, 10, "ALTER TABLE", 1},
+    TCorteAccion{"B10 hecha", kAntes, 0, 11, "UPDATE textos", 1},
+    TCorteAccion{"B11 hecha", kAntes, 0, 12, "Crear AudioArchivos", 1},
+    TCorteAccion{"B12 archivos copiados", kAntes, 0, 13, "INSERT INTO AudioArchivos", 1},
+};
+
+// Type 1, after the tables are synchronised.
+const TCorteAccion kCortesDespues1[] = {
+    TCorteAccion{"A1 primera condición", kAntes, 1, 1, "UPDATE", 1},
+    TCorteAccion{"A2 hecha", kAntes, 1, 2, "update categorias", 1},
+    TCorteAccion{"A3 asignaciones, especiales no", kAntes, 1, 3, "UPDATE Asignacion ", 2},
+    TCorteAccion{"A4 dos roles de cinco", kAntes, 1, 4, "INSERT INTO RolesArtistas", 2},
+    TCorteAccion{"A5 hecha", kAntes, 1, 5, "UPDATE Audio", 1},
+    TCorteAccion{"A6 primera regla convertida", kAntes, 1, 6, "UPDATE Definicion_Reglas", 1},
+    TCorteAccion{"A7 primera categoría", kAntes, 1, 7, "categoría", 1},
+    TCorteAccion{"A8 primer evento", kAntes, 1, 8, "SET ID_Categoria", 1},
+    TCorteAccion{"A8 hecha", kAntes, 1, 8, "ai.ID_RolArtista", 1},
+};
+
+const TCorteAccion kCortesDespues2[] = {
+    TCorteAccion{"A9 hecha", kAntes, 1, 9, "agruparinterpretes", 1},
+    TCorteAccion{"A10 hecha", kAntes, 1, 10, "InterpreteAMostrar", 1},
+    TCorteAccion{"A11 hecha", kAntes, 1, 11, "ROUND", 1},
+    TCorteAccion{"A12 hecha", kAntes, 1, 12, "programaciones", 1},
+    TCorteAccion{"A13 hecha", kAntes, 1, 13, "eventos_formula", 1},
+    TCorteAccion{"A14 bloque marcado, etiquetas no borradas", kAntes, 1, 14,
+                 "UPDATE eventos_formula SET Ligado", 1},
+    TCorteAccion{"A14 primer bloque terminado", kAntes, 1, 14, "DELETE FROM eventos_formula", 1},
+    TCorteAccion{"A14 segundo bloque marcado", kAntes, 1, 14, "UPDATE eventos_formula SET Ligado",
+                 2},
+    TCorteAccion{"A14 bloque de un día marcado", kAntes, 1, 14, "UPDATE programaciones SET Ligado",
+                 1},
+    TCorteAccion{"A15 primera cuadrícula", kAntes, 1, 15, "Borrar", 1},
+    TCorteAccion{"A16 hecha", kAntes, 1, 16, "AudioArchivos", 1},
+};
+
+// The action's code and the case's number: "B3_4".
+std::string NombreDeCorte(const ::testing::TestParamInfo<TCorteAccion>& info)
+{
+    const std::string accion = info.param.accion;
+    return accion.substr(0, accion.find(' ')) + '_' + std::to_string(info.index);
+}
+
+// Four suites, so that they run side by side.
+INSTANTIATE_TEST_SUITE_P(CorteAntes1, CorteDeAccionUnicaTest, ::testing::ValuesIn(kCortesAntes1),
+                         NombreDeCorte);
+INSTANTIATE_TEST_SUITE_P(CorteAntes2, CorteDeAccionUnicaTest, ::testing::ValuesIn(kCortesAntes2),
+                         NombreDeCorte);
+INSTANTIATE_TEST_SUITE_P(CorteDespues1, CorteDeAccionUnicaTest,
+                         ::testing::ValuesIn(kCortesDespues1), NombreDeCorte);
+INSTANTIATE_TEST_SUITE_P(CorteDespues2, CorteDeAccionUnicaTest,
+                         ::testing::ValuesIn(kCortesDespues2), NombreDeCorte);
 
 TEST_F(MigracionesBDZelTest, CollationsSoloDeLaPropiaBase)
 {
