@@ -296,9 +296,9 @@ TDefinicionBD DefinirTablaAudioArchivos()
     return d;
 }
 
-TDefinicionBD DefinirTablaAudioArtistas()
+TDefinicionBD DefinirTablaAudioArtistas(const QString& tabla)
 {
-    auto d = NuevaTabla(QStringLiteral("AudioArtistas"));
+    auto d = NuevaTabla(tabla);
     Indexado(*d, Campo(QStringLiteral("ID_Audio"), QStringLiteral("int(11) NOT NULL")));
     Indexado(*d, Campo(QStringLiteral("ID_Artista"), QStringLiteral("int(11) NOT NULL")));
     Indexado(*d, Campo(QStringLiteral("ID_RolArtista"), QStringLiteral("int(11) NOT NULL")));
@@ -308,9 +308,9 @@ TDefinicionBD DefinirTablaAudioArtistas()
     return d;
 }
 
-TDefinicionBD DefinirTablaAudioCategorias()
+TDefinicionBD DefinirTablaAudioCategorias(const QString& tabla)
 {
-    auto d = NuevaTabla(QStringLiteral("AudioCategorias"));
+    auto d = NuevaTabla(tabla);
     Indexado(*d, Campo(QStringLiteral("ID_Audio"), QStringLiteral("int(11) NOT NULL")));
     Indexado(*d, Campo(QStringLiteral("ID_Categoria"), QStringLiteral("int(11) NOT NULL")));
     *d << Campo(QStringLiteral("CambiarCategoria"), QStringLiteral("tinyint(1) unsigned default 0"))

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -61,8 +62,9 @@ TDefinicionBD DefinirTablaProcesosBloqueados();
 // 168 scheduling flags.
 TDefinicionBD DefinirTablaAudio(const QString& tabla, const QString& campoExtra, bool temporal);
 TDefinicionBD DefinirTablaAudioArchivos();
-TDefinicionBD DefinirTablaAudioArtistas();
-TDefinicionBD DefinirTablaAudioCategorias();
+// `tabla`: another name for the same table (a one-time action fills it under a scratch name).
+TDefinicionBD DefinirTablaAudioArtistas(const QString& tabla = QStringLiteral("AudioArtistas"));
+TDefinicionBD DefinirTablaAudioCategorias(const QString& tabla = QStringLiteral("AudioCategorias"));
 TDefinicionBD DefinirTablaCodigosSonoros();
 TDefinicionBD DefinirTablaAudioCodigosSonoros();
 TDefinicionBD DefinirTablaProgramacionesPorAudio();
@@ -100,6 +102,13 @@ std::vector<TDefinicionBD> DefinirFuncionesZel();
 
 void AccionesUnicasAntes(TDialogos& dialogos, const QString& host, const QString& bd);
 void AccionesUnicasDespues(const QString& host, const QString& bd);
+
+// Sees each step a one-time action has done: its connection, Tipo, ID_Accion and the statement
+// (or what was done). What it throws ends the action there, as a lost connection would; nothing
+// of the action runs after it. nullptr (the default) for none.
+using TObservadorPasosAccion =
+    std::function<void(TZConnection& coneccion, int tipo, int idAccion, const QString& paso)>;
+void EstablecerObservadorPasosAccion(TObservadorPasosAccion observador);
 
 // A stored condition written for the old flattened song view, rewritten for the present one.
 QString ConvertirCondicionAntigua(const QString& condicion);

@@ -11,6 +11,7 @@
 #include <QDate>
 #include <QRegularExpression>
 
+#include <array>
 #include <functional>
 
 namespace {
@@ -18,6 +19,23 @@ namespace {
 const QString kTablaAcciones = QStringLiteral("AccionesUnicas");
 
 enum TTipoAccion { taAntes = 0, taDespues = 1 };
+
+TObservadorPasosAccion gObservadorPasos;
+int gTipoEnCurso = -1;
+int gAccionEnCurso = -1;
+
+// A step of the action in course is done: the observer sees it.
+void PasoHecho(TZConnection& c, const QString& paso)
+{
+    if (gObservadorPasos)
+        gObservadorPasos(c, gTipoEnCurso, gAccionEnCurso, paso);
+}
+
+void Ejecutar(TZConnection& c, const QString& sql)
+{
+    EjecutarSQL(&c, sql);
+    PasoHecho(c, sql);
+}
 
 bool Existe(TZConnection& c, const QString& tabla)
 {
@@ -42,31 +60,26 @@ qint64 DuracionPromedioCanciones(TZConnection& c)
         .toLongLong();
 }
 
-// A table an action creates and fills: dropped again unless the filling completes, so that the
-// action, not recorded, finds the database as before at its next run.
-class TTablaNueva
-{
-public:
-    TTablaNueva(TZConnection& c, QString tabla)
-        : m_c(c)
-        , m_tabla(std::move(tabla))
-    {}
-    ~TTablaNueva()
-    {
-        if (m_confirmada)
-            return;
-        try {
-            EjecutarSQL(&m_c, QStringLiteral("DROP TABLE IF EXISTS ") + m_tabla);
-        } catch (...) {
-        }
-    }
-    void Confirmar() { m_confirmada = true; }
+// A table an action fills is filled under a scratch name and put in place in one step at the end
+// (RENAME TABLE), so that it exists whole or not at all: a run cut short leaves only the scratch
+// table, which the next run drops and fills again.
+const QString kSufijoLlenado = QStringLiteral("_llenando");
 
-private:
-    TZConnection& m_c;
-    QString m_tabla;
-    bool m_confirmada = false;
-};
+QString IniciarLlenado(TDialogos& dialogos, TZConnection& c,
+                       TDefinicionBD (*definir)(const QString& tabla), const QString& tabla)
+{
+    const QString llenando = tabla + kSufijoLlenado;
+    Ejecutar(c, QStringLiteral("DROP TABLE IF EXISTS ") + llenando);
+    RevisarDefinicion(dialogos, definir(llenando), c.HostName(), c.Database(), true);
+    PasoHecho(c, QStringLiteral("Crear ") + llenando);
+    return llenando;
+}
+
+void TerminarLlenado(TZConnection& c, const QString& tabla)
+{
+    Ejecutar(c, QStringLiteral("RENAME TABLE ") + tabla + kSufijoLlenado + QStringLiteral(" TO ") +
+                    tabla);
+}
 
 // Runs one action once per database (or per user with `registro`); a failure names the action.
 using TAccion = std::function<void(TZConnection&, QString&, QString&)>;
@@ -78,7 +91,9 @@ void Accion(TZConnection& c, TTipoAccion tipo, int id, const QString& descripcio
     QString resultado;
     try {
         EjecutarAccionUnica(&c, tipo, id, registro, kTablaAcciones, progreso, descripcion,
-                            resultado, [&proc](TZConnection* con, QString& res, QString& salida) {
+                            resultado, [&](TZConnection* con, QString& res, QString& salida) {
+                                gTipoEnCurso = tipo;
+                                gAccionEnCurso = id;
                                 salida.clear();
                                 proc(*con, res, salida);
                             });
@@ -98,47 +113,53 @@ void Accion(TZConnection& c, TTipoAccion tipo, int id, const QString& descripcio
 void RenombrarInterpretesAArtistas(TZConnection& c, QString&, QString&)
 {
     if (Existe(c, QStringLiteral("interpretes")))
-        EjecutarSQL(&c, QStringLiteral("ALTER TABLE interpretes RENAME Artistas"));
-    if (Existe(c, QStringLiteral("audiointerpretes"))) {
-        for (const char* s :
-             {"ALTER TABLE audiointerpretes RENAME AudioArtistas",
-              "ALTER TABLE AudioArtistas CHANGE COLUMN id_interprete ID_Artista int(11) NOT NULL",
-              "DROP TRIGGER IF EXISTS T_AUDIOINTERPRETES_AFTER_DELETE",
-              "DROP TRIGGER IF EXISTS T_AUDIOINTERPRETES_AFTER_INSERT",
-              "DROP TRIGGER IF EXISTS T_AUDIOINTERPRETES_AFTER_UPDATE"})
-            EjecutarSQL(&c, QLatin1String(s));
-    }
+        Ejecutar(c, QStringLiteral("ALTER TABLE interpretes RENAME Artistas"));
+    if (Existe(c, QStringLiteral("audiointerpretes")))
+        Ejecutar(c, QStringLiteral("ALTER TABLE audiointerpretes RENAME AudioArtistas"));
+    // What is left is read from the tables as they are: a run cut after the rename still renames
+    // the column, and the old triggers go wherever they still are.
+    if (Existe(c, QStringLiteral("AudioArtistas")) &&
+        TieneColumna(c, QStringLiteral("AudioArtistas"), QStringLiteral("id_interprete")))
+        Ejecutar(c, QStringLiteral("ALTER TABLE AudioArtistas CHANGE COLUMN id_interprete "
+                                   "ID_Artista int(11) NOT NULL"));
+    for (const char* s : {"DROP TRIGGER IF EXISTS T_AUDIOINTERPRETES_AFTER_DELETE",
+                          "DROP TRIGGER IF EXISTS T_AUDIOINTERPRETES_AFTER_INSERT",
+                          "DROP TRIGGER IF EXISTS T_AUDIOINTERPRETES_AFTER_UPDATE"})
+        Ejecutar(c, QLatin1String(s));
     if (Existe(c, QStringLiteral("Eventos_formula")))
-        EjecutarSQL(&c, QStringLiteral("UPDATE Eventos_formula SET QryEvento = "
-                                       "REPLACE(QryEvento,\"ID_Interprete\",\"ID_Artista\")"));
+        Ejecutar(c, QStringLiteral("UPDATE Eventos_formula SET QryEvento = "
+                                   "REPLACE(QryEvento,\"ID_Interprete\",\"ID_Artista\")"));
 }
 
 void ActualizarCamposFecha(TZConnection& c, QString&, QString&)
 {
-    ConvertirCampoFechaDouble(&c, QStringLiteral("audio"), QStringLiteral("lastused"),
-                              QStringLiteral("DATETIME"));
-    ConvertirCampoFechaDouble(&c, QStringLiteral("audio"), QStringLiteral("lastplay"),
-                              QStringLiteral("DATETIME"));
-    ConvertirCampoFechaDouble(&c, QStringLiteral("eventos_formula"), QStringLiteral("Duracion"),
-                              QStringLiteral("TIME"));
-    ConvertirCampoFechaDouble(&c, QStringLiteral("Programaciones"), QStringLiteral("Duracion"),
-                              QStringLiteral("TIME"));
+    const QList<std::array<QString, 3>> campos{
+        {QStringLiteral("audio"), QStringLiteral("lastused"), QStringLiteral("DATETIME")},
+        {QStringLiteral("audio"), QStringLiteral("lastplay"), QStringLiteral("DATETIME")},
+        {QStringLiteral("eventos_formula"), QStringLiteral("Duracion"), QStringLiteral("TIME")},
+        {QStringLiteral("Programaciones"), QStringLiteral("Duracion"), QStringLiteral("TIME")}};
+    for (const auto& [tabla, campo, tipo] : campos) {
+        ConvertirCampoFechaDouble(&c, tabla, campo, tipo);
+        PasoHecho(c, tabla + QLatin1Char('.') + campo + QStringLiteral(" a ") + tipo);
+    }
 }
 
 void LlenarAudioArtistas(TDialogos& dialogos, TZConnection& c, QString&, QString&)
 {
+    // AudioArtistas appears only whole (or renamed from the old link table).
     if (Existe(c, QStringLiteral("AudioArtistas")) || !Existe(c, QStringLiteral("Audio")))
         return;
-    RevisarDefinicionDe(dialogos, DefinirTablaAudioArtistas, c.HostName(), c.Database(), true);
-    TTablaNueva nueva(c, QStringLiteral("AudioArtistas"));
+    const QString tabla =
+        IniciarLlenado(dialogos, c, DefinirTablaAudioArtistas, QStringLiteral("AudioArtistas"));
     int orden = 1;
-    const QString insertar = QStringLiteral("INSERT INTO AudioArtistas(ID_Audio, ID_Artista, "
-                                            "ID_RolArtista, UsarParaSeparacion, Orden) ");
+    const QString insertar =
+        QStringLiteral("INSERT INTO ") + tabla +
+        QStringLiteral("(ID_Audio, ID_Artista, ID_RolArtista, UsarParaSeparacion, Orden) ");
     for (const char* col : {"ID_Interprete", "ID_Interprete2"})
-        EjecutarSQL(
-            &c, insertar + QStringLiteral("SELECT ID, %1, 1, 1, %2 FROM Audio WHERE NOT %1 IS NULL")
-                               .arg(QLatin1String(col))
-                               .arg(orden++));
+        Ejecutar(c, insertar +
+                        QStringLiteral("SELECT ID, %1, 1, 1, %2 FROM Audio WHERE NOT %1 IS NULL")
+                            .arg(QLatin1String(col))
+                            .arg(orden++));
 
     struct TRol
     {
@@ -149,57 +170,57 @@ void LlenarAudioArtistas(TDialogos& dialogos, TZConnection& c, QString&, QString
     for (const TRol& r : {TRol{QStringLiteral("autor"), 2}, TRol{QStringLiteral("director"), 4}})
         if (TieneColumna(c, QStringLiteral("audio"), r.columna))
             roles << r;
-    if (roles.isEmpty()) {
-        nueva.Confirmar();
-        return;
-    }
-    QStringList columnas, condiciones;
-    for (const TRol& r : roles) {
-        columnas << r.columna;
-        condiciones << QStringLiteral("((NOT %1 IS NULL) AND (TRIM(%1) <> \"\"))").arg(r.columna);
-    }
-    for (auto f = AbrirQry(&c, QStringLiteral("SELECT ID, ") + columnas.join(QStringLiteral(", ")) +
-                                   QStringLiteral(" FROM AUDIO WHERE ") +
-                                   condiciones.join(QStringLiteral(" OR ")));
-         !f->Eof(); f->Next()) {
+    if (!roles.isEmpty()) {
+        QStringList columnas, condiciones;
         for (const TRol& r : roles) {
-            const QString nombre = f->FieldByName(r.columna).AsVariant().toString();
-            if (nombre.trimmed().isEmpty())
-                continue;
-            EjecutarSQL(&c, insertar + QStringLiteral("VALUES( %1, %2, %3, 0, %4 )")
+            columnas << r.columna;
+            condiciones
+                << QStringLiteral("((NOT %1 IS NULL) AND (TRIM(%1) <> \"\"))").arg(r.columna);
+        }
+        for (auto f =
+                 AbrirQry(&c, QStringLiteral("SELECT ID, ") + columnas.join(QStringLiteral(", ")) +
+                                  QStringLiteral(" FROM AUDIO WHERE ") +
+                                  condiciones.join(QStringLiteral(" OR ")));
+             !f->Eof(); f->Next()) {
+            for (const TRol& r : roles) {
+                const QString nombre = f->FieldByName(r.columna).AsVariant().toString();
+                if (nombre.trimmed().isEmpty())
+                    continue;
+                // An artist a cut run added is found again by its name.
+                const int artista = IDDeArtista(nombre, &c);
+                PasoHecho(c, QStringLiteral("Artista ") + nombre);
+                Ejecutar(c, insertar + QStringLiteral("VALUES( %1, %2, %3, 0, %4 )")
                                            .arg(f->Value(0).toInt())
-                                           .arg(IDDeArtista(nombre, &c))
+                                           .arg(artista)
                                            .arg(r.rol)
                                            .arg(orden++));
+            }
         }
     }
-    nueva.Confirmar();
+    TerminarLlenado(c, QStringLiteral("AudioArtistas"));
 }
 
 void LlenarAudioCategorias(TDialogos& dialogos, TZConnection& c, QString&, QString&)
 {
+    // AudioCategorias appears only whole; "Sin categoría", once cleared, is not found again.
     if (Existe(c, QStringLiteral("AudioCategorias")) || !Existe(c, QStringLiteral("Audio")))
         return;
-    RevisarDefinicionDe(dialogos, DefinirTablaAudioCategorias, c.HostName(), c.Database(), true);
-    TTablaNueva nueva(c, QStringLiteral("AudioCategorias"));
+    const QString tabla =
+        IniciarLlenado(dialogos, c, DefinirTablaAudioCategorias, QStringLiteral("AudioCategorias"));
     const QVariant v = ObtenerValorSQL(
         &c, QStringLiteral("SELECT ID FROM Categorias WHERE Descripcion = \"Sin categoría\""));
     const QString sin = QString::number(v.isValid() ? v.toInt() : -1);
-    EjecutarSQL(&c,
-                QStringLiteral("UPDATE audio SET ID_Categoria = NULL WHERE ID_Categoria = ") + sin);
-    EjecutarSQL(&c, QStringLiteral("UPDATE audio SET ID_Categoria2 = NULL WHERE ID_Categoria2 = ") +
-                        sin);
-    EjecutarSQL(&c, QStringLiteral("DELETE FROM Categorias WHERE ID = ") + sin);
-    EjecutarSQL(
-        &c,
-        QStringLiteral(
-            "INSERT INTO AudioCategorias(ID_Audio, ID_Categoria, Fecha) "
-            "SELECT ID, ID_Categoria, Fecha_Categoria1 FROM Audio WHERE NOT ID_Categoria IS NULL"));
-    EjecutarSQL(&c,
-                QStringLiteral("INSERT INTO AudioCategorias(ID_Audio, ID_Categoria, Fecha) "
-                               "SELECT ID, ID_Categoria2, Fecha_Categoria2 FROM Audio WHERE NOT "
-                               "ID_Categoria2 IS NULL"));
-    nueva.Confirmar();
+    Ejecutar(c, QStringLiteral("UPDATE audio SET ID_Categoria = NULL WHERE ID_Categoria = ") + sin);
+    Ejecutar(c,
+             QStringLiteral("UPDATE audio SET ID_Categoria2 = NULL WHERE ID_Categoria2 = ") + sin);
+    Ejecutar(c, QStringLiteral("DELETE FROM Categorias WHERE ID = ") + sin);
+    const QString insertar =
+        QStringLiteral("INSERT INTO ") + tabla + QStringLiteral("(ID_Audio, ID_Categoria, Fecha) ");
+    Ejecutar(c, insertar + QStringLiteral("SELECT ID, ID_Categoria, Fecha_Categoria1 FROM Audio "
+                                          "WHERE NOT ID_Categoria IS NULL"));
+    Ejecutar(c, insertar + QStringLiteral("SELECT ID, ID_Categoria2, Fecha_Categoria2 FROM Audio "
+                                          "WHERE NOT ID_Categoria2 IS NULL"));
+    TerminarLlenado(c, QStringLiteral("AudioCategorias"));
 }
 
 void InicializarSeparacionCategorias(TZConnection& c, QString&, QString&)
@@ -208,12 +229,10 @@ void InicializarSeparacionCategorias(TZConnection& c, QString&, QString&)
         !TieneColumna(c, QStringLiteral("categorias"), QStringLiteral("SeparacionInterprete")))
         return;
     if (!TieneColumna(c, QStringLiteral("categorias"), QStringLiteral("TiempoSeparacionArtista")))
-        EjecutarSQL(&c,
-                    QStringLiteral("ALTER TABLE Categorias ADD COLUMN TiempoSeparacionArtista TIME "
+        Ejecutar(c, QStringLiteral("ALTER TABLE Categorias ADD COLUMN TiempoSeparacionArtista TIME "
                                    "DEFAULT \"00:00:00\""));
     // n songs of separation become n average song durations.
-    EjecutarSQL(&c,
-                QStringLiteral("UPDATE Categorias SET TiempoSeparacionArtista = "
+    Ejecutar(c, QStringLiteral("UPDATE Categorias SET TiempoSeparacionArtista = "
                                "SEC_TO_TIME(IFNULL(SeparacionInterprete,0) * TIME_TO_SEC('%1'))")
                     .arg(TiempoSQLDeSegundos(DuracionPromedioCanciones(c))));
 }
@@ -222,15 +241,15 @@ void ConvertirParametroAsignaciones(TZConnection& c, QString&, QString&)
 {
     for (const QString& t :
          {QStringLiteral("Asignacion"), QStringLiteral("AsignacionesEspeciales")}) {
-        if (!Existe(c, t))
+        // Without Parametro the table is converted already: its Parametro2 is the renamed
+        // column, which a run cut after the rename must not drop.
+        if (!Existe(c, t) || !TieneColumna(c, t, QStringLiteral("Parametro")))
             continue;
         if (TieneColumna(c, t, QStringLiteral("Parametro2")))
-            EjecutarSQL(&c, QStringLiteral("ALTER TABLE `%1` DROP COLUMN `Parametro2`;").arg(t));
-        if (TieneColumna(c, t, QStringLiteral("Parametro")))
-            EjecutarSQL(&c,
-                        QStringLiteral("ALTER TABLE `%1` CHANGE COLUMN `Parametro` `Parametro2` "
-                                       "integer(11) unsigned default 0;")
-                            .arg(t));
+            Ejecutar(c, QStringLiteral("ALTER TABLE `%1` DROP COLUMN `Parametro2`;").arg(t));
+        Ejecutar(c, QStringLiteral("ALTER TABLE `%1` CHANGE COLUMN `Parametro` `Parametro2` "
+                                   "integer(11) unsigned default 0;")
+                        .arg(t));
     }
 }
 
@@ -239,14 +258,13 @@ void PasarGeneroAArtistas(TZConnection& c, QString&, QString&)
     if (!Existe(c, QStringLiteral("Artistas")))
         return;
     if (!TieneColumna(c, QStringLiteral("Artistas"), QStringLiteral("genero")))
-        EjecutarSQL(&c,
-                    QStringLiteral("ALTER TABLE Artistas ADD COLUMN genero set(%1) default NULL")
+        Ejecutar(c, QStringLiteral("ALTER TABLE Artistas ADD COLUMN genero set(%1) default NULL")
                         .arg(ListaDeGeneros()));
     if (!TieneColumna(c, QStringLiteral("Audio"), QStringLiteral("genero")))
         return;
     // The gender found most often among each artist's songs.
-    EjecutarSQL(
-        &c,
+    Ejecutar(
+        c,
         QStringLiteral(
             "UPDATE Artistas i INNER JOIN( SELECT b.* FROM (SELECT id_interprete, interprete, "
             "Genero, "
@@ -263,9 +281,8 @@ void PasarGeneroAArtistas(TZConnection& c, QString&, QString&)
 void TruncarClavesProgramaciones(TZConnection& c, QString&, QString&)
 {
     if (Existe(c, QStringLiteral("Programaciones")))
-        EjecutarSQL(
-            &c,
-            QStringLiteral("UPDATE Programaciones SET Clave = LEFT(Clave,%1)").arg(kLargoClave));
+        Ejecutar(
+            c, QStringLiteral("UPDATE Programaciones SET Clave = LEFT(Clave,%1)").arg(kLargoClave));
 }
 
 // The server names utf8_general_ci utf8mb3_general_ci; both are the collation wanted.
@@ -281,8 +298,8 @@ void CorregirCollations(TZConnection& c, QString&, QString&)
                                 "t.TABLE_COLLATION NOT IN %2")
                      .arg(TextoSQL(bd), kCollationesCorrectas));
          !t->Eof(); t->Next())
-        EjecutarSQL(&c, QStringLiteral("ALTER TABLE `%1`.`%2`\r\n\tCOLLATE=\"utf8_general_ci\";")
-                            .arg(t->Value(0).toString(), t->Value(1).toString()));
+        Ejecutar(c, QStringLiteral("ALTER TABLE `%1`.`%2`\r\n\tCOLLATE=\"utf8_general_ci\";")
+                        .arg(t->Value(0).toString(), t->Value(1).toString()));
     for (auto t = AbrirQry(&c, QStringLiteral("SHOW Tables FROM `%1`").arg(bd)); !t->Eof();
          t->Next()) {
         const QString tabla = t->Value(0).toString();
@@ -291,8 +308,7 @@ void CorregirCollations(TZConnection& c, QString&, QString&)
                          .arg(tabla, kCollationesCorrectas));
              !col->Eof(); col->Next()) {
             const QString nombre = col->FieldByName(QStringLiteral("Field")).AsVariant().toString();
-            EjecutarSQL(&c,
-                        QStringLiteral("ALTER TABLE `%1`\tCHANGE COLUMN `%2` `%2` %3 %4")
+            Ejecutar(c, QStringLiteral("ALTER TABLE `%1`\tCHANGE COLUMN `%2` `%2` %3 %4")
                             .arg(tabla, nombre,
                                  col->FieldByName(QStringLiteral("Type")).AsVariant().toString(),
                                  col->FieldByName(QStringLiteral("Null")).AsVariant().toString() ==
@@ -306,23 +322,24 @@ void CorregirCollations(TZConnection& c, QString&, QString&)
 void TruncarTextos(TZConnection& c, QString&, QString&)
 {
     if (Existe(c, QStringLiteral("textos")))
-        EjecutarSQL(&c,
-                    QStringLiteral("UPDATE textos SET texto = left(texto,%1)").arg(kLargoTexto));
+        Ejecutar(c, QStringLiteral("UPDATE textos SET texto = left(texto,%1)").arg(kLargoTexto));
 }
 
 void CrearTablaAudioArchivos(TDialogos& dialogos, TZConnection& c, QString&, QString&)
 {
     RevisarDefinicionDe(dialogos, DefinirTablaAudioArchivos, c.HostName(), c.Database(), true);
+    PasoHecho(c, QStringLiteral("Crear AudioArchivos"));
 }
 
 void AsignarArchivosDeAudio(TZConnection& c, QString&, QString&)
 {
+    // Only the files not copied yet: a run cut after the copy adds none twice.
     if (Existe(c, QStringLiteral("Audio")))
-        EjecutarSQL(&c,
-                    QStringLiteral(
+        Ejecutar(c, QStringLiteral(
                         "INSERT INTO AudioArchivos (ID_Audio, Archivo, Duracion, Intro, Cue, Wave) "
-                        "SELECT ID, Archivo, Duracion, Intro, Cue, Wave FROM Audio "
-                        "WHERE NOT Archivo IS NULL"));
+                        "SELECT a.ID, a.Archivo, a.Duracion, a.Intro, a.Cue, a.Wave FROM Audio a "
+                        "WHERE NOT a.Archivo IS NULL AND NOT EXISTS (SELECT aa.ID FROM "
+                        "AudioArchivos aa WHERE aa.ID_Audio = a.ID AND aa.Archivo = a.Archivo)"));
 }
 
 // ---- Type 1: after the tables are synchronised ------------------------------------------------
@@ -346,8 +363,7 @@ void QuitarAudioConcentrado(TZConnection& c, QString&, QString&)
             const QString antes = f->Value(1).toString();
             const QString despues = ConvertirCondicionAntigua(antes);
             if (despues != antes)
-                EjecutarSQL(&c,
-                            QStringLiteral("UPDATE %1 SET %2 = %3 WHERE ID = %4")
+                Ejecutar(c, QStringLiteral("UPDATE %1 SET %2 = %3 WHERE ID = %4")
                                 .arg(tabla, columna, TextoSQL(despues), f->Value(0).toString()));
         }
     }
@@ -355,7 +371,7 @@ void QuitarAudioConcentrado(TZConnection& c, QString&, QString&)
 
 void AutobarajarInteligente(TZConnection& c, QString&, QString&)
 {
-    EjecutarSQL(&c, QStringLiteral("update categorias set Autobarajar = ") + QString::number(3));
+    Ejecutar(c, QStringLiteral("update categorias set Autobarajar = ") + QString::number(3));
 }
 
 QString NombreFormulaIgualQue(const QString& final)
@@ -372,16 +388,15 @@ QString NombreFormulaIgualQue(const QString& final)
 
 void ActualizarParametro1Asignacion(TZConnection& c, QString&, QString&)
 {
-    EjecutarSQL(&c,
-                QStringLiteral(
+    Ejecutar(c, QStringLiteral(
                     "UPDATE Asignacion SET Parametro1 = IF(Dia > 0, Dia - 1, 6) WHERE Tipo = 1"));
-    EjecutarSQL(&c, QStringLiteral("UPDATE Asignacion ") +
-                        NombreFormulaIgualQue(QStringLiteral(" hrs.")));
+    Ejecutar(c,
+             QStringLiteral("UPDATE Asignacion ") + NombreFormulaIgualQue(QStringLiteral(" hrs.")));
     // The weekday of the date, Monday 0 to Sunday 6.
-    EjecutarSQL(&c, QStringLiteral("UPDATE AsignacionesEspeciales SET Parametro1 = "
-                                   "IFNULL(WEEKDAY(Fecha),0) WHERE Tipo = 1"));
-    EjecutarSQL(&c, QStringLiteral("UPDATE AsignacionesEspeciales ") +
-                        NombreFormulaIgualQue(QStringLiteral(" hrs")));
+    Ejecutar(c, QStringLiteral("UPDATE AsignacionesEspeciales SET Parametro1 = "
+                               "IFNULL(WEEKDAY(Fecha),0) WHERE Tipo = 1"));
+    Ejecutar(c, QStringLiteral("UPDATE AsignacionesEspeciales ") +
+                    NombreFormulaIgualQue(QStringLiteral(" hrs")));
 }
 
 void CrearRolesDeSistema(TZConnection& c, QString&, QString&)
@@ -389,8 +404,11 @@ void CrearRolesDeSistema(TZConnection& c, QString&, QString&)
     const QStringList roles{QStringLiteral("Intérprete"), QStringLiteral("Autor"),
                             QStringLiteral("Compositor"), QStringLiteral("Director"),
                             QStringLiteral("Solista")};
+    // A role a cut run inserted already is kept.
     for (int i = 0; i < roles.size(); ++i)
-        EjecutarSQL(&c, QStringLiteral(
+        if (!ExisteFilaSQL(&c, QStringLiteral("SELECT ID FROM RolesArtistas WHERE ID = ") +
+                                   QString::number(i + 1)))
+            Ejecutar(c, QStringLiteral(
                             "INSERT INTO RolesArtistas(ID,Nombre,EsDeSistema) VALUES(%1,\"%2\",1)")
                             .arg(i + 1)
                             .arg(roles[i]));
@@ -398,18 +416,21 @@ void CrearRolesDeSistema(TZConnection& c, QString&, QString&)
 
 void ActualizarGeneroDeAudio(TZConnection& c, QString&, QString&)
 {
-    EjecutarSQL(
-        &c, QStringLiteral(
-                "UPDATE Audio SET Genero = F_GENERO_DE_AUDIO_POR_ROL(ID,%1) WHERE Genero IS NULL")
-                .arg(kRolInterprete));
+    Ejecutar(c,
+             QStringLiteral(
+                 "UPDATE Audio SET Genero = F_GENERO_DE_AUDIO_POR_ROL(ID,%1) WHERE Genero IS NULL")
+                 .arg(kRolInterprete));
 }
 
 void ActualizarDefinicionesDeReglas(TZConnection& c, QString&, QString&)
 {
     const qint64 promedio = DuracionPromedioCanciones(c);
     const QString rol1 = QStringLiteral("Rol") + QString::number(kRolInterprete);
-    for (auto f = AbrirQry(&c, QStringLiteral("SELECT * FROM Definicion_Reglas")); !f->Eof();
-         f->Next()) {
+    // A converted line has an empty CampoParametro3; the column, new to an old database, starts
+    // NULL. A run cut short converts only the lines it had not reached.
+    for (auto f = AbrirQry(
+             &c, QStringLiteral("SELECT * FROM Definicion_Reglas WHERE CampoParametro3 IS NULL"));
+         !f->Eof(); f->Next()) {
         const int tipo = f->FieldByName(QStringLiteral("tipo")).AsVariant().toInt();
         const QString p1 = f->FieldByName(QStringLiteral("Parametro1")).AsVariant().toString();
         const QString p2 = f->FieldByName(QStringLiteral("Parametro2")).AsVariant().toString();
@@ -476,21 +497,24 @@ void ActualizarDefinicionesDeReglas(TZConnection& c, QString&, QString&)
         }
         const QString texto =
             DescripcionDeRegla(&c, nuevo, campo1, valor1, campo2, valor2, QString(), int(segundos));
-        EjecutarSQL(
-            &c, QStringLiteral("UPDATE Definicion_Reglas SET tipo = %1, CampoParametro1 = %2, "
-                               "Parametro1 = %3, CampoParametro2 = %4, Parametro2 = %5, "
-                               "CampoParametro3 = '', Parametro3 = %6, Texto = %7 WHERE ID = %8")
-                    .arg(nuevo)
-                    .arg(TextoSQL(campo1), TextoSQL(valor1), TextoSQL(campo2), TextoSQL(valor2),
-                         TextoSQL(TiempoSQLDeSegundos(segundos)), TextoSQL(texto),
-                         f->FieldByName(QStringLiteral("ID")).AsVariant().toString()));
+        Ejecutar(
+            c, QStringLiteral("UPDATE Definicion_Reglas SET tipo = %1, CampoParametro1 = %2, "
+                              "Parametro1 = %3, CampoParametro2 = %4, Parametro2 = %5, "
+                              "CampoParametro3 = '', Parametro3 = %6, Texto = %7 WHERE ID = %8 AND "
+                              "CampoParametro3 IS NULL")
+                   .arg(nuevo)
+                   .arg(TextoSQL(campo1), TextoSQL(valor1), TextoSQL(campo2), TextoSQL(valor2),
+                        TextoSQL(TiempoSQLDeSegundos(segundos)), TextoSQL(texto),
+                        f->FieldByName(QStringLiteral("ID")).AsVariant().toString()));
     }
 }
 
 void CalcularDuracionPromedioCategorias(TZConnection& c, QString&, QString&)
 {
-    for (auto f = AbrirQry(&c, QStringLiteral("SELECT ID FROM Categorias")); !f->Eof(); f->Next())
+    for (auto f = AbrirQry(&c, QStringLiteral("SELECT ID FROM Categorias")); !f->Eof(); f->Next()) {
         ActualizarDuracionPromedioCategoria(&c, f->Value(0).toInt());
+        PasoHecho(c, QStringLiteral("Duración promedio de la categoría ") + f->Value(0).toString());
+    }
 }
 
 void ActualizarEventosDeFormulas(TZConnection& c, QString&, QString&)
@@ -509,12 +533,10 @@ void ActualizarEventosDeFormulas(TZConnection& c, QString&, QString&)
         const QString condicion = resto.isEmpty()
                                       ? QStringLiteral("Evento = NULL, QryEvento = NULL")
                                       : QStringLiteral("QryEvento = ") + TextoSQL(resto);
-        EjecutarSQL(&c,
-                    QStringLiteral("UPDATE eventos_formula SET ID_Categoria = %1, %2 WHERE ID = %3")
+        Ejecutar(c, QStringLiteral("UPDATE eventos_formula SET ID_Categoria = %1, %2 WHERE ID = %3")
                         .arg(id.trimmed(), condicion, f->Value(0).toString()));
     }
-    EjecutarSQL(&c,
-                QStringLiteral(
+    Ejecutar(c, QStringLiteral(
                     "UPDATE eventos_formula SET qryEvento = REPLACE(QryEvento,\"ID_Interprete = \","
                     "\"ai.ID_RolArtista = %1 AND ai.ID_Artista = \") WHERE Tabla = \"audio\"")
                     .arg(kRolInterprete));
@@ -522,26 +544,25 @@ void ActualizarEventosDeFormulas(TZConnection& c, QString&, QString&)
 
 void DesactivarAgruparInterpretes(TZConnection& c, QString&, QString&)
 {
-    EjecutarSQL(&c, QStringLiteral("UPDATE categorias SET agruparinterpretes = 0"));
+    Ejecutar(c, QStringLiteral("UPDATE categorias SET agruparinterpretes = 0"));
 }
 
 void CalcularInterpreteAMostrar(TZConnection& c, QString&, QString&)
 {
-    EjecutarSQL(&c,
-                QStringLiteral(
+    Ejecutar(c, QStringLiteral(
                     "UPDATE Audio SET InterpreteAMostrar = F_INTERPRETE_A_MOSTRAR_DE_AUDIO(ID)"));
 }
 
 void RedondearCueEIntro(TZConnection& c, QString&, QString&)
 {
-    EjecutarSQL(
-        &c, QStringLiteral("UPDATE AudioArchivos SET Cue = ROUND(cue,1), Intro = ROUND(intro,1)"));
+    Ejecutar(c,
+             QStringLiteral("UPDATE AudioArchivos SET Cue = ROUND(cue,1), Intro = ROUND(intro,1)"));
 }
 
 void InterpretesDeProgramacionesViejas(TZConnection& c, QString&, QString&)
 {
-    EjecutarSQL(
-        &c,
+    Ejecutar(
+        c,
         QStringLiteral(
             "UPDATE programaciones SET interpretes = F_INTERPRETE_A_MOSTRAR_DE_AUDIO(id_cancion) "
             "WHERE interpretes IS NULL AND tabla = \"audio\""));
@@ -550,12 +571,14 @@ void InterpretesDeProgramacionesViejas(TZConnection& c, QString&, QString&)
 void TruncarTextosEnEventos(TZConnection& c, QString&, QString&)
 {
     if (Existe(c, QStringLiteral("textos")))
-        EjecutarSQL(&c, QStringLiteral("UPDATE eventos_formula e SET e.evento = LEFT(e.evento,%1) "
-                                       "WHERE tabla = \"textos\" AND LENGTH(e.evento) > %1")
-                            .arg(kLargoTexto));
+        Ejecutar(c, QStringLiteral("UPDATE eventos_formula e SET e.evento = LEFT(e.evento,%1) "
+                                   "WHERE tabla = \"textos\" AND LENGTH(e.evento) > %1")
+                        .arg(kLargoTexto));
 }
 
-// <LIGAR> ... </LIGAR> command pairs become linked-block numbers.
+// <LIGAR> ... </LIGAR> command pairs become linked-block numbers. A block takes the number after
+// the highest of the other rows of its formula or day, and its two commands go in one statement:
+// a run cut short numbers the pairs left as an uncut run would.
 void EliminarEtiquetasLigar(TZConnection& c, QString&, QString& salida)
 {
     int bloques = 0;
@@ -564,32 +587,34 @@ void EliminarEtiquetasLigar(TZConnection& c, QString&, QString& salida)
             &c, QStringLiteral("SELECT e.id, e.id_formula, e.pos FROM eventos_formula e WHERE "
                                "e.tabla = \"comandos\" "
                                "AND e.evento = \"<LIGAR>\" ORDER BY e.id_formula, e.pos"));
-        QVariant formulaAnterior;
-        int numero = 0;
         for (; !a->Eof(); a->Next()) {
+            const QString id = a->Value(0).toString();
             const QString formula = a->Value(1).toString();
-            if (!formulaAnterior.isValid() || formulaAnterior.toString() != formula)
-                numero = 0;
-            formulaAnterior = formula;
             const QString pos = a->Value(2).toString();
             const auto cierre = AbrirQry(
                 &c, QStringLiteral("SELECT id, pos FROM eventos_formula WHERE id_formula = %1 AND "
                                    "tabla = \"comandos\" "
                                    "AND evento = \"</LIGAR>\" AND pos > %2 ORDER BY pos LIMIT 1")
                         .arg(formula, pos));
-            if (!cierre->IsEmpty()) {
-                EjecutarSQL(&c, QStringLiteral(
-                                    "UPDATE eventos_formula SET Ligado = %1 WHERE ID_Formula = %2 "
-                                    "AND Pos BETWEEN %3 AND %4")
-                                    .arg(numero + 1)
-                                    .arg(formula, pos, cierre->Value(1).toString()));
-                ++bloques;
-                ++numero;
-                EjecutarSQL(&c, QStringLiteral("DELETE FROM eventos_formula WHERE ID = ") +
-                                    cierre->Value(0).toString());
+            if (cierre->IsEmpty()) {
+                Ejecutar(c, QStringLiteral("DELETE FROM eventos_formula WHERE ID = ") + id);
+                continue;
             }
-            EjecutarSQL(&c, QStringLiteral("DELETE FROM eventos_formula WHERE ID = ") +
-                                a->Value(0).toString());
+            const QString rango =
+                QStringLiteral("Pos BETWEEN %1 AND %2").arg(pos, cierre->Value(1).toString());
+            const int numero =
+                ObtenerValorSQL(&c, QStringLiteral("SELECT IFNULL(MAX(Ligado),0) FROM "
+                                                   "eventos_formula WHERE ID_Formula = %1 AND "
+                                                   "NOT (%2)")
+                                        .arg(formula, rango))
+                    .toInt();
+            Ejecutar(c, QStringLiteral("UPDATE eventos_formula SET Ligado = %1 WHERE ID_Formula = "
+                                       "%2 AND %3")
+                            .arg(numero + 1)
+                            .arg(formula, rango));
+            ++bloques;
+            Ejecutar(c, QStringLiteral("DELETE FROM eventos_formula WHERE ID IN (%1, %2)")
+                            .arg(id, cierre->Value(0).toString()));
         }
     }
     {
@@ -601,21 +626,11 @@ void EliminarEtiquetasLigar(TZConnection& c, QString&, QString& salida)
                                         "AND p.comando = \"<LIGAR>\" AND p.Fecha >= '%1' ORDER BY "
                                         "p.Fecha, p.Hora, p.posicion")
                              .arg(desde));
-        QString fechaAnterior;
-        int numero = 0;
         for (; !a->Eof(); a->Next()) {
+            const QString id = a->Value(0).toString();
             const QString fecha = QLatin1Char('\'') +
                                   a->Value(1).toDate().toString(QStringLiteral("yyyy-MM-dd")) +
                                   QLatin1Char('\'');
-            if (fecha != fechaAnterior)
-                numero =
-                    ObtenerValorSQL(
-                        &c, QStringLiteral(
-                                "SELECT IFNULL(MAX(Ligado),0) AS MaxLigado FROM Programaciones "
-                                "WHERE Fecha = ") +
-                                fecha)
-                        .toInt();
-            fechaAnterior = fecha;
             const QString hora = a->Value(2).toString();
             const QString pos = a->Value(3).toString();
             const auto cierre = AbrirQry(
@@ -625,37 +640,44 @@ void EliminarEtiquetasLigar(TZConnection& c, QString&, QString& salida)
                     "tabla = \"comandos\" "
                     "AND comando = \"</LIGAR>\" AND posicion > %3 ORDER BY posicion LIMIT 1")
                     .arg(fecha, hora, pos));
-            if (!cierre->IsEmpty()) {
-                EjecutarSQL(
-                    &c, QStringLiteral(
-                            "UPDATE programaciones SET Ligado = %1 WHERE Fecha = %2 AND Hora = %3 "
-                            "AND posicion BETWEEN %4 AND %5")
-                            .arg(numero + 1)
-                            .arg(fecha, hora, pos, cierre->Value(1).toString()));
-                ++bloques;
-                ++numero;
-                EjecutarSQL(&c, QStringLiteral("DELETE FROM programaciones WHERE ID = ") +
-                                    cierre->Value(0).toString());
+            if (cierre->IsEmpty()) {
+                Ejecutar(c, QStringLiteral("DELETE FROM programaciones WHERE ID = ") + id);
+                continue;
             }
-            EjecutarSQL(&c, QStringLiteral("DELETE FROM programaciones WHERE ID = ") +
-                                a->Value(0).toString());
+            const QString bloque = QStringLiteral("Hora = %1 AND posicion BETWEEN %2 AND %3")
+                                       .arg(hora, pos, cierre->Value(1).toString());
+            const int numero =
+                ObtenerValorSQL(&c, QStringLiteral("SELECT IFNULL(MAX(Ligado),0) AS MaxLigado "
+                                                   "FROM Programaciones WHERE Fecha = %1 AND "
+                                                   "NOT (%2)")
+                                        .arg(fecha, bloque))
+                    .toInt();
+            Ejecutar(c, QStringLiteral("UPDATE programaciones SET Ligado = %1 WHERE Fecha = %2 "
+                                       "AND %3")
+                            .arg(numero + 1)
+                            .arg(fecha, bloque));
+            ++bloques;
+            Ejecutar(c, QStringLiteral("DELETE FROM programaciones WHERE ID IN (%1, %2)")
+                            .arg(id, cierre->Value(0).toString()));
         }
     }
     salida = QString::number(bloques) +
              QStringLiteral(" bloques <LIGAR> </LIGAR> detectados y cambiados");
 }
 
-void InicializarGridsFormulasYProgramacion(TZConnection&, QString&, QString&)
+void InicializarGridsFormulasYProgramacion(TZConnection& c, QString&, QString&)
 {
     const QString base = ObtenerLlaveConfVisual(false);
-    TRegistro(base + QStringLiteral("\\TfrmEditaProgramacion\\dbtvProgramacion")).BorrarLlave();
-    TRegistro(base + QStringLiteral("\\TfrmFormula\\tvEventos")).BorrarLlave();
+    for (const QString& llave : {QStringLiteral("\\TfrmEditaProgramacion\\dbtvProgramacion"),
+                                 QStringLiteral("\\TfrmFormula\\tvEventos")}) {
+        TRegistro(base + llave).BorrarLlave();
+        PasoHecho(c, QStringLiteral("Borrar ") + base + llave);
+    }
 }
 
 void AsignarIntroYCueDeArchivos(TZConnection& c, QString&, QString&)
 {
-    EjecutarSQL(&c,
-                QStringLiteral("UPDATE Audio a INNER JOIN AudioArchivos aa on aa.ID_Audio = a.ID "
+    Ejecutar(c, QStringLiteral("UPDATE Audio a INNER JOIN AudioArchivos aa on aa.ID_Audio = a.ID "
                                "SET a.Intro = aa.Intro, a.Cue = aa.Cue"));
 }
 
@@ -742,6 +764,11 @@ bool ExtraerCondicionDeCategoria(const QString& condicion, QString& idCategoria,
         despues = despues.mid(conector.size());
     resto = (antes + despues).trimmed();
     return true;
+}
+
+void EstablecerObservadorPasosAccion(TObservadorPasosAccion observador)
+{
+    gObservadorPasos = std::move(observador);
 }
 
 void AccionesUnicasAntes(TDialogos& dialogos, const QString& host, const QString& bd)

@@ -1,19 +1,34 @@
 #include "EstructuraBDZel.h"
 
+#include "TDialogosGuion.h"
 #include "ZelEsquemaTest.h"
 #include "ZelTestEnv.h"
 
+#include "RevisaDBMySQL.h"
+#include "TsmDBUtils.h"
+#include "TsmDBUtilsActividad.h"
 #include "ZELdm.h"
 #include "tsmDialogos.h"
 #include "tsmExcepciones.h"
 
 #include <QDate>
 
+#include <map>
+
+// The forms of the artist links an older database may have.
+enum class TBaseAntigua {
+    InterpretesEnAudio,  // one or two performers, author and director as columns of `audio`
+    ConAudioInterpretes, // besides them, the link table `audiointerpretes` and its triggers
+};
+
 // A database in the form older versions left it, brought to the present one.
 class MigracionesBDZelTest : public ZelEsquemaTest
 {
 protected:
-    void CrearBaseAntigua();
+    void CrearBaseAntigua(TBaseAntigua forma = TBaseAntigua::InterpretesEnAudio);
+    // Everything the database holds (each table's rows but the time stamps, and the triggers),
+    // to compare one brought over after a cut with one brought over at once.
+    QStringList Contenido(const QString& bd);
     QString Texto(const QString& sql) { return Valor(sql).toString(); }
     QString Hoy(int meses = 0)
     {
@@ -21,7 +36,7 @@ protected:
     }
 };
 
-void MigracionesBDZelTest::CrearBaseAntigua()
+void MigracionesBDZelTest::CrearBaseAntigua(TBaseAntigua forma)
 {
     const QString generos = "set('Ninguno','Masculino','Femenino','Ambos') default NULL";
     Sql("CREATE TABLE interpretes (ID int(11) NOT NULL auto_increment PRIMARY KEY, nombre "
@@ -48,6 +63,8 @@ void MigracionesBDZelTest::CrearBaseAntigua()
         "Texto propio'), "
         "(3,'K3','Tres',NULL,NULL,NULL,NULL,NULL,NULL,NULL,NULL,NULL,100,NULL,NULL,NULL,NULL,'Solo "
         "texto')");
+    // A second category that stays (that of song 1 is "Sin categoría", which goes).
+    Sql("UPDATE audio SET ID_Categoria2 = 3, Fecha_Categoria2 = '2021-02-02' WHERE ID = 2");
     Sql("CREATE TABLE categorias (ID int(11) NOT NULL auto_increment PRIMARY KEY, descripcion "
         "varchar(50), "
         "SeparacionInterprete int(11), EsVestidura tinyint(1) default 0, AutoBarajar tinyint(4) "
@@ -113,6 +130,48 @@ void MigracionesBDZelTest::CrearBaseAntigua()
         "DEFAULT CHARSET=latin1 ENGINE=MyISAM");
     Sql("INSERT INTO textos VALUES (1, '123456789012345678901234567890ABC')");
     Sql("CREATE TABLE audioconcentrado (ID int(11)) ENGINE=MyISAM");
+    if (forma == TBaseAntigua::ConAudioInterpretes) {
+        Sql("CREATE TABLE audiointerpretes (ID int(11) NOT NULL auto_increment PRIMARY KEY, "
+            "ID_Audio int(11), id_interprete int(11), ID_RolArtista int(11) default 1, Orden "
+            "int(11), UsarParaSeparacion tinyint(1) default 1) ENGINE=MyISAM");
+        Sql("INSERT INTO audiointerpretes (ID_Audio, id_interprete, Orden) VALUES (1,15,1), "
+            "(1,12,2), (2,20,1)");
+        Sql("CREATE TRIGGER T_AUDIOINTERPRETES_AFTER_INSERT AFTER INSERT ON audiointerpretes FOR "
+            "EACH ROW UPDATE audio SET interprete = (SELECT nombre FROM interpretes WHERE ID = "
+            "NEW.id_interprete) WHERE ID = NEW.ID_Audio");
+    }
+}
+
+QStringList MigracionesBDZelTest::Contenido(const QString& bd)
+{
+    QStringList r;
+    const QString tablas = QStringLiteral(
+        "SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA = '%1' AND "
+        "TABLE_TYPE = 'BASE TABLE' AND TABLE_NAME NOT IN ('activitylog','versionesprogramas') "
+        "ORDER BY TABLE_NAME");
+    for (const QString& t : Columna(tablas.arg(bd))) {
+        QStringList columnas;
+        for (const QString& c :
+             Columna(QStringLiteral("SELECT COLUMN_NAME FROM information_schema.COLUMNS WHERE "
+                                    "TABLE_SCHEMA = '%1' AND TABLE_NAME = '%2' AND COLUMN_NAME "
+                                    "<> 'TS' ORDER BY ORDINAL_POSITION")
+                         .arg(bd, t)))
+            columnas << QLatin1Char('`') + c + QLatin1Char('`');
+        // What an action recorded, not the order the records were written in.
+        if (t == QLatin1String("accionesunicas")) {
+            columnas.removeAll(QStringLiteral("`ID`"));
+            columnas.removeAll(QStringLiteral("`Resultado`"));
+        }
+        r << t + QStringLiteral(": ") + columnas.join(QLatin1Char(','));
+        for (const QString& f : FilasSQL(QStringLiteral("SELECT %1 FROM %2.`%3` ORDER BY %1")
+                                             .arg(columnas.join(QLatin1Char(',')), bd, t)))
+            r << t + QStringLiteral(" | ") + f;
+    }
+    r << Columna(QStringLiteral("SELECT CONCAT('disparador ', TRIGGER_NAME) FROM "
+                                "information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = '%1' ORDER "
+                                "BY TRIGGER_NAME")
+                     .arg(bd));
+    return r;
 }
 
 TEST_F(MigracionesBDZelTest, BaseAntiguaLlegaALaFormaActual)
@@ -132,8 +191,9 @@ TEST_F(MigracionesBDZelTest, BaseAntiguaLlegaALaFormaActual)
         Columna("SELECT CONCAT_WS(' ', Nombre, IFNULL(Genero,'-')) FROM Artistas ORDER BY ID"),
         (QStringList{"Doce Masculino", "Quince -", "Veinte Femenino", "Autora -", "Dire -"}));
     // "Sin categoría" is gone, and so are the links to it.
-    EXPECT_EQ(Columna("SELECT CONCAT_WS(' ', ID_Audio, ID_Categoria, Fecha) FROM AudioCategorias"),
-              QStringList{"1 1 2020-05-01"});
+    EXPECT_EQ(Columna("SELECT CONCAT_WS(' ', ID_Audio, ID_Categoria, Fecha) FROM AudioCategorias "
+                      "ORDER BY ID_Audio"),
+              (QStringList{"1 1 2020-05-01", "2 3 2021-02-02"}));
     EXPECT_EQ(Columna("SELECT descripcion FROM categorias ORDER BY ID"),
               (QStringList{"Baladas", "Rompecortes"}));
     // Three songs of separation at an average of 00:03:20.
@@ -195,6 +255,214 @@ TEST_F(MigracionesBDZelTest, BaseAntiguaLlegaALaFormaActual)
     EXPECT_EQ(Texto("SELECT texto FROM textos"), "123456789012345678901234567890");
     EXPECT_EQ(Texto("SELECT COUNT(*) FROM RolesArtistas"), "5");
 }
+
+TEST_F(MigracionesBDZelTest, BaseConAudioInterpretesLlegaALaFormaActual)
+{
+    CrearBaseAntigua(TBaseAntigua::ConAudioInterpretes);
+    TdmZEL dm;
+    Revisar();
+    // The link table is the one kept, its artist column renamed; its old triggers are gone.
+    EXPECT_EQ(Columna("SELECT CONCAT_WS(' ', ai.ID_Audio, i.Nombre, ai.ID_RolArtista, ai.Orden) "
+                      "FROM AudioArtistas ai JOIN Artistas i ON i.ID = ai.ID_Artista ORDER BY "
+                      "ai.ID_Audio, ai.Orden"),
+              (QStringList{"1 Quince 1 1", "1 Doce 1 2", "2 Veinte 1 1"}));
+    EXPECT_EQ(Columna("SELECT TRIGGER_NAME FROM information_schema.TRIGGERS WHERE "
+                      "TRIGGER_SCHEMA = '" +
+                      NombreBD() + "' AND TRIGGER_NAME LIKE 'T_AUDIOINTERPRETES%'"),
+              QStringList{});
+    EXPECT_EQ(Columna("SELECT InterpreteAMostrar FROM audio ORDER BY ID"),
+              (QStringList{"Quince / Doce", "Texto propio", "Solo texto"}));
+}
+
+// A one-time action cut off after one of its steps (the connection lost, the program ended) and
+// the structure check run again at the next start.
+struct TCorteAccion
+{
+    const char* accion;
+    TBaseAntigua base;
+    int tipo;
+    int id;
+    // The action is cut after the `vez`-th step whose statement holds this text.
+    const char* paso;
+    int vez;
+    // Statements that carry the cut further, into a step of the foundation's.
+    QStringList despues = {};
+};
+
+void PrintTo(const TCorteAccion& c, std::ostream* os)
+{
+    *os << c.accion << " tras \"" << c.paso << "\" (" << c.vez << ")";
+}
+
+class CorteDeAccionUnicaTest : public MigracionesBDZelTest,
+                               public ::testing::WithParamInterface<TCorteAccion>
+{
+protected:
+    // A run of the structure check in a new process.
+    static void NuevoArranque()
+    {
+        ReiniciarVersionDB();
+        ReiniciarTablasConocidas();
+        ReiniciarActividad();
+    }
+    // The legacy database of this form brought over in one run.
+    QStringList ContenidoSinCorte(TBaseAntigua forma);
+};
+
+QStringList CorteDeAccionUnicaTest::ContenidoSinCorte(TBaseAntigua forma)
+{
+    static std::map<TBaseAntigua, QStringList> contenidos;
+    if (contenidos.count(forma))
+        return contenidos[forma];
+    const QString bd = CrearOtraBD(QStringLiteral("sin_corte"));
+    Sql("USE " + bd);
+    CrearBaseAntigua(forma);
+    Sql("USE " + NombreBD());
+    NuevoArranque();
+    TDialogosGuion guion;
+    EXPECT_TRUE(RevisarEstructuraBDZel(Dialogos(), ServidorPrueba().host, bd, false));
+    EXPECT_EQ(guion.TextosDeMensajes(), QStringList{});
+    return contenidos[forma] = Contenido(bd);
+}
+
+TEST_P(CorteDeAccionUnicaTest, OtraVezTerminaComoSinCorte)
+{
+    const TCorteAccion& corte = GetParam();
+    TdmZEL dm; // rule texts name the fields the data module offers
+    const QStringList esperado = ContenidoSinCorte(corte.base);
+    CrearBaseAntigua(corte.base);
+
+    int vistos = 0;
+    bool cortada = false;
+    EstablecerObservadorPasosAccion([&](TZConnection& c, int tipo, int id, const QString& paso) {
+        if (tipo != corte.tipo || id != corte.id ||
+            !paso.contains(QString::fromUtf8(corte.paso), Qt::CaseInsensitive) ||
+            ++vistos != corte.vez)
+            return;
+        // The server drops the action's connection and the program goes no further.
+        Sql("KILL CONNECTION " + ObtenerValorSQL(&c, "SELECT CONNECTION_ID()").toString());
+        cortada = true;
+        throw Exception(QStringLiteral("Se perdió la conexión"));
+    });
+    NuevoArranque();
+    {
+        TDialogosGuion guion;
+        EXPECT_THROW(RevisarEstructuraBDZel(Dialogos(), ServidorPrueba().host, NombreBD(), false),
+                     Exception);
+        EXPECT_EQ(guion.TextosDeMensajes(), QStringList{});
+    }
+    ASSERT_TRUE(cortada) << "la acción no llegó al paso";
+    EstablecerObservadorPasosAccion(nullptr);
+    for (const QString& sql : corte.despues)
+        Sql(sql);
+
+    NuevoArranque();
+    Revisar();
+    const QStringList obtenido = Contenido(NombreBD());
+    if (obtenido == esperado)
+        return;
+    // What differs, each line cut short (a song's row holds its 168 scheduling flags).
+    auto soloEn = [](const QStringList& a, const QStringList& b) {
+        std::string r;
+        for (const QString& l : a)
+            if (!b.contains(l))
+                r += "\n  " + l.left(160).toStdString();
+        return r;
+    };
+    ADD_FAILURE() << "de más:" << soloEn(obtenido, esperado)
+                  << "\nfaltan:" << soloEn(esperado, obtenido);
+}
+
+const auto kAntes = TBaseAntigua::InterpretesEnAudio;
+const auto kConLinks = TBaseAntigua::ConAudioInterpretes;
+
+// Type 0, before the tables are synchronised.
+const TCorteAccion kCortesAntes1[] = {
+    TCorteAccion{"B1 tabla renombrada, columna no", kConLinks, 0, 7, "RENAME AudioArtistas", 1},
+    TCorteAccion{"B1 columna cambiada, disparadores no", kConLinks, 0, 7,
+                 "CHANGE COLUMN id_interprete", 1},
+    TCorteAccion{"B2 entre dos columnas", kAntes, 0, 1, "audio.lastused", 1},
+    // B1 done, and the foundation's conversion of lastused cut with the values only in
+    // lastused_OLD.
+    TCorteAccion{"B2 valores solo en lastused_OLD",
+                 kAntes,
+                 0,
+                 7,
+                 "UPDATE Eventos_formula",
+                 1,
+                 {"ALTER TABLE audio ADD COLUMN lastused_OLD DOUBLE DEFAULT NULL",
+                  "UPDATE audio SET lastused_OLD = IF(lastused = 0,NULL,lastused)",
+                  "ALTER TABLE audio MODIFY COLUMN lastused DOUBLE DEFAULT NULL",
+                  "UPDATE audio SET lastused = NULL"}},
+    TCorteAccion{"B3 intérpretes copiados, autores no", kAntes, 0, 2, "INSERT INTO AudioArtistas",
+                 1},
+    TCorteAccion{"B3 artista agregado, su vínculo no", kAntes, 0, 2, "Artista ", 1},
+    TCorteAccion{"B4 \"Sin categoría\" borrada, vínculos no", kAntes, 0, 3,
+                 "DELETE FROM Categorias", 1},
+    TCorteAccion{"B4 primera categoría copiada, segunda no", kAntes, 0, 3,
+                 "INSERT INTO AudioCategorias", 1},
+    TCorteAccion{"B5 columna agregada", kAntes, 0, 4, "ADD COLUMN TiempoSeparacionArtista", 1},
+};
+
+const TCorteAccion kCortesAntes2[] = {
+    TCorteAccion{"B6 Parametro2 borrado, Parametro no renombrado", kAntes, 0, 5,
+                 "DROP COLUMN `Parametro2`", 1},
+    TCorteAccion{"B6 Asignacion convertida, especiales no", kAntes, 0, 5,
+                 "CHANGE COLUMN `Parametro`", 1},
+    TCorteAccion{"B7 columna agregada", kAntes, 0, 6, "ADD COLUMN genero", 1},
+    TCorteAccion{"B8 hecha", kAntes, 0, 8, "UPDATE Programaciones", 1},
+    TCorteAccion{"B9 primera tabla", kAntes, 0, 10, "ALTER TABLE", 1},
+    TCorteAccion{"B10 hecha", kAntes, 0, 11, "UPDATE textos", 1},
+    TCorteAccion{"B11 hecha", kAntes, 0, 12, "Crear AudioArchivos", 1},
+    TCorteAccion{"B12 archivos copiados", kAntes, 0, 13, "INSERT INTO AudioArchivos", 1},
+};
+
+// Type 1, after the tables are synchronised.
+const TCorteAccion kCortesDespues1[] = {
+    TCorteAccion{"A1 primera condición", kAntes, 1, 1, "UPDATE", 1},
+    TCorteAccion{"A2 hecha", kAntes, 1, 2, "update categorias", 1},
+    TCorteAccion{"A3 asignaciones, especiales no", kAntes, 1, 3, "UPDATE Asignacion ", 2},
+    TCorteAccion{"A4 dos roles de cinco", kAntes, 1, 4, "INSERT INTO RolesArtistas", 2},
+    TCorteAccion{"A5 hecha", kAntes, 1, 5, "UPDATE Audio", 1},
+    TCorteAccion{"A6 primera regla convertida", kAntes, 1, 6, "UPDATE Definicion_Reglas", 1},
+    TCorteAccion{"A7 primera categoría", kAntes, 1, 7, "categoría", 1},
+    TCorteAccion{"A8 primer evento", kAntes, 1, 8, "SET ID_Categoria", 1},
+    TCorteAccion{"A8 hecha", kAntes, 1, 8, "ai.ID_RolArtista", 1},
+};
+
+const TCorteAccion kCortesDespues2[] = {
+    TCorteAccion{"A9 hecha", kAntes, 1, 9, "agruparinterpretes", 1},
+    TCorteAccion{"A10 hecha", kAntes, 1, 10, "InterpreteAMostrar", 1},
+    TCorteAccion{"A11 hecha", kAntes, 1, 11, "ROUND", 1},
+    TCorteAccion{"A12 hecha", kAntes, 1, 12, "programaciones", 1},
+    TCorteAccion{"A13 hecha", kAntes, 1, 13, "eventos_formula", 1},
+    TCorteAccion{"A14 bloque marcado, etiquetas no borradas", kAntes, 1, 14,
+                 "UPDATE eventos_formula SET Ligado", 1},
+    TCorteAccion{"A14 primer bloque terminado", kAntes, 1, 14, "DELETE FROM eventos_formula", 1},
+    TCorteAccion{"A14 segundo bloque marcado", kAntes, 1, 14, "UPDATE eventos_formula SET Ligado",
+                 2},
+    TCorteAccion{"A14 bloque de un día marcado", kAntes, 1, 14, "UPDATE programaciones SET Ligado",
+                 1},
+    TCorteAccion{"A15 primera cuadrícula", kAntes, 1, 15, "Borrar", 1},
+    TCorteAccion{"A16 hecha", kAntes, 1, 16, "AudioArchivos", 1},
+};
+
+// The action's code and the case's number: "B3_4".
+std::string NombreDeCorte(const ::testing::TestParamInfo<TCorteAccion>& info)
+{
+    const std::string accion = info.param.accion;
+    return accion.substr(0, accion.find(' ')) + '_' + std::to_string(info.index);
+}
+
+// Four suites, so that they run side by side.
+INSTANTIATE_TEST_SUITE_P(CorteAntes1, CorteDeAccionUnicaTest, ::testing::ValuesIn(kCortesAntes1),
+                         NombreDeCorte);
+INSTANTIATE_TEST_SUITE_P(CorteAntes2, CorteDeAccionUnicaTest, ::testing::ValuesIn(kCortesAntes2),
+                         NombreDeCorte);
+INSTANTIATE_TEST_SUITE_P(CorteDespues1, CorteDeAccionUnicaTest,
+                         ::testing::ValuesIn(kCortesDespues1), NombreDeCorte);
+INSTANTIATE_TEST_SUITE_P(CorteDespues2, CorteDeAccionUnicaTest,
+                         ::testing::ValuesIn(kCortesDespues2), NombreDeCorte);
 
 TEST_F(MigracionesBDZelTest, CollationsSoloDeLaPropiaBase)
 {
