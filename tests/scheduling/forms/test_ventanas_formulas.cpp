@@ -360,6 +360,45 @@ TEST_F(VentanasFormulasTest, PanelDeSelectoresPorSiSolo)
     EXPECT_TRUE(Guion().mensajes.empty());
 }
 
+// The operator of a rhythm, mood or ranking row is chosen from the fixed list, not typed.
+TEST_F(VentanasFormulasTest, ElOperadorSeEligeDeLaLista)
+{
+    TFlujoFormula flujo(Guion(), dm->dbZEL());
+    TPanelSelectoresFormula panel(nullptr);
+    panel.Llenar(flujo);
+    panel.resize(400, 360);
+    panel.show();
+    const struct
+    {
+        const char* tipo;
+        const char* operador;
+    } casos[] = {{"RITMO", ">="}, {"ANIMO", "<>"}, {"RANKING", "<"}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.tipo);
+        QTableWidget* t = panel.Selector(c.tipo);
+        panel.setCurrentWidget(t);
+        Focar(t, 2);
+        t->editItem(t->item(2, 0));
+        auto* combo = t->findChild<QComboBox*>("cboOperador");
+        ASSERT_NE(combo, nullptr);
+        EXPECT_FALSE(combo->isEditable());
+        QStringList opciones;
+        for (int i = 0; i < combo->count(); ++i)
+            opciones << combo->itemText(i);
+        EXPECT_EQ(opciones, (QStringList{"=", ">", "<", ">=", "<=", "<>"}));
+        EXPECT_EQ(combo->currentText(), "=");
+        combo->setCurrentText(QString::fromLatin1(c.operador));
+        QTest::keyClick(combo, Qt::Key_Return);
+        // The view takes the choice once the editor closes.
+        EXPECT_TRUE(
+            EsperarHasta([&] { return t->item(2, 0)->text() == QString::fromLatin1(c.operador); }));
+        const TModificador m = flujo.Modificador(c.tipo, panel.RenglonActual(c.tipo));
+        EXPECT_EQ(m.operador, QString::fromLatin1(c.operador));
+        EXPECT_EQ(m.valor, "3");
+    }
+    EXPECT_TRUE(Guion().mensajes.empty());
+}
+
 // A click anywhere on a command row, not only on its "Parámetro" cell, asks the command's
 // parameter by its kind (once the time of a double click has passed) and the row keeps the answer
 // (empty when cancelled; nothing is asked of a command without one). Return on the row still adds
