@@ -348,6 +348,8 @@ bool TProgramadorAutomatico::ProgramaFecha(const QDate& fecha)
             m_dialogos.Mensaje(e.Message(), TTipoMensaje::Error, mbOK);
             return false;
         }
+        if (alDesprogramar)
+            alDesprogramar();
     }
     Actividad(QStringLiteral("Programar fecha: ") + extra);
     Progreso(QStringLiteral("Esquematizando: ") + FechaCorta(fecha));
