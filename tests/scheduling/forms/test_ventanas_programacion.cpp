@@ -684,6 +684,27 @@ TEST_F(VentanasProgramacionTest, ConfiguracionDeGuias)
               2);
 }
 
+// On an empty settings table the window shows a new row's values; "&Cancelar" leaves the table
+// empty, "&Aceptar" adds the row.
+TEST_F(VentanasProgramacionTest, ConfiguracionDeGuiasSinFila)
+{
+    Sql("DELETE FROM configuracion");
+    std::unique_ptr<TFrmConfiguracion> w(TFrmBase::Crear<TFrmConfiguracion>());
+    Mostrar(w.get());
+    Escribir(w.get(), "dbeExtension", "xm1");
+    Clic(w.get(), "btnCancelar");
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM configuracion").toInt(), 0);
+
+    w.reset(TFrmBase::Crear<TFrmConfiguracion>());
+    Mostrar(w.get());
+    Escribir(w.get(), "dbeExtension", "xm1");
+    Clic(w.get(), "btnAceptar");
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(Valor("SELECT CONCAT(COUNT(*), '|', MAX(Extension)) FROM configuracion").toString(),
+              "1|xm1");
+    EXPECT_TRUE(Mensajes().isEmpty()) << Mensajes().join('\n').toStdString();
+}
+
 // A change the database refuses (its table gone) is shown and the window stays as it was: the
 // double-click that clears an hour, a change of weekday.
 TEST_F(VentanasProgramacionTest, AsignacionQueNoSePuedeGuardarSeDice)
