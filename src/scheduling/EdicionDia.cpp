@@ -912,7 +912,8 @@ QString TEdicionDia::SQLGrid() const
                "p.hora, p.tabla, p.comando, p.textocomando, p.Clave, p.Titulo, p.Duracion, "
                "p.Ritmo, p.Genero, p.FECHAHORATRANSMITIDO, p.Autor AS AutorDelEvento, p.GUID, "
                "p.EsVestidura, "
-               "p.AlAire, p.Ligado, p.EsPisador, p.PisadorHuerfano, a.Intro,\r\n"
+               "p.AlAire, p.Ligado, p.EsPisador, p.PisadorHuerfano, a.Intro, LPAD(p.hora, 2, "
+               "'0') AS HoraTexto,\r\n"
                "  IF(p.ID_EventoFormula = -2 OR UPPER(p.tabla) = 'KESTRO', p.Interpretes, "
                "IFNULL(a.InterpreteAMostrar, GROUP_CONCAT(DISTINCT IF(ai.ID_RolArtista = 1, "
                "i.nombre, NULL) ORDER BY ai.Orden SEPARATOR ' / '))) AS Interprete") +

@@ -219,6 +219,11 @@ bool TFlujoEdicionDia::PuedeReproducir() const
     return tabla == QLatin1String("AUDIO") || tabla == QLatin1String("KESTRO");
 }
 
+bool TFlujoEdicionDia::PuedeQuitar() const
+{
+    return !m_sesion.Filas().isEmpty();
+}
+
 bool TFlujoEdicionDia::PuedeLigar() const
 {
     return m_sesion.PuedeLigar(m_vista.seleccionados());

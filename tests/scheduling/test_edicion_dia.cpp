@@ -1309,6 +1309,31 @@ TEST(EstiloDeCeldaDia, ColoresPorCaso)
         c.ParaIntercambio = true;
         casos.push_back({"para intercambio", c, todos, {0x00FF00, -1, true}});
     }
+    // The link cell of a row without a block takes the row's colours, but a command's.
+    casos.push_back(
+        {"enlace no programado", celda("EsLigado", "audio", ""), todos, {0x0000FF, -1, false}});
+    casos.push_back({"enlace de texto", celda("EsLigado", "Textos"), todos, {0xFFE4D2, -1, true}});
+    casos.push_back({"enlace de texto sin clave",
+                     celda("EsLigado", "Textos", ""),
+                     todos,
+                     {0x0000FF, -1, false}});
+    casos.push_back({"enlace de comercial",
+                     celda("EsLigado", "COMERCIALES"),
+                     todos,
+                     {0x80FFFF, 0x000000, false}});
+    casos.push_back({"enlace de comando", celda("EsLigado", "Comandos"), todos, {}});
+    casos.push_back({"enlace de comando sin clave",
+                     celda("EsLigado", "Comandos", ""),
+                     todos,
+                     {0x0000FF, -1, false}});
+    casos.push_back({"enlace de canción", celda("EsLigado", "audio"), todos, {}});
+    {
+        TCeldaDia c = celda("EsLigado", "audio");
+        c.ParaIntercambio = true;
+        casos.push_back({"enlace para intercambio", c, todos, {0x00FF00, -1, true}});
+        c.Ligado = 2;
+        casos.push_back({"bloque para intercambio", c, todos, {0x436DF4, -1, false}});
+    }
     for (const Caso& k : casos)
         EXPECT_EQ(EstiloDeCeldaDia(k.celda, k.colores), k.esperado) << k.nombre;
 }

@@ -571,6 +571,23 @@ TEST_F(FlujoEdicionDiaTest, LoQuePermiteCadaFila)
     EXPECT_TRUE(f->Sesion().Cancelar(false));
 }
 
+// "Quitar" is offered while the day has rows, whatever row is focused; not once the day is empty.
+TEST_F(FlujoEdicionDiaTest, QuitarSoloMientrasHayFilas)
+{
+    auto f = Flujo();
+    EXPECT_TRUE(f->PuedeQuitar());
+    Enfocar("Sol", {"Sol", "Luna", "@COMERCIALES", "Mar", "Rio", "Roca"});
+    EXPECT_TRUE(f->PuedeQuitar());
+    guion.respuestas = {mrYes};
+    EXPECT_EQ(Texto(f->Quitar()), "Hecha");
+    EXPECT_TRUE(f->Sesion().Filas().isEmpty());
+    foco = -1;
+    seleccion.clear();
+    EXPECT_FALSE(f->PuedeQuitar());
+    EXPECT_TRUE(f->Sesion().Cancelar(false));
+    EXPECT_EQ(Instantanea(), antes);
+}
+
 // OK stamps the day and frees it; a failed OK is told and the window stays with the day as it
 // was left. Cancel asks: No stays, Yes puts the day back; once finished it closes at once.
 TEST_F(FlujoEdicionDiaTest, AceptarYCancelar)
