@@ -227,7 +227,7 @@ bool TFlujoFormula::ConfirmarEditarRegla() const
                QStringLiteral("Editar esta regla hará que todas las formulas que "
                               "la utilicen se vean afectadas. \n\n¿Aún asi desea "
                               "editarla?"),
-               TTipoMensaje::Confirmacion, mbYesNo) == mrYes;
+               TTipoMensaje::Advertencia, mbYesNo) == mrYes;
 }
 
 void TFlujoFormula::AntesDeAceptar(bool& permitir)

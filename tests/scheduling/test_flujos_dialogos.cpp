@@ -417,7 +417,8 @@ TEST_F(FlujosDialogosEstacionTest, FormulaTrabajaUnaFilaALaVezYPreguntaAntesDeEd
         TFlujoFormula flujo(guion, dm->dbZEL());
         EXPECT_EQ(flujo.ConfirmarEditarRegla(), respuesta == mrYes);
         ASSERT_EQ(guion.mensajes.size(), 1u);
-        EXPECT_EQ(guion.mensajes[0].tipo, TTipoMensaje::Confirmacion);
+        EXPECT_EQ(guion.mensajes[0].tipo, TTipoMensaje::Advertencia);
+        EXPECT_EQ(guion.mensajes[0].botones, mbYesNo);
     }
 }
 
