@@ -179,6 +179,7 @@ int TFlujoAutoProg::Programar(const QDate& inicio, const QDate& fin)
             QStringLiteral("TfrmAutoProg.actProgramarExecute"));
         const TGuardaCursorEspera cursor;
         TProgramadorAutomatico motor(m_dialogos, m_con, m_dm, m_ctx, IsDebugMode());
+        motor.alDesprogramar = alCambiarLista;
         guardadas = motor.Programar2(inicio, fin);
     }
     if (IsDebugMode())
@@ -381,7 +382,7 @@ bool TFlujoAutoProg::Automatizar(const QList<TDiaProgramado>& dias, bool verific
     return !cancelado;
 }
 
-void TFlujoAutoProg::VerificarTransmision(const QList<QDate>& dias)
+bool TFlujoAutoProg::VerificarTransmision(const QList<QDate>& dias)
 {
     const TAccionEnCurso accion(*this, TAccionAutoProg::VerificarTransmision);
     const TNivelTrabajo nivel(m_ctx, int(dias.size()), QStringLiteral("Verificando fechas"));
@@ -397,7 +398,7 @@ void TFlujoAutoProg::VerificarTransmision(const QList<QDate>& dias)
                                                   "totalidad."),
                                TTipoMensaje::Advertencia, mbOK);
         } else if (!VerificarDia(dia, errores)) {
-            return;
+            return false;
         }
         nivel.Avanzar();
     }
@@ -408,6 +409,7 @@ void TFlujoAutoProg::VerificarTransmision(const QList<QDate>& dias)
     else if (!m_ctx.Cancelado())
         m_dialogos.Mensaje(QStringLiteral("Verificación terminada."), TTipoMensaje::Informacion,
                            mbOK);
+    return true;
 }
 
 bool TFlujoAutoProg::VerificarDia(const QDate& dia, QStringList& errores)

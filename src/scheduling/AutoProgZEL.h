@@ -82,8 +82,10 @@ public:
 
     // Schedules every date of the range with the engine (in debug mode the engine's own debug
     // aids too); returns the days saved. The context's progress shows the stages; its stop
-    // request ends the run.
+    // request ends the run. `alCambiarLista` is called as soon as a day the run reschedules was
+    // unscheduled.
     int Programar(const QDate& inicio, const QDate& fin);
+    std::function<void()> alCambiarLista;
     // "Cancelar" of the action that runs: a run of the engine asks first and stops at its next
     // stage; automating and checking what aired stop at once, before their next day (the day in
     // hand is finished). True when the stop was asked; false when nothing runs or the answer
@@ -107,8 +109,10 @@ public:
     bool Automatizar(const QList<TDiaProgramado>& dias, bool verificarClaves);
     // "Verifica transmisión": what the playout product aired on each day, from its report
     // database on the main playout computer, into ProgramacionesVerificadas. Cancelled, it stops
-    // before the next day and shows the errors gathered so far.
-    void VerificarTransmision(const QList<QDate>& dias);
+    // before the next day and shows the errors gathered so far. False when the report database
+    // could not be reached: the check ended there, without its closing message, and the list is
+    // not refreshed.
+    bool VerificarTransmision(const QList<QDate>& dias);
 
 private:
     // Marks the action that runs and gives it a fresh cancel, for its lifetime.

@@ -7,6 +7,7 @@
 #include "tsmFechas.h"
 
 #include <QRegularExpression>
+#include <QScopeGuard>
 
 namespace {
 
@@ -226,10 +227,28 @@ QStringList TConfiguracionAutomatizacion::ColumnasBooleanas()
 
 TValoresConfiguracion TConfiguracionAutomatizacion::Cargar()
 {
-    if (!ExisteFilaSQL(m_con, QStringLiteral("SELECT ID FROM configuracion LIMIT 1")))
-        EjecutarSQL(m_con, QStringLiteral("INSERT INTO configuracion () VALUES ()"));
     auto q = AbrirQry(m_con, QStringLiteral("SELECT * FROM configuracion ORDER BY ID LIMIT 1"));
-    m_id = q->FieldByName(QStringLiteral("ID")).AsInteger();
+    m_id = q->Eof() ? -1 : q->FieldByName(QStringLiteral("ID")).AsInteger();
+    // An empty table gets its row only when it is stored: meanwhile the values are those a new
+    // row takes, read from a row of a scratch copy of the table.
+    const QString nueva = QStringLiteral("tmp_ConfiguracionNueva");
+    const auto soltar = qScopeGuard([&] {
+        if (m_id < 0)
+            try {
+                EjecutarSQL(m_con, QStringLiteral("DROP TEMPORARY TABLE IF EXISTS ") + nueva);
+            } catch (...) {
+                // A temporary table goes with the connection anyway.
+            }
+    });
+    if (m_id < 0) {
+        q.reset();
+        EjecutarSQL(m_con, QStringLiteral("DROP TEMPORARY TABLE IF EXISTS ") + nueva);
+        EjecutarSQL(m_con, QStringLiteral("CREATE TEMPORARY TABLE ") + nueva +
+                               QStringLiteral(" LIKE configuracion"));
+        EjecutarSQL(m_con,
+                    QStringLiteral("INSERT INTO ") + nueva + QStringLiteral(" () VALUES ()"));
+        q = AbrirQry(m_con, QStringLiteral("SELECT * FROM ") + nueva);
+    }
     TValoresConfiguracion v;
     for (const QString& c : ColumnasTexto()) {
         const QVariant x = q->FieldByName(c).AsVariant();
@@ -249,6 +268,17 @@ bool TConfiguracionAutomatizacion::Guardar(TValoresConfiguracion v, QStringList&
         asignaciones << QStringLiteral("`%1` = ").arg(c) + TextoSQL(v.value(c).toString());
     for (const QString& c : ColumnasBooleanas())
         asignaciones << QStringLiteral("`%1` = %2").arg(c).arg(v.value(c).toInt() == 1 ? 1 : 0);
+    if (m_id < 0) {
+        // The table was empty when read: the row is added now, unless another computer stored
+        // one meanwhile (that one is the row every reader takes).
+        m_id = ObtenerValorSQL(m_con,
+                               QStringLiteral("SELECT ID FROM configuracion ORDER BY ID LIMIT 1"),
+                               {}, -1)
+                   .toInt();
+        if (m_id < 0)
+            m_id =
+                int(EjecutarSQL(m_con, QStringLiteral("INSERT INTO configuracion () VALUES ()")));
+    }
     EjecutarSQL(m_con, QStringLiteral("UPDATE configuracion SET ") +
                            asignaciones.join(QStringLiteral(", ")) +
                            QStringLiteral(" WHERE ID = ") + QString::number(m_id));

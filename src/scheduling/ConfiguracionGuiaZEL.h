@@ -58,7 +58,7 @@ void AplicarPreset(TValoresConfiguracion& v, int preset);
 // placeholder that the file name does not allow).
 bool PrepararParaGuardar(TValoresConfiguracion& v, QStringList& razones);
 
-// The row of `configuracion` (appended when the table is empty) and its storing.
+// The row of `configuracion` and its storing; an empty table gets the row when it is stored.
 class TConfiguracionAutomatizacion
 {
 public:

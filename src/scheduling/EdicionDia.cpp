@@ -137,7 +137,7 @@ QString DiaMesAnio(const QDate& d)
 }
 } // namespace
 
-TEdicionDia::THuellaDia TEdicionDia::Huella() const
+TEdicionDia::THuellaDia TEdicionDia::Huella(const QString& condicion) const
 {
     // What a save or a change of the day leaves behind: its rows, keys, titles, times, links
     // and stamps.
@@ -148,8 +148,11 @@ TEdicionDia::THuellaDia TEdicionDia::Huella() const
         "FechaModificacion, FechaProgramacion, FechaAutomatizacion))");
     auto q = ::AbrirQry(m_coneccion,
                         QStringLiteral("SELECT COUNT(*), IFNULL(SUM(%1), 0), IFNULL(BIT_XOR(%1), "
-                                       "0) FROM Programaciones WHERE Fecha = %2")
-                            .arg(fila, FechaSQL(m_fecha)));
+                                       "0) FROM Programaciones WHERE Fecha = %2%3")
+                            .arg(fila, FechaSQL(m_fecha),
+                                 condicion.isEmpty()
+                                     ? QString()
+                                     : QStringLiteral(" AND (") + condicion + QLatin1Char(')')));
     return {q->Value(0).toLongLong(), q->Value(1).toLongLong(), q->Value(2).toLongLong()};
 }
 
@@ -169,6 +172,27 @@ void TEdicionDia::VerificarAjenos(bool lanzar) const
             QStringLiteral(" fue modificada fuera de esta ventana (en otra computadora o en otra "
                            "copia del programa) después de abrirla. El cambio no se hizo; se "
                            "muestra la programación actual."));
+}
+
+void TEdicionDia::CambioPropio(const std::function<void()>& cambio, const QString& alcance)
+{
+    VerificarAjenos(false);
+    // The rows the change may not touch, NULLs included.
+    const QString resto =
+        alcance.isEmpty() ? QString()
+                          : QStringLiteral("NOT IFNULL((") + alcance + QStringLiteral("), FALSE)");
+    std::optional<THuellaDia> fuera;
+    if (!resto.isEmpty())
+        fuera = Huella(resto);
+    cambio();
+    if (fuera && Huella(resto) != *fuera)
+        m_ajeno = true;
+    m_huella = Huella();
+}
+
+QString TEdicionDia::FilasDeCancion(int idCancion)
+{
+    return QStringLiteral("Tabla = 'audio' AND ID_Cancion = ") + QString::number(idCancion);
 }
 
 QString TEdicionDia::MarcaDeCopia(int filas) const
@@ -888,7 +912,8 @@ QString TEdicionDia::SQLGrid() const
                "p.hora, p.tabla, p.comando, p.textocomando, p.Clave, p.Titulo, p.Duracion, "
                "p.Ritmo, p.Genero, p.FECHAHORATRANSMITIDO, p.Autor AS AutorDelEvento, p.GUID, "
                "p.EsVestidura, "
-               "p.AlAire, p.Ligado, p.EsPisador, p.PisadorHuerfano, a.Intro,\r\n"
+               "p.AlAire, p.Ligado, p.EsPisador, p.PisadorHuerfano, a.Intro, LPAD(p.hora, 2, "
+               "'0') AS HoraTexto,\r\n"
                "  IF(p.ID_EventoFormula = -2 OR UPPER(p.tabla) = 'KESTRO', p.Interpretes, "
                "IFNULL(a.InterpreteAMostrar, GROUP_CONCAT(DISTINCT IF(ai.ID_RolArtista = 1, "
                "i.nombre, NULL) ORDER BY ai.Orden SEPARATOR ' / '))) AS Interprete") +

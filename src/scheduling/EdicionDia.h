@@ -300,6 +300,16 @@ public:
     // The day was changed outside the editor while it was open.
     bool ModificadaFuera() const { return m_ajeno; }
 
+    // A change of the day that the editor makes itself other than by its own edits (the song
+    // editor's save rewrites that song's rows; a cancelled import puts the day back). Changes of
+    // others made until then are noted as a reload notes them, and the day as `cambio` leaves it
+    // is the editor's own: it never keeps "Cancelar" from putting the copy back. `alcance`, an
+    // SQL condition on the day's rows, bounds what `cambio` may touch (empty: any row); another
+    // row changed meanwhile is someone else's change.
+    void CambioPropio(const std::function<void()>& cambio, const QString& alcance = {});
+    // The rows of the day that the song editor rewrites when it saves song `idCancion`.
+    static QString FilasDeCancion(int idCancion);
+
     // ---- Panes of the focused row.
     TSaltosDia Saltos(qint64 id) const;
     // The first song of the day at `hora` sharing a separating artist with the song (-1: none);
@@ -338,7 +348,8 @@ private:
         qint64 filas = 0, suma = 0, mezcla = 0;
         bool operator==(const THuellaDia&) const = default;
     };
-    THuellaDia Huella() const;
+    // Of the day's rows, or of those that meet `condicion` when given.
+    THuellaDia Huella(const QString& condicion = {}) const;
     // Compares the day with the digest of the last reload (when there is one since the editor's
     // last change); a difference is remembered and, with `lanzar`, refuses the change about to
     // be made.

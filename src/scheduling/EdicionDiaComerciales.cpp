@@ -162,12 +162,12 @@ bool TEdicionDia::ImportarGuiaComercial(const TOpcionesGuiaComercial& opciones)
     try {
         ColocarCortesComerciales(cortes, opciones);
     } catch (const EAbort&) {
-        respaldo.Restaurar();
+        CambioPropio([&] { respaldo.Restaurar(); });
         Recargar();
         m_dialogos.Mensaje(kImportacionCancelada, TTipoMensaje::Informacion, mbOK);
         return false;
     } catch (...) {
-        respaldo.Restaurar();
+        CambioPropio([&] { respaldo.Restaurar(); });
         Recargar();
         throw;
     }

@@ -31,12 +31,13 @@ TEstiloCeldaDia EstiloDeCeldaDia(const TCeldaDia& celda, const TColoresDia& colo
     TEstiloCeldaDia e;
     const QString campo = celda.Campo.toUpper();
     const QString tabla = celda.Tabla.toUpper();
-    if (campo == QLatin1String("ESLIGADO")) {
-        if (celda.Ligado > 0)
-            e.Fondo = ColorDeBloque(celda.Ligado);
+    const bool enlace = campo == QLatin1String("ESLIGADO");
+    if (enlace && celda.Ligado > 0) {
+        e.Fondo = ColorDeBloque(celda.Ligado);
         return e;
     }
-    if (tabla == QLatin1String("COMANDOS")) {
+    // An unlinked row's link cell takes the row's colours below, but a command's.
+    if (tabla == QLatin1String("COMANDOS") && !enlace) {
         e.Fondo = celda.Comando == QLatin1String("@STOP") ? kStop : kComando;
         return e;
     }

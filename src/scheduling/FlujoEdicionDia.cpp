@@ -196,7 +196,11 @@ TResultadoEdicion TFlujoEdicionDia::DesplegarDetalles()
     const int cancion = m_sesion.CancionConDetalles(*f);
     if (cancion < 0)
         return TResultadoEdicion::Nada();
-    return m_dm.EditarCancion(cancion) ? TResultadoEdicion::Hecha() : TResultadoEdicion::Nada();
+    // Its save rewrites the song's rows of the day: the editor's own change, not someone else's.
+    bool guardada = false;
+    m_sesion.CambioPropio([&] { guardada = m_dm.EditarCancion(cancion) != 0; },
+                          TEdicionDia::FilasDeCancion(cancion));
+    return guardada ? TResultadoEdicion::Hecha() : TResultadoEdicion::Nada();
 }
 
 // ---- What the row allows
@@ -215,6 +219,11 @@ bool TFlujoEdicionDia::PuedeReproducir() const
 {
     const QString tabla = TablaEnFoco();
     return tabla == QLatin1String("AUDIO") || tabla == QLatin1String("KESTRO");
+}
+
+bool TFlujoEdicionDia::PuedeQuitar() const
+{
+    return !m_sesion.Filas().isEmpty();
 }
 
 bool TFlujoEdicionDia::PuedeLigar() const

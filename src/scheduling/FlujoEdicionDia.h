@@ -86,6 +86,8 @@ public:
     bool PuedeDesplegarDetalles() const;
     // A song's or a playout audio's row is heard.
     bool PuedeReproducir() const;
+    // Rows are removed while the day has some.
+    bool PuedeQuitar() const;
     // Rows of one hour in a row, none linked, are linked; one linked row unlinks its block.
     bool PuedeLigar() const;
     bool PuedeDesligar() const;

@@ -175,7 +175,12 @@ TModificador TFlujoFormula::Modificador(const QString& tipo,
         m.nombreRol = NombreDeRol(m.rol);
     } else if (tipo == QLatin1String("RITMO") || tipo == QLatin1String("ANIMO") ||
                tipo == QLatin1String("RANKING")) {
-        m.operador = OperadoresDeModificador().contains(texto(0)) ? texto(0) : QStringLiteral("=");
+        // The cell offers the fixed list; anything else is refused, never taken as "=".
+        m.operador = texto(0).trimmed().isEmpty() ? QStringLiteral("=") : texto(0).trimmed();
+        if (!OperadoresDeModificador().contains(m.operador))
+            throw Exception(QStringLiteral("El operador \"") + m.operador +
+                            QStringLiteral("\" no es válido. Elija uno de estos: ") +
+                            OperadoresDeModificador().join(QStringLiteral(" ")) + QLatin1Char('.'));
         m.valor = QString::number(renglon.valor);
     } else if (tipo == QLatin1String("IDIOMA") && m.nombre.isEmpty()) {
         throw Exception(QStringLiteral("Seleccione un idioma."));
@@ -222,7 +227,7 @@ bool TFlujoFormula::ConfirmarEditarRegla() const
                QStringLiteral("Editar esta regla hará que todas las formulas que "
                               "la utilicen se vean afectadas. \n\n¿Aún asi desea "
                               "editarla?"),
-               TTipoMensaje::Confirmacion, mbYesNo) == mrYes;
+               TTipoMensaje::Advertencia, mbYesNo) == mrYes;
 }
 
 void TFlujoFormula::AntesDeAceptar(bool& permitir)

@@ -1,5 +1,6 @@
 #include "ListaCanciones.h"
 
+#include "TsmCondicionSQL.h"
 #include "TsmDBUtils.h"
 #include "TsmStrings.h"
 #include "ZELdm.h"
@@ -201,8 +202,19 @@ QString TConsultaListaCanciones::SQL() const
     if (m_seleccion == FiltroMismoEvento) {
         if (m_categoria > 0)
             sql << QStringLiteral("AND (ac.ID_Categoria = %1)").arg(m_categoria);
-        if (!m_condicionEvento.trimmed().isEmpty())
-            sql << QStringLiteral("AND (") + m_condicionEvento + QStringLiteral(")");
+        if (!m_condicionEvento.trimmed().isEmpty()) {
+            // The condition is checked as every stored condition that runs, and it runs over the
+            // tables the engine reads it with, so that its names are the song's (the list's
+            // artists have a gender too).
+            TRevisorCondicionesSQL(m_coneccion)
+                .Revisar(m_condicionEvento, QStringLiteral("del evento"));
+            sql << QStringLiteral("AND a.ID IN (SELECT e.ID FROM (SELECT a.ID FROM Audio a\n"
+                                  "  LEFT JOIN AudioCodigosSonoros acs ON acs.ID_Audio = a.ID\n"
+                                  "  LEFT JOIN AudioArtistas ai ON ai.ID_Audio = a.ID\n"
+                                  "  LEFT JOIN AudioCategorias ac ON ac.ID_Audio = a.ID\n"
+                                  "  WHERE (") +
+                       m_condicionEvento + QStringLiteral(")) e)");
+        }
     } else if (m_seleccion == FiltroMismaCategoria) {
         // Without categories the entry is not available and lists every song.
         if (!m_categorias.isEmpty())

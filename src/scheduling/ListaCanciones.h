@@ -57,7 +57,9 @@ public:
     int Seleccion() const { return m_seleccion; }
     void Seleccionar(int indice) { m_seleccion = indice; }
 
-    // The song list with the selected entry's filter, least recently used songs first.
+    // The song list with the selected entry's filter, least recently used songs first. The
+    // event's condition names the song's columns as the engine reads it; one that may not run
+    // raises ECondicionNoPermitida.
     QString SQL() const;
 
     // The categories the list may be narrowed to (ID, Descripcion), by description.

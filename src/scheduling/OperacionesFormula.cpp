@@ -158,6 +158,11 @@ void EliminarRenglones(TEventosFormula& eventos, QList<int> filas)
             eventos.removeAt(*it);
 }
 
+bool InsercionPermitida(const TEventosFormula& eventos, int fila)
+{
+    return !Valida(eventos, fila) || FilasDelBloque(eventos, fila).first() == fila;
+}
+
 bool SoltarPermitido(const TEventosFormula& eventos, const QString& tipo, int fila, int arrastrada,
                      int combinados)
 {
@@ -165,14 +170,11 @@ bool SoltarPermitido(const TEventosFormula& eventos, const QString& tipo, int fi
         return false;
     if (tipo == QLatin1String("COMBINADO") && combinados == 0)
         return false;
-    if (Valida(eventos, fila)) {
-        // Only a block's first row takes a drop.
-        const QList<int> bloque = FilasDelBloque(eventos, fila);
-        if (bloque.first() != fila)
-            return false;
-        if (tipo == QLatin1String("LOCAL") && fila == arrastrada)
-            return false;
-    }
+    // Only a block's first row takes a drop.
+    if (!InsercionPermitida(eventos, fila))
+        return false;
+    if (Valida(eventos, fila) && tipo == QLatin1String("LOCAL") && fila == arrastrada)
+        return false;
     return true;
 }
 

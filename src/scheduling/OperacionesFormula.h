@@ -56,6 +56,9 @@ struct TTeclasSoltar
     bool shift = false;
     bool alt = false;
 };
+// Whether an event may go in before the row (-1: past the rows): not inside a linked block, only
+// before its first row.
+bool InsercionPermitida(const TEventosFormula& eventos, int fila);
 // Whether the event list accepts a drag of that kind over the row (-1: past the rows).
 // `arrastrada` is the row a local drag started on; `combinados` the rows of the combined list.
 bool SoltarPermitido(const TEventosFormula& eventos, const QString& tipo, int fila, int arrastrada,

@@ -348,6 +348,8 @@ bool TProgramadorAutomatico::ProgramaFecha(const QDate& fecha)
             m_dialogos.Mensaje(e.Message(), TTipoMensaje::Error, mbOK);
             return false;
         }
+        if (alDesprogramar)
+            alDesprogramar();
     }
     Actividad(QStringLiteral("Programar fecha: ") + extra);
     Progreso(QStringLiteral("Esquematizando: ") + FechaCorta(fecha));
@@ -547,9 +549,11 @@ void TProgramadorAutomatico::GenerarEsquema(const QDate& fecha)
                 archivo.write(sql.toUtf8());
         }
         EjecutarSQL(m_sesion, sql, {}, true);
+        // Only the formulas' own rows: a copied hour keeps the key it brought (its Query is
+        // empty).
         EjecutarSQL(m_sesion, QStringLiteral("UPDATE ") + wt +
-                                  QStringLiteral(
-                                      " SET Clave = Query, ID_Evento = -3 WHERE Tabla = 'KESTRO'"));
+                                  QStringLiteral(" SET Clave = Query, ID_Evento = -3 WHERE Tabla = "
+                                                 "'KESTRO' AND NOT ID_formula IS NULL"));
         horas.clear();
     };
     int paso = 0;

@@ -54,6 +54,10 @@ public:
     // ECondicionNoPermitida before any date is touched.
     int Programar2(const QDate& inicio, const QDate& fin);
 
+    // Called when a date of the range was unscheduled to schedule it again (the days shown as
+    // scheduled changed then, not only at the end of the run).
+    std::function<void()> alDesprogramar;
+
     // Statements sent so far on the session (for measurements).
     qint64 Sentencias() const;
 

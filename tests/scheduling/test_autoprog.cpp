@@ -246,6 +246,27 @@ TEST_F(AutoProgTest, ProgramarConCursorOcupadoYTiemposEnModoDepuracion)
     SetDebugMode(depuracion);
 }
 
+// A day the run schedules again is unscheduled first: the list is told then, while the run goes
+// on; a day kept as it was tells nothing.
+TEST_F(AutoProgTest, ReprogramarAvisaQueLaListaCambioEnSeguida)
+{
+    TFlujoAutoProg f = Flujo();
+    QList<QStringList> listas;
+    f.alCambiarLista = [&] {
+        QStringList dias;
+        QSqlQuery q(Db());
+        q.exec(TFlujoAutoProg::SQLListaDeProgramaciones(kD1.addDays(-1)));
+        while (q.next())
+            dias << q.value("Fecha").toDate().toString("dd");
+        listas << dias;
+    };
+    // kD2 again (not the days after it), its schema fails (no assignment); kD3 kept.
+    guion.respuestas = {mrYes, mrNo, mrNo};
+    EXPECT_EQ(f.Programar(kD2, kD3), 0);
+    EXPECT_TRUE(guion.respuestas.empty()) << Mensajes().join('\n').toStdString();
+    EXPECT_EQ(listas, QList<QStringList>{QStringList({"07", "05"})});
+}
+
 TEST_F(AutoProgTest, AutomatizarSeDetieneEnLaPrimeraGuiaFallida)
 {
     Sql("DELETE FROM programaciones WHERE fecha = " + FechaSQL(kD2));

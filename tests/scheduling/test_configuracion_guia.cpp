@@ -147,7 +147,7 @@ TEST_F(ConfiguracionAutomatizacionTest, CargaYGuardaLaFila)
     Sql("DELETE FROM configuracion");
     TConfiguracionAutomatizacion c(Coneccion());
     TValoresConfiguracion v = c.Cargar();
-    EXPECT_EQ(Valor("SELECT COUNT(*) FROM configuracion").toInt(), 1) << "fila agregada";
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM configuracion").toInt(), 0) << "agregada al guardar";
     EXPECT_EQ(v["FormatoEntradas"].toString(), "%CLAVE%a");
     AplicarPreset(v, 1);
     v["RutaGuia"] = "/srv/guias";
@@ -163,6 +163,33 @@ TEST_F(ConfiguracionAutomatizacionTest, CargaYGuardaLaFila)
     v["NombreArchivo"] = "%HORA%";
     EXPECT_FALSE(c.Guardar(v, razones));
     EXPECT_EQ(Valor("SELECT NombreArchivo FROM configuracion").toString(), "%SIGLAS%_%FECHA%");
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM configuracion").toInt(), 1);
+}
+
+// On an empty table the row is added only when it is stored: read and left, the table stays
+// empty; read, and another computer stores its row before this one stores, that row is updated,
+// never a second one added.
+TEST_F(ConfiguracionAutomatizacionTest, LaFilaSeAgregaSoloAlGuardar)
+{
+    for (const bool otraComputadora : {false, true}) {
+        SCOPED_TRACE(otraComputadora ? "otra computadora guarda antes" : "sin guardar");
+        Sql("DELETE FROM configuracion");
+        TConfiguracionAutomatizacion c(Coneccion());
+        TValoresConfiguracion v = c.Cargar();
+        EXPECT_EQ(v["FormatoEntradas"].toString(), "%CLAVE%a") << "los valores de una fila nueva";
+        EXPECT_EQ(Valor("SELECT COUNT(*) FROM configuracion").toInt(), 0);
+        if (!otraComputadora)
+            continue;
+        Sql("INSERT INTO configuracion (RutaGuia, TiempoSeparacionArtista) VALUES ('/otra/', "
+            "'00:20:00')");
+        v["RutaGuia"] = "/srv/guias";
+        QStringList razones;
+        ASSERT_TRUE(c.Guardar(v, razones));
+        EXPECT_EQ(Valor("SELECT CONCAT(COUNT(*), '|', MAX(RutaGuia), '|', "
+                        "MAX(TiempoSeparacionArtista)) FROM configuracion")
+                      .toString(),
+                  "1|/srv/guias/|00:20:00");
+    }
 }
 
 } // namespace

@@ -1161,6 +1161,64 @@ TEST_F(ComercialesTest, CancelarAlColocarDejaElDiaComoEstaba)
     s.Aceptar();
 }
 
+// An import stopped before its first break, after it deleted the old breaks, puts the day back
+// by itself: that is the editor's own change, so "Cancelar" still puts back the day as it was
+// opened; a save of another computer before the import still keeps it.
+TEST_F(ComercialesTest, LaRestauracionDeLaImportacionNoEsAjena)
+{
+    for (const bool otraComputadora : {false, true}) {
+        SCOPED_TRACE(otraComputadora ? "otra computadora guarda" : "solo el editor");
+        InsertarDia();
+        Sql("INSERT INTO programaciones (fecha, hora, posicion, tabla, Clave, Titulo, Duracion) "
+            "VALUES ('2026-03-09', 11, 50, 'COMERCIALES', 'VIEJO', 'Viejo', '00:00:30')");
+        // "Cancelar" as soon as the breaks are about to be placed, the old ones deleted.
+        struct TParaAlColocar : TProgresoTrabajo
+        {
+            int Abrir(int, const QString& texto, const QString&, bool) override
+            {
+                pedido = pedido || texto == "Programando cortes ...";
+                return niveles++;
+            }
+            void Asignar(int, const QString&, int, int) override {}
+            void Avanzar(int, int, const QString&) override {}
+            void Posicion(int, int) override {}
+            void Texto(int, const QString&) override {}
+            void Cerrar(int) override {}
+            bool CancelarPedido() const override { return pedido; }
+            bool pedido = false;
+            int niveles = 0;
+        };
+        TContextoTrabajo c = Contexto();
+        c.progreso = std::make_shared<TParaAlColocar>();
+        TEdicionDia s(*dm, dm->dbZEL(), kDia, guion, c);
+        s.Abrir();
+        const QString claves = "SELECT GROUP_CONCAT(Clave ORDER BY ID) FROM programaciones";
+        const QString abierto = Valor(claves).toString();
+        s.Quitar({Id("Rio")}, Id("Rio"));
+        TOpcionesGuiaComercial o;
+        o.Archivo = Escribir(carpeta, "corta.ks2", ";10:05\nS1,00:00:10\n");
+        o.PorReloj = true;
+        o.BorrarCortes = true;
+        guion.mensajes.clear();
+        if (otraComputadora) {
+            Sql("UPDATE programaciones SET Titulo = 'Otra' WHERE Clave = 'Sol'");
+            EXPECT_THROW(s.ImportarGuiaComercial(o), EProgramacionModificada);
+        } else {
+            EXPECT_FALSE(s.ImportarGuiaComercial(o));
+        }
+        EXPECT_EQ(Valor("SELECT COUNT(*) FROM programaciones WHERE Clave = 'VIEJO'").toInt(), 1);
+        EXPECT_EQ(s.ModificadaFuera(), otraComputadora);
+        EXPECT_TRUE(s.Cancelar(false));
+        EXPECT_EQ(s.ModificadaFuera(), otraComputadora);
+        EXPECT_EQ(Valor(claves).toString() == abierto, !otraComputadora);
+        EXPECT_EQ(Valor("SELECT COUNT(*) FROM programaciones WHERE Titulo = 'Otra'").toInt(),
+                  otraComputadora ? 1 : 0);
+        EXPECT_EQ(guion.TextosDeMensajes().join('\n').contains("fue modificada fuera"),
+                  otraComputadora)
+            << guion.TextosDeMensajes().join('\n').toStdString();
+    }
+}
+
 TEST_F(ComercialesTest, ReemplazarCortesPorComandos)
 {
     EXPECT_EQ(Importar("dia.ks2", ";10:05\nA\nB\n;11:01\nC\n", true), "");
@@ -1250,6 +1308,31 @@ TEST(EstiloDeCeldaDia, ColoresPorCaso)
         casos.push_back({"sin transmitir", c, todos, {0x0000FF, -1, false}});
         c.ParaIntercambio = true;
         casos.push_back({"para intercambio", c, todos, {0x00FF00, -1, true}});
+    }
+    // The link cell of a row without a block takes the row's colours, but a command's.
+    casos.push_back(
+        {"enlace no programado", celda("EsLigado", "audio", ""), todos, {0x0000FF, -1, false}});
+    casos.push_back({"enlace de texto", celda("EsLigado", "Textos"), todos, {0xFFE4D2, -1, true}});
+    casos.push_back({"enlace de texto sin clave",
+                     celda("EsLigado", "Textos", ""),
+                     todos,
+                     {0x0000FF, -1, false}});
+    casos.push_back({"enlace de comercial",
+                     celda("EsLigado", "COMERCIALES"),
+                     todos,
+                     {0x80FFFF, 0x000000, false}});
+    casos.push_back({"enlace de comando", celda("EsLigado", "Comandos"), todos, {}});
+    casos.push_back({"enlace de comando sin clave",
+                     celda("EsLigado", "Comandos", ""),
+                     todos,
+                     {0x0000FF, -1, false}});
+    casos.push_back({"enlace de canción", celda("EsLigado", "audio"), todos, {}});
+    {
+        TCeldaDia c = celda("EsLigado", "audio");
+        c.ParaIntercambio = true;
+        casos.push_back({"enlace para intercambio", c, todos, {0x00FF00, -1, true}});
+        c.Ligado = 2;
+        casos.push_back({"bloque para intercambio", c, todos, {0x436DF4, -1, false}});
     }
     for (const Caso& k : casos)
         EXPECT_EQ(EstiloDeCeldaDia(k.celda, k.colores), k.esperado) << k.nombre;

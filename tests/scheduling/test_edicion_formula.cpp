@@ -454,6 +454,33 @@ TEST_F(EdicionFormulaTest, CondicionQueSaleDeLaEstacionNoSeCuentaNiSeGuarda)
     EXPECT_EQ(Valor(QStringLiteral("SELECT LOAD_FILE('%1') IS NULL").arg(archivo)).toInt(), 1);
 }
 
+// A copy's name is taken when the list would show it as a name already there: the names compare
+// as the database compares them, without regard to case or accents ("Manana" is "Mañana").
+TEST_F(EdicionFormulaTest, DuplicarRechazaElNombreQueYaEstaSinMayusculasNiAcentos)
+{
+    const int id = Ejemplo().Guardar();
+    const struct
+    {
+        const char* nombre;
+        bool tomado;
+    } casos[] = {{"Mañana 'A'", true},
+                 {"MAÑANA 'a'", true},
+                 {"Manana 'A'", true},
+                 {"mañána 'a'", true},
+                 {"Mañana 'B'", false}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        try {
+            const int copia = DuplicarFormula(Coneccion(), id, QString::fromUtf8(c.nombre));
+            EXPECT_FALSE(c.tomado);
+            Sql(QStringLiteral("DELETE FROM Formulas WHERE ID = %1").arg(copia));
+        } catch (const Exception& e) {
+            EXPECT_TRUE(c.tomado);
+            EXPECT_EQ(e.Message(), QStringLiteral("Ya existe una fórmula con ese nombre."));
+        }
+    }
+}
+
 TEST_F(EdicionFormulaTest, DuplicarCopiaCadaColumna)
 {
     TEdicionFormula f = Ejemplo();

@@ -32,10 +32,14 @@ public:
     int EditarCancion(int id) override
     {
         editadas << id;
+        if (alEditar)
+            alEditar(id);
         return guardar ? 1 : 0;
     }
     QList<int> editadas;
     bool guardar = true;
+    // What happens to the database while the song editor is open (its save, another computer's).
+    std::function<void(int id)> alEditar;
 };
 
 class FlujoEdicionDiaTest : public EdicionDiaTest
@@ -437,6 +441,71 @@ TEST_F(FlujoEdicionDiaTest, CadaAccionConSuFilaYSuSeleccion)
     }
 }
 
+// The song editor's save rewrites the song's rows of the day (its title, performers, length,
+// points): that is the editor's own change, so "Cancelar" still puts back the day as it was
+// opened. A save of another computer, before the song editor or while it is open, keeps it.
+TEST_F(FlujoEdicionDiaTest, LoQueGuardaElEditorDeCancionesNoEsAjeno)
+{
+    // The song editor's save as it rewrites the schedules of the song.
+    const auto guardarCancion = [this](int id) {
+        Sql("UPDATE programaciones SET Titulo = 'Mar (editada)', Interpretes = 'Coro', Duracion = "
+            "'00:03:21', PuntoPisada = 12.5, Cue = 199.9 WHERE tabla = 'audio' AND ID_Cancion = " +
+            QString::number(id));
+    };
+    const struct
+    {
+        const char* caso;
+        bool guardar;
+        std::function<void()> antes;
+        std::function<void(int)> durante;
+        bool ajena;
+    } casos[] = {
+        {"guarda la canción", true, {}, guardarCancion, false},
+        {"sale sin guardar", false, {}, {}, false},
+        {"otra computadora guarda antes", true,
+         [this] { Sql("UPDATE programaciones SET Titulo = 'Otra' WHERE Clave = 'Sol'"); },
+         guardarCancion, true},
+        {"otra computadora guarda mientras tanto",
+         true,
+         {},
+         [&](int id) {
+             guardarCancion(id);
+             Sql("UPDATE programaciones SET Titulo = 'Otra' WHERE Clave = 'Sol'");
+         },
+         true},
+        {"otra computadora cambia la misma canción antes", true,
+         [this] { Sql("UPDATE programaciones SET Titulo = 'Otra' WHERE Clave = 'Mar'"); },
+         guardarCancion, true},
+    };
+    TVentanasCancion ventanas;
+    dm->EstablecerVentanas(&ventanas);
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        InsertarDia();
+        auto f = Flujo();
+        Enfocar("Rio");
+        guion.respuestas = {mrYes};
+        EXPECT_EQ(Texto(f->Quitar()), "Hecha Roca");
+        if (c.antes)
+            c.antes();
+        ventanas.guardar = c.guardar;
+        ventanas.alEditar = c.durante;
+        Enfocar("Mar");
+        EXPECT_EQ(Texto(f->DesplegarDetalles()), c.guardar ? "Hecha" : "Nada");
+        // The window reloads after a save.
+        f->Sesion().Recargar();
+        guion.mensajes.clear();
+        EXPECT_TRUE(f->Sesion().Cancelar(false));
+        EXPECT_EQ(f->Sesion().ModificadaFuera(), c.ajena);
+        if (!c.ajena)
+            EXPECT_EQ(Instantanea(), antes);
+        else
+            EXPECT_EQ(Valor("SELECT COUNT(*) FROM programaciones WHERE Clave = 'Rio'").toInt(), 0);
+        EXPECT_EQ(guion.TextosDeMensajes().join('\n').contains("fue modificada fuera"), c.ajena)
+            << guion.TextosDeMensajes().join('\n').toStdString();
+    }
+}
+
 // The errors that keep the transition editor from opening are shown through the error list,
 // which leaves them in the activity log.
 TEST_F(FlujoEdicionDiaTest, LosErroresDeLaMezclaQuedanEnLaActividad)
@@ -524,6 +593,23 @@ TEST_F(FlujoEdicionDiaTest, SinRenglonesSeleccionadosNadaSeQuita)
     EXPECT_FALSE(f->PuedeDesligar());
     guion.respuestas.clear();
     EXPECT_TRUE(f->Sesion().Cancelar(false));
+}
+
+// "Quitar" is offered while the day has rows, whatever row is focused; not once the day is empty.
+TEST_F(FlujoEdicionDiaTest, QuitarSoloMientrasHayFilas)
+{
+    auto f = Flujo();
+    EXPECT_TRUE(f->PuedeQuitar());
+    Enfocar("Sol", {"Sol", "Luna", "@COMERCIALES", "Mar", "Rio", "Roca"});
+    EXPECT_TRUE(f->PuedeQuitar());
+    guion.respuestas = {mrYes};
+    EXPECT_EQ(Texto(f->Quitar()), "Hecha");
+    EXPECT_TRUE(f->Sesion().Filas().isEmpty());
+    foco = -1;
+    seleccion.clear();
+    EXPECT_FALSE(f->PuedeQuitar());
+    EXPECT_TRUE(f->Sesion().Cancelar(false));
+    EXPECT_EQ(Instantanea(), antes);
 }
 
 // OK stamps the day and frees it; a failed OK is told and the window stays with the day as it

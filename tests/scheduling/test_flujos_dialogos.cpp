@@ -284,7 +284,7 @@ TEST_F(FlujosDialogosEstacionTest, FormulaConstruyeElModificadorDelRenglon)
              EXPECT_EQ(m.operador, ">=");
              EXPECT_EQ(m.valor, "4");
          }},
-        {"ranking sin operador", "RANKING", renglon({"x", "★★"}, 0, 0, 2),
+        {"ranking sin operador", "RANKING", renglon({"", "★★"}, 0, 0, 2),
          [](const TModificador& m) {
              EXPECT_EQ(m.operador, "=");
              EXPECT_EQ(m.valor, "2");
@@ -325,6 +325,10 @@ TEST_F(FlujosDialogosEstacionTest, FormulaConstruyeElModificadorDelRenglon)
     } rechazos[] = {
         {"CATEGORIA", TRenglonSelectorFormula{}, "Seleccione un renglón de la lista."},
         {"IDIOMA", renglon({"", "4"}), "Seleccione un idioma."},
+        {"RANKING", renglon({"x", "★★"}, 0, 0, 2),
+         "El operador \"x\" no es válido. Elija uno de estos: = > < >= <= <>."},
+        {"RITMO", renglon({"=>", "3"}, 0, 0, 3),
+         "El operador \"=>\" no es válido. Elija uno de estos: = > < >= <= <>."},
     };
     for (const auto& r : rechazos) {
         TDialogosGuion guion(TDialogosGuion::Propio);
@@ -413,7 +417,8 @@ TEST_F(FlujosDialogosEstacionTest, FormulaTrabajaUnaFilaALaVezYPreguntaAntesDeEd
         TFlujoFormula flujo(guion, dm->dbZEL());
         EXPECT_EQ(flujo.ConfirmarEditarRegla(), respuesta == mrYes);
         ASSERT_EQ(guion.mensajes.size(), 1u);
-        EXPECT_EQ(guion.mensajes[0].tipo, TTipoMensaje::Confirmacion);
+        EXPECT_EQ(guion.mensajes[0].tipo, TTipoMensaje::Advertencia);
+        EXPECT_EQ(guion.mensajes[0].botones, mbYesNo);
     }
 }
 

@@ -168,6 +168,21 @@ TEST(OperacionesFormula, QueHaceSoltarSobreLaLista)
     }
 }
 
+// An event goes in before a row, or past the rows, but never inside a linked block: before its
+// first row only.
+TEST(OperacionesFormula, InsercionFueraDeLosBloques)
+{
+    const TEventosFormula e = Filas({0, 4, 4, 4, 0, 6, 6});
+    const struct
+    {
+        int fila;
+        bool permitida;
+    } casos[] = {{-1, true}, {0, true}, {1, true},  {2, false}, {3, false},
+                 {4, true},  {5, true}, {6, false}, {7, true}};
+    for (const auto& c : casos)
+        EXPECT_EQ(InsercionPermitida(e, c.fila), c.permitida) << c.fila;
+}
+
 TEST(OperacionesFormula, RelojYVistaProporcional)
 {
     TEventosFormula e = Filas({0, 0, 0});

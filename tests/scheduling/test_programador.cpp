@@ -1079,6 +1079,29 @@ TEST_F(ProgramadorTest, HoraCopiadaDeOtroDiaDeLaSemana)
     }
 }
 
+// A copied hour keeps the keys of its playout-catalogue rows, also when formula hours come after
+// it; a formula's playout-catalogue event takes its key from its condition.
+TEST_F(ProgramadorTest, HoraCopiadaConservaLaClaveDeKestro)
+{
+    Sql("INSERT INTO programaciones (fecha, hora, posicion, tabla, id_cancion, Clave, Titulo, "
+        "Interpretes, Duracion) VALUES ('2026-02-28', 8, 1, 'KESTRO', -2, 'K8', 'Cuña', 'Voz', "
+        "'00:00:30')");
+    Sql("INSERT INTO Eventos_Formula (id_formula, id_categoria, qryEvento, evento, tabla, pos) "
+        "VALUES (1, NULL, 'KF1', 'Voz - Jingle', 'KESTRO', 5)");
+    Sql("INSERT INTO asignacion (Dia, Hora, Tipo, Parametro1, Parametro2, Prioridad) VALUES (5, 9, "
+        "1, 5, 8, 1)");
+    EXPECT_EQ(Programar(kDia, kDia), 1);
+    EXPECT_TRUE(Errores().isEmpty()) << Errores().join('\n').toStdString();
+    QStringList kestro;
+    QSqlQuery q(Db());
+    q.exec("SELECT hora, Clave FROM programaciones WHERE fecha = " + FechaSQL(kDia) +
+           " AND tabla = 'KESTRO' ORDER BY hora, posicion");
+    while (q.next())
+        kestro << q.value(0).toString() + " " + q.value(1).toString();
+    EXPECT_EQ(kestro, QStringList({"9 K8", "10 KF1", "11 KF1"}));
+    ComprobarLiberado();
+}
+
 // Debug mode reaches the engine from the window's flow: each hour's schema statement is kept in a
 // file of DEBUG, every restriction statement and separation push goes to the day log with its
 // elapsed time, and the shuffle table is an ordinary table while the day is filled (dropped at

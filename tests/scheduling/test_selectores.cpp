@@ -4,6 +4,7 @@
 #include "ListaComandos.h"
 #include "MainZEL.h"
 #include "TGuardaGlobal.h"
+#include "TsmCondicionSQL.h"
 #include "TsmDBUtils.h"
 #include "ZelDmPrueba.h"
 
@@ -226,6 +227,76 @@ TEST_F(SelectoresTest, CadaFiltroDeLaListaDeCancionesSeleccionaSusCanciones)
     EXPECT_GE(q->FieldIndex(QStringLiteral("Interprete")), 0);
     EXPECT_GE(q->FieldIndex(QStringLiteral("Autor")), 0);
     EXPECT_GE(q->FieldIndex(QStringLiteral("Categorias")), 0);
+}
+
+// "Mismo evento" runs the slot's stored condition as the engine does: its names are the song's
+// columns, also those the artists of the list have too (the gender), and a condition that reaches
+// past the broadcaster's database is refused before anything runs.
+TEST_F(SelectoresTest, MismoEventoLeeLaCondicionComoElMotor)
+{
+    const int rock = Categoria(QStringLiteral("Rock"));
+    const int ana = Artista(QStringLiteral("Ana"));
+    const int beto = Artista(QStringLiteral("Beto"));
+    const int luna = Cancion(QStringLiteral("Luna"), {rock});
+    const int sol = Cancion(QStringLiteral("Sol"), {rock});
+    const int mar = Cancion(QStringLiteral("Mar"), {});
+    AsignarArtista(luna, ana);
+    AsignarArtista(sol, beto);
+    AsignarArtista(mar, ana);
+    // The artists' gender differs from their songs': the condition reads the songs'.
+    Sql(QStringLiteral("UPDATE artistas SET genero = 'Masculino'"));
+    Sql(QStringLiteral("UPDATE audio SET Genero = 'Femenino', Idioma = 'Inglés', Edad = 7 WHERE "
+                       "ID IN (%1, %2)")
+            .arg(luna)
+            .arg(mar));
+    Sql(QStringLiteral("UPDATE audio SET Genero = 'Masculino', Edad = 1 WHERE ID = %1").arg(sol));
+
+    const struct
+    {
+        QString condicion;
+        int categoria;
+        QList<int> canciones;
+    } casos[] = {
+        {QStringLiteral("(Genero = 'Femenino')"), -1, {luna, mar}},
+        {QStringLiteral("(Genero = 'Femenino')"), rock, {luna}},
+        {QStringLiteral("(Genero = 'Masculino') AND (Edad < 5)"), -1, {sol}},
+        {QStringLiteral("(Idioma = 'Inglés') AND (ai.ID_RolArtista = 1 AND ai.ID_Artista = %1)")
+             .arg(ana),
+         -1,
+         {luna, mar}},
+        {QStringLiteral("(ac.ID_Categoria =%1) OR (Genero = 'Femenino')").arg(rock),
+         -1,
+         {luna, sol, mar}},
+        {QStringLiteral("a.ID = %1").arg(sol), -1, {sol}},
+    };
+    for (const auto& k : casos) {
+        SCOPED_TRACE(k.condicion.toStdString());
+        TConsultaListaCanciones c(*dm);
+        c.Crear();
+        c.AsignarCategoria(k.categoria);
+        c.AsignarCondicionEvento(k.condicion);
+        c.AsignarCancionActual(luna);
+        ASSERT_EQ(c.Seleccion(), int(TConsultaListaCanciones::FiltroMismoEvento));
+        auto q = AbrirQry(dm->dbZEL(), c.SQL());
+        QList<int> r;
+        for (; !q->Eof(); q->Next())
+            r << q->FieldByName("ID").AsInteger();
+        std::sort(r.begin(), r.end());
+        EXPECT_EQ(r, k.canciones);
+    }
+    TConsultaListaCanciones c(*dm);
+    c.Crear();
+    c.AsignarCondicionEvento(QStringLiteral("a.ID IN (SELECT 1 FROM information_schema.TABLES)"));
+    c.AsignarCancionActual(luna);
+    try {
+        c.SQL();
+        ADD_FAILURE() << "sin rechazo";
+    } catch (const ECondicionNoPermitida& e) {
+        EXPECT_TRUE(e.Message().startsWith(QStringLiteral(
+            "La condición \"a.ID IN (SELECT 1 FROM information_schema.TABLES)\" del evento no "
+            "puede usarse: ")))
+            << e.Message().toStdString();
+    }
 }
 
 TEST_F(SelectoresTest, FiltroDeColumnaDeCategorias)

@@ -449,6 +449,8 @@ void TfrmAutoProg::FormCreate()
         100);
     m_flujo = std::make_unique<TFlujoAutoProg>(Dialogos(), ObtenerConeccion(), *dmZEL, c);
     m_flujo->siglas = EstacionActual;
+    // A day unscheduled by a run to be scheduled again leaves the list at once.
+    m_flujo->alCambiarLista = [this] { SinFalla([this] { ActualizarListaDeProgramaciones(); }); };
     m_flujo->computadoraKestro = ConfiguracionKestro().EnviarComputadora.trimmed();
 
     const TOpcionesAutoProg opciones = m_flujo->LeerOpciones();
@@ -533,23 +535,28 @@ bool TfrmAutoProg::Programando() const
     return m_flujo->AccionEnCurso() == TAccionAutoProg::Programar;
 }
 
-void TfrmAutoProg::EjecutarEnPanel(const std::function<void()>& accion)
+void TfrmAutoProg::EjecutarEnPanel(const std::function<bool()>& accion)
 {
     if (m_enCurso)
         return;
+    bool refrescar = true;
     {
         // While it runs the main window keeps this window (and its actions) where they are.
         const TGuardaTrabajoEnCurso ocupado;
         EstadoEnCurso(true);
         const auto volver = qScopeGuard([this] { EstadoEnCurso(false); });
-        SinFalla(accion);
+        SinFalla([&] { refrescar = accion(); });
     }
-    ActualizarListaDeProgramaciones();
+    if (refrescar)
+        ActualizarListaDeProgramaciones();
 }
 
 void TfrmAutoProg::actProgramarExecute()
 {
-    EjecutarEnPanel([this] { m_flujo->Programar(m_edFechaInicio->date(), m_edFechaFin->date()); });
+    EjecutarEnPanel([this] {
+        m_flujo->Programar(m_edFechaInicio->date(), m_edFechaFin->date());
+        return true;
+    });
 }
 
 void TfrmAutoProg::actCancelarExecute()
@@ -588,7 +595,10 @@ void TfrmAutoProg::actAutomatizaExecute()
     const QList<TDiaProgramado> dias = DiasSeleccionados();
     const bool verificarClaves =
         m_chkVerificarClaves->isVisible() && m_chkVerificarClaves->isChecked();
-    EjecutarEnPanel([&] { m_flujo->Automatizar(dias, verificarClaves); });
+    EjecutarEnPanel([&] {
+        m_flujo->Automatizar(dias, verificarClaves);
+        return true;
+    });
 }
 
 void TfrmAutoProg::actVerificaTransmisionExecute()
@@ -600,7 +610,7 @@ void TfrmAutoProg::actVerificaTransmisionExecute()
         dias << d.Fecha;
     EjecutarEnPanel([&] {
         const TGuardaCursorEspera cursor;
-        m_flujo->VerificarTransmision(dias);
+        return m_flujo->VerificarTransmision(dias);
     });
 }
 

@@ -54,8 +54,9 @@ protected:
 
 private:
     // Runs one long action: a fresh cancel (the flow's), its progress and "Cancelar" in the
-    // state panel, the commands disabled and the program busy; the list is reloaded after it.
-    void EjecutarEnPanel(const std::function<void()>& accion);
+    // state panel, the commands disabled and the program busy; the list is reloaded after it
+    // unless `accion` says not to (it is after a failure too).
+    void EjecutarEnPanel(const std::function<bool()>& accion);
     void EstadoEnCurso(bool enCurso);
     QDate FechaActual() const;
 

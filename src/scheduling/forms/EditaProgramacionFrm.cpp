@@ -200,34 +200,38 @@ QList<TColumnDefinition> ColumnasDelDia()
     // A row is a song or another event: its title is the row's description.
     TColumnDefinition descripcion = ColumnaTitulo(170);
     descripcion.Caption = QStringLiteral("Descripción");
-    QList<TColumnDefinition> columnas{
-        // Grouped by hour and in the day's order, also after "Restaurar columnas".
+    // Grouped by hour ("Hora: 07") and in the day's order, also after "Restaurar columnas".
+    TColumnDefinition hora =
         NuevaColumna(QStringLiteral("hora"), QStringLiteral("Hora"), TTipoColumna::Entero, 40)
             .Oculta()
             .Agrupada(0)
-            .Ordenada(0),
+            .Ordenada(0);
+    hora.CampoTextoGrupo = QStringLiteral("HoraTexto");
+    QList<TColumnDefinition> columnas{
+        hora,
         NuevaColumna(QStringLiteral("Imagen"), QStringLiteral("Imagen"), TTipoColumna::Texto, 70),
-        NuevaColumna(QStringLiteral("EsLigado"), QStringLiteral("Ligado"), TTipoColumna::Entero,
-                     45),
         ColumnaClave(90),
         descripcion,
         ColumnaInterprete(140),
+        NuevaColumna(QStringLiteral("Evento"), QStringLiteral("Evento"), TTipoColumna::Texto, 160),
         ColumnaDuracion(70),
-        NuevaColumna(QStringLiteral("AlAire"), QStringLiteral("Al aire (aprox.)"),
-                     TTipoColumna::Hora, 90),
-        // Its cells stay blank: the hour's group row shows its sum against one hour. The
-        // columns up to it fit the window's default width, so the sum is seen whole.
+        // Its cells stay blank: the hour's group row shows there the sum on air against one
+        // hour, under the durations. The columns up to it fit the window's default width, so
+        // the sum is seen whole.
         NuevaColumna(QStringLiteral("DuracionAlAire"), QStringLiteral("Pie de hora"),
                      TTipoColumna::Hora, 220),
-        NuevaColumna(QStringLiteral("Evento"), QStringLiteral("Evento"), TTipoColumna::Texto, 160),
         NuevaColumna(QStringLiteral("Ritmo"), QStringLiteral("Ritmo"), TTipoColumna::Entero, 45),
         NuevaColumna(QStringLiteral("Genero"), QStringLiteral("Genero"), TTipoColumna::Texto, 80),
         NuevaColumna(QStringLiteral("CodigosSonoros"), QStringLiteral("Códigos sonoros"),
                      TTipoColumna::Texto, 100),
         NuevaColumna(QStringLiteral("Categorias"), QStringLiteral("Categorias"),
                      TTipoColumna::Texto, 100),
+        NuevaColumna(QStringLiteral("AlAire"), QStringLiteral("Al aire (aprox.)"),
+                     TTipoColumna::Hora, 90),
         NuevaColumna(QStringLiteral("FechaHoraTransmitido"), QStringLiteral("Transmitido"),
                      TTipoColumna::FechaHora, 120),
+        NuevaColumna(QStringLiteral("EsLigado"), QStringLiteral("Ligado"), TTipoColumna::Entero,
+                     45),
         NuevaColumna(QStringLiteral("ID"), QStringLiteral("ID"), TTipoColumna::Entero, 50).Oculta(),
         NuevaColumna(QStringLiteral("posicion"), QStringLiteral("Posicion"), TTipoColumna::Entero,
                      50)
@@ -253,7 +257,7 @@ QList<TColumnDefinition> ColumnasDelDia()
         QString select;
         dmZEL->AgregarColumnasDeRoles(&roles, posicion, select, false, QStringLiteral("ai"),
                                       QStringLiteral("i"));
-        int destino = 6;
+        int destino = 5;
         for (const TColumnDefinition& c : roles.Columnas)
             columnas.insert(destino++, c);
     }
@@ -423,7 +427,7 @@ void TfrmEditaProgramacion::CrearAcciones()
         {"actInsertarKestro", "Insertar audio de Kestro", {}, Edicion(&F::InsertarKestro)},
         {"actInsertarComando", "Insertar comando de Kestro", {}, Edicion(&F::InsertarComando)},
         {"actIntercambiar", "Intercambiar canción (K)", Qt::Key_K, Edicion(&F::Intercambiar)},
-        {"actQuitar", "Quitar", Qt::Key_Delete, Edicion(&F::Quitar)},
+        {"actQuitar", "Quitar", Qt::Key_Delete, Edicion(&F::Quitar), Si(&F::PuedeQuitar)},
         {"actCopyRecord", "Copiar evento actual", Qt::CTRL | Qt::Key_C, Edicion(&F::Copiar)},
         {"actCutRecord", "Cortar evento actual", Qt::CTRL | Qt::Key_X, Edicion(&F::Cortar)},
         {"actPasteRecord", "Pegar evento copiado", Qt::CTRL | Qt::Key_V, Edicion(&F::Pegar)},

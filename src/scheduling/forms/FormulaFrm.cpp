@@ -297,7 +297,13 @@ TfrmFormula::TfrmFormula(QWidget* owner, TZConnection* coneccion)
     m_dbtvProporcional->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
     m_dbtvProporcional->horizontalHeader()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
     capaProp->addWidget(m_pieProporcional, 1);
-    capaProp->addWidget(m_dbtvProporcional, 1);
+    auto* tablaProp = new QVBoxLayout;
+    tablaProp->addWidget(m_dbtvProporcional, 1);
+    // The sums of the events and their durations stand below the rows.
+    m_lblPieProporcional = new QLabel(tsProporcional);
+    m_lblPieProporcional->setObjectName(QStringLiteral("lblPieProporcional"));
+    tablaProp->addWidget(m_lblPieProporcional);
+    capaProp->addLayout(tablaProp, 1);
     m_pcFormula->addTab(tsProporcional, QStringLiteral("Vista proporcional"));
     divisor->addWidget(izquierda);
     divisor->addWidget(m_pcFormula);
@@ -658,9 +664,15 @@ bool TfrmFormula::UnaFila()
     return m_flujo->UnaFila(int(FilasSeleccionadas().size()));
 }
 
+bool TfrmFormula::InsercionEnFocoPermitida() const
+{
+    // Before the focused row, as a drop there: never inside a linked block.
+    return m_flujo && InsercionPermitida(m_flujo->Edicion().eventos, FilaActual());
+}
+
 void TfrmFormula::InsertarCancion()
 {
-    if (!UnaFila() || !SelectoresFormula().ElegirCancion)
+    if (!UnaFila() || !SelectoresFormula().ElegirCancion || !InsercionEnFocoPermitida())
         return;
     SinFalla([this] {
         const int id = SelectoresFormula().ElegirCancion(this, QStringLiteral("Insertar canción"));
@@ -671,7 +683,7 @@ void TfrmFormula::InsertarCancion()
 
 void TfrmFormula::InsertarKestro()
 {
-    if (!UnaFila() || !SelectoresFormula().ElegirKestro)
+    if (!UnaFila() || !SelectoresFormula().ElegirKestro || !InsercionEnFocoPermitida())
         return;
     // The chooser raises when the playout catalogue can't be reached.
     SinFalla([this] {
@@ -835,9 +847,8 @@ void TfrmFormula::MostrarVistaProporcional()
         cantidad += p.cantidad;
         duracion += p.duracion;
     }
-    m_dbtvProporcional->setHorizontalHeaderLabels(
-        {QStringLiteral("Evento"), QStringLiteral("# (%1)").arg(cantidad),
-         QStringLiteral("Duración (%1)").arg(Hora(duracion))});
+    m_lblPieProporcional->setText(
+        QStringLiteral("# = %1      Duración total: %2").arg(cantidad).arg(Hora(duracion)));
     m_pieProporcional->DibujarPastel(pastel);
 }
 
@@ -856,9 +867,11 @@ void TfrmFormula::ActualizarAcciones()
     pisador->setChecked(hayFila && Edicion().eventos[f].esPisador == 1);
     Accion(QStringLiteral("actDuplicarRenglon"))->setEnabled(hayFila);
     Accion(QStringLiteral("actEliminarRenglon"))->setEnabled(hayFila);
+    const bool insertar = InsercionEnFocoPermitida();
     Accion(QStringLiteral("actInsertarCancion"))
-        ->setEnabled(bool(SelectoresFormula().ElegirCancion));
-    Accion(QStringLiteral("actInsertarKestro"))->setEnabled(bool(SelectoresFormula().ElegirKestro));
+        ->setEnabled(insertar && bool(SelectoresFormula().ElegirCancion));
+    Accion(QStringLiteral("actInsertarKestro"))
+        ->setEnabled(insertar && bool(SelectoresFormula().ElegirKestro));
 }
 
 // ---- Saving, closing, placement

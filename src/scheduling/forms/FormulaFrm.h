@@ -114,6 +114,8 @@ private:
     TOperadorCombinado Operador() const;
     int FilaActual() const;
     bool UnaFila();
+    // An event may go in before the focused row (not inside a linked block).
+    bool InsercionEnFocoPermitida() const;
     void Recalcular();
     // After a song or playout item was inserted at the row.
     void MostrarInsertado(int fila);
@@ -149,6 +151,7 @@ private:
     QLabel* m_pnlRelojCaption = nullptr;
     TPastelReloj* m_pieProporcional = nullptr;
     QTableWidget* m_dbtvProporcional = nullptr;
+    QLabel* m_lblPieProporcional = nullptr;
     QMenu* m_mnuFormula = nullptr;
     std::unique_ptr<TMemDataset> m_memEventos, m_memCombinados, m_memProporcional;
 };

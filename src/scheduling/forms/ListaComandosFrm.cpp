@@ -81,8 +81,10 @@ void TfrmListaComandos::ComandoCambiado(const QString& texto)
     m_cboParametro->setVisible(tipo == TTipoParametro::Lista);
     m_edTimeParametro->setVisible(tipo == TTipoParametro::Hora);
     if (tipo == TTipoParametro::Lista) {
+        // No entry is chosen for the user: "Aceptar" asks for one.
         m_cboParametro->clear();
         m_cboParametro->addItems(m_parametro.Opciones);
+        m_cboParametro->setCurrentIndex(-1);
     }
     if (tipo == TTipoParametro::Hora)
         m_edTimeParametro->setDisplayFormat(m_parametro.Formato);

@@ -1,15 +1,20 @@
 #include "PanelSelectoresFormula.h"
 
+#include "CondicionesFormula.h"
 #include "PastelReloj.h"
 #include "TrabajoVentana.h"
 #include "ZELUtils.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace {
 
@@ -23,6 +28,32 @@ QString Plural(const QString& nombre)
         return nombre + QLatin1Char('s');
     return nombre + QStringLiteral("es");
 }
+
+// The operator cell of a rhythm, mood or ranking row offers the fixed operators only.
+class TDelegadoOperador : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QWidget* createEditor(QWidget* padre, const QStyleOptionViewItem&,
+                          const QModelIndex&) const override
+    {
+        auto* combo = new QComboBox(padre);
+        combo->setObjectName(QStringLiteral("cboOperador"));
+        combo->setAccessibleName(QStringLiteral("Operador"));
+        combo->addItems(OperadoresDeModificador());
+        return combo;
+    }
+    void setEditorData(QWidget* editor, const QModelIndex& indice) const override
+    {
+        auto* combo = static_cast<QComboBox*>(editor);
+        combo->setCurrentIndex(std::max(0, int(combo->findText(indice.data().toString()))));
+    }
+    void setModelData(QWidget* editor, QAbstractItemModel* modelo,
+                      const QModelIndex& indice) const override
+    {
+        modelo->setData(indice, static_cast<QComboBox*>(editor)->currentText());
+    }
+};
 
 } // namespace
 
@@ -116,6 +147,7 @@ void TPanelSelectoresFormula::CrearSelectores()
                                           : QString::number(v)));
             t->item(v - 1, 1)->setData(Qt::UserRole, v);
         }
+        t->setItemDelegateForColumn(0, new TDelegadoOperador(t));
         t->setColumnWidth(0, 70);
     };
     conOperador("Ritmos", "tvRitmos", "RITMO");

@@ -282,9 +282,9 @@ TEST_F(CapturasTest, DiaSelectorYAsignacionSobreLaBiblioteca)
         // The day's 400 rows by hour, each hour with its length against the hour's.
         EXPECT_EQ(editor->Lista()->NumeroDeFilas(), 400);
         EXPECT_EQ(FilasMostradas(editor->Lista()->Grid()->Vista(), {}, 3),
-                  (QStringList{"Hora: 0 (17)|||||||01:11:01 -> Sobrante 00:11:01||||||",
-                               "Hora: 1 (17)|||||||01:05:48 -> Sobrante 00:05:48||||||",
-                               "Hora: 2 (17)|||||||01:05:32 -> Sobrante 00:05:32||||||"}));
+                  (QStringList{"Hora: 00 (17)||||||01:11:01 -> Sobrante 00:11:01|||||||",
+                               "Hora: 01 (17)||||||01:05:48 -> Sobrante 00:05:48|||||||",
+                               "Hora: 02 (17)||||||01:05:32 -> Sobrante 00:05:32|||||||"}));
         CapturarSiSePide(editor.get(), QStringLiteral("dia_editor_biblioteca.png"));
         ConModales([&] { editor->findChild<QAction*>("actCambiarCancion")->trigger(); },
                    {{"TfrmListaCanciones", [&](QWidget* w) {

@@ -1062,7 +1062,7 @@ TEST_F(EditaProgramacionTest, ColumnasDeRolesYOcultasEnElSelector)
     const QList<TColumnDefinition> columnas = g->Columnas();
     ASSERT_GT(columnas.size(), 9);
     QStringList roles;
-    for (int c = 6; c < 10; ++c) {
+    for (int c = 5; c < 9; ++c) {
         roles << columnas[c].FieldName + "/" + columnas[c].Caption;
         EXPECT_TRUE(g->Vista()->isColumnHidden(c)) << c;
     }
@@ -1095,6 +1095,39 @@ TEST_F(EditaProgramacionTest, ColumnasDeRolesYOcultasEnElSelector)
     const QModelIndex actual = g->Vista()->currentIndex();
     EXPECT_EQ(actual.siblingAtColumn(autor).data().toString(), "Bruno");
     CerrarCancelando(f.get());
+}
+
+// The day's columns stand in their designed order (the hour's sum on air under the durations),
+// each hour's group row names its hour with two digits, and "Quitar" is offered while the grid
+// has rows.
+TEST_F(EditaProgramacionTest, ColumnasEnOrdenHorasConDosDigitosYQuitarConFilas)
+{
+    Fila(7, 1, "Nube");
+    auto f = Editor();
+    TGrid* g = f->Lista()->Grid();
+    QStringList visibles;
+    for (int c : g->ColumnasVisiblesEnOrden())
+        visibles << g->Columnas()[c].Caption;
+    EXPECT_EQ(visibles,
+              QStringList({"Imagen", "Clave", "Descripción", "Intérprete", "Evento", "Duración",
+                           "Pie de hora", "Ritmo", "Genero", "Códigos sonoros", "Categorias",
+                           "Al aire (aprox.)", "Transmitido", "Ligado"}));
+    QStringList grupos;
+    for (int i = 0; i < g->Modelo()->rowCount(); ++i)
+        grupos << g->Modelo()->index(i, 0).data(RolesGrid::TextoGrupo).toString();
+    EXPECT_EQ(grupos, QStringList({"Hora: 07 (1)", "Hora: 10 (4)", "Hora: 11 (2)"}));
+    EXPECT_EQ(TextoDeGrupo(f.get(), 0, "DuracionAlAire"), "00:03:10 -> Faltante   00:56:50");
+
+    QAction* quitar = f->findChild<QAction*>("actQuitar");
+    EXPECT_TRUE(quitar->isEnabled());
+    g->Vista()->selectAll();
+    Guion().respuestas = {mrYes};
+    quitar->trigger();
+    EXPECT_EQ(f->Lista()->NumeroDeFilas(), 0);
+    EXPECT_FALSE(quitar->isEnabled());
+    CapturarSiSePide(f.get(), "12-dia-vacio");
+    CerrarCancelando(f.get());
+    EXPECT_EQ(Instantanea().size(), antes.size() + 1);
 }
 
 // Without columns of the user's own the day opens with its columns sized to their content

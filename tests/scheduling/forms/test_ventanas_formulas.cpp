@@ -360,6 +360,45 @@ TEST_F(VentanasFormulasTest, PanelDeSelectoresPorSiSolo)
     EXPECT_TRUE(Guion().mensajes.empty());
 }
 
+// The operator of a rhythm, mood or ranking row is chosen from the fixed list, not typed.
+TEST_F(VentanasFormulasTest, ElOperadorSeEligeDeLaLista)
+{
+    TFlujoFormula flujo(Guion(), dm->dbZEL());
+    TPanelSelectoresFormula panel(nullptr);
+    panel.Llenar(flujo);
+    panel.resize(400, 360);
+    panel.show();
+    const struct
+    {
+        const char* tipo;
+        const char* operador;
+    } casos[] = {{"RITMO", ">="}, {"ANIMO", "<>"}, {"RANKING", "<"}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.tipo);
+        QTableWidget* t = panel.Selector(c.tipo);
+        panel.setCurrentWidget(t);
+        Focar(t, 2);
+        t->editItem(t->item(2, 0));
+        auto* combo = t->findChild<QComboBox*>("cboOperador");
+        ASSERT_NE(combo, nullptr);
+        EXPECT_FALSE(combo->isEditable());
+        QStringList opciones;
+        for (int i = 0; i < combo->count(); ++i)
+            opciones << combo->itemText(i);
+        EXPECT_EQ(opciones, (QStringList{"=", ">", "<", ">=", "<=", "<>"}));
+        EXPECT_EQ(combo->currentText(), "=");
+        combo->setCurrentText(QString::fromLatin1(c.operador));
+        QTest::keyClick(combo, Qt::Key_Return);
+        // The view takes the choice once the editor closes.
+        EXPECT_TRUE(
+            EsperarHasta([&] { return t->item(2, 0)->text() == QString::fromLatin1(c.operador); }));
+        const TModificador m = flujo.Modificador(c.tipo, panel.RenglonActual(c.tipo));
+        EXPECT_EQ(m.operador, QString::fromLatin1(c.operador));
+        EXPECT_EQ(m.valor, "3");
+    }
+    EXPECT_TRUE(Guion().mensajes.empty());
+}
+
 // A click anywhere on a command row, not only on its "Parámetro" cell, asks the command's
 // parameter by its kind (once the time of a double click has passed) and the row keeps the answer
 // (empty when cancelled; nothing is asked of a command without one). Return on the row still adds
@@ -965,6 +1004,87 @@ TEST_F(VentanasFormulasTest, InsertarCancionPorElSelectorInstalado)
     EXPECT_EQ(f->Edicion().eventos[1].evento, "Luna - Rock 1");
     EXPECT_EQ(f->Edicion().eventos[1].qryEvento, QStringLiteral("a.ID = %1").arg(cancion));
     EXPECT_EQ(f->tvEventos()->item(1, 4)->text(), "00:05:00");
+}
+
+// "Insertar canción" and "Insertar de Kestro" go before the focused row as a drop there does:
+// offered before a linked block's first row, not inside the block.
+TEST_F(VentanasFormulasTest, InsertarNoEntraEnUnBloqueLigado)
+{
+    const int cancion = Valor("SELECT ID FROM Audio WHERE Titulo = 'Rock 1'").toInt();
+    int pedidas = 0;
+    SelectoresFormula().ElegirCancion = [&](QWidget*, const QString&) {
+        ++pedidas;
+        return cancion;
+    };
+    SelectoresFormula().ElegirKestro = [&](QWidget*, const QString&) {
+        ++pedidas;
+        return std::optional<TItemKestroElegido>();
+    };
+    std::unique_ptr<TfrmFormula> f(TFrmBase::Crear<TfrmFormula>(nullptr, dm->dbZEL()));
+    f->AsignarModo(TModoFormula::Nueva);
+    Mostrar(f.get());
+    Focar(f->Selector("CATEGORIA"), 0);
+    for (int i = 0; i < 3; ++i)
+        f->AgregarDesdeSelector("CATEGORIA");
+    f->SeleccionarFilas(1, 2);
+    f->Accion("actLigarBloque")->trigger();
+    ASSERT_EQ(f->Edicion().eventos[2].ligado, f->Edicion().eventos[1].ligado);
+    const struct
+    {
+        int fila;
+        bool ofrecida;
+    } casos[] = {{0, true}, {1, true}, {2, false}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.fila);
+        f->SeleccionarFilas(c.fila, c.fila);
+        EXPECT_EQ(f->Accion("actInsertarCancion")->isEnabled(), c.ofrecida);
+        EXPECT_EQ(f->Accion("actInsertarKestro")->isEnabled(), c.ofrecida);
+    }
+    // Inside the block nothing is asked and nothing goes in.
+    f->Accion("actInsertarCancion")->trigger();
+    f->Accion("actInsertarKestro")->trigger();
+    EXPECT_EQ(pedidas, 0);
+    EXPECT_EQ(f->Edicion().eventos.size(), 3);
+    f->SeleccionarFilas(1, 1);
+    f->Accion("actInsertarCancion")->trigger();
+    EXPECT_EQ(pedidas, 1);
+    ASSERT_EQ(f->Edicion().eventos.size(), 4);
+    EXPECT_EQ(f->Edicion().eventos[1].qryEvento, QStringLiteral("a.ID = %1").arg(cancion));
+    EXPECT_EQ(f->Edicion().eventos[1].ligado, 0);
+    EXPECT_EQ(f->Edicion().eventos[2].ligado, f->Edicion().eventos[3].ligado);
+    EXPECT_TRUE(Guion().mensajes.empty());
+    Clic(f.get(), "btnCancelar");
+}
+
+// The proportional view lists each kind of event with its count and duration; their sums stand in
+// a footer under the rows, the headers stay as they are.
+TEST_F(VentanasFormulasTest, VistaProporcionalConSumasAlPie)
+{
+    std::unique_ptr<TfrmFormula> f(TFrmBase::Crear<TfrmFormula>(nullptr, dm->dbZEL()));
+    f->AsignarModo(TModoFormula::Nueva);
+    Mostrar(f.get());
+    auto* categorias = f->Selector("CATEGORIA");
+    for (const int fila : {0, 0, 1}) {
+        Focar(categorias, fila);
+        f->AgregarDesdeSelector("CATEGORIA");
+    }
+    f->pcFormula()->setCurrentIndex(1);
+    auto* tabla = f->findChild<QTableWidget*>("dbtvProporcional");
+    ASSERT_NE(tabla, nullptr);
+    QStringList encabezados;
+    for (int c = 0; c < tabla->columnCount(); ++c)
+        encabezados << tabla->horizontalHeaderItem(c)->text();
+    EXPECT_EQ(encabezados, QStringList({"Evento", "#", "Duración"}));
+    EXPECT_EQ(tabla->rowCount(), 2);
+    auto* pie = f->findChild<QLabel*>("lblPieProporcional");
+    ASSERT_NE(pie, nullptr);
+    EXPECT_TRUE(pie->isVisible());
+    // The same total as the event list's footer.
+    const QString eventos = f->findChild<QLabel*>("lblPieEventos")->text();
+    EXPECT_TRUE(eventos.startsWith("Número de eventos = 3")) << eventos.toStdString();
+    EXPECT_EQ(pie->text(), "# = 3      Duración total: " + eventos.section(": ", 1));
+    CapturarSiSePide(f.get(), "formula_proporcional_pie");
+    Clic(f.get(), "btnCancelar");
 }
 
 // The program's choosers: a song picked in the song list and an item picked in the playout

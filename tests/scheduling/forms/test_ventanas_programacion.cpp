@@ -416,6 +416,63 @@ TEST_F(VentanasProgramacionTest, VerificaTransmisionMuestraSuAvanceYSeCancela)
     EXPECT_EQ(Mensajes(), QStringList());
 }
 
+// A check whose report database can't be reached ends there and leaves the list as it was; a
+// check that ran refreshes it.
+TEST_F(VentanasProgramacionTest, VerificaTransmisionSinConexionNoRefrescaLaLista)
+{
+    const QDate ayer = QDate::currentDate().addDays(-1);
+    DiasGuardados(ayer, 1);
+    auto* w = Hospedar<TfrmAutoProg>();
+    ASSERT_EQ(w->Lista()->NumeroDeFilas(), 1);
+    w->Flujo().computadoraKestro = ServidorPrueba().host;
+    w->Flujo().baseDeReportes = [](const QDate&) { return QStringLiteral("sin`base"); };
+    // A day scheduled meanwhile by another computer.
+    DiasGuardados(ayer.addDays(-2), 1);
+    w->Lista()->Grid()->Vista()->selectAll();
+    Clic(w, "btnVerificaTransmision");
+    EXPECT_EQ(Mensajes(), QStringList{"No fué posible conectarse a la base de datos sin`base enla "
+                                      "computadora " +
+                                      ServidorPrueba().host + "."});
+    EXPECT_EQ(w->Lista()->NumeroDeFilas(), 1);
+
+    const QString reportes = CrearOtraBD("rep");
+    w->Flujo().baseDeReportes = [reportes](const QDate&) { return reportes; };
+    Guion().mensajes.clear();
+    w->Lista()->Grid()->Vista()->selectAll();
+    Clic(w, "btnVerificaTransmision");
+    EXPECT_EQ(Guion().textosMostrados.size(), 1) << "la tabla de reportes que falta";
+    EXPECT_EQ(w->Lista()->NumeroDeFilas(), 2);
+}
+
+// A day the run schedules again leaves the list as soon as it was unscheduled, not only when the
+// run ends.
+TEST_F(VentanasProgramacionTest, ReprogramarQuitaElDiaDeLaListaEnSeguida)
+{
+    const QDate inicio = QDate::currentDate().addDays(1);
+    DiasGuardados(inicio, 2);
+    auto* w = Hospedar<TfrmAutoProg>();
+    ASSERT_EQ(w->Lista()->NumeroDeFilas(), 2);
+    QList<int> durante;
+    const auto anotar = [&] {
+        if (w->EnCurso())
+            durante << w->Lista()->Consulta()->RecordCount();
+    };
+    QObject::connect(w->Lista()->Consulta(), &TDataSet::Abierto, w, anotar);
+    QObject::connect(w->Lista()->Consulta(), &TDataSet::Refrescado, w, anotar);
+    Control<QDateEdit>(w, "edFechaInicio")->setDate(inicio);
+    Control<QDateEdit>(w, "edFechaFin")->setDate(inicio.addDays(1));
+    // Reschedule the first day alone; keep the second.
+    Guion().respuestas = {mrYes, mrNo, mrNo};
+    Clic(w, "btnPrograma");
+    EXPECT_TRUE(Guion().respuestas.empty()) << Mensajes().join('\n').toStdString();
+    ASSERT_FALSE(durante.isEmpty());
+    for (const int filas : durante)
+        EXPECT_EQ(filas, 1);
+    ASSERT_EQ(w->Lista()->NumeroDeFilas(), 2);
+    EXPECT_EQ(
+        Valor("SELECT COUNT(*) FROM programaciones WHERE fecha = " + FechaSQL(inicio)).toInt(), 72);
+}
+
 // The list of days offers the paused time of a verified day (stored as a fraction of a day) and a
 // state icon per day: red when events were left unfilled, green when the day is complete.
 TEST_F(VentanasProgramacionTest, ListaConPausadoEIconoDeNoProgramados)
@@ -630,6 +687,27 @@ TEST_F(VentanasProgramacionTest, ConfiguracionDeGuias)
               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<GUIAPRINCIPAL FECHA=\"%FECHA%\">");
     EXPECT_EQ(Valor("SELECT EntradaLun00 + EntradaLun23 + EntradaMar00 FROM configuracion").toInt(),
               2);
+}
+
+// On an empty settings table the window shows a new row's values; "&Cancelar" leaves the table
+// empty, "&Aceptar" adds the row.
+TEST_F(VentanasProgramacionTest, ConfiguracionDeGuiasSinFila)
+{
+    Sql("DELETE FROM configuracion");
+    std::unique_ptr<TFrmConfiguracion> w(TFrmBase::Crear<TFrmConfiguracion>());
+    Mostrar(w.get());
+    Escribir(w.get(), "dbeExtension", "xm1");
+    Clic(w.get(), "btnCancelar");
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM configuracion").toInt(), 0);
+
+    w.reset(TFrmBase::Crear<TFrmConfiguracion>());
+    Mostrar(w.get());
+    Escribir(w.get(), "dbeExtension", "xm1");
+    Clic(w.get(), "btnAceptar");
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(Valor("SELECT CONCAT(COUNT(*), '|', MAX(Extension)) FROM configuracion").toString(),
+              "1|xm1");
+    EXPECT_TRUE(Mensajes().isEmpty()) << Mensajes().join('\n').toStdString();
 }
 
 // A change the database refuses (its table gone) is shown and the window stays as it was: the

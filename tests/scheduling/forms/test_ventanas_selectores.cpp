@@ -320,10 +320,18 @@ TEST_F(VentanasSelectoresTest, ListaDeComandosRechazaSinComandoOParametro)
     auto w = Crear<TfrmListaComandos>();
     Mostrar(w.get());
     Clic(w.get(), QStringLiteral("btnAceptar"));
+    // A list parameter starts with no entry chosen.
+    for (const QString& lista : {QStringLiteral("@HORA"), QStringLiteral("@SINCRONIZARHORA"),
+                                 QStringLiteral("@CORTESPORTIEMPO")}) {
+        w->cboComando()->setEditText(lista);
+        EXPECT_EQ(w->cboParametro()->currentIndex(), -1) << lista.toStdString();
+        EXPECT_EQ(w->Parametro(), QString()) << lista.toStdString();
+        Clic(w.get(), QStringLiteral("btnAceptar"));
+    }
     w->cboComando()->setEditText(QStringLiteral("@REPRODUCIRURL"));
     Clic(w.get(), QStringLiteral("btnAceptar"));
     EXPECT_TRUE(w->isVisible());
-    ASSERT_EQ(Guion().mensajes.size(), 2u);
+    ASSERT_EQ(Guion().mensajes.size(), 5u);
     for (const auto& m : Guion().mensajes) {
         EXPECT_EQ(m.tipo, TTipoMensaje::Error);
         EXPECT_EQ(m.texto,
