@@ -79,11 +79,6 @@ QString TClaseItem::GetItemNamePluralCaption() const
     return Capitalizar(GetItemNamePlural());
 }
 
-QString TClaseItem::TituloListado() const
-{
-    return QStringLiteral("Catálogo de %1").arg(GetItemNamePlural());
-}
-
 bool TClaseItem::TienePermiso(TAccionItem accion) const
 {
     return GetPermissionField(accion).isEmpty();

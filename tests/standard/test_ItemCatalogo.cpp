@@ -162,7 +162,6 @@ TEST(ItemCatalogoPuras, NombresYMensajesPorGenero)
               QStringLiteral("No es posible borrar el artista por las siguientes causas:"));
     EXPECT_EQ(artista.GetErrorCaption(),
               QStringLiteral("No es posible guardar el artista por las siguientes causas:"));
-    EXPECT_EQ(artista.TituloListado(), QStringLiteral("Catálogo de artistas"));
     EXPECT_TRUE(artista.TienePermiso(TAccionItem::Borrar));
 }
 
