@@ -16,6 +16,7 @@
 #include "tsmDialogos.h"
 #include "tsmExcepciones.h"
 #include "tsmPlatform.h"
+#include "tsmUtils.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -140,9 +141,13 @@ int EjecutarBench(int canciones, int rondas)
     for (int i = 1; i <= rondas; ++i) {
         QElapsedTimer reloj;
         reloj.start();
-        if (!RespaldarBD(Dialogos(), servidor.host, bd, archivo, false, true))
+        if (!RespaldarBD(Dialogos(), servidor.host, bd, archivo))
             throw EInOutError(QStringLiteral("El respaldo falló"));
         const double segRespaldo = reloj.elapsed() / 1000.0;
+        // The backup keeps no dump of its own: the one it packed is taken out of the archive.
+        QStringList extraidos;
+        if (!Extraer7Zip(archivo, carpeta.path(), nullptr, extraidos))
+            throw EInOutError(QStringLiteral("No fue posible extraer el respaldo"));
         const double mbDump = QFileInfo(dump).size() / 1048576.0;
         const double segDirecta = CargaDirecta(servidor, admin, dump, carpeta.path());
         QFile::remove(dump);

@@ -301,15 +301,18 @@ QString MensajeNoSePuedeBorrarEstacion()
 
 TRespaldosInicio& RespaldosInicio()
 {
-    static TRespaldosInicio r{
-        [](TDialogos& dialogos, const QString& host, const QString& bd, const QString& archivo,
-           bool borrar, bool regenerar, const TContextoTrabajo& contexto) {
-            return RespaldarBD(dialogos, host, bd, archivo, borrar, regenerar, {}, contexto);
-        },
-        [](TDialogos& dialogos, const QString& host, const QString& bd, const QString& archivo,
-           const TContextoTrabajo& contexto) {
+    static TRespaldosInicio r = [] {
+        TRespaldosInicio d;
+        d.Respaldar = [](TDialogos& dialogos, const QString& host, const QString& bd,
+                         const QString& archivo, const TContextoTrabajo& contexto) {
+            return RespaldarBD(dialogos, host, bd, archivo, {}, contexto);
+        };
+        d.Restaurar = [](TDialogos& dialogos, const QString& host, const QString& bd,
+                         const QString& archivo, const TContextoTrabajo& contexto) {
             return RestaurarBD(dialogos, host, bd, archivo, {}, contexto);
-        }};
+        };
+        return d;
+    }();
     return r;
 }
 
@@ -428,7 +431,7 @@ bool TFlujoInicio::Entrar(const TFilaEstacion* fila)
             TDialogosAlRegistro alRegistro(origen);
             if (!RespaldosInicio().Respaldar(alRegistro, fila->Computadora, fila->BD,
                                              ArchivoRespaldoAutomatico(carpeta, fila->Siglas, hoy),
-                                             true, true, m_contexto))
+                                             m_contexto))
                 WriteLog(origen + QStringLiteral("no fué posible respaldar ") + fila->BD +
                          QStringLiteral(" en ") + automatico.Ruta);
             BorrarRespaldosViejos(carpeta, hoy);
@@ -461,8 +464,8 @@ bool TFlujoInicio::Respaldar(const TFilaEstacion& fila)
     bool exito = false;
     {
         TGuardaCursorEspera cursor;
-        exito = RespaldosInicio().Respaldar(m_dialogos, fila.Computadora, fila.BD, archivo, true,
-                                            true, m_contexto);
+        exito =
+            RespaldosInicio().Respaldar(m_dialogos, fila.Computadora, fila.BD, archivo, m_contexto);
     }
     if (!exito) {
         m_dialogos.Mensaje(

@@ -89,9 +89,8 @@ QString MensajeNoSePuedeBorrarEstacion();
 // context given.
 struct TRespaldosInicio
 {
-    // dialogs, host, database, file, delete the .sql afterwards, regenerate it, context ->
-    // success.
-    std::function<bool(TDialogos&, const QString&, const QString&, const QString&, bool, bool,
+    // dialogs, host, database, file, context -> success.
+    std::function<bool(TDialogos&, const QString&, const QString&, const QString&,
                        const TContextoTrabajo&)>
         Respaldar;
     // dialogs, host, database, file, context -> success.

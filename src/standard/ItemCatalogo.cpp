@@ -79,11 +79,6 @@ QString TClaseItem::GetItemNamePluralCaption() const
     return Capitalizar(GetItemNamePlural());
 }
 
-QString TClaseItem::TituloListado() const
-{
-    return QStringLiteral("Catálogo de %1").arg(GetItemNamePlural());
-}
-
 bool TClaseItem::TienePermiso(TAccionItem accion) const
 {
     return GetPermissionField(accion).isEmpty();
@@ -430,7 +425,8 @@ bool TEdicionItem::Validate(QStringList& errores)
     return valido;
 }
 
-// "Ya existe ..." when another row (deleted ones too) has the name; empty otherwise.
+// "Ya existe ..." when another row (deleted ones too) has the name; empty otherwise. The name is
+// shown as typed, between single quotes.
 QString TEdicionItem::NombreRepetido(const QString& valor) const
 {
     const QString campo = m_clase.GetNameField();
@@ -441,8 +437,8 @@ QString TEdicionItem::NombreRepetido(const QString& valor) const
         sql += QStringLiteral(" AND ID <> ") + QString::number(m_id);
     if (AbrirQry(m_coneccion, sql)->IsEmpty())
         return {};
-    return QStringLiteral("Ya existe ") + m_clase.Articulo() + u' ' + m_clase.GetItemName() + u' ' +
-           TextoSQL(valor);
+    return QStringLiteral("Ya existe ") + m_clase.Articulo() + u' ' + m_clase.GetItemName() +
+           QStringLiteral(" '") + valor + u'\'';
 }
 
 std::unique_ptr<TEdicionItem::TRespaldo> TEdicionItem::TomarRespaldo()

@@ -103,8 +103,6 @@ public:
     virtual bool CanCreate(QStringList& razones) const { return true; }
     // Before a deletion; a class may ask the user through the dialogs of the caller.
     virtual bool CanDelete(int id, QStringList& razones, TDialogos& dialogos) const { return true; }
-    // Title of the printed list.
-    virtual QString TituloListado() const;
     // Tables written with the item, restored together with it when a save fails.
     virtual std::vector<TDetalleItem> Detalles() const { return {}; }
 

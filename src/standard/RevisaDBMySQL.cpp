@@ -784,14 +784,14 @@ private:
         if (it != indices.end()) {
             if (IndiceIgual(d, it->second))
                 return;
-            if (!EjecutarReportando(
-                    m_dialogos, m_con,
-                    QStringLiteral("ALTER TABLE ") + m_tabla + QStringLiteral(" DROP INDEX ") +
-                        d.nombre,
-                    QStringLiteral("AlterTable_") + m_tabla + QStringLiteral("_DROPINDEX_") +
-                        d.nombre,
-                    QStringLiteral("No fué posible eliminar un ìndice de la tabla: ") + m_tabla))
-                return;
+            // A failed drop is reported and the creation still runs (and reports its own
+            // failure).
+            EjecutarReportando(
+                m_dialogos, m_con,
+                QStringLiteral("ALTER TABLE ") + m_tabla + QStringLiteral(" DROP INDEX ") +
+                    d.nombre,
+                QStringLiteral("AlterTable_") + m_tabla + QStringLiteral("_DROPINDEX_") + d.nombre,
+                QStringLiteral("No fué posible eliminar un ìndice de la tabla: ") + m_tabla);
         }
         EjecutarReportando(
             m_dialogos, m_con,

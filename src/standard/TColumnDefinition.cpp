@@ -57,6 +57,12 @@ TColumnDefinition& TColumnDefinition::ConTexto(std::function<QString(const QVari
     return *this;
 }
 
+TColumnDefinition& TColumnDefinition::ConImagenes(QList<TImagenDeColumna> imagenes)
+{
+    Imagenes = std::move(imagenes);
+    return *this;
+}
+
 TColumnDefinition NuevaColumna(const QString& campo, const QString& caption, TTipoColumna tipo,
                                int ancho)
 {

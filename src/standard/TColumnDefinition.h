@@ -27,6 +27,13 @@ enum class TTipoColumna {
 // Summary of a column in each group row and in the footer.
 enum class TSumario { Ninguno, Suma, Cuenta, Minimo, Maximo, Promedio };
 
+// One image of a column that shows an image list: the value that picks it and its description.
+struct TImagenDeColumna
+{
+    QVariant Valor; // compared as text
+    QString Descripcion;
+};
+
 // One column: what a grid shows, a catalogue list lists and a report sets over its query.
 struct TColumnDefinition
 {
@@ -49,6 +56,9 @@ struct TColumnDefinition
     std::function<QString(const QVariant&)> TextoDeValor;
     // The cells take the colour (stored blue-green-red) of this field of their row.
     QString CampoColor;
+    // The image list the column shows (the window draws the images): a cell whose row gives no
+    // hint has its image's description as hint.
+    QList<TImagenDeColumna> Imagenes;
     // Name of a column added at run time (the role columns: view name + field).
     QString Nombre;
     bool Ultimo = true; // set by every catalogue definition; nothing reads it
@@ -65,6 +75,7 @@ struct TColumnDefinition
     TColumnDefinition& ConSumario(TSumario sumario, const QString& formato = QStringLiteral("%1"));
     TColumnDefinition& ColorDe(const QString& campo);
     TColumnDefinition& ConTexto(std::function<QString(const QVariant&)> texto);
+    TColumnDefinition& ConImagenes(QList<TImagenDeColumna> imagenes);
 };
 using TColumnDefinitionArray = std::vector<TColumnDefinition>;
 

@@ -361,6 +361,7 @@ void TModeloGrid::MapearColumnas()
 {
     m_colFuente.assign(size_t(m_columnas.size()), -1);
     m_colPista.assign(size_t(m_columnas.size()), -1);
+    m_colMixta.assign(size_t(m_columnas.size()), 0);
     m_colColor.assign(size_t(m_columnas.size()), -1);
     m_colTextoGrupo.assign(size_t(m_columnas.size()), -1);
     if (!m_fuente)
@@ -377,12 +378,13 @@ void TModeloGrid::MapearColumnas()
         auto it = porNombre.find(campo);
         if (it != porNombre.end()) {
             m_colFuente[size_t(c)] = it->second;
-            if (m_columnas[c].DataType == TTipoColumna::DelCampo) {
-                const QVariant tipo =
-                    m_fuente->headerData(it->second, Qt::Horizontal, RolesDatos::TipoCampo);
+            const QVariant tipo =
+                m_fuente->headerData(it->second, Qt::Horizontal, RolesDatos::TipoCampo);
+            m_colMixta[size_t(c)] =
+                !tipo.isValid() || TFieldType(tipo.toInt()) == TFieldType::ftUnknown;
+            if (m_columnas[c].DataType == TTipoColumna::DelCampo)
                 m_columnas[c].DataType =
                     tipo.isValid() ? TipoColumnaDeCampo(tipo.toInt()) : TTipoColumna::Texto;
-            }
         }
         // The hint: the map's column for the field, else the field + "_HINT".
         QString pista = campo + QStringLiteral("_hint");
@@ -1060,11 +1062,7 @@ QVariant TModeloGrid::data(const QModelIndex& index, int role) const
         return EsNulo(v) ? QVariant() : QVariant(v.toLongLong());
     }
     case Qt::ToolTipRole: {
-        const int cp = m_colPista[size_t(col)];
-        if (cp < 0)
-            return QVariant();
-        const QString t =
-            m_fuente->data(m_fuente->index(fila, cp), Qt::DisplayRole).toString().trimmed();
+        const QString t = PistaDeCelda(fila, col).trimmed();
         return t.isEmpty() ? QVariant() : QVariant(t);
     }
     case Qt::TextAlignmentRole:
@@ -1072,6 +1070,27 @@ QVariant TModeloGrid::data(const QModelIndex& index, int role) const
     default:
         return QVariant();
     }
+}
+
+QString TModeloGrid::PistaDeCelda(int fila, int columna) const
+{
+    const int cp = m_colPista[size_t(columna)];
+    if (cp >= 0)
+        return m_fuente->data(m_fuente->index(fila, cp), Qt::DisplayRole).toString();
+    const TColumnDefinition& c = m_columnas[columna];
+    if (!c.Imagenes.isEmpty()) {
+        const QVariant valor = ValorFuente(fila, columna);
+        if (EsNulo(valor))
+            return {};
+        const QString texto = valor.toString();
+        for (const TImagenDeColumna& imagen : c.Imagenes)
+            if (imagen.Valor.toString() == texto)
+                return imagen.Descripcion;
+        return {};
+    }
+    if (m_colMixta[size_t(columna)])
+        return TextoDeCelda(c, ValorFuente(fila, columna));
+    return {};
 }
 
 QVariant TModeloGrid::headerData(int section, Qt::Orientation orientation, int role) const

@@ -76,8 +76,11 @@ public:
     QString DescripcionFiltro() const;
 
     // Cell hints (tooltips): the source column named for the field by the map ("campo=columna"
-    // entries separated by "," or ";", compared without case), else the field + "_HINT";
-    // trimmed, and none when empty.
+    // entries separated by "," or ";", compared without case), else the field + "_HINT". When the
+    // source has no such column: the description of the cell's image for a column that shows an
+    // image list (TColumnDefinition::Imagenes), the cell's own text for a column of mixed values
+    // (a source column of no one type: no field type, as a spreadsheet's). Trimmed, and none
+    // when empty.
     void SetMapaDePistas(const QString& mapa);
 
     // The colour (blue-green-red integer, or an invalid value for none) of a whole source row,
@@ -127,6 +130,8 @@ private:
     void CalcularSumarios(Nodo& n);
     QVariant Sumario(int columna, int inicio, int fin) const;
     QVariant ValorFuente(int fila, int columna) const;
+    // The hint of a cell, untrimmed (see SetMapaDePistas).
+    QString PistaDeCelda(int fila, int columna) const;
     Nodo* NodoPadre(const QModelIndex& index) const;
     bool EsNodoHoja(const Nodo* n) const;
     // Rows are shown one to one in source order.
@@ -140,6 +145,7 @@ private:
     QList<TColumnDefinition> m_columnas;
     std::vector<int> m_colFuente;     // per column: source column or -1
     std::vector<int> m_colPista;      // per column: source "_HINT" column or -1
+    std::vector<char> m_colMixta;     // per column: its source column has no one type
     std::vector<int> m_colColor;      // per column: source column of its CampoColor or -1
     std::vector<int> m_colTextoGrupo; // per column: source column of CampoTextoGrupo or -1
     QList<TClaveOrden> m_orden;

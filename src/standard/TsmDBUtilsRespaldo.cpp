@@ -8,7 +8,6 @@
 #include "tsmContextoTrabajo.h"
 #include "tsmDebugUtils.h"
 #include "tsmDialogos.h"
-#include "tsmEscrituraSegura.h"
 #include "tsmExcepciones.h"
 #include "tsmUtils.h"
 
@@ -22,6 +21,7 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QThread>
 
@@ -213,13 +213,11 @@ void Respaldar(const QString& herramienta, const TArchivoDeCuenta& cuenta, const
                const TDBBackup& b, bool variasBases, const QString& tablaAIgnorar,
                const TContextoTrabajo& contexto)
 {
-    TEscrituraSegura dump(b.ArchivoSQL);
     QStringList args = ArgumentosDeConexion(cuenta, host);
     args << QStringLiteral("--opt") << QStringLiteral("--routines");
     if (!tablaAIgnorar.isEmpty())
         args << QStringLiteral("--ignore-table=") + TablaIgnorada(tablaAIgnorar, b.BaseDeDatos);
-    args << QStringLiteral("--skip-triggers")
-         << QStringLiteral("--result-file=") + dump.RutaTemporal();
+    args << QStringLiteral("--skip-triggers") << QStringLiteral("--result-file=") + b.ArchivoSQL;
     if (variasBases)
         args << QStringLiteral("--databases");
     args << b.BaseDeDatos;
@@ -235,33 +233,31 @@ void Respaldar(const QString& herramienta, const TArchivoDeCuenta& cuenta, const
     if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
         throw EInOutError(QStringLiteral("No fue posible respaldar la base de datos \"%1\": %2")
                               .arg(b.BaseDeDatos, MotivoDeFalla(p, texto)));
-    if (!EsRespaldoCompleto(dump.RutaTemporal()))
+    if (!EsRespaldoCompleto(b.ArchivoSQL))
         throw EInOutError(
             QStringLiteral("El respaldo de la base de datos \"%1\" está incompleto.%2")
                 .arg(b.BaseDeDatos, texto.isEmpty() ? QString() : QLatin1Char(' ') + texto));
-    dump.Confirmar();
 }
 
-// Removes the dump files on every exit when asked.
-class TBorrarRespaldos
+// The backup's own folder for its dumps, beside the archive (where the user made room for the
+// backup; the system's temporary folder may be a small file system in memory): a new hidden
+// folder that only the user may read, removed with everything in it on every exit. Nothing else
+// in the archive's folder is read, written or deleted.
+class TCarpetaDeDumps
 {
 public:
-    TBorrarRespaldos(const TDBBackups& lista, bool borrar)
-        : m_lista(lista)
-        , m_borrar(borrar)
-    {}
-    ~TBorrarRespaldos()
+    explicit TCarpetaDeDumps(const QString& carpetaDelArchivo)
+        : m_carpeta(QDir(carpetaDelArchivo).filePath(QStringLiteral(".zel_respaldo_XXXXXX")))
     {
-        if (m_borrar)
-            for (const TDBBackup& b : m_lista)
-                QFile::remove(b.ArchivoSQL);
+        if (!m_carpeta.isValid())
+            throw EInOutError(
+                QStringLiteral("No fue posible crear una carpeta temporal en \"%1\": %2")
+                    .arg(carpetaDelArchivo, m_carpeta.errorString()));
     }
-    TBorrarRespaldos(const TBorrarRespaldos&) = delete;
-    TBorrarRespaldos& operator=(const TBorrarRespaldos&) = delete;
+    QString Ruta() const { return m_carpeta.path(); }
 
 private:
-    const TDBBackups& m_lista;
-    bool m_borrar;
+    QTemporaryDir m_carpeta;
 };
 
 // ----- Restore --------------------------------------------------------------------------------
@@ -1068,25 +1064,25 @@ QString ArchivoDeRespaldo(const QString& archivo)
 }
 
 bool RespaldarBD(TDialogos& dialogos, const QString& host, const QString& basesDeDatos,
-                 const QString& archivo, bool borrarRespaldos, bool respaldarDeNuevo,
-                 const QString& tablaAIgnorar, const TContextoTrabajo& contexto)
+                 const QString& archivo, const QString& tablaAIgnorar,
+                 const TContextoTrabajo& contexto)
 {
     TGuardaCursorEspera cursor;
     return Ejecutar(dialogos, QStringLiteral("TsmDbUtils.RespaldarBD"), [&] {
         const QString destino = ArchivoDeRespaldo(archivo);
-        const TDBBackups lista = ListaDeRespaldos(basesDeDatos, QFileInfo(destino).absolutePath());
+        // The names are checked before anything is made.
+        ListaDeRespaldos(basesDeDatos, {});
+        const TCarpetaDeDumps carpeta(QFileInfo(destino).absolutePath());
+        const TDBBackups lista = ListaDeRespaldos(basesDeDatos, carpeta.Ruta());
         const TNivelTrabajo progress(contexto, int(lista.size()),
                                      QStringLiteral("Respaldando Datos..."));
         const QString herramienta = BuscarHerramienta(kRespaldo);
-        TBorrarRespaldos borrar(lista, borrarRespaldos);
         {
             TArchivoDeCuenta cuenta;
             for (const TDBBackup& b : lista) {
                 RevisarCancelacion(contexto, nullptr,
                                    QStringLiteral("Respaldo cancelado por el usuario."));
-                if (respaldarDeNuevo || !EsRespaldoCompleto(b.ArchivoSQL))
-                    Respaldar(herramienta, cuenta, host, b, lista.size() > 1, tablaAIgnorar,
-                              contexto);
+                Respaldar(herramienta, cuenta, host, b, lista.size() > 1, tablaAIgnorar, contexto);
                 progress.Avanzar();
             }
         }

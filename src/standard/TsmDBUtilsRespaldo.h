@@ -19,7 +19,8 @@
 #include <QList>
 #include <QString>
 
-// One database of a backup and the path of its dump file (archive folder + database + ".sql").
+// One database of a backup and the path of its dump file (the backup's own folder + database +
+// ".sql").
 struct TDBBackup
 {
     QString BaseDeDatos;
@@ -31,14 +32,15 @@ using TDBBackups = QList<TDBBackup>;
 QString ArchivoDeRespaldo(const QString& archivo);
 
 // Dumps the databases (separated by blanks; each a plain identifier) and packs the dumps into the
-// archive ArchivoDeRespaldo(archivo). A dump file that already exists and is complete is packed as
-// it is unless `respaldarDeNuevo`; `tablaAIgnorar` ("table" or "database.table") is left out of
-// the dumps. True only when every dump ran to its end (exit code 0, the tool's completion line)
-// and the archive was written; otherwise the archive that was there stays untouched and no new one
-// appears. With `borrarRespaldos` the dump files are deleted afterwards.
+// archive ArchivoDeRespaldo(archivo); `tablaAIgnorar` ("table" or "database.table") is left out
+// of the dumps. Every dump is made anew in a folder of the backup's own (a new hidden folder
+// beside the archive, removed with the dumps on every exit): nothing else in the archive's folder
+// is read, written or deleted, so a "<database>.sql" kept there stays as it is. True only when
+// every dump ran to its end (exit code 0, the tool's completion line) and the archive was
+// written; otherwise the archive that was there stays untouched and no new one appears.
 bool RespaldarBD(TDialogos& dialogos, const QString& host, const QString& basesDeDatos,
-                 const QString& archivo, bool borrarRespaldos, bool respaldarDeNuevo,
-                 const QString& tablaAIgnorar = {}, const TContextoTrabajo& contexto = {});
+                 const QString& archivo, const QString& tablaAIgnorar = {},
+                 const TContextoTrabajo& contexto = {});
 
 // Restores a ".sql" dump, or the dumps of an archive (".qb7" and the older ".q3b", ".qbk"),
 // into the target database (empty: each dump into the database its USE line names). With a

@@ -260,8 +260,15 @@ int ObtenerNivelLog()
 
 int SumarNivelLog(int delta)
 {
+    if (delta == 0)
+        return 0;
     QMutexLocker lock(&gMutexLog);
-    int& nivel = gNiveles[IdHilo()];
+    const auto id = IdHilo();
+    if (!gNiveles.contains(id)) {
+        gNiveles[id] = 0;
+        return 0;
+    }
+    int& nivel = gNiveles[id];
     nivel = std::max(0, nivel + delta);
     return nivel;
 }

@@ -51,7 +51,9 @@ void LogSilentExcept(const QString& rutina, const std::exception& e);
 
 // The calling thread's nesting level.
 int ObtenerNivelLog();
-// Adds delta to the calling thread's level (never below 0) and returns the new level.
+// Adds delta to the calling thread's level (never below 0) and returns the new level. A delta of
+// 0 changes nothing and returns 0; a thread without a level yet gets level 0 and the delta is
+// dropped (0 is returned).
 int SumarNivelLog(int delta);
 void AsignarNivelLog(int nivel);
 // Queues a line for a file without writing it (it goes out with the next write).

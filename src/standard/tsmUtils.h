@@ -206,15 +206,20 @@ bool CrearAccesoDirecto(const QString& archivo, const QString& carpetaEscritorio
 // ---------------------------------------------------------------------------------------------
 // 7z archives.
 
-// The archive's file entries in archive order, each as carpeta + "/" + the stored path. Raises
-// EInOutError when the archive cannot be read.
+// The files extracting the archive below the folder writes, in archive order: each entry's
+// stored path below carpeta, every part found as Windows finds it, without regard to case, in the
+// folder or among the archive's earlier entries (the first spelling wins). Entries that differ
+// only in case name one file, listed once. Raises EInOutError when the archive cannot be read.
 void ListarArchivos7Zip(const QString& archivo, const QString& carpeta, QStringList& nombres);
-// Extracts the whole archive below the folder, keeping stored paths. An entry that would land
-// outside the folder (absolute, "..") or that is a link or a device makes the archive refused
-// before anything is written. Every file is written complete under a temporary name before any
-// is put in place, so a failure (a full disk) leaves no partial file, no existing file changed
-// and no folder it created. On failure the names are empty and the failure is reported: an
-// error box through the dialogs when given, else the day log. Returns true on success.
+// Extracts the whole archive below the folder, keeping stored paths (found without regard to case
+// as ListarArchivos7Zip says: a later entry of a name already written in another case replaces
+// it, as on Windows); the names are the files written, as ListarArchivos7Zip gives them. An entry
+// that would land outside the folder (absolute, "..") or that is a link or a device makes the
+// archive refused before anything is written. Every file is written complete under a temporary
+// name before any is put in place, so a failure (a full disk) leaves no partial file, no
+// existing file changed and no folder it created. On failure the names are empty and the failure
+// is reported: an error box through the dialogs when given, else the day log. Returns true on
+// success.
 bool Extraer7Zip(const QString& archivo, const QString& carpeta, TDialogos* dialogos,
                  QStringList& nombres);
 

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSet>
 
 #include <archive.h>
@@ -166,6 +167,42 @@ public:
 private:
     QStringList m_creadas;
 };
+
+// The paths an archive's entries are written to below a folder. Each part of an entry's name is
+// found as Windows finds it, without regard to case: in the folder as it is, or among the parts
+// of the archive's earlier entries (the first spelling wins). Two entries that differ only in
+// case thus name one file, as they do on Windows, and the name given is the one written.
+class TRutasDeEntradas
+{
+public:
+    explicit TRutasDeEntradas(const QString& carpeta)
+        : m_carpeta(QDir::cleanPath(carpeta))
+    {}
+
+    // The path of an entry whose name is confined (EsNombreConfinado).
+    QString Ruta(const QString& nombre)
+    {
+        QString escrita;
+        for (const QString& parte :
+             QDir::cleanPath(nombre).split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+            const QString candidata =
+                escrita.isEmpty() ? parte : escrita + QLatin1Char('/') + parte;
+            auto it = m_partes.constFind(candidata.toCaseFolded());
+            if (it == m_partes.cend()) {
+                const QString enCarpeta = RutaSinDistinguirMayusculas(m_carpeta, candidata);
+                it = m_partes.insert(candidata.toCaseFolded(),
+                                     (escrita.isEmpty() ? QString() : escrita + QLatin1Char('/')) +
+                                         QFileInfo(enCarpeta).fileName());
+            }
+            escrita = *it;
+        }
+        return m_carpeta + QLatin1Char('/') + escrita;
+    }
+
+private:
+    QString m_carpeta;
+    QHash<QString, QString> m_partes; // case-folded relative path -> as written
+};
 } // namespace
 
 void ListarArchivos7Zip(const QString& archivo, const QString& carpeta, QStringList& nombres)
@@ -174,10 +211,18 @@ void ListarArchivos7Zip(const QString& archivo, const QString& carpeta, QStringL
     QStringList r;
     TLector a = AbrirArchivo(archivo);
     const QString base = ConSeparador(carpeta);
+    TRutasDeEntradas rutas(carpeta);
     RecorrerEntradas(a.get(), archivo, [&](archive_entry* e) {
         const QString nombre = NombreDeEntrada(e);
-        if (!EsCarpeta(e, nombre))
-            r << base + nombre;
+        if (!EsNombreConfinado(nombre)) {
+            // Never extracted: listed as stored.
+            if (!EsCarpeta(e, nombre))
+                r << base + nombre;
+        } else {
+            const QString ruta = rutas.Ruta(nombre);
+            if (!EsCarpeta(e, nombre) && !r.contains(ruta))
+                r << ruta;
+        }
         archive_read_data_skip(a.get());
     });
     nombres = r;
@@ -190,30 +235,29 @@ bool Extraer7Zip(const QString& archivo, const QString& carpeta, TDialogos* dial
     nombres.clear();
     try {
         // Every entry is checked before anything is written.
-        QStringList lista;
-        const QString base = ConSeparador(carpeta);
         {
             TLector a = AbrirArchivo(archivo);
             RecorrerEntradas(a.get(), archivo, [&](archive_entry* e) {
-                const QString nombre = NombreDeEntrada(e);
-                RevisarEntrada(e, nombre, archivo);
-                if (!EsCarpeta(e, nombre))
-                    lista << base + nombre;
+                RevisarEntrada(e, NombreDeEntrada(e), archivo);
                 archive_read_data_skip(a.get());
             });
         }
         // Every file is extracted complete under a temporary name before any of them is put in
         // place: a failure (a full disk) leaves no partial file and no existing file changed.
+        // The names given are the files written, each once in the order of its first entry (a
+        // later entry of the same name in another case replaces what an earlier one wrote).
+        QStringList lista;
         TCarpetasCreadas creadas;
         std::vector<std::unique_ptr<TEscrituraSegura>> escritos;
         try {
             creadas.Crear(carpeta);
             const QString raizReal = QFileInfo(carpeta).canonicalFilePath();
+            TRutasDeEntradas rutas(carpeta);
             TLector a = AbrirArchivo(archivo);
             RecorrerEntradas(a.get(), archivo, [&](archive_entry* e) {
                 const QString nombre = NombreDeEntrada(e);
                 RevisarEntrada(e, nombre, archivo);
-                const QString destino = UnirRutaConfinada(carpeta, nombre);
+                const QString destino = rutas.Ruta(nombre);
                 if (EsCarpeta(e, nombre)) {
                     creadas.Crear(destino);
                     PrepararCarpeta(destino, raizReal, nombre);
@@ -224,7 +268,14 @@ bool Extraer7Zip(const QString& archivo, const QString& carpeta, TDialogos* dial
                 if (QFileInfo(destino).isSymLink())
                     throw EInOutError(
                         QStringLiteral("La entrada \"%1\" caería sobre un enlace.").arg(nombre));
-                escritos.push_back(ExtraerEntrada(a.get(), e, destino, nombre));
+                auto escrito = ExtraerEntrada(a.get(), e, destino, nombre);
+                const qsizetype previo = lista.indexOf(destino);
+                if (previo >= 0) {
+                    escritos[size_t(previo)] = std::move(escrito);
+                } else {
+                    lista << destino;
+                    escritos.push_back(std::move(escrito));
+                }
             });
             for (auto& f : escritos)
                 f->Confirmar();

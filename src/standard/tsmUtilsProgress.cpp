@@ -82,10 +82,9 @@ int TControlProgress::Agregar(int maximo, const QString& texto, int maximoBarras
     m_vista->AsignarCaption(caption);
     m_cancelado = false;
     m_vista->PonerEnPrimerPlanoNormal();
-    if (maximo < 0)
-        throw EAssertionFailed(QStringLiteral("AgregarProgress: el máximo no puede ser negativo"));
-    if (maximoBarras < 1)
-        throw EAssertionFailed(QStringLiteral("AgregarProgress: se necesita al menos una barra"));
+    // A negative maximum or no bar at all is a fault of the caller.
+    if (maximo < 0 || maximoBarras < 1)
+        throw EAssertionFailed(QStringLiteral("Assertion failure"));
 
     const int permitidas =
         std::max({static_cast<int>(m_barras.size()), maximoBarras, m_maximoBarrasPedidas});
@@ -176,9 +175,17 @@ TControlProgress* ProgressActual()
 int AgregarProgress(int maximo, const QString& texto, int maximoBarras, const QString& caption,
                     bool mostrarCancelar)
 {
-    if (!gProgress)
+    const bool nueva = !gProgress;
+    if (nueva)
         gProgress = std::make_unique<TControlProgress>(gFabrica ? gFabrica() : nullptr);
-    return gProgress->Agregar(maximo, texto, maximoBarras, caption, mostrarCancelar);
+    try {
+        return gProgress->Agregar(maximo, texto, maximoBarras, caption, mostrarCancelar);
+    } catch (...) {
+        // A window made for a level that was refused does not stay without levels.
+        if (nueva)
+            gProgress.reset();
+        throw;
+    }
 }
 
 void IncrementarProgress(int nivel, int incremento, const QString& texto)

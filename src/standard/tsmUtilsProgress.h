@@ -83,7 +83,8 @@ void ProcesarMensajesPendientes();
 using TFabricaVistaProgress = std::function<std::unique_ptr<TVistaProgress>()>;
 void EstablecerFabricaVistaProgress(TFabricaVistaProgress fabrica);
 
-// Returns the new level's index.
+// Returns the new level's index. A negative maximum or a maximoBarras below 1 raises
+// EAssertionFailed ("Assertion failure") and adds no level (a window made for it goes again).
 int AgregarProgress(int maximo, const QString& texto, int maximoBarras = 3,
                     const QString& caption = QStringLiteral("Por favor espere ..."),
                     bool mostrarCancelar = false);

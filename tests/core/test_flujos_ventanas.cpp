@@ -50,8 +50,7 @@ protected:
         Sql("INSERT INTO Estaciones (Siglas) VALUES ('XPRB')");
         m_respaldos = RespaldosInicio();
         RespaldosInicio().Respaldar = [this](TDialogos& dialogos, const QString&, const QString& bd,
-                                             const QString& archivo, bool, bool,
-                                             const TContextoTrabajo&) {
+                                             const QString& archivo, const TContextoTrabajo&) {
             respaldados << bd + u'|' + QFileInfo(archivo).fileName();
             if (!respaldoExitoso)
                 dialogos.Mensaje(QStringLiteral("mysqldump: Got error: 1049"), TTipoMensaje::Error,

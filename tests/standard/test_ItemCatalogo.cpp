@@ -162,7 +162,6 @@ TEST(ItemCatalogoPuras, NombresYMensajesPorGenero)
               QStringLiteral("No es posible borrar el artista por las siguientes causas:"));
     EXPECT_EQ(artista.GetErrorCaption(),
               QStringLiteral("No es posible guardar el artista por las siguientes causas:"));
-    EXPECT_EQ(artista.TituloListado(), QStringLiteral("Catálogo de artistas"));
     EXPECT_TRUE(artista.TienePermiso(TAccionItem::Borrar));
 }
 
@@ -325,6 +324,7 @@ TEST_F(CatalogoTest, ValidacionDelNombre)
         bool valido;
         QString error; // empty: none
     };
+    Sql("INSERT INTO Artistas (ID, Nombre) VALUES (6, 'D''Angelo'), (7, 'AC\\\\DC \"En vivo\"')");
     const QString falta = QStringLiteral("No se ha especificado el nombre de el artista");
     const Caso casos[] = {
         {QVariant(), TModoItem::Nuevo, false, falta},
@@ -334,6 +334,10 @@ TEST_F(CatalogoTest, ValidacionDelNombre)
         {QStringLiteral("Sol"), TModoItem::Editando, false, "Ya existe el artista 'Sol'"},
         {QStringLiteral("Luna"), TModoItem::Editando, true, ""},
         {QStringLiteral("O'Brien"), TModoItem::Nuevo, true, ""},
+        // The name as typed, not as it goes into the statement.
+        {QStringLiteral("D'Angelo"), TModoItem::Nuevo, false, "Ya existe el artista 'D'Angelo'"},
+        {QStringLiteral("AC\\DC \"En vivo\""), TModoItem::Nuevo, false,
+         "Ya existe el artista 'AC\\DC \"En vivo\"'"},
         // Blanks of any kind around a name do not make it another one.
         {QStringLiteral("\u00A0\tLuna "), TModoItem::Nuevo, false, "Ya existe el artista 'Luna'"},
         {QStringLiteral("\u200B Sol\u2003\uFEFF"), TModoItem::Nuevo, false,

@@ -657,6 +657,43 @@ TEST_F(RevisaDBMySQLTest, BorradoFallidoDeIndiceOVistaAunIntentaCrear)
             << archivo;
 }
 
+// The same for an index line of a table definition: the failed drop and the creation each
+// leave their failure file and box.
+TEST_F(RevisaDBMySQLTest, BorradoFallidoDeIndiceDeTablaAunIntentaCrear)
+{
+    TDialogosGuion dialogos;
+    Sql("CREATE TABLE Padre (ID int(11) NOT NULL, PRIMARY KEY (ID)) ENGINE=InnoDB");
+    Sql("CREATE TABLE Hijo (ID int(11) NOT NULL, ID_Padre int(11) DEFAULT NULL, Otro int(11) "
+        "DEFAULT NULL, PRIMARY KEY (ID), INDEX IDXPadre (ID_Padre), CONSTRAINT fk_hijo FOREIGN "
+        "KEY (ID_Padre) REFERENCES Padre (ID)) ENGINE=InnoDB");
+    TDBObjectDefinition d;
+    d.IniciarTabla("Hijo", 0);
+    d.Add("ID int(11) NOT NULL");
+    d.Add("ID_Padre int(11) DEFAULT NULL");
+    d.Add("Otro int(11) DEFAULT NULL");
+    d.Add("PRIMARY KEY  (ID)");
+    d.Add("INDEX IDXPadre (ID_Padre, Otro)");
+    d.Add("FOREIGN KEY (ID_Padre) REFERENCES Padre (ID)");
+    d.Add("ENGINE=InnoDB;");
+    d.TerminarTabla();
+    Revisar(d, false, true);
+    EXPECT_EQ(Cambios(), (QStringList{"ALTER TABLE Hijo DROP INDEX IDXPadre",
+                                      "CREATE INDEX IDXPadre ON Hijo (ID_Padre, Otro)"}));
+    const QStringList textos = dialogos.TextosDeMensajes();
+    ASSERT_EQ(textos.size(), 2) << textos.join("\n").toStdString();
+    EXPECT_TRUE(
+        textos[0].startsWith("No fué posible eliminar un ìndice de la tabla: Hijo\r\nError: "
+                             "EDatabaseError\r\n"))
+        << textos[0].toStdString();
+    EXPECT_TRUE(textos[1].startsWith("No fué posible crear un ìndice en la tabla: Hijo\r\nError: "))
+        << textos[1].toStdString();
+    for (const char* archivo :
+         {"AlterTable_Hijo_DROPINDEX_IDXPadre", "AlterTable_Hijo_CREATEINDEX_IDXPadre"})
+        EXPECT_TRUE(
+            QFile::exists(RutaEnCarpetaPrograma(QStringLiteral("DEBUG/") + archivo + ".sql")))
+            << archivo;
+}
+
 TEST_F(RevisaDBMySQLTest, LlavePrimariaAutoIncrementoEngineYLlavesForaneas)
 {
     Sql("CREATE TABLE Padre (ID int(11) NOT NULL, PRIMARY KEY (ID)) ENGINE=InnoDB");

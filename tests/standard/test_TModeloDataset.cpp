@@ -5,6 +5,7 @@
 #include "ZelTestDb.h"
 #include "tsmExcepciones.h"
 
+#include <QAbstractTableModel>
 #include <QDate>
 #include <QSignalSpy>
 #include <QTime>
@@ -418,6 +419,95 @@ TEST(ModeloGrid, PistasDeCelda)
     EXPECT_EQ(g.index(0, 0).data(Qt::ToolTipRole).toString(), "valor de C00");
     EXPECT_EQ(g.index(0, 1).data(Qt::ToolTipRole).toString(), "valor de C01");
     EXPECT_FALSE(g.index(1, 0).data(Qt::ToolTipRole).isValid());
+}
+
+namespace {
+// A table of values of any type with named columns and no field types.
+class THoja : public QAbstractTableModel
+{
+public:
+    THoja(QStringList columnas, QList<QVariantList> filas)
+        : m_columnas(std::move(columnas))
+        , m_filas(std::move(filas))
+    {}
+    int rowCount(const QModelIndex& = {}) const override { return int(m_filas.size()); }
+    int columnCount(const QModelIndex& = {}) const override { return int(m_columnas.size()); }
+    QVariant data(const QModelIndex& i, int rol) const override
+    {
+        return rol == Qt::DisplayRole || rol == Qt::EditRole ? m_filas[i.row()].value(i.column())
+                                                             : QVariant();
+    }
+    QVariant headerData(int seccion, Qt::Orientation o, int rol) const override
+    {
+        return o == Qt::Horizontal && rol == Qt::DisplayRole ? m_columnas.value(seccion)
+                                                             : QVariant();
+    }
+
+private:
+    QStringList m_columnas;
+    QList<QVariantList> m_filas;
+};
+} // namespace
+
+// Without a hint column, a cell's hint falls back: an image column gives its image's
+// description, a column of mixed values (a source column of no one type, as a spreadsheet's)
+// the cell's own text; a typed column gives none. A hint column still comes first.
+TEST(ModeloGrid, PistaDeImagenODeValoresMixtos)
+{
+    // Typed columns: a dataset.
+    TMemDataset ds;
+    for (const char* campo : {"Imagen", "Texto", "Otra", "Otra_HINT"})
+        AgregarCampo(ds, QString::fromLatin1(campo), TFieldType::ftString);
+    ds.Open();
+    for (const char* imagen :
+         std::initializer_list<const char*>{"AUDIO", "KESTRO", "NINGUNA", nullptr}) {
+        ds.Append();
+        if (imagen)
+            ds.Fields(0).SetValue(QString::fromLatin1(imagen));
+        ds.Fields(1).SetValue(QStringLiteral("texto"));
+        ds.Fields(2).SetValue(QStringLiteral("otra"));
+        ds.Fields(3).SetValue(QStringLiteral(" pista "));
+        ds.Post();
+    }
+    TModeloDataset fuente(&ds);
+    TModeloGrid g;
+    g.SetFuente(&fuente);
+    g.SetColumnas(
+        {NuevaColumna(QStringLiteral("Imagen"))
+             .ConImagenes({{QStringLiteral("AUDIO"), QStringLiteral(" Canción ")},
+                           {QStringLiteral("KESTRO"), QStringLiteral("Audio de Kestro")},
+                           {QStringLiteral("NINGUNA"), QString()}}),
+         NuevaColumna(QStringLiteral("Texto")),
+         NuevaColumna(QStringLiteral("Otra")).ConImagenes({{QStringLiteral("otra"), "imagen"}})});
+    const auto pista = [&](int fila, int columna) {
+        const QVariant p = g.index(fila, columna).data(Qt::ToolTipRole);
+        return p.isValid() ? p.toString() : QStringLiteral("<ninguna>");
+    };
+    struct Caso
+    {
+        int fila, columna;
+        const char* esperada;
+    };
+    const Caso casos[] = {
+        {0, 0, "Canción"},   {1, 0, "Audio de Kestro"}, {2, 0, "<ninguna>"},
+        {3, 0, "<ninguna>"}, {0, 1, "<ninguna>"},       {0, 2, "pista"},
+    };
+    for (const Caso& c : casos)
+        EXPECT_EQ(pista(c.fila, c.columna), QString::fromUtf8(c.esperada))
+            << c.fila << "," << c.columna;
+
+    // Mixed values: a plain model, as a spreadsheet's, reports no field type.
+    THoja hoja({QStringLiteral("Clave"), QStringLiteral("Duracion")},
+               {{QStringLiteral(" K1 "), 3.5}, {42, QStringLiteral("   ")}, {QVariant(), 1}});
+    TModeloGrid h;
+    h.SetFuente(&hoja);
+    h.SetColumnas(TModeloGrid::ColumnasDeFuente(&hoja));
+    ASSERT_EQ(h.columnCount(), 2);
+    EXPECT_EQ(h.index(0, 0).data(Qt::ToolTipRole).toString(), "K1");
+    EXPECT_EQ(h.index(0, 1).data(Qt::ToolTipRole).toString(), h.index(0, 1).data().toString());
+    EXPECT_EQ(h.index(1, 0).data(Qt::ToolTipRole).toString(), "42");
+    EXPECT_FALSE(h.index(1, 1).data(Qt::ToolTipRole).isValid());
+    EXPECT_FALSE(h.index(2, 0).data(Qt::ToolTipRole).isValid()); // empty cell
 }
 
 TEST(ModeloGrid, TextoPorTipoDeColumna)

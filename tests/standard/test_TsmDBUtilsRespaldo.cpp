@@ -432,6 +432,14 @@ protected:
 
     QString Host() const { return ServidorPrueba().host; }
 
+    // The dumps a backup packed, taken out of its archive into the test's folder as
+    // carpeta + "/" + database + ".sql" (the backup keeps none of its own).
+    void SacarDumps(const QString& archivo)
+    {
+        QStringList extraidos;
+        ASSERT_TRUE(Extraer7Zip(ArchivoDeRespaldo(archivo), carpeta, nullptr, extraidos));
+    }
+
     void SqlEn(const QString& bd, const QString& sql)
     {
         Sql(QStringLiteral("USE `") + bd + QStringLiteral("`"));
@@ -517,7 +525,7 @@ TEST_F(RespaldoTest, RespaldoYRestauracionDejanLasMismasFilas)
     const QString pedido = carpeta + QStringLiteral("/XHGO 2026-12-12.zip");
     const QString archivo = ArchivoDeRespaldo(pedido);
     EXPECT_EQ(archivo, carpeta + QStringLiteral("/XHGO 2026-12-12.qb7"));
-    ASSERT_TRUE(RespaldarBD(Dialogos(), Host(), NombreBD(), pedido, true, true)) << Mostrado(guion);
+    ASSERT_TRUE(RespaldarBD(Dialogos(), Host(), NombreBD(), pedido)) << Mostrado(guion);
     EXPECT_FALSE(QFileInfo::exists(carpeta + "/" + NombreBD() + ".sql")); // deleted afterwards
     QStringList entradas;
     ListarArchivos7Zip(archivo, QStringLiteral("x"), entradas);
@@ -537,7 +545,8 @@ TEST_F(RespaldoTest, RestaurarEnOtraBaseYDesdeUnSQL)
 {
     TDialogosGuion guion;
     const QString archivo = carpeta + QStringLiteral("/r.qb7");
-    ASSERT_TRUE(RespaldarBD(Dialogos(), Host(), NombreBD(), archivo, false, true));
+    ASSERT_TRUE(RespaldarBD(Dialogos(), Host(), NombreBD(), archivo));
+    SacarDumps(archivo);
     const QString dump = carpeta + "/" + NombreBD() + ".sql";
     ASSERT_TRUE(EsRespaldoCompleto(dump));
     EXPECT_EQ(LeerBDDeRespaldo(dump, 50), QString()); // one database: no USE line
@@ -566,8 +575,8 @@ TEST_F(RespaldoTest, UnRespaldoQueFallaConservaElAnterior)
     const QString archivo = carpeta + QStringLiteral("/r.qb7");
     EscribirArchivo(archivo, "respaldo anterior");
     TDialogosGuion guion;
-    EXPECT_FALSE(RespaldarBD(Dialogos(), Host(), NombreBD() + QStringLiteral("_no_existe"), archivo,
-                             true, true));
+    EXPECT_FALSE(
+        RespaldarBD(Dialogos(), Host(), NombreBD() + QStringLiteral("_no_existe"), archivo));
     EXPECT_EQ(LeerArchivo(archivo), QByteArray("respaldo anterior"));
     EXPECT_EQ(QDir(carpeta).entryList(QDir::Files | QDir::Hidden),
               QStringList{QStringLiteral("r.qb7")});
@@ -603,8 +612,7 @@ TEST_F(RespaldoTest, HerramientaQueFallaOTerminaAMedias)
         EscribirArchivo(archivo, "respaldo anterior");
         TValorINI ini(QStringLiteral("MYSQLDUMPPATH"), HerramientaFalsa(carpeta, caso.cuerpo));
         TDialogosGuion guion;
-        EXPECT_FALSE(RespaldarBD(Dialogos(), Host(), NombreBD(), archivo, false, true))
-            << caso.nombre;
+        EXPECT_FALSE(RespaldarBD(Dialogos(), Host(), NombreBD(), archivo)) << caso.nombre;
         EXPECT_EQ(LeerArchivo(archivo), QByteArray("respaldo anterior")) << caso.nombre;
         EXPECT_FALSE(QFileInfo::exists(carpeta + "/" + NombreBD() + ".sql")) << caso.nombre;
         ASSERT_EQ(guion.mensajes.size(), 1u) << caso.nombre;
@@ -620,8 +628,7 @@ TEST_F(RespaldoTest, LaContrasenaSoloVaEnUnArchivoPrivado)
     TDialogosGuion guion;
     TCapturaBitacora bitacora;
     SetDebugMode(true);
-    const bool hecho =
-        RespaldarBD(Dialogos(), Host(), NombreBD(), carpeta + "/r", true, true, "canciones");
+    const bool hecho = RespaldarBD(Dialogos(), Host(), NombreBD(), carpeta + "/r", "canciones");
     SetDebugMode(false);
     ASSERT_TRUE(hecho) << Mostrado(guion);
     EXPECT_EQ(bitacora.Contar("TsmDbUtils.RespaldarBD: Generar respaldo: "), 1);
@@ -658,7 +665,7 @@ TEST_F(RespaldoTest, ContrasenaConSignosLlegaEnteraALasHerramientas)
     {
         TValorINI u(QStringLiteral("USER"), usuario);
         TValorINI p(QStringLiteral("PASSWORD"), password);
-        respaldado = RespaldarBD(Dialogos(), Host(), NombreBD(), carpeta + "/r", false, true);
+        respaldado = RespaldarBD(Dialogos(), Host(), NombreBD(), carpeta + "/r");
         Estropear(NombreBD());
         restaurado = RestaurarBD(Dialogos(), Host(), NombreBD(), carpeta + "/r.qb7");
     }
@@ -690,8 +697,7 @@ TEST_F(RespaldoTest, HerramientaQueNoSeEncuentra)
         TValorINI ini(QStringLiteral("MYSQLDUMPPATH"), caso.ini);
         TPath path(caso.path);
         TDialogosGuion guion;
-        EXPECT_FALSE(RespaldarBD(Dialogos(), Host(), NombreBD(), archivo, false, true))
-            << caso.nombre;
+        EXPECT_FALSE(RespaldarBD(Dialogos(), Host(), NombreBD(), archivo)) << caso.nombre;
         ASSERT_EQ(guion.mensajes.size(), 1u) << caso.nombre;
         EXPECT_EQ(guion.mensajes[0].texto, caso.mensaje) << caso.nombre;
         EXPECT_FALSE(QFileInfo::exists(archivo)) << caso.nombre;
@@ -703,29 +709,63 @@ TEST_F(RespaldoTest, HerramientaQueNoSeEncuentra)
     EXPECT_EQ(guion.mensajes[0].texto, QStringLiteral("No se encuentra el archivo \"mysql\""));
 }
 
-TEST_F(RespaldoTest, UnDumpExistenteSeEmpacaSinVolverARespaldar)
+// A file the user keeps in the backup's folder under a dump's name is neither packed, changed
+// nor deleted, whether the backup succeeds or fails; the backup leaves nothing else behind.
+TEST_F(RespaldoTest, UnSQLDelUsuarioEnLaCarpetaNoSeTocaNiSeEmpaca)
 {
-    ASSERT_TRUE(RespaldarBD(Dialogos(), Host(), NombreBD(), carpeta + "/primero", false, true));
-    const QString dump = carpeta + "/" + NombreBD() + ".sql";
-    const QByteArray antes = LeerArchivo(dump);
-    TValorINI ini(QStringLiteral("MYSQLDUMPPATH"), HerramientaFalsa(carpeta, "exit 1"));
-    TDialogosGuion guion;
-    ASSERT_TRUE(RespaldarBD(Dialogos(), Host(), NombreBD(), carpeta + "/segundo", false, false));
-    EXPECT_FALSE(QFileInfo::exists(carpeta + "/argumentos")); // the tool did not run
-    QStringList extraidos;
-    ASSERT_TRUE(Extraer7Zip(carpeta + "/segundo.qb7", carpeta + "/ver", nullptr, extraidos));
-    ASSERT_EQ(extraidos.size(), 1);
-    EXPECT_EQ(LeerArchivo(extraidos[0]), antes);
-    // Asked again, it runs (and fails), leaving the dump as it was.
-    EXPECT_FALSE(RespaldarBD(Dialogos(), Host(), NombreBD(), carpeta + "/tercero", false, true));
-    EXPECT_EQ(LeerArchivo(dump), antes);
-    EXPECT_FALSE(QFileInfo::exists(carpeta + "/tercero.qb7"));
+    struct Caso
+    {
+        const char* nombre;
+        QByteArray herramienta; // empty: the real dump tool
+        bool exito;
+    };
+    const Caso casos[] = {
+        {"respaldo bueno", {}, true},
+        {"herramienta que falla", "exit 1", false},
+        {"dump a medias", "printf -- '-- MySQL dump\\n' > \"$out\"", false},
+    };
+    const QString delUsuario = carpeta + "/" + NombreBD() + ".sql";
+    // The stand-in tools keep their records away from the user's folder.
+    const QString herramientas = carpeta + QStringLiteral("_herramientas");
+    QDir().mkpath(herramientas);
+    const QByteArray suyo = "-- lo guardó el usuario\n-- Dump completed\n";
+    for (const Caso& caso : casos) {
+        QDir(carpeta).removeRecursively();
+        QDir().mkpath(carpeta);
+        EscribirArchivo(delUsuario, suyo);
+        std::unique_ptr<TValorINI> ini;
+        if (!caso.herramienta.isEmpty())
+            ini = std::make_unique<TValorINI>(QStringLiteral("MYSQLDUMPPATH"),
+                                              HerramientaFalsa(herramientas, caso.herramienta));
+        TDialogosGuion guion;
+        EXPECT_EQ(RespaldarBD(Dialogos(), Host(), NombreBD(), carpeta + "/r"), caso.exito)
+            << caso.nombre << ": " << Mostrado(guion);
+        EXPECT_EQ(LeerArchivo(delUsuario), suyo) << caso.nombre;
+        QStringList esperados{NombreBD() + ".sql"};
+        if (caso.exito)
+            esperados << QStringLiteral("r.qb7");
+        esperados.sort();
+        EXPECT_EQ(QDir(carpeta).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                                          QDir::Name),
+                  esperados)
+            << caso.nombre;
+        if (!caso.exito)
+            continue;
+        QStringList extraidos;
+        ASSERT_TRUE(Extraer7Zip(carpeta + "/r.qb7", carpeta + "/ver", nullptr, extraidos));
+        ASSERT_EQ(extraidos.size(), 1);
+        EXPECT_NE(LeerArchivo(extraidos[0]), suyo);
+        EXPECT_TRUE(EsRespaldoCompleto(extraidos[0]));
+        EXPECT_TRUE(LeerArchivo(extraidos[0]).contains("INSERT INTO `canciones`"));
+    }
+    QDir(herramientas).removeRecursively();
 }
 
 TEST_F(RespaldoTest, UnaRestauracionQueFallaConservaLaBase)
 {
     const QString archivo = carpeta + QStringLiteral("/r.qb7");
-    ASSERT_TRUE(RespaldarBD(Dialogos(), Host(), NombreBD(), archivo, false, true));
+    ASSERT_TRUE(RespaldarBD(Dialogos(), Host(), NombreBD(), archivo));
+    SacarDumps(archivo);
     const QByteArray dump = LeerArchivo(carpeta + "/" + NombreBD() + ".sql");
     const qsizetype mitad = dump.indexOf("INSERT INTO `canciones`");
     ASSERT_GT(mitad, 0);
@@ -774,8 +814,8 @@ TEST_F(RespaldoTest, UnaRestauracionQueFallaConservaLaBase)
 TEST_F(RespaldoTest, LosDisparadoresDeUnRespaldoViejoSeConservan)
 {
     TDialogosGuion guion;
-    ASSERT_TRUE(RespaldarBD(Dialogos(), Host(), NombreBD(), carpeta + "/r", false, true))
-        << Mostrado(guion);
+    ASSERT_TRUE(RespaldarBD(Dialogos(), Host(), NombreBD(), carpeta + "/r")) << Mostrado(guion);
+    SacarDumps(carpeta + "/r");
     QByteArray dump = LeerArchivo(carpeta + "/" + NombreBD() + ".sql");
     const qsizetype fin = dump.lastIndexOf("-- Dump completed");
     ASSERT_GT(fin, 0);
@@ -798,8 +838,8 @@ TEST_F(RespaldoTest, LosDisparadoresDeUnRespaldoViejoSeConservan)
 TEST_F(RespaldoTest, UnRespaldoNoAlcanzaOtraBaseNiElSistema)
 {
     TDialogosGuion guion;
-    ASSERT_TRUE(RespaldarBD(Dialogos(), Host(), NombreBD(), carpeta + "/r", false, true))
-        << Mostrado(guion);
+    ASSERT_TRUE(RespaldarBD(Dialogos(), Host(), NombreBD(), carpeta + "/r")) << Mostrado(guion);
+    SacarDumps(carpeta + "/r");
     QByteArray dump = LeerArchivo(carpeta + "/" + NombreBD() + ".sql");
     // A hostile dump does not turn the client's sandbox on by itself, as recent dump tools do.
     const qsizetype sandbox = dump.indexOf("enable the sandbox mode");
@@ -922,8 +962,7 @@ TEST_F(RespaldoTest, ElCambioFinalNoDejaLaBaseVacia)
         GTEST_SKIP() << "la carpeta de datos del servidor no está a la mano";
     TDialogosGuion guion;
     const QString archivo = carpeta + QStringLiteral("/r.qb7");
-    ASSERT_TRUE(RespaldarBD(Dialogos(), Host(), NombreBD(), archivo, false, true))
-        << Mostrado(guion);
+    ASSERT_TRUE(RespaldarBD(Dialogos(), Host(), NombreBD(), archivo)) << Mostrado(guion);
     Estropear(NombreBD());
     const QString ajeno = carpetaBD + QStringLiteral("/ajeno.txt");
     EscribirArchivo(ajeno, "x");
@@ -940,7 +979,7 @@ TEST_F(RespaldoTest, ElCambioFinalNoDejaLaBaseVacia)
 TEST_F(RespaldoTest, CancelarNoDejaArchivoNiTocaLaBase)
 {
     const QString archivo = carpeta + QStringLiteral("/r.qb7");
-    ASSERT_TRUE(RespaldarBD(Dialogos(), Host(), NombreBD(), carpeta + "/bueno", true, true));
+    ASSERT_TRUE(RespaldarBD(Dialogos(), Host(), NombreBD(), carpeta + "/bueno"));
     EscribirArchivo(archivo, "respaldo anterior");
     Estropear(NombreBD());
     const QStringList estropeado = Contenido(NombreBD());
@@ -948,7 +987,7 @@ TEST_F(RespaldoTest, CancelarNoDejaArchivoNiTocaLaBase)
     const TGuardaGlobal<TFabricaVistaProgress> cancela(
         &EstablecerFabricaVistaProgress, [] { return std::make_unique<TVistaQueCancela>(); });
     TDialogosGuion guion;
-    EXPECT_FALSE(RespaldarBD(Dialogos(), Host(), NombreBD(), archivo, true, true));
+    EXPECT_FALSE(RespaldarBD(Dialogos(), Host(), NombreBD(), archivo));
     EXPECT_EQ(LeerArchivo(archivo), QByteArray("respaldo anterior"));
     EXPECT_FALSE(QFileInfo::exists(carpeta + "/" + NombreBD() + ".sql"));
     EXPECT_FALSE(RestaurarBD(Dialogos(), Host(), NombreBD(), carpeta + "/bueno.qb7"));
@@ -974,7 +1013,7 @@ TEST_F(RespaldoTest, ContextoPropioCancelaYRecibeLosErrores)
         contexto.cancelacion.Cancelar();
     });
     TDialogosGuion propios(TDialogosGuion::Propio);
-    EXPECT_FALSE(RespaldarBD(propios, Host(), NombreBD(), archivo, true, true, {}, contexto));
+    EXPECT_FALSE(RespaldarBD(propios, Host(), NombreBD(), archivo, {}, contexto));
     errores = propios.TextosDeMensajes();
     // The dump's step asks to stop; the packing sees the request at its first report.
     EXPECT_EQ(vistos, QStringList({"Respaldando Datos...", "Comprimiendo respaldo...",
@@ -999,7 +1038,8 @@ TEST_F(RespaldoTest, VariasBasesYFormatosAnteriores)
     LlenarBD(otra);
     const QString archivo = carpeta + QStringLiteral("/dos.qb7");
     TDialogosGuion guion;
-    ASSERT_TRUE(RespaldarBD(Dialogos(), Host(), NombreBD() + "  " + otra, archivo, false, true));
+    ASSERT_TRUE(RespaldarBD(Dialogos(), Host(), NombreBD() + "  " + otra, archivo));
+    SacarDumps(archivo);
     EXPECT_EQ(LeerBDDeRespaldo(carpeta + "/" + NombreBD() + ".sql", 50), NombreBD());
     EXPECT_EQ(LeerBDDeRespaldo(carpeta + "/" + otra + ".sql", 50), otra);
 
@@ -1058,9 +1098,8 @@ TEST_F(RespaldoTest, VariasBasesYFormatosAnteriores)
 TEST_F(RespaldoTest, NombresQueNoSonIdentificadores)
 {
     TDialogosGuion guion;
-    EXPECT_FALSE(
-        RespaldarBD(Dialogos(), Host(), NombreBD() + ";drop", carpeta + "/r", false, true));
-    EXPECT_FALSE(RespaldarBD(Dialogos(), Host(), NombreBD(), carpeta + "/r", false, true, "a;b"));
+    EXPECT_FALSE(RespaldarBD(Dialogos(), Host(), NombreBD() + ";drop", carpeta + "/r"));
+    EXPECT_FALSE(RespaldarBD(Dialogos(), Host(), NombreBD(), carpeta + "/r", "a;b"));
     EXPECT_FALSE(RestaurarBD(Dialogos(), Host(), "x` y", carpeta + "/r.qb7"));
     EXPECT_EQ(guion.mensajes.size(), 3u);
     EXPECT_TRUE(QDir(carpeta).isEmpty());
@@ -1074,8 +1113,7 @@ TEST_F(RespaldoTest, ConexionPerdidaDuranteElCambioFinal)
 {
     TDialogosGuion guion;
     const QString archivo = carpeta + QStringLiteral("/r.qb7");
-    ASSERT_TRUE(RespaldarBD(Dialogos(), Host(), NombreBD(), archivo, false, true))
-        << Mostrado(guion);
+    ASSERT_TRUE(RespaldarBD(Dialogos(), Host(), NombreBD(), archivo)) << Mostrado(guion);
     QStringList restaurado = original;
     restaurado.removeAll(ObtenerNombreDelProducto() + QStringLiteral("=4.0.0"));
     struct Caso
@@ -1141,8 +1179,7 @@ TEST_F(RespaldoTest, UnaVistaEnElCaminoSeApartaConLasTablas)
 {
     TDialogosGuion guion;
     const QString archivo = carpeta + QStringLiteral("/r.qb7");
-    ASSERT_TRUE(RespaldarBD(Dialogos(), Host(), NombreBD(), archivo, false, true))
-        << Mostrado(guion);
+    ASSERT_TRUE(RespaldarBD(Dialogos(), Host(), NombreBD(), archivo)) << Mostrado(guion);
     Sql("DROP VIEW v_canciones");
     Sql("DROP TABLE canciones");
     Sql("CREATE VIEW canciones AS SELECT 1 AS ID");

@@ -111,10 +111,44 @@ TEST_F(DebugLog, LineasSoloDebugYCambiosDeNivel)
     EXPECT_EQ(ObtenerNivelLog(), 3);
     EXPECT_EQ(LogDelDia(), S("   visible\r\n"));
 
-    EXPECT_EQ(SumarNivelLog(0), 3);
     EXPECT_EQ(SumarNivelLog(-5), 0);
     AsignarNivelLog(4);
     EXPECT_EQ(SumarNivelLog(1), 5);
+}
+
+// SumarNivelLog: a delta of 0 answers 0 and changes nothing; a thread without a level gets 0 and
+// the delta is dropped; otherwise the level changes (never below 0) and is answered.
+TEST_F(DebugLog, SumarNivelLogComoSeDescribe)
+{
+    struct Caso
+    {
+        const char* nombre;
+        int nivel; // -1: a thread that has no level yet
+        int delta;
+        int respuesta;
+        int despues;
+    };
+    const Caso casos[] = {
+        {"cero no cambia nada", 3, 0, 0, 3},
+        {"sube", 3, 2, 5, 5},
+        {"baja", 3, -1, 2, 2},
+        {"no baja de cero", 3, -5, 0, 0},
+        {"hilo sin nivel con cero", -1, 0, 0, 0},
+        {"hilo sin nivel pierde el delta", -1, 4, 0, 0},
+    };
+    for (const Caso& c : casos) {
+        int respuesta = -99, despues = -99;
+        std::thread hilo([&] {
+            if (c.nivel >= 0)
+                AsignarNivelLog(c.nivel);
+            respuesta = SumarNivelLog(c.delta);
+            despues = ObtenerNivelLog();
+        });
+        hilo.join();
+        EXPECT_EQ(respuesta, c.respuesta) << c.nombre;
+        EXPECT_EQ(despues, c.despues) << c.nombre;
+    }
+    EXPECT_EQ(ObtenerNivelLog(), 0); // the main thread's level is its own
 }
 
 TEST_F(DebugLog, HiloDeTrabajoLlevaSuIdYSuNivel)

@@ -323,6 +323,45 @@ TEST_F(Progress, BarrasPermitidasRecuerdanElMayorPedido)
     EXPECT_THROW(AgregarProgress(1, QStringLiteral("x"), 0), EAssertionFailed);
 }
 
+// A negative maximum or fewer than one bar stops AgregarProgress with "Assertion failure" and
+// adds no level; a window made for the refused level goes again, one already shown stays.
+TEST_F(Progress, ArgumentosInvalidosSonUnaFallaDeAsercion)
+{
+    struct Caso
+    {
+        const char* nombre;
+        int maximo;
+        int barras;
+        bool conVentana; // a level was shown before
+    };
+    const Caso casos[] = {
+        {"máximo negativo", -1, 3, false},      {"sin barras", 5, 0, false},
+        {"barras negativas", 5, -2, false},     {"máximo negativo con ventana", -1, 3, true},
+        {"sin barras con ventana", 5, 0, true},
+    };
+    for (const Caso& c : casos) {
+        if (c.conVentana)
+            AgregarProgress(1, QStringLiteral("antes"));
+        QString mensaje;
+        try {
+            AgregarProgress(c.maximo, QStringLiteral("x"), c.barras);
+            ADD_FAILURE() << c.nombre << ": no se detuvo";
+        } catch (const EAssertionFailed& e) {
+            mensaje = e.Message();
+        }
+        EXPECT_EQ(mensaje, QStringLiteral("Assertion failure")) << c.nombre;
+        if (c.conVentana) {
+            ASSERT_NE(ProgressActual(), nullptr) << c.nombre;
+            EXPECT_EQ(ProgressActual()->Barras().size(), 1) << c.nombre;
+            EXPECT_EQ(AgregarProgress(1, QStringLiteral("siguiente")), 1) << c.nombre;
+            QuitarProgress(0);
+        } else {
+            EXPECT_EQ(ProgressActual(), nullptr) << c.nombre;
+        }
+        EXPECT_EQ(vista.creadas, vista.destruidas) << c.nombre;
+    }
+}
+
 TEST_F(Progress, CancelarHastaElSiguienteNivel)
 {
     EXPECT_FALSE(ProgressCancelado());

@@ -503,6 +503,62 @@ TEST(Archivo7z, EntradasQueSalenDeLaCarpetaSeRechazan)
     EXPECT_EQ(guion.mensajes[0].texto, QStringLiteral(" No fue posible extraer los archivos."));
 }
 
+// Entries that differ only in case name one file, as on Windows (the later one's content, the
+// first spelling, or the spelling already in the folder); the names given are the files written,
+// each once, and the listing gives the same names before anything is extracted.
+TEST(Archivo7z, NombresQueSoloDifierenEnMayusculasSonUnArchivo)
+{
+    const QString c = CarpetaNueva(QStringLiteral("siete_mayusculas"));
+    EscribirArchivo7z(c + "/a.7z", {{"a.sql", "uno"},
+                                    {"Sub/x.txt", "x"},
+                                    {"A.SQL", "dos"},
+                                    {"SUB/y.txt", "y"},
+                                    {"sub/X.TXT", "tres"},
+                                    {"OTRA/z.txt", "z"}});
+    struct Caso
+    {
+        const char* nombre;
+        QStringList previos; // files already in the folder
+        QStringList esperados;
+        QStringList contenidos;
+    };
+    const Caso casos[] = {
+        {"carpeta vacía",
+         {},
+         {"a.sql", "Sub/x.txt", "Sub/y.txt", "OTRA/z.txt"},
+         {"dos", "tres", "y", "z"}},
+        {"ya hay otra grafía",
+         {"A.Sql", "SUB/X.Txt"},
+         {"A.Sql", "SUB/X.Txt", "SUB/y.txt", "OTRA/z.txt"},
+         {"dos", "tres", "y", "z"}},
+    };
+    for (const Caso& caso : casos) {
+        const QString d = c + "/d_" + QString::number(&caso - casos);
+        for (const QString& previo : caso.previos)
+            EscribirArchivo(d + "/" + previo, "viejo");
+        QStringList esperados;
+        for (const QString& e : caso.esperados)
+            esperados << d + "/" + e;
+        QStringList listados;
+        ListarArchivos7Zip(c + "/a.7z", d, listados);
+        EXPECT_EQ(listados, esperados) << caso.nombre;
+        QStringList extraidos;
+        ASSERT_TRUE(Extraer7Zip(c + "/a.7z", d, nullptr, extraidos)) << caso.nombre;
+        EXPECT_EQ(extraidos, esperados) << caso.nombre;
+        for (int i = 0; i < esperados.size(); ++i)
+            EXPECT_EQ(LeerArchivo(esperados[i]), caso.contenidos[i].toUtf8())
+                << caso.nombre << ": " << esperados[i].toStdString();
+        // Nothing but those files (and their folders).
+        QStringList archivos;
+        for (const QString& e : TodoDebajo(d))
+            if (QFileInfo(d + e).isFile())
+                archivos << d + e;
+        QStringList ordenados = esperados;
+        ordenados.sort();
+        EXPECT_EQ(archivos, ordenados) << caso.nombre;
+    }
+}
+
 TEST(Archivo7z, ArchivoQueNoEs7z)
 {
     const QString c = CarpetaNueva(QStringLiteral("siete_basura"));

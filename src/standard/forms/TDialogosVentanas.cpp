@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
 
 namespace {
@@ -115,6 +116,14 @@ bool PedirLinea(const QString& caption, const QString& prompt, QString& valor, b
     QObject::connect(botones, &QDialogButtonBox::rejected, &d, &QDialog::reject);
     capa->addWidget(botones);
     d.setMinimumWidth(320);
+    if (oculto) {
+        // The password prompt opens in the middle of the screen, not over its window.
+        d.adjustSize();
+        const QScreen* pantalla =
+            d.parentWidget() ? d.parentWidget()->screen() : QGuiApplication::primaryScreen();
+        if (pantalla)
+            d.move(pantalla->availableGeometry().center() - d.rect().center());
+    }
     edit->setFocus();
     if (d.exec() != QDialog::Accepted)
         return false;

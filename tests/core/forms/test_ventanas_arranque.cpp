@@ -112,7 +112,7 @@ TEST_F(ArranqueVentanasTest, DeServidorVacioALaVentanaPrincipal)
         "('1', '10.9.9.9', 'PROGRAMACION', '2026-01-01')");
     QStringList respaldados;
     RespaldosInicio().Respaldar = [&](TDialogos&, const QString&, const QString& b,
-                                      const QString& a, bool, bool, const TContextoTrabajo&) {
+                                      const QString& a, const TContextoTrabajo&) {
         respaldados << b + u'|' + a;
         return true;
     };
@@ -743,7 +743,7 @@ TEST_F(ArranqueVentanasTest, RespaldoManual)
     QStringList respaldados;
     bool exito = true;
     RespaldosInicio().Respaldar = [&](TDialogos&, const QString&, const QString& b,
-                                      const QString& a, bool, bool, const TContextoTrabajo&) {
+                                      const QString& a, const TContextoTrabajo&) {
         respaldados << b + u'|' + a;
         return exito;
     };
@@ -883,7 +883,7 @@ TEST_F(ArranqueVentanasTest, RespaldoAutomaticoSoloDeUnaBaseQueExisteYSinMensaje
     GuardarRespaldoAutomatico(QStringLiteral("XPRB"), carpeta, true);
     QStringList respaldados;
     RespaldosInicio().Respaldar = [&](TDialogos& dialogos, const QString&, const QString& b,
-                                      const QString&, bool, bool, const TContextoTrabajo&) {
+                                      const QString&, const TContextoTrabajo&) {
         respaldados << b;
         dialogos.Mensaje(QStringLiteral("mysqldump: Got error: 1049: Unknown database"),
                          TTipoMensaje::Error, mbOK);

@@ -13,6 +13,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -122,6 +123,32 @@ TEST(DialogosVentanas, ContrasenaOculta)
     EXPECT_TRUE(
         d.PedirContrasena(QStringLiteral("Mantenimiento"), QStringLiteral("Contraseña:"), valor));
     EXPECT_EQ(valor, QStringLiteral("secreto"));
+}
+
+// The password prompt opens centred on the screen, even over a window in a corner.
+TEST(DialogosVentanas, ContrasenaCentradaEnLaPantalla)
+{
+    QWidget ventana;
+    ventana.setGeometry(0, 0, 200, 150);
+    ventana.show();
+    QApplication::setActiveWindow(&ventana);
+    ASSERT_EQ(QApplication::activeWindow(), &ventana);
+    const QPoint centro = ventana.screen()->availableGeometry().center();
+    QRect geometria;
+    QWidget* padre = nullptr;
+    const auto alMostrarse = AlMostrarse([&](QWidget* w) {
+        geometria = w->geometry();
+        padre = w->parentWidget();
+        static_cast<QDialog*>(w)->reject();
+    });
+    QString valor;
+    EXPECT_FALSE(TDialogosVentanas().PedirContrasena(
+        QStringLiteral("Contraseña"), QStringLiteral("Ingrese la contraseña"), valor));
+    EXPECT_EQ(padre, &ventana);
+    // Within a few pixels (the frame and rounding).
+    EXPECT_LE((geometria.center() - centro).manhattanLength(), 8)
+        << geometria.center().x() << "," << geometria.center().y() << " / " << centro.x() << ","
+        << centro.y();
 }
 
 // A folder choice with a label shows it over the folder it is in and gives the folder chosen.
