@@ -105,14 +105,26 @@ TFrmBase* TFrmBase::FormaIncrustada()
     return gFormaIncrustada.data();
 }
 
-void TFrmBase::CerrarIncrustada()
+bool TFrmBase::CerrarIncrustada()
 {
-    if (!gFormaIncrustada)
-        return;
     TFrmBase* anterior = gFormaIncrustada.data();
+    if (!anterior)
+        return true;
+    bool cerrada = false;
+    try {
+        cerrada = anterior->close();
+    } catch (...) {
+        // A window that fails while closing is let go all the same.
+        gFormaIncrustada.clear();
+        delete anterior;
+        throw;
+    }
+    // A window that refuses to close (its work still runs) stays hosted and alive.
+    if (!cerrada)
+        return false;
     gFormaIncrustada.clear();
-    anterior->close();
     delete anterior;
+    return true;
 }
 
 void TFrmBase::PrepararIncrustada(QWidget* anfitrion)
