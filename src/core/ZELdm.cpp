@@ -434,18 +434,20 @@ void TdmZEL::DespuesDeIniciarSesion()
 
 bool EjecutarArranque(TdmZEL& dm, TVentanasArranque& ventanas, TDialogos& dialogos)
 {
-    QString host, bd, siglas;
-    if (!ventanas.ElegirEstacion(host, bd, siglas))
-        return false;
+    // Every step, the login and what follows it included: a failure is told and the start ends.
     try {
+        QString host, bd, siglas;
+        if (!ventanas.ElegirEstacion(host, bd, siglas))
+            return false;
         dm.AbrirEstacion(dialogos, host, bd, siglas);
-    } catch (const Exception& e) {
-        if (!e.Message().isEmpty())
-            dialogos.Mensaje(e.Message(), TTipoMensaje::Error, mbOK);
+        if (!ventanas.IniciarSesion(dm))
+            return false;
+        dm.DespuesDeIniciarSesion();
+        return true;
+    } catch (const std::exception& e) {
+        LogSilentExcept(QStringLiteral("EjecutarArranque"), e);
+        if (!MensajeDeExcepcion(e).isEmpty())
+            dialogos.Mensaje(MensajeDeExcepcion(e), TTipoMensaje::Error, mbOK);
         return false;
     }
-    if (!ventanas.IniciarSesion(dm))
-        return false;
-    dm.DespuesDeIniciarSesion();
-    return true;
 }

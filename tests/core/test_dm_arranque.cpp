@@ -17,7 +17,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSettings>
+
+#include <functional>
+#include <stdexcept>
+
+#include <sys/mount.h>
+#include <unistd.h>
 
 namespace {
 QString MD5(const QString& t)
@@ -33,6 +40,8 @@ public:
     QString host, bd;
     bool sesion = true;
     int elecciones = 0;
+    // Runs once the login succeeded (the main window's steps after it).
+    std::function<void()> despuesDelLogin;
     bool ElegirEstacion(QString& h, QString& b, QString& s) override
     {
         ++elecciones;
@@ -43,7 +52,11 @@ public:
     }
     bool IniciarSesion(TdmZEL& dm) override
     {
-        return sesion && dm.AbrirUsuarioActual(QStringLiteral("qorvu"), QStringLiteral("qorvu"));
+        if (!sesion || !dm.AbrirUsuarioActual(QStringLiteral("qorvu"), QStringLiteral("qorvu")))
+            return false;
+        if (despuesDelLogin)
+            despuesDelLogin();
+        return true;
     }
 };
 } // namespace
@@ -114,6 +127,47 @@ TEST_F(ZelDmTest, ArranqueDiceElFalloPorLosDialogosDeQuienArranca)
     EXPECT_EQ(dialogos.TextosDeMensajes(),
               QStringList{MensajeServidorSinRespuesta(ServidorPrueba().host, 1)});
     EXPECT_TRUE(programa.mensajes.empty());
+}
+
+// A failure after the login (the main window's own steps, or the release of the user's locks) is
+// told like any failure of the start, which ends; nothing leaves the start.
+TEST_F(ZelDmTest, ArranqueDiceLosFallosDespuesDelLogin)
+{
+    struct Caso
+    {
+        const char* nombre;
+        std::function<void()> despuesDelLogin;
+        QString mensaje;
+    };
+    const Caso casos[] = {
+        {"la ventana principal falla",
+         [] { throw EDatabaseError(QStringLiteral("Table 'configzelkestro' doesn't exist")); },
+         QStringLiteral("Table 'configzelkestro' doesn't exist")},
+        {"una falla que no es del programa", [] { throw std::runtime_error("bad_alloc"); },
+         QStringLiteral("bad_alloc")},
+        {"los bloqueos del usuario no se pueden liberar",
+         [this] { Sql("RENAME TABLE ProcesosBloqueados TO ProcesosBloqueados_fuera"); },
+         QStringLiteral("ProcesosBloqueados")},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        TArranquePrueba ventanas;
+        ventanas.host = ServidorPrueba().host;
+        ventanas.bd = NombreBD();
+        ventanas.despuesDelLogin = c.despuesDelLogin;
+        TDialogosGuion dialogos;
+        bool arranco = true;
+        EXPECT_NO_THROW(arranco = EjecutarArranque(*dm, ventanas, dialogos));
+        EXPECT_FALSE(arranco);
+        ASSERT_EQ(dialogos.mensajes.size(), 1u);
+        EXPECT_EQ(dialogos.mensajes[0].tipo, TTipoMensaje::Error);
+        EXPECT_TRUE(dialogos.mensajes[0].texto.contains(c.mensaje, Qt::CaseInsensitive))
+            << dialogos.mensajes[0].texto.toStdString();
+        if (Valor("SELECT COUNT(*) FROM information_schema.tables WHERE table_schema = "
+                  "DATABASE() AND table_name = 'procesosbloqueados_fuera'")
+                .toInt() == 1)
+            Sql("RENAME TABLE ProcesosBloqueados_fuera TO ProcesosBloqueados");
+    }
 }
 
 TEST_F(ZelDmTest, CatalogoEscribeLocalhostCuandoFaltaElHost)

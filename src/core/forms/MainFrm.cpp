@@ -275,11 +275,11 @@ void TfrmMain::CrearMenu()
 bool TfrmMain::Iniciar()
 {
     m_edicionInicio = true;
-    if (!EjecutarArranque(m_dm, *this, Dialogos())) {
+    // A failure of the menus' first reading ends the start as any other of its steps.
+    if (!EjecutarArranque(m_dm, *this, Dialogos()) || !SinFalla([this] { ActualizarMenus(); })) {
         m_terminado = true;
         return false;
     }
-    ActualizarMenus();
     m_mnuDebug->menuAction()->setVisible(IsDebugMode());
     return true;
 }

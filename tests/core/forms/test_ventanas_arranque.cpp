@@ -503,6 +503,33 @@ TEST_F(ArranqueVentanasTest, CerrarDuranteUnTrabajoSeRechaza)
     EXPECT_TRUE(Guion().mensajes.empty());
 }
 
+// A failure of the main window's steps after the login (the playout-link settings cannot be
+// read) is shown like every failure of the start, and the start ends; nothing escapes it.
+TEST_F(ArranqueVentanasTest, UnaFallaDespuesDelLoginSeDiceYTermina)
+{
+    EstacionExistente();
+    main = std::make_unique<TfrmMain>(*dm);
+    bool iniciado = true;
+    const auto devolver = qScopeGuard([this] {
+        if (Valor("SELECT COUNT(*) FROM information_schema.tables WHERE table_schema = "
+                  "DATABASE() AND table_name = 'configzelkestro_fuera'")
+                .toInt() == 1)
+            Sql("RENAME TABLE ConfigZELKestro_fuera TO ConfigZELKestro");
+    });
+    ConModales(
+        [&] { EXPECT_NO_THROW(iniciado = main->Iniciar()); },
+        {{"TFrmInicio", Entrar}, {"TfrmLogin", [&](QWidget* w) {
+                                      Sql("RENAME TABLE ConfigZELKestro TO ConfigZELKestro_fuera");
+                                      Login("qorvu", "qorvu")(w);
+                                  }}});
+    EXPECT_FALSE(iniciado);
+    EXPECT_TRUE(main->Terminado());
+    ASSERT_EQ(Guion().mensajes.size(), 1u);
+    EXPECT_EQ(Guion().mensajes[0].tipo, TTipoMensaje::Error);
+    EXPECT_TRUE(Guion().mensajes[0].texto.contains("configzelkestro", Qt::CaseInsensitive))
+        << Guion().mensajes[0].texto.toStdString();
+}
+
 // A hosted window that refuses to close is never freed: closing the main window, another window
 // of the menu, a report and "Cambiar estación" all leave it where it is, and the broadcaster open.
 TEST_F(ArranqueVentanasTest, LaVentanaAlojadaQueNoCierraQueda)
