@@ -530,6 +530,31 @@ TEST_F(ArranqueVentanasTest, UnaFallaDespuesDelLoginSeDiceYTermina)
         << Guion().mensajes[0].texto.toStdString();
 }
 
+// Coming back from the main window, a catalogue of broadcasters that cannot be read is told once
+// and the start window opens over an empty list; closing it ends the program.
+TEST_F(ArranqueVentanasTest, ListaDeInicioQueNoSeLeeAlVolverSeDiceUnaVez)
+{
+    EstacionExistente();
+    ASSERT_NO_FATAL_FAILURE(IniciarPrincipal());
+    main->show();
+    Guion().mensajes.clear();
+    ::EjecutarSQL(dm->dbEstaciones(), "RENAME TABLE Estaciones TO Estaciones_fuera");
+    const auto devolver = qScopeGuard([this] {
+        ::EjecutarSQL(dm->dbEstaciones(), "RENAME TABLE Estaciones_fuera TO Estaciones");
+    });
+    int filas = -1;
+    ConModales([&] { main->close(); }, {{"TFrmInicio", [&](QWidget* w) {
+                                             filas = qobject_cast<TFrmInicio*>(w)->NumeroDeFilas();
+                                             Cancelar(w);
+                                         }}});
+    EXPECT_EQ(filas, 0);
+    ASSERT_EQ(Guion().mensajes.size(), 1u);
+    EXPECT_EQ(Guion().mensajes[0].tipo, TTipoMensaje::Error);
+    EXPECT_TRUE(Guion().mensajes[0].texto.contains("estaciones", Qt::CaseInsensitive))
+        << Guion().mensajes[0].texto.toStdString();
+    EXPECT_TRUE(main->Terminado());
+}
+
 // A hosted window that refuses to close is never freed: closing the main window, another window
 // of the menu, a report and "Cambiar estación" all leave it where it is, and the broadcaster open.
 TEST_F(ArranqueVentanasTest, LaVentanaAlojadaQueNoCierraQueda)
