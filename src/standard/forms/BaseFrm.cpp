@@ -30,12 +30,16 @@
 namespace {
 QPointer<TFrmBase> gFormaIncrustada;
 
-// The nearest base window enclosing the control.
+// The nearest base window enclosing the control; none when a window of another kind (a developer
+// tool opened over it) lies between them.
 const TFrmBase* VentanaDe(const QWidget* w)
 {
-    for (const QObject* o = w ? w->parent() : nullptr; o; o = o->parent())
+    for (const QObject* o = w ? w->parent() : nullptr; o; o = o->parent()) {
         if (auto* f = qobject_cast<const TFrmBase*>(o))
             return f;
+        if (auto* v = qobject_cast<const QWidget*>(o); v && v->isWindow())
+            return nullptr;
+    }
     return nullptr;
 }
 } // namespace
