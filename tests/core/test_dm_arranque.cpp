@@ -342,6 +342,82 @@ TEST_F(ZelDmTest, IniAntiguoSeEncuentraSinDistinguirMayusculas)
     QFile::remove(fuera);
 }
 
+// The blanks after "=" are not part of a value, as Windows reads it.
+TEST_F(ZelDmTest, IniAntiguoSinBlancosAlrededorDeLosValores)
+{
+    const QString ruta = RutaEnCarpetaPrograma("ZEL_PRB.ini");
+    ASSERT_TRUE(EscribirArchivoWindows1252(ruta, "[CONFIG_KESTRO]\r\n"
+                                                 "ENVIARCOMPUTADORA = CABINA \r\n"
+                                                 "ENVIARDB= Kestro\r\n"
+                                                 "ENVIARCARPETA=\t\"Audio 2\"\r\n"
+                                                 "ENVIARPUERTO= 7001 \r\n"
+                                                 "[CLAVE]\r\nULTIMACLAVE= 00042\r\n"));
+    Abrir();
+    EXPECT_FALSE(QFile::exists(ruta));
+    EXPECT_EQ(Valor("SELECT CONCAT_WS('|', ENVIARCOMPUTADORA, ENVIARDB, ENVIARCARPETA, "
+                    "ENVIARPUERTO, ULTIMACLAVE) FROM ConfigZELKestro")
+                  .toString(),
+              "CABINA|Kestro|Audio 2|7001|00042");
+}
+
+// A file that cannot be deleted after its import is told, and not imported again over what the
+// broadcaster holds since while it stays as it was; once it can go, it goes without a word. A
+// file that changed is imported again.
+TEST_F(ZelDmTest, IniAntiguoQueNoSePuedeBorrarSeDiceYNoSeImportaOtraVez)
+{
+    const QString ruta = RutaEnCarpetaPrograma("ZEL_PRB.ini");
+    ASSERT_TRUE(
+        EscribirArchivoWindows1252(ruta, "[CONFIG_KESTRO]\r\nENVIARCOMPUTADORA=CABINA\r\n"));
+    // A file mounted over itself cannot be removed, not even by root.
+    const QByteArray montaje = QFile::encodeName(ruta);
+    if (::geteuid() != 0 ||
+        ::mount(montaje.constData(), montaje.constData(), nullptr, MS_BIND, nullptr) != 0)
+        GTEST_SKIP() << "no se puede montar un archivo sobre sí mismo en esta máquina";
+    bool montado = true;
+    const auto desmontar = qScopeGuard([&] {
+        if (montado)
+            ::umount2(montaje.constData(), MNT_DETACH);
+    });
+    const auto abrir = [&] {
+        TDialogosGuion dialogos;
+        dm->AbrirEstacion(dialogos, ServidorPrueba().host, NombreBD(), "PRB");
+        return dialogos.TextosDeMensajes();
+    };
+    const auto computadora = [&] {
+        return Valor("SELECT ENVIARCOMPUTADORA FROM ConfigZELKestro").toString();
+    };
+    QStringList mensajes = abrir();
+    ASSERT_EQ(mensajes.size(), 1);
+    EXPECT_TRUE(mensajes[0].startsWith("Los ajustes del archivo " + ruta +
+                                       " se importaron, pero no fué posible borrarlo"))
+        << mensajes[0].toStdString();
+    EXPECT_EQ(computadora(), "CABINA");
+    EXPECT_TRUE(QFile::exists(ruta));
+
+    // The user sets the playout link since: the next openings keep it.
+    Sql("UPDATE ConfigZELKestro SET ENVIARCOMPUTADORA = 'NUEVA'");
+    EXPECT_TRUE(abrir().isEmpty());
+    EXPECT_EQ(computadora(), "NUEVA");
+
+    // A file that changed is imported again (and told again). Written in place: nothing can be
+    // put there by name while the mount holds it.
+    {
+        QFile f(ruta);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("[CONFIG_KESTRO]\r\nENVIARCOMPUTADORA=OTRA\r\n");
+    }
+    EXPECT_EQ(abrir().size(), 1);
+    EXPECT_EQ(computadora(), "OTRA");
+    Sql("UPDATE ConfigZELKestro SET ENVIARCOMPUTADORA = 'NUEVA'");
+
+    // Once it can be deleted it goes, imported no more.
+    ASSERT_EQ(::umount2(montaje.constData(), MNT_DETACH), 0);
+    montado = false;
+    EXPECT_TRUE(abrir().isEmpty());
+    EXPECT_FALSE(QFile::exists(ruta));
+    EXPECT_EQ(computadora(), "NUEVA");
+}
+
 TEST_F(ZelDmTest, IniAntiguoConPuertoInvalidoNoSeImportaYSeConserva)
 {
     const QString ruta = RutaEnCarpetaPrograma("ZEL_PRB.ini");
