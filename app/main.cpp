@@ -71,8 +71,16 @@ int main(int argc, char** argv)
             return 1;
         }
         TfrmMain ventana(*dm);
-        // Closing the start window or the login ends the program here.
-        if (ventana.Iniciar()) {
+        // Closing the start window or the login ends the program here; so does a failure of the
+        // start, told like every other.
+        bool iniciada = false;
+        try {
+            iniciada = ventana.Iniciar();
+        } catch (const std::exception& e) {
+            MostrarFalla(e);
+            resultado = 1;
+        }
+        if (iniciada) {
             ventana.show();
             resultado = app.exec();
         }

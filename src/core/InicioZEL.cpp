@@ -8,8 +8,10 @@
 #include "TsmStrings.h"
 #include "UDPIDAnswer.h"
 #include "ZELUtils.h"
+#include "ZELdm.h"
 #include "tsmDebugUtils.h"
 #include "tsmDialogos.h"
+#include "tsmExcepciones.h"
 #include "tsmMD5.h"
 #include "tsmPlatform.h"
 #include "tsmRegistro.h"
@@ -334,6 +336,31 @@ bool UsuarioPuedeRestaurar(const QString& host, const QString& bd, const QString
                             QStringLiteral("Cuenta"), 0) > 0;
 }
 
+QString SinUsuariosParaRestaurar(const QString& host, const QString& bd)
+{
+    const std::unique_ptr<TZConnection> servidor =
+        NuevaConeccion(host, QString(), UsuarioBD(), PasswordBD());
+    if (!servidor)
+        throw EDatabaseError(MensajeServidorSinRespuesta(host, PuertoBD()));
+    if (!ExisteBD(servidor.get(), bd))
+        return QStringLiteral("La base de datos ") + bd + QStringLiteral(" no existe en ") + host +
+               QStringLiteral(", así que no tiene usuarios con permiso de realizar respaldos.");
+    try {
+        const std::unique_ptr<TZConnection> c =
+            NuevaConeccion(host, ValidarIdentificadorSQL(bd), UsuarioBD(), PasswordBD());
+        if (!c)
+            throw EDatabaseError(QStringLiteral("No fué posible conectarse a la base de datos ") +
+                                 bd + QStringLiteral(" en ") + host);
+        // The columns the permission is read from.
+        AbrirQry(c.get(), QStringLiteral("SELECT Login, Password, pRespaldos FROM UsuariosZel "
+                                         "LIMIT 0"));
+        return {};
+    } catch (const std::exception& e) {
+        return QStringLiteral("No fué posible leer los usuarios de la base de datos ") + bd +
+               QStringLiteral(" en ") + host + QStringLiteral(":\r\n") + MensajeDeExcepcion(e);
+    }
+}
+
 QString LlaveUltimaSeleccion()
 {
     return ClaveRegistroConfiguracion() + QStringLiteral("\\LASTSELECTED");
@@ -502,20 +529,38 @@ bool TFlujoInicio::Restaurar(const TFilaEstacion& fila)
     }
     if (!EsArchivoDeRespaldo(archivo))
         return false;
-    // Only a user of that broadcaster who may handle backups restores it.
-    QString login, password;
-    if (!m_dialogos.PedirTexto(QStringLiteral("Restaurar respaldo..."),
-                               QStringLiteral("Usuario de ") + fila.Siglas +
-                                   QStringLiteral(" con permiso de respaldos:"),
-                               login) ||
-        !m_dialogos.PedirContrasena(QStringLiteral("Restaurar respaldo..."),
-                                    QStringLiteral("Contraseña:"), password))
-        return false;
-    if (!UsuarioPuedeRestaurar(fila.Computadora, fila.BD, login, password)) {
-        m_dialogos.Mensaje(QStringLiteral("El usuario o la contraseña no son correctos, o el "
-                                          "usuario no tiene permiso de realizar respaldos."),
-                           TTipoMensaje::Error, mbOK);
-        return false;
+    // Only a user of that broadcaster who may handle backups restores it; without users to ask
+    // (its database is missing, or they cannot be read) the maintenance password does, and the
+    // user is told why.
+    const QString sinUsuarios = SinUsuariosParaRestaurar(fila.Computadora, fila.BD);
+    if (!sinUsuarios.isEmpty()) {
+        m_dialogos.Mensaje(sinUsuarios + QStringLiteral("\r\n\r\nPara restaurar el respaldo "
+                                                        "escriba la contraseña de mantenimiento."),
+                           TTipoMensaje::Advertencia, mbOK);
+        QString clave;
+        if (!m_dialogos.PedirContrasena(QStringLiteral("Restaurar respaldo..."),
+                                        QStringLiteral("Contraseña de mantenimiento:"), clave))
+            return false;
+        if (!ContrasenaDeEdicionValida(clave)) {
+            m_dialogos.Mensaje(QStringLiteral("La contraseña de mantenimiento es incorrecta."),
+                               TTipoMensaje::Error, mbOK);
+            return false;
+        }
+    } else {
+        QString login, password;
+        if (!m_dialogos.PedirTexto(QStringLiteral("Restaurar respaldo..."),
+                                   QStringLiteral("Usuario de ") + fila.Siglas +
+                                       QStringLiteral(" con permiso de respaldos:"),
+                                   login) ||
+            !m_dialogos.PedirContrasena(QStringLiteral("Restaurar respaldo..."),
+                                        QStringLiteral("Contraseña:"), password))
+            return false;
+        if (!UsuarioPuedeRestaurar(fila.Computadora, fila.BD, login, password)) {
+            m_dialogos.Mensaje(QStringLiteral("El usuario o la contraseña no son correctos, o el "
+                                              "usuario no tiene permiso de realizar respaldos."),
+                               TTipoMensaje::Error, mbOK);
+            return false;
+        }
     }
     if (alMostrarAvance)
         alMostrarAvance(true);

@@ -104,6 +104,9 @@ TRespaldosInicio& RespaldosInicio();
 // name one in its database.
 bool UsuarioPuedeRestaurar(const QString& host, const QString& bd, const QString& login,
                            const QString& password);
+// Why the broadcaster has no users to ask for a restore (its database is missing, or its users
+// cannot be read), or empty when it has. A server that does not answer raises.
+QString SinUsuariosParaRestaurar(const QString& host, const QString& bd);
 
 // The registry key of the broadcaster entered last (value "ID").
 QString LlaveUltimaSeleccion();

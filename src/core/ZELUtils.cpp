@@ -557,10 +557,16 @@ TIniLegado LeerIniLegado(const QString& ruta)
             seccion = &ini.secciones.last();
             continue;
         }
-        // Lines before the first section belong to none.
+        // Lines before the first section belong to none. A value is read as Windows reads it:
+        // without the blanks around it, nor the quotes that enclose it whole.
         const int igual = linea.indexOf(QLatin1Char('='));
-        if (seccion && igual > 0)
-            seccion->valores.append({linea.left(igual).trimmed(), linea.mid(igual + 1)});
+        if (!seccion || igual <= 0)
+            continue;
+        QString valor = linea.mid(igual + 1).trimmed();
+        if (valor.size() >= 2 && (valor.front() == u'"' || valor.front() == u'\'') &&
+            valor.back() == valor.front())
+            valor = valor.mid(1, valor.size() - 2);
+        seccion->valores.append({linea.left(igual).trimmed(), valor});
     }
     return ini;
 }

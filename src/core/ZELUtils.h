@@ -181,7 +181,8 @@ void EnviarAvisoRefrescoUDP(const QString& host, quint16 puerto);
 
 // A legacy INI file (Windows-1252): its sections and keys as written, in file order, looked up as
 // Windows looks them up: without regard to case, the name as written winning when it is there,
-// else the first written in another case; within a section the first line of a key counts.
+// else the first written in another case; within a section the first line of a key counts. A
+// value loses the blanks around it and the quotes (" or ') that enclose it whole.
 struct TIniLegado
 {
     struct TSeccion

@@ -15,6 +15,8 @@
 #include "tsmPlatform.h"
 #include "tsmRegistro.h"
 
+#include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
@@ -264,7 +266,7 @@ void TdmZEL::AplicarCambiosDeCategoria()
                 {}, s);
 }
 
-void TdmZEL::MigrarIniDeEstacion()
+void TdmZEL::MigrarIniDeEstacion(TDialogos& dialogos)
 {
     // Found as Windows finds it, without regard to case; Siglas that would name a file
     // elsewhere name none.
@@ -275,6 +277,25 @@ void TdmZEL::MigrarIniDeEstacion()
         ObtenerCarpetaPrograma(), QStringLiteral("ZEL_") + EstacionActual + QStringLiteral(".ini"));
     if (!QFileInfo(ruta).isFile())
         return;
+    // A file imported before that could not be deleted is not imported again over what the
+    // broadcaster holds now, while it stays as it was; deleting it is tried again.
+    QFile archivo(ruta);
+    if (!archivo.open(QIODevice::ReadOnly)) {
+        dialogos.Mensaje(QStringLiteral("No fué posible leer el archivo ") +
+                             QDir::toNativeSeparators(ruta) + QStringLiteral(" (") +
+                             archivo.errorString() + QStringLiteral("); no se importó."),
+                         TTipoMensaje::Advertencia, mbOK);
+        return;
+    }
+    const QString huella = QString::fromLatin1(
+        QCryptographicHash::hash(archivo.readAll(), QCryptographicHash::Md5).toHex());
+    archivo.close();
+    TRegistro importado(ClaveRegistroConfiguracion(EstacionActual) +
+                        QStringLiteral("\\INIESTACION"));
+    if (importado.LeerTexto(QStringLiteral("IMPORTADO")) == huella) {
+        archivo.remove();
+        return;
+    }
     const TIniLegado ini = LeerIniLegado(ruta);
     const auto texto = [&](const char* seccion, const char* clave, const char* omision) {
         return TextoSQL(LeerTexto(ini, seccion, clave, QString::fromLatin1(omision)));
@@ -305,7 +326,16 @@ void TdmZEL::MigrarIniDeEstacion()
         QString::number(LeerEnteroIni(ini, "Programaciones", "Mantener", 0)) + sep +
         QStringLiteral("ULTIMACLAVE = ") + texto("CLAVE", "ULTIMACLAVE", "00001");
     EjecutarSQL(sql);
-    QFile::remove(ruta);
+    if (archivo.remove())
+        return;
+    importado.Escribir(QStringLiteral("IMPORTADO"), huella);
+    importado.Sincronizar();
+    dialogos.Mensaje(QStringLiteral("Los ajustes del archivo ") + QDir::toNativeSeparators(ruta) +
+                         QStringLiteral(" se importaron, pero no fué posible borrarlo (") +
+                         archivo.errorString() +
+                         QStringLiteral(").\r\nMientras no cambie no se volverá a importar; "
+                                        "bórrelo para que no quede."),
+                     TTipoMensaje::Advertencia, mbOK);
 }
 
 void TdmZEL::CargarConfiguracion()
@@ -417,7 +447,7 @@ void TdmZEL::AbrirEstacion(TDialogos& dialogos, const QString& host, const QStri
     if (!ConectarEstacion(dialogos, bd))
         throw EDatabaseError(QStringLiteral("No fué posible conectarse a la base de datos ") + bd +
                              QStringLiteral(" en ") + host);
-    MigrarIniDeEstacion();
+    MigrarIniDeEstacion(dialogos);
     CargarConfiguracion();
 }
 
@@ -434,18 +464,20 @@ void TdmZEL::DespuesDeIniciarSesion()
 
 bool EjecutarArranque(TdmZEL& dm, TVentanasArranque& ventanas, TDialogos& dialogos)
 {
-    QString host, bd, siglas;
-    if (!ventanas.ElegirEstacion(host, bd, siglas))
-        return false;
+    // Every step, the login and what follows it included: a failure is told and the start ends.
     try {
+        QString host, bd, siglas;
+        if (!ventanas.ElegirEstacion(host, bd, siglas))
+            return false;
         dm.AbrirEstacion(dialogos, host, bd, siglas);
-    } catch (const Exception& e) {
-        if (!e.Message().isEmpty())
-            dialogos.Mensaje(e.Message(), TTipoMensaje::Error, mbOK);
+        if (!ventanas.IniciarSesion(dm))
+            return false;
+        dm.DespuesDeIniciarSesion();
+        return true;
+    } catch (const std::exception& e) {
+        LogSilentExcept(QStringLiteral("EjecutarArranque"), e);
+        if (!MensajeDeExcepcion(e).isEmpty())
+            dialogos.Mensaje(MensajeDeExcepcion(e), TTipoMensaje::Error, mbOK);
         return false;
     }
-    if (!ventanas.IniciarSesion(dm))
-        return false;
-    dm.DespuesDeIniciarSesion();
-    return true;
 }

@@ -150,7 +150,9 @@ public:
     // The rows that must exist after every connect of dbZEL.
     void dbZELAfterConnect();
     void AplicarCambiosDeCategoria();
-    void MigrarIniDeEstacion();
+    // Imports the older per-broadcaster INI file into ConfigZELKestro and deletes it. One that
+    // cannot be deleted is told through `dialogos` and not imported again while it is unchanged.
+    void MigrarIniDeEstacion(TDialogos& dialogos);
     // The settings of the open broadcaster (SubLlaveRegistro): read here and saved under that
     // same broadcaster's key, whatever key is in use when they are saved (the start window and
     // the end of the program clear it). Nothing is saved while no broadcaster's settings are held.

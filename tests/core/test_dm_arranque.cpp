@@ -17,7 +17,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSettings>
+
+#include <functional>
+#include <stdexcept>
+
+#include <sys/mount.h>
+#include <unistd.h>
 
 namespace {
 QString MD5(const QString& t)
@@ -33,6 +40,8 @@ public:
     QString host, bd;
     bool sesion = true;
     int elecciones = 0;
+    // Runs once the login succeeded (the main window's steps after it).
+    std::function<void()> despuesDelLogin;
     bool ElegirEstacion(QString& h, QString& b, QString& s) override
     {
         ++elecciones;
@@ -43,7 +52,11 @@ public:
     }
     bool IniciarSesion(TdmZEL& dm) override
     {
-        return sesion && dm.AbrirUsuarioActual(QStringLiteral("qorvu"), QStringLiteral("qorvu"));
+        if (!sesion || !dm.AbrirUsuarioActual(QStringLiteral("qorvu"), QStringLiteral("qorvu")))
+            return false;
+        if (despuesDelLogin)
+            despuesDelLogin();
+        return true;
     }
 };
 } // namespace
@@ -114,6 +127,47 @@ TEST_F(ZelDmTest, ArranqueDiceElFalloPorLosDialogosDeQuienArranca)
     EXPECT_EQ(dialogos.TextosDeMensajes(),
               QStringList{MensajeServidorSinRespuesta(ServidorPrueba().host, 1)});
     EXPECT_TRUE(programa.mensajes.empty());
+}
+
+// A failure after the login (the main window's own steps, or the release of the user's locks) is
+// told like any failure of the start, which ends; nothing leaves the start.
+TEST_F(ZelDmTest, ArranqueDiceLosFallosDespuesDelLogin)
+{
+    struct Caso
+    {
+        const char* nombre;
+        std::function<void()> despuesDelLogin;
+        QString mensaje;
+    };
+    const Caso casos[] = {
+        {"la ventana principal falla",
+         [] { throw EDatabaseError(QStringLiteral("Table 'configzelkestro' doesn't exist")); },
+         QStringLiteral("Table 'configzelkestro' doesn't exist")},
+        {"una falla que no es del programa", [] { throw std::runtime_error("bad_alloc"); },
+         QStringLiteral("bad_alloc")},
+        {"los bloqueos del usuario no se pueden liberar",
+         [this] { Sql("RENAME TABLE ProcesosBloqueados TO ProcesosBloqueados_fuera"); },
+         QStringLiteral("ProcesosBloqueados")},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        TArranquePrueba ventanas;
+        ventanas.host = ServidorPrueba().host;
+        ventanas.bd = NombreBD();
+        ventanas.despuesDelLogin = c.despuesDelLogin;
+        TDialogosGuion dialogos;
+        bool arranco = true;
+        EXPECT_NO_THROW(arranco = EjecutarArranque(*dm, ventanas, dialogos));
+        EXPECT_FALSE(arranco);
+        ASSERT_EQ(dialogos.mensajes.size(), 1u);
+        EXPECT_EQ(dialogos.mensajes[0].tipo, TTipoMensaje::Error);
+        EXPECT_TRUE(dialogos.mensajes[0].texto.contains(c.mensaje, Qt::CaseInsensitive))
+            << dialogos.mensajes[0].texto.toStdString();
+        if (Valor("SELECT COUNT(*) FROM information_schema.tables WHERE table_schema = "
+                  "DATABASE() AND table_name = 'procesosbloqueados_fuera'")
+                .toInt() == 1)
+            Sql("RENAME TABLE ProcesosBloqueados_fuera TO ProcesosBloqueados");
+    }
 }
 
 TEST_F(ZelDmTest, CatalogoEscribeLocalhostCuandoFaltaElHost)
@@ -286,6 +340,82 @@ TEST_F(ZelDmTest, IniAntiguoSeEncuentraSinDistinguirMayusculas)
     EXPECT_TRUE(QFile::exists(fuera));
     EXPECT_EQ(Valor("SELECT ENVIARCOMPUTADORA FROM ConfigZELKestro").toString(), "ESCRITA");
     QFile::remove(fuera);
+}
+
+// The blanks after "=" are not part of a value, as Windows reads it.
+TEST_F(ZelDmTest, IniAntiguoSinBlancosAlrededorDeLosValores)
+{
+    const QString ruta = RutaEnCarpetaPrograma("ZEL_PRB.ini");
+    ASSERT_TRUE(EscribirArchivoWindows1252(ruta, "[CONFIG_KESTRO]\r\n"
+                                                 "ENVIARCOMPUTADORA = CABINA \r\n"
+                                                 "ENVIARDB= Kestro\r\n"
+                                                 "ENVIARCARPETA=\t\"Audio 2\"\r\n"
+                                                 "ENVIARPUERTO= 7001 \r\n"
+                                                 "[CLAVE]\r\nULTIMACLAVE= 00042\r\n"));
+    Abrir();
+    EXPECT_FALSE(QFile::exists(ruta));
+    EXPECT_EQ(Valor("SELECT CONCAT_WS('|', ENVIARCOMPUTADORA, ENVIARDB, ENVIARCARPETA, "
+                    "ENVIARPUERTO, ULTIMACLAVE) FROM ConfigZELKestro")
+                  .toString(),
+              "CABINA|Kestro|Audio 2|7001|00042");
+}
+
+// A file that cannot be deleted after its import is told, and not imported again over what the
+// broadcaster holds since while it stays as it was; once it can go, it goes without a word. A
+// file that changed is imported again.
+TEST_F(ZelDmTest, IniAntiguoQueNoSePuedeBorrarSeDiceYNoSeImportaOtraVez)
+{
+    const QString ruta = RutaEnCarpetaPrograma("ZEL_PRB.ini");
+    ASSERT_TRUE(
+        EscribirArchivoWindows1252(ruta, "[CONFIG_KESTRO]\r\nENVIARCOMPUTADORA=CABINA\r\n"));
+    // A file mounted over itself cannot be removed, not even by root.
+    const QByteArray montaje = QFile::encodeName(ruta);
+    if (::geteuid() != 0 ||
+        ::mount(montaje.constData(), montaje.constData(), nullptr, MS_BIND, nullptr) != 0)
+        GTEST_SKIP() << "no se puede montar un archivo sobre sí mismo en esta máquina";
+    bool montado = true;
+    const auto desmontar = qScopeGuard([&] {
+        if (montado)
+            ::umount2(montaje.constData(), MNT_DETACH);
+    });
+    const auto abrir = [&] {
+        TDialogosGuion dialogos;
+        dm->AbrirEstacion(dialogos, ServidorPrueba().host, NombreBD(), "PRB");
+        return dialogos.TextosDeMensajes();
+    };
+    const auto computadora = [&] {
+        return Valor("SELECT ENVIARCOMPUTADORA FROM ConfigZELKestro").toString();
+    };
+    QStringList mensajes = abrir();
+    ASSERT_EQ(mensajes.size(), 1);
+    EXPECT_TRUE(mensajes[0].startsWith("Los ajustes del archivo " + ruta +
+                                       " se importaron, pero no fué posible borrarlo"))
+        << mensajes[0].toStdString();
+    EXPECT_EQ(computadora(), "CABINA");
+    EXPECT_TRUE(QFile::exists(ruta));
+
+    // The user sets the playout link since: the next openings keep it.
+    Sql("UPDATE ConfigZELKestro SET ENVIARCOMPUTADORA = 'NUEVA'");
+    EXPECT_TRUE(abrir().isEmpty());
+    EXPECT_EQ(computadora(), "NUEVA");
+
+    // A file that changed is imported again (and told again). Written in place: nothing can be
+    // put there by name while the mount holds it.
+    {
+        QFile f(ruta);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("[CONFIG_KESTRO]\r\nENVIARCOMPUTADORA=OTRA\r\n");
+    }
+    EXPECT_EQ(abrir().size(), 1);
+    EXPECT_EQ(computadora(), "OTRA");
+    Sql("UPDATE ConfigZELKestro SET ENVIARCOMPUTADORA = 'NUEVA'");
+
+    // Once it can be deleted it goes, imported no more.
+    ASSERT_EQ(::umount2(montaje.constData(), MNT_DETACH), 0);
+    montado = false;
+    EXPECT_TRUE(abrir().isEmpty());
+    EXPECT_FALSE(QFile::exists(ruta));
+    EXPECT_EQ(computadora(), "NUEVA");
 }
 
 TEST_F(ZelDmTest, IniAntiguoConPuertoInvalidoNoSeImportaYSeConserva)

@@ -260,6 +260,63 @@ TEST_F(FlujoInicioTest, RespaldoManualYRestauracionSegunLasRespuestas)
     }
 }
 
+// A broadcaster whose database is missing, or whose users cannot be read, has nobody to ask: the
+// user is told why and the maintenance password authorises the restore (not the login of a user
+// with the backups permission).
+TEST_F(FlujoInicioTest, RestaurarSinUsuariosDiceElPorQueYPideLaContrasenaDeMantenimiento)
+{
+    const QString archivo = CarpetaPruebas() + QStringLiteral("/r.qb7");
+    {
+        QFile f(archivo);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    const QString faltante = NombreBD() + QStringLiteral("_no");
+    struct Caso
+    {
+        const char* nombre;
+        QString bd;
+        bool sinTablaDeUsuarios;
+        QString contrasena;
+        bool resultado;
+        QString aviso; // what the first message says
+        const char* ultimoMensaje;
+    };
+    const Caso casos[] = {
+        {"base que no existe", faltante, false, PasswordBD(), true,
+         QStringLiteral("La base de datos ") + faltante + QStringLiteral(" no existe en "),
+         "El respaldo fué restaurado."},
+        {"base que no existe, otra contraseña", faltante, false, QStringLiteral("resp"), false,
+         QStringLiteral("La base de datos ") + faltante + QStringLiteral(" no existe en "),
+         "La contraseña de mantenimiento es incorrecta."},
+        {"usuarios que no se leen", NombreBD(), true, PasswordBD(), true,
+         QStringLiteral("No fué posible leer los usuarios de la base de datos ") + NombreBD(),
+         "El respaldo fué restaurado."},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        if (c.sinTablaDeUsuarios)
+            Sql("RENAME TABLE UsuariosZel TO UsuariosZel_fuera");
+        guion.mensajes.clear();
+        restaurados.clear();
+        guion.respuestas = {mrYes};
+        guion.archivos = {archivo};
+        guion.contrasenas = {c.contrasena};
+        TFlujoInicio flujo(guion, Coneccion());
+        EXPECT_EQ(flujo.Restaurar(Fila(c.bd)), c.resultado);
+        EXPECT_EQ(restaurados.size(), c.resultado ? 1 : 0);
+        ASSERT_GE(guion.mensajes.size(), 2u);
+        EXPECT_TRUE(guion.mensajes[1].texto.startsWith(c.aviso))
+            << guion.mensajes[1].texto.toStdString();
+        EXPECT_TRUE(guion.mensajes[1].texto.endsWith(
+            QStringLiteral("Para restaurar el respaldo escriba la contraseña de mantenimiento.")));
+        EXPECT_EQ(guion.mensajes.back().texto, QString::fromUtf8(c.ultimoMensaje));
+        EXPECT_TRUE(guion.contrasenas.empty()); // asked once, for the maintenance password
+        EXPECT_TRUE(guion.textos.empty());
+        if (c.sinTablaDeUsuarios)
+            Sql("RENAME TABLE UsuariosZel_fuera TO UsuariosZel");
+    }
+}
+
 namespace {
 class FlujoMainTest : public ZelDmTest
 {

@@ -105,6 +105,36 @@ TEST(ZELUtils, IniLegadoSinDistinguirMayusculas)
     EXPECT_EQ(LeerEnteroIni(ini, "Config_Kestro", "EnviarPuerto", 6001), 7001);
 }
 
+// A value is read as Windows reads it: the blanks around it and the quotes that enclose it whole
+// are not part of it.
+TEST(ZELUtils, IniLegadoSinBlancosNiComillasAlrededor)
+{
+    const QString ruta = CarpetaPruebas() + QStringLiteral("/legado.ini");
+    ASSERT_TRUE(EscribirArchivoWindows1252(ruta, "[S]\r\n"
+                                                 "Blancos= Kestro \r\n"
+                                                 "Tab=\tAudio\t\r\n"
+                                                 "Dobles=\" Con blancos \"\r\n"
+                                                 "Simples='Radio'\r\n"
+                                                 "Sueltas=\"Radio\r\n"
+                                                 "Distintas=\"Radio'\r\n"
+                                                 "Dentro=Radio \"Exa\" FM\r\n"
+                                                 "Vacia=   \r\n"
+                                                 "Puerto= 7001\r\n"));
+    const TIniLegado ini = LeerIniLegado(ruta);
+    struct Caso
+    {
+        const char *clave, *esperado;
+    };
+    const Caso casos[] = {
+        {"Blancos", "Kestro"},          {"Tab", "Audio"},       {"Dobles", " Con blancos "},
+        {"Simples", "Radio"},           {"Sueltas", "\"Radio"}, {"Distintas", "\"Radio'"},
+        {"Dentro", "Radio \"Exa\" FM"}, {"Vacia", ""},
+    };
+    for (const Caso& c : casos)
+        EXPECT_EQ(ini.Valor("S", c.clave, "-"), QString::fromUtf8(c.esperado)) << c.clave;
+    EXPECT_EQ(LeerEnteroIni(ini, "S", "Puerto", 6001), 7001);
+}
+
 TEST_F(ZelDmTest, BarajarConGeneradorFijo)
 {
     Abrir();

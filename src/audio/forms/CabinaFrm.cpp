@@ -314,10 +314,12 @@ TFrmReproducirClaveRemota::TFrmReproducirClaveRemota(QWidget* owner)
         m_progreso->SetLeftLevel(0);
         m_progreso->SetRightLevel(0);
     };
-    connect(m_lbFiles, &QListWidget::itemClicked, this, [this] { CargarArchivo(); });
+    // The file's waveform is read from the playout catalogue: a failure is shown.
+    connect(m_lbFiles, &QListWidget::itemClicked, this,
+            [this] { SinFalla([this] { CargarArchivo(); }); });
     connect(m_lbFiles, &QListWidget::itemDoubleClicked, this, [this] {
-        CargarArchivo();
-        m_botones->Reproducir();
+        if (SinFalla([this] { CargarArchivo(); }))
+            m_botones->Reproducir();
     });
     m_lbFiles->setAccessibleName(QStringLiteral("Archivos"));
     auto flujo = std::make_unique<TFlujoClaveRemota>(Dialogos(), [this] { m_botones->Detener(); });

@@ -15,6 +15,7 @@
 #include "ZELUtils.h"
 #include "ZELdm.h"
 #include "ZelVersion.h"
+#include "tsmDebugUtils.h"
 #include "tsmDialogos.h"
 #include "tsmPlatform.h"
 #include "tsmRegistro.h"
@@ -33,6 +34,8 @@
 #include <QStyledItemDelegate>
 #include <QTreeView>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace {
 // The "Respaldo" cell: "N/A" when there is none, in the colour of the backup's age.
@@ -186,10 +189,14 @@ void TFrmInicio::FormCreate()
 {
     TFrmBtnPanel::FormCreate();
     m_flujo->AlAbrir();
-    AbrirLista();
-    ActualizarListaDeSiglas();
-    if (m_flujo->ImportarListaVieja(ObtenerCarpetaPrograma()))
+    // The broadcaster catalogue may not answer (coming back from the main window too): the
+    // failure is shown and the window opens over an empty list.
+    m_listaFallida = !SinFalla([this] {
         AbrirLista();
+        ActualizarListaDeSiglas();
+        if (m_flujo->ImportarListaVieja(ObtenerCarpetaPrograma()))
+            AbrirLista();
+    });
     setWindowTitle(QStringLiteral(ZEL_APP_TITLE) + QStringLiteral(" v") + ObtenerVersion());
     // Its own letters at 10; the open broadcaster's size setting stays as it is.
     if (dmZEL)
@@ -240,8 +247,17 @@ void TFrmInicio::PintarBotonRespaldar(TColor color)
 void TFrmInicio::showEvent(QShowEvent* event)
 {
     TFrmBtnPanel::showEvent(event);
-    // The broadcaster catalogue may not answer: the failure is shown over an empty list.
-    SinFalla([this] { AbrirLista(); });
+    // The broadcaster catalogue may not answer: the failure is shown over an empty list (once,
+    // when it was told already as the window was made).
+    if (std::exchange(m_listaFallida, false)) {
+        try {
+            AbrirLista();
+        } catch (const std::exception& e) {
+            LogSilentExcept(QStringLiteral("TFrmInicio.FormShow"), e);
+        }
+    } else {
+        SinFalla([this] { AbrirLista(); });
+    }
     m_lblStatus->clear();
     Localizar(m_flujo->UltimaElegida());
     m_lista->Grid()->setFocus();

@@ -62,6 +62,9 @@ private:
 
     TZConnection* m_catalogo;
     bool m_edicion;
+    // The list could not be read when the window was made (told then): showing it asks again
+    // without a second message.
+    bool m_listaFallida = false;
     std::unique_ptr<TFlujoInicio> m_flujo;
     TListaDatos* m_lista;
     TColor m_colorRespaldar = clBlack; // the button's text colour

@@ -275,11 +275,11 @@ void TfrmMain::CrearMenu()
 bool TfrmMain::Iniciar()
 {
     m_edicionInicio = true;
-    if (!EjecutarArranque(m_dm, *this, Dialogos())) {
+    // A failure of the menus' first reading ends the start as any other of its steps.
+    if (!EjecutarArranque(m_dm, *this, Dialogos()) || !SinFalla([this] { ActualizarMenus(); })) {
         m_terminado = true;
         return false;
     }
-    ActualizarMenus();
     m_mnuDebug->menuAction()->setVisible(IsDebugMode());
     return true;
 }
@@ -375,9 +375,9 @@ bool TfrmMain::EjecutarAccion(const QString& nombre)
     return m_flujo->Ejecutar(*a, Ocupado(), m_ejecutar.value(a->Nombre));
 }
 
-void TfrmMain::CerrarVentana()
+bool TfrmMain::CerrarVentana()
 {
-    TFrmBase::CerrarIncrustada();
+    return TFrmBase::CerrarIncrustada();
 }
 
 bool TfrmMain::ExisteGuiaEnCabina(const QDate& fecha)
@@ -402,7 +402,9 @@ void TfrmMain::CambiarEstacion()
         }
         return;
     }
-    CerrarVentana();
+    // A hosted window that refuses to close keeps this broadcaster open.
+    if (!CerrarVentana())
+        return;
     struct TElegida : TVentanasArranque
     {
         TfrmMain& m;
@@ -435,22 +437,30 @@ void TfrmMain::closeEvent(QCloseEvent* event)
         event->accept();
         return;
     }
-    if (!RevisarGuiasEnCabina(QDate::currentDate())) {
+    // While a run works in the hosted window (its steps still on the stack), closing is refused
+    // as every menu action is.
+    if (Ocupado() || !RevisarGuiasEnCabina(QDate::currentDate())) {
         event->ignore();
         return;
     }
-    CerrarVentana();
+    // A hosted window that refuses to close keeps the broadcaster open; one that fails while
+    // closing is let go, its failure shown.
+    SinFalla([this] { CerrarVentana(); });
+    if (TFrmBase::FormaIncrustada()) {
+        event->ignore();
+        return;
+    }
     hide();
     m_edicionInicio = true;
     if (EjecutarArranque(m_dm, *this, Dialogos())) {
         show();
-        ActualizarMenus();
+        SinFalla([this] { ActualizarMenus(); });
         event->ignore();
         return;
     }
     m_terminado = true;
     if (m_flujo->AlTerminar())
-        RevisarActualizaciones(false);
+        SinFalla([this] { RevisarActualizaciones(false); });
     event->accept();
 }
 

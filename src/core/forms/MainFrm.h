@@ -58,7 +58,8 @@ public:
     {
         return TFrmBase::MostrarIncrustadaUnaVez<T>(m_panel2);
     }
-    void CerrarVentana();
+    // Closes and frees the hosted window; false, keeping it, when it refuses to close.
+    bool CerrarVentana();
     QWidget* Panel2() const { return m_panel2; }
 
     // The closing check of one day's guide file.

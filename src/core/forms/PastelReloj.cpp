@@ -154,10 +154,15 @@ void TPastelReloj::paintEvent(QPaintEvent*)
     if (!m_anillo.isEmpty()) {
         const QRectF anillo = AreaAnillo();
         DibujarSegmentos(p, anillo, m_anillo);
-        // Minute labels just outside the ring, where each segment ends.
+        // Minute labels just outside the ring, where each segment ends, in bold.
         const QVector<QRectF> cajas = CajasDeEtiquetasDeReloj(anillo, m_anillo, kCajaEtiqueta);
+        QFont negrita = font();
+        negrita.setBold(true);
+        p.save();
+        p.setFont(negrita);
         for (int i = 0; i < cajas.size() && i < m_etiquetas.size(); ++i)
             p.drawText(cajas[i], Qt::AlignCenter, m_etiquetas[i]);
+        p.restore();
     }
     DibujarSegmentos(p, AreaPastel(), m_pastel);
 }

@@ -125,5 +125,6 @@ void ImprimirGridReporte(TGrid& grid, const QString& titulo);
 // The same pages written as a PDF file (EInOutError on failure).
 void ImprimirGridReportePDF(TGrid& grid, const QString& titulo, const QString& archivo);
 
-// Closes the window hosted in the main window and shows a new viewer there.
+// Closes the window hosted in the main window and shows a new viewer there (nullptr, keeping the
+// hosted one, when it refuses to close).
 TFrmReporteGridZEL* CrearReporteGridZEL(QWidget* anfitrion);

@@ -14,7 +14,8 @@ namespace {
 TFrmReporteGridZEL* Mostrar(QWidget* anfitrion, const TReporte& reporte)
 {
     TFrmReporteGridZEL* visor = CrearReporteGridZEL(anfitrion);
-    visor->AplicarReporte(reporte);
+    if (visor) // none while the hosted window refuses to close
+        visor->AplicarReporte(reporte);
     return visor;
 }
 

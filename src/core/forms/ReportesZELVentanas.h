@@ -1,8 +1,8 @@
 #pragma once
 
 // The reports of the "Reportes" menu, each shown in a viewer hosted in the main window's area
-// `anfitrion`. Each returns the viewer, or nullptr when its date dialog was cancelled (the
-// hosted window then stays as it was).
+// `anfitrion`. Each returns the viewer, or nullptr when its date dialog was cancelled or the
+// hosted window refuses to close (the hosted window then stays as it was).
 
 class QWidget;
 class TFrmReporteGridZEL;

@@ -5,6 +5,7 @@
 #include "EnlaceDatos.h"
 #include "InterpreteFrm.h"
 #include "ListasBiblioteca.h"
+#include "TrabajoVentana.h"
 #include "tsmDialogos.h"
 
 #include <QCheckBox>
@@ -45,7 +46,9 @@ TFrmAgregarInterpreteACancion::TFrmAgregarInterpreteACancion(QWidget* owner)
         new QPushButton(QStringLiteral("&Dar de alta un nuevo intérprete ..."), pnlMain());
     m_btnInterpreteAgregar->setObjectName(QStringLiteral("btnInterpreteAgregar"));
     m_btnInterpreteAgregar->setAutoDefault(false);
-    connect(m_btnInterpreteAgregar, &QPushButton::clicked, this, [this] { NuevoInterprete(); });
+    // A new artist that cannot be saved or listed is shown; the choice stays as it was.
+    connect(m_btnInterpreteAgregar, &QPushButton::clicked, this,
+            [this] { SinFalla([this] { NuevoInterprete(); }); });
     m_cboRolArtista = new QComboBox(pnlMain());
     m_cboRolArtista->setObjectName(QStringLiteral("cboRolArtista"));
     m_chkSeparar = new QCheckBox(QStringLiteral("&Separar del mismo artista"), pnlMain());

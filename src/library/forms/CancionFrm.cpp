@@ -145,14 +145,16 @@ TFrmCancion::TFrmCancion(QWidget* owner)
     Nombrar(m_fraHistoria->dbtvHistoria()->Vista(), QStringLiteral("Historia de la canción"));
     historia->addWidget(m_fraHistoria);
     PageControl()->insertTab(2, m_tsHistoria, QStringLiteral("Historia"));
-    // A saved song's last 15 scheduled days, read when the page is shown.
+    // A saved song's last 15 scheduled days, read when the page is shown (a failure is shown).
     connect(PageControl(), &QTabWidget::currentChanged, this, [this](int pagina) {
         if (PageControl()->widget(pagina) != m_tsHistoria || m_cancion->ID() < 1)
             return;
-        m_fraHistoria->MostrarCancion(
-            m_cancion->ID(), 15,
-            m_fraHistoria->Historia().UltimaFechaProgramada(m_cancion->ID(), QDate::currentDate()));
-        m_fraHistoria->Cargar();
+        SinFalla([this] {
+            m_fraHistoria->MostrarCancion(m_cancion->ID(), 15,
+                                          m_fraHistoria->Historia().UltimaFechaProgramada(
+                                              m_cancion->ID(), QDate::currentDate()));
+            m_fraHistoria->Cargar();
+        });
     });
     PageControl()->insertTab(3, CrearAutomatizacion(), QStringLiteral("Automatizacion"));
     Enlace().Enlazar(memExtra(), QStringLiteral("Info"));
@@ -361,8 +363,10 @@ QWidget* TFrmCancion::CrearArtistas(QWidget* padre)
     capa->addWidget(m_dbtvArtistas, 1, 0, 1, 2);
     capa->addLayout(botones, 1, 2);
     connect(m_dbtvArtistas, &QTreeWidget::itemDoubleClicked, this, [this] {
-        Enlace().Tomar();
-        EditarArtista();
+        SinFalla([this] {
+            Enlace().Tomar();
+            EditarArtista();
+        });
     });
     return caja;
 }
@@ -418,7 +422,8 @@ QWidget* TFrmCancion::CrearArchivos(QWidget* padre)
         Boton(caja, QStringLiteral("btnAgregarArchivo"), QStringLiteral("Agregar archivo ..."));
     auto* borrar =
         Boton(caja, QStringLiteral("btnBorrarArchivo"), QStringLiteral("Quitar archivo"));
-    connect(agregar, &QPushButton::clicked, this, [this] { ElegirArchivo(); });
+    connect(agregar, &QPushButton::clicked, this,
+            [this] { SinFalla([this] { ElegirArchivo(); }); });
     connect(borrar, &QPushButton::clicked, this, [this] {
         const int i = ArchivoActual();
         if (i < 0)
@@ -617,7 +622,7 @@ QWidget* TFrmCancion::CrearAtributos(QWidget* padre)
     nueva->setToolTip(QStringLiteral("Nueva disquera"));
     nueva->setAccessibleName(nueva->toolTip());
     nueva->setMaximumWidth(32);
-    connect(nueva, &QPushButton::clicked, this, [this] { NuevaDisquera(); });
+    connect(nueva, &QPushButton::clicked, this, [this] { SinFalla([this] { NuevaDisquera(); }); });
     agregar("cmbDisquera", QStringLiteral("Dis&quera:"), m_cmbDisquera, nueva);
     auto* album = new QLineEdit(caja);
     album->setObjectName(QStringLiteral("dbeAlbum"));

@@ -8,6 +8,7 @@
 #include "ListasBiblioteca.h"
 #include "TGrid.h"
 #include "TiraBotones.h"
+#include "TrabajoVentana.h"
 #include "TsmDBUtils.h"
 #include "ZELdm.h"
 
@@ -56,8 +57,9 @@ TfrmDisqueras::TfrmDisqueras(QWidget* owner)
     divisor->setStretchFactor(1, 2);
     FocoAlMostrar(this, m_disqueras->Grid()->Vista());
     capa->addWidget(divisor, 1);
+    // The label's songs may not be read: the failure is shown.
     connect(m_disqueras->Grid(), &TGrid::FilaActualCambiada, this,
-            [this](int) { CargarCanciones(); });
+            [this](int) { SinFalla([this] { CargarCanciones(); }); });
     RuedaMueveFila(m_canciones->Grid());
     OrdenarComoCanciones(m_canciones->Grid(),
                          [this] { return NombresDeRoles(ObtenerConeccion()); });

@@ -8,6 +8,7 @@
 #include "EnlaceDatos.h"
 #include "ListasBiblioteca.h"
 #include "SeleccionarCodigoSonoroFrm.h"
+#include "TrabajoVentana.h"
 #include "TsmStrings.h"
 #include "tsmDialogos.h"
 #include "tsmUtils.h"
@@ -85,9 +86,10 @@ TFrmEdicionMasiva::TFrmEdicionMasiva(QWidget* owner)
                            auto accion) {
         auto* b = Boton(artistas, QString::fromLatin1(nombre), texto);
         b->setAccessibleName(QString::fromUtf8(accesible));
+        // What the catalogue cannot give is shown, with the list as it is.
         connect(b, &QPushButton::clicked, this, [this, accion] {
             Leer();
-            accion();
+            SinFalla(accion);
             MostrarArtistas();
         });
         botones->addWidget(b);
@@ -151,11 +153,13 @@ TFrmEdicionMasiva::TFrmEdicionMasiva(QWidget* owner)
     editarCat->setAccessibleName(QStringLiteral("Editar categoría"));
     quitarCat->setAccessibleName(QStringLiteral("Quitar categoría"));
     connect(agregarCat, &QPushButton::clicked, this, [this] {
-        TfrmCategoriaDeCancion::AgregarALista(
-            this, m_edicion->Valores.Categorias.Valor,
-            [this](int categoria, bool cambiar, const QDate& fecha, int destino) {
-                m_edicion->AgregarCategoria(categoria, cambiar, fecha, destino);
-            });
+        SinFalla([this] {
+            TfrmCategoriaDeCancion::AgregarALista(
+                this, m_edicion->Valores.Categorias.Valor,
+                [this](int categoria, bool cambiar, const QDate& fecha, int destino) {
+                    m_edicion->AgregarCategoria(categoria, cambiar, fecha, destino);
+                });
+        });
         MostrarCategorias();
     });
     connect(editarCat, &QPushButton::clicked, this, [this] {
@@ -163,10 +167,12 @@ TFrmEdicionMasiva::TFrmEdicionMasiva(QWidget* owner)
         if (i < 0)
             return;
         TCategoriaCancion& c = m_edicion->Valores.Categorias.Valor[i];
-        TfrmCategoriaDeCancion::EditarDeLista(
-            this, c, [this, &c](int, bool cambiar, const QDate& fecha, int destino) {
-                AsignarCambioDeCategoria(ObtenerConeccion(), c, cambiar, fecha, destino);
-            });
+        SinFalla([&] {
+            TfrmCategoriaDeCancion::EditarDeLista(
+                this, c, [this, &c](int, bool cambiar, const QDate& fecha, int destino) {
+                    AsignarCambioDeCategoria(ObtenerConeccion(), c, cambiar, fecha, destino);
+                });
+        });
         MostrarCategorias();
     });
     connect(quitarCat, &QPushButton::clicked, this, [this] {
@@ -201,8 +207,10 @@ TFrmEdicionMasiva::TFrmEdicionMasiva(QWidget* owner)
     connect(agregarCod, &QPushButton::clicked, this, [this] {
         int codigo = -1;
         QString nombre;
-        if (TFrmSeleccionarCodigoSonoro::Elegir(this, codigo, nombre))
-            m_edicion->Valores.CodigosSonoros.Valor << TCodigoSonoroCancion{-1, codigo, nombre};
+        SinFalla([&] {
+            if (TFrmSeleccionarCodigoSonoro::Elegir(this, codigo, nombre))
+                m_edicion->Valores.CodigosSonoros.Valor << TCodigoSonoroCancion{-1, codigo, nombre};
+        });
         MostrarCodigos();
     });
     connect(quitarCod, &QPushButton::clicked, this, [this] {

@@ -202,7 +202,9 @@ QWidget* TfrmImportar::PaginaKestro()
     m_pmKestro12->setObjectName(QStringLiteral("pmKestro12"));
     auto* reproducir = NuevaAccion(this, QStringLiteral("actReproducirKestro12"),
                                    QStringLiteral("Reproducir audio"));
-    connect(reproducir, &QAction::triggered, this, &TfrmImportar::ReproducirAudio);
+    // The key's files are read from the playout computer: a failure is shown.
+    connect(reproducir, &QAction::triggered, this,
+            [this] { SinFalla([this] { ReproducirAudio(); }); });
     m_pmKestro12->addAction(reproducir);
     m_tvKestro12->Vista()->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_tvKestro12->Vista(), &QWidget::customContextMenuRequested, this,

@@ -295,7 +295,8 @@ QAction* ComandoDeMenu(QMenu* menu, const QString& texto, QObject* contexto,
                        const std::function<void()>& f)
 {
     QAction* a = menu->addAction(texto);
-    QObject::connect(a, &QAction::triggered, contexto, f);
+    // What the command reads or opens may fail: the failure is shown.
+    QObject::connect(a, &QAction::triggered, contexto, [f] { SinFalla(f); });
     return a;
 }
 

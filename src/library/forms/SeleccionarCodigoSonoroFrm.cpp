@@ -5,6 +5,7 @@
 #include "EleccionesCancion.h"
 #include "EnlaceDatos.h"
 #include "ListasBiblioteca.h"
+#include "TrabajoVentana.h"
 #include "tsmDialogos.h"
 
 #include <QComboBox>
@@ -34,7 +35,9 @@ TFrmSeleccionarCodigoSonoro::TFrmSeleccionarCodigoSonoro(QWidget* owner)
     Nombrar(m_btnNuevo, m_btnNuevo->toolTip());
     m_btnNuevo->setAutoDefault(false);
     m_btnNuevo->setMaximumWidth(32);
-    connect(m_btnNuevo, &QPushButton::clicked, this, [this] { NuevoCodigoSonoro(); });
+    // A new code that cannot be saved or listed is shown; the choice stays as it was.
+    connect(m_btnNuevo, &QPushButton::clicked, this,
+            [this] { SinFalla([this] { NuevoCodigoSonoro(); }); });
     fila->addWidget(EtiquetaNombrada(pnlMain(), QStringLiteral("C&ódigo sonoro:"), m_cbCodigoSonoro,
                                      QStringLiteral("lblCodigoSonoro")));
     fila->addWidget(m_cbCodigoSonoro, 1);

@@ -317,8 +317,9 @@ TfrmEditaProgramacion::TfrmEditaProgramacion(QWidget* owner)
     division->setStretchFactor(0, 5);
     division->setStretchFactor(1, 1);
     capa->addWidget(division, 1);
+    // A jump that cannot be read is shown; the focused row stays.
     connect(m_historia->dbtvHistoria()->Vista(), &QAbstractItemView::doubleClicked, this,
-            &TfrmEditaProgramacion::SaltarAHoraDeHistoria);
+            [this](const QModelIndex& i) { SinFalla([&] { SaltarAHoraDeHistoria(i); }); });
     m_tmrHistoria = new QTimer(this);
     m_tmrHistoria->setObjectName(QStringLiteral("tmrHistoria"));
     m_tmrHistoria->setSingleShot(true);
@@ -786,7 +787,7 @@ bool TfrmEditaProgramacion::eventFilter(QObject* objeto, QEvent* evento)
     if (auto* l = qobject_cast<QLabel*>(objeto); l && m_saltos.contains(l)) {
         const bool hay = l->property("salto").toLongLong() > 0;
         if (evento->type() == QEvent::MouseButtonRelease && hay) {
-            LocalizarSalto(l->property("salto").toLongLong());
+            SinFalla([&] { LocalizarSalto(l->property("salto").toLongLong()); });
             return true;
         }
         if ((evento->type() == QEvent::Enter || evento->type() == QEvent::Leave) && hay)

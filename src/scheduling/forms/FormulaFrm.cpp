@@ -340,7 +340,7 @@ TfrmFormula::TfrmFormula(QWidget* owner, TZConnection* coneccion)
             [this] { ActualizarAcciones(); });
     connect(m_tvEventos, &QTableWidget::cellDoubleClicked, this, [this] { EliminarRenglones(); });
     connect(sbLimpiar, &QToolButton::clicked, this, &TfrmFormula::LimpiarRegla);
-    connect(sbEditar, &QToolButton::clicked, this, &TfrmFormula::EditarRegla);
+    connect(sbEditar, &QToolButton::clicked, this, [this] { SinFalla([this] { EditarRegla(); }); });
     connect(m_cboRegla, &QComboBox::activated, this, [this](int i) {
         Edicion().idRegla = m_cboRegla->itemData(i).toInt();
         Recalcular();
@@ -352,7 +352,7 @@ TfrmFormula::TfrmFormula(QWidget* owner, TZConnection* coneccion)
     });
     connect(m_selectores, &TPanelSelectoresFormula::ParametroPedido, this, [this] {
         if (m_flujo)
-            EditarParametroDeComando();
+            SinFalla([this] { EditarParametroDeComando(); });
     });
     connect(m_pcFormula, &QTabWidget::currentChanged, this, [this](int i) {
         if (i == 1)

@@ -30,12 +30,16 @@
 namespace {
 QPointer<TFrmBase> gFormaIncrustada;
 
-// The nearest base window enclosing the control.
+// The nearest base window enclosing the control; none when a window of another kind (a developer
+// tool opened over it) lies between them.
 const TFrmBase* VentanaDe(const QWidget* w)
 {
-    for (const QObject* o = w ? w->parent() : nullptr; o; o = o->parent())
+    for (const QObject* o = w ? w->parent() : nullptr; o; o = o->parent()) {
         if (auto* f = qobject_cast<const TFrmBase*>(o))
             return f;
+        if (auto* v = qobject_cast<const QWidget*>(o); v && v->isWindow())
+            return nullptr;
+    }
     return nullptr;
 }
 } // namespace
@@ -105,14 +109,26 @@ TFrmBase* TFrmBase::FormaIncrustada()
     return gFormaIncrustada.data();
 }
 
-void TFrmBase::CerrarIncrustada()
+bool TFrmBase::CerrarIncrustada()
 {
-    if (!gFormaIncrustada)
-        return;
     TFrmBase* anterior = gFormaIncrustada.data();
+    if (!anterior)
+        return true;
+    bool cerrada = false;
+    try {
+        cerrada = anterior->close();
+    } catch (...) {
+        // A window that fails while closing is let go all the same.
+        gFormaIncrustada.clear();
+        delete anterior;
+        throw;
+    }
+    // A window that refuses to close (its work still runs) stays hosted and alive.
+    if (!cerrada)
+        return false;
     gFormaIncrustada.clear();
-    anterior->close();
     delete anterior;
+    return true;
 }
 
 void TFrmBase::PrepararIncrustada(QWidget* anfitrion)

@@ -47,11 +47,13 @@ public:
         return forma->exec();
     }
     // Closes and frees the window shown embedded so far, then shows a window of the class filling
-    // the host (no border) and keeps it as the embedded one.
+    // the host (no border) and keeps it as the embedded one. nullptr, and nothing new, when the
+    // window shown so far refuses to close.
     template <class T, class... A>
     static T* MostrarIncrustada(QWidget* anfitrion, A&&... argumentos)
     {
-        CerrarIncrustada();
+        if (!CerrarIncrustada())
+            return nullptr;
         auto* forma = new T(anfitrion, std::forward<A>(argumentos)...);
         forma->PrepararIncrustada(anfitrion);
         forma->Inicializar();
@@ -59,7 +61,8 @@ public:
         return forma;
     }
     // The window of the class shown embedded now, when it is shown; otherwise a new one shown
-    // embedded (MostrarIncrustada). A menu entry that opens a hosted window calls this.
+    // embedded (MostrarIncrustada; nullptr when the one shown refuses to close). A menu entry that
+    // opens a hosted window calls this.
     template <class T, class... A>
     static T* MostrarIncrustadaUnaVez(QWidget* anfitrion, A&&... argumentos)
     {
@@ -70,7 +73,9 @@ public:
     }
     // The window shown embedded now, or nullptr.
     static TFrmBase* FormaIncrustada();
-    static void CerrarIncrustada();
+    // Closes and frees the embedded window; false, keeping it, when it refuses to close. One that
+    // fails while closing is freed and its failure raised.
+    static bool CerrarIncrustada();
 
     // The window's letters at the program's size for windows (TamanoDeLetra.h): set when the
     // window is made and moved, with those of its controls, whenever the program's size changes.

@@ -189,7 +189,7 @@ void TFrmCatalog::showEvent(QShowEvent* event)
     setWindowTitle(m_consulta->GetCaption());
     // The first showing follows the query that construction has just run.
     if (m_qryCatalog->Active() && m_refrescarAlMostrar && m_mostrada)
-        Refrescar();
+        Proteger(QStringLiteral("TFrmCatalog.Refrescar"), [this] { Refrescar(); });
     m_mostrada = true;
 }
 

@@ -4,6 +4,7 @@
 #include "BaseVariables.h"
 #include "FrmActualizaciones.h"
 #include "QryBrowserFrm.h"
+#include "TrabajoVentana.h"
 #include "TsmDBUtils.h"
 #include "UDPIDQueryFrm.h"
 #include "ViewDatasetFrm.h"
@@ -38,8 +39,10 @@ TFrmDebug::TFrmDebug(QWidget* parent)
         b->setAutoDefault(false);
         b->setMinimumWidth(320);
         capa->addWidget(b);
+        // A tool that fails to open (its connection, the network) shows why; the menu stays.
         if (accion)
-            connect(b, &QPushButton::clicked, this, accion);
+            connect(b, &QPushButton::clicked, this,
+                    [this, accion] { SinFalla([this, accion] { (this->*accion)(); }); });
         return b;
     };
     boton("btnQueryBrowser", QStringLiteral("Query Browser"), &TFrmDebug::AbrirQueryBrowser);

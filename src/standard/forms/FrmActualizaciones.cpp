@@ -1,6 +1,7 @@
 #include "FrmActualizaciones.h"
 
 #include "TGrid.h"
+#include "TrabajoVentana.h"
 #include "TsmDBUtils.h"
 #include "tsmDebugUtils.h"
 #include "tsmDialogos.h"
@@ -143,7 +144,9 @@ TFrmActualizaciones::TFrmActualizaciones(QWidget* owner)
     principal->addWidget(m_grid, 1);
     principal->addLayout(botones);
 
-    connect(btnActualizar, &QPushButton::clicked, this, &TFrmActualizaciones::Actualizar);
+    // The service and the files may fail: the failure is shown.
+    connect(btnActualizar, &QPushButton::clicked, this,
+            [this] { SinFalla([this] { Actualizar(); }); });
     connect(btnCerrar, &QPushButton::clicked, this, &QDialog::reject);
     connect(btnNotas, &QPushButton::clicked, m_actDesplegarNotas, &QAction::trigger);
     connect(m_actDesplegarNotas, &QAction::changed, btnNotas,
@@ -153,7 +156,8 @@ TFrmActualizaciones::TFrmActualizaciones(QWidget* owner)
     connect(m_grid, &TGrid::FilaActualCambiada, this, &TFrmActualizaciones::RevisarNotas);
     auto* f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
     f5->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(f5, &QShortcut::activated, this, [this] { BuscarActualizaciones(true); });
+    connect(f5, &QShortcut::activated, this,
+            [this] { SinFalla([this] { BuscarActualizaciones(true); }); });
 }
 
 TFrmActualizaciones::~TFrmActualizaciones()

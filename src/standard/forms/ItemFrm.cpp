@@ -126,6 +126,13 @@ TRevisarNombresParecidos& TFrmItem::NombresParecidos()
     return revisar;
 }
 
+void TFrmItem::AgregarDatasetsDebug(QList<TDataSet*>& lista)
+{
+    TFrmOKCancel::AgregarDatasetsDebug(lista);
+    if (m_edicion)
+        lista << &m_edicion->Registro();
+}
+
 namespace {
 QString NombreEtiqueta(const QString& nombreEditor)
 {

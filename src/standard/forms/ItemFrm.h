@@ -126,6 +126,9 @@ public:
     // The similar-names check the form runs (the dialog by default); tests replace it.
     static TRevisarNombresParecidos& NombresParecidos();
 
+    // The dataset viewer lists the row being edited (qryItem) too.
+    void AgregarDatasetsDebug(QList<TDataSet*>& lista) override;
+
 protected:
     // The connection given, when one was.
     void PrepararConeccion() override;

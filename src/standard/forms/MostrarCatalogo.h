@@ -6,7 +6,8 @@
 // Shows the list of an item type docked in the host control, reusing the one shared list (the
 // window embedded in the main window): it is replaced when it lists another item type (or, both
 // without item type, when it is of another list class), otherwise shown again without a new
-// query. Returns the list, or nullptr when viewing the catalogue is not allowed.
+// query. Returns the list, or nullptr when viewing the catalogue is not allowed or the hosted
+// window refuses to close.
 template <class TLista = TFrmZELCatalog>
 TFrmCatalog* MostrarCatalogo(const TTipoItem* tipo, QWidget* anfitrion,
                              TZConnection* coneccion = nullptr, bool mostrarBusqueda = true)
@@ -34,6 +35,7 @@ TFrmCatalog* MostrarCatalogo(const TTipoItem* tipo, QWidget* anfitrion,
     }
     auto* lista =
         TFrmBase::MostrarIncrustada<TLista>(anfitrion, tipo, coneccion, mostrarBusqueda, QString());
-    lista->SetDocked(true);
+    if (lista) // none while the hosted window refuses to close
+        lista->SetDocked(true);
     return lista;
 }

@@ -171,7 +171,10 @@ TFrmViewDataset::~TFrmViewDataset()
 
 TFrmViewDataset* TFrmViewDataset::MostrarDatasets(QObject* forma, bool modal)
 {
-    auto* visor = new TFrmViewDataset(nullptr, forma);
+    // Over the window it inspects, as a dialog of it: a modal window being inspected does not
+    // block it.
+    auto* ventana = qobject_cast<QWidget*>(forma);
+    auto* visor = new TFrmViewDataset(ventana ? ventana->window() : nullptr, forma);
     visor->setAttribute(Qt::WA_DeleteOnClose);
     if (modal)
         visor->exec();
@@ -314,7 +317,7 @@ void TFrmViewDataset::GuardarSQL()
 void TFrmViewDataset::NuevaVentana()
 {
     if (isModal()) {
-        TFrmViewDataset otro(nullptr, m_forma);
+        TFrmViewDataset otro(this, m_forma);
         otro.exec();
     } else {
         MostrarDatasets(m_forma, false);

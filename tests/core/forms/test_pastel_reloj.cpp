@@ -1,5 +1,9 @@
 #include "PastelReloj.h"
 
+#include "ZelPruebasVentanas.h"
+
+#include <QImage>
+#include <QPainter>
 #include <QtMath>
 
 #include <gtest/gtest.h>
@@ -64,4 +68,47 @@ TEST(PastelRelojEtiquetas, NingunaTapaAOtra)
     EXPECT_LT(pocos[1].center().y(), anillo.center().y());
     // Nothing to place without a ring.
     EXPECT_TRUE(CajasDeEtiquetasDeReloj(anillo, {}, caja).isEmpty());
+}
+
+// The minute labels are drawn in bold: more ink in their boxes than the same minutes in the
+// window's plain letters (the ring's own line, inside its circle, left out).
+TEST(PastelRelojEtiquetas, MinutosEnNegrita)
+{
+    TPastelReloj reloj;
+    reloj.resize(260, 260);
+    reloj.DibujarReloj(
+        {{QStringLiteral("Uno"), 1800, 0xFF}, {QStringLiteral("Dos"), 1800, 0xFF00}});
+    ASSERT_EQ(reloj.Etiquetas(), (QStringList{"15", "30", "45", "60"}));
+    QImage dibujado(reloj.size(), QImage::Format_ARGB32);
+    dibujado.fill(Qt::white);
+    reloj.render(&dibujado);
+
+    // The ring as the window lays it out: its margin of 24 on each side.
+    const QRectF anillo(24, 24, 212, 212);
+    const QVector<QRectF> cajas = CajasDeEtiquetasDeReloj(anillo, reloj.Anillo(), QSizeF(28, 16));
+    ASSERT_EQ(cajas.size(), 4);
+    QImage comun(reloj.size(), QImage::Format_ARGB32);
+    comun.fill(Qt::white);
+    {
+        QPainter p(&comun);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::black);
+        p.setFont(reloj.font());
+        for (int i = 0; i < cajas.size(); ++i)
+            p.drawText(cajas[i], Qt::AlignCenter, reloj.Etiquetas()[i]);
+    }
+    const auto tinta = [&](const QImage& imagen) {
+        int total = 0;
+        for (const QRectF& caja : cajas)
+            for (int y = int(caja.top()); y < int(caja.bottom()); ++y)
+                for (int x = int(caja.left()); x < int(caja.right()); ++x)
+                    if (QLineF(anillo.center(), QPointF(x, y)).length() > anillo.width() / 2 + 2 &&
+                        imagen.rect().contains(x, y) &&
+                        QColor(imagen.pixel(x, y)).lightness() < 128)
+                        ++total;
+        return total;
+    };
+    const int comunes = tinta(comun);
+    ASSERT_GT(comunes, 0);
+    EXPECT_GT(tinta(dibujado), comunes * 1.15) << comunes;
 }

@@ -1,4 +1,5 @@
 #include "BaseVariables.h"
+#include "BtnPanelFrm.h"
 #include "CatalogGridFrm.h"
 #include "CoolPanel.h"
 #include "DebugFrm.h"
@@ -14,6 +15,7 @@
 #include "ReporteGridFrm.h"
 #include "TGrid.h"
 #include "TGuardaGlobal.h"
+#include "TrabajoVentana.h"
 #include "TsmDBUtils.h"
 #include "TsmProgressFrm.h"
 #include "UDPIDAnswer.h"
@@ -33,6 +35,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -45,6 +48,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QStyleOptionViewItem>
 #include <QStyledItemDelegate>
@@ -53,10 +57,44 @@
 #include <QTimeEdit>
 #include <QTimer>
 #include <QTreeView>
+#include <QWindow>
 
 #include <memory>
 
 namespace {
+
+// A hosted window whose button runs long work (`trabajo`, inside the work's run) and that may
+// refuse to close.
+class TVentanaConTrabajo : public TFrmBtnPanel
+{
+public:
+    explicit TVentanaConTrabajo(QWidget* owner)
+        : TFrmBtnPanel(owner)
+    {
+        setObjectName(QStringLiteral("FrmConTrabajo"));
+        auto* boton = new QPushButton(QStringLiteral("Trabajar"), pnlMain());
+        boton->setObjectName(QStringLiteral("btnTrabajar"));
+        connect(boton, &QPushButton::clicked, this, [this] {
+            TTrabajoVentana({pnlMain()}).Ejecutar([this](const TContextoTrabajo&) {
+                trabajo();
+                // The run goes on with its window.
+                setWindowTitle(QStringLiteral("Terminado"));
+            });
+        });
+    }
+    std::function<void()> trabajo;
+    bool rehusar = false;
+
+protected:
+    void closeEvent(QCloseEvent* evento) override
+    {
+        if (rehusar) {
+            evento->ignore();
+            return;
+        }
+        TFrmBtnPanel::closeEvent(evento);
+    }
+};
 
 class ArranqueVentanasTest : public ZelEstacionVentanasTest
 {
@@ -422,6 +460,140 @@ TEST_F(ArranqueVentanasTest, CambiarEstacionCierraLaVentanaAlojada)
     Mostrar(inicio.get());
     EXPECT_EQ(inicio->Siglas(), "YOTR");
     inicio->hide();
+}
+
+// While long work runs from the hosted window (its steps still on the stack), the main window's
+// close button and Alt+F4 are refused as the menu is: the hosted window lives on, no start
+// window comes and the work ends with its window.
+TEST_F(ArranqueVentanasTest, CerrarDuranteUnTrabajoSeRechaza)
+{
+    EstacionExistente();
+    ASSERT_NO_FATAL_FAILURE(IniciarPrincipal());
+    main->show();
+    Guion().mensajes.clear();
+    QPointer<TVentanaConTrabajo> alojada =
+        TFrmBase::MostrarIncrustada<TVentanaConTrabajo>(main->Panel2());
+    ASSERT_TRUE(alojada);
+    struct Caso
+    {
+        const char* nombre;
+        std::function<void()> cerrar;
+    };
+    const Caso casos[] = {
+        {"botón de cerrar", [&] { main->close(); }},
+        {"Alt+F4 (el sistema de ventanas pide cerrar)", [&] { main->windowHandle()->close(); }},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        bool ocupado = false;
+        alojada->setWindowTitle(QString());
+        alojada->trabajo = [&] {
+            ocupado = main->Ocupado();
+            c.cerrar();
+            EXPECT_FALSE(alojada.isNull());
+        };
+        ConModales([&] { Clic(alojada, QStringLiteral("btnTrabajar")); }, {});
+        EXPECT_TRUE(ocupado);
+        ASSERT_FALSE(alojada.isNull());
+        EXPECT_EQ(alojada->windowTitle(), "Terminado");
+        EXPECT_EQ(TFrmBase::FormaIncrustada(), alojada.data());
+        EXPECT_TRUE(main->isVisible());
+        EXPECT_FALSE(main->Terminado());
+    }
+    EXPECT_TRUE(Guion().mensajes.empty());
+}
+
+// A failure of the main window's steps after the login (the playout-link settings cannot be
+// read) is shown like every failure of the start, and the start ends; nothing escapes it.
+TEST_F(ArranqueVentanasTest, UnaFallaDespuesDelLoginSeDiceYTermina)
+{
+    EstacionExistente();
+    main = std::make_unique<TfrmMain>(*dm);
+    bool iniciado = true;
+    const auto devolver = qScopeGuard([this] {
+        if (Valor("SELECT COUNT(*) FROM information_schema.tables WHERE table_schema = "
+                  "DATABASE() AND table_name = 'configzelkestro_fuera'")
+                .toInt() == 1)
+            Sql("RENAME TABLE ConfigZELKestro_fuera TO ConfigZELKestro");
+    });
+    ConModales(
+        [&] { EXPECT_NO_THROW(iniciado = main->Iniciar()); },
+        {{"TFrmInicio", Entrar}, {"TfrmLogin", [&](QWidget* w) {
+                                      Sql("RENAME TABLE ConfigZELKestro TO ConfigZELKestro_fuera");
+                                      Login("qorvu", "qorvu")(w);
+                                  }}});
+    EXPECT_FALSE(iniciado);
+    EXPECT_TRUE(main->Terminado());
+    ASSERT_EQ(Guion().mensajes.size(), 1u);
+    EXPECT_EQ(Guion().mensajes[0].tipo, TTipoMensaje::Error);
+    EXPECT_TRUE(Guion().mensajes[0].texto.contains("configzelkestro", Qt::CaseInsensitive))
+        << Guion().mensajes[0].texto.toStdString();
+}
+
+// Coming back from the main window, a catalogue of broadcasters that cannot be read is told once
+// and the start window opens over an empty list; closing it ends the program.
+TEST_F(ArranqueVentanasTest, ListaDeInicioQueNoSeLeeAlVolverSeDiceUnaVez)
+{
+    EstacionExistente();
+    ASSERT_NO_FATAL_FAILURE(IniciarPrincipal());
+    main->show();
+    Guion().mensajes.clear();
+    ::EjecutarSQL(dm->dbEstaciones(), "RENAME TABLE Estaciones TO Estaciones_fuera");
+    const auto devolver = qScopeGuard([this] {
+        ::EjecutarSQL(dm->dbEstaciones(), "RENAME TABLE Estaciones_fuera TO Estaciones");
+    });
+    int filas = -1;
+    ConModales([&] { main->close(); }, {{"TFrmInicio", [&](QWidget* w) {
+                                             filas = qobject_cast<TFrmInicio*>(w)->NumeroDeFilas();
+                                             Cancelar(w);
+                                         }}});
+    EXPECT_EQ(filas, 0);
+    ASSERT_EQ(Guion().mensajes.size(), 1u);
+    EXPECT_EQ(Guion().mensajes[0].tipo, TTipoMensaje::Error);
+    EXPECT_TRUE(Guion().mensajes[0].texto.contains("estaciones", Qt::CaseInsensitive))
+        << Guion().mensajes[0].texto.toStdString();
+    EXPECT_TRUE(main->Terminado());
+}
+
+// A hosted window that refuses to close is never freed: closing the main window, another window
+// of the menu, a report and "Cambiar estación" all leave it where it is, and the broadcaster open.
+TEST_F(ArranqueVentanasTest, LaVentanaAlojadaQueNoCierraQueda)
+{
+    ASSERT_NO_FATAL_FAILURE(PrincipalConOtraEstacionLista());
+    Guion().mensajes.clear();
+    QPointer<TVentanaConTrabajo> alojada =
+        TFrmBase::MostrarIncrustada<TVentanaConTrabajo>(main->Panel2());
+    ASSERT_TRUE(alojada);
+    alojada->rehusar = true;
+    const auto sigue = [&] {
+        ASSERT_FALSE(alojada.isNull());
+        EXPECT_EQ(TFrmBase::FormaIncrustada(), alojada.data());
+        EXPECT_TRUE(alojada->isVisible());
+        EXPECT_EQ(EstacionActual, "XPRB");
+        EXPECT_TRUE(main->isVisible());
+        EXPECT_FALSE(main->Terminado());
+    };
+    ConModales([&] { EXPECT_FALSE(main->close()); }, {});
+    sigue();
+    EXPECT_TRUE(main->EjecutarAccion("actUsuarios"));
+    sigue();
+    EXPECT_TRUE(main->EjecutarAccion("actReporteListadoFormulas"));
+    sigue();
+    ConModales([&] { main->EjecutarAccion("actCambiarEstacion"); },
+               {{"TFrmInicio", [](QWidget* w) {
+                     auto* inicio = qobject_cast<TFrmInicio*>(w);
+                     ASSERT_TRUE(inicio->dbtvEstaciones()->SeleccionarFilaFuente(1));
+                     ASSERT_EQ(inicio->Siglas(), "YOTR");
+                     Entrar(w);
+                 }}});
+    sigue();
+    EXPECT_EQ(dm->dbZEL()->Database(), NombreBD());
+    EXPECT_TRUE(Guion().mensajes.empty());
+    // Once it lets go, closing returns to the start window as ever.
+    alojada->rehusar = false;
+    ConModales([&] { main->close(); }, {{"TFrmInicio", Cancelar}});
+    EXPECT_TRUE(alojada.isNull());
+    EXPECT_TRUE(main->Terminado());
 }
 
 TEST_F(ArranqueVentanasTest, EditarSuPropioLoginConservaSusDerechos)

@@ -9,6 +9,7 @@
 #include "GeneradorAudio.h"
 #include "InterpretesFrm.h"
 #include "KestroPrueba.h"
+#include "KestroUtils.h"
 #include "ListaDatos.h"
 #include "MainFrm.h"
 #include "MainZEL.h"
@@ -42,6 +43,7 @@
 #include <QDoubleSpinBox>
 #include <QDrag>
 #include <QDropEvent>
+#include <QFile>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -53,6 +55,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -1210,6 +1213,72 @@ TEST_F(VentanasCancionesTest, ElegirArtistaDeLaCancion)
                      EXPECT_EQ(filas, (QStringList{"Zoe|✔", "Zoe|"}));
                      Clic(w, "btnCancelar");
                  }}});
+}
+
+// The buttons of the song editor, of its artist chooser and of mass editing that read the
+// catalogue, and the song's "Historia" page, show a failure of the database (the table gone); the
+// window stays as it was.
+TEST_F(VentanasCancionesTest, LoQueNoSePuedeLeerDeLaBaseSeDiceYLaVentanaSigue)
+{
+    const int ana = Artista("Ana");
+    int id = CancionDe("Sol", ana);
+    const QList<int> ids{id, CancionDe("Luna", ana)};
+    // A file whose tag file names a performer, looked up in the catalogue.
+    const QString ruta = carpeta + "Tema.wav";
+    {
+        QFile f(ruta);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    TtsmTAG2 tag;
+    tag.Archivo = ruta;
+    tag.Interprete = "Beto";
+    ASSERT_TRUE(GuardaTsmTag2(tag, carpeta));
+    const auto falla = [this](QWidget* w, const QString& tabla,
+                              const std::function<void()>& pulsar) {
+        SCOPED_TRACE(tabla.toStdString());
+        Sql("RENAME TABLE " + tabla + " TO " + tabla + "_fuera");
+        auto devolver = qScopeGuard([&] { Sql("RENAME TABLE " + tabla + "_fuera TO " + tabla); });
+        Guion().mensajes.clear();
+        pulsar();
+        ASSERT_EQ(Guion().mensajes.size(), 1u);
+        EXPECT_EQ(Guion().mensajes[0].tipo, TTipoMensaje::Error);
+        EXPECT_TRUE(Guion().mensajes[0].texto.contains(tabla, Qt::CaseInsensitive))
+            << Guion().mensajes[0].texto.toStdString();
+        EXPECT_TRUE(w->isVisible());
+    };
+    ConModales([&] { TFrmItem::EditItem<TFrmCancion>(id, Coneccion()); },
+               {{"TFrmCancion",
+                 [&](QWidget* w) {
+                     Guion().archivos = {ruta};
+                     falla(w, "Artistas", [&] { Clic(w, "btnAgregarArchivo"); });
+                     EXPECT_EQ(Control<QListWidget>(w, "dbtvArchivos")->count(), 0);
+                     falla(w, "Disqueras", [&] { Clic(w, "btnNuevaDisquera"); });
+                     QTabWidget* paginas = static_cast<TFrmCancion*>(w)->PageControl();
+                     falla(w, "Programaciones", [&] {
+                         paginas->setCurrentWidget(w->findChild<QWidget*>("tsHistoria"));
+                     });
+                     paginas->setCurrentIndex(0);
+                     Clic(w, "btnAgregarArtista");
+                 }},
+                {"TFrmAgregarInterpreteACancion",
+                 [&](QWidget* w) {
+                     falla(w, "Artistas", [&] { Clic(w, "btnInterpreteAgregar"); });
+                     Clic(w, "btnCancelar");
+                 }},
+                {"TFrmCancion", [](QWidget* w) { Clic(w, "btnCancelar"); }}});
+
+    ConModal([&] { return TFrmEdicionMasiva::EditarCanciones(nullptr, ids) ? mrOk : mrCancel; },
+             [&](QWidget* w) {
+                 auto* f = static_cast<TFrmEdicionMasiva*>(w);
+                 for (const char* casilla : {"chkArtistas", "chkCategorias", "chkCodigoSonoro"})
+                     f->Casilla(casilla)->setChecked(true);
+                 const int artistas = Control<QTreeWidget>(f, "lstArtistas")->topLevelItemCount();
+                 falla(w, "Artistas", [&] { Clic(w, "btnAgregarArtista"); });
+                 EXPECT_EQ(Control<QTreeWidget>(f, "lstArtistas")->topLevelItemCount(), artistas);
+                 falla(w, "Categorias", [&] { Clic(w, "btnAgregarCategoria"); });
+                 falla(w, "CodigosSonoros", [&] { Clic(w, "btnAgregarCodigoSonoro"); });
+                 Clic(w, "btnCancelar");
+             });
 }
 
 // The sound-code chooser of the song editor and of mass editing: its codes by name, and a code

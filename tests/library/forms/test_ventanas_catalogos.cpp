@@ -33,11 +33,15 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QSpinBox>
 #include <QTest>
 #include <QTimeEdit>
 #include <QTreeView>
 #include <QWheelEvent>
+
+#include <functional>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -305,6 +309,38 @@ TEST_F(VentanasCatalogosTest, DisquerasCrearEditarYBorrar)
                            QStringLiteral("Borrar TFrmDisquera ID: %1 (Sello)").arg(id)}));
     EXPECT_EQ(Valor(QStringLiteral("SELECT ID_Disquera FROM Audio WHERE ID = %1").arg(c)).toInt(),
               id);
+}
+
+// The labels window reads the catalogue when its row changes and when its songs' commands run: a
+// failure of the database (the table gone) is shown and the window stays.
+TEST_F(VentanasCatalogosTest, DisquerasQueNoLeenLaBaseLoDicen)
+{
+    Sql("INSERT INTO Disqueras (Nombre) VALUES ('A'), ('B')");
+    Sql(QStringLiteral("UPDATE Audio SET ID_Disquera = (SELECT ID FROM Disqueras WHERE Nombre = "
+                       "'A'), TipoAudio = 1 WHERE ID = %1")
+            .arg(Cancion("Uno")));
+    auto* ventana = Hospedar<TfrmDisqueras>();
+    ASSERT_EQ(ventana->qryDisqueras()->RecordCount(), 2);
+    ASSERT_TRUE(ventana->tvDisqueras()->SeleccionarFilaFuente(0));
+    ASSERT_EQ(ventana->qryCanciones()->RecordCount(), 1);
+    ASSERT_TRUE(ventana->tvCanciones()->SeleccionarFilaFuente(0));
+    Sql("RENAME TABLE Audio TO Audio_fuera");
+    auto devolver = qScopeGuard([this] { Sql("RENAME TABLE Audio_fuera TO Audio"); });
+    const std::vector<std::pair<const char*, std::function<void()>>> pasos = {
+        {"reproducir la canción",
+         [&] { ventana->findChild<QAction*>("mnuReproducir")->trigger(); }},
+        {"otra disquera", [&] { ventana->tvDisqueras()->SeleccionarFilaFuente(1); }},
+    };
+    for (const auto& [nombre, paso] : pasos) {
+        SCOPED_TRACE(nombre);
+        Guion().mensajes.clear();
+        paso();
+        ASSERT_EQ(Guion().mensajes.size(), 1u);
+        EXPECT_EQ(Guion().mensajes[0].tipo, TTipoMensaje::Error);
+        EXPECT_TRUE(Guion().mensajes[0].texto.contains("audio", Qt::CaseInsensitive))
+            << Guion().mensajes[0].texto.toStdString();
+        EXPECT_TRUE(ventana->isVisible());
+    }
 }
 
 TEST_F(VentanasCatalogosTest, CodigoSonoroConColor)

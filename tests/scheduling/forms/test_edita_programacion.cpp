@@ -589,6 +589,44 @@ TEST_F(EditaProgramacionTest, PanelesQueNoSePuedenLeerSeDicenYElEditorSigue)
     CerrarCancelando(f.get());
 }
 
+// A jump that cannot be read (the table gone) is shown and the editor goes on: the label that jumps
+// to a row, the double click on an hour of the history (the focused row stays).
+TEST_F(EditaProgramacionTest, SaltosQueNoSePuedenLeerSeDicenYElEditorSigue)
+{
+    Fila(11, 3, "Nube");
+    auto f = EditorEn("Sol");
+    TGrid* h = f->Historia()->dbtvHistoria();
+    const QModelIndex t10 = h->Vista()->model()->index(0, h->ColumnaDeCampo("T10"));
+    ASSERT_GT(t10.data(RolesGrid::Valor).toInt(), 0);
+    ASSERT_NE(f->Salto("lblArtistaDespues")->property("salto").toLongLong(), 0);
+    struct Caso
+    {
+        const char* tabla;
+        std::function<void()> saltar;
+        bool quedaEnLaFila;
+    };
+    const Caso casos[] = {
+        {"AudioArtistas", [&] { emit h->Vista()->doubleClicked(t10); }, true},
+        {"programaciones",
+         [&] { QTest::mouseClick(f->Salto("lblArtistaDespues"), Qt::LeftButton); }, false},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.tabla);
+        const QString tabla = QString::fromLatin1(c.tabla);
+        Sql("RENAME TABLE " + tabla + " TO " + tabla + "_fuera");
+        auto devolver = qScopeGuard([&] { Sql("RENAME TABLE " + tabla + "_fuera TO " + tabla); });
+        Guion().mensajes.clear();
+        c.saltar();
+        ASSERT_EQ(Guion().mensajes.size(), 1u);
+        EXPECT_EQ(Guion().mensajes[0].tipo, TTipoMensaje::Error);
+        EXPECT_TRUE(f->isVisible());
+        if (c.quedaEnLaFila) {
+            EXPECT_EQ(f->Foco(), Id("Sol"));
+        }
+    }
+    CerrarCancelando(f.get());
+}
+
 // The grid's layout is stored at close and comes back, still grouped by hour in the day's order;
 // "Ajustar  ancho de columnas" fits the columns to their texts; "Restaurar columnas" (after its
 // question) erases the stored layout, stores nothing at close and leaves through the cancel

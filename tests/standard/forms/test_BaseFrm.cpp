@@ -12,8 +12,10 @@
 #include "tsmRegistro.h"
 #include "tsmUtils.h"
 
+#include <QCloseEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
@@ -124,6 +126,26 @@ public:
     explicit TfrmIncrustada(QWidget* owner)
         : TFrmBase(owner)
     {}
+};
+
+// A hosted window that refuses to close while `rehusar` holds (its work still runs).
+class TfrmIncrustadaQueRehusa : public TFrmBase
+{
+    Q_OBJECT
+public:
+    explicit TfrmIncrustadaQueRehusa(QWidget* owner)
+        : TFrmBase(owner)
+    {}
+    bool rehusar = true;
+
+protected:
+    void closeEvent(QCloseEvent* evento) override
+    {
+        if (rehusar)
+            evento->ignore();
+        else
+            TFrmBase::closeEvent(evento);
+    }
 };
 } // namespace
 
@@ -328,6 +350,37 @@ TEST_F(BaseFrmTest, UnaSegundaVentanaIncrustadaCierraYLiberaLaPrimera)
     EXPECT_EQ(TFrmBase::FormaIncrustada(), segunda.data());
     TFrmBase::CerrarIncrustada();
     EXPECT_TRUE(segunda.isNull());
+}
+
+// A hosted window that refuses to close is never freed: it stays hosted and shown, and no window
+// of another class takes its place (none is made).
+TEST_F(BaseFrmTest, LaVentanaIncrustadaQueRehusaCerrarQueda)
+{
+    QWidget anfitrion;
+    anfitrion.resize(400, 300);
+    Mostrar(&anfitrion);
+    QPointer<TfrmIncrustadaQueRehusa> alojada =
+        TFrmBase::MostrarIncrustada<TfrmIncrustadaQueRehusa>(&anfitrion);
+    ASSERT_TRUE(alojada);
+    const auto queda = [&] {
+        ASSERT_FALSE(alojada.isNull());
+        EXPECT_EQ(TFrmBase::FormaIncrustada(), alojada.data());
+        EXPECT_TRUE(alojada->isVisible());
+        EXPECT_EQ(anfitrion.findChildren<TfrmIncrustada*>().size(), 0);
+    };
+    EXPECT_FALSE(TFrmBase::CerrarIncrustada());
+    queda();
+    EXPECT_EQ(TFrmBase::MostrarIncrustada<TfrmIncrustada>(&anfitrion), nullptr);
+    queda();
+    EXPECT_EQ(TFrmBase::MostrarIncrustadaUnaVez<TfrmIncrustada>(&anfitrion), nullptr);
+    queda();
+    // Once it lets go it is closed and freed as any other.
+    alojada->rehusar = false;
+    QPointer<TfrmIncrustada> otra = TFrmBase::MostrarIncrustada<TfrmIncrustada>(&anfitrion);
+    EXPECT_TRUE(alojada.isNull());
+    EXPECT_EQ(TFrmBase::FormaIncrustada(), otra.data());
+    EXPECT_TRUE(TFrmBase::CerrarIncrustada());
+    EXPECT_TRUE(otra.isNull());
 }
 
 TEST_F(BaseFrmTest, MostrarModalDevuelveElResultadoYLiberaLaVentana)

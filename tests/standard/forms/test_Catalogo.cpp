@@ -8,12 +8,14 @@
 #include "TGuardaGlobal.h"
 #include "TImpresorGrid.h"
 #include "TsmDBUtils.h"
+#include "ViewDatasetFrm.h"
 #include "ZelPruebasVentanas.h"
 #include "ZelTestXlsx.h"
 #include "tsmDebugUtils.h"
 #include "tsmExcepciones.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -24,6 +26,7 @@
 #include <QListWidget>
 #include <QPixmap>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QSpinBox>
@@ -32,6 +35,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
+#include <QWindow>
 
 #include <archive.h>
 #include <archive_entry.h>
@@ -257,6 +261,35 @@ TEST_F(CatalogoVentanasTest, NuevoItemGuardaYRegistraActividad)
                        }),
               -1);
     EXPECT_EQ(Valor("SELECT COUNT(*) FROM Muestras WHERE Nombre = 'Nada'").toInt(), 0);
+}
+
+// The developer's dataset viewer opens over the item form it inspects, a dialog of it that the
+// form's modal state does not block, and lists the form's own row.
+TEST_F(CatalogoVentanasTest, VisorDeDatasetsSobreLaFormaConSuFila)
+{
+    int id = 1;
+    ConModal([&] { return int(TFrmItem::EditItem<TFrmMuestra>(id)); },
+             [](QWidget* w) {
+                 auto* f = qobject_cast<TFrmMuestra*>(w);
+                 ASSERT_NE(f, nullptr);
+                 QPointer<TFrmViewDataset> visor = TFrmViewDataset::MostrarDatasets(f, false);
+                 ASSERT_TRUE(visor);
+                 ASSERT_TRUE(QTest::qWaitForWindowExposed(visor.data()));
+                 EXPECT_EQ(QApplication::activeModalWidget(), f);
+                 EXPECT_FALSE(visor->isModal());
+                 EXPECT_EQ(visor->parentWidget(), f);
+                 ASSERT_NE(visor->windowHandle(), nullptr);
+                 EXPECT_EQ(visor->windowHandle()->transientParent(), f->windowHandle());
+                 auto* cbo = Control<QComboBox>(visor.data(), "cboDebug");
+                 const int fila = cbo->findText(QStringLiteral("qryItem"));
+                 ASSERT_GE(fila, 0);
+                 cbo->setCurrentIndex(fila);
+                 EXPECT_EQ(visor->DatasetMostrado(), &f->qryItem());
+                 EXPECT_EQ(visor->Grid()->Modelo()->rowCount(), 1);
+                 visor->close();
+                 EXPECT_TRUE(EsperarHasta([&] { return visor.isNull(); }));
+                 Clic(f->btnCancelar());
+             });
 }
 
 TEST_F(CatalogoVentanasTest, EditarYMostrar)
