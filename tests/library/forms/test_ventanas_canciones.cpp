@@ -16,6 +16,7 @@
 #include "SeleccionarCodigoSonoroFrm.h"
 #include "TGrid.h"
 #include "TGuardaGlobal.h"
+#include "TImpresorGrid.h"
 #include "TsmAudioProgress.h"
 #include "TsmDBUtils.h"
 #include "TsmDXPlayer.h"
@@ -50,9 +51,12 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
 #include <QSlider>
+#include <QStandardPaths>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextLayout>
@@ -654,6 +658,33 @@ TEST_F(VentanasCancionesTest, ExportarDondeNoSePuedeEscribirAvisaYLaVentanaSigue
         }
     }
     QFile::setPermissions(soloLectura, permisos);
+}
+
+// The printed song list: its title and the songs the grid shows, without a page footer (no
+// "Impreso el ...", no "Página n de m").
+TEST_F(VentanasCancionesTest, ListadoImpresoSinPieDePagina)
+{
+    const int ana = Artista("Ana");
+    CancionDe("Uno impreso", ana);
+    CancionDe("Dos impreso", ana);
+    auto* lista = Hospedar<TfrmCanciones>();
+    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (pdftotext.isEmpty())
+        GTEST_SKIP() << "pdftotext is needed to read the printed listing";
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("canciones.pdf"));
+    lista->PrepararListado()->ImprimirPDF(pdf);
+    if (qEnvironmentVariableIsSet("ZEL_GUARDAR_PDF"))
+        QFile::copy(pdf, qEnvironmentVariable("ZEL_GUARDAR_PDF"));
+    QProcess p;
+    p.start(pdftotext, {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    const QString texto = QString::fromUtf8(p.readAllStandardOutput());
+    EXPECT_TRUE(texto.contains(QStringLiteral("Listado de canciones"))) << texto.toStdString();
+    EXPECT_TRUE(texto.contains(QStringLiteral("Uno impreso"))) << texto.toStdString();
+    EXPECT_TRUE(texto.contains(QStringLiteral("Dos impreso"))) << texto.toStdString();
+    EXPECT_FALSE(texto.contains(QStringLiteral("Impreso el"))) << texto.toStdString();
+    EXPECT_FALSE(texto.contains(QStringLiteral("Página"))) << texto.toStdString();
 }
 
 TEST_F(VentanasCancionesTest, PrimeraPantallaYLuegoLaListaCompleta)
